@@ -1,0 +1,20 @@
+// User-facing effects (the beep, the standard alert dialogs) go through hooks, so that the
+// host layer can show them and tests can replace them with scripted answers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+struct oEffectHooks {
+  // The platform beep; duration in ticks.
+  std::function<void(int16_t duration)> beep;
+  // Runs a standard alert (803 error, 804 information) showing code's text; returns the item hit.
+  std::function<int16_t(int16_t dialogId, int16_t code, const char* text)> alert;
+};
+
+oEffectHooks& oEffects();
+// Back to the defaults: the beep writes a bell to standard error, an alert writes its text there
+// and answers 1.
+void oResetEffects();
+
+void oBeep(int16_t duration);

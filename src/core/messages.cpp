@@ -1,0 +1,103 @@
+// Message strings and the standard alerts.
+#include "core/messages.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/resources.h"
+
+int16_t dlgcode = 0;
+uint8_t mInhibitDialogRepaint = 0;
+std::string oProductVersion;
+
+namespace {
+char tempbuf[256];
+char errorbuf[512];
+
+// Formats the code into a catalogue text that should hold exactly one integer conversion.
+// Only a single %d (or %i, %ld) is honoured; any other conversion is written as it stands, so a
+// faulty text can never read arguments that are not there.
+void formatWithCode(const char* format, int16_t code, char* out, size_t size) {
+  std::string s;
+  bool used = false;
+  for (const char* p = format; *p; ++p) {
+    if (*p != '%') {
+      s += *p;
+      continue;
+    }
+    if (p[1] == '%') {
+      s += '%';
+      ++p;
+      continue;
+    }
+    const char* q = p + 1;
+    if (*q == 'l') ++q;
+    if (!used && (*q == 'd' || *q == 'i')) {
+      s += std::to_string(code);
+      used = true;
+      p = q;
+      continue;
+    }
+    s += '%';
+  }
+  snprintf(out, size, "%s", s.c_str());
+}
+}  // namespace
+
+const char* GetOneString(int16_t n, int16_t base) {
+  int32_t list, item;
+  if (n >= 0) {
+    list = base + (n >> 5);
+    item = n & 31;
+  } else {
+    list = base - 1 - ((-int32_t{n} - 1) >> 5);
+    item = n - 32 * (list - base);
+  }
+  if (list < INT16_MIN || list > INT16_MAX) return nullptr;
+  const std::vector<std::string>* items = oAppResources().StringList(static_cast<int16_t>(list));
+  if (!items || static_cast<int32_t>(items->size()) <= item) return nullptr;
+  snprintf(tempbuf, sizeof tempbuf, "%s", (*items)[item].c_str());
+  return tempbuf;
+}
+
+const char* oGetString(int16_t n) { return GetOneString(n, kProgramMessages); }
+
+const char* oErrorString(int16_t code) {
+  const char* text = GetOneString(code, kErrorMessages);
+  if (text && *text) return text;
+  const char* format = GetOneString(kErrNoTextFormat, kErrorMessages);
+  formatWithCode(format && *format ? format : "Error %d", code, errorbuf, sizeof errorbuf);
+  return errorbuf;
+}
+
+const char* mErrorDialogInit() { return oErrorString(dlgcode); }
+
+void mErrorDialogAuxDraw(oGraphPort* port, oZone* zone) {
+  if (oErrorAux) oErrorAux(port, zone);
+}
+
+int16_t oErrorDialog(int16_t code) {
+  oBeep(10);
+  dlgcode = code;
+  mInhibitDialogRepaint = 1;
+  std::string text = mErrorDialogInit();
+  int16_t hit = oEffects().alert ? oEffects().alert(kErrorDialogId, code, text.c_str()) : 1;
+  mInhibitDialogRepaint = 0;
+  return hit;
+}
+
+int16_t oInfoDialog(int16_t code) {
+  dlgcode = code;
+  std::string text = mErrorDialogInit();
+  return oEffects().alert ? oEffects().alert(kInfoDialogId, code, text.c_str()) : 1;
+}
+
+void mInitErrors() {
+  auto get = [](int16_t n) {
+    const char* s = oGetString(n);
+    return std::string(s ? s : "");
+  };
+  oProductVersion = get(632) + " " + get(633) + ", " + get(630);
+}

@@ -1,0 +1,35 @@
+// Message strings by number and the two standard alerts (error and information).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int16_t kProgramMessages = 256;
+inline constexpr int16_t kErrorMessages = 10000;
+inline constexpr int16_t kErrorDialogId = 803;
+inline constexpr int16_t kInfoDialogId = 804;
+
+// Message n of a base: item n mod 32 of string list base + n div 32 (rounding toward minus
+// infinity). Returns the text in a static buffer valid until the next lookup, or null when the
+// list is missing or too short.
+const char* GetOneString(int16_t n, int16_t base);
+const char* oGetString(int16_t n);
+// The error message of code, or message 13092 formatted with the code when it has none.
+const char* oErrorString(int16_t code);
+
+// Code shown by the alert being opened; set while an error alert is open.
+extern int16_t dlgcode;
+extern uint8_t mInhibitDialogRepaint;
+
+// Beeps and shows alert 803 with the code's text; returns the item hit.
+int16_t oErrorDialog(int16_t code);
+// Shows alert 804 with the code's text, without a beep.
+int16_t oInfoDialog(int16_t code);
+// Text of the alerts' message item.
+const char* mErrorDialogInit();
+// Paints the attached extra of the error in the alert's extra area.
+void mErrorDialogAuxDraw(class oGraphPort* port, struct oZone* zone);
+
+// Product name, version and build, for the crash report.
+extern std::string oProductVersion;
+void mInitErrors();

@@ -1,0 +1,118 @@
+#include "core/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/resources.h"
+
+namespace {
+
+struct AlertRecord {
+  int16_t dialogId;
+  int16_t code;
+  std::string text;
+  bool beeped;
+};
+
+class Messages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oAppResources().Clear();
+    // Lists 9999..10001 and 256..257 with their items named after list and item.
+    std::string text = "== STR# 9999\n";
+    for (int i = 0; i < 32; ++i) text += std::to_string(i) + "\tL9999 I" + std::to_string(i) + "\n";
+    for (int list : {10000, 10001, 256, 257}) {
+      text += "== STR# " + std::to_string(list) + "\n";
+      for (int i = 0; i < 32; ++i)
+        text += std::to_string(i) + "\tL" + std::to_string(list) + " I" + std::to_string(i) + "\n";
+    }
+    text += "== STR# 300\n0\ta\n1\tb\n2\tc\n3\td\n4\te\n";
+    oAppResources().LoadText(text, "test");
+    beeped_ = false;
+    alerts_.clear();
+    oEffects().beep = [this](int16_t) { beeped_ = true; };
+    oEffects().alert = [this](int16_t id, int16_t code, const char* t) -> int16_t {
+      alerts_.push_back({id, code, t, beeped_});
+      return 1;
+    };
+  }
+  void TearDown() override {
+    oResetEffects();
+    oAppResources().Clear();
+  }
+  bool beeped_ = false;
+  std::vector<AlertRecord> alerts_;
+};
+
+std::string str(const char* s) { return s ? s : "(null)"; }
+
+TEST_F(Messages, NumberToListAndItem) {
+  struct Case {
+    int16_t n;
+    const char* expected;
+  } cases[] = {
+      {0, "L10000 I0"},   {31, "L10000 I31"}, {32, "L10001 I0"},
+      {-1, "L9999 I31"},  {-32, "L9999 I0"},  {63, "L10001 I31"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(str(GetOneString(c.n, 10000)), c.expected) << c.n;
+  EXPECT_EQ(str(oGetString(33)), "L257 I1");
+  EXPECT_EQ(GetOneString(-33, 10000), nullptr);   // list 9998 is missing
+  EXPECT_EQ(GetOneString(5, 300), nullptr);       // a list of 5 items has no item 5
+  EXPECT_EQ(str(GetOneString(4, 300)), "e");
+}
+
+TEST_F(Messages, ErrorStringFallsBackToTheFormatMessage) {
+  oAppResources().LoadText(
+      "== messages 10000\n13092\tError number %d.\n13100\t\n13101\tReal text\n", "more");
+  EXPECT_EQ(str(oErrorString(13101)), "Real text");
+  EXPECT_EQ(str(oErrorString(13100)), "Error number 13100.");  // empty text
+  EXPECT_EQ(str(oErrorString(13200)), "Error number 13200.");  // no text
+}
+
+TEST_F(Messages, FallbackFormatWithStrayConversionsIsSafe) {
+  oAppResources().LoadText("== messages 10000\n13092\t%s went wrong: %d %d %% %n\n", "more");
+  EXPECT_EQ(str(oErrorString(13300)), "%s went wrong: 13300 %d % %n");
+}
+
+TEST_F(Messages, ErrorDialogBeepsAndInfoDialogDoesNot) {
+  oAppResources().LoadText("== messages 10000\n13136\tBad data\n", "more");
+  oErrorDialog(13136);
+  oInfoDialog(13136);
+  ASSERT_EQ(alerts_.size(), 2u);
+  EXPECT_EQ(alerts_[0].dialogId, kErrorDialogId);
+  EXPECT_EQ(alerts_[0].text, "Bad data");
+  EXPECT_TRUE(alerts_[0].beeped);
+  EXPECT_EQ(alerts_[1].dialogId, kInfoDialogId);
+  EXPECT_EQ(alerts_[1].code, 13136);
+  EXPECT_EQ(mInhibitDialogRepaint, 0);
+
+  beeped_ = false;
+  oInfoDialog(13136);
+  EXPECT_FALSE(alerts_.back().beeped);
+}
+
+TEST_F(Messages, ProductLineFromThreeMessages) {
+  oAppResources().Clear();
+  oAppResources().LoadText("== messages 256\n630\tbuild 7\n632\tQuantora\n633\t2.1\n", "p");
+  mInitErrors();
+  EXPECT_EQ(oProductVersion, "Quantora 2.1, build 7");
+}
+
+// The shipped resource file loads and gives every code the runtime raises a text of its own.
+TEST(ShippedResources, RuntimeCodesHaveTexts) {
+  oAppResources().Clear();
+  oAppResources().Load(std::string(QUANTORA_SOURCE_DIR) + "/resources/Quantora.rsrc");
+  for (int16_t code : {kErrFileNotFound, kErrMemFull, kErrCancel, kErrNoTextFormat, kErrLowMemory,
+                       kErrTooManyFrames, kErrUnimplemented, kErrBadData, kErrNoMemoryQuit}) {
+    const char* text = GetOneString(code, kErrorMessages);
+    EXPECT_TRUE(text && *text) << code;
+  }
+  for (int16_t n : {630, 632, 633}) EXPECT_NE(oGetString(n), nullptr) << n;
+  oAppResources().Clear();
+}
+
+}  // namespace
