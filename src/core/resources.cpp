@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -126,18 +128,41 @@ void oResourceFile::LoadText(const std::string& text, const std::string& name) {
     if (static_cast<long>(list->items.size()) > item)
       malformed(name, lineNo, "item numbers must ascend within a list");
     list->items.resize(item);
+    list->given.resize(item);
     list->items.push_back(converted);
+    list->given.push_back(true);
   }
-  // Only a file read to its end replaces what was loaded before.
+  // Only a file read to its end is added to what was loaded before.
+  auto clash = [&](const std::pair<std::string, int16_t>& key) {
+    std::string text = name + ": resource " + key.first + " " + std::to_string(key.second) +
+                       " is given again";
+    oErrorAuxString(text.c_str());
+    oError(kErrBadData);
+  };
   for (auto& [key, res] : loaded) {
-    if (resources_.count(key)) {
-      std::string text = name + ": resource " + key.first + " " + std::to_string(key.second) +
-                         " is defined again";
-      oErrorAuxString(text.c_str());
-      oError(kErrBadData);
-    }
+    auto old = resources_.find(key);
+    if (old == resources_.end()) continue;
+    if (key.first != "STR#") clash(key);
+    for (size_t i = 0; i < res.given.size() && i < old->second.given.size(); ++i)
+      if (res.given[i] && old->second.given[i]) clash(key);
   }
-  resources_.merge(loaded);
+  for (auto& [key, res] : loaded) {
+    auto old = resources_.find(key);
+    if (old == resources_.end()) {
+      resources_.emplace(key, std::move(res));
+      continue;
+    }
+    oResource& into = old->second;
+    if (into.items.size() < res.items.size()) {
+      into.items.resize(res.items.size());
+      into.given.resize(res.items.size());
+    }
+    for (size_t i = 0; i < res.items.size(); ++i)
+      if (res.given[i]) {
+        into.items[i] = res.items[i];
+        into.given[i] = true;
+      }
+  }
 }
 
 const oResource* oResourceFile::Find(const std::string& type, int16_t id) const {
@@ -155,7 +180,7 @@ oResourceFile& oAppResources() {
   return file;
 }
 
-std::string oDefaultResourcePath() {
+std::string oDefaultResourceFolder() {
   char exe[4096];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   std::string dir = ".";
@@ -166,10 +191,21 @@ std::string oDefaultResourcePath() {
     dir = slash == std::string::npos ? "." : dir.substr(0, slash);
   }
   // <prefix>/bin/quantora -> <prefix>/share/quantora
-  return dir + "/../share/quantora/Quantora.rsrc";
+  return dir + "/../share/quantora";
 }
 
 void mInitResources() {
+  std::string folder = oDefaultResourceFolder();
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (entry.path().extension() == ".rsrc") files.push_back(entry.path().string());
+  if (files.empty()) {
+    std::string text = folder + "/*.rsrc";
+    oErrorAuxString(text.c_str());
+    oError(kErrFileNotFound);
+  }
+  std::sort(files.begin(), files.end());
   oAppResources().Clear();
-  oAppResources().Load(oDefaultResourcePath());
+  for (const std::string& f : files) oAppResources().Load(f);
 }

@@ -9,7 +9,10 @@
 //                           that base, i.e. item N mod 32 of string list BASE + N div 32
 // Inside a 'STR#' resource each line is "ITEM<TAB>text", items ascending; skipped items are
 // empty. Texts take the escapes \n \t \\ and are converted to the program's character set.
-// Any other resource keeps its lines as they stand, for the Part that reads it.
+// Any other resource keeps its lines as they stand, for the code that reads it.
+//
+// The application's resources may be split over several files (one per subsystem); a string
+// list may be filled from several files as long as no item is given twice.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +26,7 @@ struct oResource {
   int16_t id = 0;
   std::vector<std::string> lines;  // body lines of non-string resources, UTF-8
   std::vector<std::string> items;  // string-list items, in the program's character set
+  std::vector<bool> given;         // which items a file gave (the others are gap fillers)
 };
 
 class oResourceFile {
@@ -44,7 +48,7 @@ class oResourceFile {
 
 // The application's resource file, made current at start-up.
 oResourceFile& oAppResources();
-// share/quantora/Quantora.rsrc beside the executable's prefix.
-std::string oDefaultResourcePath();
-// Loads the application's resource file from oDefaultResourcePath().
+// share/quantora beside the executable's prefix.
+std::string oDefaultResourceFolder();
+// Loads every *.rsrc file of oDefaultResourceFolder(), in name order.
 void mInitResources();

@@ -84,3 +84,24 @@ TEST(ResourceFile, MissingFileRaisesFileNotFoundNamingIt) {
 }
 
 }  // namespace
+
+namespace {
+TEST(ResourceFile, StringListsMaySpanFilesButNoItemIsGivenTwice) {
+  oResourceFile f;
+  f.LoadText("== messages 10000\n3\tthree\n", "a.rsrc");
+  f.LoadText("== messages 10000\n1\tone\n5\tfive\n", "b.rsrc");
+  const auto* list = f.StringList(10000);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->size(), 6u);
+  EXPECT_EQ((*list)[1], "one");
+  EXPECT_EQ((*list)[3], "three");
+  EXPECT_EQ((*list)[5], "five");
+  auto [code, what] = loadFails(f, "== messages 10000\n3\tagain\n");
+  EXPECT_EQ(code, kErrBadData);
+  EXPECT_EQ((*f.StringList(10000))[3], "three");
+  auto [code2, what2] = loadFails(f, "== MENU 1\nx\n");
+  EXPECT_EQ(code2, 0);
+  auto [code3, what3] = loadFails(f, "== MENU 1\ny\n");
+  EXPECT_EQ(code3, kErrBadData);
+}
+}  // namespace
