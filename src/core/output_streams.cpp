@@ -151,11 +151,11 @@ void oOMemoryStream::putText(const char* text, int32_t length) {
   if (length <= 0) return;
   if (length > limit - position) bufferFull(length);
   addToCount(length);
-  for (int32_t i = 0; i < length; ++i) {
-    char c = text[i];
-    position[i] = c == '\n' ? '\r' : c;
-  }
-  position += length;
+  memcpy(position, text, static_cast<size_t>(length));
+  char* stop = position + length;
+  for (char* p = position; (p = static_cast<char*>(memchr(p, '\n', static_cast<size_t>(stop - p))));)
+    *p++ = '\r';
+  position = stop;
 }
 
 void oOMemoryStream::close() { _oAssertionFailure(__FILE__, __LINE__, "oOMemoryStream::close"); }
