@@ -61,6 +61,9 @@ class oOMemoryStream : public oOStream {
 
   explicit oOMemoryStream(int32_t capacity);
   ~oOMemoryStream() override;
+  // The stream owns its block: a copy would free it twice.
+  oOMemoryStream(const oOMemoryStream&) = delete;
+  oOMemoryStream& operator=(const oOMemoryStream&) = delete;
 
   void putText(const char* text, int32_t length) override;
   // A memory stream ends with finish, not close: reports an assertion.
