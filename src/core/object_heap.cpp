@@ -118,8 +118,8 @@ BlockHeader* scanChunk(Chunk* c, int32_t need) {
       for (BlockHeader* next = nextOf(h); next->word != kEndMarker && useOf(next) == 0 &&
                                           sizeOf(next) >= 0;
            next = nextOf(h)) {
-        HEAP_POISON(next, kUnit);
         setHeader(h, sizeOf(h) + sizeOf(next) + kUnit, 0);
+        HEAP_POISON(next, kUnit);
         --c->headers;
       }
       size = sizeOf(h);
