@@ -10,11 +10,15 @@ struct oEffectHooks {
   std::function<void(int16_t duration)> beep;
   // Runs a standard alert (803 error, 804 information) showing code's text; returns the item hit.
   std::function<int16_t(int16_t dialogId, int16_t code, const char* text)> alert;
+  // Polls events during long work; raises 13091 when the user asked to cancel.
+  std::function<void()> breath;
 };
 
 oEffectHooks& oEffects();
 // Back to the defaults: the beep writes a bell to standard error, an alert writes its text there
-// and answers 1.
+// and answers 1, the breath does nothing.
 void oResetEffects();
 
 void oBeep(int16_t duration);
+// Lets events through during long work; may raise 13091 (user cancel).
+void oTakeABreath();
