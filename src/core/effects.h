@@ -10,6 +10,9 @@ struct oEffectHooks {
   std::function<void(int16_t duration)> beep;
   // Runs a standard alert (803 error, 804 information) showing code's text; returns the item hit.
   std::function<int16_t(int16_t dialogId, int16_t code, const char* text)> alert;
+  // Called from long computations: lets the event loop run and raises 13091 when the user asked
+  // to cancel. The default does nothing.
+  std::function<void()> breath;
 };
 
 oEffectHooks& oEffects();
@@ -18,3 +21,5 @@ oEffectHooks& oEffects();
 void oResetEffects();
 
 void oBeep(int16_t duration);
+// Lets the event loop breathe during long work (see oEffectHooks::breath).
+void oTakeABreath();
