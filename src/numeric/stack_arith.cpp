@@ -204,11 +204,14 @@ void RealPower(double x, double y) {
       return;
     }
     // Write y as p / q. 5040 = 7! makes every exponent with a denominator up to 10 (and many
-    // more) recognisable; |y| <= 1e9 keeps 5040 y exact enough in 64-bit integers.
-    int64_t p, q;
+    // more) recognisable. p can exceed the 32-bit range (|5040 y| up to 5.04e12), so p stays a
+    // double, exact since it is a whole number below 2^53; only the remainder mod 5040 is an
+    // integer.
+    double p;
+    int32_t q;
     double n = std::floor(y + 0.5);
     if (std::fabs((n - y) / n) < 100 * oROUNDOFFERROR) {
-      p = static_cast<int64_t>(n);
+      p = n;
       q = 1;
     } else {
       double m = std::floor(5040.0 * y + 0.5);
@@ -216,13 +219,12 @@ void RealPower(double x, double y) {
         PushReal(oNAN);
         return;
       }
-      int64_t mm = static_cast<int64_t>(m);
-      int64_t g = std::gcd(mm, int64_t{5040});
-      p = mm / g;
+      int32_t g = std::gcd(cRealToLong(std::fmod(std::fabs(m), 5040.0)), int32_t{5040});
+      p = m / g;
       q = 5040 / g;
     }
     x = std::fabs(x);
-    bool pOdd = (p % 2) != 0;
+    bool pOdd = std::fmod(p, 2.0) != 0.0;
     bool qOdd = (q % 2) != 0;
     sign = pOdd ? (qOdd ? kMinus : kComplex) : kPlus;
   }

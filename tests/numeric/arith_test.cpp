@@ -110,6 +110,19 @@ TEST_F(StackArith, RationalExponentsOfNegativeBases) {
   EXPECT_NEAR(c.re, 0, 1e-15);
   EXPECT_NEAR(c.im, 2, 1e-15);
 
+  struct Case {
+    double base, exponent, expected;
+  } cases[] = {
+      {-8, -1.0 / 3, -0.5}, {-32, 0.4, 4}, {-2, 3.0, -8}, {-2, -3.0, -0.125}, {-27, 5.0 / 3, -243},
+  };
+  for (const Case& c : cases) {
+    PushReal(c.base);
+    PushReal(c.exponent);
+    PowStack();
+    EXPECT_EQ(TopType(), '2') << c.base << "^" << c.exponent;
+    EXPECT_NEAR(PopReal(), c.expected, 1e-13 * std::fabs(c.expected)) << c.base << "^" << c.exponent;
+  }
+
   // A complex exponent goes through exp and log: i^i = e^(-pi/2).
   PushVal(C(0, 1));
   PushVal(C(0, 1));
