@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "core/effects.h"
 #include "core/special_reals.h"
 #include "numeric/stack_arith.h"
 #include "numeric/stack_matrix.h"
@@ -142,4 +143,18 @@ TEST_F(StackMatrices, InverseTimesMatrixIsTheIdentity) {
   SetStackMatrix(m, 0);
   for (int32_t i = 0; i < 3; ++i)
     for (int32_t j = 0; j < 3; ++j) EXPECT_NEAR(GetSMReal(m, i, j), i == j ? 1 : 0, 1e-15) << i << j;
+}
+
+// Long matrix work lets the event loop breathe; a cancel raised there unwinds through the
+// operation and frees its work block (the leak checker would report it otherwise).
+TEST_F(StackMatrices, CancelDuringLongWorkUnwinds) {
+  int32_t breaths = 0;
+  oEffects().breath = [&] {
+    if (++breaths == 3) oError(kErrCancel);
+  };
+  PushMatrix(4, 4, {L(1), L(2), L(3), L(4), L(5), L(6), L(7), L(8), L(1), L(2), L(3), L(4), L(5), L(6), L(7), L(9)});
+  DupStack();
+  EXPECT_EQ(CodeOf([] { MultStack(); }), kErrCancel);
+  oResetEffects();
+  EXPECT_EQ(breaths, 3);
 }

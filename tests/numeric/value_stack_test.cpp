@@ -193,3 +193,22 @@ TEST_F(ValueStack, PoppingAnEmptyStackIsLoggedAndRaised) {
   EXPECT_EQ(cStackLevel, cStackEnd);
   oResetAssertionLog();
 }
+
+TEST_F(ValueStack, EachCalculationStartsEmptyAndMustEndEmpty) {
+  uint8_t slot = 0;
+  PushInt(1);
+  PushMatrix(1, 2, {L(1), L(2)});
+  CurrentArgs[3] = &slot;
+  StartCalc(0);
+  EXPECT_EQ(cStackLevel, cStackEnd);
+  EXPECT_EQ(CurrentArgs[3], nullptr);
+  EXPECT_EQ(ThruVars, 0);
+
+  oResetAssertionLog();
+  EndCalc();
+  EXPECT_EQ(loggedInfo(), "");
+  PushInt(1);
+  EndCalc();
+  EXPECT_NE(loggedInfo().find("EndCalc"), std::string::npos);
+  oResetAssertionLog();
+}
