@@ -25,3 +25,7 @@ void oResetEffects() { oEffects() = defaults(); }
 void oBeep(int16_t duration) {
   if (oEffects().beep) oEffects().beep(duration);
 }
+
+void oTakeABreath() {
+  if (oEffects().breath) oEffects().breath();
+}

@@ -10,6 +10,9 @@ struct oEffectHooks {
   std::function<void(int16_t duration)> beep;
   // Runs a standard alert (803 error, 804 information) showing code's text; returns the item hit.
   std::function<int16_t(int16_t dialogId, int16_t code, const char* text)> alert;
+  // The breath function of long loops: runs pending events and raises 13091 when the user has
+  // asked to cancel. Null does nothing.
+  std::function<void()> breath;
 };
 
 oEffectHooks& oEffects();
@@ -18,3 +21,5 @@ oEffectHooks& oEffects();
 void oResetEffects();
 
 void oBeep(int16_t duration);
+// Lets the event loop breathe inside long work; may raise 13091 (cancel).
+void oTakeABreath();
