@@ -26,7 +26,7 @@ bool ChildSlotOK(Obj** obj, int32_t i) {
 
 // Kinds whose kind data follows the slots: inserting or deleting slots would shift it, so
 // InsertObj and DeleteObj are not for them (matrices have their own routines).
-bool HasKindDataAfterSlots(uint8_t kind) {
+[[maybe_unused]] bool HasKindDataAfterSlots(uint8_t kind) {
   switch (kind) {
     case '\'': case '`': case 'i': case 'n': case 'r': case 'v': case 'm': case 'p': case 'l':
       return true;
