@@ -1,5 +1,7 @@
 // Generic constructors, matrices and the builders.
 #include "core/errors.h"
+#include "core/messages.h"
+#include "core/resources.h"
 #include "expr/constructors.h"
 #include "expr_fixture.h"
 #include "tree_text.h"
@@ -88,6 +90,23 @@ TEST_F(ConstructorsTest, LeavesAreFreshAndSymbolsTruncated) {
   DisposeObj(b);
   Obj** s = NewSym("abcdefghijklmnopqrstuvwxyz0123456789");
   EXPECT_EQ(ShowAndDispose(s), "abcdefghijklmnopqrstuvwxyz01234");
+}
+
+}  // namespace
+
+namespace {
+
+// The codes this layer raises have texts in the shipped resources.
+TEST(ExprResources, RaisedCodesHaveTexts) {
+  oAppResources().Clear();
+  for (const char* file : {"/resources/Quantora.rsrc", "/resources/expr.rsrc"}) {
+    oAppResources().Load(std::string(QUANTORA_SOURCE_DIR) + file);
+  }
+  for (int16_t code : {kErrTooManyOperands, int16_t{kErrUnimplemented}, int16_t{kErrCancel}}) {
+    const char* text = GetOneString(code, kErrorMessages);
+    EXPECT_TRUE(text && *text) << code;
+  }
+  oAppResources().Clear();
 }
 
 }  // namespace
