@@ -171,6 +171,9 @@ void duConc(Obj** source, Obj*** copy) {
   Obj** c = duXCopy(source);
   CopyGuard owner(c);
   ClearChildSlots(c);
+  // The hook gives the copy its own dependency list; until then the copy must not point at the
+  // source's, which disposing the copy would free.
+  SetDependencyList(c, nullptr);
   CallHook(ExprHooks().DupConclusion, "DupConclusion", c, source);
   owner.Full();
   CopyChildren(source, c);
@@ -265,6 +268,8 @@ void diPlotCache(Obj** obj) {
   diProp(obj);
 }
 
+// A grid plot's cache handle (payload word 0) is its grid cache, which holds curve caches: the
+// graphs layer frees both.
 void diGrid(Obj** obj) {
   CallHook(ExprHooks().diGridCache, "diGridCache", obj);
   diProp(obj);

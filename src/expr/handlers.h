@@ -115,8 +115,9 @@ void InitObjTables();
 void ResetObjTables();
 
 // What copying and disposing need from higher layers; each is filled at start-up by the layer
-// that owns it. Calling one that is unset logs its name and raises 13134 (during a disposal
-// that must not raise, it only logs).
+// that owns it. Calling one that is unset logs its name and raises 13134 (during a quiet copy
+// or disposal, which must not raise, it only logs). A hook must not raise while
+// ObjQuietMode() is true.
 struct oExprHooks {
   std::function<void(Obj** statement)> DePxCache;        // drop a statement's cached picture
   std::function<void(Obj** grid)> diGridCache;           // free a grid plot's grid cache

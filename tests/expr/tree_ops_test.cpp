@@ -197,6 +197,60 @@ TEST_F(TreeOpsTest, GraphCopyOwnsItsSettings) {
   DisposeObj(g);
 }
 
+// Statements whose copies need a higher layer: each copy gets its own resources, and the
+// source and the copy are each freed once (the fixture and the sanitizers check).
+TEST_F(TreeOpsTest, StatementCopiesOwnTheirResources) {
+  auto& hooks = ExprHooks();
+  std::vector<std::string> calls;
+  hooks.DePxCache = [](Obj**) {};
+  hooks.DupConclusion = [&](Obj** copy, Obj** source) {
+    calls.push_back("DupConclusion");
+    EXPECT_EQ(DependencyList(copy), nullptr);
+    Obj** deps = DependencyList(source);
+    _ObjHandleCopy(&deps);
+    SetDependencyList(copy, deps);
+  };
+  hooks.DeFrockConclusion = [&](Obj**) { calls.push_back("DeFrockConclusion"); };
+  static int pictures[2];
+  hooks.oDuplicateUFO = [&](mUFO* p) {
+    calls.push_back("oDuplicateUFO");
+    EXPECT_EQ(reinterpret_cast<int*>(p), &pictures[0]);
+    return reinterpret_cast<mUFO*>(&pictures[1]);
+  };
+  hooks.oDisposeUFO = [&](mUFO*) { calls.push_back("oDisposeUFO"); };
+  hooks.duGridCache = [&](Obj**) { calls.push_back("duGridCache"); };
+  hooks.diGridCache = [&](Obj** g) {  // the grid cache is the plot's cache handle
+    calls.push_back("diGridCache");
+    _DisposeObjHandle(PlotCacheHandle(g));
+    SetPlotCacheHandle(g, nullptr);
+  };
+
+  Obj** conc = NewObj('C', kSlotSize + 8);
+  (*conc)->count = 1;
+  SetObj(conc, 0, nEqual(Sym("x"), nOne()));
+  SetDependencyList(conc, AllocObjHandle(16));
+  Obj** pict = NewObj('P', 8);
+  SetPictureRecord(pict, reinterpret_cast<mUFO*>(&pictures[0]));
+  Obj** grid = NewObj('R', 2 * kSlotSize);
+  (*grid)->count = 2;
+  SetPlotCacheHandle(grid, AllocObjHandle(24));
+  SetObj(grid, 1, Sym("f"));
+
+  Obj** concCopy = DupObj(conc);
+  Obj** pictCopy = DupObj(pict);
+  Obj** gridCopy = DupObj(grid);
+  EXPECT_NE(DependencyList(concCopy), DependencyList(conc));
+  EXPECT_EQ(ShowTree(concCopy), "C(=(x, 1))");
+  EXPECT_EQ(reinterpret_cast<int*>(PictureRecord(pictCopy)), &pictures[1]);
+  EXPECT_NE(PlotCacheHandle(gridCopy), PlotCacheHandle(grid));
+  EXPECT_EQ(ShowTree(gridCopy), "R(f)");
+  for (Obj** h : {conc, concCopy, pict, pictCopy, grid, gridCopy}) DisposeObj(h);
+  EXPECT_EQ(calls, (std::vector<std::string>{"DupConclusion", "oDuplicateUFO", "duGridCache",
+                                             "DeFrockConclusion", "DeFrockConclusion",
+                                             "oDisposeUFO", "oDisposeUFO", "diGridCache",
+                                             "diGridCache"}));
+}
+
 TEST_F(TreeOpsTest, DisposingATheoryFreesItsKnowledgeAndResetsTheCurrentTheory) {
   auto& hooks = ExprHooks();
   std::vector<void*> freed;
