@@ -56,7 +56,10 @@ void Adopt(Obj** obj, int32_t i, Obj** child) {
 }  // namespace
 
 void SetObj(Obj** obj, int32_t i, Obj** child) {
-  if (!ChildSlotOK(obj, i)) return;
+  if (!ChildSlotOK(obj, i)) {
+    DisposeObjQuiet(child);  // it was handed over: do not leak it
+    return;
+  }
   Obj** old = SubObj(obj, i);
   PutSlotObj(obj, i, nullptr);
   if (old) {

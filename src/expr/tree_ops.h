@@ -17,6 +17,7 @@ extern Obj** TheTheory;
 extern Obj** MainTheory;
 
 // Detaches and disposes the child in slot i, stores child (may be null) with parent and index.
+// A slot outside the record is logged and child is disposed (it was handed over).
 void SetObj(Obj** obj, int32_t i, Obj** child);
 inline void SetObj0(Obj** obj, Obj** child) { SetObj(obj, 0, child); }
 inline void SetObj1(Obj** obj, Obj** child) { SetObj(obj, 1, child); }

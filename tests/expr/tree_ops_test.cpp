@@ -333,3 +333,42 @@ TEST_F(TreeOpsTest, WalksUpToStatementTheoryAndNotebook) {
 }
 
 }  // namespace
+
+namespace {
+
+// Misuses that callers must not commit are logged, and leave the tree as it was.
+TEST_F(TreeOpsTest, MisusesAreLoggedAndChangeNothing) {
+  EXPECT_EQ(DupObj(nullptr), nullptr);
+  EXPECT_TRUE(Logged("DupObj"));
+  DisposeObj(nullptr);
+
+  Obj** bad = NewObj(0x10, 0);
+  DisposeObj(bad);
+  EXPECT_TRUE(Logged("OBJ_LASTTYPE"));
+  _DisposeObjHandle(bad);
+
+  Obj** sum = nPlus(Sym("a"), Sym("b"));
+  oResetAssertionLog();
+  SetObj(sum, 2, Sym("c"));  // past the last slot: refused, c disposed
+  EXPECT_TRUE(Logged("slot outside the record"));
+  EXPECT_EQ(TakeObj(sum, -1), nullptr);
+  EXPECT_EQ(ShowTree(sum), "+(a, b)");
+  DisposeObj(sum);
+
+  // Inserting into a kind whose kind data follows its slots would shift that data.
+  Obj** list = nList(Sym("a"));
+  oResetAssertionLog();
+  InsertObj(list, 1, Sym("b"));
+  EXPECT_TRUE(Logged("kind data"));
+  DisposeObj(list);
+
+  // Child operations on payload words.
+  Obj** theory = NewObj('T', 2 * kSlotSize);
+  (*theory)->count = 1;
+  oResetAssertionLog();
+  EXPECT_EQ(TakeObj(theory, 0), nullptr);
+  EXPECT_TRUE(Logged("payload word"));
+  _DisposeObjHandle(theory);
+}
+
+}  // namespace
