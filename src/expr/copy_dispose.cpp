@@ -310,6 +310,10 @@ void diPict(Obj** obj) {
 
 bool ObjQuietMode() { return quietDepth != 0; }
 
+namespace {
+void RegisterOwnHandlers(oKindTable<DispHandler>& disp, oKindTable<DupHandler>& dup);
+}
+
 Obj** duXCopy(Obj** source) {
   // Breathe before allocating, so that a cancel leaves nothing half made.
   Breathe();
@@ -321,37 +325,51 @@ Obj** duXCopy(Obj** source) {
 }
 
 void RegisterCopyDisposeHandlers() {
+  // Entries registered before this runs are kept: they were put there on purpose.
+  oKindTable<DispHandler> disp("DispMsg", nullptr);
+  oKindTable<DupHandler> dup("DupMsg", nullptr);
+  RegisterOwnHandlers(disp, dup);
+  for (int32_t k = 32; k < 128; ++k) {
+    auto kind = static_cast<uint8_t>(k);
+    if (disp.Has(kind) && !DispMsg.Has(kind)) DispMsg.Register(kind, disp[kind]);
+    if (dup.Has(kind) && !DupMsg.Has(kind)) DupMsg.Register(kind, dup[kind]);
+  }
+}
+
+namespace {
+void RegisterOwnHandlers(oKindTable<DispHandler>& disp, oKindTable<DupHandler>& dup) {
   for (int32_t k = 32; k < 128; ++k) {
     auto kind = static_cast<uint8_t>(k);
     uint8_t map = KindMap(kind);
     if (map == 0) continue;
-    if (map & kMapExpr) DispMsg.Register(kind, diExpr);
-    DupMsg.Register(kind, duOther);
+    if (map & kMapExpr) disp.Register(kind, diExpr);
+    dup.Register(kind, duOther);
   }
-  for (uint8_t k : {'\'', '?', '`', 'i', 'n', 'r', 'v'}) DupMsg.Register(k, duX);
+  for (uint8_t k : {'\'', '?', '`', 'i', 'n', 'r', 'v'}) dup.Register(k, duX);
   for (uint8_t k : {'D', 'F', 'L', 'O', 'S', 'X', 'Y'}) {
-    DupMsg.Register(k, duPlot);
-    DispMsg.Register(k, diPlotCache);
+    dup.Register(k, duPlot);
+    disp.Register(k, diPlotCache);
   }
-  for (uint8_t k : {'A', 'B', 'H', 'I', 'V'}) DispMsg.Register(k, diProp);
-  DispMsg.Register('N', diExpr);
-  DupMsg.Register('R', duGrid);
-  DispMsg.Register('R', diGrid);
-  DupMsg.Register('C', duConc);
-  DispMsg.Register('C', diConclusion);
+  for (uint8_t k : {'A', 'B', 'H', 'I', 'V'}) disp.Register(k, diProp);
+  disp.Register('N', diExpr);
+  dup.Register('R', duGrid);
+  disp.Register('R', diGrid);
+  dup.Register('C', duConc);
+  disp.Register('C', diConclusion);
   for (uint8_t k : {'G', 'Z'}) {
-    DupMsg.Register(k, duGraph);
-    DispMsg.Register(k, diGraph);
+    dup.Register(k, duGraph);
+    disp.Register(k, diGraph);
   }
   for (uint8_t k : {'M', 'T'}) {
-    DupMsg.Register(k, duTheory);
-    DispMsg.Register(k, diTheory);
+    dup.Register(k, duTheory);
+    disp.Register(k, diTheory);
   }
-  DupMsg.Register('P', duPict);
-  DispMsg.Register('P', diPict);
-  DupMsg.Register('Q', duComment);
-  DispMsg.Register('Q', diComment);
+  dup.Register('P', duPict);
+  disp.Register('P', diPict);
+  dup.Register('Q', duComment);
+  disp.Register('Q', diComment);
 }
+}  // namespace
 
 namespace {
 Obj** DupDispatch(Obj** obj) {

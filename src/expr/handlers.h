@@ -30,6 +30,8 @@ class oKindTable {
   void Register(uint8_t kind, Fn handler) {
     if (kind >= 32 && kind < 128) entries_[kind - 32] = handler;
   }
+  // True when kind has a handler of its own.
+  bool Has(uint8_t kind) const { return kind >= 32 && kind < 128 && entries_[kind - 32] != nullptr; }
   void SetFallback(Fn fallback) { fallback_ = fallback; }
   Fn Fallback() const { return fallback_; }
   // Back to no registered handler and the original fallback.
@@ -108,8 +110,9 @@ extern oKindTable<HiliteRectHandler> HiliteRectMsg;
 extern oKindTable<TextHandler> TextMsg;
 extern oKindTable<ExprHandler> ExprMsg;
 
-// Fills DispMsg and DupMsg with the copy and dispose handlers of this library. Idempotent;
-// every entry point that copies or disposes calls it, so no start-up order matters.
+// Fills DispMsg and DupMsg with the copy and dispose handlers of this library, leaving any
+// entry a higher layer registered first. Idempotent; every entry point that copies or
+// disposes calls it, so no start-up order matters.
 void InitObjTables();
 // Puts every table back as InitObjTables left it (tests).
 void ResetObjTables();
