@@ -56,6 +56,12 @@ void SetObjDebugMoves(bool on) { debugMoves = on; }
 bool ObjDebugMoves() { return debugMoves; }
 int32_t ObjHandleAllocCount() { return aohcount; }
 int32_t ObjLiveHandleCount() { return liveHandles; }
+
+void ResetObjHandles() {
+  SpareMasterPointers().clear();
+  MasterBlocks().clear();
+  liveHandles = 0;
+}
 int32_t ObjMasterBlockCount() { return masterBlocks; }
 
 Obj** AllocObjHandle(int32_t size) {

@@ -75,6 +75,9 @@ int32_t ObjHandleAllocCount();
 int32_t ObjLiveHandleCount();
 // Master-pointer blocks carved so far (each holds 200 master pointers).
 int32_t ObjMasterBlockCount();
+// Forgets every master pointer and handle, for tests that give the whole object heap back
+// (the master-pointer blocks live in it): call it right after resetting the heap.
+void ResetObjHandles();
 
 // The debug switch: while on, _ResizeObjHandle moves the record on every call and poisons the
 // old block, and a freed master pointer holds kPoisonMaster until reused, so a stale Obj* or a
