@@ -17,9 +17,12 @@ int32_t RoomSlots(uint8_t kind, int32_t count) {
   return count;
 }
 
+// A matrix always carries its dimensions word after the elements (8 bytes, so that kind data
+// stays 8-aligned); one made by a generic constructor is a row of count elements.
 Obj** NewNode(uint8_t kind, int32_t count) {
-  Obj** h = NewObj(kind, RoomSlots(kind, count) * kSlotSize);
+  Obj** h = NewObj(kind, RoomSlots(kind, count) * kSlotSize + (kind == 'm' ? 8 : 0));
   (*h)->count = count;
+  if (kind == 'm') SetMatrixDimsWord(h, 1 << 16 | count);
   return h;
 }
 
@@ -61,10 +64,7 @@ Obj** NewMatrix(int32_t rows, int32_t cols) {
   if (rows < 0 || cols < 0 || rows > 0x7FFF || cols > 0x7FFF || rows * cols > kMaxNaryCount) {
     oError(kErrTooManyOperands);
   }
-  int32_t n = rows * cols;
-  // The dimensions word takes 8 bytes so that kind data stays 8-aligned.
-  Obj** h = NewObj('m', n * kSlotSize + 8);
-  (*h)->count = n;
+  Obj** h = NewNode('m', rows * cols);
   SetMatrixDimsWord(h, rows << 16 | cols);
   return h;
 }

@@ -18,7 +18,8 @@ inline constexpr int16_t kErrTooManyOperands = 13175;
 Obj** NewUn(uint8_t kind, Obj** a);
 // Node with count 2; a in slot 0, b in slot 1, each when non-null.
 Obj** NewBin(uint8_t kind, Obj** a, Obj** b);
-// Node with n null slots; n above 32000 raises 13175 before anything is allocated.
+// Node with n null slots; n above 32000 raises 13175 before anything is allocated. A matrix
+// kind made here (as ExtrObj does for a run of elements) is a 1 x n row.
 Obj** NewNary(uint8_t kind, int32_t n);
 // 'm' with rows x cols null element slots (row-major); the caller fills every element.
 Obj** NewMatrix(int32_t rows, int32_t cols);

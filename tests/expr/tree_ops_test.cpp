@@ -87,6 +87,11 @@ TEST_F(TreeOpsTest, ExtractCopiesChildren) {
   EXPECT_EQ(ShowAndDispose(ExtrObj(sum, -1, 9)), "+(a, -(b), c)");
   EXPECT_EQ(ShowTree(sum), "+(a, -(b), c)");
   DisposeObj(sum);
+  // A run of matrix elements is a row with its own dimensions word.
+  Obj** m = NewMatrix(2, 2);
+  for (int32_t i = 0; i < 4; ++i) SetObj(m, i, NewSym(std::string(1, char('a' + i)).c_str()));
+  EXPECT_EQ(ShowAndDispose(ExtrObj(m, 1, 4)), "m1x3(b, c, d)");
+  DisposeObj(m);
 }
 
 TEST_F(TreeOpsTest, TraversalVisitsChildrenNotPayloadWords) {
