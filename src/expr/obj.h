@@ -22,6 +22,7 @@
 
 #include "core/zone.h"
 #include "expr/kinds.h"
+#include "expr/statement_records.h"
 
 // flags bits.
 enum : uint8_t {
@@ -127,25 +128,6 @@ int32_t NNewSubObjs(uint8_t kind);
 inline int32_t KindDataOffset(int32_t count) { return kObjHeaderSize + count * kSlotSize; }
 // Address of the kind data after the slots of a record (valid until the next allocation).
 inline uint8_t* KindData(Obj* o) { return reinterpret_cast<uint8_t*>(o) + KindDataOffset(o->count); }
-
-// Trivially copyable records stored by value inside statement records.
-
-// A popup menu record: where it is drawn and what it shows.
-struct popm {
-  oZone zone;       // relative to the origin given when it is drawn or tracked
-  int32_t value;    // current value
-  int32_t menuId;
-  int32_t itemCode;  // menu id << 8 | item
-  int32_t fontIndex;
-};
-static_assert(std::is_trivially_copyable_v<popm>);
-
-// One line of a statement's sentence template.
-struct LineStart {
-  int32_t offset;  // first character of the line in the template text; -1 unused
-  int32_t mathY;   // the line's math axis, from the top of the statement
-  int32_t topY;    // the line's top, from the top of the statement
-};
 
 // ---- Named accessors of kind data and payload words --------------------------------------
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "expr/obj.h"
 
@@ -57,6 +58,13 @@ Obj** DupObjQuiet(Obj** obj);
 void DisposeObj(Obj** obj);
 // DisposeObj that never breathes and never raises (destructors, cleanup of partial work).
 void DisposeObjQuiet(Obj** obj) noexcept;
+// Owns a tree for the life of a scope; its destructor disposes without breathing. release()
+// hands the tree back.
+struct ObjDisposer {
+  void operator()(Obj** h) const noexcept { DisposeObjQuiet(h); }
+};
+using ObjHolder = std::unique_ptr<Obj*, ObjDisposer>;
+
 // True while a quiet copy or disposal runs (handlers must then neither breathe nor raise).
 bool ObjQuietMode();
 

@@ -302,6 +302,7 @@ TEST_F(TreeOpsTest, DisposeBreathesAfterNodesWithTwoChildren) {
   EXPECT_EQ(breaths, 2);  // the product and the sum
   breaths = 0;
   DisposeObjQuiet(nPlus(Sym("a"), Sym("b")));
+  { ObjHolder held(nPlus(Sym("a"), Sym("b"))); }
   EXPECT_EQ(breaths, 0);
 }
 
