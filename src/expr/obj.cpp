@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/assertion_log.h"
+#include "core/errors.h"
 #include "core/object_heap.h"
 
 namespace {
@@ -66,8 +67,10 @@ int32_t ObjMasterBlockCount() { return masterBlocks; }
 
 Obj** AllocObjHandle(int32_t size) {
   if (size < 0 || size >= kMaxObjBlock) {
+    // Logged as a programming error, then refused like any request the heap cannot meet, so
+    // that no caller goes on with a block it does not have.
     _oAssertionFailure(__FILE__, __LINE__, "AllocObjHandle");
-    return nullptr;
+    oError(kErrMemFull);
   }
   // Master pointer first: if the heap then raises for the block, nothing is lost.
   if (SpareMasterPointers().empty()) RefillMasterPointers();
@@ -97,7 +100,7 @@ int32_t _GetObjHandleSize(Obj** h) { return oGetObjBlockSize(*h); }
 int32_t _ResizeObjHandle(Obj** h, int32_t size, int32_t slack) {
   if (size < 0 || size >= kMaxObjBlock || slack < 0 || slack >= kMaxObjBlock - size) {
     _oAssertionFailure(__FILE__, __LINE__, "ResizeObjHandle");
-    return _GetObjHandleSize(h);
+    oError(kErrMemFull);
   }
   int32_t have = oGetObjBlockSize(*h);
   if (size <= have && !debugMoves) return have;
@@ -123,7 +126,6 @@ void _ObjHandleCopy(Obj*** h) {
 Obj** NewObj(uint8_t kind, int32_t extra) {
   if (extra < 0) extra = 0;
   Obj** h = AllocObjHandle(kObjHeaderSize + extra);
-  if (h == nullptr) return nullptr;
   memset(*h, 0, static_cast<size_t>(oGetObjBlockSize(*h)));
   (*h)->type = kind;
   (*h)->index = -1;

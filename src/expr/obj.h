@@ -59,13 +59,14 @@ inline constexpr int32_t kMaxObjBlock = 1 << 28;
 
 // ---- Handles ---------------------------------------------------------------------------
 
-// Handle to a new block of size bytes (contents undefined). size must be below 2^28
-// (assertion "AllocObjHandle"; the block is then not made and null is returned).
+// Handle to a new block of size bytes (contents undefined). size must be below 2^28: a larger
+// one is logged ("AllocObjHandle") and raises -108, as a full heap does.
 Obj** AllocObjHandle(int32_t size);
 // Frees the block and puts the master pointer back on the free list (last freed, first reused).
 void _DisposeObjHandle(Obj** h);
 // Grows the block to at least size bytes, with slack extra bytes when it must move. Returns
-// the block size. Blocks never shrink.
+// the block size. Blocks never shrink. size + slack of 2^28 or more is logged
+// ("ResizeObjHandle") and raises -108; the block stays as it was.
 int32_t _ResizeObjHandle(Obj** h, int32_t size, int32_t slack);
 int32_t _GetObjHandleSize(Obj** h);
 // Stores in *h a new handle holding a byte copy of the block of *h (the block passed in stays).

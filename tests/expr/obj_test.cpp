@@ -1,6 +1,8 @@
 // Records, handles and master pointers.
 #include <cstring>
 
+#include "core/errors.h"
+
 #include "expr_fixture.h"
 #include "tree_text.h"
 
@@ -69,12 +71,16 @@ TEST_F(ObjTest, MasterPointersAreCarvedTwoHundredAtATime) {
 }
 
 TEST_F(ObjTest, OversizedBlocksAreRefused) {
-  EXPECT_EQ(AllocObjHandle(1 << 28), nullptr);
+  int32_t live = ObjLiveHandleCount();
+  EXPECT_EQ(oCatchError([] { AllocObjHandle(1 << 28); }), kErrMemFull);
   EXPECT_TRUE(Logged("AllocObjHandle"));
+  EXPECT_EQ(ObjLiveHandleCount(), live);
   Obj** h = AllocObjHandle(8);
-  int32_t size = _GetObjHandleSize(h);
-  EXPECT_EQ(_ResizeObjHandle(h, 1 << 28, 0), size);
+  Obj* before = *h;
+  EXPECT_EQ(oCatchError([&] { _ResizeObjHandle(h, 1 << 28, 0); }), kErrMemFull);
+  EXPECT_EQ(oCatchError([&] { _ResizeObjHandle(h, (1 << 28) - 8, 64); }), kErrMemFull);
   EXPECT_TRUE(Logged("ResizeObjHandle"));
+  EXPECT_EQ(*h, before);
   _DisposeObjHandle(h);
 }
 
