@@ -361,6 +361,7 @@ TEST_F(TreeOpsTest, MisusesAreLoggedAndChangeNothing) {
   EXPECT_EQ(ShowTree(sum), "+(a, b)");
   DisposeObj(sum);
 
+#ifndef NDEBUG  // checks made by debug builds only
   // Inserting into a kind whose kind data follows its slots would shift that data.
   Obj** list = nList(Sym("a"));
   oResetAssertionLog();
@@ -375,6 +376,7 @@ TEST_F(TreeOpsTest, MisusesAreLoggedAndChangeNothing) {
   EXPECT_EQ(TakeObj(theory, 0), nullptr);
   EXPECT_TRUE(Logged("payload word"));
   _DisposeObjHandle(theory);
+#endif
 }
 
 }  // namespace
