@@ -162,6 +162,11 @@ class Checker {
         oDropError();
         t.id = -1;
       }
+      for (size_t i = 0; i < t.items.size(); ++i) {
+        const oDialogItem& item = t.items[i];
+        if (item.left < 0 || item.top < 0 || item.right > t.width || item.bottom > t.height)
+          fail("item " + std::to_string(i + 1) + " lies outside the dialog");
+      }
       it = dialogs_.emplace(id, t).first;
     }
     if (it->second.id != id) return;  // reported on its first line
@@ -236,6 +241,8 @@ TEST(ResourceCheck, NamesTheEntryThatIsMissing) {
       {"dialogs.rsrc", "\n20\tedit\t", "\n20\tstatic\t", nullptr},  // static is a text item too
       {"dialogs.rsrc", "\n20\tedit\t", "\n20\tcheck\t", "dialog 823 20 text: item is check"},
       {"dialogs.rsrc", "== DITL 842\n", "== DITL 1842\n", "dialog 842 1 button: DITL 842: missing"},
+      {"dialogs.rsrc", "\n2\tbutton\t248 562 328 584\tCancel", "\n2\tbutton\t248 562 328 700\tCancel",
+       "dialog 823 1 button: item 2 lies outside the dialog"},
   };
   for (const Case& c : cases) {
     std::map<std::string, std::string> files = shippedFiles();
