@@ -241,8 +241,8 @@ TEST(ResourceCheck, NamesTheEntryThatIsMissing) {
       {"dialogs.rsrc", "\n20\tedit\t", "\n20\tstatic\t", nullptr},  // static is a text item too
       {"dialogs.rsrc", "\n20\tedit\t", "\n20\tcheck\t", "dialog 823 20 text: item is check"},
       {"dialogs.rsrc", "== DITL 842\n", "== DITL 1842\n", "dialog 842 1 button: DITL 842: missing"},
-      {"dialogs.rsrc", "\n2\tbutton\t248 562 328 584\tCancel", "\n2\tbutton\t248 562 328 700\tCancel",
-       "dialog 823 1 button: item 2 lies outside the dialog"},
+      {"dialogs.rsrc", "title\tNew Table\nsize\t440\t", "title\tNew Table\nsize\t400\t",
+       "dialog 823 1 button: item 1 lies outside the dialog"},
   };
   for (const Case& c : cases) {
     std::map<std::string, std::string> files = shippedFiles();
