@@ -213,6 +213,10 @@ int32_t oPopupTableValue(int32_t code) {
 }
 
 int32_t oLookupPopupValue(const oMenuModel& menus, int32_t menu, int32_t value) {
+  if (!mMenuTable(menu)) {
+    _oAssertionFailure(__FILE__, __LINE__, "oLookupPopupValue: no such pop-up menu");
+    return 0;
+  }
   return lookup(menus, menu, value, 0);
 }
 

@@ -23,7 +23,8 @@ int32_t oPopupItemCount(int32_t menu);
 // end answers 0 and logs an assertion.
 int32_t oPopupTableValue(int32_t code);
 // The item code of the first item with that value, in the menu or, failing that, in the
-// submenus its items open (then the code names the submenu); 0 when none.
+// submenus its items open (then the code names the submenu); 0 when none. A menu without a
+// value table answers 0 and logs an assertion.
 int32_t oLookupPopupValue(const oMenuModel& menus, int32_t menu, int32_t value);
 // The same over the application's menus.
 int32_t oLookupPopupValue(int32_t menu, int32_t value);

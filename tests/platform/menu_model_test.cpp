@@ -127,6 +127,7 @@ TEST(PopupValues, LookupFindsValuesInTheMenuThenInItsSubmenus) {
   oMenuModel model;
   auto [code, what] = loadMenus(kPopupMenus, model);
   ASSERT_EQ(code, 0) << what;
+  oResetAssertionLog();
   EXPECT_EQ(oLookupPopupValue(model, 214, 30), 214 << 8 | 6);
   EXPECT_EQ(oLookupPopupValue(model, 214, 7), 0);
   EXPECT_EQ(oLookupPopupValue(model, 229, 0), 229 << 8 | 1);
@@ -135,7 +136,9 @@ TEST(PopupValues, LookupFindsValuesInTheMenuThenInItsSubmenus) {
   // Separator and submenu rows never match, whatever value is asked for.
   EXPECT_EQ(oLookupPopupValue(model, 229, kPopupSeparatorRow), 0);
   EXPECT_EQ(oLookupPopupValue(model, 229, kPopupSubmenuRow), 0);
+  EXPECT_EQ(loggedInfo(), "") << "lookups in pop-up menus log nothing";
   EXPECT_EQ(oLookupPopupValue(model, 300, 1), 0);
+  EXPECT_NE(loggedInfo().find("no such pop-up menu"), std::string::npos);
 }
 
 TEST(PopupValues, SubmenusLeadingBackToThemselvesEndTheLookup) {
