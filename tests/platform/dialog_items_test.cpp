@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -153,11 +155,17 @@ TEST(DialogNumbers, ReadAndWrittenInTheCLocale) {
     const char* text;
   } formats[] = {{0.1, "0.1"}, {2000000, "2e+06"}, {123456, "123456"}, {1234567, "1.23457e+06"},
                  {-0.5, "-0.5"}, {1e-5, "1e-05"}};
-  // Under a locale with a decimal comma the texts stay the same.
-  const char* locales[] = {"C", "fr_FR.UTF-8", "de_DE.UTF-8"};
+  // Under a locale with a decimal comma the texts stay the same. The build provides one when
+  // the system has the locale sources.
+  const char* commaLocale = getenv("QUANTORA_DECIMAL_COMMA_LOCALE");
+  if (!commaLocale) std::cout << "[ NOTE     ] no decimal-comma locale: only the C locale is tried\n";
   std::string saved = setlocale(LC_ALL, nullptr);
-  for (const char* locale : locales) {
-    if (!setlocale(LC_ALL, locale)) continue;  // not installed here
+  for (const char* locale : {"C", commaLocale}) {
+    if (!locale) continue;
+    ASSERT_NE(setlocale(LC_ALL, locale), nullptr) << locale;
+    if (locale == commaLocale) {
+      ASSERT_STREQ(localeconv()->decimal_point, ",");
+    }
     for (const IntCase& c : ints) EXPECT_EQ(oParseDNum(c.text), c.value) << c.text << " " << locale;
     for (const RealCase& c : reals) EXPECT_EQ(oParseDReal(c.text), c.value) << c.text << " " << locale;
     for (const FormatCase& c : formats) EXPECT_EQ(oFormatDReal(c.value), c.text) << locale;
