@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <sstream>
 
 #include "core/charset.h"
 #include "core/errors.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -257,6 +258,30 @@ TEST(ResourceCheck, NamesTheEntryThatIsMissing) {
     }
     EXPECT_NE(problems.find(c.reported), std::string::npos) << c.from << " gave:\n" << problems;
   }
+}
+
+// A plain Ctrl key reaches the menu bar's menus (128 to 191 and Help): two items with the same
+// one would make the key ambiguous.
+TEST(ResourceCheck, NoTwoMenuBarItemsShareAPlainCommandKey) {
+  oResourceFile file;
+  oMenuModel menus;
+  ASSERT_EQ(oCatchError([&] {
+              for (const auto& [name, text] : shippedFiles()) file.LoadText(text, name);
+              menus.Load(file);
+            }),
+            0);
+  std::map<uint8_t, std::string> owner;
+  for (const auto& [id, menu] : menus.Menus()) {
+    if (id > 191) continue;
+    for (size_t i = 0; i < menu.items.size(); ++i) {
+      const oMenuItem& item = menu.items[i];
+      if (!item.key || item.modifiers != 0) continue;
+      std::string here = std::to_string(id) + "/" + std::to_string(i + 1);
+      auto [it, fresh] = owner.emplace(static_cast<uint8_t>(toupper(item.key)), here);
+      EXPECT_TRUE(fresh) << "Ctrl+" << item.key << " on " << it->second << " and " << here;
+    }
+  }
+  EXPECT_EQ(owner.count('R'), 1u);
 }
 
 // Menu and dialog texts must survive the conversion to the program's character set: a
