@@ -42,7 +42,10 @@ void copyFolderWhenMissing(const std::string& from, const std::string& to) {
   if (fs::exists(to, ec) || !isFolder(from)) return;
   fs::path target(to);
   fs::create_directories(target.parent_path(), ec);
-  fs::path scratch = target.parent_path() / ("." + target.filename().string() + ".copying");
+  std::string hidden = ".";
+  hidden += target.filename().string();
+  hidden += ".copying";
+  fs::path scratch = target.parent_path() / hidden;
   fs::remove_all(scratch, ec);
   fs::copy(from, scratch, fs::copy_options::recursive, ec);
   if (!ec) fs::rename(scratch, target, ec);
