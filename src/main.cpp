@@ -1,13 +1,17 @@
 // Quantora: start-up and the outermost error handling.
 #include <cstdio>
 
+#include "core/crash_reporter.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/special_reals.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // Started by the crash handler of a crashed copy: only make and open the crash page.
+  if (int exitCode; oRunCrashPageMode(argc, argv, exitCode)) return exitCode;
+  mCrashReporter crashReporter;
   try {
     // Start-up of the runtime: an error here is fatal.
     int16_t code = oCatchError([] {
@@ -22,6 +26,7 @@ int main() {
               aux ? aux : "");
       return 1;
     }
+    crashReporter.setProductVersion(oProductVersion);
     if (!oGotEnoughMem()) return 1;
     mExitMem();
     return 0;

@@ -32,6 +32,11 @@ std::string loggedInfo() {
 
 size_t oAssertionLinesDropped() { return gDropped; }
 
+const char* oAssertionLogData(size_t* length) {
+  *length = gLog.size();
+  return gLog.data();
+}
+
 void oResetAssertionLog() {
   gLog.clear();
   gDropped = 0;

@@ -16,6 +16,8 @@ inline constexpr size_t kAssertionLogCap = 64 * 1024;
 // lines dropped at the cap, if any.
 std::string loggedInfo();
 size_t oAssertionLinesDropped();
+// The stored lines in place, without copying: for the crash handler, which must not allocate.
+const char* oAssertionLogData(size_t* length);
 void oResetAssertionLog();
 
 #define oAssert(cond) \

@@ -1,7 +1,29 @@
 // Default user-facing effects, used until the host layer installs its own.
 #include "core/effects.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cstdio>
+
+extern char** environ;
+
+void oSpawnXdgOpen(const std::string& path) {
+  // An absolute path never starts with "-", so it cannot be taken for an option; anything else
+  // is made relative to the current folder explicitly.
+  std::string arg = (!path.empty() && path[0] == '/') ? path : "./" + path;
+  char program[] = "xdg-open";
+  char* argv[] = {program, arg.data(), nullptr};
+  pid_t pid;
+  if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+    fprintf(stderr, "quantora: cannot run xdg-open\n");
+    return;
+  }
+  int status;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
 
 namespace {
 oEffectHooks defaults() {
@@ -11,6 +33,9 @@ oEffectHooks defaults() {
     fprintf(stderr, "[alert %d] %s (%d)\n", dialogId, text ? text : "", code);
     return 1;
   };
+  h.fileChooser = [](const oFileChooserRequest&, std::string&, std::string&) { return false; };
+  h.openWithDesktop = oSpawnXdgOpen;
+  h.now = [] { return time(nullptr); };
   return h;
 }
 }  // namespace

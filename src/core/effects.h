@@ -1,9 +1,22 @@
-// User-facing effects (the beep, the standard alert dialogs) go through hooks, so that the
-// host layer can show them and tests can replace them with scripted answers.
+// User-facing effects (the beep, the standard alert dialogs, file choosers, handing a file to
+// the desktop) and the clock go through hooks, so that the host layer can show them and tests
+// can replace them with scripted answers.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
+#include <string>
+#include <vector>
+
+// What a file chooser is asked for.
+struct oFileChooserRequest {
+  bool save = false;              // a save chooser (else an open chooser)
+  std::string prompt;             // UTF-8
+  std::vector<std::string> patterns;  // "*.vnb" ...; empty means any file
+  std::string folder;             // proposed folder (absolute path, may be empty)
+  std::string name;               // proposed name (save choosers)
+};
 
 struct oEffectHooks {
   // The platform beep; duration in ticks.
@@ -12,13 +25,24 @@ struct oEffectHooks {
   std::function<int16_t(int16_t dialogId, int16_t code, const char* text)> alert;
   // Polls events during long work; raises 13091 when the user asked to cancel.
   std::function<void()> breath;
+  // Runs a file chooser; on confirm sets folder (absolute path) and name and returns true.
+  std::function<bool(const oFileChooserRequest& request, std::string& folder, std::string& name)>
+      fileChooser;
+  // Opens a file or folder (absolute path) with the application the desktop assigns to it.
+  std::function<void(const std::string& path)> openWithDesktop;
+  // The current time (seconds since 1970, UTC).
+  std::function<time_t()> now;
 };
 
 oEffectHooks& oEffects();
 // Back to the defaults: the beep writes a bell to standard error, an alert writes its text there
-// and answers 1, the breath does nothing.
+// and answers 1, the breath does nothing, a file chooser cancels, opening with the desktop runs
+// xdg-open, the clock is the system's.
 void oResetEffects();
 
 void oBeep(int16_t duration);
 // Lets events through during long work; may raise 13091 (user cancel).
 void oTakeABreath();
+// The default of openWithDesktop: runs "xdg-open" (found on PATH) with the path as its one
+// argument, never through a shell, and waits for it.
+void oSpawnXdgOpen(const std::string& path);

@@ -1,0 +1,211 @@
+// File streams.
+#include "core/file_streams.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/file_types.h"
+
+namespace {
+int16_t errnoCode() {
+  int e = errno;
+  return (e == 0 || e == -1) ? static_cast<int16_t>(-43) : static_cast<int16_t>(e);
+}
+}  // namespace
+
+oOFileStream* oNewOFileStream(const oFilename& target, bool binary) {
+  auto* s = new oOFileStream;
+  s->target = target;
+  oGetSafeSaveName(target, s->temporary);
+  s->replace = true;
+  int16_t code = oCatchError([&] { s->file = oFileOpen(s->temporary, binary ? "wbx" : "wtx"); });
+  if (code != 0) {
+    delete s;
+    // The user knows the target, not the hidden temporary.
+    oErrorAuxString(target.get_Cname());
+    oError(code);
+  }
+  // The replacement keeps the permissions of the file it replaces.
+  struct stat st;
+  if (stat(target.fullPath().c_str(), &st) == 0) (void)fchmod(fileno(s->file), st.st_mode & 07777);
+  return s;
+}
+
+oOFileStream::~oOFileStream() {
+  if (file) {
+    fclose(file);
+    file = nullptr;
+    unlink(temporary.fullPath().c_str());
+  }
+}
+
+void oOFileStream::checkNotFailed() {
+  if (failed_ != 0) oError(failed_);
+}
+
+void oOFileStream::fail() {
+  int16_t code = errnoCode();
+  if (file) {
+    fclose(file);
+    file = nullptr;
+    // An error of the deletion is of no interest: the write failure is what gets reported.
+    unlink(temporary.fullPath().c_str());
+  }
+  replace = false;
+  failed_ = code;
+  oErrorAuxString(target.get_Cname());
+  oError(code);
+}
+
+void oOFileStream::write(const void* bytes, size_t n) {
+  checkNotFailed();
+  if (n == 0) return;
+  errno = 0;
+  if (fwrite(bytes, 1, n, file) != n) fail();
+}
+
+void oOFileStream::putText(const char* text, int32_t length) {
+  checkNotFailed();
+  if (length <= 0) return;
+  const char* end = text + length;
+  const char* run = text;
+  for (const char* p = text; p < end; ++p) {
+    if (*p != '\r' && *p != '\n') continue;
+    write(run, static_cast<size_t>(p - run));
+    write("\n", 1);
+    run = p + 1;
+  }
+  write(run, static_cast<size_t>(end - run));
+  addToCount(length);
+}
+
+void oOFileStream::putString(const char* text) {
+  size_t n = strlen(text);
+  write(text, n);
+  addToCount(static_cast<int32_t>(n));
+}
+
+void oOFileStream::putChar(char c) {
+  write(&c, 1);
+  addToCount(1);
+}
+
+void oOFileStream::putF(const char* format, ...) {
+  checkNotFailed();
+  va_list args;
+  va_start(args, format);
+  errno = 0;
+  int n = vfprintf(file, format, args);
+  va_end(args);
+  if (n < 0) fail();
+  addToCount(n);
+}
+
+void oOFileStream::putBytes(const void* bytes, int32_t n) {
+  if (n <= 0) {
+    checkNotFailed();
+    return;
+  }
+  write(bytes, static_cast<size_t>(n));
+  addToCount(n);
+}
+
+void oOFileStream::close() {
+  // The stream is deleted however close ends.
+  struct Deleter {
+    oOFileStream* s;
+    ~Deleter() { delete s; }
+  } deleter{this};
+  checkNotFailed();
+  errno = 0;
+  // The data must be on disk before the rename makes it the target, or a crash could leave an
+  // empty target.
+  if (fflush(file) != 0 || fsync(fileno(file)) != 0) fail();
+  FILE* f = file;
+  file = nullptr;
+  if (fclose(f) != 0) {
+    unlink(temporary.fullPath().c_str());
+    failed_ = errnoCode();
+    oError(failed_);
+  }
+  if (!replace) {
+    unlink(temporary.fullPath().c_str());
+    return;
+  }
+  int16_t code = oCatchError([&] { oRenameReplace(target, temporary); });
+  if (code != 0) {
+    unlink(temporary.fullPath().c_str());
+    oError(code);
+  }
+}
+
+oIFileStream::~oIFileStream() {
+  if (file) fclose(file);
+}
+
+int oIFileStream::getChar() {
+  int c;
+  if (popPushedBack(c)) return c;
+  c = getc(file);
+  if (c == EOF) return -1;
+  if (c == '\r') {
+    int next = getc(file);
+    if (next != '\n' && next != EOF) ungetc(next, file);
+    return '\n';
+  }
+  return c;
+}
+
+void oIFileStream::getBinary(void* buffer, int32_t n, int32_t& got) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  got = 0;
+  int c;
+  while (got < n && popPushedBack(c)) out[got++] = static_cast<uint8_t>(c);
+  if (got < n) got += static_cast<int32_t>(fread(out + got, 1, static_cast<size_t>(n - got), file));
+}
+
+void oIFileStream::close() {
+  FILE* f = file;
+  file = nullptr;
+  delete this;
+  errno = 0;
+  if (f && fclose(f) != 0) oError(errnoCode());
+}
+
+int32_t oIFileStream::tell() {
+  off_t at = ftello(file);
+  if (at < 0) return 0;
+  at -= pushedCount;
+  if (at < 0) return 0;
+  return at > INT32_MAX ? INT32_MAX : static_cast<int32_t>(at);
+}
+
+void oIFileStream::seek(int32_t offset) {
+  pushedCount = 0;
+  fseeko(file, offset, SEEK_SET);
+}
+
+std::string oIFileStream::getAllBinaryData() {
+  std::string data;
+  int c;
+  while (popPushedBack(c)) data += static_cast<char>(c);
+  char piece[1024];
+  size_t n;
+  while ((n = fread(piece, 1, sizeof piece, file)) > 0) data.append(piece, n);
+  return data;
+}
+
+oIFileStream* oNewIFileStream(const oFilename& name) {
+  auto* s = new oIFileStream;
+  int16_t code = oCatchError([&] { s->file = oFileOpen(name, "rb"); });
+  if (code != 0) {
+    delete s;
+    oError(code);
+  }
+  return s;
+}

@@ -1,0 +1,267 @@
+// Embedded-picture records: writing and reading.
+#include "core/picture_records.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/errors.h"
+
+bool oufoWriteNative = true;
+bool oufoWritePNG = true;
+
+oPictureServices& oPictures() {
+  static oPictureServices services;
+  return services;
+}
+
+void oResetPictureServices() { oPictures() = oPictureServices(); }
+
+namespace {
+constexpr int32_t kTextLine = 60;      // characters of a text line
+constexpr int32_t kWordsPerLine = 12;  // base-85 groups of a data line (60 digits)
+// Pixels a size record may announce: 256 MiB at 4 bytes a pixel.
+constexpr int64_t kMaxPixels = 64 * 1024 * 1024;
+
+// Collects what a writer puts into one string (the text of a size record).
+class StringStream : public oOStream {
+ public:
+  std::string text;
+  void putText(const char* t, int32_t length) override {
+    if (length <= 0) return;
+    text.append(t, static_cast<size_t>(length));
+    addToCount(length);
+  }
+};
+
+void putSeparator(oOStream* stream, const std::string& separator) {
+  stream->putText(separator.data(), static_cast<int32_t>(separator.size()));
+}
+
+int32_t wordsFor(int32_t bytes) { return bytes / 4 + (bytes % 4 != 0); }
+
+void pictProc(oUFOReadState& state, const uint8_t* data, int32_t length) {
+  if (state.picture == nullptr && oPictures().pictHandle)
+    oPictures().pictHandle(&state.picture, data, length);
+}
+
+void movieProc(oUFOReadState& state, const uint8_t* data, int32_t length) {
+  if (state.picture == nullptr) oError(kErrBadData);
+  if (oPictures().movieHandle) oPictures().movieHandle(&state.picture, data, length);
+}
+}  // namespace
+
+const oUFOReadHandler oUFOReadHandlers[5] = {
+    {'1', false, false, oUFO1Handler}, {'2', true, false, oUFO2Handler},
+    {'3', true, true, oUFO3Handler},   {'p', true, true, pictProc},
+    {'q', true, true, movieProc},
+};
+
+void oWriteUFOTextual(oOStream* stream, const std::string& separator, char letter,
+                      const char* text, int32_t length) {
+  if (length < 0) length = 0;
+  putSeparator(stream, separator);
+  stream->putChar(letter);
+  stream->putInt(length);
+  stream->putInt(length);
+  putSeparator(stream, separator);
+  for (int32_t at = 0; at < length; at += kTextLine) {
+    if (at > 0) putSeparator(stream, separator);
+    stream->putText(text + at, std::min(kTextLine, length - at));
+  }
+}
+
+void oWriteUFOBinary(oOStream* stream, const std::string& separator, char letter,
+                     const uint8_t* bytes, int32_t length, bool bigEndian) {
+  if (length < 0) length = 0;
+  // A reader refuses anything larger, so it is never written.
+  if (length > kMaxUFORecordBytes) oError(kErrBadData);
+  int32_t words = wordsFor(length);
+  putSeparator(stream, separator);
+  stream->putChar(letter);
+  stream->putInt(5 * words);
+  stream->putInt(length);
+  putSeparator(stream, separator);
+  for (int32_t w = 0; w < words; ++w) {
+    uint8_t b[4] = {0, 0, 0, 0};  // a last partial word is padded with zeros
+    for (int32_t i = 0; i < 4 && 4 * w + i < length; ++i) b[i] = bytes[4 * w + i];
+    uint32_t value = bigEndian ? (uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 |
+                                  uint32_t{b[2]} << 8 | b[3])
+                               : (uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 |
+                                  uint32_t{b[1]} << 8 | b[0]);
+    char digits[5];
+    for (int d = 4; d >= 0; --d) {
+      digits[d] = static_cast<char>(value % 85 + 33);
+      value /= 85;
+    }
+    if (w > 0 && w % kWordsPerLine == 0) putSeparator(stream, separator);
+    stream->putText(digits, 5);
+  }
+}
+
+namespace {
+// The size record, then the PNG form. A failure to make the PNG only leaves it out.
+void writeAlsoBitmap(oOStream* stream, const std::string& separator, mUFO* picture) {
+  oUFOInfo info;
+  if (oPictures().getInfo) info = oPictures().getInfo(picture);
+  StringStream size;
+  size.putInt(info.width);
+  size.putInt(info.height);
+  size.putInt(-1);
+  size.putInt(-1);
+  size.putInt(-1);
+  oWriteUFOTextual(stream, separator, '1', size.text.data(),
+                   static_cast<int32_t>(size.text.size()));
+  if (!oufoWritePNG || !oPictures().encodePNG) return;
+  std::string png;
+  // Only making the PNG is allowed to fail quietly; a failing stream still reports.
+  int16_t code = oCatchError([&] { png = oPictures().encodePNG(picture, info.width, info.height); });
+  if (code != 0 || png.empty() || png.size() > static_cast<size_t>(kMaxUFORecordBytes)) return;
+  oWriteUFOBinary(stream, separator, '3', reinterpret_cast<const uint8_t*>(png.data()),
+                  static_cast<int32_t>(png.size()), true);
+}
+}  // namespace
+
+void oWriteUFO(oOStream* stream, const char* lineBreak, mUFO* picture) {
+  std::string separator = std::string("|") + (lineBreak ? lineBreak : "") + "|";
+  if (oufoWriteNative && oPictures().writeComponents)
+    oPictures().writeComponents(stream, separator, picture);
+  writeAlsoBitmap(stream, separator, picture);
+  putSeparator(stream, separator);
+  stream->putChar('9');
+}
+
+void oUFO1Handler(oUFOReadState& state, const uint8_t* data, int32_t length) {
+  if (state.picture) return;
+  oIMemoryStream text(data, length);
+  int32_t width = text.getInt();
+  int32_t height = text.getInt();
+  for (int i = 0; i < 3; ++i) text.getInt();
+  if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxPixels) oError(kErrBadData);
+  state.width = width;
+  state.height = height;
+}
+
+void oUFO2Handler(oUFOReadState& state, const uint8_t* data, int32_t length) {
+  if (state.picture) return;
+  if (state.width <= 0 || state.height <= 0) oError(kErrBadData);
+  if (int64_t{state.width} * state.height * 2 > length) oError(kErrBadData);
+  if (oPictures().fromPixels16) state.picture = oPictures().fromPixels16(data, state.width, state.height);
+}
+
+void oUFO3Handler(oUFOReadState& state, const uint8_t* data, int32_t length) {
+  if (state.picture) return;
+  if (state.width <= 0 || state.height <= 0) oError(kErrBadData);
+  // Printing resolution: twice the screen's, in units per 16 points, never below one a point.
+  int32_t sixteenPoints = std::max<int32_t>(16, (oPictures().screenDpi * 2 + 4) / 9);
+  if (oPictures().fromPNG)
+    state.picture = oPictures().fromPNG(data, length, state.width, state.height, sixteenPoints);
+}
+
+namespace {
+// The rest of a separator after its opening "|".
+void skipSeparator(oIStream* stream) { stream->skipToChar('|'); }
+
+// One base-85 word: the first digit may follow separators and other non-digits.
+uint32_t readWord(oIStream* stream) {
+  int c;
+  for (;;) {
+    c = stream->getChar();
+    if (c < 0) oError(kErrBadData);
+    if (c == '|') {
+      skipSeparator(stream);
+      continue;
+    }
+    if (c >= '!' && c <= 'y') break;
+  }
+  uint64_t value = 0;
+  for (int d = 0; d < 5; ++d) {
+    if (d > 0) c = stream->getChar();
+    if (c < '!' || c > 'u') oError(kErrBadData);
+    value = value * 85 + static_cast<uint64_t>(c - 33);
+  }
+  if (value > 0xFFFFFFFFu) oError(kErrBadData);
+  return static_cast<uint32_t>(value);
+}
+
+// Skips a record of an unknown letter by its character count. False when the data ends or a
+// character of 128 or more comes first, which ends the picture.
+bool skipRecord(oIStream* stream, int32_t count) {
+  while (count > 0) {
+    int c = stream->getChar();
+    if (c < 0 || c >= 128) return false;
+    if (c == '|') {
+      skipSeparator(stream);
+    } else if (c >= 33 && c <= 126) {
+      --count;
+    }
+  }
+  return true;
+}
+
+void readRecords(oIStream* stream, oUFOReadState& state) {
+  for (;;) {
+    int c = stream->getChar();
+    if (c == '|') {
+      skipSeparator(stream);
+      continue;
+    }
+    if (c == '9' || c < 0 || c >= 128) break;
+    const oUFOReadHandler* handler = nullptr;
+    for (const oUFOReadHandler& h : oUFOReadHandlers)
+      if (h.letter == c) handler = &h;
+    int32_t a = stream->getInt();
+    int32_t b = stream->getInt();
+    if (!handler) {
+      if (a < 0) oError(kErrBadData);
+      if (!skipRecord(stream, a)) break;
+      continue;
+    }
+    // Sizes come from outside text: check them before anything is allocated.
+    if (b < 0 || b > kMaxUFORecordBytes) oError(kErrBadData);
+    if (a != (handler->binary ? 5 * wordsFor(b) : b)) oError(kErrBadData);
+    std::vector<uint8_t> data;
+    if (handler->binary) {
+      int32_t words = wordsFor(b);
+      data.resize(static_cast<size_t>(words) * 4);
+      for (int32_t w = 0; w < words; ++w) {
+        uint32_t v = readWord(stream);
+        uint8_t* out = &data[static_cast<size_t>(w) * 4];
+        if (handler->bigEndian) {
+          out[0] = static_cast<uint8_t>(v >> 24);
+          out[1] = static_cast<uint8_t>(v >> 16);
+          out[2] = static_cast<uint8_t>(v >> 8);
+          out[3] = static_cast<uint8_t>(v);
+        } else {
+          out[0] = static_cast<uint8_t>(v);
+          out[1] = static_cast<uint8_t>(v >> 8);
+          out[2] = static_cast<uint8_t>(v >> 16);
+          out[3] = static_cast<uint8_t>(v >> 24);
+        }
+      }
+    } else {
+      data.resize(static_cast<size_t>(a));
+      for (int32_t i = 0; i < a;) {
+        int ch = stream->getChar();
+        if (ch < 0) oError(kErrBadData);
+        if (ch == '|') {
+          skipSeparator(stream);
+          continue;
+        }
+        data[static_cast<size_t>(i++)] = static_cast<uint8_t>(ch);
+      }
+    }
+    handler->proc(state, data.data(), b);
+  }
+  if (state.picture == nullptr) oError(kErrBadData);
+}
+}  // namespace
+
+mUFO* oReadUFO(oIStream* stream) {
+  oUFOReadState state;
+  int16_t code = oCatchError([&] { readRecords(stream, state); });
+  if (code != 0) {
+    if (state.picture && oPictures().dispose) oPictures().dispose(state.picture);
+    oError(code);
+  }
+  return state.picture;
+}

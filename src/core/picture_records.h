@@ -1,0 +1,89 @@
+// Embedded-picture records: a picture inside a text encoding travels as a run of printable
+// records (a size record, the native picture and movie, a PNG form), split into lines that the
+// encoding's line breaks pass through unharmed. A reader takes the first form it can build.
+// The picture object itself and the services that draw, encode and decode it belong to the
+// graphics layer, which fills oPictureServices at start-up.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/input_streams.h"
+#include "core/output_streams.h"
+
+struct mUFO;  // the embedded-picture object of the graphics layer
+
+struct oUFOInfo {
+  int32_t width = 0, height = 0, descent = 0, depth = 0, layout = 0;
+};
+
+struct oPictureServices {
+  // Width, height, descent, depth and layout of a picture.
+  std::function<oUFOInfo(mUFO* picture)> getInfo;
+  // Writes the native records ("p", and "q" for a movie) through oWriteUFOBinary.
+  std::function<void(oOStream* stream, const std::string& separator, mUFO* picture)>
+      writeComponents;
+  // Draws the picture into a width x height pixel map and encodes it as PNG with an empty text
+  // chunk. May raise.
+  std::function<std::string(mUFO* picture, int32_t width, int32_t height)> encodePNG;
+  // Builds a picture from its native record when *place is still null ("p").
+  std::function<void(mUFO** place, const uint8_t* data, int32_t length)> pictHandle;
+  // Attaches movie data to the picture already built ("q"); raises 13136 when there is none.
+  std::function<void(mUFO** place, const uint8_t* data, int32_t length)> movieHandle;
+  // A picture from 16-bit pixels, rows of width pixels, each as stored (low byte first).
+  std::function<mUFO*(const uint8_t* pixels, int32_t width, int32_t height)> fromPixels16;
+  // A picture from PNG data, decoded into a width x height pixel map; sixteenPoints is the
+  // number of device units per 16 points. May raise.
+  std::function<mUFO*(const uint8_t* png, int32_t length, int32_t width, int32_t height,
+                      int32_t sixteenPoints)>
+      fromPNG;
+  std::function<void(mUFO* picture)> dispose;
+  // The toolkit's screen resolution in dots per inch.
+  int32_t screenDpi = 96;
+};
+
+oPictureServices& oPictures();
+void oResetPictureServices();
+
+// Which records oWriteUFO writes; both on by default.
+extern bool oufoWriteNative;
+extern bool oufoWritePNG;
+
+// Writes every record of the picture, with "|" + lineBreak + "|" as separator, then the end.
+void oWriteUFO(oOStream* stream, const char* lineBreak, mUFO* picture);
+// One text record: at most 60 characters a line.
+void oWriteUFOTextual(oOStream* stream, const std::string& separator, char letter,
+                      const char* text, int32_t length);
+// One base-85 record: 5 digits per 32-bit word, 12 words a line; words are read big-endian
+// from the bytes, or as stored (low byte first) when bigEndian is false.
+void oWriteUFOBinary(oOStream* stream, const std::string& separator, char letter,
+                     const uint8_t* bytes, int32_t length, bool bigEndian);
+
+// State of one read: the picture being built and the size from the "1" record.
+struct oUFOReadState {
+  mUFO* picture = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+using oUFOReadProc = void (*)(oUFOReadState& state, const uint8_t* data, int32_t length);
+struct oUFOReadHandler {
+  char letter;
+  bool binary;
+  bool bigEndian;
+  oUFOReadProc proc;
+};
+extern const oUFOReadHandler oUFOReadHandlers[5];
+
+void oUFO1Handler(oUFOReadState& state, const uint8_t* data, int32_t length);
+void oUFO2Handler(oUFOReadState& state, const uint8_t* data, int32_t length);
+void oUFO3Handler(oUFOReadState& state, const uint8_t* data, int32_t length);
+
+// The largest record accepted from outside text.
+inline constexpr int32_t kMaxUFORecordBytes = 256 * 1024 * 1024;
+
+// Reads records up to and including the end record and returns the picture built. Malformed
+// records, sizes out of range, no picture by the end and a movie before any picture raise
+// 13136; nothing read so far is kept.
+mUFO* oReadUFO(oIStream* stream);
