@@ -398,8 +398,7 @@ enum Why : uint8_t {
   kSeries,       // a truncated series: sampled where its next terms are below the tolerance
   kRegime,       // holds only for signs or sizes of its constants (or of x) it does not state
   kUnreachable,  // fails only where the pattern cannot match (m/2 with m = 2 folds to 1)
-  kDegenerate,   // divides by zero where its constants coincide or an exponent is 2 (to mend)
-  kToMend,       // a fault of the table: no row, or not every row, is an antiderivative
+  kDegenerate,   // divides by zero where its constants coincide or an exponent is 2: to mend
 };
 
 struct Exception {
@@ -410,7 +409,7 @@ struct Exception {
 
 // The rows that do not hold at every sample, each with the regime in which it is checked. The
 // regimes were found by the report below and are the first of its candidates that holds; a
-// regime marked kToMend or kDegenerate states where the row holds now, not where it should.
+// regime marked kDegenerate states where the row holds now, not where it should.
 const Exception kExceptions[] = {
     {2, "abs(x) < 1/4", kSeries},
     {3, "abs(x) < 1/4", kSeries},
@@ -420,14 +419,9 @@ const Exception kExceptions[] = {
     {30, "abs(x) < 1/4", kSeries},
     {31, "abs(x) < 1/4", kSeries},
     {32, "abs(x) < 1/4", kSeries},
-    {44, "a^2 <> b^2", kToMend},
     {46, "b^2 <> c^2", kDegenerate},
-    {75, "a^2 <> b^2", kToMend},
     {76, "b^2 <> c^2", kDegenerate},
-    {101, "b^2 <> c^2", kToMend},
     {102, "b^2 <> c^2", kDegenerate},
-    {103, "b^2 <> c^2", kToMend},
-    {104, "b^2 <> c^2", kToMend},
     {110, "b^2 <> c^2", kDegenerate},
     {111, "a^2 <> 1", kDegenerate},
     {196, "a > 0", kRegime},
@@ -437,7 +431,6 @@ const Exception kExceptions[] = {
     {212, "a^2 <> 1", kDegenerate},
     {214, "a > 0", kRegime},
     {216, "a > 0", kRegime},
-    {223, "a < 0", kToMend},
     {227, "b > 0 and c > 0", kRegime},
     {228, "b > 0", kRegime},
     {229, "b > 0", kRegime},
@@ -457,13 +450,8 @@ const Exception kExceptions[] = {
     {310, "b^2 <> c^2", kDegenerate},
     {352, "b > 0", kRegime},
     {354, "b > 0", kRegime},
-    {355, "never", kToMend},
     {356, "b > 0", kRegime},
     {357, "b > 0", kRegime},
-    {361, "never", kToMend},
-    {397, "a^2 <> b^2", kToMend},
-    {405, "never", kToMend},
-    {407, "never", kToMend},
     {416, "a > 0 and b > 0", kRegime},
     {417, "b > 0", kRegime},
     {418, "a > 0", kRegime},
@@ -472,14 +460,12 @@ const Exception kExceptions[] = {
     {421, "a > 0", kRegime},
     {422, "a > 0 and b > 0", kRegime},
     {434, "a > 0", kRegime},
-    {436, "never", kToMend},
     {437, "a > 0", kRegime},
     {438, "a > 0", kRegime},
     {440, "a > 0", kRegime},
     {442, "a > 0", kRegime},
     {443, "a > 0", kRegime},
     {444, "a > 0", kRegime},
-    {445, "never", kToMend},
     {446, "a > 0", kRegime},
     {454, "a > 0", kRegime},
     {456, "a > 0", kRegime},
@@ -543,8 +529,6 @@ const Exception kExceptions[] = {
     {962, "c > 0", kRegime},
     {970, "a > 0", kRegime},
     {971, "a > 0", kRegime},
-    {1070, "b > 0", kToMend},
-    {1071, "a^2 > 1", kToMend},
     {1075, "a > 0", kRegime},
     {1081, "b > 0", kRegime},
     {1082, "b > 0", kRegime},
@@ -558,7 +542,6 @@ const Exception kExceptions[] = {
     {1094, "a < 0 and n > 2", kDegenerate},
     {1095, "a > 0", kRegime},
     {1096, "a > 0", kRegime},
-    {1097, "never", kToMend},
     {1099, "a > 0", kRegime},
     {1101, "a > 0", kRegime},
     {1102, "a > 0", kRegime},
@@ -573,14 +556,11 @@ const Exception kExceptions[] = {
     {1144, "b^2 <> c^2", kDegenerate},
     {1145, "a^2 <> 1", kDegenerate},
     {1152, "a > 0", kRegime},
-    {1153, "never", kToMend},
     {1154, "a > 0 and x > 0", kRegime},
     {1156, "a > 0", kRegime},
     {1157, "a > 0", kRegime},
     {1158, "a > 0", kRegime},
     {1159, "a > 0", kRegime},
-    {1160, "never", kToMend},
-    {1162, "never", kToMend},
     {1216, "a^2 <> b^2", kDegenerate},
     {1219, "a^2 <> b^2", kDegenerate},
     {1220, "a^2 <> b^2", kDegenerate},
@@ -601,14 +581,9 @@ const Exception kExceptions[] = {
     {1258, "a < 0", kRegime},
     {1259, "a > 0 and g < 0", kRegime},
     {1260, "a > 0 and g < 0", kRegime},
-    {1261, "b > 0 and b*f + -a*g < 0", kToMend},
     {1262, "b > 0 and f < 0", kRegime},
     {1263, "b > 0 and x^2 < a", kRegime},
     {1264, "b > 0 and x > 0", kRegime},
-    {1269, "never", kToMend},
-    {1270, "never", kToMend},
-    {1271, "never", kToMend},
-    {1272, "never", kToMend},
     {1273, "b > 0 and a^2 > b^2", kRegime},
     {1274, "b > 0 and a < 0", kRegime},
     {1275, "b > 0 and f < 0", kRegime},
@@ -624,7 +599,6 @@ const Exception kExceptions[] = {
     {1307, "a > 0", kRegime},
     {1310, "a > 0", kRegime},
     {1313, "a > 0", kRegime},
-    {1316, "x > 0 and x^2 < a", kToMend},
     {1324, "a > 0", kRegime},
     {1327, "a > 0", kRegime},
     {1332, "a > 0", kRegime},
