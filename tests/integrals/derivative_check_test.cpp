@@ -8,6 +8,7 @@
 // derivative is unaffected by the constant that such a branch adds.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -138,7 +139,8 @@ struct NoValue {};
 struct Unjudgeable {};
 
 struct Sample {
-  std::map<char, cd> letters;
+  std::array<cd, 128> letters;   // by letter; NaN for a letter the sample does not bind
+  Sample() { letters.fill(cd(NAN, 0)); }
   double x = 0;
 };
 
@@ -229,8 +231,7 @@ class Evaluator {
       case 'D': return K(kI);
       default: break;
     }
-    auto it = s_.letters.find(c);
-    return it == s_.letters.end() ? K(NAN) : K(it->second);
+    return K(s_.letters[static_cast<uint8_t>(c) & 127]);
   }
 
  public:
@@ -259,8 +260,8 @@ bool Finite(cd c) { return std::isfinite(c.real()) && std::isfinite(c.imag()); }
 
 // The constants of the samples. Twelve sets in general position take the letters through
 // every sign pattern of a, b and c (and mixed signs of d, f, g) with magnitudes that are all
-// different and none 1; six more make the equalities of conditions hold (a = b, a = -b,
-// b^2 = 4ac, c = b, c = -b, a = 1, b = -1) where rows have rows or divisions of their own.
+// different and none 1; eight more each make one equality hold (a = b, a = -b, b^2 = 4ac,
+// c = b, c = -b, a = 1, b = -1, bf = ag) where rows have rows or divisions of their own.
 std::vector<std::map<char, double>> MakeConstantSets() {
   const double mags[] = {0.35, 0.7, 1.3, 1.9, 2.6, 0.45, 3.1, 0.55, 1.15, 2.2, 0.8, 1.6};
   const char letters[] = {'a', 'b', 'c', 'd', 'f', 'g'};
@@ -275,12 +276,18 @@ std::vector<std::map<char, double>> MakeConstantSets() {
     }
     sets.push_back(s);
   }
-  sets.push_back({{'a', 1}, {'b', 2}, {'c', 1}, {'d', 1}, {'f', 1}, {'g', 1}});
-  sets.push_back({{'a', 1.5}, {'b', 1.5}, {'c', 1.5}, {'d', 1.5}, {'f', 1.5}, {'g', 1.5}});
-  sets.push_back({{'a', 1.5}, {'b', -1.5}, {'c', -1.5}, {'d', 1.5}, {'f', -1.5}, {'g', 1.5}});
-  sets.push_back({{'a', -0.6}, {'b', 0.6}, {'c', 0.6}, {'d', -2}, {'f', 0.5}, {'g', -0.6}});
-  sets.push_back({{'a', 0.8}, {'b', 1.2}, {'c', -1.2}, {'d', 0.9}, {'f', 2.1}, {'g', -0.7}});
-  sets.push_back({{'a', -1.3}, {'b', -1}, {'c', 1}, {'d', 0.6}, {'f', -0.4}, {'g', 2.4}});
+  // Each of these makes one equality hold and keeps the other constants apart.
+  const std::map<char, double> special[] = {
+      {{'a', 1.5}, {'b', 1.5}, {'c', 0.7}, {'d', 2.3}, {'f', 0.45}, {'g', 1.9}},   // a = b
+      {{'a', 1.5}, {'b', -1.5}, {'c', 0.7}, {'d', 2.3}, {'f', 0.45}, {'g', 1.9}},  // a = -b
+      {{'a', 0.5}, {'b', 3}, {'c', 4.5}, {'d', 0.7}, {'f', 1.9}, {'g', 0.35}},     // b^2 = 4ac
+      {{'a', 0.7}, {'b', 1.3}, {'c', 1.3}, {'d', 2.3}, {'f', 0.45}, {'g', 1.9}},   // c = b
+      {{'a', 0.8}, {'b', 1.2}, {'c', -1.2}, {'d', 0.9}, {'f', 2.1}, {'g', -0.7}},  // c = -b
+      {{'a', 1}, {'b', 0.7}, {'c', 2.1}, {'d', 0.45}, {'f', 1.9}, {'g', 0.35}},    // a = 1
+      {{'a', -1.3}, {'b', -1}, {'c', 0.6}, {'d', 2.3}, {'f', -0.4}, {'g', 2.4}},   // b = -1
+      {{'a', 0.8}, {'b', 1.7}, {'c', 0.6}, {'d', 2.2}, {'f', 0.8}, {'g', 1.7}},    // bf = ag
+  };
+  for (const auto& s : special) sets.push_back(s);
   return sets;
 }
 const std::vector<std::map<char, double>> kConstantSets = MakeConstantSets();
@@ -353,7 +360,7 @@ Outcome Check(int32_t number, const Regime& regime = Regime()) {
     for (auto [m, n] : kIntegerPairs) {
       for (double x : kXs) {
         Sample s;
-        for (auto [c, v] : consts) s.letters[c] = v;
+        for (auto [c, v] : consts) s.letters[static_cast<size_t>(c)] = v;
         s.letters['m'] = m;
         s.letters['n'] = n;
         s.x = x;
@@ -397,7 +404,8 @@ Outcome Check(int32_t number, const Regime& regime = Regime()) {
 enum Why : uint8_t {
   kSeries,       // a truncated series: sampled where its next terms are below the tolerance
   kRegime,       // holds only for signs or sizes of its constants (or of x) it does not state
-  kUnreachable,  // fails only where the pattern cannot match (m/2 with m = 2 folds to 1)
+  kUnreachable,  // fails only where the pattern cannot match: for an even n the simplifier has
+                 // made n/2 a whole number before the search, so n/2 meets odd n only
   kDegenerate,   // divides by zero where its constants coincide or an exponent is 2: to mend
 };
 
@@ -419,16 +427,14 @@ const Exception kExceptions[] = {
     {30, "abs(x) < 1/4", kSeries},
     {31, "abs(x) < 1/4", kSeries},
     {32, "abs(x) < 1/4", kSeries},
-    {46, "b^2 <> c^2", kDegenerate},
-    {76, "b^2 <> c^2", kDegenerate},
-    {102, "b^2 <> c^2", kDegenerate},
-    {110, "b^2 <> c^2", kDegenerate},
+    {46, "b^2 <> 1", kDegenerate},
+    {76, "b^2 <> 1", kDegenerate},
+    {102, "b^2 <> 1", kDegenerate},
+    {110, "b^2 <> 1", kDegenerate},
     {111, "a^2 <> 1", kDegenerate},
     {196, "a > 0", kRegime},
-    {206, "b^2 < 4*a*c", kRegime},
+    {206, "a > 0", kRegime},
     {208, "b^2 < 4*a*c", kRegime},
-    {210, "a^2 <> 1", kDegenerate},
-    {212, "a^2 <> 1", kDegenerate},
     {214, "a > 0", kRegime},
     {216, "a > 0", kRegime},
     {227, "b > 0 and c > 0", kRegime},
@@ -442,12 +448,12 @@ const Exception kExceptions[] = {
     {235, "b > 0", kRegime},
     {236, "c > 0", kRegime},
     {237, "b > 0", kRegime},
-    {301, "c > 0", kRegime},
+    {301, "a > 0 and b > 0", kRegime},
     {302, "b > 0", kRegime},
     {307, "b^2 <> c^2", kDegenerate},
-    {308, "b^2 <> c^2", kDegenerate},
+    {308, "b^2 <> 1", kDegenerate},
     {309, "b^2 <> c^2", kDegenerate},
-    {310, "b^2 <> c^2", kDegenerate},
+    {310, "b^2 <> 1", kDegenerate},
     {352, "b > 0", kRegime},
     {354, "b > 0", kRegime},
     {356, "b > 0", kRegime},
@@ -486,19 +492,16 @@ const Exception kExceptions[] = {
     {632, "a > 0 and b > 0", kRegime},
     {800, "a^2 <> b^2", kDegenerate},
     {802, "a^2 <> 1", kDegenerate},
-    {803, "b^2 <> c^2", kDegenerate},
+    {803, "b^2 <> 1", kDegenerate},
     {804, "a^2 <> b^2", kDegenerate},
-    {805, "c < 0", kRegime},
     {807, "a^2 <> 1", kDegenerate},
-    {810, "a^2 > b^2", kRegime},
-    {811, "a^2 > b^2", kRegime},
-    {826, "b > 0 and b^2 > 1", kRegime},
+    {826, "b > 0 and d < 0", kRegime},
     {827, "a > 0 and f < 0", kRegime},
     {828, "a > 0 and b > 0", kRegime},
     {831, "b^2 < 1", kRegime},
     {832, "a > 0 and f < 0", kRegime},
     {833, "a > 0 and b^2 < 1", kRegime},
-    {834, "b > 0 and b^2 > 1", kRegime},
+    {834, "b > 0 and d < 0", kRegime},
     {835, "a^2 < 1", kRegime},
     {836, "b > 0 and c < 0", kRegime},
     {839, "a > 0", kRegime},
@@ -512,13 +515,11 @@ const Exception kExceptions[] = {
     {893, "a > 0", kRegime},
     {895, "a > 0", kRegime},
     {896, "b^2 < 4*a*c", kRegime},
-    {898, "a^2 <> 1", kDegenerate},
     {903, "a > 0", kRegime},
     {904, "a > 0", kRegime},
     {906, "a > 0", kRegime},
     {908, "a > 0", kRegime},
     {914, "a > 0", kRegime},
-    {917, "a^2 <> 1", kDegenerate},
     {918, "b^2 < 4*a*c", kRegime},
     {921, "a > 0", kRegime},
     {925, "c > 0", kRegime},
@@ -536,10 +537,10 @@ const Exception kExceptions[] = {
     {1085, "a > 0", kRegime},
     {1086, "a > 0", kRegime},
     {1087, "a > 0", kRegime},
-    {1091, "a < 0", kRegime},
-    {1092, "a < 0 and n > 2", kDegenerate},
-    {1093, "a < 0", kRegime},
-    {1094, "a < 0 and n > 2", kDegenerate},
+    {1091, "(-1)^n < 0", kUnreachable},
+    {1092, "(-1)^n < 0", kUnreachable},
+    {1093, "(-1)^n < 0", kUnreachable},
+    {1094, "(-1)^n < 0", kUnreachable},
     {1095, "a > 0", kRegime},
     {1096, "a > 0", kRegime},
     {1099, "a > 0", kRegime},
@@ -547,13 +548,13 @@ const Exception kExceptions[] = {
     {1102, "a > 0", kRegime},
     {1103, "a > 0", kRegime},
     {1105, "a > 0 and x > 0", kRegime},
-    {1107, "b^2 <> c^2", kDegenerate},
+    {1107, "b^2 <> 1", kDegenerate},
     {1108, "a^2 <> 1", kDegenerate},
     {1109, "a^2 <> b^2", kDegenerate},
     {1110, "a^2 <> b^2", kDegenerate},
-    {1141, "b^2 <> c^2", kDegenerate},
+    {1141, "b^2 <> 1", kDegenerate},
     {1142, "a^2 <> 1", kDegenerate},
-    {1144, "b^2 <> c^2", kDegenerate},
+    {1144, "b^2 <> 1", kDegenerate},
     {1145, "a^2 <> 1", kDegenerate},
     {1152, "a > 0", kRegime},
     {1154, "a > 0 and x > 0", kRegime},
@@ -561,30 +562,30 @@ const Exception kExceptions[] = {
     {1157, "a > 0", kRegime},
     {1158, "a > 0", kRegime},
     {1159, "a > 0", kRegime},
-    {1216, "a^2 <> b^2", kDegenerate},
-    {1219, "a^2 <> b^2", kDegenerate},
-    {1220, "a^2 <> b^2", kDegenerate},
-    {1221, "a^2 <> b^2", kDegenerate},
-    {1224, "a^2 <> b^2", kDegenerate},
-    {1225, "a^2 <> b^2", kDegenerate},
-    {1226, "a^2 <> b^2", kDegenerate},
-    {1229, "a^2 <> b^2", kDegenerate},
-    {1230, "a^2 <> b^2", kDegenerate},
-    {1233, "a^2 <> b^2", kDegenerate},
-    {1244, "m > 2", kUnreachable},
-    {1247, "m > 2", kUnreachable},
-    {1249, "f > 0 and a^2 < b^2", kRegime},
+    {1216, "b*f <> a*g", kDegenerate},
+    {1219, "b*f <> a*g", kDegenerate},
+    {1220, "b*f <> a*g", kDegenerate},
+    {1221, "b*f <> a*g", kDegenerate},
+    {1224, "b*f <> a*g", kDegenerate},
+    {1225, "b*f <> a*g", kDegenerate},
+    {1226, "b*f <> a*g", kDegenerate},
+    {1229, "b*f <> a*g", kDegenerate},
+    {1230, "b*f <> a*g", kDegenerate},
+    {1233, "b*f <> a*g", kDegenerate},
+    {1244, "(-1)^m < 0", kUnreachable},
+    {1247, "(-1)^m < 0", kUnreachable},
+    {1249, "b > 0 and d < 0", kRegime},
     {1250, "a > 0 and g < 0", kRegime},
     {1251, "a < 0", kRegime},
     {1252, "a > 0 and g < 0", kRegime},
-    {1257, "f > 0 and a^2 < b^2", kRegime},
+    {1257, "b > 0 and d < 0", kRegime},
     {1258, "a < 0", kRegime},
     {1259, "a > 0 and g < 0", kRegime},
     {1260, "a > 0 and g < 0", kRegime},
     {1262, "b > 0 and f < 0", kRegime},
     {1263, "b > 0 and x^2 < a", kRegime},
     {1264, "b > 0 and x > 0", kRegime},
-    {1273, "b > 0 and a^2 > b^2", kRegime},
+    {1273, "b > 0 and d < 0", kRegime},
     {1274, "b > 0 and a < 0", kRegime},
     {1275, "b > 0 and f < 0", kRegime},
     {1276, "b > 0 and x > 0", kRegime},
@@ -651,8 +652,8 @@ TEST(IntegralDerivativeCheck, EveryExceptionIsNeeded) {
 TEST(IntegralDerivativeCheck, Report) {
   if (!std::getenv("QUANTORA_INTEGRAL_REPORT")) GTEST_SKIP();
   // Candidates from the plainest to the most particular; the first that works is reported.
-  std::vector<std::string> singles = {"a^2 <> 1", "a^2 <> b^2", "b^2 <> c^2", "b^2 <> 4*a*c",
-                                      "b <> g", "b*f <> a*g", "b^2 <> 1"};
+  std::vector<std::string> singles = {"b*f <> a*g", "b <> g",   "b^2 <> c^2", "b^2 <> 4*a*c",
+                                      "a^2 <> 1",   "b^2 <> 1", "a^2 <> b^2"};
   for (const char* l : {"a", "b", "c", "d", "f", "g"}) singles.push_back(std::string(l) + " > 0");
   for (const char* l : {"a", "b", "c", "d", "f", "g"}) singles.push_back(std::string(l) + " < 0");
   for (const char* c : {"x > 0", "x < 0", "n > 2", "m > 2", "c^2 <> 1", "a^2 > 1",
