@@ -2,6 +2,7 @@
 #include "typeset/zone.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 void oZeroZone(oZone* z) {
@@ -95,4 +96,11 @@ void oRotateZone(int32_t angle, oZone* z) {
   oRotateCoords(angle, &z->right, &z->bottom);
   if (z->left > z->right) std::swap(z->left, z->right);
   if (z->top > z->bottom) std::swap(z->top, z->bottom);
+}
+
+int32_t oRoundToUnits(double x) {
+  if (!(x == x)) return 0;
+  if (x >= 2147483647.0) return INT32_MAX;
+  if (x <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(x < 0 ? x - 0.5 : x + 0.5);
 }

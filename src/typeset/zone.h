@@ -53,3 +53,8 @@ void oTrimZone(oZone* z, const oPoint* p, const oZone* obstacle);
 void oRotateCoords(int32_t angle, int32_t* h, int32_t* v);
 // Turns the corners (left, top) and (right, bottom), then orders them; math and base unchanged.
 void oRotateZone(int32_t angle, oZone* z);
+
+// A double in device units rounded to the nearest integer (halves away from zero); NaN gives 0
+// and values beyond the 32-bit range give the nearest limit. Every conversion of a measured
+// double to a coordinate goes through here.
+int32_t oRoundToUnits(double x);
