@@ -76,6 +76,12 @@ class oNativePort : public oGraphPort {
   void integralSign(const oZone* z, int32_t step, int32_t count, int32_t flags,
                     int32_t thickness, int32_t angle) override;
   void paintHorn(const oZone* z, int32_t thickness, int32_t quadrant, uint8_t lying) override;
+  // Pixmap copies (defined with the pixmaps).
+  void savePix(int32_t h, int32_t v, oPixMap* pm) override;
+  void restorePix(int32_t h, int32_t v, oPixMap* pm) override;
+  void restoreStretch(const oZone* z, oPixMap* pm, oStretchMode m) override;
+  void restoreColorize(int32_t h, int32_t v, oPixMap* pm, const oColor* fore,
+                       const oColor* back) override;
   void drawImage(int32_t image, const oZone* z, const oColor* fore, const oColor* back,
                  uint8_t mode) override;
   void stretchImage(int32_t image, const oZone* z) override;
