@@ -41,10 +41,19 @@ int32_t penWidth = 1;
 oColor penColor = oBlack;
 uint8_t penMode = 1;
 
+// Ghost lines replace the pen's ink with an exact, self-inverse operation.
+bool penGhost = false;
+oInk ghostInk;
+
 const uint8_t* linePattern(int32_t group) {
   return MacLinePats[group][mTheLineStyle * 3 + theMonoLineColor];
 }
 }  // namespace
+
+void mSetGhostPen(const oInk& ink) {
+  penGhost = true;
+  ghostInk = ink;
+}
 
 void mInitPatTables() {
   const uint8_t* grays[5] = {mBlackPat, mDkGrayPat, mGrayPat, mLtGrayPat, mWhitePat};
@@ -256,6 +265,7 @@ void oNativePort::startDeluxeLine(int32_t width, const oColor* c, oLineStyle sty
   penMode = mode;
   mTheLineStyle = std::clamp(style, 0, 3);
   theMonoLineColor = 0;  // a colour surface: the monochrome colour is always black
+  penGhost = false;
 }
 
 void oNativePort::moveTo(int32_t h, int32_t v) {
@@ -270,8 +280,9 @@ void oNativePort::move(int32_t dh, int32_t dv) {
 
 void oNativePort::lineTo(int32_t h, int32_t v) {
   const int32_t group = std::abs(h - xhere) < std::abs(v - yhere) ? 1 : 0;
-  const oInk ink{oInkOpForMode(penMode), oRgbOf(penColor), oRgbOf(backColor),
-                 mTheLineStyle == kLineSolid ? nullptr : linePattern(group)};
+  const oInk ink = penGhost ? ghostInk
+                            : oInk{oInkOpForMode(penMode), oRgbOf(penColor), oRgbOf(backColor),
+                                   mTheLineStyle == kLineSolid ? nullptr : linePattern(group)};
   oRaster r = raster();
   r.penLine(xhere + originH, yhere + originV, h + originH, v + originV, penWidth, ink);
   xhere = h;
@@ -284,8 +295,9 @@ void oNativePort::dotAt(int32_t h, int32_t v) {
   xhere = h;
   yhere = v;
   const int32_t group = std::abs(h) < std::abs(v) ? 1 : 0;
-  const oInk ink{oInkOpForMode(penMode), oRgbOf(penColor), oRgbOf(backColor),
-                 mTheLineStyle == kLineSolid ? nullptr : linePattern(group)};
+  const oInk ink = penGhost ? ghostInk
+                            : oInk{oInkOpForMode(penMode), oRgbOf(penColor), oRgbOf(backColor),
+                                   mTheLineStyle == kLineSolid ? nullptr : linePattern(group)};
   oRaster r = raster();
   r.penLine(h + originH, v + originV, h + originH, v + originV, penWidth, ink);
 }

@@ -36,6 +36,8 @@ int32_t fillStyle(const oColor* c);
 extern oLineStyle mTheLineStyle;
 extern int32_t theMonoLineColor;
 extern int32_t xhere, yhere;
+// Until the next startDeluxeLine, lines and dots use this ink (ghost lines).
+void mSetGhostPen(const oInk& ink);
 
 // Resource id of a picture image: 800 + (id - 0x3000) / 16.
 int16_t oPictureResourceId(int32_t image);
