@@ -21,9 +21,9 @@ inline constexpr int32_t kModShift = 1, kModCommand = 2 /* Ctrl */, kModOption =
 
 struct oHostEvent {
   enum Kind : int32_t {
-    None, MouseDown, MouseUp, MouseMove, KeyDown, KeyUp, Update, Activate, Deactivate, Close,
+    NoEvent, MouseDown, MouseUp, MouseMove, KeyDown, KeyUp, Update, Activate, Deactivate, Close,
   };
-  Kind kind = None;
+  Kind kind = NoEvent;
   int32_t window = 0;    // window id, 0 for none
   oPoint where{0, 0};    // window coordinates
   int32_t modifiers = 0;
