@@ -224,8 +224,11 @@ void oPixMap::savePSData(char* out, uint8_t invert) {
   *out = 0;
   if (purged_) return;
   auto hex = [&](int32_t v) {
-    std::snprintf(out, 3, "%02x", invert ? 255 - v : v);
-    out += 2;
+    static const char digits[] = "0123456789abcdef";
+    const int32_t b = (invert ? 255 - v : v) & 0xFF;
+    *out++ = digits[b >> 4];
+    *out++ = digits[b & 15];
+    *out = 0;
   };
   if (!(layout & kConf24Bit)) {
     for (int32_t y = 0; y < portHeight; ++y)
