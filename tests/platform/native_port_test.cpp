@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -288,4 +289,56 @@ TEST(Graphics, ScreenChangeInvalidatesPixmapsOnlyWhenTheMonitorChanged) {
   mCheckScreenDepth();
   oGraphics() = oGraphicsHooks{};
   EXPECT_EQ(oScreenDepth, 24);
+}
+
+namespace {
+// Compares a surface with a golden PNG of tests/fixtures/platform; QUANTORA_UPDATE_GOLDENS=1
+// writes the golden instead.
+void expectGolden(cairo_surface_t* s, const std::string& name) {
+  const std::string path = std::string(QUANTORA_FIXTURES) + "/platform/" + name;
+  if (std::getenv("QUANTORA_UPDATE_GOLDENS")) {
+    ASSERT_EQ(cairo_surface_write_to_png(s, path.c_str()), CAIRO_STATUS_SUCCESS);
+    return;
+  }
+  cairo_surface_t* golden = cairo_image_surface_create_from_png(path.c_str());
+  ASSERT_EQ(cairo_surface_status(golden), CAIRO_STATUS_SUCCESS) << path;
+  const int32_t w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  ASSERT_EQ(cairo_image_surface_get_width(golden), w);
+  ASSERT_EQ(cairo_image_surface_get_height(golden), h);
+  int32_t differing = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (!(pixelAt(s, x, y) == pixelAt(golden, x, y))) ++differing;
+  EXPECT_EQ(differing, 0) << name;
+  cairo_surface_destroy(golden);
+}
+}  // namespace
+
+TEST(NativePort, TurnedStringsAndIntegralsMatchTheirGoldens) {
+  Canvas c;
+  const int32_t font = oGetDefaultFont('t');
+  c.port.drawRotatedString("Turn 90", font, 20, 90, &oBlack, 1, 9000);
+  c.port.drawRotatedString("Turn -90", font, 40, 10, &oBlue, 1, -9000);
+  c.port.drawRotatedString("Upside", font, 95, 60, &oRed, 1, 18000);
+  expectGolden(c.surface, "turned_strings.png");
+  Canvas i;
+  oZone upright{5, 5, 17, 45, 0, 0}, lying{20, 60, 90, 75, 0, 0};
+  i.port.integralSign(&upright, 14, 2, 3, 3, 0);
+  i.port.integralSign(&lying, 14, 1, 16, 3, 9000);
+  expectGolden(i.surface, "integral_signs.png");
+}
+
+TEST(NativePort, TurnedStringIsTheUprightOneTurned) {
+  // Drawn at 18000 about (40, 50), the ink is the upright ink turned about that point.
+  const int32_t font = oGetDefaultFont('h');
+  Canvas up, down;
+  up.port.drawRotatedString("Fg", font, 40, 50, &oBlack, 1, 18000);
+  down.port.drawDeluxeString("Fg", font, 40, 50, &oBlack, 1);
+  // The turned string is a colourised pixmap: compare the set of dark pixels.
+  Pixels turnedDark, uprightDark;
+  for (auto [x, y] : up.inked())
+    if (pixelAt(up.surface, x, y).red < 128) turnedDark.insert({x, y});
+  for (auto [x, y] : down.inked())
+    if (pixelAt(down.surface, x, y).red < 128) uprightDark.insert({2 * 40 - 1 - x, 2 * 50 - 1 - y});
+  EXPECT_EQ(turnedDark, uprightDark);
 }
