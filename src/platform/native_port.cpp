@@ -2,6 +2,7 @@
 #include "platform/native_port.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/assertion_log.h"
+#include "core/resources.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 
@@ -488,16 +490,126 @@ void oNativePort::integralSign(const oZone* z, int32_t step, int32_t count, int3
   cairo_surface_destroy(scratch);
 }
 
-void oNativePort::drawImage(int32_t image, const oZone*, const oColor*, const oColor*, uint8_t) {
+namespace {
+// The bits of a one-bit icon resource: its lines are hexadecimal digits, rows of 32 (ICON) or
+// 16 (SICN) pixels, most significant bit leftmost; a SICN holds its sub-icons one after another.
+std::vector<uint8_t> iconBits(const char* type, int16_t id) {
+  std::vector<uint8_t> bits;
+  const oResource* r = oAppResources().Find(type, id);
+  if (!r) return bits;
+  std::string hex;
+  for (const std::string& line : r->lines)
+    for (char ch : line)
+      if (std::isxdigit(static_cast<unsigned char>(ch))) hex.push_back(ch);
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bits.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bits;
+}
+
+// A picture resource names a PNG file of the resource folder on its first line.
+cairo_surface_t* pictureOf(int32_t image) {
+  const oResource* r = oAppResources().Find("PICT", oPictureResourceId(image));
+  if (!r || r->lines.empty()) return nullptr;
+  const std::string name = r->lines.front();
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+    return nullptr;  // only plain file names inside the resource folder
+  cairo_surface_t* s =
+      cairo_image_surface_create_from_png((oDefaultResourceFolder() + "/" + name).c_str());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  return s;
+}
+}  // namespace
+
+bool oGetImageSize(int32_t image, int32_t* width, int32_t* height) {
+  switch (image & 0xF000) {
+    case 0x1000: *width = *height = 32; return true;
+    case 0x2000: *width = *height = 16; return true;
+    case 0x3000:
+    case 0x4000: {
+      cairo_surface_t* p = pictureOf(image);
+      if (!p) {
+        _oAssertionFailure(__FILE__, __LINE__, "No PICT s");
+        return false;
+      }
+      *width = cairo_image_surface_get_width(p);
+      *height = cairo_image_surface_get_height(p);
+      cairo_surface_destroy(p);
+      return true;
+    }
+    default: _oAssertionFailure(__FILE__, __LINE__, "oNativePort::drawImage"); return false;
+  }
+}
+
+void oNativePort::drawImage(int32_t image, const oZone* z, const oColor* fore, const oColor* back,
+                            uint8_t mode) {
   mSetThePort(this);
   const int32_t kind = image & 0xF000;
-  if (kind == 0x1000) _oAssertionFailure(__FILE__, __LINE__, "No ICON");
-  else if (kind == 0x2000) _oAssertionFailure(__FILE__, __LINE__, "No SICN");
-  else if (kind == 0x3000 || kind == 0x4000) _oAssertionFailure(__FILE__, __LINE__, "No PICT d");
-  else _oAssertionFailure(__FILE__, __LINE__, "mDrawImage");
+  const int32_t l = z->left + originH, t = z->top + originV;
+  const int32_t w = z->right - z->left, h = z->bottom - z->top;
+  if (w < 1 || h < 1) return;
+  oRaster r = raster();
+  if (kind == 0x1000 || kind == 0x2000) {
+    const bool small = kind == 0x2000;
+    const int32_t size = small ? 16 : 32, rowBytes = small ? 2 : 4;
+    const std::vector<uint8_t> bits =
+        small ? iconBits("SICN", static_cast<int16_t>((image & 0x0FFF) >> 4))
+              : iconBits("ICON", static_cast<int16_t>(image & 0x0FFF));
+    const size_t offset = small ? static_cast<size_t>(image & 15) * 32 : 0;
+    if (bits.size() < offset + static_cast<size_t>(size * rowBytes)) {
+      _oAssertionFailure(__FILE__, __LINE__, small ? "No SICN" : "No ICON");
+      return;
+    }
+    // The source is the icon itself, scaled to the zone: a larger zone never reads past it.
+    const oInk fg{oInkOp::Ink, oRgbOf(fore ? *fore : color), 0, nullptr};
+    const oInk bg{oInkOp::Ink, oRgbOf(back ? *back : backColor), 0, nullptr};
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const int32_t sx = x * size / w, sy = y * size / h;
+        const bool on = bits[offset + static_cast<size_t>(sy * rowBytes + sx / 8)] & (0x80 >> (sx & 7));
+        if (on) r.plot(l + x, t + y, fg);
+        else if (mode != 1) r.plot(l + x, t + y, bg);
+      }
+    return;
+  }
+  if (kind == 0x3000 || kind == 0x4000) {
+    cairo_surface_t* p = pictureOf(image);
+    if (!p) {
+      _oAssertionFailure(__FILE__, __LINE__, "No PICT d");
+      return;
+    }
+    if (mode != 1) r.fillRect(l, t, l + w, t + h, oInk{oInkOp::Ink, oRgbOf(backColor), 0, nullptr});
+    cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(rgb);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, static_cast<double>(w) / cairo_image_surface_get_width(p),
+                static_cast<double>(h) / cairo_image_surface_get_height(p));
+    cairo_set_source_surface(cr, p, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(rgb);
+    const uint8_t* d = cairo_image_surface_get_data(rgb);
+    const int32_t stride = cairo_image_surface_get_stride(rgb);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t px = reinterpret_cast<const uint32_t*>(d + static_cast<ptrdiff_t>(y) * stride)[x] & 0xFFFFFF;
+        if (mode == 1 && px == 0xFFFFFF) continue;  // ink only
+        r.plot(l + x, t + y, oInk{oInkOp::Ink, px, 0, nullptr});
+      }
+    cairo_surface_destroy(rgb);
+    cairo_surface_destroy(p);
+    return;
+  }
+  _oAssertionFailure(__FILE__, __LINE__, "mDrawImage");
 }
 
 void oNativePort::stretchImage(int32_t image, const oZone* z) {
+  int32_t w = 0, h = 0;
+  if (!oGetImageSize(image, &w, &h)) return;
   oColor fore = color, back = backColor;
   drawImage(image, z, &fore, &back, 0);
 }

@@ -39,6 +39,11 @@ extern int32_t xhere, yhere;
 // Until the next startDeluxeLine, lines and dots use this ink (ghost lines).
 void mSetGhostPen(const oInk& ink);
 
+// Natural size of an image: icons 32 x 32, small icons 16 x 16, pictures their PNG's size.
+// Images live in the resources: 'ICON' id (image & 0xFFF) and 'SICN' id ((image & 0xFFF) >> 4,
+// sub-icon image & 15) as lines of hexadecimal rows; 'PICT' naming a PNG file of the resource
+// folder on its first line.
+bool oGetImageSize(int32_t image, int32_t* width, int32_t* height);
 // Resource id of a picture image: 800 + (id - 0x3000) / 16.
 int16_t oPictureResourceId(int32_t image);
 

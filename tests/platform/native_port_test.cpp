@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/assertion_log.h"
+#include "core/resources.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/native_port.h"
@@ -341,4 +342,29 @@ TEST(NativePort, TurnedStringIsTheUprightOneTurned) {
   for (auto [x, y] : down.inked())
     if (pixelAt(down.surface, x, y).red < 128) uprightDark.insert({2 * 40 - 1 - x, 2 * 50 - 1 - y});
   EXPECT_EQ(turnedDark, uprightDark);
+}
+
+TEST(NativePort, IconsScaleIntoTheirZoneWithoutReadingPastTheirBits) {
+  // A 32 x 32 icon whose left half is set; its data is exactly 128 bytes.
+  std::string text = "== ICON 5\n";
+  for (int row = 0; row < 32; ++row) text += "FFFF0000\n";
+  text += "== SICN 1\n";
+  for (int sub = 0; sub < 2; ++sub)
+    for (int row = 0; row < 16; ++row) text += sub == 1 ? "8000\n" : "0000\n";
+  oAppResources().LoadText(text, "icons");
+  Canvas c;
+  oZone big{0, 0, 64, 64, 0, 0};
+  c.port.drawImage(0x1005, &big, &oBlack, &oWhite, 0);
+  EXPECT_EQ(c.inked(), rect(0, 0, 32, 64));
+  Canvas s;
+  oZone small{10, 10, 26, 26, 0, 0};
+  s.port.drawImage(0x2011, &small, &oRed, nullptr, 1);  // family 1, sub-icon 1
+  EXPECT_EQ(s.inked(), rect(10, 10, 11, 26));
+  oResetAssertionLog();
+  s.port.drawImage(0x1009, &small, &oRed, nullptr, 1);
+  s.port.drawImage(0x3005, &small, &oRed, nullptr, 1);
+  const std::string log = loggedInfo();
+  EXPECT_NE(log.find("No ICON"), std::string::npos);
+  EXPECT_NE(log.find("No PICT d"), std::string::npos);
+  oAppResources().Clear();
 }
