@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/assertion_log.h"
 #include "core/effects.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
@@ -168,6 +169,19 @@ TEST(Fonts, BytesDecodeByTheFamilysEncoding) {
   EXPECT_EQ(oSymbolToUnicode(0xF0), 0u);
   for (uint8_t byte : {0x61, 0x44, 0xB6, 0xE5, 0xF2})
     EXPECT_NE(glyphOfByte(symbol, byte), 0u) << int(byte);
+}
+
+TEST(Fonts, MissingGlyphIsLoggedOncePerFamily) {
+  mInitFonts();  // forget what earlier tests logged
+  const int32_t times = fontOf(TimesID, 12), courier = fontOf(CourierID, 12);
+  oResetAssertionLog();
+  EXPECT_EQ(glyphOfByte(times, 0xF0), 0u);  // the Apple mark: no face here has it
+  EXPECT_EQ(glyphOfByte(fontOf(TimesID, 13), 0xF0), 0u);
+  EXPECT_EQ(glyphOfByte(courier, 0xF0), 0u);
+  const std::string log = loggedInfo();
+  EXPECT_EQ(log.find("missing glyph in Times"), log.rfind("missing glyph in Times"));
+  EXPECT_NE(log.find("missing glyph in Times"), std::string::npos);
+  EXPECT_NE(log.find("missing glyph in Courier"), std::string::npos);
 }
 
 TEST(Fonts, Mappings) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/graphics.h"
+
 struct oGtkHost::Native {
   oGtkHost* host = nullptr;
   oHostWindow window;
@@ -85,7 +87,28 @@ gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
 
 bool oGtkHost::available(int* argc, char*** argv) { return gtk_init_check(argc, argv); }
 
-oGtkHost::oGtkHost() = default;
+oGtkHost::oGtkHost() {
+  // Selections are highlighted in the theme's selection colour, read from a style context
+  // of an entry's selection (no widget is made for it).
+  GtkWidgetPath* path = gtk_widget_path_new();
+  gtk_widget_path_append_type(path, GTK_TYPE_ENTRY);
+  gtk_widget_path_iter_set_object_name(path, -1, "entry");
+  gtk_widget_path_append_type(path, G_TYPE_NONE);
+  gtk_widget_path_iter_set_object_name(path, -1, "selection");
+  GtkStyleContext* style = gtk_style_context_new();
+  gtk_style_context_set_path(style, path);
+  gtk_style_context_set_state(style, GTK_STATE_FLAG_SELECTED);
+  GdkRGBA c{0, 0, 0, 0};
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_style_context_get_background_color(style, GTK_STATE_FLAG_SELECTED, &c);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (c.alpha > 0)
+    mHighlightColor = oColor{static_cast<uint8_t>(oRoundToUnits(c.red * 255)),
+                             static_cast<uint8_t>(oRoundToUnits(c.green * 255)),
+                             static_cast<uint8_t>(oRoundToUnits(c.blue * 255)), 255};
+  g_object_unref(style);
+  gtk_widget_path_unref(path);
+}
 
 oGtkHost::~oGtkHost() {
   for (auto& [id, n] : natives_) gtk_widget_destroy(n->toplevel);
