@@ -338,8 +338,8 @@ void oNativePort::paintPolygon(int32_t n, const oPoint* pts, const oColor* fill,
   if (fill) {
     std::vector<double> xy;
     for (int32_t i = 0; i < n; ++i) {
-      xy.push_back(pts[i].h + originH);
-      xy.push_back(pts[i].v + originV);
+      xy.push_back(static_cast<double>(pts[i].h) + originH);
+      xy.push_back(static_cast<double>(pts[i].v) + originV);
     }
     oRaster r = raster();
     r.fillPolygon(xy, oInk{oInkOpForMode(mode), oRgbOf(*fill), oRgbOf(backColor), nullptr});

@@ -99,8 +99,8 @@ void oRaster::fillPolygon(const std::vector<double>& xy, const oInk& ink) {
     minY = std::min(minY, xy[2 * i + 1]);
     maxY = std::max(maxY, xy[2 * i + 1]);
   }
-  const int32_t y0 = std::max(clipTop, static_cast<int32_t>(std::floor(minY)));
-  const int32_t y1 = std::min(clipBottom, static_cast<int32_t>(std::ceil(maxY)) + 1);
+  const int32_t y0 = static_cast<int32_t>(std::floor(std::clamp<double>(minY, clipTop, clipBottom)));
+  const int32_t y1 = static_cast<int32_t>(std::ceil(std::clamp<double>(maxY + 1, clipTop, clipBottom)));
   std::vector<double> xs;
   for (int32_t y = y0; y < y1; ++y) {
     const double yc = y + 0.5;
@@ -114,8 +114,10 @@ void oRaster::fillPolygon(const std::vector<double>& xy, const oInk& ink) {
     std::sort(xs.begin(), xs.end());
     for (size_t k = 0; k + 1 < xs.size(); k += 2) {
       // Pixel x is inside when its centre x + 0.5 lies in [xs[k], xs[k + 1]).
-      const int32_t from = static_cast<int32_t>(std::ceil(xs[k] - 0.5));
-      const int32_t to = static_cast<int32_t>(std::ceil(xs[k + 1] - 0.5));
+      // Clamped to the clip first, so that far-away edges never overflow a conversion.
+      const double lo = clipLeft - 1.0, hi = clipRight + 1.0;
+      const int32_t from = static_cast<int32_t>(std::ceil(std::clamp(xs[k], lo, hi) - 0.5));
+      const int32_t to = static_cast<int32_t>(std::ceil(std::clamp(xs[k + 1], lo, hi) - 0.5));
       for (int32_t x = std::max(from, clipLeft); x < std::min(to, clipRight); ++x) plot(x, y, ink);
     }
   }

@@ -81,8 +81,8 @@ void oWidget::drawGhostString(const char* text, int32_t font, int32_t h, int32_t
 void oWidget::invertPolygon(int32_t n, const oPoint* pts, int32_t) {
   std::vector<double> xy;
   for (int32_t i = 0; i < n; ++i) {
-    xy.push_back(pts[i].h + originH);
-    xy.push_back(pts[i].v + originV);
+    xy.push_back(static_cast<double>(pts[i].h) + originH);
+    xy.push_back(static_cast<double>(pts[i].v) + originV);
   }
   const oInk ink = ghostInk(this, nullptr);
   oRaster ras = raster();
