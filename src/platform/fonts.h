@@ -1,0 +1,93 @@
+// Fonts of the host layer: fontconfig finds the faces, cairo (FreeType) measures and draws.
+// Family numbers index the program's own table of family names; the font table
+// (typeset/font_table.h) names fonts by family number, size and style. Text is the program's
+// 8-bit character set: bytes are decoded to Unicode as Mac Roman, or by the Symbol encoding in
+// symbol families.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "typeset/font_table.h"
+
+// A font description: family name, size in points and the seven style flags.
+struct oFontSpec {
+  char family[128];
+  int32_t size;
+  uint8_t bold, italic, underline, outline, shadow, condense, extend;
+};
+
+// Standard families, found by mInitFonts.
+extern int16_t SymbolID;     // the symbol family in use: oQurfetID with oUseQurfet, else oSymbolID
+extern int16_t TimesID, HelveticaID, CourierID;
+extern int16_t mApplicationID, mSystemID;
+extern int32_t mApplicationFontPSize, mApplicationFontDSize, mSystemFontPSize, mSystemFontDSize;
+extern int32_t oMaximumSize;        // 16000: the largest text size used
+extern uint8_t mHadFontSizeError;   // a larger size was asked for
+extern uint8_t mHasOutlineFonts;    // 1: string zones from glyph extents; 0: the table rule
+// Texts of the font-problem dialog; nothing fills them.
+extern std::string FontProblemName, FontProblemPath, FontProblemInfo;
+
+// Finds the standard families, installs the font table's hooks and makes the font table.
+void mInitFonts();
+// Text size of a font-table entry at a resolution: the size for 16, else (size * sp + 8) / 16;
+// above oMaximumSize it is clamped and mHadFontSizeError set. Selects the entry for the next
+// measuring or drawing call.
+int32_t mSetFontIX(int32_t index, int32_t sixteenPoints);
+// Family number of a family name (exact, case-sensitive); "Times New Roman" and "Arial" fall
+// back to Times and Helvetica; negative when there is no such family.
+int16_t mGetFontNum(const char* name);
+
+// Metrics of the face itself (not the table's derived ones) at a resolution.
+void oGetFontMetrics(int32_t index, int32_t sixteenPoints, oFontMetrics* out);
+// Font index of a default font by letter: c Courier, d system, h Helvetica, p application,
+// s symbol, t Times.
+int32_t oGetDefaultFont(char letter);
+int32_t oCreateFont(const oFontSpec* spec);
+void oGetFontSpec(int32_t index, oFontSpec* out);
+// Shows information 13094 once for a missing family.
+void oVerifyFont(const oFontSpec* spec);
+bool oFontSame(const oFontID* a, const oFontID* b);
+std::string oGetFontFamilyName(int16_t family);
+// Mapping letter of a family: 's' symbol, 'm' Mac Roman, 'i', 'f' foreign, '?' unknown.
+char GetFontMapping(int16_t family);
+// The mapping letter for a text-encoding base (families here report 0, symbol families 33).
+char GetMappingForEncodingBase(int32_t base);
+
+// Measuring, as inherited by every port.
+int32_t mStringWidth(oMeasurePort* port, const char* text, int32_t index);
+void mStringZone(oMeasurePort* port, const char* text, int32_t index, oZone* out);
+void mGetAccentLoc(oMeasurePort* port, const char* text, int32_t index, int32_t* left,
+                   int32_t* right, int32_t* slant);
+// The table rule: the entry's derived metrics trimmed for text without ascenders or descenders.
+void QuickdrawStringZone(const char* text, int32_t index, int32_t sixteenPoints, oZone* out,
+                         bool narrowItalic);
+// The ink box of the glyphs; false when it cannot be had or is taller than size.
+bool tryOutlineMetrics(const char* text, int32_t index, int32_t sixteenPoints, bool hinted,
+                       oZone* out, int32_t size);
+
+// 0 letter, 1 digit, 2 other, 3 space.
+int32_t oGetCharType(uint8_t c, const char* familyName);
+bool oFirstAsianByte(uint8_t c);
+// Index of the character under a pixel offset, at screen resolution.
+int32_t oGetCharOffset(const char* text, int32_t index, int32_t pixel);
+// Pixel offset of character i, at screen resolution.
+int32_t oGetCharPosition(const char* text, int32_t index, int32_t i);
+
+// Glyphs of a string as a port draws them: positions from (0, 0) on the baseline.
+struct oGlyphRun {
+  cairo_scaled_font_t* font = nullptr;  // owned by the font cache
+  std::vector<cairo_glyph_t> glyphs;
+  double advance = 0;
+  int32_t textSize = 0;
+};
+oGlyphRun mLayoutString(const char* text, int32_t index, int32_t sixteenPoints, bool hinted);
+// The glyph a face has for a code point (0 when none); for tests and diagnostics.
+uint32_t mGlyphForCodePoint(int32_t index, int32_t sixteenPoints, char32_t u);
+// The name of a glyph of a font's face ("" when the face has no names).
+std::string mGlyphName(int32_t index, uint32_t glyph);
+// The Unicode code point of a byte in the Symbol encoding (0 when none).
+char32_t oSymbolToUnicode(uint8_t c);

@@ -1,0 +1,76 @@
+// Graphics start-up, background and highlight, regions.
+#include "platform/graphics.h"
+
+#include "platform/fonts.h"
+#include "platform/native_port.h"
+
+int32_t oScreenDepth = 24;
+oColor mHighlightColor{181, 213, 255, 255};
+oColor mCurrentHighlight{181, 213, 255, 255};
+uint8_t mWeAreInFront = 1;
+uint8_t mInhibitClockCursor = 0;
+
+namespace {
+oGraphicsHooks hooks;
+int32_t lastMonitor = 0;
+}  // namespace
+
+oGraphicsHooks& oGraphics() { return hooks; }
+
+void mInitGraphics() {
+  oScreenSixteenPoints = 16;
+  oScreenOnePoint = 1;
+  oScreenDepth = 24;
+  lastMonitor = hooks.monitorId ? hooks.monitorId() : 0;
+  if (hooks.breath) hooks.breath();
+  mInitFonts();
+  mInitPatTables();
+}
+
+void mCheckScreenDepth() {
+  const int32_t monitor = hooks.monitorId ? hooks.monitorId() : 0;
+  if (monitor == lastMonitor) return;
+  lastMonitor = monitor;
+  if (hooks.invalidatePixMaps) hooks.invalidatePixMaps();
+}
+
+void mSetBack(const oColor* c) {
+  if (c->red == 255 && c->green == 255 && c->blue == 255)
+    mCurrentHighlight = mHighlightColor;
+  else
+    mCurrentHighlight = c->red + c->green < 201 ? oWhite : oBlack;
+}
+
+namespace {
+cairo_rectangle_int_t rectOf(const oZone* z) {
+  return cairo_rectangle_int_t{z->left, z->top, z->right - z->left, z->bottom - z->top};
+}
+}  // namespace
+
+void* oNewRegion(const oZone* z) {
+  if (!z || z->right <= z->left || z->bottom <= z->top) return cairo_region_create();
+  cairo_rectangle_int_t r = rectOf(z);
+  return cairo_region_create_rectangle(&r);
+}
+
+void oXorRegion(void* region, const oZone* z) {
+  if (z->right <= z->left || z->bottom <= z->top) return;
+  cairo_rectangle_int_t r = rectOf(z);
+  cairo_region_xor_rectangle(static_cast<cairo_region_t*>(region), &r);
+}
+
+void oOffsetRegion(void* region, int32_t dh, int32_t dv) {
+  cairo_region_translate(static_cast<cairo_region_t*>(region), dh, dv);
+}
+
+bool oEqualRegion(void* a, void* b) {
+  return cairo_region_equal(static_cast<cairo_region_t*>(a), static_cast<cairo_region_t*>(b));
+}
+
+void* oDuplicateRegion(void* region) {
+  return cairo_region_copy(static_cast<cairo_region_t*>(region));
+}
+
+void oDisposeRegion(void* region) {
+  if (region) cairo_region_destroy(static_cast<cairo_region_t*>(region));
+}

@@ -1,0 +1,46 @@
+// Graphics start-up, the screen's depth, background and highlight colours, and regions.
+// Regions and erase areas are cairo regions in port coordinates, passed to the portable layer
+// as opaque pointers.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "typeset/graph_port.h"
+
+extern int32_t oScreenDepth;  // 24: every surface is RGB24
+// The highlight colour of selections: the toolbox theme's on GTK, fixed headless.
+extern oColor mHighlightColor;
+// The colour that highlighting swaps with the background, set by mSetBack.
+extern oColor mCurrentHighlight;
+
+// Hooks the event loop and the notebook fill.
+struct oGraphicsHooks {
+  std::function<void()> invalidatePixMaps;  // every cached picture must be drawn again
+  std::function<void()> breath;             // lets busy work poll for cancel
+  std::function<int32_t()> monitorId;       // identifies the monitor the program shows on
+};
+oGraphicsHooks& oGraphics();
+
+extern uint8_t mWeAreInFront;        // the program is the front application
+extern uint8_t mInhibitClockCursor;  // no busy cursor during a drag
+
+// Start-up (the desktop pane is made by the window layer): scale, fonts, patterns.
+void mInitGraphics();
+// Before each repaint: when the monitor changed, every cached pixmap is invalidated.
+void mCheckScreenDepth();
+// Background colour c; the highlight becomes the system highlight on white, else white when
+// red + green < 201 and black otherwise.
+void mSetBack(const oColor* c);
+
+void* oNewRegion(const oZone* z);
+void oXorRegion(void* region, const oZone* z);
+void oOffsetRegion(void* region, int32_t dh, int32_t dv);
+bool oEqualRegion(void* a, void* b);
+void* oDuplicateRegion(void* region);
+void oDisposeRegion(void* region);
+inline void* oNewEraseArea(const oZone* z) { return oNewRegion(z); }
+inline void oXorEraseArea(void* area, const oZone* z) { oXorRegion(area, z); }
+inline void oDisposeEraseArea(void* area) { oDisposeRegion(area); }

@@ -1,0 +1,296 @@
+// The GTK 3 host.
+#include "platform/host/gtk/gtk_host.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "platform/graphics.h"
+
+struct oGtkHost::Native {
+  oGtkHost* host = nullptr;
+  oHostWindow window;
+  GtkWidget* toplevel = nullptr;
+  GtkWidget* area = nullptr;
+};
+
+namespace {
+int32_t modifiersOf(guint state) {
+  int32_t m = 0;
+  if (state & GDK_SHIFT_MASK) m |= kModShift;
+  if (state & GDK_CONTROL_MASK) m |= kModCommand;
+  if (state & GDK_MOD1_MASK) m |= kModOption;
+  if (state & GDK_SUPER_MASK) m |= kModControl;
+  if (state & (GDK_BUTTON1_MASK | GDK_BUTTON3_MASK)) m |= kModButton;
+  return m;
+}
+
+uint32_t ticksNow() { return static_cast<uint32_t>(g_get_monotonic_time() * 60 / 1000000); }
+
+// The draw handler only blits the retained surface.
+gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  auto* n = static_cast<oGtkHost::Native*>(data);
+  cairo_set_source_surface(cr, n->window.surface, 0, 0);
+  cairo_paint(cr);
+  return TRUE;
+}
+
+gboolean onButton(GtkWidget*, GdkEventButton* ev, gpointer data) {
+  auto* n = static_cast<oGtkHost::Native*>(data);
+  if (ev->type != GDK_BUTTON_PRESS && ev->type != GDK_BUTTON_RELEASE) return TRUE;
+  oHostEvent e;
+  e.kind = ev->type == GDK_BUTTON_PRESS ? oHostEvent::MouseDown : oHostEvent::MouseUp;
+  e.window = n->window.id;
+  e.where = {static_cast<int32_t>(ev->x), static_cast<int32_t>(ev->y)};
+  e.modifiers = modifiersOf(ev->state);
+  e.button = static_cast<int32_t>(ev->button);
+  e.when = ticksNow();
+  n->host->queue(e);
+  return TRUE;
+}
+
+gboolean onMotion(GtkWidget*, GdkEventMotion* ev, gpointer data) {
+  auto* n = static_cast<oGtkHost::Native*>(data);
+  oHostEvent e;
+  e.kind = oHostEvent::MouseMove;
+  e.window = n->window.id;
+  e.where = {static_cast<int32_t>(ev->x), static_cast<int32_t>(ev->y)};
+  e.modifiers = modifiersOf(ev->state);
+  e.when = ticksNow();
+  n->host->queue(e);
+  return TRUE;
+}
+
+gboolean onKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
+  auto* n = static_cast<oGtkHost::Native*>(data);
+  oHostEvent e;
+  e.kind = ev->type == GDK_KEY_PRESS ? oHostEvent::KeyDown : oHostEvent::KeyUp;
+  e.window = n->window.id;
+  e.modifiers = modifiersOf(ev->state);
+  const guint32 u = gdk_keyval_to_unicode(ev->keyval);
+  e.key = u ? u : ev->keyval;
+  e.when = ticksNow();
+  n->host->queue(e);
+  return TRUE;
+}
+
+gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* n = static_cast<oGtkHost::Native*>(data);
+  oHostEvent e;
+  e.kind = oHostEvent::Close;
+  e.window = n->window.id;
+  e.when = ticksNow();
+  n->host->queue(e);
+  return TRUE;  // the program decides whether the window goes
+}
+}  // namespace
+
+bool oGtkHost::available(int* argc, char*** argv) { return gtk_init_check(argc, argv); }
+
+oGtkHost::oGtkHost() {
+  // Selections are highlighted in the theme's selection colour, read from a style context
+  // of an entry's selection (no widget is made for it).
+  GtkWidgetPath* path = gtk_widget_path_new();
+  gtk_widget_path_append_type(path, GTK_TYPE_ENTRY);
+  gtk_widget_path_iter_set_object_name(path, -1, "entry");
+  gtk_widget_path_append_type(path, G_TYPE_NONE);
+  gtk_widget_path_iter_set_object_name(path, -1, "selection");
+  GtkStyleContext* style = gtk_style_context_new();
+  gtk_style_context_set_path(style, path);
+  gtk_style_context_set_state(style, GTK_STATE_FLAG_SELECTED);
+  GdkRGBA c{0, 0, 0, 0};
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_style_context_get_background_color(style, GTK_STATE_FLAG_SELECTED, &c);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (c.alpha > 0)
+    mHighlightColor = oColor{static_cast<uint8_t>(oRoundToUnits(c.red * 255)),
+                             static_cast<uint8_t>(oRoundToUnits(c.green * 255)),
+                             static_cast<uint8_t>(oRoundToUnits(c.blue * 255)), 255};
+  g_object_unref(style);
+  gtk_widget_path_unref(path);
+}
+
+oGtkHost::~oGtkHost() {
+  for (auto& [id, n] : natives_) gtk_widget_destroy(n->toplevel);
+  natives_.clear();
+  pump();
+}
+
+void oGtkHost::queue(const oHostEvent& e) {
+  queue_.push_back(e);
+  if (e.kind == oHostEvent::MouseDown) button_ = true;
+  if (e.kind == oHostEvent::MouseUp) button_ = false;
+  modifiers_ = e.modifiers;
+}
+
+void oGtkHost::pump() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
+  auto n = std::make_unique<Native>();
+  n->host = this;
+  n->window.id = nextId_++;
+  n->window.title = spec.title;
+  n->window.utility = spec.utility;
+  n->window.placement = spec.placement;
+  const int32_t w = spec.placement.right - spec.placement.left;
+  const int32_t h = spec.placement.bottom - spec.placement.top;
+  n->window.surface = oNewBackingSurface(w, h);
+  n->toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(n->toplevel), spec.title.c_str());
+  if (spec.utility) gtk_window_set_type_hint(GTK_WINDOW(n->toplevel), GDK_WINDOW_TYPE_HINT_UTILITY);
+  gtk_window_set_resizable(GTK_WINDOW(n->toplevel), !spec.utility);
+  n->area = gtk_drawing_area_new();
+  gtk_widget_set_size_request(n->area, w, h);
+  gtk_widget_add_events(n->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                     GDK_POINTER_MOTION_MASK | GDK_KEY_PRESS_MASK |
+                                     GDK_KEY_RELEASE_MASK);
+  gtk_widget_set_can_focus(n->area, TRUE);
+  gtk_container_add(GTK_CONTAINER(n->toplevel), n->area);
+  Native* raw = n.get();
+  g_signal_connect(n->area, "draw", G_CALLBACK(onDraw), raw);
+  g_signal_connect(n->area, "button-press-event", G_CALLBACK(onButton), raw);
+  g_signal_connect(n->area, "button-release-event", G_CALLBACK(onButton), raw);
+  g_signal_connect(n->area, "motion-notify-event", G_CALLBACK(onMotion), raw);
+  g_signal_connect(n->area, "key-press-event", G_CALLBACK(onKey), raw);
+  g_signal_connect(n->area, "key-release-event", G_CALLBACK(onKey), raw);
+  g_signal_connect(n->toplevel, "delete-event", G_CALLBACK(onDelete), raw);
+  // Exact on X11, best effort on Wayland.
+  gtk_window_move(GTK_WINDOW(n->toplevel), spec.placement.left, spec.placement.top);
+  gtk_widget_show_all(n->toplevel);
+  gtk_widget_grab_focus(n->area);
+  natives_[raw->window.id] = std::move(n);
+  return &raw->window;
+}
+
+void oGtkHost::disposeWindow(oHostWindow* w) {
+  auto it = natives_.find(w->id);
+  if (it == natives_.end()) return;
+  gtk_widget_destroy(it->second->toplevel);
+  natives_.erase(it);
+}
+
+void oGtkHost::setTitle(oHostWindow* w, const std::string& title) {
+  w->title = title;
+  if (auto it = natives_.find(w->id); it != natives_.end())
+    gtk_window_set_title(GTK_WINDOW(it->second->toplevel), title.c_str());
+}
+
+void oGtkHost::placeWindow(oHostWindow* w, const oZone& p) {
+  auto it = natives_.find(w->id);
+  if (it == natives_.end()) return;
+  const int32_t nw = p.right - p.left, nh = p.bottom - p.top;
+  if (nw != cairo_image_surface_get_width(w->surface) ||
+      nh != cairo_image_surface_get_height(w->surface)) {
+    cairo_surface_t* s = oNewBackingSurface(nw, nh);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_surface(cr, w->surface, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(w->surface);
+    w->surface = s;
+    gtk_widget_set_size_request(it->second->area, nw, nh);
+  }
+  w->placement = p;
+  gtk_window_move(GTK_WINDOW(it->second->toplevel), p.left, p.top);
+}
+
+void oGtkHost::present(oHostWindow* w, const oZone& a) {
+  if (auto it = natives_.find(w->id); it != natives_.end())
+    gtk_widget_queue_draw_area(it->second->area, a.left, a.top, a.right - a.left,
+                               a.bottom - a.top);
+}
+
+oZone oGtkHost::workArea() {
+  GdkDisplay* d = gdk_display_get_default();
+  GdkMonitor* m = d ? gdk_display_get_primary_monitor(d) : nullptr;
+  if (!m && d) m = gdk_display_get_monitor(d, 0);
+  if (!m) return oZone{0, 0, 1024, 768, 0, 0};
+  GdkRectangle r;
+  gdk_monitor_get_workarea(m, &r);
+  return oZone{r.x, r.y, r.x + r.width, r.y + r.height, 0, 0};
+}
+
+uint32_t oGtkHost::tickCount() { return ticksNow(); }
+
+void oGtkHost::delay(uint32_t ticks) {
+  const uint32_t until = ticksNow() + ticks;
+  while (ticksNow() < until) {
+    pump();
+    g_usleep(2000);
+  }
+}
+
+bool oGtkHost::nextEvent(oHostEvent* out, uint32_t waitTicks) {
+  const uint32_t until = ticksNow() + waitTicks;
+  for (;;) {
+    pump();
+    if (!queue_.empty()) {
+      *out = queue_.front();
+      queue_.pop_front();
+      return true;
+    }
+    if (ticksNow() >= until) return false;
+    g_usleep(2000);
+  }
+}
+
+bool oGtkHost::takeMouseUp(oHostEvent* out) {
+  pump();
+  auto it = std::find_if(queue_.begin(), queue_.end(),
+                         [](const oHostEvent& e) { return e.kind == oHostEvent::MouseUp; });
+  if (it == queue_.end()) return false;
+  *out = *it;
+  queue_.erase(it);
+  return true;
+}
+
+bool oGtkHost::buttonDown() {
+  pump();
+  return button_;
+}
+
+oPoint oGtkHost::pointer(const oHostWindow* w) {
+  pump();
+  GdkDisplay* d = gdk_display_get_default();
+  GdkSeat* seat = d ? gdk_display_get_default_seat(d) : nullptr;
+  GdkDevice* dev = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!dev) return oPoint{0, 0};
+  if (w) {
+    auto it = natives_.find(w->id);
+    GdkWindow* gw = it != natives_.end() ? gtk_widget_get_window(it->second->area) : nullptr;
+    if (gw) {
+      int x = 0, y = 0;
+      gdk_window_get_device_position(gw, dev, &x, &y, nullptr);
+      return oPoint{x, y};
+    }
+  }
+  int x = 0, y = 0;
+  gdk_device_get_position(dev, nullptr, &x, &y);
+  return oPoint{x, y};
+}
+
+int32_t oGtkHost::modifiers() {
+  pump();
+  return modifiers_ | (button_ ? kModButton : 0);
+}
+
+void oGtkHost::setCursor(int32_t cursorId) {
+  GdkDisplay* d = gdk_display_get_default();
+  if (!d) return;
+  const char* name = cursorId == 1 ? "text" : cursorId == 4 ? "wait" : cursorId == 3 ? "crosshair" : "default";
+  GdkCursor* c = gdk_cursor_new_from_name(d, name);
+  for (auto& [id, n] : natives_)
+    if (GdkWindow* gw = gtk_widget_get_window(n->toplevel)) gdk_window_set_cursor(gw, c);
+  if (c) g_object_unref(c);
+}
+
+void oGtkHost::beep() {
+  if (GdkDisplay* d = gdk_display_get_default()) gdk_display_beep(d);
+}
+
+void oGtkHost::requestAttention(bool urgent) {
+  for (auto& [id, n] : natives_) gtk_window_set_urgency_hint(GTK_WINDOW(n->toplevel), urgent);
+}

@@ -1,0 +1,48 @@
+// The GTK 3 host: each window is a GtkWindow whose drawing area only blits the window's backing
+// surface; signal handlers only queue events; waiting pumps g_main_context_iteration. No
+// program code runs inside a GTK callback.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "platform/host/host.h"
+
+class oGtkHost : public oHostBackend {
+ public:
+  // Opens the display (gtk_init_check); false when there is none.
+  static bool available(int* argc, char*** argv);
+  oGtkHost();
+  ~oGtkHost() override;
+
+  oHostWindow* newWindow(const oHostWindowSpec& spec) override;
+  void disposeWindow(oHostWindow* w) override;
+  void setTitle(oHostWindow* w, const std::string& title) override;
+  void placeWindow(oHostWindow* w, const oZone& placement) override;
+  void present(oHostWindow* w, const oZone& area) override;
+  oZone workArea() override;
+  uint32_t tickCount() override;
+  void delay(uint32_t ticks) override;
+  bool nextEvent(oHostEvent* out, uint32_t waitTicks) override;
+  bool takeMouseUp(oHostEvent* out) override;
+  bool buttonDown() override;
+  oPoint pointer(const oHostWindow* w) override;
+  int32_t modifiers() override;
+  void setCursor(int32_t cursorId) override;
+  void beep() override;
+  void requestAttention(bool urgent) override;
+
+  // Runs the toolkit's pending work without waiting.
+  void pump();
+
+  struct Native;  // the GTK side of a window
+  void queue(const oHostEvent& e);
+
+ private:
+  std::map<int32_t, std::unique_ptr<Native>> natives_;
+  std::deque<oHostEvent> queue_;
+  int32_t nextId_ = 1;
+  bool button_ = false;
+  int32_t modifiers_ = 0;
+};

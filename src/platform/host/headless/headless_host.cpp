@@ -1,0 +1,134 @@
+// The headless host.
+#include "platform/host/headless/headless_host.h"
+
+#include <algorithm>
+
+oHeadlessHost::oHeadlessHost() = default;
+oHeadlessHost::~oHeadlessHost() = default;
+
+oHostWindow* oHeadlessHost::newWindow(const oHostWindowSpec& spec) {
+  auto w = std::make_unique<oHostWindow>();
+  w->id = nextId_++;
+  w->title = spec.title;
+  w->utility = spec.utility;
+  w->placement = spec.placement;
+  w->surface = oNewBackingSurface(spec.placement.right - spec.placement.left,
+                                  spec.placement.bottom - spec.placement.top);
+  oHostWindow* out = w.get();
+  windows_[out->id] = std::move(w);
+  return out;
+}
+
+void oHeadlessHost::disposeWindow(oHostWindow* w) { windows_.erase(w->id); }
+
+oHostWindow* oHeadlessHost::window(int32_t id) {
+  auto it = windows_.find(id);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+void oHeadlessHost::setTitle(oHostWindow* w, const std::string& title) { w->title = title; }
+
+void oHeadlessHost::placeWindow(oHostWindow* w, const oZone& placement) {
+  const int32_t nw = placement.right - placement.left, nh = placement.bottom - placement.top;
+  if (nw != cairo_image_surface_get_width(w->surface) ||
+      nh != cairo_image_surface_get_height(w->surface)) {
+    cairo_surface_t* s = oNewBackingSurface(nw, nh);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_surface(cr, w->surface, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(w->surface);
+    w->surface = s;
+  }
+  w->placement = placement;
+}
+
+void oHeadlessHost::present(oHostWindow*, const oZone&) { ++presented; }
+
+oZone oHeadlessHost::workArea() { return screen; }
+
+uint32_t oHeadlessHost::tickCount() { return now_; }
+
+void oHeadlessHost::advance(uint32_t ticks) {
+  now_ += ticks;
+  applyDueEvents();
+}
+
+void oHeadlessHost::delay(uint32_t ticks) { advance(ticks); }
+
+void oHeadlessHost::postEvent(oHostEvent e) {
+  if (e.when == 0) e.when = now_;
+  queue_.push_back(e);
+  applyDueEvents();
+}
+
+void oHeadlessHost::applyDueEvents() {
+  while (applied_ < queue_.size() && queue_[applied_].when <= now_) {
+    const oHostEvent& e = queue_[applied_++];
+    if (e.kind == oHostEvent::MouseDown || e.kind == oHostEvent::MouseUp ||
+        e.kind == oHostEvent::MouseMove) {
+      const oHostWindow* w = window(e.window);
+      pointerWindow_ = e.window;
+      pointer_ = w ? oPoint{e.where.h + w->placement.left, e.where.v + w->placement.top} : e.where;
+      if (e.kind == oHostEvent::MouseDown) button_ = true;
+      if (e.kind == oHostEvent::MouseUp) button_ = false;
+    }
+    modifiers_ = e.modifiers;
+  }
+}
+
+bool oHeadlessHost::nextEvent(oHostEvent* out, uint32_t waitTicks) {
+  applyDueEvents();
+  if (queue_.empty() || queue_.front().when > now_) {
+    // Waiting is virtual: the clock jumps to the next event or to the end of the wait.
+    const uint32_t until = now_ + waitTicks;
+    if (queue_.empty() || queue_.front().when > until) {
+      advance(waitTicks);
+      return false;
+    }
+    advance(queue_.front().when - now_);
+  }
+  *out = queue_.front();
+  queue_.pop_front();
+  if (applied_ > 0) --applied_;
+  return true;
+}
+
+bool oHeadlessHost::takeMouseUp(oHostEvent* out) {
+  applyDueEvents();
+  for (size_t i = 0; i < applied_; ++i)
+    if (queue_[i].kind == oHostEvent::MouseUp) {
+      *out = queue_[i];
+      queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
+      --applied_;
+      return true;
+    }
+  return false;
+}
+
+bool oHeadlessHost::buttonDown() {
+  applyDueEvents();
+  return button_;
+}
+
+oPoint oHeadlessHost::pointer(const oHostWindow* w) {
+  applyDueEvents();
+  if (!w) return pointer_;
+  return oPoint{pointer_.h - w->placement.left, pointer_.v - w->placement.top};
+}
+
+int32_t oHeadlessHost::modifiers() {
+  applyDueEvents();
+  return modifiers_ | (button_ ? kModButton : 0);
+}
+
+void oHeadlessHost::setCursor(int32_t cursorId) { log.push_back("cursor " + std::to_string(cursorId)); }
+void oHeadlessHost::beep() { log.push_back("beep"); }
+void oHeadlessHost::requestAttention(bool urgent) {
+  log.push_back(std::string("attention ") + (urgent ? "1" : "0"));
+}
+
+bool oHeadlessHost::dumpWindow(const oHostWindow* w, const std::string& path) {
+  cairo_surface_flush(w->surface);
+  return cairo_surface_write_to_png(w->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}

@@ -1,0 +1,62 @@
+// The headless host: windows are plain cairo image surfaces, events are posted by a test or a
+// script, the clock is virtual and moves only when told (or when the program waits), shell
+// effects are logged. Every test runs on it, without a display.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+
+class oHeadlessHost : public oHostBackend {
+ public:
+  oHeadlessHost();
+  ~oHeadlessHost() override;
+
+  // Queues an event; its `when` is now when left 0. The pointer, button and modifier state
+  // follow the queued events whose time has come, as a real pointer moves before the program
+  // takes its events.
+  void postEvent(oHostEvent e);
+  // Moves the virtual clock on.
+  void advance(uint32_t ticks);
+  // Writes a window's backing surface as a PNG file; false when it cannot be written.
+  bool dumpWindow(const oHostWindow* w, const std::string& path);
+  oHostWindow* window(int32_t id);
+  // What was asked of the shell: "beep", "cursor N", "attention 0/1".
+  std::vector<std::string> log;
+
+  oHostWindow* newWindow(const oHostWindowSpec& spec) override;
+  void disposeWindow(oHostWindow* w) override;
+  void setTitle(oHostWindow* w, const std::string& title) override;
+  void placeWindow(oHostWindow* w, const oZone& placement) override;
+  void present(oHostWindow* w, const oZone& area) override;
+  oZone workArea() override;
+  uint32_t tickCount() override;
+  void delay(uint32_t ticks) override;
+  bool nextEvent(oHostEvent* out, uint32_t waitTicks) override;
+  bool takeMouseUp(oHostEvent* out) override;
+  bool buttonDown() override;
+  oPoint pointer(const oHostWindow* w) override;
+  int32_t modifiers() override;
+  void setCursor(int32_t cursorId) override;
+  void beep() override;
+  void requestAttention(bool urgent) override;
+
+  oZone screen{0, 0, 1280, 800, 0, 0};
+  int32_t presented = 0;  // count of present() calls
+
+ private:
+  void applyDueEvents();
+  uint32_t now_ = 0;
+  int32_t nextId_ = 1;
+  std::map<int32_t, std::unique_ptr<oHostWindow>> windows_;
+  std::deque<oHostEvent> queue_;
+  size_t applied_ = 0;  // queued events already applied to the pointer state
+  bool button_ = false;
+  int32_t modifiers_ = 0;
+  int32_t pointerWindow_ = 0;
+  oPoint pointer_{0, 0};  // screen coordinates
+};

@@ -1,0 +1,76 @@
+// The process-wide font table: every font in use is named by its index here (a "font index").
+// Entries are never removed and indices never change. The host layer fills the hooks that
+// name families and measure text (platform/fonts.h installs them at start-up).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "typeset/graph_port.h"
+
+// Style bits of an oFontID.
+inline constexpr uint8_t kStyleBold = 1, kStyleItalic = 2, kStyleUnderline = 4,
+                         kStyleOutline = 8, kStyleShadow = 16, kStyleCondense = 32,
+                         kStyleExtend = 64;
+
+struct oFontID {
+  int16_t family;
+  int16_t size;  // points
+  uint8_t style;
+};
+
+struct oFontMetrics {
+  int32_t height;  // ascent + descent
+  int32_t ascent;
+  int32_t descent;
+  int32_t lineHeight;  // baseline to baseline
+  int32_t halfHeight;
+  int32_t quarterHeight;
+};
+
+struct oFontEntry {
+  oFontMetrics metrics;
+  oFontID id;
+  int32_t metricsScale;  // the sixteenPoints the metrics hold for; -1 when none
+  int32_t nominalSize;   // points
+  std::string psName;    // PostScript name of the face
+  uint8_t syntheticStyle;  // bold 1, italic 2: asked for but not carried by the face
+};
+
+// What the table needs from the host layer.
+struct oFontHooks {
+  // Name of a family number.
+  std::function<std::string(int16_t family)> familyName;
+  // PostScript name of a family's face with the asked bold and italic.
+  std::function<std::string(const std::string& family, bool bold, bool italic)> postScriptName;
+  // The measuring operations every port inherits (see oMeasurePort).
+  std::function<int32_t(oMeasurePort*, const char*, int32_t)> stringWidth;
+  std::function<void(oMeasurePort*, const char*, int32_t, oZone*)> stringZone;
+  std::function<void(oMeasurePort*, const char*, int32_t, int32_t*, int32_t*, int32_t*)>
+      getAccentLoc;
+};
+oFontHooks& oFonts();
+// Hooks that name family n "Family n", derive PostScript names from family names and log
+// measuring as unavailable.
+void oResetFontHooks();
+
+extern int32_t FontTableEnd;         // entries in use
+extern int32_t FontTableAllocation;  // capacity: 8, doubled when full
+extern int32_t oDialogFont;          // font index of the dialog font
+extern int32_t oDialogLineHeight;    // its lineHeight on the screen
+extern uint8_t oUseQurfet;           // draw symbols with the program's own symbol font
+extern int16_t oSymbolID;            // family of the platform's Symbol font
+extern int16_t oQurfetID;            // family of the program's own symbol font "Qurfet"
+
+// Empties the table (capacity 8), then enters the dialog font (dialogFont, size) as index 0.
+void oInitFontTable(const oFontID& dialogFont);
+// Index of the entry for id (size must equal id->size), added when missing. Raises -108 and
+// leaves the table as it was when it cannot grow.
+int32_t oGetFontIndex(const oFontID* id, int32_t size);
+// The entry, with metrics derived from its nominal size at a resolution (cached per entry for
+// the last resolution asked). Valid until the table grows. Null for an unknown index.
+oFontEntry* oGetMetrics(int32_t font, int32_t sixteenPoints);
+// The entry, or null.
+const oFontEntry* oFontTableEntry(int32_t font);
+void oFreeFontTable();
