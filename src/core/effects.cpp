@@ -25,3 +25,8 @@ void oResetEffects() { oEffects() = defaults(); }
 void oBeep(int16_t duration) {
   if (oEffects().beep) oEffects().beep(duration);
 }
+
+int32_t oTakeABreath() {
+  if (oEffects().breath) oEffects().breath();
+  return 0;
+}

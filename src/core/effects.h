@@ -10,6 +10,9 @@ struct oEffectHooks {
   std::function<void(int16_t duration)> beep;
   // Runs a standard alert (803 error, 804 information) showing code's text; returns the item hit.
   std::function<int16_t(int16_t dialogId, int16_t code, const char* text)> alert;
+  // The cooperative poll of long computations: the host lets events through and raises 13091
+  // (kErrCancel) when the user asked to cancel. Tests install one that counts or cancels.
+  std::function<void()> breath;
 };
 
 oEffectHooks& oEffects();
@@ -18,3 +21,6 @@ oEffectHooks& oEffects();
 void oResetEffects();
 
 void oBeep(int16_t duration);
+// Called once per step of every long loop; may raise 13091 into the innermost error frame. The
+// result is a count that callers ignore.
+int32_t oTakeABreath();

@@ -1,0 +1,61 @@
+// Complex operations on cx.
+#include "numeric/cx.h"
+
+#include <cerrno>
+#include <cmath>
+
+#include "core/effects.h"
+#include "core/special_reals.h"
+
+cx cDiv(cx a, cx b) {
+  double k = 1.0 / (b.re * b.re + b.im * b.im);
+  return cx{(a.re * b.re + a.im * b.im) * k, (a.im * b.re - a.re * b.im) * k};
+}
+
+cx cRecip(cx a) {
+  double k = 1.0 / (a.re * a.re + a.im * a.im);
+  return cx{a.re * k, -a.im * k};
+}
+
+cx cLog(cx a) {
+  cx r{0.5 * std::log(a.re * a.re + a.im * a.im), std::atan2(a.im, a.re)};
+  oTakeABreath();
+  return r;
+}
+
+cx cExp(cx a) {
+  // Only a domain error means "no value"; an overflow is a signed infinity like everywhere else.
+  errno = 0;
+  double m = std::exp(a.re);
+  if (errno == EDOM) m = oNAN;
+  cx r{m * std::cos(a.im), m * std::sin(a.im)};
+  oTakeABreath();
+  return r;
+}
+
+cx cSqrt(cx a) {
+  if (a.re == 0.0 && a.im == 0.0) return cx{0.0, 0.0};
+  double x = std::fabs(a.re);
+  double y = std::fabs(a.im);
+  // The ratio form keeps the squares from overflowing or underflowing.
+  double w;
+  if (x >= y) {
+    double r = y / x;
+    w = std::sqrt(x * (1.0 + std::sqrt(1.0 + r * r)) / 2.0);
+  } else {
+    double r = x / y;
+    w = std::sqrt(y * (r + std::sqrt(1.0 + r * r)) / 2.0);
+  }
+  if (a.re >= 0.0) return cx{w, a.im / (2.0 * w)};
+  double s = a.im > 0.0 ? w : -w;
+  return cx{a.im / (2.0 * s), s};
+}
+
+cx cSqrt1PMXSq(cx a, int32_t flags) {
+  cx sq = cMult(a, a);
+  if (flags & 1) sq = cx{-sq.re, -sq.im};
+  sq.re += (flags & 2) ? -1.0 : 1.0;
+  return cSqrt(sq);
+}
+
+double cAbs(cx a) { return std::sqrt(a.re * a.re + a.im * a.im); }
