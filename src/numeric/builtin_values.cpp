@@ -235,3 +235,28 @@ cx EvComplexFunction(int32_t id, cx z) {
   }
   oError(kErrNoSuchFunction);
 }
+
+cx EvScalarCall(int32_t id, cx arg, bool argIsComplex) {
+  if (argIsComplex) return EvComplexFunction(id, arg);
+  double r = EvRealFunction(id, arg.re);
+  if (!oIsNAN(r)) return cx{r, 0.0};
+  return EvComplexFunction(id, cx{arg.re, 0.0});
+}
+
+double RealLogToBase(double x, double base) {
+  if (x == 0.0) return oNegInfinity;
+  if (x > 0.0) return std::log(x) / std::log(base);
+  return oNAN;
+}
+
+cx ComplexLogToBase(cx z, cx base) { return cDiv(cLog(z), cLog(base)); }
+
+double BesselOfOrder(int32_t id, double order, double x) {
+  switch (id) {
+    case kFnBesselJ: return GenBesselJ(order, x);
+    case kFnBesselY: return GenBesselY(order, x);
+    case kFnBesselI: return GenBesselI(order, x);
+    case kFnBesselK: return GenBesselK(order, x);
+  }
+  oError(kErrNoSuchFunction);
+}

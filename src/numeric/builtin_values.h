@@ -66,5 +66,20 @@ enum : int32_t {
 double EvRealFunction(int32_t id, double x);
 cx EvComplexFunction(int32_t id, cx z);
 
+// The value of a call of scalar built-in id on a calculated argument, as the function-call
+// handler pushes it: a complex argument goes to EvComplexFunction; a real one to EvRealFunction,
+// and where that has no real value (NaN) to EvComplexFunction at x + 0i, so ln(-1) is pi i.
+// (The handler pushes Gamma of an integer-valued real as GammaOfInteger gives it, an exact long
+// where it fits.)
+cx EvScalarCall(int32_t id, cx arg, bool argIsComplex);
+
+// Logarithm to a base, the subscripted form of ids 32 and 307: for a real x, -infinity at 0,
+// ln x / ln base above 0, NaN below 0 or for NaN (the base is then not needed).
+double RealLogToBase(double x, double base);
+cx ComplexLogToBase(cx z, cx base);
+// Bessel function of the given order, the subscripted form of ids 48 to 51; NaN for a complex
+// argument is the caller's part.
+double BesselOfOrder(int32_t id, double order, double x);
+
 // Rounding of id 38: nearest integer, ties to the even one.
 double RoundHalfEven(double x);

@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/special_reals.h"
+#include "numeric/bessel.h"
 #include "numeric/math_constants.h"
 #include "numeric/predefined_constants.h"
 
@@ -106,6 +107,43 @@ TEST(BuiltinValues, ComplexInversesUndoTheMembers) {
       EXPECT_NEAR(back.im, z.im, 1e-14) << p.member;
     }
   }
+}
+
+// The call path: real first, complex where the real value is missing.
+TEST(BuiltinValues, ScalarCallRetriesInComplex) {
+  struct Case {
+    int32_t id;
+    cx arg;
+    bool isComplex;
+    cx expected;
+  } cases[] = {
+      {kFnSin, {2, 0}, false, {0.9092974268256817, 0}},
+      {kFnLn, {-1, 0}, false, {0, oPi}},
+      {kFnLn, {0, 0}, false, {oNegInfinity, 0}},  // -infinity is a value: no complex retry
+      {kFnLog10, {-100, 0}, false, {2, 1.3643763538418412}},
+      {kFnFloor, {1.5, 2}, true, {oNAN, oNAN}},
+      {kFnBesselJ, {oNAN, 0}, false, {oNAN, oNAN}},
+      {kFnConj, {1, 2}, true, {1, -2}},
+  };
+  for (const Case& c : cases) {
+    cx r = EvScalarCall(c.id, c.arg, c.isComplex);
+    auto same = [](double a, double b) { return a == b || (oIsNAN(a) && oIsNAN(b)); };
+    EXPECT_TRUE(same(r.re, c.expected.re) && same(r.im, c.expected.im))
+        << c.id << ": " << r.re << " + " << r.im << "i";
+  }
+}
+
+TEST(BuiltinValues, SubscriptedForms) {
+  EXPECT_EQ(RealLogToBase(8, 2), 3.0);
+  EXPECT_EQ(RealLogToBase(0, 2), oNegInfinity);
+  EXPECT_TRUE(oIsNAN(RealLogToBase(-8, 2)));
+  EXPECT_TRUE(oIsNAN(RealLogToBase(oNAN, 2)));
+  cx l = ComplexLogToBase(cx{-8, 0}, cx{2, 0});
+  EXPECT_NEAR(l.re, 3.0, 1e-15);
+  EXPECT_NEAR(l.im, oPi / std::log(2.0), 1e-15);
+  EXPECT_NEAR(BesselOfOrder(kFnBesselJ, 2, 1.0), 0.1149034849, 1e-8);
+  EXPECT_EQ(BesselOfOrder(kFnBesselK, 0.5, 1.0), GenBesselK(0.5, 1.0));
+  EXPECT_EQ(oCatchError([] { BesselOfOrder(kFnAiryAi, 0, 1.0); }), 13182);
 }
 
 }  // namespace
