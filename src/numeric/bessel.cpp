@@ -208,10 +208,22 @@ Order ClassifyOrder(double order, int32_t* n) {
 
 double Sign(int32_t n) { return (n & 1) ? -1.0 : 1.0; }
 
+// Below this argument Miller's recurrences overflow inside one step (each step multiplies by
+// about 2n/x, far more than the 1e-10 rescaling takes back: J_5(1e-30) came out NaN), while the
+// leading series term is exact: J_n and I_n are (x/2)^n / n! times 1 +- (x/2)^2 / (n + 1), and
+// that correction is below 1e-17 here.
+constexpr double kTinyArgument = 1e-8;
+
+// (|x|/2)^n / n!, formed in logarithms so that neither the power nor the factorial overflows.
+double LeadingSeriesTerm(int32_t n, double ax) {
+  return std::exp(n * std::log(0.5 * ax) - std::lgamma(n + 1.0));
+}
+
 // J_n for n >= 2.
 double BesselJn(int32_t n, double x) {
   if (x == 0.0) return 0.0;
   double ax = std::fabs(x);
+  if (ax < kTinyArgument) return x < 0.0 && (n & 1) ? -LeadingSeriesTerm(n, ax) : LeadingSeriesTerm(n, ax);
   double tox = 2.0 / ax;
   double ans;
   if (ax > n) {
@@ -256,13 +268,16 @@ double BesselJn(int32_t n, double x) {
 // I_n for n >= 2, by Miller's method normalised with I0. The start must lie well above the
 // argument as well as the order: the start values' error falls off like I_m(x) / I_n(x), which
 // stays near 1 while m is below x (starting from n alone gave I_3(500) 38% too small). Below
-// |x| = n this is the classic start 2 (n + sqrt(40 n)).
+// |x| = n this is the classic start 2 (n + sqrt(40 n)). From |x| = 714 on I0 is +infinity and so
+// is the result whatever the ratio, so the argument's part of the start stops at 1000.
 double BesselIn(int32_t n, double x) {
   if (x == 0.0) return 0.0;
   double ax = std::fabs(x);
+  if (ax < kTinyArgument) return x < 0.0 && (n & 1) ? -LeadingSeriesTerm(n, ax) : LeadingSeriesTerm(n, ax);
   double tox = 2.0 / ax;
   double bip = 0.0, ans = 0.0, bi = 1.0;
-  double top = std::min(std::max(static_cast<double>(n), std::ceil(ax)), 2147483647.0);
+  constexpr double kArgumentCap = 1000.0;
+  double top = std::max(static_cast<double>(n), std::ceil(std::min(ax, kArgumentCap)));
   int64_t m = 2 * (static_cast<int64_t>(top) + static_cast<int64_t>(std::sqrt(kAcc * top)));
   for (int64_t j = m; j > 0; --j) {
     oTakeABreath();
