@@ -23,11 +23,13 @@ double BesselJ0(double x) {
   double ax = std::fabs(x);
   if (ax < 8.0) {
     double y = x * x;
-    double n = 57568490574.0 +
-               y * (-13362590354.0 +
-                    y * (651619640.7 + y * (-11214424.18 + y * (77392.33017 + y * (-184.9052456)))));
-    double d = 57568490411.0 +
-               y * (1029532985.0 + y * (9494680.718 + y * (59272.64853 + y * (267.8532712 + y * 1.0))));
+    double n =
+        57568490574.0 +
+        y * (-13362590354.0 +
+             y * (651619640.7 + y * (-11214424.18 + y * (77392.33017 + y * (-184.9052456)))));
+    double d =
+        57568490411.0 +
+        y * (1029532985.0 + y * (9494680.718 + y * (59272.64853 + y * (267.8532712 + y * 1.0))));
     return n / d;
   }
   double z = 8.0 / ax;
@@ -35,9 +37,9 @@ double BesselJ0(double x) {
   double xx = ax - 0.785398164;
   double p = 1.0 + y * (-0.1098628627e-2 +
                         y * (0.2734510407e-4 + y * (-0.2073370639e-5 + y * 0.2093887211e-6)));
-  double q = -0.1562499995e-1 +
-             y * (0.1430488765e-3 +
-                  y * (-0.6911147651e-5 + y * (0.7621095161e-6 - y * 0.934935152e-7)));
+  double q =
+      -0.1562499995e-1 +
+      y * (0.1430488765e-3 + y * (-0.6911147651e-5 + y * (0.7621095161e-6 - y * 0.934935152e-7)));
   return std::sqrt(0.636619772 / ax) * (std::cos(xx) * p - z * std::sin(xx) * q);
 }
 
@@ -45,12 +47,13 @@ double BesselJ1(double x) {
   double ax = std::fabs(x);
   if (ax < 8.0) {
     double y = x * x;
-    double n = x * (72362614232.0 +
-                    y * (-7895059235.0 +
-                         y * (242396853.1 +
-                              y * (-2972611.439 + y * (15704.48260 + y * (-30.16036606))))));
-    double d = 144725228442.0 +
-               y * (2300535178.0 + y * (18583304.74 + y * (99447.43394 + y * (376.9991397 + y * 1.0))));
+    double n =
+        x * (72362614232.0 +
+             y * (-7895059235.0 +
+                  y * (242396853.1 + y * (-2972611.439 + y * (15704.48260 + y * (-30.16036606))))));
+    double d =
+        144725228442.0 +
+        y * (2300535178.0 + y * (18583304.74 + y * (99447.43394 + y * (376.9991397 + y * 1.0))));
     return n / d;
   }
   double z = 8.0 / ax;
@@ -58,9 +61,9 @@ double BesselJ1(double x) {
   double xx = ax - 2.356194491;
   double p = 1.0 + y * (0.183105e-2 +
                         y * (-0.3516396496e-4 + y * (0.2457520174e-5 + y * (-0.240337019e-6))));
-  double q = 0.04687499995 +
-             y * (-0.2002690873e-3 +
-                  y * (0.8449199096e-5 + y * (-0.88228987e-6 + y * 0.105787412e-6)));
+  double q =
+      0.04687499995 +
+      y * (-0.2002690873e-3 + y * (0.8449199096e-5 + y * (-0.88228987e-6 + y * 0.105787412e-6)));
   double r = std::sqrt(0.636619772 / ax) * (std::cos(xx) * p - z * std::sin(xx) * q);
   return x < 0.0 ? -r : r;
 }
@@ -72,8 +75,9 @@ double BesselY0(double x) {
     double n = -2957821389.0 +
                y * (7062834065.0 +
                     y * (-512359803.6 + y * (10879881.29 + y * (-86327.92757 + y * 228.4622733))));
-    double d = 40076544269.0 +
-               y * (745249964.8 + y * (7189466.438 + y * (47447.26470 + y * (226.1030244 + y * 1.0))));
+    double d =
+        40076544269.0 +
+        y * (745249964.8 + y * (7189466.438 + y * (47447.26470 + y * (226.1030244 + y * 1.0))));
     return n / d + 0.636619772 * BesselJ0(x) * std::log(x);
   }
   double z = 8.0 / x;
@@ -105,9 +109,9 @@ double BesselY1(double x) {
   double xx = x - 2.356194491;
   double p = 1.0 + y * (0.183105e-2 +
                         y * (-0.3516396496e-4 + y * (0.2457520174e-5 + y * (-0.240337019e-6))));
-  double q = 0.04687499995 +
-             y * (-0.2002690873e-3 +
-                  y * (0.8449199096e-5 + y * (-0.88228987e-6 + y * 0.105787412e-6)));
+  double q =
+      0.04687499995 +
+      y * (-0.2002690873e-3 + y * (0.8449199096e-5 + y * (-0.88228987e-6 + y * 0.105787412e-6)));
   return std::sqrt(0.636619772 / x) * (std::sin(xx) * p + z * std::cos(xx) * q);
 }
 
@@ -116,9 +120,9 @@ double BesselI0(double x) {
   if (ax < 3.75) {
     double y = x / 3.75;
     y *= y;
-    return 1.0 +
-           y * (3.5156229 +
-                y * (3.0899424 + y * (1.2067492 + y * (0.2659732 + y * (0.360768e-1 + y * 0.45813e-2)))));
+    return 1.0 + y * (3.5156229 +
+                      y * (3.0899424 +
+                           y * (1.2067492 + y * (0.2659732 + y * (0.360768e-1 + y * 0.45813e-2)))));
   }
   double y = 3.75 / ax;
   return (std::exp(ax) / std::sqrt(ax)) *
@@ -137,9 +141,10 @@ double BesselI1(double x) {
   if (ax < 3.75) {
     double y = x / 3.75;
     y *= y;
-    r = ax * (0.5 + y * (0.87890594 +
-                         y * (0.51498869 +
-                              y * (0.15084934 + y * (0.2658733e-1 + y * (0.301532e-2 + y * 0.32411e-3))))));
+    r = ax * (0.5 +
+              y * (0.87890594 +
+                   y * (0.51498869 + y * (0.15084934 + y * (0.2658733e-1 +
+                                                            y * (0.301532e-2 + y * 0.32411e-3))))));
   } else {
     double y = 3.75 / ax;
     r = 0.2282967e-1 + y * (-0.2895312e-1 + y * (0.1787654e-1 - y * 0.420059e-2));
@@ -157,14 +162,15 @@ double BesselK0(double x) {
     return (-std::log(x / 2.0) * BesselI0(x)) +
            (-0.57721566 +
             y * (0.42278420 +
-                 y * (0.23069756 + y * (0.3488590e-1 + y * (0.262698e-2 + y * (0.10750e-3 + y * 0.74e-5))))));
+                 y * (0.23069756 +
+                      y * (0.3488590e-1 + y * (0.262698e-2 + y * (0.10750e-3 + y * 0.74e-5))))));
   }
   double y = 2.0 / x;
   return (std::exp(-x) / std::sqrt(x)) *
          (1.25331414 +
           y * (-0.7832358e-1 +
-               y * (0.2189568e-1 +
-                    y * (-0.1062446e-1 + y * (0.587872e-2 + y * (-0.251540e-2 + y * 0.53208e-3))))));
+               y * (0.2189568e-1 + y * (-0.1062446e-1 +
+                                        y * (0.587872e-2 + y * (-0.251540e-2 + y * 0.53208e-3))))));
 }
 
 double BesselK1(double x) {
@@ -174,15 +180,15 @@ double BesselK1(double x) {
            (1.0 / x) *
                (1.0 + y * (0.15443144 +
                            y * (-0.67278579 +
-                                y * (-0.18156897 +
-                                     y * (-0.1919402e-1 + y * (-0.110404e-2 + y * (-0.4686e-4)))))));
+                                y * (-0.18156897 + y * (-0.1919402e-1 +
+                                                        y * (-0.110404e-2 + y * (-0.4686e-4)))))));
   }
   double y = 2.0 / x;
   return (std::exp(-x) / std::sqrt(x)) *
-         (1.25331414 +
-          y * (0.23498619 +
-               y * (-0.3655620e-1 +
-                    y * (0.1504268e-1 + y * (-0.780353e-2 + y * (0.325614e-2 + y * (-0.68245e-3)))))));
+         (1.25331414 + y * (0.23498619 + y * (-0.3655620e-1 +
+                                              y * (0.1504268e-1 +
+                                                   y * (-0.780353e-2 +
+                                                        y * (0.325614e-2 + y * (-0.68245e-3)))))));
 }
 
 // ---- Any order ----
@@ -223,7 +229,8 @@ double LeadingSeriesTerm(int32_t n, double ax) {
 double BesselJn(int32_t n, double x) {
   if (x == 0.0) return 0.0;
   double ax = std::fabs(x);
-  if (ax < kTinyArgument) return x < 0.0 && (n & 1) ? -LeadingSeriesTerm(n, ax) : LeadingSeriesTerm(n, ax);
+  if (ax < kTinyArgument)
+    return x < 0.0 && (n & 1) ? -LeadingSeriesTerm(n, ax) : LeadingSeriesTerm(n, ax);
   double tox = 2.0 / ax;
   double ans;
   if (ax > n) {
@@ -273,7 +280,8 @@ double BesselJn(int32_t n, double x) {
 double BesselIn(int32_t n, double x) {
   if (x == 0.0) return 0.0;
   double ax = std::fabs(x);
-  if (ax < kTinyArgument) return x < 0.0 && (n & 1) ? -LeadingSeriesTerm(n, ax) : LeadingSeriesTerm(n, ax);
+  if (ax < kTinyArgument)
+    return x < 0.0 && (n & 1) ? -LeadingSeriesTerm(n, ax) : LeadingSeriesTerm(n, ax);
   double tox = 2.0 / ax;
   double bip = 0.0, ans = 0.0, bi = 1.0;
   constexpr double kArgumentCap = 1000.0;
@@ -313,8 +321,7 @@ double UpwardFrom01(int32_t n, double x, double f0, double f1, double s) {
 double GenBesselJ(double order, double x) {
   int32_t n;
   switch (ClassifyOrder(order, &n)) {
-    case Order::None:
-      return oNAN;
+    case Order::None: return oNAN;
     case Order::Real: {
       double J, Y, Jp, Yp;
       if (order > 0.0) {
@@ -326,8 +333,7 @@ double GenBesselJ(double order, double x) {
       BesselJY(x, m, &J, &Y, &Jp, &Yp);
       return std::cos(m * oPi) * J - std::sin(m * oPi) * Y;
     }
-    case Order::Integer:
-      break;
+    case Order::Integer: break;
   }
   double sign = 1.0;
   if (n < 0) {
@@ -341,8 +347,7 @@ double GenBesselJ(double order, double x) {
 double GenBesselY(double order, double x) {
   int32_t n;
   switch (ClassifyOrder(order, &n)) {
-    case Order::None:
-      return oNAN;
+    case Order::None: return oNAN;
     case Order::Real: {
       double J, Y, Jp, Yp;
       if (order > 0.0) {
@@ -354,8 +359,7 @@ double GenBesselY(double order, double x) {
       BesselJY(x, m, &J, &Y, &Jp, &Yp);
       return std::sin(m * oPi) * J + std::cos(m * oPi) * Y;
     }
-    case Order::Integer:
-      break;
+    case Order::Integer: break;
   }
   double sign = 1.0;
   if (n < 0) {
@@ -371,8 +375,7 @@ double GenBesselY(double order, double x) {
 double GenBesselI(double order, double x) {
   int32_t n;
   switch (ClassifyOrder(order, &n)) {
-    case Order::None:
-      return oNAN;
+    case Order::None: return oNAN;
     case Order::Real: {
       double I, K, Ip, Kp;
       if (order > 0.0) {
@@ -384,8 +387,7 @@ double GenBesselI(double order, double x) {
       BesselIK(x, m, &I, &K, &Ip, &Kp);
       return I + (2.0 / oPi) * std::sin(m * oPi) * K;
     }
-    case Order::Integer:
-      break;
+    case Order::Integer: break;
   }
   if (n < 0) n = -n;  // I_-n = I_n
   return n == 0 ? BesselI0(x) : n == 1 ? BesselI1(x) : BesselIn(n, x);
@@ -394,16 +396,14 @@ double GenBesselI(double order, double x) {
 double GenBesselK(double order, double x) {
   int32_t n;
   switch (ClassifyOrder(order, &n)) {
-    case Order::None:
-      return oNAN;
+    case Order::None: return oNAN;
     case Order::Real: {
       // K_-nu = K_nu
       double I, K, Ip, Kp;
       BesselIK(x, std::fabs(order), &I, &K, &Ip, &Kp);
       return K;
     }
-    case Order::Integer:
-      break;
+    case Order::Integer: break;
   }
   if (n < 0) n = -n;
   return n == 0   ? BesselK0(x)

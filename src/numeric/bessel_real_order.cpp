@@ -29,12 +29,12 @@ constexpr int32_t MAXIT = 10000;
 constexpr double XMIN = 2.0;
 
 // Chebyshev coefficients of Gamma1 and Gamma2 on t = 8 mu^2 - 1 (Numerical Recipes, beschb).
-constexpr double c1[7] = {-1.142022680371172e0, 6.516511267076e-3, 3.08709017308e-4,
-                          -3.4706269649e-6,     6.943764e-9,       3.678e-11,
-                          -1.36e-13};
-constexpr double c2[8] = {1.843740587300906e0, -7.6852840844786e-2, 1.271927136655e-3,
-                          -4.971736704e-6,     -3.312612e-8,        2.4231e-10,
-                          -1.7e-13,            -1e-15};
+constexpr double c1[7] = {
+    -1.142022680371172e0, 6.516511267076e-3, 3.08709017308e-4, -3.4706269649e-6,
+    6.943764e-9,          3.678e-11,         -1.36e-13};
+constexpr double c2[8] = {
+    1.843740587300906e0, -7.6852840844786e-2, 1.271927136655e-3, -4.971736704e-6,
+    -3.312612e-8,        2.4231e-10,          -1.7e-13,          -1e-15};
 
 // Clenshaw's recurrence for sum' c[k] T_k(t) on [-1, 1].
 double ChebSum(const double* c, int m, double t) {

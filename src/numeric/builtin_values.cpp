@@ -20,20 +20,39 @@ constexpr double kLog10OfE = 0.4342944819032518;
 
 // Family indexes (id - 256 without the reciprocal bit).
 enum : int32_t {
-  kSin = 0, kCos = 1, kTan = 2,
-  kAsin = 16, kAcos = 17, kAtan = 18,
-  kSinh = 32, kCosh = 33, kTanh = 34, kExp = 35,
-  kAsinh = 48, kAcosh = 49, kAtanh = 50, kLog = 51,
+  kSin = 0,
+  kCos = 1,
+  kTan = 2,
+  kAsin = 16,
+  kAcos = 17,
+  kAtan = 18,
+  kSinh = 32,
+  kCosh = 33,
+  kTanh = 34,
+  kExp = 35,
+  kAsinh = 48,
+  kAcosh = 49,
+  kAtanh = 50,
+  kLog = 51,
 };
 
 bool ValidFamily(int32_t f) {
   switch (f) {
-    case kSin: case kCos: case kTan: case kAsin: case kAcos: case kAtan:
-    case kSinh: case kCosh: case kTanh: case kExp:
-    case kAsinh: case kAcosh: case kAtanh: case kLog:
-      return true;
-    default:
-      return false;
+    case kSin:
+    case kCos:
+    case kTan:
+    case kAsin:
+    case kAcos:
+    case kAtan:
+    case kSinh:
+    case kCosh:
+    case kTanh:
+    case kExp:
+    case kAsinh:
+    case kAcosh:
+    case kAtanh:
+    case kLog: return true;
+    default: return false;
   }
 }
 
@@ -229,8 +248,7 @@ cx EvComplexFunction(int32_t id, cx z) {
     case kFnBesselI:
     case kFnBesselK:
     case kFnAiryAi:
-    case kFnAiryBi:
-      return kNoValue;
+    case kFnAiryBi: return kNoValue;
     case kFnConj: return cx{z.re, -z.im};
   }
   oError(kErrNoSuchFunction);

@@ -8,17 +8,16 @@
 
 namespace {
 
-constexpr int32_t facttable[13] = {1,       1,        2,         6,          24,
-                                   120,     720,      5040,      40320,      362880,
-                                   3628800, 39916800, 479001600};
+constexpr int32_t facttable[13] = {1,    1,     2,      6,       24,       120,      720,
+                                   5040, 40320, 362880, 3628800, 39916800, 479001600};
 
 // Lanczos's coefficients for g = 5 and six terms (C. Lanczos, "A precision approximation of the
 // gamma function", SIAM J. Numer. Anal. Ser. B 1 (1964) 86-96), the set the series below has
 // always used. Relative error about 1e-13 for positive arguments; results are kept exactly as
 // these coefficients give them (Gamma(6) is 119.99999999999486, not 120) so that stored results
 // and reference values keep agreeing.
-constexpr double kLanczos[7] = {1.000000000178,  76.180091729406, -86.505320327112, 24.01409822223,
-                                -1.23173951614,  0.00120858003,   -0.00000536382};
+constexpr double kLanczos[7] = {1.000000000178, 76.180091729406, -86.505320327112, 24.01409822223,
+                                -1.23173951614, 0.00120858003,   -0.00000536382};
 constexpr double kSqrt2Pi = 2.5066282746310007;
 
 // Above this the product of 13 .. n has long been +infinity (it is from 171 on); the bound only

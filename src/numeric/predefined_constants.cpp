@@ -28,8 +28,8 @@ double GraphConstantValue(int32_t id, const GraphWindow* graph) {
     bool upper;
   };
   static constexpr End kEnds[8] = {
-      {0, 0, false},  {0, 0, true},  // 64, 65
-      {1, 2, false},  {1, 2, true},  // 66, 67
+      {0, 0, false},  {0, 0, true},    // 64, 65
+      {1, 2, false},  {1, 2, true},    // 66, 67
       {-1, 0, true},  {-1, 0, false},  // 68, 69
       {-1, 1, false}, {-1, 1, true},   // 70, 71
   };

@@ -76,9 +76,9 @@ TEST(BuiltinValues, ReciprocalAndInverseCoding) {
 // Where a function has a real value, its complex formula at x + 0i must agree: this catches a
 // wrong sign or member in either table.
 TEST(BuiltinValues, ComplexPathAgreesWithRealPath) {
-  const int32_t ids[] = {256, 257, 258, 260, 261, 262, 272, 273, 274, 276, 277, 278,
-                         288, 289, 290, 291, 292, 293, 294, 295, 304, 305, 306, 307,
-                         308, 309, 310, 311, 32,  33,  34,  35,  42};
+  const int32_t ids[] = {256, 257, 258, 260, 261, 262, 272, 273, 274, 276, 277,
+                         278, 288, 289, 290, 291, 292, 293, 294, 295, 304, 305,
+                         306, 307, 308, 309, 310, 311, 32,  33,  34,  35,  42};
   const double xs[] = {-3.7, -0.9, -0.35, 0.2, 0.6, 1.3, 2.5, 7.25};
   for (int32_t id : ids) {
     for (double x : xs) {
@@ -96,7 +96,7 @@ TEST(BuiltinValues, ComplexPathAgreesWithRealPath) {
 TEST(BuiltinValues, ComplexInversesUndoTheMembers) {
   struct Pair {
     int32_t member, inverse;
-  } pairs[] = {{kFnSin, kFnArcsin}, {kFnCos, kFnArccos}, {kFnTan, kFnArctan},
+  } pairs[] = {{kFnSin, kFnArcsin},  {kFnCos, kFnArccos},  {kFnTan, kFnArctan},
                {kFnSinh, kFnArsinh}, {kFnCosh, kFnArcosh}, {kFnTanh, kFnArtanh},
                {kFnExp, kFnLn}};
   const cx zs[] = {{0.3, 0.4}, {0.7, -0.2}, {0.5, 1.1}};

@@ -31,7 +31,8 @@ TEST(SpecialTables, FixedCases) { CheckAll("special_cases.tsv", 100); }
 TEST(SpecialTables, ReferenceValues) {
   CheckAll("special_values.tsv", 300);
   if (!std::getenv("QUANTORA_ACCURACY_TABLE")) return;
-  std::printf("| function | order/id | argument | ours | reference | error |\n|---|---|---|---|---|---|\n");
+  std::printf(
+      "| function | order/id | argument | ours | reference | error |\n|---|---|---|---|---|---|\n");
   for (const SpecialRow& row : ReadSpecialRows(DataFile("special_values.tsv"))) {
     SpecialResult r = EvaluateRow(row);
     double err = std::hypot(r.value.re - row.expected.re, r.value.im - row.expected.im);

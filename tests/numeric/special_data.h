@@ -9,10 +9,10 @@
 
 struct SpecialRow {
   int32_t line;
-  std::string what;   // fn, fact, gamma, cgamma, J, Y, I, K, Ai, Bi, const
-  double order;       // Bessel order or function/constant id; NaN when "-"
+  std::string what;  // fn, fact, gamma, cgamma, J, Y, I, K, Ai, Bi, const
+  double order;      // Bessel order or function/constant id; NaN when "-"
   cx arg;
-  bool realPath;      // the imaginary part was "-"
+  bool realPath;  // the imaginary part was "-"
   cx expected;
   std::string compare;  // exact, long, abs:T, rel:T, error:C
 };
