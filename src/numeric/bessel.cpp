@@ -196,7 +196,9 @@ double BesselK1(double x) {
 namespace {
 
 // Rescaling of Miller's recurrences: values above kBig are multiplied by 1/kBig so the
-// unnormalised sequence never overflows.
+// unnormalised sequence never overflows. Where one step grows by more than kBig (an argument
+// far below the order, x < 2e-10 m) the rescaling repeats until the value is back in range; in
+// the usual range one rescaling is all it takes, as in the published routines.
 constexpr double kBig = 1e10;
 constexpr double kBigInverse = 1e-10;
 // Miller's recurrences start about sqrt(kAcc n) orders above n, enough for ten digits.
@@ -214,10 +216,10 @@ Order ClassifyOrder(double order, int32_t* n) {
 
 double Sign(int32_t n) { return (n & 1) ? -1.0 : 1.0; }
 
-// Below this argument Miller's recurrences overflow inside one step (each step multiplies by
-// about 2n/x, far more than the 1e-10 rescaling takes back: J_5(1e-30) came out NaN), while the
-// leading series term is exact: J_n and I_n are (x/2)^n / n! times 1 +- (x/2)^2 / (n + 1), and
-// that correction is below 1e-17 here.
+// Below this argument the leading series term is exact: J_n and I_n are (x/2)^n / n! times
+// 1 +- (x/2)^2 / (n + 1), and that correction is below 1e-17 here. It also keeps Miller's
+// recurrences away from arguments so small that a single step, about 2m/x, overflows
+// (J_5(1e-300) came out NaN).
 constexpr double kTinyArgument = 1e-8;
 
 // (|x|/2)^n / n!, formed in logarithms so that neither the power nor the factorial overflows.
@@ -256,7 +258,7 @@ double BesselJn(int32_t n, double x) {
       double bjm = j * tox * bj - bjp;
       bjp = bj;
       bj = bjm;
-      if (std::fabs(bj) > kBig) {
+      while (std::fabs(bj) > kBig) {
         bj *= kBigInverse;
         bjp *= kBigInverse;
         ans *= kBigInverse;
@@ -292,7 +294,7 @@ double BesselIn(int32_t n, double x) {
     double bim = bip + j * tox * bi;
     bip = bi;
     bi = bim;
-    if (std::fabs(bi) > kBig) {
+    while (std::fabs(bi) > kBig) {
       ans *= kBigInverse;
       bi *= kBigInverse;
       bip *= kBigInverse;
