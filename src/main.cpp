@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/special_reals.h"
@@ -10,6 +11,7 @@ int main() {
   try {
     // Start-up of the runtime: an error here is fatal.
     int16_t code = oCatchError([] {
+      mInitMemory();
       mInitResources();
       mInitErrors();
       mInitMath();
@@ -20,6 +22,8 @@ int main() {
               aux ? aux : "");
       return 1;
     }
+    if (!oGotEnoughMem()) return 1;
+    mExitMem();
     return 0;
   } catch (const oErrorException& e) {
     // A raise outside every frame ends here; it has been logged as an assertion.

@@ -14,3 +14,7 @@ uint8_t oUnicodeToMacRoman(char32_t u);
 // converts what it can, malformed bytes as '?') when the text is not valid UTF-8.
 bool oUtf8ToMacRoman(std::string_view utf8, std::string& out);
 std::string oMacRomanToUtf8(std::string_view macRoman);
+
+// The Mac Roman code of a character of the Latin-1 family (text written on other systems),
+// "#" where Mac Roman has none. Characters below 0x80 are returned unchanged.
+uint8_t TranslateForeignChar(uint8_t c);

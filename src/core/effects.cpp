@@ -26,7 +26,6 @@ void oBeep(int16_t duration) {
   if (oEffects().beep) oEffects().beep(duration);
 }
 
-int32_t oTakeABreath() {
+void oTakeABreath() {
   if (oEffects().breath) oEffects().breath();
-  return 0;
 }

@@ -17,10 +17,10 @@ struct oEffectHooks {
 
 oEffectHooks& oEffects();
 // Back to the defaults: the beep writes a bell to standard error, an alert writes its text there
-// and answers 1.
+// and answers 1, the breath does nothing.
 void oResetEffects();
 
 void oBeep(int16_t duration);
-// Called once per step of every long loop; may raise 13091 into the innermost error frame. The
-// result is a count that callers ignore.
-int32_t oTakeABreath();
+// Called once per step of every long loop; lets events through and may raise 13091 (user
+// cancel) into the innermost error frame.
+void oTakeABreath();

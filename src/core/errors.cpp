@@ -11,6 +11,8 @@ char oErrorAuxText[256] = {};
 
 namespace {
 oAuxTextPainter gAuxTextPainter = nullptr;
+oErrorRaiseHook gRaiseHook = nullptr;
+oErrorDropHook gDropHook = nullptr;
 }
 
 void mNewErrFrame() {
@@ -27,10 +29,11 @@ void oEndCatchError() {
 }
 
 void oError(int16_t code) {
+  if (gRaiseHook) gRaiseHook(code);
   if (ErrorCount <= 0) {
     // A raise outside every frame is a programming error: log it; the count stays at zero and
     // the raise ends at the outermost handler of the main routine.
-    oErrorAux = nullptr;
+    oDropError();
     _oAssertionFailure("core/errors.cpp", __LINE__, "Error Stack Underflow");
   }
   throw oErrorException{code};
@@ -43,7 +46,15 @@ int16_t oCheck(int16_t code) {
 
 void oUnimplemented() { oError(kErrUnimplemented); }
 
-void oDropError() { oErrorAux = nullptr; }
+void oDropError() {
+  oErrorAux = nullptr;
+  if (gDropHook) gDropHook();
+}
+
+void oSetErrorAttachHooks(oErrorRaiseHook raise, oErrorDropHook drop) {
+  gRaiseHook = raise;
+  gDropHook = drop;
+}
 
 void oErrorAuxString(const char* text) {
   if (text == nullptr) {

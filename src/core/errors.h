@@ -57,6 +57,12 @@ void oErrorAuxStringProc(oGraphPort* port, oZone* zone);
 using oAuxTextPainter = void (*)(oGraphPort*, oZone*, const char* text);
 void oSetAuxTextPainter(oAuxTextPainter painter);
 
+// Hooks of a higher layer that attaches its own extras to errors (an expression to show): the
+// raise hook runs in oError before the code unwinds, the drop hook in oDropError. Null: none.
+using oErrorRaiseHook = void (*)(int16_t code);
+using oErrorDropHook = void (*)();
+void oSetErrorAttachHooks(oErrorRaiseHook raise, oErrorDropHook drop);
+
 // Hooks of the event loop and of program exit; they do nothing.
 void mErrorCountCheckup(int16_t code);
 void mExitError();

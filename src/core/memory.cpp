@@ -1,66 +1,251 @@
-// Memory policy (provisional: plain allocation without the heap watch).
+// Memory policy: allocation that never fails silently, the heap watch with its low-memory
+// warning, the two reserves, and the stack limit of deep recursions.
 #include "core/memory.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <pthread.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "core/assertion_log.h"
+#include "core/effects.h"
 #include "core/errors.h"
+#include "core/messages.h"
 #include "core/object_heap.h"
 
+uintptr_t mStackLimit = 0;
+int64_t mStartupMem = 0;
+int64_t memcounter = 0;
+int64_t mFreemem = 0;
+int16_t warnlevel = 0;
+mHandle emergencysupply = nullptr;
+mHandle emergency2 = nullptr;
+
 namespace {
-struct HandleBlock {
+
+constexpr int64_t kMeasureEvery = 15000;
+constexpr int64_t kPlentiful = 99999;   // more than this is plentiful
+constexpr int64_t kExhausted = 69999;   // this or less: the allocation fails
+constexpr int64_t kIdleMinimum = 40000; // more than this is needed to go on
+constexpr size_t kFirstReserve = 333000;
+constexpr size_t kSecondReserve = 440000;
+constexpr size_t kReleasedReserve = 2;
+constexpr size_t kUnrealistic = size_t{1} << 28;
+// Deep recursion stops this far above the end of the stack: 64-bit frames, and frames of
+// sanitizer builds even more, are large, so a small margin would be overrun before a check.
+constexpr uintptr_t kStackMargin = 256 * 1024;
+constexpr int64_t kDefaultBudget = int64_t{1} << 30;
+
+bool initialised = false;
+bool warningPending = false;
+int64_t budget = -1;  // -1 until set or read from the system
+int64_t allocated = 0;
+std::vector<std::function<void()>>& purgeProcs() {
+  static std::vector<std::function<void()>> procs;
+  return procs;
+}
+
+// Pointers carry their size in front, so that disposal can return it to the account; 16 bytes
+// keep the block aligned as malloc's own.
+struct alignas(16) PointerHeader {
+  size_t size;
+};
+
+// A handle is the address of data, the first member of this record.
+struct HandleRecord {
   char* data;
   size_t size;
 };
+
+HandleRecord* recordOf(mHandle h) { return reinterpret_cast<HandleRecord*>(h); }
+
+void reportUnrealistic(size_t size) {
+  if (size >= kUnrealistic)
+    _oAssertionFailure("core/memory.cpp", __LINE__, "Memory Allocation Unrealistically Large");
+}
+
+// MemAvailable of /proc/meminfo, or 1 GiB when it cannot be read.
+int64_t systemAvailable() {
+  FILE* f = fopen("/proc/meminfo", "r");
+  if (!f) return kDefaultBudget;
+  char line[256];
+  long long kb = -1;
+  while (fgets(line, sizeof line, f))
+    if (sscanf(line, "MemAvailable: %lld kB", &kb) == 1) break;
+  fclose(f);
+  return kb > 0 ? static_cast<int64_t>(kb) * 1024 : kDefaultBudget;
+}
+
+int64_t measure() {
+  for (auto& proc : purgeProcs()) proc();
+  mFreemem = mMemoryBudget() - allocated;
+  return mFreemem;
+}
+
+// Runs after every successful allocation of size bytes; undo gives the new block back when
+// memory turns out exhausted, before -108 is raised.
+template <class Undo>
+void heapWatch(size_t size, Undo&& undo) {
+  memcounter += static_cast<int64_t>(size);
+  if (memcounter <= kMeasureEvery) return;
+  int64_t avail = measure();
+  if (avail <= kExhausted) {
+    undo();
+    oError(kErrMemFull);  // the counter stays up, so the next allocation measures again
+  }
+  if (avail > kPlentiful) {
+    warnlevel = 0;
+  } else if (warnlevel != 1) {
+    warnlevel = 1;
+    if (emergency2) mSetHandleSize(emergency2, kReleasedReserve);
+    warningPending = true;
+  }
+  memcounter = 0;
+}
+
+void stackLimitFromSystem() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+  void* low = nullptr;
+  size_t size = 0;
+  if (pthread_attr_getstack(&attr, &low, &size) == 0)
+    mStackLimit = reinterpret_cast<uintptr_t>(low) + kStackMargin;
+  pthread_attr_destroy(&attr);
+}
+
 }  // namespace
 
+int64_t mMemoryBudget() {
+  if (budget < 0) budget = systemAvailable();
+  return budget;
+}
+
+void mSetMemoryBudget(int64_t bytes) { budget = bytes; }
+int64_t mAllocatedBytes() { return allocated; }
+void mAddPurgeProc(std::function<void()> proc) { purgeProcs().push_back(std::move(proc)); }
+
 void mInitMemory() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (initialised) return;
+  initialised = true;
+  oTakeABreath();
+  stackLimitFromSystem();
+  oTakeABreath();
+  mStartupMem = mMemoryBudget() - allocated + 50000;
+  oTakeABreath();
+  // Master pointers need no pre-allocation here, and there is no temporary memory.
+  emergencysupply = mNewHandle(kFirstReserve);
+  emergency2 = mNewHandle(kSecondReserve);
+  oTakeABreath();
   oInitObjects();
 }
 
-void mExitMem() {}
+void mExitMem() { mDumpObjMemory(); }
+
+void mResetMemory() {
+  oResetObjects();
+  if (emergencysupply) mDisposeHandle(emergencysupply);
+  if (emergency2) mDisposeHandle(emergency2);
+  emergencysupply = emergency2 = nullptr;
+  purgeProcs().clear();
+  initialised = false;
+  warningPending = false;
+  budget = -1;
+  mStackLimit = 0;
+  mStartupMem = memcounter = mFreemem = 0;
+  warnlevel = 0;
+}
 
 void* oAllocMem(size_t size) {
-  void* p = malloc(size ? size : 1);
-  if (!p) oError(kErrLowMemory);
-  return p;
+  reportUnrealistic(size);
+  if (size > SIZE_MAX - sizeof(PointerHeader)) oError(kErrLowMemory);
+  auto* header = static_cast<PointerHeader*>(malloc(sizeof(PointerHeader) + size));
+  if (!header) oError(kErrLowMemory);
+  header->size = size;
+  allocated += static_cast<int64_t>(size);
+  heapWatch(size, [&] {
+    allocated -= static_cast<int64_t>(size);
+    free(header);
+  });
+  return header + 1;
 }
 
-void _oDisposeMem(void* block) { free(block); }
+void _oDisposeMem(void* block) {
+  if (!block) return;
+  auto* header = static_cast<PointerHeader*>(block) - 1;
+  allocated -= static_cast<int64_t>(header->size);
+  free(header);
+}
 
 mHandle mNewHandle(size_t size) {
-  auto* hb = static_cast<HandleBlock*>(malloc(sizeof(HandleBlock)));
-  if (!hb) oError(kErrMemFull);
-  hb->data = static_cast<char*>(malloc(size ? size : 1));
-  if (!hb->data) {
-    free(hb);
+  reportUnrealistic(size);
+  auto* record = static_cast<HandleRecord*>(malloc(sizeof(HandleRecord)));
+  if (!record) oError(kErrMemFull);
+  record->data = static_cast<char*>(malloc(size ? size : 1));
+  if (!record->data) {
+    free(record);
     oError(kErrMemFull);
   }
-  hb->size = size;
-  return &hb->data;
+  record->size = size;
+  allocated += static_cast<int64_t>(size);
+  heapWatch(size, [&] {
+    allocated -= static_cast<int64_t>(size);
+    free(record->data);
+    free(record);
+  });
+  return &record->data;
 }
 
-mHandle mTryTempMemHandle(size_t) { return nullptr; }
+mHandle mTryTempMemHandle(size_t size) {
+  if (size >= kUnrealistic) _oAssertionFailure("core/memory.cpp", __LINE__, "mTryTempMemHandle");
+  return nullptr;  // no temporary memory on this platform: the caller uses mNewHandle
+}
 
 void mDisposeHandle(mHandle h) {
   if (!h) return;
-  auto* hb = reinterpret_cast<HandleBlock*>(h);
-  free(hb->data);
-  free(hb);
+  HandleRecord* record = recordOf(h);
+  allocated -= static_cast<int64_t>(record->size);
+  free(record->data);
+  free(record);
 }
 
-size_t mGetHandleSize(mHandle h) { return reinterpret_cast<HandleBlock*>(h)->size; }
+size_t mGetHandleSize(mHandle h) { return recordOf(h)->size; }
 
 void mSetHandleSize(mHandle h, size_t size) {
-  auto* hb = reinterpret_cast<HandleBlock*>(h);
-  char* p = static_cast<char*>(realloc(hb->data, size ? size : 1));
-  if (!p) oError(kErrMemFull);
-  hb->data = p;
-  hb->size = size;
+  HandleRecord* record = recordOf(h);
+  size_t old = record->size;
+  reportUnrealistic(size);
+  char* moved = static_cast<char*>(realloc(record->data, size ? size : 1));
+  if (!moved) oError(kErrMemFull);
+  record->data = moved;
+  record->size = size;
+  if (size <= old) {
+    allocated -= static_cast<int64_t>(old - size);
+    return;
+  }
+  allocated += static_cast<int64_t>(size - old);
+  // Growth is watched like a new block of the added size; when memory is exhausted the block
+  // goes back to its old size with its contents.
+  heapWatch(size - old, [&] {
+    allocated -= static_cast<int64_t>(size - old);
+    if (char* back = static_cast<char*>(realloc(record->data, old ? old : 1))) record->data = back;
+    record->size = old;
+  });
 }
 
-bool oGotEnoughMem() { return true; }
-bool oStackOverflow() { return false; }
+bool oGotEnoughMem() {
+  if (measure() > kIdleMinimum) return true;
+  if (emergencysupply) mSetHandleSize(emergencysupply, kReleasedReserve);
+  return false;
+}
+
+bool oStackOverflow() {
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < mStackLimit;
+}
+
+void mShowMemoryWarning() {
+  if (!warningPending) return;
+  warningPending = false;
+  oErrorDialog(kErrLowMemory);
+}

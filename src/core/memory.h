@@ -1,10 +1,15 @@
 // Memory policy: every allocation outside the object heap succeeds or raises an error code;
 // the heap is watched so that the user is warned once when memory runs low, and two emergency
 // reserves give the program room to save and quit.
+//
+// "Free memory" is a budget minus the bytes currently allocated through this layer (pointers,
+// handles, the object heap's chunks and spare, both reserves). The budget defaults to the
+// system's available memory at start-up; tests set it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // A relocatable block: the address of a master pointer that holds the block's current address.
 using mHandle = char**;
@@ -30,3 +35,36 @@ void mSetHandleSize(mHandle h, size_t size);
 bool oGotEnoughMem();
 // True when the stack is deeper than deep recursions may go.
 bool oStackOverflow();
+
+// Shows the low-memory warning (error dialog with 13097) when the heap watch found memory low
+// since the last call. The event loop calls it once per turn: the watch itself runs inside
+// arbitrary allocations, where no dialog may run.
+void mShowMemoryWarning();
+
+// Called by every measurement before free memory is computed; each gives back what it can
+// (purgeable caches). Purge procedures free memory and never allocate.
+void mAddPurgeProc(std::function<void()> proc);
+
+int64_t mMemoryBudget();
+void mSetMemoryBudget(int64_t bytes);
+// Bytes currently allocated through this layer.
+int64_t mAllocatedBytes();
+
+// Back to the state before mInitMemory: object heap and reserves freed, purge procedures
+// dropped, budget back to its default, counters cleared. For tests; blocks still held by the
+// caller stay valid and counted, object-heap blocks do not survive.
+void mResetMemory();
+
+// Lowest stack address deep work may reach (the stack grows downward); 0 = no limit.
+extern uintptr_t mStackLimit;
+// Free bytes at start-up plus 50,000.
+extern int64_t mStartupMem;
+// Bytes requested since the last measurement.
+extern int64_t memcounter;
+// Free bytes found by the last measurement.
+extern int64_t mFreemem;
+// 1 after the low-memory warning was raised, 0 when memory is plentiful again.
+extern int16_t warnlevel;
+// The first (333,000 bytes) and second (440,000 bytes) reserves.
+extern mHandle emergencysupply;
+extern mHandle emergency2;

@@ -1,28 +1,71 @@
 // The object heap: the program's own heap of small blocks, carved first-fit from large chunks.
 // Expression records, their master pointers and every oObject live here.
+//
+// Every block has an 8-byte header (a 32-bit word holding the payload size in bits 8-31 and the
+// use count in bits 0-7, then padding), so payloads are 8-byte aligned and sizes are multiples
+// of 8. Chunks are 16,000 bytes; free neighbours are merged lazily by the allocation scan.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
+// Creates the first chunk and the spare; later calls do nothing. Allocation also starts the
+// heap when it was not started.
 void oInitObjects();
-// Payload address of a new block of at least size bytes (rounded up to even).
+// Payload address of a new block of at least size bytes (rounded up to a multiple of 8).
+// Raises -108 for a size below 0 or above oMaxObjBlockSize.
 void* oAllocObjBlock(int32_t size);
 void oDisposeObjBlock(void* payload);
 // Payload size recorded in the block's header (may exceed the size asked for).
 int32_t oGetObjBlockSize(const void* payload);
 
+// The largest request: a block's size must fit the header's 24-bit field, chunk included.
+inline constexpr int32_t oMaxObjBlockSize = (0x7FFFFF & ~7) - 16000;
+
 // Bytes added to the next oObject allocation (classes with trailing slots set it just before
 // creating an instance); reset to 0 by that allocation.
 extern int32_t mObjectExtraSize;
+
+// Statistics for the developer test mode: chunks made, blocks and payload bytes now in use.
+extern int32_t TotalChunkCount;
+extern int32_t TotalBlocksAllocated;
+extern int64_t TotalBytesAllocated;
+
+// Object-heap dump at exit; does nothing.
+void mDumpObjMemory();
+// Walks every chunk and checks its headers and counts; true when all agree.
+bool oObjHeapConsistent();
+// The spare chunk kept for the next chunk creation, or null.
+const void* oObjHeapSpare();
+// Gives every chunk and the spare back; every block becomes invalid. For tests.
+void oResetObjects();
 
 // Root of the program's class tree. Instances are allocated from the object heap.
 class oObject {
  public:
   virtual ~oObject() = default;
-  // A byte-for-byte copy of this instance in a new block of the same size.
+  // A copy of this instance in a new block of the same size, trailing extra bytes included.
+  // Every class that is duplicated overrides it with `return oDupBytes(*this);`; a class that
+  // does not raises 13134 instead of being sliced.
   virtual oObject* dupBytes() const;
 
   static void* operator new(size_t size);
   static void operator delete(void* payload);
 };
+
+// Copy-constructs self into a new block of the same payload size (mObjectExtraSize carries
+// the trailing bytes) and copies the trailing bytes, which are raw data.
+template <class T>
+T* oDupBytes(const T& self) {
+  static_assert(std::is_base_of_v<oObject, T>);
+  int32_t size = oGetObjBlockSize(&self);
+  int32_t extra = size > static_cast<int32_t>(sizeof(T)) ? size - static_cast<int32_t>(sizeof(T)) : 0;
+  mObjectExtraSize = extra;
+  T* copy = new T(self);
+  if (extra > 0)
+    memcpy(reinterpret_cast<char*>(copy) + sizeof(T),
+           reinterpret_cast<const char*>(&self) + sizeof(T), static_cast<size_t>(extra));
+  return copy;
+}

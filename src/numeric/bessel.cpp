@@ -12,10 +12,10 @@
 #include <cstdint>
 
 #include "core/effects.h"
+#include "core/math_constants.h"
+#include "core/real_to_int.h"
 #include "core/special_reals.h"
 #include "numeric/bessel_real_order.h"
-#include "numeric/math_constants.h"
-#include "numeric/real_to_int.h"
 
 // ---- Order 0 and 1 (Numerical Recipes 6.5, 6.6) ----
 
@@ -249,7 +249,7 @@ double BesselJn(int32_t n, double x) {
     // Miller's method: recur downward from an even order m well above n with arbitrary start
     // values, and normalise with 1 = J0 + 2 (J2 + J4 + ...). The count is 64-bit because
     // n + sqrt(40 n) exceeds a long for the largest orders.
-    int64_t m = 2 * ((n + static_cast<int64_t>(std::sqrt(kAcc * n))) / 2);
+    int64_t m = 2 * ((n + int64_t{oRealToInt32(std::sqrt(kAcc * n))}) / 2);
     bool jsum = false;
     double bjp = 0.0, sum = 0.0, bj = 1.0;
     ans = 0.0;
@@ -288,7 +288,7 @@ double BesselIn(int32_t n, double x) {
   double bip = 0.0, ans = 0.0, bi = 1.0;
   constexpr double kArgumentCap = 1000.0;
   double top = std::max(static_cast<double>(n), std::ceil(std::min(ax, kArgumentCap)));
-  int64_t m = 2 * (static_cast<int64_t>(top) + static_cast<int64_t>(std::sqrt(kAcc * top)));
+  int64_t m = 2 * (int64_t{oRealToInt32(top)} + oRealToInt32(std::sqrt(kAcc * top)));
   for (int64_t j = m; j > 0; --j) {
     oTakeABreath();
     double bim = bip + j * tox * bi;

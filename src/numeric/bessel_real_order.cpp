@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "core/effects.h"
+#include "core/math_constants.h"
+#include "core/real_to_int.h"
 #include "core/special_reals.h"
-#include "numeric/math_constants.h"
-#include "numeric/real_to_int.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void AllNaN(double* a, double* b, double* c, double* d) { *a = *b = *c = *d = oN
 
 // The order must be one whose whole part fits the recurrence count.
 bool BadArguments(double x, double nu) {
-  return !(x > 0.0) || !(nu >= 0.0) || oTruncToInt32(nu + 1.5, -1) < 0;
+  return !(x > 0.0) || !(nu >= 0.0) || !(nu + 1.5 < 2147483648.0);
 }
 
 }  // namespace
@@ -70,7 +70,8 @@ void cheb(double mu, double* gam1, double* gam2, double* gampl, double* gammi) {
 
 void BesselJY(double x, double nu, double* J, double* Y, double* Jp, double* Yp) {
   if (BadArguments(x, nu)) return AllNaN(J, Y, Jp, Yp);
-  int32_t nl = x < XMIN ? oTruncToInt32(nu + 0.5, 0) : oTruncToInt32(nu - x + 1.5, 0);
+  // In range by BadArguments; a huge x makes nu - x + 1.5 saturate below 0, which means 0.
+  int32_t nl = x < XMIN ? oRealToInt32(nu + 0.5) : oRealToInt32(nu - x + 1.5);
   if (nl < 0) nl = 0;
   double mu = nu - nl;
   double mu2 = mu * mu;
@@ -214,7 +215,7 @@ void BesselJY(double x, double nu, double* J, double* Y, double* Jp, double* Yp)
 
 void BesselIK(double x, double nu, double* I, double* K, double* Ip, double* Kp) {
   if (BadArguments(x, nu)) return AllNaN(I, K, Ip, Kp);
-  int32_t nl = oTruncToInt32(nu + 0.5, 0);
+  int32_t nl = oRealToInt32(nu + 0.5);
   double mu = nu - nl;
   double mu2 = mu * mu;
   double u = 1.0 / x;

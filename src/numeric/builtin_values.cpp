@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/math_constants.h"
+#include "core/real_to_int.h"
 #include "core/special_reals.h"
 #include "numeric/bessel.h"
 #include "numeric/gamma.h"
-#include "numeric/math_constants.h"
-#include "numeric/real_to_int.h"
 
 namespace {
 
@@ -199,10 +199,10 @@ double RoundHalfEven(double x) {
   double v = x + 0.5;
   double f = std::floor(v);
   if (v != f) return f;
-  // A tie: keep v when it is even. Beyond the long range every double that can be a tie is even
-  // anyway, and such ties go up.
-  int32_t n = oTruncToInt32(v, 0);
-  return (n & 1) ? v - 1.0 : v;
+  // A tie: keep v when it is even. Where |v| reaches 2^31 the parity test stops (a saturated
+  // truncation would call every large tie odd) and ties go up.
+  if (!(std::fabs(v) < 2147483648.0)) return v;
+  return (oRealToInt32(v) & 1) ? v - 1.0 : v;
 }
 
 double EvRealFunction(int32_t id, double x) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "numeric/cx.h"
+#include "numeric/complex.h"
 
 enum : int16_t {
   kErrNoSuchFunction = 13182,  // an id with no scalar value (also a constant id with none)

@@ -3,8 +3,9 @@
 
 #include <cmath>
 
+#include "core/math_constants.h"
+#include "core/real_to_int.h"
 #include "core/special_reals.h"
-#include "numeric/math_constants.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ FactValue FactorialOf(int32_t n) {
 FactValue GammaOfInteger(double x) {
   if (oIsNAN(x) || x == oNegInfinity) return Real(oNAN);
   double n = x - 1.0;
-  if (n >= -2147483647.0 && n < 2147483647.0) return FactorialOf(static_cast<int32_t>(n));
+  if (n >= -2147483647.0 && n < 2147483647.0) return FactorialOf(oRealToInt32(n));
   if (n > 0) return Real(oInfinity);
   // n = x - 1 has the opposite parity of x; fmod is exact, and every double beyond 2^53 is even.
   bool xEven = std::fmod(x, 2.0) == 0.0;

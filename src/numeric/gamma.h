@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "numeric/cx.h"
+#include "numeric/complex.h"
 
 // A factorial is either an exact long or a real (13! and above, and the infinities of the
 // negative integers).

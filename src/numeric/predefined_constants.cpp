@@ -6,7 +6,7 @@
 #include "core/errors.h"
 #include "core/special_reals.h"
 #include "numeric/builtin_values.h"
-#include "numeric/math_constants.h"
+#include "core/math_constants.h"
 
 cx FixedConstantValue(int32_t id) {
   switch (id) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "numeric/cx.h"
+#include "numeric/complex.h"
 
 enum : int32_t {
   kConstPi = 1,

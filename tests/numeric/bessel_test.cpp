@@ -7,9 +7,9 @@
 
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/math_constants.h"
 #include "core/special_reals.h"
 #include "numeric/bessel_real_order.h"
-#include "numeric/math_constants.h"
 
 namespace {
 

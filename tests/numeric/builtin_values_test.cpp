@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/math_constants.h"
 #include "core/special_reals.h"
 #include "numeric/bessel.h"
-#include "numeric/math_constants.h"
 #include "numeric/predefined_constants.h"
 
 namespace {

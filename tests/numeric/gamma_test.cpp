@@ -5,8 +5,8 @@
 
 #include <cmath>
 
+#include "core/math_constants.h"
 #include "core/special_reals.h"
-#include "numeric/math_constants.h"
 
 namespace {
 

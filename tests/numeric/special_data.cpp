@@ -6,12 +6,12 @@
 #include <sstream>
 
 #include "core/errors.h"
+#include "core/real_to_int.h"
 #include "core/special_reals.h"
 #include "numeric/bessel.h"
 #include "numeric/builtin_values.h"
 #include "numeric/gamma.h"
 #include "numeric/predefined_constants.h"
-#include "numeric/real_to_int.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ double Number(const std::string& s) {
   return std::strtod(s.c_str(), nullptr);  // reads inf, -inf and nan as well
 }
 
-int32_t Int(double x) { return oTruncToInt32(x, 0); }
+int32_t Int(double x) { return oRealToInt32(x); }
 
 bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 

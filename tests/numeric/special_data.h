@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "numeric/cx.h"
+#include "numeric/complex.h"
 
 struct SpecialRow {
   int32_t line;

@@ -1,4 +1,4 @@
-// Mathematical constants shared by the numeric code.
+// Mathematical constants shared by every layer (numeric evaluation, number recognition).
 #pragma once
 
 inline constexpr double oPi = 3.141592653589793;

@@ -1,0 +1,411 @@
+// Deep copy and disposal of trees: DupObj and DisposeObj and the per-kind handlers behind them.
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "core/assertion_log.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "expr/handlers.h"
+#include "expr/tree_ops.h"
+
+namespace {
+
+// Depth of quiet copies and disposals in progress: they neither breathe nor raise.
+int32_t quietDepth = 0;
+
+struct QuietScope {
+  QuietScope() { ++quietDepth; }
+  ~QuietScope() { --quietDepth; }
+};
+
+void Breathe() {
+  if (quietDepth == 0) oTakeABreath();
+}
+
+// Calls a hook of a higher layer. An unset hook is a start-up fault: it is logged by name and
+// raises 13134, except inside a quiet disposal, which must not raise.
+template <class R, class... P, class... A>
+R CallHook(const std::function<R(P...)>& hook, const char* name, A&&... args) {
+  if (!hook) {
+    _oAssertionFailure(__FILE__, __LINE__, name);
+    if (quietDepth == 0) oError(kErrUnimplemented);
+    if constexpr (!std::is_void_v<R>) return R{};
+    else return;
+  } else {
+    return hook(std::forward<A>(args)...);
+  }
+}
+
+// Owns a copy under construction, so that an error raised while it is built (13091 from the
+// breath function, a full heap, a hook) frees it. Until the copy owns its kind's resources
+// (raw), only its children and the extra handles recorded here are freed, then its block;
+// once it does (full), it is disposed through its kind's handler.
+class CopyGuard {
+ public:
+  explicit CopyGuard(Obj** copy) : copy_(copy) {}
+  ~CopyGuard() {
+    if (copy_ == nullptr) return;
+    QuietScope quiet;
+    if (full_) {
+      DisposeObjQuiet(copy_);
+      return;
+    }
+    for (int32_t i = FirstSubObj(copy_); i < (*copy_)->count; ++i) {
+      Obj** child = SubObj(copy_, i);
+      PutSlotObj(copy_, i, nullptr);
+      DisposeObjQuiet(child);
+    }
+    for (Obj** h : extra_) {
+      if (h) _DisposeObjHandle(h);
+    }
+    _DisposeObjHandle(copy_);
+  }
+  CopyGuard(const CopyGuard&) = delete;
+  CopyGuard& operator=(const CopyGuard&) = delete;
+
+  void OwnExtra(int32_t k, Obj** h) { extra_[k] = h; }
+  void Full() { full_ = true; }
+  Obj** Release() {
+    Obj** c = copy_;
+    copy_ = nullptr;
+    return c;
+  }
+
+ private:
+  Obj** copy_;
+  bool full_ = false;
+  Obj** extra_[2] = {nullptr, nullptr};
+};
+
+// Clears the child slots of a fresh byte copy, which still point at the source's children.
+void ClearChildSlots(Obj** copy) {
+  for (int32_t i = FirstSubObj(copy); i < (*copy)->count; ++i) PutSlotObj(copy, i, nullptr);
+}
+
+// Fills the cleared child slots of copy with copies of source's children.
+void CopyChildren(Obj** source, Obj** copy) {
+  int32_t n = (*source)->count;
+  for (int32_t i = FirstSubObj(source); i < n; ++i) {
+    Obj** child = SubObj(source, i);
+    if (child == nullptr) continue;
+    Obj** c = quietDepth ? DupObjQuiet(child) : DupObj(child);
+    PutSlotObj(copy, i, c);
+    if (c) {
+      (*c)->parent = copy;
+      (*c)->index = i;
+    }
+  }
+}
+
+// ---- Copy handlers ----------------------------------------------------------------------
+
+void duX(Obj** source, Obj*** copy) { *copy = duXCopy(source); }
+
+void duOther(Obj** source, Obj*** copy) {
+  Obj** c = duXCopy(source);
+  CopyGuard owner(c);
+  ClearChildSlots(c);
+  owner.Full();
+  CopyChildren(source, c);
+  *copy = owner.Release();
+}
+
+void duTheory(Obj** source, Obj*** copy) {
+  Obj** c = duXCopy(source);
+  CopyGuard owner(c);
+  ClearChildSlots(c);
+  // The copy gets its own knowledge when it is compiled; a main theory keeps its notebook.
+  SetKnowledgeHandle(c, nullptr);
+  owner.Full();
+  CopyChildren(source, c);
+  *copy = owner.Release();
+}
+
+void duGraph(Obj** source, Obj*** copy) {
+  Obj** c = duXCopy(source);
+  CopyGuard owner(c);
+  ClearChildSlots(c);
+  SetKnowledgeHandle(c, nullptr);
+  SetGraphSettingsHandle(c, nullptr);
+  Obj** settings = GraphSettingsHandle(source);
+  _ObjHandleCopy(&settings);
+  SetGraphSettingsHandle(c, settings);
+  SetGraphFlagByte(c, GraphFlagByte(c) | 0x04);
+  owner.Full();
+  CopyChildren(source, c);
+  *copy = owner.Release();
+}
+
+// Plot copy up to (not including) its children: the drawing cache is un-shared.
+Obj** duPlotShell(Obj** source, CopyGuard& owner, Obj** c) {
+  ClearChildSlots(c);
+  SetPlotCacheHandle(c, nullptr);
+  Obj** cache = PlotCacheHandle(source);
+  _ObjHandleCopy(&cache);
+  SetPlotCacheHandle(c, cache);
+  owner.OwnExtra(0, cache);
+  return c;
+}
+
+void duPlot(Obj** source, Obj*** copy) {
+  Obj** c = duXCopy(source);
+  CopyGuard owner(c);
+  duPlotShell(source, owner, c);
+  owner.Full();
+  CopyChildren(source, c);
+  *copy = owner.Release();
+}
+
+void duGrid(Obj** source, Obj*** copy) {
+  Obj** c = duXCopy(source);
+  CopyGuard owner(c);
+  duPlotShell(source, owner, c);
+  CallHook(ExprHooks().duGridCache, "duGridCache", c);
+  owner.Full();
+  CopyChildren(source, c);
+  *copy = owner.Release();
+}
+
+void duConc(Obj** source, Obj*** copy) {
+  Obj** c = duXCopy(source);
+  CopyGuard owner(c);
+  ClearChildSlots(c);
+  // The hook gives the copy its own dependency list; until then the copy must not point at the
+  // source's, which disposing the copy would free.
+  SetDependencyList(c, nullptr);
+  CallHook(ExprHooks().DupConclusion, "DupConclusion", c, source);
+  owner.Full();
+  CopyChildren(source, c);
+  *copy = owner.Release();
+}
+
+void duComment(Obj** source, Obj*** copy) {
+  Obj** c = duXCopy(source);
+  CopyGuard owner(c);
+  ClearChildSlots(c);
+  CallHook(ExprHooks().DuplicateComment, "DuplicateComment", c);
+  owner.Full();
+  CopyChildren(source, c);
+  *copy = owner.Release();
+}
+
+void duPict(Obj** source, Obj*** copy) {
+  Obj** c = duXCopy(source);
+  CopyGuard owner(c);
+  ClearChildSlots(c);
+  SetPictureRecord(c, CallHook(ExprHooks().oDuplicateUFO, "oDuplicateUFO", PictureRecord(source)));
+  owner.Full();
+  CopyChildren(source, c);
+  *copy = owner.Release();
+}
+
+// ---- Dispose handlers -------------------------------------------------------------------
+
+void DisposeChildren(Obj** obj, int32_t from) {
+  for (int32_t i = from; i < (*obj)->count; ++i) {
+    Obj** child = SubObj(obj, i);
+    if (child == nullptr) continue;
+    PutSlotObj(obj, i, nullptr);
+    (*child)->parent = nullptr;
+    DisposeObj(child);
+  }
+}
+
+void DropCachedPicture(Obj** obj) {
+  if (IsCached(obj)) CallHook(ExprHooks().DePxCache, "DePxCache", obj);
+}
+
+void diExpr(Obj** obj) {
+  int32_t count = (*obj)->count;
+  // A table ('N') keeps a cached picture like the other statements; drop it, or a later node
+  // that gets the same handle would be painted with it.
+  DropCachedPicture(obj);
+  DisposeChildren(obj, 0);
+  _DisposeObjHandle(obj);
+  if (count >= 2) Breathe();
+}
+
+void diProp(Obj** obj) {
+  DropCachedPicture(obj);
+  DisposeChildren(obj, FirstSubObj(obj));
+  _DisposeObjHandle(obj);
+}
+
+// A record too short for its kind's payload words (a malformed record) has nothing there to free.
+bool HasPayload(Obj** obj) {
+  if ((*obj)->count >= FirstSubObj(obj)) return true;
+  _oAssertionFailure(__FILE__, __LINE__, "record shorter than its payload words");
+  return false;
+}
+
+void FreeKnowledgeOf(Obj** theory) {
+  if (!HasPayload(theory)) return;
+  void* k = KnowledgeHandle(theory);
+  if (k == nullptr) return;
+  SetKnowledgeHandle(theory, nullptr);
+  CallHook(ExprHooks().FreeKnowledge, "FreeKnowledge", k);
+}
+
+void ResetIfCurrent(Obj** theory) {
+  if (TheTheory == theory) CallHook(ExprHooks().ResetTheory, "ResetTheory");
+}
+
+void diConclusion(Obj** obj) {
+  CallHook(ExprHooks().DeFrockConclusion, "DeFrockConclusion", obj);
+  Obj** deps = DependencyList(obj);
+  SetDependencyList(obj, nullptr);
+  if (deps) _DisposeObjHandle(deps);
+  diProp(obj);
+}
+
+void diPlotCache(Obj** obj) {
+  Obj** cache = HasPayload(obj) ? PlotCacheHandle(obj) : nullptr;
+  if (cache) {
+    SetPlotCacheHandle(obj, nullptr);
+    _DisposeObjHandle(cache);
+  }
+  diProp(obj);
+}
+
+// A grid plot's cache handle (payload word 0) is its grid cache, which holds curve caches: the
+// graphs layer frees both.
+void diGrid(Obj** obj) {
+  CallHook(ExprHooks().diGridCache, "diGridCache", obj);
+  diProp(obj);
+}
+
+void diGraph(Obj** obj) {
+  CallHook(ExprHooks().StopMovingGraphs, "StopMovingGraphs");
+  CallHook(ExprHooks().InvalidateAnimatedGraph, "InvalidateAnimatedGraph", obj);
+  if (HasPayload(obj)) {
+    Obj** settings = GraphSettingsHandle(obj);
+    SetGraphSettingsHandle(obj, nullptr);
+    if (settings) _DisposeObjHandle(settings);
+  }
+  ResetIfCurrent(obj);
+  FreeKnowledgeOf(obj);
+  diProp(obj);
+}
+
+void diTheory(Obj** obj) {
+  ResetIfCurrent(obj);
+  FreeKnowledgeOf(obj);
+  diProp(obj);
+}
+
+void diComment(Obj** obj) {
+  CallHook(ExprHooks().DisposeComment, "DisposeComment", obj);
+  diProp(obj);
+}
+
+void diPict(Obj** obj) {
+  mUFO* pict = PictureRecord(obj);
+  SetPictureRecord(obj, nullptr);
+  if (pict) CallHook(ExprHooks().oDisposeUFO, "oDisposeUFO", pict);
+  diProp(obj);
+}
+
+}  // namespace
+
+bool ObjQuietMode() { return quietDepth != 0; }
+
+namespace {
+void RegisterOwnHandlers(oKindTable<DispHandler>& disp, oKindTable<DupHandler>& dup);
+}
+
+Obj** duXCopy(Obj** source) {
+  // Breathe before allocating, so that a cancel leaves nothing half made.
+  Breathe();
+  int32_t size = _GetObjHandleSize(source);
+  Obj** copy = AllocObjHandle(size);
+  memcpy(*copy, *source, static_cast<size_t>(size));
+  (*copy)->parent = nullptr;
+  return copy;
+}
+
+void RegisterCopyDisposeHandlers() {
+  // Entries registered before this runs are kept: they were put there on purpose.
+  oKindTable<DispHandler> disp("DispMsg", nullptr);
+  oKindTable<DupHandler> dup("DupMsg", nullptr);
+  RegisterOwnHandlers(disp, dup);
+  for (int32_t k = 32; k < 128; ++k) {
+    auto kind = static_cast<uint8_t>(k);
+    if (disp.Has(kind) && !DispMsg.Has(kind)) DispMsg.Register(kind, disp[kind]);
+    if (dup.Has(kind) && !DupMsg.Has(kind)) DupMsg.Register(kind, dup[kind]);
+  }
+}
+
+namespace {
+void RegisterOwnHandlers(oKindTable<DispHandler>& disp, oKindTable<DupHandler>& dup) {
+  for (int32_t k = 32; k < 128; ++k) {
+    auto kind = static_cast<uint8_t>(k);
+    uint8_t map = KindMap(kind);
+    if (map == 0) continue;
+    if (map & kMapExpr) disp.Register(kind, diExpr);
+    dup.Register(kind, duOther);
+  }
+  for (uint8_t k : {'\'', '?', '`', 'i', 'n', 'r', 'v'}) dup.Register(k, duX);
+  for (uint8_t k : {'D', 'F', 'L', 'O', 'S', 'X', 'Y'}) {
+    dup.Register(k, duPlot);
+    disp.Register(k, diPlotCache);
+  }
+  for (uint8_t k : {'A', 'B', 'H', 'I', 'V'}) disp.Register(k, diProp);
+  disp.Register('N', diExpr);
+  dup.Register('R', duGrid);
+  disp.Register('R', diGrid);
+  dup.Register('C', duConc);
+  disp.Register('C', diConclusion);
+  for (uint8_t k : {'G', 'Z'}) {
+    dup.Register(k, duGraph);
+    disp.Register(k, diGraph);
+  }
+  for (uint8_t k : {'M', 'T'}) {
+    dup.Register(k, duTheory);
+    disp.Register(k, diTheory);
+  }
+  dup.Register('P', duPict);
+  disp.Register('P', diPict);
+  dup.Register('Q', duComment);
+  disp.Register('Q', diComment);
+}
+}  // namespace
+
+namespace {
+Obj** DupDispatch(Obj** obj) {
+  if (obj == nullptr || (*obj)->type < ' ') {
+    _oAssertionFailure(__FILE__, __LINE__, "DupObj");
+    return nullptr;
+  }
+  InitObjTables();
+  Obj** copy = nullptr;
+  DupMsg[(*obj)->type](obj, &copy);
+  if (copy) {
+    (*copy)->flags &= static_cast<uint8_t>(~(kFlagSizeValid | kFlagDrawn));
+    (*copy)->parent = nullptr;
+  }
+  return copy;
+}
+}  // namespace
+
+Obj** DupObj(Obj** obj) { return DupDispatch(obj); }
+
+Obj** DupObjQuiet(Obj** obj) {
+  QuietScope quiet;
+  return DupDispatch(obj);
+}
+
+void DisposeObj(Obj** obj) {
+  if (obj == nullptr) return;
+  if ((*obj)->type < ' ' || (*obj)->type > OBJ_LASTTYPE) {
+    _oAssertionFailure(__FILE__, __LINE__, "(*obj)->type >= ' ' && (*obj)->type <= OBJ_LASTTYPE");
+    return;
+  }
+  InitObjTables();
+  DispMsg[(*obj)->type](obj);
+}
+
+void DisposeObjQuiet(Obj** obj) noexcept {
+  QuietScope quiet;
+  DisposeObj(obj);
+}

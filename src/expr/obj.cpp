@@ -1,0 +1,165 @@
+// The Obj record: handles, master pointers and record allocation.
+#include "expr/obj.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/assertion_log.h"
+#include "core/errors.h"
+#include "core/object_heap.h"
+
+namespace {
+
+// Master pointers are carved 200 at a time from one object-heap block and never returned.
+// Free ones wait on a LIFO stack kept beside them, so that a freed master pointer can hold a
+// poison value until it is reused.
+constexpr int32_t kMastersPerBlock = 200;
+
+std::vector<Obj**>& SpareMasterPointers() {
+  static auto* spare = new std::vector<Obj**>;
+  return *spare;
+}
+// Every master-pointer block, kept for the life of the program.
+// Allocated once and never destroyed: the blocks outlive every static destructor.
+std::vector<Obj**>& MasterBlocks() {
+  static auto* blocks = new std::vector<Obj**>;
+  return *blocks;
+}
+int32_t aohcount = 0;
+int32_t liveHandles = 0;
+int32_t masterBlocks = 0;
+
+#ifdef NDEBUG
+bool debugMoves = false;
+#else
+bool debugMoves = true;
+#endif
+
+constexpr uint8_t kPoisonByte = 0xDB;
+
+void RefillMasterPointers() {
+  auto* block = static_cast<Obj**>(
+      oAllocObjBlock(kMastersPerBlock * static_cast<int32_t>(sizeof(Obj*))));
+  ++masterBlocks;
+  MasterBlocks().push_back(block);
+  auto& spare = SpareMasterPointers();
+  spare.reserve(spare.size() + kMastersPerBlock);
+  // Pushed backwards so that the block's first pointer is handed out first.
+  for (int32_t k = kMastersPerBlock - 1; k >= 0; --k) {
+    block[k] = nullptr;
+    spare.push_back(&block[k]);
+  }
+}
+
+}  // namespace
+
+void SetObjDebugMoves(bool on) { debugMoves = on; }
+bool ObjDebugMoves() { return debugMoves; }
+int32_t ObjHandleAllocCount() { return aohcount; }
+int32_t ObjLiveHandleCount() { return liveHandles; }
+
+void ResetObjHandles() {
+  SpareMasterPointers().clear();
+  MasterBlocks().clear();
+  liveHandles = 0;
+}
+int32_t ObjMasterBlockCount() { return masterBlocks; }
+
+Obj** AllocObjHandle(int32_t size) {
+  if (size < 0 || size >= kMaxObjBlock) {
+    // Logged as a programming error, then refused like any request the heap cannot meet, so
+    // that no caller goes on with a block it does not have.
+    _oAssertionFailure(__FILE__, __LINE__, "AllocObjHandle");
+    oError(kErrMemFull);
+  }
+  // Master pointer first: if the heap then raises for the block, nothing is lost.
+  if (SpareMasterPointers().empty()) RefillMasterPointers();
+  void* block = oAllocObjBlock(size);
+  Obj** h = SpareMasterPointers().back();
+  SpareMasterPointers().pop_back();
+  *h = static_cast<Obj*>(block);
+  ++aohcount;
+  ++liveHandles;
+  return h;
+}
+
+void _DisposeObjHandle(Obj** h) {
+  if (h == nullptr) return;
+  void* block = *h;
+  if (debugMoves && block) memset(block, kPoisonByte, oGetObjBlockSize(block));
+  oDisposeObjBlock(block);
+  --liveHandles;
+  // A freed master pointer holds the poison value until it is reused, so reading through a
+  // disposed handle faults at once.
+  *h = debugMoves ? reinterpret_cast<Obj*>(kPoisonMaster) : nullptr;
+  SpareMasterPointers().push_back(h);
+}
+
+int32_t _GetObjHandleSize(Obj** h) { return oGetObjBlockSize(*h); }
+
+int32_t _ResizeObjHandle(Obj** h, int32_t size, int32_t slack) {
+  if (size < 0 || size >= kMaxObjBlock || slack < 0 || slack >= kMaxObjBlock - size) {
+    _oAssertionFailure(__FILE__, __LINE__, "ResizeObjHandle");
+    oError(kErrMemFull);
+  }
+  int32_t have = oGetObjBlockSize(*h);
+  if (size <= have && !debugMoves) return have;
+  int32_t want = size <= have ? have : size + slack;
+  void* block = oAllocObjBlock(want);
+  memcpy(block, *h, static_cast<size_t>(have < want ? have : want));
+  void* old = *h;
+  if (debugMoves) memset(old, kPoisonByte, static_cast<size_t>(have));
+  oDisposeObjBlock(old);
+  *h = static_cast<Obj*>(block);
+  return oGetObjBlockSize(block);
+}
+
+void _ObjHandleCopy(Obj*** h) {
+  Obj** src = *h;
+  if (src == nullptr) return;
+  int32_t size = _GetObjHandleSize(src);
+  Obj** copy = AllocObjHandle(size);
+  memcpy(*copy, *src, static_cast<size_t>(size));
+  *h = copy;
+}
+
+Obj** NewObj(uint8_t kind, int32_t extra) {
+  if (extra < 0) extra = 0;
+  Obj** h = AllocObjHandle(kObjHeaderSize + extra);
+  memset(*h, 0, static_cast<size_t>(oGetObjBlockSize(*h)));
+  (*h)->type = kind;
+  (*h)->index = -1;
+  return h;
+}
+
+int32_t FirstSubObjType(uint8_t kind) {
+  switch (kind) {
+    case 'D': case 'F': case 'L': case 'O': case 'R': case 'S': case 'X': case 'Y':
+    case 'T':
+      return 1;
+    case 'M':
+      return 2;
+    case 'G':
+      return 82;
+    case 'Z':
+      return 110;
+    default:
+      return 0;
+  }
+}
+
+int32_t NNewSubObjs(uint8_t kind) {
+  uint8_t map = KindMap(kind);
+  if (kind == 'x') return 4;
+  if (map & kMapUnary) return 1;
+  if (map & kMapBinary) return 2;
+  if (map & kMapTernary) return 3;
+  if (map & kMapNary) return 2;
+  _oAssertionFailure(__FILE__, __LINE__, "NNEwSubObjs");
+  return -1;
+}
+
+int32_t DerivVariant(Obj** p) { return SlotWord(p, kDerivVariantSlot); }
+void SetDerivVariant(Obj** p, int32_t variant) { SetSlotWord(p, kDerivVariantSlot, variant); }
+int32_t LimitDirection(Obj** l) { return SlotWord(l, kLimitDirectionSlot); }
+void SetLimitDirection(Obj** l, int32_t dir) { SetSlotWord(l, kLimitDirectionSlot, dir); }

@@ -1,0 +1,239 @@
+// The Obj record and its handles.
+//
+// Every expression, statement and theory is an Obj record in an object-heap block, reached
+// through a handle (Obj**: the address of a master pointer holding the record's current
+// address). Records move when they grow; handles never change, so code keeps Obj** across
+// calls that allocate and never keeps Obj* or references into a record across them.
+//
+// Layout: the header below, then `count` pointer-sized slots, then (for some kinds) kind data
+// at an 8-aligned offset. The first FirstSubObj(kind) slots are payload words (handles or
+// values owned by the node); every later slot holds a child handle or null. Everything in a
+// record is trivially copyable: records are copied bytewise, and the kind's copy handler
+// un-shares what the copy must own.
+//
+// Ownership: a node owns its children and the resources in its payload words and kind data; a
+// 'v' reference does not own its declaration; Set operations dispose what they overwrite, Take
+// operations hand over; DisposeObj does not unlink; constructors consume their arguments.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "core/zone.h"
+#include "expr/kinds.h"
+#include "expr/statement_records.h"
+
+// flags bits.
+enum : uint8_t {
+  kFlagCollapsed = 1 << 0,
+  kFlagFresh = 1 << 1,   // fresh result of a simplification pass
+  kFlagLocked = 1 << 2,
+  kFlagHidden = 1 << 3,
+  kFlagSizeValid = 1 << 4,
+  kFlagDrawn = 1 << 5,
+};
+// flags2: bits 0-1 parenthesis style, bits 2-3 the size level of the cached zone.
+enum : uint8_t { kFlags2ParenMask = 0x03, kFlags2SizeLevelMask = 0x0C };
+
+// One slot: a child handle, a 32-bit word or a pointer, as the kind defines.
+using ObjSlot = uintptr_t;
+
+struct Obj {
+  uint8_t type;    // kind code ' '..'~'
+  uint8_t level;   // outline level of a statement row; 255: continues the previous row
+  uint8_t flags;   // kFlag* bits
+  uint8_t flags2;  // parenthesis style, size level of the cached zone
+  oZone zone;      // layout relative to the parent, filled by the typesetter
+  int32_t count;   // slots after the header
+  Obj** parent;    // node whose slot holds this one; null for a root or a detached node
+  int32_t index;   // slot number in the parent; -1 for a new node
+};
+static_assert(std::is_trivially_copyable_v<Obj>);
+static_assert(sizeof(Obj) % 8 == 0, "slots and kind data start 8-aligned");
+
+inline constexpr int32_t kObjHeaderSize = static_cast<int32_t>(sizeof(Obj));
+inline constexpr int32_t kSlotSize = static_cast<int32_t>(sizeof(ObjSlot));
+// Sizes of handle blocks stay below this.
+inline constexpr int32_t kMaxObjBlock = 1 << 28;
+
+// ---- Handles ---------------------------------------------------------------------------
+
+// Handle to a new block of size bytes (contents undefined). size must be below 2^28: a larger
+// one is logged ("AllocObjHandle") and raises -108, as a full heap does.
+Obj** AllocObjHandle(int32_t size);
+// Frees the block and puts the master pointer back on the free list (last freed, first reused).
+void _DisposeObjHandle(Obj** h);
+// Grows the block to at least size bytes, with slack extra bytes when it must move. Returns
+// the block size. Blocks never shrink. size + slack of 2^28 or more is logged
+// ("ResizeObjHandle") and raises -108; the block stays as it was.
+int32_t _ResizeObjHandle(Obj** h, int32_t size, int32_t slack);
+int32_t _GetObjHandleSize(Obj** h);
+// Stores in *h a new handle holding a byte copy of the block of *h (the block passed in stays).
+void _ObjHandleCopy(Obj*** h);
+// Handles made since start (statistics).
+int32_t ObjHandleAllocCount();
+// Handles allocated and not yet disposed.
+int32_t ObjLiveHandleCount();
+// Master-pointer blocks carved so far (each holds 200 master pointers).
+int32_t ObjMasterBlockCount();
+// Forgets every master pointer and handle, for tests that give the whole object heap back
+// (the master-pointer blocks live in it): call it right after resetting the heap.
+void ResetObjHandles();
+
+// The debug switch: while on, _ResizeObjHandle moves the record on every call and poisons the
+// old block, and a freed master pointer holds kPoisonMaster until reused, so a stale Obj* or a
+// disposed handle fails fast under the sanitizers. On by default in debug builds.
+void SetObjDebugMoves(bool on);
+bool ObjDebugMoves();
+inline constexpr uintptr_t kPoisonMaster = 0xDEADBEEFDEAD0001u;
+
+// ---- Records ---------------------------------------------------------------------------
+
+// New record of header plus extra bytes, all zero: type set, index -1, parent null, count 0.
+// The caller sets count and the slots it declares.
+Obj** NewObj(uint8_t kind, int32_t extra);
+
+inline ObjSlot* ObjSlots(Obj* o) { return reinterpret_cast<ObjSlot*>(o + 1); }
+inline const ObjSlot* ObjSlots(const Obj* o) { return reinterpret_cast<const ObjSlot*>(o + 1); }
+
+// Child handle in slot i (i counts from the first slot, payload words included).
+inline Obj** SubObj(Obj** h, int32_t i) { return reinterpret_cast<Obj**>(ObjSlots(*h)[i]); }
+// Raw store into a slot; parent and index of the child are the caller's business. Tree edits
+// use SetObj and friends instead.
+inline void PutSlotObj(Obj** h, int32_t i, Obj** child) {
+  ObjSlots(*h)[i] = reinterpret_cast<ObjSlot>(child);
+}
+
+// Payload words: 32-bit values and pointers in the first FirstSubObj slots.
+inline int32_t SlotWord(Obj** h, int32_t i) {
+  return static_cast<int32_t>(static_cast<uint32_t>(ObjSlots(*h)[i]));
+}
+inline void SetSlotWord(Obj** h, int32_t i, int32_t w) {
+  ObjSlots(*h)[i] = static_cast<ObjSlot>(static_cast<uint32_t>(w));
+}
+inline void* SlotPtr(Obj** h, int32_t i) { return reinterpret_cast<void*>(ObjSlots(*h)[i]); }
+inline void SetSlotPtr(Obj** h, int32_t i, const void* p) {
+  ObjSlots(*h)[i] = reinterpret_cast<ObjSlot>(p);
+}
+
+// Number of payload words before the first child: plots 1 (drawing cache), 'T' 1 (knowledge),
+// 'M' 2 (knowledge, Notebook*), 'G' 82, 'Z' 110, every other kind 0.
+int32_t FirstSubObjType(uint8_t kind);
+inline int32_t FirstSubObj(Obj** h) { return FirstSubObjType((*h)->type); }
+// Child slots a new operator node of kind gets: 'x' 4, unary 1, binary 2, ternary 3, n-ary 2;
+// other kinds log "NNEwSubObjs" and give -1.
+int32_t NNewSubObjs(uint8_t kind);
+
+// Byte offset of kind data that follows count slots.
+inline int32_t KindDataOffset(int32_t count) { return kObjHeaderSize + count * kSlotSize; }
+// Address of the kind data after the slots of a record (valid until the next allocation).
+inline uint8_t* KindData(Obj* o) { return reinterpret_cast<uint8_t*>(o) + KindDataOffset(o->count); }
+
+// ---- Named accessors of kind data and payload words --------------------------------------
+
+inline constexpr int32_t kLeafTextSize = 32;  // ''' and 'n': at most 31 characters and a NUL
+
+// 'i': the magnitude of an integer leaf.
+inline int32_t IntValue(Obj** h) {
+  int32_t v;
+  memcpy(&v, KindData(*h), sizeof v);
+  return v;
+}
+inline void SetIntValue(Obj** h, int32_t v) { memcpy(KindData(*h), &v, sizeof v); }
+// 'r': the magnitude of a real leaf.
+inline double RealValue(Obj** h) {
+  double v;
+  memcpy(&v, KindData(*h), sizeof v);
+  return v;
+}
+inline void SetRealValue(Obj** h, double v) { memcpy(KindData(*h), &v, sizeof v); }
+// ''' and 'n': the NUL-terminated text (32 bytes, Mac Roman).
+inline char* LeafText(Obj** h) { return reinterpret_cast<char*>(KindData(*h)); }
+// Wildcard: its letter.
+inline uint8_t WildLetter(Obj** h) { return KindData(*h)[0]; }
+// 'v': the declaration referred to (not owned).
+inline Obj** VarRefDecl(Obj** h) {
+  Obj** d;
+  memcpy(&d, KindData(*h), sizeof d);
+  return d;
+}
+inline void SetVarRefDecl(Obj** h, Obj** decl) { memcpy(KindData(*h), &decl, sizeof decl); }
+// 'm': rows << 16 | cols after the element slots.
+inline int32_t MatrixDimsWord(Obj** h) { return IntValue(h); }
+inline void SetMatrixDimsWord(Obj** h, int32_t w) { SetIntValue(h, w); }
+
+// 'V' declaration kind data (after its one slot, the name).
+struct VarDefData {
+  int32_t knowledgeIndex;  // index in the theory's knowledge array; -1 predefined; -9999 new
+  uint16_t nameSizes[12];  // bottom, right, ascent of the name at size levels 0, 1, 2, 2
+  popm classPopup;         // menu 196; value = class 1..5
+  popm behaviorPopup;      // menu 229; value = predefined id (0 normal)
+  uint8_t sizesValid;
+};
+static_assert(std::is_trivially_copyable_v<VarDefData>);
+// 'I' independent-variable statement kind data (after its one slot).
+struct IndepData {
+  popm popup;  // menu 198, item code 0xC601 or 0xC602
+};
+template <class T>
+inline T* KindRecord(Obj** h) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return reinterpret_cast<T*>(KindData(*h));
+}
+
+// Derivative operator 'p': one counted slot (variable; variant 'd' 100, 'p' or 0) or two
+// (variable, function; variants 'u' 117, 'v' 118); its variant word always sits in slot
+// position 2 (room for it is always allocated). Limit 'l': three counted slots and its
+// direction word ('+', '-', 0, ' ') in slot position 3.
+inline constexpr int32_t kDerivVariantSlot = 2;
+inline constexpr int32_t kLimitDirectionSlot = 3;
+int32_t DerivVariant(Obj** p);
+void SetDerivVariant(Obj** p, int32_t variant);
+int32_t LimitDirection(Obj** l);
+void SetLimitDirection(Obj** l, int32_t dir);
+
+// Theories and graphs: payload word 0 is the knowledge-array handle (null until compiled).
+inline void* KnowledgeHandle(Obj** theory) { return SlotPtr(theory, 0); }
+inline void SetKnowledgeHandle(Obj** theory, void* k) { SetSlotPtr(theory, 0, k); }
+// 'M': payload word 1 is the owning notebook (opaque here).
+class Notebook;
+inline Notebook* TheoryNotebook(Obj** m) { return static_cast<Notebook*>(SlotPtr(m, 1)); }
+inline void SetTheoryNotebook(Obj** m, Notebook* nb) { SetSlotPtr(m, 1, nb); }
+// Graphs: payload word 1 is the settings handle owned by the graph; the first byte of word 8
+// is the graph's flag byte (bit 2: the graph is a copy).
+inline constexpr int32_t kGraphSettingsWord = 1;
+inline constexpr int32_t kGraphFlagWord = 8;
+inline Obj** GraphSettingsHandle(Obj** g) { return static_cast<Obj**>(SlotPtr(g, kGraphSettingsWord)); }
+inline void SetGraphSettingsHandle(Obj** g, Obj** s) { SetSlotPtr(g, kGraphSettingsWord, s); }
+inline uint8_t GraphFlagByte(Obj** g) {
+  return reinterpret_cast<uint8_t*>(&ObjSlots(*g)[kGraphFlagWord])[0];
+}
+inline void SetGraphFlagByte(Obj** g, uint8_t b) {
+  reinterpret_cast<uint8_t*>(&ObjSlots(*g)[kGraphFlagWord])[0] = b;
+}
+// Plots: payload word 0 is the drawing-cache handle owned by the plot.
+inline Obj** PlotCacheHandle(Obj** p) { return static_cast<Obj**>(SlotPtr(p, 0)); }
+inline void SetPlotCacheHandle(Obj** p, Obj** c) { SetSlotPtr(p, 0, c); }
+// 'A' 'C': the first word of the kind data is the dependency-list handle (owned).
+inline Obj** DependencyList(Obj** stmt) {
+  Obj** d;
+  memcpy(&d, KindData(*stmt), sizeof d);
+  return d;
+}
+inline void SetDependencyList(Obj** stmt, Obj** d) { memcpy(KindData(*stmt), &d, sizeof d); }
+// 'P': the embedded picture record.
+struct mUFO;
+inline mUFO* PictureRecord(Obj** p) {
+  mUFO* u;
+  memcpy(&u, KindData(*p), sizeof u);
+  return u;
+}
+inline void SetPictureRecord(Obj** p, mUFO* u) { memcpy(KindData(*p), &u, sizeof u); }
+// 'Q': the comment record.
+inline void* CommentRecord(Obj** q) {
+  void* c;
+  memcpy(&c, KindData(*q), sizeof c);
+  return c;
+}
+inline void SetCommentRecord(Obj** q, void* c) { memcpy(KindData(*q), &c, sizeof c); }

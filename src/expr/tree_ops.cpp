@@ -1,0 +1,271 @@
+// Storing, detaching, inserting and deleting children; traversal; smoothing; walks upward.
+#include "expr/tree_ops.h"
+
+#include "core/assertion_log.h"
+#include "core/errors.h"
+#include "expr/constructors.h"
+#include "expr/handlers.h"
+
+Obj** TheTheory = nullptr;
+Obj** MainTheory = nullptr;
+
+namespace {
+
+// A slot that holds a child: inside the record, and (checked in debug builds) not a payload
+// word. Writing outside the slots would corrupt the heap, so that check is always made.
+bool ChildSlotOK(Obj** obj, int32_t i) {
+  if (i < 0 || i >= (*obj)->count) {
+    _oAssertionFailure(__FILE__, __LINE__, "slot outside the record");
+    return false;
+  }
+#ifndef NDEBUG
+  if (i < FirstSubObj(obj)) _oAssertionFailure(__FILE__, __LINE__, "slot is a payload word");
+#endif
+  return true;
+}
+
+// Kinds whose kind data follows the slots: inserting or deleting slots would shift it, so
+// InsertObj and DeleteObj are not for them (matrices have their own routines).
+[[maybe_unused]] bool HasKindDataAfterSlots(uint8_t kind) {
+  switch (kind) {
+    case '\'': case '`': case 'i': case 'n': case 'r': case 'v': case 'm': case 'p': case 'l':
+      return true;
+    case 'G': case 'Z': case 'M': case 'T': case 'B':
+      return false;
+    default:
+      return kind >= 'A' && kind <= 'Z';
+  }
+}
+
+void CheckResizable([[maybe_unused]] Obj** obj) {
+#ifndef NDEBUG
+  if (HasKindDataAfterSlots((*obj)->type)) {
+    _oAssertionFailure(__FILE__, __LINE__, "InsertObj/DeleteObj on a kind with kind data");
+  }
+#endif
+}
+
+void Adopt(Obj** obj, int32_t i, Obj** child) {
+  PutSlotObj(obj, i, child);
+  if (child) {
+    (*child)->parent = obj;
+    (*child)->index = i;
+  }
+}
+
+}  // namespace
+
+void SetObj(Obj** obj, int32_t i, Obj** child) {
+  if (!ChildSlotOK(obj, i)) {
+    DisposeObjQuiet(child);  // it was handed over: do not leak it
+    return;
+  }
+  Obj** old = SubObj(obj, i);
+  PutSlotObj(obj, i, nullptr);
+  if (old) {
+    (*old)->parent = nullptr;
+    DisposeObj(old);
+  }
+  Adopt(obj, i, child);
+}
+
+Obj** TakeObj(Obj** obj, int32_t i) {
+  if (!ChildSlotOK(obj, i)) return nullptr;
+  Obj** child = SubObj(obj, i);
+  PutSlotObj(obj, i, nullptr);
+  if (child) (*child)->parent = nullptr;
+  return child;
+}
+
+Obj** TakeMe(Obj** obj) {
+  Obj** parent = (*obj)->parent;
+  if (parent) {
+    int32_t i = (*obj)->index;
+    if (i >= 0 && i < (*parent)->count && SubObj(parent, i) == obj) PutSlotObj(parent, i, nullptr);
+    (*obj)->parent = nullptr;
+  }
+  return obj;
+}
+
+Obj** RepMe(Obj** obj, Obj** other) {
+  Obj** parent = (*obj)->parent;
+  int32_t i = (*obj)->index;
+  TakeMe(obj);
+  if (parent) Adopt(parent, i, other);
+  return obj;
+}
+
+void SetMe(Obj** obj, Obj** other) {
+  Obj** parent = (*obj)->parent;
+  if (parent == nullptr) {
+    _oAssertionFailure(__FILE__, __LINE__, "SetMe of a detached node");
+    return;
+  }
+  SetObj(parent, (*obj)->index, other);
+}
+
+void InsertObj(Obj** obj, int32_t i, Obj** child) {
+  CheckResizable(obj);
+  int32_t count = (*obj)->count;
+  if (i < 0 || i > count) {
+    _oAssertionFailure(__FILE__, __LINE__, "InsertObj index");
+    i = i < 0 ? 0 : count;
+  }
+  // Theories receive many statements, so they grow by more at a time.
+  uint8_t kind = (*obj)->type;
+  int32_t slack = kind == 'M' ? count / 2 : kind == 'T' ? count / 4 : count / 8;
+  _ResizeObjHandle(obj, KindDataOffset(count + 1), slack * kSlotSize);
+  (*obj)->count = count + 1;
+  PutSlotObj(obj, count, nullptr);
+  for (int32_t k = count; k > i; --k) Adopt(obj, k, SubObj(obj, k - 1));
+  PutSlotObj(obj, i, nullptr);
+  Adopt(obj, i, child);
+}
+
+void DeleteObj(Obj** obj, int32_t from, int32_t to) {
+  int32_t count = (*obj)->count;
+  if (from < 1) from = 0;
+  if (to < 1) to = 0;
+  if (from > count) from = count;
+  if (to > count) to = count;
+  if (to <= from) return;
+  CheckResizable(obj);
+#ifndef NDEBUG
+  if (from < FirstSubObj(obj)) _oAssertionFailure(__FILE__, __LINE__, "slot is a payload word");
+#endif
+  for (int32_t k = from; k < to; ++k) {
+    Obj** child = SubObj(obj, k);
+    if (child == nullptr) continue;
+    PutSlotObj(obj, k, nullptr);
+    (*child)->parent = nullptr;
+    DisposeObj(child);
+  }
+  count = (*obj)->count;
+  for (int32_t k = to; k < count; ++k) Adopt(obj, k - to + from, SubObj(obj, k));
+  (*obj)->count = count - (to - from);
+}
+
+Obj** ExtrObj(Obj** obj, int32_t from, int32_t to) {
+  int32_t count = (*obj)->count;
+  if (from < 1) from = 0;
+  if (to < 1) to = 0;
+  if (from > count) from = count;
+  if (to > count) to = count;
+  if (to <= from) return nullptr;
+  if (to - from == 1) return SubObj(obj, from) ? DupObj(SubObj(obj, from)) : nullptr;
+  Obj** n = NewNary((*obj)->type, to - from);
+  for (int32_t k = from; k < to; ++k) {
+    Obj** child = SubObj(obj, k);
+    if (child) SetObj(n, k - from, DupObj(child));
+  }
+  return n;
+}
+
+void TravObj(Obj** obj, TravProc pre, TravProc post, void* data) {
+  if (obj == nullptr) return;
+  pre(obj, data);
+  for (int32_t i = FirstSubObj(obj); i < (*obj)->count; ++i) {
+    Obj** child = SubObj(obj, i);
+    if (child) TravObj(child, pre, post, data);
+  }
+  post(obj, data);
+}
+
+namespace {
+
+// One rule of SmoothObj applied to obj; true when it changed obj (which then holds the result).
+bool SmoothStep(Obj**& obj, bool& done) {
+  uint8_t kind = (*obj)->type;
+  if (kind == '+' || kind == '*') {
+    int32_t n = (*obj)->count;
+    if (n == 0) {
+      DisposeObj(obj);
+      obj = kind == '+' ? nZero() : nOne();
+      done = true;
+      return true;
+    }
+    if (n == 1) {
+      Obj** child = TakeObj(obj, 0);
+      DisposeObj(obj);
+      obj = child;
+      return true;
+    }
+    return false;
+  }
+  if (kind == '-' && (*obj)->count == 1) {
+    Obj** child = SubObj(obj, 0);
+    if (child && (*child)->type == '-' && (*child)->count == 1) {
+      Obj** grandchild = TakeObj(child, 0);
+      DisposeObj(obj);
+      obj = grandchild;
+      return true;
+    }
+    return false;
+  }
+  if (kind == '(' && (*obj)->count == 1) {
+    Obj** child = TakeObj(obj, 0);
+    DisposeObj(obj);
+    obj = child;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Obj** SmoothObj(Obj** obj) {
+  bool done = false;
+  while (obj && !done && SmoothStep(obj, done)) {
+  }
+  return obj;
+}
+
+Obj** SmoothObj2(Obj** obj) {
+  bool done = false;
+  while (obj && !done) {
+    if ((*obj)->type == '+' && (*obj)->count >= 2) {
+      auto& simplify = ExprHooks().Simplify;
+      if (!simplify) {
+        _oAssertionFailure(__FILE__, __LINE__, "Simplify");
+        oError(kErrUnimplemented);
+      }
+      return simplify(obj);
+    }
+    if ((*obj)->type == '%' && (*obj)->count == 1) {
+      Obj** child = TakeObj(obj, 0);
+      DisposeObj(obj);
+      return nSqrt(SmoothObj2(child));
+    }
+    if (!SmoothStep(obj, done)) break;
+  }
+  return obj;
+}
+
+Obj** GetObjProp(Obj** obj) {
+  while (obj && !IsProp(obj)) obj = (*obj)->parent;
+  return obj;
+}
+
+Obj** GetObjTheory(Obj** obj) {
+  Obj** prop = GetObjProp(obj);
+  if (prop) return (*prop)->parent;
+  return TheTheory ? TheTheory : MainTheory;
+}
+
+Notebook* GetObjNotebook(Obj** obj) {
+  if (obj == nullptr) return nullptr;
+  while ((*obj)->parent) obj = (*obj)->parent;
+  return (*obj)->type == 'M' ? TheoryNotebook(obj) : nullptr;
+}
+
+int32_t FirstProp(Obj** theory) {
+  switch ((*theory)->type) {
+    case 'M': return 2;
+    case 'T': return 1;
+    case 'G': return 87;
+    case 'Z': return 116;
+    default:
+      _oAssertionFailure(__FILE__, __LINE__, "FirstProp");
+      return 0;
+  }
+}

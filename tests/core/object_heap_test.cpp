@@ -1,0 +1,273 @@
+#include "core/object_heap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/assertion_log.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/memory.h"
+
+namespace {
+
+// Payload of the single free block of a fresh 16,000-byte chunk.
+constexpr int32_t kFreshBlock = 15952;
+
+size_t badBlockReports() {
+  std::string log = loggedInfo();
+  const std::string what = "(oDisposeObjBlock of bad/freed block)";
+  size_t n = 0;
+  for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+  return n;
+}
+
+char* alloc(int32_t size) { return static_cast<char*>(oAllocObjBlock(size)); }
+
+class ObjectHeap : public ::testing::Test {
+ protected:
+  void SetUp() override { freshHeap(); }
+  void TearDown() override {
+    EXPECT_TRUE(oObjHeapConsistent());
+    mResetMemory();
+    oResetEffects();
+  }
+  static void freshHeap() {
+    mResetMemory();
+    oResetAssertionLog();
+    mSetMemoryBudget(int64_t{1} << 40);
+    mInitMemory();
+  }
+};
+using ObjectHeapDeathTest = ObjectHeap;
+
+TEST_F(ObjectHeap, BlockSizesAreRoundedToEight) {
+  struct Case {
+    int32_t request, size;
+  } cases[] = {{0, 0}, {1, 8}, {7, 8}, {8, 8}, {9, 16}, {100, 104}};
+  char* previous = nullptr;
+  int32_t previousSize = 0;
+  for (const Case& c : cases) {
+    char* p = alloc(c.request);
+    EXPECT_EQ(oGetObjBlockSize(p), c.size) << c.request;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u) << c.request;
+    if (previous) {
+      EXPECT_EQ(p, previous + previousSize + 8) << "first fit packs blocks";
+    }
+    previous = p;
+    previousSize = c.size;
+  }
+  EXPECT_EQ(TotalBlocksAllocated, 6);
+  EXPECT_EQ(TotalBytesAllocated, 0 + 8 + 8 + 8 + 16 + 104);
+  EXPECT_EQ(oCatchError([] { oAllocObjBlock(-1); }), kErrMemFull);
+  EXPECT_EQ(oCatchError([] { oAllocObjBlock(oMaxObjBlockSize + 1); }), kErrMemFull);
+}
+
+TEST_F(ObjectHeap, FreeBlockIsTakenWholeOrSplit) {
+  struct Case {
+    int32_t freeSize, takenSize;
+  } cases[] = {{24, 24}, {32, 16}};  // need 16: + 8 is taken whole, + 16 leaves a free 8
+  for (const Case& c : cases) {
+    freshHeap();
+    char* x = alloc(c.freeSize);
+    alloc(8);
+    oDisposeObjBlock(x);
+    char* p = alloc(16);
+    EXPECT_EQ(p, x);
+    EXPECT_EQ(oGetObjBlockSize(p), c.takenSize) << c.freeSize;
+    if (c.takenSize == 16) {
+      char* rest = alloc(8);
+      EXPECT_EQ(rest, x + 24);
+      EXPECT_EQ(oGetObjBlockSize(rest), 8);
+    }
+    EXPECT_TRUE(oObjHeapConsistent());
+  }
+}
+
+TEST_F(ObjectHeap, FreeNeighboursMergeDuringTheScan) {
+  char* a = alloc(16);
+  char* b = alloc(24);
+  alloc(8);
+  oDisposeObjBlock(b);
+  oDisposeObjBlock(a);
+  char* p = alloc(48);
+  EXPECT_EQ(p, a);
+  EXPECT_EQ(oGetObjBlockSize(p), 48);
+
+  // A freed block of size 0 is merged like any other, not taken for the end of the chunk.
+  char* z = alloc(0);
+  char* y = alloc(16);
+  alloc(8);
+  oDisposeObjBlock(z);
+  oDisposeObjBlock(y);
+  EXPECT_EQ(alloc(24), z);
+  EXPECT_EQ(TotalChunkCount, 1);
+}
+
+TEST_F(ObjectHeap, EndMarkerIsNeverAbsorbed) {
+  char* whole = alloc(kFreshBlock);
+  oDisposeObjBlock(whole);
+  char* p = alloc(kFreshBlock + 8);
+  EXPECT_EQ(TotalChunkCount, 2);
+  EXPECT_NE(p, whole);
+  EXPECT_EQ(alloc(kFreshBlock), whole);
+}
+
+TEST_F(ObjectHeap, NewChunksComeFromTheSpareOrHaveTheirOwnSize) {
+  alloc(kFreshBlock);  // the first chunk is full
+  const void* spare = oObjHeapSpare();
+  int64_t before = mAllocatedBytes();
+  char* p = alloc(7992);
+  EXPECT_EQ(TotalChunkCount, 2);
+  EXPECT_GE(p, static_cast<const char*>(spare));
+  EXPECT_LT(p, static_cast<const char*>(spare) + 16000);
+  EXPECT_EQ(mAllocatedBytes() - before, 16000) << "one new spare";
+  EXPECT_NE(oObjHeapSpare(), nullptr);
+  EXPECT_NE(oObjHeapSpare(), spare);
+
+  alloc(kFreshBlock - 7992 - 8);  // the second chunk is full
+  spare = oObjHeapSpare();
+  before = mAllocatedBytes();
+  alloc(8000);
+  EXPECT_EQ(TotalChunkCount, 3);
+  EXPECT_EQ(mAllocatedBytes() - before, 24000);
+  EXPECT_EQ(oObjHeapSpare(), spare);
+}
+
+TEST_F(ObjectHeap, CancelInTheBreathLeavesTheNewChunkLinked) {
+  alloc(kFreshBlock);
+  const char* spare = static_cast<const char*>(oObjHeapSpare());
+  oEffects().breath = [] { oError(kErrCancel); };
+  EXPECT_EQ(oCatchError([] { alloc(100); }), kErrCancel);
+  oEffects().breath = nullptr;
+  EXPECT_EQ(TotalChunkCount, 2);
+  EXPECT_EQ(oObjHeapSpare(), nullptr);
+  EXPECT_TRUE(oObjHeapConsistent());
+
+  char* p = alloc(100);
+  EXPECT_GE(p, spare);
+  EXPECT_LT(p, spare + 16000);
+  alloc(kFreshBlock - 104 - 8);  // the chunk made from the spare is full
+  int64_t before = mAllocatedBytes();
+  alloc(100);
+  EXPECT_EQ(TotalChunkCount, 3);
+  EXPECT_EQ(mAllocatedBytes() - before, 32000) << "a chunk and a spare";
+  EXPECT_NE(oObjHeapSpare(), nullptr);
+}
+
+TEST_F(ObjectHeap, BadDisposalsAreReportedAndChangeNothing) {
+  char* p = alloc(16);
+  oDisposeObjBlock(p);
+  oDisposeObjBlock(p);
+  EXPECT_EQ(badBlockReports(), 1u);
+
+  auto* foreign = static_cast<unsigned char*>(malloc(64));
+  memset(foreign, 0xAB, 64);
+  oDisposeObjBlock(foreign + 16);
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(foreign[i], 0xAB) << i;
+  free(foreign);
+  EXPECT_EQ(badBlockReports(), 2u);
+
+  // A freed block merged into its free predecessor is no block any more.
+  char* a = alloc(16);
+  char* b = alloc(16);
+  alloc(8);
+  oDisposeObjBlock(a);
+  oDisposeObjBlock(b);
+  alloc(1000);  // passes a and b, merges them, does not fit there
+  oDisposeObjBlock(b);
+  EXPECT_EQ(badBlockReports(), 3u);
+  EXPECT_EQ(alloc(40), a) << "the merged block is intact";
+}
+
+TEST_F(ObjectHeap, RandomChurnKeepsBlocksIntact) {
+  // Blocks carry a byte pattern of their own; overlapping blocks or a bad merge would mix them.
+  std::mt19937 random(12345);
+  struct Live {
+    unsigned char* p;
+    int32_t size;
+    unsigned char tag;
+  };
+  std::vector<Live> live;
+  auto intact = [](const Live& b) {
+    for (int32_t i = 0; i < b.size; ++i)
+      if (b.p[i] != b.tag) return false;
+    return true;
+  };
+  for (int step = 0; step < 20000; ++step) {
+    if (live.empty() || random() % 100 < 55) {
+      int32_t size = random() % 8 == 0 ? static_cast<int32_t>(random() % 9000)
+                                       : static_cast<int32_t>(random() % 120);
+      auto* p = static_cast<unsigned char*>(oAllocObjBlock(size));
+      ASSERT_GE(oGetObjBlockSize(p), size);
+      auto tag = static_cast<unsigned char>(step);
+      memset(p, tag, static_cast<size_t>(size));
+      live.push_back({p, size, tag});
+    } else {
+      size_t i = random() % live.size();
+      ASSERT_TRUE(intact(live[i])) << step;
+      oDisposeObjBlock(live[i].p);
+      live[i] = live.back();
+      live.pop_back();
+    }
+  }
+  for (const Live& b : live) ASSERT_TRUE(intact(b));
+  EXPECT_TRUE(oObjHeapConsistent());
+  EXPECT_EQ(TotalBlocksAllocated, static_cast<int32_t>(live.size()));
+  EXPECT_EQ(badBlockReports(), 0u);
+}
+
+TEST_F(ObjectHeapDeathTest, ReadingAFreedPayloadIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  char* p = alloc(32);
+  oDisposeObjBlock(p);
+  volatile char* stale = p;
+  EXPECT_DEATH((void)stale[8], "use-after-poison");
+#else
+  GTEST_SKIP() << "needs AddressSanitizer";
+#endif
+}
+
+struct Sample : oObject {
+  int32_t count = 0;
+  double value = 0;
+  char* extra() { return reinterpret_cast<char*>(this + 1); }
+  oObject* dupBytes() const override { return oDupBytes(*this); }
+};
+struct NotDuplicable : oObject {
+  int32_t count = 0;
+};
+
+TEST_F(ObjectHeap, ObjectsWithTrailingBytes) {
+  mObjectExtraSize = 20;
+  auto* s = new Sample;
+  EXPECT_EQ(mObjectExtraSize, 0);
+  EXPECT_GE(oGetObjBlockSize(s), static_cast<int32_t>(sizeof(Sample)) + 20);
+  s->count = 7;
+  s->value = 2.5;
+  memcpy(s->extra(), "abcdefghijklmnopqrst", 20);
+
+  auto* d = dynamic_cast<Sample*>(s->dupBytes());
+  ASSERT_NE(d, nullptr);
+  EXPECT_NE(d, s);
+  EXPECT_EQ(oGetObjBlockSize(d), oGetObjBlockSize(s));
+  s->count = 8;
+  s->extra()[0] = 'X';
+  EXPECT_EQ(d->count, 7);
+  EXPECT_EQ(d->value, 2.5);
+  EXPECT_EQ(std::string(d->extra(), 20), "abcdefghijklmnopqrst");
+  delete s;
+  EXPECT_EQ(d->count, 7);
+  delete d;
+  EXPECT_EQ(TotalBlocksAllocated, 0);
+
+  // A class without its own copy is refused rather than sliced.
+  oObject* n = new NotDuplicable;
+  EXPECT_EQ(oCatchError([&] { n->dupBytes(); }), kErrUnimplemented);
+  delete n;
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "stack_text.h"
+
+#include <cstdio>
+
+#include "core/real_to_int.h"
+#include "numeric/stack_matrix.h"
+
+namespace {
+std::string Num(double x) {
+  char buf[40];
+  snprintf(buf, sizeof buf, "%.15g", x);
+  double back = 0;
+  sscanf(buf, "%lf", &back);
+  if (back != x && x == x) snprintf(buf, sizeof buf, "%.17g", x);
+  return buf;
+}
+
+std::string ElementText(char type, const uint8_t* p) {
+  switch (type) {
+    case '1': return std::to_string(GetLongAt(p));
+    case '2': return Num(GetRealAt(p));
+    case '3': {
+      cx c = GetComplexAt(p);
+      return "(" + Num(c.re) + ", " + Num(c.im) + ")";
+    }
+    default: return "?";
+  }
+}
+
+const char* TypeName(char type) {
+  switch (type) {
+    case '1': return "long";
+    case '2': return "real";
+    case '3': return "complex";
+    default: return "bad";
+  }
+}
+}  // namespace
+
+std::string EntryText(const uint8_t* entry) {
+  char type = static_cast<char>(entry[0]);
+  std::string s = TypeName(type);
+  if (EntryIsScalar(entry)) return s + " " + ElementText(type, entry + 2);
+  StackMatrix m;
+  SetEntryMatrix(m, const_cast<uint8_t*>(entry));
+  s += " " + std::to_string(m.rows) + "x" + std::to_string(m.cols) + " [";
+  for (int32_t i = 0; i < m.rows; ++i) {
+    s += i ? ", [" : "[";
+    for (int32_t j = 0; j < m.cols; ++j) {
+      if (j) s += ", ";
+      s += ElementText(type, m.data + static_cast<size_t>(i) * m.rowStride + static_cast<size_t>(j) * m.elemSize);
+    }
+    s += "]";
+  }
+  return s + "]";
+}
+
+std::string PopText() {
+  std::string s = EntryText(GetEntry(0));
+  DropStack(0, 1);
+  return s;
+}
+
+Val L(int32_t x) { return {'l', static_cast<double>(x)}; }
+Val R(double x) { return {'r', x}; }
+Val C(double re, double im) { return {'c', re, im}; }
+
+void PushVal(const Val& v) {
+  switch (v.kind) {
+    case 'l': PushInt(oRealToInt32(v.re)); break;
+    case 'r': PushReal(v.re); break;
+    default: {
+      const uint8_t header[2] = {'3', 0};
+      cx c = {v.re, v.im};
+      PushBytes(header, 16, &c);  // kept complex even with a zero imaginary part
+    }
+  }
+}
+
+void PushMatrix(int32_t rows, int32_t cols, std::initializer_list<Val> elements) {
+  for (const Val& v : elements) PushVal(v);
+  ScalarToMatrixStack(rows, cols);
+}
