@@ -23,7 +23,8 @@ struct oEffectHooks {
   std::function<void(int16_t duration)> beep;
   // Runs a standard alert (803 error, 804 information) showing code's text; returns the item hit.
   std::function<int16_t(int16_t dialogId, int16_t code, const char* text)> alert;
-  // Polls events during long work; raises 13091 when the user asked to cancel.
+  // The cooperative poll of long computations: the host lets events through and raises 13091
+  // (kErrCancel) when the user asked to cancel. Tests install one that counts or cancels.
   std::function<void()> breath;
   // Runs a file chooser; on confirm sets folder (absolute path) and name and returns true.
   std::function<bool(const oFileChooserRequest& request, std::string& folder, std::string& name)>
@@ -41,7 +42,8 @@ oEffectHooks& oEffects();
 void oResetEffects();
 
 void oBeep(int16_t duration);
-// Lets events through during long work; may raise 13091 (user cancel).
+// Called once per step of every long loop; lets events through and may raise 13091 (user
+// cancel) into the innermost error frame.
 void oTakeABreath();
 // The default of openWithDesktop: runs "xdg-open" (found on PATH) with the path as its one
 // argument, never through a shell, and waits for it.

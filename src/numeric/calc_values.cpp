@@ -4,15 +4,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/real_to_int.h"
 #include "core/special_reals.h"
-#include "numeric/real_to_long.h"
 #include "numeric/value_stack.h"
 
 void PushNumberValue(double x) {
   // The range is checked before converting: converting 1e20 to a long is undefined.
   double r = std::floor(x + 0.5);
   if (r >= -2147483648.0 && r < 2147483648.0 && x == r) {
-    PushInt(cRealToLong(r));
+    PushInt(oRealToInt32(r));
   } else {
     PushReal(x);
   }

@@ -32,9 +32,11 @@ cx cLog(cx a) {
 }
 
 cx cExp(cx a) {
+  // Only a domain error means "no value". A range error is an overflow or an underflow, whose
+  // infinity or zero is the right modulus, as in the real exp: e^(-1000) is 0, not NaN.
   errno = 0;
   double m = std::exp(a.re);
-  if (errno != 0) m = oNAN;
+  if (errno == EDOM) m = oNAN;
   cx r = {m * std::cos(a.im), m * std::sin(a.im)};
   oTakeABreath();
   return r;

@@ -18,7 +18,8 @@ cx cDiv(cx a, cx b);
 cx cRecip(cx a);
 // Principal logarithm; lets the event loop breathe.
 cx cLog(cx a);
-// A library error in exp of the real part makes the modulus NaN; lets the event loop breathe.
+// A domain error in exp of the real part makes the modulus NaN; an overflow or underflow keeps
+// its infinity or zero. Lets the event loop breathe.
 cx cExp(cx a);
 // Principal square root, except that a zero imaginary part counts as negative: -4 + 0i gives -2i.
 cx cSqrt(cx a);

@@ -10,9 +10,9 @@
 
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/real_to_int.h"
 #include "core/special_reals.h"
 #include "numeric/complex.h"
-#include "numeric/real_to_long.h"
 #include "numeric/stack_matrix.h"
 #include "numeric/value_stack.h"
 
@@ -219,7 +219,7 @@ void RealPower(double x, double y) {
         PushReal(oNAN);
         return;
       }
-      int32_t g = std::gcd(cRealToLong(std::fmod(std::fabs(m), 5040.0)), int32_t{5040});
+      int32_t g = std::gcd(oRealToInt32(std::fmod(std::fabs(m), 5040.0)), int32_t{5040});
       p = m / g;
       q = 5040 / g;
     }

@@ -7,8 +7,8 @@
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/real_to_int.h"
 #include "core/special_reals.h"
-#include "numeric/real_to_long.h"
 
 uint8_t* cStack = nullptr;
 uint8_t* cStackEnd = nullptr;
@@ -263,7 +263,7 @@ namespace {
 int32_t RoundToLong(double x, int16_t code) {
   double r = std::floor(x + 0.5);
   if (!(r >= -2147483647.0 && r < 2147483647.0)) oError(code);
-  return cRealToLong(r);
+  return oRealToInt32(r);
 }
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,10 +104,20 @@ TEST_F(Messages, ProductLineFromThreeMessages) {
   EXPECT_EQ(oProductVersion, "Quantora 2.1, build 7");
 }
 
-// The shipped resource file loads and gives every code the runtime raises a text of its own.
+// Every shipped resource file loads, in name order as at start-up, so no file gives an item that
+// another already gave; together they give every code the runtime raises a text of its own.
 TEST(ShippedResources, RuntimeCodesHaveTexts) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(QUANTORA_SOURCE_DIR) + "/resources"))
+    if (entry.path().extension() == ".rsrc") files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
   oAppResources().Clear();
-  oAppResources().Load(std::string(QUANTORA_SOURCE_DIR) + "/resources/Quantora.rsrc");
+  for (const std::string& f : files) {
+    int16_t code = oCatchError([&] { oAppResources().Load(f); });
+    const char* aux = code ? oGetErrorAuxString() : nullptr;
+    EXPECT_EQ(code, 0) << f << ": " << (aux ? aux : "");
+  }
   for (int16_t code : {kErrFileNotFound, kErrMemFull, kErrCancel, kErrNoTextFormat, kErrLowMemory,
                        kErrTooManyFrames, kErrUnimplemented, kErrBadData, kErrNoMemoryQuit}) {
     const char* text = GetOneString(code, kErrorMessages);

@@ -128,6 +128,16 @@ TEST_F(StackArith, RationalExponentsOfNegativeBases) {
   PushVal(C(0, 1));
   PowStack();
   EXPECT_NEAR(PopReal(), std::exp(-std::numbers::pi / 2), 1e-15);
+
+  // An exp that underflows is 0, as in the real arithmetic, not NaN: i^(2000i) = e^(-1000 pi).
+  PushVal(C(0, 1));
+  PushVal(C(0, 2000));
+  PowStack();
+  EXPECT_EQ(PopReal(), 0.0);
+  cx e = cExp({-1000, 2});
+  EXPECT_EQ(e.re, 0.0);
+  EXPECT_EQ(e.im, 0.0);
+  EXPECT_EQ(cExp({1000, 0}).re, oInfinity);
 }
 
 TEST_F(StackArith, SquareRootConvention) {

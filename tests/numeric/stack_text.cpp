@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "numeric/real_to_long.h"
+#include "core/real_to_int.h"
 #include "numeric/stack_matrix.h"
 
 namespace {
@@ -67,7 +67,7 @@ Val C(double re, double im) { return {'c', re, im}; }
 
 void PushVal(const Val& v) {
   switch (v.kind) {
-    case 'l': PushInt(cRealToLong(v.re)); break;
+    case 'l': PushInt(oRealToInt32(v.re)); break;
     case 'r': PushReal(v.re); break;
     default: {
       const uint8_t header[2] = {'3', 0};

@@ -1,0 +1,25 @@
+// Bessel functions J, Y, I, K of any real order and the Airy functions, for a real argument.
+// Nothing raises except a cancel through the breath function: undefined values are NaN or
+// infinities.
+#pragma once
+
+double BesselJ0(double x);
+double BesselJ1(double x);
+double BesselY0(double x);
+double BesselY1(double x);
+double BesselI0(double x);
+double BesselI1(double x);
+double BesselK0(double x);
+double BesselK1(double x);
+
+// Integer orders by the order-0 and order-1 approximations and the three-term recurrences,
+// other orders by Temme's method with the reflection formulas for negative orders. An order
+// that is NaN or of magnitude 2^31 or more gives NaN.
+double GenBesselJ(double order, double x);
+double GenBesselY(double order, double x);
+double GenBesselI(double order, double x);
+double GenBesselK(double order, double x);
+
+void Airy(double x, double* ai, double* bi);
+double AiryAi(double x);
+double AiryBi(double x);
