@@ -120,16 +120,24 @@ TEST_F(PredefTest, NewPredefSearchesOutwardFromTheCurrentTheory) {
   EXPECT_EQ(VarRefDecl(shadow.get()), SubObj(inner, 1));
   EXPECT_EQ(ShowExpr(shadow.get()), "PI");
 
+  // No theory of the chain binds 1: the user is asked once, for 1.
+  ObjHolder bare(NewTestMainTheory({{"pie"}}));
+  Obj** bareCase = AddTestCase(bare.get(), {{"z"}});
+  TheTheory = bareCase;
   int32_t asked = 0, askedId = 0;
   PredefHooks().queryNewPredefName = [&](int32_t id) {
     ++asked;
     askedId = id;
     return NewSym("asked");
   };
-  ObjHolder degree(NewPredef(5));
+  ObjHolder answer(NewPredef(1));
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(askedId, 5);
-  EXPECT_EQ(ShowExpr(degree.get()), "asked");
+  EXPECT_EQ(askedId, 1);
+  EXPECT_EQ(ShowExpr(answer.get()), "asked");
+  // With no theory at all the user is asked at once.
+  TheTheory = MainTheory = nullptr;
+  ObjHolder none(NewPredef(1));
+  EXPECT_EQ(asked, 2);
 }
 
 TEST_F(PredefTest, UnsetAskHookRaises) {

@@ -8,6 +8,9 @@
 // prints in infix (and also in structure with --structure). An error prints its code, its
 // text and the expression attached to it, and the exit status is 1.
 //
+// It is built with the tests: build/debug/bin/qprobe after ./test, e.g.
+//   qprobe print 'a - b*c^2'      qprobe format 1e-5 0      qprobe raAdd 1/2 1/3
+//
 // Operations form the table kOps below; a later engine service is added with one line.
 #include <cstdio>
 #include <cstring>
