@@ -569,7 +569,7 @@ class Printer {
       case '-':
         if (!Filled(h, 1)) break;
         *level = kNeg;
-        return "-" + Show(SubObj(h, 0), kNeg);
+        return std::string(1, '-').append(Show(SubObj(h, 0), kNeg));
       case '*': {
         if ((*h)->count < 2 || !Filled(h, (*h)->count)) break;
         *level = kProd;

@@ -45,7 +45,7 @@ Obj** Read(const std::string& text) {
 std::string Result(Obj** h) {
   ObjHolder held(h);
   std::string out = ShowExpr(h);
-  if (gStructure) out += "\n" + ShowStructure(h);
+  if (gStructure) out.append("\n").append(ShowStructure(h));
   return out;
 }
 
