@@ -165,6 +165,26 @@ bool IsIntegerText(const char* text) {
   return true;
 }
 
+bool IsNumberText(const char* text) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+  if (strcmp(text, "?") == 0) return true;
+  if (p[0] == kInfinityChar && p[1] == 0) return true;
+  if (p[0] == '-' && p[1] == kInfinityChar && p[2] == 0) return true;
+  int32_t digits = 0;
+  while (IsDigit(*p)) ++p, ++digits;
+  if (*p == '.') {
+    ++p;
+    while (IsDigit(*p)) ++p, ++digits;
+  }
+  if (digits == 0) return false;
+  if (*p == kExponentMark) {
+    ++p;
+    if (*p == '-' || *p == '+') ++p;
+    while (IsDigit(*p)) ++p;
+  }
+  return *p == 0;
+}
+
 bool IsInt(Obj** obj) {
   if (obj == nullptr) return false;
   if ((*obj)->type == 'i') return true;
@@ -282,6 +302,7 @@ int32_t GetInt(Obj** obj) {
       break;
     case 'n': {
       const char* text = LeafText(leaf);
+      if (!IsNumberText(text)) ErrorNObj(kErrNotANumber, leaf);
       if (IsIntegerText(text)) {
         std::from_chars(text, text + strlen(text), v);
       } else {
@@ -308,7 +329,10 @@ double GetReal(Obj** obj) {
   switch ((*leaf)->type) {
     case 'i': v = IntValue(leaf); break;
     case 'r': v = RealValue(leaf); break;
-    case 'n': v = NumToReal(leaf); break;
+    case 'n':
+      if (!IsNumberText(LeafText(leaf))) ErrorNObj(kErrNotANumber, leaf);
+      v = NumToReal(leaf);
+      break;
     default:
       if (!IsInf(leaf)) ErrorNObj(kErrNotANumber, leaf);
       v = std::numeric_limits<double>::infinity();
@@ -325,6 +349,7 @@ uint8_t EncodeNum(Obj** n) {
     SetIntValue(n, v);
     return 'i';
   }
+  if (!IsNumberText(text)) return 'n';
   double x = StringToReal(text);
   if (std::isnan(x) || std::isinf(x)) return 'n';
   (*n)->type = 'r';

@@ -52,6 +52,10 @@ bool IsCoefficient(Obj** obj);
 bool OneCharSym(const char* name);
 // True when text is number text of an integer: 1 to 9 characters, every one a digit.
 bool IsIntegerText(const char* text);
+// True when text is whole number text: "?", infinity (0xB0, or '-' and 0xB0), or digits with
+// at most one '.' and at least one digit, then optionally the mark, a sign and exponent digits
+// (an exponent not yet typed counts). Anything else is text a number must not be made of.
+bool IsNumberText(const char* text);
 
 // ---- Conversions ----
 // Decimal text of v; buf holds at least 12 bytes.
@@ -62,13 +66,15 @@ void FormatInt(int32_t v, char* buf);
 void FormatReal(double x, char* buf, bool keepE, int32_t mode);
 double StringToReal(const char* text);
 double NumToReal(Obj** n);
-// Integer value of 'i', 'n' (truncated toward zero) or '-' over such nodes; anything else, or
-// a value outside 32 bits, raises 13172 with the offending node attached.
+// Integer value of 'i', 'n' (truncated toward zero) or '-' over such nodes; anything else
+// (number text that is not IsNumberText included), or a value outside 32 bits, raises 13172
+// with the offending node attached.
 int32_t GetInt(Obj** obj);
-// Real value of 'r', 'i', 'n', the predefined infinity or '-' over them; else raises 13172.
+// Real value of 'r', 'i', 'n', the predefined infinity or '-' over them; else (number text
+// that is not IsNumberText included) raises 13172 with the offending node attached.
 double GetReal(Obj** obj);
-// Turns an 'n' in place into 'i' or 'r' (number text that is NaN or infinite stays 'n');
-// returns the node's kind afterwards.
+// Turns an 'n' in place into 'i' or 'r'; number text that is NaN or infinite, or is not
+// IsNumberText (bad text from outside), stays 'n' unchanged. Returns the node's kind after.
 uint8_t EncodeNum(Obj** n);
 // Turns an 'i' in place into 'n' with its decimal text; returns 'n'.
 uint8_t DecodeInt(Obj** i);

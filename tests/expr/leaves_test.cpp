@@ -69,6 +69,11 @@ TEST_F(LeavesTest, EncodeNumMakesIntegersOnlyOfShortDigitText) {
       {"\xB0", 'n', "#\\xB0"},          {"-\xB0", 'n', "#-\\xB0"},
       {"1\x90" "5", 'r', "100000.0"},   {".5", 'r', "0.5"},
       {"007", 'i', "7"},                {"1\x90" "999", 'n', "#1e999"},
+      {"1.5\x90-", 'r', "1.5"},          {"12.", 'r', "12.0"},
+      // Bad text from outside stays as it is.
+      {"abc", 'n', "#\\x61\\x62\\x63"}, {"", 'n', "#"},
+      {"1.2.3", 'n', "#1.2.3"},         {"-5", 'n', "#-5"},
+      {".", 'n', "#."},                 {"1\x90" "5x", 'n', "#1e5\\x78"},
   };
   for (const Case& c : cases) {
     ObjHolder n(NewNum(c.text));
@@ -218,7 +223,7 @@ TEST_F(LeavesTest, GetIntReadsIntegersAndRefusesTheRest) {
   struct Bad {
     const char* text;
     const char* shown;
-  } bad[] = {{"#1e10", "#1e10"}, {"#?", "#?"}, {"-x", "x"}, {"2.5", "2.5"}, {"-#2147483648", "#2147483648"},
+  } bad[] = {{"#1e10", "#1e10"}, {"#?", "#?"}, {"#1.2.3", "#1.2.3"}, {"-x", "x"}, {"2.5", "2.5"}, {"-#2147483648", "#2147483648"},
              {"a+b", "a + b"}};
   for (const Bad& b : bad) {
     ObjHolder h(X(b.text));
@@ -242,6 +247,11 @@ TEST_F(LeavesTest, GetRealReadsEveryNumberForm) {
   ObjHolder pi(X("pi"));
   EXPECT_EQ(oCatchError([&] { GetReal(pi.get()); }), kErrNotANumber);
   EXPECT_EQ(ShowExpr(ErrorObj), "pi");
+  ResetErrorNObj();
+  ObjHolder bad(X("-#1.2.3"));
+  EXPECT_EQ(oCatchError([&] { GetReal(bad.get()); }), kErrNotANumber);
+  EXPECT_EQ(ShowExpr(ErrorObj), "#1.2.3");
+  EXPECT_EQ(ShowExpr(bad.get()), "-#1.2.3");
 }
 
 }  // namespace
