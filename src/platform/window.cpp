@@ -75,6 +75,7 @@ oWindow::~oWindow() {
 
 void oWindow::initWindow(const char* title, const oZone& zone, uint8_t f) {
   born = 0;
+  if (!oDesktop) oInitWindows();
   const bool isFloating = (f & kWinFloating) != 0;
   oZone r;
   mRectifyScreenRect(&zone, &r, isFloating);
@@ -368,6 +369,10 @@ void oPlaceNewWindow(const oZone* screen, const oZone* keepClear, const oZone* w
   z.bottom = z.top + std::clamp(z.bottom - z.top, limits[1], limits[3]);
   z.right = z.left + std::clamp(z.right - z.left, limits[0], limits[2]);
   *result = z;
+}
+
+void mCenterDialog(int16_t, oPoint*) {
+  // Dialog templates carry no position of their own: the point stays as given.
 }
 
 void mCenterPosition(oPoint* out) {

@@ -87,6 +87,8 @@ void oPlaceNewWindow(const oZone* screen, const oZone* keepClear, const oZone* w
                      oZone* result, const int32_t limits[4]);
 // Where the file choosers open: centred across, a third of the way down.
 void mCenterPosition(oPoint* out);
+// Leaves a dialog where its template puts it.
+void mCenterDialog(int16_t dialogId, oPoint* where);
 
 // The active window steps out of the way of a palette appearing at palette, and comes back
 // when it goes.

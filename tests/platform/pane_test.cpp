@@ -195,6 +195,16 @@ TEST_F(PaneTest, DeletingTheFrontWindowQueuesTheNextDocumentWindow) {
   EXPECT_EQ(oActiveWindow, nullptr);
 }
 
+TEST_F(PaneTest, TitlesAreConvertedAtTheHost) {
+  oWindow* win = newWindow(oZone{0, 0, 300, 200, 0, 0}, 0);
+  RecPane* p = addPane(win, "p", oZone{10, 10, 110, 110, 0, 0}, oPoint{0, 0});
+  p->setTitle("Caf\x8E \xB9");  // the pane asks its window
+  EXPECT_EQ(win->window->title, "Caf\xC3\xA9 \xCF\x80");
+  std::string back;
+  p->getTitle(&back);
+  EXPECT_EQ(back, "Caf\x8E \xB9");
+}
+
 TEST_F(PaneTest, AWindowPaintsOnlyOnceBorn) {
   oWindow* win = newWindow(oZone{0, 0, 300, 200, 0, 0}, 0);
   addPane(win, "p", oZone{10, 10, 110, 110, 0, 0}, oPoint{0, 0});

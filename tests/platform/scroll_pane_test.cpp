@@ -118,6 +118,24 @@ TEST_F(ScrollPaneTest, ArrowsScrollALinePageAreasAPageNeverPastTheEnd) {
   EXPECT_EQ(sp->portZone.bottom - sp->portZone.top, 285);
 }
 
+TEST_F(ScrollPaneTest, TheThumbFollowsThePointerAndScrollsOnceWhenLetGo) {
+  sp->setPanorama(385, 10000, nullptr, 0);
+  int32_t from = 0, to = 0;
+  sp->vbar->thumbSpan(&from, &to);
+  ASSERT_EQ(from, 15);
+  ASSERT_EQ(to, 31);
+  sp->drawn.clear();
+  const uint32_t t0 = host->tickCount();
+  post(oHostEvent::MouseDown, oPoint{392, 20}, t0);
+  post(oHostEvent::MouseMove, oPoint{392, 80}, t0 + 3);
+  post(oHostEvent::MouseUp, oPoint{392, 140}, t0 + 6);
+  sp->vbar->click(oPoint{7, 20});
+  // 120 pixels of the 239 the thumb can travel, of 608 units.
+  EXPECT_EQ(sp->vbar->value, 120 * 608 / 239);
+  EXPECT_EQ(sp->portZone.top, sp->vbar->value * 16);
+  EXPECT_EQ(sp->drawn.size(), 1u);
+}
+
 TEST_F(ScrollPaneTest, ScrollingMovesPixelsAndDrawsOnlyTheExposedStrip) {
   sp->setPanorama(385, 3000, nullptr, 0);
   sp->repaint();
@@ -179,6 +197,20 @@ TEST_F(ScrollPaneTest, APanoramaBeyondSixteenBitUnitsScrollsToItsEnd) {
   press(oPoint{392, 20}, 1, oPoint{392, 20});
   sp->vbar->click(oPoint{7, 20});
   EXPECT_EQ(sp->vbar->value, 37500 - 17 - 16);
+}
+
+TEST_F(ScrollPaneTest, TheCursorEndsThePalettesHelpMode) {
+  bool helpOn = true;
+  int32_t ended = 0;
+  oWindowing().isHelpOn = [&] { return helpOn; };
+  oWindowing().endHelpMode = [&] { ++ended, helpOn = false; };
+  int32_t code = -1, value = -1;
+  oZone zone{};
+  sp->cursor(oPoint{10, 10}, &code, &value, &zone);
+  sp->cursor(oPoint{10, 10}, &code, &value, &zone);
+  oWindowing() = oWindowHooks{};
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(code, 0);
 }
 
 TEST_F(ScrollPaneTest, RepaintBeforeThePanoramaIsSetLogsAndErases) {

@@ -226,6 +226,10 @@ void oGtkHost::raiseWindow(oHostWindow* w) {
   if (w->utility) {
     if (GdkWindow* gw = gtk_widget_get_window(it->second->toplevel)) gdk_window_raise(gw);
   } else {
+    // Floating windows belong to the front document window.
+    for (auto& [id, n] : natives_)
+      if (n->window.utility)
+        gtk_window_set_transient_for(GTK_WINDOW(n->toplevel), GTK_WINDOW(it->second->toplevel));
     gtk_window_present(GTK_WINDOW(it->second->toplevel));
   }
 }
