@@ -13,11 +13,6 @@
 #include "pane_test_support.h"
 
 namespace {
-std::string zoneText(const oZone& z) {
-  return "(" + std::to_string(z.left) + "," + std::to_string(z.top) + "," +
-         std::to_string(z.right) + "," + std::to_string(z.bottom) + ")";
-}
-
 // The drawing offset rule holds for p and everything below it.
 void expectOffsetsConsistent(const oPane* p) {
   for (const oPane* c = p->firstChild; c; c = c->next) {
@@ -118,14 +113,14 @@ TEST_F(PaneTest, DeletingAWindowDeletesItsPanesAndLeavesTheDesktop) {
   // Watchers inside the bars and the grow box report when their parents go.
   int32_t bars = 0;
   for (oPane* c = win->firstChild; c; c = c->next)
-    if (c != sp) addPane(c, "in " + std::to_string(bars++), oZone{0, 0, 2, 2, 0, 0}, oPoint{0, 0});
+    if (c != sp) addPane(c, pairText("in", bars++, 0), oZone{0, 0, 2, 2, 0, 0}, oPoint{0, 0});
   EXPECT_EQ(bars, 3);
   newWindow(oZone{50, 50, 300, 200, 0, 0}, 0);
   delete win;
   int32_t windows = 0;
   for (oPane* c = oDesktop->firstChild; c; c = c->next) ++windows;
   EXPECT_EQ(windows, 1);
-  EXPECT_EQ(log, (std::vector<std::string>{"in 0 deleted", "in 1 deleted", "in 2 deleted"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"in 0,0 deleted", "in 1,0 deleted", "in 2,0 deleted"}));
 }
 
 TEST(WindowPlacement, FitsTheWishedFrameOnTheScreen) {

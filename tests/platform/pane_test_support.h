@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,12 +15,26 @@
 #include "platform/scroll_pane.h"
 #include "platform/window.h"
 
+// "(left,top,right,bottom)"; formatted in one call, as GCC 12 misreads long chains of string
+// concatenation in optimised builds.
+inline std::string zoneText(const oZone& z) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%d,%d,%d,%d)", z.left, z.top, z.right, z.bottom);
+  return buf;
+}
+
+inline std::string pairText(const char* what, int32_t a, int32_t b) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s %d,%d", what, a, b);
+  return buf;
+}
+
 class RecPane : public oPane {
  public:
   RecPane(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
   ~RecPane() override { say("deleted"); }
   void click(oPoint p) override {
-    say("click " + std::to_string(p.h) + "," + std::to_string(p.v));
+    say(pairText("click", p.h, p.v));
   }
   void cursor(oPoint p, int32_t* code, int32_t* value, oZone* zone) override {
     if (cursorCode < 0) return oPane::cursor(p, code, value, zone);
@@ -30,7 +45,7 @@ class RecPane : public oPane {
   bool confirmClose() override { return allowClose; }
   void repaint() override { say("repaint"); }
   void resize(oPoint d) override {
-    if (logResize) say("resize " + std::to_string(d.h) + "," + std::to_string(d.v));
+    if (logResize) say(pairText("resize", d.h, d.v));
     oPane::resize(d);
   }
   void activateAux() override { say("activateAux"); }
@@ -44,7 +59,11 @@ class RecPane : public oPane {
   bool logResize = false;
 
  private:
-  void say(const std::string& s) { log_->push_back(name_ + " " + s); }
+  void say(const std::string& s) {
+    std::string line = name_;
+    line.append(" ").append(s);
+    log_->push_back(line);
+  }
   std::vector<std::string>* log_;
   std::string name_;
 };

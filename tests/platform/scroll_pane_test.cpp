@@ -7,11 +7,6 @@
 #include "pane_test_support.h"
 
 namespace {
-std::string zoneText(const oZone& z) {
-  return "(" + std::to_string(z.left) + "," + std::to_string(z.top) + "," +
-         std::to_string(z.right) + "," + std::to_string(z.bottom) + ")";
-}
-
 class ScrollPaneTest : public PaneTest {
  protected:
   void SetUp() override {
