@@ -136,7 +136,10 @@ void oWindow::invalidate(const oZone* z) {
   if (!window) return;
   oZone r = z ? *z : portZone;
   oOffsetZone(&r, originH, originV);
-  if (r.right <= r.left || r.bottom <= r.top) return;
+  // The update region stays within the window (zooming invalidates a generous rectangle).
+  const oZone bounds{0, 0, cairo_image_surface_get_width(window->surface),
+                     cairo_image_surface_get_height(window->surface), 0, 0};
+  if (!oSectZone(&r, &bounds, &r)) return;
   const cairo_rectangle_int_t rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
   cairo_region_union_rectangle(window->updateRegion, &rect);
 }

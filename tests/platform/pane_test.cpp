@@ -97,13 +97,14 @@ TEST_F(PaneTest, InvalidationIsClippedToThePaneExceptForScrollPanes) {
   sp->scroll(10, 1, 0);  // the viewport now shows panorama rows 160..445
   oWindow* swin = static_cast<oWindow*>(sp->parent);
   cairo_region_subtract(swin->window->updateRegion, swin->window->updateRegion);
-  const oZone rows{-5, 150, 20, 170, 0, 0};
+  // Rows 440..455 reach past the viewport's bottom (445) into the bar below it.
+  const oZone rows{5, 440, 20, 455, 0, 0};
   sp->invalidate(&rows);
   r = updateExtents(swin);
-  EXPECT_EQ(r.x, -5);
-  EXPECT_EQ(r.y, -10);
-  EXPECT_EQ(r.width, 25);
-  EXPECT_EQ(r.height, 20);
+  EXPECT_EQ(r.x, 5);
+  EXPECT_EQ(r.y, 280);
+  EXPECT_EQ(r.width, 15);
+  EXPECT_EQ(r.height, 15);
 }
 
 TEST_F(PaneTest, DeletingAWindowDeletesItsPanesAndLeavesTheDesktop) {
