@@ -30,10 +30,6 @@ void dNumIntReal(const char* text);
 void dSymVar2(const char* name, int32_t leftPad, int32_t mark);
 // Outlined letters; level -1 is the big palette form.
 void DrawWildCard(const char* text, const oZone* z, int32_t level);
-// Number texts for integer and real leaves (the leaves' formatting, set by the number layer;
-// unset: plain decimal digits and %.15g).
-using NumberFormatter = void (*)(Obj** leaf, char* text, int32_t size);
-void SetLeafFormatters(NumberFormatter formatInt, NumberFormatter formatReal);
 
 // Scripts, fractions, roots, calls.
 void sPow(Obj** n);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "expr/leaves.h"
 #include "expr/obj.h"
 #include "typeset/display.h"
 #include "typeset/expr_layout.h"
@@ -17,41 +18,8 @@ namespace {
 const char kMarkSuffixes[11][4] = {"DOT", "DDT", "TIL", "VEC", "DVE", "BAR",
                                    "HAT", "ARC", "DDD", "BVE", "DBA"};
 
-void DefaultFormatInt(Obj** leaf, char* text, int32_t size) {
-  std::snprintf(text, static_cast<size_t>(size), "%d", IntValue(leaf));
-}
-// Exponent written with the program's exponent mark, without a plus sign or leading zeros.
-void DefaultFormatReal(Obj** leaf, char* text, int32_t size) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", RealValue(leaf));
-  char* out = text;
-  char* end = text + size - 1;
-  for (const char* p = buf; *p && out < end; ++p) {
-    if (*p == 'e') {
-      *out++ = static_cast<char>(0x90);
-      ++p;
-      if (*p == '-' && out < end) *out++ = '-';
-      if (*p == '+' || *p == '-') ++p;
-      while (*p == '0' && p[1]) ++p;
-      --p;
-      continue;
-    }
-    *out++ = *p;
-  }
-  *out = 0;
-}
-NumberFormatter formatInt = DefaultFormatInt;
-NumberFormatter formatReal = DefaultFormatReal;
-
-// One letter, optionally followed by primes: set in the name font.
-bool IsOneLetterName(const char* s) {
-  if (!s[0]) return false;
-  for (const char* p = s + 1; *p; ++p)
-    if (*p != '\'') return false;
-  return true;
-}
-
-const int32_t* NameFonts(const char* base) { return IsOneLetterName(base) ? dItalic : dPlain; }
+// One letter, optionally followed by primes, is set in the name font.
+const int32_t* NameFonts(const char* base) { return OneCharSym(base) ? dItalic : dPlain; }
 
 void Dot(int32_t left, int32_t top) {
   oZone z{left, top, left + dTwo, top + dTwo, 0, 0};
@@ -61,11 +29,6 @@ void Dot(int32_t left, int32_t top) {
 oZone ZoneAt(int32_t left, int32_t top, int32_t math) { return oZone{left, top, left, top, math, 0}; }
 
 }  // namespace
-
-void SetLeafFormatters(NumberFormatter i, NumberFormatter r) {
-  formatInt = i ? i : DefaultFormatInt;
-  formatReal = r ? r : DefaultFormatReal;
-}
 
 char* CutOffSuffix(const char* name, char* base, int32_t* mark) {
   std::strcpy(base, name);
@@ -344,23 +307,23 @@ void dNum(Obj** n) {
 }
 void sInt(Obj** n) {
   char text[64];
-  formatInt(n, text, sizeof text);
+  FormatInt(IntValue(n), text);
   sNumIntReal(text);
 }
 void dInt(Obj** n) {
   char text[64];
-  formatInt(n, text, sizeof text);
+  FormatInt(IntValue(n), text);
   SetupDraw(n);
   dNumIntReal(text);
 }
 void sReal(Obj** n) {
   char text[64];
-  formatReal(n, text, sizeof text);
+  FormatReal(RealValue(n), text, false, 0);
   sNumIntReal(text);
 }
 void dReal(Obj** n) {
   char text[64];
-  formatReal(n, text, sizeof text);
+  FormatReal(RealValue(n), text, false, 0);
   SetupDraw(n);
   dNumIntReal(text);
 }

@@ -92,7 +92,7 @@ class InvalidateTest : public TypesetTest {
 }  // namespace
 
 TEST_F(InvalidateTest, SameSizeRepaintsOnlyTheNode) {
-  Obj** s = AddStatement('A', nEqual(NewSym("a"), NewSym("c")));
+  Obj** s = AddStatement('A', E("a=c"));
   AddStatement('A', NewSym("z"));
   Lay();
   Obj** leaf = SubObj(SubObj(s, 0), 0);
@@ -110,7 +110,7 @@ TEST_F(InvalidateTest, SameSizeRepaintsOnlyTheNode) {
 }
 
 TEST_F(InvalidateTest, WiderRepaintsTheRestOfTheRow) {
-  Obj** s = AddStatement('A', nEqual(NewSym("a"), NewSym("c")));
+  Obj** s = AddStatement('A', E("a=c"));
   AddStatement('A', NewSym("z"));
   Lay();
   Obj** leaf = SubObj(SubObj(s, 0), 0);
@@ -126,7 +126,7 @@ TEST_F(InvalidateTest, TallerRepaintsToTheBottom) {
   Obj** s = AddStatement('A', NewSym("a"));
   AddStatement('A', NewSym("z"));
   Lay();
-  SetObj(s, 0, nDiv(NewSym("a"), NewSym("b")));
+  SetObj(s, 0, E("a/b"));
   DeSizeObj(s);
   EXPECT_TRUE(Has("0:0,58,500,400"));
   EXPECT_TRUE(Has("1:0,58,500,400"));
@@ -187,7 +187,7 @@ TEST_F(InvalidateTest, NotebookWideOperations) {
 }
 
 TEST_F(InvalidateTest, ResizeAndDrawAtOnce) {
-  Obj** s = AddStatement('A', nPlus(NewSym("a"), nTimes(NewSym("b"), NewSym("c"))));
+  Obj** s = AddStatement('A', E("a+b*c"));
   Lay();
   Obj** leaf = SubObj(SubObj(SubObj(s, 0), 1), 1);
   std::strcpy(LeafText(leaf), "cc");

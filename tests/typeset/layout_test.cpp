@@ -36,17 +36,17 @@ std::string At(Obj** n) {
 // ---- Leaves ------------------------------------------------------------------------------
 
 TEST_F(LayoutTest, LeafBoxes) {
-  EXPECT_EQ(Sized(NewSym("x")), "10x15 math 8");
-  EXPECT_EQ(Sized(NewSym("xy")), "16x15 math 8");
-  EXPECT_EQ(Sized(NewSym("x"), 1), "10x11 math 6");
-  EXPECT_EQ(Sized(NewSym("x"), 2), "10x10 math 5");
-  EXPECT_EQ(Sized(Int(1)), "5x11 math 8");
-  EXPECT_EQ(Sized(Unknown()), "5x15 math 8");
-  EXPECT_EQ(Sized(Wild('a')), "12x18 math 8");
-  EXPECT_EQ(Sized(NumText("1.5\x90-20")), "46x12 math 9");
-  EXPECT_EQ(Sized(Real(2.5)), "15x11 math 8");
+  EXPECT_EQ(Sized(E("x")), "10x15 math 8");
+  EXPECT_EQ(Sized(E("xy")), "16x15 math 8");
+  EXPECT_EQ(Sized(E("x"), 1), "10x11 math 6");
+  EXPECT_EQ(Sized(E("x"), 2), "10x10 math 5");
+  EXPECT_EQ(Sized(E("1")), "5x11 math 8");
+  EXPECT_EQ(Sized(E("?")), "5x15 math 8");
+  EXPECT_EQ(Sized(E("`a")), "12x18 math 8");
+  EXPECT_EQ(Sized(E("#1.5\\x90-20")), "46x12 math 9");
+  EXPECT_EQ(Sized(E("2.5")), "15x11 math 8");
   prefs.digitsDescend = 1;
-  EXPECT_EQ(Sized(Int(1)), "5x15 math 8");
+  EXPECT_EQ(Sized(E("1")), "5x15 math 8");
 }
 
 TEST_F(LayoutTest, AccentMarks) {
@@ -80,7 +80,7 @@ TEST_F(LayoutTest, AccentMarks) {
 }
 
 TEST_F(LayoutTest, WildcardIsOutlined) {
-  Obj** w = Wild('a');
+  Obj** w = E("`a");
   SizeAndDraw(w);
   const auto draws = port.Of("str");
   ASSERT_EQ(draws.size(), 12u);
@@ -147,7 +147,7 @@ void CountingSym(Obj** n) {
 TEST_F(LayoutTest, CachedBoxesAnswerWithoutTheHandler) {
   SizeMsg.Register('\'', CountingSym);
   symSizings = 0;
-  Obj** t = nTimes(nPlus(NewSym("a"), NewSym("b")), NewSym("c"));
+  Obj** t = E("(a+b)*c");
   SizeTree(t, 0);
   EXPECT_EQ(symSizings, 3);
   Obj** sum = SubObj(t, 0);
@@ -164,7 +164,7 @@ TEST_F(LayoutTest, CachedBoxesAnswerWithoutTheHandler) {
 }
 
 TEST_F(LayoutTest, ParenthesesRoomAndShape) {
-  Obj** t = nTimes(nPlus(NewSym("a"), NewSym("b")), NewSym("c"));
+  Obj** t = E("(a+b)*c");
   SizeAndDraw(t);
   Obj** sum = SubObj(t, 0);
   EXPECT_EQ(BoxOf(sum), "29x15 math 8 at (4,0)");
@@ -181,7 +181,7 @@ TEST_F(LayoutTest, ParenthesesRoomAndShape) {
 }
 
 TEST_F(LayoutTest, ParenStylesCycleWithNesting) {
-  Obj** t = nPower(nTimes(nPlus(NewSym("a"), NewSym("b")), NewSym("c")), Int(2));
+  Obj** t = E("((a+b)*c)^2");
   SizeTree(t, 0);
   Obj** product = SubObj(t, 0);
   Obj** sum = SubObj(product, 0);
@@ -209,22 +209,17 @@ TEST_F(LayoutTest, WhenParenthesesAreNeeded) {
     std::vector<int32_t> path;  // child indices from the root
     bool parens;
   };
-  Obj** m1 = NewMatrix(2, 2);
-  Obj** m2 = NewMatrix(2, 2);
-  Obj** m3 = NewMatrix(2, 2);
-  for (Obj** m : {m1, m2, m3})
-    for (int i = 0; i < 4; ++i) SetObj(m, i, NewSym("x"));
   Case cases[] = {
-      {"sin(x)", nFFcall(NewSym("sin"), NewSym("x")), {1}, true},
-      {"a^(b+c)", nPower(NewSym("a"), nPlus(NewSym("b"), NewSym("c"))), {1}, false},
-      {"(a^b)^c", nPower(nPower(NewSym("a"), NewSym("b")), NewSym("c")), {0}, true},
-      {"a+(b+c)", nPlus(NewSym("a"), nPlus(NewSym("b"), NewSym("c"))), {1}, true},
-      {"a(b+c)", nTimes(NewSym("a"), nPlus(NewSym("b"), NewSym("c"))), {1}, true},
-      {"(a+b)/c", nDiv(nPlus(NewSym("a"), NewSym("b")), NewSym("c")), {0}, false},
-      {"matrix", m1, {}, true},
-      {"(matrix)", NewUn('(', m2), {0}, false},
-      {"{matrix", NewUn('{', m3), {0}, false},
-      {"(x)", nPlus(NewUn('(', NewSym("x")), NewSym("y")), {0}, true},
+      {"sin(x)", E("sin(x)"), {1}, true},
+      {"a^(b+c)", E("a^(b+c)"), {1}, false},
+      {"(a^b)^c", E("(a^b)^c"), {0}, true},
+      {"a+(b+c)", E("@+[a, @+[b, c]]"), {1}, true},
+      {"a(b+c)", E("a*(b+c)"), {1}, true},
+      {"(a+b)/c", E("(a+b)/c"), {0}, false},
+      {"matrix", E("[x, x; x, x]"), {}, true},
+      {"(matrix)", E("@([[x, x; x, x]]"), {0}, false},
+      {"{matrix", E("@{[[x, x; x, x]]"), {0}, false},
+      {"(x)", E("@([x]+y"), {0}, true},
   };
   for (Case& c : cases) {
     Obj** n = c.tree;
@@ -235,23 +230,21 @@ TEST_F(LayoutTest, WhenParenthesesAreNeeded) {
 }
 
 TEST_F(LayoutTest, Matrices) {
-  Obj** m = NewMatrix(2, 2);
-  for (int i = 0; i < 4; ++i) SetObj(m, i, NewSym("x"));
-  Obj** p = NewUn('(', m);
+  Obj** p = E("@([[x, x; x, x]]");
+  Obj** m = SubObj(p, 0);
   SizeTree(p, 0);
   EXPECT_EQ(BoxOf(m), "28x26 math 13 at (0,0)");
   const char* cells[] = {"(2,1)", "(16,1)", "(2,14)", "(16,14)"};
   for (int i = 0; i < 4; ++i) EXPECT_NE(BoxOf(SubObj(m, i)).find(cells[i]), std::string::npos) << i;
   EXPECT_EQ(StoredLevel(SubObj(m, 0)), 1);
   DisposeObj(p);
-  Obj** column = NewMatrix(3, 1);
-  for (int i = 0; i < 3; ++i) SetObj(column, i, NewSym("x"));
-  Obj** q = NewUn('(', column);
+  Obj** q = E("@([[x; x; x]]");
+  Obj** column = SubObj(q, 0);
   SizeTree(q, 0);
   EXPECT_EQ((*column)->zone.math, 20);
   DisposeObj(q);
   // A list is a row laid out with commas.
-  Obj** list = nList(NewSym("a"), NewSym("b"));
+  Obj** list = E("[a, b]");
   SizeAndDraw(list);
   EXPECT_EQ((*list)->zone.right - (*list)->zone.left, 10 + 5 + 2 + 10);
   EXPECT_EQ(port.Strings()[2], ",@14,11");  // the list's own parentheses come first
@@ -259,7 +252,7 @@ TEST_F(LayoutTest, Matrices) {
 }
 
 TEST_F(LayoutTest, CollapsedNodes) {
-  Obj** q = nDiv(NewSym("a"), NewSym("b"));
+  Obj** q = E("a/b");
   (*q)->flags |= kFlagCollapsed;
   SizeAndDraw(q);
   EXPECT_EQ(BoxOf(q), "28x14 math 7 at (0,0)");
@@ -271,9 +264,9 @@ TEST_F(LayoutTest, CollapsedNodes) {
   DisposeObj(q);
 
   prefs.autoCollapse = 1;
-  std::vector<Obj**> many;
-  for (int i = 0; i < 60; ++i) many.push_back(NewSym("a"));
-  Obj** wide = nDiv(Nary('*', many), NewSym("b"));
+  std::string sixty = "a";
+  for (int i = 1; i < 60; ++i) sixty += "*a";
+  Obj** wide = E(("(" + sixty + ")/b").c_str());
   (*wide)->flags |= kFlagFresh;
   SizeTree(wide, 0);
   EXPECT_TRUE((*wide)->flags & kFlagCollapsed);
@@ -281,9 +274,7 @@ TEST_F(LayoutTest, CollapsedNodes) {
   EXPECT_EQ(BoxOf(wide), "28x14 math 7 at (0,0)");
   DisposeObj(wide);
 
-  std::vector<Obj**> more;
-  for (int i = 0; i < 60; ++i) more.push_back(NewSym("a"));
-  Obj** eq = nEqual(Nary('*', more), NewSym("b"));
+  Obj** eq = E((sixty + "=b").c_str());
   (*eq)->flags |= kFlagFresh;
   SizeTree(eq, 0);
   EXPECT_FALSE((*eq)->flags & kFlagCollapsed);
@@ -291,7 +282,7 @@ TEST_F(LayoutTest, CollapsedNodes) {
 }
 
 TEST_F(LayoutTest, WhereAndVisibility) {
-  Obj** t = nPlus(NewSym("a"), NewSym("b"));
+  Obj** t = E("a+b");
   SizeTree(t, 0);
   OffsetObj(t, 100, 50);
   SettWhere(SubObj(t, 1));
@@ -318,7 +309,7 @@ TEST_F(LayoutTest, WhereAndVisibility) {
 
 TEST_F(LayoutTest, KindWithoutLayoutGivesAnEmptyBox) {
   tWidth = 77;
-  Obj** odd = NewUn('f', NewSym("x"));  // the bare operator has no layout
+  Obj** odd = E("@f[x]");  // the bare operator has no layout
   SizeTree(odd, 0);
   EXPECT_TRUE(Logged("UnSize"));
   EXPECT_EQ(BoxOf(odd), "0x0 math 0 at (0,0)");
@@ -362,13 +353,13 @@ TEST_F(LayoutTest, MainTheoryErasesAroundStatements) {
 // ---- Scripts, fractions, roots, calls -------------------------------------------------------
 
 TEST_F(LayoutTest, ScriptsAndFractions) {
-  Obj** half = nDiv(Int(1), Int(2));
+  Obj** half = E("1/2");
   SizeAndDraw(half);
   EXPECT_EQ(BoxOf(half), "7x17 math 8 at (0,0)");
   EXPECT_EQ(port.Path(), (std::vector<std::string>{"moveTo(1,8)", "lineTo(5,8)"}));
   DisposeObj(half);
 
-  Obj** sq = nSquare(NewSym("x"));
+  Obj** sq = E("x^2");
   SizeTree(sq, 0);
   EXPECT_EQ(BoxOf(sq), "15x17 math 10 at (0,0)");
   EXPECT_EQ(BoxOf(SubObj(sq, 0)), "10x15 math 8 at (0,2)");
@@ -376,25 +367,25 @@ TEST_F(LayoutTest, ScriptsAndFractions) {
   EXPECT_EQ(StoredLevel(SubObj(sq, 1)), 2);
   DisposeObj(sq);
 
-  Obj** sub = nIndex(NewSym("x"), NewSym("i"));
+  Obj** sub = E("x_i");
   SizeTree(sub, 0);
   EXPECT_EQ(BoxOf(sub), "20x20 math 8 at (0,0)");
   EXPECT_EQ(BoxOf(SubObj(sub, 1)), "10x10 math 5 at (10,10)");
   DisposeObj(sub);
 
-  Obj** over = nDiv(Int(1), NewSym("x"));
+  Obj** over = E("1/x");
   SizeTree(over, 0);
   EXPECT_EQ(StoredLevel(SubObj(over, 0)), 0);
   DisposeObj(over);
 
-  Obj** bigExp = nPower(nPlus(NewSym("x"), Int(1)), nPlus(NewSym("y"), Int(1)));
+  Obj** bigExp = E("(x+1)^(y+1)");
   SizeTree(bigExp, 0);
   EXPECT_EQ(StoredLevel(SubObj(bigExp, 1)), 1);
   DisposeObj(bigExp);
 }
 
 TEST_F(LayoutTest, Roots) {
-  Obj** r = nSqrt(NewSym("x"));
+  Obj** r = E("@%[x]");
   SizeAndDraw(r);
   EXPECT_EQ(BoxOf(r), "21x17 math 10 at (0,0)");
   EXPECT_EQ(BoxOf(SubObj(r, 0)), "10x15 math 8 at (9,2)");
@@ -402,14 +393,14 @@ TEST_F(LayoutTest, Roots) {
                                                    "lineTo(2,10)", "line(-2,2)"}));
   DisposeObj(r);
 
-  Obj** cube = nRoot(NewSym("x"), Int(3));
+  Obj** cube = E("@$[x, 3]");
   SizeTree(cube, 0);
   EXPECT_EQ(BoxOf(cube), "23x21 math 14 at (0,0)");
   EXPECT_EQ(At(SubObj(cube, 0)), "(12,4)");
   EXPECT_EQ(At(SubObj(cube, 1)), "(2,2)");
   DisposeObj(cube);
 
-  Obj** empty = NewBin('$', Unknown(), Unknown());
+  Obj** empty = E("@$[?, ?]");
   SizeMsg.Register('?', [](Obj**) { tWidth = tHeight = tMath = 0; });
   SizeTree(empty, 0);  // two empty boxes: no division by zero
   EXPECT_EQ((*empty)->zone.right, 2 * 3 + 1 + 2 * 2 + 2 + 10);
@@ -417,8 +408,7 @@ TEST_F(LayoutTest, Roots) {
 }
 
 TEST_F(LayoutTest, DerivativesBarsAndBraces) {
-  Obj** d = NewUn('p', NewSym("x"));
-  SetDerivVariant(d, 'd');
+  Obj** d = E("@p[x | 100]");
   SizeAndDraw(d);
   EXPECT_EQ(BoxOf(d), "17x33 math 16 at (0,0)");
   EXPECT_EQ(BoxOf(SubObj(d, 0)), "10x15 math 8 at (6,18)");
@@ -427,8 +417,7 @@ TEST_F(LayoutTest, DerivativesBarsAndBraces) {
   EXPECT_EQ(ds, 2);
   DisposeObj(d);
 
-  Obj** partial = NewBin('p', NewSym("y"), NewSym("f"));
-  SetDerivVariant(partial, 'v');
+  Obj** partial = E("@p[y, f | 118]");
   SizeAndDraw(partial);
   EXPECT_LT((*SubObj(partial, 1))->zone.top, (*SubObj(partial, 0))->zone.top);  // f above y
   int signs = 0;
@@ -436,14 +425,14 @@ TEST_F(LayoutTest, DerivativesBarsAndBraces) {
   EXPECT_EQ(signs, 2);
   DisposeObj(partial);
 
-  Obj** abs = nAbs(NewSym("x"));
+  Obj** abs = E("@|[x]");
   SizeAndDraw(abs);
   EXPECT_EQ(BoxOf(abs), "20x17 math 9 at (0,0)");
   EXPECT_EQ(port.Path(), (std::vector<std::string>{"moveTo(1,0)", "lineTo(1,16)", "moveTo(18,0)",
                                                    "lineTo(18,16)"}));
   DisposeObj(abs);
 
-  Obj** cond = nConditional(NewSym("a"), NewSym("b"), NewSym("c"), NewSym("d"));
+  Obj** cond = E("@{[[a, b; c, d]]");
   SizeTree(cond, 0);
   Obj** cases = SubObj(cond, 0);
   EXPECT_EQ((*cases)->zone.left, 9);
@@ -451,7 +440,7 @@ TEST_F(LayoutTest, DerivativesBarsAndBraces) {
   EXPECT_EQ((*cond)->zone.right, (*cases)->zone.right);
   DisposeObj(cond);
 
-  Obj** fact = NewUn('!', NewSym("n"));
+  Obj** fact = E("@![n]");
   SizeAndDraw(fact);
   EXPECT_EQ((*fact)->zone.right, 15);
   EXPECT_EQ(port.Strings().back(), "!@10,11");
@@ -461,14 +450,14 @@ TEST_F(LayoutTest, DerivativesBarsAndBraces) {
 // ---- Infix -----------------------------------------------------------------------------------
 
 TEST_F(LayoutTest, InfixSpacingAndSigns) {
-  Obj** sum = nPlus(NewSym("a"), NewSym("b"));
+  Obj** sum = E("a+b");
   SizeAndDraw(sum);
   EXPECT_EQ(BoxOf(sum), "29x15 math 8 at (0,0)");
   EXPECT_EQ((*SubObj(sum, 1))->zone.left, 19);
   EXPECT_EQ(port.Strings()[2], "+@12,11");
   DisposeObj(sum);
 
-  Obj** diff = nMinus(NewSym("a"), NewSym("b"));
+  Obj** diff = E("a-b");
   SizeAndDraw(diff);
   EXPECT_EQ((*diff)->zone.right, 30);  // the minus is one wider than the plus
   int minus = 0;
@@ -476,7 +465,7 @@ TEST_F(LayoutTest, InfixSpacingAndSigns) {
   EXPECT_EQ(minus, 1);
   DisposeObj(diff);
 
-  Obj** two3 = nTimes(Int(2), Int(3));
+  Obj** two3 = E("2*3");
   SizeAndDraw(two3);
   EXPECT_EQ((*two3)->zone.right, 13);
   EXPECT_EQ((*SubObj(two3, 1))->zone.left, 8);
@@ -488,11 +477,11 @@ TEST_F(LayoutTest, InfixSpacingAndSigns) {
     const char* what;
     Obj** tree;
     bool dot;
-  } dots[] = {{"xy", nTimes(NewSym("x"), NewSym("y")), false},
-              {"2x", nTimes(Int(2), NewSym("x")), false},
-              {"x*1/2", nTimes(NewSym("x"), nDiv(Int(1), Int(2))), true},
-              {"x*2^n", nTimes(NewSym("x"), nPower(Int(2), NewSym("n"))), true},
-              {"x*y^2", nTimes(NewSym("x"), nSquare(NewSym("y"))), false}};
+  } dots[] = {{"xy", E("x*y"), false},
+              {"2x", E("2*x"), false},
+              {"x*1/2", E("x*(1/2)"), true},
+              {"x*2^n", E("x*2^n"), true},
+              {"x*y^2", E("x*y^2"), false}};
   for (Dot& c : dots) {
     SizeAndDraw(c.tree);
     EXPECT_EQ(port.Of("dot").size(), c.dot ? 1u : 0u) << c.what;
@@ -513,7 +502,7 @@ TEST_F(LayoutTest, InfixSpacingAndSigns) {
 }
 
 TEST_F(LayoutTest, CollapsedSumShowsOneTerm) {
-  Obj** sum = Nary('+', {NewSym("a"), NewSym("b"), NewSym("c"), NewSym("d"), NewSym("e")});
+  Obj** sum = E("a+b+c+d+e");
   (*sum)->flags |= kFlagCollapsed;
   (*sum)->level = 2;
   SizeAndDraw(sum);
@@ -542,7 +531,7 @@ TEST_F(LayoutTest, EquationSignFollowsTheConclusion) {
     step = kind;
     Obj** c = NewObj('C', kSlotSize + 8);
     (*c)->count = 1;
-    SetObj(c, 0, nEqual(NewSym("a"), NewSym("b")));
+    SetObj(c, 0, E("a=b"));
     Obj** eq = SubObj(c, 0);
     SizeTree(eq, 0);
     port.calls.clear();
@@ -552,7 +541,7 @@ TEST_F(LayoutTest, EquationSignFollowsTheConclusion) {
     ExprHooks().DeFrockConclusion = [](Obj**) {};
     DisposeObj(c);
   }
-  Obj** free = nEqual(NewSym("a"), NewSym("b"));
+  Obj** free = E("a=b");
   step = 1;
   SizeAndDraw(free);
   EXPECT_EQ(port.Of("str")[2].text, "=");
@@ -562,7 +551,7 @@ TEST_F(LayoutTest, EquationSignFollowsTheConclusion) {
 // ---- Operators with limits ---------------------------------------------------------------
 
 TEST_F(LayoutTest, SumOverARange) {
-  Obj** s = Nary('s', {NewSym("i"), Int(1), NewSym("n")});
+  Obj** s = E("@s[i, 1, n]");
   SizeAndDraw(s);
   EXPECT_EQ(BoxOf(s), "25x38 math 21 at (0,0)");
   EXPECT_EQ(BoxOf(SubObj(s, 0)), "10x10 math 5 at (0,28)");
@@ -579,7 +568,7 @@ TEST_F(LayoutTest, SumOverARange) {
 }
 
 TEST_F(LayoutTest, IntegralsBarsLimitsProducts) {
-  Obj** in = NewUn('j', NewSym("x"));
+  Obj** in = E("@j[x]");
   SizeAndDraw(in);
   EXPECT_EQ(BoxOf(in), "25x28 math 14 at (0,0)");
   EXPECT_EQ(At(SubObj(in, 0)), "(8,6)");
@@ -587,7 +576,7 @@ TEST_F(LayoutTest, IntegralsBarsLimitsProducts) {
   EXPECT_EQ(port.Of("integral")[0].args, (std::vector<int32_t>{0, 0, 7, 28, 0, 1, 0, 2, 0}));
   DisposeObj(in);
 
-  Obj** at = Nary(')', {NewSym("x"), Int(0), Int(1)});
+  Obj** at = E("@)[x, 0, 1]");
   SizeTree(at, 0);
   EXPECT_EQ(BoxOf(at), "31x16 math 8 at (0,0)");
   EXPECT_EQ(At(SubObj(at, 0)), "(17,0)");
@@ -596,8 +585,7 @@ TEST_F(LayoutTest, IntegralsBarsLimitsProducts) {
 
   oAppResources().Clear();
   oAppResources().Load(std::string(QUANTORA_SOURCE_DIR) + "/resources/typeset.rsrc");
-  Obj** lim = Nary('l', {NewSym("x"), Int(0), NewSym("x")});
-  SetLimitDirection(lim, '+');
+  Obj** lim = E("@l[x, 0, x | 43]");
   SizeAndDraw(lim);
   EXPECT_EQ(BoxOf(lim), "47x27 math 8 at (0,0)");
   EXPECT_EQ(At(SubObj(lim, 0)), "(0,16)");
@@ -609,11 +597,7 @@ TEST_F(LayoutTest, IntegralsBarsLimitsProducts) {
   DisposeObj(lim);
   oAppResources().Clear();
 
-  Obj** prod = NewObj('x', 4 * kSlotSize);
-  (*prod)->count = 4;
-  SetObj(prod, 0, NewSym("k"));
-  SetObj(prod, 1, NewSym("k"));
-  SetObj(prod, 3, NewSym("n"));  // no lower limit
+  Obj** prod = E("@x[k, k, _, n]");  // no lower limit
   SizeAndDraw(prod);
   EXPECT_GT((*prod)->zone.right, 0);
   EXPECT_FALSE(port.Of("str").empty());
@@ -638,9 +622,7 @@ TEST_F(LayoutTest, ErrorPainterCentresACopy) {
   ResetErrorNObj();
   DisposeObj(x);
 
-  std::vector<Obj**> wide;
-  for (int i = 0; i < 15; ++i) wide.push_back(NewSym("w"));
-  Obj** t = Nary('*', wide);
+  Obj** t = E("w*w*w*w*w*w*w*w*w*w*w*w*w*w*w");
   SetErrorNObj(t);
   RecordingPort dialog2;
   dialog2.portZone = zone;

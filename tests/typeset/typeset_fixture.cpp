@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "expr_text.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "typeset/font_table.h"
@@ -86,6 +87,12 @@ void TypesetTest::TearDown() {
   EXPECT_EQ(ObjLiveHandleCount(), live_) << "records left allocated";
   ResetDisplay();
   mResetThePort();
+}
+
+Obj** E(const char* text) {
+  ExprReadOptions options;
+  options.encodeNumbers = true;
+  return ReadExpr(text, options);
 }
 
 Obj** Int(int32_t v) {

@@ -130,6 +130,8 @@ class TypesetTest : public ::testing::Test {
   int32_t live_ = 0;
 };
 
+// An expression read from text (numbers made integers or reals).
+Obj** E(const char* text);
 // Leaves and nodes.
 Obj** Int(int32_t v);
 Obj** Real(double v);
