@@ -193,11 +193,9 @@ void SetUpdatePrefs(Prefs* p) {
   }
   dShowIcons = p->iconMode == 2 || p->iconMode == 3;
   gShowIcons = p->iconMode > 3;
-  std::strncpy(TheTypeStyles[0].family, p->fontFamily, 127);
-  TheTypeStyles[0].family[127] = 0;
+  SetTypeStyleFamily(&TheTypeStyles[0], p->fontFamily);
   TheTypeStyles[0].size = p->fontSizes[0];
-  std::strncpy(TheTypeStyles[11].family, p->fontFamily, 127);
-  TheTypeStyles[11].family[127] = 0;
+  SetTypeStyleFamily(&TheTypeStyles[11], p->fontFamily);
   const char first = p->fontFamily[0];
   TheTypeStyles[11].styleLetter = static_cast<uint8_t>(first >= 'A' && first <= 'Z' ? first : 'F');
   MetricSystem = p->rulerUnits;

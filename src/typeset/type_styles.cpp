@@ -59,8 +59,9 @@ void SetSlant(tsf* a, uint8_t slant) { *a = static_cast<tsf>((*a & 0xF0) | (slan
 void SetFurther(tsf* a, uint8_t v) { *a = static_cast<tsf>((*a & 0x8F) | ((v & 0x07) << 4)); }
 
 void CopyFamily(char* dst, const char* src) {
-  std::strncpy(dst, src, 127);
-  dst[127] = 0;
+  const size_t n = strnlen(src, 127);
+  std::memmove(dst, src, n);
+  dst[n] = 0;
 }
 
 }  // namespace
@@ -115,6 +116,8 @@ void ResetFamilyPool() {
   familylast = 0;
   familyalloc = 0;
 }
+
+void SetTypeStyleFamily(tsts* s, const char* family) { CopyFamily(s->family, family); }
 
 void ZeroTypeStyle(tsts* s) {
   std::memset(s->family, 0, sizeof s->family);

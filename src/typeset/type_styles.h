@@ -61,6 +61,8 @@ extern int32_t familyalloc;
 // Empties the pool (tests).
 void ResetFamilyPool();
 
+// The family name, cut to the 127 characters the record holds.
+void SetTypeStyleFamily(tsts* s, const char* family);
 void ZeroTypeStyle(tsts* s);
 void ZeroStyleFlags(tsf* a);
 void ImposeTypeStyle(tsts* dst, const tsts* src);

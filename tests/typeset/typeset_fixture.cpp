@@ -1,5 +1,6 @@
 #include "typeset_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "expr_text.h"
@@ -21,7 +22,7 @@ const auto* kEnv = ::testing::AddGlobalTestEnvironment(new GraphicsEnvironment);
 
 int32_t HostFont(const char* family, int32_t size, uint8_t style) {
   oFontSpec spec{};
-  std::strncpy(spec.family, family, 127);
+  std::snprintf(spec.family, sizeof spec.family, "%s", family);
   spec.size = size;
   spec.bold = style & kStyleBold ? 1 : 0;
   spec.italic = style & kStyleItalic ? 1 : 0;
@@ -95,38 +96,7 @@ Obj** E(const char* text) {
   return ReadExpr(text, options);
 }
 
-Obj** Int(int32_t v) {
-  Obj** h = NewObj('i', 8);
-  SetIntValue(h, v);
-  return h;
-}
-Obj** Real(double v) {
-  Obj** h = NewObj('r', 8);
-  SetRealValue(h, v);
-  return h;
-}
-Obj** NumText(const char* text) {
-  Obj** h = NewObj('n', kLeafTextSize);
-  std::strncpy(LeafText(h), text, kLeafTextSize - 1);
-  return h;
-}
 Obj** Unknown() { return NewObj('?', 0); }
-Obj** Wild(char letter) {
-  Obj** h = NewObj(kWildcardKind, 8);
-  KindData(*h)[0] = static_cast<uint8_t>(letter);
-  return h;
-}
-Obj** Nary(uint8_t kind, std::vector<Obj**> children) {
-  Obj** h = NewNary(kind, static_cast<int32_t>(children.size()));
-  for (size_t i = 0; i < children.size(); ++i)
-    if (children[i]) SetObj(h, static_cast<int32_t>(i), children[i]);
-  return h;
-}
-Obj** Node(uint8_t kind, std::vector<Obj**> children) {
-  if (children.size() == 1) return NewUn(kind, children[0]);
-  if (children.size() == 2) return NewBin(kind, children[0], children[1]);
-  return Nary(kind, std::move(children));
-}
 Obj** Declaration(Obj** name, int32_t cls) {
   Obj** d = NewObj('V', kSlotSize + static_cast<int32_t>(sizeof(VarDefData)));
   (*d)->count = 1;

@@ -132,14 +132,7 @@ class TypesetTest : public ::testing::Test {
 
 // An expression read from text (numbers made integers or reals).
 Obj** E(const char* text);
-// Leaves and nodes.
-Obj** Int(int32_t v);
-Obj** Real(double v);
-Obj** NumText(const char* text);
 Obj** Unknown();
-Obj** Wild(char letter);
-Obj** Nary(uint8_t kind, std::vector<Obj**> children);
-Obj** Node(uint8_t kind, std::vector<Obj**> children);
 // A declaration of name (may be null) and a reference to it.
 Obj** Declaration(Obj** name, int32_t cls = 1);
 Obj** Ref(Obj** declaration);
