@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,12 @@ class InvalidateTest : public TypesetTest {
     h.activeView = [this] { return &port; };
     h.viewCount = [](Notebook*) { return 2; };
     h.invalidateView = [this](Notebook*, int32_t view, const oZone* z) {
-      areas.push_back(std::to_string(view) + ":" +
-                      (z ? std::to_string(z->left) + "," + std::to_string(z->top) + "," +
-                               std::to_string(z->right) + "," + std::to_string(z->bottom)
-                         : std::string("all")));
+      char buf[64];
+      if (z)
+        std::snprintf(buf, sizeof buf, "%d:%d,%d,%d,%d", view, z->left, z->top, z->right, z->bottom);
+      else
+        std::snprintf(buf, sizeof buf, "%d:all", view);
+      areas.push_back(buf);
     };
     h.notebookMainTheory = [this](Notebook*) { return main; };
     h.notebookPrefs = [this](Notebook*) { return &prefs; };
@@ -100,9 +104,11 @@ TEST_F(InvalidateTest, SameSizeRepaintsOnlyTheNode) {
   const oZone before = tWhere;
   std::strcpy(LeafText(leaf), "b");
   DeSizeObj(leaf);
-  const std::string where = std::to_string(before.left) + "," + std::to_string(before.top) + "," +
-                            std::to_string(before.right) + "," + std::to_string(before.bottom);
-  EXPECT_EQ(areas, (std::vector<std::string>{"0:" + where, "1:" + where}));
+  char where[2][64];
+  for (int v = 0; v < 2; ++v)
+    std::snprintf(where[v], sizeof where[v], "%d:%d,%d,%d,%d", v, before.left, before.top,
+                  before.right, before.bottom);
+  EXPECT_EQ(areas, (std::vector<std::string>{where[0], where[1]}));
   EXPECT_TRUE((*leaf)->flags & kFlagSizeValid);
   EXPECT_EQ((*main)->zone.left, 8);
   EXPECT_EQ((*main)->zone.top, 8);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,17 +19,19 @@ class LayoutTest : public TypesetTest {
   std::string Sized(Obj** tree, int32_t level = 0) {
     SizeTree(tree, level);
     const oZone& z = (*tree)->zone;
-    std::string s = std::to_string(z.right - z.left) + "x" + std::to_string(z.bottom - z.top) +
-                    " math " + std::to_string(z.math);
+    char buf[60];
+    std::snprintf(buf, sizeof buf, "%dx%d math %d", z.right - z.left, z.bottom - z.top, z.math);
     DisposeObj(tree);
-    return s;
+    return buf;
   }
 };
 
 std::vector<std::string> Texts(const std::vector<std::string>& strings) { return strings; }
 // Position of a node in its parent: "(left,top)".
 std::string At(Obj** n) {
-  return "(" + std::to_string((*n)->zone.left) + "," + std::to_string((*n)->zone.top) + ")";
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "(%d,%d)", (*n)->zone.left, (*n)->zone.top);
+  return buf;
 }
 
 }  // namespace

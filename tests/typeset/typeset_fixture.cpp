@@ -111,7 +111,8 @@ Obj** Ref(Obj** declaration) {
 }
 std::string BoxOf(Obj** n) {
   const oZone& z = (*n)->zone;
-  return std::to_string(z.right - z.left) + "x" + std::to_string(z.bottom - z.top) + " math " +
-         std::to_string(z.math) + " at (" + std::to_string(z.left) + "," + std::to_string(z.top) +
-         ")";
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%dx%d math %d at (%d,%d)", z.right - z.left, z.bottom - z.top,
+                z.math, z.left, z.top);
+  return buf;
 }

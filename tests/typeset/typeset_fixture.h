@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,8 +84,11 @@ class RecordingPort : public oGraphPort {
   std::vector<std::string> Strings() const {
     std::vector<std::string> out;
     for (const auto& c : calls)
-      if (c.op == "str")
-        out.push_back(c.text + "@" + std::to_string(c.args[0]) + "," + std::to_string(c.args[1]));
+      if (c.op == "str") {
+        char at[32];
+        std::snprintf(at, sizeof at, "@%d,%d", c.args[0], c.args[1]);
+        out.push_back(std::string(c.text).append(at));
+      }
     return out;
   }
   // Pen moves as "op(a,b)" from the first call of op onwards.
@@ -92,9 +96,9 @@ class RecordingPort : public oGraphPort {
     std::vector<std::string> out;
     for (const auto& c : calls) {
       if (c.op == "str" || c.op == "pen" || c.op == "end") continue;
-      std::string s = c.op + "(";
-      for (size_t i = 0; i < c.args.size(); ++i) s += (i ? "," : "") + std::to_string(c.args[i]);
-      out.push_back(s + ")");
+      std::string s = std::string(c.op).append("(");
+      for (size_t i = 0; i < c.args.size(); ++i) s.append(i ? "," : "").append(std::to_string(c.args[i]));
+      out.push_back(s.append(")"));
     }
     return out;
   }
