@@ -15,6 +15,7 @@
 #include "typeset/graph_port.h"
 #include "typeset/prefs.h"
 #include "typeset/typeset_hooks.h"
+#include "typeset/zone.h"
 
 int32_t tWidth = 0, tHeight = 0, tMath = 0;
 int32_t theSize = 0;
@@ -171,6 +172,7 @@ void DrawObj(Obj** node) {
 }
 
 void SizeTree(Obj** root, int32_t level) {
+  InitTypesetTables();
   const int32_t saved = theSize;
   theSize = level;
   tParenStyle = 0;
@@ -180,6 +182,7 @@ void SizeTree(Obj** root, int32_t level) {
 }
 
 void DrawTree(Obj** root) {
+  InitTypesetTables();
   const oPoint savedHere = here;
   const oZone savedWhere = tWhere;
   const int32_t savedSize = theSize;
@@ -434,7 +437,31 @@ int32_t ChosenImage(int32_t i0, int32_t i1, int32_t i2) {
 
 void DrawPropIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z) {
   if (!dShowIcons) return;
-  // The line-art icons of screen drawing through PDF have no use here (screenDrawingWithPDF).
+  if constexpr (screenDrawingWithPDF) {
+    // Two icons as line art: a rounded frame and a loop.
+    oGraphPort* p = DrawPort;
+    const int32_t q = (z->right - z->left) / 4;
+    oZone a = *z;
+    oOffsetZone(&a, 0, -(q / 8));
+    p->startDeluxeLine(q / 4, &oBlack, kLineSolid, 1);
+    if (image2 == 0x3980) {
+      p->moveTo(a.left, a.top + 2 * q);
+      p->arct(a.left + q / 8, a.top, a.left + 2 * q, a.top, q);
+      p->arct(a.right, a.top, a.right, a.top + 2 * q, q);
+      p->arct(a.right, a.bottom, a.left + 2 * q - q / 8, a.bottom, q);
+      p->arct(a.left + q / 8, a.bottom, a.left + q / 8, a.top + 2 * q, q);
+      p->lineTo(a.left, a.top + 2 * q);
+    } else if (image2 == 0x39B0) {
+      const int32_t r = q / 2, pp = q / 4;
+      p->moveTo(a.left + 2 * q, a.bottom - pp);
+      p->arct(a.right + pp, a.bottom - q / 8, a.left + 2 * q + r, a.top + q, r);
+      p->arct(a.left + 2 * q, a.top - r, a.left + r, a.top + 2 * q + 3 * q / 4, r);
+      p->arct(a.left - pp, a.bottom - q / 8, a.left + 2 * q, a.bottom - q / 8, r);
+      p->lineTo(a.left + 2 * q, a.bottom - pp);
+    }
+    p->endLine();
+    return;
+  }
   DrawPort->stretchImage(ChosenImage(image0, image1, image2), z);
 }
 
@@ -458,8 +485,8 @@ void PaintErrorObj(oGraphPort* port, oZone* zone, Obj** node) {
     oZone area;
     ~Restore() {
       VisDrawArea = area;
-      if (port) SetDrawPort(port);
-      else if (sizePort) SetSizePort(sizePort);
+      if (sizePort) SetSizePort(sizePort);
+      SizePort = sizePort;
       DrawPort = port;
     }
   } restore{savedPort, savedSizePort, savedArea};

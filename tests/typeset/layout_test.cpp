@@ -82,6 +82,41 @@ TEST_F(LayoutTest, AccentMarks) {
   DisposeObj(dot);
 }
 
+// Below 16 units per 16 points the room a short letter gives back is still measured.
+TEST_F(LayoutTest, AccentMarksOnACoarsePort) {
+  RecordingPort coarse(8);
+  SetDrawPort(&coarse);
+  Obj** x = E("xDOT");
+  SizeTree(x, 0);
+  // At 8 units the level size is 7, the run 7 high with its axis at 4; "x" is 1 unit shorter
+  // than "X", which is 2 units at this resolution; the dot takes 3.
+  EXPECT_EQ(BoxOf(x), "10x8 math 5 at (0,0)");
+  DisposeObj(x);
+  SetDrawPort(&port);
+}
+
+TEST_F(LayoutTest, StatementIcons) {
+  oZone z{10, 20, 0, 0, 0, 0};
+  SizePropIcon(&z);
+  EXPECT_EQ(z.right, 26);
+  EXPECT_EQ(z.bottom, 36);
+  EXPECT_EQ(z.math, 8);
+  for (int32_t index : {0, 1, 3}) {
+    dIconIndex = index;
+    port.calls.clear();
+    DrawPropIcon(0x2000, 0x2010, 0x3000, &z);
+    ASSERT_EQ(port.Of("image").size(), 1u);
+    EXPECT_EQ(port.Of("image")[0].args[0], index == 0 ? 0x2000 : index == 1 ? 0x2010 : 0x3000);
+  }
+  dShowIcons = 0;
+  port.calls.clear();
+  DrawPropIcon(1, 2, 3, &z);
+  EXPECT_TRUE(port.calls.empty());
+  gShowIcons = 1;
+  DrawGraphIcon(1, 2, 3, &z);
+  EXPECT_EQ(port.Of("image").size(), 1u);
+}
+
 TEST_F(LayoutTest, WildcardIsOutlined) {
   Obj** w = E("`a");
   SizeAndDraw(w);
@@ -305,8 +340,11 @@ TEST_F(LayoutTest, WhereAndVisibility) {
   EXPECT_EQ(port.Strings(), Texts({"b@21,11", "+@12,11"}));
   VisDrawArea = oZone{200, 0, 500, 500, 0, 0};
   port.calls.clear();
+  (*SubObj(t, 0))->flags &= uint8_t(~kFlagDrawn);
   DrawTree(t);
   EXPECT_TRUE(port.calls.empty());
+  EXPECT_FALSE((*SubObj(t, 0))->flags & kFlagDrawn);  // the children were not visited
+  EXPECT_TRUE((*t)->flags & kFlagDrawn);
   DisposeObj(t);
 }
 

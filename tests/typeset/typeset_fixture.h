@@ -36,7 +36,7 @@ struct DrawCall {
 
 class RecordingPort : public oGraphPort {
  public:
-  RecordingPort() : oGraphPort(16, false) {
+  explicit RecordingPort(int32_t sixteenPoints = 16) : oGraphPort(sixteenPoints, false) {
     portZone = oZone{0, 0, 1000, 1000, 0, 0};
     clipZone = portZone;
   }
