@@ -129,11 +129,12 @@ TEST_F(InvalidateTest, WiderRepaintsTheRestOfTheRow) {
 }
 
 TEST_F(InvalidateTest, TallerRepaintsToTheBottom) {
-  Obj** s = AddStatement('A', NewSym("a"));
-  AddStatement('A', NewSym("z"));
+  Obj** s = AddStatement('A', E("a=c"));
+  AddStatement('A', E("z"));
   Lay();
-  SetObj(s, 0, E("a/b"));
-  DeSizeObj(s);
+  Obj** eq = SubObj(s, 0);
+  SetObj(eq, 0, E("a/b"));
+  DeSizeObj(SubObj(eq, 0));
   EXPECT_TRUE(Has("0:0,58,500,400"));
   EXPECT_TRUE(Has("1:0,58,500,400"));
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/resources.h"
 #include "typeset/expr_layout.h"
 #include "typeset_fixture.h"
@@ -345,6 +346,21 @@ TEST_F(LayoutTest, WhereAndVisibility) {
   EXPECT_TRUE(port.calls.empty());
   EXPECT_FALSE((*SubObj(t, 0))->flags & kFlagDrawn);  // the children were not visited
   EXPECT_TRUE((*t)->flags & kFlagDrawn);
+  DisposeObj(t);
+}
+
+TEST_F(LayoutTest, CancelKeepsWhatWasSized) {
+  Obj** t = E("a+b+c");
+  int breaths = 0;
+  oEffects().breath = [&] {
+    if (++breaths == 3) oError(kErrCancel);
+  };
+  EXPECT_EQ(oCatchError([&] { SizeTree(t, 0); }), kErrCancel);
+  EXPECT_TRUE((*SubObj(t, 0))->flags & kFlagSizeValid);
+  EXPECT_TRUE((*SubObj(t, 1))->flags & kFlagSizeValid);
+  EXPECT_FALSE((*SubObj(t, 2))->flags & kFlagSizeValid);
+  EXPECT_FALSE((*t)->flags & kFlagSizeValid);
+  oResetEffects();
   DisposeObj(t);
 }
 
