@@ -207,7 +207,7 @@ TEST_F(InvalidateTest, ResizeAndDrawAtOnce) {
   EXPECT_EQ(tParenStyle, 2);
   const auto erased = port.Of("erase");
   ASSERT_FALSE(erased.empty());
-  EXPECT_EQ(erased[0].args[1], 58);  // the old zone of the anchor: the statement two steps up
+  EXPECT_EQ(erased[0].args[1], 58);  // the old zone of the anchor: the statement
   bool drewC = false;
   for (const auto& str : port.Strings()) drewC |= str.rfind("cc@", 0) == 0;
   EXPECT_TRUE(drewC);
