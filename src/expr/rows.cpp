@@ -268,6 +268,11 @@ bool MovePropWithKids(Obj** theory, int32_t from, int32_t to, bool after, bool a
   Obj** target = SubObj(theory, to);
   int32_t end = PropAndKids(theory, from);
   int32_t len = end - from;
+  // A row cannot be moved next to one of its own kids.
+  if (to >= from && to < end) {
+    oBeep(10);
+    return false;
+  }
   int32_t targetLevel = (*target)->level;
   int32_t movedLevel = (*SubObj(theory, from))->level;
   int32_t delta = targetLevel - movedLevel;
@@ -349,6 +354,15 @@ bool TryOutline(oPoint point, bool doit) {
   for (int32_t i = FirstProp(theory); i < count && target == nullptr;) {
     Obj** s = SubObj(theory, i);
     if (((*s)->flags & kFlagHidden) || std::find(props.begin(), props.end(), s) != props.end()) {
+      ++i;
+      continue;
+    }
+    // Rows that move with a selected statement (its kids) are no drop targets.
+    bool moving = false;
+    for (Obj** p : props) {
+      moving = moving || (i > (*p)->index && i < PropAndKids(theory, (*p)->index));
+    }
+    if (moving) {
       ++i;
       continue;
     }

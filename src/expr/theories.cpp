@@ -137,6 +137,14 @@ void PullOver(Obj** prop, Obj** to) {
   int32_t i = (*prop)->index;
   int32_t n = PropAndKids(from, i) - i;
   uint8_t L = (*prop)->level;
+  // A theory cannot be pulled into itself: when to lies inside one of the statements that
+  // would move (a case that is an outline kid of prop), nothing moves.
+  for (Obj** t = to; t; t = (*t)->parent) {
+    if ((*t)->parent == from && (*t)->index >= i && (*t)->index < i + n) {
+      oBeep(10);
+      return;
+    }
+  }
   std::vector<Obj**> moved;
   for (int32_t k = 0; k < n; ++k) {
     Obj** s = SubObj(from, i);

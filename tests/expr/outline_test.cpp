@@ -298,4 +298,77 @@ TEST_F(OutlineTest, DisplayUtilities) {
   EXPECT_EQ(keys[65], 0x0F41);
 }
 
+TEST_F(OutlineTest, NothingMovesIntoItsOwnKids) {
+  CountBeeps();
+  Fill(main_, {0, 1, 2});
+  int32_t f = FirstProp(main_);
+  EXPECT_FALSE(MovePropWithKids(main_, f, f + 1, false, true, false));
+  EXPECT_EQ(Levels(main_), "0 1 2");
+  Obj** kase = NewTheory();
+  (*kase)->level = 1;
+  InsertObj(main_, f + 3, kase);
+  PullOver(At(main_, 0), kase);  // the case is one of the statement's kids
+  EXPECT_EQ(Levels(main_), "0 1 2 1");
+  EXPECT_EQ(Beeps(), 2);
+}
+
+TEST_F(OutlineTest, UnsetHooksRaise) {
+  ResetTheoryHooks();
+  Fill(main_, {0, 1});
+  d_.sel = {At(main_, 0)};
+  EXPECT_EQ(oCatchError([] { DoOutline(); }), kErrUnimplemented);
+  EXPECT_TRUE(Logged("Highlight"));
+}
+
+TEST_F(OutlineTest, MenuCommandsAndCollapseAll) {
+  Fill(main_, {0, 1, 0});
+  d_.sel = {At(main_, 0)};
+  DoNewVarDef();
+  Obj** decl = At(main_, 2);
+  ASSERT_EQ((*decl)->type, 'V');
+  EXPECT_EQ((*decl)->level, 0);
+  EXPECT_EQ(d_.sel, std::vector<Obj**>{SubObj(decl, 0)});
+  EXPECT_EQ(d_.Count("ins"), 1);
+  d_.sel.clear();
+  DoNewIndepDecl();
+  Obj** indep = At(main_, 4);
+  ASSERT_EQ((*indep)->type, 'I');
+  EXPECT_EQ(KindRecord<IndepData>(indep)->popup.itemCode, 0xC601);
+
+  SetObj(At(main_, 1), 0, ReadExpr("a + b"));
+  DoCollapseAll(1);
+  EXPECT_TRUE((*At(main_, 0))->flags & kFlagCollapsed);
+  EXPECT_FALSE((*At(main_, 3))->flags & kFlagCollapsed);   // no kids
+  EXPECT_FALSE((*SubObj(At(main_, 1), 0))->flags & kFlagCollapsed);  // expressions left alone
+  DoCollapseAll(0);
+  EXPECT_FALSE((*At(main_, 0))->flags & kFlagCollapsed);
+}
+
+TEST_F(OutlineTest, DragHighlightAndErasing) {
+  Fill(main_, {0, 0});
+  oZone z{0, 0, 0, 0, 0, 0};
+  SizeTheory(main_, &z);
+  oZone hit{};
+  bool square = false;
+  TheoryHooks().ManHiliteRegion = [&](const oZone& h, const oZone* icon) {
+    hit = h;
+    square = icon != nullptr;
+  };
+  d_.sel = {At(main_, 1)};
+  oZone r0 = (*At(main_, 0))->zone;
+  EXPECT_TRUE(TryOutline(oPoint{r0.right, r0.top + 2}, false));  // the inline zone
+  EXPECT_EQ(hit.left, r0.right - 4);
+  EXPECT_TRUE(square);
+  EXPECT_EQ(Levels(main_), "0 0");
+  EXPECT_FALSE(TryOutline(oPoint{500, 500}, false));
+
+  std::vector<oZone> keep;
+  TheoryHooks().EraseArea = [&](const oZone&, const std::vector<oZone>& k) { keep = k; };
+  EraseTheory(oZone{0, 0, 10, 15, 0, 0}, main_, oPoint{0, 0});
+  ASSERT_EQ(keep.size(), 2u);
+  EXPECT_EQ(keep[0].right, 10);
+  EXPECT_EQ(keep[1].top, 10);
+  EXPECT_EQ(keep[1].bottom, 15);
+}
+
 }  // namespace
