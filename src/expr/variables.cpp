@@ -194,7 +194,11 @@ Obj** NewVarDef(Obj** name, int32_t cls) {
 
 void SetVarSizes(Obj** decl, oGraphPort* port) {
   Obj** name = SubObj(decl, 0);
-  if (name && (*name)->type == '(' && (*name)->count >= 1 && SubObj(name, 0)) name = SubObj(name, 0);
+  if (name && (*name)->type == '(' && (*name)->count >= 1 && SubObj(name, 0)) {
+    // One pair of parentheses around the declared name is dropped for good.
+    SetObj(decl, 0, TakeObj(name, 0));
+    name = SubObj(decl, 0);
+  }
   // Entry 3 repeats size level 2 (what the cache layout expects); measure largest first.
   static constexpr int32_t kEntries[4] = {3, 2, 1, 0};
   static constexpr int32_t kLevels[4] = {2, 2, 1, 0};

@@ -25,7 +25,8 @@ void DecodeVar(Obj** v);
 Obj** GetVarDef(Obj** v);
 // New 'V' (name consumed) with class cls.
 Obj** NewVarDef(Obj** name, int32_t cls);
-// Measures the declared name at the four cached size levels.
+// Measures the declared name at the four cached size levels (dropping one pair of parentheses
+// around it first: the inner expression takes their place in the declaration).
 void SetVarSizes(Obj** decl, oGraphPort* port);
 // Cached sizes of entry 0..3: bottom, right, ascent.
 void GetVarSizes(Obj** decl, int32_t entry, int32_t* bottom, int32_t* right, int32_t* ascent);

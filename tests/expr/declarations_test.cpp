@@ -152,6 +152,11 @@ TEST_F(DeclarationTest, NewDeclarations) {
   EXPECT_EQ(right, 6);  // level 2 again
   EXPECT_EQ(ascent, 4);
   DisposeObj(x);
+  Obj** wrapped = NewVarDef(NewUn('(', NewSym("ab")), 2);
+  EXPECT_EQ(ShowStructure(SubObj(wrapped, 0)), "ab");
+  GetVarSizes(wrapped, 0, &bottom, &right, &ascent);
+  EXPECT_EQ(right, 20);
+  DisposeObj(wrapped);
   Obj** q = NewVarDef(NewUnk(), 2);
   EXPECT_EQ(KindRecord<VarDefData>(q)->sizesValid, 0);
   DisposeObj(q);
@@ -288,6 +293,22 @@ TEST_F(DeclarationTest, DialogItemsGetTheLongName) {
   IDToLongName(kPredefSin, longName);
   EXPECT_NE(longName[0], 0);
   EXPECT_EQ(d_.itemText[6], std::string("Use it as ") + longName + "?");
+}
+
+TEST_F(DeclarationTest, DeclareDialogSetUp) {
+  std::vector<int32_t> enabled;
+  TheoryHooks().EnableDialogItem = [&](int32_t item, bool) { enabled.push_back(item); };
+  for (int32_t item = 6; item <= 10; ++item) d_.itemText[item] = "as %s";
+  SetDeclareMeanings(kPredefSin, kPredefCos, kPredefLn);
+  InitDeclareSpecial3();
+  InitDeclareSpecial();
+  EXPECT_EQ(enabled, (std::vector<int32_t>{4, 3}));
+  char sine[256], ln[256];
+  IDToLongName(kPredefSin, sine);
+  IDToLongName(kPredefLn, ln);
+  EXPECT_EQ(d_.itemText[8], std::string("as ") + sine);
+  EXPECT_EQ(d_.itemText[10], std::string("as ") + ln);
+  EXPECT_EQ(d_.itemText[6], std::string("as ") + sine);
 }
 
 }  // namespace
