@@ -232,7 +232,6 @@ void DoNewCase() {
       for (Obj** t = (*p)->parent; t; t = (*t)->parent) inCase = inCase || t == k;
       if (!inCase) PullOver(p, k);
     }
-    kase.reset();
     compileTheory = outer;
     THOOK(Highlight, true);
     THOOK(DeSizeNDraw, k);

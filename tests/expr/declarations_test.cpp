@@ -295,6 +295,40 @@ TEST_F(DeclarationTest, DialogItemsGetTheLongName) {
   EXPECT_EQ(d_.itemText[6], std::string("Use it as ") + longName + "?");
 }
 
+TEST_F(DeclarationTest, FirstVariableOfAnExpression) {
+  Decl(main_, "pi", 1);
+  Decl(main_, "x");
+  Decl(main_, "y");
+  Obj** f = Decl(main_, "f");
+  KindRecord<VarDefData>(f)->classPopup.value = 5;
+  ExprReadOptions options;
+  options.theory = main_;
+  ObjHolder e(ReadExpr("pi + f(y) + x", options));
+  ObjHolder y(ReadExpr("y", options));
+  EXPECT_EQ(ShowExpr(GetAVariable(e.get(), nullptr, nullptr, 1, false)), "y");
+  EXPECT_EQ(ShowExpr(GetAVariable(e.get(), y.get(), nullptr, 1, false)), "x");
+  EXPECT_EQ(ShowExpr(GetAVariable(e.get(), nullptr, nullptr, 1, true)), "pi");
+  EXPECT_EQ(ShowExpr(GetAVariable(e.get(), nullptr, nullptr, 5, false)), "f");
+  ObjHolder x(ReadExpr("x", options));
+  EXPECT_EQ(GetAVariable(e.get(), y.get(), x.get(), 1, false), nullptr);
+}
+
+TEST_F(DeclarationTest, ListBoxDrawsLabelAndEntries) {
+  ObjHolder x(ReadExpr("x"));
+  d_.known = {{x.get(), 2, {}}};
+  std::string label;
+  std::string entry;
+  TheoryHooks().DrawListLabel = [&](const std::string& l, const oZone&) { label = l; };
+  TheoryHooks().DrawListEntry = [&](Obj** e, const oZone&) { entry = ShowExpr(e); };
+  PrepVarListBox(false, false, false, true);
+  NewVarListBox(9, x.get(), "none");
+  EXPECT_EQ(d_.calls.back(), "listbox 9 2 1");
+  drawNameItem(9, 0, oZone{});
+  drawNameItem(9, 1, oZone{});
+  EXPECT_EQ(label, "none");
+  EXPECT_EQ(entry, "x");
+}
+
 TEST_F(DeclarationTest, DeclareDialogSetUp) {
   std::vector<int32_t> enabled;
   TheoryHooks().EnableDialogItem = [&](int32_t item, bool) { enabled.push_back(item); };
