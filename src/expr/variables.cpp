@@ -45,7 +45,7 @@ void MakeSymbolInPlace(Obj** node, const char* text) {
   (*node)->type = '\'';
   char* t = LeafText(node);
   memset(t, 0, kLeafTextSize);
-  strncpy(t, text, kLeafTextSize - 1);
+  memcpy(t, text, std::min(strlen(text), static_cast<size_t>(kLeafTextSize - 1)));
 }
 
 void InvalidateSize(Obj** obj) {
