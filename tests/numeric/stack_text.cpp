@@ -7,6 +7,7 @@
 
 namespace {
 std::string Num(double x) {
+  if (x != x) return "nan";  // whatever its sign bit
   char buf[40];
   snprintf(buf, sizeof buf, "%.15g", x);
   double back = 0;
