@@ -6,13 +6,16 @@
 #include "numeric/stack_matrix.h"
 
 namespace {
+// The shortest text that reads back as x.
 std::string Num(double x) {
   if (x != x) return "nan";  // whatever its sign bit
   char buf[40];
-  snprintf(buf, sizeof buf, "%.15g", x);
-  double back = 0;
-  sscanf(buf, "%lf", &back);
-  if (back != x && x == x) snprintf(buf, sizeof buf, "%.17g", x);
+  for (int precision = 15; precision <= 17; ++precision) {
+    snprintf(buf, sizeof buf, "%.*g", precision, x);
+    double back = 0;
+    sscanf(buf, "%lf", &back);
+    if (back == x) break;
+  }
   return buf;
 }
 
