@@ -382,8 +382,9 @@ void CallBesselOfOrder(int32_t id, Obj** order, Obj** argument) {
 void caFcall(Obj** call) {
   Obj** name = Child(call, 0);
   Obj** argument = Child(call, 1);
-  if (name != nullptr && (*name)->type != 'v' && (*name)->type != '_')
-    NeedHook(CalcHooks().EncodeObj, "EncodeObj")(name);
+  // Names not yet bound are bound first: a symbol, or a subscripted name whose base is one.
+  Obj** base = name != nullptr && (*name)->type == '_' ? Child(name, 0) : name;
+  if (base != nullptr && (*base)->type != 'v') NeedHook(CalcHooks().EncodeObj, "EncodeObj")(name);
   name = Child(call, 0);  // binding may have replaced it
   if (name == nullptr) NoDefinition(call);
   if (int32_t id = PredefID(name)) {
