@@ -26,8 +26,12 @@
 
 namespace {
 
-Obj** Child(Obj** node, int32_t i) { return SubObj(node, FirstSubObj(node) + i); }
 int32_t ChildCount(Obj** node) { return (*node)->count - FirstSubObj(node); }
+// Child i, or null past the node's slots (CalcObj refuses a null child), so that a node with
+// fewer slots than its kind expects is an error, not a read outside its record.
+Obj** Child(Obj** node, int32_t i) {
+  return i >= 0 && i < ChildCount(node) ? SubObj(node, FirstSubObj(node) + i) : nullptr;
+}
 
 template <class Hook>
 Hook& NeedHook(Hook& hook, const char* name) {
@@ -57,6 +61,7 @@ void caParen(Obj** node) { CalcObj(Child(node, 0)); }
 
 void caAdd(Obj** node) {
   int32_t n = ChildCount(node);
+  if (n < 1) ErrorNObj(kErrCannotEvaluate, node);
   CalcObj(Child(node, 0));
   for (int32_t i = 1; i < n; ++i) {
     CalcObj(Child(node, i));
@@ -126,6 +131,7 @@ void caDotProd(Obj** node) {
 // factor as the left one, which keeps matrix products in their written order.
 void caMult(Obj** node) {
   int32_t n = ChildCount(node);
+  if (n < 1) ErrorNObj(kErrCannotEvaluate, node);
   CalcObj(Child(node, n - 1));
   for (int32_t k = n - 2; k >= 0; --k) {
     CalcObj(Child(node, k));

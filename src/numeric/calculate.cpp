@@ -127,6 +127,9 @@ void CalcGoDeeper(Obj** obj) {
 void CalcObj(Obj** e) {
   InitCalcMsg();
   if (e == nullptr) oError(kErrCannotEvaluate);
+  // Handlers recurse through the tree; a tree deeper than the machine stack allows is refused
+  // rather than crashing.
+  if (oStackOverflow()) ErrorNObj(kErrRecursionTooDeep, e);
   Obj** saved = RestorableErrorObj();
   SetErrorNObj(e);
   CalcMsg[(*e)->type](e);
@@ -246,8 +249,10 @@ bool NotRecursive(Obj** d, uint8_t kind) {
     }
     // The candidate is tried as it would be used: the differential d times the variable, or the
     // function applied to 0.
-    ObjHolder trial(kind == 'd' ? nTimes(NewPredef(kPredefD), DupObj(d))
-                                : nFFcall(DupObj(d), nZero()));
+    ObjHolder copy(DupObj(d));
+    ObjHolder other(kind == 'd' ? NewPredef(kPredefD) : nZero());
+    ObjHolder trial(kind == 'd' ? nTimes(other.release(), copy.release())
+                                : nFFcall(copy.release(), other.release()));
     CalcObj(trial.get());
   });
   cStackLevel = level;

@@ -5,6 +5,7 @@
 
 #include "calc_fixture.h"
 #include "core/effects.h"
+#include "core/memory.h"
 #include "core/special_reals.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
@@ -91,6 +92,9 @@ TEST_F(Calculator, NoValueKindsRaiseAndAreLogged) {
   EXPECT_EQ(ValueError("1 + @x[x, x, 1, 3]", &shown), kErrCannotEvaluate);
   EXPECT_EQ(ValueError("1 : 2", &shown), kErrCannotEvaluate);
   EXPECT_EQ(shown, "1:2");
+  // Nodes with fewer children than their kind needs (damaged input) are refused, not read past.
+  for (const char* damaged : {"@/[1]", "@+[]", "@*[]", "@^[2]", "@{[]", "@_[[1, 2]]"})
+    EXPECT_NE(ValueError(damaged), 0) << damaged;
 }
 
 TEST_F(Calculator, Relations) {
@@ -225,6 +229,20 @@ TEST_F(Calculator, VariablesAndTemporaryValues) {
   StartCalc(0);
   EXPECT_EQ(oCatchError([&] { CalcObj(y.get()); }), kErrNoValue);
   oDropError();
+}
+
+// A definition that uses itself ends with the depth guard, long before the value stack fills.
+TEST_F(Calculator, EndlessDefinitionsStopAtTheDepthGuard) {
+  Define("x", "x + 1");
+  char here;
+  uintptr_t savedLimit = mStackLimit;
+  mStackLimit = reinterpret_cast<uintptr_t>(&here) - 512 * 1024;
+  std::string shown;
+  EXPECT_EQ(ValueError("2*x", &shown), kErrRecursionTooDeep);
+  EXPECT_EQ(Calc("y + 2*3"), "y + 6");
+  ObjHolder d(X("x"));
+  EXPECT_FALSE(NotRecursive(d.get(), '='));
+  mStackLimit = savedLimit;
 }
 
 TEST_F(Calculator, WildcardsReadTheirBoundEntries) {
