@@ -224,6 +224,24 @@ TEST_F(Calculator, VariablesAndTemporaryValues) {
   oDropError();
   EXPECT_EQ(Value("x"), "long 3");
 
+  // Of a matrix only the first element is kept.
+  StartCalc(1);
+  PushMatrix(1, 2, {R(6.5), L(1)});
+  PopTempValue(x.get());
+  EXPECT_EQ(Value("x"), "real 6.5");
+  ResetTempValue(x.get());
+
+  // A table as a definition gives its value at the current argument.
+  Define("q", "@N[1]");
+  Obj** table = nullptr;
+  CalcHooks().CalcTabulation = [&](Obj** argument, Obj** t) {
+    EXPECT_EQ(argument, nullptr);
+    table = t;
+    PushInt(42);
+  };
+  EXPECT_EQ(Value("q + 1"), "long 43");
+  EXPECT_EQ(table, records_["q"].definition);
+
   // Without ThruVars a variable has no value.
   ObjHolder y(X("y"));
   StartCalc(0);
