@@ -52,8 +52,12 @@ void caReal(Obj** node) { PushReal(RealValue(node)); }
 void caUnk(Obj**) { PushReal(oNAN); }
 
 // Number text pushes a long when its value is a whole number that fits one (3.0 gives 3), else
-// the real; PushNumberValue checks the range before converting.
-void caNum(Obj** node) { PushNumberValue(NumToReal(node)); }
+// the real; PushNumberValue checks the range before converting. Text that is no number (damaged
+// input) is refused as GetReal refuses it.
+void caNum(Obj** node) {
+  if (!IsNumberText(LeafText(node))) ErrorNObj(kErrNotANumber, node);
+  PushNumberValue(NumToReal(node));
+}
 
 // ---- Operators ----
 

@@ -155,6 +155,7 @@ void CalcTo3Vector(Obj** e, double& x, double& y, double& z) {
 }
 
 Obj** Calculate(Obj** e) {
+  if (e == nullptr) return nullptr;
   if ((*e)->type == '=') {
     int32_t first = FirstSubObj(e);
     for (int32_t i = first; i < first + 2 && i < (*e)->count; ++i) CalculateChild(e, i);

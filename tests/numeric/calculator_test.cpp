@@ -151,6 +151,10 @@ TEST_F(Calculator, NumbersAndRoots) {
     EXPECT_EQ(oCatchError([&] { got = Value(c.in, true); }), 0) << c.in;
     EXPECT_EQ(got, c.value) << c.in;
   }
+  ObjHolder bad(X("1 + #1..2", true));
+  EXPECT_EQ(oCatchError([&] { CalcToReal(bad.get()); }), kErrNotANumber);
+  EXPECT_EQ(ShowExpr(ErrorObj), "#1..2");
+  oDropError();
 }
 
 TEST_F(Calculator, Matrices) {
