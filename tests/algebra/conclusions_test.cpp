@@ -105,3 +105,38 @@ TEST_F(ConclusionsTest, CopiesOwnTheirListsAndSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConclusionsTest, DivertSwapsTwoDerivations) {
+  Obj** b = Assume("y = 2");
+  sel_ = {{SubObj(a_, 0), 0}, {b, 0}};
+  DoDivertCascade();
+  EXPECT_EQ(ShowExpr(SubObj(a_, 0)), "y = #2");
+  EXPECT_EQ(ShowExpr(SubObj(b, 0)), "x = #1");
+  EXPECT_EQ((*a_)->type, 'A') << "without steps, both are assumptions again";
+  EXPECT_EQ((*b)->type, 'A');
+  EXPECT_TRUE(OutOfDate(c1_)) << "what depended on a is out of date";
+}
+
+TEST_F(ConclusionsTest, DeDependentCutsEverythingThatDependsOnTheSelection) {
+  sel_ = {{c1_, 0}};
+  DoDeDependent();
+  EXPECT_EQ((*c3_)->type, 'A');
+  EXPECT_EQ((*c1_)->type, 'C');
+  EXPECT_EQ((*c2_)->type, 'C');
+}
+
+TEST_F(ConclusionsTest, GatheringStopsAtTheFirstErrorAndShowsItOnce) {
+  Obj** bad = Assume("x^1 = 0");
+  EqData(bad)->flags |= kEqDefinition;
+  Obj** later = Assume("y = 2");
+  EqData(later)->flags |= kEqDefinition;
+  Compile(main_);
+  EXPECT_EQ(dialogs_, (std::vector<int16_t>{kErrOrderRange}));
+  SetTheory(main_);
+  ObjHolder y(Bound("y"));
+  EXPECT_TRUE(GetVarKnowledge(y.get())->value.notLookedUp()) << "the statements after it are skipped";
+}
+
+}  // namespace
