@@ -166,8 +166,9 @@ void RangeLoop::init(Obj** expr, double stepArg, uint8_t mode, uint8_t) {
       (*SubObj(expr, 1))->type != ':') {
     ErrorNObj(kErrNoRangeVar, expr);
   }
+  // The variable is the left side, when that can hold a value.
   Obj** v = GetRangeVar(expr);
-  if (v == nullptr) ErrorNObj(kErrNoRangeVar, expr);
+  if (v == nullptr || v != SubObj(expr, 0)) ErrorNObj(kErrNoRangeVar, expr);
   Obj** range = SubObj(expr, 1);
   double a = KHOOK(CalcToReal, SubObj(range, 0));
   double b = KHOOK(CalcToReal, SubObj(range, 1));

@@ -111,11 +111,14 @@ TEST_F(RangeLoopTest, RangeExpressions) {
   Obj** e = X("x = 0:2");
   EXPECT_EQ(Points([&](RangeLoop& l) { InitRange(e, &l, 1, 1); }), (V{0, 1, 2}));
   DisposeObj(e);
-  e = X("x + 1");
   RangeLoop loop;
-  EXPECT_EQ(oCatchError([&] { InitRange(e, &loop, 1, 1); }), kErrNoRangeVar);
-  EXPECT_EQ(ShowExpr(ErrorObj), "x + 1");
-  DisposeObj(e);
+  for (const char* text : {"x + 1", "2 = 0:x"}) {
+    e = X(text);
+    EXPECT_EQ(oCatchError([&] { InitRange(e, &loop, 1, 1); }), kErrNoRangeVar) << text;
+    EXPECT_EQ(ShowExpr(ErrorObj), text);
+    DisposeObj(e);
+    ResetErrorNObj();
+  }
 
   struct Case {
     const char* expr;
