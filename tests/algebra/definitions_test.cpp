@@ -173,3 +173,39 @@ TEST_F(DefinitionsTest, ConstantAndLinearThroughKnowledge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DefinitionsTest, MakeDefinitionCommand) {
+  Obj** good = Assume("y = 2");
+  Obj** bad = Assume("x + 1");
+  Ready();
+  sel_ = {{SubObj(good, 0), 0}, {bad, 0}};
+  DoMakeDefinition(1);
+  EXPECT_TRUE(EqFlags(good) & kEqDefinition);
+  EXPECT_FALSE(EqFlags(bad) & kEqDefinition) << "the mark is taken back";
+  EXPECT_EQ(dialogs_, (std::vector<int16_t>{kErrNotDefinition}));
+  EXPECT_EQ(Count("changed"), 1);
+  sel_ = {{good, 0}};
+  DoMakeDefinition(0);
+  EXPECT_FALSE(EqFlags(good) & kEqDefinition);
+  EXPECT_EQ(dialogs_.size(), 1u);
+}
+
+TEST_F(DefinitionsTest, CompileEntryPointsClearTheirFlags) {
+  Assume("x = 3");
+  VirginCompile(main_);
+  EXPECT_EQ(ReCompile | ReMiniCompile | GroupDeSize | StrongCompile, 0);
+  ReMiniCompile = 1;
+  CheckReMiniCompile();
+  EXPECT_EQ(ReMiniCompile, 0);
+  ForceReCompile();
+  EXPECT_EQ(ReCompile | ReMiniCompile | GroupDeSize, 0);
+  Obj** assumption = Assume("y = 1");
+  AppendConting(assumption, main_);
+  SetTheConclusion(assumption);
+  AppendConting(nullptr, assumption);
+  EXPECT_EQ(EqData(assumption)->contingencies, nullptr) << "an assumption has no list to grow";
+}
+
+}  // namespace
