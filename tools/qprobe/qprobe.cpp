@@ -10,6 +10,8 @@
 //
 // It is built with the tests: build/debug/bin/qprobe after ./test, e.g.
 //   qprobe print 'a - b*c^2'      qprobe format 1e-5 0      qprobe raAdd 1/2 1/3
+//   qprobe simplify '@([@([x]]'  qprobe simplify --terms 'pi/(2*e)'
+// Kinds whose simplification handlers are not built yet keep their node (and log "UnSimp").
 //
 // Operations form the table kOps below; a later engine service is added with one line.
 #include <cstdio>
@@ -17,6 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "algebra/algebra_hooks.h"
+#include "algebra/algebra_kinds.h"
+#include "algebra/equiv.h"
+#include "algebra/simplify.h"
+#include "algebra/term_list.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/resources.h"
@@ -96,6 +103,45 @@ std::string OpFraction(const std::vector<std::string>& a) {
   return std::to_string(out.num) + "/" + std::to_string(out.den);
 }
 
+// simplify [--auto | --terms] EXPR
+std::string OpSimplify(const std::vector<std::string>& a) {
+  std::string mode = a.size() > 1 ? a[0] : "";
+  const std::string& text = a.back();
+  if (mode.empty()) return Result(Simplify(Read(text)));
+  if (mode == "--auto") {
+    // The passes DoAutoSimplify would run, each shown.
+    std::string out;
+    ObjHolder e(Read(text));
+    for (int32_t pass = 1; pass <= 10; ++pass) {
+      ObjHolder before(DupObj(e.get()));
+      e.reset(Simplify(e.release()));
+      out += (pass > 1 ? "\n" : "") + std::string("pass ") + std::to_string(pass) + ": " + ShowExpr(e.get());
+      if (IsSameThing(e.get(), before.get())) break;
+    }
+    return out;
+  }
+  if (mode == "--terms") {
+    Obj** e = Read(text);
+    bool product = (*e)->type == '*' || (*e)->type == '/';
+    TermList* list = product ? NewTermList(e, '*', '/', '^') : NewTermList(e, '+', '-', '*');
+    std::string out = "constant ";
+    if (list->constIsRational) {
+      out += std::to_string(list->constNum) + "/" + std::to_string(list->constDen);
+    } else {
+      char buf[40];
+      snprintf(buf, sizeof buf, "%.17g", list->realConst);
+      out += buf;
+    }
+    for (int32_t i = 0; i < list->count; ++i) {
+      const TermEntry& t = list->entries[i];
+      out += "\n" + std::to_string(t.num) + "/" + std::to_string(t.den) + "  " + ShowExpr(t.term);
+    }
+    DisposeTermList(list);
+    return out;
+  }
+  return "unknown option " + mode;
+}
+
 struct Op {
   const char* name;
   int32_t args;
@@ -113,6 +159,8 @@ const Op kOps[] = {
     {"raSub", 2, false, OpFraction<raSub>, "A B       exact difference"},
     {"raMult", 2, false, OpFraction<raMult>, "A B      exact product"},
     {"raDiv", 2, false, OpFraction<raDiv>, "A B       exact quotient"},
+    {"simplify", 1, false, OpSimplify,
+     "[--auto | --terms] EXPR  one pass; --auto each automatic pass; --terms the term list"},
 };
 
 int Usage() {
@@ -153,6 +201,10 @@ int main(int argc, char** argv) {
   }
   InitPredefTable();
   gTheory = MainTheory = TheTheory = PredefinedTheory();
+  // The probe's theory has no rules, and every declared name is knowable.
+  InitAlgebraTables();
+  AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
+  AlgebraHooks().IsKnowable = [](Obj** v) { return (*v)->type == 'v'; };
 
   std::string out;
   int16_t code = oCatchError([&] { out = op->run(args); });
