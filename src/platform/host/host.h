@@ -22,6 +22,11 @@ inline constexpr int32_t kModShift = 1, kModCommand = 2 /* Ctrl */, kModOption =
 struct oHostEvent {
   enum Kind : int32_t {
     NoEvent, MouseDown, MouseUp, MouseMove, KeyDown, KeyUp, Update, Activate, Deactivate, Close,
+    // The program went to the background (none of its windows has the focus) or came back.
+    Suspend, Resume,
+    // The window manager resized the window (area: the new content size at 0,0); zoom tells a
+    // maximize or unmaximize from a plain resize.
+    Resize,
   };
   Kind kind = NoEvent;
   int32_t window = 0;    // window id, 0 for none
@@ -29,6 +34,9 @@ struct oHostEvent {
   int32_t modifiers = 0;
   int32_t button = 1;    // 1 left, 3 right (the context click)
   uint32_t key = 0;      // key code or Unicode character
+  uint32_t keyval = 0;   // the toolkit's key symbol (X keysym) of a key event
+  int32_t hardwareKey = 0;  // the hardware key code (X keycode) of a key event, 0 unknown
+  bool zoom = false;     // Resize: the window was maximized or restored
   uint32_t when = 0;     // tick of the event
   oZone area{};          // Update: the part to repaint
 };
@@ -77,6 +85,12 @@ class oHostBackend {
   virtual void setCursor(int32_t cursorId) = 0;
   virtual void beep() = 0;
   virtual void requestAttention(bool urgent) = 0;
+  // Lets the toolkit queue what is waiting, without waiting itself.
+  virtual void pump() {}
+  // The i-th queued event whose time has come (0 the oldest); false past the end.
+  virtual bool peekEvent(size_t i, oHostEvent* out) = 0;
+  // Removes the i-th queued event whose time has come.
+  virtual void removeEvent(size_t i) = 0;
 };
 
 // The backend in use; start-up (or a test) installs one first.

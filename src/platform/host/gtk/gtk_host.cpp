@@ -12,6 +12,7 @@ struct oGtkHost::Native {
   oHostWindow window;
   GtkWidget* toplevel = nullptr;
   GtkWidget* area = nullptr;
+  bool zooming = false;  // the next resize comes from a maximize or restore
 };
 
 namespace {
@@ -69,9 +70,32 @@ gboolean onKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
   e.modifiers = modifiersOf(ev->state);
   const guint32 u = gdk_keyval_to_unicode(ev->keyval);
   e.key = u ? u : ev->keyval;
+  e.keyval = ev->keyval;
+  e.hardwareKey = ev->hardware_keycode;
   e.when = ticksNow();
   n->host->queue(e);
   return TRUE;
+}
+
+// A window-manager resize: the loop makes a new backing surface and tells the window.
+void onSizeAllocate(GtkWidget*, GdkRectangle* r, gpointer data) {
+  auto* n = static_cast<oGtkHost::Native*>(data);
+  const int32_t w = cairo_image_surface_get_width(n->window.surface);
+  const int32_t h = cairo_image_surface_get_height(n->window.surface);
+  if (r->width == w && r->height == h) return;
+  oHostEvent e;
+  e.kind = oHostEvent::Resize;
+  e.window = n->window.id;
+  e.area = oZone{0, 0, r->width, r->height, 0, 0};
+  e.zoom = n->zooming;
+  n->zooming = false;
+  e.when = ticksNow();
+  n->host->queue(e);
+}
+
+gboolean onWindowState(GtkWidget*, GdkEventWindowState* ev, gpointer data) {
+  if (ev->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) static_cast<oGtkHost::Native*>(data)->zooming = true;
+  return FALSE;
 }
 
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -126,6 +150,26 @@ void oGtkHost::queue(const oHostEvent& e) {
 void oGtkHost::pump() {
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
+  bool front = false;
+  for (auto& [id, n] : natives_)
+    if (gtk_window_is_active(GTK_WINDOW(n->toplevel))) front = true;
+  if (front != inFront_ && !natives_.empty()) {
+    inFront_ = front;
+    oHostEvent e;
+    e.kind = front ? oHostEvent::Resume : oHostEvent::Suspend;
+    e.when = ticksNow();
+    queue_.push_back(e);
+  }
+}
+
+bool oGtkHost::peekEvent(size_t i, oHostEvent* out) {
+  if (i >= queue_.size()) return false;
+  *out = queue_[i];
+  return true;
+}
+
+void oGtkHost::removeEvent(size_t i) {
+  if (i < queue_.size()) queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
@@ -157,6 +201,8 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   g_signal_connect(n->area, "key-press-event", G_CALLBACK(onKey), raw);
   g_signal_connect(n->area, "key-release-event", G_CALLBACK(onKey), raw);
   g_signal_connect(n->toplevel, "delete-event", G_CALLBACK(onDelete), raw);
+  g_signal_connect(n->area, "size-allocate", G_CALLBACK(onSizeAllocate), raw);
+  g_signal_connect(n->toplevel, "window-state-event", G_CALLBACK(onWindowState), raw);
   // Exact on X11, best effort on Wayland.
   gtk_window_move(GTK_WINDOW(n->toplevel), spec.placement.left, spec.placement.top);
   gtk_widget_show_all(n->toplevel);

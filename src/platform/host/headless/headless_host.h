@@ -44,6 +44,10 @@ class oHeadlessHost : public oHostBackend {
   void setCursor(int32_t cursorId) override;
   void beep() override;
   void requestAttention(bool urgent) override;
+  bool peekEvent(size_t i, oHostEvent* out) override;
+  void removeEvent(size_t i) override;
+  // Events queued but not taken yet, due or not.
+  size_t queued() const { return queue_.size(); }
 
   oZone screen{0, 0, 1280, 800, 0, 0};
   int32_t presented = 0;  // count of present() calls
