@@ -34,11 +34,11 @@ struct oHostEvent {
   int32_t modifiers = 0;
   int32_t button = 1;    // 1 left, 3 right (the context click)
   uint32_t key = 0;      // key code or Unicode character
+  uint32_t when = 0;     // tick of the event
+  oZone area{};          // Update: the part to repaint
   uint32_t keyval = 0;   // the toolkit's key symbol (X keysym) of a key event
   int32_t hardwareKey = 0;  // the hardware key code (X keycode) of a key event, 0 unknown
   bool zoom = false;     // Resize: the window was maximized or restored
-  uint32_t when = 0;     // tick of the event
-  oZone area{};          // Update: the part to repaint
 };
 
 struct oHostWindowSpec {
