@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/errors.h"
+#include "core/trace_log.h"
 #include "platform/event_loop.h"
 
 namespace {
@@ -60,6 +61,7 @@ void oLogCall(const char* format, ...) {
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
   oCallLog().emplace_back(line);
+  oTrace("%s", line);
 }
 
 void genMenu(int16_t menu, int16_t item) { oApp().genMenu(menu, item); }
