@@ -79,6 +79,8 @@ void mInstallQuitSignals() {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
+  // The end of the session hangs up on the programs it started.
+  sigaction(SIGHUP, &sa, nullptr);
 }
 
 void mShowSplash() {

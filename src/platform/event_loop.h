@@ -20,7 +20,7 @@ extern int16_t mSplashDialogID;
 extern uint32_t mSplashDialogStartTime;
 extern uint8_t oDecimalChar;       // '.': numbers use the C locale
 extern int16_t mHelpMenuBareItems;  // the toolkit puts nothing into the Help menu
-// Set by the signal handlers (SIGTERM, SIGINT) and the toolkit's quit request; the next turn
+// Set by the signal handlers (SIGTERM, SIGINT, SIGHUP at the session's end) and the toolkit's quit request; the next turn
 // runs oDoQuit(0).
 extern volatile sig_atomic_t mQuitRequested;
 

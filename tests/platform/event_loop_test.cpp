@@ -13,6 +13,7 @@
 #include "platform/app_hooks.h"
 #include "platform/busy.h"
 #include "platform/event_loop.h"
+#include "platform/graphics.h"
 #include "platform/launch.h"
 #include "platform/platform_services.h"
 
@@ -62,6 +63,27 @@ TEST_F(Loop, QuitSignalRunsQuitOnTheNextTurn) {
   EXPECT_EQ(KeepRunning, 0);
   signal(SIGTERM, SIG_DFL);
   signal(SIGINT, SIG_DFL);
+  signal(SIGHUP, SIG_DFL);
+}
+
+TEST_F(Loop, MenuBarIsRedrawnOnlyInFront) {
+  mMenuBarRepaint = 1;
+  mWeAreInFront = 0;
+  ProgramEvent();
+  EXPECT_EQ(mMenuBarRepaint, 1);
+  mWeAreInFront = 1;
+  ProgramEvent();
+  EXPECT_EQ(mMenuBarRepaint, 0);
+}
+
+TEST_F(Loop, FirstMouseDownEndsTheSplashAndIsConsumed) {
+  mShowSplash();
+  oHostEvent down;
+  down.kind = oHostEvent::MouseDown;
+  host().postEvent(down);
+  ProgramEvent();
+  EXPECT_EQ(mSplashUp, 0);
+  EXPECT_EQ(oCallLog().back(), "splash gone");
 }
 
 TEST_F(Loop, LowMemoryWarningIsShownByTheLoop) {

@@ -13,3 +13,6 @@ type "ab"
 suspend
 resume
 expect-no-dialog
+menu -16490 1
+expect-dialog 803
+expect-log "genMenu -16490 1"
