@@ -1,6 +1,7 @@
 // Busy processing, cancel and cursors.
 #include "platform/busy.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "core/errors.h"
@@ -24,6 +25,7 @@ int32_t mLastModifiers = 0;
 
 namespace {
 oPoint lastBackgroundMouse{-30000, -30000};
+int32_t shownCursor = INT32_MIN;
 bool busyCursorsLoaded = false;
 
 bool isCancelKey(const oHostEvent& e) {
@@ -46,6 +48,13 @@ void oResetBusyState() {
   mCursorObscured = 0;
   mLastModifiers = 0;
   lastBackgroundMouse = {-30000, -30000};
+  shownCursor = INT32_MIN;
+}
+
+void mSetCursor(int32_t id) {
+  if (id == shownCursor) return;
+  shownCursor = id;
+  oHost().setCursor(id);
 }
 
 uint32_t oGetTicks() { return oHost().tickCount(); }
@@ -62,7 +71,7 @@ void mResetBusy() {
 
 void mInitRotatingCursor() {
   busyCursorsLoaded = true;
-  oHost().setCursor(kFirstBusyCursor + kBusyCursors - 1);
+  mSetCursor(kFirstBusyCursor + kBusyCursors - 1);
 }
 
 void mBusyEvent() {
@@ -94,7 +103,7 @@ int32_t mTakeABreath() {
         break;
       }
     if (!mInhibitClockCursor && busysince > 1 && busyCursorsLoaded)
-      host.setCursor(kFirstBusyCursor + busysince % kBusyCursors);
+      mSetCursor(kFirstBusyCursor + busysince % kBusyCursors);
     mBusyEvent();
     busycnt = -5;
   } else {
@@ -153,7 +162,7 @@ void mQualifyClick(const oHostEvent& e) {
 }
 
 void mObscureCursor(oPoint where) {
-  oHost().setCursor(kHiddenCursor);
+  mSetCursor(kHiddenCursor);
   mCursorObscured = 1;
   ObscureCursorLoc = where;
 }
@@ -171,6 +180,6 @@ int32_t oCursorIdOfCode(int32_t code) {
   return cursortab[code];
 }
 
-void oSetCursorCode(int32_t code) { oHost().setCursor(oCursorIdOfCode(code)); }
+void oSetCursorCode(int32_t code) { mSetCursor(oCursorIdOfCode(code)); }
 
 void mFlushCPUCaches() {}

@@ -55,8 +55,14 @@ void mObscureCursor(oPoint where);
 bool mIsObscured(oPoint where);
 // The cursor resource id of a pane's cursor code (kArrowCursor for the arrow).
 int32_t oCursorIdOfCode(int32_t code);
+// Sets a cursor by id (the host is asked only when it changes).
+void mSetCursor(int32_t id);
 // Sets the cursor of a code (0..8).
 void oSetCursorCode(int32_t code);
+// Asks the pane under the pointer (where, in the pane's parent coordinates) for its cursor and
+// sets it; true when the button is down.
+class oPane;
+bool mSetOverCursor(oPane* pane, oPoint where);
 void mFlushCPUCaches();
 // For tests: every busy and cursor state back to its start value.
 void oResetBusyState();

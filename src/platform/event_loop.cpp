@@ -20,7 +20,6 @@ uint8_t mInitiateQuit = 0;
 uint8_t mMenuBarRepaint = 0;
 uint8_t mNotifyActive = 0;
 uint8_t mCurrentContextMenu = 0;
-uint8_t mSplashUp = 0;
 int16_t mSplashDialogID = 1046;
 uint32_t mSplashDialogStartTime = 0;
 uint8_t oDecimalChar = '.';
@@ -63,6 +62,8 @@ void oResetEventLoop() {
   KeepRunning = 1;
   mTheEvent = oHostEvent{};
   mInitiateQuit = mMenuBarRepaint = mNotifyActive = mCurrentContextMenu = mSplashUp = 0;
+  mUseStartWindow = 0;
+  mResetWindowEvents();
   mSplashDialogStartTime = 0;
   mQuitRequested = 0;
   previousModifiers = 0;
@@ -104,9 +105,15 @@ bool mGetNextImportantEvent() {
   }
   oHostBackend& host = oHost();
   host.pump();
-  mPostUpdates();
-  if (feeder && !dueEventWaiting()) feeder();
-  const bool got = host.nextEvent(&mTheEvent, kLoopSleepTicks);
+  // Events first, then updates (windows are drawn before a script goes on), then the script,
+  // then a wait.
+  bool got = dueEventWaiting() && host.nextEvent(&mTheEvent, 0);
+  if (!got) got = mNextUpdate(&mTheEvent);
+  if (!got && feeder) {
+    feeder();
+    got = dueEventWaiting() && host.nextEvent(&mTheEvent, 0);
+  }
+  if (!got) got = host.nextEvent(&mTheEvent, kLoopSleepTicks);
   if (!got) mTheEvent = oHostEvent{};
   else if (oApp().snoopMouse) oApp().snoopMouse(mTheEvent.where);
   mUserAnxious = 0;
@@ -176,6 +183,7 @@ void ProgramEvent() {
     mQuitRequested = 0;
     oDoQuit(0);
   }
+  if (mUseStartWindow) mKeepStartWindow();
   if (mHandleLaunchRequest()) return;
   if (mHaveNextActiveWindow() && mWeAreInFront) {
     if (mSplashUp) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/host/host.h"
+#include "platform/window.h"
 
 extern uint8_t KeepRunning;        // the loop runs while set; oQuit clears it
 extern oHostEvent mTheEvent;       // the event being handled
@@ -15,7 +16,6 @@ extern uint8_t mInitiateQuit;      // a quit asked for inside a modal dialog
 extern uint8_t mMenuBarRepaint;    // the menu bar must be redrawn (only idle and in front)
 extern uint8_t mNotifyActive;      // the urgency hint is up
 extern uint8_t mCurrentContextMenu;  // the last click handed to a window was a context click
-extern uint8_t mSplashUp;
 extern int16_t mSplashDialogID;
 extern uint32_t mSplashDialogStartTime;
 extern uint8_t oDecimalChar;       // '.': numbers use the C locale
@@ -70,8 +70,12 @@ bool mHaveNextActiveWindow();
 void mBringNextActiveToFront();
 // In the background: the active window is told, unless it stays active in the background.
 void mBackgroundDeactivate();
-// Queues update events for windows with something to repaint.
-void mPostUpdates();
+// An update event for the frontmost window with something to repaint; false when none has.
+bool mNextUpdate(oHostEvent* out);
+// While no document window is open a small start window stands in (start-up turns this on).
+extern uint8_t mUseStartWindow;
+void mKeepStartWindow();
+void mResetWindowEvents();
 // Closes every window (the stand-in quit); true when all agreed.
 bool mCloseAllWindows(bool emergency);
 void mNotifyUser();

@@ -464,17 +464,15 @@ bool oEventScript::run(const oScriptStep& s) {
     e.window = id;
     if (op == "close") {
       e.kind = oHostEvent::Close;
-    } else {
+    } else if (s.words.size() == 3) {
       e.kind = oHostEvent::Resize;
-      if (s.words.size() == 3) {
-        toInt(s.words[1], a);
-        toInt(s.words[2], b);
-        e.area = oZone{0, 0, a, b, 0, 0};
-      } else {
-        const oZone wa = host.workArea();
-        e.area = oZone{0, 0, wa.right - wa.left, wa.bottom - wa.top, 0, 0};
-        e.zoom = true;
-      }
+      toInt(s.words[1], a);
+      toInt(s.words[2], b);
+      e.area = oZone{0, 0, a, b, 0, 0};
+    } else {
+      // Maximize or restore, as the window manager does it.
+      if (oHostWindow* w = host.window(id)) host.toggleMaximized(w);
+      return true;
     }
     post(e);
   } else if (op == "dump") {

@@ -3,6 +3,7 @@
 
 #include "platform/fonts.h"
 #include "platform/native_port.h"
+#include "platform/pane.h"
 
 int32_t oScreenDepth = 24;
 oColor mHighlightColor{181, 213, 255, 255};
@@ -23,6 +24,7 @@ void mInitGraphics() {
   oScreenDepth = 24;
   lastMonitor = hooks.monitorId ? hooks.monitorId() : 0;
   if (hooks.breath) hooks.breath();
+  oInitWindows();
   mInitFonts();
   mInitPatTables();
 }

@@ -27,7 +27,7 @@ oGraphicsHooks& oGraphics();
 extern uint8_t mWeAreInFront;        // the program is the front application
 extern uint8_t mInhibitClockCursor;  // no busy cursor during a drag
 
-// Start-up (the desktop pane is made by the window layer): scale, fonts, patterns.
+// Start-up: scale, the desktop pane, fonts, patterns.
 void mInitGraphics();
 // Before each repaint: when the monitor changed, every cached pixmap is invalidated.
 void mCheckScreenDepth();

@@ -24,6 +24,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/launch.h"
 #include "platform/menu_model.h"
+#include "platform/pane.h"
 
 namespace {
 std::function<void(const char*)> observer;
@@ -138,6 +139,7 @@ int32_t oRunProgram(int argc, char** argv) {
     mUnregisterInstance();
     return 1;
   }
+  mUseStartWindow = 1;
   if (traceSteps) oTrace("loop:at start");
   mRunLoop();
   // Shutdown: an error here is shown and the rest of the teardown is skipped.
@@ -147,6 +149,8 @@ int32_t oRunProgram(int argc, char** argv) {
   });
   if (code != 0) oErrorDialog(code);
   oSetEventFeeder(nullptr);
+  if (oDesktop) oFreeWindows();
+  mResetWindowEvents();
   mUnregisterInstance();
   mExitError();
   return script ? script->exitCode() : 0;

@@ -25,7 +25,17 @@ oInk ghostInk(oWidget* w, const uint8_t* pattern) {
 oTrackHooks& oTracking() { return trackHooks; }
 
 oWidget::oWidget(oHostWindow* win, const oZone& zone, int32_t oh, int32_t ov)
-    : oNativePort(win->surface, zone, oScreenSixteenPoints, oh, ov), window(win) {}
+    : oNativePort(win ? win->surface : nullptr, zone, oScreenSixteenPoints, oh, ov), window(win) {}
+
+void oWidget::initWidget(const oZone& zone) {
+  portZone = clipZone = zone;
+  portWidth = zone.right - zone.left;
+  portHeight = zone.bottom - zone.top;
+  color = oBlack;
+  backColor = oWhite;
+  sixteenPoints = oScreenSixteenPoints;
+  onePoint = (sixteenPoints + 8) / 16;
+}
 
 oWidget::~oWidget() = default;
 

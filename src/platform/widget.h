@@ -17,9 +17,14 @@
 class oWidget : public oNativePort {
  public:
   // A widget over a window's backing surface; zone is in the widget's coordinates and its
-  // top-left is window pixel (zone.left + originH, zone.top + originV).
+  // top-left is window pixel (zone.left + originH, zone.top + originV). Without a window (the
+  // desktop pane, a pane not yet placed) it has no surface to draw on.
   oWidget(oHostWindow* window, const oZone& zone, int32_t originH, int32_t originV);
   ~oWidget() override;
+
+  // Sets the port part from the drawing zone: port and clip zone, size, black on white, the
+  // screen's scale.
+  void initWidget(const oZone& zone);
 
   // Runs a drag until the button is released: drag gets the pointer in widget coordinates
   // every 3 ticks while the button is down; release gets the final point (that of a queued

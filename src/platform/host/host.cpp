@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+oHostWindow::oHostWindow() : updateRegion(cairo_region_create()) {}
+
 oHostWindow::~oHostWindow() {
   if (surface) cairo_surface_destroy(surface);
+  cairo_region_destroy(updateRegion);
 }
 
 oHostBackend::~oHostBackend() = default;
@@ -44,4 +47,39 @@ cairo_surface_t* oNewBackingSurface(int32_t width, int32_t height) {
                   cairo_image_surface_get_height(s));
   cairo_surface_mark_dirty(s);
   return s;
+}
+
+void oResizeBackingSurface(oHostWindow* w, int32_t width, int32_t height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (w->surface && width == cairo_image_surface_get_width(w->surface) &&
+      height == cairo_image_surface_get_height(w->surface))
+    return;
+  cairo_surface_t* s = oNewBackingSurface(width, height);
+  if (w->surface) {
+    cairo_surface_flush(w->surface);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_surface(cr, w->surface, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(w->surface);
+  }
+  w->surface = s;
+}
+
+oZone oHostWorkAreaAt(const oZone& z) {
+  const std::vector<oHostMonitor> ms = oHost().monitors();
+  if (ms.empty()) return oZone{0, 0, 1024, 768, 0, 0};
+  const int32_t ch = z.left / 2 + z.right / 2, cv = z.top / 2 + z.bottom / 2;
+  const int64_t sl = int64_t{ch} - 16, st = int64_t{cv} - 16, sr = int64_t{ch} + 16,
+                sb = int64_t{cv} + 16;
+  size_t best = 0;
+  int64_t bestArea = 0;
+  for (size_t i = 0; i < ms.size(); ++i) {
+    const oZone& b = ms[i].bounds;
+    const int64_t w = std::min<int64_t>(sr, b.right) - std::max<int64_t>(sl, b.left);
+    const int64_t h = std::min<int64_t>(sb, b.bottom) - std::max<int64_t>(st, b.top);
+    if (w > 0 && h > 0 && w * h > bestArea) bestArea = w * h, best = i;
+  }
+  return ms[best].workArea;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "typeset/zone.h"
 
@@ -22,11 +23,9 @@ inline constexpr int32_t kModShift = 1, kModCommand = 2 /* Ctrl */, kModOption =
 struct oHostEvent {
   enum Kind : int32_t {
     NoEvent, MouseDown, MouseUp, MouseMove, KeyDown, KeyUp, Update, Activate, Deactivate, Close,
+    Resize,  // the window manager gave the content a new size: area = (0, 0, width, height)
     // The program went to the background (none of its windows has the focus) or came back.
     Suspend, Resume,
-    // The window manager resized the window (area: the new content size at 0,0); zoom tells a
-    // maximize or unmaximize from a plain resize.
-    Resize,
   };
   Kind kind = NoEvent;
   int32_t window = 0;    // window id, 0 for none
@@ -38,24 +37,42 @@ struct oHostEvent {
   oZone area{};          // Update: the part to repaint
   uint32_t keyval = 0;   // the toolkit's key symbol (X keysym) of a key event
   int32_t hardwareKey = 0;  // the hardware key code (X keycode) of a key event, 0 unknown
-  bool zoom = false;     // Resize: the window was maximized or restored
 };
 
 struct oHostWindowSpec {
   std::string title;  // UTF-8
   bool utility = false;  // a palette or floating window
   oZone placement{};     // screen coordinates of the content
+  int32_t kind = 0;      // the program's windows: window flags + 100
+  void* owner = nullptr; // the program's object for the window
+};
+
+// A monitor: its bounds and the part of them windows may use (without panels and docks).
+struct oHostMonitor {
+  oZone bounds;
+  oZone workArea;
 };
 
 class oHostWindow {
  public:
+  oHostWindow();
   virtual ~oHostWindow();
+  oHostWindow(const oHostWindow&) = delete;
+  oHostWindow& operator=(const oHostWindow&) = delete;
   int32_t id = 0;
   std::string title;
   bool utility = false;
   oZone placement{};
+  int32_t kind = 0;
+  void* owner = nullptr;
+  bool visible = true;
+  bool highlighted = false;  // drawn as the active window
   // The retained backing surface (RGB24, the content's size).
   cairo_surface_t* surface = nullptr;
+  // What must be repainted, in window coordinates; the event loop turns it into updates.
+  cairo_region_t* updateRegion = nullptr;
+  // While an update is handled: the part being repainted (else null).
+  const cairo_region_t* updating = nullptr;
 };
 
 class oHostBackend {
@@ -91,6 +108,23 @@ class oHostBackend {
   virtual bool peekEvent(size_t i, oHostEvent* out) = 0;
   // Removes the i-th queued event whose time has come.
   virtual void removeEvent(size_t i) = 0;
+
+  // Window order and state. Windows are listed from the front; utility windows stay above
+  // the others.
+  virtual std::vector<oHostWindow*> frontToBack() = 0;
+  // Brings a window to the front (a utility window to the front of the utility windows).
+  virtual void raiseWindow(oHostWindow* w) = 0;
+  // Puts w directly behind `behind`.
+  virtual void placeBehind(oHostWindow* w, oHostWindow* behind) = 0;
+  virtual void showWindow(oHostWindow* w, bool show) = 0;
+  // Maximizes the window or gives it back its former size; the new size arrives as a Resize
+  // event.
+  virtual void toggleMaximized(oHostWindow* w) = 0;
+  // The content's bounds on the screen (on Wayland the position last set).
+  virtual oZone contentBounds(oHostWindow* w) = 0;
+  virtual std::vector<oHostMonitor> monitors() = 0;
+  // The height of a document window's title bar (the window manager's frame top).
+  virtual int32_t titleBarHeight() = 0;
 };
 
 // The backend in use; start-up (or a test) installs one first.
@@ -98,3 +132,9 @@ oHostBackend& oHost();
 void oSetHost(std::unique_ptr<oHostBackend> backend);
 // A new white RGB24 surface; raises -108 when it cannot be had.
 cairo_surface_t* oNewBackingSurface(int32_t width, int32_t height);
+// Gives a window a backing surface of a new size, keeping the pixels that fit (the rest is
+// white); nothing when the size is the same.
+void oResizeBackingSurface(oHostWindow* w, int32_t width, int32_t height);
+// The work area of the monitor that holds most of a 32 x 32 square around the zone's centre
+// (the first monitor when none does).
+oZone oHostWorkAreaAt(const oZone& z);

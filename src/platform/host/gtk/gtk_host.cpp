@@ -7,12 +7,16 @@
 
 #include "platform/graphics.h"
 
+// Xlib macros come last, after the program's own headers.
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
 struct oGtkHost::Native {
   oGtkHost* host = nullptr;
   oHostWindow window;
   GtkWidget* toplevel = nullptr;
   GtkWidget* area = nullptr;
-  bool zooming = false;  // the next resize comes from a maximize or restore
 };
 
 namespace {
@@ -80,25 +84,19 @@ gboolean onKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
   return TRUE;
 }
 
-// A window-manager resize: the loop makes a new backing surface and tells the window.
-void onSizeAllocate(GtkWidget*, GdkRectangle* r, gpointer data) {
+// A size from the window manager (a drag on the frame, maximizing) reaches the program as an
+// event; sizes the program set itself change the surface first and raise no event.
+void onSizeAllocate(GtkWidget*, GdkRectangle* a, gpointer data) {
   auto* n = static_cast<oGtkHost::Native*>(data);
-  const int32_t w = cairo_image_surface_get_width(n->window.surface);
-  const int32_t h = cairo_image_surface_get_height(n->window.surface);
-  if (r->width == w && r->height == h) return;
+  if (a->width == cairo_image_surface_get_width(n->window.surface) &&
+      a->height == cairo_image_surface_get_height(n->window.surface))
+    return;
   oHostEvent e;
   e.kind = oHostEvent::Resize;
   e.window = n->window.id;
-  e.area = oZone{0, 0, r->width, r->height, 0, 0};
-  e.zoom = n->zooming;
-  n->zooming = false;
+  e.area = oZone{0, 0, a->width, a->height, 0, 0};
   e.when = ticksNow();
   n->host->queue(e);
-}
-
-gboolean onWindowState(GtkWidget*, GdkEventWindowState* ev, gpointer data) {
-  if (ev->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) static_cast<oGtkHost::Native*>(data)->zooming = true;
-  return FALSE;
 }
 
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -182,15 +180,32 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   n->window.title = spec.title;
   n->window.utility = spec.utility;
   n->window.placement = spec.placement;
+  n->window.kind = spec.kind;
+  n->window.owner = spec.owner;
   const int32_t w = spec.placement.right - spec.placement.left;
   const int32_t h = spec.placement.bottom - spec.placement.top;
   n->window.surface = oNewBackingSurface(w, h);
   n->toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(n->toplevel), spec.title.c_str());
-  if (spec.utility) gtk_window_set_type_hint(GTK_WINDOW(n->toplevel), GDK_WINDOW_TYPE_HINT_UTILITY);
-  gtk_window_set_resizable(GTK_WINDOW(n->toplevel), !spec.utility);
+  GtkWindow* top = GTK_WINDOW(n->toplevel);
+  if (spec.utility) {
+    // A floating window: above the document windows, never taking the keyboard focus.
+    gtk_window_set_type_hint(top, GDK_WINDOW_TYPE_HINT_UTILITY);
+    gtk_window_set_accept_focus(top, FALSE);
+    gtk_window_set_focus_on_map(top, FALSE);
+    gtk_window_set_skip_taskbar_hint(top, TRUE);
+    gtk_window_set_skip_pager_hint(top, TRUE);
+    gtk_window_set_keep_above(top, TRUE);
+    for (oHostWindow* x : stack_)
+      if (!x->utility) {
+        gtk_window_set_transient_for(top, GTK_WINDOW(natives_[x->id]->toplevel));
+        break;
+      }
+  }
+  gtk_window_set_resizable(top, TRUE);
+  gtk_window_set_default_size(top, w, h);
   n->area = gtk_drawing_area_new();
-  gtk_widget_set_size_request(n->area, w, h);
+  gtk_widget_set_size_request(n->area, 1, 1);
   gtk_widget_add_events(n->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                      GDK_POINTER_MOTION_MASK | GDK_KEY_PRESS_MASK |
                                      GDK_KEY_RELEASE_MASK);
@@ -205,18 +220,132 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   g_signal_connect(n->area, "key-release-event", G_CALLBACK(onKey), raw);
   g_signal_connect(n->toplevel, "delete-event", G_CALLBACK(onDelete), raw);
   g_signal_connect(n->area, "size-allocate", G_CALLBACK(onSizeAllocate), raw);
-  g_signal_connect(n->toplevel, "window-state-event", G_CALLBACK(onWindowState), raw);
   // Exact on X11, best effort on Wayland.
   gtk_window_move(GTK_WINDOW(n->toplevel), spec.placement.left, spec.placement.top);
   gtk_widget_show_all(n->toplevel);
   gtk_widget_grab_focus(n->area);
   natives_[raw->window.id] = std::move(n);
+  stack_.push_back(&raw->window);
+  restack(&raw->window, 0);
   return &raw->window;
+}
+
+void oGtkHost::restack(oHostWindow* w, size_t at) {
+  stack_.erase(std::remove(stack_.begin(), stack_.end(), w), stack_.end());
+  stack_.insert(stack_.begin() + static_cast<std::ptrdiff_t>(std::min(at, stack_.size())), w);
+  std::stable_partition(stack_.begin(), stack_.end(),
+                        [](const oHostWindow* x) { return x->utility; });
+}
+
+std::vector<oHostWindow*> oGtkHost::frontToBack() { return stack_; }
+
+void* oGtkHost::toplevelOf(oHostWindow* w) {
+  auto it = natives_.find(w->id);
+  return it == natives_.end() ? nullptr : it->second->toplevel;
+}
+
+void oGtkHost::raiseWindow(oHostWindow* w) {
+  auto it = natives_.find(w->id);
+  if (it == natives_.end()) return;
+  restack(w, 0);
+  if (w->utility) {
+    if (GdkWindow* gw = gtk_widget_get_window(it->second->toplevel)) gdk_window_raise(gw);
+  } else {
+    // Floating windows belong to the front document window.
+    for (auto& [id, n] : natives_)
+      if (n->window.utility)
+        gtk_window_set_transient_for(GTK_WINDOW(n->toplevel), GTK_WINDOW(it->second->toplevel));
+    gtk_window_present(GTK_WINDOW(it->second->toplevel));
+  }
+}
+
+void oGtkHost::placeBehind(oHostWindow* w, oHostWindow* behind) {
+  auto a = natives_.find(w->id), b = natives_.find(behind->id);
+  if (a == natives_.end() || b == natives_.end() || w == behind) return;
+  stack_.erase(std::remove(stack_.begin(), stack_.end(), w), stack_.end());
+  auto it = std::find(stack_.begin(), stack_.end(), behind);
+  restack(w, it == stack_.end() ? 0 : static_cast<size_t>(it - stack_.begin()) + 1);
+  GdkWindow* gw = gtk_widget_get_window(a->second->toplevel);
+  GdkWindow* gb = gtk_widget_get_window(b->second->toplevel);
+  if (gw && gb) gdk_window_restack(gw, gb, FALSE);
+}
+
+void oGtkHost::showWindow(oHostWindow* w, bool show) {
+  auto it = natives_.find(w->id);
+  if (it == natives_.end()) return;
+  w->visible = show;
+  if (show)
+    gtk_widget_show(it->second->toplevel);
+  else
+    gtk_widget_hide(it->second->toplevel);
+}
+
+void oGtkHost::toggleMaximized(oHostWindow* w) {
+  auto it = natives_.find(w->id);
+  if (it == natives_.end()) return;
+  GtkWindow* top = GTK_WINDOW(it->second->toplevel);
+  if (gtk_window_is_maximized(top))
+    gtk_window_unmaximize(top);
+  else
+    gtk_window_maximize(top);
+}
+
+oZone oGtkHost::contentBounds(oHostWindow* w) {
+  auto it = natives_.find(w->id);
+  GdkWindow* gw = it != natives_.end() ? gtk_widget_get_window(it->second->area) : nullptr;
+  const int32_t width = cairo_image_surface_get_width(w->surface);
+  const int32_t height = cairo_image_surface_get_height(w->surface);
+  // Only X11 tells where a window is; elsewhere the last position set stands.
+#ifdef GDK_WINDOWING_X11
+  if (gw && GDK_IS_X11_WINDOW(gw)) {
+    int x = 0, y = 0;
+    gdk_window_get_origin(gw, &x, &y);
+    return oZone{x, y, x + width, y + height, 0, 0};
+  }
+#endif
+  return oZone{w->placement.left, w->placement.top, w->placement.left + width,
+               w->placement.top + height, 0, 0};
+}
+
+std::vector<oHostMonitor> oGtkHost::monitors() {
+  std::vector<oHostMonitor> out;
+  GdkDisplay* d = gdk_display_get_default();
+  if (!d) return out;
+  for (int i = 0, n = gdk_display_get_n_monitors(d); i < n; ++i) {
+    GdkMonitor* m = gdk_display_get_monitor(d, i);
+    GdkRectangle g, a;
+    gdk_monitor_get_geometry(m, &g);
+    gdk_monitor_get_workarea(m, &a);
+    oHostMonitor hm{oZone{g.x, g.y, g.x + g.width, g.y + g.height, 0, 0},
+                    oZone{a.x, a.y, a.x + a.width, a.y + a.height, 0, 0}};
+    if (gdk_monitor_is_primary(m))
+      out.insert(out.begin(), hm);
+    else
+      out.push_back(hm);
+  }
+  return out;
+}
+
+int32_t oGtkHost::titleBarHeight() {
+  // The frame top of a shown document window; without a window manager there is none to
+  // measure, and the usual height stands.
+  for (oHostWindow* x : stack_) {
+    if (x->utility) continue;
+    GdkWindow* gw = gtk_widget_get_window(natives_[x->id]->toplevel);
+    if (!gw || !gdk_window_is_viewable(gw)) continue;
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gw, &frame);
+    int x0 = 0, y0 = 0;
+    gdk_window_get_origin(gw, &x0, &y0);
+    if (y0 - frame.y > 0) return y0 - frame.y;
+  }
+  return 22;
 }
 
 void oGtkHost::disposeWindow(oHostWindow* w) {
   auto it = natives_.find(w->id);
   if (it == natives_.end()) return;
+  stack_.erase(std::remove(stack_.begin(), stack_.end(), w), stack_.end());
   gtk_widget_destroy(it->second->toplevel);
   natives_.erase(it);
 }
@@ -231,17 +360,8 @@ void oGtkHost::placeWindow(oHostWindow* w, const oZone& p) {
   auto it = natives_.find(w->id);
   if (it == natives_.end()) return;
   const int32_t nw = p.right - p.left, nh = p.bottom - p.top;
-  if (nw != cairo_image_surface_get_width(w->surface) ||
-      nh != cairo_image_surface_get_height(w->surface)) {
-    cairo_surface_t* s = oNewBackingSurface(nw, nh);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_surface(cr, w->surface, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(w->surface);
-    w->surface = s;
-    gtk_widget_set_size_request(it->second->area, nw, nh);
-  }
+  oResizeBackingSurface(w, nw, nh);
+  gtk_window_resize(GTK_WINDOW(it->second->toplevel), std::max(nw, 1), std::max(nh, 1));
   w->placement = p;
   gtk_window_move(GTK_WINDOW(it->second->toplevel), p.left, p.top);
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/host/host.h"
 
@@ -32,6 +33,16 @@ class oGtkHost : public oHostBackend {
   void setCursor(int32_t cursorId) override;
   void beep() override;
   void requestAttention(bool urgent) override;
+  std::vector<oHostWindow*> frontToBack() override;
+  void raiseWindow(oHostWindow* w) override;
+  void placeBehind(oHostWindow* w, oHostWindow* behind) override;
+  void showWindow(oHostWindow* w, bool show) override;
+  void toggleMaximized(oHostWindow* w) override;
+  oZone contentBounds(oHostWindow* w) override;
+  std::vector<oHostMonitor> monitors() override;
+  int32_t titleBarHeight() override;
+  // The toplevel GtkWidget of a window (for tests).
+  void* toplevelOf(oHostWindow* w);
 
   // Runs the toolkit's pending work without waiting. Focus that moved between the program's
   // own windows within one pump is no suspend: only the state after the pump counts.
@@ -45,6 +56,10 @@ class oGtkHost : public oHostBackend {
  private:
   std::map<int32_t, std::unique_ptr<Native>> natives_;
   std::deque<oHostEvent> queue_;
+  // The order the program gave its windows, from the front; utility windows first (they are
+  // kept above the others).
+  std::vector<oHostWindow*> stack_;
+  void restack(oHostWindow* w, size_t at);
   int32_t nextId_ = 1;
   bool button_ = false;
   int32_t modifiers_ = 0;

@@ -12,14 +12,72 @@ oHostWindow* oHeadlessHost::newWindow(const oHostWindowSpec& spec) {
   w->title = spec.title;
   w->utility = spec.utility;
   w->placement = spec.placement;
+  w->kind = spec.kind;
+  w->owner = spec.owner;
   w->surface = oNewBackingSurface(spec.placement.right - spec.placement.left,
                                   spec.placement.bottom - spec.placement.top);
   oHostWindow* out = w.get();
   windows_[out->id] = std::move(w);
+  stack_.push_back(out);
+  raiseWindow(out);
   return out;
 }
 
-void oHeadlessHost::disposeWindow(oHostWindow* w) { windows_.erase(w->id); }
+void oHeadlessHost::disposeWindow(oHostWindow* w) {
+  stack_.erase(std::remove(stack_.begin(), stack_.end(), w), stack_.end());
+  unmaximized_.erase(w->id);
+  windows_.erase(w->id);
+}
+
+std::vector<oHostWindow*> oHeadlessHost::frontToBack() { return stack_; }
+
+// Moves w to position `at` of the stack, then keeps the utility windows above the others as a
+// window manager does with windows kept above.
+void oHeadlessHost::restack(oHostWindow* w, size_t at) {
+  stack_.erase(std::remove(stack_.begin(), stack_.end(), w), stack_.end());
+  stack_.insert(stack_.begin() + static_cast<std::ptrdiff_t>(std::min(at, stack_.size())), w);
+  std::stable_partition(stack_.begin(), stack_.end(),
+                        [](const oHostWindow* x) { return x->utility; });
+}
+
+void oHeadlessHost::raiseWindow(oHostWindow* w) { restack(w, 0); }
+
+void oHeadlessHost::placeBehind(oHostWindow* w, oHostWindow* behind) {
+  if (w == behind) return;
+  stack_.erase(std::remove(stack_.begin(), stack_.end(), w), stack_.end());
+  auto it = std::find(stack_.begin(), stack_.end(), behind);
+  restack(w, it == stack_.end() ? 0 : static_cast<size_t>(it - stack_.begin()) + 1);
+}
+
+void oHeadlessHost::showWindow(oHostWindow* w, bool show) { w->visible = show; }
+
+void oHeadlessHost::toggleMaximized(oHostWindow* w) {
+  oZone to;
+  if (auto it = unmaximized_.find(w->id); it != unmaximized_.end()) {
+    to = it->second;
+    unmaximized_.erase(it);
+  } else {
+    unmaximized_[w->id] = w->placement;
+    to = oHostWorkAreaAt(w->placement);
+    to.top += titleBarHeight();
+  }
+  // The window manager moves the window at once; its new size reaches the program as an event.
+  w->placement.left = to.left;
+  w->placement.top = to.top;
+  w->placement.right = w->placement.left + cairo_image_surface_get_width(w->surface);
+  w->placement.bottom = w->placement.top + cairo_image_surface_get_height(w->surface);
+  oHostEvent e;
+  e.kind = oHostEvent::Resize;
+  e.window = w->id;
+  e.area = oZone{0, 0, to.right - to.left, to.bottom - to.top, 0, 0};
+  postEvent(e);
+}
+
+oZone oHeadlessHost::contentBounds(oHostWindow* w) { return w->placement; }
+
+std::vector<oHostMonitor> oHeadlessHost::monitors() { return screens; }
+
+int32_t oHeadlessHost::titleBarHeight() { return 22; }
 
 oHostWindow* oHeadlessHost::window(int32_t id) {
   auto it = windows_.find(id);
@@ -29,23 +87,13 @@ oHostWindow* oHeadlessHost::window(int32_t id) {
 void oHeadlessHost::setTitle(oHostWindow* w, const std::string& title) { w->title = title; }
 
 void oHeadlessHost::placeWindow(oHostWindow* w, const oZone& placement) {
-  const int32_t nw = placement.right - placement.left, nh = placement.bottom - placement.top;
-  if (nw != cairo_image_surface_get_width(w->surface) ||
-      nh != cairo_image_surface_get_height(w->surface)) {
-    cairo_surface_t* s = oNewBackingSurface(nw, nh);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_surface(cr, w->surface, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(w->surface);
-    w->surface = s;
-  }
+  oResizeBackingSurface(w, placement.right - placement.left, placement.bottom - placement.top);
   w->placement = placement;
 }
 
 void oHeadlessHost::present(oHostWindow*, const oZone&) { ++presented; }
 
-oZone oHeadlessHost::workArea() { return screen; }
+oZone oHeadlessHost::workArea() { return screens.empty() ? oZone{0, 0, 1024, 768, 0, 0} : screens[0].workArea; }
 
 uint32_t oHeadlessHost::tickCount() { return now_; }
 

@@ -48,8 +48,17 @@ class oHeadlessHost : public oHostBackend {
   void removeEvent(size_t i) override;
   // Events queued but not taken yet, due or not.
   size_t queued() const { return queue_.size(); }
+  std::vector<oHostWindow*> frontToBack() override;
+  void raiseWindow(oHostWindow* w) override;
+  void placeBehind(oHostWindow* w, oHostWindow* behind) override;
+  void showWindow(oHostWindow* w, bool show) override;
+  void toggleMaximized(oHostWindow* w) override;
+  oZone contentBounds(oHostWindow* w) override;
+  std::vector<oHostMonitor> monitors() override;
+  int32_t titleBarHeight() override;
 
-  oZone screen{0, 0, 1280, 800, 0, 0};
+  // The monitors; the first is the primary one. workArea() answers the first work area.
+  std::vector<oHostMonitor> screens{{oZone{0, 0, 1280, 800, 0, 0}, oZone{0, 0, 1280, 800, 0, 0}}};
   int32_t presented = 0;  // count of present() calls
 
  private:
@@ -57,6 +66,9 @@ class oHeadlessHost : public oHostBackend {
   uint32_t now_ = 0;
   int32_t nextId_ = 1;
   std::map<int32_t, std::unique_ptr<oHostWindow>> windows_;
+  std::vector<oHostWindow*> stack_;        // from the front; utility windows first
+  std::map<int32_t, oZone> unmaximized_;  // placements of maximized windows before
+  void restack(oHostWindow* w, size_t at);
   std::deque<oHostEvent> queue_;
   size_t applied_ = 0;  // queued events already applied to the pointer state
   bool button_ = false;

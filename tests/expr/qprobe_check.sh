@@ -1,0 +1,25 @@
+#!/bin/sh
+# Runs qprobe on a few inputs and compares what it prints; an error must exit non-zero.
+qprobe="$1"
+fail=0
+check() {  # expected-status expected-output args...
+  want_status="$1"; want="$2"; shift 2
+  got=$("$qprobe" "$@"); status=$?
+  if [ "$status" -ne "$want_status" ] || [ "$got" != "$want" ]; then
+    printf 'qprobe %s\n  want (%s): %s\n  got  (%s): %s\n' "$*" "$want_status" "$want" "$status" "$got"
+    fail=1
+  fi
+}
+check 0 'a - b*c^2' print 'a-b*c^2'
+check 0 '12.5 - 3
+@+[12.5, @-[3]]' --structure print '12.5 - 3'
+check 0 '12 + 1e20 + #\xB0' encode '12 + 1e20 + #\xB0'
+check 0 '-0.5' real '-0.5'
+check 0 '2*i' complex 0 2
+check 0 '1\x90-5' format 1e-5
+check 0 '1e20' format 1e20 1 keep-e
+check 0 '5/6' raAdd 1/2 1/3
+check 0 'overflow' raMult 65536 65536
+check 1 'error 13172: That is not a number.
+showing: x' real x
+exit $fail

@@ -1,0 +1,174 @@
+// qprobe: tries one operation of the expression engine from the command line.
+//
+//   qprobe [--structure] OP ARG...
+//
+// Arguments are expressions in the test syntax (tests/expr/expr_text.h); numbers are read as
+// integers and reals, except by encode, which reads them as number text. Every predefined name with a short name is declared in
+// a main theory first, so sin, ln, e, i, \xB0 (infinity) read as references. The result
+// prints in infix (and also in structure with --structure). An error prints its code, its
+// text and the expression attached to it, and the exit status is 1.
+//
+// It is built with the tests: build/debug/bin/qprobe after ./test, e.g.
+//   qprobe print 'a - b*c^2'      qprobe format 1e-5 0      qprobe raAdd 1/2 1/3
+//
+// Operations form the table kOps below; a later engine service is added with one line.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/messages.h"
+#include "core/resources.h"
+#include "expr/error_obj.h"
+#include "expr/handlers.h"
+#include "expr/leaves.h"
+#include "expr/predef.h"
+#include "expr/rational.h"
+#include "expr/tree_ops.h"
+#include "expr_text.h"
+
+namespace {
+
+Obj** gTheory = nullptr;
+bool gStructure = false;
+
+bool gNumbersAsText = false;
+
+Obj** Read(const std::string& text) {
+  ExprReadOptions options;
+  options.theory = gTheory;
+  options.encodeNumbers = !gNumbersAsText;
+  return ReadExpr(text, options);
+}
+
+std::string Result(Obj** h) {
+  ObjHolder held(h);
+  std::string out = ShowExpr(h);
+  if (gStructure) out.append("\n").append(ShowStructure(h));
+  return out;
+}
+
+double ReadReal(const std::string& text) {
+  ObjHolder e(Read(text));
+  return GetReal(e.get());
+}
+
+std::string OpPrint(const std::vector<std::string>& a) { return Result(Read(a[0])); }
+
+std::string OpEncode(const std::vector<std::string>& a) {
+  Obj** e = Read(a[0]);
+  TravObj(e, [](Obj** node, void*) {
+    if ((*node)->type == 'n') EncodeNum(node);
+  }, [](Obj**, void*) {});
+  return Result(e);
+}
+
+std::string OpReal(const std::vector<std::string>& a) { return Result(NewReal(ReadReal(a[0]))); }
+
+std::string OpComplex(const std::vector<std::string>& a) {
+  double re = ReadReal(a[0]);
+  double im = ReadReal(a[1]);
+  return Result(NewComplex(re, im));
+}
+
+// format X [MODE [keep-e [DIGITS]]]
+std::string OpFormat(const std::vector<std::string>& a) {
+  double x = ReadReal(a[0]);
+  int32_t mode = a.size() > 1 ? std::atoi(a[1].c_str()) : 0;
+  bool keepE = a.size() > 2 && a[2] == "keep-e";
+  if (a.size() > 3) gDisplayedDigits = std::atoi(a[3].c_str());
+  char buf[40];
+  FormatReal(x, buf, keepE, mode);
+  return EscapeBytes(buf);
+}
+
+rt ReadFraction(const std::string& text) {
+  ObjHolder e(Read(text));
+  if ((*e)->type == '/') return rt{GetInt(SubObj(e.get(), 0)), GetInt(SubObj(e.get(), 1))};
+  return rt{GetInt(e.get()), 1};
+}
+
+template <bool (*Op)(rt, rt, rt*)>
+std::string OpFraction(const std::vector<std::string>& a) {
+  rt x = ReadFraction(a[0]), y = ReadFraction(a[1]), out{};
+  if (!Op(x, y, &out)) return "overflow";
+  return std::to_string(out.num) + "/" + std::to_string(out.den);
+}
+
+struct Op {
+  const char* name;
+  int32_t args;
+  bool numbersAsText;  // the operation's arguments keep their number text
+  std::string (*run)(const std::vector<std::string>&);
+  const char* help;
+};
+const Op kOps[] = {
+    {"print", 1, false, OpPrint, "EXPR          the expression as read"},
+    {"encode", 1, true, OpEncode, "EXPR         every number text turned into an integer or a real"},
+    {"real", 1, false, OpReal, "NUMBER         the tidiest node for the number's value"},
+    {"complex", 2, false, OpComplex, "RE IM     the node for RE + IM i"},
+    {"format", 1, false, OpFormat, "NUMBER [MODE [keep-e [DIGITS]]]  the number's text"},
+    {"raAdd", 2, false, OpFraction<raAdd>, "A B       exact sum of two fractions n/d"},
+    {"raSub", 2, false, OpFraction<raSub>, "A B       exact difference"},
+    {"raMult", 2, false, OpFraction<raMult>, "A B      exact product"},
+    {"raDiv", 2, false, OpFraction<raDiv>, "A B       exact quotient"},
+};
+
+int Usage() {
+  fprintf(stderr, "usage: qprobe [--structure] OP ARG...\n");
+  for (const Op& op : kOps) fprintf(stderr, "  %s %s\n", op.name, op.help);
+  return 2;
+}
+
+Obj** PredefinedTheory() {
+  Obj** main = NewTestMainTheory({});
+  for (const IntrinRow& row : IntrinTable) {
+    if (row.shortName == nullptr || row.shortName[0] == 0) continue;
+    InsertObj(main, (*main)->count, NewTestDeclaration(row.shortName, 2, row.id));
+  }
+  return main;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--structure") {
+    gStructure = true;
+    args.erase(args.begin());
+  }
+  if (args.empty()) return Usage();
+  const Op* op = nullptr;
+  for (const Op& o : kOps) {
+    if (args[0] == o.name) op = &o;
+  }
+  if (op == nullptr || static_cast<int32_t>(args.size()) - 1 < op->args) return Usage();
+  args.erase(args.begin());
+  gNumbersAsText = op->numbersAsText;
+
+  InstallTestStatementHooks();
+  if (oCatchError([] { mInitResources(); }) != 0) {
+    fprintf(stderr, "qprobe: the resource files could not be read\n");
+  }
+  InitPredefTable();
+  gTheory = MainTheory = TheTheory = PredefinedTheory();
+
+  std::string out;
+  int16_t code = oCatchError([&] { out = op->run(args); });
+  int status = 0;
+  if (code == 0) {
+    printf("%s\n", out.c_str());
+  } else {
+    printf("error %d: %s\n", code, EscapeBytes(oErrorString(code)).c_str());
+    if (ErrorObj) printf("showing: %s\n", ShowExpr(ErrorObj).c_str());
+    else if (const char* aux = oGetErrorAuxString()) printf("%s\n", aux);
+    oDropError();
+    ResetErrorNObj();
+    status = 1;
+  }
+  TheTheory = MainTheory = nullptr;
+  DisposeObj(gTheory);
+  FreePredefTable();
+  return status;
+}
