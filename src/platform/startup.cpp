@@ -48,6 +48,14 @@ bool installHost(const oLaunchOptions& o, int* argc, char*** argv) {
   return true;
 }
 
+// Whatever start-up made that outlives a failed or finished run in this process.
+void tearDown() {
+  oSetEventFeeder(nullptr);
+  if (oDesktop) oFreeWindows();
+  mResetWindowEvents();
+  mUnregisterInstance();
+}
+
 void installEffects() {
   oEffects().beep = [](int16_t) { oHost().beep(); };
   oEffects().breath = [] { mTakeABreath(); };
@@ -111,12 +119,12 @@ int32_t oRunProgram(int argc, char** argv) {
     // No display: the message goes where a user can see it without one.
     const char* text = oErrorString(code);
     std::fprintf(stderr, "quantora: %s (%d)\n", text ? text : "", code);
-    mUnregisterInstance();
+    tearDown();
     return 1;
   }
   if (code != 0) {
     std::fprintf(stderr, "quantora: start-up failed with error %d\n", code);
-    mUnregisterInstance();
+    tearDown();
     return 1;
   }
   if (script) script->Install();
@@ -136,7 +144,7 @@ int32_t oRunProgram(int argc, char** argv) {
   if (code != 0) {
     oErrorDialog(code);
     oDropError();
-    mUnregisterInstance();
+    tearDown();
     return 1;
   }
   mUseStartWindow = 1;
@@ -148,10 +156,7 @@ int32_t oRunProgram(int argc, char** argv) {
     mExitMem();
   });
   if (code != 0) oErrorDialog(code);
-  oSetEventFeeder(nullptr);
-  if (oDesktop) oFreeWindows();
-  mResetWindowEvents();
-  mUnregisterInstance();
+  tearDown();
   mExitError();
   return script ? script->exitCode() : 0;
 }
