@@ -27,6 +27,8 @@ int16_t mHelpMenuBareItems = 0;
 volatile sig_atomic_t mQuitRequested = 0;
 
 namespace {
+// The last menu of the menu bar's groups; higher ids are pop-up menus.
+constexpr int16_t kLastMenuInBar = 191;
 std::function<void()> feeder;
 int32_t previousModifiers = 0;
 
@@ -43,7 +45,8 @@ bool offerToMenus(const oHostEvent& e) {
   if (ch <= ' ') return false;
   const int up = std::toupper(static_cast<int>(ch));
   for (const auto& [id, menu] : oAppMenus().Menus()) {
-    if (!menu.enabled) continue;
+    // Only the menu bar's menus answer keys; the pop-up menus of dialogs and palettes do not.
+    if (!menu.enabled || (id > kLastMenuInBar && id != kHelpMenuID)) continue;
     for (size_t i = 0; i < menu.items.size(); ++i) {
       const oMenuItem& item = menu.items[i];
       if (item.enabled && !item.separator && item.modifiers == 0 && item.keyGlyph == 0 &&

@@ -8,6 +8,7 @@
 
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/trace_log.h"
 #include "loop_test_env.h"
 #include "platform/app_hooks.h"
@@ -86,10 +87,17 @@ TEST_F(Loop, FirstMouseDownEndsTheSplashAndIsConsumed) {
   EXPECT_EQ(oCallLog().back(), "splash gone");
 }
 
-TEST_F(Loop, LowMemoryWarningIsShownByTheLoop) {
-  // The allocator defers its warning; the turn shows it.
+TEST_F(Loop, LowMemoryWarningDeferredByTheAllocatorIsShownOnceByTheLoop) {
+  const int64_t budget = mMemoryBudget();
+  mSetMemoryBudget(mAllocatedBytes() + 16000 + 80000);
+  void* block = oAllocMem(16000);  // leaves 80,000 bytes: low, not yet exhausted
+  EXPECT_TRUE(dialogs.empty());    // the allocator itself opens no dialog
   ProgramEvent();
-  EXPECT_TRUE(dialogs.empty());
+  ProgramEvent();
+  _oDisposeMem(block);
+  mSetMemoryBudget(budget);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].second, kErrLowMemory);
 }
 
 class Launch : public LoopTest {
