@@ -14,8 +14,6 @@ int16_t busycnt = -5;
 uint16_t breathcount = 0;
 uint8_t mWorthyOfNote = 0;
 uint8_t mUserAnxious = 0;
-uint8_t mShiftModifier = 0, mOptionModifier = 0, mCommandModifier = 0, mControlModifier = 0;
-uint8_t oDoubleClick = 0;
 int32_t mLastMouseV = -1000, mLastMouseH = -1000;
 uint32_t mLastMouseTime = 0;
 int32_t mLastMouseModifiers = 0;

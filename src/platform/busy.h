@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/graphics.h"
 #include "platform/host/host.h"
 
 extern int32_t nextchecktime;  // the breath does nothing until the tick count passes this
@@ -13,8 +14,6 @@ extern int16_t busycnt;        // breaths since the mouse last moved in the back
 extern uint16_t breathcount;
 extern uint8_t mWorthyOfNote;  // a computation ran long in the background
 extern uint8_t mUserAnxious;   // the user pressed a key or the mouse during long drawing
-extern uint8_t mShiftModifier, mOptionModifier, mCommandModifier, mControlModifier;
-extern uint8_t oDoubleClick;
 extern int32_t mLastMouseV, mLastMouseH;
 extern uint32_t mLastMouseTime;
 extern int32_t mLastMouseModifiers;

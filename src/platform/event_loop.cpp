@@ -19,7 +19,6 @@ oHostEvent mTheEvent;
 uint8_t mInitiateQuit = 0;
 uint8_t mMenuBarRepaint = 0;
 uint8_t mNotifyActive = 0;
-uint8_t mCurrentContextMenu = 0;
 int16_t mSplashDialogID = 1046;
 uint32_t mSplashDialogStartTime = 0;
 uint8_t oDecimalChar = '.';

@@ -15,7 +15,6 @@ extern oHostEvent mTheEvent;       // the event being handled
 extern uint8_t mInitiateQuit;      // a quit asked for inside a modal dialog
 extern uint8_t mMenuBarRepaint;    // the menu bar must be redrawn (only idle and in front)
 extern uint8_t mNotifyActive;      // the urgency hint is up
-extern uint8_t mCurrentContextMenu;  // the last click handed to a window was a context click
 extern int16_t mSplashDialogID;
 extern uint32_t mSplashDialogStartTime;
 extern uint8_t oDecimalChar;       // '.': numbers use the C locale
