@@ -145,6 +145,7 @@ Tables& tables() {
   return t;
 }
 oKeymapReader keymapReader = nullptr;
+bool dumpTable = false;
 
 std::string message(int16_t n) {
   const char* s = GetOneString(n, kProgramMessages);
@@ -201,6 +202,7 @@ int32_t mGetOverKeyCode(const oHostEvent& e, bool* beep) {
 }
 
 void oSetKeymapReader(oKeymapReader reader) { keymapReader = reader; }
+void oSetKeyTableDump(bool on) { dumpTable = on; }
 
 bool describekey(std::string& text, int32_t m, uint8_t k) {
   if (m & 8) text += message(57);
@@ -245,8 +247,9 @@ void maketable() {
     }
   }
   t.built = true;
-  // The table is a diagnostic: it goes to the trace file when one is open, never elsewhere.
-  if (KZDebugStream != stderr) {
+  // The table is a diagnostic: it goes to the trace report when the user asked for one, never
+  // to a file of its own.
+  if (dumpTable) {
     oTrace("master tab:\nascii  depiction");
     for (int32_t c = 0; c < 256; ++c)
       oTrace("%02x %c = `%s`", c, c >= 32 && c != 127 ? c : ' ', t.mastertab[c].c_str());

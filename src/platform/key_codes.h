@@ -41,9 +41,10 @@ void oGetKeystrokeChar(int32_t code, std::string& text);
 // The description of one key of the US layout with the modifier bits m (2 Shift, 4 Caps Lock,
 // 8 Alt, 16 Super) appended to text; true when the key gives a printable character.
 bool describekey(std::string& text, int32_t m, uint8_t keyCap);
-// Builds the depiction tables once (the first depiction does it); the table goes to the trace
-// stream when the trace is on.
+// Builds the depiction tables once (the first depiction does it).
 void maketable();
+// Whether maketable writes its table to the trace (the --trace option turns it on).
+void oSetKeyTableDump(bool on);
 // Reads a toolkit keymap: for each hardware key its unshifted and shifted characters (program
 // character set, 0 none). Installed by the GTK backend; without it the US layout is used.
 struct oKeymapEntry {

@@ -22,6 +22,7 @@
 #include "platform/gtk_services.h"
 #include "platform/host/gtk/gtk_host.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/key_codes.h"
 #include "platform/launch.h"
 #include "platform/menu_model.h"
 #include "platform/pane.h"
@@ -73,6 +74,7 @@ int32_t oRunProgram(int argc, char** argv) {
     return 2;
   }
   traceSteps = options.trace || !options.script.empty();
+  oSetKeyTableDump(options.trace);
   // A script is read whole before anything runs: a bad line ends the run here.
   std::unique_ptr<oEventScript> script;
   if (!options.script.empty()) {
