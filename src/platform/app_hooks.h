@@ -45,5 +45,5 @@ void oPrintFile(const char* name, uint8_t type);
 void oStart();
 void oEnd();
 void oDoAboutDialog();
-// The Apple menu (128): item 1 is About; the others do nothing.
+// The program menu (128): item 1 is About; the others do nothing.
 void mDoAppleMenu(int16_t item);

@@ -135,7 +135,7 @@ int32_t oRunProgram(int argc, char** argv) {
     KeepRunning = 1;
     step("oStart");
     oStart();
-    step("mInitAppleEvents");
+    step("mInitAppleEvents");  // the launch requests
     mInstallQuitSignals();
     mPostLaunchRequests(launch);
     step("mInitHelpMenu");
