@@ -12,9 +12,9 @@ struct Obj;
 using StepFunction = Obj** (*)(Obj** e);
 
 struct oAlgebraHooks {
-  // Knowledge: whether var is a name the current theory knows; whether expr is constant with
-  // respect to var (var null: in every variable); the variable of a range (null when none).
-  std::function<bool(Obj** var)> IsKnowable;
+  // Knowledge (IsKnowable is the declarations layer's hook, TheoryHooks): whether expr is
+  // constant with respect to var (var null: in every variable); the variable of a range (null
+  // when none).
   std::function<bool(Obj** expr, Obj** var)> IsConstant;
   std::function<Obj**(Obj** range)> GetRangeVar;
   // Rules: the first rule of kind ruleKind (1: simplification) of the current theory chain

@@ -112,7 +112,8 @@ inline constexpr std::array<uint8_t, kKindTableSize> motab = algebra_kinds_detai
 inline constexpr std::array<uint8_t, kKindTableSize> aotab = algebra_kinds_detail::BuildRanks(true);
 
 // Fills SimplifyMsg, OrderMsg, EquivalentMsg and CommuMsg from the list, fills the expression
-// layer's Simplify hook (used by SmoothObj2), and leaves entries a later part of the engine
+// layer's hooks Simplify (used by SmoothObj2) and IsSameThing (used by IsIndependent and the
+// variable list boxes), and leaves entries a later part of the engine
 // registered untouched. Idempotent; every entry point of the engine calls it.
 void InitAlgebraTables();
 // Forgets that the tables were filled, so that the next InitAlgebraTables fills them again

@@ -2,10 +2,12 @@
 #include "algebra/algebra_kinds.h"
 
 #include "algebra/algebra_handlers.h"
+#include "algebra/equiv.h"
 #include "algebra/simplify.h"
 #include <type_traits>
 
 #include "expr/handlers.h"
+#include "expr/theory_hooks.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ void InitAlgebraTables() {
   QUANTORA_ALGEBRA_KINDS(QUANTORA_ALGEBRA_FILL)
 #undef QUANTORA_ALGEBRA_FILL
   if (!ExprHooks().Simplify) ExprHooks().Simplify = Simplify;
+  if (!TheoryHooks().IsSameThing) TheoryHooks().IsSameThing = IsSameThing;
 }
 
 void ResetAlgebraTables() { tablesFilled = false; }

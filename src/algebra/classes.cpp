@@ -14,7 +14,8 @@
 #include "expr/obj.h"
 #include "expr/predef.h"
 #include "expr/tree_ops.h"
-#include "algebra/variables_pending.h"
+#include "expr/theory_hooks.h"
+#include "expr/variables.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ uint8_t cmEnclosing(Obj** body, Obj** variable, Obj** bound1, Obj** bound2) {
   if (bound2) r = std::max(r, GetClass(bound2));
   if (cb > cv) return std::max(r, cb);
   if (cb < cv) return cb;
-  if (body && GetAVariable(body, variable, nullptr, 0, 0) != nullptr) return std::max(r, cb);
+  if (body && GetAVariable(body, variable, nullptr, 0, false) != nullptr) return std::max(r, cb);
   return r;
 }
 
@@ -238,7 +239,7 @@ bool CommutesWithChildren(Obj** b, Obj** a) {
 }
 
 bool Knowable(Obj** var) {
-  return var && CallAlgebraHook(AlgebraHooks().IsKnowable, "IsKnowable", var);
+  return var && THOOK(IsKnowable, var);
 }
 
 bool ConstantIn(Obj** e, Obj** var) {

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "expr/theories.h"  // kErrTooDeep
+
 struct Obj;
 
 // Pattern wildcards bind or test, and sums and products may match in another order.
@@ -26,9 +28,6 @@ extern int32_t levelfromtop;
 // First statement (or statement child) found to differ while statements were compared;
 // written only while null, cleared by its reader.
 extern Obj** seqDifferentProp;
-
-// Raised when a comparison or a pass nests deeper than the stack allows (node attached).
-inline constexpr int16_t kErrTooDeep = 13176;
 
 // The recursive core, in the current mode. A tree nested deeper than the stack allows raises
 // 13176 with the node attached.

@@ -1,13 +1,13 @@
 // Variables of integration and differentials.
 #include "algebra/integral_var.h"
 
-#include "algebra/algebra_hooks.h"
 #include "algebra/classes.h"
 #include "expr/obj.h"
 #include "expr/predef.h"
+#include "expr/theory_hooks.h"
 
 namespace {
-bool Knowable(Obj** var) { return CallAlgebraHook(AlgebraHooks().IsKnowable, "IsKnowable", var); }
+bool Knowable(Obj** var) { return THOOK(IsKnowable, var); }
 }  // namespace
 
 Obj** GetIntegralVar(Obj** e) {

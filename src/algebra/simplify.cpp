@@ -6,7 +6,6 @@
 #include "algebra/algebra_hooks.h"
 #include "algebra/algebra_kinds.h"
 #include "algebra/equiv.h"
-#include "algebra/variables_pending.h"
 #include "core/effects.h"
 #include "core/memory.h"
 #include "core/messages.h"
@@ -15,6 +14,8 @@
 #include "expr/handlers.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
+#include "expr/theories.h"
+#include "expr/variables.h"
 #include "expr/tree_ops.h"
 
 uint8_t AutoSimplifyMode = 0;
@@ -31,8 +32,7 @@ Obj** SimpOne(Obj** e) {
   InitAlgebraTables();
   {
     ObjHolder held(e);
-    if (oStackOverflow()) ErrorNObj(kErrTooDeep, e);
-    oTakeABreath();
+    GoDeeper(e);  // the stack check and the one breath of this node
     held.release();
   }
   Obj** place = e;

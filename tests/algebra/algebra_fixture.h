@@ -11,6 +11,7 @@
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
+#include "expr/theory_hooks.h"
 #include "expr_fixture.h"
 #include "expr_text.h"
 
@@ -21,6 +22,7 @@ class AlgebraTest : public ExprTest {
     InstallTestStatementHooks();
     ResetPredefHooks();
     ResetAlgebraHooks();
+    ResetTheoryHooks();
     ResetAlgebraTables();
     InitAlgebraTables();
     AutoSimplifyMode = 0;
@@ -30,13 +32,19 @@ class AlgebraTest : public ExprTest {
                                {"g", 0, 5}});
     MainTheory = TheTheory = main_;
     AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
-    AlgebraHooks().IsKnowable = [](Obj** v) { return (*v)->type == 'v'; };
+    // Every reference is knowable; a variable's knowledge is its declaration, which names no
+    // independent-variable statement.
+    TheoryHooks().IsKnowable = [](Obj** v) { return (*v)->type == 'v'; };
+    TheoryHooks().GetVarKnowledge = [](Obj** v) -> void* { return VarRefDecl(v); };
+    TheoryHooks().KnowledgeIndep = [](void*) -> Obj** { return nullptr; };
   }
   void TearDown() override {
     TheTheory = MainTheory = nullptr;
     DisposeObj(main_);
     ResetAlgebraHooks();
+    ResetTheoryHooks();
     ResetPredefHooks();
+    ResetAlgebraTables();
     AutoSimplifyMode = 0;
     ExprTest::TearDown();
   }

@@ -49,9 +49,22 @@ TEST_F(ClassTest, ClassOfBindingOperators) {
   }
 }
 
-TEST_F(ClassTest, UndeclaredNamesAreOperators) {
-  ObjHolder u(X("undeclared"));
+TEST_F(ClassTest, SymbolsAreBoundFirst) {
+  ObjHolder u(X("undeclared")), m(NewSym("A"));
   EXPECT_EQ(GetClass(u.get()), 4);
+  EXPECT_EQ(GetClass(m.get()), 3);
+  EXPECT_EQ((*m.get())->type, 'v');
+}
+
+TEST_F(ClassTest, VariablesCommuteWhenIndependent) {
+  ObjHolder x(X("x")), y(X("y")), indep(X("@I[x]"));
+  static Obj** statement;
+  statement = indep.get();
+  EXPECT_TRUE(CommutesWith(x.get(), y.get()));  // classes 2 + 2
+  ObjHolder a(X("A")), m(X("M"));
+  EXPECT_FALSE(CommutesWith(a.get(), m.get()));
+  TheoryHooks().KnowledgeIndep = [](void*) { return statement; };  // both named in one 'I'
+  EXPECT_TRUE(CommutesWith(a.get(), m.get()));
 }
 
 TEST_F(ClassTest, Commutation) {

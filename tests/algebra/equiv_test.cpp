@@ -44,6 +44,14 @@ TEST_F(EquivTest, LeavesAndStructure) {
   for (const Pair& p : cases) Check(p);
 }
 
+TEST_F(EquivTest, SymbolsAreBoundByTheComparison) {
+  ObjHolder sym(NewSym("x")), ref(X("x")), other(NewSym("undeclared"));
+  EXPECT_TRUE(Equivalent(sym.get(), ref.get()));
+  EXPECT_EQ((*sym.get())->type, 'v');
+  EXPECT_FALSE(Equivalent(other.get(), ref.get()));
+  EXPECT_EQ((*other.get())->type, '\'');
+}
+
 TEST_F(EquivTest, ReferencesCompareTheirDeclarations) {
   Obj** main = NewTestMainTheory({{"x"}, {"x"}});
   Obj** kase = AddTestCase(main, {{"x"}, {"x", 0, 1}});

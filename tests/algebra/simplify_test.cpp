@@ -29,6 +29,12 @@ TEST_F(SimplifyTest, LeavesParenthesesAndChildren) {
   for (const auto& c : cases) EXPECT_EQ(Show(Simplify(X(c.in))), c.out) << c.in;
 }
 
+TEST_F(SimplifyTest, SymbolsAreBoundToTheirDeclarations) {
+  ObjHolder x(Simplify(NewSym("x"))), u(Simplify(NewSym("undeclared")));
+  EXPECT_EQ((*x.get())->type, 'v');
+  EXPECT_EQ((*u.get())->type, '\'');
+}
+
 TEST_F(SimplifyTest, TheResultCarriesTheFreshFlag) {
   ObjHolder e(Simplify(X("x = @([y]")));
   EXPECT_NE((*e.get())->flags & kFlagFresh, 0);

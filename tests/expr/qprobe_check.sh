@@ -27,4 +27,10 @@ check 0 'pass 1: x = 2' simplify --auto 'x = @([#2]'
 check 0 'constant 1/2
 -1/1  e
 1/1  pi' simplify --terms 'pi/(2*e)'
+check 0 'x + 0.9092974268256817' calculate 'x + sin(2)'
+check 0 '[4, y; 0.5, 2*i]' calculate '[2*2, y; 1/2, @%[-4]]'
+check 0 'x = 5' calculate 'x = 2 + 3'
+check 0 'sin([1, 2])' calculate 'sin([1, 2])'
+check 1 'error 13236: An index must be a number or a pair of numbers.
+showing: [#1, #2]_[#1, #2, #3]' calculate '1 + [1, 2]_[1, 2, 3]'
 exit $fail

@@ -1,0 +1,155 @@
+// Speed of typesetting on the cairo port: sizing and drawing a long sum, a notebook-like list
+// of equations, and re-sizing that list after one leaf changed.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "expr/constructors.h"
+#include "expr/handlers.h"
+#include "expr/tree_ops.h"
+#include "platform/fonts.h"
+#include "platform/graphics.h"
+#include "platform/native_port.h"
+#include "typeset/display.h"
+#include "typeset/invalidate.h"
+#include "typeset/prefs.h"
+#include "typeset/size_draw.h"
+#include "typeset/typeset_hooks.h"
+
+namespace {
+
+Prefs prefs{};
+cairo_surface_t* surface = nullptr;
+oNativePort* port = nullptr;
+
+int32_t HostFont(const char* family, int32_t size, uint8_t style) {
+  oFontSpec spec{};
+  std::snprintf(spec.family, sizeof spec.family, "%s", family);
+  spec.size = size;
+  spec.bold = style & kStyleBold ? 1 : 0;
+  spec.italic = style & kStyleItalic ? 1 : 0;
+  return oCreateFont(&spec);
+}
+
+void init() {
+  static const bool done = [] {
+    setenv("FONTCONFIG_FILE", QUANTORA_FIXTURES "/fonts.conf", 1);
+    mInitGraphics();
+    InitObjTables();
+    InitTypesetTables();
+    ExprHooks().DePxCache = [](Obj**) {};
+    TypesetHooks().createFont = HostFont;
+    std::strcpy(prefs.fontFamily, "Times");
+    const int32_t sizes[3] = {14, 10, 9};
+    for (int i = 0; i < 3; ++i) {
+      prefs.fontSizes[i] = sizes[i];
+      prefs.plainFonts[i] = prefs.nameFonts[i] = HostFont("Times", sizes[i], 0);
+      prefs.wildFonts[i] = HostFont("Times", sizes[i], kStyleBold);
+      prefs.symbolFonts[i] = HostFont("Symbol", sizes[i], 0);
+    }
+    prefs.iconMode = 3;
+    SetUpdatePrefs(&prefs);
+    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1200, 800);
+    port = new oNativePort(surface, oZone{0, 0, 1200, 800, 0, 0}, 16, 0, 0);
+    SetDrawPort(port);
+    VisDrawArea = port->portZone;
+    // Stand-ins for the statement layout: a statement is its expression; the theory stacks its
+    // statements as rows.
+    SizeMsg.Register('A', [](Obj** s) { SizeObj(SubObj(s, 0)); });
+    DrawMsg.Register('A', [](Obj** s) { DrawObj(SubObj(s, 0)); });
+    SizeMsg.Register('M', [](Obj** t) {
+      int32_t y = 0, w = 0;
+      for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
+        Obj** s = SubObj(t, i);
+        SizeObj(s);
+        OffsetObj(s, 8, y);
+        y += tHeight + 4;
+        w = std::max(w, tWidth);
+      }
+      tWidth = w + 8;
+      tHeight = y;
+      tMath = 0;
+    });
+    DrawMsg.Register('M', [](Obj** t) {
+      for (int32_t i = FirstProp(t); i < (*t)->count; ++i) DrawObj(SubObj(t, i));
+    });
+    return true;
+  }();
+  (void)done;
+}
+
+Obj** Sym(const char* n) { return NewSym(n); }
+
+// a_k^2 * b / (c + 1), a thousand times over.
+Obj** LongSum() {
+  Obj** sum = NewNary('+', 1000);
+  for (int32_t i = 0; i < 1000; ++i)
+    SetObj(sum, i, nTimes(nSquare(Sym("a")), nDiv(Sym("b"), nPlus(Sym("c"), nOne()))));
+  return sum;
+}
+
+Obj** Notebook1000() {
+  Obj** m = NewObj('M', 1002 * kSlotSize);
+  (*m)->count = 1002;
+  for (int32_t i = 2; i < 1002; ++i) {
+    Obj** s = NewObj('A', kSlotSize + 8);
+    (*s)->count = 1;
+    SetObj(s, 0, nEqual(nPlus(Sym("x"), nSquare(Sym("y"))), nDiv(nOne(), Sym("z"))));
+    SetObj(m, i, s);
+  }
+  return m;
+}
+
+void DeSizeAll(Obj** n, void*) { (*n)->flags &= static_cast<uint8_t>(~(kFlagSizeValid | kFlagDrawn)); }
+void Nothing(Obj**, void*) {}
+
+void SizeAndDrawLongSum(benchmark::State& state) {
+  init();
+  Obj** t = LongSum();
+  for (auto _ : state) {
+    TravObj(t, DeSizeAll, Nothing);
+    SizeTree(t, 0);
+    DrawTree(t);
+  }
+  DisposeObj(t);
+}
+BENCHMARK(SizeAndDrawLongSum)->Unit(benchmark::kMillisecond);
+
+void SizeAndDrawNotebook(benchmark::State& state) {
+  init();
+  Obj** m = Notebook1000();
+  for (auto _ : state) {
+    TravObj(m, DeSizeAll, Nothing);
+    SizeTree(m, 0);
+    DrawTree(m);
+  }
+  DisposeObj(m);
+}
+BENCHMARK(SizeAndDrawNotebook)->Unit(benchmark::kMillisecond);
+
+void ResizeNotebookAfterOneLeaf(benchmark::State& state) {
+  init();
+  Obj** m = Notebook1000();
+  SizeTree(m, 0);
+  static int32_t storage;
+  Notebook* nb = reinterpret_cast<Notebook*>(&storage);
+  TypesetHooks().activeNotebook = [nb] { return nb; };
+  TypesetHooks().activeView = [] { return static_cast<oGraphPort*>(port); };
+  TypesetHooks().notebookMainTheory = [m](Notebook*) { return m; };
+  Obj** leaf = SubObj(SubObj(SubObj(SubObj(m, 500), 0), 0), 0);
+  for (auto _ : state) {
+    std::strcpy(LeafText(leaf), (*leaf)->flags & kFlagDrawn ? "xx" : "x");
+    DeSizeObj(leaf);
+  }
+  TypesetHooks().activeNotebook = nullptr;
+  DisposeObj(m);
+}
+BENCHMARK(ResizeNotebookAfterOneLeaf)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

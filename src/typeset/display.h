@@ -1,0 +1,53 @@
+// Display sizes and text runs: the preferences and port that every size and draw handler reads
+// (level sizes and the small spacing units, in device units), the size levels, and measuring
+// and drawing runs of math text, in which some bytes are symbol-font glyphs, primes are spaced
+// specially and the exponent mark shows as a times sign and 10.
+#pragma once
+
+#include <cstdint>
+
+#include "core/zone.h"
+
+class oMeasurePort;
+class oGraphPort;
+struct Prefs;
+
+// Display source.
+extern Prefs* UpdatePrefs;
+extern int32_t* UpdateSize;
+extern int32_t *dPlain, *dItalic, *dWild, *dSymbol;
+extern int32_t *dPlainBig, *dWildBig, *dSymbolBig;
+extern int32_t dMainFont, dSmallFont, dTinyFont;
+extern uint8_t dShowIcons, gShowIcons;
+extern int32_t MetricSystem;
+
+// Display metrics of the measuring port.
+extern int32_t dSixteen, dEight, dFour, dOne, dTwo, dHalf, dQuarter;
+extern int32_t dSize[3], dDoubleSize[3], dHalfSize[3], dQuarterSize[3], dEighthSize[3],
+    d16thSize[3];
+extern int32_t dMainSize, dSmallSize, dTinySize, dMainDescent;
+extern int32_t dIconSize, dIconHalf, dIconIndex;
+
+// 1 while a text run is measured or drawn.
+extern uint8_t PrimeHack;
+// The big palette is being drawn (symbols from dSymbolBig).
+extern uint8_t DrawingInBigPalette;
+
+// The ports of the passes.
+extern oMeasurePort* SizePort;
+extern oGraphPort* DrawPort;
+
+void SetUpdatePrefs(Prefs* p);
+void SetSizePort(oMeasurePort* port);
+void SetDrawPort(oGraphPort* port);
+int32_t LowerSize(int32_t level);
+int32_t HigherSize(int32_t level);
+
+int32_t TxtWidth(int32_t level, const int32_t* fonts, const char* text, int32_t count);
+int32_t SizeTxt(int32_t level, const int32_t* fonts, const char* text, oZone* z);
+void DrawTxt(int32_t level, const int32_t* fonts, const char* text, const oZone* z);
+
+// A font index for family, size and style through the host's font maker.
+int32_t TypesetFont(const char* family, int32_t size, uint8_t style);
+// Back to no preferences, no ports, no metrics (tests).
+void ResetDisplay();

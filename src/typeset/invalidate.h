@@ -1,0 +1,25 @@
+// Invalidation of sizes and drawings: after one node changed, clear the cached boxes up its
+// chain of ancestors, re-size the main theory (only that chain runs its handlers) and repaint
+// only the strips of the views whose contents moved; coarser operations drop everything of a
+// notebook, with or without its cached pictures.
+#pragma once
+
+#include <cstdint>
+
+struct Obj;
+class Notebook;
+
+void DeSizeObj(Obj** node);
+void DeDrawObj(Obj** node);
+void DeDrawTheory(Obj** theory, int32_t index, uint8_t acrossRow);
+void LiteDeSize(Obj** node);
+void DeSizeNDraw(Obj** node);
+void DeSizeDown(Obj** node);
+void DeSizeNotebook(Notebook* nb);
+void DeSizeNotebookKeepCaches(Notebook* nb);
+void DePixNotebook(Notebook* nb);
+void DeDrawNotebook(Notebook* nb);
+void changeit(Obj** node, void* data = nullptr);
+void nothing(Obj** node, void* data = nullptr);
+void dsd(Obj** node, void* data = nullptr);
+void dpn(Obj** theory);

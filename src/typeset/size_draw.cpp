@@ -1,0 +1,548 @@
+// The size and draw passes, parentheses, matrices, the main theory and statement icons.
+#include "typeset/size_draw.h"
+
+#include <algorithm>
+
+#include "core/assertion_log.h"
+#include "core/effects.h"
+#include "expr/constructors.h"
+#include "expr/error_obj.h"
+#include "expr/handlers.h"
+#include "expr/obj.h"
+#include "expr/tree_ops.h"
+#include "typeset/display.h"
+#include "typeset/expr_layout.h"
+#include "typeset/graph_port.h"
+#include "typeset/prefs.h"
+#include "typeset/typeset_hooks.h"
+#include "typeset/zone.h"
+
+int32_t tWidth = 0, tHeight = 0, tMath = 0;
+int32_t theSize = 0;
+int32_t tParenStyle = 0;
+int32_t e0Width, e0Height, e0Math, e1Width, e1Height, e1Math, e2Width, e2Height, e2Math, e3Width,
+    e3Height, e3Math;
+oZone tWhere{};
+oPoint here{};
+oZone VisDrawArea{};
+
+#define oTsAssert(text) _oAssertionFailure(__FILE__, __LINE__, text)
+
+namespace {
+
+bool IsStatementKind(uint8_t kind) { return (KindMap(kind) & kMapStatement) != 0; }
+
+void SetStoredLevel(Obj** n, int32_t level) {
+  (*n)->flags2 = static_cast<uint8_t>(((*n)->flags2 & ~kFlags2SizeLevelMask) | ((level & 3) << 2));
+}
+void SetStoredParenStyle(Obj** n, int32_t style) {
+  (*n)->flags2 = static_cast<uint8_t>(((*n)->flags2 & ~kFlags2ParenMask) | (style & 3));
+}
+
+int32_t ZoneWidth(const oZone& z) { return z.right - z.left; }
+int32_t ZoneHeight(const oZone& z) { return z.bottom - z.top; }
+
+void UnSizeChildren(Obj** node, int32_t from, int32_t to) {
+  for (int32_t i = from; i < to && i < (*node)->count; ++i) {
+    Obj** c = SubObj(node, i);
+    if (c) UnSizeParens(node, c);
+  }
+}
+
+// Step 6 of sizing: the box goes into the node's zone at the origin.
+void StoreBox(Obj** node) {
+  oZone& z = (*node)->zone;
+  z.top = 0;
+  z.bottom = tHeight;
+  z.math = tMath;
+  SetStoredLevel(node, theSize);
+  SetStoredParenStyle(node, tParenStyle);
+  Obj** parent = (*node)->parent;
+  if (NeedsParens(parent, node)) tWidth += 2 * ExtraParens(parent, node);
+  (*node)->zone.left = 0;
+  (*node)->zone.right = tWidth;
+  (*node)->flags |= kFlagSizeValid;
+}
+
+void SetupChild(Obj** node, int32_t i, int32_t* w, int32_t* h, int32_t* m) {
+  Obj** c = i < (*node)->count ? SubObj(node, i) : nullptr;
+  if (c == nullptr) {
+    *w = *h = *m = 0;
+    return;
+  }
+  const oZone& z = (*c)->zone;
+  *w = ZoneWidth(z);
+  *h = ZoneHeight(z);
+  *m = z.math;
+}
+
+bool tablesReady = false;
+
+}  // namespace
+
+int32_t StoredLevel(Obj** node) { return ((*node)->flags2 & kFlags2SizeLevelMask) >> 2; }
+int32_t StoredParenStyle(Obj** node) { return (*node)->flags2 & kFlags2ParenMask; }
+
+void SizeObj(Obj** node) {
+  if (node == nullptr) {
+    oTsAssert("obj");
+    return;
+  }
+  const uint8_t kind = (*node)->type;
+  Obj** parent = (*node)->parent;
+  if (((*node)->flags & kFlagSizeValid) && StoredLevel(node) == theSize) {
+    const oZone& z = (*node)->zone;
+    tHeight = ZoneHeight(z);
+    tWidth = ZoneWidth(z);
+    tMath = z.math;
+    StoreBox(node);
+    return;
+  }
+  if (IsStatementKind(kind)) {
+    SizeMsg[kind](node);
+    const int32_t first = FirstSubObj(node);
+    const int32_t last = IsTheory(node) ? FirstProp(node) : (*node)->count;
+    UnSizeChildren(node, first, last);
+    StoreBox(node);
+    return;
+  }
+  if (((*node)->flags & kFlagCollapsed) && !IsNary(node)) {
+    tWidth = dDoubleSize[theSize];
+    tHeight = dSize[theSize];
+    tMath = dHalfSize[theSize];
+    for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i)
+      if (Obj** c = SubObj(node, i)) (*c)->flags |= kFlagHidden;
+    StoreBox(node);
+    return;
+  }
+  const bool parens = NeedsParens(parent, node);
+  if (parens) tParenStyle = (tParenStyle + 1) % 3;
+  SizeMsg[kind](node);
+  oTakeABreath();
+  if (parens) tParenStyle = (tParenStyle + 2) % 3;
+  if ((*node)->flags & kFlagFresh) {
+    (*node)->flags &= static_cast<uint8_t>(~kFlagFresh);
+    if (UpdatePrefs && UpdatePrefs->autoCollapse &&
+        (tWidth > 32 * dSixteen || tHeight > 16 * dSixteen) && !IsRelational(node)) {
+      (*node)->flags |= kFlagCollapsed;
+      (*node)->flags &= static_cast<uint8_t>(~kFlagSizeValid);
+      SizeObj(node);  // stores the collapsed box itself
+      return;
+    }
+  }
+  UnSizeChildren(node, FirstSubObj(node), (*node)->count);
+  StoreBox(node);
+}
+
+void DrawObj(Obj** node) {
+  if (node == nullptr) {
+    oTsAssert("DrawObj");
+    return;
+  }
+  const oZone savedWhere = tWhere;
+  const int32_t savedSize = theSize;
+  oZone where = (*node)->zone;
+  oOffsetZone(&where, here.h, here.v);
+  tWhere = where;
+  theSize = StoredLevel(node);
+  const oZone& a = VisDrawArea;
+  if (where.left < a.right && where.right > a.left && where.bottom > a.top && where.top < a.bottom) {
+    const uint8_t kind = (*node)->type;
+    if (((*node)->flags & kFlagCollapsed) && !IsStatementKind(kind) && !IsNary(node)) {
+      DrawPort->startLine(dTwo);
+      for (int32_t i = 0; i < dDoubleSize[theSize]; i += 5)
+        DrawPort->dotAt(where.left + i, where.top + where.math - dOne);
+      DrawPort->endLine();
+    } else {
+      const int32_t dh = (*node)->zone.left, dv = (*node)->zone.top;
+      here.h += dh;
+      here.v += dv;
+      DrawMsg[kind](node);
+      here.h -= dh;
+      here.v -= dv;
+      tWhere = where;
+      theSize = StoredLevel(node);
+      DrawParens((*node)->parent, node);
+    }
+  }
+  tWhere = savedWhere;
+  theSize = savedSize;
+  (*node)->flags |= kFlagDrawn;
+  (*node)->flags &= static_cast<uint8_t>(~kFlagHidden);
+}
+
+void SizeTree(Obj** root, int32_t level) {
+  InitTypesetTables();
+  const int32_t saved = theSize;
+  theSize = level;
+  tParenStyle = 0;
+  SizeObj(root);
+  UnSizeParens((*root)->parent, root);
+  theSize = saved;
+}
+
+void DrawTree(Obj** root) {
+  InitTypesetTables();
+  const oPoint savedHere = here;
+  const oZone savedWhere = tWhere;
+  const int32_t savedSize = theSize;
+  here = oPoint{0, 0};
+  DrawObj(root);
+  here = savedHere;
+  tWhere = savedWhere;
+  theSize = savedSize;
+}
+
+void SettWhere(Obj** node) {
+  int32_t left = 0, top = 0;
+  for (Obj** n = node; n; n = (*n)->parent) {
+    if (!((*n)->flags & kFlagSizeValid)) {
+      tWhere = oZone{1, 1, -1, -1, 0, 0};
+      return;
+    }
+    left += (*n)->zone.left;
+    top += (*n)->zone.top;
+  }
+  const oZone& z = (*node)->zone;
+  tWhere = oZone{left, top, left + ZoneWidth(z), top + ZoneHeight(z), z.math, z.base};
+}
+
+void OffsetObj(Obj** node, int32_t dh, int32_t dv) { oOffsetZone(&(*node)->zone, dh, dv); }
+
+void SetupUn(Obj** n) { SetupChild(n, 0, &e0Width, &e0Height, &e0Math); }
+void SetupBin(Obj** n) {
+  SetupUn(n);
+  SetupChild(n, 1, &e1Width, &e1Height, &e1Math);
+}
+void SetupTrin(Obj** n) {
+  SetupBin(n);
+  SetupChild(n, 2, &e2Width, &e2Height, &e2Math);
+}
+void SetupQuad(Obj** n) {
+  SetupTrin(n);
+  SetupChild(n, 3, &e3Width, &e3Height, &e3Math);
+}
+
+void SetupDraw(Obj** node) {
+  tHeight = ZoneHeight(tWhere);
+  tWidth = ZoneWidth(tWhere);
+  tMath = tWhere.math;
+  theSize = StoredLevel(node);
+}
+
+bool NeedsParens(Obj** parent, Obj** child) {
+  const uint8_t c = (*child)->type;
+  if (c == 'm') return !(parent && ((*parent)->type == '(' || (*parent)->type == '{'));
+  if (parent == nullptr) return false;
+  const uint8_t p = (*parent)->type;
+  if (p == 'p') {
+    const int32_t variant = DerivVariant(parent);
+    if (variant == 'u' || variant == 'v') return (*child)->count > 1 || c == '?' || c == '(';
+  }
+  if (c == '(') return true;
+  if ((p >= 'A' && p <= 'Z') || p == 'p' || p == 's' || p == ')' || p == '{' || p == '/' ||
+      p == '|' || p == '%' || p == '$')
+    return false;
+  const bool first = (*child)->index == FirstSubObj(parent);
+  if ((p == '^' || p == '_' || p == 'x' || p == 'j') && !first) return false;
+  if (p == ';' && (*child)->index == FirstSubObj(parent) + 1) return true;
+  return GetPreced(c) <= GetPreced(p);
+}
+
+int32_t ExtraParens(Obj** parent, Obj** child) {
+  if (!NeedsParens(parent, child)) return 0;
+  return ZoneHeight((*child)->zone) / 16 + dFour;
+}
+
+void UnSizeParens(Obj** parent, Obj** child) {
+  if (!NeedsParens(parent, child)) return;
+  const int32_t m = ExtraParens(parent, child);
+  (*child)->zone.left += m;
+  (*child)->zone.right -= m;
+}
+
+void DrawParens(Obj** parent, Obj** child) {
+  if (!NeedsParens(parent, child)) return;
+  const int32_t m = ExtraParens(parent, child);
+  const int32_t style = StoredParenStyle(child);
+  const oZone& w = tWhere;
+  if (m > 8) {
+    static const int32_t kFence[3] = {1, 7, 2};
+    const int32_t code = style >= 0 && style < 3 ? kFence[style] : 1;
+    const int32_t size = dSize[StoredLevel(child)];
+    oZone left{w.left - m + 1, w.top, w.left, w.bottom, w.math, w.base};
+    oZone right{w.right, w.top, w.right + m - 1, w.bottom, w.math, w.base};
+    auto& fence = TypesetHooks().drawFence;
+    if (fence) {
+      fence(DrawPort, &left, code, size, false);
+      fence(DrawPort, &right, code, size, true);
+    } else {
+      oTsAssert("fence");
+    }
+    return;
+  }
+  DrawPort->startLine(dHalf);
+  oZone left{w.left - m, w.top, w.left, w.bottom, w.math, w.base};
+  oZone right{w.right, w.top, w.right + m, w.bottom, w.math, w.base};
+  DrawOneScreenParen(&left, 0, style, w.math);
+  DrawOneScreenParen(&right, 1, style, w.math);
+  DrawPort->endLine();
+}
+
+void DrawOneScreenParen(const oZone* z, uint8_t rightSide, int32_t style, int32_t math) {
+  const int32_t d = dHalf, t = z->top, b = z->bottom - d;
+  const int32_t w = (z->right - d) - (z->left + d), h = w / 2;
+  const int32_t xs = rightSide ? z->left : z->right - d;
+  const int32_t xe = rightSide ? z->right - 2 * d : z->left + d;
+  const int32_t xm = rightSide ? xs + h : xs - h;
+  oGraphPort* p = DrawPort;
+  switch (style) {
+    case 1:
+      p->moveTo(xs, t);
+      p->lineTo(xe, t);
+      p->lineTo(xe, b);
+      p->lineTo(xs, b);
+      break;
+    case 0:
+      p->moveTo(xs, t);
+      p->lineTo(xm, t + h);
+      if (b - t <= 4 * w) {
+        p->lineTo(xe, (b + t) / 2);
+      } else {
+        p->lineTo(xe, t + 2 * w);
+        p->lineTo(xe, b - 2 * w);
+      }
+      p->lineTo(xm, b - h);
+      p->lineTo(xs, b);
+      break;
+    case 2: {
+      int32_t y = t + math;
+      if (y <= t + w || y >= b - w) y = (b + t) / 2;
+      p->moveTo(xs, t);
+      p->lineTo(xm, t + h);
+      p->lineTo(xm, y - (w - h));
+      p->lineTo(xe, y);
+      p->lineTo(xm, y + (w - h));
+      p->lineTo(xm, b - h);
+      p->lineTo(xs, b);
+      break;
+    }
+    default:
+      oTsAssert("Bad Paren Style");
+      break;
+  }
+}
+
+void DrawCollapsed(int32_t v, int32_t h, int32_t length) {
+  DrawPort->startLine(dTwo);
+  for (int32_t i = 0; i < length; i += 5) DrawPort->dotAt(h + i, v);
+  DrawPort->endLine();
+}
+
+bool IsDrawable(Obj** node) {
+  oZone z = (*node)->zone;
+  oOffsetZone(&z, here.h, here.v);
+  const oZone& a = VisDrawArea;
+  return z.left < a.right && z.right > a.left && z.bottom > a.top && z.top < a.bottom;
+}
+
+void sParen(Obj** node) {
+  SizeObj(SubObj(node, 0));
+  SetupUn(node);
+  tWidth = e0Width;
+  tHeight = e0Height;
+  tMath = e0Math;
+}
+
+void dParen(Obj** node) { DrawObj(SubObj(node, 0)); }
+
+void sMatrix(Obj** node) {
+  int32_t rows, cols;
+  GetDimensions(node, &rows, &cols);
+  if (rows <= 1) {
+    SizeInfix(node, ",", 0, 2);
+    return;
+  }
+  const int32_t saved = theSize;
+  theSize = LowerSize(theSize);
+  int32_t widest = 0, up = 0, down = 0;
+  const int32_t n = std::min(rows * cols, (*node)->count);
+  for (int32_t i = 0; i < n; ++i) {
+    Obj** e = SubObj(node, i);
+    if (!e) continue;
+    SizeObj(e);
+    widest = std::max(widest, tWidth);
+    up = std::max(up, tMath);
+    down = std::max(down, tHeight - tMath);
+  }
+  theSize = saved;
+  const int32_t W = widest + dFour, A = up + dOne, B = down, R = A + B + dOne;
+  auto cap = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, 16000)); };
+  for (int32_t i = 0; i < n; ++i) {
+    Obj** e = SubObj(node, i);
+    if (!e) continue;
+    const int32_t r = i / cols, c = i % cols;
+    const oZone& z = (*e)->zone;
+    OffsetObj(e, cap(int64_t{c} * W + (W - ZoneWidth(z)) / 2),
+              cap(int64_t{A} - z.math + int64_t{r} * R));
+  }
+  tWidth = cap(int64_t{W} * cols);
+  tHeight = cap(int64_t{R} * rows);
+  tMath = rows % 2 == 0 ? tHeight / 2 : (tHeight - R) / 2 + A;
+}
+
+void dMatrix(Obj** node) {
+  int32_t rows, cols;
+  GetDimensions(node, &rows, &cols);
+  if (rows <= 1) {
+    DrawInfix(node, ",", 0);
+    return;
+  }
+  for (int32_t i = 0; i < (*node)->count; ++i)
+    if (Obj** e = SubObj(node, i)) DrawObj(e);
+}
+
+void DrawMainTheory(Obj** theory, const oPoint* at) {
+  SizeTree(theory, 0);
+  OffsetObj(theory, at->h, at->v);
+  DrawTree(theory);
+  SettWhere(theory);
+  auto& hooks = TypesetHooks();
+  if (!hooks.newEraseArea) return;
+  void* area = hooks.newEraseArea(&VisDrawArea);
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (!s || ((*s)->flags & kFlagHidden)) continue;
+    oZone z = (*s)->zone;
+    oOffsetZone(&z, tWhere.left, tWhere.top);
+    if (z.bottom <= VisDrawArea.top || z.top >= VisDrawArea.bottom) continue;
+    oZone common;
+    if (oSectZone(&z, &VisDrawArea, &common) && hooks.xorEraseArea) hooks.xorEraseArea(area, &common);
+  }
+  DrawPort->eraseArea(area);
+  if (hooks.disposeEraseArea) hooks.disposeEraseArea(area);
+}
+
+void SizePropIcon(oZone* z) {
+  z->right = z->left + dIconSize;
+  z->bottom = z->top + dIconSize;
+  z->math = dIconHalf;
+}
+
+namespace {
+int32_t ChosenImage(int32_t i0, int32_t i1, int32_t i2) {
+  return dIconIndex == 0 ? i0 : dIconIndex == 1 ? i1 : i2;
+}
+}  // namespace
+
+void DrawPropIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z) {
+  if (!dShowIcons) return;
+  if constexpr (screenDrawingWithPDF) {
+    // Two icons as line art: a rounded frame and a loop.
+    oGraphPort* p = DrawPort;
+    const int32_t q = (z->right - z->left) / 4;
+    oZone a = *z;
+    oOffsetZone(&a, 0, -(q / 8));
+    p->startDeluxeLine(q / 4, &oBlack, kLineSolid, 1);
+    if (image2 == 0x3980) {
+      p->moveTo(a.left, a.top + 2 * q);
+      p->arct(a.left + q / 8, a.top, a.left + 2 * q, a.top, q);
+      p->arct(a.right, a.top, a.right, a.top + 2 * q, q);
+      p->arct(a.right, a.bottom, a.left + 2 * q - q / 8, a.bottom, q);
+      p->arct(a.left + q / 8, a.bottom, a.left + q / 8, a.top + 2 * q, q);
+      p->lineTo(a.left, a.top + 2 * q);
+    } else if (image2 == 0x39B0) {
+      const int32_t r = q / 2, pp = q / 4;
+      p->moveTo(a.left + 2 * q, a.bottom - pp);
+      p->arct(a.right + pp, a.bottom - q / 8, a.left + 2 * q + r, a.top + q, r);
+      p->arct(a.left + 2 * q, a.top - r, a.left + r, a.top + 2 * q + 3 * q / 4, r);
+      p->arct(a.left - pp, a.bottom - q / 8, a.left + 2 * q, a.bottom - q / 8, r);
+      p->lineTo(a.left + 2 * q, a.bottom - pp);
+    }
+    p->endLine();
+    return;
+  }
+  DrawPort->stretchImage(ChosenImage(image0, image1, image2), z);
+}
+
+void DrawGraphIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z) {
+  if (gShowIcons || dShowIcons) DrawPort->stretchImage(ChosenImage(image0, image1, image2), z);
+}
+
+namespace {
+
+// Draws a copy of the node attached to an error in the dialog's zone, centred.
+void PaintErrorObj(oGraphPort* port, oZone* zone, Obj** node) {
+  ObjHolder copy(DupObjQuiet(node));
+  if (!copy) return;
+  Obj** c = copy.get();
+  oGraphPort* savedPort = DrawPort;
+  oMeasurePort* savedSizePort = SizePort;
+  const oZone savedArea = VisDrawArea;
+  struct Restore {
+    oGraphPort* port;
+    oMeasurePort* sizePort;
+    oZone area;
+    ~Restore() {
+      VisDrawArea = area;
+      if (sizePort) SetSizePort(sizePort);
+      SizePort = sizePort;
+      DrawPort = port;
+    }
+  } restore{savedPort, savedSizePort, savedArea};
+  SetDrawPort(port);
+  SizeTree(c, 0);
+  const oZone& z = (*c)->zone;
+  OffsetObj(c, (zone->left + zone->right - z.right) / 2, (zone->top + zone->bottom - z.bottom) / 2);
+  VisDrawArea = port->portZone;
+  DrawTree(c);
+}
+
+}  // namespace
+
+void InitTypesetTables() {
+  if (tablesReady && SizeMsg.Has('+')) return;
+  tablesReady = true;
+  struct Entry {
+    uint8_t kind;
+    SizeHandler s;
+    DrawHandler d;
+  };
+  const Entry entries[] = {
+      {'\'', sSym, dSym},       {'v', sVarRef, dVarRef},    {'?', sUnk, dUnk},
+      {0x60, sWildCard, dWildCard}, {'i', sInt, dInt},      {'n', sNum, dNum},
+      {'r', sReal, dReal},      {'!', sFact, dFact},        {'$', sRoot, dRoot},
+      {'%', sSqrt, dSqrt},      {'/', sDiv, dDiv},          {';', sFcall, dFcall},
+      {'^', sPow, dPow},        {'_', sIndex, dIndex},      {'a', sAdjoint, dAdjoint},
+      {'p', sPartial, dPartial}, {'{', sConditional, dConditional}, {'|', sAbs, dAbs},
+      {')', sEvalAt, dEvalAt},  {'j', sInteg, dInteg},      {'l', sLimit, dLimit},
+      {'s', sSum, dSum},        {'x', sProd, dProd},        {'*', sMult, dMult},
+      {'+', sAdd, dAdd},        {'-', sSub, dSub},          {':', sRange, dRange},
+      {'<', sLt, dLt},          {'=', sEq, dEq},            {'>', sGt, dGt},
+      {'[', sLe, dLe},          {'\\', sNe, dNe},           {']', sGe, dGe},
+      {'c', sCrossProd, dCrossProd}, {'d', sDotProd, dDotProd}, {'(', sParen, dParen},
+      {'m', sMatrix, dMatrix},
+  };
+  for (const Entry& e : entries) {
+    SizeMsg.Register(e.kind, e.s);
+    DrawMsg.Register(e.kind, e.d);
+  }
+  // A kind without layout would leave the previous node's box in the results: log it and give
+  // an empty box instead.
+  SizeMsg.SetFallback([](Obj**) {
+    oTsAssert("UnSize");
+    tWidth = tHeight = tMath = 0;
+  });
+  SetErrorObjPainter(PaintErrorObj);
+}
+
+void ResetTypesetState() {
+  tWidth = tHeight = tMath = 0;
+  theSize = 0;
+  tParenStyle = 0;
+  tWhere = oZone{};
+  here = oPoint{};
+  VisDrawArea = oZone{};
+  tablesReady = false;
+  InitTypesetTables();
+}

@@ -1,0 +1,64 @@
+// The size and draw passes over expression trees and the frame around the per-kind handlers:
+// the result globals, cached boxes, automatic collapsing, parentheses in three cycling styles,
+// matrices, drawing a notebook's main theory, statement icons.
+//
+// A size handler (SizeMsg) sizes the children it needs with SizeObj, moves each with OffsetObj
+// and leaves the node's box in tWidth, tHeight, tMath. A draw handler (DrawMsg) draws into
+// tWhere (the node's absolute content zone) on DrawPort and draws its children with DrawObj.
+#pragma once
+
+#include <cstdint>
+
+#include "core/zone.h"
+
+struct Obj;
+
+extern int32_t tWidth, tHeight, tMath;
+extern int32_t theSize;
+extern int32_t tParenStyle;
+extern int32_t e0Width, e0Height, e0Math, e1Width, e1Height, e1Math, e2Width, e2Height, e2Math,
+    e3Width, e3Height, e3Math;
+extern oZone tWhere;
+extern oPoint here;
+extern oZone VisDrawArea;
+
+// Screen drawing through PDF does not exist on this platform.
+inline constexpr bool screenDrawingWithPDF = false;
+
+void SizeObj(Obj** node);
+void DrawObj(Obj** node);
+void SizeTree(Obj** root, int32_t level);
+void DrawTree(Obj** root);
+void SettWhere(Obj** node);
+void OffsetObj(Obj** node, int32_t dh, int32_t dv);
+void SetupUn(Obj** node);
+void SetupBin(Obj** node);
+void SetupTrin(Obj** node);
+void SetupQuad(Obj** node);
+void SetupDraw(Obj** node);
+bool NeedsParens(Obj** parent, Obj** child);
+int32_t ExtraParens(Obj** parent, Obj** child);
+void UnSizeParens(Obj** parent, Obj** child);
+void DrawParens(Obj** parent, Obj** child);
+void DrawOneScreenParen(const oZone* z, uint8_t rightSide, int32_t style, int32_t math);
+void DrawCollapsed(int32_t v, int32_t h, int32_t length);
+bool IsDrawable(Obj** node);
+void DrawMainTheory(Obj** theory, const oPoint* at);
+void SizePropIcon(oZone* z);
+void DrawPropIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z);
+void DrawGraphIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z);
+
+void sParen(Obj** node);
+void dParen(Obj** node);
+void sMatrix(Obj** node);
+void dMatrix(Obj** node);
+
+// Stored size level and paren style of a node (second flags byte).
+int32_t StoredLevel(Obj** node);
+int32_t StoredParenStyle(Obj** node);
+
+// Registers every expression kind's size and draw handlers and the painter of errors that show
+// an expression. Idempotent.
+void InitTypesetTables();
+// Back to the start: result globals, counter, here, VisDrawArea; the tables re-registered.
+void ResetTypesetState();

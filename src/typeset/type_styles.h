@@ -1,0 +1,85 @@
+// Type styles of comment and editor text: a family, a size and style switches, any of which may
+// be left open ("any", so that a style can be imposed on another) or marked as differing across
+// a selection ("mixed"); the standard size steps; the compact form kept in editor characters
+// with its pool of family names; the template-file form.
+#pragma once
+
+#include <cstdint>
+
+class oIStream;
+
+// Attribute byte: bits 0-3 slant (0 upright, 1 italic, 3 and 4 further slants, 2 any, 5 mixed),
+// bits 4-6 a further switch stored as value * 16, bit 7 a flag kept by every operation.
+using tsf = uint8_t;
+
+inline constexpr int32_t kSizeAny = -1000;
+inline constexpr int32_t kSizeMixed = -2000;
+inline constexpr uint8_t kSwitchAny = 2, kSwitchMixed = 5;
+
+struct tsts {
+  char family[128];  // '*' first: any family; '?' first: mixed families
+  int32_t size;      // >= 0 points; -1000 any; -2000 mixed; else (size + 1000) relative steps
+  uint8_t bold, italic, underline, outline, shadow, condense, extend;  // 0 off, 1 on, 2, 5
+  tsf attributes;
+  uint8_t styleLetter;
+  uint8_t abstractStyle;
+};
+
+// The compact style of an editor character.
+struct eStyle {
+  uint32_t familyOffset;  // offset of the family name in the family pool
+  int32_t size;
+  uint8_t styleBitsA;  // bits 0-1 bold, 2-3 underline, 4-5 outline, 6-7 shadow
+  uint8_t styleBitsB;  // bits 0-1 condense, 2-3 extend; bits 4-7 kept
+  tsf attributes;
+};
+
+inline uint8_t SlantOf(tsf a) { return a & 0x0F; }
+inline uint8_t FurtherOf(tsf a) { return (a >> 4) & 0x07; }
+
+// Standard styles: 64 entries, of which the defaults define the first 17.
+inline constexpr int32_t kTypeStyleCount = 64;
+extern tsts TheTypeStyles[kTypeStyleCount];
+extern const tsts DefaultTypeStyles[kTypeStyleCount];
+// Copies the defaults over TheTypeStyles, puts LargerSizes back to 12, 14, 18, 20 and drops the
+// size table (tests, default preferences).
+void ResetTypeStyles();
+
+// The size table and the four sizes it is built from.
+extern int32_t LargerSizes[4];
+extern int32_t* SizesTable;
+extern int32_t SizesTableSize;
+// Largest text size (the host layer's limit); size steps stop there.
+inline constexpr int32_t kTypeStyleMaximumSize = 16000;
+// Platform text encoding chosen from the interface language (message 594).
+extern int32_t oCurrentTextEncoding;
+
+// Family pool: zero-terminated names end to end; an offset is a name's identity.
+extern char* familytab;
+extern int32_t familylast;
+extern int32_t familyalloc;
+// Empties the pool (tests).
+void ResetFamilyPool();
+
+// The family name, cut to the 127 characters the record holds.
+void SetTypeStyleFamily(tsts* s, const char* family);
+void ZeroTypeStyle(tsts* s);
+void ZeroStyleFlags(tsf* a);
+void ImposeTypeStyle(tsts* dst, const tsts* src);
+void ImposeFamily(tsts* dst, const tsts* src);
+void ImposeSize(tsts* dst, const tsts* src);
+void ImposeStyle(tsts* dst, const tsts* src);
+void SectTypeStyle(tsts* acc, const tsts* s);
+bool SameTypeStyle(const tsts* a, const tsts* b);
+bool IncludesTypeStyle(const tsts* s, const tsts* pattern);
+void CertifyTypeStyle(tsts* s);
+void DiffStyle(tsts* s, const tsts* base);
+int32_t eGetLargerSize(int32_t size);
+int32_t eGetSmallerSize(int32_t size);
+int32_t SizeDiff(int32_t larger, int32_t smaller);
+void RecalcFontSizes();
+void SetDefaultFont(const tsts* s);
+void PackTypeStyle(const tsts* s, eStyle* e);
+void UnpackTypeStyle(tsts* s, const eStyle* e);
+// Reads a style in the template-file form (compact integers, then the family up to a line feed).
+void ReadATypeStyle(oIStream* in, tsts* s);

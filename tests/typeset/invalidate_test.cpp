@@ -1,0 +1,214 @@
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "typeset/invalidate.h"
+#include "typeset_fixture.h"
+
+namespace {
+
+// A notebook of two views {0,0,500,400} whose main theory lies at (8,8) and spans to
+// (300,200); its statements stand at (5,50), (5,80), (5,110) ...; statement handlers are doubles
+// that wrap their one child.
+class InvalidateTest : public TypesetTest {
+ protected:
+  void SetUp() override {
+    TypesetTest::SetUp();
+    ExprHooks().DePxCache = [this](Obj** s) { dropped.push_back(s); };
+    port.portZone = oZone{0, 0, 500, 400, 0, 0};
+    auto& h = TypesetHooks();
+    h.activeNotebook = [this] { return nb; };
+    h.activeView = [this] { return &port; };
+    h.viewCount = [](Notebook*) { return 2; };
+    h.invalidateView = [this](Notebook*, int32_t view, const oZone* z) {
+      char buf[64];
+      if (z)
+        std::snprintf(buf, sizeof buf, "%d:%d,%d,%d,%d", view, z->left, z->top, z->right, z->bottom);
+      else
+        std::snprintf(buf, sizeof buf, "%d:all", view);
+      areas.push_back(buf);
+    };
+    h.notebookMainTheory = [this](Notebook*) { return main; };
+    h.notebookPrefs = [this](Notebook*) { return &prefs; };
+    h.NextPropRow = [](Obj** s) -> Obj** {
+      Obj** t = (*s)->parent;
+      return (*s)->index + 1 < (*t)->count ? SubObj(t, (*s)->index + 1) : nullptr;
+    };
+    h.LayoutNamesInPalette = [this] { ++palette; };
+    for (uint8_t k : {'A', 'N', 'V'}) {
+      SizeMsg.Register(k, [](Obj** s) {
+        SizeObj(SubObj(s, 0));
+        if ((*s)->count > 1) SizeObj(SubObj(s, 1));
+        tWidth = std::max(tWidth, 20);
+        tHeight = std::max(tHeight, 20);
+        tMath = tHeight / 2;
+        OffsetObj(SubObj(s, 0), 0, 0);
+      });
+      DrawMsg.Register(k, [](Obj** s) { DrawObj(SubObj(s, 0)); });
+    }
+    SizeMsg.Register('M', [](Obj** t) {
+      for (int32_t i = 2; i < (*t)->count; ++i) {
+        SizeObj(SubObj(t, i));
+        OffsetObj(SubObj(t, i), 5, 50 + 30 * (i - 2));
+      }
+      tWidth = 292;
+      tHeight = 192;
+      tMath = 0;
+    });
+    DrawMsg.Register('M', [](Obj** t) {
+      for (int32_t i = 2; i < (*t)->count; ++i) DrawObj(SubObj(t, i));
+    });
+    main = NewObj('M', 2 * kSlotSize);
+    (*main)->count = 2;
+    nb = reinterpret_cast<Notebook*>(&nbStorage);
+  }
+  void TearDown() override {
+    DisposeObj(main);
+    TypesetTest::TearDown();
+  }
+  Obj** AddStatement(uint8_t kind, Obj** child, Obj** second = nullptr) {
+    Obj** s = NewObj(kind, 2 * kSlotSize + static_cast<int32_t>(sizeof(VarDefData)));
+    (*s)->count = second ? 2 : 1;
+    SetObj(s, 0, child);
+    if (second) SetObj(s, 1, second);
+    InsertObj(main, (*main)->count, s);
+    return s;
+  }
+  void Lay() {
+    SizeTree(main, 0);
+    OffsetObj(main, 8, 8);
+    areas.clear();
+    dropped.clear();
+  }
+  bool Has(const std::string& a) const {
+    return std::find(areas.begin(), areas.end(), a) != areas.end();
+  }
+
+  Obj** main = nullptr;
+  Notebook* nb = nullptr;
+  int nbStorage = 0;
+  std::vector<std::string> areas;
+  std::vector<Obj**> dropped;
+  int palette = 0;
+};
+
+}  // namespace
+
+TEST_F(InvalidateTest, SameSizeRepaintsOnlyTheNode) {
+  Obj** s = AddStatement('A', E("a=c"));
+  AddStatement('A', NewSym("z"));
+  Lay();
+  Obj** leaf = SubObj(SubObj(s, 0), 0);
+  SettWhere(leaf);
+  const oZone before = tWhere;
+  std::strcpy(LeafText(leaf), "b");
+  DeSizeObj(leaf);
+  char where[2][64];
+  for (int v = 0; v < 2; ++v)
+    std::snprintf(where[v], sizeof where[v], "%d:%d,%d,%d,%d", v, before.left, before.top,
+                  before.right, before.bottom);
+  EXPECT_EQ(areas, (std::vector<std::string>{where[0], where[1]}));
+  EXPECT_TRUE((*leaf)->flags & kFlagSizeValid);
+  EXPECT_EQ((*main)->zone.left, 8);
+  EXPECT_EQ((*main)->zone.top, 8);
+  EXPECT_EQ(dropped, (std::vector<Obj**>{s}));  // the statement's cached picture
+}
+
+TEST_F(InvalidateTest, WiderRepaintsTheRestOfTheRow) {
+  Obj** s = AddStatement('A', E("a=c"));
+  AddStatement('A', NewSym("z"));
+  Lay();
+  Obj** leaf = SubObj(SubObj(s, 0), 0);
+  std::strcpy(LeafText(leaf), "abc");
+  DeSizeObj(leaf);
+  EXPECT_TRUE(Has("0:13,58,500,88"));
+  EXPECT_TRUE(Has("1:13,58,500,88"));
+  for (const auto& a : areas) EXPECT_EQ(a.find(",400"), std::string::npos) << a;
+  EXPECT_FALSE((*SubObj(s, 0))->flags & kFlagDrawn);
+}
+
+TEST_F(InvalidateTest, TallerRepaintsToTheBottom) {
+  Obj** s = AddStatement('A', E("a=c"));
+  AddStatement('A', E("z"));
+  Lay();
+  Obj** eq = SubObj(s, 0);
+  SetObj(eq, 0, E("a/b"));
+  DeSizeObj(SubObj(eq, 0));
+  EXPECT_TRUE(Has("0:0,58,500,400"));
+  EXPECT_TRUE(Has("1:0,58,500,400"));
+}
+
+TEST_F(InvalidateTest, TableSlotOneResizesNothing) {
+  Obj** t = AddStatement('N', NewSym("a"), NewSym("b"));
+  Lay();
+  Obj** second = SubObj(t, 1);
+  DeSizeObj(second);
+  EXPECT_EQ(areas.size(), 2u);
+  EXPECT_TRUE((*second)->flags & kFlagSizeValid);
+  EXPECT_TRUE((*t)->flags & kFlagSizeValid);
+}
+
+TEST_F(InvalidateTest, DeepChainsAndDeclarationsResizeTheNotebook) {
+  Obj** leaf = NewSym("x");
+  Obj** deep = leaf;
+  for (int i = 0; i < 27; ++i) deep = nNegate(deep);
+  AddStatement('A', deep);  // the leaf has 27 negations, the statement and the theory above it
+  Lay();
+  DeSizeObj(leaf);
+  EXPECT_TRUE(Has("0:all"));
+  EXPECT_TRUE(Has("1:all"));
+  EXPECT_FALSE((*main)->flags & kFlagSizeValid);
+  EXPECT_FALSE((*SubObj(main, 2))->flags & kFlagSizeValid);
+  EXPECT_EQ(palette, 0);
+
+  Obj** v = AddStatement('V', NewSym("k"));
+  Lay();
+  KindRecord<VarDefData>(v)->sizesValid = 1;
+  DeSizeObj(SubObj(v, 0));
+  EXPECT_EQ(palette, 1);
+  EXPECT_TRUE(Has("0:all"));
+  EXPECT_EQ(KindRecord<VarDefData>(v)->sizesValid, 0);
+}
+
+TEST_F(InvalidateTest, NotebookWideOperations) {
+  Obj** s = AddStatement('A', NewSym("a"));
+  Lay();
+  DeSizeNotebook(nullptr);
+  DePixNotebook(nullptr);
+  EXPECT_TRUE(areas.empty());
+  DePixNotebook(nb);
+  EXPECT_EQ(areas, (std::vector<std::string>{"0:all", "1:all"}));
+  EXPECT_EQ(dropped, (std::vector<Obj**>{s}));
+  EXPECT_TRUE((*s)->flags & kFlagSizeValid);
+  areas.clear();
+  DeSizeNotebookKeepCaches(nb);
+  EXPECT_TRUE(areas.empty());
+  EXPECT_FALSE((*s)->flags & kFlagSizeValid);
+  Lay();
+  LiteDeSize(SubObj(s, 0));
+  EXPECT_FALSE((*SubObj(s, 0))->flags & kFlagSizeValid);
+  EXPECT_FALSE((*main)->flags & kFlagSizeValid);
+  EXPECT_EQ(dropped, (std::vector<Obj**>{s}));
+  EXPECT_TRUE(areas.empty());
+}
+
+TEST_F(InvalidateTest, ResizeAndDrawAtOnce) {
+  Obj** s = AddStatement('A', E("a+b*c"));
+  Lay();
+  Obj** leaf = SubObj(SubObj(SubObj(s, 0), 1), 1);
+  std::strcpy(LeafText(leaf), "cc");
+  const oZone area{1, 2, 3, 4, 0, 0};
+  VisDrawArea = area;
+  tParenStyle = 2;
+  port.calls.clear();
+  DeSizeNDraw(leaf);
+  EXPECT_EQ(VisDrawArea.right, 3);
+  EXPECT_EQ(tParenStyle, 2);
+  const auto erased = port.Of("erase");
+  ASSERT_FALSE(erased.empty());
+  EXPECT_EQ(erased[0].args[1], 58);  // the old zone of the anchor: the statement
+  bool drewC = false;
+  for (const auto& str : port.Strings()) drewC |= str.rfind("cc@", 0) == 0;
+  EXPECT_TRUE(drewC);
+}

@@ -1,0 +1,693 @@
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/resources.h"
+#include "typeset/expr_layout.h"
+#include "typeset_fixture.h"
+
+namespace {
+
+class LayoutTest : public TypesetTest {
+ protected:
+  void SetUp() override {
+    TypesetTest::SetUp();
+    ExprHooks().DePxCache = [](Obj**) {};
+  }
+  // Sizes a tree, returns "wxh math m", disposes it.
+  std::string Sized(Obj** tree, int32_t level = 0) {
+    SizeTree(tree, level);
+    const oZone& z = (*tree)->zone;
+    char buf[60];
+    std::snprintf(buf, sizeof buf, "%dx%d math %d", z.right - z.left, z.bottom - z.top, z.math);
+    DisposeObj(tree);
+    return buf;
+  }
+};
+
+std::vector<std::string> Texts(const std::vector<std::string>& strings) { return strings; }
+// Position of a node in its parent: "(left,top)".
+std::string At(Obj** n) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "(%d,%d)", (*n)->zone.left, (*n)->zone.top);
+  return buf;
+}
+
+}  // namespace
+
+// ---- Leaves ------------------------------------------------------------------------------
+
+TEST_F(LayoutTest, LeafBoxes) {
+  EXPECT_EQ(Sized(E("x")), "10x15 math 8");
+  EXPECT_EQ(Sized(E("xy")), "16x15 math 8");
+  EXPECT_EQ(Sized(E("x"), 1), "10x11 math 6");
+  EXPECT_EQ(Sized(E("x"), 2), "10x10 math 5");
+  EXPECT_EQ(Sized(E("1")), "5x11 math 8");
+  EXPECT_EQ(Sized(E("?")), "5x15 math 8");
+  EXPECT_EQ(Sized(E("`a")), "12x18 math 8");
+  EXPECT_EQ(Sized(E("#1.5\\x90-20")), "46x12 math 9");
+  EXPECT_EQ(Sized(E("2.5")), "15x11 math 8");
+  prefs.digitsDescend = 1;
+  EXPECT_EQ(Sized(E("1")), "5x15 math 8");
+}
+
+TEST_F(LayoutTest, AccentMarks) {
+  EXPECT_EQ(Sized(NewSym("bDOT")), "10x18 math 11");  // room for the dot above
+  EXPECT_EQ(Sized(NewSym("xDOT")), "10x15 math 8");   // a short letter gives the room back
+  EXPECT_EQ(Sized(NewSym("DOT")), "21x15 math 8");    // the suffix alone is a name
+  EXPECT_EQ(Sized(NewSym("xdot")), "26x15 math 8");   // case matters
+  char base[32];
+  int32_t mark;
+  EXPECT_STREQ(CutOffSuffix("vVEC", base, &mark), "v");
+  EXPECT_EQ(mark, 4);
+  EXPECT_STREQ(CutOffSuffix("aDBA", base, &mark), "a");
+  EXPECT_EQ(mark, 11);
+  CutOffSuffix("BAR", base, &mark);
+  EXPECT_EQ(mark, -1);
+  // A tall last letter needs more room for the arrow than a short one.
+  Obj** tall = NewSym("abVEC");
+  Obj** shortName = NewSym("baVEC");
+  SizeTree(tall, 0);
+  SizeTree(shortName, 0);
+  EXPECT_EQ(((*tall)->zone.bottom) - ((*shortName)->zone.bottom), dTwo);
+  DisposeObj(tall);
+  DisposeObj(shortName);
+
+  Obj** dot = NewSym("bDOT");
+  SizeAndDraw(dot);
+  EXPECT_EQ(port.Strings(), Texts({"b@2,14"}));
+  ASSERT_EQ(port.Of("circle").size(), 1u);
+  EXPECT_EQ(port.Of("circle")[0].args, (std::vector<int32_t>{4, 0, 6, 2}));  // centred over the letter
+  DisposeObj(dot);
+}
+
+// Below 16 units per 16 points the room a short letter gives back is still measured.
+TEST_F(LayoutTest, AccentMarksOnACoarsePort) {
+  RecordingPort coarse(8);
+  SetDrawPort(&coarse);
+  Obj** x = E("xDOT");
+  SizeTree(x, 0);
+  // At 8 units the level size is 7, the run 7 high with its axis at 4; "x" is 1 unit shorter
+  // than "X", which is 2 units at this resolution; the dot takes 3.
+  EXPECT_EQ(BoxOf(x), "10x8 math 5 at (0,0)");
+  DisposeObj(x);
+  SetDrawPort(&port);
+}
+
+TEST_F(LayoutTest, StatementIcons) {
+  oZone z{10, 20, 0, 0, 0, 0};
+  SizePropIcon(&z);
+  EXPECT_EQ(z.right, 26);
+  EXPECT_EQ(z.bottom, 36);
+  EXPECT_EQ(z.math, 8);
+  for (int32_t index : {0, 1, 3}) {
+    dIconIndex = index;
+    port.calls.clear();
+    DrawPropIcon(0x2000, 0x2010, 0x3000, &z);
+    ASSERT_EQ(port.Of("image").size(), 1u);
+    EXPECT_EQ(port.Of("image")[0].args[0], index == 0 ? 0x2000 : index == 1 ? 0x2010 : 0x3000);
+  }
+  dShowIcons = 0;
+  port.calls.clear();
+  DrawPropIcon(1, 2, 3, &z);
+  EXPECT_TRUE(port.calls.empty());
+  gShowIcons = 1;
+  DrawGraphIcon(1, 2, 3, &z);
+  EXPECT_EQ(port.Of("image").size(), 1u);
+}
+
+TEST_F(LayoutTest, WildcardIsOutlined) {
+  Obj** w = E("`a");
+  SizeAndDraw(w);
+  const auto draws = port.Of("str");
+  ASSERT_EQ(draws.size(), 12u);
+  const int32_t h = 2, v = 11;  // the zone moved right by an eighth plus 1; baseline
+  const int32_t offsets[11][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0}, {1, 0},
+                                  {-1, 1},  {0, 1},  {1, 1},  {1, 2},  {2, 2}};
+  for (int i = 0; i < 11; ++i) {
+    EXPECT_EQ(draws[i].args, (std::vector<int32_t>{h + offsets[i][0], v + offsets[i][1]})) << i;
+    EXPECT_EQ(draws[i].color.red, 0);
+  }
+  EXPECT_EQ(draws[11].args, (std::vector<int32_t>{h, v}));
+  EXPECT_EQ(draws[11].color.red, 255);
+  TypesetHooks().printingThroughPostScript = [] { return true; };
+  port.calls.clear();
+  DrawTree(w);
+  EXPECT_EQ(port.Of("str").size(), 1u);
+  DisposeObj(w);
+}
+
+TEST_F(LayoutTest, References) {
+  Obj** blank = Declaration(Unknown());
+  Obj** ref = Ref(blank);
+  SizeAndDraw(ref);
+  EXPECT_EQ(BoxOf(ref), "14x14 math 14 at (0,0)");
+  EXPECT_EQ(port.Strings(), Texts({"??@2,17"}));
+  DisposeObj(ref);
+  DisposeObj(blank);
+
+  Obj** decl = Declaration(NewSym("kDOT"), 4);
+  int calls = 0;
+  TypesetHooks().SetVarSizes = [&](Obj** d, oMeasurePort* p) {
+    EXPECT_EQ(p, SizePort);
+    ++calls;
+    tParenStyle = 2;  // the cache filler may size trees of its own
+    auto* data = KindRecord<VarDefData>(d);
+    const uint16_t sizes[12] = {18, 10, 11, 11, 10, 6, 10, 10, 5, 10, 10, 5};
+    std::memcpy(data->nameSizes, sizes, sizeof sizes);
+    data->sizesValid = 1;
+  };
+  Obj** r = nPower(Ref(decl), Ref(decl));
+  SizeTree(r, 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(tParenStyle, 0);
+  EXPECT_EQ(BoxOf(SubObj(r, 0)), "10x18 math 11 at (0,2)");
+  port.calls.clear();
+  DrawTree(r);
+  // Class 4 doubles the pad; the mark is drawn above the name.
+  EXPECT_EQ(port.Strings()[0], "k@4,16");
+  EXPECT_EQ(port.Of("circle").size(), 2u);
+  DisposeObj(r);
+  DisposeObj(decl);
+}
+
+// ---- The frame -----------------------------------------------------------------------------
+
+namespace {
+int symSizings = 0;
+void CountingSym(Obj** n) {
+  ++symSizings;
+  sSym(n);
+}
+}  // namespace
+
+TEST_F(LayoutTest, CachedBoxesAnswerWithoutTheHandler) {
+  SizeMsg.Register('\'', CountingSym);
+  symSizings = 0;
+  Obj** t = E("(a+b)*c");
+  SizeTree(t, 0);
+  EXPECT_EQ(symSizings, 3);
+  Obj** sum = SubObj(t, 0);
+  const int32_t width = (*sum)->zone.right - (*sum)->zone.left;
+  SizeObj(sum);
+  EXPECT_EQ(tWidth, width + 8);  // its own parentheses, added again
+  SizeTree(t, 0);
+  EXPECT_EQ(symSizings, 3);
+  EXPECT_EQ((*t)->zone.right, 47);
+  // Another level is another key.
+  SizeTree(t, 1);
+  EXPECT_EQ(symSizings, 6);
+  DisposeObj(t);
+}
+
+TEST_F(LayoutTest, ParenthesesRoomAndShape) {
+  Obj** t = E("(a+b)*c");
+  SizeAndDraw(t);
+  Obj** sum = SubObj(t, 0);
+  EXPECT_EQ(BoxOf(sum), "29x15 math 8 at (4,0)");
+  EXPECT_EQ(ExtraParens(t, sum), 4);
+  EXPECT_EQ(BoxOf(t), "47x15 math 8 at (0,0)");
+  EXPECT_EQ((*SubObj(t, 1))->zone.left, 37);
+  const auto path = port.Path();
+  const std::vector<std::string> left = {"moveTo(3,0)",  "lineTo(2,1)",  "lineTo(1,4)",
+                                         "lineTo(1,10)", "lineTo(2,13)", "lineTo(3,14)"};
+  ASSERT_GE(path.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(path.begin(), path.begin() + 6), left);
+  EXPECT_EQ(path[6], "moveTo(33,0)");  // the right one starts at the content's right edge
+  DisposeObj(t);
+}
+
+TEST_F(LayoutTest, ParenStylesCycleWithNesting) {
+  Obj** t = E("((a+b)*c)^2");
+  SizeTree(t, 0);
+  Obj** product = SubObj(t, 0);
+  Obj** sum = SubObj(product, 0);
+  EXPECT_EQ(StoredParenStyle(product), 0);  // round
+  EXPECT_EQ(StoredParenStyle(sum), 1);      // square
+  port.calls.clear();
+  DrawTree(t);
+  // Runs of pen moves, one per parenthesis: the square ones are a move and three lines, the
+  // round ones a move and four or five lines.
+  std::vector<int> runs;
+  for (const auto& step : port.Path()) {
+    if (step.rfind("moveTo", 0) == 0) runs.push_back(0);
+    ++runs.back();
+  }
+  EXPECT_EQ(std::count(runs.begin(), runs.end(), 4), 2);
+  EXPECT_EQ(runs.size(), 4u);
+  EXPECT_EQ(tParenStyle, 0);
+  DisposeObj(t);
+}
+
+TEST_F(LayoutTest, WhenParenthesesAreNeeded) {
+  struct Case {
+    const char* what;
+    Obj** tree;
+    std::vector<int32_t> path;  // child indices from the root
+    bool parens;
+  };
+  Case cases[] = {
+      {"sin(x)", E("sin(x)"), {1}, true},
+      {"a^(b+c)", E("a^(b+c)"), {1}, false},
+      {"(a^b)^c", E("(a^b)^c"), {0}, true},
+      {"a+(b+c)", E("@+[a, @+[b, c]]"), {1}, true},
+      {"a(b+c)", E("a*(b+c)"), {1}, true},
+      {"(a+b)/c", E("(a+b)/c"), {0}, false},
+      {"matrix", E("[x, x; x, x]"), {}, true},
+      {"(matrix)", E("@([[x, x; x, x]]"), {0}, false},
+      {"{matrix", E("@{[[x, x; x, x]]"), {0}, false},
+      {"(x)", E("@([x]+y"), {0}, true},
+  };
+  for (Case& c : cases) {
+    Obj** n = c.tree;
+    for (int32_t i : c.path) n = SubObj(n, i);
+    EXPECT_EQ(NeedsParens((*n)->parent, n), c.parens) << c.what;
+    DisposeObj(c.tree);
+  }
+}
+
+TEST_F(LayoutTest, Matrices) {
+  Obj** p = E("@([[x, x; x, x]]");
+  Obj** m = SubObj(p, 0);
+  SizeTree(p, 0);
+  EXPECT_EQ(BoxOf(m), "28x26 math 13 at (0,0)");
+  const char* cells[] = {"(2,1)", "(16,1)", "(2,14)", "(16,14)"};
+  for (int i = 0; i < 4; ++i) EXPECT_NE(BoxOf(SubObj(m, i)).find(cells[i]), std::string::npos) << i;
+  EXPECT_EQ(StoredLevel(SubObj(m, 0)), 1);
+  DisposeObj(p);
+  Obj** q = E("@([[x; x; x]]");
+  Obj** column = SubObj(q, 0);
+  SizeTree(q, 0);
+  EXPECT_EQ((*column)->zone.math, 20);
+  DisposeObj(q);
+  // A list is a row laid out with commas.
+  Obj** list = E("[a, b]");
+  SizeAndDraw(list);
+  EXPECT_EQ((*list)->zone.right - (*list)->zone.left, 10 + 5 + 2 + 10);
+  EXPECT_EQ(port.Strings()[2], ",@14,11");  // the list's own parentheses come first
+  DisposeObj(list);
+}
+
+TEST_F(LayoutTest, CollapsedNodes) {
+  Obj** q = E("a/b");
+  (*q)->flags |= kFlagCollapsed;
+  SizeAndDraw(q);
+  EXPECT_EQ(BoxOf(q), "28x14 math 7 at (0,0)");
+  EXPECT_TRUE((*SubObj(q, 0))->flags & kFlagHidden);
+  const auto dots = port.Of("dot");
+  ASSERT_EQ(dots.size(), 6u);
+  for (size_t i = 0; i < dots.size(); ++i)
+    EXPECT_EQ(dots[i].args, (std::vector<int32_t>{int32_t(5 * i), 6}));
+  DisposeObj(q);
+
+  prefs.autoCollapse = 1;
+  std::string sixty = "a";
+  for (int i = 1; i < 60; ++i) sixty += "*a";
+  Obj** wide = E(("(" + sixty + ")/b").c_str());
+  (*wide)->flags |= kFlagFresh;
+  SizeTree(wide, 0);
+  EXPECT_TRUE((*wide)->flags & kFlagCollapsed);
+  EXPECT_FALSE((*wide)->flags & kFlagFresh);
+  EXPECT_EQ(BoxOf(wide), "28x14 math 7 at (0,0)");
+  DisposeObj(wide);
+
+  Obj** eq = E((sixty + "=b").c_str());
+  (*eq)->flags |= kFlagFresh;
+  SizeTree(eq, 0);
+  EXPECT_FALSE((*eq)->flags & kFlagCollapsed);
+  DisposeObj(eq);
+}
+
+TEST_F(LayoutTest, WhereAndVisibility) {
+  Obj** t = E("a+b");
+  SizeTree(t, 0);
+  OffsetObj(t, 100, 50);
+  SettWhere(SubObj(t, 1));
+  EXPECT_EQ(tWhere.left, 119);
+  EXPECT_EQ(tWhere.top, 50);
+  EXPECT_EQ(tWhere.right, 129);
+  (*t)->flags &= uint8_t(~kFlagSizeValid);
+  SettWhere(SubObj(t, 1));
+  EXPECT_EQ(tWhere.left, 1);
+  EXPECT_EQ(tWhere.top, 1);
+  EXPECT_EQ(tWhere.right, -1);
+  EXPECT_EQ(tWhere.bottom, -1);
+  SizeTree(t, 0);
+  VisDrawArea = oZone{12, 0, 500, 500, 0, 0};  // only b lies in it
+  port.calls.clear();
+  DrawTree(t);
+  EXPECT_EQ(port.Strings(), Texts({"b@21,11", "+@12,11"}));
+  VisDrawArea = oZone{200, 0, 500, 500, 0, 0};
+  port.calls.clear();
+  (*SubObj(t, 0))->flags &= uint8_t(~kFlagDrawn);
+  DrawTree(t);
+  EXPECT_TRUE(port.calls.empty());
+  EXPECT_FALSE((*SubObj(t, 0))->flags & kFlagDrawn);  // the children were not visited
+  EXPECT_TRUE((*t)->flags & kFlagDrawn);
+  DisposeObj(t);
+}
+
+TEST_F(LayoutTest, CancelKeepsWhatWasSized) {
+  Obj** t = E("a+b+c");
+  int breaths = 0;
+  oEffects().breath = [&] {
+    if (++breaths == 3) oError(kErrCancel);
+  };
+  EXPECT_EQ(oCatchError([&] { SizeTree(t, 0); }), kErrCancel);
+  EXPECT_TRUE((*SubObj(t, 0))->flags & kFlagSizeValid);
+  EXPECT_TRUE((*SubObj(t, 1))->flags & kFlagSizeValid);
+  EXPECT_FALSE((*SubObj(t, 2))->flags & kFlagSizeValid);
+  EXPECT_FALSE((*t)->flags & kFlagSizeValid);
+  oResetEffects();
+  DisposeObj(t);
+}
+
+TEST_F(LayoutTest, KindWithoutLayoutGivesAnEmptyBox) {
+  tWidth = 77;
+  Obj** odd = E("@f[x]");  // the bare operator has no layout
+  SizeTree(odd, 0);
+  EXPECT_TRUE(Logged("UnSize"));
+  EXPECT_EQ(BoxOf(odd), "0x0 math 0 at (0,0)");
+  DisposeObj(odd);
+}
+
+TEST_F(LayoutTest, MainTheoryErasesAroundStatements) {
+  Obj** m = NewObj('M', 4 * kSlotSize);
+  (*m)->count = 4;
+  for (int i = 2; i < 4; ++i) SetObj(m, i, NewUn('B', NewSym("x")));
+  SizeMsg.Register('B', [](Obj** s) {
+    SizeObj(SubObj(s, 0));
+    tWidth = 40;
+    tHeight = 20;
+    tMath = 10;
+  });
+  DrawMsg.Register('B', [](Obj** s) { DrawObj(SubObj(s, 0)); });
+  SizeMsg.Register('M', [](Obj** t) {
+    for (int i = 2; i < 4; ++i) {
+      SizeObj(SubObj(t, i));
+      OffsetObj(SubObj(t, i), 5, 30 * (i - 2));
+    }
+    tWidth = 100;
+    tHeight = 60;
+    tMath = 0;
+  });
+  DrawMsg.Register('M', [](Obj** t) {
+    for (int i = 2; i < 4; ++i) DrawObj(SubObj(t, i));
+  });
+  VisDrawArea = oZone{0, 0, 200, 45, 0, 0};
+  oPoint at{8, 8};
+  port.calls.clear();
+  DrawMainTheory(m, &at);
+  const auto erase = port.Of("eraseArea");
+  ASSERT_EQ(erase.size(), 1u);
+  EXPECT_EQ(erase[0].args, (std::vector<int32_t>{0, 0, 200, 45, 13, 8, 53, 28, 13, 38, 53, 45}));
+  EXPECT_EQ(port.Strings().size(), 2u);
+  DisposeObj(m);
+}
+
+// ---- Scripts, fractions, roots, calls -------------------------------------------------------
+
+TEST_F(LayoutTest, ScriptsAndFractions) {
+  Obj** half = E("1/2");
+  SizeAndDraw(half);
+  EXPECT_EQ(BoxOf(half), "7x17 math 8 at (0,0)");
+  EXPECT_EQ(port.Path(), (std::vector<std::string>{"moveTo(1,8)", "lineTo(5,8)"}));
+  DisposeObj(half);
+
+  Obj** sq = E("x^2");
+  SizeTree(sq, 0);
+  EXPECT_EQ(BoxOf(sq), "15x17 math 10 at (0,0)");
+  EXPECT_EQ(BoxOf(SubObj(sq, 0)), "10x15 math 8 at (0,2)");
+  EXPECT_EQ(BoxOf(SubObj(sq, 1)), "5x7 math 5 at (10,0)");
+  EXPECT_EQ(StoredLevel(SubObj(sq, 1)), 2);
+  DisposeObj(sq);
+
+  Obj** sub = E("x_i");
+  SizeTree(sub, 0);
+  EXPECT_EQ(BoxOf(sub), "20x20 math 8 at (0,0)");
+  EXPECT_EQ(BoxOf(SubObj(sub, 1)), "10x10 math 5 at (10,10)");
+  DisposeObj(sub);
+
+  Obj** over = E("1/x");
+  SizeTree(over, 0);
+  EXPECT_EQ(StoredLevel(SubObj(over, 0)), 0);
+  DisposeObj(over);
+
+  Obj** bigExp = E("(x+1)^(y+1)");
+  SizeTree(bigExp, 0);
+  EXPECT_EQ(StoredLevel(SubObj(bigExp, 1)), 1);
+  DisposeObj(bigExp);
+}
+
+TEST_F(LayoutTest, Roots) {
+  Obj** r = E("@%[x]");
+  SizeAndDraw(r);
+  EXPECT_EQ(BoxOf(r), "21x17 math 10 at (0,0)");
+  EXPECT_EQ(BoxOf(SubObj(r, 0)), "10x15 math 8 at (9,2)");
+  EXPECT_EQ(port.Path(), (std::vector<std::string>{"moveTo(19,0)", "lineTo(8,0)", "lineTo(4,16)",
+                                                   "lineTo(2,10)", "line(-2,2)"}));
+  DisposeObj(r);
+
+  Obj** cube = E("@$[x, 3]");
+  SizeTree(cube, 0);
+  EXPECT_EQ(BoxOf(cube), "23x21 math 14 at (0,0)");
+  EXPECT_EQ(At(SubObj(cube, 0)), "(12,4)");
+  EXPECT_EQ(At(SubObj(cube, 1)), "(2,2)");
+  DisposeObj(cube);
+
+  Obj** empty = E("@$[?, ?]");
+  SizeMsg.Register('?', [](Obj**) { tWidth = tHeight = tMath = 0; });
+  SizeTree(empty, 0);  // two empty boxes: no division by zero
+  EXPECT_EQ((*empty)->zone.right, 2 * 3 + 1 + 2 * 2 + 2 + 10);
+  DisposeObj(empty);
+}
+
+TEST_F(LayoutTest, DerivativesBarsAndBraces) {
+  Obj** d = E("@p[x | 100]");
+  SizeAndDraw(d);
+  EXPECT_EQ(BoxOf(d), "17x33 math 16 at (0,0)");
+  EXPECT_EQ(BoxOf(SubObj(d, 0)), "10x15 math 8 at (6,18)");
+  int ds = 0;
+  for (const auto& s : port.Strings()) ds += s[0] == 'd';
+  EXPECT_EQ(ds, 2);
+  DisposeObj(d);
+
+  Obj** partial = E("@p[y, f | 118]");
+  SizeAndDraw(partial);
+  EXPECT_LT((*SubObj(partial, 1))->zone.top, (*SubObj(partial, 0))->zone.top);  // f above y
+  int signs = 0;
+  for (const auto& c : port.Of("str")) signs += c.text == "\xB6";
+  EXPECT_EQ(signs, 2);
+  DisposeObj(partial);
+
+  Obj** abs = E("@|[x]");
+  SizeAndDraw(abs);
+  EXPECT_EQ(BoxOf(abs), "20x17 math 9 at (0,0)");
+  EXPECT_EQ(port.Path(), (std::vector<std::string>{"moveTo(1,0)", "lineTo(1,16)", "moveTo(18,0)",
+                                                   "lineTo(18,16)"}));
+  DisposeObj(abs);
+
+  Obj** cond = E("@{[[a, b; c, d]]");
+  SizeTree(cond, 0);
+  Obj** cases = SubObj(cond, 0);
+  EXPECT_EQ((*cases)->zone.left, 9);
+  EXPECT_FALSE(NeedsParens(cond, cases));
+  EXPECT_EQ((*cond)->zone.right, (*cases)->zone.right);
+  DisposeObj(cond);
+
+  Obj** fact = E("@![n]");
+  SizeAndDraw(fact);
+  EXPECT_EQ((*fact)->zone.right, 15);
+  EXPECT_EQ(port.Strings().back(), "!@10,11");
+  DisposeObj(fact);
+}
+
+// ---- Infix -----------------------------------------------------------------------------------
+
+TEST_F(LayoutTest, InfixSpacingAndSigns) {
+  Obj** sum = E("a+b");
+  SizeAndDraw(sum);
+  EXPECT_EQ(BoxOf(sum), "29x15 math 8 at (0,0)");
+  EXPECT_EQ((*SubObj(sum, 1))->zone.left, 19);
+  EXPECT_EQ(port.Strings()[2], "+@12,11");
+  DisposeObj(sum);
+
+  Obj** diff = E("a-b");
+  SizeAndDraw(diff);
+  EXPECT_EQ((*diff)->zone.right, 30);  // the minus is one wider than the plus
+  int minus = 0;
+  for (const auto& s : port.Strings()) minus += s[0] == '-';
+  EXPECT_EQ(minus, 1);
+  DisposeObj(diff);
+
+  Obj** two3 = E("2*3");
+  SizeAndDraw(two3);
+  EXPECT_EQ((*two3)->zone.right, 13);
+  EXPECT_EQ((*SubObj(two3, 1))->zone.left, 8);
+  ASSERT_EQ(port.Of("dot").size(), 1u);
+  EXPECT_EQ(port.Of("dot")[0].args, (std::vector<int32_t>{6, 6}));
+  DisposeObj(two3);
+
+  struct Dot {
+    const char* what;
+    Obj** tree;
+    bool dot;
+  } dots[] = {{"xy", E("x*y"), false},
+              {"2x", E("2*x"), false},
+              {"x*1/2", E("x*(1/2)"), true},
+              {"x*2^n", E("x*2^n"), true},
+              {"x*y^2", E("x*y^2"), false}};
+  for (Dot& c : dots) {
+    SizeAndDraw(c.tree);
+    EXPECT_EQ(port.Of("dot").size(), c.dot ? 1u : 0u) << c.what;
+    DisposeObj(c.tree);
+  }
+
+  struct Rel {
+    uint8_t kind;
+    int32_t width;
+  } rels[] = {{'<', 10 + 4 + 5 + 4 + 10}, {'[', 10 + 4 + 6 + 4 + 10}, {':', 10 + 3 + 15 + 3 + 10},
+              {'c', 10 + 2 + 6 + 2 + 10}};
+  for (const Rel& r : rels) {
+    Obj** n = NewBin(r.kind, NewSym("a"), NewSym("b"));
+    SizeTree(n, 0);
+    EXPECT_EQ((*n)->zone.right, r.width) << r.kind;
+    DisposeObj(n);
+  }
+}
+
+TEST_F(LayoutTest, CollapsedSumShowsOneTerm) {
+  Obj** sum = E("a+b+c+d+e");
+  (*sum)->flags |= kFlagCollapsed;
+  (*sum)->level = 2;
+  SizeAndDraw(sum);
+  EXPECT_EQ((*sum)->zone.right, 84);
+  EXPECT_EQ((*SubObj(sum, 2))->zone.left, 37);
+  EXPECT_TRUE((*SubObj(sum, 0))->flags & kFlagHidden);
+  EXPECT_TRUE((*SubObj(sum, 4))->flags & kFlagHidden);
+  std::vector<std::string> plus;
+  for (const auto& s : port.Strings())
+    if (s[0] == '+') plus.push_back(s);
+  EXPECT_EQ(plus, Texts({"+@30,11", "+@49,11"}));
+  const auto dots = port.Of("dot");
+  ASSERT_FALSE(dots.empty());
+  EXPECT_EQ(dots.front().args[0], 0);
+  EXPECT_EQ(dots.back().args[0], 56 + 25);
+  DisposeObj(sum);
+}
+
+TEST_F(LayoutTest, EquationSignFollowsTheConclusion) {
+  int32_t step = 0;
+  TypesetHooks().decisiveStepKind = [&](Obj** c) {
+    EXPECT_EQ((*c)->type, 'C');
+    return step;
+  };
+  for (int32_t kind : {0, 1, 2}) {
+    step = kind;
+    Obj** c = NewObj('C', kSlotSize + 8);
+    (*c)->count = 1;
+    SetObj(c, 0, E("a=b"));
+    Obj** eq = SubObj(c, 0);
+    SizeTree(eq, 0);
+    port.calls.clear();
+    DrawTree(eq);
+    const std::string sign = port.Of("str")[2].text;
+    EXPECT_EQ(sign, kind == 1 ? "\xAE" : kind == 2 ? "\xC8" : "=") << kind;
+    ExprHooks().DeFrockConclusion = [](Obj**) {};
+    DisposeObj(c);
+  }
+  Obj** free = E("a=b");
+  step = 1;
+  SizeAndDraw(free);
+  EXPECT_EQ(port.Of("str")[2].text, "=");
+  DisposeObj(free);
+}
+
+// ---- Operators with limits ---------------------------------------------------------------
+
+TEST_F(LayoutTest, SumOverARange) {
+  Obj** s = E("@s[i, 1, n]");
+  SizeAndDraw(s);
+  EXPECT_EQ(BoxOf(s), "25x38 math 21 at (0,0)");
+  EXPECT_EQ(BoxOf(SubObj(s, 0)), "10x10 math 5 at (0,28)");
+  EXPECT_EQ(At(SubObj(s, 1)), "(20,28)");
+  EXPECT_EQ(At(SubObj(s, 2)), "(7,3)");
+  bool sign = false, equals = false;
+  for (const auto& c : port.Of("str")) {
+    if (c.text == "\xE5") sign = c.args == std::vector<int32_t>{6, 24};
+    if (c.text == "=") equals = c.args == std::vector<int32_t>{12, 35};
+  }
+  EXPECT_TRUE(sign);
+  EXPECT_TRUE(equals);
+  DisposeObj(s);
+}
+
+TEST_F(LayoutTest, IntegralsBarsLimitsProducts) {
+  Obj** in = E("@j[x]");
+  SizeAndDraw(in);
+  EXPECT_EQ(BoxOf(in), "25x28 math 14 at (0,0)");
+  EXPECT_EQ(At(SubObj(in, 0)), "(8,6)");
+  ASSERT_EQ(port.Of("integral").size(), 1u);
+  EXPECT_EQ(port.Of("integral")[0].args, (std::vector<int32_t>{0, 0, 7, 28, 0, 1, 0, 2, 0}));
+  DisposeObj(in);
+
+  Obj** at = E("@)[x, 0, 1]");
+  SizeTree(at, 0);
+  EXPECT_EQ(BoxOf(at), "31x16 math 8 at (0,0)");
+  EXPECT_EQ(At(SubObj(at, 0)), "(17,0)");
+  EXPECT_EQ(At(SubObj(at, 1)), "(0,9)");
+  DisposeObj(at);
+
+  oAppResources().Clear();
+  oAppResources().Load(std::string(QUANTORA_SOURCE_DIR) + "/resources/typeset.rsrc");
+  Obj** lim = E("@l[x, 0, x | 43]");
+  SizeAndDraw(lim);
+  EXPECT_EQ(BoxOf(lim), "47x27 math 8 at (0,0)");
+  EXPECT_EQ(At(SubObj(lim, 0)), "(0,16)");
+  EXPECT_EQ(At(SubObj(lim, 1)), "(20,16)");
+  EXPECT_EQ(At(SubObj(lim, 2)), "(37,0)");
+  bool plus = false;
+  for (const auto& s : port.Strings()) plus |= s == "+@27,18";
+  EXPECT_TRUE(plus);
+  DisposeObj(lim);
+  oAppResources().Clear();
+
+  Obj** prod = E("@x[k, k, _, n]");  // no lower limit
+  SizeAndDraw(prod);
+  EXPECT_GT((*prod)->zone.right, 0);
+  EXPECT_FALSE(port.Of("str").empty());
+  DisposeObj(prod);
+}
+
+TEST_F(LayoutTest, ErrorPainterCentresACopy) {
+  InitErrorObj();
+  Obj** x = NewSym("x");
+  SetErrorNObj(x);
+  RecordingPort dialog;
+  dialog.portZone = oZone{0, 0, 100, 50, 0, 0};
+  const oZone area{-5, -5, 5, 5, 0, 0};
+  VisDrawArea = area;
+  tParenStyle = 0;
+  oZone zone{0, 0, 100, 50, 0, 0};
+  errorauxproc(&dialog, &zone);
+  EXPECT_EQ(dialog.Strings(), Texts({"x@47,28"}));  // the copy at (45,17)
+  EXPECT_EQ(DrawPort, &port);
+  EXPECT_EQ(SizePort, &port);
+  EXPECT_EQ(VisDrawArea.right, area.right);
+  ResetErrorNObj();
+  DisposeObj(x);
+
+  Obj** t = E("w*w*w*w*w*w*w*w*w*w*w*w*w*w*w");
+  SetErrorNObj(t);
+  RecordingPort dialog2;
+  dialog2.portZone = zone;
+  errorauxproc(&dialog2, &zone);
+  // Centred over both edges: the first factor starts 25 left of the zone; only what meets the
+  // port is drawn.
+  ASSERT_EQ(dialog2.Strings().size(), 11u);
+  EXPECT_EQ(dialog2.Strings().front(), "w@-3,28");
+  ResetErrorNObj();
+  DisposeObj(t);
+}
