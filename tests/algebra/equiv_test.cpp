@@ -123,19 +123,26 @@ TEST_F(EquivTest, AddInverse) {
 }
 
 TEST_F(EquivTest, SubstAllReplacesEveryOccurrenceWithFreshCopies) {
-  ObjHolder old(X("x")), rep(X("2*y"));
-  EXPECT_EQ(Show(SubstAll(X("x + sin(x)"), old.get(), rep.get())), "2*y + sin(2*y)");
-  EXPECT_EQ(Show(SubstAll(X("x"), old.get(), rep.get())), "2*y");
+  ObjHolder old(X("x")), rep(X("y"));
+  EXPECT_EQ(Show(SubstAll(X("x + f(x)"), old.get(), rep.get())), "y + f(y)");
+  ObjHolder twice(X("2*y"));
+  EXPECT_EQ(Show(SubstAll(X("x"), old.get(), twice.get())), "2*y");
   EXPECT_EQ(Show(SubstAll(X("a*b"), old.get(), rep.get())), "a*b");
   EXPECT_EQ(ShowExpr(old.get()), "x");
-  EXPECT_EQ(ShowExpr(rep.get()), "2*y");
+  EXPECT_EQ(ShowExpr(rep.get()), "y");
+  EXPECT_EQ(ShowExpr(twice.get()), "2*y");
 }
 
-TEST_F(EquivTest, SubstAllLeavesKindDataWordsAlone) {
-  // The derivative operator's variant word sits after its slots: it is not a child.
+TEST_F(EquivTest, SubstAllWalksChildSlotsOnly) {
+  // A case theory's first slot is a payload word (its knowledge), never a child to visit.
   ObjHolder old(X("x")), rep(X("y"));
-  EXPECT_EQ(ShowStructure(ObjHolder(SubstAll(X("@p[x, x | 117]"), old.get(), rep.get())).get()),
-            "@p[y, y | 117]");
+  Obj** kase = X("@T[@A[x = 1]]");
+  static int32_t knowledge;
+  SetKnowledgeHandle(kase, &knowledge);
+  Obj** result = SubstAll(kase, old.get(), rep.get());
+  EXPECT_EQ(KnowledgeHandle(result), &knowledge);
+  SetKnowledgeHandle(result, nullptr);
+  EXPECT_EQ(ShowStructure(ObjHolder(result).get()), "@T[@A[@=[y, 1]]]");
 }
 
 // A chain of n negations over x, built without recursion.

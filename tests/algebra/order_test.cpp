@@ -1,6 +1,9 @@
 // Canonical order of factors and terms, and the term sort.
 #include "algebra/order.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "algebra/term_list.h"
 #include "algebra_fixture.h"
 
@@ -101,6 +104,21 @@ TEST_F(OrderTest, AnInconsistentOrderStaysInsideTheList) {
   int32_t sum = 0;
   for (int32_t i = 0; i < list->count; ++i) sum += list->entries[i].num;
   EXPECT_EQ(sum, 49 * 50 / 2);  // every entry still there once
+  DisposeTermList(list);
+}
+
+TEST_F(OrderTest, ACancelDuringTheSortKeepsEveryEntry) {
+  TermList* list = NewTermList(NewNary('+', 0), '+', '-', '*');
+  for (int32_t k = 0; k < 64; ++k) AppTermRaw(list, k, 1, X(k % 2 ? "x" : "y"));
+  int32_t breaths = 0;
+  oEffects().breath = [&] {
+    if (++breaths == 40) oError(kErrCancel);
+  };
+  EXPECT_EQ(oCatchError([&] { TermSort(list, 0, list->count, AddOrder); }), kErrCancel);
+  oEffects().breath = nullptr;
+  std::vector<bool> seen(64, false);
+  for (int32_t i = 0; i < list->count; ++i) seen[list->entries[i].num] = true;
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 64);
   DisposeTermList(list);
 }
 
