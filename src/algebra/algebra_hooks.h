@@ -30,10 +30,8 @@ struct oAlgebraHooks {
   std::function<Obj**(Obj** product)> sDerivative;
   std::function<Obj**(Obj** integral)> sIntegral;
   // The manipulation driver: runs step on a copy of the selected part and records stepCode.
+  // (The selection itself is read through the declarations layer's SelCount and SelObj.)
   std::function<void(StepFunction step, int32_t stepCode)> SingleManipulate;
-  // The selection: whether there is one, and its first selected object (null when none).
-  std::function<bool()> HasSelection;
-  std::function<Obj**()> FirstSelectedObj;
   // True when a notebook is active and its automatic case-splitting preference is on.
   std::function<bool()> AutoCasing;
   // The popup and option settings of two plots or graphs of one kind agree. Unset, plots and

@@ -15,6 +15,7 @@
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/theories.h"
+#include "expr/theory_hooks.h"
 #include "expr/variables.h"
 #include "expr/tree_ops.h"
 
@@ -66,14 +67,13 @@ Obj** DoAutoSimplify(Obj** e) {
 Obj** SimplifyManip(Obj** e) { return AutoSimplifyMode ? DoAutoSimplify(e) : SimpOne(e); }
 
 void DoSimplify() {
-  auto& hooks = AlgebraHooks();
-  if (!CallAlgebraHook(hooks.HasSelection, "HasSelection")) return;
-  auto firstIsIntegral = [&] {
-    Obj** first = CallAlgebraHook(hooks.FirstSelectedObj, "FirstSelectedObj");
+  if (THOOK(SelCount) <= 0) return;
+  auto firstIsIntegral = [] {
+    Obj** first = THOOK(SelCount) > 0 ? THOOK(SelObj, 0) : nullptr;
     return first != nullptr && (*first)->type == 'j';
   };
   bool integral = firstIsIntegral();
-  CallAlgebraHook(hooks.SingleManipulate, "SingleManipulate", SimplifyManip, kStepSimplify);
+  CallAlgebraHook(AlgebraHooks().SingleManipulate, "SingleManipulate", SimplifyManip, kStepSimplify);
   if (integral && firstIsIntegral()) oInfoDialog(kMsgIntegralStays);
 }
 

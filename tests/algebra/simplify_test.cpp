@@ -184,8 +184,8 @@ class SimplifyCommandTest : public SimplifyTest {
  protected:
   void SetUp() override {
     SimplifyTest::SetUp();
-    AlgebraHooks().HasSelection = [this] { return selected_ != nullptr; };
-    AlgebraHooks().FirstSelectedObj = [this] { return selected_; };
+    TheoryHooks().SelCount = [this] { return selected_ ? 1 : 0; };
+    TheoryHooks().SelObj = [this](int32_t) { return selected_; };
     AlgebraHooks().SingleManipulate = [this](StepFunction step, int32_t code) {
       steps_.push_back(code);
       Obj** result = step(DupObj(selected_));
