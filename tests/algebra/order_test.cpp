@@ -64,7 +64,10 @@ std::string SortedTerms(AlgebraTest& t, std::initializer_list<const char*> terms
   for (const char* s : terms) AppTermRaw(list, 1, 1, t.X(s));
   TermSort(list, 0, list->count, order);
   std::string out;
-  for (int32_t i = 0; i < list->count; ++i) out += (i ? " " : "") + ShowExpr(list->entries[i].term);
+  for (int32_t i = 0; i < list->count; ++i) {
+    if (i > 0) out += ' ';
+    out += ShowExpr(list->entries[i].term);
+  }
   DisposeTermList(list);
   return out;
 }

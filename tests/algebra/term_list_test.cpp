@@ -15,20 +15,24 @@ class TermListTest : public AlgebraTest {
   std::string ListOf(const char* text, bool sum) {
     TermList* list = sum ? NewTermList(X(text), '+', '-', '*') : NewTermList(X(text), '*', '/', '^');
     std::string out;
+    char buf[40];
     if (list->constIsRational) {
       out = std::to_string(list->constNum);
-      if (list->constDen != 1) out += "/" + std::to_string(list->constDen);
+      if (list->constDen != 1) {
+        snprintf(buf, sizeof buf, "/%d", list->constDen);
+        out += buf;
+      }
     } else {
-      char buf[40];
       snprintf(buf, sizeof buf, "real %.17g", list->realConst);
       out = buf;
     }
     out += " |";
     for (int32_t i = 0; i < list->count; ++i) {
       const TermEntry& e = list->entries[i];
-      out += (i ? ", " : " ") + std::to_string(e.num);
-      if (e.den != 1) out += "/" + std::to_string(e.den);
-      out += " " + ShowExpr(e.term);
+      if (e.den != 1) snprintf(buf, sizeof buf, "%s%d/%d ", i ? ", " : " ", e.num, e.den);
+      else snprintf(buf, sizeof buf, "%s%d ", i ? ", " : " ", e.num);
+      out += buf;
+      out += ShowExpr(e.term);
     }
     DisposeTermList(list);
     return out;

@@ -118,7 +118,10 @@ std::string OpSimplify(const std::vector<std::string>& a) {
     for (int32_t pass = 1; pass <= 10; ++pass) {
       ObjHolder before(DupObj(e.get()));
       e.reset(Simplify(e.release()));
-      out += (pass > 1 ? "\n" : "") + std::string("pass ") + std::to_string(pass) + ": " + ShowExpr(e.get());
+      char head[24];
+      snprintf(head, sizeof head, "%spass %d: ", pass > 1 ? "\n" : "", pass);
+      out += head;
+      out += ShowExpr(e.get());
       if (IsSameThing(e.get(), before.get())) break;
     }
     return out;
@@ -127,22 +130,22 @@ std::string OpSimplify(const std::vector<std::string>& a) {
     Obj** e = Read(text);
     bool product = (*e)->type == '*' || (*e)->type == '/';
     TermList* list = product ? NewTermList(e, '*', '/', '^') : NewTermList(e, '+', '-', '*');
-    std::string out = "constant ";
-    if (list->constIsRational) {
-      out += std::to_string(list->constNum) + "/" + std::to_string(list->constDen);
-    } else {
-      char buf[40];
-      snprintf(buf, sizeof buf, "%.17g", list->realConst);
-      out += buf;
-    }
+    char buf[48];
+    if (list->constIsRational) snprintf(buf, sizeof buf, "constant %d/%d", list->constNum, list->constDen);
+    else snprintf(buf, sizeof buf, "constant %.17g", list->realConst);
+    std::string out = buf;
     for (int32_t i = 0; i < list->count; ++i) {
       const TermEntry& t = list->entries[i];
-      out += "\n" + std::to_string(t.num) + "/" + std::to_string(t.den) + "  " + ShowExpr(t.term);
+      snprintf(buf, sizeof buf, "\n%d/%d  ", t.num, t.den);
+      out += buf;
+      out += ShowExpr(t.term);
     }
     DisposeTermList(list);
     return out;
   }
-  return "unknown option " + mode;
+  std::string unknown = "unknown option ";
+  unknown += mode;
+  return unknown;
 }
 
 // Names the predefined theory does not know become variables without values, so that
