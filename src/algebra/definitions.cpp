@@ -4,7 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "algebra/classes.h"
 #include "algebra/conclusions.h"
+#include "algebra/encode_one.h"
+#include "algebra/equiv.h"
+#include "algebra/integral_var.h"
 #include "algebra/knowledge_effects.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
@@ -24,12 +28,6 @@ uint8_t GetVarDiffCheat = 0;
 uint8_t CalcHack = 0;
 
 namespace {
-
-// A symbol bound to its declaration, number text turned into a number.
-void EncodeNode(Obj** node) {
-  if ((*node)->type == '\'') EncodeVar(node);
-  else if ((*node)->type == 'n') EncodeNum(node);
-}
 
 Obj** StripParens(Obj** e) {
   while (e && (*e)->type == '(' && (*e)->count >= 1) e = SubObj(e, 0);
@@ -104,7 +102,7 @@ Obj** ResetTheory() {
 
 bool IsKnowable(Obj** e) {
   if (e == nullptr) return false;
-  EncodeNode(e);
+  EncodeOneObj(e);
   switch ((*e)->type) {
     case 'v': {
       Obj** decl = VarRefDecl(e);
@@ -115,7 +113,7 @@ bool IsKnowable(Obj** e) {
       Obj** base = SubObj(e, 0);
       Obj** sub = SubObj(e, 1);
       if (sub == nullptr || !Knowable(base)) return false;
-      EncodeNode(sub);
+      EncodeOneObj(sub);
       int32_t n = 0;
       switch ((*sub)->type) {
         case 'i':
@@ -137,7 +135,7 @@ bool IsKnowable(Obj** e) {
 }
 
 knowledge* LookupElement(KnowList* list, Obj** subscript) {
-  EncodeNode(subscript);
+  EncodeOneObj(subscript);
   uint8_t keyKind = kKeyBad;
   int32_t keyValue = 0;
   int32_t n = 0;
@@ -328,9 +326,12 @@ int16_t RecordDefinition(Obj** statement, Obj** variable, char kind) {
   int32_t order = 0;
   switch (kind) {
     case 'd': {
-      if ((*left)->type != '*' || (*left)->count < 1 || !IsD(SubObj(left, 0))) return kErrNotDefinition;
-      if ((*left)->count != 2 || !Knowable(SubObj(left, 1))) return kErrDifferentialForm;
-      v = SubObj(left, 1);
+      if (IsDifferential(left)) {
+        v = SubObj(left, 1);
+        break;
+      }
+      if ((*left)->type == '*' && (*left)->count >= 1 && IsD(SubObj(left, 0))) return kErrDifferentialForm;
+      return kErrNotDefinition;
       break;
     }
     case 'f': {
@@ -345,21 +346,21 @@ int16_t RecordDefinition(Obj** statement, Obj** variable, char kind) {
           Obj** w = SubObj(arg, i);
           if (w == nullptr || (*w)->type != kWildcardKind) return kErrArgsNotWild;
           for (int32_t j = 0; j < i; ++j) {
-            if (THOOK(IsSameThing, w, SubObj(arg, j))) return kErrArgsNotDistinct;
+            if (IsSameThing(w, SubObj(arg, j))) return kErrArgsNotDistinct;
           }
         }
       }
       Obj** f = SubObj(left, 0);
-      if (!Knowable(f) || KHOOK(GetClass, f) != 5) return kErrNotFunction;
+      if (!Knowable(f) || GetClass(f) != 5) return kErrNotFunction;
       v = f;
       break;
     }
     case 'o': {
       if ((*left)->type != '^' || (*left)->count < 2) return kErrNotDefinition;
       Obj** exponent = SubObj(left, 1);
-      if (exponent) EncodeNode(exponent);
+      if (exponent) EncodeOneObj(exponent);
       if (exponent == nullptr || (*exponent)->type != 'i' || !Knowable(SubObj(left, 0))) return kErrOrderForm;
-      EncodeNode(right);
+      EncodeOneObj(right);
       if (!IsZero(right)) return kErrOrderNotZero;
       v = SubObj(left, 0);
       order = IntValue(exponent);
@@ -367,15 +368,15 @@ int16_t RecordDefinition(Obj** statement, Obj** variable, char kind) {
     }
     default:
       if (Knowable(left)) {
-        if (KHOOK(GetClass, left) > 4) return kErrClassTooHigh;
-        if ((*left)->type == (*right)->type && KHOOK(Equivalent, left, right)) return kErrDefinedAsItself;
+        if (GetClass(left) > 4) return kErrClassTooHigh;
+        if ((*left)->type == (*right)->type && Equivalent(left, right)) return kErrDefinedAsItself;
         v = left;
       } else {
         return (*left)->type == '\'' ? int16_t{kErrNoKnowledge} : int16_t{kErrVariableNotLeft};
       }
       break;
   }
-  if (variable && !KHOOK(Equivalent, variable, v)) return kErrNotDefinition;
+  if (variable && !Equivalent(variable, v)) return kErrNotDefinition;
   int16_t code = oCatchError([&] { GetVarKnowledge(v); });
   if (code != 0) {
     if (code != kErrNotCompiled) ClearDefinitionMark(statement);
@@ -480,12 +481,12 @@ bool RecordTabulation(Obj** table, Obj** variable) {
   Obj** header = (*table)->count > FirstSubObj(table) ? SubObj(table, FirstSubObj(table)) : nullptr;
   if (header == nullptr || IsUnk(header)) return false;
   Obj** name = (*header)->type == ';' && (*header)->count >= 1 ? SubObj(header, 0) : header;
-  bool ok = Knowable(name) && ((KHOOK(GetClass, name) == 5) == (header == name));
+  bool ok = Knowable(name) && ((GetClass(name) == 5) == (header == name));
   if (!ok) {
     if (StrongCompile) ErrorNObj(kErrTableHeader, name);
     return false;
   }
-  if (variable && !KHOOK(Equivalent, variable, name)) return false;
+  if (variable && !Equivalent(variable, name)) return false;
   Obj** old = GetVarKnowledge(name)->value.statement();
   if (old && old != table) MakeDefinition(old, 0, 0);
   GetVarKnowledge(name)->value = DefSlot::Of(table);

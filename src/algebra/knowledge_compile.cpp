@@ -2,6 +2,7 @@
 // gather what each theory knows.
 #include <cstring>
 
+#include "algebra/classes.h"
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
 #include "algebra/knowledge.h"
@@ -60,7 +61,7 @@ int32_t InitKnowledge(Obj** theory, std::vector<knowledge>& records, int32_t n) 
 
 // ---- encoding handlers ----
 
-int32_t ClassOf(Obj** e) { return e ? KHOOK(GetClass, e) : 2; }
+int32_t ClassOf(Obj** e) { return e ? GetClass(e) : kClassVariable; }
 
 void Resize(Obj** node) {
   if (GroupDeSize) KEFFECT(LiteDeSize, node);

@@ -2,11 +2,17 @@
 // definitions and conclusions; and the hooks of the notebook effects these need.
 #include <cstring>
 
+#include "algebra/algebra_hooks.h"
+#include "algebra/algebra_kinds.h"
+#include "algebra/classes.h"
 #include "algebra/conclusions.h"
+#include "algebra/equiv.h"
 #include "algebra/definitions.h"
 #include "algebra/knowledge.h"
 #include "algebra/knowledge_effects.h"
+#include "expr/constant_linear.h"
 #include "expr/constructors.h"
+#include "expr/range_loop.h"
 #include "expr/handlers.h"
 #include "expr/knowledge_hooks.h"
 #include "expr/leaves.h"
@@ -50,6 +56,11 @@ std::vector<oKnownVar> KnownVars(Obj** theory) {
 
 void InstallKnowledge() {
   InitEncodeTable();
+  InitAlgebraTables();
+  oAlgebraHooks& g = AlgebraHooks();
+  g.IsConstant = IsConstant;
+  g.GetRangeVar = GetRangeVar;
+
   oExprHooks& x = ExprHooks();
   x.DupConclusion = DupConclusion;
   x.DeFrockConclusion = DeFrockConclusion;
@@ -73,6 +84,8 @@ void InstallKnowledge() {
   oKnowHooks& k = KnowHooks();
   k.EncodeObj = EncodeObj;
   k.IsKnowable = IsKnowable;
+  k.Equivalent = Equivalent;
+  k.GetClass = [](Obj** e) { return static_cast<int32_t>(GetClass(e)); };
   k.GetVarConstant = [](Obj** e) {
     uint8_t c = 0;
     GetVarConstant(e, &c);

@@ -111,9 +111,20 @@ TEST_F(CompileTest, DefinitionMarkOnANonRelationIsRemoved) {
 }
 
 TEST_F(CompileTest, PersistentUnboundNameDoesNotHang) {
-  Obj** s = Assume("z*x");
+  // A table whose refresh asks whether its unbound header name is constant: every pass asks
+  // for another compile.
+  Obj** table = NewTestStatement('N', 0);
+  SetObj(table, 0, Typed("z"));
+  InsertObj(main_, (*main_)->count, table);
+  static int32_t refreshes;
+  refreshes = 0;
+  KnowledgeEffects().RefreshTable = [](Obj** t) {
+    ++refreshes;
+    IsConstant(SubObj(t, 0), nullptr);
+  };
   Compile(main_);
-  EXPECT_EQ((*SubObj(SubObj(s, 0), 0))->type, '\'');
+  EXPECT_EQ((*SubObj(table, 0))->type, '\'');
+  EXPECT_EQ(refreshes, 3) << "the passes are bounded";
   EXPECT_EQ(declareDialogs_, 1) << "asked once, then told not to ask again";
 }
 

@@ -209,3 +209,25 @@ TEST_F(DefinitionsTest, CompileEntryPointsClearTheirFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DefinitionsTest, ClassesAndCommutationWithKnowledge) {
+  Decl(main_, "P", 3);
+  Ready();
+  ObjHolder m(Bound("M")), p(Bound("P"));
+  EXPECT_FALSE(CommutesWith(m.get(), p.get()));
+  InsertObj(main_, (*main_)->count, NewIndep(Bound("[M, P]"), 1));
+  Ready();
+  EXPECT_TRUE(CommutesWith(m.get(), p.get())) << "declared independent";
+
+  ObjHolder dx(Bound("@p[x | 100]")), dy(Bound("@p[y | 100]")), x(Bound("x")), y(Bound("y"));
+  EXPECT_FALSE(CommutesWith(dx.get(), y.get()));
+  InsertObj(main_, (*main_)->count, NewIndep(Bound("[x, y]"), 1));
+  Ready();
+  EXPECT_TRUE(CommutesWith(dx.get(), y.get()));
+  EXPECT_FALSE(CommutesWith(dx.get(), x.get()));
+  EXPECT_TRUE(CommutesWith(dx.get(), dy.get()));
+}
+
+}  // namespace

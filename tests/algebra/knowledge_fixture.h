@@ -1,6 +1,6 @@
-// Fixture of the knowledge tests: the knowledge layer installed for real, with recording
-// doubles of the notebook, selection, dialogs, re-derivation queue, graphs and tables, and
-// stand-ins for structural equality and algebraic classes.
+// Fixture of the knowledge tests: the knowledge layer and the algebra engine installed for
+// real, with recording doubles of the notebook, selection, dialogs, re-derivation queue,
+// graphs and tables.
 #pragma once
 
 #include <cstring>
@@ -10,6 +10,9 @@
 
 #include "expr_fixture.h"
 #include "expr_text.h"
+#include "algebra/algebra_hooks.h"
+#include "algebra/algebra_kinds.h"
+#include "algebra/classes.h"
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
 #include "algebra/knowledge.h"
@@ -36,6 +39,8 @@ class KnowledgeTest : public ExprTest {
     ResetCalcHooks();
     ResetKnowledgeEffects();
     ResetCompileFlags();
+    ResetAlgebraHooks();
+    ResetAlgebraTables();
     ResetTheory();
     SetTheConclusion(nullptr);
     InitNumStack();
@@ -54,6 +59,8 @@ class KnowledgeTest : public ExprTest {
     ResetCalcHooks();
     ResetKnowHooks();
     ResetTheoryHooks();
+    ResetAlgebraHooks();
+    ResetAlgebraTables();
     ResetCompileFlags();
     GetVarDiffCheat = 0;
     ExprTest::TearDown();
@@ -96,21 +103,7 @@ class KnowledgeTest : public ExprTest {
   }
 
   void InstallDoubles() {
-    oKnowHooks& k = KnowHooks();
-    k.Equivalent = [](Obj** a, Obj** b) { return ShowStructure(a) == ShowStructure(b); };
-    k.GetClass = [](Obj** e) -> int32_t {
-      switch ((*e)->type) {
-        case 'v': return KindRecord<VarDefData>(VarRefDecl(e))->classPopup.value;
-        case '\'':
-          // The engine asks whether an unbound name is constant on the way to its class.
-          IsConstant(e, nullptr);
-          return 4;
-        case '_': return 2;
-        default: return IsCon(e) ? 1 : 2;
-      }
-    };
     oTheoryHooks& t = TheoryHooks();
-    t.IsSameThing = k.Equivalent;
     t.HasActiveNotebook = [this] { return active_; };
     t.SelCount = [this] { return static_cast<int32_t>(sel_.size()); };
     t.SelObj = [this](int32_t i) { return sel_[static_cast<size_t>(i)].first; };
