@@ -167,6 +167,13 @@ void DupConclusion(Obj** copy, Obj** source) {
 }
 
 void DeFrockConclusion(Obj** conclusion) {
+  // Called while a conclusion is disposed, which must not raise: without the manipulation
+  // layer's hooks nothing can be queued or own steps, so there is nothing to undo.
+  oKnowledgeEffects& e = KnowledgeEffects();
+  if (ObjQuietMode() && (!e.DeQueueReManipulate || !e.FreeStep)) {
+    if (EqData(conclusion)->steps) _oAssertionFailure(__FILE__, __LINE__, "DeFrockConclusion");
+    return;
+  }
   KEFFECT(DeQueueReManipulate, conclusion);
   FreeSteps(conclusion);
 }

@@ -140,3 +140,24 @@ TEST_F(ConclusionsTest, GatheringStopsAtTheFirstErrorAndShowsItOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConclusionsTest, MadeFromASource) {
+  Obj** s = Assume("x = 5");
+  TxConclusion(s, a_);
+  EXPECT_EQ((*s)->type, 'C');
+  EXPECT_TRUE(EqFlags(s) & kEqWasAssumption);
+  ASSERT_EQ(ContingCount(EqData(s)->contingencies), 1);
+  EXPECT_EQ(ContingAt(EqData(s)->contingencies, 0), a_);
+  EXPECT_EQ(Count("step 1023"), 1) << "the source is a relation";
+  Obj** plain = Assume("x + 1");
+  Obj** t = Assume("y = 1");
+  TxConclusion(t, plain);
+  EXPECT_EQ(Count("step 1022"), 1);
+  AppendConting(t, SubObj(a_, 0));
+  AppendConting(t, a_);
+  EXPECT_EQ(ContingCount(EqData(t)->contingencies), 2) << "a statement is listed once";
+}
+
+}  // namespace
