@@ -114,7 +114,12 @@ void RangeLoop::setCurrent() {
     KHOOK(SetTempValue, var, current);
     return;
   }
-  Obj** element = SubObj(values, FirstSubObj(values) + i);
+  int32_t slot = FirstSubObj(values) + i;
+  Obj** element = slot < (*values)->count ? SubObj(values, slot) : nullptr;
+  if (element == nullptr) {
+    KHOOK(ResetTempValue, var);
+    return;
+  }
   int16_t code = oCatchError([&] { KHOOK(CalcToTempValue, var, element); });
   if (code == kErrCancel) oError(kErrCancel);
   if (code != 0) {

@@ -152,6 +152,19 @@ TEST_F(RangeLoopTest, PutRangeAndValueLists) {
   EXPECT_FALSE(IncRange(&loop));
   EndRange(&loop);
   EXPECT_EQ(loop.values, nullptr);
+
+  // A list shorter than the loop, or an element without a value: that point has none.
+  loop = RangeLoop{};
+  loop.var = x_;
+  loop.values = X("[5, y]");
+  loop.last = 2;
+  loop.setCurrent();
+  EXPECT_TRUE(IncRange(&loop));
+  EXPECT_EQ(temps_.count("x"), 0u);
+  temps_["x"] = 1;
+  EXPECT_TRUE(IncRange(&loop));
+  EXPECT_EQ(temps_.count("x"), 0u);
+  EndRange(&loop);
 }
 
 TEST(FindIncTest, RoundSteps) {
