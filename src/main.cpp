@@ -1,38 +1,25 @@
-// Quantora: start-up and the outermost error handling.
+// Quantora: the entry point. The crash reporter watches the whole run; start-up, the loop and
+// shutdown are oRunProgram's.
 #include <cstdio>
 
 #include "core/crash_reporter.h"
 #include "core/errors.h"
-#include "core/memory.h"
 #include "core/messages.h"
-#include "core/resources.h"
-#include "core/special_reals.h"
+#include "platform/startup.h"
 
 int main(int argc, char** argv) {
   // Started by the crash handler of a crashed copy: only make and open the crash page.
   if (int exitCode; oRunCrashPageMode(argc, argv, exitCode)) return exitCode;
   mCrashReporter crashReporter;
+  oSetStartupObserver([&crashReporter](const char* step) {
+    // The product line is known once the messages are loaded.
+    if (std::string(step) == "mInitGraphics") crashReporter.setProductVersion(oProductVersion);
+  });
   try {
-    // Start-up of the runtime: an error here is fatal.
-    int16_t code = oCatchError([] {
-      mInitMemory();
-      mInitResources();
-      mInitErrors();
-      mInitMath();
-    });
-    if (code != 0) {
-      const char* aux = oGetErrorAuxString();
-      fprintf(stderr, "quantora: start-up failed with error %d%s%s\n", code, aux ? ": " : "",
-              aux ? aux : "");
-      return 1;
-    }
-    crashReporter.setProductVersion(oProductVersion);
-    if (!oGotEnoughMem()) return 1;
-    mExitMem();
-    return 0;
+    return oRunProgram(argc, argv);
   } catch (const oErrorException& e) {
     // A raise outside every frame ends here; it has been logged as an assertion.
-    fprintf(stderr, "quantora: error %d outside every error frame\n", e.code);
+    std::fprintf(stderr, "quantora: error %d outside every error frame\n", e.code);
     return 1;
   }
 }

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-// Truncates toward zero. Values beyond the 32-bit range saturate to INT32_MAX or INT32_MIN; NaN
-// gives 0. Callers that must refuse such values check the range first.
+// Truncates toward zero. NaN and values whose truncation lies outside the int32_t range give
+// INT32_MIN, as the design's hardware conversion did: callers that treat INT32_MIN as "no
+// integer" need no second test, and callers that need another out-of-range answer check the
+// range before converting.
 constexpr int32_t oRealToInt32(double x) {
-  if (!(x == x)) return 0;
-  if (x >= 2147483647.0) return INT32_MAX;
-  if (x <= -2147483648.0) return INT32_MIN;
+  if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;
   return static_cast<int32_t>(x);
 }
 

@@ -8,10 +8,10 @@
 #include <limits>
 
 #include "core/errors.h"
+#include "core/real_to_int.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/predef.h"
-#include "expr/real_to_int.h"
 #include "expr/tree_ops.h"
 
 int32_t gDisplayedDigits = oREALDIGITS;
@@ -104,7 +104,7 @@ Obj** NewReal(double x) {
   }
   if (std::isnan(x)) return NewUnk();
   if (x == 0) return NewIntNode(0);
-  int32_t n = RealToInt32(std::floor(x + 0.5));
+  int32_t n = oRealToInt32(std::floor(x + 0.5));
   if (n != INT32_MIN) {
     double dn = n;
     if (std::fabs((dn - x) / (x + dn)) < 0.01 * oROUNDOFFERROR) {
@@ -306,7 +306,7 @@ int32_t GetInt(Obj** obj) {
       if (IsIntegerText(text)) {
         std::from_chars(text, text + strlen(text), v);
       } else {
-        v = RealToInt32(StringToReal(text));
+        v = oRealToInt32(StringToReal(text));
         if (v == INT32_MIN) ErrorNObj(kErrNotANumber, leaf);
       }
       break;

@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
+#include "core/special_reals.h"  // oROUNDOFFERROR, the relative tolerance of reals
 #include "expr/obj.h"
 
 inline constexpr uint8_t kExponentMark = 0x90;
 inline constexpr uint8_t kInfinityChar = 0xB0;
-inline constexpr double oROUNDOFFERROR = 1e-13;  // relative tolerance of reals
 inline constexpr int32_t oREALDIGITS = 15;       // significant digits of a double at full precision
 // Raised with the node attached by GetInt and GetReal for what is not a number.
 inline constexpr int16_t kErrNotANumber = 13172;

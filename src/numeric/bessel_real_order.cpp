@@ -70,9 +70,9 @@ void cheb(double mu, double* gam1, double* gam2, double* gampl, double* gammi) {
 
 void BesselJY(double x, double nu, double* J, double* Y, double* Jp, double* Yp) {
   if (BadArguments(x, nu)) return AllNaN(J, Y, Jp, Yp);
-  // In range by BadArguments; a huge x makes nu - x + 1.5 saturate below 0, which means 0.
-  int32_t nl = x < XMIN ? oRealToInt32(nu + 0.5) : oRealToInt32(nu - x + 1.5);
-  if (nl < 0) nl = 0;
+  // Below 2^31 by BadArguments; a start at or below 0 (x far beyond nu) means 0.
+  double start = x < XMIN ? nu + 0.5 : nu - x + 1.5;
+  int32_t nl = start > 0.0 ? oRealToInt32(start) : 0;
   double mu = nu - nl;
   double mu2 = mu * mu;
   double u = 1.0 / x;

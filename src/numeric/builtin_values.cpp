@@ -199,8 +199,8 @@ double RoundHalfEven(double x) {
   double v = x + 0.5;
   double f = std::floor(v);
   if (v != f) return f;
-  // A tie: keep v when it is even. Where |v| reaches 2^31 the parity test stops (a saturated
-  // truncation would call every large tie odd) and ties go up.
+  // A tie: keep v when it is even. Where |v| reaches 2^31 there is no 32-bit truncation to
+  // test (the design's saturating one called every such tie odd), so ties go up.
   if (!(std::fabs(v) < 2147483648.0)) return v;
   return (oRealToInt32(v) & 1) ? v - 1.0 : v;
 }

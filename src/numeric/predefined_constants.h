@@ -35,3 +35,9 @@ struct GraphWindow {
 // Value of graph-window constant id (64 to 72) in the given graph; NaN outside any graph (null)
 // and for the 3-D names 68 to 71 in a 2-D graph.
 double GraphConstantValue(int32_t id, const GraphWindow* graph);
+
+struct Obj;
+// Pushes the value of predefined constant id: ids 1 to 5 from the table (i as a complex, the
+// others as reals); ids 64 to 72 from the ranges of the graph that encloses the current theory,
+// whose ends are calculated (NaN outside any graph). Every other id raises 13182.
+void EvIntConstant(int32_t id);

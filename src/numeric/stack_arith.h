@@ -23,3 +23,10 @@ void PowStack();
 void SqrtStack();
 // Absolute value of a scalar, Euclidean norm of a vector, determinant of a square matrix.
 void AbsStack();
+
+// Pops an integer n (PopInt) and pushes n!: the exact long up to 12!, then the double product,
+// +infinity above 1754, and for negative n +infinity when n is odd, -infinity when even.
+void FactorialInt();
+// The factorial operator on the top entry: FactorialInt for a long, Gamma(x + 1) for a real x,
+// cGamma(z + 1) for a complex z; a matrix fails with 13238.
+void FactStack();

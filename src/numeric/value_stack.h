@@ -129,3 +129,9 @@ void Pop3Vector(double& x, double& y, double& z);
 void DupStack();
 void OverStack();
 void SwapStack();
+
+struct Obj;
+// Pops the top entry as a new expression tree: a long or real as the tidiest number node, a
+// complex as re + im i (the unknown '?' when a part is NaN), a matrix as a matrix node of such
+// elements (a one-dimensional entry as a column). The constant i is found through NewPredef.
+Obj** PopObj();

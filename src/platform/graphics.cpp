@@ -10,6 +10,9 @@ oColor mHighlightColor{181, 213, 255, 255};
 oColor mCurrentHighlight{181, 213, 255, 255};
 uint8_t mWeAreInFront = 1;
 uint8_t mInhibitClockCursor = 0;
+uint8_t oDoubleClick = 0;
+uint8_t mShiftModifier = 0, mOptionModifier = 0, mCommandModifier = 0, mControlModifier = 0;
+uint8_t mCurrentContextMenu = 0;
 
 namespace {
 oGraphicsHooks hooks;

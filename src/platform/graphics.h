@@ -26,6 +26,12 @@ oGraphicsHooks& oGraphics();
 
 extern uint8_t mWeAreInFront;        // the program is the front application
 extern uint8_t mInhibitClockCursor;  // no busy cursor during a drag
+// Event state the panes read; the event loop sets it. The last click was a double click, the
+// modifiers of the last trustworthy event, and whether the last click handed to a window was a
+// context click.
+extern uint8_t oDoubleClick;
+extern uint8_t mShiftModifier, mOptionModifier, mCommandModifier, mControlModifier;
+extern uint8_t mCurrentContextMenu;
 
 // Start-up: scale, the desktop pane, fonts, patterns.
 void mInitGraphics();

@@ -8,8 +8,9 @@
 
 namespace {
 
-// Truncation toward zero inside the range; saturation at both ends; NaN is 0.
-TEST(RealToInt32, TruncatesAndSaturates) {
+// Truncation toward zero inside the range; INT32_MIN for NaN and for everything whose truncation
+// lies outside it.
+TEST(RealToInt32, TruncatesOrGivesIntMin) {
   struct Case {
     double x;
     int32_t expected;
@@ -21,15 +22,16 @@ TEST(RealToInt32, TruncatesAndSaturates) {
       {2147483646.99, 2147483646},
       {2147483647.0, INT32_MAX},
       {2147483647.5, INT32_MAX},
-      {2147483648.0, INT32_MAX},
-      {1e300, INT32_MAX},
-      {oInfinity, INT32_MAX},
+      {2147483648.0, INT32_MIN},
+      {1e300, INT32_MIN},
+      {oInfinity, INT32_MIN},
       {-2147483647.99, -2147483647},
       {-2147483648.0, INT32_MIN},
-      {-2147483648.5, INT32_MIN},
+      {-2147483648.99, INT32_MIN},
+      {-2147483649.0, INT32_MIN},
       {-1e300, INT32_MIN},
       {oNegInfinity, INT32_MIN},
-      {oNAN, 0},
+      {oNAN, INT32_MIN},
   };
   for (const Case& c : cases)
     EXPECT_EQ(oRealToInt32(c.x), c.expected) << c.x;

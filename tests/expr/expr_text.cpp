@@ -716,6 +716,20 @@ Obj** AddTestCase(Obj** theory, std::initializer_list<DeclSpec> decls) {
   return kase;
 }
 
+Obj** NewTestStatement(uint8_t kind, uint8_t level) {
+  Obj** s;
+  if (kind == 'T') {
+    s = NewObj('T', kSlotSize);
+    (*s)->count = 1;
+  } else {
+    s = NewObj(kind, kSlotSize + 64);
+    (*s)->count = 1;
+    SetObj(s, 0, NewUnk());
+  }
+  (*s)->level = level;
+  return s;
+}
+
 void InstallTestStatementHooks() {
   ExprHooks().DePxCache = [](Obj**) {};
 }

@@ -57,5 +57,8 @@ Obj** NewTestDeclaration(const char* name, int32_t cls, int32_t id);
 Obj** NewTestMainTheory(std::initializer_list<DeclSpec> decls);
 // A case theory holding the declarations, appended to theory; returns the case.
 Obj** AddTestCase(Obj** theory, std::initializer_list<DeclSpec> decls);
+// A statement of kind ('A', 'C', 'Q', 'I' ...) at level holding a placeholder '?' (a theory
+// kind gives an empty 'T'), with room for its kind's data.
+Obj** NewTestStatement(uint8_t kind, uint8_t level);
 // The statement hooks a test tree of declarations needs (dropping a cached picture: nothing).
 void InstallTestStatementHooks();

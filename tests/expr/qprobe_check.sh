@@ -22,4 +22,10 @@ check 0 '5/6' raAdd 1/2 1/3
 check 0 'overflow' raMult 65536 65536
 check 1 'error 13172: That is not a number.
 showing: x' real x
+check 0 'x + 0.9092974268256817' calculate 'x + sin(2)'
+check 0 '[4, y; 0.5, 2*i]' calculate '[2*2, y; 1/2, @%[-4]]'
+check 0 'x = 5' calculate 'x = 2 + 3'
+check 0 'sin([1, 2])' calculate 'sin([1, 2])'
+check 1 'error 13236: An index must be a number or a pair of numbers.
+showing: [#1, #2]_[#1, #2, #3]' calculate '1 + [1, 2]_[1, 2, 3]'
 exit $fail

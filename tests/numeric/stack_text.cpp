@@ -6,12 +6,16 @@
 #include "numeric/stack_matrix.h"
 
 namespace {
+// The shortest text that reads back as x.
 std::string Num(double x) {
+  if (x != x) return "nan";  // whatever its sign bit
   char buf[40];
-  snprintf(buf, sizeof buf, "%.15g", x);
-  double back = 0;
-  sscanf(buf, "%lf", &back);
-  if (back != x && x == x) snprintf(buf, sizeof buf, "%.17g", x);
+  for (int precision = 15; precision <= 17; ++precision) {
+    snprintf(buf, sizeof buf, "%.*g", precision, x);
+    double back = 0;
+    sscanf(buf, "%lf", &back);
+    if (back == x) break;
+  }
   return buf;
 }
 
@@ -21,7 +25,10 @@ std::string ElementText(char type, const uint8_t* p) {
     case '2': return Num(GetRealAt(p));
     case '3': {
       cx c = GetComplexAt(p);
-      return "(" + Num(c.re) + ", " + Num(c.im) + ")";
+      // Appended piece by piece: GCC 12 misreads "literal" + std::string as overlapping copies in
+      // Release builds (-Werror=restrict).
+      std::string text(1, '(');
+      return text.append(Num(c.re)).append(", ").append(Num(c.im)).append(")");
     }
     default: return "?";
   }
@@ -40,19 +47,19 @@ const char* TypeName(char type) {
 std::string EntryText(const uint8_t* entry) {
   char type = static_cast<char>(entry[0]);
   std::string s = TypeName(type);
-  if (EntryIsScalar(entry)) return s + " " + ElementText(type, entry + 2);
+  if (EntryIsScalar(entry)) return s.append(" ").append(ElementText(type, entry + 2));
   StackMatrix m;
   SetEntryMatrix(m, const_cast<uint8_t*>(entry));
-  s += " " + std::to_string(m.rows) + "x" + std::to_string(m.cols) + " [";
+  s.append(" ").append(std::to_string(m.rows)).append("x").append(std::to_string(m.cols)).append(" [");
   for (int32_t i = 0; i < m.rows; ++i) {
     s += i ? ", [" : "[";
     for (int32_t j = 0; j < m.cols; ++j) {
       if (j) s += ", ";
-      s += ElementText(type, m.data + static_cast<size_t>(i) * m.rowStride + static_cast<size_t>(j) * m.elemSize);
+      s.append(ElementText(type, m.data + static_cast<size_t>(i) * m.rowStride + static_cast<size_t>(j) * m.elemSize));
     }
     s += "]";
   }
-  return s + "]";
+  return s.append("]");
 }
 
 std::string PopText() {

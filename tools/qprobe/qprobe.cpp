@@ -3,13 +3,14 @@
 //   qprobe [--structure] OP ARG...
 //
 // Arguments are expressions in the test syntax (tests/expr/expr_text.h); numbers are read as
-// integers and reals, except by encode, which reads them as number text. Every predefined name with a short name is declared in
+// integers and reals, except by encode and calculate, which read them as number text. Every predefined name with a short name is declared in
 // a main theory first, so sin, ln, e, i, \xB0 (infinity) read as references. The result
 // prints in infix (and also in structure with --structure). An error prints its code, its
 // text and the expression attached to it, and the exit status is 1.
 //
 // It is built with the tests: build/debug/bin/qprobe after ./test, e.g.
 //   qprobe print 'a - b*c^2'      qprobe format 1e-5 0      qprobe raAdd 1/2 1/3
+//   qprobe calculate 'x + sin(2)'   (every other name is a variable without a value)
 //
 // Operations form the table kOps below; a later engine service is added with one line.
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "expr/rational.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
+#include "numeric/calculate.h"
 
 namespace {
 
@@ -96,6 +98,46 @@ std::string OpFraction(const std::vector<std::string>& a) {
   return std::to_string(out.num) + "/" + std::to_string(out.den);
 }
 
+// Names the predefined theory does not know become variables without values, so that
+// calculate keeps them and calculates the rest.
+void DeclareFreeNames(Obj** e) {
+  struct Names {
+    std::vector<std::string> list;
+  } names;
+  TravObj(e, [](Obj** node, void* data) {
+    if ((*node)->type == '\'') static_cast<Names*>(data)->list.emplace_back(LeafText(node));
+  }, [](Obj**, void*) {}, &names);
+  for (const std::string& name : names.list)
+    InsertObj(gTheory, (*gTheory)->count, NewTestDeclaration(name.c_str(), 2, 0));
+}
+
+void InstallCalcHooks() {
+  oCalcHooks& h = CalcHooks();
+  h.EncodeObj = [](Obj**) {};
+  h.EncodeVar = [](Obj**) {};
+  h.IsKnowable = [](Obj** e) {
+    for (; (*e)->type == '_'; e = SubObj(e, 0))
+      if (SubObj(e, 1) == nullptr || (*SubObj(e, 1))->type != 'i') return false;
+    return (*e)->type == 'v' && PredefID(e) == 0;
+  };
+  h.GetVarValue = [](Obj**, Obj*** value, uint8_t* tempType, cx*, double*, int32_t*, uint8_t,
+                     uint8_t) {
+    *value = nullptr;
+    if (tempType) *tempType = 0;
+  };
+  h.AppendConting = [](Obj**) {};
+}
+
+std::string OpCalculate(const std::vector<std::string>& a) {
+  ObjHolder first(Read(a[0]));
+  DeclareFreeNames(first.get());
+  InstallCalcHooks();
+  ObjHolder e(Read(a[0]));
+  Obj** result = Calculate(e.get());
+  e.release();
+  return Result(result);
+}
+
 struct Op {
   const char* name;
   int32_t args;
@@ -113,6 +155,7 @@ const Op kOps[] = {
     {"raSub", 2, false, OpFraction<raSub>, "A B       exact difference"},
     {"raMult", 2, false, OpFraction<raMult>, "A B      exact product"},
     {"raDiv", 2, false, OpFraction<raDiv>, "A B       exact quotient"},
+    {"calculate", 1, true, OpCalculate, "EXPR     the Calculate command: numbers where there are values"},
 };
 
 int Usage() {

@@ -24,6 +24,8 @@ struct oHostEvent {
   enum Kind : int32_t {
     NoEvent, MouseDown, MouseUp, MouseMove, KeyDown, KeyUp, Update, Activate, Deactivate, Close,
     Resize,  // the window manager gave the content a new size: area = (0, 0, width, height)
+    // The program went to the background (none of its windows has the focus) or came back.
+    Suspend, Resume,
   };
   Kind kind = NoEvent;
   int32_t window = 0;    // window id, 0 for none
@@ -33,6 +35,8 @@ struct oHostEvent {
   uint32_t key = 0;      // key code or Unicode character
   uint32_t when = 0;     // tick of the event
   oZone area{};          // Update: the part to repaint
+  uint32_t keyval = 0;   // the toolkit's key symbol (X keysym) of a key event
+  int32_t hardwareKey = 0;  // the hardware key code (X keycode) of a key event, 0 unknown
 };
 
 struct oHostWindowSpec {
@@ -98,6 +102,12 @@ class oHostBackend {
   virtual void setCursor(int32_t cursorId) = 0;
   virtual void beep() = 0;
   virtual void requestAttention(bool urgent) = 0;
+  // Lets the toolkit queue what is waiting, without waiting itself.
+  virtual void pump() {}
+  // The i-th queued event whose time has come (0 the oldest); false past the end.
+  virtual bool peekEvent(size_t i, oHostEvent* out) = 0;
+  // Removes the i-th queued event whose time has come.
+  virtual void removeEvent(size_t i) = 0;
 
   // Window order and state. Windows are listed from the front; utility windows stay above
   // the others.

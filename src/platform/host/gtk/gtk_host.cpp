@@ -68,12 +68,17 @@ gboolean onMotion(GtkWidget*, GdkEventMotion* ev, gpointer data) {
 
 gboolean onKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
   auto* n = static_cast<oGtkHost::Native*>(data);
+  // Shift, Ctrl, Alt and Super alone are no keystrokes: they only change the modifiers of
+  // the events that follow.
+  if (ev->is_modifier) return TRUE;
   oHostEvent e;
   e.kind = ev->type == GDK_KEY_PRESS ? oHostEvent::KeyDown : oHostEvent::KeyUp;
   e.window = n->window.id;
   e.modifiers = modifiersOf(ev->state);
   const guint32 u = gdk_keyval_to_unicode(ev->keyval);
   e.key = u ? u : ev->keyval;
+  e.keyval = ev->keyval;
+  e.hardwareKey = ev->hardware_keycode;
   e.when = ticksNow();
   n->host->queue(e);
   return TRUE;
@@ -146,6 +151,26 @@ void oGtkHost::queue(const oHostEvent& e) {
 void oGtkHost::pump() {
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
+  bool front = false;
+  for (auto& [id, n] : natives_)
+    if (gtk_window_is_active(GTK_WINDOW(n->toplevel))) front = true;
+  if (front != inFront_ && !natives_.empty()) {
+    inFront_ = front;
+    oHostEvent e;
+    e.kind = front ? oHostEvent::Resume : oHostEvent::Suspend;
+    e.when = ticksNow();
+    queue_.push_back(e);
+  }
+}
+
+bool oGtkHost::peekEvent(size_t i, oHostEvent* out) {
+  if (i >= queue_.size()) return false;
+  *out = queue_[i];
+  return true;
+}
+
+void oGtkHost::removeEvent(size_t i) {
+  if (i < queue_.size()) queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
@@ -424,7 +449,18 @@ int32_t oGtkHost::modifiers() {
 void oGtkHost::setCursor(int32_t cursorId) {
   GdkDisplay* d = gdk_display_get_default();
   if (!d) return;
-  const char* name = cursorId == 1 ? "text" : cursorId == 4 ? "wait" : cursorId == 3 ? "crosshair" : "default";
+  // The program's cursors by resource id: the busy frames 776-799 and 800-805 show as the
+  // theme's cursors of the same role; 0 hides the cursor while typing.
+  const char* name = "default";
+  if (cursorId == 0) name = "none";
+  else if (cursorId == 1) name = "text";
+  else if (cursorId == 3 || cursorId == 805) name = "crosshair";
+  else if (cursorId == 4 || (cursorId >= 776 && cursorId <= 799)) name = "wait";
+  else if (cursorId == 800) name = "grab";
+  else if (cursorId == 801) name = "pointer";
+  else if (cursorId == 802) name = "move";
+  else if (cursorId == 803) name = "col-resize";
+  else if (cursorId == 804) name = "row-resize";
   GdkCursor* c = gdk_cursor_new_from_name(d, name);
   for (auto& [id, n] : natives_)
     if (GdkWindow* gw = gtk_widget_get_window(n->toplevel)) gdk_window_set_cursor(gw, c);

@@ -44,8 +44,11 @@ class oGtkHost : public oHostBackend {
   // The toplevel GtkWidget of a window (for tests).
   void* toplevelOf(oHostWindow* w);
 
-  // Runs the toolkit's pending work without waiting.
-  void pump();
+  // Runs the toolkit's pending work without waiting. Focus that moved between the program's
+  // own windows within one pump is no suspend: only the state after the pump counts.
+  void pump() override;
+  bool peekEvent(size_t i, oHostEvent* out) override;
+  void removeEvent(size_t i) override;
 
   struct Native;  // the GTK side of a window
   void queue(const oHostEvent& e);
@@ -60,4 +63,5 @@ class oGtkHost : public oHostBackend {
   int32_t nextId_ = 1;
   bool button_ = false;
   int32_t modifiers_ = 0;
+  bool inFront_ = false;
 };

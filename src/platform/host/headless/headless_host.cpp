@@ -180,3 +180,17 @@ bool oHeadlessHost::dumpWindow(const oHostWindow* w, const std::string& path) {
   cairo_surface_flush(w->surface);
   return cairo_surface_write_to_png(w->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
+
+bool oHeadlessHost::peekEvent(size_t i, oHostEvent* out) {
+  applyDueEvents();
+  if (i >= applied_) return false;
+  *out = queue_[i];
+  return true;
+}
+
+void oHeadlessHost::removeEvent(size_t i) {
+  applyDueEvents();
+  if (i >= applied_) return;
+  queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
+  --applied_;
+}

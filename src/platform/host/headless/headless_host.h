@@ -44,6 +44,10 @@ class oHeadlessHost : public oHostBackend {
   void setCursor(int32_t cursorId) override;
   void beep() override;
   void requestAttention(bool urgent) override;
+  bool peekEvent(size_t i, oHostEvent* out) override;
+  void removeEvent(size_t i) override;
+  // Events queued but not taken yet, due or not.
+  size_t queued() const { return queue_.size(); }
   std::vector<oHostWindow*> frontToBack() override;
   void raiseWindow(oHostWindow* w) override;
   void placeBehind(oHostWindow* w, oHostWindow* behind) override;

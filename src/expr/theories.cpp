@@ -1,0 +1,348 @@
+// Theories as containers: new theories, where new statements go, new cases, pulling
+// statements over, the layout of a theory as rows, and the recursion guard.
+#include "expr/theories.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "expr/error_obj.h"
+#include "expr/handlers.h"
+#include "expr/kinds.h"
+#include "expr/rows.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+
+namespace {
+// Statements already journalled for undo during one case command.
+std::vector<Obj**> undoodlist;
+
+void InvalidateSize(Obj** obj) {
+  for (; obj; obj = (*obj)->parent) (*obj)->flags &= static_cast<uint8_t>(~kFlagSizeValid);
+}
+
+uint8_t RowLevel(Obj** p) {
+  if ((*p)->level != kInlineLevel) return (*p)->level;
+  Obj** start = StartOfRowProp(p);
+  return start && (*start)->level != kInlineLevel ? (*start)->level : 0;
+}
+}  // namespace
+
+void ChangeObjNotebook(Obj** obj) {
+  if (obj == nullptr) return;
+  if (Notebook* nb = GetObjNotebook(obj)) THOOK(ChangeNotebook, nb);
+}
+
+Obj** LCTheory(Obj** a, Obj** b) {
+  if (a == nullptr || b == nullptr) return nullptr;
+  for (Obj** t = b; t; t = (*t)->parent) {
+    if (t == a) return b;
+  }
+  for (Obj** t = a; t; t = (*t)->parent) {
+    if (t == b) return a;
+  }
+  return nullptr;
+}
+
+Obj** NewTheory() {
+  Obj** t = NewObj('T', kSlotSize);
+  (*t)->count = 1;
+  return t;
+}
+
+Obj** NewMainTheory(Notebook* notebook) {
+  Obj** m = NewObj('M', 2 * kSlotSize);
+  (*m)->count = 2;
+  SetTheoryNotebook(m, notebook);
+  return m;
+}
+
+void AppendProp(Obj** prop, Obj** theory) {
+  (*prop)->level = 0;
+  InsertObj(theory, (*theory)->count, prop);
+  InvalidateSize(prop);
+  ChangeObjNotebook(theory);
+}
+
+void GetPropInfo(Obj** where, Obj*** theory, int32_t* index, int32_t* level) {
+  Obj** p = nullptr;
+  if (where) {
+    p = GetObjProp(where);
+  } else if (THOOK(SelCount) > 0) {
+    p = GetObjProp(THOOK(SelObj, 0));
+  } else {
+    *theory = MainTheory;
+    *index = MainTheory ? (*MainTheory)->count : 0;
+    *level = 0;
+    return;
+  }
+  *theory = nullptr;
+  *index = 0;
+  *level = 0;
+  if (p == nullptr) return;
+  if (IsTheory(p) && (*p)->count <= FirstProp(p)) {
+    *theory = p;
+    *index = FirstProp(p);
+    return;
+  }
+  Obj** parent = (*p)->parent;
+  if (parent == nullptr) return;
+  *theory = parent;
+  *index = PropAndKids(parent, (*p)->index);
+  *level = RowLevel(p);
+}
+
+namespace {
+void InsertAt(Obj** prop, Obj** where, int32_t deeper) {
+  Obj** theory = nullptr;
+  int32_t index = 0;
+  int32_t level = 0;
+  GetPropInfo(where, &theory, &index, &level);
+  if (theory == nullptr) oError(kErrNoTheory);
+  (*prop)->level = static_cast<uint8_t>(std::min<int32_t>(level + deeper, kMaxOutlineLevel));
+  InsertObj(theory, index, prop);
+  InvalidateSize(prop);
+  ChangeObjNotebook(theory);
+}
+}  // namespace
+
+void InsertProp(Obj** prop, Obj** where) { InsertAt(prop, where, 0); }
+
+void InsertGraphProp(Obj** prop, Obj** where) { InsertAt(prop, where, 1); }
+
+bool InsertDeclaration(Obj** decl, Obj** theory) {
+  int32_t i = FirstProp(theory);
+  bool visible = true;
+  (*decl)->level = 0;
+  if (i < (*theory)->count) {
+    Obj** first = SubObj(theory, i);
+    if (first && (*first)->type == 'Q') {
+      // Under a heading comment the declaration becomes its outline kid.
+      visible = ((*first)->flags & kFlagCollapsed) == 0;
+      i = PropAndInlaws(theory, i);
+      (*decl)->level = 1;
+    }
+  }
+  InsertObj(theory, i, decl);
+  InvalidateSize(decl);
+  ChangeObjNotebook(theory);
+  return visible;
+}
+
+void PullOver(Obj** prop, Obj** to) {
+  Obj** from = (*prop)->parent;
+  if (from == nullptr || from == to) return;
+  int32_t i = (*prop)->index;
+  int32_t n = PropAndKids(from, i) - i;
+  uint8_t L = (*prop)->level;
+  // A theory cannot be pulled into itself: when to lies inside one of the statements that
+  // would move (a case that is an outline kid of prop), nothing moves.
+  for (Obj** t = to; t; t = (*t)->parent) {
+    if ((*t)->parent == from && (*t)->index >= i && (*t)->index < i + n) {
+      oBeep(10);
+      return;
+    }
+  }
+  std::vector<Obj**> moved;
+  for (int32_t k = 0; k < n; ++k) {
+    Obj** s = SubObj(from, i);
+    if (std::find(undoodlist.begin(), undoodlist.end(), s) == undoodlist.end()) {
+      THOOK(UndoSavePropDel, s);
+      undoodlist.push_back(s);
+    }
+    TakeObj(from, i);
+    DeleteObj(from, i, i + 1);
+    if ((*s)->level != kInlineLevel) (*s)->level = static_cast<uint8_t>((*s)->level - L);
+    InsertObj(to, (*to)->count, s);
+    InvalidateSize(s);
+    moved.push_back(s);
+  }
+  if (L == kInlineLevel) (*prop)->level = 0;
+  THOOK(DeSizeObj, from);
+  THOOK(DeSizeObj, to);
+  ChangeObjNotebook(to);
+  for (Obj** m : moved) {
+    for (int32_t j = FirstProp(from); j < (*from)->count;) {
+      Obj** s = SubObj(from, j);
+      if (s && (*s)->type == 'C' && THOOK(DependsOn, s, m)) {
+        PullOver(s, to);
+        continue;
+      }
+      if (s && IsTheory(s) && s != to) THOOK(DQScan, s, m);
+      ++j;
+    }
+  }
+}
+
+void DoNewCase() {
+  if (!THOOK(HasActiveNotebook)) return;
+  THOOK(CheckReCompile);
+  ObjHolder kase(NewTheory());
+  THOOK(ResetUndo);
+  THOOK(Highlight, false);
+  undoodlist.clear();
+  Obj** compileTheory = nullptr;
+  int32_t n = THOOK(SelCount);
+  if (n == 0) {
+    Obj** theory = nullptr;
+    int32_t index = 0;
+    int32_t level = 0;
+    GetPropInfo(nullptr, &theory, &index, &level);
+    if (theory == nullptr) oError(kErrNoTheory);
+    Obj** k = kase.release();
+    (*k)->level = static_cast<uint8_t>(level);
+    InsertObj(theory, index, k);
+    THOOK(UndoSavePropIns, k);
+    THOOK(ClearSelection);
+    Obj** a = THOOK(NewAssum);
+    AppendProp(a, k);
+    THOOK(SelectObj, (*a)->count > 0 && SubObj(a, 0) ? SubObj(a, 0) : a);
+    compileTheory = k;
+  } else {
+    std::vector<Obj**> props;
+    for (int32_t e = 0; e < n; ++e) {
+      Obj** p = GetObjProp(THOOK(SelObj, e));
+      if (p && (*p)->parent && std::find(props.begin(), props.end(), p) == props.end()) {
+        props.push_back(p);
+      }
+    }
+    if (props.empty()) oError(kErrNoTheory);
+    Obj** inner = (*props[0])->parent;
+    Obj** outer = inner;
+    for (Obj** p : props) {
+      Obj** t = (*p)->parent;
+      Obj** lc = LCTheory(inner, t);
+      if (lc == nullptr) oError(kErrTheoriesDontNest);
+      inner = lc;
+      if (LCTheory(outer, t) == outer) outer = t;
+    }
+    Obj** first = nullptr;
+    for (Obj** p : props) {
+      if ((*p)->parent == inner && (first == nullptr || (*p)->index < (*first)->index)) first = p;
+    }
+    Obj** k = kase.release();
+    (*k)->level = RowLevel(first);
+    InsertObj(inner, (*first)->index, k);
+    THOOK(UndoSavePropIns, k);
+    for (Obj** p : props) {
+      // A statement already moved as an outline kid of another travels with it.
+      bool inCase = false;
+      for (Obj** t = (*p)->parent; t; t = (*t)->parent) inCase = inCase || t == k;
+      if (!inCase) PullOver(p, k);
+    }
+    compileTheory = outer;
+    THOOK(Highlight, true);
+    THOOK(DeSizeNDraw, k);
+    THOOK(Compile, compileTheory);
+    THOOK(ScrollToSelection);
+    undoodlist.clear();
+    return;
+  }
+  THOOK(Highlight, true);
+  THOOK(DeSizeNDraw, compileTheory);
+  THOOK(Compile, compileTheory);
+  THOOK(ScrollToSelection);
+  undoodlist.clear();
+}
+
+void SizeTheory(Obj** theory, oZone* zone) {
+  InitObjTables();
+  int32_t left = zone->left;
+  int32_t x = left;
+  int32_t y = zone->top;
+  int32_t rowHeight = 0;
+  int32_t widest = 0;
+  bool isCase = (*theory)->type == 'T';
+  bool icons = isCase && THOOK(ShowIcons);
+  int32_t iconSize = THOOK(dIconSize);
+  int32_t threshold = 250;
+  int32_t rowLevel = 0;
+  int32_t first = FirstProp(theory);
+  bool any = false;
+  for (int32_t i = first; i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (s == nullptr) continue;
+    bool startsRow = (*s)->level != kInlineLevel;
+    if (startsRow) rowLevel = (*s)->level;
+    if (rowLevel > threshold) {
+      (*s)->flags = static_cast<uint8_t>(((*s)->flags | kFlagHidden) & ~kFlagSizeValid);
+      (*s)->zone = oZone{};
+      continue;
+    }
+    (*s)->flags &= static_cast<uint8_t>(~kFlagHidden);
+    if (startsRow) threshold = 250;
+    SizeMsg[(*s)->type](s);
+    oZone z = (*s)->zone;
+    int32_t w = z.right - z.left;
+    int32_t h = z.bottom - z.top;
+    if (startsRow || !any) {
+      widest = std::max(widest, x);
+      y += rowHeight;
+      if (rowLevel == 0 && i != first) icons = false;
+      x = left + rowLevel * iconSize + (icons ? iconSize + 2 : 0);
+      if ((*s)->flags & kFlagCollapsed) {
+        rowHeight = h + 3;
+        threshold = rowLevel;
+      } else {
+        rowHeight = h;
+      }
+    } else {
+      rowHeight = std::max(rowHeight, h);
+    }
+    (*s)->zone.left = x;
+    (*s)->zone.top = y;
+    (*s)->zone.right = x + w;
+    (*s)->zone.bottom = y + h;
+    x += w;
+    any = true;
+  }
+  int32_t right;
+  if (any) {
+    right = std::max(x, widest);
+    zone->bottom = y + rowHeight;
+  } else {
+    right = std::max(left, 0);
+    zone->bottom = zone->top;
+  }
+  // A case is drawn with a margin for its bracket, in steps of 32.
+  if (isCase) right = (right + 34) / 32 * 32;
+  zone->right = right;
+  zone->math = 8;
+  zone->base = 8;
+}
+
+void EraseTheory(const oZone& zone, Obj** theory, oPoint origin) {
+  std::vector<oZone> keep;
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (s == nullptr || ((*s)->flags & kFlagHidden)) continue;
+    oZone a = (*s)->zone;
+    a.left += origin.h;
+    a.right += origin.h;
+    a.top += origin.v;
+    a.bottom += origin.v;
+    if (a.bottom <= zone.top || a.top >= zone.bottom) continue;
+    oZone cut{std::max(a.left, zone.left), std::max(a.top, zone.top), std::min(a.right, zone.right),
+              std::min(a.bottom, zone.bottom), 0, 0};
+    if (cut.right > cut.left && cut.bottom > cut.top) keep.push_back(cut);
+  }
+  THOOK(EraseArea, zone, keep);
+}
+
+void DrawTheory(Obj** theory) {
+  InitObjTables();
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (s && !((*s)->flags & kFlagHidden)) DrawMsg[(*s)->type](s);
+  }
+  THOOK(ResetPortColors);
+}
+
+void GoDeeper(Obj** obj) {
+  if (oStackOverflow()) ErrorNObj(kErrTooDeep, obj);
+  oTakeABreath();
+}
+
+void ComeBack() {}

@@ -1,0 +1,33 @@
+// Theories: containers of statements. The main theory 'M' is a notebook's root; case theories
+// 'T' nest in it; graphs 'G' and 'Z' hold plot statements after their settings. Names and
+// rules are looked up in a statement's theory and then outward. This file holds where new
+// statements go, new cases, pulling statements over, the layout of a theory as rows and the
+// recursion guard of deep walks.
+#pragma once
+
+#include <cstdint>
+
+#include "core/zone.h"
+#include "expr/obj.h"
+
+inline constexpr int16_t kErrNoTheory = 13136;
+inline constexpr int16_t kErrTheoriesDontNest = 13198;
+inline constexpr int16_t kErrTooDeep = 13176;
+
+Obj** LCTheory(Obj** a, Obj** b);
+Obj** NewTheory();
+Obj** NewMainTheory(Notebook* notebook);
+void AppendProp(Obj** prop, Obj** theory);
+void GetPropInfo(Obj** where, Obj*** theory, int32_t* index, int32_t* level);
+void InsertProp(Obj** prop, Obj** where);
+void InsertGraphProp(Obj** prop, Obj** where);
+bool InsertDeclaration(Obj** decl, Obj** theory);
+void PullOver(Obj** prop, Obj** to);
+void DoNewCase();
+void SizeTheory(Obj** theory, oZone* zone);
+void EraseTheory(const oZone& zone, Obj** theory, oPoint origin);
+void DrawTheory(Obj** theory);
+void GoDeeper(Obj** obj);
+void ComeBack();
+// Marks the notebook owning obj's tree changed (nothing for a detached tree).
+void ChangeObjNotebook(Obj** obj);

@@ -1,0 +1,497 @@
+// Names bound to declarations through the chain of theories, declarations, independent
+// variables, arbitrary constants, accent marks and the variable list boxes.
+#include "expr/variables.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/assertion_log.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "expr/constructors.h"
+#include "expr/leaves.h"
+#include "expr/predef.h"
+#include "expr/rows.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+
+namespace {
+
+// The name node of a declaration with any enclosing parentheses stripped.
+Obj** StripParens(Obj** e) {
+  while (e && (*e)->type == '(' && (*e)->count >= 1) e = SubObj(e, 0);
+  return e;
+}
+
+Obj** DeclName(Obj** decl) {
+  return (*decl)->count >= 1 ? StripParens(SubObj(decl, 0)) : nullptr;
+}
+
+uint16_t ClampU16(int32_t v) { return static_cast<uint16_t>(std::clamp<int32_t>(v, 0, 65535)); }
+
+Obj** RootOf(Obj** obj) {
+  while ((*obj)->parent) obj = (*obj)->parent;
+  return obj;
+}
+
+// Turns a leaf in place into a symbol holding text.
+void MakeSymbolInPlace(Obj** node, const char* text) {
+  if (_GetObjHandleSize(node) < KindDataOffset((*node)->count) + kLeafTextSize) {
+    _ResizeObjHandle(node, KindDataOffset((*node)->count) + kLeafTextSize, 0);
+  }
+  (*node)->type = '\'';
+  char* t = LeafText(node);
+  memset(t, 0, kLeafTextSize);
+  memcpy(t, text, std::min(strlen(text), static_cast<size_t>(kLeafTextSize - 1)));
+}
+
+void InvalidateSize(Obj** obj) {
+  for (; obj; obj = (*obj)->parent) (*obj)->flags &= static_cast<uint8_t>(~kFlagSizeValid);
+}
+
+}  // namespace
+
+Obj** NameLookup(Obj** theory, const char* name) {
+  if (strchr(name, ' ')) _oAssertionFailure(__FILE__, __LINE__, "lookup of name with space");
+  for (; theory && IsTheory(theory); theory = (*theory)->parent) {
+    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+      Obj** s = SubObj(theory, i);
+      if (s == nullptr || (*s)->type != 'V') continue;
+      Obj** n = DeclName(s);
+      if (n && (*n)->type == '\'' && strcmp(LeafText(n), name) == 0) return s;
+    }
+  }
+  return nullptr;
+}
+
+Obj** VarLookup(Obj** theory, Obj** sym) {
+  if (sym == nullptr || (*sym)->type != '\'') {
+    _oAssertionFailure(__FILE__, __LINE__, "VarLookup_badname");
+    return nullptr;
+  }
+  char name[kLeafTextSize];
+  memcpy(name, LeafText(sym), kLeafTextSize);
+  return NameLookup(theory, name);
+}
+
+uint8_t EncodeVar(Obj** sym) {
+  if ((*sym)->type != '\'') return (*sym)->type;
+  Obj** decl = VarLookup(GetObjTheory(sym), sym);
+  if (decl == nullptr || decl == GetObjProp(sym)) return '\'';
+  (*sym)->type = 'v';
+  SetVarRefDecl(sym, decl);
+  return 'v';
+}
+
+namespace {
+int32_t ProposedClass(Obj** sym) {
+  Obj** parent = (*sym)->parent;
+  if (parent == nullptr) return 2;
+  int32_t i = (*sym)->index;
+  if ((*parent)->type == '*' && i + 1 < (*parent)->count) {
+    Obj** next = SubObj(parent, i + 1);
+    if (next && (*next)->type == '(') return 5;
+  }
+  if ((*parent)->type == '=' && i == 0 && (*parent)->count >= 2) {
+    Obj** right = StripParens(SubObj(parent, 1));
+    if (right && (*right)->type == 'm') return 3;
+  }
+  return 2;
+}
+}  // namespace
+
+uint8_t EEncodeVar(Obj** sym, bool ask, bool resize) {
+  if (EncodeVar(sym) == 'v') return 'v';
+  if ((*sym)->type != '\'') return (*sym)->type;
+  if (!THOOK(QueryForNewNames)) return '\'';
+  if (!ask) {
+    THOOK(SetReCompile);
+    return '\'';
+  }
+  char name[kLeafTextSize];
+  memcpy(name, LeafText(sym), kLeafTextSize);
+  int32_t ids[3];
+  LookupShortname(name, &ids[0], &ids[1], &ids[2]);
+  int32_t meanings = 0;
+  for (int32_t id : ids) meanings += id >= 0 ? 1 : 0;
+  // Meanings are listed in table order, so the found ones lead.
+  SetDeclareMeanings(ids[0], ids[1], ids[2]);
+  THOOK(DialogWidgetObj, sym);
+  oDeclareAnswer answer = THOOK(DoDeclareDialog, meanings, ProposedClass(sym));
+  if (answer.item == 3) {
+    THOOK(SetQueryForNewNames, false);
+    return '\'';
+  }
+  int32_t cls = answer.cls;
+  if (answer.item == 11) cls = 1;
+  if (answer.item == 12) cls = 2;
+  if (answer.item == 15) cls = 5;
+  if (cls < 1 || cls > 5) cls = 2;
+  Obj** decl = NewVarDef(DupObj(sym), cls);
+  int32_t bound = answer.item == 1 ? ids[0] : answer.item == 5 ? ids[1] : answer.item == 6 ? ids[2] : -1;
+  if (bound >= 0) SetBehavior(decl, bound);
+  Obj** root = RootOf(sym);
+  Obj** theory = (*root)->type == 'M' ? root : MainTheory;
+  if (theory == nullptr) {
+    DisposeObj(decl);
+    oError(kErrNoTheory);
+  }
+  bool visible = InsertDeclaration(decl, theory);
+  if (visible && resize) THOOK(ResizeToBirddog, decl);
+  THOOK(UndoSavePropIns, decl);
+  THOOK(LayoutNamesInPalette);
+  THOOK(SetReCompile);
+  return EncodeVar(sym);
+}
+
+void DecodeVar(Obj** v) {
+  if ((*v)->type != 'v') return;
+  Obj** decl = VarRefDecl(v);
+  Obj** n = decl ? DeclName(decl) : nullptr;
+  if (n && (*n)->type == '\'') {
+    char name[kLeafTextSize];
+    memcpy(name, LeafText(n), kLeafTextSize);
+    MakeSymbolInPlace(v, name);
+  } else {
+    (*v)->type = '?';
+    THOOK(DeSizeObj, v);
+  }
+  InvalidateSize(v);
+}
+
+Obj** GetVarDef(Obj** v) {
+  if (v == nullptr || (*v)->type != 'v') {
+    _oAssertionFailure(__FILE__, __LINE__, "getvardef");
+    return nullptr;
+  }
+  Obj** decl = VarRefDecl(v);
+  if (decl == nullptr || (*decl)->type != 'V') _oAssertionFailure(__FILE__, __LINE__, "getvardef_notprop");
+  return decl;
+}
+
+Obj** NewVarDef(Obj** name, int32_t cls) {
+  ObjHolder held(name);
+  Obj** decl = NewObj('V', kSlotSize + static_cast<int32_t>(sizeof(VarDefData)));
+  (*decl)->count = 1;
+  SetObj(decl, 0, held.release());
+  ObjHolder owner(decl);
+  VarDefData* d = KindRecord<VarDefData>(decl);
+  d->knowledgeIndex = kNewKnowledgeIndex;
+  d->classPopup.menuId = 196;
+  d->classPopup.value = std::clamp<int32_t>(cls, 1, 5);
+  d->classPopup.itemCode = classtab[d->classPopup.value - 1];
+  d->behaviorPopup.menuId = 229;
+  d->behaviorPopup.value = 0;
+  d->behaviorPopup.itemCode = 0xE501;
+  d->sizesValid = 0;
+  Obj** n = SubObj(decl, 0);
+  if (n && (*n)->type != '?') SetVarSizes(decl, nullptr);
+  return owner.release();
+}
+
+void SetVarSizes(Obj** decl, oGraphPort* port) {
+  Obj** name = SubObj(decl, 0);
+  if (name && (*name)->type == '(' && (*name)->count >= 1 && SubObj(name, 0)) {
+    // One pair of parentheses around the declared name is dropped for good.
+    SetObj(decl, 0, TakeObj(name, 0));
+    name = SubObj(decl, 0);
+  }
+  // Entry 3 repeats size level 2 (what the cache layout expects); measure largest first.
+  static constexpr int32_t kEntries[4] = {3, 2, 1, 0};
+  static constexpr int32_t kLevels[4] = {2, 2, 1, 0};
+  for (int32_t k = 0; k < 4; ++k) {
+    oZone z{};
+    THOOK(MeasureName, name, kLevels[k], port, &z);
+    VarDefData* d = KindRecord<VarDefData>(decl);
+    d->nameSizes[3 * kEntries[k]] = ClampU16(z.bottom);
+    d->nameSizes[3 * kEntries[k] + 1] = ClampU16(z.right);
+    d->nameSizes[3 * kEntries[k] + 2] = ClampU16(z.math);
+  }
+  KindRecord<VarDefData>(decl)->sizesValid = 1;
+}
+
+void GetVarSizes(Obj** decl, int32_t entry, int32_t* bottom, int32_t* right, int32_t* ascent) {
+  const VarDefData* d = KindRecord<VarDefData>(decl);
+  entry = std::clamp<int32_t>(entry, 0, 3);
+  *bottom = d->nameSizes[3 * entry];
+  *right = d->nameSizes[3 * entry + 1];
+  *ascent = d->nameSizes[3 * entry + 2];
+}
+
+Obj** Declare(const char* name, int32_t cls, Obj** theory) {
+  if (strchr(name, ' ')) _oAssertionFailure(__FILE__, __LINE__, "var name has space char");
+  Obj** decl = NewVarDef(NewSym(name), cls);
+  InsertDeclaration(decl, theory);
+  return decl;
+}
+
+Obj** DeclarePredef(const char* name, int32_t id, Obj** theory) {
+  Obj** decl = Declare(name, 2, theory);
+  SetBehavior(decl, id);
+  return decl;
+}
+
+void DoNewVarDef() {
+  if (MainTheory == nullptr) return;
+  ObjHolder decl(NewVarDef(NewUnk(), 2));
+  InsertProp(decl.get(), nullptr);
+  Obj** d = decl.release();
+  THOOK(DeSizeObj, d);
+  THOOK(ResetUndo);
+  THOOK(UndoSavePropIns, d);
+  THOOK(ClearSelection);
+  THOOK(SelectObj, SubObj(d, 0));
+  ExposeThis(SubObj(d, 0));
+}
+
+Obj** NewIndep(Obj** var, int32_t kind) {
+  ObjHolder held(var);
+  Obj** s = NewObj('I', kSlotSize + static_cast<int32_t>(sizeof(IndepData)));
+  (*s)->count = 1;
+  SetObj(s, 0, held.release());
+  IndepData* d = KindRecord<IndepData>(s);
+  d->popup.menuId = 198;
+  d->popup.value = kind == 1 ? 1 : 2;
+  d->popup.itemCode = kind == 1 ? 0xC601 : 0xC602;
+  return s;
+}
+
+void DoNewIndepDecl() {
+  if (MainTheory == nullptr) return;
+  ObjHolder s(NewIndep(NewUnk(), 1));
+  InsertProp(s.get(), nullptr);
+  Obj** p = s.release();
+  THOOK(DeSizeObj, p);
+  THOOK(ResetUndo);
+  THOOK(UndoSavePropIns, p);
+  THOOK(ClearSelection);
+  THOOK(SelectObj, SubObj(p, 0));
+  THOOK(ScrollToSelection);
+}
+
+bool IsIndependent(Obj** a, Obj** b) {
+  if (THOOK(IsSameThing, a, b)) return false;
+  for (Obj** v : {a, b}) {
+    int32_t id = PredefID(v);
+    if (id != 0 && id != kPredefD) return true;
+  }
+  Obj** ia = THOOK(KnowledgeIndep, THOOK(GetVarKnowledge, a));
+  Obj** ib = THOOK(KnowledgeIndep, THOOK(GetVarKnowledge, b));
+  if (ia && ia == ib) return true;
+  for (Obj** s : {ia, ib}) {
+    if (s && (*s)->type == 'I' && KindRecord<IndepData>(s)->popup.itemCode == 0xC602) return true;
+  }
+  return false;
+}
+
+Obj** NewArbitraryConstant(int32_t kind) {
+  std::string base = THOOK(ConstantName, kind);
+  ObjHolder sym(NewSym(base.c_str()));
+  EEncodeVar(sym.get(), true, false);
+  constexpr int32_t kCounterModulus = 1000000000;
+  int32_t n = THOOK(ConstantCounter) % kCounterModulus;
+  if (n < 0) n += kCounterModulus;
+  THOOK(SetConstantCounter, (n + 1) % kCounterModulus);
+  return nIndex(sym.release(), NewInt(n));
+}
+
+const char* const MARKSUF[11] = {"DOT", "DDT", "TIL", "VEC", "DVE", "BAR",
+                                 "HAT", "ARC", "DDD", "BVE", "DBA"};
+
+int32_t CutOffSuffix(char* name) {
+  size_t len = strlen(name);
+  if (len <= 3) return 0;
+  for (int32_t k = 0; k < 11; ++k) {
+    if (strcmp(name + len - 3, MARKSUF[k]) == 0) {
+      name[len - 3] = 0;
+      return k + 1;
+    }
+  }
+  return 0;
+}
+
+void ConverVarRefWithMark(int32_t mark) {
+  if (mark < 0 || mark > 11 || THOOK(SelCount) == 0) return;
+  Obj** v = THOOK(SelObj, 0);
+  if (v == nullptr || (*v)->type != 'v') return;
+  Obj** decl = VarRefDecl(v);
+  Obj** n = decl ? DeclName(decl) : nullptr;
+  if (n == nullptr || (*n)->type != '\'') return;
+  char name[kLeafTextSize + 4];
+  memcpy(name, LeafText(n), kLeafTextSize);
+  name[kLeafTextSize - 1] = 0;
+  CutOffSuffix(name);
+  if (mark > 0) {
+    // A symbol holds at most 31 characters; a longer name would overflow it.
+    if (strlen(name) + 3 > static_cast<size_t>(kMaxNameLength)) {
+      oBeep(10);
+      return;
+    }
+    strcat(name, MARKSUF[mark - 1]);
+  }
+  MakeSymbolInPlace(n, name);
+  KindRecord<VarDefData>(decl)->sizesValid = 0;
+  InvalidateSize(n);
+  ChangeObjNotebook(decl);
+  THOOK(DeSizeNotebook);
+}
+
+namespace {
+struct AVarSearch {
+  Obj** not1;
+  Obj** not2;
+  int32_t wanted;
+  bool allowPredef;
+  Obj** found;
+};
+
+int32_t NameClass(Obj** name) {
+  Obj** base = (*name)->type == '_' && (*name)->count >= 1 ? SubObj(name, 0) : name;
+  if (base == nullptr || (*base)->type != 'v' || VarRefDecl(base) == nullptr) return 0;
+  return KindRecord<VarDefData>(VarRefDecl(base))->classPopup.value;
+}
+
+void AVarVisit(Obj** node, AVarSearch* s) {
+  if (s->found) return;
+  uint8_t t = (*node)->type;
+  if (t == 'v' || (t == '_' && (*node)->count >= 1 && SubObj(node, 0) && (*SubObj(node, 0))->type == 'v')) {
+    int32_t cls = NameClass(node);
+    bool ok = THOOK(IsKnowable, node) && (cls == s->wanted || cls == 2) &&
+              (s->allowPredef || PredefSubID(node) == 0) &&
+              !(s->not1 && THOOK(IsSameThing, node, s->not1)) &&
+              !(s->not2 && THOOK(IsSameThing, node, s->not2));
+    if (ok) {
+      s->found = node;
+      return;
+    }
+  }
+  for (int32_t i = FirstSubObj(node); i < (*node)->count && !s->found; ++i) {
+    if (Obj** c = SubObj(node, i)) AVarVisit(c, s);
+  }
+}
+}  // namespace
+
+Obj** GetAVariable(Obj** expr, Obj** not1, Obj** not2, int32_t wanted, bool allowPredef) {
+  if (expr == nullptr) return nullptr;
+  AVarSearch s{not1, not2, wanted, allowPredef, nullptr};
+  AVarVisit(expr, &s);
+  return s.found;
+}
+
+// ---- variable list boxes ----
+
+namespace {
+struct NullLabel {
+  std::string label;
+  int32_t item = 0;
+};
+struct VarList {
+  std::vector<Obj**> linearlist;
+  bool includessubs = false;
+  bool includeconstants = false;
+  bool includemlinears = false;
+  bool hasNullLabels = false;
+  bool prepared = false;
+  NullLabel nullLabels[7];
+};
+VarList& List() {
+  static VarList list;
+  return list;
+}
+void EmptyList() {
+  VarList& l = List();
+  for (Obj** e : l.linearlist) DisposeObj(e);
+  l.linearlist.clear();
+}
+}  // namespace
+
+void ResetVarList() {
+  EmptyList();
+  List() = VarList{};
+}
+
+int32_t VarListSize() { return static_cast<int32_t>(List().linearlist.size()); }
+
+void PrepVarListBox(bool subs, bool constants, bool mlinears, bool nullLabel) {
+  Obj** theory = TheTheory ? TheTheory : MainTheory;
+  std::vector<oKnownVar> vars = THOOK(KnownVars, theory);
+  if (vars.empty()) oError(kErrNoListVariables);
+  EmptyList();
+  VarList& l = List();
+  l.includessubs = subs;
+  l.includeconstants = constants;
+  l.includemlinears = mlinears;
+  l.hasNullLabels = nullLabel;
+  for (NullLabel& n : l.nullLabels) n = NullLabel{};
+  l.prepared = true;
+  for (const oKnownVar& v : vars) {
+    bool listed = v.cls == 2 || (v.cls == 1 && constants) || (v.cls == 3 && mlinears);
+    if (!listed || v.name == nullptr) continue;
+    l.linearlist.push_back(DupObj(v.name));
+    if (!subs) continue;
+    for (const oKnownElement& e : v.elements) {
+      Obj** sub = e.key == 2 && e.var ? DupObj(e.var) : NewInt(e.k);
+      l.linearlist.push_back(nIndex(DupObj(v.name), sub));
+    }
+  }
+}
+
+void* PreflightVarListBox(Obj** var) { return THOOK(GetVarKnowledge, var); }
+
+void NewVarListBox(int32_t item, Obj** var, const char* label) {
+  VarList& l = List();
+  if (!l.prepared) {
+    _oAssertionFailure(__FILE__, __LINE__, "must call PrepVarListBox");
+    return;
+  }
+  int32_t offset = l.hasNullLabels ? 1 : 0;
+  int32_t selected = -1;
+  if (var) {
+    for (size_t i = 0; i < l.linearlist.size(); ++i) {
+      if (THOOK(IsSameThing, l.linearlist[i], var)) {
+        selected = static_cast<int32_t>(i) + offset;
+        break;
+      }
+    }
+  }
+  if (label) {
+    for (NullLabel& n : l.nullLabels) {
+      if (n.item == 0) {
+        n.label = label;
+        n.item = item;
+        break;
+      }
+    }
+  }
+  THOOK(oNewListBox, item, VarListSize() + offset, THOOK(ListRowHeight), selected);
+}
+
+Obj** GetVarListBox(int32_t row) {
+  VarList& l = List();
+  if (l.hasNullLabels) {
+    if (row == 0) return nullptr;
+    --row;
+  }
+  if (row < 0 || row >= VarListSize()) return nullptr;
+  return DupObj(l.linearlist[static_cast<size_t>(row)]);
+}
+
+void drawNameItem(int32_t item, int32_t row, const oZone& cell) {
+  VarList& l = List();
+  if (l.hasNullLabels && row == 0) {
+    for (const NullLabel& n : l.nullLabels) {
+      if (n.item == item && n.item != 0) {
+        THOOK(DrawListLabel, n.label, cell);
+        return;
+      }
+    }
+    THOOK(DrawListLabel, std::string(), cell);
+    return;
+  }
+  if (l.hasNullLabels) --row;
+  if (row < 0 || row >= VarListSize()) return;
+  THOOK(DrawListEntry, l.linearlist[static_cast<size_t>(row)], cell);
+}

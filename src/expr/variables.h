@@ -1,0 +1,63 @@
+// Variables and declarations: names bound to declarations 'V' through the chain of theories,
+// the independent-variable statement 'I', arbitrary constants, accent marks on names and the
+// variable list boxes of dialogs.
+#pragma once
+
+#include <cstdint>
+
+#include "core/zone.h"
+#include "expr/obj.h"
+
+class oGraphPort;
+
+inline constexpr int16_t kErrNoListVariables = 13208;
+inline constexpr int16_t kErrNoKnowledge = 13180;
+inline constexpr int32_t kNewKnowledgeIndex = -9999;
+inline constexpr int32_t kMaxNameLength = 31;
+
+// The declaration of name in theory or its enclosing theories; null when none.
+Obj** NameLookup(Obj** theory, const char* name);
+Obj** VarLookup(Obj** theory, Obj** sym);
+// Binds a symbol in place; returns its kind after ('v' or ''').
+uint8_t EncodeVar(Obj** sym);
+uint8_t EEncodeVar(Obj** sym, bool ask, bool resize);
+void DecodeVar(Obj** v);
+Obj** GetVarDef(Obj** v);
+// New 'V' (name consumed) with class cls.
+Obj** NewVarDef(Obj** name, int32_t cls);
+// Measures the declared name at the four cached size levels (dropping one pair of parentheses
+// around it first: the inner expression takes their place in the declaration).
+void SetVarSizes(Obj** decl, oGraphPort* port);
+// Cached sizes of entry 0..3: bottom, right, ascent.
+void GetVarSizes(Obj** decl, int32_t entry, int32_t* bottom, int32_t* right, int32_t* ascent);
+Obj** Declare(const char* name, int32_t cls, Obj** theory);
+Obj** DeclarePredef(const char* name, int32_t id, Obj** theory);
+void DoNewVarDef();
+Obj** NewIndep(Obj** var, int32_t kind);
+void DoNewIndepDecl();
+bool IsIndependent(Obj** a, Obj** b);
+Obj** NewArbitraryConstant(int32_t kind);
+// Accent-mark suffixes of marks 1..11.
+extern const char* const MARKSUF[11];
+// Splits a trailing mark suffix off name (in place); returns the mark 1..11, or 0.
+int32_t CutOffSuffix(char* name);
+void ConverVarRefWithMark(int32_t mark);
+Obj** GetAVariable(Obj** expr, Obj** not1, Obj** not2, int32_t wanted, bool allowPredef);
+
+// ---- variable list boxes ----
+void PrepVarListBox(bool subs, bool constants, bool mlinears, bool nullLabel);
+void* PreflightVarListBox(Obj** var);
+void NewVarListBox(int32_t item, Obj** var, const char* label);
+Obj** GetVarListBox(int32_t row);
+void drawNameItem(int32_t item, int32_t row, const oZone& cell);
+// Entries in the list (label row not counted).
+int32_t VarListSize();
+// Empties the list and its labels (tests and quitting).
+void ResetVarList();
+
+// Set-up hooks of the declare dialogs with one, two or three predefined meanings of the name
+// being declared (SetDeclareMeanings gives them).
+void SetDeclareMeanings(int32_t id1, int32_t id2, int32_t id3);
+void InitDeclareSpecial();
+void InitDeclareSpecial2();
+void InitDeclareSpecial3();

@@ -1,0 +1,49 @@
+// The calls the event loop makes into the application above it (the menu-command switch, the
+// splash window, the About dialog, the notebook layer's start, end, quit, open and print, and
+// the random-seed snoops). The layers that own them fill these hooks at start-up; until then
+// each has a recording stand-in: open and print raise 13134, quit closes every window and
+// calls oQuit when all agreed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "typeset/color.h"
+#include "typeset/zone.h"
+
+struct oAppHooks {
+  std::function<void(int16_t menu, int16_t item)> genMenu;
+  std::function<void()> showSplash;     // the splash window of template 1046
+  std::function<void()> disposeSplash;
+  std::function<void()> doAboutDialog;  // DoAboutDialog
+  std::function<void()> start;          // oStart
+  std::function<void()> end;            // oEnd
+  std::function<void(int16_t emergency)> doQuit;  // oDoQuit
+  // name null: the Open dialog; type is the file-type letter.
+  std::function<void(const char* name, uint8_t type)> openFile;   // oOpenFile
+  std::function<void(const char* name, uint8_t type)> printFile;  // oPrintFile
+  std::function<void(oPoint where)> snoopMouse;                   // oSnoopMouse
+  std::function<void(uint32_t character)> snoopKeystrokes;        // oSnoopKeystrokes
+};
+
+oAppHooks& oApp();
+// Every hook back to its stand-in.
+void oResetAppHooks();
+
+// The call log: a line for every call a stand-in received ("genMenu 129 2", "oOpenFile a"),
+// read by the event scripts' expect-log.
+std::vector<std::string>& oCallLog();
+void oLogCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Calls through the hooks.
+void genMenu(int16_t menu, int16_t item);
+void oDoQuit(int16_t emergency);
+void oOpenFile(const char* name, uint8_t type);
+void oPrintFile(const char* name, uint8_t type);
+void oStart();
+void oEnd();
+void oDoAboutDialog();
+// The program menu (128): item 1 is About; the others do nothing.
+void mDoAppleMenu(int16_t item);

@@ -1,0 +1,233 @@
+// The event loop: one turn after another until the program quits.
+#include "platform/event_loop.h"
+
+#include <cctype>
+
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/messages.h"
+#include "platform/app_hooks.h"
+#include "platform/busy.h"
+#include "platform/graphics.h"
+#include "platform/key_codes.h"
+#include "platform/launch.h"
+#include "platform/menu_model.h"
+
+uint8_t KeepRunning = 1;
+oHostEvent mTheEvent;
+uint8_t mInitiateQuit = 0;
+uint8_t mMenuBarRepaint = 0;
+uint8_t mNotifyActive = 0;
+int16_t mSplashDialogID = 1046;
+uint32_t mSplashDialogStartTime = 0;
+uint8_t oDecimalChar = '.';
+int16_t mHelpMenuBareItems = 0;
+volatile sig_atomic_t mQuitRequested = 0;
+
+namespace {
+// The last menu of the menu bar's groups; higher ids are pop-up menus.
+constexpr int16_t kLastMenuInBar = 191;
+std::function<void()> feeder;
+int32_t previousModifiers = 0;
+
+void onQuitSignal(int) { mQuitRequested = 1; }
+
+bool dueEventWaiting() {
+  oHostEvent e;
+  return oHost().peekEvent(0, &e);
+}
+
+// Ctrl with neither Shift nor Alt goes to the menus' plain Ctrl equivalents first.
+bool offerToMenus(const oHostEvent& e) {
+  const uint32_t ch = e.keyval < 0x80 ? e.keyval : (e.key < 0x80 ? e.key : 0);
+  if (ch <= ' ') return false;
+  const int up = std::toupper(static_cast<int>(ch));
+  for (const auto& [id, menu] : oAppMenus().Menus()) {
+    // Only the menu bar's menus answer keys; the pop-up menus of dialogs and palettes do not.
+    if (!menu.enabled || (id > kLastMenuInBar && id != kHelpMenuID)) continue;
+    for (size_t i = 0; i < menu.items.size(); ++i) {
+      const oMenuItem& item = menu.items[i];
+      if (item.enabled && !item.separator && item.modifiers == 0 && item.keyGlyph == 0 &&
+          item.key != 0 && std::toupper(item.key) == up) {
+        genMenu(id, static_cast<int16_t>(i + 1));
+        mAdjustCursor();
+        return true;
+      }
+    }
+  }
+  return false;
+}
+}  // namespace
+
+void oResetEventLoop() {
+  KeepRunning = 1;
+  mTheEvent = oHostEvent{};
+  mInitiateQuit = mMenuBarRepaint = mNotifyActive = mCurrentContextMenu = mSplashUp = 0;
+  mUseStartWindow = 0;
+  mResetWindowEvents();
+  mSplashDialogStartTime = 0;
+  mQuitRequested = 0;
+  previousModifiers = 0;
+  feeder = nullptr;
+}
+
+void oSetEventFeeder(std::function<void()> f) { feeder = std::move(f); }
+
+void oQuit() { KeepRunning = 0; }
+
+void mInstallQuitSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = onQuitSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  // The end of the session hangs up on the programs it started.
+  sigaction(SIGHUP, &sa, nullptr);
+}
+
+void mShowSplash() {
+  oApp().showSplash();
+  mSplashUp = 1;
+  mSplashDialogStartTime = oGetTicks();
+}
+
+void mDisposeSplash() {
+  if (!mSplashUp) return;
+  mSplashUp = 0;
+  oApp().disposeSplash();
+}
+
+bool mGetNextImportantEvent() {
+  if (!mWeAreInFront) {
+    mBackgroundDeactivate();
+    if (mWorthyOfNote && !mNotifyActive) mNotifyUser();
+  } else if (mNotifyActive) {
+    mStopNotifyingUser();
+  }
+  oHostBackend& host = oHost();
+  host.pump();
+  // Events first, then updates (windows are drawn before a script goes on), then the script,
+  // then a wait.
+  bool got = dueEventWaiting() && host.nextEvent(&mTheEvent, 0);
+  if (!got) got = mNextUpdate(&mTheEvent);
+  if (!got && feeder) {
+    feeder();
+    got = dueEventWaiting() && host.nextEvent(&mTheEvent, 0);
+  }
+  if (!got) got = host.nextEvent(&mTheEvent, kLoopSleepTicks);
+  if (!got) mTheEvent = oHostEvent{};
+  else if (oApp().snoopMouse) oApp().snoopMouse(mTheEvent.where);
+  mUserAnxious = 0;
+  return got;
+}
+
+void mDoEvent() {
+  const oHostEvent& e = mTheEvent;
+  switch (e.kind) {
+    case oHostEvent::MouseDown:
+      mQualifyClick(e);
+      if (mCursorObscured && !mIsObscured(mActivePointer())) mAdjustCursor();
+      mCursorObscured = 0;
+      mMouseEvent();
+      break;
+    case oHostEvent::KeyDown:
+      if (oApp().snoopKeystrokes) oApp().snoopKeystrokes(e.key);
+      mQualifyModifiers(&e);
+      if ((e.modifiers & kModCommand) && !(e.modifiers & (kModShift | kModOption)) &&
+          offerToMenus(e))
+        break;
+      if (mHaveActiveWindow()) {
+        mKeyboardEvent();
+        mAdjustCursor();
+        mObscureCursor(mActivePointer());
+      }
+      break;
+    case oHostEvent::Update:
+      mCheckScreenDepth();
+      mUpdateEvent();
+      mAdjustCursor();
+      break;
+    case oHostEvent::Activate:
+    case oHostEvent::Deactivate:
+      mActivateEvent();
+      break;
+    case oHostEvent::Suspend:
+    case oHostEvent::Resume:
+    case oHostEvent::MouseMove:
+      mOSEvent();
+      break;
+    case oHostEvent::Resize:
+      mResizeEvent();
+      break;
+    case oHostEvent::Close:
+      mCloseEvent();
+      break;
+    default:
+      break;
+  }
+}
+
+void mNullSituation() {
+  mWindowsWork();
+  if (mMenuBarRepaint && mWeAreInFront) {
+    // The toolkit's menu bar mirrors the menu model; redrawing is its business.
+    mMenuBarRepaint = 0;
+  }
+}
+
+void ProgramEvent() {
+  mErrorCountCheckup(1);
+  mShowMemoryWarning();
+  if (mHaveActiveWindow()) mActiveWindowIdle();
+  if (mInitiateQuit || mQuitRequested) {
+    mInitiateQuit = 0;
+    mQuitRequested = 0;
+    oDoQuit(0);
+  }
+  if (mUseStartWindow) mKeepStartWindow();
+  if (mHandleLaunchRequest()) return;
+  if (mHaveNextActiveWindow() && mWeAreInFront) {
+    if (mSplashUp) {
+      oHostBackend& host = oHost();
+      while (oGetTicks() - mSplashDialogStartTime < kSplashTicks && !host.buttonDown())
+        host.delay(6);
+      if (host.buttonDown()) {
+        oHostEvent e;
+        for (size_t i = 0; host.peekEvent(i, &e); ++i)
+          if (e.kind == oHostEvent::MouseDown) {
+            host.removeEvent(i);
+            break;
+          }
+      }
+      mDisposeSplash();
+    }
+    mBringNextActiveToFront();
+  }
+  const bool got = mGetNextImportantEvent();
+  mResetBusy();
+  if (got && mTheEvent.modifiers != previousModifiers) {
+    previousModifiers = mTheEvent.modifiers;
+    mAdjustCursor();
+  }
+  if (got) {
+    mDoEvent();
+    return;
+  }
+  mNullSituation();
+}
+
+void mRunLoop() {
+  mAdjustCursor();
+  while (KeepRunning) {
+    const int16_t code = oCatchError([] {
+      while (KeepRunning) ProgramEvent();
+    });
+    if (code == kErrCancel) {
+      oBeep(10);
+    } else if (code != 0) {
+      oErrorDialog(code);
+    }
+    oDropError();
+  }
+}

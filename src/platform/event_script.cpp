@@ -1,0 +1,520 @@
+// The event-script runner.
+#include "platform/event_script.h"
+
+#include <gdk/gdk.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "core/assertion_log.h"
+#include "core/charset.h"
+#include "core/effects.h"
+#include "core/messages.h"
+#include "core/trace_log.h"
+#include "platform/app_hooks.h"
+#include "platform/event_loop.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/key_codes.h"
+#include "platform/platform_services.h"
+
+namespace {
+std::string& traceText() {
+  static std::string t;
+  return t;
+}
+std::string& uriLog() {
+  static std::string t;
+  return t;
+}
+int32_t beeps = 0;
+
+// The trace stream while a script runs: standard error and a copy the script can expect from.
+ssize_t teeWrite(void*, const char* buf, size_t size) {
+  traceText().append(buf, size);
+  return static_cast<ssize_t>(std::fwrite(buf, 1, size, stderr));
+}
+
+bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
+  size_t i = 0;
+  while (i < line.size()) {
+    if (std::isspace(static_cast<unsigned char>(line[i]))) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '#') break;
+    std::string w;
+    if (line[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char c = line[i++];
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c == '\\' && i < line.size()) c = line[i++];
+        w += c;
+      }
+      if (!closed) {
+        error = "unterminated quote";
+        return false;
+      }
+    } else {
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w += line[i++];
+    }
+    words.push_back(w);
+  }
+  return true;
+}
+
+bool toInt(const std::string& s, int32_t& out) {
+  if (s.empty() || s.size() > 9) return false;
+  size_t i = s[0] == '-' ? 1 : 0;
+  if (i == s.size()) return false;
+  int32_t v = 0;
+  for (; i < s.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  out = s[0] == '-' ? -v : v;
+  return true;
+}
+
+// Modifier words from index i on; false on an unknown word.
+bool modifiersFrom(const std::vector<std::string>& w, size_t i, int32_t& mods) {
+  for (; i < w.size(); ++i) {
+    if (w[i] == "shift") mods |= kModShift;
+    else if (w[i] == "alt") mods |= kModOption;
+    else if (w[i] == "ctrl") mods |= kModCommand;
+    else if (w[i] == "super") mods |= kModControl;
+    else return false;
+  }
+  return true;
+}
+
+uint32_t unicodeOfKeysym(uint32_t keyval) { return gdk_keyval_to_unicode(keyval); }
+
+oHostEvent keyEvent(uint32_t keyval, int32_t mods) {
+  oHostEvent e;
+  e.kind = oHostEvent::KeyDown;
+  e.keyval = keyval;
+  const uint32_t u = unicodeOfKeysym(keyval);
+  e.key = u ? u : keyval;
+  e.hardwareKey = oKeypadHardwareKey(keyval);
+  e.modifiers = mods;
+  return e;
+}
+}  // namespace
+
+oScriptAnswers& oScriptAnswer() {
+  static oScriptAnswers a;
+  return a;
+}
+
+std::string oScriptLogs() {
+  std::string all = traceText();
+  all += loggedInfo();
+  all += uriLog();
+  for (const std::string& l : oCallLog()) all += l + "\n";
+  return all;
+}
+
+bool oEventScript::Load(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot read the script";
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return Parse(ss.str(), path, error);
+}
+
+bool oEventScript::Parse(const std::string& text, const std::string& name, std::string& error) {
+  name_ = name;
+  steps_.clear();
+  std::istringstream in(text);
+  std::string line;
+  int32_t number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::string why;
+    if (!parseLine(line, number, why)) {
+      error = name + ":" + std::to_string(number) + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool oEventScript::parseLine(const std::string& line, int32_t number, std::string& error) {
+  std::vector<std::string> w;
+  if (!splitWords(line, w, error)) return false;
+  if (w.empty()) return true;
+  oScriptStep s;
+  s.line = number;
+  s.op = w[0];
+  w.erase(w.begin());
+  const std::string& op = s.op;
+  auto nInts = [&](size_t n) {
+    int32_t v;
+    if (w.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (!toInt(w[i], v)) return false;
+    return true;
+  };
+  if (op == "down" || op == "up" || op == "move" || op == "click" || op == "right-click") {
+    if (!nInts(2)) {
+      error = op + " needs X Y";
+      return false;
+    }
+    std::vector<std::string> rest(w.begin() + 2, w.end());
+    if (rest.size() >= 2 && rest[rest.size() - 2] == "in") {
+      s.title = rest.back();
+      rest.resize(rest.size() - 2);
+    }
+    int32_t mods = 0;
+    if (!modifiersFrom(rest, 0, mods)) {
+      error = "unknown modifier in: " + line;
+      return false;
+    }
+    int32_t x = 0, y = 0;
+    toInt(w[0], x);
+    toInt(w[1], y);
+    s.event.where = {x, y};
+    s.event.modifiers = mods;
+    s.event.button = op == "right-click" ? 3 : 1;
+    s.event.kind = op == "up" ? oHostEvent::MouseUp
+                   : op == "move" ? oHostEvent::MouseMove
+                                  : oHostEvent::MouseDown;
+  } else if (op == "key") {
+    int32_t mods = 0;
+    if (w.empty() || !modifiersFrom(w, 1, mods)) {
+      error = "key needs a key name and modifiers";
+      return false;
+    }
+    uint32_t keyval;
+    if (w[0].size() == 1) {
+      keyval = gdk_unicode_to_keyval(static_cast<unsigned char>(w[0][0]));
+    } else {
+      keyval = gdk_keyval_from_name(w[0].c_str());
+      if (keyval == GDK_KEY_VoidSymbol || keyval == 0) {
+        error = "unknown key: " + w[0];
+        return false;
+      }
+    }
+    s.event = keyEvent(keyval, mods);
+  } else if (op == "type" || op == "expect-log" || op == "expect-window") {
+    if (w.size() != 1) {
+      error = op + " needs one quoted text";
+      return false;
+    }
+  } else if (op == "menu" || op == "popup") {
+    if (!(w.size() == 2 && nInts(2)) && !(op == "popup" && w.size() == 1 && w[0] == "none")) {
+      error = op + " needs M I";
+      return false;
+    }
+  } else if (op == "dialog-hit" || op == "wait" || op == "expect-dialog") {
+    if (w.size() != 1 || !nInts(1)) {
+      error = op + " needs a number";
+      return false;
+    }
+  } else if (op == "dialog-text") {
+    if (w.size() != 2 || !nInts(1)) {
+      error = "dialog-text needs N \"text\"";
+      return false;
+    }
+  } else if (op == "choose-file") {
+    if (w.size() != 1) {
+      error = "choose-file needs PATH or cancel";
+      return false;
+    }
+  } else if (op == "choose-colour") {
+    int32_t v;
+    bool ok = (w.size() == 1 && w[0] == "cancel") || (w.size() == 3 && nInts(3));
+    for (size_t i = 0; ok && w.size() == 3 && i < 3; ++i) ok = toInt(w[i], v) && v >= 0 && v <= 255;
+    if (!ok) {
+      error = "choose-colour needs R G B (0-255) or cancel";
+      return false;
+    }
+  } else if (op == "suspend" || op == "resume" || op == "expect-no-dialog" || op == "expect-beep") {
+    if (!w.empty()) {
+      error = op + " takes no arguments";
+      return false;
+    }
+  } else if (op == "close") {
+    if (w.size() != 1) {
+      error = "close needs a window title";
+      return false;
+    }
+  } else if (op == "resize") {
+    bool ok = w.size() == 1;
+    if (w.size() == 3) {
+      int32_t width = 0, height = 0;
+      ok = toInt(w[1], width) && toInt(w[2], height) && width > 0 && height > 0;
+    }
+    if (!ok) {
+      error = "resize needs a window title and an optional W H";
+      return false;
+    }
+  } else if (op == "dump") {
+    if (w.size() != 2) {
+      error = "dump needs a window title and a file";
+      return false;
+    }
+  } else {
+    error = "unknown command: " + op;
+    return false;
+  }
+  s.words = w;
+  steps_.push_back(std::move(s));
+  return true;
+}
+
+void oEventScript::CaptureTrace() {
+  if (KZDebugStream != stderr) return;  // a trace file is open already
+  traceText().clear();
+  cookie_io_functions_t io{};
+  io.write = teeWrite;
+  if (FILE* f = fopencookie(nullptr, "w", io)) oTraceFile(f);
+}
+
+void oEventScript::Install() {
+  oScriptAnswer() = oScriptAnswers{};
+  uriLog().clear();
+  beeps = 0;
+  CaptureTrace();
+  oEffectHooks& fx = oEffects();
+  auto beep = fx.beep;
+  fx.beep = [beep](int16_t d) {
+    ++beeps;
+    if (beep) beep(d);
+  };
+  fx.alert = [](int16_t dialogId, int16_t code, const char* text) -> int16_t {
+    oScriptAnswer().shown.emplace_back(dialogId, code);
+    oLogCall("dialog %d %d %s", dialogId, code, text ? text : "");
+    auto& hits = oScriptAnswer().dialogHits;
+    if (hits.empty()) return 1;
+    const int16_t hit = hits.front();
+    hits.pop_front();
+    return hit;
+  };
+  fx.fileChooser = [](const oFileChooserRequest&, std::string& folder, std::string& name) {
+    auto& files = oScriptAnswer().files;
+    if (files.empty() || !files.front()) {
+      if (!files.empty()) files.pop_front();
+      return false;
+    }
+    const std::string path = *files.front();
+    files.pop_front();
+    const size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return true;
+  };
+  fx.openWithDesktop = [](const std::string& path) { uriLog() += "open " + path + "\n"; };
+  oSetColourChooser([](const std::string&, oColor& c) {
+    auto& colours = oScriptAnswer().colours;
+    if (colours.empty()) return false;
+    const std::optional<oColor> answer = colours.front();
+    colours.pop_front();
+    if (!answer) return false;
+    c = *answer;
+    return true;
+  });
+  oSetEventFeeder([this] { Feed(); });
+}
+
+void oEventScript::fail(const oScriptStep& s, const std::string& what) {
+  failure_ = name_ + ":" + std::to_string(s.line) + ": " + what;
+  std::fprintf(stderr, "%s\n", failure_.c_str());
+  exitCode_ = 1;
+  next_ = steps_.size();
+  pending_.clear();
+  oQuit();
+}
+
+int32_t oEventScript::windowFor(const oScriptStep& s) {
+  return s.title.empty() ? mFrontHostWindow() : mHostWindowByTitle(s.title);
+}
+
+void oEventScript::Feed() {
+  oHostBackend& host = oHost();
+  if (waiting_) {
+    if (host.tickCount() < waitUntil_) return;
+    waiting_ = false;
+  }
+  if (!pending_.empty()) {
+    oScriptStep s = pending_.front();
+    pending_.pop_front();
+    s.event.window = windowFor(s);
+    s.event.when = host.tickCount();
+    static_cast<oHeadlessHost&>(host).postEvent(s.event);
+    return;
+  }
+  while (next_ < steps_.size()) {
+    const oScriptStep& s = steps_[next_++];
+    if (s.op == "wait") {
+      int32_t t = 0;
+      toInt(s.words[0], t);
+      waitUntil_ = host.tickCount() + static_cast<uint32_t>(std::max(t, 0));
+      waiting_ = true;
+      return;
+    }
+    if (!run(s)) return;
+    // An event went into the queue: the loop takes it before the next line runs.
+    oHostEvent e;
+    if (host.peekEvent(0, &e)) return;
+    if (!KeepRunning) return;
+  }
+  if (!ended_) {
+    ended_ = true;
+    oDoQuit(0);
+  } else if (++quitTurns_ > 1) {
+    // A window refused to close at the end: the run still ends.
+    oQuit();
+  }
+}
+
+bool oEventScript::run(const oScriptStep& s) {
+  auto& host = static_cast<oHeadlessHost&>(oHost());
+  auto& answers = oScriptAnswer();
+  auto post = [&](oHostEvent e) {
+    e.when = host.tickCount();
+    host.postEvent(e);
+  };
+  int32_t a = 0, b = 0, c = 0;
+  const std::string& op = s.op;
+  if (s.event.kind != oHostEvent::NoEvent) {
+    oHostEvent e = s.event;
+    if (e.kind == oHostEvent::MouseDown || e.kind == oHostEvent::MouseUp ||
+        e.kind == oHostEvent::MouseMove) {
+      e.window = windowFor(s);
+      if (e.window == 0) {
+        fail(s, "no such window");
+        return false;
+      }
+    } else {
+      e.window = mFrontHostWindow();
+    }
+    post(e);
+    if (op == "click" || op == "right-click") {
+      oScriptStep up = s;
+      up.event.kind = oHostEvent::MouseUp;
+      pending_.push_back(up);
+    }
+  } else if (op == "type") {
+    std::string text = s.words[0];
+    for (size_t i = 0; i < text.size();) {
+      gunichar u = g_utf8_get_char_validated(text.c_str() + i, static_cast<gssize>(text.size() - i));
+      if (u == static_cast<gunichar>(-1) || u == static_cast<gunichar>(-2)) break;
+      i = static_cast<size_t>(g_utf8_next_char(text.c_str() + i) - text.c_str());
+      oScriptStep k = s;
+      k.op = "key";
+      k.event = keyEvent(gdk_unicode_to_keyval(u), (u >= 'A' && u <= 'Z') ? kModShift : 0);
+      k.event.window = mFrontHostWindow();
+      pending_.push_back(k);
+    }
+  } else if (op == "menu") {
+    toInt(s.words[0], a);
+    toInt(s.words[1], b);
+    genMenu(static_cast<int16_t>(a), static_cast<int16_t>(b));
+  } else if (op == "popup") {
+    if (s.words[0] == "none") {
+      answers.popups.push_back(-1);
+    } else {
+      toInt(s.words[0], a);
+      toInt(s.words[1], b);
+      answers.popups.push_back(a << 8 | b);
+    }
+  } else if (op == "dialog-hit") {
+    toInt(s.words[0], a);
+    answers.dialogHits.push_back(static_cast<int16_t>(a));
+  } else if (op == "dialog-text") {
+    toInt(s.words[0], a);
+    std::string text;
+    oUtf8ToMacRoman(s.words[1], text);
+    answers.dialogTexts.emplace_back(static_cast<int16_t>(a), text);
+  } else if (op == "choose-file") {
+    answers.files.push_back(s.words[0] == "cancel" ? std::nullopt
+                                                   : std::optional<std::string>(s.words[0]));
+  } else if (op == "choose-colour") {
+    if (s.words[0] == "cancel") {
+      answers.colours.push_back(std::nullopt);
+    } else {
+      toInt(s.words[0], a);
+      toInt(s.words[1], b);
+      toInt(s.words[2], c);
+      answers.colours.push_back(oColor{static_cast<uint8_t>(a), static_cast<uint8_t>(b),
+                                       static_cast<uint8_t>(c), 255});
+    }
+  } else if (op == "suspend" || op == "resume") {
+    oHostEvent e;
+    e.kind = op == "suspend" ? oHostEvent::Suspend : oHostEvent::Resume;
+    post(e);
+  } else if (op == "close" || op == "resize") {
+    const int32_t id = mHostWindowByTitle(s.words[0]);
+    if (id == 0) {
+      fail(s, "no window \"" + s.words[0] + "\"");
+      return false;
+    }
+    oHostEvent e;
+    e.window = id;
+    if (op == "close") {
+      e.kind = oHostEvent::Close;
+    } else if (s.words.size() == 3) {
+      e.kind = oHostEvent::Resize;
+      toInt(s.words[1], a);
+      toInt(s.words[2], b);
+      e.area = oZone{0, 0, a, b, 0, 0};
+    } else {
+      // Maximize or restore, as the window manager does it.
+      if (oHostWindow* w = host.window(id)) host.toggleMaximized(w);
+      return true;
+    }
+    post(e);
+  } else if (op == "dump") {
+    const int32_t id = mHostWindowByTitle(s.words[0]);
+    oHostWindow* w = id ? host.window(id) : nullptr;
+    if (!w || !host.dumpWindow(w, s.words[1])) {
+      fail(s, "cannot dump window \"" + s.words[0] + "\" to " + s.words[1]);
+      return false;
+    }
+  } else if (op == "expect-dialog") {
+    toInt(s.words[0], a);
+    bool found = false;
+    for (; dialogsSeen_ < answers.shown.size() && !found; ++dialogsSeen_)
+      found = answers.shown[dialogsSeen_].first == a;
+    if (!found) {
+      fail(s, "expected dialog " + s.words[0] + " was not shown");
+      return false;
+    }
+  } else if (op == "expect-no-dialog") {
+    if (dialogsSeen_ < answers.shown.size()) {
+      fail(s, "dialog " + std::to_string(answers.shown[dialogsSeen_].first) + " was shown");
+      return false;
+    }
+  } else if (op == "expect-beep") {
+    if (beepsSeen_ >= static_cast<size_t>(beeps)) {
+      fail(s, "expected a beep");
+      return false;
+    }
+    ++beepsSeen_;
+  } else if (op == "expect-window") {
+    if (mHostWindowByTitle(s.words[0]) == 0) {
+      fail(s, "no window \"" + s.words[0] + "\"");
+      return false;
+    }
+  } else if (op == "expect-log") {
+    std::string text;
+    oUtf8ToMacRoman(s.words[0], text);
+    if (oScriptLogs().find(s.words[0]) == std::string::npos &&
+        oScriptLogs().find(text) == std::string::npos) {
+      fail(s, "no log line with \"" + s.words[0] + "\"");
+      return false;
+    }
+  }
+  return true;
+}

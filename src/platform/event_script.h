@@ -1,0 +1,90 @@
+// The event-script runner: whole interactions run headless from a text file, one line each
+// ('#' starts a comment):
+//   down|up|move|click|right-click X Y [shift] [alt] [ctrl] [super] [in "TITLE"]
+//   key NAME [shift] [alt] [ctrl] [super]      (a key name or one character)
+//   type "text"
+//   menu M I | popup M I|none | dialog-hit N | dialog-text N "text"
+//   choose-file PATH|cancel | choose-colour R G B|cancel
+//   wait T (ticks) | suspend | resume | close "TITLE" | resize "TITLE" [W H]
+//   dump "TITLE" FILE.png
+//   expect-dialog ID | expect-no-dialog | expect-window "TITLE" | expect-beep | expect-log "text"
+// Coordinates are in the front window's content unless `in "TITLE"` follows. Every line is
+// parsed before anything runs. Events enter the host queue as the toolkit's would, one each
+// time the loop finds the queue empty; answers wait for the dialog or chooser that asks.
+// The end of the script runs oDoQuit(0).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "typeset/color.h"
+
+// Scripted answers, taken by the dialogs, pop-up menus and choosers that ask.
+struct oScriptAnswers {
+  std::deque<int32_t> popups;  // item code, or -1 for none
+  std::deque<int16_t> dialogHits;
+  std::deque<std::pair<int16_t, std::string>> dialogTexts;  // item, program character set
+  std::deque<std::optional<std::string>> files;             // empty: cancel
+  std::deque<std::optional<oColor>> colours;
+  // Dialogs shown: (dialog id, code or 0).
+  std::vector<std::pair<int16_t, int16_t>> shown;
+};
+oScriptAnswers& oScriptAnswer();
+
+struct oScriptStep {
+  int32_t line = 0;
+  std::string op;
+  std::vector<std::string> words;  // arguments, quotes removed
+  oHostEvent event;                // for event lines
+  std::string title;               // `in "TITLE"` or the window argument
+};
+
+class oEventScript {
+ public:
+  // Reads and parses a script; false with "FILE:LINE: message" in error.
+  bool Load(const std::string& path, std::string& error);
+  bool Parse(const std::string& text, const std::string& name, std::string& error);
+  // From now on the trace also goes into the logs a script can expect lines from.
+  static void CaptureTrace();
+  // Installs the feeder and the answering hooks (alerts, file and colour choosers, beeps,
+  // the trace and URI logs).
+  void Install();
+  // 0 when every expectation held, 1 after a failed one (failure says which line).
+  int32_t exitCode() const { return exitCode_; }
+  const std::string& failure() const { return failure_; }
+  // The feeder: runs lines until one puts an event into the queue, waits, or the script ends.
+  void Feed();
+  bool finished() const { return next_ >= steps_.size() && pending_.empty(); }
+
+ private:
+  bool parseLine(const std::string& line, int32_t number, std::string& error);
+  // Runs one non-event step; false when the script stops (failed expect).
+  bool run(const oScriptStep& s);
+  void fail(const oScriptStep& s, const std::string& what);
+  int32_t windowFor(const oScriptStep& s);
+
+  std::string name_;
+  std::vector<oScriptStep> steps_;
+  size_t next_ = 0;
+  std::deque<oScriptStep> pending_;  // second halves of clicks
+  uint32_t waitUntil_ = 0;
+  bool waiting_ = false;
+  bool ended_ = false;
+  int32_t quitTurns_ = 0;
+  int32_t exitCode_ = 0;
+  std::string failure_;
+  size_t dialogsSeen_ = 0, beepsSeen_ = 0;
+};
+
+// Window lookups of the script runner (window_events.cpp): the front window's host id, the
+// host id of the window with a title (UTF-8), 0 for none.
+int32_t mFrontHostWindow();
+int32_t mHostWindowByTitle(const std::string& title);
+// The text of every log the script may expect lines from: trace, assertions, URIs, calls and
+// the host's own.
+std::string oScriptLogs();

@@ -1,0 +1,164 @@
+// Start-up, main loop and shutdown.
+#include "platform/startup.h"
+
+#include <gdk/gdk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/messages.h"
+#include "core/resources.h"
+#include "core/special_reals.h"
+#include "core/trace_log.h"
+#include "platform/app_hooks.h"
+#include "platform/busy.h"
+#include "platform/event_loop.h"
+#include "platform/event_script.h"
+#include "platform/graphics.h"
+#include "platform/gtk_services.h"
+#include "platform/host/gtk/gtk_host.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/key_codes.h"
+#include "platform/launch.h"
+#include "platform/menu_model.h"
+#include "platform/pane.h"
+
+namespace {
+std::function<void(const char*)> observer;
+bool traceSteps = false;
+
+void step(const char* name) {
+  if (traceSteps) oTrace("%s:at start", name);
+  if (observer) observer(name);
+}
+
+// The host backend: headless when asked, else GTK on a display (X11 preferred).
+bool installHost(const oLaunchOptions& o, int* argc, char*** argv) {
+  if (o.headless) {
+    oSetHost(std::make_unique<oHeadlessHost>());
+    return true;
+  }
+  if (!std::getenv("GDK_BACKEND")) gdk_set_allowed_backends("x11,*");
+  if (!oGtkHost::available(argc, argv)) return false;
+  oSetHost(std::make_unique<oGtkHost>());
+  oInstallGtkServices();
+  return true;
+}
+
+// Whatever start-up made that outlives a failed or finished run in this process.
+void tearDown() {
+  oSetEventFeeder(nullptr);
+  if (oDesktop) oFreeWindows();
+  mResetWindowEvents();
+  mUnregisterInstance();
+}
+
+void installEffects() {
+  oEffects().beep = [](int16_t) { oHost().beep(); };
+  oEffects().breath = [] { mTakeABreath(); };
+  oGraphics().breath = [] { oTakeABreath(); };
+}
+}  // namespace
+
+void oSetStartupObserver(std::function<void(const char*)> o) { observer = std::move(o); }
+
+int32_t oRunProgram(int argc, char** argv) {
+  step("mOpenParams");
+  const oLaunchOptions options = mOpenParams(argc, argv);
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "quantora: %s\n", options.error.c_str());
+    return 2;
+  }
+  traceSteps = options.trace || !options.script.empty();
+  oSetKeyTableDump(options.trace);
+  // A script is read whole before anything runs: a bad line ends the run here.
+  std::unique_ptr<oEventScript> script;
+  if (!options.script.empty()) {
+    script = std::make_unique<oEventScript>();
+    std::string error;
+    if (!script->Load(options.script, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    oEventScript::CaptureTrace();
+  }
+  oLaunchOptions launch = options;
+  if (script) launch.headless = true;  // scripts drive the headless host
+  // A second launch hands its files to the running instance.
+  if (!launch.headless && mRegisterInstance(launch)) return 0;
+
+  step("mInitMemory");
+  mInitMemory();
+  // Phase 1: any error is fatal.
+  int16_t code = oCatchError([&] {
+    step("mInitMacEnvironment");
+    if (!installHost(launch, &argc, &argv)) oError(13089);
+    installEffects();
+    oResetEventLoop();
+    oResetBusyState();
+    mInitRotatingCursor();
+    oAppResources().Clear();
+    mInitResources();
+    step("mInitErrors");
+    mInitErrors();
+    step("mInitGraphics");
+    mInitGraphics();
+    step("mInitMath");
+    mInitMath();
+    step("genInitRes");
+    oTakeABreath();
+    oAppMenus().Clear();
+    oAppMenus().Load(oAppResources());
+    oTakeABreath();
+    step("mShowSplash");
+    mShowSplash();
+  });
+  if (code == 13089) {
+    // No display: the message goes where a user can see it without one.
+    const char* text = oErrorString(code);
+    std::fprintf(stderr, "quantora: %s (%d)\n", text ? text : "", code);
+    tearDown();
+    return 1;
+  }
+  if (code != 0) {
+    std::fprintf(stderr, "quantora: start-up failed with error %d\n", code);
+    tearDown();
+    return 1;
+  }
+  if (script) script->Install();
+  // Phase 2: an error is shown, then the program exits.
+  code = oCatchError([&] {
+    KeepRunning = 1;
+    step("oStart");
+    oStart();
+    step("mInitAppleEvents");  // the launch requests
+    mInstallQuitSignals();
+    mPostLaunchRequests(launch);
+    step("mInitHelpMenu");
+    mHelpMenuBareItems = 0;
+    step("oGotEnoughMem");
+    if (!oGotEnoughMem()) oError(kErrMemFull);
+  });
+  if (code != 0) {
+    oErrorDialog(code);
+    oDropError();
+    tearDown();
+    return 1;
+  }
+  mUseStartWindow = 1;
+  if (traceSteps) oTrace("loop:at start");
+  mRunLoop();
+  // Shutdown: an error here is shown and the rest of the teardown is skipped.
+  code = oCatchError([] {
+    oEnd();
+    mExitMem();
+  });
+  if (code != 0) oErrorDialog(code);
+  tearDown();
+  mExitError();
+  return script ? script->exitCode() : 0;
+}

@@ -1,0 +1,348 @@
+// Names bound to declarations, the declare and name dialogs, arbitrary constants, accent marks,
+// independence and the variable list boxes.
+#include <cstring>
+
+#include "theory_fixture.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/resources.h"
+#include "expr/display_utils.h"
+
+namespace {
+
+class DeclarationTest : public TheoryTest {
+ protected:
+  void SetUp() override {
+    TheoryTest::SetUp();
+    oAppResources().Clear();
+    for (const char* f : {"/resources/predef.rsrc", "/resources/menus.rsrc"}) {
+      oAppResources().Load(std::string(QUANTORA_SOURCE_DIR) + f);
+    }
+    InitPredefTable();
+  }
+  void TearDown() override {
+    FreePredefTable();
+    oAppResources().Clear();
+    TheoryTest::TearDown();
+  }
+  Obj** Decl(Obj** theory, const char* name, int32_t id = 0) {
+    Obj** d = NewTestDeclaration(name, 2, id);
+    InsertObj(theory, (*theory)->count, d);
+    return d;
+  }
+  // A statement in theory holding a symbol name; returns the symbol.
+  Obj** SymIn(Obj** theory, const char* name) {
+    Obj** s = NewTestStatement('A', 0);
+    InsertObj(theory, (*theory)->count, s);
+    SetObj(s, 0, NewSym(name));
+    return SubObj(s, 0);
+  }
+};
+
+TEST_F(DeclarationTest, NameLookupThroughTheChainOfTheories) {
+  Obj** outer = Decl(main_, "x");
+  Decl(main_, "x");
+  Obj** kase = Fill(NewTheory(), {});
+  InsertObj(main_, (*main_)->count, kase);
+  Obj** inner = Decl(kase, "x");
+  Obj** paren = NewTestDeclaration("y", 2, 0);
+  SetObj(paren, 0, NewUn('(', NewSym("y")));
+  InsertObj(main_, (*main_)->count, paren);
+
+  EXPECT_EQ(NameLookup(kase, "x"), inner);
+  EXPECT_EQ(NameLookup(main_, "x"), outer);  // the first declaration wins
+  EXPECT_EQ(NameLookup(kase, "y"), paren);   // found through its parentheses
+  EXPECT_EQ(NameLookup(nullptr, "x"), nullptr);
+  EXPECT_EQ(NameLookup(kase, "z"), nullptr);
+  NameLookup(main_, "a b");
+  EXPECT_TRUE(Logged("lookup of name with space"));
+}
+
+TEST_F(DeclarationTest, EncodeAndDecode) {
+  Decl(main_, "x");
+  Obj** kase = NewTheory();
+  InsertObj(main_, (*main_)->count, kase);
+  Obj** inner = Decl(kase, "x");
+  Obj** sym = SymIn(kase, "x");
+  EXPECT_EQ(EncodeVar(sym), 'v');
+  EXPECT_EQ(VarRefDecl(sym), inner);
+  DecodeVar(sym);
+  EXPECT_EQ(ShowExpr(sym), "x");
+
+  // A declaration's own name never binds to it.
+  EXPECT_EQ(EncodeVar(SubObj(inner, 0)), '\'');
+
+  Obj** blank = NewVarDef(NewUnk(), 2);
+  InsertObj(main_, (*main_)->count, blank);
+  Obj** ref = MakeVarRef(blank);
+  DecodeVar(ref);
+  EXPECT_EQ(ShowExpr(ref), "?");
+  DisposeObj(ref);
+}
+
+TEST_F(DeclarationTest, EEncodeVarAskingOffOrDeferred) {
+  Obj** sym = SymIn(main_, "q");
+  d_.query = false;
+  EXPECT_EQ(EEncodeVar(sym, true, false), '\'');
+  EXPECT_EQ(d_.Count("recompile"), 0);
+  d_.query = true;
+  EXPECT_EQ(EEncodeVar(sym, false, false), '\'');
+  EXPECT_EQ(d_.Count("recompile"), 1);
+  EXPECT_EQ(d_.declareDialogs, 0);
+}
+
+TEST_F(DeclarationTest, EEncodeVarScriptedAnswers) {
+  struct Case {
+    int32_t item;
+    int32_t cls;
+    int32_t wantClass;
+  } cases[] = {{11, 2, 1}, {12, 5, 2}, {15, 2, 5}, {2, 3, 3}};
+  for (const Case& c : cases) {
+    Obj** sym = SymIn(main_, "q");
+    d_.declareAnswers = {{c.item, c.cls}};
+    d_.calls.clear();
+    ASSERT_EQ(EEncodeVar(sym, true, true), 'v') << c.item;
+    Obj** decl = VarRefDecl(sym);
+    EXPECT_EQ(KindRecord<VarDefData>(decl)->classPopup.value, c.wantClass) << c.item;
+    EXPECT_EQ((*decl)->parent, main_);
+    EXPECT_EQ(d_.Count("ins"), 1);
+    EXPECT_EQ(d_.Count("recompile"), 1);
+    DeleteObj(main_, FirstProp(main_), (*main_)->count);
+  }
+  // Cancel stops the asking.
+  Obj** sym = SymIn(main_, "q");
+  d_.declareAnswers = {{3, 2}};
+  EXPECT_EQ(EEncodeVar(sym, true, true), '\'');
+  EXPECT_FALSE(d_.query);
+}
+
+TEST_F(DeclarationTest, EEncodeVarBindsAPredefinedMeaningAndProposesClasses) {
+  // "sin" has one predefined meaning; answer 1 binds the declaration to it.
+  Obj** sym = SymIn(main_, "sin");
+  d_.declareAnswers = {{1, 2}};
+  ASSERT_EQ(EEncodeVar(sym, true, false), 'v');
+  EXPECT_EQ(PredefID(sym), kPredefSin);
+  EXPECT_EQ(KindRecord<VarDefData>(VarRefDecl(sym))->classPopup.value, 5);
+
+  // f typed as f(x): a product whose next factor is a parenthesis.
+  Obj** s = NewTestStatement('A', 0);
+  InsertObj(main_, (*main_)->count, s);
+  SetObj(s, 0, nTimes(NewSym("f"), NewUn('(', NewSym("t"))));
+  d_.declareAnswers = {{2, 5}};
+  EEncodeVar(SubObj(SubObj(s, 0), 0), true, false);
+  EXPECT_EQ(d_.proposedClass, 5);
+  // M = [a, b]
+  SetObj(s, 0, nEqual(NewSym("M"), ReadExpr("[a, b]")));
+  d_.declareAnswers = {{2, 3}};
+  EEncodeVar(SubObj(SubObj(s, 0), 0), true, false);
+  EXPECT_EQ(d_.proposedClass, 3);
+}
+
+TEST_F(DeclarationTest, NewDeclarations) {
+  Obj** x = NewVarDef(NewSym("x"), 2);
+  const VarDefData* d = KindRecord<VarDefData>(x);
+  EXPECT_EQ(d->knowledgeIndex, -9999);
+  EXPECT_EQ(d->classPopup.value, 2);
+  EXPECT_EQ(d->behaviorPopup.value, 0);
+  EXPECT_EQ(d->sizesValid, 1);
+  int32_t bottom, right, ascent;
+  GetVarSizes(x, 0, &bottom, &right, &ascent);
+  EXPECT_EQ(right, 10);
+  GetVarSizes(x, 3, &bottom, &right, &ascent);
+  EXPECT_EQ(right, 6);  // level 2 again
+  EXPECT_EQ(ascent, 4);
+  DisposeObj(x);
+  Obj** wrapped = NewVarDef(NewUn('(', NewSym("ab")), 2);
+  EXPECT_EQ(ShowStructure(SubObj(wrapped, 0)), "ab");
+  GetVarSizes(wrapped, 0, &bottom, &right, &ascent);
+  EXPECT_EQ(right, 20);
+  DisposeObj(wrapped);
+  Obj** q = NewVarDef(NewUnk(), 2);
+  EXPECT_EQ(KindRecord<VarDefData>(q)->sizesValid, 0);
+  DisposeObj(q);
+
+  Declare("a b", 2, main_);
+  EXPECT_TRUE(Logged("var name has space char"));
+  Obj** sine = DeclarePredef("sin", 256, main_);
+  EXPECT_EQ(KindRecord<VarDefData>(sine)->classPopup.value, 5);
+  EXPECT_EQ(KindRecord<VarDefData>(sine)->behaviorPopup.value, 256);
+  Obj** g = GeneratePreDef(main_, 64);
+  char name[32];
+  IDToShortName(64, name);
+  EXPECT_EQ(NameLookup(main_, name), g);
+  EXPECT_EQ(KindRecord<VarDefData>(g)->behaviorPopup.value, 64);
+}
+
+TEST_F(DeclarationTest, ArbitraryConstantsCountAndWrap) {
+  Decl(main_, "n");
+  d_.counter = 7;
+  ObjHolder a(NewArbitraryConstant('i'));
+  ObjHolder b(NewArbitraryConstant('i'));
+  EXPECT_EQ(ShowExpr(a.get()), "n_7");
+  EXPECT_EQ(ShowExpr(b.get()), "n_8");
+  EXPECT_EQ((*SubObj(a.get(), 0))->type, 'v');
+  d_.counter = 999999999;
+  ObjHolder c(NewArbitraryConstant('i'));
+  EXPECT_EQ(ShowExpr(c.get()), "n_999999999");
+  EXPECT_EQ(d_.counter, 0);
+}
+
+TEST_F(DeclarationTest, AccentMarks) {
+  CountBeeps();
+  Obj** x = Declare("xDOT", 2, main_);
+  ObjHolder ref(MakeVarRef(x));
+  d_.sel = {ref.get()};
+  ConverVarRefWithMark(4);
+  EXPECT_STREQ(LeafText(SubObj(x, 0)), "xVEC");
+  ConverVarRefWithMark(0);
+  EXPECT_STREQ(LeafText(SubObj(x, 0)), "x");
+  Obj** longName = Declare("abcdefghijklmnopqrstuvwxyz1234", 2, main_);
+  ObjHolder ref2(MakeVarRef(longName));
+  d_.sel = {ref2.get()};
+  ConverVarRefWithMark(1);
+  EXPECT_EQ(Beeps(), 1);
+  EXPECT_STREQ(LeafText(SubObj(longName, 0)), "abcdefghijklmnopqrstuvwxyz1234");
+}
+
+TEST_F(DeclarationTest, Independence) {
+  Obj** pi = Decl(main_, "pi", 1);
+  Obj** x = Decl(main_, "x");
+  Obj** y = Decl(main_, "y");
+  Obj** z = Decl(main_, "z");
+  Obj** w = Decl(main_, "w");
+  Obj** one = NewIndep(ReadExpr("x"), 1);
+  Obj** two = NewIndep(ReadExpr("z"), 2);
+  InsertObj(main_, (*main_)->count, one);
+  InsertObj(main_, (*main_)->count, two);
+  d_.knowledge = {{x, one}, {y, one}, {z, two}, {w, nullptr}};
+  ObjHolder rp(MakeVarRef(pi)), rx(MakeVarRef(x)), ry(MakeVarRef(y)), rz(MakeVarRef(z)),
+      rw(MakeVarRef(w));
+  EXPECT_FALSE(IsIndependent(rx.get(), rx.get()));
+  EXPECT_TRUE(IsIndependent(rp.get(), rx.get()));
+  EXPECT_TRUE(IsIndependent(rx.get(), ry.get()));   // one 'I' statement names both
+  EXPECT_TRUE(IsIndependent(rz.get(), rw.get()));   // an item-2 'I' statement
+  EXPECT_FALSE(IsIndependent(rx.get(), rw.get()));
+}
+
+TEST_F(DeclarationTest, VariableListBoxes) {
+  EXPECT_EQ(oCatchError([] { PrepVarListBox(false, false, false, false); }), kErrNoListVariables);
+  NewVarListBox(5, nullptr, nullptr);
+  EXPECT_TRUE(Logged("must call PrepVarListBox"));
+
+  ObjHolder x(ReadExpr("x")), c(ReadExpr("c")), m(ReadExpr("M")), k(ReadExpr("k"));
+  d_.known = {{x.get(), 2, {{1, 3, nullptr}, {2, 0, k.get()}}}, {c.get(), 1, {}}, {m.get(), 3, {}}};
+  PrepVarListBox(true, false, true, true);
+  NewVarListBox(7, k.get(), "none");
+  EXPECT_EQ(VarListSize(), 4);
+  EXPECT_EQ(GetVarListBox(0), nullptr);
+  EXPECT_EQ(GetVarListBox(5), nullptr);
+  ObjHolder row2(GetVarListBox(2)), row3(GetVarListBox(3)), row4(GetVarListBox(4));
+  EXPECT_EQ(ShowExpr(row2.get()), "x_3");
+  EXPECT_EQ(ShowExpr(row3.get()), "x_k");
+  EXPECT_EQ(ShowExpr(row4.get()), "M");
+  EXPECT_EQ(d_.calls.back(), "listbox 7 5 -1");
+
+  Obj** v = Decl(main_, "v");
+  ObjHolder ref(MakeVarRef(v));
+  EXPECT_EQ(oCatchError([&] { PreflightVarListBox(ref.get()); }), kErrNoKnowledge);
+}
+
+TEST_F(DeclarationTest, NamingAPredefinedConstant) {
+  d_.confirmAnswers = {1};
+  ObjHolder ref(NewPredef(kPredefPi));
+  ASSERT_EQ((*ref)->type, 'v');
+  EXPECT_EQ((*VarRefDecl(ref.get()))->parent, main_);
+  EXPECT_EQ(PredefID(ref.get()), kPredefPi);
+  ObjHolder again(NewPredef(kPredefPi));
+  EXPECT_EQ(d_.Count("confirm"), 1);
+}
+
+TEST_F(DeclarationTest, ChoosingANameAsksAgainUntilItIsGood) {
+  Decl(main_, "taken");
+  int16_t shown[4] = {};
+  int32_t nShown = 0;
+  oEffects().alert = [&](int16_t, int16_t code, const char*) -> int16_t {
+    if (nShown < 4) shown[nShown++] = code;
+    return 1;
+  };
+  d_.confirmAnswers = {2, 2};
+  d_.chooseAnswers = {{1, ""}, {1, "a-b"}, {1, "taken"}, {1, "ee"}};
+  ObjHolder ref(NewPredef(kPredefE));
+  EXPECT_EQ(ShowExpr(ref.get()), "ee");
+  EXPECT_EQ(nShown, 3);
+  EXPECT_EQ(shown[0], kErrBadName);
+  EXPECT_EQ(shown[1], kErrBadName);
+  EXPECT_EQ(shown[2], kErrNameDeclared);
+  EXPECT_EQ(d_.Count("confirm"), 2);
+
+  d_.confirmAnswers = {2};
+  d_.chooseAnswers = {{2, ""}};
+  EXPECT_EQ(oCatchError([] { DisposeObj(NewPredef(kPredefI)); }), kErrCancel);
+
+  // Proposal empty when the short name is taken.
+  Decl(main_, "i");
+  d_.confirmAnswers = {3};
+  EXPECT_EQ(oCatchError([] { DisposeObj(NewPredef(kPredefI)); }), kErrCancel);
+  EXPECT_EQ(PredefNameProposal(), "");
+}
+
+TEST_F(DeclarationTest, DialogItemsGetTheLongName) {
+  d_.itemText[6] = "Use it as %s?";
+  InitItemToLongName(kPredefSin, 6);
+  char longName[256];
+  IDToLongName(kPredefSin, longName);
+  EXPECT_NE(longName[0], 0);
+  EXPECT_EQ(d_.itemText[6], std::string("Use it as ") + longName + "?");
+}
+
+TEST_F(DeclarationTest, FirstVariableOfAnExpression) {
+  Decl(main_, "pi", 1);
+  Decl(main_, "x");
+  Decl(main_, "y");
+  Obj** f = Decl(main_, "f");
+  KindRecord<VarDefData>(f)->classPopup.value = 5;
+  ExprReadOptions options;
+  options.theory = main_;
+  ObjHolder e(ReadExpr("pi + f(y) + x", options));
+  ObjHolder y(ReadExpr("y", options));
+  EXPECT_EQ(ShowExpr(GetAVariable(e.get(), nullptr, nullptr, 1, false)), "y");
+  EXPECT_EQ(ShowExpr(GetAVariable(e.get(), y.get(), nullptr, 1, false)), "x");
+  EXPECT_EQ(ShowExpr(GetAVariable(e.get(), nullptr, nullptr, 1, true)), "pi");
+  EXPECT_EQ(ShowExpr(GetAVariable(e.get(), nullptr, nullptr, 5, false)), "f");
+  ObjHolder x(ReadExpr("x", options));
+  EXPECT_EQ(GetAVariable(e.get(), y.get(), x.get(), 1, false), nullptr);
+}
+
+TEST_F(DeclarationTest, ListBoxDrawsLabelAndEntries) {
+  ObjHolder x(ReadExpr("x"));
+  d_.known = {{x.get(), 2, {}}};
+  std::string label;
+  std::string entry;
+  TheoryHooks().DrawListLabel = [&](const std::string& l, const oZone&) { label = l; };
+  TheoryHooks().DrawListEntry = [&](Obj** e, const oZone&) { entry = ShowExpr(e); };
+  PrepVarListBox(false, false, false, true);
+  NewVarListBox(9, x.get(), "none");
+  EXPECT_EQ(d_.calls.back(), "listbox 9 2 1");
+  drawNameItem(9, 0, oZone{});
+  drawNameItem(9, 1, oZone{});
+  EXPECT_EQ(label, "none");
+  EXPECT_EQ(entry, "x");
+}
+
+TEST_F(DeclarationTest, DeclareDialogSetUp) {
+  std::vector<int32_t> enabled;
+  TheoryHooks().EnableDialogItem = [&](int32_t item, bool) { enabled.push_back(item); };
+  for (int32_t item = 6; item <= 10; ++item) d_.itemText[item] = "as %s";
+  SetDeclareMeanings(kPredefSin, kPredefCos, kPredefLn);
+  InitDeclareSpecial3();
+  InitDeclareSpecial();
+  EXPECT_EQ(enabled, (std::vector<int32_t>{4, 3}));
+  char sine[256], ln[256];
+  IDToLongName(kPredefSin, sine);
+  IDToLongName(kPredefLn, ln);
+  EXPECT_EQ(d_.itemText[8], std::string("as ") + sine);
+  EXPECT_EQ(d_.itemText[10], std::string("as ") + ln);
+  EXPECT_EQ(d_.itemText[6], std::string("as ") + sine);
+}
+
+}  // namespace

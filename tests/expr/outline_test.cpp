@@ -1,0 +1,374 @@
+// Theories as containers, rows and outline levels, the outline commands and the display
+// utilities.
+#include "theory_fixture.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "expr/display_utils.h"
+
+namespace {
+
+using OutlineTest = TheoryTest;
+
+TEST_F(OutlineTest, LCTheory) {
+  Obj** a = NewTheory();
+  Obj** b = NewTheory();
+  InsertObj(main_, (*main_)->count, a);
+  InsertObj(main_, (*main_)->count, b);
+  EXPECT_EQ(LCTheory(a, main_), a);
+  EXPECT_EQ(LCTheory(main_, a), a);
+  EXPECT_EQ(LCTheory(main_, main_), main_);
+  EXPECT_EQ(LCTheory(a, b), nullptr);
+  EXPECT_EQ(LCTheory(nullptr, main_), nullptr);
+}
+
+TEST_F(OutlineTest, InsertDeclarationUnderAHeadingComment) {
+  Fill(main_, {0, kInlineLevel, 0});
+  (*At(main_, 0))->type = 'Q';
+  (*At(main_, 0))->flags |= kFlagCollapsed;
+  Obj** d = NewVarDef(NewSym("x"), 2);
+  EXPECT_FALSE(InsertDeclaration(d, main_));
+  EXPECT_EQ((*d)->index, FirstProp(main_) + 2);
+  EXPECT_EQ((*d)->level, 1);
+  (*At(main_, 0))->flags = 0;
+  EXPECT_TRUE(InsertDeclaration(NewVarDef(NewSym("y"), 2), main_));
+
+  Obj** kase = NewTheory();
+  InsertObj(main_, (*main_)->count, kase);
+  Fill(kase, {3});
+  Obj** e = NewVarDef(NewSym("z"), 2);
+  EXPECT_TRUE(InsertDeclaration(e, kase));
+  EXPECT_EQ((*e)->index, FirstProp(kase));
+  EXPECT_EQ((*e)->level, 0);
+}
+
+TEST_F(OutlineTest, WhereNewStatementsGo) {
+  Fill(main_, {0, 1, 0, kInlineLevel});
+  Obj** a = NewTestStatement('A', 7);
+  InsertProp(a, nullptr);
+  EXPECT_EQ(Levels(main_), "0 1 0 i 0");
+  EXPECT_EQ((*a)->index, (*main_)->count - 1);
+
+  d_.sel = {At(main_, 3)};  // inline: its row's level
+  Obj** b = NewTestStatement('A', 7);
+  InsertProp(b, nullptr);
+  EXPECT_EQ(Levels(main_), "0 1 0 i 0 0");
+  EXPECT_EQ((*b)->index, FirstProp(main_) + 4);
+
+  d_.sel = {At(main_, 0)};
+  Obj** g = NewTestStatement('A', 7);
+  InsertGraphProp(g, nullptr);  // after the row and its kid, one level deeper
+  EXPECT_EQ(Levels(main_), "0 1 1 0 i 0 0");
+
+  ObjHolder detached(NewTestStatement('A', 0));
+  ObjHolder p(NewTestStatement('A', 0));
+  EXPECT_EQ(oCatchError([&] { InsertProp(p.get(), detached.get()); }), kErrNoTheory);
+}
+
+TEST_F(OutlineTest, PullOverKeepsRelativeLevelsAndDependants) {
+  Fill(main_, {0, 1, 2, kInlineLevel, 0, 0});
+  Obj** kase = NewTheory();
+  InsertObj(main_, (*main_)->count, kase);
+  Obj** conc = At(main_, 5);
+  (*conc)->type = 'C';
+  d_.depends = {{conc, At(main_, 2)}};
+  Obj** moved = At(main_, 1);
+  PullOver(moved, kase);
+  EXPECT_EQ(Levels(kase), "0 1 i 0");
+  EXPECT_EQ((*conc)->parent, kase);
+  EXPECT_EQ(Levels(main_), "0 0 0");
+  EXPECT_EQ(d_.Count("del"), 4);
+
+  // An inline statement pulled first starts a row at level 0.
+  Fill(main_, {kInlineLevel});
+  PullOver(At(main_, 3), kase);
+  EXPECT_EQ(Levels(kase), "0 1 i 0 0");
+}
+
+TEST_F(OutlineTest, NewCase) {
+  Fill(main_, {0});
+  DoNewCase();
+  Obj** kase = At(main_, 1);
+  ASSERT_EQ((*kase)->type, 'T');
+  ASSERT_EQ((*kase)->count, 2);
+  EXPECT_EQ((*At(kase, 0))->type, 'A');
+  ASSERT_EQ(d_.sel.size(), 1u);
+  EXPECT_EQ(d_.sel[0], SubObj(At(kase, 0), 0));
+
+  // Statements of two sibling cases do not nest.
+  Obj** other = NewTheory();
+  InsertObj(main_, (*main_)->count, other);
+  Fill(kase, {0});
+  Fill(other, {0});
+  d_.sel = {At(kase, 1), At(other, 0)};
+  EXPECT_EQ(oCatchError([] { DoNewCase(); }), kErrTheoriesDontNest);
+
+  // Selected statements are pulled into a case put before the first.
+  Fill(main_, {0, 1, 0});
+  int32_t before = (*main_)->count;
+  d_.sel = {At(main_, 3), At(main_, 5)};
+  DoNewCase();
+  EXPECT_EQ((*main_)->count, before - 2);
+  Obj** made = At(main_, 3);
+  ASSERT_EQ((*made)->type, 'T');
+  EXPECT_EQ(Levels(made), "0 1 0");
+}
+
+TEST_F(OutlineTest, SizeTheoryHidesUnderCollapsedRows) {
+  Obj** kase = NewTheory();
+  InsertObj(main_, (*main_)->count, kase);
+  Fill(kase, {0, 1, 2, 3, 2, 1, 0});
+  (*At(kase, 1))->flags |= kFlagCollapsed;
+  oZone z{0, 0, 0, 0, 0, 0};
+  SizeTheory(kase, &z);
+  for (int32_t k : {2, 3, 4}) EXPECT_TRUE((*At(kase, k))->flags & kFlagHidden) << k;
+  for (int32_t k : {0, 1, 5, 6}) EXPECT_FALSE((*At(kase, k))->flags & kFlagHidden) << k;
+  EXPECT_EQ((*At(kase, 5))->zone.top, 10 + 13);  // the collapsed row is h + 3 high
+  EXPECT_EQ((*At(kase, 5))->zone.left, 12);
+  EXPECT_EQ(z.bottom, 10 + 13 + 10 + 10);
+  EXPECT_EQ(z.math, 8);
+  DrawTheory(kase);
+  EXPECT_EQ(d_.drawn.size(), 4u);
+
+  Obj** wide = NewTheory();
+  InsertObj(main_, (*main_)->count, wide);
+  Fill(wide, {0});
+  d_.sizes[At(wide, 0)] = oZone{0, 0, 100, 10, 0, 0};
+  oZone w{0, 0, 0, 0, 0, 0};
+  SizeTheory(wide, &w);
+  EXPECT_EQ(w.right, 128);
+
+  Obj** empty = NewTheory();
+  InsertObj(main_, (*main_)->count, empty);
+  oZone e{10, 40, 0, 0, 0, 0};
+  SizeTheory(empty, &e);
+  EXPECT_EQ(e.right, 32);
+  EXPECT_EQ(e.bottom, 40);
+}
+
+TEST_F(OutlineTest, GoDeeperGuardsTheStack) {
+  ObjHolder x(ReadExpr("x + 1"));
+  uintptr_t saved = mStackLimit;
+  int32_t here = 0;
+  mStackLimit = reinterpret_cast<uintptr_t>(&here) + 4096;
+  int16_t code = oCatchError([&] { GoDeeper(x.get()); });
+  mStackLimit = saved;
+  EXPECT_EQ(code, kErrTooDeep);
+  int32_t breaths = 0;
+  oEffects().breath = [&] { ++breaths; };
+  GoDeeper(x.get());
+  EXPECT_EQ(breaths, 1);
+}
+
+TEST_F(OutlineTest, RowAndKidArithmetic) {
+  Fill(main_, {0, 1, 2, 1, 0});
+  int32_t f = FirstProp(main_);
+  EXPECT_EQ(PropAndKids(main_, f), f + 4);
+  EXPECT_EQ(PropAndKids(main_, f + 1), f + 3);
+  EXPECT_EQ(NextPropRow(main_, f), f + 1);
+  (*At(main_, 0))->flags |= kFlagCollapsed;
+  EXPECT_EQ(NextPropRow(main_, f), f + 4);
+  EXPECT_EQ(NextPropRow(main_, (*main_)->count), (*main_)->count);
+
+  Obj** m2 = NewMainTheory(nullptr);
+  ObjHolder held(m2);
+  Fill(m2, {0, kInlineLevel, kInlineLevel, 1, 0});
+  EXPECT_EQ(PropAndInlaws(m2, f), f + 3);
+  EXPECT_EQ(PropAndKids(m2, f), f + 4);
+  EXPECT_EQ(NextPropRow(m2, f + 2), f + 3);
+  EXPECT_EQ(StartOfRowProp(At(m2, 2)), At(m2, 0));
+  d_.sel = {At(m2, 0)};
+  EXPECT_TRUE(DoOutline());
+  oZone z{0, 0, 0, 0, 0, 0};
+  SizeTheory(m2, &z);
+  EXPECT_FALSE((*At(m2, 2))->flags & kFlagHidden);
+  EXPECT_TRUE((*At(m2, 3))->flags & kFlagHidden);
+
+  (*At(m2, 0))->level = kInlineLevel;
+  StartOfRowProp(At(m2, 2));
+  EXPECT_TRUE(Logged("StartOfRowProp: All inline."));
+}
+
+TEST_F(OutlineTest, ExposeStopsAtLockedAncestors) {
+  Fill(main_, {0, 1, 2});
+  (*At(main_, 0))->flags |= kFlagCollapsed | kFlagLocked;
+  (*At(main_, 1))->flags |= kFlagCollapsed;
+  Obj** leaf = SubObj(At(main_, 2), 0);
+  EXPECT_EQ(ExposeThis(leaf), At(main_, 0));
+  EXPECT_TRUE((*At(main_, 0))->flags & kFlagCollapsed);
+  EXPECT_FALSE((*At(main_, 1))->flags & kFlagCollapsed);
+}
+
+TEST_F(OutlineTest, Indenting) {
+  CountBeeps();
+  Fill(main_, {0, 0});
+  d_.sel = {At(main_, 1)};
+  IndentRight(0);
+  EXPECT_EQ(Levels(main_), "0 1");
+  IndentRight(0);
+  EXPECT_EQ(Levels(main_), "0 i");
+  IndentLeft(0);  // inline: its row start's kid
+  EXPECT_EQ(Levels(main_), "0 1");
+  IndentLeft(0);
+  EXPECT_EQ(Levels(main_), "0 0");
+  IndentLeft(0);
+  EXPECT_EQ(Levels(main_), "0 0");
+  EXPECT_EQ(Beeps(), 1);
+}
+
+TEST_F(OutlineTest, DraggingRows) {
+  CountBeeps();
+  Fill(main_, {0, 0, 1, 2});
+  oZone z{0, 0, 0, 0, 0, 0};
+  SizeTheory(main_, &z);
+  // Drop row 1 (with its kids) on row 0's kid zone.
+  d_.sel = {At(main_, 1)};
+  oZone r0 = (*At(main_, 0))->zone;
+  EXPECT_TRUE(TryOutline(oPoint{r0.left + 20, r0.bottom}, true));
+  EXPECT_EQ(Levels(main_), "0 1 2 3");
+
+  // A level above 254 is refused.
+  (*At(main_, 0))->level = 254;
+  EXPECT_FALSE(MovePropWithKids(main_, FirstProp(main_) + 1, FirstProp(main_), false, true, false));
+  EXPECT_EQ(Levels(main_), "254 1 2 3");
+  EXPECT_EQ(Beeps(), 1);
+
+  // An inline move over a locked statement.
+  (*At(main_, 2))->flags |= kFlagLocked;
+  int16_t code = oCatchError([&] {
+    MovePropWithKids(main_, FirstProp(main_) + 1, FirstProp(main_), false, false, true);
+  });
+  EXPECT_EQ(code, kErrLockedInline);
+  EXPECT_EQ(ErrorObj != nullptr, true);
+}
+
+TEST_F(OutlineTest, CollapsingTermsAndRows) {
+  d_.sel.clear();
+  EXPECT_EQ(oCatchError([] { DoCollapse(1); }), kErrNothingSelected);
+
+  Obj** s = NewTestStatement('A', 0);
+  InsertObj(main_, (*main_)->count, s);
+  SetObj(s, 0, ReadExpr("a + b + c + d + e"));
+  Obj** sum = SubObj(s, 0);
+  (*sum)->flags |= kFlagCollapsed;
+  (*sum)->level = 1;
+  d_.sel = {sum};
+  d_.ranges = {2 << 16 | 5};
+  DoCollapse(0);
+  EXPECT_EQ((*sum)->level, 2);
+  EXPECT_TRUE((*sum)->flags & kFlagCollapsed);
+  EXPECT_EQ(d_.ranges[0], 3 << 16 | 5);
+
+  Fill(main_, {0, 1});
+  Obj** row = At(main_, 1);
+  d_.sel = {row};
+  EXPECT_TRUE(DoOutline());
+  EXPECT_TRUE((*row)->flags & kFlagCollapsed);
+  (*row)->flags |= kFlagLocked;
+  EXPECT_FALSE(DoOutline());
+  EXPECT_TRUE((*row)->flags & kFlagCollapsed);
+}
+
+TEST_F(OutlineTest, DisplayUtilities) {
+  EXPECT_EQ(NDigits(0.1, 0, 10), 2);
+  EXPECT_EQ(NDigits(1, 0, 0), 1);
+  struct Case {
+    double re, im;
+    uint8_t r, g, b;
+  } cases[] = {{1, 0, 255, 255, 0}, {0, 5, 255, 0, 127}, {0, 0, 0, 255, 127}};
+  for (const Case& c : cases) {
+    uint8_t rgb[3];
+    SetComplexColoring(c.re, c.im, rgb, false);
+    EXPECT_EQ(rgb[0], c.r) << c.re << " " << c.im;
+    EXPECT_EQ(rgb[1], c.g) << c.re << " " << c.im;
+    EXPECT_EQ(rgb[2], c.b) << c.re << " " << c.im;
+  }
+  CrossHatchZone(oZone{0, 0, 2, 6, 0, 0});
+  EXPECT_TRUE(d_.lines.empty());
+  CrossHatchZone(oZone{0, 0, 40, 20, 0, 0});
+  EXPECT_FALSE(d_.lines.empty());
+
+  uint16_t keys[256] = {};
+  char category = 'r';
+  TheoryHooks().KeystrokeCommands = [&] { return keys; };
+  TheoryHooks().oGetLanguageCategory = [&] { return category; };
+  MassagePrefs();
+  EXPECT_EQ(keys[65], 0);
+  category = 'w';
+  MassagePrefs();
+  EXPECT_EQ(keys[65], 0x0F41);
+}
+
+TEST_F(OutlineTest, NothingMovesIntoItsOwnKids) {
+  CountBeeps();
+  Fill(main_, {0, 1, 2});
+  int32_t f = FirstProp(main_);
+  EXPECT_FALSE(MovePropWithKids(main_, f, f + 1, false, true, false));
+  EXPECT_EQ(Levels(main_), "0 1 2");
+  Obj** kase = NewTheory();
+  (*kase)->level = 1;
+  InsertObj(main_, f + 3, kase);
+  PullOver(At(main_, 0), kase);  // the case is one of the statement's kids
+  EXPECT_EQ(Levels(main_), "0 1 2 1");
+  EXPECT_EQ(Beeps(), 2);
+}
+
+TEST_F(OutlineTest, UnsetHooksRaise) {
+  ResetTheoryHooks();
+  Fill(main_, {0, 1});
+  d_.sel = {At(main_, 0)};
+  EXPECT_EQ(oCatchError([] { DoOutline(); }), kErrUnimplemented);
+  EXPECT_TRUE(Logged("Highlight"));
+}
+
+TEST_F(OutlineTest, MenuCommandsAndCollapseAll) {
+  Fill(main_, {0, 1, 0});
+  d_.sel = {At(main_, 0)};
+  DoNewVarDef();
+  Obj** decl = At(main_, 2);
+  ASSERT_EQ((*decl)->type, 'V');
+  EXPECT_EQ((*decl)->level, 0);
+  EXPECT_EQ(d_.sel, std::vector<Obj**>{SubObj(decl, 0)});
+  EXPECT_EQ(d_.Count("ins"), 1);
+  d_.sel.clear();
+  DoNewIndepDecl();
+  Obj** indep = At(main_, 4);
+  ASSERT_EQ((*indep)->type, 'I');
+  EXPECT_EQ(KindRecord<IndepData>(indep)->popup.itemCode, 0xC601);
+
+  SetObj(At(main_, 1), 0, ReadExpr("a + b"));
+  DoCollapseAll(1);
+  EXPECT_TRUE((*At(main_, 0))->flags & kFlagCollapsed);
+  EXPECT_FALSE((*At(main_, 3))->flags & kFlagCollapsed);   // no kids
+  EXPECT_FALSE((*SubObj(At(main_, 1), 0))->flags & kFlagCollapsed);  // expressions left alone
+  DoCollapseAll(0);
+  EXPECT_FALSE((*At(main_, 0))->flags & kFlagCollapsed);
+}
+
+TEST_F(OutlineTest, DragHighlightAndErasing) {
+  Fill(main_, {0, 0});
+  oZone z{0, 0, 0, 0, 0, 0};
+  SizeTheory(main_, &z);
+  oZone hit{};
+  bool square = false;
+  TheoryHooks().ManHiliteRegion = [&](const oZone& h, const oZone* icon) {
+    hit = h;
+    square = icon != nullptr;
+  };
+  d_.sel = {At(main_, 1)};
+  oZone r0 = (*At(main_, 0))->zone;
+  EXPECT_TRUE(TryOutline(oPoint{r0.right, r0.top + 2}, false));  // the inline zone
+  EXPECT_EQ(hit.left, r0.right - 4);
+  EXPECT_TRUE(square);
+  EXPECT_EQ(Levels(main_), "0 0");
+  EXPECT_FALSE(TryOutline(oPoint{500, 500}, false));
+
+  std::vector<oZone> keep;
+  TheoryHooks().EraseArea = [&](const oZone&, const std::vector<oZone>& k) { keep = k; };
+  EraseTheory(oZone{0, 0, 10, 15, 0, 0}, main_, oPoint{0, 0});
+  ASSERT_EQ(keep.size(), 2u);
+  EXPECT_EQ(keep[0].right, 10);
+  EXPECT_EQ(keep[1].top, 10);
+  EXPECT_EQ(keep[1].bottom, 15);
+}
+
+}  // namespace

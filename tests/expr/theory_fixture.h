@@ -1,0 +1,210 @@
+// Fixture of the declaration, theory and outline tests: a main theory, scripted doubles of the
+// hooks the notebook, dialogs, typesetter and knowledge layers fill, and fixed statement sizes.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "expr_fixture.h"
+#include "expr_text.h"
+#include "expr/constructors.h"
+#include "expr/leaves.h"
+#include "expr/predef.h"
+#include "expr/predef_names.h"
+#include "expr/rows.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/variables.h"
+
+struct Doubles {
+  std::vector<Obj**> sel;
+  std::vector<int32_t> ranges;
+  std::vector<std::string> calls;
+  std::map<Obj**, oZone> sizes;  // statement sizes (width right, height bottom); default 20 x 10
+  std::vector<oDeclareAnswer> declareAnswers;
+  std::vector<int32_t> confirmAnswers;
+  std::vector<std::pair<int32_t, std::string>> chooseAnswers;
+  std::vector<Obj**> drawn;
+  std::vector<oZone> lines;
+  bool query = true;
+  int32_t counter = 0;
+  int32_t declareDialogs = 0;
+  int32_t proposedClass = 0;
+  std::map<int32_t, std::string> itemText;
+  std::map<Obj**, void*> knowledge;    // variable's declaration -> knowledge (an 'I' or a tag)
+  std::vector<oKnownVar> known;
+  std::vector<std::pair<Obj**, Obj**>> depends;  // (conclusion, statement it depends on)
+  int32_t Count(const std::string& c) const {
+    int32_t n = 0;
+    for (const auto& s : calls) n += s == c ? 1 : 0;
+    return n;
+  }
+};
+
+inline Doubles* gDoubles = nullptr;
+
+class TheoryTest : public ExprTest {
+ protected:
+  void SetUp() override {
+    ExprTest::SetUp();
+    InstallTestStatementHooks();
+    ExprHooks().DeFrockConclusion = [](Obj**) {};
+    ExprHooks().DisposeComment = [](Obj**) {};
+    ResetPredefHooks();
+    ResetTheoryHooks();
+    ResetVarList();
+    InstallPredefNaming();
+    gDoubles = &d_;
+    Install();
+    main_ = NewMainTheory(reinterpret_cast<Notebook*>(&d_));
+    MainTheory = main_;
+  }
+  void TearDown() override {
+    TheTheory = MainTheory = nullptr;
+    DisposeObj(main_);
+    ResetVarList();
+    ResetTheoryHooks();
+    ResetPredefHooks();
+    gDoubles = nullptr;
+    ExprTest::TearDown();
+  }
+
+  static void Size(Obj** s) {
+    auto it = gDoubles->sizes.find(s);
+    oZone z = it != gDoubles->sizes.end() ? it->second : oZone{0, 0, 20, 10, 5, 8};
+    (*s)->zone = oZone{0, 0, z.right, z.bottom, 5, 8};
+  }
+
+  void Install() {
+    oTheoryHooks& h = TheoryHooks();
+    Doubles& d = d_;
+    auto log = [&d](const char* c) { d.calls.push_back(c); };
+    h.SelCount = [&d] { return static_cast<int32_t>(d.sel.size()); };
+    h.SelObj = [&d](int32_t i) { return d.sel[static_cast<size_t>(i)]; };
+    h.SelRange = [&d](int32_t i) { return d.ranges[static_cast<size_t>(i)]; };
+    h.SetSelRange = [&d](int32_t i, int32_t w) { d.ranges[static_cast<size_t>(i)] = w; };
+    h.ClearSelection = [&d] { d.sel.clear(); };
+    h.SelectObj = [&d](Obj** o) { d.sel.push_back(o); };
+    h.ScrollToSelection = [] {};
+    h.Highlight = [](bool) {};
+    h.HasActiveNotebook = [] { return true; };
+    h.ChangeNotebook = [log](Notebook*) { log("changed"); };
+    h.ResetUndo = [] {};
+    h.UndoSavePropIns = [&d](Obj** p) { d.calls.push_back("ins"); d.drawn.push_back(p); };
+    h.UndoSavePropDel = [log](Obj**) { log("del"); };
+    h.ResizeToBirddog = [](Obj**) {};
+    h.ScrollBy = [log](int32_t) { log("scroll"); };
+    h.AbsZone = [](Obj** o) { return (*o)->zone; };
+    h.FontSize = [](int32_t) { return 12; };
+    h.DeSizeObj = [](Obj**) {};
+    h.DeDrawObj = [](Obj**) {};
+    h.DeSizeNDraw = [](Obj**) {};
+    h.DeSizeNotebook = [] {};
+    h.SizeTheoryAtZero = [](Obj**) {};
+    h.MeasureName = [](Obj** name, int32_t level, oGraphPort*, oZone* z) {
+      int32_t len = (*name)->type == '\'' ? static_cast<int32_t>(strlen(LeafText(name))) : 1;
+      *z = oZone{0, 0, len * (10 - 2 * level), 12 - level, 6 - level, 9};
+    };
+    h.dIconSize = [] { return 12; };
+    h.dIconHalf = [] { return 6; };
+    h.ShowIcons = [] { return false; };
+    h.ResetPortColors = [] {};
+    h.Compile = [](Obj**) {};
+    h.CheckReCompile = [] {};
+    h.SetReCompile = [log] { log("recompile"); };
+    h.GetVarKnowledge = [&d](Obj** v) -> void* {
+      Obj** decl = (*v)->type == 'v' ? VarRefDecl(v) : nullptr;
+      auto it = d.knowledge.find(decl);
+      if (it == d.knowledge.end()) oError(kErrNoKnowledge);
+      return it->second;
+    };
+    h.KnowledgeIndep = [](void* k) {
+      Obj** s = static_cast<Obj**>(k);
+      return s && (*s)->type == 'I' ? s : nullptr;
+    };
+    h.IsKnowable = [](Obj**) { return true; };
+    h.KnownVars = [&d](Obj**) { return d.known; };
+    h.IsSameThing = [](Obj** a, Obj** b) {
+      return ShowStructure(a) == ShowStructure(b);
+    };
+    h.NewAssum = [] { return NewTestStatement('A', 0); };
+    h.DependsOn = [&d](Obj** c, Obj** p) {
+      for (auto& e : d.depends) if (e.first == c && e.second == p) return true;
+      return false;
+    };
+    h.DQScan = [](Obj**, Obj**) {};
+    h.QueryForNewNames = [&d] { return d.query; };
+    h.SetQueryForNewNames = [&d](bool on) { d.query = on; };
+    h.ConstantName = [](int32_t kind) { return std::string(kind == 'i' ? "n" : kind == 'r' ? "r" : "C"); };
+    h.ConstantCounter = [&d] { return d.counter; };
+    h.SetConstantCounter = [&d](int32_t n) { d.counter = n; };
+    h.DialogWidgetObj = [](Obj**) {};
+    h.LayoutNamesInPalette = [] {};
+    h.DoDeclareDialog = [&d](int32_t meanings, int32_t cls) {
+      ++d.declareDialogs;
+      d.proposedClass = cls;
+      (void)meanings;
+      oDeclareAnswer a = d.declareAnswers.front();
+      d.declareAnswers.erase(d.declareAnswers.begin());
+      return a;
+    };
+    h.DoConfirmPredefNameDialog = [&d] {
+      d.calls.push_back("confirm");
+      int32_t a = d.confirmAnswers.front();
+      d.confirmAnswers.erase(d.confirmAnswers.begin());
+      return a;
+    };
+    h.DoChoosePredefNameDialog = [&d](std::string& name) {
+      d.calls.push_back("choose");
+      auto a = d.chooseAnswers.front();
+      d.chooseAnswers.erase(d.chooseAnswers.begin());
+      name = a.second;
+      return a.first;
+    };
+    h.VornToApostrophe = [](const std::string& s) { return s; };
+    h.ApostropheToVorn = [](const std::string& s) { return s; };
+    h.IsSymbolicChar = [](uint8_t c) { return isalnum(c) || c >= 0x80; };
+    h.GetDialogItemText = [&d](int32_t item) { return d.itemText[item]; };
+    h.SetDialogItemText = [&d](int32_t item, const std::string& t) { d.itemText[item] = t; };
+    h.oNewListBox = [&d](int32_t item, int32_t rows, int32_t, int32_t selected) {
+      d.calls.push_back("listbox " + std::to_string(item) + " " + std::to_string(rows) + " " +
+                        std::to_string(selected));
+    };
+    h.ListRowHeight = [] { return 16; };
+    h.DrawLine = [&d](int32_t a, int32_t b, int32_t c, int32_t e) { d.lines.push_back({a, b, c, e, 0, 0}); };
+    h.HatchPen = [](bool) {};
+    h.PointUnits = [] { return 1; };
+    h.ManHiliteRegion = [](const oZone&, const oZone*) {};
+    SizeMsg.SetFallback(&TheoryTest::Size);
+    DrawMsg.SetFallback([](Obj** s) { gDoubles->drawn.push_back(s); });
+  }
+
+  // A theory of kind holding statements of kind 'A' at the given levels (appended to parent
+  // when given).
+  Obj** Fill(Obj** theory, std::initializer_list<int32_t> levels, uint8_t kind = 'A') {
+    for (int32_t l : levels) {
+      InsertObj(theory, (*theory)->count, NewTestStatement(kind, static_cast<uint8_t>(l)));
+    }
+    return theory;
+  }
+  Obj** At(Obj** theory, int32_t k) { return SubObj(theory, FirstProp(theory) + k); }
+  // Levels of a theory's statements, inline as 'i'.
+  std::string Levels(Obj** theory) {
+    std::string s;
+    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+      if (!s.empty()) s += ' ';
+      uint8_t l = (*SubObj(theory, i))->level;
+      s += l == kInlineLevel ? std::string("i") : std::to_string(l);
+    }
+    return s;
+  }
+  int32_t Beeps() { return beeps_; }
+  void CountBeeps() {
+    oEffects().beep = [this](int16_t) { ++beeps_; };
+  }
+
+  Doubles d_;
+  Obj** main_ = nullptr;
+  int32_t beeps_ = 0;
+};

@@ -1,0 +1,274 @@
+// Events routed to windows: clicks, context clicks, activation of floating windows, zooming,
+// repaint errors, suspend and resume, idle work, the splash, keys and the cursor.
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/resources.h"
+#include "loop_test_env.h"
+#include "platform/app_hooks.h"
+#include "platform/busy.h"
+#include "platform/event_loop.h"
+#include "platform/graphics.h"
+#include "platform/key_codes.h"
+#include "platform/menu_model.h"
+#include "platform/window.h"
+
+namespace {
+class TestWindow : public oWindow {
+ public:
+  TestWindow(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
+  void click(oPoint p) override { say("click " + std::to_string(p.h) + "," + std::to_string(p.v)); }
+  void rclick(oPoint) override { say("rclick"); }
+  void resize(oPoint d) override {
+    say("resize " + std::to_string(d.h) + "," + std::to_string(d.v));
+    oWindow::resize(d);
+  }
+  void repaint() override {
+    say("repaint");
+    if (repaintError) oError(repaintError);
+    oWindow::repaint();
+  }
+  void activate() override {
+    if (oActiveWindow != this) say("activate");
+    oWindow::activate();
+  }
+  void deactivate() override {
+    if (oActiveWindow == this) say("deactivate");
+    oWindow::deactivate();
+  }
+  bool keystroke(int32_t key) override {
+    say("key " + std::to_string(key));
+    return true;
+  }
+  bool background() override {
+    say("work");
+    return works;
+  }
+  void cursor(oPoint, int32_t* code, int32_t* value, oZone* zone) override {
+    *code = cursorCode;
+    *value = 0;
+    *zone = oZone{};
+  }
+  int16_t repaintError = 0;
+  bool works = false;
+  int32_t cursorCode = 8;
+
+ private:
+  void say(const std::string& s) { log_->push_back(name_ + " " + s); }
+  std::vector<std::string>* log_;
+  std::string name_;
+};
+
+class WindowEvents : public LoopTest {
+ protected:
+  void SetUp() override {
+    LoopTest::SetUp();
+    oInitWindows();
+  }
+  void TearDown() override {
+    oFreeWindows();
+    LoopTest::TearDown();
+  }
+  TestWindow* open(const char* title, int32_t left, uint8_t flags = 0) {
+    auto* w = new TestWindow(&log, title);
+    w->initWindow(title, oZone{left, 100, left + 200, 250, 0, 0}, flags);
+    w->birth();
+    mBringToFront(w->window);
+    mNextActiveWindow = nullptr;
+    turnsUntilQuiet();
+    log.clear();
+    return w;
+  }
+  // Turns until no update is pending (windows are drawn).
+  void turnsUntilQuiet() {
+    oHostEvent e;
+    while (mNextUpdate(&e)) ProgramEvent();
+  }
+  void post(oHostEvent::Kind kind, oWindow* w, oPoint where = {10, 10}, int32_t mods = 0,
+            int32_t button = 1) {
+    oHostEvent e;
+    e.kind = kind;
+    e.window = w ? w->window->id : 0;
+    e.where = where;
+    e.modifiers = mods;
+    e.button = button;
+    host().postEvent(e);
+  }
+  void turn() {
+    const int16_t code = oCatchError([] { ProgramEvent(); });
+    EXPECT_EQ(code, 0);
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(WindowEvents, FloatingClickChangesNeitherFrontNorActive) {
+  TestWindow* doc = open("Doc", 100);
+  TestWindow* pal = open("Palette", 400, kWinFloating);
+  mBringToFront(doc->window);
+  log.clear();
+  const auto order = host().frontToBack();
+  ASSERT_EQ(oActiveWindow, doc);
+  post(oHostEvent::MouseDown, pal, {5, 6});
+  turn();
+  EXPECT_EQ(oActiveWindow, doc);
+  EXPECT_EQ(host().frontToBack(), order);
+  EXPECT_EQ(log, std::vector<std::string>{"Palette click 5,6"});
+}
+
+TEST_F(WindowEvents, RightClickIsTheContextClick) {
+  TestWindow* doc = open("Doc", 100);
+  post(oHostEvent::MouseDown, doc, {10, 10}, 0, 3);
+  turn();
+  EXPECT_EQ(mCurrentContextMenu, 1);
+  post(oHostEvent::MouseDown, doc, {50, 10});
+  turn();
+  EXPECT_EQ(mCurrentContextMenu, 0);
+  post(oHostEvent::MouseDown, doc, {90, 10}, kModControl);  // Super with the left button
+  turn();
+  EXPECT_EQ(mCurrentContextMenu, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Doc rclick", "Doc click 50,10", "Doc rclick"}));
+}
+
+TEST_F(WindowEvents, ActivatingAFloatingWindowActivatesTheDocumentBehindIt) {
+  TestWindow* back = open("Back", 100);
+  TestWindow* front = open("Front", 150);
+  TestWindow* pal = open("Palette", 400, kWinFloating);
+  (void)back;
+  oActiveWindow->deactivate();
+  log.clear();
+  post(oHostEvent::Activate, pal);
+  turn();
+  EXPECT_EQ(oActiveWindow, front);
+  EXPECT_EQ(mFrontmostWindow, front);
+  // With only floating windows nothing becomes active.
+  delete back;
+  delete front;
+  oActiveWindow = nullptr;
+  post(oHostEvent::Activate, pal);
+  turn();
+  EXPECT_EQ(oActiveWindow, nullptr);
+  EXPECT_EQ(mFrontmostWindow, nullptr);
+}
+
+TEST_F(WindowEvents, MaximizingPassesTheExactSizeChangeAndRepaintsAll) {
+  TestWindow* doc = open("Doc", 100);
+  const int32_t w0 = doc->portWidth, h0 = doc->portHeight;
+  host().toggleMaximized(doc->window);
+  turn();
+  const int32_t w1 = doc->portWidth, h1 = doc->portHeight;
+  ASSERT_GT(w1, w0);
+  EXPECT_EQ(log.front(), "Doc resize " + std::to_string(w1 - w0) + "," + std::to_string(h1 - h0));
+  cairo_rectangle_int_t all{0, 0, w1, h1};
+  EXPECT_EQ(cairo_region_contains_rectangle(doc->window->updateRegion, &all), CAIRO_REGION_OVERLAP_IN);
+  turnsUntilQuiet();
+  log.clear();
+  host().toggleMaximized(doc->window);
+  turn();
+  EXPECT_EQ(log.front(), "Doc resize " + std::to_string(w0 - w1) + "," + std::to_string(h0 - h1));
+}
+
+TEST_F(WindowEvents, RepaintErrorIsShownAndQuitsTheEmergencyWay) {
+  TestWindow* doc = open("Doc", 100);
+  doc->repaintError = 1234;
+  doc->invalidate(nullptr);
+  turn();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].second, 1234);
+  EXPECT_EQ(oCallLog().front(), "oDoQuit 1");
+  EXPECT_EQ(oDesktop->firstChild, nullptr);
+}
+
+TEST_F(WindowEvents, SuspendDeactivatesAndResumeActivatesAgain) {
+  TestWindow* doc = open("Doc", 100);
+  post(oHostEvent::Suspend, nullptr);
+  turn();
+  EXPECT_EQ(mWeAreInFront, 0);
+  EXPECT_EQ(oActiveWindow, nullptr);
+  post(oHostEvent::Resume, nullptr);
+  turn();
+  EXPECT_EQ(mWeAreInFront, 1);
+  EXPECT_EQ(oActiveWindow, doc);
+  EXPECT_EQ(log, (std::vector<std::string>{"Doc deactivate", "Doc activate"}));
+}
+
+TEST_F(WindowEvents, IdleWorkGoesToTheActiveWindowThenInDesktopOrder) {
+  TestWindow* a = open("A", 100);
+  TestWindow* b = open("B", 150);
+  open("C", 200);
+  b->works = true;
+  mBringToFront(a->window);
+  log.clear();
+  turn();
+  EXPECT_EQ(log, (std::vector<std::string>{"A work", "A work", "B work"}));
+}
+
+TEST_F(WindowEvents, LowMemoryAtIdleShowsItsErrorAndQuits) {
+  open("A", 100);
+  const int64_t budget = mMemoryBudget();
+  mSetMemoryBudget(mAllocatedBytes() + 30000);
+  turn();
+  mSetMemoryBudget(budget);
+  ASSERT_FALSE(dialogs.empty());
+  EXPECT_EQ(dialogs.back().second, kErrNoMemoryQuit);
+  EXPECT_EQ(oCallLog().back(), "oDoQuit 1");
+}
+
+TEST_F(WindowEvents, SplashEndsAfter240TicksWhenANewWindowWaits) {
+  mShowSplash();
+  const uint32_t start = oGetTicks();
+  TestWindow* doc = open("Doc", 100);
+  mNextActiveWindow = doc;
+  turn();
+  EXPECT_EQ(mSplashUp, 0);
+  EXPECT_GE(oGetTicks() - start, kSplashTicks);
+  EXPECT_LT(oGetTicks() - start, kSplashTicks + 6 + kLoopSleepTicks + 1);
+}
+
+TEST_F(WindowEvents, SplashWaitEndsAtAClickWhichIsConsumed) {
+  mShowSplash();
+  TestWindow* doc = open("Doc", 100);
+  mNextActiveWindow = doc;
+  oHostEvent down;
+  down.kind = oHostEvent::MouseDown;
+  down.window = doc->window->id;
+  down.when = oGetTicks() + 30;
+  host().postEvent(down);
+  turn();
+  EXPECT_EQ(mSplashUp, 0);
+  EXPECT_LT(oGetTicks(), down.when + 6 + kLoopSleepTicks + 1);
+  for (const std::string& l : log) EXPECT_EQ(l.find("click"), std::string::npos) << l;
+}
+
+TEST_F(WindowEvents, CtrlKeyWithoutMenuItemReachesTheWindow) {
+  open("Doc", 100);
+  oAppMenus().Clear();
+  host().postEvent(keyDown('a', kModCommand));
+  turn();
+  oAppMenus().Load(oAppResources());
+  EXPECT_EQ(log, std::vector<std::string>{"Doc key 609"});
+}
+
+TEST_F(WindowEvents, UnmappedKeyGivesNoCall) {
+  open("Doc", 100);
+  host().postEvent(keyDown(0xffe1 /* Shift_L */, kModShift));
+  turn();
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(WindowEvents, TypingHidesTheCursorUntilThePointerMoves) {
+  TestWindow* doc = open("Doc", 100);
+  post(oHostEvent::MouseMove, doc, {20, 20});
+  turn();
+  EXPECT_EQ(host().log.back(), "cursor 805");
+  host().postEvent(keyDown('x'));
+  turn();
+  EXPECT_EQ(host().log.back(), "cursor 0");
+  turn();  // idle: still hidden
+  EXPECT_EQ(host().log.back(), "cursor 0");
+  doc->cursorCode = 0;
+  post(oHostEvent::MouseMove, doc, {21, 20});
+  turn();
+  EXPECT_EQ(host().log.back(), "cursor -1");
+}
+}  // namespace
