@@ -6,12 +6,6 @@ oStatementHooks& StatementHooks() {
   return hooks;
 }
 
-oTheoryHooks& TheoryHooks() {
-  static oTheoryHooks hooks;
-  return hooks;
-}
-
 void ResetStatementHooks() {
   StatementHooks() = oStatementHooks{};
-  TheoryHooks() = oTheoryHooks{};
 }

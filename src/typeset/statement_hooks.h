@@ -2,9 +2,6 @@
 // cache, step descriptions, tables, comments and graph frames. Each layer fills its hooks at
 // start-up; tests install doubles. An unset hook leaves the work undone in a safe way: a popup
 // gets an empty zone and is not drawn, the cache answers "draw", a table or comment is empty.
-//
-// The theory layout and outline row arithmetic are reached through hooks as well until their
-// layer provides them here.
 #pragma once
 
 #include <cstdint>
@@ -42,14 +39,3 @@ struct oStatementHooks {
 oStatementHooks& StatementHooks();
 void ResetStatementHooks();
 
-// Theories and outline rows (the expression layer's theory code; hooks until it is linked
-// here). SizeTheory lays out the rows in zone (left, top given; right, bottom, math out).
-struct oTheoryHooks {
-  std::function<void(Obj** theory, oZone* zone)> SizeTheory;
-  std::function<void(Obj** theory)> DrawTheory;
-  std::function<void(const oZone* zone, Obj** theory)> EraseTheory;
-  std::function<int32_t(Obj** theory, int32_t index)> PropAndKids;
-  std::function<int32_t(Obj** theory, int32_t index)> PropAndInlaws;
-  std::function<void(const oZone* zone)> CrossHatchZone;
-};
-oTheoryHooks& TheoryHooks();

@@ -8,7 +8,12 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "expr/handlers.h"
+#include "expr/display_utils.h"
 #include "expr/obj.h"
+#include "expr/rows.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/variables.h"
 #include "typeset/display.h"
 #include "typeset/font_table.h"
 #include "typeset/graph_port.h"
@@ -35,29 +40,6 @@ const int32_t kCommentIcon[3] = {15232, 15216, 15200};
 const int32_t kPageBreakIcon[3] = {15280, 15264, 15248};
 
 namespace {
-
-// ---- Theory services -----------------------------------------------------------------------
-
-void LayTheory(Obj** theory, oZone* zone) {
-  if (auto& f = TheoryHooks().SizeTheory) f(theory, zone);
-}
-void PaintTheory(Obj** theory) {
-  if (auto& f = TheoryHooks().DrawTheory) f(theory);
-}
-void EraseAroundTheory(const oZone* zone, Obj** theory) {
-  if (auto& f = TheoryHooks().EraseTheory) f(zone, theory);
-}
-int32_t KidsEnd(Obj** theory, int32_t i) {
-  auto& f = TheoryHooks().PropAndKids;
-  return f ? f(theory, i) : i + 1;
-}
-int32_t InlawsEnd(Obj** theory, int32_t i) {
-  auto& f = TheoryHooks().PropAndInlaws;
-  return f ? f(theory, i) : i + 1;
-}
-void Hatch(const oZone* zone) {
-  if (auto& f = TheoryHooks().CrossHatchZone) f(zone);
-}
 
 // ---- Small helpers -------------------------------------------------------------------------
 
@@ -122,17 +104,17 @@ int32_t StatementWrapWidth(Obj** statement) {
 
 void sMTheory(Obj** n) {
   oZone z{0, 0, 0, 0, 0, 0};
-  LayTheory(n, &z);
+  SizeTheory(n, &z);
   tWidth = z.right;
   tHeight = z.bottom;
   tMath = z.math;
 }
 
-void dMTheory(Obj** n) { PaintTheory(n); }
+void dMTheory(Obj** n) { DrawTheory(n); }
 
 void sTheory(Obj** n) {
   oZone z{dFour + dOne, dFour, dFour + dOne, dFour, 0, 0};
-  LayTheory(n, &z);
+  SizeTheory(n, &z);
   tWidth = z.right;
   tHeight = dFour + std::max(z.bottom, dIconSize);
   tMath = dFour + z.math;
@@ -140,12 +122,12 @@ void sTheory(Obj** n) {
 
 void dTheory(Obj** n) {
   const oZone where = tWhere;
-  PaintTheory(n);
+  DrawTheory(n);
   tWhere = where;
   auto& th = TypesetHooks();
   Notebook* nb = th.activeNotebook ? th.activeNotebook() : nullptr;
   Prefs* active = nb && th.notebookPrefs ? th.notebookPrefs(nb) : nullptr;
-  if (active == nullptr || active->printStyle == 1) EraseAroundTheory(&where, n);
+  if (active == nullptr || active->printStyle == 1) EraseTheory(where, n, oPoint{where.left, where.top});
   oGraphPort* p = DrawPort;
   const int32_t x1 = where.left + dOne, y1 = where.top + dOne;
   const int32_t x2 = std::min(where.right - dTwo, 32000), y2 = where.bottom - dTwo;
@@ -238,8 +220,7 @@ void dConc(Obj** n) {
   }
   if (eq.flags & kEquationOutOfDate) {
     if (Obj** e = Expression(n)) {
-      const oZone z = AbsoluteZone(e);
-      Hatch(&z);
+      CrossHatchZone(AbsoluteZone(e));
     }
   }
 }
@@ -248,7 +229,11 @@ void dConc(Obj** n) {
 
 void sVarDef(Obj** n) {
   if (!KindRecord<VarDefData>(n)->sizesValid) {
-    if (auto& f = TypesetHooks().SetVarSizes) f(n, SizePort);
+    if (auto& f = TypesetHooks().SetVarSizes) {
+      f(n, SizePort);
+    } else {
+      SetVarSizes(n, DrawPort);
+    }
   }
   const int32_t width = StatementWrapWidth(n);
   VarDefData d = *KindRecord<VarDefData>(n);
@@ -370,7 +355,7 @@ void dPropDots(Obj** statement, uint8_t erase) {
     int32_t n = 0;
     if (parent) {
       const int32_t i = (*statement)->index;
-      n = KidsEnd(parent, i) - InlawsEnd(parent, i) + 3;
+      n = PropAndKids(parent, i) - PropAndInlaws(parent, i) + 3;
     }
     std::vector<int32_t> xs;
     for (int32_t i = 0; i < n && x0 + i * dFour < w.right; ++i) xs.push_back(x0 + i * dFour);
@@ -397,7 +382,68 @@ void dPropDots(Obj** statement, uint8_t erase) {
   }
 }
 
+namespace {
+
+// Measures a name at a size level on port (null: the current measuring port).
+void MeasureNameAt(Obj** name, int32_t level, oGraphPort* port, oZone* zone) {
+  *zone = oZone{};
+  if (name == nullptr) return;
+  oMeasurePort* saved = SizePort;
+  const bool swap = port != nullptr && port != SizePort;
+  if (swap) SetSizePort(port);
+  if (SizePort) {
+    SizeTree(name, level);
+    const oZone& z = (*name)->zone;
+    *zone = oZone{0, 0, z.right - z.left, z.bottom - z.top, z.math, z.base};
+  }
+  if (swap && saved) SetSizePort(saved);
+}
+
+// The sizing and drawing that theories, rows and declarations ask of the typesetter. Hooks a
+// test or a higher layer set first are kept.
+void ConnectTheoryDisplay() {
+  auto& h = TheoryHooks();
+  auto fill = [](auto& hook, auto fn) {
+    if (!hook) hook = fn;
+  };
+  fill(h.SizeObj, [](Obj** s) { SizeObj(s); });
+  fill(h.DrawObj, [](Obj** s) { DrawObj(s); });
+  fill(h.dIconSize, [] { return dIconSize; });
+  fill(h.dIconHalf, [] { return dIconHalf; });
+  fill(h.ShowIcons, [] { return dShowIcons != 0 || gShowIcons != 0; });
+  fill(h.PointUnits, [] { return dOne; });
+  fill(h.MeasureName, MeasureNameAt);
+  fill(h.ResetPortColors, [] {
+    if (DrawPort) DrawPort->setColors(&oBlack, &oWhite);
+  });
+  fill(h.HatchPen, [](bool on) {
+    if (!DrawPort) return;
+    if (on) {
+      DrawPort->startDeluxeLine(dHalf, &oDkGray, kLineSolid, 1);
+    } else {
+      DrawPort->endLine();
+    }
+  });
+  fill(h.DrawLine, [](int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
+    if (!DrawPort) return;
+    DrawPort->moveTo(h1, v1);
+    DrawPort->lineTo(h2, v2);
+  });
+  fill(h.EraseArea, [](const oZone& zone, const std::vector<oZone>& keep) {
+    auto& th = TypesetHooks();
+    if (!DrawPort || !th.newEraseArea) return;
+    void* area = th.newEraseArea(&zone);
+    if (th.xorEraseArea)
+      for (const oZone& k : keep) th.xorEraseArea(area, &k);
+    DrawPort->eraseArea(area);
+    if (th.disposeEraseArea) th.disposeEraseArea(area);
+  });
+}
+
+}  // namespace
+
 void InitStatementTables() {
+  ConnectTheoryDisplay();
   struct Entry {
     uint8_t kind;
     SizeHandler s;

@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/resources.h"
+#include "typeset/invalidate.h"
 #include "typeset/sentence.h"
 #include "typeset/statement_hooks.h"
 #include "typeset/statements.h"
@@ -449,51 +450,66 @@ TEST_F(StatementTest, ConclusionWithAReplayError) {
   EXPECT_TRUE(found);
   DisposeObj(c);
 
-  // Out of date: the expression's zone is hatched.
-  std::vector<oZone> hatched;
-  TheoryHooks().CrossHatchZone = [&](const oZone* z) { hatched.push_back(*z); };
+  // Out of date: the expression's zone {20,1,30,16} is hatched inside two points.
   prefs.showSteps = 0;
   Obj** stale = Equation('C', E("x"), kEquationOutOfDate);
   SizeAndDrawStatement(stale);
-  ASSERT_EQ(hatched.size(), 1u);
-  EXPECT_EQ(Z(hatched[0]), "{20,1,30,16}");
+  bool grey = false;
+  for (const auto& p : sport.Of("pen")) grey |= p.color == oDkGray;
+  EXPECT_TRUE(grey);
+  const auto lines = sport.Of("lineTo");
+  ASSERT_FALSE(lines.empty());
+  for (const auto& l : lines) {
+    EXPECT_GE(l.args[0], 22);
+    EXPECT_LE(l.args[0], 28);
+    EXPECT_GE(l.args[1], 3);
+    EXPECT_LE(l.args[1], 14);
+  }
   DisposeObj(stale);
 }
 
 // ---- Theories, tables, comments, page breaks ---------------------------------------------
 
+// The frame's path, from its first move on.
+std::vector<std::string> Frame(const StatementPort& port) {
+  auto path = port.Path();
+  auto first = std::find_if(path.begin(), path.end(),
+                            [](const std::string& s) { return s.rfind("moveTo", 0) == 0; });
+  return std::vector<std::string>(first, path.end());
+}
+
 TEST_F(StatementTest, TheoryFrameWithAndWithoutTheIconNotch) {
-  int32_t erased = 0;
-  TheoryHooks().SizeTheory = [](Obj**, oZone* z) {
-    z->right = z->left + 100;
-    z->bottom = z->top + 40;
-    z->math = 8;
-  };
-  TheoryHooks().EraseTheory = [&](const oZone*, Obj**) { ++erased; };
-  Obj** t = Statement('T', 1, 0);
+  Obj** t = Statement('T', 2, 0);
+  SetObj(t, 1, Equation('A', E("x")));
   SizeAndDrawStatement(t);
-  EXPECT_EQ(BoxOf(t), "105x48 math 12 at (0,0)");
-  EXPECT_EQ(erased, 1);  // no active preferences
-  EXPECT_EQ(sport.Path(), (std::vector<std::string>{"moveTo(103,46)", "lineTo(1,46)",
+  EXPECT_EQ(BoxOf(t), "96x26 math 12 at (0,0)");
+  EXPECT_EQ(BoxOf(SubObj(t, 1)), "42x18 math 9 at (23,4)");
+  EXPECT_EQ(sport.Of("eraseArea").size(), 1u);  // no active preferences
+  EXPECT_EQ(Frame(sport), (std::vector<std::string>{"moveTo(94,24)", "lineTo(1,24)",
                                                     "lineTo(1,19)", "lineTo(19,19)",
-                                                    "lineTo(19,1)", "lineTo(103,1)",
-                                                    "lineTo(103,46)", "image(15120,1,1,17,17)"}));
+                                                    "lineTo(19,1)", "lineTo(94,1)",
+                                                    "lineTo(94,24)", "image(15120,1,1,17,17)"}));
   prefs.iconMode = 0;
   SetUpdatePrefs(&prefs);
-  (*t)->flags &= static_cast<uint8_t>(~kFlagSizeValid);
+  DeSizeDown(t);
   SizeAndDrawStatement(t);
-  EXPECT_EQ(sport.Path(), (std::vector<std::string>{"moveTo(103,46)", "lineTo(1,46)",
-                                                    "lineTo(1,1)", "lineTo(103,1)",
-                                                    "lineTo(103,46)"}));
-  // A very wide theory is framed at 32000.
-  TheoryHooks().SizeTheory = [](Obj**, oZone* z) {
-    z->right = 40000;
-    z->bottom = z->top + 20;
-  };
-  (*t)->flags &= static_cast<uint8_t>(~kFlagSizeValid);
-  SizeAndDrawStatement(t);
-  EXPECT_EQ(sport.Path()[0], "moveTo(32000,26)");
+  EXPECT_EQ(Frame(sport), (std::vector<std::string>{"moveTo(62,24)", "lineTo(1,24)",
+                                                    "lineTo(1,1)", "lineTo(62,1)",
+                                                    "lineTo(62,24)"}));
   DisposeObj(t);
+
+  // A theory wider than 32000 is framed at 32000.
+  StatementHooks().sizeTable = [](Obj**, int32_t* width, int32_t* height, int32_t* math) {
+    *width = 40000;
+    *height = 30;
+    *math = 8;
+  };
+  Obj** wide = Statement('T', 2, 0);
+  SetObj(wide, 1, Statement('N', 0, 0));
+  SizeAndDrawStatement(wide);
+  EXPECT_GT((*wide)->zone.right, 32000);
+  EXPECT_EQ(Frame(sport)[0], "moveTo(32000,36)");
+  DisposeObj(wide);
 }
 
 TEST_F(StatementTest, TablesCommentsAndPageBreaks) {
@@ -540,11 +556,14 @@ TEST_F(StatementTest, TablesCommentsAndPageBreaks) {
 // ---- Outline dots ------------------------------------------------------------------------
 
 TEST_F(StatementTest, PropertyDotsOfCollapsedRows) {
-  TheoryHooks().PropAndKids = [](Obj**, int32_t i) { return i + 6; };
-  TheoryHooks().PropAndInlaws = [](Obj**, int32_t i) { return i + 1; };
-  Obj** m = Statement('M', 3, 0);
+  // A row with five outline kids under it.
+  Obj** m = Statement('M', 8, 0);
   Obj** a = Equation('A', E("x"));
   SetObj(m, 2, a);
+  for (int32_t i = 3; i < 8; ++i) {
+    SetObj(m, i, Equation('A', E("y")));
+    (*SubObj(m, i))->level = 1;
+  }
   auto dots = [&](int32_t right, uint8_t flags, uint8_t erase) {
     (*a)->flags = flags;
     tWhere = oZone{10, 0, 10 + right, 30, 8, 0};
