@@ -339,6 +339,14 @@ TEST_F(StatementTest, DeclarationAndIndependentVariableSentences) {
 
   DisposeObj(decl);
 
+  // Without a stand-in the theory layer fills the name's size cache through the typesetter.
+  TypesetHooks().SetVarSizes = nullptr;
+  decl = Declaration(E("x"));
+  SizeTree(decl, 0);
+  EXPECT_EQ(KindRecord<VarDefData>(decl)->sizesValid, 1);
+  EXPECT_EQ(KindRecord<VarDefData>(decl)->nameSizes[1], 10);  // right edge at the main size
+  DisposeObj(decl);
+
   // A long name at the narrowest wrap width (16 main sizes) puts the last popup lower.
   PageWidthScreenUnits = 100;
   decl = Declaration(E("abcdefghijklmnopqrstu"));
