@@ -17,6 +17,7 @@
 #include "typeset/display.h"
 #include "typeset/font_table.h"
 #include "typeset/graph_port.h"
+#include "typeset/invalidate.h"
 #include "typeset/prefs.h"
 #include "typeset/sentence.h"
 #include "typeset/size_draw.h"
@@ -407,6 +408,14 @@ void ConnectTheoryDisplay() {
     if (!hook) hook = fn;
   };
   fill(h.SizeObj, [](Obj** s) { SizeObj(s); });
+  fill(h.DeSizeObj, [](Obj** o) { DeSizeObj(o); });
+  fill(h.DeDrawObj, [](Obj** o) { DeDrawObj(o); });
+  fill(h.DeSizeNDraw, [](Obj** o) { DeSizeNDraw(o); });
+  fill(h.DeSizeNotebook, [] {
+    auto& th = TypesetHooks();
+    if (Notebook* nb = th.activeNotebook ? th.activeNotebook() : nullptr) DeSizeNotebook(nb);
+  });
+  fill(h.SizeTheoryAtZero, [](Obj** t) { SizeTree(t, 0); });
   fill(h.DrawObj, [](Obj** s) { DrawObj(s); });
   fill(h.dIconSize, [] { return dIconSize; });
   fill(h.dIconHalf, [] { return dIconHalf; });

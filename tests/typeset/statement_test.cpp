@@ -561,6 +561,19 @@ TEST_F(StatementTest, TablesCommentsAndPageBreaks) {
   DisposeObj(b);
 }
 
+TEST_F(StatementTest, MainTheoryStacksItsRows) {
+  Obj** m = Statement('M', 4, 0);
+  SetObj(m, 2, Equation('A', E("x")));
+  SetObj(m, 3, Equation('C', E("y")));
+  const oPoint at{8, 8};
+  sport.calls.clear();
+  DrawMainTheory(m, &at);
+  EXPECT_EQ(BoxOf(SubObj(m, 2)), "42x18 math 9 at (0,0)");
+  EXPECT_EQ(BoxOf(SubObj(m, 3)), "42x18 math 9 at (0,18)");
+  EXPECT_EQ(Images(), (std::vector<std::string>{"14736{9,9,25,25}", "14784{9,27,25,43}"}));
+  DisposeObj(m);
+}
+
 // ---- Outline dots ------------------------------------------------------------------------
 
 TEST_F(StatementTest, PropertyDotsOfCollapsedRows) {
