@@ -185,9 +185,10 @@ struct RuleData {
 };
 // 'A' and 'C' equation statements: kind data after the expression slot. The dependency list
 // is the first word (DependencyList).
+struct ManipStep;  // a recorded derivation step (the conclusions layer owns the list)
 struct EquationData {
   Obj** contingencies;  // conclusions only; null in an assumption
-  void* steps;          // first recorded step of a conclusion, or null
+  ManipStep* steps;     // first recorded step of a conclusion, or null
   uint16_t error;       // code of the last failed re-derivation; 0 none
   uint8_t flags;        // kEquation* bits
 };
