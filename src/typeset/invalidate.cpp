@@ -225,7 +225,7 @@ void changeit(Obj** node, void*) {
   if ((*node)->type == 'Q' && TypesetHooks().DeSizeComment) TypesetHooks().DeSizeComment(node);
 }
 
-void nothing(Obj**, void*) {}
+// nothing() is the expression layer's own empty traversal step (expr/rows.cpp).
 
 void dpn(Obj** theory) {
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
