@@ -22,6 +22,11 @@ check 0 '5/6' raAdd 1/2 1/3
 check 0 'overflow' raMult 65536 65536
 check 1 'error 13172: That is not a number.
 showing: x' real x
+check 0 'x' simplify '@([@([x]]'
+check 0 'pass 1: x = 2' simplify --auto 'x = @([#2]'
+check 0 'constant 1/2
+-1/1  e
+1/1  pi' simplify --terms 'pi/(2*e)'
 check 0 'x + 0.9092974268256817' calculate 'x + sin(2)'
 check 0 '[4, y; 0.5, 2*i]' calculate '[2*2, y; 1/2, @%[-4]]'
 check 0 'x = 5' calculate 'x = 2 + 3'

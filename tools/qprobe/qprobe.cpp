@@ -11,6 +11,8 @@
 // It is built with the tests: build/debug/bin/qprobe after ./test, e.g.
 //   qprobe print 'a - b*c^2'      qprobe format 1e-5 0      qprobe raAdd 1/2 1/3
 //   qprobe calculate 'x + sin(2)'   (every other name is a variable without a value)
+//   qprobe simplify '@([@([x]]'  qprobe simplify --terms 'pi/(2*e)'
+// Kinds whose simplification handlers are not built yet keep their node (and log "UnSimp").
 //
 // Operations form the table kOps below; a later engine service is added with one line.
 #include <cstdio>
@@ -18,6 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "algebra/algebra_hooks.h"
+#include "algebra/algebra_kinds.h"
+#include "algebra/equiv.h"
+#include "algebra/simplify.h"
+#include "algebra/term_list.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/resources.h"
@@ -26,6 +33,7 @@
 #include "expr/leaves.h"
 #include "expr/predef.h"
 #include "expr/rational.h"
+#include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
 #include "numeric/calculate.h"
@@ -98,6 +106,48 @@ std::string OpFraction(const std::vector<std::string>& a) {
   return std::to_string(out.num) + "/" + std::to_string(out.den);
 }
 
+// simplify [--auto | --terms] EXPR
+std::string OpSimplify(const std::vector<std::string>& a) {
+  std::string mode = a.size() > 1 ? a[0] : "";
+  const std::string& text = a.back();
+  if (mode.empty()) return Result(Simplify(Read(text)));
+  if (mode == "--auto") {
+    // The passes DoAutoSimplify would run, each shown.
+    std::string out;
+    ObjHolder e(Read(text));
+    for (int32_t pass = 1; pass <= 10; ++pass) {
+      ObjHolder before(DupObj(e.get()));
+      e.reset(Simplify(e.release()));
+      char head[24];
+      snprintf(head, sizeof head, "%spass %d: ", pass > 1 ? "\n" : "", pass);
+      out += head;
+      out += ShowExpr(e.get());
+      if (IsSameThing(e.get(), before.get())) break;
+    }
+    return out;
+  }
+  if (mode == "--terms") {
+    Obj** e = Read(text);
+    bool product = (*e)->type == '*' || (*e)->type == '/';
+    TermList* list = product ? NewTermList(e, '*', '/', '^') : NewTermList(e, '+', '-', '*');
+    char buf[48];
+    if (list->constIsRational) snprintf(buf, sizeof buf, "constant %d/%d", list->constNum, list->constDen);
+    else snprintf(buf, sizeof buf, "constant %.17g", list->realConst);
+    std::string out = buf;
+    for (int32_t i = 0; i < list->count; ++i) {
+      const TermEntry& t = list->entries[i];
+      snprintf(buf, sizeof buf, "\n%d/%d  ", t.num, t.den);
+      out += buf;
+      out += ShowExpr(t.term);
+    }
+    DisposeTermList(list);
+    return out;
+  }
+  std::string unknown = "unknown option ";
+  unknown += mode;
+  return unknown;
+}
+
 // Names the predefined theory does not know become variables without values, so that
 // calculate keeps them and calculates the rest.
 void DeclareFreeNames(Obj** e) {
@@ -155,6 +205,8 @@ const Op kOps[] = {
     {"raSub", 2, false, OpFraction<raSub>, "A B       exact difference"},
     {"raMult", 2, false, OpFraction<raMult>, "A B      exact product"},
     {"raDiv", 2, false, OpFraction<raDiv>, "A B       exact quotient"},
+    {"simplify", 1, false, OpSimplify,
+     "[--auto | --terms] EXPR  one pass; --auto each automatic pass; --terms the term list"},
     {"calculate", 1, true, OpCalculate, "EXPR     the Calculate command: numbers where there are values"},
 };
 
@@ -196,6 +248,10 @@ int main(int argc, char** argv) {
   }
   InitPredefTable();
   gTheory = MainTheory = TheTheory = PredefinedTheory();
+  // The probe's theory has no rules, and every declared name is knowable.
+  InitAlgebraTables();
+  AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
+  TheoryHooks().IsKnowable = [](Obj** v) { return (*v)->type == 'v'; };
 
   std::string out;
   int16_t code = oCatchError([&] { out = op->run(args); });

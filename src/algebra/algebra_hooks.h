@@ -1,0 +1,54 @@
+// What the algebra engine needs from layers and issues above it: knowledge lookups, rules,
+// wildcard matching, calculus, the manipulation driver, the selection and notebook
+// preferences. Each is a hook filled at start-up by the layer that owns the service; tests put
+// doubles in. Calling a hook that is unset logs its name and raises 13134.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+struct Obj;
+
+using StepFunction = Obj** (*)(Obj** e);
+
+struct oAlgebraHooks {
+  // Knowledge (IsKnowable is the declarations layer's hook, TheoryHooks): whether expr is
+  // constant with respect to var (var null: in every variable); the variable of a range (null
+  // when none).
+  std::function<bool(Obj** expr, Obj** var)> IsConstant;
+  std::function<Obj**(Obj** range)> GetRangeVar;
+  // Rules: the first rule of kind ruleKind (1: simplification) of the current theory chain
+  // that matches tree. When one applies, tree is disposed and the replacement returned; else
+  // null and tree untouched. On an error tree stays the caller's.
+  std::function<Obj**(Obj** tree, int32_t ruleKind)> LookupTransformation;
+  // Wildcard matching (UseWild set): a pattern wildcard against the subject; a sum or product
+  // matched in another order.
+  std::function<bool(Obj** subject, Obj** wildcard)> ProcessWild;
+  std::function<bool(Obj** subject, Obj** pattern)> WildNary;
+  // Calculus: the derivative of a product (operator times operand), consumed; an integral
+  // node, consumed, integrated or returned as it is.
+  std::function<Obj**(Obj** product)> sDerivative;
+  std::function<Obj**(Obj** integral)> sIntegral;
+  // The manipulation driver: runs step on a copy of the selected part and records stepCode.
+  // (The selection itself is read through the declarations layer's SelCount and SelObj.)
+  std::function<void(StepFunction step, int32_t stepCode)> SingleManipulate;
+  // True when a notebook is active and its automatic case-splitting preference is on.
+  std::function<bool()> AutoCasing;
+  // The popup and option settings of two plots or graphs of one kind agree. Unset, plots and
+  // graphs compare as statements (no error): the graph records are not built yet.
+  std::function<bool(Obj** subject, Obj** pattern)> GraphSettingsEqual;
+};
+
+oAlgebraHooks& AlgebraHooks();
+// All hooks unset.
+void ResetAlgebraHooks();
+
+// Logs name and raises 13134 (kErrUnimplemented). Used when a hook is unset.
+[[noreturn]] void MissingAlgebraHook(const char* name);
+
+// Calls the hook, or raises 13134 naming it when it is unset.
+template <class Fn, class... Args>
+auto CallAlgebraHook(const Fn& hook, const char* name, Args&&... args) {
+  if (!hook) MissingAlgebraHook(name);
+  return hook(static_cast<Args&&>(args)...);
+}

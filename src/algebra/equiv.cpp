@@ -1,0 +1,233 @@
+// Structural equality, substitution and the additive-inverse test.
+#include "algebra/equiv.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "algebra/algebra_handlers.h"
+#include "algebra/algebra_hooks.h"
+#include "algebra/algebra_kinds.h"
+#include "algebra/encode_one.h"
+#include "core/memory.h"
+#include "expr/error_obj.h"
+#include "expr/handlers.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/tree_ops.h"
+
+uint8_t UseWild = 0;
+uint8_t SameThing = 0;
+int32_t levelfromtop = -1;
+Obj** seqDifferentProp = nullptr;
+
+namespace {
+
+Obj** StripParens(Obj** e) {
+  while (e && (*e)->type == '(' && (*e)->count >= 1 && SubObj(e, 0)) e = SubObj(e, 0);
+  return e;
+}
+
+// Children from the first child slot on, compared in order (null slots equal only null).
+bool ChildrenEqual(Obj** a, Obj** b) {
+  if ((*a)->count != (*b)->count) return false;
+  for (int32_t i = FirstSubObj(a); i < (*a)->count; ++i) {
+    Obj** x = SubObj(a, i);
+    Obj** y = SubObj(b, i);
+    if (x == nullptr || y == nullptr) {
+      if (x != y) return false;
+      continue;
+    }
+    if (!Equiv(x, y)) return false;
+  }
+  return true;
+}
+
+// Keeps levelfromtop right when a handler raises.
+struct LevelScope {
+  LevelScope() { ++levelfromtop; }
+  ~LevelScope() { --levelfromtop; }
+};
+
+bool SameMenuItem(const popm& a, const popm& b) {
+  return a.menuId == b.menuId && a.itemCode == b.itemCode;
+}
+
+}  // namespace
+
+bool Equiv(Obj** a, Obj** b) {
+  a = StripParens(a);
+  b = StripParens(b);
+  if (a == nullptr || b == nullptr) return a == b;
+  if (oStackOverflow()) ErrorNObj(kErrTooDeep, a);
+  EncodeOneObj(a);
+  EncodeOneObj(b);
+  uint8_t ka = (*a)->type, kb = (*b)->type;
+  if (UseWild && kb == kWildcardKind) {
+    return CallAlgebraHook(AlgebraHooks().ProcessWild, "ProcessWild", a, b);
+  }
+  if (ka == kb) {
+    uint8_t result = 0;
+    LevelScope level;
+    EquivalentMsg[ka](a, b, &result);
+    return result != 0;
+  }
+  if (SameThing) {
+    if (ka == 'i' && kb == 'r') return static_cast<double>(IntValue(a)) == RealValue(b);
+    if (ka == 'r' && kb == 'i') return RealValue(a) == static_cast<double>(IntValue(b));
+  }
+  return false;
+}
+
+bool Equivalent(Obj** a, Obj** b) {
+  InitAlgebraTables();
+  UseWild = 0;
+  SameThing = 0;
+  levelfromtop = -1;
+  return Equiv(a, b);
+}
+
+bool IsSameThing(Obj** a, Obj** b) {
+  InitAlgebraTables();
+  UseWild = 0;
+  SameThing = 1;
+  levelfromtop = -1;
+  return Equiv(a, b);
+}
+
+// ---- Handlers ---------------------------------------------------------------------------
+
+void eqUnk(Obj**, Obj**, uint8_t* result) { *result = SameThing ? 1 : 0; }
+
+void eqInt(Obj** a, Obj** b, uint8_t* result) { *result = IntValue(a) == IntValue(b); }
+
+void eqWild(Obj** a, Obj** b, uint8_t* result) { *result = WildLetter(a) == WildLetter(b); }
+
+void eqSym(Obj** a, Obj** b, uint8_t* result) {
+  *result = strncmp(LeafText(a), LeafText(b), kLeafTextSize) == 0;
+}
+
+void eqReal(Obj** a, Obj** b, uint8_t* result) {
+  double x = RealValue(a), y = RealValue(b);
+  if (x == 0.0 || y == 0.0) {
+    *result = x == y;
+    return;
+  }
+  *result = std::fabs((x - y) / (x + y)) < oROUNDOFFERROR;
+}
+
+void eqVarRef(Obj** a, Obj** b, uint8_t* result) {
+  Obj** da = VarRefDecl(a);
+  Obj** db = VarRefDecl(b);
+  if (da == db) {
+    *result = 1;
+  } else if (da == nullptr || db == nullptr || (*da)->parent == (*db)->parent) {
+    *result = 0;
+  } else {
+    *result = Equiv(da, db);
+  }
+}
+
+void eqVarDef(Obj** a, Obj** b, uint8_t* result) {
+  *result = 0;
+  if ((*a)->count < 1 || (*b)->count < 1) return;
+  if (!Equiv(SubObj(a, 0), SubObj(b, 0))) return;
+  const VarDefData* x = KindRecord<VarDefData>(a);
+  const VarDefData* y = KindRecord<VarDefData>(b);
+  *result = SameMenuItem(x->classPopup, y->classPopup) &&
+            SameMenuItem(x->behaviorPopup, y->behaviorPopup);
+}
+
+void eqNary(Obj** a, Obj** b, uint8_t* result) {
+  int32_t n = (*a)->count, k = (*b)->count;
+  *result = 0;
+  if (n < k) return;
+  if (n == k && ChildrenEqual(a, b)) {
+    *result = 1;
+    return;
+  }
+  if (UseWild && n <= 16) *result = CallAlgebraHook(AlgebraHooks().WildNary, "WildNary", a, b);
+}
+
+void eqInteg(Obj** a, Obj** b, uint8_t* result) {
+  *result = ChildrenEqual(a, b);
+  // Two indefinite integrals of zero stand for arbitrary constants: while cases are split
+  // automatically, they are never the same.
+  if (*result && !SameThing && (*a)->count == 1 && IsZero(SubObj(a, 0)) &&
+      CallAlgebraHook(AlgebraHooks().AutoCasing, "AutoCasing")) {
+    *result = 0;
+  }
+}
+
+void eqMat(Obj** a, Obj** b, uint8_t* result) {
+  *result = MatrixDimsWord(a) == MatrixDimsWord(b) && ChildrenEqual(a, b);
+}
+
+void eqOther(Obj** a, Obj** b, uint8_t* result) { *result = ChildrenEqual(a, b); }
+
+// Statements: children only; payload words and kind data (flags, popups) are not compared.
+void eqProp(Obj** a, Obj** b, uint8_t* result) {
+  *result = 0;
+  if ((*a)->count != (*b)->count) {
+    if (seqDifferentProp == nullptr) seqDifferentProp = a;
+    return;
+  }
+  for (int32_t i = FirstSubObj(a); i < (*a)->count; ++i) {
+    Obj** x = SubObj(a, i);
+    Obj** y = SubObj(b, i);
+    bool same = (x == nullptr || y == nullptr) ? x == y : Equiv(x, y);
+    if (!same) {
+      if (seqDifferentProp == nullptr) seqDifferentProp = x ? x : a;
+      return;
+    }
+  }
+  *result = 1;
+}
+
+namespace {
+// Plots and graphs: as statements, and their settings when the graphs layer can compare them.
+void eqGraphLike(Obj** a, Obj** b, uint8_t* result) {
+  eqProp(a, b, result);
+  const auto& settings = AlgebraHooks().GraphSettingsEqual;
+  if (*result && settings) *result = settings(a, b);
+}
+}  // namespace
+
+void eqSurfacePlot(Obj** a, Obj** b, uint8_t* result) { eqGraphLike(a, b, result); }
+void eqFieldPlot(Obj** a, Obj** b, uint8_t* result) { eqGraphLike(a, b, result); }
+void eqCurvePlot(Obj** a, Obj** b, uint8_t* result) { eqGraphLike(a, b, result); }
+void eqContourPlot(Obj** a, Obj** b, uint8_t* result) { eqGraphLike(a, b, result); }
+void eqGridPlot(Obj** a, Obj** b, uint8_t* result) { eqGraphLike(a, b, result); }
+void eqScatPlot(Obj** a, Obj** b, uint8_t* result) { eqGraphLike(a, b, result); }
+void eqAxisPlot(Obj** a, Obj** b, uint8_t* result) { eqGraphLike(a, b, result); }
+void eqTagPlot(Obj** a, Obj** b, uint8_t* result) { eqGraphLike(a, b, result); }
+void eqGraph(Obj** a, Obj** b, uint8_t* result) { eqGraphLike(a, b, result); }
+void eqG3D(Obj** a, Obj** b, uint8_t* result) { eqGraphLike(a, b, result); }
+
+// ---- Users of plain equality --------------------------------------------------------------
+
+Obj** SubstAll(Obj** tree, Obj** old, Obj** replacement) {
+  if (tree == nullptr) return nullptr;
+  ObjHolder held(tree);
+  if (Equivalent(tree, old)) return DupObj(replacement);
+  for (int32_t i = FirstSubObj(tree); i < (*tree)->count; ++i) {
+    Obj** child = TakeObj(tree, i);
+    if (child == nullptr) continue;
+    SetObj(tree, i, SubstAll(child, old, replacement));
+  }
+  return held.release();
+}
+
+bool IsAddInverse(Obj** a, Obj** b) {
+  if (a == nullptr || b == nullptr || (*a)->type != '+' || (*b)->type != '+') return false;
+  if ((*a)->count != (*b)->count) return false;
+  for (int32_t i = 0; i < (*a)->count; ++i) {
+    Obj** x = SubObj(a, i);
+    Obj** y = SubObj(b, i);
+    if (x == nullptr || y == nullptr) return false;
+    bool nx = (*x)->type == '-' && (*x)->count >= 1;
+    bool ny = (*y)->type == '-' && (*y)->count >= 1;
+    if (nx == ny) return false;
+    if (nx ? !Equivalent(SubObj(x, 0), y) : !Equivalent(x, SubObj(y, 0))) return false;
+  }
+  return true;
+}

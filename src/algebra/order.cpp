@@ -1,0 +1,275 @@
+// Canonical order: AddOrder, MultOrder and the OrderMsg handlers.
+#include "algebra/order.h"
+
+#include <cstring>
+#include <string>
+
+#include "algebra/algebra_handlers.h"
+#include "algebra/algebra_kinds.h"
+#include "algebra/classes.h"
+#include "algebra/integral_var.h"
+#include "expr/handlers.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/predef.h"
+
+namespace {
+
+Obj** Child(Obj** e, int32_t i) { return e && i < (*e)->count ? SubObj(e, i) : nullptr; }
+uint8_t Kind(Obj** e) { return (*e)->type; }
+
+uint8_t Rank(const std::array<uint8_t, kKindTableSize>& table, Obj** e) {
+  uint8_t k = Kind(e);
+  return k >= 32 && k < 128 ? table[k - 32] : 255;
+}
+
+// Compare by rank: the smaller rank first; equal ranks ask the first node's OrderMsg handler.
+// A missing node goes first, two missing nodes are alike.
+int32_t ByRank(const std::array<uint8_t, kKindTableSize>& table, Obj** a, Obj** b) {
+  if (a == nullptr || b == nullptr) return a == b ? kOrderAlike : a == nullptr ? kOrderBefore : kOrderAfter;
+  uint8_t ra = Rank(table, a), rb = Rank(table, b);
+  if (ra < rb) return kOrderBefore;
+  if (ra > rb) return kOrderAfter;
+  uint8_t result = kOrderAlike;
+  OrderMsg[Kind(a)](a, b, &result);
+  return result;
+}
+
+// Product ranks with the differential rule: of two products, a differential d·x goes after
+// one that is not.
+int32_t ByMultRank(Obj** a, Obj** b) {
+  if (a && b && Kind(a) == '*' && Kind(b) == '*') {
+    bool da = IsDifferential(a), db = IsDifferential(b);
+    if (da != db) return da ? kOrderAfter : kOrderBefore;
+  }
+  return ByRank(motab, a, b);
+}
+
+int32_t BySumRank(Obj** a, Obj** b) { return ByRank(aotab, a, b); }
+
+bool SumPowerLike(Obj** e) { return Kind(e) == '^' || Kind(e) == '%' || Kind(e) == '$'; }
+bool MultPowerLike(Obj** e) { return Kind(e) == '^' || Kind(e) == '_'; }
+bool Radical(Obj** e) { return Kind(e) == '$' || Kind(e) == '%'; }
+
+bool IsNumberLeaf(Obj** e) { return e && (Kind(e) == 'i' || Kind(e) == 'r' || Kind(e) == 'n'); }
+double NumberValue(Obj** e) {
+  if (Kind(e) == 'i') return IntValue(e);
+  if (Kind(e) == 'r') return RealValue(e);
+  return NumToReal(e);
+}
+
+// Numbers of different kinds that meet in a handler compare by value in its direction.
+int32_t CompareValues(double x, double y, bool largerFirst) {
+  if (x == y) return kOrderAlike;
+  return (x > y) == largerFirst ? kOrderBefore : kOrderAfter;
+}
+
+// Text compared as signed characters over the shorter length, then the shorter first.
+int32_t CompareText(const char* x, const char* y) {
+  size_t nx = strnlen(x, kLeafTextSize), ny = strnlen(y, kLeafTextSize);
+  size_t n = nx < ny ? nx : ny;
+  for (size_t k = 0; k < n; ++k) {
+    auto cx = static_cast<signed char>(x[k]), cy = static_cast<signed char>(y[k]);
+    if (cx != cy) return cx < cy ? kOrderBefore : kOrderAfter;
+  }
+  if (nx == ny) return kOrderAlike;
+  return nx < ny ? kOrderBefore : kOrderAfter;
+}
+
+// The text orStr compares: a name, number text, or a wildcard's letter.
+std::string TextOf(Obj** e) {
+  if (Kind(e) == '\'' || Kind(e) == 'n') return std::string(LeafText(e), strnlen(LeafText(e), kLeafTextSize));
+  if (Kind(e) == kWildcardKind) return std::string(1, static_cast<char>(WildLetter(e)));
+  return std::string();
+}
+
+// The declared name of a declaration, under any parentheses; empty when it is not a symbol.
+const char* DeclaredName(Obj** decl) {
+  Obj** name = decl && (*decl)->count >= 1 ? SubObj(decl, 0) : nullptr;
+  while (name && Kind(name) == '(' && (*name)->count >= 1) name = SubObj(name, 0);
+  return name && Kind(name) == '\'' ? LeafText(name) : "";
+}
+
+}  // namespace
+
+// ---- MultOrder ----------------------------------------------------------------------------
+
+int32_t MultOrder(Obj** a, Obj** b) {
+  if (a == nullptr || b == nullptr) return a == b ? kOrderAlike : a == nullptr ? kOrderBefore : kOrderAfter;
+  uint8_t ca = GetClass(a), cb = GetClass(b);
+  if (ca != cb) return ca < cb ? kOrderBefore : kOrderAfter;
+  uint8_t ka = Kind(a), kb = Kind(b);
+  if (ka == 'v' && kb == '+') return kOrderBefore;
+  if (ka == '+' && kb == 'v') return kOrderAfter;
+  // The imaginary unit goes after integers, names and roots.
+  bool ia = IsI(a), ib = IsI(b);
+  auto beforeI = [](uint8_t k) { return k == 'i' || k == 'v' || k == '%' || k == '$'; };
+  if (ia && !ib && beforeI(kb)) return kOrderAfter;
+  if (ib && !ia && beforeI(ka)) return kOrderBefore;
+
+  if (MultPowerLike(a)) {
+    if (MultPowerLike(b) || Radical(b)) {
+      int32_t r = ByMultRank(Child(a, 0), Child(b, 0));
+      if (r != kOrderAlike) return r;
+      if (ka != kb) return ka > kb ? kOrderBefore : kOrderAfter;
+      return ByMultRank(Child(a, 1), Child(b, 1));
+    }
+    int32_t r = ByMultRank(Child(a, 0), b);
+    return r == kOrderAlike ? kOrderAfter : r;
+  }
+  if (Radical(a)) {
+    if (MultPowerLike(b) || Radical(b) || kb == 'v') {
+      Obj** x = Child(a, 0);
+      Obj** y = kb == 'v' ? nullptr : Child(b, 0);
+      if (IsNumberLeaf(x) && IsNumberLeaf(y) && NumberValue(x) == NumberValue(y)) {
+        if (ka == kb) return kOrderAlike;
+        return ka > kb ? kOrderBefore : kOrderAfter;
+      }
+      return ByMultRank(a, b);
+    }
+    int32_t r = ByMultRank(Child(a, 0), b);
+    return r == kOrderAlike ? kOrderAfter : r;
+  }
+  if (MultPowerLike(b)) {
+    int32_t r = ByMultRank(a, Child(b, 0));
+    return r == kOrderAlike ? kOrderBefore : r;
+  }
+  if (Radical(b)) return kOrderBefore;
+  return ByMultRank(a, b);
+}
+
+// ---- AddOrder ----------------------------------------------------------------------------
+
+int32_t aorder(Obj** a, Obj** b) {
+  if (a == nullptr || b == nullptr) return a == b ? kOrderAlike : a == nullptr ? kOrderBefore : kOrderAfter;
+  bool pa = SumPowerLike(a), pb = SumPowerLike(b);
+  if (!pa && !pb) return BySumRank(a, b);
+  if (!pa) {
+    int32_t r = BySumRank(a, Child(b, 0));
+    return r == kOrderAlike ? kOrderAfter : r;
+  }
+  if (!pb) {
+    int32_t r = BySumRank(Child(a, 0), b);
+    return r == kOrderAlike ? kOrderBefore : r;
+  }
+  int32_t r = BySumRank(Child(a, 0), Child(b, 0));
+  if (r != kOrderAlike) return r;
+  bool powA = Kind(a) == '^', powB = Kind(b) == '^';
+  if (powA && powB) return BySumRank(Child(a, 1), Child(b, 1));
+  if (powA) return BySumRank(Child(a, 1), b);
+  if (powB) return BySumRank(a, Child(b, 1));
+  return BySumRank(a, b);
+}
+
+int32_t AddOrder(Obj** a, Obj** b) {
+  if (a == nullptr || b == nullptr) return a == b ? kOrderAlike : a == nullptr ? kOrderBefore : kOrderAfter;
+  uint8_t ca = GetClass(a), cb = GetClass(b);
+  if (ca != cb) return ca < cb ? kOrderAfter : kOrderBefore;
+  bool ma = Kind(a) == '*', mb = Kind(b) == '*';
+  if (ma && mb) {
+    for (int32_t i = (*a)->count - 1, j = (*b)->count - 1; i >= 0 && j >= 0; --i, --j) {
+      int32_t r = aorder(SubObj(a, i), SubObj(b, j));
+      if (r != kOrderAlike) return r;
+    }
+    return aorder(a, b);
+  }
+  if (ma && (*a)->count > 0) {
+    int32_t r = aorder(SubObj(a, (*a)->count - 1), b);
+    return r != kOrderAlike ? r : aorder(a, b);
+  }
+  if (mb && (*b)->count > 0) {
+    int32_t r = aorder(a, SubObj(b, (*b)->count - 1));
+    return r != kOrderAlike ? r : aorder(a, b);
+  }
+  return aorder(a, b);
+}
+
+// ---- OrderMsg handlers -------------------------------------------------------------------
+
+void orInt(Obj** a, Obj** b, uint8_t* result) {
+  *result = static_cast<uint8_t>(CompareValues(NumberValue(a), IsNumberLeaf(b) ? NumberValue(b) : 0.0, true));
+}
+
+void orReal(Obj** a, Obj** b, uint8_t* result) {
+  *result = static_cast<uint8_t>(CompareValues(NumberValue(a), IsNumberLeaf(b) ? NumberValue(b) : 0.0, false));
+}
+
+void orStr(Obj** a, Obj** b, uint8_t* result) {
+  if (Kind(a) != Kind(b) && IsNumberLeaf(a) && IsNumberLeaf(b)) {
+    *result = static_cast<uint8_t>(CompareValues(NumberValue(a), NumberValue(b), false));
+    return;
+  }
+  *result = static_cast<uint8_t>(CompareText(TextOf(a).c_str(), TextOf(b).c_str()));
+}
+
+void orVarRef(Obj** a, Obj** b, uint8_t* result) {
+  if (Kind(b) != 'v') {
+    *result = kOrderAlike;
+    return;
+  }
+  Obj** da = VarRefDecl(a);
+  Obj** db = VarRefDecl(b);
+  if (da == db) {
+    *result = kOrderAlike;
+  } else if (IsI(a) != IsI(b)) {
+    *result = IsI(a) ? kOrderAfter : kOrderBefore;
+  } else {
+    *result = static_cast<uint8_t>(CompareText(DeclaredName(da), DeclaredName(db)));
+  }
+}
+
+void orUnkInf(Obj**, Obj**, uint8_t* result) { *result = kOrderAlike; }
+
+void orUn(Obj** a, Obj** b, uint8_t* result) {
+  *result = static_cast<uint8_t>(MultOrder(Child(a, 0), Child(b, 0)));
+}
+
+void orBin(Obj** a, Obj** b, uint8_t* result) {
+  int32_t r = MultOrder(Child(a, 0), Child(b, 0));
+  if (r == kOrderAlike) r = MultOrder(Child(a, 1), Child(b, 1));
+  *result = static_cast<uint8_t>(r);
+}
+
+void orTrin(Obj** a, Obj** b, uint8_t* result) {
+  int32_t r = kOrderAlike;
+  for (int32_t i = 0; i < 3 && r == kOrderAlike; ++i) r = MultOrder(Child(a, i), Child(b, i));
+  *result = static_cast<uint8_t>(r);
+}
+
+void orAdd(Obj** a, Obj** b, uint8_t* result) {
+  int32_t n = (*a)->count, m = Kind(b) == '+' ? (*b)->count : 1;
+  for (int32_t i = 0; i < n && i < m; ++i) {
+    Obj** x = SubObj(a, i);
+    Obj** y = Kind(b) == '+' ? SubObj(b, i) : b;
+    bool nx = x && Kind(x) == '-', ny = y && Kind(y) == '-';
+    int32_t r;
+    if (nx && ny) {
+      r = MultOrder(Child(x, 0), Child(y, 0));
+    } else if (nx) {
+      r = MultOrder(Child(x, 0), y);
+      if (r == kOrderAlike) r = kOrderAfter;  // the plain term first
+    } else if (ny) {
+      r = MultOrder(x, Child(y, 0));
+      if (r == kOrderAlike) r = kOrderBefore;
+    } else {
+      r = MultOrder(x, y);
+    }
+    if (r != kOrderAlike) {
+      *result = static_cast<uint8_t>(r);
+      return;
+    }
+  }
+  *result = static_cast<uint8_t>(n == m ? kOrderAlike : n < m ? kOrderBefore : kOrderAfter);
+}
+
+void orAssoc(Obj** a, Obj** b, uint8_t* result) {
+  int32_t n = (*a)->count, m = (*b)->count;
+  for (int32_t i = n - 1, j = m - 1; i >= 0 && j >= 0; --i, --j) {
+    int32_t r = MultOrder(SubObj(a, i), SubObj(b, j));
+    if (r != kOrderAlike) {
+      *result = static_cast<uint8_t>(r);
+      return;
+    }
+  }
+  *result = static_cast<uint8_t>(n == m ? kOrderAlike : n < m ? kOrderBefore : kOrderAfter);
+}

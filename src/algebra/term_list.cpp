@@ -1,0 +1,363 @@
+// Term lists: flattening sums and products into entries with an exact constant.
+#include "algebra/term_list.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "algebra/classes.h"
+#include "algebra/simplify.h"
+#include "core/assertion_log.h"
+#include "core/effects.h"
+#include "core/memory.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/predef.h"
+#include "expr/rational.h"
+#include "expr/tree_ops.h"
+
+namespace {
+
+constexpr int32_t kSmallListCapacity = 18;
+// Exponent fractions pulled out of a power keep numerators and denominators below this, so
+// that combining them later stays far from overflow.
+constexpr int32_t kMaxExponentPart = 50000000;
+
+TermEntry* AllocEntries(int32_t capacity) {
+  return static_cast<TermEntry*>(oAllocMem(sizeof(TermEntry) * static_cast<size_t>(capacity)));
+}
+
+bool IsIntLeaf(Obj** e) { return e && (*e)->type == 'i'; }
+
+// The value of a number c that AppConstant accepts, with c's sign; false for anything else.
+bool ConstantValue(Obj** c, double* value) {
+  double sign = 1.0;
+  if ((*c)->type == '-' && (*c)->count >= 1 && SubObj(c, 0)) {
+    sign = -1.0;
+    c = SubObj(c, 0);
+  }
+  switch ((*c)->type) {
+    case 'i': *value = sign * IntValue(c); return true;
+    case 'r': *value = sign * RealValue(c); return true;
+    default:
+      if (IsInf(c)) {
+        *value = sign * std::numeric_limits<double>::infinity();
+        return true;
+      }
+      return false;
+  }
+}
+
+void MakeConstantReal(TermList* list) {
+  if (!list->constIsRational) return;
+  list->realConst = static_cast<double>(list->constNum) / static_cast<double>(list->constDen);
+  list->constIsRational = 0;
+}
+
+// Divides the constant by base^n (base an integer leaf, n >= 1): exactly while base^n fits,
+// else as a real.
+void DivideConstantByPower(TermList* list, Obj** base, int32_t n) {
+  int32_t b = IntValue(base), p = 1;
+  if (b <= 1) n = 1;  // 0^n and 1^n need one factor
+  bool fits = true;
+  for (int32_t k = 0; k < n && fits; ++k) fits = intMult(p, b, &p);
+  if (fits) {
+    AppConstant(list, NewInt(p), '*', -1);
+    return;
+  }
+  MakeConstantReal(list);
+  list->realConst /= std::pow(static_cast<double>(b), static_cast<double>(n));
+}
+
+// Removes the first factor of a product (its number part); the rest is returned, a single
+// remaining factor taking the product's place.
+Obj** RestAfterFirstFactor(Obj** product) {
+  ObjHolder held(product);
+  DeleteObj(product, 0, 1);
+  if ((*product)->count == 1) return TakeObj(product, 0);
+  return held.release();
+}
+
+}  // namespace
+
+int32_t CountTerms(Obj** e, uint8_t op, uint8_t inv) {
+  if (e == nullptr) return 0;
+  uint8_t k = (*e)->type;
+  if (k != op && k != inv && k != '-') return 1;
+  int32_t n = 0;
+  for (int32_t i = 0; i < (*e)->count; ++i) {
+    int32_t c = CountTerms(SubObj(e, i), op, inv);
+    if (!intAdd(n, c, &n)) n = INT32_MAX - 1;
+  }
+  return n;
+}
+
+TermList* NewTermList(Obj** e, uint8_t op, uint8_t inv, uint8_t pow) {
+  ObjHolder held(e);
+  int32_t capacity = kSmallListCapacity;
+  uint8_t k = (*e)->type;
+  if (k == op || k == inv || k == '-') {
+    int64_t n = 2 * static_cast<int64_t>(CountTerms(e, op, inv)) + 16;
+    capacity = n > kSmallListCapacity ? static_cast<int32_t>(std::min<int64_t>(n, 1 << 24)) : kSmallListCapacity;
+  }
+  auto* list = static_cast<TermList*>(oAllocMem(sizeof(TermList)));
+  *list = TermList{0, 1, 0.0, 1, 0, 0, nullptr};
+  struct Guard {
+    TermList* list;
+    ~Guard() {
+      if (list) DisposeTermList(list);
+    }
+  } guard{list};
+  list->entries = AllocEntries(capacity);
+  list->capacity = capacity;
+  if (op == '*') list->constNum = 1;
+  if (op == '*' && k == '*') {
+    for (int32_t i = 0; i < (*e)->count; ++i) {
+      if (Obj** f = TakeObj(e, i)) AppAnyTerm(list, f, op, inv, pow, 1);
+    }
+  } else {
+    AppAnyTerm(list, held.release(), op, inv, pow, 1);
+  }
+  guard.list = nullptr;
+  return list;
+}
+
+void AppAnyTerm(TermList* list, Obj** t, uint8_t op, uint8_t inv, uint8_t pow, int32_t e) {
+  ObjHolder held(t);
+  for (;;) {
+    Obj** cur = held.get();
+    if (cur == nullptr) return;
+    uint8_t k = (*cur)->type;
+    if (k == op) {
+      if (op != '*') {
+        for (int32_t i = 0; i < (*cur)->count; ++i) {
+          if (Obj** c = TakeObj(cur, i)) AppAnyTerm(list, c, op, inv, pow, e);
+        }
+        return;
+      }
+      // A product inside a product: its factors join the list up to the first operator or
+      // function, which applies to everything after it and so keeps the rest together.
+      while ((*cur)->count > 0) {
+        Obj** f = SubObj(cur, 0);
+        if (f && GetClass(f) > kClassMatrix) break;
+        Obj** taken = TakeObj(cur, 0);
+        DeleteObj(cur, 0, 1);
+        if (taken) AppAnyTerm(list, taken, op, inv, pow, e);
+      }
+      if ((*cur)->count == 0) return;
+      AppLiveTerm(list, SimpOne(held.release()), op, inv, pow, e);
+      return;
+    }
+    if (k == inv && k == '-' && (*cur)->count >= 1) {
+      if (Obj** c = TakeObj(cur, 0)) AppAnyTerm(list, c, op, inv, pow, -e);
+      return;
+    }
+    if (k == inv && k == '/' && (*cur)->count >= 2) {
+      Obj** den = TakeObj(cur, 1);
+      Obj** num = TakeObj(cur, 0);
+      ObjHolder numHeld(num);
+      if (den) AppAnyTerm(list, den, op, inv, pow, -e);
+      if (num) AppAnyTerm(list, numHeld.release(), op, inv, pow, e);
+      return;
+    }
+    Obj** s = SimpOne(held.release());
+    held.reset(s);
+    if (op == '*' && (*s)->type == '-' && (*s)->count >= 1) {
+      AppConstant(list, nMOne(), '*', e);
+      held.reset(TakeObj(s, 0));  // the operand is placed next; the negation goes
+      continue;
+    }
+    double value;
+    if ((IsInteger(s) || IsReal(s) || IsInf(s)) && ConstantValue(s, &value)) {
+      AppConstant(list, held.release(), op, e);
+      return;
+    }
+    if (op == '+' && (*s)->type == '/' && (*s)->count == 2 && IsIntLeaf(SubObj(s, 0)) &&
+        IsIntLeaf(SubObj(s, 1)) && IntValue(SubObj(s, 1)) != 0) {
+      int32_t p = IntValue(SubObj(s, 0)), q = IntValue(SubObj(s, 1));
+      int32_t ep;
+      rt sum;
+      if (list->constIsRational && intMult(e, p, &ep) &&
+          raAdd(rt{list->constNum, list->constDen}, rt{ep, q}, &sum)) {
+        list->constNum = sum.num;
+        list->constDen = sum.den;
+      } else {
+        MakeConstantReal(list);
+        list->realConst += static_cast<double>(e) * p / q;
+      }
+      return;
+    }
+    AppLiveTerm(list, held.release(), op, inv, pow, e);
+    return;
+  }
+}
+
+void AppLiveTerm(TermList* list, Obj** s, uint8_t op, uint8_t, uint8_t pow, int32_t e) {
+  ObjHolder held(s);
+  if ((*s)->type == pow && (*s)->count >= 2) {
+    Obj** part = pow == '^' ? SubObj(s, 1) : SubObj(s, 0);
+    int32_t sign = 1;
+    if (part && (*part)->type == '-' && (*part)->count >= 1) {
+      sign = -1;
+      part = SubObj(part, 0);
+    }
+    int32_t c;
+    if (IsIntLeaf(part) && intMult(sign * IntValue(part), e, &c)) {
+      Obj** rest = op == '*' ? TakeObj(s, 0) : RestAfterFirstFactor(held.release());
+      ObjHolder restHeld(rest);
+      AppTermRaw(list, c, 1, rest);
+      restHeld.release();
+      return;
+    }
+    if (part && (*part)->type == '/' && (*part)->count == 2 && IsIntLeaf(SubObj(part, 0)) &&
+        IsIntLeaf(SubObj(part, 1))) {
+      int32_t a = IntValue(SubObj(part, 0)), b = IntValue(SubObj(part, 1));
+      int64_t wide = static_cast<int64_t>(sign) * a * e;
+      if (a < kMaxExponentPart && b < kMaxExponentPart && b != 0 && wide > -kMaxExponentPart &&
+          wide < kMaxExponentPart) {
+        int32_t p = static_cast<int32_t>(wide);
+        if (op == '*') {
+          ObjHolder base(TakeObj(s, 0));
+          held.reset();
+          if (IsIntLeaf(base.get()) && p < 0) {
+            // b^(p/q) with p < 0: the whole powers go into the constant, leaving 0 < p/q <= 1.
+            int32_t w = (-p) / b;
+            DivideConstantByPower(list, base.get(), w + 1);
+            p += b * (w + 1);
+          }
+          AppTermRaw(list, p, b, base.get());
+          base.release();
+        } else {
+          ObjHolder rest(RestAfterFirstFactor(held.release()));
+          AppTermRaw(list, p, b, rest.get());
+          rest.release();
+        }
+        return;
+      }
+    }
+  }
+  if (pow == '^' && (*s)->type == '%' && (*s)->count >= 1 && IsIntLeaf(SubObj(s, 0))) {
+    Obj** u = SubObj(s, 0);
+    if (e < 0) {
+      // 1/sqrt(u) = sqrt(u)/u.
+      AppConstant(list, DupObj(u), '*', -1);
+      ObjHolder radicand(DupObj(u));
+      held.reset();
+      AppTermRaw(list, 1, 2, radicand.get());
+      radicand.release();
+      return;
+    }
+    int32_t v = IntValue(u);
+    if (v != 0) {
+      // Only the square factors 4 and 9 are taken out of the root.
+      while (v % 4 == 0) {
+        AppConstant(list, NewInt(2), '*', e);
+        v /= 4;
+      }
+      while (v % 9 == 0) {
+        AppConstant(list, NewInt(3), '*', e);
+        v /= 9;
+      }
+      SetIntValue(u, v);
+    }
+  }
+  if (pow == '^' && IsI(s) && e < 0) {
+    // 1/i = -i.
+    AppConstant(list, nMOne(), '*', 1);
+    e = -e;
+  }
+  AppTermRaw(list, e, 1, s);
+  held.release();
+}
+
+void AppConstant(TermList* list, Obj** c, uint8_t op, int32_t e) {
+  ObjHolder held(c);
+  Obj** v = c;
+  int32_t sign = 1;
+  if ((*v)->type == '-' && (*v)->count >= 1 && SubObj(v, 0)) {
+    sign = -1;
+    v = SubObj(v, 0);
+  }
+  if (list->constIsRational && (*v)->type == 'i') {
+    int32_t value = sign * IntValue(v);
+    rt r{list->constNum, list->constDen};
+    bool ok;
+    if (op == '*') {
+      ok = e > 0 ? intMult(r.num, value, &r.num) : intMult(r.den, value, &r.den);
+      ok = ok && raNormalize(&r);
+    } else {
+      int32_t ev;
+      ok = intMult(e, value, &ev) && raAdd(r, raRational(ev), &r);
+    }
+    if (ok) {
+      list->constNum = r.num;
+      list->constDen = r.den;
+      return;
+    }
+  }
+  double x;
+  if (!ConstantValue(c, &x)) {
+    _oAssertionFailure(__FILE__, __LINE__, "AppConstant");
+    return;
+  }
+  MakeConstantReal(list);
+  if (op == '*') {
+    if (e > 0) list->realConst *= x;
+    else list->realConst /= x;
+  } else {
+    list->realConst += static_cast<double>(e) * x;
+  }
+}
+
+void AppTermRaw(TermList* list, int32_t num, int32_t den, Obj** term) {
+  if (list->count >= list->capacity) {
+    // The capacity rule leaves room for every entry; growing keeps a wrong count harmless.
+    _oAssertionFailure(__FILE__, __LINE__, "AppTermRaw");
+    int32_t grown = list->capacity * 2 + 16;
+    TermEntry* entries = AllocEntries(grown);
+    if (list->count > 0) memcpy(entries, list->entries, sizeof(TermEntry) * static_cast<size_t>(list->count));
+    _oDisposeMem(list->entries);
+    list->entries = entries;
+    list->capacity = grown;
+  }
+  list->entries[list->count++] = TermEntry{num, den, term};
+}
+
+void TermSort(TermList* list, int32_t lo, int32_t hi, TermOrder order) {
+  if (lo < 0) lo = 0;
+  if (hi > list->count) hi = list->count;
+  int32_t n = hi - lo;
+  if (n < 2) return;
+  TermEntry* scratch = AllocEntries(n);
+  struct Free {
+    TermEntry* p;
+    ~Free() { _oDisposeMem(p); }
+  } freeScratch{scratch};
+  TermEntry* a = list->entries + lo;
+  // Bottom-up merge sort. Each merge writes into scratch and copies back, so an interruption
+  // between merges leaves every entry in the list.
+  for (int32_t width = 1; width < n; width *= 2) {
+    for (int32_t left = 0; left + width < n; left += 2 * width) {
+      oTakeABreath();
+      int32_t mid = left + width;
+      int32_t right = mid + width < n ? mid + width : n;
+      int32_t i = left, j = mid, k = 0;
+      while (i < mid && j < right) {
+        // The right run's entry goes first only when the left one goes after it, so alike
+        // entries keep their order.
+        if (order(a[i].term, a[j].term) == 2) scratch[k++] = a[j++];
+        else scratch[k++] = a[i++];
+      }
+      while (i < mid) scratch[k++] = a[i++];
+      while (j < right) scratch[k++] = a[j++];
+      memcpy(a + left, scratch, sizeof(TermEntry) * static_cast<size_t>(k));
+    }
+  }
+}
+
+void DisposeTermList(TermList* list) {
+  if (list == nullptr) return;
+  for (int32_t i = 0; i < list->count; ++i) DisposeObjQuiet(list->entries[i].term);
+  if (list->entries) _oDisposeMem(list->entries);
+  _oDisposeMem(list);
+}

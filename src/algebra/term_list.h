@@ -1,0 +1,58 @@
+// Term lists: the work record in which a sum or a product is flattened into entries before it
+// is ordered, combined and rebuilt.
+//
+// For a sum every entry is a term with a rational coefficient num/den; for a product every
+// entry is a factor with a rational exponent num/den. Numbers never become entries: they fold
+// into the list's constant, an exact fraction while the 32-bit arithmetic does not overflow and
+// a double from the first overflow or the first real on (never back). Building a list runs
+// one simplification pass on every term, so a sum or product is simplified children first.
+//
+// Three kind codes travel with a list: op, the list's operator ('+' or '*'); inv, its inverse
+// ('-' for sums, '/' for products); pow, the node that carries a number part ('*' for sums,
+// whose first factor is a coefficient, '^' for products, whose exponent is an exponent).
+#pragma once
+
+#include <cstdint>
+
+struct Obj;
+
+struct TermEntry {
+  int32_t num;  // coefficient (sums) or exponent (products): num / den
+  int32_t den;
+  Obj** term;   // owned by the list until rebuilt or disposed
+};
+
+struct TermList {
+  int32_t constNum;        // the rational constant while constIsRational
+  int32_t constDen;
+  double realConst;        // the constant once it is real
+  uint8_t constIsRational;
+  int32_t capacity;        // entries there is room for
+  int32_t count;           // entries in use
+  TermEntry* entries;
+};
+
+// New list of e (consumed): sums use ('+', '-', '*'), products and quotients ('*', '/', '^').
+// A product list starts from the constant 1, a sum list from 0. May raise (a user cancel or an
+// error of a pass); the list and e are then freed.
+TermList* NewTermList(Obj** e, uint8_t op, uint8_t inv, uint8_t pow);
+// Leaves below e: a node of kind op, inv or '-' counts its children's counts, anything else 1.
+int32_t CountTerms(Obj** e, uint8_t op, uint8_t inv);
+// Adds t (consumed), standing with multiplier e: +-1 in a sum, the exponent's sign in a product.
+void AppAnyTerm(TermList* list, Obj** t, uint8_t op, uint8_t inv, uint8_t pow, int32_t e);
+// Appends the simplified, non-numeric s (consumed) as one entry, its number part pulled out.
+void AppLiveTerm(TermList* list, Obj** s, uint8_t op, uint8_t inv, uint8_t pow, int32_t e);
+// Folds the number c (an integer, a real or infinity, possibly negated; consumed) into the
+// constant: multiplied (e > 0) or divided (e < 1) for '*', added e times for '+'.
+void AppConstant(TermList* list, Obj** c, uint8_t op, int32_t e);
+// Appends an entry, growing the list when it is full (logged "AppTermRaw").
+void AppTermRaw(TermList* list, int32_t num, int32_t den, Obj** term);
+
+// order(a, b): 1 when a goes before b, 2 after, 3 alike (AddOrder, MultOrder).
+using TermOrder = int32_t (*)(Obj** a, Obj** b);
+// Sorts entries lo..hi-1 by their terms. A merge sort: n log n comparisons, stable, alike
+// entries kept adjacent, and never out of the list even for an inconsistent order. Breathes
+// once per merge step (may raise 13091; the list then still holds every entry).
+void TermSort(TermList* list, int32_t lo, int32_t hi, TermOrder order);
+// Frees the list and every term it still owns.
+void DisposeTermList(TermList* list);

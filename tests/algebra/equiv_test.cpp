@@ -1,0 +1,166 @@
+// Structural equality, substitution and the additive-inverse test.
+#include "algebra/equiv.h"
+
+#include "algebra_fixture.h"
+#include "core/memory.h"
+
+namespace {
+
+class EquivTest : public AlgebraTest {
+ protected:
+  struct Pair {
+    const char* a;
+    const char* b;
+    bool equivalent;
+    bool sameThing;
+  };
+  void Check(const Pair& p) {
+    ObjHolder a(X(p.a)), b(X(p.b));
+    EXPECT_EQ(Equivalent(a.get(), b.get()), p.equivalent) << p.a << " vs " << p.b;
+    EXPECT_EQ(IsSameThing(a.get(), b.get()), p.sameThing) << p.a << " vs " << p.b;
+  }
+};
+
+TEST_F(EquivTest, LeavesAndStructure) {
+  const Pair cases[] = {
+      {"2", "2.0", false, true},
+      {"2", "2.5", false, false},
+      {"?", "?", false, true},
+      {"1.0", "1.00000000000001", true, true},  // 1e-14 apart
+      {"1.0", "1.000000000001", false, false},  // 1e-12 apart
+      {"0.0", "0.0", true, true},
+      {"0.0", "1e-300", false, false},
+      {"x", "@([x]", true, true},
+      {"@([@([x]]", "x", true, true},
+      {"a + b", "a + b", true, true},
+      {"a + b", "b + a", false, false},
+      {"[1, 2, 3; 4, 5, 6]", "[1, 2; 3, 4; 5, 6]", false, false},
+      {"[1, 2; 3, 4]", "[1, 2; 3, 4]", true, true},
+      {"sin(x)", "sin(y)", false, false},
+      {"x^2", "x^2.0", false, true},
+      {"#12", "12", true, true},  // number text is encoded by the comparison
+      {"@l[x, 0, x | 43]", "@l[x, 0, x | 45]", true, true},  // the direction word is not compared
+  };
+  for (const Pair& p : cases) Check(p);
+}
+
+TEST_F(EquivTest, SymbolsAreBoundByTheComparison) {
+  ObjHolder sym(NewSym("x")), ref(X("x")), other(NewSym("undeclared"));
+  EXPECT_TRUE(Equivalent(sym.get(), ref.get()));
+  EXPECT_EQ((*sym.get())->type, 'v');
+  EXPECT_FALSE(Equivalent(other.get(), ref.get()));
+  EXPECT_EQ((*other.get())->type, '\'');
+}
+
+TEST_F(EquivTest, ReferencesCompareTheirDeclarations) {
+  Obj** main = NewTestMainTheory({{"x"}, {"x"}});
+  Obj** kase = AddTestCase(main, {{"x"}, {"x", 0, 1}});
+  ObjHolder held(main);
+  ObjHolder r1(MakeVarRef(SubObj(main, 2))), r2(MakeVarRef(SubObj(main, 3)));
+  ObjHolder c1(MakeVarRef(SubObj(kase, 1))), c2(MakeVarRef(SubObj(kase, 2)));
+  EXPECT_TRUE(Equivalent(r1.get(), r1.get()));
+  EXPECT_FALSE(Equivalent(r1.get(), r2.get()));  // one theory: different declarations
+  EXPECT_TRUE(Equivalent(r1.get(), c1.get()));   // across theories, same class and behaviour
+  EXPECT_FALSE(Equivalent(r1.get(), c2.get()));  // class 1 against class 2
+}
+
+TEST_F(EquivTest, StatementsCompareChildrenOnly) {
+  ObjHolder a1(X("@A[x + 1]")), a2(X("@A[x + 1]")), c(X("@C[x + 1]")), a3(X("@A[x + 2]"));
+  KindData(*a2.get())[8] = 0x5A;  // an assumption's flags live in its kind data
+  (*a2.get())->flags |= kFlagCollapsed;
+  EXPECT_TRUE(Equivalent(a1.get(), a2.get()));
+  EXPECT_FALSE(Equivalent(a1.get(), c.get()));
+  seqDifferentProp = nullptr;
+  EXPECT_FALSE(Equivalent(a1.get(), a3.get()));
+  EXPECT_EQ(seqDifferentProp, SubObj(a1.get(), 0));
+  seqDifferentProp = nullptr;
+}
+
+TEST_F(EquivTest, GraphSettingsDecideWhenTheGraphsLayerCompares) {
+  ObjHolder p1(X("@L[x]")), p2(X("@L[x]"));
+  EXPECT_TRUE(Equivalent(p1.get(), p2.get()));
+  AlgebraHooks().GraphSettingsEqual = [](Obj**, Obj**) { return false; };
+  EXPECT_FALSE(Equivalent(p1.get(), p2.get()));
+}
+
+TEST_F(EquivTest, IntegralsOfZeroDifferWhileCasesAreSplit) {
+  ObjHolder j1(X("@j[0]")), j2(X("@j[0]"));
+  AlgebraHooks().AutoCasing = [] { return true; };
+  EXPECT_FALSE(Equivalent(j1.get(), j2.get()));
+  EXPECT_TRUE(IsSameThing(j1.get(), j2.get()));
+  AlgebraHooks().AutoCasing = [] { return false; };
+  EXPECT_TRUE(Equivalent(j1.get(), j2.get()));
+}
+
+TEST_F(EquivTest, WildcardsOnlyOnThePatternSideAndOnlyInWildMode) {
+  int calls = 0;
+  AlgebraHooks().ProcessWild = [&](Obj**, Obj**) { return ++calls, true; };
+  ObjHolder x(X("x")), w(X("`a"));
+  EXPECT_FALSE(Equivalent(x.get(), w.get()));
+  UseWild = 1;
+  EXPECT_TRUE(Equiv(x.get(), w.get()));
+  EXPECT_FALSE(Equiv(w.get(), x.get()));  // a subject wildcard is a plain leaf
+  EXPECT_EQ(calls, 1);
+  UseWild = 0;
+}
+
+TEST_F(EquivTest, AddInverse) {
+  struct {
+    const char* a;
+    const char* b;
+    bool inverse;
+  } cases[] = {
+      {"a - b", "-a + b", true},
+      {"a - b", "b - a", false},
+      {"a - b", "-a - b", false},
+      {"a + b", "-a + -b + c", false},
+      {"@+[]", "@+[]", true},
+  };
+  for (const auto& c : cases) {
+    ObjHolder a(X(c.a)), b(X(c.b));
+    EXPECT_EQ(IsAddInverse(a.get(), b.get()), c.inverse) << c.a << " / " << c.b;
+  }
+}
+
+TEST_F(EquivTest, SubstAllReplacesEveryOccurrenceWithFreshCopies) {
+  ObjHolder old(X("x")), rep(X("y"));
+  EXPECT_EQ(Show(SubstAll(X("x + f(x)"), old.get(), rep.get())), "y + f(y)");
+  ObjHolder twice(X("2*y"));
+  EXPECT_EQ(Show(SubstAll(X("x"), old.get(), twice.get())), "2*y");
+  EXPECT_EQ(Show(SubstAll(X("a*b"), old.get(), rep.get())), "a*b");
+  EXPECT_EQ(ShowExpr(old.get()), "x");
+  EXPECT_EQ(ShowExpr(rep.get()), "y");
+  EXPECT_EQ(ShowExpr(twice.get()), "2*y");
+}
+
+TEST_F(EquivTest, SubstAllWalksChildSlotsOnly) {
+  // A case theory's first slot is a payload word (its knowledge), never a child to visit.
+  ObjHolder old(X("x")), rep(X("y"));
+  Obj** kase = X("@T[@A[x = 1]]");
+  static int32_t knowledge;
+  SetKnowledgeHandle(kase, &knowledge);
+  Obj** result = SubstAll(kase, old.get(), rep.get());
+  EXPECT_EQ(KnowledgeHandle(result), &knowledge);
+  SetKnowledgeHandle(result, nullptr);
+  EXPECT_EQ(ShowStructure(ObjHolder(result).get()), "@T[@A[@=[y, 1]]]");
+}
+
+// A chain of n negations over x, built without recursion.
+Obj** DeepChain(int32_t n) {
+  Obj** e = NewSym("x");
+  for (int32_t k = 0; k < n; ++k) e = nNegate(e);
+  return e;
+}
+
+TEST_F(EquivTest, TooDeepATreeRaisesInsteadOfOverflowing) {
+  uintptr_t saved = mStackLimit;
+  mStackLimit = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) - 64 * 1024;
+  ObjHolder a(DeepChain(5000)), b(DeepChain(5000));
+  int16_t code = oCatchError([&] { Equivalent(a.get(), b.get()); });
+  mStackLimit = saved;
+  EXPECT_EQ(code, kErrTooDeep);
+  EXPECT_NE(ErrorObj, nullptr);
+  oDropError();
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// Canonical order of factors and terms, and the term sort.
+#include "algebra/order.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "algebra/term_list.h"
+#include "algebra_fixture.h"
+
+namespace {
+
+using OrderTest = AlgebraTest;
+
+struct OrderCase {
+  const char* a;
+  const char* b;
+  int32_t order;
+};
+
+TEST_F(OrderTest, Factors) {
+  const OrderCase cases[] = {
+      {"2", "x", 1},
+      {"x", "2", 2},
+      {"x", "x^2", 1},
+      {"x^2", "x", 2},
+      {"i", "k", 2},   // against a declared constant the imaginary unit goes after
+      {"k", "i", 1},
+      {"i", "x", 1},   // a constant before a variable
+      {"@%[3]", "@%[2]", 1},
+      {"@%[2]", "@%[2]", 3},
+      {"3", "2", 1},   // integers decreasing
+      {"2.5", "1.5", 2},  // reals increasing
+      {"x", "A", 1},   // a scalar before a matrix
+      {"x", "a + b", 1},
+      {"a + b", "x", 2},
+      {"x*y*d*x", "d*x", 1},  // a differential goes after
+      {"x^3", "x^2", 1},
+  };
+  for (const OrderCase& c : cases) {
+    ObjHolder a(X(c.a)), b(X(c.b));
+    EXPECT_EQ(MultOrder(a.get(), b.get()), c.order) << c.a << " , " << c.b;
+  }
+}
+
+TEST_F(OrderTest, Terms) {
+  const OrderCase cases[] = {
+      {"x^2", "x", 1},
+      {"x", "x^2", 2},
+      {"x^3", "x^2", 1},
+      {"x^1.5", "x^2.5", 1},
+      {"B", "a", 1},
+      {"x", "xy", 1},
+      {"A", "x", 1},   // a matrix term first
+      {"x*y", "x*z", 1},
+  };
+  for (const OrderCase& c : cases) {
+    ObjHolder a(X(c.a)), b(X(c.b));
+    EXPECT_EQ(AddOrder(a.get(), b.get()), c.order) << c.a << " , " << c.b;
+  }
+}
+
+std::string SortedTerms(AlgebraTest& t, std::initializer_list<const char*> terms, TermOrder order) {
+  TermList* list = NewTermList(NewNary('+', 0), '+', '-', '*');
+  for (const char* s : terms) AppTermRaw(list, 1, 1, t.X(s));
+  TermSort(list, 0, list->count, order);
+  std::string out;
+  for (int32_t i = 0; i < list->count; ++i) {
+    if (i > 0) out += ' ';
+    out += ShowExpr(list->entries[i].term);
+  }
+  DisposeTermList(list);
+  return out;
+}
+
+TEST_F(OrderTest, SortedSums) {
+  EXPECT_EQ(SortedTerms(*this, {"x^2", "x^3", "x", "y^2"}, AddOrder), "x^3 x^2 x y^2");
+  EXPECT_EQ(SortedTerms(*this, {"x^2.5", "x^1.5"}, AddOrder), "x^1.5 x^2.5");
+  EXPECT_EQ(SortedTerms(*this, {"a", "xy", "B", "x"}, AddOrder), "B a x xy");
+  EXPECT_EQ(SortedTerms(*this, {"x", "A"}, AddOrder), "A x");
+  EXPECT_EQ(SortedTerms(*this, {"x", "2", "A", "i", "k"}, MultOrder), "2 k i x A");
+}
+
+TEST_F(OrderTest, AlikeEntriesStayTogetherAndInOrder) {
+  // Many alike entries among others: the sort keeps each run adjacent and in arrival order.
+  TermList* list = NewTermList(NewNary('+', 0), '+', '-', '*');
+  for (int32_t k = 0; k < 300; ++k) AppTermRaw(list, k, 1, X(k % 3 == 0 ? "y" : "x"));
+  TermSort(list, 0, list->count, AddOrder);
+  int32_t lastX = -1, lastY = -1, changes = 0;
+  for (int32_t i = 0; i < list->count; ++i) {
+    bool isX = ShowExpr(list->entries[i].term) == "x";
+    int32_t& last = isX ? lastX : lastY;
+    EXPECT_GT(list->entries[i].num, last);
+    last = list->entries[i].num;
+    if (i > 0 && (ShowExpr(list->entries[i - 1].term) == "x") != isX) ++changes;
+  }
+  EXPECT_EQ(changes, 1);
+  DisposeTermList(list);
+}
+
+TEST_F(OrderTest, AnInconsistentOrderStaysInsideTheList) {
+  TermList* list = NewTermList(NewNary('+', 0), '+', '-', '*');
+  for (int32_t k = 0; k < 50; ++k) AppTermRaw(list, k, 1, X("x"));
+  int32_t calls = 0;
+  static int32_t* counter;
+  counter = &calls;
+  TermSort(list, 0, list->count, [](Obj**, Obj**) -> int32_t { return (*counter)++ % 2 ? 1 : 2; });
+  int32_t sum = 0;
+  for (int32_t i = 0; i < list->count; ++i) sum += list->entries[i].num;
+  EXPECT_EQ(sum, 49 * 50 / 2);  // every entry still there once
+  DisposeTermList(list);
+}
+
+TEST_F(OrderTest, ACancelDuringTheSortKeepsEveryEntry) {
+  TermList* list = NewTermList(NewNary('+', 0), '+', '-', '*');
+  for (int32_t k = 0; k < 64; ++k) AppTermRaw(list, k, 1, X(k % 2 ? "x" : "y"));
+  int32_t breaths = 0;
+  oEffects().breath = [&] {
+    if (++breaths == 40) oError(kErrCancel);
+  };
+  EXPECT_EQ(oCatchError([&] { TermSort(list, 0, list->count, AddOrder); }), kErrCancel);
+  oEffects().breath = nullptr;
+  std::vector<bool> seen(64, false);
+  for (int32_t i = 0; i < list->count; ++i) seen[list->entries[i].num] = true;
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 64);
+  DisposeTermList(list);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// Term lists: flattening, number parts, the exact constant and its overflow to a real.
+#include "algebra/term_list.h"
+
+#include "algebra_fixture.h"
+
+namespace {
+
+class TermListTest : public AlgebraTest {
+ protected:
+  void SetUp() override {
+    AlgebraTest::SetUp();
+    InstallIdentityHandlers();
+  }
+  // "constant | num/den term, ..." with the entries in list order.
+  std::string ListOf(const char* text, bool sum) {
+    TermList* list = sum ? NewTermList(X(text), '+', '-', '*') : NewTermList(X(text), '*', '/', '^');
+    std::string out;
+    char buf[40];
+    if (list->constIsRational) {
+      out = std::to_string(list->constNum);
+      if (list->constDen != 1) {
+        snprintf(buf, sizeof buf, "/%d", list->constDen);
+        out += buf;
+      }
+    } else {
+      snprintf(buf, sizeof buf, "real %.17g", list->realConst);
+      out = buf;
+    }
+    out += " |";
+    for (int32_t i = 0; i < list->count; ++i) {
+      const TermEntry& e = list->entries[i];
+      if (e.den != 1) snprintf(buf, sizeof buf, "%s%d/%d ", i ? ", " : " ", e.num, e.den);
+      else snprintf(buf, sizeof buf, "%s%d ", i ? ", " : " ", e.num);
+      out += buf;
+      out += ShowExpr(e.term);
+    }
+    DisposeTermList(list);
+    return out;
+  }
+};
+
+TEST_F(TermListTest, Sums) {
+  struct {
+    const char* e;
+    const char* list;
+  } cases[] = {
+      {"2*x + 3 - x", "3 | 2 x, -1 x"},
+      {"(3/4)*x + 1/3", "1/3 | 3/4 x"},
+      {"x + 0.5", "real 0.5 | 1 x"},
+      {"a + (b + (x - y))", "0 | 1 a, 1 b, 1 x, -1 y"},  // nested sums flattened
+      {"-(2*x*y)", "0 | -2 x*y"},
+      {"2147483647 + 1 + x", "real 2147483648 | 1 x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ListOf(c.e, true), c.list) << c.e;
+}
+
+TEST_F(TermListTest, Products) {
+  struct {
+    const char* e;
+    const char* list;
+  } cases[] = {
+      {"x/(2*y)", "1/2 | -1 y, 1 x"},
+      {"(-x)*y", "-1 | 1 x, 1 y"},
+      {"@%[12]", "2 | 1 @%[3]"},
+      {"@%[72]", "6 | 1 @%[2]"},
+      {"@%[50]", "1 | 1 @%[50]"},
+      {"1/@%[3]", "1/3 | 1/2 3"},
+      {"2^(-3/2)", "1/4 | 1/2 2"},
+      {"x^(2/3)*x^-2", "1 | 2/3 x, -2 x"},
+      {"1/i", "-1 | 1 i"},
+      {"65536*32768*x", "real 2147483648 | 1 x"},
+      {"x*(y*@p[x | 100]*z)", "1 | 1 x, 1 y, 1 @p[x | 100]*z"},  // an operator keeps what follows
+  };
+  for (const auto& c : cases) EXPECT_EQ(ListOf(c.e, false), c.list) << c.e;
+}
+
+TEST_F(TermListTest, LargePowersOfAnIntegerGoToTheConstantInOneStep) {
+  EXPECT_EQ(ListOf("2^(-49999999/1)", false), "real 0 | 1 2");
+}
+
+TEST_F(TermListTest, CountTermsCountsLeavesBelowTheOperator) {
+  ObjHolder e(X("a + (b - (c + d)) + x*y"));
+  EXPECT_EQ(CountTerms(e.get(), '+', '-'), 5);
+}
+
+TEST_F(TermListTest, AFullListGrowsAndSaysSo) {
+  TermList* list = NewTermList(X("x"), '*', '/', '^');
+  EXPECT_EQ(list->capacity, 18);
+  for (int32_t k = 0; k < 40; ++k) AppTermRaw(list, 1, 1, X("y"));
+  EXPECT_EQ(list->count, 41);
+  EXPECT_TRUE(Logged("AppTermRaw"));
+  DisposeTermList(list);
+}
+
+TEST_F(TermListTest, ACancelWhileBuildingFreesEverything) {
+  int32_t breaths = 0;
+  oEffects().breath = [&] {
+    if (++breaths == 3) oError(kErrCancel);
+  };
+  EXPECT_EQ(oCatchError([&] { DisposeTermList(NewTermList(X("a + b + c + d"), '+', '-', '*')); }),
+            kErrCancel);
+}
+
+}  // namespace
