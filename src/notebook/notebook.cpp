@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "algebra/simplify.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "expr/obj.h"
@@ -27,7 +28,7 @@ Sel* TheSelection = nullptr;
 Prefs* ThePrefs = nullptr;
 oPane* ActiveView = nullptr;
 oPane* ActiveNBView = nullptr;
-uint8_t AutoSimplifyMode = 0, AutoCasingMode = 0;
+uint8_t AutoCasingMode = 0;  // AutoSimplifyMode is the simplifier's (algebra/simplify.h)
 uint8_t ChangeThisTime = 0;
 
 namespace {
@@ -388,7 +389,7 @@ void ResetNotebookState() {
   FreeUndoJournal();
   testObj = nullptr;
   ChangeThisTime = 0;
-  AutoSimplifyMode = AutoCasingMode = 0;
+  AutoCasingMode = 0;
   Fortranish = 1;
   PostScriptInPict = 1;
   CurrentPalNum = LastPaletteShown = 0;

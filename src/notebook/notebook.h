@@ -57,7 +57,8 @@ extern Sel* TheSelection;
 extern Prefs* ThePrefs;
 extern oPane* ActiveView;
 extern oPane* ActiveNBView;  // the front document window's view (set by the file views)
-extern uint8_t AutoSimplifyMode, AutoCasingMode;
+extern uint8_t AutoSimplifyMode;  // defined by the simplifier
+extern uint8_t AutoCasingMode;
 extern uint8_t ChangeThisTime;
 // MainTheory is the expression layer's global.
 

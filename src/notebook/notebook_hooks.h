@@ -52,9 +52,7 @@ struct oNotebookHooks {
   std::function<void(int32_t key, int32_t command)> SetKeyCommand;
   // ---- clicking (unfilled raises 13134) ----
   std::function<Obj**(oPoint p)> ClickSel;
-  // ---- knowledge and algebra (unfilled raise 13134, except as noted) ----
-  std::function<bool(Obj** a, Obj** b)> Equivalent;
-  std::function<int32_t(Obj** obj)> GetClass;
+  // ---- knowledge (unfilled raise 13134, except as noted) ----
   std::function<void(Obj** obj)> ChangeObj;
   std::function<void(Obj** prop)> PropFuneral;
   std::function<void()> ResetTheory;  // absent: the current theory is simply cleared

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "algebra/classes.h"
+#include "algebra/equiv.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "expr/constructors.h"
@@ -264,7 +266,7 @@ void SelectUnk(Obj** obj) {
 }
 
 void FindAndSelectThis(Obj** obj) {
-  if (testObj && NBHOOK(Equivalent, obj, testObj)) SelectSmart(obj, kWhole);
+  if (testObj && Equivalent(obj, testObj)) SelectSmart(obj, kWhole);
 }
 
 void ZeroTheSel() {
@@ -340,7 +342,7 @@ bool isindofd(Obj** a, Obj** b) {
   if (NeverIndependent(ka) || (*a)->count <= FirstSubObj(a)) return false;
   for (int32_t i = FirstSubObj(a); i < (*a)->count; ++i) {
     Obj** c = SubObj(a, i);
-    if (c && NBHOOK(GetClass, c) == 4 && !isindofd(c, b)) return false;
+    if (c && GetClass(c) == kClassOperator && !isindofd(c, b)) return false;
   }
   return true;
 }
@@ -373,7 +375,7 @@ Obj** ExtrSel(Obj** obj, uint32_t where, uint8_t forManipulation) {
       int32_t e = end > n ? n : end;
       for (int32_t i = s; i < e; ++i) {
         Obj** f = SubObj(obj, i);
-        if (NBHOOK(GetClass, f) != 4) continue;
+        if (GetClass(f) != kClassOperator) continue;
         for (int32_t j = e; j < n; ++j)
           if (!isindofd(f, SubObj(obj, j))) oError(kErrDependentFactor);
       }

@@ -3,6 +3,7 @@
 // Undo turns the names into references again.
 #include "notebook/undo.h"
 
+#include "algebra/equiv.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "core/messages.h"
@@ -96,7 +97,7 @@ void PlayEntry(int32_t i) {
     }
     case kUndoReplaced: {
       ObjHolder zero(nZero());
-      if (NBHOOK(Equivalent, parent, zero.get())) break;
+      if (Equivalent(parent, zero.get())) break;
       Obj** current = TakeObj(parent, index);
       Obj** saved = modobj[i];
       SetObj(parent, index, saved);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "algebra/algebra_kinds.h"
 #include "core/effects.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
@@ -83,6 +84,7 @@ void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
   MainTheory = nullptr;
   SetObjDebugMoves(true);
   InstallTestStatementHooks();
+  InitAlgebraTables();
   ExprHooks().DeFrockConclusion = [](Obj**) {};
   ExprHooks().DisposeComment = [](Obj**) {};
   TypesetHooks().createFont = HostFont;
