@@ -38,7 +38,7 @@ void DecodeBelow(Obj** node, void*) {
 
 // Turns every variable reference below the top node back into a plain name.
 void decodeobj(Obj** tree) {
-  if (tree) TravObj(tree, DecodeBelow, nullptr);
+  if (tree) TravObj(tree, DecodeBelow, [](Obj**, void*) {});
 }
 
 Obj** DecodedCopy(Obj** tree) {
