@@ -1,0 +1,379 @@
+// The selection highlight and the caret blink. Every show is an inversion in place, its own
+// inverse, so showing and hiding never repaint the notebook.
+#include "notebook/hilite.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/assertion_log.h"
+#include "expr/constructors.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/rows.h"
+#include "expr/tree_ops.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "platform/pane.h"
+#include "typeset/display.h"
+#include "typeset/prefs.h"
+#include "typeset/size_draw.h"
+
+uint8_t hiliteon = 0;
+oXorRegion* BlinkRgn = nullptr;
+uint8_t BlinkThere = 0;
+
+void oXorRegion::toggle(const oZone& z) {
+  auto same = [&z](const oZone& o) {
+    return o.left == z.left && o.top == z.top && o.right == z.right && o.bottom == z.bottom;
+  };
+  auto it = std::find_if(zones.begin(), zones.end(), same);
+  if (it != zones.end())
+    zones.erase(it);
+  else
+    zones.push_back(z);
+}
+
+namespace {
+
+void ViewHighlight(const oZone& z) {
+  if (!ActiveView) return;
+  if (NotebookHooks().HighlightZone)
+    NotebookHooks().HighlightZone(ActiveView, z);
+  else
+    ActiveView->highlightZone(&z);
+}
+
+void ViewInvertRegion(const oXorRegion& r) {
+  if (!ActiveView) return;
+  for (const oZone& z : r.zones) {
+    if (NotebookHooks().InvertZone)
+      NotebookHooks().InvertZone(ActiveView, z);
+    else
+      ActiveView->invertZone(&z);
+  }
+}
+
+const Prefs* FontPrefs() { return UpdatePrefs ? UpdatePrefs : ThePrefs; }
+
+int32_t LevelOf(Obj** obj) {
+  int32_t l = StoredLevel(obj);
+  return l < 0 ? 0 : (l > 2 ? 2 : l);
+}
+
+// Width of the first i characters of a name, in the face the name is drawn in.
+int32_t strWidth(Obj** node, const char* text, bool wild, int32_t i) {
+  if (i < 1) return 0;
+  int32_t n = static_cast<int32_t>(std::strlen(text));
+  if (i >= n) return (*node)->zone.right - (*node)->zone.left;
+  const Prefs* p = FontPrefs();
+  int32_t level = LevelOf(node);
+  const int32_t* fonts = wild ? p->wildFonts : (OneCharSym(text) ? p->nameFonts : p->plainFonts);
+  return TxtWidth(level, fonts, text, i) + dEighthSize[level];
+}
+
+// Width of the first i characters of number text; digits after the exponent mark are set at
+// the smallest size.
+int32_t numWidth(Obj** node, const char* text, int32_t i) {
+  int32_t n = static_cast<int32_t>(std::strlen(text));
+  int32_t count = std::min(i, n);
+  if (count <= 0) return 0;
+  const int32_t* fonts = FontPrefs()->plainFonts;
+  int32_t level = LevelOf(node);
+  const char* mark = static_cast<const char*>(std::memchr(text, 0x90, static_cast<size_t>(count)));
+  if (!mark) return TxtWidth(level, fonts, text, count);
+  int32_t head = static_cast<int32_t>(mark - text) + 1;
+  return TxtWidth(level, fonts, text, head) + TxtWidth(2, fonts, text + head, count - head);
+}
+
+int32_t partWidth(Obj** obj, int32_t i) {
+  char buf[64];
+  switch ((*obj)->type) {
+    case '\'':
+      return strWidth(obj, LeafText(obj), false, i);
+    case '`': {
+      char t[2] = {static_cast<char>(WildLetter(obj)), 0};
+      return strWidth(obj, t, true, i);
+    }
+    case 'v': {
+      Obj** decl = VarRefDecl(obj);
+      Obj** name = decl && (*decl)->count > 0 ? SubObj(decl, 0) : nullptr;
+      if (!name || (*name)->type != '\'') return 0;
+      return strWidth(obj, LeafText(name), false, i);
+    }
+    case 'n':
+      return numWidth(obj, LeafText(obj), i);
+    case 'i':
+      FormatInt(IntValue(obj), buf);
+      return numWidth(obj, buf, i);
+    case 'r':
+      FormatReal(RealValue(obj), buf, false, 0);
+      return numWidth(obj, buf, i);
+    default:
+      return partNaryWidth(obj, i);
+  }
+}
+
+// Absolute zones of child i of obj.
+oZone ChildZone(Obj** obj, int32_t i) {
+  oZone saved = tWhere;
+  SettWhere(SubObj(obj, i));
+  oZone z = tWhere;
+  tWhere = saved;
+  return z;
+}
+
+void ApplyNegative(Obj** obj, uint32_t where, oZone* z) {
+  if (where == kWhole) return;
+  Obj** parent = (*obj)->parent;
+  if (parent && NeedsParens(parent, obj)) {
+    int32_t widen = ((*obj)->zone.bottom - (*obj)->zone.top) / 16 + dFour;
+    z->left -= widen;
+    z->right += widen;
+  }
+  if (where == kCaretBefore) z->right = z->left;
+  if (where == kCaretAfter) z->left = z->right;
+}
+
+void RunZone(Obj** obj, uint32_t where, oZone* z, int32_t (*width)(Obj**, int32_t)) {
+  int32_t left = z->left;
+  int32_t a = width(obj, RunStart(where));
+  int32_t b = width(obj, RunEnd(where));
+  z->left = left + a;
+  z->right = left + b;
+}
+
+void hrText(Obj** obj, uint32_t where, oZone* z) {
+  *z = tWhere;
+  if (IsRunCode(where))
+    RunZone(obj, where, z, partWidth);
+  else
+    ApplyNegative(obj, where, z);
+}
+
+void hrNary(Obj** obj, uint32_t where, oZone* z) {
+  *z = tWhere;
+  if (IsRunCode(where))
+    RunZone(obj, where, z, partNaryWidth);
+  else
+    ApplyNegative(obj, where, z);
+}
+
+void hrExpr(Obj** obj, uint32_t where, oZone* z) {
+  *z = tWhere;
+  if (!IsRunCode(where)) ApplyNegative(obj, where, z);
+}
+
+void hrUnk(Obj** obj, uint32_t where, oZone* z) {
+  *z = tWhere;
+  if (where == 1) {
+    z->left = z->right = (z->left + z->right) / 2;
+  } else if (!IsRunCode(where)) {
+    ApplyNegative(obj, where, z);
+  }
+}
+
+void hrMatrix(Obj** obj, uint32_t where, oZone* z) {
+  *z = tWhere;
+  if (!IsRunCode(where)) {
+    ApplyNegative(obj, where, z);
+    return;
+  }
+  int32_t rows = 0, cols = 0;
+  GetDimensions(obj, &rows, &cols);
+  oZone b;
+  GetSelMat(obj, where, &b);
+  if (rows == 1 && b.top == 0 && b.bottom == 1) {
+    int32_t left = z->left;
+    z->left = left + partNaryWidth(obj, b.left);
+    z->right = left + partNaryWidth(obj, b.right);
+    return;
+  }
+  if (rows < 1 || cols < 1) return;
+  int32_t cw = (z->right - z->left) / cols, ch = (z->bottom - z->top) / rows;
+  int32_t left = z->left, top = z->top;
+  *z = oZone{left + b.left * cw, top + b.top * ch, left + b.right * cw, top + b.bottom * ch, 0, 0};
+}
+
+int32_t partVarOfProduct(Obj** op, int32_t i) {
+  Obj** product = (*op)->parent;
+  if ((*product)->count < 2) return 0;
+  Obj** var = SubObj(product, 1);
+  if ((*var)->type != 'v') return 0;
+  return partWidth(var, i);
+}
+
+void hrPartial(Obj** obj, uint32_t where, oZone* z) {
+  *z = tWhere;
+  Obj** parent = (*obj)->parent;
+  if (DerivVariant(obj) == 'u' && parent && (*parent)->type == '*') {
+    if (IsRunCode(where)) {
+      RunZone(obj, where, z, partVarOfProduct);
+    } else {
+      ApplyNegative(obj, where, z);
+    }
+    return;
+  }
+  if (!IsRunCode(where)) ApplyNegative(obj, where, z);
+}
+
+void hrProp(Obj** obj, uint32_t, oZone* z) {
+  *z = tWhere;
+  Obj** theory = (*obj)->parent;
+  if (!theory || !IsTheory(theory)) return;
+  int32_t i = (*obj)->index;
+  int32_t end = PropAndKids(theory, i);
+  oZone saved = tWhere;
+  for (int32_t j = i + 1; j < end; ++j) {
+    Obj** row = SubObj(theory, j);
+    if (!row || ((*row)->flags & kFlagHidden)) continue;
+    SettWhere(row);
+    oZone r = tWhere;
+    if ((*row)->flags & kFlagCollapsed) r.bottom += 3;
+    z->left = std::min(z->left, r.left);
+    z->top = std::min(z->top, r.top);
+    z->right = std::max(z->right, r.right);
+    z->bottom = std::max(z->bottom, r.bottom);
+  }
+  tWhere = saved;
+}
+
+bool InvalidEntry(Obj** obj) { return !obj || !(*obj)->parent || (*obj)->type <= 32; }
+
+void HideCaretRegion() {
+  if (BlinkRgn && BlinkThere) {
+    ViewInvertRegion(*BlinkRgn);
+    BlinkThere = 0;
+  }
+}
+
+void AddCaret(oZone z) {
+  if (z.right == z.left)
+    z.left -= 1;
+  else
+    z.top -= 1;
+  HideCaretRegion();
+  if (!BlinkRgn) BlinkRgn = new oXorRegion;
+  BlinkRgn->toggle(z);
+  ViewInvertRegion(*BlinkRgn);
+  BlinkThere = 1;
+}
+
+}  // namespace
+
+int32_t partStrWidth(Obj** obj, int32_t i) { return partWidth(obj, i); }
+
+int32_t partNaryWidth(Obj** obj, int32_t i) {
+  int32_t first = FirstSubObj(obj);
+  int32_t n = (*obj)->count - first;
+  int32_t w = (*obj)->zone.right - (*obj)->zone.left;
+  if (i <= 0) return 0;
+  if (i >= n) return w;
+  SettWhere(obj);
+  int32_t left = tWhere.left;
+  oZone prev = ChildZone(obj, first + i - 1), cur = ChildZone(obj, first + i);
+  int32_t curLeft = cur.left - left;
+  if (!((*obj)->flags & kFlagCollapsed)) return (prev.right - left + curLeft) / 2;
+  int32_t k = (*obj)->level;
+  int32_t s = dSize[LevelOf(obj)];
+  if (i < k) return k > 0 ? i * s / k : 0;
+  if (i == k) return (curLeft + s) / 2;
+  if (i == k + 1) return (w - s + curLeft) / 2;
+  return n - k > 0 ? w - (n - i) * s / (n - k) : w;
+}
+
+void InitHiliteTable() {
+  for (uint8_t k : {'\'', '`', 'n', 'i', 'r', 'v'}) HiliteRectMsg.Register(k, hrText);
+  HiliteRectMsg.Register('*', hrNary);
+  HiliteRectMsg.Register('+', hrNary);
+  HiliteRectMsg.Register('?', hrUnk);
+  HiliteRectMsg.Register('m', hrMatrix);
+  HiliteRectMsg.Register('p', hrPartial);
+  for (uint8_t k : "!#$%()-/:;<=>[\\]^_acdfjlsx{|") HiliteRectMsg.Register(k, hrExpr);
+  for (uint8_t k : "ABCDFGHILMNOPQRSTVXYZ") HiliteRectMsg.Register(k, hrProp);
+}
+
+void OneSelZone(Obj** obj, uint32_t where, oZone* out) {
+  SettWhere(obj);
+  *out = tWhere;
+  HiliteRectMsg[(*obj)->type](obj, where, out);
+}
+
+void InvertSel(Sel* entry) {
+  Obj** obj = entry->obj;
+  if (InvalidEntry(obj)) {
+    _oAssertionFailure(__FILE__, __LINE__, "Hilite -- invalid obj.");
+    return;
+  }
+  oZone z;
+  OneSelZone(obj, entry->where, &z);
+  int32_t w = z.right - z.left, h = z.bottom - z.top;
+  if (w < 0 || h < 0) {
+    ResetBlink();
+    return;
+  }
+  if (w > 0 && h > 0) {
+    ViewHighlight(z);
+    return;
+  }
+  AddCaret(z);
+}
+
+void HiliteThem() {
+  if (!ActiveNotebook || !ActiveView) return;
+  for (int32_t i = 0; TheSelection[i].obj; ++i) InvertSel(&TheSelection[i]);
+}
+
+void HiliteSel(uint8_t on) {
+  if (on == hiliteon) return;
+  if (ActiveView && ActiveNotebook) {
+    SetUpdatePrefs(ThePrefs);
+    SetDrawPort(ActiveView);
+    for (int32_t i = 0; TheSelection[i].obj; ++i) InvertSel(&TheSelection[i]);
+  }
+  hiliteon = on;
+}
+
+bool PointInSel(const oPoint* p, oZone* zone, Obj*** obj) {
+  if (!ActiveNotebook) return false;
+  for (int32_t i = 0; TheSelection[i].obj; ++i) {
+    Obj** o = TheSelection[i].obj;
+    uint8_t k = (*o)->type;
+    if (k < 32 || k > 126) {
+      _oAssertionFailure(__FILE__, __LINE__,
+                         "(*obj)->type >= ' ' && (*obj)->type <= OBJ_LASTTYPE");
+      continue;  // such an entry has no zone: skip it
+    }
+    oZone z;
+    OneSelZone(o, TheSelection[i].where, &z);
+    if (p->h >= z.left && p->h < z.right && p->v >= z.top && p->v < z.bottom) {
+      if (zone) *zone = z;
+      if (obj) *obj = o;
+      return true;
+    }
+  }
+  return false;
+}
+
+oXorRegion* NewSelRegion() {
+  auto* r = new oXorRegion;
+  if (!ActiveNotebook) return r;
+  for (int32_t i = 0; TheSelection[i].obj; ++i) {
+    oZone z;
+    OneSelZone(TheSelection[i].obj, TheSelection[i].where, &z);
+    r->toggle(z);
+  }
+  return r;
+}
+
+void ResetBlink() {
+  HideCaretRegion();
+  delete BlinkRgn;
+  BlinkRgn = nullptr;
+  BlinkThere = 0;
+}
+
+void AppBlink(const oZone* z) { AddCaret(*z); }
+
+void SetHiliteFlag() { hiliteon = 1; }
+void ResetHiliteFlag() { hiliteon = 0; }

@@ -1,0 +1,40 @@
+// Showing the selection in the active view: the zone of each entry by kind (HiliteRectMsg),
+// the highlight switched on and off by inversion in place, and the caret region that blinks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/zone.h"
+#include "expr/handlers.h"
+#include "notebook/selection.h"
+
+// HiliteRectMsg (expr/handlers.h): the zone of one entry, tWhere holding the node's absolute
+// zone; filled by InitHiliteTable.
+
+// A region combined by exclusive or: a zone added twice drops out again.
+struct oXorRegion {
+  std::vector<oZone> zones;
+  void toggle(const oZone& z);
+};
+
+extern uint8_t hiliteon;
+extern oXorRegion* BlinkRgn;
+extern uint8_t BlinkThere;
+
+void HiliteSel(uint8_t on);
+void HiliteThem();
+void InvertSel(Sel* entry);
+void OneSelZone(Obj** obj, uint32_t where, oZone* out);
+bool PointInSel(const oPoint* p, oZone* zone, Obj*** obj);
+oXorRegion* NewSelRegion();
+void ResetBlink();
+void AppBlink(const oZone* z);
+void SetHiliteFlag();
+void ResetHiliteFlag();
+// Registers the handlers of HiliteRectMsg. Idempotent.
+void InitHiliteTable();
+
+// Part widths: x offset from the node's left edge of the boundary before part i.
+int32_t partStrWidth(Obj** obj, int32_t i);
+int32_t partNaryWidth(Obj** obj, int32_t i);

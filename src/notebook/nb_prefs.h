@@ -1,0 +1,22 @@
+// The preferences record of a notebook: its defaults, the font indices computed from it, and
+// how the menus, the palette and the working globals follow the active record.
+#pragma once
+
+#include <cstdint>
+
+struct Prefs;
+
+// Working copies of settings that lower layers read.
+extern uint8_t Fortranish;        // typed math accepts the file syntax of typed text
+extern uint8_t PostScriptInPict;  // pictures of graphs carry PostScript
+extern int32_t CurrentPalNum;     // the palette design the menus show
+extern int32_t LastPaletteShown;  // the palette design last shown
+
+// Program key codes of Return, Enter, Shift-Return and Shift-Enter.
+inline constexpr int32_t kPrefKeyCodes[4] = {269, 259, 333, 323};
+
+void DefaultPrefs(Prefs* p);
+void PrecalcFonts(Prefs* p, uint8_t force);
+void ActualizePrefs();
+void PrefsChanged();
+void DoAutoSave();

@@ -1,0 +1,439 @@
+// The notebook document and the active state: lifetime shared by its views, switching the
+// active notebook and view, painting, the idle order, marking changes, and re-sizing and
+// scrolling after every command.
+#include "notebook/notebook.h"
+
+#include <cstring>
+
+#include "algebra/simplify.h"
+#include "core/assertion_log.h"
+#include "core/errors.h"
+#include "expr/obj.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "notebook/hilite.h"
+#include "notebook/nb_prefs.h"
+#include "notebook/notebook_hooks.h"
+#include "notebook/undo.h"
+#include "platform/scroll_pane.h"
+#include "typeset/display.h"
+#include "typeset/size_draw.h"
+#include "typeset/typeset_hooks.h"
+#include "typeset/zone.h"
+
+Notebook* NotebookList = nullptr;
+Notebook* ActiveNotebook = nullptr;
+Sel* TheSelection = nullptr;
+Prefs* ThePrefs = nullptr;
+oPane* ActiveView = nullptr;
+oPane* ActiveNBView = nullptr;
+uint8_t AutoCasingMode = 0;  // AutoSimplifyMode is the simplifier's (algebra/simplify.h)
+uint8_t ChangeThisTime = 0;
+
+namespace {
+
+constexpr int32_t kHeaderBytes = 32;
+
+void ForgetCurrentTheory() {
+  if (NotebookHooks().ResetTheory)
+    NotebookHooks().ResetTheory();
+  else
+    TheTheory = nullptr;
+}
+
+bool IsActiveView(const oGraphPort* port) {
+  return ActiveView && static_cast<const oGraphPort*>(ActiveView) == port;
+}
+
+void InvalidateView(oPane* view, const oZone* z) {
+  if (NotebookHooks().Invalidate)
+    NotebookHooks().Invalidate(view, z);
+  else
+    view->invalidate(z);
+}
+
+oZone VisibleZone(oPane* pane) {
+  if (NotebookHooks().VisibleZone) return NotebookHooks().VisibleZone(pane);
+  return pane->portZone;
+}
+
+void SetPanorama(oPane* pane, int32_t w, int32_t h, const oPoint* p) {
+  if (NotebookHooks().SetPanorama) {
+    NotebookHooks().SetPanorama(pane, w, h, p);
+    return;
+  }
+  if (auto* sp = dynamic_cast<oScrollPane*>(pane)) sp->setPanorama(w, h, p, 0);
+}
+
+bool ScrollContent(oPane* pane) {
+  if (NotebookHooks().ScrollContent) return NotebookHooks().ScrollContent(pane);
+  return dynamic_cast<oScrollPane*>(pane) != nullptr;
+}
+
+// Step 1 of sizing for a pane: the main theory sized at level 0 and moved in by the margin,
+// which is returned.
+int32_t SizeForPane(oPane* pane, Notebook* nb) {
+  SetSizePort(pane);
+  SetUpdatePrefs(&nb->prefs);
+  dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
+  gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
+  if (NotebookHooks().SizeMainTheory)
+    NotebookHooks().SizeMainTheory(nb->mainTheory);
+  else
+    SizeTree(nb->mainTheory, 0);
+  int32_t m = pane->sixteenPoints / 2;
+  OffsetObj(nb->mainTheory, m, m);
+  return m;
+}
+
+bool Inside(const oPoint& p, const oZone& z) {
+  return p.h >= z.left && p.h < z.right && p.v >= z.top && p.v < z.bottom;
+}
+
+void InvalidateViews(Notebook* nb) {
+  for (int32_t i = 0; i < nb->viewCount; ++i) InvalidateView(nb->views[i], nullptr);
+}
+
+}  // namespace
+
+// ---- the notebook ----------------------------------------------------------------------------
+
+Notebook::Notebook() {
+  if (ActiveNotebook && ThePrefs)
+    prefs = *ThePrefs;
+  else
+    DefaultPrefs(&prefs);
+  initNotebook();
+  next = NotebookList;
+  NotebookList = this;
+}
+
+void Notebook::initNotebook() {
+  mainTheory = NewMainTheory(this);
+  ZeroSel(sel);
+  reManipQueue.clear();
+  graphQueue.clear();
+  delete[] headerString1;
+  delete[] headerString2;
+  headerString1 = new char[kHeaderBytes]();
+  headerString2 = new char[kHeaderBytes]();
+  pendingAnimation = pendingRotation = nullptr;
+  userActions = 0;
+}
+
+Notebook::~Notebook() {
+  if (NotebookHooks().PageBreaksOff) NotebookHooks().PageBreaksOff();
+  if (TheTheory && GetObjNotebook(TheTheory) == this) TheTheory = nullptr;
+  // A journal of this notebook would hold handles into the tree about to go: a later
+  // notebook at the same address could otherwise replay them.
+  ForgetUndoOf(this);
+  if (ActiveNotebook == this) ResetActiveNotebook();
+  if (MainTheory == mainTheory) MainTheory = nullptr;
+  DisposeObjQuiet(mainTheory);
+  mainTheory = nullptr;
+  reManipQueue.clear();
+  graphQueue.clear();
+  delete[] headerString1;
+  delete[] headerString2;
+  for (Notebook** p = &NotebookList; *p; p = &(*p)->next)
+    if (*p == this) {
+      *p = next;
+      break;
+    }
+}
+
+void Notebook::marry(oPane* view) {
+  if (viewCount >= kMaxViews) oError(kErrTooManyViews);
+  views[viewCount++] = view;
+}
+
+void Notebook::divorce(oPane* view) {
+  int32_t i = 0;
+  while (i < viewCount && views[i] != view) ++i;
+  if (i == viewCount) {
+    _oAssertionFailure(__FILE__, __LINE__, "My view haven't found...");
+    return;
+  }
+  for (; i + 1 < viewCount; ++i) views[i] = views[i + 1];
+  views[--viewCount] = nullptr;
+  if (viewCount == 0) delete this;
+}
+
+void Notebook::activate(oPane* view) {
+  ActiveView = view;
+  SetActiveNotebook(this);
+  SetUpdatePrefs(&prefs);
+  ActualizePrefs();
+  SetDrawPort(view);
+  HiliteSel(1);
+}
+
+void Notebook::deactivate(oPane* view) {
+  SetUpdatePrefs(&prefs);
+  SetDrawPort(view);
+  NBMAYBE(StopMovingGraphs);
+  HiliteSel(0);
+  ResetBlink();
+  NBMAYBE(ZeroComment);
+  ResetActiveNotebook();
+  ActiveView = nullptr;
+}
+
+int32_t Notebook::background() {
+  auto& h = NotebookHooks();
+  if (h.bgmanips && h.bgmanips()) return 1;
+  if (h.bggraphs && h.bggraphs()) return 1;
+  if (h.bgsaving && h.bgsaving()) return 1;
+  return 0;
+}
+
+void Notebook::blink() {
+  if (ActiveView && BlinkRgn) {
+    for (const oZone& z : BlinkRgn->zones) {
+      if (NotebookHooks().InvertZone)
+        NotebookHooks().InvertZone(ActiveView, z);
+      else
+        ActiveView->invertZone(&z);
+    }
+    BlinkThere = !BlinkThere;
+  }
+  NBMAYBE(IdleComment);
+}
+
+void Notebook::paint(const oZone* zone, oGraphPort* port) {
+  if (!KnowledgeHandle(mainTheory)) return;
+  Obj** theory = TheTheory;
+  ForgetCurrentTheory();
+  if (this == ActiveNotebook) NBMAYBE(CheckReMiniCompile);
+  port->clipToZone(zone);
+  port->eraseZone(zone);
+  bool active = IsActiveView(port);
+  if (active) HiliteThem();
+  SetUpdatePrefs(&prefs);
+  SetDrawPort(port);
+  VisDrawArea = *zone;
+  oPoint at{dEight, dEight};
+  DrawMainTheory(mainTheory, &at);
+  if (active) HiliteThem();
+  port->clipToZone(nullptr);
+  if (theory) TheTheory = theory;
+  if (pendingAnimation) {
+    Obj** g = pendingAnimation;
+    pendingAnimation = nullptr;
+    NBMAYBE(StartAnimating, g);
+  }
+  if (pendingRotation) {
+    Obj** g = pendingRotation;
+    pendingRotation = nullptr;
+    if (NotebookHooks().StartRotating) {
+      // Limits that cannot be computed only mean that the graph does not spin.
+      int16_t err = oCatchError([&] { NotebookHooks().StartRotating(g); });
+      if (err) {
+        oDropError();
+        NBMAYBE(StopRotating);
+      }
+    }
+  }
+}
+
+// ---- the active state --------------------------------------------------------------------
+
+void SetActiveNotebook(Notebook* nb) {
+  ActiveNotebook = nb;
+  TheSelection = nb->sel;
+  MainTheory = nb->mainTheory;
+  ThePrefs = &nb->prefs;
+  AutoSimplifyMode = nb->prefs.autoSimplify;
+  AutoCasingMode = nb->prefs.autoCasing;
+}
+
+void ResetActiveNotebook() {
+  ActiveNotebook = nullptr;
+  TheSelection = nullptr;
+  MainTheory = nullptr;
+  ThePrefs = nullptr;
+}
+
+void AutoSaveUserAction(int32_t count) {
+  if (!ActiveNotebook) return;
+  ActiveNotebook->userActions += count;
+  ActiveNotebook->idleRounds = 0;
+}
+
+void ChangeNotebook() {
+  if (ActiveNotebook) {
+    ActiveNotebook->changed = 1;
+    NBMAYBE(PageBreaksDirty);
+    AutoSaveUserAction(1);
+  }
+  ChangeThisTime = 1;
+}
+
+void WindowMenuItemHandler(void* view) {
+  auto* pane = static_cast<oPane*>(view);
+  if (NotebookHooks().Focus)
+    NotebookHooks().Focus(pane);
+  else
+    pane->focus();
+}
+
+void ReLabelWindowsMenu(const char* title) {
+  if (!ActiveNBView) return;
+  NBMAYBE(WindowMenuDelete, ActiveNBView);
+  NBMAYBE(WindowMenuAppend, title, ActiveNBView);
+}
+
+// ---- sizing and scrolling ---------------------------------------------------------------
+
+void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where, const oZone* zone) {
+  int32_t m = SizeForPane(pane, nb);
+  const oZone& mz = (*nb->mainTheory)->zone;
+  int32_t width = mz.right + m, height = mz.bottom + m;
+  if (!obj) {
+    SetPanorama(pane, width, height, nullptr);
+    return;
+  }
+  oZone z;
+  if (zone) {
+    SettWhere(obj);
+    z = *zone;
+    oOffsetZone(&z, tWhere.left, tWhere.top);
+  } else {
+    OneSelZone(obj, where, &z);
+  }
+  oZone vis = VisibleZone(pane);
+  int32_t zw = z.right - z.left, zh = z.bottom - z.top;
+  oPoint p{z.left, z.top};
+  if (zw < vis.right - vis.left) p.h += zw / 2;
+  if (zh < vis.bottom - vis.top) p.v += zh / 2;
+  bool use;
+  uint8_t kind = (*obj)->type;
+  if (kind == 'G' || kind == 'Z') {
+    if (GraphFlagByte(obj) & 1) p.v = z.top;
+    Obj** parent = (*obj)->parent;
+    if (parent && (*parent)->type == 'T') {
+      p.v += 20;
+    } else {
+      p = oPoint{(*obj)->zone.left, (*obj)->zone.top};
+    }
+    use = true;
+  } else if (kind == 'N' && !((*obj)->flags & kFlagCollapsed)) {
+    p.h = z.left;
+    use = true;
+  } else {
+    use = !Inside(p, vis) && !(zw < 1 && zh < 1);
+  }
+  SetPanorama(pane, width, height, use ? &p : nullptr);
+}
+
+void ResizeToBirddog(Obj** obj, uint32_t where, const oZone* zone) {
+  if (!ActiveNBView) {
+    if (!ActiveView) return;
+    _oAssertionFailure(__FILE__, __LINE__, "");
+    if (ActiveNotebook) SizeForPane(ActiveView, ActiveNotebook);
+    return;
+  }
+  Notebook* nb = ActiveNotebook;
+  if (!nb) return;
+  for (int32_t i = 0; i < nb->viewCount; ++i) {
+    oPane* v = nb->views[i];
+    if (ScrollContent(v)) {
+      if (v == ActiveView)
+        ResizeToScrollPort(v, nb, obj, where, zone);
+      else
+        ResizeToScrollPort(v, nb, nullptr, kWhole, nullptr);
+    } else {
+      SizeForPane(v, nb);
+    }
+  }
+}
+
+void ScrollToSel(Obj** obj, uint32_t where) {
+  ResizeToBirddog(obj, where, nullptr);
+  if (ActiveNotebook) InvalidateViews(ActiveNotebook);
+}
+
+void ScrollToCurrentSel() {
+  if (!ActiveNotebook) return;
+  Obj** comment = NotebookHooks().theComment ? NotebookHooks().theComment() : nullptr;
+  if (comment)
+    ScrollToSel(comment, kWhole);
+  else
+    ScrollToSel(TheSelection[0].obj, TheSelection[0].where);
+}
+
+void ResizeToPort(oMeasurePort* port, Notebook* nb) {
+  SetSizePort(port);
+  SetUpdatePrefs(&nb->prefs);
+  dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
+  gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
+  if (NotebookHooks().SizeMainTheory)
+    NotebookHooks().SizeMainTheory(nb->mainTheory);
+  else
+    SizeTree(nb->mainTheory, 0);
+  int32_t m = port->sixteenPoints / 2;
+  OffsetObj(nb->mainTheory, m, m);
+}
+
+// ---- start state and hooks ----------------------------------------------------------------
+
+void ResetNotebookState() {
+  HiliteSel(0);
+  ResetBlink();
+  hiliteon = 0;
+  ResetActiveNotebook();
+  ActiveView = nullptr;
+  ActiveNBView = nullptr;
+  while (NotebookList) delete NotebookList;
+  FreeUndoJournal();
+  testObj = nullptr;
+  ChangeThisTime = 0;
+  AutoCasingMode = 0;
+  Fortranish = 1;
+  PostScriptInPict = 1;
+  CurrentPalNum = LastPaletteShown = 0;
+}
+
+void InstallNotebookHooks() {
+  InitHiliteTable();
+  oTheoryHooks& t = TheoryHooks();
+  t.SelCount = [] { return ActiveNotebook ? SelSize(TheSelection) : 0; };
+  t.SelObj = [](int32_t i) { return TheSelection[i].obj; };
+  t.SelRange = [](int32_t i) { return static_cast<int32_t>(TheSelection[i].where); };
+  t.SetSelRange = [](int32_t i, int32_t w) { TheSelection[i].where = static_cast<uint32_t>(w); };
+  t.ClearSelection = [] { ZeroTheSel(); };
+  t.SelectObj = [](Obj** o) { Select(o, kWhole); };
+  t.ScrollToSelection = [] { ScrollToCurrentSel(); };
+  t.Highlight = [](bool on) { HiliteSel(on ? 1 : 0); };
+  t.HasActiveNotebook = [] { return ActiveNotebook != nullptr; };
+  t.ChangeNotebook = [](Notebook*) { ChangeNotebook(); };
+  t.ResetUndo = [] { ResetUndo(); };
+  t.UndoSavePropIns = [](Obj** p) { UndoSavePropIns(p); };
+  t.UndoSavePropDel = [](Obj** p) { UndoSavePropDel(p); };
+  t.ResizeToBirddog = [](Obj** o) { ResizeToBirddog(o, kWhole, nullptr); };
+  t.AbsZone = [](Obj** o) {
+    SettWhere(o);
+    return tWhere;
+  };
+  t.FontSize = [](int32_t level) { return ThePrefs ? ThePrefs->fontSizes[level] : 12; };
+  t.ConstantName = [](int32_t kind) -> std::string {
+    if (!ThePrefs) return kind == 'r' ? "c" : (kind == 'i' ? "n" : "k");
+    return kind == 'r' ? ThePrefs->realConstName
+                       : (kind == 'i' ? ThePrefs->intConstName : ThePrefs->otherConstName);
+  };
+  t.ConstantCounter = [] { return ThePrefs ? ThePrefs->nextConstNumber : 100; };
+  t.SetConstantCounter = [](int32_t n) {
+    if (ThePrefs) ThePrefs->nextConstNumber = n;
+  };
+
+  oTypesetHooks& ts = TypesetHooks();
+  ts.activeNotebook = [] { return ActiveNotebook; };
+  ts.activeView = []() -> oGraphPort* { return ActiveView; };
+  ts.viewCount = [](Notebook* nb) { return nb ? nb->viewCount : 0; };
+  ts.invalidateView = [](Notebook* nb, int32_t view, const oZone* area) {
+    if (nb && view >= 0 && view < nb->viewCount) InvalidateView(nb->views[view], area);
+  };
+  ts.notebookMainTheory = [](Notebook* nb) { return nb ? nb->mainTheory : nullptr; };
+  ts.notebookPrefs = [](Notebook* nb) { return nb ? &nb->prefs : nullptr; };
+}

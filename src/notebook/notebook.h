@@ -1,0 +1,86 @@
+// The notebook document: one main theory, its selection, its own preferences and the
+// bookkeeping of autosave, replay and graph imaging, shown in up to four views. Editing code
+// works on the active notebook through globals that are switched together.
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+#include "core/object_heap.h"
+#include "core/zone.h"
+#include "notebook/selection.h"
+#include "typeset/prefs.h"
+
+struct Obj;
+class oPane;
+class oGraphPort;
+class oScrollPane;
+class oMeasurePort;
+
+inline constexpr int32_t kMaxViews = 4;
+inline constexpr int16_t kErrTooManyViews = 13342;
+
+class Notebook : public oObject {
+ public:
+  Notebook();
+  ~Notebook() override;
+
+  void initNotebook();
+  void marry(oPane* view);
+  void divorce(oPane* view);
+  void activate(oPane* view);
+  void deactivate(oPane* view);
+  void paint(const oZone* zone, oGraphPort* port);
+  int32_t background();
+  void blink();
+
+  Notebook* next = nullptr;
+  oPane* views[kMaxViews] = {};
+  int32_t viewCount = 0;
+  Obj** mainTheory = nullptr;
+  SelEntry sel[kSelPairs] = {};
+  Prefs prefs{};
+  char* headerString1 = nullptr;
+  char* headerString2 = nullptr;
+  uint8_t changed = 0;
+  int32_t idleRounds = 0;
+  int32_t userActions = 0;
+  std::list<Obj**> reManipQueue;
+  std::list<Obj**> graphQueue;
+  Obj** pendingRotation = nullptr;
+  Obj** pendingAnimation = nullptr;
+};
+
+extern Notebook* NotebookList;
+extern Notebook* ActiveNotebook;
+extern Sel* TheSelection;
+extern Prefs* ThePrefs;
+extern oPane* ActiveView;
+extern oPane* ActiveNBView;  // the front document window's view (set by the file views)
+extern uint8_t AutoSimplifyMode;  // defined by the simplifier
+extern uint8_t AutoCasingMode;
+extern uint8_t ChangeThisTime;
+// MainTheory is the expression layer's global.
+
+void SetActiveNotebook(Notebook* nb);
+void ResetActiveNotebook();
+void ChangeNotebook();
+void AutoSaveUserAction(int32_t count);
+
+void WindowMenuItemHandler(void* view);
+void ReLabelWindowsMenu(const char* title);
+
+// where: a selection where code, or -1 for the whole object; zone: null, or the part to show
+// relative to the object.
+void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where,
+                        const oZone* zone);
+void ResizeToBirddog(Obj** obj, uint32_t where, const oZone* zone);
+void ScrollToSel(Obj** obj, uint32_t where);
+void ScrollToCurrentSel();
+void ResizeToPort(oMeasurePort* port, Notebook* nb);
+
+// Back to the start state: no notebook (every notebook on the list is deleted with its tree),
+// no active globals, an empty undo journal, no caret region, the highlight off.
+void ResetNotebookState();
+// Fills the expression and typesetting layers' hooks that this layer owns.
+void InstallNotebookHooks();

@@ -1,0 +1,97 @@
+// What the notebook layer needs from subsystems built on top of it or beside it (graphs,
+// printing, comments, the editor's undo, menus, the palette, the keystroke table, clicking,
+// replay, autosave, knowledge and algebra) and from the host (views, waiting for the user).
+// Each owner fills its hooks at start-up; tests install doubles. An unfilled hook whose
+// subject can simply be absent acts as if it were (no graph moving, no comment edited, no
+// menu bar, no palette); the others raise 13134.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/zone.h"
+
+struct Obj;
+class oPane;
+struct oFontSpec;
+
+struct oNotebookHooks {
+  // ---- idle work (absent: nothing to do, answer 0) ----
+  std::function<int32_t()> bgmanips;  // replays one queued conclusion
+  std::function<int32_t()> bggraphs;  // images one queued graph or one motion frame
+  std::function<int32_t()> bgsaving;  // autosave
+  // ---- graphs (absent: no graph moves) ----
+  std::function<void()> StopMovingGraphs;
+  std::function<void(Obj** graph)> StartAnimating;
+  // Starts live rotation of graph after computing its limits; may raise.
+  std::function<void(Obj** graph)> StartRotating;
+  std::function<void()> StopRotating;  // after StartRotating raised
+  // ---- printing (absent: no page breaks shown) ----
+  std::function<void()> PageBreaksOff;
+  std::function<void()> PageBreaksDirty;
+  // ---- comments and the editor (absent: no comment is being edited) ----
+  std::function<void()> ZeroComment;
+  std::function<void()> IdleComment;
+  std::function<Obj**()> theComment;
+  std::function<bool()> DoCommentUndo;  // true when the comment editor undid something
+  std::function<void()> eResetUndo;
+  // ---- menus and palette (absent: no menu bar, no palette) ----
+  std::function<void(int32_t menu, int32_t item, bool checked)> CheckItem;
+  std::function<void(int32_t menu, int32_t item, bool enabled)> EnableItem;
+  std::function<void(oPane* view)> WindowMenuDelete;
+  std::function<void(const char* title, oPane* view)> WindowMenuAppend;  // appended and checked
+  std::function<bool()> PaletteShown;
+  std::function<void(int32_t design)> DoShowHidePalette;  // 0 hides
+  std::function<void()> MakeRoomForPalette;
+  std::function<bool()> OpeningFile;
+  std::function<void()> InvalidatePalette;
+  std::function<void()> DrawToggleModeButtons;
+  std::function<void()> DeDrawAllGraphs;
+  // ---- keystroke table (absent: there is none yet) ----
+  std::function<void(int32_t key, int32_t command)> SetKeyCommand;
+  // ---- clicking (unfilled raises 13134) ----
+  std::function<Obj**(oPoint p)> ClickSel;
+  // ---- knowledge (unfilled raise 13134, except as noted) ----
+  std::function<void(Obj** obj)> ChangeObj;
+  std::function<void(Obj** prop)> PropFuneral;
+  std::function<void()> ResetTheory;  // absent: the current theory is simply cleared
+  std::function<void()> CheckReMiniCompile;  // absent: knowledge is up to date
+  std::function<Obj**(Obj** matrix, uint32_t where)> ExtrMatrix;
+  std::function<void(Obj** matrix, uint32_t where, Obj** tree)> InsertMatrix;
+  // ---- waiting for the user (absent: no wait, nobody anxious) ----
+  std::function<void(int32_t ticks)> oBePatient;
+  std::function<bool()> oUserAnxious;
+  // ---- views (absent: the host pane does it) ----
+  std::function<void(oPane* view, const oZone& z)> HighlightZone;
+  std::function<void(oPane* view, const oZone& z)> InvertZone;
+  std::function<void(oPane* view, const oZone* z)> Invalidate;
+  std::function<void(oPane* view, int32_t w, int32_t h, const oPoint* p)> SetPanorama;
+  std::function<oZone(oPane* view)> VisibleZone;  // in panorama coordinates
+  std::function<bool(oPane* view)> ScrollContent;  // its window has the scroll-pane flag
+  std::function<void(oPane* view)> Focus;
+  // ---- sizing and fonts (absent: the typesetter and the host do it) ----
+  std::function<void(Obj** mainTheory)> SizeMainTheory;  // at size level 0
+  std::function<void(char letter, oFontSpec* out)> DefaultFont;
+  std::function<char()> LanguageCategory;  // absent: 'r'
+  std::function<char(const char* family)> FontMapping;
+};
+oNotebookHooks& NotebookHooks();
+void ResetNotebookHooks();
+
+namespace notebook_hooks_detail {
+[[noreturn]] void Unset(const char* name);
+}
+template <class R, class... P, class... A>
+R CallNotebookHook(const std::function<R(P...)>& hook, const char* name, A&&... args) {
+  if (!hook) notebook_hooks_detail::Unset(name);
+  return hook(std::forward<A>(args)...);
+}
+// Calls a hook that must be filled.
+#define NBHOOK(name, ...) \
+  CallNotebookHook(NotebookHooks().name, #name __VA_OPT__(, ) __VA_ARGS__)
+// Calls a hook whose subject may be absent: nothing happens when it is unfilled.
+#define NBMAYBE(name, ...) \
+  do {                                                                     \
+    if (NotebookHooks().name) NotebookHooks().name(__VA_ARGS__);          \
+  } while (0)

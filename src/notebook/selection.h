@@ -1,0 +1,69 @@
+// The selection: pairs (object, where) ended by a pair whose object is null. The where code
+// says which part of the object: the whole, the whole inside its parentheses, a caret before
+// or after, a run of characters or terms, or a block of a matrix.
+#pragma once
+
+#include <cstdint>
+
+#include "core/zone.h"
+
+struct Obj;
+
+struct Sel {
+  Obj** obj;
+  uint32_t where;
+};
+using SelEntry = Sel;
+
+inline constexpr int32_t kSelPairs = 251;      // a notebook's selection: 250 entries and the end
+inline constexpr int32_t kMaxSelEntries = 250;
+inline constexpr uint32_t kWhole = 0xFFFFFFFFu;        // -1
+inline constexpr uint32_t kWholeParens = 0xFFFFFFFEu;  // -2
+inline constexpr uint32_t kCaretBefore = 0xFFFFFFFDu;  // -3
+inline constexpr uint32_t kCaretAfter = 0xFFFFFFFCu;   // -4
+inline constexpr int16_t kErrSelectionFull = 13322;
+inline constexpr int16_t kErrDependentFactor = 13174;
+
+inline uint32_t RunCode(int32_t start, int32_t end) {
+  return (static_cast<uint32_t>(start) << 16) | (static_cast<uint32_t>(end) & 0xFFFFu);
+}
+inline int32_t RunStart(uint32_t where) { return static_cast<int32_t>(where >> 16); }
+inline int32_t RunEnd(uint32_t where) { return static_cast<int32_t>(where & 0x7FFFu); }
+inline bool IsRunCode(uint32_t where) { return static_cast<int32_t>(where) >= 0; }
+
+void ZeroSel(Sel* s);
+void SetWholeSel(Sel* s, Obj** obj, uint32_t where);
+void SetStrSel(Sel* s, Obj** obj, int32_t start, int32_t end);
+void SetMatSel(Sel* s, Obj** obj, int32_t r1, int32_t c1, int32_t r2, int32_t c2);
+int32_t GetSelStart(Sel* s, int32_t n);
+int32_t GetSelEnd(Sel* s, int32_t n);
+void GetSelMat(Obj** matrix, uint32_t where, oZone* out);
+uint32_t MatWhole(const oZone* z);
+uint32_t StartWhole(Obj** obj);
+uint32_t EndWhole(Obj** obj);
+int32_t SelSize(Sel* s);
+void SelAppend(Sel* from, Sel* to);
+Obj** GetSelProp(Sel* s);
+
+void Select(Obj** obj, uint32_t where);
+void SelectSmart(Obj** obj, uint32_t where);
+void Unselect(Obj** obj);
+void SelectStr(Obj** obj, int32_t start, int32_t end);
+void SelectUnk(Obj** obj);
+extern Obj** testObj;
+void FindAndSelectThis(Obj** obj);
+void ZeroTheSel();
+void SaveSel(Sel* s);
+void RestoreSel(Sel* s);
+void RestoreAnySel(Sel* s);
+void SaveAnySel(Sel* s);
+void CheckTheSel();
+bool AreNested(Obj** a, Obj** b);
+
+Obj** ExtrSel(Obj** obj, uint32_t where, uint8_t forManipulation);
+Obj** InsertSel(Obj** obj, uint32_t where, Obj** tree);
+Obj** Trim(Obj** leaf, uint32_t where);
+bool isindofd(Obj** a, Obj** b);
+bool isindofv(Obj** v, Obj** b);
+
+void ScanSelection(Sel* s, int32_t code);

@@ -1,0 +1,143 @@
+#include "notebook_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "algebra/algebra_kinds.h"
+#include "core/effects.h"
+#include "expr/error_obj.h"
+#include "expr/handlers.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "expr_text.h"
+#include "notebook/undo.h"
+#include "platform/fonts.h"
+#include "platform/graphics.h"
+#include "typeset/display.h"
+#include "typeset/font_table.h"
+#include "typeset/size_draw.h"
+#include "typeset/type_styles.h"
+#include "typeset/typeset_hooks.h"
+
+namespace {
+
+NotebookRecord* gRecord = nullptr;
+
+const bool kPrivateFonts = [] {
+  setenv("FONTCONFIG_FILE", QUANTORA_FIXTURES "/fonts.conf", 1);
+  return true;
+}();
+
+int32_t HostFont(const char* family, int32_t size, uint8_t style) {
+  oFontSpec spec{};
+  std::snprintf(spec.family, sizeof spec.family, "%s", family);
+  spec.size = size;
+  spec.bold = style & kStyleBold ? 1 : 0;
+  spec.italic = style & kStyleItalic ? 1 : 0;
+  return oCreateFont(&spec);
+}
+
+void Log(const std::string& s) {
+  if (gRecord) gRecord->calls.push_back(s);
+}
+
+}  // namespace
+
+std::vector<std::string> NotebookRecord::Of(const std::string& prefix) const {
+  std::vector<std::string> out;
+  for (const auto& c : calls)
+    if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
+  return out;
+}
+
+std::string ZoneText(const oZone& z) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%d %d %d %d", z.left, z.top, z.right, z.bottom);
+  return buf;
+}
+
+TestView::TestView() = default;
+void TestView::clipToZone(const oZone* z) { Log(z ? "clip " + ZoneText(*z) : "clip none"); }
+void TestView::eraseZone(const oZone* z) { Log("erase " + ZoneText(*z)); }
+
+void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
+  (void)kPrivateFonts;
+  static bool graphics = [] {
+    mInitGraphics();
+    return true;
+  }();
+  (void)graphics;
+  gRecord = record;
+  ResetObjTables();
+  ResetExprHooks();
+  ResetErrorNObj();
+  ResetTypesetHooks();
+  ResetDisplay();
+  ResetTypeStyles();
+  ResetTypesetState();
+  ResetTheoryHooks();
+  ResetNotebookHooks();
+  oResetEffects();
+  oResetAssertionLog();
+  TheTheory = nullptr;
+  MainTheory = nullptr;
+  SetObjDebugMoves(true);
+  InstallTestStatementHooks();
+  InitAlgebraTables();
+  ExprHooks().DeFrockConclusion = [](Obj**) {};
+  ExprHooks().DisposeComment = [](Obj**) {};
+  TypesetHooks().createFont = HostFont;
+  InstallNotebookHooks();
+  oNotebookHooks& h = NotebookHooks();
+  h.DefaultFont = [defaultFontSize](char, oFontSpec* out) {
+    *out = oFontSpec{};
+    std::snprintf(out->family, sizeof out->family, "%s", "Times");
+    out->size = defaultFontSize;
+  };
+  h.HighlightZone = [](oPane*, const oZone& z) { Log("hilite " + ZoneText(z)); };
+  h.InvertZone = [](oPane*, const oZone& z) { Log("invert " + ZoneText(z)); };
+  h.Invalidate = [](oPane*, const oZone* z) { Log(z ? "invalidate " + ZoneText(*z) : "invalidate all"); };
+  h.SetPanorama = [](oPane*, int32_t w, int32_t hh, const oPoint* p) {
+    char buf[80];
+    if (p)
+      std::snprintf(buf, sizeof buf, "panorama %d %d at %d %d", w, hh, p->h, p->v);
+    else
+      std::snprintf(buf, sizeof buf, "panorama %d %d", w, hh);
+    Log(buf);
+  };
+  h.VisibleZone = [](oPane* v) { return static_cast<TestView*>(v)->visible; };
+  h.ScrollContent = [](oPane*) { return true; };
+  h.SizeMainTheory = [](Obj** m) { SizeTree(m, 0); };
+  TheoryHooks().Compile = [](Obj**) { Log("compile"); };
+}
+
+void TearDownNotebookTest() {
+  ResetNotebookState();
+  ResetNotebookHooks();
+  ResetTheoryHooks();
+  gRecord = nullptr;
+}
+
+void NotebookTest::SetUp() {
+  SetUpNotebookTest(&rec);
+  live_ = ObjLiveHandleCount();
+}
+
+void NotebookTest::TearDown() {
+  TearDownNotebookTest();
+  for (TestView* v : views_) delete v;
+  views_.clear();
+  ResetErrorNObj();
+  EXPECT_EQ(ObjLiveHandleCount(), live_) << "records left allocated";
+}
+
+Notebook* NotebookTest::NewActive(TestView** view) {
+  auto* nb = new Notebook;
+  auto* v = new TestView;
+  views_.push_back(v);
+  nb->marry(v);
+  nb->activate(v);
+  if (view) *view = v;
+  return nb;
+}

@@ -1,0 +1,51 @@
+// Test set-up of the notebook layer: private fonts (the bundled font packages only), a
+// default expression font of Times 12, the notebook hooks filled with recording doubles, and
+// views that record what is highlighted, inverted, invalidated and scrolled.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/assertion_log.h"
+#include "expr/obj.h"
+#include "notebook/hilite.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "platform/pane.h"
+
+// What the doubles saw, one line per call ("hilite 1 2 3 4", "invert ...", "panorama w h [h v]").
+struct NotebookRecord {
+  std::vector<std::string> calls;
+  std::vector<std::string> Of(const std::string& prefix) const;
+  void Clear() { calls.clear(); }
+};
+
+// A view: a bare pane with a visible zone of its own.
+class TestView : public oPane {
+ public:
+  TestView();
+  void clipToZone(const oZone* z) override;
+  void eraseZone(const oZone* z) override;
+  oZone visible{0, 0, 400, 300, 0, 0};
+};
+
+std::string ZoneText(const oZone& z);
+
+// Installs the fonts, the notebook's own hooks and the recording doubles; resets everything.
+void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize = 12);
+void TearDownNotebookTest();
+
+class NotebookTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A notebook with one view, activated.
+  Notebook* NewActive(TestView** view = nullptr);
+  bool Logged(const char* text) { return loggedInfo().find(text) != std::string::npos; }
+
+  NotebookRecord rec;
+  int32_t live_ = 0;
+  std::vector<TestView*> views_;
+};

@@ -1,0 +1,293 @@
+// The notebook document, the active state, preferences, painting, the idle order and sizing.
+#include <cstring>
+
+#include "core/errors.h"
+#include "expr/leaves.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "expr_text.h"
+#include "notebook/nb_prefs.h"
+#include "notebook/undo.h"
+#include "notebook_fixture.h"
+#include "typeset/display.h"
+
+namespace {
+
+void Place(Obj** o, oZone z) {
+  (*o)->zone = z;
+  (*o)->flags |= kFlagSizeValid;
+}
+
+TEST_F(NotebookTest, NewNotebookCopiesActivePreferencesElseDefaults) {
+  Notebook* a = NewActive();
+  EXPECT_EQ(a->prefs.iconMode, 3);
+  a->prefs.displayedDigits = 6;
+  std::strcpy(a->prefs.realConstName, "q");
+  auto* b = new Notebook;
+  EXPECT_EQ(b->prefs.displayedDigits, 6);
+  EXPECT_STREQ(b->prefs.realConstName, "q");
+  EXPECT_EQ(NotebookList, b);
+  EXPECT_EQ(b->next, a);
+  a->deactivate(views_[0]);
+  auto* c = new Notebook;
+  EXPECT_EQ(c->prefs.displayedDigits, 15);
+  EXPECT_EQ(TheoryNotebook(c->mainTheory), c);
+  EXPECT_STREQ(c->headerString1, "");
+}
+
+TEST_F(NotebookTest, FifthViewIsRefusedAndLastDivorceDeletes) {
+  TestView* first = nullptr;
+  Notebook* nb = NewActive(&first);
+  TestView more[4];
+  for (int i = 0; i < 3; ++i) nb->marry(&more[i]);
+  EXPECT_EQ(oCatchError([&] { nb->marry(&more[3]); }), kErrTooManyViews);
+  EXPECT_EQ(nb->viewCount, 4);
+  EXPECT_EQ(nb->views[3], &more[2]);
+  nb->divorce(&more[3]);
+  EXPECT_TRUE(Logged("My view haven't found..."));
+  nb->divorce(first);
+  EXPECT_EQ(nb->views[0], &more[0]);
+  for (int i = 0; i < 2; ++i) nb->divorce(&more[i]);
+  EXPECT_EQ(NotebookList, nb);
+  nb->divorce(&more[2]);  // the last view: the notebook goes, active or not
+  EXPECT_EQ(NotebookList, nullptr);
+  EXPECT_EQ(ActiveNotebook, nullptr);
+  EXPECT_EQ(TheSelection, nullptr);
+  EXPECT_EQ(MainTheory, nullptr);
+}
+
+TEST_F(NotebookTest, ActivationSwitchesAllGlobalsTogether) {
+  TestView* v = nullptr;
+  Notebook* nb = NewActive(&v);
+  nb->prefs.autoSimplify = 0;
+  nb->deactivate(v);
+  EXPECT_EQ(ActiveNotebook, nullptr);
+  EXPECT_EQ(ThePrefs, nullptr);
+  EXPECT_EQ(ActiveView, nullptr);
+  nb->activate(v);
+  EXPECT_EQ(ActiveNotebook, nb);
+  EXPECT_EQ(TheSelection, nb->sel);
+  EXPECT_EQ(MainTheory, nb->mainTheory);
+  EXPECT_EQ(ThePrefs, &nb->prefs);
+  EXPECT_EQ(ActiveView, v);
+  EXPECT_EQ(AutoSimplifyMode, 0);
+  EXPECT_EQ(hiliteon, 1);
+  ResetActiveNotebook();
+  EXPECT_EQ(ActiveView, v);
+  EXPECT_EQ(ThePrefs, nullptr);
+}
+
+TEST_F(NotebookTest, ChangeNotebookCountsOnlyWithAnActiveNotebook) {
+  ChangeNotebook();
+  EXPECT_EQ(ChangeThisTime, 1);
+  Notebook* nb = NewActive();
+  nb->idleRounds = 7;
+  nb->userActions = 2;
+  ChangeThisTime = 0;
+  ChangeNotebook();
+  EXPECT_EQ(nb->changed, 1);
+  EXPECT_EQ(nb->userActions, 3);
+  EXPECT_EQ(nb->idleRounds, 0);
+  EXPECT_EQ(ChangeThisTime, 1);
+}
+
+TEST_F(NotebookTest, BackgroundStopsAtTheFirstWorker) {
+  Notebook* nb = NewActive();
+  std::string order;
+  int manips = 0, graphs = 0, saving = 0;
+  NotebookHooks().bgmanips = [&] { order += "m"; return manips; };
+  NotebookHooks().bggraphs = [&] { order += "g"; return graphs; };
+  NotebookHooks().bgsaving = [&] { order += "s"; return saving; };
+  struct Case { int m, g, s; const char* order; int32_t result; };
+  for (const Case& c : {Case{0, 0, 0, "mgs", 0}, Case{1, 1, 1, "m", 1}, Case{0, 1, 1, "mg", 1},
+                        Case{0, 0, 1, "mgs", 1}}) {
+    manips = c.m, graphs = c.g, saving = c.s;
+    order.clear();
+    EXPECT_EQ(nb->background(), c.result);
+    EXPECT_EQ(order, c.order);
+  }
+}
+
+TEST_F(NotebookTest, PaintingAnUncompiledNotebookDoesNothing) {
+  TestView* v = nullptr;
+  Notebook* nb = NewActive(&v);
+  rec.Clear();
+  oZone z{0, 0, 100, 100, 0, 0};
+  nb->paint(&z, v);
+  EXPECT_TRUE(rec.calls.empty());
+}
+
+TEST_F(NotebookTest, PaintingTheActiveViewTakesTheHighlightAwayAndBack) {
+  TestView* v = nullptr;
+  Notebook* nb = NewActive(&v);
+  AppendProp(NewTestStatement('A', 0), nb->mainTheory);
+  SetKnowledgeHandle(nb->mainTheory, reinterpret_cast<void*>(1));
+  NotebookHooks().SizeMainTheory = [](Obj** m) {
+    for (int32_t i = FirstProp(m); i < (*m)->count; ++i) Place(SubObj(m, i), oZone{0, 0, 30, 12, 6, 9});
+    Place(m, oZone{0, 0, 30, 12, 6, 9});
+  };
+  NotebookHooks().SizeMainTheory(nb->mainTheory);
+  HiliteSel(0);
+  Select(SubObj(nb->mainTheory, FirstProp(nb->mainTheory)), kWhole);
+  HiliteSel(1);
+  rec.Clear();
+  oZone z{0, 0, 100, 100, 0, 0};
+  nb->paint(&z, v);
+  std::vector<std::string> lines;
+  for (const auto& c : rec.calls) lines.push_back(c.substr(0, c.find(' ')));
+  ASSERT_GE(lines.size(), 5u) << ::testing::PrintToString(rec.calls);
+  EXPECT_EQ(lines[0], "clip");
+  EXPECT_EQ(lines[1], "erase");
+  EXPECT_EQ(lines[2], "hilite");
+  EXPECT_EQ(rec.Of("hilite").size(), 2u);
+  EXPECT_EQ(rec.calls.back(), "clip none");
+  SetKnowledgeHandle(nb->mainTheory, nullptr);
+}
+
+TEST(PrefsSizes, DefaultFontSizeGivesTheThreeLevels) {
+  struct Case { int32_t font, s0, s1, s2; };
+  for (const Case& c : {Case{12, 14, 12, 10}, Case{9, 10, 9, 8}}) {
+    NotebookRecord rec;
+    SetUpNotebookTest(&rec, c.font);
+    Prefs p;
+    DefaultPrefs(&p);
+    EXPECT_EQ(p.fontSizes[0], c.s0);
+    EXPECT_EQ(p.fontSizes[1], c.s1);
+    EXPECT_EQ(p.fontSizes[2], c.s2);
+    TearDownNotebookTest();
+  }
+}
+
+TEST_F(NotebookTest, DefaultPreferences) {
+  Prefs p;
+  DefaultPrefs(&p);
+  EXPECT_EQ(p.iconMode, 3);
+  EXPECT_EQ(p.palette, 1);
+  EXPECT_EQ(p.displayedDigits, 15);
+  EXPECT_EQ(p.commentWidth, 468);
+  EXPECT_EQ(p.nextConstNumber, 100);
+  EXPECT_STREQ(p.realConstName, "c");
+  EXPECT_STREQ(p.intConstName, "n");
+  EXPECT_STREQ(p.otherConstName, "k");
+  EXPECT_EQ(p.keyCommands[0], 0x6641);
+  EXPECT_EQ(p.keyCommands[1], 0x6642);
+  EXPECT_EQ(p.keyCommands[2], 0x6603);
+  EXPECT_EQ(p.keyCommands[3], 0x6642);
+  EXPECT_EQ(p.colour.red, 128);
+  EXPECT_EQ(p.colour.green, 64);
+  EXPECT_EQ(p.colour.blue, 128);
+  EXPECT_EQ(p.autoSave, 0);
+  EXPECT_EQ(p.liveUpdate, 1);
+  EXPECT_EQ(p.reManipulate, 1);
+  EXPECT_EQ(p.textCopySwitch, 1);
+  EXPECT_STREQ(p.fontFamily, "Times");
+}
+
+TEST_F(NotebookTest, ItalicNamesChangeOnlyNameAndWildcardFaces) {
+  Prefs p;
+  DefaultPrefs(&p);
+  Prefs q = p;
+  q.italicNames = 1;
+  PrecalcFonts(&q, 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(q.plainFonts[i], p.plainFonts[i]);
+    EXPECT_EQ(q.symbolFonts[i], p.symbolFonts[i]);
+    EXPECT_NE(q.nameFonts[i], p.nameFonts[i]);
+    EXPECT_NE(q.wildFonts[i], p.wildFonts[i]);
+  }
+}
+
+TEST_F(NotebookTest, ActualizePrefsWithoutFrontWindowSetsOnlyTheWorkingGlobals) {
+  std::vector<std::string> menus;
+  int32_t keys[400] = {};
+  std::vector<int32_t> shown;
+  bool paletteShown = false;
+  NotebookHooks().CheckItem = [&](int32_t m, int32_t i, bool on) {
+    menus.push_back(std::to_string(m) + "," + std::to_string(i) + (on ? "+" : "-"));
+  };
+  NotebookHooks().SetKeyCommand = [&](int32_t k, int32_t c) { keys[k] = c; };
+  NotebookHooks().PaletteShown = [&] { return paletteShown; };
+  NotebookHooks().DoShowHidePalette = [&](int32_t d) {
+    shown.push_back(d);
+    paletteShown = d > 0;
+  };
+  Notebook* nb = NewActive();
+  ASSERT_EQ(ActiveNBView, nullptr);
+  menus.clear();
+  nb->prefs.fortranish = 0;
+  nb->prefs.postScriptInPict = 0;
+  nb->prefs.keyCommands[2] = 0x1234;
+  ActualizePrefs();
+  EXPECT_TRUE(menus.empty());
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(Fortranish, 0);
+  EXPECT_EQ(PostScriptInPict, 0);
+  EXPECT_EQ(keys[269], 0x6641);
+  EXPECT_EQ(keys[259], 0x6642);
+  EXPECT_EQ(keys[333], 0x1234);
+  EXPECT_EQ(keys[323], 0x6642);
+
+  ActiveNBView = views_[0];
+  ActualizePrefs();  // design 1, not shown yet: shown
+  ActualizePrefs();  // the same design again: not rebuilt
+  EXPECT_EQ(shown, std::vector<int32_t>{1});
+  EXPECT_NE(std::find(menus.begin(), menus.end(), "140,1+"), menus.end());
+  EXPECT_NE(std::find(menus.begin(), menus.end(), "141,10+"), menus.end());
+  nb->prefs.palette = 0;
+  ActualizePrefs();
+  EXPECT_EQ(shown, (std::vector<int32_t>{1, 0}));
+  ActiveNBView = nullptr;
+}
+
+// A main theory of statements at fixed zones, one under the other, 20 units apart.
+class SizingTest : public NotebookTest {
+ protected:
+  void SetUp() override {
+    NotebookTest::SetUp();
+    nb = NewActive(&view);
+    for (int i = 0; i < 3; ++i) AppendProp(NewTestStatement('A', 0), nb->mainTheory);
+    NotebookHooks().SizeMainTheory = [this](Obj** m) {
+      int32_t top = 0;
+      for (int32_t i = FirstProp(m); i < (*m)->count; ++i) {
+        Obj** s = SubObj(m, i);
+        Place(s, oZone{0, top, widths[i - FirstProp(m)], top + heights[i - FirstProp(m)], 5, 8});
+        Place(SubObj(s, 0), oZone{0, 0, 10, 10, 5, 8});
+        top += heights[i - FirstProp(m)];
+      }
+      Place(m, oZone{0, 0, 500, top, 0, 0});
+    };
+    ActiveNBView = view;
+  }
+  Obj** Stmt(int i) { return SubObj(nb->mainTheory, FirstProp(nb->mainTheory) + i); }
+  Notebook* nb = nullptr;
+  TestView* view = nullptr;
+  int32_t widths[3] = {100, 100, 1000};
+  int32_t heights[3] = {20, 500, 20};
+};
+
+TEST_F(SizingTest, PanoramaIsTheTheoryPlusHalfTheUnit) {
+  ScrollToCurrentSel();  // empty selection: re-sized, repainted, not scrolled
+  EXPECT_EQ(rec.Of("panorama"), std::vector<std::string>{"panorama 516 556"});
+  EXPECT_EQ(rec.Of("invalidate"), std::vector<std::string>{"invalidate all"});
+}
+
+TEST_F(SizingTest, TargetsScrollByCentreOrCorner) {
+  struct Case { int stmt; oZone visible; const char* expected; };
+  for (const Case& c : {
+           // visible already: no scrolling
+           Case{0, {0, 0, 400, 300, 0, 0}, "panorama 516 556"},
+           // smaller than the view, outside it: by its centre
+           Case{0, {0, 100, 400, 400, 0, 0}, "panorama 516 556 at 58 18"},
+           // larger than the view both ways: by its top-left corner
+           Case{1, {0, 600, 50, 700, 0, 0}, "panorama 516 556 at 8 28"},
+           // wider than the view, lower: left edge, vertical centre
+           Case{2, {0, 0, 400, 300, 0, 0}, "panorama 516 556 at 8 538"},
+       }) {
+    view->visible = c.visible;
+    rec.Clear();
+    ScrollToSel(Stmt(c.stmt), kWhole);
+    EXPECT_EQ(rec.Of("panorama"), std::vector<std::string>{c.expected}) << c.stmt;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The selection: the toggle, its limit, copy-out and put-back of selected parts.
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "expr/constructors.h"
+#include "expr/leaves.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "expr_text.h"
+#include "notebook/selection.h"
+#include "notebook_fixture.h"
+
+namespace {
+
+class SelectionTest : public NotebookTest {
+ protected:
+  void SetUp() override {
+    NotebookTest::SetUp();
+    NewActive();
+  }
+  // A statement at level holding the expression text, appended to the main theory.
+  Obj** Stmt(const char* text, uint8_t level = 0) {
+    Obj** s = NewTestStatement('A', level);
+    AppendProp(s, MainTheory);
+    (*s)->level = level;
+    SetObj(s, 0, ReadExpr(text, ExprReadOptions{false, MainTheory}));
+    return s;
+  }
+  // The selection as "expression/where" items.
+  std::string Shown() {
+    std::string out;
+    for (int32_t i = 0; TheSelection[i].obj; ++i) {
+      Obj** o = TheSelection[i].obj;
+      out += (i ? "; " : "") + (IsProp(o) ? std::string("stmt ") + ShowExpr(SubObj(o, 0)) : ShowExpr(o));
+      if (TheSelection[i].where != kWhole) out += "/" + std::to_string(static_cast<int32_t>(TheSelection[i].where));
+    }
+    return out;
+  }
+};
+
+TEST_F(SelectionTest, ToggleTable) {
+  Obj** s0 = Stmt("x + y*z");
+  Obj** s1 = Stmt("alpha", 1);  // an outline kid of s0
+  Obj** s2 = Stmt("w");
+  Obj** sum = SubObj(s0, 0);
+  Obj** product = SubObj(sum, 1);
+  Obj** y = SubObj(product, 0);
+  Obj** z = SubObj(product, 1);
+  Obj** alpha = SubObj(s1, 0);
+  struct Step { Obj** obj; uint32_t where; };
+  struct Case { const char* name; std::vector<Step> steps; const char* expected; };
+  const Case cases[] = {
+      {"twice empties", {{sum, kWhole}, {sum, kWhole}}, ""},
+      {"part of a selected expression", {{sum, kWhole}, {y, kWhole}}, ""},
+      {"container of two parts removes the first", {{y, kWhole}, {z, kWhole}, {product, kWhole}}, "z"},
+      {"statement removes its outline kid", {{alpha, kWhole}, {s0, kWhole}}, ""},
+      {"unrelated statement joins", {{s0, kWhole}, {s2, kWhole}}, "stmt x + y*z; stmt w"},
+      {"where plays no part", {{alpha, RunCode(1, 3)}, {alpha, kWhole}}, ""},
+      {"kid of a selected statement", {{s0, kWhole}, {alpha, kWhole}}, ""},
+  };
+  for (const Case& c : cases) {
+    ZeroTheSel();
+    for (const Step& s : c.steps) Select(s.obj, s.where);
+    EXPECT_EQ(Shown(), c.expected) << c.name;
+  }
+}
+
+TEST_F(SelectionTest, TwoHundredFiftyEntriesAtMost) {
+  Obj** s = NewTestStatement('A', 0);
+  AppendProp(s, MainTheory);
+  Obj** sum = NewNary('+', 251);
+  for (int32_t i = 0; i < 251; ++i) SetObj(sum, i, NewInt(i));
+  SetObj(s, 0, sum);
+  for (int32_t i = 0; i < 250; ++i) Select(SubObj(sum, i), kWhole);
+  EXPECT_EQ(oCatchError([&] { Select(SubObj(sum, 250), kWhole); }), kErrSelectionFull);
+  EXPECT_EQ(SelSize(TheSelection), 250);
+  EXPECT_EQ(oCatchError([&] { SelectSmart(sum, kWhole); }), 0);
+  EXPECT_EQ(SelSize(TheSelection), 250);
+  EXPECT_EQ(TheSelection[250].obj, nullptr);
+}
+
+TEST_F(SelectionTest, SetWholeSelEndsTheArray) {
+  Obj** s = Stmt("a + b");
+  Sel work[kSelPairs];
+  SetWholeSel(work, SubObj(s, 0), kWhole);
+  work[1] = Sel{s, kWhole};  // a stale entry from earlier use
+  SetWholeSel(work, s, kWhole);
+  EXPECT_EQ(SelSize(work), 1);
+}
+
+TEST_F(SelectionTest, ExtrSelCopiesTheSelectedPart) {
+  Obj** s = Stmt("(a + b)*alpha");
+  Obj** product = SubObj(s, 0);
+  Obj** alpha = SubObj(product, 1);
+  EXPECT_EQ(ExtrSel(product, kCaretBefore, 0), nullptr);
+  ObjHolder whole(ExtrSel(SubObj(product, 0), kWholeParens, 0));
+  EXPECT_EQ(ShowExpr(whole.get()), "a + b");
+  ObjHolder part(ExtrSel(alpha, RunCode(1, 3), 0));
+  EXPECT_EQ(ShowExpr(part.get()), "lp");
+  ObjHolder manip(ExtrSel(alpha, RunCode(1, 3), 1));
+  EXPECT_EQ(ShowExpr(manip.get()), "alpha");
+}
+
+TEST_F(SelectionTest, OperatorFactorWithLaterDependentFactorIsRefused) {
+  AppendProp(NewTestDeclaration("x", 2, 0), MainTheory);
+  TheoryHooks().IsKnowable = [](Obj** o) { return (*o)->type == 'v'; };
+  Obj** dependent = SubObj(Stmt("@p[x]*f"), 0);
+  Obj** numeric = SubObj(Stmt("@p[x]*2"), 0);
+  struct Case { Obj** product; uint32_t where; uint8_t manip; int16_t error; };
+  for (const Case& c : {Case{dependent, RunCode(0, 1), 1, kErrDependentFactor},
+                        Case{dependent, RunCode(0, 1), 0, 0}, Case{dependent, RunCode(0, 2), 1, 0},
+                        Case{numeric, RunCode(0, 1), 1, 0}}) {
+    Obj** copy = nullptr;
+    EXPECT_EQ(oCatchError([&] { copy = ExtrSel(c.product, c.where, c.manip); }), c.error)
+        << ShowExpr(c.product) << " " << c.where;
+    DisposeObj(copy);
+  }
+}
+
+TEST_F(SelectionTest, InsertSelPutsTheNewTreeInPlace) {
+  struct Case { const char* tree; uint32_t where; const char* expected; };
+  for (const Case& c : {Case{"a + b + c + d", RunCode(0, 4), "q"},
+                        Case{"a + b + c + d", RunCode(1, 3), "a + q + d"},
+                        Case{"x", kCaretBefore, "q*x"}, Case{"x", kCaretAfter, "x*q"},
+                        Case{"x^2", kWhole, "q"}}) {
+    Obj** s = Stmt(c.tree);
+    Obj** result = InsertSel(SubObj(s, 0), c.where, ReadExpr("q"));
+    EXPECT_EQ(result, SubObj(s, 0)) << c.tree;
+    EXPECT_EQ(ShowExpr(SubObj(s, 0)), c.expected) << c.tree;
+  }
+}
+
+TEST_F(SelectionTest, TrimKeepsTheRun) {
+  Obj** name = NewSym("abcde");
+  name = Trim(name, RunCode(1, 3));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(ShowExpr(name), "bc");
+  EXPECT_EQ(Trim(name, RunCode(5, 5)), nullptr);  // disposed: nothing left
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The undo journal: undo and redo of inserted statements and replaced parts, the journal's
+// notebook, its limit, a cancelled copy, and a closed notebook.
+#include <string>
+#include <vector>
+
+#include "core/effects.h"
+#include "core/errors.h"
+#include "expr/leaves.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "expr/variables.h"
+#include "expr_text.h"
+#include "notebook/selection.h"
+#include "notebook/undo.h"
+#include "notebook_fixture.h"
+
+namespace {
+
+void EncodeSymbols(Obj** node, void*) {
+  if ((*node)->type == '\'' && (*node)->parent && !IsProp((*node)->parent)) EncodeVar(node);
+}
+
+class UndoTest : public NotebookTest {
+ protected:
+  void SetUp() override {
+    NotebookTest::SetUp();
+    a = NewActive(&viewA);
+    ActiveNBView = viewA;
+    NotebookHooks().SizeMainTheory = [](Obj**) {};
+    NotebookHooks().ChangeObj = [](Obj**) {};
+    NotebookHooks().PropFuneral = [](Obj**) {};
+    // The compile double binds names to declarations, as the knowledge compile does.
+    TheoryHooks().Compile = [](Obj** m) { TravObj(m, EncodeSymbols, [](Obj**, void*) {}); };
+    oEffects().alert = [this](int16_t, int16_t code, const char*) {
+      alerts.push_back(code);
+      return int16_t{1};
+    };
+    decl = NewTestDeclaration("x", 2, 0);
+    AppendProp(decl, MainTheory);
+    ResetUndo();
+  }
+  Obj** Stmt(const char* text) {
+    Obj** s = NewTestStatement('A', 0);
+    AppendProp(s, MainTheory);
+    SetObj(s, 0, ReadExpr(text, ExprReadOptions{true, MainTheory}));
+    return s;
+  }
+  // The statements of a notebook after the declaration, as text.
+  static std::string Shown(Notebook* nb) {
+    std::string out;
+    Obj** m = nb->mainTheory;
+    for (int32_t i = FirstProp(m) + 1; i < (*m)->count; ++i)
+      out += (out.empty() ? "" : "; ") + ShowExpr(SubObj(SubObj(m, i), 0));
+    return out;
+  }
+  Notebook* a = nullptr;
+  TestView* viewA = nullptr;
+  Obj** decl = nullptr;
+  std::vector<int16_t> alerts;
+};
+
+TEST_F(UndoTest, UndoAndRedoOfACommand) {
+  Obj** s = Stmt("x^2 + 1");
+  Obj** sum = SubObj(s, 0);
+  ASSERT_EQ((*SubObj(SubObj(sum, 0), 0))->type, 'v');
+  // The command: replaces x^2 and inserts two statements.
+  ResetUndo();
+  UndoSave(sum, 0);
+  SetObj(sum, 0, ReadExpr("z"));
+  UndoSavePropIns(Stmt("a"));
+  UndoSavePropIns(Stmt("b"));
+  EXPECT_EQ(Shown(a), "z + 1; a; b");
+  Select(s, kWhole);
+
+  DoUndo();
+  EXPECT_EQ(Shown(a), "x^2 + 1");
+  EXPECT_EQ(SelSize(TheSelection), 0);
+  Obj** x = SubObj(SubObj(SubObj(s, 0), 0), 0);
+  EXPECT_EQ((*x)->type, 'v');
+  EXPECT_EQ(VarRefDecl(x), decl);
+
+  DoUndo();  // redo, in forward order
+  EXPECT_EQ(Shown(a), "z + 1; a; b");
+  DoUndo();
+  EXPECT_EQ(Shown(a), "x^2 + 1");
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(UndoTest, OnlyInTheJournalsNotebook) {
+  Obj** s = Stmt("y");
+  SingleUndoSave(SubObj(s, 0));
+  SetObj(s, 0, ReadExpr("w"));
+  a->deactivate(viewA);
+  auto* b = new Notebook;
+  TestView viewB;
+  b->marry(&viewB);
+  b->activate(&viewB);
+  DoUndo();
+  EXPECT_EQ(Shown(a), "w");
+  b->deactivate(&viewB);
+  a->activate(viewA);
+  DoUndo();
+  EXPECT_EQ(Shown(a), "y");
+  b->divorce(&viewB);
+}
+
+TEST_F(UndoTest, FullJournalRestoresTheRecordedPart) {
+  Obj** s = Stmt("y");
+  ResetUndo();
+  for (int32_t i = 0; i < kUndoEntries + 1; ++i) UndoSave(s, 0);
+  EXPECT_EQ(nmods, kUndoEntries);
+  EXPECT_TRUE(Logged("UndoSaveOflow"));
+  SetObj(s, 0, ReadExpr("w"));
+  DoUndo();
+  EXPECT_EQ(alerts, std::vector<int16_t>{kErrUndoIncomplete});
+  EXPECT_EQ(Shown(a), "y");
+}
+
+TEST_F(UndoTest, CancelWhileCopyingResetsTheJournal) {
+  Obj** s = Stmt("y");
+  Obj** big = Stmt("p + q + r");
+  ResetUndo();
+  UndoSave(s, 0);
+  oEffects().breath = [] { oError(kErrCancel); };
+  UndoSave(big, 0);
+  oEffects().breath = nullptr;
+  EXPECT_EQ(nmods, 0);
+  EXPECT_EQ(modnotebook, nullptr);
+  SetObj(s, 0, ReadExpr("w"));
+  DoUndo();
+  EXPECT_EQ(Shown(a), "w; p + q + r");
+}
+
+TEST_F(UndoTest, ClosedNotebookLeavesNoJournal) {
+  Obj** s = Stmt("y");
+  SingleUndoSave(SubObj(s, 0));
+  EXPECT_EQ(modnotebook, a);
+  a->deactivate(viewA);
+  a->divorce(viewA);  // the last view: the notebook goes
+  EXPECT_EQ(modnotebook, nullptr);
+  EXPECT_EQ(nmods, 0);
+  Notebook* c = NewActive();
+  DoUndo();
+  EXPECT_EQ((*c->mainTheory)->count, FirstProp(c->mainTheory));
+}
+
+}  // namespace
