@@ -226,10 +226,7 @@ void changeit(Obj** node, void*) {
   if ((*node)->type == 'Q' && TypesetHooks().DeSizeComment) TypesetHooks().DeSizeComment(node);
 }
 
-<<<<<<< HEAD
-=======
 // nothing() is the expression layer's own empty traversal step (expr/rows.cpp).
->>>>>>> issue22
 
 void dpn(Obj** theory) {
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
