@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "algebra/algebra_kinds.h"
+#include "algebra/definitions.h"
+#include "algebra/knowledge_effects.h"
 #include "core/effects.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
@@ -85,6 +87,11 @@ void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
   SetObjDebugMoves(true);
   InstallTestStatementHooks();
   InitAlgebraTables();
+  ResetKnowledgeEffects();
+  InstallKnowledge();
+  // What the editor fills: typed operations and keyboard edits (none in these tests).
+  KnowledgeEffects().ApplyMode = [] { return false; };
+  KnowledgeEffects().FromKeyboard = [] { return false; };
   ExprHooks().DeFrockConclusion = [](Obj**) {};
   ExprHooks().DisposeComment = [](Obj**) {};
   TypesetHooks().createFont = HostFont;
@@ -109,7 +116,6 @@ void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
   h.VisibleZone = [](oPane* v) { return static_cast<TestView*>(v)->visible; };
   h.ScrollContent = [](oPane*) { return true; };
   h.SizeMainTheory = [](Obj** m) { SizeTree(m, 0); };
-  TheoryHooks().Compile = [](Obj**) { Log("compile"); };
 }
 
 void TearDownNotebookTest() {

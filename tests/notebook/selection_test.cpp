@@ -105,7 +105,6 @@ TEST_F(SelectionTest, ExtrSelCopiesTheSelectedPart) {
 
 TEST_F(SelectionTest, OperatorFactorWithLaterDependentFactorIsRefused) {
   AppendProp(NewTestDeclaration("x", 2, 0), MainTheory);
-  TheoryHooks().IsKnowable = [](Obj** o) { return (*o)->type == 'v'; };
   Obj** dependent = SubObj(Stmt("@p[x]*f"), 0);
   Obj** numeric = SubObj(Stmt("@p[x]*2"), 0);
   struct Case { Obj** product; uint32_t where; uint8_t manip; int16_t error; };
