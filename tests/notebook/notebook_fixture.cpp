@@ -86,6 +86,7 @@ void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
   MainTheory = nullptr;
   SetObjDebugMoves(true);
   InstallTestStatementHooks();
+  ResetAlgebraTables();
   InitAlgebraTables();
   ResetKnowledgeEffects();
   InstallKnowledge();
