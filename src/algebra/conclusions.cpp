@@ -125,7 +125,7 @@ void TxConclusion(Obj** statement, Obj** source) {
     (*statement)->type = 'C';
     EquationData* d = EqData(statement);
     d->steps = nullptr;
-    d->flags = static_cast<uint8_t>((d->flags & ~kEqOutOfDate) | kEqWasAssumption);
+    d->flags = static_cast<uint8_t>((d->flags & ~kEquationOutOfDate) | kEquationWasAssumption);
     d->error = 0;
   } else if ((*statement)->type == 'C') {
     KEFFECT(DeQueueReManipulate, statement);
@@ -187,8 +187,8 @@ void CheckInfluence(Obj** p, Obj** source, uint8_t cut) {
     ZeroContings(p);
     if ((*p)->type == 'C') ToAssumption(p);
   }
-  if ((*p)->type == 'C' && !(EqFlags(p) & kEqOutOfDate)) {
-    EqData(p)->flags |= kEqOutOfDate;
+  if ((*p)->type == 'C' && !(EqFlags(p) & kEquationOutOfDate)) {
+    EqData(p)->flags |= kEquationOutOfDate;
     THOOK(DeDrawObj, p);
     if (KEFFECT(ReDeriveDependants)) KEFFECT(QueueReManipulate, p);
     DQScan((*p)->parent, p, 0);
@@ -309,7 +309,7 @@ void DoDivertCascade() {
   std::swap(da->steps, db->steps);
   std::swap(da->contingencies, db->contingencies);
   std::swap(da->error, db->error);
-  constexpr uint8_t kSwapped = kEqDefinition | kEqOutOfDate;
+  constexpr uint8_t kSwapped = kEquationDefinition | kEquationOutOfDate;
   uint8_t fa = da->flags, fb = db->flags;
   da->flags = static_cast<uint8_t>((fa & ~kSwapped) | (fb & kSwapped));
   db->flags = static_cast<uint8_t>((fb & ~kSwapped) | (fa & kSwapped));

@@ -21,20 +21,7 @@ struct ManipStep {
   int32_t code;
 };
 
-enum : uint8_t {
-  kEqDefinition = 1 << 0,  // marked as a definition
-  kEqOutOfDate = 1 << 1,   // waiting to be re-derived
-  kEqWasAssumption = 1 << 2,
-};
-
-// Kind data of 'A' and 'C' (after the one child slot, the expression).
-struct EquationData {
-  Obj** contingencies;  // dependency list (conclusions), null in an assumption
-  ManipStep* steps;
-  uint16_t error;
-  uint8_t flags;
-};
-static_assert(std::is_trivially_copyable_v<EquationData>);
+// The kind data of 'A' and 'C' is `EquationData` (expr/obj.h).
 
 inline EquationData* EqData(Obj** s) { return KindRecord<EquationData>(s); }
 inline uint8_t EqFlags(Obj** s) { return EqData(s)->flags; }

@@ -66,8 +66,8 @@ void SearchSlot(Obj** e, DefSlot knowledge::*slot, const char* kinds) {
 bool Knowable(Obj** e) { return e != nullptr && IsKnowable(e); }
 
 void ClearDefinitionMark(Obj** statement) {
-  bool was = (EqFlags(statement) & kEqDefinition) != 0;
-  EqData(statement)->flags &= static_cast<uint8_t>(~kEqDefinition);
+  bool was = (EqFlags(statement) & kEquationDefinition) != 0;
+  EqData(statement)->flags &= static_cast<uint8_t>(~kEquationDefinition);
   THOOK(DeDrawObj, statement);
   if (was) DQScan((*statement)->parent, statement, 0);
 }
@@ -420,9 +420,9 @@ void SetDefinitionBit(Obj** statement, uint8_t bit) {
     was = (options & 4) != 0;
     KEFFECT(SetTableOptions, statement, static_cast<uint8_t>(bit ? options | 4 : options & ~4));
   } else {
-    was = (EqFlags(statement) & kEqDefinition) != 0;
-    if (bit) EqData(statement)->flags |= kEqDefinition;
-    else EqData(statement)->flags &= static_cast<uint8_t>(~kEqDefinition);
+    was = (EqFlags(statement) & kEquationDefinition) != 0;
+    if (bit) EqData(statement)->flags |= kEquationDefinition;
+    else EqData(statement)->flags &= static_cast<uint8_t>(~kEquationDefinition);
   }
   THOOK(DeDrawObj, statement);
   if (was && !bit) DQScan((*statement)->parent, statement, 0);

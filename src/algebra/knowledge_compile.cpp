@@ -288,7 +288,7 @@ void AcquireKnowledge(Obj** theory) {
     for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
       Obj** s = SubObj(theory, i);
       if (s == nullptr) continue;
-      if (IsEquation(s) && (EqFlags(s) & kEqDefinition)) {
+      if (IsEquation(s) && (EqFlags(s) & kEquationDefinition)) {
         Obj** e = SubObj(s, 0);
         bool recorded = false;
         if (e && IsRelational(e)) {

@@ -446,6 +446,11 @@ void InstallNotebookHooks() {
   t.dIconHalf = [] { return dIconHalf; };
   t.ShowIcons = [] { return dShowIcons != 0; };
   t.PointUnits = [] { return dOne; };
+  t.ResetPortColors = [] {
+    if (!DrawPort) return;
+    DrawPort->color = oBlack;
+    DrawPort->backColor = oWhite;
+  };
 
   oKnowledgeEffects& k = KnowledgeEffects();
   k.AutoDefinitions = [] { return ThePrefs ? ThePrefs->knowledgeSwitch != 0 : true; };

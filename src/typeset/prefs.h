@@ -20,6 +20,7 @@ struct Prefs {
   uint8_t autoCollapse;     // fresh results too large for the page are collapsed
   uint8_t showSteps;        // conclusions show their recorded steps
   int32_t rulerUnits;       // unit of the comment ruler, 0..3
+  int32_t printStyle;       // 1: case theories erase around their rows
 
   // ---- settings of the notebook layer and the layers above ----
   int32_t palette;           // palette design shown, 0 none, 1..4
@@ -63,6 +64,5 @@ struct Prefs {
   int32_t psFontSettings[2];
   uint8_t spareSwitch2;
   uint8_t graphPictSwitch;
-  uint8_t printStyle;
   uint8_t spareSwitch3;      // page breaks shown
 };

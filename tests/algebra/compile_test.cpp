@@ -30,7 +30,7 @@ TEST_F(CompileTest, NestedTheoriesShareTheOuterRecords) {
   GetVarValue(SubObj(z, 1), &value, nullptr, nullptr, nullptr, nullptr, 1, 0);
   ASSERT_NE(value, nullptr);
   EXPECT_EQ(ShowExpr(value), "3");
-  EXPECT_TRUE(EqFlags(x3) & kEqDefinition);
+  EXPECT_TRUE(EqFlags(x3) & kEquationDefinition);
 }
 
 TEST_F(CompileTest, FunctionsFollowedByArgumentsBecomeCalls) {
@@ -102,12 +102,12 @@ TEST_F(CompileTest, DeclarationChecks) {
 
 TEST_F(CompileTest, DefinitionMarkOnANonRelationIsRemoved) {
   Obj** s = Assume("x + 1");
-  EqData(s)->flags |= kEqDefinition;
+  EqData(s)->flags |= kEquationDefinition;
   Obj** t = Assume("y = 2");
-  EqData(t)->flags |= kEqDefinition;
+  EqData(t)->flags |= kEquationDefinition;
   Compile(main_);
-  EXPECT_FALSE(EqFlags(s) & kEqDefinition);
-  EXPECT_TRUE(EqFlags(t) & kEqDefinition);
+  EXPECT_FALSE(EqFlags(s) & kEquationDefinition);
+  EXPECT_TRUE(EqFlags(t) & kEquationDefinition);
 }
 
 TEST_F(CompileTest, PersistentUnboundNameDoesNotHang) {

@@ -15,7 +15,7 @@ class ConclusionsTest : public KnowledgeTest {
     c2_ = Conclude("x = 3", {a_});
     c3_ = Conclude("x = 4", {c1_});
   }
-  bool OutOfDate(Obj** c) { return (EqFlags(c) & kEqOutOfDate) != 0; }
+  bool OutOfDate(Obj** c) { return (EqFlags(c) & kEquationOutOfDate) != 0; }
   Obj** a_ = nullptr;
   Obj** c1_ = nullptr;
   Obj** c2_ = nullptr;
@@ -129,9 +129,9 @@ TEST_F(ConclusionsTest, DeDependentCutsEverythingThatDependsOnTheSelection) {
 
 TEST_F(ConclusionsTest, GatheringStopsAtTheFirstErrorAndShowsItOnce) {
   Obj** bad = Assume("x^1 = 0");
-  EqData(bad)->flags |= kEqDefinition;
+  EqData(bad)->flags |= kEquationDefinition;
   Obj** later = Assume("y = 2");
-  EqData(later)->flags |= kEqDefinition;
+  EqData(later)->flags |= kEquationDefinition;
   Compile(main_);
   EXPECT_EQ(dialogs_, (std::vector<int16_t>{kErrOrderRange}));
   SetTheory(main_);
@@ -147,7 +147,7 @@ TEST_F(ConclusionsTest, MadeFromASource) {
   Obj** s = Assume("x = 5");
   TxConclusion(s, a_);
   EXPECT_EQ((*s)->type, 'C');
-  EXPECT_TRUE(EqFlags(s) & kEqWasAssumption);
+  EXPECT_TRUE(EqFlags(s) & kEquationWasAssumption);
   ASSERT_EQ(ContingCount(EqData(s)->contingencies), 1);
   EXPECT_EQ(ContingAt(EqData(s)->contingencies, 0), a_);
   EXPECT_EQ(Count("step 1023"), 1) << "the source is a relation";

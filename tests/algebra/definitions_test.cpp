@@ -30,10 +30,10 @@ class DefinitionsTest : public KnowledgeTest {
 TEST_F(DefinitionsTest, EquationsBecomeDefinitionsWhenLookedUp) {
   Obj** s = Assume("x = 3");
   Ready();
-  EXPECT_FALSE(EqFlags(s) & kEqDefinition);
+  EXPECT_FALSE(EqFlags(s) & kEquationDefinition);
   ReMiniCompile = 0;
   EXPECT_EQ(Value("x"), "3");
-  EXPECT_TRUE(EqFlags(s) & kEqDefinition);
+  EXPECT_TRUE(EqFlags(s) & kEquationDefinition);
   EXPECT_EQ(ReMiniCompile, 1) << "a new definition asks for a mini compile";
   EXPECT_EQ(Value("y"), "none");
 
@@ -49,10 +49,10 @@ TEST_F(DefinitionsTest, OneDefinitionPerKindAndTheory) {
   Obj** four = Assume("x = 4");
   Ready();
   MakeDefinition(three, 1, 1);
-  EXPECT_TRUE(EqFlags(three) & kEqDefinition);
+  EXPECT_TRUE(EqFlags(three) & kEquationDefinition);
   MakeDefinition(four, 1, 1);
-  EXPECT_TRUE(EqFlags(four) & kEqDefinition);
-  EXPECT_FALSE(EqFlags(three) & kEqDefinition);
+  EXPECT_TRUE(EqFlags(four) & kEquationDefinition);
+  EXPECT_FALSE(EqFlags(three) & kEquationDefinition);
   SetTheory(main_);
   EXPECT_EQ(Value("x"), "4");
 }
@@ -182,13 +182,13 @@ TEST_F(DefinitionsTest, MakeDefinitionCommand) {
   Ready();
   sel_ = {{SubObj(good, 0), 0}, {bad, 0}};
   DoMakeDefinition(1);
-  EXPECT_TRUE(EqFlags(good) & kEqDefinition);
-  EXPECT_FALSE(EqFlags(bad) & kEqDefinition) << "the mark is taken back";
+  EXPECT_TRUE(EqFlags(good) & kEquationDefinition);
+  EXPECT_FALSE(EqFlags(bad) & kEquationDefinition) << "the mark is taken back";
   EXPECT_EQ(dialogs_, (std::vector<int16_t>{kErrNotDefinition}));
   EXPECT_EQ(Count("changed"), 1);
   sel_ = {{good, 0}};
   DoMakeDefinition(0);
-  EXPECT_FALSE(EqFlags(good) & kEqDefinition);
+  EXPECT_FALSE(EqFlags(good) & kEquationDefinition);
   EXPECT_EQ(dialogs_.size(), 1u);
 }
 

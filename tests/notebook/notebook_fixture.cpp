@@ -8,6 +8,8 @@
 #include "algebra/definitions.h"
 #include "algebra/knowledge_effects.h"
 #include "core/effects.h"
+
+#include <cairo.h>
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
 #include "expr/theory_hooks.h"
@@ -59,7 +61,13 @@ std::string ZoneText(const oZone& z) {
   return buf;
 }
 
-TestView::TestView() = default;
+TestView::TestView() {
+  // A white backing surface of its own, as a window's would be (the pane has no window).
+  cairo_surface_destroy(surface());
+  platformPort = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600, 600);
+  initWidget(oZone{0, 0, 600, 600, 0, 0});
+  oNativePort::eraseZone(&portZone);
+}
 void TestView::clipToZone(const oZone* z) { Log(z ? "clip " + ZoneText(*z) : "clip none"); }
 void TestView::eraseZone(const oZone* z) { Log("erase " + ZoneText(*z)); }
 

@@ -133,7 +133,7 @@ TEST_F(NotebookTest, PaintingTheActiveViewTakesTheHighlightAwayAndBack) {
   HiliteSel(1);
   rec.Clear();
   oZone z{0, 0, 100, 100, 0, 0};
-  nb->paint(&z, v);
+  ASSERT_EQ(oCatchError([&] { nb->paint(&z, v); }), 0) << loggedInfo();
   std::vector<std::string> lines;
   for (const auto& c : rec.calls) lines.push_back(c.substr(0, c.find(' ')));
   ASSERT_GE(lines.size(), 5u) << ::testing::PrintToString(rec.calls);
