@@ -425,33 +425,6 @@ void InstallNotebookHooks() {
     if (ThePrefs) ThePrefs->nextConstNumber = n;
   };
 
-  // Sizing for the declarations layer: the typesetter's passes on the active notebook.
-  t.DeSizeObj = [](Obj** o) { DeSizeObj(o); };
-  t.DeDrawObj = [](Obj** o) { DeDrawObj(o); };
-  t.DeSizeNDraw = [](Obj** o) { DeSizeNDraw(o); };
-  t.DeSizeNotebook = [] {
-    if (ActiveNotebook) DeSizeNotebook(ActiveNotebook);
-  };
-  t.SizeTheoryAtZero = [](Obj** theory) { SizeTree(theory, 0); };
-  t.MeasureName = [](Obj** name, int32_t level, oGraphPort* port, oZone* zone) {
-    oMeasurePort* saved = SizePort;
-    oMeasurePort screen(16, false);
-    SetSizePort(port ? port : (SizePort ? SizePort : &screen));
-    if (ThePrefs) SetUpdatePrefs(ThePrefs);
-    SizeTree(name, level);
-    *zone = (*name)->zone;
-    SetSizePort(saved);
-  };
-  t.dIconSize = [] { return dIconSize; };
-  t.dIconHalf = [] { return dIconHalf; };
-  t.ShowIcons = [] { return dShowIcons != 0; };
-  t.PointUnits = [] { return dOne; };
-  t.ResetPortColors = [] {
-    if (!DrawPort) return;
-    DrawPort->color = oBlack;
-    DrawPort->backColor = oWhite;
-  };
-
   oKnowledgeEffects& k = KnowledgeEffects();
   k.AutoDefinitions = [] { return ThePrefs ? ThePrefs->knowledgeSwitch != 0 : true; };
   k.ReDeriveDependants = [] { return ThePrefs ? ThePrefs->liveUpdate && ThePrefs->reManipulate : true; };

@@ -16,6 +16,7 @@ assume a*b
 select 0.0.0 whole      # x
 select 1.0 run:0-1
 tree
+zones
 sel
 hilite
 prefs
@@ -40,6 +41,9 @@ TEST(NotebookDriver, SameScriptSameDumps) {
   EXPECT_EQ(first, second);
   EXPECT_NE(first.find("== sel\n0.0.0 whole\n1.0 run:0-1\n"), std::string::npos) << first;
   EXPECT_NE(first.find("A L0 F0x"), std::string::npos) << first;
+  // Statements are laid out and the selection is shown.
+  EXPECT_EQ(first.find("== zones\n0 0 0 0 0"), std::string::npos) << first;
+  EXPECT_NE(first.find("== hilite\nhilite "), std::string::npos) << first;
   EXPECT_NE(first.find("== sel\n1.0 run:0-1\n== log"), std::string::npos) << first;
   EXPECT_EQ(ObjLiveHandleCount(), live);
 }

@@ -204,6 +204,9 @@ bool NotebookDriver::Run(const std::string& script) {
         Obj** a = NewAssum(e);
         AppendProp(a, MainTheory);
         Compile(MainTheory);
+        HiliteSel(0);
+        ScrollToCurrentSel();  // sized and laid out, as after every command
+        HiliteSel(1);
       } else if (verb == "select") {
         std::istringstream args(rest);
         std::string path, where;
@@ -232,6 +235,7 @@ bool NotebookDriver::Run(const std::string& script) {
         else s.Fail("bad where " + where);
         HiliteSel(0);
         Select(o, w);
+        ScrollToCurrentSel();
         HiliteSel(1);
       } else if (verb == "key" || verb == "cmd") {
         int32_t code = 0;

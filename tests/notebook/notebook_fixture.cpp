@@ -85,8 +85,8 @@ void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
   ResetTypesetHooks();
   ResetDisplay();
   ResetTypeStyles();
-  ResetTypesetState();
   ResetTheoryHooks();
+  ResetTypesetState();
   ResetNotebookHooks();
   oResetEffects();
   oResetAssertionLog();
