@@ -1,6 +1,7 @@
-// What rules and the Transform command need from the layers and issues above the algebra
-// engine: the conclusion being derived and its dependencies, the manipulation driver's step
-// records, the rebuilding pass, the choice dialogs. Filled at start-up by their owners; tests
+// What rules and the Transform command need from the layers above the algebra engine and from
+// the parts of the engine not built yet: the manipulation driver's recorded dependencies, the
+// rebuilding pass, the choice dialogs. (Step contingencies are recorded through
+// KnowledgeEffects().RememberStepContingent.) Filled at start-up by their owners; tests
 // put doubles in. Calling an unset hook logs its name and raises 13134.
 #pragma once
 
@@ -11,13 +12,6 @@ struct Obj;
 class oGraphPort;
 
 struct oRuleHooks {
-  // The conclusion being derived (null when none).
-  std::function<Obj**()> TheConclusion;
-  // Adds statement to the dependencies of the conclusion being derived.
-  std::function<void(Obj** statement)> AppendConting;
-  // Adds statement (null: none) to conclusion's dependencies and appends its index there (-1
-  // for none) to the data of the step being recorded.
-  std::function<void(Obj** conclusion, Obj** statement)> RememberStepContingent;
   // Entry index of conclusion's dependency list (raises 13270 / 13279).
   std::function<Obj**(Obj** conclusion, int32_t index)> GetStepContingent;
   // One rebuilding pass without rules; consumes e.

@@ -3,6 +3,7 @@
 
 #include "algebra/algebra_hooks.h"
 #include "algebra/algebra_kinds.h"
+#include "algebra/conclusions.h"
 #include "algebra/rule_hooks.h"
 #include "algebra/wildcards.h"
 #include "expr/constructors.h"
@@ -33,7 +34,7 @@ Obj** NewRuleOfKind(Obj** pattern, Obj** replacement, int32_t kind) {
   SetObj(rule, 1, r.release());
   RuleData* d = KindRecord<RuleData>(rule);
   *d = RuleData{};
-  d->kindPopup.menuId = kRuleMenu;
+  d->popup.menuId = kRuleMenu;
   SetRuleKind(rule, kind);
   return rule;
 }
@@ -65,13 +66,13 @@ Obj** NewSimplifyRule(Obj** pattern, Obj** replacement) {
 
 int32_t RuleKind(Obj** rule) {
   if (rule == nullptr || (*rule)->type != 'H') return 0;
-  return KindRecord<RuleData>(rule)->kindPopup.value;
+  return KindRecord<RuleData>(rule)->popup.value;
 }
 
 void SetRuleKind(Obj** rule, int32_t kind) {
   RuleData* d = KindRecord<RuleData>(rule);
-  d->kindPopup.value = kind;
-  d->kindPopup.itemCode = kRuleMenu << 8 | kind;
+  d->popup.value = kind;
+  d->popup.itemCode = kRuleMenu << 8 | kind;
 }
 
 void ClearReplacements() {
@@ -124,8 +125,7 @@ Obj** LookupTransformation(Obj** subject, int32_t kind) {
   replacements[0] = nullptr;
   drop.armed = false;
   ClearReplacements();
-  if (!RuleHooks().AppendConting) MissingAlgebraHook("AppendConting");
-  RuleHooks().AppendConting(rule);
+  AppendConting(nullptr, rule);
   // Quiet: a cancel inside the disposal would leave the subject half freed.
   DisposeObjQuiet(subject);
   return result.release();

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "expr/statement_records.h"
+#include "expr/obj.h"  // RuleData, the rule statement's kind data
 
 struct Obj;
 
@@ -23,12 +23,6 @@ inline constexpr int32_t kRuleMenu = 199;
 inline constexpr int32_t kSimplificationRule = 1;
 inline constexpr int32_t kExpansionRule = 2;
 inline constexpr int32_t kTransformRule = 3;
-
-// Kind data of a rule statement.
-struct RuleData {
-  popm kindPopup;        // menu 199; value = the rule kind
-  LineStart lines[2];    // the sentence layout's line starts (filled by the typesetter)
-};
 
 // A new transform rule (kind 3); takes pattern and replacement (also on an error).
 Obj** NewRule(Obj** pattern, Obj** replacement);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "algebra/algebra_hooks.h"
+#include "algebra/conclusions.h"
+#include "algebra/knowledge_effects.h"
 #include "algebra/rule_hooks.h"
 #include "algebra/rules.h"
 #include "core/assertion_log.h"
@@ -30,8 +32,7 @@ const Fn& Need(const Fn& hook, const char* name) {
 Obj** NiceOne(Obj** e) { return Need(RuleHooks().SimpNiceOne, "SimpNiceOne")(e); }
 
 void RememberRule(Obj** rule) {
-  Obj** conclusion = Need(RuleHooks().TheConclusion, "TheConclusion")();
-  Need(RuleHooks().RememberStepContingent, "RememberStepContingent")(conclusion, rule);
+  KEFFECT(RememberStepContingent, TheConclusion, rule);
 }
 
 // Every transform rule that matches, from the current theory outward.

@@ -3,41 +3,15 @@
 
 #include <vector>
 
-#include "algebra/rule_hooks.h"
-#include "match_fixture.h"
+#include "rule_fixture.h"
 
 namespace {
-
-class RuleTest : public MatchTest {
- protected:
-  void SetUp() override {
-    MatchTest::SetUp();
-    ResetRuleHooks();
-    AlgebraHooks().LookupTransformation = nullptr;
-    InstallRuleHooks();
-    InstallIdentityHandlers();
-    RuleHooks().AppendConting = [this](Obj** rule) { used_.push_back(rule); };
-  }
-  void TearDown() override {
-    ClearReplacements();
-    ResetRuleHooks();
-    MatchTest::TearDown();
-  }
-  // Appends a rule pattern -> replacement of kind to theory; returns it.
-  Obj** AddRule(Obj** theory, const char* pattern, const char* replacement, int32_t kind) {
-    Obj** rule = NewRule(X(pattern), X(replacement));
-    SetRuleKind(rule, kind);
-    InsertObj(theory, (*theory)->count, rule);
-    return rule;
-  }
-  std::vector<Obj**> used_;
-};
 
 TEST_F(RuleTest, RuleStatements) {
   ObjHolder s(NewSimplifyRule(X("g(`p)"), X("1"))), t(NewRule(X("`p"), X("`p + 0")));
   EXPECT_EQ(RuleKind(s.get()), kSimplificationRule);
   EXPECT_EQ(RuleKind(t.get()), kTransformRule);
-  const popm& popup = KindRecord<RuleData>(s.get())->kindPopup;
+  const popm& popup = KindRecord<RuleData>(s.get())->popup;
   EXPECT_EQ(popup.menuId, 199);
   EXPECT_EQ(popup.itemCode, 199 << 8 | 1);
   EXPECT_EQ(ShowStructure(s.get()), "@H[@;[g, `p], 1]");
@@ -57,9 +31,9 @@ TEST_F(RuleTest, TheFirstMatchingSimplificationRuleApplies) {
   AddRule(main_, "g(`p)", "2", kSimplificationRule);
   AddRule(main_, "g(`p)", "3", kTransformRule);
   EXPECT_EQ(Show(Simplify(X("g(x)"))), "1");
-  EXPECT_EQ(used_, std::vector<Obj**>{first});
+  EXPECT_EQ(Used(), std::vector<Obj**>{first});
   EXPECT_EQ(Show(Simplify(X("f(x)"))), "f(x)");
-  EXPECT_EQ(used_.size(), 1u);
+  EXPECT_EQ(Used().size(), 1u);
 }
 
 TEST_F(RuleTest, CaseRulesWinInsideTheCaseAndStayThere) {
@@ -88,7 +62,7 @@ TEST_F(RuleTest, ExpansionRulesReadBackwardsCollect) {
   Obj** collected = LookupTransformation(X("x*y + x*z"), -kExpansionRule);
   ASSERT_NE(collected, nullptr);
   EXPECT_EQ(Show(collected), "x*(y + z)");
-  EXPECT_EQ(used_, std::vector<Obj**>{rule});
+  EXPECT_EQ(Used(), std::vector<Obj**>{rule});
   EXPECT_EQ(Show(LookupTransformation(X("a*(b + 2)"), kExpansionRule)), "a*b + a*2");
   ObjHolder kept(X("x + y"));
   EXPECT_EQ(LookupTransformation(kept.get(), kExpansionRule), nullptr);
