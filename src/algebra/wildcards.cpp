@@ -6,6 +6,7 @@
 #include "algebra/classes.h"
 #include "algebra/equiv.h"
 #include "algebra/nary_match.h"
+#include "expr/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -20,9 +21,7 @@ namespace {
 
 bool HasSlot(uint8_t letter) { return letter >= 'a' && letter <= 'z'; }
 
-bool IsConstantExpr(Obj** e) {
-  return CallAlgebraHook(AlgebraHooks().IsConstant, "IsConstant", e, static_cast<Obj**>(nullptr));
-}
+bool IsConstantExpr(Obj** e) { return IsConstant(e, nullptr); }
 
 // What an unbound wildcard of letter accepts.
 bool FitsClass(Obj** subject, uint8_t letter) {

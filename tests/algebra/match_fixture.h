@@ -1,6 +1,6 @@
-// Fixture of the matching and rule tests: the algebra fixture with the wildcard hooks in, an
-// empty binding table, and a constant test that knows the fixture's names (a reference is
-// constant when its declaration's class is 1; anything else undeclared is not).
+// Fixture of the matching and rule tests: the algebra fixture with the knowledge layer in and
+// the main theory compiled (letter classes ask IsConstant), the wildcard hooks in, and an
+// empty binding table.
 #pragma once
 
 #include <string>
@@ -8,6 +8,10 @@
 #include "algebra/equiv.h"
 #include "algebra/nary_match.h"
 #include "algebra/wildcards.h"
+#include "algebra/definitions.h"
+#include "algebra/knowledge.h"
+#include "algebra/knowledge_effects.h"
+#include "expr/knowledge_hooks.h"
 #include "algebra_fixture.h"
 
 class MatchTest : public AlgebraTest {
@@ -16,25 +20,30 @@ class MatchTest : public AlgebraTest {
     AlgebraTest::SetUp();
     ClearWildArgs();
     InstallWildcardHooks();
-    AlgebraHooks().IsConstant = [](Obj** e, Obj**) { return IsConstantDouble(e); };
+    ResetKnowHooks();
+    ResetKnowledgeEffects();
+    InstallKnowledge();
+    oKnowledgeEffects& e = KnowledgeEffects();
+    e.AutoDefinitions = [] { return true; };
+    e.ReDeriveDependants = [] { return false; };
+    e.ApplyMode = [] { return false; };
+    e.FromKeyboard = [] { return false; };
+    TheoryHooks().MeasureName = [](Obj**, int32_t, oGraphPort*, oZone* z) { *z = oZone{0, 0, 10, 12, 6, 9}; };
+    TheoryHooks().SelCount = [] { return 0; };
+    TheoryHooks().HasActiveNotebook = [] { return false; };
+    TheoryHooks().DeSizeObj = [](Obj**) {};
+    TheoryHooks().DeDrawObj = [](Obj**) {};
+    int16_t code = oCatchError([&] {
+      Compile(main_);
+      SetTheory(main_);
+    });
+    EXPECT_EQ(code, 0) << loggedInfo();
     AlgebraHooks().AutoCasing = [] { return false; };
   }
   void TearDown() override {
     ClearWildArgs();
+    ResetTheory();
     AlgebraTest::TearDown();
-  }
-  static bool IsConstantDouble(Obj** e) {
-    uint8_t k = (*e)->type;
-    if (k == 'v') {
-      Obj** d = VarRefDecl(e);
-      return d && KindRecord<VarDefData>(d)->classPopup.value == 1;
-    }
-    if (k == '\'' || k == '`' || k == '?') return false;
-    for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i) {
-      Obj** c = SubObj(e, i);
-      if (c && !IsConstantDouble(c)) return false;
-    }
-    return true;
   }
   // Matches subject text against pattern text.
   bool Match(const std::string& subject, const std::string& pattern) {

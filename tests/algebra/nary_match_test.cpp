@@ -20,6 +20,12 @@ TEST_F(NaryTest, WildcardsGatherWhatNoOtherTermTakes) {
   EXPECT_EQ(Bound('q'), "2");
   EXPECT_EQ(Slot(kWildLeftSlot), "0");
   EXPECT_EQ(Slot(kWildRightSlot), "0");
+  // The group gathered around a fixed term is brought together in the subject's order.
+  ASSERT_TRUE(Match("a + b + z", "`p + b"));
+  EXPECT_EQ(Bound('p'), "a + z");
+  ASSERT_TRUE(Match("x*A*2*M", "`a*A*M"));
+  EXPECT_EQ(Bound('a'), "2");
+  EXPECT_EQ(Slot(kWildLeftSlot), "x");
 }
 
 TEST_F(NaryTest, Failures) {
