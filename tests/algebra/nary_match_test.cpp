@@ -1,6 +1,11 @@
 // Sums and products matched in any order.
 #include "algebra/nary_match.h"
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "match_fixture.h"
 
 namespace {
@@ -75,6 +80,53 @@ TEST_F(NaryTest, SubjectAndPatternAreLeftAsTheyWere) {
   EXPECT_TRUE(EqWild(s.get(), p.get()));
   EXPECT_EQ(ShowExpr(s.get()), "y*A*3");
   EXPECT_EQ(ShowExpr(p.get()), "3*`p*y");
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the terms of a leftover of a sum (0 stands for none).
+int32_t LeftoverTerms(Obj** h) {
+  if (h == nullptr || IsZero(h)) return 0;
+  return (*h)->type == '+' ? (*h)->count : 1;
+}
+
+TEST_F(NaryTest, AnyOrderOfAnySubsetOfDistinctTermsMatchesWithTheRestLeftOver) {
+  const std::vector<std::string> terms = {"x", "y", "z", "2", "f(x)", "sin(y)", "k", "x^2"};
+  std::mt19937 random(14);
+  for (int32_t round = 0; round < 60; ++round) {
+    std::vector<std::string> s = terms;
+    std::shuffle(s.begin(), s.end(), random);
+    int32_t n = 2 + static_cast<int32_t>(random() % 7);
+    s.resize(static_cast<size_t>(n));
+    std::vector<std::string> p = s;
+    std::shuffle(p.begin(), p.end(), random);
+    int32_t k = 1 + static_cast<int32_t>(random() % static_cast<uint32_t>(n));
+    p.resize(static_cast<size_t>(k));
+    auto join = [](const std::vector<std::string>& v, const char* op) {
+      std::string out;
+      for (const auto& t : v) out += (out.empty() ? "" : op) + t;
+      return out;
+    };
+    std::string subject = join(s, " + "), pattern = join(p, " + ");
+    if (k == 1) pattern = "@+[" + pattern + "]";
+    ASSERT_TRUE(Match(subject, pattern)) << subject << " ~ " << pattern;
+    EXPECT_EQ(LeftoverTerms(WildArgs[kWildLeftSlot]) + LeftoverTerms(WildArgs[kWildRightSlot]), n - k)
+        << subject << " ~ " << pattern;
+    std::string product = join(s, "*"), factors = join(p, "*");
+    if (k == 1) factors = "@*[" + factors + "]";
+    EXPECT_TRUE(Match(product, factors)) << product << " ~ " << factors;
+    // A wildcard among the pattern terms gathers every term the others leave.
+    if (k < n) {
+      std::string wild = join(p, " + ") + " + `p";
+      ASSERT_TRUE(Match(subject, wild)) << subject << " ~ " << wild;
+      EXPECT_EQ(LeftoverTerms(WildArgs['p' - 'a']), n - k == 1 ? 1 : n - k) << subject << " ~ " << wild;
+      // Nothing is left over (a match in order binds no leftovers at all).
+      std::string rest = Slot(kWildLeftSlot) + Slot(kWildRightSlot);
+      EXPECT_TRUE(rest == "00" || rest == "--") << subject << " ~ " << wild << ": " << rest;
+    }
+  }
 }
 
 }  // namespace
