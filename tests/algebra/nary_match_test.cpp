@@ -129,4 +129,24 @@ TEST_F(NaryTest, AnyOrderOfAnySubsetOfDistinctTermsMatchesWithTheRestLeftOver) {
   }
 }
 
+TEST_F(NaryTest, FactorsMatchInAnyOrderThatKeepsTheMatricesInTheirs) {
+  const std::vector<std::string> factors = {"x", "2", "A", "M", "k", "y"};
+  std::mt19937 random(3);
+  auto join = [](const std::vector<std::string>& v) {
+    std::string out;
+    for (const auto& t : v) out += (out.empty() ? "" : "*") + t;
+    return out;
+  };
+  auto before = [](const std::vector<std::string>& v, const char* a, const char* b) {
+    return std::find(v.begin(), v.end(), a) < std::find(v.begin(), v.end(), b);
+  };
+  for (int32_t round = 0; round < 40; ++round) {
+    std::vector<std::string> s = factors, p = factors;
+    std::shuffle(s.begin(), s.end(), random);
+    std::shuffle(p.begin(), p.end(), random);
+    bool sameOrder = before(s, "A", "M") == before(p, "A", "M");
+    EXPECT_EQ(Match(join(s), join(p)), sameOrder) << join(s) << " ~ " << join(p);
+  }
+}
+
 }  // namespace
