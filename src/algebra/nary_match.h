@@ -44,7 +44,12 @@ bool FixNC(Obj** subject, Obj** newPattern, NaryMatch* nc);
 // The subject, or a reordered copy, in which the partners of the pattern terms stand together
 // in pattern order; null when the factors cannot be brought together. Never changes subject.
 Obj** NewCommuteCheck(Obj** subject, NaryMatch* nc);
+// The backtracking search behind NewCommuteCheck: places pattern terms level + 1 onward (start
+// with -1). Answers subject, a new reordered copy (the caller's), or null.
 Obj** GetNewOrg(Obj** subject, NaryMatch* nc, int32_t level);
+// Brings the partner of pattern term level next to that of term level - 1, moving one term or
+// the block already placed (factors only past factors they commute with). Answers subject
+// when nothing moves, a new copy with the record renumbered, or null.
 Obj** ChangeOrder(Obj** subject, NaryMatch* nc, uint8_t level);
 // Moves pattern term j to its next candidate, moving later owners along a chain if need be.
 bool FindAnotheri(NaryMatch* nc, int32_t j);
