@@ -1,5 +1,6 @@
 // Speed of typesetting on the cairo port: sizing and drawing a long sum, a notebook-like list
-// of equations, and re-sizing that list after one leaf changed.
+// of equations, a list of assumptions, conclusions and declarations, and re-sizing the list of
+// equations after one leaf changed.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -57,26 +58,7 @@ void init() {
     port = new oNativePort(surface, oZone{0, 0, 1200, 800, 0, 0}, 16, 0, 0);
     SetDrawPort(port);
     VisDrawArea = port->portZone;
-    // Stand-ins for the statement layout: a statement is its expression; the theory stacks its
-    // statements as rows.
-    SizeMsg.Register('A', [](Obj** s) { SizeObj(SubObj(s, 0)); });
-    DrawMsg.Register('A', [](Obj** s) { DrawObj(SubObj(s, 0)); });
-    SizeMsg.Register('M', [](Obj** t) {
-      int32_t y = 0, w = 0;
-      for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
-        Obj** s = SubObj(t, i);
-        SizeObj(s);
-        OffsetObj(s, 8, y);
-        y += tHeight + 4;
-        w = std::max(w, tWidth);
-      }
-      tWidth = w + 8;
-      tHeight = y;
-      tMath = 0;
-    });
-    DrawMsg.Register('M', [](Obj** t) {
-      for (int32_t i = FirstProp(t); i < (*t)->count; ++i) DrawObj(SubObj(t, i));
-    });
+    ExprHooks().DeFrockConclusion = [](Obj**) {};
     return true;
   }();
   (void)done;
@@ -96,9 +78,35 @@ Obj** Notebook1000() {
   Obj** m = NewObj('M', 1002 * kSlotSize);
   (*m)->count = 1002;
   for (int32_t i = 2; i < 1002; ++i) {
-    Obj** s = NewObj('A', kSlotSize + 8);
+    Obj** s = NewObj('A', kSlotSize + static_cast<int32_t>(sizeof(EquationData)));
     (*s)->count = 1;
     SetObj(s, 0, nEqual(nPlus(Sym("x"), nSquare(Sym("y"))), nDiv(nOne(), Sym("z"))));
+    SetObj(m, i, s);
+  }
+  return m;
+}
+
+// Assumptions, conclusions (every fourth one failed to replay) and declarations in turn.
+Obj** NotebookOfStatements() {
+  Obj** m = NewObj('M', 1002 * kSlotSize);
+  (*m)->count = 1002;
+  for (int32_t i = 2; i < 1002; ++i) {
+    Obj** s;
+    switch (i % 3) {
+      case 0:
+      case 1:
+        s = NewObj(i % 3 ? 'C' : 'A', kSlotSize + static_cast<int32_t>(sizeof(EquationData)));
+        (*s)->count = 1;
+        SetObj(s, 0, nEqual(nPlus(Sym("x"), nSquare(Sym("y"))), nDiv(nOne(), Sym("z"))));
+        if (i % 3 && i % 4 == 0) KindRecord<EquationData>(s)->error = 13000;
+        break;
+      default:
+        s = NewObj('V', kSlotSize + static_cast<int32_t>(sizeof(VarDefData)));
+        (*s)->count = 1;
+        SetObj(s, 0, Sym("alpha"));
+        KindRecord<VarDefData>(s)->classPopup.value = 1;
+        break;
+    }
     SetObj(m, i, s);
   }
   return m;
@@ -130,6 +138,18 @@ void SizeAndDrawNotebook(benchmark::State& state) {
   DisposeObj(m);
 }
 BENCHMARK(SizeAndDrawNotebook)->Unit(benchmark::kMillisecond);
+
+void SizeAndDrawStatements(benchmark::State& state) {
+  init();
+  Obj** m = NotebookOfStatements();
+  for (auto _ : state) {
+    TravObj(m, DeSizeAll, Nothing);
+    SizeTree(m, 0);
+    DrawTree(m);
+  }
+  DisposeObj(m);
+}
+BENCHMARK(SizeAndDrawStatements)->Unit(benchmark::kMillisecond);
 
 void ResizeNotebookAfterOneLeaf(benchmark::State& state) {
   init();

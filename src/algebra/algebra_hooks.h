@@ -32,7 +32,8 @@ struct oAlgebraHooks {
   // Expand of a tree, consumed. Unset, trees are taken as they are (merging square roots
   // compares their exponents unexpanded).
   std::function<Obj**(Obj** e)> Expand;
-  // The declared order of a variable (x^m = 0 from m on), -1 when none. Unset: none.
+  // The declared order of a variable (x^m = 0 from m on), -1 when none; filled by the
+  // knowledge layer. Unset: no variable has an order.
   std::function<int32_t(Obj** var)> GetVarOrder;
   // The manipulation driver: runs step on a copy of the selected part and records stepCode.
   // (The selection itself is read through the declarations layer's SelCount and SelObj.)

@@ -169,12 +169,34 @@ struct VarDefData {
   uint16_t nameSizes[12];  // bottom, right, ascent of the name at size levels 0, 1, 2, 2
   popm classPopup;         // menu 196; value = class 1..5
   popm behaviorPopup;      // menu 229; value = predefined id (0 normal)
+  LineStart lines[3];      // the declaration's sentence as last laid out
   uint8_t sizesValid;
 };
 static_assert(std::is_trivially_copyable_v<VarDefData>);
 // 'I' independent-variable statement kind data (after its one slot).
 struct IndepData {
   popm popup;  // menu 198, item code 0xC601 or 0xC602
+  LineStart lines[2];
+};
+// 'H' rule kind data (after its two slots, pattern and replacement).
+struct RuleData {
+  popm popup;  // menu 199; value = rule kind 1 simplification, 2 expansion, 3 transform
+  LineStart lines[2];
+};
+// 'A' and 'C' equation statements: kind data after the expression slot. The dependency list
+// is the first word (DependencyList).
+struct ManipStep;  // a recorded derivation step (the conclusions layer owns the list)
+struct EquationData {
+  Obj** contingencies;  // conclusions only; null in an assumption
+  ManipStep* steps;     // first recorded step of a conclusion, or null
+  uint16_t error;       // code of the last failed re-derivation; 0 none
+  uint8_t flags;        // kEquation* bits
+};
+static_assert(std::is_trivially_copyable_v<EquationData>);
+enum : uint8_t {
+  kEquationDefinition = 1 << 0,  // marked as a definition
+  kEquationOutOfDate = 1 << 1,   // waiting to be re-derived
+  kEquationWasAssumption = 1 << 2,
 };
 template <class T>
 inline T* KindRecord(Obj** h) {

@@ -273,7 +273,11 @@ void SizeTheory(Obj** theory, oZone* zone) {
     }
     (*s)->flags &= static_cast<uint8_t>(~kFlagHidden);
     if (startsRow) threshold = 250;
-    SizeMsg[(*s)->type](s);
+    if (auto& size = TheoryHooks().SizeObj) {
+      size(s);
+    } else {
+      SizeMsg[(*s)->type](s);
+    }
     oZone z = (*s)->zone;
     int32_t w = z.right - z.left;
     int32_t h = z.bottom - z.top;
@@ -335,7 +339,12 @@ void DrawTheory(Obj** theory) {
   InitObjTables();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
-    if (s && !((*s)->flags & kFlagHidden)) DrawMsg[(*s)->type](s);
+    if (s == nullptr || ((*s)->flags & kFlagHidden)) continue;
+    if (auto& draw = TheoryHooks().DrawObj) {
+      draw(s);
+    } else {
+      DrawMsg[(*s)->type](s);
+    }
   }
   THOOK(ResetPortColors);
 }

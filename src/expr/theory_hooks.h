@@ -86,6 +86,10 @@ struct oTheoryHooks {
   std::function<void(Obj** obj)> DeSizeNDraw;
   std::function<void()> DeSizeNotebook;
   std::function<void(Obj** theory)> SizeTheoryAtZero;  // re-size a theory at level 0
+  // The typesetter's size and draw of one statement (its cached box, the drawing origin).
+  // Unset: the kind's handler in SizeMsg or DrawMsg is called directly.
+  std::function<void(Obj** statement)> SizeObj;
+  std::function<void(Obj** statement)> DrawObj;
   // Measures name at size level with port (null: a private screen port); fills its zone.
   std::function<void(Obj** name, int32_t level, oGraphPort* port, oZone* zone)> MeasureName;
   std::function<int32_t()> dIconSize;

@@ -1,9 +1,13 @@
 // Graphics start-up, background and highlight, regions.
 #include "platform/graphics.h"
 
+#include <cstdio>
+
 #include "platform/fonts.h"
 #include "platform/native_port.h"
 #include "platform/pane.h"
+#include "typeset/font_table.h"
+#include "typeset/typeset_hooks.h"
 
 int32_t oScreenDepth = 24;
 oColor mHighlightColor{181, 213, 255, 255};
@@ -30,6 +34,27 @@ void mInitGraphics() {
   oInitWindows();
   mInitFonts();
   mInitPatTables();
+  mConnectTypesetter();
+}
+
+void mConnectTypesetter() {
+  auto& h = TypesetHooks();
+  h.createFont = [](const char* family, int32_t size, uint8_t style) {
+    oFontSpec spec{};
+    std::snprintf(spec.family, sizeof spec.family, "%s", family);
+    spec.size = size;
+    spec.bold = (style & kStyleBold) ? 1 : 0;
+    spec.italic = (style & kStyleItalic) ? 1 : 0;
+    spec.underline = (style & kStyleUnderline) ? 1 : 0;
+    spec.outline = (style & kStyleOutline) ? 1 : 0;
+    spec.shadow = (style & kStyleShadow) ? 1 : 0;
+    spec.condense = (style & kStyleCondense) ? 1 : 0;
+    spec.extend = (style & kStyleExtend) ? 1 : 0;
+    return oCreateFont(&spec);
+  };
+  h.newEraseArea = [](const oZone* z) { return oNewEraseArea(z); };
+  h.xorEraseArea = [](void* area, const oZone* z) { oXorEraseArea(area, z); };
+  h.disposeEraseArea = [](void* area) { oDisposeEraseArea(area); };
 }
 
 void mCheckScreenDepth() {

@@ -33,8 +33,11 @@ extern uint8_t oDoubleClick;
 extern uint8_t mShiftModifier, mOptionModifier, mCommandModifier, mControlModifier;
 extern uint8_t mCurrentContextMenu;
 
-// Start-up: scale, the desktop pane, fonts, patterns.
+// Start-up: scale, the desktop pane, fonts, patterns, and the typesetter's font maker and
+// erase areas.
 void mInitGraphics();
+// Gives the typesetter the host's font maker and erase areas (part of mInitGraphics).
+void mConnectTypesetter();
 // Before each repaint: when the monitor changed, every cached pixmap is invalidated.
 void mCheckScreenDepth();
 // Background colour c; the highlight becomes the system highlight on white, else white when

@@ -6,6 +6,7 @@
 #include "core/assertion_log.h"
 #include "expr/handlers.h"
 #include "expr/obj.h"
+#include "expr/rows.h"
 #include "expr/tree_ops.h"
 #include "typeset/display.h"
 #include "typeset/graph_port.h"
@@ -225,7 +226,6 @@ void changeit(Obj** node, void*) {
   if ((*node)->type == 'Q' && TypesetHooks().DeSizeComment) TypesetHooks().DeSizeComment(node);
 }
 
-void nothing(Obj**, void*) {}
 
 void dpn(Obj** theory) {
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {

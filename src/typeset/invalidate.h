@@ -20,6 +20,6 @@ void DeSizeNotebookKeepCaches(Notebook* nb);
 void DePixNotebook(Notebook* nb);
 void DeDrawNotebook(Notebook* nb);
 void changeit(Obj** node, void* data = nullptr);
-void nothing(Obj** node, void* data = nullptr);
+// nothing (the empty step after children) is the row layer's (expr/rows.h).
 void dsd(Obj** node, void* data = nullptr);
 void dpn(Obj** theory);

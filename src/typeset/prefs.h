@@ -17,4 +17,5 @@ struct Prefs {
   uint8_t autoCollapse;     // fresh results too large for the page are collapsed
   uint8_t showSteps;        // conclusions show their recorded steps
   int32_t rulerUnits;       // unit of the comment ruler, 0..3
+  int32_t printStyle;       // 1: case theories erase around their rows
 };

@@ -14,6 +14,7 @@
 #include "typeset/expr_layout.h"
 #include "typeset/graph_port.h"
 #include "typeset/prefs.h"
+#include "typeset/statements.h"
 #include "typeset/typeset_hooks.h"
 #include "typeset/zone.h"
 
@@ -527,6 +528,7 @@ void InitTypesetTables() {
     SizeMsg.Register(e.kind, e.s);
     DrawMsg.Register(e.kind, e.d);
   }
+  InitStatementTables();
   // A kind without layout would leave the previous node's box in the results: log it and give
   // an empty box instead.
   SizeMsg.SetFallback([](Obj**) {

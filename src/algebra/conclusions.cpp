@@ -1,0 +1,325 @@
+// Assumptions, conclusions, dependency lists and the cascade after edits and deletions.
+#include "algebra/conclusions.h"
+
+#include <cstring>
+#include <vector>
+
+#include "algebra/definitions.h"
+#include "algebra/knowledge_effects.h"
+#include "core/assertion_log.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "core/object_heap.h"
+#include "expr/constructors.h"
+#include "expr/error_obj.h"
+#include "expr/knowledge_hooks.h"
+#include "expr/rows.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "expr/variables.h"
+
+Obj** TheConclusion = nullptr;
+
+namespace {
+
+// Dependency list block: a count, then the statement handles.
+struct ContingHeader {
+  int32_t count;
+  int32_t unused;
+};
+
+Obj** ContingsOf(Obj** p) {
+  if ((*p)->type == 'C') return EqData(p)->contingencies;
+  if (IsGraph(p)) return KEFFECT(GraphContings, p);
+  return nullptr;
+}
+
+Obj*** ContingSlots(Obj** list) {
+  return reinterpret_cast<Obj***>(reinterpret_cast<uint8_t*>(*list) + sizeof(ContingHeader));
+}
+
+void FreeSteps(Obj** statement) {
+  ManipStep* step = EqData(statement)->steps;
+  EqData(statement)->steps = nullptr;
+  while (step) {
+    ManipStep* next = step->next;
+    KEFFECT(FreeStep, step);
+    step = next;
+  }
+}
+
+// A conclusion back to an assumption: off the queue, steps freed, dependency list disposed.
+void ToAssumption(Obj** c) {
+  KEFFECT(DeQueueReManipulate, c);
+  FreeSteps(c);
+  Obj** list = EqData(c)->contingencies;
+  EqData(c)->contingencies = nullptr;
+  if (list) _DisposeObjHandle(list);
+  (*c)->type = 'A';
+  THOOK(DeSizeObj, c);
+}
+
+Obj** EnclosingGraph(Obj** s) {
+  for (Obj** p = s; p; p = (*p)->parent) {
+    if (IsGraph(p)) return p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void SetTheConclusion(Obj** conclusion) { TheConclusion = conclusion; }
+
+Obj** NewAssum(Obj** expression) {
+  ObjHolder held(expression);
+  Obj** s = NewObj('A', kSlotSize + static_cast<int32_t>(sizeof(EquationData)));
+  (*s)->count = 1;
+  SetObj(s, 0, held.release());
+  return s;
+}
+
+Obj** NewContings(int32_t n) {
+  if (n < 0) n = 0;
+  Obj** list = AllocObjHandle(static_cast<int32_t>(sizeof(ContingHeader)) + n * kSlotSize);
+  memset(*list, 0, sizeof(ContingHeader) + static_cast<size_t>(n) * kSlotSize);
+  reinterpret_cast<ContingHeader*>(*list)->count = n;
+  return list;
+}
+
+int32_t ContingCount(Obj** list) { return list ? reinterpret_cast<ContingHeader*>(*list)->count : 0; }
+Obj** ContingAt(Obj** list, int32_t i) { return ContingSlots(list)[i]; }
+
+bool DependsOn(Obj** statement, Obj** source) {
+  Obj** list = ContingsOf(statement);
+  for (int32_t i = 0; i < ContingCount(list); ++i) {
+    if (ContingAt(list, i) == source) return true;
+  }
+  return false;
+}
+
+void ZeroContings(Obj** conclusion) {
+  Obj** list = ContingsOf(conclusion);
+  if (list == nullptr) {
+    _oAssertionFailure(__FILE__, __LINE__, "ZeroContings");
+    return;
+  }
+  reinterpret_cast<ContingHeader*>(*list)->count = 0;
+}
+
+void AppendConting(Obj** conclusion, Obj** object) {
+  if (conclusion == nullptr) conclusion = TheConclusion;
+  if (conclusion == nullptr || object == nullptr) return;
+  Obj** statement = GetObjProp(object);
+  if (statement == nullptr || !HasContings(conclusion)) return;
+  Obj** list = ContingsOf(conclusion);
+  if (list == nullptr || DependsOn(conclusion, statement)) return;
+  int32_t n = ContingCount(list);
+  int32_t size = static_cast<int32_t>(sizeof(ContingHeader)) + (n + 1) * kSlotSize;
+  if (_GetObjHandleSize(list) < size) _ResizeObjHandle(list, size, 4 * kSlotSize);
+  ContingSlots(list)[n] = statement;
+  reinterpret_cast<ContingHeader*>(*list)->count = n + 1;
+}
+
+void TxConclusion(Obj** statement, Obj** source) {
+  if ((*statement)->type == 'A') {
+    (*statement)->type = 'C';
+    EquationData* d = EqData(statement);
+    d->steps = nullptr;
+    d->flags = static_cast<uint8_t>((d->flags & ~kEquationOutOfDate) | kEquationWasAssumption);
+    d->error = 0;
+  } else if ((*statement)->type == 'C') {
+    KEFFECT(DeQueueReManipulate, statement);
+    FreeSteps(statement);
+  } else {
+    _oAssertionFailure(__FILE__, __LINE__, "txconc");
+    return;
+  }
+  Obj** list = NewContings(source ? 1 : 0);
+  if (source) ContingSlots(list)[0] = source;
+  Obj** old = EqData(statement)->contingencies;
+  EqData(statement)->contingencies = list;
+  if (old) _DisposeObjHandle(old);
+  if (source) {
+    KEFFECT(RememberStepContingent, statement, source);
+    Obj** e = (*source)->count >= 1 ? SubObj(source, 0) : nullptr;
+    KEFFECT(RememberStep, statement, e && IsRelational(e) ? 1023 : 1022);
+  }
+}
+
+void ImplicitIzeStep(Obj** conclusion) {
+  if (ManipStep* s = EqData(conclusion)->steps) s->code = 1021;
+}
+
+void DupConclusion(Obj** copy, Obj** source) {
+  Obj** list = EqData(source)->contingencies;
+  if (list) _ObjHandleCopy(&list);
+  EqData(copy)->contingencies = list;
+  EqData(copy)->steps = nullptr;
+  ManipStep** tail = &EqData(copy)->steps;
+  for (ManipStep* s = EqData(source)->steps; s; s = s->next) {
+    int32_t size = oGetObjBlockSize(s);
+    auto* c = static_cast<ManipStep*>(oAllocObjBlock(size));
+    memcpy(static_cast<void*>(c), s, static_cast<size_t>(size));
+    c->next = nullptr;
+    *tail = c;
+    tail = &c->next;
+  }
+}
+
+void DeFrockConclusion(Obj** conclusion) {
+  // Called while a conclusion is disposed, which must not raise: without the manipulation
+  // layer's hooks nothing can be queued or own steps, so there is nothing to undo.
+  oKnowledgeEffects& e = KnowledgeEffects();
+  if (ObjQuietMode() && (!e.DeQueueReManipulate || !e.FreeStep)) {
+    if (EqData(conclusion)->steps) _oAssertionFailure(__FILE__, __LINE__, "DeFrockConclusion");
+    return;
+  }
+  KEFFECT(DeQueueReManipulate, conclusion);
+  FreeSteps(conclusion);
+}
+
+void DeContingentConclusion(Obj** conclusion) { ToAssumption(conclusion); }
+
+void CheckInfluence(Obj** p, Obj** source, uint8_t cut) {
+  Obj** list = ContingsOf(p);
+  if (list == nullptr || ContingCount(list) == 0 || !DependsOn(p, source)) return;
+  if (cut) {
+    ZeroContings(p);
+    if ((*p)->type == 'C') ToAssumption(p);
+  }
+  if ((*p)->type == 'C' && !(EqFlags(p) & kEquationOutOfDate)) {
+    EqData(p)->flags |= kEquationOutOfDate;
+    THOOK(DeDrawObj, p);
+    if (KEFFECT(ReDeriveDependants)) KEFFECT(QueueReManipulate, p);
+    DQScan((*p)->parent, p, 0);
+  } else if (IsGraph(p)) {
+    KEFFECT(DeQualifyGraph, p, 0);
+  }
+}
+
+void DQScan(Obj** theory, Obj** source, uint8_t cut) {
+  if (theory == nullptr) return;
+  CheckInfluence(theory, source, cut);
+  if (!IsTheory(theory)) return;
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (s == nullptr) continue;
+    CheckInfluence(s, source, cut);
+    if (IsTheory(s)) DQScan(s, source, cut);
+  }
+}
+
+void ChangeObj(Obj** object) {
+  ReCompile = ReMiniCompile = 1;
+  THOOK(ChangeNotebook, GetObjNotebook(object));
+  if (!KEFFECT(ApplyMode)) {
+    Obj** s = GetObjProp(object);
+    if (s) {
+      if ((*s)->type == 'C') _oAssertionFailure(__FILE__, __LINE__, "Change of a Conclusion");
+      uint8_t t = (*s)->type;
+      if (t == 'A' || t == 'C' || t == 'V' || t == 'N' || t == 'H') DQScan((*s)->parent, s, 0);
+      if (Obj** g = EnclosingGraph(s)) {
+        if (KEFFECT(GraphAnimated, g) && KEFFECT(FromKeyboard)) KEFFECT(FixAniParms, g, object);
+        KEFFECT(DeQualifyGraph, g, 0);
+      }
+    }
+  }
+  Obj** parent = (*object)->parent;
+  if ((*object)->type == 'n' && parent && (*parent)->type == 'N') {
+    KEFFECT(SetTableOptions, parent, static_cast<uint8_t>(KEFFECT(TableOptions, parent) | 8));
+  }
+}
+
+void decodeem(Obj** tree, Obj** declaration) {
+  if (tree == nullptr) return;
+  if ((*tree)->type == 'v') {
+    if (VarRefDecl(tree) == declaration) DecodeVar(tree);
+    return;
+  }
+  for (int32_t i = FirstSubObj(tree); i < (*tree)->count; ++i) decodeem(SubObj(tree, i), declaration);
+}
+
+void PropFuneral(Obj** statement) {
+  ReCompile = ReMiniCompile = 1;
+  THOOK(ChangeNotebook, GetObjNotebook(statement));
+  Obj** parent = (*statement)->parent;
+  DQScan(parent, statement, 1);
+  if ((*statement)->type == 'V' && parent) {
+    for (int32_t i = FirstSubObj(parent); i < (*parent)->count; ++i) decodeem(SubObj(parent, i), statement);
+  }
+  if (Obj** g = EnclosingGraph(parent)) KEFFECT(DeQualifyGraph, g, 0);
+  KEFFECT(DeQueueReManipulate, statement);
+}
+
+void DoDeContingent() {
+  int32_t n = THOOK(SelCount);
+  if (n == 0) oError(kErrNotConclusion);
+  std::vector<Obj**> statements;
+  for (int32_t i = 0; i < n; ++i) statements.push_back(GetObjProp(THOOK(SelObj, i)));
+  for (Obj** s : statements) {
+    if (s && (*s)->type == 'C') {
+      ToAssumption(s);
+    } else if (s) {
+      SetErrorNObj(s);
+      oErrorDialog(kErrNotConclusion);
+      ResetErrorNObj();
+    }
+  }
+}
+
+void DoDeDependent() {
+  std::vector<Obj**> statements;
+  for (int32_t i = 0; i < THOOK(SelCount); ++i) statements.push_back(GetObjProp(THOOK(SelObj, i)));
+  for (Obj** s : statements) {
+    if (s) DQScan(MainTheory, s, 1);
+  }
+}
+
+bool cleanupdiversion(Obj** s) {
+  Obj** parent = (*s)->parent;
+  if (EqData(s)->error != 0) {
+    int32_t from = (*s)->index;
+    DeleteObj(parent, from, PropAndKids(parent, from));
+    THOOK(DeSizeObj, parent);
+    return true;
+  }
+  if (EqData(s)->steps == nullptr && (*s)->type == 'C') ToAssumption(s);
+  THOOK(DeSizeObj, s);
+  DQScan(parent, s, 0);
+  THOOK(SelectObj, s);
+  return false;
+}
+
+void DoDivertCascade() {
+  if (THOOK(SelCount) != 2) oError(kErrDivertSelection);
+  Obj** a = GetObjProp(THOOK(SelObj, 0));
+  Obj** b = GetObjProp(THOOK(SelObj, 1));
+  if (a == nullptr || !IsEquation(a)) ErrorNObj(kErrDivertSelection, a ? a : THOOK(SelObj, 0));
+  if (b == nullptr || !IsEquation(b) || b == a || (*b)->parent != (*a)->parent) {
+    ErrorNObj(kErrDivertSelection, b ? b : THOOK(SelObj, 1));
+  }
+  if (((*b)->type == 'C' && DependsOn(b, a)) || ((*a)->type == 'C' && DependsOn(a, b))) {
+    oError(kErrDivertDependent);
+  }
+  THOOK(ResetUndo);
+  if ((*a)->type != 'C') TxConclusion(a, nullptr);
+  if ((*b)->type != 'C') TxConclusion(b, nullptr);
+  EquationData* da = EqData(a);
+  EquationData* db = EqData(b);
+  std::swap(da->steps, db->steps);
+  std::swap(da->contingencies, db->contingencies);
+  std::swap(da->error, db->error);
+  constexpr uint8_t kSwapped = kEquationDefinition | kEquationOutOfDate;
+  uint8_t fa = da->flags, fb = db->flags;
+  da->flags = static_cast<uint8_t>((fa & ~kSwapped) | (fb & kSwapped));
+  db->flags = static_cast<uint8_t>((fb & ~kSwapped) | (fa & kSwapped));
+  Obj** ea = TakeObj(a, 0);
+  Obj** eb = TakeObj(b, 0);
+  SetObj(a, 0, eb);
+  SetObj(b, 0, ea);
+  THOOK(ClearSelection);
+  bool aGone = cleanupdiversion(a);
+  bool bGone = cleanupdiversion(b);
+  if (!bGone) KEFFECT(ScrollToSel, b, -1);
+  else if (!aGone) KEFFECT(ScrollToSel, a, -1);
+}

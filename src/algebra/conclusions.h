@@ -1,0 +1,57 @@
+// Assumptions and conclusions: the equation statement's record, the dependency lists that tie a
+// conclusion to the statements it was derived from, the conversions between assumption and
+// conclusion, and the cascade that follows an edit or a deletion (out of date, queued for
+// re-derivation, cut loose), with the commands that cut dependencies or swap two derivations.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "expr/obj.h"
+
+enum : int16_t {
+  kErrNotConclusion = 13273,
+  kErrDivertSelection = 13277,
+  kErrDivertDependent = 13278,
+};
+
+// One recorded step of a derivation; the manipulation driver owns what follows these fields.
+struct ManipStep {
+  ManipStep* next;
+  int32_t code;
+};
+
+// The kind data of 'A' and 'C' is `EquationData` (expr/obj.h).
+
+inline EquationData* EqData(Obj** s) { return KindRecord<EquationData>(s); }
+inline uint8_t EqFlags(Obj** s) { return EqData(s)->flags; }
+
+// The conclusion being derived, whose dependencies grow while it is derived; null when none.
+extern Obj** TheConclusion;
+void SetTheConclusion(Obj** conclusion);
+
+Obj** NewAssum(Obj** expression);
+void TxConclusion(Obj** statement, Obj** source);
+void ImplicitIzeStep(Obj** conclusion);
+
+// Dependency lists: a handle of a count and that many statement handles.
+Obj** NewContings(int32_t n);
+int32_t ContingCount(Obj** list);
+Obj** ContingAt(Obj** list, int32_t i);
+void ZeroContings(Obj** conclusion);
+void AppendConting(Obj** conclusion, Obj** object);
+bool DependsOn(Obj** statement, Obj** source);
+
+void DupConclusion(Obj** copy, Obj** source);
+void DeFrockConclusion(Obj** conclusion);
+void DeContingentConclusion(Obj** conclusion);
+
+void DQScan(Obj** theory, Obj** source, uint8_t cut);
+void CheckInfluence(Obj** p, Obj** source, uint8_t cut);
+void ChangeObj(Obj** object);
+void PropFuneral(Obj** statement);
+void DoDeContingent();
+void DoDeDependent();
+void DoDivertCascade();
+bool cleanupdiversion(Obj** statement);
+void decodeem(Obj** tree, Obj** declaration);

@@ -1,0 +1,447 @@
+// Knowledge records and arrays, and the compile passes that encode a notebook's trees and
+// gather what each theory knows.
+#include <cstring>
+
+#include "algebra/classes.h"
+#include "algebra/conclusions.h"
+#include "algebra/definitions.h"
+#include "algebra/knowledge.h"
+#include "algebra/knowledge_effects.h"
+#include "core/assertion_log.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "expr/constructors.h"
+#include "expr/error_obj.h"
+#include "expr/handlers.h"
+#include "expr/leaves.h"
+#include "expr/rows.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "expr/variables.h"
+
+namespace {
+
+VarDefData* DeclData(Obj** decl) { return KindRecord<VarDefData>(decl); }
+bool IsPredefDecl(Obj** decl) { return DeclData(decl)->behaviorPopup.value != 0; }
+
+Obj** ParentTheory(Obj** theory) {
+  Obj** p = (*theory)->parent;
+  return p && IsTheory(p) ? p : nullptr;
+}
+
+void FreeArrayOf(Obj** theory) {
+  KnowArray* a = TheoryKnowledge(theory);
+  if (a == nullptr) return;
+  if (TheTheoryKnowledge == a) ResetTheory();
+  SetKnowledgeHandle(theory, nullptr);
+  FreeKnowArray(a);
+}
+
+// Fills records from n on with the declarations of theory's enclosing theories (outermost
+// first), then its own; returns the next free index.
+int32_t InitKnowledge(Obj** theory, std::vector<knowledge>& records, int32_t n) {
+  if (theory == nullptr) return n;
+  n = InitKnowledge(ParentTheory(theory), records, n);
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (s == nullptr || (*s)->type != 'V') continue;
+    if (IsPredefDecl(s)) {
+      DeclData(s)->knowledgeIndex = -1;
+      continue;
+    }
+    if (n < static_cast<int32_t>(records.size())) {
+      records[static_cast<size_t>(n)].declaration = s;
+      records[static_cast<size_t>(n)].elements = nullptr;
+    }
+    DeclData(s)->knowledgeIndex = n++;
+  }
+  return n;
+}
+
+// ---- encoding handlers ----
+
+int32_t ClassOf(Obj** e) { return e ? GetClass(e) : kClassVariable; }
+
+void Resize(Obj** node) {
+  if (GroupDeSize) KEFFECT(LiteDeSize, node);
+  else THOOK(DeSizeObj, node);
+}
+
+void EncodeChildren(Obj** node) {
+  for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i) {
+    if (Obj** c = SubObj(node, i)) EncodeObj(c);
+  }
+}
+
+void enAll(Obj** node) { EncodeChildren(node); }
+
+void enSym(Obj** node) { EEncodeVar(node, StrongCompile != 0, GroupDeSize == 0); }
+
+void enNum(Obj** node) {
+  if (!StrongCompile) return;
+  EncodeNum(node);
+  if (!GroupDeSize) {
+    THOOK(DeSizeObj, node);
+    oTakeABreath();
+  }
+}
+
+void enParen(Obj** node) {
+  if ((*node)->count >= 1 && SubObj(node, 0)) EncodeObj(SubObj(node, 0));
+  if (!StrongCompile || (*node)->parent == nullptr || (*node)->count < 1 || SubObj(node, 0) == nullptr) return;
+  Obj** child = TakeObj(node, 0);
+  SetMe(node, child);
+  Resize(child);
+}
+
+void enMult(Obj** node) {
+  for (int32_t i = 0; i < (*node)->count; ++i) {
+    if (Obj** c = SubObj(node, i)) EncodeObj(c);
+  }
+  bool changed = false;
+  for (int32_t i = (*node)->count - 2; i >= 0; --i) {
+    if (i + 1 >= (*node)->count) continue;
+    Obj** f = SubObj(node, i);
+    Obj** a = SubObj(node, i + 1);
+    if (f == nullptr || a == nullptr || ClassOf(f) != 5 || ClassOf(a) >= 5) continue;
+    KEFFECT(ElevateUndo, node);
+    changed = true;
+    if ((*node)->count == 2) {
+      (*node)->type = ';';
+      break;
+    }
+    Obj** fn = TakeObj(node, i);
+    Obj** arg = TakeObj(node, i + 1);
+    DeleteObj(node, i + 1, i + 2);
+    SetObj(node, i, NewBin(';', fn, arg));
+  }
+  if (changed && !GroupDeSize) THOOK(DeSizeObj, node);
+}
+
+void enFcall(Obj** node) {
+  if ((*node)->count < 2) return EncodeChildren(node);
+  EncodeChildren(node);
+  if (ClassOf(SubObj(node, 0)) == 5 && ClassOf(SubObj(node, 1)) < 5) return;
+  KEFFECT(ElevateUndo, node);
+  (*node)->type = '*';
+  Obj** parent = (*node)->parent;
+  if (parent && (*parent)->type == '*') {
+    KEFFECT(ElevateUndo, parent);
+    int32_t at = (*node)->index;
+    Obj** a = TakeObj(node, 0);
+    Obj** b = TakeObj(node, 1);
+    InsertObj(parent, at + 1, b);
+    SetObj(parent, at, a);
+    if (!GroupDeSize) THOOK(DeSizeObj, parent);
+    return;
+  }
+  if (!GroupDeSize) THOOK(DeSizeObj, node);
+}
+
+void enTable(Obj** node) {
+  int32_t first = FirstSubObj(node);
+  Obj** header = (*node)->count > first ? SubObj(node, first) : nullptr;
+  if (header) {
+    if ((*header)->type == '*' && (*header)->count == 2) {
+      (*header)->type = ';';
+      KEFFECT(LiteDeSize, header);
+    }
+    if ((*header)->type == ';') {
+      for (int32_t i = 0; i < 2 && i < (*header)->count; ++i) {
+        if (Obj** c = SubObj(header, i)) EncodeObj(c);
+      }
+    } else {
+      EncodeObj(header);
+    }
+  }
+  KEFFECT(RefreshTable, node);
+}
+
+void enVarDef(Obj** node) {
+  while ((*node)->count >= 1 && SubObj(node, 0) && (*SubObj(node, 0))->type == '(' &&
+         (*SubObj(node, 0))->count >= 1 && SubObj(SubObj(node, 0), 0)) {
+    SetObj(node, 0, TakeObj(SubObj(node, 0), 0));
+  }
+}
+
+void enIndex(Obj** node) { EncodeChildren(node); }
+
+// Selection entries on parentheses move to what the parentheses hold, which stays.
+void MoveSelectionOffParens() {
+  for (int32_t i = 0; i < THOOK(SelCount); ++i) {
+    Obj** o = THOOK(SelObj, i);
+    if (o == nullptr || (*o)->type != '(') continue;
+    while (o && (*o)->type == '(' && (*o)->count >= 1 && SubObj(o, 0)) o = SubObj(o, 0);
+    KEFFECT(SetSelEntry, i, o, -1);
+  }
+}
+
+// A run position inside a former product no longer applies to the call made of it.
+void FixSelectionOnCalls() {
+  for (int32_t i = 0; i < THOOK(SelCount); ++i) {
+    Obj** o = THOOK(SelObj, i);
+    int32_t where = THOOK(SelRange, i);
+    if (o && (*o)->type == ';' && (where < -8 || where > -1)) THOOK(SetSelRange, i, -1);
+  }
+}
+
+void MiniCompile() {
+  StrongCompile = 0;
+  EncodeObj(MainTheory);
+  FixSelectionOnCalls();
+  AcquireAllKnowledge(MainTheory);
+}
+
+}  // namespace
+
+// ---- records ----
+
+void ForgetKnow(knowledge* k) {
+  k->value = k->lower = k->upper = k->differential = k->order = DefSlot::NotLookedUp();
+  k->independence = nullptr;
+  k->flags &= static_cast<uint8_t>(~kKnowTemporary);
+}
+
+void ForgetTheoryKnow(KnowArray* array, bool forget, bool free) {
+  if (array == nullptr) return;
+  for (knowledge& k : array->records) {
+    if (forget) ForgetKnow(&k);
+    if (free) {
+      freetk(k.elements);
+      k.elements = nullptr;
+    }
+  }
+}
+
+void DupElemKnow(KnowList** list) {
+  if (*list == nullptr) return;
+  KnowList* copy = new KnowList(**list);
+  for (size_t i = 0; i < copy->records.size(); ++i) {
+    copy->records[i].elements = (*list)->records[i].elements;
+    DupElemKnow(&copy->records[i].elements);
+  }
+  *list = copy;
+}
+
+void freetk(KnowList* list) {
+  if (list == nullptr) return;
+  for (knowledge& k : list->records) freetk(k.elements);
+  delete list;
+}
+
+void FreeKnowArray(KnowArray* array) {
+  if (array == nullptr) return;
+  if (TheTheoryKnowledge == array) ResetTheory();
+  ForgetTheoryKnow(array, false, true);
+  delete array;
+}
+
+void AllocKnowledge(Obj** theory) {
+  int32_t own = 0;
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (s == nullptr || (*s)->type != 'V' || IsPredefDecl(s)) continue;
+    ++own;
+    if (!DeclData(s)->sizesValid) SetVarSizes(s, nullptr);
+  }
+  Obj** parent = ParentTheory(theory);
+  int32_t inherited = 0;
+  if (parent) {
+    if (TheoryKnowledge(parent) == nullptr) AllocKnowledge(parent);
+    inherited = static_cast<int32_t>(TheoryKnowledge(parent)->records.size());
+  }
+  FreeArrayOf(theory);
+  auto* array = new KnowArray;
+  array->records.resize(static_cast<size_t>(own + inherited));
+  for (knowledge& k : array->records) memset(static_cast<void*>(&k), 0, sizeof k);
+  int32_t filled = InitKnowledge(theory, array->records, 0);
+  if (filled != static_cast<int32_t>(array->records.size())) {
+    _oAssertionFailure(__FILE__, __LINE__, "AllocKnowledge");
+  }
+  SetKnowledgeHandle(theory, array);
+  ForgetTheoryKnow(array, true, false);
+}
+
+void ReallocAllKnowledge(Obj** theory) {
+  FreeArrayOf(theory);
+  AllocKnowledge(theory);
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (s && IsTheory(s)) ReallocAllKnowledge(s);
+  }
+}
+
+void AcquireKnowledge(Obj** theory) {
+  int16_t code = oCatchError([&] {
+    ResetTheory();
+    SetTheory(theory);
+    KnowArray* own = TheoryKnowledge(theory);
+    if (Obj** parent = ParentTheory(theory)) {
+      KnowArray* outer = TheoryKnowledge(parent);
+      for (size_t i = 0; outer && i < outer->records.size() && i < own->records.size(); ++i) {
+        freetk(own->records[i].elements);
+        own->records[i] = outer->records[i];
+        DupElemKnow(&own->records[i].elements);
+      }
+    }
+    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+      Obj** s = SubObj(theory, i);
+      if (s == nullptr) continue;
+      if (IsEquation(s) && (EqFlags(s) & kEquationDefinition)) {
+        Obj** e = SubObj(s, 0);
+        bool recorded = false;
+        if (e && IsRelational(e)) {
+          for (char kind : {'=', '<', '>', '[', ']', 'd', 'f', 'o'}) {
+            if (RecordDefinition(s, nullptr, kind) == 0) {
+              recorded = true;
+              break;
+            }
+          }
+        }
+        if (!recorded) SetDefinitionBit(s, 0);
+      } else if ((*s)->type == 'I') {
+        RecordIndependence(s);
+      } else if ((*s)->type == 'N' && (KEFFECT(TableOptions, s) & 4)) {
+        RecordTabulation(s, nullptr);
+      }
+    }
+  });
+  ResetTheory();
+  if (code == kErrCancel) oError(code);
+  if (code != 0 && code != kErrNotCompiled) oErrorDialog(code);
+  if (code != 0) oDropError();
+}
+
+void AcquireAllKnowledge(Obj** theory) {
+  if (TheoryKnowledge(theory) == nullptr) AllocKnowledge(theory);
+  ForgetTheoryKnow(TheoryKnowledge(theory), true, true);
+  int16_t code = oCatchError([&] { AcquireKnowledge(theory); });
+  if (code == kErrNotCompiled) oDropError();
+  else if (code != 0) oError(code);
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (s && IsTheory(s)) AcquireAllKnowledge(s);
+  }
+}
+
+void InitEncodeTable() {
+  if (EncodeMsg.Has('\'')) return;
+  EncodeMsg.Register('\'', enSym);
+  EncodeMsg.Register('n', enNum);
+  EncodeMsg.Register('(', enParen);
+  EncodeMsg.Register('*', enMult);
+  EncodeMsg.Register(';', enFcall);
+  EncodeMsg.Register('N', enTable);
+  EncodeMsg.Register('V', enVarDef);
+  EncodeMsg.Register('_', enIndex);
+  static const char kAll[] = "!$%)+,-/:<=>?ABCDFGHILMOPQRSTXYZ[\\]^acdfijlmprsvx{|";
+  for (const char* k = kAll; *k; ++k) EncodeMsg.Register(static_cast<uint8_t>(*k), enAll);
+  EncodeMsg.Register(kWildcardKind, enAll);
+}
+
+void EncodeObj(Obj** tree) {
+  if (tree == nullptr) {
+    _oAssertionFailure(__FILE__, __LINE__, "obj");
+    return;
+  }
+  InitEncodeTable();
+  if (!IsKind((*tree)->type)) {
+    _oAssertionFailure(__FILE__, __LINE__, "obj");
+    return;
+  }
+  EncodeMsg[(*tree)->type](tree);
+}
+
+void Compile(Obj** theory) {
+  QueryForNewNames = 1;
+  // A name that stays unbound asks for another compile every time it is met, so the passes are
+  // bounded; what is left unbound is re-tried by the next compile.
+  for (int32_t pass = 0; pass < 3; ++pass) {
+    ReCompile = 0;
+    ReallocAllKnowledge(theory);
+    MoveSelectionOffParens();
+    StrongCompile = 1;
+    EncodeObj(theory);
+    FixSelectionOnCalls();
+    AcquireAllKnowledge(theory);
+    StrongCompile = 0;
+    if (!ReCompile) break;
+    while (Obj** p = ParentTheory(theory)) theory = p;
+  }
+  ckTheory(theory);
+}
+
+void VirginCompile(Obj** theory) {
+  GroupDeSize = 1;
+  Compile(theory);
+  ReCompile = ReMiniCompile = 0;
+  GroupDeSize = 0;
+}
+
+void CheckReCompile() {
+  if (!ReCompile && !ReMiniCompile) return;
+  GroupDeSize = 0;
+  if (ReCompile) {
+    Compile(MainTheory);
+  } else {
+    MiniCompile();
+  }
+  ReCompile = ReMiniCompile = 0;
+}
+
+void CheckReMiniCompile() {
+  if (!ReMiniCompile) return;
+  MiniCompile();
+  ReMiniCompile = 0;
+}
+
+void ForceReCompile() {
+  int16_t code = oCatchError([&] {
+    GroupDeSize = 1;
+    Compile(MainTheory);
+    ReCompile = ReMiniCompile = 0;
+    GroupDeSize = 0;
+    THOOK(DeSizeNotebook);
+  });
+  if (code != 0) {
+    GroupDeSize = 0;
+    KEFFECT(HiliteSel, true);
+    oError(code);
+  }
+}
+
+void NameDeclTwice(Obj** decl, Obj** other, Obj** name) {
+  THOOK(ClearSelection);
+  ExposeAndSelectThis(other);
+  if (THOOK(SelCount) > 0 && THOOK(SelObj, 0) == other) {
+    ExposeThis(decl);
+  } else {
+    THOOK(ClearSelection);
+    ExposeAndSelectThis(decl);
+  }
+  ErrorNObjDialog(kErrDeclaredTwice, name);
+}
+
+void ckTheory(Obj** theory) {
+  if (!CheckTheoryValidity) return;
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (s == nullptr) continue;
+    if (IsTheory(s)) {
+      ckTheory(s);
+      continue;
+    }
+    if ((*s)->type != 'V' || (*s)->count < 1 || SubObj(s, 0) == nullptr) continue;
+    Obj** name = SubObj(s, 0);
+    if ((*name)->type == '\'') {
+      Obj** found = VarLookup(theory, name);
+      if (found && found != s) NameDeclTwice(s, found, name);
+      Obj** parent = ParentTheory(theory);
+      if (Obj** outer = parent ? VarLookup(parent, name) : nullptr) NameDeclTwice(s, outer, name);
+    } else if ((*name)->type != '?') {
+      ExposeAndSelectThis(name);
+      ErrorNObj(kErrDeclarationName, name);
+    }
+  }
+}

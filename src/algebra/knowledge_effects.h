@@ -1,0 +1,53 @@
+// What compiling, definitions and conclusions need from the notebook, the manipulation driver,
+// the typesetter and the graphs: preferences, the re-derivation queue and recorded steps, the
+// undo journal, marking and redrawing, graph invalidation. Each is filled at start-up by its
+// owner; calling one that is unset logs its name and raises 13134.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "expr/obj.h"
+
+struct ManipStep;
+
+struct oKnowledgeEffects {
+  // ---- preferences of the active notebook ----
+  // Definitions found among ordinary equations (on by default).
+  std::function<bool()> AutoDefinitions;
+  // Both re-derivation switches (on by default).
+  std::function<bool()> ReDeriveDependants;
+  // Typed operations go to both sides of an equation.
+  std::function<bool()> ApplyMode;
+  // The edit being reported comes from the keyboard.
+  std::function<bool()> FromKeyboard;
+  // ---- re-derivation and steps ----
+  std::function<void(Obj** conclusion)> QueueReManipulate;
+  std::function<void(Obj** conclusion)> DeQueueReManipulate;
+  std::function<void(Obj** statement, int32_t code)> RememberStep;
+  std::function<void(Obj** statement, Obj** source)> RememberStepContingent;
+  // Frees one step record (and what it owns).
+  std::function<void(ManipStep* step)> FreeStep;
+  // ---- undo, marking, views ----
+  std::function<void(Obj** obj)> ElevateUndo;
+  std::function<void(Obj** obj)> LiteDeSize;
+  std::function<void(Obj** statement, int32_t where)> ScrollToSel;
+  std::function<void(bool on)> HiliteSel;
+  // Points selection entry i at obj with position code where.
+  std::function<void(int32_t i, Obj** obj, int32_t where)> SetSelEntry;
+  // ---- graphs and tables ----
+  std::function<void(Obj** graph, int32_t how)> DeQualifyGraph;
+  std::function<void(Obj** graph, Obj** obj)> FixAniParms;
+  std::function<void(Obj** table)> RefreshTable;
+  // A table's option byte (bit 2 its definition option, bit 3 an entry was edited).
+  std::function<uint8_t(Obj** table)> TableOptions;
+  std::function<void(Obj** table, uint8_t options)> SetTableOptions;
+  // The graph's animation option is on.
+  std::function<bool(Obj** graph)> GraphAnimated;
+  // The dependency list handle a graph keeps (null when none).
+  std::function<Obj**(Obj** graph)> GraphContings;
+};
+oKnowledgeEffects& KnowledgeEffects();
+void ResetKnowledgeEffects();
+
+#define KEFFECT(name, ...) CallTheoryHook(KnowledgeEffects().name, #name __VA_OPT__(, ) __VA_ARGS__)

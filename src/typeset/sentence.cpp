@@ -1,0 +1,363 @@
+// Sentence templates: layout into lines, drawing, and the line state for hand-built lines.
+#include "typeset/sentence.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/assertion_log.h"
+#include "core/messages.h"
+#include "expr/obj.h"
+#include "typeset/display.h"
+#include "typeset/graph_port.h"
+#include "typeset/size_draw.h"
+#include "typeset/statement_hooks.h"
+#include "typeset/statements.h"
+#include "typeset/zone.h"
+
+int32_t pagewidth = 0;
+int32_t pinx = 0, piny = 0, sentWidth = 0, sentAscent = 0, sentDescent = 0;
+
+#define oSentAssert(text) _oAssertionFailure(__FILE__, __LINE__, text)
+
+SentencePieces::SentencePieces(std::initializer_list<SentencePiece> list)
+    : SentencePieces(list.begin(), static_cast<int32_t>(list.size())) {}
+
+SentencePieces::SentencePieces(const SentencePiece* list, int32_t n) {
+  if (n > kMax) {
+    oSentAssert("dwSize beyond MaxArgs");
+    n = kMax;
+  }
+  for (int32_t i = 0; i < n; ++i) items[i] = list[i];
+  count = n < 0 ? 0 : n;
+}
+
+// ---- The line state ----------------------------------------------------------------------
+
+void StartSentence(int32_t x, int32_t y) {
+  pinx = x;
+  piny = y;
+  sentWidth = sentAscent = sentDescent = 0;
+}
+
+void SpaceSentence(int32_t w) { sentWidth += w; }
+
+namespace {
+// The zone, already moved vertically, goes to the right end of the line.
+void Append(oZone* z) {
+  const int32_t w = z->right - z->left;
+  z->left = sentWidth;
+  z->right = sentWidth + w;
+  sentAscent = std::max(sentAscent, -z->top);
+  sentDescent = std::max(sentDescent, z->bottom);
+  sentWidth = z->right;
+}
+}  // namespace
+
+void ZoneSentence(oZone* z) {
+  const int32_t h = z->bottom - z->top;
+  z->top = -z->math;
+  z->bottom = z->top + h;
+  sentAscent = std::max(sentAscent, z->math);
+  Append(z);
+}
+
+void SubSentence(oZone* z) {
+  const int32_t dv = std::max(sentDescent / 2 - (z->top + z->math), sentDescent - z->bottom);
+  z->top += dv;
+  z->bottom += dv;
+  Append(z);
+}
+
+void SuperSentence(oZone* z) {
+  const int32_t dv = std::min(-z->math / 2 - z->top - sentAscent, -z->bottom);
+  z->top += dv;
+  z->bottom += dv;
+  Append(z);
+}
+
+void PosSentence(oZone* z) { oOffsetZone(z, pinx, piny + sentAscent); }
+
+void WholeSentence(oZone* z) {
+  z->left = pinx;
+  z->top = piny;
+  z->right = pinx + sentWidth;
+  z->bottom = piny + sentAscent + sentDescent;
+  z->math = sentAscent;
+}
+
+int32_t HeightSentence() { return sentAscent + sentDescent; }
+int32_t MathSentence() { return sentAscent; }
+int32_t WidthSentence() { return sentWidth; }
+
+// ---- Templates ---------------------------------------------------------------------------
+
+namespace {
+
+// A placeholder found at an '&': the bytes it takes and the piece it names (from 0).
+struct Placeholder {
+  int32_t length = 0;
+  int32_t piece = -1;
+  uint8_t letter = 0;
+};
+
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// Reads the placeholder at text[at] == '&'. A placeholder that names no piece passed, or whose
+// letter is unknown or does not match the piece, is refused with a diagnostic line (when
+// report is set) and the '&' is ordinary text.
+bool ReadPlaceholder(const std::string& text, size_t at, const SentencePieces& pieces,
+                     bool report, Placeholder* out) {
+  const size_t len = text.size();
+  if (at + 1 >= len) return false;
+  const auto c1 = static_cast<uint8_t>(text[at + 1]);
+  if (c1 < 0x30 || c1 > 0x3F) return false;
+  size_t j = at + 2;
+  bool bad = !IsDigit(c1);
+  int32_t n = c1 - '0';
+  if (j < len && IsDigit(static_cast<uint8_t>(text[j]))) {
+    n = n * 10 + (text[j] - '0');
+    ++j;
+  }
+  if (bad || n < 1 || n > pieces.count) {
+    if (report) {
+      std::string line = "dwSize placeholder names no piece: ";
+      line.append(text, at, std::min<size_t>(j + 1, len) - at);
+      oSentAssert(line.c_str());
+    }
+    return false;
+  }
+  const auto letter = static_cast<uint8_t>(j < len ? text[j] : 0);
+  const SentencePiece::Kind kind = pieces.items[n - 1].kind;
+  const bool known = letter == 't' || letter == 'p' || letter == 'i';
+  if (!known) {
+    if (report) {
+      // The ten characters before the letter, or fewer near the template's start.
+      const size_t from = j >= 10 ? j - 10 : 0;
+      std::string line = "No letter after digit: ";
+      line.append(text, from, j - from);
+      oSentAssert(line.c_str());
+    }
+    return false;
+  }
+  const bool matches = (letter == 't' && kind == SentencePiece::kExpr) ||
+                       (letter == 'p' && kind == SentencePiece::kPopup) ||
+                       (letter == 'i' && kind == SentencePiece::kIcon);
+  if (!matches) {
+    if (report) oSentAssert("dwSize piece of another kind");
+    return false;
+  }
+  out->length = static_cast<int32_t>(j + 1 - at);
+  out->piece = n - 1;
+  out->letter = letter;
+  return true;
+}
+
+std::string TemplateText(int32_t message) {
+  const char* s = message >= INT16_MIN && message <= INT16_MAX
+                      ? oGetString(static_cast<int16_t>(message))
+                      : nullptr;
+  if (s == nullptr) {
+    oSentAssert("dwSize template missing");
+    return std::string();
+  }
+  return std::string(s);
+}
+
+int32_t LineX0(int32_t line) { return line == 0 ? dOne : 2 * dIconSize; }
+
+void ZoneOfRun(const std::string& run, oZone* z) {
+  *z = oZone{};
+  SizePort->stringZone(run.c_str(), dSmallFont, z);
+}
+
+}  // namespace
+
+void dwSize(int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart* starts,
+            const SentencePieces& pieces) {
+  if (lines >= kSentenceLineLimit) oSentAssert("dwSize");
+  for (int32_t i = 0; i < lines; ++i) starts[i] = LineStart{-1, 0, 0};
+  const std::string text = TemplateText(message);
+  const size_t len = text.size();
+  pagewidth = width == 0 ? oScreenSixteenPoints * 27 : std::max(width, 16 * dMainSize);
+
+  int32_t y = y0, boxWidth = 0, firstMath = 0;
+  size_t pos = 0;
+  for (int32_t line = 0; line < lines && pos < len; ++line) {
+    const int32_t x0 = LineX0(line);
+    StartSentence(x0, y);
+    const int32_t limit = line == lines - 1 ? 30000 : pagewidth;
+    bool any = false;  // a run, popup or expression is on the line
+    size_t breakAt = len;
+    std::vector<Obj**> placedExprs;
+    std::vector<popm*> placedPopups;
+    auto fits = [&](int32_t w) { return !any || sentWidth + w <= limit; };
+
+    size_t runStart = pos;
+    std::string run;
+    bool ended = false;
+    for (size_t i = pos; i < len && !ended;) {
+      Placeholder ph;
+      if (text[i] != '&' || !ReadPlaceholder(text, i, pieces, true, &ph)) {
+        run += text[i];
+        ++i;
+        continue;
+      }
+      if (!run.empty()) {
+        oZone z;
+        ZoneOfRun(run, &z);
+        if (!fits(z.right - z.left)) {
+          breakAt = runStart;
+          ended = true;
+          break;
+        }
+        ZoneSentence(&z);
+        any = true;
+      }
+      const SentencePiece& piece = pieces.items[ph.piece];
+      if (ph.letter == 'p') {
+        popm* p = piece.popup;
+        if (p) {
+          p->zone.left = 0;
+          if (auto& size = StatementHooks().sizePopup) {
+            size(p, SizePort, dSmallFont);
+          } else {
+            p->zone = oZone{};
+          }
+          oZone z = p->zone;
+          if (!fits(z.right - z.left)) {
+            breakAt = i;
+            ended = true;
+            break;
+          }
+          ZoneSentence(&z);
+          p->zone = z;
+          placedPopups.push_back(p);
+          any = true;
+        }
+      } else if (ph.letter == 't') {
+        Obj** e = piece.expr;
+        if (e) {
+          SizeObj(e);
+          oZone z = (*e)->zone;
+          if (!fits(z.right - z.left)) {
+            breakAt = i;
+            ended = true;
+            break;
+          }
+          ZoneSentence(&z);
+          (*e)->zone = z;
+          placedExprs.push_back(e);
+          any = true;
+        }
+      } else {
+        oZone z{0, 0, 0, 0, 0, 0};
+        SizePropIcon(&z);
+        ZoneSentence(&z);
+      }
+      i += static_cast<size_t>(ph.length);
+      runStart = i;
+      run.clear();
+    }
+    if (!ended && !run.empty()) {
+      // The template's last run is set only where it fits, on this line or a later one.
+      oZone z;
+      ZoneOfRun(run, &z);
+      if (sentWidth + (z.right - z.left) <= limit) {
+        ZoneSentence(&z);
+      } else {
+        breakAt = runStart;
+      }
+    }
+    for (Obj** e : placedExprs) OffsetObj(e, x0, y + sentAscent);
+    for (popm* p : placedPopups) oOffsetZone(&p->zone, x0, y + sentAscent);
+    starts[line] = LineStart{static_cast<int32_t>(pos), y + sentAscent, y};
+    if (line == 0) firstMath = sentAscent;
+    y += sentAscent + sentDescent + dOne;
+    boxWidth = std::max(boxWidth, x0 + sentWidth);
+    pos = breakAt;
+  }
+  tWidth = boxWidth;
+  tHeight = y;
+  tMath = firstMath;
+}
+
+void DrawArgs(int32_t message, int32_t lines, const LineStart* starts,
+              const SentencePieces& pieces) {
+  // A private copy: drawing a piece may look up other messages, which reuses the buffer the
+  // lookup returned.
+  const std::string text = TemplateText(message);
+  const int32_t len = static_cast<int32_t>(text.size());
+  const int32_t left = tWhere.left, top = tWhere.top;
+  for (int32_t line = 0; line < lines; ++line) {
+    if (starts[line].offset < 0) break;
+    const int32_t from = std::min(starts[line].offset, len);
+    int32_t to = len;
+    if (line + 1 < lines && starts[line + 1].offset >= 0)
+      to = std::clamp(starts[line + 1].offset, from, len);
+    int32_t x = left + LineX0(line);
+    int32_t axis = top + starts[line].mathY;
+    std::string run;
+    auto flush = [&] {
+      if (!run.empty()) DrawPort->drawString(run.c_str(), dSmallFont, x, axis + dSmallSize / 4);
+      run.clear();
+    };
+    for (int32_t i = from; i < to;) {
+      Placeholder ph;
+      if (text[static_cast<size_t>(i)] != '&' ||
+          !ReadPlaceholder(text, static_cast<size_t>(i), pieces, false, &ph) || i + ph.length > to) {
+        run += text[static_cast<size_t>(i)];
+        ++i;
+        continue;
+      }
+      flush();
+      const SentencePiece& piece = pieces.items[ph.piece];
+      if (ph.letter == 'p') {
+        if (popm* p = piece.popup) {
+          if (auto& draw = StatementHooks().drawPopup) draw(p, DrawPort, dSmallFont, left, top);
+          x = left + p->zone.right;
+          axis = top + p->zone.top + p->zone.math;
+        }
+      } else if (ph.letter == 't') {
+        if (Obj** e = piece.expr) {
+          DrawObj(e);
+          const oZone& z = (*e)->zone;
+          x = left + z.right + ExtraParens((*e)->parent, e);
+          axis = top + z.top + z.math;
+        }
+      } else {
+        oZone z{0, 0, 0, 0, 0, 0};
+        SizePropIcon(&z);
+        oOffsetZone(&z, x, axis - dIconHalf);
+        const int32_t* im = piece.icon;
+        if (im && dShowIcons) {
+          DrawPropIcon(im[0], im[1], im[2], &z);
+        } else if (im && gShowIcons) {
+          DrawGraphIcon(im[0], im[1], im[2], &z);
+        }
+        x = z.right;
+      }
+      i += ph.length;
+    }
+    flush();
+  }
+}
+
+void dwDrawUncached(Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
+                    const SentencePieces& pieces) {
+  if (!((*statement)->flags & kFlagSizeValid)) return;
+  DrawArgs(message, lines, starts, pieces);
+}
+
+void dwDraw(Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
+            const SentencePieces& pieces) {
+  if (!((*statement)->flags & kFlagSizeValid)) return;
+  auto& hooks = StatementHooks();
+  const oZone where = tWhere;
+  const bool draw = hooks.cacheUndrawn ? hooks.cacheUndrawn(statement, &where, kConfScreen) : true;
+  if (draw) {
+    DrawArgs(message, lines, starts, pieces);
+    dPropDots(statement, 0);
+  }
+  if (hooks.endCacheDrawn) hooks.endCacheDrawn();
+}

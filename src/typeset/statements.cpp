@@ -1,0 +1,471 @@
+// Statement layout: the size and draw handlers of the statement kinds and the outline dots.
+#include "typeset/statements.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/messages.h"
+#include "expr/handlers.h"
+#include "expr/display_utils.h"
+#include "expr/obj.h"
+#include "expr/rows.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/variables.h"
+#include "typeset/display.h"
+#include "typeset/font_table.h"
+#include "typeset/graph_port.h"
+#include "typeset/invalidate.h"
+#include "typeset/prefs.h"
+#include "typeset/sentence.h"
+#include "typeset/size_draw.h"
+#include "typeset/statement_hooks.h"
+#include "typeset/typeset_hooks.h"
+#include "typeset/word_wrap.h"
+#include "typeset/zone.h"
+
+int32_t PageWidthScreenUnits = kDefaultPageWidth;
+
+const oColor ErrorColor{207, 0, 32, 255};
+const oColor AuxErrorColor{112, 0, 32, 255};
+
+const std::array<int32_t, 12> acicons = {14752, 14736, 14720, 14800, 14784, 14768,
+                                         14848, 14832, 14816, 14896, 14880, 14864};
+const int32_t kDeclarationIcon[3] = {15040, 15024, 15008};
+const int32_t kIndependentIcon[3] = {15088, 15072, 15056};
+const int32_t kTheoryIcon[3] = {15136, 15120, 15104};
+const int32_t kRuleIcon[3] = {15184, 15168, 15152};
+const int32_t kCommentIcon[3] = {15232, 15216, 15200};
+const int32_t kPageBreakIcon[3] = {15280, 15264, 15248};
+
+namespace {
+
+// ---- Small helpers -------------------------------------------------------------------------
+
+bool IconsShown() { return dShowIcons || gShowIcons; }
+
+// An icon in the dIconSize square at (h, v): statement icons or graph icons as the
+// preferences choose.
+void DrawIconAt(const int32_t* images, int32_t h, int32_t v) {
+  oZone z{h, v, 0, 0, 0, 0};
+  SizePropIcon(&z);
+  if (dShowIcons) {
+    DrawPropIcon(images[0], images[1], images[2], &z);
+  } else if (gShowIcons) {
+    DrawGraphIcon(images[0], images[1], images[2], &z);
+  }
+}
+
+// The pixmap cache bracket: draw runs only when no cached picture covers the statement.
+template <class Draw>
+void ThroughCache(Obj** statement, Draw draw) {
+  auto& hooks = StatementHooks();
+  const oZone where = tWhere;
+  if (hooks.cacheUndrawn ? hooks.cacheUndrawn(statement, &where, kConfScreen) : true) draw();
+  if (hooks.endCacheDrawn) hooks.endCacheDrawn();
+}
+
+Obj** Expression(Obj** statement) {
+  return (*statement)->count > 0 ? SubObj(statement, 0) : nullptr;
+}
+
+EquationData Equation(Obj** statement) { return *KindRecord<EquationData>(statement); }
+
+const char* StepsText(Obj** conclusion) {
+  if (!UpdatePrefs || !UpdatePrefs->showSteps) return nullptr;
+  auto& f = StatementHooks().getStepsDepiction;
+  const char* s = f ? f(conclusion) : nullptr;
+  return s && *s ? s : nullptr;
+}
+
+// The absolute zone of a child drawn from the statement being drawn.
+oZone AbsoluteZone(Obj** child) {
+  oZone z = (*child)->zone;
+  oOffsetZone(&z, here.h, here.v);
+  return z;
+}
+
+}  // namespace
+
+int32_t StatementWrapWidth(Obj** statement) {
+  const int32_t sixteen = SizePort ? SizePort->sixteenPoints : oScreenSixteenPoints;
+  for (Obj** p = (*statement)->parent; p; p = (*p)->parent) {
+    if (IsGraph(p)) {
+      auto& f = StatementHooks().graphFrameWidth;
+      const int32_t points = f ? f(p) : 0;
+      return points * sixteen / 16 - dEight;
+    }
+  }
+  return PageWidthScreenUnits * sixteen / 16;
+}
+
+// ---- Theories ----------------------------------------------------------------------------
+
+void sMTheory(Obj** n) {
+  oZone z{0, 0, 0, 0, 0, 0};
+  SizeTheory(n, &z);
+  tWidth = z.right;
+  tHeight = z.bottom;
+  tMath = z.math;
+}
+
+void dMTheory(Obj** n) { DrawTheory(n); }
+
+void sTheory(Obj** n) {
+  oZone z{dFour + dOne, dFour, dFour + dOne, dFour, 0, 0};
+  SizeTheory(n, &z);
+  tWidth = z.right;
+  tHeight = dFour + std::max(z.bottom, dIconSize);
+  tMath = dFour + z.math;
+}
+
+void dTheory(Obj** n) {
+  const oZone where = tWhere;
+  DrawTheory(n);
+  tWhere = where;
+  auto& th = TypesetHooks();
+  Notebook* nb = th.activeNotebook ? th.activeNotebook() : nullptr;
+  Prefs* active = nb && th.notebookPrefs ? th.notebookPrefs(nb) : nullptr;
+  if (active == nullptr || active->printStyle == 1) EraseTheory(where, n, oPoint{where.left, where.top});
+  oGraphPort* p = DrawPort;
+  const int32_t x1 = where.left + dOne, y1 = where.top + dOne;
+  const int32_t x2 = std::min(where.right - dTwo, 32000), y2 = where.bottom - dTwo;
+  p->startLine(dHalf);
+  p->moveTo(x2, y2);
+  p->lineTo(x1, y2);
+  if (IconsShown()) {
+    const int32_t notch = dIconSize + dTwo;
+    p->lineTo(x1, y1 + notch);
+    p->lineTo(x1 + notch, y1 + notch);
+    p->lineTo(x1 + notch, y1);
+  } else {
+    p->lineTo(x1, y1);
+  }
+  p->lineTo(x2, y1);
+  p->lineTo(x2, y2);
+  p->endLine();
+  if (IconsShown()) DrawIconAt(kTheoryIcon, x1, y1);
+  dPropDots(n, 0);
+}
+
+// ---- Assumptions and conclusions -----------------------------------------------------------
+
+void sAssumConclude(Obj** n) {
+  // Without an expression the statement keeps the icon's box.
+  int32_t w = 0, h = 0, m = 0;
+  Obj** e = Expression(n);
+  if (e) {
+    SizeObj(e);
+    const oZone& z = (*e)->zone;
+    w = z.right - z.left;
+    h = z.bottom - z.top;
+    m = z.math;
+  }
+  tMath = dOne + std::max(m, dIconHalf);
+  tHeight = tMath + dOne + std::max(h - m, dIconHalf);
+  tWidth = dIconSize + w + dSixteen;
+  if (e) {
+    const oZone z = (*e)->zone;
+    OffsetObj(e, dIconSize + dFour - z.left, tMath - m - z.top);
+  }
+}
+
+void sAssum(Obj** n) { sAssumConclude(n); }
+
+void sConc(Obj** n) {
+  sAssumConclude(n);
+  if (Equation(n).error != 0) {
+    tWidth += 30 * dSmallSize;
+    const oFontEntry* f = oGetMetrics(dItalic[1], dSixteen);
+    const int32_t line = f ? f->metrics.lineHeight : dSmallSize;
+    tHeight = std::max(tHeight, 4 * line);
+  } else if (const char* steps = StepsText(n)) {
+    tWidth += SizePort->stringWidth(steps, dItalic[2]) + dFour;
+  }
+}
+
+void dAssumConclude(Obj** statement, int32_t conclusion) {
+  ThroughCache(statement, [&] {
+    if (Obj** e = Expression(statement)) DrawObj(e);
+    const int32_t def = (Equation(statement).flags & kEquationDefinition) ? 1 : 0;
+    const int32_t* images = &acicons[static_cast<size_t>((def * 2 + (conclusion ? 1 : 0)) * 3)];
+    DrawIconAt(images, tWhere.left + dOne, tWhere.top + tWhere.math - dIconHalf);
+    dPropDots(statement, 0);
+  });
+}
+
+void dAssum(Obj** n) { dAssumConclude(n, 0); }
+
+void dConc(Obj** n) {
+  const EquationData eq = Equation(n);
+  const oZone where = tWhere;
+  if (eq.error != 0) {
+    DrawPort->setColors(eq.error == kErrContingencyFailed ? &AuxErrorColor : &ErrorColor, &oWhite);
+  }
+  dAssumConclude(n, 1);
+  tWhere = where;
+  if (eq.error != 0) {
+    const char* head = oGetString(kReplayErrorMessage);
+    std::string text = head ? head : "";
+    text += oErrorString(static_cast<int16_t>(eq.error));
+    if (const char* aux = oGetErrorAuxString(); aux && *aux) text.append(" -- ").append(aux);
+    const oZone z{where.right - 30 * dSmallSize, where.top, where.right, where.bottom, 0, 0};
+    oDrawWordWrap(DrawPort, text.c_str(), dItalic[1], &z);
+    DrawPort->setColors(&oBlack, &oWhite);
+  } else if (const char* steps = StepsText(n)) {
+    const std::string copy(steps);
+    const int32_t w = DrawPort->stringWidth(copy.c_str(), dItalic[2]);
+    DrawPort->drawString(copy.c_str(), dItalic[2], where.right - dOne - w, where.top + where.math);
+  }
+  if (eq.flags & kEquationOutOfDate) {
+    if (Obj** e = Expression(n)) {
+      CrossHatchZone(AbsoluteZone(e));
+    }
+  }
+}
+
+// ---- Sentence statements -------------------------------------------------------------------
+
+void sVarDef(Obj** n) {
+  if (!KindRecord<VarDefData>(n)->sizesValid) {
+    if (auto& f = TypesetHooks().SetVarSizes) {
+      f(n, SizePort);
+    } else {
+      SetVarSizes(n, DrawPort);
+    }
+  }
+  const int32_t width = StatementWrapWidth(n);
+  VarDefData d = *KindRecord<VarDefData>(n);
+  dwSize(dOne, kDeclarationTemplate, width, 3, d.lines,
+         {IconPiece(kDeclarationIcon), PopupPiece(&d.classPopup), ExprPiece(Expression(n)),
+          PopupPiece(&d.behaviorPopup)});
+  VarDefData* r = KindRecord<VarDefData>(n);
+  r->classPopup = d.classPopup;
+  r->behaviorPopup = d.behaviorPopup;
+  std::copy(std::begin(d.lines), std::end(d.lines), r->lines);
+}
+
+void dVarDef(Obj** n) {
+  VarDefData d = *KindRecord<VarDefData>(n);
+  dwDraw(n, kDeclarationTemplate, 3, d.lines,
+         {IconPiece(kDeclarationIcon), PopupPiece(&d.classPopup), ExprPiece(Expression(n)),
+          PopupPiece(&d.behaviorPopup)});
+}
+
+void sIndep(Obj** n) {
+  const int32_t width = StatementWrapWidth(n);
+  IndepData d = *KindRecord<IndepData>(n);
+  dwSize(dOne, kIndependentTemplate, width, 2, d.lines,
+         {IconPiece(kIndependentIcon), ExprPiece(Expression(n)), PopupPiece(&d.popup)});
+  *KindRecord<IndepData>(n) = d;
+}
+
+void dIndep(Obj** n) {
+  IndepData d = *KindRecord<IndepData>(n);
+  dwDraw(n, kIndependentTemplate, 2, d.lines,
+         {IconPiece(kIndependentIcon), ExprPiece(Expression(n)), PopupPiece(&d.popup)});
+}
+
+namespace {
+Obj** RuleSide(Obj** n, int32_t i) { return (*n)->count > i ? SubObj(n, i) : nullptr; }
+}  // namespace
+
+void sRule(Obj** n) {
+  const int32_t width = StatementWrapWidth(n);
+  RuleData d = *KindRecord<RuleData>(n);
+  dwSize(dOne, kRuleTemplate, width, 2, d.lines,
+         {IconPiece(kRuleIcon), PopupPiece(&d.popup), ExprPiece(RuleSide(n, 0)),
+          ExprPiece(RuleSide(n, 1))});
+  *KindRecord<RuleData>(n) = d;
+}
+
+void dRule(Obj** n) {
+  RuleData d = *KindRecord<RuleData>(n);
+  dwDraw(n, kRuleTemplate, 2, d.lines,
+         {IconPiece(kRuleIcon), PopupPiece(&d.popup), ExprPiece(RuleSide(n, 0)),
+          ExprPiece(RuleSide(n, 1))});
+}
+
+// ---- Tables, comments, page breaks ---------------------------------------------------------
+
+void sTable(Obj** n) {
+  int32_t w = 0, h = 0, m = 0;
+  if (auto& f = StatementHooks().sizeTable) f(n, &w, &h, &m);
+  tWidth = (w + 34) / 32 * 32;
+  tHeight = h;
+  tMath = m;
+}
+
+void dTable(Obj** n) {
+  if (auto& f = StatementHooks().drawTable) f(n);
+}
+
+void sComm(Obj** n) {
+  tWidth = tHeight = tMath = 0;
+  if (auto& f = StatementHooks().sizeComment) f(n);
+}
+
+void dComm(Obj** n) {
+  const oZone where = tWhere;
+  if (auto& f = StatementHooks().drawComment) f(n);
+  tWhere = where;
+  const oZone column{where.left, where.top, where.left + dIconSize + dIconHalf, where.bottom, 0, 0};
+  DrawPort->eraseZone(&column);
+  auto& kind = StatementHooks().commentKind;
+  if (kind && kind(n) == 'c') {
+    DrawPort->setColors(&oBlack, &oWhite);
+    DrawIconAt(kCommentIcon, where.left + dOne, where.top + dOne);
+  }
+}
+
+void sPageBreak(Obj**) {
+  tWidth = tHeight = dIconSize + dTwo;
+  tMath = tHeight / 2;
+}
+
+void dPageBreak(Obj** n) {
+  const oZone where = tWhere;
+  DrawIconAt(kPageBreakIcon, where.left + dOne, where.top + dOne);
+  dPropDots(n, 0);
+  DrawPort->frameZone(&where, dOne, &oWhite, kLineSolid, 0);
+}
+
+void dPropBGColor(Obj**) {}
+
+// ---- Outline dots --------------------------------------------------------------------------
+
+void dPropDots(Obj** statement, uint8_t erase) {
+  const oZone w = tWhere;
+  const int32_t y = w.bottom - dHalf;
+  const int32_t x0 = w.left + dIconSize + dQuarterSize[0];
+  const uint8_t flags = (*statement)->flags;
+  const bool collapsed = (flags & kFlagCollapsed) != 0;
+  oGraphPort* p = DrawPort;
+  if (collapsed && (flags & kFlagLocked) && dShowIcons) {
+    auto& ps = TypesetHooks().printingThroughPostScript;
+    p->startLine(ps && ps() ? dTwo : dHalf);
+    p->moveTo(x0, y);
+    p->lineTo(x0 + p->sixteenPoints, y);
+    p->endLine();
+    return;
+  }
+  if (collapsed && dShowIcons) {
+    Obj** parent = (*statement)->parent;
+    int32_t n = 0;
+    if (parent) {
+      const int32_t i = (*statement)->index;
+      n = PropAndKids(parent, i) - PropAndInlaws(parent, i) + 3;
+    }
+    std::vector<int32_t> xs;
+    for (int32_t i = 0; i < n && x0 + i * dFour < w.right; ++i) xs.push_back(x0 + i * dFour);
+    p->startLine(dHalf);
+    for (int32_t x : xs) p->dotAt(x, y);
+    p->endLine();
+    if (erase) {
+      p->startDeluxeLine(dHalf, &p->backColor, kLineSolid, 0);
+      p->moveTo(w.left, y);
+      for (int32_t x : xs) {
+        p->lineTo(x - dHalf, y);
+        p->moveTo(x + dHalf, y);
+      }
+      p->lineTo(w.right - dHalf, y);
+      p->endLine();
+    }
+    return;
+  }
+  if (erase) {
+    p->startDeluxeLine(dHalf, &p->backColor, kLineSolid, 0);
+    p->moveTo(w.left, y);
+    p->lineTo(w.right - dHalf, y);
+    p->endLine();
+  }
+}
+
+namespace {
+
+// Measures a name at a size level on port (null: the current measuring port).
+void MeasureNameAt(Obj** name, int32_t level, oGraphPort* port, oZone* zone) {
+  *zone = oZone{};
+  if (name == nullptr) return;
+  oMeasurePort* saved = SizePort;
+  const bool swap = port != nullptr && port != SizePort;
+  if (swap) SetSizePort(port);
+  if (SizePort) {
+    SizeTree(name, level);
+    const oZone& z = (*name)->zone;
+    *zone = oZone{0, 0, z.right - z.left, z.bottom - z.top, z.math, z.base};
+  }
+  if (swap && saved) SetSizePort(saved);
+}
+
+// The sizing and drawing that theories, rows and declarations ask of the typesetter. Hooks a
+// test or a higher layer set first are kept.
+void ConnectTheoryDisplay() {
+  auto& h = TheoryHooks();
+  auto fill = [](auto& hook, auto fn) {
+    if (!hook) hook = fn;
+  };
+  fill(h.SizeObj, [](Obj** s) { SizeObj(s); });
+  fill(h.DeSizeObj, [](Obj** o) { DeSizeObj(o); });
+  fill(h.DeDrawObj, [](Obj** o) { DeDrawObj(o); });
+  fill(h.DeSizeNDraw, [](Obj** o) { DeSizeNDraw(o); });
+  fill(h.DeSizeNotebook, [] {
+    auto& th = TypesetHooks();
+    if (Notebook* nb = th.activeNotebook ? th.activeNotebook() : nullptr) DeSizeNotebook(nb);
+  });
+  fill(h.SizeTheoryAtZero, [](Obj** t) { SizeTree(t, 0); });
+  fill(h.DrawObj, [](Obj** s) { DrawObj(s); });
+  fill(h.dIconSize, [] { return dIconSize; });
+  fill(h.dIconHalf, [] { return dIconHalf; });
+  fill(h.ShowIcons, [] { return dShowIcons != 0 || gShowIcons != 0; });
+  fill(h.PointUnits, [] { return dOne; });
+  fill(h.MeasureName, MeasureNameAt);
+  fill(h.ResetPortColors, [] {
+    if (DrawPort) DrawPort->setColors(&oBlack, &oWhite);
+  });
+  fill(h.HatchPen, [](bool on) {
+    if (!DrawPort) return;
+    if (on) {
+      DrawPort->startDeluxeLine(dHalf, &oDkGray, kLineSolid, 1);
+    } else {
+      DrawPort->endLine();
+    }
+  });
+  fill(h.DrawLine, [](int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
+    if (!DrawPort) return;
+    DrawPort->moveTo(h1, v1);
+    DrawPort->lineTo(h2, v2);
+  });
+  fill(h.EraseArea, [](const oZone& zone, const std::vector<oZone>& keep) {
+    auto& th = TypesetHooks();
+    if (!DrawPort || !th.newEraseArea) return;
+    void* area = th.newEraseArea(&zone);
+    if (th.xorEraseArea)
+      for (const oZone& k : keep) th.xorEraseArea(area, &k);
+    DrawPort->eraseArea(area);
+    if (th.disposeEraseArea) th.disposeEraseArea(area);
+  });
+}
+
+}  // namespace
+
+void InitStatementTables() {
+  ConnectTheoryDisplay();
+  struct Entry {
+    uint8_t kind;
+    SizeHandler s;
+    DrawHandler d;
+  };
+  const Entry entries[] = {
+      {'M', sMTheory, dMTheory}, {'T', sTheory, dTheory},     {'A', sAssum, dAssum},
+      {'C', sConc, dConc},       {'V', sVarDef, dVarDef},     {'I', sIndep, dIndep},
+      {'H', sRule, dRule},       {'N', sTable, dTable},       {'Q', sComm, dComm},
+      {'B', sPageBreak, dPageBreak},
+  };
+  for (const Entry& e : entries) {
+    SizeMsg.Register(e.kind, e.s);
+    DrawMsg.Register(e.kind, e.d);
+  }
+}

@@ -1,0 +1,131 @@
+// Compiling: knowledge arrays of nested theories, encoding of typed trees, declaration checks.
+#include <gtest/gtest.h>
+
+#include "knowledge_fixture.h"
+
+namespace {
+
+using CompileTest = KnowledgeTest;
+
+TEST_F(CompileTest, NestedTheoriesShareTheOuterRecords) {
+  Obj** kase = AddTestCase(main_, {{"z"}});
+  Obj** x3 = Assume("x = 3");
+  Compile(main_);
+  KnowArray* outer = TheoryKnowledge(main_);
+  KnowArray* inner = TheoryKnowledge(kase);
+  ASSERT_NE(outer, nullptr);
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(outer->records.size(), 5u);
+  ASSERT_EQ(inner->records.size(), 6u);
+  EXPECT_EQ(inner->records[0].declaration, DeclOf("x"));
+  EXPECT_EQ(inner->records[5].declaration, NameLookup(kase, "z"));
+  EXPECT_EQ(Number(DeclOf("x")), 0);
+  EXPECT_EQ(Number(NameLookup(kase, "z")), 5);
+
+  // What the main theory knows is known inside the case.
+  Obj** z = Bound("z + x", kase);
+  InsertObj(kase, (*kase)->count, NewAssum(z));
+  SetTheory(kase);
+  Obj** value = nullptr;
+  GetVarValue(SubObj(z, 1), &value, nullptr, nullptr, nullptr, nullptr, 1, 0);
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(ShowExpr(value), "3");
+  EXPECT_TRUE(EqFlags(x3) & kEquationDefinition);
+}
+
+TEST_F(CompileTest, FunctionsFollowedByArgumentsBecomeCalls) {
+  struct Case {
+    const char* typed;
+    const char* compiled;
+  } cases[] = {
+      {"2*f*x", "2*f(x)"},
+      {"f*x", "f(x)"},
+      {"f*x*y", "f(x)*y"},
+      {"x*f*y", "x*f(y)"},
+      {"y(x) + 1", "y*x + 1"},
+      {"2*y(x)", "2*y*x"},
+      {"f(x)", "f(x)"},
+  };
+  for (const Case& c : cases) {
+    Obj** s = Assume(c.typed);
+    Compile(main_);
+    ObjHolder expected(Bound(c.compiled));
+    EXPECT_EQ(ShowStructure(SubObj(s, 0)), ShowStructure(expected.get())) << c.typed;
+  }
+}
+
+TEST_F(CompileTest, ParenthesesGoInAFullCompileOnly) {
+  Obj** s = Assume("@([x] + 1");
+  sel_.push_back({SubObj(SubObj(s, 0), 0), 0});
+  ReCompile = 0;
+  ReMiniCompile = 1;
+  CheckReCompile();
+  EXPECT_EQ((*SubObj(SubObj(s, 0), 0))->type, '(') << "a mini compile keeps typed parentheses";
+  EXPECT_EQ((*SubObj(SubObj(SubObj(s, 0), 0), 0))->type, 'v') << "and binds names";
+  ReCompile = 1;
+  CheckReCompile();
+  Obj** x = SubObj(SubObj(s, 0), 0);
+  EXPECT_EQ((*x)->type, 'v');
+  ASSERT_EQ(sel_.size(), 1u);
+  EXPECT_EQ(sel_[0].first, x) << "the selection moved to what the parentheses held";
+  EXPECT_EQ(sel_[0].second, -1);
+  EXPECT_EQ(ReCompile | ReMiniCompile, 0);
+}
+
+TEST_F(CompileTest, TableHeaderOfTwoFactorsBecomesACall) {
+  Obj** table = NewTestStatement('N', 0);
+  SetObj(table, 0, Typed("y*x"));
+  InsertObj(main_, (*main_)->count, table);
+  Compile(main_);
+  EXPECT_EQ(ShowExpr(SubObj(table, 0)), "y(x)");
+  EXPECT_EQ((*SubObj(SubObj(table, 0), 0))->type, 'v');
+}
+
+TEST_F(CompileTest, DeclarationChecks) {
+  Obj** first = DeclOf("x");
+  Decl(main_, "x");
+  Obj** eq = Assume("x = 2");
+  Compile(main_);
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(dialogs_[0], kErrDeclaredTwice);
+  EXPECT_EQ(shown_[0], "x");
+  ASSERT_FALSE(sel_.empty());
+  EXPECT_EQ(sel_[0].first, first) << "the first declaration is visible, so it is selected";
+  EXPECT_EQ((*SubObj(SubObj(eq, 0), 0))->type, 'v') << "the compile went on";
+
+  Obj** bad = NewTestDeclaration("w", 2, 0);
+  SetObj(bad, 0, Typed("w + 1"));
+  InsertObj(main_, (*main_)->count, bad);
+  EXPECT_EQ(oCatchError([&] { Compile(main_); }), kErrDeclarationName);
+  EXPECT_EQ(ShowExpr(ErrorObj), "w + #1");
+}
+
+TEST_F(CompileTest, DefinitionMarkOnANonRelationIsRemoved) {
+  Obj** s = Assume("x + 1");
+  EqData(s)->flags |= kEquationDefinition;
+  Obj** t = Assume("y = 2");
+  EqData(t)->flags |= kEquationDefinition;
+  Compile(main_);
+  EXPECT_FALSE(EqFlags(s) & kEquationDefinition);
+  EXPECT_TRUE(EqFlags(t) & kEquationDefinition);
+}
+
+TEST_F(CompileTest, PersistentUnboundNameDoesNotHang) {
+  // A table whose refresh asks whether its unbound header name is constant: every pass asks
+  // for another compile.
+  Obj** table = NewTestStatement('N', 0);
+  SetObj(table, 0, Typed("z"));
+  InsertObj(main_, (*main_)->count, table);
+  static int32_t refreshes;
+  refreshes = 0;
+  KnowledgeEffects().RefreshTable = [](Obj** t) {
+    ++refreshes;
+    IsConstant(SubObj(t, 0), nullptr);
+  };
+  Compile(main_);
+  EXPECT_EQ((*SubObj(table, 0))->type, '\'');
+  EXPECT_EQ(refreshes, 3) << "the passes are bounded";
+  EXPECT_EQ(declareDialogs_, 1) << "asked once, then told not to ask again";
+}
+
+}  // namespace

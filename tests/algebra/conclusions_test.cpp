@@ -1,0 +1,163 @@
+// Conclusions: the cascade after edits, deletions, and the commands that cut or swap
+// derivations.
+#include <gtest/gtest.h>
+
+#include "knowledge_fixture.h"
+
+namespace {
+
+class ConclusionsTest : public KnowledgeTest {
+ protected:
+  void SetUp() override {
+    KnowledgeTest::SetUp();
+    a_ = Assume("x = 1");
+    c1_ = Conclude("x = 2", {a_});
+    c2_ = Conclude("x = 3", {a_});
+    c3_ = Conclude("x = 4", {c1_});
+  }
+  bool OutOfDate(Obj** c) { return (EqFlags(c) & kEquationOutOfDate) != 0; }
+  Obj** a_ = nullptr;
+  Obj** c1_ = nullptr;
+  Obj** c2_ = nullptr;
+  Obj** c3_ = nullptr;
+};
+
+TEST_F(ConclusionsTest, EditMarksAndQueuesDependants) {
+  ChangeObj(SubObj(a_, 0));
+  EXPECT_TRUE(OutOfDate(c1_) && OutOfDate(c2_) && OutOfDate(c3_));
+  EXPECT_EQ(queued_, (std::vector<Obj**>{c1_, c3_, c2_}));
+  EXPECT_EQ(ReCompile & ReMiniCompile, 1);
+  EXPECT_EQ(Count("changed"), 1);
+  queued_.clear();
+  ChangeObj(SubObj(a_, 0));
+  EXPECT_TRUE(queued_.empty()) << "conclusions already out of date are not visited again";
+}
+
+TEST_F(ConclusionsTest, EditWithReDerivationOffOnlyMarks) {
+  reDerive_ = false;
+  ChangeObj(SubObj(a_, 0));
+  EXPECT_TRUE(OutOfDate(c1_) && OutOfDate(c2_) && OutOfDate(c3_));
+  EXPECT_TRUE(queued_.empty());
+}
+
+TEST_F(ConclusionsTest, DeletingASourceCutsItsDirectConclusionsLoose) {
+  int32_t at = (*a_)->index;
+  PropFuneral(a_);
+  DeleteObj(main_, at, at + 1);
+  EXPECT_EQ((*c1_)->type, 'A');
+  EXPECT_EQ((*c2_)->type, 'A');
+  EXPECT_EQ(EqData(c1_)->contingencies, nullptr);
+  EXPECT_EQ((*c3_)->type, 'C') << "its source still exists";
+}
+
+TEST_F(ConclusionsTest, DeletingADeclarationUnbindsItsReferences) {
+  Obj** s = NewAssum(Bound("x + y"));
+  InsertObj(main_, (*main_)->count, s);
+  PropFuneral(DeclOf("x"));
+  EXPECT_EQ((*SubObj(SubObj(s, 0), 0))->type, '\'');
+  EXPECT_EQ((*SubObj(SubObj(s, 0), 1))->type, 'v');
+}
+
+TEST_F(ConclusionsTest, DeContingent) {
+  EXPECT_EQ(oCatchError([] { DoDeContingent(); }), kErrNotConclusion);
+  sel_ = {{SubObj(a_, 0), 0}, {c2_, 0}};
+  DoDeContingent();
+  EXPECT_EQ(dialogs_, (std::vector<int16_t>{kErrNotConclusion}));
+  EXPECT_EQ(shown_[0], "@A[x = #1]") << "the assumption is shown";
+  EXPECT_EQ((*c2_)->type, 'A');
+}
+
+TEST_F(ConclusionsTest, DivertNeedsTwoIndependentEquationsOfOneTheory) {
+  sel_ = {{a_, 0}, {a_, 0}};
+  EXPECT_EQ(oCatchError([] { DoDivertCascade(); }), kErrDivertSelection);
+  ResetErrorNObj();
+  Obj** kase = AddTestCase(main_, {});
+  Obj** other = Assume("y = 1", kase);
+  sel_ = {{a_, 0}, {other, 0}};
+  EXPECT_EQ(oCatchError([] { DoDivertCascade(); }), kErrDivertSelection);
+  ResetErrorNObj();
+  sel_ = {{a_, 0}, {c1_, 0}};
+  EXPECT_EQ(oCatchError([] { DoDivertCascade(); }), kErrDivertDependent);
+}
+
+TEST_F(ConclusionsTest, EditedTableNumbersAreFlagged) {
+  Obj** table = NewTestStatement('N', 0);
+  SetObj(table, 0, NewNum("12"));
+  InsertObj(main_, (*main_)->count, table);
+  ChangeObj(SubObj(table, 0));
+  EXPECT_EQ(tableOptions_[table] & 8, 8);
+  Obj** s = Assume("1 + 2");
+  ChangeObj(SubObj(SubObj(s, 0), 0));
+  EXPECT_EQ(tableOptions_.count(s), 0u);
+}
+
+TEST_F(ConclusionsTest, CopiesOwnTheirListsAndSteps) {
+  auto* step = static_cast<ManipStep*>(oAllocObjBlock(sizeof(ManipStep) + 8));
+  step->next = nullptr;
+  step->code = 4;
+  EqData(c1_)->steps = step;
+  ObjHolder copy(DupObj(c1_));
+  ASSERT_NE(EqData(copy.get())->steps, nullptr);
+  EXPECT_NE(EqData(copy.get())->steps, step);
+  EXPECT_EQ(EqData(copy.get())->steps->code, 4);
+  EXPECT_NE(EqData(copy.get())->contingencies, EqData(c1_)->contingencies);
+  EXPECT_EQ(ContingAt(EqData(copy.get())->contingencies, 0), a_);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConclusionsTest, DivertSwapsTwoDerivations) {
+  Obj** b = Assume("y = 2");
+  sel_ = {{SubObj(a_, 0), 0}, {b, 0}};
+  DoDivertCascade();
+  EXPECT_EQ(ShowExpr(SubObj(a_, 0)), "y = #2");
+  EXPECT_EQ(ShowExpr(SubObj(b, 0)), "x = #1");
+  EXPECT_EQ((*a_)->type, 'A') << "without steps, both are assumptions again";
+  EXPECT_EQ((*b)->type, 'A');
+  EXPECT_TRUE(OutOfDate(c1_)) << "what depended on a is out of date";
+}
+
+TEST_F(ConclusionsTest, DeDependentCutsEverythingThatDependsOnTheSelection) {
+  sel_ = {{c1_, 0}};
+  DoDeDependent();
+  EXPECT_EQ((*c3_)->type, 'A');
+  EXPECT_EQ((*c1_)->type, 'C');
+  EXPECT_EQ((*c2_)->type, 'C');
+}
+
+TEST_F(ConclusionsTest, GatheringStopsAtTheFirstErrorAndShowsItOnce) {
+  Obj** bad = Assume("x^1 = 0");
+  EqData(bad)->flags |= kEquationDefinition;
+  Obj** later = Assume("y = 2");
+  EqData(later)->flags |= kEquationDefinition;
+  Compile(main_);
+  EXPECT_EQ(dialogs_, (std::vector<int16_t>{kErrOrderRange}));
+  SetTheory(main_);
+  ObjHolder y(Bound("y"));
+  EXPECT_TRUE(GetVarKnowledge(y.get())->value.notLookedUp()) << "the statements after it are skipped";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConclusionsTest, MadeFromASource) {
+  Obj** s = Assume("x = 5");
+  TxConclusion(s, a_);
+  EXPECT_EQ((*s)->type, 'C');
+  EXPECT_TRUE(EqFlags(s) & kEquationWasAssumption);
+  ASSERT_EQ(ContingCount(EqData(s)->contingencies), 1);
+  EXPECT_EQ(ContingAt(EqData(s)->contingencies, 0), a_);
+  EXPECT_EQ(Count("step 1023"), 1) << "the source is a relation";
+  Obj** plain = Assume("x + 1");
+  Obj** t = Assume("y = 1");
+  TxConclusion(t, plain);
+  EXPECT_EQ(Count("step 1022"), 1);
+  AppendConting(t, SubObj(a_, 0));
+  AppendConting(t, a_);
+  EXPECT_EQ(ContingCount(EqData(t)->contingencies), 2) << "a statement is listed once";
+}
+
+}  // namespace
