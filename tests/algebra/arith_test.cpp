@@ -343,3 +343,45 @@ TEST_F(ArithTest, CancelInsideANumericFoldStopsThePass) {
 }
 
 }  // namespace
+
+namespace {
+
+using ArithDerivativeTest = ArithTest;
+
+// The differential applies to the factors after it; the double shows what it was given.
+TEST_F(ArithDerivativeTest, DerivativeOperatorsApplyToWhatFollowsThem) {
+  static std::string* given;
+  std::string seen;
+  given = &seen;
+  AlgebraHooks().sDerivative = [](Obj** product) -> Obj** {
+    *given += ShowExpr(product) + "; ";
+    DisposeObj(product);
+    return NewInt(7);
+  };
+  EXPECT_EQ(Passes("d*(x^2)", 1), "7");
+  EXPECT_EQ(seen, "d*x^2; ");
+  seen.clear();
+  EXPECT_EQ(Passes("y*d*(x*x)", 1), "7*y");
+  EXPECT_EQ(seen, "d*x^2; ");
+}
+
+}  // namespace
+
+namespace {
+
+using ArithCommandTest = ArithTest;
+
+TEST_F(ArithCommandTest, UnCalculateRunsAsStep14) {
+  static int32_t code;
+  static std::string result;
+  AlgebraHooks().SingleManipulate = [](StepFunction step, int32_t stepCode) {
+    code = stepCode;
+    Obj** e = ReadExpr("0.5");
+    result = ShowExpr(ObjHolder(step(e)).get());
+  };
+  DoUnCalculate();
+  EXPECT_EQ(code, 14);
+  EXPECT_EQ(result, "1/2");
+}
+
+}  // namespace
