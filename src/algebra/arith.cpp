@@ -2,6 +2,7 @@
 // combine the entries, and rebuild a canonical tree with an exact constant.
 #include "algebra/arith.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -182,7 +183,6 @@ Obj** AbsorbIntoRange(Obj** sum) {
   uint8_t c = std::max(GetClass(SubObj(r, 0)), GetClass(SubObj(r, 1)));
   ObjHolder rangeNode(TakeObj(sum, range));
   ObjHolder lo(TakeObj(rangeNode.get(), 0)), hi(TakeObj(rangeNode.get(), 1));
-  std::vector<Obj**> outside;
   ObjHolder result(NewNary('+', 1));
   int32_t used = 1;
   for (Obj** t : TakeChildren(sum)) {
@@ -443,7 +443,10 @@ void siMult(Obj** node, Obj*** place) {
   Obj** R = r.get();
   if (Is(R, '*') && (*R)->count >= 1) {
     bool allQuotients = true;
-    for (int32_t i = 0; i < (*R)->count && allQuotients; ++i) allQuotients = Is(SubObj(R, i), '/');
+    for (int32_t i = 0; i < (*R)->count && allQuotients; ++i) {
+      Obj** f = SubObj(R, i);
+      allQuotients = Is(f, '/') && (*f)->count == 2 && SubObj(f, 0) && SubObj(f, 1);
+    }
     if (allQuotients) {
       int32_t n = (*R)->count;
       ObjHolder nums(NewNary('*', n)), dens(NewNary('*', n));
@@ -504,7 +507,6 @@ struct BaseExp {
 BaseExp SplitFactor(const TermEntry& entry) {
   BaseExp out;
   std::vector<Obj**> factors;
-  ObjHolder guardAll;
   struct Holder {
     std::vector<Obj**>* f;
     ~Holder() {

@@ -15,9 +15,13 @@
 
 namespace {
 
+// A double's last digits are noise: forms within this of x count as equal to it.
 constexpr double kGuessTolerance = 1e-13;
 constexpr int32_t kMaxCoefficients = 24;
+// A huge partial quotient means x is already within noise of the previous convergent, or is
+// too large to be a simple form: no guess rather than a fraction made of noise.
 constexpr double kMaxCoefficient = 1000000.0;
+// Only small fractions are believed; larger ones fit almost any double to 1e-13.
 constexpr int32_t kMaxFractionPart = 65535;
 constexpr int32_t kMaxPeriod = 17;
 // A period is believed once this many further coefficients repeat it.
@@ -37,8 +41,6 @@ bool FractionOk(rt f) {
   return f.den > 0 && f.num >= -kMaxFractionPart && f.num <= kMaxFractionPart &&
          f.den <= kMaxFractionPart;
 }
-
-bool raMul3(rt a, rt b, rt* out) { return raMult(a, b, out); }
 
 // The surd a +- sqrt(b) as a tree.
 Obj** SurdTree(const Radicalish& s) {
@@ -142,7 +144,7 @@ Obj** TimesI(Obj** g) {
 
 bool rshRecip(const Radicalish* in, Radicalish* out) {
   rt a{in->aNum, in->aDen}, b{in->bNum, in->bDen}, a2, t, t2, oa, ob;
-  if (!raMul3(a, a, &a2) || !raSub(a2, b, &t) || t.num == 0) return false;
+  if (!raMult(a, a, &a2) || !raSub(a2, b, &t) || t.num == 0) return false;
   if (!raDiv(a, t, &oa) || !raMult(t, t, &t2) || !raDiv(b, t2, &ob)) return false;
   *out = Radicalish{oa.num, oa.den, ob.num, ob.den, static_cast<uint8_t>(in->minus ? 0 : 1)};
   return true;
