@@ -15,6 +15,20 @@ void siParen(Obj** node, Obj*** place);
 void siOther(Obj** node, Obj*** place);
 void siLimit(Obj** node, Obj*** place);
 void siIntegral(Obj** node, Obj*** place);
+void siAdd(Obj** node, Obj*** place);
+void siMult(Obj** node, Obj*** place);
+void siDiv(Obj** node, Obj*** place);
+void siNiceMult(Obj** node, Obj*** place);
+void siPow(Obj** node, Obj*** place);
+void siRoot(Obj** node, Obj*** place);
+void siSqrt(Obj** node, Obj*** place);
+void siFact(Obj** node, Obj*** place);
+void siAbs(Obj** node, Obj*** place);
+void siFcall(Obj** node, Obj*** place);
+void siEvalAt(Obj** node, Obj*** place);
+void siIndex(Obj** node, Obj*** place);
+void siAdjoint(Obj** node, Obj*** place);
+void siConditional(Obj** node, Obj*** place);
 
 // Order (a, b, result): called for two nodes of equal rank; 1 a first, 2 b first, 3 alike.
 void orUn(Obj** a, Obj** b, uint8_t* result);

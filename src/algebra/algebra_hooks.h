@@ -29,6 +29,12 @@ struct oAlgebraHooks {
   // node, consumed, integrated or returned as it is.
   std::function<Obj**(Obj** product)> sDerivative;
   std::function<Obj**(Obj** integral)> sIntegral;
+  // Expand of a tree, consumed. Unset, trees are taken as they are (merging square roots
+  // compares their exponents unexpanded).
+  std::function<Obj**(Obj** e)> Expand;
+  // The declared order of a variable (x^m = 0 from m on), -1 when none; filled by the
+  // knowledge layer. Unset: no variable has an order.
+  std::function<int32_t(Obj** var)> GetVarOrder;
   // The manipulation driver: runs step on a copy of the selected part and records stepCode.
   // (The selection itself is read through the declarations layer's SelCount and SelObj.)
   std::function<void(StepFunction step, int32_t stepCode)> SingleManipulate;

@@ -5,8 +5,7 @@
 // this list (InitAlgebraTables), and compile-time checks keep it in step with the kind list.
 //
 // A handler column holds nullptr where the kind keeps the table's fallback ("UnSimp",
-// "UnOrder", "UnEquiv", "UnCommute"), and kLater where another part of the engine registers
-// the handler (the arithmetic of sums, products, powers, calls and friends).
+// "UnOrder", "UnEquiv", "UnCommute").
 #pragma once
 
 #include <array>
@@ -16,19 +15,19 @@
 
 // A(code, simplify, order, motab, aotab, equivalent, commu)
 #define QUANTORA_ALGEBRA_KINDS(A)                                                   \
-  A('!', kLater, orUn, 12, 12, eqOther, cmFact)                                     \
-  A('$', kLater, orUn, 19, 23, eqOther, cmRoot)                                     \
-  A('%', kLater, orUn, 18, 23, eqOther, cmSqrt)                                     \
+  A('!', siFact, orUn, 12, 12, eqOther, cmFact)                                     \
+  A('$', siRoot, orUn, 19, 23, eqOther, cmRoot)                                     \
+  A('%', siSqrt, orUn, 18, 23, eqOther, cmSqrt)                                     \
   A('\'', siSym, orStr, 48, 49, eqSym, cmSym)                                       \
   A('(', siParen, orUn, 19, 19, eqOther, cmParen)                                   \
-  A(')', kLater, orAssoc, 255, 255, eqOther, cmEvalAt)                              \
-  A('*', kLater, orAssoc, 101, 29, eqNary, cmMult)                                  \
-  A('+', kLater, orAdd, 15, 15, eqNary, cmArgs)                                     \
+  A(')', siEvalAt, orAssoc, 255, 255, eqOther, cmEvalAt)                              \
+  A('*', siMult, orAssoc, 101, 29, eqNary, cmMult)                                  \
+  A('+', siAdd, orAdd, 15, 15, eqNary, cmArgs)                                     \
   A(',', nullptr, nullptr, 20, 20, eqOther, nullptr)                                \
-  A('-', kLater, orUn, 16, 16, eqOther, cmArgs)                                     \
-  A('/', kLater, orBin, 21, 21, eqOther, cmDiv)                                     \
+  A('-', siAdd, orUn, 16, 16, eqOther, cmArgs)                                     \
+  A('/', siDiv, orBin, 21, 21, eqOther, cmDiv)                                     \
   A(':', siOther, orBin, 17, 17, eqOther, cmRange)                                  \
-  A(';', kLater, orBin, 91, 27, eqOther, cmFcall)                                   \
+  A(';', siFcall, orBin, 91, 27, eqOther, cmFcall)                                   \
   A('<', siOther, orBin, 78, 78, eqOther, cmArgs)                                   \
   A('=', siOther, orBin, 76, 76, eqOther, cmArgs)                                   \
   A('>', siOther, orBin, 75, 75, eqOther, cmArgs)                                   \
@@ -57,10 +56,10 @@
   A('[', siOther, orBin, 74, 74, eqOther, cmUndef)                                  \
   A('\\', siOther, orBin, 73, 73, eqOther, cmUndef)                                 \
   A(']', siOther, orBin, 72, 72, eqOther, cmUndef)                                  \
-  A('^', kLater, orBin, 10, 10, eqOther, cmPow)                                     \
-  A('_', kLater, orBin, 13, 13, eqOther, cmIndex)                                   \
+  A('^', siPow, orBin, 10, 10, eqOther, cmPow)                                     \
+  A('_', siIndex, orBin, 13, 13, eqOther, cmIndex)                                   \
   A('`', siOther, orStr, 51, 51, eqWild, cmWild)                                    \
-  A('a', kLater, orUn, 66, 255, eqOther, cmAdjoint)                                 \
+  A('a', siAdjoint, orUn, 66, 255, eqOther, cmAdjoint)                                 \
   A('c', siOther, orBin, 61, 255, eqOther, cmCrossProd)                             \
   A('d', siOther, orBin, 57, 255, eqOther, cmDotProd)                               \
   A('f', siOther, orBin, 85, 255, nullptr, nullptr)                                 \
@@ -74,8 +73,8 @@
   A('s', siOther, orAssoc, 96, 255, eqOther, cmDLinear)                             \
   A('v', siVarInt, orVarRef, 45, 45, eqVarRef, cmVarRef)                            \
   A('x', siOther, orAssoc, 94, 255, eqOther, cmPiProd)                              \
-  A('{', kLater, orUn, 255, 255, eqOther, cmConditional)                            \
-  A('|', kLater, orUn, 19, 19, eqOther, cmAbs)
+  A('{', siConditional, orUn, 255, 255, eqOther, cmConditional)                            \
+  A('|', siAbs, orUn, 19, 19, eqOther, cmAbs)
 
 namespace algebra_kinds_detail {
 struct RankRow {

@@ -11,9 +11,6 @@
 
 namespace {
 
-// A handler that another part of the engine registers: nothing is registered here.
-constexpr std::nullptr_t kLater = nullptr;
-
 bool tablesFilled = false;
 
 template <class Fn, class H>

@@ -60,6 +60,7 @@ void InstallKnowledge() {
   oAlgebraHooks& g = AlgebraHooks();
   g.IsConstant = IsConstant;
   g.GetRangeVar = GetRangeVar;
+  g.GetVarOrder = GetVarOrder;
 
   oExprHooks& x = ExprHooks();
   x.DupConclusion = DupConclusion;

@@ -135,6 +135,10 @@ void siOther(Obj** node, Obj*** place) {
 void siLimit(Obj** node, Obj*** place) { siOther(node, place); }
 
 void siIntegral(Obj** node, Obj*** place) {
+  if (!AlgebraHooks().sIntegral) {
+    ObjHolder held(node);  // the handler owns the node also when it fails
+    MissingAlgebraHook("sIntegral");
+  }
   *place = CallAlgebraHook(AlgebraHooks().sIntegral, "sIntegral", node);
 }
 

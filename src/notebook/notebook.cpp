@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "algebra/definitions.h"
+#include "algebra/knowledge.h"
+#include "algebra/knowledge_effects.h"
 #include "algebra/simplify.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
@@ -18,6 +21,8 @@
 #include "notebook/undo.h"
 #include "platform/scroll_pane.h"
 #include "typeset/display.h"
+#include "typeset/graph_port.h"
+#include "typeset/invalidate.h"
 #include "typeset/size_draw.h"
 #include "typeset/typeset_hooks.h"
 #include "typeset/zone.h"
@@ -34,13 +39,6 @@ uint8_t ChangeThisTime = 0;
 namespace {
 
 constexpr int32_t kHeaderBytes = 32;
-
-void ForgetCurrentTheory() {
-  if (NotebookHooks().ResetTheory)
-    NotebookHooks().ResetTheory();
-  else
-    TheTheory = nullptr;
-}
 
 bool IsActiveView(const oGraphPort* port) {
   return ActiveView && static_cast<const oGraphPort*>(ActiveView) == port;
@@ -124,7 +122,7 @@ void Notebook::initNotebook() {
 
 Notebook::~Notebook() {
   if (NotebookHooks().PageBreaksOff) NotebookHooks().PageBreaksOff();
-  if (TheTheory && GetObjNotebook(TheTheory) == this) TheTheory = nullptr;
+  ResetTheory();
   // A journal of this notebook would hold handles into the tree about to go: a later
   // notebook at the same address could otherwise replay them.
   ForgetUndoOf(this);
@@ -204,8 +202,8 @@ void Notebook::blink() {
 void Notebook::paint(const oZone* zone, oGraphPort* port) {
   if (!KnowledgeHandle(mainTheory)) return;
   Obj** theory = TheTheory;
-  ForgetCurrentTheory();
-  if (this == ActiveNotebook) NBMAYBE(CheckReMiniCompile);
+  ResetTheory();
+  if (this == ActiveNotebook) CheckReMiniCompile();
   port->clipToZone(zone);
   port->eraseZone(zone);
   bool active = IsActiveView(port);
@@ -217,7 +215,7 @@ void Notebook::paint(const oZone* zone, oGraphPort* port) {
   DrawMainTheory(mainTheory, &at);
   if (active) HiliteThem();
   port->clipToZone(nullptr);
-  if (theory) TheTheory = theory;
+  if (theory) SetTheory(theory);
   if (pendingAnimation) {
     Obj** g = pendingAnimation;
     pendingAnimation = nullptr;
@@ -425,6 +423,31 @@ void InstallNotebookHooks() {
   t.ConstantCounter = [] { return ThePrefs ? ThePrefs->nextConstNumber : 100; };
   t.SetConstantCounter = [](int32_t n) {
     if (ThePrefs) ThePrefs->nextConstNumber = n;
+  };
+
+  oKnowledgeEffects& k = KnowledgeEffects();
+  k.AutoDefinitions = [] { return ThePrefs ? ThePrefs->knowledgeSwitch != 0 : true; };
+  k.ReDeriveDependants = [] { return ThePrefs ? ThePrefs->liveUpdate && ThePrefs->reManipulate : true; };
+  k.QueueReManipulate = [](Obj** c) {
+    Notebook* nb = GetObjNotebook(c);
+    if (!nb) return;
+    for (Obj** q : nb->reManipQueue)
+      if (q == c) return;
+    nb->reManipQueue.push_back(c);
+  };
+  // A statement that goes away must leave no entry behind in any queue.
+  k.DeQueueReManipulate = [](Obj** c) {
+    for (Notebook* nb = NotebookList; nb; nb = nb->next) nb->reManipQueue.remove(c);
+  };
+  k.ElevateUndo = [](Obj** o) { ElevateUndo(o); };
+  k.LiteDeSize = [](Obj** o) { LiteDeSize(o); };
+  k.ScrollToSel = [](Obj** o, int32_t where) { ScrollToSel(o, static_cast<uint32_t>(where)); };
+  k.HiliteSel = [](bool on) { HiliteSel(on ? 1 : 0); };
+  k.SetSelEntry = [](int32_t i, Obj** o, int32_t where) {
+    if (!TheSelection || i < 0 || i >= kMaxSelEntries) return;
+    bool wasEnd = TheSelection[i].obj == nullptr;
+    TheSelection[i] = Sel{o, static_cast<uint32_t>(where)};
+    if (wasEnd) TheSelection[i + 1] = Sel{nullptr, 0};
   };
 
   oTypesetHooks& ts = TypesetHooks();

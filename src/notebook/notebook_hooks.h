@@ -52,11 +52,7 @@ struct oNotebookHooks {
   std::function<void(int32_t key, int32_t command)> SetKeyCommand;
   // ---- clicking (unfilled raises 13134) ----
   std::function<Obj**(oPoint p)> ClickSel;
-  // ---- knowledge (unfilled raise 13134, except as noted) ----
-  std::function<void(Obj** obj)> ChangeObj;
-  std::function<void(Obj** prop)> PropFuneral;
-  std::function<void()> ResetTheory;  // absent: the current theory is simply cleared
-  std::function<void()> CheckReMiniCompile;  // absent: knowledge is up to date
+  // ---- symbolic matrices (unfilled raise 13134) ----
   std::function<Obj**(Obj** matrix, uint32_t where)> ExtrMatrix;
   std::function<void(Obj** matrix, uint32_t where, Obj** tree)> InsertMatrix;
   // ---- waiting for the user (absent: no wait, nobody anxious) ----

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "algebra/classes.h"
+#include "algebra/definitions.h"
 #include "algebra/equiv.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
@@ -94,7 +95,7 @@ void CopySel(Sel* from, Sel* to) {
 
 bool IsNumberKind(uint8_t k) { return k == 'i' || k == 'n' || k == 'r'; }
 bool NeverIndependent(uint8_t k) { return k == '\'' || k == '?' || k == '`'; }
-bool Knowable(Obj** o) { return THOOK(IsKnowable, o); }
+bool Knowable(Obj** o) { return IsKnowable(o); }
 
 // Puts result where obj stood in its parent (obj already detached or disposed).
 struct Place {

@@ -3,7 +3,9 @@
 // Undo turns the names into references again.
 #include "notebook/undo.h"
 
+#include "algebra/conclusions.h"
 #include "algebra/equiv.h"
+#include "algebra/knowledge.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "core/messages.h"
@@ -67,7 +69,7 @@ void Add(uint8_t mode, Obj** saved, Obj** parent, int32_t index) {
 void Touched(Obj** obj) {
   DeSizeObj(obj);
   Obj** prop = GetObjProp(obj);
-  if (!prop || (*prop)->type != 'C') NBHOOK(ChangeObj, obj);
+  if (!prop || (*prop)->type != 'C') ChangeObj(obj);
 }
 
 void PlayEntry(int32_t i) {
@@ -79,14 +81,14 @@ void PlayEntry(int32_t i) {
       modobj[i] = nullptr;
       InsertObj(parent, index, prop);
       DeSizeObj(prop);
-      if ((*prop)->type != 'C') NBHOOK(ChangeObj, prop);
+      if ((*prop)->type != 'C') ChangeObj(prop);
       ScrollToSel(prop, kWhole);
       modmode[i] = kUndoInserted;
       break;
     }
     case kUndoInserted: {
       Obj** prop = SubObj(parent, index);
-      NBHOOK(PropFuneral, prop);
+      PropFuneral(prop);
       LiteDeSize(prop);
       TakeObj(parent, index);
       DeleteObj(parent, index, index + 1);
@@ -215,7 +217,7 @@ void DoUndo() {
   } else {
     for (int32_t i = nmods - 1; i >= 0; --i) PlayEntry(i);
   }
-  THOOK(Compile, MainTheory);
+  Compile(MainTheory);
   HiliteSel(1);
   undoundo = !undoundo;
 }

@@ -226,7 +226,6 @@ void changeit(Obj** node, void*) {
   if ((*node)->type == 'Q' && TypesetHooks().DeSizeComment) TypesetHooks().DeSizeComment(node);
 }
 
-// nothing() is the expression layer's own empty traversal step (expr/rows.cpp).
 
 void dpn(Obj** theory) {
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {

@@ -5,7 +5,11 @@
 #include <cstring>
 
 #include "algebra/algebra_kinds.h"
+#include "algebra/definitions.h"
+#include "algebra/knowledge_effects.h"
 #include "core/effects.h"
+
+#include <cairo.h>
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
 #include "expr/theory_hooks.h"
@@ -57,7 +61,13 @@ std::string ZoneText(const oZone& z) {
   return buf;
 }
 
-TestView::TestView() = default;
+TestView::TestView() {
+  // A white backing surface of its own, as a window's would be (the pane has no window).
+  cairo_surface_destroy(surface());
+  platformPort = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600, 600);
+  initWidget(oZone{0, 0, 600, 600, 0, 0});
+  oNativePort::eraseZone(&portZone);
+}
 void TestView::clipToZone(const oZone* z) { Log(z ? "clip " + ZoneText(*z) : "clip none"); }
 void TestView::eraseZone(const oZone* z) { Log("erase " + ZoneText(*z)); }
 
@@ -75,8 +85,8 @@ void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
   ResetTypesetHooks();
   ResetDisplay();
   ResetTypeStyles();
-  ResetTypesetState();
   ResetTheoryHooks();
+  ResetTypesetState();
   ResetNotebookHooks();
   oResetEffects();
   oResetAssertionLog();
@@ -84,7 +94,13 @@ void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
   MainTheory = nullptr;
   SetObjDebugMoves(true);
   InstallTestStatementHooks();
+  ResetAlgebraTables();
   InitAlgebraTables();
+  ResetKnowledgeEffects();
+  InstallKnowledge();
+  // What the editor fills: typed operations and keyboard edits (none in these tests).
+  KnowledgeEffects().ApplyMode = [] { return false; };
+  KnowledgeEffects().FromKeyboard = [] { return false; };
   ExprHooks().DeFrockConclusion = [](Obj**) {};
   ExprHooks().DisposeComment = [](Obj**) {};
   TypesetHooks().createFont = HostFont;
@@ -109,7 +125,6 @@ void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
   h.VisibleZone = [](oPane* v) { return static_cast<TestView*>(v)->visible; };
   h.ScrollContent = [](oPane*) { return true; };
   h.SizeMainTheory = [](Obj** m) { SizeTree(m, 0); };
-  TheoryHooks().Compile = [](Obj**) { Log("compile"); };
 }
 
 void TearDownNotebookTest() {

@@ -1,6 +1,7 @@
 // The notebook document, the active state, preferences, painting, the idle order and sizing.
 #include <cstring>
 
+#include "algebra/knowledge.h"
 #include "core/errors.h"
 #include "expr/leaves.h"
 #include "expr/theories.h"
@@ -121,18 +122,18 @@ TEST_F(NotebookTest, PaintingTheActiveViewTakesTheHighlightAwayAndBack) {
   TestView* v = nullptr;
   Notebook* nb = NewActive(&v);
   AppendProp(NewTestStatement('A', 0), nb->mainTheory);
-  SetKnowledgeHandle(nb->mainTheory, reinterpret_cast<void*>(1));
   NotebookHooks().SizeMainTheory = [](Obj** m) {
     for (int32_t i = FirstProp(m); i < (*m)->count; ++i) Place(SubObj(m, i), oZone{0, 0, 30, 12, 6, 9});
     Place(m, oZone{0, 0, 30, 12, 6, 9});
   };
+  Compile(nb->mainTheory);
   NotebookHooks().SizeMainTheory(nb->mainTheory);
   HiliteSel(0);
   Select(SubObj(nb->mainTheory, FirstProp(nb->mainTheory)), kWhole);
   HiliteSel(1);
   rec.Clear();
   oZone z{0, 0, 100, 100, 0, 0};
-  nb->paint(&z, v);
+  ASSERT_EQ(oCatchError([&] { nb->paint(&z, v); }), 0) << loggedInfo();
   std::vector<std::string> lines;
   for (const auto& c : rec.calls) lines.push_back(c.substr(0, c.find(' ')));
   ASSERT_GE(lines.size(), 5u) << ::testing::PrintToString(rec.calls);
@@ -141,7 +142,6 @@ TEST_F(NotebookTest, PaintingTheActiveViewTakesTheHighlightAwayAndBack) {
   EXPECT_EQ(lines[2], "hilite");
   EXPECT_EQ(rec.Of("hilite").size(), 2u);
   EXPECT_EQ(rec.calls.back(), "clip none");
-  SetKnowledgeHandle(nb->mainTheory, nullptr);
 }
 
 TEST(PrefsSizes, DefaultFontSizeGivesTheThreeLevels) {

@@ -10,6 +10,7 @@
 #include "expr/tree_ops.h"
 #include "expr_text.h"
 #include "notebook/selection.h"
+#include "notebook/notebook_hooks.h"
 #include "notebook_fixture.h"
 
 namespace {
@@ -105,7 +106,6 @@ TEST_F(SelectionTest, ExtrSelCopiesTheSelectedPart) {
 
 TEST_F(SelectionTest, OperatorFactorWithLaterDependentFactorIsRefused) {
   AppendProp(NewTestDeclaration("x", 2, 0), MainTheory);
-  TheoryHooks().IsKnowable = [](Obj** o) { return (*o)->type == 'v'; };
   Obj** dependent = SubObj(Stmt("@p[x]*f"), 0);
   Obj** numeric = SubObj(Stmt("@p[x]*2"), 0);
   struct Case { Obj** product; uint32_t where; uint8_t manip; int16_t error; };
@@ -138,6 +138,46 @@ TEST_F(SelectionTest, TrimKeepsTheRun) {
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(ShowExpr(name), "bc");
   EXPECT_EQ(Trim(name, RunCode(5, 5)), nullptr);  // disposed: nothing left
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectionTest, MatrixBlocksGoThroughTheMatrixHooks) {
+  Obj** s = Stmt("[a, b; c, d]");
+  Obj** m = SubObj(s, 0);
+  std::vector<uint32_t> asked;
+  NotebookHooks().ExtrMatrix = [&](Obj** matrix, uint32_t where) {
+    asked.push_back(where);
+    return DupObj(SubObj(matrix, 0));
+  };
+  NotebookHooks().InsertMatrix = [&](Obj**, uint32_t where, Obj** tree) {
+    asked.push_back(where);
+    DisposeObj(tree);
+  };
+  oZone block{0, 1, 1, 2, 0, 0};  // row 1, column 0
+  ObjHolder part(ExtrSel(m, MatWhole(&block), 0));
+  EXPECT_EQ(ShowExpr(part.get()), "a");
+  EXPECT_EQ(InsertSel(m, MatWhole(&block), ReadExpr("q")), m);
+  EXPECT_EQ(asked, (std::vector<uint32_t>{MatWhole(&block), MatWhole(&block)}));
+  oZone whole{0, 0, 2, 2, 0, 0};
+  EXPECT_EQ(ShowExpr(InsertSel(m, MatWhole(&whole), ReadExpr("q"))), "q");
+  EXPECT_EQ(ShowExpr(SubObj(s, 0)), "q");
+}
+
+TEST_F(SelectionTest, StatementScanStopsWhereTheUserAnswers) {
+  Stmt("a");
+  Obj** second = Stmt("b");
+  Stmt("c");
+  int32_t flashes = 0;
+  NotebookHooks().oBePatient = [&](int32_t ticks) { EXPECT_EQ(ticks, 60); };
+  NotebookHooks().oUserAnxious = [&] { return ++flashes == 2; };
+  Sel none[1] = {{nullptr, 0}};
+  ScanSelection(none, 0x6340);
+  EXPECT_EQ(flashes, 2);
+  ASSERT_EQ(SelSize(TheSelection), 1);
+  EXPECT_EQ(TheSelection[0].obj, second);
 }
 
 }  // namespace

@@ -17,10 +17,6 @@
 
 namespace {
 
-void EncodeSymbols(Obj** node, void*) {
-  if ((*node)->type == '\'' && (*node)->parent && !IsProp((*node)->parent)) EncodeVar(node);
-}
-
 class UndoTest : public NotebookTest {
  protected:
   void SetUp() override {
@@ -28,14 +24,13 @@ class UndoTest : public NotebookTest {
     a = NewActive(&viewA);
     ActiveNBView = viewA;
     NotebookHooks().SizeMainTheory = [](Obj**) {};
-    NotebookHooks().ChangeObj = [](Obj**) {};
-    NotebookHooks().PropFuneral = [](Obj**) {};
-    // The compile double binds names to declarations, as the knowledge compile does.
-    TheoryHooks().Compile = [](Obj** m) { TravObj(m, EncodeSymbols, [](Obj**, void*) {}); };
     oEffects().alert = [this](int16_t, int16_t code, const char*) {
       alerts.push_back(code);
       return int16_t{1};
     };
+    // The declare dialog is answered "leave undeclared names alone".
+    TheoryHooks().DialogWidgetObj = [](Obj**) {};
+    TheoryHooks().DoDeclareDialog = [](int32_t, int32_t) { return oDeclareAnswer{3, 0}; };
     decl = NewTestDeclaration("x", 2, 0);
     AppendProp(decl, MainTheory);
     ResetUndo();
@@ -46,6 +41,8 @@ class UndoTest : public NotebookTest {
     SetObj(s, 0, ReadExpr(text, ExprReadOptions{true, MainTheory}));
     return s;
   }
+  // Undo inside an error frame, so that an error names itself with the assertion log.
+  void Undo() { EXPECT_EQ(oCatchError([] { DoUndo(); }), 0) << loggedInfo(); }
   // The statements of a notebook after the declaration, as text.
   static std::string Shown(Notebook* nb) {
     std::string out;
@@ -73,16 +70,16 @@ TEST_F(UndoTest, UndoAndRedoOfACommand) {
   EXPECT_EQ(Shown(a), "z + 1; a; b");
   Select(s, kWhole);
 
-  DoUndo();
+  Undo();
   EXPECT_EQ(Shown(a), "x^2 + 1");
   EXPECT_EQ(SelSize(TheSelection), 0);
   Obj** x = SubObj(SubObj(SubObj(s, 0), 0), 0);
   EXPECT_EQ((*x)->type, 'v');
   EXPECT_EQ(VarRefDecl(x), decl);
 
-  DoUndo();  // redo, in forward order
+  Undo();  // redo, in forward order
   EXPECT_EQ(Shown(a), "z + 1; a; b");
-  DoUndo();
+  Undo();
   EXPECT_EQ(Shown(a), "x^2 + 1");
   EXPECT_TRUE(alerts.empty());
 }
@@ -96,11 +93,11 @@ TEST_F(UndoTest, OnlyInTheJournalsNotebook) {
   TestView viewB;
   b->marry(&viewB);
   b->activate(&viewB);
-  DoUndo();
+  Undo();
   EXPECT_EQ(Shown(a), "w");
   b->deactivate(&viewB);
   a->activate(viewA);
-  DoUndo();
+  Undo();
   EXPECT_EQ(Shown(a), "y");
   b->divorce(&viewB);
 }
@@ -112,7 +109,7 @@ TEST_F(UndoTest, FullJournalRestoresTheRecordedPart) {
   EXPECT_EQ(nmods, kUndoEntries);
   EXPECT_TRUE(Logged("UndoSaveOflow"));
   SetObj(s, 0, ReadExpr("w"));
-  DoUndo();
+  Undo();
   EXPECT_EQ(alerts, std::vector<int16_t>{kErrUndoIncomplete});
   EXPECT_EQ(Shown(a), "y");
 }
@@ -128,7 +125,7 @@ TEST_F(UndoTest, CancelWhileCopyingResetsTheJournal) {
   EXPECT_EQ(nmods, 0);
   EXPECT_EQ(modnotebook, nullptr);
   SetObj(s, 0, ReadExpr("w"));
-  DoUndo();
+  Undo();
   EXPECT_EQ(Shown(a), "w; p + q + r");
 }
 
@@ -141,7 +138,7 @@ TEST_F(UndoTest, ClosedNotebookLeavesNoJournal) {
   EXPECT_EQ(modnotebook, nullptr);
   EXPECT_EQ(nmods, 0);
   Notebook* c = NewActive();
-  DoUndo();
+  Undo();
   EXPECT_EQ((*c->mainTheory)->count, FirstProp(c->mainTheory));
 }
 

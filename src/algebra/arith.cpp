@@ -1,0 +1,725 @@
+// Sums, products and quotients: the handlers that flatten them into term lists, order and
+// combine the entries, and rebuild a canonical tree with an exact constant.
+#include "algebra/arith.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "algebra/algebra_handlers.h"
+#include "algebra/algebra_hooks.h"
+#include "algebra/algebra_kinds.h"
+#include "algebra/classes.h"
+#include "algebra/equiv.h"
+#include "algebra/order.h"
+#include "algebra/simplify.h"
+#include "algebra/term_list.h"
+#include "core/effects.h"
+#include "expr/constructors.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/predef.h"
+#include "expr/rational.h"
+#include "expr/tree_ops.h"
+
+uint8_t newmadeproduct = 0;
+
+namespace {
+
+// Frees a term list when a step raises before the list was rebuilt.
+struct ListGuard {
+  TermList* list;
+  ~ListGuard() {
+    if (list) DisposeTermList(list);
+  }
+  TermList* release() {
+    TermList* l = list;
+    list = nullptr;
+    return l;
+  }
+};
+
+bool Is(Obj** e, uint8_t kind) { return e != nullptr && (*e)->type == kind; }
+
+// The integer |v| as a node; INT32_MIN has no int32_t magnitude and becomes a real.
+Obj** MagnitudeInt(int32_t v) {
+  if (v == INT32_MIN) return NewReal(2147483648.0);
+  return NewInt(v < 0 ? -v : v);
+}
+
+// Takes the non-null children of a node into a vector, in order.
+std::vector<Obj**> TakeChildren(Obj** node) {
+  std::vector<Obj**> out;
+  for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i) {
+    if (Obj** c = TakeObj(node, i)) out.push_back(c);
+  }
+  return out;
+}
+
+// Appends child as the next filled slot of an n-ary node built with room to spare.
+void PutNext(Obj** node, int32_t* used, Obj** child) {
+  if (*used < (*node)->count) SetObj(node, (*used)++, child);
+  else {
+    InsertObj(node, (*node)->count, child);
+    *used = (*node)->count;
+  }
+}
+
+// Drops the unused slots after the first used ones.
+void TrimTo(Obj** node, int32_t used) {
+  if (used < (*node)->count) DeleteObj(node, used, (*node)->count);
+}
+
+}  // namespace
+
+bool IsDerivative(Obj** e) { return e != nullptr && ((*e)->type == 'p' || IsD(e)); }
+
+bool IsSummation(Obj** e) {
+  if (e == nullptr) return false;
+  if ((*e)->type == 's') return true;
+  if ((*e)->type != '*') return false;
+  for (int32_t i = 0; i < (*e)->count; ++i) {
+    if (Is(SubObj(e, i), 's')) return true;
+  }
+  return false;
+}
+
+Obj** NewRatPower(Obj** t, int32_t p, int32_t q) {
+  if (q == 1) return p == 1 ? t : nPower(t, NewInt(p));
+  if (p != 1) return nPower(t, nDiv(NewInt(p), NewInt(q)));
+  if (q == 2) return nSqrt(t);
+  return nPower(t, nDiv(nOne(), NewInt(q)));
+}
+
+Obj** NewRatProd(Obj** t, int32_t p, int32_t q) {
+  if (q == 1 && p == 1) {
+    if (Is(t, '*') && (*t)->count == 1) {
+      ObjHolder held(t);
+      return TakeObj(t, 0);
+    }
+    return t;
+  }
+  ObjHolder held(t);
+  Obj** coefficient = q == 1 ? NewInt(p) : nDiv(NewInt(p), NewInt(q));
+  if (Is(t, '*')) {
+    InsertObj(t, 0, coefficient);
+    return held.release();
+  }
+  return nTimes(coefficient, held.release());
+}
+
+// ---- Sums -----------------------------------------------------------------------------------
+
+void FlipForI(Obj** sum, int32_t n) {
+  if (n < 2 || (*sum)->count < n) return;
+  Obj** t = SubObj(sum, n - 2);
+  if (Is(t, '-') && (*t)->count >= 1) t = SubObj(t, 0);
+  if (Is(t, '*') && (*t)->count >= 1) t = SubObj(t, (*t)->count - 1);
+  if (t == nullptr || !IsI(t)) return;
+  Obj** constant = TakeObj(sum, n - 1);
+  Obj** term = TakeObj(sum, n - 2);
+  SetObj(sum, n - 2, constant);
+  SetObj(sum, n - 1, term);
+}
+
+Obj** RecoverAdd(TermList* list) {
+  ListGuard guard{list};
+  ObjHolder sum(NewNary('+', list->count + 1));
+  int32_t used = 0;
+  for (int32_t k = 0; k < list->count; ++k) {
+    TermEntry& entry = list->entries[k];
+    Obj** term = entry.term;
+    entry.term = nullptr;
+    if (entry.num == 0) {
+      DisposeObjQuiet(term);
+      continue;
+    }
+    if (entry.num == INT32_MIN) {
+      term = nTimes(nDiv(NewReal(2147483648.0), NewInt(entry.den)), term);
+    } else {
+      term = NewRatProd(term, entry.num < 0 ? -entry.num : entry.num, entry.den);
+    }
+    if (entry.num < 0) term = nNegate(term);
+    PutNext(sum.get(), &used, term);
+  }
+  Obj** constant = nullptr;
+  if (list->constIsRational) {
+    int32_t num = list->constNum, den = list->constDen;
+    if (num != 0) {
+      constant = MagnitudeInt(num);
+      if (den != 1) constant = nDiv(constant, NewInt(den));
+      if (num < 0) constant = nNegate(constant);
+    }
+  } else if (list->realConst != 0.0) {
+    constant = NewReal(list->realConst);
+  }
+  if (constant) {
+    PutNext(sum.get(), &used, constant);
+    FlipForI(sum.get(), used);
+  }
+  DisposeTermList(guard.release());
+  TrimTo(sum.get(), used);
+  if (used == 0) return nZero();
+  if (used == 1) return TakeObj(sum.get(), 0);
+  return sum.release();
+}
+
+namespace {
+
+// A sum with exactly one range absorbs the terms of a class no higher than its ends' into
+// both ends.
+Obj** AbsorbIntoRange(Obj** sum) {
+  ObjHolder held(sum);
+  int32_t range = -1;
+  for (int32_t i = 0; i < (*sum)->count; ++i) {
+    if (Is(SubObj(sum, i), ':')) {
+      if (range >= 0) return held.release();
+      range = i;
+    }
+  }
+  if (range < 0) return held.release();
+  Obj** r = SubObj(sum, range);
+  if ((*r)->count < 2 || !SubObj(r, 0) || !SubObj(r, 1)) return held.release();
+  uint8_t c = std::max(GetClass(SubObj(r, 0)), GetClass(SubObj(r, 1)));
+  ObjHolder rangeNode(TakeObj(sum, range));
+  ObjHolder lo(TakeObj(rangeNode.get(), 0)), hi(TakeObj(rangeNode.get(), 1));
+  ObjHolder result(NewNary('+', 1));
+  int32_t used = 1;
+  for (Obj** t : TakeChildren(sum)) {
+    ObjHolder term(t);
+    if (GetClass(t) > c) {
+      PutNext(result.get(), &used, term.release());
+    } else {
+      lo.reset(nPlus(lo.release(), DupObj(t)));
+      hi.reset(nPlus(hi.release(), term.release()));
+    }
+  }
+  SetObj(rangeNode.get(), 0, DoAutoSimplify(lo.release()));
+  SetObj(rangeNode.get(), 1, DoAutoSimplify(hi.release()));
+  SetObj(result.get(), 0, rangeNode.release());
+  held.reset();
+  return SmoothObj(result.release());
+}
+
+}  // namespace
+
+void siAdd(Obj** node, Obj*** place) {
+  ListGuard guard{NewTermList(node, '+', '-', '*')};
+  TermSort(guard.list, 0, guard.list->count, AddOrder);
+  TermCombine(guard.list, '+');
+  Obj** r = RecoverAdd(guard.release());
+  if (Is(r, '+')) r = AbsorbIntoRange(r);
+  *place = r;
+}
+
+// ---- Products -------------------------------------------------------------------------------
+
+void FactorSort(TermList* list) {
+  int32_t n = list->count;
+  if (n < 2) return;
+  std::vector<uint8_t> cls(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) cls[i] = GetClass(list->entries[i].term);
+  // Stable partition: the constants first.
+  std::vector<TermEntry> front, back;
+  std::vector<uint8_t> frontCls, backCls;
+  for (int32_t i = 0; i < n; ++i) {
+    if (cls[i] == kClassConstant) {
+      front.push_back(list->entries[i]);
+      frontCls.push_back(cls[i]);
+    } else {
+      back.push_back(list->entries[i]);
+      backCls.push_back(cls[i]);
+    }
+  }
+  int32_t k = 0;
+  for (const TermEntry& e : front) list->entries[k++] = e;
+  for (const TermEntry& e : back) list->entries[k++] = e;
+  frontCls.insert(frontCls.end(), backCls.begin(), backCls.end());
+  // Runs of class below 3 between barriers are sorted; the barriers keep their places.
+  int32_t start = 0;
+  for (int32_t i = 0; i <= n; ++i) {
+    if (i == n || frontCls[i] >= kClassMatrix) {
+      if (i - start > 1) TermSort(list, start, i, MultOrder);
+      start = i + 1;
+    }
+  }
+}
+
+Obj** recoverfactor(TermList* list, int32_t from, int32_t to) {
+  ObjHolder num, den;
+  int32_t numCount = 0, denCount = 0;
+  auto add = [](ObjHolder& into, int32_t& count, Obj** f) {
+    if (count == 0) into.reset(f);
+    else if (count == 1) into.reset(nTimes(into.release(), f));
+    else InsertObj(into.get(), (*into.get())->count, f);
+    ++count;
+  };
+  for (int32_t k = from; k < to; ++k) {
+    TermEntry& entry = list->entries[k];
+    Obj** term = entry.term;
+    if (term == nullptr) continue;
+    entry.term = nullptr;
+    if (entry.num > 0) add(num, numCount, NewRatPower(term, entry.num, entry.den));
+    else if (entry.num < 0 && entry.num != INT32_MIN) add(den, denCount, NewRatPower(term, -entry.num, entry.den));
+    else DisposeObjQuiet(term);
+  }
+  if (numCount >= 2) newmadeproduct = 1;
+  Obj** n = numCount == 0 ? nOne() : num.release();
+  if (denCount == 0) return n;
+  return nDiv(n, den.release());
+}
+
+namespace {
+
+// Puts f into the product: a product's factors spliced in when splice is set, a bare 1 left out.
+void AddFactor(Obj** product, int32_t* used, Obj** f, bool splice) {
+  if (IsOne(f) && !Is(f, '-')) {
+    DisposeObjQuiet(f);
+    return;
+  }
+  if (splice && Is(f, '*')) {
+    ObjHolder held(f);
+    for (Obj** c : TakeChildren(f)) PutNext(product, used, c);
+    return;
+  }
+  PutNext(product, used, f);
+}
+
+}  // namespace
+
+Obj** RecoverMult(TermList* list) {
+  ListGuard guard{list};
+  ObjHolder product(NewNary('*', list->count + 5));
+  int32_t used = 0;
+  int32_t runStart = 0;
+  for (int32_t k = 0; k < list->count; ++k) {
+    TermEntry& entry = list->entries[k];
+    Obj** term = entry.term;
+    if (term == nullptr) continue;
+    uint8_t cls = GetClass(term);
+    bool productTerm = Is(term, '*');
+    if ((cls < kClassMatrix && !productTerm) || entry.num == 0) continue;
+    newmadeproduct = 0;
+    Obj** run = recoverfactor(list, runStart, k);
+    AddFactor(product.get(), &used, run, newmadeproduct != 0);
+    entry.term = nullptr;
+    Obj** barrier;
+    if (!productTerm || entry.num > 0) barrier = NewRatPower(term, entry.num, entry.den);
+    else barrier = nRecip(NewRatPower(term, -entry.num, entry.den));
+    PutNext(product.get(), &used, barrier);
+    runStart = k + 1;
+  }
+  AddFactor(product.get(), &used, recoverfactor(list, runStart, list->count), true);
+  // The constant.
+  bool negate = false;
+  ObjHolder constant;
+  bool undefined = false;
+  if (list->constIsRational) {
+    int32_t num = list->constNum, den = list->constDen;
+    if (num < 0) {
+      negate = true;
+    }
+    if (den == 0) {
+      if (num == 0) {
+        constant.reset(NewUnk());
+        undefined = true;
+        negate = false;
+      } else {
+        constant.reset(NewInfinity());
+      }
+    } else if (num == 0) {
+      constant.reset(nZero());
+    } else {
+      Obj** c = num == 1 || num == -1 ? nullptr : MagnitudeInt(num);
+      if (den != 1) c = nDiv(c ? c : nOne(), NewInt(den));
+      constant.reset(c);
+    }
+  } else {
+    double v = list->realConst;
+    if (std::isnan(v)) {
+      constant.reset(NewUnk());
+      undefined = true;
+    } else {
+      if (v < 0) {
+        negate = true;
+        v = -v;
+      }
+      if (std::fabs(v - 1.0) > 1e-19) constant.reset(NewReal(v));
+    }
+  }
+  DisposeTermList(guard.release());
+  TrimTo(product.get(), used);
+  Obj** whole;
+  if (used == 0) whole = nOne();
+  else if (used == 1) whole = TakeObj(product.get(), 0);
+  else {
+    Obj** last = SubObj(product.get(), used - 1);
+    if (Is(last, '*')) {
+      ObjHolder inner(TakeObj(product.get(), used - 1));
+      DeleteObj(product.get(), used - 1, used);
+      int32_t u = used - 1;
+      for (Obj** c : TakeChildren(inner.get())) PutNext(product.get(), &u, c);
+      TrimTo(product.get(), u);
+    }
+    whole = product.release();
+  }
+  ObjHolder wholeHeld(whole);
+  // Split into N/D.
+  ObjHolder n, d;
+  if (Is(whole, '/') && (*whole)->count == 2) {
+    n.reset(TakeObj(whole, 0));
+    d.reset(TakeObj(whole, 1));
+    wholeHeld.reset();
+  } else {
+    n.reset(wholeHeld.release());
+  }
+  if (n && IsOne(n.get()) && !Is(n.get(), '-')) n.reset();
+  if (constant && (undefined || IsZero(constant.get()))) return constant.release();
+  if (d && GetClass(d.get()) == kClassConstant) {
+    constant.reset(constant ? nDiv(constant.release(), d.release()) : nRecip(d.release()));
+  }
+  if (d) n.reset(nDiv(n ? n.release() : nOne(), d.release()));
+  Obj** result;
+  if (constant) {
+    if (!n) result = constant.release();
+    else {
+      if (!Is(n.get(), '*')) {
+        Obj** p = NewNary('*', 1);
+        SetObj(p, 0, n.release());
+        n.reset(p);
+      }
+      InsertObj(n.get(), 0, constant.release());
+      result = n.release();
+    }
+  } else {
+    result = n ? n.release() : nOne();
+  }
+  return negate ? nNegate(result) : result;
+}
+
+void siMult(Obj** node, Obj*** place) {
+  ObjHolder held(node);
+  uint8_t c0 = GetClass(node);
+  // Derivative operators apply to what follows them, the rightmost first.
+  for (int32_t k = (*node)->count - 2; k >= 0; --k) {
+    Obj** f = SubObj(node, k);
+    if (!IsDerivative(f)) continue;
+    ObjHolder rest;
+    if ((*node)->count - k - 1 == 1) {
+      rest.reset(TakeObj(node, k + 1));
+    } else {
+      Obj** p = NewNary('*', (*node)->count - k - 1);
+      rest.reset(p);
+      for (int32_t i = k + 1; i < (*node)->count; ++i) SetObj(p, i - k - 1, TakeObj(node, i));
+    }
+    DeleteObj(node, k + 1, (*node)->count);
+    rest.reset(SimpOne(rest.release()));
+    Obj** op = TakeObj(node, k);
+    Obj** applied = CallAlgebraHook(AlgebraHooks().sDerivative, "sDerivative", nTimes(op, rest.release()));
+    if (k > 0) {
+      SetObj(node, k, applied);
+    } else {
+      held.reset(applied);
+      node = applied;
+      break;
+    }
+  }
+  ListGuard guard{NewTermList(held.release(), '*', '/', '^')};
+  FactorSort(guard.list);
+  TermCombine(guard.list, '*');
+  ObjHolder r(RecoverMult(guard.release()));
+  if (c0 < GetClass(r.get())) {
+    Obj** target = r.get();
+    if (Is(target, '-') && (*target)->count >= 1) target = SubObj(target, 0);
+    if (Is(target, '*')) {
+      InsertObj(target, (*target)->count, nOne());
+    } else if (target == r.get()) {
+      r.reset(nTimes(r.release(), nOne()));
+    } else {
+      Obj** inner = TakeObj(target, 0);
+      SetObj(target, 0, nTimes(inner, nOne()));
+    }
+  }
+  Obj** R = r.get();
+  if (Is(R, '*') && (*R)->count >= 1) {
+    bool allQuotients = true;
+    for (int32_t i = 0; i < (*R)->count && allQuotients; ++i) {
+      Obj** f = SubObj(R, i);
+      allQuotients = Is(f, '/') && (*f)->count == 2 && SubObj(f, 0) && SubObj(f, 1);
+    }
+    if (allQuotients) {
+      int32_t n = (*R)->count;
+      ObjHolder nums(NewNary('*', n)), dens(NewNary('*', n));
+      for (int32_t i = 0; i < n; ++i) {
+        Obj** q = SubObj(R, i);
+        SetObj(nums.get(), i, TakeObj(q, 0));
+        SetObj(dens.get(), i, TakeObj(q, 1));
+      }
+      r.reset();
+      Obj** top = SimpOne(nums.release());
+      ObjHolder topHeld(top);
+      Obj** bottom = SimpOne(dens.release());
+      *place = nDiv(topHeld.release(), bottom);
+      return;
+    }
+  }
+  *place = r.release();
+}
+
+void siDiv(Obj** node, Obj*** place) {
+  ListGuard guard{NewTermList(node, '*', '/', '^')};
+  FactorSort(guard.list);
+  TermCombine(guard.list, '*');
+  Obj** r = RecoverMult(guard.release());
+  if (Is(r, '*')) r = SimpOne(r);
+  *place = r;
+}
+
+void siNiceMult(Obj** node, Obj*** place) {
+  *place = RecoverMult(NewTermList(node, '*', '/', '^'));
+}
+
+Obj** SimpNiceOne(Obj** e) {
+  if (e == nullptr) return nullptr;
+  InitAlgebraTables();
+  {
+    ObjHolder held(e);
+    oTakeABreath();
+    held.release();
+  }
+  Obj** place = e;
+  siNiceMult(e, &place);
+  return place;
+}
+
+// ---- Combining like entries -----------------------------------------------------------------
+
+namespace {
+
+// The base and exponent of a factor entry: the entry's exponent times the node's own, with
+// nested powers, roots and square roots flattened into the exponent. The base is borrowed.
+struct BaseExp {
+  Obj** base = nullptr;
+  ObjHolder exp;
+  uint8_t kind = 0;  // the entry term's kind
+};
+
+BaseExp SplitFactor(const TermEntry& entry) {
+  BaseExp out;
+  std::vector<Obj**> factors;
+  struct Holder {
+    std::vector<Obj**>* f;
+    ~Holder() {
+      for (Obj** o : *f) DisposeObjQuiet(o);
+    }
+  } hold{&factors};
+  if (!(entry.num == 1 && entry.den == 1)) {
+    factors.push_back(entry.den == 1 ? NewInt(entry.num)
+                                     : nDiv(NewReal(entry.num), NewReal(entry.den)));
+  }
+  Obj** b = entry.term;
+  out.kind = (*b)->type;
+  for (;;) {
+    uint8_t k = (*b)->type;
+    if (k == '^' && (*b)->count >= 2 && SubObj(b, 0) && SubObj(b, 1)) {
+      factors.push_back(DupObj(SubObj(b, 1)));
+      b = SubObj(b, 0);
+    } else if (k == '$' && (*b)->count >= 2 && SubObj(b, 0) && SubObj(b, 1)) {
+      factors.push_back(SimpOne(nRecip(DupObj(SubObj(b, 1)))));
+      b = SubObj(b, 0);
+    } else if (k == '%' && (*b)->count >= 1 && SubObj(b, 0)) {
+      factors.push_back(nDiv(nOne(), nTwo()));
+      b = SubObj(b, 0);
+    } else {
+      break;
+    }
+  }
+  out.base = b;
+  if (factors.empty()) out.exp.reset(nOne());
+  else if (factors.size() == 1) out.exp.reset(factors[0]);
+  else {
+    Obj** p = NewNary('*', static_cast<int32_t>(factors.size()));
+    out.exp.reset(p);
+    for (size_t i = 0; i < factors.size(); ++i) SetObj(p, static_cast<int32_t>(i), factors[i]);
+  }
+  factors.clear();
+  return out;
+}
+
+bool IsVarish(Obj** b) {
+  if (Is(b, 'v')) return true;
+  return Is(b, '_') && (*b)->count >= 1 && Is(SubObj(b, 0), 'v');
+}
+
+void Replace(TermEntry& entry, Obj** term) {
+  DisposeObjQuiet(entry.term);
+  entry.term = term;
+}
+
+// Neither a product's exponent forms nor the merge rules of steps 2c and 2d apply: false.
+bool CombineFactors(TermEntry& left, TermEntry& right) {
+  if (Is(left.term, 'V') || Is(right.term, 'V')) return false;
+  BaseExp L = SplitFactor(left), R = SplitFactor(right);
+  if (Is(L.base, 'V') || Is(R.base, 'V')) return false;
+  if (!CommutesWith(L.base, R.base)) return false;
+  bool bothSqrt = L.kind == '%' && R.kind == '%';
+  bool bothRoot = L.kind == '$' && R.kind == '$';
+  if (!Is(left.term, '+') && !Is(right.term, '+') && Equivalent(L.exp.get(), R.exp.get())) {
+    Obj** merged = nullptr;
+    if (bothSqrt) {
+      Obj** expanded = DupObj(L.exp.get());
+      if (AlgebraHooks().Expand) expanded = AlgebraHooks().Expand(expanded);
+      ObjHolder e(SimpOne(expanded));
+      Obj** q = e.get();
+      bool negative = Is(q, '-') && (*q)->count >= 1;
+      if (negative) q = SubObj(q, 0);
+      Obj** bb = nTimes(DupObj(L.base), DupObj(R.base));
+      if (Is(q, '/') && (*q)->count == 2) {
+        if (IsOne(SubObj(q, 0))) merged = nSqrt(bb);
+        else merged = nSqrt(nPower(bb, DupObj(SubObj(q, 0))));
+        if (negative) merged = nRecip(merged);
+      } else {
+        merged = nSqrt(nPower(bb, nDiv(NewInt(left.num), NewInt(left.den))));
+      }
+    } else if (bothRoot) {
+      merged = nRoot(nTimes(DupObj(L.base), DupObj(R.base)), SimpOne(nRecip(DupObj(L.exp.get()))));
+    } else {
+      ObjHolder e(SimpOne(DupObj(L.exp.get())));
+      if (!IsOne(e.get()) && !IsMOne(e.get()) && !IsVarish(L.base) && !IsVarish(R.base)) {
+        merged = nPower(nTimes(DupObj(L.base), DupObj(R.base)), e.release());
+      }
+    }
+    if (merged) {
+      Replace(right, merged);
+      left.num = 0;
+      left.den = 1;
+      right.num = right.den = 1;
+      return true;
+    }
+  }
+  bool sameBase = Equivalent(L.base, R.base);
+  bool inverseBase = !sameBase && IsAddInverse(L.base, R.base);
+  if (!sameBase && !inverseBase) return false;
+  Obj** merged;
+  if (bothSqrt) {
+    merged = nSqrt(nTimes(DupObj(L.base), DupObj(R.base)));
+  } else if (bothRoot) {
+    Obj** el = SimpOne(DupObj(L.exp.get()));
+    ObjHolder elHeld(el);
+    Obj** er = SimpOne(DupObj(R.exp.get()));
+    merged = nRoot(DupObj(L.base), SimpOne(nRecip(nPlus(elHeld.release(), er))));
+  } else {
+    merged = nPower(DupObj(R.base), nPlus(DupObj(L.exp.get()), DupObj(R.exp.get())));
+  }
+  ObjHolder mergedHeld(merged);
+  if (inverseBase && !bothSqrt && !bothRoot) {
+    // The sign is kept: (-b)^eL * b^eR = (-1)^eL * b^(eL + eR).
+    Replace(left, nPower(nMOne(), L.exp.release()));
+    left.num = left.den = 1;
+  } else {
+    left.num = 0;
+    left.den = 1;
+  }
+  Replace(right, mergedHeld.release());
+  right.num = right.den = 1;
+  return true;
+}
+
+bool IsRealLeaf(Obj** e) { return Is(e, 'r'); }
+
+// A real coefficient stays a real even when its value is whole (2.5*x + 1.5*x is 4.0*x).
+Obj** RealLeaf(double v) {
+  if (!std::isfinite(v) || v < 0) return NewReal(v);
+  Obj** h = NewObj('r', 8);
+  SetRealValue(h, v);
+  return h;
+}
+
+bool SameFactorsFrom(Obj** a, int32_t ai, Obj** b, int32_t bi) {
+  if ((*a)->count - ai != (*b)->count - bi) return false;
+  for (; ai < (*a)->count; ++ai, ++bi) {
+    if (!Equivalent(SubObj(a, ai), SubObj(b, bi))) return false;
+  }
+  return true;
+}
+
+double Coef(const TermEntry& e) { return static_cast<double>(e.num) / static_cast<double>(e.den); }
+
+void ResetCoefs(TermEntry& left, TermEntry& right) {
+  right.num = right.den = 1;
+  left.num = 0;
+  left.den = 1;
+}
+
+// Real coefficients written as first factors of terms of a sum.
+bool CombineRealTerms(TermEntry& left, TermEntry& right) {
+  Obj** l = left.term;
+  Obj** r = right.term;
+  bool lp = Is(l, '*') && (*l)->count >= 2 && IsRealLeaf(SubObj(l, 0));
+  bool rp = Is(r, '*') && (*r)->count >= 2 && IsRealLeaf(SubObj(r, 0));
+  if (lp && rp && (*l)->count == (*r)->count && SameFactorsFrom(l, 1, r, 1)) {
+    double v = RealValue(SubObj(r, 0)) * Coef(right) + Coef(left) * RealValue(SubObj(l, 0));
+    SetObj(r, 0, RealLeaf(v));
+    ResetCoefs(left, right);
+    return true;
+  }
+  if (lp && Is(r, '*') && (*l)->count == (*r)->count + 1 && SameFactorsFrom(l, 1, r, 0)) {
+    double v = Coef(right) + Coef(left) * RealValue(SubObj(l, 0));
+    InsertObj(r, 0, RealLeaf(v));
+    ResetCoefs(left, right);
+    return true;
+  }
+  if (rp && Is(l, '*') && (*r)->count == (*l)->count + 1 && SameFactorsFrom(r, 1, l, 0)) {
+    double v = RealValue(SubObj(r, 0)) * Coef(right) + Coef(left);
+    SetObj(r, 0, RealLeaf(v));
+    ResetCoefs(left, right);
+    return true;
+  }
+  if (lp && (*l)->count == 2 && Equivalent(SubObj(l, 1), r)) {
+    double v = Coef(right) + Coef(left) * RealValue(SubObj(l, 0));
+    right.term = nTimes(RealLeaf(v), r);
+    ResetCoefs(left, right);
+    return true;
+  }
+  if (rp && (*r)->count == 2 && Equivalent(SubObj(r, 1), l)) {
+    double v = RealValue(SubObj(r, 0)) * Coef(right) + Coef(left);
+    SetObj(r, 0, RealLeaf(v));
+    ResetCoefs(left, right);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TermCombine(TermList* list, uint8_t op) {
+  for (int32_t k = 0; k + 1 < list->count; ++k) {
+    oTakeABreath();
+    TermEntry& left = list->entries[k];
+    TermEntry& right = list->entries[k + 1];
+    if (left.term == nullptr || right.term == nullptr) continue;
+    bool equal = Equivalent(left.term, right.term);
+    bool inverse = !equal && op == '*' && IsAddInverse(left.term, right.term);
+    if (equal || inverse) {
+      rt sum;
+      if (raAdd(rt{left.num, left.den}, rt{right.num, right.den}, &sum)) {
+        right.num = sum.num;
+        right.den = sum.den;
+      } else {
+        double r = Coef(left) + Coef(right);
+        if (op == '*') right.term = nPower(right.term, NewReal(r));
+        else right.term = nTimes(right.term, NewReal(r));
+        right.num = right.den = 1;
+      }
+      if (equal) {
+        left.num = 0;
+        left.den = 1;
+      } else {
+        Replace(left, nMOne());
+      }
+      continue;
+    }
+    if (op == '*') CombineFactors(left, right);
+    else CombineRealTerms(left, right);
+  }
+}

@@ -1,0 +1,34 @@
+// The arithmetic of the simplifier: sums, products and quotients rebuilt from term lists, the
+// merging of like terms and factors, and the builders that turn a rational coefficient or
+// exponent back into tree form.
+#pragma once
+
+#include <cstdint>
+
+struct Obj;
+struct TermList;
+
+// Set by recoverfactor when it built a new product of two or more numerator factors.
+extern uint8_t newmadeproduct;
+
+// Rebuild a sum or a product from a term list; the list is freed.
+Obj** RecoverAdd(TermList* list);
+Obj** RecoverMult(TermList* list);
+// After the constant was appended as term n-1 of sum, puts it before an imaginary last term.
+void FlipForI(Obj** sum, int32_t n);
+// Constants to the front; runs of variables between matrices, operators and functions sorted.
+void FactorSort(TermList* list);
+// The product or quotient of entries from..to-1 (their terms taken out of the list).
+Obj** recoverfactor(TermList* list, int32_t from, int32_t to);
+// t^(p/q) and (p/q)*t, consuming t.
+Obj** NewRatPower(Obj** t, int32_t p, int32_t q);
+Obj** NewRatProd(Obj** t, int32_t p, int32_t q);
+// A summation, or a product with a summation factor.
+bool IsSummation(Obj** e);
+// A partial derivative operator or the differential d.
+bool IsDerivative(Obj** e);
+// Merges neighbouring like entries of a sorted list; op is '+' or '*'.
+void TermCombine(TermList* list, uint8_t op);
+// The rebuilding pass: a product's term list built and rebuilt, without sorting or combining;
+// the breath function first, no rules.
+Obj** SimpNiceOne(Obj** e);

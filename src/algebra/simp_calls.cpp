@@ -1,0 +1,228 @@
+// Simplification of function calls, factorials, absolute values and evaluate-at: constant
+// calls and values are calculated and replaced by their exact forms when recognised.
+#include "algebra/simp_calls.h"
+
+#include <cmath>
+
+#include "algebra/algebra_handlers.h"
+#include "algebra/algebra_hooks.h"
+#include "algebra/equiv.h"
+#include "algebra/integral_var.h"
+#include "algebra/number_guess.h"
+#include "algebra/simplify.h"
+#include "core/errors.h"
+#include "expr/constructors.h"
+#include "expr/error_obj.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/predef.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "expr/variables.h"
+#include "numeric/calc_state.h"
+#include "numeric/calculate.h"
+#include "numeric/stack_arith.h"
+#include "numeric/value_stack.h"
+
+namespace {
+
+bool Is(Obj** e, uint8_t kind) { return e != nullptr && (*e)->type == kind; }
+
+bool IsConstantExpr(Obj** e) { return CallAlgebraHook(AlgebraHooks().IsConstant, "IsConstant", e, nullptr); }
+
+// The exact form of the value on top of the stack, or null.
+Obj** GuessTop() {
+  if (TopType() == '3') return GuessRoundComplex(PopComplex());
+  return GuessRoundNumber(PopReal(), 0);
+}
+
+}  // namespace
+
+int16_t QuietFold(int16_t code) {
+  if (code == kErrCancel) oError(kErrCancel);
+  if (code != 0) oDropError();
+  return code;
+}
+
+Obj** SimpIntFunction(Obj** e) {
+  ObjHolder held(e);
+  Obj** form = nullptr;
+  int16_t code = oCatchError([&] {
+    StartCalc(0);
+    CalcObj(e);
+    form = GuessTop();
+    StartCalc(0);
+  });
+  if (QuietFold(code) != 0 || form == nullptr) return held.release();
+  return form;
+}
+
+void siFcall(Obj** node, Obj*** place) {
+  ObjHolder held(node);
+  if ((*node)->count < 2 || !SubObj(node, 0) || !SubObj(node, 1)) {
+    *place = held.release();
+    return;
+  }
+  SetObj(node, 0, SimpOne(TakeObj(node, 0)));
+  SetObj(node, 1, SimpOne(TakeObj(node, 1)));
+  Obj** f = SubObj(node, 0);
+  if (Is(f, '^') && (*f)->count >= 2 && SubObj(f, 0) && SubObj(f, 1)) {
+    Obj** g = SubObj(f, 0);
+    if (IsMOne(SubObj(f, 1)) && PredefID(g) != 0) {
+      if (Obj** inverse = ArcPredef(PredefID(g), SubObj(node, 1))) {
+        *place = inverse;
+        return;
+      }
+      *place = held.release();
+      return;
+    }
+    // g^k(x) = (g(x))^k.
+    Obj** k = TakeObj(f, 1);
+    ObjHolder kHeld(k);
+    SetObj(node, 0, TakeObj(f, 0));
+    *place = nPower(held.release(), kHeld.release());
+    return;
+  }
+  if (IsConstantExpr(node)) {
+    *place = SimpIntFunction(held.release());
+    return;
+  }
+  if (int32_t id = PredefID(f)) {
+    *place = SimpFcall(held.release(), id);
+    return;
+  }
+  *place = held.release();
+}
+
+void siFact(Obj** node, Obj*** place) {
+  ObjHolder held(node);
+  if ((*node)->count < 1 || !SubObj(node, 0)) {
+    *place = held.release();
+    return;
+  }
+  if (IsInteger(SubObj(node, 0))) {
+    Obj** value = nullptr;
+    int16_t code = oCatchError([&] {
+      StartCalc(0);
+      CalcObj(node);
+      value = PopObj();
+    });
+    if (QuietFold(code) == 0 && value) {
+      *place = value;
+      return;
+    }
+  }
+  SetObj(node, 0, SimpOne(TakeObj(node, 0)));
+  *place = held.release();
+}
+
+void siAbs(Obj** node, Obj*** place) {
+  ObjHolder held(node);
+  if ((*node)->count < 1 || !SubObj(node, 0)) {
+    *place = held.release();
+    return;
+  }
+  ObjHolder u(SimpOne(TakeObj(node, 0)));
+  held.reset();
+  if (Is(u.get(), '-') && (*u.get())->count >= 1 && SubObj(u.get(), 0)) {
+    Obj** inner = TakeObj(u.get(), 0);
+    u.reset(inner);
+  }
+  Obj** form = nullptr;
+  int16_t code = oCatchError([&] {
+    if (!IsConstantExpr(u.get())) return;
+    StartCalc(0);
+    CalcObj(u.get());
+    AbsStack();
+    form = GuessTop();
+    StartCalc(0);
+  });
+  if (QuietFold(code) == 0 && form) {
+    *place = form;
+    return;
+  }
+  *place = nAbs(u.release());
+}
+
+namespace {
+
+struct EaData {
+  Obj** var;
+  bool ok;
+};
+
+void EaVisit(Obj** node, void* data) {
+  auto* d = static_cast<EaData*>(data);
+  if (!d->ok) return;
+  uint8_t k = (*node)->type;
+  if (k == 'j') {
+    Obj** integrand = (*node)->count >= 1 ? SubObj(node, FirstSubObj(node)) : nullptr;
+    Obj** iv = integrand ? GetIntegralVar(integrand) : nullptr;
+    if (iv == nullptr || !IsIndependent(iv, d->var)) d->ok = false;
+  } else if (k == 'p') {
+    Obj** first = (*node)->count >= 1 ? SubObj(node, 0) : nullptr;
+    if (first && !IsIndependent(first, d->var)) d->ok = false;
+  }
+}
+
+}  // namespace
+
+bool eaOK(Obj** e, Obj** var) {
+  EaData data{var, true};
+  TravObj(e, EaVisit, [](Obj**, void*) {}, &data);
+  return data.ok;
+}
+
+void siEvalAt(Obj** node, Obj*** place) {
+  Obj** simplified = nullptr;
+  siOther(node, &simplified);
+  ObjHolder held(simplified);
+  node = simplified;
+  if (!Is(node, ')')) {
+    *place = held.release();
+    return;
+  }
+  int32_t n = (*node)->count;
+  Obj** eq1 = n >= 2 ? SubObj(node, 1) : nullptr;
+  Obj** eq2 = n >= 3 ? SubObj(node, 2) : nullptr;
+  if (!Is(eq1, '=') || (n >= 3 && !Is(eq2, '='))) {
+    Obj** shown = held.release();
+    ObjHolder keep(shown);
+    ErrorNObj(kErrEvalAtNotEquation, shown);
+  }
+  Obj** var = SubObj(eq1, 0);
+  Obj** e = SubObj(node, 0);
+  if (var == nullptr || e == nullptr || !THOOK(IsKnowable, var)) {
+    *place = held.release();
+    return;
+  }
+  if (eq2 && !Equivalent(SubObj(eq2, 0), var)) {
+    *place = held.release();
+    return;
+  }
+  if (eaOK(node, var)) {
+    Obj** a = SubObj(eq1, 1);
+    if (eq2 == nullptr) {
+      *place = SubstAll(DupObj(e), var, a);
+    } else {
+      Obj** upper = SubstAll(DupObj(e), var, SubObj(eq2, 1));
+      ObjHolder upperHeld(upper);
+      Obj** lower = SubstAll(DupObj(e), var, a);
+      *place = nMinus(upperHeld.release(), lower);
+    }
+    return;
+  }
+  if (Is(e, '+') || Is(e, '-')) {
+    ObjHolder sum(TakeObj(node, 0));
+    for (int32_t i = 0; i < (*sum.get())->count; ++i) {
+      Obj** child = TakeObj(sum.get(), i);
+      if (child == nullptr) continue;
+      Obj** wrapped = DupObj(node);
+      SetObj(wrapped, 0, child);
+      SetObj(sum.get(), i, wrapped);
+    }
+    *place = sum.release();
+    return;
+  }
+  *place = held.release();
+}

@@ -1,0 +1,387 @@
+// The simplifier's arithmetic: sums, products, like terms, powers and roots, calls, subscripts,
+// adjoints, conditionals, number recognition, UnCalculate and rationalizing.
+#include <cmath>
+#include <string>
+
+#include "algebra/arith.h"
+#include "algebra/classes.h"
+#include "algebra/number_guess.h"
+#include "algebra/rationalize.h"
+#include "algebra_fixture.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "numeric/calculate.h"
+
+namespace {
+
+// Constant: no name in it but predefined ones (the knowledge layer's IsConstant in the small).
+void NoFreeName(Obj** node, void* data) {
+  uint8_t k = (*node)->type;
+  if (k == '\'' || (k == 'v' && PredefID(node) == 0)) *static_cast<bool*>(data) = false;
+}
+
+class ArithTest : public AlgebraTest {
+ protected:
+  void SetUp() override {
+    AlgebraTest::SetUp();
+    AlgebraHooks().IsConstant = [](Obj** e, Obj**) {
+      bool constant = true;
+      TravObj(e, NoFreeName, [](Obj**, void*) {}, &constant);
+      return constant;
+    };
+    int32_t arcsin, flags;
+    ArcInfo(kPredefSin, &arcsin, &flags);
+    InsertObj(main_, (*main_)->count, NewTestDeclaration("arcsin", 5, arcsin));
+  }
+  // One pass (or two), shown; an error shows as "error N".
+  std::string Passes(const char* in, int32_t n) {
+    std::string out;
+    int16_t code = oCatchError([&] {
+      Obj** e = X(in);
+      for (int32_t k = 0; k < n; ++k) e = Simplify(e);
+      out = Show(e);
+    });
+    return code ? "error " + std::to_string(code) : out;
+  }
+  std::string Guess(double x, bool deep) {
+    Obj** g = GuessRoundNumber(x, deep ? 1 : 0);
+    return g ? Show(g) : "none";
+  }
+  struct Case {
+    const char* in;
+    const char* once;
+    const char* twice;  // null: not checked
+  };
+  void Check(const Case* cases, size_t n) {
+    for (size_t k = 0; k < n; ++k) {
+      EXPECT_EQ(Passes(cases[k].in, 1), cases[k].once) << cases[k].in;
+      if (cases[k].twice) {
+        EXPECT_EQ(Passes(cases[k].in, 2), cases[k].twice) << cases[k].in;
+      }
+    }
+  }
+};
+
+TEST_F(ArithTest, Sums) {
+  const Case cases[] = {
+      {"x + 0", "x", nullptr},
+      {"x - x", "0", nullptr},
+      {"2*x + 3*x", "5*x", nullptr},
+      {"x + x", "2*x", nullptr},
+      {"x + x + x", "3*x", nullptr},
+      {"1/2 + 1/3", "5/6", nullptr},
+      {"0.5 + 1/3", "0.8333333333333333", nullptr},
+      {"2000000000 + 2000000000", "4000000000.0", nullptr},
+      {"-(-x)", "x", nullptr},
+      {"-(a + b)", "-a - b", nullptr},
+      {"2*i + 3", "3 + 2*i", nullptr},
+      {"3 - i", "3 - i", nullptr},
+      {"2.5*x + 1.5*x", "4.0*x", nullptr},
+      {"2.5*x + x", "3.5*x", nullptr},
+      {"x + 2.5*x", "3.5*x", nullptr},
+      // The exact sum of the coefficients overflows: the real sum multiplies the term.
+      {"2000000000*x + 2000000000*x", "x*4000000000.0", "4000000000.0*x"},
+      {"(1:5) + x", "(1:5) + x", nullptr},
+      {"(1:5) + 2", "1 + 2:5 + 2", nullptr},
+      {"(1:5) + (2:3) + x", "(2:3) + (1:5) + x", nullptr},
+  };
+  Check(cases, std::size(cases));
+  AutoSimplifyMode = 1;
+  EXPECT_EQ(Passes("(1:5) + 2", 1), "3:7");
+}
+
+TEST_F(ArithTest, ProductsAndQuotients) {
+  const Case cases[] = {
+      {"x*1", "x", nullptr},
+      {"0*x", "0", nullptr},
+      {"2*3*x", "6*x", nullptr},
+      {"x*2", "2*x", nullptr},
+      {"(-2)*x", "-2*x", nullptr},
+      {"x*x", "x^2", nullptr},
+      {"x^2*x^3", "x^5", nullptr},
+      {"x/x", "1", nullptr},
+      {"x^2/x", "x", nullptr},
+      {"2/4", "1/2", nullptr},
+      {"x/2", "1/2*x", nullptr},
+      {"1/0", "inf", nullptr},
+      {"-1/0", "-inf", nullptr},
+      {"0/0", "?", nullptr},
+      {"1/i", "-i", nullptr},
+      {"i*i", "i^2", "-1"},
+      {"@%[8]*x", "2*@%[2]*x", nullptr},
+      {"1/@%[2]", "1/2*@%[2]", nullptr},
+      {"(a/b)*(x/y)", "(a*x)/(b*y)", nullptr},
+      // Constants commute to the front of matrices, which keep their order.
+      {"A*2*M", "2*A*M", nullptr},
+      {"M*A", "M*A", nullptr},
+  };
+  Check(cases, std::size(cases));
+}
+
+TEST_F(ArithTest, LikeFactors) {
+  const Case cases[] = {
+      {"x^2*x^a", "x^(2 + a)", nullptr},
+      {"@%[x]*@%[x]", "@%[x]^2", nullptr},
+      // Bases that are numbers merge under a common exponent; variables never do.
+      {"2^x*3^x", "(3*2)^x", "6^x"},
+      {"x^a*y^a", "x^a*y^a", nullptr},
+      {"@%[2]*@%[3]", "@%[3*2]", "@%[6]"},
+      {"@$[2, 3]*@$[5, 3]", "@$[5*2, 3]", "@$[10, 3]"},
+      // Additive inverses: the sign is kept as a power of -1.
+      {"(x - y)^a*(y - x)^b", "(-1)^a*(-x + y)^(a + b)", nullptr},
+  };
+  Check(cases, std::size(cases));
+}
+
+TEST_F(ArithTest, Powers) {
+  const Case cases[] = {
+      {"2^3", "8", nullptr},
+      {"300^2", "300^2", nullptr},
+      {"2^(1/2)", "@%[2]", nullptr},
+      {"2^(1/3)", "2^(1/3)", nullptr},
+      {"1^x", "1", nullptr},
+      {"0^2", "0", nullptr},
+      {"0^0", "?", nullptr},
+      {"0^(-1)", "inf", nullptr},
+      {"2^1000", "2^1000", nullptr},
+      {"10^(-200)", "1/10^200", nullptr},
+      {"x^1", "x", nullptr},
+      {"x^0", "1", nullptr},
+      {"i^2", "-1", nullptr},
+      {"i^7", "-i", nullptr},
+      {"(x*y)^2", "(x*y)^2", nullptr},
+      {"(x^2)^3", "x^6", nullptr},
+      {"(-x)^3", "-x^3", nullptr},
+      {"(-x)^2", "(-1)^2*x^2", "x^2"},
+      {"(-x)^y", "(-1)^y*x^y", nullptr},
+      {"(-f(x))^3", "-f(x)^3", nullptr},
+      {"x^(-2)", "1/x^2", nullptr},
+  };
+  Check(cases, std::size(cases));
+}
+
+TEST_F(ArithTest, DeclaredOrderOfAVariable) {
+  AlgebraHooks().GetVarOrder = [](Obj** v) { return ShowExpr(v) == "x" ? 3 : -1; };
+  EXPECT_EQ(Passes("x^3", 1), "0");
+  EXPECT_EQ(Passes("x^5", 1), "0");
+  EXPECT_EQ(Passes("x^2", 1), "x^2");
+  EXPECT_EQ(Passes("y^5", 1), "y^5");
+}
+
+TEST_F(ArithTest, Roots) {
+  const Case cases[] = {
+      {"@%[x^2]", "x", nullptr},
+      {"@%[x^3]", "x*@%[x]", nullptr},
+      {"@$[x^5, 3]", "x*@$[x^2, 3]", nullptr},
+      {"@%[x^(4/3)]", "@$[x^2, 3]", nullptr},
+      {"@%[a]^4", "a^2", nullptr},
+      {"@%[x^(-3)]", "1/(x*@%[x])", nullptr},
+      {"@$[x^(1/2), 3]", "@$[x, 6]", nullptr},
+      {"@%[x^(1/a)]", "x^(1/(2*a))", nullptr},
+  };
+  Check(cases, std::size(cases));
+}
+
+TEST_F(ArithTest, CallsFactorialsAbsoluteValuesAndEvaluateAt) {
+  const Case cases[] = {
+      {"@![5]", "120", nullptr},
+      {"@![x + 0]", "@![x]", nullptr},
+      {"sin(pi/6)", "1/2", nullptr},
+      {"(sin^2)(x)", "sin(x)^2", nullptr},
+      {"(sin^-1)(x)", "arcsin(x)", nullptr},
+      {"sin(arcsin(x))", "x", nullptr},
+      {"@|[-x]", "@|[x]", nullptr},
+      {"@|[-3/4]", "3/4", nullptr},
+      {"@([@([2 + 3]]", "5", nullptr},
+      {"@)[x^2, x = 3]", "3^2", "9"},
+      {"@)[x^2, x = 1, x = 3]", "3^2 - 1^2", "8"},
+      {"@)[x^2, 3]", "error 13215", nullptr},
+      {"@)[x^2, x = 1, 3]", "error 13215", nullptr},
+  };
+  Check(cases, std::size(cases));
+}
+
+TEST_F(ArithTest, EvaluateAtIsDistributedOverASumHoldingAnIntegralOverItsVariable) {
+  AlgebraHooks().sIntegral = [](Obj** integral) { return integral; };
+  // The integral's variable is x itself, so substituting would be wrong.
+  EXPECT_EQ(Passes("@)[y + @j[x*d*x], x = 3]", 1), "@)[y, x = 3] + @)[@j[x*d*x], x = 3]");
+}
+
+TEST_F(ArithTest, Subscripts) {
+  const Case cases[] = {
+      {"[1, 2, 3]_2", "2", nullptr},
+      {"[1, 2, 3]_(2:3)", "[2, 3]", nullptr},
+      {"[1, 2, 3; 4, 5, 6; 7, 8, 9]_[1:2, 2]", "[2; 5]", nullptr},
+      {"[1, 2, 3; 4, 5, 6; 7, 8, 9]_3", "[7, 8, 9]", nullptr},
+      {"[1, 2; 3, 4]_[2, 3]", "error 13226", nullptr},
+      {"[1, 2; 3, 4]_0", "error 13227", nullptr},
+      {"[1, 2; 3, 4]_[2:1, 1]", "[1, 2; 3, 4]_[2:1, 1]", nullptr},
+      {"[1, 2; 3, 4]_[1, 1, 1]", "error 13236", nullptr},
+      {"7_[2, 2]", "7", nullptr},
+      {"7_[1, 2]", "0", nullptr},
+      {"7_[1, 2, 3]", "error 13236", nullptr},
+      {"[1, 2; 3, 4]_x", "[1, 2; 3, 4]_x", nullptr},
+  };
+  Check(cases, std::size(cases));
+}
+
+TEST_F(ArithTest, AdjointsAndConditionals) {
+  const Case cases[] = {
+      {"@a[A*M]", "@a[M]*@a[A]", nullptr},
+      {"@a[x*y]", "@a[x]*@a[y]", nullptr},
+      {"@a[i]", "-i", nullptr},
+      {"@a[@a[x]]", "x", nullptr},
+      {"@a[5]", "5", nullptr},
+      {"@a[pi]", "pi", nullptr},
+      {"@a[sin(x)]", "sin(@a[x])", nullptr},
+      {"@{[[x, 1 < 0; y, 2 < 1]]", "?", nullptr},
+      {"@{[[x + 0, 1 < 0; y, 2 > 1]]", "y", nullptr},
+      {"@{[[x + 0, 1 < 0; y, z]]", "@{[[x, 1 < 0; y, z]]", nullptr},
+      {"@{[[x, 1, 2]]", "error 13214", nullptr},
+  };
+  Check(cases, std::size(cases));
+}
+
+TEST_F(ArithTest, NumberRecognition) {
+  struct {
+    double x;
+    bool deep;
+    const char* form;
+  } cases[] = {
+      {0.5, false, "1/2"},
+      {0.333333333333333, false, "1/3"},
+      {0.0, false, "0"},
+      {10000000.0, false, "none"},
+      {90000.0, false, "none"},
+      {1.4142135623730951, false, "@%[2]"},
+      {0.7071067811865476, false, "@%[2]/2"},
+      {3.141592653589793, false, "1*pi"},
+      {1.5707963267948966, false, "1/2*pi"},
+      {2.718281828459045, false, "1*e"},
+      {1.2599210498948732, false, "none"},
+      {1.2599210498948732, true, "@$[2, 3]"},
+      {1e200, false, "none"},
+      {1e200, true, "none"},
+      {1e-200, true, "none"},
+      {INFINITY, true, "none"},
+      {NAN, true, "none"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Guess(c.x, c.deep), c.form) << c.x << " deep " << c.deep;
+  // The golden ratio comes back as a sum of a fraction and a root.
+  Obj** phi = GuessRoundNumber(1.618033988749895, 0);
+  ASSERT_NE(phi, nullptr);
+  EXPECT_EQ((*phi)->type, '+');
+  EXPECT_NEAR(CalcToReal(phi), (1 + std::sqrt(5.0)) / 2, 1e-14);
+  DisposeObj(phi);
+}
+
+TEST_F(ArithTest, NegativeNumbersFindNoUndefinedForm) {
+  Obj** g = GuessRoundNumber(-1.2599210498948732, 1);
+  std::string shown = g ? Show(g) : "none";
+  EXPECT_EQ(shown.find('?'), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("inf"), std::string::npos) << shown;
+}
+
+TEST_F(ArithTest, ComplexRecognition) {
+  EXPECT_EQ(Show(GuessRoundComplex(cx{3.0000000000000004, 1e-17})), "3");
+  EXPECT_EQ(Show(GuessRoundComplex(cx{0, 2})), "2*i");
+  EXPECT_EQ(Show(GuessRoundComplex(cx{0.5, -1})), "1/2 - i");
+  EXPECT_EQ(GuessRoundComplex(cx{0.5, 1e-3 * M_PI * M_E}), nullptr);
+}
+
+TEST_F(ArithTest, UnCalculate) {
+  EXPECT_EQ(Show(UnCalculate(X("x + 0.25"))), "x + 1/4");
+  EXPECT_EQ(Show(UnCalculate(X("1e-14"))), "0");
+  EXPECT_EQ(Show(UnCalculate(X("12 + x"))), "12 + x");
+  EXPECT_EQ(Show(UnCalculate(X("#0.5 * y"))), "1/2*y");
+}
+
+TEST_F(ArithTest, MultiplyByOne) {
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"a/i", "a/i"},
+      {"1/(1 + @%[2])", "(1*(1 - @%[2]))/((1 + @%[2])*(1 - @%[2]))"},
+      {"1/(3*@%[2] + x)", "(1*(-3*@%[2] + x))/((3*@%[2] + x)*(-3*@%[2] + x))"},
+      {"1/(-@%[x] + 1)", "(1*(@%[x] + 1))/((-@%[x] + 1)*(@%[x] + 1))"},
+      {"1/(3*x^(1/2) + 1)", "(1*(3*x^(1/2) + 1))/((3*x^(1/2) + 1)*(3*x^(1/2) + 1))"},
+      {"1/@%[2]", "(1*@%[2])/(@%[2]*@%[2])"},
+      // Simplifying twice leaves 2*sqrt(3) as it was: its roots are multiplied in.
+      {"1/(2*@%[3])", "(1*@%[3])/((2*@%[3])*@%[3])"},
+      {"a/b", "a/b"},
+      {"a + b", "a + b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Show(MultiplyByOne(X(c.in))), c.out) << c.in;
+}
+
+TEST_F(ArithTest, SimpNiceOneRebuildsWithoutCombining) {
+  EXPECT_EQ(Show(SimpNiceOne(X("x*2*x"))), "2*x*x");
+}
+
+// A cancel raised by the breath function inside a numeric fold stops the pass; it is never
+// taken for "not folded".
+TEST_F(ArithTest, CancelInsideANumericFoldStopsThePass) {
+  for (const char* in : {"sin(pi/6) + 2^(1/2)", "1/2 + y^2", "@|[-3/4]", "@![5]", "@{[[x, 1 < 0; y, 2 < 1]]"}) {
+    for (int32_t after = 1; after < 200; ++after) {
+      int32_t breaths = 0, live = ObjLiveHandleCount();
+      bool raised = false;
+      oEffects().breath = [&] {
+        if (++breaths == after) {
+          raised = true;
+          oError(kErrCancel);
+        }
+      };
+      int16_t code = oCatchError([&] { DisposeObjQuiet(Simplify(X(in))); });
+      oEffects().breath = nullptr;
+      oDropError();  // frees the copy of the node the error showed
+      if (!raised) break;
+      EXPECT_EQ(code, kErrCancel) << in << " after " << after;
+      EXPECT_EQ(ObjLiveHandleCount(), live) << "left allocated: " << in << " after " << after;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using ArithDerivativeTest = ArithTest;
+
+// The differential applies to the factors after it; the double shows what it was given.
+TEST_F(ArithDerivativeTest, DerivativeOperatorsApplyToWhatFollowsThem) {
+  static std::string* given;
+  std::string seen;
+  given = &seen;
+  AlgebraHooks().sDerivative = [](Obj** product) -> Obj** {
+    *given += ShowExpr(product) + "; ";
+    DisposeObj(product);
+    return NewInt(7);
+  };
+  EXPECT_EQ(Passes("d*(x^2)", 1), "7");
+  EXPECT_EQ(seen, "d*x^2; ");
+  seen.clear();
+  EXPECT_EQ(Passes("y*d*(x*x)", 1), "7*y");
+  EXPECT_EQ(seen, "d*x^2; ");
+}
+
+}  // namespace
+
+namespace {
+
+using ArithCommandTest = ArithTest;
+
+TEST_F(ArithCommandTest, UnCalculateRunsAsStep14) {
+  static int32_t code;
+  static std::string result;
+  AlgebraHooks().SingleManipulate = [](StepFunction step, int32_t stepCode) {
+    code = stepCode;
+    Obj** e = ReadExpr("0.5");
+    result = ShowExpr(ObjHolder(step(e)).get());
+  };
+  DoUnCalculate();
+  EXPECT_EQ(code, 14);
+  EXPECT_EQ(result, "1/2");
+}
+
+}  // namespace

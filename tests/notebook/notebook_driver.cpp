@@ -1,0 +1,274 @@
+#include "notebook_driver.h"
+
+#include <cstdio>
+#include <deque>
+#include <sstream>
+#include <vector>
+
+#include "algebra/conclusions.h"
+#include "algebra/knowledge.h"
+#include "core/assertion_log.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "expr_text.h"
+#include "notebook/hilite.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "notebook/undo.h"
+#include "notebook_fixture.h"
+
+namespace {
+
+// Raised inside a command to stop the run (after failure_ was set); never shown.
+constexpr int16_t kStopRun = kErrCancel;
+
+std::string Hex(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%02X", v);
+  return buf;
+}
+
+bool ParseInt(const std::string& s, int32_t* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  long v = std::strtol(s.c_str(), &end, 0);  // NOLINT: strtol's own type, range-checked below
+  if (*end || v < INT32_MIN || v > INT32_MAX) return false;
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
+std::string WhereText(uint32_t w) {
+  switch (w) {
+    case kWhole: return "whole";
+    case kWholeParens: return "parens";
+    case kCaretBefore: return "before";
+    case kCaretAfter: return "after";
+    default: return "run:" + std::to_string(RunStart(w)) + "-" + std::to_string(RunEnd(w));
+  }
+}
+
+// The path of a node: statement number from the main theory's first statement, then slots.
+std::string PathOf(Obj** o) {
+  std::vector<int32_t> slots;
+  for (Obj** n = o; n && (*n)->parent; n = (*n)->parent) {
+    Obj** parent = (*n)->parent;
+    slots.insert(slots.begin(), (*n)->index - ((*parent)->type == 'M' ? FirstProp(parent) : 0));
+  }
+  std::string out;
+  for (size_t i = 0; i < slots.size(); ++i) out += (i ? "." : "") + std::to_string(slots[i]);
+  return out;
+}
+
+}  // namespace
+
+struct NotebookDriver::State {
+  NotebookRecord record;
+  std::vector<TestView*> views;
+  std::deque<int16_t> alertAnswers;
+  std::deque<oDeclareAnswer> declareAnswers;
+  std::string log;
+  size_t assertionsSeen = 0;
+  size_t hiliteSeen = 0;
+  std::string* failure = nullptr;
+  int32_t line = 0;
+
+  void Fail(const std::string& why) {
+    if (failure->empty()) *failure = "line " + std::to_string(line) + ": " + why;
+    oError(kStopRun);
+  }
+};
+
+std::function<void(int32_t)>& NotebookDriver::KeyDispatcher() {
+  static std::function<void(int32_t)> dispatch;
+  return dispatch;
+}
+std::function<void(int32_t)>& NotebookDriver::CommandDispatcher() {
+  static std::function<void(int32_t)> dispatch;
+  return dispatch;
+}
+
+NotebookDriver::NotebookDriver() : state_(new State) {
+  SetUpNotebookTest(&state_->record);
+  state_->failure = &failure_;
+  State* s = state_;
+  oEffects().beep = [s](int16_t) { s->log += "beep\n"; };
+  oEffects().alert = [s](int16_t id, int16_t code, const char*) -> int16_t {
+    if (s->alertAnswers.empty()) s->Fail("unanswered dialog " + std::to_string(id) + " (code " + std::to_string(code) + ")");
+    s->log += "alert " + std::to_string(id) + " " + std::to_string(code) + "\n";
+    int16_t item = s->alertAnswers.front();
+    s->alertAnswers.pop_front();
+    return item;
+  };
+  TheoryHooks().DialogWidgetObj = [](Obj**) {};
+  TheoryHooks().DoDeclareDialog = [s](int32_t, int32_t) {
+    if (s->declareAnswers.empty()) s->Fail("unanswered dialog: declare");
+    oDeclareAnswer a = s->declareAnswers.front();
+    s->declareAnswers.pop_front();
+    return a;
+  };
+  ResetUndo();
+  state_->assertionsSeen = loggedInfo().size();
+}
+
+NotebookDriver::~NotebookDriver() {
+  TearDownNotebookTest();
+  for (TestView* v : state_->views) delete v;
+  oResetEffects();
+  delete state_;
+}
+
+bool NotebookDriver::Run(const std::string& script) {
+  State& s = *state_;
+  std::istringstream in(script);
+  std::string text;
+  s.line = 0;
+  auto dump = [&](const std::string& name) {
+    output_ += "== " + name + "\n";
+    if (name == "sel") {
+      for (int32_t i = 0; TheSelection && TheSelection[i].obj; ++i)
+        output_ += PathOf(TheSelection[i].obj) + " " + WhereText(TheSelection[i].where) + "\n";
+    } else if (name == "tree" || name == "zones") {
+      Obj** m = MainTheory;
+      for (int32_t i = m ? FirstProp(m) : 0; m && i < (*m)->count; ++i) {
+        Obj** p = SubObj(m, i);
+        if (name == "zones") {
+          output_ += std::to_string(i - FirstProp(m)) + " " + ZoneText((*p)->zone) + "\n";
+          continue;
+        }
+        output_ += std::string(1, static_cast<char>((*p)->type)) + " L" + std::to_string((*p)->level) +
+                   " F" + Hex((*p)->flags);
+        if ((*p)->count > FirstSubObj(p) && SubObj(p, FirstSubObj(p)))
+          output_ += " " + ShowExpr(SubObj(p, FirstSubObj(p)));
+        output_ += "\n";
+      }
+    } else if (name == "hilite") {
+      const auto& calls = s.record.calls;
+      for (size_t i = s.hiliteSeen; i < calls.size(); ++i)
+        if (calls[i].rfind("hilite", 0) == 0 || calls[i].rfind("invert", 0) == 0) output_ += calls[i] + "\n";
+      s.hiliteSeen = calls.size();
+    } else if (name == "prefs") {
+      if (ThePrefs) {
+        const Prefs& p = *ThePrefs;
+        output_ += std::string("font ") + p.fontFamily + " " + std::to_string(p.fontSizes[0]) + " " +
+                   std::to_string(p.fontSizes[1]) + " " + std::to_string(p.fontSizes[2]) + "\n";
+        output_ += "iconMode " + std::to_string(p.iconMode) + " palette " + std::to_string(p.palette) +
+                   " digits " + std::to_string(p.displayedDigits) + " autoSave " + std::to_string(p.autoSave) +
+                   " liveUpdate " + std::to_string(p.liveUpdate) + "\n";
+      }
+    } else if (name == "undo") {
+      output_ += "entries " + std::to_string(nmods) + " redo " + std::to_string(undoundo) +
+                 (modnotebook && modnotebook == ActiveNotebook ? " active" : " other") + "\n";
+      for (int32_t i = 0; i < nmods; ++i)
+        output_ += std::to_string(modmode[i]) + " " + std::to_string(modindex[i]) +
+                   (modobj[i] ? " " + ShowExpr(modobj[i]) : "") + "\n";
+    } else if (name == "log") {
+      std::string all = loggedInfo();
+      // Assertion lines without their file and line, so that dumps match on every machine.
+      std::istringstream lines(all.substr(std::min(s.assertionsSeen, all.size())));
+      std::string l;
+      while (std::getline(lines, l)) {
+        size_t a = l.find('('), b = l.find(") on (");
+        if (a != std::string::npos && b != std::string::npos && b > a) s.log += "assert " + l.substr(a + 1, b - a - 1) + "\n";
+      }
+      s.assertionsSeen = all.size();
+      output_ += s.log;
+      s.log.clear();
+    } else {
+      s.Fail("unknown dump " + name);
+    }
+  };
+  while (std::getline(in, text)) {
+    ++s.line;
+    if (size_t hash = text.find('#'); hash != std::string::npos) text.erase(hash);
+    std::istringstream words(text);
+    std::string verb;
+    if (!(words >> verb)) continue;
+    std::string rest;
+    std::getline(words, rest);
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    int16_t err = oCatchError([&] {
+      if (verb == "new") {
+        if (ActiveNotebook) ActiveNotebook->deactivate(ActiveView);
+        auto* nb = new Notebook;
+        auto* v = new TestView;
+        s.views.push_back(v);
+        nb->marry(v);
+        nb->activate(v);
+        ActiveNBView = v;
+      } else if (verb == "assume") {
+        if (!ActiveNotebook) s.Fail("no notebook");
+        Obj** e = ReadExpr(rest, ExprReadOptions{true, MainTheory});
+        Obj** a = NewAssum(e);
+        AppendProp(a, MainTheory);
+        Compile(MainTheory);
+        HiliteSel(0);
+        ScrollToCurrentSel();  // sized and laid out, as after every command
+        HiliteSel(1);
+      } else if (verb == "select") {
+        std::istringstream args(rest);
+        std::string path, where;
+        args >> path >> where;
+        if (!ActiveNotebook) s.Fail("no notebook");
+        Obj** o = MainTheory;
+        std::istringstream parts(path);
+        std::string part;
+        bool first = true;
+        while (std::getline(parts, part, '.')) {
+          int32_t k = 0;
+          if (!ParseInt(part, &k)) s.Fail("bad path " + path);
+          int32_t slot = first ? FirstProp(o) + k : FirstSubObj(o) + k;
+          if (slot < 0 || slot >= (*o)->count || !SubObj(o, slot)) s.Fail("no node at " + path);
+          o = SubObj(o, slot);
+          first = false;
+        }
+        uint32_t w = kWhole;
+        int32_t a = 0, b = 0, n = 0;
+        if (where == "whole" || where.empty()) w = kWhole;
+        else if (where == "parens") w = kWholeParens;
+        else if (where == "before") w = kCaretBefore;
+        else if (where == "after") w = kCaretAfter;
+        else if (std::sscanf(where.c_str(), "run:%d-%d", &a, &b) == 2) w = RunCode(a, b);
+        else if (ParseInt(where, &n)) w = static_cast<uint32_t>(n);
+        else s.Fail("bad where " + where);
+        HiliteSel(0);
+        Select(o, w);
+        ScrollToCurrentSel();
+        HiliteSel(1);
+      } else if (verb == "key" || verb == "cmd") {
+        int32_t code = 0;
+        if (!ParseInt(rest, &code)) s.Fail("bad code " + rest);
+        auto& dispatch = verb == "key" ? KeyDispatcher() : CommandDispatcher();
+        if (!dispatch) s.Fail("no " + verb + " dispatcher registered");
+        dispatch(code);
+      } else if (verb == "idle") {
+        int32_t n = 0;
+        if (!ParseInt(rest, &n) || n < 0) s.Fail("bad count " + rest);
+        for (int32_t i = 0; i < n && ActiveNotebook; ++i) {
+          ++ActiveNotebook->idleRounds;
+          if (!ActiveNotebook->background()) ActiveNotebook->blink();
+        }
+      } else if (verb == "answer") {
+        std::istringstream args(rest);
+        std::string what;
+        int32_t item = 0, cls = 0;
+        args >> what >> item >> cls;
+        if (what == "alert") s.alertAnswers.push_back(static_cast<int16_t>(item));
+        else if (what == "declare") s.declareAnswers.push_back(oDeclareAnswer{item, cls});
+        else s.Fail("bad answer " + what);
+      } else if (verb == "sel" || verb == "tree" || verb == "zones" || verb == "hilite" ||
+                 verb == "prefs" || verb == "undo" || verb == "log") {
+        dump(verb);
+      } else {
+        s.Fail("unknown command " + verb);
+      }
+    });
+    if (err == 0) continue;
+    oDropError();
+    if (!failure_.empty()) return false;
+    s.log += "error " + std::to_string(err) + "\n";
+  }
+  return true;
+}

@@ -1,0 +1,55 @@
+// The headless notebook test driver: runs a text script against a notebook in a recording
+// view and writes text dumps, so that whole interactions are tested as readable text.
+//
+// One command a line ('#' starts a comment):
+//   new                          a notebook in a new view, made active
+//   assume <infix>               a new assumption holding the expression (test infix reader)
+//   select <path> <where>        toggles a selection entry; path: statement number (from 0)
+//                                then child slots, dot-separated ("1.0.2"); where: whole,
+//                                parens, before, after, run:S-E, or a number
+//   key <program key code>       through the key dispatcher (registered by command dispatch)
+//   cmd <command code>           through the command dispatcher (decimal or 0x hex)
+//   idle <n>                     n idle turns of the active notebook (background, then blink)
+//   answer alert <item>          the next alert answers item
+//   answer declare <item> <cls>  the next declare dialog answers (item, class)
+// Dumps, each written after a line "== NAME":
+//   sel     the entries, "path where"
+//   tree    each statement: kind, level, flags (hex), infix
+//   zones   each statement's zone
+//   hilite  highlight and invert calls since the last dump
+//   prefs   the active preferences' main fields
+//   undo    the journal: count, direction, whether it is the active notebook's, entries
+//   log     errors ("error NNNNN"), beeps, alerts and assertion texts since the last dump
+// An error raised by a command is logged and the script goes on; a dialog the script did not
+// answer, an unknown command or a missing dispatcher fails the run, naming it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct NotebookRecord;
+
+class NotebookDriver {
+ public:
+  NotebookDriver();
+  ~NotebookDriver();
+  NotebookDriver(const NotebookDriver&) = delete;
+  NotebookDriver& operator=(const NotebookDriver&) = delete;
+
+  // Runs the script; false when the run failed (failure() says where and why). The dumps
+  // written so far are in output() either way.
+  bool Run(const std::string& script);
+  const std::string& output() const { return output_; }
+  const std::string& failure() const { return failure_; }
+
+  // The dispatchers that `key` and `cmd` reach; the command-dispatch layer registers them.
+  static std::function<void(int32_t key)>& KeyDispatcher();
+  static std::function<void(int32_t command)>& CommandDispatcher();
+
+ private:
+  struct State;
+  State* state_;
+  std::string output_;
+  std::string failure_;
+};
