@@ -33,6 +33,7 @@ class Notebook : public oObject {
   void paint(const oZone* zone, oGraphPort* port);
   int32_t background();
   void blink();
+  void keystroke(int32_t key);  // a key typed in one of its views (commands.cpp)
 
   Notebook* next = nullptr;
   oPane* views[kMaxViews] = {};

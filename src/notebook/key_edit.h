@@ -1,0 +1,80 @@
+// Editing statement trees by key: the bracket around every edit (journal, protection of
+// conclusions, announcement, redraw), typing into and deleting from names and numbers,
+// deleting a placeholder, moving the selection in and out, the character classes of typed
+// characters and the pool of random seeds that keys and mouse moves stir.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "notebook/selection.h"
+
+struct Obj;
+
+inline constexpr int16_t kErrNameTooLong = 13326;
+inline constexpr int16_t kErrNotInMatrix = 13171;
+inline constexpr uint32_t kExitMark = 0x8000u;  // in a text's run code: the caret left the text
+
+extern const uint8_t keycharmap[256];
+// Class of a code: 1 name character, 2 digit, 3 operator, 5 closing bracket, 0 other.
+int32_t CharClass(int32_t code);
+// The signed-character form: every code from 0x80 up is not a name character.
+bool IsSymbolicChar(char c);
+bool IsSymbolicChar();  // thechar
+bool IsNumericChar();   // thechar
+
+extern double seeds[16];
+extern int32_t whichseed;
+void oSnoopKeystrokes(int32_t key);
+void oSnoopMouse(int32_t h, int32_t v);
+void InitRandomSeed();
+void ResetRandomSeeds();
+
+// Matrix edits and the independent variable, owned by the algebra layer; tests fill doubles.
+struct oKeyEditHooks {
+  std::function<void(Obj** matrix)> NewRow;
+  std::function<void(Obj** matrix)> NewCol;
+  std::function<void(Obj** matrix, int32_t from, int32_t to)> DeleteRow;  // rows [from, to)
+  std::function<void(Obj** matrix, int32_t from, int32_t to)> DeleteCol;
+  std::function<Obj**(Obj** where)> GetIndepVariable;
+};
+oKeyEditHooks& KeyEditHooks();
+void ResetKeyEditHooks();
+
+void PreserveConclusion(Obj** obj);
+void ForeModify(Obj** obj);
+void KChangeObj(Obj** obj);
+void PChangeObj(Obj** obj);
+
+// True when the pair's object is no longer part of the active notebook's statements. It never
+// reads the object's record, which may have been freed.
+bool WentAway(Sel* pair);
+void CleanseSelection();
+void SelOut(Sel* pair);
+void SelIn(Sel* pair, uint8_t first);
+void SelAll(Obj** obj);
+void SelectEverything();
+
+void InsStr(Sel* pair);
+void BSStr(Sel* pair);
+void ExitStr(Sel* pair);
+void BSUnk(Sel* pair);
+// Puts new in old's place, selects it with where and announces it; the caller journals.
+void kReplaceObj(Obj** old, Obj** replacement, uint32_t where);
+
+// A new assumption holding a placeholder after the statement after (with its outline kids),
+// else after the selected statement, else at the end of the main theory; the placeholder is
+// selected. journal: the insertion goes into the undo journal when the user types.
+void InsAssume(Obj** after, uint8_t journal);
+
+// A name character or digit typed on a block of cells fills each; 0x6603 and 0x6604 append a
+// row or a column. Each answers whether it took the code.
+bool MatrixKey(Sel* pair);
+bool NewLineNewField(Sel* pair);
+
+// Matrix dimensions.
+int32_t MatRows(Obj** m);
+int32_t MatCols(Obj** m);
+
+// What a key handler does with a code it does not take itself (new leaves and operators).
+void DoSomethingElse(Sel* pair);

@@ -1,0 +1,504 @@
+// The per-kind key handlers.
+#include "notebook/key_handlers.h"
+
+#include <cstring>
+
+#include "algebra/conclusions.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "expr/constructors.h"
+#include "expr/error_obj.h"
+#include "expr/handlers.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/rows.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "expr/variables.h"
+#include "notebook/commands.h"
+#include "notebook/key_edit.h"
+#include "notebook/keystrokes.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "notebook/undo.h"
+#include "typeset/invalidate.h"
+
+namespace {
+
+int32_t TextLength(Obj** leaf) { return static_cast<int32_t>(strnlen(LeafText(leaf), 31)); }
+
+// A part replaced by a placeholder selected whole.
+void ReplaceByPlaceholder(Obj** part) {
+  ForeModify(part);
+  kReplaceObj(part, NewUnk(), kWhole);
+}
+
+bool IsDelete(int32_t code) { return IsDeleteCode(code); }
+
+}  // namespace
+
+void DeleteGuard() {
+  for (int32_t i = 0; TheSelection[i].obj; ++i) {
+    Obj** a = TheSelection[i].obj;
+    if (!IsUnk(a) || (*a)->parent == nullptr) continue;
+    for (int32_t j = i + 1; TheSelection[j].obj; ++j) {
+      Obj** b = TheSelection[j].obj;
+      if (IsUnk(b) && (*b)->parent == (*a)->parent) ErrorNObj(kErrTwoEmptyPlaceholders, (*a)->parent);
+    }
+  }
+}
+
+void kOther(Sel* pair) {
+  if (IsDelete(thechar)) {
+    if (!WentAway(pair)) ReplaceByPlaceholder(pair->obj);
+    return;
+  }
+  DoSomethingElse(pair);
+}
+
+void kWild(Sel* pair) {
+  if (IsDelete(thechar)) {
+    if (!WentAway(pair)) ReplaceByPlaceholder(pair->obj);
+  } else if (thechar == ' ') {
+    ExitStr(pair);
+  } else {
+    DoSomethingElse(pair);
+  }
+}
+
+void kUnk(Sel* pair) {
+  if (IsDelete(thechar) || thechar == 8) {
+    BSUnk(pair);
+    return;
+  }
+  if (pair->where == kWhole && SecondCharacter(pair, thechar)) return;
+  Obj** obj = pair->obj;
+  if (thechar == '.') {
+    ForeModify(obj);
+    Obj** num = NewNum("0.");
+    SetMe(obj, num);
+    CleanseSelection();
+    SelectStr(num, 2, 2);
+    KChangeObj(num);
+    return;
+  }
+  if (thechar == '?') {
+    SelectStr(obj, 0, 1);
+    return;
+  }
+  if (pair->where == RunCode(0, 1)) {
+    if (thechar >= 'a' && thechar <= 'z') {
+      ForeModify(obj);
+      Obj** wild = NewWild(static_cast<uint8_t>(thechar));
+      SetMe(obj, wild);
+      CleanseSelection();
+      SelectStr(wild, 1, 1);
+      KChangeObj(wild);
+      return;
+    }
+    pair->where = kCaretAfter;
+  }
+  DoSomethingElse(pair);
+}
+
+void kNum(Sel* pair) {
+  Obj** obj = pair->obj;
+  int32_t n = TextLength(obj);
+  int32_t start = GetSelStart(pair, n);
+  int32_t end = GetSelEnd(pair, n);
+  const char* text = LeafText(obj);
+  if (IsNumericChar()) {
+    InsStr(pair);
+    return;
+  }
+  if (IsDelete(thechar)) {
+    if (WentAway(pair)) return;
+    Obj** parent = (*obj)->parent;
+    int32_t index = (*obj)->index;
+    BSStr(pair);
+    if (parent) {
+      Obj** now = SubObj(parent, index);
+      if (now && (*now)->type == 'n' && static_cast<uint8_t>(LeafText(now)[0]) == kExponentMark) {
+        char* t = LeafText(now);
+        int32_t len = TextLength(now);
+        if (len < 31) {
+          std::memmove(t + 1, t, static_cast<size_t>(len) + 1);
+          t[0] = '1';
+          KChangeObj(now);
+        }
+      }
+    }
+    return;
+  }
+  if (thechar == '.' && std::strchr(text, '.') == nullptr) {
+    InsStr(pair);
+    return;
+  }
+  uint32_t w = pair->where;
+  bool exited = IsRunCode(w) && (w & kExitMark) && !(w & 0x4000u);
+  bool wholeRun = start == 0 && end == n;
+  if (!exited && !wholeRun) {
+    bool hasMark = std::strchr(text, static_cast<char>(kExponentMark)) != nullptr;
+    if ((thechar == 'E' || thechar == 'e') && !hasMark) {
+      thechar = kExponentMark;
+      InsStr(pair);
+      return;
+    }
+    if ((thechar == '+' || thechar == '-') && start >= 1 &&
+        static_cast<uint8_t>(text[start - 1]) == kExponentMark) {
+      InsStr(pair);
+      return;
+    }
+  }
+  Obj** parent = (*obj)->parent;
+  if (parent && (*parent)->type == 'N' && (*obj)->index == 1) {
+    RunCommand("TableKeystroke", thechar);
+    return;
+  }
+  if (thechar == ' ') {
+    ExitStr(pair);
+    return;
+  }
+  DoSomethingElse(pair);
+}
+
+void kReal(Sel* pair) {
+  if (IsNumericChar() || IsDelete(thechar) || thechar == '.' || thechar == 'e' || thechar == 'E') {
+    PreserveConclusion(pair->obj);
+    int32_t sel = static_cast<int32_t>(pair->where);
+    DecodeReal(pair->obj, &sel);
+    pair->where = static_cast<uint32_t>(sel);
+    DeSizeObj(pair->obj);
+    kNum(pair);
+    return;
+  }
+  DoSomethingElse(pair);
+}
+
+void kInt(Sel* pair) {
+  DecodeInt(pair->obj);
+  kNum(pair);
+}
+
+namespace {
+// '(' after a name: a call of a declared function, or an operator template named by it.
+bool NameBeforeBracket(Sel* pair) {
+  Obj** sym = pair->obj;
+  Obj** theory = GetObjTheory(sym);
+  Obj** decl = theory ? VarLookup(theory, sym) : nullptr;
+  if (decl && (*decl)->type == 'V' && KindRecord<VarDefData>(decl)->classPopup.value == 5) {
+    ForeModify(sym);
+    Obj** unk = NewUnk();
+    Obj** parent = (*sym)->parent;
+    int32_t index = (*sym)->index;
+    Obj** name = TakeObj(parent, index);
+    Obj** call = NewBin(';', name, NewUn('(', unk));
+    SetObj(parent, index, call);
+    CleanseSelection();
+    KChangeObj(call);
+    Select(unk, kWhole);
+    return true;
+  }
+  const OpFunctionRow* row = FindOpFunction(LeafText(sym));
+  if (row == nullptr) return false;
+  ForeModify(sym);
+  int32_t slots = row->slots;
+  char variant = 0;
+  char direction = 0;
+  bool secondOperand = false;
+  if (row->kind == 'l') {
+    --slots;
+    const char* nm = row->name;
+    direction = std::strcmp(nm, "LimitP") == 0 ? '+' : std::strcmp(nm, "LimitN") == 0 ? '-' : 0;
+  } else if (row->kind == 'p') {
+    --slots;
+    const char* nm = row->name;
+    if (std::strcmp(nm, "Derivative") == 0) {
+      --slots;
+      variant = 'd';
+    } else if (std::strcmp(nm, "DOverDx") == 0) {
+      variant = 'u';
+      secondOperand = true;
+    } else if (std::strcmp(nm, "POverPx") == 0) {
+      variant = 'v';
+      secondOperand = true;
+    } else {
+      --slots;
+      variant = 'p';
+    }
+  }
+  Obj** node = NewNary(row->kind, slots);
+  for (int32_t i = 0; i < slots; ++i) SetObj(node, i, NewUnk());
+  if (secondOperand) SetObj(node, 1, NewUn('(', TakeObj(node, 1)));
+  if (row->kind == 'l') SetLimitDirection(node, direction);
+  if (row->kind == 'p') SetDerivVariant(node, variant);
+  Obj** first = TakeObj(node, 0);
+  SetObj(node, 0, NewUn('(', first));
+  SetMe(sym, node);
+  CleanseSelection();
+  KChangeObj(node);
+  Select(first, kWhole);
+  return true;
+}
+}  // namespace
+
+void kSym(Sel* pair) {
+  Obj** obj = pair->obj;
+  int32_t n = TextLength(obj);
+  if (IsSymbolicChar()) {
+    int32_t start = GetSelStart(pair, n);
+    const char* text = LeafText(obj);
+    if (start == 0 || start > n || text[start - 1] != '\'' || thechar == '\'') {
+      InsStr(pair);
+      return;
+    }
+    char mapped = ApostropheToVorn(static_cast<char>(thechar));
+    if (mapped != 0) {
+      int32_t end = GetSelEnd(pair, n);
+      pair->where = RunCode(start - 1, end);
+      thechar = static_cast<uint8_t>(mapped);
+    }
+    InsStr(pair);
+    return;
+  }
+  if (IsDelete(thechar)) {
+    if (!WentAway(pair)) BSStr(pair);
+    return;
+  }
+  if (thechar == ' ') {
+    ExitStr(pair);
+    return;
+  }
+  if ((thechar == '(' || thechar == '[' || thechar == '{') && IsRunCode(pair->where) &&
+      !(pair->where & kExitMark) && GetSelStart(pair, n) == n && (*obj)->parent) {
+    if (NameBeforeBracket(pair)) return;
+  }
+  DoSomethingElse(pair);
+}
+
+void kVarRef(Sel* pair) {
+  Obj** decl = VarRefDecl(pair->obj);
+  if (decl && (*decl)->count > FirstSubObj(decl)) {
+    Obj** name = SubObj(decl, FirstSubObj(decl));
+    if (name && (*name)->type != '\'') {
+      ExposeAndSelectThis(decl);
+      ZeroTheSel();
+      Select(name, kWhole);
+      ErrorNObj(kErrNotPlainName, decl);
+    }
+  }
+  DecodeVar(pair->obj);
+  kSym(pair);
+}
+
+void kNary(Sel* pair) {
+  if (!IsDelete(thechar)) {
+    DoSomethingElse(pair);
+    return;
+  }
+  if (WentAway(pair)) return;
+  Obj** obj = pair->obj;
+  int32_t n = (*obj)->count;
+  int32_t start = GetSelStart(pair, n);
+  int32_t end = GetSelEnd(pair, n);
+  if (start == end && start >= 1) --start;
+  if (start == 0 && end == n) {
+    ReplaceByPlaceholder(obj);
+    return;
+  }
+  if (end < 1) {
+    Select(obj, kWhole);
+    return;
+  }
+  if (n - 1 == end - start) {
+    ForeModify(obj);
+    DeleteObj(obj, start, end);
+    Obj** rest = TakeObj0(obj);
+    kReplaceObj(obj, rest, start == 0 ? kCaretBefore : kCaretAfter);
+    return;
+  }
+  ForeModify(obj);
+  DeleteObj(obj, start, end);
+  CleanseSelection();
+  SelectStr(obj, start, start);
+  KChangeObj(obj);
+}
+
+void kMatrix(Sel* pair) {
+  if (WentAway(pair)) return;
+  Obj** m = pair->obj;
+  int32_t rows = MatRows(m);
+  int32_t cols = MatCols(m);
+  uint32_t w = pair->where;
+  bool block = IsRunCode(w);
+  oZone z{0, 0, cols, rows, 0, 0};
+  if (block) GetSelMat(m, w, &z);
+  bool wholeBlock = block && z.left == 0 && z.top == 0 && z.right == cols && z.bottom == rows;
+  if (!IsDelete(thechar)) {
+    if (block && !wholeBlock) {
+      if (!MatrixKey(pair)) DoSomethingElse(pair);
+    } else {
+      kOther(pair);
+    }
+    return;
+  }
+  if (!block || wholeBlock) {
+    kOther(pair);
+    return;
+  }
+  bool allRows = z.top == 0 && z.bottom == rows;
+  bool allCols = z.left == 0 && z.right == cols;
+  bool byRows = !allRows && allCols;
+  if (!allRows && !allCols) {
+    ForeModify(m);
+    NBHOOK(InsertMatrix, m, w, NewUnk());
+    Select(m, w);
+    KChangeObj(m);
+    return;
+  }
+  if (allRows && allCols) {
+    ReplaceByPlaceholder(m);
+    return;
+  }
+  int32_t from = byRows ? z.top : z.left;
+  int32_t to = byRows ? z.bottom : z.right;
+  if (from == to) {
+    if (from == 0) {
+      Select(m, kWhole);
+      return;
+    }
+    --from;
+  }
+  ForeModify(m);
+  oKeyEditHooks& h = KeyEditHooks();
+  if (byRows) {
+    if (!h.DeleteRow) oError(kErrUnimplemented);
+    h.DeleteRow(m, from, to);
+  } else {
+    if (!h.DeleteCol) oError(kErrUnimplemented);
+    h.DeleteCol(m, from, to);
+  }
+  rows = MatRows(m);
+  cols = MatCols(m);
+  CleanseSelection();
+  if ((byRows ? rows : cols) == 0) {
+    Obj** unk = NewUnk();
+    SetMe(m, unk);
+    CleanseSelection();
+    Select(unk, kWhole);
+    KChangeObj(unk);
+  } else if (rows * cols == 1) {
+    Obj** cell = TakeObj0(m);
+    SetMe(m, cell);
+    CleanseSelection();
+    Select(cell, kWhole);
+    KChangeObj(cell);
+  } else {
+    oZone e = byRows ? oZone{0, from, cols, from, 0, 0} : oZone{from, 0, from, rows, 0, 0};
+    Select(m, MatWhole(&e));
+    KChangeObj(m);
+  }
+}
+
+void DelProp(Sel* pair) {
+  if (WentAway(pair)) return;
+  Obj** s = pair->obj;
+  Obj** theory = (*s)->parent;
+  if (theory == nullptr) return;
+  int32_t i = (*s)->index;
+  int32_t stop = PropAndKids(theory, i);
+  bool declaration = false;
+  for (int32_t k = i; k < stop; ++k) {
+    oTakeABreath();
+    Obj** p = SubObj(theory, i);
+    if ((*p)->type == 'V') declaration = true;
+    UndoSavePropDel(p);
+    PropFuneral(p);
+    LiteDeSize(p);
+    Unselect(p);
+    DeleteObj(theory, i, i + 1);
+    oTakeABreath();
+  }
+  DeDrawNotebook(ActiveNotebook);
+  if (declaration && TheoryHooks().LayoutNamesInPalette) TheoryHooks().LayoutNamesInPalette();
+  CleanseSelection();
+  int32_t first = FirstProp(theory);
+  for (int32_t k = i - 1; k >= first; --k) {
+    Obj** p = SubObj(theory, k);
+    if (!((*p)->flags & kFlagHidden)) {
+      Select(p, kWhole);
+      return;
+    }
+  }
+  if ((*theory)->count > first) {
+    Select(SubObj(theory, first), kWhole);
+  } else if ((*theory)->type != 'M') {
+    Select(theory, kWhole);
+  }
+}
+
+void kProp(Sel* pair) {
+  Obj** s = pair->obj;
+  switch (thechar) {
+    case 0x6320: case 0x6321: case 0x6330: case 0x6331: case 0x6340: case 0x6341:
+      ScanSelection(pair, thechar);
+      return;
+    case 0x6301: SelOut(pair); return;
+    case 0x6303: SelIn(pair, 1); return;
+    case 0x6302: SelAll(s); return;
+    case 0x6307: SelectEverything(); return;
+    case 0x6300: SelIn(pair, 0); return;
+    case 0x6113: case 0x6116: case 0x6602: DelProp(pair); return;
+    case 0x6631: case 0x6632: {
+      Select(s, kWhole);
+      int32_t e = 0;
+      while (TheSelection[e + 1].obj) ++e;
+      if (thechar == 0x6631) IndentLeft(e); else IndentRight(e);
+      return;
+    }
+    default: break;
+  }
+  if (DoControlChar(thechar, s, pair->where)) return;
+  if (!IsEquation(s)) {
+    if ((*s)->type == 'Q') {
+      if (FromKeyboard) {
+        RunCommand("SelectInComment", thechar);
+        RunCommand("KeyComment", thechar);
+      }
+    } else {
+      Select(s, pair->where);
+    }
+    return;
+  }
+  Obj** e = SubObj(s, 0);
+  Sel inner{nullptr, kWhole};
+  if (e && IsUnk(e)) {
+    inner.obj = e;
+  } else {
+    InsAssume(s, 1);
+    inner = TheSelection[0];
+    ZeroTheSel();
+    inner.where = kWhole;
+  }
+  kUnk(&inner);
+}
+
+void InstallKeyHandlers() {
+  for (uint8_t k : {'A', 'B', 'C', 'D', 'F', 'G', 'H', 'I', 'L', 'M', 'N', 'O', 'P', 'Q', 'R',
+                    'S', 'T', 'V', 'X', 'Y', 'Z'})
+    KeyMsg.Register(k, kProp);
+  KeyMsg.Register('?', kUnk);
+  KeyMsg.Register('\'', kSym);
+  KeyMsg.Register('v', kVarRef);
+  KeyMsg.Register('n', kNum);
+  KeyMsg.Register('r', kReal);
+  KeyMsg.Register('i', kInt);
+  for (uint8_t k : {'*', '+', ','}) KeyMsg.Register(k, kNary);
+  KeyMsg.Register('m', kMatrix);
+  KeyMsg.Register(kWildcardKind, kWild);
+  for (uint8_t k : {'!', '#', '$', '%', '&', '(', ')', '-', '/', ':', ';', '<', '=', '>', '[',
+                    '\\', ']', '^', '_', 'a', 'c', 'd', 'f', 'j', 'l', 'p', 's', 'x', '{', '|'})
+    KeyMsg.Register(k, kOther);
+}

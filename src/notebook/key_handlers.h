@@ -1,0 +1,38 @@
+// The per-kind key handlers: what a code means for the selected part of each kind (deleting
+// it, typing into a name or number, turning a name into a call or template, editing a matrix
+// block, selecting), and deleting a statement.
+#pragma once
+
+#include <cstdint>
+
+#include "notebook/selection.h"
+
+inline constexpr int16_t kErrNotPlainName = 13204;
+
+void kProp(Sel* pair);
+void kUnk(Sel* pair);
+void kSym(Sel* pair);
+void kVarRef(Sel* pair);
+void kNum(Sel* pair);
+void kReal(Sel* pair);
+void kInt(Sel* pair);
+void kNary(Sel* pair);
+void kMatrix(Sel* pair);
+void kWild(Sel* pair);
+void kOther(Sel* pair);
+void DelProp(Sel* pair);
+// Raises 13328 when two selected entries are empty placeholders of one parent.
+void DeleteGuard();
+// Fills KeyMsg with the handlers above.
+void InstallKeyHandlers();
+
+// Parts built with the keys of the other editing steps.
+bool SecondCharacter(Sel* pair, int32_t code);
+bool DoControlChar(int32_t code, Obj** obj, uint32_t where);
+bool SelectLeftEdge(Obj** node, Obj*** out, uint32_t* where);
+bool SelectRightEdge(Obj** node, Obj*** out, uint32_t* where);
+bool HandleArrowPlusMult(Obj** obj, Obj*** out, uint32_t where, uint32_t* outWhere, int32_t direction);
+bool HandleMatrixArrow(Obj** obj, Obj*** out, uint32_t where, uint32_t* outWhere, int32_t direction);
+Obj** nextunk(Obj** node, int32_t first);
+extern int32_t VersionReadIn;  // the file reader's version (set while it types a file)
+extern uint8_t Version100;

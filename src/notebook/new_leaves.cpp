@@ -1,0 +1,679 @@
+// New leaves, operators and templates.
+#include "notebook/new_leaves.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/errors.h"
+#include "expr/constructors.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/predef.h"
+#include "expr/rows.h"
+#include "expr/tree_ops.h"
+#include "expr/variables.h"
+#include "notebook/commands.h"
+#include "notebook/key_edit.h"
+#include "notebook/key_handlers.h"
+#include "notebook/nb_prefs.h"
+#include "notebook/notebook.h"
+#include "notebook/undo.h"
+#include "platform/graphics.h"
+#include "typeset/size_draw.h"
+
+uint8_t alternateform = 0;
+
+namespace {
+
+bool IsNaryKind(uint8_t k) { return k == '*' || k == '+' || k == ','; }
+int32_t TextLength(Obj** leaf) { return static_cast<int32_t>(strnlen(LeafText(leaf), 31)); }
+
+// (typed character, operator kind) pairs; a character without a pair is its own kind.
+constexpr uint8_t kOperatorMap[][2] = {
+    {0xB2, '['}, {0xAD, '\\'}, {0xB3, ']'}, {0xA4, 'p'}, {'\\', '%'}, {'{', '('}, {'[', '('},
+    {0x40, 's'}, {'#', 'x'},   {'$', 'j'},  {0xA2, 'j'}, {'.', ':'},  {';', 'm'}, {',', 'm'},
+    {0xA5, 'd'}, {0xA6, 'c'},  {0xA3, 'a'}, {0xD2, ')'}, {0xD3, '{'}, {'-', '+'}, {0xD0, '-'},
+    {0xD1, '+'},
+};
+
+bool IsGrouping(uint8_t k) {
+  return std::strchr("^_/!%$ajsxp|m)", static_cast<char>(k)) != nullptr && k != 0;
+}
+
+bool IsPostfix(uint8_t k) { return k == '!' || k == 'a'; }
+
+void SelectAfterInsert(Obj** toSelect, uint32_t where, Obj** fallback) {
+  CleanseSelection();
+  Select(toSelect ? toSelect : fallback, where);
+}
+
+}  // namespace
+
+uint8_t OperatorKindOf(uint8_t typed) {
+  for (const auto& p : kOperatorMap)
+    if (p[0] == typed) return p[1];
+  return typed;
+}
+
+int32_t StringLikeLength(Obj** leaf) {
+  switch ((*leaf)->type) {
+    case '\'': case 'n': return TextLength(leaf);
+    case 'i': {
+      char buf[16];
+      FormatInt(IntValue(leaf), buf);
+      return static_cast<int32_t>(std::strlen(buf));
+    }
+    case 'r': {
+      char buf[40];
+      FormatReal(RealValue(leaf), buf, false, 0);
+      return static_cast<int32_t>(std::strlen(buf));
+    }
+    case 'v': {
+      Obj** decl = VarRefDecl(leaf);
+      if (decl && (*decl)->count > FirstSubObj(decl)) {
+        Obj** name = SubObj(decl, FirstSubObj(decl));
+        if (name && (*name)->type == '\'') return TextLength(name);
+      }
+      return 0;
+    }
+    default: return 0;
+  }
+}
+
+int32_t SelWhence(Sel* pair) {
+  uint32_t w = pair->where;
+  if (w == kWhole || w == kWholeParens) return 0;
+  if (w == kCaretAfter) return 1;
+  if (w == kCaretBefore) return -1;
+  Obj** obj = pair->obj;
+  uint8_t k = (*obj)->type;
+  if (k == 'm' && IsRunCode(w)) {
+    oZone z{};
+    GetSelMat(obj, w, &z);
+    if (z.right == 0) return -1;
+    return z.left == MatCols(obj) ? 1 : 0;
+  }
+  int32_t n = 1;
+  if (k == '\'' || k == 'n') n = TextLength(obj);
+  else if (k == 'v') n = StringLikeLength(obj);
+  else if (IsNaryKind(k)) n = (*obj)->count;
+  int32_t start = RunStart(w);
+  int32_t end = RunEnd(w);
+  if (start >= n) return 1;
+  if (end > 0) return 0;
+  return -1;
+}
+
+void AttachLeaf(Obj** node, Sel* pair, Obj** toSelect, uint32_t where) {
+  Obj** obj = pair->obj;
+  if (IsNaryKind((*obj)->type) && IsRunCode(pair->where)) {
+    if (!FromFile) ForeModify(obj);
+    int32_t n = (*obj)->count;
+    int32_t start = GetSelStart(pair, n);
+    int32_t end = GetSelEnd(pair, n);
+    if (start == 0 && end == n) {
+      SetMe(obj, node);
+    } else {
+      DeleteObj(obj, start, end);
+      InsertObj(obj, start, node);
+    }
+    CleanseSelection();
+    Select(toSelect, where);
+    KChangeObj(node);
+    return;
+  }
+  int32_t w = SelWhence(pair);
+  if (w != 0) {
+    lastOperator = '*';
+    alternateform = 0;
+    DoPrecedentOp(pair, node, w == 1 ? 1 : 0, toSelect, where);
+    return;
+  }
+  if (!FromFile) ForeModify(obj);
+  SetMe(obj, node);
+  CleanseSelection();
+  KChangeObj(node);
+  Select(toSelect, where);
+}
+
+void EncloseInOp(Obj** m, int32_t i, Obj** operand, int32_t side) {
+  Obj** y = SubObj(m, i);
+  ForeModify(y);
+  y = TakeObj(m, i);
+  uint8_t k = lastOperator;
+  int32_t slots;
+  if (k == 'j') slots = alternateform ? 3 : 1;
+  else if (k == 'm') slots = 2;
+  else if (k == '+') slots = 2;
+  else slots = NNewSubObjs(k);
+  Obj** node = k == 'm' ? NewMatrix(alternateform ? 2 : 1, alternateform ? 1 : 2) : NewNary(k, slots);
+  (*node)->flags |= kFlagFresh;
+  if (k == '+' && alternateform) operand = nNegate(operand);
+  int32_t first = FirstSubObj(node);
+  int32_t count = (*node)->count - first;
+  if (count == 1) {
+    SetObj(node, first, y);
+    DisposeObj(operand);
+  } else if (side == 1) {
+    SetObj(node, first, y);
+    SetObj(node, first + 1, operand);
+    for (int32_t s = first + 2; s < first + count; ++s) SetObj(node, s, NewUnk());
+  } else {
+    SetObj(node, first + count - 1, y);
+    SetObj(node, first + count - 2, operand);
+    for (int32_t s = first; s < first + count - 2; ++s) SetObj(node, s, NewUnk());
+  }
+  SetObj(m, i, node);
+  ForeModify(node);
+  KChangeObj(node);
+}
+
+void InsertOp(Obj** m, int32_t i, Obj** operand, int32_t side, Obj** toSelect, uint32_t where) {
+  uint8_t k = (*m)->type;
+  if (k == lastOperator && IsNaryKind(k)) {
+    ForeModify(m);
+    if (k == '+' && alternateform) operand = nNegate(operand);
+    InsertObj(m, i + side, operand);
+    KChangeObj(operand);
+    SelectAfterInsert(toSelect, where, operand);
+    return;
+  }
+  if (k == 'm' && lastOperator == 'm') {
+    DisposeObj(operand);
+    int32_t rows = MatRows(m), cols = MatCols(m);
+    int32_t row = i / cols, col = i % cols;
+    CleanseSelection();
+    if (alternateform) {
+      if (row < rows - 1) {
+        Select(SubObj(m, (row + 1) * cols), kWhole);
+      } else {
+        ForeModify(m);
+        if (!KeyEditHooks().NewRow) oError(kErrUnimplemented);
+        KeyEditHooks().NewRow(m);
+        KChangeObj(m);
+        Select(MatRows(m) > rows ? SubObj(m, rows * MatCols(m)) : m, kWhole);
+      }
+    } else if (col < cols - 1) {
+      Select(SubObj(m, i + 1), kWhole);
+    } else {
+      ForeModify(m);
+      if (!KeyEditHooks().NewCol) oError(kErrUnimplemented);
+      KeyEditHooks().NewCol(m);
+      KChangeObj(m);
+      Select(SubObj(m, row * MatCols(m) + cols), kWhole);
+    }
+    return;
+  }
+  EncloseInOp(m, i, operand, side);
+  SelectAfterInsert(toSelect, where, SubObj(m, i));
+}
+
+void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint32_t where) {
+  uint8_t q = GetPreced(lastOperator);
+  Obj** x = pair->obj;
+  Obj** parent = (*x)->parent;
+  uint32_t w = pair->where;
+  Obj** m = x;
+  Obj** y = nullptr;
+  int32_t i = -1;
+  if (parent && NeedsParens(parent, x) && (Fortranish || !IsGrouping((*parent)->type)) &&
+      (w == kCaretBefore || w == kCaretAfter || w == kWholeParens) && !IsProp(parent)) {
+    m = parent;
+    y = x;
+    i = (*x)->index;
+  }
+  for (;;) {
+    if (IsProp(m)) {
+      EncloseInOp(m, i, operand, side);
+      SelectAfterInsert(toSelect, where, SubObj(m, i));
+      return;
+    }
+    bool boundary = y != nullptr && (NeedsParens(m, y) || (!Fortranish && IsGrouping((*m)->type)));
+    uint8_t mp = GetPreced((*m)->type);
+    bool attach = q > mp || (q == mp && (lastOperator == '*' || lastOperator == '+')) ||
+                  (q == mp && lastOperator == 'm' && i >= 0) || (q <= mp && boundary);
+    if (attach && i >= 0) {
+      InsertOp(m, i, operand, side, toSelect, where);
+      return;
+    }
+    y = m;
+    i = (*m)->index;
+    m = (*m)->parent;
+    if (m == nullptr) oError(kErrBadData);
+  }
+}
+
+void DoNewOp(Sel* pair) {
+  uint8_t t = static_cast<uint8_t>(thechar);
+  lastOperator = OperatorKindOf(t);
+  alternateform = (t == ';' || t == '-' || t == 0xD1 || t == 0xA2) ? 1 : 0;
+  Obj** obj = pair->obj;
+  if (t == '-') {
+    bool flag = ActiveNotebook && (ActiveNotebook->prefs.enterKeyFlags & 1);
+    int32_t w = SelWhence(pair);
+    if (IsUnk(obj) || w == -1 || (w == 0 && !flag)) {
+      lastOperator = '-';
+      alternateform = 0;
+    }
+  }
+  if (t == 0xA2 || !IsUnaryType(lastOperator)) {
+    Obj** p = NewUnk();
+    int32_t w = SelWhence(pair);
+    if (w == -1) {
+      DoPrecedentOp(pair, p, 0, p, kWhole);
+    } else if (w == 1) {
+      DoPrecedentOp(pair, p, 1, p, kWhole);
+    } else if (!IsNaryKind((*obj)->type) || !IsRunCode(pair->where) ||
+               (RunStart(pair->where) == 0 && RunEnd(pair->where) >= (*obj)->count)) {
+      Obj** parent = (*obj)->parent;
+      if (parent == nullptr) oError(kErrBadData);
+      InsertOp(parent, (*obj)->index, p, 1, IsUnk(obj) ? obj : p, kWhole);
+    } else {
+      int32_t s = RunStart(pair->where);
+      int32_t e = RunEnd(pair->where);
+      if (s == e) {
+        InsertOp(obj, s < 2 ? 0 : s - 1, p, 1, p, kWhole);
+      } else {
+        ForeModify(obj);
+        Obj** group = ExtrObj(obj, s, e);
+        DeleteObj(obj, s, e);
+        InsertObj(obj, s, group);
+        InsertOp(obj, s, p, 1, p, kWhole);
+      }
+    }
+    return;
+  }
+  // One-operand operators.
+  uint8_t k = lastOperator;
+  int32_t w = SelWhence(pair);
+  if (w == -1 || w == 1) {
+    bool attachAsFactor = w == -1 ? (IsPostfix(k) || k == 'p') : !IsPostfix(k);
+    Obj** p = NewUnk();
+    if (attachAsFactor) {
+      Obj** node = NewUn(k, p);
+      AttachLeaf(node, pair, p, kWhole);
+    } else {
+      DoPrecedentOp(pair, p, w == -1 ? 0 : 1, nullptr, kCaretAfter);
+    }
+    return;
+  }
+  Obj** parent = (*obj)->parent;
+  auto unwrap = [](Obj** neg) {
+    ForeModify(neg);
+    Obj** inner = TakeObj0(neg);
+    SetMe(neg, inner);
+    CleanseSelection();
+    Select(inner, kWhole);
+    KChangeObj(inner);
+  };
+  if (!IsNaryKind((*obj)->type) || !IsRunCode(pair->where)) {
+    if (k == '-' && (*obj)->type == '-') {
+      unwrap(obj);
+    } else if (k == '-' && parent && (*parent)->type == '-') {
+      unwrap(parent);
+    } else {
+      if (parent == nullptr) oError(kErrBadData);
+      EncloseInOp(parent, (*obj)->index, NewUnk(), 0);
+      CleanseSelection();
+      Select(obj, pair->where);
+    }
+    return;
+  }
+  int32_t s = RunStart(pair->where);
+  int32_t e = RunEnd(pair->where);
+  if (s == 0 && e >= (*obj)->count) {
+    if (k == '-' && parent && (*parent)->type == '-') {
+      unwrap(parent);
+    } else {
+      InsertOp(parent, (*obj)->index, NewUnk(), 1, obj, kWhole);
+    }
+    return;
+  }
+  ForeModify(obj);
+  Obj** operand = s == e ? NewUnk() : ExtrObj(obj, s, e);
+  if (s != e) DeleteObj(obj, s, e);
+  Obj** node = NewUn(k, operand);
+  InsertObj(obj, s, node);
+  KChangeObj(obj);
+  CleanseSelection();
+  Select(operand, kWhole);
+}
+
+bool ReformMult(Obj** p, uint8_t kind, uint8_t takeAll) {
+  Obj** t = (*p)->parent;
+  int32_t i = (*p)->index;
+  ForeModify(t);
+  if ((*t)->count < 3) {
+    (*t)->type = kind;
+    return true;
+  }
+  if (i == 0) return false;
+  if (takeAll) {
+    Obj** taken = TakeObj(t, i);
+    DeleteObj(t, i, i + 1);
+    Obj** parent = (*t)->parent;
+    int32_t ti = (*t)->index;
+    Obj** whole = TakeObj(parent, ti);
+    SetObj(parent, ti, NewBin(kind, whole, taken));
+    return true;
+  }
+  Obj** taken = TakeObj(t, i);
+  DeleteObj(t, i, i + 1);
+  Obj** before = TakeObj(t, i - 1);
+  SetObj(t, i - 1, NewBin(kind, before, taken));
+  return true;
+}
+
+bool SecondCharacter(Sel* pair, int32_t t) {
+  Obj** p = pair->obj;
+  Obj** q = (*p)->parent;
+  if (q == nullptr) return false;
+  uint8_t k = (*q)->type;
+  uint8_t to = 0;
+  if (k == '<' && t == '=') to = '[';
+  else if (k == '<' && t == '>') to = '\\';
+  else if (k == '>' && t == '=') to = ']';
+  else if (k == ':' && t == '.') to = ':';
+  if (to != 0) {
+    ForeModify(q);
+    (*q)->type = to;
+  } else if (k == '*' && (t == '*' || t == 0x40 || t == '#')) {
+    Obj** product = q;
+    Obj** grand = (*q)->parent;
+    int32_t qi = (*q)->index;
+    bool small = (*q)->count < 3;
+    if (!ReformMult(p, t == '*' ? '^' : t == 0x40 ? 'd' : 'c', t == '*' ? 0 : 1)) return false;
+    q = small ? product : (t == '*' ? (*p)->parent : SubObj(grand, qi));
+  } else if (k == '^' && t == '*') {
+    ForeModify(q);
+    DeleteObj(q, 1, 2);
+    (*q)->type = 'a';
+    CleanseSelection();
+    Select(q, kCaretAfter);
+    KChangeObj(q);
+    return true;
+  } else {
+    return false;
+  }
+  CleanseSelection();
+  Select(p, kWhole);
+  KChangeObj(q);
+  return true;
+}
+
+void DoColon(Obj** x) {
+  do {
+    Obj** q = (*x)->parent;
+    if (q == nullptr) oError(kErrBadData);
+    int32_t j = (*x)->index + 1;
+    int32_t slots = (*q)->count;
+    uint8_t k = (*q)->type;
+    if (j < slots) {
+      x = SubObj(q, j);
+    } else if (((k == 'j' || k == ')' || k == 's') && j < 3) || (k == 'x' && j <= 3) || IsNaryKind(k)) {
+      ForeModify(q);
+      InsertObj(q, j, NewUnk());
+      KChangeObj(q);
+      x = SubObj(q, j);
+    } else {
+      x = SubObj(q, FirstSubObj(q));
+    }
+  } while ((*x)->flags & kFlagHidden);
+  Select(x, kWhole);
+}
+
+void DoCloseParen(Sel* pair) {
+  Obj** x = pair->obj;
+  uint32_t w = pair->where;
+  Obj** parent = (*x)->parent;
+  if (parent && NeedsParens(parent, x) && (w == kCaretBefore || w == kCaretAfter || w == kWholeParens)) x = parent;
+  while ((*x)->parent && !IsProp((*x)->parent) && !NeedsParens((*x)->parent, x)) x = (*x)->parent;
+  parent = (*x)->parent;
+  if (parent && (*parent)->type == ';') {
+    Select(parent, kCaretAfter);
+  } else {
+    Select(x, kCaretAfter);
+  }
+}
+
+// ---- DoSomethingElse -------------------------------------------------------------------------
+
+namespace {
+
+// The variable of a template: a placeholder with Shift, else the independent variable of X.
+Obj** TemplateVariable(Obj** x, bool lookAtShift) {
+  if (lookAtShift && mShiftModifier) return NewUnk();
+  if (KeyEditHooks().GetIndepVariable) {
+    Obj** copy = DupObj(x);
+    Obj** v = KeyEditHooks().GetIndepVariable(copy);
+    Obj** found = v ? DupObj(v) : nullptr;
+    DisposeObj(copy);
+    if (found) return found;
+  }
+  return NewUnk();
+}
+
+Obj** Differential(Obj** v) { return nTimes(NewPredef(16), v); }
+
+Obj** Limit(Obj** x, Obj** v, bool found, int32_t direction) {
+  Obj** l = NewNary('l', 3);
+  SetObj(l, 0, v);
+  SetObj(l, 1, found ? NewInt(0) : NewUnk());
+  SetObj(l, 2, x);
+  SetLimitDirection(l, direction);
+  return l;
+}
+
+// Builds the template node of code with operand x; *sel is the node to select. False when the
+// code names no template.
+bool BuildTemplate(int32_t code, Obj** x, Obj*** node, Obj*** sel) {
+  Obj** q = nullptr;
+  Obj** v = nullptr;
+  auto slots = [](uint8_t kind, std::initializer_list<Obj**> kids) {
+    Obj** n = NewNary(kind, static_cast<int32_t>(kids.size()));
+    int32_t i = 0;
+    for (Obj** k : kids) SetObj(n, i++, k);
+    return n;
+  };
+  switch (code) {
+    case 0x4004: *node = nAbs(x); *sel = x; return true;
+    case 0x4202: q = NewUnk(); *node = nPower(x, q); *sel = q; return true;
+    case 0x4203: q = NewUnk(); *node = nIndex(x, q); *sel = q; return true;
+    case 0x4301: q = NewUnk(); *node = nDiv(x, q); *sel = q; return true;
+    case 0x4303: q = NewUnk(); *node = NewBin('$', x, q); *sel = q; return true;
+    case 0x4304: *node = nSqrt(x); *sel = x; return true;
+    case 0x4600: v = TemplateVariable(x, true); *node = slots('j', {nTimes(x, NewPredef(16), v), NewUnk(), NewUnk()}); *sel = v; return true;
+    case 0x4608: {
+      v = TemplateVariable(x, true);
+      *node = slots(')', {x, nEqual(v, nMOne()), nEqual(NewUnk(), NewInt(1))});
+      *sel = v;
+      return true;
+    }
+    case 0x4800: v = TemplateVariable(x, true); *node = slots('j', {nTimes(x, NewPredef(16), v)}); *sel = v; return true;
+    case 0x4801: {
+      v = TemplateVariable(x, true);
+      Obj** m = NewMatrix(2, 2);
+      SetObj(m, 0, x);
+      SetObj(m, 1, NewBin('<', v, NewInt(0)));
+      SetObj(m, 2, NewUnk());
+      SetObj(m, 3, NewBin(']', NewUnk(), NewInt(0)));
+      *node = NewUn('{', m);
+      *sel = v;
+      return true;
+    }
+    case 0x4802: q = NewUnk(); *node = NewBin(']', x, q); *sel = q; return true;
+    case 0x4803: q = NewUnk(); *node = NewBin('\\', x, q); *sel = q; return true;
+    case 0x4804: q = NewUnk(); *node = NewBin('[', x, q); *sel = q; return true;
+    case 0x4805: q = NewUnk(); *node = NewBin('c', x, q); *sel = q; return true;
+    case 0x4806: q = NewUnk(); *node = NewBin('d', x, q); *sel = q; return true;
+    case 0x4808: *node = NewUn('a', x); *sel = x; return true;
+    case 0x4809: case 0x4814: {
+      v = TemplateVariable(x, true);
+      Obj** p = NewUn('p', v);
+      SetDerivVariant(p, code == 0x4809 ? 'p' : 'd');
+      *node = nTimes(p, x);
+      *sel = v;
+      return true;
+    }
+    case 0x480A: q = NewUnk(); *node = slots('s', {x, q, NewUnk()}); *sel = q; return true;
+    case 0x480B: q = NewUnk(); *node = slots('x', {x, q, NewUnk(), NewUnk()}); *sel = q; return true;
+    case 0x480C: *node = nNegate(x); *sel = x; return true;
+    case 0x480D: q = NewUnk(); *node = nMinus(x, q); *sel = q; return true;
+    case 0x480E: case 0x4811: case 0x4812: {
+      v = TemplateVariable(x, false);
+      bool found = !IsUnk(v);
+      *node = Limit(x, v, found, code == 0x480E ? ' ' : code == 0x4811 ? '+' : '-');
+      *sel = v;
+      return true;
+    }
+    case 0x4810: q = NewUnk(); *node = nRange(x, q); *sel = q; return true;
+    case 0x4813: q = NewUnk(); *node = Differential(q); *sel = q; return true;
+    case 0x4815: *node = slots('j', {x}); *sel = x; return true;
+    case 0x4816: q = NewUnk(); *node = slots('j', {x, q, NewUnk()}); *sel = q; return true;
+    default: return false;
+  }
+}
+
+void Template(Sel* pair) {
+  Obj** obj = pair->obj;
+  bool caret = pair->where == kCaretBefore || pair->where == kCaretAfter;
+  Sel target = *pair;
+  Obj** x;
+  if (caret && IsLeaf(obj)) {
+    x = DupObj(obj);
+    target.where = kWhole;
+  } else if (caret) {
+    x = NewUnk();
+  } else {
+    x = ExtrSel(obj, pair->where, 0);
+  }
+  Obj** node = nullptr;
+  Obj** sel = nullptr;
+  if (!BuildTemplate(thechar, x, &node, &sel)) {
+    DisposeObj(x);
+    return;
+  }
+  if (IsUnk(x)) sel = x;
+  AttachLeaf(node, &target, sel, kWhole);
+}
+
+void NewMatrixCode(Sel* pair) {
+  int32_t rows = (thechar >> 4) & 0xF;
+  int32_t cols = thechar & 0xF;
+  if (rows < 1 || cols < 1) return;
+  Obj** obj = pair->obj;
+  if (!FromFile) {
+    PreserveConclusion(obj);
+    if (FromKeyboard && (*obj)->parent) UndoSave((*obj)->parent, (*obj)->index);
+  }
+  bool wasUnk = IsUnk(obj);
+  Obj** m = NewMatrix(rows, cols);
+  for (int32_t i = 1; i < rows * cols; ++i) SetObj(m, i, NewUnk());
+  Obj** parent = (*obj)->parent;
+  int32_t index = (*obj)->index;
+  Obj** first = TakeObj(parent, index);
+  SetObj(m, 0, first);
+  SetObj(parent, index, m);
+  CleanseSelection();
+  Select(wasUnk || rows * cols < 2 ? first : SubObj(m, 1), kWhole);
+  KChangeObj(m);
+}
+
+void RandomNumber(Sel* pair) {
+  double value = seeds[whichseed];
+  double next = std::exp(value + 9.1);
+  seeds[whichseed] = next - std::floor(next);
+  Obj** r = NewReal(value);
+  AttachLeaf(r, pair, r, kWhole);
+}
+
+void SelectEquation(Obj** obj) {
+  Obj** x = obj;
+  while (!IsProp(x) && std::strchr("<=>[]", static_cast<char>((*x)->type)) == nullptr) {
+    if ((*x)->parent == nullptr) break;
+    x = (*x)->parent;
+  }
+  Select(x, kWhole);
+}
+
+}  // namespace
+
+void DoSomethingElse(Sel* pair) {
+  int32_t code = thechar;
+  if ((code & 0xF000) == 0x4000) {
+    Template(pair);
+    return;
+  }
+  if ((code & 0xFF00) == 0x5600) {
+    RunCommand("DoName", code);
+    return;
+  }
+  if ((code & 0xFF00) == 0x5500) {
+    Obj** w = NewWild(static_cast<uint8_t>(code & 0xFF));
+    AttachLeaf(w, pair, w, kWhole);
+    return;
+  }
+  if ((code & 0xFF00) == 0x5200) {
+    NewMatrixCode(pair);
+    return;
+  }
+  int32_t cls = CharClass(code);
+  if (cls == 1 || cls == 2) {
+    char text[2] = {static_cast<char>(code), 0};
+    Obj** leaf = cls == 1 ? NewSym(text) : NewNum(text);
+    AttachLeaf(leaf, pair, leaf, RunCode(1, 1));
+    return;
+  }
+  if (code == '?') {
+    Obj** unk = NewUnk();
+    AttachLeaf(unk, pair, unk, RunCode(0, 1));
+    return;
+  }
+  if (cls == 3) {
+    DoNewOp(pair);
+    return;
+  }
+  if (cls == 5) {
+    DoCloseParen(pair);
+    return;
+  }
+  if (code > 0x6341) {
+    switch (code) {
+      case 0x8000: RandomNumber(pair); return;
+      case 0x8001: case 0x8002: case 0x8003: case 0x8004: case 0x8005: case 0x8006:
+      case 0x8007: case 0x8008:
+        RunCommand("NumericFunctionOfSelection", code);
+        return;
+      case 0x6631: case 0x6632: {
+        Select(pair->obj, kWhole);
+        int32_t e = 0;
+        while (TheSelection[e + 1].obj) ++e;
+        if (code == 0x6631) IndentLeft(e); else IndentRight(e);
+        return;
+      }
+      case 0x6603:
+        if (NewLineNewField(pair)) return;
+        break;
+      case 0x6604:
+        NewLineNewField(pair);
+        return;
+      default: break;
+    }
+  } else {
+    switch (code) {
+      case 0x6300: SelIn(pair, 0); return;
+      case 0x6301: SelOut(pair); return;
+      case 0x6302: SelAll(pair->obj); return;
+      case 0x6303: SelIn(pair, 1); return;
+      case 0x6306: SelectEquation(pair->obj); return;
+      case 0x6307: SelectEverything(); return;
+      case 0x6320: case 0x6321: case 0x6330: case 0x6331: case 0x6340: case 0x6341:
+        ScanSelection(pair, code);
+        return;
+      case 0x5401: RunCommand("DoInsertIJ", code); return;
+      default: break;
+    }
+  }
+  if (!DoControlChar(code, pair->obj, pair->where)) Select(pair->obj, pair->where);
+}

@@ -1,0 +1,24 @@
+// New leaves, operators and templates: what a typed code builds where the selection stands,
+// and where a typed operator attaches by precedence.
+#pragma once
+
+#include <cstdint>
+
+#include "notebook/selection.h"
+
+struct Obj;
+
+extern uint8_t alternateform;  // '+': subtraction; 'm': a new row; 'j': three slots
+
+int32_t SelWhence(Sel* pair);
+int32_t StringLikeLength(Obj** leaf);
+void AttachLeaf(Obj** node, Sel* pair, Obj** toSelect, uint32_t where);
+void DoNewOp(Sel* pair);
+void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint32_t where);
+void InsertOp(Obj** node, int32_t slot, Obj** operand, int32_t side, Obj** toSelect, uint32_t where);
+void EncloseInOp(Obj** node, int32_t slot, Obj** operand, int32_t side);
+bool ReformMult(Obj** placeholder, uint8_t kind, uint8_t takeAll);
+void DoColon(Obj** obj);
+void DoCloseParen(Sel* pair);
+// The operator kind of a typed operator character.
+uint8_t OperatorKindOf(uint8_t typed);

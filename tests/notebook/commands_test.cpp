@@ -1,0 +1,289 @@
+// The keystroke table, the character maps and the road of a code from a key to the per-kind
+// key handlers (recorded by doubles), with document commands and errors.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/effects.h"
+#include "expr/handlers.h"
+#include "expr/leaves.h"
+#include "expr/theory_hooks.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "expr_text.h"
+#include "notebook/commands.h"
+#include "notebook/keystrokes.h"
+#include "notebook/undo.h"
+#include "notebook_fixture.h"
+
+namespace {
+
+TEST(KeystrokeTable, TranslateChar) {
+  InitKeystrokeTable();
+  const struct {
+    int32_t key;
+    int32_t code;
+  } cases[] = {
+      {97, 0x0F61},   {8, 0},         {130, 0x6128},  {140, 0x1261},  {264, 0x6602},
+      {284, 0x6310},  {285, 0x6311},  {286, 0x6312},  {287, 0x6313},  {561, 0x7001},
+      {1755, 0x6340}, {-1, 0},        {2048, 0},      {300, 0x0F2C},  {255, 0},
+      {560, 0x7004},  {569, 0x7005},  {2047, 0},      {269, 0x6641},  {736, 0x7547},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TranslateChar(c.key), c.code) << "key " << c.key;
+}
+
+TEST(KeystrokeTable, RewritesStayInsideTheTable) {
+  InitKeystrokeTable();
+  SetKeyCommand(269, 0);
+  SetKeyCommand(2048, 0x6641);  // ignored
+  SetKeyCommand(-5, 0x6641);
+  EXPECT_EQ(TranslateChar(269), 0);
+  MassagePrefs('r');
+  EXPECT_EQ(TranslateChar(140), 0x1261);
+  MassagePrefs('j');
+  EXPECT_EQ(TranslateChar(140), 0x0F8C);
+  EXPECT_EQ(TranslateChar(8), 0);  // control characters stay
+  InitKeystrokeTable();
+  EXPECT_EQ(TranslateChar(269), 0x6641);
+}
+
+TEST(CharacterMaps, Lookups) {
+  EXPECT_EQ(static_cast<uint8_t>(SymbolToVorn('a')), 0x8C);
+  EXPECT_EQ(static_cast<uint8_t>(SymbolToVorn(static_cast<char>(0xDB))), 0x83);
+  EXPECT_EQ(SymbolToVorn('!'), 0);
+  EXPECT_EQ(VornToSymbol(static_cast<char>(0x8C)), 'a');
+  // The first pair wins: 0xB4 is both a first and a second byte.
+  EXPECT_EQ(static_cast<uint8_t>(SymbolToVorn(static_cast<char>(0xB4))), 0x84);
+  EXPECT_EQ(VornToSymbol(static_cast<char>(0xB4)), 'y');
+  EXPECT_EQ(static_cast<uint8_t>(ApostropheToVorn('a')), 0x8C);
+  EXPECT_EQ(static_cast<uint8_t>(ApostropheToVorn('C')), 0x85);
+  EXPECT_EQ(ApostropheToVorn('\''), '\'');
+  EXPECT_EQ(ApostropheToVorn('1'), 0);
+  EXPECT_EQ(VornToApostrophe(static_cast<char>(0x85)), 'C');
+  EXPECT_EQ(VornToApostrophe('\''), '\'');
+}
+
+TEST(CharacterMaps, OpFunctionList) {
+  const OpFunctionRow* limit = FindOpFunction("LimitP");
+  ASSERT_NE(limit, nullptr);
+  EXPECT_EQ(limit->kind, 'l');
+  EXPECT_EQ(limit->slots, 4);
+  EXPECT_EQ(FindOpFunction("sqrt")->kind, '%');
+  EXPECT_EQ(FindOpFunction("Sqrt"), nullptr);  // names match exactly
+  EXPECT_EQ(FindOpFunction(""), nullptr);
+}
+
+// What the handler doubles saw.
+struct Seen {
+  std::vector<std::string> calls;
+};
+Seen* gSeen = nullptr;
+
+void RecordingHandler(Sel* pair) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%c 0x%X kb%d", (*pair->obj)->type, static_cast<unsigned>(thechar),
+                FromKeyboard);
+  gSeen->calls.push_back(buf);
+}
+
+// Fills a placeholder with the typed letter, journalled when the user types.
+void FillingHandler(Sel* pair) {
+  RecordingHandler(pair);
+  if (thechar < 'a' || thechar > 'z') return;
+  Obj** obj = pair->obj;
+  if (FromKeyboard) UndoSave((*obj)->parent, (*obj)->index);
+  char name[2] = {static_cast<char>(thechar), 0};
+  Obj** sym = ReadExpr(name);
+  SetMe(obj, sym);
+  Select(sym, kCaretAfter);
+}
+
+class CommandsTest : public NotebookTest {
+ protected:
+  void SetUp() override {
+    NotebookTest::SetUp();
+    gSeen = &seen;
+    InstallCommandDispatch();
+    nb = NewActive();
+    KeyMsg.Register('?', RecordingHandler);
+    KeyMsg.Register('\'', RecordingHandler);
+    KeyMsg.Register('A', RecordingHandler);
+    TheoryHooks().dIconSize = [] { return int32_t{0}; };
+    oEffects().alert = [this](int16_t, int16_t code, const char*) {
+      alerts.push_back(code);
+      return int16_t{1};
+    };
+  }
+  void TearDown() override {
+    ResetCommandRegistry();
+    KeyMsg.Reset();
+    gSeen = nullptr;
+    NotebookTest::TearDown();
+  }
+  Obj** Stmt(const char* text) {
+    Obj** s = NewTestStatement('A', 0);
+    AppendProp(s, MainTheory);
+    SetObj(s, 0, ReadExpr(text, ExprReadOptions{false, MainTheory}));
+    return s;
+  }
+  std::string Statements() {
+    std::string out;
+    for (int32_t i = FirstSubObjType('M'); i < (*MainTheory)->count; ++i) {
+      out += (out.empty() ? "" : "; ") + ShowExpr(SubObj(SubObj(MainTheory, i), 0));
+    }
+    return out;
+  }
+
+  Seen seen;
+  Notebook* nb = nullptr;
+  std::vector<int16_t> alerts;
+};
+
+TEST_F(CommandsTest, SymbolCodesReachTheHandlersMapped) {
+  Obj** s = Stmt("x + ?");
+  Obj** unk = SubObj(SubObj(s, 0), 1);
+  const struct {
+    int32_t code;
+    const char* seen;
+  } cases[] = {
+      {0x1261, "? 0x8C kb1"},   // alpha
+      {0x1201, "? 0x1201 kb1"}, // no map entry: unchanged
+      {0x0F61, "? 0x61 kb1"},
+      {0x4700 + '+', "? 0x2B kb1"},
+      {0x5330, "? 0x65 kb1"},
+      {0x5322, "? 0x80 kb1"},
+      {0x4202, "? 0x5E kb1"},
+  };
+  for (const auto& c : cases) {
+    seen.calls.clear();
+    Select(unk, kWhole);
+    tUserCommand(c.code);
+    ASSERT_EQ(seen.calls.size(), 1u) << std::hex << c.code;
+    EXPECT_EQ(seen.calls[0], c.seen);
+  }
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(CommandsTest, KeyWithoutCommandScrollsTheSelectionIntoView) {
+  TestView* view = nullptr;
+  ResetNotebookState();
+  nb = NewActive(&view);
+  ActiveNBView = view;
+  view->visible = oZone{0, 2000, 400, 2300, 0, 0};  // scrolled far below the statement
+  Obj** s = Stmt("y");
+  Select(SubObj(s, 0), kWhole);
+  SetKeyCommand(269, 0);
+  rec.Clear();
+  nb->keystroke(269);
+  EXPECT_TRUE(seen.calls.empty());
+  EXPECT_EQ(Statements(), "y");
+  EXPECT_EQ(TheSelection[0].obj, SubObj(s, 0));
+  EXPECT_FALSE(rec.Of("panorama").empty()) << "the selection is brought into view";
+  ActiveNBView = nullptr;
+}
+
+TEST_F(CommandsTest, FourSelectedPartsAreTypedWithoutJournal) {
+  for (int32_t n : {3, 4}) {
+    SCOPED_TRACE(n);
+    seen.calls.clear();
+    ResetUndo();
+    Obj** s = Stmt(n == 3 ? "? + ? + ?" : "? + ? + ? + ?");
+    Obj** args = SubObj(s, 0);
+    KeyMsg.Register('?', FillingHandler);
+    ZeroTheSel();
+    for (int32_t i = 0; i < n; ++i) Select(SubObj(args, i), kWhole);
+    tUserCommand(0x0F61);
+    EXPECT_EQ(ShowExpr(SubObj(s, 0)), n == 3 ? "a + a + a" : "a + a + a + a");
+    ASSERT_EQ(seen.calls.size(), static_cast<size_t>(n));
+    EXPECT_EQ(seen.calls[0], n == 3 ? "? 0x61 kb1" : "? 0x61 kb0");
+    if (n == 3) {
+      EXPECT_EQ(nmods, 3);
+      DoUndo();
+      EXPECT_EQ(ShowExpr(SubObj(s, 0)), "? + ? + ?");
+    } else {
+      EXPECT_EQ(nmods, 0) << "nothing to undo";
+    }
+  }
+}
+
+TEST_F(CommandsTest, DeletingTwoEmptyPlaceholdersOfOneParentIsRefused) {
+  Obj** s = Stmt("?*? + ?");
+  Obj** product = SubObj(SubObj(s, 0), 0);
+  Select(SubObj(product, 0), kWhole);
+  Select(SubObj(product, 1), kWhole);
+  tUserCommand(0x6602);
+  EXPECT_EQ(alerts, std::vector<int16_t>{13328});
+  EXPECT_TRUE(seen.calls.empty());
+  EXPECT_EQ(ShowExpr(SubObj(s, 0)), "?*? + ?");
+  EXPECT_NE(TheSelection[1].obj, nullptr) << "the selection stays";
+  // Placeholders of different parents may go.
+  ZeroTheSel();
+  Select(SubObj(product, 0), kWhole);
+  Select(SubObj(SubObj(s, 0), 1), kWhole);
+  tUserCommand(0x6602);
+  EXPECT_EQ(seen.calls.size(), 2u);
+}
+
+TEST_F(CommandsTest, TypingIntoNothingStartsAStatement) {
+  tUserCommand(0x0F62);
+  EXPECT_EQ(Statements(), "?");
+  ASSERT_EQ(seen.calls.size(), 1u);
+  EXPECT_EQ(seen.calls[0], "? 0x62 kb1");
+  // With Return making comments, typing into nothing starts a comment.
+  std::vector<std::string> comment;
+  RegisterCommand("DoNewComment", [&](int32_t c) { comment.push_back("new " + std::string(1, static_cast<char>(c))); return 0; });
+  RegisterCommand("KeyComment", [&](int32_t c) { comment.push_back("key " + std::to_string(c)); return 0; });
+  ThePrefs->keyCommands[0] = 0x6642;
+  ZeroTheSel();
+  tUserCommand(0x0F62);
+  EXPECT_EQ(comment, (std::vector<std::string>{"new c", "key 98"}));
+  EXPECT_EQ(Statements(), "?");
+}
+
+TEST_F(CommandsTest, ErrorsAreShownOnceAndTheSelectionShownAgain) {
+  Obj** s = Stmt("x");
+  Select(SubObj(s, 0), kWhole);
+  tUserCommand(0x7001);  // Simplify: nobody registered it
+  EXPECT_EQ(alerts, std::vector<int16_t>{13134});
+  EXPECT_EQ(TheSelection[0].obj, SubObj(s, 0));
+  int32_t simplified = 0;
+  RegisterCommand("DoSimplify", [&](int32_t) { ++simplified; return 0; });
+  tUserCommand(0x7001);
+  EXPECT_EQ(simplified, 1);
+  EXPECT_EQ(alerts.size(), 1u);
+  // Apply mode leaves on an error.
+  int32_t stopped = 0;
+  RegisterCommand("StopApplying", [&](int32_t) { ++stopped; return 0; });
+  tUserCommand(0x7002);
+  EXPECT_EQ(stopped, 1);
+}
+
+TEST_F(CommandsTest, DocumentCommandsAndComments) {
+  uint8_t before = ThePrefs->autoSimplify;
+  tUserCommand(0x6208);
+  EXPECT_NE(ThePrefs->autoSimplify, before);
+  int32_t precision = -1;
+  RegisterCommand("DoSetPrecision", [&](int32_t c) { precision = c; return 0; });
+  tUserCommand(0x754A);
+  EXPECT_EQ(precision, 10);
+  // While a comment is edited the code goes to it unconverted.
+  Obj** s = Stmt("x");
+  std::vector<int32_t> keyed;
+  RegisterCommand("KeyComment", [&](int32_t c) { keyed.push_back(c); return 0; });
+  NotebookHooks().theComment = [s] { return s; };
+  tUserCommand(0x4202);
+  EXPECT_EQ(keyed, std::vector<int32_t>{0x4202});
+  EXPECT_TRUE(seen.calls.empty());
+}
+
+TEST_F(CommandsTest, KeystrokeFilterConsumesKeys) {
+  int32_t filtered = 0;
+  RegisterCommand("TestKeystrokeFilter", [&](int32_t key) { ++filtered; return key == 97 ? 1 : 0; });
+  nb->keystroke(97);
+  EXPECT_EQ(Statements(), "");
+  nb->keystroke(98);
+  EXPECT_EQ(filtered, 2);
+  EXPECT_EQ(Statements(), "?");
+}
+
+}  // namespace

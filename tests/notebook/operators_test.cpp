@@ -1,0 +1,281 @@
+// Typed operators attached by precedence, two-character operators, templates and matrices,
+// the range key and the closing bracket; control keys and the arrows.
+#include <string>
+#include <vector>
+
+#include "core/effects.h"
+#include "expr/constructors.h"
+#include "expr/handlers.h"
+#include "expr/leaves.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "expr_text.h"
+#include "notebook/commands.h"
+#include "notebook/key_edit.h"
+#include "notebook/nb_prefs.h"
+#include "notebook_fixture.h"
+#include "platform/graphics.h"
+#include "typeset/size_draw.h"
+
+namespace {
+
+class OperatorsTest : public NotebookTest {
+ protected:
+  void SetUp() override {
+    NotebookTest::SetUp();
+    InstallCommandDispatch();
+    NewActive();
+    TheoryHooks().DeSizeObj = [](Obj**) {};
+    TheoryHooks().dIconSize = [] { return int32_t{0}; };
+    ExprHooks().DupConclusion = [](Obj**, Obj**) {};
+    oEffects().alert = [this](int16_t, int16_t code, const char*) {
+      alerts.push_back(code);
+      return int16_t{1};
+    };
+  }
+  void TearDown() override {
+    ResetCommandRegistry();
+    ResetKeyEditHooks();
+    KeyMsg.Reset();
+    mShiftModifier = 0;
+    NotebookTest::TearDown();
+  }
+  Obj** Stmt(const char* text) {
+    Obj** s = NewTestStatement('A', 0);
+    AppendProp(s, MainTheory);
+    Obj** old = TakeObj0(s);
+    DisposeObj(old);
+    SetObj(s, 0, ReadExpr(text, ExprReadOptions{false, MainTheory}));
+    return s;
+  }
+  // Follows child indexes from the statement's expression.
+  Obj** At(Obj** s, const std::vector<int32_t>& path) {
+    Obj** n = SubObj(s, 0);
+    for (int32_t i : path) n = SubObj(n, i);
+    return n;
+  }
+  void Type(const char* text) {
+    for (const char* p = text; *p; ++p) tUserCommand(0x0F00 + static_cast<uint8_t>(*p));
+  }
+  std::string Sel0() {
+    if (!TheSelection[0].obj) return "";
+    Obj** o = TheSelection[0].obj;
+    std::string out = IsProp(o) ? "stmt" : ShowExpr(o);
+    uint32_t w = TheSelection[0].where;
+    if (w == kWhole) return out;
+    if (w == kWholeParens) return out + "/whole";
+    if (w == kCaretBefore) return out + "/before";
+    if (w == kCaretAfter) return out + "/after";
+    return out + "/" + std::to_string(RunStart(w)) + "-" + std::to_string(RunEnd(w)) +
+           ((w & kExitMark) ? "x" : "");
+  }
+  std::vector<int16_t> alerts;
+};
+
+TEST_F(OperatorsTest, TypedOperators) {
+  struct Case {
+    const char* text;
+    std::vector<int32_t> path;
+    uint32_t where;
+    const char* typed;
+    const char* tree;
+    const char* sel;
+  };
+  const Case cases[] = {
+      {"x", {}, kWhole, "+", "x + ?", "?"},
+      {"?", {}, kWhole, "+", "? + ?", "?"},
+      {"a + b", {1}, RunCode(1, 1), "*", "a + b*?", "?"},
+      {"a + b", {1}, RunCode(1, 1), "+", "a + b + ?", "?"},
+      {"a + b", {}, RunCode(2, 2), "*", "(a + b)*?", "?"},
+      {"x", {}, RunCode(0, 0), "-", "-x", "-x/after"},
+      {"x", {}, RunCode(1, 1), "-", "x - ?", "?"},
+      {"-x", {}, kWhole, "-", "x", "x"},
+      {"x", {}, RunCode(1, 1) | kExitMark, "ab", "x*ab", "ab/2-2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " typed " + c.typed);
+    Obj** s = Stmt(c.text);
+    ZeroTheSel();
+    Select(At(s, c.path), c.where);
+    Type(c.typed);
+    EXPECT_EQ(ShowExpr(SubObj(s, 0)), c.tree);
+    EXPECT_EQ(Sel0(), c.sel);
+  }
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(OperatorsTest, ExponentsAndTheInputStyle) {
+  for (uint8_t fortranish : {0, 1}) {
+    SCOPED_TRACE(fortranish);
+    ThePrefs->fortranish = fortranish;
+    Obj** s = Stmt("x^2");
+    ZeroTheSel();
+    SelectStr(At(s, {1}), 1, 1);
+    Type("+");
+    EXPECT_EQ(ShowExpr(SubObj(s, 0)), fortranish ? "x^#2 + ?" : "x^(#2 + ?)");
+  }
+}
+
+TEST_F(OperatorsTest, SecondCharacters) {
+  Obj** s = Stmt("a < ?");
+  Select(At(s, {1}), kWhole);
+  Type("=");
+  EXPECT_EQ((*SubObj(s, 0))->type, '[');
+  EXPECT_EQ(Sel0(), "?");
+  // The first '*' makes a product of two factors, the second turns it into a power.
+  Obj** t = Stmt("a");
+  ZeroTheSel();
+  Select(SubObj(t, 0), RunCode(1, 1) | kExitMark);
+  Type("**");
+  EXPECT_EQ(ShowExpr(SubObj(t, 0)), "a^?");
+  EXPECT_EQ(Sel0(), "?");
+}
+
+TEST_F(OperatorsTest, TemplatesAndMatrices) {
+  Obj** s = Stmt("x");
+  Select(SubObj(s, 0), kWhole);
+  tUserCommand(0x5223);
+  Obj** m = SubObj(s, 0);
+  ASSERT_EQ((*m)->type, 'm');
+  EXPECT_EQ(MatRows(m), 2);
+  EXPECT_EQ(MatCols(m), 3);
+  EXPECT_EQ(ShowExpr(SubObj(m, 0)), "x");
+  EXPECT_EQ(TheSelection[0].obj, SubObj(m, 1));
+
+  Obj** c = Stmt("x");
+  ZeroTheSel();
+  Select(SubObj(c, 0), kWhole);
+  tUserCommand(0x4801);
+  Obj** cond = SubObj(c, 0);
+  ASSERT_EQ((*cond)->type, '{');
+  Obj** table = SubObj(cond, 0);
+  EXPECT_EQ(ShowExpr(SubObj(table, 0)), "x");
+  EXPECT_EQ(ShowExpr(SubObj(table, 1)), "? < 0");
+  EXPECT_TRUE(IsUnk(SubObj(table, 2)));
+  EXPECT_EQ((*SubObj(table, 3))->type, ']');
+
+  Obj** r = Stmt("x");
+  ZeroTheSel();
+  Select(SubObj(r, 0), kWhole);
+  tUserCommand(0x4304);
+  EXPECT_EQ((*SubObj(r, 0))->type, '%');
+  EXPECT_EQ(Sel0(), "x");
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(OperatorsTest, RangeKeyAndClosingBracket) {
+  Obj** s = Stmt("x");
+  Obj** integral = NewNary('j', 3);
+  for (int32_t i = 0; i < 3; ++i) SetObj(integral, i, NewUnk());
+  SetMe(SubObj(s, 0), integral);
+  Select(SubObj(integral, 1), kWhole);
+  Type(":");
+  EXPECT_EQ(TheSelection[0].obj, SubObj(integral, 2));
+
+  Obj** t = Stmt("x");
+  Obj** two = NewNary('j', 2);
+  for (int32_t i = 0; i < 2; ++i) SetObj(two, i, NewUnk());
+  SetMe(SubObj(t, 0), two);
+  ZeroTheSel();
+  Select(SubObj(two, 1), kWhole);
+  Type(":");
+  EXPECT_EQ((*two)->count, 3);
+  EXPECT_EQ(TheSelection[0].obj, SubObj(two, 2));
+
+  Obj** q = Stmt("a/b");
+  ZeroTheSel();
+  Select(At(q, {1}), kWhole);
+  Type(":");
+  EXPECT_EQ(Sel0(), "a");
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(OperatorsTest, EscapeAndTab) {
+  for (uint8_t fortranish : {0, 1}) {
+    for (uint8_t shift : {0, 1}) {
+      SCOPED_TRACE(std::to_string(fortranish) + std::to_string(shift));
+      ThePrefs->fortranish = fortranish;
+      mShiftModifier = shift;
+      Obj** s = Stmt("x^(a + b)");
+      ZeroTheSel();
+      Obj** a = At(s, {1, 0});
+      if ((*a)->type == '+') a = SubObj(a, 0);
+      Select(a, kWhole);
+      tUserCommand(0x6305);
+      const char* expected = fortranish ? "stmt" : shift ? "x^(a + b)/whole" : "x^(a + b)/after";
+      EXPECT_EQ(Sel0(), expected);
+    }
+  }
+  mShiftModifier = 0;
+  ThePrefs->fortranish = 0;
+  Obj** s = Stmt("? + x + ?");
+  ZeroTheSel();
+  Select(At(s, {2}), kWhole);
+  tUserCommand(0x6304);
+  EXPECT_EQ(TheSelection[0].obj, At(s, {0})) << "Tab wraps to the statement's first placeholder";
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(OperatorsTest, Arrows) {
+  Obj** s = Stmt("ab");
+  SelectStr(SubObj(s, 0), 1, 1);
+  tUserCommand(0x6310);
+  EXPECT_EQ(Sel0(), "ab/0-0");
+  Obj** t = Stmt("a + b + c");
+  ZeroTheSel();
+  Select(SubObj(t, 0), RunCode(0, 2));
+  tUserCommand(0x6311);
+  EXPECT_EQ(Sel0(), "a + b + c/2-2");
+  // With nothing selected an arrow starts a new assumption and moves from its placeholder.
+  ZeroTheSel();
+  int32_t before = (*MainTheory)->count;
+  tUserCommand(0x6311);
+  EXPECT_EQ((*MainTheory)->count, before + 1);
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(OperatorsTest, TypingOnASelectedConclusionStartsAnAssumption) {
+  Obj** c = NewTestStatement('C', 0);
+  AppendProp(c, MainTheory);
+  SetMe(SubObj(c, 0), ReadExpr("a = b"));
+  Select(c, kWhole);
+  Type("z");
+  EXPECT_EQ(ShowExpr(SubObj(c, 0)), "a = b");
+  ASSERT_EQ((*MainTheory)->count - FirstProp(MainTheory), 2);
+  Obj** below = SubObj(MainTheory, (*c)->index + 1);
+  EXPECT_EQ((*below)->type, 'A');
+  EXPECT_EQ(ShowExpr(SubObj(below, 0)), "z");
+  EXPECT_EQ(Sel0(), "z/1-1");
+}
+
+}  // namespace
+
+#include "notebook_driver.h"
+
+namespace {
+
+// The driver's key and cmd verbs run through the keystroke table and tUserCommand.
+TEST(DriverDispatch, KeysAndCommandsTypeMathematics) {
+  NotebookDriver::KeyDispatcher() = [](int32_t key) { ActiveNotebook->keystroke(key); };
+  NotebookDriver::CommandDispatcher() = [](int32_t code) { tUserCommand(code); };
+  {
+    NotebookDriver driver;
+    InstallCommandDispatch();
+    // x, '+', y typed as keys, then Backspace twice as a command: the y goes (its placeholder
+    // stays), then the placeholder with its sum.
+    bool ok = driver.Run(
+        "new\nanswer declare 3 0\nkey 120\nanswer declare 3 0\nkey 43\nanswer declare 3 0\n"
+        "key 121\ntree\ncmd 0x6602\ncmd 0x6602\ntree\n");
+    EXPECT_TRUE(ok) << driver.failure();
+    const std::string& out = driver.output();
+    EXPECT_NE(out.find("x + y"), std::string::npos) << out;
+    EXPECT_NE(out.find("== tree\nA L0 F0x30 x\n"), std::string::npos) << out;
+  }
+  NotebookDriver::KeyDispatcher() = nullptr;
+  NotebookDriver::CommandDispatcher() = nullptr;
+  ResetCommandRegistry();
+  KeyMsg.Reset();
+}
+
+}  // namespace

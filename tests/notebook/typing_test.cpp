@@ -1,0 +1,333 @@
+// Typing into statement trees through the keystroke road and the per-kind key handlers:
+// names and numbers, deleting by kind, selection codes, matrices and conclusions.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/effects.h"
+#include "expr/constructors.h"
+#include "expr/handlers.h"
+#include "expr/leaves.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "expr_text.h"
+#include "notebook/commands.h"
+#include "notebook/key_edit.h"
+#include "notebook/undo.h"
+#include "notebook_fixture.h"
+
+namespace {
+
+// Matrix doubles: rows and columns deleted by rebuilding the element slots.
+void DeleteLines(Obj** m, int32_t from, int32_t to, bool rows) {
+  int32_t r = MatRows(m), c = MatCols(m);
+  for (int32_t i = r * c - 1; i >= 0; --i) {
+    int32_t line = rows ? i / c : i % c;
+    if (line >= from && line < to) DeleteObj(m, i, i + 1);
+  }
+  int32_t gone = to - from;
+  SetMatrixDimsWord(m, rows ? ((r - gone) << 16) | c : (r << 16) | (c - gone));
+}
+
+class TypingTest : public NotebookTest {
+ protected:
+  void SetUp() override {
+    NotebookTest::SetUp();
+    InstallCommandDispatch();
+    NewActive();
+    ExprHooks().DupConclusion = [](Obj**, Obj**) {};
+    TheoryHooks().DeSizeObj = [](Obj**) {};
+    TheoryHooks().dIconSize = [] { return int32_t{0}; };
+    KeyEditHooks().DeleteCol = [](Obj** m, int32_t a, int32_t b) { DeleteLines(m, a, b, false); };
+    KeyEditHooks().DeleteRow = [](Obj** m, int32_t a, int32_t b) { DeleteLines(m, a, b, true); };
+    NotebookHooks().InsertMatrix = [](Obj** m, uint32_t where, Obj** piece) {
+      oZone z{};
+      GetSelMat(m, where, &z);
+      for (int32_t r = z.top; r < z.bottom; ++r)
+        for (int32_t c = z.left; c < z.right; ++c) {
+          int32_t k = r * MatCols(m) + c;
+          Obj** old = TakeObj(m, k);
+          DisposeObj(old);
+          SetObj(m, k, DupObj(SubObj(piece, 0)));
+        }
+      DisposeObj(piece);
+    };
+    oEffects().alert = [this](int16_t, int16_t code, const char*) {
+      alerts.push_back(code);
+      return int16_t{1};
+    };
+  }
+  void TearDown() override {
+    ResetCommandRegistry();
+    ResetKeyEditHooks();
+    KeyMsg.Reset();
+    NotebookTest::TearDown();
+  }
+  Obj** Stmt(const char* text, uint8_t kind = 'A') {
+    Obj** s = NewTestStatement(kind, 0);
+    AppendProp(s, MainTheory);
+    Obj** old = TakeObj0(s);
+    DisposeObj(old);
+    SetObj(s, 0, ReadExpr(text, ExprReadOptions{false, MainTheory}));
+    return s;
+  }
+  void Type(const char* text) {
+    for (const char* p = text; *p; ++p) tUserCommand(0x0F00 + static_cast<uint8_t>(*p));
+  }
+  // The first selected entry: "expression/where".
+  std::string Sel0() {
+    if (!TheSelection[0].obj) return "";
+    Obj** o = TheSelection[0].obj;
+    std::string out = IsProp(o) ? "stmt" : ShowExpr(o);
+    uint32_t w = TheSelection[0].where;
+    if (w == kWhole) return out;
+    if (w == kWholeParens) return out + "/whole";
+    if (w == kCaretBefore) return out + "/before";
+    if (w == kCaretAfter) return out + "/after";
+    return out + "/" + std::to_string(RunStart(w)) + "-" + std::to_string(RunEnd(w)) +
+           ((w & kExitMark) ? "x" : "");
+  }
+  std::vector<int16_t> alerts;
+};
+
+TEST_F(TypingTest, NamesHoldAtMost31Characters) {
+  std::string name(31, 'a');
+  Obj** s = Stmt(name.c_str());
+  Obj** sym = SubObj(s, 0);
+  SelectStr(sym, 31, 31);
+  Type("b");
+  EXPECT_EQ(alerts, std::vector<int16_t>{13326});
+  EXPECT_EQ(LeafText(SubObj(s, 0)), name);
+  ZeroTheSel();
+  SelectStr(SubObj(s, 0), 0, 1);
+  Type("b");
+  EXPECT_EQ(LeafText(SubObj(s, 0)), "b" + std::string(30, 'a'));
+  EXPECT_EQ(Sel0(), "b" + std::string(30, 'a') + "/1-1");
+}
+
+TEST_F(TypingTest, SpaceSplitsANameOrLeavesIt) {
+  Obj** s = Stmt("ab");
+  SelectStr(SubObj(s, 0), 1, 1);
+  Type(" ");
+  EXPECT_EQ(ShowExpr(SubObj(s, 0)), "a*b");
+  EXPECT_EQ(Sel0(), "a*b/1-1");
+  Obj** t = Stmt("ab");
+  ZeroTheSel();
+  SelectStr(SubObj(t, 0), 2, 2);
+  Type(" ");
+  EXPECT_EQ(ShowExpr(SubObj(t, 0)), "ab");
+  EXPECT_EQ(Sel0(), "ab/2-2x");
+  Obj** u = Stmt("abc");
+  ZeroTheSel();
+  SelectStr(SubObj(u, 0), 1, 2);
+  Type(" ");
+  EXPECT_EQ(ShowExpr(SubObj(u, 0)), "a*b*c");
+  EXPECT_EQ(Sel0(), "a*b*c/1-2");
+}
+
+TEST_F(TypingTest, ApostropheLetters) {
+  Obj** s = Stmt("x");
+  SelectStr(SubObj(s, 0), 1, 1);
+  Type("'a");
+  EXPECT_EQ(LeafText(SubObj(s, 0)), std::string("x\x8C"));
+  Type("''");
+  EXPECT_EQ(LeafText(SubObj(s, 0)), std::string("x\x8C''"));
+}
+
+TEST_F(TypingTest, NamesBeforeABracketBecomeTemplates) {
+  Obj** s = Stmt("sqrt");
+  SelectStr(SubObj(s, 0), 4, 4);
+  Type("(");
+  Obj** root = SubObj(s, 0);
+  ASSERT_EQ((*root)->type, '%');
+  Obj** parens = SubObj(root, 0);
+  ASSERT_EQ((*parens)->type, '(');
+  EXPECT_EQ(TheSelection[0].obj, SubObj(parens, 0));
+  EXPECT_TRUE(IsUnk(TheSelection[0].obj));
+
+  const struct {
+    const char* name;
+    int32_t direction;
+  } limits[] = {{"Limit", 0}, {"LimitP", '+'}, {"LimitN", '-'}};
+  for (const auto& c : limits) {
+    Obj** t = Stmt(c.name);
+    ZeroTheSel();
+    SelectStr(SubObj(t, 0), static_cast<int32_t>(std::strlen(c.name)), static_cast<int32_t>(std::strlen(c.name)));
+    Type("(");
+    Obj** l = SubObj(t, 0);
+    ASSERT_EQ((*l)->type, 'l') << c.name;
+    EXPECT_EQ((*l)->count - FirstSubObj(l), 3);
+    EXPECT_EQ(LimitDirection(l), c.direction);
+  }
+  // A name that differs in case is no template.
+  Obj** u = Stmt("Sqrt");
+  ZeroTheSel();
+  SelectStr(SubObj(u, 0), 4, 4);
+  Type("(");
+  EXPECT_NE((*SubObj(u, 0))->type, '%');
+}
+
+TEST_F(TypingTest, ExponentMarkInNumbers) {
+  Obj** s = Stmt("x");
+  Obj** num = NewNum("12");
+  SetMe(SubObj(s, 0), num);
+  SelectStr(num, 2, 2);
+  Type("e-");
+  EXPECT_EQ(LeafText(SubObj(s, 0)), std::string("12\x90-"));
+  alerts.clear();
+  ZeroTheSel();
+  SelectStr(SubObj(s, 0), 4, 4);
+  tUserCommand(0x0F65);
+  // A second 'e' is not typed into the number: it starts a factor after it.
+  ASSERT_EQ((*SubObj(s, 0))->type, '*');
+  EXPECT_EQ(LeafText(SubObj(SubObj(s, 0), 0)), std::string("12\x90-"));
+  EXPECT_EQ(Sel0(), "e/1-1");
+
+  Obj** t = Stmt("x");
+  Obj** n2 = NewNum("2\x90" "5");
+  SetMe(SubObj(t, 0), n2);
+  ZeroTheSel();
+  SelectStr(n2, 1, 1);
+  tUserCommand(0x6602);
+  EXPECT_EQ(LeafText(SubObj(t, 0)), std::string("1\x90" "5"));
+}
+
+TEST_F(TypingTest, DeletingByKind) {
+  struct Case {
+    const char* text;
+    std::vector<int32_t> path;  // child indexes from the expression to the selected node
+    uint32_t where;
+    const char* tree;
+    const char* sel;
+  };
+  const Case cases[] = {
+      {"x + ?", {1}, kWhole, "x", "x"},
+      {"a + b", {}, RunCode(0, 0), "a + b", "a + b"},
+      {"a*b", {}, RunCode(1, 2), "a", "a/after"},
+      {"a*b", {}, RunCode(0, 1), "b", "b/before"},
+      {"a + b + c", {}, RunCode(2, 2), "a + c", "a + c/1-1"},
+      {"x", {}, kWhole, "?", "?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Obj** s = Stmt(c.text);
+    Obj** node = SubObj(s, 0);
+    for (int32_t i : c.path) node = SubObj(node, i);
+    ZeroTheSel();
+    Select(node, c.where);
+    tUserCommand(0x6602);
+    EXPECT_EQ(ShowExpr(SubObj(s, 0)), c.tree);
+    EXPECT_EQ(Sel0(), c.sel);
+  }
+  // Under a square root the root goes and the placeholder stays.
+  Obj** r = Stmt("x");
+  Obj** root = nSqrt(NewUnk());
+  SetMe(SubObj(r, 0), root);
+  ZeroTheSel();
+  Select(SubObj(root, 0), kWhole);
+  tUserCommand(0x6602);
+  EXPECT_EQ(ShowExpr(SubObj(r, 0)), "?");
+  EXPECT_EQ(Sel0(), "?");
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(TypingTest, DeletingInMatrices) {
+  // One row of three placeholders: the column goes, a caret between columns stays.
+  Obj** s = Stmt("x");
+  Obj** row = NewMatrix(1, 3);
+  for (int32_t i = 0; i < 3; ++i) SetObj(row, i, NewUnk());
+  SetMe(SubObj(s, 0), row);
+  Select(SubObj(row, 1), kWhole);
+  tUserCommand(0x6602);
+  EXPECT_EQ(MatCols(SubObj(s, 0)), 2);
+  ASSERT_EQ(TheSelection[0].obj, SubObj(s, 0));
+  oZone z{};
+  GetSelMat(SubObj(s, 0), TheSelection[0].where, &z);
+  EXPECT_EQ(ZoneText(z), "1 0 1 1");
+
+  // 2 by 2: nothing goes, the column is selected.
+  Obj** t = Stmt("x");
+  Obj** m = NewMatrix(2, 2);
+  for (int32_t i = 0; i < 4; ++i) SetObj(m, i, NewUnk());
+  SetMe(SubObj(t, 0), m);
+  ZeroTheSel();
+  Select(SubObj(m, 3), kWhole);
+  tUserCommand(0x6602);
+  EXPECT_EQ(MatCols(m), 2);
+  ASSERT_EQ(TheSelection[0].obj, m);
+  GetSelMat(m, TheSelection[0].where, &z);
+  EXPECT_EQ(ZoneText(z), "1 0 2 2");
+
+  // A digit on a block of four cells fills each, a caret after it.
+  Obj** u = Stmt("x");
+  Obj** big = NewMatrix(3, 3);
+  for (int32_t i = 0; i < 9; ++i) SetObj(big, i, NewUnk());
+  SetMe(SubObj(u, 0), big);
+  ZeroTheSel();
+  oZone block{0, 0, 2, 2, 0, 0};
+  Select(big, MatWhole(&block));
+  Type("7");
+  int32_t sevens = 0;
+  for (int32_t i = 0; i < 9; ++i) sevens += ShowExpr(SubObj(big, i)) == "#7";
+  EXPECT_EQ(sevens, 4) << ShowExpr(SubObj(u, 0)) << " " << Sel0();
+  EXPECT_TRUE(alerts.empty()) << alerts[0];
+  int32_t carets = 0;
+  for (int32_t i = 0; TheSelection[i].obj; ++i) carets += TheSelection[i].where == RunCode(1, 1);
+  EXPECT_EQ(carets, 4);
+}
+
+TEST_F(TypingTest, DeletingStatements) {
+  Obj** s = Stmt("x");
+  Select(s, kWhole);
+  tUserCommand(0x6602);
+  EXPECT_EQ((*MainTheory)->count, FirstProp(MainTheory));
+  EXPECT_EQ(TheSelection[0].obj, nullptr);
+  Obj** a = Stmt("a");
+  Obj** b = Stmt("b");
+  ZeroTheSel();
+  Select(b, kWhole);
+  tUserCommand(0x6116);
+  EXPECT_EQ(TheSelection[0].obj, a);
+  EXPECT_EQ(nmods, 1);
+  tUserCommand(0x6111);  // Undo brings b back
+  EXPECT_EQ((*MainTheory)->count - FirstProp(MainTheory), 2);
+}
+
+TEST_F(TypingTest, SelectOutAndFirst) {
+  Obj** s = Stmt("a + b + c");
+  Obj** sum = SubObj(s, 0);
+  Select(sum, RunCode(0, 3));
+  tUserCommand(0x6301);
+  EXPECT_EQ(Sel0(), "stmt/whole");
+  ZeroTheSel();
+  Select(sum, RunCode(0, 2));
+  tUserCommand(0x6301);
+  EXPECT_EQ(Sel0(), "a + b + c/whole") << "a part of the terms selects the sum";
+  ZeroTheSel();
+  Select(s, kWhole);
+  tUserCommand(0x6301);
+  EXPECT_EQ(Sel0(), "stmt/whole") << "never the main theory";
+
+  Obj** f = Stmt("x/y");
+  ZeroTheSel();
+  Select(SubObj(f, 0), kWhole);
+  tUserCommand(0x6303);
+  EXPECT_EQ(Sel0(), "x") << ShowExpr(SubObj(f, 0));
+  EXPECT_EQ(TheSelection[1].obj, nullptr);
+}
+
+TEST_F(TypingTest, TypingIntoAConclusionKeepsIt) {
+  Obj** c = Stmt("ab", 'C');
+  SelectStr(SubObj(c, 0), 1, 1);
+  Type("z");
+  EXPECT_TRUE(alerts.empty()) << alerts[0];
+  EXPECT_EQ((*c)->type, 'C');
+  EXPECT_EQ(ShowExpr(SubObj(c, 0)), "ab");
+  ASSERT_EQ((*MainTheory)->count - FirstProp(MainTheory), 2);
+  Obj** below = SubObj(MainTheory, (*c)->index + 1);
+  EXPECT_EQ((*below)->type, 'A');
+  EXPECT_EQ(ShowExpr(SubObj(below, 0)), "azb");
+}
+
+}  // namespace
