@@ -1,0 +1,188 @@
+// The Transform and New Rule commands.
+#include "algebra/transform.h"
+
+#include <string>
+#include <vector>
+
+#include "algebra/algebra_hooks.h"
+#include "algebra/conclusions.h"
+#include "algebra/knowledge_effects.h"
+#include "algebra/rule_hooks.h"
+#include "algebra/rules.h"
+#include "core/assertion_log.h"
+#include "core/effects.h"
+#include "expr/constructors.h"
+#include "expr/error_obj.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+
+int32_t startid = 0;
+
+namespace {
+
+template <class Fn>
+const Fn& Need(const Fn& hook, const char* name) {
+  if (!hook) MissingAlgebraHook(name);
+  return hook;
+}
+
+Obj** NiceOne(Obj** e) { return Need(RuleHooks().SimpNiceOne, "SimpNiceOne")(e); }
+
+void RememberRule(Obj** rule) {
+  KEFFECT(RememberStepContingent, TheConclusion, rule);
+}
+
+// Every transform rule that matches, from the current theory outward.
+void CollectCandidates(Obj** subject) {
+  FirstOne = 0;
+  ClearReplacements();
+  direction = 0;
+  if (TheTheory == nullptr) {
+    _oAssertionFailure(__FILE__, __LINE__, "LookupTrans");
+    return;
+  }
+  allintheory(subject, kTransformRule, TheTheory);
+}
+
+// Candidate index the user chose, or -1 for cancel.
+int32_t Choose(Obj** subject) {
+  startid = 0;
+  for (;;) {
+    int32_t answer = Need(RuleHooks().DoTransformAmbiguityDialog, "DoTransformAmbiguityDialog")(subject);
+    if (answer == 5) {
+      if (startid + kTransAmbigPageSize < nreplacements) startid += kTransAmbigPageSize;
+    } else if (answer == 6) {
+      if (startid >= kTransAmbigPageSize) startid -= kTransAmbigPageSize;
+    } else if (answer >= 1 && answer <= kTransAmbigPageSize) {
+      int32_t chosen = startid + answer - 1;
+      return chosen < nreplacements ? chosen : -1;
+    } else {
+      return -1;
+    }
+  }
+}
+
+}  // namespace
+
+Obj** UserTransform(Obj** subject) {
+  ObjHolder held(subject);
+  struct Drop {
+    ~Drop() { ClearReplacements(); }
+  } drop;
+  oTakeABreath();
+  CollectCandidates(subject);
+  int32_t chosen = -1;
+  if (nreplacements == 1) {
+    chosen = 0;
+  } else if (nreplacements > 1) {
+    chosen = Choose(subject);
+  }
+  if (chosen < 0) {
+    RememberRule(nullptr);
+    return NiceOne(held.release());
+  }
+  Obj** result = replacements[static_cast<size_t>(chosen)];
+  replacements[static_cast<size_t>(chosen)] = nullptr;
+  ObjHolder kept(result);
+  RememberRule(txrules[static_cast<size_t>(chosen)]);
+  ClearReplacements();
+  held.reset();
+  return NiceOne(kept.release());
+}
+
+void DoTransform() {
+  CallAlgebraHook(AlgebraHooks().SingleManipulate, "SingleManipulate", UserTransform, kStepTransform);
+}
+
+Obj** ReTransform(Obj** subject, int32_t* stepData, Obj** conclusion) {
+  ObjHolder held(subject);
+  int32_t index = *stepData;
+  if (index == -1) return NiceOne(held.release());
+  Obj** rule = Need(RuleHooks().GetStepContingent, "GetStepContingent")(conclusion, index);
+  if (rule == nullptr || (*rule)->type != 'H' || (*rule)->count < 2) ErrorNObj(kErrStepRuleGone, subject);
+  struct Drop {
+    ~Drop() { ClearReplacements(); }
+  } drop;
+  direction = 0;
+  ClearReplacements();
+  if (!TryThisRule(subject, rule)) return NiceOne(held.release());
+  Obj** result = replacements[0];
+  replacements.clear();
+  txrules.clear();
+  nreplacements = 0;
+  held.reset();
+  return NiceOne(result);
+}
+
+void InitTransAmbigDialog() {
+  THOOK(EnableDialogItem, kTransAmbigNextItem, startid + kTransAmbigPageSize < nreplacements);
+  THOOK(EnableDialogItem, kTransAmbigPreviousItem, startid != 0);
+}
+
+bool TransAmbigClickable(int32_t i) {
+  int32_t k = startid + i;
+  return i >= 0 && i < kTransAmbigPageSize && k < nreplacements &&
+         k < static_cast<int32_t>(replacements.size());
+}
+
+bool SetTransAmbigExp(oGraphPort* port, int32_t i) {
+  if (!TransAmbigClickable(i)) return false;
+  THOOK(DialogWidgetObj, replacements[static_cast<size_t>(startid + i)]);
+  Need(RuleHooks().DrawDialogWidgetObj, "DrawDialogWidgetObj")(port);
+  return true;
+}
+
+int32_t Trace(Obj** a, Obj** b, const char* text) {
+  // The candidates are the caller's: they are shown, never disposed here.
+  struct Restore {
+    ~Restore() {
+      replacements.clear();
+      txrules.clear();
+      nreplacements = 0;
+    }
+  } restore;
+  ClearReplacements();
+  startid = 0;
+  replacements = {a, b};
+  txrules = {nullptr, nullptr};
+  nreplacements = 2;
+  ObjHolder shown(NewSym(text));
+  return Need(RuleHooks().DoTransformAmbigShortDialog, "DoTransformAmbigShortDialog")(shown.get());
+}
+
+void dnr(Obj** pattern, Obj** replacement, Obj** row) {
+  ObjHolder rule(NewRule(pattern, replacement));
+  InsertProp(rule.get(), row);
+  Obj** r = rule.release();
+  THOOK(UndoSavePropIns, r);
+  THOOK(DeSizeObj, r);
+  THOOK(SelectObj, SubObj(r, 0));
+  THOOK(ScrollToSelection);
+}
+
+void DoNewRule() {
+  THOOK(Highlight, false);
+  std::vector<Obj**> kept;
+  for (int32_t i = 0, n = THOOK(SelCount); i < n; ++i) kept.push_back(THOOK(SelObj, i));
+  THOOK(ClearSelection);
+  THOOK(ResetUndo);
+  for (Obj** entry : kept) {
+    Obj** row = GetObjProp(entry);
+    Obj** eq = row && ((*row)->type == 'A' || (*row)->type == 'C') && (*row)->count >= 1
+                   ? SubObj(row, FirstSubObj(row))
+                   : nullptr;
+    if (eq && (*eq)->type == '=' && (*eq)->count >= 2 && SubObj(eq, 0) && SubObj(eq, 1)) {
+      Obj** left = DupObj(SubObj(eq, 0));
+      ObjHolder l(left);
+      Obj** right = DupObj(SubObj(eq, 1));
+      dnr(l.release(), right, row);
+    } else {
+      dnr(NewUnk(), NewUnk(), row);
+    }
+  }
+  if (kept.empty()) dnr(NewUnk(), NewUnk(), nullptr);
+  THOOK(Highlight, true);
+}

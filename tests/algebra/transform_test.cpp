@@ -1,0 +1,215 @@
+// The Transform command, its choice dialog and replay, Trace and New Rule.
+#include "algebra/transform.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "algebra/knowledge_effects.h"
+#include "rule_fixture.h"
+
+namespace {
+
+class TransformTest : public RuleTest {
+ protected:
+  void SetUp() override {
+    RuleTest::SetUp();
+    ResetKnowledgeEffects();
+    // The driver records a statement in the conclusion's dependencies and its index (-1 for
+    // none) as the step's data.
+    KnowledgeEffects().RememberStepContingent = [this](Obj** c, Obj** s) {
+      int32_t index = -1;
+      if (s) {
+        AppendConting(c, s);
+        Obj** list = EqData(c)->contingencies;
+        for (int32_t i = 0; i < ContingCount(list); ++i) {
+          if (ContingAt(list, i) == s) index = i;
+        }
+      }
+      stepData_.push_back(index);
+    };
+    RuleHooks().GetStepContingent = [](Obj** c, int32_t i) {
+      Obj** list = EqData(c)->contingencies;
+      if (i < 0 || i >= ContingCount(list)) oError(13270);
+      return ContingAt(list, i);
+    };
+    RuleHooks().SimpNiceOne = [this](Obj** e) { return ++nice_, e; };
+    RuleHooks().DrawDialogWidgetObj = [](oGraphPort*) {};
+    TheoryHooks().DialogWidgetObj = [this](Obj** e) { widget_ = ShowExpr(e); };
+    TheoryHooks().EnableDialogItem = [this](int32_t item, bool on) { enabled_[item] = on; };
+    // The choice dialog: set up, draw its four candidates, answer the next scripted answer.
+    RuleHooks().DoTransformAmbiguityDialog = [this](Obj** shown) {
+      InitTransAmbigDialog();
+      std::string page = ShowExpr(shown) + ":";
+      for (int32_t i = 0; i < 4; ++i) {
+        widget_.clear();
+        if (SetTransAmbigExp(nullptr, i)) page += " " + widget_;
+        EXPECT_EQ(TransAmbigClickable(i), !widget_.empty());
+      }
+      pages_.push_back(page + (enabled_[kTransAmbigNextItem] ? " next" : "") +
+                       (enabled_[kTransAmbigPreviousItem] ? " previous" : ""));
+      int32_t a = answers_.front();
+      answers_.pop_front();
+      return a;
+    };
+    AlgebraHooks().SingleManipulate = [this](StepFunction step, int32_t code) {
+      codes_.push_back(code);
+      Obj** result = step(DupObj(selected_));
+      DisposeObj(selected_);
+      selected_ = result;
+    };
+  }
+  void TearDown() override {
+    DisposeObj(selected_);
+    ResetKnowledgeEffects();
+    RuleHooks().DoTransformAmbiguityDialog = nullptr;
+    RuleTest::TearDown();
+  }
+  void TransformRules(int32_t n) {
+    for (int32_t k = 1; k <= n; ++k) AddRule(main_, "g(`p)", std::to_string(k).c_str(), kTransformRule);
+  }
+  // Replays the first recorded step on subject.
+  std::string Replay(const char* subject) {
+    int32_t data = stepData_.at(0);
+    return Show(ReTransform(X(subject), &data, conclusion_));
+  }
+
+  Obj** selected_ = nullptr;
+  std::vector<int32_t> codes_, stepData_;
+  std::deque<int32_t> answers_;
+  std::vector<std::string> pages_;
+  std::map<int32_t, bool> enabled_;
+  std::string widget_;
+  int32_t nice_ = 0;
+};
+
+TEST_F(TransformTest, TheChoiceDialogPagesThroughFourCandidatesAtATime) {
+  TransformRules(5);
+  AddRule(main_, "f(`p)", "0", kTransformRule);
+  selected_ = X("g(x)");
+  answers_ = {5, 1};
+  DoTransform();
+  EXPECT_EQ(codes_, std::vector<int32_t>{kStepTransform});
+  EXPECT_EQ(pages_, (std::vector<std::string>{"g(x): 1 2 3 4 next", "g(x): 5 previous"}));
+  EXPECT_EQ(ShowExpr(selected_), "5");
+  EXPECT_EQ(nice_, 1);
+  ASSERT_EQ(stepData_, std::vector<int32_t>{0});
+  EXPECT_EQ(Used(), std::vector<Obj**>{SubObj(main_, (*main_)->count - 2)});  // the fifth rule
+  EXPECT_EQ(Replay("g(y)"), "5");
+  EXPECT_TRUE(replacements.empty());
+}
+
+TEST_F(TransformTest, EveryMatchingRuleIsOffered) {
+  TransformRules(25);
+  selected_ = X("g(x)");
+  answers_ = {5, 5, 5, 5, 5, 5, 5, 6, 5, 1};  // a next page past the last stays on it
+  DoTransform();
+  EXPECT_EQ(pages_.size(), 10u);
+  EXPECT_EQ(pages_[6], "g(x): 25 previous");
+  EXPECT_EQ(pages_[7], "g(x): 25 previous");
+  EXPECT_EQ(pages_[8], "g(x): 21 22 23 24 next previous");
+  EXPECT_EQ(ShowExpr(selected_), "25");
+  EXPECT_EQ(Replay("g(z)"), "25");
+}
+
+TEST_F(TransformTest, OneMatchNeedsNoDialogAndNoneOrCancelKeepsTheSubject) {
+  TransformRules(1);
+  selected_ = X("g(x)");
+  DoTransform();
+  EXPECT_TRUE(pages_.empty());
+  EXPECT_EQ(ShowExpr(selected_), "1");
+  DisposeObj(selected_);
+  selected_ = X("f(x)");
+  DoTransform();
+  EXPECT_EQ(ShowExpr(selected_), "f(x)");
+  EXPECT_EQ(stepData_, (std::vector<int32_t>{0, -1}));
+  EXPECT_EQ(nice_, 2);
+  TransformRules(2);
+  DisposeObj(selected_);
+  selected_ = X("g(x)");
+  answers_ = {0};
+  DoTransform();
+  EXPECT_EQ(ShowExpr(selected_), "g(x)");
+  EXPECT_EQ(stepData_.back(), -1);
+  EXPECT_TRUE(replacements.empty());
+}
+
+TEST_F(TransformTest, ReplayWithoutARuleOrWithAStatementThatIsNoRule) {
+  int32_t none = -1;
+  EXPECT_EQ(Show(ReTransform(X("g(x)"), &none, conclusion_)), "g(x)");
+  Obj** assumption = NewAssum(X("y = 2"));
+  InsertObj(main_, (*main_)->count, assumption);
+  AppendConting(conclusion_, assumption);
+  int32_t index = 0;
+  EXPECT_EQ(oCatchError([&] { DisposeObj(ReTransform(X("g(x)"), &index, conclusion_)); }),
+            kErrStepRuleGone);
+  EXPECT_EQ(ShowExpr(ErrorObj), "g(x)");
+  oDropError();
+  Obj** rule = AddRule(main_, "g(`p)", "`p + 1", kTransformRule);
+  AppendConting(conclusion_, rule);
+  index = 1;
+  EXPECT_EQ(Show(ReTransform(X("g(x)"), &index, conclusion_)), "x + 1");
+  EXPECT_EQ(Show(ReTransform(X("f(x)"), &index, conclusion_)), "f(x)");
+}
+
+TEST_F(TransformTest, TraceShowsExactlyTwoCandidates) {
+  ObjHolder a(X("x + 1")), b(X("y"));
+  std::string seen;
+  RuleHooks().DoTransformAmbigShortDialog = [&](Obj** shown) {
+    seen = ShowExpr(shown);
+    for (int32_t i = 0; i < 4; ++i) seen += TransAmbigClickable(i) ? " +" : " -";
+    return 2;
+  };
+  EXPECT_EQ(Trace(a.get(), b.get(), "step"), 2);
+  EXPECT_EQ(seen, "step + + - -");
+  EXPECT_EQ(nreplacements, 0);
+  EXPECT_TRUE(replacements.empty());
+  EXPECT_EQ(ShowExpr(a.get()), "x + 1");
+}
+
+class NewRuleTest : public RuleTest {
+ protected:
+  void SetUp() override {
+    RuleTest::SetUp();
+    oTheoryHooks& h = TheoryHooks();
+    h.SelCount = [this] { return static_cast<int32_t>(sel_.size()); };
+    h.SelObj = [this](int32_t i) { return sel_[static_cast<size_t>(i)]; };
+    h.ClearSelection = [this] { sel_.clear(); };
+    h.SelectObj = [this](Obj** o) { sel_.push_back(o); };
+    h.ScrollToSelection = [this] { calls_ += "scroll "; };
+    h.Highlight = [this](bool on) { calls_ += on ? "on " : "off "; };
+    h.ResetUndo = [this] { calls_ += "undo "; };
+    h.UndoSavePropIns = [this](Obj**) { calls_ += "ins "; };
+    h.DeSizeObj = [](Obj**) {};
+    h.DeSizeNDraw = [](Obj**) {};
+    h.DeDrawObj = [](Obj**) {};
+  }
+  std::vector<Obj**> sel_;
+  std::string calls_;
+};
+
+TEST_F(NewRuleTest, ARuleFromTheSelectedEquationAfterItsRow) {
+  Obj** row = NewAssum(X("x^2 - 1 = (x - 1)*(x + 1)"));
+  InsertObj(main_, (*main_)->count - 1, row);  // before the conclusion
+  sel_ = {SubObj(row, 0)};
+  DoNewRule();
+  Obj** rule = SubObj(main_, (*row)->index + 1);
+  ASSERT_EQ((*rule)->type, 'H');
+  EXPECT_EQ(RuleKind(rule), kTransformRule);
+  EXPECT_EQ(ShowExpr(SubObj(rule, 0)), "x^2 - 1");
+  EXPECT_EQ(ShowExpr(SubObj(rule, 1)), "(x - 1)*(x + 1)");
+  EXPECT_EQ(sel_, std::vector<Obj**>{SubObj(rule, 0)});
+  EXPECT_EQ(calls_, "off undo ins scroll on ");
+  EXPECT_EQ(ShowExpr(SubObj(row, 0)), "x^2 - 1 = (x - 1)*(x + 1)");
+}
+
+TEST_F(NewRuleTest, NothingSelectedGivesARuleOfTwoPlaceholders) {
+  DoNewRule();
+  Obj** rule = SubObj(main_, (*main_)->count - 1);
+  EXPECT_EQ(ShowStructure(rule), "@H[?, ?]");
+  EXPECT_EQ(RuleKind(rule), kTransformRule);
+  EXPECT_EQ(sel_, std::vector<Obj**>{SubObj(rule, 0)});
+}
+
+}  // namespace
