@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "algebra/rules.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
 #include "expr/tree_ops.h"
-#include "core/assertion_log.h"
-#include "core/errors.h"
 #include "integrals/rule_table.h"
 
 namespace qintegrals {
@@ -27,6 +26,9 @@ class ObjRuleBuilder {
   ObjRuleBuilder() = default;
   ObjRuleBuilder(const ObjRuleBuilder&) = delete;
   ObjRuleBuilder& operator=(const ObjRuleBuilder&) = delete;
+  // A node that already has a parent went into a constructor that failed after linking it
+  // (nConditional fills its matrix before wrapping it); it belongs to that parent now, and
+  // freeing it here would free it twice.
   ~ObjRuleBuilder() {
     for (Obj** h : loose_) {
       if ((*h)->parent == nullptr) DisposeObjQuiet(h);
@@ -58,19 +60,24 @@ class ObjRuleBuilder {
   Node Conditional(Node y, Node p, Node z, Node q) {
     return Made(nConditional(y, p, z, q), {y, p, z, q});
   }
+  // NewSimplifyRule takes both sides even when it fails, so they are no longer ours to free.
   Node SimplifyRule(Node pattern, Node result) {
-    return Made(NewIntegralRuleStatement(pattern, result), {pattern, result});
+    Forget({pattern, result});
+    return Made(NewIntegralRuleStatement(pattern, result), {});
   }
 
  private:
   // Runs after the constructor returned: its arguments now belong to the new node.
   Obj** Made(Obj** node, std::initializer_list<Obj**> taken) {
+    Forget(taken);
+    loose_.push_back(node);
+    return node;
+  }
+  void Forget(std::initializer_list<Obj**> taken) {
     for (Obj** h : taken) {
       auto it = std::find(loose_.rbegin(), loose_.rend(), h);
       if (it != loose_.rend()) loose_.erase(std::next(it).base());
     }
-    loose_.push_back(node);
-    return node;
   }
 
   std::vector<Obj**> loose_;
@@ -83,18 +90,8 @@ Obj** GimmeBlock(int32_t block, int32_t n) {
 
 }  // namespace
 
-IntegralRuleHooks& RuleStatementHooks() {
-  static IntegralRuleHooks hooks;
-  return hooks;
-}
-
 Obj** NewIntegralRuleStatement(Obj** pattern, Obj** result) {
-  auto& make = RuleStatementHooks().newSimplifyRule;
-  if (!make) {
-    _oAssertionFailure(__FILE__, __LINE__, "newSimplifyRule");
-    oError(kErrUnimplemented);
-  }
-  return make(pattern, result);
+  return NewSimplifyRule(pattern, result);
 }
 
 }  // namespace qintegrals

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "expr/obj.h"
 
@@ -35,15 +34,7 @@ Obj** GimmeRule15(int32_t n);
 namespace qintegrals {
 
 // The one place where a built pattern and result become a rule statement (a simplification
-// rule); consumes both.
+// rule); consumes both, also when it fails.
 Obj** NewIntegralRuleStatement(Obj** pattern, Obj** result);
-
-// TEMPORARY: the rules layer's NewSimplifyRule is not linked in yet, so the statement is made
-// through this hook; unset, NewIntegralRuleStatement logs its name and raises 13134 (the
-// nodes built so far are disposed of).
-struct IntegralRuleHooks {
-  std::function<Obj**(Obj** pattern, Obj** result)> newSimplifyRule;
-};
-IntegralRuleHooks& RuleStatementHooks();
 
 }  // namespace qintegrals

@@ -4,8 +4,11 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
+#include "algebra/rules.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "integrals/rule_builders.h"
@@ -111,30 +114,7 @@ void CollectNodes(Obj** h, std::set<Obj**>& nodes) {
       [](Obj**, void*) {}, &nodes);
 }
 
-// Stands in for the rules layer's NewSimplifyRule: 'H' over pattern and result with its kind
-// record set to a simplification rule.
-Obj** StandInSimplifyRule(Obj** pattern, Obj** result) {
-  Obj** h = NewObj('H', 2 * kSlotSize + static_cast<int32_t>(sizeof(RuleData)));
-  (*h)->count = 2;
-  SetObj(h, 0, pattern);
-  SetObj(h, 1, result);
-  KindRecord<RuleData>(h)->popup.menuId = 199;
-  KindRecord<RuleData>(h)->popup.itemCode = 199 << 8 | 1;
-  KindRecord<RuleData>(h)->popup.value = 1;
-  return h;
-}
-
-class RuleBuilderTest : public PredefTest {
- protected:
-  void SetUp() override {
-    PredefTest::SetUp();
-    RuleStatementHooks().newSimplifyRule = StandInSimplifyRule;
-  }
-  void TearDown() override {
-    RuleStatementHooks().newSimplifyRule = nullptr;
-    PredefTest::TearDown();
-  }
-};
+class RuleBuilderTest : public PredefTest {};
 
 bool IsNewZero(Obj** h) { return (*h)->type == 'i' && (*h)->count == 0 && IntValue(h) == 0; }
 
@@ -192,7 +172,7 @@ TEST_F(RuleBuilderTest, EveryNumberBuildsItsRowsShape) {
     ASSERT_TRUE(ReadBack(got.get(), integrand, result)) << n;
     EXPECT_EQ(integrand, row.integrand) << n;
     EXPECT_EQ(result, row.result) << n;
-    EXPECT_EQ(KindRecord<RuleData>(got.get())->popup.value, 1) << n;   // a simplification rule
+    EXPECT_EQ(RuleKind(got.get()), kSimplificationRule) << n;
   }
   EXPECT_EQ(rules, 1333);
   EXPECT_EQ(zeros, 21);
@@ -204,7 +184,7 @@ TEST_F(RuleBuilderTest, WorkedExamplesEqualTheirConstructorCalls) {
   auto W = [](char c) { return NewWild(static_cast<uint8_t>(c)); };
   auto dx = [&] { return nTimes(W('E'), W('x')); };
   auto ax = [&] { return nTimes(W('a'), W('x')); };
-  ObjHolder hand408(NewBin('H', NewUn('j', nTimes(nDiv(NewInt(1), nFFcall(W('K'), ax())), dx())),
+  ObjHolder hand408(NewSimplifyRule(NewUn('j', nTimes(nDiv(NewInt(1), nFFcall(W('K'), ax())), dx())),
                            nPlus(nDiv(nNegate(nFFcall(W('I'), ax())), W('a')), NewUn('j', nZero()))));
   ObjHolder built408(GimmeRule5(408));
   EXPECT_EQ(Spell(built408.get()), Spell(hand408.get()));
@@ -218,8 +198,8 @@ TEST_F(RuleBuilderTest, WorkedExamplesEqualTheirConstructorCalls) {
                             NewUn('j', nZero())));
   Obj** cond = nConditional(value, NewBin('\\', W('n'), nNegate(NewInt(1))), NewUnk(),
                             NewBin(']', NewUnk(), NewInt(0)));
-  ObjHolder hand460(NewBin(
-      'H', NewUn('j', nTimes(nPower(W('x'), W('n')), nTimes(nFFcall(W('S'), W('x')), dx()))), cond));
+  ObjHolder hand460(NewSimplifyRule(
+      NewUn('j', nTimes(nPower(W('x'), W('n')), nTimes(nFFcall(W('S'), W('x')), dx()))), cond));
   ObjHolder built460(GimmeRule5(460));
   EXPECT_EQ(Spell(built460.get()), Spell(hand460.get()));
   EXPECT_NE(Spell(built460.get()), "(not a rule)");
@@ -247,12 +227,29 @@ TEST_F(RuleBuilderTest, TreesOfTwoCallsShareNoNode) {
   }
 }
 
-// A statement that cannot be made leaves no node of the rule behind.
-TEST_F(RuleBuilderTest, AFailedBuildLeavesNothingBehind) {
+// An allocation refused half-way through a rule gives the error and leaves no node of that
+// rule behind. The budget leaves no room for a new heap chunk, so building fails wherever the
+// current chunk runs out, mostly in the middle of a tree.
+TEST_F(RuleBuilderTest, ARefusedAllocationLeavesNothingBehind) {
+  std::vector<ObjHolder> kept;
+  int32_t keptNodes = 0;
   const int32_t live = ObjLiveHandleCount();
-  RuleStatementHooks().newSimplifyRule = [](Obj**, Obj**) -> Obj** { oError(kErrMemFull); };
-  EXPECT_EQ(oCatchError([] { DisposeObj(GimmeRule14(1346)); }), kErrMemFull);
-  EXPECT_EQ(ObjLiveHandleCount(), live);
+  const int64_t budget = mMemoryBudget();
+  mSetMemoryBudget(mAllocatedBytes());
+  int16_t err = 0;
+  for (int32_t i = 0; i < 1000 && err == 0; ++i) {
+    Obj** rule = nullptr;
+    err = oCatchError([&] { rule = GimmeRule14(1346); });
+    if (err == 0) {
+      std::set<Obj**> nodes;
+      CollectNodes(rule, nodes);
+      keptNodes += static_cast<int32_t>(nodes.size());
+      kept.emplace_back(rule);
+    }
+  }
+  mSetMemoryBudget(budget);
+  EXPECT_EQ(err, kErrMemFull);
+  EXPECT_EQ(ObjLiveHandleCount(), live + keptNodes);
 }
 
 }  // namespace
