@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "expr/predef.h"   // kPredefE, the constant e that marks the end
 #include "integrals/rule_text.h"
 
 namespace qintegrals {
@@ -20,7 +21,6 @@ namespace qintegrals {
 inline constexpr int32_t kIntegralRuleCount = 1355;   // the last number holds the end marker
 inline constexpr int32_t kIntegralBlockSize = 100;
 inline constexpr int32_t kIntegralLastBlock = 15;     // block 15 is asked for but holds nothing
-inline constexpr int32_t kPredefE = 2;                // the constant e, used as the end marker
 inline constexpr int16_t kErrDamagedData = 13136;
 
 enum class RuleRowKind : uint8_t { kMissing, kRule, kSame, kNone, kEnd };

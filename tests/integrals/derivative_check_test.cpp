@@ -417,7 +417,14 @@ struct Exception {
 
 // The rows that do not hold at every sample, each with the regime in which it is checked. The
 // regimes were found by the report below and are the first of its candidates that holds; a
-// regime marked kDegenerate states where the row holds now, not where it should.
+// regime marked kDegenerate states where the row holds now, not where it should. Where the
+// first candidate named a letter the row does not hold (it only picked sample sets), the regime
+// was derived by hand from the substitution behind the row and is stated in its own letters:
+// 826-836 (cosh and sinh combined into one cosh or sinh of a shifted argument, which needs the
+// larger coefficient positive and ahead), 1219-1233 (partial fractions, b <> g) and 1249-1273
+// (u = sqrt(a*x + b) turns each into 1/(f*u^2 - (b*f - a*g)), a logarithm when both are
+// positive; 1273 divides by sqrt((a*x + b)*(f*x + g)), which equals its integrand's root only
+// where a*x + b > 0).
 const Exception kExceptions[] = {
     {2, "abs(x) < 1/4", kSeries},
     {3, "abs(x) < 1/4", kSeries},
@@ -495,15 +502,15 @@ const Exception kExceptions[] = {
     {803, "b^2 <> 1", kDegenerate},
     {804, "a^2 <> b^2", kDegenerate},
     {807, "a^2 <> 1", kDegenerate},
-    {826, "b > 0 and d < 0", kRegime},
-    {827, "a > 0 and f < 0", kRegime},
+    {826, "b > 1", kRegime},
+    {827, "a > 1", kRegime},
     {828, "a > 0 and b > 0", kRegime},
     {831, "b^2 < 1", kRegime},
-    {832, "a > 0 and f < 0", kRegime},
+    {832, "a > 1", kRegime},
     {833, "a > 0 and b^2 < 1", kRegime},
-    {834, "b > 0 and d < 0", kRegime},
+    {834, "b > 1", kRegime},
     {835, "a^2 < 1", kRegime},
-    {836, "b > 0 and c < 0", kRegime},
+    {836, "b > abs(a)", kRegime},
     {839, "a > 0", kRegime},
     {841, "a > 0", kRegime},
     {843, "a > 0", kRegime},
@@ -563,29 +570,29 @@ const Exception kExceptions[] = {
     {1158, "a > 0", kRegime},
     {1159, "a > 0", kRegime},
     {1216, "b*f <> a*g", kDegenerate},
-    {1219, "b*f <> a*g", kDegenerate},
+    {1219, "b <> g", kDegenerate},
     {1220, "b*f <> a*g", kDegenerate},
-    {1221, "b*f <> a*g", kDegenerate},
+    {1221, "b <> g", kDegenerate},
     {1224, "b*f <> a*g", kDegenerate},
-    {1225, "b*f <> a*g", kDegenerate},
+    {1225, "b <> g", kDegenerate},
     {1226, "b*f <> a*g", kDegenerate},
-    {1229, "b*f <> a*g", kDegenerate},
+    {1229, "b <> g", kDegenerate},
     {1230, "b*f <> a*g", kDegenerate},
-    {1233, "b*f <> a*g", kDegenerate},
+    {1233, "b <> g", kDegenerate},
     {1244, "(-1)^m < 0", kUnreachable},
     {1247, "(-1)^m < 0", kUnreachable},
-    {1249, "b > 0 and d < 0", kRegime},
-    {1250, "a > 0 and g < 0", kRegime},
+    {1249, "f > 0 and b*f + -a*g > 0", kRegime},
+    {1250, "f > 0 and b*f + -g > 0", kRegime},
     {1251, "a < 0", kRegime},
-    {1252, "a > 0 and g < 0", kRegime},
-    {1257, "b > 0 and d < 0", kRegime},
+    {1252, "b > g", kRegime},
+    {1257, "f > 0 and b*f + -a*g > 0", kRegime},
     {1258, "a < 0", kRegime},
-    {1259, "a > 0 and g < 0", kRegime},
-    {1260, "a > 0 and g < 0", kRegime},
+    {1259, "f > 0 and b*f + -g > 0", kRegime},
+    {1260, "b > g", kRegime},
     {1262, "b > 0 and f < 0", kRegime},
     {1263, "b > 0 and x^2 < a", kRegime},
     {1264, "b > 0 and x > 0", kRegime},
-    {1273, "b > 0 and d < 0", kRegime},
+    {1273, "a*x + b > 0", kRegime},
     {1274, "b > 0 and a < 0", kRegime},
     {1275, "b > 0 and f < 0", kRegime},
     {1276, "b > 0 and x > 0", kRegime},

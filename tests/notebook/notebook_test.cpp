@@ -291,3 +291,29 @@ TEST_F(SizingTest, TargetsScrollByCentreOrCorner) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NotebookTest, PrefsChangedAppliesTheRecord) {
+  TestView* v = nullptr;
+  Notebook* nb = NewActive(&v);
+  ActiveNBView = v;
+  int32_t keys[400] = {};
+  NotebookHooks().SetKeyCommand = [&](int32_t k, int32_t c) { keys[k] = c; };
+  nb->prefs.autoSimplify = 0;
+  nb->prefs.fontSizes[0] = 20;
+  nb->prefs.keyCommands[0] = 0x6111;
+  int32_t oldFont = nb->prefs.plainFonts[0];
+  rec.Clear();
+  PrefsChanged();
+  EXPECT_EQ(AutoSimplifyMode, 0);
+  EXPECT_NE(nb->prefs.plainFonts[0], oldFont);
+  EXPECT_EQ(nb->changed, 1);
+  EXPECT_EQ(keys[269], 0x6111);
+  EXPECT_FALSE(rec.Of("invalidate").empty());  // re-sized and repainted
+  DoAutoSave();
+  EXPECT_EQ(nb->prefs.autoSave, 1);
+  ActiveNBView = nullptr;
+}
+
+}  // namespace
