@@ -131,22 +131,6 @@ int32_t CodeAsCharacter(int32_t code) {
   return code;
 }
 
-bool IsEmptyPlaceholder(Obj** obj) { return obj != nullptr && IsUnk(obj); }
-
-// Two selected empty placeholders of one parent cannot both be deleted.
-void GuardDelete() {
-  for (int32_t i = 0; TheSelection[i].obj; ++i) {
-    Obj** a = TheSelection[i].obj;
-    if (!IsEmptyPlaceholder(a) || (*a)->parent == nullptr) continue;
-    for (int32_t j = i + 1; TheSelection[j].obj; ++j) {
-      Obj** b = TheSelection[j].obj;
-      if (IsEmptyPlaceholder(b) && (*b)->parent == (*a)->parent) {
-        ErrorNObj(kErrTwoEmptyPlaceholders, (*a)->parent);
-      }
-    }
-  }
-}
-
 int32_t SelectionCount() {
   int32_t n = 0;
   while (TheSelection[n].obj) ++n;
@@ -221,7 +205,7 @@ void tUserCommand(int32_t code, int32_t) {
       ChangeThisTime = 0;
       code = TemplateAsCharacter(code);
       report(oCatchError([&] {
-        if (IsDeleteCode(code)) GuardDelete();
+        if (IsDeleteCode(code)) DeleteGuard();
         code = CodeAsCharacter(code);
         if (ThePrefs != nullptr) Fortranish = ThePrefs->fortranish;
         int32_t n = SelectionCount();

@@ -20,6 +20,7 @@
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/undo.h"
+#include "platform/app_hooks.h"
 #include "platform/host/host.h"
 #include "typeset/invalidate.h"
 #include "typeset/size_draw.h"
@@ -106,6 +107,11 @@ void oSnoopMouse(int32_t h, int32_t v) {
 void InitRandomSeed() {
   for (int32_t i = 0; i < 16; ++i) Stir(static_cast<uint8_t>(oHost().tickCount() & 0xFF));
 }
+void FillSeedSnoops(oAppHooks& hooks) {
+  hooks.snoopKeystrokes = [](uint32_t key) { oSnoopKeystrokes(static_cast<int32_t>(key & 0xFFFFu)); };
+  hooks.snoopMouse = [](oPoint where) { oSnoopMouse(where.h, where.v); };
+}
+
 void ResetRandomSeeds() {
   std::memcpy(seeds, kStartSeeds, sizeof seeds);
   whichseed = 0;

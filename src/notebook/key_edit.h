@@ -29,6 +29,9 @@ void oSnoopKeystrokes(int32_t key);
 void oSnoopMouse(int32_t h, int32_t v);
 void InitRandomSeed();
 void ResetRandomSeeds();
+// Fills the event loop's seed snoops with the two above (start-up passes oApp()).
+struct oAppHooks;
+void FillSeedSnoops(oAppHooks& hooks);
 
 // Matrix edits and the independent variable, owned by the algebra layer; tests fill doubles.
 struct oKeyEditHooks {

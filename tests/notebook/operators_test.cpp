@@ -235,6 +235,61 @@ TEST_F(OperatorsTest, Arrows) {
   EXPECT_TRUE(alerts.empty());
 }
 
+TEST_F(OperatorsTest, MoreArrowsTabAndBrackets) {
+  // Right in the last column of a 2 by 2 block wraps to the first column.
+  Obj** s = Stmt("x");
+  Obj** m = NewMatrix(2, 2);
+  for (int32_t i = 0; i < 4; ++i) SetObj(m, i, NewUnk());
+  SetMe(SubObj(s, 0), m);
+  oZone lastColumn{1, 0, 2, 2, 0, 0};
+  Select(m, MatWhole(&lastColumn));
+  tUserCommand(0x6311);
+  oZone z{};
+  ASSERT_EQ(TheSelection[0].obj, m);
+  GetSelMat(m, TheSelection[0].where, &z);
+  EXPECT_EQ(ZoneText(z), "0 0 1 2");
+  // From the caret line after the last column it leaves the matrix.
+  ZeroTheSel();
+  oZone after{2, 0, 2, 2, 0, 0};
+  Select(m, MatWhole(&after));
+  tUserCommand(0x6311);
+  EXPECT_EQ(TheSelection[0].obj, m);
+  EXPECT_EQ(TheSelection[0].where, kCaretAfter);
+
+  // Tab in a statement without placeholders acts as ':'.
+  Obj** q = Stmt("a/b");
+  ZeroTheSel();
+  Select(At(q, {1}), kWhole);
+  tUserCommand(0x6304);
+  EXPECT_EQ(Sel0(), "a");
+
+  // A closing bracket inside f(a + b) puts the caret after the call.
+  Obj** f = Stmt("x");
+  Obj** call = NewBin(';', ReadExpr("f"), NewUn('(', ReadExpr("a + b")));
+  SetMe(SubObj(f, 0), call);
+  ZeroTheSel();
+  SelectStr(SubObj(SubObj(SubObj(call, 1), 0), 1), 1, 1);
+  Type(")");
+  EXPECT_EQ(TheSelection[0].obj, call);
+  EXPECT_EQ(TheSelection[0].where, kCaretAfter);
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(OperatorsTest, KeysAndMouseStirTheSeeds) {
+  ResetRandomSeeds();
+  double first = seeds[0];
+  oSnoopKeystrokes(255 + 256);  // only the low byte counts
+  EXPECT_DOUBLE_EQ(seeds[0], first + 1.0 - 1.0 * (first + 1.0 > 1.0));
+  EXPECT_EQ(whichseed, 1);
+  oSnoopMouse(0x1FF, 0);
+  EXPECT_EQ(whichseed, 3);
+  for (double v : seeds) {
+    EXPECT_GE(v, 0.0);
+    EXPECT_LT(v, 1.0 + 1e-12);
+  }
+  ResetRandomSeeds();
+}
+
 TEST_F(OperatorsTest, TypingOnASelectedConclusionStartsAnAssumption) {
   Obj** c = NewTestStatement('C', 0);
   AppendProp(c, MainTheory);

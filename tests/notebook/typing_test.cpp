@@ -292,6 +292,17 @@ TEST_F(TypingTest, DeletingStatements) {
   EXPECT_EQ(nmods, 1);
   tUserCommand(0x6111);  // Undo brings b back
   EXPECT_EQ((*MainTheory)->count - FirstProp(MainTheory), 2);
+
+  // The last statement of a case theory: the theory is selected.
+  Obj** theory = NewTestStatement('T', 0);
+  AppendProp(theory, MainTheory);
+  Obj** inner = NewTestStatement('A', 0);
+  AppendProp(inner, theory);
+  ZeroTheSel();
+  Select(inner, kWhole);
+  tUserCommand(0x6602);
+  EXPECT_EQ((*theory)->count, FirstProp(theory));
+  EXPECT_EQ(TheSelection[0].obj, theory);
 }
 
 TEST_F(TypingTest, SelectOutAndFirst) {
