@@ -299,6 +299,7 @@ void NotebookKeystroke(Notebook*, int32_t key) {
 
 void InstallCommandDispatch() {
   InitKeystrokeTable();
+  MassagePrefs(NotebookHooks().LanguageCategory ? NotebookHooks().LanguageCategory() : 'r');
   ResetCommandRegistry();
   KeyMsg.Reset();
   InstallKeyHandlers();

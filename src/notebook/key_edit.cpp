@@ -17,6 +17,7 @@
 #include "expr/tree_ops.h"
 #include "notebook/commands.h"
 #include "notebook/hilite.h"
+#include "notebook/new_leaves.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/undo.h"
@@ -516,8 +517,21 @@ void InsAssume(Obj** after, uint8_t journal) {
 bool MatrixKey(Sel* pair) {
   if (thechar > 255) return false;
   int32_t cls = CharClass(thechar);
-  if (cls != 1 && cls != 2) return false;  // operators on each cell come with the operator keys
   Obj** m = pair->obj;
+  if (cls == 3) {
+    oZone z{};
+    GetSelMat(m, pair->where, &z);
+    int32_t cols = MatCols(m);
+    int32_t typed = thechar;
+    for (int32_t r = z.top; r < z.bottom; ++r)
+      for (int32_t c = z.left; c < z.right; ++c) {
+        Sel cell{SubObj(m, r * cols + c), kWhole};
+        thechar = typed;
+        DoNewOp(&cell);
+      }
+    return true;
+  }
+  if (cls != 1 && cls != 2) return false;
   ForeModify(m);
   char text[2] = {static_cast<char>(thechar & 0xFF), 0};
   Obj** piece = NewMatrix(1, 1);

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "algebra/conclusions.h"
 #include "core/errors.h"
+#include "expr/handlers.h"
+#include "expr/theories.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
@@ -588,6 +591,25 @@ void RandomNumber(Sel* pair) {
   AttachLeaf(r, pair, r, kWhole);
 }
 
+// Round, Round Up, Round Down, Real Part, Imaginary Part, Complex Conjugate of the selected
+// part, as a new assumption after its statement, then calculated.
+void NumericFunctionOfSelection(Sel* pair, int32_t code) {
+  static constexpr int32_t kIds[6] = {38, 37, 36, 33, 34, 42};
+  Obj** statement = IsProp(pair->obj) ? pair->obj : GetObjProp(pair->obj);
+  if (statement == nullptr) return;
+  Obj** part = IsProp(pair->obj) ? DupObj(SubObj(pair->obj, 0)) : ExtrSel(pair->obj, pair->where, 0);
+  Obj** prop = NewAssum(nFcall(kIds[code - 0x8001], part));
+  InsertProp(prop, statement);
+  if (ExprHooks().DeFrockConclusion) ExprHooks().DeFrockConclusion(prop);
+  KindRecord<EquationData>(prop)->flags &= static_cast<uint8_t>(~kEquationDefinition);
+  (*prop)->type = 'A';
+  if (FromKeyboard) UndoSavePropIns(prop);
+  CleanseSelection();
+  Select(prop, kWhole);
+  ChangeNotebook();
+  RunCommand("DoCalculate", 0x7004);
+}
+
 void SelectEquation(Obj** obj) {
   Obj** x = obj;
   while (!IsProp(x) && std::strchr("<=>[]", static_cast<char>((*x)->type)) == nullptr) {
@@ -642,9 +664,10 @@ void DoSomethingElse(Sel* pair) {
     switch (code) {
       case 0x8000: RandomNumber(pair); return;
       case 0x8001: case 0x8002: case 0x8003: case 0x8004: case 0x8005: case 0x8006:
-      case 0x8007: case 0x8008:
-        RunCommand("NumericFunctionOfSelection", code);
+        NumericFunctionOfSelection(pair, code);
         return;
+      case 0x8007: RunCommand("NewtonSetUp", code); return;
+      case 0x8008: RunCommand("SplitIntoComponents", code); return;
       case 0x6631: case 0x6632: {
         Select(pair->obj, kWhole);
         int32_t e = 0;

@@ -7,6 +7,7 @@
 #include "expr/constructors.h"
 #include "expr/handlers.h"
 #include "expr/leaves.h"
+#include "expr/predef.h"
 #include "expr/theories.h"
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
@@ -272,6 +273,41 @@ TEST_F(OperatorsTest, MoreArrowsTabAndBrackets) {
   Type(")");
   EXPECT_EQ(TheSelection[0].obj, call);
   EXPECT_EQ(TheSelection[0].where, kCaretAfter);
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(OperatorsTest, NumericFunctionsAndOperatorsOnCells) {
+  int32_t calculated = 0;
+  RegisterCommand("DoCalculate", [&](int32_t) { ++calculated; return 0; });
+  // The function's name comes from the predefined-name layer; here a plain name stands in.
+  PredefHooks().queryNewPredefName = [](int32_t) { return NewSym("Round"); };
+  Obj** s = Stmt("x + y");
+  Select(At(s, {1}), kWhole);
+  tUserCommand(0x8001);  // Round
+  EXPECT_EQ(calculated, 1) << (alerts.empty() ? 0 : alerts[0]);
+  ASSERT_EQ((*MainTheory)->count - FirstProp(MainTheory), 2);
+  Obj** added = SubObj(MainTheory, (*s)->index + 1);
+  EXPECT_EQ((*added)->type, 'A');
+  EXPECT_EQ(TheSelection[0].obj, added);
+  EXPECT_EQ(ShowExpr(SubObj(s, 0)), "x + y") << "the source stays";
+  EXPECT_NE(ShowExpr(SubObj(added, 0)).find("y"), std::string::npos) << ShowExpr(SubObj(added, 0));
+  ResetPredefHooks();
+
+  // An operator typed on a block of cells goes onto each cell.
+  Obj** t = Stmt("x");
+  Obj** m = NewMatrix(2, 2);
+  SetObj(m, 0, ReadExpr("a"));
+  SetObj(m, 1, ReadExpr("b"));
+  SetObj(m, 2, NewUnk());
+  SetObj(m, 3, NewUnk());
+  SetMe(SubObj(t, 0), m);
+  ZeroTheSel();
+  oZone block{0, 0, 2, 1, 0, 0};
+  Select(m, MatWhole(&block));
+  Type("+");
+  EXPECT_EQ(ShowExpr(SubObj(m, 0)), "a + ?");
+  EXPECT_EQ(ShowExpr(SubObj(m, 1)), "b + ?");
+  EXPECT_EQ(ShowExpr(SubObj(m, 2)), "?") << "cells outside the block stay";
   EXPECT_TRUE(alerts.empty());
 }
 
