@@ -28,6 +28,7 @@
 namespace {
 
 int32_t TextLength(Obj** leaf) { return static_cast<int32_t>(strnlen(LeafText(leaf), 31)); }
+Obj** FirstKid(Obj** n) { return (*n)->count > FirstSubObj(n) ? SubObj(n, FirstSubObj(n)) : nullptr; }
 
 // A part replaced by a placeholder selected whole.
 void ReplaceByPlaceholder(Obj** part) {
@@ -99,6 +100,26 @@ void kUnk(Sel* pair) {
       return;
     }
     pair->where = kCaretAfter;
+  }
+  // The derivative operator's character typed into the denominator of d?/d(?) replaces the
+  // whole quotient by the placeholder, which then takes the operator.
+  if (thechar == 0xA4) {
+    Obj** parens = (*obj)->parent;
+    Obj** quotient = parens ? (*parens)->parent : nullptr;
+    if (parens && (*parens)->type == '(' && quotient && (*quotient)->type == '/' &&
+        (*parens)->index == FirstSubObj(quotient) + 1) {
+      Obj** numerator = SubObj(quotient, FirstSubObj(quotient));
+      Obj** deriv = numerator && (*numerator)->type == '(' ? FirstKid(numerator) : nullptr;
+      if (deriv && (*deriv)->type == 'p' && FirstKid(deriv) && IsUnk(FirstKid(deriv))) {
+        ForeModify(quotient);
+        Obj** kept = TakeMe(obj);
+        SetMe(quotient, kept);
+        CleanseSelection();
+        KChangeObj(kept);
+        pair->obj = kept;
+        obj = kept;
+      }
+    }
   }
   DoSomethingElse(pair);
 }

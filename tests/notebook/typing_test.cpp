@@ -168,6 +168,20 @@ TEST_F(TypingTest, NamesBeforeABracketBecomeTemplates) {
   EXPECT_NE((*SubObj(u, 0))->type, '%');
 }
 
+TEST_F(TypingTest, DerivativeCharacterInADerivativeQuotient) {
+  Obj** s = Stmt("x");
+  Obj** p = NewUn('p', NewUnk());
+  SetDerivVariant(p, 'p');
+  Obj** den = NewUn('(', NewUnk());
+  Obj** q = NewBin('/', NewUn('(', p), den);
+  SetMe(SubObj(s, 0), q);
+  Select(SubObj(den, 0), kWhole);
+  tUserCommand(0x0FA4);
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_EQ(ShowExpr(SubObj(s, 0)).find('/'), std::string::npos) << ShowExpr(SubObj(s, 0));
+  EXPECT_NE((*SubObj(s, 0))->type, '/');
+}
+
 TEST_F(TypingTest, ExponentMarkInNumbers) {
   Obj** s = Stmt("x");
   Obj** num = NewNum("12");
