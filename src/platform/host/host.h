@@ -24,6 +24,8 @@ struct oHostEvent {
   enum Kind : int32_t {
     NoEvent, MouseDown, MouseUp, MouseMove, KeyDown, KeyUp, Update, Activate, Deactivate, Close,
     Resize,  // the window manager gave the content a new size: area = (0, 0, width, height)
+    DialogItem,  // a toolkit dialog's item was hit: key = the item number
+    MenuChosen,  // a menu item was chosen: where = (menu id, item number)
   };
   Kind kind = NoEvent;
   int32_t window = 0;    // window id, 0 for none
@@ -115,6 +117,13 @@ class oHostBackend {
   virtual std::vector<oHostMonitor> monitors() = 0;
   // The height of a document window's title bar (the window manager's frame top).
   virtual int32_t titleBarHeight() = 0;
+
+  // Mirroring of the menus' and the open dialog's models into the toolkit; the headless host
+  // keeps the models alone.
+  // A menu's state changed (0: the whole bar, after it was built).
+  virtual void menuChanged(int16_t menu);
+  // An item of the open dialog (whose window is w) changed.
+  virtual void dialogItemChanged(oHostWindow* w, int32_t item);
 };
 
 // The backend in use; start-up (or a test) installs one first.
