@@ -8,6 +8,7 @@
 #include "core/charset.h"
 #include "core/resources.h"
 #include "platform/fonts.h"
+#include "platform/host/host.h"
 #include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
 #include "platform/native_port.h"
@@ -198,3 +199,15 @@ void oResetMenuBar() {
 }
 
 void oSetMenuBarBuiltHook(oMenuBarBuiltHook hook) { builtHook = hook; }
+
+void oShowMenuBarInHost() {
+  oHostMenuBar bar;
+  bar.titles = barTitles;
+  bar.icon = [](int16_t menu, int16_t item) { return oMenuIcon(menu, item); };
+  bar.keyLabel = [](int16_t menu, int16_t item) {
+    const oMenuItem* it = oAppMenus().Item(menu, item);
+    return it ? oMenuKeyLabel(*it) : std::string();
+  };
+  oHost().setMenuBar(bar);
+  oSetMenuChangedHook([](int16_t menu) { oHost().menuChanged(menu); });
+}

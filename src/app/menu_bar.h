@@ -44,3 +44,7 @@ void oResetMenuBar();
 // Called when the bar was built, so that the host shows it in its windows; null for none.
 using oMenuBarBuiltHook = void (*)();
 void oSetMenuBarBuiltHook(oMenuBarBuiltHook hook);
+
+// Shows the built bar in the host's document windows and mirrors every later change of the
+// menus' model into it.
+void oShowMenuBarInHost();

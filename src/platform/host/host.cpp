@@ -86,3 +86,4 @@ oZone oHostWorkAreaAt(const oZone& z) {
 
 void oHostBackend::menuChanged(int16_t) {}
 void oHostBackend::dialogItemChanged(oHostWindow*, int32_t) {}
+void oHostBackend::setMenuBar(const oHostMenuBar&) {}

@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,14 @@ class oHostWindow {
   const cairo_region_t* updating = nullptr;
 };
 
+// What a toolkit menu bar shows besides the menus' model: the titles in order, each item's
+// icon (an RGB24 image, or null) and the label of its key equivalent (UTF-8).
+struct oHostMenuBar {
+  std::vector<int16_t> titles;
+  std::function<cairo_surface_t*(int16_t menu, int16_t item)> icon;
+  std::function<std::string(int16_t menu, int16_t item)> keyLabel;
+};
+
 class oHostBackend {
  public:
   virtual ~oHostBackend();
@@ -120,6 +129,8 @@ class oHostBackend {
 
   // Mirroring of the menus' and the open dialog's models into the toolkit; the headless host
   // keeps the models alone.
+  // The menu bar every document window shows from now on.
+  virtual void setMenuBar(const oHostMenuBar& bar);
   // A menu's state changed (0: the whole bar, after it was built).
   virtual void menuChanged(int16_t menu);
   // An item of the open dialog (whose window is w) changed.

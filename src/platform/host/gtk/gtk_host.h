@@ -43,6 +43,16 @@ class oGtkHost : public oHostBackend {
   int32_t titleBarHeight() override;
   // The toplevel GtkWidget of a window (for tests).
   void* toplevelOf(oHostWindow* w);
+  // The menu bar of a window, or null (for tests).
+  void* menuBarOf(oHostWindow* w);
+  // The widget of an item of the open dialog, or null (for tests).
+  void* dialogItemWidget(int32_t item);
+
+  void setMenuBar(const oHostMenuBar& bar) override;
+  void menuChanged(int16_t menu) override;
+  void dialogItemChanged(oHostWindow* w, int32_t item) override;
+  // Pops a menu up under the pointer and waits until it closes; the chosen item code or 0.
+  int32_t popUp(int32_t menu, int32_t initialItem);
 
   // Runs the toolkit's pending work without waiting.
   void pump();
@@ -58,6 +68,16 @@ class oGtkHost : public oHostBackend {
   std::vector<oHostWindow*> stack_;
   void restack(oHostWindow* w, size_t at);
   int32_t nextId_ = 1;
+  oHostMenuBar bar_;
+  bool barSet_ = false;
+  void buildMenuBar(Native* n);
+  void buildDialog(Native* n);
+  void setMenuBarsSensitive(bool on);
+ public:
+  // Set while the program's state is mirrored into widgets, so that their signals queue nothing.
+  bool mirroring = false;
+  oHostMenuBar& menuBar() { return bar_; }
+ private:
   bool button_ = false;
   int32_t modifiers_ = 0;
 };
