@@ -2,6 +2,7 @@
 #include "app/menu_commands.h"
 
 #include "core/errors.h"
+#include "expr/rows.h"
 #include "platform/menu_primitives.h"
 
 namespace {
@@ -267,6 +268,11 @@ oMenuCommandRegistry& oMenuCommands() {
 }
 
 void oResetMenuCommands() { oMenuCommands() = oMenuCommandRegistry{}; }
+
+void oRegisterAvailableMenuCommands() {
+  auto& f = oMenuCommands().functions;
+  f["DoCollapseAll"] = [](const oMenuCall& c) { DoCollapseAll(c.a); };
+}
 
 const std::vector<oMenuEntry>& oMenuTable() {
   static const std::vector<oMenuEntry> table = buildTable();

@@ -31,6 +31,9 @@ struct oMenuCommandRegistry {
 oMenuCommandRegistry& oMenuCommands();
 // Empties the registry (tests, shutdown).
 void oResetMenuCommands();
+// Registers the command functions that the program already has (start-up calls it; the
+// subsystems add theirs).
+void oRegisterAvailableMenuCommands();
 
 enum class oMenuAction : uint8_t {
   Codes,       // tUserCommand with each non-zero code in turn

@@ -178,3 +178,35 @@ TEST_F(MenuSwitch, EveryUnfilledEntryIsListed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuHighlight, WaitsWhileInTheBackground) {
+  static bool inFront = false;
+  oSetInFrontHook([] { return inFront; });
+  mHilitedMenu = 0;
+  mDeferredHiliteMenu = 65535;
+  mHiliteMenu(130);
+  EXPECT_EQ(mHilitedMenu, 0);
+  EXPECT_EQ(mDeferredHiliteMenu, 130);
+  inFront = true;
+  mHiliteMenu(138);
+  EXPECT_EQ(mHilitedMenu, 138);
+  oSetInFrontHook(nullptr);
+  mHiliteMenu(0);
+}
+
+TEST(MenuItems, UnicodeTitlesBecomeTheProgramsText) {
+  oResourceFile file;
+  file.LoadText("== MENU 139\ntitle\tWindows\n1\tArrange\n", "t.rsrc");
+  oAppMenus().Load(file);
+  static int ref;
+  oNewMenuItemUnicode(139, 0, "Notebook \xCF\x80", nullptr, &ref);  // "π"
+  EXPECT_EQ(oAppMenus().Item(139, 2)->text, "Notebook \xB9");
+  oNewMenuItemUnicode(139, 0, "", nullptr, &ref + 1);
+  EXPECT_EQ(oAppMenus().Item(139, 3)->text, " ");
+  oForgetAdHocItems();
+  oAppMenus().Clear();
+}
+
+}  // namespace
