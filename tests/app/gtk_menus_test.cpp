@@ -165,4 +165,18 @@ TEST_F(GtkMenus, ADialogRunsModalOverTheNotebook) {
   host->disposeWindow(doc);
 }
 
+TEST_F(GtkMenus, PopUpMenusAnswerTheChosenItem) {
+  oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 440, 340, 0, 0}, 101});
+  pointAt(static_cast<GtkWidget*>(host->toplevelOf(doc)));
+  // Once the menu is up (and has the keyboard), Down selects item 1 and Return chooses it.
+  g_timeout_add(300, [](gpointer) -> gboolean {
+    pressKeys({XK_Down});
+    pressKeys({XK_Return});
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+  const oZone b = host->contentBounds(doc);
+  EXPECT_EQ(host->popUp(214, 1, oPoint{b.left + 30, b.top + 30}), oItemCode(214, 1));
+  host->disposeWindow(doc);
+}
+
 }  // namespace

@@ -654,8 +654,8 @@ void oGtkHost::setMenuBar(const oHostMenuBar& bar) {
     if (isDocumentWindow(n.get())) buildMenuBar(n.get());
   mirroring = false;
   popupHost = this;
-  oSetPopupChooser([](int32_t menu, int32_t initial, oPoint) {
-    return popupHost ? popupHost->popUp(menu, initial) : 0;
+  oSetPopupChooser([](int32_t menu, int32_t initial, oPoint at) {
+    return popupHost ? popupHost->popUp(menu, initial, at) : 0;
   });
 }
 
@@ -678,14 +678,28 @@ void oGtkHost::setMenuBarsSensitive(bool on) {
     if (n->menubar) gtk_widget_set_sensitive(n->menubar, on);
 }
 
-int32_t oGtkHost::popUp(int32_t menu, int32_t) {
+int32_t oGtkHost::popUp(int32_t menu, int32_t, oPoint globalTopLeft) {
+  // Anchored at the point on the front window that the program gave.
+  GtkWidget* anchor = nullptr;
+  for (oHostWindow* x : stack_)
+    if (x->visible) {
+      anchor = natives_[x->id]->toplevel;
+      break;
+    }
+  GdkWindow* gw = anchor ? gtk_widget_get_window(anchor) : nullptr;
+  if (!gw) return 0;
   GtkWidget* m = buildMenu(this, nullptr, static_cast<int16_t>(menu), 0);
+  gtk_menu_attach_to_widget(GTK_MENU(m), anchor, nullptr);
   popupChoice = 0;
   popupOpen = true;
   g_signal_connect(m, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer) { popupOpen = false; }), nullptr);
-  gtk_menu_popup_at_pointer(GTK_MENU(m), nullptr);
-  // A nested loop until the menu closes; the activate handler records the choice.
-  while (popupOpen) g_main_context_iteration(nullptr, TRUE);
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(gw, &ox, &oy);
+  const GdkRectangle at{globalTopLeft.h - ox, globalTopLeft.v - oy, 1, 1};
+  gtk_menu_popup_at_rect(GTK_MENU(m), gw, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+  // A nested loop until the menu closes; the activate handler records the choice. A menu that
+  // could not be shown ends it at once.
+  while (popupOpen && gtk_widget_get_visible(m)) g_main_context_iteration(nullptr, TRUE);
   pump();
   gtk_widget_destroy(m);
   return popupChoice;

@@ -51,8 +51,9 @@ class oGtkHost : public oHostBackend {
   void setMenuBar(const oHostMenuBar& bar) override;
   void menuChanged(int16_t menu) override;
   void dialogItemChanged(oHostWindow* w, int32_t item) override;
-  // Pops a menu up under the pointer and waits until it closes; the chosen item code or 0.
-  int32_t popUp(int32_t menu, int32_t initialItem);
+  // Pops a menu up with its top-left at a global point and waits until it closes; the chosen
+  // item code or 0.
+  int32_t popUp(int32_t menu, int32_t initialItem, oPoint globalTopLeft);
 
   // Runs the toolkit's pending work without waiting.
   void pump();
