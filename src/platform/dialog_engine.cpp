@@ -44,6 +44,13 @@ bool activeButton(int32_t n) {
   return n > 0 && it && it->kind == kButtonDItem && it->highlight == 0;
 }
 
+// Shows the part of the dialog's backing surface that an item drew into.
+void presentItem(int32_t n) {
+  const oDialogItemState* it = item(n);
+  if (it && mDialogWindow)
+    oHost().present(mDialogWindow, oZone{it->left, it->top - 3, it->right, it->bottom + 3, 0, 0});
+}
+
 void itemChanged(int32_t n) {
   if (mDialogWindow) oHost().dialogItemChanged(mDialogWindow, n);
 }
@@ -459,6 +466,7 @@ void mRegisterUserItem(int16_t, oUserItemProc proc) { useritemproc = proc; }
 
 void MyUserItemProc(int16_t n) {
   if (useritemproc) useritemproc(n);
+  presentItem(n);
   mResetThePort();
   oHost().setCursor(0);
 }
@@ -517,6 +525,7 @@ void mDrawDlgPopup(mDialogPopup* popup) {
   oDrawPopup(&popup->p, w.get(), font, 0, 0);
   oOffsetZone(&popup->p.zone, w->originH, w->originV);
   mResetThePort();
+  presentItem(popup->item);
 }
 
 void mClickDlgPopup(mDialogPopup* popup) {
@@ -572,6 +581,8 @@ void mDrawDlgSicn(int16_t id, int16_t n) {
   oNativePort port(mDialogWindow->surface, oZone{it->left, it->top, it->left + 16, it->top + 16, 0, 0}, 16, 0, 0);
   const oZone z{it->left, it->top, it->left + 16, it->top + 16, 0, 0};
   port.drawImage(id, &z, &oBlack, &oWhite, 0);
+  mResetThePort();
+  presentItem(n);
 }
 
 void SetupFontProblemInfo() {
