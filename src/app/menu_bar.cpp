@@ -165,21 +165,22 @@ void mDrawThisMenuIcon(int16_t menu, int16_t item, int32_t code, uint8_t glyph, 
       oZone sw{zone.left + 5, zone.top + 5, zone.right - 4, zone.bottom - 4, 0, 0};
       port.paintZone(&sw, &c);
     } else if (high == 0x55) {
-      if (!dWild) {  // the typesetter's fonts are not set up: no icon
-        cairo_surface_destroy(s);
-        return;
-      }
       face(port, zone);
       oZone z = zone;
       z.top += 2;
-      oGraphPort* saved = DrawPort;
+      // The icon port becomes the typesetter's port for the letter (before any notebook it
+      // brings the built-in wildcard fonts); the former ports come back afterwards.
+      oGraphPort* savedDraw = DrawPort;
+      oMeasurePort* savedSize = SizePort;
       SetDrawPort(&port);
       const char text[2] = {static_cast<char>(code & 0xFF), 0};
       z.left = (zone.left + zone.right - port.stringWidth(text, dWild[0])) / 2;
       z.math = (z.bottom - z.top) / 2;
       port.setColors(&oBlack, &port.backColor);
       DrawWildCard(text, &z, 0);
-      SetDrawPort(saved);
+      if (savedSize) SetSizePort(savedSize);
+      SizePort = savedSize;
+      DrawPort = savedDraw;
     }
   }
   cairo_surface_flush(s);

@@ -84,6 +84,18 @@ TEST_F(MenuBar, IconsOfTheSameCodeAreTheSame) {
     }
 }
 
+TEST_F(MenuBar, GlyphAndWildcardIconsAreDrawn) {
+  genInitRes();
+  for (const auto& [menu, item] : {std::pair<int16_t, int16_t>{148, 1}, {151, 2}, {156, 2}}) {
+    cairo_surface_t* s = oMenuIcon(menu, item);
+    ASSERT_NE(s, nullptr) << menu << "/" << item;
+    int dark = 0;
+    for (int32_t y = 0; y < 24; ++y)
+      for (int32_t x = 0; x < 24; ++x) dark += pixelAt(s, x, y).red < 100;
+    EXPECT_GT(dark, 5) << menu << "/" << item;
+  }
+}
+
 TEST_F(MenuBar, PictureIconsFromTheirImage) {
   // A fixture picture for image 0x3BD0 (resource 989) in the resource folder.
   const std::string name = "menu-icon-fixture.png";
