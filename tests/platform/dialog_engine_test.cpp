@@ -270,6 +270,34 @@ TEST_F(DialogEngine, PopupsOnUserItems) {
   EXPECT_NE(loggedInfo().find("GetPop"), std::string::npos);
 }
 
+TEST_F(DialogEngine, UserItemsDrawThroughTheirWidgets) {
+  open(900, 1, 2);
+  // Item 6 is (20, 120)-(200, 140): its widget's (0, 0) is that corner.
+  mRegisterUserItem(6, [](int16_t n) {
+    std::unique_ptr<oDlgWidget> w(mInitDlgWidget(n));
+    const oZone z{0, 0, 10, 5, 0, 0};
+    w->paintZone(&z, &oRed);
+    EXPECT_EQ(w->portZone.right, 180);
+  });
+  key(27);
+  EXPECT_EQ(run(), 2);
+  EXPECT_EQ(pixelAt(mDialogWindow->surface, 25, 122), (oColor{255, 0, 0, 255}));
+  EXPECT_EQ(pixelAt(mDialogWindow->surface, 31, 122), (oColor{255, 255, 255, 255}));
+  mouse(oHostEvent::MouseMove, mDialogWindow->id, {30, 125});
+  key(27);
+  EXPECT_EQ(run(), 2);
+  std::unique_ptr<oDlgWidget> w(mInitDlgWidget(6));
+  int32_t x = 0, y = 0;
+  w->getMouse(&x, &y);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 5);
+  // A widget over an item that is no user item is logged.
+  oResetAssertionLog();
+  std::unique_ptr<oDlgWidget> wrong(mInitDlgWidget(3));
+  EXPECT_NE(loggedInfo().find("mInitDlgWidget"), std::string::npos);
+  mRegisterUserItem(6, nullptr);
+}
+
 TEST_F(DialogEngine, FontProblemTexts) {
   const char* kFontDialog =
       "== DLOG 811 T\ntitle\tFont\nsize\t300\t200\n== DITL 811 T\n"
