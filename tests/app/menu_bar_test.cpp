@@ -62,6 +62,7 @@ TEST_F(MenuBar, KeyLabelsAndCommandKeys) {
   // Only a plain Command key chooses an item; hints choose nothing.
   EXPECT_EQ(oMenuForCommandKey('r'), oItemCode(154, 1));
   EXPECT_EQ(oMenuForCommandKey('R'), oItemCode(154, 1));
+  EXPECT_NE(oMenuForCommandKey('a'), oItemCode(148, 1));
   oEnableMenu(oItemCode(154, 1), 0);
   EXPECT_EQ(oMenuForCommandKey('r'), 0);
 }
