@@ -17,9 +17,7 @@
 uint8_t KeepRunning = 1;
 oHostEvent mTheEvent;
 uint8_t mInitiateQuit = 0;
-uint8_t mMenuBarRepaint = 0;
 uint8_t mNotifyActive = 0;
-int16_t mSplashDialogID = 1046;
 uint32_t mSplashDialogStartTime = 0;
 uint8_t oDecimalChar = '.';
 int16_t mHelpMenuBareItems = 0;

@@ -4,15 +4,21 @@
 #include <cstring>
 
 #include "core/assertion_log.h"
+#include "core/charset.h"
 #include "core/memory.h"
 #include "platform/menu_model.h"
 
 uint8_t mMenuBarRepaint = 0;
+int16_t mLastMenuInBar = 0;
+int16_t mSplashDialogID = 0;
+int16_t mHilitedMenu = 0;
+uint16_t mDeferredHiliteMenu = 65535;
 
 namespace {
 
 oMenuChangedHook changedHook = nullptr;
 oAdHocItem* AdHocList = nullptr;
+oInFrontHook inFrontHook = nullptr;
 
 void changed(int32_t menu) {
   if (changedHook) changedHook(static_cast<int16_t>(menu));
@@ -133,4 +139,22 @@ void oForgetAdHocItems() {
     _oDisposeMem(AdHocList);
     AdHocList = next;
   }
+}
+
+void oSetInFrontHook(oInFrontHook hook) { inFrontHook = hook; }
+
+void mHiliteMenu(int16_t menu) {
+  if (inFrontHook && !inFrontHook()) {
+    mDeferredHiliteMenu = static_cast<uint16_t>(menu);
+    return;
+  }
+  mHilitedMenu = menu;
+}
+
+oAdHocItem* oNewMenuItemUnicode(int32_t menu, int32_t unused, const char* utf8Title,
+                                oAdHocCallback callback, void* reference) {
+  // Characters outside the program's set become '?', so the item still shows its title.
+  std::string title;
+  if (utf8Title) oUtf8ToMacRoman(utf8Title, title);
+  return oNewMenuItem(menu, unused, title.c_str(), callback, reference);
 }

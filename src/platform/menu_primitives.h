@@ -47,3 +47,22 @@ void oSetCheckMenuItem(int32_t unused, oAdHocCallback callback, void* reference,
 bool mDoAdHocMenu(int16_t menu, int16_t item);
 // Forgets every ad-hoc record (their menu items stay); for tests and shutdown.
 void oForgetAdHocItems();
+
+// The last menu id of the menu bar's groups (191 once the bar is built) and the dialog of the
+// start-up splash screen; both set by the menu-bar construction.
+extern int16_t mLastMenuInBar;
+extern int16_t mSplashDialogID;
+
+// The menu title shown highlighted (0 none). While the program is in the background a request
+// waits in mDeferredHiliteMenu (65535 none) until it comes to the front. The toolkit draws its
+// own highlight, so this only keeps the state.
+extern int16_t mHilitedMenu;
+extern uint16_t mDeferredHiliteMenu;
+// Whether the program is the front application; null counts as in front. Filled by the loop.
+using oInFrontHook = bool (*)();
+void oSetInFrontHook(oInFrontHook hook);
+void mHiliteMenu(int16_t menu);
+
+// oNewMenuItem with a UTF-8 title (converted to the program's character set).
+oAdHocItem* oNewMenuItemUnicode(int32_t menu, int32_t unused, const char* utf8Title,
+                                oAdHocCallback callback, void* reference);

@@ -83,3 +83,7 @@ oZone oHostWorkAreaAt(const oZone& z) {
   }
   return ms[best].workArea;
 }
+
+void oHostBackend::menuChanged(int16_t) {}
+void oHostBackend::dialogItemChanged(oHostWindow*, int32_t) {}
+void oHostBackend::setMenuBar(const oHostMenuBar&) {}

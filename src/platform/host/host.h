@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct oHostEvent {
     Resize,  // the window manager gave the content a new size: area = (0, 0, width, height)
     // The program went to the background (none of its windows has the focus) or came back.
     Suspend, Resume,
+    DialogItem,  // a toolkit dialog's item was hit: key = the item number
+    MenuChosen,  // a menu item was chosen: where = (menu id, item number)
   };
   Kind kind = NoEvent;
   int32_t window = 0;    // window id, 0 for none
@@ -73,6 +76,14 @@ class oHostWindow {
   cairo_region_t* updateRegion = nullptr;
   // While an update is handled: the part being repainted (else null).
   const cairo_region_t* updating = nullptr;
+};
+
+// What a toolkit menu bar shows besides the menus' model: the titles in order, each item's
+// icon (an RGB24 image, or null) and the label of its key equivalent (UTF-8).
+struct oHostMenuBar {
+  std::vector<int16_t> titles;
+  std::function<cairo_surface_t*(int16_t menu, int16_t item)> icon;
+  std::function<std::string(int16_t menu, int16_t item)> keyLabel;
 };
 
 class oHostBackend {
@@ -125,6 +136,15 @@ class oHostBackend {
   virtual std::vector<oHostMonitor> monitors() = 0;
   // The height of a document window's title bar (the window manager's frame top).
   virtual int32_t titleBarHeight() = 0;
+
+  // Mirroring of the menus' and the open dialog's models into the toolkit; the headless host
+  // keeps the models alone.
+  // The menu bar every document window shows from now on.
+  virtual void setMenuBar(const oHostMenuBar& bar);
+  // A menu's state changed (0: the whole bar, after it was built).
+  virtual void menuChanged(int16_t menu);
+  // An item of the open dialog (whose window is w) changed.
+  virtual void dialogItemChanged(oHostWindow* w, int32_t item);
 };
 
 // The backend in use; start-up (or a test) installs one first.

@@ -5,7 +5,12 @@
 
 #include <algorithm>
 
+#include "core/charset.h"
+#include "platform/dialog_engine.h"
 #include "platform/graphics.h"
+#include "platform/menu_model.h"
+#include "platform/popup_menu.h"
+#include "platform/window.h"
 
 // Xlib macros come last, after the program's own headers.
 #ifdef GDK_WINDOWING_X11
@@ -17,7 +22,107 @@ struct oGtkHost::Native {
   oHostWindow window;
   GtkWidget* toplevel = nullptr;
   GtkWidget* area = nullptr;
+  GtkWidget* box = nullptr;      // document windows: the menu bar above the drawing area
+  GtkWidget* menubar = nullptr;
+  // The menu item each menu hangs from in this window's bar, by menu id.
+  std::map<int16_t, GtkWidget*> menuParents;
+  GtkWidget* fixed = nullptr;    // dialogs: the items over the drawing area
+  std::map<int32_t, GtkWidget*> items;
 };
+
+namespace {
+
+struct MenuItemRef {
+  oGtkHost::Native* n;
+  int16_t menu;
+  int16_t item;
+};
+
+oGtkHost* popupHost = nullptr;
+int32_t popupChoice = 0;
+bool popupOpen = false;
+
+std::string utf8(const std::string& macRoman) { return oMacRomanToUtf8(macRoman); }
+
+bool isDocumentWindow(const oGtkHost::Native* n) {
+  return !n->window.utility && n->window.kind != kDialogWindowKind;
+}
+
+void onMenuItemActivate(GtkMenuItem* mi, gpointer data) {
+  auto* ref = static_cast<MenuItemRef*>(data);
+  oGtkHost* host = ref->n ? ref->n->host : popupHost;
+  if (!host || host->mirroring) return;
+  // The check mark shows the model's state; the program sets it.
+  if (GTK_IS_CHECK_MENU_ITEM(mi)) {
+    const oMenuItem* it = oAppMenus().Item(ref->menu, ref->item);
+    host->mirroring = true;
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mi), it && it->checked);
+    host->mirroring = false;
+  }
+  if (!ref->n) {  // a pop-up menu: the nested loop takes the answer
+    popupChoice = oItemCode(ref->menu, ref->item);
+    return;
+  }
+  oHostEvent e;
+  e.kind = oHostEvent::MenuChosen;
+  e.window = ref->n->window.id;
+  e.where = {ref->menu, ref->item};
+  e.when = static_cast<uint32_t>(g_get_monotonic_time() * 60 / 1000000);
+  host->queue(e);
+}
+
+void freeRef(gpointer data, GClosure*) { delete static_cast<MenuItemRef*>(data); }
+
+// A GtkMenu mirroring menu id of the model; submenus are built inside it.
+GtkWidget* buildMenu(oGtkHost* host, oGtkHost::Native* n, int16_t id, int depth) {
+  GtkWidget* menu = gtk_menu_new();
+  const oMenu* m = oAppMenus().Find(id);
+  if (!m || depth > 6) return menu;
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    const oMenuItem& it = m->items[i];
+    const auto number = static_cast<int16_t>(i + 1);
+    GtkWidget* mi;
+    if (it.separator) {
+      mi = gtk_separator_menu_item_new();
+    } else {
+      mi = it.checkItem ? gtk_check_menu_item_new() : gtk_menu_item_new();
+      if (it.checkItem) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mi), it.checked);
+      GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+      cairo_surface_t* icon = host->menuBar().icon ? host->menuBar().icon(id, number) : nullptr;
+      if (icon) {
+        GdkPixbuf* pb = gdk_pixbuf_get_from_surface(icon, 0, 0, cairo_image_surface_get_width(icon),
+                                                    cairo_image_surface_get_height(icon));
+        if (pb) {
+          gtk_box_pack_start(GTK_BOX(row), gtk_image_new_from_pixbuf(pb), FALSE, FALSE, 0);
+          g_object_unref(pb);
+        }
+      }
+      GtkWidget* text = gtk_label_new(utf8(it.text).c_str());
+      gtk_label_set_xalign(GTK_LABEL(text), 0);
+      gtk_box_pack_start(GTK_BOX(row), text, TRUE, TRUE, 0);
+      const std::string key = host->menuBar().keyLabel ? host->menuBar().keyLabel(id, number) : "";
+      if (!key.empty()) {
+        GtkWidget* k = gtk_label_new(key.c_str());
+        gtk_style_context_add_class(gtk_widget_get_style_context(k), "accelerator");
+        gtk_box_pack_end(GTK_BOX(row), k, FALSE, FALSE, 0);
+      }
+      gtk_container_add(GTK_CONTAINER(mi), row);
+      gtk_widget_set_sensitive(mi, it.enabled);
+      if (it.submenu) {
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), buildMenu(host, n, it.submenu, depth + 1));
+        if (n) n->menuParents[it.submenu] = mi;
+      } else {
+        g_signal_connect_data(mi, "activate", G_CALLBACK(onMenuItemActivate),
+                              new MenuItemRef{n, id, number}, freeRef, GConnectFlags(0));
+      }
+    }
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), mi);
+  }
+  gtk_widget_show_all(menu);
+  return menu;
+}
+
+}  // namespace
 
 namespace {
 int32_t modifiersOf(guint state) {
@@ -28,6 +133,12 @@ int32_t modifiersOf(guint state) {
   if (state & GDK_SUPER_MASK) m |= kModControl;
   if (state & (GDK_BUTTON1_MASK | GDK_BUTTON3_MASK)) m |= kModButton;
   return m;
+}
+
+int32_t menuBarHeight(GtkWidget* bar) {
+  int minimum = 0, natural = 0;
+  gtk_widget_get_preferred_height(bar, &minimum, &natural);
+  return natural;
 }
 
 uint32_t ticksNow() { return static_cast<uint32_t>(g_get_monotonic_time() * 60 / 1000000); }
@@ -97,6 +208,43 @@ void onSizeAllocate(GtkWidget*, GdkRectangle* a, gpointer data) {
   e.area = oZone{0, 0, a->width, a->height, 0, 0};
   e.when = ticksNow();
   n->host->queue(e);
+}
+
+// Dialog items only report hits; their state is the model's and is mirrored back.
+void onDialogButton(GtkButton* b, gpointer data) {
+  auto* n = static_cast<oGtkHost::Native*>(data);
+  if (n->host->mirroring) return;
+  int32_t item = 0;
+  for (auto& [k, w] : n->items)
+    if (w == GTK_WIDGET(b)) item = k;
+  if (GTK_IS_TOGGLE_BUTTON(b) && mTheDialog) {
+    const oDialogItemState* st = mTheDialog->Item(item);
+    n->host->mirroring = true;
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(b), st && st->value);
+    n->host->mirroring = false;
+  }
+  oHostEvent e;
+  e.kind = oHostEvent::DialogItem;
+  e.window = n->window.id;
+  e.key = static_cast<uint32_t>(item);
+  e.when = ticksNow();
+  n->host->queue(e);
+}
+
+// A press in a text item comes to the engine as a click at the item.
+gboolean onEntryPress(GtkWidget* w, GdkEventButton* ev, gpointer data) {
+  auto* n = static_cast<oGtkHost::Native*>(data);
+  if (ev->type != GDK_BUTTON_PRESS) return TRUE;
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(w, n->fixed, static_cast<int>(ev->x), static_cast<int>(ev->y), &x, &y);
+  oHostEvent e;
+  e.kind = oHostEvent::MouseDown;
+  e.window = n->window.id;
+  e.where = {x, y};
+  e.modifiers = modifiersOf(ev->state);
+  e.when = ticksNow();
+  n->host->queue(e);
+  return TRUE;
 }
 
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -203,15 +351,38 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
       }
   }
   gtk_window_set_resizable(top, TRUE);
-  gtk_window_set_default_size(top, w, h);
   n->area = gtk_drawing_area_new();
   gtk_widget_set_size_request(n->area, 1, 1);
   gtk_widget_add_events(n->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                      GDK_POINTER_MOTION_MASK | GDK_KEY_PRESS_MASK |
                                      GDK_KEY_RELEASE_MASK);
   gtk_widget_set_can_focus(n->area, TRUE);
-  gtk_container_add(GTK_CONTAINER(n->toplevel), n->area);
   Native* raw = n.get();
+  if (spec.kind == kDialogWindowKind) {
+    // A modal dialog over the front document window, its items over the drawing area.
+    gtk_window_set_modal(top, TRUE);
+    gtk_window_set_type_hint(top, GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_window_set_resizable(top, FALSE);
+    for (oHostWindow* x : stack_)
+      if (!x->utility) {
+        gtk_window_set_transient_for(top, GTK_WINDOW(natives_[x->id]->toplevel));
+        break;
+      }
+    n->fixed = gtk_fixed_new();
+    gtk_widget_set_size_request(n->area, w, h);
+    gtk_fixed_put(GTK_FIXED(n->fixed), n->area, 0, 0);
+    gtk_container_add(GTK_CONTAINER(n->toplevel), n->fixed);
+    buildDialog(raw);
+    g_signal_connect(n->toplevel, "key-press-event", G_CALLBACK(onKey), raw);
+    setMenuBarsSensitive(false);
+  } else if (!spec.utility) {
+    n->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_end(GTK_BOX(n->box), n->area, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(n->toplevel), n->box);
+    if (barSet_) buildMenuBar(raw);
+  } else {
+    gtk_container_add(GTK_CONTAINER(n->toplevel), n->area);
+  }
   g_signal_connect(n->area, "draw", G_CALLBACK(onDraw), raw);
   g_signal_connect(n->area, "button-press-event", G_CALLBACK(onButton), raw);
   g_signal_connect(n->area, "button-release-event", G_CALLBACK(onButton), raw);
@@ -222,8 +393,9 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   g_signal_connect(n->area, "size-allocate", G_CALLBACK(onSizeAllocate), raw);
   // Exact on X11, best effort on Wayland.
   gtk_window_move(GTK_WINDOW(n->toplevel), spec.placement.left, spec.placement.top);
+  gtk_window_set_default_size(top, w, h + (n->menubar ? menuBarHeight(n->menubar) : 0));
   gtk_widget_show_all(n->toplevel);
-  gtk_widget_grab_focus(n->area);
+  if (!n->fixed) gtk_widget_grab_focus(n->area);
   natives_[raw->window.id] = std::move(n);
   stack_.push_back(&raw->window);
   restack(&raw->window, 0);
@@ -346,8 +518,10 @@ void oGtkHost::disposeWindow(oHostWindow* w) {
   auto it = natives_.find(w->id);
   if (it == natives_.end()) return;
   stack_.erase(std::remove(stack_.begin(), stack_.end(), w), stack_.end());
+  const bool dialog = it->second->window.kind == kDialogWindowKind;
   gtk_widget_destroy(it->second->toplevel);
   natives_.erase(it);
+  if (dialog) setMenuBarsSensitive(true);
 }
 
 void oGtkHost::setTitle(oHostWindow* w, const std::string& title) {
@@ -361,7 +535,8 @@ void oGtkHost::placeWindow(oHostWindow* w, const oZone& p) {
   if (it == natives_.end()) return;
   const int32_t nw = p.right - p.left, nh = p.bottom - p.top;
   oResizeBackingSurface(w, nw, nh);
-  gtk_window_resize(GTK_WINDOW(it->second->toplevel), std::max(nw, 1), std::max(nh, 1));
+  const int32_t barHeight = it->second->menubar ? menuBarHeight(it->second->menubar) : 0;
+  gtk_window_resize(GTK_WINDOW(it->second->toplevel), std::max(nw, 1), std::max(nh, 1) + barHeight);
   w->placement = p;
   gtk_window_move(GTK_WINDOW(it->second->toplevel), p.left, p.top);
 }
@@ -473,4 +648,169 @@ void oGtkHost::beep() {
 
 void oGtkHost::requestAttention(bool urgent) {
   for (auto& [id, n] : natives_) gtk_window_set_urgency_hint(GTK_WINDOW(n->toplevel), urgent);
+}
+
+void* oGtkHost::menuBarOf(oHostWindow* w) {
+  auto it = natives_.find(w->id);
+  return it == natives_.end() ? nullptr : it->second->menubar;
+}
+
+void* oGtkHost::dialogItemWidget(int32_t item) {
+  for (auto& [id, n] : natives_)
+    if (n->fixed) {
+      auto it = n->items.find(item);
+      return it == n->items.end() ? nullptr : it->second;
+    }
+  return nullptr;
+}
+
+void oGtkHost::buildMenuBar(Native* n) {
+  if (n->menubar) gtk_widget_destroy(n->menubar);
+  n->menuParents.clear();
+  n->menubar = gtk_menu_bar_new();
+  for (int16_t id : bar_.titles) {
+    const oMenu* m = oAppMenus().Find(id);
+    if (!m) continue;
+    GtkWidget* title = gtk_menu_item_new_with_label(id == kHelpMenuID ? "Help" : utf8(m->title).c_str());
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), buildMenu(this, n, id, 0));
+    gtk_widget_set_sensitive(title, m->enabled);
+    n->menuParents[id] = title;
+    gtk_menu_shell_append(GTK_MENU_SHELL(n->menubar), title);
+  }
+  gtk_box_pack_start(GTK_BOX(n->box), n->menubar, FALSE, FALSE, 0);
+  gtk_widget_set_sensitive(n->menubar, !mModalDialogOpen);
+  gtk_widget_show_all(n->menubar);
+}
+
+void oGtkHost::setMenuBar(const oHostMenuBar& bar) {
+  bar_ = bar;
+  barSet_ = true;
+  mirroring = true;
+  for (auto& [id, n] : natives_)
+    if (isDocumentWindow(n.get())) buildMenuBar(n.get());
+  mirroring = false;
+  popupHost = this;
+  oSetPopupChooser([](int32_t menu, int32_t initial, oPoint at) {
+    return popupHost ? popupHost->popUp(menu, initial, at) : 0;
+  });
+}
+
+void oGtkHost::menuChanged(int16_t menu) {
+  if (!barSet_) return;
+  mirroring = true;
+  for (auto& [id, n] : natives_) {
+    if (!n->menubar) continue;
+    auto p = n->menuParents.find(menu);
+    if (p == n->menuParents.end()) continue;
+    const oMenu* m = oAppMenus().Find(menu);
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(p->second), buildMenu(this, n.get(), menu, 0));
+    gtk_widget_set_sensitive(p->second, m && m->enabled);
+  }
+  mirroring = false;
+}
+
+void oGtkHost::setMenuBarsSensitive(bool on) {
+  for (auto& [id, n] : natives_)
+    if (n->menubar) gtk_widget_set_sensitive(n->menubar, on);
+}
+
+int32_t oGtkHost::popUp(int32_t menu, int32_t, oPoint globalTopLeft) {
+  // Anchored at the point on the front window that the program gave.
+  GtkWidget* anchor = nullptr;
+  for (oHostWindow* x : stack_)
+    if (x->visible) {
+      anchor = natives_[x->id]->toplevel;
+      break;
+    }
+  GdkWindow* gw = anchor ? gtk_widget_get_window(anchor) : nullptr;
+  if (!gw) return 0;
+  GtkWidget* m = buildMenu(this, nullptr, static_cast<int16_t>(menu), 0);
+  gtk_menu_attach_to_widget(GTK_MENU(m), anchor, nullptr);
+  popupChoice = 0;
+  popupOpen = true;
+  g_signal_connect(m, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer) { popupOpen = false; }), nullptr);
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(gw, &ox, &oy);
+  const GdkRectangle at{globalTopLeft.h - ox, globalTopLeft.v - oy, 1, 1};
+  gtk_menu_popup_at_rect(GTK_MENU(m), gw, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+  // A nested loop until the menu closes; the activate handler records the choice. A menu that
+  // could not be shown ends it at once.
+  while (popupOpen && gtk_widget_get_visible(m)) g_main_context_iteration(nullptr, TRUE);
+  pump();
+  gtk_widget_destroy(m);
+  return popupChoice;
+}
+
+void oGtkHost::buildDialog(Native* n) {
+  if (!mTheDialog) return;
+  for (int32_t i = 1; i <= static_cast<int32_t>(mTheDialog->items.size()); ++i) {
+    const oDialogItemState& it = *mTheDialog->Item(i);
+    GtkWidget* w = nullptr;
+    const std::string text = utf8(it.text);
+    switch (it.kind) {
+      case kButtonDItem:
+        w = gtk_button_new_with_label(text.c_str());
+        g_signal_connect(w, "clicked", G_CALLBACK(onDialogButton), n);
+        break;
+      case kCheckDItem:
+        w = gtk_check_button_new_with_label(text.c_str());
+        g_signal_connect(w, "clicked", G_CALLBACK(onDialogButton), n);
+        break;
+      case kRadioDItem:
+        // Each its own group: the program sets the states.
+        w = gtk_radio_button_new_with_label(nullptr, text.c_str());
+        g_signal_connect(w, "clicked", G_CALLBACK(onDialogButton), n);
+        break;
+      case kStaticTextDItem:
+        w = gtk_label_new(text.c_str());
+        gtk_label_set_xalign(GTK_LABEL(w), 0);
+        gtk_label_set_yalign(GTK_LABEL(w), 0);
+        gtk_label_set_line_wrap(GTK_LABEL(w), TRUE);
+        break;
+      case kEditTextDItem:
+        w = gtk_entry_new();
+        gtk_entry_set_max_length(GTK_ENTRY(w), 255);
+        g_signal_connect(w, "button-press-event", G_CALLBACK(onEntryPress), n);
+        break;
+      default:
+        break;  // user items draw into the backing surface under the widgets
+    }
+    if (!w) continue;
+    gtk_widget_set_size_request(w, std::max(it.right - it.left, 1), std::max(it.bottom - it.top, 1));
+    gtk_fixed_put(GTK_FIXED(n->fixed), w, it.left, it.top);
+    n->items[i] = w;
+  }
+  for (auto& [i, w] : n->items) dialogItemChanged(&n->window, i);
+}
+
+void oGtkHost::dialogItemChanged(oHostWindow* hw, int32_t item) {
+  auto nit = natives_.find(hw->id);
+  if (nit == natives_.end() || !mTheDialog) return;
+  Native* n = nit->second.get();
+  auto wit = n->items.find(item);
+  const oDialogItemState* it = mTheDialog->Item(item);
+  if (wit == n->items.end() || !it) return;
+  GtkWidget* w = wit->second;
+  mirroring = true;
+  const std::string text = utf8(it->text);
+  if (GTK_IS_ENTRY(w)) {
+    if (text != gtk_entry_get_text(GTK_ENTRY(w))) gtk_entry_set_text(GTK_ENTRY(w), text.c_str());
+    if (mTheDialog->focus == item) {
+      gtk_widget_grab_focus(w);
+      // Selections are byte positions in the program's text: one byte, one character.
+      gtk_editable_select_region(GTK_EDITABLE(w), it->selStart, it->selEnd);
+    }
+  } else if (GTK_IS_LABEL(w)) {
+    gtk_label_set_text(GTK_LABEL(w), text.c_str());
+  } else if (GTK_IS_BUTTON(w)) {
+    gtk_button_set_label(GTK_BUTTON(w), text.c_str());
+    if (GTK_IS_TOGGLE_BUTTON(w)) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), it->value != 0);
+    if (item == mDefaultItem) {
+      gtk_widget_set_can_default(w, TRUE);
+      gtk_widget_grab_default(w);
+    }
+  }
+  gtk_widget_set_sensitive(w, it->highlight != 255);
+  gtk_widget_set_visible(w, it->visible);
+  mirroring = false;
 }

@@ -43,6 +43,17 @@ class oGtkHost : public oHostBackend {
   int32_t titleBarHeight() override;
   // The toplevel GtkWidget of a window (for tests).
   void* toplevelOf(oHostWindow* w);
+  // The menu bar of a window, or null (for tests).
+  void* menuBarOf(oHostWindow* w);
+  // The widget of an item of the open dialog, or null (for tests).
+  void* dialogItemWidget(int32_t item);
+
+  void setMenuBar(const oHostMenuBar& bar) override;
+  void menuChanged(int16_t menu) override;
+  void dialogItemChanged(oHostWindow* w, int32_t item) override;
+  // Pops a menu up with its top-left at a global point and waits until it closes; the chosen
+  // item code or 0.
+  int32_t popUp(int32_t menu, int32_t initialItem, oPoint globalTopLeft);
 
   // Runs the toolkit's pending work without waiting. Focus that moved between the program's
   // own windows within one pump is no suspend: only the state after the pump counts.
@@ -61,6 +72,16 @@ class oGtkHost : public oHostBackend {
   std::vector<oHostWindow*> stack_;
   void restack(oHostWindow* w, size_t at);
   int32_t nextId_ = 1;
+  oHostMenuBar bar_;
+  bool barSet_ = false;
+  void buildMenuBar(Native* n);
+  void buildDialog(Native* n);
+  void setMenuBarsSensitive(bool on);
+ public:
+  // Set while the program's state is mirrored into widgets, so that their signals queue nothing.
+  bool mirroring = false;
+  oHostMenuBar& menuBar() { return bar_; }
+ private:
   bool button_ = false;
   int32_t modifiers_ = 0;
   bool inFront_ = false;

@@ -1,0 +1,314 @@
+// The menu-command switch as a table of data.
+#include "app/menu_commands.h"
+
+#include "core/errors.h"
+#include "expr/rows.h"
+#include "platform/menu_primitives.h"
+
+namespace {
+
+using A = oMenuAction;
+
+oMenuEntry codes(int16_t menu, int16_t item, int32_t c1, int32_t c2 = 0, int32_t c3 = 0) {
+  return {menu, item, A::Codes, nullptr, c1, c2, c3, nullptr};
+}
+oMenuEntry call(int16_t menu, int16_t item, const char* name, int32_t a = 0, int32_t b = 0,
+                int32_t c = 0, const char* text = nullptr) {
+  return {menu, item, A::Call, name, a, b, c, text};
+}
+oMenuEntry toggle(int16_t menu, int16_t item, const char* name, const char* then = nullptr) {
+  return {menu, item, then ? A::ToggleThen : A::Toggle, name, 0, 0, 0, then};
+}
+oMenuEntry surf(int16_t menu, int16_t item, const char* topic) {
+  return call(menu, item, "oSurfQuantora", 0, 0, 0, topic);
+}
+
+std::vector<oMenuEntry> buildTable() {
+  std::vector<oMenuEntry> t = {
+      call(128, 1, "oDoAboutDialog"),
+      // Documents.
+      codes(129, 1, 0x7566), codes(129, 3, 0x7560), codes(129, 4, 0x7561),
+      codes(129, 5, 0x7562), codes(129, 7, 0x7563), codes(129, 8, 0x7568),
+      call(129, 9, "DoAutoSave"), codes(129, 10, 0x7567), call(129, 12, "DoPageSetup"),
+      codes(129, 13, 0x7564), call(129, 14, "DoPrintPrefsDialog"),
+      call(129, 15, "DoShowPageBreaks"), codes(129, 17, 0x7565),
+      // Editing.
+      codes(130, 1, 0x6111), codes(130, 3, 0x6113), codes(130, 4, 0x6114),
+      codes(130, 5, 0x6124), codes(130, 6, 0x6125), codes(130, 7, 0x6115),
+      codes(130, 9, 0x6116), codes(130, 11, 0x6400), call(130, 20, "DoEditStarters"),
+      codes(131, 1, 0x6128), codes(131, 2, 0x6129), codes(131, 4, 0x6126),
+      codes(131, 5, 0x6127),
+      call(132, 1, "SetComStyle", 3), call(132, 3, "SetComStyle", 4),
+      call(132, 4, "SetComStyle", 5), call(132, 5, "SetComStyle", 12),
+      codes(135, 1, 0x6631), codes(135, 2, 0x6632), codes(135, 3, 0x750A),
+      codes(135, 5, 0x750B), call(135, 4, "DoCollapseAll", 0), call(135, 6, "DoCollapseAll", 1),
+      codes(136, 1, 0x6300), codes(136, 2, 0x6301), codes(136, 3, 0x6303),
+      codes(136, 4, 0x6304), codes(136, 5, 0x6306), codes(136, 6, 0x6302),
+      codes(136, 7, 0x6307),
+      toggle(137, 1, "Fortranish"), call(137, 2, "DoEnterKeyPrefs"),
+      toggle(137, 3, "CopyDisplayedDigits"), toggle(137, 4, "UseSymbolFont"),
+      // Notebook.
+      codes(138, 1, 0x7502), call(138, 7, "DoNotebookFontPrefs"),
+      call(138, 8, "DoCommentsDialog"), call(138, 10, "DoShowSteps"),
+      call(138, 11, "FlipRulerMode"), codes(138, 14, 0x7507), call(138, 15, "DoNotebookInfo"),
+      {140, 1, A::Palette, "SetActivePalette", 1, 0, 0, nullptr},
+      {140, 2, A::Palette, "SetActivePalette", 2, 0, 0, nullptr},
+      {140, 4, A::Palette, "SetActivePalette", 3, 0, 0, nullptr},
+      {140, 5, A::Palette, "SetActivePalette", 4, 0, 0, nullptr},
+      call(142, 1, "DoShowIcons", 3), call(142, 2, "DoShowIcons", 4),
+      call(142, 3, "DoShowIcons", 2), call(142, 4, "DoShowIcons", 0),
+      // Math input.
+      codes(145, 1, 0x6641), codes(145, 2, 0x6642), codes(145, 4, 0x6645),
+      codes(145, 5, 0x6643), codes(145, 6, 0x6644), codes(145, 7, 0x7505),
+      call(145, 9, "DoNewPageBreak"),
+      codes(146, 1, 0x472B), codes(146, 2, 0x480D), codes(146, 3, 0x472A),
+      codes(146, 4, 0x472F), codes(146, 6, 0x480C), codes(146, 8, 0x473E),
+      codes(146, 9, 0x4802), codes(146, 10, 0x473C), codes(146, 11, 0x4804),
+      codes(146, 13, 0x473D), codes(146, 14, 0x4803), codes(146, 16, 0x4721),
+      codes(150, 11, 0x5321), codes(150, 12, 0x12C2), codes(150, 13, 0x12C1),
+      codes(150, 14, 0x12C3), codes(150, 16, 0x1223), codes(150, 17, 0x5322),
+      codes(150, 18, 0x5325), codes(150, 19, 0x5323), codes(150, 20, 0x1225),
+      codes(152, 1, 0x4101), codes(152, 2, 0x4102), codes(152, 3, 0x4109),
+      codes(152, 5, 0x4107), codes(152, 6, 0x4103), codes(152, 7, 0x4108),
+      codes(152, 9, 0x4104), codes(152, 10, 0x410A), codes(152, 11, 0x4105),
+      codes(152, 13, 0x4106), codes(152, 14, 0x410B), codes(152, 16, 0x4100),
+      codes(153, 1, 0x4203), codes(153, 2, 0x4202),
+      codes(154, 1, 0x4304), codes(154, 2, 0x4303), codes(154, 4, 0x4202, 0x472F),
+      codes(155, 1, 0x480E), codes(155, 3, 0x4811), codes(155, 4, 0x4812),
+      codes(156, 1, 0x4814), codes(156, 2, 0x0064, 0x0020), codes(156, 3, 0x4809),
+      codes(157, 1, 0x4800), codes(157, 2, 0x4600), codes(157, 4, 0x4600, 0x4600),
+      codes(157, 5, 0x4600, 0x4600, 0x4600), codes(157, 7, 0x4608),
+      codes(158, 20, 0x6603), codes(158, 21, 0x6604),
+      codes(159, 1, 0x4801), codes(159, 3, 0x480A), codes(159, 4, 0x480B),
+      codes(159, 6, 0x4806), codes(159, 7, 0x4805), codes(159, 9, 0x4808),
+      codes(159, 10, 0x4202, 0x002D, 0x0031), codes(159, 11, 0x4004),
+      codes(160, 1, 0x4205), codes(160, 4, 0x4601), codes(160, 5, 0x4602),
+      codes(160, 6, 0x4610),
+      codes(161, 1, 0x4001), codes(161, 2, 0x4007), codes(161, 3, 0x4002),
+      codes(161, 5, 0x4004), codes(161, 6, 0x4005), codes(161, 7, 0x4006),
+      codes(161, 8, 0x400A),
+      // Manipulation.
+      codes(162, 1, 0x7502), codes(162, 2, 0x6208), codes(162, 3, 0x6209),
+      call(162, 20, "DoNumSolve"),
+      codes(163, 1, 0x750D), call(163, 2, "DoMakeDefinition", 0),
+      toggle(163, 3, "DigUpVarKnowledge"),
+      call(164, 1, "DoFactor"), call(164, 2, "DoFactorNice"), call(164, 3, "DoFactorOverReal"),
+      call(164, 4, "DoFactorSelect"),
+      call(165, 1, "DoNewTable"), call(165, 3, "DoODE"), call(165, 4, "DoFFT"),
+      call(165, 5, "DoInverseFFT"),
+      call(166, 1, "DoRoundIt"), call(166, 2, "DoRoundItDown"), call(166, 3, "DoRoundItUp"),
+      call(166, 5, "DoFactorPairs"), call(166, 7, "DoReduceRoot"),
+      call(166, 8, "DoRationalizeDenominator"), call(166, 10, "DoGetRealPart"),
+      call(166, 11, "DoGetImagPart"), call(166, 12, "DoGetComplexConjugate"),
+      call(167, 1, "DoCompleteSquare"),
+      call(168, 1, "DoSolveByFactoring"), call(168, 2, "DoSolveByNewton"),
+      call(168, 3, "DoFindRoot"),
+      call(169, 1, "DoTaylor"), call(169, 2, "DoIntegrateByParts"),
+      call(169, 3, "DoIntegrateByUSub"), call(169, 5, "DoLimitViaFactor"),
+      call(169, 6, "DoLimitViaLHopital"),
+      call(170, 1, "DoGraph2DIntersection"), call(170, 2, "DoGraph1DInequality"),
+      call(170, 4, "DoGraph2DInequality"), call(170, 5, "DoGraphDouble2DInequality"),
+      call(171, 1, "DoUnionList"), call(171, 2, "DoIntersectList"),
+      call(171, 3, "DoXGivenYList"), call(171, 4, "DoJoinList"), call(171, 5, "DoFlattenList"),
+      call(171, 6, "DoSelectInList"), call(171, 7, "DoSortList"),
+      call(171, 8, "DoConvertTableToList"),
+      toggle(172, 1, "AutoUpdate"), codes(172, 2, 0x7522),
+      toggle(172, 3, "ReDerive", "DoReManipulateAll"), call(172, 4, "DoDeContingent"),
+      call(172, 5, "DoDeDependent"), call(172, 6, "DoDivertCascade"),
+      codes(173, 1, 0x6208), codes(173, 2, 0x6209), toggle(173, 3, "Sizing"),
+      call(173, 5, "DoArbConDlg"), call(173, 6, "DoNumIntPrefs"),
+      // Graphs.
+      codes(174, 5, 0x7461), codes(174, 6, 0x7462),
+      toggle(175, 29, "DefaultGraphVars"), toggle(176, 23, "DefaultGraphVars"),
+      call(178, 1, "DoSaveAnimation", 2), call(178, 2, "DoSaveAnimation", 1),
+      call(178, 3, "DoSaveAnimation", 3),
+      call(179, 1, "GenerateEPSPICT", 'E'), call(179, 2, "GenerateEPSPICT", 'A'),
+      call(179, 4, "GenerateEPSPICT", 'P'), call(179, 3, "DoGenerateVRML"),
+      codes(180, 1, 0x7481), toggle(180, 2, "GraphRedraw"), call(180, 3, "DoNewGraphPrefs"),
+      call(180, 4, "DoGraphSavingPrefs"), call(180, 5, "DoGraphDialog"),
+      // Learning and help.
+      call(181, 1, "DoDownloadStarters"),
+      call(189, 1, "DoCustomizeNewNotebook"), call(189, 2, "DoCustomizeStarterLibrary"),
+      call(189, 4, "DoSecretKeystrokes"), call(189, 5, "DoTypingFunctionNames"),
+      call(189, 6, "DoContextualMenus"),
+      surf(190, 1, "support"), surf(190, 2, "userslib"), surf(190, 3, "training"),
+      surf(190, 4, "faq"), surf(191, 1, "teacher"), surf(191, 2, "students"),
+      surf(191, 3, "gallery"), surf(191, 4, "quicktour"), surf(191, 6, "download"),
+      surf(-16490, 1, "userslib"), surf(-16490, 3, "checkupdate"),
+      call(-16490, 5, "DoAboutFolioset"),
+  };
+  // Comment colours: the same items in menus 133 (text) and 134 (background).
+  const int32_t colours[][4] = {
+      {1, 255, 255, 255}, {2, 182, 182, 182}, {3, 73, 73, 73}, {4, 0, 0, 0},
+      {6, 255, 0, 0},     {7, 255, 109, 0},   {8, 255, 255, 0}, {9, 0, 255, 0},
+      {10, 0, 128, 0},    {11, 0, 255, 255},  {12, 0, 0, 255},  {13, 145, 0, 255},
+      {14, 255, 0, 255},  {16, 255, 182, 36}, {17, 109, 36, 0},
+  };
+  for (const auto& c : colours) {
+    const auto item = static_cast<int16_t>(c[0]);
+    t.push_back(call(133, item, "SetComColor", c[1], c[2], c[3]));
+    t.push_back(call(134, item, "SetComBGColor", c[1], c[2], c[3]));
+  }
+  t.push_back(call(133, 19, "SetOtherComColor"));
+  t.push_back(call(134, 19, "SetOtherComBGColor"));
+  const int32_t digits[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 15};
+  for (int16_t i = 0; i < 10; ++i) t.push_back(call(141, i + 1, "DoSetPrecision", digits[i]));
+  // Graph primitives: items 1, 2, 4 to 8, 10 to 12 send 0x7701 to 0x770A.
+  const int16_t primitives[] = {1, 2, 4, 5, 6, 7, 8, 10, 11, 12};
+  for (int16_t i = 0; i < 10; ++i) t.push_back(codes(147, primitives[i], 0x7701 + i));
+  // Greek letters of the symbol font, in item order.
+  const char lower[] = "abgdezhqklmnxprstvfcyw";
+  for (int16_t i = 0; i < 22; ++i) t.push_back(codes(148, i + 1, 0x1200 | lower[i]));
+  const int32_t upper[] = {0x1247, 0x1244, 0x1251, 0x124C, 0x1258, 0x1250,
+                           0x1253, 0x12A1, 0x1246, 0x1259, 0x1257};
+  for (int16_t i = 0; i < 11; ++i) t.push_back(codes(149, i + 1, upper[i]));
+  const int16_t symbolItems[] = {1, 2, 3, 4, 5, 6, 8, 9, 10};
+  const int32_t symbolCodes[] = {0x12B0, 0x12A6, 0x12D1, 0x12A2, 0x12A5,
+                                 0x12D0, 0x12C0, 0x12E1, 0x12F1};
+  for (int i = 0; i < 9; ++i) t.push_back(codes(150, symbolItems[i], symbolCodes[i]));
+  // Wildcard letters a to z.
+  const int16_t wildItems[] = {2,  3,  4,  5,  6,  7,  8,  9,  12, 13, 14, 15, 16,
+                               17, 20, 21, 22, 25, 26, 27, 28, 29, 30, 31, 32, 33};
+  for (int16_t i = 0; i < 26; ++i) t.push_back(codes(151, wildItems[i], 0x5561 + i));
+  // Matrices r x c: 1 x 2 to 1 x 4, then 2 to 4 rows of 1 to 4 columns.
+  const int16_t matrixItems[] = {1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13, 15, 16, 17, 18};
+  for (int16_t i = 0; i < 15; ++i) {
+    const int32_t r = i < 3 ? 1 : 2 + (i - 3) / 4, c = i < 3 ? i + 2 : 1 + (i - 3) % 4;
+    t.push_back(codes(158, matrixItems[i], 0x5200 | r << 4 | c));
+  }
+  const char* transforms[] = {"DoCalculate", "DoSimplify", "DoSuperExpand", "DoCollect",
+                              "DoFactor",    "DoIsolate",  "DoApply",       "DoTransform",
+                              "DoUnCalculate", "DoExpand", "DoCommute",     "DoSubstitute",
+                              "DoMoveOver"};
+  for (int16_t i = 0; i < 13; ++i) t.push_back(call(162, 6 + i, transforms[i]));
+  // New graphs: DoNewGraphStuff(2, kind); graph parts: DoNewGraphStuff(part, 0).
+  const int32_t graphs2D[][2] = {{1, 0x81},   {2, 0xA1},   {4, 0x282},  {5, 0x183},
+                                 {6, 0x384},  {8, 0x485},  {9, 0x4A5},  {11, 0xB4},
+                                 {12, 0x15},  {13, 0x16},  {15, 0xB1},  {16, 0x9C}};
+  for (const auto& g : graphs2D) t.push_back(call(175, static_cast<int16_t>(g[0]), "DoNewGraphStuff", 2, g[1]));
+  const int32_t graphs3D[][2] = {{1, 0xD9}, {3, 0x45A}, {4, 0x45B}, {6, 0xF2},
+                                 {7, 0xF3}, {8, 0x72},  {10, 0xC4}};
+  for (const auto& g : graphs3D) t.push_back(call(176, static_cast<int16_t>(g[0]), "DoNewGraphStuff", 2, g[1]));
+  const int32_t graphsMore[][2] = {{1, 0xA1},  {3, 0x2A2}, {4, 0x1A3},
+                                   {5, 0x3A4}, {6, 0x4A5}, {8, 0xE6}};
+  for (const auto& g : graphsMore) t.push_back(call(177, static_cast<int16_t>(g[0]), "DoNewGraphStuff", 2, g[1]));
+  const int32_t parts[] = {3, 4, 5, 95, 6, 9, 7, 8, 10};
+  const int16_t parts175[] = {18, 19, 20, 21, 22, 23, 25, 26, 27};
+  const int16_t parts176[] = {12, 13, 14, 15, 16, 17, 19, 20, 21};
+  for (int i = 0; i < 9; ++i) {
+    t.push_back(call(175, parts175[i], "DoNewGraphStuff", parts[i], 0));
+    t.push_back(call(176, parts176[i], "DoNewGraphStuff", parts[i], 0));
+  }
+  // Guided examples A to G.
+  static const char* const examples[] = {
+      "DoExampleA1", "DoExampleA2", "DoExampleA3", "DoExampleA4", "DoExampleB1", "DoExampleB2",
+      "DoExampleB3", "DoExampleC1", "DoExampleC2", "DoExampleC3", "DoExampleD1", "DoExampleD2",
+      "DoExampleD3", "DoExampleE1", "DoExampleE2", "DoExampleE3", "DoExampleF1", "DoExampleF2",
+      "DoExampleF3", "DoExampleF4", "DoExampleG1", "DoExampleG2", "DoExampleG3", "DoExampleG4",
+      "DoExampleG5"};
+  const int32_t perMenu[] = {4, 3, 3, 3, 3, 4, 5};
+  int32_t k = 0;
+  for (int16_t m = 0; m < 7; ++m)
+    for (int16_t i = 1; i <= perMenu[m]; ++i) t.push_back(call(182 + m, i, examples[k++]));
+  return t;
+}
+
+const std::function<void(const oMenuCall&)>* function(const char* name) {
+  auto& f = oMenuCommands().functions;
+  auto it = f.find(name);
+  return it == f.end() || !it->second ? nullptr : &it->second;
+}
+
+void callFunction(const char* name, const oMenuCall& args) {
+  const auto* f = function(name);
+  if (!f) oUnimplemented();
+  (*f)(args);
+}
+
+void sendCode(int32_t code) {
+  if (!code) return;
+  auto& send = oMenuCommands().tUserCommand;
+  if (!send) oUnimplemented();
+  send(static_cast<int16_t>(code), 0);
+}
+
+void runEntry(const oMenuEntry& e) {
+  switch (e.action) {
+    case A::Codes:
+      sendCode(e.a);
+      sendCode(e.b);
+      sendCode(e.c);
+      break;
+    case A::Call:
+      callFunction(e.name, oMenuCall{e.a, e.b, e.c, e.text});
+      break;
+    case A::Toggle:
+    case A::ToggleThen: {
+      auto& prefs = oMenuCommands().prefSwitch;
+      uint8_t* sw = prefs ? prefs(e.name) : nullptr;
+      if (!sw) return;  // no active notebook
+      *sw = *sw ? 0 : 1;
+      callFunction("PrefsChanged", {});
+      if (e.action == A::ToggleThen && *sw) callFunction(e.text, {});
+      break;
+    }
+    case A::Palette: {
+      auto& active = oMenuCommands().notebookActive;
+      if (active && active()) callFunction(e.name, oMenuCall{e.a, e.b, e.c, e.text});
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+oMenuCommandRegistry& oMenuCommands() {
+  static oMenuCommandRegistry registry;
+  return registry;
+}
+
+void oResetMenuCommands() { oMenuCommands() = oMenuCommandRegistry{}; }
+
+void oRegisterAvailableMenuCommands() {
+  auto& f = oMenuCommands().functions;
+  f["DoCollapseAll"] = [](const oMenuCall& c) { DoCollapseAll(c.a); };
+}
+
+const std::vector<oMenuEntry>& oMenuTable() {
+  static const std::vector<oMenuEntry> table = buildTable();
+  return table;
+}
+
+const oMenuEntry* oFindMenuEntry(int16_t menu, int16_t item) {
+  for (const oMenuEntry& e : oMenuTable())
+    if (e.menu == menu && e.item == item) return &e;
+  return nullptr;
+}
+
+std::vector<const oMenuEntry*> oUnfilledMenuEntries() {
+  std::vector<const oMenuEntry*> out;
+  const auto& r = oMenuCommands();
+  for (const oMenuEntry& e : oMenuTable()) {
+    bool filled = true;
+    switch (e.action) {
+      case A::Codes: filled = static_cast<bool>(r.tUserCommand); break;
+      case A::Call:
+      case A::Palette: filled = function(e.name) != nullptr; break;
+      case A::Toggle: filled = r.prefSwitch && function("PrefsChanged"); break;
+      case A::ToggleThen:
+        filled = r.prefSwitch && function("PrefsChanged") && function(e.text);
+        break;
+    }
+    if (!filled) out.push_back(&e);
+  }
+  return out;
+}
+
+void genMenu(int16_t menu, int16_t item) {
+  const int16_t code = oCatchError([&] {
+    mDoAdHocMenu(menu, item);
+    if (const oMenuEntry* e = oFindMenuEntry(menu, item)) runEntry(*e);
+  });
+  mHiliteMenu(0);
+  if (code) oError(code);
+}

@@ -1,0 +1,592 @@
+// The modal dialog engine and the dialog items that draw.
+#include "platform/dialog_engine.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "core/assertion_log.h"
+#include "core/charset.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "core/resources.h"
+#include "platform/dialog_templates.h"
+#include "platform/fonts.h"
+#include "platform/graphics.h"
+#include "platform/menu_model.h"
+#include "platform/menu_primitives.h"
+#include "platform/popup_values.h"
+#include "platform/window.h"
+#include "typeset/font_table.h"
+
+int16_t mOkButton = -1, mCancelButton = -1, mKeystrokeField = -1;
+int16_t mKeystrokeValue = 0;
+void* mTheAnswerStruct = nullptr;
+int32_t oDialogStatus = -1;
+int16_t mDefaultItem = 0;
+oUserItemProc useritemproc = nullptr;
+oHostWindow* mDialogWindow = nullptr;
+mDialogPopup* mTheDialogPopupList = nullptr;
+
+namespace {
+
+std::unique_ptr<oDialog> openDialog;
+oHostEvent mTheEvent;    // the last event the filter saw
+oZone lastBounds{};      // where the dialog's content was last seen on the screen
+std::string memoryClipboard;
+
+constexpr uint8_t kReturn = 13, kEnter = 3, kEscape = 27, kBackspace = 8, kDelete = 127;
+
+oDialogItemState* item(int32_t n) { return mTheDialog ? mTheDialog->Item(n) : nullptr; }
+
+bool activeButton(int32_t n) {
+  const oDialogItemState* it = item(n);
+  return n > 0 && it && it->kind == kButtonDItem && it->highlight == 0;
+}
+
+// Shows the part of the dialog's backing surface that an item drew into.
+void presentItem(int32_t n) {
+  const oDialogItemState* it = item(n);
+  if (it && mDialogWindow)
+    oHost().present(mDialogWindow, oZone{it->left, it->top - 3, it->right, it->bottom + 3, 0, 0});
+}
+
+void itemChanged(int32_t n) {
+  if (mDialogWindow) oHost().dialogItemChanged(mDialogWindow, n);
+}
+
+std::string clipboardText() {
+  auto& h = oDialogEngineHooks();
+  return h.getClipboardText ? h.getClipboardText() : memoryClipboard;
+}
+
+void setClipboardText(const std::string& s) {
+  auto& h = oDialogEngineHooks();
+  if (h.setClipboardText)
+    h.setClipboardText(s);
+  else
+    memoryClipboard = s;
+}
+
+// Replaces the selection of a text item by text (the item keeps at most 255 bytes); the caret
+// ends after the inserted text.
+void replaceSelection(int32_t n, const std::string& text) {
+  oDialogItemState* it = item(n);
+  if (!it) return;
+  const size_t len = it->text.size();
+  size_t a = static_cast<size_t>(std::min<int32_t>(std::max(it->selStart, 0), static_cast<int32_t>(len)));
+  size_t b = static_cast<size_t>(std::min<int32_t>(std::max(it->selEnd, 0), static_cast<int32_t>(len)));
+  if (a > b) std::swap(a, b);
+  std::string s = it->text.substr(0, a) + text;
+  if (s.size() > 255) s.resize(255);
+  const auto caret = static_cast<int32_t>(s.size());
+  s += it->text.substr(b);
+  if (s.size() > 255) s.resize(255);
+  it->text = s;
+  it->selStart = it->selEnd = std::min(caret, static_cast<int32_t>(s.size()));
+  itemChanged(n);
+}
+
+std::string selectedText(int32_t n) {
+  const oDialogItemState* it = item(n);
+  if (!it) return {};
+  const int32_t len = static_cast<int32_t>(it->text.size());
+  int32_t a = std::min(std::max(it->selStart, 0), len), b = std::min(std::max(it->selEnd, 0), len);
+  if (a > b) std::swap(a, b);
+  return it->text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
+}
+
+void copyText(int32_t n) { setClipboardText(selectedText(n)); }
+void cutText(int32_t n) {
+  copyText(n);
+  replaceSelection(n, {});
+}
+void pasteText(int32_t n) { replaceSelection(n, clipboardText()); }
+
+// A key the filter left to the focused text item.
+void typeIntoText(int32_t n, const oHostEvent& e) {
+  oDialogItemState* it = item(n);
+  if (!it) return;
+  if (e.key == kBackspace || e.key == kDelete) {
+    if (it->selStart == it->selEnd && it->selStart > 0) --it->selStart;
+    replaceSelection(n, {});
+    return;
+  }
+  if (e.key < 32) return;
+  const uint8_t c = e.key < 128 ? static_cast<uint8_t>(e.key) : oUnicodeToMacRoman(e.key);
+  if (c) replaceSelection(n, std::string(1, static_cast<char>(c)));
+}
+
+bool inside(const oDialogItemState& it, oPoint p) {
+  return p.h >= it.left && p.h < it.right && p.v >= it.top && p.v < it.bottom;
+}
+
+// What the toolkit does with an event of the dialog that the filter left: a click hits an item
+// (a text item takes the focus), a key goes into the focused text item.
+bool dialogSelect(const oHostEvent& e, int16_t* itemHit) {
+  if (!mTheDialog) return false;
+  if (e.kind == oHostEvent::DialogItem) {
+    *itemHit = static_cast<int16_t>(e.key);
+    return true;
+  }
+  if (e.kind == oHostEvent::MouseDown) {
+    for (int32_t n = 1; n <= static_cast<int32_t>(mTheDialog->items.size()); ++n) {
+      oDialogItemState& it = *item(n);
+      if (!it.visible || !inside(it, e.where)) continue;
+      switch (it.kind) {
+        case kButtonDItem:
+        case kCheckDItem:
+        case kRadioDItem:
+          if (it.highlight != 0) return false;
+          *itemHit = static_cast<int16_t>(n);
+          return true;
+        case kEditTextDItem:
+          mTheDialog->focus = n;
+          it.selStart = it.selEnd = static_cast<int32_t>(it.text.size());
+          itemChanged(n);
+          *itemHit = static_cast<int16_t>(n);
+          return true;
+        case kUserDItem:
+          *itemHit = static_cast<int16_t>(n);
+          return true;
+        default:
+          return false;
+      }
+    }
+    return false;
+  }
+  if (e.kind == oHostEvent::KeyDown && mTheDialog->focus > 0) {
+    typeIntoText(mTheDialog->focus, e);
+    *itemHit = static_cast<int16_t>(mTheDialog->focus);
+    return true;
+  }
+  return false;
+}
+
+void drawAll() {
+  if (!mTheDialog) return;
+  for (int32_t n = 1; n <= static_cast<int32_t>(mTheDialog->items.size()); ++n)
+    if (item(n)->kind == kUserDItem) MyUserItemProc(static_cast<int16_t>(n));
+}
+
+void defaultCancelRule() {
+  if (mKeystrokeField < 0 && mOkButton <= 0 && mCancelButton > 0) mDrawOKOutline(mCancelButton);
+}
+
+// A move of the dialog (by the window manager, or headless by a drag in its title bar) is
+// written to the position record as the content's global top-left.
+void noteMove(oPoint* position) {
+  if (!mDialogWindow) return;
+  const oZone b = oHost().contentBounds(mDialogWindow);
+  if (b.left == lastBounds.left && b.top == lastBounds.top) return;
+  lastBounds = b;
+  if (position) *position = oPoint{b.left, b.top};
+}
+
+void repaintOther(const oHostEvent& e) {
+  if (mInhibitDialogRepaint) return;
+  oHostWindow* hw = nullptr;
+  for (oHostWindow* w : oHost().frontToBack())
+    if (w->id == e.window) hw = w;
+  if (oWindow* w = hw ? oWindowOf(hw) : nullptr) w->repaint();
+  oHost().setCursor(0);
+}
+
+}  // namespace
+
+oDialogHooks& oDialogEngineHooks() {
+  static oDialogHooks hooks;
+  return hooks;
+}
+
+void mInitDialogs() {}
+
+void SetupForDialog() { mResetThePort(); }
+
+void mOpenDialog(int16_t id, int16_t ok, int16_t cancel, int16_t keystroke, void* answers,
+                 oPoint* position) {
+  mHiliteMenu(0);
+  oDialogTemplate t;
+  oLoadDialogTemplate(oAppResources(), id, t);
+  if (mTheDialog) mCloseDialog();
+  openDialog = std::make_unique<oDialog>(t);
+  mTheDialog = openDialog.get();
+  mOkButton = ok;
+  mCancelButton = cancel;
+  mKeystrokeField = keystroke;
+  mTheDialog->okButton = ok;
+  mTheDialog->cancelButton = cancel;
+  mTheDialog->keystrokeField = keystroke;
+  mTheAnswerStruct = answers;
+  mTheDialogPopupList = nullptr;
+  mDefaultItem = 0;
+  for (int32_t n = 1; n <= static_cast<int32_t>(mTheDialog->items.size()); ++n) {
+    oDialogItemState& it = *item(n);
+    if (it.kind == kEditTextDItem) {
+      it.selStart = 0;
+      it.selEnd = static_cast<int32_t>(it.text.size());
+      if (!mTheDialog->focus) mTheDialog->focus = n;
+    } else {
+      it.highlight = 0;
+    }
+  }
+  // Where it was last dragged when that point is on the screen, else centred on the front
+  // window (on the work area without one).
+  const oZone work = oHost().workArea();
+  oZone place{0, 0, t.width, t.height, 0, 0};
+  if (position && (position->h || position->v) && position->h >= work.left &&
+      position->h < work.right && position->v >= work.top && position->v < work.bottom) {
+    oOffsetZone(&place, position->h, position->v);
+  } else {
+    oZone over = work;
+    for (oHostWindow* w : oHost().frontToBack())
+      if (!w->utility && w->visible) {
+        over = oHost().contentBounds(w);
+        break;
+      }
+    oOffsetZone(&place, (over.left + over.right - t.width) / 2,
+                std::max(work.top, (over.top + over.bottom - t.height) / 2));
+  }
+  oHostWindowSpec spec;
+  spec.title = oMacRomanToUtf8(t.title);
+  spec.placement = place;
+  spec.kind = kDialogWindowKind;
+  mDialogWindow = oHost().newWindow(spec);
+  lastBounds = oHost().contentBounds(mDialogWindow);
+  mModalDialogOpen = 1;
+  oSetDialogItemChangedHook(itemChanged);
+}
+
+void mPrepareDialog() {
+  oHost().setCursor(0);
+  oDialogStatus = -1;
+}
+
+void mRunDialog(int16_t* itemHit, oPoint* position) {
+  mResetThePort();
+  oHost().setCursor(0);
+  // The filter sees a null event first: it only redraws.
+  oHostEvent none;
+  int16_t ignored = 0;
+  mFilterProc(&none, &ignored);
+  drawAll();
+  defaultCancelRule();
+  for (;;) {
+    oHostEvent e;
+    if (!oHost().nextEvent(&e, 30)) {
+      noteMove(position);
+      if (oDialogEngineHooks().noEvent) oDialogEngineHooks().noEvent();
+      continue;
+    }
+    noteMove(position);
+    if (ExternalEvent(e, itemHit, position)) continue;
+    const bool mine = e.window == mDialogWindow->id ||
+                      (e.window == 0 && (e.kind == oHostEvent::KeyDown || e.kind == oHostEvent::DialogItem));
+    if (!mine) continue;
+    if (mFilterProc(&e, itemHit)) return;
+    if (dialogSelect(e, itemHit)) break;
+  }
+  drawAll();
+}
+
+void mCloseDialog() {
+  oSetDialogItemChangedHook(nullptr);
+  if (mDialogWindow) oHost().disposeWindow(mDialogWindow);
+  mDialogWindow = nullptr;
+  openDialog.reset();
+  mTheDialog = nullptr;
+  mTheDialogPopupList = nullptr;
+  mModalDialogOpen = 0;
+  for (int16_t id = 128; id <= mLastMenuInBar; ++id)
+    if (!oAppMenus().Find(id)) _oAssertionFailure(__FILE__, __LINE__, "EnableMostMenus");
+  if (oMenu* edit = oAppMenus().Find(mEditMenuID)) {
+    oEnableMenu(mEditMenuID, 1);
+    for (int32_t i = 1; i <= static_cast<int32_t>(edit->items.size()); ++i)
+      if (!edit->items[static_cast<size_t>(i - 1)].separator) oEnableMenu(oItemCode(mEditMenuID, i), 1);
+  }
+  mMenuBarRepaint = 1;
+}
+
+bool ExternalEvent(const oHostEvent& e, int16_t*, oPoint* position) {
+  if (!mDialogWindow) return false;
+  const bool mine = e.window == mDialogWindow->id;
+  switch (e.kind) {
+    case oHostEvent::Update:
+      if (mine) return false;
+      repaintOther(e);
+      return true;
+    case oHostEvent::MouseDown:
+      if (mine) {
+        if (e.where.v >= 0) return false;
+        // A press in the title bar drags the dialog until the button comes up, within the
+        // work area inset by 4.
+        oHostEvent up;
+        while (!oHost().takeMouseUp(&up))
+          if (!oHost().nextEvent(&up, 30) || up.kind == oHostEvent::MouseUp) break;
+        if (up.kind != oHostEvent::MouseUp) return true;
+        const oZone work = oHost().workArea();
+        oZone b = oHost().contentBounds(mDialogWindow);
+        const int32_t w = b.right - b.left, h = b.bottom - b.top;
+        int32_t left = b.left + up.where.h - e.where.h, top = b.top + up.where.v - e.where.v;
+        left = std::max(work.left + 4, std::min(left, work.right - 4 - w));
+        top = std::max(work.top + 4, std::min(top, work.bottom - 4 - h));
+        oHost().placeWindow(mDialogWindow, oZone{left, top, left + w, top + h, 0, 0});
+        noteMove(position);
+        return true;
+      }
+      oHost().beep();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool mFilterProc(oHostEvent* e, int16_t* itemHit) {
+  if (!mTheDialog) return false;
+  mTheEvent = *e;
+  switch (e->kind) {
+    case oHostEvent::MouseDown:
+      return false;
+    case oHostEvent::Update:
+      if (mDialogWindow && e->window == mDialogWindow->id)
+        defaultCancelRule();
+      else
+        repaintOther(*e);
+      return false;
+    case oHostEvent::KeyDown:
+      break;
+    default:
+      return false;
+  }
+  auto& hooks = oDialogEngineHooks();
+  const uint8_t c = static_cast<uint8_t>(e->key & 0xFF);
+  if (hooks.snoopKeystroke) hooks.snoopKeystroke(c);
+  const int32_t focused = mTheDialog->focus;
+  const bool command = (e->modifiers & kModCommand) != 0;
+  if (mKeystrokeField >= 1 && focused == mKeystrokeField) {
+    mKeystrokeValue = static_cast<int16_t>(hooks.overKeyCode ? hooks.overKeyCode(*e)
+                                                             : static_cast<int32_t>(e->key));
+    std::string text = hooks.depictKeystroke ? hooks.depictKeystroke(mKeystrokeValue) : "";
+    if (text.empty()) {
+      oHost().beep();
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "k%x", static_cast<unsigned>(static_cast<uint16_t>(mKeystrokeValue)));
+      text = buf;
+    }
+    oSetDText(mKeystrokeField, text.c_str());
+    *itemHit = mKeystrokeField;
+    return true;
+  }
+  if (e->key == kReturn || e->key == kEnter) {
+    if (mOkButton > 0 && activeButton(mOkButton)) {
+      *itemHit = mOkButton;
+      return true;
+    }
+    if (mCancelButton > 0 && activeButton(mCancelButton)) {
+      *itemHit = mCancelButton;
+      return true;
+    }
+  }
+  if (e->key == kEscape || (c == '.' && command)) {
+    if (mCancelButton > 0 && activeButton(mCancelButton)) {
+      *itemHit = mCancelButton;
+      return true;
+    }
+  }
+  if (c == 'q' && e->key == 'q' && (e->modifiers & (kModCommand | kModShift | kModOption | kModControl)) == kModCommand) {
+    if (hooks.initiateQuit) hooks.initiateQuit();
+    *itemHit = mCancelButton;
+    oDialogStatus = 0;
+    return true;
+  }
+  if (command && focused > 0) {
+    if (c == 'c' || c == 'C') {
+      mHiliteMenu(mEditMenuID);
+      copyText(focused);
+      mHiliteMenu(0);
+      e->kind = oHostEvent::NoEvent;
+      return false;
+    }
+    if (c == 'x' || c == 'X') {
+      mHiliteMenu(mEditMenuID);
+      cutText(focused);
+      mHiliteMenu(0);
+      e->kind = oHostEvent::NoEvent;
+      return false;
+    }
+    if (c == 'v' || c == 'V') {
+      mHiliteMenu(mEditMenuID);
+      pasteText(focused);
+      mHiliteMenu(0);
+      *itemHit = static_cast<int16_t>(focused);
+      return true;
+    }
+    if (const int16_t hit = KeystrokeButton(c)) {
+      *itemHit = hit;
+      return true;
+    }
+    e->kind = oHostEvent::NoEvent;
+    return false;
+  }
+  if (focused > 0 && !command) return false;
+  if (const int16_t hit = KeystrokeButton(c)) {
+    *itemHit = hit;
+    return true;
+  }
+  // Keys that name no button are ignored.
+  e->kind = oHostEvent::NoEvent;
+  return false;
+}
+
+int16_t KeystrokeButton(uint8_t c) {
+  if (!mTheDialog) return 0;
+  const uint8_t upper = c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+  for (int32_t n = 1; n <= static_cast<int32_t>(mTheDialog->items.size()); ++n) {
+    oDialogItemState& it = *item(n);
+    if (it.kind != kButtonDItem && it.kind != kCheckDItem && it.kind != kRadioDItem) continue;
+    if (it.highlight != 0 || it.text.empty()) continue;
+    const auto first = static_cast<uint8_t>(it.text[0]);
+    if (first != c && first != upper) continue;
+    it.highlight = 1;
+    itemChanged(n);
+    oHost().delay(10);
+    it.highlight = 0;
+    itemChanged(n);
+    return static_cast<int16_t>(n);
+  }
+  return 0;
+}
+
+void mDrawOKOutline(int16_t n) {
+  mDefaultItem = n;
+  itemChanged(n);
+}
+
+void mRegisterUserItem(int16_t, oUserItemProc proc) { useritemproc = proc; }
+
+void MyUserItemProc(int16_t n) {
+  if (useritemproc) useritemproc(n);
+  presentItem(n);
+  mResetThePort();
+  oHost().setCursor(0);
+}
+
+bool oBePatient(int32_t n) {
+  auto& anxious = oDialogEngineHooks().userAnxious;
+  for (int32_t i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) {
+      oHost().delay(20);
+      oTakeABreath();
+      if (anxious && anxious()) return true;
+    }
+  return false;
+}
+
+oDlgWidget::oDlgWidget(int32_t n, const oZone& z)
+    : oWidget(mDialogWindow, oZone{0, 0, z.right - z.left, z.bottom - z.top, 0, 0}, z.left, z.top),
+      item(n) {}
+
+void oDlgWidget::getMouse(int32_t* x, int32_t* y) {
+  const oPoint p = mDialogWindow ? oHost().pointer(mDialogWindow) : oPoint{0, 0};
+  *x = p.h - originH;
+  *y = p.v - originV;
+}
+
+oDlgWidget* mInitDlgWidget(int32_t n) {
+  const oDialogItemState* it = item(n);
+  oZone z{0, 0, 0, 0, 0, 0};
+  if (it) z = oZone{it->left, it->top, it->right, it->bottom, 0, 0};
+  if (!it || it->kind != kUserDItem) _oAssertionFailure(__FILE__, __LINE__, "mInitDlgWidget");
+  return new oDlgWidget(n, z);
+}
+
+void mInitDlgPopup(mDialogPopup* popup, int16_t n, int32_t menu, int32_t value) {
+  oInitPopup(&popup->p, menu, oLookupPopupValue(menu, value));
+  const oDialogItemState* it = item(n);
+  if (!it || it->kind != kUserDItem)
+    _oAssertionFailure(__FILE__, __LINE__, "mInitDlgPopup Res File Mismatch");
+  if (it) popup->p.zone = oZone{it->left, it->top - 3, it->right, it->bottom + 3, 0, 0};
+  popup->item = n;
+  mDrawDlgPopup(popup);
+  popup->next = mTheDialogPopupList;
+  mTheDialogPopupList = popup;
+}
+
+void mDrawDlgPopup(mDialogPopup* popup) {
+  if (!mDialogWindow) return;
+  std::unique_ptr<oDlgWidget> w(mInitDlgWidget(popup->item));
+  oZone z = popup->p.zone;
+  oOffsetZone(&z, -w->originH, -w->originV);
+  w->eraseZone(&z);
+  const oFontID sys{mSystemID, static_cast<int16_t>(mSystemFontDSize), 0};
+  const int32_t font = oGetFontIndex(&sys, sys.size);
+  popup->p.zone = z;
+  oSizePopup(&popup->p, w.get(), font);
+  oDrawPopup(&popup->p, w.get(), font, 0, 0);
+  oOffsetZone(&popup->p.zone, w->originH, w->originV);
+  mResetThePort();
+  presentItem(popup->item);
+}
+
+void mClickDlgPopup(mDialogPopup* popup) {
+  const oPoint where = mDialogWindow ? oHost().pointer(mDialogWindow) : oPoint{0, 0};
+  oPopupWindow = mDialogWindow;
+  mClickPopup(&popup->p, &where, 0, 0);
+  oPopupWindow = nullptr;
+  mDrawDlgPopup(popup);
+}
+
+namespace {
+mDialogPopup* popupOf(int32_t n) {
+  for (mDialogPopup* p = mTheDialogPopupList; p; p = p->next)
+    if (p->item == n) return p;
+  _oAssertionFailure(__FILE__, __LINE__, "GetPop");
+  return nullptr;
+}
+}  // namespace
+
+void oSetPopup(int32_t n, int32_t value) {
+  if (mDialogPopup* p = popupOf(n)) {
+    p->p.itemCode = oLookupPopupValue(p->p.menuID, value);
+    p->p.value = p->p.itemCode ? oPopupTableValue(p->p.itemCode) : 0;
+    mDrawDlgPopup(p);
+  }
+}
+
+int32_t oGetPopup(int32_t n) {
+  const mDialogPopup* p = popupOf(n);
+  return p ? oPopupTableValue(p->p.itemCode) : 0;
+}
+
+void oEnablePopupMenuItem(int32_t n, uint8_t on) {
+  if (oDialogItemState* it = item(n)) {
+    it->highlight = on ? 0 : 255;
+    itemChanged(n);
+  }
+}
+
+void oSetDTextFont(int32_t, const char*) {}
+
+void oSetDKeystroke(int32_t n, int32_t keyCode) {
+  mKeystrokeValue = static_cast<int16_t>(keyCode);
+  auto& depict = oDialogEngineHooks().depictKeystroke;
+  oSetDText(n, depict ? depict(keyCode).c_str() : "");
+}
+
+int16_t oGetDKeystroke() { return mKeystrokeValue; }
+
+void mDrawDlgSicn(int16_t id, int16_t n) {
+  const oDialogItemState* it = item(n);
+  if (!it || !mDialogWindow) return;
+  oNativePort port(mDialogWindow->surface, oZone{it->left, it->top, it->left + 16, it->top + 16, 0, 0}, 16, 0, 0);
+  const oZone z{it->left, it->top, it->left + 16, it->top + 16, 0, 0};
+  port.drawImage(id, &z, &oBlack, &oWhite, 0);
+  mResetThePort();
+  presentItem(n);
+}
+
+void SetupFontProblemInfo() {
+  oSetDText(9, FontProblemName.c_str());
+  oSetDText(10, FontProblemPath.c_str());
+  oSetDText(11, FontProblemInfo.c_str());
+}

@@ -1,0 +1,182 @@
+// The menu bar and the modal dialogs on the GTK backend under a virtual display. Keys are
+// synthesised with the XTest extension.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/menu_bar.h"
+#include "app/menu_commands.h"
+#include "core/errors.h"
+#include "platform/dialog_engine.h"
+#include "platform/host/gtk/gtk_host.h"
+#include "platform/menu_model.h"
+#include "platform/menu_primitives.h"
+#include "shipped_resources.h"
+
+#include <fontconfig/fontconfig.h>
+#include <gtk/gtk.h>
+// Xlib defines macros such as None; it comes after the program's own headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gdk/gdkx.h>
+
+namespace {
+
+oGtkHost* host = nullptr;
+
+template <class Cond>
+bool pumpUntil(Cond cond) {
+  Display* dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  for (int i = 0; i < 5000 && !cond(); ++i) {
+    XSync(dpy, False);
+    host->pump();
+  }
+  return cond();
+}
+
+void pressKeys(const std::vector<KeySym>& keys) {
+  Display* dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  for (KeySym k : keys) XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, k), True, CurrentTime);
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, *it), False, CurrentTime);
+  XFlush(dpy);
+}
+
+// Puts the pointer over a window, so that its keys go there also without a window manager.
+void pointAt(GtkWidget* w) {
+  pumpUntil([&] { return gtk_widget_get_window(w) && gdk_window_is_viewable(gtk_widget_get_window(w)); });
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(w), &x, &y);
+  Display* dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  XTestFakeMotionEvent(dpy, -1, x + 20, y + 20, CurrentTime);
+  XFlush(dpy);
+  gtk_window_present(GTK_WINDOW(w));
+}
+
+std::vector<std::string> labelsOf(GtkWidget* w) {
+  std::vector<std::string> out;
+  if (GTK_IS_LABEL(w)) out.push_back(gtk_label_get_text(GTK_LABEL(w)));
+  if (GTK_IS_MENU_ITEM(w))
+    if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w))) {
+      auto more = labelsOf(sub);
+      out.insert(out.end(), more.begin(), more.end());
+    }
+  if (GTK_IS_CONTAINER(w)) {
+    GList* kids = gtk_container_get_children(GTK_CONTAINER(w));
+    for (GList* l = kids; l; l = l->next) {
+      auto more = labelsOf(GTK_WIDGET(l->data));
+      out.insert(out.end(), more.begin(), more.end());
+    }
+    g_list_free(kids);
+  }
+  return out;
+}
+
+class GtkMenus : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_setenv("NO_AT_BRIDGE", "1", TRUE);
+    ASSERT_TRUE(oGtkHost::available(nullptr, nullptr));
+    auto h = std::make_unique<oGtkHost>();
+    host = h.get();
+    oSetHost(std::move(h));
+    LoadShippedResources();
+    oAppMenus().Clear();
+    genInitRes();
+    oShowMenuBarInHost();
+  }
+  static void TearDownTestSuite() {
+    oSetMenuChangedHook(nullptr);
+    oResetMenuBar();
+    oAppMenus().Clear();
+    oAppResources().Clear();
+    oSetHost(nullptr);
+    host = nullptr;
+    // The labels' fonts: Pango's font map and fontconfig's configuration go, so that only the
+    // program's own allocations could be left at exit.
+    pango_cairo_font_map_set_default(nullptr);
+    FcFini();
+  }
+};
+
+TEST_F(GtkMenus, DocumentWindowsCarryTheBar) {
+  oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 440, 340, 0, 0}, 101});
+  oHostWindow* palette = host->newWindow({"Palette", true, oZone{500, 40, 600, 240, 0, 0}, 108});
+  auto* bar = static_cast<GtkWidget*>(host->menuBarOf(doc));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(host->menuBarOf(palette), nullptr);
+  GList* titles = gtk_container_get_children(GTK_CONTAINER(bar));
+  EXPECT_EQ(g_list_length(titles), 9u);
+  g_list_free(titles);
+  const auto labels = labelsOf(bar);
+  auto has = [&](const char* s) { return std::find(labels.begin(), labels.end(), s) != labels.end(); };
+  EXPECT_TRUE(has("Ctrl+R"));
+  EXPECT_TRUE(has("Shift+Ctrl+R"));
+  EXPECT_TRUE(has("Alt+A"));
+  // The content keeps its size below the bar.
+  EXPECT_EQ(cairo_image_surface_get_height(doc->surface), 300);
+  host->disposeWindow(palette);
+  host->disposeWindow(doc);
+}
+
+TEST_F(GtkMenus, CommandKeysChooseTheirItems) {
+  std::vector<int32_t> sent;
+  oResetMenuCommands();
+  oMenuCommands().tUserCommand = [&](int16_t code, int32_t) { sent.push_back(code); };
+  oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 440, 340, 0, 0}, 101});
+  pointAt(static_cast<GtkWidget*>(host->toplevelOf(doc)));
+  pressKeys({XK_Control_L, XK_r});
+  oHostEvent key{};
+  ASSERT_TRUE(pumpUntil([&] {
+    oHostEvent e;
+    while (host->nextEvent(&e, 0))
+      if (e.kind == oHostEvent::KeyDown) key = e;
+    return key.kind == oHostEvent::KeyDown;
+  }));
+  EXPECT_EQ(key.modifiers & (kModCommand | kModShift), kModCommand);
+  const int32_t code = oMenuForCommandKey(key.key);
+  ASSERT_EQ(code, oItemCode(154, 1));
+  genMenu(static_cast<int16_t>(code >> 8), static_cast<int16_t>(code & 255));
+  EXPECT_EQ(sent, std::vector<int32_t>{0x4304});
+  oResetMenuCommands();
+  host->disposeWindow(doc);
+}
+
+TEST_F(GtkMenus, ADialogRunsModalOverTheNotebook) {
+  oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 540, 440, 0, 0}, 101});
+  oPoint where{0, 0};
+  mOpenDialog(803, 1, -1, -1, nullptr, &where);
+  mPrepareDialog();
+  oSetDText(2, "Nothing to undo.");
+  auto* top = static_cast<GtkWidget*>(host->toplevelOf(mDialogWindow));
+  EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(top)));
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(top)), GTK_WINDOW(host->toplevelOf(doc)));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(host->dialogItemWidget(2))), "Nothing to undo.");
+  EXPECT_FALSE(gtk_widget_get_sensitive(static_cast<GtkWidget*>(host->menuBarOf(doc))));
+  pointAt(top);
+  pressKeys({XK_Return});
+  int16_t hit = 0;
+  ASSERT_EQ(oCatchError([&] { mRunDialog(&hit, &where); }), 0);
+  EXPECT_EQ(hit, 1);
+  mCloseDialog();
+  EXPECT_TRUE(gtk_widget_get_sensitive(static_cast<GtkWidget*>(host->menuBarOf(doc))));
+  host->disposeWindow(doc);
+}
+
+TEST_F(GtkMenus, PopUpMenusAnswerTheChosenItem) {
+  oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 440, 340, 0, 0}, 101});
+  pointAt(static_cast<GtkWidget*>(host->toplevelOf(doc)));
+  // Once the menu is up (and has the keyboard), Down selects item 1 and Return chooses it.
+  g_timeout_add(300, [](gpointer) -> gboolean {
+    pressKeys({XK_Down});
+    pressKeys({XK_Return});
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+  const oZone b = host->contentBounds(doc);
+  EXPECT_EQ(host->popUp(214, 1, oPoint{b.left + 30, b.top + 30}), oItemCode(214, 1));
+  host->disposeWindow(doc);
+}
+
+}  // namespace
