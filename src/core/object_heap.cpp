@@ -1,6 +1,12 @@
 // Object heap: chunks from the memory policy, carved into blocks with a one-word header,
 // searched first-fit from the start of the current chunk, free neighbours merged during the
 // search. There is no free list: disposal only marks the block and counts it.
+//
+// Each chunk keeps an upper bound on the largest free run it holds (a run is a stretch of
+// adjacent free blocks, sized as the scan would merge it). A chunk whose bound is below the
+// request is passed over without a scan: the scan would certainly fail there, so the block
+// handed out is the same; only the merging in that chunk waits until a scan reaches it, and
+// merging later gives the same runs.
 #include "core/object_heap.h"
 
 #include <typeinfo>
@@ -55,7 +61,7 @@ BlockHeader* nextOf(BlockHeader* h) {
 }
 
 struct Chunk {
-  int32_t usable;     // chunk size - header - 8 unused bytes at the end
+  int32_t usable;     // chunk size - header - 8 bytes at the end (the free-run bound)
   int32_t bytesInUse;
   int32_t headers;    // block headers in the chunk, end marker included
   int32_t allocated;  // blocks in use
@@ -67,10 +73,19 @@ BlockHeader* firstBlock(Chunk* c) { return reinterpret_cast<BlockHeader*>(c + 1)
 BlockHeader* endMarker(Chunk* c) {
   return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(firstBlock(c)) + c->usable - kUnit);
 }
+// Upper bound on the merged size of every free run in c. It lives in the 8 bytes after the end
+// marker, so the chunk header and the room for blocks stay as they were.
+int32_t& runBound(Chunk* c) { return *reinterpret_cast<int32_t*>(endMarker(c) + 1); }
+// The largest run the chunk's free bytes allow: the block area less the blocks in use, less one
+// header for the run itself.
+int32_t freeBound(const Chunk* c) {
+  return c->usable - 2 * kUnit - c->bytesInUse - kUnit * c->allocated;
+}
 
 Chunk* ChunkList = nullptr;
 Chunk* LatestChunk = nullptr;
 char* reserve = nullptr;  // the spare chunk, kChunkSize bytes
+bool skipChunks = true;   // pass over chunks whose bound is below the request
 
 void initChunk(Chunk* c, int32_t bytes) {
   c->usable = bytes - static_cast<int32_t>(sizeof(Chunk)) - kUnit;
@@ -81,6 +96,7 @@ void initChunk(Chunk* c, int32_t bytes) {
   setHeader(first, c->usable - 2 * kUnit, 0);
   endMarker(c)->word = kEndMarker;
   endMarker(c)->padding = 0;
+  runBound(c) = sizeOf(first);
   HEAP_POISON(payloadOf(first), sizeOf(first));
 }
 
@@ -108,12 +124,17 @@ void makeChunk(int32_t need) {
   LatestChunk = c;
 }
 
-// First fit in c, merging free blocks with the free blocks that follow them.
+// First fit in c, merging free blocks with the free blocks that follow them. A scan that
+// fails has merged and seen every run, so it sets the chunk's bound to the largest.
 BlockHeader* scanChunk(Chunk* c, int32_t need) {
   BlockHeader* h = firstBlock(c);
+  int32_t largest = 0;
   for (;;) {
     int32_t size = sizeOf(h);
-    if (size < 0) return nullptr;  // end marker (or a damaged header)
+    if (size < 0) {  // end marker (or a damaged header, which no scan gets past)
+      runBound(c) = largest;
+      return nullptr;
+    }
     if (useOf(h) == 0) {
       for (BlockHeader* next = nextOf(h); next->word != kEndMarker && useOf(next) == 0 &&
                                           sizeOf(next) >= 0;
@@ -124,6 +145,7 @@ BlockHeader* scanChunk(Chunk* c, int32_t need) {
       }
       size = sizeOf(h);
       if (size >= need && size > 0) return h;
+      if (size > largest) largest = size;
     }
     h = nextOf(h);
   }
@@ -145,6 +167,12 @@ void* take(Chunk* c, BlockHeader* h, int32_t need) {
   ++TotalBlocksAllocated;
   TotalBytesAllocated += size;
   return payloadOf(h);
+}
+
+// True when no free run of c can hold need bytes, so a scan of c would fail.
+bool cannotHold(Chunk* c, int32_t need) {
+  int32_t least = need > 0 ? need : kUnit;  // a free block of size 0 is never taken
+  return runBound(c) < least || freeBound(c) < least;
 }
 
 // The chunk whose block area holds a block with this payload address, or null.
@@ -174,7 +202,8 @@ void* oAllocObjBlock(int32_t size) {
   if (!LatestChunk) makeChunk(need);
   Chunk* start = LatestChunk;
   for (;;) {
-    if (BlockHeader* h = scanChunk(LatestChunk, need)) return take(LatestChunk, h, need);
+    if (!(skipChunks && cannotHold(LatestChunk, need)))
+      if (BlockHeader* h = scanChunk(LatestChunk, need)) return take(LatestChunk, h, need);
     LatestChunk = LatestChunk->next ? LatestChunk->next : ChunkList;
     if (LatestChunk == start) {
       makeChunk(need);
@@ -195,6 +224,10 @@ void oDisposeObjBlock(void* payload) {
   int32_t size = sizeOf(h);
   setHeader(h, size, 0);
   HEAP_POISON(payload, size);
+  // The freed block may join a run on each side, each within the old bound, with its own
+  // header and the right run's header joining too.
+  int32_t bound = 2 * runBound(c) + size + 2 * kUnit;
+  runBound(c) = bound < c->usable ? bound : c->usable;
   --c->allocated;
   c->bytesInUse -= size;
   --TotalBlocksAllocated;
@@ -210,6 +243,7 @@ void mDumpObjMemory() {}
 bool oObjHeapConsistent() {
   for (Chunk* c = ChunkList; c; c = c->next) {
     int32_t headers = 1, allocated = 0, inUse = 0;
+    int32_t run = -1;  // merged size of the free run so far, -1 after a block in use
     BlockHeader* end = endMarker(c);
     if (end->word != kEndMarker) return false;
     for (BlockHeader* h = firstBlock(c); h != end; h = nextOf(h)) {
@@ -218,6 +252,10 @@ bool oObjHeapConsistent() {
       if (useOf(h) == 1) {
         ++allocated;
         inUse += sizeOf(h);
+        run = -1;
+      } else {
+        run = run < 0 ? sizeOf(h) : run + kUnit + sizeOf(h);
+        if (run > runBound(c)) return false;
       }
     }
     if (headers != c->headers || allocated != c->allocated || inUse != c->bytesInUse) return false;
@@ -226,6 +264,8 @@ bool oObjHeapConsistent() {
 }
 
 const void* oObjHeapSpare() { return reserve; }
+
+void oObjHeapSkipFullChunks(bool on) { skipChunks = on; }
 
 void oResetObjects() {
   while (ChunkList) {

@@ -35,10 +35,13 @@ extern int64_t TotalBytesAllocated;
 
 // Object-heap dump at exit; does nothing.
 void mDumpObjMemory();
-// Walks every chunk and checks its headers and counts; true when all agree.
+// Walks every chunk and checks its headers, counts and free-run bound; true when all agree.
 bool oObjHeapConsistent();
 // The spare chunk kept for the next chunk creation, or null.
 const void* oObjHeapSpare();
+// Allocation passes over a chunk whose free runs are known to be too small for the request
+// (on by default). The blocks handed out are the same either way; tests turn it off to compare.
+void oObjHeapSkipFullChunks(bool on);
 // Gives every chunk and the spare back; every block becomes invalid. For tests.
 void oResetObjects();
 

@@ -220,6 +220,63 @@ TEST_F(ObjectHeap, RandomChurnKeepsBlocksIntact) {
   EXPECT_EQ(badBlockReports(), 0u);
 }
 
+// Where each request of a seeded alloc/free workload is placed: the chunk (numbered in the
+// order of first use) and the offset from that chunk's first payload, with the chunk count.
+std::vector<std::vector<int64_t>> placements(uint32_t seed) {
+  struct Known {
+    uintptr_t first, end;
+  };
+  std::vector<Known> chunks;
+  std::vector<std::vector<int64_t>> out;
+  std::vector<void*> live;
+  std::mt19937 random(seed);
+  for (int step = 0; step < 6000; ++step) {
+    if (live.empty() || random() % 100 < 62) {
+      uint32_t kind = random() % 50;
+      int32_t size = kind == 0   ? 8000 + static_cast<int32_t>(random() % 2000)
+                     : kind < 4 ? static_cast<int32_t>(random() % 3000)
+                                : static_cast<int32_t>(random() % 96);
+      int32_t chunksBefore = TotalChunkCount;
+      void* p = oAllocObjBlock(size);
+      auto at = reinterpret_cast<uintptr_t>(p);
+      size_t n = 0;
+      while (n < chunks.size() && !(at >= chunks[n].first && at < chunks[n].end)) ++n;
+      if (n == chunks.size()) {
+        // A chunk's first use is its first block; chunks of their own are need + 16,000 bytes.
+        int32_t need = (size + 7) & ~7;
+        bool own = TotalChunkCount > chunksBefore && need >= 8000;
+        chunks.push_back({at, at + static_cast<uintptr_t>(own ? need + 16000 : 16000)});
+      }
+      out.push_back({step, static_cast<int64_t>(n), static_cast<int64_t>(at - chunks[n].first),
+                     TotalChunkCount});
+      live.push_back(p);
+    } else {
+      // Mostly scattered frees; some of the newest block, which frees neighbours in a row.
+      size_t i = random() % 4 == 0 ? live.size() - 1 : random() % live.size();
+      oDisposeObjBlock(live[i]);
+      live[i] = live.back();
+      live.pop_back();
+    }
+  }
+  EXPECT_TRUE(oObjHeapConsistent());
+  return out;
+}
+
+TEST_F(ObjectHeap, PassingOverFullChunksPlacesBlocksAsTheFullScanDoes) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    oObjHeapSkipFullChunks(false);
+    std::vector<std::vector<int64_t>> scanned = placements(seed);
+    freshHeap();
+    oObjHeapSkipFullChunks(true);
+    std::vector<std::vector<int64_t>> skipped = placements(seed);
+    freshHeap();
+    ASSERT_GT(scanned.back()[3], 20) << "the workload fills many chunks";
+    ASSERT_EQ(scanned.size(), skipped.size());
+    for (size_t i = 0; i < scanned.size(); ++i)
+      ASSERT_EQ(scanned[i], skipped[i]) << "seed " << seed << ", request " << i;
+  }
+}
+
 TEST_F(ObjectHeapDeathTest, ReadingAFreedPayloadIsReported) {
 #if defined(__SANITIZE_ADDRESS__)
   char* p = alloc(32);
