@@ -18,6 +18,11 @@ struct oAppHooks {
   std::function<void()> showSplash;     // the splash window of template 1046
   std::function<void()> disposeSplash;
   std::function<void()> doAboutDialog;  // DoAboutDialog
+  // The expression engine's tables and hooks, filled just before oStart and given back at
+  // shutdown (after oEnd) or when start-up fails after them. Null: nothing to do (the loop's
+  // own tests run without the engine).
+  std::function<void()> initEngine;
+  std::function<void()> freeEngine;
   std::function<void()> start;          // oStart
   std::function<void()> end;            // oEnd
   std::function<void(int16_t emergency)> doQuit;  // oDoQuit
