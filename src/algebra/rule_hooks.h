@@ -1,6 +1,6 @@
 // What rules and the Transform command need from the layers above the algebra engine and from
-// the parts of the engine not built yet: the manipulation driver's recorded dependencies, the
-// rebuilding pass, the choice dialogs. (Step contingencies are recorded through
+// the parts of the engine not built yet: the manipulation driver's recorded dependencies and the
+// choice dialogs. (Step contingencies are recorded through
 // KnowledgeEffects().RememberStepContingent.) Filled at start-up by their owners; tests
 // put doubles in. Calling an unset hook logs its name and raises 13134.
 #pragma once
@@ -14,8 +14,6 @@ class oGraphPort;
 struct oRuleHooks {
   // Entry index of conclusion's dependency list (raises 13270 / 13279).
   std::function<Obj**(Obj** conclusion, int32_t index)> GetStepContingent;
-  // One rebuilding pass without rules; consumes e.
-  std::function<Obj**(Obj** e)> SimpNiceOne;
   // Dialog 820 with shown in its first widget; answers 0 cancel, 1..4 a candidate of the
   // page, 5 next page, 6 previous page. The dialog calls InitTransAmbigDialog,
   // SetTransAmbigExp and TransAmbigClickable.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "algebra/algebra_hooks.h"
+#include "algebra/arith.h"
 #include "algebra/conclusions.h"
 #include "algebra/knowledge_effects.h"
 #include "algebra/rule_hooks.h"
@@ -29,7 +30,7 @@ const Fn& Need(const Fn& hook, const char* name) {
   return hook;
 }
 
-Obj** NiceOne(Obj** e) { return Need(RuleHooks().SimpNiceOne, "SimpNiceOne")(e); }
+Obj** NiceOne(Obj** e) { return SimpNiceOne(e); }
 
 void RememberRule(Obj** rule) {
   KEFFECT(RememberStepContingent, TheConclusion, rule);

@@ -64,7 +64,7 @@ void oLogCall(const char* format, ...) {
   oTrace("%s", line);
 }
 
-void genMenu(int16_t menu, int16_t item) { oApp().genMenu(menu, item); }
+void oCallGenMenu(int16_t menu, int16_t item) { oApp().genMenu(menu, item); }
 void oDoQuit(int16_t emergency) { oApp().doQuit(emergency); }
 void oOpenFile(const char* name, uint8_t type) { oApp().openFile(name, type); }
 void oPrintFile(const char* name, uint8_t type) { oApp().printFile(name, type); }

@@ -18,6 +18,11 @@ struct oAppHooks {
   std::function<void()> showSplash;     // the splash window of template 1046
   std::function<void()> disposeSplash;
   std::function<void()> doAboutDialog;  // DoAboutDialog
+  // The expression engine's tables and hooks, filled just before oStart and given back at
+  // shutdown (after oEnd) or when start-up fails after them. Null: nothing to do (the loop's
+  // own tests run without the engine).
+  std::function<void()> initEngine;
+  std::function<void()> freeEngine;
   std::function<void()> start;          // oStart
   std::function<void()> end;            // oEnd
   std::function<void(int16_t emergency)> doQuit;  // oDoQuit
@@ -38,7 +43,8 @@ std::vector<std::string>& oCallLog();
 void oLogCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Calls through the hooks.
-void genMenu(int16_t menu, int16_t item);
+// Hands a chosen menu item to the menu-command switch the application installed (oApp().genMenu).
+void oCallGenMenu(int16_t menu, int16_t item);
 void oDoQuit(int16_t emergency);
 void oOpenFile(const char* name, uint8_t type);
 void oPrintFile(const char* name, uint8_t type);

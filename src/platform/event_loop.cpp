@@ -48,7 +48,7 @@ bool offerToMenus(const oHostEvent& e) {
       const oMenuItem& item = menu.items[i];
       if (item.enabled && !item.separator && item.modifiers == 0 && item.keyGlyph == 0 &&
           item.key != 0 && std::toupper(item.key) == up) {
-        genMenu(id, static_cast<int16_t>(i + 1));
+        oCallGenMenu(id, static_cast<int16_t>(i + 1));
         mAdjustCursor();
         return true;
       }

@@ -420,7 +420,7 @@ bool oEventScript::run(const oScriptStep& s) {
   } else if (op == "menu") {
     toInt(s.words[0], a);
     toInt(s.words[1], b);
-    genMenu(static_cast<int16_t>(a), static_cast<int16_t>(b));
+    oCallGenMenu(static_cast<int16_t>(a), static_cast<int16_t>(b));
   } else if (op == "popup") {
     if (s.words[0] == "none") {
       answers.popups.push_back(-1);

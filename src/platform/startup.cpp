@@ -57,6 +57,10 @@ void tearDown() {
   mUnregisterInstance();
 }
 
+void freeEngine() {
+  if (oApp().freeEngine) oApp().freeEngine();
+}
+
 void installEffects() {
   oEffects().beep = [](int16_t) { oHost().beep(); };
   oEffects().breath = [] { mTakeABreath(); };
@@ -133,6 +137,10 @@ int32_t oRunProgram(int argc, char** argv) {
   // Phase 2: an error is shown, then the program exits.
   code = oCatchError([&] {
     KeepRunning = 1;
+    // The engine before the notebook layer's start: opening notebooks reads, simplifies and
+    // lays out expressions.
+    step("InitEngine");
+    if (oApp().initEngine) oApp().initEngine();
     step("oStart");
     oStart();
     step("mInitAppleEvents");  // the launch requests
@@ -146,17 +154,18 @@ int32_t oRunProgram(int argc, char** argv) {
   if (code != 0) {
     oErrorDialog(code);
     oDropError();
+    freeEngine();
     tearDown();
     return 1;
   }
   mUseStartWindow = 1;
   if (traceSteps) oTrace("loop:at start");
   mRunLoop();
-  // Shutdown: an error here is shown and the rest of the teardown is skipped.
-  code = oCatchError([] {
-    oEnd();
-    mExitMem();
-  });
+  // Shutdown: an error here is shown and the rest of the teardown is skipped, except giving
+  // back the engine, which the notebook layer's end no longer uses.
+  code = oCatchError([] { oEnd(); });
+  freeEngine();
+  if (code == 0) code = oCatchError([] { mExitMem(); });
   if (code != 0) oErrorDialog(code);
   tearDown();
   mExitError();

@@ -57,6 +57,26 @@ TEST_F(RuleTest, LeftoversComeBackAroundTheResult) {
   EXPECT_EQ(Show(Simplify(X("sin(x)^2 + cos(x)^2 + y"))), "0 + 1 + y");
 }
 
+// The rule fixture with the simplifier's own arithmetic in place of the identity handlers and
+// automatic simplification on, as in a notebook.
+class AutoSimplifyRuleTest : public RuleTest {
+ protected:
+  void SetUp() override {
+    RuleTest::SetUp();
+    SimplifyMsg.Reset();
+    ResetAlgebraTables();
+    InitAlgebraTables();
+    AutoSimplifyMode = 1;
+  }
+};
+
+TEST_F(AutoSimplifyRuleTest, ARuleOnPartOfASumLeavesTheRestSimplified) {
+  Obj** rule = AddRule(main_, "sin(`p)^2 + cos(`p)^2", "1", kSimplificationRule);
+  EXPECT_EQ(Show(DoAutoSimplify(X("sin(x)^2 + cos(x)^2 + y"))), "y + 1");
+  EXPECT_EQ(Used(), std::vector<Obj**>{rule});
+  EXPECT_EQ(Show(DoAutoSimplify(X("cos(a*b)^2 + 2*x + sin(a*b)^2"))), "2*x + 1");
+}
+
 TEST_F(RuleTest, ExpansionRulesReadBackwardsCollect) {
   Obj** rule = AddRule(main_, "`p*(`q + `r)", "`p*`q + `p*`r", kExpansionRule);
   Obj** collected = LookupTransformation(X("x*y + x*z"), -kExpansionRule);

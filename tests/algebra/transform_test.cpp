@@ -34,7 +34,6 @@ class TransformTest : public RuleTest {
       if (i < 0 || i >= ContingCount(list)) oError(13270);
       return ContingAt(list, i);
     };
-    RuleHooks().SimpNiceOne = [this](Obj** e) { return ++nice_, e; };
     RuleHooks().DrawDialogWidgetObj = [](oGraphPort*) {};
     TheoryHooks().DialogWidgetObj = [this](Obj** e) { widget_ = ShowExpr(e); };
     TheoryHooks().EnableDialogItem = [this](int32_t item, bool on) { enabled_[item] = on; };
@@ -81,7 +80,6 @@ class TransformTest : public RuleTest {
   std::vector<std::string> pages_;
   std::map<int32_t, bool> enabled_;
   std::string widget_;
-  int32_t nice_ = 0;
 };
 
 TEST_F(TransformTest, TheChoiceDialogPagesThroughFourCandidatesAtATime) {
@@ -93,7 +91,6 @@ TEST_F(TransformTest, TheChoiceDialogPagesThroughFourCandidatesAtATime) {
   EXPECT_EQ(codes_, std::vector<int32_t>{kStepTransform});
   EXPECT_EQ(pages_, (std::vector<std::string>{"g(x): 1 2 3 4 next", "g(x): 5 previous"}));
   EXPECT_EQ(ShowExpr(selected_), "5");
-  EXPECT_EQ(nice_, 1);
   ASSERT_EQ(stepData_, std::vector<int32_t>{0});
   EXPECT_EQ(Used(), std::vector<Obj**>{SubObj(main_, (*main_)->count - 2)});  // the fifth rule
   EXPECT_EQ(Replay("g(y)"), "5");
@@ -124,7 +121,6 @@ TEST_F(TransformTest, OneMatchNeedsNoDialogAndNoneOrCancelKeepsTheSubject) {
   DoTransform();
   EXPECT_EQ(ShowExpr(selected_), "f(x)");
   EXPECT_EQ(stepData_, (std::vector<int32_t>{0, -1}));
-  EXPECT_EQ(nice_, 2);
   TransformRules(2);
   DisposeObj(selected_);
   selected_ = X("g(x)");
@@ -133,6 +129,14 @@ TEST_F(TransformTest, OneMatchNeedsNoDialogAndNoneOrCancelKeepsTheSubject) {
   EXPECT_EQ(ShowExpr(selected_), "g(x)");
   EXPECT_EQ(stepData_.back(), -1);
   EXPECT_TRUE(replacements.empty());
+}
+
+TEST_F(TransformTest, TheReplacementIsRebuiltWithoutCombining) {
+  AddRule(main_, "g(`p)", "`p*2*`p", kTransformRule);
+  selected_ = X("g(x)");
+  DoTransform();
+  EXPECT_EQ(ShowExpr(selected_), "2*x*x");  // factors sorted, like factors kept apart
+  EXPECT_EQ(Replay("g(y)"), "2*y*y");
 }
 
 TEST_F(TransformTest, ReplayWithoutARuleOrWithAStatementThatIsNoRule) {

@@ -1,6 +1,7 @@
 # Start-up runs its steps in order, the loop turns, a menu command that is not built yet shows
 # its error and the script goes on; the end quits.
 expect-log "mInitGraphics:at start"
+expect-log "InitEngine:at start"
 expect-log "loop:at start"
 expect-log "oOpenFile (none)"
 expect-dialog 803

@@ -1,0 +1,49 @@
+// The expression engine's start-up and shutdown.
+#include "app/engine_start.h"
+
+#include "algebra/algebra_kinds.h"
+#include "algebra/definitions.h"
+#include "algebra/rules.h"
+#include "algebra/simplify.h"
+#include "algebra/wildcards.h"
+#include "expr/constant_linear.h"
+#include "expr/error_obj.h"
+#include "expr/handlers.h"
+#include "expr/predef.h"
+#include "expr/predef_names.h"
+#include "numeric/calculate.h"
+#include "numeric/value_stack.h"
+#include "platform/app_hooks.h"
+#include "typeset/size_draw.h"
+
+void InitEngine() {
+  // The expression layer first: everything above copies, disposes and names through it.
+  InitErrorObj();
+  InitObjTables();
+  InitConstantTables();
+  InitPredefTable();  // reads the short names from the messages loaded in phase 1
+  InstallPredefNaming();
+  // The calculator.
+  InitNumStack();
+  InitCalcMsg();
+  // The algebra engine: its kind tables before the hooks that match, look rules up and
+  // compile knowledge through them.
+  InitAlgebraTables();
+  InstallWildcardHooks();
+  InstallRuleHooks();
+  InstallKnowledge();
+  if (!CalcHooks().DoAutoSimplify) CalcHooks().DoAutoSimplify = DoAutoSimplify;
+  // The typesetter last: its tables include the statements' layout and the painter of errors
+  // that show an expression.
+  InitTypesetTables();
+}
+
+void FreeEngine() {
+  FreePredefTable();
+  FreeNumStack();
+}
+
+void InstallEngineStart() {
+  oApp().initEngine = InitEngine;
+  oApp().freeEngine = FreeEngine;
+}
