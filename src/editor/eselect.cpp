@@ -5,6 +5,7 @@
 
 #include "core/assertion_log.h"
 #include "core/memory.h"
+#include "editor/estring.h"
 #include "platform/graphics.h"
 
 esel* eTheSelection = nullptr;
@@ -154,4 +155,16 @@ void eArrowSel(eExpr* node, int32_t pos, int32_t pos2, esel* old) {
     }
   }
   eSelectInContext(TheExprContext, &s);
+}
+
+void SetUpContext(ExprContext* ctx, eString* text, uint8_t guide, uint8_t magnify, uint8_t ruler,
+                  uint8_t pdfPreview) {
+  ctx->sels = static_cast<esel*>(oAllocMem(2 * sizeof(esel)));
+  ctx->selCapacity = 2;
+  ctx->sels[0] = {nullptr, 0, 0, 0, 0};
+  ResetContext(ctx, eNewHeader(text, nullptr));
+  ctx->guideMode = guide;
+  ctx->magnifyMode = magnify;
+  ctx->rulerMode = ruler;
+  ctx->pdfPreviewMode = pdfPreview;
 }

@@ -44,3 +44,7 @@ bool eAreNested(eExpr* a, eExpr* b);
 int32_t eSelCount(const esel* list);
 // A caret at (node, pos, pos2) added to the context, extended over old while Shift is held.
 void eArrowSel(eExpr* node, int32_t pos, int32_t pos2, esel* old);
+// A fresh context around text: a new list of two entries, a new header with no owner, the
+// display modes given.
+void SetUpContext(ExprContext* ctx, eString* text, uint8_t guide, uint8_t magnify, uint8_t ruler,
+                  uint8_t pdfPreview);

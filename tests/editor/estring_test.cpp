@@ -128,6 +128,59 @@ TEST_F(Rows, BackspaceAtTheStartOfTheTextGoesToTheComment) {
   EXPECT_EQ(joined, root->get(0));
 }
 
+std::string seen;
+void SeeExpr(eExpr* e) { seen += e->isString() ? "S" : "x"; }
+
+TEST_F(Rows, TraversalOfACaretVisitsNothingInAFullRowAndTheRowWhenEmpty) {
+  Root(Row("ab"));
+  eString* text = static_cast<eString*>(root->get(0));
+  esel caret = {text, 1, 1, 0, 0};
+  seen.clear();
+  text->traverseSel(&caret, 0, 1, SeeExpr, nullptr, nullptr);
+  EXPECT_EQ(seen, "");
+  esel range = {text, 1, 2, 0, 0};
+  text->traverseSel(&range, 0, 1, SeeExpr, nullptr, nullptr);
+  EXPECT_EQ(seen, "x");
+  EXPECT_EQ(InsertedSel.to, 2);
+  eSimpString* empty = eNewBlank();
+  esel inEmpty = {empty, 0, 0, 0, 0};
+  seen.clear();
+  empty->traverseSel(&inEmpty, 0, 1, SeeExpr, nullptr, nullptr);
+  EXPECT_EQ(seen, "S");
+  delete empty;
+}
+
+TEST_F(Rows, ArrowsAtTheEdgesOfTheText) {
+  eTemplate* t = Template2(Row("a"), Row("b"));
+  eSimpString* text = eNewString(2);
+  text->set(0, t);
+  text->set(1, NewLeaf('z', 0, 1));
+  Root(text);
+  esel start = {text, 0, 0, 0, 0};
+  text->arrowLeft(&start);  // the start of the root string keeps the selection
+  ASSERT_EQ(eSelCount(ctx.sels), 1);
+  EXPECT_EQ(ctx.sels[0].node, text);
+  EXPECT_EQ(ctx.sels[0].from, 0);
+  eSaveSel();
+  eDisposeSel(StartSavedSel);
+  esel inSlot = {t->get(0), 0, 0, 0, 0};
+  t->get(0)->arrowLeft(&inSlot);  // the start of a template's first slot: before the template
+  EXPECT_EQ(ctx.sels[0].node, text);
+  EXPECT_EQ(ctx.sels[0].from, 0);
+  eSaveSel();
+  eDisposeSel(StartSavedSel);
+  esel slotEnd = {t->get(1), 1, 1, 0, 0};
+  t->get(1)->arrowRight(&slotEnd);  // the end of the last slot: after the template
+  EXPECT_EQ(ctx.sels[0].node, text);
+  EXPECT_EQ(ctx.sels[0].from, 1);
+  eSaveSel();
+  eDisposeSel(StartSavedSel);
+  esel firstEnd = {t->get(0), 1, 1, 0, 0};
+  t->get(0)->arrowRight(&firstEnd);  // the end of another slot: the start of the next
+  EXPECT_EQ(ctx.sels[0].node, t->get(1));
+  EXPECT_EQ(ctx.sels[0].from, 0);
+}
+
 TEST(RowLayout, EmptySlotInGuideModeIsATwelveSquare) {
   eSimpString* s = eNewBlank();
   SetGuideVars(1, 0, 0, 0);
