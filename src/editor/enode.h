@@ -1,0 +1,142 @@
+// Editor nodes: the class family that holds the text of comments as a tree of rows, words,
+// characters and templates, with the operations every node answers, the traversals, character
+// location and the globals shared by the size, draw, click and editing passes.
+#pragma once
+
+#include <cstdint>
+
+#include "core/object_heap.h"
+#include "core/zone.h"
+
+class eExpr;
+class eChar;
+class eString;
+class eMatrix;
+class oGraphPort;
+struct ExprContext;
+
+// A selection entry: a range inside one node (children of a string, characters of a word, a
+// block of matrix cells). A null node ends a selection list.
+struct esel {
+  eExpr* node;
+  int32_t from;
+  int32_t to;
+  int32_t from2;
+  int32_t to2;
+};
+
+using exprFn = void (*)(eExpr*);
+using charFn = void (*)(eChar*);
+using selFn = void (*)(esel*);
+
+// Value of whereChar when the node holds no such character.
+inline constexpr int32_t kNoChar = -7777;
+
+// Flag bits of eExpr::flags.
+inline constexpr uint8_t kSizeValid = 1;
+inline constexpr uint8_t kLaidOut = 2;
+
+class eExpr : public oObject {
+ public:
+  eExpr* parent;
+  int32_t index;
+  int32_t count;
+  oZone zone;
+  int32_t em;
+  uint8_t flags;
+  uint8_t color;  // 3-3-2 red, green, blue; 0 is black
+  int32_t nudgeX;  // 64ths of em, positive to the right
+  int32_t nudgeY;  // 64ths of em, positive downwards
+
+  eExpr* dupBytes() const override;
+  virtual void init(int32_t n);
+  ~eExpr() override = default;
+  // A deep copy, detached. A cancel while copying frees what was copied so far, then unwinds.
+  virtual eExpr* dupExpr() const;
+  virtual void encodeText();
+  virtual eExpr* get(int32_t i) const;
+  virtual eExpr* take(int32_t i);
+  virtual void set(int32_t i, eExpr* e);
+  virtual void size();
+  virtual void shrink();
+  virtual void draw();
+  virtual void getHiliteArea(esel* s);
+  virtual void getAccentLoc(int32_t* start, int32_t* end, int32_t* skew);
+  virtual void click(oPoint* anchor, oPoint* current, esel* s);
+  virtual void rclick(oPoint* anchor, oPoint* current, esel* s);
+  virtual int32_t getSizeIndex(int32_t i);
+  virtual void getEndSel(esel* s);
+  virtual void getWholeSel(esel* s);
+  virtual void cursor(int32_t*, int32_t*) {}
+  virtual void desize();
+  virtual eExpr* extract(esel* s);
+  virtual void insert(esel* s, eExpr* e);
+  virtual void insertIntoString(esel* s, eString* into);
+  virtual void insertIntoMatrix(esel* s, eMatrix* into);
+  virtual void traverseSel(esel* s, uint8_t split, uint8_t deep, exprFn ef, charFn cf, selFn sf);
+  virtual void traverseExpr(uint8_t split, uint8_t deep, exprFn ef, charFn cf);
+  virtual void escape(esel* s);
+  virtual void selectNext(esel* s);
+  virtual void arrowLeft(esel* s);
+  virtual void arrowRight(esel* s);
+  virtual void arrowUp(esel* s);
+  virtual void arrowDown(esel* s);
+  virtual void arrowFromLeft(esel* s);
+  virtual void arrowFromRight(esel* s);
+  virtual void keystroke();
+  virtual void backspace(int32_t dir);
+  virtual void firstPosBackspace(int32_t i);
+  virtual void newLine(int32_t);
+  virtual void newField(int32_t);
+  virtual void change() {}
+  virtual bool isWord() const { return false; }
+  virtual bool isSpace() const { return false; }
+  virtual bool isPunctuation() const { return false; }
+  virtual bool isTab() const { return false; }
+  virtual bool isUFO() const { return false; }
+  virtual bool isString() const { return false; }
+  virtual bool isMatrix() const { return false; }
+  virtual bool isTemplate() const { return false; }
+  // x of the left edge of the first character c, in the node's own coordinates, or kNoChar.
+  virtual int32_t whereChar(uint8_t c);
+  virtual void selectIn(esel* s);
+  virtual void selectOut(esel* s);
+  virtual void selectFirst(esel* s);
+  virtual void severCohorts(eExpr* x, uint8_t flag);
+  virtual void raiseLower(uint8_t up, int32_t i);
+  virtual bool equal(eExpr* other, int32_t flag);
+  virtual bool isDxMatrix() const { return false; }
+  virtual bool isDxString() const { return false; }
+  virtual void putText() {}
+  virtual void asianKeystroke(uint16_t ch);
+};
+
+// Clears the layout state of a fresh node: laid out, left, top, centre line, nudges, colour.
+void InitExpr(eExpr* e);
+// e.whereChar(c) when that is 0 or more, else half the width of e's zone.
+int32_t WhereChar(eExpr* e, uint8_t c);
+
+// Editor-wide state of the current pass or command (one editing thread).
+extern int32_t eWhere[6];
+extern int32_t eOrigin[2];
+extern esel* TheSel;
+extern int32_t TheCommand;
+extern esel InsertedSel;
+extern ExprContext* TheExprContext;
+extern oGraphPort* TheExprWidget;
+
+// Editor seams that later work provides; unregistered ones raise 13134.
+struct EditorHooks {
+  void (*preModify)(eExpr* e) = nullptr;
+  void (*postModify)(eExpr* e) = nullptr;
+  void (*encodeText)(eExpr* e) = nullptr;
+  // A new node for the typed character of TheCommand in the style and colour it takes.
+  eExpr* (*theCommandWord)() = nullptr;
+  // Backspace at the very start of the edited text (joins the comment to the one above).
+  void (*deleteAtStartOfExpr)(eExpr* e) = nullptr;
+};
+eExpr* TheCommandWord();
+void eDeleteAtStartOfExpr(eExpr* e);
+EditorHooks& eHooks();
+void PreModify(eExpr* e);
+void PostModify(eExpr* e);

@@ -1,0 +1,171 @@
+// Size and draw passes over editor trees.
+#include "editor/esize.h"
+
+#include "core/effects.h"
+#include "platform/busy.h"
+#include "typeset/color.h"
+#include "typeset/graph_port.h"
+
+oMeasurePort* SizePort = nullptr;
+oGraphPort* DrawPort = nullptr;
+tsts LocalTypeStyle;
+uint8_t GuideMode, MagnifyMode, RulerMode, PDFPreviewMode;
+int32_t Guide1, Guide2, Guide3;
+int32_t Magnify2 = 1;
+uint8_t ColorUniMode, ColorFillMode, Interruptable;
+uint8_t LastColorByte;
+uint8_t PrimeHack;
+int32_t eHeight, eWidth;
+
+static void StepSize(tsts* style, int32_t steps) {
+  for (; steps > 0; steps--) style->size = eGetLargerSize(style->size);
+  for (; steps < 0; steps++) style->size = eGetSmallerSize(style->size);
+}
+
+void SetGuideVars(uint8_t guide, uint8_t magnify, uint8_t ruler, uint8_t pdf) {
+  GuideMode = guide;
+  MagnifyMode = magnify;
+  RulerMode = ruler;
+  PDFPreviewMode = pdf;
+  Guide1 = guide ? 2 : 0;
+  Guide2 = guide ? 4 : 0;
+  Guide3 = guide ? 6 : 0;
+  Magnify2 = magnify ? 2 : 1;
+}
+
+void SetColorMode(uint8_t uni, uint8_t fill) {
+  ColorUniMode = uni;
+  ColorFillMode = fill;
+}
+
+void InvalUnder(eExpr* e) {
+  e->flags = static_cast<uint8_t>(e->flags & ~kSizeValid);
+  for (int32_t i = 0; i < e->count; i++)
+    if (eExpr* c = e->get(i)) InvalUnder(c);
+}
+
+void SetLocalTypeStyle(eExpr* e) {
+  int32_t steps = 0;
+  for (eExpr* x = e; x->parent; x = x->parent) steps += x->parent->getSizeIndex(x->index);
+  LocalTypeStyle = TheTypeStyles[0];
+  StepSize(&LocalTypeStyle, steps);
+}
+
+void SizeExpr(eExpr* e, oMeasurePort* port, uint8_t guide, uint8_t magnify, uint8_t ruler,
+              uint8_t pdf) {
+  SizePort = port;
+  SetGuideVars(guide, magnify, ruler, pdf);
+  SetLocalTypeStyle(e);
+  e->size();
+}
+
+void RetroSizeExpr(eExpr* e, oMeasurePort* port) {
+  InvalUnder(e);
+  SizeExpr(e, port, 0, 0, 0, 0);
+}
+
+void SizeSubExpr(eExpr* e) {
+  if (e->flags & kSizeValid) {
+    e->zone.bottom -= e->zone.top;
+    e->zone.top = 0;
+    e->zone.right -= e->zone.left;
+    e->zone.left = 0;
+    return;
+  }
+  int32_t saved = LocalTypeStyle.size;
+  if (e->parent) StepSize(&LocalTypeStyle, e->parent->getSizeIndex(e->index));
+  e->size();
+  LocalTypeStyle.size = saved;
+}
+
+void eExpr::size() {
+  for (int32_t i = 0; i < count; i++)
+    if (eExpr* c = get(i)) SizeSubExpr(c);
+  zone.left = 0;
+  zone.top = 0;
+  flags |= kSizeValid | kLaidOut;
+  if (count > 0) oTakeABreath();
+}
+
+void eOffsetSub(eExpr* e, int32_t x, int32_t y) {
+  if (e->nudgeX || e->nudgeY) {
+    x += e->nudgeX * e->em / 64;
+    y += e->nudgeY * e->em / 64;
+  }
+  e->zone.left += x;
+  e->zone.right += x;
+  e->zone.top += y;
+  e->zone.bottom += y;
+}
+
+void eSetWhere(eExpr* e) {
+  if (!(e->flags & kSizeValid)) e->size();
+  int32_t x = eOrigin[0], y = eOrigin[1];
+  for (eExpr* a = e; a; a = a->parent) {
+    if (!(a->flags & kSizeValid)) a->size();
+    x += a->zone.left;
+    y += a->zone.top;
+  }
+  eWhere[0] = x;
+  eWhere[1] = y;
+  eWhere[2] = x + e->zone.right - e->zone.left;
+  eWhere[3] = y + e->zone.bottom - e->zone.top;
+  eWhere[4] = e->zone.math;
+}
+
+static void SetPortColor(uint8_t byte) {
+  oColor c;
+  ByteToColor(byte, &c);
+  DrawPort->setColors(&c, ColorFillMode ? &c : &DrawPort->backColor);
+}
+
+void DrawSubExpr(eExpr* e) {
+  bool recolor = !GuideMode && !ColorUniMode && e->color != LastColorByte;
+  uint8_t remembered = LastColorByte;
+  if (recolor) {
+    SetPortColor(e->color);
+    LastColorByte = e->color;
+  }
+  int32_t saved[6] = {eWhere[0], eWhere[1], eWhere[2], eWhere[3], eWhere[4], eWhere[5]};
+  int32_t savedH = eHeight, savedW = eWidth;
+  eWhere[0] = e->zone.left + saved[0];
+  eWhere[1] = e->zone.top + saved[1];
+  eWhere[2] = e->zone.right + saved[0];
+  eWhere[3] = e->zone.bottom + saved[1];
+  eWhere[4] = e->zone.math;
+  eWhere[5] = e->zone.base;
+  const oZone& pz = DrawPort->portZone;
+  if (eWhere[0] < pz.right && eWhere[2] > pz.left && eWhere[1] < pz.bottom &&
+      eWhere[3] > pz.top && eWhere[1] < eWhere[3] && eWhere[0] < eWhere[2]) {
+    eHeight = eWhere[3] - eWhere[1];
+    eWidth = eWhere[2] - eWhere[0];
+    e->draw();
+  }
+  for (int32_t i = 0; i < 6; i++) eWhere[i] = saved[i];
+  eHeight = savedH;
+  eWidth = savedW;
+  if (recolor) {
+    SetPortColor(remembered);
+    LastColorByte = remembered;
+  }
+}
+
+void eExpr::draw() {
+  for (int32_t i = 0; i < count; i++) {
+    if (eExpr* c = get(i)) DrawSubExpr(c);
+    if (Interruptable && oUserAnxious()) break;
+  }
+}
+
+void DrawExpr(eExpr* e, oGraphPort* port, uint8_t guide, uint8_t magnify, uint8_t ruler,
+              uint8_t pdf, int32_t x, int32_t y) {
+  PrimeHack = 1;
+  DrawPort = port;
+  SizePort = port;
+  LastColorByte = 0;
+  SetGuideVars(guide, magnify, ruler, pdf);
+  eWhere[0] = x;
+  eWhere[1] = y;
+  DrawSubExpr(e);
+  PrimeHack = 0;
+}

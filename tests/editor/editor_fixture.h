@@ -1,0 +1,60 @@
+// Test doubles for editor nodes: a one-character leaf and a row with inline slots.
+#pragma once
+
+#include <cstring>
+
+#include "editor/enode.h"
+
+// A leaf standing for one character: whereChar answers 0 for its own character.
+class TLeaf : public eExpr {
+ public:
+  uint8_t ch = 0;
+  TLeaf* dupBytes() const override { return oDupBytes(*this); }
+  int32_t whereChar(uint8_t c) override { return c == ch ? 0 : kNoChar; }
+};
+
+// A row with inline slots, as the string and template classes keep them.
+class TRow : public eExpr {
+ public:
+  eExpr* slots_[1];
+  // Slots beyond the first lie in the block's extra bytes.
+  eExpr** slots() const { return const_cast<eExpr**>(slots_); }
+  TRow* dupBytes() const override { return oDupBytes(*this); }
+  void init(int32_t n) override {
+    eExpr::init(n);
+    for (int32_t i = 0; i < n; i++) slots()[i] = nullptr;
+  }
+  ~TRow() override {
+    for (int32_t i = 0; i < count; i++) delete slots()[i];
+  }
+  eExpr* get(int32_t i) const override { return slots()[i]; }
+  void set(int32_t i, eExpr* e) override {
+    delete slots()[i];
+    slots()[i] = e;
+    if (e) {
+      e->parent = this;
+      e->index = i;
+    }
+  }
+};
+
+inline TLeaf* NewLeaf(uint8_t ch, int32_t left, int32_t width) {
+  TLeaf* l = new TLeaf();
+  InitExpr(l);
+  l->init(0);
+  l->ch = ch;
+  l->zone = {left, 0, left + width, 10, 5, 8};
+  return l;
+}
+
+inline TRow* NewRow(const char* chars) {
+  int32_t n = static_cast<int32_t>(strlen(chars));
+  mObjectExtraSize = n > 1 ? (n - 1) * static_cast<int32_t>(sizeof(eExpr*)) : 0;
+  TRow* r = new TRow();
+  InitExpr(r);
+  r->init(n);
+  for (int32_t i = 0; i < n; i++) r->set(i, NewLeaf(static_cast<uint8_t>(chars[i]), 10 * i, 10));
+  r->zone = {0, 0, 10 * n, 10, 5, 8};
+  return r;
+}
+
