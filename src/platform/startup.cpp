@@ -20,6 +20,7 @@
 #include "platform/event_script.h"
 #include "platform/graphics.h"
 #include "platform/gtk_services.h"
+#include "platform/host/gtk/gtk_file_chooser.h"
 #include "platform/host/gtk/gtk_host.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/key_codes.h"
@@ -46,6 +47,7 @@ bool installHost(const oLaunchOptions& o, int* argc, char*** argv) {
   if (!oGtkHost::available(argc, argv)) return false;
   oSetHost(std::make_unique<oGtkHost>());
   oInstallGtkServices();
+  oInstallGtkFileChooser();
   return true;
 }
 

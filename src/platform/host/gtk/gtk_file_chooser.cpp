@@ -1,0 +1,43 @@
+// The open and save file choosers on GTK: the toolkit's native chooser, run modally.
+#include "platform/host/gtk/gtk_file_chooser.h"
+
+#include <gtk/gtk.h>
+
+#include "core/effects.h"
+
+namespace {
+
+bool runChooser(const oFileChooserRequest& request, std::string& folder, std::string& name) {
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+      request.prompt.empty() ? nullptr : request.prompt.c_str(), nullptr,
+      request.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
+  gtk_file_chooser_set_local_only(fc, TRUE);
+  if (request.save) gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
+  if (!request.folder.empty()) gtk_file_chooser_set_current_folder(fc, request.folder.c_str());
+  if (request.save && !request.name.empty()) gtk_file_chooser_set_current_name(fc, request.name.c_str());
+  if (!request.patterns.empty()) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    for (const std::string& p : request.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
+    gtk_file_chooser_add_filter(fc, filter);  // the chooser takes the filter
+  }
+  bool chosen = false;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    if (char* path = gtk_file_chooser_get_filename(fc)) {
+      std::string full(path);
+      g_free(path);
+      size_t slash = full.rfind('/');
+      if (slash != std::string::npos && slash + 1 < full.size()) {
+        folder = slash == 0 ? "/" : full.substr(0, slash);
+        name = full.substr(slash + 1);
+        chosen = true;
+      }
+    }
+  }
+  g_object_unref(chooser);
+  return chosen;
+}
+
+}  // namespace
+
+void oInstallGtkFileChooser() { oEffects().fileChooser = runChooser; }
