@@ -1,5 +1,8 @@
 #include "notebook_driver.h"
 
+#include "algebra/conclusions.h"
+#include "notebook/manip_steps.h"
+
 #include <cstdio>
 #include <deque>
 #include <sstream>
@@ -144,6 +147,23 @@ bool NotebookDriver::Run(const std::string& script) {
           output_ += " " + ShowExpr(SubObj(p, FirstSubObj(p)));
         output_ += "\n";
       }
+    } else if (name == "steps") {
+      // Each conclusion: its number, error word, flags, then one line of numbers per step.
+      Obj** m = MainTheory;
+      for (int32_t i = m ? FirstProp(m) : 0; m && i < (*m)->count; ++i) {
+        Obj** p = SubObj(m, i);
+        if ((*p)->type != 'C') continue;
+        output_ += std::to_string(i - FirstProp(m)) + " error " + std::to_string(EqData(p)->error) + " F" +
+                   Hex(EqFlags(p)) + "\n";
+        for (ManipStep* st = EqData(p)->steps; st; st = st->next) {
+          StepRecord* r = StepOf(st);
+          output_ += " " + std::to_string(st->code) + " " + std::to_string(r->autoSimplify) + " " +
+                     std::to_string(r->autoCasing) + " " + std::to_string(r->answers) + " " +
+                     std::to_string(r->kind) + " :";
+          for (int32_t k = 0; k < r->count; ++k) output_ += " " + std::to_string(r->data[k]);
+          output_ += "\n";
+        }
+      }
     } else if (name == "hilite") {
       const auto& calls = s.record.calls;
       for (size_t i = s.hiliteSeen; i < calls.size(); ++i)
@@ -259,7 +279,7 @@ bool NotebookDriver::Run(const std::string& script) {
         else if (what == "declare") s.declareAnswers.push_back(oDeclareAnswer{item, cls});
         else s.Fail("bad answer " + what);
       } else if (verb == "sel" || verb == "tree" || verb == "zones" || verb == "hilite" ||
-                 verb == "prefs" || verb == "undo" || verb == "log") {
+                 verb == "prefs" || verb == "undo" || verb == "log" || verb == "steps") {
         dump(verb);
       } else {
         s.Fail("unknown command " + verb);

@@ -16,6 +16,7 @@
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook_driver.h"
 #include "notebook_fixture.h"
 
 namespace {
@@ -209,6 +210,41 @@ TEST_F(ReplayTest, ReManipulateAllQueuesSubTheories) {
   DoReManipulateAll();
   EXPECT_EQ(nb->reManipQueue.size(), 2u);
   EXPECT_EQ(nb->reManipQueue.front(), c2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ManipScriptTest, StepsDumpAfterSimplifyAndIdle) {
+  NotebookDriver::CommandDispatcher() = [](int32_t command) {
+    if (command == 0x7522) {
+      DoReManipulateAll();
+      return;
+    }
+    // Stand-in for the Simplify command until command dispatch registers its own (no rules).
+    AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
+    Compile(MainTheory);
+    SingleManipulate(SimplifyManip, 1);
+  };
+  NotebookDriver d;
+  bool ok = d.Run(
+      "new\n"
+      "answer declare 3 0\n"
+      "assume x + x = y\n"
+      "select 0.0 whole\n"
+      "answer declare 3 0\n"
+      "cmd 1\n"
+      "tree\n"
+      "steps\n"
+      "cmd 0x7522\n"
+      "idle 2\n"
+      "steps\n");
+  NotebookDriver::CommandDispatcher() = nullptr;
+  EXPECT_TRUE(ok) << d.failure() << d.output();
+  EXPECT_NE(d.output().find("== steps\n1 error 0 F0x04\n 1023 1 1 0 0 : 0\n 1 1 1 0 0 : 15618 -1 65535 65535\n"),
+            std::string::npos)
+      << d.output();
 }
 
 }  // namespace
