@@ -61,7 +61,10 @@ std::string PathOf(Obj** o) {
     slots.insert(slots.begin(), (*n)->index - ((*parent)->type == 'M' ? FirstProp(parent) : 0));
   }
   std::string out;
-  for (size_t i = 0; i < slots.size(); ++i) out += (i ? "." : "") + std::to_string(slots[i]);
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (i) out += '.';
+    out += std::to_string(slots[i]);
+  }
   return out;
 }
 
@@ -143,25 +146,34 @@ bool NotebookDriver::Run(const std::string& script) {
         }
         output_ += std::string(1, static_cast<char>((*p)->type)) + " L" + std::to_string((*p)->level) +
                    " F" + Hex((*p)->flags);
-        if ((*p)->count > FirstSubObj(p) && SubObj(p, FirstSubObj(p)))
-          output_ += " " + ShowExpr(SubObj(p, FirstSubObj(p)));
+        if ((*p)->count > FirstSubObj(p) && SubObj(p, FirstSubObj(p))) {
+          output_ += ' ';
+          output_ += ShowExpr(SubObj(p, FirstSubObj(p)));
+        }
         output_ += "\n";
       }
     } else if (name == "steps") {
       // Each conclusion: its number, error word, flags, then one line of numbers per step.
+      auto num = [&](int32_t v) {
+        output_ += ' ';
+        output_ += std::to_string(v);
+      };
       Obj** m = MainTheory;
       for (int32_t i = m ? FirstProp(m) : 0; m && i < (*m)->count; ++i) {
         Obj** p = SubObj(m, i);
         if ((*p)->type != 'C') continue;
-        output_ += std::to_string(i - FirstProp(m)) + " error " + std::to_string(EqData(p)->error) + " F" +
-                   Hex(EqFlags(p)) + "\n";
+        output_ += std::to_string(i - FirstProp(m));
+        output_ += " error";
+        num(EqData(p)->error);
+        output_ += " F";
+        output_ += Hex(EqFlags(p));
+        output_ += '\n';
         for (ManipStep* st = EqData(p)->steps; st; st = st->next) {
           StepRecord* r = StepOf(st);
-          output_ += " " + std::to_string(st->code) + " " + std::to_string(r->autoSimplify) + " " +
-                     std::to_string(r->autoCasing) + " " + std::to_string(r->answers) + " " +
-                     std::to_string(r->kind) + " :";
-          for (int32_t k = 0; k < r->count; ++k) output_ += " " + std::to_string(r->data[k]);
-          output_ += "\n";
+          for (int32_t v : {st->code, int32_t{r->autoSimplify}, int32_t{r->autoCasing}, r->answers, r->kind}) num(v);
+          output_ += " :";
+          for (int32_t k = 0; k < r->count; ++k) num(r->data[k]);
+          output_ += '\n';
         }
       }
     } else if (name == "hilite") {
