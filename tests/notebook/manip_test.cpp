@@ -197,3 +197,29 @@ TEST_F(ManipTest, InsideObjFollowsThePlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ManipTest, ContingencyInASubTheoryPlacesTheConclusionAtItsEnd) {
+  Obj** a = Stmt("x + 0 = y");
+  Obj** t = NewTheory();
+  AppendProp(t, MainTheory);
+  Obj** d = NewTestStatement('A', 1);
+  AppendProp(d, t);
+  SetObj(d, 0, ReadExpr("k = 2", ExprReadOptions{true, MainTheory}));
+  Sel sel[2] = {{SubObj(SubObj(a, 0), 0), kWhole}, {nullptr, 0}};
+  Obj** contingencies[1] = {d};
+  ASSERT_EQ(oCatchError([&] { MakeConclusions(sel, contingencies, 1, 0); }), 0) << loggedInfo();
+  Obj** c = NewConclusionAt(0);
+  ASSERT_TRUE(c);
+  EXPECT_EQ((*c)->parent, t);
+  EXPECT_EQ((*c)->index, (*d)->index + 1);
+  EXPECT_EQ((*c)->level, 0);
+  EXPECT_EQ(ContingCount(EqData(c)->contingencies), 2);
+  EXPECT_EQ(GetObjProp(sel[0].obj), c);
+  ElimAllConclusions(sel);
+  EXPECT_EQ(sel[0].obj, SubObj(SubObj(a, 0), 0));
+  EXPECT_EQ((*t)->count, (*d)->index + 1);
+}
+
+}  // namespace
