@@ -2,6 +2,8 @@
 // active notebook and view, painting, the idle order, marking changes, and re-sizing and
 // scrolling after every command.
 #include "notebook/notebook.h"
+#include "notebook/manip_driver.h"
+#include "notebook/manip_steps.h"
 
 #include <cstring>
 
@@ -459,4 +461,6 @@ void InstallNotebookHooks() {
   };
   ts.notebookMainTheory = [](Notebook* nb) { return nb ? nb->mainTheory : nullptr; };
   ts.notebookPrefs = [](Notebook* nb) { return nb ? &nb->prefs : nullptr; };
+  InstallStepHooks();
+  InstallManipHooks();
 }

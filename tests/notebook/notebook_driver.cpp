@@ -1,5 +1,8 @@
 #include "notebook_driver.h"
 
+#include "algebra/conclusions.h"
+#include "notebook/manip_steps.h"
+
 #include <cstdio>
 #include <deque>
 #include <sstream>
@@ -58,7 +61,10 @@ std::string PathOf(Obj** o) {
     slots.insert(slots.begin(), (*n)->index - ((*parent)->type == 'M' ? FirstProp(parent) : 0));
   }
   std::string out;
-  for (size_t i = 0; i < slots.size(); ++i) out += (i ? "." : "") + std::to_string(slots[i]);
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (i) out += '.';
+    out += std::to_string(slots[i]);
+  }
   return out;
 }
 
@@ -140,9 +146,35 @@ bool NotebookDriver::Run(const std::string& script) {
         }
         output_ += std::string(1, static_cast<char>((*p)->type)) + " L" + std::to_string((*p)->level) +
                    " F" + Hex((*p)->flags);
-        if ((*p)->count > FirstSubObj(p) && SubObj(p, FirstSubObj(p)))
-          output_ += " " + ShowExpr(SubObj(p, FirstSubObj(p)));
+        if ((*p)->count > FirstSubObj(p) && SubObj(p, FirstSubObj(p))) {
+          output_ += ' ';
+          output_ += ShowExpr(SubObj(p, FirstSubObj(p)));
+        }
         output_ += "\n";
+      }
+    } else if (name == "steps") {
+      // Each conclusion: its number, error word, flags, then one line of numbers per step.
+      auto num = [&](int32_t v) {
+        output_ += ' ';
+        output_ += std::to_string(v);
+      };
+      Obj** m = MainTheory;
+      for (int32_t i = m ? FirstProp(m) : 0; m && i < (*m)->count; ++i) {
+        Obj** p = SubObj(m, i);
+        if ((*p)->type != 'C') continue;
+        output_ += std::to_string(i - FirstProp(m));
+        output_ += " error";
+        num(EqData(p)->error);
+        output_ += " F";
+        output_ += Hex(EqFlags(p));
+        output_ += '\n';
+        for (ManipStep* st = EqData(p)->steps; st; st = st->next) {
+          StepRecord* r = StepOf(st);
+          for (int32_t v : {st->code, int32_t{r->autoSimplify}, int32_t{r->autoCasing}, r->answers, r->kind}) num(v);
+          output_ += " :";
+          for (int32_t k = 0; k < r->count; ++k) num(r->data[k]);
+          output_ += '\n';
+        }
       }
     } else if (name == "hilite") {
       const auto& calls = s.record.calls;
@@ -259,7 +291,7 @@ bool NotebookDriver::Run(const std::string& script) {
         else if (what == "declare") s.declareAnswers.push_back(oDeclareAnswer{item, cls});
         else s.Fail("bad answer " + what);
       } else if (verb == "sel" || verb == "tree" || verb == "zones" || verb == "hilite" ||
-                 verb == "prefs" || verb == "undo" || verb == "log") {
+                 verb == "prefs" || verb == "undo" || verb == "log" || verb == "steps") {
         dump(verb);
       } else {
         s.Fail("unknown command " + verb);

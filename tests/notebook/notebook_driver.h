@@ -19,6 +19,8 @@
 //   hilite  highlight and invert calls since the last dump
 //   prefs   the active preferences' main fields
 //   undo    the journal: count, direction, whether it is the active notebook's, entries
+//   steps   each conclusion: number, error word, flags; per step code, autoSimplify,
+//           autoCasing, answers, kind, then its data words
 //   log     errors ("error NNNNN"), beeps, alerts and assertion texts since the last dump
 // An error raised by a command is logged and the script goes on; a dialog the script did not
 // answer, an unknown command or a missing dispatcher fails the run, naming it.

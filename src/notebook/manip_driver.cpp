@@ -1,0 +1,345 @@
+// The manipulation driver and the making and removing of new conclusions.
+#include "notebook/manip_driver.h"
+
+#include <vector>
+
+#include "algebra/algebra_hooks.h"
+#include "algebra/conclusions.h"
+#include "algebra/definitions.h"
+#include "algebra/equiv.h"
+#include "algebra/knowledge.h"
+#include "core/assertion_log.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "expr/constructors.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/rows.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "notebook/hilite.h"
+#include "notebook/manip_replay.h"
+#include "notebook/manip_steps.h"
+#include "notebook/notebook_hooks.h"
+#include "algebra/knowledge_effects.h"
+#include "notebook/notebook.h"
+#include "notebook/undo.h"
+#include "numeric/calculate.h"
+#include "platform/graphics.h"
+#include "typeset/invalidate.h"
+
+uint8_t inplace = 0;
+int32_t sNProps = 0;
+
+namespace {
+
+constexpr int32_t kTableRoom = kSelPairs;
+Obj*** sProps = nullptr;
+Obj*** sNewProps = nullptr;
+int32_t* sWhichProp = nullptr;
+uint8_t* noDupToRHS = nullptr;
+uint8_t* sEliminate = nullptr;
+
+void EnsureTables() {
+  if (!sProps) InitManips();
+}
+
+// Selection entry i's statement goes to copy sWhichProp[i]; chooses the copies.
+void builduniqueprops(Sel* sel) {
+  ResetUndo();
+  sNProps = 0;
+  std::vector<Obj**> saved;
+  for (int32_t i = 0; sel[i].obj && i < kMaxSelEntries; i++) {
+    Obj** s = GetSelProp(&sel[i]);
+    if (s && ((*s)->type == 'N' || (*s)->type == 'V')) oError(kErrNotManipulable);
+    sWhichProp[i] = -1;
+    if (!inplace && s && IsEquation(s)) {
+      int32_t j = 0;
+      while (j < sNProps && sProps[j] != s) j++;
+      if (j == sNProps) sProps[sNProps++] = s;
+      sWhichProp[i] = j;
+    } else if (s) {
+      bool met = false;
+      for (Obj** m : saved) met = met || m == s;
+      if (!met && (*s)->parent) {
+        saved.push_back(s);
+        UndoSave((*s)->parent, (*s)->index);
+      }
+    }
+  }
+}
+
+void makenewconclusions(Obj*** contingencies, int32_t count, uint8_t keep) {
+  for (int32_t j = 0; j < sNProps; j++) {
+    Obj** source = sProps[j];
+    Obj** copy = DupObj(source);
+    sNewProps[j] = copy;
+    EqData(copy)->flags = static_cast<uint8_t>(EqData(copy)->flags & ~1u);
+    Obj** e = SubObj(source, 0);
+    noDupToRHS[j] = (e && IsRelational(e)) || keep ? 1 : 0;
+    if (!noDupToRHS[j]) {
+      Obj** ce = TakeObj(copy, 0);
+      SetObj0(copy, nEqual(ce, DupObj(ce)));
+    }
+    TxConclusion(copy, source);
+    if ((*source)->type == 'C') {
+      for (ManipStep* s = EqData(source)->steps; s; s = s->next)
+        if (StepOf(s)->kind) {
+          if (EqData(copy)->steps) StepOf(EqData(copy)->steps)->kind = StepOf(s)->kind;
+          break;
+        }
+    }
+    Obj** theory = (*source)->parent;
+    for (int32_t k = 0; k < count; k++) {
+      if (!contingencies || !contingencies[k]) continue;
+      Obj** cs = GetObjProp(contingencies[k]);
+      if (!cs) continue;
+      AppendConting(copy, cs);
+      Obj** t = LCTheory(theory, (*cs)->parent);
+      if (t) theory = t;
+    }
+    if (theory == (*source)->parent) {
+      InsertProp(copy, source);
+      (*copy)->level = static_cast<uint8_t>((*source)->level + 1);
+      Obj** row = StartOfRowProp(source);
+      if (row && ((*row)->flags & kFlagCollapsed) && !((*row)->flags & kFlagLocked)) {
+        (*row)->flags = static_cast<uint8_t>((*row)->flags & ~kFlagCollapsed);
+        (*copy)->flags = static_cast<uint8_t>((*copy)->flags & ~kFlagCollapsed);
+        DeDrawNotebook(ActiveNotebook);
+      }
+    } else {
+      int32_t last = (*theory)->count - 1;
+      if (last >= FirstProp(theory) && SubObj(theory, last)) {
+        InsertProp(copy, SubObj(theory, last));
+      } else {
+        AppendProp(copy, theory);
+      }
+      (*copy)->level = 0;
+    }
+    UndoSavePropIns(copy);
+  }
+}
+
+// The node of tree at the place of node within from (from being its root or an ancestor).
+Obj** PlaceIn(Obj** from, Obj** node, Obj** tree) {
+  if (node == from) return tree;
+  Obj** parent = InsideObj(from, (*node)->parent, tree);
+  return parent ? SubObj(parent, (*node)->index) : nullptr;
+}
+
+void reformsellist(Sel* sel) {
+  for (int32_t i = 0; sel[i].obj && i < kMaxSelEntries; i++) {
+    int32_t j = sWhichProp[i];
+    if (j < 0) continue;
+    Obj** source = sProps[j];
+    Obj** copy = sNewProps[j];
+    Obj** o = sel[i].obj;
+    if (noDupToRHS[j]) {
+      sel[i].obj = o == source ? copy : PlaceIn(source, o, copy);
+    } else {
+      Obj** e = SubObj(source, 0);
+      Obj** rhs = SubObj(SubObj(copy, 0), 1);
+      sel[i].obj = (o == source || o == e) ? rhs : PlaceIn(e, o, rhs);
+    }
+  }
+}
+
+void PointBack(Sel* sel) {
+  for (int32_t i = 0; sel[i].obj && i < kMaxSelEntries; i++) {
+    int32_t j = sWhichProp[i];
+    if (j < 0 || j >= sNProps || !sEliminate[j]) continue;
+    Obj** source = sProps[j];
+    Obj** copy = sNewProps[j];
+    Obj** o = sel[i].obj;
+    if (noDupToRHS[j]) {
+      sel[i].obj = o == copy ? source : PlaceIn(copy, o, source);
+    } else {
+      Obj** rhs = SubObj(SubObj(copy, 0), 1);
+      Obj** e = SubObj(source, 0);
+      sel[i].obj = o == rhs ? e : PlaceIn(rhs, o, e);
+    }
+  }
+}
+
+void DeleteMarked() {
+  for (int32_t j = 0; j < sNProps; j++) {
+    if (!sEliminate[j]) continue;
+    Obj** copy = sNewProps[j];
+    Obj** parent = (*copy)->parent;
+    int32_t k = (*copy)->index;
+    sNewProps[j] = nullptr;
+    if (!parent) continue;
+    DeleteObj(parent, k, k + 1);
+    if (k < (*parent)->count && SubObj(parent, k) && IsProp(SubObj(parent, k))) DeSizeObj(SubObj(parent, k));
+  }
+}
+
+void do1manip(ManipFunction fn, Sel* entry, int32_t code) {
+  Obj** o = entry->obj;
+  uint32_t w = entry->where;
+  Obj** statement = GetObjProp(o);
+  SetTheConclusion(statement);
+  SetTheory(GetObjTheory(o));
+  struct Reset {
+    ~Reset() {
+      SetTheory(nullptr);
+      SetTheConclusion(nullptr);
+    }
+  } reset;
+  if (IsProp(o)) {
+    if (!IsEquation(o)) {
+      Select(o, kWhole);
+      return;
+    }
+    Obj** copy = DupObj(SubObj(o, 0));
+    ObjHolder hold(copy);
+    RememberStepSelection(o, SubObj(o, 0), kWhole);
+    Obj** result = fn(hold.release());
+    RememberStep(code, o);
+    SetObj0(o, result);
+    Select(o, kWhole);
+    DeSizeNDraw(o);
+    return;
+  }
+  Obj** result = nullptr;
+  int16_t err = oCatchError([&] {
+    Obj** part = ExtrSel(o, w, 1);
+    if (!part) oError(kErrCannotCopyOut);
+    RememberStepSelection(statement, o, w);
+    result = fn(part);
+    RememberStep(code, statement);
+  });
+  if (err) {
+    ForgetAdditionalStepData();
+    oError(err);
+  }
+  Obj** p = (*o)->parent;
+  int32_t k = (*o)->index;
+  bool matrix = (*o)->type == 'm';
+  TakeObj(p, k);
+  Obj** n = InsertSel(o, w, result);
+  SetObj(p, k, n);
+  if (matrix)
+    Select(n, w);
+  else
+    Select(n, kWhole);
+  DeSizeObj(n);
+  ChangeNotebook();
+  DeSizeNDraw(GetObjProp(n));
+}
+
+}  // namespace
+
+void InitManips() {
+  if (sProps) return;
+  sProps = static_cast<Obj***>(oAllocMem(static_cast<int32_t>(sizeof(Obj**)) * kTableRoom));
+  sNewProps = static_cast<Obj***>(oAllocMem(static_cast<int32_t>(sizeof(Obj**)) * kTableRoom));
+  sWhichProp = static_cast<int32_t*>(oAllocMem(static_cast<int32_t>(sizeof(int32_t)) * kTableRoom));
+  noDupToRHS = static_cast<uint8_t*>(oAllocMem(kTableRoom));
+  sEliminate = static_cast<uint8_t*>(oAllocMem(kTableRoom));
+  sNProps = 0;
+}
+
+void ExitManips() {
+  if (!sProps) return;
+  _oDisposeMem(sProps);
+  _oDisposeMem(sNewProps);
+  _oDisposeMem(sWhichProp);
+  _oDisposeMem(noDupToRHS);
+  _oDisposeMem(sEliminate);
+  sProps = sNewProps = nullptr;
+  sWhichProp = nullptr;
+  noDupToRHS = sEliminate = nullptr;
+  sNProps = 0;
+}
+
+Obj** NewConclusionAt(int32_t j) { return j >= 0 && j < sNProps ? sNewProps[j] : nullptr; }
+
+Obj** InsideObj(Obj** root, Obj** node, Obj** twin) {
+  if (node == root) return twin;
+  if (!node || !(*node)->parent) {
+    _oAssertionFailure(__FILE__, __LINE__, "InsideObj");
+    return nullptr;
+  }
+  Obj** parent = InsideObj(root, (*node)->parent, twin);
+  if (!parent) return nullptr;
+  int32_t i = (*node)->index;
+  if (i < 0 || i >= (*parent)->count) {
+    _oAssertionFailure(__FILE__, __LINE__, "InsideObj");
+    return nullptr;
+  }
+  return SubObj(parent, i);
+}
+
+void MakeConclusions(Sel* sel, Obj*** contingencies, int32_t count, uint8_t keep) {
+  EnsureTables();
+  builduniqueprops(sel);
+  makenewconclusions(contingencies, count, keep);
+  reformsellist(sel);
+}
+
+void ElimConclusions(Sel* sel) {
+  EnsureTables();
+  bool any = false;
+  for (int32_t j = 0; j < sNProps; j++) {
+    Obj** copy = sNewProps[j];
+    Obj** e = SubObj(sProps[j], 0);
+    if (!copy) {
+      sEliminate[j] = 0;
+      continue;
+    }
+    Obj** ce = SubObj(copy, 0);
+    Obj** other = noDupToRHS[j] ? ce : SubObj(ce, 1);
+    sEliminate[j] = IsSameThing(e, other) ? 1 : 0;
+    any = any || sEliminate[j];
+  }
+  if (any) ResetUndo();
+  PointBack(sel);
+  DeleteMarked();
+}
+
+void ElimAllConclusions(Sel* sel) {
+  EnsureTables();
+  for (int32_t j = 0; j < sNProps; j++) sEliminate[j] = sNewProps[j] ? 1 : 0;
+  ResetUndo();
+  PointBack(sel);
+  DeleteMarked();
+}
+
+void SingleManipulate(ManipFunction fn, int32_t code) {
+  if (!ActiveNotebook) return;
+  EnsureTables();
+  inplace = mCommandModifier && mOptionModifier ? 1 : 0;
+  if (!TheSelection || !TheSelection[0].obj) oError(kErrManipNothingSelected);
+  if (IsUnk(TheSelection[0].obj) && !TheSelection[1].obj) oError(kErrOnlyBlank);
+  HiliteSel(0);
+  CheckReCompile();
+  std::vector<Sel> saved(kSelPairs);
+  SaveSel(saved.data());
+  ZeroTheSel();
+  int16_t err = oCatchError([&] {
+    MakeConclusions(saved.data(), nullptr, 0, 0);
+    for (int32_t i = 0; saved[static_cast<size_t>(i)].obj; i++) do1manip(fn, &saved[static_cast<size_t>(i)], code);
+    ElimConclusions(TheSelection);
+  });
+  if (err) {
+    ElimConclusions(saved.data());
+    HiliteSel(1);
+    oError(err);
+  }
+  if (sNProps > 1) DeDrawNotebook(ActiveNotebook);
+  HiliteSel(1);
+  ScrollToCurrentSel();
+}
+
+void InstallManipHooks() {
+  InitManips();
+  AlgebraHooks().SingleManipulate = [](StepFunction step, int32_t code) { SingleManipulate(step, code); };
+  CalcHooks().SingleManipulate = [](Obj** (*step)(Obj**), int32_t code) { SingleManipulate(step, code); };
+  oKnowledgeEffects& k = KnowledgeEffects();
+  k.QueueReManipulate = [](Obj** c) { QueueReManipulate(c); };
+  k.DeQueueReManipulate = [](Obj** c) { DeQueueReManipulate(c); };
+  NotebookHooks().bgmanips = [] { return ActiveNotebook && bgmanips(ActiveNotebook) ? 1 : 0; };
+  InstallReplaySteps();
+}

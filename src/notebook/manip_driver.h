@@ -1,0 +1,32 @@
+// The manipulation driver: a step function run on each selected part turns the equation that
+// holds it into a new conclusion under its source, records the step and its place, and puts
+// the result back selected; conclusions the step did not change are removed again.
+#pragma once
+
+#include <cstdint>
+
+#include "notebook/selection.h"
+
+struct Obj;
+using ManipFunction = Obj** (*)(Obj** part);
+
+inline constexpr int16_t kErrManipNothingSelected = 13242;
+inline constexpr int16_t kErrOnlyBlank = 13243;
+inline constexpr int16_t kErrCannotCopyOut = 13244;
+inline constexpr int16_t kErrNotManipulable = 13292;
+
+extern uint8_t inplace;
+extern int32_t sNProps;
+
+void InitManips();
+void ExitManips();
+void SingleManipulate(ManipFunction fn, int32_t code);
+void MakeConclusions(Sel* sel, Obj*** contingencies, int32_t count, uint8_t keep);
+void ElimConclusions(Sel* sel);
+void ElimAllConclusions(Sel* sel);
+Obj** InsideObj(Obj** root, Obj** node, Obj** twin);
+// The copy made from source statement j of the last MakeConclusions (tests).
+Obj** NewConclusionAt(int32_t j);
+
+// Fills the algebra and numeric layers' SingleManipulate hooks.
+void InstallManipHooks();

@@ -1,0 +1,439 @@
+// Replay of manipulations.
+#include "notebook/manip_replay.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "algebra/conclusions.h"
+#include "algebra/definitions.h"
+#include "algebra/knowledge.h"
+#include "algebra/number_guess.h"
+#include "algebra/simplify.h"
+#include "core/assertion_log.h"
+#include "core/errors.h"
+#include "expr/constructors.h"
+#include "expr/error_obj.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "notebook/hilite.h"
+#include "notebook/manip_steps.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "platform/pane.h"
+#include "platform/scroll_pane.h"
+#include "notebook/undo.h"
+#include "numeric/calculate.h"
+#include "typeset/invalidate.h"
+
+int32_t fuzziness = 0;
+
+oReplayTable& ReplayTable() {
+  static oReplayTable table;
+  return table;
+}
+
+namespace {
+
+constexpr int32_t kMaxSourceDepth = 100;
+
+// Codes whose operation another layer owns; unregistered, their replay is refused.
+bool HasOperation(int32_t code) {
+  switch (code) {
+    case 1: case 2: case 4: case 5: case 6: case 7: case 11: case 14: case 18: case 19: case 20:
+    case 21: case 27: case 28: case 29: case 30: case 31: case 32: case 33: case 34: case 35:
+    case 36: case 39: case 47: case 48: case 49: case 53: case 55:
+      return true;
+    default:
+      return false;
+  }
+}
+
+[[noreturn]] void Missing(const char* name) {
+  _oAssertionFailure(__FILE__, __LINE__, name);
+  oError(13134);
+}
+
+template <class Fn, class... Args>
+void CallReplay(const Fn& fn, const char* name, Args&&... args) {
+  if (!fn) Missing(name);
+  fn(static_cast<Args&&>(args)...);
+}
+
+bool OutOfDate(Obj** c) { return (*c)->type == 'C' && (EqFlags(c) & kEquationOutOfDate); }
+void ClearOutOfDate(Obj** c) { EqData(c)->flags = static_cast<uint8_t>(EqFlags(c) & ~kEquationOutOfDate); }
+
+Obj** ChildAt(Obj** cur, int32_t index) {
+  if (index < 0 || index >= (*cur)->count || !SubObj(cur, index)) ErrorNObj(kErrStepPath, cur);
+  return SubObj(cur, index);
+}
+
+bool RemoveFirst(Notebook* nb, Obj** c) {
+  if (!nb) return false;
+  auto it = std::find(nb->reManipQueue.begin(), nb->reManipQueue.end(), c);
+  if (it == nb->reManipQueue.end()) return false;
+  nb->reManipQueue.erase(it);
+  return true;
+}
+
+void rma(Obj** theory) {
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; i++) {
+    Obj** s = SubObj(theory, i);
+    if (!s) continue;
+    if (OutOfDate(s)) QueueReManipulate(s);
+    else if (IsTheory(s)) rma(s);
+  }
+}
+
+}  // namespace
+
+void QueueReManipulate(Obj** c) {
+  Notebook* nb = GetObjNotebook(c);
+  if (!nb) {
+    _oAssertionFailure(__FILE__, __LINE__, "QueueReCompute");
+    return;
+  }
+  for (Obj** q : nb->reManipQueue)
+    if (q == c) return;
+  nb->reManipQueue.push_front(c);
+}
+
+void DeQueueReManipulate(Obj** c) {
+  // A statement that goes away must leave no entry behind in any queue (it may already be
+  // detached from its notebook).
+  for (Notebook* nb = NotebookList; nb; nb = nb->next) nb->reManipQueue.remove(c);
+}
+
+bool hasUnknown(Obj** tree) {
+  if (!tree) return false;
+  if (IsUnk(tree)) return true;
+  for (int32_t i = FirstSubObj(tree); i < (*tree)->count; i++)
+    if (hasUnknown(SubObj(tree, i))) return true;
+  return false;
+}
+
+Obj** GetStepContingent(Obj** con, int32_t n) {
+  Obj** list = EqData(con)->contingencies;
+  int32_t count = list ? ContingCount(list) : 0;
+  if (n < 0 || n >= count) oError(kErrStepPath);
+  Obj** e = ContingAt(list, n);
+  if ((*e)->type == 'C' && EqData(e)->error) ErrorNObj(kErrSourceInError, SubObj(e, 0));
+  return e;
+}
+
+const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
+  Obj** cur = SubObj(con, 0);
+  fuzziness = 0;
+  int32_t N = 0;
+  bool matched = false;
+  for (;;) {
+    int32_t desc = *w++;
+    int32_t index = *w++;
+    int32_t K = (desc >> 8) & 0xFF;
+    N = desc & 0xFF;
+    matched = desc >= 0 && (*cur)->type == K;
+    if (!matched && desc >= 0) {
+      Obj** parent = cur;
+      int32_t first = FirstSubObj(parent);
+      for (int32_t j = first; j < (*parent)->count; j++) {
+        Obj** child = SubObj(parent, j);
+        if (child && (*child)->type == K) {
+          cur = child;
+          fuzziness += 2 * (j - first) + 2;
+          matched = true;
+          break;
+        }
+      }
+    }
+    if (!matched) {
+      if (index < 0) {
+        fuzziness += 15;
+        break;
+      }
+      fuzziness += 4 * index + 4;
+      continue;
+    }
+    if (index < 0) break;
+    int32_t M = (*cur)->count;
+    if (M > 199 || M == N) {
+      cur = ChildAt(cur, index);
+      continue;
+    }
+    uint8_t t = (*cur)->type;
+    if ((M == N + 1 || N == M + 1) && (t == '*' || t == '+') && M > 0) {
+      Obj** first = t == '*' ? SubObj(cur, 0) : SubObj(cur, M - 1);
+      int32_t v = t == '*' ? index + M - N : index;
+      v = std::clamp(v, 0, M);
+      if (first && M == N + 1 && IsCoefficient(first)) {
+        fuzziness += 2;
+        cur = ChildAt(cur, v);
+        continue;
+      }
+      if (first && N == M + 1 && !IsCoefficient(first)) {
+        fuzziness += 8;
+        cur = ChildAt(cur, v);
+        continue;
+      }
+    }
+    // A recorded count of 0 cannot be scaled from.
+    if (N == 0) ErrorNObj(kErrStepPath, cur);
+    int32_t placed = (N / 2 + index * M) / N;
+    fuzziness += (placed * (M - placed)) / 4 + 4;
+    cur = ChildAt(cur, placed);
+  }
+  int32_t hi = *w++;
+  int32_t lo = *w++;
+  uint32_t where = (static_cast<uint32_t>(hi) << 16) | (static_cast<uint32_t>(lo) & 0xFFFFu);
+  int32_t sw = static_cast<int32_t>(where);
+  if (sw < -8 || sw > -1) {
+    if ((*cur)->type == 'm') {
+      int32_t rows = 0, cols = 0;
+      GetDimensions(cur, &rows, &cols);
+      if (static_cast<int32_t>(where >> 24) > rows || static_cast<int32_t>((where >> 8) & 0xFF) > rows ||
+          static_cast<int32_t>((where >> 16) & 0xFF) > cols || static_cast<int32_t>(where & 0xFF) > cols)
+        ErrorNObj(kErrStepPath, cur);
+    } else if (IsNary(cur)) {
+      int32_t M = (*cur)->count;
+      int32_t start = hi, end = lo & 32767;
+      if (matched && N == M) {
+        if (start < 0 || start > M || end < 0 || end > M) ErrorNObj(kErrStepPath, cur);
+      } else {
+        if (N == 0) ErrorNObj(kErrStepPath, cur);
+        start = (start * M + N / 2) / N;
+        end = (end * M + N / 2) / N;
+        fuzziness += ((M - start) * start + (M - end) * end) / 4 + 8;
+        if (start < 0 || start > M || end < 0 || end > M) ErrorNObj(kErrStepPath, cur);
+      }
+      where = RunCode(start, end);
+    }
+  }
+  if (fuzziness > 30) ErrorNObj(kErrStepPath, cur);
+  out->obj = cur;
+  out->where = where;
+  return w;
+}
+
+void ReSingleManipulate(Obj** con, ManipStep* m) {
+  StepRecord* s = StepOf(m);
+  oReplayTable& t = ReplayTable();
+  SetTheConclusion(con);
+  SetTheory(GetObjTheory(con));
+  struct Reset {
+    ~Reset() {
+      SetTheory(nullptr);
+      SetTheConclusion(nullptr);
+    }
+  } reset;
+  Sel sel{};
+  const int32_t* rest = GetStepSelection(con, s->data, &sel);
+  int32_t restCount = static_cast<int32_t>(s->data + s->count - rest);
+  Obj** o = sel.obj;
+  int32_t code = m->code;
+  // A step's owner that has not registered is refused before anything changes.
+  if (code == 3 && !t.ReTransform) Missing("ReTransform");
+  if (code == 12 && !t.ReTaylor) Missing("ReTaylor");
+  if (code >= 0 && code < 56 && HasOperation(code) && !t.step[code]) Missing("replay step");
+  Obj** part = o ? ExtrSel(o, sel.where, 0) : nullptr;
+  if (!part) ErrorNObj(kErrStepPath, o);
+  Obj** result = part;
+  if (code == 3) result = t.ReTransform(part, rest, restCount, con);
+  else if (code == 12) result = t.ReTaylor(part, rest, restCount, con);
+  else if (code >= 0 && code < 56 && HasOperation(code)) result = t.step[code](part);
+  Obj** p = (*o)->parent;
+  int32_t k = (*o)->index;
+  TakeObj(p, k);
+  Obj** n = InsertSel(o, sel.where, result);
+  SetObj(p, k, n);
+  DeSizeObj(n);
+}
+
+bool ReManipulateInstant(Obj** con) {
+  if (!OutOfDate(con)) return false;
+  if (EqData(con)->error == kErrNoReplay) {
+    ClearOutOfDate(con);
+    return false;
+  }
+  if (MainTheory) CheckReMiniCompile();
+  HiliteSel(0);
+  if (TheSelection)
+    for (int32_t i = 0; TheSelection[i].obj; i++)
+      if (GetObjProp(TheSelection[i].obj) == con) TheSelection[i] = Sel{con, kWhole};
+  std::vector<Sel> saved(kSelPairs);
+  SaveSel(saved.data());
+  ZeroTheSel();
+  ResetErrorNObj();
+  oReplayTable& t = ReplayTable();
+  int16_t err = oCatchError([&] {
+    for (ManipStep* m = EqData(con)->steps; m; m = m->next) {
+      StepRecord* s = StepOf(m);
+      AutoSimplifyMode = s->autoSimplify;
+      AutoCasingMode = s->autoCasing;
+      BigExpandAnswerBits = s->answers;
+      const int32_t* d = s->data;
+      int32_t n = s->count;
+      switch (m->code) {
+        case 9: case 1033: CallReplay(t.ReIsolate, "ReIsolate", con, d, n); break;
+        case 10: case 1034: CallReplay(t.ReMoveOver, "ReMoveOver", con, d, n); break;
+        case 13:
+          if (n < 2) oError(kErrApplyData);
+          CallReplay(t.ReApply, "ReApply", con, d, n);
+          break;
+        case 15: CallReplay(t.ReIntByParts, "ReIntByParts", con, d, n); break;
+        case 46: CallReplay(t.ReIntByUSub, "ReIntByUSub", con, d, n); break;
+        case 17: case 1041: CallReplay(t.ReTake, "ReTake", con, d, n); break;
+        case 55: case 1079: CallReplay(t.ReNumSolve, "ReNumSolve", con, d, n); break;
+        case 16: case 1040: case 1035: case 50: case 51: case 52: case 54: case 47: {
+          if (m->code == 47 && !m->next) {
+            ReSingleManipulate(con, m);
+            break;
+          }
+          Sel sel{};
+          const int32_t* rest = GetStepSelection(con, d, &sel);
+          int32_t restCount = static_cast<int32_t>(d + n - rest);
+          if (m->code == 16 || m->code == 1040)
+            CallReplay(t.ReSubstitute, "ReSubstitute", con, &sel, rest, restCount, m->code);
+          else if (m->code == 1035)
+            CallReplay(t.ReCommute, "ReCommute", con, &sel, rest, restCount, m->code);
+          else
+            CallReplay(t.ReProcessList, "ReProcessList", con, &sel, rest, restCount, m->code);
+          break;
+        }
+        case 1021: {
+          Obj** e = GetStepContingent(con, n > 0 ? d[0] : -1);
+          Obj** x = SubObj(e, 0);
+          if (!x || (*x)->type != '=') ErrorNObj(kErrNotAnEquation, x);
+          Obj** diff = nMinus(DupObj(SubObj(x, 0)), DupObj(SubObj(x, 1)));
+          Obj** mine = SubObj(con, 0);
+          if (mine && (*mine)->type == '=' && (*mine)->count >= 2) {
+            SetObj(mine, 1, diff);
+          } else {
+            DisposeObj(diff);
+            ErrorNObj(kErrNotAnEquation, mine);
+          }
+          break;
+        }
+        case 1022: case 1023: {
+          Obj** e = GetStepContingent(con, n > 0 ? d[0] : -1);
+          Obj** x = SubObj(e, 0);
+          Obj** copy = IsRelational(x) ? DupObj(x) : nEqual(DupObj(x), DupObj(x));
+          SetObj0(con, copy);
+          break;
+        }
+        default: ReSingleManipulate(con, m); break;
+      }
+    }
+  });
+  // Journal entries may point into the expression just replaced.
+  ResetUndo();
+  RestoreSel(saved.data());
+  EqData(con)->error = static_cast<uint16_t>(err);
+  ClearOutOfDate(con);
+  DeSizeObj(con);
+  if (err) {
+    oDropError();
+    ResetErrorNObj();
+  } else {
+    HiliteSel(1);
+  }
+  return true;
+}
+
+void markcircerr(Obj** con, Notebook* nb) {
+  EqData(con)->error = static_cast<uint16_t>(kErrCircular);
+  ClearOutOfDate(con);
+  DeSizeObj(con);
+  if (!RemoveFirst(nb, con)) _oAssertionFailure(__FILE__, __LINE__, "markcircerr couldn't remove conc");
+}
+
+bool ReManipSomething(Obj** con, Notebook* nb) {
+  if (!OutOfDate(con)) {
+    if (nb) nb->reManipQueue.remove(con);
+    return false;
+  }
+  QueueReManipulate(con);
+  Obj** cur = con;
+  int32_t depth = 0;
+  std::vector<Obj**> beyond;
+  for (bool restart = true; restart;) {
+    restart = false;
+    Obj** list = EqData(cur)->contingencies;
+    int32_t n = list ? ContingCount(list) : 0;
+    for (int32_t i = 0; i < n; i++) {
+      Obj** d = ContingAt(list, i);
+      if (!d || !OutOfDate(d)) continue;
+      QueueReManipulate(d);
+      depth++;
+      if (depth > kMaxSourceDepth) {
+        if (std::find(beyond.begin(), beyond.end(), d) != beyond.end()) {
+          for (Obj** c : beyond) markcircerr(c, GetObjNotebook(c));
+          return true;
+        }
+        beyond.push_back(d);
+      }
+      cur = d;
+      restart = true;
+      break;
+    }
+  }
+  // Waiting for a blank in the source: no work now; the conclusion stays queued.
+  if (EqFlags(cur) & kEquationWasAssumption) {
+    Obj** list = EqData(cur)->contingencies;
+    int32_t n = list ? ContingCount(list) : 0;
+    Obj** last = n ? ContingAt(list, n - 1) : nullptr;
+    if (last && (*last)->type == 'A' && hasUnknown(SubObj(last, 0))) return false;
+  }
+  uint8_t simplify = AutoSimplifyMode, casing = AutoCasingMode;
+  ReManipulating = 1;
+  int16_t err = oCatchError([&] {
+    ReManipulateInstant(cur);
+    if (!RemoveFirst(GetObjNotebook(cur), cur)) _oAssertionFailure(__FILE__, __LINE__, "couldn't remove conc");
+  });
+  HiliteSel(1);
+  AutoSimplifyMode = simplify;
+  AutoCasingMode = casing;
+  ReManipulating = 0;
+  if (err) oError(err);
+  return true;
+}
+
+bool bgmanips(Notebook* nb) {
+  if (!nb) return false;
+  // Entries that only wait for a blank to be filled count as no work and stay queued.
+  std::vector<Obj**> entries(nb->reManipQueue.begin(), nb->reManipQueue.end());
+  bool worked = false;
+  for (Obj** c : entries) {
+    bool queued = std::find(nb->reManipQueue.begin(), nb->reManipQueue.end(), c) != nb->reManipQueue.end();
+    if (!queued) continue;
+    if (ReManipSomething(c, nb)) {
+      worked = true;
+      break;
+    }
+  }
+  if (!worked) return false;
+  if (nb->reManipQueue.empty() && ActiveView && nb->mainTheory) {
+    const oZone& z = (*nb->mainTheory)->zone;
+    oNotebookHooks& h = NotebookHooks();
+    if (h.SetPanorama)
+      h.SetPanorama(ActiveView, z.right, z.bottom, nullptr);
+    else
+      if (auto* sp = dynamic_cast<oScrollPane*>(ActiveView)) sp->setPanorama(z.right, z.bottom, nullptr, 0);
+    if (h.Invalidate)
+      h.Invalidate(ActiveView, nullptr);
+    else
+      ActiveView->invalidate(nullptr);
+  }
+  return true;
+}
+
+void DoReManipulateAll() {
+  if (MainTheory) rma(MainTheory);
+}
+
+void InstallReplaySteps() {
+  oReplayTable& t = ReplayTable();
+  t.step[1] = SimplifyManip;
+  t.step[4] = CalculateIt;
+  t.step[14] = UnCalculate;
+}

@@ -1,0 +1,75 @@
+// Derivation steps: the record of one step of a conclusion's derivation, the pending data
+// gathered while a manipulation runs, the path form that locates a selected part, the short
+// derivation text, the "~s" file payload, and the answer register of the large-expansion
+// question that each step keeps.
+#pragma once
+
+#include <cstdint>
+
+#include "algebra/conclusions.h"
+
+class oOStream;
+class oIStream;
+
+// A step as the driver records it: the conclusions layer's link and code, then the modes, the
+// answers and the data words. Allocated from the object heap with exactly `count` data words.
+struct StepRecord {
+  ManipStep head;        // next, code
+  uint8_t autoSimplify;  // AutoSimplifyMode when recorded
+  uint8_t autoCasing;    // AutoCasingMode when recorded
+  int32_t answers;       // two bits per answered question, first in bits 0-1
+  int32_t count;         // data words
+  int32_t kind;          // 1 row reduction, 2 numeric solve, else 0
+  int32_t data[1];       // count words (at least one slot of room)
+};
+inline StepRecord* StepOf(ManipStep* s) { return reinterpret_cast<StepRecord*>(s); }
+
+inline constexpr int16_t kErrStepPath = 13270;
+inline constexpr int16_t kErrSavedWithError = 13281;
+inline constexpr int16_t kErrMalformed = 13136;
+inline constexpr int32_t kAnswerMarker = 16384;
+
+// Answers to large-expansion questions of the step being computed (marker bit and answers).
+extern int32_t BigExpandAnswerBits;
+// Set while a recorded step is replayed: questions are answered from BigExpandAnswerBits.
+extern uint8_t ReManipulating;
+
+// Pending data of the step being computed.
+void RememberAdditionalStepData(const int32_t* words, int32_t n);
+void RememberStepSelection(Obj** statement, Obj** part, uint32_t where);
+void RememberStepContingent(Obj** conclusion, Obj** statement);
+void RememberStep(int32_t code, Obj** statement);
+void ForgetAdditionalStepData();
+int32_t PendingStepWords();  // number of pending words (tests and assertions)
+// Moves the pending data into a new oAllocMem block {count, words...}; the caller frees it.
+void SaveRemember(int32_t** out);
+void RestoreRemember(int32_t** saved);
+
+// Path words from root down to node; returns the position after them. out needs room for
+// 2 x depth + 1 words.
+int32_t* SubLocation(int32_t* out, Obj** node, Obj** root);
+
+void FreeStepRecord(ManipStep* s);
+int32_t StepCount(Obj** conclusion);
+ManipStep* StepAt(Obj** conclusion, int32_t i);
+
+// The derivation text of a conclusion, in a static buffer overwritten by the next call.
+const char* GetStepsDepiction(Obj** conclusion);
+
+void WriteSteps(oOStream* out, Obj** conclusion);
+void ReadSteps(Obj** conclusion, oIStream* in, int32_t version);
+
+// A real number recorded in five data words; returns the position after them.
+const int32_t* GetStepFloat(const int32_t* words, double* out);
+
+// Large-expansion confirmation: whether the question must be asked, and the answer (0 declined,
+// 1 accepted, 2 numeric). The dialog goes through the notebook's dialog hook.
+bool NeedConfirmation(const uint8_t* remembered);
+int32_t AskConfirmation(Obj** shown, uint8_t* remembered, uint8_t numeric);
+
+// Fills the conclusions layer's hooks for recording and freeing steps.
+void InstallStepHooks();
+
+// The confirmation dialog: returns the answer and sets *remember when its check box was ticked.
+#include <functional>
+extern std::function<int32_t(Obj** shown, uint8_t numeric, uint8_t* remember)> BigExpandDialogHook;

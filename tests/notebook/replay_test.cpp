@@ -1,0 +1,250 @@
+// Replay: re-finding recorded parts, the order of replay over idle turns, circles, waiting
+// conclusions and the errors a replay stores in its conclusion.
+#include <string>
+#include <vector>
+
+#include "algebra/conclusions.h"
+#include "algebra/simplify.h"
+#include "core/errors.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "algebra/algebra_hooks.h"
+#include "algebra/knowledge.h"
+#include "expr/theory_hooks.h"
+#include "expr_text.h"
+#include "notebook/manip_driver.h"
+#include "notebook/manip_replay.h"
+#include "notebook/manip_steps.h"
+#include "notebook/notebook_hooks.h"
+#include "notebook_driver.h"
+#include "notebook_fixture.h"
+
+namespace {
+
+class ReplayTest : public NotebookTest {
+ protected:
+  void SetUp() override {
+    NotebookTest::SetUp();
+    nb = NewActive();
+    AutoSimplifyMode = 1;
+    AutoCasingMode = 0;
+    // Undeclared names are taken as they are, without the declare dialog.
+    TheoryHooks().QueryForNewNames = [] { return false; };
+    AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
+  }
+  void TearDown() override {
+    ForgetAdditionalStepData();
+    NotebookTest::TearDown();
+  }
+  Obj** Stmt(const char* text, Obj** theory = nullptr) {
+    Obj** s = NewTestStatement('A', 0);
+    AppendProp(s, theory ? theory : MainTheory);
+    SetObj(s, 0, ReadExpr(text, ExprReadOptions{true, MainTheory}));
+    return s;
+  }
+  Obj** Conc(const char* text) {
+    Obj** s = Stmt(text);
+    TxConclusion(s, nullptr);
+    return s;
+  }
+  // Simplify on the whole of statement s's expression part at path (slots from the root).
+  Obj** Derive(Obj** source, std::vector<int32_t> path) {
+    Obj** part = SubObj(source, 0);
+    for (int32_t i : path) part = SubObj(part, i);
+    Select(part, kWhole);
+    EXPECT_EQ(oCatchError([] {
+    Compile(MainTheory);
+    SingleManipulate(SimplifyManip, 1);
+  }), 0) << loggedInfo();
+    ZeroTheSel();
+    return GetObjProp(SubObj(source, 0)) == source ? SubObj((*source)->parent, (*source)->index + 1) : nullptr;
+  }
+  void Edit(Obj** s, const char* text) {
+    SetObj(s, 0, ReadExpr(text, ExprReadOptions{true, MainTheory}));
+    ChangeObj(s);
+  }
+  static std::string Expr(Obj** s) { return ShowExpr(SubObj(s, 0)); }
+  Notebook* nb = nullptr;
+};
+
+TEST_F(ReplayTest, ReFindingInChangedShapes) {
+  struct Case {
+    const char* before;
+    std::vector<int32_t> path;
+    const char* after;
+    const char* found;
+    int32_t fuzz;
+  } cases[] = {
+      {"a = x * y", {1, 1}, "a = 2 * x * y", "y", 2},
+      {"a = p + q + r", {1, 2}, "a = p + q + r + s + t", "s", 5},
+      {"a = p + q + r", {1, 2}, "a = p + q + r", "r", 0},
+  };
+  for (const Case& k : cases) {
+    Obj** c = Conc(k.before);
+    Obj** part = SubObj(c, 0);
+    for (int32_t i : k.path) part = SubObj(part, i);
+    RememberStepSelection(c, part, kWhole);
+    RememberStep(8, c);
+    SetObj(c, 0, ReadExpr(k.after, ExprReadOptions{true, MainTheory}));
+    Sel out{};
+    StepRecord* s = StepOf(EqData(c)->steps);
+    ASSERT_EQ(oCatchError([&] { EXPECT_EQ(GetStepSelection(c, s->data, &out), s->data + s->count); }), 0) << k.after;
+    EXPECT_EQ(ShowExpr(out.obj), k.found) << k.after;
+    EXPECT_EQ(fuzziness, k.fuzz) << k.after;
+  }
+}
+
+TEST_F(ReplayTest, PathsThatNoLongerFit) {
+  Obj** c = Conc("a = p + q + r + s + t");
+  RememberStepSelection(c, SubObj(SubObj(SubObj(c, 0), 1), 4), kWhole);
+  RememberStep(8, c);
+  StepRecord* s = StepOf(EqData(c)->steps);
+  SetObj(c, 0, ReadExpr("a = 2", ExprReadOptions{true, MainTheory}));
+  Sel out{};
+  EXPECT_EQ(oCatchError([&] { GetStepSelection(c, s->data, &out); }), kErrStepPath);
+  // A recorded slot count of 0 in a crafted payload.
+  int32_t crafted[] = {('=' << 8) | 0, 1, ('+' << 8) | 3, -1, 65535, 65535};
+  SetObj(c, 0, ReadExpr("a = p + q", ExprReadOptions{true, MainTheory}));
+  EXPECT_EQ(oCatchError([&] { GetStepSelection(c, crafted, &out); }), kErrStepPath);
+}
+
+TEST_F(ReplayTest, ContingencyErrors) {
+  Obj** a = Stmt("x + 0");
+  Obj** c = DupObj(a);
+  AppendProp(c, MainTheory);
+  TxConclusion(c, a);
+  EXPECT_EQ(oCatchError([&] { GetStepContingent(c, 1); }), kErrStepPath);
+  EXPECT_EQ(oCatchError([&] { GetStepContingent(c, -1); }), kErrStepPath);
+  ImplicitIzeStep(c);  // 1021 wants an equation
+  EqData(c)->flags |= kEquationOutOfDate;
+  SetObj(c, 0, ReadExpr("u = v", ExprReadOptions{true, MainTheory}));
+  EXPECT_TRUE(ReManipulateInstant(c));
+  EXPECT_EQ(EqData(c)->error, kErrNotAnEquation);
+  EXPECT_EQ(Expr(c), "u = v");
+
+  Obj** b = Conc("p = q");
+  EqData(b)->error = 13270;
+  Obj** d = Stmt("r = s");
+  TxConclusion(d, nullptr);
+  AppendConting(d, b);
+  EXPECT_EQ(oCatchError([&] { GetStepContingent(d, 0); }), kErrSourceInError);
+}
+
+TEST_F(ReplayTest, ChangedSourceReplaysOnIdle) {
+  Obj** a = Stmt("x + 0 = y");
+  Obj** c = Derive(a, {0});
+  ASSERT_TRUE(c);
+  EXPECT_EQ(Expr(c), "x = y");
+  Edit(a, "z + 0 = y");
+  EXPECT_TRUE(EqFlags(c) & kEquationOutOfDate);
+  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(Expr(c), "z = y");
+  EXPECT_EQ(EqData(c)->error, 0);
+  EXPECT_FALSE(EqFlags(c) & kEquationOutOfDate);
+  EXPECT_EQ(nb->background(), 0);
+}
+
+TEST_F(ReplayTest, SourcesReplayFirstOneConclusionPerTurn) {
+  Obj** a = Stmt("x + 0 = y");
+  Obj** c1 = Derive(a, {0});
+  ASSERT_TRUE(c1);
+  Stmt("q = 0");
+  SetObj(SubObj(c1, 0), 1, ReadExpr("y + 0", ExprReadOptions{true, MainTheory}));
+  Obj** c2 = Derive(c1, {1});
+  ASSERT_TRUE(c2);
+  EXPECT_EQ(Expr(c2), "x = y");
+  Edit(a, "w + 0 = y");
+  ASSERT_TRUE(EqFlags(c1) & kEquationOutOfDate);
+  QueueReManipulate(c2);
+  EqData(c2)->flags |= kEquationOutOfDate;
+  EXPECT_TRUE(bgmanips(nb));
+  EXPECT_EQ(Expr(c1), "w = y");
+  EXPECT_TRUE(EqFlags(c2) & kEquationOutOfDate);
+  EXPECT_TRUE(bgmanips(nb));
+  EXPECT_EQ(EqData(c2)->error, 0) << Expr(c2);
+  EXPECT_FALSE(EqFlags(c2) & kEquationOutOfDate);
+}
+
+TEST_F(ReplayTest, CircularDerivations) {
+  Obj** c1 = Conc("p = q");
+  Obj** c2 = Conc("r = s");
+  AppendConting(c1, c2);
+  AppendConting(c2, c1);
+  EqData(c1)->flags |= kEquationOutOfDate;
+  EqData(c2)->flags |= kEquationOutOfDate;
+  QueueReManipulate(c1);
+  EXPECT_TRUE(bgmanips(nb));
+  EXPECT_EQ(EqData(c1)->error, kErrCircular);
+  EXPECT_EQ(EqData(c2)->error, kErrCircular);
+}
+
+TEST_F(ReplayTest, WaitingForABlankIsNoWork) {
+  Obj** a = Stmt("x + 0 = y");
+  Obj** c = Derive(a, {0});
+  ASSERT_TRUE(c);
+  bool saved = false;
+  NotebookHooks().bgsaving = [&] {
+    saved = true;
+    return 0;
+  };
+  Edit(a, "? + 0 = y");
+  ASSERT_TRUE(EqFlags(c) & kEquationOutOfDate);
+  EXPECT_EQ(nb->background(), 0);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(Expr(c), "x = y");
+  EXPECT_EQ(nb->reManipQueue.size(), 1u);
+  Edit(a, "v + 0 = y");
+  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(Expr(c), "v = y");
+}
+
+TEST_F(ReplayTest, ReManipulateAllQueuesSubTheories) {
+  Obj** c1 = Conc("p = q");
+  Obj** t = NewTheory();
+  AppendProp(t, MainTheory);
+  Obj** c2 = Stmt("r = s", t);
+  TxConclusion(c2, nullptr);
+  EqData(c1)->flags |= kEquationOutOfDate;
+  EqData(c2)->flags |= kEquationOutOfDate;
+  nb->reManipQueue.clear();
+  DoReManipulateAll();
+  EXPECT_EQ(nb->reManipQueue.size(), 2u);
+  EXPECT_EQ(nb->reManipQueue.front(), c2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ManipScriptTest, StepsDumpAfterSimplifyAndIdle) {
+  NotebookDriver::CommandDispatcher() = [](int32_t command) {
+    if (command == 0x7522) {
+      DoReManipulateAll();
+      return;
+    }
+    // Stand-in for the Simplify command until command dispatch registers its own (no rules).
+    AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
+    Compile(MainTheory);
+    SingleManipulate(SimplifyManip, 1);
+  };
+  NotebookDriver d;
+  bool ok = d.Run(
+      "new\n"
+      "answer declare 3 0\n"
+      "assume x + x = y\n"
+      "select 0.0 whole\n"
+      "answer declare 3 0\n"
+      "cmd 1\n"
+      "tree\n"
+      "steps\n"
+      "cmd 0x7522\n"
+      "idle 2\n"
+      "steps\n");
+  NotebookDriver::CommandDispatcher() = nullptr;
+  EXPECT_TRUE(ok) << d.failure() << d.output();
+  EXPECT_NE(d.output().find("== steps\n1 error 0 F0x04\n 1023 1 1 0 0 : 0\n 1 1 1 0 0 : 15618 -1 65535 65535\n"),
+            std::string::npos)
+      << d.output();
+}
+
+}  // namespace
