@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "algebra/conclusions.h"
+#include "algebra/definitions.h"
 #include "core/errors.h"
 #include "expr/handlers.h"
 #include "expr/theories.h"
@@ -610,6 +611,40 @@ void NumericFunctionOfSelection(Sel* pair, int32_t code) {
   RunCommand("DoCalculate", 0x7004);
 }
 
+// Declares name in the theory of statement with class 2 unless it already has a meaning there.
+static void DeclareIfUnknown(const char* name, Obj** statement) {
+  Obj** theory = GetObjTheory(statement);
+  SetTheory(theory);
+  Obj** sym = NewSym(name);
+  bool known = IsKnowable(sym);
+  DisposeObj(sym);
+  if (known) return;
+  Declare(name, 2, theory);
+  if (CommandRegistered("DoClarify")) RunCommand("DoClarify", 0);
+}
+
+static Obj** NewDeeperAssumption(Obj** expression, Obj** after) {
+  Obj** prop = NewAssum(expression);
+  InsertProp(prop, after);
+  (*prop)->level = static_cast<uint8_t>((*after)->level + 1);
+  KindRecord<EquationData>(prop)->flags &= static_cast<uint8_t>(~kEquationDefinition);
+  if (FromKeyboard) UndoSavePropIns(prop);
+  return prop;
+}
+
+// Newton set-up: NewtonSeed and NewtonVar declared, then NewtonSeed = 1 below the statement.
+static void NewtonSetUp(Sel* pair) {
+  Obj** statement = IsProp(pair->obj) ? pair->obj : GetObjProp(pair->obj);
+  if (statement == nullptr) return;
+  DeclareIfUnknown("NewtonSeed", statement);
+  DeclareIfUnknown("NewtonVar", statement);
+  Obj** prop = NewDeeperAssumption(nEqual(NewSym("NewtonSeed"), NewInt(1)), statement);
+  CleanseSelection();
+  Select(prop, kWhole);
+  ChangeNotebook();
+  if (CommandRegistered("DoClarify")) RunCommand("DoClarify", 0);
+}
+
 void SelectEquation(Obj** obj) {
   Obj** x = obj;
   while (!IsProp(x) && std::strchr("<=>[]", static_cast<char>((*x)->type)) == nullptr) {
@@ -666,7 +701,7 @@ void DoSomethingElse(Sel* pair) {
       case 0x8001: case 0x8002: case 0x8003: case 0x8004: case 0x8005: case 0x8006:
         NumericFunctionOfSelection(pair, code);
         return;
-      case 0x8007: RunCommand("NewtonSetUp", code); return;
+      case 0x8007: NewtonSetUp(pair); return;
       case 0x8008: RunCommand("SplitIntoComponents", code); return;
       case 0x6631: case 0x6632: {
         Select(pair->obj, kWhole);

@@ -370,3 +370,20 @@ TEST(DriverDispatch, KeysAndCommandsTypeMathematics) {
 }
 
 }  // namespace
+
+TEST_F(OperatorsTest, NewtonSetUp) {
+  int32_t clarified = 0;
+  RegisterCommand("DoClarify", [&](int32_t) { ++clarified; return 0; });
+  Obj** s = Stmt("f(x) = 0");
+  Select(s, kWhole);
+  tUserCommand(0x8007);
+  ASSERT_TRUE(alerts.empty()) << alerts[0];
+  // Declarations may enter the theory too; the new assumption follows the statement.
+  Obj** seed = TheSelection[0].obj;
+  EXPECT_GT((*seed)->index, (*s)->index);
+  EXPECT_EQ(ShowExpr(SubObj(seed, 0)), "NewtonSeed = 1");
+  EXPECT_EQ((*seed)->level, (*s)->level + 1);
+  EXPECT_EQ(TheSelection[0].obj, seed);
+  EXPECT_GE(clarified, 1);
+
+}
