@@ -385,5 +385,4 @@ TEST_F(OperatorsTest, NewtonSetUp) {
   EXPECT_EQ((*seed)->level, (*s)->level + 1);
   EXPECT_EQ(TheSelection[0].obj, seed);
   EXPECT_GE(clarified, 1);
-
 }
