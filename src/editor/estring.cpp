@@ -76,43 +76,58 @@ eString::~eString() {
   eReplaceSel(this, nullptr);
 }
 
-// ---- slots -----------------------------------------------------------------------------------
-
-void eSimpString::init(int32_t n) {
-  eString::init(n);
-  for (int32_t i = 0; i < n; i++) slots()[i] = nullptr;
+// ---- slots shared by rows and templates --------------------------------------------------------
+// A node with trailing child slots owns its children: these are the slot operations both kinds
+// share.
+namespace {
+void clearSlots(eExpr** slots, int32_t n) {
+  for (int32_t i = 0; i < n; i++) slots[i] = nullptr;
 }
 
 // Items are deleted without a breath: a destructor must not raise.
-eSimpString::~eSimpString() {
-  for (int32_t i = 0; i < count; i++) {
-    delete slots()[i];
-    slots()[i] = nullptr;
+void deleteSlots(eExpr** slots, int32_t n) {
+  for (int32_t i = 0; i < n; i++) {
+    delete slots[i];
+    slots[i] = nullptr;
   }
 }
 
-eExpr* eSimpString::get(int32_t i) const { return i >= 0 && i < count ? slots()[i] : nullptr; }
+eExpr* getSlot(eExpr** slots, int32_t n, int32_t i) { return i >= 0 && i < n ? slots[i] : nullptr; }
 
-eExpr* eSimpString::take(int32_t i) {
-  if (i < 0 || i >= count) return nullptr;
-  eExpr* e = slots()[i];
-  slots()[i] = nullptr;
+eExpr* takeSlot(eExpr** slots, int32_t n, int32_t i) {
+  if (i < 0 || i >= n) return nullptr;
+  eExpr* e = slots[i];
+  slots[i] = nullptr;
   if (e) e->parent = nullptr;
   return e;
 }
 
-void eSimpString::set(int32_t i, eExpr* e) {
-  if (i < 0 || i >= count) {
-    _oAssertionFailure(__FILE__, __LINE__, "StrS");
+void setSlot(eExpr* owner, eExpr** slots, int32_t n, int32_t i, eExpr* e, const char* tag) {
+  if (i < 0 || i >= n) {
+    _oAssertionFailure(__FILE__, __LINE__, tag);
     return;
   }
-  delete take(i);
-  slots()[i] = e;
+  delete takeSlot(slots, n, i);
+  slots[i] = e;
   if (e) {
-    e->parent = this;
+    e->parent = owner;
     e->index = i;
   }
 }
+}  // namespace
+
+// ---- slots -----------------------------------------------------------------------------------
+
+void eSimpString::init(int32_t n) {
+  eString::init(n);
+  clearSlots(slots(), n);
+}
+
+eSimpString::~eSimpString() { deleteSlots(slots(), count); }
+
+eExpr* eSimpString::get(int32_t i) const { return getSlot(slots(), count, i); }
+eExpr* eSimpString::take(int32_t i) { return takeSlot(slots(), count, i); }
+void eSimpString::set(int32_t i, eExpr* e) { setSlot(this, slots(), count, i, e, "StrS"); }
 
 // ---- replacement -----------------------------------------------------------------------------
 
@@ -536,38 +551,14 @@ void eString::arrowRight(esel* s) {
 
 void eTemplate::init(int32_t n) {
   eExpr::init(n);
-  for (int32_t i = 0; i < n; i++) slots()[i] = nullptr;
+  clearSlots(slots(), n);
 }
 
-eTemplate::~eTemplate() {
-  for (int32_t i = 0; i < count; i++) {
-    delete slots()[i];
-    slots()[i] = nullptr;
-  }
-}
+eTemplate::~eTemplate() { deleteSlots(slots(), count); }
 
-eExpr* eTemplate::get(int32_t i) const { return i >= 0 && i < count ? slots()[i] : nullptr; }
-
-eExpr* eTemplate::take(int32_t i) {
-  if (i < 0 || i >= count) return nullptr;
-  eExpr* e = slots()[i];
-  slots()[i] = nullptr;
-  if (e) e->parent = nullptr;
-  return e;
-}
-
-void eTemplate::set(int32_t i, eExpr* e) {
-  if (i < 0 || i >= count) {
-    _oAssertionFailure(__FILE__, __LINE__, "TmpS");
-    return;
-  }
-  delete take(i);
-  slots()[i] = e;
-  if (e) {
-    e->parent = this;
-    e->index = i;
-  }
-}
+eExpr* eTemplate::get(int32_t i) const { return getSlot(slots(), count, i); }
+eExpr* eTemplate::take(int32_t i) { return takeSlot(slots(), count, i); }
+void eTemplate::set(int32_t i, eExpr* e) { setSlot(this, slots(), count, i, e, "TmpS"); }
 
 int32_t eTemplate::getTCode(int32_t* code) {
   *code = 0;
