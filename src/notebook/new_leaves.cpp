@@ -10,6 +10,7 @@
 #include "expr/handlers.h"
 #include "expr/theories.h"
 #include "expr/constructors.h"
+#include "expr/error_obj.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -645,6 +646,35 @@ static void NewtonSetUp(Sel* pair) {
   if (CommandRegistered("DoClarify")) RunCommand("DoClarify", 0);
 }
 
+// Splitting a pair into components: y_1 = (its first part) and y_2 = (its second part) as
+// conclusions one level below the statement, y_1 derived from the statement and y_2 from y_1.
+static void SplitIntoComponents(Sel* pair) {
+  Obj** statement = IsProp(pair->obj) ? pair->obj : GetObjProp(pair->obj);
+  if (statement == nullptr) return;
+  Obj** part = IsProp(pair->obj) ? DupObj(SubObj(pair->obj, 0)) : ExtrSel(pair->obj, pair->where, 0);
+  ObjHolder held(part);
+  int32_t first = FirstSubObj(part);
+  // Checked before anything changes: a part without two components leaves the notebook alone.
+  if ((*part)->count - first < 2) ErrorNObj(kErrNotAPair, pair->obj);
+  DeclareIfUnknown("y", statement);
+  Obj** source = statement;
+  Obj** made[2] = {nullptr, nullptr};
+  for (int32_t i = 0; i < 2; ++i) {
+    Obj** component = nIndex(NewSym("y"), NewInt(i + 1));
+    Obj** prop = NewDeeperAssumption(nEqual(component, DupObj(SubObj(part, first + i))), source);
+    (*prop)->level = static_cast<uint8_t>((*statement)->level + 1);
+    TxConclusion(prop, source);
+    KindRecord<EquationData>(prop)->flags &= static_cast<uint8_t>(~kEquationDefinition);
+    made[i] = prop;
+    source = prop;
+  }
+  CleanseSelection();
+  Select(made[0], kWhole);
+  Select(made[1], kWhole);
+  ChangeNotebook();
+  if (CommandRegistered("DoClarify")) RunCommand("DoClarify", 0);
+}
+
 void SelectEquation(Obj** obj) {
   Obj** x = obj;
   while (!IsProp(x) && std::strchr("<=>[]", static_cast<char>((*x)->type)) == nullptr) {
@@ -702,7 +732,7 @@ void DoSomethingElse(Sel* pair) {
         NumericFunctionOfSelection(pair, code);
         return;
       case 0x8007: NewtonSetUp(pair); return;
-      case 0x8008: RunCommand("SplitIntoComponents", code); return;
+      case 0x8008: SplitIntoComponents(pair); return;
       case 0x6631: case 0x6632: {
         Select(pair->obj, kWhole);
         int32_t e = 0;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "algebra/conclusions.h"
 #include "core/effects.h"
 #include "expr/constructors.h"
 #include "expr/handlers.h"
@@ -14,6 +15,7 @@
 #include "expr_text.h"
 #include "notebook/commands.h"
 #include "notebook/key_edit.h"
+#include "notebook/new_leaves.h"
 #include "notebook/nb_prefs.h"
 #include "notebook_fixture.h"
 #include "platform/graphics.h"
@@ -385,4 +387,54 @@ TEST_F(OperatorsTest, NewtonSetUp) {
   EXPECT_EQ((*seed)->level, (*s)->level + 1);
   EXPECT_EQ(TheSelection[0].obj, seed);
   EXPECT_GE(clarified, 1);
+}
+
+TEST_F(OperatorsTest, SplitIntoComponents) {
+  int32_t clarified = 0;
+  RegisterCommand("DoClarify", [&](int32_t) { ++clarified; return 0; });
+  TheoryHooks().QueryForNewNames = [] { return false; };  // Undo recompiles: no declare dialog
+  Obj** s = Stmt("p = [a; b]");
+  KindRecord<EquationData>(s)->flags |= kEquationDefinition;
+  Select(At(s, {1}), kWhole);
+  tUserCommand(0x8008);
+  ASSERT_TRUE(alerts.empty()) << alerts[0];
+  ASSERT_NE(TheSelection[0].obj, nullptr);
+  ASSERT_NE(TheSelection[1].obj, nullptr);
+  EXPECT_EQ(TheSelection[2].obj, nullptr);
+  Obj** y1 = TheSelection[0].obj;
+  Obj** y2 = TheSelection[1].obj;
+  EXPECT_EQ(TheSelection[0].where, kWhole);
+  EXPECT_EQ((*y1)->index, (*s)->index + 1);
+  EXPECT_EQ((*y2)->index, (*s)->index + 2);
+  EXPECT_EQ(ShowExpr(SubObj(y1, 0)), "y_1 = a");
+  EXPECT_EQ(ShowExpr(SubObj(y2, 0)), "y_2 = b");
+  EXPECT_EQ(ShowExpr(SubObj(s, 0)), "p = [a; b]") << "the source stays";
+  // y_1 is derived from the statement, y_2 from y_1, each with its recorded first step.
+  const struct {
+    Obj** conclusion;
+    Obj** source;
+  } chain[] = {{y1, s}, {y2, y1}};
+  for (const auto& c : chain) {
+    EXPECT_EQ((*c.conclusion)->type, 'C');
+    EXPECT_EQ((*c.conclusion)->level, (*s)->level + 1);
+    EXPECT_EQ(EqFlags(c.conclusion) & kEquationDefinition, 0);
+    EXPECT_TRUE(DependsOn(c.conclusion, c.source));
+    ASSERT_NE(EqData(c.conclusion)->steps, nullptr);
+    EXPECT_EQ(EqData(c.conclusion)->steps->code, 1023);
+  }
+  EXPECT_GE(clarified, 1);
+  // Undo takes both conclusions back.
+  tUserCommand(0x6111);
+  EXPECT_TRUE(alerts.empty()) << alerts[0];
+  for (int32_t i = FirstProp(MainTheory); i < (*MainTheory)->count; ++i)
+    EXPECT_NE((*SubObj(MainTheory, i))->type, 'C');
+
+  // A part without two components is refused and nothing changes.
+  Obj** t = Stmt("q = x");
+  int32_t statements = (*MainTheory)->count;
+  ZeroTheSel();
+  Select(At(t, {1}), kWhole);
+  tUserCommand(0x8008);
+  EXPECT_EQ(alerts, std::vector<int16_t>{kErrNotAPair});
+  EXPECT_EQ((*MainTheory)->count, statements);
 }
