@@ -21,6 +21,7 @@
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/undo.h"
+#include "numeric/value_stack.h"
 #include "platform/app_hooks.h"
 #include "platform/host/host.h"
 #include "typeset/invalidate.h"
@@ -565,4 +566,37 @@ bool NewLineNewField(Sel* pair) {
   }
   KChangeObj(m);
   return true;
+}
+
+int32_t InsertIJStartIndex = 1;
+int32_t InsertIJNestDepth = 0;
+int32_t InsertIJRowFactor = 0;
+int32_t InsertIJColFactor = 0;
+
+void DoInsertIJ(Sel* pair) {
+  Obj** cell = pair->obj;
+  int32_t skip = InsertIJNestDepth;
+  Obj** m = nullptr;  // the matrix whose entry is numbered; cell is its child on the walk
+  for (;;) {
+    Obj** parent = (*cell)->parent;
+    if (parent == nullptr) ErrorNObj(kErrNotInMatrix, pair->obj);
+    if ((*parent)->type == 'm') {
+      if (skip < 1) {
+        m = parent;
+        break;
+      }
+      --skip;
+    }
+    cell = parent;
+  }
+  int32_t cols = MatCols(m);
+  int32_t k = (*cell)->index - FirstSubObj(m);
+  if (cols < 1 || k < 0) ErrorNObj(kErrNotInMatrix, pair->obj);
+  // The dialog's start index may be any 32-bit number: the sum is formed wide and refused
+  // when it does not fit.
+  int64_t number = static_cast<int64_t>(k % cols) * InsertIJColFactor +
+                   static_cast<int64_t>(k / cols) * InsertIJRowFactor + InsertIJStartIndex;
+  if (number < INT32_MIN || number > INT32_MAX) oError(kErrIntRange);
+  Obj** leaf = NewInt(static_cast<int32_t>(number));
+  AttachLeaf(leaf, pair, leaf, kWhole);
 }

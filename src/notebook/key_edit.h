@@ -75,6 +75,18 @@ void InsAssume(Obj** after, uint8_t journal);
 bool MatrixKey(Sel* pair);
 bool NewLineNewField(Sel* pair);
 
+// The numbering of matrix entries (code 0x5401), set by the entry-number dialog (PrepInsertIJ)
+// before the entries are numbered: an entry's number is its column times InsertIJColFactor
+// plus its row times InsertIJRowFactor plus InsertIJStartIndex, counted in the matrix
+// InsertIJNestDepth matrices out from the selection.
+extern int32_t InsertIJStartIndex;  // 1 at start
+extern int32_t InsertIJNestDepth;   // 0 at start
+extern int32_t InsertIJRowFactor;   // 0 at start
+extern int32_t InsertIJColFactor;   // 0 at start
+// Puts the number of the entry that holds the pair's object where the pair stands, selected
+// whole; raises 13171 outside a matrix (or outside as many nested matrices as asked for).
+void DoInsertIJ(Sel* pair);
+
 // Matrix dimensions.
 int32_t MatRows(Obj** m);
 int32_t MatCols(Obj** m);

@@ -759,7 +759,7 @@ void DoSomethingElse(Sel* pair) {
       case 0x6320: case 0x6321: case 0x6330: case 0x6331: case 0x6340: case 0x6341:
         ScanSelection(pair, code);
         return;
-      case 0x5401: RunCommand("DoInsertIJ", code); return;
+      case 0x5401: DoInsertIJ(pair); return;
       default: break;
     }
   }

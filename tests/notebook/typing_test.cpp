@@ -355,4 +355,67 @@ TEST_F(TypingTest, TypingIntoAConclusionKeepsIt) {
   EXPECT_EQ(ShowExpr(SubObj(below, 0)), "azb");
 }
 
+TEST_F(TypingTest, EntryNumbers) {
+  int32_t asked = 0;
+  int32_t answer = 1;
+  RegisterCommand("PrepInsertIJ", [&](int32_t) {
+    ++asked;
+    InsertIJStartIndex = 1;
+    InsertIJRowFactor = 10;
+    InsertIJColFactor = 1;
+    return answer;
+  });
+  // Each selected entry gets its own number: column + 10 row + 1.
+  Obj** s = Stmt("x");
+  Obj** m = NewMatrix(2, 3);
+  for (int32_t i = 0; i < 6; ++i) SetObj(m, i, NewUnk());
+  SetMe(SubObj(s, 0), m);
+  Select(SubObj(m, 0), kWhole);
+  Select(SubObj(m, 5), kWhole);
+  tUserCommand(0x5401);
+  EXPECT_TRUE(alerts.empty()) << alerts[0];
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ShowExpr(SubObj(s, 0)), "[1, ?, ?; ?, ?, 13]");
+  EXPECT_EQ(Sel0(), "1");
+  EXPECT_EQ(ShowExpr(TheSelection[1].obj), "13");
+
+  // The nesting depth numbers the entry of an enclosing matrix (the number still goes where
+  // the selection stands); beyond the outermost matrix the command is refused, nothing changes.
+  const struct {
+    int32_t depth;
+    const char* tree;
+    int16_t error;
+  } nested[] = {
+      {0, "[a, [?; 11]]", 0},
+      {1, "[a, [?; 2]]", 0},
+      {2, "[a, [?; ?]]", kErrNotInMatrix},
+  };
+  for (const auto& c : nested) {
+    SCOPED_TRACE(c.depth);
+    alerts.clear();
+    Obj** t = Stmt("[a, [?; ?]]");
+    ZeroTheSel();
+    Select(SubObj(SubObj(SubObj(t, 0), 1), 1), kWhole);
+    RegisterCommand("PrepInsertIJ", [&](int32_t) {
+      InsertIJStartIndex = 1;
+      InsertIJRowFactor = 10;
+      InsertIJColFactor = 1;
+      InsertIJNestDepth = c.depth;
+      return 1;
+    });
+    tUserCommand(0x5401);
+    EXPECT_EQ(ShowExpr(SubObj(t, 0)), c.tree);
+    EXPECT_EQ(alerts, c.error ? std::vector<int16_t>{c.error} : std::vector<int16_t>{});
+  }
+  InsertIJNestDepth = 0;
+
+  // A cancelled dialog changes nothing.
+  Obj** u = Stmt("[?, ?]");
+  ZeroTheSel();
+  Select(SubObj(SubObj(u, 0), 0), kWhole);
+  RegisterCommand("PrepInsertIJ", [](int32_t) { return 0; });
+  tUserCommand(0x5401);
+  EXPECT_EQ(ShowExpr(SubObj(u, 0)), "[?, ?]");
+}
+
 }  // namespace
