@@ -1,5 +1,6 @@
 // Typing into statement trees through the keystroke road and the per-kind key handlers:
 // names and numbers, deleting by kind, selection codes, matrices and conclusions.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -416,6 +417,35 @@ TEST_F(TypingTest, EntryNumbers) {
   RegisterCommand("PrepInsertIJ", [](int32_t) { return 0; });
   tUserCommand(0x5401);
   EXPECT_EQ(ShowExpr(SubObj(u, 0)), "[?, ?]");
+}
+
+// Three selected parts are each drawn as they change; four or more are not drawn one by one:
+// the views are invalidated as a whole and the notebook repaints once.
+TEST_F(TypingTest, FourSelectedPartsRepaintOnce) {
+  TestView* view = nullptr;
+  ResetNotebookState();
+  NewActive(&view);
+  ActiveNBView = view;
+  for (int32_t n : {3, 4}) {
+    SCOPED_TRACE(n);
+    Obj** s = Stmt(n == 3 ? "? + ? + ?" : "? + ? + ? + ?");
+    ZeroTheSel();
+    for (int32_t i = 0; i < n; ++i) Select(SubObj(SubObj(s, 0), i), kWhole);
+    rec.Clear();
+    Type("a");
+    EXPECT_EQ(ShowExpr(SubObj(s, 0)), n == 3 ? "a + a + a" : "a + a + a + a");
+    std::vector<std::string> invalidated = rec.Of("invalidate");
+    size_t whole = static_cast<size_t>(std::count(invalidated.begin(), invalidated.end(), "invalidate all"));
+    if (n == 3) {
+      EXPECT_GE(rec.Of("erase").size(), 3u) << "each change is drawn at once";
+      EXPECT_EQ(whole, 0u);
+    } else {
+      EXPECT_TRUE(rec.Of("erase").empty()) << "nothing is drawn one by one";
+      EXPECT_GE(whole, 1u);
+      EXPECT_EQ(whole, invalidated.size()) << "only whole-view invalidations";
+    }
+  }
+  ActiveNBView = nullptr;
 }
 
 }  // namespace
