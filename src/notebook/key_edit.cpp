@@ -181,6 +181,11 @@ void PreserveConclusion(Obj** obj) {
   SetObj0(concl, unchanged);
   SetObj0(copy, edited);
   if (ExprHooks().DeFrockConclusion) ExprHooks().DeFrockConclusion(copy);
+  // An assumption depends on nothing: the copy's dependency list would otherwise outlive it,
+  // since disposing an assumption does not look for one.
+  Obj** deps = EqData(copy)->contingencies;
+  EqData(copy)->contingencies = nullptr;
+  if (deps) _DisposeObjHandle(deps);
   KindRecord<EquationData>(copy)->flags &= static_cast<uint8_t>(~kEquationDefinition);
   (*copy)->type = 'A';
   LiteDeSize(SubObj(concl, 0));

@@ -243,8 +243,17 @@ TEST_F(CommandsTest, TypingIntoNothingStartsAStatement) {
 TEST_F(CommandsTest, ErrorsAreShownOnceAndTheSelectionShownAgain) {
   Obj** s = Stmt("x");
   Select(SubObj(s, 0), kWhole);
+  HiliteSel(1);
+  uint8_t shownDuringAlert = 1;
+  oEffects().alert = [&](int16_t, int16_t code, const char*) {
+    alerts.push_back(code);
+    shownDuringAlert = hiliteon;
+    return int16_t{1};
+  };
   tUserCommand(0x7001);  // Simplify: nobody registered it
   EXPECT_EQ(alerts, std::vector<int16_t>{13134});
+  EXPECT_EQ(shownDuringAlert, 0) << "the highlight is hidden while the command runs";
+  EXPECT_EQ(hiliteon, 1) << "and shown again after the error";
   EXPECT_EQ(TheSelection[0].obj, SubObj(s, 0));
   int32_t simplified = 0;
   RegisterCommand("DoSimplify", [&](int32_t) { ++simplified; return 0; });

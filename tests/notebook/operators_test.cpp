@@ -156,7 +156,7 @@ TEST_F(OperatorsTest, TemplatesAndMatrices) {
   EXPECT_EQ(ShowExpr(SubObj(table, 0)), "x");
   EXPECT_EQ(ShowExpr(SubObj(table, 1)), "? < 0");
   EXPECT_TRUE(IsUnk(SubObj(table, 2)));
-  EXPECT_EQ((*SubObj(table, 3))->type, ']');
+  EXPECT_EQ(ShowExpr(SubObj(table, 3)), "? >= 0");
 
   Obj** r = Stmt("x");
   ZeroTheSel();
@@ -225,6 +225,17 @@ TEST_F(OperatorsTest, Arrows) {
   SelectStr(SubObj(s, 0), 1, 1);
   tUserCommand(0x6310);
   EXPECT_EQ(Sel0(), "ab/0-0");
+  // From the end of a name, right goes to the nearest object on the right: the next term of
+  // a sum, or by the laid-out zones the other side of an equation.
+  for (const char* text : {"ab + c", "ab = c"}) {
+    SCOPED_TRACE(text);
+    Obj** e = Stmt(text);
+    ZeroTheSel();
+    SelectStr(At(e, {0}), 2, 2);
+    SizeTree(MainTheory, 0);  // laid out, as a shown notebook is
+    tUserCommand(0x6311);
+    EXPECT_EQ(Sel0(), "c/0-0");
+  }
   Obj** t = Stmt("a + b + c");
   ZeroTheSel();
   Select(SubObj(t, 0), RunCode(0, 2));
@@ -234,7 +245,17 @@ TEST_F(OperatorsTest, Arrows) {
   ZeroTheSel();
   int32_t before = (*MainTheory)->count;
   tUserCommand(0x6311);
-  EXPECT_EQ((*MainTheory)->count, before + 1);
+  ASSERT_EQ((*MainTheory)->count, before + 1);
+  Obj** added = SubObj(MainTheory, before);
+  EXPECT_EQ(ShowExpr(SubObj(added, 0)), "?");
+  ASSERT_NE(TheSelection[0].obj, nullptr);
+  EXPECT_EQ(GetObjProp(TheSelection[0].obj), added);
+  // A letter likewise starts a new assumption holding it, the caret after it.
+  ZeroTheSel();
+  Type("q");
+  ASSERT_EQ((*MainTheory)->count, before + 2);
+  EXPECT_EQ(ShowExpr(SubObj(SubObj(MainTheory, before + 1), 0)), "q");
+  EXPECT_EQ(Sel0(), "q/1-1");
   EXPECT_TRUE(alerts.empty());
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "algebra/conclusions.h"
 #include "core/effects.h"
 #include "expr/constructors.h"
 #include "expr/handlers.h"
@@ -344,16 +345,27 @@ TEST_F(TypingTest, SelectOutAndFirst) {
 }
 
 TEST_F(TypingTest, TypingIntoAConclusionKeepsIt) {
-  Obj** c = Stmt("ab", 'C');
+  // A conclusion derived from an assumption, copied and stripped as the program does.
+  ExprHooks().DupConclusion = DupConclusion;
+  ExprHooks().DeFrockConclusion = DeFrockConclusion;
+  Obj** source = Stmt("ab");
+  Obj** c = Stmt("ab");
+  TxConclusion(c, source);
+  ZeroTheSel();
   SelectStr(SubObj(c, 0), 1, 1);
   Type("z");
   EXPECT_TRUE(alerts.empty()) << alerts[0];
   EXPECT_EQ((*c)->type, 'C');
   EXPECT_EQ(ShowExpr(SubObj(c, 0)), "ab");
-  ASSERT_EQ((*MainTheory)->count - FirstProp(MainTheory), 2);
+  ASSERT_NE(EqData(c)->steps, nullptr) << "the conclusion keeps its steps";
+  EXPECT_EQ(EqData(c)->steps->code, 1022);
+  EXPECT_TRUE(DependsOn(c, source));
+  ASSERT_EQ((*MainTheory)->count - FirstProp(MainTheory), 3);
   Obj** below = SubObj(MainTheory, (*c)->index + 1);
   EXPECT_EQ((*below)->type, 'A');
   EXPECT_EQ(ShowExpr(SubObj(below, 0)), "azb");
+  EXPECT_EQ(EqData(below)->steps, nullptr);
+  EXPECT_EQ(EqData(below)->contingencies, nullptr) << "an assumption depends on nothing";
 }
 
 TEST_F(TypingTest, EntryNumbers) {
