@@ -655,7 +655,8 @@ static void SplitIntoComponents(Sel* pair) {
   ObjHolder held(part);
   int32_t first = FirstSubObj(part);
   // Checked before anything changes: a part without two components leaves the notebook alone.
-  if ((*part)->count - first < 2) ErrorNObj(kErrNotAPair, pair->obj);
+  if ((*part)->count - first < 2 || !SubObj(part, first) || !SubObj(part, first + 1))
+    ErrorNObj(kErrNotAPair, pair->obj);
   DeclareIfUnknown("y", statement);
   Obj** source = statement;
   Obj** made[2] = {nullptr, nullptr};
