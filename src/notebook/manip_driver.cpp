@@ -8,6 +8,9 @@
 #include "algebra/definitions.h"
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
+#include "algebra/number_guess.h"
+#include "algebra/simplify.h"
+#include "algebra/transform.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -18,6 +21,7 @@
 #include "expr/rows.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "notebook/commands.h"
 #include "notebook/hilite.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
@@ -342,4 +346,27 @@ void InstallManipHooks() {
   k.DeQueueReManipulate = [](Obj** c) { DeQueueReManipulate(c); };
   NotebookHooks().bgmanips = [] { return ActiveNotebook && bgmanips(ActiveNotebook) ? 1 : 0; };
   InstallReplaySteps();
+}
+
+void InstallManipCommands() {
+  RegisterCommand("DoSimplify", [](int32_t) {
+    DoSimplify();
+    return 0;
+  });
+  RegisterCommand("DoTransform", [](int32_t) {
+    DoTransform();
+    return 0;
+  });
+  RegisterCommand("DoCalculate", [](int32_t) {
+    DoCalculate();
+    return 0;
+  });
+  RegisterCommand("DoUnCalculate", [](int32_t) {
+    DoUnCalculate();
+    return 0;
+  });
+  RegisterCommand("DoReManipulateAll", [](int32_t) {
+    DoReManipulateAll();
+    return 0;
+  });
 }

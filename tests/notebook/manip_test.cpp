@@ -223,3 +223,30 @@ TEST_F(ManipTest, ContingencyInASubTheoryPlacesTheConclusionAtItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// A contingency in an enclosing theory is visible from the source's theory, so the conclusion
+// stays under its source there.
+TEST_F(ManipTest, ContingencyInAnEnclosingTheoryLeavesTheConclusionUnderItsSource) {
+  Obj** d = Stmt("k = 2");
+  Obj** t = NewTheory();
+  AppendProp(t, MainTheory);
+  Obj** a = NewTestStatement('A', 0);
+  AppendProp(a, t);
+  SetObj(a, 0, ReadExpr("x + 0 = y", ExprReadOptions{true, MainTheory}));
+  Obj** after = NewTestStatement('A', 0);
+  AppendProp(after, t);
+  SetObj(after, 0, ReadExpr("q = 1", ExprReadOptions{true, MainTheory}));
+  Sel sel[2] = {{SubObj(SubObj(a, 0), 0), kWhole}, {nullptr, 0}};
+  Obj** contingencies[1] = {d};
+  ASSERT_EQ(oCatchError([&] { MakeConclusions(sel, contingencies, 1, 0); }), 0) << loggedInfo();
+  Obj** c = NewConclusionAt(0);
+  ASSERT_TRUE(c);
+  EXPECT_EQ((*c)->parent, t);
+  EXPECT_EQ((*c)->index, (*a)->index + 1);
+  EXPECT_EQ((*c)->level, 1);
+  ElimAllConclusions(sel);
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/undo.h"
 #include "notebook_driver.h"
 #include "notebook_fixture.h"
 
@@ -163,6 +164,70 @@ TEST_F(ReplayTest, SourcesReplayFirstOneConclusionPerTurn) {
   EXPECT_TRUE(bgmanips(nb));
   EXPECT_EQ(EqData(c2)->error, 0) << Expr(c2);
   EXPECT_FALSE(EqFlags(c2) & kEquationOutOfDate);
+}
+
+// A -> C1 -> C2: a change of A replays C1 in the first idle turn and C2 in the second. When
+// C1's recorded part no longer fits, C1 keeps what its first step produced and shows 13270,
+// and C2, whose source is now in error, shows 13279.
+TEST_F(ReplayTest, ChainReplaysOneLinkPerIdleTurn) {
+  Obj** a = Stmt("a + 0 = p + q + r + s + (t + 0)");
+  Obj** c1 = Derive(a, {1, 4});
+  ASSERT_TRUE(c1);
+  Obj** c2 = Derive(c1, {0});
+  ASSERT_TRUE(c2);
+  ASSERT_EQ(Expr(c1), "a + 0 = p + q + r + s + t");
+  ASSERT_EQ(Expr(c2), "a = p + q + r + s + t");
+
+  Edit(a, "a + 0 = p + q + r + s + (u + 0)");
+  ASSERT_TRUE(EqFlags(c2) & kEquationOutOfDate);
+  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(Expr(c1), "a + 0 = p + q + r + s + u");
+  EXPECT_EQ(Expr(c2), "a = p + q + r + s + t");
+  EXPECT_TRUE(EqFlags(c2) & kEquationOutOfDate);
+  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(Expr(c2), "a = p + q + r + s + u");
+  EXPECT_EQ(EqData(c2)->error, 0);
+  EXPECT_EQ(nb->background(), 0);
+
+  Edit(a, "a + 0 = 2");
+  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(EqData(c1)->error, kErrStepPath);
+  EXPECT_EQ(Expr(c1), "a + 0 = 2");
+  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(EqData(c2)->error, kErrSourceInError);
+  EXPECT_EQ(Expr(c2), "a = p + q + r + s + u");
+  EXPECT_FALSE(EqFlags(c2) & kEquationOutOfDate);
+}
+
+TEST_F(ReplayTest, PlainExpressionSourceReplaysAsAnEquation) {
+  Obj** a = Stmt("x + 0");
+  Obj** c = Derive(a, {});
+  ASSERT_TRUE(c);
+  ASSERT_EQ(Expr(c), "x + 0 = x");
+  ASSERT_EQ(EqData(c)->steps->code, 1022);
+  Edit(a, "w + 0");
+  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(Expr(c), "w + 0 = w");
+  EXPECT_EQ(EqData(c)->error, 0);
+}
+
+// Replay replaces the conclusion's expression: journal entries inside it go, the rest stay.
+TEST_F(ReplayTest, ReplayDropsOnlyTheJournalEntriesInsideTheConclusion) {
+  Obj** a = Stmt("x + 0 = y");
+  Obj** c = Derive(a, {0});
+  ASSERT_TRUE(c);
+  ResetUndo();
+  UndoSave(a, 0);
+  Edit(a, "z + 0 = y");
+  UndoSave(SubObj(c, 0), 0);
+  UndoSave(c, 0);
+  ASSERT_EQ(nmods, 3);
+  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(Expr(c), "z = y");
+  ASSERT_EQ(nmods, 1);
+  EXPECT_EQ(modparent[0], a);
+  DoUndo();
+  EXPECT_EQ(Expr(a), "x + 0 = y");
 }
 
 TEST_F(ReplayTest, CircularDerivations) {
