@@ -315,6 +315,9 @@ void SingleManipulate(ManipFunction fn, int32_t code) {
   if (!ActiveNotebook) return;
   EnsureTables();
   inplace = mCommandModifier && mOptionModifier ? 1 : 0;
+  // A running Apply is closed for the time of the manipulation (nothing while Apply is absent).
+  oReplayTable& apply = ReplayTable();
+  if (apply.InterruptApplying) apply.InterruptApplying();
   if (!TheSelection || !TheSelection[0].obj) oError(kErrManipNothingSelected);
   if (IsUnk(TheSelection[0].obj) && !TheSelection[1].obj) oError(kErrOnlyBlank);
   HiliteSel(0);
@@ -332,6 +335,7 @@ void SingleManipulate(ManipFunction fn, int32_t code) {
     HiliteSel(1);
     oError(err);
   }
+  if (apply.ResumeApplying) apply.ResumeApplying();
   if (sNProps > 1) DeDrawNotebook(ActiveNotebook);
   HiliteSel(1);
   ScrollToCurrentSel();

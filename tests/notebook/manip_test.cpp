@@ -12,6 +12,7 @@
 #include "expr/theory_hooks.h"
 #include "expr_text.h"
 #include "notebook/manip_driver.h"
+#include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "notebook_fixture.h"
 #include "platform/graphics.h"
@@ -152,6 +153,28 @@ TEST_F(ManipTest, Errors) {
   Select(SubObj(n, 0), kWhole);
   EXPECT_EQ(oCatchError([] { SingleManipulate(SimplifyManip, 1); }), kErrNotManipulable);
   EXPECT_EQ(Tree(), "A0 ? = y; N0 x + 0");
+}
+
+// Apply is closed while a manipulation runs and resumed only after one that succeeded.
+TEST_F(ManipTest, ApplyIsInterruptedAndResumedOnlyAfterSuccess) {
+  std::string calls;
+  ReplayTable().InterruptApplying = [&] { calls += "interrupt "; };
+  ReplayTable().ResumeApplying = [&] { calls += "resume "; };
+  Obj** a = Stmt("x + 0 = y");
+  Select(SubObj(SubObj(a, 0), 0), kWhole);
+  EXPECT_EQ(oCatchError([] {
+    Compile(MainTheory);
+    SingleManipulate(SimplifyManip, 1);
+  }), 0) << loggedInfo();
+  EXPECT_EQ(calls, "interrupt resume ");
+  calls.clear();
+  ZeroTheSel();
+  Select(SubObj(SubObj(a, 0), 0), kWhole);
+  failOnCall = 1;
+  EXPECT_EQ(oCatchError([] { SingleManipulate(FailingStep, 1); }), 13134);
+  EXPECT_EQ(calls, "interrupt ");
+  ReplayTable().InterruptApplying = nullptr;
+  ReplayTable().ResumeApplying = nullptr;
 }
 
 TEST_F(ManipTest, AFailureOnTheSecondEntryKeepsTheFirstConclusion) {

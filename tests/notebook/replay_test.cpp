@@ -12,6 +12,8 @@
 #include "algebra/knowledge.h"
 #include "expr/theory_hooks.h"
 #include "expr_text.h"
+#include "expr/handlers.h"
+#include "notebook/commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
@@ -237,10 +239,16 @@ TEST_F(ReplayTest, CircularDerivations) {
   AppendConting(c2, c1);
   EqData(c1)->flags |= kEquationOutOfDate;
   EqData(c2)->flags |= kEquationOutOfDate;
-  QueueReManipulate(c1);
+  // c0 leads into the circle: met before the walk went 100 levels deep, it is not marked.
+  Obj** c0 = Conc("t = u");
+  AppendConting(c0, c1);
+  EqData(c0)->flags |= kEquationOutOfDate;
+  QueueReManipulate(c0);
   EXPECT_TRUE(bgmanips(nb));
   EXPECT_EQ(EqData(c1)->error, kErrCircular);
   EXPECT_EQ(EqData(c2)->error, kErrCircular);
+  EXPECT_EQ(EqData(c0)->error, 0);
+  EXPECT_TRUE(EqFlags(c0) & kEquationOutOfDate);
 }
 
 TEST_F(ReplayTest, WaitingForABlankIsNoWork) {
@@ -282,30 +290,26 @@ TEST_F(ReplayTest, ReManipulateAllQueuesSubTheories) {
 namespace {
 
 TEST(ManipScriptTest, StepsDumpAfterSimplifyAndIdle) {
-  NotebookDriver::CommandDispatcher() = [](int32_t command) {
-    if (command == 0x7522) {
-      DoReManipulateAll();
-      return;
-    }
-    // Stand-in for the Simplify command until command dispatch registers its own (no rules).
-    AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
-    Compile(MainTheory);
-    SingleManipulate(SimplifyManip, 1);
-  };
+  NotebookDriver::CommandDispatcher() = [](int32_t command) { tUserCommand(command); };
   NotebookDriver d;
+  InstallCommandDispatch();
+  InstallManipCommands();
+  AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
   bool ok = d.Run(
       "new\n"
       "answer declare 3 0\n"
       "assume x + x = y\n"
       "select 0.0 whole\n"
       "answer declare 3 0\n"
-      "cmd 1\n"
+      "cmd 0x7001\n"
       "tree\n"
       "steps\n"
       "cmd 0x7522\n"
       "idle 2\n"
       "steps\n");
   NotebookDriver::CommandDispatcher() = nullptr;
+  ResetCommandRegistry();
+  KeyMsg.Reset();
   EXPECT_TRUE(ok) << d.failure() << d.output();
   EXPECT_NE(d.output().find("== steps\n1 error 0 F0x04\n 1023 1 1 0 0 : 0\n 1 1 1 0 0 : 15618 -1 65535 65535\n"),
             std::string::npos)
