@@ -188,7 +188,11 @@ TEST_F(ManipTest, AFailureOnTheSecondEntryKeepsTheFirstConclusion) {
     SingleManipulate(FailingStep, 1);
   }), 13134);
   EXPECT_EQ(Tree(), "A0 x + 0 = y; C1 x = y; A0 z + 0 = w");
-  EXPECT_EQ(Codes(SubObj(MainTheory, FirstProp(MainTheory) + 1)), "1023 1");
+  Obj** c = SubObj(MainTheory, FirstProp(MainTheory) + 1);
+  EXPECT_EQ(Codes(c), "1023 1");
+  // The selection holds the result of the entry done before the error.
+  EXPECT_EQ(SelText(), "x");
+  EXPECT_EQ(GetObjProp(TheSelection[0].obj), c);
   EXPECT_EQ(PendingStepWords(), 0);
 }
 

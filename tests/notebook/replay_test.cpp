@@ -232,6 +232,24 @@ TEST_F(ReplayTest, ReplayDropsOnlyTheJournalEntriesInsideTheConclusion) {
   EXPECT_EQ(Expr(a), "x + 0 = y");
 }
 
+// Codes without an operation replay as no change; a code whose owner has not registered its
+// replay is refused with 13134 rather than passing for replayed.
+TEST_F(ReplayTest, CodesWithoutAnOperationAndUnregisteredOwners) {
+  struct Case {
+    int32_t code;
+    int16_t error;
+  } cases[] = {{8, 0}, {25, 0}, {999, 0}, {2, 13134}, {9, 13134}, {1041, 13134}};
+  for (const Case& k : cases) {
+    Obj** c = Conc("a = x + 0");
+    RememberStepSelection(c, SubObj(SubObj(c, 0), 1), kWhole);
+    RememberStep(k.code, c);
+    EqData(c)->flags |= kEquationOutOfDate;
+    EXPECT_TRUE(ReManipulateInstant(c)) << k.code;
+    EXPECT_EQ(EqData(c)->error, k.error) << k.code;
+    EXPECT_EQ(Expr(c), "a = x + 0") << k.code;
+  }
+}
+
 TEST_F(ReplayTest, CircularDerivations) {
   Obj** c1 = Conc("p = q");
   Obj** c2 = Conc("r = s");
