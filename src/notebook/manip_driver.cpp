@@ -8,6 +8,9 @@
 #include "algebra/definitions.h"
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
+#include "algebra/number_guess.h"
+#include "algebra/simplify.h"
+#include "algebra/transform.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -18,6 +21,7 @@
 #include "expr/rows.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "notebook/commands.h"
 #include "notebook/hilite.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
@@ -311,6 +315,9 @@ void SingleManipulate(ManipFunction fn, int32_t code) {
   if (!ActiveNotebook) return;
   EnsureTables();
   inplace = mCommandModifier && mOptionModifier ? 1 : 0;
+  // A running Apply is closed for the time of the manipulation (nothing while Apply is absent).
+  oReplayTable& apply = ReplayTable();
+  if (apply.InterruptApplying) apply.InterruptApplying();
   if (!TheSelection || !TheSelection[0].obj) oError(kErrManipNothingSelected);
   if (IsUnk(TheSelection[0].obj) && !TheSelection[1].obj) oError(kErrOnlyBlank);
   HiliteSel(0);
@@ -328,6 +335,7 @@ void SingleManipulate(ManipFunction fn, int32_t code) {
     HiliteSel(1);
     oError(err);
   }
+  if (apply.ResumeApplying) apply.ResumeApplying();
   if (sNProps > 1) DeDrawNotebook(ActiveNotebook);
   HiliteSel(1);
   ScrollToCurrentSel();
@@ -342,4 +350,27 @@ void InstallManipHooks() {
   k.DeQueueReManipulate = [](Obj** c) { DeQueueReManipulate(c); };
   NotebookHooks().bgmanips = [] { return ActiveNotebook && bgmanips(ActiveNotebook) ? 1 : 0; };
   InstallReplaySteps();
+}
+
+void InstallManipCommands() {
+  RegisterCommand("DoSimplify", [](int32_t) {
+    DoSimplify();
+    return 0;
+  });
+  RegisterCommand("DoTransform", [](int32_t) {
+    DoTransform();
+    return 0;
+  });
+  RegisterCommand("DoCalculate", [](int32_t) {
+    DoCalculate();
+    return 0;
+  });
+  RegisterCommand("DoUnCalculate", [](int32_t) {
+    DoUnCalculate();
+    return 0;
+  });
+  RegisterCommand("DoReManipulateAll", [](int32_t) {
+    DoReManipulateAll();
+    return 0;
+  });
 }

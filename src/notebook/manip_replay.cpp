@@ -264,6 +264,10 @@ bool ReManipulateInstant(Obj** con) {
   SaveSel(saved.data());
   ZeroTheSel();
   ResetErrorNObj();
+  // The steps replace the conclusion's expression: journal entries whose parent lies in it
+  // would point at freed nodes. The rest of the journal (the edit that started the replay)
+  // stays undoable.
+  ForgetUndoInside(con);
   oReplayTable& t = ReplayTable();
   int16_t err = oCatchError([&] {
     for (ManipStep* m = EqData(con)->steps; m; m = m->next) {
@@ -325,8 +329,6 @@ bool ReManipulateInstant(Obj** con) {
       }
     }
   });
-  // Journal entries may point into the expression just replaced.
-  ResetUndo();
   RestoreSel(saved.data());
   EqData(con)->error = static_cast<uint16_t>(err);
   ClearOutOfDate(con);

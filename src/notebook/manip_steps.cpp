@@ -11,6 +11,7 @@
 #include "algebra/knowledge_effects.h"
 #include "algebra/simplify.h"
 #include "core/assertion_log.h"
+#include "core/effects.h"
 #include "core/errors.h"
 #include "core/input_streams.h"
 #include "core/memory.h"
@@ -20,11 +21,14 @@
 #include "expr/constructors.h"
 #include "expr/kinds.h"
 #include "expr/obj.h"
+#include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "notebook/notebook.h"
+#include "platform/dialog_items.h"
 
 int32_t BigExpandAnswerBits = kAnswerMarker;
 uint8_t ReManipulating = 0;
+uint8_t NumOption = 0;
 
 namespace {
 
@@ -340,11 +344,18 @@ int32_t AskConfirmation(Obj** shown, uint8_t* remembered, uint8_t numeric) {
   if (remembered && *remembered) return *remembered;
   uint8_t tick = 0;
   if (!BigExpandDialogHook) oError(13134);
+  oBeep(1);
+  if (TheoryHooks().DialogWidgetObj) TheoryHooks().DialogWidgetObj(shown);
+  NumOption = numeric;
   int32_t answer = BigExpandDialogHook(shown, numeric, &tick);
+  // Only the three buttons end the dialog; anything else counts as declining.
+  if (answer < 0 || answer > 2 || (answer == 2 && !numeric)) answer = 0;
   if ((BigExpandAnswerBits & 1) == 0) BigExpandAnswerBits = (BigExpandAnswerBits >> 2) | (answer << 13);
   if (tick && remembered) *remembered = static_cast<uint8_t>(answer);
   return answer;
 }
+
+void InitBigExpandDialog() { oEnableDItem(kBigExpandNumericItem, NumOption); }
 
 void InstallStepHooks() {
   oKnowledgeEffects& k = KnowledgeEffects();

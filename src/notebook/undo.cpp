@@ -149,6 +149,30 @@ void ForgetUndoOf(Notebook* nb) {
   if (modnotebook == nb && modobj) ResetUndo();
 }
 
+void ForgetUndoInside(Obj** tree) {
+  if (!modobj || !tree) return;
+  auto inside = [tree](Obj** node) {
+    for (; node; node = (*node)->parent)
+      if (node == tree) return true;
+    return false;
+  };
+  int32_t kept = 0;
+  for (int32_t i = 0; i < nmods; ++i) {
+    if (inside(modparent[i])) {
+      DisposeObjQuiet(modobj[i]);
+      modobj[i] = nullptr;
+      continue;
+    }
+    modobj[kept] = modobj[i];
+    modparent[kept] = modparent[i];
+    modindex[kept] = modindex[i];
+    modmode[kept] = modmode[i];
+    ++kept;
+  }
+  for (int32_t i = kept; i < nmods; ++i) modobj[i] = nullptr;
+  nmods = kept;
+}
+
 void UndoSave(Obj** parent, int32_t index) {
   if (!Journal("UndoSave no reset")) return;
   if (modnotebook && modnotebook != ActiveNotebook)

@@ -30,5 +30,8 @@ void DoUndo();
 // Called when a notebook is deleted: a journal of it is reset so that no stale handle can be
 // replayed into a later notebook.
 void ForgetUndoOf(Notebook* nb);
+// Drops the entries whose parent is tree or lies inside it, before tree's contents are
+// replaced wholesale (a replayed conclusion): their parents would be freed nodes afterwards.
+void ForgetUndoInside(Obj** tree);
 // Frees the journal's arrays (tests and program end).
 void FreeUndoJournal();

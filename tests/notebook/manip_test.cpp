@@ -12,6 +12,7 @@
 #include "expr/theory_hooks.h"
 #include "expr_text.h"
 #include "notebook/manip_driver.h"
+#include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "notebook_fixture.h"
 #include "platform/graphics.h"
@@ -154,6 +155,28 @@ TEST_F(ManipTest, Errors) {
   EXPECT_EQ(Tree(), "A0 ? = y; N0 x + 0");
 }
 
+// Apply is closed while a manipulation runs and resumed only after one that succeeded.
+TEST_F(ManipTest, ApplyIsInterruptedAndResumedOnlyAfterSuccess) {
+  std::string calls;
+  ReplayTable().InterruptApplying = [&] { calls += "interrupt "; };
+  ReplayTable().ResumeApplying = [&] { calls += "resume "; };
+  Obj** a = Stmt("x + 0 = y");
+  Select(SubObj(SubObj(a, 0), 0), kWhole);
+  EXPECT_EQ(oCatchError([] {
+    Compile(MainTheory);
+    SingleManipulate(SimplifyManip, 1);
+  }), 0) << loggedInfo();
+  EXPECT_EQ(calls, "interrupt resume ");
+  calls.clear();
+  ZeroTheSel();
+  Select(SubObj(SubObj(a, 0), 0), kWhole);
+  failOnCall = 1;
+  EXPECT_EQ(oCatchError([] { SingleManipulate(FailingStep, 1); }), 13134);
+  EXPECT_EQ(calls, "interrupt ");
+  ReplayTable().InterruptApplying = nullptr;
+  ReplayTable().ResumeApplying = nullptr;
+}
+
 TEST_F(ManipTest, AFailureOnTheSecondEntryKeepsTheFirstConclusion) {
   Obj** a = Stmt("x + 0 = y");
   Obj** b = Stmt("z + 0 = w");
@@ -165,7 +188,11 @@ TEST_F(ManipTest, AFailureOnTheSecondEntryKeepsTheFirstConclusion) {
     SingleManipulate(FailingStep, 1);
   }), 13134);
   EXPECT_EQ(Tree(), "A0 x + 0 = y; C1 x = y; A0 z + 0 = w");
-  EXPECT_EQ(Codes(SubObj(MainTheory, FirstProp(MainTheory) + 1)), "1023 1");
+  Obj** c = SubObj(MainTheory, FirstProp(MainTheory) + 1);
+  EXPECT_EQ(Codes(c), "1023 1");
+  // The selection holds the result of the entry done before the error.
+  EXPECT_EQ(SelText(), "x");
+  EXPECT_EQ(GetObjProp(TheSelection[0].obj), c);
   EXPECT_EQ(PendingStepWords(), 0);
 }
 
@@ -220,6 +247,33 @@ TEST_F(ManipTest, ContingencyInASubTheoryPlacesTheConclusionAtItsEnd) {
   ElimAllConclusions(sel);
   EXPECT_EQ(sel[0].obj, SubObj(SubObj(a, 0), 0));
   EXPECT_EQ((*t)->count, (*d)->index + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A contingency in an enclosing theory is visible from the source's theory, so the conclusion
+// stays under its source there.
+TEST_F(ManipTest, ContingencyInAnEnclosingTheoryLeavesTheConclusionUnderItsSource) {
+  Obj** d = Stmt("k = 2");
+  Obj** t = NewTheory();
+  AppendProp(t, MainTheory);
+  Obj** a = NewTestStatement('A', 0);
+  AppendProp(a, t);
+  SetObj(a, 0, ReadExpr("x + 0 = y", ExprReadOptions{true, MainTheory}));
+  Obj** after = NewTestStatement('A', 0);
+  AppendProp(after, t);
+  SetObj(after, 0, ReadExpr("q = 1", ExprReadOptions{true, MainTheory}));
+  Sel sel[2] = {{SubObj(SubObj(a, 0), 0), kWhole}, {nullptr, 0}};
+  Obj** contingencies[1] = {d};
+  ASSERT_EQ(oCatchError([&] { MakeConclusions(sel, contingencies, 1, 0); }), 0) << loggedInfo();
+  Obj** c = NewConclusionAt(0);
+  ASSERT_TRUE(c);
+  EXPECT_EQ((*c)->parent, t);
+  EXPECT_EQ((*c)->index, (*a)->index + 1);
+  EXPECT_EQ((*c)->level, 1);
+  ElimAllConclusions(sel);
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ struct NotebookDriver::State {
   std::vector<TestView*> views;
   std::deque<int16_t> alertAnswers;
   std::deque<oDeclareAnswer> declareAnswers;
+  std::deque<std::pair<int32_t, bool>> expandAnswers;  // item hit, check box ticked
   std::string log;
   size_t assertionsSeen = 0;
   size_t hiliteSeen = 0;
@@ -115,11 +116,23 @@ NotebookDriver::NotebookDriver() : state_(new State) {
     s->declareAnswers.pop_front();
     return a;
   };
+  // The large-expansion dialog: item 1 expands (1), item 2 cancels (0), item 3 is the
+  // numeric choice (2) and is active only when the question offers it.
+  BigExpandDialogHook = [s](Obj**, uint8_t numeric, uint8_t* remember) -> int32_t {
+    if (s->expandAnswers.empty()) s->Fail("unanswered dialog 819");
+    s->log += "dialog 819 numeric " + std::to_string(numeric) + "\n";
+    auto [item, ticked] = s->expandAnswers.front();
+    s->expandAnswers.pop_front();
+    if (item == 3 && !numeric) s->Fail("dialog 819: item 3 is not active");
+    *remember = ticked ? 1 : 0;
+    return item == 1 ? 1 : item == 3 ? 2 : 0;
+  };
   ResetUndo();
   state_->assertionsSeen = loggedInfo().size();
 }
 
 NotebookDriver::~NotebookDriver() {
+  BigExpandDialogHook = nullptr;
   TearDownNotebookTest();
   for (TestView* v : state_->views) delete v;
   oResetEffects();
@@ -289,6 +302,7 @@ bool NotebookDriver::Run(const std::string& script) {
         args >> what >> item >> cls;
         if (what == "alert") s.alertAnswers.push_back(static_cast<int16_t>(item));
         else if (what == "declare") s.declareAnswers.push_back(oDeclareAnswer{item, cls});
+        else if (what == "expand") s.expandAnswers.emplace_back(item, rest.find(" remember") != std::string::npos);
         else s.Fail("bad answer " + what);
       } else if (verb == "sel" || verb == "tree" || verb == "zones" || verb == "hilite" ||
                  verb == "prefs" || verb == "undo" || verb == "log" || verb == "steps") {

@@ -12,6 +12,8 @@
 //   idle <n>                     n idle turns of the active notebook (background, then blink)
 //   answer alert <item>          the next alert answers item
 //   answer declare <item> <cls>  the next declare dialog answers (item, class)
+//   answer expand <item> [remember]  the next large-expansion dialog (819) answers item,
+//                                with its check box ticked when "remember" follows
 // Dumps, each written after a line "== NAME":
 //   sel     the entries, "path where"
 //   tree    each statement: kind, level, flags (hex), infix
@@ -21,7 +23,8 @@
 //   undo    the journal: count, direction, whether it is the active notebook's, entries
 //   steps   each conclusion: number, error word, flags; per step code, autoSimplify,
 //           autoCasing, answers, kind, then its data words
-//   log     errors ("error NNNNN"), beeps, alerts and assertion texts since the last dump
+//   log     errors ("error NNNNN"), beeps, alerts, dialogs 819 ("dialog 819 numeric N") and
+//           assertion texts since the last dump
 // An error raised by a command is logged and the script goes on; a dialog the script did not
 // answer, an unknown command or a missing dispatcher fails the run, naming it.
 #pragma once

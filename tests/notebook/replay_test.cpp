@@ -12,10 +12,13 @@
 #include "algebra/knowledge.h"
 #include "expr/theory_hooks.h"
 #include "expr_text.h"
+#include "expr/handlers.h"
+#include "notebook/commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/undo.h"
 #include "notebook_driver.h"
 #include "notebook_fixture.h"
 
@@ -165,6 +168,88 @@ TEST_F(ReplayTest, SourcesReplayFirstOneConclusionPerTurn) {
   EXPECT_FALSE(EqFlags(c2) & kEquationOutOfDate);
 }
 
+// A -> C1 -> C2: a change of A replays C1 in the first idle turn and C2 in the second. When
+// C1's recorded part no longer fits, C1 keeps what its first step produced and shows 13270,
+// and C2, whose source is now in error, shows 13279.
+TEST_F(ReplayTest, ChainReplaysOneLinkPerIdleTurn) {
+  Obj** a = Stmt("a + 0 = p + q + r + s + (t + 0)");
+  Obj** c1 = Derive(a, {1, 4});
+  ASSERT_TRUE(c1);
+  Obj** c2 = Derive(c1, {0});
+  ASSERT_TRUE(c2);
+  ASSERT_EQ(Expr(c1), "a + 0 = p + q + r + s + t");
+  ASSERT_EQ(Expr(c2), "a = p + q + r + s + t");
+
+  Edit(a, "a + 0 = p + q + r + s + (u + 0)");
+  ASSERT_TRUE(EqFlags(c2) & kEquationOutOfDate);
+  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(Expr(c1), "a + 0 = p + q + r + s + u");
+  EXPECT_EQ(Expr(c2), "a = p + q + r + s + t");
+  EXPECT_TRUE(EqFlags(c2) & kEquationOutOfDate);
+  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(Expr(c2), "a = p + q + r + s + u");
+  EXPECT_EQ(EqData(c2)->error, 0);
+  EXPECT_EQ(nb->background(), 0);
+
+  Edit(a, "a + 0 = 2");
+  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(EqData(c1)->error, kErrStepPath);
+  EXPECT_EQ(Expr(c1), "a + 0 = 2");
+  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(EqData(c2)->error, kErrSourceInError);
+  EXPECT_EQ(Expr(c2), "a = p + q + r + s + u");
+  EXPECT_FALSE(EqFlags(c2) & kEquationOutOfDate);
+}
+
+TEST_F(ReplayTest, PlainExpressionSourceReplaysAsAnEquation) {
+  Obj** a = Stmt("x + 0");
+  Obj** c = Derive(a, {});
+  ASSERT_TRUE(c);
+  ASSERT_EQ(Expr(c), "x + 0 = x");
+  ASSERT_EQ(EqData(c)->steps->code, 1022);
+  Edit(a, "w + 0");
+  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(Expr(c), "w + 0 = w");
+  EXPECT_EQ(EqData(c)->error, 0);
+}
+
+// Replay replaces the conclusion's expression: journal entries inside it go, the rest stay.
+TEST_F(ReplayTest, ReplayDropsOnlyTheJournalEntriesInsideTheConclusion) {
+  Obj** a = Stmt("x + 0 = y");
+  Obj** c = Derive(a, {0});
+  ASSERT_TRUE(c);
+  ResetUndo();
+  UndoSave(a, 0);
+  Edit(a, "z + 0 = y");
+  UndoSave(SubObj(c, 0), 0);
+  UndoSave(c, 0);
+  ASSERT_EQ(nmods, 3);
+  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(Expr(c), "z = y");
+  ASSERT_EQ(nmods, 1);
+  EXPECT_EQ(modparent[0], a);
+  DoUndo();
+  EXPECT_EQ(Expr(a), "x + 0 = y");
+}
+
+// Codes without an operation replay as no change; a code whose owner has not registered its
+// replay is refused with 13134 rather than passing for replayed.
+TEST_F(ReplayTest, CodesWithoutAnOperationAndUnregisteredOwners) {
+  struct Case {
+    int32_t code;
+    int16_t error;
+  } cases[] = {{8, 0}, {25, 0}, {999, 0}, {2, 13134}, {9, 13134}, {1041, 13134}};
+  for (const Case& k : cases) {
+    Obj** c = Conc("a = x + 0");
+    RememberStepSelection(c, SubObj(SubObj(c, 0), 1), kWhole);
+    RememberStep(k.code, c);
+    EqData(c)->flags |= kEquationOutOfDate;
+    EXPECT_TRUE(ReManipulateInstant(c)) << k.code;
+    EXPECT_EQ(EqData(c)->error, k.error) << k.code;
+    EXPECT_EQ(Expr(c), "a = x + 0") << k.code;
+  }
+}
+
 TEST_F(ReplayTest, CircularDerivations) {
   Obj** c1 = Conc("p = q");
   Obj** c2 = Conc("r = s");
@@ -172,10 +257,16 @@ TEST_F(ReplayTest, CircularDerivations) {
   AppendConting(c2, c1);
   EqData(c1)->flags |= kEquationOutOfDate;
   EqData(c2)->flags |= kEquationOutOfDate;
-  QueueReManipulate(c1);
+  // c0 leads into the circle: met before the walk went 100 levels deep, it is not marked.
+  Obj** c0 = Conc("t = u");
+  AppendConting(c0, c1);
+  EqData(c0)->flags |= kEquationOutOfDate;
+  QueueReManipulate(c0);
   EXPECT_TRUE(bgmanips(nb));
   EXPECT_EQ(EqData(c1)->error, kErrCircular);
   EXPECT_EQ(EqData(c2)->error, kErrCircular);
+  EXPECT_EQ(EqData(c0)->error, 0);
+  EXPECT_TRUE(EqFlags(c0) & kEquationOutOfDate);
 }
 
 TEST_F(ReplayTest, WaitingForABlankIsNoWork) {
@@ -217,30 +308,26 @@ TEST_F(ReplayTest, ReManipulateAllQueuesSubTheories) {
 namespace {
 
 TEST(ManipScriptTest, StepsDumpAfterSimplifyAndIdle) {
-  NotebookDriver::CommandDispatcher() = [](int32_t command) {
-    if (command == 0x7522) {
-      DoReManipulateAll();
-      return;
-    }
-    // Stand-in for the Simplify command until command dispatch registers its own (no rules).
-    AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
-    Compile(MainTheory);
-    SingleManipulate(SimplifyManip, 1);
-  };
+  NotebookDriver::CommandDispatcher() = [](int32_t command) { tUserCommand(command); };
   NotebookDriver d;
+  InstallCommandDispatch();
+  InstallManipCommands();
+  AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
   bool ok = d.Run(
       "new\n"
       "answer declare 3 0\n"
       "assume x + x = y\n"
       "select 0.0 whole\n"
       "answer declare 3 0\n"
-      "cmd 1\n"
+      "cmd 0x7001\n"
       "tree\n"
       "steps\n"
       "cmd 0x7522\n"
       "idle 2\n"
       "steps\n");
   NotebookDriver::CommandDispatcher() = nullptr;
+  ResetCommandRegistry();
+  KeyMsg.Reset();
   EXPECT_TRUE(ok) << d.failure() << d.output();
   EXPECT_NE(d.output().find("== steps\n1 error 0 F0x04\n 1023 1 1 0 0 : 0\n 1 1 1 0 0 : 15618 -1 65535 65535\n"),
             std::string::npos)

@@ -1,0 +1,174 @@
+// Live derivations driven the way a user drives them: manipulation commands and typed keys go
+// through the command dispatcher and the keystroke table, and conclusions replay in idle turns.
+#include <string>
+
+#include "algebra/algebra_hooks.h"
+#include "algebra/conclusions.h"
+#include "algebra/knowledge.h"
+#include "algebra/simplify.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "expr_text.h"
+#include "notebook/commands.h"
+#include "notebook/manip_driver.h"
+#include "notebook/manip_replay.h"
+#include "notebook/manip_steps.h"
+#include "notebook/undo.h"
+#include "notebook_driver.h"
+#include "notebook_fixture.h"
+
+namespace {
+
+constexpr int32_t kSimplifyCommand = 0x7001;
+constexpr int32_t kUndoCommand = 0x6111;
+constexpr int32_t kReManipulateAllCommand = 0x7522;
+
+class LiveReplayTest : public NotebookTest {
+ protected:
+  void SetUp() override {
+    NotebookTest::SetUp();
+    InstallCommandDispatch();
+    InstallManipCommands();
+    nb = NewActive();
+    AutoSimplifyMode = 1;
+    AutoCasingMode = 0;
+    TheoryHooks().QueryForNewNames = [] { return false; };
+    AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
+    oEffects().alert = [this](int16_t, int16_t code, const char*) {
+      errors += std::to_string(code) + " ";
+      return int16_t{1};
+    };
+  }
+  void TearDown() override {
+    ResetCommandRegistry();
+    KeyMsg.Reset();
+    ForgetAdditionalStepData();
+    NotebookTest::TearDown();
+  }
+  Obj** Stmt(const char* text) {
+    Obj** s = NewTestStatement('A', 0);
+    AppendProp(s, MainTheory);
+    SetObj(s, 0, ReadExpr(text, ExprReadOptions{true, MainTheory}));
+    return s;
+  }
+  Obj** Statement(int32_t n) { return SubObj(MainTheory, FirstProp(MainTheory) + n); }
+  static std::string Expr(Obj** s) { return ShowExpr(SubObj(s, 0)); }
+  void Idle(int32_t turns) {
+    for (int32_t i = 0; i < turns; i++) nb->background();
+  }
+
+  Notebook* nb = nullptr;
+  std::string errors;  // codes of the error dialogs shown
+};
+
+TEST_F(LiveReplayTest, TypingOverASourceReplaysItsConclusionAndUndoReplaysBack) {
+  Obj** a = Stmt("x + 0 = y");
+  Select(SubObj(SubObj(a, 0), 0), kWhole);
+  tUserCommand(kSimplifyCommand);
+  ASSERT_EQ(errors, "");
+  Obj** c = Statement(1);
+  ASSERT_EQ((*c)->type, 'C');
+  EXPECT_EQ(Expr(c), "x = y");
+
+  ZeroTheSel();
+  Select(SubObj(SubObj(SubObj(a, 0), 0), 0), kWhole);
+  nb->keystroke('z');
+  ASSERT_EQ(errors, "");
+  EXPECT_EQ(Expr(a), "z + 0 = y");
+  EXPECT_TRUE(EqFlags(c) & kEquationOutOfDate);
+  Idle(2);
+  EXPECT_EQ(Expr(c), "z = y");
+  EXPECT_EQ(EqData(c)->error, 0);
+  EXPECT_FALSE(EqFlags(c) & kEquationOutOfDate);
+
+  // The replay kept the typing undoable.
+  tUserCommand(kUndoCommand);
+  ASSERT_EQ(errors, "");
+  EXPECT_EQ(Expr(a), "x + 0 = y");
+  Idle(2);
+  EXPECT_EQ(Expr(c), "x = y");
+  EXPECT_EQ(EqData(c)->error, 0);
+  EXPECT_TRUE(nb->reManipQueue.empty());
+}
+
+TEST_F(LiveReplayTest, ReManipulateAllCommandQueuesOutOfDateConclusions) {
+  Obj** a = Stmt("x + 0 = y");
+  Select(SubObj(SubObj(a, 0), 0), kWhole);
+  tUserCommand(kSimplifyCommand);
+  ASSERT_EQ(errors, "");
+  Obj** c = Statement(1);
+  ZeroTheSel();
+  // Out of date but not queued, as when replay on change is off.
+  SetObj(a, 0, ReadExpr("w + 0 = y", ExprReadOptions{true, MainTheory}));
+  EqData(c)->flags |= kEquationOutOfDate;
+  EXPECT_TRUE(nb->reManipQueue.empty());
+  tUserCommand(kReManipulateAllCommand);
+  ASSERT_EQ(errors, "");
+  EXPECT_EQ(nb->reManipQueue.size(), 1u);
+  Idle(1);
+  EXPECT_EQ(Expr(c), "w = y");
+}
+
+// A step that asks the large-expansion question twice (the first time offering the numeric
+// choice) and simplifies only after the answers 2 then 1; replayed, it gets the same answers.
+uint8_t rememberFirst = 0, rememberSecond = 0;
+Obj** AskingStep(Obj** part) {
+  int32_t first = AskConfirmation(part, &rememberFirst, 1);
+  int32_t second = AskConfirmation(part, &rememberSecond, 0);
+  return first == 2 && second == 1 ? SimplifyManip(part) : part;
+}
+
+TEST(BigExpandScript, AnswersComeFromTheScriptAndReplayWithoutAsking) {
+  rememberFirst = rememberSecond = 0;
+  NotebookDriver d;
+  InstallCommandDispatch();
+  InstallManipCommands();
+  RegisterCommand("DoFactor", [](int32_t) {
+    SingleManipulate(AskingStep, 7);
+    return 0;
+  });
+  ReplayTable().step[7] = AskingStep;
+  NotebookDriver::CommandDispatcher() = [](int32_t code) { tUserCommand(code); };
+  NotebookDriver::KeyDispatcher() = [](int32_t key) { ActiveNotebook->keystroke(key); };
+  bool ok = d.Run(
+      "new\n"
+      "answer declare 3 0\n"
+      "assume x + 0 = y\n"
+      "select 0.0.0 whole\n"
+      "answer expand 3\n"
+      "answer expand 1 remember\n"
+      "cmd 0x7007\n"
+      "steps\n"
+      "log\n"
+      // Typing w over x: the replay answers from the record, so no dialog may open.
+      "select 1.0.0 whole\n"
+      "select 0.0.0.0 whole\n"
+      "key 119\n"
+      "idle 2\n"
+      "tree\n"
+      "steps\n"
+      "log\n");
+  NotebookDriver::CommandDispatcher() = nullptr;
+  NotebookDriver::KeyDispatcher() = nullptr;
+  ReplayTable().step[7] = nullptr;
+  ResetCommandRegistry();
+  KeyMsg.Reset();
+  EXPECT_TRUE(ok) << d.failure() << d.output();
+  EXPECT_EQ(rememberFirst, 0);
+  EXPECT_EQ(rememberSecond, 1);
+  const std::string& out = d.output();
+  // Answers 2 then 1 are recorded as 2 + (1 << 2).
+  const char* recorded = "== steps\n1 error 0 F0x04\n 1023 1 1 0 0 : 0\n 7 1 1 6 0 : 15618 0 11010 -1 65535 65535\n";
+  size_t first = out.find(recorded);
+  ASSERT_NE(first, std::string::npos) << out;
+  size_t replayed = out.find("== tree\nA L0 F0x30 w + 0 = y\nC L1 F0x10 w = y\n");
+  ASSERT_NE(replayed, std::string::npos) << out;
+  EXPECT_NE(out.find(recorded, replayed), std::string::npos) << out;
+  EXPECT_NE(out.find("== log\nbeep\ndialog 819 numeric 1\nbeep\ndialog 819 numeric 0\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("dialog 819", replayed), std::string::npos) << out;
+}
+
+}  // namespace
