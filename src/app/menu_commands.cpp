@@ -1,9 +1,23 @@
 // The menu-command switch as a table of data.
 #include "app/menu_commands.h"
 
+#include <cstring>
+
+#include "algebra/conclusions.h"
+#include "algebra/definitions.h"
+#include "algebra/number_guess.h"
+#include "algebra/simplify.h"
+#include "algebra/transform.h"
 #include "core/errors.h"
 #include "expr/rows.h"
+#include "notebook/commands.h"
+#include "notebook/manip_replay.h"
+#include "notebook/nb_prefs.h"
+#include "notebook/notebook.h"
+#include "numeric/calculate.h"
+#include "platform/app_hooks.h"
 #include "platform/menu_primitives.h"
+#include "typeset/prefs.h"
 
 namespace {
 
@@ -270,7 +284,46 @@ oMenuCommandRegistry& oMenuCommands() {
 void oResetMenuCommands() { oMenuCommands() = oMenuCommandRegistry{}; }
 
 void oRegisterAvailableMenuCommands() {
-  auto& f = oMenuCommands().functions;
+  oMenuCommandRegistry& r = oMenuCommands();
+  r.tUserCommand = [](int16_t code, int32_t arg) { tUserCommand(static_cast<uint16_t>(code), arg); };
+  r.prefSwitch = [](const char* name) -> uint8_t* {
+    if (!ThePrefs) return nullptr;
+    // The menus' names of the switches and the bytes of the preferences they toggle.
+    static const struct {
+      const char* name;
+      uint8_t Prefs::*field;
+    } switches[] = {
+        {"Fortranish", &Prefs::fortranish},       {"CopyDisplayedDigits", &Prefs::textCopySwitch},
+        {"UseSymbolFont", &Prefs::symbolFontSwitch}, {"DigUpVarKnowledge", &Prefs::knowledgeSwitch},
+        {"AutoUpdate", &Prefs::liveUpdate},       {"ReDerive", &Prefs::reManipulate},
+        {"Sizing", &Prefs::autoCollapse},         {"DefaultGraphVars", &Prefs::graphMenuSwitch},
+        {"GraphRedraw", &Prefs::manualRedraw},
+    };
+    for (const auto& s : switches)
+      if (std::strcmp(s.name, name) == 0) return &(ThePrefs->*s.field);
+    return nullptr;
+  };
+  r.notebookActive = [] { return ActiveNotebook != nullptr; };
+  auto& f = r.functions;
+  auto plain = [&f](const char* name, void (*fn)()) { f[name] = [fn](const oMenuCall&) { fn(); }; };
+  plain("oDoAboutDialog", oDoAboutDialog);
+  plain("PrefsChanged", PrefsChanged);
+  plain("DoAutoSave", DoAutoSave);
+  plain("DoReManipulateAll", DoReManipulateAll);
+  plain("DoCalculate", DoCalculate);
+  plain("DoSimplify", DoSimplify);
+  plain("DoTransform", DoTransform);
+  plain("DoUnCalculate", DoUnCalculate);
+  plain("DoRoundIt", DoRoundIt);
+  plain("DoRoundItDown", DoRoundItDown);
+  plain("DoRoundItUp", DoRoundItUp);
+  plain("DoGetRealPart", DoGetRealPart);
+  plain("DoGetImagPart", DoGetImagPart);
+  plain("DoGetComplexConjugate", DoGetComplexConjugate);
+  plain("DoDeContingent", DoDeContingent);
+  plain("DoDeDependent", DoDeDependent);
+  plain("DoDivertCascade", DoDivertCascade);
+  f["DoMakeDefinition"] = [](const oMenuCall& c) { DoMakeDefinition(static_cast<uint8_t>(c.a)); };
   f["DoCollapseAll"] = [](const oMenuCall& c) { DoCollapseAll(c.a); };
 }
 

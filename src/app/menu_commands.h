@@ -31,8 +31,9 @@ struct oMenuCommandRegistry {
 oMenuCommandRegistry& oMenuCommands();
 // Empties the registry (tests, shutdown).
 void oResetMenuCommands();
-// Registers the command functions that the program already has (start-up calls it; the
-// subsystems add theirs).
+// Registers what the program already has: the notebook's command dispatcher, the preference
+// switches of the active notebook, and the command functions built so far (start-up calls it;
+// the subsystems add theirs).
 void oRegisterAvailableMenuCommands();
 
 enum class oMenuAction : uint8_t {
@@ -52,7 +53,7 @@ struct oMenuEntry {
   const char* text;  // a text argument, or the function called after ToggleThen
 };
 
-// The switch's table; menu 128 is not in it (every item goes to mDoAppleMenu).
+// The switch's table; of menu 128 only item 1 (About) is in it, the others do nothing.
 const std::vector<oMenuEntry>& oMenuTable();
 // The entry of (menu, item), or null when the table does not list it.
 const oMenuEntry* oFindMenuEntry(int16_t menu, int16_t item);

@@ -11,13 +11,17 @@
 #include "core/assertion_log.h"
 #include "core/charset.h"
 #include "core/effects.h"
+#include "core/errors.h"
 #include "core/messages.h"
 #include "core/trace_log.h"
 #include "platform/app_hooks.h"
+#include "platform/dialog_engine.h"
 #include "platform/event_loop.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/key_codes.h"
+#include "platform/menu_model.h"
 #include "platform/platform_services.h"
+#include "platform/popup_menu.h"
 
 namespace {
 std::string& traceText() {
@@ -283,6 +287,7 @@ void oEventScript::CaptureTrace() {
 
 void oEventScript::Install() {
   oScriptAnswer() = oScriptAnswers{};
+  oQueuedPopupAnswers().clear();
   uriLog().clear();
   beeps = 0;
   CaptureTrace();
@@ -325,6 +330,12 @@ void oEventScript::Install() {
     return true;
   });
   oSetEventFeeder([this] { Feed(); });
+  oDialogEngineHooks().noEvent = [this] { FeedDialog(); };
+  installed_ = true;
+}
+
+oEventScript::~oEventScript() {
+  if (installed_) oDialogEngineHooks().noEvent = nullptr;
 }
 
 void oEventScript::fail(const oScriptStep& s, const std::string& what) {
@@ -338,6 +349,32 @@ void oEventScript::fail(const oScriptStep& s, const std::string& what) {
 
 int32_t oEventScript::windowFor(const oScriptStep& s) {
   return s.title.empty() ? mFrontHostWindow() : mHostWindowByTitle(s.title);
+}
+
+void oEventScript::FeedDialog() {
+  auto& answers = oScriptAnswer();
+  if (!mDialogWindow) return;
+  for (; !answers.dialogTexts.empty(); answers.dialogTexts.pop_front())
+    oSetDText(answers.dialogTexts.front().first, answers.dialogTexts.front().second.c_str());
+  if (!answers.dialogHits.empty()) {
+    oHostEvent e;
+    e.kind = oHostEvent::DialogItem;
+    e.window = mDialogWindow->id;
+    e.key = static_cast<uint32_t>(answers.dialogHits.front());
+    answers.dialogHits.pop_front();
+    static_cast<oHeadlessHost&>(oHost()).postEvent(e);
+    return;
+  }
+  if (next_ >= steps_.size() && pending_.empty() && !waiting_) {
+    // Nothing will ever answer: the run fails and the dialog is given up as cancelled.
+    const int16_t id = mTheDialog ? mTheDialog->id : 0;
+    failure_ = name_ + ": dialog " + std::to_string(id) + " still waits at the end of the script";
+    std::fprintf(stderr, "%s\n", failure_.c_str());
+    exitCode_ = 1;
+    oQuit();
+    oError(kErrCancel);
+  }
+  Feed();
 }
 
 void oEventScript::Feed() {
@@ -418,16 +455,22 @@ bool oEventScript::run(const oScriptStep& s) {
       pending_.push_back(k);
     }
   } else if (op == "menu") {
+    // As the toolkit's menu bar does it: the choice is queued and the loop hands it to genMenu.
     toInt(s.words[0], a);
     toInt(s.words[1], b);
-    oCallGenMenu(static_cast<int16_t>(a), static_cast<int16_t>(b));
+    oHostEvent e;
+    e.kind = oHostEvent::MenuChosen;
+    e.window = mFrontHostWindow();
+    e.where = {a, b};
+    post(e);
   } else if (op == "popup") {
+    // The next pop-up menu that is tracked takes it; "none" closes it without a choice.
     if (s.words[0] == "none") {
-      answers.popups.push_back(-1);
+      oQueuedPopupAnswers().push_back(0);
     } else {
       toInt(s.words[0], a);
       toInt(s.words[1], b);
-      answers.popups.push_back(a << 8 | b);
+      oQueuedPopupAnswers().push_back(oItemCode(static_cast<int16_t>(a), b));
     }
   } else if (op == "dialog-hit") {
     toInt(s.words[0], a);
