@@ -351,44 +351,42 @@ int32_t oEventScript::windowFor(const oScriptStep& s) {
   return s.title.empty() ? mFrontHostWindow() : mHostWindowByTitle(s.title);
 }
 
-void oEventScript::FeedDialog() {
+bool oEventScript::answerDialog() {
   auto& answers = oScriptAnswer();
-  if (!mDialogWindow) return;
   for (; !answers.dialogTexts.empty(); answers.dialogTexts.pop_front())
     oSetDText(answers.dialogTexts.front().first, answers.dialogTexts.front().second.c_str());
-  if (!answers.dialogHits.empty()) {
-    oHostEvent e;
-    e.kind = oHostEvent::DialogItem;
-    e.window = mDialogWindow->id;
-    e.key = static_cast<uint32_t>(answers.dialogHits.front());
-    answers.dialogHits.pop_front();
-    static_cast<oHeadlessHost&>(oHost()).postEvent(e);
-    return;
-  }
-  if (next_ >= steps_.size() && pending_.empty() && !waiting_) {
-    // Nothing will ever answer: the run fails and the dialog is given up as cancelled.
-    const int16_t id = mTheDialog ? mTheDialog->id : 0;
-    failure_ = name_ + ": dialog " + std::to_string(id) + " still waits at the end of the script";
-    std::fprintf(stderr, "%s\n", failure_.c_str());
-    exitCode_ = 1;
-    oQuit();
-    oError(kErrCancel);
-  }
-  Feed();
+  if (answers.dialogHits.empty()) return false;
+  oHostEvent e;
+  e.kind = oHostEvent::DialogItem;
+  e.window = mDialogWindow->id;
+  e.key = static_cast<uint32_t>(answers.dialogHits.front());
+  answers.dialogHits.pop_front();
+  static_cast<oHeadlessHost&>(oHost()).postEvent(e);
+  return true;
 }
 
-void oEventScript::Feed() {
+void oEventScript::FeedDialog() {
+  if (!mDialogWindow || answerDialog()) return;
+  Feed(true);
+}
+
+void oEventScript::Feed(bool forDialog) {
   oHostBackend& host = oHost();
+  // The program quits at the end of this turn: no more lines run.
+  if (!KeepRunning && !forDialog) return;
   if (waiting_) {
     if (host.tickCount() < waitUntil_) return;
     waiting_ = false;
   }
-  if (!pending_.empty()) {
+  auto postPending = [&] {
     oScriptStep s = pending_.front();
     pending_.pop_front();
     s.event.window = windowFor(s);
     s.event.when = host.tickCount();
     static_cast<oHeadlessHost&>(host).postEvent(s.event);
+  };
+  if (!pending_.empty()) {
+    postPending();
     return;
   }
   while (next_ < steps_.size()) {
@@ -400,12 +398,31 @@ void oEventScript::Feed() {
       waiting_ = true;
       return;
     }
-    if (!run(s)) return;
+    if (!run(s)) break;
     // An event went into the queue: the loop takes it before the next line runs.
     oHostEvent e;
     if (host.peekEvent(0, &e)) return;
-    if (!KeepRunning) return;
+    // A typed text's keys come before the next line runs.
+    if (!pending_.empty()) {
+      postPending();
+      return;
+    }
+    if (forDialog && answerDialog()) return;
+    if (!KeepRunning) break;
   }
+  if (forDialog) {
+    // Nothing more will answer the dialog: unless the run failed already, it fails here; the
+    // dialog is given up as cancelled.
+    if (exitCode_ == 0) {
+      const int32_t id = mTheDialog ? mTheDialog->id : 0;
+      failure_ = name_ + ": dialog " + std::to_string(id) + " still waits at the end of the script";
+      std::fprintf(stderr, "%s\n", failure_.c_str());
+      exitCode_ = 1;
+    }
+    oQuit();
+    oError(kErrCancel);
+  }
+  if (!KeepRunning) return;
   if (!ended_) {
     ended_ = true;
     oDoQuit(0);

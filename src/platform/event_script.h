@@ -64,7 +64,8 @@ class oEventScript {
   int32_t exitCode() const { return exitCode_; }
   const std::string& failure() const { return failure_; }
   // The feeder: runs lines until one puts an event into the queue, waits, or the script ends.
-  void Feed();
+  // For a modal dialog waiting for input it also stops at an answer for the dialog.
+  void Feed(bool forDialog = false);
   // What a modal dialog's loop runs when no event is waiting (see above).
   void FeedDialog();
   bool finished() const { return next_ >= steps_.size() && pending_.empty(); }
@@ -74,6 +75,9 @@ class oEventScript {
   // Runs one non-event step; false when the script stops (failed expect).
   bool run(const oScriptStep& s);
   void fail(const oScriptStep& s, const std::string& what);
+  // Fills the open dialog's items with the queued texts and queues a hit of the next queued
+  // item; true when a hit went into the queue.
+  bool answerDialog();
   int32_t windowFor(const oScriptStep& s);
 
   std::string name_;
