@@ -233,10 +233,25 @@ const std::function<void(const oMenuCall&)>* function(const char* name) {
   return it == f.end() || !it->second ? nullptr : &it->second;
 }
 
+// A function of at most one number that the other layer's named commands hold.
+bool namedCommand(const char* name, const oMenuCall& args) {
+  const auto& r = oMenuCommands();
+  return !args.b && !args.c && !args.text && r.hasNamedCommand && r.runNamedCommand &&
+         r.hasNamedCommand(name);
+}
+
+bool callable(const char* name, const oMenuCall& args) {
+  return function(name) != nullptr || namedCommand(name, args);
+}
+
 void callFunction(const char* name, const oMenuCall& args) {
-  const auto* f = function(name);
-  if (!f) oUnimplemented();
-  (*f)(args);
+  if (const auto* f = function(name)) {
+    (*f)(args);
+  } else if (namedCommand(name, args)) {
+    oMenuCommands().runNamedCommand(name, args.a);
+  } else {
+    oUnimplemented();
+  }
 }
 
 void sendCode(int32_t code) {
@@ -304,6 +319,8 @@ void oRegisterAvailableMenuCommands() {
     return nullptr;
   };
   r.notebookActive = [] { return ActiveNotebook != nullptr; };
+  r.hasNamedCommand = [](const char* name) { return CommandRegistered(name); };
+  r.runNamedCommand = [](const char* name, int32_t n) { RunCommand(name, n); };
   auto& f = r.functions;
   auto plain = [&f](const char* name, void (*fn)()) { f[name] = [fn](const oMenuCall&) { fn(); }; };
   plain("oDoAboutDialog", oDoAboutDialog);
@@ -346,10 +363,10 @@ std::vector<const oMenuEntry*> oUnfilledMenuEntries() {
     switch (e.action) {
       case A::Codes: filled = static_cast<bool>(r.tUserCommand); break;
       case A::Call:
-      case A::Palette: filled = function(e.name) != nullptr; break;
-      case A::Toggle: filled = r.prefSwitch && function("PrefsChanged"); break;
+      case A::Palette: filled = callable(e.name, oMenuCall{e.a, e.b, e.c, e.text}); break;
+      case A::Toggle: filled = r.prefSwitch && callable("PrefsChanged", {}); break;
       case A::ToggleThen:
-        filled = r.prefSwitch && function("PrefsChanged") && function(e.text);
+        filled = r.prefSwitch && callable("PrefsChanged", {}) && callable(e.text, {});
         break;
     }
     if (!filled) out.push_back(&e);

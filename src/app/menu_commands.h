@@ -27,6 +27,11 @@ struct oMenuCommandRegistry {
   std::function<uint8_t*(const char* name)> prefSwitch;
   // Whether a notebook is active (the palette choices act only then).
   std::function<bool()> notebookActive;
+  // Command functions of one number that another layer keeps by name (the notebook layer's
+  // named handlers): whether one is there, and the call. A listed function that is not in
+  // `functions` and takes at most one argument is looked up here.
+  std::function<bool(const char* name)> hasNamedCommand;
+  std::function<void(const char* name, int32_t n)> runNamedCommand;
 };
 oMenuCommandRegistry& oMenuCommands();
 // Empties the registry (tests, shutdown).

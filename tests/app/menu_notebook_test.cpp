@@ -2,7 +2,10 @@
 // flip the notebook's preference bytes, the notebook's dispatcher takes the codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/menu_commands.h"
 #include "core/errors.h"
@@ -60,6 +63,26 @@ TEST_F(MenuOnNotebook, CodesGoToTheNotebooksDispatcher) {
   const uint8_t before = ThePrefs->autoSimplify;
   choose(162, 2);
   EXPECT_NE(ThePrefs->autoSimplify, before);
+}
+
+TEST_F(MenuOnNotebook, FunctionsOfOneNumberComeFromTheNotebooksNamedCommands) {
+  std::vector<std::string> calls;
+  auto record = [&](const char* name) {
+    RegisterCommand(name, [&calls, name](int32_t n) {
+      calls.push_back(std::string(name) + " " + std::to_string(n));
+      return 0;
+    });
+  };
+  for (const char* name : {"DoFactor", "DoSetPrecision", "SetComColor"}) record(name);
+  choose(164, 1);
+  choose(141, 10);
+  EXPECT_EQ(calls, (std::vector<std::string>{"DoFactor 0", "DoSetPrecision 15"}));
+  // A colour is three numbers: the named command of one number does not take it.
+  EXPECT_EQ(oCatchError([] { genMenu(133, 7); }), kErrUnimplemented);
+  EXPECT_EQ(calls.size(), 2u);
+  const auto unfilled = oUnfilledMenuEntries();
+  EXPECT_TRUE(std::none_of(unfilled.begin(), unfilled.end(),
+                           [](const oMenuEntry* e) { return e->menu == 164 && e->item == 1; }));
 }
 
 TEST_F(MenuOnNotebook, WithoutANotebookTogglesDoNothing) {

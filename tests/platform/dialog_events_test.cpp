@@ -14,6 +14,7 @@
 #include "platform/dialog_events.h"
 #include "platform/event_loop.h"
 #include "platform/event_script.h"
+#include "platform/graphics.h"
 #include "platform/menu_model.h"
 #include "platform/popup_menu.h"
 #include "platform/window.h"
@@ -66,6 +67,7 @@ class DialogEvents : public LoopTest {
       status = oDialogStatus;
       text = oGetDText(3);
       quitWhileOpen = Contains(oCallLog(), "oDoQuit 0");
+      inFrontAtTheEnd = mWeAreInFront;
       mCloseDialog();
       if (code) oError(code);
     };
@@ -90,6 +92,7 @@ class DialogEvents : public LoopTest {
   int32_t status = -1;
   std::string text, failure;
   bool quitWhileOpen = false;
+  uint8_t inFrontAtTheEnd = 1;
 };
 
 TEST_F(DialogEvents, ScriptAnswersAndKeysReachTheDialog) {
@@ -128,6 +131,12 @@ TEST_F(DialogEvents, ADialogLeftWaitingAtTheEndFailsTheRun) {
   EXPECT_EQ(run("menu 1 1\n"), 1);
   EXPECT_NE(failure.find("dialog 1990 still waits"), std::string::npos) << failure;
   EXPECT_EQ(mTheDialog, nullptr);
+}
+
+TEST_F(DialogEvents, TheProgramGoingToTheBackgroundIsSeenWhileADialogRuns) {
+  EXPECT_EQ(run("menu 1 1\nsuspend\ndialog-hit 2\n"), 0) << failure;
+  EXPECT_EQ(hits, (std::vector<int16_t>{2}));
+  EXPECT_EQ(inFrontAtTheEnd, 0);
 }
 
 TEST_F(DialogEvents, OpeningADialogEndsTheSplash) {
