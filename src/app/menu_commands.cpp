@@ -300,7 +300,9 @@ void oResetMenuCommands() { oMenuCommands() = oMenuCommandRegistry{}; }
 
 void oRegisterAvailableMenuCommands() {
   oMenuCommandRegistry& r = oMenuCommands();
-  r.tUserCommand = [](int16_t code, int32_t arg) { tUserCommand(static_cast<uint16_t>(code), arg); };
+  r.tUserCommand = [](int16_t code, int32_t arg) {
+    tUserCommand(static_cast<uint16_t>(code), arg);
+  };
   r.prefSwitch = [](const char* name) -> uint8_t* {
     if (!ThePrefs) return nullptr;
     // The menus' names of the switches and the bytes of the preferences they toggle.

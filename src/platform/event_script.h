@@ -10,10 +10,11 @@
 //   expect-dialog ID | expect-no-dialog | expect-window "TITLE" | expect-beep | expect-log "text"
 // Coordinates are in the front window's content unless `in "TITLE"` follows. Every line is
 // parsed before anything runs. Events enter the host queue as the toolkit's would, one each
-// time the loop finds the queue empty; answers wait for the dialog or chooser that asks. While
-// a modal dialog waits for input, its dialog-text answers fill its items and a dialog-hit answer
-// hits an item; without one the next lines run, and a dialog still waiting when the script has
-// ended fails the run. The end of the script runs oDoQuit(0).
+// time the loop finds the queue empty (a menu line as the choice of that item); answers wait
+// for the dialog, pop-up menu or chooser that asks. While a modal dialog waits for input, its
+// dialog-text answers fill its items and a dialog-hit answer hits an item; without one the
+// next lines run, and a dialog still waiting when the script has ended fails the run. The end
+// of the script runs oDoQuit(0); once the program quits no further line runs.
 #pragma once
 
 #include <cstdint>

@@ -211,7 +211,8 @@ TEST_F(GtkMenus, ChoicesAndCtrlKeysReachTheSwitchShiftCtrlKeysThePane) {
   EXPECT_EQ(w->keys, std::vector<int32_t>{594});  // Ctrl + Shift + R
   EXPECT_EQ(sent.size(), 1u);
   // Choosing the item in the bar queues the choice; the loop hands it to the switch.
-  GtkWidget* item = itemLabelled(static_cast<GtkWidget*>(host->menuBarOf(w->window)), "Square Root");
+  auto* bar = static_cast<GtkWidget*>(host->menuBarOf(w->window));
+  GtkWidget* item = itemLabelled(bar, "Square Root");
   ASSERT_NE(item, nullptr);
   gtk_menu_item_activate(GTK_MENU_ITEM(item));
   bool chosen = false;

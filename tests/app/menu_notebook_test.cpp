@@ -87,7 +87,8 @@ TEST_F(MenuOnNotebook, FunctionsOfOneNumberComeFromTheNotebooksNamedCommands) {
 
 TEST_F(MenuOnNotebook, WithoutANotebookTogglesDoNothing) {
   ASSERT_EQ(ThePrefs, nullptr);
-  for (const auto& t : {std::pair<int16_t, int16_t>{137, 1}, {172, 3}, {129, 9}}) choose(t.first, t.second);
+  for (const auto& t : {std::pair<int16_t, int16_t>{137, 1}, {172, 3}, {129, 9}})
+    choose(t.first, t.second);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the switch is the loop's, and the registry holds what the program has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
