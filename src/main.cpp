@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/engine_start.h"
+#include "app/menu_start.h"
 #include "core/crash_reporter.h"
 #include "core/errors.h"
 #include "core/messages.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   if (int exitCode; oRunCrashPageMode(argc, argv, exitCode)) return exitCode;
   mCrashReporter crashReporter;
   InstallEngineStart();
+  InstallMenuStart();
   oSetStartupObserver([&crashReporter](const char* step) {
     // The product line is known once the messages are loaded.
     if (std::string(step) == "mInitGraphics") crashReporter.setProductVersion(oProductVersion);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "core/charset.h"
@@ -20,7 +21,11 @@ namespace {
 
 std::vector<int16_t> barTitles;
 std::vector<int16_t> hierarchical;
-std::map<std::pair<int16_t, int16_t>, cairo_surface_t*> icons;
+// The icons live as long as the program (or until the bar is reset).
+struct SurfaceFree {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+std::map<std::pair<int16_t, int16_t>, std::unique_ptr<cairo_surface_t, SurfaceFree>> icons;
 oMenuBarBuiltHook builtHook = nullptr;
 int32_t menuSymbolfont = 0, menuPlainfont = 0;
 
@@ -30,9 +35,7 @@ constexpr int32_t kButtonFaceImage = 0x3710;
 constexpr int32_t kIconBevel = 1;
 
 void setIcon(int16_t menu, int16_t item, cairo_surface_t* s) {
-  auto& slot = icons[{menu, item}];
-  if (slot) cairo_surface_destroy(slot);
-  slot = s;
+  icons[{menu, item}].reset(s);
 }
 
 // Sets the icons of a menu's items, in ascending item order.
@@ -189,12 +192,13 @@ void mDrawThisMenuIcon(int16_t menu, int16_t item, int32_t code, uint8_t glyph, 
 
 cairo_surface_t* oMenuIcon(int16_t menu, int16_t item) {
   auto it = icons.find({menu, item});
-  return it == icons.end() ? nullptr : it->second;
+  return it == icons.end() ? nullptr : it->second.get();
 }
 
 void oResetMenuBar() {
-  for (auto& [key, s] : icons) cairo_surface_destroy(s);
   icons.clear();
+  // The font table may have been rebuilt since (a new start-up in the same process).
+  menuSymbolfont = menuPlainfont = 0;
   barTitles.clear();
   hierarchical.clear();
 }

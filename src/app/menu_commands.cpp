@@ -1,9 +1,23 @@
 // The menu-command switch as a table of data.
 #include "app/menu_commands.h"
 
+#include <cstring>
+
+#include "algebra/conclusions.h"
+#include "algebra/definitions.h"
+#include "algebra/number_guess.h"
+#include "algebra/simplify.h"
+#include "algebra/transform.h"
 #include "core/errors.h"
 #include "expr/rows.h"
+#include "notebook/commands.h"
+#include "notebook/manip_replay.h"
+#include "notebook/nb_prefs.h"
+#include "notebook/notebook.h"
+#include "numeric/calculate.h"
+#include "platform/app_hooks.h"
 #include "platform/menu_primitives.h"
+#include "typeset/prefs.h"
 
 namespace {
 
@@ -219,10 +233,25 @@ const std::function<void(const oMenuCall&)>* function(const char* name) {
   return it == f.end() || !it->second ? nullptr : &it->second;
 }
 
+// A function of at most one number that the other layer's named commands hold.
+bool namedCommand(const char* name, const oMenuCall& args) {
+  const auto& r = oMenuCommands();
+  return !args.b && !args.c && !args.text && r.hasNamedCommand && r.runNamedCommand &&
+         r.hasNamedCommand(name);
+}
+
+bool callable(const char* name, const oMenuCall& args) {
+  return function(name) != nullptr || namedCommand(name, args);
+}
+
 void callFunction(const char* name, const oMenuCall& args) {
-  const auto* f = function(name);
-  if (!f) oUnimplemented();
-  (*f)(args);
+  if (const auto* f = function(name)) {
+    (*f)(args);
+  } else if (namedCommand(name, args)) {
+    oMenuCommands().runNamedCommand(name, args.a);
+  } else {
+    oUnimplemented();
+  }
 }
 
 void sendCode(int32_t code) {
@@ -270,7 +299,50 @@ oMenuCommandRegistry& oMenuCommands() {
 void oResetMenuCommands() { oMenuCommands() = oMenuCommandRegistry{}; }
 
 void oRegisterAvailableMenuCommands() {
-  auto& f = oMenuCommands().functions;
+  oMenuCommandRegistry& r = oMenuCommands();
+  r.tUserCommand = [](int16_t code, int32_t arg) {
+    tUserCommand(static_cast<uint16_t>(code), arg);
+  };
+  r.prefSwitch = [](const char* name) -> uint8_t* {
+    if (!ThePrefs) return nullptr;
+    // The menus' names of the switches and the bytes of the preferences they toggle.
+    static const struct {
+      const char* name;
+      uint8_t Prefs::*field;
+    } switches[] = {
+        {"Fortranish", &Prefs::fortranish},       {"CopyDisplayedDigits", &Prefs::textCopySwitch},
+        {"UseSymbolFont", &Prefs::symbolFontSwitch}, {"DigUpVarKnowledge", &Prefs::knowledgeSwitch},
+        {"AutoUpdate", &Prefs::liveUpdate},       {"ReDerive", &Prefs::reManipulate},
+        {"Sizing", &Prefs::autoCollapse},         {"DefaultGraphVars", &Prefs::graphMenuSwitch},
+        {"GraphRedraw", &Prefs::manualRedraw},
+    };
+    for (const auto& s : switches)
+      if (std::strcmp(s.name, name) == 0) return &(ThePrefs->*s.field);
+    return nullptr;
+  };
+  r.notebookActive = [] { return ActiveNotebook != nullptr; };
+  r.hasNamedCommand = [](const char* name) { return CommandRegistered(name); };
+  r.runNamedCommand = [](const char* name, int32_t n) { RunCommand(name, n); };
+  auto& f = r.functions;
+  auto plain = [&f](const char* name, void (*fn)()) { f[name] = [fn](const oMenuCall&) { fn(); }; };
+  plain("oDoAboutDialog", oDoAboutDialog);
+  plain("PrefsChanged", PrefsChanged);
+  plain("DoAutoSave", DoAutoSave);
+  plain("DoReManipulateAll", DoReManipulateAll);
+  plain("DoCalculate", DoCalculate);
+  plain("DoSimplify", DoSimplify);
+  plain("DoTransform", DoTransform);
+  plain("DoUnCalculate", DoUnCalculate);
+  plain("DoRoundIt", DoRoundIt);
+  plain("DoRoundItDown", DoRoundItDown);
+  plain("DoRoundItUp", DoRoundItUp);
+  plain("DoGetRealPart", DoGetRealPart);
+  plain("DoGetImagPart", DoGetImagPart);
+  plain("DoGetComplexConjugate", DoGetComplexConjugate);
+  plain("DoDeContingent", DoDeContingent);
+  plain("DoDeDependent", DoDeDependent);
+  plain("DoDivertCascade", DoDivertCascade);
+  f["DoMakeDefinition"] = [](const oMenuCall& c) { DoMakeDefinition(static_cast<uint8_t>(c.a)); };
   f["DoCollapseAll"] = [](const oMenuCall& c) { DoCollapseAll(c.a); };
 }
 
@@ -293,10 +365,10 @@ std::vector<const oMenuEntry*> oUnfilledMenuEntries() {
     switch (e.action) {
       case A::Codes: filled = static_cast<bool>(r.tUserCommand); break;
       case A::Call:
-      case A::Palette: filled = function(e.name) != nullptr; break;
-      case A::Toggle: filled = r.prefSwitch && function("PrefsChanged"); break;
+      case A::Palette: filled = callable(e.name, oMenuCall{e.a, e.b, e.c, e.text}); break;
+      case A::Toggle: filled = r.prefSwitch && callable("PrefsChanged", {}); break;
       case A::ToggleThen:
-        filled = r.prefSwitch && function("PrefsChanged") && function(e.text);
+        filled = r.prefSwitch && callable("PrefsChanged", {}) && callable(e.text, {});
         break;
     }
     if (!filled) out.push_back(&e);

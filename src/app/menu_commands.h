@@ -27,12 +27,18 @@ struct oMenuCommandRegistry {
   std::function<uint8_t*(const char* name)> prefSwitch;
   // Whether a notebook is active (the palette choices act only then).
   std::function<bool()> notebookActive;
+  // Command functions of one number that another layer keeps by name (the notebook layer's
+  // named handlers): whether one is there, and the call. A listed function that is not in
+  // `functions` and takes at most one argument is looked up here.
+  std::function<bool(const char* name)> hasNamedCommand;
+  std::function<void(const char* name, int32_t n)> runNamedCommand;
 };
 oMenuCommandRegistry& oMenuCommands();
 // Empties the registry (tests, shutdown).
 void oResetMenuCommands();
-// Registers the command functions that the program already has (start-up calls it; the
-// subsystems add theirs).
+// Registers what the program already has: the notebook's command dispatcher, the preference
+// switches of the active notebook, and the command functions built so far (start-up calls it;
+// the subsystems add theirs).
 void oRegisterAvailableMenuCommands();
 
 enum class oMenuAction : uint8_t {
@@ -52,7 +58,7 @@ struct oMenuEntry {
   const char* text;  // a text argument, or the function called after ToggleThen
 };
 
-// The switch's table; menu 128 is not in it (every item goes to mDoAppleMenu).
+// The switch's table; of menu 128 only item 1 (About) is in it, the others do nothing.
 const std::vector<oMenuEntry>& oMenuTable();
 // The entry of (menu, item), or null when the table does not list it.
 const oMenuEntry* oFindMenuEntry(int16_t menu, int16_t item);

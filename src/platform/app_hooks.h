@@ -23,6 +23,9 @@ struct oAppHooks {
   // own tests run without the engine).
   std::function<void()> initEngine;
   std::function<void()> freeEngine;
+  // Builds the menu bar from the loaded menus and installs the menu-command switch; null: the
+  // menus' model alone (the loop's own tests).
+  std::function<void()> initMenus;
   std::function<void()> start;          // oStart
   std::function<void()> end;            // oEnd
   std::function<void(int16_t emergency)> doQuit;  // oDoQuit

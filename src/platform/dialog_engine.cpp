@@ -206,6 +206,7 @@ void SetupForDialog() { mResetThePort(); }
 void mOpenDialog(int16_t id, int16_t ok, int16_t cancel, int16_t keystroke, void* answers,
                  oPoint* position) {
   mHiliteMenu(0);
+  if (mSplashUp && oDialogEngineHooks().disposeSplash) oDialogEngineHooks().disposeSplash();
   oDialogTemplate t;
   oLoadDialogTemplate(oAppResources(), id, t);
   if (mTheDialog) mCloseDialog();
@@ -280,8 +281,9 @@ void mRunDialog(int16_t* itemHit, oPoint* position) {
     }
     noteMove(position);
     if (ExternalEvent(e, itemHit, position)) continue;
-    const bool mine = e.window == mDialogWindow->id ||
-                      (e.window == 0 && (e.kind == oHostEvent::KeyDown || e.kind == oHostEvent::DialogItem));
+    // The dialog is the front window while it runs: every key is its own.
+    const bool mine = e.window == mDialogWindow->id || e.kind == oHostEvent::KeyDown ||
+                      (e.window == 0 && e.kind == oHostEvent::DialogItem);
     if (!mine) continue;
     if (mFilterProc(&e, itemHit)) return;
     if (dialogSelect(e, itemHit)) break;
@@ -335,6 +337,10 @@ bool ExternalEvent(const oHostEvent& e, int16_t*, oPoint* position) {
         return true;
       }
       oHost().beep();
+      return true;
+    case oHostEvent::Suspend:
+    case oHostEvent::Resume:
+      if (oDialogEngineHooks().osEvent) oDialogEngineHooks().osEvent(e);
       return true;
     default:
       return false;

@@ -31,9 +31,10 @@ extern oHostWindow* mDialogWindow;
 inline constexpr int16_t mEditMenuID = 130, mEditMenuCut = 3, mEditMenuCopy = 4,
                          mEditMenuPaste = 7;
 
-// What the engine needs from the event layer and the clipboard. Unset entries fall back to:
-// no depiction, no key code translation (the character), nothing on quit, an in-memory text
-// clipboard, and a loop that gives up (raises 13134) when no event is left.
+// What the engine needs from the event layer and the clipboard; the event loop fills them at
+// start-up. Unset entries fall back to: no depiction, no key code translation (the character),
+// nothing on quit, an in-memory text clipboard, a loop that goes on waiting when no event came,
+// and nothing for the splash and the program's suspend and resume.
 struct oDialogHooks {
   std::function<std::string(int32_t keyCode)> depictKeystroke;  // empty when none
   std::function<int32_t(const oHostEvent&)> overKeyCode;        // the program's key code
@@ -43,6 +44,8 @@ struct oDialogHooks {
   std::function<void(const std::string&)> setClipboardText;
   std::function<void()> noEvent;  // the host had no event to give
   std::function<bool()> userAnxious;  // a click or key is waiting
+  std::function<void()> disposeSplash;  // the start-up splash goes when a dialog opens
+  std::function<void(const oHostEvent&)> osEvent;  // suspend and resume while a dialog runs
 };
 oDialogHooks& oDialogEngineHooks();
 

@@ -161,6 +161,11 @@ void mDoEvent() {
     case oHostEvent::Close:
       mCloseEvent();
       break;
+    case oHostEvent::MenuChosen:
+      // An item chosen in a toolkit menu bar (or by a script's menu line).
+      oCallGenMenu(static_cast<int16_t>(e.where.h), static_cast<int16_t>(e.where.v));
+      mAdjustCursor();
+      break;
     default:
       break;
   }

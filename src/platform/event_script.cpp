@@ -11,13 +11,17 @@
 #include "core/assertion_log.h"
 #include "core/charset.h"
 #include "core/effects.h"
+#include "core/errors.h"
 #include "core/messages.h"
 #include "core/trace_log.h"
 #include "platform/app_hooks.h"
+#include "platform/dialog_engine.h"
 #include "platform/event_loop.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/key_codes.h"
+#include "platform/menu_model.h"
 #include "platform/platform_services.h"
+#include "platform/popup_menu.h"
 
 namespace {
 std::string& traceText() {
@@ -283,6 +287,7 @@ void oEventScript::CaptureTrace() {
 
 void oEventScript::Install() {
   oScriptAnswer() = oScriptAnswers{};
+  oQueuedPopupAnswers().clear();
   uriLog().clear();
   beeps = 0;
   CaptureTrace();
@@ -325,6 +330,12 @@ void oEventScript::Install() {
     return true;
   });
   oSetEventFeeder([this] { Feed(); });
+  oDialogEngineHooks().noEvent = [this] { FeedDialog(); };
+  installed_ = true;
+}
+
+oEventScript::~oEventScript() {
+  if (installed_) oDialogEngineHooks().noEvent = nullptr;
 }
 
 void oEventScript::fail(const oScriptStep& s, const std::string& what) {
@@ -340,18 +351,42 @@ int32_t oEventScript::windowFor(const oScriptStep& s) {
   return s.title.empty() ? mFrontHostWindow() : mHostWindowByTitle(s.title);
 }
 
-void oEventScript::Feed() {
+bool oEventScript::answerDialog() {
+  auto& answers = oScriptAnswer();
+  for (; !answers.dialogTexts.empty(); answers.dialogTexts.pop_front())
+    oSetDText(answers.dialogTexts.front().first, answers.dialogTexts.front().second.c_str());
+  if (answers.dialogHits.empty()) return false;
+  oHostEvent e;
+  e.kind = oHostEvent::DialogItem;
+  e.window = mDialogWindow->id;
+  e.key = static_cast<uint32_t>(answers.dialogHits.front());
+  answers.dialogHits.pop_front();
+  static_cast<oHeadlessHost&>(oHost()).postEvent(e);
+  return true;
+}
+
+void oEventScript::FeedDialog() {
+  if (!mDialogWindow || answerDialog()) return;
+  Feed(true);
+}
+
+void oEventScript::Feed(bool forDialog) {
   oHostBackend& host = oHost();
+  // The program quits at the end of this turn: no more lines run.
+  if (!KeepRunning && !forDialog) return;
   if (waiting_) {
     if (host.tickCount() < waitUntil_) return;
     waiting_ = false;
   }
-  if (!pending_.empty()) {
+  auto postPending = [&] {
     oScriptStep s = pending_.front();
     pending_.pop_front();
     s.event.window = windowFor(s);
     s.event.when = host.tickCount();
     static_cast<oHeadlessHost&>(host).postEvent(s.event);
+  };
+  if (!pending_.empty()) {
+    postPending();
     return;
   }
   while (next_ < steps_.size()) {
@@ -363,12 +398,31 @@ void oEventScript::Feed() {
       waiting_ = true;
       return;
     }
-    if (!run(s)) return;
+    if (!run(s)) break;
     // An event went into the queue: the loop takes it before the next line runs.
     oHostEvent e;
     if (host.peekEvent(0, &e)) return;
-    if (!KeepRunning) return;
+    // A typed text's keys come before the next line runs.
+    if (!pending_.empty()) {
+      postPending();
+      return;
+    }
+    if (forDialog && answerDialog()) return;
+    if (!KeepRunning) break;
   }
+  if (forDialog) {
+    // Nothing more will answer the dialog: unless the run failed already, it fails here; the
+    // dialog is given up as cancelled.
+    if (exitCode_ == 0) {
+      const int32_t id = mTheDialog ? mTheDialog->id : 0;
+      failure_ = name_ + ": dialog " + std::to_string(id) + " still waits at the end of the script";
+      std::fprintf(stderr, "%s\n", failure_.c_str());
+      exitCode_ = 1;
+    }
+    oQuit();
+    oError(kErrCancel);
+  }
+  if (!KeepRunning) return;
   if (!ended_) {
     ended_ = true;
     oDoQuit(0);
@@ -418,16 +472,22 @@ bool oEventScript::run(const oScriptStep& s) {
       pending_.push_back(k);
     }
   } else if (op == "menu") {
+    // As the toolkit's menu bar does it: the choice is queued and the loop hands it to genMenu.
     toInt(s.words[0], a);
     toInt(s.words[1], b);
-    oCallGenMenu(static_cast<int16_t>(a), static_cast<int16_t>(b));
+    oHostEvent e;
+    e.kind = oHostEvent::MenuChosen;
+    e.window = mFrontHostWindow();
+    e.where = {a, b};
+    post(e);
   } else if (op == "popup") {
+    // The next pop-up menu that is tracked takes it; "none" closes it without a choice.
     if (s.words[0] == "none") {
-      answers.popups.push_back(-1);
+      oQueuedPopupAnswers().push_back(0);
     } else {
       toInt(s.words[0], a);
       toInt(s.words[1], b);
-      answers.popups.push_back(a << 8 | b);
+      oQueuedPopupAnswers().push_back(oItemCode(static_cast<int16_t>(a), b));
     }
   } else if (op == "dialog-hit") {
     toInt(s.words[0], a);

@@ -10,8 +10,11 @@
 //   expect-dialog ID | expect-no-dialog | expect-window "TITLE" | expect-beep | expect-log "text"
 // Coordinates are in the front window's content unless `in "TITLE"` follows. Every line is
 // parsed before anything runs. Events enter the host queue as the toolkit's would, one each
-// time the loop finds the queue empty; answers wait for the dialog or chooser that asks.
-// The end of the script runs oDoQuit(0).
+// time the loop finds the queue empty (a menu line as the choice of that item); answers wait
+// for the dialog, pop-up menu or chooser that asks. While a modal dialog waits for input, its
+// dialog-text answers fill its items and a dialog-hit answer hits an item; without one the
+// next lines run, and a dialog still waiting when the script has ended fails the run. The end
+// of the script runs oDoQuit(0); once the program quits no further line runs.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +27,9 @@
 #include "platform/host/host.h"
 #include "typeset/color.h"
 
-// Scripted answers, taken by the dialogs, pop-up menus and choosers that ask.
+// Scripted answers, taken by the dialogs and choosers that ask (pop-up menus take theirs from
+// oQueuedPopupAnswers).
 struct oScriptAnswers {
-  std::deque<int32_t> popups;  // item code, or -1 for none
   std::deque<int16_t> dialogHits;
   std::deque<std::pair<int16_t, std::string>> dialogTexts;  // item, program character set
   std::deque<std::optional<std::string>> files;             // empty: cancel
@@ -46,6 +49,10 @@ struct oScriptStep {
 
 class oEventScript {
  public:
+  oEventScript() = default;
+  oEventScript(const oEventScript&) = delete;
+  oEventScript& operator=(const oEventScript&) = delete;
+  ~oEventScript();
   // Reads and parses a script; false with "FILE:LINE: message" in error.
   bool Load(const std::string& path, std::string& error);
   bool Parse(const std::string& text, const std::string& name, std::string& error);
@@ -58,7 +65,10 @@ class oEventScript {
   int32_t exitCode() const { return exitCode_; }
   const std::string& failure() const { return failure_; }
   // The feeder: runs lines until one puts an event into the queue, waits, or the script ends.
-  void Feed();
+  // For a modal dialog waiting for input it also stops at an answer for the dialog.
+  void Feed(bool forDialog = false);
+  // What a modal dialog's loop runs when no event is waiting (see above).
+  void FeedDialog();
   bool finished() const { return next_ >= steps_.size() && pending_.empty(); }
 
  private:
@@ -66,6 +76,9 @@ class oEventScript {
   // Runs one non-event step; false when the script stops (failed expect).
   bool run(const oScriptStep& s);
   void fail(const oScriptStep& s, const std::string& what);
+  // Fills the open dialog's items with the queued texts and queues a hit of the next queued
+  // item; true when a hit went into the queue.
+  bool answerDialog();
   int32_t windowFor(const oScriptStep& s);
 
   std::string name_;
@@ -79,6 +92,7 @@ class oEventScript {
   int32_t exitCode_ = 0;
   std::string failure_;
   size_t dialogsSeen_ = 0, beepsSeen_ = 0;
+  bool installed_ = false;
 };
 
 // Window lookups of the script runner (window_events.cpp): the front window's host id, the

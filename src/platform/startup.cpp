@@ -16,6 +16,7 @@
 #include "core/trace_log.h"
 #include "platform/app_hooks.h"
 #include "platform/busy.h"
+#include "platform/dialog_events.h"
 #include "platform/event_loop.h"
 #include "platform/event_script.h"
 #include "platform/graphics.h"
@@ -67,6 +68,7 @@ void installEffects() {
   oEffects().beep = [](int16_t) { oHost().beep(); };
   oEffects().breath = [] { mTakeABreath(); };
   oGraphics().breath = [] { oTakeABreath(); };
+  mInstallDialogEngineHooks();
 }
 }  // namespace
 
@@ -119,6 +121,7 @@ int32_t oRunProgram(int argc, char** argv) {
     oTakeABreath();
     oAppMenus().Clear();
     oAppMenus().Load(oAppResources());
+    if (oApp().initMenus) oApp().initMenus();
     oTakeABreath();
     step("mShowSplash");
     mShowSplash();

@@ -2,16 +2,22 @@
 // synthesised with the XTest extension.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/menu_bar.h"
 #include "app/menu_commands.h"
+#include "app/menu_start.h"
 #include "core/errors.h"
+#include "platform/app_hooks.h"
 #include "platform/dialog_engine.h"
+#include "platform/event_loop.h"
 #include "platform/host/gtk/gtk_host.h"
 #include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
+#include "platform/pane.h"
+#include "platform/window.h"
 #include "shipped_resources.h"
 
 #include <fontconfig/fontconfig.h>
@@ -72,6 +78,23 @@ std::vector<std::string> labelsOf(GtkWidget* w) {
     g_list_free(kids);
   }
   return out;
+}
+
+// The menu item (in the bar or any submenu) whose labels include text, or null.
+GtkWidget* itemLabelled(GtkWidget* w, const char* text) {
+  if (GTK_IS_MENU_ITEM(w)) {
+    const auto own = labelsOf(gtk_bin_get_child(GTK_BIN(w)));
+    if (std::find(own.begin(), own.end(), text) != own.end()) return w;
+    if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w)))
+      if (GtkWidget* found = itemLabelled(sub, text)) return found;
+  }
+  GtkWidget* found = nullptr;
+  if (GTK_IS_CONTAINER(w)) {
+    GList* kids = gtk_container_get_children(GTK_CONTAINER(w));
+    for (GList* l = kids; l && !found; l = l->next) found = itemLabelled(GTK_WIDGET(l->data), text);
+    g_list_free(kids);
+  }
+  return found;
 }
 
 class GtkMenus : public ::testing::Test {
@@ -142,6 +165,69 @@ TEST_F(GtkMenus, CommandKeysChooseTheirItems) {
   EXPECT_EQ(sent, std::vector<int32_t>{0x4304});
   oResetMenuCommands();
   host->disposeWindow(doc);
+}
+
+// A document window that records the key codes it is given.
+class KeyWindow : public oWindow {
+ public:
+  bool keystroke(int32_t key) override {
+    keys.push_back(key);
+    return true;
+  }
+  std::vector<int32_t> keys;
+};
+
+TEST_F(GtkMenus, ChoicesAndCtrlKeysReachTheSwitchShiftCtrlKeysThePane) {
+  std::vector<int32_t> sent;
+  oResetMenuCommands();
+  oMenuCommands().tUserCommand = [&](int16_t code, int32_t) { sent.push_back(code); };
+  oResetEventLoop();
+  InstallMenuStart();
+  oInitWindows();
+  auto* w = new KeyWindow;
+  w->initWindow("Notebook", oZone{40, 40, 440, 340, 0, 0}, 0);
+  w->birth();
+  oActiveWindow = w;
+  pointAt(static_cast<GtkWidget*>(host->toplevelOf(w->window)));
+  // Hands the loop every event until the given number of R keys went through it.
+  int32_t rKeys = 0;
+  auto dispatchUntil = [&](int32_t n) {
+    return pumpUntil([&] {
+      while (rKeys < n && host->nextEvent(&mTheEvent, 0)) {
+        const bool r = mTheEvent.kind == oHostEvent::KeyDown &&
+                       (mTheEvent.keyval == XK_r || mTheEvent.keyval == XK_R);
+        mDoEvent();
+        rKeys += r;
+      }
+      return rKeys == n;
+    });
+  };
+  pressKeys({XK_Control_L, XK_r});
+  ASSERT_TRUE(dispatchUntil(1));
+  EXPECT_EQ(sent, std::vector<int32_t>{0x4304});  // genMenu(154, 1), once
+  EXPECT_TRUE(w->keys.empty());
+  pressKeys({XK_Control_L, XK_Shift_L, XK_r});
+  ASSERT_TRUE(dispatchUntil(2));
+  EXPECT_EQ(w->keys, std::vector<int32_t>{594});  // Ctrl + Shift + R
+  EXPECT_EQ(sent.size(), 1u);
+  // Choosing the item in the bar queues the choice; the loop hands it to the switch.
+  auto* bar = static_cast<GtkWidget*>(host->menuBarOf(w->window));
+  GtkWidget* item = itemLabelled(bar, "Square Root");
+  ASSERT_NE(item, nullptr);
+  gtk_menu_item_activate(GTK_MENU_ITEM(item));
+  bool chosen = false;
+  ASSERT_TRUE(pumpUntil([&] {
+    while (!chosen && host->nextEvent(&mTheEvent, 0)) {
+      chosen = mTheEvent.kind == oHostEvent::MenuChosen;
+      mDoEvent();
+    }
+    return chosen;
+  }));
+  EXPECT_EQ(sent, (std::vector<int32_t>{0x4304, 0x4304}));
+  oActiveWindow = nullptr;
+  oFreeWindows();
+  oResetAppHooks();
+  oResetMenuCommands();
 }
 
 TEST_F(GtkMenus, ADialogRunsModalOverTheNotebook) {

@@ -174,6 +174,20 @@ TEST_F(DialogEngine, PasteOnEveryPressReportsTheText) {
   EXPECT_STREQ(oGetDText(3), "xy");
 }
 
+TEST_F(DialogEngine, WithoutAHostClipboardTextIsCopiedInMemory) {
+  open(900, 1, 2);
+  oSelectDText(3, 1, 3);
+  key('c', kModCommand);
+  EXPECT_EQ(run(), -1);
+  mCloseDialog();
+  // The copied text outlives its dialog.
+  open(900, 1, 2);
+  oSetDText(3, "");
+  key('v', kModCommand);
+  EXPECT_EQ(run(), 3);
+  EXPECT_STREQ(oGetDText(3), "bc");
+}
+
 TEST_F(DialogEngine, ACapturedKeyWithoutDepictionBeeps) {
   open(902, 1, 2, 3);
   key(0x2318);

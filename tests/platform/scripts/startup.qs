@@ -6,14 +6,20 @@ expect-log "loop:at start"
 expect-log "oOpenFile (none)"
 expect-dialog 803
 wait 30
+# A separator of the File menu does nothing.
 menu 129 2
+expect-no-dialog
+# The starter-library download is not built yet.
+menu 181 1
 expect-dialog 803
-expect-log "genMenu 129 2"
+expect-log "dialog 803 13134"
 key Escape
 type "ab"
 suspend
 resume
 expect-no-dialog
+# Ctrl+R chooses Square Root, whose code the notebook takes; without a notebook nothing happens.
+key r ctrl
+expect-no-dialog
 menu -16490 1
 expect-dialog 803
-expect-log "genMenu -16490 1"

@@ -1,0 +1,17 @@
+// The menus' part of start-up.
+#include "app/menu_start.h"
+
+#include "app/menu_bar.h"
+#include "app/menu_commands.h"
+#include "platform/app_hooks.h"
+
+void StartMenus() {
+  genInitRes();
+  oShowMenuBarInHost();
+  oRegisterAvailableMenuCommands();
+}
+
+void InstallMenuStart() {
+  oApp().initMenus = StartMenus;
+  oApp().genMenu = genMenu;
+}
