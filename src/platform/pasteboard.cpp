@@ -100,7 +100,15 @@ void oSetClipboardText(char* buffer, int32_t length, int32_t code, uint16_t) {
   const Flavour* f = flavourOf(code);
   const uint32_t type = f ? f->written : kTEXT;
   std::string bytes(buffer, static_cast<size_t>(length));
-  if (type == kTEXT) bytes = oMacRomanToUtf8(bytes);
+  if (type == kTEXT) {
+    // Line ends inside are carriage returns; other programs here expect line feeds.
+    std::string lines;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+      lines += bytes[i] == '\r' ? '\n' : bytes[i];
+    }
+    bytes = oMacRomanToUtf8(lines);
+  }
   if (_mThePasteboard) oHost().clipboardPut(mClipboardTypeOf(type), bytes);
   mHiliteMenu(0);
   _oDisposeMem(buffer);

@@ -1,7 +1,8 @@
 // The pasteboard: the program's clipboard flavours and the primitives on them. A flavour code is
 // one bit of a mask; each names the clipboard type it is tested, written and read as. Writers
 // bracket their puts with oStartToCopy and oFlushCopy (brackets nest); text flavours are in the
-// program's character set here and UTF-8 on the clipboard.
+// program's character set here and UTF-8 on the clipboard, and their line ends go out as line
+// feeds.
 #pragma once
 
 #include <cstdint>

@@ -159,6 +159,10 @@ TEST_F(Encoding, ReaderRunsAndTheOlderForm) {
   ASSERT_EQ(t->count, 2);
   EXPECT_EQ(WordText(t->get(0)), std::string(95, '7'));
 
+  ASSERT_EQ(Read("(\"abcd}", &t), 0);  // two words written side by side come back as one
+  ASSERT_EQ(t->count, 1);
+  EXPECT_EQ(WordText(t->get(0)), "abcd");
+
   ASSERT_EQ(Read("(!x2}", &t), 0);
   ASSERT_EQ(t->count, 2);
   EXPECT_EQ(WordText(t->get(0)), "x");
@@ -191,6 +195,19 @@ TEST_F(Encoding, ReaderSkipsWhatItDoesNotKnow) {
   ASSERT_EQ(oCatchError([&] { t.reset(EncodingToTree(newer.data(), static_cast<int32_t>(newer.size()))); }), 0);
   EXPECT_EQ(alerts, std::vector<int16_t>{13158});
   EXPECT_EQ(WordText(t->get(0)), "a");
+}
+
+TEST_F(Encoding, EveryReadStartsFromAPlainStyle) {
+  std::unique_ptr<eExpr> t;
+  ASSERT_EQ(Read("\" Courier|: &!^a", &t), 0);  // bold, in a Latin-1 family
+  tsts style;
+  UnpackTypeStyle(&style, &static_cast<eWord*>(t->get(0))->style);
+  EXPECT_EQ(style.bold, 1);
+  // The next text sets no style: its word is not bold, and 0xE9 is not translated.
+  ASSERT_EQ(Read("(\"a/I}", &t), 0);
+  UnpackTypeStyle(&style, &static_cast<eWord*>(t->get(0))->style);
+  EXPECT_EQ(style.bold, 0);
+  EXPECT_EQ(WordText(t->get(1)), "\xE9");
 }
 
 TEST_F(Encoding, ReaderRebuildsSeamNodes) {

@@ -123,13 +123,13 @@ TEST_F(PasteboardTest, CancelAbandonsTheOffers) {
 
 TEST_F(PasteboardTest, TextIsUtf8OutsideAndTheProgramsCharacterSetInside) {
   ASSERT_TRUE(oStartToCopy());
-  put("x=\xB0", kFlavourText);  // 0xB0 is infinity
+  put("x=\xB0\ry\r\n", kFlavourText);  // 0xB0 is infinity
   put("a\xB0", kFlavourExpr);   // the expression flavour passes as it stands
   oFlushCopy();
   ASSERT_EQ(host->clipboard.size(), 2u);
-  EXPECT_EQ(host->clipboard[0].second, "x=\xE2\x88\x9E");
+  EXPECT_EQ(host->clipboard[0].second, "x=\xE2\x88\x9E\ny\n");
   EXPECT_EQ(host->clipboard[1].second, "a\xB0");
-  EXPECT_EQ(get(kFlavourText), "x=\xB0");
+  EXPECT_EQ(get(kFlavourText), "x=\xB0\ny\n");
 
   // A character with no form in the program's set, and a byte that is not UTF-8, read as '?'.
   host->clipboard = {{kClipTextType, "\xE2\x82\xAC\xFFz"}};
