@@ -32,6 +32,7 @@
 #include "notebook/key_edit.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "platform/pasteboard.h"
@@ -408,9 +409,64 @@ void journalled(Work&& work) {
 }
 }  // namespace
 
+namespace {
+// Text typed over a block of matrix cells goes into the block's first cell, whose content is
+// kept aside, and then comes back out as the block's new content.
+struct MatrixBlock {
+  Obj** matrix = nullptr;
+  uint32_t where = 0;
+  int32_t cell = 0;
+  ObjHolder kept;
+
+  void begin(const Sel& e) {
+    if (!e.obj || (*e.obj)->type != 'm' || e.where == kWhole || e.where == kWholeParens ||
+        e.where == kCaretBefore || e.where == kCaretAfter)
+      return;
+    int32_t rows = 0, columns = 0;
+    GetDimensions(e.obj, &rows, &columns);
+    oZone z;
+    GetSelMat(e.obj, e.where, &z);
+    if (z.top < 0 || z.top >= rows || z.left < 0 || z.left >= columns) return;
+    matrix = e.obj;
+    where = e.where;
+    cell = FirstSubObj(matrix) + z.top * columns + z.left;
+    kept.reset(DupObj(SubObj(matrix, cell)));
+    ZeroTheSel();
+    Select(SubObj(matrix, cell), kWhole);
+  }
+
+  // Puts the typed content in place of the block; answers the node to re-size.
+  Obj** end() {
+    Obj** statement = GetObjProp(matrix);
+    ObjHolder typed(TakeObj(matrix, cell));
+    SetObj(matrix, cell, kept.release());
+    typed.reset(SmoothObj(typed.release()));
+    int32_t rows = 0, columns = 0;
+    GetDimensions(matrix, &rows, &columns);
+    oZone z;
+    GetSelMat(matrix, where, &z);
+    ZeroTheSel();
+    if (z.top == 0 && z.left == 0 && z.bottom >= rows && z.right >= columns && (*matrix)->parent) {
+      Obj** parent = (*matrix)->parent;
+      const int32_t index = (*matrix)->index;
+      ObjHolder old(TakeObj(parent, index));
+      Obj** now = typed.release();
+      SetObj(parent, index, now);
+      Select(now, kWhole);
+      return statement ? statement : now;
+    }
+    if (!NotebookHooks().InsertMatrix) oError(kErrUnimplemented);
+    NotebookHooks().InsertMatrix(matrix, where, typed.release());
+    return statement ? statement : matrix;
+  }
+};
+}  // namespace
+
 void InsertText(const char* text, int32_t length) {
   if (!ClipboardSeams().resetCompatFontMap) oError(kErrUnimplemented);
   ClipboardSeams().resetCompatFontMap();
+  MatrixBlock block;
+  if (TheSelection && TheSelection[0].obj) block.begin(TheSelection[0]);
   const std::string typed = PrepareTypedText(std::string(text, static_cast<size_t>(length)));
   Obj** first = TheSelection && TheSelection[0].obj ? TheSelection[0].obj : nullptr;
   // A part is replaced by what is typed, in parentheses so that it stays one operand.
@@ -420,10 +476,13 @@ void InsertText(const char* text, int32_t length) {
     if (!placeholder) NotebookChar(8);
   }
   readAtSelection(typed);
-  if (first && TheSelection && TheSelection[0].obj)
+  if (block.matrix) {
+    DeSizeObj(block.end());
+  } else if (first && TheSelection && TheSelection[0].obj) {
     DeSizeObj(GetObjProp(TheSelection[0].obj) ? GetObjProp(TheSelection[0].obj) : TheSelection[0].obj);
-  else if (ActiveNotebook)
+  } else if (ActiveNotebook) {
     DeSizeNotebook(ActiveNotebook);
+  }
 }
 
 void PasteText() {

@@ -66,6 +66,8 @@ void WriteEncoding(oOStream* stream, eExpr* root, const char* breakString, oColo
                    uint8_t transparent, uint8_t png, uint8_t native, uint8_t explicitMode);
 // The item of one node (its prefixes and body), inside WriteEncoding.
 void EncodeItem(eExpr* e);
+// Makes eExpr::encodeText write a node's item (start-up).
+void InstallEncodingHooks();
 // The cohort records of the strings below node, and the path of node below root.
 void WriteCohorts(eExpr* root, eExpr* node);
 void writecocode(eExpr* root, eExpr* node);

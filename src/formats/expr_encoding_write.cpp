@@ -291,6 +291,8 @@ void EncodeItem(eExpr* e) {
   oError(kErrUnimplemented);
 }
 
+void InstallEncodingHooks() { eHooks().encodeText = EncodeItem; }
+
 void writecocode(eExpr* root, eExpr* node) {
   if (node == root || !node) return;
   writecocode(root, node->parent);

@@ -20,7 +20,9 @@
 #include "notebook/file_head.h"
 #include "notebook/file_read.h"
 #include "notebook/key_handlers.h"
+#include "notebook/infix_text.h"
 #include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
 #include "notebook/undo.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/pasteboard.h"
@@ -39,6 +41,17 @@ std::string StepsText() {
   _oDisposeMem(text);
   for (char& c : s)
     if (c == '\r') c = '\n';
+  return s;
+}
+
+// The infix text of a tree.
+std::string WriteTreeText(Obj** tree) {
+  OpenMemoryStream();
+  PutObj(tree, 0);
+  int32_t n = 0;
+  char* block = CloseMemoryStream(&n);
+  std::string s(block, static_cast<size_t>(n));
+  _oDisposeMem(block);
   return s;
 }
 
@@ -201,6 +214,53 @@ TEST_F(ClipboardTest, TypedTextReplacesThePlaceholderAsOneUndoableChange) {
   EXPECT_EQ(WriteTheory(), "~A(x^2+1)~p0\n0 ") << Tree();
   DoUndo();
   EXPECT_EQ(WriteTheory(), before);
+}
+
+TEST_F(ClipboardTest, ATableOfNumbersIsTypedAsAMatrixUntilTablesTakeIt) {
+  ASSERT_EQ(Read("~A?~p0\n0 "), 0);
+  SelectOnly({Part(Statement(0), {0})});
+  Offer("1\t2\n");
+  EXPECT_EQ(oCatchError([] { PasteText(); }), 0) << loggedInfo();
+  EXPECT_EQ(WriteTheory(), "~A(1,2)~p0\n0 ") << Tree();
+
+  static std::string table;
+  ClipboardSeams().pasteNewTable = [](const char* text, int32_t length) {
+    table.assign(text, static_cast<size_t>(length));
+  };
+  Offer("10\n20\n30");
+  PasteText();
+  EXPECT_EQ(table, "10\n20\n30");
+  EXPECT_EQ(WriteTheory(), "~A(1,2)~p0\n0 ");
+}
+
+TEST_F(ClipboardTest, TextOverAMatrixBlockBecomesTheBlock) {
+  ASSERT_EQ(Read("~A(a,b)~p0\n0 "), 0);
+  Obj** m = Part(Statement(0), {0, 0});
+  ASSERT_EQ((*m)->type, 'm');
+  static std::string inserted;
+  static uint32_t insertedWhere = 0;
+  NotebookHooks().InsertMatrix = [](Obj** matrix, uint32_t where, Obj** tree) {
+    inserted = WriteTreeText(tree) + " into " + WriteTreeText(matrix);
+    insertedWhere = where;
+    DisposeObj(tree);
+  };
+  Sel block[2];
+  SetMatSel(block, m, 0, 0, 1, 1);
+  ZeroTheSel();
+  Select(block[0].obj, block[0].where);
+  Offer("x+1");
+  PasteText();
+  EXPECT_EQ(inserted, "x+1 into a,b");  // the first cell has its own content back
+  EXPECT_EQ(insertedWhere, block[0].where);
+
+  // A block covering the whole matrix is replaced.
+  m = Part(Statement(0), {0, 0});
+  SetMatSel(block, m, 0, 0, 1, 2);
+  ZeroTheSel();
+  Select(block[0].obj, block[0].where);
+  Offer("y");
+  PasteText();
+  EXPECT_EQ(WriteTheory(), "~A(y)~p0\n0 ");
 }
 
 TEST_F(ClipboardTest, DamagedTextIsShownAndTheNotebookStaysAsItWas) {

@@ -105,6 +105,18 @@ TEST_F(Encoding, WriterBodiesOfSmallTrees) {
   for (const Case& c : cases) EXPECT_EQ(Body(c.tree), c.body) << c.what;
 }
 
+TEST_F(Encoding, NodesWriteTheirItemsThroughTheEditorsOperation) {
+  InstallEncodingHooks();
+  std::unique_ptr<eExpr> empty(S({})), root(S({W("ab")}));
+  Encode(empty.get());  // the writer's state as an encoding leaves it
+  StringStream out;
+  encTextStream = &out;
+  root->encodeText();
+  EXPECT_EQ(out.text, "(!& ab}");
+  eHooks().encodeText = nullptr;
+  encTextStream = nullptr;
+}
+
 TEST_F(Encoding, FamilyNamesAreEscaped) {
   const std::string body = Body(S({W("x", Plain("a{|~\xE9"))}));
   EXPECT_EQ(body.substr(0, 18), "^\"" + ci(0) + "a{" + ci(123) + "{" + ci(124) + "{" + ci(126) +
