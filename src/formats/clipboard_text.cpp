@@ -203,14 +203,11 @@ void AdjustContingencies(Obj** theory) {
     Obj** list = contingsOf(s);
     if (!list) continue;
     std::vector<Obj**> copies;
-    bool complete = true;
-    for (int32_t k = 0; k < ContingCount(list); ++k) {
-      auto it = mtable ? mtable->find(ContingAt(list, k)) : decltype(mtable->end()){};
-      if (!mtable || it == mtable->end()) {
-        complete = false;
-        break;
-      }
-      copies.push_back(it->second);
+    bool complete = mtable != nullptr;
+    for (int32_t k = 0; complete && k < ContingCount(list); ++k) {
+      const auto it = mtable->find(ContingAt(list, k));
+      complete = it != mtable->end();
+      if (complete) copies.push_back(it->second);
     }
     if (!complete) {
       if ((*s)->type == 'C')
@@ -246,6 +243,10 @@ Obj** BakeUpSelection() {
   ObjHolder main(NewMainTheory(nullptr));
   std::unordered_map<Obj**, Obj**> table;
   table.reserve(static_cast<size_t>(statements));
+  struct TableInUse {
+    explicit TableInUse(std::unordered_map<Obj**, Obj**>* t) { mtable = t; }
+    ~TableInUse() { mtable = nullptr; }
+  } inUse(&table);
   for (int32_t k = 0; k < n; ++k) {
     Obj** obj = TheSelection[k].obj;
     if (!IsProp(obj)) {
@@ -258,20 +259,17 @@ Obj** BakeUpSelection() {
     const uint8_t base = (*obj)->level;
     for (int32_t i = first; i < end; ++i) {
       Obj** source = SubObj(theory, i);
-      Obj** copy = DupObj(source);
+      ObjHolder held(DupObj(source));
       const uint8_t level = (*source)->level;
-      AppendProp(copy, main.get());
+      Obj** copy = held.get();
+      AppendProp(held.release(), main.get());
       (*copy)->level = level == kInlineLevel ? kInlineLevel
                                              : static_cast<uint8_t>(level >= base ? level - base : 0);
       table[source] = copy;
-      mtable = &table;
       if (IsTheory(source) || IsGraph(source)) listem(source, copy);
     }
   }
-  mtable = &table;
-  const int16_t err = oCatchError([&] { AdjustContingencies(main.get()); });
-  mtable = nullptr;
-  if (err) oError(err);
+  AdjustContingencies(main.get());
   return main.release();
 }
 
@@ -309,13 +307,17 @@ void CopySelAsExpr() {
   oOMemoryStream* s = out.s;
   out.s = nullptr;
   s->finish(text, length);
-  if (length > 0 && oStartToCopy()) {
-    oSetClipboardText(text, length, kFlavourExpr, 0);
-    oFlushCopy();
+  if (length <= 0) {
+    _oDisposeMem(text);
     return;
   }
-  dropFailedBracket();
-  _oDisposeMem(text);
+  if (!oStartToCopy()) {
+    dropFailedBracket();
+    _oDisposeMem(text);
+    return;
+  }
+  oSetClipboardText(text, length, kFlavourExpr, 0);
+  oFlushCopy();
 }
 
 void CopySel() {
