@@ -31,6 +31,11 @@ void PostModify(eExpr* e) {
   eHooks().postModify(e);
 }
 
+void PostLazyModify(eExpr* e) {
+  if (!eHooks().postLazyModify) oError(kErrUnimplemented);
+  eHooks().postLazyModify(e);
+}
+
 eExpr* TheCommandWord() {
   if (!eHooks().theCommandWord) oError(kErrUnimplemented);
   return eHooks().theCommandWord();
@@ -90,8 +95,6 @@ eExpr* eExpr::take(int32_t) {
 }
 
 void eExpr::set(int32_t, eExpr*) { eAssertTag("ExS"); }
-
-void eExpr::shrink() {}
 
 void eExpr::getHiliteArea(esel*) {}
 

@@ -14,6 +14,8 @@ class eString;
 class eMatrix;
 class oGraphPort;
 struct ExprContext;
+struct tsts;
+struct Obj;
 
 // A selection entry: a range inside one node (children of a string, characters of a word, a
 // block of matrix cells). A null node ends a selection list.
@@ -134,7 +136,24 @@ struct EditorHooks {
   eExpr* (*theCommandWord)() = nullptr;
   // Backspace at the very start of the edited text (joins the comment to the one above).
   void (*deleteAtStartOfExpr)(eExpr* e) = nullptr;
+  // The style and colour of the character about to be typed.
+  void (*getTheCommandFont)(tsts* style, uint8_t* color) = nullptr;
+  // The common style of the material a selection entry covers.
+  void (*getAbstractFont)(esel* s, tsts* style) = nullptr;
+  // Reports a changed node without opening an edit of its own (word merging).
+  void (*postLazyModify)(eExpr* e) = nullptr;
+  // The theory of the comment being laid out (its declared names make letters italic); null
+  // when none.
+  Obj** (*commentTheory)() = nullptr;
+  // A paragraph's ruler: drawn above its text, and a press on it.
+  void (*drawRuler)(eExpr* paragraph) = nullptr;
+  void (*rulerClick)(eExpr* paragraph, oPoint* where) = nullptr;
+  // Turns the highlight of the edited expression off or on.
+  void (*hiliteToggle)() = nullptr;
+  // Sets the colours of guide mode before its background is painted.
+  void (*setGuideColors)() = nullptr;
 };
+void PostLazyModify(eExpr* e);
 eExpr* TheCommandWord();
 void eDeleteAtStartOfExpr(eExpr* e);
 EditorHooks& eHooks();

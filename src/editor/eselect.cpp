@@ -5,7 +5,11 @@
 
 #include "core/assertion_log.h"
 #include "core/memory.h"
+#include "core/errors.h"
+#include "editor/esize.h"
 #include "editor/estring.h"
+#include "editor/eword.h"
+#include "typeset/graph_port.h"
 #include "platform/graphics.h"
 
 esel* eTheSelection = nullptr;
@@ -155,6 +159,32 @@ void eArrowSel(eExpr* node, int32_t pos, int32_t pos2, esel* old) {
     }
   }
   eSelectInContext(TheExprContext, &s);
+  if (!TheExprWidget || !node) return;
+  eSetWhere(node);
+  node->getHiliteArea(&s);
+  const oZone& v = TheExprWidget->portZone;
+  if (eWhere[0] >= v.left && eWhere[2] <= v.right && eWhere[1] >= v.top && eWhere[3] <= v.bottom)
+    return;
+  PreModify(node);
+  PostModify(node);
+}
+
+static void HiliteToggle() {
+  if (!eHooks().hiliteToggle) oError(kErrUnimplemented);
+  eHooks().hiliteToggle();
+}
+
+void DoSelectAll() {
+  ExprContext* ctx = TheExprContext;
+  if (!ctx) return;
+  HiliteToggle();
+  if (ctx->sels) ctx->sels[0].node = nullptr;
+  if (eExpr* text = ctx->root ? ctx->root->get(0) : nullptr) {
+    esel w;
+    text->getWholeSel(&w);
+    eSelectSel(&w);
+  }
+  HiliteToggle();
 }
 
 void SetUpContext(ExprContext* ctx, eString* text, uint8_t guide, uint8_t magnify, uint8_t ruler,
@@ -167,4 +197,14 @@ void SetUpContext(ExprContext* ctx, eString* text, uint8_t guide, uint8_t magnif
   ctx->magnifyMode = magnify;
   ctx->rulerMode = ruler;
   ctx->pdfPreviewMode = pdfPreview;
+  // A lone placeholder is selected, ready to be typed over.
+  if (text && text->count == 1 && text->get(0) && text->get(0)->isWord()) {
+    eWord* w = static_cast<eWord*>(text->get(0));
+    if (w->length == 1 && w->text()[0] == '?') {
+      ExprContext* saved = TheExprContext;
+      TheExprContext = ctx;
+      eSelect(w, 0, 1);
+      TheExprContext = saved;
+    }
+  }
 }

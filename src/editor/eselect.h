@@ -42,7 +42,11 @@ void eUnselect(ExprContext* ctx, eExpr* node);
 bool eAreNested(eExpr* a, eExpr* b);
 // Number of entries of a list before its terminator.
 int32_t eSelCount(const esel* list);
-// A caret at (node, pos, pos2) added to the context, extended over old while Shift is held.
+// Selects the whole text of the edited expression.
+void DoSelectAll();
+// A caret at (node, pos, pos2) added to the context, extended over old while Shift is held; a
+// caret that lands outside the visible part of TheExprWidget marks the expression changed, so
+// that the end of the command scrolls it into view.
 void eArrowSel(eExpr* node, int32_t pos, int32_t pos2, esel* old);
 // A fresh context around text: a new list of two entries, a new header with no owner, the
 // display modes given.

@@ -1,20 +1,19 @@
 // Size and draw passes over editor trees.
 #include "editor/esize.h"
 
+#include "editor/eselect.h"
+
 #include "core/effects.h"
 #include "platform/busy.h"
 #include "typeset/color.h"
 #include "typeset/graph_port.h"
 
-oMeasurePort* SizePort = nullptr;
-oGraphPort* DrawPort = nullptr;
 tsts LocalTypeStyle;
 uint8_t GuideMode, MagnifyMode, RulerMode, PDFPreviewMode;
 int32_t Guide1, Guide2, Guide3;
 int32_t Magnify2 = 1;
 uint8_t ColorUniMode, ColorFillMode, Interruptable;
 uint8_t LastColorByte;
-uint8_t PrimeHack;
 int32_t eHeight, eWidth;
 
 static void StepSize(tsts* style, int32_t steps) {
@@ -38,10 +37,61 @@ void SetColorMode(uint8_t uni, uint8_t fill) {
   ColorFillMode = fill;
 }
 
+int32_t PictureResolution = 72, PostScriptResolution = 300;
+// Guide mode paints on white: a colour of all zeros would erase to black.
+oColor GuideBackColor = {255, 255, 255, 255};
+
 void InvalUnder(eExpr* e) {
-  e->flags = static_cast<uint8_t>(e->flags & ~kSizeValid);
+  e->desize();
   for (int32_t i = 0; i < e->count; i++)
     if (eExpr* c = e->get(i)) InvalUnder(c);
+}
+
+void eInvalAbove(eExpr* e) {
+  for (; e; e = e->parent) e->desize();
+}
+
+void eInvalOver(eExpr* e) {
+  if (e) eInvalAbove(e->parent);
+}
+
+void SetGuideColors() {
+  if (eHooks().setGuideColors) eHooks().setGuideColors();
+}
+
+void SetProperColors(oGraphPort* port, ExprContext* ctx) {
+  if (!ctx->guideMode) {
+    oColor back = {ctx->background[0], ctx->background[1], ctx->background[2], 255};
+    port->setColors(nullptr, &back);
+  } else {
+    SetGuideColors();
+    port->setColors(nullptr, &GuideBackColor);
+  }
+}
+
+void eExpr::shrink() {
+  const int32_t P = PostScriptResolution, R = PictureResolution, h = P / 2;
+  const int32_t X = eWhere[0], Y = eWhere[1], X2 = eWhere[2], Y2 = eWhere[3];
+  const oZone old = zone;
+  int32_t top = old.top + Y, bottom = old.bottom + Y;
+  int32_t a = ((top + old.math) * R + h) / P, k = (old.math * R + h) / P;
+  zone.bottom = a + ((bottom - top - old.math) * R + h) / P - Y2;
+  zone.top = a - k - Y2;
+  zone.base = ((old.base - old.math) * R + h) / P + k;
+  zone.math = k;
+  zone.left = ((old.left + X) * R + h) / P - X2;
+  zone.right = ((old.right + X) * R + h) / P - X2;
+  em = (em * R + h) / P;
+  eWhere[0] = X + old.left;
+  eWhere[1] = Y + old.top;
+  eWhere[2] = X2 + zone.left;
+  eWhere[3] = Y2 + zone.top;
+  for (int32_t i = 0; i < count; i++)
+    if (eExpr* c = get(i)) c->shrink();
+  eWhere[0] = X;
+  eWhere[1] = Y;
+  eWhere[2] = X2;
+  eWhere[3] = Y2;
 }
 
 void SetLocalTypeStyle(eExpr* e) {

@@ -7,22 +7,32 @@
 #include "editor/enode.h"
 #include "typeset/type_styles.h"
 
-class oMeasurePort;
-class oGraphPort;
+#include "typeset/display.h"
 
-extern oMeasurePort* SizePort;
-extern oGraphPort* DrawPort;
 extern tsts LocalTypeStyle;
 extern uint8_t GuideMode, MagnifyMode, RulerMode, PDFPreviewMode;
 extern int32_t Guide1, Guide2, Guide3;
 extern int32_t Magnify2;
 extern uint8_t ColorUniMode, ColorFillMode, Interruptable;
 extern uint8_t LastColorByte;
-extern uint8_t PrimeHack;
 extern int32_t eHeight, eWidth;
 
-// Clears size valid on e and its whole subtree.
+struct ExprContext;
+struct oColor;
+
+// The resolution of a picture being made and the one a tree was sized at; the picture writers
+// set them and the shrink pass converts between them.
+extern int32_t PictureResolution, PostScriptResolution;
+extern oColor GuideBackColor;
+
+// Invalidation walks: desize on e and its whole subtree; on e and every ancestor; on every
+// ancestor only.
 void InvalUnder(eExpr* e);
+void eInvalAbove(eExpr* e);
+void eInvalOver(eExpr* e);
+// Sets the port's background for repainting the context's expression.
+void SetProperColors(oGraphPort* port, ExprContext* ctx);
+void SetGuideColors();
 // Re-sizes e's subtree outside any display mode.
 void RetroSizeExpr(eExpr* e, oMeasurePort* port);
 void SizeExpr(eExpr* e, oMeasurePort* port, uint8_t guide, uint8_t magnify, uint8_t ruler,

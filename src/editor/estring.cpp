@@ -4,6 +4,7 @@
 
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "editor/edxstring.h"
 #include "editor/eselect.h"
 #include "editor/esize.h"
 #include "platform/graphics.h"
@@ -147,18 +148,11 @@ eString* eSimpString::replace(int32_t from, int32_t to, int32_t n) {
   return t;
 }
 
-// A row that is a ruled paragraph comes from the paragraph code, which registers how such a row
-// takes another's items.
-eString* (*eReplaceIntoDxString)(eString* s, int32_t from, int32_t to, eString* r) = nullptr;
-
 eString* replaceString(eString* s, int32_t from, int32_t to, eExpr* r) {
   if (!r) return s;
   if (r->isString()) {
     eString* rs = static_cast<eString*>(r);
-    if (rs->isDxString() && !s->isDxString()) {
-      if (!eReplaceIntoDxString) oError(kErrUnimplemented);
-      return eReplaceIntoDxString(s, from, to, rs);
-    }
+    if (rs->isDxString() && !s->isDxString()) return eReplaceIntoDxString(s, from, to, rs);
     eString* t = s->replace(from, to, rs->count);
     for (int32_t i = 0; i < rs->count; i++) t->set(from + i, rs->take(i));
     delete rs;

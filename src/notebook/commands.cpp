@@ -252,6 +252,7 @@ void NotebookChar(int32_t code) {
     case 0x6124: RunCommand("CopySelAsPict", code); return;
     case 0x6125: RunCommand("CopySelAsExpr", code); return;
     case 0x6114: RunCommand("CopySel", code); return;
+    case 0x6115: RunCommand("Paste", code); ChangeThisTime = 1; return;
     case 0x6113: RunCommand("CopySel", code); ChangeThisTime = 1; break;
     case 0x6116: ChangeThisTime = 1; break;
     case 0x6203: RunCommand("FlipRulerMode", code); ChangeThisTime = 1; return;

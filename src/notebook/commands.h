@@ -19,7 +19,7 @@ extern uint8_t FromFile;        // the file reader types: no journal, no announc
 extern uint8_t FromKeyboard;    // the user types into fewer than four parts: journal and redraw
 extern uint8_t WasMultiSelection;
 
-// Named command handlers of other subsystems: "DoSimplify", "CopySel", "DoNewComment",
+// Named command handlers of other subsystems: "DoSimplify", "CopySel", "Paste", "DoNewComment",
 // "KeyComment", "SetWholeCommentText", "DoSetPrecision", "PrepInsertIJ" and so on. A handler
 // gets the command code; its answer matters only where a caller asks for one (PrepInsertIJ:
 // 0 when cancelled; TestKeystrokeFilter: non-zero when it consumed the key).

@@ -58,3 +58,45 @@ inline TRow* NewRow(const char* chars) {
   return r;
 }
 
+
+#include <string>
+
+#include "typeset/graph_port.h"
+
+// A port that measures every byte as 5 units wide (zones 13 high, ascent 10) and records what is
+// drawn on it as "op(args)" lines.
+class TPort : public oGraphPort {
+ public:
+  TPort() : oGraphPort(16, false) {
+    portZone = oZone{0, 0, 1000, 1000, 0, 0};
+    clipZone = portZone;
+  }
+  static int32_t W(const char* t) { return 5 * static_cast<int32_t>(strlen(t)); }
+  int32_t stringWidth(const char* t, int32_t) override { return W(t); }
+  void stringZone(const char* t, int32_t, oZone* out) override { *out = {0, 0, W(t), 13, 7, 10}; }
+  void getAccentLoc(const char* t, int32_t, int32_t* l, int32_t* r, int32_t* s) override {
+    *l = 0;
+    *r = W(t);
+    *s = 0;
+  }
+  void setPort() override {}
+  void unsetPort() override {}
+  void drawString(const char* t, int32_t, int32_t h, int32_t v) override {
+    add("text(" + std::string(t) + "@" + std::to_string(h) + "," + std::to_string(v) + ")");
+  }
+  void startDeluxeLine(int32_t w, const oColor*, oLineStyle, uint8_t) override {
+    add("pen(" + std::to_string(w) + ")");
+  }
+  void moveTo(int32_t h, int32_t v) override { add("moveTo(" + xy(h, v) + ")"); }
+  void lineTo(int32_t h, int32_t v) override { add("lineTo(" + xy(h, v) + ")"); }
+  void dotAt(int32_t h, int32_t v) override { add("dot(" + xy(h, v) + ")"); }
+  void endLine() override {}
+  void eraseZone(const oZone* z) override { add("erase(" + xy(z->left, z->top) + ")"); }
+  void restorePix(int32_t h, int32_t v, oPixMap*) override { add("restore(" + xy(h, v) + ")"); }
+
+  std::string log;
+
+ private:
+  static std::string xy(int32_t h, int32_t v) { return std::to_string(h) + "," + std::to_string(v); }
+  void add(const std::string& s) { log += s + " "; }
+};

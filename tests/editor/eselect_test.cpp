@@ -110,4 +110,24 @@ TEST_F(Selection, EndSelOfARootlessLeafKeepsTheCallersEntry) {
   delete l;
 }
 
+int32_t marked = 0;
+
+TEST_F(Selection, ACaretOutsideTheVisibleZoneMarksTheExpressionChanged) {
+  eHooks().preModify = [](eExpr*) {};
+  eHooks().postModify = [](eExpr*) { marked++; };
+  TPort widget;
+  widget.portZone = {0, 0, 15, 100, 0, 0};
+  TheExprWidget = &widget;
+  root->flags |= kSizeValid;
+  for (int32_t i = 0; i < root->count; i++) root->get(i)->flags |= kSizeValid;
+  eOrigin[0] = eOrigin[1] = 0;
+  marked = 0;
+  eArrowSel(root->get(0), 0, 0, nullptr);  // the first leaf, 0..10: in view
+  EXPECT_EQ(marked, 0);
+  eArrowSel(root->get(2), 0, 0, nullptr);  // the inner row, 20..30: out of view
+  EXPECT_EQ(marked, 1);
+  TheExprWidget = nullptr;
+  eHooks() = EditorHooks{};
+}
+
 }  // namespace

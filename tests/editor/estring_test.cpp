@@ -234,9 +234,7 @@ TEST(RowLayout, OnlyTheChangedItemAndItsAncestorsAreMeasuredAgain) {
   outer->size();
   EXPECT_EQ(measured, 2);
   EXPECT_EQ(outer->zone.right, 20);
-  inner->get(1)->desize();
-  inner->desize();
-  outer->desize();
+  eInvalAbove(inner->get(1));
   outer->size();
   EXPECT_EQ(measured, 3);
   EXPECT_EQ(inner->get(1)->zone.left, 10);

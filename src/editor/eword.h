@@ -1,0 +1,77 @@
+// Words: runs of characters of one class (letters, digits, other signs) in one style and colour,
+// measured and drawn as one string; typing into them, deleting, cutting and merging; the list of
+// function names and the rules of automatic spacing around operators (both present, off).
+#pragma once
+
+#include <cstdint>
+
+#include "editor/echar.h"
+
+// Longest text a word holds.
+inline constexpr int32_t kMaxWordLength = 255;
+
+class eWord : public eChar {
+ public:
+  int32_t capacity;   // text bytes allocated, terminator included
+  int32_t length;     // text bytes in use, at most kMaxWordLength
+  int32_t inkOffset;  // zone left to text origin (ink-box sizing)
+  char text_[1];      // zero-terminated; the rest lies in the block's extra bytes
+  char* text() const { return const_cast<char*>(text_); }
+
+  eWord* dupBytes() const override;
+  ~eWord() override;
+  void size() override;
+  void draw() override;
+  void getHiliteArea(esel* s) override;
+  void getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) override;
+  void click(oPoint* anchor, oPoint* current, esel* s) override;
+  void rclick(oPoint* anchor, oPoint* current, esel* s) override;
+  void getEndSel(esel* s) override;
+  void getWholeSel(esel* s) override;
+  eExpr* extract(esel* s) override;
+  void insert(esel* s, eExpr* e) override;
+  void traverseSel(esel* s, uint8_t split, uint8_t deep, exprFn ef, charFn cf, selFn sf) override;
+  void escape(esel* s) override;
+  void selectNext(esel* s) override;
+  void selectIn(esel* s) override;
+  void selectOut(esel* s) override;
+  void selectFirst(esel* s) override;
+  void arrowLeft(esel* s) override;
+  void arrowRight(esel* s) override;
+  void arrowFromLeft(esel* s) override;
+  void arrowFromRight(esel* s) override;
+  void keystroke() override;
+  void backspace(int32_t dir) override;
+  bool isWord() const override { return true; }
+  bool isPunctuation() const override;
+  int32_t whereChar(uint8_t c) override;
+  bool alphabetic() override;
+  bool funcname() override;
+  // Left edge of character i, absolute, from eWhere.
+  virtual int32_t getCaret(int32_t i);
+  // The word now standing in this one's place (this one, or a new one when the text outgrows
+  // the allocation) with characters from..to-1 replaced by s.
+  virtual eWord* replace(int32_t from, int32_t to, const char* s);
+  virtual bool isAsian() const { return false; }
+
+  // Text position under x (relative to the text origin): characters whose middle lies left of x.
+  int32_t charOffset(int32_t x);
+};
+
+// A word of text in style (not null) and colour with room for at least minCapacity bytes.
+eWord* eNewWord(const char* text, int32_t minCapacity, const tsts* style, uint8_t color);
+
+// Merges neighbouring compatible words in the strings of the current selection.
+void UnifyWords();
+
+// Function names: the built-in list (never loaded: nothing calls InitFuncs).
+extern uint8_t AutoSpacing;
+extern int32_t eFuncsDataN;
+// Set while a comment is written as spoken text: every word then counts as a function name.
+extern uint8_t oDoingMathSpeakComment;
+void InitFuncs();
+void FreeFuncs();
+int32_t oCheckForMathSpeakFunction(const char* name);
+int32_t MathTypeFuncLen(eWord* w, int32_t pos);
+bool IsMathTypeOperator(int32_t code);
+bool IsMathTypeSituation(eWord* w, const tsts* wordStyle, int32_t typed);

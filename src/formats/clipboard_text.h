@@ -1,0 +1,56 @@
+// Copy and paste by text: the selection as the notebook's record text plus the encoding of one
+// part, the classification of pasted text, and typing text into the selection.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Obj;
+class eExpr;
+
+inline constexpr int16_t kErrOnePartOnly = 13320;
+
+// What copying and pasting need of later work; each raises 13134 until registered, except
+// pasteNewTable, without which a table of numbers is typed like any other text.
+struct ClipboardHooks {
+  // An expression tree as an editor tree, with parentheses by precedence.
+  eExpr* (*vornToExpr)(Obj** expression) = nullptr;
+  // The picture of the selected statements on the clipboard.
+  void (*copySelAsPict)() = nullptr;
+  // Pasted numbers in lines and columns as a new table.
+  void (*pasteNewTable)(const char* text, int32_t length) = nullptr;
+  // Frees the font map of old comment records before text is typed.
+  void (*resetCompatFontMap)() = nullptr;
+};
+ClipboardHooks& ClipboardSeams();
+
+// The copy of the selection: one part, a one-row matrix of several parts, or a main theory of
+// the selected statements (with their outline kids) and of assumptions holding the other
+// parts, dependencies pointing at the copies. Null when nothing is selected.
+Obj** BakeUpSelection();
+// 1, plus the statements of a theory or graph.
+int32_t countem(Obj** statement);
+// Rewrites the dependency lists inside a copied tree from sources to their copies; a list with
+// a source that was not copied is dropped (a conclusion becomes an assumption).
+void AdjustContingencies(Obj** theory);
+// The record text of the selection's copy (an oAllocMem block the caller frees), or null.
+char* CopySelAsText(int32_t* length);
+// The copy commands: text and the encoding of one part; the encoding alone; a picture.
+void CopySel();
+void CopySelAsExpr();
+void CopySelAsPict();
+
+// What pasted text looks like: 't' typed mathematics, 'n' a table of numbers, 'j' two-byte
+// text, 0 plain text.
+char TextResemblance(const char* text);
+// Text about to be typed into the selection: numbers in lines and columns become a matrix's
+// rows and entries (line ends ';', tabs ',', trailing ones blanks).
+std::string PrepareTypedText(std::string text);
+// Types text into the current selection as if typed (the file syntax of typed text allowed).
+void InsertText(const char* text, int32_t length);
+// The notebook's Paste: the clipboard's text as record text or typed into the selection, as one
+// undoable change; on an error the notebook is left as it was and the error raised.
+void PasteText();
+
+// Registers "CopySel", "CopySelAsExpr", "CopySelAsPict" and "Paste" with the command registry.
+void InstallClipboardCommands();

@@ -1,0 +1,287 @@
+// Copying the selection as record text and as an encoding, and pasting text into a notebook.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "algebra/conclusions.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/output_streams.h"
+#include "editor/estring.h"
+#include "editor/eword.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/tree_ops.h"
+#include "file_fixture.h"
+#include "formats/clipboard_text.h"
+#include "notebook/commands.h"
+#include "notebook/file_head.h"
+#include "notebook/file_read.h"
+#include "notebook/key_handlers.h"
+#include "notebook/infix_text.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "notebook/undo.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/pasteboard.h"
+
+namespace {
+// The text of a step list as the derivation writer puts it: one step, then the end.
+std::string StepsText() {
+  oOMemoryStream* out = oNewOMemoryStream(64);
+  for (int32_t w : {1, 1, 1, 0, 0, 7, 0}) out->putInt(w);
+  out->putString("}\n");
+  for (int32_t w : {-2, 0, -1}) out->putInt(w);
+  char* text = nullptr;
+  int32_t n = 0;
+  out->finish(text, n);
+  std::string s(text, static_cast<size_t>(n));
+  _oDisposeMem(text);
+  for (char& c : s)
+    if (c == '\r') c = '\n';
+  return s;
+}
+
+// The infix text of a tree.
+std::string WriteTreeText(Obj** tree) {
+  OpenMemoryStream();
+  PutObj(tree, 0);
+  int32_t n = 0;
+  char* block = CloseMemoryStream(&n);
+  std::string s(block, static_cast<size_t>(n));
+  _oDisposeMem(block);
+  return s;
+}
+
+class ClipboardTest : public FileTest {
+ protected:
+  void SetUp() override {
+    FileTest::SetUp();
+    auto h = std::make_unique<oHeadlessHost>();
+    host = h.get();
+    oSetHost(std::move(h));
+    InstallClipboardCommands();
+    ClipboardSeams().vornToExpr = [](Obj**) -> eExpr* {
+      tsts t;
+      ZeroTypeStyle(&t);
+      return eNewStr1(eNewWord("e", 0, &t, 0));
+    };
+    ClipboardSeams().resetCompatFontMap = [] {};
+    ResetUndo();
+  }
+  void TearDown() override {
+    ClipboardSeams() = ClipboardHooks{};
+    oStartCopyCount = 0;
+    _mThePasteboard = false;
+    oSetHost(nullptr);
+    FileTest::TearDown();
+  }
+  // The clipboard's bytes of a flavour, or "<none>".
+  static std::string Clip(int32_t code) {
+    char* b = nullptr;
+    int32_t n = 0;
+    oGetClipboardText(&b, &n, code);
+    if (!b) return "<none>";
+    std::string s(b, static_cast<size_t>(n));
+    _oDisposeMem(b);
+    return s;
+  }
+  static int32_t Mask() {
+    int32_t m = 0;
+    oGetClipboardInfo(&m);
+    return m;
+  }
+  // The statement at index i of the main theory, and the parts below it by child positions.
+  static Obj** Statement(int32_t i) { return SubObj(MainTheory, FirstProp(MainTheory) + i); }
+  static Obj** Part(Obj** node, std::initializer_list<int32_t> path) {
+    for (int32_t k : path) node = SubObj(node, FirstSubObj(node) + k);
+    return node;
+  }
+  static void SelectOnly(std::initializer_list<Obj**> objs) {
+    ZeroTheSel();
+    for (Obj** o : objs) Select(o, kWhole);
+  }
+  void Offer(const std::string& text) { host->clipboard = {{kClipTextType, text}}; }
+  oHeadlessHost* host = nullptr;
+};
+
+TEST_F(ClipboardTest, CopyOfOnePartIsItsInfixTextAndItsEncoding) {
+  ASSERT_EQ(Read("~A(x=1+1)~p0\n0 "), 0) << loggedInfo();
+  Obj** eq = Part(Statement(0), {0, 0});
+  ASSERT_EQ((*eq)->type, '=');
+  SelectOnly({Part(eq, {1})});
+  CopySel();
+  EXPECT_EQ(Clip(kFlavourText), "1+1");
+  EXPECT_EQ(Clip(kFlavourExpr).substr(0, 18), "]|Expr|[#b @`b___}");
+  EXPECT_EQ(Mask(), kFlavourText | kFlavourExpr);
+}
+
+TEST_F(ClipboardTest, SeveralPartsAreAListWithoutEncoding) {
+  ASSERT_EQ(Read("~A(a)~p0\n0 ~A(b)~p0\n0 "), 0);
+  SelectOnly({Part(Statement(0), {0, 0}), Part(Statement(1), {0, 0})});
+  CopySel();
+  EXPECT_EQ(Clip(kFlavourText), "(a,b)");
+  EXPECT_EQ(Mask(), kFlavourText);
+  EXPECT_EQ(oCatchError([] { CopySelAsExpr(); }), kErrOnePartOnly);
+
+  // Without the converter to editor trees the text still goes.
+  ClipboardSeams().vornToExpr = nullptr;
+  SelectOnly({Part(Statement(0), {0, 0})});
+  CopySel();
+  EXPECT_EQ(Clip(kFlavourText), "a");
+  EXPECT_EQ(Mask(), kFlavourText);
+}
+
+TEST_F(ClipboardTest, StatementsCopyWithLevelsRelativeToTheirOwn) {
+  ASSERT_EQ(Read("~A(a)~p0\n0 ~A(b)~p0\n1 ~A(c)~p0\n2 ~A(d)~p0\n3 ~A(e)~p0\n4 ~A(f)~p0\n4 "
+                 "~A(g)~p0\n0 "),
+            0);
+  SelectOnly({Statement(3)});
+  CopySel();
+  EXPECT_EQ(Clip(kFlavourText), "~A(d)~p0\n0 ~A(e)~p0\n1 ~A(f)~p0\n1 ");
+}
+
+// A theory holding a, b and a conclusion a+b from both, with one recorded step.
+std::string TheoryWithConclusion() {
+  return "~T~A(a)~p0\n0 ~A(b)~p0\n1 ~A(a+b)~p0\n0 ~s" + StepsText() +
+         "~t~p0\n0 ~c2\n2 0 -1 0 0 -1 1 0 -1 ";
+}
+
+TEST_F(ClipboardTest, ConclusionsKeepTheirSourcesOnlyWhenCopiedWithThem) {
+  VersionReadIn = OwnVersionNumber();
+  ASSERT_EQ(Read(TheoryWithConclusion()), 0) << loggedInfo();
+  Obj** theory = Statement(0);
+  Obj** c = SubObj(theory, FirstProp(theory) + 2);
+  ASSERT_EQ((*c)->type, 'C');
+  SelectOnly({theory});
+  CopySel();
+  const std::string whole = Clip(kFlavourText);
+  EXPECT_NE(whole.find("~s"), std::string::npos) << whole;
+  EXPECT_NE(whole.find("~c2"), std::string::npos) << whole;
+
+  SelectOnly({c});
+  CopySel();
+  EXPECT_EQ(Clip(kFlavourText), "~A(a+b)~p0\n0 ");
+}
+
+TEST_F(ClipboardTest, RealsAtTheDisplayedDigitsOrInFull) {
+  ASSERT_EQ(Read("~A(x)~p0\n0 "), 0);
+  Obj** holder = Part(Statement(0), {0});
+  ASSERT_EQ((*holder)->type, '(');
+  DisposeObj(TakeObj(holder, FirstSubObj(holder)));
+  SetObj(holder, FirstSubObj(holder), NewReal(0.1));
+  SelectOnly({Part(holder, {0})});
+  ThePrefs->textCopySwitch = 1;
+  CopySel();
+  EXPECT_EQ(Clip(kFlavourText), "0.1");
+  ThePrefs->textCopySwitch = 0;
+  CopySel();
+  EXPECT_EQ(Clip(kFlavourText), "0.10000000000000001");
+}
+
+TEST_F(ClipboardTest, StatementsPastedIntoAnEmptyNotebookWriteTheSameText) {
+  VersionReadIn = OwnVersionNumber();
+  ASSERT_EQ(Read(TheoryWithConclusion() + "~A(y)~p0\n0 ~A(x)~p0\n1 "), 0) << loggedInfo();
+  const std::string written = WriteTheory();
+  SelectOnly({Statement(0), Statement(1)});  // y brings its outline kid x
+  CopySel();
+  const std::string copied = Clip(kFlavourText);
+  EXPECT_EQ(copied, written);
+  nb = NewActive();
+  PasteText();
+  EXPECT_EQ(WriteTheory(), copied);
+}
+
+TEST_F(ClipboardTest, RecordTextPastesAtEverySelectedPlace) {
+  ASSERT_EQ(Read("~A(a)~p0\n0 ~A(b)~p0\n0 "), 0);
+  const std::string before = WriteTheory();
+  SelectOnly({Statement(0), Statement(1)});
+  Offer("~A(x+1)~p0\n0 ");
+  PasteText();
+  EXPECT_EQ(Tree(), "A0 (a); A0 (x + #1); A0 (b); A0 (x + #1)");
+  DoUndo();
+  EXPECT_EQ(WriteTheory(), before);
+}
+
+TEST_F(ClipboardTest, TypedTextReplacesThePlaceholderAsOneUndoableChange) {
+  ASSERT_EQ(Read("~A?~p0\n0 "), 0);
+  const std::string before = WriteTheory();
+  SelectOnly({Part(Statement(0), {0})});
+  Offer("x^2+1");
+  PasteText();
+  EXPECT_EQ(WriteTheory(), "~A(x^2+1)~p0\n0 ") << Tree();
+  DoUndo();
+  EXPECT_EQ(WriteTheory(), before);
+}
+
+TEST_F(ClipboardTest, ATableOfNumbersIsTypedAsAMatrixUntilTablesTakeIt) {
+  ASSERT_EQ(Read("~A?~p0\n0 "), 0);
+  SelectOnly({Part(Statement(0), {0})});
+  Offer("1\t2\n");
+  EXPECT_EQ(oCatchError([] { PasteText(); }), 0) << loggedInfo();
+  EXPECT_EQ(WriteTheory(), "~A(1,2)~p0\n0 ") << Tree();
+
+  static std::string table;
+  ClipboardSeams().pasteNewTable = [](const char* text, int32_t length) {
+    table.assign(text, static_cast<size_t>(length));
+  };
+  Offer("10\n20\n30");
+  PasteText();
+  EXPECT_EQ(table, "10\n20\n30");
+  EXPECT_EQ(WriteTheory(), "~A(1,2)~p0\n0 ");
+}
+
+TEST_F(ClipboardTest, TextOverAMatrixBlockBecomesTheBlock) {
+  ASSERT_EQ(Read("~A(a,b)~p0\n0 "), 0);
+  Obj** m = Part(Statement(0), {0, 0});
+  ASSERT_EQ((*m)->type, 'm');
+  static std::string inserted;
+  static uint32_t insertedWhere = 0;
+  NotebookHooks().InsertMatrix = [](Obj** matrix, uint32_t where, Obj** tree) {
+    inserted = WriteTreeText(tree) + " into " + WriteTreeText(matrix);
+    insertedWhere = where;
+    DisposeObj(tree);
+  };
+  Sel block[2];
+  SetMatSel(block, m, 0, 0, 1, 1);
+  ZeroTheSel();
+  Select(block[0].obj, block[0].where);
+  Offer("x+1");
+  PasteText();
+  EXPECT_EQ(inserted, "x+1 into a,b");  // the first cell has its own content back
+  EXPECT_EQ(insertedWhere, block[0].where);
+
+  // A block covering the whole matrix is replaced.
+  m = Part(Statement(0), {0, 0});
+  SetMatSel(block, m, 0, 0, 1, 2);
+  ZeroTheSel();
+  Select(block[0].obj, block[0].where);
+  Offer("y");
+  PasteText();
+  EXPECT_EQ(WriteTheory(), "~A(y)~p0\n0 ");
+}
+
+TEST_F(ClipboardTest, DamagedTextIsShownAndTheNotebookStaysAsItWas) {
+  ASSERT_EQ(Read("~A(a)~p0\n0 ~A?~p0\n0 "), 0);
+  const std::string before = WriteTheory();
+  SelectOnly({Part(Statement(1), {0})});
+  Offer("a+~xb");
+  tUserCommand(0x6115);
+  EXPECT_EQ(alerts, std::vector<int16_t>{13136});
+  EXPECT_EQ(WriteTheory(), before);
+}
+
+TEST_F(ClipboardTest, PasteBeepsWithoutText) {
+  int32_t beeps = 0;
+  oEffects().beep = [&](int16_t) { ++beeps; };
+  ASSERT_EQ(Read("~A(a)~p0\n0 "), 0);
+  host->clipboard = {{kExprClipType, "]|Expr|[#b @`b___}^x]|["}};
+  PasteText();
+  Offer("]|Expr|[#b @`b___}^x]|[");
+  PasteText();
+  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(Tree(), "A0 (a)");
+}
+}  // namespace
