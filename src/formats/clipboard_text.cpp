@@ -12,6 +12,7 @@
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/input_streams.h"
+#include "core/math_speak.h"
 #include "core/memory.h"
 #include "core/output_streams.h"
 #include "editor/enode.h"
@@ -285,6 +286,32 @@ char* CopySelAsText(int32_t* length) {
   PutObj(tree.get(), 0);
   guard.open = false;
   return CloseMemoryStream(length);
+}
+
+// Text for an instant message: the record text of the selection, as copied.
+char* CopySelForIMSend(int32_t* length) { return CopySelAsText(length); }
+
+// The selection, or one expression, as spoken mathematics. The text writer is set up as for a
+// copy without derivation steps; the spoken-math writer writes nothing, so the text is empty.
+char* IMObjToText(Obj** expression, int32_t* length) {
+  *length = 0;
+  if (!expression) return nullptr;
+  OpenMemoryStream();
+  PutStreamGuard guard;
+  SavingConclusionSteps = 0;
+  SavingGraphCaches = 0;
+  ShouldNewLineHere = putstream->count + 45;
+  CopyDisplayedDigits = ThePrefs ? ThePrefs->textCopySwitch : 0;
+  PutMathSpeakObj(expression, 0);
+  guard.open = false;
+  return CloseMemoryStream(length);
+}
+
+char* CopySelForMathSpeak(int32_t* length) {
+  *length = 0;
+  ObjHolder tree(BakeUpSelection());
+  if (!tree) return nullptr;
+  return IMObjToText(tree.get(), length);
 }
 
 void CopySelAsExpr() {

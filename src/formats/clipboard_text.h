@@ -35,6 +35,11 @@ int32_t countem(Obj** statement);
 void AdjustContingencies(Obj** theory);
 // The record text of the selection's copy (an oAllocMem block the caller frees), or null.
 char* CopySelAsText(int32_t* length);
+// The selection's text for an instant message (the record text), and the selection or one
+// expression as spoken mathematics (empty: there is no spoken-math writer). Blocks as above.
+char* CopySelForIMSend(int32_t* length);
+char* CopySelForMathSpeak(int32_t* length);
+char* IMObjToText(Obj** expression, int32_t* length);
 // The copy commands: text and the encoding of one part; the encoding alone; a picture.
 void CopySel();
 void CopySelAsExpr();

@@ -118,6 +118,22 @@ TEST_F(ClipboardTest, CopyOfOnePartIsItsInfixTextAndItsEncoding) {
   EXPECT_EQ(Mask(), kFlavourText | kFlavourExpr);
 }
 
+TEST_F(ClipboardTest, MessageTextIsTheCopyTextAndSpokenTextIsEmpty) {
+  ASSERT_EQ(Read("~A(x=1+1)~p0\n0 "), 0) << loggedInfo();
+  SelectOnly({Part(Part(Statement(0), {0, 0}), {1})});
+  int32_t length = -1;
+  char* text = CopySelForIMSend(&length);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text, static_cast<size_t>(length)), "1+1");
+  _oDisposeMem(text);
+  text = CopySelForMathSpeak(&length);
+  EXPECT_EQ(length, 0);
+  _oDisposeMem(text);
+  ZeroTheSel();
+  EXPECT_EQ(CopySelForMathSpeak(&length), nullptr);
+  EXPECT_EQ(length, 0);
+}
+
 TEST_F(ClipboardTest, SeveralPartsAreAListWithoutEncoding) {
   ASSERT_EQ(Read("~A(a)~p0\n0 ~A(b)~p0\n0 "), 0);
   SelectOnly({Part(Statement(0), {0, 0}), Part(Statement(1), {0, 0})});
