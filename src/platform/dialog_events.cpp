@@ -6,9 +6,48 @@
 #include "platform/dialog_engine.h"
 #include "platform/event_loop.h"
 #include "platform/key_codes.h"
+#include "platform/pasteboard.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/memory.h"
+
+namespace {
+// Text copied while no clipboard could be had; pasting falls back on it.
+std::string& dialogOnlyText() {
+  static std::string text;
+  return text;
+}
+}  // namespace
 
 void mInstallDialogEngineHooks() {
   oDialogHooks& h = oDialogEngineHooks();
+  // A dialog's Cut, Copy and Paste use the system clipboard as plain text; without one the text
+  // stays inside the program.
+  h.setClipboardText = [](const std::string& s) {
+    if (s.empty()) return;
+    if (!oStartToCopy()) {
+      if (_mThePasteboard) oCancelCopy();
+      oStartCopyCount = 0;
+      dialogOnlyText() = s;
+      return;
+    }
+    char* block = static_cast<char*>(oAllocMem(s.size()));
+    std::memcpy(block, s.data(), s.size());
+    oSetClipboardText(block, static_cast<int32_t>(s.size()), kFlavourText, 0);
+    oFlushCopy();
+    dialogOnlyText().clear();
+  };
+  h.getClipboardText = [] {
+    char* block = nullptr;
+    int32_t length = 0;
+    oGetClipboardText(&block, &length, kFlavourText);
+    if (!block) return dialogOnlyText();
+    std::string s(block, static_cast<size_t>(length));
+    _oDisposeMem(block);
+    return s;
+  };
   h.overKeyCode = [](const oHostEvent& e) {
     bool beep = false;
     return mGetOverKeyCode(e, &beep);

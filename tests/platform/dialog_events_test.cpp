@@ -16,6 +16,7 @@
 #include "platform/event_script.h"
 #include "platform/graphics.h"
 #include "platform/menu_model.h"
+#include "platform/pasteboard.h"
 #include "platform/popup_menu.h"
 #include "platform/window.h"
 
@@ -162,3 +163,15 @@ TEST_F(DialogEvents, PopupLinesAnswerPopUpMenus) {
 }
 
 }  // namespace
+
+TEST_F(DialogEvents, DialogTextGoesThroughTheSystemClipboardAsUtf8) {
+  host().clipboard = {{kClipTextType, "caf\xc3\xa9"}};
+  host().clipboardOwned = false;
+  EXPECT_EQ(oDialogEngineHooks().getClipboardText(), "caf\x8e");  // Mac Roman inside
+  oDialogEngineHooks().setClipboardText("x\x8e");
+  ASSERT_EQ(host().clipboard.size(), 1u);
+  EXPECT_EQ(host().clipboard[0].first, kClipTextType);
+  EXPECT_EQ(host().clipboard[0].second, "x\xc3\xa9");
+  EXPECT_TRUE(host().clipboardOwned);
+  EXPECT_EQ(oStartCopyCount, 0);
+}
