@@ -126,6 +126,10 @@ extern int32_t TheCommand;
 extern esel InsertedSel;
 extern ExprContext* TheExprContext;
 extern oGraphPort* TheExprWidget;
+// Set by every reported change of the current editor command; cleared when a command opens.
+extern uint8_t eChanges;
+// A run of edits that is saved and painted once at its end.
+extern uint8_t kBulkMode;
 
 // Editor seams that later work provides; unregistered ones raise 13134.
 struct EditorHooks {
@@ -152,6 +156,8 @@ struct EditorHooks {
   void (*hiliteToggle)() = nullptr;
   // Sets the colours of guide mode before its background is painted.
   void (*setGuideColors)() = nullptr;
+  // Applies an editor command code to the edited expression; undoKind says how it is undone.
+  void (*userCommand)(int32_t code, int32_t undoKind) = nullptr;
 };
 void PostLazyModify(eExpr* e);
 eExpr* TheCommandWord();
