@@ -8,6 +8,7 @@
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "editor/cat_description.h"
 #include "editor/echar.h"
 #include "editor/edxstring.h"
 #include "editor/esize.h"
@@ -57,6 +58,7 @@ void InitComments() {
   myContext.selCapacity = 2;
   myContext.sels[0] = {nullptr, 0, 0, 0, 0};
   ResetContext(&myContext, nullptr);
+  DefaultCAT = CurrentCAT = new CatDescription();
 }
 
 void FreeComments() {
@@ -66,6 +68,9 @@ void FreeComments() {
   }
   if (myContext.sels) _oDisposeMem(myContext.sels);
   myContext = ExprContext{};
+  if (CurrentCAT != DefaultCAT) delete CurrentCAT;
+  delete DefaultCAT;
+  DefaultCAT = CurrentCAT = nullptr;
   theComment = nullptr;
   commentTheory = nullptr;
 }

@@ -30,7 +30,8 @@ extern Obj** commentTheory;    // the theory of the comment being sized, drawn o
 // Comment width without an active notebook, in points.
 inline constexpr int32_t kDefaultCommentWidth = 468;
 
-// Sets up the editing context (start-up).
+// Sets up the editing context and the default text-generation description (start-up); both
+// are given back at the end.
 void InitComments();
 void FreeComments();
 // Fills the hooks of the lower layers and the editor and registers the comment commands
