@@ -87,3 +87,9 @@ oZone oHostWorkAreaAt(const oZone& z) {
 void oHostBackend::menuChanged(int16_t) {}
 void oHostBackend::dialogItemChanged(oHostWindow*, int32_t) {}
 void oHostBackend::setMenuBar(const oHostMenuBar&) {}
+bool oHostBackend::clipboardClear() { return false; }
+void oHostBackend::clipboardPut(const std::string&, const std::string&) {}
+bool oHostBackend::clipboardSync(bool) { return false; }
+void oHostBackend::clipboardCancel() {}
+std::vector<std::string> oHostBackend::clipboardTypes() { return {}; }
+bool oHostBackend::clipboardGet(const std::string&, std::string*) { return false; }

@@ -145,7 +145,26 @@ class oHostBackend {
   virtual void menuChanged(int16_t menu);
   // An item of the open dialog (whose window is w) changed.
   virtual void dialogItemChanged(oHostWindow* w, int32_t item);
+
+  // The clipboard: typed items of bytes, each named by a MIME type; text items are UTF-8. A
+  // copy starts with clipboardClear (an empty set of offers), adds offers with clipboardPut
+  // (a type put twice keeps the last bytes) and ends with clipboardSync; the offers are
+  // published together when the outermost copy ends, and a copy that offered nothing leaves the
+  // clipboard as it was. Both answer whether the program can own the clipboard. Without a
+  // clipboard (the defaults) nothing can be copied and nothing is on it.
+  virtual bool clipboardClear();
+  virtual void clipboardPut(const std::string& type, const std::string& bytes);
+  virtual bool clipboardSync(bool outermost);
+  // Abandons the copy's offers; the clipboard stays as it was.
+  virtual void clipboardCancel();
+  // The types on the clipboard now; any text the clipboard can give is listed as kClipTextType.
+  virtual std::vector<std::string> clipboardTypes();
+  // The bytes of a type; false when the clipboard holds none.
+  virtual bool clipboardGet(const std::string& type, std::string* bytes);
 };
+
+// The MIME type of plain text on the clipboard (UTF-8).
+inline constexpr const char* kClipTextType = "text/plain;charset=utf-8";
 
 // The backend in use; start-up (or a test) installs one first.
 oHostBackend& oHost();

@@ -6,6 +6,8 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/host.h"
@@ -61,6 +63,13 @@ class oGtkHost : public oHostBackend {
   bool peekEvent(size_t i, oHostEvent* out) override;
   void removeEvent(size_t i) override;
 
+  bool clipboardClear() override;
+  void clipboardPut(const std::string& type, const std::string& bytes) override;
+  bool clipboardSync(bool outermost) override;
+  void clipboardCancel() override;
+  std::vector<std::string> clipboardTypes() override;
+  bool clipboardGet(const std::string& type, std::string* bytes) override;
+
   struct Native;  // the GTK side of a window
   void queue(const oHostEvent& e);
 
@@ -85,4 +94,5 @@ class oGtkHost : public oHostBackend {
   bool button_ = false;
   int32_t modifiers_ = 0;
   bool inFront_ = false;
+  std::vector<std::pair<std::string, std::string>> offers_;  // of the copy under way
 };

@@ -194,3 +194,45 @@ void oHeadlessHost::removeEvent(size_t i) {
   queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
   --applied_;
 }
+
+bool oHeadlessHost::clipboardClear() {
+  ++clipboardClears;
+  offers_.clear();
+  return true;
+}
+
+void oHeadlessHost::clipboardPut(const std::string& type, const std::string& bytes) {
+  for (auto& o : offers_)
+    if (o.first == type) {
+      o.second = bytes;
+      return;
+    }
+  offers_.emplace_back(type, bytes);
+}
+
+bool oHeadlessHost::clipboardSync(bool outermost) {
+  ++clipboardSyncs;
+  if (outermost && !offers_.empty()) {
+    clipboard = std::move(offers_);
+    offers_.clear();
+    clipboardOwned = true;
+  }
+  return true;
+}
+
+void oHeadlessHost::clipboardCancel() { offers_.clear(); }
+
+std::vector<std::string> oHeadlessHost::clipboardTypes() {
+  std::vector<std::string> types;
+  for (const auto& item : clipboard) types.push_back(item.first);
+  return types;
+}
+
+bool oHeadlessHost::clipboardGet(const std::string& type, std::string* bytes) {
+  for (const auto& item : clipboard)
+    if (item.first == type) {
+      *bytes = item.second;
+      return true;
+    }
+  return false;
+}

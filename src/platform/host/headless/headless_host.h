@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/host.h"
@@ -57,12 +58,26 @@ class oHeadlessHost : public oHostBackend {
   std::vector<oHostMonitor> monitors() override;
   int32_t titleBarHeight() override;
 
+  bool clipboardClear() override;
+  void clipboardPut(const std::string& type, const std::string& bytes) override;
+  bool clipboardSync(bool outermost) override;
+  void clipboardCancel() override;
+  std::vector<std::string> clipboardTypes() override;
+  bool clipboardGet(const std::string& type, std::string* bytes) override;
+  // The in-memory clipboard, in the order offered. A test puts another application's items
+  // here (clipboardOwned false); a copy of the program replaces them when it ends.
+  std::vector<std::pair<std::string, std::string>> clipboard;
+  bool clipboardOwned = false;
+  // Counts of clears and synchronisations asked for by copies.
+  int32_t clipboardClears = 0, clipboardSyncs = 0;
+
   // The monitors; the first is the primary one. workArea() answers the first work area.
   std::vector<oHostMonitor> screens{{oZone{0, 0, 1280, 800, 0, 0}, oZone{0, 0, 1280, 800, 0, 0}}};
   int32_t presented = 0;  // count of present() calls
 
  private:
   void applyDueEvents();
+  std::vector<std::pair<std::string, std::string>> offers_;  // of the copy under way
   uint32_t now_ = 0;
   int32_t nextId_ = 1;
   std::map<int32_t, std::unique_ptr<oHostWindow>> windows_;

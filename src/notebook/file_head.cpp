@@ -1,0 +1,472 @@
+// The head of a notebook file and the writer of a whole notebook: records v (version), w
+// (window) and f (preferences), then the statements and the end record.
+#include "notebook/file_head.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/charset.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "expr/kinds.h"
+#include "expr/obj.h"
+#include "expr/tree_ops.h"
+#include "notebook/file_read.h"
+#include "notebook/file_records.h"
+#include "notebook/infix_text.h"
+#include "notebook/key_handlers.h"
+#include "notebook/nb_prefs.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "platform/scroll_pane.h"
+#include "typeset/color.h"
+#include "typeset/font_table.h"
+#include "typeset/prefs.h"
+
+int16_t oldappnumber = 200;
+uint8_t SavingGraphCaches = 0;
+
+namespace {
+
+constexpr int32_t kLineRoom = 45;
+constexpr const char* kDefaultWindowRecord = "~w143 5 289 549 0 0 0 0 ";
+// The version this program reads and writes when its version message does not start with a
+// three-part version number; at least the newest oldest-version the writer can ask for.
+constexpr const char* kBuiltInVersion = "3.0.0";
+
+void Put(const char* text) { putstream->putString(text); }
+
+[[noreturn]] void BadData() { oError(kErrBadFileData); }
+
+int NextChar() { return getstream->getChar(); }
+
+void SkipToLineEnd() {
+  for (int c = NextChar(); c != '\n'; c = NextChar())
+    if (c < 0) return;
+}
+
+const char* VersionMessage() {
+  const char* m = GetOneString(630, kProgramMessages);
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (m != nullptr && strlen(m) >= 5 && digit(m[0]) && digit(m[2]) && digit(m[4])) return m;
+  return kBuiltInVersion;
+}
+
+int Flag(uint8_t b) { return b ? 1 : 0; }
+
+// Short fields are written as their low 16 bits, as the reader's field width takes them.
+int S(int32_t v) { return static_cast<int16_t>(v); }
+
+bool NeedsQuotes(const char* name) { return name[0] == 0 || strchr(name, ' ') != nullptr || name[0] == '"'; }
+
+void PutName(const char* name) {
+  if (NeedsQuotes(name)) putstream->putF("\"%s\" ", name);
+  else putstream->putF("%s ", name);
+}
+
+void PutPattern(const char* pattern) {
+  putstream->putChar('"');
+  int32_t count = 0;
+  for (const auto* p = reinterpret_cast<const uint8_t*>(pattern); *p != 0; ++p) {
+    uint8_t b = *p;
+    if (b >= 0x20 && b != '\\' && b != '"') {
+      putstream->putChar(static_cast<char>(b));
+      count += 1;
+    } else {
+      putstream->putChar('\\');
+      putstream->putChar(static_cast<char>('a' + (b >> 4)));
+      putstream->putChar(static_cast<char>('a' + (b & 15)));
+      count += 3;
+    }
+    if (count > 60) {
+      Put("\\\n");
+      count = 0;
+    }
+  }
+  Put("\"\n");
+}
+
+// The fields a reader fills when a record ends early (older records): line 7, then line 6
+// (fields 50-60), then line 5 (fields 43-49).
+void DefaultLine7(Prefs* p) {
+  p->graphSaving = 1;
+  p->enterKeyFlags = 0;
+  p->spareSetting3 = 2;
+  p->textCopySwitch = 0;
+  p->symbolFontSwitch = 0;
+  p->psFontSettings[0] = p->psFontSettings[1] = 0;
+  p->spareSwitch2 = 0;
+  p->graphPictSwitch = 0;
+  p->printStyle = 0;
+}
+
+void DefaultLine6(Prefs* p) {
+  p->autoSave = 0;
+  p->spareSetting1 = -1;
+  p->axesThroughZero = 0;
+  p->graphMenuSwitch = 0;
+  p->spareSetting2 = -1;
+  for (int32_t& v : p->spareSettings) v = -1;
+  p->knowledgeSwitch = 1;
+  p->liveUpdate = 1;
+  DefaultLine7(p);
+}
+
+void DefaultLine5(Prefs* p) {
+  p->keyCommands[0] = 0x6641;
+  p->keyCommands[1] = 0x6642;
+  p->keyCommands[2] = 0x6603;
+  p->keyCommands[3] = 0x6642;
+  p->reManipulate = 1;
+  p->overlays[0] = p->overlays[1] = p->overlays[2] = 1;
+  p->rulerMode = 0;
+  p->rulerUnits = 0;
+  p->colour = oColor{128, 64, 128, 255};
+  DefaultLine6(p);
+}
+
+char FamilyMapping(const char* family) {
+  char m = NotebookHooks().FontMapping ? NotebookHooks().FontMapping(family) : 'f';
+  return m == 'i' || m == 'm' ? m : 'f';
+}
+
+int EscapeDigit(int c) {
+  if (c < 'a' || c > 'p') BadData();
+  return c - 'a';
+}
+
+// Fields 35 and 36: the mapping letter and the header pattern.
+void ReadPattern(Prefs* p) {
+  char m = FamilyMapping(p->fontFamily);
+  int c = NextChar();
+  if (c == '\n') oError(kErrNoMappingLetter);
+  if (c < 0) BadData();
+  if (c == 'i' || c == 'm' || c == 'f') {
+    // 100 bytes written as escapes with their line breaks fit in 400 characters.
+    char text[400];
+    LayoutString(text, sizeof text);
+    int32_t n = 0;
+    constexpr int32_t kMax = static_cast<int32_t>(sizeof p->headerPattern) - 1;
+    for (const char* t = text; *t != 0 && n < kMax; ++t) {
+      if (*t != '\\') {
+        p->headerPattern[n++] = *t;
+        continue;
+      }
+      if (t[1] == '\n') {
+        ++t;
+        continue;
+      }
+      if (t[1] == 0 || t[2] == 0) BadData();
+      auto b = static_cast<uint8_t>(EscapeDigit(static_cast<uint8_t>(t[1])) * 16 + EscapeDigit(static_cast<uint8_t>(t[2])));
+      if (c == 'i' && m == 'm') b = TranslateForeignChar(b);
+      p->headerPattern[n++] = static_cast<char>(b);
+      t += 2;
+    }
+    p->headerPattern[n] = 0;
+    return;
+  }
+  getstream->unGetChar(c);
+  char text[100];
+  LayoutString(text, sizeof text);
+  if (strcmp(text, "?") == 0) snprintf(text, sizeof text, "%s", GetOneString(599, kProgramMessages));
+  snprintf(p->headerPattern, sizeof p->headerPattern, "%s", text);
+}
+
+void ReadPrefsFields(Prefs* p) {
+  char word[256];
+  GetShort(-1, 32);
+  for (int32_t& s : p->fontSizes) s = GetShort(3, 16000);
+  GetShort(0, 1);
+  p->iconMode = GetShort(0, 4);
+  if (p->iconMode == 1) p->iconMode = 3;
+  p->palette = GetShort(0, 4);
+  p->autoSimplify = static_cast<uint8_t>(GetShort(0, 1));
+  p->autoCasing = static_cast<uint8_t>(GetShort(0, 1));
+  for (int k = 0; k < 3; ++k) LayoutString(word, sizeof word);
+  LayoutString(p->fontFamily, sizeof p->fontFamily);
+  for (int k = 0; k < 3; ++k) GetShort(-1, 16000);
+  p->postScriptInPict = static_cast<uint8_t>(GetShort(0, 1));
+  GetShort(-1, 2);
+  p->fortranish = static_cast<uint8_t>(GetShort(0, 1));
+  int32_t spare = GetShort(-1, 1);
+  p->spareSwitch = static_cast<uint8_t>(spare == -1 ? 1 : spare);
+
+  LayoutString(p->secondFamily, sizeof p->secondFamily);
+  p->secondSize = GetShort(2, 16000);
+  GetShort(-1, 255);
+  GetLong(0, 16777215);
+  int32_t digits = GetShort(1, 19);
+  p->displayedDigits = digits > 15 || digits == 14 ? 15 : digits;
+  p->autoCollapse = static_cast<uint8_t>(GetShort(0, 1));
+  LayoutString(p->realConstName, sizeof p->realConstName);
+  LayoutString(p->intConstName, sizeof p->intConstName);
+  p->nextConstNumber = GetLong(0, 999999999);
+  p->graphPictScreenRes = static_cast<uint8_t>(GetShort(0, 1));
+  p->manualRedraw = static_cast<uint8_t>(GetShort(0, 1));
+  p->italicNames = static_cast<uint8_t>(GetShort(0, 2));
+  LayoutString(p->otherConstName, sizeof p->otherConstName);
+  if (p->otherConstName[0] == '?') p->otherConstName[0] = 'k';
+  int32_t width = GetShort(10, 32000);
+  p->commentWidth = width <= 19 ? 468 : width;
+
+  ReadPattern(p);
+
+  GetShort(-2, 10);
+  p->showSteps = static_cast<uint8_t>(GetShort(0, 1));
+  p->keyCommands[0] = GetShort(0, 32767);
+  if (p->keyCommands[0] == 0) {
+    DefaultLine5(p);
+    SkipToLineEnd();
+    return;
+  }
+  for (int k = 1; k < 4; ++k) p->keyCommands[k] = GetShort(0, 32767);
+  p->reManipulate = static_cast<uint8_t>(GetShort(0, 1));
+  for (uint8_t& o : p->overlays) o = static_cast<uint8_t>(GetShort(0, 1));
+  p->rulerMode = static_cast<uint8_t>(GetShort(0, 1));
+  p->rulerUnits = GetShort(0, 3);
+
+  int32_t colour = GetLong(-1, 16777215);
+  if (colour == -1) {
+    p->colour = oColor{128, 64, 128, 255};
+  } else {
+    oUnpackColor(&p->colour, static_cast<uint32_t>(colour), kConfPacked);
+    p->colour.alpha = 255;
+  }
+  int32_t autoSave = GetShort(-1, 1);
+  if (autoSave == -1) {
+    DefaultLine6(p);
+    SkipToLineEnd();
+    return;
+  }
+  p->autoSave = static_cast<uint8_t>(autoSave);
+  p->spareSetting1 = GetShort(-1, 1023);
+  p->axesThroughZero = static_cast<uint8_t>(GetShort(0, 1));
+  GetShort(0, 1);
+  p->graphMenuSwitch = 0;
+  p->spareSetting2 = GetShort(-100, 100);
+  for (int k : {0, 2, 1, 3}) p->spareSettings[k] = GetShort(-1, 1000);
+  p->knowledgeSwitch = static_cast<uint8_t>(GetShort(0, 1));
+
+  p->liveUpdate = static_cast<uint8_t>(GetShort(0, 1));
+  int32_t graphSaving = GetShort(-1, 3);
+  if (graphSaving == -1) {
+    DefaultLine7(p);
+    SkipToLineEnd();
+    return;
+  }
+  p->graphSaving = static_cast<uint8_t>(graphSaving);
+  p->enterKeyFlags = static_cast<uint8_t>(GetShort(0, 31));
+  int32_t spare3 = GetShort(-1, 7);
+  p->spareSetting3 = static_cast<uint8_t>(spare3 == -1 ? 2 : spare3);
+  p->textCopySwitch = static_cast<uint8_t>(GetShort(0, 1));
+  p->symbolFontSwitch = static_cast<uint8_t>(GetShort(0, 1));
+  oUseQurfet = p->symbolFontSwitch;
+  for (int32_t& s : p->psFontSettings) s = GetShort(0, 3);
+  p->spareSwitch2 = static_cast<uint8_t>(GetShort(0, 1));
+  p->graphPictSwitch = static_cast<uint8_t>(GetShort(0, 1));
+  p->printStyle = GetShort(0, 1);
+  GetShort(0, 1);
+  p->spareSwitch3 = 0;
+  SkipToLineEnd();
+}
+
+// Turns back the second header string of older files: each character was raised by a shift
+// that cycles with its position, digits by half as much.
+void UnscrambleSecond(const char* field, char* out) {
+  static const int kShift[4] = {3, 1, 4, 1};
+  int32_t n = 0;
+  for (int32_t i = 0; field[i] != 0 && field[i] != ' ' && field[i] != '\n' && field[i] != '\r' &&
+                      static_cast<uint8_t>(field[i]) != 0xFF && n < kHeaderStringSize - 1;
+       ++i) {
+    auto c = static_cast<uint8_t>(field[i]);
+    int shift = kShift[i % 4];
+    if (c >= '0' + 4 && c <= '9' + 4) shift = (shift + 1) / 2;
+    out[n++] = static_cast<char>(c - shift);
+  }
+  out[n] = 0;
+}
+
+// The first header string of older files: two characters a byte, four bits each, each raised
+// by an offset that cycles with its position.
+void UnscrambleFirst(const char* field, char* out) {
+  static const int kOffset[8] = {'A', 'C', 'E', 'G', 'B', 'D', 'F', 'H'};
+  int32_t n = 0, k = 0;
+  for (int32_t i = 0; field[i] != 0 && field[i] != ' ' && field[i] != '\n' && field[i] != '\r' &&
+                      static_cast<uint8_t>(field[i]) != 0xFF;
+       i += 2) {
+    int hi = static_cast<uint8_t>(field[i]) - kOffset[k++ % 8];
+    if (field[i + 1] == 0) BadData();
+    int lo = static_cast<uint8_t>(field[i + 1]) - kOffset[k++ % 8];
+    if (hi < 0 || hi > 15 || lo < 0 || lo > 15) BadData();
+    if (n < kHeaderStringSize - 1) out[n++] = static_cast<char>(hi * 16 + lo);
+  }
+  out[n] = 0;
+}
+
+}  // namespace
+
+int32_t OwnVersionNumber() {
+  const char* m = VersionMessage();
+  return (m[0] - '0') * 100 + (m[2] - '0') * 10 + (m[4] - '0');
+}
+
+void OwnVersionText(char* out, int32_t size) {
+  const char* m = VersionMessage();
+  std::string text{m[0], m[2], m[4]};
+  for (const char* p = m + 5; *p != 0 && *p != ' '; ++p) text.push_back(*p);
+  snprintf(out, static_cast<size_t>(size), "%s", text.c_str());
+}
+
+void goan(Obj** node) {
+  if (node == nullptr) return;
+  uint8_t k = (*node)->type;
+  bool newer = k == 'Y' || k == 'F';
+  if (k == 'S' && (*node)->count > FirstSubObj(node) + 1) {
+    Obj** second = SubObj(node, FirstSubObj(node) + 1);
+    while (second != nullptr && (*second)->type == '(' && (*second)->count > 0) second = SubObj(second, 0);
+    newer = second != nullptr && ((*second)->type == '*' || (*second)->type == 'm');
+  }
+  if (newer) oldappnumber = std::max<int16_t>(oldappnumber, 300);
+  if (IsLeaf(node)) return;
+  for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i) goan(SubObj(node, i));
+}
+
+int16_t GetOldAppNumber(Notebook* notebook) {
+  oldappnumber = 200;
+  if (notebook != nullptr && notebook->mainTheory != nullptr) goan(notebook->mainTheory);
+  return oldappnumber;
+}
+
+void WriteOutPrefs(const Prefs* p) {
+  putstream->putF("~f? %d %d %d\n", S(p->fontSizes[0]), S(p->fontSizes[1]), S(p->fontSizes[2]));
+  putstream->putF("? %d %d %d %d ? ? ? \"%s\" ? ? ? %d ? %d %d\n", S(p->iconMode), S(p->palette),
+                  Flag(p->autoSimplify), Flag(p->autoCasing), p->fontFamily, Flag(p->postScriptInPict),
+                  Flag(p->fortranish), Flag(p->spareSwitch));
+  putstream->putF("\"Times\" 12 ? ? %d %d ", S(p->displayedDigits), Flag(p->autoCollapse));
+  PutName(p->realConstName);
+  PutName(p->intConstName);
+  putstream->putF("%d %d %d %d ", p->nextConstNumber, Flag(p->graphPictScreenRes), Flag(p->manualRedraw),
+                  static_cast<int>(p->italicNames));
+  PutName(p->otherConstName);
+  putstream->putF("%d\n", S(p->commentWidth));
+  putstream->putChar(FamilyMapping(p->fontFamily));
+  PutPattern(p->headerPattern);
+  putstream->putF("? %d %d %d %d %d %d %d %d %d %d %d\n", Flag(p->showSteps), S(p->keyCommands[0]),
+                  S(p->keyCommands[1]), S(p->keyCommands[2]), S(p->keyCommands[3]), Flag(p->reManipulate),
+                  static_cast<int>(p->overlays[0]), static_cast<int>(p->overlays[1]),
+                  static_cast<int>(p->overlays[2]), Flag(p->rulerMode), S(p->rulerUnits));
+  putstream->putF("%d %d %d %d %d %d %d %d %d %d %d\n",
+                  static_cast<int32_t>(oPackColor(&p->colour, kConfPacked) & 0xFFFFFF), Flag(p->autoSave),
+                  S(p->spareSetting1), Flag(p->axesThroughZero), Flag(p->graphMenuSwitch), S(p->spareSetting2),
+                  S(p->spareSettings[0]), S(p->spareSettings[2]), S(p->spareSettings[1]), S(p->spareSettings[3]),
+                  Flag(p->knowledgeSwitch));
+  putstream->putF("%d %d %d %d %d %d %d %d %d %d %d %d ? ? ? ? ? ? ? \n", Flag(p->liveUpdate),
+                  static_cast<int>(p->graphSaving), static_cast<int>(p->enterKeyFlags),
+                  static_cast<int>(p->spareSetting3), Flag(p->textCopySwitch), Flag(p->symbolFontSwitch),
+                  p->psFontSettings[0] != 0 ? 1 : 0, p->psFontSettings[1] != 0 ? 1 : 0, Flag(p->spareSwitch2),
+                  Flag(p->graphPictSwitch), p->printStyle != 0 ? 1 : 0, Flag(p->spareSwitch3));
+}
+
+void rdPrefs(Sel* place) {
+  Prefs* p = ThePrefs != nullptr ? ThePrefs : ActiveNotebook != nullptr ? &ActiveNotebook->prefs : nullptr;
+  if (p == nullptr) BadData();
+  ReadPrefsFields(p);
+  PrecalcFonts(p, 1);
+  Select(place->obj, place->where);
+  if (p->symbolFontSwitch) PrefsChanged();
+}
+
+void WriteOutFile(oScrollPane* view, Notebook* notebook) {
+  Obj** main = notebook->mainTheory;
+  GetOldAppNumber(notebook);
+  char version[64];
+  OwnVersionText(version, sizeof version);
+  putstream->putF("~v%s %d\n", version, static_cast<int>(oldappnumber));
+  SavingConclusionSteps = 1;
+  SavingGraphCaches = notebook->prefs.graphSaving & 1;
+  if (view != nullptr) {
+    oZone w{};
+    view->getLocation(&w);
+    int32_t vValue = view->vbar ? view->vbar->value : 0, vVisible = view->vbar ? view->vbar->visible : 0;
+    int32_t hValue = view->hbar ? view->hbar->value : 0, hVisible = view->hbar ? view->hbar->visible : 0;
+    putstream->putF("~w%d %d %d %d ", w.top, w.left, w.bottom - w.top, w.right - w.left);
+    putstream->putF("%d %d %d %d ", vValue, std::max(0, view->panoHeight - vVisible), hValue,
+                    std::max(0, view->panoWidth - hVisible));
+  } else {
+    Put(kDefaultWindowRecord);
+  }
+  WriteOutPrefs(&notebook->prefs);
+  ShouldNewLineHere = putstream->count + kLineRoom;
+  CopyDisplayedDigits = 0;
+  if (main != nullptr) PutObj(main, 0);
+  Put("~e\n");
+}
+
+void ReadVersion() {
+  int32_t v = GetShort(0, 4000);
+  VersionReadIn = v;
+  int32_t oldest = v > 199 ? GetShort(0, 999) : 163;
+  int32_t own = OwnVersionNumber();
+  if (own >= v && v <= 99) oErrorDialog(kErrFileTooOld);
+  if (own < v && oldest > own) oErrorDialog(kErrFileTooNew);
+  Version100 = v == 100 ? 1 : 0;
+  Version110 = v <= 110 ? 1 : 0;
+  Version150 = v <= 150 ? 1 : 0;
+  RetroGradePrecedence(Version150);
+}
+
+void ReadVersionAndName(char* header1, char* header2) {
+  ReadVersion();
+  header1[0] = 0;
+  header2[0] = 0;
+  for (;;) {
+    int c = NextChar();
+    if (c < 0) return;
+    if (c == '~') {
+      getstream->unGetChar(c);
+      return;
+    }
+    char field[112];
+    if (c == '#') {
+      LayoutFields(field, 1, 104);
+      UnscrambleSecond(field, header2);
+    } else if (c == '$') {
+      LayoutFields(field, 1, 104);
+      UnscrambleFirst(field, header1);
+    }
+  }
+}
+
+void ReadWinInfo(oZone* window, oPoint* scroll, oPoint* panorama) {
+  int32_t top = GetLong(-2000, 5000);
+  int32_t left = GetLong(-2000, 5000);
+  int32_t height = GetLong(-2000, 5000);
+  int32_t width = GetLong(-2000, 5000);
+  window->top = top;
+  window->left = left;
+  window->bottom = top + height;
+  window->right = left + width;
+  scroll->v = GetLong(0, 10000000);
+  panorama->v = std::max(1, GetLong(0, 10000000));
+  scroll->h = GetLong(0, 10000000);
+  panorama->h = std::max(1, GetLong(0, 10000000));
+}
+
+void rdVersion(Sel* place) {
+  char h1[kHeaderStringSize] = {}, h2[kHeaderStringSize] = {};
+  ReadVersionAndName(h1, h2);
+  if (ActiveNotebook != nullptr) {
+    if (ActiveNotebook->headerString1) snprintf(ActiveNotebook->headerString1, kHeaderStringSize, "%s", h1);
+    if (ActiveNotebook->headerString2) snprintf(ActiveNotebook->headerString2, kHeaderStringSize, "%s", h2);
+  }
+  Select(place->obj, place->where);
+}
+
+void rdWinInfo(Sel* place) {
+  oZone z{};
+  oPoint s{}, p{};
+  ReadWinInfo(&z, &s, &p);
+  Select(place->obj, place->where);
+}

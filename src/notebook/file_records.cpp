@@ -1,0 +1,352 @@
+// Statement records of notebook text. Each writer is held against its reader: what the writer
+// puts out, the reader rebuilds, and the expressions between them are typed back.
+#include "notebook/file_records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "algebra/conclusions.h"
+#include "algebra/rules.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "expr/error_obj.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/predef.h"
+#include "expr/rows.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "expr/variables.h"
+#include "notebook/file_head.h"
+#include "notebook/file_read.h"
+#include "notebook/infix_text.h"
+#include "notebook/key_handlers.h"
+#include "notebook/manip_steps.h"
+#include "notebook/notebook.h"
+#include "platform/popup_values.h"
+
+uint8_t SavingConclusionSteps = 0;
+
+namespace {
+
+constexpr int32_t kLineRoom = 45;
+constexpr uint32_t kInsideTheory = 12345;  // where code: the next statement goes inside
+constexpr int32_t kDomainMenu = 229;
+
+void Put(const char* text) { putstream->putString(text); }
+
+[[noreturn]] void BadData() { oError(kErrBadFileData); }
+
+int NextChar() { return getstream->getChar(); }
+
+int ReadFieldChar() {
+  int c = NextChar();
+  if (c < 0) BadData();
+  return c;
+}
+
+void SelectWhole(Obj** s) { Select(s, kWhole); }
+
+void txAssumConclude(Obj** s) {
+  Put("~A");
+  txAllSubs(s);
+  txPropInfo(s);
+  if (EqData(s)->flags & kEquationDefinition) Put("~d");
+}
+
+// The rule kind as its letter; kinds beyond the three named ones are 'o' (0x00 in older text).
+char RuleLetter(int32_t kind) { return kind == 1 ? 's' : kind == 2 ? 'e' : kind == 3 ? 't' : 'o'; }
+
+}  // namespace
+
+void InsertReadStatement(Obj** statement, Sel* place) {
+  Obj** at = place != nullptr ? place->obj : nullptr;
+  Obj** prop = at != nullptr ? GetObjProp(at) : nullptr;
+  if (prop == nullptr || (*prop)->parent == nullptr) {
+    // Nothing selected, or a whole main theory: the statement goes to the end.
+    Obj** theory = prop != nullptr ? prop : MainTheory;
+    if (theory == nullptr) BadData();
+    AppendProp(statement, theory);
+    return;
+  }
+  if (IsTheory(prop) && at == prop && place->where == kWhole) {
+    // A theory selected as a whole (closed by its record t) is followed, not entered.
+    Obj** parent = (*prop)->parent;
+    Obj** start = (*prop)->level == kInlineLevel ? StartOfRowProp(prop) : prop;
+    uint8_t level = start != nullptr && (*start)->level != kInlineLevel ? (*start)->level : 0;
+    (*statement)->level = level;
+    InsertObj(parent, PropAndKids(parent, (*prop)->index), statement);
+    for (Obj** o = statement; o != nullptr; o = (*o)->parent) (*o)->flags &= static_cast<uint8_t>(~kFlagSizeValid);
+    ChangeObjNotebook(parent);
+    return;
+  }
+  InsertProp(statement, at);
+}
+
+// ---- writers ----
+
+void txPropInfo(Obj** s) {
+  uint8_t f = (*s)->flags;
+  int32_t flags = ((f & kFlagCollapsed) ? 1 : 0) | ((f & kFlagLocked) ? 2 : 0);
+  putstream->putF("~p%d\n%d ", flags, static_cast<int>((*s)->level));
+  ShouldNewLineHere = putstream->count + kLineRoom;
+}
+
+void txAssum(Obj** s) { txAssumConclude(s); }
+
+void txConclude(Obj** s) {
+  txAssumConclude(s);
+  if (SavingConclusionSteps == 1) {
+    Put("~s");
+    WriteSteps(putstream, s);
+  }
+}
+
+void txPageBreak(Obj** s) {
+  Put("~B?");
+  txPropInfo(s);
+}
+
+void txRule(Obj** s) {
+  Put("~H");
+  putstream->putChar(RuleLetter(RuleKind(s)));
+  txAllSubs(s);
+  txPropInfo(s);
+}
+
+void txIndep(Obj** s) {
+  int32_t kind = KindRecord<IndepData>(s)->popup.value;
+  Put("~I");
+  putstream->putChar(kind == 1 ? 'e' : kind == 2 ? 'a' : '-');
+  txAllSubs(s);
+  txPropInfo(s);
+}
+
+void txVarDef(Obj** s) {
+  const VarDefData* d = KindRecord<VarDefData>(s);
+  int32_t cls = d->classPopup.value;
+  static const char kClassLetters[] = "-cvmdf";
+  Put("~V?");
+  putstream->putChar(cls >= 0 && cls <= 5 ? kClassLetters[cls] : 'f');
+  putstream->putF("%d ", static_cast<int>(static_cast<int16_t>(d->behaviorPopup.value)));
+  txAllSubs(s);
+  txPropInfo(s);
+}
+
+void txTheory(Obj** s) {
+  Put("~T");
+  txAllProps(s);
+  Put("~t");
+  txPropInfo(s);
+}
+
+void txAllConc(Obj** theory) {
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (s == nullptr) continue;
+    if ((*s)->type == 'C') {
+      // The paths are checked first: a record that names nothing would make the text
+      // unreadable, so it is left out, and a dependency that cannot be named is not counted.
+      if (!CanSaveSpot(s)) {
+        ErrorNObjDialog(kErrUnwritablePath, s);
+        continue;
+      }
+      std::vector<Obj**> deps;
+      Obj** list = DependencyList(s);
+      int32_t n = list != nullptr ? ContingCount(list) : 0;
+      for (int32_t k = 0; k < n; ++k) {
+        Obj** dep = ContingAt(list, k);
+        if (CanSaveSpot(dep)) deps.push_back(dep);
+        else ErrorNObjDialog(kErrUnwritablePath, s);
+      }
+      putstream->putF("~c%d\n", static_cast<int>(deps.size()));
+      SaveSpot(s);
+      for (Obj** dep : deps) SaveSpot(dep);
+    } else if (IsTheory(s)) {
+      txAllConc(s);
+    }
+  }
+}
+
+void txMTheory(Obj** mainTheory) {
+  txAllProps(mainTheory);
+  txAllConc(mainTheory);
+}
+
+// ---- readers ----
+
+void rdAssum(Sel* place) {
+  Obj** s = NewAssum(NewUnk());
+  InsertReadStatement(s, place);
+  Select(SubObj(s, 0), kWhole);
+}
+
+void rdDefinition(Sel* place) {
+  Obj** s = place->obj != nullptr ? GetObjProp(place->obj) : nullptr;
+  if (s == nullptr || !IsEquation(s)) BadData();
+  EqData(s)->flags |= kEquationDefinition;
+  SelectWhole(s);
+}
+
+void rdSteps(Sel* place) {
+  Obj** s = place->obj;
+  if (s == nullptr || ((*s)->type != 'A' && (*s)->type != 'C')) BadData();
+  TxConclusion(s, nullptr);
+  ReadSteps(s, getstream, VersionReadIn);
+  SelectWhole(s);
+}
+
+void rdPageBreak(Sel* place) {
+  Obj** s = NewObj('B', 0);
+  InsertReadStatement(s, place);
+  SelectWhole(s);
+}
+
+void rdRule(Sel* place) {
+  int c = ReadFieldChar();
+  int32_t kind = c == 's' ? 1 : c == 'e' ? 2 : c == 't' ? 3 : 4;
+  Obj** s = NewRule(NewUnk(), NewUnk());
+  SetRuleKind(s, kind);
+  InsertReadStatement(s, place);
+  Select(SubObj(s, 0), kWhole);
+}
+
+void rdIndep(Sel* place) {
+  int c = ReadFieldChar();
+  Obj** s = NewIndep(NewUnk(), c == 'a' ? 2 : 1);
+  InsertReadStatement(s, place);
+  Select(SubObj(s, 0), kWhole);
+}
+
+void rdVarDef(Sel* place) {
+  ReadFieldChar();  // the reserved '?'
+  int c = ReadFieldChar();
+  int32_t cls = c == 'c' ? 1 : c == 'v' ? 2 : c == 'm' ? 3 : c == 'd' ? 4 : 5;
+  char word[256];
+  LayoutString(word, sizeof word);
+  int32_t value = std::max<int32_t>(NameToID(word), 0);
+  int32_t item = oLookupPopupValue(kDomainMenu, value);
+  if (item == 0) {
+    oInfoDialog(kInfoNoDomainItem);
+    item = kDomainMenu << 8 | 1;
+    value = oPopupTableValue(item);
+  }
+  Obj** s = NewVarDef(NewUnk(), cls);
+  VarDefData* d = KindRecord<VarDefData>(s);
+  d->behaviorPopup.value = value;
+  d->behaviorPopup.itemCode = item;
+  InsertReadStatement(s, place);
+  Select(SubObj(s, 0), kWhole);
+}
+
+void rdCaseTheory(Sel* place) {
+  Obj** t = NewTheory();
+  InsertReadStatement(t, place);
+  Select(t, kInsideTheory);
+  if (rTheoryLevel[rWhichSel] < 255) ++rTheoryLevel[rWhichSel];
+}
+
+void rdThEnd(Sel* place) {
+  Obj** s = place->obj != nullptr ? GetObjProp(place->obj) : nullptr;
+  Obj** closing = s;
+  // A whole statement was the last one read inside: the theory around it is closed. A
+  // selection inside a statement is an empty theory (or a graph without plots) itself.
+  if (s != nullptr && place->obj == s && place->where == kWhole) closing = (*s)->parent;
+  if (rTheoryLevel[rWhichSel] > 0) --rTheoryLevel[rWhichSel];
+  if (closing == nullptr || (*closing)->type == 'M') return;
+  SelectWhole(closing);
+}
+
+void rdContingency(Sel* place) {
+  int32_t n = GetShort(0, 30000);
+  Obj** c = ReadPlacePath();
+  if ((*c)->type == 'A') TxConclusion(c, nullptr);
+  else if ((*c)->type != 'C') BadData();
+  bool appending = true;
+  for (int32_t k = 0; k < n; ++k) {
+    int16_t err = oCatchError([&] {
+      Obj** dep = ReadPlacePath();
+      if (appending) AppendConting(c, dep);
+    });
+    if (err == kErrCancel) oError(err);
+    if (err != 0) {
+      if (appending) ErrorNObjDialog(kErrDependencyLost, c);
+      appending = false;
+      // At the end of the text no further path can follow.
+      int next = getstream->getChar();
+      if (next < 0) break;
+      getstream->unGetChar(next);
+    }
+  }
+  Select(place->obj, place->where);
+}
+
+void rdPropInfo(Sel* place) {
+  Obj** s = place->obj != nullptr ? GetObjProp(place->obj) : nullptr;
+  if (s == nullptr) BadData();
+  int32_t flags = GetShort(0, 3);
+  int32_t level = GetShort(0, 255);
+  uint8_t& f = (*s)->flags;
+  f = static_cast<uint8_t>((f & ~(kFlagCollapsed | kFlagLocked)) | ((flags & 1) ? kFlagCollapsed : 0) |
+                           ((flags & 2) ? kFlagLocked : 0));
+  Obj** theory = (*s)->parent;
+  bool first = theory != nullptr && (*s)->index <= FirstProp(theory);
+  if (level == kInlineLevel && !first) {
+    (*s)->level = kInlineLevel;
+  } else {
+    if (level == kInlineLevel) level = 0;  // nothing above to continue
+    if (rTheoryLevel[rWhichSel] == 0) level += rStartLevels[rWhichSel];
+    level = std::min<int32_t>(level, kMaxOutlineLevel);
+    if (theory == nullptr) {
+      (*s)->level = static_cast<uint8_t>(level);
+    } else if (first) {
+      if (level != 0) (*s)->flags &= static_cast<uint8_t>(~kFlagCollapsed);
+      (*s)->level = 0;
+    } else {
+      int32_t i = (*s)->index - 1;
+      while (i > FirstProp(theory) && (*SubObj(theory, i))->level == kInlineLevel) --i;
+      int32_t above = (*SubObj(theory, i))->level;
+      if (above == kInlineLevel) above = 0;
+      if (level > above + 1) {
+        level = above + 1;
+        (*s)->flags &= static_cast<uint8_t>(~kFlagCollapsed);
+      }
+      (*s)->level = static_cast<uint8_t>(level);
+    }
+  }
+  SelectWhole(s);
+}
+
+void rdEOF(Sel*) {
+  NextChar();
+  StillReading = 0;
+}
+
+void rdTableType(Sel*) {
+  int c = ReadFieldChar();
+  if (c != 'R' && c != 'C') BadData();
+  oErrorAuxString("~N");
+  oError(13134);
+}
+
+void InstallRecordReaders() {
+  for (int c = 0x40; c < 0x78; ++c) RegisterRecordReader(static_cast<uint8_t>(c), nullptr);
+  RegisterRecordReader('A', rdAssum);
+  RegisterRecordReader('B', rdPageBreak);
+  RegisterRecordReader('H', rdRule);
+  RegisterRecordReader('I', rdIndep);
+  RegisterRecordReader('N', rdTableType);
+  RegisterRecordReader('T', rdCaseTheory);
+  RegisterRecordReader('V', rdVarDef);
+  RegisterRecordReader('c', rdContingency);
+  RegisterRecordReader('d', rdDefinition);
+  RegisterRecordReader('e', rdEOF);
+  RegisterRecordReader('f', rdPrefs);
+  RegisterRecordReader('p', rdPropInfo);
+  RegisterRecordReader('s', rdSteps);
+  RegisterRecordReader('t', rdThEnd);
+  RegisterRecordReader('v', rdVersion);
+  RegisterRecordReader('w', rdWinInfo);
+}

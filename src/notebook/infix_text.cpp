@@ -1,0 +1,337 @@
+// Writing expressions as typed text. Reading them back is typing them, so every writer puts
+// out exactly what the key handlers build the same node from.
+#include "notebook/infix_text.h"
+
+#include <cstring>
+
+#include "core/assertion_log.h"
+#include "core/memory.h"
+#include "expr/handlers.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/error_obj.h"
+#include "expr/tree_ops.h"
+#include "notebook/file_records.h"
+#include "notebook/keystrokes.h"
+#include "typeset/size_draw.h"
+
+oOStream* putstream = nullptr;
+int32_t ShouldNewLineHere = 0;
+uint8_t CopyDisplayedDigits = 0;
+
+namespace {
+
+constexpr int32_t kLineRoom = 45;
+
+void Put(const char* text) { putstream->putString(text); }
+void PutC(char c) { putstream->putChar(c); }
+
+// The children of a node that are not payload words.
+int32_t FirstChild(Obj** node) { return FirstSubObj(node); }
+
+void PutJoined(Obj** node, const char* joint) {
+  int32_t first = FirstChild(node), n = (*node)->count;
+  if (n <= first) {
+    PutC('?');
+    return;
+  }
+  for (int32_t i = first; i < n; ++i) {
+    if (i > first) Put(joint);
+    PutObj(SubObj(node, i), 1);
+  }
+}
+
+void txAdd(Obj** node) {
+  int32_t first = FirstChild(node), n = (*node)->count;
+  if (n <= first) {
+    PutC('0');
+    return;
+  }
+  PutObj(SubObj(node, first), 1);
+  for (int32_t i = first + 1; i < n; ++i) {
+    Obj** term = SubObj(node, i);
+    if (term != nullptr && (*term)->type == '-' && (*term)->count > 0) {
+      PutC('-');
+      PutObj(SubObj(term, 0), 1);
+    } else {
+      PutC('+');
+      PutObj(term, 1);
+    }
+  }
+}
+
+void txIx(Obj** node) {
+  char joint[2] = {static_cast<char>((*node)->type), 0};
+  PutJoined(node, joint);
+}
+void txLe(Obj** node) { PutJoined(node, "<="); }
+void txNe(Obj** node) { PutJoined(node, "<>"); }
+void txGe(Obj** node) { PutJoined(node, ">="); }
+void txRange(Obj** node) { PutJoined(node, "..."); }
+
+Obj** Child(Obj** node, int32_t k) {
+  int32_t i = FirstChild(node) + k;
+  return i < (*node)->count ? SubObj(node, i) : nullptr;
+}
+
+void txSub(Obj** node) {
+  PutC('-');
+  PutObj(Child(node, 0), 1);
+}
+void txFact(Obj** node) {
+  PutObj(Child(node, 0), 1);
+  PutC('!');
+}
+void txIndex(Obj** node) {
+  PutObj(Child(node, 0), 1);
+  PutC('_');
+  PutObj(Child(node, 1), 1);
+}
+void txAdjoint(Obj** node) {
+  PutObj(Child(node, 0), 1);
+  Put("^*");
+}
+void txCrossProd(Obj** node) {
+  PutObj(Child(node, 0), 1);
+  Put("*#");
+  PutObj(Child(node, 1), 1);
+}
+void txDotProd(Obj** node) {
+  PutObj(Child(node, 0), 1);
+  Put("*@");
+  PutObj(Child(node, 1), 1);
+}
+void txFcall(Obj** node) {
+  PutObj(Child(node, 0), 0);
+  PutC('(');
+  PutObj(Child(node, 1), 0);
+  PutC(')');
+}
+void txParen(Obj** node) { PutObj(Child(node, 0), 0); }
+
+void txSqrt(Obj** node) { txOpFunction(node, "sqrt"); }
+void txRoot(Obj** node) { txOpFunction(node, "root"); }
+void txAbs(Obj** node) { txOpFunction(node, "abs"); }
+void txConditional(Obj** node) { txOpFunction(node, "Conditional"); }
+void txProd(Obj** node) { txOpFunction(node, "PiProduct"); }
+void txSum(Obj** node) { txOpFunction(node, "Summation"); }
+void txInteg(Obj** node) { txOpFunction(node, "Integral"); }
+void txEvalAt(Obj** node) { txOpFunction(node, "EvaluateAt"); }
+void txLimit(Obj** node) {
+  int32_t d = LimitDirection(node);
+  txOpFunction(node, d == '+' ? "LimitP" : d == '-' ? "LimitN" : "Limit");
+}
+void txPartial(Obj** node) {
+  int32_t v = DerivVariant(node);
+  txOpFunction(node, v == 'd' ? "Derivative" : v == 'u' ? "DOverDx" : v == 'v' ? "POverPx" : "Diff");
+}
+
+void txMat(Obj** node) {
+  int32_t rows = MatrixDimsWord(node) >> 16, cols = MatrixDimsWord(node) & 0xFFFF;
+  bool alone = (*node)->parent == nullptr;
+  if (alone) PutC('(');
+  for (int32_t r = 0; r < rows; ++r) {
+    if (r > 0) PutC(';');
+    for (int32_t c = 0; c < cols; ++c) {
+      if (c > 0) PutC(',');
+      int32_t i = r * cols + c;
+      PutObj(i < (*node)->count ? SubObj(node, i) : nullptr, 1);
+    }
+  }
+  if (alone) PutC(')');
+}
+
+void txVarRef(Obj** node) {
+  Obj** decl = VarRefDecl(node);
+  PutObj(decl != nullptr && (*decl)->count > 0 ? SubObj(decl, 0) : nullptr, 0);
+}
+
+void txSym(Obj** node) {
+  const auto* name = reinterpret_cast<const uint8_t*>(LeafText(node));
+  for (int32_t k = 0; k < kLeafTextSize && name[k] != 0; ++k) {
+    uint8_t b = name[k];
+    char letter = b >= 0x80 ? VornToApostrophe(static_cast<char>(b)) : 0;
+    if (letter != 0) {
+      PutC('\'');
+      PutC(letter);
+    } else {
+      // A byte without an apostrophe letter types itself back.
+      PutC(static_cast<char>(b));
+    }
+  }
+}
+
+void txUnk(Obj**) { PutC('?'); }
+
+void txWild(Obj** node) {
+  PutC('?');
+  PutC(static_cast<char>(WildLetter(node)));
+}
+
+void txInt(Obj** node) {
+  char buf[16];
+  FormatInt(IntValue(node), buf);
+  Put(buf);
+}
+
+void txReal(Obj** node) {
+  char buf[40];
+  FormatReal(RealValue(node), buf, true, CopyDisplayedDigits ? 0 : 1);
+  Put(buf);
+}
+
+void txNum(Obj** node) {
+  const auto* text = reinterpret_cast<const uint8_t*>(LeafText(node));
+  if (text[0] == '.') PutC('0');
+  for (int32_t k = 0; k < kLeafTextSize && text[k] != 0; ++k)
+    PutC(text[k] == kExponentMark ? 'E' : static_cast<char>(text[k]));
+}
+
+// A kind without a writer: a placeholder keeps the text readable.
+void txNothing(Obj**) {
+  _oAssertionFailure(__FILE__, __LINE__, "UnText");
+  PutC('?');
+}
+
+bool NeedsTextParens(Obj** node) {
+  Obj** parent = (*node)->parent;
+  if (parent == nullptr) return false;
+  uint8_t k = (*node)->type, p = (*parent)->type;
+  if (NeedsParens(parent, node)) return true;
+  if (GetPreced(k) <= GetPreced(p)) return true;
+  return k == ';' && (p == '/' || p == 's');
+}
+
+}  // namespace
+
+void PutObj(Obj** node, uint8_t inInfix) {
+  if (node == nullptr) {
+    PutC('?');
+    return;
+  }
+  if (putstream->count > ShouldNewLineHere) {
+    Put("~\n ");
+    ShouldNewLineHere = putstream->count + kLineRoom;
+  }
+  if (inInfix && NeedsTextParens(node)) {
+    PutC('(');
+    TextMsg[(*node)->type](node);
+    PutC(')');
+  } else {
+    TextMsg[(*node)->type](node);
+  }
+}
+
+void txOpFunction(Obj** node, const char* name) {
+  Put(name);
+  for (int32_t i = FirstChild(node); i < (*node)->count; ++i) {
+    if (i > FirstChild(node)) PutC(':');
+    PutC('(');
+    PutObj(SubObj(node, i), 0);
+    PutC(')');
+  }
+}
+
+void txAllSubs(Obj** statement) {
+  for (int32_t i = FirstChild(statement); i < (*statement)->count; ++i) {
+    if (i > FirstChild(statement)) PutC(':');
+    PutC('(');
+    PutObj(SubObj(statement, i), 0);
+    PutC(')');
+  }
+}
+
+void txAllProps(Obj** theory) {
+  int32_t first = FirstProp(theory);
+  for (int32_t i = FirstChild(theory); i < first && i < (*theory)->count; ++i) {
+    if (i > FirstChild(theory)) PutC(':');
+    PutC('(');
+    PutObj(SubObj(theory, i), 0);
+    PutC(')');
+  }
+  for (int32_t i = first; i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (s != nullptr) TextMsg[(*s)->type](s);
+  }
+}
+
+void OpenMemoryStream() { putstream = oNewOMemoryStream(512); }
+
+char* CloseMemoryStream(int32_t* length) {
+  auto* stream = static_cast<oOMemoryStream*>(putstream);
+  putstream = nullptr;
+  char* text = nullptr;
+  int32_t n = 0;
+  stream->finish(text, n);
+  if (length != nullptr) *length = n;
+  return text;
+}
+
+bool CanSaveSpot(Obj** statement) {
+  if (statement == nullptr) return false;
+  if ((*statement)->type == 'M') return true;
+  for (Obj** p = (*statement)->parent; p != nullptr; p = (*p)->parent) {
+    if (!IsTheory(p)) return false;
+    if ((*p)->type == 'M') return true;
+  }
+  return false;
+}
+
+uint8_t SaveSpot(Obj** statement) {
+  if (!CanSaveSpot(statement)) {
+    ErrorNObjDialog(kErrUnwritablePath, statement);
+    Put("-1 ");
+    return 0;
+  }
+  for (Obj** s = statement; (*s)->type != 'M'; s = (*s)->parent) {
+    Obj** parent = (*s)->parent;
+    putstream->putF("%d ", static_cast<int>(static_cast<int16_t>((*s)->index - FirstProp(parent))));
+  }
+  Put("-1 ");
+  return 1;
+}
+
+void InstallTextWriters() {
+  TextMsg.SetFallback(txNothing);
+  TextMsg.Register('+', txAdd);
+  for (uint8_t k : {'*', ',', '/', '<', '=', '>', '^'}) TextMsg.Register(k, txIx);
+  TextMsg.Register('[', txLe);
+  TextMsg.Register('\\', txNe);
+  TextMsg.Register(']', txGe);
+  TextMsg.Register(':', txRange);
+  TextMsg.Register('-', txSub);
+  TextMsg.Register('!', txFact);
+  TextMsg.Register('_', txIndex);
+  TextMsg.Register('a', txAdjoint);
+  TextMsg.Register('c', txCrossProd);
+  TextMsg.Register('d', txDotProd);
+  TextMsg.Register(';', txFcall);
+  TextMsg.Register('(', txParen);
+  TextMsg.Register('%', txSqrt);
+  TextMsg.Register('$', txRoot);
+  TextMsg.Register('|', txAbs);
+  TextMsg.Register('{', txConditional);
+  TextMsg.Register('x', txProd);
+  TextMsg.Register('s', txSum);
+  TextMsg.Register('j', txInteg);
+  TextMsg.Register(')', txEvalAt);
+  TextMsg.Register('l', txLimit);
+  TextMsg.Register('p', txPartial);
+  TextMsg.Register('m', txMat);
+  TextMsg.Register('v', txVarRef);
+  TextMsg.Register('\'', txSym);
+  TextMsg.Register('?', txUnk);
+  TextMsg.Register(kWildcardKind, txWild);
+  TextMsg.Register('i', txInt);
+  TextMsg.Register('r', txReal);
+  TextMsg.Register('n', txNum);
+  TextMsg.Register('M', txMTheory);
+  TextMsg.Register('A', txAssum);
+  TextMsg.Register('C', txConclude);
+  TextMsg.Register('B', txPageBreak);
+  TextMsg.Register('H', txRule);
+  TextMsg.Register('I', txIndep);
+  TextMsg.Register('V', txVarDef);
+  TextMsg.Register('T', txTheory);
+}
