@@ -19,6 +19,7 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "notebook/commands.h"
+#include "notebook/comment_records.h"
 #include "notebook/key_edit.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
@@ -408,4 +409,5 @@ void InstallComments() {
     if (CommandObject && (*CommandObject)->type == 'Q') SelectInComment(CommandObject);
     return 0;
   });
+  InstallCommentRecords();
 }
