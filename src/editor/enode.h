@@ -158,6 +158,16 @@ struct EditorHooks {
   void (*setGuideColors)() = nullptr;
   // Applies an editor command code to the edited expression; undoKind says how it is undone.
   void (*userCommand)(int32_t code, int32_t undoKind) = nullptr;
+  // Inserts e (consumed) at the selection as one undoable change; clean: the plain insertion.
+  void (*doInsertion)(eExpr* e, int32_t clean) = nullptr;
+  // Types text into the selection.
+  void (*insertText)(const char* text, int32_t length) = nullptr;
+  // An editor tree of an expression tree (the expression is left as it was).
+  eExpr* (*vornToExpr)(Obj** expression) = nullptr;
+  // A press (anchor) dragged to current on the edited expression, tracked to the release.
+  void (*exprClick)(oPoint* where) = nullptr;
+  // Blinks the caret of the edited expression.
+  void (*hiliteBlink)() = nullptr;
 };
 void PostLazyModify(eExpr* e);
 eExpr* TheCommandWord();

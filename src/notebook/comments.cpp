@@ -3,6 +3,8 @@
 #include "notebook/comments.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/assertion_log.h"
 #include "core/effects.h"
@@ -20,6 +22,13 @@
 #include "expr/tree_ops.h"
 #include "notebook/commands.h"
 #include "notebook/comment_records.h"
+#include "notebook/file_read.h"
+#include "notebook/nb_prefs.h"
+#include "formats/clipboard_text.h"
+#include "formats/expr_encoding.h"
+#include "algebra/knowledge.h"
+#include "core/input_streams.h"
+#include "platform/pasteboard.h"
 #include "notebook/key_edit.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
@@ -336,6 +345,175 @@ void KeyComment(int32_t code) {
     DeSizeComment(comment);
     DeSizeObj(comment);
   }
+}
+
+void ClickComment(Obj** comment, oPoint* where) {
+  StartEditing(comment);
+  eHeader* root = CommentOf(comment)->text;
+  if (!root) return;
+  SettWhere(comment);
+  eOrigin[0] = tWhere.left;
+  eOrigin[1] = tWhere.top;
+  // The press is brought into the text; an empty text still offers a zone two units wide.
+  oZone z = {root->zone.left + eOrigin[0], root->zone.top + eOrigin[1],
+             root->zone.right + eOrigin[0], root->zone.bottom + eOrigin[1], 0, 0};
+  if (z.right - z.left < 2) z.right = z.left + 2;
+  oPoint p = *where;
+  p.h = p.h < z.left ? z.left : p.h >= z.right ? z.right - 1 : p.h;
+  p.v = p.v < z.top ? z.top : p.v >= z.bottom ? z.bottom - 1 : p.v;
+  if (!eHooks().exprClick) oError(kErrUnimplemented);
+  eHooks().exprClick(&p);
+}
+
+void IdleComment() {
+  if (!theComment) return;
+  commentTheory = (*theComment)->parent;
+  myContext.rulerMode = ThePrefs ? ThePrefs->rulerMode : 0;
+  if (!((*theComment)->flags & kFlagSizeValid)) return;
+  SettWhere(theComment);
+  eOrigin[0] = tWhere.left;
+  eOrigin[1] = tWhere.top;
+  if (eHooks().hiliteBlink) eHooks().hiliteBlink();
+}
+
+static void DeSizeCommentsIn(Obj** theory) {
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; i++) {
+    Obj** s = SubObj(theory, i);
+    if (!s) continue;
+    if ((*s)->type == 'Q') DeSizeComment(s);
+    if (IsTheory(s)) DeSizeCommentsIn(s);
+  }
+}
+
+void DeDrawAllComments(Notebook* nb) {
+  if (!nb || !nb->mainTheory) return;
+  DeSizeCommentsIn(nb->mainTheory);
+  DeDrawNotebook(nb);
+}
+
+// ---- pasting ---------------------------------------------------------------------------------
+
+static void Insert(eExpr* e, bool unify) {
+  struct Owner {
+    eExpr* e;
+    ~Owner() { delete e; }
+  } owner{e};
+  if (!theComment || !TheExprContext) return;
+  if (eSelCount(eTheSelection) == 0) {
+    eExpr* s = CommentOf(theComment)->text ? CommentOf(theComment)->text->get(0) : nullptr;
+    if (!s) return;
+    eSelect(s, s->count, s->count);
+  }
+  if (!eHooks().doInsertion) oError(kErrUnimplemented);
+  owner.e = nullptr;
+  eHooks().doInsertion(e, unify ? 0 : 1);
+  if (unify) UnifyWords();
+  PostPostModify();
+}
+
+void InsertExpr(eExpr* e) { Insert(e, true); }
+void InsertExprNoUnify(eExpr* e) { Insert(e, false); }
+
+// Types text as mathematics into a temporary assumption after the comment and answers its
+// expression; the assumption is gone afterwards whatever happens.
+static Obj** TypeAsMath(Obj** comment, const char* text, int32_t length) {
+  Obj** theory = (*comment)->parent;
+  InsAssume(comment, 0);
+  Obj** assumption = TheSelection[0].obj ? GetObjProp(TheSelection[0].obj) : nullptr;
+  if (!assumption || !theory) return nullptr;
+  Obj** expression = nullptr;
+  uint8_t savedFortranish = Fortranish, savedKeyboard = FromKeyboard, savedFile = FromFile;
+  oIStream* savedStream = getstream;
+  int16_t err = oCatchError([&] {
+    Fortranish = 1;
+    FromKeyboard = 0;
+    FromFile = 0;
+    getstream = oNewIMemoryStream(text, length);
+    InterpText();
+  });
+  if (getstream != savedStream && getstream) getstream->close();
+  getstream = savedStream;
+  Fortranish = savedFortranish;
+  FromKeyboard = savedKeyboard;
+  FromFile = savedFile;
+  if (err == 0 && (*assumption)->count > FirstSubObj(assumption))
+    expression = TakeObj(assumption, FirstSubObj(assumption));
+  ZeroTheSel();
+  if ((*assumption)->parent == theory) DeleteObj(theory, (*assumption)->index, (*assumption)->index + 1);
+  if (err) oError(err);
+  return expression;
+}
+
+void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour) {
+  Obj** comment = theComment;
+  if (!comment) return;
+  if (expressionFlavour) {
+    if (eExpr* e = TextToTree(text, length)) InsertExpr(e);
+    return;
+  }
+  if (length >= 2 && text[0] == '~' && text[1] == 'Q') {
+    // Copied statements: they go into the notebook, not into the text.
+    ZeroTheSel();
+    tUserCommand(0x6115);
+    return;
+  }
+  std::string terminated(text, static_cast<size_t>(length));
+  char resemblance = CommentOf(comment)->kind == 'c' ? TextResemblance(terminated.c_str()) : 0;
+  eExpr* found = TextToTree(text, length);
+  if (found || (resemblance != 't' && resemblance != 'n')) {
+    if (found) {
+      InsertExpr(found);
+    } else {
+      if (!eHooks().insertText) oError(kErrUnimplemented);
+      eHooks().insertText(text, length);
+    }
+    return;
+  }
+  if (resemblance == 'n') {
+    RunCommand("PasteNewTable", 0);
+    return;
+  }
+  // Mathematics from elsewhere: typed, then set into the text.
+  esel* saved = eSaveSel();
+  int32_t n = EndSavedSel - StartSavedSel;
+  std::vector<esel> keep(saved, saved + n);
+  eDisposeSel(saved);
+  Obj** expression = TypeAsMath(comment, text, length);
+  StartEditing(comment);
+  for (esel& e : keep) eSelectSel(&e);
+  if (!expression) return;
+  struct Owner {
+    Obj** e;
+    ~Owner() { DisposeObjQuiet(e); }
+  } owner{expression};
+  if ((*expression)->type == '?') return;
+  if (!eHooks().vornToExpr) oError(kErrUnimplemented);
+  eExpr* tree = eHooks().vornToExpr(expression);
+  Obj** main = ActiveNotebook ? ActiveNotebook->mainTheory : MainTheory;
+  InsertExpr(tree);
+  if (main) {
+    VirginCompile(main);
+    DeSizeObj(main);
+  }
+  ScrollToCurrentSel();
+  ChangeNotebook();
+}
+
+void eDoPaste() {
+  if (!theComment) return;
+  int32_t mask = 0;
+  oGetClipboardInfo(&mask);
+  int32_t code = mask & kFlavourExpr ? kFlavourExpr : mask & kFlavourText ? kFlavourText : 0;
+  if (!code) return;  // pictures reach comments with the picture layer
+  char* text = nullptr;
+  int32_t length = 0;
+  oGetClipboardText(&text, &length, code);
+  if (!text) return;
+  struct Block {
+    char* p;
+    ~Block() { _oDisposeMem(p); }
+  } block{text};
+  PasteIntoComment(text, length, code == kFlavourExpr);
 }
 
 // ---- the editor's change reports -------------------------------------------------------------

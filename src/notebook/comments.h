@@ -7,8 +7,10 @@
 #include <cstdint>
 
 #include "editor/eselect.h"
+#include "core/zone.h"
 #include "expr/obj.h"
 
+class Notebook;
 class eHeader;
 class eDxString;
 class eString;
@@ -60,6 +62,22 @@ void SelectInComment(Obj** comment);
 void ZeroComment();
 // A command code for the comment being edited.
 void KeyComment(int32_t code);
+// A press on a comment: starts editing it and tracks the text selection.
+void ClickComment(Obj** comment, oPoint* where);
+// Caret blinking of the edited comment (idle time).
+void IdleComment();
+// Drops every comment's layout in the notebook and redraws it (cached pictures were dropped).
+void DeDrawAllComments(Notebook* nb);
+
+// Paste while a comment is edited: the clipboard's expression, text or picture.
+void eDoPaste();
+// The text part of it: an expression flavour's text, or plain text (classified and searched
+// for an embedded encoding).
+void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour);
+// Inserts e (consumed) at the editor selection, or at the end of the text when none, then joins
+// words and ends the command.
+void InsertExpr(eExpr* e);
+void InsertExprNoUnify(eExpr* e);
 
 // The editor's reports: a node changed; an editor command ended.
 void PostLazyModifyComment(eExpr* node);

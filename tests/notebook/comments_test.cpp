@@ -2,7 +2,12 @@
 // statements made from a comment, copies, and the editor's change reports.
 #include <string>
 
+#include "core/errors.h"
+#include "core/memory.h"
 #include "editor/echar.h"
+#include "editor/estring.h"
+#include "formats/expr_encoding.h"
+#include "notebook/infix_text.h"
 #include "editor/edxstring.h"
 #include "editor/eword.h"
 #include "expr/handlers.h"
@@ -92,6 +97,22 @@ TEST_F(Comments, ACommentShorterThanAnIconTakesTheIconsHeight) {
   EXPECT_EQ(root->zone.top + root->zone.base, tMath);  // the text's baseline sits there
 }
 
+TEST_F(Comments, AClickOnAnEmptyCommentLandsInAZoneTwoUnitsWide) {
+  Obj** c = Comment("");
+  SizePort = view;
+  SizeObj(c);
+  static oPoint got;
+  eHooks().exprClick = [](oPoint* p) { got = *p; };
+  oPoint far = {1000, 1000};
+  ClickComment(c, &far);
+  EXPECT_EQ(theComment, c);
+  eHeader* root = CommentOf(c)->text;
+  SettWhere(c);
+  EXPECT_EQ(root->zone.right - root->zone.left, 0);
+  EXPECT_EQ(got.h, tWhere.left + root->zone.left + 1);
+  EXPECT_EQ(got.v, tWhere.top + root->zone.bottom - 1);
+}
+
 TEST_F(Comments, AKeyWithNothingSelectedTypesAtTheEndOfTheText) {
   Obj** c = Comment("ab cd");
   SelectComment(c);
@@ -165,6 +186,73 @@ TEST_F(Comments, AChangeResizesTheStatementOnlyWhenTheTextsEdgesMove) {
   w = w->replace(0, 2, "cdefgh");  // wider: the statement is laid out again
   PostLazyModifyComment(w);
   EXPECT_GT((*c)->zone.right - (*c)->zone.left, width);
+}
+
+}  // namespace
+
+namespace {
+
+class CommentPaste : public Comments {
+ protected:
+  void SetUp() override {
+    Comments::SetUp();
+    eHooks().insertText = [](const char* t, int32_t n) { gEditor += "text " + std::string(t, n) + " "; };
+    eHooks().doInsertion = [](eExpr* e, int32_t) {
+      gEditor += "insert " + std::to_string(e->count) + " ";
+      delete e;
+    };
+    eHooks().postLazyModify = [](eExpr*) {};
+    eHooks().getTheCommandFont = [](tsts* s, uint8_t* c) {
+      ZeroTypeStyle(s);
+      *c = 0;
+    };
+  }
+};
+
+TEST_F(CommentPaste, PlainTextIsTypedAndAnEncodingInsertedWhole) {
+  Obj** c = Comment("ab");
+  SelectInComment(c);
+  PasteIntoComment("hello there", 11, false);
+  EXPECT_EQ(gEditor, "hilite text hello there ");
+  gEditor.clear();
+  Obj** other = Comment("xyz");
+  OpenMemoryStream();
+  WriteEncoding(putstream, CommentOf(other)->text->get(0), "", oWhite, 1, 0, 0, 0);
+  int32_t n = 0;
+  char* encoding = CloseMemoryStream(&n);
+  PasteIntoComment(encoding, n, false);
+  _oDisposeMem(encoding);
+  EXPECT_EQ(gEditor.substr(0, 9), "insert 1 ");
+}
+
+TEST_F(CommentPaste, CopiedStatementsGoToTheNotebook) {
+  static std::vector<int32_t> codes;
+  codes.clear();
+  RegisterCommand("ApplyCommand", [](int32_t code) {
+    codes.push_back(code);
+    return 0;
+  });
+  Obj** c = Comment("ab");
+  SelectInComment(c);
+  EXPECT_EQ(theComment, c);
+  PasteIntoComment("~Qa", 3, false);
+  EXPECT_EQ(theComment, nullptr);
+  EXPECT_EQ(codes, std::vector<int32_t>{0x6115});
+}
+
+TEST_F(CommentPaste, MathFromElsewhereLeavesNoTemporaryAssumptionEvenWhenItFails) {
+  Obj** c = Comment("ab");
+  Stmt();
+  SelectInComment(c);
+  int32_t before = (*MainTheory)->count;
+  // The conversion to an editor tree is not there: the paste fails after typing.
+  EXPECT_EQ(oCatchError([] { PasteIntoComment("x+1", 3, false); }), kErrUnimplemented);
+  EXPECT_EQ((*MainTheory)->count, before);
+  EXPECT_EQ(theComment, c);
+  eHooks().vornToExpr = [](Obj**) -> eExpr* { return eNewBlank(); };
+  EXPECT_EQ(oCatchError([] { PasteIntoComment("x+1", 3, false); }), 0);
+  EXPECT_EQ((*MainTheory)->count, before);
+  EXPECT_NE(gEditor.find("insert 0"), std::string::npos);
 }
 
 }  // namespace
