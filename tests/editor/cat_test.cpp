@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/file_streams.h"
 #include "core/input_streams.h"
 #include "editor/cat_description.h"
 
@@ -97,6 +98,14 @@ TEST(CatDescriptions, DamagedFilesAreRefusedAndKeepThePreviousBand) {
     EXPECT_EQ(Load(&d, file), kErrBadData) << file.substr(0, 30);
     EXPECT_STREQ(d.string(0, 127), "?a?b") << file.substr(0, 30);
   }
+}
+
+TEST(CatDescriptions, TheShippedPlainTextFileLoads) {
+  CatDescription d;
+  d.loadCATFile(oNewIFileStream(oFilename(QUANTORA_SOURCE_DIR "/resources", "VornText.cat")));
+  EXPECT_STREQ(d.string(0, 127), "?a");
+  EXPECT_STREQ(d.string(0, 35), "...");
+  EXPECT_STREQ(d.string(2, 0xE9), "?233");
 }
 
 TEST(CatDescriptions, RectifiedText) {
