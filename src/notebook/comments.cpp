@@ -10,6 +10,7 @@
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/messages.h"
 #include "editor/cat_description.h"
 #include "editor/echar.h"
 #include "editor/edxstring.h"
@@ -165,6 +166,13 @@ Obj** NewComment(const char* text, int32_t width, char kind) {
   Obj** q = NewCommentObj(guard.s, kind, -1);
   guard.s = nullptr;
   return q;
+}
+
+Obj** NewLeadingComment() {
+  const char* text = GetOneString(602, kProgramMessages);
+  Obj** c = NewComment(text ? text : "", 0, 'c');
+  (*c)->flags |= kFlagCollapsed;
+  return c;
 }
 
 Obj** NewCommentFromExpr2(eString* text, char kind) { return NewCommentObj(text, kind, -1); }

@@ -42,6 +42,8 @@ void InstallComments();
 
 // A new comment (not placed) holding text in a ruled paragraph; width 0: the comment width.
 Obj** NewComment(const char* text, int32_t width, char kind);
+// The collapsed comment that heads a new notebook's declarations (message 602).
+Obj** NewLeadingComment();
 // A new comment around a text row (consumed).
 Obj** NewCommentFromExpr2(eString* text, char kind);
 // Appends the bytes as words and blanks in style and colour; answers the paragraph now in place.

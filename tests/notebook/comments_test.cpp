@@ -4,6 +4,8 @@
 
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/messages.h"
+#include "core/resources.h"
 #include "editor/echar.h"
 #include "editor/estring.h"
 #include "formats/expr_encoding.h"
@@ -81,6 +83,17 @@ TEST_F(Comments, NewTextAfterAStatementHoldsOneSelectedBlank) {
   EXPECT_EQ(eTheSelection[0].to - eTheSelection[0].from, 1);
   EXPECT_EQ(TheSelection[0].obj, nullptr);
   EXPECT_EQ(nb->changed, 1);
+}
+
+TEST_F(Comments, ANewNotebookIsHeadedByACollapsedComment) {
+  oAppResources().Load(QUANTORA_SOURCE_DIR "/resources/comments.rsrc");
+  Obj** c = NewLeadingComment();
+  EXPECT_TRUE((*c)->flags & kFlagCollapsed);
+  EXPECT_EQ(CommentOf(c)->kind, 'c');
+  eDxString* t = Text(c);
+  ASSERT_EQ(t->count, 1);
+  EXPECT_STREQ(static_cast<eWord*>(t->get(0))->text(), GetOneString(602, kProgramMessages));
+  DisposeObj(c);
 }
 
 TEST_F(Comments, ACommentShorterThanAnIconTakesTheIconsHeight) {
