@@ -540,6 +540,8 @@ void PostLazyModifyComment(eExpr* node) {
   eHeader* h = CommentOf(theComment)->text;
   if (!h) return;
   oZone before = h->zone;
+  // Comments are laid out for the view they are edited in.
+  if (ActiveView) SetSizePort(ActiveView);
   SizeComment(theComment);
   if (!SameEdges(before, h->zone))
     DeSizeObj(theComment);

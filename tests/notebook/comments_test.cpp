@@ -21,6 +21,7 @@
 #include "notebook/key_edit.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
+#include "typeset/color.h"
 #include "typeset/display.h"
 #include "typeset/size_draw.h"
 
@@ -124,6 +125,20 @@ TEST_F(Comments, AClickOnAnEmptyCommentLandsInAZoneTwoUnitsWide) {
   EXPECT_EQ(root->zone.right - root->zone.left, 0);
   EXPECT_EQ(got.h, tWhere.left + root->zone.left + 1);
   EXPECT_EQ(got.v, tWhere.top + root->zone.bottom - 1);
+}
+
+TEST_F(Comments, ACommentDrawsItsTextThroughTheParagraphsPicture) {
+  Obj** c = Comment("ab cd");
+  CommentOf(c)->background = 0x00FFFF00;
+  SetDrawPort(view);
+  SizeObj(c);
+  SettWhere(c);
+  DrawComment(c);
+  EXPECT_NE(Text(c)->picture, nullptr);
+  EXPECT_TRUE(view->backColor == oWhite);  // the comment's background is given back
+  DeSizeComment(c);
+  EXPECT_EQ(Text(c)->picture, nullptr);
+  EXPECT_FALSE((*c)->flags & kFlagSizeValid);
 }
 
 TEST_F(Comments, AKeyWithNothingSelectedTypesAtTheEndOfTheText) {
