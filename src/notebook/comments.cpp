@@ -571,6 +571,10 @@ void PostPostModify() {
   ResizeToBirddog(theComment, static_cast<uint32_t>(-1), target);
 }
 
+void FindUndoAdjustOn(ExprContext*) {}
+void FindUndoAdjustOff(ExprContext*) {}
+void DeSizeThePane() { _oAssertionFailure(__FILE__, __LINE__, "DeSizeThePane"); }
+
 // ---- installation ----------------------------------------------------------------------------
 
 void InstallComments() {
@@ -598,4 +602,11 @@ void InstallComments() {
     return 0;
   });
   InstallCommentRecords();
+  // A template file's default matrix is the first item of the encoding it carries.
+  CatReadMatrix = [](oIStream* s) -> eExpr* {
+    eExpr* root = ReadEncoding(s);
+    eExpr* first = root->count > 0 ? root->take(0) : nullptr;
+    delete root;
+    return first;
+  };
 }

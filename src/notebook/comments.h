@@ -84,3 +84,8 @@ void InsertExprNoUnify(eExpr* e);
 // The editor's reports: a node changed; an editor command ended.
 void PostLazyModifyComment(eExpr* node);
 void PostPostModify();
+// Brackets of the restore step of editor undo; nothing to do for comments.
+void FindUndoAdjustOn(ExprContext* ctx);
+void FindUndoAdjustOff(ExprContext* ctx);
+// Never called: reports itself.
+void DeSizeThePane();

@@ -6,6 +6,8 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/resources.h"
+#include "core/input_streams.h"
+#include "editor/cat_description.h"
 #include "editor/echar.h"
 #include "editor/estring.h"
 #include "formats/expr_encoding.h"
@@ -95,6 +97,20 @@ TEST_F(Comments, ANewNotebookIsHeadedByACollapsedComment) {
   ASSERT_EQ(t->count, 1);
   EXPECT_STREQ(static_cast<eWord*>(t->get(0))->text(), GetOneString(602, kProgramMessages));
   DisposeObj(c);
+}
+
+TEST_F(Comments, ATemplateFileCarriesItsDefaultMatrixAsAnEncoding) {
+  Obj** other = Comment("xyz");
+  OpenMemoryStream();
+  putstream->putString("Cp");
+  WriteEncoding(putstream, CommentOf(other)->text->get(0), "", oWhite, 1, 0, 0, 0);
+  int32_t n = 0;
+  char* file = CloseMemoryStream(&n);
+  CatDescription d;
+  EXPECT_EQ(oCatchError([&] { d.loadCATFile(oNewIMemoryStream(file, n)); }), 0);
+  _oDisposeMem(file);
+  ASSERT_NE(d.defaultMatrix, nullptr);
+  EXPECT_STREQ(static_cast<eWord*>(d.defaultMatrix)->text(), "xyz");
 }
 
 TEST_F(Comments, ACommentShorterThanAnIconTakesTheIconsHeight) {
