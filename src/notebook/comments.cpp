@@ -176,6 +176,33 @@ Obj** NewLeadingComment() {
 }
 
 Obj** NewCommentFromExpr2(eString* text, char kind) { return NewCommentObj(text, kind, -1); }
+Obj** NewCommentFromExpr(eDxString* text, char kind) { return NewCommentObj(text, kind, -1); }
+Obj** NewCommentFromExprWithBGColor(eString* text, char kind, int32_t background) {
+  return NewCommentObj(text, kind, background);
+}
+
+void InstallComment(eExpr* root) {
+  if (!theComment || !root) {
+    delete root;
+    return;
+  }
+  auto* header = dynamic_cast<eHeader*>(root);
+  if (!header && root->isString()) header = eNewHeader(static_cast<eString*>(root), theComment);
+  if (!header) {
+    _oAssertionFailure(__FILE__, __LINE__, "InstallComment");
+    delete root;
+    return;
+  }
+  header->owner = theComment;
+  CommentData* r = CommentOf(theComment);
+  eHeader* old = r->text;
+  r->text = header;
+  myContext.root = header;
+  if (myContext.sels) myContext.sels[0].node = nullptr;
+  delete old;
+  DeSizeComment(theComment);
+  DeSizeObj(theComment);
+}
 
 static bool IsEmptyPlaceholderInAssumption(Obj** where) {
   return where && (*where)->type == '?' && (*where)->parent && (*(*where)->parent)->type == 'A';

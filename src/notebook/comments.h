@@ -44,8 +44,12 @@ void InstallComments();
 Obj** NewComment(const char* text, int32_t width, char kind);
 // The collapsed comment that heads a new notebook's declarations (message 602).
 Obj** NewLeadingComment();
-// A new comment around a text row (consumed).
+// A new comment around a text row (consumed), without a background or with the packed colour.
 Obj** NewCommentFromExpr2(eString* text, char kind);
+Obj** NewCommentFromExpr(eDxString* text, char kind);
+Obj** NewCommentFromExprWithBGColor(eString* text, char kind, int32_t background);
+// Makes root (consumed) the text of the comment being edited (the editor's undo).
+void InstallComment(eExpr* root);
 // Appends the bytes as words and blanks in style and colour; answers the paragraph now in place.
 eDxString* AppendText(eDxString* string, const char* text, int32_t length, const tsts* style,
                       uint8_t color);

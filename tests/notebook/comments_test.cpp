@@ -165,6 +165,21 @@ TEST_F(Comments, AKeyWithNothingSelectedTypesAtTheEndOfTheText) {
   EXPECT_EQ(gEditor, "cmd 120/1 at 3,3 of 3 ");
 }
 
+TEST_F(Comments, UndoInstallsAnotherTextInTheEditedComment) {
+  Obj** c = Comment("ab");
+  Obj** other = Comment("xyz");
+  SelectInComment(c);
+  InstallComment(CommentOf(other)->text->get(0)->dupExpr());
+  ASSERT_EQ(Text(c)->count, 1);
+  EXPECT_STREQ(static_cast<eWord*>(Text(c)->get(0))->text(), "xyz");
+  EXPECT_EQ(CommentOf(c)->text->owner, c);
+  EXPECT_EQ(myContext.root, CommentOf(c)->text);
+  tsts any;
+  ZeroTypeStyle(&any);
+  InstallComment(eNewWord("q", 0, &any, 0));  // not a text: refused
+  EXPECT_EQ(Text(c)->count, 1);
+}
+
 TEST_F(Comments, NewMathInACommentInsertsAnAssumptionAfterIt) {
   Obj** c = Comment("ab");
   Stmt();
