@@ -526,10 +526,10 @@ void eDxString::clickAt(oPoint* anchor, oPoint* current, esel* sel, bool right) 
     if (x2 >= last->zone.right && y2 >= last->zone.top) to = count;
   }
   if (from < 0 || to < 0) {
+    // A point in no line's band: nothing is selected.
     eAssertTag(right ? "DSRClk" : "DSClk");
-    // Whatever lies outside every band counts as the paragraph's nearer end.
-    if (from < 0) from = y1 < 0 ? 0 : count;
-    if (to < 0) to = y2 < 0 ? 0 : count;
+    sel->node = nullptr;
+    return;
   }
   from = std::clamp(from, 0, count);
   to = std::clamp(to, 0, count);

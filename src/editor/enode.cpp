@@ -13,6 +13,8 @@ int32_t TheCommand = 0;
 esel InsertedSel = {nullptr, 0, 0, 0, 0};
 ExprContext* TheExprContext = nullptr;
 oGraphPort* TheExprWidget = nullptr;
+uint8_t eChanges = 0;
+uint8_t kBulkMode = 0;
 
 #define eAssertTag(text) _oAssertionFailure(__FILE__, __LINE__, text)
 

@@ -126,6 +126,10 @@ extern int32_t TheCommand;
 extern esel InsertedSel;
 extern ExprContext* TheExprContext;
 extern oGraphPort* TheExprWidget;
+// Set by every reported change of the current editor command; cleared when a command opens.
+extern uint8_t eChanges;
+// A run of edits that is saved and painted once at its end.
+extern uint8_t kBulkMode;
 
 // Editor seams that later work provides; unregistered ones raise 13134.
 struct EditorHooks {
@@ -152,6 +156,18 @@ struct EditorHooks {
   void (*hiliteToggle)() = nullptr;
   // Sets the colours of guide mode before its background is painted.
   void (*setGuideColors)() = nullptr;
+  // Applies an editor command code to the edited expression; undoKind says how it is undone.
+  void (*userCommand)(int32_t code, int32_t undoKind) = nullptr;
+  // Inserts e (consumed) at the selection as one undoable change; clean: the plain insertion.
+  void (*doInsertion)(eExpr* e, int32_t clean) = nullptr;
+  // Types text into the selection.
+  void (*insertText)(const char* text, int32_t length) = nullptr;
+  // An editor tree of an expression tree (the expression is left as it was).
+  eExpr* (*vornToExpr)(Obj** expression) = nullptr;
+  // A press (anchor) dragged to current on the edited expression, tracked to the release.
+  void (*exprClick)(oPoint* where) = nullptr;
+  // Blinks the caret of the edited expression.
+  void (*hiliteBlink)() = nullptr;
 };
 void PostLazyModify(eExpr* e);
 eExpr* TheCommandWord();

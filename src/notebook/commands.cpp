@@ -162,6 +162,8 @@ void ApplyToEach(Sel* saved, int32_t code) {
 
 }  // namespace
 
+Obj** CommandObject = nullptr;
+
 void RegisterCommand(const char* name, CommandHandler handler) { Registry()[name] = std::move(handler); }
 bool CommandRegistered(const char* name) { return Find(name) != nullptr; }
 

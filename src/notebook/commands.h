@@ -24,6 +24,9 @@ extern uint8_t WasMultiSelection;
 // gets the command code; its answer matters only where a caller asks for one (PrepInsertIJ:
 // 0 when cancelled; TestKeystrokeFilter: non-zero when it consumed the key).
 using CommandHandler = std::function<int32_t(int32_t code)>;
+// The statement a handler that acts on one statement works on ("SelectInComment"); set by the
+// caller just before it runs the handler.
+extern Obj** CommandObject;
 void RegisterCommand(const char* name, CommandHandler handler);
 bool CommandRegistered(const char* name);
 // Runs a registered handler; raises 13134 when none is registered under name.

@@ -268,6 +268,7 @@ void SelIn(Sel* pair, uint8_t first) {
   int32_t f = FirstSubObj(obj);
   if (n <= f) {
     if ((*obj)->type == 'Q') {
+      CommandObject = obj;
       RunCommand("SelectInComment", 0);
     } else {
       Select(obj, w);

@@ -485,6 +485,7 @@ void kProp(Sel* pair) {
   if (!IsEquation(s)) {
     if ((*s)->type == 'Q') {
       if (FromKeyboard) {
+        CommandObject = s;
         RunCommand("SelectInComment", thechar);
         RunCommand("KeyComment", thechar);
       }

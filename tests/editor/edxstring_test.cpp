@@ -187,6 +187,10 @@ TEST_F(Paragraphs, ClicksPickItemsByLineAndQuarter) {
     EXPECT_EQ(s.from, c.from) << c.a.h << "," << c.a.v;
     EXPECT_EQ(s.to, c.to) << c.a.h << "," << c.a.v;
   }
+  oPoint above = {1, -5};
+  esel s;
+  d->click(&above, &above, &s);  // in no line
+  EXPECT_EQ(s.node, nullptr);
   delete d;
 }
 

@@ -19,6 +19,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
+#include "platform/graphics.h"
 #include "typeset/font_table.h"
 
 namespace {
@@ -222,6 +223,25 @@ TEST_F(Typing, WordsOutgrowingTheirBlockAreReplacedAndTheSelectionFollows) {
   eWord* copy = static_cast<eWord*>(big->dupExpr());
   EXPECT_STREQ(copy->text(), big->text());
   delete copy;
+}
+
+TEST_F(Typing, RightArrowAtTheEndOfAWordEntersTheNextItem) {
+  Type("ab");
+  gColor = 0xE0;
+  Type("cd");
+  ASSERT_EQ(Items(Text()), "ab|cd");
+  struct Case {
+    uint8_t shift;
+    const char* caret;
+  } cases[] = {{0, "cd 1,1"}, {1, "row 1,2"}};  // with Shift the caret extends over the item
+  for (const Case& c : cases) {
+    ctx.sels[0].node = nullptr;
+    eSelect(Text()->get(0), 2, 2);
+    mShiftModifier = c.shift;
+    Each([](eExpr* n) { n->arrowRight(TheSel); });
+    mShiftModifier = 0;
+    EXPECT_EQ(Caret(), c.caret) << int(c.shift);
+  }
 }
 
 std::string seen;

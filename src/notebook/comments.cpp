@@ -1,0 +1,639 @@
+// Comment statements: records, creation, layout and drawing, the edited comment, keys, and the
+// editor's change reports.
+#include "notebook/comments.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/assertion_log.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/messages.h"
+#include "editor/cat_description.h"
+#include "editor/echar.h"
+#include "editor/edxstring.h"
+#include "editor/esize.h"
+#include "editor/estring.h"
+#include "editor/eword.h"
+#include "expr/handlers.h"
+#include "expr/kinds.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "notebook/commands.h"
+#include "notebook/comment_records.h"
+#include "notebook/file_read.h"
+#include "notebook/nb_prefs.h"
+#include "formats/clipboard_text.h"
+#include "formats/expr_encoding.h"
+#include "algebra/knowledge.h"
+#include "core/input_streams.h"
+#include "platform/pasteboard.h"
+#include "notebook/key_edit.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "notebook/selection.h"
+#include "notebook/undo.h"
+#include "platform/pane.h"
+#include "typeset/color.h"
+#include "typeset/display.h"
+#include "typeset/invalidate.h"
+#include "typeset/prefs.h"
+#include "typeset/size_draw.h"
+#include "typeset/statement_hooks.h"
+#include "typeset/typeset_hooks.h"
+
+Obj** theComment = nullptr;
+ExprContext myContext{};
+Obj** commentTheory = nullptr;
+
+CommentData* CommentOf(Obj** comment) { return static_cast<CommentData*>(CommentRecord(comment)); }
+
+static CommentData* NewCommentData() {
+  auto* d = static_cast<CommentData*>(oAllocMem(sizeof(CommentData)));
+  *d = CommentData{nullptr, -1, 'c'};
+  return d;
+}
+
+static eString* TextOf(Obj** comment) {
+  CommentData* r = CommentOf(comment);
+  return r->text ? static_cast<eString*>(r->text->get(0)) : nullptr;
+}
+
+// ---- life cycle ------------------------------------------------------------------------------
+
+void InitComments() {
+  FreeComments();
+  myContext.sels = static_cast<esel*>(oAllocMem(2 * sizeof(esel)));
+  myContext.selCapacity = 2;
+  myContext.sels[0] = {nullptr, 0, 0, 0, 0};
+  ResetContext(&myContext, nullptr);
+  DefaultCAT = CurrentCAT = new CatDescription();
+}
+
+void FreeComments() {
+  if (TheExprContext == &myContext) {
+    TheExprContext = nullptr;
+    eTheSelection = nullptr;
+  }
+  if (myContext.sels) _oDisposeMem(myContext.sels);
+  myContext = ExprContext{};
+  if (CurrentCAT != DefaultCAT) delete CurrentCAT;
+  delete DefaultCAT;
+  DefaultCAT = CurrentCAT = nullptr;
+  theComment = nullptr;
+  commentTheory = nullptr;
+}
+
+static Obj** NewCommentObj(eString* text, char kind, int32_t background) {
+  Obj** q = NewObj('Q', static_cast<int32_t>(sizeof(void*)));
+  SetCommentRecord(q, NewCommentData());
+  CommentData* r = CommentOf(q);
+  r->text = eNewHeader(text, q);
+  r->kind = kind;
+  r->background = background;
+  return q;
+}
+
+void DisposeComment(Obj** comment) {
+  if (comment == theComment) ZeroComment();
+  CommentData* r = CommentOf(comment);
+  if (!r) return;
+  SetCommentRecord(comment, nullptr);
+  delete r->text;
+  _oDisposeMem(r);
+}
+
+void DuplicateComment(Obj** copy) {
+  CommentData* source = CommentOf(copy);
+  // Until the copy has its own record it must not share the source's.
+  SetCommentRecord(copy, nullptr);
+  if (!source) return;
+  CommentData* r = NewCommentData();
+  *r = *source;
+  r->text = nullptr;
+  SetCommentRecord(copy, r);
+  if (!source->text) return;
+  auto* text = static_cast<eHeader*>(source->text->dupExpr());
+  text->owner = copy;
+  CommentOf(copy)->text = text;
+}
+
+// ---- creation --------------------------------------------------------------------------------
+
+eDxString* AppendText(eDxString* string, const char* text, int32_t length, const tsts* style,
+                      uint8_t color) {
+  eString* s = string;
+  eWord* word = nullptr;
+  auto append = [&](eExpr* e) {
+    int32_t n = s->count;
+    s = s->replace(n, n, 1);
+    s->set(n, e);
+  };
+  for (int32_t i = 0; i < length; i++) {
+    char c = text[i];
+    if (c == ' ') {
+      append(eNewPseudo('s', style, color));
+      word = nullptr;
+      continue;
+    }
+    char one[2] = {c, 0};
+    if (!word || word->length >= 17) {
+      word = eNewWord(one, 0, style, color);
+      append(word);
+    } else {
+      word = word->replace(word->length, word->length, one);
+    }
+  }
+  return static_cast<eDxString*>(s);
+}
+
+static int32_t CommentWidth() {
+  return ActiveNotebook && ThePrefs ? ThePrefs->commentWidth : kDefaultCommentWidth;
+}
+
+Obj** NewComment(const char* text, int32_t width, char kind) {
+  eDxString* d = eNewDxString(0, nullptr);
+  d->colWidth = width ? width : CommentWidth();
+  tsts any;
+  ZeroTypeStyle(&any);
+  struct Guard {
+    eString* s;
+    ~Guard() { delete s; }
+  } guard{d};
+  guard.s = AppendText(d, text, static_cast<int32_t>(strlen(text)), &any, 0);
+  Obj** q = NewCommentObj(guard.s, kind, -1);
+  guard.s = nullptr;
+  return q;
+}
+
+Obj** NewLeadingComment() {
+  const char* text = GetOneString(602, kProgramMessages);
+  Obj** c = NewComment(text ? text : "", 0, 'c');
+  (*c)->flags |= kFlagCollapsed;
+  return c;
+}
+
+Obj** NewCommentFromExpr2(eString* text, char kind) { return NewCommentObj(text, kind, -1); }
+Obj** NewCommentFromExpr(eDxString* text, char kind) { return NewCommentObj(text, kind, -1); }
+Obj** NewCommentFromExprWithBGColor(eString* text, char kind, int32_t background) {
+  return NewCommentObj(text, kind, background);
+}
+
+void InstallComment(eExpr* root) {
+  if (!theComment || !root) {
+    delete root;
+    return;
+  }
+  auto* header = dynamic_cast<eHeader*>(root);
+  if (!header && root->isString()) header = eNewHeader(static_cast<eString*>(root), theComment);
+  if (!header) {
+    _oAssertionFailure(__FILE__, __LINE__, "InstallComment");
+    delete root;
+    return;
+  }
+  header->owner = theComment;
+  CommentData* r = CommentOf(theComment);
+  eHeader* old = r->text;
+  r->text = header;
+  myContext.root = header;
+  if (myContext.sels) myContext.sels[0].node = nullptr;
+  delete old;
+  DeSizeComment(theComment);
+  DeSizeObj(theComment);
+}
+
+static bool IsEmptyPlaceholderInAssumption(Obj** where) {
+  return where && (*where)->type == '?' && (*where)->parent && (*(*where)->parent)->type == 'A';
+}
+
+void DoNewComment(Obj** where, uint8_t journal, char kind) {
+  if (CommandRegistered("StopApplying")) RunCommand("StopApplying", 0);
+  if (!ActiveView || !ActiveNotebook) return;
+  if (!where) where = TheSelection[0].obj;
+  ZeroTheSel();
+  Obj** c = NewComment(" ", 0, kind);
+  if (IsEmptyPlaceholderInAssumption(where)) {
+    // The comment takes the place of an assumption that holds nothing yet.
+    Obj** assumption = (*where)->parent;
+    Obj** theory = (*assumption)->parent;
+    int32_t i = (*assumption)->index;
+    (*c)->level = (*assumption)->level;
+    InsertObj(theory, i, c);
+    DeleteObj(theory, i + 1, i + 2);
+  } else if (where) {
+    InsertProp(c, IsProp(where) ? where : GetObjProp(where));
+  } else {
+    AppendProp(c, ActiveNotebook->mainTheory ? ActiveNotebook->mainTheory : MainTheory);
+  }
+  DeSizeObj(c);
+  if (journal) UndoSavePropIns(c);
+  ChangeNotebook();
+  SelectInComment(c);
+  ScrollToSel(c, static_cast<uint32_t>(-1));
+}
+
+// ---- layout and drawing ----------------------------------------------------------------------
+
+static void SetCommentModes(Obj** comment) {
+  commentTheory = (*comment)->parent;
+  myContext.rulerMode = ThePrefs ? ThePrefs->rulerMode : 0;
+  SetGuideVars(0, 0, myContext.rulerMode, 0);
+}
+
+void SizeComment(Obj** comment) {
+  CommentData* r = CommentOf(comment);
+  tWidth = tHeight = tMath = 0;
+  if (!r->text || !SizePort) return;
+  SetCommentModes(comment);
+  LocalTypeStyle = TheTypeStyles[0];
+  eHeader* root = r->text;
+  SizeSubExpr(root);
+  int32_t w = root->zone.right - root->zone.left, h = root->zone.bottom - root->zone.top;
+  int32_t a = root->zone.base;
+  tWidth = w + 2 * dIconSize;
+  tHeight = h + dTwo;
+  tMath = a + dOne;
+  if (tHeight < dIconSize) {
+    tHeight = dIconSize + dTwo;
+    tMath = dIconHalf + dOne;
+  }
+  int32_t x = dIconSize + dIconHalf, y = tMath - a;
+  root->zone = {x, y, x + w, y + h, root->zone.math, root->zone.base};
+}
+
+void DrawComment(Obj** comment) {
+  CommentData* r = CommentOf(comment);
+  if (!r->text || !DrawPort) return;
+  oColor savedBack = DrawPort->backColor, savedFore = DrawPort->color;
+  oColor back = oWhite;
+  if (r->background != -1) oUnpackColor(&back, static_cast<uint32_t>(r->background), kConfPacked);
+  back.alpha = 255;
+  DrawPort->setColors(&savedFore, &back);
+  SetCommentModes(comment);
+  auto& printing = TypesetHooks().doingPrinting;
+  ePrintDrawing = printing && printing() ? 1 : 0;
+  const oZone where = tWhere;
+  const oZone column = {where.left + dIconSize + dIconHalf, where.top, where.right, where.bottom,
+                        0, 0};
+  DrawPort->eraseZone(&column);
+  eWhere[0] = where.left;
+  eWhere[1] = where.top;
+  LastColorByte = 0;
+  int16_t err = oCatchError([&] { DrawSubExpr(r->text); });
+  ePrintDrawing = 0;
+  tWhere = where;
+  DrawPort->setColors(&savedFore, &savedBack);
+  if (err) oError(err);
+  if (comment == theComment && DrawPort == static_cast<oGraphPort*>(ActiveView) &&
+      eHooks().hiliteToggle)
+    eHooks().hiliteToggle();
+}
+
+void DeSizeComment(Obj** comment) {
+  CommentData* r = CommentOf(comment);
+  if (r->text) InvalUnder(r->text);
+  LiteDeSize(comment);
+}
+
+// ---- the edited comment ----------------------------------------------------------------------
+
+void ZeroComment() {
+  if (!theComment) return;
+  theComment = nullptr;
+  if (myContext.sels) myContext.sels[0].node = nullptr;
+  myContext.root = nullptr;
+  if (TheExprContext == &myContext) {
+    TheExprContext = nullptr;
+    eTheSelection = nullptr;
+  }
+}
+
+static void StartEditing(Obj** comment) {
+  if (comment == theComment) return;
+  if (theComment) {
+    if (eHooks().hiliteToggle) eHooks().hiliteToggle();
+    ZeroComment();
+  }
+  if (!myContext.sels) InitComments();
+  ResetContext(&myContext, CommentOf(comment)->text);
+  theComment = comment;
+  TheExprContext = &myContext;
+  eTheSelection = myContext.sels;
+  TheExprWidget = ActiveView;
+  commentTheory = (*comment)->parent;
+  myContext.rulerMode = ThePrefs ? ThePrefs->rulerMode : 0;
+  if (ActiveNotebook) ZeroSel(TheSelection);
+}
+
+void SelectComment(Obj** comment) { StartEditing(comment); }
+
+void SelectInComment(Obj** comment) {
+  StartEditing(comment);
+  eString* s = TextOf(comment);
+  if (!s) return;
+  myContext.sels[0].node = nullptr;
+  eSelect(s, 0, s->count);
+  SettWhere(comment);
+  eOrigin[0] = tWhere.left;
+  eOrigin[1] = tWhere.top;
+  if (eHooks().hiliteToggle) eHooks().hiliteToggle();
+}
+
+static bool SameEdges(const oZone& a, const oZone& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+void KeyComment(int32_t code) {
+  Obj** comment = theComment;
+  if (!comment) return;
+  eHeader* root = CommentOf(comment)->text;
+  if (!root) return;
+  oZone before = root->zone;
+  if (eSelCount(myContext.sels) == 0) {
+    eExpr* s = root->get(0);
+    if (!s || !s->isDxString()) {
+      RunCommand("DoClarify", code);
+      return;
+    }
+    eSelect(s, s->count, s->count);
+  }
+  switch (code) {
+    case 0x6641:
+      ZeroTheSel();
+      InsAssume(comment, 1);
+      ScrollToCurrentSel();
+      break;
+    case 0x6642: RunCommand("SplitComment", code); break;
+    case 0x6643: RunCommand("DoNewIndepDecl", code); break;
+    case 0x6644: RunCommand("DoNewRule", code); break;
+    case 0x6645: RunCommand("DoNewVarDef", code); break;
+    case 0x7520: RunCommand("DoNewTable", code); break;
+    default:
+      if (!eHooks().userCommand) oError(kErrUnimplemented);
+      eHooks().userCommand(code, 1);
+      break;
+  }
+  root = CommentOf(comment)->text;
+  if (root && !SameEdges(before, root->zone)) {
+    DeSizeComment(comment);
+    DeSizeObj(comment);
+  }
+}
+
+void ClickComment(Obj** comment, oPoint* where) {
+  StartEditing(comment);
+  eHeader* root = CommentOf(comment)->text;
+  if (!root) return;
+  SettWhere(comment);
+  eOrigin[0] = tWhere.left;
+  eOrigin[1] = tWhere.top;
+  // The press is brought into the text; an empty text still offers a zone two units wide.
+  oZone z = {root->zone.left + eOrigin[0], root->zone.top + eOrigin[1],
+             root->zone.right + eOrigin[0], root->zone.bottom + eOrigin[1], 0, 0};
+  if (z.right - z.left < 2) z.right = z.left + 2;
+  oPoint p = *where;
+  p.h = p.h < z.left ? z.left : p.h >= z.right ? z.right - 1 : p.h;
+  p.v = p.v < z.top ? z.top : p.v >= z.bottom ? z.bottom - 1 : p.v;
+  if (!eHooks().exprClick) oError(kErrUnimplemented);
+  eHooks().exprClick(&p);
+}
+
+void IdleComment() {
+  if (!theComment) return;
+  commentTheory = (*theComment)->parent;
+  myContext.rulerMode = ThePrefs ? ThePrefs->rulerMode : 0;
+  if (!((*theComment)->flags & kFlagSizeValid)) return;
+  SettWhere(theComment);
+  eOrigin[0] = tWhere.left;
+  eOrigin[1] = tWhere.top;
+  if (eHooks().hiliteBlink) eHooks().hiliteBlink();
+}
+
+static void DeSizeCommentsIn(Obj** theory) {
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; i++) {
+    Obj** s = SubObj(theory, i);
+    if (!s) continue;
+    if ((*s)->type == 'Q') DeSizeComment(s);
+    if (IsTheory(s)) DeSizeCommentsIn(s);
+  }
+}
+
+void DeDrawAllComments(Notebook* nb) {
+  if (!nb || !nb->mainTheory) return;
+  DeSizeCommentsIn(nb->mainTheory);
+  DeDrawNotebook(nb);
+}
+
+// ---- pasting ---------------------------------------------------------------------------------
+
+static void Insert(eExpr* e, bool unify) {
+  struct Owner {
+    eExpr* e;
+    ~Owner() { delete e; }
+  } owner{e};
+  if (!theComment || !TheExprContext) return;
+  if (eSelCount(eTheSelection) == 0) {
+    eExpr* s = CommentOf(theComment)->text ? CommentOf(theComment)->text->get(0) : nullptr;
+    if (!s) return;
+    eSelect(s, s->count, s->count);
+  }
+  if (!eHooks().doInsertion) oError(kErrUnimplemented);
+  owner.e = nullptr;
+  eHooks().doInsertion(e, unify ? 0 : 1);
+  if (unify) UnifyWords();
+  PostPostModify();
+}
+
+void InsertExpr(eExpr* e) { Insert(e, true); }
+void InsertExprNoUnify(eExpr* e) { Insert(e, false); }
+
+// Types text as mathematics into a temporary assumption after the comment and answers its
+// expression; the assumption is gone afterwards whatever happens.
+static Obj** TypeAsMath(Obj** comment, const char* text, int32_t length) {
+  Obj** theory = (*comment)->parent;
+  InsAssume(comment, 0);
+  Obj** assumption = TheSelection[0].obj ? GetObjProp(TheSelection[0].obj) : nullptr;
+  if (!assumption || !theory) return nullptr;
+  Obj** expression = nullptr;
+  uint8_t savedFortranish = Fortranish, savedKeyboard = FromKeyboard, savedFile = FromFile;
+  oIStream* savedStream = getstream;
+  int16_t err = oCatchError([&] {
+    Fortranish = 1;
+    FromKeyboard = 0;
+    FromFile = 0;
+    getstream = oNewIMemoryStream(text, length);
+    InterpText();
+  });
+  if (getstream != savedStream && getstream) getstream->close();
+  getstream = savedStream;
+  Fortranish = savedFortranish;
+  FromKeyboard = savedKeyboard;
+  FromFile = savedFile;
+  if (err == 0 && (*assumption)->count > FirstSubObj(assumption))
+    expression = TakeObj(assumption, FirstSubObj(assumption));
+  ZeroTheSel();
+  if ((*assumption)->parent == theory) DeleteObj(theory, (*assumption)->index, (*assumption)->index + 1);
+  if (err) oError(err);
+  return expression;
+}
+
+void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour) {
+  Obj** comment = theComment;
+  if (!comment) return;
+  if (expressionFlavour) {
+    if (eExpr* e = TextToTree(text, length)) InsertExpr(e);
+    return;
+  }
+  if (length >= 2 && text[0] == '~' && text[1] == 'Q') {
+    // Copied statements: they go into the notebook, not into the text.
+    ZeroTheSel();
+    tUserCommand(0x6115);
+    return;
+  }
+  std::string terminated(text, static_cast<size_t>(length));
+  char resemblance = CommentOf(comment)->kind == 'c' ? TextResemblance(terminated.c_str()) : 0;
+  eExpr* found = TextToTree(text, length);
+  if (found || (resemblance != 't' && resemblance != 'n')) {
+    if (found) {
+      InsertExpr(found);
+    } else {
+      if (!eHooks().insertText) oError(kErrUnimplemented);
+      eHooks().insertText(text, length);
+    }
+    return;
+  }
+  if (resemblance == 'n') {
+    RunCommand("PasteNewTable", 0);
+    return;
+  }
+  // Mathematics from elsewhere: typed, then set into the text.
+  esel* saved = eSaveSel();
+  int32_t n = EndSavedSel - StartSavedSel;
+  std::vector<esel> keep(saved, saved + n);
+  eDisposeSel(saved);
+  Obj** expression = TypeAsMath(comment, text, length);
+  StartEditing(comment);
+  for (esel& e : keep) eSelectSel(&e);
+  if (!expression) return;
+  struct Owner {
+    Obj** e;
+    ~Owner() { DisposeObjQuiet(e); }
+  } owner{expression};
+  if ((*expression)->type == '?') return;
+  if (!eHooks().vornToExpr) oError(kErrUnimplemented);
+  eExpr* tree = eHooks().vornToExpr(expression);
+  Obj** main = ActiveNotebook ? ActiveNotebook->mainTheory : MainTheory;
+  InsertExpr(tree);
+  if (main) {
+    VirginCompile(main);
+    DeSizeObj(main);
+  }
+  ScrollToCurrentSel();
+  ChangeNotebook();
+}
+
+void eDoPaste() {
+  if (!theComment) return;
+  int32_t mask = 0;
+  oGetClipboardInfo(&mask);
+  int32_t code = mask & kFlavourExpr ? kFlavourExpr : mask & kFlavourText ? kFlavourText : 0;
+  if (!code) return;  // pictures reach comments with the picture layer
+  char* text = nullptr;
+  int32_t length = 0;
+  oGetClipboardText(&text, &length, code);
+  if (!text) return;
+  struct Block {
+    char* p;
+    ~Block() { _oDisposeMem(p); }
+  } block{text};
+  PasteIntoComment(text, length, code == kFlavourExpr);
+}
+
+// ---- the editor's change reports -------------------------------------------------------------
+
+void PostLazyModifyComment(eExpr* node) {
+  if (!theComment) {
+    eExpr* top = node;
+    while (top->parent) top = top->parent;
+    Obj** owner = top->isTemplate() ? static_cast<eHeader*>(top)->owner : nullptr;
+    if (owner) SelectComment(owner);
+  }
+  if (ActiveNotebook) ActiveNotebook->changed = 1;
+  eChanges = 1;
+  eInvalAbove(node);
+  if (!theComment) return;  // a tree that belongs to no comment: nothing to lay out
+  eHeader* h = CommentOf(theComment)->text;
+  if (!h) return;
+  oZone before = h->zone;
+  // Comments are laid out for the view they are edited in.
+  if (ActiveView) SetSizePort(ActiveView);
+  SizeComment(theComment);
+  if (!SameEdges(before, h->zone))
+    DeSizeObj(theComment);
+  else
+    DeDrawObj(theComment);
+}
+
+void PostPostModify() {
+  if (kBulkMode) return;
+  if (!eChanges) {
+    if (eHooks().hiliteToggle) eHooks().hiliteToggle();
+    return;
+  }
+  if (!ActiveNotebook || !theComment) return;
+  const oZone* target = nullptr;
+  oZone area{};
+  if (eTheSelection && eTheSelection[0].node) {
+    esel first = eTheSelection[0];
+    SettWhere(theComment);
+    oZone statement = tWhere;
+    eSetWhere(first.node);
+    first.node->getHiliteArea(&first);
+    area = {eWhere[0] - statement.left, eWhere[1] - statement.top, eWhere[2] - statement.left,
+            eWhere[3] - statement.top, 0, 0};
+    if (area.right >= -1 && area.bottom >= -1) target = &area;
+  }
+  ResizeToBirddog(theComment, static_cast<uint32_t>(-1), target);
+}
+
+void FindUndoAdjustOn(ExprContext*) {}
+void FindUndoAdjustOff(ExprContext*) {}
+void DeSizeThePane() { _oAssertionFailure(__FILE__, __LINE__, "DeSizeThePane"); }
+
+// ---- installation ----------------------------------------------------------------------------
+
+void InstallComments() {
+  InitComments();
+  ExprHooks().DisposeComment = DisposeComment;
+  ExprHooks().DuplicateComment = DuplicateComment;
+  StatementHooks().sizeComment = SizeComment;
+  StatementHooks().drawComment = DrawComment;
+  StatementHooks().commentKind = [](Obj** c) { return CommentOf(c)->kind; };
+  TypesetHooks().DeSizeComment = DeSizeComment;
+  NotebookHooks().ZeroComment = ZeroComment;
+  NotebookHooks().theComment = [] { return theComment; };
+  eHooks().postLazyModify = PostLazyModifyComment;
+  eHooks().commentTheory = [] { return commentTheory; };
+  RegisterCommand("DoNewComment", [](int32_t kind) {
+    DoNewComment(nullptr, 1, kind ? static_cast<char>(kind) : 'c');
+    return 0;
+  });
+  RegisterCommand("KeyComment", [](int32_t code) {
+    KeyComment(code);
+    return 0;
+  });
+  RegisterCommand("SelectInComment", [](int32_t) {
+    if (CommandObject && (*CommandObject)->type == 'Q') SelectInComment(CommandObject);
+    return 0;
+  });
+  InstallCommentRecords();
+  // A template file's default matrix is the first item of the encoding it carries.
+  CatReadMatrix = [](oIStream* s) -> eExpr* {
+    eExpr* root = ReadEncoding(s);
+    eExpr* first = root->count > 0 ? root->take(0) : nullptr;
+    delete root;
+    return first;
+  };
+}

@@ -1,0 +1,95 @@
+// Comment statements: statements of kind 'Q' whose text is a tree of the structured editor (a
+// ruled paragraph under an editor header). Making them, laying them out and drawing them, the
+// one comment being edited at a time, how keys reach its text, and the hooks through which the
+// editor reports each change back to the comment.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/eselect.h"
+#include "core/zone.h"
+#include "expr/obj.h"
+
+class Notebook;
+class eHeader;
+class eDxString;
+class eString;
+struct tsts;
+
+// The record a comment statement points to (its kind data holds the pointer). text is owned;
+// background is a packed 0x00RRGGBB colour or -1 for none (white).
+struct CommentData {
+  eHeader* text;
+  int32_t background;
+  char kind;  // 'c' for every comment the program makes
+};
+CommentData* CommentOf(Obj** comment);
+
+extern Obj** theComment;       // the comment being edited, or null
+extern ExprContext myContext;  // the editing context of comments
+extern Obj** commentTheory;    // the theory of the comment being sized, drawn or edited
+
+// Comment width without an active notebook, in points.
+inline constexpr int32_t kDefaultCommentWidth = 468;
+
+// Sets up the editing context and the default text-generation description (start-up); both
+// are given back at the end.
+void InitComments();
+void FreeComments();
+// Fills the hooks of the lower layers and the editor and registers the comment commands
+// ("DoNewComment", "KeyComment", "SelectInComment").
+void InstallComments();
+
+// A new comment (not placed) holding text in a ruled paragraph; width 0: the comment width.
+Obj** NewComment(const char* text, int32_t width, char kind);
+// The collapsed comment that heads a new notebook's declarations (message 602).
+Obj** NewLeadingComment();
+// A new comment around a text row (consumed), without a background or with the packed colour.
+Obj** NewCommentFromExpr2(eString* text, char kind);
+Obj** NewCommentFromExpr(eDxString* text, char kind);
+Obj** NewCommentFromExprWithBGColor(eString* text, char kind, int32_t background);
+// Makes root (consumed) the text of the comment being edited (the editor's undo).
+void InstallComment(eExpr* root);
+// Appends the bytes as words and blanks in style and colour; answers the paragraph now in place.
+eDxString* AppendText(eDxString* string, const char* text, int32_t length, const tsts* style,
+                      uint8_t color);
+// New Text: a comment holding one selected blank after where (or the first selected object).
+void DoNewComment(Obj** where, uint8_t journal, char kind);
+
+void SizeComment(Obj** comment);
+void DrawComment(Obj** comment);
+void DeSizeComment(Obj** comment);
+void DisposeComment(Obj** comment);
+void DuplicateComment(Obj** copy);
+
+// Starts editing the comment (no text selected); SelectInComment also selects its whole text.
+void SelectComment(Obj** comment);
+void SelectInComment(Obj** comment);
+void ZeroComment();
+// A command code for the comment being edited.
+void KeyComment(int32_t code);
+// A press on a comment: starts editing it and tracks the text selection.
+void ClickComment(Obj** comment, oPoint* where);
+// Caret blinking of the edited comment (idle time).
+void IdleComment();
+// Drops every comment's layout in the notebook and redraws it (cached pictures were dropped).
+void DeDrawAllComments(Notebook* nb);
+
+// Paste while a comment is edited: the clipboard's expression, text or picture.
+void eDoPaste();
+// The text part of it: an expression flavour's text, or plain text (classified and searched
+// for an embedded encoding).
+void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour);
+// Inserts e (consumed) at the editor selection, or at the end of the text when none, then joins
+// words and ends the command.
+void InsertExpr(eExpr* e);
+void InsertExprNoUnify(eExpr* e);
+
+// The editor's reports: a node changed; an editor command ended.
+void PostLazyModifyComment(eExpr* node);
+void PostPostModify();
+// Brackets of the restore step of editor undo; nothing to do for comments.
+void FindUndoAdjustOn(ExprContext* ctx);
+void FindUndoAdjustOff(ExprContext* ctx);
+// Never called: reports itself.
+void DeSizeThePane();
