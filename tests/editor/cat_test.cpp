@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "core/effects.h"
 #include "core/errors.h"
+#include "core/filename.h"
 #include "core/file_streams.h"
 #include "core/input_streams.h"
 #include "editor/cat_description.h"
@@ -106,6 +109,33 @@ TEST(CatDescriptions, TheShippedPlainTextFileLoads) {
   EXPECT_STREQ(d.string(0, 127), "?a");
   EXPECT_STREQ(d.string(0, 35), "...");
   EXPECT_STREQ(d.string(2, 0xE9), "?233");
+}
+
+// ReadCATFile shows information 13168 when it has to name the file itself, and the error then
+// 13168 again when the file cannot be read; a readable file loads into the new default.
+TEST(CatDescriptions, ReadingTheTemplateFileNamedOrNot) {
+  std::vector<int16_t> shown;
+  oEffects().alert = [&](int16_t, int16_t code, const char*) -> int16_t {
+    shown.push_back(code);
+    return 1;
+  };
+  CATFilename = oFilename(QUANTORA_SOURCE_DIR "/resources", "VornText.cat");
+  ReadCATFile();
+  EXPECT_TRUE(shown.empty());
+  ASSERT_NE(DefaultCAT, nullptr);
+  EXPECT_EQ(CurrentCAT, DefaultCAT);
+  EXPECT_STREQ(DefaultCAT->string(0, 35), "...");
+
+  CATFilename = oFilename("/nonexistent-folder-for-a-test", "");
+  ReadCATFile();
+  EXPECT_EQ(CATFilename.get_CFname(), "MathML.cat");
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], 13168);
+  EXPECT_NE(shown[1], 13168);
+  EXPECT_EQ(shown[2], 13168);
+  EXPECT_STREQ(DefaultCAT->string(0, 127), "?a?b");  // the defaults stay
+  oResetEffects();
+  CATFilename = oFilename();
 }
 
 TEST(CatDescriptions, RectifiedText) {
