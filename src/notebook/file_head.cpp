@@ -42,7 +42,9 @@ void Put(const char* text) { putstream->putString(text); }
 
 int NextChar() { return getstream->getChar(); }
 
+// Past the line feed that ends the record, unless the last field read was ended by it.
 void SkipToLineEnd() {
+  if (LastFieldEnd == '\n' || LastFieldEnd < 0) return;
   for (int c = NextChar(); c != '\n'; c = NextChar())
     if (c < 0) return;
 }
@@ -170,7 +172,10 @@ void ReadPattern(Prefs* p) {
   getstream->unGetChar(c);
   char text[100];
   LayoutString(text, sizeof text);
-  if (strcmp(text, "?") == 0) snprintf(text, sizeof text, "%s", GetOneString(599, kProgramMessages));
+  if (strcmp(text, "?") == 0) {
+    const char* standard = GetOneString(599, kProgramMessages);
+    snprintf(text, sizeof text, "%s", standard != nullptr ? standard : "");
+  }
   snprintf(p->headerPattern, sizeof p->headerPattern, "%s", text);
 }
 

@@ -30,6 +30,7 @@ uint8_t rTheoryLevel[kMaxReadPlaces];
 int32_t rWhichSel = 0;
 int32_t bottomoffset = 0;
 int32_t rsoffset = 0;
+int LastFieldEnd = 0;
 uint8_t Version110 = 0;
 uint8_t Version150 = 0;
 
@@ -231,7 +232,10 @@ void LayoutFields(char* buf, int32_t count, int32_t size) {
         return;
       }
       buf[at++] = c == kEnd ? static_cast<char>(0xFF) : static_cast<char>(c);
-      if (terminator) break;
+      if (terminator) {
+        LastFieldEnd = c;
+        break;
+      }
       c = NextChar();
     }
   }

@@ -56,6 +56,8 @@ void Interp1Escape(Sel* place);
 // Reads count fields into buf (each with its terminator; 0xFF for the end of input), zero
 // terminated; a field that does not fit raises 13136, or with Alt held cuts the text short.
 void LayoutFields(char* buf, int32_t count, int32_t size);
+// The character that ended the last field LayoutFields read (-1 for the end of the input).
+extern int LastFieldEnd;
 // One string field, bare (ended by a blank) or in double quotes; returns the character after it.
 int LayoutString(char* buf, int32_t size);
 // One numeric field in [min, max]; '?' gives min. Out of range raises 13136 (clamped with Alt
