@@ -315,6 +315,16 @@ TEST_F(FileTest, InfixText) {
       {"-a + b", "-a+b"},
       {"a <= b", "a<=b"},
       {"x_k", "x_k"},
+      // A group the text closes, followed by an operator of an enclosing node: the caret stays
+      // behind the group, so the node ending with it is written in parentheses of its own.
+      {"2*(a + b) + 1", "(2*(a+b))+1"},
+      {"x^(n + 1) + 2", "(x^(n+1))+2"},
+      {"-(a + b) + 1", "(-(a+b))+1"},
+      {"3*x^(n + 1)*y", "3*(x^(n+1))*y"},
+      {"a - (b + c)*d - e", "a-(b+c)*d-e"},
+      {"a = (b + c)*2", "a=(b+c)*2"},
+      {"@%[2]/3", "(sqrt(2))/3"},
+      {"@|[x] + 1", "(abs(x))+1"},
   };
   for (const InfixCase& c : cases) {
     SCOPED_TRACE(c.expr);
