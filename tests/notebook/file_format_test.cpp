@@ -219,6 +219,28 @@ TEST_F(FileTest, RecordChecks) {
   EXPECT_EQ(Read("~NR1 0 "), 13134);  // tables come with their own reader
 }
 
+TEST_F(FileTest, ADependencyThatCannotBeNamedIsLeftOut) {
+  ASSERT_EQ(Read("~A(a)~p0\n0 ~A(b)~p0\n0 "), 0);
+  Obj** a = SubObj(MainTheory, FirstProp(MainTheory));
+  Obj** c = SubObj(MainTheory, FirstProp(MainTheory) + 1);
+  Obj** detached = NewAssum(NewSym("d"));
+  TxConclusion(c, a);
+  AppendConting(c, detached);
+  SavingConclusionSteps = 0;
+  OpenMemoryStream();
+  ShouldNewLineHere = 45;
+  PutObj(MainTheory, 0);
+  int32_t n = 0;
+  char* block = CloseMemoryStream(&n);
+  std::string text(block, static_cast<size_t>(n));
+  _oDisposeMem(block);
+  // The record counts and names only the dependency that can be found again.
+  EXPECT_EQ(text.substr(text.find("~c")), "~c1\r1 -1 0 -1 ");
+  EXPECT_EQ(alerts, std::vector<int16_t>{13321});
+  ZeroContings(c);
+  DisposeObj(detached);
+}
+
 TEST_F(FileTest, DeclarationDomains) {
   alerts.clear();
   ASSERT_EQ(Read("~V?vnormal (x)~p0\n0 ~V?m256 (y)~p0\n0 ~V?d77 (z)~p0\n0 ~V?q-5 (w)~p0\n0 "), 0)
@@ -352,6 +374,9 @@ TEST_F(FileTest, InfixText) {
   r = RealLeaf(HUGE_VAL);
   EXPECT_EQ(Infix(r), "\xB0");
   DisposeObj(r);
+  Obj** name = NewSym("x\x87");  // a letter without an apostrophe form types itself
+  EXPECT_EQ(Infix(name), "x\x87");
+  DisposeObj(name);
   Obj** unwritable = NewBin('f', NewSym("a"), NewSym("b"));
   EXPECT_EQ(Infix(unwritable), "?");
   EXPECT_TRUE(Logged("UnText"));
