@@ -394,11 +394,11 @@ void WriteOutFile(oScrollPane* view, Notebook* notebook) {
   if (view != nullptr) {
     oZone w{};
     view->getLocation(&w);
-    int32_t vValue = view->vbar ? view->vbar->value : 0, vVisible = view->vbar ? view->vbar->visible : 0;
-    int32_t hValue = view->hbar ? view->hbar->value : 0, hVisible = view->hbar ? view->hbar->visible : 0;
+    // The scroll position and the visible size in pixels of the panorama.
+    int32_t top = std::max(0, view->portZone.top), left = std::max(0, view->portZone.left);
     putstream->putF("~w%d %d %d %d ", w.top, w.left, w.bottom - w.top, w.right - w.left);
-    putstream->putF("%d %d %d %d ", vValue, std::max(0, view->panoHeight - vVisible), hValue,
-                    std::max(0, view->panoWidth - hVisible));
+    putstream->putF("%d %d %d %d ", top, std::max(0, view->panoHeight - view->portHeight), left,
+                    std::max(0, view->panoWidth - view->portWidth));
   } else {
     Put(kDefaultWindowRecord);
   }

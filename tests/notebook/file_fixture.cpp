@@ -97,9 +97,9 @@ std::string FileTest::WriteTheory() {
   return Text(block, n);
 }
 
-std::string FileTest::WriteFile() {
+std::string FileTest::WriteFile(oScrollPane* view) {
   OpenMemoryStream();
-  WriteOutFile(nullptr, nb);
+  WriteOutFile(view, nb);
   int32_t n = 0;
   char* block = CloseMemoryStream(&n);
   return Text(block, n);

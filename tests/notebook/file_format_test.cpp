@@ -126,6 +126,10 @@ TEST_F(FileTest, RecordTextAtTwoPlaces) {
   Select(SubObj(MainTheory, FirstProp(MainTheory) + 1), kWhole);
   ASSERT_EQ(Read("~A(x+1)~p0\n0 ~A(y)~p0\n1 ", false), 0) << loggedInfo();
   EXPECT_EQ(Tree(), "A0 (a); A0 (x + #1); A1 (y); A0 (b); A0 (x + #1); A1 (y)");
+  // With nothing selected the text goes to the end of the main theory.
+  ZeroTheSel();
+  ASSERT_EQ(Read("~A(z)~p0\n3 ", false), 0) << loggedInfo();
+  EXPECT_EQ(Tree(), "A0 (a); A0 (x + #1); A1 (y); A0 (b); A0 (x + #1); A1 (y); A2 (z)");
 }
 
 TEST_F(FileTest, AnErrorResetsTheVersionStateAndKeepsWhatWasRead) {

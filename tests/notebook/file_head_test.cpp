@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@
 #include "notebook/infix_text.h"
 #include "notebook/key_handlers.h"
 #include "notebook/nb_prefs.h"
+#include "platform/graphics.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/scroll_pane.h"
+#include "platform/window.h"
 #include "typeset/prefs.h"
 
 namespace {
@@ -421,6 +426,45 @@ TEST_F(FileTest, OldestVersionAbleToRead) {
     DisposePlot(taken);
     DisposeObj(holder);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileTest, WindowRecordOfAView) {
+  oSetHost(std::make_unique<oHeadlessHost>());
+  oInitWindows();
+  auto* view = new oScrollPane;
+  view->initScrollPane("Notebook", oZone{30, 60, 530, 460, 0, 0}, 7);
+  oPoint at{40, 200};
+  view->setPanorama(1000, 3000, &at, 0);
+  std::string text = WriteFile(view);
+  std::string record = text.substr(text.find("~w"), text.find("~f") - text.find("~w"));
+  oZone shown{};
+  view->getLocation(&shown);
+  char expected[128];
+  snprintf(expected, sizeof expected, "~w%d %d %d %d %d %d %d %d ", shown.top, shown.left, shown.bottom - shown.top,
+           shown.right - shown.left, view->portZone.top, 3000 - view->portHeight, view->portZone.left,
+           1000 - view->portWidth);
+  EXPECT_EQ(record, expected);
+  EXPECT_EQ(record.substr(0, 16), "~w60 30 400 500 ");
+  EXPECT_GT(view->portZone.top, 0);
+
+  // Read back, the record gives the window's zone, scroll position and panorama.
+  getstream = oNewIMemoryStream(record.data() + 2, static_cast<int32_t>(record.size() - 2));
+  oZone window{};
+  oPoint scroll{}, panorama{};
+  ASSERT_EQ(oCatchError([&] { ReadWinInfo(&window, &scroll, &panorama); }), 0);
+  getstream->close();
+  getstream = nullptr;
+  EXPECT_EQ(ZoneText(window), "30 60 530 460");
+  EXPECT_EQ(scroll.v, view->portZone.top);
+  EXPECT_EQ(panorama.v, 3000 - view->portHeight);
+  oFreeWindows();
+  oActiveWindow = mNextActiveWindow = mFrontmostWindow = mCloseAfterDeactivate = nullptr;
+  mResetThePort();
+  oSetHost(nullptr);
 }
 
 }  // namespace
