@@ -3,9 +3,7 @@
 #include "notebook/file_read.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/effects.h"

@@ -333,7 +333,8 @@ TEST_F(FileTest, InfixText) {
       {"f(x)/2", "(f(x))/2", false},  // typed, f( is a product unless f is a function
       {"x^(y^z)", "x^(y^z)"},
       {"(x^y)^z", "(x^y)^z"},
-      {"[a, b; c, d]", "(a,b;c,d)", false},
+      {"[a, b; c, d]", "(a,b;c,d)"},
+      {"[a, b; c, d] + 1", "(a,b;c,d)+1"},
       {"@j[f, x, a, b]", "Integral(f):(x):(a):(b)"},
       {"`x", "?x"},
       {"\\x8C", "'a"},  // alpha
