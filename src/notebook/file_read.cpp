@@ -99,7 +99,12 @@ void FixPlaces() {
   int32_t w = 0;
   for (int32_t k = 0; TheSelection != nullptr && TheSelection[k].obj != nullptr && w < kMaxReadPlaces; ++k) {
     Obj** s = GetObjProp(TheSelection[k].obj);
-    if (s == nullptr) continue;
+    if (s == nullptr) {
+      // Keeps the places in step with the selection entries.
+      Obj** main = MainTheory;
+      SetPlace(w++, 0, main ? (*main)->count : 0, main);
+      continue;
+    }
     Obj** parent = (*s)->parent;
     if (parent != nullptr) {
       int32_t i = (*s)->index;
@@ -123,6 +128,10 @@ void FixPlaces() {
 
 void RegisterRecordReader(uint8_t letter, RecordReader reader) {
   if (letter >= kFirstSelector && letter < kFirstSelector + kSelectors) readers[letter - kFirstSelector] = reader;
+}
+
+void ResetRecordReaders() {
+  for (RecordReader& r : readers) r = nullptr;
 }
 
 RecordReader RecordReaderOf(uint8_t letter) {

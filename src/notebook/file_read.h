@@ -39,8 +39,10 @@ using RecordReader = void (*)(Sel* place);
 // knows (a graph, comment or table record), and as 13136 otherwise.
 void RegisterRecordReader(uint8_t letter, RecordReader reader);
 RecordReader RecordReaderOf(uint8_t letter);
-// Back to the readers of this layer only.
+// Registers the readers of this layer (others registered stay).
 void InstallRecordReaders();
+// Every letter without a reader (tests).
+void ResetRecordReaders();
 
 // Reads the rest of getstream into the active notebook at its selection. Sets the typing
 // switches for file text, and whatever happens resets the version flags and the precedence

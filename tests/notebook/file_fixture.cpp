@@ -77,6 +77,7 @@ void FileTest::SetUp() {
   LoadProgramResources();
   InstallCommandDispatch();
   InstallTextWriters();
+  ResetRecordReaders();
   InstallRecordReaders();
   nb = NewActive();
   TheoryHooks().QueryForNewNames = [] { return false; };
@@ -96,6 +97,7 @@ void FileTest::TearDown() {
   TextMsg.Reset();
   KeyMsg.Reset();
   ResetKeyEditHooks();
+  ResetRecordReaders();
   ResetCommandRegistry();
   RetroGradePrecedence(0);
   NotebookTest::TearDown();
