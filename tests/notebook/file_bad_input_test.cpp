@@ -48,7 +48,9 @@ TEST_F(FileBadInputTest, FixtureReadsAndWritesBackUnchanged) {
   std::string text = Bytes(kFolder + "/records.vnb");
   ASSERT_FALSE(text.empty());
   ASSERT_EQ(Read(text), 0) << loggedInfo();
-  EXPECT_EQ(WriteFile(), text);
+  // Everything after the version record, which carries this program's own version.
+  std::string written = WriteFile();
+  EXPECT_EQ(written.substr(written.find("~w")), text.substr(text.find("~w")));
 }
 
 TEST_F(FileBadInputTest, EveryTruncationEndsCleanly) {
