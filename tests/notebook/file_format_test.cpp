@@ -336,6 +336,10 @@ TEST_F(FileTest, InfixText) {
       {"[a, b; c, d]", "(a,b;c,d)"},
       {"[a, b; c, d] + 1", "(a,b;c,d)+1"},
       {"@j[f, x, a, b]", "Integral(f):(x):(a):(b)"},
+      {"@l[f, x, a | 43]", "LimitP(f):(x):(a)"},
+      {"@l[f, x, a | 0]", "Limit(f):(x):(a)"},
+      {"@p[x | 112]", "Diff(x)"},
+      {"@p[x | 100]", "Derivative(x)"},
       {"`x", "?x"},
       {"\\x8C", "'a"},  // alpha
       {"a - (b + c)", "a-(b+c)"},
@@ -375,6 +379,15 @@ TEST_F(FileTest, InfixText) {
   DisposeObj(sum);
   Obj** r = RealLeaf(0.1);
   EXPECT_EQ(Infix(r), "0.10000000000000001");
+  CopyDisplayedDigits = 1;  // clipboard text: the digits the notebook shows
+  OpenMemoryStream();
+  ShouldNewLineHere = 1000;
+  PutObj(r, 0);
+  int32_t n = 0;
+  char* block = CloseMemoryStream(&n);
+  EXPECT_EQ(std::string(block, static_cast<size_t>(n)), "0.1");
+  _oDisposeMem(block);
+  CopyDisplayedDigits = 0;
   DisposeObj(r);
   r = RealLeaf(HUGE_VAL);
   EXPECT_EQ(Infix(r), "\xB0");
