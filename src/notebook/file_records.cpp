@@ -270,7 +270,7 @@ void rdContingency(Sel* place) {
       Obj** dep = ReadPlacePath();
       if (appending) AppendConting(c, dep);
     });
-    if (err == kErrCancel) oError(err);
+    if (err == kErrCancel || err == kErrMemFull) oError(err);
     if (err != 0) {
       if (appending) ErrorNObjDialog(kErrDependencyLost, c);
       appending = false;
@@ -332,7 +332,6 @@ void rdTableType(Sel*) {
 }
 
 void InstallRecordReaders() {
-  for (int c = 0x40; c < 0x78; ++c) RegisterRecordReader(static_cast<uint8_t>(c), nullptr);
   RegisterRecordReader('A', rdAssum);
   RegisterRecordReader('B', rdPageBreak);
   RegisterRecordReader('H', rdRule);

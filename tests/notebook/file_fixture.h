@@ -7,6 +7,8 @@
 
 #include "notebook_fixture.h"
 
+class oScrollPane;
+
 class FileTest : public NotebookTest {
  protected:
   void SetUp() override;
@@ -17,7 +19,7 @@ class FileTest : public NotebookTest {
   int16_t Read(const std::string& text, bool selectMain = true);
   // The main theory's statements as record text, and the whole notebook as a file.
   std::string WriteTheory();
-  std::string WriteFile();
+  std::string WriteFile(oScrollPane* view = nullptr);
   // Statements of theory (the main one when null): "kind level flags infix", nested theories
   // in braces.
   std::string Tree(Obj** theory = nullptr);

@@ -126,6 +126,10 @@ TEST_F(FileTest, RecordTextAtTwoPlaces) {
   Select(SubObj(MainTheory, FirstProp(MainTheory) + 1), kWhole);
   ASSERT_EQ(Read("~A(x+1)~p0\n0 ~A(y)~p0\n1 ", false), 0) << loggedInfo();
   EXPECT_EQ(Tree(), "A0 (a); A0 (x + #1); A1 (y); A0 (b); A0 (x + #1); A1 (y)");
+  // With nothing selected the text goes to the end of the main theory.
+  ZeroTheSel();
+  ASSERT_EQ(Read("~A(z)~p0\n3 ", false), 0) << loggedInfo();
+  EXPECT_EQ(Tree(), "A0 (a); A0 (x + #1); A1 (y); A0 (b); A0 (x + #1); A1 (y); A2 (z)");
 }
 
 TEST_F(FileTest, AnErrorResetsTheVersionStateAndKeepsWhatWasRead) {
@@ -219,6 +223,28 @@ TEST_F(FileTest, RecordChecks) {
   EXPECT_EQ(Read("~NR1 0 "), 13134);  // tables come with their own reader
 }
 
+TEST_F(FileTest, ADependencyThatCannotBeNamedIsLeftOut) {
+  ASSERT_EQ(Read("~A(a)~p0\n0 ~A(b)~p0\n0 "), 0);
+  Obj** a = SubObj(MainTheory, FirstProp(MainTheory));
+  Obj** c = SubObj(MainTheory, FirstProp(MainTheory) + 1);
+  Obj** detached = NewAssum(NewSym("d"));
+  TxConclusion(c, a);
+  AppendConting(c, detached);
+  SavingConclusionSteps = 0;
+  OpenMemoryStream();
+  ShouldNewLineHere = 45;
+  PutObj(MainTheory, 0);
+  int32_t n = 0;
+  char* block = CloseMemoryStream(&n);
+  std::string text(block, static_cast<size_t>(n));
+  _oDisposeMem(block);
+  // The record counts and names only the dependency that can be found again.
+  EXPECT_EQ(text.substr(text.find("~c")), "~c1\r1 -1 0 -1 ");
+  EXPECT_EQ(alerts, std::vector<int16_t>{13321});
+  ZeroContings(c);
+  DisposeObj(detached);
+}
+
 TEST_F(FileTest, DeclarationDomains) {
   alerts.clear();
   ASSERT_EQ(Read("~V?vnormal (x)~p0\n0 ~V?m256 (y)~p0\n0 ~V?d77 (z)~p0\n0 ~V?q-5 (w)~p0\n0 "), 0)
@@ -307,14 +333,29 @@ TEST_F(FileTest, InfixText) {
       {"f(x)/2", "(f(x))/2", false},  // typed, f( is a product unless f is a function
       {"x^(y^z)", "x^(y^z)"},
       {"(x^y)^z", "(x^y)^z"},
-      {"[a, b; c, d]", "(a,b;c,d)", false},
+      {"[a, b; c, d]", "(a,b;c,d)"},
+      {"[a, b; c, d] + 1", "(a,b;c,d)+1"},
       {"@j[f, x, a, b]", "Integral(f):(x):(a):(b)"},
+      {"@l[f, x, a | 43]", "LimitP(f):(x):(a)"},
+      {"@l[f, x, a | 0]", "Limit(f):(x):(a)"},
+      {"@p[x | 112]", "Diff(x)"},
+      {"@p[x | 100]", "Derivative(x)"},
       {"`x", "?x"},
       {"\\x8C", "'a"},  // alpha
       {"a - (b + c)", "a-(b+c)"},
       {"-a + b", "-a+b"},
       {"a <= b", "a<=b"},
       {"x_k", "x_k"},
+      // A group the text closes, followed by an operator of an enclosing node: the caret stays
+      // behind the group, so the node ending with it is written in parentheses of its own.
+      {"2*(a + b) + 1", "(2*(a+b))+1"},
+      {"x^(n + 1) + 2", "(x^(n+1))+2"},
+      {"-(a + b) + 1", "(-(a+b))+1"},
+      {"3*x^(n + 1)*y", "3*(x^(n+1))*y"},
+      {"a - (b + c)*d - e", "a-(b+c)*d-e"},
+      {"a = (b + c)*2", "a=(b+c)*2"},
+      {"@%[2]/3", "(sqrt(2))/3"},
+      {"@|[x] + 1", "(abs(x))+1"},
   };
   for (const InfixCase& c : cases) {
     SCOPED_TRACE(c.expr);
@@ -338,10 +379,22 @@ TEST_F(FileTest, InfixText) {
   DisposeObj(sum);
   Obj** r = RealLeaf(0.1);
   EXPECT_EQ(Infix(r), "0.10000000000000001");
+  CopyDisplayedDigits = 1;  // clipboard text: the digits the notebook shows
+  OpenMemoryStream();
+  ShouldNewLineHere = 1000;
+  PutObj(r, 0);
+  int32_t n = 0;
+  char* block = CloseMemoryStream(&n);
+  EXPECT_EQ(std::string(block, static_cast<size_t>(n)), "0.1");
+  _oDisposeMem(block);
+  CopyDisplayedDigits = 0;
   DisposeObj(r);
   r = RealLeaf(HUGE_VAL);
   EXPECT_EQ(Infix(r), "\xB0");
   DisposeObj(r);
+  Obj** name = NewSym("x\x87");  // a letter without an apostrophe form types itself
+  EXPECT_EQ(Infix(name), "x\x87");
+  DisposeObj(name);
   Obj** unwritable = NewBin('f', NewSym("a"), NewSym("b"));
   EXPECT_EQ(Infix(unwritable), "?");
   EXPECT_TRUE(Logged("UnText"));
