@@ -2,6 +2,7 @@
 // shutdown are oRunProgram's.
 #include <cstdio>
 
+#include "app/document_hooks.h"
 #include "app/engine_start.h"
 #include "core/crash_reporter.h"
 #include "core/errors.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   if (int exitCode; oRunCrashPageMode(argc, argv, exitCode)) return exitCode;
   mCrashReporter crashReporter;
   InstallEngineStart();
+  InstallDocumentHooks();
   oSetStartupObserver([&crashReporter](const char* step) {
     // The product line is known once the messages are loaded.
     if (std::string(step) == "mInitGraphics") crashReporter.setProductVersion(oProductVersion);
