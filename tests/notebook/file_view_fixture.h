@@ -102,6 +102,8 @@ class FileViewTest : public ::testing::Test {
     oEffects().alert = [this](int16_t dialog, int16_t code, const char* text) -> int16_t {
       shown.push_back(std::to_string(dialog) + " " + std::to_string(code) + " " +
                       (text ? text : ""));
+      const char* extra = oGetErrorAuxString();
+      extras.push_back(extra ? extra : "");
       if (answers.empty()) return 1;
       const int16_t a = answers.front();
       answers.pop_front();
@@ -151,7 +153,8 @@ class FileViewTest : public ::testing::Test {
   NotebookRecord rec;
   fs::path home;
   std::string savedHome;
-  std::vector<std::string> shown;
+  std::vector<std::string> shown;   // "dialog code text" of every alert
+  std::vector<std::string> extras;  // the extra text each alert carried
   std::deque<int16_t> answers;
   std::deque<fs::path> chosen;
   int32_t beeps = 0;

@@ -87,6 +87,19 @@ TEST_F(FileViewTest, AutosaveThatFailsTriesAgainOnlyAfterTheNextChange) {
   EXPECT_EQ(nb->userActions, 51);
 }
 
+TEST_F(FileViewTest, AutosaveWritesOnceTheChangesTimesTheIdleTurnsPassTheThreshold) {
+  FileView* v = DoNewNotebook();
+  v->notebook->prefs.autoSave = 1;
+  AutoSaveUserAction(50);
+  for (int32_t turn = 1; turn <= 200; ++turn) v->background();
+  EXPECT_FALSE(v->file.exists());
+  v->background();
+  EXPECT_EQ(beeps, 1);
+  EXPECT_TRUE(v->file.exists());
+  EXPECT_EQ(v->notebook->userActions, 0);
+  EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(FileViewTest, WithAutosaveOffNothingIsEverSaved) {
   FileView* v = DoNewNotebook();
   v->notebook->prefs.autoSave = 0;
@@ -248,6 +261,62 @@ TEST_F(FileViewTest, AnEmergencyCloseWritesARecoveryCopyBesideTheFile) {
             std::string(27, 'a') + " rec");
   EXPECT_EQ(RecoveryName(nameIn(home, std::string(26, 'a') + "\xC3\xA9\xC3\xA9")).get_CFname(),
             std::string(26, 'a') + "\xC3\xA9 rec");
+}
+
+TEST_F(FileViewTest, TheFileCommandsReachTheViews) {
+  tUserCommand(0x7560);  // New needs no notebook
+  ASSERT_EQ(views(), 1);
+  chosen = {home / "as.vnb"};
+  tUserCommand(0x7568);  // Save As
+  EXPECT_EQ(title(NBViewList), "as.vnb");
+  EXPECT_TRUE(fs::exists(home / "as.vnb"));
+  fs::remove(home / "as.vnb");
+  tUserCommand(0x7563);  // Save: the view's own file now
+  EXPECT_TRUE(fs::exists(home / "as.vnb"));
+  tUserCommand(0x7562);  // Close
+  EXPECT_EQ(views(), 0);
+  EXPECT_TRUE(shown.empty());
+}
+
+// Every cut of a notebook file either opens or ends with one error that names the file and
+// the line; no window or notebook is left behind.
+TEST_F(FileViewTest, EveryTruncationOpensOrShowsOneError) {
+  FileView* v = DoNewNotebook();
+  ASSERT_TRUE(v->saveUnderName(nameIn(home, "whole.vnb")));
+  ASSERT_TRUE(v->close());
+  const std::string whole = ReadBytes(home / "whole.vnb");
+  for (size_t n = 0; n < whole.size(); ++n) {
+    SCOPED_TRACE(n);
+    WriteBytes(home / "cut.vnb", whole.substr(0, n));
+    shown.clear();
+    extras.clear();
+    FileView* cut = nullptr;
+    const int16_t raised = oCatchError([&] { cut = OpenFileView(nameIn(home, "cut.vnb"), 0); });
+    if (raised != 0) {
+      ASSERT_NE(oGetErrorAuxString(), nullptr);
+      EXPECT_EQ(std::string(oGetErrorAuxString()).substr(0, 8), "cut.vnb,");
+      oDropError();
+    }
+    if (cut != nullptr) {
+      EXPECT_EQ(raised, 0);
+      EXPECT_TRUE(cut->close());
+    } else {
+      // Warnings about the version, after which reading goes on, and information do not end
+      // the reading; exactly one error does.
+      size_t errors = raised != 0 ? 1 : 0;
+      for (size_t i = 0; i < shown.size(); ++i) {
+        const std::string& d = shown[i];
+        if (d.compare(0, 4, "803 ") != 0 || d.compare(4, 5, "13338") == 0 ||
+            d.compare(4, 5, "13339") == 0)
+          continue;
+        ++errors;
+        EXPECT_EQ(extras[i].substr(0, 14), "cut.vnb, line ");
+      }
+      EXPECT_EQ(errors, 1u);
+    }
+    EXPECT_EQ(views(), 0);
+    EXPECT_EQ(NotebookList, nullptr);
+  }
 }
 
 }  // namespace
