@@ -42,7 +42,9 @@ void Put(const char* text) { putstream->putString(text); }
 
 int NextChar() { return getstream->getChar(); }
 
+// Past the line feed that ends the record, unless the last field read was ended by it.
 void SkipToLineEnd() {
+  if (LastFieldEnd == '\n' || LastFieldEnd < 0) return;
   for (int c = NextChar(); c != '\n'; c = NextChar())
     if (c < 0) return;
 }
@@ -170,7 +172,10 @@ void ReadPattern(Prefs* p) {
   getstream->unGetChar(c);
   char text[100];
   LayoutString(text, sizeof text);
-  if (strcmp(text, "?") == 0) snprintf(text, sizeof text, "%s", GetOneString(599, kProgramMessages));
+  if (strcmp(text, "?") == 0) {
+    const char* standard = GetOneString(599, kProgramMessages);
+    snprintf(text, sizeof text, "%s", standard != nullptr ? standard : "");
+  }
   snprintf(p->headerPattern, sizeof p->headerPattern, "%s", text);
 }
 
@@ -389,11 +394,11 @@ void WriteOutFile(oScrollPane* view, Notebook* notebook) {
   if (view != nullptr) {
     oZone w{};
     view->getLocation(&w);
-    int32_t vValue = view->vbar ? view->vbar->value : 0, vVisible = view->vbar ? view->vbar->visible : 0;
-    int32_t hValue = view->hbar ? view->hbar->value : 0, hVisible = view->hbar ? view->hbar->visible : 0;
+    // The scroll position and the visible size in pixels of the panorama.
+    int32_t top = std::max(0, view->portZone.top), left = std::max(0, view->portZone.left);
     putstream->putF("~w%d %d %d %d ", w.top, w.left, w.bottom - w.top, w.right - w.left);
-    putstream->putF("%d %d %d %d ", vValue, std::max(0, view->panoHeight - vVisible), hValue,
-                    std::max(0, view->panoWidth - hVisible));
+    putstream->putF("%d %d %d %d ", top, std::max(0, view->panoHeight - view->portHeight), left,
+                    std::max(0, view->panoWidth - view->portWidth));
   } else {
     Put(kDefaultWindowRecord);
   }

@@ -3,9 +3,7 @@
 #include "notebook/file_read.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/effects.h"
@@ -30,6 +28,7 @@ uint8_t rTheoryLevel[kMaxReadPlaces];
 int32_t rWhichSel = 0;
 int32_t bottomoffset = 0;
 int32_t rsoffset = 0;
+int LastFieldEnd = 0;
 uint8_t Version110 = 0;
 uint8_t Version150 = 0;
 
@@ -100,7 +99,12 @@ void FixPlaces() {
   int32_t w = 0;
   for (int32_t k = 0; TheSelection != nullptr && TheSelection[k].obj != nullptr && w < kMaxReadPlaces; ++k) {
     Obj** s = GetObjProp(TheSelection[k].obj);
-    if (s == nullptr) continue;
+    if (s == nullptr) {
+      // Keeps the places in step with the selection entries.
+      Obj** main = MainTheory;
+      SetPlace(w++, 0, main ? (*main)->count : 0, main);
+      continue;
+    }
     Obj** parent = (*s)->parent;
     if (parent != nullptr) {
       int32_t i = (*s)->index;
@@ -124,6 +128,10 @@ void FixPlaces() {
 
 void RegisterRecordReader(uint8_t letter, RecordReader reader) {
   if (letter >= kFirstSelector && letter < kFirstSelector + kSelectors) readers[letter - kFirstSelector] = reader;
+}
+
+void ResetRecordReaders() {
+  for (RecordReader& r : readers) r = nullptr;
 }
 
 RecordReader RecordReaderOf(uint8_t letter) {
@@ -231,7 +239,10 @@ void LayoutFields(char* buf, int32_t count, int32_t size) {
         return;
       }
       buf[at++] = c == kEnd ? static_cast<char>(0xFF) : static_cast<char>(c);
-      if (terminator) break;
+      if (terminator) {
+        LastFieldEnd = c;
+        break;
+      }
       c = NextChar();
     }
   }

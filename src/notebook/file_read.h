@@ -39,8 +39,10 @@ using RecordReader = void (*)(Sel* place);
 // knows (a graph, comment or table record), and as 13136 otherwise.
 void RegisterRecordReader(uint8_t letter, RecordReader reader);
 RecordReader RecordReaderOf(uint8_t letter);
-// Back to the readers of this layer only.
+// Registers the readers of this layer (others registered stay).
 void InstallRecordReaders();
+// Every letter without a reader (tests).
+void ResetRecordReaders();
 
 // Reads the rest of getstream into the active notebook at its selection. Sets the typing
 // switches for file text, and whatever happens resets the version flags and the precedence
@@ -56,6 +58,8 @@ void Interp1Escape(Sel* place);
 // Reads count fields into buf (each with its terminator; 0xFF for the end of input), zero
 // terminated; a field that does not fit raises 13136, or with Alt held cuts the text short.
 void LayoutFields(char* buf, int32_t count, int32_t size);
+// The character that ended the last field LayoutFields read (-1 for the end of the input).
+extern int LastFieldEnd;
 // One string field, bare (ended by a blank) or in double quotes; returns the character after it.
 int LayoutString(char* buf, int32_t size);
 // One numeric field in [min, max]; '?' gives min. Out of range raises 13136 (clamped with Alt

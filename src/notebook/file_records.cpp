@@ -71,6 +71,17 @@ void InsertReadStatement(Obj** statement, Sel* place) {
     AppendProp(statement, theory);
     return;
   }
+  if (IsTheory(prop) && at == prop && place->where == kWhole) {
+    // A theory selected as a whole (closed by its record t) is followed, not entered.
+    Obj** parent = (*prop)->parent;
+    Obj** start = (*prop)->level == kInlineLevel ? StartOfRowProp(prop) : prop;
+    uint8_t level = start != nullptr && (*start)->level != kInlineLevel ? (*start)->level : 0;
+    (*statement)->level = level;
+    InsertObj(parent, PropAndKids(parent, (*prop)->index), statement);
+    for (Obj** o = statement; o != nullptr; o = (*o)->parent) (*o)->flags &= static_cast<uint8_t>(~kFlagSizeValid);
+    ChangeObjNotebook(parent);
+    return;
+  }
   InsertProp(statement, at);
 }
 
@@ -259,7 +270,7 @@ void rdContingency(Sel* place) {
       Obj** dep = ReadPlacePath();
       if (appending) AppendConting(c, dep);
     });
-    if (err == kErrCancel) oError(err);
+    if (err == kErrCancel || err == kErrMemFull) oError(err);
     if (err != 0) {
       if (appending) ErrorNObjDialog(kErrDependencyLost, c);
       appending = false;
@@ -321,7 +332,6 @@ void rdTableType(Sel*) {
 }
 
 void InstallRecordReaders() {
-  for (int c = 0x40; c < 0x78; ++c) RegisterRecordReader(static_cast<uint8_t>(c), nullptr);
   RegisterRecordReader('A', rdAssum);
   RegisterRecordReader('B', rdPageBreak);
   RegisterRecordReader('H', rdRule);

@@ -24,6 +24,10 @@ namespace {
 
 constexpr int32_t kLineRoom = 45;
 
+// PutObj with followed known: the node's text is followed by more operator text of its
+// parent (or of the sum a negated term belongs to).
+void PutNode(Obj** node, uint8_t inInfix, bool followed);
+
 void Put(const char* text) { putstream->putString(text); }
 void PutC(char c) { putstream->putChar(c); }
 
@@ -53,7 +57,7 @@ void txAdd(Obj** node) {
     Obj** term = SubObj(node, i);
     if (term != nullptr && (*term)->type == '-' && (*term)->count > 0) {
       PutC('-');
-      PutObj(SubObj(term, 0), 1);
+      PutNode(SubObj(term, 0), 1, i + 1 < n);
     } else {
       PutC('+');
       PutObj(term, 1);
@@ -194,18 +198,82 @@ void txNothing(Obj**) {
   PutC('?');
 }
 
+// Kinds written as a name and parenthesised slots. Typing the closing parenthesis of the last
+// slot leaves the caret inside that slot, so whatever follows in the text would be typed into
+// it: as an operand such a node is written in parentheses of its own.
+bool IsOpFunctionKind(uint8_t k) { return k != 0 && strchr("%$|{xsj)lp", k) != nullptr; }
+
+// Kinds whose writers put operator text after a child: the joined infix kinds, and the postfix
+// ones after their operand.
+bool WritesAfterChildren(uint8_t k) { return k != 0 && strchr("+*,/<=>^[\\]:_cdm!a", k) != nullptr; }
+
+bool Followed(Obj** node) {
+  Obj** parent = (*node)->parent;
+  if (parent == nullptr || !WritesAfterChildren((*parent)->type)) return false;
+  uint8_t p = (*parent)->type;
+  if (p == '!' || p == 'a') return true;
+  return (*node)->index + 1 < (*parent)->count;
+}
+
 bool NeedsTextParens(Obj** node) {
   Obj** parent = (*node)->parent;
   if (parent == nullptr) return false;
   uint8_t k = (*node)->type, p = (*parent)->type;
+  if (IsOpFunctionKind(k)) return true;
   if (NeedsParens(parent, node)) return true;
   if (GetPreced(k) <= GetPreced(p)) return true;
   return k == ';' && (p == '/' || p == 's');
 }
 
+bool EndsWithGroup(Obj** node);
+
+// Whether the text of child (written as an operand) ends with a closing parenthesis of a group.
+bool WrittenInParens(Obj** child, bool followed) {
+  return NeedsTextParens(child) || (followed && EndsWithGroup(child));
+}
+bool ChildEnds(Obj** child) {
+  return child != nullptr && (WrittenInParens(child, Followed(child)) || EndsWithGroup(child));
+}
+
+// Whether the text of node, written without parentheses of its own, ends with a parenthesised
+// group. Typing a closing parenthesis leaves the caret just behind that group, so an operator
+// typed next attaches to the group alone: a node that ends so and is followed by more of its
+// parent's text is written in parentheses of its own, which the next operator then takes whole.
+bool EndsWithGroup(Obj** node) {
+  if (node == nullptr) return false;
+  uint8_t k = (*node)->type;
+  int32_t first = FirstSubObj(node), n = (*node)->count;
+  if (IsOpFunctionKind(k)) return n > first;
+  switch (k) {
+    case '(':
+      return n > first && EndsWithGroup(SubObj(node, first));
+    case 'm':
+      return (*node)->parent == nullptr || (n > 0 && ChildEnds(SubObj(node, n - 1)));
+    case '+': {
+      if (n <= first) return false;
+      Obj** last = SubObj(node, n - 1);
+      if (last != nullptr && (*last)->type == '-' && (*last)->count > 0) {
+        Obj** operand = SubObj(last, 0);
+        return operand != nullptr && (WrittenInParens(operand, false) || EndsWithGroup(operand));
+      }
+      return ChildEnds(last);
+    }
+    case '-':
+      return n > first && ChildEnds(SubObj(node, first));
+    case '*': case ',': case '/': case '<': case '=': case '>': case '^': case '[': case '\\':
+    case ']': case ':': case '_': case 'c': case 'd':
+      return n > first && ChildEnds(SubObj(node, n - 1));
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
-void PutObj(Obj** node, uint8_t inInfix) {
+void PutObj(Obj** node, uint8_t inInfix) { PutNode(node, inInfix, node != nullptr && Followed(node)); }
+
+namespace {
+void PutNode(Obj** node, uint8_t inInfix, bool followed) {
   if (node == nullptr) {
     PutC('?');
     return;
@@ -214,7 +282,7 @@ void PutObj(Obj** node, uint8_t inInfix) {
     Put("~\n ");
     ShouldNewLineHere = putstream->count + kLineRoom;
   }
-  if (inInfix && NeedsTextParens(node)) {
+  if (inInfix && WrittenInParens(node, followed)) {
     PutC('(');
     TextMsg[(*node)->type](node);
     PutC(')');
@@ -222,6 +290,7 @@ void PutObj(Obj** node, uint8_t inInfix) {
     TextMsg[(*node)->type](node);
   }
 }
+}  // namespace
 
 void txOpFunction(Obj** node, const char* name) {
   Put(name);

@@ -415,7 +415,9 @@ void DoColon(Obj** x) {
     uint8_t k = (*q)->type;
     if (j < slots) {
       x = SubObj(q, j);
-    } else if (((k == 'j' || k == ')' || k == 's') && j < 3) || (k == 'x' && j <= 3) || IsNaryKind(k)) {
+    } else if (((k == ')' || k == 's') && j < 3) || ((k == 'x' || k == 'j') && j <= 3) || IsNaryKind(k)) {
+      // A definite integral has four slots (integrand, variable, two limits), so typing it
+      // back from text grows it to four, as a product over a range does.
       ForeModify(q);
       InsertObj(q, j, NewUnk());
       KChangeObj(q);

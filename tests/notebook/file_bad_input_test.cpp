@@ -1,0 +1,110 @@
+// Damaged notebook text: every truncation of a fixture notebook and a fixed series of byte
+// corruptions read either completely or with one error, without crashing, hanging or leaking;
+// a read error can name its line.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "core/errors.h"
+#include "core/file_streams.h"
+#include "expr/tree_ops.h"
+#include "file_fixture.h"
+#include "notebook/file_read.h"
+#include "notebook/key_handlers.h"
+#include "notebook/notebook.h"
+
+namespace {
+
+const std::string kFolder = QUANTORA_FIXTURES "/notebooks";
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool Acceptable(int16_t err) {
+  // Bad data, a record of a later subsystem, a damaged preferences line, a step list out of its
+  // bounds: each is one clear error.
+  return err == 0 || err == 13136 || err == 13134 || err == 13340 || err == 13270 || err == 13175;
+}
+
+class FileBadInputTest : public FileTest {
+ protected:
+  // Reads text into a fresh notebook; the notebook is dropped again so the series stays small.
+  int16_t ReadFresh(const std::string& text) {
+    ResetNotebookState();
+    nb = NewActive();
+    return Read(text);
+  }
+};
+
+TEST_F(FileBadInputTest, FixtureReadsAndWritesBackUnchanged) {
+  std::string text = Bytes(kFolder + "/records.vnb");
+  ASSERT_FALSE(text.empty());
+  ASSERT_EQ(Read(text), 0) << loggedInfo();
+  // Everything after the version record, which carries this program's own version.
+  std::string written = WriteFile();
+  EXPECT_EQ(written.substr(written.find("~w")), text.substr(text.find("~w")));
+}
+
+TEST_F(FileBadInputTest, EveryTruncationEndsCleanly) {
+  std::string text = Bytes(kFolder + "/records.vnb");
+  for (size_t n = 0; n < text.size(); ++n) {
+    int16_t err = ReadFresh(text.substr(0, n));
+    EXPECT_TRUE(Acceptable(err)) << "cut at " << n << ": " << err;
+  }
+}
+
+TEST_F(FileBadInputTest, ByteCorruptionsEndCleanly) {
+  std::string text = Bytes(kFolder + "/records.vnb");
+  std::mt19937 random(25);
+  // QUANTORA_LONG_CHECKS=1 runs a longer series.
+  const int rounds = getenv("QUANTORA_LONG_CHECKS") ? 20000 : 200;
+  for (int round = 0; round < rounds; ++round) {
+    std::string damaged = text;
+    int changes = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < changes; ++k)
+      damaged[random() % damaged.size()] = static_cast<char>(random() % 256);
+    int16_t err = ReadFresh(damaged);
+    EXPECT_TRUE(Acceptable(err)) << "round " << round << ": " << err;
+  }
+  EXPECT_EQ(Bytes(kFolder + "/records.vnb"), text);
+}
+
+TEST_F(FileBadInputTest, AReadErrorNamesItsLine) {
+  std::string path = kFolder + "/records.vnb";
+  std::string before = Bytes(path);
+  getstream = new oLineCountingIStream(oNewIFileStream(oFilename(kFolder, "records.vnb")));
+  ZeroTheSel();
+  Select(MainTheory, kWhole);
+  EXPECT_EQ(oCatchError([] { ReadInObj(); }), 0) << loggedInfo();
+  EXPECT_EQ(ReadingLine(), 23);  // the line of the end record
+  getstream->close();
+  getstream = nullptr;
+  EXPECT_EQ(Bytes(path), before);
+
+  // A record letter nobody reads on line 17: the error leaves the stream on that line.
+  std::string damaged = before;
+  size_t at = damaged.find("~B?");
+  damaged.replace(at, 3, "~k?");
+  std::string tmp = std::filesystem::temp_directory_path().string();
+  std::ofstream(tmp + "/quantora-damaged.vnb", std::ios::binary) << damaged;
+  ResetNotebookState();
+  nb = NewActive();
+  getstream = new oLineCountingIStream(oNewIFileStream(oFilename(tmp, "quantora-damaged.vnb")));
+  ZeroTheSel();
+  Select(MainTheory, kWhole);
+  EXPECT_EQ(oCatchError([] { ReadInObj(); }), 13136);
+  EXPECT_EQ(ReadingLine(), 17);
+  getstream->close();
+  getstream = nullptr;
+  std::filesystem::remove(tmp + "/quantora-damaged.vnb");
+}
+
+}  // namespace

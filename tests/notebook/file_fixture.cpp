@@ -1,0 +1,164 @@
+#include "file_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/resources.h"
+#include "expr/handlers.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "expr_text.h"
+#include "notebook/commands.h"
+#include "notebook/file_head.h"
+#include "notebook/file_read.h"
+#include "notebook/file_records.h"
+#include "notebook/infix_text.h"
+#include "notebook/key_edit.h"
+#include "platform/graphics.h"
+#include "platform/menu_model.h"
+
+namespace {
+
+void LoadProgramResources() {
+  static bool loaded = [] {
+    oAppResources().Clear();
+    for (const auto& e : std::filesystem::directory_iterator(QUANTORA_SOURCE_DIR "/resources")) {
+      if (e.path().extension() != ".rsrc") continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      std::ostringstream ss;
+      ss << in.rdbuf();
+      oAppResources().LoadText(ss.str(), e.path().filename().string());
+    }
+    oAppMenus().Load(oAppResources());
+    return true;
+  }();
+  (void)loaded;
+}
+
+// The matrix layer's growing of a matrix, as a double: rows x cols elements become rows' x
+// cols' with new placeholders, in place (the matrix keeps its handle).
+void GrowMatrix(Obj** m, int32_t rows2, int32_t cols2) {
+  int32_t rows = MatrixDimsWord(m) >> 16, cols = MatrixDimsWord(m) & 0xFFFF;
+  std::vector<Obj**> cells(static_cast<size_t>(rows2 * cols2), nullptr);
+  for (int32_t r = 0; r < rows; ++r)
+    for (int32_t c = 0; c < cols; ++c) cells[static_cast<size_t>(r * cols2 + c)] = SubObj(m, r * cols + c);
+  for (Obj**& cell : cells)
+    if (cell == nullptr) cell = NewUnk();
+  int32_t count = rows2 * cols2;
+  _ResizeObjHandle(m, KindDataOffset(count) + 8, 0);
+  (*m)->count = count;
+  SetMatrixDimsWord(m, rows2 << 16 | cols2);
+  for (int32_t i = 0; i < count; ++i) {
+    Obj** cell = cells[static_cast<size_t>(i)];
+    PutSlotObj(m, i, cell);
+    (*cell)->parent = m;
+    (*cell)->index = i;
+  }
+}
+
+std::string Text(char* block, int32_t length) {
+  std::string s(block, static_cast<size_t>(length));
+  _oDisposeMem(block);
+  for (char& c : s)
+    if (c == '\r') c = '\n';
+  return s;
+}
+
+}  // namespace
+
+void FileTest::SetUp() {
+  NotebookTest::SetUp();
+  LoadProgramResources();
+  InstallCommandDispatch();
+  InstallTextWriters();
+  ResetRecordReaders();
+  InstallRecordReaders();
+  nb = NewActive();
+  TheoryHooks().QueryForNewNames = [] { return false; };
+  KeyEditHooks().NewCol = [](Obj** m) { GrowMatrix(m, MatrixDimsWord(m) >> 16, (MatrixDimsWord(m) & 0xFFFF) + 1); };
+  KeyEditHooks().NewRow = [](Obj** m) { GrowMatrix(m, (MatrixDimsWord(m) >> 16) + 1, MatrixDimsWord(m) & 0xFFFF); };
+  oEffects().alert = [this](int16_t, int16_t code, const char*) {
+    alerts.push_back(code);
+    return int16_t{1};
+  };
+  mOptionModifier = 0;
+}
+
+void FileTest::TearDown() {
+  mOptionModifier = 0;
+  getstream = nullptr;
+  putstream = nullptr;
+  TextMsg.Reset();
+  KeyMsg.Reset();
+  ResetKeyEditHooks();
+  ResetRecordReaders();
+  ResetCommandRegistry();
+  RetroGradePrecedence(0);
+  NotebookTest::TearDown();
+}
+
+int16_t FileTest::Read(const std::string& text, bool selectMain) {
+  getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+  if (selectMain) {
+    ZeroTheSel();
+    Select(MainTheory, kWhole);
+  }
+  int16_t err = oCatchError([] { ReadInObj(); });
+  getstream->close();
+  getstream = nullptr;
+  return err;
+}
+
+std::string FileTest::WriteTheory() {
+  OpenMemoryStream();
+  SavingConclusionSteps = 1;
+  CopyDisplayedDigits = 0;
+  ShouldNewLineHere = 45;
+  PutObj(MainTheory, 0);
+  int32_t n = 0;
+  char* block = CloseMemoryStream(&n);
+  return Text(block, n);
+}
+
+std::string FileTest::WriteFile(oScrollPane* view) {
+  OpenMemoryStream();
+  WriteOutFile(view, nb);
+  int32_t n = 0;
+  char* block = CloseMemoryStream(&n);
+  return Text(block, n);
+}
+
+std::string FileTest::Tree(Obj** theory) {
+  if (theory == nullptr) theory = MainTheory;
+  std::string out;
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (!out.empty()) out += "; ";
+    out += static_cast<char>((*s)->type);
+    out += std::to_string((*s)->level);
+    if ((*s)->flags & kFlagCollapsed) out += "c";
+    if ((*s)->flags & kFlagLocked) out += "l";
+    if (IsTheory(s)) {
+      out += " {" + Tree(s) + "}";
+      continue;
+    }
+    for (int32_t k = FirstSubObj(s); k < (*s)->count; ++k) {
+      // A field typed in its parentheses keeps them as a node: shown as the parentheses.
+      Obj** e = SubObj(s, k);
+      std::string shown = e && (*e)->type == '(' && (*e)->count > 0 ? "(" + ShowExpr(SubObj(e, 0)) + ")" : ShowExpr(e);
+      out += (k ? " : " : " ") + shown;
+    }
+  }
+  return out;
+}
+
+void FileTest::ExpectRoundTrip(const std::string& text) {
+  ASSERT_EQ(Read(text), 0) << text << loggedInfo();
+  EXPECT_EQ(WriteTheory(), text);
+}

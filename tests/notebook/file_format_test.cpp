@@ -1,0 +1,423 @@
+// Notebook text: the reading loop and its fields, statement paths, statement records and
+// their levels, and round trips of record text through reading and writing.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "algebra/conclusions.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/output_streams.h"
+#include "expr/constructors.h"
+#include "expr/leaves.h"
+#include "notebook/infix_text.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "expr_text.h"
+#include "file_fixture.h"
+#include "notebook/file_head.h"
+#include "notebook/file_read.h"
+#include "notebook/file_records.h"
+#include "notebook/key_handlers.h"
+#include "platform/graphics.h"
+
+namespace {
+
+struct ReadCase {
+  const char* text;
+  int16_t error;     // expected error, 0 none
+  const char* tree;  // the statements afterwards
+  bool alt = false;  // the Alt key held
+};
+
+TEST_F(FileTest, ReadingLoopAndFields) {
+  const ReadCase cases[] = {
+      {"~Ax~p0\n0 ", 0, "A0 x"},
+      {"~A~\n   x~p0\n0 ", 0, "A0 x"},          // a continuation and its blanks vanish
+      {"~A~\nx~p0\n0 ", 13136, "A0 ?"},         // a continuation needs a blank
+      {"~A~ x~p0\n0 ", 0, "A0 x"},              // a blank after the introducer does nothing
+      {"\xFF" "Ax~p0\n0 ", 0, "A0 x"},          // 0xFF introduces as '~' does
+      {"~k", 13136, ""},
+      {"~C", 13136, ""},
+      {"~@", 13136, ""},
+      {"~x", 13136, ""},
+      {"~G", 13134, ""},                        // a graph record before the graphs register
+      {"~Ax~p?\n? ", 0, "A0 x"},                // '?' is the field's minimum
+      {"~Ax~p5\n0 ", 13136, "A0 x"},            // flags are 0..3
+      {"~Ax~p5\n0 ", 0, "A0cl x", true},        // ... clamped with Alt held
+      {"~Ax~p-1\n0 ", 0, "A0 x", true},
+      {"~Ax~p123456789012\n0 ", 13136, "A0 x"}, // a short holds at most 11 characters
+      {"~Ax~p123456789012\n0 ", 13136, "A0 x", true},
+      {"~Ax~pq\n0 ", 13136, "A0 x"},            // not a number
+      {"~Ax~p0\n70000 ", 13136, "A0 x", true},  // beyond 16 bits even with Alt
+      {"~Ax~p0", 13136, "A0 x"},                // the input ends where a field is expected
+      {"~Ax~p0\n0 ~e\n~Ay~p0\n0 ", 0, "A0 x"},  // record e ends the reading
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    nb = NewActive();
+    mOptionModifier = c.alt ? 1 : 0;
+    EXPECT_EQ(Read(c.text), c.error);
+    mOptionModifier = 0;
+    EXPECT_EQ(Tree(), c.tree);
+  }
+}
+
+TEST_F(FileTest, StringFields) {
+  char buf[32];
+  std::string text = "\"two words\" bare next";
+  getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+  EXPECT_EQ(LayoutString(buf, sizeof buf), ' ');
+  EXPECT_STREQ(buf, "two words");
+  EXPECT_EQ(LayoutString(buf, sizeof buf), ' ');
+  EXPECT_STREQ(buf, "bare");
+  EXPECT_EQ(oCatchError([&] { LayoutString(buf, 3); }), 13136);  // "next" does not fit
+  getstream->close();
+}
+
+TEST_F(FileTest, LookAheadLeavesTheStreamWhereItWas) {
+  char buf[300];
+  std::string text = "1 ~\n 2:3 :4 rest";
+  getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+  ASSERT_NE(ReadNewData(buf, 2), nullptr);
+  EXPECT_STREQ(buf, "12:3:");
+  EXPECT_EQ(ReadNewData(buf, 3), nullptr);  // an older form without the third colon
+  EXPECT_EQ(GetShort(0, 9), 1);
+  getstream->close();
+  std::string longer(300, 'a');
+  getstream = oNewIMemoryStream(longer.data(), static_cast<int32_t>(longer.size()));
+  EXPECT_EQ(ReadNewData(buf, 1), nullptr);
+  EXPECT_EQ(getstream->tell(), 0);
+  getstream->close();
+}
+
+// Reads a path below the main theory from its first statement slot.
+Obj** Path(const char* text, int16_t* error) {
+  Obj** found = nullptr;
+  getstream = oNewIMemoryStream(text, static_cast<int32_t>(strlen(text)));
+  bottomoffset = FirstProp(MainTheory);
+  *error = oCatchError([&] { found = rs(MainTheory, 0); });
+  getstream->close();
+  getstream = nullptr;
+  return found;
+}
+
+TEST_F(FileTest, StatementPaths) {
+  ASSERT_EQ(Read("~T~A(a)~p0\n0 ~A(b)~p0\n0 ~A(c)~p0\n0 ~t~p0\n0 ~A(d)~p0\n0 "), 0) << loggedInfo();
+  Obj** theory = SubObj(MainTheory, FirstProp(MainTheory));
+  int16_t err = 0;
+  EXPECT_EQ(Path("-1 ", &err), MainTheory);
+  EXPECT_EQ(Path("2 0 -1 ", &err), SubObj(theory, FirstProp(theory) + 2));
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(Path("1 -1 ", &err), SubObj(MainTheory, FirstProp(MainTheory) + 1));
+  Path("3 0 -1 ", &err);
+  EXPECT_EQ(err, 13136);  // beyond the theory's statements
+  Path("0 1 -1 ", &err);
+  EXPECT_EQ(err, 13136);  // the container is an assumption
+  Path("0 x -1 ", &err);
+  EXPECT_EQ(err, 13136);
+}
+
+TEST_F(FileTest, RecordTextAtTwoPlaces) {
+  ASSERT_EQ(Read("~A(a)~p0\n0 ~A(b)~p0\n0 "), 0);
+  ZeroTheSel();
+  Select(SubObj(MainTheory, FirstProp(MainTheory)), kWhole);
+  Select(SubObj(MainTheory, FirstProp(MainTheory) + 1), kWhole);
+  ASSERT_EQ(Read("~A(x+1)~p0\n0 ~A(y)~p0\n1 ", false), 0) << loggedInfo();
+  EXPECT_EQ(Tree(), "A0 (a); A0 (x + #1); A1 (y); A0 (b); A0 (x + #1); A1 (y)");
+  // With nothing selected the text goes to the end of the main theory.
+  ZeroTheSel();
+  ASSERT_EQ(Read("~A(z)~p0\n3 ", false), 0) << loggedInfo();
+  EXPECT_EQ(Tree(), "A0 (a); A0 (x + #1); A1 (y); A0 (b); A0 (x + #1); A1 (y); A2 (z)");
+}
+
+TEST_F(FileTest, AnErrorResetsTheVersionStateAndKeepsWhatWasRead) {
+  ASSERT_NE(Read("~v150 163\n~A(a)~p0\n0 ~k"), 0);
+  EXPECT_EQ(Tree(), "A0 (a)");
+  EXPECT_EQ(Version150, 0);
+  EXPECT_EQ(Version110, 0);
+  EXPECT_EQ(precedtab, &precedtabcurrent);
+}
+
+// The text of a step list as the derivation writer puts it: one step, then the end.
+std::string StepsText() {
+  oOMemoryStream* out = oNewOMemoryStream(64);
+  for (int32_t w : {1, 1, 1, 0, 0, 7, 0}) out->putInt(w);
+  out->putString("}\n");
+  for (int32_t w : {-2, 0, -1}) out->putInt(w);
+  char* text = nullptr;
+  int32_t n = 0;
+  out->finish(text, n);
+  std::string s(text, static_cast<size_t>(n));
+  _oDisposeMem(text);
+  for (char& c : s)
+    if (c == '\r') c = '\n';
+  return s;
+}
+
+TEST_F(FileTest, RecordTextRoundTrips) {
+  VersionReadIn = OwnVersionNumber();
+  const std::string cases[] = {
+      "~A(a=b)~p0\n0 ",
+      "~A(g=x^2)~p1\n0 ~d",
+      "~T~A(a)~p0\n0 ~A(b)~p0\n1 ~A(a+b)~p0\n0 ~s" + StepsText() + "~t~p0\n0 ~c2\n2 0 -1 0 0 -1 1 0 -1 ",
+      "~A(a)~p0\n0 ~B?~p0\n0 ",
+      "~Hs(?x+0):(?x)~p0\n0 ~He(a):(b)~p0\n0 ~Ht(c):(d)~p0\n0 ~Ho(e):(f)~p0\n0 ",
+      "~Ie(x)~p0\n0 ~Ia(y)~p2\n0 ",
+      "~V?v0 (x)~p0\n0 ~V?c256 (s)~p0\n0 ",
+      "~T~A(a)~p0\n0 ~T~t~p1\n1 ~A(b)~p0\n0 ~t~p0\n0 ~A(c)~p0\n0 ",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    nb = NewActive();
+    ExpectRoundTrip(text);
+  }
+}
+
+TEST_F(FileTest, RecordsBuildTheirStatements) {
+  VersionReadIn = OwnVersionNumber();
+  ASSERT_EQ(Read("~T~A(a)~p0\n0 ~A(b)~p0\n1 ~A(a+b)~p0\n0 ~s" + StepsText() + "~t~p0\n0 ~c2\n2 0 -1 0 0 -1 1 0 -1 "),
+            0) << loggedInfo();
+  Obj** theory = SubObj(MainTheory, FirstProp(MainTheory));
+  Obj** c = SubObj(theory, FirstProp(theory) + 2);
+  ASSERT_EQ((*c)->type, 'C');
+  ASSERT_EQ(ContingCount(DependencyList(c)), 2);
+  EXPECT_EQ(ContingAt(DependencyList(c), 0), SubObj(theory, FirstProp(theory)));
+  EXPECT_EQ(ContingAt(DependencyList(c), 1), SubObj(theory, FirstProp(theory) + 1));
+  EXPECT_NE(EqData(c)->steps, nullptr);
+
+  nb = NewActive();
+  ASSERT_EQ(Read("~Ho(e):(f)~p0\n0 ~H\x01(e):(f)~p0\n0 ~Ia(y)~p0\n0 ~Ix(y)~p0\n0 "), 0) << loggedInfo();
+  EXPECT_EQ(Tree(), "H0 (e) : (f); H0 (e) : (f); I0 (y); I0 (y)");
+  Obj** s = SubObj(MainTheory, FirstProp(MainTheory));
+  EXPECT_EQ(KindRecord<RuleData>(s)->popup.value, 4);
+  EXPECT_EQ(KindRecord<RuleData>(SubObj(MainTheory, FirstProp(MainTheory) + 1))->popup.value, 4);
+  EXPECT_EQ(KindRecord<IndepData>(SubObj(MainTheory, FirstProp(MainTheory) + 2))->popup.value, 2);
+  EXPECT_EQ(KindRecord<IndepData>(SubObj(MainTheory, FirstProp(MainTheory) + 3))->popup.value, 1);
+}
+
+TEST_F(FileTest, RecordChecks) {
+  // A dependency count of 0 only makes the conclusion.
+  ASSERT_EQ(Read("~A(a)~p0\n0 ~c0\n0 -1 "), 0) << loggedInfo();
+  EXPECT_EQ(Tree(), "C0 (a)");
+  EXPECT_EQ(ContingCount(DependencyList(SubObj(MainTheory, FirstProp(MainTheory)))), 0);
+
+  // A dependency that names nothing is shown and dropped; the rest of the text is read.
+  nb = NewActive();
+  ASSERT_EQ(Read("~A(a)~p0\n0 ~A(b)~p0\n0 ~c2\n1 -1 9 -1 0 -1 ~A(z)~p0\n0 "), 0) << loggedInfo();
+  EXPECT_EQ(alerts, std::vector<int16_t>{13280});
+  EXPECT_EQ(Tree(), "A0 (a); C0 (b); A0 (z)");
+  EXPECT_EQ(ContingCount(DependencyList(SubObj(MainTheory, FirstProp(MainTheory) + 1))), 0);
+
+  // The conclusion's own path must name an equation.
+  nb = NewActive();
+  EXPECT_EQ(Read("~B?~p0\n0 ~c0\n0 -1 "), 13136);
+  nb = NewActive();
+  EXPECT_EQ(Read("~Hs(a):(b)~p0\n0 ~d"), 13136);
+  nb = NewActive();
+  EXPECT_EQ(Read("~Hs(a):(b)~p0\n0 ~s"), 13136);
+  nb = NewActive();
+  EXPECT_EQ(Read("~NX1 0 "), 13136);
+  nb = NewActive();
+  EXPECT_EQ(Read("~NR1 0 "), 13134);  // tables come with their own reader
+}
+
+TEST_F(FileTest, ADependencyThatCannotBeNamedIsLeftOut) {
+  ASSERT_EQ(Read("~A(a)~p0\n0 ~A(b)~p0\n0 "), 0);
+  Obj** a = SubObj(MainTheory, FirstProp(MainTheory));
+  Obj** c = SubObj(MainTheory, FirstProp(MainTheory) + 1);
+  Obj** detached = NewAssum(NewSym("d"));
+  TxConclusion(c, a);
+  AppendConting(c, detached);
+  SavingConclusionSteps = 0;
+  OpenMemoryStream();
+  ShouldNewLineHere = 45;
+  PutObj(MainTheory, 0);
+  int32_t n = 0;
+  char* block = CloseMemoryStream(&n);
+  std::string text(block, static_cast<size_t>(n));
+  _oDisposeMem(block);
+  // The record counts and names only the dependency that can be found again.
+  EXPECT_EQ(text.substr(text.find("~c")), "~c1\r1 -1 0 -1 ");
+  EXPECT_EQ(alerts, std::vector<int16_t>{13321});
+  ZeroContings(c);
+  DisposeObj(detached);
+}
+
+TEST_F(FileTest, DeclarationDomains) {
+  alerts.clear();
+  ASSERT_EQ(Read("~V?vnormal (x)~p0\n0 ~V?m256 (y)~p0\n0 ~V?d77 (z)~p0\n0 ~V?q-5 (w)~p0\n0 "), 0)
+      << loggedInfo();
+  EXPECT_EQ(alerts, std::vector<int16_t>{13200});  // 77 is on no item
+  auto decl = [](int32_t k) { return KindRecord<VarDefData>(SubObj(MainTheory, FirstProp(MainTheory) + k)); };
+  EXPECT_EQ(decl(0)->behaviorPopup.value, 0);
+  EXPECT_EQ(decl(0)->classPopup.value, 2);
+  EXPECT_EQ(decl(1)->behaviorPopup.value, 256);
+  EXPECT_EQ(decl(1)->classPopup.value, 3);
+  EXPECT_EQ(decl(2)->behaviorPopup.itemCode, 229 << 8 | 1);
+  EXPECT_EQ(decl(2)->behaviorPopup.value, 0);
+  EXPECT_EQ(decl(2)->classPopup.value, 4);
+  EXPECT_EQ(decl(3)->behaviorPopup.value, 0);  // a negative value counts as 0
+  EXPECT_EQ(decl(3)->classPopup.value, 5);
+}
+
+TEST_F(FileTest, OutlineLevels) {
+  // Deeper than one below the row above: one below it, and no longer collapsed.
+  ASSERT_EQ(Read("~A(a)~p0\n0 ~A(b)~p0\n1 ~A(c)~p1\n5 "), 0);
+  EXPECT_EQ(Tree(), "A0 (a); A1 (b); A2 (c)");
+  // The first statement of a theory is at level 0 (and not collapsed when it said deeper).
+  nb = NewActive();
+  ASSERT_EQ(Read("~A(a)~p1\n3 ~T~A(b)~p0\n255 ~t~p0\n0 "), 0);
+  EXPECT_EQ(Tree(), "A0 (a); T0 {A0 (b)}");
+  // A statement continuing the row above keeps 255.
+  nb = NewActive();
+  ASSERT_EQ(Read("~A(a)~p0\n0 ~A(b)~p0\n255 "), 0);
+  EXPECT_EQ(Tree(), "A0 (a); A255 (b)");
+
+  // Record text read under a level-2 statement gets 2 added, but not inside a theory it carries.
+  nb = NewActive();
+  ASSERT_EQ(Read("~A(a)~p0\n0 ~A(b)~p0\n1 ~A(c)~p0\n2 ~A(d)~p0\n0 "), 0);
+  ZeroTheSel();
+  Select(SubObj(MainTheory, FirstProp(MainTheory) + 2), kWhole);
+  ASSERT_EQ(Read("~A(x)~p0\n0 ~T~A(y)~p0\n0 ~A(z)~p0\n1 ~t~p0\n0 ", false), 0) << loggedInfo();
+  EXPECT_EQ(Tree(), "A0 (a); A1 (b); A2 (c); A2 (x); T2 {A0 (y); A1 (z)}; A0 (d)");
+}
+
+// ---- infix text ----
+
+std::string Infix(Obj** node) {
+  OpenMemoryStream();
+  ShouldNewLineHere = 1000;
+  CopyDisplayedDigits = 0;
+  PutObj(node, 0);
+  int32_t n = 0;
+  char* block = CloseMemoryStream(&n);
+  std::string s(block, static_cast<size_t>(n));
+  _oDisposeMem(block);
+  return s;
+}
+
+Obj** RealLeaf(double x) {
+  Obj** h = NewNum("0");
+  (*h)->type = 'r';
+  SetRealValue(h, x);
+  return h;
+}
+
+// Typed parentheses stay in the tree as nodes; the written text has them only where they are
+// needed, so trees are compared without them.
+Obj** WithoutParens(Obj** e) {
+  while ((*e)->type == '(' && (*e)->count > 0) {
+    Obj** inner = TakeObj(e, 0);
+    DisposeObj(e);
+    e = inner;
+  }
+  if (!IsLeaf(e))
+    for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i)
+      if (SubObj(e, i) != nullptr) SetObj(e, i, WithoutParens(TakeObj(e, i)));
+  return e;
+}
+
+struct InfixCase {
+  const char* expr;  // test notation, or null for the node given
+  const char* text;
+  bool retype = true;  // typing the text rebuilds an equal tree
+};
+
+TEST_F(FileTest, InfixText) {
+  const InfixCase cases[] = {
+      {"a - b", "a-b"},
+      {"(a + b)*c", "(a+b)*c"},
+      {"a*b + c", "a*b+c"},
+      {"f(x)/2", "(f(x))/2", false},  // typed, f( is a product unless f is a function
+      {"x^(y^z)", "x^(y^z)"},
+      {"(x^y)^z", "(x^y)^z"},
+      {"[a, b; c, d]", "(a,b;c,d)"},
+      {"[a, b; c, d] + 1", "(a,b;c,d)+1"},
+      {"@j[f, x, a, b]", "Integral(f):(x):(a):(b)"},
+      {"@l[f, x, a | 43]", "LimitP(f):(x):(a)"},
+      {"@l[f, x, a | 0]", "Limit(f):(x):(a)"},
+      {"@p[x | 112]", "Diff(x)"},
+      {"@p[x | 100]", "Derivative(x)"},
+      {"`x", "?x"},
+      {"\\x8C", "'a"},  // alpha
+      {"a - (b + c)", "a-(b+c)"},
+      {"-a + b", "-a+b"},
+      {"a <= b", "a<=b"},
+      {"x_k", "x_k"},
+      // A group the text closes, followed by an operator of an enclosing node: the caret stays
+      // behind the group, so the node ending with it is written in parentheses of its own.
+      {"2*(a + b) + 1", "(2*(a+b))+1"},
+      {"x^(n + 1) + 2", "(x^(n+1))+2"},
+      {"-(a + b) + 1", "(-(a+b))+1"},
+      {"3*x^(n + 1)*y", "3*(x^(n+1))*y"},
+      {"a - (b + c)*d - e", "a-(b+c)*d-e"},
+      {"a = (b + c)*2", "a=(b+c)*2"},
+      {"@%[2]/3", "(sqrt(2))/3"},
+      {"@|[x] + 1", "(abs(x))+1"},
+  };
+  for (const InfixCase& c : cases) {
+    SCOPED_TRACE(c.expr);
+    Obj** e = nullptr;
+    ASSERT_EQ(oCatchError([&] { e = ReadExpr(c.expr); }), 0);
+    std::string text;
+    ASSERT_EQ(oCatchError([&] { text = Infix(e); }), 0);
+    EXPECT_EQ(text, c.text);
+    if (c.retype) {
+      nb = NewActive();
+      ASSERT_EQ(Read(std::string("~A") + c.text + "~p0\n0 "), 0) << loggedInfo();
+      Obj** typed = TakeObj(SubObj(MainTheory, FirstProp(MainTheory)), 0);
+      typed = WithoutParens(typed);
+      EXPECT_EQ(ShowExpr(typed), ShowExpr(e));
+      DisposeObj(typed);
+    }
+    DisposeObj(e);
+  }
+  Obj** sum = NewNary('+', 0);
+  EXPECT_EQ(Infix(sum), "0");
+  DisposeObj(sum);
+  Obj** r = RealLeaf(0.1);
+  EXPECT_EQ(Infix(r), "0.10000000000000001");
+  CopyDisplayedDigits = 1;  // clipboard text: the digits the notebook shows
+  OpenMemoryStream();
+  ShouldNewLineHere = 1000;
+  PutObj(r, 0);
+  int32_t n = 0;
+  char* block = CloseMemoryStream(&n);
+  EXPECT_EQ(std::string(block, static_cast<size_t>(n)), "0.1");
+  _oDisposeMem(block);
+  CopyDisplayedDigits = 0;
+  DisposeObj(r);
+  r = RealLeaf(HUGE_VAL);
+  EXPECT_EQ(Infix(r), "\xB0");
+  DisposeObj(r);
+  Obj** name = NewSym("x\x87");  // a letter without an apostrophe form types itself
+  EXPECT_EQ(Infix(name), "x\x87");
+  DisposeObj(name);
+  Obj** unwritable = NewBin('f', NewSym("a"), NewSym("b"));
+  EXPECT_EQ(Infix(unwritable), "?");
+  EXPECT_TRUE(Logged("UnText"));
+  DisposeObj(unwritable);
+}
+
+TEST_F(FileTest, LongExpressionsContinueOnANewLine) {
+  std::string sum = "a";
+  for (char k = 'b'; k <= 'z'; ++k) sum += std::string(" + ") + k;
+  ASSERT_EQ(Read("~A(" + std::string("a1") + ")~p0\n0 "), 0);
+  Obj** s = SubObj(MainTheory, FirstProp(MainTheory));
+  Obj** old = TakeObj(s, 0);
+  DisposeObj(old);
+  SetObj(s, 0, ReadExpr(sum));
+  std::string text = WriteTheory();
+  size_t at = text.find("~\n ");
+  ASSERT_NE(at, std::string::npos);
+  // The break comes before the first node that starts beyond 45 characters.
+  EXPECT_GT(at, 45u);
+  EXPECT_LT(at, 50u);
+  EXPECT_EQ(text.substr(at - 1, 5), "+~\n w");
+  nb = NewActive();
+  ExpectRoundTrip(text);
+}
+
+}  // namespace
