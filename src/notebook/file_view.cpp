@@ -447,9 +447,9 @@ FileView* openFV(const oFilename& file, uint8_t untitled) {
     ReadWinInfo(&zone, &scroll, &panorama);
   });
   if (headCode != 0) {
+    AttachReadPlace(file);
     CloseGetStream();
     ResetReadingState();
-    AttachReadPlace(file);
     oError(headCode);
   }
 

@@ -147,7 +147,11 @@ TEST_F(FileViewTest, ABadHeadLeavesNoWindowAndNamesTheFile) {
   const struct {
     const char* bytes;
     int16_t code;
-  } cases[] = {{"", kErrEmptyFile}, {"\xFFx", kErrBadData}, {"x", kErrBadData}};
+    const char* place;
+  } cases[] = {{"", kErrEmptyFile, "head.vnb, line 1"},
+               {"\xFFx", kErrBadData, "head.vnb, line 1"},
+               {"x", kErrBadData, "head.vnb, line 1"},
+               {"\n\n~v300 200\n", kErrBadData, "head.vnb, line 4"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
     WriteBytes(home / "head.vnb", c.bytes);
@@ -157,7 +161,7 @@ TEST_F(FileViewTest, ABadHeadLeavesNoWindowAndNamesTheFile) {
     EXPECT_EQ(v, nullptr);
     EXPECT_EQ(views(), 0);
     ASSERT_NE(oGetErrorAuxString(), nullptr);
-    EXPECT_EQ(std::string(oGetErrorAuxString()).substr(0, 9), "head.vnb,");
+    EXPECT_EQ(std::string(oGetErrorAuxString()), c.place);
     oDropError();
   }
 }
