@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "algebra/conclusions.h"
 #include "algebra/knowledge.h"
@@ -624,6 +625,36 @@ bool DoSaveAsNotebook() {
 bool DoCloseNotebook() {
   FileView* v = FrontView();
   return v ? v->close() : true;
+}
+
+// ---- cached images -------------------------------------------------------------------------
+
+void invtab(Obj** theory) {
+  // Theories nest without a fixed limit: walk them with a list rather than the call stack.
+  std::vector<Obj**> pending{theory};
+  while (!pending.empty()) {
+    Obj** t = pending.back();
+    pending.pop_back();
+    for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
+      Obj** s = SubObj(t, i);
+      const uint8_t kind = (*s)->type;
+      if (kind == 'N') {
+        if (FileViewHooks().DePxCache) FileViewHooks().DePxCache(s);
+      } else if (kind == 'T' || kind == 'G' || kind == 'Z' || IsTheory(s)) {
+        pending.push_back(s);
+      }
+    }
+  }
+}
+
+void oInvalidatePixMaps() {
+  NBMAYBE(InvalidatePalette);
+  auto& h = FileViewHooks();
+  for (Notebook* nb = NotebookList; nb; nb = nb->next) {
+    if (h.DeDrawAllGraphs) h.DeDrawAllGraphs(nb);
+    if (h.DeDrawAllComments) h.DeDrawAllComments(nb);
+    invtab(nb->mainTheory);
+  }
 }
 
 // ---- start-up ------------------------------------------------------------------------------

@@ -93,6 +93,10 @@ struct oFileViewHooks {
   std::function<bool()> ClosePaletteWindow;
   // The starter-notebook chooser, after a web page was handed to the browser.
   std::function<void()> StarterNotebooks;
+  // Cached images dropped so that the next update draws them afresh.
+  std::function<void(Notebook* nb)> DeDrawAllGraphs;
+  std::function<void(Notebook* nb)> DeDrawAllComments;
+  std::function<void(Obj** table)> DePxCache;
 };
 oFileViewHooks& FileViewHooks();
 
@@ -129,6 +133,12 @@ bool DoCloseNotebook();
 
 // The recovery name of a file: its name cut to 27 characters, then " rec", same folder.
 oFilename RecoveryName(const oFilename& file);
+
+// Every cached image is drawn afresh on the next update: the palette, and in every notebook
+// the graphs, the comments and the tables (found by invtab).
+void oInvalidatePixMaps();
+// Drops the cached picture of every table in theory, in theories inside it at any depth.
+void invtab(Obj** theory);
 
 // Registers New, Open, Save, Save As and Close with the command dispatcher and fills the
 // autosave hook.

@@ -4,6 +4,7 @@
 
 #include "core/file_types.h"
 #include "expr/obj.h"
+#include "expr/theories.h"
 #include "expr/tree_ops.h"
 
 namespace {
@@ -321,6 +322,33 @@ TEST_F(FileViewTest, EveryTruncationOpensOrShowsOneError) {
     EXPECT_EQ(views(), 0);
     EXPECT_EQ(NotebookList, nullptr);
   }
+}
+
+TEST_F(FileViewTest, EveryTableOfEveryNotebookLosesItsPicture) {
+  FileView* a = DoNewNotebook();
+  DoNewNotebook();
+  // A table at the top, and one in a case theory inside a case theory.
+  Obj** main = a->notebook->mainTheory;
+  Obj** outer = NewTheory();
+  Obj** inner = NewTheory();
+  Obj** top = NewObj('N', 0);
+  Obj** deep = NewObj('N', 0);
+  InsertObj(inner, FirstProp(inner), deep);
+  InsertObj(outer, FirstProp(outer), inner);
+  InsertObj(main, (*main)->count, outer);
+  InsertObj(main, (*main)->count, top);
+  std::vector<Obj**> dropped;
+  std::vector<Notebook*> graphs, comments;
+  FileViewHooks().DePxCache = [&](Obj** t) { dropped.push_back(t); };
+  FileViewHooks().DeDrawAllGraphs = [&](Notebook* nb) { graphs.push_back(nb); };
+  FileViewHooks().DeDrawAllComments = [&](Notebook* nb) { comments.push_back(nb); };
+  int32_t palettes = 0;
+  NotebookHooks().InvalidatePalette = [&] { ++palettes; };
+  oInvalidatePixMaps();
+  EXPECT_EQ(palettes, 1);
+  EXPECT_EQ(graphs.size(), 2u);
+  EXPECT_EQ(comments.size(), 2u);
+  EXPECT_EQ(dropped, (std::vector<Obj**>{top, deep}));
 }
 
 }  // namespace
