@@ -227,10 +227,12 @@ bool NeedsTextParens(Obj** node) {
 
 bool EndsWithGroup(Obj** node);
 
-// Whether the text of child (written as an operand) ends with a closing parenthesis of a group.
+// Whether child, written as an operand (followed: more of its parent's text comes after it),
+// gets parentheses of its own.
 bool WrittenInParens(Obj** child, bool followed) {
   return NeedsTextParens(child) || (followed && EndsWithGroup(child));
 }
+// Whether the text of child, written as an operand, ends with a closing parenthesis of a group.
 bool ChildEnds(Obj** child) {
   return child != nullptr && (WrittenInParens(child, Followed(child)) || EndsWithGroup(child));
 }

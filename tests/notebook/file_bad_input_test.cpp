@@ -44,25 +44,36 @@ class FileBadInputTest : public FileTest {
   }
 };
 
-TEST_F(FileBadInputTest, FixtureReadsAndWritesBackUnchanged) {
-  std::string text = Bytes(kFolder + "/records.vnb");
-  ASSERT_FALSE(text.empty());
-  ASSERT_EQ(Read(text), 0) << loggedInfo();
-  // Everything after the version record, which carries this program's own version.
-  std::string written = WriteFile();
-  EXPECT_EQ(written.substr(written.find("~w")), text.substr(text.find("~w")));
+// Statements of every kind this layer reads; a notebook with every preference set apart.
+const char* const kFixtures[] = {"records.vnb", "preferences.vnb"};
+
+TEST_F(FileBadInputTest, FixturesReadAndWriteBackUnchanged) {
+  VersionReadIn = 300;
+  for (const char* name : kFixtures) {
+    SCOPED_TRACE(name);
+    std::string text = Bytes(kFolder + "/" + name);
+    ASSERT_FALSE(text.empty());
+    ResetNotebookState();
+    nb = NewActive();
+    ASSERT_EQ(Read(text), 0) << loggedInfo();
+    // Everything after the version record, which carries this program's own version.
+    std::string written = WriteFile();
+    EXPECT_EQ(written.substr(written.find("~w")), text.substr(text.find("~w")));
+  }
 }
 
 TEST_F(FileBadInputTest, EveryTruncationEndsCleanly) {
-  std::string text = Bytes(kFolder + "/records.vnb");
-  for (size_t n = 0; n < text.size(); ++n) {
-    int16_t err = ReadFresh(text.substr(0, n));
-    EXPECT_TRUE(Acceptable(err)) << "cut at " << n << ": " << err;
+  for (const char* name : kFixtures) {
+    std::string text = Bytes(kFolder + "/" + name);
+    for (size_t n = 0; n < text.size(); ++n) {
+      int16_t err = ReadFresh(text.substr(0, n));
+      EXPECT_TRUE(Acceptable(err)) << name << " cut at " << n << ": " << err;
+    }
   }
 }
 
 TEST_F(FileBadInputTest, ByteCorruptionsEndCleanly) {
-  std::string text = Bytes(kFolder + "/records.vnb");
+  std::string text = Bytes(kFolder + "/records.vnb") + Bytes(kFolder + "/preferences.vnb");
   std::mt19937 random(25);
   // QUANTORA_LONG_CHECKS=1 runs a longer series.
   const int rounds = getenv("QUANTORA_LONG_CHECKS") ? 20000 : 200;
@@ -74,7 +85,7 @@ TEST_F(FileBadInputTest, ByteCorruptionsEndCleanly) {
     int16_t err = ReadFresh(damaged);
     EXPECT_TRUE(Acceptable(err)) << "round " << round << ": " << err;
   }
-  EXPECT_EQ(Bytes(kFolder + "/records.vnb"), text);
+  EXPECT_EQ(Bytes(kFolder + "/records.vnb") + Bytes(kFolder + "/preferences.vnb"), text);
 }
 
 TEST_F(FileBadInputTest, AReadErrorNamesItsLine) {
