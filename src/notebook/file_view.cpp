@@ -101,7 +101,7 @@ oWindow* WindowOf(oPane* view) {
   return dynamic_cast<oWindow*>(p);
 }
 
-// The front document window's view: the active one, else the first on the list.
+// The front document window's view (the active one), or null.
 FileView* FrontView() {
   if (auto* v = dynamic_cast<FileView*>(ActiveNBView)) return v;
   return nullptr;
@@ -311,8 +311,9 @@ int32_t Notebook::bgsaving() {
   ++idleRounds;
   for (FileView* v = NBViewList; v; v = v->nextView) {
     Notebook* nb = v->notebook;
-    // A save that failed is tried again only after the next change.
-    if (nb->userActions == v->autoSaveFailedAt) continue;
+    // A notebook whose own autosave is off is never saved behind the user's back, and a save
+    // that failed is tried again only after the next change.
+    if (!nb->prefs.autoSave || nb->userActions == v->autoSaveFailedAt) continue;
     if (static_cast<int64_t>(nb->userActions) * idleRounds > kAutoSaveThreshold) {
       oBeep(1);
       v->save();

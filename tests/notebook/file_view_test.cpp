@@ -109,6 +109,11 @@ TEST_F(FileViewTest, WithAutosaveOffNothingIsEverSaved) {
   EXPECT_EQ(beeps, 0);
   EXPECT_TRUE(shown.empty());
   EXPECT_FALSE(v->file.exists());
+  // Nor by the idle work of another notebook that has autosave on.
+  FileView* w = DoNewNotebook();
+  w->notebook->prefs.autoSave = 1;
+  for (int32_t turn = 0; turn < 300; ++turn) w->background();
+  EXPECT_FALSE(v->file.exists());
 }
 
 TEST_F(FileViewTest, ClosingAChangedNotebookAsksFirst) {
