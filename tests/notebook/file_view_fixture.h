@@ -29,6 +29,7 @@
 #include "notebook/notebook.h"
 #include "notebook_fixture.h"
 #include "platform/graphics.h"
+#include "platform/menu_model.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/window.h"
 
@@ -78,6 +79,8 @@ class FileViewTest : public ::testing::Test {
   void SetUp() override {
     SetUpNotebookTest(&rec);
     if (oAppResources().Count() == 0) mInitResources();
+    // The pop-up value tables that declarations read their domain through.
+    if (oAppMenus().Menus().empty()) oAppMenus().Load(oAppResources());
     auto h = std::make_unique<oHeadlessHost>();
     oSetHost(std::move(h));
     oInitWindows();

@@ -200,6 +200,10 @@ TEST_F(FileViewTest, SaveAsNamesTheViewAndItsFileOpensAgainWithThePlaceholderSel
   EXPECT_EQ(TheSelection[0].obj, SubObj(last, 0));
   EXPECT_EQ(again->notebook->changed, 0);
   EXPECT_EQ(again->notebook->userActions, 0);
+  EXPECT_TRUE(shown.empty());
+  // Saved again, it writes the same bytes.
+  EXPECT_TRUE(again->save());
+  EXPECT_EQ(ReadBytes(home / "first.vnb"), written);
 }
 
 // The smallest notebook text: the version and window records and the end.
