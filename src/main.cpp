@@ -2,6 +2,7 @@
 // shutdown are oRunProgram's.
 #include <cstdio>
 
+#include "app/document_hooks.h"
 #include "app/engine_start.h"
 #include "app/menu_start.h"
 #include "core/crash_reporter.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   mCrashReporter crashReporter;
   InstallEngineStart();
   InstallMenuStart();
+  InstallDocumentHooks();
   oSetStartupObserver([&crashReporter](const char* step) {
     // The product line is known once the messages are loaded.
     if (std::string(step) == "mInitGraphics") crashReporter.setProductVersion(oProductVersion);

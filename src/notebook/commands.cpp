@@ -56,6 +56,7 @@ bool ApplicationCommand(int32_t code) {
     case 0x7565: RunCommand("oDoQuit", code); return true;
     case 0x7566: RunCommand("DoStarterNotebook", code); return true;
     case 0x7561: RunCommand("DoOpenNotebook", code); return true;
+    case 0x7560: RunCommand("DoNewNotebook", code); return true;
     default: return false;
   }
 }
@@ -92,6 +93,8 @@ bool DocumentCommand(int32_t code) {
     case 0x750B: RunCommand("DoCollapse", 1); return true;
     case 0x7522: RunCommand("DoReManipulateAll", code); return true;
     case 0x7562: RunCommand("DoCloseNotebook", code); return true;
+    case 0x7563: RunCommand("DoSaveNotebook", code); return true;
+    case 0x7568: RunCommand("DoSaveAsNotebook", code); return true;
     case 0x7564: RunCommand("PrintNotebook", code); return true;
     default: return false;
   }

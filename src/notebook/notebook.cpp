@@ -129,6 +129,11 @@ Notebook::~Notebook() {
   // notebook at the same address could otherwise replay them.
   ForgetUndoOf(this);
   if (ActiveNotebook == this) ResetActiveNotebook();
+  // The display source must not go on pointing into these preferences.
+  if (UpdatePrefs == &prefs && oCatchError([] { UseBuiltinDisplaySource(); }) != 0) {
+    oDropError();
+    UpdatePrefs = nullptr;
+  }
   if (MainTheory == mainTheory) MainTheory = nullptr;
   DisposeObjQuiet(mainTheory);
   mainTheory = nullptr;

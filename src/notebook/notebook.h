@@ -16,6 +16,7 @@ class oPane;
 class oGraphPort;
 class oScrollPane;
 class oMeasurePort;
+class oFilename;
 
 inline constexpr int32_t kMaxViews = 4;
 inline constexpr int16_t kErrTooManyViews = 13342;
@@ -34,6 +35,12 @@ class Notebook : public oObject {
   int32_t background();
   void blink();
   void keystroke(int32_t key);  // a key typed in one of its views (commands.cpp)
+  // Writes the notebook to name (view: the window whose place is recorded, or null); false
+  // after a failure, which has been shown and left the file as it was (file_view.cpp).
+  bool save(const oFilename& name, oScrollPane* view);
+  // Autosave in idle time: saves every view whose notebook's changes times this notebook's
+  // idle turns passed the threshold; 0 while this notebook's autosave is off.
+  int32_t bgsaving();
 
   Notebook* next = nullptr;
   oPane* views[kMaxViews] = {};

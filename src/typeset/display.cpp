@@ -201,6 +201,19 @@ void SetUpdatePrefs(Prefs* p) {
   MetricSystem = p->rulerUnits;
 }
 
+void UseBuiltinDisplaySource() {
+  MakeBuiltinFonts();
+  UpdatePrefs = nullptr;
+  UpdateSize = builtinSizes;
+  dPlain = dPlainBig = builtinPlain;
+  dItalic = builtinName;
+  dWild = dWildBig = builtinWild;
+  dSymbol = builtinSymbol;
+  dMainFont = builtinPlain[0];
+  dSmallFont = builtinPlain[1];
+  dTinyFont = builtinPlain[2];
+}
+
 void SetSizePort(oMeasurePort* port) {
   SizePort = port;
   dSixteen = port->sixteenPoints;
@@ -210,19 +223,9 @@ void SetSizePort(oMeasurePort* port) {
   dTwo = 2 * dOne;
   dHalf = dOne / 2 > 0 ? dOne / 2 : 1;
   dQuarter = dHalf / 2 > 0 ? dHalf / 2 : 1;
-  if (UpdatePrefs == nullptr) {
-    // No preferences yet: every triple gets the built-in fonts, not only the wildcards, so
-    // that a name can be sized before any notebook exists.
-    MakeBuiltinFonts();
-    UpdateSize = builtinSizes;
-    dPlain = dPlainBig = builtinPlain;
-    dItalic = builtinName;
-    dWild = dWildBig = builtinWild;
-    dSymbol = builtinSymbol;
-    dMainFont = builtinPlain[0];
-    dSmallFont = builtinPlain[1];
-    dTinyFont = builtinPlain[2];
-  }
+  // No preferences yet: every triple gets the built-in fonts, not only the wildcards, so
+  // that a name can be sized before any notebook exists.
+  if (UpdatePrefs == nullptr) UseBuiltinDisplaySource();
   for (int i = 0; i < 3; ++i) {
     dSize[i] = dSixteen * UpdateSize[i] / 16;
     dDoubleSize[i] = 2 * dSize[i];

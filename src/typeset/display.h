@@ -39,6 +39,9 @@ extern oGraphPort* DrawPort;
 
 void SetUpdatePrefs(Prefs* p);
 void SetSizePort(oMeasurePort* port);
+// Back to the built-in display source (Times at 14, 10 and 9 points), as before any
+// preferences: for when the preferences it pointed at go away.
+void UseBuiltinDisplaySource();
 void SetDrawPort(oGraphPort* port);
 int32_t LowerSize(int32_t level);
 int32_t HigherSize(int32_t level);

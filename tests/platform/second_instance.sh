@@ -7,9 +7,12 @@ program=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export NO_AT_BRIDGE=1
-: >"$work/b.vnb"
+# Two small notebooks; a plain launch would show the Open dialog and wait for the user.
+for f in a b; do
+  printf '~v300 200\n~w60 40 500 600 0 220 0 133 ~e\n' >"$work/$f.vnb"
+done
 mkfifo "$work/out"
-"$program" 2>"$work/out" &
+"$program" "$work/a.vnb" 2>"$work/out" &
 first=$!
 # Reads the first instance's output until the open line arrives.
 timeout 60 grep -m1 -q "oOpenFile $work/b.vnb" <"$work/out" &

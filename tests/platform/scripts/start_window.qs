@@ -1,8 +1,8 @@
 # The start window stands in while no document is open; it takes clicks, keys and resizes like
 # any window, and its close button quits.
 expect-window "Quantora"
-# The launch asked for the Open dialog, which is not built yet.
-expect-dialog 803
+# The launch showed the Open dialog, which the script cancels.
+expect-no-dialog
 click 10 10
 right-click 20 20 in "Quantora"
 key a ctrl shift

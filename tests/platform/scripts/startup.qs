@@ -4,7 +4,8 @@ expect-log "mInitGraphics:at start"
 expect-log "InitEngine:at start"
 expect-log "loop:at start"
 expect-log "oOpenFile (none)"
-expect-dialog 803
+# The launch showed the Open dialog, which the script cancels.
+expect-no-dialog
 wait 30
 # A separator of the File menu does nothing.
 menu 129 2

@@ -1,0 +1,107 @@
+// The notebook side of the application's hooks.
+#include "app/document_hooks.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "core/errors.h"
+#include "core/filename.h"
+#include "notebook/commands.h"
+#include "notebook/file_read.h"
+#include "notebook/file_view.h"
+#include "notebook/infix_text.h"
+#include "notebook/key_edit.h"
+#include "notebook/manip_driver.h"
+#include "notebook/notebook.h"
+#include "notebook/undo.h"
+#include "platform/app_hooks.h"
+#include "platform/event_loop.h"
+#include "platform/window.h"
+
+namespace {
+
+// The window of a document view, or null for any other window.
+FileView* DocumentViewOf(oPane* window) {
+  return dynamic_cast<FileView*>(static_cast<oWindow*>(window)->focused);
+}
+
+}  // namespace
+
+oFilename FilenameFromPath(const char* path) {
+  std::string p = path;
+  if (p.empty() || p[0] != '/') {
+    char cwd[4096];
+    p = std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/" + p;
+  }
+  const size_t slash = p.rfind('/');
+  return oFilename(slash == 0 ? "/" : p.substr(0, slash), p.substr(slash + 1));
+}
+
+// Each hook notes its call in the call log, which event scripts read.
+void NotebookStart() {
+  oLogCall("oStart");
+  InstallNotebookHooks();
+  InstallCommandDispatch();
+  InstallRecordReaders();
+  InstallTextWriters();
+  InstallFileViews();
+  RegisterCommand("oDoQuit", [](int32_t) {
+    oDoQuit(0);
+    return 1;
+  });
+  InitManips();
+  InitRandomSeed();
+  ResetUndo();
+}
+
+void NotebookEnd() {
+  oLogCall("oEnd");
+  ExitManips();
+}
+
+void NotebookOpenFile(const char* name, uint8_t type) {
+  oLogCall("oOpenFile %s", name ? name : "(none)");
+  if (name == nullptr) {
+    OpenDefaultFiles();
+    return;
+  }
+  OpenFileView(FilenameFromPath(name), type == 'N' ? 1 : 0);
+}
+
+void NotebookPrintFile(const char* name, uint8_t type) {
+  oLogCall("oPrintFile %s", name ? name : "(none)");
+  if (name == nullptr) return;
+  const oFilename file = FilenameFromPath(name);
+  bool wasOpen = false;
+  for (FileView* v = NBViewList; v; v = v->nextView) wasOpen = wasOpen || v->file.equals(file);
+  FileView* view = OpenFileView(file, type == 'N' ? 1 : 0);
+  if (view == nullptr) return;
+  SetActiveNotebook(view->notebook);
+  const int16_t code = oCatchError([] { RunCommand("PrintNotebook", 0x7564); });
+  // The user's own window of the document stays; one opened only to print goes again.
+  if (!wasOpen) view->close();
+  if (code != 0) oError(code);
+}
+
+void NotebookDoQuit(int16_t emergency) {
+  oLogCall("oDoQuit %d", emergency);
+  Lifeboats = emergency ? 1 : 0;
+  for (oPane* w = oDesktop ? oDesktop->firstChild : nullptr; w;) {
+    oPane* next = w->next;
+    if (DocumentViewOf(w) && !w->close()) return;
+    w = next;
+  }
+  // The palette and the start window last.
+  if (!mCloseAllWindows(false)) return;
+  oQuit();
+}
+
+void InstallDocumentHooks() {
+  oAppHooks& h = oApp();
+  h.start = NotebookStart;
+  h.end = NotebookEnd;
+  h.openFile = NotebookOpenFile;
+  h.printFile = NotebookPrintFile;
+  h.doQuit = NotebookDoQuit;
+}

@@ -1,0 +1,689 @@
+// Document windows: file views, the opener, saving, autosave and closing.
+#include "notebook/file_view.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "algebra/conclusions.h"
+#include "algebra/knowledge.h"
+#include "core/assertion_log.h"
+#include "core/charset.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/file_streams.h"
+#include "core/file_types.h"
+#include "core/messages.h"
+#include "core/program_folders.h"
+#include "core/trace_log.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/predef_names.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "expr/variables.h"
+#include "notebook/commands.h"
+#include "notebook/key_handlers.h"
+#include "notebook/file_head.h"
+#include "notebook/file_read.h"
+#include "notebook/infix_text.h"
+#include "notebook/nb_prefs.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "notebook/selection.h"
+#include "platform/graphics.h"
+#include "platform/window.h"
+#include "typeset/display.h"
+#include "typeset/invalidate.h"
+#include "typeset/typeset_hooks.h"
+
+FileView* NBViewList = nullptr;
+uint8_t oInSpankBaby = 0;
+uint8_t Lifeboats = 0;
+
+namespace {
+
+int32_t untitledCounter = 1;
+
+// Where the window of a new notebook goes (the screen placement keeps it on the screen).
+constexpr oZone kNewWindowZone{40, 60, 640, 560, 0, 0};
+constexpr int32_t kRecoveryStemCharacters = 27;
+// Autosave writes once the changes times the idle turns since the last one pass this.
+constexpr int32_t kAutoSaveThreshold = 10000;
+
+// The name of a file as a window title, in the program's character set.
+std::string TitleOf(const oFilename& file) {
+  std::string title;
+  oUtf8ToMacRoman(file.get_CFname(), title);
+  return title;
+}
+
+// A message formatted with one argument; the message number when the message is missing.
+std::string FormatMessage(int16_t n, const char* text) {
+  const char* format = oGetString(n);
+  char buf[512];
+  if (format)
+    std::snprintf(buf, sizeof buf, format, text);
+  else
+    std::snprintf(buf, sizeof buf, "%d %s", n, text);
+  return buf;
+}
+
+// Attaches the file's name and the line being read as the extra text of the next error.
+void AttachReadPlace(const oFilename& file) {
+  const char* format = oGetString(kMsgReadErrorPlace);
+  char buf[256];
+  std::snprintf(buf, sizeof buf, format ? format : "%s, line %d", TitleOf(file).c_str(),
+                ReadingLine());
+  oErrorAuxString(buf);
+}
+
+// A head that failed after its version record must not leave the old precedences in force.
+void ResetReadingState() {
+  Version100 = 0;
+  Version110 = 0;
+  Version150 = 0;
+  RetroGradePrecedence(0);
+}
+
+void CloseGetStream() {
+  oIStream* s = getstream;
+  getstream = nullptr;
+  if (s) s->close();
+}
+
+// The window a view lives in.
+oWindow* WindowOf(oPane* view) {
+  oPane* p = view;
+  while (p->parent && p->parent != oDesktop && p->parent != p) p = p->parent;
+  return dynamic_cast<oWindow*>(p);
+}
+
+// The front document window's view (the active one), or null.
+FileView* FrontView() {
+  if (auto* v = dynamic_cast<FileView*>(ActiveNBView)) return v;
+  return nullptr;
+}
+
+// Writes nb to name by safe replacement; 0, or the code of the failure (the file on disk is
+// then as it was and no temporary copy is left).
+int16_t WriteNotebookFile(Notebook* nb, const oFilename& name, oScrollPane* view) {
+  oOFileStream* stream = nullptr;
+  oOStream* outer = putstream;
+  const int16_t code = oCatchError([&] {
+    stream = oNewOFileStream(name, false);
+    putstream = stream;
+    WriteOutFile(view, nb);
+    oOFileStream* s = stream;
+    stream = nullptr;
+    s->close();  // deletes the stream, also when it raises
+  });
+  putstream = outer;
+  delete stream;  // an unfinished stream takes its temporary copy with it
+  return code;
+}
+
+void SetTypeLetters(const oFilename& name) {
+  if (name.get_CFname().find(".vnp") != std::string::npos)
+    oSetFileType(name, 'P', 'p');
+  else if (mOptionModifier)
+    oSetFileType(name, 't', 't');
+  else
+    oSetFileType(name, 'n', 't');
+}
+
+// Gives the view a new file name and title, and moves its Window-menu item along.
+void Retitle(FileView* view, const oFilename& name) {
+  view->file = name;
+  const std::string title = TitleOf(name);
+  view->setTitle(title.c_str());
+  NBMAYBE(WindowMenuDelete, view);
+  NBMAYBE(WindowMenuAppend, title.c_str(), view);
+}
+
+void MakeUntitled(FileView* view) {
+  view->untitled = 1;
+  Retitle(view, NewUntitledName());
+}
+
+// The active window steps back before a new document window takes the active state, so that
+// its highlight and menus are put away while its own notebook is still the active one.
+void DeactivateFrontWindow() {
+  if (oActiveWindow && !oActiveWindow->floating()) oActiveWindow->deactivate();
+}
+
+// Asks where to save the view's notebook; false when the user cancelled.
+bool AskSaveName(FileView* view, oFilename& name) {
+  name = view->file;
+  const char* prompt = oGetString(kMsgSaveAsPrompt);
+  return oSaveFileDialog(prompt ? prompt : "", name);
+}
+
+bool SaveAs(FileView* view) {
+  oFilename name;
+  if (!AskSaveName(view, name)) return false;
+  if (!view->saveUnderName(name)) return false;
+  view->notebook->userActions = 0;
+  view->untitled = 0;
+  Retitle(view, name);
+  return true;
+}
+
+}  // namespace
+
+oFileViewHooks& FileViewHooks() {
+  static oFileViewHooks hooks;
+  return hooks;
+}
+
+// ---- the views ---------------------------------------------------------------------------
+
+NotebookView::~NotebookView() = default;
+
+FileView::FileView(Notebook* nb, const char* title, const oZone* zone) {
+  nb->marry(this);
+  notebook = nb;
+  initFileView(title, zone);
+}
+
+void FileView::initFileView(const char* title, const oZone* zone) {
+  initScrollPane(title, *zone, 7);
+  pageMarkersShown = 0;
+  nextView = NBViewList;
+  NBViewList = this;
+  NBMAYBE(WindowMenuAppend, title, this);
+}
+
+FileView::~FileView() {
+  NBMAYBE(WindowMenuDelete, this);
+  if (ActiveNBView == this) ActiveNBView = nullptr;
+  if (ActiveView == this) ActiveView = nullptr;
+  for (FileView** p = &NBViewList; *p; p = &(*p)->nextView)
+    if (*p == this) {
+      *p = nextView;
+      break;
+    }
+  Notebook* nb = notebook;
+  notebook = nullptr;
+  if (nb) nb->divorce(this);
+}
+
+bool FileView::keystroke(int32_t key) {
+  if (ActiveNotebook) ActiveNotebook->idleRounds = 0;
+  notebook->keystroke(key);
+  return true;
+}
+
+bool FileView::asianKeystroke(uint16_t value) {
+  if (FileViewHooks().asianKeystroke) FileViewHooks().asianKeystroke(notebook, value);
+  return true;
+}
+
+void FileView::cursor(oPoint p, int32_t* code, int32_t* value, oZone* zone) {
+  SetSizePort(this);
+  if (!FileViewHooks().cursor) {
+    oScrollPane::cursor(p, code, value, zone);
+    return;
+  }
+  FileViewHooks().cursor(notebook, p, code, value, zone, std::max(panoWidth, portZone.right),
+                         std::max(panoHeight, portZone.bottom));
+}
+
+void FileView::click(oPoint p) {
+  if (ActiveNotebook) ActiveNotebook->idleRounds = 0;
+  if (ActiveNotebook != notebook) notebook->activate(this);
+  ActiveNBView = this;
+  if (FileViewHooks().click) FileViewHooks().click(notebook, p);
+}
+
+void FileView::rclick(oPoint p) {
+  if (ActiveNotebook) ActiveNotebook->idleRounds = 0;
+  if (FileViewHooks().rclick) FileViewHooks().rclick(notebook, p);
+}
+
+void FileView::resize(oPoint delta) {
+  oScrollPane::resize(delta);
+  ResizeToScrollPort(this, notebook, nullptr, kWhole, nullptr);
+  if (ActiveNotebook) ActiveNotebook->idleRounds = 0;
+}
+
+void FileView::repaintFrameGhost(uint8_t after) {
+  if (FileViewHooks().HilitePageMarkers) FileViewHooks().HilitePageMarkers(this, after);
+}
+
+void FileView::activate() {
+  ActiveNBView = this;
+  notebook->activate(this);
+  if (FileViewHooks().NBMenuEnable) FileViewHooks().NBMenuEnable(1);
+  if (TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
+  if (ActiveNotebook) ActiveNotebook->idleRounds = 0;
+}
+
+void FileView::deactivate() {
+  if (ActiveNotebook) ActiveNotebook->idleRounds = 0;
+  if (FileViewHooks().NBMenuEnable) FileViewHooks().NBMenuEnable(0);
+  ActiveNBView = nullptr;
+  notebook->deactivate(this);
+}
+
+void FileView::blink() { notebook->blink(); }
+
+bool FileView::background() { return notebook->background() != 0; }
+
+void FileView::drawPanorama(const oZone* z) {
+  if (FileViewHooks().InhibitNBDrawing && FileViewHooks().InhibitNBDrawing()) return;
+  notebook->paint(z, this);
+}
+
+// ---- saving ------------------------------------------------------------------------------
+
+bool Notebook::save(const oFilename& name, oScrollPane* view) {
+  const int16_t code = WriteNotebookFile(this, name, view);
+  if (code != 0) {
+    // The file on disk is unchanged and the notebook keeps its changes for the next try.
+    std::string place = TitleOf(name);
+    oErrorAuxString(place.c_str());
+    oErrorDialog(code);
+    oDropError();
+    return false;
+  }
+  SetTypeLetters(name);
+  changed = 0;
+  return true;
+}
+
+bool FileView::saveUnderName(const oFilename& name) { return notebook->save(name, this); }
+
+bool FileView::save() {
+  if (!saveUnderName(file)) {
+    autoSaveFailedAt = notebook->userActions;
+    return false;
+  }
+  notebook->userActions = 0;
+  autoSaveFailedAt = -1;
+  return true;
+}
+
+int32_t Notebook::bgsaving() {
+  if (!prefs.autoSave) return 0;
+  ++idleRounds;
+  for (FileView* v = NBViewList; v; v = v->nextView) {
+    Notebook* nb = v->notebook;
+    // A notebook whose own autosave is off is never saved behind the user's back, and a save
+    // that failed is tried again only after the next change.
+    if (!nb->prefs.autoSave || nb->userActions == v->autoSaveFailedAt) continue;
+    if (static_cast<int64_t>(nb->userActions) * idleRounds > kAutoSaveThreshold) {
+      oBeep(1);
+      v->save();
+    }
+  }
+  return 1;
+}
+
+oFilename RecoveryName(const oFilename& file) {
+  const std::string& name = file.get_CFname();
+  size_t cut = 0;
+  for (int32_t n = 0; cut < name.size(); ++cut) {
+    if ((static_cast<unsigned char>(name[cut]) & 0xC0) != 0x80 && n++ == kRecoveryStemCharacters)
+      break;
+  }
+  return oFilename(file.folder(), name.substr(0, cut) + " rec");
+}
+
+// ---- closing -----------------------------------------------------------------------------
+
+bool FileView::confirmClose() {
+  if (notebook->viewCount > 1) return true;
+  if (Lifeboats) {
+    // Quitting because something went badly wrong: no questions; what changed goes to a
+    // recovery copy beside the file, never over it.
+    const oFilename original = file;
+    const oFilename recovery = RecoveryName(file);
+    file = recovery;
+    setTitle(TitleOf(recovery).c_str());
+    if (notebook->changed && !recovery.equals(original) && !recovery.equals(openedFile)) {
+      const int16_t code = WriteNotebookFile(notebook, recovery, this);
+      if (code == 0) {
+        SetTypeLetters(recovery);
+      } else {
+        oTrace("recovery copy %s not written (%d)", recovery.fullPath().c_str(), code);
+        oDropError();
+      }
+    }
+    return true;
+  }
+  if (!notebook->changed) return true;
+  const std::string question = FormatMessage(kMsgSaveChanges, TitleOf(file).c_str());
+  const int16_t hit =
+      oEffects().alert ? oEffects().alert(kSaveChangesDialog, 0, question.c_str()) : 1;
+  switch (hit) {
+    case 1: return untitled ? SaveAs(this) : save();  // a failed save keeps the window
+    case 3: return true;
+    default: return false;
+  }
+}
+
+// ---- untitled names ----------------------------------------------------------------------
+
+oFilename NewUntitledName() {
+  oFilename desktop;
+  oGetDesktopFilename(desktop);
+  const std::string folder = desktop.fullPath();
+  for (;;) {
+    const char* format = oGetString(kMsgUntitledName);
+    char buf[256];
+    std::snprintf(buf, sizeof buf, format ? format : "Untitled %d", untitledCounter);
+    ++untitledCounter;
+    std::string utf8 = oMacRomanToUtf8(buf);
+    oFilename name(folder, utf8);
+    // An older file of that name would be overwritten by the first autosave.
+    if (name.exists()) continue;
+    bool taken = false;
+    for (FileView* v = NBViewList; v && !taken; v = v->nextView) taken = v->file.equals(name);
+    if (!taken) return name;
+  }
+}
+
+// ---- opening -----------------------------------------------------------------------------
+
+FileView* NewNotebookWindow(const oFilename* file, const oZone* zone, uint8_t untitled) {
+  const oFilename name = untitled || !file ? NewUntitledName() : *file;
+  auto* nb = new Notebook;
+  FileView* view = nullptr;
+  const int16_t code = oCatchError([&] {
+    view = new FileView(nb, TitleOf(name).c_str(), zone);
+  });
+  if (code != 0) {
+    delete nb;
+    oError(code);
+  }
+  view->file = name;
+  if (file) view->openedFile = *file;
+  view->untitled = untitled;
+  nb->changed = 0;
+  return view;
+}
+
+FileView* OpenFileView(const oFilename& file, uint8_t untitled) {
+  for (FileView* v = NBViewList; v; v = v->nextView)
+    if (v->file.equals(file)) {
+      v->focus();
+      return v;
+    }
+  switch (oGetFileType(file)) {
+    case 'c':
+      return nullptr;
+    case 'N':
+      return openFV(file, 1);
+    case 'h':
+      oOpenUsingDoubleClick(file);
+      if (FileViewHooks().StarterNotebooks) FileViewHooks().StarterNotebooks();
+      return nullptr;
+    default:
+      return openFV(file, untitled);
+  }
+}
+
+FileView* openFV(const oFilename& file, uint8_t untitled) {
+  char header1[kHeaderStringSize] = {}, header2[kHeaderStringSize] = {};
+  oZone zone{};
+  oPoint scroll{}, panorama{};
+  // The head: the version record (and an older file's header strings) and the window record.
+  getstream = new oLineCountingIStream(oNewIFileStream(file));
+  const int16_t headCode = oCatchError([&] {
+    int c = getstream->getChar();
+    if (c < 0) oError(kErrEmptyFile);
+    if (c == 'x') c = getstream->getChar();
+    if (c == 255) {
+      if (getstream->getChar() != 'v') oError(kErrBadData);
+      ReadVersion();
+      getstream->skipToChar(255);
+    } else {
+      if (c != '~') getstream->skipToChar('~');
+      while (getstream->getChar() != 'v') getstream->skipToChar('~');
+      ReadVersionAndName(header1, header2);
+    }
+    getstream->skipToChar('w');
+    ReadWinInfo(&zone, &scroll, &panorama);
+  });
+  if (headCode != 0) {
+    AttachReadPlace(file);
+    CloseGetStream();
+    ResetReadingState();
+    oError(headCode);
+  }
+
+  auto& hooks = FileViewHooks();
+  if (hooks.ClosePaletteWindow) {
+    Notebook* active = ActiveNotebook;
+    const int32_t palette = active ? active->prefs.palette : 0;
+    ThePrefs = nullptr;  // closing the palette must not switch it off in the active notebook
+    if (hooks.ClosePaletteWindow() && active) {
+      active->prefs.palette = palette;
+      LastPaletteShown = palette;
+    }
+  }
+
+  FileView* view = nullptr;
+  const int16_t code = oCatchError([&] {
+    DeactivateFrontWindow();
+    view = NewNotebookWindow(&file, &zone, untitled);
+  });
+  if (code != 0) {
+    CloseGetStream();
+    ResetReadingState();
+    oError(code);
+  }
+  ActiveNBView = nullptr;
+  ActiveView = nullptr;
+  Notebook* nb = view->notebook;
+  SetActiveNotebook(nb);
+  std::snprintf(nb->headerString1, kHeaderStringSize, "%s", header1);
+  std::snprintf(nb->headerString2, kHeaderStringSize, "%s", header2);
+  view->setPanorama(panorama.h, panorama.v, &scroll, 0);
+
+  NotebookView* read = ReadInSafely(view);
+  ResetActiveNotebook();
+  if (read == nullptr) return nullptr;
+
+  // The file stays closed while shown; a file that cannot be written is shown as an untitled
+  // copy, so that saving does not fail on it again and again.
+  if (!view->untitled) {
+    const int16_t writable = oCatchError([&] { std::fclose(oFileOpen(file, "ab")); });
+    if (writable != 0) {
+      oDropError();
+      MakeUntitled(view);
+      oErrorDialog(kErrCannotHoldFile);
+      oDropError();
+    }
+  }
+  SpankBaby(view);
+  return view;
+}
+
+NotebookView* ReadInSafely(NotebookView* view) {
+  auto* fv = static_cast<FileView*>(view);
+  Notebook* nb = fv->notebook;
+  const oFilename file = fv->file;
+  const int16_t code = oCatchError([&] {
+    ZeroTheSel();
+    Select(nb->mainTheory, kWhole);
+    ReadInObj();
+  });
+  // Typing the file in counted as changes; none of them is the user's.
+  nb->changed = 0;
+  nb->userActions = 0;
+  if (code == 0) {
+    CloseGetStream();
+    return view;
+  }
+  if (mOptionModifier) {
+    // What was read stays; it is not the whole file, so it must not be saved over it.
+    CloseGetStream();
+    oDropError();
+    MakeUntitled(fv);
+    return view;
+  }
+  AttachReadPlace(fv->openedFile.get_CFname().empty() ? file : fv->openedFile);
+  CloseGetStream();
+  ResetActiveNotebook();
+  fv->close();
+  UseBuiltinDisplaySource();
+  oErrorDialog(code);
+  oDropError();
+  return nullptr;
+}
+
+void SpankBaby(NotebookView* view) {
+  auto* fv = static_cast<FileView*>(view);
+  Notebook* nb = fv->notebook;
+  SetUpdatePrefs(&nb->prefs);
+  SetSizePort(fv);
+  SetDrawPort(fv);
+  SetActiveNotebook(nb);
+  const int16_t code = oCatchError([&] { VirginCompile(nb->mainTheory); });
+  if (code != 0) {
+    if (code != kErrCancel) oErrorDialog(code);
+    oDropError();
+  }
+  Obj** main = nb->mainTheory;
+  const int32_t first = FirstProp(main);
+  if ((*main)->count > first) {
+    Obj** last = SubObj(main, (*main)->count - 1);
+    if ((*last)->type == 'A' && (*last)->count > 0 && (*SubObj(last, 0))->type == '?') {
+      ZeroTheSel();
+      Select(SubObj(last, 0), kWhole);
+    }
+  }
+  oInSpankBaby = 1;
+  DeSizeObj(main);
+  ResizeToScrollPort(fv, nb, nullptr, kWhole, nullptr);
+  ResetActiveNotebook();
+  fv->birth();
+  fv->focus();
+  oInSpankBaby = 0;
+}
+
+// ---- commands ----------------------------------------------------------------------------
+
+void DoOpenNotebook() {
+  oFilename name;
+  const char* prompt = oGetString(kMsgOpenPrompt);
+  if (oOpenFileDialog(prompt ? prompt : "", name, "nNt")) OpenFileView(name, 0);
+}
+
+void OpenDefaultFiles() { DoOpenNotebook(); }
+
+void DefaultProps(Notebook* nb) {
+  Obj** main = nb->mainTheory;
+  if (FileViewHooks().NewNotebookComment) {
+    Obj** comment = FileViewHooks().NewNotebookComment();
+    (*comment)->flags |= kFlagCollapsed;
+    InsertObj(main, FirstProp(main), comment);
+  }
+  static const struct {
+    const char* name;
+    int32_t cls;
+  } names[] = {{"x", 2}, {"y", 2}, {"z", 2}, {"a", 2}, {"c", 1}, {"n", 1}, {"k", 2}};
+  for (const auto& d : names) Declare(d.name, d.cls, main);
+  for (int32_t id : {1, 256, 257, 32, 16}) GeneratePreDef(main, id);
+  Obj** placeholder = NewUnk();
+  AppendProp(NewAssum(placeholder), main);
+  ZeroSel(nb->sel);
+  nb->sel[0] = Sel{placeholder, kWhole};
+}
+
+FileView* DoNewNotebook() {
+  DeactivateFrontWindow();
+  FileView* view = NewNotebookWindow(nullptr, &kNewWindowZone, 1);
+  Notebook* nb = view->notebook;
+  SetActiveNotebook(nb);
+  const int16_t code = oCatchError([&] { DefaultProps(nb); });
+  nb->changed = 0;
+  nb->userActions = 0;
+  if (code != 0) {
+    ResetActiveNotebook();
+    view->close();
+    oError(code);
+  }
+  SpankBaby(view);
+  return view;
+}
+
+bool DoSaveNotebook() {
+  FileView* v = FrontView();
+  if (!v) return false;
+  return v->untitled ? SaveAs(v) : v->save();
+}
+
+bool DoSaveAsNotebook() {
+  FileView* v = FrontView();
+  return v && SaveAs(v);
+}
+
+bool DoCloseNotebook() {
+  FileView* v = FrontView();
+  return v ? v->close() : true;
+}
+
+// ---- cached images -------------------------------------------------------------------------
+
+void invtab(Obj** theory) {
+  // Theories nest without a fixed limit: walk them with a list rather than the call stack.
+  std::vector<Obj**> pending{theory};
+  while (!pending.empty()) {
+    Obj** t = pending.back();
+    pending.pop_back();
+    for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
+      Obj** s = SubObj(t, i);
+      const uint8_t kind = (*s)->type;
+      if (kind == 'N') {
+        if (FileViewHooks().DePxCache) FileViewHooks().DePxCache(s);
+      } else if (kind == 'T' || kind == 'G' || kind == 'Z' || IsTheory(s)) {
+        pending.push_back(s);
+      }
+    }
+  }
+}
+
+void oInvalidatePixMaps() {
+  NBMAYBE(InvalidatePalette);
+  auto& h = FileViewHooks();
+  for (Notebook* nb = NotebookList; nb; nb = nb->next) {
+    if (h.DeDrawAllGraphs) h.DeDrawAllGraphs(nb);
+    if (h.DeDrawAllComments) h.DeDrawAllComments(nb);
+    invtab(nb->mainTheory);
+  }
+}
+
+// ---- start-up ------------------------------------------------------------------------------
+
+void InstallFileViews() {
+  RegisterCommand("DoNewNotebook", [](int32_t) { return DoNewNotebook() ? 1 : 0; });
+  RegisterCommand("DoOpenNotebook", [](int32_t) {
+    DoOpenNotebook();
+    return 1;
+  });
+  RegisterCommand("DoSaveNotebook", [](int32_t) { return DoSaveNotebook() ? 1 : 0; });
+  RegisterCommand("DoSaveAsNotebook", [](int32_t) { return DoSaveAsNotebook() ? 1 : 0; });
+  RegisterCommand("DoCloseNotebook", [](int32_t) { return DoCloseNotebook() ? 1 : 0; });
+  NotebookHooks().bgsaving = [] { return ActiveNotebook ? ActiveNotebook->bgsaving() : 0; };
+}
+
+void ResetFileViews() {
+  while (NBViewList) {
+    oWindow* w = WindowOf(NBViewList);
+    if (w) {
+      w->deactivate();
+      delete w;
+    } else {
+      delete NBViewList;
+    }
+  }
+  untitledCounter = 1;
+  oInSpankBaby = 0;
+  Lifeboats = 0;
+  FileViewHooks() = oFileViewHooks{};
+}

@@ -1,0 +1,83 @@
+// The application's hooks on the notebook side: quitting with and without questions, the
+// emergency quit's recovery copies, printing from the launch, and a launch without documents.
+#include "app/document_hooks.h"
+
+#include "file_view_fixture.h"
+#include "platform/app_hooks.h"
+#include "platform/event_loop.h"
+
+namespace {
+
+class DocumentHooks : public FileViewTest {
+ protected:
+  void SetUp() override {
+    FileViewTest::SetUp();
+    InstallDocumentHooks();
+    RegisterCommand("PrintNotebook", [this](int32_t) {
+      printed.push_back(title(static_cast<FileView*>(ActiveNotebook->views[0])));
+      return 1;
+    });
+    KeepRunning = 1;
+  }
+  void TearDown() override {
+    oResetAppHooks();
+    oCallLog().clear();
+    FileViewTest::TearDown();
+  }
+  std::vector<std::string> printed;
+};
+
+TEST_F(DocumentHooks, CancelAtTheQuestionStopsTheQuit) {
+  FileView* changed = DoNewNotebook();
+  changed->notebook->changed = 1;
+  DoNewNotebook();
+  answers = {2};  // Cancel, at the first window
+  oDoQuit(0);
+  EXPECT_EQ(KeepRunning, 1);
+  EXPECT_EQ(views(), 2);
+  EXPECT_EQ(shown.size(), 1u);
+  answers = {3};  // Don't Save
+  oDoQuit(0);
+  EXPECT_EQ(KeepRunning, 0);
+  EXPECT_EQ(views(), 0);
+  EXPECT_EQ(oDesktop->firstChild, nullptr);
+}
+
+TEST_F(DocumentHooks, AnEmergencyQuitAsksNothingAndLeavesRecoveryCopies) {
+  FileView* a = DoNewNotebook();
+  a->notebook->changed = 1;
+  DoNewNotebook();  // unchanged: nothing to recover
+  oDoQuit(1);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(KeepRunning, 0);
+  EXPECT_EQ(views(), 0);
+  EXPECT_TRUE(fs::exists(desktop() / "Untitled 1.vnb rec"));
+  EXPECT_FALSE(fs::exists(desktop() / "Untitled 2.vnb rec"));
+}
+
+TEST_F(DocumentHooks, PrintingClosesOnlyTheWindowsItOpened) {
+  WriteBytes(home / "p.vnb", "~v300 200\n~w60 40 500 600 0 220 0 133 ~e\n");
+  const std::string path = (home / "p.vnb").string();
+  oPrintFile(path.c_str(), 'n');
+  EXPECT_EQ(printed, std::vector<std::string>{"p.vnb"});
+  EXPECT_EQ(views(), 0);
+  // The user's own window of the document is printed and stays.
+  oOpenFile(path.c_str(), 'n');
+  ASSERT_EQ(views(), 1);
+  oPrintFile(path.c_str(), 'n');
+  EXPECT_EQ(printed.size(), 2u);
+  EXPECT_EQ(views(), 1);
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(DocumentHooks, ALaunchWithoutDocumentsShowsTheOpenDialog) {
+  oOpenFile(nullptr, 0);  // cancelled
+  EXPECT_EQ(views(), 0);
+  WriteBytes(home / "chosen.vnb", "~v300 200\n~w60 40 500 600 0 220 0 133 ~e\n");
+  chosen = {home / "chosen.vnb"};
+  oOpenFile(nullptr, 0);
+  ASSERT_EQ(views(), 1);
+  EXPECT_EQ(title(NBViewList), "chosen.vnb");
+}
+
+}  // namespace

@@ -1,0 +1,363 @@
+// Document windows on the headless host: untitled names, New, saving and its failures,
+// autosave, closing with the question about unsaved changes, and the opener.
+#include "file_view_fixture.h"
+
+#include "core/file_types.h"
+#include "expr/obj.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+
+namespace {
+
+TEST_F(FileViewTest, UntitledNamesCountOnTheDesktopAndSkipNamesInUse) {
+  WriteBytes(desktop() / "Untitled 2.vnb", "older work");
+  EXPECT_EQ(NewUntitledName().fullPath(), (desktop() / "Untitled 1.vnb").string());
+  // 2 exists on the disk: an autosave under that name would overwrite it.
+  EXPECT_EQ(NewUntitledName().get_CFname(), "Untitled 3.vnb");
+  EXPECT_EQ(ReadBytes(desktop() / "Untitled 2.vnb"), "older work");
+}
+
+TEST_F(FileViewTest, NewGivesTheDefaultDeclarationsAndASelectedEmptyAssumption) {
+  FileView* v = DoNewNotebook();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(title(v), "Untitled 1.vnb");
+  EXPECT_TRUE(v->untitled);
+  EXPECT_EQ(ActiveNBView, v);
+  EXPECT_EQ(ActiveNotebook, v->notebook);
+  EXPECT_EQ(v->notebook->changed, 0);
+  Obj** main = v->notebook->mainTheory;
+  std::string names, predefs;
+  Obj** last = nullptr;
+  for (int32_t i = FirstProp(main); i < (*main)->count; ++i) {
+    Obj** s = SubObj(main, i);
+    last = s;
+    if ((*s)->type != 'V') continue;
+    const VarDefData* d = KindRecord<VarDefData>(s);
+    if (d->behaviorPopup.value != 0)
+      predefs += std::to_string(d->behaviorPopup.value) + " ";
+    else
+      names += LeafText(SubObj(s, 0)) + std::to_string(d->classPopup.value) + " ";
+  }
+  // Declarations go in front of what was declared before them.
+  EXPECT_EQ(names, "k2 n1 c1 a2 z2 y2 x2 ");
+  EXPECT_EQ(predefs, "16 32 257 256 1 ");
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ((*last)->type, 'A');
+  EXPECT_EQ(TheSelection[0].obj, SubObj(last, 0));
+  EXPECT_EQ(TheSelection[0].where, kWhole);
+  EXPECT_EQ(TheSelection[1].obj, nullptr);
+}
+
+TEST_F(FileViewTest, AFailedSaveKeepsTheOriginalAndTheChanges) {
+  const fs::path target = desktop() / "kept.vnb";
+  WriteBytes(target, "the original bytes");
+  FileView* v = DoNewNotebook();
+  v->file = nameIn(desktop(), "kept.vnb");
+  v->untitled = 0;
+  v->notebook->changed = 1;
+  v->notebook->userActions = 7;
+  {
+    UnwritableFolder refuse(desktop());
+    EXPECT_FALSE(v->save());
+  }
+  EXPECT_EQ(ReadBytes(target), "the original bytes");
+  EXPECT_EQ(std::distance(fs::directory_iterator(desktop()), fs::directory_iterator{}), 1);
+  EXPECT_EQ(v->notebook->changed, 1);
+  EXPECT_EQ(v->notebook->userActions, 7);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].substr(0, 4), "803 ");
+}
+
+TEST_F(FileViewTest, AutosaveThatFailsTriesAgainOnlyAfterTheNextChange) {
+  FileView* v = DoNewNotebook();
+  Notebook* nb = v->notebook;
+  nb->prefs.autoSave = 1;
+  AutoSaveUserAction(50);
+  UnwritableFolder refuse(desktop());
+  for (int32_t turn = 1; turn <= 200; ++turn) v->background();
+  EXPECT_EQ(beeps, 0);
+  v->background();  // 50 changes times 201 idle turns pass 10,000
+  EXPECT_EQ(beeps, 2);  // the autosave's and the error's
+  EXPECT_EQ(shown.size(), 1u);
+  for (int32_t turn = 0; turn < 500; ++turn) v->background();
+  EXPECT_EQ(shown.size(), 1u) << "the failed save is not repeated";
+  AutoSaveUserAction(1);
+  for (int32_t turn = 0; turn < 200; ++turn) v->background();
+  EXPECT_EQ(beeps, 4);
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(nb->userActions, 51);
+}
+
+TEST_F(FileViewTest, AutosaveWritesOnceTheChangesTimesTheIdleTurnsPassTheThreshold) {
+  FileView* v = DoNewNotebook();
+  v->notebook->prefs.autoSave = 1;
+  AutoSaveUserAction(50);
+  for (int32_t turn = 1; turn <= 200; ++turn) v->background();
+  EXPECT_FALSE(v->file.exists());
+  v->background();
+  EXPECT_EQ(beeps, 1);
+  EXPECT_TRUE(v->file.exists());
+  EXPECT_EQ(v->notebook->userActions, 0);
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(FileViewTest, WithAutosaveOffNothingIsEverSaved) {
+  FileView* v = DoNewNotebook();
+  v->notebook->prefs.autoSave = 0;
+  AutoSaveUserAction(10000);
+  for (int32_t turn = 0; turn < 300; ++turn) v->background();
+  EXPECT_EQ(beeps, 0);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_FALSE(v->file.exists());
+  // Nor by the idle work of another notebook that has autosave on.
+  FileView* w = DoNewNotebook();
+  w->notebook->prefs.autoSave = 1;
+  for (int32_t turn = 0; turn < 300; ++turn) w->background();
+  EXPECT_FALSE(v->file.exists());
+}
+
+TEST_F(FileViewTest, ClosingAChangedNotebookAsksFirst) {
+  FileView* v = DoNewNotebook();
+  v->notebook->changed = 1;
+  answers = {2};  // Cancel
+  EXPECT_FALSE(v->close());
+  ASSERT_EQ(views(), 1);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "802 0 Save the changes to \xD2Untitled 1.vnb\xD3 before closing it?");
+  // Save on an untitled notebook asks for a name; cancelling that keeps the window too.
+  answers = {1};
+  EXPECT_FALSE(v->close());
+  EXPECT_EQ(views(), 1);
+  answers = {3};  // Don't Save
+  EXPECT_TRUE(v->close());
+  EXPECT_EQ(views(), 0);
+  EXPECT_EQ(NotebookList, nullptr);
+  // An unchanged notebook closes without a question.
+  shown.clear();
+  EXPECT_TRUE(DoNewNotebook()->close());
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(FileViewTest, AnOpenFileComesToTheFrontAndIsNotReadAgain) {
+  const oFilename file = nameIn(home, "open.vnb");  // not on the disk: reading it would fail
+  FileView* first = NewNotebookWindow(&file, &kZone, 0);
+  FileView* other = DoNewNotebook();
+  EXPECT_EQ(ActiveNBView, other);
+  EXPECT_EQ(OpenFileView(file, 0), first);
+  EXPECT_EQ(views(), 2);
+  EXPECT_EQ(ActiveNBView, first);
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(FileViewTest, ABadHeadLeavesNoWindowAndNamesTheFile) {
+  const struct {
+    const char* bytes;
+    int16_t code;
+    const char* place;
+  } cases[] = {{"", kErrEmptyFile, "head.vnb, line 1"},
+               {"\xFFx", kErrBadData, "head.vnb, line 1"},
+               {"x", kErrBadData, "head.vnb, line 1"},
+               {"\n\n~v300 200\n", kErrBadData, "head.vnb, line 4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    WriteBytes(home / "head.vnb", c.bytes);
+    FileView* v = nullptr;
+    const int16_t code = oCatchError([&] { v = OpenFileView(nameIn(home, "head.vnb"), 0); });
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(v, nullptr);
+    EXPECT_EQ(views(), 0);
+    ASSERT_NE(oGetErrorAuxString(), nullptr);
+    EXPECT_EQ(std::string(oGetErrorAuxString()), c.place);
+    oDropError();
+  }
+}
+
+TEST_F(FileViewTest, SaveAsNamesTheViewAndItsFileOpensAgainWithThePlaceholderSelected) {
+  FileView* v = DoNewNotebook();
+  Obj** main = v->notebook->mainTheory;
+  const int32_t statements = (*main)->count;
+  v->notebook->changed = 1;
+  AutoSaveUserAction(3);
+  chosen = {home / "first.vnb"};
+  EXPECT_TRUE(DoSaveNotebook());  // untitled: Save goes through Save As
+  EXPECT_FALSE(v->untitled);
+  EXPECT_EQ(title(v), "first.vnb");
+  EXPECT_EQ(v->notebook->changed, 0);
+  EXPECT_EQ(v->notebook->userActions, 0);
+  const std::string written = ReadBytes(home / "first.vnb");
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(oGetFileType(nameIn(home, "first.vnb")), 'n');
+  EXPECT_TRUE(v->close());
+
+  FileView* again = OpenFileView(nameIn(home, "first.vnb"), 0);
+  ASSERT_NE(again, nullptr) << (shown.empty() ? "" : shown.back());
+  EXPECT_EQ(title(again), "first.vnb");
+  EXPECT_FALSE(again->untitled);
+  EXPECT_EQ(ActiveNBView, again);
+  main = again->notebook->mainTheory;
+  EXPECT_EQ((*main)->count, statements);
+  Obj** last = SubObj(main, (*main)->count - 1);
+  EXPECT_EQ(TheSelection[0].obj, SubObj(last, 0));
+  EXPECT_EQ(again->notebook->changed, 0);
+  EXPECT_EQ(again->notebook->userActions, 0);
+  EXPECT_TRUE(shown.empty());
+  // Saved again, it writes the same bytes.
+  EXPECT_TRUE(again->save());
+  EXPECT_EQ(ReadBytes(home / "first.vnb"), written);
+}
+
+// The smallest notebook text: the version and window records and the end.
+constexpr const char* kEmptyNotebook = "~v300 200\n~w60 40 500 600 0 220 0 133 ~e\n";
+
+TEST_F(FileViewTest, StationeryOpensAsUntitledCopiesUnderFreeNames) {
+  WriteBytes(home / "form.ksa", kEmptyNotebook);
+  WriteBytes(desktop() / "Untitled 2.vnb", "older work");
+  const oFilename form = nameIn(home, "form.ksa");
+  FileView* a = OpenFileView(form, 0);
+  FileView* b = OpenFileView(form, 0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(title(a), "Untitled 1.vnb");
+  EXPECT_EQ(title(b), "Untitled 3.vnb");
+  EXPECT_TRUE(a->untitled && b->untitled);
+  EXPECT_TRUE(b->openedFile.equals(form));
+  EXPECT_EQ(ReadBytes(desktop() / "Untitled 2.vnb"), "older work");
+}
+
+TEST_F(FileViewTest, ALeadingXIsSkipped) {
+  WriteBytes(home / "x.vnb", std::string("x") + kEmptyNotebook);
+  FileView* v = OpenFileView(nameIn(home, "x.vnb"), 0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(title(v), "x.vnb");
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(FileViewTest, AReadErrorClosesTheWindowUnlessAltKeepsAnUntitledPart) {
+  const std::string bytes = "~v300 200\n~w60 40 500 600 0 220 0 133 ~A(?)~p0\n0 ~k\n~e\n";
+  WriteBytes(home / "bad.vnb", bytes);
+  const oFilename bad = nameIn(home, "bad.vnb");
+  EXPECT_EQ(OpenFileView(bad, 0), nullptr);
+  EXPECT_EQ(views(), 0);
+  EXPECT_EQ(NotebookList, nullptr);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].substr(0, 10), "803 13136 ");
+
+  // With Alt held the part read stays, but as an untitled copy: a save must not put the
+  // fragment over the whole file.
+  shown.clear();
+  mOptionModifier = 1;
+  FileView* v = OpenFileView(bad, 0);
+  mOptionModifier = 0;
+  ASSERT_NE(v, nullptr);
+  EXPECT_TRUE(v->untitled);
+  EXPECT_EQ(title(v), "Untitled 1.vnb");
+  EXPECT_TRUE(shown.empty());
+  v->notebook->changed = 1;
+  EXPECT_TRUE(DoSaveNotebook() == false);  // Save asks for a name; cancelled
+  EXPECT_EQ(ReadBytes(home / "bad.vnb"), bytes);
+}
+
+TEST_F(FileViewTest, AnEmergencyCloseWritesARecoveryCopyBesideTheFile) {
+  FileView* v = DoNewNotebook();
+  v->file = nameIn(home, "abcdefghijklmnopqrstuvwxyz.vnb");  // 30 characters
+  v->untitled = 0;
+  WriteBytes(home / "abcdefghijklmnopqrstuvwxyz.vnb", "the original");
+  v->notebook->changed = 1;
+  Lifeboats = 1;
+  EXPECT_TRUE(v->close());
+  EXPECT_TRUE(shown.empty()) << "no question in an emergency";
+  EXPECT_EQ(ReadBytes(home / "abcdefghijklmnopqrstuvwxyz.vnb"), "the original");
+  const std::string copy = ReadBytes(home / "abcdefghijklmnopqrstuvwxyz. rec");
+  EXPECT_EQ(copy.substr(0, 3), "~v3");
+  // The recovery name of a name made of several-byte characters counts characters.
+  EXPECT_EQ(RecoveryName(nameIn(home, std::string(30, 'a') + "\xC3\xA9")).get_CFname(),
+            std::string(27, 'a') + " rec");
+  EXPECT_EQ(RecoveryName(nameIn(home, std::string(26, 'a') + "\xC3\xA9\xC3\xA9")).get_CFname(),
+            std::string(26, 'a') + "\xC3\xA9 rec");
+}
+
+TEST_F(FileViewTest, TheFileCommandsReachTheViews) {
+  tUserCommand(0x7560);  // New needs no notebook
+  ASSERT_EQ(views(), 1);
+  chosen = {home / "as.vnb"};
+  tUserCommand(0x7568);  // Save As
+  EXPECT_EQ(title(NBViewList), "as.vnb");
+  EXPECT_TRUE(fs::exists(home / "as.vnb"));
+  fs::remove(home / "as.vnb");
+  tUserCommand(0x7563);  // Save: the view's own file now
+  EXPECT_TRUE(fs::exists(home / "as.vnb"));
+  tUserCommand(0x7562);  // Close
+  EXPECT_EQ(views(), 0);
+  EXPECT_TRUE(shown.empty());
+}
+
+// Every cut of a notebook file either opens or ends with one error that names the file and
+// the line; no window or notebook is left behind.
+TEST_F(FileViewTest, EveryTruncationOpensOrShowsOneError) {
+  FileView* v = DoNewNotebook();
+  ASSERT_TRUE(v->saveUnderName(nameIn(home, "whole.vnb")));
+  ASSERT_TRUE(v->close());
+  const std::string whole = ReadBytes(home / "whole.vnb");
+  for (size_t n = 0; n < whole.size(); ++n) {
+    SCOPED_TRACE(n);
+    WriteBytes(home / "cut.vnb", whole.substr(0, n));
+    shown.clear();
+    extras.clear();
+    FileView* cut = nullptr;
+    const int16_t raised = oCatchError([&] { cut = OpenFileView(nameIn(home, "cut.vnb"), 0); });
+    if (raised != 0) {
+      ASSERT_NE(oGetErrorAuxString(), nullptr);
+      EXPECT_EQ(std::string(oGetErrorAuxString()).substr(0, 8), "cut.vnb,");
+      oDropError();
+    }
+    if (cut != nullptr) {
+      EXPECT_EQ(raised, 0);
+      EXPECT_TRUE(cut->close());
+    } else {
+      // Warnings about the version, after which reading goes on, and information do not end
+      // the reading; exactly one error does.
+      size_t errors = raised != 0 ? 1 : 0;
+      for (size_t i = 0; i < shown.size(); ++i) {
+        const std::string& d = shown[i];
+        if (d.compare(0, 4, "803 ") != 0 || d.compare(4, 5, "13338") == 0 ||
+            d.compare(4, 5, "13339") == 0)
+          continue;
+        ++errors;
+        EXPECT_EQ(extras[i].substr(0, 14), "cut.vnb, line ");
+      }
+      EXPECT_EQ(errors, 1u);
+    }
+    EXPECT_EQ(views(), 0);
+    EXPECT_EQ(NotebookList, nullptr);
+  }
+}
+
+TEST_F(FileViewTest, EveryTableOfEveryNotebookLosesItsPicture) {
+  FileView* a = DoNewNotebook();
+  DoNewNotebook();
+  // A table at the top, and one in a case theory inside a case theory.
+  Obj** main = a->notebook->mainTheory;
+  Obj** outer = NewTheory();
+  Obj** inner = NewTheory();
+  Obj** top = NewObj('N', 0);
+  Obj** deep = NewObj('N', 0);
+  InsertObj(inner, FirstProp(inner), deep);
+  InsertObj(outer, FirstProp(outer), inner);
+  InsertObj(main, (*main)->count, outer);
+  InsertObj(main, (*main)->count, top);
+  std::vector<Obj**> dropped;
+  std::vector<Notebook*> graphs, comments;
+  FileViewHooks().DePxCache = [&](Obj** t) { dropped.push_back(t); };
+  FileViewHooks().DeDrawAllGraphs = [&](Notebook* nb) { graphs.push_back(nb); };
+  FileViewHooks().DeDrawAllComments = [&](Notebook* nb) { comments.push_back(nb); };
+  int32_t palettes = 0;
+  NotebookHooks().InvalidatePalette = [&] { ++palettes; };
+  oInvalidatePixMaps();
+  EXPECT_EQ(palettes, 1);
+  EXPECT_EQ(graphs.size(), 2u);
+  EXPECT_EQ(comments.size(), 2u);
+  EXPECT_EQ(dropped, (std::vector<Obj**>{top, deep}));
+}
+
+}  // namespace
