@@ -7,7 +7,10 @@
 
 #include "core/errors.h"
 #include "core/filename.h"
+#include "formats/clipboard_text.h"
+#include "formats/expr_encoding.h"
 #include "notebook/commands.h"
+#include "notebook/comments.h"
 #include "notebook/file_read.h"
 #include "notebook/file_view.h"
 #include "notebook/infix_text.h"
@@ -50,6 +53,13 @@ void NotebookStart() {
     oDoQuit(0);
     return 1;
   });
+  // The layers that register commands do so after the dispatcher emptied the registry.
+  InstallManipCommands();
+  InstallEncodingHooks();
+  InstallClipboardCommands();
+  InitComments();
+  InstallComments();
+  FileViewHooks().NewNotebookComment = NewLeadingComment;
   InitManips();
   InitRandomSeed();
   ResetUndo();
@@ -58,6 +68,7 @@ void NotebookStart() {
 void NotebookEnd() {
   oLogCall("oEnd");
   ExitManips();
+  FreeComments();
 }
 
 void NotebookOpenFile(const char* name, uint8_t type) {

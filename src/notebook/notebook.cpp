@@ -2,6 +2,8 @@
 // active notebook and view, painting, the idle order, marking changes, and re-sizing and
 // scrolling after every command.
 #include "notebook/notebook.h"
+
+#include "notebook/commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_steps.h"
 
@@ -435,6 +437,8 @@ void InstallNotebookHooks() {
   oKnowledgeEffects& k = KnowledgeEffects();
   k.AutoDefinitions = [] { return ThePrefs ? ThePrefs->knowledgeSwitch != 0 : true; };
   k.ReDeriveDependants = [] { return ThePrefs ? ThePrefs->liveUpdate && ThePrefs->reManipulate : true; };
+  k.ApplyMode = [] { return ApplyMode() != 0; };
+  k.FromKeyboard = [] { return FromKeyboard != 0; };
   k.QueueReManipulate = [](Obj** c) {
     Notebook* nb = GetObjNotebook(c);
     if (!nb) return;
