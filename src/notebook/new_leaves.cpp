@@ -222,10 +222,12 @@ void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint3
   Obj** m = x;
   Obj** y = nullptr;
   int32_t i = -1;
+  // A caret beside parentheses stands outside them: the climb starts at the parent, at X's
+  // slot, and X's parentheses are no boundary there (y stays null), so after 2*(a+b) a '+'
+  // climbs past the product instead of wrapping (a+b).
   if (parent && NeedsParens(parent, x) && (Fortranish || !IsGrouping((*parent)->type)) &&
       (w == kCaretBefore || w == kCaretAfter || w == kWholeParens) && !IsProp(parent)) {
     m = parent;
-    y = x;
     i = (*x)->index;
   }
   for (;;) {
@@ -430,6 +432,22 @@ void DoColon(Obj** x) {
   Select(x, kWhole);
 }
 
+namespace {
+
+// In the two-dimensional style a typed operator stops climbing at a grouping kind, so a caret
+// left after parentheses that fill such a node's last operand (sqrt(2), 2^(n+1), x/(a+b),
+// abs(x)) would keep every following operator inside it: sqrt(2)/3 would become sqrt(2/3).
+// The closing bracket ends that operand as it ends a call's argument. Parentheses in an earlier
+// slot (the variable of Limit(, the base of a power) leave the caret in place, so ':' still
+// moves on to the next slot, and a matrix cell stays in its matrix, where ',' and ';' go on.
+bool ClosesGroupedOperand(Obj** parent, Obj** x) {
+  if (parent == nullptr || Fortranish || (*x)->type != '(') return false;
+  const uint8_t k = (*parent)->type;
+  return IsGrouping(k) && k != 'm' && (*x)->index == (*parent)->count - 1;
+}
+
+}  // namespace
+
 void DoCloseParen(Sel* pair) {
   Obj** x = pair->obj;
   uint32_t w = pair->where;
@@ -438,6 +456,8 @@ void DoCloseParen(Sel* pair) {
   while ((*x)->parent && !IsProp((*x)->parent) && !NeedsParens((*x)->parent, x)) x = (*x)->parent;
   parent = (*x)->parent;
   if (parent && (*parent)->type == ';') {
+    Select(parent, kCaretAfter);
+  } else if (ClosesGroupedOperand(parent, x)) {
     Select(parent, kCaretAfter);
   } else {
     Select(x, kCaretAfter);

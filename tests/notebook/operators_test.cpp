@@ -194,6 +194,72 @@ TEST_F(OperatorsTest, RangeKeyAndClosingBracket) {
   EXPECT_TRUE(alerts.empty());
 }
 
+// Whole expressions typed key by key into an empty statement. A closing bracket ends its
+// parentheses: an operator typed next that binds less tightly than the operator around them
+// applies to the enclosing expression.
+TEST_F(OperatorsTest, TypingAfterAClosingBracket) {
+  AppendProp(NewTestDeclaration("f", 5, 0), MainTheory);
+  struct Case {
+    const char* typed;
+    const char* linear;  // with fortranish set
+    const char* twoD;    // two-dimensional style, when it differs
+  };
+  const Case cases[] = {
+      {"2*(a+b)+1", "#2*@([a + b] + #1", nullptr},
+      {"(a+b)*c", "@([a + b]*c", nullptr},
+      {"a*(b+c)^2", "a*@([b + c]^#2", nullptr},
+      {"2*((a+b)*c+d)+1", "#2*@([@([a + b]*c + d] + #1", nullptr},
+      {"sqrt(2)/3", "@%[@([#2]]/#3", nullptr},
+      {"abs(x-1)+1", "@|[@([x - #1]] + #1", nullptr},
+      {"2^(n+1)-1", "#2^@([n + #1] - #1", nullptr},
+      {"x^(a+b)*c", "x^@([a + b]*c", nullptr},
+      {"f(x)+1", "f(@([x]) + #1", nullptr},
+      // Parentheses inside a denominator or an exponent close only themselves.
+      {"x/(2*(a+b)+1)", "x/@([#2*@([a + b] + #1]", nullptr},
+      {"x^(2*(a+b)+1)", "x^@([#2*@([a + b] + #1]", nullptr},
+      {"x/2*(a+b)+1", "x/#2*@([a + b] + #1", "x/(#2*@([a + b] + #1)"},
+      // After the bracket of a first slot ':' still moves on, and ',' after one in a
+      // matrix cell still adds a column.
+      {"Limit(x):0:(a+b)+1", "@l[@([x], #0, @([a + b] + #1 | 0]", nullptr},
+      {"[(a+b),c]", "@([[@([a + b], c]]", nullptr},
+  };
+  for (uint8_t fortranish : {1, 0}) {
+    ThePrefs->fortranish = fortranish;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.typed) + (fortranish ? " linear" : " two-dimensional"));
+      Obj** s = Stmt("?");
+      ZeroTheSel();
+      Select(SubObj(s, 0), kWhole);
+      Type(c.typed);
+      EXPECT_EQ(ShowExpr(SubObj(s, 0)), !fortranish && c.twoD ? c.twoD : c.linear);
+    }
+  }
+  EXPECT_TRUE(alerts.empty());
+}
+
+// In the two-dimensional style a bracket that closes the last operand of a square root, power
+// or quotient leaves that node too; other brackets leave the caret right after themselves.
+TEST_F(OperatorsTest, CaretAfterAClosingBracket) {
+  ThePrefs->fortranish = 0;
+  const struct {
+    const char* typed;
+    const char* sel;
+  } cases[] = {
+      {"sqrt(2)", "@%[@([#2]]/after"},
+      {"2^(n+1)", "#2^@([n + #1]/after"},
+      {"2*(a+b)", "@([a + b]/after"},
+      {"Limit(x)", "@([x]/after"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Obj** s = Stmt("?");
+    ZeroTheSel();
+    Select(SubObj(s, 0), kWhole);
+    Type(c.typed);
+    EXPECT_EQ(Sel0(), c.sel);
+  }
+}
+
 TEST_F(OperatorsTest, EscapeAndTab) {
   for (uint8_t fortranish : {0, 1}) {
     for (uint8_t shift : {0, 1}) {
