@@ -1,6 +1,8 @@
 // Default user-facing effects, used until the host layer installs its own.
 #include "core/effects.h"
 
+#include "core/charset.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -30,7 +32,9 @@ oEffectHooks defaults() {
   oEffectHooks h;
   h.beep = [](int16_t) { fputc('\a', stderr); };
   h.alert = [](int16_t dialogId, int16_t code, const char* text) -> int16_t {
-    fprintf(stderr, "[alert %d] %s (%d)\n", dialogId, text ? text : "", code);
+    // Message texts are Mac Roman inside; the terminal reads UTF-8.
+    fprintf(stderr, "[alert %d] %s (%d)\n", dialogId, oMacRomanToUtf8(text ? text : "").c_str(),
+            code);
     return 1;
   };
   h.fileChooser = [](const oFileChooserRequest&, std::string&, std::string&) { return false; };
