@@ -15,6 +15,9 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
+#include "notebook/commands.h"
+#include "notebook/key_edit.h"
+#include "notebook/selection.h"
 #include "notebook/undo.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
@@ -155,4 +158,21 @@ Notebook* NotebookTest::NewActive(TestView** view) {
   nb->activate(v);
   if (view) *view = v;
   return nb;
+}
+
+void TypeKeys(const char* text) {
+  for (const char* p = text; *p; ++p) tUserCommand(0x0F00 + static_cast<uint8_t>(*p));
+}
+
+std::string FirstSelText() {
+  if (!TheSelection[0].obj) return "";
+  Obj** o = TheSelection[0].obj;
+  std::string out = IsProp(o) ? "stmt" : ShowExpr(o);
+  uint32_t w = TheSelection[0].where;
+  if (w == kWhole) return out;
+  if (w == kWholeParens) return out + "/whole";
+  if (w == kCaretBefore) return out + "/before";
+  if (w == kCaretAfter) return out + "/after";
+  return out + "/" + std::to_string(RunStart(w)) + "-" + std::to_string(RunEnd(w)) +
+         ((w & kExitMark) ? "x" : "");
 }

@@ -37,6 +37,11 @@ std::string ZoneText(const oZone& z);
 void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize = 12);
 void TearDownNotebookTest();
 
+// Types text through the command path, one key code (0x0F00 + byte) a character.
+void TypeKeys(const char* text);
+// The first selected entry: "expression/where" ("stmt" for a statement, "" with none).
+std::string FirstSelText();
+
 class NotebookTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -58,21 +58,6 @@ class OperatorsTest : public NotebookTest {
     for (int32_t i : path) n = SubObj(n, i);
     return n;
   }
-  void Type(const char* text) {
-    for (const char* p = text; *p; ++p) tUserCommand(0x0F00 + static_cast<uint8_t>(*p));
-  }
-  std::string Sel0() {
-    if (!TheSelection[0].obj) return "";
-    Obj** o = TheSelection[0].obj;
-    std::string out = IsProp(o) ? "stmt" : ShowExpr(o);
-    uint32_t w = TheSelection[0].where;
-    if (w == kWhole) return out;
-    if (w == kWholeParens) return out + "/whole";
-    if (w == kCaretBefore) return out + "/before";
-    if (w == kCaretAfter) return out + "/after";
-    return out + "/" + std::to_string(RunStart(w)) + "-" + std::to_string(RunEnd(w)) +
-           ((w & kExitMark) ? "x" : "");
-  }
   std::vector<int16_t> alerts;
 };
 
@@ -101,9 +86,9 @@ TEST_F(OperatorsTest, TypedOperators) {
     Obj** s = Stmt(c.text);
     ZeroTheSel();
     Select(At(s, c.path), c.where);
-    Type(c.typed);
+    TypeKeys(c.typed);
     EXPECT_EQ(ShowExpr(SubObj(s, 0)), c.tree);
-    EXPECT_EQ(Sel0(), c.sel);
+    EXPECT_EQ(FirstSelText(), c.sel);
   }
   EXPECT_TRUE(alerts.empty());
 }
@@ -115,7 +100,7 @@ TEST_F(OperatorsTest, ExponentsAndTheInputStyle) {
     Obj** s = Stmt("x^2");
     ZeroTheSel();
     SelectStr(At(s, {1}), 1, 1);
-    Type("+");
+    TypeKeys("+");
     EXPECT_EQ(ShowExpr(SubObj(s, 0)), fortranish ? "x^#2 + ?" : "x^(#2 + ?)");
   }
 }
@@ -123,16 +108,16 @@ TEST_F(OperatorsTest, ExponentsAndTheInputStyle) {
 TEST_F(OperatorsTest, SecondCharacters) {
   Obj** s = Stmt("a < ?");
   Select(At(s, {1}), kWhole);
-  Type("=");
+  TypeKeys("=");
   EXPECT_EQ((*SubObj(s, 0))->type, '[');
-  EXPECT_EQ(Sel0(), "?");
+  EXPECT_EQ(FirstSelText(), "?");
   // The first '*' makes a product of two factors, the second turns it into a power.
   Obj** t = Stmt("a");
   ZeroTheSel();
   Select(SubObj(t, 0), RunCode(1, 1) | kExitMark);
-  Type("**");
+  TypeKeys("**");
   EXPECT_EQ(ShowExpr(SubObj(t, 0)), "a^?");
-  EXPECT_EQ(Sel0(), "?");
+  EXPECT_EQ(FirstSelText(), "?");
 }
 
 TEST_F(OperatorsTest, TemplatesAndMatrices) {
@@ -163,7 +148,7 @@ TEST_F(OperatorsTest, TemplatesAndMatrices) {
   Select(SubObj(r, 0), kWhole);
   tUserCommand(0x4304);
   EXPECT_EQ((*SubObj(r, 0))->type, '%');
-  EXPECT_EQ(Sel0(), "x");
+  EXPECT_EQ(FirstSelText(), "x");
   EXPECT_TRUE(alerts.empty());
 }
 
@@ -173,7 +158,7 @@ TEST_F(OperatorsTest, RangeKeyAndClosingBracket) {
   for (int32_t i = 0; i < 3; ++i) SetObj(integral, i, NewUnk());
   SetMe(SubObj(s, 0), integral);
   Select(SubObj(integral, 1), kWhole);
-  Type(":");
+  TypeKeys(":");
   EXPECT_EQ(TheSelection[0].obj, SubObj(integral, 2));
 
   Obj** t = Stmt("x");
@@ -182,15 +167,15 @@ TEST_F(OperatorsTest, RangeKeyAndClosingBracket) {
   SetMe(SubObj(t, 0), two);
   ZeroTheSel();
   Select(SubObj(two, 1), kWhole);
-  Type(":");
+  TypeKeys(":");
   EXPECT_EQ((*two)->count, 3);
   EXPECT_EQ(TheSelection[0].obj, SubObj(two, 2));
 
   Obj** q = Stmt("a/b");
   ZeroTheSel();
   Select(At(q, {1}), kWhole);
-  Type(":");
-  EXPECT_EQ(Sel0(), "a");
+  TypeKeys(":");
+  EXPECT_EQ(FirstSelText(), "a");
   EXPECT_TRUE(alerts.empty());
 }
 
@@ -230,7 +215,7 @@ TEST_F(OperatorsTest, TypingAfterAClosingBracket) {
       Obj** s = Stmt("?");
       ZeroTheSel();
       Select(SubObj(s, 0), kWhole);
-      Type(c.typed);
+      TypeKeys(c.typed);
       EXPECT_EQ(ShowExpr(SubObj(s, 0)), !fortranish && c.twoD ? c.twoD : c.linear);
     }
   }
@@ -255,8 +240,8 @@ TEST_F(OperatorsTest, CaretAfterAClosingBracket) {
     Obj** s = Stmt("?");
     ZeroTheSel();
     Select(SubObj(s, 0), kWhole);
-    Type(c.typed);
-    EXPECT_EQ(Sel0(), c.sel);
+    TypeKeys(c.typed);
+    EXPECT_EQ(FirstSelText(), c.sel);
   }
 }
 
@@ -273,7 +258,7 @@ TEST_F(OperatorsTest, EscapeAndTab) {
       Select(a, kWhole);
       tUserCommand(0x6305);
       const char* expected = fortranish ? "stmt" : shift ? "x^(a + b)/whole" : "x^(a + b)/after";
-      EXPECT_EQ(Sel0(), expected);
+      EXPECT_EQ(FirstSelText(), expected);
     }
   }
   mShiftModifier = 0;
@@ -290,7 +275,7 @@ TEST_F(OperatorsTest, Arrows) {
   Obj** s = Stmt("ab");
   SelectStr(SubObj(s, 0), 1, 1);
   tUserCommand(0x6310);
-  EXPECT_EQ(Sel0(), "ab/0-0");
+  EXPECT_EQ(FirstSelText(), "ab/0-0");
   // From the end of a name, right goes to the nearest object on the right: the next term of
   // a sum, or by the laid-out zones the other side of an equation.
   for (const char* text : {"ab + c", "ab = c"}) {
@@ -300,13 +285,13 @@ TEST_F(OperatorsTest, Arrows) {
     SelectStr(At(e, {0}), 2, 2);
     SizeTree(MainTheory, 0);  // laid out, as a shown notebook is
     tUserCommand(0x6311);
-    EXPECT_EQ(Sel0(), "c/0-0");
+    EXPECT_EQ(FirstSelText(), "c/0-0");
   }
   Obj** t = Stmt("a + b + c");
   ZeroTheSel();
   Select(SubObj(t, 0), RunCode(0, 2));
   tUserCommand(0x6311);
-  EXPECT_EQ(Sel0(), "a + b + c/2-2");
+  EXPECT_EQ(FirstSelText(), "a + b + c/2-2");
   // With nothing selected an arrow starts a new assumption and moves from its placeholder.
   ZeroTheSel();
   int32_t before = (*MainTheory)->count;
@@ -318,10 +303,10 @@ TEST_F(OperatorsTest, Arrows) {
   EXPECT_EQ(GetObjProp(TheSelection[0].obj), added);
   // A letter likewise starts a new assumption holding it, the caret after it.
   ZeroTheSel();
-  Type("q");
+  TypeKeys("q");
   ASSERT_EQ((*MainTheory)->count, before + 2);
   EXPECT_EQ(ShowExpr(SubObj(SubObj(MainTheory, before + 1), 0)), "q");
-  EXPECT_EQ(Sel0(), "q/1-1");
+  EXPECT_EQ(FirstSelText(), "q/1-1");
   EXPECT_TRUE(alerts.empty());
 }
 
@@ -351,7 +336,7 @@ TEST_F(OperatorsTest, MoreArrowsTabAndBrackets) {
   ZeroTheSel();
   Select(At(q, {1}), kWhole);
   tUserCommand(0x6304);
-  EXPECT_EQ(Sel0(), "a");
+  EXPECT_EQ(FirstSelText(), "a");
 
   // A closing bracket inside f(a + b) puts the caret after the call.
   Obj** f = Stmt("x");
@@ -359,7 +344,7 @@ TEST_F(OperatorsTest, MoreArrowsTabAndBrackets) {
   SetMe(SubObj(f, 0), call);
   ZeroTheSel();
   SelectStr(SubObj(SubObj(SubObj(call, 1), 0), 1), 1, 1);
-  Type(")");
+  TypeKeys(")");
   EXPECT_EQ(TheSelection[0].obj, call);
   EXPECT_EQ(TheSelection[0].where, kCaretAfter);
   EXPECT_TRUE(alerts.empty());
@@ -393,7 +378,7 @@ TEST_F(OperatorsTest, NumericFunctionsAndOperatorsOnCells) {
   ZeroTheSel();
   oZone block{0, 0, 2, 1, 0, 0};
   Select(m, MatWhole(&block));
-  Type("+");
+  TypeKeys("+");
   EXPECT_EQ(ShowExpr(SubObj(m, 0)), "a + ?");
   EXPECT_EQ(ShowExpr(SubObj(m, 1)), "b + ?");
   EXPECT_EQ(ShowExpr(SubObj(m, 2)), "?") << "cells outside the block stay";
@@ -420,13 +405,13 @@ TEST_F(OperatorsTest, TypingOnASelectedConclusionStartsAnAssumption) {
   AppendProp(c, MainTheory);
   SetMe(SubObj(c, 0), ReadExpr("a = b"));
   Select(c, kWhole);
-  Type("z");
+  TypeKeys("z");
   EXPECT_EQ(ShowExpr(SubObj(c, 0)), "a = b");
   ASSERT_EQ((*MainTheory)->count - FirstProp(MainTheory), 2);
   Obj** below = SubObj(MainTheory, (*c)->index + 1);
   EXPECT_EQ((*below)->type, 'A');
   EXPECT_EQ(ShowExpr(SubObj(below, 0)), "z");
-  EXPECT_EQ(Sel0(), "z/1-1");
+  EXPECT_EQ(FirstSelText(), "z/1-1");
 }
 
 }  // namespace

@@ -74,22 +74,6 @@ class TypingTest : public NotebookTest {
     SetObj(s, 0, ReadExpr(text, ExprReadOptions{false, MainTheory}));
     return s;
   }
-  void Type(const char* text) {
-    for (const char* p = text; *p; ++p) tUserCommand(0x0F00 + static_cast<uint8_t>(*p));
-  }
-  // The first selected entry: "expression/where".
-  std::string Sel0() {
-    if (!TheSelection[0].obj) return "";
-    Obj** o = TheSelection[0].obj;
-    std::string out = IsProp(o) ? "stmt" : ShowExpr(o);
-    uint32_t w = TheSelection[0].where;
-    if (w == kWhole) return out;
-    if (w == kWholeParens) return out + "/whole";
-    if (w == kCaretBefore) return out + "/before";
-    if (w == kCaretAfter) return out + "/after";
-    return out + "/" + std::to_string(RunStart(w)) + "-" + std::to_string(RunEnd(w)) +
-           ((w & kExitMark) ? "x" : "");
-  }
   std::vector<int16_t> alerts;
 };
 
@@ -98,49 +82,49 @@ TEST_F(TypingTest, NamesHoldAtMost31Characters) {
   Obj** s = Stmt(name.c_str());
   Obj** sym = SubObj(s, 0);
   SelectStr(sym, 31, 31);
-  Type("b");
+  TypeKeys("b");
   EXPECT_EQ(alerts, std::vector<int16_t>{13326});
   EXPECT_EQ(LeafText(SubObj(s, 0)), name);
   ZeroTheSel();
   SelectStr(SubObj(s, 0), 0, 1);
-  Type("b");
+  TypeKeys("b");
   EXPECT_EQ(LeafText(SubObj(s, 0)), "b" + std::string(30, 'a'));
-  EXPECT_EQ(Sel0(), "b" + std::string(30, 'a') + "/1-1");
+  EXPECT_EQ(FirstSelText(), "b" + std::string(30, 'a') + "/1-1");
 }
 
 TEST_F(TypingTest, SpaceSplitsANameOrLeavesIt) {
   Obj** s = Stmt("ab");
   SelectStr(SubObj(s, 0), 1, 1);
-  Type(" ");
+  TypeKeys(" ");
   EXPECT_EQ(ShowExpr(SubObj(s, 0)), "a*b");
-  EXPECT_EQ(Sel0(), "a*b/1-1");
+  EXPECT_EQ(FirstSelText(), "a*b/1-1");
   Obj** t = Stmt("ab");
   ZeroTheSel();
   SelectStr(SubObj(t, 0), 2, 2);
-  Type(" ");
+  TypeKeys(" ");
   EXPECT_EQ(ShowExpr(SubObj(t, 0)), "ab");
-  EXPECT_EQ(Sel0(), "ab/2-2x");
+  EXPECT_EQ(FirstSelText(), "ab/2-2x");
   Obj** u = Stmt("abc");
   ZeroTheSel();
   SelectStr(SubObj(u, 0), 1, 2);
-  Type(" ");
+  TypeKeys(" ");
   EXPECT_EQ(ShowExpr(SubObj(u, 0)), "a*b*c");
-  EXPECT_EQ(Sel0(), "a*b*c/1-2");
+  EXPECT_EQ(FirstSelText(), "a*b*c/1-2");
 }
 
 TEST_F(TypingTest, ApostropheLetters) {
   Obj** s = Stmt("x");
   SelectStr(SubObj(s, 0), 1, 1);
-  Type("'a");
+  TypeKeys("'a");
   EXPECT_EQ(LeafText(SubObj(s, 0)), std::string("x\x8C"));
-  Type("''");
+  TypeKeys("''");
   EXPECT_EQ(LeafText(SubObj(s, 0)), std::string("x\x8C''"));
 }
 
 TEST_F(TypingTest, NamesBeforeABracketBecomeTemplates) {
   Obj** s = Stmt("sqrt");
   SelectStr(SubObj(s, 0), 4, 4);
-  Type("(");
+  TypeKeys("(");
   Obj** root = SubObj(s, 0);
   ASSERT_EQ((*root)->type, '%');
   Obj** parens = SubObj(root, 0);
@@ -156,7 +140,7 @@ TEST_F(TypingTest, NamesBeforeABracketBecomeTemplates) {
     Obj** t = Stmt(c.name);
     ZeroTheSel();
     SelectStr(SubObj(t, 0), static_cast<int32_t>(std::strlen(c.name)), static_cast<int32_t>(std::strlen(c.name)));
-    Type("(");
+    TypeKeys("(");
     Obj** l = SubObj(t, 0);
     ASSERT_EQ((*l)->type, 'l') << c.name;
     EXPECT_EQ((*l)->count - FirstSubObj(l), 3);
@@ -166,7 +150,7 @@ TEST_F(TypingTest, NamesBeforeABracketBecomeTemplates) {
   Obj** u = Stmt("Sqrt");
   ZeroTheSel();
   SelectStr(SubObj(u, 0), 4, 4);
-  Type("(");
+  TypeKeys("(");
   EXPECT_NE((*SubObj(u, 0))->type, '%');
 }
 
@@ -189,7 +173,7 @@ TEST_F(TypingTest, ExponentMarkInNumbers) {
   Obj** num = NewNum("12");
   SetMe(SubObj(s, 0), num);
   SelectStr(num, 2, 2);
-  Type("e-");
+  TypeKeys("e-");
   EXPECT_EQ(LeafText(SubObj(s, 0)), std::string("12\x90-"));
   alerts.clear();
   ZeroTheSel();
@@ -198,7 +182,7 @@ TEST_F(TypingTest, ExponentMarkInNumbers) {
   // A second 'e' is not typed into the number: it starts a factor after it.
   ASSERT_EQ((*SubObj(s, 0))->type, '*');
   EXPECT_EQ(LeafText(SubObj(SubObj(s, 0), 0)), std::string("12\x90-"));
-  EXPECT_EQ(Sel0(), "e/1-1");
+  EXPECT_EQ(FirstSelText(), "e/1-1");
 
   Obj** t = Stmt("x");
   Obj** n2 = NewNum("2\x90" "5");
@@ -234,7 +218,7 @@ TEST_F(TypingTest, DeletingByKind) {
     Select(node, c.where);
     tUserCommand(0x6602);
     EXPECT_EQ(ShowExpr(SubObj(s, 0)), c.tree);
-    EXPECT_EQ(Sel0(), c.sel);
+    EXPECT_EQ(FirstSelText(), c.sel);
   }
   // Under a square root the root goes and the placeholder stays.
   Obj** r = Stmt("x");
@@ -244,7 +228,7 @@ TEST_F(TypingTest, DeletingByKind) {
   Select(SubObj(root, 0), kWhole);
   tUserCommand(0x6602);
   EXPECT_EQ(ShowExpr(SubObj(r, 0)), "?");
-  EXPECT_EQ(Sel0(), "?");
+  EXPECT_EQ(FirstSelText(), "?");
   EXPECT_TRUE(alerts.empty());
 }
 
@@ -283,10 +267,10 @@ TEST_F(TypingTest, DeletingInMatrices) {
   ZeroTheSel();
   oZone block{0, 0, 2, 2, 0, 0};
   Select(big, MatWhole(&block));
-  Type("7");
+  TypeKeys("7");
   int32_t sevens = 0;
   for (int32_t i = 0; i < 9; ++i) sevens += ShowExpr(SubObj(big, i)) == "#7";
-  EXPECT_EQ(sevens, 4) << ShowExpr(SubObj(u, 0)) << " " << Sel0();
+  EXPECT_EQ(sevens, 4) << ShowExpr(SubObj(u, 0)) << " " << FirstSelText();
   EXPECT_TRUE(alerts.empty()) << alerts[0];
   int32_t carets = 0;
   for (int32_t i = 0; TheSelection[i].obj; ++i) carets += TheSelection[i].where == RunCode(1, 1);
@@ -326,21 +310,21 @@ TEST_F(TypingTest, SelectOutAndFirst) {
   Obj** sum = SubObj(s, 0);
   Select(sum, RunCode(0, 3));
   tUserCommand(0x6301);
-  EXPECT_EQ(Sel0(), "stmt/whole");
+  EXPECT_EQ(FirstSelText(), "stmt/whole");
   ZeroTheSel();
   Select(sum, RunCode(0, 2));
   tUserCommand(0x6301);
-  EXPECT_EQ(Sel0(), "a + b + c/whole") << "a part of the terms selects the sum";
+  EXPECT_EQ(FirstSelText(), "a + b + c/whole") << "a part of the terms selects the sum";
   ZeroTheSel();
   Select(s, kWhole);
   tUserCommand(0x6301);
-  EXPECT_EQ(Sel0(), "stmt/whole") << "never the main theory";
+  EXPECT_EQ(FirstSelText(), "stmt/whole") << "never the main theory";
 
   Obj** f = Stmt("x/y");
   ZeroTheSel();
   Select(SubObj(f, 0), kWhole);
   tUserCommand(0x6303);
-  EXPECT_EQ(Sel0(), "x") << ShowExpr(SubObj(f, 0));
+  EXPECT_EQ(FirstSelText(), "x") << ShowExpr(SubObj(f, 0));
   EXPECT_EQ(TheSelection[1].obj, nullptr);
 }
 
@@ -353,7 +337,7 @@ TEST_F(TypingTest, TypingIntoAConclusionKeepsIt) {
   TxConclusion(c, source);
   ZeroTheSel();
   SelectStr(SubObj(c, 0), 1, 1);
-  Type("z");
+  TypeKeys("z");
   EXPECT_TRUE(alerts.empty()) << alerts[0];
   EXPECT_EQ((*c)->type, 'C');
   EXPECT_EQ(ShowExpr(SubObj(c, 0)), "ab");
@@ -389,7 +373,7 @@ TEST_F(TypingTest, EntryNumbers) {
   EXPECT_TRUE(alerts.empty()) << alerts[0];
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(ShowExpr(SubObj(s, 0)), "[1, ?, ?; ?, ?, 13]");
-  EXPECT_EQ(Sel0(), "1");
+  EXPECT_EQ(FirstSelText(), "1");
   EXPECT_EQ(ShowExpr(TheSelection[1].obj), "13");
 
   // The nesting depth numbers the entry of an enclosing matrix (the number still goes where
@@ -444,7 +428,7 @@ TEST_F(TypingTest, FourSelectedPartsRepaintOnce) {
     ZeroTheSel();
     for (int32_t i = 0; i < n; ++i) Select(SubObj(SubObj(s, 0), i), kWhole);
     rec.Clear();
-    Type("a");
+    TypeKeys("a");
     EXPECT_EQ(ShowExpr(SubObj(s, 0)), n == 3 ? "a + a + a" : "a + a + a + a");
     std::vector<std::string> invalidated = rec.Of("invalidate");
     size_t whole = static_cast<size_t>(std::count(invalidated.begin(), invalidated.end(), "invalidate all"));
