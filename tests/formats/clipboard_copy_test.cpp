@@ -28,22 +28,6 @@
 #include "platform/pasteboard.h"
 
 namespace {
-// The text of a step list as the derivation writer puts it: one step, then the end.
-std::string StepsText() {
-  oOMemoryStream* out = oNewOMemoryStream(64);
-  for (int32_t w : {1, 1, 1, 0, 0, 7, 0}) out->putInt(w);
-  out->putString("}\n");
-  for (int32_t w : {-2, 0, -1}) out->putInt(w);
-  char* text = nullptr;
-  int32_t n = 0;
-  out->finish(text, n);
-  std::string s(text, static_cast<size_t>(n));
-  _oDisposeMem(text);
-  for (char& c : s)
-    if (c == '\r') c = '\n';
-  return s;
-}
-
 // The infix text of a tree.
 std::string WriteTreeText(Obj** tree) {
   OpenMemoryStream();

@@ -7,6 +7,7 @@
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/output_streams.h"
 #include "core/resources.h"
 #include "expr/handlers.h"
 #include "expr/leaves.h"
@@ -161,4 +162,20 @@ std::string FileTest::Tree(Obj** theory) {
 void FileTest::ExpectRoundTrip(const std::string& text) {
   ASSERT_EQ(Read(text), 0) << text << loggedInfo();
   EXPECT_EQ(WriteTheory(), text);
+}
+
+// The text of a step list as the derivation writer puts it: one step, then the end.
+std::string StepsText() {
+  oOMemoryStream* out = oNewOMemoryStream(64);
+  for (int32_t w : {1, 1, 1, 0, 0, 7, 0}) out->putInt(w);
+  out->putString("}\n");
+  for (int32_t w : {-2, 0, -1}) out->putInt(w);
+  char* text = nullptr;
+  int32_t n = 0;
+  out->finish(text, n);
+  std::string s(text, static_cast<size_t>(n));
+  _oDisposeMem(text);
+  for (char& c : s)
+    if (c == '\r') c = '\n';
+  return s;
 }

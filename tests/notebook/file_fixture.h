@@ -9,6 +9,9 @@
 
 class oScrollPane;
 
+// The text of a step list as the derivation writer puts it: one step, then the end.
+std::string StepsText();
+
 class FileTest : public NotebookTest {
  protected:
   void SetUp() override;
