@@ -39,6 +39,9 @@ class FileBadInputTest : public FileTest {
   // Reads text into a fresh notebook; the notebook is dropped again so the series stays small.
   int16_t ReadFresh(const std::string& text) {
     ResetNotebookState();
+    // The notebooks are gone; so can their views be (each holds a backing surface).
+    for (TestView* v : views_) delete v;
+    views_.clear();
     nb = NewActive();
     return Read(text);
   }
