@@ -48,9 +48,10 @@ class ManipTest : public NotebookTest {
     ForgetAdditionalStepData();
     NotebookTest::TearDown();
   }
-  Obj** Stmt(const char* text, uint8_t kind = 'A') {
-    Obj** s = NewTestStatement(kind, 0);
-    AppendProp(s, MainTheory);
+  // A statement appended to theory (the main one when null) at the given outline level.
+  Obj** Stmt(const char* text, uint8_t kind = 'A', Obj** theory = nullptr, uint8_t level = 0) {
+    Obj** s = NewTestStatement(kind, level);
+    AppendProp(s, theory ? theory : MainTheory);
     SetObj(s, 0, ReadExpr(text, ExprReadOptions{true, MainTheory}));
     return s;
   }
@@ -223,17 +224,11 @@ TEST_F(ManipTest, InsideObjFollowsThePlace) {
   DisposeObj(loose);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ManipTest, ContingencyInASubTheoryPlacesTheConclusionAtItsEnd) {
   Obj** a = Stmt("x + 0 = y");
   Obj** t = NewTheory();
   AppendProp(t, MainTheory);
-  Obj** d = NewTestStatement('A', 1);
-  AppendProp(d, t);
-  SetObj(d, 0, ReadExpr("k = 2", ExprReadOptions{true, MainTheory}));
+  Obj** d = Stmt("k = 2", 'A', t, 1);
   Sel sel[2] = {{SubObj(SubObj(a, 0), 0), kWhole}, {nullptr, 0}};
   Obj** contingencies[1] = {d};
   ASSERT_EQ(oCatchError([&] { MakeConclusions(sel, contingencies, 1, 0); }), 0) << loggedInfo();
@@ -249,22 +244,14 @@ TEST_F(ManipTest, ContingencyInASubTheoryPlacesTheConclusionAtItsEnd) {
   EXPECT_EQ((*t)->count, (*d)->index + 1);
 }
 
-}  // namespace
-
-namespace {
-
 // A contingency in an enclosing theory is visible from the source's theory, so the conclusion
 // stays under its source there.
 TEST_F(ManipTest, ContingencyInAnEnclosingTheoryLeavesTheConclusionUnderItsSource) {
   Obj** d = Stmt("k = 2");
   Obj** t = NewTheory();
   AppendProp(t, MainTheory);
-  Obj** a = NewTestStatement('A', 0);
-  AppendProp(a, t);
-  SetObj(a, 0, ReadExpr("x + 0 = y", ExprReadOptions{true, MainTheory}));
-  Obj** after = NewTestStatement('A', 0);
-  AppendProp(after, t);
-  SetObj(after, 0, ReadExpr("q = 1", ExprReadOptions{true, MainTheory}));
+  Obj** a = Stmt("x + 0 = y", 'A', t);
+  Stmt("q = 1", 'A', t);
   Sel sel[2] = {{SubObj(SubObj(a, 0), 0), kWhole}, {nullptr, 0}};
   Obj** contingencies[1] = {d};
   ASSERT_EQ(oCatchError([&] { MakeConclusions(sel, contingencies, 1, 0); }), 0) << loggedInfo();
