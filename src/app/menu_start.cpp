@@ -8,7 +8,6 @@
 void StartMenus() {
   genInitRes();
   oShowMenuBarInHost();
-  oRegisterAvailableMenuCommands();
 }
 
 void InstallMenuStart() {
