@@ -301,7 +301,12 @@ void RegisterAppCommands() {
 std::string MenuTitleOfCommand(const char* name) {
   for (const oMenuEntry& e : oMenuTable()) {
     if (e.action != A::Call || std::strcmp(e.name, name) != 0) continue;
-    if (const auto* item = oAppMenus().Item(e.menu, e.item)) return item->text;
+    if (const auto* item = oAppMenus().Item(e.menu, e.item)) {
+      // The name without the ellipsis of an item that opens a dialog.
+      std::string text = item->text;
+      if (!text.empty() && static_cast<uint8_t>(text.back()) == 0xC9) text.pop_back();
+      return text;
+    }
   }
   return {};
 }
@@ -326,6 +331,28 @@ std::vector<const char*> oEntryCommands(const oMenuEntry& e) {
     case A::ToggleThen: return {"PrefsChanged", e.text};
   }
   return {};
+}
+
+bool oEntryNotBuilt(const oMenuEntry& e) {
+  switch (e.action) {
+    case A::Call:
+    case A::Palette: return NotBuiltCommand(e.name) != nullptr;
+    case A::Codes:
+      for (int32_t code : {e.a, e.b, e.c}) {
+        const char* command = code ? CommandOfCode(code) : nullptr;
+        if (code && (!command || !NotBuiltCommand(command))) return false;
+      }
+      return true;
+    case A::Toggle:
+    case A::ToggleThen: return false;
+  }
+  return false;
+}
+
+void oDisableNotBuiltItems() {
+  for (const oMenuEntry& e : oMenuTable())
+    if (oEntryNotBuilt(e))
+      if (oMenuItem* item = oAppMenus().Item(e.menu, e.item)) item->enabled = false;
 }
 
 std::vector<const oMenuEntry*> oUnfilledMenuEntries() {

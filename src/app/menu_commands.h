@@ -43,6 +43,10 @@ std::vector<const char*> oEntryCommands(const oMenuEntry& e);
 // The listed items whose action would find a command missing from the registry now (those on
 // the not-built list included).
 std::vector<const oMenuEntry*> oUnfilledMenuEntries();
+// Whether every command the entry runs is on the not-built list.
+bool oEntryNotBuilt(const oMenuEntry& e);
+// Shows every item whose commands are all on the not-built list disabled (the menus' model).
+void oDisableNotBuiltItems();
 // The byte of a preference switch of the active notebook ("Fortranish"), null without one.
 uint8_t* oPrefSwitch(const char* name);
 

@@ -7,6 +7,7 @@
 
 void StartMenus() {
   genInitRes();
+  oDisableNotBuiltItems();
   oShowMenuBarInHost();
 }
 

@@ -16,6 +16,7 @@
 #include "expr/rows.h"
 #include "expr/variables.h"
 #include "expr/theories.h"
+#include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr/handlers.h"
 #include "notebook/hilite.h"
@@ -368,6 +369,21 @@ void InstallCommandDispatch() {
   KeyMsg.Reset();
   InstallKeyHandlers();
   RegisterLayerCommands();
+  // Names typed with apostrophes for the program's accented letters, both ways.
+  auto convert = [](char (*map)(char)) {
+    return [map](const std::string& text) {
+      std::string out = text;
+      for (char& c : out)
+        if (char m = map(c)) c = m;
+      return out;
+    };
+  };
+  TheoryHooks().VornToApostrophe = convert(VornToApostrophe);
+  TheoryHooks().ApostropheToVorn = convert(ApostropheToVorn);
+  TheoryHooks().IsSymbolicChar = [](uint8_t c) { return IsSymbolicChar(static_cast<char>(c)); };
+  TheoryHooks().oGetLanguageCategory = [] {
+    return NotebookHooks().LanguageCategory ? NotebookHooks().LanguageCategory() : 'r';
+  };
   // Round, Real Part and the like reach the selection as command codes.
   CalcHooks().tUserCommand = [](int32_t command) { tUserCommand(command); };
   NotebookHooks().SetKeyCommand = [](int32_t key, int32_t command) { SetKeyCommand(key, command); };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/resources.h"
 #include "notebook/command_registry.h"
 #include "notebook/notebook.h"
@@ -144,13 +145,15 @@ TEST_F(MenuSwitch, RaisedCodesComeBackWithTheHighlightRemoved) {
   EXPECT_EQ(oCatchError([] { genMenu(162, 6); }), 13000);
   EXPECT_EQ(mHilitedMenu, 0);
 
-  // A missing command raises 13134 and nothing else happens.
+  // A missing command on the not-built list says that it is not available; any other raises
+  // 13134. Nothing else happens.
   RegisterCommand("DoFactor", CommandHandler());
   calls.clear();
-  EXPECT_EQ(oCatchError([] { genMenu(164, 1); }), 13134);
+  EXPECT_EQ(oCatchError([] { genMenu(164, 1); }), kErrNotAvailable);
   EXPECT_TRUE(calls.empty());
   RegisterCommand("tUserCommand", CommandHandler());
-  EXPECT_EQ(oCatchError([] { genMenu(157, 5); }), 13134);
+  EXPECT_EQ(oCatchError([] { genMenu(157, 5); }), kErrUnimplemented);
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(MenuSwitch, AnAdHocItemsCallbackRunsFirst) {
