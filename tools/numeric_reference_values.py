@@ -5,7 +5,13 @@ each row is held to. The test numeric_special_tests reads the file; run it with
 QUANTORA_ACCURACY_TABLE=1 to print our value, the reference and the error of every row.
 
 Usage: tools/numeric_reference_values.py > tests/numeric/data/special_values.tsv
+       tools/numeric_reference_values.py --sweep SEED COUNT > FILE
+The second form writes COUNT random points over the whole domain of the special functions
+instead; QUANTORA_REFERENCE_FILE=FILE makes the reference test check that file as well.
 Needs python3-mpmath (Debian package)."""
+
+import random
+import sys
 
 import mpmath as mp
 
@@ -163,6 +169,60 @@ for fid, (re, im), f in complex_cases:
     else:
         v = f(z)
     emit("fn", str(fid), re, im, v, "rel", "1e-14")
+
+
+
+def sweep(seed, count):
+    """Random points over the domain: Gamma on the whole real line where it is finite, complex
+    Gamma where its value is a double, Bessel functions of integer and real orders from tiny to
+    large arguments, Airy functions far out on both sides."""
+    rng = random.Random(seed)
+
+    def logu(lo, hi):
+        return 10 ** rng.uniform(lo, hi)
+
+    def text(x):
+        return repr(float(x))
+
+    kinds = ["gamma", "xfact", "cgamma", "J", "Y", "I", "K", "Ai"]
+    while len(rows) < count:
+        kind = rng.choice(kinds)
+        if kind in ("gamma", "xfact"):
+            x = text(rng.choice([rng.uniform(-178, 171), logu(-300, 0), -logu(-300, 0)]))
+            v = mp.gamma(d(x) + (1 if kind == "xfact" else 0))
+            if representable(v):
+                special(kind, "-", x, "-", v)
+        elif kind == "cgamma":
+            big = rng.random() < 0.3
+            re = text(rng.uniform(-1e3, 1e3) if big else rng.uniform(-60, 60))
+            im = text(rng.uniform(-3e3, 3e3) if big else rng.uniform(-60, 60))
+            v = mp.gamma(mp.mpc(d(re), d(im)))
+            if representable(v):
+                special("cgamma", "-", re, im, v)
+        elif kind in "JYIK":
+            order = str(rng.randint(-60, 200)) if rng.random() < 0.5 else text(rng.uniform(-40, 40))
+            x = logu(-5, 6 if kind in "JY" else 2.85)
+            if kind in "JI" and float(order).is_integer() and rng.random() < 0.2:
+                x = -x
+            try:
+                bessel_row(kind, order, text(x))
+            except (mp.libmp.NoConvergence, ValueError):
+                pass
+        else:
+            x = text(rng.choice([rng.uniform(-100, 100), -logu(2, 9)]))
+            xv = d(x)
+            scale = mp.hypot(mp.airyai(xv), mp.airybi(xv)) if xv < 0 else 0
+            for name, f in [("Ai", mp.airyai), ("Bi", mp.airybi)]:
+                if representable(f(xv)):
+                    special(name, "-", x, "-", f(xv), scale)
+
+
+if len(sys.argv) == 4 and sys.argv[1] == "--sweep":
+    rows.clear()
+    sweep(int(sys.argv[2]), int(sys.argv[3]))
+    for r in rows:
+        print("\t".join(r[:8]))
+    sys.exit(0)
 
 print("# Reference values of the special and built-in functions; written by")
 print("# tools/numeric_reference_values.py with mpmath at 40 digits. Columns: function, order (Bessel)")

@@ -39,103 +39,135 @@ double GammaLong(long double x) {
 // applies, with ln sin(pi z) written so that it neither overflows for a large imaginary part nor
 // loses digits near the poles (below). Gamma(z) is exp of the logarithm.
 //
-// Why quadruple precision: the relative error of exp(L) is the absolute error of L, and L is of
-// the order of |z| ln |z| (its imaginary part, the phase, grows like Im z ln |z| even where
-// |Gamma| is of ordinary size). In doubles, or in long double, that costs up to |z| ln |z| ulps.
-// In __float128 (113-bit significand) the absolute error of L stays below 1e-17 while
+// Working precision: the relative error of exp(L) is the absolute error of L, and L is of the
+// order of |z| ln |z| (its imaginary part, the phase, grows like Im z ln |z| even where |Gamma|
+// is of ordinary size); in doubles that would cost up to |z| ln |z| ulps. Long double (64-bit
+// significand) keeps the absolute error of L near 1e-16 while |z| <= 100, and is fast. Beyond,
+// __float128 (113-bit significand, about 10 times slower) keeps it below 1e-17 while
 // |z| ln |z| < 1e16, which covers every z whose Gamma is neither 0 nor infinite in doubles except
 // a thin band beyond |z| = 1e14.
-using Q = __float128;
-struct cq {
-  Q re, im;
-};
+constexpr double kLongDoubleUpTo = 100.0;
 
-cq Add(cq a, cq b) { return cq{a.re + b.re, a.im + b.im}; }
-cq Sub(cq a, cq b) { return cq{a.re - b.re, a.im - b.im}; }
-cq Mul(cq a, cq b) { return cq{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-cq Recip(cq a) {
-  // Scaled so that neither |a|^2 overflows nor underflows.
-  Q s = fabsq(a.re) > fabsq(a.im) ? fabsq(a.re) : fabsq(a.im);
-  Q r = a.re / s, i = a.im / s;
-  Q d = s * (r * r + i * i);
-  return cq{r / d, -i / d};
-}
-cq Log(cq a) { return cq{logq(hypotq(a.re, a.im)), atan2q(a.im, a.re)}; }
-
-// pi and ln 2 to quadruple precision (GCC's kPiQ needs GNU literal suffixes, off in C++20).
-const Q kPiQ = 4 * atanq(Q(1));
-const Q kLn2Q = logq(Q(2));
-
-// B_2k / (2k (2k - 1)) as exact fractions, k = 1 .. 12.
-constexpr double kStirlingNum[12] = {1,      -1,      1,       -1,     1,     -691,
-                                     1,      -3617,   43867,   -174611, 77683, -236364091};
-constexpr double kStirlingDen[12] = {12,     360,    1260,    1680,   1188,  360360,
-                                     156,    122400, 244188,  125400, 5796,  1506960};
+// B_2k / (2k (2k - 1)) as exact fractions, k = 1 .. 12, and the modulus to shift z up to.
+constexpr double kStirlingNum[12] = {1, -1,    1,     -1,      1,     -691,
+                                     1, -3617, 43867, -174611, 77683, -236364091};
+constexpr double kStirlingDen[12] = {12,  360,    1260,   1680,   1188, 360360,
+                                     156, 122400, 244188, 125400, 5796, 1506960};
 constexpr double kShiftTo = 15.0;
 
-// ln Gamma(z) for Re z >= 1/2, up to a multiple of 2 pi i.
-cq LogGammaRight(cq z) {
-  cq w = z;
-  cq product{1, 0};
-  bool shifted = false;
-  while (static_cast<double>(hypotq(w.re, w.im)) < kShiftTo) {
-    product = Mul(product, w);
-    w.re += 1;
-    shifted = true;
+// The few real functions the method needs, for each working precision.
+struct LongDoubleMath {
+  using T = long double;
+  static T Log(T x) { return logl(x); }
+  static T Exp(T x) { return expl(x); }
+  static T Expm1(T x) { return expm1l(x); }
+  static T Sin(T x) { return sinl(x); }
+  static T Cos(T x) { return cosl(x); }
+  static T Hypot(T x, T y) { return hypotl(x, y); }
+  static T Atan2(T y, T x) { return atan2l(y, x); }
+  static T Abs(T x) { return fabsl(x); }
+  static T Pi() { return 3.141592653589793238462643383279502884L; }
+};
+struct QuadMath {
+  using T = __float128;
+  static T Log(T x) { return logq(x); }
+  static T Exp(T x) { return expq(x); }
+  static T Expm1(T x) { return expm1q(x); }
+  static T Sin(T x) { return sinq(x); }
+  static T Cos(T x) { return cosq(x); }
+  static T Hypot(T x, T y) { return hypotq(x, y); }
+  static T Atan2(T y, T x) { return atan2q(y, x); }
+  static T Abs(T x) { return fabsq(x); }
+  // GCC's M_PIq needs GNU literal suffixes, which C++20 turns off.
+  static T Pi() {
+    static const T pi = 4 * atanq(T(1));
+    return pi;
   }
-  cq logw = Log(w);
-  cq l = Sub(Mul(cq{w.re - Q(0.5), w.im}, logw), w);
-  l.re += Q(0.5) * logq(2 * kPiQ);
-  cq inv = Recip(w);
-  cq inv2 = Mul(inv, inv);
-  cq power = inv;
-  cq series{0, 0};
-  for (int k = 0; k < 12; ++k) {
-    Q c = Q(kStirlingNum[k]) / Q(kStirlingDen[k]);
-    series = Add(series, cq{c * power.re, c * power.im});
-    power = Mul(power, inv2);
+};
+
+template <class M>
+struct ComplexGammaIn {
+  using T = typename M::T;
+  struct C {
+    T re, im;
+  };
+
+  static C Add(C a, C b) { return C{a.re + b.re, a.im + b.im}; }
+  static C Sub(C a, C b) { return C{a.re - b.re, a.im - b.im}; }
+  static C Mul(C a, C b) { return C{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+  static C Recip(C a) {
+    // Scaled so that |a|^2 neither overflows nor underflows.
+    T s = M::Abs(a.re) > M::Abs(a.im) ? M::Abs(a.re) : M::Abs(a.im);
+    T r = a.re / s, i = a.im / s;
+    T d = s * (r * r + i * i);
+    return C{r / d, -i / d};
   }
-  l = Add(l, series);
-  return shifted ? Sub(l, Log(product)) : l;
-}
+  static C Log(C a) { return C{M::Log(M::Hypot(a.re, a.im)), M::Atan2(a.im, a.re)}; }
 
-// ln sin(pi z) for Im z > 0, up to a multiple of 2 pi i. With r = Re z reduced exactly to
-// [-1, 1] and b = Im z,
-//   sin(pi z) = e^(-i pi z) (1 - e^(2 pi i z)) i/2,
-//   ln sin(pi z) = pi b - i pi r + ln(i/2) + ln(-expm1(-2 pi b + 2 pi i r)),
-// where |e^(2 pi i z)| = e^(-2 pi b) < 1, so nothing overflows, and expm1 keeps the digits of
-// 1 - e^(2 pi i z) near the poles (r and b near 0).
-cq LogSinPi(double re, double im) {
-  Q r = std::remainder(re, 2.0);  // exact
-  Q b = im;
-  Q u = -2 * kPiQ * b, v = 2 * kPiQ * r;
-  Q sv, cv;
-  sincosq(v, &sv, &cv);
-  Q sh = sinq(v / 2);
-  // expm1(u + iv) = (expm1(u) cos v - 2 sin^2(v/2)) + i e^u sin v
-  cq em1{expm1q(u) * cv - 2 * sh * sh, expq(u) * sv};
-  cq l = Log(cq{-em1.re, -em1.im});
-  l.re += kPiQ * b - kLn2Q;
-  l.im += -kPiQ * r + kPiQ / 2;
-  return l;
-}
+  // ln Gamma(z) for Re z >= 1/2, up to a multiple of 2 pi i.
+  static C LogGammaRight(C z) {
+    C w = z;
+    C product{1, 0};
+    bool shifted = false;
+    while (static_cast<double>(M::Hypot(w.re, w.im)) < kShiftTo) {
+      product = Mul(product, w);
+      w.re += 1;
+      shifted = true;
+    }
+    C l = Sub(Mul(C{w.re - T(0.5), w.im}, Log(w)), w);
+    l.re += T(0.5) * M::Log(2 * M::Pi());
+    C inv = Recip(w);
+    C inv2 = Mul(inv, inv);
+    C power = inv;
+    for (int k = 0; k < 12; ++k) {
+      T c = T(kStirlingNum[k]) / T(kStirlingDen[k]);
+      l = Add(l, C{c * power.re, c * power.im});
+      power = Mul(power, inv2);
+    }
+    return shifted ? Sub(l, Log(product)) : l;
+  }
 
-cx ExpToDouble(cq l) {
-  Q m = expq(l.re);
-  Q s, c;
-  sincosq(l.im, &s, &c);
-  return cx{static_cast<double>(m * c), static_cast<double>(m * s)};
-}
+  // ln sin(pi z) for Im z > 0, up to a multiple of 2 pi i. With r = Re z reduced exactly to
+  // [-1, 1] and b = Im z,
+  //   sin(pi z) = e^(-i pi z) (1 - e^(2 pi i z)) i/2,
+  //   ln sin(pi z) = pi b - i pi r + ln(i/2) + ln(-expm1(-2 pi b + 2 pi i r)),
+  // where |e^(2 pi i z)| = e^(-2 pi b) < 1, so nothing overflows, and expm1 keeps the digits of
+  // 1 - e^(2 pi i z) near the poles (r and b near 0).
+  static C LogSinPi(double re, double im) {
+    T pi = M::Pi();
+    T r = std::remainder(re, 2.0);  // exact
+    T b = im;
+    T u = -2 * pi * b, v = 2 * pi * r;
+    T sh = M::Sin(v / 2);
+    // expm1(u + iv) = (expm1(u) cos v - 2 sin^2(v/2)) + i e^u sin v
+    C em1{M::Expm1(u) * M::Cos(v) - 2 * sh * sh, M::Exp(u) * M::Sin(v)};
+    C l = Log(C{-em1.re, -em1.im});
+    l.re += pi * b - M::Log(T(2));
+    l.im += -pi * r + pi / 2;
+    return l;
+  }
 
-// Gamma(re + shift + i im) for im > 0 and finite re.
+  static cx ExpToDouble(C l) {
+    T m = M::Exp(l.re);
+    return cx{static_cast<double>(m * M::Cos(l.im)), static_cast<double>(m * M::Sin(l.im))};
+  }
+
+  // Gamma(re + shift + i im) for im > 0 and finite re.
+  static cx UpperHalf(double re, double shift, double im) {
+    T a = T(re) + T(shift);  // exact wherever the result is neither 0 nor infinite
+    if (a >= T(0.5)) return ExpToDouble(LogGammaRight(C{a, T(im)}));
+    // Reflection, Re(1 - z) > 1/2. For a < 1/2 the sum re + shift is exact in doubles too
+    // (shift is 0 or 1), as LogSinPi needs.
+    C l = Sub(C{M::Log(M::Pi()), 0}, LogSinPi(static_cast<double>(a), im));
+    l = Sub(l, LogGammaRight(C{1 - a, -T(im)}));
+    return ExpToDouble(l);
+  }
+};
+
 cx GammaUpperHalf(double re, double shift, double im) {
-  Q a = Q(re) + Q(shift);  // exact: both are doubles of moderate exponent difference or huge a
-  if (a >= Q(0.5)) return ExpToDouble(LogGammaRight(cq{a, Q(im)}));
-  // Reflection; Re(1 - z) > 1/2. ln sin needs the double re + shift: it is exact when a < 1/2.
-  double zre = static_cast<double>(a);
-  cq l = Sub(cq{logq(kPiQ), 0}, LogSinPi(zre, im));
-  l = Sub(l, LogGammaRight(cq{1 - a, -Q(im)}));
-  return ExpToDouble(l);
+  if (std::fabs(re) <= kLongDoubleUpTo && im <= kLongDoubleUpTo)
+    return ComplexGammaIn<LongDoubleMath>::UpperHalf(re, shift, im);
+  return ComplexGammaIn<QuadMath>::UpperHalf(re, shift, im);
 }
 
 cx ComplexGamma(cx z, double shift) {
