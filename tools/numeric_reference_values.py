@@ -56,13 +56,14 @@ def comment(text):
 
 
 comment("Values the earlier approximations got wrong: Gamma(1e-300) came out 2.6e16, Gamma(1e-15)")
-comment("2.8% off, Gamma(170.5) and Gamma(-170.5) 1.2e-10 off, J0 near its first zero 1e-4 of the")
-comment("value off, integer orders 1.6e-7, Airy 1.2e-8")
+comment("2.8% off, Gamma(170.5) 1.2e-10 off and Gamma(-170.5) -0; J0 near its first zero 1e-4 of")
+comment("its value off, Y3(7.5) 8e-8, Bi(0) and Ai(0) 1.2e-8")
 for x in ["1e-300", "1e-15", "170.5", "-170.5"]:
     special("gamma", "-", x, "-", mp.gamma(d(x)))
-special("J", "0", "2.4", "-", mp.besselj(0, d("2.4")), abs(mp.hankel1(0, d("2.4"))))
-special("J", "7", "3.3", "-", mp.besselj(7, d("3.3")))
-special("Ai", "-", "-2.5", "-", mp.airyai(d("-2.5")), mp.hypot(mp.airyai(d("-2.5")), mp.airybi(d("-2.5"))))
+special("J", "0", "2.4048", "-", mp.besselj(0, d("2.4048")), abs(mp.hankel1(0, d("2.4048"))))
+special("Y", "3", "7.5", "-", mp.bessely(3, d("7.5")), abs(mp.hankel1(3, d("7.5"))))
+special("Bi", "-", "0", "-", mp.airybi(0))
+special("Ai", "-", "0", "-", mp.airyai(0))
 
 comment("Gamma by the calculator's Gamma function: near 0, near the poles, large and very negative")
 for x in ["-1e-300", "-1e-15", "1e-8", "0.5", "1.5", "2.5", "3.7", "5.5", "10.5", "20.5", "50.5",
