@@ -301,23 +301,31 @@ std::vector<std::map<char, double>> MakeConstantSets() {
 }
 
 // With QUANTORA_INTEGRAL_SWEEP=N the check adds N sets of seeded random constants, each letter
-// of either sign with a magnitude spread evenly in logarithm over 1/20 .. 20: the longer sweep
-// for a change to the table, beyond the seconds the fixed sets take.
-std::vector<std::map<char, double>> ConstantSets() {
-  std::vector<std::map<char, double>> sets = MakeConstantSets();
+// of either sign with a magnitude spread evenly in logarithm over 1/20 .. 20, and the sample
+// points of x stretched by a factor spread likewise over 1/3 .. 3: the longer sweep for a
+// change to the table, beyond the seconds the fixed sets take.
+struct ConstantSet {
+  std::map<char, double> letters;
+  double xScale = 1;
+};
+std::vector<ConstantSet> ConstantSets() {
+  std::vector<ConstantSet> sets;
+  for (auto& letters : MakeConstantSets()) sets.push_back({letters, 1});
   const char* sweep = std::getenv("QUANTORA_INTEGRAL_SWEEP");
   const int32_t extra = sweep ? std::atoi(sweep) : 0;
   std::mt19937 rng(20261214);
   std::uniform_real_distribution<double> logMag(std::log(0.05), std::log(20.0));
+  std::uniform_real_distribution<double> logScale(std::log(1.0 / 3), std::log(3.0));
   for (int32_t i = 0; i < extra; ++i) {
-    std::map<char, double> s;
+    ConstantSet s;
     for (char c : {'a', 'b', 'c', 'd', 'f', 'g'})
-      s[c] = (rng() & 1 ? -1 : 1) * std::exp(logMag(rng));
+      s.letters[c] = (rng() & 1 ? -1 : 1) * std::exp(logMag(rng));
+    s.xScale = std::exp(logScale(rng));
     sets.push_back(s);
   }
   return sets;
 }
-const std::vector<std::map<char, double>> kConstantSets = ConstantSets();
+const std::vector<ConstantSet> kConstantSets = ConstantSets();
 const size_t kFixedSets = MakeConstantSets().size();
 // Integer letters bind integer leaves; an exponent 0 or 1 never reaches the table (the
 // simplifier has folded x^0 and x^1 before the search), so the samples start at 2.
@@ -377,9 +385,11 @@ Outcome Check(int32_t number, const Regime& regime = Regime()) {
   ReadIntegralRule(row, integrand, result);
   Outcome out;
   for (int32_t setIndex = 0; setIndex < static_cast<int32_t>(kConstantSets.size()); ++setIndex) {
-    const auto& consts = kConstantSets[static_cast<size_t>(setIndex)];
+    const auto& consts = kConstantSets[static_cast<size_t>(setIndex)].letters;
+    const double xScale = kConstantSets[static_cast<size_t>(setIndex)].xScale;
     for (auto [m, n] : kIntegerPairs) {
-      for (double x : kXs) {
+      for (double x0 : kXs) {
+        const double x = x0 * xScale;
         Sample s;
         for (auto [c, v] : consts) s.letters[static_cast<size_t>(c)] = v;
         s.letters['m'] = m;
@@ -410,6 +420,17 @@ Outcome Check(int32_t number, const Regime& regime = Regime()) {
         // looks for (a sign, a branch, a wrong term) are far larger than its loose one.
         const bool fixed = static_cast<size_t>(setIndex) < kFixedSets;
         if (!fixed && !Finite(r0.d)) continue;   // overflow of a large constant times x
+        // Nor does it judge a point so near a singularity of the result that its derivative
+        // moves beyond the bound when x moves by a millionth.
+        if (!fixed) {
+          Sample near = s;
+          near.x = x * (1 + 1e-6);
+          try {
+            if (!Agree(r0.d, Evaluator(result, near, 0).Eval(result.root).d, 1e-4)) continue;
+          } catch (const NoValue&) {
+            continue;
+          }
+        }
         const double bound = fixed ? 1e-7 : 1e-4;
         if (!Finite(r0.d) || !Agree(r0.d, f, bound)) {
           out.failedSets.insert(setIndex);
