@@ -414,14 +414,11 @@ Outcome Check(int32_t number, const Regime& regime = Regime()) {
           ++out.unjudgeable;
           continue;
         }
-        ++out.compared;
-        // Random constants can make a result a difference of terms many orders larger than
-        // the integrand, so that rounding alone exceeds the tight bound; the faults the sweep
-        // looks for (a sign, a branch, a wrong term) are far larger than its loose one.
+        // The sweep's random constants leave out what the fixed sets are chosen to avoid: an
+        // overflow of a large constant times x, and a point so near a singularity of the
+        // result that its derivative moves beyond the bound when x moves by a millionth.
         const bool fixed = static_cast<size_t>(setIndex) < kFixedSets;
-        if (!fixed && !Finite(r0.d)) continue;   // overflow of a large constant times x
-        // Nor does it judge a point so near a singularity of the result that its derivative
-        // moves beyond the bound when x moves by a millionth.
+        if (!fixed && !Finite(r0.d)) continue;
         if (!fixed) {
           Sample near = s;
           near.x = x * (1 + 1e-6);
@@ -431,6 +428,10 @@ Outcome Check(int32_t number, const Regime& regime = Regime()) {
             continue;
           }
         }
+        ++out.compared;
+        // Random constants can make a result a difference of terms many orders larger than
+        // the integrand, so that rounding alone exceeds the tight bound; the faults the sweep
+        // looks for (a sign, a branch, a wrong term) are far larger than its loose one.
         const double bound = fixed ? 1e-7 : 1e-4;
         if (!Finite(r0.d) || !Agree(r0.d, f, bound)) {
           out.failedSets.insert(setIndex);
