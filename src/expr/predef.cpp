@@ -8,6 +8,7 @@
 #include "core/assertion_log.h"
 #include "core/charset.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/resources.h"
@@ -227,10 +228,7 @@ namespace {
 
 Obj** AskForName(int32_t id) {
   auto& ask = PredefHooks().queryNewPredefName;
-  if (!ask) {
-    _oAssertionFailure(__FILE__, __LINE__, "queryNewPredefName");
-    oError(kErrUnimplemented);
-  }
+  if (!ask) oMissingHook("PredefHooks.queryNewPredefName");
   return ask(id);
 }
 

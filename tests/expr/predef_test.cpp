@@ -142,7 +142,9 @@ TEST_F(PredefTest, NewPredefSearchesOutwardFromTheCurrentTheory) {
 
 TEST_F(PredefTest, UnsetAskHookRaises) {
   EXPECT_EQ(oCatchError([] { NewPredef(5); }), kErrUnimplemented);
-  EXPECT_TRUE(Logged("queryNewPredefName"));
+#ifndef NDEBUG
+  EXPECT_TRUE(Logged("unfilled: PredefHooks.queryNewPredefName"));
+#endif
 }
 
 TEST_F(PredefTest, ArcPredefAppliesTheInverseToACopy) {
