@@ -442,8 +442,12 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   g_signal_connect(n->area, "key-release-event", G_CALLBACK(onKey), raw);
   g_signal_connect(n->toplevel, "delete-event", G_CALLBACK(onDelete), raw);
   g_signal_connect(n->area, "size-allocate", G_CALLBACK(onSizeAllocate), raw);
-  // Exact on X11, best effort on Wayland.
-  gtk_window_move(GTK_WINDOW(n->toplevel), spec.placement.left, spec.placement.top);
+  // Exact on X11, best effort on Wayland. The placement is the content's, as contentBounds
+  // answers it: the toplevel goes by its client area (static gravity, without the window
+  // manager's frame) and the menu bar above the content.
+  gtk_window_set_gravity(top, GDK_GRAVITY_STATIC);
+  gtk_window_move(top, spec.placement.left,
+                  spec.placement.top - (n->menubar ? menuBarHeight(n->menubar) : 0));
   gtk_window_set_default_size(top, w, h + (n->menubar ? menuBarHeight(n->menubar) : 0));
   gtk_widget_show_all(n->toplevel);
   if (!n->fixed) gtk_widget_grab_focus(n->area);
@@ -589,7 +593,7 @@ void oGtkHost::placeWindow(oHostWindow* w, const oZone& p) {
   const int32_t barHeight = it->second->menubar ? menuBarHeight(it->second->menubar) : 0;
   gtk_window_resize(GTK_WINDOW(it->second->toplevel), std::max(nw, 1), std::max(nh, 1) + barHeight);
   w->placement = p;
-  gtk_window_move(GTK_WINDOW(it->second->toplevel), p.left, p.top);
+  gtk_window_move(GTK_WINDOW(it->second->toplevel), p.left, p.top - barHeight);
 }
 
 void oGtkHost::present(oHostWindow* w, const oZone& a) {
