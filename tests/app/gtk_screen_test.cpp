@@ -91,7 +91,8 @@ TEST(GtkScreen, TypingAndSelectingShowWhatTheHeadlessDumpShows) {
   const struct {
     const char* moment;
     bool highlight;
-  } moments[] = {{"line.png", false}, {"typed.png", false}, {"selected.png", true}};
+  } moments[] = {{"line.png", false}, {"typed.png", false}, {"selected.png", true},
+                   {"reopened.png", false}};
   for (const auto& m : moments) {
     SCOPED_TRACE(m.moment);
     const Difference d = compare(base / "headless" / m.moment, base / "gtk" / m.moment);
