@@ -99,7 +99,8 @@ TEST(GtkScreen, TypingAndSelectingShowWhatTheHeadlessDumpShows) {
     ASSERT_TRUE(d.sameSize);
     EXPECT_GT(d.inked, 100);
     EXPECT_EQ(d.highlighted > 1000, m.highlight) << d.highlighted << " highlighted pixels";
-    EXPECT_LE(d.pixels, d.inked / 100) << "of " << d.inked << " inked pixels";
+    // Fewer than a caret's pixels: a missing caret or a stale glyph fails.
+    EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
   }
 }
 
