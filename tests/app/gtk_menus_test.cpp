@@ -108,8 +108,7 @@ class GtkMenus : public ::testing::Test {
     oSetHost(std::move(h));
     LoadShippedResources();
     oAppMenus().Clear();
-    genInitRes();
-    oShowMenuBarInHost();
+    StartMenus();
   }
   static void TearDownTestSuite() {
     oSetMenuChangedHook(nullptr);
@@ -173,6 +172,20 @@ TEST_F(GtkMenus, AWindowReopensWhereItsContentWas) {
     EXPECT_EQ(host->contentBounds(w).left, moved.left);
     host->disposeWindow(w);
   }
+}
+
+TEST_F(GtkMenus, ItemsOfWhatIsNotBuiltAreShownDisabled) {
+  oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 440, 340, 0, 0}, 101});
+  auto* bar = static_cast<GtkWidget*>(host->menuBarOf(doc));
+  for (const auto& [label, sensitive] : {std::pair<const char*, bool>{"New Table\u2026", false},
+                                         {"Print\u2026", false},
+                                         {"Simplify", true},
+                                         {"Save As\u2026", true}}) {
+    GtkWidget* item = itemLabelled(bar, label);
+    ASSERT_NE(item, nullptr) << label;
+    EXPECT_EQ(gtk_widget_get_sensitive(item), sensitive) << label;
+  }
+  host->disposeWindow(doc);
 }
 
 TEST_F(GtkMenus, CommandKeysChooseTheirItems) {
