@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "algebra/algebra_handlers.h"
@@ -12,6 +13,7 @@
 #include "algebra/classes.h"
 #include "algebra/equiv.h"
 #include "algebra/order.h"
+#include "algebra/sign_safety.h"
 #include "algebra/simplify.h"
 #include "algebra/term_list.h"
 #include "core/effects.h"
@@ -556,6 +558,38 @@ void Replace(TermEntry& entry, Obj** term) {
   entry.term = term;
 }
 
+// a^e b^e = (a b)^e: for an integer e; for a or b non-negative; for real a and b and e = p/q
+// with q odd (real odd roots multiply). Not for two negatives under a square root.
+bool CommonExponentSafe(Obj** a, Obj** b, Obj** exponent) {
+  if (KnownNonNegative(a) || KnownNonNegative(b)) return true;
+  ObjHolder e(SimpOne(DupObj(exponent)));
+  int32_t p, q;
+  if (!ExactRational(e.get(), &p, &q)) return false;
+  return q == 1 || (q % 2 == 1 && KnownReal(a) && KnownReal(b));
+}
+
+// b^e1 b^e2 = b^(e1 + e2). A negative real b to p/q is real with the sign (-1)^p when q is odd
+// and |b|^(p/q) e^(i pi p/q) when q is even; the signs multiply to the sign of the sum when both
+// denominators are odd, when both are even and the sum's is even or 1, and when one is odd only
+// if that exponent is an integer. Exponents that are not exact numbers are added (the Part's
+// x^2 x^a = x^(2 + a); a negative base has no real power for them).
+bool SameBaseSafe(Obj** base, Obj** e1, Obj** e2) {
+  if (KnownNonNegative(base)) return true;
+  ObjHolder a(SimpOne(DupObj(e1)));
+  ObjHolder b(SimpOne(DupObj(e2)));
+  int32_t p1, q1, p2, q2;
+  bool exact1 = ExactRational(a.get(), &p1, &q1), exact2 = ExactRational(b.get(), &p2, &q2);
+  if (!exact1 || !exact2) return true;
+  bool odd1 = q1 % 2 == 1, odd2 = q2 % 2 == 1;
+  if (odd1 && odd2) return true;
+  if (odd1 != odd2) return odd1 ? q1 == 1 : q2 == 1;
+  int64_t num = static_cast<int64_t>(p1) * q2 + static_cast<int64_t>(p2) * q1;
+  int64_t den = static_cast<int64_t>(q1) * q2;
+  int64_t g = std::gcd(num, den);
+  den /= g == 0 ? 1 : g;
+  return den % 2 == 0 || den == 1;
+}
+
 // Neither a product's exponent forms nor the merge rules of steps 2c and 2d apply: false.
 bool CombineFactors(TermEntry& left, TermEntry& right) {
   if (Is(left.term, 'V') || Is(right.term, 'V')) return false;
@@ -564,7 +598,8 @@ bool CombineFactors(TermEntry& left, TermEntry& right) {
   if (!CommutesWith(L.base, R.base)) return false;
   bool bothSqrt = L.kind == '%' && R.kind == '%';
   bool bothRoot = L.kind == '$' && R.kind == '$';
-  if (!Is(left.term, '+') && !Is(right.term, '+') && Equivalent(L.exp.get(), R.exp.get())) {
+  if (!Is(left.term, '+') && !Is(right.term, '+') && Equivalent(L.exp.get(), R.exp.get()) &&
+      CommonExponentSafe(L.base, R.base, L.exp.get())) {
     Obj** merged = nullptr;
     if (bothSqrt) {
       Obj** expanded = DupObj(L.exp.get());
@@ -600,6 +635,7 @@ bool CombineFactors(TermEntry& left, TermEntry& right) {
   bool sameBase = Equivalent(L.base, R.base);
   bool inverseBase = !sameBase && IsAddInverse(L.base, R.base);
   if (!sameBase && !inverseBase) return false;
+  if (!SameBaseSafe(L.base, L.exp.get(), R.exp.get())) return false;
   Obj** merged;
   if (bothSqrt) {
     merged = nSqrt(nTimes(DupObj(L.base), DupObj(R.base)));
