@@ -28,7 +28,7 @@ uint32_t EnvOr(const char* name, uint32_t fallback) {
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string out;
-  for (size_t i = 0; i < lines.size() && i < 2000; ++i) out += lines[i] + "\n";
+  for (size_t i = 0; i < lines.size() && i < 20; ++i) out += lines[i] + "\n";
   return out;
 }
 
