@@ -573,13 +573,8 @@ bool CommonExponentSafe(Obj** a, Obj** b, Obj** exponent) {
 // denominators are odd, when both are even and the sum's is even or 1, and when one is odd only
 // if that exponent is an integer. Exponents that are not exact numbers are added (the Part's
 // x^2 x^a = x^(2 + a); a negative base has no real power for them).
-bool SameBaseSafe(Obj** base, Obj** e1, Obj** e2) {
-  if (KnownNonNegative(base)) return true;
-  ObjHolder a(SimpOne(DupObj(e1)));
-  ObjHolder b(SimpOne(DupObj(e2)));
-  int32_t p1, q1, p2, q2;
-  bool exact1 = ExactRational(a.get(), &p1, &q1), exact2 = ExactRational(b.get(), &p2, &q2);
-  if (!exact1 || !exact2) return true;
+bool ExponentsAdd(int32_t p1, int32_t q1, int32_t p2, int32_t q2) {
+  if (q1 <= 0 || q2 <= 0) return true;  // an entry already merged away
   bool odd1 = q1 % 2 == 1, odd2 = q2 % 2 == 1;
   if (odd1 && odd2) return true;
   if (odd1 != odd2) return odd1 ? q1 == 1 : q2 == 1;
@@ -588,6 +583,15 @@ bool SameBaseSafe(Obj** base, Obj** e1, Obj** e2) {
   int64_t g = std::gcd(num, den);
   den /= g == 0 ? 1 : g;
   return den % 2 == 0 || den == 1;
+}
+
+bool SameBaseSafe(Obj** base, Obj** e1, Obj** e2) {
+  if (KnownNonNegative(base)) return true;
+  ObjHolder a(SimpOne(DupObj(e1)));
+  ObjHolder b(SimpOne(DupObj(e2)));
+  int32_t p1, q1, p2, q2;
+  bool exact1 = ExactRational(a.get(), &p1, &q1), exact2 = ExactRational(b.get(), &p2, &q2);
+  return !exact1 || !exact2 || ExponentsAdd(p1, q1, p2, q2);
 }
 
 // Neither a product's exponent forms nor the merge rules of steps 2c and 2d apply: false.
@@ -736,6 +740,11 @@ void TermCombine(TermList* list, uint8_t op) {
     if (left.term == nullptr || right.term == nullptr) continue;
     bool equal = Equivalent(left.term, right.term);
     bool inverse = !equal && op == '*' && IsAddInverse(left.term, right.term);
+    // Factors of one base: their exponents add only where the signs of the powers allow.
+    if ((equal || inverse) && op == '*' && !KnownNonNegative(right.term) &&
+        !ExponentsAdd(left.num, left.den, right.num, right.den)) {
+      continue;
+    }
     if (equal || inverse) {
       rt sum;
       if (raAdd(rt{left.num, left.den}, rt{right.num, right.den}, &sum)) {

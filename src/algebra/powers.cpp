@@ -440,7 +440,6 @@ Obj** SimpRoot(Obj** x, Obj** F, Obj** indexOnEntry, bool square) {
   // b. A negation of anything but a quotient.
   if (negative && !Is(inner, '/')) {
     ObjHolder h(Pass(DupObj(inner)));
-    if (IsTwo(h.get())) return nRecip(nSqrt(X1.release()));
     return nRecip(nPower(X1.release(), Pass(h.release())));
   }
   int32_t p, q;
