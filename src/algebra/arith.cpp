@@ -521,20 +521,39 @@ BaseExp SplitFactor(const TermEntry& entry) {
   }
   Obj** b = entry.term;
   out.kind = (*b)->type;
+  // The exponent so far as an exact fraction (exact is cleared once a factor is not), so that a
+  // nested power is taken apart only where the tower equals its flattened form.
+  bool exact = entry.den != 0;
+  int64_t accNum = entry.num, accDen = entry.den;
   for (;;) {
     uint8_t k = (*b)->type;
+    ObjHolder inner;
     if (k == '^' && (*b)->count >= 2 && SubObj(b, 0) && SubObj(b, 1)) {
-      factors.push_back(DupObj(SubObj(b, 1)));
-      b = SubObj(b, 0);
+      inner.reset(DupObj(SubObj(b, 1)));
     } else if (k == '$' && (*b)->count >= 2 && SubObj(b, 0) && SubObj(b, 1)) {
-      factors.push_back(SimpOne(nRecip(DupObj(SubObj(b, 1)))));
-      b = SubObj(b, 0);
+      inner.reset(SimpOne(nRecip(DupObj(SubObj(b, 1)))));
     } else if (k == '%' && (*b)->count >= 1 && SubObj(b, 0)) {
-      factors.push_back(nDiv(nOne(), nTwo()));
-      b = SubObj(b, 0);
+      inner.reset(nDiv(nOne(), nTwo()));
     } else {
       break;
     }
+    ObjHolder outer(exact && accDen > 0 && accNum >= INT32_MIN + 1 && accNum <= INT32_MAX && accDen <= INT32_MAX
+                        ? nDiv(NewInt(static_cast<int32_t>(accNum)), NewInt(static_cast<int32_t>(accDen)))
+                        : NewUnk());
+    if (FlattenPower(SubObj(b, 0), inner.get(), outer.get()) != Flatten::kFlatten) break;
+    int32_t p, q;
+    if (exact && ExactRational(inner.get(), &p, &q) && !__builtin_mul_overflow(accNum, int64_t{p}, &accNum) &&
+        !__builtin_mul_overflow(accDen, int64_t{q}, &accDen)) {
+      int64_t g = std::gcd(accNum, accDen);
+      if (g > 1) {
+        accNum /= g;
+        accDen /= g;
+      }
+    } else {
+      exact = false;
+    }
+    factors.push_back(inner.release());
+    b = SubObj(b, 0);
   }
   out.base = b;
   if (factors.empty()) out.exp.reset(nOne());

@@ -280,14 +280,21 @@ void siPow(Obj** node, Obj*** place) {
   ObjHolder E1(Pass(E.release()));
   ObjHolder B1(Pass(B.release()));
   // 5. A square root raised: a^(E/2), unless a may be negative and E/2 reduces to an odd
-  // denominator (a real odd root where the power of the imaginary root is complex).
+  // denominator (a real odd root where the power of the imaginary root is complex) or to one
+  // the calculator does not read (it reads denominators that divide 5040).
   int32_t ep, eq;
   bool eExact = ExactRational(E1.get(), &ep, &eq);
   if (Is(B1.get(), '%') && (*B1.get())->count >= 1 && SubObj(B1.get(), 0) &&
-      ((eExact && (eq == 1 || ep % 2 != 0)) || KnownNonNegative(SubObj(B1.get(), 0)))) {
+      ((eExact && (eq == 1 || (ep % 2 != 0 && 5040 % (2 * eq) == 0))) ||
+       KnownNonNegative(SubObj(B1.get(), 0)))) {
     Obj** a = TakeObj(B1.get(), 0);
     ObjHolder aHeld(a);
     Obj** e = Pass(nDiv(E1.release(), nTwo()));
+    if (LeafValue(e, 1.0)) {
+      DisposeObjQuiet(e);
+      *place = aHeld.release();
+      return;
+    }
     *place = nPower(aHeld.release(), e);
     return;
   }

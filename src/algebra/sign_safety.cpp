@@ -73,6 +73,27 @@ bool ExactRational(Obj** e, int32_t* p, int32_t* q) {
     *q = 1;
     return true;
   }
+  if (Is(e, 'r')) {
+    // A real read as the calculator reads an exponent: the double nearest p/q for some q that
+    // divides 7! = 5040 (the Calculate command turns 1/3 into 0.3333333333333333).
+    double v = RealValue(e);
+    if (!(std::fabs(v) < 1e6)) return false;
+    for (int32_t d = 1; d <= 5040; ++d) {
+      if (5040 % d != 0) continue;
+      double n = std::nearbyint(v * d);
+      if (n / d == v) {
+        *p = static_cast<int32_t>(n);
+        *q = d;
+        int32_t g = std::gcd(*p, *q);
+        if (g > 1) {
+          *p /= g;
+          *q /= g;
+        }
+        return true;
+      }
+    }
+    return false;
+  }
   if (Is(e, '-') && (*e)->count == 1 && ExactRational(SubObj(e, 0), p, q)) {
     if (*p == INT32_MIN) return false;
     *p = -*p;

@@ -183,6 +183,10 @@ TEST_F(ArithTest, Roots) {
       {"@%[x^(-3)]", "@%[1/x^3]", nullptr},
       {"@$[x^(1/2), 3]", "@$[x^(1/2), 3]", nullptr},
       {"@%[x^(1/a)]", "@%[x^(1/a)]", nullptr},
+      {"@%[x^(-4)]", "1/x^2", nullptr},
+      // For x < 0, sqrt(x)*x^(1/3) is complex while x^(5/6) is real.
+      {"@%[x]*x^(1/3)", "@%[x]*x^(1/3)", nullptr},
+      {"@%[x]*@%[x]", "@%[x]^2", "x"},
   };
   Check(cases, std::size(cases));
 }

@@ -26,6 +26,7 @@
 #include "expr/tree_ops.h"
 #include "expr_text.h"
 #include "loop_test_env.h"
+#include "notebook_stand_ins.h"
 #include "numeric/calculate.h"
 #include "platform/app_hooks.h"
 #include "platform/startup.h"
@@ -62,17 +63,7 @@ TEST_F(EngineStart, TheEngineWorksOnceTheProgramHasStarted) {
   const int32_t rc = runProgram([&] {
     // The predefined names read their short names at start-up.
     ASSERT_NE(IntrinTable[0].shortName, nullptr);
-    // What the notebook layer will answer once it is built: pictures are not cached, no
-    // notebook is active, nothing is selected.
-    InstallTestStatementHooks();
-    oKnowledgeEffects& k = KnowledgeEffects();
-    k.AutoDefinitions = [] { return true; };
-    k.ReDeriveDependants = [] { return false; };
-    k.ApplyMode = [] { return false; };
-    k.FromKeyboard = [] { return false; };
-    oTheoryHooks& t = TheoryHooks();
-    t.SelCount = [] { return 0; };
-    t.HasActiveNotebook = [] { return false; };
+    InstallNotebookStandIns(false);
     Obj** main = EngineTheory();
     MainTheory = TheTheory = main;
     auto read = [main](const char* text) {

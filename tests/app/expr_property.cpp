@@ -14,6 +14,7 @@
 #include "expr/tree_ops.h"
 #include "expr_text.h"
 #include "numeric/calculate.h"
+#include "notebook_stand_ins.h"
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
 #include "algebra/knowledge.h"
@@ -116,7 +117,7 @@ Cx Power(Cx a, Cx b) {
   if (a.imag() == 0 && b.imag() == 0) {
     L x = a.real(), y = b.real();
     if (x > 0) return std::pow(x, y);
-    if (x == 0) return y > 0 ? Cx(0) : Cx(NAN, NAN);
+    if (x == 0) return y > 0 ? Cx(0) : y < 0 ? Cx(INFINITY) : Cx(NAN, NAN);
     return NegativeRealPower(x, y);
   }
   if (a == Cx(0)) return b.real() > 0 ? Cx(0) : Cx(NAN, NAN);
@@ -148,7 +149,10 @@ Cx Call(int32_t id, Cx z, bool* known) {
       if (z == Cx(0)) return Cx(NAN, NAN);
       if (real && x > 0) return std::log(x);
       return std::log(z);
-    case 274: return real ? Cx(std::atan(x)) : std::atan(z);
+    case 274:
+      // On the cut (the imaginary axis beyond +-i) conventions differ: no value.
+      if (z.real() == 0 && std::fabs(z.imag()) >= 1) return Cx(NAN, NAN);
+      return real ? Cx(std::atan(x)) : std::atan(z);
     case 288: return real ? Cx(std::sinh(x)) : std::sinh(z);
     case 289: return real ? Cx(std::cosh(x)) : std::cosh(z);
     case 290: return real ? Cx(std::tanh(x)) : std::tanh(z);
@@ -323,8 +327,9 @@ CaseResult Checker::Check(const std::string& text, Mode mode,
   bool compared = false;
   for (const auto& p : points) {
     Value in = eval_.Eval(input.get(), p.data());
-    // Values beyond a double's range, also on the way, are the calculator's infinity.
-    if (!in.ok || !Finite(in.v) || in.size > 1e300L) continue;
+    // Values beyond a double's range, also on the way, are the calculator's infinity; near a
+    // pole (tan(pi/2)) the value depends on the last bit of the argument.
+    if (!in.ok || !Finite(in.v) || in.size > 1e15L) continue;
     Value out = eval_.Eval(result.get(), p.data());
     if (!out.ok) return r;  // a kind the evaluator does not know: unchecked
     compared = true;
@@ -334,7 +339,9 @@ CaseResult Checker::Check(const std::string& text, Mode mode,
     // value near 0).
     L scale = std::max<L>({1, in.size, out.size});
     auto near = [&](Cx a, Cx b) { return Finite(a) && std::abs(a - b) <= 1e-9L * scale; };
-    if (near(out.v, in.v) || near(out.v, coarse_.Eval(input.get(), p.data()).v)) continue;
+    // Undefined in doubles (a power of a negative rounding error like tan(pi)) is no fault.
+    Cx inDouble = coarse_.Eval(input.get(), p.data()).v;
+    if (near(out.v, in.v) || near(out.v, inDouble) || (!Finite(out.v) && !Finite(inDouble))) continue;
     char buf[200];
     snprintf(buf, sizeof buf, "at x=%.6Lg y=%.6Lg z=%.6Lg a=%.6Lg b=%.6Lg: %.12Lg%+.12Lgi, result %.12Lg%+.12Lgi",
              p[0], p[1], p[2], p[3], p[4], in.v.real(), in.v.imag(), out.v.real(), out.v.imag());
@@ -423,18 +430,8 @@ int32_t RunOnProgram(const std::function<void(Obj** theory)>& body) {
   setenv("FONTCONFIG_FILE", QUANTORA_SOURCE_DIR "/tests/fixtures/fonts.conf", 0);
   InstallEngineStart();
   oApp().start = [&body] {
-    // What the notebook layer will answer once it is built: pictures are not cached, a
-    // notebook is active (so the knowledge layer reads the theory's assumptions), nothing is
-    // selected.
-    InstallTestStatementHooks();
-    oKnowledgeEffects& k = KnowledgeEffects();
-    k.AutoDefinitions = [] { return true; };
-    k.ReDeriveDependants = [] { return false; };
-    k.ApplyMode = [] { return false; };
-    k.FromKeyboard = [] { return false; };
-    oTheoryHooks& t = TheoryHooks();
-    t.SelCount = [] { return 0; };
-    t.HasActiveNotebook = [] { return true; };
+    // A notebook is active, so that p's assumption is read.
+    InstallNotebookStandIns(true);
     Obj** main = NewTestMainTheory({{"x"}, {"y"}, {"z"}, {"a"}, {"b"}, {"p"}});
     for (const IntrinRow& row : IntrinTable) {
       if (row.shortName != nullptr) InsertObj(main, (*main)->count, NewTestDeclaration(row.shortName, 2, row.id));
