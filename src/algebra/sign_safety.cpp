@@ -217,11 +217,13 @@ Flatten FlattenPower(Obj** base, Obj** inner, Obj** outer) {
     return Flatten::kFlatten;
   }
   if (!innerExact || !outerExact || !KnownReal(base)) return Flatten::kKeep;
+  // The calculator gives a negative base a real power only for denominators that divide 5040.
+  bool readable = 5040 % Q == 0;
   if (q1 % 2 == 1 && p1 % 2 == 0) {
     // b^e is |b|^e: the power of it is |b|^(e c), and b^(e c) too when its numerator is even.
-    return P % 2 == 0 ? Flatten::kFlatten : Flatten::kFlattenAbs;
+    return P % 2 == 0 && readable ? Flatten::kFlatten : Flatten::kFlattenAbs;
   }
   // b^e is a real with the sign of b^p1; an odd root of it keeps that sign.
-  if (q1 % 2 == 1 && q2 % 2 == 1) return Flatten::kFlatten;
+  if (q1 % 2 == 1 && q2 % 2 == 1 && readable) return Flatten::kFlatten;
   return Flatten::kKeep;
 }

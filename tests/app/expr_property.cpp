@@ -276,7 +276,9 @@ Value Evaluator::Eval(Obj** e, const long double* point) const {
     im = static_cast<double>(im);
   }
   out.v = Cx(re, im);
-  if (Finite(out.v)) out.size = std::max(out.size, std::abs(out.v));
+  // An infinity on the way (1/0 inside arctan) is the calculator's business, not a value to
+  // compare: the size marks it.
+  out.size = Finite(out.v) ? std::max(out.size, std::abs(out.v)) : INFINITY;
   return out;
 }
 
@@ -327,8 +329,8 @@ CaseResult Checker::Check(const std::string& text, Mode mode,
   bool compared = false;
   for (const auto& p : points) {
     Value in = eval_.Eval(input.get(), p.data());
-    // Values beyond a double's range, also on the way, are the calculator's infinity; near a
-    // pole (tan(pi/2)) the value depends on the last bit of the argument.
+    // Values beyond a double's range or infinite, also on the way, are the calculator's
+    // infinity; near a pole (tan(pi/2)) the value depends on the last bit of the argument.
     if (!in.ok || !Finite(in.v) || in.size > 1e15L) continue;
     Value out = eval_.Eval(result.get(), p.data());
     if (!out.ok) return r;  // a kind the evaluator does not know: unchecked
