@@ -537,12 +537,13 @@ BaseExp SplitFactor(const TermEntry& entry) {
     } else {
       break;
     }
-    ObjHolder outer(exact && accDen > 0 && accNum >= INT32_MIN + 1 && accNum <= INT32_MAX && accDen <= INT32_MAX
-                        ? nDiv(NewInt(static_cast<int32_t>(accNum)), NewInt(static_cast<int32_t>(accDen)))
-                        : NewUnk());
+    bool fits = exact && accDen > 0 && accDen <= INT32_MAX && accNum > INT32_MIN && accNum <= INT32_MAX;
+    ObjHolder outer(fits ? nDiv(NewInt(static_cast<int32_t>(accNum)), NewInt(static_cast<int32_t>(accDen)))
+                         : NewUnk());
     if (FlattenPower(SubObj(b, 0), inner.get(), outer.get()) != Flatten::kFlatten) break;
     int32_t p, q;
-    if (exact && ExactRational(inner.get(), &p, &q) && !__builtin_mul_overflow(accNum, int64_t{p}, &accNum) &&
+    if (exact && ExactRational(inner.get(), &p, &q) &&
+        !__builtin_mul_overflow(accNum, int64_t{p}, &accNum) &&
         !__builtin_mul_overflow(accDen, int64_t{q}, &accDen)) {
       int64_t g = std::gcd(accNum, accDen);
       if (g > 1) {
@@ -590,8 +591,8 @@ bool CommonExponentSafe(Obj** a, Obj** b, Obj** exponent) {
 // b^e1 b^e2 = b^(e1 + e2). A negative real b to p/q is real with the sign (-1)^p when q is odd
 // and |b|^(p/q) e^(i pi p/q) when q is even; the signs multiply to the sign of the sum when both
 // denominators are odd, when both are even and the sum's is even or 1, and when one is odd only
-// if that exponent is an integer. Exponents that are not exact numbers are added (the Part's
-// x^2 x^a = x^(2 + a); a negative base has no real power for them).
+// if that exponent is an integer. Exponents that are not exact numbers are added (x^2 x^a is
+// x^(2 + a)): a negative base has no real power for them.
 bool ExponentsAdd(int32_t p1, int32_t q1, int32_t p2, int32_t q2) {
   if (q1 <= 0 || q2 <= 0) return true;  // an entry already merged away
   bool odd1 = q1 % 2 == 1, odd2 = q2 % 2 == 1;

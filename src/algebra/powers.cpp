@@ -159,7 +159,8 @@ Obj** ExactPower(int32_t a, int32_t b, int32_t p, int32_t q, bool* done) {
   bool minus = negative && (p % 2 == 1);
   Obj** coefficient = RationalLeaf(minus ? -cNum : cNum, cDen);
   if (m == 1) return coefficient;
-  Obj** root = q == 2 ? nSqrt(NewInt(static_cast<int32_t>(m))) : nPower(NewInt(static_cast<int32_t>(m)), nDiv(nOne(), NewInt(q)));
+  Obj** radicand = NewInt(static_cast<int32_t>(m));
+  Obj** root = q == 2 ? nSqrt(radicand) : nPower(radicand, nDiv(nOne(), NewInt(q)));
   if (cNum == 1 && cDen == 1 && !minus) {
     DisposeObjQuiet(coefficient);
     // Nothing taken out: only a square root is a new form (2^(1/2) is the root of 2).
@@ -323,8 +324,10 @@ void siPow(Obj** node, Obj*** place) {
         } else {
           ObjHolder A(PowOrSelf(Pass(DupObj(a)), W));
           if (d == 1) *place = nTimes(A.release(), PowOrSelf(Pass(DupObj(a)), R));
-          else if (rootSafe || R % 2 == 0) *place = nTimes(A.release(), RootOf(PowOrSelf(Pass(DupObj(a)), R), d));
-          else *place = nTimes(A.release(), nPower(Pass(DupObj(a)), nDiv(NewInt(R), NewInt(d))));
+          else if (rootSafe || R % 2 == 0)
+            *place = nTimes(A.release(), RootOf(PowOrSelf(Pass(DupObj(a)), R), d));
+          else
+            *place = nTimes(A.release(), nPower(Pass(DupObj(a)), nDiv(NewInt(R), NewInt(d))));
         }
       } else {
         *place = nPower(DupObj(a), q.release());

@@ -64,6 +64,24 @@ bool BoundedBelowByZero(Obj** v) {
   return yes;
 }
 
+// num/den reduced with den > 0, when both fit 32 bits.
+bool Reduced(int64_t num, int64_t den, int32_t* p, int32_t* q) {
+  if (den == 0) return false;
+  if (den < 0) {
+    num = -num;
+    den = -den;
+  }
+  int64_t g = std::gcd(num, den);
+  if (g > 1) {
+    num /= g;
+    den /= g;
+  }
+  if (num < -INT32_MAX || num > INT32_MAX || den > INT32_MAX) return false;
+  *p = static_cast<int32_t>(num);
+  *q = static_cast<int32_t>(den);
+  return true;
+}
+
 }  // namespace
 
 bool ExactRational(Obj** e, int32_t* p, int32_t* q) {
@@ -74,25 +92,13 @@ bool ExactRational(Obj** e, int32_t* p, int32_t* q) {
     return true;
   }
   if (Is(e, 'r')) {
-    // A real read as the calculator reads an exponent: the double nearest p/q for some q that
-    // divides 7! = 5040 (the Calculate command turns 1/3 into 0.3333333333333333).
+    // A real read as the calculator reads an exponent: p/5040 when 5040 times it is a whole
+    // number up to rounding (the Calculate command turns 7/3 into 2.333333333333333).
     double v = RealValue(e);
-    if (!(std::fabs(v) < 1e6)) return false;
-    for (int32_t d = 1; d <= 5040; ++d) {
-      if (5040 % d != 0) continue;
-      double n = std::nearbyint(v * d);
-      if (n / d == v) {
-        *p = static_cast<int32_t>(n);
-        *q = d;
-        int32_t g = std::gcd(*p, *q);
-        if (g > 1) {
-          *p /= g;
-          *q /= g;
-        }
-        return true;
-      }
-    }
-    return false;
+    if (!(std::fabs(v) < 1e5)) return false;
+    double m = std::nearbyint(5040.0 * v);
+    if (std::fabs(m - 5040.0 * v) > 100 * 2.2204460492503131e-16 * std::fabs(m)) return false;
+    return Reduced(static_cast<int64_t>(m), 5040, p, q);
   }
   if (Is(e, '-') && (*e)->count == 1 && ExactRational(SubObj(e, 0), p, q)) {
     if (*p == INT32_MIN) return false;
@@ -102,19 +108,21 @@ bool ExactRational(Obj** e, int32_t* p, int32_t* q) {
   int32_t a, b, c, d;
   if (Is(e, '/') && Filled(e, 2) && (*e)->count == 2 && ExactRational(SubObj(e, 0), &a, &b) &&
       ExactRational(SubObj(e, 1), &c, &d) && c != 0) {
-    int64_t num = static_cast<int64_t>(a) * d, den = static_cast<int64_t>(b) * c;
-    if (den < 0) {
-      num = -num;
-      den = -den;
+    return Reduced(static_cast<int64_t>(a) * d, static_cast<int64_t>(b) * c, p, q);
+  }
+  // Sums and products of exact numbers, as exponents are built before they are simplified
+  // (1 + (-1)*1/4 still reads -1/4 + 1 after one pass).
+  if ((Is(e, '+') || Is(e, '*')) && (*e)->count >= 1) {
+    bool sum = Is(e, '+');
+    int32_t n = sum ? 0 : 1, m = 1;
+    for (int32_t i = 0; i < (*e)->count; ++i) {
+      if (!ExactRational(SubObj(e, i), &a, &b)) return false;
+      int64_t num = sum ? static_cast<int64_t>(n) * b + static_cast<int64_t>(a) * m
+                        : static_cast<int64_t>(n) * a;
+      if (!Reduced(num, static_cast<int64_t>(m) * b, &n, &m)) return false;
     }
-    int64_t g = std::gcd(num, den);
-    if (g > 1) {
-      num /= g;
-      den /= g;
-    }
-    if (num < INT32_MIN || num > INT32_MAX || den > INT32_MAX) return false;
-    *p = static_cast<int32_t>(num);
-    *q = static_cast<int32_t>(den);
+    *p = n;
+    *q = m;
     return true;
   }
   return false;

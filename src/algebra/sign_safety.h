@@ -8,7 +8,8 @@
 
 struct Obj;
 
-// The value of an integer, a quotient of integers or their negations, reduced, q > 0.
+// The value of an integer, a real that is the double nearest a fraction, and quotients, sums,
+// products and negations of such, reduced, q > 0.
 bool ExactRational(Obj** e, int32_t* p, int32_t* q);
 // An exact integer value.
 bool ExactInteger(Obj** e, int32_t* n);

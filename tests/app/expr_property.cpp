@@ -46,10 +46,14 @@ Gen RandomLeaf(std::mt19937& rng) {
   switch (Pick(rng, 10)) {
     case 0: case 1: return Leaf(std::to_string(Pick(rng, 10)));
     case 2: {
-      static const char* const kSpecial[] = {"56", "98", "32", "12", "100", "1000", "0.5", "2.5", "0.75", "1.5"};
+      static const char* const kSpecial[] = {"56", "98", "32",  "12",   "100",
+                                             "1000", "0.5", "2.5", "0.75", "1.5"};
       return Leaf(kSpecial[Pick(rng, 10)]);
     }
-    case 3: return Node(Gen::kQuot, {Leaf(std::to_string(1 + Pick(rng, 9))), Leaf(std::to_string(2 + Pick(rng, 8)))});
+    case 3: {
+      std::string num = std::to_string(1 + Pick(rng, 9));
+      return Node(Gen::kQuot, {Leaf(num), Leaf(std::to_string(2 + Pick(rng, 8)))});
+    }
     case 4: {
       static const char* const kConstants[] = {"\\xB9", "e", "i"};
       return Leaf(kConstants[Pick(rng, 3)]);
@@ -84,7 +88,9 @@ Gen RandomNode(std::mt19937& rng, int32_t depth) {
     case 5: case 6: return Node(Gen::kProd, {sub(), sub()});
     case 7: return Node(Gen::kQuot, {sub(), sub()});
     case 8: case 9: return Node(Gen::kPow, {sub(), RandomExponent(rng, depth)});
-    case 10: return Pick(rng, 3) ? Node(Gen::kSqrt, {sub()}) : Node(Gen::kRoot, {sub()}, Pick(rng, 2) ? "3" : "4");
+    case 10:
+      if (Pick(rng, 3)) return Node(Gen::kSqrt, {sub()});
+      return Node(Gen::kRoot, {sub()}, Pick(rng, 2) ? "3" : "4");
     case 11: return Node(Gen::kAbs, {sub()});
     default: return Node(Gen::kCall, {sub()}, kFunctions[Pick(rng, 9)]);
   }
@@ -345,8 +351,9 @@ CaseResult Checker::Check(const std::string& text, Mode mode,
     Cx inDouble = coarse_.Eval(input.get(), p.data()).v;
     if (near(out.v, in.v) || near(out.v, inDouble) || (!Finite(out.v) && !Finite(inDouble))) continue;
     char buf[200];
-    snprintf(buf, sizeof buf, "at x=%.6Lg y=%.6Lg z=%.6Lg a=%.6Lg b=%.6Lg: %.12Lg%+.12Lgi, result %.12Lg%+.12Lgi",
-             p[0], p[1], p[2], p[3], p[4], in.v.real(), in.v.imag(), out.v.real(), out.v.imag());
+    snprintf(buf, sizeof buf,
+             "at x=%.6Lg y=%.6Lg z=%.6Lg a=%.6Lg b=%.6Lg: %.12Lg%+.12Lgi, result %.12Lg%+.12Lgi", p[0],
+             p[1], p[2], p[3], p[4], in.v.real(), in.v.imag(), out.v.real(), out.v.imag());
     r.detail = buf;
     r.outcome = Outcome::kWrong;
     return r;
@@ -436,7 +443,8 @@ int32_t RunOnProgram(const std::function<void(Obj** theory)>& body) {
     InstallNotebookStandIns(true);
     Obj** main = NewTestMainTheory({{"x"}, {"y"}, {"z"}, {"a"}, {"b"}, {"p"}});
     for (const IntrinRow& row : IntrinTable) {
-      if (row.shortName != nullptr) InsertObj(main, (*main)->count, NewTestDeclaration(row.shortName, 2, row.id));
+      if (row.shortName == nullptr) continue;
+      InsertObj(main, (*main)->count, NewTestDeclaration(row.shortName, 2, row.id));
     }
     InsertObj(main, (*main)->count, NewAssum(ReadExpr("p > 0")));
     MainTheory = TheTheory = main;
