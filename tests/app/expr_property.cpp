@@ -14,12 +14,11 @@
 #include "expr/tree_ops.h"
 #include "expr_text.h"
 #include "numeric/calculate.h"
-#include "notebook_stand_ins.h"
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
 #include "algebra/knowledge.h"
 #include "algebra/knowledge_effects.h"
-#include "app/engine_start.h"
+#include "app/program_start.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
 #include "expr/theories.h"
@@ -437,10 +436,14 @@ RunReport Run(Checker& checker, Mode mode, uint32_t seed, int32_t cases, bool sh
 
 int32_t RunOnProgram(const std::function<void(Obj** theory)>& body) {
   setenv("FONTCONFIG_FILE", QUANTORA_SOURCE_DIR "/tests/fixtures/fonts.conf", 0);
-  InstallEngineStart();
-  oApp().start = [&body] {
-    // A notebook is active, so that p's assumption is read.
-    InstallNotebookStandIns(true);
+  InstallProgram();
+  oApp().start = [start = oApp().start, &body] {
+    start();
+    // The theory stands for an open notebook's: while the body runs a notebook counts as
+    // active, so that the knowledge layer reads p's assumption as it reads a notebook's.
+    oTheoryHooks& t = TheoryHooks();
+    auto active = t.HasActiveNotebook;
+    t.HasActiveNotebook = [] { return true; };
     Obj** main = NewTestMainTheory({{"x"}, {"y"}, {"z"}, {"a"}, {"b"}, {"p"}});
     for (const IntrinRow& row : IntrinTable) {
       if (row.shortName == nullptr) continue;
@@ -462,7 +465,7 @@ int32_t RunOnProgram(const std::function<void(Obj** theory)>& body) {
     ResetTheory();
     MainTheory = TheTheory = nullptr;
     DisposeObj(main);
-    ResetKnowledgeEffects();
+    t.HasActiveNotebook = active;
   };
   char prog[] = "quantora", headless[] = "--headless", scriptFlag[] = "--script";
   std::string script = QUANTORA_SOURCE_DIR "/tests/app/engine_start.qs";

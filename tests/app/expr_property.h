@@ -105,10 +105,9 @@ RunReport Run(Checker& checker, Mode mode, uint32_t seed, int32_t cases, bool sh
 
 namespace property {
 
-// Runs the program headless (its own start-up, the engine installed as the program installs
-// it) and calls body inside it, where the notebook layer will start, with a compiled main
-// theory that declares kNames, p (declared positive: p > 0) and every predefined name with a
-// short name. Returns the program's exit code.
+// Runs the program headless (its own start-up, wired as main wires it) and calls body at the end
+// of its oStart, with a compiled main theory that declares kNames, p (declared positive:
+// p > 0) and every predefined name with a short name. Returns the program's exit code.
 int32_t RunOnProgram(const std::function<void(Obj** theory)>& body);
 
 }  // namespace property
