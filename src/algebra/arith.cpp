@@ -438,8 +438,10 @@ void siMult(Obj** node, Obj*** place) {
     } else if (target == r.get()) {
       r.reset(nTimes(r.release(), nOne()));
     } else {
-      Obj** inner = TakeObj(target, 0);
-      SetObj(target, 0, nTimes(inner, nOne()));
+      // Inside the leading negation: -(u) becomes -(u*1). The operand is taken from the
+      // negation, never from inside the operand (a call's first child is its function).
+      Obj** inner = TakeObj(r.get(), 0);
+      SetObj(r.get(), 0, nTimes(inner, nOne()));
     }
   }
   Obj** R = r.get();

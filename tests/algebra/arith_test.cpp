@@ -97,6 +97,8 @@ TEST_F(ArithTest, ProductsAndQuotients) {
       {"2*3*x", "6*x", nullptr},
       {"x*2", "2*x", nullptr},
       {"(-2)*x", "-2*x", nullptr},
+      // A product whose class rises gets a factor 1 inside its negation, never inside a call.
+      {"sin(f)*(-1)", "-sin(f)*1", nullptr},
       {"x*x", "x^2", nullptr},
       {"x^2*x^3", "x^5", nullptr},
       {"x/x", "1", nullptr},
