@@ -265,9 +265,17 @@ Obj** nFcall(int32_t id, Obj** a) {
 
 // ---- Tree rules ----
 
+namespace {
+
+// An inverse that is not one on the whole real line: the inverse trigonometric functions give
+// their principal range only (arctan(tan(4)) is 4 - pi), arccosh and arcsech lose the sign.
+bool PrincipalOnly(int32_t id) { return (id >= 272 && id <= 287) || id == 305 || id == 309; }
+
+}  // namespace
+
 Obj** SimpFcall(Obj** call, int32_t id) {
   int32_t inverse = InverseID(id);
-  if (inverse < 0 || (*call)->type != ';' || (*call)->count < 2) return call;
+  if (inverse < 0 || PrincipalOnly(id) || (*call)->type != ';' || (*call)->count < 2) return call;
   Obj** inner = SubObj(call, 1);
   if (inner == nullptr || (*inner)->type != ';' || (*inner)->count < 2) return call;
   if (PredefID(SubObj(inner, 0)) != inverse) return call;
