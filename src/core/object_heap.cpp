@@ -1,15 +1,23 @@
 // Object heap: chunks from the memory policy, carved into blocks with a one-word header,
-// searched first-fit from the start of the current chunk, free neighbours merged during the
-// search. There is no free list: disposal only marks the block and counts it.
+// searched first-fit, free neighbours merged during the search. There is no free list:
+// disposal only marks the block and counts it.
 //
-// Each chunk keeps an upper bound on the largest free run it holds (a run is a stretch of
-// adjacent free blocks, sized as the scan would merge it). A chunk whose bound is below the
-// request is passed over without a scan: the scan would certainly fail there, so the block
-// handed out is the same; only the merging in that chunk waits until a scan reaches it, and
-// merging later gives the same runs.
+// Three things keep the cost of a block independent of the size of the heap:
+// - An index of the chunks sorted by address finds a block's chunk by binary search.
+// - Each chunk keeps the offset of its first free block (every block before it is in use), so
+//   a scan starts there rather than at the chunk's first block. The blocks it skips are in use,
+//   so the block handed out is the one a scan from the first block would find.
+// - Each chunk keeps an upper bound on the largest free run it holds (a run is a stretch of
+//   adjacent free blocks, sized as the scan would merge it). A chunk whose bound is below the
+//   request is passed over without a scan: the scan would certainly fail there, so the block
+//   handed out is the same; only the merging in that chunk waits until a scan reaches it, and
+//   merging later gives the same runs.
+// Both per-chunk words live in the 8 bytes after the end marker, which blocks never use.
 #include "core/object_heap.h"
 
+#include <algorithm>
 #include <typeinfo>
+#include <vector>
 
 #include "core/assertion_log.h"
 #include "core/effects.h"
@@ -76,6 +84,15 @@ BlockHeader* endMarker(Chunk* c) {
 // Upper bound on the merged size of every free run in c. It lives in the 8 bytes after the end
 // marker, so the chunk header and the room for blocks stay as they were.
 int32_t& runBound(Chunk* c) { return *reinterpret_cast<int32_t*>(endMarker(c) + 1); }
+// Offset from the first block of c to its first free block (or to the end marker when every
+// block is in use): the second word after the end marker.
+int32_t& firstFreeOffset(Chunk* c) { return *(reinterpret_cast<int32_t*>(endMarker(c) + 1) + 1); }
+BlockHeader* firstFree(Chunk* c) {
+  return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(firstBlock(c)) + firstFreeOffset(c));
+}
+void setFirstFree(Chunk* c, BlockHeader* h) {
+  firstFreeOffset(c) = static_cast<int32_t>(reinterpret_cast<char*>(h) - reinterpret_cast<char*>(firstBlock(c)));
+}
 // The largest run the chunk's free bytes allow: the block area less the blocks in use, less one
 // header for the run itself.
 int32_t freeBound(const Chunk* c) {
@@ -84,6 +101,11 @@ int32_t freeBound(const Chunk* c) {
 
 Chunk* ChunkList = nullptr;
 Chunk* LatestChunk = nullptr;
+// Every chunk, sorted by address, for finding a block's chunk.
+std::vector<Chunk*>& chunkIndex() {
+  static auto* index = new std::vector<Chunk*>;
+  return *index;
+}
 char* reserve = nullptr;  // the spare chunk, kChunkSize bytes
 bool skipChunks = true;   // pass over chunks whose bound is below the request
 
@@ -97,6 +119,7 @@ void initChunk(Chunk* c, int32_t bytes) {
   endMarker(c)->word = kEndMarker;
   endMarker(c)->padding = 0;
   runBound(c) = sizeOf(first);
+  firstFreeOffset(c) = 0;
   HEAP_POISON(payloadOf(first), sizeOf(first));
 }
 
@@ -113,6 +136,13 @@ void makeChunk(int32_t need) {
     memory = static_cast<char*>(oAllocMem(kChunkSize));
   }
   auto* c = reinterpret_cast<Chunk*>(memory);
+  std::vector<Chunk*>& index = chunkIndex();
+  try {
+    index.insert(std::upper_bound(index.begin(), index.end(), c), c);
+  } catch (const std::bad_alloc&) {
+    _oDisposeMem(memory);
+    oError(kErrMemFull);
+  }
   initChunk(c, bytes);
   c->next = ChunkList;
   ChunkList = c;
@@ -124,15 +154,19 @@ void makeChunk(int32_t need) {
   LatestChunk = c;
 }
 
-// First fit in c, merging free blocks with the free blocks that follow them. A scan that
-// fails has merged and seen every run, so it sets the chunk's bound to the largest.
+// First fit in c from its first free block, merging free blocks with the free blocks that
+// follow them. A scan that fails has merged and seen every run, so it sets the chunk's bound to
+// the largest. The first free block it meets becomes the chunk's first free block; when that is
+// the block taken, take() moves the mark past it.
 BlockHeader* scanChunk(Chunk* c, int32_t need) {
-  BlockHeader* h = firstBlock(c);
+  BlockHeader* h = firstFree(c);
+  BlockHeader* free = nullptr;
   int32_t largest = 0;
   for (;;) {
     int32_t size = sizeOf(h);
     if (size < 0) {  // end marker (or a damaged header, which no scan gets past)
       runBound(c) = largest;
+      setFirstFree(c, free ? free : h);
       return nullptr;
     }
     if (useOf(h) == 0) {
@@ -143,8 +177,12 @@ BlockHeader* scanChunk(Chunk* c, int32_t need) {
         HEAP_POISON(next, kUnit);
         --c->headers;
       }
+      if (!free) free = h;
       size = sizeOf(h);
-      if (size >= need && size > 0) return h;
+      if (size >= need && size > 0) {
+        setFirstFree(c, free);
+        return h;
+      }
       if (size > largest) largest = size;
     }
     h = nextOf(h);
@@ -162,6 +200,8 @@ void* take(Chunk* c, BlockHeader* h, int32_t need) {
   }
   setHeader(h, size, 1);
   HEAP_UNPOISON(payloadOf(h), size);
+  // The block after h is free or in use; either way no free block precedes it any more.
+  if (firstFree(c) == h) setFirstFree(c, nextOf(h));
   ++c->allocated;
   c->bytesInUse += size;
   ++TotalBlocksAllocated;
@@ -178,11 +218,14 @@ bool cannotHold(Chunk* c, int32_t need) {
 // The chunk whose block area holds a block with this payload address, or null.
 Chunk* chunkOf(const void* payload) {
   auto p = reinterpret_cast<uintptr_t>(payload);
-  for (Chunk* c = ChunkList; c; c = c->next) {
-    auto first = reinterpret_cast<uintptr_t>(payloadOf(firstBlock(c)));
-    auto last = reinterpret_cast<uintptr_t>(endMarker(c));
-    if (p >= first && p <= last && (p - first) % kUnit == 0) return c;
-  }
+  const std::vector<Chunk*>& index = chunkIndex();
+  auto after = std::upper_bound(index.begin(), index.end(), p,
+                                [](uintptr_t at, Chunk* c) { return at < reinterpret_cast<uintptr_t>(c); });
+  if (after == index.begin()) return nullptr;
+  Chunk* c = *(after - 1);
+  auto first = reinterpret_cast<uintptr_t>(payloadOf(firstBlock(c)));
+  auto last = reinterpret_cast<uintptr_t>(endMarker(c));
+  if (p >= first && p <= last && (p - first) % kUnit == 0) return c;
   return nullptr;
 }
 
@@ -228,6 +271,7 @@ void oDisposeObjBlock(void* payload) {
   // header and the right run's header joining too.
   int32_t bound = 2 * runBound(c) + size + 2 * kUnit;
   runBound(c) = bound < c->usable ? bound : c->usable;
+  if (h < firstFree(c)) setFirstFree(c, h);
   --c->allocated;
   c->bytesInUse -= size;
   --TotalBlocksAllocated;
@@ -246,8 +290,12 @@ bool oObjHeapConsistent() {
     int32_t run = -1;  // merged size of the free run so far, -1 after a block in use
     BlockHeader* end = endMarker(c);
     if (end->word != kEndMarker) return false;
+    BlockHeader* free = firstFree(c);
+    bool freeSeen = false;  // the walk has reached the chunk's first free block
     for (BlockHeader* h = firstBlock(c); h != end; h = nextOf(h)) {
       if (h > end || sizeOf(h) < 0 || useOf(h) > 1) return false;
+      if (h == free) freeSeen = true;
+      if (!freeSeen && useOf(h) == 0) return false;
       ++headers;
       if (useOf(h) == 1) {
         ++allocated;
@@ -258,9 +306,15 @@ bool oObjHeapConsistent() {
         if (run > runBound(c)) return false;
       }
     }
+    if (free != end && !freeSeen) return false;
     if (headers != c->headers || allocated != c->allocated || inUse != c->bytesInUse) return false;
   }
-  return true;
+  const std::vector<Chunk*>& index = chunkIndex();
+  if (!std::is_sorted(index.begin(), index.end())) return false;
+  int32_t chunks = 0;
+  for (Chunk* c = ChunkList; c; c = c->next, ++chunks)
+    if (!std::binary_search(index.begin(), index.end(), c)) return false;
+  return chunks == static_cast<int32_t>(index.size());
 }
 
 const void* oObjHeapSpare() { return reserve; }
@@ -274,6 +328,7 @@ void oResetObjects() {
     HEAP_UNPOISON(c, static_cast<int32_t>(sizeof(Chunk)) + c->usable + kUnit);
     _oDisposeMem(c);
   }
+  chunkIndex().clear();
   _oDisposeMem(reserve);
   reserve = nullptr;
   LatestChunk = nullptr;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/assertion_log.h"
@@ -197,7 +199,24 @@ TEST_F(ObjectHeap, RandomChurnKeepsBlocksIntact) {
       if (b.p[i] != b.tag) return false;
     return true;
   };
-  for (int step = 0; step < 20000; ++step) {
+  // Live blocks, headers included, never overlap, and the statistics equal a recount.
+  auto checkLive = [&](int step) {
+    std::vector<std::pair<uintptr_t, uintptr_t>> spans;
+    int64_t bytes = 0;
+    for (const Live& b : live) {
+      int32_t size = oGetObjBlockSize(b.p);
+      bytes += size;
+      auto at = reinterpret_cast<uintptr_t>(b.p);
+      spans.push_back({at - 8, at + static_cast<uintptr_t>(size)});
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+      ASSERT_LE(spans[i - 1].second, spans[i].first) << "overlap at step " << step;
+    ASSERT_EQ(TotalBlocksAllocated, static_cast<int32_t>(live.size())) << step;
+    ASSERT_EQ(TotalBytesAllocated, bytes) << step;
+    ASSERT_TRUE(oObjHeapConsistent()) << step;
+  };
+  for (int step = 0; step < 100000; ++step) {
     if (live.empty() || random() % 100 < 55) {
       int32_t size = random() % 8 == 0 ? static_cast<int32_t>(random() % 9000)
                                        : static_cast<int32_t>(random() % 120);
@@ -207,16 +226,20 @@ TEST_F(ObjectHeap, RandomChurnKeepsBlocksIntact) {
       memset(p, tag, static_cast<size_t>(size));
       live.push_back({p, size, tag});
     } else {
-      size_t i = random() % live.size();
+      // Mostly scattered frees; some of the newest block, which frees neighbours in a row.
+      size_t i = random() % 4 == 0 ? live.size() - 1 : random() % live.size();
       ASSERT_TRUE(intact(live[i])) << step;
       oDisposeObjBlock(live[i].p);
       live[i] = live.back();
       live.pop_back();
     }
+    if (step % 10000 == 0) checkLive(step);
   }
   for (const Live& b : live) ASSERT_TRUE(intact(b));
-  EXPECT_TRUE(oObjHeapConsistent());
-  EXPECT_EQ(TotalBlocksAllocated, static_cast<int32_t>(live.size()));
+  checkLive(-1);
+  for (const Live& b : live) oDisposeObjBlock(b.p);
+  live.clear();
+  checkLive(-2);
   EXPECT_EQ(badBlockReports(), 0u);
 }
 
