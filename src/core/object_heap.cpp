@@ -12,7 +12,14 @@
 //   request is passed over without a scan: the scan would certainly fail there, so the block
 //   handed out is the same; only the merging in that chunk waits until a scan reaches it, and
 //   merging later gives the same runs.
-// Both per-chunk words live in the 8 bytes after the end marker, which blocks never use.
+// - A tree of upper bounds over the chunks in order of creation (each leaf at least the chunk's
+//   bound, each node at least its children) finds the next chunk, in the order the search walks
+//   the chunk list, that may hold a request, without stepping over the full ones one by one. A
+//   bound only rises on disposal; it is lowered lazily when a search meets a leaf or a subtree
+//   that promised more than it holds. So the chunk searched is again the one the walk would
+//   reach first.
+// The per-chunk words live in the 8 bytes after the end marker and in the end marker's padding,
+// which blocks never use.
 #include "core/object_heap.h"
 
 #include <algorithm>
@@ -93,11 +100,15 @@ BlockHeader* firstFree(Chunk* c) {
 void setFirstFree(Chunk* c, BlockHeader* h) {
   firstFreeOffset(c) = static_cast<int32_t>(reinterpret_cast<char*>(h) - reinterpret_cast<char*>(firstBlock(c)));
 }
+// Position of c in the order of creation (0 = the oldest): the end marker's padding word.
+int32_t& ageOf(Chunk* c) { return *reinterpret_cast<int32_t*>(&endMarker(c)->padding); }
 // The largest run the chunk's free bytes allow: the block area less the blocks in use, less one
 // header for the run itself.
 int32_t freeBound(const Chunk* c) {
   return c->usable - 2 * kUnit - c->bytesInUse - kUnit * c->allocated;
 }
+// The largest request c may hold: a scan for more would certainly fail.
+int32_t capacityOf(Chunk* c) { return std::min(runBound(c), freeBound(c)); }
 
 Chunk* ChunkList = nullptr;
 Chunk* LatestChunk = nullptr;
@@ -106,6 +117,69 @@ std::vector<Chunk*>& chunkIndex() {
   static auto* index = new std::vector<Chunk*>;
   return *index;
 }
+// Chunks in order of creation, and over them a tree of capacity bounds: node 1 is the root,
+// node k has children 2k and 2k+1, leaf i is node treeLeaves + i; leaves past the last chunk
+// hold -1.
+std::vector<Chunk*>& byAge() {
+  static auto* chunks = new std::vector<Chunk*>;
+  return *chunks;
+}
+std::vector<int32_t>& bounds() {
+  static auto* tree = new std::vector<int32_t>;
+  return *tree;
+}
+int32_t treeLeaves = 0;
+
+// Sets every node from the chunks' capacities, with room for at least n chunks.
+void rebuildBounds(int32_t n) {
+  std::vector<int32_t>& tree = bounds();
+  const std::vector<Chunk*>& chunks = byAge();
+  while (treeLeaves < n) treeLeaves = treeLeaves ? 2 * treeLeaves : 64;
+  tree.assign(2 * static_cast<size_t>(treeLeaves), -1);
+  for (size_t i = 0; i < chunks.size(); ++i) tree[treeLeaves + i] = capacityOf(chunks[i]);
+  for (int32_t k = treeLeaves - 1; k >= 1; --k) tree[k] = std::max(tree[2 * k], tree[2 * k + 1]);
+}
+
+// A chunk's capacity grew: its leaf and every node above that was lower take the new value.
+void raiseBound(Chunk* c) {
+  std::vector<int32_t>& tree = bounds();
+  int32_t value = capacityOf(c);
+  for (int32_t k = treeLeaves + ageOf(c); k >= 1 && tree[k] < value; k /= 2) tree[k] = value;
+}
+
+// A chunk's capacity is known exactly: its leaf takes it and the nodes above are recomputed.
+void settleBound(Chunk* c) {
+  std::vector<int32_t>& tree = bounds();
+  int32_t k = treeLeaves + ageOf(c);
+  tree[k] = capacityOf(c);
+  for (k /= 2; k >= 1; k /= 2) tree[k] = std::max(tree[2 * k], tree[2 * k + 1]);
+}
+
+// The highest leaf in [lo, hi) below node k (covering [from, to)) whose bound reaches least, or
+// -1. A node wholly inside the range whose children both fail takes the larger of their bounds,
+// which a failed search below may have lowered.
+int32_t highestBound(int32_t k, int32_t from, int32_t to, int32_t lo, int32_t hi, int32_t least) {
+  std::vector<int32_t>& tree = bounds();
+  if (to <= lo || from >= hi || tree[k] < least) return -1;
+  if (k >= treeLeaves) return from;
+  int32_t mid = (from + to) / 2;
+  int32_t found = highestBound(2 * k + 1, mid, to, lo, hi, least);
+  if (found < 0) found = highestBound(2 * k, from, mid, lo, hi, least);
+  if (found < 0 && from >= lo && to <= hi) tree[k] = std::max(tree[2 * k], tree[2 * k + 1]);
+  return found;
+}
+
+// The newest chunk among ages [lo, hi) whose capacity reaches least, or null.
+Chunk* newestThatMayHold(int32_t lo, int32_t hi, int32_t least) {
+  for (;;) {
+    int32_t age = highestBound(1, 0, treeLeaves, lo, hi, least);
+    if (age < 0) return nullptr;
+    Chunk* c = byAge()[static_cast<size_t>(age)];
+    if (capacityOf(c) >= least) return c;
+    settleBound(c);
+  }
+}
+
 char* reserve = nullptr;  // the spare chunk, kChunkSize bytes
 bool skipChunks = true;   // pass over chunks whose bound is below the request
 
@@ -117,13 +191,27 @@ void initChunk(Chunk* c, int32_t bytes) {
   BlockHeader* first = firstBlock(c);
   setHeader(first, c->usable - 2 * kUnit, 0);
   endMarker(c)->word = kEndMarker;
-  endMarker(c)->padding = 0;
   runBound(c) = sizeOf(first);
   firstFreeOffset(c) = 0;
   HEAP_POISON(payloadOf(first), sizeOf(first));
 }
 
+// Room in a list for one more entry, taken before the chunk so that a refusal loses nothing.
+template <class T>
+void roomForOne(std::vector<T>& list) {
+  if (list.size() == list.capacity()) list.reserve(2 * list.size() + 16);
+}
+
 void makeChunk(int32_t need) {
+  std::vector<Chunk*>& index = chunkIndex();
+  auto age = static_cast<int32_t>(byAge().size());
+  try {
+    roomForOne(index);
+    roomForOne(byAge());
+    if (age >= treeLeaves) rebuildBounds(age + 1);
+  } catch (const std::bad_alloc&) {
+    oError(kErrMemFull);
+  }
   char* memory;
   int32_t bytes = kChunkSize;
   if (need >= kOwnChunkFrom) {
@@ -136,14 +224,11 @@ void makeChunk(int32_t need) {
     memory = static_cast<char*>(oAllocMem(kChunkSize));
   }
   auto* c = reinterpret_cast<Chunk*>(memory);
-  std::vector<Chunk*>& index = chunkIndex();
-  try {
-    index.insert(std::upper_bound(index.begin(), index.end(), c), c);
-  } catch (const std::bad_alloc&) {
-    _oDisposeMem(memory);
-    oError(kErrMemFull);
-  }
+  index.insert(std::upper_bound(index.begin(), index.end(), c), c);
+  byAge().push_back(c);
   initChunk(c, bytes);
+  ageOf(c) = age;
+  raiseBound(c);
   c->next = ChunkList;
   ChunkList = c;
   ++TotalChunkCount;
@@ -209,12 +294,6 @@ void* take(Chunk* c, BlockHeader* h, int32_t need) {
   return payloadOf(h);
 }
 
-// True when no free run of c can hold need bytes, so a scan of c would fail.
-bool cannotHold(Chunk* c, int32_t need) {
-  int32_t least = need > 0 ? need : kUnit;  // a free block of size 0 is never taken
-  return runBound(c) < least || freeBound(c) < least;
-}
-
 // The chunk whose block area holds a block with this payload address, or null.
 Chunk* chunkOf(const void* payload) {
   auto p = reinterpret_cast<uintptr_t>(payload);
@@ -243,14 +322,37 @@ void* oAllocObjBlock(int32_t size) {
   if (size < 0 || size > oMaxObjBlockSize) oError(kErrMemFull);
   int32_t need = (size + kUnit - 1) & ~(kUnit - 1);
   if (!LatestChunk) makeChunk(need);
-  Chunk* start = LatestChunk;
-  for (;;) {
-    if (!(skipChunks && cannotHold(LatestChunk, need)))
+  if (!skipChunks) {
+    Chunk* start = LatestChunk;
+    for (;;) {
       if (BlockHeader* h = scanChunk(LatestChunk, need)) return take(LatestChunk, h, need);
-    LatestChunk = LatestChunk->next ? LatestChunk->next : ChunkList;
-    if (LatestChunk == start) {
+      LatestChunk = LatestChunk->next ? LatestChunk->next : ChunkList;
+      if (LatestChunk == start) {
+        makeChunk(need);
+        start = LatestChunk;
+      }
+    }
+  }
+  // The current chunk first, then the others as the chunk list runs from it: the older chunks,
+  // newest first, then from the newest chunk down to the current one.
+  int32_t least = need > 0 ? need : kUnit;  // a free block of size 0 is never taken
+  const int32_t start = ageOf(LatestChunk);
+  int32_t olderThan = start, newerThan = static_cast<int32_t>(byAge().size());
+  Chunk* c = LatestChunk;
+  for (;;) {
+    if (capacityOf(c) >= least)
+      if (BlockHeader* h = scanChunk(c, need)) {
+        LatestChunk = c;
+        return take(c, h, need);
+      }
+    settleBound(c);
+    if (ageOf(c) < start) olderThan = ageOf(c);
+    else if (ageOf(c) > start) newerThan = ageOf(c);
+    c = newestThatMayHold(0, olderThan, least);
+    if (!c) c = newestThatMayHold(start + 1, newerThan, least);
+    if (!c) {
       makeChunk(need);
-      start = LatestChunk;
+      c = LatestChunk;
     }
   }
 }
@@ -274,6 +376,7 @@ void oDisposeObjBlock(void* payload) {
   if (h < firstFree(c)) setFirstFree(c, h);
   --c->allocated;
   c->bytesInUse -= size;
+  raiseBound(c);
   --TotalBlocksAllocated;
   TotalBytesAllocated -= size;
 }
@@ -311,6 +414,15 @@ bool oObjHeapConsistent() {
   }
   const std::vector<Chunk*>& index = chunkIndex();
   if (!std::is_sorted(index.begin(), index.end())) return false;
+  // Every bound holds: a leaf at least its chunk's capacity, a node at least its children.
+  const std::vector<Chunk*>& aged = byAge();
+  const std::vector<int32_t>& tree = bounds();
+  if (aged.size() != index.size() || static_cast<int32_t>(aged.size()) > treeLeaves) return false;
+  for (size_t i = 0; i < aged.size(); ++i)
+    if (ageOf(aged[i]) != static_cast<int32_t>(i) || tree[treeLeaves + i] < capacityOf(aged[i]))
+      return false;
+  for (int32_t k = 1; k < treeLeaves; ++k)
+    if (tree[k] < tree[2 * k] || tree[k] < tree[2 * k + 1]) return false;
   int32_t chunks = 0;
   for (Chunk* c = ChunkList; c; c = c->next, ++chunks)
     if (!std::binary_search(index.begin(), index.end(), c)) return false;
@@ -329,6 +441,9 @@ void oResetObjects() {
     _oDisposeMem(c);
   }
   chunkIndex().clear();
+  byAge().clear();
+  bounds().clear();
+  treeLeaves = 0;
   _oDisposeMem(reserve);
   reserve = nullptr;
   LatestChunk = nullptr;
