@@ -442,8 +442,6 @@ void InstallNotebookHooks() {
   k.QueueReManipulate = [](Obj** c) {
     Notebook* nb = GetObjNotebook(c);
     if (!nb) return;
-    for (Obj** q : nb->reManipQueue)
-      if (q == c) return;
     nb->reManipQueue.push_back(c);
   };
   // A statement that goes away must leave no entry behind in any queue.
