@@ -1,12 +1,17 @@
 // Object heap: chunks from the memory policy, carved into blocks with a one-word header,
-// searched first-fit, free neighbours merged during the search. There is no free list:
-// disposal only marks the block and counts it.
+// searched for a free block that fits, free neighbours merged during the search. There is no
+// free list: disposal only marks the block and counts it.
 //
-// Three things keep the cost of a block independent of the size of the heap:
+// Four things keep the cost of a block independent of the size of the heap:
 // - An index of the chunks sorted by address finds a block's chunk by binary search.
 // - Each chunk keeps the offset of its first free block (every block before it is in use), so
-//   a scan starts there rather than at the chunk's first block. The blocks it skips are in use,
-//   so the block handed out is the one a scan from the first block would find.
+//   a first-fit scan starts there rather than at the chunk's first block.
+// - Each chunk keeps a rover: the block after the one it handed out last. A search starts at the
+//   rover and runs to the end of the chunk; only when that fails does it scan the whole chunk
+//   first fit from its first free block (and the rover goes back there). So a run of requests
+//   carves the free room after the rover in turn instead of stepping again and again over the
+//   blocks in use between a small hole and that room. Nothing outside the heap sees where a
+//   block lies, so handing out a later block than first fit would is safe.
 // - Each chunk keeps an upper bound on the largest free run it holds (a run is a stretch of
 //   adjacent free blocks, sized as the scan would merge it). A chunk whose bound is below the
 //   request is passed over without a scan: the scan would certainly fail there, so the block
@@ -18,8 +23,8 @@
 //   bound only rises on disposal; it is lowered lazily when a search meets a leaf or a subtree
 //   that promised more than it holds. So the chunk searched is again the one the walk would
 //   reach first.
-// The per-chunk words live in the 8 bytes after the end marker and in the end marker's padding,
-// which blocks never use.
+// The per-chunk words live in the 8 bytes after the end marker and in the padding of the end
+// marker and of the first block's header (which no merge removes), bytes blocks never use.
 #include "core/object_heap.h"
 
 #include <algorithm>
@@ -66,9 +71,9 @@ constexpr uint32_t kEndMarker = 0xFFFFFF00u;
 
 int32_t sizeOf(const BlockHeader* h) { return static_cast<int32_t>(h->word) >> 8; }
 uint32_t useOf(const BlockHeader* h) { return h->word & 0xFFu; }
+// The padding word is left alone: the first block's holds its chunk's rover.
 void setHeader(BlockHeader* h, int32_t size, uint32_t use) {
   h->word = (static_cast<uint32_t>(size) << 8) | use;
-  h->padding = 0;
 }
 char* payloadOf(BlockHeader* h) { return reinterpret_cast<char*>(h + 1); }
 BlockHeader* nextOf(BlockHeader* h) {
@@ -99,6 +104,16 @@ BlockHeader* firstFree(Chunk* c) {
 }
 void setFirstFree(Chunk* c, BlockHeader* h) {
   firstFreeOffset(c) = static_cast<int32_t>(reinterpret_cast<char*>(h) - reinterpret_cast<char*>(firstBlock(c)));
+}
+// Offset from the first block of c to the block where the next search starts: the first
+// block's padding word. No scan merges that block into another: one from the rover starts at
+// it, and the whole-chunk scan moves the rover to its own start first.
+int32_t& roverOffset(Chunk* c) { return *reinterpret_cast<int32_t*>(&firstBlock(c)->padding); }
+BlockHeader* rover(Chunk* c) {
+  return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(firstBlock(c)) + roverOffset(c));
+}
+void setRover(Chunk* c, BlockHeader* h) {
+  roverOffset(c) = static_cast<int32_t>(reinterpret_cast<char*>(h) - reinterpret_cast<char*>(firstBlock(c)));
 }
 // Position of c in the order of creation (0 = the oldest): the end marker's padding word.
 int32_t& ageOf(Chunk* c) { return *reinterpret_cast<int32_t*>(&endMarker(c)->padding); }
@@ -181,7 +196,7 @@ Chunk* newestThatMayHold(int32_t lo, int32_t hi, int32_t least) {
 }
 
 char* reserve = nullptr;  // the spare chunk, kChunkSize bytes
-bool skipChunks = true;   // pass over chunks whose bound is below the request
+bool plainSearch = false;  // first fit, every chunk scanned in list order
 
 void initChunk(Chunk* c, int32_t bytes) {
   c->usable = bytes - static_cast<int32_t>(sizeof(Chunk)) - kUnit;
@@ -193,6 +208,7 @@ void initChunk(Chunk* c, int32_t bytes) {
   endMarker(c)->word = kEndMarker;
   runBound(c) = sizeOf(first);
   firstFreeOffset(c) = 0;
+  roverOffset(c) = 0;
   HEAP_POISON(payloadOf(first), sizeOf(first));
 }
 
@@ -239,21 +255,13 @@ void makeChunk(int32_t need) {
   LatestChunk = c;
 }
 
-// First fit in c from its first free block, merging free blocks with the free blocks that
-// follow them. A scan that fails has merged and seen every run, so it sets the chunk's bound to
-// the largest. The first free block it meets becomes the chunk's first free block; when that is
-// the block taken, take() moves the mark past it.
-BlockHeader* scanChunk(Chunk* c, int32_t need) {
-  BlockHeader* h = firstFree(c);
-  BlockHeader* free = nullptr;
-  int32_t largest = 0;
+// The first free block from h to the end of c that holds need bytes, merging free blocks with
+// the free blocks that follow them; null at the end. Notes the largest merged run seen and the
+// first free block met.
+BlockHeader* fitFrom(Chunk* c, BlockHeader* h, int32_t need, int32_t* largest, BlockHeader** free) {
   for (;;) {
     int32_t size = sizeOf(h);
-    if (size < 0) {  // end marker (or a damaged header, which no scan gets past)
-      runBound(c) = largest;
-      setFirstFree(c, free ? free : h);
-      return nullptr;
-    }
+    if (size < 0) return nullptr;  // end marker (or a damaged header, which no scan gets past)
     if (useOf(h) == 0) {
       for (BlockHeader* next = nextOf(h); next->word != kEndMarker && useOf(next) == 0 &&
                                           sizeOf(next) >= 0;
@@ -262,16 +270,37 @@ BlockHeader* scanChunk(Chunk* c, int32_t need) {
         HEAP_POISON(next, kUnit);
         --c->headers;
       }
-      if (!free) free = h;
+      if (!*free) *free = h;
       size = sizeOf(h);
-      if (size >= need && size > 0) {
-        setFirstFree(c, free);
-        return h;
-      }
-      if (size > largest) largest = size;
+      if (size >= need && size > 0) return h;
+      if (size > *largest) *largest = size;
     }
     h = nextOf(h);
   }
+}
+
+// A free block of c that holds need bytes: from the rover to the end when the rover lies past
+// the first free block (firstFit off), else first fit from the first free block. A first-fit
+// scan that fails has merged and seen every run, so it sets the chunk's bound to the largest;
+// the first free block it meets becomes the chunk's first free block (take() moves the mark
+// past a block it hands out).
+BlockHeader* scanChunk(Chunk* c, int32_t need, bool firstFit) {
+  BlockHeader* from = firstFree(c);
+  int32_t largest = 0;
+  BlockHeader* free = nullptr;
+  if (!firstFit && rover(c) > from)
+    if (BlockHeader* h = fitFrom(c, rover(c), need, &largest, &free)) return h;
+  setRover(c, from);
+  largest = 0;
+  free = nullptr;
+  BlockHeader* h = fitFrom(c, from, need, &largest, &free);
+  if (!h) {
+    runBound(c) = largest;
+    setFirstFree(c, free ? free : endMarker(c));
+    return nullptr;
+  }
+  setFirstFree(c, free);
+  return h;
 }
 
 void* take(Chunk* c, BlockHeader* h, int32_t need) {
@@ -287,6 +316,7 @@ void* take(Chunk* c, BlockHeader* h, int32_t need) {
   HEAP_UNPOISON(payloadOf(h), size);
   // The block after h is free or in use; either way no free block precedes it any more.
   if (firstFree(c) == h) setFirstFree(c, nextOf(h));
+  setRover(c, nextOf(h));
   ++c->allocated;
   c->bytesInUse += size;
   ++TotalBlocksAllocated;
@@ -322,10 +352,10 @@ void* oAllocObjBlock(int32_t size) {
   if (size < 0 || size > oMaxObjBlockSize) oError(kErrMemFull);
   int32_t need = (size + kUnit - 1) & ~(kUnit - 1);
   if (!LatestChunk) makeChunk(need);
-  if (!skipChunks) {
+  if (plainSearch) {
     Chunk* start = LatestChunk;
     for (;;) {
-      if (BlockHeader* h = scanChunk(LatestChunk, need)) return take(LatestChunk, h, need);
+      if (BlockHeader* h = scanChunk(LatestChunk, need, true)) return take(LatestChunk, h, need);
       LatestChunk = LatestChunk->next ? LatestChunk->next : ChunkList;
       if (LatestChunk == start) {
         makeChunk(need);
@@ -341,7 +371,7 @@ void* oAllocObjBlock(int32_t size) {
   Chunk* c = LatestChunk;
   for (;;) {
     if (capacityOf(c) >= least)
-      if (BlockHeader* h = scanChunk(c, need)) {
+      if (BlockHeader* h = scanChunk(c, need, false)) {
         LatestChunk = c;
         return take(c, h, need);
       }
@@ -395,9 +425,11 @@ bool oObjHeapConsistent() {
     if (end->word != kEndMarker) return false;
     BlockHeader* free = firstFree(c);
     bool freeSeen = false;  // the walk has reached the chunk's first free block
+    bool roverSeen = rover(c) == end;  // the rover is a header of the chunk
     for (BlockHeader* h = firstBlock(c); h != end; h = nextOf(h)) {
       if (h > end || sizeOf(h) < 0 || useOf(h) > 1) return false;
       if (h == free) freeSeen = true;
+      if (h == rover(c)) roverSeen = true;
       if (!freeSeen && useOf(h) == 0) return false;
       ++headers;
       if (useOf(h) == 1) {
@@ -409,7 +441,7 @@ bool oObjHeapConsistent() {
         if (run > runBound(c)) return false;
       }
     }
-    if (free != end && !freeSeen) return false;
+    if ((free != end && !freeSeen) || !roverSeen) return false;
     if (headers != c->headers || allocated != c->allocated || inUse != c->bytesInUse) return false;
   }
   const std::vector<Chunk*>& index = chunkIndex();
@@ -431,7 +463,7 @@ bool oObjHeapConsistent() {
 
 const void* oObjHeapSpare() { return reserve; }
 
-void oObjHeapSkipFullChunks(bool on) { skipChunks = on; }
+void oObjHeapPlainSearch(bool on) { plainSearch = on; }
 
 void oResetObjects() {
   while (ChunkList) {
