@@ -400,8 +400,11 @@ void oDisposeObjBlock(void* payload) {
   setHeader(h, size, 0);
   HEAP_POISON(payload, size);
   // The freed block may join a run on each side, each within the old bound, with its own
-  // header and the right run's header joining too.
-  int32_t bound = 2 * runBound(c) + size + 2 * kUnit;
+  // header and the right run's header joining too. The block after it is known: when that is
+  // in use (or the end marker) there is no run on the right.
+  BlockHeader* after = nextOf(h);
+  bool runAfter = after->word != kEndMarker && useOf(after) == 0;
+  int32_t bound = runBound(c) + size + kUnit + (runAfter ? runBound(c) + kUnit : 0);
   runBound(c) = bound < c->usable ? bound : c->usable;
   if (h < firstFree(c)) setFirstFree(c, h);
   --c->allocated;
