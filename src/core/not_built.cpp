@@ -9,6 +9,7 @@
 namespace {
 
 std::string gName;
+const char* gRunning = nullptr;  // the outermost command running now
 std::function<std::string(const char*)> gTitleLookup;
 
 bool Lists(const std::vector<const char*>& names, const char* name) {
@@ -167,8 +168,8 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
         "TheoryHooks.ScrollBy", "TheoryHooks.ManHiliteRegion", "oTracking.breath",
         "oTracking.overCursor", "oGraphics.invalidatePixMaps", "oGraphics.monitorId",
         "StatementHooks.cacheUndrawn", "StatementHooks.endCacheDrawn",
-        "StatementHooks.sizePopup", "StatementHooks.drawPopup", "TypesetHooks.SetVarSizes",
-        "TypesetHooks.NextPropRow", "TypesetHooks.drawFence"}},
+        "StatementHooks.sizePopup", "StatementHooks.drawPopup", "TypesetHooks.NextPropRow",
+        "TypesetHooks.drawFence"}},
   };
   // clang-format on
   return list;
@@ -202,8 +203,19 @@ void oMissingCommand(const char* name) {
 }
 
 void oMissingHook(const char* slot) {
-  if (const oNotBuiltEntry* e = NotBuiltSlot(slot)) oNotAvailable(e->capability);
+  if (const oNotBuiltEntry* e = NotBuiltSlot(slot)) {
+    std::string title = gRunning && gTitleLookup ? gTitleLookup(gRunning) : std::string();
+    oNotAvailable(title.empty() ? e->capability : title);
+  }
   Unfilled(slot);
+}
+
+oRunningCommand::oRunningCommand(const char* name) : outermost_(gRunning == nullptr) {
+  if (outermost_) gRunning = name;
+}
+
+oRunningCommand::~oRunningCommand() {
+  if (outermost_) gRunning = nullptr;
 }
 
 void SetCommandTitleLookup(std::function<std::string(const char*)> lookup) {

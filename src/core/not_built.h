@@ -31,7 +31,19 @@ const std::string& NotAvailableName();
 // menu item when the menus know it); any other is a slot that should have been filled, which
 // debug builds log by name before raising 13134.
 [[noreturn]] void oMissingCommand(const char* name);
-// The same for an empty hook slot ("ExprHooks.DePxCache").
+// The same for an empty hook slot ("ExprHooks.DePxCache"). A listed slot reached while a
+// command runs is named by the outermost running command's menu item, else by its capability.
 [[noreturn]] void oMissingHook(const char* slot);
+// Marks the command being run for the time of its run (the command registry does this).
+class oRunningCommand {
+ public:
+  explicit oRunningCommand(const char* name);
+  ~oRunningCommand();
+  oRunningCommand(const oRunningCommand&) = delete;
+  oRunningCommand& operator=(const oRunningCommand&) = delete;
+
+ private:
+  bool outermost_;
+};
 // How a command's menu item text is found (the menus' layer sets it); empty when none.
 void SetCommandTitleLookup(std::function<std::string(const char* command)> lookup);

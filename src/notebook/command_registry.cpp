@@ -50,6 +50,7 @@ int32_t RunCommand(const char* name, int32_t code) { return RunCommand(name, Com
 int32_t RunCommand(const char* name, const CommandCall& call) {
   const CommandFunction* f = Find(name);
   if (f == nullptr) oMissingCommand(name);
+  oRunningCommand running(name);
   return (*f)(call);
 }
 
