@@ -2,6 +2,7 @@
 // shutdown are oRunProgram's.
 #include <cstdio>
 
+#include "app/dialog_start.h"
 #include "app/document_hooks.h"
 #include "app/engine_start.h"
 #include "app/menu_start.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   InstallEngineStart();
   InstallMenuStart();
   InstallDocumentHooks();
+  InstallDialogStart();
   oSetStartupObserver([&crashReporter](const char* step) {
     // The product line is known once the messages are loaded.
     if (std::string(step) == "mInitGraphics") crashReporter.setProductVersion(oProductVersion);
