@@ -204,10 +204,13 @@ void logItems(const oDialogRow& row) {
     if ((it->kind == kStaticTextDItem || it->kind == kEditTextDItem) && !it->text.empty())
       oLogCall("dialog %d item %d %s", row.id, n, it->text.c_str());
   }
-  if (gMade)
-    for (const Made& m : *gMade)
-      if (m.list) oLogCall("dialog %d list %d %d %d", row.id, m.step->item, m.list->cellCount, m.list->getValue());
-      else if (m.popup) oLogCall("dialog %d popup %d %d", row.id, m.step->item, oPopupTableValue(m.popup->p.itemCode));
+  if (!gMade) return;
+  for (const Made& m : *gMade) {
+    if (m.list)
+      oLogCall("dialog %d list %d %d %d", row.id, m.step->item, m.list->cellCount, m.list->getValue());
+    else if (m.popup)
+      oLogCall("dialog %d popup %d %d", row.id, m.step->item, oPopupTableValue(m.popup->p.itemCode));
+  }
 }
 
 void handleHit(const oDialogRow& row, int16_t hit) {
