@@ -1,7 +1,7 @@
 // List boxes drawn by our own code on a dialog's user item.
 #include "platform/list_box.h"
 
-#include <pango/pangocairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstring>
@@ -186,16 +186,20 @@ oListBox* oNewListBox(int32_t item, int32_t n, int32_t selected, int32_t cellHei
 const std::vector<std::string>& oFontFamilies() {
   static std::vector<std::string> names = [] {
     std::vector<std::string> out;
-    PangoFontMap* map = pango_cairo_font_map_get_default();
-    PangoFontFamily** families = nullptr;
-    int count = 0;
-    pango_font_map_list_families(map, &families, &count);
-    for (int i = 0; i < count; ++i) {
+    // The families fontconfig lists are those the desktop's text layout offers.
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, os);
+    for (int i = 0; set && i < set->nfont; ++i) {
+      FcChar8* family = nullptr;
+      if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
       std::string name;
-      oUtf8ToMacRoman(pango_font_family_get_name(families[i]), name);
+      oUtf8ToMacRoman(reinterpret_cast<const char*>(family), name);
       out.push_back(name);
     }
-    g_free(families);
+    if (set) FcFontSetDestroy(set);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pattern);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
