@@ -7,8 +7,6 @@
 #include "app/dialog_runner.h"
 #include "core/effects.h"
 #include "expr/theory_hooks.h"
-#include "notebook/key_edit.h"
-#include "notebook/keystrokes.h"
 #include "notebook/manip_steps.h"
 #include "platform/app_hooks.h"
 #include "platform/fonts.h"
@@ -17,12 +15,6 @@
 #include "typeset/size_draw.h"
 
 namespace {
-
-std::string mapEach(const std::string& s, char (*f)(char)) {
-  std::string out = s;
-  for (char& c : out) c = f(c);
-  return out;
-}
 
 void drawCenteredInAnswer(const std::string& text) {
   oDlgWidget* w = oDrawingWidget();
@@ -88,10 +80,6 @@ void InstallDialogSeams() {
     if (TheListBox) DrawExprInZone(TheListBox, cell, expr);
   };
   t.ListRowHeight = [] { return 3 * dMainDescent + dMainSize; };
-  t.VornToApostrophe = [](const std::string& s) { return mapEach(s, VornToApostrophe); };
-  t.ApostropheToVorn = [](const std::string& s) { return mapEach(s, ApostropheToVorn); };
-  // The whole byte is the class table's index: names with bytes from 0x80 up (pi) are names.
-  t.IsSymbolicChar = [](uint8_t c) { return keycharmap[c] == 1; };
 
   oRuleHooks& r = RuleHooks();
   r.DoTransformAmbiguityDialog = [](Obj** shown) {
@@ -141,9 +129,6 @@ std::vector<std::string> UnsetDialogSeams() {
   QUANTORA_SEAM(t.DrawListLabel, "DrawListLabel")
   QUANTORA_SEAM(t.DrawListEntry, "DrawListEntry")
   QUANTORA_SEAM(t.ListRowHeight, "ListRowHeight")
-  QUANTORA_SEAM(t.VornToApostrophe, "VornToApostrophe")
-  QUANTORA_SEAM(t.ApostropheToVorn, "ApostropheToVorn")
-  QUANTORA_SEAM(t.IsSymbolicChar, "IsSymbolicChar")
   QUANTORA_SEAM(r.DoTransformAmbiguityDialog, "DoTransformAmbiguityDialog")
   QUANTORA_SEAM(r.DoTransformAmbigShortDialog, "DoTransformAmbigShortDialog")
   QUANTORA_SEAM(r.DrawDialogWidgetObj, "DrawDialogWidgetObj")

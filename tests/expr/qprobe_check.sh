@@ -28,6 +28,9 @@ check 0 'constant 1/2
 -1/1  e
 1/1  pi' simplify --terms 'pi/(2*e)'
 check 0 'x + 0.9092974268256817' calculate 'x + sin(2)'
+# The engine is the program's: function calls simplify as they do in a notebook.
+check 0 'sin(x)' simplify 'sin(x)'
+check 0 '3*sin(x)' simplify '2*sin(x) + sin(x)'
 check 0 '[4, y; 0.5, 2*i]' calculate '[2*2, y; 1/2, @%[-4]]'
 check 0 'x = 5' calculate 'x = 2 + 3'
 check 0 'sin([1, 2])' calculate 'sin([1, 2])'
