@@ -6,7 +6,7 @@
 #include <set>
 
 #include "algebra/transform.h"
-#include "app/menu_commands.h"
+#include "notebook/command_registry.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "platform/graphics.h"
@@ -358,12 +358,9 @@ oStarterDialogHooks& StarterDialogHooks() {
 }
 
 void oSurfTopic(const char* topic) {
-  auto& f = oMenuCommands().functions;
-  auto it = f.find("oSurfQuantora");
-  if (it == f.end() || !it->second) oError(kErrUnimplemented);
-  oMenuCall call;
+  CommandCall call;
   call.text = topic;
-  it->second(call);
+  RunCommand("oSurfQuantora", call);
 }
 
 // ---- the wrappers ----

@@ -151,7 +151,7 @@ struct oStarterDialogHooks {
 };
 oStarterDialogHooks& StarterDialogHooks();
 
-// Opens a web topic through the command registry (13134 until the command is registered).
+// Opens a web topic through the command registry (not available until the command is built).
 void oSurfTopic(const char* topic);
 
 // The page dialogs: name, resource id, OK item, Cancel item (-1 none), widget item (0 none).

@@ -111,32 +111,4 @@ void InstallDialogSeams() {
   oEffects().alert = runAlert;
 }
 
-std::vector<std::string> UnsetDialogSeams() {
-  std::vector<std::string> unset;
-  const oTheoryHooks& t = TheoryHooks();
-  const oRuleHooks& r = RuleHooks();
-#define QUANTORA_SEAM(hook, name) \
-  if (!(hook)) unset.push_back(name);
-  QUANTORA_SEAM(t.DoDeclareDialog, "DoDeclareDialog")
-  QUANTORA_SEAM(t.DialogWidgetObj, "DialogWidgetObj")
-  QUANTORA_SEAM(t.DoConfirmPredefNameDialog, "DoConfirmPredefNameDialog")
-  QUANTORA_SEAM(t.DoChoosePredefNameDialog, "DoChoosePredefNameDialog")
-  QUANTORA_SEAM(t.GetDialogItemText, "GetDialogItemText")
-  QUANTORA_SEAM(t.SetDialogItemText, "SetDialogItemText")
-  QUANTORA_SEAM(t.EnableDialogItem, "EnableDialogItem")
-  QUANTORA_SEAM(t.DrawCenteredInAnswer, "DrawCenteredInAnswer")
-  QUANTORA_SEAM(t.oNewListBox, "oNewListBox")
-  QUANTORA_SEAM(t.DrawListLabel, "DrawListLabel")
-  QUANTORA_SEAM(t.DrawListEntry, "DrawListEntry")
-  QUANTORA_SEAM(t.ListRowHeight, "ListRowHeight")
-  QUANTORA_SEAM(r.DoTransformAmbiguityDialog, "DoTransformAmbiguityDialog")
-  QUANTORA_SEAM(r.DoTransformAmbigShortDialog, "DoTransformAmbigShortDialog")
-  QUANTORA_SEAM(r.DrawDialogWidgetObj, "DrawDialogWidgetObj")
-  QUANTORA_SEAM(BigExpandDialogHook, "BigExpandDialogHook")
-  QUANTORA_SEAM(oApp().doAboutDialog, "doAboutDialog")
-  QUANTORA_SEAM(oEffects().alert, "alert")
-#undef QUANTORA_SEAM
-  return unset;
-}
-
 void InstallDialogStart() { oApp().initDialogs = InstallDialogSeams; }

@@ -3,12 +3,7 @@
 // alerts 802, 803 and 804) with the runner's dialogs.
 #pragma once
 
-#include <string>
-#include <vector>
-
 // Sets oApp().initDialogs so that the program's start-up fills the dialog hooks.
 void InstallDialogStart();
 // Fills the hooks now.
 void InstallDialogSeams();
-// The names of the dialog hooks that are still empty (a start-up test lists them).
-std::vector<std::string> UnsetDialogSeams();

@@ -10,6 +10,7 @@
 #include "app/dialog_start.h"
 #include "core/errors.h"
 #include "core/resources.h"
+#include "expr/theory_hooks.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
@@ -43,6 +44,9 @@ class DialogRunner : public ::testing::Test {
     // The queue running dry ends the dialog with an error (the test's "nothing more").
     oDialogEngineHooks().noEvent = [] { oError(1); };
     InstallDialogSeams();
+    // The notebook layer's name conversions, which the name dialogs draw through.
+    TheoryHooks().ApostropheToVorn = [](const std::string& s) { return s; };
+    TheoryHooks().VornToApostrophe = [](const std::string& s) { return s; };
     DialogWidgetObj = nullptr;
   }
   void TearDown() override {
