@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/resources.h"
 #include "expr/theory_hooks.h"
+#include "notebook/manip_steps.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
@@ -92,7 +93,7 @@ TEST_F(DialogRunner, EveryEndingItemAnswersItsStatus) {
   };
   const Case cases[] = {
       {813, 1, 2}, {813, 2, 3}, {814, 1, 1}, {814, 3, 2}, {815, 2, 5}, {816, 3, 6}, {816, 5, 2},
-      {817, 5, 1}, {817, 3, 2}, {817, 2, 0}, {818, 1, 1}, {819, 1, 1}, {819, 3, 2}, {820, 9, 5},
+      {817, 5, 1}, {817, 3, 2}, {817, 2, 0}, {818, 1, 1}, {819, 1, 1}, {819, 2, 0}, {819, 3, 2}, {820, 9, 5},
       {820, 10, 6}, {820, 4, 0}, {821, 4, 0}, {828, 1, 1}, {1047, 5, 2}, {1047, 6, 1},
       {802, 3, 2}, {802, 2, 0}, {803, 1, 1}, {856, 2, 1}, {856, 3, 0}, {1014, 23, 0},
   };
@@ -138,6 +139,25 @@ TEST_F(DialogRunner, ResultsComeBackAfterCancelAndSlotsAreCleared) {
   arm();
   EXPECT_EQ(DoChoosePredefNameDialog(&c), 0);
   EXPECT_STREQ(c.name, "");  // the initialiser put the (empty) proposal there
+}
+
+TEST_F(DialogRunner, TheBigExpandQuestionOffersNumbersOnlyWhenAsked) {
+  for (uint8_t numeric : {0, 1}) {
+    NumOption = numeric;
+    uint8_t remember = 0;
+    uint8_t offered = 2;
+    post(oHostEvent::DialogItem, 6);  // Do Not Ask Again
+    post(oHostEvent::DialogItem, 2);
+    arm();
+    auto feed = oDialogEngineHooks().noEvent;
+    oDialogEngineHooks().noEvent = [&] {
+      if (offered == 2) offered = mTheDialog->Item(3)->highlight == 0;
+      feed();
+    };
+    EXPECT_EQ(BigExpandDialogHook(nullptr, numeric, &remember), 0);
+    EXPECT_EQ(offered, numeric);
+    EXPECT_EQ(remember, 1);
+  }
 }
 
 TEST_F(DialogRunner, AnErrorInSetUpLeavesNoWidgetOrListBox) {
