@@ -216,9 +216,12 @@ void Notebook::paint(const oZone* zone, oGraphPort* port) {
   ResetTheory();
   if (this == ActiveNotebook) CheckReMiniCompile();
   port->clipToZone(zone);
-  port->eraseZone(zone);
+  // The selection is shown by inversion, its own inverse: it is taken off the zone before the
+  // zone is erased, so that showing it again after drawing leaves it shown. Inverting it on
+  // the erased zone would turn the caret into a stray line that the second inversion wipes.
   bool active = IsActiveView(port);
   if (active) HiliteThem();
+  port->eraseZone(zone);
   SetUpdatePrefs(&prefs);
   SetDrawPort(port);
   VisDrawArea = *zone;

@@ -17,7 +17,6 @@
 #include "platform/app_hooks.h"
 #include "platform/dialog_engine.h"
 #include "platform/event_loop.h"
-#include "platform/host/headless/headless_host.h"
 #include "platform/key_codes.h"
 #include "platform/list_box.h"
 #include "platform/menu_model.h"
@@ -436,7 +435,7 @@ bool oEventScript::answerDialog() {
   e.window = mDialogWindow->id;
   e.key = static_cast<uint32_t>(answers.dialogHits.front());
   answers.dialogHits.pop_front();
-  static_cast<oHeadlessHost&>(oHost()).postEvent(e);
+  oHost().postEvent(e);
   return true;
 }
 
@@ -458,7 +457,7 @@ void oEventScript::Feed(bool forDialog) {
     pending_.pop_front();
     s.event.window = windowFor(s);
     s.event.when = host.tickCount();
-    static_cast<oHeadlessHost&>(host).postEvent(s.event);
+    host.postEvent(s.event);
   };
   if (!pending_.empty()) {
     postPending();
@@ -508,7 +507,7 @@ void oEventScript::Feed(bool forDialog) {
 }
 
 bool oEventScript::run(const oScriptStep& s) {
-  auto& host = static_cast<oHeadlessHost&>(oHost());
+  oHostBackend& host = oHost();
   auto& answers = oScriptAnswer();
   auto post = [&](oHostEvent e) {
     e.when = host.tickCount();

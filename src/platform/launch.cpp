@@ -89,6 +89,8 @@ oLaunchOptions mOpenParams(int argc, char** argv) {
         oTrace("cannot create the trace file %s", desktop.fullPath().c_str());
     } else if (std::strcmp(a, "--headless") == 0) {
       o.headless = true;
+    } else if (std::strcmp(a, "--gtk") == 0) {
+      o.gtk = true;
     } else if (std::strcmp(a, "--print") == 0) {
       o.print = true;
     } else if (std::strcmp(a, "--script") == 0) {
