@@ -391,7 +391,7 @@ bool oEventScript::answerDialog() {
   auto& answers = oScriptAnswer();
   for (; !answers.dialogTexts.empty(); answers.dialogTexts.pop_front())
     oSetDText(answers.dialogTexts.front().first, answers.dialogTexts.front().second.c_str());
-  auto& host = static_cast<oHeadlessHost&>(oHost());
+  oHostBackend& host = oHost();
   if (!answers.dialogActions.empty() && mTheDialog) {
     const oScriptAnswers::DialogAction a = answers.dialogActions.front();
     answers.dialogActions.pop_front();
