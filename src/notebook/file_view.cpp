@@ -1,6 +1,8 @@
 // Document windows: file views, the opener, saving, autosave and closing.
 #include "notebook/file_view.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -427,6 +429,13 @@ FileView* OpenFileView(const oFilename& file, uint8_t untitled) {
 }
 
 FileView* openFV(const oFilename& file, uint8_t untitled) {
+  // Only a regular file is a notebook: a FIFO would block the open, a device such as
+  // /dev/zero would never end, a folder cannot be read.
+  struct stat st;
+  if (stat(file.fullPath().c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    oErrorAuxString(TitleOf(file).c_str());
+    oError(kErrNotAFile);
+  }
   char header1[kHeaderStringSize] = {}, header2[kHeaderStringSize] = {};
   oZone zone{};
   oPoint scroll{}, panorama{};

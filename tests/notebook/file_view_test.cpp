@@ -3,6 +3,7 @@
 #include "file_view_fixture.h"
 
 #include "core/file_types.h"
+#include "core/messages.h"
 #include "expr/obj.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
@@ -168,6 +169,25 @@ TEST_F(FileViewTest, ABadHeadLeavesNoWindowAndNamesTheFile) {
     EXPECT_EQ(views(), 0);
     ASSERT_NE(oGetErrorAuxString(), nullptr);
     EXPECT_EQ(std::string(oGetErrorAuxString()), c.place);
+    oDropError();
+  }
+}
+
+TEST_F(FileViewTest, OnlyRegularFilesOpenAsNotebooks) {
+  // Each would hang or fail obscurely if read: a device without end, a pipe without a writer,
+  // a folder.
+  ASSERT_EQ(mkfifo((home / "pipe.vnb").c_str(), 0600), 0);
+  fs::create_directories(home / "folder.vnb");
+  const oFilename names[] = {oFilename("/dev", "zero"), nameIn(home, "pipe.vnb"),
+                             nameIn(home, "folder.vnb")};
+  for (const oFilename& name : names) {
+    SCOPED_TRACE(name.fullPath());
+    FileView* v = nullptr;
+    EXPECT_EQ(oCatchError([&] { v = OpenFileView(name, 0); }), kErrNotAFile);
+    EXPECT_EQ(v, nullptr);
+    EXPECT_EQ(views(), 0);
+    EXPECT_EQ(std::string(oErrorString(kErrNotAFile)),
+              "\xD2" + name.get_CFname() + "\xD3 is not a notebook file: folders, devices and pipes cannot be opened.");
     oDropError();
   }
 }
