@@ -17,6 +17,7 @@
 #include "notebook/key_edit.h"
 #include "notebook/manip_driver.h"
 #include "notebook/notebook.h"
+#include "notebook/recovery.h"
 #include "notebook/undo.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
@@ -63,6 +64,8 @@ void NotebookStart() {
   InitManips();
   InitRandomSeed();
   ResetUndo();
+  // What a crash or a kill left unsaved, before the launch opens anything.
+  OfferRecoveryCopies();
 }
 
 void NotebookEnd() {
@@ -115,4 +118,5 @@ void InstallDocumentHooks() {
   h.openFile = NotebookOpenFile;
   h.printFile = NotebookPrintFile;
   h.doQuit = NotebookDoQuit;
+  h.writeRecoveryCopies = WriteAllRecoveryCopies;
 }

@@ -4,6 +4,7 @@
 
 #include "core/file_types.h"
 #include "core/messages.h"
+#include "notebook/recovery.h"
 #include "expr/obj.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
@@ -278,9 +279,10 @@ TEST_F(FileViewTest, AReadErrorClosesTheWindowUnlessAltKeepsAnUntitledPart) {
   EXPECT_EQ(ReadBytes(home / "bad.vnb"), bytes);
 }
 
-TEST_F(FileViewTest, AnEmergencyCloseWritesARecoveryCopyBesideTheFile) {
+TEST_F(FileViewTest, AnEmergencyCloseWritesARecoveryCopyAndNeverTheFile) {
   FileView* v = DoNewNotebook();
-  v->file = nameIn(home, "abcdefghijklmnopqrstuvwxyz.vnb");  // 30 characters
+  const oFilename file = nameIn(home, "abcdefghijklmnopqrstuvwxyz.vnb");  // 30 characters
+  v->file = file;
   v->untitled = 0;
   WriteBytes(home / "abcdefghijklmnopqrstuvwxyz.vnb", "the original");
   v->notebook->changed = 1;
@@ -288,7 +290,8 @@ TEST_F(FileViewTest, AnEmergencyCloseWritesARecoveryCopyBesideTheFile) {
   EXPECT_TRUE(v->close());
   EXPECT_TRUE(shown.empty()) << "no question in an emergency";
   EXPECT_EQ(ReadBytes(home / "abcdefghijklmnopqrstuvwxyz.vnb"), "the original");
-  const std::string copy = ReadBytes(home / "abcdefghijklmnopqrstuvwxyz. rec");
+  EXPECT_FALSE(fs::exists(home / "abcdefghijklmnopqrstuvwxyz. rec"));
+  const std::string copy = ReadBytes(RecoveryCopyOf(file).fullPath());
   EXPECT_EQ(copy.substr(0, 3), "~v3");
   // The recovery name of a name made of several-byte characters counts characters.
   EXPECT_EQ(RecoveryName(nameIn(home, std::string(30, 'a') + "\xC3\xA9")).get_CFname(),
