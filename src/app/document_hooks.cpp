@@ -30,6 +30,16 @@ FileView* DocumentViewOf(oPane* window) {
   return dynamic_cast<FileView*>(static_cast<oWindow*>(window)->focused);
 }
 
+// The recovery copies a crash or a kill left are offered once, at the first launch request:
+// by then the loop runs and the program is whole, and nothing the launch opens came first.
+bool recoveryOffered = false;
+
+void OfferRecoveryOnce() {
+  if (recoveryOffered) return;
+  recoveryOffered = true;
+  OfferRecoveryCopies();
+}
+
 }  // namespace
 
 oFilename FilenameFromPath(const char* path) {
@@ -64,8 +74,7 @@ void NotebookStart() {
   InitManips();
   InitRandomSeed();
   ResetUndo();
-  // What a crash or a kill left unsaved, before the launch opens anything.
-  OfferRecoveryCopies();
+  recoveryOffered = false;
 }
 
 void NotebookEnd() {
@@ -75,6 +84,7 @@ void NotebookEnd() {
 }
 
 void NotebookOpenFile(const char* name, uint8_t type) {
+  OfferRecoveryOnce();
   oLogCall("oOpenFile %s", name ? name : "(none)");
   if (name == nullptr) {
     OpenDefaultFiles();
@@ -84,6 +94,7 @@ void NotebookOpenFile(const char* name, uint8_t type) {
 }
 
 void NotebookPrintFile(const char* name, uint8_t type) {
+  OfferRecoveryOnce();
   oLogCall("oPrintFile %s", name ? name : "(none)");
   if (name == nullptr) return;
   const oFilename file = FilenameFromPath(name);

@@ -300,6 +300,71 @@ TEST_F(FileViewTest, AnEmergencyCloseWritesARecoveryCopyAndNeverTheFile) {
             std::string(26, 'a') + "\xC3\xA9 rec");
 }
 
+TEST_F(FileViewTest, AChangedNotebookGetsARecoveryCopyAfterAMinuteNeverOverItsFile) {
+  auto& clock = static_cast<oHeadlessHost&>(oHost());
+  const fs::path file = desktop() / "work.vnb";
+  WriteBytes(file, "the saved notebook");
+  FileView* v = DoNewNotebook();
+  v->file = nameIn(desktop(), "work.vnb");
+  v->untitled = 0;
+  v->recoveryTicks = clock.tickCount();
+  const fs::path copy = RecoveryCopyOf(v->file).fullPath();
+  RecoveryIdle();
+  EXPECT_FALSE(fs::exists(copy)) << "nothing changed";
+  v->notebook->changed = 1;
+  v->notebook->userActions = 3;
+  clock.advance(kRecoveryTicks - 1);
+  RecoveryIdle();
+  EXPECT_FALSE(fs::exists(copy)) << "not yet a minute";
+  clock.advance(1);
+  RecoveryIdle();
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(ReadBytes(copy).substr(0, 3), "~v3");
+  EXPECT_EQ(ReadBytes(file), "the saved notebook");
+  // Saving writes the notebook and drops the copy.
+  ASSERT_TRUE(v->save());
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_TRUE(fs::is_empty(RecoveryFolder()));
+  EXPECT_NE(ReadBytes(file), "the saved notebook");
+}
+
+TEST_F(FileViewTest, TheNextStartOffersCopiesNewerThanTheirNotebooks) {
+  // Three notebooks with copies: one saved after its copy was made, one whose copy the user
+  // discards, one the user opens.
+  const char* names[] = {"saved.vnb", "discarded.vnb", "opened.vnb"};
+  std::vector<fs::path> copies;
+  for (const char* name : names) {
+    WriteBytes(desktop() / name, "the saved notebook");
+    FileView* v = DoNewNotebook();
+    v->file = nameIn(desktop(), name);
+    v->untitled = 0;
+    v->notebook->changed = 1;
+    ASSERT_EQ(WriteRecoveryCopy(v), 0);
+    copies.push_back(RecoveryCopyOf(v->file).fullPath());
+  }
+  ResetFileViews();
+  InstallFileViews();
+  const auto later = fs::last_write_time(copies[0]) + std::chrono::seconds(5);
+  fs::last_write_time(desktop() / "saved.vnb", later);
+  answers = {2, 1};  // discard the first offered, open the second
+  OfferRecoveryCopies();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].substr(0, 6), "806 0 ");
+  EXPECT_NE(shown[0].find("discarded.vnb"), std::string::npos);
+  EXPECT_NE(shown[1].find("opened.vnb"), std::string::npos);
+  EXPECT_FALSE(fs::exists(copies[0])) << "older than its notebook";
+  EXPECT_FALSE(fs::exists(copies[1])) << "discarded";
+  ASSERT_EQ(views(), 1);
+  FileView* v = NBViewList;
+  EXPECT_EQ(v->file.fullPath(), (desktop() / "opened.vnb").string());
+  EXPECT_EQ(v->notebook->changed, 1);
+  EXPECT_EQ(ReadBytes(desktop() / "opened.vnb"), "the saved notebook") << "unchanged until Save";
+  // Saving the recovered notebook writes it over its notebook and ends the copy.
+  ASSERT_TRUE(v->save());
+  EXPECT_EQ(ReadBytes(desktop() / "opened.vnb").substr(0, 3), "~v3");
+  EXPECT_FALSE(fs::exists(copies[2]));
+}
+
 TEST_F(FileViewTest, TheFileCommandsReachTheViews) {
   tUserCommand(0x7560);  // New needs no notebook
   ASSERT_EQ(views(), 1);
