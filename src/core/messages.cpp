@@ -9,6 +9,7 @@
 
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/resources.h"
 
 int16_t dlgcode = 0;
@@ -96,6 +97,13 @@ std::string SystemErrorFormat(int16_t code) {
 
 const char* oErrorString(int16_t code) {
   const char* text = GetOneString(code, kErrorMessages);
+  if (text && *text && code == kErrNotAvailable) {
+    // "^0" stands for the name of what is not available.
+    std::string s = text;
+    if (size_t at = s.find("^0"); at != std::string::npos) s.replace(at, 2, NotAvailableName());
+    snprintf(errorbuf, sizeof errorbuf, "%s", s.c_str());
+    return errorbuf;
+  }
   const bool system = code > 0 && code < kLastSystemError;
   if (system && !(text && *text)) return NameTheFile(SystemErrorFormat(code));
   if (text && *text) {

@@ -1,11 +1,13 @@
 // Deep copy and disposal of trees: DupObj and DisposeObj and the per-kind handlers behind them.
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <utility>
 
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "expr/handlers.h"
 #include "expr/tree_ops.h"
 
@@ -28,8 +30,8 @@ void Breathe() {
 template <class R, class... P, class... A>
 R CallHook(const std::function<R(P...)>& hook, const char* name, A&&... args) {
   if (!hook) {
+    if (quietDepth == 0) oMissingHook((std::string("ExprHooks.") + name).c_str());
     _oAssertionFailure(__FILE__, __LINE__, name);
-    if (quietDepth == 0) oError(kErrUnimplemented);
     if constexpr (!std::is_void_v<R>) return R{};
     else return;
   } else {
