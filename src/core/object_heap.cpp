@@ -16,16 +16,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 
-// GCC announces AddressSanitizer with a macro, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define HEAP_POISONING 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HEAP_POISONING 1
-#endif
-#endif
-
-#if defined(HEAP_POISONING)
+#if defined(QUANTORA_HEAP_POISONING)
 #include <sanitizer/asan_interface.h>
 #define HEAP_POISON(addr, size) ASAN_POISON_MEMORY_REGION(addr, size)
 #define HEAP_UNPOISON(addr, size) ASAN_UNPOISON_MEMORY_REGION(addr, size)

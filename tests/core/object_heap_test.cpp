@@ -277,16 +277,8 @@ TEST_F(ObjectHeap, PassingOverFullChunksPlacesBlocksAsTheFullScanDoes) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define HEAP_POISONING 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HEAP_POISONING 1
-#endif
-#endif
-
 TEST_F(ObjectHeapDeathTest, ReadingAFreedPayloadIsReported) {
-#if defined(HEAP_POISONING)
+#if defined(QUANTORA_HEAP_POISONING)
   char* p = alloc(32);
   oDisposeObjBlock(p);
   volatile char* stale = p;
