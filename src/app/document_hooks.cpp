@@ -18,6 +18,7 @@
 #include "notebook/key_edit.h"
 #include "notebook/manip_driver.h"
 #include "notebook/notebook.h"
+#include "notebook/recovery.h"
 #include "notebook/undo.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
@@ -28,6 +29,16 @@ namespace {
 // The window of a document view, or null for any other window.
 FileView* DocumentViewOf(oPane* window) {
   return dynamic_cast<FileView*>(static_cast<oWindow*>(window)->focused);
+}
+
+// The recovery copies a crash or a kill left are offered once, at the first launch request:
+// by then the loop runs and the program is whole, and nothing the launch opens came first.
+bool recoveryOffered = false;
+
+void OfferRecoveryOnce() {
+  if (recoveryOffered) return;
+  recoveryOffered = true;
+  OfferRecoveryCopies();
 }
 
 }  // namespace
@@ -65,6 +76,7 @@ void NotebookStart() {
   InitManips();
   InitRandomSeed();
   ResetUndo();
+  recoveryOffered = false;
 }
 
 void NotebookEnd() {
@@ -74,6 +86,7 @@ void NotebookEnd() {
 }
 
 void NotebookOpenFile(const char* name, uint8_t type) {
+  OfferRecoveryOnce();
   oLogCall("oOpenFile %s", name ? name : "(none)");
   if (name == nullptr) {
     OpenDefaultFiles();
@@ -83,6 +96,7 @@ void NotebookOpenFile(const char* name, uint8_t type) {
 }
 
 void NotebookPrintFile(const char* name, uint8_t type) {
+  OfferRecoveryOnce();
   oLogCall("oPrintFile %s", name ? name : "(none)");
   if (name == nullptr) return;
   const oFilename file = FilenameFromPath(name);
@@ -117,4 +131,5 @@ void InstallDocumentHooks() {
   h.openFile = NotebookOpenFile;
   h.printFile = NotebookPrintFile;
   h.doQuit = NotebookDoQuit;
+  h.writeRecoveryCopies = WriteAllRecoveryCopies;
 }

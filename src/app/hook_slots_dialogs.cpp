@@ -9,5 +9,5 @@ void AddDialogHookSlots(std::vector<oHookSlot>& out) {
       HOOK_SLOT(oDialogEngineHooks, getClipboardText),
       HOOK_SLOT(oDialogEngineHooks, setClipboardText), HOOK_SLOT(oDialogEngineHooks, noEvent),
       HOOK_SLOT(oDialogEngineHooks, userAnxious), HOOK_SLOT(oDialogEngineHooks, disposeSplash),
-      HOOK_SLOT(oDialogEngineHooks, osEvent)});
+      HOOK_SLOT(oDialogEngineHooks, osEvent), HOOK_SLOT(oDialogEngineHooks, quitSignal)});
 }

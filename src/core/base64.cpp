@@ -4,7 +4,7 @@
 #include <cstring>
 
 namespace {
-const char __b64_cvt[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+@";
+constexpr char __b64_cvt[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+@";
 
 struct ValueTable {
   uint8_t v[256] = {};

@@ -27,6 +27,8 @@ void oSpawnXdgOpen(const std::string& path) {
   }
 }
 
+volatile sig_atomic_t oQuitSignal = 0;
+
 namespace {
 oEffectHooks defaults() {
   oEffectHooks h;

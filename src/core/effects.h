@@ -3,6 +3,7 @@
 // can replace them with scripted answers.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -48,3 +49,8 @@ void oTakeABreath();
 // The default of openWithDesktop: runs "xdg-open" (found on PATH) with the path as its one
 // argument, never through a shell, and waits for it.
 void oSpawnXdgOpen(const std::string& path);
+
+// The number of a quit signal that arrived (SIGTERM, SIGHUP, SIGINT), 0 while none did. Only
+// the signal handler sets it; the event loop and every modal wait (dialogs, file choosers)
+// look at it, so that the program ends even while something waits for the user.
+extern volatile sig_atomic_t oQuitSignal;

@@ -1,12 +1,16 @@
 // File streams.
 #include "core/file_streams.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <ctime>
 
 #include "core/errors.h"
 #include "core/file_types.h"
@@ -16,9 +20,54 @@ int16_t errnoCode() {
   int e = errno;
   return (e == 0 || e == -1) ? static_cast<int16_t>(-43) : static_cast<int16_t>(e);
 }
+
+// When this process started: a temporary file older than that was left by an earlier save
+// that never finished.
+const time_t processStart = time(nullptr);
+
+// The file a save replaces: a symbolic link is followed to its target (at most 40 links), so
+// that the link stays a link and the file it names gets the new contents.
+oFilename FollowLinks(const oFilename& target) {
+  std::string path = target.fullPath();
+  bool followed = false;
+  for (int links = 0; links < 40; ++links) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    char buf[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
+    if (n <= 0) break;
+    std::string link(buf, static_cast<size_t>(n));
+    if (link[0] != '/') link = path.substr(0, path.rfind('/') + 1) + link;
+    path = link;
+    followed = true;
+  }
+  if (!followed) return target;
+  const size_t slash = path.rfind('/');
+  return oFilename(slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1));
+}
+
+// Removes the temporary files that saves into folder left behind when they were interrupted
+// (".NAME.qtmp-XXXXXX", older than this process). Failures are of no interest.
+void RemoveLeftoverTemporaries(const std::string& folder) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  static const std::string marker = ".qtmp-";
+  while (const dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    const size_t at = name.rfind(marker);
+    if (name[0] != '.' || at == std::string::npos || at == 0 || name.size() != at + marker.size() + 6)
+      continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode) && st.st_mtime < processStart) unlinkat(dirfd(dir), name.c_str(), 0);
+  }
+  closedir(dir);
+}
 }  // namespace
 
-oOFileStream* oNewOFileStream(const oFilename& target, bool binary) {
+oOFileStream* oNewOFileStream(const oFilename& given, bool binary) {
+  const oFilename target = FollowLinks(given);
+  RemoveLeftoverTemporaries(target.folder());
   auto* s = new oOFileStream;
   s->target = target;
   oGetSafeSaveName(target, s->temporary);

@@ -49,7 +49,9 @@ class oOFileStream : public oOStream {
   void write(const void* bytes, size_t n);
 };
 
-// A file stream for target; the temporary file is created exclusively in target's folder.
+// A file stream for target; the temporary file is created exclusively in target's folder. A
+// symbolic link is followed: its target is replaced and the link stays. Temporary files that
+// interrupted saves left in that folder before this process started are removed first.
 oOFileStream* oNewOFileStream(const oFilename& target, bool binary);
 
 class oIFileStream : public oIStream {

@@ -1,6 +1,9 @@
 // Message strings and the standard alerts.
 #include "core/messages.h"
 
+#include <locale.h>
+#include <string.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -65,6 +68,33 @@ const char* GetOneString(int16_t n, int16_t base) {
 
 const char* oGetString(int16_t n) { return GetOneString(n, kProgramMessages); }
 
+namespace {
+// A message that speaks of a file holds its name as "“%s”": the name of the error's extra
+// text goes there, or "the file" without one.
+const char* NameTheFile(const std::string& format) {
+  static const std::string quoted = "\xD2%s\xD3";  // Mac Roman quotation marks
+  const size_t at = format.find(quoted);
+  if (at == std::string::npos) return nullptr;
+  const char* name = oGetErrorAuxString();
+  std::string out = format.substr(0, at);
+  if (name && *name)
+    out += "\xD2" + std::string(name) + "\xD3";
+  else
+    out += at == 0 ? "The file" : "the file";
+  out += format.substr(at + quoted.size());
+  snprintf(errorbuf, sizeof errorbuf, "%s", out.c_str());
+  return errorbuf;
+}
+
+// A failure of the system (an errno value) without a message of its own: the C library's
+// description of the code, in English whatever the user's locale, since it joins an English
+// sentence.
+std::string SystemErrorFormat(int16_t code) {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return std::string("\xD2%s\xD3 could not be used: ") + (c ? strerror_l(code, c) : strerror(code)) + ".";
+}
+}  // namespace
+
 const char* oErrorString(int16_t code) {
   const char* text = GetOneString(code, kErrorMessages);
   if (text && *text && code == kErrNotAvailable) {
@@ -74,7 +104,12 @@ const char* oErrorString(int16_t code) {
     snprintf(errorbuf, sizeof errorbuf, "%s", s.c_str());
     return errorbuf;
   }
-  if (text && *text) return text;
+  const bool system = code > 0 && code < kLastSystemError;
+  if (system && !(text && *text)) return NameTheFile(SystemErrorFormat(code));
+  if (text && *text) {
+    if (const char* named = NameTheFile(text)) return named;
+    return text;
+  }
   const char* format = GetOneString(kErrNoTextFormat, kErrorMessages);
   formatWithCode(format && *format ? format : "Error %d", code, errorbuf, sizeof errorbuf);
   return errorbuf;

@@ -14,7 +14,10 @@ inline constexpr int16_t kInfoDialogId = 804;
 // list is missing or too short.
 const char* GetOneString(int16_t n, int16_t base);
 const char* oGetString(int16_t n);
-// The error message of code, or message 13092 formatted with the code when it has none.
+// Codes from 1 up to this one are the C library's errno values.
+inline constexpr int16_t kLastSystemError = 256;
+// The error message of code, or message 13092 formatted with the code when it has none. An
+// errno value reads as a sentence naming the file of the error's extra text and the reason.
 const char* oErrorString(int16_t code);
 
 // Code shown by the alert being opened; set while an error alert is open.

@@ -37,7 +37,7 @@
 #include "core/not_built.h"
 #include "core/memory.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUANTORA_HEAP_POISONING)
 #include <sanitizer/asan_interface.h>
 #define HEAP_POISON(addr, size) ASAN_POISON_MEMORY_REGION(addr, size)
 #define HEAP_UNPOISON(addr, size) ASAN_UNPOISON_MEMORY_REGION(addr, size)

@@ -11,6 +11,16 @@
 #include <cstring>
 #include <type_traits>
 
+// Freed blocks are poisoned in AddressSanitizer builds: GCC announces the sanitizer with a
+// macro, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUANTORA_HEAP_POISONING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUANTORA_HEAP_POISONING 1
+#endif
+#endif
+
 // Creates the first chunk and the spare; later calls do nothing. Allocation also starts the
 // heap when it was not started.
 void oInitObjects();

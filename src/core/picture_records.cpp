@@ -21,6 +21,8 @@ constexpr int32_t kTextLine = 60;      // characters of a text line
 constexpr int32_t kWordsPerLine = 12;  // base-85 groups of a data line (60 digits)
 // Pixels a size record may announce: 256 MiB at 4 bytes a pixel.
 constexpr int64_t kMaxPixels = 64 * 1024 * 1024;
+// Bytes a record's buffer is given before any of them has been read.
+constexpr int32_t kReserveAhead = 64 * 1024;
 
 // Collects what a writer puts into one string (the text of a size record).
 class StringStream : public oOStream {
@@ -219,27 +221,21 @@ void readRecords(oIStream* stream, oUFOReadState& state) {
     // Sizes come from outside text: check them before anything is allocated.
     if (b < 0 || b > kMaxUFORecordBytes) oError(kErrBadData);
     if (a != (handler->binary ? 5 * wordsFor(b) : b)) oError(kErrBadData);
+    // The size is only a claim: the buffer grows with the bytes actually read, so a short
+    // record that announces a huge size costs no more memory than its own length.
     std::vector<uint8_t> data;
+    data.reserve(static_cast<size_t>(std::min<int32_t>(a, kReserveAhead)));
     if (handler->binary) {
       int32_t words = wordsFor(b);
-      data.resize(static_cast<size_t>(words) * 4);
       for (int32_t w = 0; w < words; ++w) {
         uint32_t v = readWord(stream);
-        uint8_t* out = &data[static_cast<size_t>(w) * 4];
         if (handler->bigEndian) {
-          out[0] = static_cast<uint8_t>(v >> 24);
-          out[1] = static_cast<uint8_t>(v >> 16);
-          out[2] = static_cast<uint8_t>(v >> 8);
-          out[3] = static_cast<uint8_t>(v);
+          for (int shift : {24, 16, 8, 0}) data.push_back(static_cast<uint8_t>(v >> shift));
         } else {
-          out[0] = static_cast<uint8_t>(v);
-          out[1] = static_cast<uint8_t>(v >> 8);
-          out[2] = static_cast<uint8_t>(v >> 16);
-          out[3] = static_cast<uint8_t>(v >> 24);
+          for (int shift : {0, 8, 16, 24}) data.push_back(static_cast<uint8_t>(v >> shift));
         }
       }
     } else {
-      data.resize(static_cast<size_t>(a));
       for (int32_t i = 0; i < a;) {
         int ch = stream->getChar();
         if (ch < 0) oError(kErrBadData);
@@ -247,7 +243,8 @@ void readRecords(oIStream* stream, oUFOReadState& state) {
           skipSeparator(stream);
           continue;
         }
-        data[static_cast<size_t>(i++)] = static_cast<uint8_t>(ch);
+        data.push_back(static_cast<uint8_t>(ch));
+        ++i;
       }
     }
     handler->proc(state, data.data(), b);

@@ -2,6 +2,7 @@
 // rectified form of template text.
 #include "editor/cat_description.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -123,6 +124,10 @@ static int32_t TheBandNo = -1;
 static int32_t* TheBand = nullptr;
 static int32_t TheStringNo = 0;
 static int32_t curloc = 0;
+// The size the band being read declared: its block grows toward it as strings arrive, so a
+// declared size never decides an allocation by itself.
+static int32_t TheBandLimit = 0;
+static constexpr int32_t kBandStartRoom = kCatStringsStart + 4096;
 
 static void DropPendingBand() {
   if (TheBand) _oDisposeMem(TheBand);
@@ -145,22 +150,34 @@ static void CbHandle(oIStream* s) {
   }
   if (band < 0 || band >= kCatBands || size < kCatStringsStart - 518 || size > kMaxBandSize)
     oError(kErrBadData);
-  TheBand = NewBand(size + 518);
+  TheBandLimit = size + 518;
+  TheBand = NewBand(std::min(TheBandLimit, kBandStartRoom));
   TheBandNo = band;
   TheStringNo = 0;
   curloc = kCatStringsStart;
   SkipLine(s);
 }
 
+// Doubles the pending band's block, up to the size it declared.
+static void GrowBand() {
+  int32_t room = std::min(TheBandLimit, 2 * TheBand[1]);
+  int32_t* grown = NewBand(room);
+  memcpy(grown, TheBand, static_cast<size_t>(curloc));
+  grown[1] = room;
+  _oDisposeMem(TheBand);
+  TheBand = grown;
+}
+
 static void CsHandle(oIStream* s) {
   if (!TheBand || TheStringNo >= kCatStrings) oError(kErrBadData);
-  char* base = reinterpret_cast<char*>(TheBand);
-  int32_t end = TheBand[1];
   for (int c = s->getChar(); c >= 0 && c != '\n'; c = s->getChar()) {
-    if (curloc >= end - 1) oError(kErrBadData);  // beyond the size the band declared
-    base[curloc++] = static_cast<char>(c);
+    if (curloc >= TheBand[1] - 1 && TheBand[1] < TheBandLimit) GrowBand();
+    if (curloc >= TheBand[1] - 1) oError(kErrBadData);  // beyond the size the band declared
+    reinterpret_cast<char*>(TheBand)[curloc++] = static_cast<char>(c);
   }
-  if (curloc >= end) oError(kErrBadData);
+  if (curloc >= TheBand[1] && TheBand[1] < TheBandLimit) GrowBand();
+  if (curloc >= TheBand[1]) oError(kErrBadData);
+  char* base = reinterpret_cast<char*>(TheBand);
   base[curloc++] = 0;
   TheStringNo++;
 }

@@ -1,6 +1,8 @@
 // Document windows: file views, the opener, saving, autosave and closing.
 #include "notebook/file_view.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,8 +34,10 @@
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/recovery.h"
 #include "notebook/selection.h"
 #include "platform/graphics.h"
+#include "platform/host/host.h"
 #include "platform/window.h"
 #include "typeset/display.h"
 #include "typeset/invalidate.h"
@@ -107,24 +111,6 @@ FileView* FrontView() {
   return nullptr;
 }
 
-// Writes nb to name by safe replacement; 0, or the code of the failure (the file on disk is
-// then as it was and no temporary copy is left).
-int16_t WriteNotebookFile(Notebook* nb, const oFilename& name, oScrollPane* view) {
-  oOFileStream* stream = nullptr;
-  oOStream* outer = putstream;
-  const int16_t code = oCatchError([&] {
-    stream = oNewOFileStream(name, false);
-    putstream = stream;
-    WriteOutFile(view, nb);
-    oOFileStream* s = stream;
-    stream = nullptr;
-    s->close();  // deletes the stream, also when it raises
-  });
-  putstream = outer;
-  delete stream;  // an unfinished stream takes its temporary copy with it
-  return code;
-}
-
 void SetTypeLetters(const oFilename& name) {
   if (name.get_CFname().find(".vnp") != std::string::npos)
     oSetFileType(name, 'P', 'p');
@@ -165,6 +151,7 @@ bool SaveAs(FileView* view) {
   oFilename name;
   if (!AskSaveName(view, name)) return false;
   if (!view->saveUnderName(name)) return false;
+  DropRecoveryCopy(view);
   view->notebook->userActions = 0;
   view->untitled = 0;
   Retitle(view, name);
@@ -172,6 +159,22 @@ bool SaveAs(FileView* view) {
 }
 
 }  // namespace
+
+int16_t WriteNotebookFile(Notebook* nb, const oFilename& name, oScrollPane* view) {
+  oOFileStream* stream = nullptr;
+  oOStream* outer = putstream;
+  const int16_t code = oCatchError([&] {
+    stream = oNewOFileStream(name, false);
+    putstream = stream;
+    WriteOutFile(view, nb);
+    oOFileStream* s = stream;
+    stream = nullptr;
+    s->close();  // deletes the stream, also when it raises
+  });
+  putstream = outer;
+  delete stream;  // an unfinished stream takes its temporary copy with it
+  return code;
+}
 
 oFileViewHooks& FileViewHooks() {
   static oFileViewHooks hooks;
@@ -303,6 +306,7 @@ bool FileView::save() {
   }
   notebook->userActions = 0;
   autoSaveFailedAt = -1;
+  DropRecoveryCopy(this);
   return true;
 }
 
@@ -337,30 +341,27 @@ oFilename RecoveryName(const oFilename& file) {
 bool FileView::confirmClose() {
   if (notebook->viewCount > 1) return true;
   if (Lifeboats) {
-    // Quitting because something went badly wrong: no questions; what changed goes to a
-    // recovery copy beside the file, never over it.
-    const oFilename original = file;
+    // Quitting because something went badly wrong, or on a signal: no questions; what changed
+    // goes to a recovery copy that the next start offers, never over the file.
+    WriteRecoveryCopy(this);
     const oFilename recovery = RecoveryName(file);
     file = recovery;
     setTitle(TitleOf(recovery).c_str());
-    if (notebook->changed && !recovery.equals(original) && !recovery.equals(openedFile)) {
-      const int16_t code = WriteNotebookFile(notebook, recovery, this);
-      if (code == 0) {
-        SetTypeLetters(recovery);
-      } else {
-        oTrace("recovery copy %s not written (%d)", recovery.fullPath().c_str(), code);
-        oDropError();
-      }
-    }
     return true;
   }
-  if (!notebook->changed) return true;
+  if (!notebook->changed) {
+    DropRecoveryCopy(this);
+    return true;
+  }
   const std::string question = FormatMessage(kMsgSaveChanges, TitleOf(file).c_str());
   const int16_t hit =
       oEffects().alert ? oEffects().alert(kSaveChangesDialog, 0, question.c_str()) : 1;
   switch (hit) {
     case 1: return untitled ? SaveAs(this) : save();  // a failed save keeps the window
-    case 3: return true;
+    case 3:
+      // The user discarded the changes: their recovery copy goes with them.
+      DropRecoveryCopy(this);
+      return true;
     default: return false;
   }
 }
@@ -402,6 +403,7 @@ FileView* NewNotebookWindow(const oFilename* file, const oZone* zone, uint8_t un
   view->file = name;
   if (file) view->openedFile = *file;
   view->untitled = untitled;
+  view->recoveryTicks = oHost().tickCount();
   nb->changed = 0;
   return view;
 }
@@ -427,6 +429,13 @@ FileView* OpenFileView(const oFilename& file, uint8_t untitled) {
 }
 
 FileView* openFV(const oFilename& file, uint8_t untitled) {
+  // Only a regular file is a notebook: a FIFO would block the open, a device such as
+  // /dev/zero would never end, a folder cannot be read.
+  struct stat st;
+  if (stat(file.fullPath().c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    oErrorAuxString(TitleOf(file).c_str());
+    oError(kErrNotAFile);
+  }
   char header1[kHeaderStringSize] = {}, header2[kHeaderStringSize] = {};
   oZone zone{};
   oPoint scroll{}, panorama{};
@@ -500,6 +509,19 @@ FileView* openFV(const oFilename& file, uint8_t untitled) {
     }
   }
   SpankBaby(view);
+  return view;
+}
+
+FileView* RecoverNotebook(const oFilename& copy, const oFilename& origin, bool untitled) {
+  FileView* view = openFV(copy, 0);
+  if (!view) return nullptr;
+  view->openedFile = untitled ? oFilename() : origin;
+  view->untitled = untitled ? 1 : 0;
+  Retitle(view, untitled ? NewUntitledName() : origin);
+  view->recoveryCopy = copy;
+  // The changes are the user's, not yet saved: Save writes them, closing asks about them.
+  view->notebook->changed = 1;
+  view->notebook->userActions = 1;
   return view;
 }
 
@@ -669,7 +691,10 @@ void InstallFileViews() {
   RegisterCommand("DoSaveNotebook", [](int32_t) { return DoSaveNotebook() ? 1 : 0; });
   RegisterCommand("DoSaveAsNotebook", [](int32_t) { return DoSaveAsNotebook() ? 1 : 0; });
   RegisterCommand("DoCloseNotebook", [](int32_t) { return DoCloseNotebook() ? 1 : 0; });
-  NotebookHooks().bgsaving = [] { return ActiveNotebook ? ActiveNotebook->bgsaving() : 0; };
+  NotebookHooks().bgsaving = [] {
+    RecoveryIdle();
+    return ActiveNotebook ? ActiveNotebook->bgsaving() : 0;
+  };
 }
 
 void ResetFileViews() {

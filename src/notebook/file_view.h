@@ -15,6 +15,7 @@ struct Obj;
 
 inline constexpr int16_t kErrCannotHoldFile = 13333;
 inline constexpr int16_t kErrEmptyFile = 13341;
+inline constexpr int16_t kErrNotAFile = 13344;  // a folder, device or pipe given as a notebook
 inline constexpr int16_t kMsgOpenPrompt = 596;
 inline constexpr int16_t kMsgNewNotebookComment = 602;
 inline constexpr int16_t kMsgUntitledName = 604;    // a format with one integer
@@ -69,6 +70,11 @@ class FileView : public NotebookView {
   // userActions when a save of this view last failed (-1: none since the last success);
   // autosave tries again only after a further change.
   int32_t autoSaveFailedAt = -1;
+  // The recovery copy last written for the notebook (empty: none), the notebook's userActions
+  // then, and when the copy was last written or the notebook last saved (host ticks).
+  oFilename recoveryCopy;
+  int32_t recoveryActions = -1;
+  uint32_t recoveryTicks = 0;
 };
 
 extern FileView* NBViewList;  // every document view, newest first
@@ -108,8 +114,15 @@ FileView* NewNotebookWindow(const oFilename* file, const oZone* zone, uint8_t un
 // The opener: an open file's window comes to the front; stationery opens as an untitled copy;
 // a web page goes to the browser. Null when no view results.
 FileView* OpenFileView(const oFilename& file, uint8_t untitled);
-// Reads file into a new view; raises for a bad head, null after a read error it has shown.
+// Reads file into a new view; raises for a bad head or a file that is not a regular file (a
+// folder, device or pipe: 13344), null after a read error it has shown.
 FileView* openFV(const oFilename& file, uint8_t untitled);
+// Reads a recovery copy into a new view that stands for origin (its untitled name, for an
+// untitled one): changed and not yet saved. Null after a read error it has shown.
+FileView* RecoverNotebook(const oFilename& copy, const oFilename& origin, bool untitled);
+// Writes nb to name by safe replacement; 0, or the code of the failure (the file on disk is
+// then as it was and no temporary copy is left).
+int16_t WriteNotebookFile(Notebook* nb, const oFilename& name, oScrollPane* view);
 // Reads the rest of getstream into the view's notebook; after an error (shown here, naming
 // file and line) the window is closed and null returned, unless Alt is held: then the part
 // read stays, as an untitled view.
@@ -131,7 +144,7 @@ bool DoSaveAsNotebook();
 // Close: the front document window's close; true when it closed or there was none.
 bool DoCloseNotebook();
 
-// The recovery name of a file: its name cut to 27 characters, then " rec", same folder.
+// The name an emergency quit gives a view: its file's name cut to 27 characters, then " rec".
 oFilename RecoveryName(const oFilename& file);
 
 // Every cached image is drawn afresh on the next update: the palette, and in every notebook

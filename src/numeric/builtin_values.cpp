@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kHyperbolicBit = 32;
 constexpr int32_t kInverseBit = 16;
 constexpr int32_t kReciprocalBit = 4;
 constexpr double kLog10OfE = 0.4342944819032518;

@@ -37,6 +37,9 @@ struct oAppHooks {
   std::function<void(const char* name, uint8_t type)> printFile;  // oPrintFile
   std::function<void(oPoint where)> snoopMouse;                   // oSnoopMouse
   std::function<void(uint32_t character)> snoopKeystrokes;        // oSnoopKeystrokes
+  // Writes a recovery copy of every notebook with unsaved changes (the program is about to end
+  // on a signal).
+  std::function<void()> writeRecoveryCopies;
 };
 
 oAppHooks& oApp();

@@ -275,6 +275,8 @@ void mRunDialog(int16_t* itemHit, oPoint* position) {
   drawAll();
   defaultCancelRule();
   for (;;) {
+    // A quit signal ends the program here rather than wait for an answer that may never come.
+    if (oQuitSignal && oDialogEngineHooks().quitSignal) oDialogEngineHooks().quitSignal();
     oHostEvent e;
     if (!oHost().nextEvent(&e, 30)) {
       noteMove(position);

@@ -43,6 +43,8 @@ struct oDialogHooks {
   std::function<std::string()> getClipboardText;                // program's character set
   std::function<void(const std::string&)> setClipboardText;
   std::function<void()> noEvent;  // the host had no event to give
+  // A quit signal arrived while the dialog waits (oQuitSignal): ends the program.
+  std::function<void()> quitSignal;
   std::function<bool()> userAnxious;  // a click or key is waiting
   std::function<void()> disposeSplash;  // the start-up splash goes when a dialog opens
   std::function<void(const oHostEvent&)> osEvent;  // suspend and resume while a dialog runs

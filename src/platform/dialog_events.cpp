@@ -23,6 +23,7 @@ std::string& dialogOnlyText() {
 
 void mInstallDialogEngineHooks() {
   oDialogHooks& h = oDialogEngineHooks();
+  h.quitSignal = mEndOnSignal;
   // A dialog's Cut, Copy and Paste use the system clipboard as plain text; without one the text
   // stays inside the program.
   h.setClipboardText = [](const std::string& s) {

@@ -2,6 +2,9 @@
 #include "platform/event_loop.h"
 
 #include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/effects.h"
 #include "core/errors.h"
@@ -29,7 +32,7 @@ constexpr int16_t kLastMenuInBar = 191;
 std::function<void()> feeder;
 int32_t previousModifiers = 0;
 
-void onQuitSignal(int) { mQuitRequested = 1; }
+void onQuitSignal(int signal) { oQuitSignal = signal; }
 
 bool dueEventWaiting() {
   oHostEvent e;
@@ -84,6 +87,17 @@ void mInstallQuitSignals() {
   sigaction(SIGINT, &sa, nullptr);
   // The end of the session hangs up on the programs it started.
   sigaction(SIGHUP, &sa, nullptr);
+}
+
+void mEndOnSignal() {
+  const int signal = oQuitSignal;
+  if (signal == 0) return;
+  if (oApp().writeRecoveryCopies) oCatchError([] { oApp().writeRecoveryCopies(); });
+  std::fflush(nullptr);
+  // Ends as the signal would have ended the program: its parent sees which one.
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  std::_Exit(128 + signal);
 }
 
 void mShowSplash() {
@@ -188,6 +202,11 @@ void ProgramEvent() {
     mInitiateQuit = 0;
     mQuitRequested = 0;
     oDoQuit(0);
+  }
+  // A quit signal ends the program without questions: what changed goes to recovery copies.
+  if (oQuitSignal) {
+    oQuitSignal = 0;
+    oDoQuit(1);
   }
   if (mUseStartWindow) mKeepStartWindow();
   if (mHandleLaunchRequest()) return;

@@ -19,8 +19,9 @@ extern int16_t mSplashDialogID;
 extern uint32_t mSplashDialogStartTime;
 extern uint8_t oDecimalChar;       // '.': numbers use the C locale
 extern int16_t mHelpMenuBareItems;  // the toolkit puts nothing into the Help menu
-// Set by the signal handlers (SIGTERM, SIGINT, SIGHUP at the session's end) and the toolkit's quit request; the next turn
-// runs oDoQuit(0).
+// Set by the toolkit's quit request; the next turn runs oDoQuit(0). A quit signal (SIGTERM,
+// SIGINT, SIGHUP at the session's end) sets oQuitSignal instead: the next turn runs
+// oDoQuit(1), which asks nothing and keeps the changes in recovery copies.
 extern volatile sig_atomic_t mQuitRequested;
 
 inline constexpr uint32_t kLoopSleepTicks = 10;
@@ -43,6 +44,9 @@ void oSetEventFeeder(std::function<void()> feeder);
 void mShowSplash();
 void mDisposeSplash();
 void mInstallQuitSignals();
+// Inside a modal wait, after a quit signal (oQuitSignal): writes the recovery copies and ends
+// the process by that signal. Does nothing without one.
+void mEndOnSignal();
 // For tests: every loop state back to its start value.
 void oResetEventLoop();
 

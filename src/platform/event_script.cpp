@@ -3,6 +3,7 @@
 
 #include <gdk/gdk.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -27,6 +28,17 @@ namespace {
 // The save-changes question (items 1 Save, 2 Cancel, 3 Don't Save).
 constexpr int16_t kQuestionDialog = 802, kQuestionCancel = 2;
 
+// The signals a script may send itself.
+int SignalNumber(const std::string& name) {
+  if (name == "TERM") return SIGTERM;
+  if (name == "HUP") return SIGHUP;
+  if (name == "INT") return SIGINT;
+  if (name == "KILL") return SIGKILL;
+  return 0;
+}
+}  // namespace
+
+namespace {
 std::string& traceText() {
   static std::string t;
   return t;
@@ -274,6 +286,11 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
     }
     if (!ok) {
       error = "resize needs a window title and an optional W H";
+      return false;
+    }
+  } else if (op == "signal") {
+    if (w.size() != 1 || SignalNumber(w[0]) == 0) {
+      error = "signal needs TERM, HUP, INT or KILL";
       return false;
     }
   } else if (op == "dump") {
@@ -623,6 +640,10 @@ bool oEventScript::run(const oScriptStep& s) {
       return true;
     }
     post(e);
+  } else if (op == "signal") {
+    // Delivered to this process as from outside: the program's own handler (or, for KILL, the
+    // system) takes it.
+    std::raise(SignalNumber(s.words[0]));
   } else if (op == "dump") {
     const int32_t id = mHostWindowByTitle(s.words[0]);
     oHostWindow* w = id ? host.window(id) : nullptr;

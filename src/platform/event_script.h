@@ -6,7 +6,7 @@
 //   menu M I | popup M I|none | dialog-hit N | dialog-text N "text"
 //   choose-file PATH|cancel | choose-colour R G B|cancel
 //   wait T (ticks) | suspend | resume | close "TITLE" | resize "TITLE" [W H]
-//   dump "TITLE" FILE.png
+//   dump "TITLE" FILE.png | signal TERM|HUP|INT|KILL (sent to the program itself)
 //   expect-dialog ID | expect-no-dialog | expect-window "TITLE" | expect-beep | expect-log "text"
 // Coordinates are in the front window's content unless `in "TITLE"` follows. Every line is
 // parsed before anything runs. Events enter the host queue as the toolkit's would, one each

@@ -70,6 +70,56 @@ void installEffects() {
   oGraphics().breath = [] { oTakeABreath(); };
   mInstallDialogEngineHooks();
 }
+
+// Phase 1: the host, the resources, graphics, mathematics and menus.
+int16_t phaseOne(const oLaunchOptions& launch, int* argc, char*** argv) {
+  return oCatchError([&] {
+    step("mInitMacEnvironment");
+    if (!installHost(launch, argc, argv)) oError(13089);
+    installEffects();
+    oResetEventLoop();
+    oResetBusyState();
+    mInitRotatingCursor();
+    oAppResources().Clear();
+    mInitResources();
+    step("mInitErrors");
+    mInitErrors();
+    step("mInitGraphics");
+    mInitGraphics();
+    step("mInitMath");
+    mInitMath();
+    step("genInitRes");
+    oTakeABreath();
+    oAppMenus().Clear();
+    oAppMenus().Load(oAppResources());
+    if (oApp().initMenus) oApp().initMenus();
+    if (oApp().initDialogs) oApp().initDialogs();
+    oTakeABreath();
+    step("mShowSplash");
+    mShowSplash();
+  });
+}
+
+// Phase 2: the engine, the notebook layer, the quit signals and the launch requests (none
+// without a launch).
+int16_t phaseTwo(const oLaunchOptions* launch) {
+  return oCatchError([&] {
+    KeepRunning = 1;
+    // The engine before the notebook layer's start: opening notebooks reads, simplifies and
+    // lays out expressions.
+    step("InitEngine");
+    if (oApp().initEngine) oApp().initEngine();
+    step("oStart");
+    oStart();
+    step("mInitAppleEvents");  // the launch requests
+    mInstallQuitSignals();
+    if (launch) mPostLaunchRequests(*launch);
+    step("mInitHelpMenu");
+    mHelpMenuBareItems = 0;
+    step("oGotEnoughMem");
+    if (!oGotEnoughMem()) oError(kErrMemFull);
+  });
+}
 }  // namespace
 
 void oSetStartupObserver(std::function<void(const char*)> o) { observer = std::move(o); }
@@ -103,31 +153,7 @@ int32_t oRunProgram(int argc, char** argv) {
   step("mInitMemory");
   mInitMemory();
   // Phase 1: any error is fatal.
-  int16_t code = oCatchError([&] {
-    step("mInitMacEnvironment");
-    if (!installHost(launch, &argc, &argv)) oError(13089);
-    installEffects();
-    oResetEventLoop();
-    oResetBusyState();
-    mInitRotatingCursor();
-    oAppResources().Clear();
-    mInitResources();
-    step("mInitErrors");
-    mInitErrors();
-    step("mInitGraphics");
-    mInitGraphics();
-    step("mInitMath");
-    mInitMath();
-    step("genInitRes");
-    oTakeABreath();
-    oAppMenus().Clear();
-    oAppMenus().Load(oAppResources());
-    if (oApp().initMenus) oApp().initMenus();
-    if (oApp().initDialogs) oApp().initDialogs();
-    oTakeABreath();
-    step("mShowSplash");
-    mShowSplash();
-  });
+  int16_t code = phaseOne(launch, &argc, &argv);
   if (code == 13089) {
     // No display: the message goes where a user can see it without one.
     const char* text = oErrorString(code);
@@ -142,22 +168,7 @@ int32_t oRunProgram(int argc, char** argv) {
   }
   if (script) script->Install();
   // Phase 2: an error is shown, then the program exits.
-  code = oCatchError([&] {
-    KeepRunning = 1;
-    // The engine before the notebook layer's start: opening notebooks reads, simplifies and
-    // lays out expressions.
-    step("InitEngine");
-    if (oApp().initEngine) oApp().initEngine();
-    step("oStart");
-    oStart();
-    step("mInitAppleEvents");  // the launch requests
-    mInstallQuitSignals();
-    mPostLaunchRequests(launch);
-    step("mInitHelpMenu");
-    mHelpMenuBareItems = 0;
-    step("oGotEnoughMem");
-    if (!oGotEnoughMem()) oError(kErrMemFull);
-  });
+  code = phaseTwo(&launch);
   if (code != 0) {
     oErrorDialog(code);
     oDropError();
@@ -177,4 +188,15 @@ int32_t oRunProgram(int argc, char** argv) {
   tearDown();
   mExitError();
   return script ? script->exitCode() : 0;
+}
+
+int16_t oStartHeadless() {
+  oLaunchOptions launch;
+  launch.headless = true;
+  mInitMemory();
+  int argc = 0;
+  char** argv = nullptr;
+  int16_t code = phaseOne(launch, &argc, &argv);
+  if (code == 0) code = phaseTwo(nullptr);
+  return code;
 }

@@ -14,3 +14,7 @@ int32_t oRunProgram(int argc, char** argv);
 // (or a script running) each step also traces "NAME:at start". Tests raise from it to fail a
 // phase.
 void oSetStartupObserver(std::function<void(const char* step)> observer);
+
+// The program's start-up, headless and without the loop, for tools that call the program's
+// functions directly (the fuzz harnesses); 0, or the code of the step that failed.
+int16_t oStartHeadless();

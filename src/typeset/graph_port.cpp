@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/assertion_log.h"
+#include "typeset/display.h"
 #include "typeset/font_table.h"
 
 oMeasurePort* currentport = nullptr;
@@ -17,6 +18,9 @@ oMeasurePort::oMeasurePort(int32_t sp, bool ps)
 
 oMeasurePort::~oMeasurePort() {
   if (currentport == this) currentport = nullptr;
+  // A closed window's port must not stay the one that sizes and draws.
+  if (SizePort == this) SizePort = nullptr;
+  if (DrawPort == this) DrawPort = nullptr;
 }
 
 int32_t oMeasurePort::stringWidth(const char* text, int32_t font) {

@@ -3,6 +3,7 @@
 #include "app/document_hooks.h"
 
 #include "file_view_fixture.h"
+#include "notebook/recovery.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
 
@@ -51,8 +52,9 @@ TEST_F(DocumentHooks, AnEmergencyQuitAsksNothingAndLeavesRecoveryCopies) {
   EXPECT_TRUE(shown.empty());
   EXPECT_EQ(KeepRunning, 0);
   EXPECT_EQ(views(), 0);
-  EXPECT_TRUE(fs::exists(desktop() / "Untitled 1.vnb rec"));
-  EXPECT_FALSE(fs::exists(desktop() / "Untitled 2.vnb rec"));
+  EXPECT_TRUE(fs::exists(RecoveryCopyOf(nameIn(desktop(), "Untitled 1.vnb")).fullPath()));
+  EXPECT_FALSE(fs::exists(RecoveryCopyOf(nameIn(desktop(), "Untitled 2.vnb")).fullPath()));
+  EXPECT_TRUE(fs::is_empty(desktop()));
 }
 
 TEST_F(DocumentHooks, PrintingClosesOnlyTheWindowsItOpened) {

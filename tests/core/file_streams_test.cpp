@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <csignal>
+#include <ctime>
 
 #include "core/errors.h"
 #include "file_test_support.h"
@@ -92,6 +95,59 @@ TEST(OFileStream, AWriteFailureKeepsTheTargetAndStaysFailed) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(filetest::readFile(dir / "big.vnb"), "the old notebook");
   EXPECT_EQ(filetest::listFolder(dir.path()), (std::vector<std::string>{"big.vnb"}));
+}
+
+namespace {
+void WriteThrough(const oFilename& target, const std::string& text) {
+  ASSERT_EQ(oCatchError([&] {
+              oOFileStream* s = oNewOFileStream(target, true);
+              s->putString(text.c_str());
+              s->close();
+            }),
+            0);
+}
+}  // namespace
+
+TEST(OFileStream, SavingThroughALinkReplacesItsTargetAndKeepsTheLink) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "real");
+  filetest::writeFile(dir / "real/a.vnb", "old");
+  // A relative link, and a link to that link from another folder.
+  ASSERT_EQ(symlink("real/a.vnb", (dir / "link.vnb").c_str()), 0);
+  std::filesystem::create_directories(dir / "other");
+  ASSERT_EQ(symlink((dir / "link.vnb").c_str(), (dir / "other/second.vnb").c_str()), 0);
+  const struct {
+    const char* folder;
+    const char* name;
+  } cases[] = {{"", "link.vnb"}, {"other", "second.vnb"}};
+  for (const auto& c : cases) {
+    const std::string folder = *c.folder ? dir / c.folder : dir.path();
+    WriteThrough(oFilename(folder, c.name), std::string("new through ") + c.name);
+    EXPECT_EQ(filetest::readFile(dir / "real/a.vnb"), std::string("new through ") + c.name);
+    struct stat st;
+    ASSERT_EQ(lstat((folder + "/" + c.name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.name;
+  }
+  EXPECT_EQ(filetest::listFolder(dir / "real"), (std::vector<std::string>{"a.vnb"}));
+  EXPECT_EQ(filetest::listFolder(dir / "other"), (std::vector<std::string>{"second.vnb"}));
+}
+
+TEST(OFileStream, TemporariesOfInterruptedSavesGoWhenTheFolderIsSavedTo) {
+  TempDir dir;
+  const char* old = ".a.vnb.qtmp-abc123";
+  const char* fresh = ".b.vnb.qtmp-xyz789";  // a save under way in another program
+  const char* others[] = {".hidden", ".c.vnb.qtmp-short", "d.vnb.qtmp-abc123"};
+  filetest::writeFile(dir / old, "half");
+  filetest::writeFile(dir / fresh, "half");
+  for (const char* name : others) filetest::writeFile(dir / name, "kept");
+  // An hour before this process started.
+  const timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  for (const char* name : {old, others[0], others[1], others[2]})
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir / name).c_str(), hourAgo, 0), 0);
+  WriteThrough(oFilename(dir.path(), "saved.vnb"), "saved");
+  EXPECT_EQ(filetest::listFolder(dir.path()),
+            (std::vector<std::string>{".b.vnb.qtmp-xyz789", ".c.vnb.qtmp-short", ".hidden",
+                                      "d.vnb.qtmp-abc123", "saved.vnb"}));
 }
 
 TEST(IFileStream, LineEndsBecomeLineFeeds) {

@@ -80,6 +80,28 @@ TEST_F(Messages, FallbackFormatWithStrayConversionsIsSafe) {
   EXPECT_EQ(str(oErrorString(13300)), "%s went wrong: 13300 %d % %n");
 }
 
+TEST_F(Messages, ASystemFailureNamesTheFileAndTheReason) {
+  oAppResources().Clear();
+  oAppResources().LoadText("== messages 10000\n28\t“%s” could not be saved: the disk is full.\n"
+                           "13344\t“%s” is not a notebook file.\n", "more");
+  const struct {
+    int16_t code;
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {28, "a.vnb", "\xD2" "a.vnb\xD3 could not be saved: the disk is full."},
+      {28, nullptr, "The file could not be saved: the disk is full."},
+      // Without a message of its own: the C library's reason, in English.
+      {95, "a.vnb", "\xD2" "a.vnb\xD3 could not be used: Operation not supported."},
+      {13344, "dev", "\xD2" "dev\xD3 is not a notebook file."},
+  };
+  for (const auto& c : cases) {
+    oErrorAuxString(c.name);
+    EXPECT_EQ(str(oErrorString(c.code)), c.text) << c.code;
+    oDropError();
+  }
+}
+
 TEST_F(Messages, ErrorDialogBeepsAndInfoDialogDoesNot) {
   oAppResources().LoadText("== messages 10000\n13136\tBad data\n", "more");
   oErrorDialog(13136);

@@ -277,7 +277,7 @@ TEST_F(ObjectHeap, FreedRoomIsReusedBeforeTheHeapGrows) {
 }
 
 TEST_F(ObjectHeapDeathTest, ReadingAFreedPayloadIsReported) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUANTORA_HEAP_POISONING)
   char* p = alloc(32);
   oDisposeObjBlock(p);
   volatile char* stale = p;

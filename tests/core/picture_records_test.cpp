@@ -4,10 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
+
+// The largest single request made of operator new while watching is on: a reader that believes
+// a size field allocates it at once.
+namespace {
+bool watchingRequests = false;
+size_t largestRequest = 0;
+}  // namespace
+
+void* operator new(size_t size) {
+  if (watchingRequests && size > largestRequest) largestRequest = size;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 // The graphics layer's picture object, as the test doubles below make it.
 struct mUFO {
@@ -242,5 +259,27 @@ TEST_F(Doubles, BadRecordsRaise13136AndLeakNothing) {
     EXPECT_EQ(read(c.text, &picture), kErrBadData) << c.what;
     EXPECT_EQ(picture, nullptr) << c.what;
     EXPECT_EQ(live, 0) << c.what;
+  }
+}
+
+TEST_F(Doubles, ASizeClaimAllocatesNothingBeforeItsBytesArrive) {
+  // 200 MB announced, five characters present: the record fails at its end without asking for
+  // the announced buffer.
+  const int32_t claim = 200 * 1000 * 1000;
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"binary", kSep + "p" + compact({5 * (claim / 4), claim}) + kSep + "!!!!!"},
+      {"text", kSep + "1" + compact({claim, claim}) + kSep + "abcde"},
+  };
+  for (const auto& c : cases) {
+    mUFO* picture;
+    largestRequest = 0;
+    watchingRequests = true;
+    const int16_t code = read(c.text, &picture);
+    watchingRequests = false;
+    EXPECT_EQ(code, kErrBadData) << c.what;
+    EXPECT_LT(largestRequest, size_t{1} << 20) << c.what;
   }
 }

@@ -10,6 +10,7 @@
 #include "core/filename.h"
 #include "core/file_streams.h"
 #include "core/input_streams.h"
+#include "core/memory.h"
 #include "editor/cat_description.h"
 
 namespace {
@@ -101,6 +102,19 @@ TEST(CatDescriptions, DamagedFilesAreRefusedAndKeepThePreviousBand) {
     EXPECT_EQ(Load(&d, file), kErrBadData) << file.substr(0, 30);
     EXPECT_STREQ(d.string(0, 127), "?a?b") << file.substr(0, 30);
   }
+}
+
+TEST(CatDescriptions, ABandTakesTheRoomOfItsStringsNotOfItsDeclaredSize) {
+  // 256 strings of 40 characters under the largest size a band may declare.
+  std::string file = "Cb" + Int(0) + Int((1 << 24) - 518) + "\n";
+  for (int32_t i = 0; i < kCatStrings; i++) file += "Cs" + std::string(39, 'a') + static_cast<char>('0' + i % 10) + "\n";
+  file += "Ce\n";
+  CatDescription d;
+  const int64_t before = mAllocatedBytes();
+  ASSERT_EQ(Load(&d, file), 0);
+  EXPECT_LT(mAllocatedBytes() - before, 1 << 20);
+  EXPECT_EQ(d.string(0, 255), std::string(39, 'a') + "5");
+  EXPECT_EQ(d.string(0, 0), std::string(39, 'a') + "0");
 }
 
 TEST(CatDescriptions, TheShippedPlainTextFileLoads) {

@@ -3,6 +3,8 @@
 #include "file_view_fixture.h"
 
 #include "core/file_types.h"
+#include "core/messages.h"
+#include "notebook/recovery.h"
 #include "expr/obj.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
@@ -172,6 +174,25 @@ TEST_F(FileViewTest, ABadHeadLeavesNoWindowAndNamesTheFile) {
   }
 }
 
+TEST_F(FileViewTest, OnlyRegularFilesOpenAsNotebooks) {
+  // Each would hang or fail obscurely if read: a device without end, a pipe without a writer,
+  // a folder.
+  ASSERT_EQ(mkfifo((home / "pipe.vnb").c_str(), 0600), 0);
+  fs::create_directories(home / "folder.vnb");
+  const oFilename names[] = {oFilename("/dev", "zero"), nameIn(home, "pipe.vnb"),
+                             nameIn(home, "folder.vnb")};
+  for (const oFilename& name : names) {
+    SCOPED_TRACE(name.fullPath());
+    FileView* v = nullptr;
+    EXPECT_EQ(oCatchError([&] { v = OpenFileView(name, 0); }), kErrNotAFile);
+    EXPECT_EQ(v, nullptr);
+    EXPECT_EQ(views(), 0);
+    EXPECT_EQ(std::string(oErrorString(kErrNotAFile)),
+              "\xD2" + name.get_CFname() + "\xD3 is not a notebook file: folders, devices and pipes cannot be opened.");
+    oDropError();
+  }
+}
+
 TEST_F(FileViewTest, SaveAsNamesTheViewAndItsFileOpensAgainWithThePlaceholderSelected) {
   FileView* v = DoNewNotebook();
   Obj** main = v->notebook->mainTheory;
@@ -258,9 +279,10 @@ TEST_F(FileViewTest, AReadErrorClosesTheWindowUnlessAltKeepsAnUntitledPart) {
   EXPECT_EQ(ReadBytes(home / "bad.vnb"), bytes);
 }
 
-TEST_F(FileViewTest, AnEmergencyCloseWritesARecoveryCopyBesideTheFile) {
+TEST_F(FileViewTest, AnEmergencyCloseWritesARecoveryCopyAndNeverTheFile) {
   FileView* v = DoNewNotebook();
-  v->file = nameIn(home, "abcdefghijklmnopqrstuvwxyz.vnb");  // 30 characters
+  const oFilename file = nameIn(home, "abcdefghijklmnopqrstuvwxyz.vnb");  // 30 characters
+  v->file = file;
   v->untitled = 0;
   WriteBytes(home / "abcdefghijklmnopqrstuvwxyz.vnb", "the original");
   v->notebook->changed = 1;
@@ -268,13 +290,79 @@ TEST_F(FileViewTest, AnEmergencyCloseWritesARecoveryCopyBesideTheFile) {
   EXPECT_TRUE(v->close());
   EXPECT_TRUE(shown.empty()) << "no question in an emergency";
   EXPECT_EQ(ReadBytes(home / "abcdefghijklmnopqrstuvwxyz.vnb"), "the original");
-  const std::string copy = ReadBytes(home / "abcdefghijklmnopqrstuvwxyz. rec");
+  EXPECT_FALSE(fs::exists(home / "abcdefghijklmnopqrstuvwxyz. rec"));
+  const std::string copy = ReadBytes(RecoveryCopyOf(file).fullPath());
   EXPECT_EQ(copy.substr(0, 3), "~v3");
   // The recovery name of a name made of several-byte characters counts characters.
   EXPECT_EQ(RecoveryName(nameIn(home, std::string(30, 'a') + "\xC3\xA9")).get_CFname(),
             std::string(27, 'a') + " rec");
   EXPECT_EQ(RecoveryName(nameIn(home, std::string(26, 'a') + "\xC3\xA9\xC3\xA9")).get_CFname(),
             std::string(26, 'a') + "\xC3\xA9 rec");
+}
+
+TEST_F(FileViewTest, AChangedNotebookGetsARecoveryCopyAfterAMinuteNeverOverItsFile) {
+  auto& clock = static_cast<oHeadlessHost&>(oHost());
+  const fs::path file = desktop() / "work.vnb";
+  WriteBytes(file, "the saved notebook");
+  FileView* v = DoNewNotebook();
+  v->file = nameIn(desktop(), "work.vnb");
+  v->untitled = 0;
+  v->recoveryTicks = clock.tickCount();
+  const fs::path copy = RecoveryCopyOf(v->file).fullPath();
+  RecoveryIdle();
+  EXPECT_FALSE(fs::exists(copy)) << "nothing changed";
+  v->notebook->changed = 1;
+  v->notebook->userActions = 3;
+  clock.advance(kRecoveryTicks - 1);
+  RecoveryIdle();
+  EXPECT_FALSE(fs::exists(copy)) << "not yet a minute";
+  clock.advance(1);
+  RecoveryIdle();
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(ReadBytes(copy).substr(0, 3), "~v3");
+  EXPECT_EQ(ReadBytes(file), "the saved notebook");
+  // Saving writes the notebook and drops the copy.
+  ASSERT_TRUE(v->save());
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_TRUE(fs::is_empty(RecoveryFolder()));
+  EXPECT_NE(ReadBytes(file), "the saved notebook");
+}
+
+TEST_F(FileViewTest, TheNextStartOffersCopiesNewerThanTheirNotebooks) {
+  // Three notebooks with copies: one saved after its copy was made, one whose copy the user
+  // discards, one the user opens.
+  const char* names[] = {"saved.vnb", "discarded.vnb", "opened.vnb"};
+  std::vector<fs::path> copies;
+  for (const char* name : names) {
+    WriteBytes(desktop() / name, "the saved notebook");
+    FileView* v = DoNewNotebook();
+    v->file = nameIn(desktop(), name);
+    v->untitled = 0;
+    v->notebook->changed = 1;
+    ASSERT_EQ(WriteRecoveryCopy(v), 0);
+    copies.push_back(RecoveryCopyOf(v->file).fullPath());
+  }
+  ResetFileViews();
+  InstallFileViews();
+  const auto later = fs::last_write_time(copies[0]) + std::chrono::seconds(5);
+  fs::last_write_time(desktop() / "saved.vnb", later);
+  answers = {2, 1};  // discard the first offered, open the second
+  OfferRecoveryCopies();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].substr(0, 6), "806 0 ");
+  EXPECT_NE(shown[0].find("discarded.vnb"), std::string::npos);
+  EXPECT_NE(shown[1].find("opened.vnb"), std::string::npos);
+  EXPECT_FALSE(fs::exists(copies[0])) << "older than its notebook";
+  EXPECT_FALSE(fs::exists(copies[1])) << "discarded";
+  ASSERT_EQ(views(), 1);
+  FileView* v = NBViewList;
+  EXPECT_EQ(v->file.fullPath(), (desktop() / "opened.vnb").string());
+  EXPECT_EQ(v->notebook->changed, 1);
+  EXPECT_EQ(ReadBytes(desktop() / "opened.vnb"), "the saved notebook") << "unchanged until Save";
+  // Saving the recovered notebook writes it over its notebook and ends the copy.
+  ASSERT_TRUE(v->save());
+  EXPECT_EQ(ReadBytes(desktop() / "opened.vnb").substr(0, 3), "~v3");
+  EXPECT_FALSE(fs::exists(copies[2]));
 }
 
 TEST_F(FileViewTest, TheFileCommandsReachTheViews) {

@@ -3,6 +3,9 @@
 // the splash goes when a dialog opens, and pop-up menus take the script's popup lines.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -132,6 +135,21 @@ TEST_F(DialogEvents, ADialogLeftWaitingAtTheEndFailsTheRun) {
   EXPECT_EQ(run("menu 1 1\n"), 1);
   EXPECT_NE(failure.find("dialog 1990 still waits"), std::string::npos) << failure;
   EXPECT_EQ(mTheDialog, nullptr);
+}
+
+TEST_F(DialogEvents, ASigtermWhileADialogWaitsEndsTheProgramWithItsRecoveryCopies) {
+  // The signal arrives as from outside while the dialog waits for an answer that the script
+  // never gives: the program writes its recovery copies and ends by that signal.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        mInstallQuitSignals();
+        oApp().writeRecoveryCopies = [] { std::fputs("recovery copies written\n", stderr); };
+        run("menu 1 1\nsignal TERM\nwait 600\n");
+        std::fputs("the dialog went on waiting\n", stderr);
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "recovery copies written");
 }
 
 TEST_F(DialogEvents, TheProgramGoingToTheBackgroundIsSeenWhileADialogRuns) {

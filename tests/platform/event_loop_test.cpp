@@ -60,7 +60,8 @@ TEST_F(Loop, QuitSignalRunsQuitOnTheNextTurn) {
   std::raise(SIGTERM);
   EXPECT_EQ(KeepRunning, 1);
   ProgramEvent();
-  EXPECT_EQ(oCallLog().front(), "oDoQuit 0");
+  // Without questions: the changes go to recovery copies.
+  EXPECT_EQ(oCallLog().front(), "oDoQuit 1");
   EXPECT_EQ(KeepRunning, 0);
   signal(SIGTERM, SIG_DFL);
   signal(SIGINT, SIG_DFL);

@@ -22,7 +22,17 @@ bool runChooser(const oFileChooserRequest& request, std::string& folder, std::st
     gtk_file_chooser_add_filter(fc, filter);  // the chooser takes the filter
   }
   bool chosen = false;
-  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+  // A quit signal hides the chooser, which ends its run as cancelled; the loop then quits.
+  const guint watch = g_timeout_add(
+      100,
+      [](gpointer dialog) -> gboolean {
+        if (oQuitSignal) gtk_native_dialog_hide(GTK_NATIVE_DIALOG(dialog));
+        return G_SOURCE_CONTINUE;
+      },
+      chooser);
+  const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser));
+  g_source_remove(watch);
+  if (response == GTK_RESPONSE_ACCEPT && !oQuitSignal) {
     if (char* path = gtk_file_chooser_get_filename(fc)) {
       std::string full(path);
       g_free(path);

@@ -1,0 +1,33 @@
+// Clipboard text pasted into a notebook by the program's own Paste: record text or typed text,
+// pasted whole or refused with one error that leaves the notebook as it was.
+#include <string>
+
+#include "core/errors.h"
+#include "formats/clipboard_text.h"
+#include "fuzz_program.h"
+#include "notebook/file_view.h"
+#include "platform/host/host.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzBootProgram();
+  if (size > 1 << 16) return 0;
+  // A fresh notebook now and then keeps the one pasted into small.
+  static FileView* view = nullptr;
+  static int32_t pastes = 0;
+  if (view && ++pastes % 100 == 0) {
+    oCatchError([&] { view->close(); });
+    oDropError();
+    view = nullptr;
+  }
+  if (!view) {
+    oCatchError([&] { view = DoNewNotebook(); });
+    oDropError();
+    if (!view) return 0;
+  }
+  oHost().clipboardClear();
+  oHost().clipboardPut(kClipTextType, std::string(reinterpret_cast<const char*>(data), size));
+  oHost().clipboardSync(true);
+  oCatchError([] { PasteText(); });
+  oDropError();
+  return 0;
+}

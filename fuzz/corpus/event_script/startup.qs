@@ -1,0 +1,26 @@
+# Start-up runs its steps in order, the loop turns, a menu command that is not built yet shows
+# its error and the script goes on; the end quits.
+expect-log "mInitGraphics:at start"
+expect-log "InitEngine:at start"
+expect-log "loop:at start"
+expect-log "oOpenFile (none)"
+# The launch showed the Open dialog, which the script cancels.
+expect-no-dialog
+wait 30
+# A separator of the File menu does nothing.
+menu 129 2
+expect-no-dialog
+# The starter-library download is not built yet.
+menu 181 1
+expect-dialog 803
+expect-log "dialog 803 13134"
+key Escape
+type "ab"
+suspend
+resume
+expect-no-dialog
+# Ctrl+R chooses Square Root, whose code the notebook takes; without a notebook nothing happens.
+key r ctrl
+expect-no-dialog
+menu -16490 1
+expect-dialog 803
