@@ -19,17 +19,36 @@ struct QuietScope {
   ~QuietScope() { --quietDepth; }
 };
 
+// Disposals in progress, nested calls included. A disposal always runs to its end: an error met
+// on the way (an unset hook, a cancel from the breath function) is kept in pendingCode and
+// raised by the outermost disposal once everything is freed, so no half-freed tree is left.
+int32_t disposeDepth = 0;
+int16_t pendingCode = 0;
+
+void KeepUntilDisposed(int16_t code) {
+  if (pendingCode == 0) pendingCode = code;
+}
+
 void Breathe() {
-  if (quietDepth == 0) oTakeABreath();
+  if (quietDepth != 0) return;
+  if (disposeDepth == 0) {
+    oTakeABreath();
+  } else if (int16_t code = oCatchError([] { oTakeABreath(); })) {
+    KeepUntilDisposed(code);
+  }
 }
 
 // Calls a hook of a higher layer. An unset hook is a start-up fault: it is logged by name and
-// raises 13134, except inside a quiet disposal, which must not raise.
+// raises 13134 (after the disposal, inside one), except inside a quiet copy or disposal, which
+// must not raise.
 template <class R, class... P, class... A>
 R CallHook(const std::function<R(P...)>& hook, const char* name, A&&... args) {
   if (!hook) {
     _oAssertionFailure(__FILE__, __LINE__, name);
-    if (quietDepth == 0) oError(kErrUnimplemented);
+    if (quietDepth == 0) {
+      if (disposeDepth == 0) oError(kErrUnimplemented);
+      KeepUntilDisposed(kErrUnimplemented);
+    }
     if constexpr (!std::is_void_v<R>) return R{};
     else return;
   } else {
@@ -402,7 +421,28 @@ void DisposeObj(Obj** obj) {
     return;
   }
   InitObjTables();
+  if (disposeDepth > 0) {
+    ++disposeDepth;
+    struct Leave {
+      ~Leave() { --disposeDepth; }
+    } leave;
+    DispMsg[(*obj)->type](obj);
+    return;
+  }
+  // The outermost disposal.
+  struct Outermost {
+    bool done = false;
+    Outermost() { ++disposeDepth; }
+    ~Outermost() {
+      if (!done) pendingCode = 0;
+      --disposeDepth;
+    }
+  } outermost;
   DispMsg[(*obj)->type](obj);
+  outermost.done = true;
+  const int16_t code = pendingCode;
+  pendingCode = 0;
+  if (code != 0 && quietDepth == 0) oError(code);
 }
 
 void DisposeObjQuiet(Obj** obj) noexcept {

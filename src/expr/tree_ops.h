@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "expr/obj.h"
 
@@ -43,6 +44,9 @@ void SetMe(Obj** obj, Obj** other);
 void InsertObj(Obj** obj, int32_t i, Obj** child);
 // Disposes the children in [from, to) (clamped to 0..count) and closes the gap.
 void DeleteObj(Obj** obj, int32_t from, int32_t to);
+// Disposes nodes already detached from their trees; when one disposal raises, the others are
+// still freed (quietly) before the error goes on.
+void DisposeDetached(const std::vector<Obj**>& nodes);
 // Copies of the children in [from, to): null, a copy of the one child, or a new node of obj's
 // kind holding copies.
 Obj** ExtrObj(Obj** obj, int32_t from, int32_t to);
@@ -53,8 +57,9 @@ Obj** ExtrObj(Obj** obj, int32_t from, int32_t to);
 Obj** DupObj(Obj** obj);
 // DupObj without breathing (never raises 13091).
 Obj** DupObjQuiet(Obj** obj);
-// Frees obj and all it owns; null does nothing; does not clear the parent's slot. Breathes
-// after nodes with two or more children.
+// Frees obj and all it owns; null does nothing; does not clear the parent's slot.
+// Breathes after nodes with two or more children. An error met on the way (13091 from the
+// breath function, 13134 from an unset hook) is raised once everything is freed.
 void DisposeObj(Obj** obj);
 // DisposeObj that never breathes and never raises (destructors, cleanup of partial work).
 void DisposeObjQuiet(Obj** obj) noexcept;
