@@ -2,9 +2,7 @@
 // shutdown are oRunProgram's.
 #include <cstdio>
 
-#include "app/document_hooks.h"
-#include "app/engine_start.h"
-#include "app/menu_start.h"
+#include "app/program_start.h"
 #include "core/crash_reporter.h"
 #include "core/errors.h"
 #include "core/messages.h"
@@ -14,9 +12,7 @@ int main(int argc, char** argv) {
   // Started by the crash handler of a crashed copy: only make and open the crash page.
   if (int exitCode; oRunCrashPageMode(argc, argv, exitCode)) return exitCode;
   mCrashReporter crashReporter;
-  InstallEngineStart();
-  InstallMenuStart();
-  InstallDocumentHooks();
+  InstallProgram();
   oSetStartupObserver([&crashReporter](const char* step) {
     // The product line is known once the messages are loaded.
     if (std::string(step) == "mInitGraphics") crashReporter.setProductVersion(oProductVersion);

@@ -1,8 +1,11 @@
 // The algebra engine's hooks into higher layers.
 #include "algebra/algebra_hooks.h"
 
+#include <string>
+
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 
 oAlgebraHooks& AlgebraHooks() {
   static oAlgebraHooks hooks;
@@ -12,6 +15,5 @@ oAlgebraHooks& AlgebraHooks() {
 void ResetAlgebraHooks() { AlgebraHooks() = oAlgebraHooks{}; }
 
 void MissingAlgebraHook(const char* name) {
-  _oAssertionFailure(__FILE__, __LINE__, name);
-  oError(kErrUnimplemented);
+  oMissingHook((std::string("AlgebraHooks.") + name).c_str());
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/menu_commands.h"
 #include "core/errors.h"
 #include "core/filename.h"
 #include "formats/clipboard_text.h"
@@ -59,6 +60,7 @@ void NotebookStart() {
   InstallClipboardCommands();
   InitComments();
   InstallComments();
+  RegisterAppCommands();
   FileViewHooks().NewNotebookComment = NewLeadingComment;
   InitManips();
   InitRandomSeed();

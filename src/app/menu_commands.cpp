@@ -9,6 +9,7 @@
 #include "algebra/simplify.h"
 #include "algebra/transform.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "expr/rows.h"
 #include "notebook/commands.h"
 #include "notebook/manip_replay.h"
@@ -16,6 +17,7 @@
 #include "notebook/notebook.h"
 #include "numeric/calculate.h"
 #include "platform/app_hooks.h"
+#include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
 #include "typeset/prefs.h"
 
@@ -227,38 +229,8 @@ std::vector<oMenuEntry> buildTable() {
   return t;
 }
 
-const std::function<void(const oMenuCall&)>* function(const char* name) {
-  auto& f = oMenuCommands().functions;
-  auto it = f.find(name);
-  return it == f.end() || !it->second ? nullptr : &it->second;
-}
-
-// A function of at most one number that the other layer's named commands hold.
-bool namedCommand(const char* name, const oMenuCall& args) {
-  const auto& r = oMenuCommands();
-  return !args.b && !args.c && !args.text && r.hasNamedCommand && r.runNamedCommand &&
-         r.hasNamedCommand(name);
-}
-
-bool callable(const char* name, const oMenuCall& args) {
-  return function(name) != nullptr || namedCommand(name, args);
-}
-
-void callFunction(const char* name, const oMenuCall& args) {
-  if (const auto* f = function(name)) {
-    (*f)(args);
-  } else if (namedCommand(name, args)) {
-    oMenuCommands().runNamedCommand(name, args.a);
-  } else {
-    oUnimplemented();
-  }
-}
-
 void sendCode(int32_t code) {
-  if (!code) return;
-  auto& send = oMenuCommands().tUserCommand;
-  if (!send) oUnimplemented();
-  send(static_cast<int16_t>(code), 0);
+  if (code) RunCommand("tUserCommand", code);
 }
 
 void runEntry(const oMenuEntry& e) {
@@ -269,81 +241,74 @@ void runEntry(const oMenuEntry& e) {
       sendCode(e.c);
       break;
     case A::Call:
-      callFunction(e.name, oMenuCall{e.a, e.b, e.c, e.text});
+      RunCommand(e.name, CommandCall{e.a, e.b, e.c, e.text});
       break;
     case A::Toggle:
     case A::ToggleThen: {
-      auto& prefs = oMenuCommands().prefSwitch;
-      uint8_t* sw = prefs ? prefs(e.name) : nullptr;
+      uint8_t* sw = oPrefSwitch(e.name);
       if (!sw) return;  // no active notebook
       *sw = *sw ? 0 : 1;
-      callFunction("PrefsChanged", {});
-      if (e.action == A::ToggleThen && *sw) callFunction(e.text, {});
+      RunCommand("PrefsChanged", 0);
+      if (e.action == A::ToggleThen && *sw) RunCommand(e.text, 0);
       break;
     }
-    case A::Palette: {
-      auto& active = oMenuCommands().notebookActive;
-      if (active && active()) callFunction(e.name, oMenuCall{e.a, e.b, e.c, e.text});
+    case A::Palette:
+      if (ThePrefs) RunCommand(e.name, CommandCall{e.a, e.b, e.c, e.text});  // a notebook is active
       break;
-    }
   }
 }
 
 }  // namespace
 
-oMenuCommandRegistry& oMenuCommands() {
-  static oMenuCommandRegistry registry;
-  return registry;
+uint8_t* oPrefSwitch(const char* name) {
+  if (!ThePrefs) return nullptr;
+  // The menus' names of the switches and the bytes of the preferences they toggle.
+  static const struct {
+    const char* name;
+    uint8_t Prefs::*field;
+  } switches[] = {
+      {"Fortranish", &Prefs::fortranish},       {"CopyDisplayedDigits", &Prefs::textCopySwitch},
+      {"UseSymbolFont", &Prefs::symbolFontSwitch}, {"DigUpVarKnowledge", &Prefs::knowledgeSwitch},
+      {"AutoUpdate", &Prefs::liveUpdate},       {"ReDerive", &Prefs::reManipulate},
+      {"Sizing", &Prefs::autoCollapse},         {"DefaultGraphVars", &Prefs::graphMenuSwitch},
+      {"GraphRedraw", &Prefs::manualRedraw},
+  };
+  for (const auto& s : switches)
+    if (std::strcmp(s.name, name) == 0) return &(ThePrefs->*s.field);
+  return nullptr;
 }
 
-void oResetMenuCommands() { oMenuCommands() = oMenuCommandRegistry{}; }
+void RegisterAppCommands() {
+  RegisterCommand("tUserCommand", [](int32_t code) {
+    tUserCommand(static_cast<uint16_t>(code), 0);
+    return 0;
+  });
+  RegisterPlainCommand("oDoAboutDialog", oDoAboutDialog);
+  RegisterPlainCommand("PrefsChanged", PrefsChanged);
+  RegisterPlainCommand("DoAutoSave", DoAutoSave);
+  RegisterPlainCommand("DoRoundIt", DoRoundIt);
+  RegisterPlainCommand("DoRoundItDown", DoRoundItDown);
+  RegisterPlainCommand("DoRoundItUp", DoRoundItUp);
+  RegisterPlainCommand("DoGetRealPart", DoGetRealPart);
+  RegisterPlainCommand("DoGetImagPart", DoGetImagPart);
+  RegisterPlainCommand("DoGetComplexConjugate", DoGetComplexConjugate);
+  RegisterPlainCommand("DoDeContingent", DoDeContingent);
+  RegisterPlainCommand("DoDeDependent", DoDeDependent);
+  RegisterPlainCommand("DoDivertCascade", DoDivertCascade);
+  SetCommandTitleLookup([](const char* name) { return MenuTitleOfCommand(name); });
+}
 
-void oRegisterAvailableMenuCommands() {
-  oMenuCommandRegistry& r = oMenuCommands();
-  r.tUserCommand = [](int16_t code, int32_t arg) {
-    tUserCommand(static_cast<uint16_t>(code), arg);
-  };
-  r.prefSwitch = [](const char* name) -> uint8_t* {
-    if (!ThePrefs) return nullptr;
-    // The menus' names of the switches and the bytes of the preferences they toggle.
-    static const struct {
-      const char* name;
-      uint8_t Prefs::*field;
-    } switches[] = {
-        {"Fortranish", &Prefs::fortranish},       {"CopyDisplayedDigits", &Prefs::textCopySwitch},
-        {"UseSymbolFont", &Prefs::symbolFontSwitch}, {"DigUpVarKnowledge", &Prefs::knowledgeSwitch},
-        {"AutoUpdate", &Prefs::liveUpdate},       {"ReDerive", &Prefs::reManipulate},
-        {"Sizing", &Prefs::autoCollapse},         {"DefaultGraphVars", &Prefs::graphMenuSwitch},
-        {"GraphRedraw", &Prefs::manualRedraw},
-    };
-    for (const auto& s : switches)
-      if (std::strcmp(s.name, name) == 0) return &(ThePrefs->*s.field);
-    return nullptr;
-  };
-  r.notebookActive = [] { return ActiveNotebook != nullptr; };
-  r.hasNamedCommand = [](const char* name) { return CommandRegistered(name); };
-  r.runNamedCommand = [](const char* name, int32_t n) { RunCommand(name, n); };
-  auto& f = r.functions;
-  auto plain = [&f](const char* name, void (*fn)()) { f[name] = [fn](const oMenuCall&) { fn(); }; };
-  plain("oDoAboutDialog", oDoAboutDialog);
-  plain("PrefsChanged", PrefsChanged);
-  plain("DoAutoSave", DoAutoSave);
-  plain("DoReManipulateAll", DoReManipulateAll);
-  plain("DoCalculate", DoCalculate);
-  plain("DoSimplify", DoSimplify);
-  plain("DoTransform", DoTransform);
-  plain("DoUnCalculate", DoUnCalculate);
-  plain("DoRoundIt", DoRoundIt);
-  plain("DoRoundItDown", DoRoundItDown);
-  plain("DoRoundItUp", DoRoundItUp);
-  plain("DoGetRealPart", DoGetRealPart);
-  plain("DoGetImagPart", DoGetImagPart);
-  plain("DoGetComplexConjugate", DoGetComplexConjugate);
-  plain("DoDeContingent", DoDeContingent);
-  plain("DoDeDependent", DoDeDependent);
-  plain("DoDivertCascade", DoDivertCascade);
-  f["DoMakeDefinition"] = [](const oMenuCall& c) { DoMakeDefinition(static_cast<uint8_t>(c.a)); };
-  f["DoCollapseAll"] = [](const oMenuCall& c) { DoCollapseAll(c.a); };
+std::string MenuTitleOfCommand(const char* name) {
+  for (const oMenuEntry& e : oMenuTable()) {
+    if (e.action != A::Call || std::strcmp(e.name, name) != 0) continue;
+    if (const auto* item = oAppMenus().Item(e.menu, e.item)) {
+      // The name without the ellipsis of an item that opens a dialog.
+      std::string text = item->text;
+      if (!text.empty() && static_cast<uint8_t>(text.back()) == 0xC9) text.pop_back();
+      return text;
+    }
+  }
+  return {};
 }
 
 const std::vector<oMenuEntry>& oMenuTable() {
@@ -357,22 +322,47 @@ const oMenuEntry* oFindMenuEntry(int16_t menu, int16_t item) {
   return nullptr;
 }
 
+std::vector<const char*> oEntryCommands(const oMenuEntry& e) {
+  switch (e.action) {
+    case A::Codes: return {"tUserCommand"};
+    case A::Call:
+    case A::Palette: return {e.name};
+    case A::Toggle: return {"PrefsChanged"};
+    case A::ToggleThen: return {"PrefsChanged", e.text};
+  }
+  return {};
+}
+
+bool oEntryNotBuilt(const oMenuEntry& e) {
+  switch (e.action) {
+    case A::Call:
+    case A::Palette: return NotBuiltCommand(e.name) != nullptr;
+    case A::Codes:
+      for (int32_t code : {e.a, e.b, e.c}) {
+        const char* command = code ? CommandOfCode(code) : nullptr;
+        if (code && (!command || !NotBuiltCommand(command))) return false;
+      }
+      return true;
+    case A::Toggle:
+    case A::ToggleThen: return false;
+  }
+  return false;
+}
+
+void oDisableNotBuiltItems() {
+  for (const oMenuEntry& e : oMenuTable())
+    if (oEntryNotBuilt(e))
+      if (oMenuItem* item = oAppMenus().Item(e.menu, e.item)) item->enabled = false;
+}
+
 std::vector<const oMenuEntry*> oUnfilledMenuEntries() {
   std::vector<const oMenuEntry*> out;
-  const auto& r = oMenuCommands();
-  for (const oMenuEntry& e : oMenuTable()) {
-    bool filled = true;
-    switch (e.action) {
-      case A::Codes: filled = static_cast<bool>(r.tUserCommand); break;
-      case A::Call:
-      case A::Palette: filled = callable(e.name, oMenuCall{e.a, e.b, e.c, e.text}); break;
-      case A::Toggle: filled = r.prefSwitch && callable("PrefsChanged", {}); break;
-      case A::ToggleThen:
-        filled = r.prefSwitch && callable("PrefsChanged", {}) && callable(e.text, {});
+  for (const oMenuEntry& e : oMenuTable())
+    for (const char* name : oEntryCommands(e))
+      if (!CommandRegistered(name)) {
+        out.push_back(&e);
         break;
-    }
-    if (!filled) out.push_back(&e);
-  }
+      }
   return out;
 }
 

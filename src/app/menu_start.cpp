@@ -7,8 +7,8 @@
 
 void StartMenus() {
   genInitRes();
+  oDisableNotBuiltItems();
   oShowMenuBarInHost();
-  oRegisterAvailableMenuCommands();
 }
 
 void InstallMenuStart() {

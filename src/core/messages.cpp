@@ -6,6 +6,7 @@
 
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/resources.h"
 
 int16_t dlgcode = 0;
@@ -66,6 +67,13 @@ const char* oGetString(int16_t n) { return GetOneString(n, kProgramMessages); }
 
 const char* oErrorString(int16_t code) {
   const char* text = GetOneString(code, kErrorMessages);
+  if (text && *text && code == kErrNotAvailable) {
+    // "^0" stands for the name of what is not available.
+    std::string s = text;
+    if (size_t at = s.find("^0"); at != std::string::npos) s.replace(at, 2, NotAvailableName());
+    snprintf(errorbuf, sizeof errorbuf, "%s", s.c_str());
+    return errorbuf;
+  }
   if (text && *text) return text;
   const char* format = GetOneString(kErrNoTextFormat, kErrorMessages);
   formatWithCode(format && *format ? format : "Error %d", code, errorbuf, sizeof errorbuf);

@@ -7,6 +7,7 @@
 
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/file_streams.h"
 #include "core/input_streams.h"
 #include "core/line_reader.h"
@@ -184,7 +185,7 @@ static void CfHandle(oIStream* s) {
 }
 
 static void CpHandle(oIStream* s) {
-  if (!CatReadMatrix) oError(kErrUnimplemented);
+  if (!CatReadMatrix) oMissingHook("CatReadMatrix");
   eExpr* m = CatReadMatrix(s);
   delete readingCAT->defaultMatrix;
   readingCAT->defaultMatrix = m;

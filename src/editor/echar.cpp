@@ -7,6 +7,7 @@
 
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/real_to_int.h"
 #include "editor/esize.h"
 #include "editor/estring.h"
@@ -32,12 +33,12 @@ eUFOHooks& eUFOs() {
 }
 
 void GetTheCommandFont(tsts* style, uint8_t* color) {
-  if (!eHooks().getTheCommandFont) oError(kErrUnimplemented);
+  if (!eHooks().getTheCommandFont) oMissingHook("eHooks.getTheCommandFont");
   eHooks().getTheCommandFont(style, color);
 }
 
 void GetAbstractFont(esel* s, tsts* style) {
-  if (!eHooks().getAbstractFont) oError(kErrUnimplemented);
+  if (!eHooks().getAbstractFont) oMissingHook("eHooks.getAbstractFont");
   eHooks().getAbstractFont(s, style);
 }
 
@@ -365,7 +366,7 @@ eUFO::~eUFO() {
 }
 
 eExpr* eUFO::dupExpr() const {
-  if (!ExprHooks().oDuplicateUFO) oError(kErrUnimplemented);
+  if (!ExprHooks().oDuplicateUFO) oMissingHook("ExprHooks.oDuplicateUFO");
   mUFO* copy = ExprHooks().oDuplicateUFO(ufo);
   eUFO* u = static_cast<eUFO*>(dupBytes());
   u->init(0);
@@ -375,7 +376,7 @@ eExpr* eUFO::dupExpr() const {
 
 void eUFO::size() {
   eChar::size();
-  if (!eUFOs().info) oError(kErrUnimplemented);
+  if (!eUFOs().info) oMissingHook("eUFOs.info");
   int32_t w = 0, h = 0, descent = 0, scale = 16;
   eUFOs().info(ufo, &w, &h, &descent, &scale);
   int32_t base = h - descent;
@@ -390,7 +391,7 @@ void eUFO::size() {
 
 void eUFO::draw() {
   if (fontIndex == kUnsizedFont || !DrawPort) return;
-  if (!eUFOs().draw) oError(kErrUnimplemented);
+  if (!eUFOs().draw) oMissingHook("eUFOs.draw");
   eUFOs().draw(ufo, DrawPort, eWhere[0], eWhere[1]);
 }
 

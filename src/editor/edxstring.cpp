@@ -7,6 +7,7 @@
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "editor/eselect.h"
 #include "editor/esize.h"
 #include "platform/event_loop.h"
@@ -395,7 +396,7 @@ void eDxString::shrink() {
 // ---- drawing ---------------------------------------------------------------------------------
 
 static void DrawRuler(eDxString* d) {
-  if (!eHooks().drawRuler) oError(kErrUnimplemented);
+  if (!eHooks().drawRuler) oMissingHook("eHooks.drawRuler");
   eHooks().drawRuler(d);
 }
 
@@ -485,7 +486,7 @@ void eDxString::clickAt(oPoint* anchor, oPoint* current, esel* sel, bool right) 
   if (TheExprContext && TheExprContext->rulerMode && anchor->v < eWhere[1] + rulerHeight) {
     sel->node = nullptr;
     if (inherited) return;
-    if (!eHooks().rulerClick) oError(kErrUnimplemented);
+    if (!eHooks().rulerClick) oMissingHook("eHooks.rulerClick");
     eHooks().rulerClick(this, anchor);
     return;
   }

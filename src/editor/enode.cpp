@@ -4,6 +4,7 @@
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "editor/eselect.h"
 
 int32_t eWhere[6];
@@ -24,27 +25,27 @@ EditorHooks& eHooks() {
 }
 
 void PreModify(eExpr* e) {
-  if (!eHooks().preModify) oError(kErrUnimplemented);
+  if (!eHooks().preModify) oMissingHook("eHooks.preModify");
   eHooks().preModify(e);
 }
 
 void PostModify(eExpr* e) {
-  if (!eHooks().postModify) oError(kErrUnimplemented);
+  if (!eHooks().postModify) oMissingHook("eHooks.postModify");
   eHooks().postModify(e);
 }
 
 void PostLazyModify(eExpr* e) {
-  if (!eHooks().postLazyModify) oError(kErrUnimplemented);
+  if (!eHooks().postLazyModify) oMissingHook("eHooks.postLazyModify");
   eHooks().postLazyModify(e);
 }
 
 eExpr* TheCommandWord() {
-  if (!eHooks().theCommandWord) oError(kErrUnimplemented);
+  if (!eHooks().theCommandWord) oMissingHook("eHooks.theCommandWord");
   return eHooks().theCommandWord();
 }
 
 void eDeleteAtStartOfExpr(eExpr* e) {
-  if (!eHooks().deleteAtStartOfExpr) oError(kErrUnimplemented);
+  if (!eHooks().deleteAtStartOfExpr) oMissingHook("eHooks.deleteAtStartOfExpr");
   eHooks().deleteAtStartOfExpr(e);
 }
 
@@ -85,7 +86,7 @@ eExpr* eExpr::dupExpr() const {
 }
 
 void eExpr::encodeText() {
-  if (!eHooks().encodeText) oError(kErrUnimplemented);
+  if (!eHooks().encodeText) oMissingHook("eHooks.encodeText");
   eHooks().encodeText(this);
 }
 

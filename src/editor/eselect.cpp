@@ -6,6 +6,7 @@
 #include "core/assertion_log.h"
 #include "core/memory.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "editor/esize.h"
 #include "editor/estring.h"
 #include "editor/eword.h"
@@ -170,7 +171,7 @@ void eArrowSel(eExpr* node, int32_t pos, int32_t pos2, esel* old) {
 }
 
 static void HiliteToggle() {
-  if (!eHooks().hiliteToggle) oError(kErrUnimplemented);
+  if (!eHooks().hiliteToggle) oMissingHook("eHooks.hiliteToggle");
   eHooks().hiliteToggle();
 }
 

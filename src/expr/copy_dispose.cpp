@@ -1,11 +1,13 @@
 // Deep copy and disposal of trees: DupObj and DisposeObj and the per-kind handlers behind them.
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <utility>
 
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "expr/handlers.h"
 #include "expr/tree_ops.h"
 
@@ -38,17 +40,17 @@ void Breathe() {
   }
 }
 
-// Calls a hook of a higher layer. An unset hook is a start-up fault: it is logged by name and
-// raises 13134 (after the disposal, inside one), except inside a quiet copy or disposal, which
-// must not raise.
+// Calls a hook of a higher layer. An unset hook raises as oMissingHook says (inside a disposal
+// once the disposal is done), except inside a quiet copy or disposal, which must not raise.
 template <class R, class... P, class... A>
 R CallHook(const std::function<R(P...)>& hook, const char* name, A&&... args) {
   if (!hook) {
-    _oAssertionFailure(__FILE__, __LINE__, name);
     if (quietDepth == 0) {
-      if (disposeDepth == 0) oError(kErrUnimplemented);
-      KeepUntilDisposed(kErrUnimplemented);
+      const std::string slot = std::string("ExprHooks.") + name;
+      if (disposeDepth == 0) oMissingHook(slot.c_str());
+      KeepUntilDisposed(oCatchError([&] { oMissingHook(slot.c_str()); }));
     }
+    _oAssertionFailure(__FILE__, __LINE__, name);
     if constexpr (!std::is_void_v<R>) return R{};
     else return;
   } else {

@@ -1,8 +1,11 @@
 // The hooks through which declarations, theories and the outline commands call up.
 #include "expr/theory_hooks.h"
 
+#include <string>
+
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 
 oTheoryHooks& TheoryHooks() {
   static oTheoryHooks hooks;
@@ -12,9 +15,5 @@ oTheoryHooks& TheoryHooks() {
 void ResetTheoryHooks() { TheoryHooks() = oTheoryHooks{}; }
 
 namespace theory_hooks_detail {
-void Unset(const char* name) {
-  _oAssertionFailure(__FILE__, __LINE__, name);
-  oError(kErrUnimplemented);
-  __builtin_unreachable();
-}
+void Unset(const char* name) { oMissingHook((std::string("TheoryHooks.") + name).c_str()); }
 }  // namespace theory_hooks_detail

@@ -11,6 +11,7 @@
 #include "algebra/knowledge_effects.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/input_streams.h"
 #include "core/math_speak.h"
 #include "core/memory.h"
@@ -320,7 +321,7 @@ void CopySelAsExpr() {
   if (n > 1) oError(kErrOnePartOnly);
   ObjHolder part(ExtrSel(TheSelection[0].obj, TheSelection[0].where, 0));
   if (!part) return;
-  if (!ClipboardSeams().vornToExpr) oError(kErrUnimplemented);
+  if (!ClipboardSeams().vornToExpr) oMissingHook("ClipboardSeams.vornToExpr");
   std::unique_ptr<eExpr> tree(ClipboardSeams().vornToExpr(part.get()));
   part.reset();
   struct StreamGuard {
@@ -368,7 +369,7 @@ void CopySel() {
 
 void CopySelAsPict() {
   if (selectionCount() == 0) return;
-  if (!ClipboardSeams().copySelAsPict) oError(kErrUnimplemented);
+  if (!ClipboardSeams().copySelAsPict) oMissingHook("ClipboardSeams.copySelAsPict");
   ClipboardSeams().copySelAsPict();
 }
 
@@ -484,7 +485,7 @@ struct MatrixBlock {
       Select(now, kWhole);
       return statement ? statement : now;
     }
-    if (!NotebookHooks().InsertMatrix) oError(kErrUnimplemented);
+    if (!NotebookHooks().InsertMatrix) oMissingHook("NotebookHooks.InsertMatrix");
     NotebookHooks().InsertMatrix(matrix, where, typed.release());
     return statement ? statement : matrix;
   }
@@ -492,7 +493,7 @@ struct MatrixBlock {
 }  // namespace
 
 void InsertText(const char* text, int32_t length) {
-  if (!ClipboardSeams().resetCompatFontMap) oError(kErrUnimplemented);
+  if (!ClipboardSeams().resetCompatFontMap) oMissingHook("ClipboardSeams.resetCompatFontMap");
   ClipboardSeams().resetCompatFontMap();
   MatrixBlock block;
   if (TheSelection && TheSelection[0].obj) block.begin(TheSelection[0]);

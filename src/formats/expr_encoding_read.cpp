@@ -11,6 +11,7 @@
 #include "core/base64.h"
 #include "core/charset.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/input_streams.h"
 #include "core/memory.h"
 #include "core/messages.h"
@@ -156,7 +157,7 @@ eExpr* readRuled(uint8_t color, int32_t nx, int32_t ny) {
 
 eExpr* readMatrix(int32_t rows, int32_t columns, const eMatrixLayout* layout, uint8_t color,
                   int32_t nx, int32_t ny, Children& cells) {
-  if (!EncodingNodes().newMatrix) oError(kErrUnimplemented);
+  if (!EncodingNodes().newMatrix) oMissingHook("EncodingNodes.newMatrix");
   eExpr* m = EncodingNodes().newMatrix(rows, columns, cells.items.data(), layout);
   cells.items.clear();  // consumed
   return stamp(m, color, nx, ny);
@@ -215,7 +216,7 @@ eExpr* readTemplate(uint8_t color, int32_t nx, int32_t ny) {
   const int32_t code = getInt();
   const int32_t n = code & 15;
   eExpr* made = EncodingNodes().newTemplate ? EncodingNodes().newTemplate(code) : nullptr;
-  if (!EncodingNodes().newTemplate) oError(kErrUnimplemented);
+  if (!EncodingNodes().newTemplate) oMissingHook("EncodingNodes.newTemplate");
   Node t(made);
   Children kids;
   for (int32_t i = 0; i < n; ++i) kids.items.push_back(DecNode(false, false));
@@ -255,7 +256,7 @@ eExpr* readTwoByteWord(uint8_t color, int32_t nx, int32_t ny) {
     bytes.push_back(x == 'B' ? hi : lo);
     bytes.push_back(x == 'B' ? lo : hi);
   }
-  if (!EncodingNodes().newTwoByteWord) oError(kErrUnimplemented);
+  if (!EncodingNodes().newTwoByteWord) oMissingHook("EncodingNodes.newTwoByteWord");
   eExpr* w = EncodingNodes().newTwoByteWord(bytes.data(), static_cast<int32_t>(bytes.size()),
                                             &enc::curtypestyle, color);
   return stamp(w, color, nx, ny);
@@ -397,7 +398,7 @@ eExpr* DecNode(bool endFlag, bool oneChar) {
       case '$': {
         Children kids;
         for (int i = 0; i < 3; ++i) kids.items.push_back(DecNode(false, false));
-        if (!EncodingNodes().newScript) oError(kErrUnimplemented);
+        if (!EncodingNodes().newScript) oMissingHook("EncodingNodes.newScript");
         eExpr* s = EncodingNodes().newScript(kids.items[0], kids.items[1], kids.items[2]);
         kids.items.clear();
         return stamp(s, color, nx, ny);
@@ -433,7 +434,7 @@ eExpr* DecNode(bool endFlag, bool oneChar) {
             }
           }
           Node child(DecNode(false, false));
-          if (!EncodingNodes().newFence) oError(kErrUnimplemented);
+          if (!EncodingNodes().newFence) oMissingHook("EncodingNodes.newFence");
           made.reset(EncodingNodes().newFence(child.release()));
         } else if (letter < 0) {
           bad();

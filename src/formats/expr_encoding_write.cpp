@@ -4,6 +4,7 @@
 
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/output_streams.h"
 #include "core/picture_records.h"
 #include "editor/echar.h"
@@ -226,7 +227,7 @@ void encodeString(eString* s) {
 }
 
 void encodeMatrix(eExpr* m) {
-  if (!EncodingNodes().matrixShape) oError(kErrUnimplemented);
+  if (!EncodingNodes().matrixShape) oMissingHook("EncodingNodes.matrixShape");
   int32_t rows = 0, columns = 0;
   eMatrixLayout layout{};
   const bool ruled = EncodingNodes().matrixShape(m, &rows, &columns, &layout);

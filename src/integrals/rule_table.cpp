@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "core/errors.h"
 
@@ -22,13 +23,15 @@ bool ReadNumber(std::string_view s, int32_t& v) {
   return true;
 }
 
-// Splits a line at tabs into at most four fields.
-int32_t SplitFields(std::string_view line, std::array<std::string_view, 4>& f) {
+constexpr int32_t kMaxFields = 5;
+
+// Splits a line at tabs into at most kMaxFields fields.
+int32_t SplitFields(std::string_view line, std::array<std::string_view, kMaxFields>& f) {
   int32_t count = 0;
   size_t start = 0;
-  while (count < 4) {
+  while (count < kMaxFields) {
     size_t tab = line.find('\t', start);
-    if (tab == std::string_view::npos || count == 3) {
+    if (tab == std::string_view::npos || count == kMaxFields - 1) {
       f[static_cast<size_t>(count++)] = line.substr(start);
       break;
     }
@@ -41,7 +44,7 @@ int32_t SplitFields(std::string_view line, std::array<std::string_view, 4>& f) {
 // A line that does not have one of the row forms leaves its number kMissing; the builder then
 // reports the number as damaged rather than silently answering zero.
 void IndexLine(std::string_view line, std::array<RuleRow, kIntegralRuleCount + 1>& rows) {
-  std::array<std::string_view, 4> f;
+  std::array<std::string_view, kMaxFields> f;
   const int32_t count = SplitFields(line, f);
   int32_t number;
   if (!ReadNumber(f[0], number) || number < 1 || number > kIntegralRuleCount) return;
@@ -53,10 +56,11 @@ void IndexLine(std::string_view line, std::array<RuleRow, kIntegralRuleCount + 1
   }
   if (r.sameAs == -1) return;
   r.number = number;
-  if (count == 4 && f[1] == "rule") {
+  if ((count == 4 || (count == 5 && !f[4].empty())) && f[1] == "rule") {
     r.kind = RuleRowKind::kRule;
     r.integrand = f[2];
     r.result = f[3];
+    if (count == 5) r.condition = f[4];
   } else if (count == 3 && f[1] == "same" && ReadNumber(f[2], r.sameAs) && r.sameAs < number) {
     r.kind = RuleRowKind::kSame;
   } else if (count == 2 && f[1] == "none") {
@@ -108,6 +112,28 @@ void ReadIntegralRule(const RuleRow& row, RuleTree& integrand, RuleTree& result)
   if (row.kind != RuleRowKind::kRule || !ParseRuleText(row.integrand, integrand).ok ||
       !ParseRuleText(row.result, result).ok)
     RaiseDamaged(row.number);
+}
+
+void ReadIntegralRuleCondition(const RuleRow& row, std::vector<RuleTree>& relations) {
+  relations.clear();
+  if (row.kind != RuleRowKind::kRule) RaiseDamaged(row.number);
+  constexpr std::string_view kAnd = " and ";
+  std::string_view rest = row.condition;
+  while (!rest.empty()) {
+    const size_t end = rest.find(kAnd);
+    RuleTree t;
+    if (!ParseRuleText(rest.substr(0, end), t).ok || !IsRuleRelation(t.top().kind)) {
+      relations.clear();
+      RaiseDamaged(row.number);
+    }
+    relations.push_back(std::move(t));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + kAnd.size());
+    if (rest.empty()) {   // a trailing " and " is damage too
+      relations.clear();
+      RaiseDamaged(row.number);
+    }
+  }
 }
 
 }  // namespace qintegrals

@@ -2,6 +2,9 @@
 //
 // The rows are compiled in from data/integral_rules.txt, one tab-separated line per number:
 //   N  rule  INTEGRAND  RESULT     a rule; the integrand ends in the differential E*x
+//   N  rule  INTEGRAND  RESULT  CONDITION
+//                                  a rule that holds only where its condition does: relations
+//                                  over the pattern letters joined by " and "
 //   N  same  M                     no rule: the pattern repeats the earlier rule M
 //   N  none                        no rule at this number
 //   N  end                         the end marker (the last number)
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "expr/predef.h"   // kPredefE, the constant e that marks the end
 #include "integrals/rule_text.h"
@@ -31,6 +35,8 @@ struct RuleRow {
   int32_t sameAs = 0;           // kSame: the earlier number whose pattern this one repeats
   std::string_view integrand;   // kRule
   std::string_view result;      // kRule
+  std::string_view condition;   // kRule: empty where the result holds for every value of the
+                                // pattern letters that makes the integrand real
 };
 
 // The row of a number 1..kIntegralRuleCount (kind kMissing outside). The index over the compiled
@@ -43,6 +49,12 @@ std::string_view IntegralRuleText();
 // Reads both formulas of a rule row. On a damaged row (or a row that is not a rule) raises kErrDamagedData with the auxiliary
 // text naming the number; nothing is built then.
 void ReadIntegralRule(const RuleRow& row, RuleTree& integrand, RuleTree& result);
+
+// Reads the condition of a rule row, one tree per relation (none for a row without one). A
+// row's result is an antiderivative of its integrand only where every relation holds, so an
+// integration applies the rule only where it knows they do. Raises kErrDamagedData as above
+// when a part does not read as a relation.
+void ReadIntegralRuleCondition(const RuleRow& row, std::vector<RuleTree>& relations);
 
 // Builds the subtree at node through the builder, children first.
 //

@@ -2,10 +2,10 @@
 // and the per-kind key table.
 #include "notebook/commands.h"
 
-#include <map>
-#include <string>
 
 #include "algebra/conclusions.h"
+#include "algebra/definitions.h"
+#include "algebra/transform.h"
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
@@ -13,7 +13,10 @@
 #include "expr/error_obj.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
+#include "expr/rows.h"
+#include "expr/variables.h"
 #include "expr/theories.h"
+#include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr/handlers.h"
 #include "notebook/hilite.h"
@@ -24,6 +27,7 @@
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/undo.h"
+#include "numeric/calculate.h"
 #include "typeset/invalidate.h"
 
 int32_t thechar = 0;
@@ -34,70 +38,33 @@ uint8_t WasMultiSelection = 0;
 
 namespace {
 
-std::map<std::string, CommandHandler>& Registry() {
-  static std::map<std::string, CommandHandler> registry;
-  return registry;
-}
-
-const CommandHandler* Find(const char* name) {
-  auto it = Registry().find(name);
-  return it == Registry().end() || !it->second ? nullptr : &it->second;
-}
-
 // Apply's hooks do nothing while Apply mode is not built.
 void MaybeRun(const char* name, int32_t code) {
-  if (const CommandHandler* h = Find(name)) (*h)(code);
+  if (CommandRegistered(name)) RunCommand(name, code);
 }
 
 
-// The application commands, which need no notebook. True when the code was one.
-bool ApplicationCommand(int32_t code) {
-  switch (code) {
-    case 0x7565: RunCommand("oDoQuit", code); return true;
-    case 0x7566: RunCommand("DoStarterNotebook", code); return true;
-    case 0x7561: RunCommand("DoOpenNotebook", code); return true;
-    case 0x7560: RunCommand("DoNewNotebook", code); return true;
-    default: return false;
+// Runs the command a code names. True when the code named one; application: only the
+// commands that need no notebook.
+bool CodeCommand(int32_t code, bool application) {
+  if (!application && (code & 0xFFF0) == 0x7540) {
+    RunCommand("DoSetPrecision", code & 15);
+    return true;
   }
+  if (!application && (code & 0xFF00) == 0x7700) {
+    RunCommand("DoInsertGraphPrimitive", code);
+    return true;
+  }
+  const CommandCodeRow* row = FindCommandCode(code);
+  if (row == nullptr || row->needsNotebook == application) return false;
+  RunCommand(row->command, row->passCode ? code : row->argument);
+  return true;
 }
 
 void ToggleSetting(uint8_t Prefs::*field) {
   if (ThePrefs == nullptr) return;
   ThePrefs->*field = ThePrefs->*field ? 0 : 1;
   PrefsChanged();
-}
-
-// The document commands. True when the code was one.
-bool DocumentCommand(int32_t code) {
-  if ((code & 0xFFF0) == 0x7540) {
-    RunCommand("DoSetPrecision", code & 15);
-    return true;
-  }
-  if ((code & 0xFF00) == 0x7700) {
-    RunCommand("DoInsertGraphPrimitive", code);
-    return true;
-  }
-  switch (code) {
-    case 0x7505: RunCommand("DoNewCase", code); return true;
-    case 0x7461: RunCommand("DoStartAnimation", code); return true;
-    case 0x7462: RunCommand("DoStopAnimation", code); return true;
-    case 0x6208: ToggleSetting(&Prefs::autoSimplify); return true;
-    case 0x6209: ToggleSetting(&Prefs::autoCasing); return true;
-    case 0x6111: DoUndo(); return true;
-    case 0x7481: RunCommand("DoReDrawAll", code); return true;
-    case 0x7502: RunCommand("DoClarify", code); return true;
-    case 0x7506: RunCommand("DoMakeDefinition", 0); return true;
-    case 0x750D: RunCommand("DoMakeDefinition", 1); return true;
-    case 0x7507: RunCommand("DoGetInfo", code); return true;
-    case 0x750A: RunCommand("DoCollapse", 0); return true;
-    case 0x750B: RunCommand("DoCollapse", 1); return true;
-    case 0x7522: RunCommand("DoReManipulateAll", code); return true;
-    case 0x7562: RunCommand("DoCloseNotebook", code); return true;
-    case 0x7563: RunCommand("DoSaveNotebook", code); return true;
-    case 0x7568: RunCommand("DoSaveAsNotebook", code); return true;
-    case 0x7564: RunCommand("PrintNotebook", code); return true;
-    default: return false;
-  }
 }
 
 // Template codes that stand for a typed character.
@@ -153,6 +120,25 @@ constexpr ManipulationCode kManipulations[] = {
     {0x700D, "DoApply"},             {0x7010, "DoSubstitute"},
 };
 
+// Codes that NotebookChar hands to a command whole; changes: the notebook changes.
+struct CharCommand {
+  int32_t code;
+  const char* command;
+  bool changes;
+};
+constexpr CharCommand kCharCommands[] = {
+    {0x7037, "DoNumSolve", false},   {0x6124, "CopySelAsPict", false},
+    {0x6125, "CopySelAsExpr", false}, {0x6114, "CopySel", false},
+    {0x6115, "Paste", true},          {0x6203, "FlipRulerMode", true},
+};
+
+// Codes of new statements that the control keys hand to a command.
+constexpr CharCommand kNewStatementCommands[] = {
+    {0x6642, "DoNewComment", true}, {0x6643, "DoNewIndepDecl", true},
+    {0x6644, "DoNewRule", true},    {0x6645, "DoNewVarDef", true},
+    {0x7520, "DoNewTable", true},
+};
+
 // Applies the code to each pair of a saved selection.
 void ApplyToEach(Sel* saved, int32_t code) {
   for (int32_t i = 0; saved[i].obj; ++i) {
@@ -167,21 +153,63 @@ void ApplyToEach(Sel* saved, int32_t code) {
 
 Obj** CommandObject = nullptr;
 
-void RegisterCommand(const char* name, CommandHandler handler) { Registry()[name] = std::move(handler); }
-bool CommandRegistered(const char* name) { return Find(name) != nullptr; }
-
-int32_t RunCommand(const char* name, int32_t code) {
-  const CommandHandler* h = Find(name);
-  if (h == nullptr) oError(kErrUnimplemented);
-  return (*h)(code);
+const std::vector<CommandCodeRow>& CommandCodeTable() {
+  // clang-format off
+  static const std::vector<CommandCodeRow> table = {
+      // The application's commands.
+      {0x7560, "DoNewNotebook",      0, true,  false},
+      {0x7561, "DoOpenNotebook",     0, true,  false},
+      {0x7565, "oDoQuit",            0, true,  false},
+      {0x7566, "DoStarterNotebook",  0, true,  false},
+      // The active notebook's commands.
+      {0x6111, "DoUndo",             0, true,  true},
+      {0x6208, "ToggleAutoSimplify", 0, true,  true},
+      {0x6209, "ToggleAutoCasing",   0, true,  true},
+      {0x7461, "DoStartAnimation",   0, true,  true},
+      {0x7462, "DoStopAnimation",    0, true,  true},
+      {0x7481, "DoReDrawAll",        0, true,  true},
+      {0x7502, "DoClarify",          0, true,  true},
+      {0x7505, "DoNewCase",          0, true,  true},
+      {0x7506, "DoMakeDefinition",   0, false, true},
+      {0x750D, "DoMakeDefinition",   1, false, true},
+      {0x7507, "DoGetInfo",          0, true,  true},
+      {0x750A, "DoCollapse",         0, false, true},
+      {0x750B, "DoCollapse",         1, false, true},
+      {0x7522, "DoReManipulateAll",  0, true,  true},
+      {0x7562, "DoCloseNotebook",    0, true,  true},
+      {0x7563, "DoSaveNotebook",     0, true,  true},
+      {0x7564, "PrintNotebook",      0, true,  true},
+      {0x7568, "DoSaveAsNotebook",   0, true,  true},
+  };
+  // clang-format on
+  return table;
 }
 
-void ResetCommandRegistry() { Registry().clear(); }
-
-int32_t ApplyMode() {
-  const CommandHandler* h = Find("ApplyMode");
-  return h ? (*h)(0) : 0;
+const char* CommandOfCode(int32_t code) {
+  if ((code & 0xFFF0) == 0x7540) return "DoSetPrecision";
+  if ((code & 0xFF00) == 0x7700) return "DoInsertGraphPrimitive";
+  if ((code & 0xFF00) == 0x4100) return "ConverVarRefWithMark";
+  if ((code & 0xFF00) == 0x6000 || (code & 0xFF00) == 0x6700 || code == 0x6400)
+    return "SetWholeCommentText";
+  if (const CommandCodeRow* row = FindCommandCode(code)) return row->command;
+  for (const ManipulationCode& m : kManipulations)
+    if (m.code == code) return m.name;
+  for (const CharCommand& c : kCharCommands)
+    if (c.code == code) return c.command;
+  for (const CharCommand& c : kNewStatementCommands)
+    if (c.code == code) return c.command;
+  if (code == 0x6113) return "CopySel";
+  if (code == 0x5401) return "PrepInsertIJ";
+  return nullptr;
 }
+
+const CommandCodeRow* FindCommandCode(int32_t code) {
+  for (const CommandCodeRow& row : CommandCodeTable())
+    if (row.code == code) return &row;
+  return nullptr;
+}
+
+int32_t ApplyMode() { return CommandRegistered("ApplyMode") ? RunCommand("ApplyMode", 0) : 0; }
 
 
 void tUserCommand(int32_t code, int32_t) {
@@ -194,11 +222,11 @@ void tUserCommand(int32_t code, int32_t) {
   };
   oCatchError([&] { MaybeRun("ApplyCommand", code); });
   bool application = false;
-  report(oCatchError([&] { application = ApplicationCommand(code); }));
+  report(oCatchError([&] { application = CodeCommand(code, true); }));
   if (!application) {
     if (ActiveNotebook == nullptr) return;
     bool document = false;
-    int16_t err = oCatchError([&] { document = DocumentCommand(code); });
+    int16_t err = oCatchError([&] { document = CodeCommand(code, false); });
     report(err);
     if (!document && err == 0) {
       if (NotebookHooks().theComment && NotebookHooks().theComment() != nullptr) {
@@ -252,15 +280,15 @@ void NotebookChar(int32_t code) {
       return;
     }
   }
+  for (const CharCommand& c : kCharCommands) {
+    if (c.code != code) continue;
+    RunCommand(c.command, code);
+    if (c.changes) ChangeThisTime = 1;
+    return;
+  }
   switch (code) {
-    case 0x7037: RunCommand("DoNumSolve", code); return;
-    case 0x6124: RunCommand("CopySelAsPict", code); return;
-    case 0x6125: RunCommand("CopySelAsExpr", code); return;
-    case 0x6114: RunCommand("CopySel", code); return;
-    case 0x6115: RunCommand("Paste", code); ChangeThisTime = 1; return;
     case 0x6113: RunCommand("CopySel", code); ChangeThisTime = 1; break;
     case 0x6116: ChangeThisTime = 1; break;
-    case 0x6203: RunCommand("FlipRulerMode", code); ChangeThisTime = 1; return;
     case 0: ChangeThisTime = 1; return;
     case 0x5401:
       ChangeThisTime = 1;
@@ -303,11 +331,60 @@ void NotebookKeystroke(Notebook*, int32_t key) {
   tUserCommand(TranslateChar(key));
 }
 
+namespace {
+
+// The commands whose work the layers below the notebook hold.
+void RegisterLayerCommands() {
+  RegisterPlainCommand("DoUndo", DoUndo);
+  RegisterPlainCommand("ToggleAutoSimplify", [] { ToggleSetting(&Prefs::autoSimplify); });
+  RegisterPlainCommand("ToggleAutoCasing", [] { ToggleSetting(&Prefs::autoCasing); });
+  RegisterPlainCommand("DoNewCase", DoNewCase);
+  RegisterPlainCommand("DoNewVarDef", DoNewVarDef);
+  RegisterPlainCommand("DoNewIndepDecl", DoNewIndepDecl);
+  RegisterPlainCommand("DoNewRule", DoNewRule);
+  RegisterCommand("ConverVarRefWithMark", [](int32_t mark) {
+    ConverVarRefWithMark(mark);
+    return 0;
+  });
+  RegisterCommand("DoMakeDefinition", [](int32_t make) {
+    DoMakeDefinition(static_cast<uint8_t>(make));
+    return 0;
+  });
+  RegisterCommand("DoCollapse", [](int32_t collapse) {
+    DoCollapse(collapse);
+    return 0;
+  });
+  RegisterCommand("DoCollapseAll", [](int32_t all) {
+    DoCollapseAll(all);
+    return 0;
+  });
+}
+
+}  // namespace
+
 void InstallCommandDispatch() {
   InitKeystrokeTable();
   MassagePrefs(NotebookHooks().LanguageCategory ? NotebookHooks().LanguageCategory() : 'r');
   ResetCommandRegistry();
   KeyMsg.Reset();
   InstallKeyHandlers();
+  RegisterLayerCommands();
+  // Names typed with apostrophes for the program's accented letters, both ways.
+  auto convert = [](char (*map)(char)) {
+    return [map](const std::string& text) {
+      std::string out = text;
+      for (char& c : out)
+        if (char m = map(c)) c = m;
+      return out;
+    };
+  };
+  TheoryHooks().VornToApostrophe = convert(VornToApostrophe);
+  TheoryHooks().ApostropheToVorn = convert(ApostropheToVorn);
+  TheoryHooks().IsSymbolicChar = [](uint8_t c) { return IsSymbolicChar(static_cast<char>(c)); };
+  TheoryHooks().oGetLanguageCategory = [] {
+    return NotebookHooks().LanguageCategory ? NotebookHooks().LanguageCategory() : 'r';
+  };
+  // Round, Real Part and the like reach the selection as command codes.
+  CalcHooks().tUserCommand = [](int32_t command) { tUserCommand(command); };
   NotebookHooks().SetKeyCommand = [](int32_t key, int32_t command) { SetKeyCommand(key, command); };
 }

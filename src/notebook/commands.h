@@ -1,12 +1,14 @@
 // Command dispatch: every key and command code reaches the notebook through tUserCommand,
-// which runs document commands and hands the rest to NotebookChar; NotebookChar applies a
-// code to each selected part through the per-kind key table KeyMsg (expr/handlers.h). Commands built by other
-// subsystems are reached through a registry of named handlers filled at start-up.
+// which runs the commands that codes name (the table of command codes) and hands the rest to
+// NotebookChar; NotebookChar applies a code to each selected part through the per-kind key
+// table KeyMsg (expr/handlers.h). Commands are run by name through the one command registry.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "notebook/command_registry.h"
 #include "notebook/selection.h"
 
 class Notebook;
@@ -19,19 +21,9 @@ extern uint8_t FromFile;        // the file reader types: no journal, no announc
 extern uint8_t FromKeyboard;    // the user types into fewer than four parts: journal and redraw
 extern uint8_t WasMultiSelection;
 
-// Named command handlers of other subsystems: "DoSimplify", "CopySel", "Paste", "DoNewComment",
-// "KeyComment", "SetWholeCommentText", "DoSetPrecision", "PrepInsertIJ" and so on. A handler
-// gets the command code; its answer matters only where a caller asks for one (PrepInsertIJ:
-// 0 when cancelled; TestKeystrokeFilter: non-zero when it consumed the key).
-using CommandHandler = std::function<int32_t(int32_t code)>;
-// The statement a handler that acts on one statement works on ("SelectInComment"); set by the
-// caller just before it runs the handler.
+// The statement a command that acts on one statement works on ("SelectInComment"); set by the
+// caller just before it runs the command.
 extern Obj** CommandObject;
-void RegisterCommand(const char* name, CommandHandler handler);
-bool CommandRegistered(const char* name);
-// Runs a registered handler; raises 13134 when none is registered under name.
-int32_t RunCommand(const char* name, int32_t code);
-void ResetCommandRegistry();
 
 // Apply mode: "ApplyMode" answers non-zero while it records, "ApplyCommand" sees every code,
 // "StopApplying" leaves it. Unregistered, Apply mode is off and these do nothing.
@@ -45,5 +37,22 @@ void NotebookKeystroke(Notebook* nb, int32_t key);
 // The delete codes: Backspace, Clear, Cut.
 inline bool IsDeleteCode(int32_t code) { return code == 0x6602 || code == 0x6116 || code == 0x6113; }
 
-// Fills the notebook hook of the keystroke table; resets the table, registry and handlers.
+// A command code and the command it runs: with the row's argument, or with the code itself
+// when the row passes it.
+struct CommandCodeRow {
+  int32_t code;
+  const char* command;
+  int32_t argument;
+  bool passCode;
+  bool needsNotebook;  // false: the application's commands, run with no notebook open
+};
+const std::vector<CommandCodeRow>& CommandCodeTable();
+const CommandCodeRow* FindCommandCode(int32_t code);
+// The command a code reaches (through the table, the manipulations, the clipboard, the marks
+// and the new statements), or null for a code typed into the selection.
+const char* CommandOfCode(int32_t code);
+
+// Fills the notebook hook of the keystroke table; resets the table, registry and handlers, and
+// registers the commands of the layers below (outline, new statements, marks, definitions,
+// undo and the preference switches of the active notebook).
 void InstallCommandDispatch();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/picture_records.h"
 #include "editor/echar.h"
 #include "editor/edxstring.h"
@@ -232,7 +233,7 @@ eDxString* FormDx(const char* text, int32_t n, const std::vector<StyleRun>& runs
   }
   rows.push_back(owned.current);
   owned.current = nullptr;
-  if (!EncodingNodes().newMatrix) oError(kErrUnimplemented);
+  if (!EncodingNodes().newMatrix) oMissingHook("EncodingNodes.newMatrix");
   eMatrixLayout layout{};
   eExpr* galley = EncodingNodes().newMatrix(static_cast<int32_t>(rows.size()), 1,
                                             reinterpret_cast<eExpr**>(rows.data()), &layout);
@@ -260,7 +261,7 @@ void ReadCompatFontMap(Sel*) {
 
 Obj** NewPictCommentV1(const uint8_t* data, int32_t n) {
   mUFO* ufo = nullptr;
-  if (!oPictures().pictHandle) oError(kErrUnimplemented);
+  if (!oPictures().pictHandle) oMissingHook("oPictures.pictHandle");
   oPictures().pictHandle(&ufo, data, n);
   if (!ufo) Bad();
   eUFO* u = eNewUFO(ufo, nullptr, 0);
@@ -277,7 +278,7 @@ void AttachQuickTimeV1(Obj** comment, const uint8_t* data, int32_t n) {
   CommentData* r = CommentOf(comment);
   eExpr* s = r && r->text ? r->text->get(0) : nullptr;
   if (!s || s->count != 1 || !s->get(0) || !s->get(0)->isUFO()) Bad();
-  if (!oPictures().movieHandle) oError(kErrUnimplemented);
+  if (!oPictures().movieHandle) oMissingHook("oPictures.movieHandle");
   oPictures().movieHandle(&static_cast<eUFO*>(s->get(0))->ufo, data, n);
 }
 

@@ -9,6 +9,7 @@
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "editor/cat_description.h"
@@ -371,7 +372,7 @@ void KeyComment(int32_t code) {
     case 0x6645: RunCommand("DoNewVarDef", code); break;
     case 0x7520: RunCommand("DoNewTable", code); break;
     default:
-      if (!eHooks().userCommand) oError(kErrUnimplemented);
+      if (!eHooks().userCommand) oMissingHook("eHooks.userCommand");
       eHooks().userCommand(code, 1);
       break;
   }
@@ -396,7 +397,7 @@ void ClickComment(Obj** comment, oPoint* where) {
   oPoint p = *where;
   p.h = p.h < z.left ? z.left : p.h >= z.right ? z.right - 1 : p.h;
   p.v = p.v < z.top ? z.top : p.v >= z.bottom ? z.bottom - 1 : p.v;
-  if (!eHooks().exprClick) oError(kErrUnimplemented);
+  if (!eHooks().exprClick) oMissingHook("eHooks.exprClick");
   eHooks().exprClick(&p);
 }
 
@@ -439,7 +440,7 @@ static void Insert(eExpr* e, bool unify) {
     if (!s) return;
     eSelect(s, s->count, s->count);
   }
-  if (!eHooks().doInsertion) oError(kErrUnimplemented);
+  if (!eHooks().doInsertion) oMissingHook("eHooks.doInsertion");
   owner.e = nullptr;
   eHooks().doInsertion(e, unify ? 0 : 1);
   if (unify) UnifyWords();
@@ -499,7 +500,7 @@ void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour) 
     if (found) {
       InsertExpr(found);
     } else {
-      if (!eHooks().insertText) oError(kErrUnimplemented);
+      if (!eHooks().insertText) oMissingHook("eHooks.insertText");
       eHooks().insertText(text, length);
     }
     return;
@@ -522,7 +523,7 @@ void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour) 
     ~Owner() { DisposeObjQuiet(e); }
   } owner{expression};
   if ((*expression)->type == '?') return;
-  if (!eHooks().vornToExpr) oError(kErrUnimplemented);
+  if (!eHooks().vornToExpr) oMissingHook("eHooks.vornToExpr");
   eExpr* tree = eHooks().vornToExpr(expression);
   Obj** main = ActiveNotebook ? ActiveNotebook->mainTheory : MainTheory;
   InsertExpr(tree);

@@ -6,6 +6,7 @@
 #include "algebra/conclusions.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
@@ -395,10 +396,10 @@ void kMatrix(Sel* pair) {
   ForeModify(m);
   oKeyEditHooks& h = KeyEditHooks();
   if (byRows) {
-    if (!h.DeleteRow) oError(kErrUnimplemented);
+    if (!h.DeleteRow) oMissingHook("KeyEditHooks.DeleteRow");
     h.DeleteRow(m, from, to);
   } else {
-    if (!h.DeleteCol) oError(kErrUnimplemented);
+    if (!h.DeleteCol) oMissingHook("KeyEditHooks.DeleteCol");
     h.DeleteCol(m, from, to);
   }
   rows = MatRows(m);

@@ -7,6 +7,7 @@
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "expr/handlers.h"
 #include "expr/theories.h"
 #include "expr/constructors.h"
@@ -194,7 +195,7 @@ void InsertOp(Obj** m, int32_t i, Obj** operand, int32_t side, Obj** toSelect, u
         Select(SubObj(m, (row + 1) * cols), kWhole);
       } else {
         ForeModify(m);
-        if (!KeyEditHooks().NewRow) oError(kErrUnimplemented);
+        if (!KeyEditHooks().NewRow) oMissingHook("KeyEditHooks.NewRow");
         KeyEditHooks().NewRow(m);
         KChangeObj(m);
         Select(MatRows(m) > rows ? SubObj(m, rows * MatCols(m)) : m, kWhole);
@@ -203,7 +204,7 @@ void InsertOp(Obj** m, int32_t i, Obj** operand, int32_t side, Obj** toSelect, u
       Select(SubObj(m, i + 1), kWhole);
     } else {
       ForeModify(m);
-      if (!KeyEditHooks().NewCol) oError(kErrUnimplemented);
+      if (!KeyEditHooks().NewCol) oMissingHook("KeyEditHooks.NewCol");
       KeyEditHooks().NewCol(m);
       KChangeObj(m);
       Select(SubObj(m, row * MatCols(m) + cols), kWhole);

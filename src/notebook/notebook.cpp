@@ -2,6 +2,8 @@
 // active notebook and view, painting, the idle order, marking changes, and re-sizing and
 // scrolling after every command.
 #include "notebook/notebook.h"
+#include "expr/handlers.h"
+#include "notebook/file_view.h"
 
 #include "notebook/commands.h"
 #include "notebook/manip_driver.h"
@@ -439,17 +441,7 @@ void InstallNotebookHooks() {
   k.ReDeriveDependants = [] { return ThePrefs ? ThePrefs->liveUpdate && ThePrefs->reManipulate : true; };
   k.ApplyMode = [] { return ApplyMode() != 0; };
   k.FromKeyboard = [] { return FromKeyboard != 0; };
-  k.QueueReManipulate = [](Obj** c) {
-    Notebook* nb = GetObjNotebook(c);
-    if (!nb) return;
-    for (Obj** q : nb->reManipQueue)
-      if (q == c) return;
-    nb->reManipQueue.push_back(c);
-  };
-  // A statement that goes away must leave no entry behind in any queue.
-  k.DeQueueReManipulate = [](Obj** c) {
-    for (Notebook* nb = NotebookList; nb; nb = nb->next) nb->reManipQueue.remove(c);
-  };
+  // QueueReManipulate and DeQueueReManipulate are the manipulation driver's (InstallManipHooks).
   k.ElevateUndo = [](Obj** o) { ElevateUndo(o); };
   k.LiteDeSize = [](Obj** o) { LiteDeSize(o); };
   k.ScrollToSel = [](Obj** o, int32_t where) { ScrollToSel(o, static_cast<uint32_t>(where)); };
@@ -470,6 +462,11 @@ void InstallNotebookHooks() {
   };
   ts.notebookMainTheory = [](Notebook* nb) { return nb ? nb->mainTheory : nullptr; };
   ts.notebookPrefs = [](Notebook* nb) { return nb ? &nb->prefs : nullptr; };
+  // A statement that goes away or changes drops its cached drawing; of the statements only
+  // tables keep one yet.
+  ExprHooks().DePxCache = [](Obj** statement) {
+    if ((*statement)->type == 'N' && FileViewHooks().DePxCache) FileViewHooks().DePxCache(statement);
+  };
   InstallStepHooks();
   InstallManipHooks();
 }

@@ -1,8 +1,11 @@
 // The hooks through which the notebook layer calls subsystems built on it.
 #include "notebook/notebook_hooks.h"
 
+#include <string>
+
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 
 oNotebookHooks& NotebookHooks() {
   static oNotebookHooks hooks;
@@ -12,9 +15,5 @@ oNotebookHooks& NotebookHooks() {
 void ResetNotebookHooks() { NotebookHooks() = oNotebookHooks{}; }
 
 namespace notebook_hooks_detail {
-void Unset(const char* name) {
-  _oAssertionFailure(__FILE__, __LINE__, name);
-  oError(kErrUnimplemented);
-  __builtin_unreachable();
-}
+void Unset(const char* name) { oMissingHook((std::string("NotebookHooks.") + name).c_str()); }
 }  // namespace notebook_hooks_detail

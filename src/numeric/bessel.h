@@ -12,9 +12,8 @@ double BesselI1(double x);
 double BesselK0(double x);
 double BesselK1(double x);
 
-// Integer orders by the order-0 and order-1 approximations and the three-term recurrences,
-// other orders by Temme's method with the reflection formulas for negative orders. An order
-// that is NaN or of magnitude 2^31 or more gives NaN.
+// Any real order of magnitude up to 1e6; an order that is NaN or beyond gives NaN. A non-integer
+// order has a value only for x > 0. Each call breathes once, so a loop of them can be cancelled.
 double GenBesselJ(double order, double x);
 double GenBesselY(double order, double x);
 double GenBesselI(double order, double x);

@@ -1,5 +1,5 @@
-// Bessel functions of non-integer order by Temme's method: J, Y and I, K with their
-// derivatives, for x > 0 and order >= 0. Out of range or unconverged, all four results are NaN.
+// Bessel functions of real order with their derivatives: J, Y and I, K for x > 0 and
+// 0 <= order <= 1e6. Out of that range all four results are NaN.
 #pragma once
 
 // Temme's Gamma1(mu) and Gamma2(mu) by Chebyshev sums, with gampl = 1/Gamma(1 + mu) and

@@ -7,6 +7,7 @@
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
@@ -94,12 +95,10 @@ KnowTemp TempRecord(Obj** var) {
   auto& encode = CalcHooks().EncodeObj;
   auto& know = CalcHooks().GetVarKnowledge;
   if (!encode) {
-    _oAssertionFailure(__FILE__, __LINE__, "EncodeObj");
-    oError(kErrUnimplemented);
+    oMissingHook("CalcHooks.EncodeObj");
   }
   if (!know) {
-    _oAssertionFailure(__FILE__, __LINE__, "GetVarKnowledge");
-    oError(kErrUnimplemented);
+    oMissingHook("CalcHooks.GetVarKnowledge");
   }
   encode(var);
   return know(var);
@@ -108,8 +107,7 @@ KnowTemp TempRecord(Obj** var) {
 void UserCommand(int32_t command) {
   auto& dispatch = CalcHooks().tUserCommand;
   if (!dispatch) {
-    _oAssertionFailure(__FILE__, __LINE__, "tUserCommand");
-    oError(kErrUnimplemented);
+    oMissingHook("CalcHooks.tUserCommand");
   }
   dispatch(command);
 }
@@ -185,8 +183,7 @@ Obj** CalculateIt(Obj** e) {
   ObjHolder result(Calculate(e));
   auto& simplify = CalcHooks().DoAutoSimplify;
   if (!simplify) {
-    _oAssertionFailure(__FILE__, __LINE__, "DoAutoSimplify");
-    oError(kErrUnimplemented);
+    oMissingHook("CalcHooks.DoAutoSimplify");
   }
   return simplify(result.release());
 }
@@ -194,8 +191,7 @@ Obj** CalculateIt(Obj** e) {
 void DoCalculate() {
   auto& manipulate = CalcHooks().SingleManipulate;
   if (!manipulate) {
-    _oAssertionFailure(__FILE__, __LINE__, "SingleManipulate");
-    oError(kErrUnimplemented);
+    oMissingHook("CalcHooks.SingleManipulate");
   }
   manipulate(CalculateIt, 4);
 }

@@ -20,11 +20,10 @@ void FactStack() {
       FactorialInt();
       return;
     case '2':
-      PushReal(Gamma(PopReal() + 1.0));
+      PushReal(RealFactorial(PopReal()));
       return;
     default: {
-      cx z = PopComplex();
-      PushComplex(cGamma(cx{z.re + 1.0, z.im}));
+      PushComplex(cFactorial(PopComplex()));
     }
   }
 }

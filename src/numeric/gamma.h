@@ -1,5 +1,5 @@
 // Factorial and the Gamma function, real and complex. Integer factorials stay exact while they
-// fit a 32-bit integer; everything else comes from Lanczos's series.
+// fit a 32-bit integer; everything else is Gamma, accurate to about the last bit of a double.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,15 @@ FactValue FactorialOf(int32_t n);
 // FactorialOf gives by parity; NaN for NaN and -infinity.
 FactValue GammaOfInteger(double x);
 
-// Lanczos series (g = 5, six terms) with the reflection formula below 1. NaN gives NaN,
-// +infinity gives +infinity.
+// Gamma of a real. NaN and -infinity give NaN, +infinity gives +infinity; at the poles (0 and
+// the negative integers) the infinity that the factorial of x - 1 has. Overflow is +-infinity,
+// underflow 0.
 double Gamma(double x);
-// The same in complex arithmetic, by the real part; a NaN real part gives NaN + NaN i.
+// x! = Gamma(x + 1) for a real x, without rounding x + 1 to a double first (for large x that
+// rounding alone would cost some 1e-13).
+double RealFactorial(double x);
+// Gamma of a complex number. A zero imaginary part gives the real Gamma; a NaN or infinite part
+// gives NaN + NaN i.
 cx cGamma(cx z);
+// z! = Gamma(z + 1), with z + 1 formed exactly.
+cx cFactorial(cx z);

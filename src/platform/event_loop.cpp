@@ -36,17 +36,19 @@ bool dueEventWaiting() {
   return oHost().peekEvent(0, &e);
 }
 
-// Ctrl with neither Shift nor Alt goes to the menus' plain Ctrl equivalents first.
+// Ctrl without Alt goes to the menus' Ctrl equivalents first: Ctrl alone to the plain ones,
+// Shift+Ctrl to those that show Shift.
 bool offerToMenus(const oHostEvent& e) {
   const uint32_t ch = e.keyval < 0x80 ? e.keyval : (e.key < 0x80 ? e.key : 0);
   if (ch <= ' ') return false;
   const int up = std::toupper(static_cast<int>(ch));
+  const uint8_t modifiers = (e.modifiers & kModShift) ? kMenuShiftModifier : 0;
   for (const auto& [id, menu] : oAppMenus().Menus()) {
     // Only the menu bar's menus answer keys; the pop-up menus of dialogs and palettes do not.
     if (!menu.enabled || (id > kLastMenuInBar && id != kHelpMenuID)) continue;
     for (size_t i = 0; i < menu.items.size(); ++i) {
       const oMenuItem& item = menu.items[i];
-      if (item.enabled && !item.separator && item.modifiers == 0 && item.keyGlyph == 0 &&
+      if (item.enabled && !item.separator && item.modifiers == modifiers && item.keyGlyph == 0 &&
           item.key != 0 && std::toupper(item.key) == up) {
         oCallGenMenu(id, static_cast<int16_t>(i + 1));
         mAdjustCursor();
@@ -132,8 +134,7 @@ void mDoEvent() {
     case oHostEvent::KeyDown:
       if (oApp().snoopKeystrokes) oApp().snoopKeystrokes(e.key);
       mQualifyModifiers(&e);
-      if ((e.modifiers & kModCommand) && !(e.modifiers & (kModShift | kModOption)) &&
-          offerToMenus(e))
+      if ((e.modifiers & kModCommand) && !(e.modifiers & kModOption) && offerToMenus(e))
         break;
       if (mHaveActiveWindow()) {
         mKeyboardEvent();

@@ -1,7 +1,7 @@
 // After the program's own start-up (headless, on an event script) the engine works end to
 // end: the simplifier combines like terms, a simplification rule of the theory applies under
 // automatic simplification, and the calculator gives numbers for predefined functions. Every
-// check runs inside oStart, where the notebook layer will start.
+// check runs at the end of the program's own oStart, with no test doubles.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "algebra/rules.h"
 #include "algebra/simplify.h"
 #include "app/engine_start.h"
+#include "app/program_start.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/messages.h"
@@ -34,10 +35,13 @@ namespace {
 
 class EngineStart : public LoopTest {
  protected:
-  // Runs the program on the script; body runs as oStart.
+  // Runs the program, wired as main wires it, on the script; body runs at the end of oStart.
   int32_t runProgram(std::function<void()> body) {
-    InstallEngineStart();
-    oApp().start = std::move(body);
+    InstallProgram();
+    oApp().start = [start = oApp().start, body = std::move(body)] {
+      start();
+      body();
+    };
     char prog[] = "quantora", headless[] = "--headless", scriptFlag[] = "--script";
     std::string script = QUANTORA_SOURCE_DIR "/tests/app/engine_start.qs";
     char* argv[] = {prog, headless, scriptFlag, script.data(), nullptr};
@@ -62,17 +66,6 @@ TEST_F(EngineStart, TheEngineWorksOnceTheProgramHasStarted) {
   const int32_t rc = runProgram([&] {
     // The predefined names read their short names at start-up.
     ASSERT_NE(IntrinTable[0].shortName, nullptr);
-    // What the notebook layer will answer once it is built: pictures are not cached, no
-    // notebook is active, nothing is selected.
-    InstallTestStatementHooks();
-    oKnowledgeEffects& k = KnowledgeEffects();
-    k.AutoDefinitions = [] { return true; };
-    k.ReDeriveDependants = [] { return false; };
-    k.ApplyMode = [] { return false; };
-    k.FromKeyboard = [] { return false; };
-    oTheoryHooks& t = TheoryHooks();
-    t.SelCount = [] { return 0; };
-    t.HasActiveNotebook = [] { return false; };
     Obj** main = EngineTheory();
     MainTheory = TheTheory = main;
     auto read = [main](const char* text) {
@@ -99,7 +92,6 @@ TEST_F(EngineStart, TheEngineWorksOnceTheProgramHasStarted) {
     ResetTheory();
     MainTheory = TheTheory = nullptr;
     DisposeObj(main);
-    ResetKnowledgeEffects();
   });
   EXPECT_EQ(rc, 0);
   const char* text = code > 0 ? oErrorString(code) : nullptr;

@@ -10,6 +10,7 @@
 #include "app/menu_commands.h"
 #include "app/menu_start.h"
 #include "core/errors.h"
+#include "notebook/command_registry.h"
 #include "platform/app_hooks.h"
 #include "platform/dialog_engine.h"
 #include "platform/event_loop.h"
@@ -107,8 +108,7 @@ class GtkMenus : public ::testing::Test {
     oSetHost(std::move(h));
     LoadShippedResources();
     oAppMenus().Clear();
-    genInitRes();
-    oShowMenuBarInHost();
+    StartMenus();
   }
   static void TearDownTestSuite() {
     oSetMenuChangedHook(nullptr);
@@ -144,10 +144,27 @@ TEST_F(GtkMenus, DocumentWindowsCarryTheBar) {
   host->disposeWindow(doc);
 }
 
+TEST_F(GtkMenus, ItemsOfWhatIsNotBuiltAreShownDisabled) {
+  oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 440, 340, 0, 0}, 101});
+  auto* bar = static_cast<GtkWidget*>(host->menuBarOf(doc));
+  for (const auto& [label, sensitive] : {std::pair<const char*, bool>{"New Table\u2026", false},
+                                         {"Print\u2026", false},
+                                         {"Simplify", true},
+                                         {"Save As\u2026", true}}) {
+    GtkWidget* item = itemLabelled(bar, label);
+    ASSERT_NE(item, nullptr) << label;
+    EXPECT_EQ(gtk_widget_get_sensitive(item), sensitive) << label;
+  }
+  host->disposeWindow(doc);
+}
+
 TEST_F(GtkMenus, CommandKeysChooseTheirItems) {
   std::vector<int32_t> sent;
-  oResetMenuCommands();
-  oMenuCommands().tUserCommand = [&](int16_t code, int32_t) { sent.push_back(code); };
+  ResetCommandRegistry();
+  RegisterCommand("tUserCommand", [&](int32_t code) {
+    sent.push_back(code);
+    return 0;
+  });
   oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 440, 340, 0, 0}, 101});
   pointAt(static_cast<GtkWidget*>(host->toplevelOf(doc)));
   pressKeys({XK_Control_L, XK_r});
@@ -163,7 +180,7 @@ TEST_F(GtkMenus, CommandKeysChooseTheirItems) {
   ASSERT_EQ(code, oItemCode(154, 1));
   genMenu(static_cast<int16_t>(code >> 8), static_cast<int16_t>(code & 255));
   EXPECT_EQ(sent, std::vector<int32_t>{0x4304});
-  oResetMenuCommands();
+  ResetCommandRegistry();
   host->disposeWindow(doc);
 }
 
@@ -177,10 +194,13 @@ class KeyWindow : public oWindow {
   std::vector<int32_t> keys;
 };
 
-TEST_F(GtkMenus, ChoicesAndCtrlKeysReachTheSwitchShiftCtrlKeysThePane) {
+TEST_F(GtkMenus, ChoicesAndCtrlKeysReachTheSwitchOtherShiftCtrlKeysThePane) {
   std::vector<int32_t> sent;
-  oResetMenuCommands();
-  oMenuCommands().tUserCommand = [&](int16_t code, int32_t) { sent.push_back(code); };
+  ResetCommandRegistry();
+  RegisterCommand("tUserCommand", [&](int32_t code) {
+    sent.push_back(code);
+    return 0;
+  });
   oResetEventLoop();
   InstallMenuStart();
   oInitWindows();
@@ -206,10 +226,18 @@ TEST_F(GtkMenus, ChoicesAndCtrlKeysReachTheSwitchShiftCtrlKeysThePane) {
   ASSERT_TRUE(dispatchUntil(1));
   EXPECT_EQ(sent, std::vector<int32_t>{0x4304});  // genMenu(154, 1), once
   EXPECT_TRUE(w->keys.empty());
+  // Shift+Ctrl+R is Root's key (154/2); Shift+Ctrl+J is no item's and goes to the pane.
   pressKeys({XK_Control_L, XK_Shift_L, XK_r});
   ASSERT_TRUE(dispatchUntil(2));
-  EXPECT_EQ(w->keys, std::vector<int32_t>{594});  // Ctrl + Shift + R
-  EXPECT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent, (std::vector<int32_t>{0x4304, 0x4303}));
+  EXPECT_TRUE(w->keys.empty());
+  pressKeys({XK_Control_L, XK_Shift_L, XK_j});
+  ASSERT_TRUE(pumpUntil([&] {
+    while (w->keys.empty() && host->nextEvent(&mTheEvent, 0)) mDoEvent();
+    return !w->keys.empty();
+  }));
+  EXPECT_EQ(w->keys, std::vector<int32_t>{0x200 + 'J'});  // Ctrl + Shift + J
+  EXPECT_EQ(sent.size(), 2u);
   // Choosing the item in the bar queues the choice; the loop hands it to the switch.
   auto* bar = static_cast<GtkWidget*>(host->menuBarOf(w->window));
   GtkWidget* item = itemLabelled(bar, "Square Root");
@@ -223,11 +251,11 @@ TEST_F(GtkMenus, ChoicesAndCtrlKeysReachTheSwitchShiftCtrlKeysThePane) {
     }
     return chosen;
   }));
-  EXPECT_EQ(sent, (std::vector<int32_t>{0x4304, 0x4304}));
+  EXPECT_EQ(sent, (std::vector<int32_t>{0x4304, 0x4303, 0x4304}));
   oActiveWindow = nullptr;
   oFreeWindows();
   oResetAppHooks();
-  oResetMenuCommands();
+  ResetCommandRegistry();
 }
 
 TEST_F(GtkMenus, ADialogRunsModalOverTheNotebook) {

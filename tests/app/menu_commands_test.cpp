@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/resources.h"
+#include "notebook/command_registry.h"
+#include "notebook/notebook.h"
+#include "typeset/prefs.h"
 #include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
 
 namespace {
 
 std::vector<std::string> calls;
-uint8_t switches[16];
-bool notebook = true;
+Prefs prefs;  // the active notebook's preferences
 
 std::string hex(int32_t v) {
   char buf[16];
@@ -23,36 +26,24 @@ std::string hex(int32_t v) {
   return buf;
 }
 
-// Fills every registry entry with a recording double.
+// Registers a recording command under every name the table runs: the table is what is tested.
 void recordAll() {
-  oResetMenuCommands();
-  auto& r = oMenuCommands();
-  r.tUserCommand = [](int16_t code, int32_t arg) {
-    calls.push_back(hex(static_cast<uint16_t>(code)) + (arg ? " " + std::to_string(arg) : ""));
-  };
+  ResetCommandRegistry();
   auto record = [](const std::string& name) {
-    return [name](const oMenuCall& c) {
+    return CommandFunction([name](const CommandCall& c) {
       std::string s = name;
       if (c.a || c.b || c.c) s += " " + std::to_string(c.a) + " " + hex(c.b) + " " + std::to_string(c.c);
       if (c.text) s += std::string(" \"") + c.text + "\"";
       calls.push_back(s);
-    };
+      return 0;
+    });
   };
-  for (const oMenuEntry& e : oMenuTable()) {
-    if (e.name) r.functions[e.name] = record(e.name);
-    if (e.action == oMenuAction::ToggleThen) r.functions[e.text] = record(e.text);
-  }
-  r.functions["PrefsChanged"] = record("PrefsChanged");
-  r.prefSwitch = [](const char* name) -> uint8_t* {
-    if (!notebook) return nullptr;
-    static const char* names[] = {"Fortranish", "CopyDisplayedDigits", "UseSymbolFont",
-                                  "DigUpVarKnowledge", "AutoUpdate", "ReDerive", "Sizing",
-                                  "DefaultGraphVars", "GraphRedraw"};
-    for (size_t i = 0; i < sizeof names / sizeof *names; ++i)
-      if (std::string(name) == names[i]) return &switches[i];
-    return nullptr;
-  };
-  r.notebookActive = [] { return notebook; };
+  for (const oMenuEntry& e : oMenuTable())
+    for (const char* name : oEntryCommands(e)) RegisterCommand(name, record(name));
+  RegisterCommand("tUserCommand", [](int32_t code) {
+    calls.push_back(hex(static_cast<uint16_t>(code)));
+    return 0;
+  });
 }
 
 std::string join(const std::vector<std::string>& v) {
@@ -66,12 +57,13 @@ class MenuSwitch : public ::testing::Test {
   void SetUp() override {
     recordAll();
     calls.clear();
-    notebook = true;
-    for (auto& b : switches) b = 0;
+    prefs = Prefs{};
+    ThePrefs = &prefs;
     mHilitedMenu = 0;
   }
   void TearDown() override {
-    oResetMenuCommands();
+    ThePrefs = nullptr;
+    ResetCommandRegistry();
     oForgetAdHocItems();
     oAppMenus().Clear();
   }
@@ -133,33 +125,35 @@ TEST_F(MenuSwitch, ItemsSendTheirCodesAndCalls) {
 TEST_F(MenuSwitch, TogglesNeedANotebook) {
   const int16_t toggles[][2] = {{137, 1}, {163, 3}, {172, 1}, {172, 3}, {173, 3},
                                 {175, 29}, {176, 23}, {180, 2}, {140, 1}};
-  notebook = false;
+  ThePrefs = nullptr;
   for (const auto& t : toggles) EXPECT_EQ(choose(t[0], t[1]), "") << t[0] << "/" << t[1];
-  for (auto b : switches) EXPECT_EQ(b, 0);
 
-  notebook = true;
+  ThePrefs = &prefs;
+  const uint8_t before = prefs.fortranish;
   EXPECT_EQ(choose(137, 1), "PrefsChanged");
-  EXPECT_EQ(switches[0], 1);
+  EXPECT_NE(prefs.fortranish, before);
   EXPECT_EQ(choose(137, 1), "PrefsChanged");
-  EXPECT_EQ(switches[0], 0);
+  EXPECT_EQ(prefs.fortranish, before);
   // Re-derivation turned on replays the marked conclusions; turned off it only clears.
   EXPECT_EQ(choose(172, 3), "PrefsChanged; DoReManipulateAll");
   EXPECT_EQ(choose(172, 3), "PrefsChanged");
 }
 
 TEST_F(MenuSwitch, RaisedCodesComeBackWithTheHighlightRemoved) {
-  oMenuCommands().functions["DoCalculate"] = [](const oMenuCall&) { oError(13000); };
+  RegisterCommand("DoCalculate", [](int32_t) -> int32_t { oError(13000); });
   mHiliteMenu(162);
   EXPECT_EQ(oCatchError([] { genMenu(162, 6); }), 13000);
   EXPECT_EQ(mHilitedMenu, 0);
 
-  // An empty entry raises 13134 and nothing else happens.
-  oMenuCommands().functions.erase("DoFactor");
+  // A missing command on the not-built list says that it is not available; any other raises
+  // 13134. Nothing else happens.
+  RegisterCommand("DoFactor", CommandHandler());
   calls.clear();
-  EXPECT_EQ(oCatchError([] { genMenu(164, 1); }), 13134);
+  EXPECT_EQ(oCatchError([] { genMenu(164, 1); }), kErrNotAvailable);
   EXPECT_TRUE(calls.empty());
-  oMenuCommands().tUserCommand = nullptr;
-  EXPECT_EQ(oCatchError([] { genMenu(157, 5); }), 13134);
+  RegisterCommand("tUserCommand", CommandHandler());
+  EXPECT_EQ(oCatchError([] { genMenu(157, 5); }), kErrUnimplemented);
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(MenuSwitch, AnAdHocItemsCallbackRunsFirst) {
@@ -173,7 +167,7 @@ TEST_F(MenuSwitch, AnAdHocItemsCallbackRunsFirst) {
 
 TEST_F(MenuSwitch, EveryUnfilledEntryIsListed) {
   EXPECT_TRUE(oUnfilledMenuEntries().empty());
-  oResetMenuCommands();
+  ResetCommandRegistry();
   EXPECT_EQ(oUnfilledMenuEntries().size(), oMenuTable().size());
 }
 

@@ -10,6 +10,7 @@
 #include "app/menu_commands.h"
 #include "core/errors.h"
 #include "notebook/commands.h"
+#include "notebook/manip_driver.h"
 #include "notebook/nb_prefs.h"
 #include "notebook_fixture.h"
 #include "typeset/prefs.h"
@@ -21,10 +22,11 @@ class MenuOnNotebook : public NotebookTest {
   void SetUp() override {
     NotebookTest::SetUp();
     InstallCommandDispatch();
-    oRegisterAvailableMenuCommands();
+    InstallManipCommands();
+    RegisterAppCommands();
   }
   void TearDown() override {
-    oResetMenuCommands();
+    ResetCommandRegistry();
     NotebookTest::TearDown();
   }
   static void choose(int16_t menu, int16_t item) {
@@ -65,24 +67,21 @@ TEST_F(MenuOnNotebook, CodesGoToTheNotebooksDispatcher) {
   EXPECT_NE(ThePrefs->autoSimplify, before);
 }
 
-TEST_F(MenuOnNotebook, FunctionsOfOneNumberComeFromTheNotebooksNamedCommands) {
+TEST_F(MenuOnNotebook, MenuItemsAndCommandCodesRunTheOneRegistrysCommands) {
   std::vector<std::string> calls;
-  auto record = [&](const char* name) {
-    RegisterCommand(name, [&calls, name](int32_t n) {
-      calls.push_back(std::string(name) + " " + std::to_string(n));
+  for (const char* name : {"DoFactor", "DoSetPrecision", "SetComColor"}) {
+    RegisterCommand(name, CommandFunction([&calls, name](const CommandCall& c) {
+      calls.push_back(std::string(name) + " " + std::to_string(c.a) + " " + std::to_string(c.b));
       return 0;
-    });
-  };
-  for (const char* name : {"DoFactor", "DoSetPrecision", "SetComColor"}) record(name);
+    }));
+  }
   choose(164, 1);
   choose(141, 10);
-  EXPECT_EQ(calls, (std::vector<std::string>{"DoFactor 0", "DoSetPrecision 15"}));
-  // A colour is three numbers: the named command of one number does not take it.
-  EXPECT_EQ(oCatchError([] { genMenu(133, 7); }), kErrUnimplemented);
-  EXPECT_EQ(calls.size(), 2u);
-  const auto unfilled = oUnfilledMenuEntries();
-  EXPECT_TRUE(std::none_of(unfilled.begin(), unfilled.end(),
-                           [](const oMenuEntry* e) { return e->menu == 164 && e->item == 1; }));
+  choose(133, 7);
+  NewActive();
+  tUserCommand(0x7548);  // a precision code reaches the same command
+  EXPECT_EQ(calls, (std::vector<std::string>{"DoFactor 0 0", "DoSetPrecision 15 0",
+                                             "SetComColor 255 109", "DoSetPrecision 8 0"}));
 }
 
 TEST_F(MenuOnNotebook, WithoutANotebookTogglesDoNothing) {

@@ -1,5 +1,5 @@
-// The menus after the program's own start-up (headless, on an event script): the bar is built,
-// the switch is the loop's, and the registry holds what the program has.
+// The menus after the program's own start-up (headless, on an event script): the bar is built
+// and the switch is the loop's, for plain and Shift+Ctrl keys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "app/menu_bar.h"
 #include "app/menu_commands.h"
 #include "app/menu_start.h"
+#include "notebook/command_registry.h"
 #include "core/memory.h"
 #include "loop_test_env.h"
 #include "platform/app_hooks.h"
@@ -20,7 +21,7 @@ namespace {
 class MenuStart : public LoopTest {
  protected:
   void TearDown() override {
-    oResetMenuCommands();
+    ResetCommandRegistry();
     LoopTest::TearDown();
   }
 };
@@ -30,12 +31,12 @@ TEST_F(MenuStart, ChoicesAndCtrlKeysReachTheSwitch) {
   InstallMenuStart();
   std::vector<int32_t> sent;
   std::vector<int16_t> titles;
-  std::vector<std::string> unfilled;
   oApp().start = [&] {
     titles = oMenuBarTitles();
-    for (const oMenuEntry* e : oUnfilledMenuEntries())
-      unfilled.push_back(std::to_string(e->menu) + "/" + std::to_string(e->item));
-    oMenuCommands().tUserCommand = [&](int16_t code, int32_t) { sent.push_back(code); };
+    RegisterCommand("tUserCommand", [&](int32_t code) {
+      sent.push_back(code);
+      return 0;
+    });
   };
   char prog[] = "quantora", headless[] = "--headless", scriptFlag[] = "--script";
   std::string script = QUANTORA_SOURCE_DIR "/tests/app/menu_start.qs";
@@ -44,16 +45,9 @@ TEST_F(MenuStart, ChoicesAndCtrlKeysReachTheSwitch) {
   EXPECT_EQ(oRunProgram(4, argv), 0);
 
   EXPECT_EQ(titles.size(), 9u);
-  // 157/5 sends its code three times, Ctrl+R chooses 154/1; Shift+Ctrl+R and the separator
-  // 130/2 send nothing.
-  EXPECT_EQ(sent, (std::vector<int32_t>{0x4600, 0x4600, 0x4600, 0x4304}));
-  // The dispatcher, the preference switches and the functions that exist are registered.
-  auto listed = [&](const char* item) {
-    return std::find(unfilled.begin(), unfilled.end(), item) != unfilled.end();
-  };
-  for (const char* item : {"157/5", "137/1", "172/3", "129/9", "162/7", "166/1", "128/1"})
-    EXPECT_FALSE(listed(item)) << item;
-  EXPECT_TRUE(listed("181/1"));
+  // 157/5 sends its code three times, Ctrl+R chooses 154/1, Shift+Ctrl+R 154/2 and
+  // Shift+Ctrl+S Save As; the separator 130/2 sends nothing.
+  EXPECT_EQ(sent, (std::vector<int32_t>{0x4600, 0x4600, 0x4600, 0x4304, 0x4303, 0x7568}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "editor/enode.h"
 #include "editor_fixture.h"
 
@@ -85,10 +86,11 @@ TEST(EditorNodes, WhereCharFindsTheFirstOccurrenceInChildCoordinates) {
   delete outer;
 }
 
-TEST(EditorNodes, UnregisteredSeamsRaise13134) {
+// An empty seam on the not-built list is not available; any other one raises 13134.
+TEST(EditorNodes, EmptySeamsRaiseWhatTheNotBuiltListSays) {
   TLeaf* l = NewLeaf('x', 0, 1);
-  EXPECT_EQ(oCatchError([&] { PreModify(l); }), kErrUnimplemented);
-  EXPECT_EQ(oCatchError([&] { PostModify(l); }), kErrUnimplemented);
+  EXPECT_EQ(oCatchError([&] { PreModify(l); }), kErrNotAvailable);
+  EXPECT_EQ(oCatchError([&] { PostModify(l); }), kErrNotAvailable);
   EXPECT_EQ(oCatchError([&] { l->encodeText(); }), kErrUnimplemented);
   delete l;
 }

@@ -28,9 +28,21 @@ check 0 'constant 1/2
 -1/1  e
 1/1  pi' simplify --terms 'pi/(2*e)'
 check 0 'x + 0.9092974268256817' calculate 'x + sin(2)'
+# The engine is the program's: function calls simplify as they do in a notebook.
+check 0 'sin(x)' simplify 'sin(x)'
+check 0 '3*sin(x)' simplify '2*sin(x) + sin(x)'
 check 0 '[4, y; 0.5, 2*i]' calculate '[2*2, y; 1/2, @%[-4]]'
 check 0 'x = 5' calculate 'x = 2 + 3'
 check 0 'sin([1, 2])' calculate 'sin([1, 2])'
 check 1 'error 13236: An index must be a number or a pair of numbers.
 showing: [#1, #2]_[#1, #2, #3]' calculate '1 + [1, 2]_[1, 2, 3]'
+# Special functions through the calculator: Gamma(1/2) is sqrt(pi) to the last bit (its square
+# then differs from pi by the ulp the multiplication rounds off), Gamma near 0 and Ai on its
+# oscillating side likewise; J0 at the double nearest its first zero is -6.1087652597e-17, here
+# within 1e-23 (the bound there is 1e-15 of the function's size, 5e-16).
+check 0 '1.772453850905516' calculate '\xED(0.5)'
+check 0 '4.440892098500626e-16' calculate '\xED(0.5)*\xED(0.5) - \xB9'
+check 0 '9.999999999999999e299' calculate '\xED(1e-300)'
+check 0 '-6.108766121769082e-17' calculate 'J_0(2.404825557695773)'
+check 0 '-0.11232506769296609' calculate 'Ai(-2.5)'
 exit $fail

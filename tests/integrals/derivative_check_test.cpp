@@ -13,7 +13,9 @@
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +50,7 @@ bool NegativeReal(cd c) { return c.imag() == 0 && c.real() < 0; }
 D Sqrt(D a) {
   if (NegativeReal(a.v)) return K(NAN);
   cd s = std::sqrt(a.v);
+  if (a.d == cd(0)) return {s, 0};   // a constant, which may be 0
   return {s, a.d / (2.0 * s)};
 }
 D Sin(D a) { return {std::sin(a.v), std::cos(a.v) * a.d}; }
@@ -261,7 +264,8 @@ bool Finite(cd c) { return std::isfinite(c.real()) && std::isfinite(c.imag()); }
 // The constants of the samples. Twelve sets in general position take the letters through
 // every sign pattern of a, b and c (and mixed signs of d, f, g) with magnitudes that are all
 // different and none 1; eight more each make one equality hold (a = b, a = -b, b^2 = 4ac,
-// c = b, c = -b, a = 1, b = -1, bf = ag) where rows have rows or divisions of their own.
+// c = b, c = -b, a = 1, b = -1, bf = ag) where rows have rows or divisions of their own; four
+// more take every letter near 0 or large, in mixed signs.
 std::vector<std::map<char, double>> MakeConstantSets() {
   const double mags[] = {0.35, 0.7, 1.3, 1.9, 2.6, 0.45, 3.1, 0.55, 1.15, 2.2, 0.8, 1.6};
   const char letters[] = {'a', 'b', 'c', 'd', 'f', 'g'};
@@ -286,11 +290,43 @@ std::vector<std::map<char, double>> MakeConstantSets() {
       {{'a', 1}, {'b', 0.7}, {'c', 2.1}, {'d', 0.45}, {'f', 1.9}, {'g', 0.35}},    // a = 1
       {{'a', -1.3}, {'b', -1}, {'c', 0.6}, {'d', 2.3}, {'f', -0.4}, {'g', 2.4}},   // b = -1
       {{'a', 0.8}, {'b', 1.7}, {'c', 0.6}, {'d', 2.2}, {'f', 0.8}, {'g', 1.7}},    // bf = ag
+      // Near 0 and large.
+      {{'a', 0.03}, {'b', -0.02}, {'c', 0.05}, {'d', -0.04}, {'f', 0.015}, {'g', 0.025}},
+      {{'a', -0.02}, {'b', 0.04}, {'c', -0.03}, {'d', 0.05}, {'f', -0.025}, {'g', -0.015}},
+      {{'a', 23}, {'b', -37}, {'c', 41}, {'d', -29}, {'f', 17}, {'g', 31}},
+      {{'a', -31}, {'b', 19}, {'c', -23}, {'d', 37}, {'f', -41}, {'g', -17}},
   };
   for (const auto& s : special) sets.push_back(s);
   return sets;
 }
-const std::vector<std::map<char, double>> kConstantSets = MakeConstantSets();
+
+// With QUANTORA_INTEGRAL_SWEEP=N the check adds N sets of seeded random constants, each letter
+// of either sign with a magnitude spread evenly in logarithm over 1/20 .. 20, and the sample
+// points of x stretched by a factor spread likewise over 1/3 .. 3: the longer sweep for a
+// change to the table, beyond the seconds the fixed sets take.
+struct ConstantSet {
+  std::map<char, double> letters;
+  double xScale = 1;
+};
+std::vector<ConstantSet> ConstantSets() {
+  std::vector<ConstantSet> sets;
+  for (auto& letters : MakeConstantSets()) sets.push_back({letters, 1});
+  const char* sweep = std::getenv("QUANTORA_INTEGRAL_SWEEP");
+  const int32_t extra = sweep ? std::atoi(sweep) : 0;
+  std::mt19937 rng(20261214);
+  std::uniform_real_distribution<double> logMag(std::log(0.05), std::log(20.0));
+  std::uniform_real_distribution<double> logScale(std::log(1.0 / 3), std::log(3.0));
+  for (int32_t i = 0; i < extra; ++i) {
+    ConstantSet s;
+    for (char c : {'a', 'b', 'c', 'd', 'f', 'g'})
+      s.letters[c] = (rng() & 1 ? -1 : 1) * std::exp(logMag(rng));
+    s.xScale = std::exp(logScale(rng));
+    sets.push_back(s);
+  }
+  return sets;
+}
+const std::vector<ConstantSet> kConstantSets = ConstantSets();
+const size_t kFixedSets = MakeConstantSets().size();
 // Integer letters bind integer leaves; an exponent 0 or 1 never reaches the table (the
 // simplifier has folded x^0 and x^1 before the search), so the samples start at 2.
 const std::vector<std::pair<int32_t, int32_t>> kIntegerPairs = {{2, 3}, {3, 2}, {5, 4}};
@@ -307,25 +343,19 @@ struct Outcome {
 // Agreement within 1e-7 of the larger side: the duals carry rounding error only, but a result
 // is often a difference of terms much larger than the integrand (series, arctangent pairs), so
 // the bound leaves room for some digits of cancellation.
-bool Agree(cd got, cd want) {
+bool Agree(cd got, cd want, double bound = 1e-7) {
   const double scale = std::max({1.0, std::abs(got), std::abs(want)});
-  return std::abs(got - want) <= 1e-7 * scale;
+  return std::abs(got - want) <= bound * scale;
 }
 
-// Where a row is sampled: conditions in the rule notation over the pattern letters and x,
-// joined by " and ". Most rows hold wherever their integrand is real; the exception list below
-// gives the others the regime in which they hold.
+// Where a row is sampled: the relations of its condition in the table, and for a truncated
+// series the neighbourhood of its centre (below).
 struct Regime {
   std::vector<RuleTree> conditions;
-  bool never = false;   // not sampled at all
 };
 
 Regime ReadRegime(const std::string& text) {
   Regime r;
-  if (text == "never") {
-    r.never = true;
-    return r;
-  }
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find(" and ", start);
@@ -339,7 +369,6 @@ Regime ReadRegime(const std::string& text) {
 }
 
 bool InRegime(const Regime& r, const Sample& s) {
-  if (r.never) return false;
   for (const RuleTree& t : r.conditions) {
     try {
       if (!Evaluator(t, s, 0).Holds(t.root)) return false;
@@ -356,9 +385,11 @@ Outcome Check(int32_t number, const Regime& regime = Regime()) {
   ReadIntegralRule(row, integrand, result);
   Outcome out;
   for (int32_t setIndex = 0; setIndex < static_cast<int32_t>(kConstantSets.size()); ++setIndex) {
-    const auto& consts = kConstantSets[static_cast<size_t>(setIndex)];
+    const auto& consts = kConstantSets[static_cast<size_t>(setIndex)].letters;
+    const double xScale = kConstantSets[static_cast<size_t>(setIndex)].xScale;
     for (auto [m, n] : kIntegerPairs) {
-      for (double x : kXs) {
+      for (double x0 : kXs) {
+        const double x = x0 * xScale;
         Sample s;
         for (auto [c, v] : consts) s.letters[static_cast<size_t>(c)] = v;
         s.letters['m'] = m;
@@ -383,14 +414,34 @@ Outcome Check(int32_t number, const Regime& regime = Regime()) {
           ++out.unjudgeable;
           continue;
         }
+        // The sweep's random constants leave out what the fixed sets are chosen to avoid: an
+        // overflow of a large constant times x, and a point so near a singularity of the
+        // result that its derivative moves beyond the bound when x moves by a millionth.
+        const bool fixed = static_cast<size_t>(setIndex) < kFixedSets;
+        if (!fixed && !Finite(r0.d)) continue;
+        if (!fixed) {
+          Sample near = s;
+          near.x = x * (1 + 1e-6);
+          try {
+            if (!Agree(r0.d, Evaluator(result, near, 0).Eval(result.root).d, 1e-4)) continue;
+          } catch (const NoValue&) {
+            continue;
+          }
+        }
         ++out.compared;
-        if (!Finite(r0.d) || !Agree(r0.d, f)) {
+        // Random constants can make a result a difference of terms many orders larger than
+        // the integrand, so that rounding alone exceeds the tight bound; the faults the sweep
+        // looks for (a sign, a branch, a wrong term) are far larger than its loose one.
+        const double bound = fixed ? 1e-7 : 1e-4;
+        if (!Finite(r0.d) || !Agree(r0.d, f, bound)) {
           out.failedSets.insert(setIndex);
           if (out.disagreed++ == 0) {
-            char buf[200];
-            std::snprintf(buf, sizeof buf, "x=%g a=%g b=%g c=%g m=%d n=%d: d/dx=%g%+gi want %g", x,
-                          consts.at('a'), consts.at('b'), consts.at('c'), m, n, r0.d.real(),
-                          r0.d.imag(), f.real());
+            char buf[240];
+            std::snprintf(buf, sizeof buf,
+                          "x=%g a=%g b=%g c=%g d=%g f=%g g=%g m=%d n=%d: d/dx=%g%+gi want %g", x,
+                          consts.at('a'), consts.at('b'), consts.at('c'), consts.at('d'),
+                          consts.at('f'), consts.at('g'), m, n, r0.d.real(), r0.d.imag(),
+                          f.real());
             out.firstFault = buf;
           }
         }
@@ -400,262 +451,124 @@ Outcome Check(int32_t number, const Regime& regime = Regime()) {
   return out;
 }
 
-// Why a row is checked only in a regime, or not at all.
-enum Why : uint8_t {
-  kSeries,       // a truncated series: sampled where its next terms are below the tolerance
-  kRegime,       // holds only for signs or sizes of its constants (or of x) it does not state
-  kUnreachable,  // fails only where the pattern cannot match: for an even n the simplifier has
-                 // made n/2 a whole number before the search, so n/2 meets odd n only
-  kDegenerate,   // divides by zero where its constants coincide or an exponent is 2: to mend
-};
-
-struct Exception {
+// The truncated series: each is sampled only where its omitted terms are below the
+// tolerance. No other row is excepted: every other rule is sampled wherever its integrand is
+// real and its condition holds.
+struct SeriesRow {
   int32_t number;
-  const char* regime;   // conditions joined by " and ", or "never"
-  Why why;
+  const char* near;   // conditions joined by " and "
+};
+const SeriesRow kSeries[] = {
+    {2, "abs(a*x) < 1/4"},  {3, "abs(x) < 1/4"},  {21, "abs(G(x)) < 1/10"},
+    {22, "abs(G(x)) < 1/10"}, {29, "abs(a*x) < 1/4"}, {30, "abs(x) < 1/4"},
+    {31, "abs(x) < 1/4"}, {32, "abs(a*x) < 1/4"},
 };
 
-// The rows that do not hold at every sample, each with the regime in which it is checked. The
-// regimes were found by the report below and are the first of its candidates that holds; a
-// regime marked kDegenerate states where the row holds now, not where it should. Where the
-// first candidate named a letter the row does not hold (it only picked sample sets), the regime
-// was derived by hand from the substitution behind the row and is stated in its own letters:
-// 826-836 (cosh and sinh combined into one cosh or sinh of a shifted argument, which needs the
-// larger coefficient positive and ahead), 1219-1233 (partial fractions, b <> g) and 1249-1273
-// (u = sqrt(a*x + b) turns each into 1/(f*u^2 - (b*f - a*g)), a logarithm when both are
-// positive; 1273 divides by sqrt((a*x + b)*(f*x + g)), which equals its integrand's root only
-// where a*x + b > 0).
-const Exception kExceptions[] = {
-    {2, "abs(x) < 1/4", kSeries},
-    {3, "abs(x) < 1/4", kSeries},
-    {21, "abs(G(x)) < 1/10", kSeries},
-    {22, "abs(G(x)) < 1/10", kSeries},
-    {29, "abs(x) < 1/4", kSeries},
-    {30, "abs(x) < 1/4", kSeries},
-    {31, "abs(x) < 1/4", kSeries},
-    {32, "abs(x) < 1/4", kSeries},
-    {46, "b^2 <> 1", kDegenerate},
-    {76, "b^2 <> 1", kDegenerate},
-    {102, "b^2 <> 1", kDegenerate},
-    {110, "b^2 <> 1", kDegenerate},
-    {111, "a^2 <> 1", kDegenerate},
-    {196, "a > 0", kRegime},
-    {206, "a > 0", kRegime},
-    {208, "b^2 < 4*a*c", kRegime},
-    {214, "a > 0", kRegime},
-    {216, "a > 0", kRegime},
-    {227, "b > 0 and c > 0", kRegime},
-    {228, "b > 0", kRegime},
-    {229, "b > 0", kRegime},
-    {230, "c > 0", kRegime},
-    {231, "b > 0 and c > 0", kRegime},
-    {232, "b > 0 and c > 0", kRegime},
-    {233, "c > 0", kRegime},
-    {234, "b > 0 and c > 0", kRegime},
-    {235, "b > 0", kRegime},
-    {236, "c > 0", kRegime},
-    {237, "b > 0", kRegime},
-    {301, "a > 0 and b > 0", kRegime},
-    {302, "b > 0", kRegime},
-    {307, "b^2 <> c^2", kDegenerate},
-    {308, "b^2 <> 1", kDegenerate},
-    {309, "b^2 <> c^2", kDegenerate},
-    {310, "b^2 <> 1", kDegenerate},
-    {352, "b > 0", kRegime},
-    {354, "b > 0", kRegime},
-    {356, "b > 0", kRegime},
-    {357, "b > 0", kRegime},
-    {416, "a > 0 and b > 0", kRegime},
-    {417, "b > 0", kRegime},
-    {418, "a > 0", kRegime},
-    {419, "a > 0 and b > 0", kRegime},
-    {420, "a > 0 and b > 0", kRegime},
-    {421, "a > 0", kRegime},
-    {422, "a > 0 and b > 0", kRegime},
-    {434, "a > 0", kRegime},
-    {437, "a > 0", kRegime},
-    {438, "a > 0", kRegime},
-    {440, "a > 0", kRegime},
-    {442, "a > 0", kRegime},
-    {443, "a > 0", kRegime},
-    {444, "a > 0", kRegime},
-    {446, "a > 0", kRegime},
-    {454, "a > 0", kRegime},
-    {456, "a > 0", kRegime},
-    {458, "a > 0", kRegime},
-    {510, "x > 0", kRegime},
-    {545, "a^2 <> 1", kDegenerate},
-    {618, "a > 0", kRegime},
-    {619, "b > 0", kRegime},
-    {620, "a > 0 and b > 0", kRegime},
-    {622, "a > 0", kRegime},
-    {623, "b > 0", kRegime},
-    {624, "a > 0 and b > 0", kRegime},
-    {626, "a > 0", kRegime},
-    {627, "b > 0", kRegime},
-    {628, "a > 0 and b > 0", kRegime},
-    {630, "a > 0", kRegime},
-    {631, "b > 0", kRegime},
-    {632, "a > 0 and b > 0", kRegime},
-    {800, "a^2 <> b^2", kDegenerate},
-    {802, "a^2 <> 1", kDegenerate},
-    {803, "b^2 <> 1", kDegenerate},
-    {804, "a^2 <> b^2", kDegenerate},
-    {807, "a^2 <> 1", kDegenerate},
-    {826, "b > 1", kRegime},
-    {827, "a > 1", kRegime},
-    {828, "a > 0 and b > 0", kRegime},
-    {831, "b^2 < 1", kRegime},
-    {832, "a > 1", kRegime},
-    {833, "a > 0 and b^2 < 1", kRegime},
-    {834, "b > 1", kRegime},
-    {835, "a^2 < 1", kRegime},
-    {836, "b > abs(a)", kRegime},
-    {839, "a > 0", kRegime},
-    {841, "a > 0", kRegime},
-    {843, "a > 0", kRegime},
-    {850, "a > 0", kRegime},
-    {871, "x > 0", kRegime},
-    {872, "x > 0", kRegime},
-    {890, "a > 0", kRegime},
-    {891, "a > 0", kRegime},
-    {893, "a > 0", kRegime},
-    {895, "a > 0", kRegime},
-    {896, "b^2 < 4*a*c", kRegime},
-    {903, "a > 0", kRegime},
-    {904, "a > 0", kRegime},
-    {906, "a > 0", kRegime},
-    {908, "a > 0", kRegime},
-    {914, "a > 0", kRegime},
-    {918, "b^2 < 4*a*c", kRegime},
-    {921, "a > 0", kRegime},
-    {925, "c > 0", kRegime},
-    {935, "b > 0", kRegime},
-    {936, "b > 0", kRegime},
-    {942, "a > 0", kRegime},
-    {950, "c > 0", kRegime},
-    {962, "c > 0", kRegime},
-    {970, "a > 0", kRegime},
-    {971, "a > 0", kRegime},
-    {1075, "a > 0", kRegime},
-    {1081, "b > 0", kRegime},
-    {1082, "b > 0", kRegime},
-    {1084, "a > 0", kRegime},
-    {1085, "a > 0", kRegime},
-    {1086, "a > 0", kRegime},
-    {1087, "a > 0", kRegime},
-    {1091, "(-1)^n < 0", kUnreachable},
-    {1092, "(-1)^n < 0", kUnreachable},
-    {1093, "(-1)^n < 0", kUnreachable},
-    {1094, "(-1)^n < 0", kUnreachable},
-    {1095, "a > 0", kRegime},
-    {1096, "a > 0", kRegime},
-    {1099, "a > 0", kRegime},
-    {1101, "a > 0", kRegime},
-    {1102, "a > 0", kRegime},
-    {1103, "a > 0", kRegime},
-    {1105, "a > 0 and x > 0", kRegime},
-    {1107, "b^2 <> 1", kDegenerate},
-    {1108, "a^2 <> 1", kDegenerate},
-    {1109, "a^2 <> b^2", kDegenerate},
-    {1110, "a^2 <> b^2", kDegenerate},
-    {1141, "b^2 <> 1", kDegenerate},
-    {1142, "a^2 <> 1", kDegenerate},
-    {1144, "b^2 <> 1", kDegenerate},
-    {1145, "a^2 <> 1", kDegenerate},
-    {1152, "a > 0", kRegime},
-    {1154, "a > 0 and x > 0", kRegime},
-    {1156, "a > 0", kRegime},
-    {1157, "a > 0", kRegime},
-    {1158, "a > 0", kRegime},
-    {1159, "a > 0", kRegime},
-    {1216, "b*f <> a*g", kDegenerate},
-    {1219, "b <> g", kDegenerate},
-    {1220, "b*f <> a*g", kDegenerate},
-    {1221, "b <> g", kDegenerate},
-    {1224, "b*f <> a*g", kDegenerate},
-    {1225, "b <> g", kDegenerate},
-    {1226, "b*f <> a*g", kDegenerate},
-    {1229, "b <> g", kDegenerate},
-    {1230, "b*f <> a*g", kDegenerate},
-    {1233, "b <> g", kDegenerate},
-    {1244, "(-1)^m < 0", kUnreachable},
-    {1247, "(-1)^m < 0", kUnreachable},
-    {1249, "f > 0 and b*f + -a*g > 0", kRegime},
-    {1250, "f > 0 and b*f + -g > 0", kRegime},
-    {1251, "a < 0", kRegime},
-    {1252, "b > g", kRegime},
-    {1257, "f > 0 and b*f + -a*g > 0", kRegime},
-    {1258, "a < 0", kRegime},
-    {1259, "f > 0 and b*f + -g > 0", kRegime},
-    {1260, "b > g", kRegime},
-    {1262, "b > 0 and f < 0", kRegime},
-    {1263, "b > 0 and x^2 < a", kRegime},
-    {1264, "b > 0 and x > 0", kRegime},
-    {1273, "a*x + b > 0", kRegime},
-    {1274, "b > 0 and a < 0", kRegime},
-    {1275, "b > 0 and f < 0", kRegime},
-    {1276, "b > 0 and x > 0", kRegime},
-    {1279, "a > 0", kRegime},
-    {1280, "a > 0", kRegime},
-    {1283, "a > 0", kRegime},
-    {1285, "a > 0", kRegime},
-    {1287, "a > 0", kRegime},
-    {1290, "a > 0", kRegime},
-    {1296, "a > 0", kRegime},
-    {1306, "a > 0", kRegime},
-    {1307, "a > 0", kRegime},
-    {1310, "a > 0", kRegime},
-    {1313, "a > 0", kRegime},
-    {1324, "a > 0", kRegime},
-    {1327, "a > 0", kRegime},
-    {1332, "a > 0", kRegime},
-    {1333, "a > 0", kRegime},
-    {1335, "a > 0", kRegime},
-    {1337, "a > 0", kRegime},
-    {1338, "a > 0", kRegime},
-    {1339, "a > 0", kRegime},
-    {1341, "a > 0", kRegime},
-    {1342, "a > 0", kRegime},
-    {1343, "a > 0", kRegime},
-    {1347, "n > 2", kDegenerate},
-    {1350, "a > 0", kRegime},
-    {1351, "a > 0", kRegime},
-    {1353, "a^2 <> b^2", kDegenerate},
-    {1354, "a^2 <> b^2", kDegenerate},
-};
-
-const Exception* FindException(int32_t number) {
-  for (const Exception& e : kExceptions)
+const SeriesRow* FindSeries(int32_t number) {
+  for (const SeriesRow& e : kSeries)
     if (e.number == number) return &e;
   return nullptr;
 }
 
-// Every rule, differentiated, gives its integrand at every sample of its regime, and each
-// regime leaves samples to compare.
-TEST(IntegralDerivativeCheck, EveryResultIsAnAntiderivativeInItsRegime) {
+// The regime of a row: its condition, and the neighbourhood of a series.
+Regime RegimeOf(int32_t number) {
+  Regime r;
+  ReadIntegralRuleCondition(IntegralRuleRow(number), r.conditions);
+  if (const SeriesRow* e = FindSeries(number)) {
+    Regime near = ReadRegime(e->near);
+    for (RuleTree& t : near.conditions) r.conditions.push_back(std::move(t));
+  }
+  return r;
+}
+
+// Every rule, differentiated, gives its integrand at every sample where its integrand is real
+// and its condition holds, and each leaves samples to compare.
+TEST(IntegralDerivativeCheck, EveryResultIsAnAntiderivativeWhereItsConditionHolds) {
   for (int32_t number = 1; number < kIntegralRuleCount; ++number) {
     if (IntegralRuleRow(number).kind != RuleRowKind::kRule) continue;
-    const Exception* e = FindException(number);
-    const Regime regime = ReadRegime(e ? e->regime : "");
-    if (regime.never) continue;
-    Outcome o = Check(number, regime);
+    Outcome o = Check(number, RegimeOf(number));
     EXPECT_GE(o.compared, 4) << "rule " << number << " is hardly sampled";
     EXPECT_EQ(o.disagreed, 0) << "rule " << number << " at " << o.firstFault;
   }
 }
 
-// The list stays exact: every entry names a rule that does fail outside its regime.
-TEST(IntegralDerivativeCheck, EveryExceptionIsNeeded) {
-  for (const Exception& e : kExceptions) {
-    ASSERT_EQ(IntegralRuleRow(e.number).kind, RuleRowKind::kRule) << e.number;
-    Outcome o = Check(e.number);
-    EXPECT_TRUE(o.disagreed > 0 || o.compared == 0) << "rule " << e.number << " holds everywhere";
+// Rows whose results were mended, each at a point where the result it replaced was no
+// antiderivative: a sign of a constant or of x the row did not state, both linear factors
+// negative (or, in 1263, both positive with a < 0), an even power written as a square root,
+// a cube root of a negative constant. Each point lies in the row's condition, and there the
+// result now differentiates to its integrand.
+TEST(IntegralDerivativeCheck, MendedRowsAtPointsWhereTheyFailedBefore) {
+  const std::pair<int32_t, const char*> kPoints[] = {
+      {301, "a=-0.45 b=0.55 c=-2.2 x=0.23"}, {302, "a=1.3 b=-2.6 x=0.23"},
+      {352, "a=1.3 b=-2.6 c=3.1 x=0.23"},   {354, "b=-2.6 x=0.23"},
+      {356, "b=-2.6 c=3.1 x=0.23"},         {357, "a=1.3 b=-2.6 x=0.23"},
+      {434, "a=-0.7 x=0.23"},               {437, "a=-0.7 x=0.23"},
+      {438, "a=-0.7 x=0.23"},               {440, "a=-0.7 x=0.23"},
+      {442, "a=-0.7 x=0.23"},               {443, "a=-0.7 x=0.23"},
+      {444, "a=-0.7 x=0.23"},               {446, "a=-0.7 x=0.23"},
+      {456, "a=-0.7 n=3 x=0.23"},           {458, "a=-0.7 n=3 x=0.23"},
+      {510, "x=-1.18"},                     {826, "b=-2.6 x=0.23"},
+      {827, "a=0.35 x=0.23"},               {828, "a=1.3 b=-2.6 x=0.23"},
+      {831, "b=1.3 x=0.23"},                {832, "a=0.35 x=0.23"},
+      {833, "a=0.35 b=1.3 x=0.23"},         {834, "b=-2.6 x=0.23"},
+      {835, "a=1.3 x=0.23"},                {836, "a=1.3 b=-2.6 x=0.23"},
+      {839, "a=-0.7 x=-1.18"},              {841, "a=-0.7 x=0.23"},
+      {843, "a=-0.7 x=-1.18"},              {850, "a=-0.7 x=-1.18"},
+      {871, "x=-1.18"},                     {872, "x=-1.18"},
+      {906, "a=-0.7 x=-0.47"},              {908, "a=-0.7 x=0.23"},
+      {942, "a=-0.7 x=-1.18"},              {970, "a=-0.7 x=0.93"},
+      {1091, "a=0.35 n=2 x=0.23"},          {1092, "a=0.35 n=4 x=0.23"},
+      {1093, "a=0.35 n=2 x=0.23"},          {1094, "a=0.35 n=4 x=0.23"},
+      {1096, "a=-0.7 x=-0.47"},             {1099, "a=-0.7 x=-0.47"},
+      {1101, "a=-0.7 x=-0.47"},             {1102, "a=-0.7 x=-0.47"},
+      {1103, "a=-0.7 x=-0.47"},             {1105, "a=0.35 b=1.3 x=-1.18"},
+      {1154, "a=0.35 x=-1.18"},             {1249, "a=1.3 b=-2.6 f=-0.8 g=0.35 x=2.45"},
+      {1250, "b=-2.6 f=-0.8 g=0.35 x=3.7"}, {1251, "a=1.3 b=-2.6 g=0.35 x=2.45"},
+      {1252, "b=-2.6 g=0.35 x=3.7"},        {1257, "a=1.3 b=-2.6 f=-0.8 g=0.35 x=2.45"},
+      {1258, "a=1.3 b=-2.6 g=0.35 x=2.45"}, {1259, "b=-2.6 f=-0.8 g=0.35 x=3.7"},
+      {1260, "b=-2.6 g=0.35 x=3.7"},        {1262, "b=1.3 f=1.15 g=0.8 x=-2.9"},
+      {1263, "a=-0.7 b=1.9 g=-1.6 x=2.45"}, {1264, "b=1.3 g=0.8 x=-2.9"},
+      {1273, "a=1.3 b=-2.6 f=-0.8 g=0.35 x=0.61"},
+      {1274, "a=1.3 b=-2.6 g=0.35 x=-0.47"}, {1275, "b=1.3 f=1.15 g=0.8 x=-2.9"},
+      {1276, "b=1.3 g=0.8 x=-2.9"},         {1338, "a=-0.7 x=0.23"},
+      {1339, "a=-0.7 x=0.23"},              {1341, "a=-0.7 x=0.23"},
+      {1342, "a=-0.7 x=0.23"},              {1343, "a=-0.7 x=0.23"},
+      {1353, "a=1.5 b=-1.5 x=0.23"},        {1354, "a=1.5 b=-1.5 x=0.23"},
+  };
+  for (auto [number, point] : kPoints) {
+    Sample s;
+    char letter;
+    double value;
+    for (const char* p = point; std::sscanf(p, " %c=%lf", &letter, &value) == 2;) {
+      if (letter == 'x')
+        s.x = value;
+      else
+        s.letters[static_cast<uint8_t>(letter)] = value;
+      p = std::strchr(p + 1, ' ');
+      if (!p) break;
+    }
+    ASSERT_TRUE(InRegime(RegimeOf(number), s)) << number << " at " << point;
+    RuleTree integrand, result;
+    ReadIntegralRule(IntegralRuleRow(number), integrand, result);
+    const cd want = Evaluator(integrand, s, 0).IntegrandValue(integrand.root);
+    const cd got = Evaluator(result, s, 0).Eval(result.root).d;
+    EXPECT_TRUE(Finite(want) && Agree(got, want)) << number << " at " << point << ": " << got
+                                                  << " want " << want;
   }
 }
 
-// With QUANTORA_INTEGRAL_REPORT set, lists every rule that fails somewhere and the first
-// regime (one condition or two) in which it holds: the tool for keeping the exception list.
+// The series list stays exact: every entry names a rule that fails away from its centre.
+TEST(IntegralDerivativeCheck, EverySeriesIsSampledOnlyNearItsCentre) {
+  for (const SeriesRow& e : kSeries) {
+    ASSERT_EQ(IntegralRuleRow(e.number).kind, RuleRowKind::kRule) << e.number;
+    Outcome o = Check(e.number);
+    EXPECT_GT(o.disagreed, 0) << "rule " << e.number << " holds everywhere";
+  }
+}
+
+// With QUANTORA_INTEGRAL_REPORT set, lists every rule that fails somewhere under its own
+// condition and the first further condition (one or two relations) under which it holds: the
+// tool for finding where a row goes wrong.
 TEST(IntegralDerivativeCheck, Report) {
   if (!std::getenv("QUANTORA_INTEGRAL_REPORT")) GTEST_SKIP();
   // Candidates from the plainest to the most particular; the first that works is reported.
@@ -668,19 +581,19 @@ TEST(IntegralDerivativeCheck, Report) {
                         "b^2 < c^2", "b^2 > 4*a*c", "b^2 < 4*a*c", "x^2 > a", "x^2 < a", "a*f > 0",
                         "a*f < 0", "b*f + -a*g > 0", "b*f + -a*g < 0"})
     singles.push_back(c);
-  std::vector<std::string> tries = {"abs(x) < 1/4", "abs(G(x)) < 1/10"};
-  for (const auto& a : singles) tries.push_back(a);
+  std::vector<std::string> tries = singles;
   for (size_t i = 0; i < singles.size(); ++i)
     for (size_t j = i + 1; j < singles.size(); ++j) tries.push_back(singles[i] + " and " + singles[j]);
-  const std::set<int32_t> series = {2, 3, 21, 22, 29, 30, 31, 32};
   for (int32_t number = 1; number < kIntegralRuleCount; ++number) {
     if (IntegralRuleRow(number).kind != RuleRowKind::kRule) continue;
-    Outcome o = Check(number);
+    const Regime own = RegimeOf(number);
+    Outcome o = Check(number, own);
     if (o.compared > 0 && o.disagreed == 0) continue;
     std::string found = "never";
     for (size_t k = 0; k < tries.size(); ++k) {
-      if ((k < 2) != (series.count(number) > 0)) continue;
-      Outcome q = Check(number, ReadRegime(tries[k]));
+      Regime r = ReadRegime(tries[k]);
+      for (const RuleTree& t : own.conditions) r.conditions.push_back(t);
+      Outcome q = Check(number, r);
       if (q.compared >= 8 && q.disagreed == 0) {
         found = tries[k];
         break;

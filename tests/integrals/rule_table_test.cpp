@@ -1,6 +1,7 @@
 // The rows of the integral table and the block-builder contract, checked over the whole table.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -173,6 +174,51 @@ TEST(IntegralTable, EqualRulesAtTwoNumbers) {
   for (auto [a, b] : pairs) EXPECT_EQ(Build(BlockOf(a), a), Build(BlockOf(b), b)) << a << " " << b;
 }
 
+// The rules that hold only under a condition, by condition. A row of the table outside this
+// list holds wherever its integrand is real; one in it, only where every relation holds (the
+// derivative check samples each on exactly that domain).
+TEST(IntegralTable, ConditionsOfTheRules) {
+  const std::pair<const char*, std::vector<int32_t>> kConditions[] = {
+      {"a <> 1", {545}},
+      {"a > 0", {196, 418, 421, 454, 618, 622, 626, 630, 890, 891, 893, 895, 903, 904, 971, 1075,
+        1084, 1085, 1086, 1087, 1095, 1105, 1152, 1154, 1156, 1157, 1158, 1159, 1279, 1280, 1283,
+        1285, 1287, 1290, 1296, 1306, 1307, 1310, 1313, 1324, 1327, 1332, 1333, 1335, 1337, 1350,
+        1351}},
+      {"a > 0 and 1 <> 4*a*c", {214, 216}},
+      {"a > 0 and a + b > 0", {419, 420, 422}},
+      {"a > 0 and b > 0", {416, 620, 624, 628, 632}},
+      {"a > 0 and b^2 <> 4*a*c", {206, 208, 896, 914, 918, 921}},
+      {"a^2 <> 1", {111, 802, 807, 1108, 1142, 1145}},
+      {"a^2 <> b^2", {800, 804, 1109, 1110}},
+      {"b <> g", {1219, 1221, 1225, 1229, 1233}},
+      {"b > 0", {228, 229, 235, 237, 417, 619, 623, 627, 631, 935, 936, 1081, 1082}},
+      {"b > 0 and c > 0", {227, 231, 232, 234}},
+      {"b*f <> a*g", {1216, 1220, 1224, 1226, 1230}},
+      {"b^2 <> 1", {46, 76, 102, 110, 308, 310, 803, 1107, 1141, 1144}},
+      {"b^2 <> c^2", {307, 309}},
+      {"c > 0", {230, 233, 236, 925, 950, 962}},
+      {"m <> 2", {1244, 1247}},
+      {"n <> -1", {1091}},
+      {"n <> -2", {1093}},
+      {"n <> 2", {1092, 1094, 1347}},
+  };
+  std::map<int32_t, std::string> want;
+  for (const auto& [condition, numbers] : kConditions)
+    for (int32_t n : numbers) want[n] = condition;
+  for (int32_t n = 1; n <= kIntegralRuleCount; ++n) {
+    const RuleRow& r = IntegralRuleRow(n);
+    if (r.kind != RuleRowKind::kRule) continue;
+    const auto it = want.find(n);
+    EXPECT_EQ(std::string(r.condition), it == want.end() ? "" : it->second) << n;
+    std::vector<RuleTree> relations;
+    ReadIntegralRuleCondition(r, relations);
+    std::string printed;
+    for (const RuleTree& t : relations)
+      printed += (printed.empty() ? "" : " and ") + PrintRuleText(t);
+    EXPECT_EQ(printed, r.condition) << n;
+  }
+}
+
 TEST(IntegralTable, ADamagedRowRaisesNamingItsNumber) {
   RuleRow row;
   row.kind = RuleRowKind::kRule;
@@ -183,6 +229,15 @@ TEST(IntegralTable, ADamagedRowRaisesNamingItsNumber) {
   EXPECT_EQ(oCatchError([&] { ReadIntegralRule(row, a, b); }), kErrDamagedData);
   EXPECT_STREQ(oGetErrorAuxString(), "integral rule 7");
   EXPECT_TRUE(b.nodes.empty());
+  // A condition that is not relations joined by " and ".
+  row.result = "x^2/2";
+  std::vector<RuleTree> relations;
+  for (const char* condition : {"a >", "a + 1", "a > 0 and ", "a > 0 and b"}) {
+    row.condition = condition;
+    EXPECT_EQ(oCatchError([&] { ReadIntegralRuleCondition(row, relations); }), kErrDamagedData)
+        << condition;
+    EXPECT_TRUE(relations.empty()) << condition;
+  }
 }
 
 }  // namespace

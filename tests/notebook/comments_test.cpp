@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/resources.h"
@@ -304,8 +305,8 @@ TEST_F(CommentPaste, MathFromElsewhereLeavesNoTemporaryAssumptionEvenWhenItFails
   Stmt();
   SelectInComment(c);
   int32_t before = (*MainTheory)->count;
-  // The conversion to an editor tree is not there: the paste fails after typing.
-  EXPECT_EQ(oCatchError([] { PasteIntoComment("x+1", 3, false); }), kErrUnimplemented);
+  // The conversion to an editor tree is not built: the paste fails after typing.
+  EXPECT_EQ(oCatchError([] { PasteIntoComment("x+1", 3, false); }), kErrNotAvailable);
   EXPECT_EQ((*MainTheory)->count, before);
   EXPECT_EQ(theComment, c);
   eHooks().vornToExpr = [](Obj**) -> eExpr* { return eNewBlank(); };

@@ -358,6 +358,11 @@ TEST_F(FileViewTest, EveryTableOfEveryNotebookLosesItsPicture) {
   EXPECT_EQ(graphs.size(), 2u);
   EXPECT_EQ(comments.size(), 2u);
   EXPECT_EQ(dropped, (std::vector<Obj**>{top, deep}));
+  // The doubles see this test's locals: the notebooks' disposal later must not reach them.
+  FileViewHooks().DePxCache = nullptr;
+  FileViewHooks().DeDrawAllGraphs = nullptr;
+  FileViewHooks().DeDrawAllComments = nullptr;
+  NotebookHooks().InvalidatePalette = nullptr;
 }
 
 }  // namespace

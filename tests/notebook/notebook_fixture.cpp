@@ -36,15 +36,6 @@ const bool kPrivateFonts = [] {
   return true;
 }();
 
-int32_t HostFont(const char* family, int32_t size, uint8_t style) {
-  oFontSpec spec{};
-  std::snprintf(spec.family, sizeof spec.family, "%s", family);
-  spec.size = size;
-  spec.bold = style & kStyleBold ? 1 : 0;
-  spec.italic = style & kStyleItalic ? 1 : 0;
-  return oCreateFont(&spec);
-}
-
 void Log(const std::string& s) {
   if (gRecord) gRecord->calls.push_back(s);
 }
@@ -96,17 +87,13 @@ void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
   TheTheory = nullptr;
   MainTheory = nullptr;
   SetObjDebugMoves(true);
-  InstallTestStatementHooks();
   ResetAlgebraTables();
   InitAlgebraTables();
   ResetKnowledgeEffects();
   InstallKnowledge();
-  // What the editor fills: typed operations and keyboard edits (none in these tests).
-  KnowledgeEffects().ApplyMode = [] { return false; };
-  KnowledgeEffects().FromKeyboard = [] { return false; };
-  ExprHooks().DeFrockConclusion = [](Obj**) {};
+  // Comments are the comment layer's (not linked here): disposing one has nothing to free.
   ExprHooks().DisposeComment = [](Obj**) {};
-  TypesetHooks().createFont = HostFont;
+  mConnectTypesetter();
   InstallNotebookHooks();
   oNotebookHooks& h = NotebookHooks();
   h.DefaultFont = [defaultFontSize](char, oFontSpec* out) {

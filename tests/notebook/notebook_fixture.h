@@ -1,6 +1,7 @@
-// Test set-up of the notebook layer: private fonts (the bundled font packages only), a
-// default expression font of Times 12, the notebook hooks filled with recording doubles, and
-// views that record what is highlighted, inverted, invalidated and scrolled.
+// Test set-up of the notebook layer on the program's own installs (algebra tables, knowledge,
+// the typesetter's connection to the fonts, the notebook's hooks): private fonts (the bundled
+// font packages only), a default expression font of Times 12, and views that record what is
+// highlighted, inverted, invalidated and scrolled (the view hooks are on the not-built list).
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Bessel and Airy functions: symmetries, the recurrence paths, Temme's method, cancellation.
+// Bessel and Airy functions: symmetries, recurrences and Wronskians, cancellation.
 #include "numeric/bessel.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +16,6 @@ namespace {
 class Bessel : public ::testing::Test {
  protected:
   void TearDown() override { oResetEffects(); }
-  int32_t breaths = 0;
-  void CountBreaths() {
-    breaths = 0;
-    oEffects().breath = [this] { ++breaths; };
-  }
 };
 
 TEST_F(Bessel, Symmetries) {
@@ -37,42 +32,23 @@ TEST_F(Bessel, Symmetries) {
     // Reflection of a non-integer order against the three-term recurrence at -0.3:
     // J(-0.3) = 2 (0.7) / x J(0.7) - J(1.7).
     double viaRecurrence = 2 * 0.7 / x * GenBesselJ(0.7, x) - GenBesselJ(1.7, x);
-    EXPECT_NEAR(GenBesselJ(-0.3, x), viaRecurrence, 1e-9) << x;
+    EXPECT_NEAR(GenBesselJ(-0.3, x), viaRecurrence, 1e-14 * std::max(1.0, std::fabs(viaRecurrence)))
+        << x;
     double yRec = 2 * 0.7 / x * GenBesselY(0.7, x) - GenBesselY(1.7, x);
-    EXPECT_NEAR(GenBesselY(-0.3, x), yRec, 1e-9 * std::max(1.0, std::fabs(yRec))) << x;
+    EXPECT_NEAR(GenBesselY(-0.3, x), yRec, 1e-14 * std::max(1.0, std::fabs(yRec))) << x;
     double iRec = GenBesselI(1.7, x) + 2 * 0.7 / x * GenBesselI(0.7, x);
-    EXPECT_NEAR(GenBesselI(-0.3, x) / iRec, 1.0, 1e-9) << x;
+    EXPECT_NEAR(GenBesselI(-0.3, x) / iRec, 1.0, 1e-14) << x;
   }
 }
 
-// J_5(10) recurs upward n - 1 = 4 steps; J_5(2) runs Miller's method from m = 18.
-TEST_F(Bessel, IntegerOrderPaths) {
-  CountBreaths();
-  EXPECT_NEAR(GenBesselJ(5, 10), -0.2340615282, 1e-8);
-  EXPECT_EQ(breaths, 4);
-  CountBreaths();
-  EXPECT_NEAR(GenBesselJ(5, 2), 0.0070396298, 1e-8);
-  EXPECT_EQ(breaths, 18);
-  CountBreaths();
-  GenBesselY(7, 3.0);
-  EXPECT_EQ(breaths, 6);
-  CountBreaths();
-  GenBesselK(7, 3.0);
-  EXPECT_EQ(breaths, 6);
-  CountBreaths();
-  GenBesselI(5, 2.0);  // below the order: 2 (5 + 14) steps
-  EXPECT_EQ(breaths, 38);
-}
-
-TEST_F(Bessel, CancelStopsALongRecurrence) {
-  int32_t steps = 0;
-  oEffects().breath = [&steps] {
-    if (++steps == 100) oError(kErrCancel);
-  };
+// Every evaluation breathes, so a cancel stops a loop of them at the next one.
+TEST_F(Bessel, CancelStopsAnEvaluation) {
+  oEffects().breath = [] { oError(kErrCancel); };
   EXPECT_EQ(oCatchError([] { GenBesselJ(100000, 1.0); }), kErrCancel);
-  EXPECT_EQ(steps, 100);
-  steps = 0;
-  EXPECT_EQ(oCatchError([] { GenBesselJ(0.5, 5000.0); }), kErrCancel);
+  EXPECT_EQ(oCatchError([] { GenBesselY(0.5, 5000.0); }), kErrCancel);
+  EXPECT_EQ(oCatchError([] { GenBesselI(3, 2.0); }), kErrCancel);
+  EXPECT_EQ(oCatchError([] { GenBesselK(-2.5, 2.0); }), kErrCancel);
+  EXPECT_EQ(oCatchError([] { AiryAi(-1e4); }), kErrCancel);
 }
 
 TEST_F(Bessel, ChebyshevGammaSums) {
@@ -103,46 +79,30 @@ TEST_F(Bessel, RealOrderRoutinesRejectBadArguments) {
     BesselIK(a.x, a.nu, &s[0], &s[1], &s[2], &s[3]);
     for (double v : s) EXPECT_TRUE(oIsNAN(v)) << a.x << " " << a.nu;
   }
-  // CF1 needs about x steps: far beyond MAXIT it gives up with NaN.
+  // Large arguments have values (Temme's iterations once gave up with NaN from about 1e4):
+  // order 1/2 is elementary, J = sqrt(2/(pi x)) sin x and Y = -sqrt(2/(pi x)) cos x.
   double J, Y, Jp, Yp;
-  BesselJY(1e6, 0.5, &J, &Y, &Jp, &Yp);
-  EXPECT_TRUE(oIsNAN(J) && oIsNAN(Y));
+  const double x = 1e6;
+  BesselJY(x, 0.5, &J, &Y, &Jp, &Yp);
+  double scale = std::sqrt(2.0 / (oPi * x));
+  EXPECT_NEAR(J, scale * std::sin(x), 2e-15 * scale);
+  EXPECT_NEAR(Y, -scale * std::cos(x), 2e-15 * scale);
 }
 
-// The Wronskians tie the two kinds and their derivatives together; they check the derivatives
-// and the normalisation on both sides of x = 2, where the series hands over to CF2.
+// The Wronskians tie the two kinds and their derivatives together, at small and large arguments
+// and orders.
 TEST_F(Bessel, Wronskians) {
-  const double nus[] = {0.25, 1.0 / 3.0, 1.5, 4.75};
-  const double xs[] = {0.3, 1.999, 2.0, 6.0, 40.0};
+  const double nus[] = {0.25, 1.0 / 3.0, 1.5, 4.75, 60.5};
+  const double xs[] = {0.3, 1.999, 2.0, 6.0, 40.0, 500.0};
   for (double nu : nus) {
     for (double x : xs) {
       double J, Y, Jp, Yp, I, K, Ip, Kp;
       BesselJY(x, nu, &J, &Y, &Jp, &Yp);
       BesselIK(x, nu, &I, &K, &Ip, &Kp);
-      EXPECT_NEAR((J * Yp - Y * Jp) / (2.0 / (oPi * x)), 1.0, 1e-9) << nu << " " << x;
-      EXPECT_NEAR((I * Kp - Ip * K) / (-1.0 / x), 1.0, 1e-9) << nu << " " << x;
+      EXPECT_NEAR((J * Yp - Y * Jp) / (2.0 / (oPi * x)), 1.0, 1e-13) << nu << " " << x;
+      EXPECT_NEAR((I * Kp - Ip * K) / (-1.0 / x), 1.0, 1e-13) << nu << " " << x;
     }
   }
-}
-
-TEST_F(Bessel, SeriesAndContinuedFractionAgreeAtTheHandOver) {
-  const double nus[] = {0.2, 0.5, 2.7};
-  for (double nu : nus) {
-    double a[4], b[4];
-    BesselJY(1.999999999, nu, &a[0], &a[1], &a[2], &a[3]);
-    BesselJY(2.0, nu, &b[0], &b[1], &b[2], &b[3]);
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k] / b[k], 1.0, 1e-8) << nu << " " << k;
-    BesselIK(1.999999999, nu, &a[0], &a[1], &a[2], &a[3]);
-    BesselIK(2.0, nu, &b[0], &b[1], &b[2], &b[3]);
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k] / b[k], 1.0, 1e-8) << nu << " " << k;
-  }
-}
-
-// Miller's method must start above the order and above the argument (references: mpmath).
-TEST_F(Bessel, MillerStartsAboveOrderAndArgument) {
-  EXPECT_NEAR(GenBesselI(3, 500.0) / 2.48234501007273e215, 1.0, 1e-6);
-  EXPECT_NEAR(GenBesselI(2, 50.0) / 2.8164306402451941e20, 1.0, 1e-6);
-  EXPECT_NEAR(GenBesselJ(40, 10.0) / 6.03089531234691e-21, 1.0, 1e-7);
 }
 
 }  // namespace

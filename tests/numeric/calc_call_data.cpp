@@ -14,7 +14,7 @@ const CalcCase kExactCalls[] = {
     {"Gamma(5)", "long 24"},
     {"Gamma(14)", "real 6227020800"},
     {"Gamma(?)", "real nan"},
-    {"Gamma(0.5)*Gamma(0.5) = pi", "long 0"},  // Lanczos, not exact
+    {"Gamma(0.5)*Gamma(0.5) = pi", "long 1"},  // sqrt(pi) to the last bit, and its square rounds to pi
     {"log_2(8)", "real 3"},
     {"log_2(0)", "real -inf"},
     {"log_2(-8)", "real nan"},
@@ -32,12 +32,15 @@ const CalcCase kExactCalls[] = {
 const int32_t kExactCallCount = sizeof kExactCalls / sizeof kExactCalls[0];
 
 const CalcNearCase kNearCalls[] = {
-    {"J_2(1)", 0.1149034849, 1e-8},
-    {"J_0.5(2)", 0.5130161365618278, 1e-10},  // sqrt(1/pi) sin 2
+    {"J_2(1)", 0.1149034849, 1e-10},
+    {"J_0.5(2)", 0.5130161365618278, 1e-16},  // sqrt(1/pi) sin 2
+    {"J_0(2.404825557695773)", -6.108765259736730e-17, 5e-16},  // near the first zero: 1e-15 of the scale
+    {"Ai(-2.5)", -0.1123250676929661, 1e-16},
     {"deg*180", 3.141592653589793, 4e-16},
     {"log_10(1000)", 3, 1e-15},
-    {"@![4.5]", 52.342777784552, 52.342777784552e-13},
-    {"@![i - i]", 1, 1e-13},  // the complex Gamma of 1 + 0i
+    {"@![4.5]", 52.34277778455352, 52.34277778455352e-15},
+    {"@![150.3]", 2.572079389827024e263, 2.572079389827024e249},
+    {"@![i - i]", 1, 1e-16},  // the complex Gamma of 1 + 0i
 };
 const int32_t kNearCallCount = sizeof kNearCalls / sizeof kNearCalls[0];
 
@@ -49,8 +52,8 @@ const CalcCase kFactorials[] = {
     {"@![-1]", "real inf"},
     {"@![-2]", "real -inf"},
     {"@![-3]", "real inf"},
-    {"@![5.0]", "real 119.99999999999486"},
-    {"@![-1.0]", "real 2.565305078800783e+16"},
+    {"@![5.0]", "real 120"},
+    {"@![-1.0]", "real inf"},  // the pole, as (-1)!
     {"@![@![3]]", "long 720"},
 };
 const int32_t kFactorialCount = sizeof kFactorials / sizeof kFactorials[0];

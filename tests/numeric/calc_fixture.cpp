@@ -27,7 +27,7 @@ void CalcTest::SetUp() {
   main_ = NewTestMainTheory({{"pi", 1}, {"e", 2}, {"inf", 3}, {"i", 4}, {"deg", 5},
                              {"Cint", 6}, {"xmin", 64}, {"xmax", 65}, {"zoom", 72},
                              {"log", 32}, {"ln", 307}, {"Gamma", 35}, {"floor", 36},
-                             {"J", 48}, {"Y", 49}, {"sin", 256}, {"cos", 257}, {"max", 128},
+                             {"J", 48}, {"Y", 49}, {"Ai", 52}, {"sin", 256}, {"cos", 257}, {"max", 128},
                              {"d", 16}, {"x"}, {"y"}, {"q"}, {"a"}, {"f", 0, 5}});
   MainTheory = main_;
   TheTheory = nullptr;

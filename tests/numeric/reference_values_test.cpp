@@ -1,7 +1,7 @@
 // The tables of cases in data/: fixed cases from published tables and the edge cases of each
 // function, and reference values from an arbitrary-precision computation. With
 // QUANTORA_ACCURACY_TABLE set in the environment the reference test prints, for every row, our
-// value, the reference and the error.
+// value, the reference and the error; QUANTORA_REFERENCE_FILE names a further table to check.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,8 +17,8 @@ std::string DataFile(const char* name) {
   return std::string(QUANTORA_SOURCE_DIR) + "/tests/numeric/data/" + name;
 }
 
-void CheckAll(const char* file, size_t atLeast) {
-  std::vector<SpecialRow> rows = ReadSpecialRows(DataFile(file));
+void CheckAll(const std::string& file, size_t atLeast) {
+  std::vector<SpecialRow> rows = ReadSpecialRows(file);
   ASSERT_GE(rows.size(), atLeast) << file << " is missing or truncated";
   for (const SpecialRow& row : rows) {
     std::string failure = CheckRow(row, EvaluateRow(row));
@@ -26,10 +26,12 @@ void CheckAll(const char* file, size_t atLeast) {
   }
 }
 
-TEST(SpecialTables, FixedCases) { CheckAll("special_cases.tsv", 100); }
+TEST(SpecialTables, FixedCases) { CheckAll(DataFile("special_cases.tsv"), 100); }
 
 TEST(SpecialTables, ReferenceValues) {
-  CheckAll("special_values.tsv", 300);
+  CheckAll(DataFile("special_values.tsv"), 300);
+  // A longer check over random points (tools/numeric_reference_values.py --sweep).
+  if (const char* extra = std::getenv("QUANTORA_REFERENCE_FILE")) CheckAll(extra, 1);
   if (!std::getenv("QUANTORA_ACCURACY_TABLE")) return;
   std::printf(
       "| function | order/id | argument | ours | reference | error |\n|---|---|---|---|---|---|\n");

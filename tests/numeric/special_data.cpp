@@ -8,10 +8,11 @@
 #include "core/errors.h"
 #include "core/real_to_int.h"
 #include "core/special_reals.h"
-#include "numeric/bessel.h"
 #include "numeric/builtin_values.h"
 #include "numeric/gamma.h"
 #include "numeric/predefined_constants.h"
+#include "numeric/stack_arith.h"
+#include "numeric/value_stack.h"
 
 namespace {
 
@@ -29,6 +30,18 @@ std::string Show(cx v) {
   o.precision(17);
   o << v.re << (std::signbit(v.im) ? " - " : " + ") << std::fabs(v.im) << "i";
   return o.str();
+}
+
+// The factorial operator as the calculator applies it: on the value stack.
+cx FactorialOnStack(bool complex, cx arg) {
+  InitNumStack();
+  if (complex) {
+    PushComplex(arg);
+  } else {
+    PushReal(arg.re);
+  }
+  FactStack();
+  return complex ? PopComplex() : cx{PopReal(), 0.0};
 }
 
 }  // namespace
@@ -72,21 +85,18 @@ SpecialResult EvaluateRow(const SpecialRow& row) {
       res.isLong = v.isLong;
       res.value = cx{v.AsReal(), 0.0};
     } else if (w == "gamma") {
-      res.value = cx{Gamma(x), 0.0};
+      res.value = cx{EvRealFunction(kFnGamma, x), 0.0};
     } else if (w == "cgamma") {
-      res.value = cGamma(row.arg);
-    } else if (w == "J") {
-      res.value = cx{GenBesselJ(row.order, x), 0.0};
-    } else if (w == "Y") {
-      res.value = cx{GenBesselY(row.order, x), 0.0};
-    } else if (w == "I") {
-      res.value = cx{GenBesselI(row.order, x), 0.0};
-    } else if (w == "K") {
-      res.value = cx{GenBesselK(row.order, x), 0.0};
+      res.value = EvComplexFunction(kFnGamma, row.arg);
+    } else if (w == "xfact" || w == "cfact") {
+      res.value = FactorialOnStack(w == "cfact", row.arg);
+    } else if (w == "J" || w == "Y" || w == "I" || w == "K") {
+      int32_t id = w == "J" ? kFnBesselJ : w == "Y" ? kFnBesselY : w == "I" ? kFnBesselI : kFnBesselK;
+      res.value = cx{BesselOfOrder(id, row.order, x), 0.0};
     } else if (w == "Ai") {
-      res.value = cx{AiryAi(x), 0.0};
+      res.value = cx{EvRealFunction(kFnAiryAi, x), 0.0};
     } else if (w == "Bi") {
-      res.value = cx{AiryBi(x), 0.0};
+      res.value = cx{EvRealFunction(kFnAiryBi, x), 0.0};
     } else if (w == "const") {
       res.value = FixedConstantValue(Int(row.order));
     } else {

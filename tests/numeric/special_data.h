@@ -9,7 +9,7 @@
 
 struct SpecialRow {
   int32_t line;
-  std::string what;  // fn, fact, gamma, cgamma, J, Y, I, K, Ai, Bi, const
+  std::string what;  // fn, fact, xfact, gamma, cgamma, cfact, J, Y, I, K, Ai, Bi, const
   double order;      // Bessel order or function/constant id; NaN when "-"
   cx arg;
   bool realPath;  // the imaginary part was "-"

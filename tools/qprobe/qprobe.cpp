@@ -21,8 +21,11 @@
 #include <vector>
 
 #include "algebra/algebra_hooks.h"
+#include "app/engine_start.h"
+#include "notebook/notebook.h"
 #include "algebra/algebra_kinds.h"
 #include "algebra/equiv.h"
+#include "algebra/knowledge.h"
 #include "algebra/simplify.h"
 #include "algebra/term_list.h"
 #include "core/errors.h"
@@ -161,27 +164,11 @@ void DeclareFreeNames(Obj** e) {
     InsertObj(gTheory, (*gTheory)->count, NewTestDeclaration(name.c_str(), 2, 0));
 }
 
-void InstallCalcHooks() {
-  oCalcHooks& h = CalcHooks();
-  h.EncodeObj = [](Obj**) {};
-  h.EncodeVar = [](Obj**) {};
-  h.IsKnowable = [](Obj** e) {
-    for (; (*e)->type == '_'; e = SubObj(e, 0))
-      if (SubObj(e, 1) == nullptr || (*SubObj(e, 1))->type != 'i') return false;
-    return (*e)->type == 'v' && PredefID(e) == 0;
-  };
-  h.GetVarValue = [](Obj**, Obj*** value, uint8_t* tempType, cx*, double*, int32_t*, uint8_t,
-                     uint8_t) {
-    *value = nullptr;
-    if (tempType) *tempType = 0;
-  };
-  h.AppendConting = [](Obj**) {};
-}
-
 std::string OpCalculate(const std::vector<std::string>& a) {
   ObjHolder first(Read(a[0]));
   DeclareFreeNames(first.get());
-  InstallCalcHooks();
+  // The theory's knowledge, as the program compiles it before it calculates.
+  Compile(gTheory);
   ObjHolder e(Read(a[0]));
   Obj** result = Calculate(e.get());
   e.release();
@@ -242,16 +229,18 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   gNumbersAsText = op->numbersAsText;
 
-  InstallTestStatementHooks();
   if (oCatchError([] { mInitResources(); }) != 0) {
     fprintf(stderr, "qprobe: the resource files could not be read\n");
   }
-  InitPredefTable();
+  // The engine as the program starts it.
+  if (int16_t code = oCatchError([] {
+        InitEngine();
+        InstallNotebookHooks();  // the layer that drops statements' cached drawings
+      })) {
+    fprintf(stderr, "qprobe: the engine did not start: error %d: %s\n", code, oErrorString(code));
+    return 1;
+  }
   gTheory = MainTheory = TheTheory = PredefinedTheory();
-  // The probe's theory has no rules, and every declared name is knowable.
-  InitAlgebraTables();
-  AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
-  TheoryHooks().IsKnowable = [](Obj** v) { return (*v)->type == 'v'; };
 
   std::string out;
   int16_t code = oCatchError([&] { out = op->run(args); });
@@ -268,6 +257,6 @@ int main(int argc, char** argv) {
   }
   TheTheory = MainTheory = nullptr;
   DisposeObj(gTheory);
-  FreePredefTable();
+  FreeEngine();
   return status;
 }

@@ -10,10 +10,10 @@ wait 30
 # A separator of the File menu does nothing.
 menu 129 2
 expect-no-dialog
-# The starter-library download is not built yet.
+# The starter-library download is not built yet: it says so by its name.
 menu 181 1
 expect-dialog 803
-expect-log "dialog 803 13134"
+expect-log "dialog 803 13135 Download the Starter Library is not available in this version."
 key Escape
 type "ab"
 suspend

@@ -1,0 +1,186 @@
+// The hook tables' slots by name. Each table's list is checked against the table's size, so a
+// slot added to a table without a line here stops the build.
+#include "app/hook_slots.h"
+
+#include "algebra/algebra_hooks.h"
+#include "algebra/knowledge_effects.h"
+#include "algebra/rule_hooks.h"
+#include "core/effects.h"
+#include "core/picture_records.h"
+#include "editor/cat_description.h"
+#include "editor/echar.h"
+#include "editor/enode.h"
+#include "expr/handlers.h"
+#include "expr/knowledge_hooks.h"
+#include "expr/predef.h"
+#include "expr/theory_hooks.h"
+#include "formats/clipboard_text.h"
+#include "formats/expr_encoding.h"
+#include "notebook/file_view.h"
+#include "notebook/key_edit.h"
+#include "notebook/manip_replay.h"
+#include "notebook/notebook_hooks.h"
+#include "numeric/calculate.h"
+#include "platform/app_hooks.h"
+#include "platform/graphics.h"
+#include "platform/widget.h"
+#include "platform/window.h"
+#include "typeset/font_table.h"
+#include "typeset/statement_hooks.h"
+#include "typeset/typeset_hooks.h"
+
+std::vector<oHookSlot> HookSlots() {
+  std::vector<oHookSlot> out;
+  AddHookSlots<oAppHooks, kHookFunction>(out, {
+      HOOK_SLOT(oApp, genMenu), HOOK_SLOT(oApp, showSplash), HOOK_SLOT(oApp, disposeSplash), HOOK_SLOT(oApp, doAboutDialog),
+      HOOK_SLOT(oApp, initEngine), HOOK_SLOT(oApp, freeEngine), HOOK_SLOT(oApp, initMenus), HOOK_SLOT(oApp, start),
+      HOOK_SLOT(oApp, end), HOOK_SLOT(oApp, doQuit), HOOK_SLOT(oApp, openFile), HOOK_SLOT(oApp, printFile),
+      HOOK_SLOT(oApp, snoopMouse), HOOK_SLOT(oApp, snoopKeystrokes)});
+  AddDialogHookSlots(out);
+  AddHookSlots<oWindowHooks, kHookFunction>(out, {HOOK_SLOT(oWindowing, isHelpOn), HOOK_SLOT(oWindowing, endHelpMode)});
+  AddHookSlots<oTrackHooks, kHookFunction>(out, {HOOK_SLOT(oTracking, breath), HOOK_SLOT(oTracking, overCursor)});
+  AddHookSlots<oGraphicsHooks, kHookFunction>(out, {
+      HOOK_SLOT(oGraphics, invalidatePixMaps), HOOK_SLOT(oGraphics, breath), HOOK_SLOT(oGraphics, monitorId)});
+  AddHookSlots<oEffectHooks, kHookFunction>(out, {
+      HOOK_SLOT(oEffects, beep), HOOK_SLOT(oEffects, alert), HOOK_SLOT(oEffects, breath), HOOK_SLOT(oEffects, fileChooser),
+      HOOK_SLOT(oEffects, openWithDesktop), HOOK_SLOT(oEffects, now)});
+  AddHookSlots<oPictureServices, kHookFunction, sizeof(oPictureServices) - 8 * kHookFunction>(out, {
+      HOOK_SLOT(oPictures, getInfo), HOOK_SLOT(oPictures, writeComponents), HOOK_SLOT(oPictures, encodePNG),
+      HOOK_SLOT(oPictures, pictHandle), HOOK_SLOT(oPictures, movieHandle), HOOK_SLOT(oPictures, fromPixels16),
+      HOOK_SLOT(oPictures, fromPNG), HOOK_SLOT(oPictures, dispose)});
+  AddHookSlots<oKeyEditHooks, kHookFunction>(out, {
+      HOOK_SLOT(KeyEditHooks, NewRow), HOOK_SLOT(KeyEditHooks, NewCol), HOOK_SLOT(KeyEditHooks, DeleteRow),
+      HOOK_SLOT(KeyEditHooks, DeleteCol), HOOK_SLOT(KeyEditHooks, GetIndepVariable)});
+  AddHookSlots<oFileViewHooks, kHookFunction>(out, {
+      HOOK_SLOT(FileViewHooks, click), HOOK_SLOT(FileViewHooks, rclick), HOOK_SLOT(FileViewHooks, cursor),
+      HOOK_SLOT(FileViewHooks, asianKeystroke), HOOK_SLOT(FileViewHooks, NBMenuEnable),
+      HOOK_SLOT(FileViewHooks, HilitePageMarkers), HOOK_SLOT(FileViewHooks, InhibitNBDrawing),
+      HOOK_SLOT(FileViewHooks, NewNotebookComment), HOOK_SLOT(FileViewHooks, ClosePaletteWindow),
+      HOOK_SLOT(FileViewHooks, StarterNotebooks), HOOK_SLOT(FileViewHooks, DeDrawAllGraphs),
+      HOOK_SLOT(FileViewHooks, DeDrawAllComments), HOOK_SLOT(FileViewHooks, DePxCache)});
+  AddHookSlots<oNotebookHooks, kHookFunction>(out, {
+      HOOK_SLOT(NotebookHooks, bgmanips), HOOK_SLOT(NotebookHooks, bggraphs), HOOK_SLOT(NotebookHooks, bgsaving),
+      HOOK_SLOT(NotebookHooks, StopMovingGraphs), HOOK_SLOT(NotebookHooks, StartAnimating),
+      HOOK_SLOT(NotebookHooks, StartRotating), HOOK_SLOT(NotebookHooks, StopRotating),
+      HOOK_SLOT(NotebookHooks, PageBreaksOff), HOOK_SLOT(NotebookHooks, PageBreaksDirty),
+      HOOK_SLOT(NotebookHooks, ZeroComment), HOOK_SLOT(NotebookHooks, IdleComment), HOOK_SLOT(NotebookHooks, theComment),
+      HOOK_SLOT(NotebookHooks, DoCommentUndo), HOOK_SLOT(NotebookHooks, eResetUndo), HOOK_SLOT(NotebookHooks, CheckItem),
+      HOOK_SLOT(NotebookHooks, EnableItem), HOOK_SLOT(NotebookHooks, WindowMenuDelete),
+      HOOK_SLOT(NotebookHooks, WindowMenuAppend), HOOK_SLOT(NotebookHooks, PaletteShown),
+      HOOK_SLOT(NotebookHooks, DoShowHidePalette), HOOK_SLOT(NotebookHooks, MakeRoomForPalette),
+      HOOK_SLOT(NotebookHooks, OpeningFile), HOOK_SLOT(NotebookHooks, InvalidatePalette),
+      HOOK_SLOT(NotebookHooks, DrawToggleModeButtons), HOOK_SLOT(NotebookHooks, DeDrawAllGraphs),
+      HOOK_SLOT(NotebookHooks, SetKeyCommand), HOOK_SLOT(NotebookHooks, ClickSel), HOOK_SLOT(NotebookHooks, ExtrMatrix),
+      HOOK_SLOT(NotebookHooks, InsertMatrix), HOOK_SLOT(NotebookHooks, oBePatient), HOOK_SLOT(NotebookHooks, oUserAnxious),
+      HOOK_SLOT(NotebookHooks, HighlightZone), HOOK_SLOT(NotebookHooks, InvertZone), HOOK_SLOT(NotebookHooks, Invalidate),
+      HOOK_SLOT(NotebookHooks, SetPanorama), HOOK_SLOT(NotebookHooks, VisibleZone), HOOK_SLOT(NotebookHooks, ScrollContent),
+      HOOK_SLOT(NotebookHooks, Focus), HOOK_SLOT(NotebookHooks, SizeMainTheory), HOOK_SLOT(NotebookHooks, DefaultFont),
+      HOOK_SLOT(NotebookHooks, LanguageCategory), HOOK_SLOT(NotebookHooks, FontMapping)});
+  AddHookSlots<oKnowledgeEffects, kHookFunction>(out, {
+      HOOK_SLOT(KnowledgeEffects, AutoDefinitions), HOOK_SLOT(KnowledgeEffects, ReDeriveDependants),
+      HOOK_SLOT(KnowledgeEffects, ApplyMode), HOOK_SLOT(KnowledgeEffects, FromKeyboard),
+      HOOK_SLOT(KnowledgeEffects, QueueReManipulate), HOOK_SLOT(KnowledgeEffects, DeQueueReManipulate),
+      HOOK_SLOT(KnowledgeEffects, RememberStep), HOOK_SLOT(KnowledgeEffects, RememberStepContingent),
+      HOOK_SLOT(KnowledgeEffects, FreeStep), HOOK_SLOT(KnowledgeEffects, ElevateUndo),
+      HOOK_SLOT(KnowledgeEffects, LiteDeSize), HOOK_SLOT(KnowledgeEffects, ScrollToSel),
+      HOOK_SLOT(KnowledgeEffects, HiliteSel), HOOK_SLOT(KnowledgeEffects, SetSelEntry),
+      HOOK_SLOT(KnowledgeEffects, DeQualifyGraph), HOOK_SLOT(KnowledgeEffects, FixAniParms),
+      HOOK_SLOT(KnowledgeEffects, RefreshTable), HOOK_SLOT(KnowledgeEffects, TableOptions),
+      HOOK_SLOT(KnowledgeEffects, SetTableOptions), HOOK_SLOT(KnowledgeEffects, GraphAnimated),
+      HOOK_SLOT(KnowledgeEffects, GraphContings)});
+  AddHookSlots<oAlgebraHooks, kHookFunction>(out, {
+      HOOK_SLOT(AlgebraHooks, IsConstant), HOOK_SLOT(AlgebraHooks, GetRangeVar),
+      HOOK_SLOT(AlgebraHooks, LookupTransformation), HOOK_SLOT(AlgebraHooks, ProcessWild),
+      HOOK_SLOT(AlgebraHooks, WildNary), HOOK_SLOT(AlgebraHooks, sDerivative), HOOK_SLOT(AlgebraHooks, sIntegral),
+      HOOK_SLOT(AlgebraHooks, Expand), HOOK_SLOT(AlgebraHooks, GetVarOrder), HOOK_SLOT(AlgebraHooks, SingleManipulate),
+      HOOK_SLOT(AlgebraHooks, AutoCasing), HOOK_SLOT(AlgebraHooks, GraphSettingsEqual)});
+  AddHookSlots<oRuleHooks, kHookFunction>(out, {
+      HOOK_SLOT(RuleHooks, GetStepContingent), HOOK_SLOT(RuleHooks, DoTransformAmbiguityDialog),
+      HOOK_SLOT(RuleHooks, DoTransformAmbigShortDialog), HOOK_SLOT(RuleHooks, DrawDialogWidgetObj)});
+  AddHookSlots<oStatementHooks, kHookFunction>(out, {
+      HOOK_SLOT(StatementHooks, sizePopup), HOOK_SLOT(StatementHooks, drawPopup), HOOK_SLOT(StatementHooks, cacheUndrawn),
+      HOOK_SLOT(StatementHooks, endCacheDrawn), HOOK_SLOT(StatementHooks, getStepsDepiction),
+      HOOK_SLOT(StatementHooks, sizeTable), HOOK_SLOT(StatementHooks, drawTable), HOOK_SLOT(StatementHooks, sizeComment),
+      HOOK_SLOT(StatementHooks, drawComment), HOOK_SLOT(StatementHooks, commentKind),
+      HOOK_SLOT(StatementHooks, graphFrameWidth)});
+  AddHookSlots<oTypesetHooks, kHookFunction>(out, {
+      HOOK_SLOT(TypesetHooks, createFont), HOOK_SLOT(TypesetHooks, drawFence), HOOK_SLOT(TypesetHooks, activeNotebook),
+      HOOK_SLOT(TypesetHooks, activeView), HOOK_SLOT(TypesetHooks, viewCount), HOOK_SLOT(TypesetHooks, invalidateView),
+      HOOK_SLOT(TypesetHooks, notebookMainTheory), HOOK_SLOT(TypesetHooks, notebookPrefs),
+      HOOK_SLOT(TypesetHooks, LayoutNamesInPalette), HOOK_SLOT(TypesetHooks, DeSizeComment),
+      HOOK_SLOT(TypesetHooks, decisiveStepKind), HOOK_SLOT(TypesetHooks, SetVarSizes), HOOK_SLOT(TypesetHooks, NextPropRow),
+      HOOK_SLOT(TypesetHooks, doingPrinting), HOOK_SLOT(TypesetHooks, printingThroughPostScript),
+      HOOK_SLOT(TypesetHooks, newEraseArea), HOOK_SLOT(TypesetHooks, xorEraseArea),
+      HOOK_SLOT(TypesetHooks, disposeEraseArea)});
+  AddHookSlots<oFontHooks, kHookFunction>(out, {
+      HOOK_SLOT(oFonts, familyName), HOOK_SLOT(oFonts, postScriptName), HOOK_SLOT(oFonts, stringWidth),
+      HOOK_SLOT(oFonts, stringZone), HOOK_SLOT(oFonts, getAccentLoc)});
+  AddHookSlots<oExprHooks, kHookFunction>(out, {
+      HOOK_SLOT(ExprHooks, DePxCache), HOOK_SLOT(ExprHooks, diGridCache), HOOK_SLOT(ExprHooks, duGridCache),
+      HOOK_SLOT(ExprHooks, StopMovingGraphs), HOOK_SLOT(ExprHooks, InvalidateAnimatedGraph),
+      HOOK_SLOT(ExprHooks, DupConclusion), HOOK_SLOT(ExprHooks, DeFrockConclusion), HOOK_SLOT(ExprHooks, ResetTheory),
+      HOOK_SLOT(ExprHooks, DuplicateComment), HOOK_SLOT(ExprHooks, DisposeComment), HOOK_SLOT(ExprHooks, oDuplicateUFO),
+      HOOK_SLOT(ExprHooks, oDisposeUFO), HOOK_SLOT(ExprHooks, Simplify), HOOK_SLOT(ExprHooks, FreeKnowledge)});
+  AddHookSlots<oPredefHooks, kHookFunction>(out, {HOOK_SLOT(PredefHooks, queryNewPredefName)});
+  AddHookSlots<oTheoryHooks, kHookFunction>(out, {
+      HOOK_SLOT(TheoryHooks, DoDeclareDialog), HOOK_SLOT(TheoryHooks, DialogWidgetObj),
+      HOOK_SLOT(TheoryHooks, LayoutNamesInPalette), HOOK_SLOT(TheoryHooks, DoConfirmPredefNameDialog),
+      HOOK_SLOT(TheoryHooks, DoChoosePredefNameDialog), HOOK_SLOT(TheoryHooks, GetDialogItemText),
+      HOOK_SLOT(TheoryHooks, SetDialogItemText), HOOK_SLOT(TheoryHooks, EnableDialogItem),
+      HOOK_SLOT(TheoryHooks, DrawCenteredInAnswer), HOOK_SLOT(TheoryHooks, oNewListBox),
+      HOOK_SLOT(TheoryHooks, DrawListLabel), HOOK_SLOT(TheoryHooks, DrawListEntry), HOOK_SLOT(TheoryHooks, ListRowHeight),
+      HOOK_SLOT(TheoryHooks, SelCount), HOOK_SLOT(TheoryHooks, SelObj), HOOK_SLOT(TheoryHooks, SelRange),
+      HOOK_SLOT(TheoryHooks, SetSelRange), HOOK_SLOT(TheoryHooks, ClearSelection), HOOK_SLOT(TheoryHooks, SelectObj),
+      HOOK_SLOT(TheoryHooks, ScrollToSelection), HOOK_SLOT(TheoryHooks, Highlight),
+      HOOK_SLOT(TheoryHooks, HasActiveNotebook), HOOK_SLOT(TheoryHooks, ChangeNotebook), HOOK_SLOT(TheoryHooks, ResetUndo),
+      HOOK_SLOT(TheoryHooks, UndoSavePropIns), HOOK_SLOT(TheoryHooks, UndoSavePropDel),
+      HOOK_SLOT(TheoryHooks, ResizeToBirddog), HOOK_SLOT(TheoryHooks, ScrollBy), HOOK_SLOT(TheoryHooks, AbsZone),
+      HOOK_SLOT(TheoryHooks, FontSize), HOOK_SLOT(TheoryHooks, DeSizeObj), HOOK_SLOT(TheoryHooks, DeDrawObj),
+      HOOK_SLOT(TheoryHooks, DeSizeNDraw), HOOK_SLOT(TheoryHooks, DeSizeNotebook), HOOK_SLOT(TheoryHooks, SizeTheoryAtZero),
+      HOOK_SLOT(TheoryHooks, SizeObj), HOOK_SLOT(TheoryHooks, DrawObj), HOOK_SLOT(TheoryHooks, MeasureName),
+      HOOK_SLOT(TheoryHooks, dIconSize), HOOK_SLOT(TheoryHooks, dIconHalf), HOOK_SLOT(TheoryHooks, ShowIcons),
+      HOOK_SLOT(TheoryHooks, ResetPortColors), HOOK_SLOT(TheoryHooks, EraseArea), HOOK_SLOT(TheoryHooks, DrawLine),
+      HOOK_SLOT(TheoryHooks, HatchPen), HOOK_SLOT(TheoryHooks, PointUnits), HOOK_SLOT(TheoryHooks, ManHiliteRegion),
+      HOOK_SLOT(TheoryHooks, Compile), HOOK_SLOT(TheoryHooks, CheckReCompile), HOOK_SLOT(TheoryHooks, SetReCompile),
+      HOOK_SLOT(TheoryHooks, GetVarKnowledge), HOOK_SLOT(TheoryHooks, KnowledgeIndep), HOOK_SLOT(TheoryHooks, IsKnowable),
+      HOOK_SLOT(TheoryHooks, KnownVars), HOOK_SLOT(TheoryHooks, IsSameThing), HOOK_SLOT(TheoryHooks, NewAssum),
+      HOOK_SLOT(TheoryHooks, DependsOn), HOOK_SLOT(TheoryHooks, DQScan), HOOK_SLOT(TheoryHooks, QueryForNewNames),
+      HOOK_SLOT(TheoryHooks, SetQueryForNewNames), HOOK_SLOT(TheoryHooks, ConstantName),
+      HOOK_SLOT(TheoryHooks, ConstantCounter), HOOK_SLOT(TheoryHooks, SetConstantCounter),
+      HOOK_SLOT(TheoryHooks, VornToApostrophe), HOOK_SLOT(TheoryHooks, ApostropheToVorn),
+      HOOK_SLOT(TheoryHooks, IsSymbolicChar), HOOK_SLOT(TheoryHooks, KeystrokeCommands),
+      HOOK_SLOT(TheoryHooks, oGetLanguageCategory)});
+  AddHookSlots<oKnowHooks, kHookFunction>(out, {
+      HOOK_SLOT(KnowHooks, EncodeObj), HOOK_SLOT(KnowHooks, IsKnowable), HOOK_SLOT(KnowHooks, Equivalent),
+      HOOK_SLOT(KnowHooks, GetClass), HOOK_SLOT(KnowHooks, GetVarConstant), HOOK_SLOT(KnowHooks, GetVarDefinition),
+      HOOK_SLOT(KnowHooks, GetVarBounds), HOOK_SLOT(KnowHooks, CalcToReal), HOOK_SLOT(KnowHooks, SetTempValue),
+      HOOK_SLOT(KnowHooks, ResetTempValue), HOOK_SLOT(KnowHooks, CalcToTempValue)});
+  AddHookSlots<oCalcHooks, kHookFunction>(out, {
+      HOOK_SLOT(CalcHooks, EncodeObj), HOOK_SLOT(CalcHooks, EncodeVar), HOOK_SLOT(CalcHooks, IsKnowable),
+      HOOK_SLOT(CalcHooks, GetVarKnowledge), HOOK_SLOT(CalcHooks, GetVarValue), HOOK_SLOT(CalcHooks, AppendConting),
+      HOOK_SLOT(CalcHooks, CalcTabulation), HOOK_SLOT(CalcHooks, DoAutoSimplify), HOOK_SLOT(CalcHooks, SingleManipulate),
+      HOOK_SLOT(CalcHooks, tUserCommand)});
+  // The replay table's per-code step functions are a per-code table, not slots.
+  AddHookSlots<oReplayTable, kHookFunction, sizeof(oReplayTable::step)>(out, {
+      HOOK_SLOT(ReplayTable, ReTransform), HOOK_SLOT(ReplayTable, ReTaylor), HOOK_SLOT(ReplayTable, ReIsolate),
+      HOOK_SLOT(ReplayTable, ReMoveOver), HOOK_SLOT(ReplayTable, ReApply), HOOK_SLOT(ReplayTable, ReIntByParts),
+      HOOK_SLOT(ReplayTable, ReIntByUSub), HOOK_SLOT(ReplayTable, ReTake), HOOK_SLOT(ReplayTable, ReNumSolve),
+      HOOK_SLOT(ReplayTable, ReSubstitute), HOOK_SLOT(ReplayTable, ReCommute), HOOK_SLOT(ReplayTable, ReProcessList),
+      HOOK_SLOT(ReplayTable, InterruptApplying), HOOK_SLOT(ReplayTable, ResumeApplying)});
+  AddHookSlots<EditorHooks, kHookPointer>(out, {
+      HOOK_SLOT(eHooks, preModify), HOOK_SLOT(eHooks, postModify), HOOK_SLOT(eHooks, encodeText),
+      HOOK_SLOT(eHooks, theCommandWord), HOOK_SLOT(eHooks, deleteAtStartOfExpr), HOOK_SLOT(eHooks, getTheCommandFont),
+      HOOK_SLOT(eHooks, getAbstractFont), HOOK_SLOT(eHooks, postLazyModify), HOOK_SLOT(eHooks, commentTheory),
+      HOOK_SLOT(eHooks, drawRuler), HOOK_SLOT(eHooks, rulerClick), HOOK_SLOT(eHooks, hiliteToggle),
+      HOOK_SLOT(eHooks, setGuideColors), HOOK_SLOT(eHooks, userCommand), HOOK_SLOT(eHooks, doInsertion),
+      HOOK_SLOT(eHooks, insertText), HOOK_SLOT(eHooks, vornToExpr), HOOK_SLOT(eHooks, exprClick), HOOK_SLOT(eHooks, hiliteBlink)});
+  AddHookSlots<eUFOHooks, kHookPointer>(out, {HOOK_SLOT(eUFOs, info), HOOK_SLOT(eUFOs, draw), HOOK_SLOT(eUFOs, click)});
+  AddHookSlots<EncodingNodeHooks, kHookPointer>(out, {
+      HOOK_SLOT(EncodingNodes, newTemplate), HOOK_SLOT(EncodingNodes, newScript), HOOK_SLOT(EncodingNodes, newFence),
+      HOOK_SLOT(EncodingNodes, newMatrix), HOOK_SLOT(EncodingNodes, newTwoByteWord), HOOK_SLOT(EncodingNodes, matrixShape)});
+  AddHookSlots<ClipboardHooks, kHookPointer>(out, {
+      HOOK_SLOT(ClipboardSeams, vornToExpr), HOOK_SLOT(ClipboardSeams, copySelAsPict),
+      HOOK_SLOT(ClipboardSeams, pasteNewTable), HOOK_SLOT(ClipboardSeams, resetCompatFontMap)});
+  out.push_back({"CatReadMatrix", CatReadMatrix != nullptr});
+  return out;
+}

@@ -1,0 +1,13 @@
+// The dialog engine's hook slots by name.
+#include "app/hook_slots.h"
+#include "platform/dialog_engine.h"
+
+void AddDialogHookSlots(std::vector<oHookSlot>& out) {
+  AddHookSlots<oDialogHooks, kHookFunction>(out, {
+      HOOK_SLOT(oDialogEngineHooks, depictKeystroke), HOOK_SLOT(oDialogEngineHooks, overKeyCode),
+      HOOK_SLOT(oDialogEngineHooks, initiateQuit), HOOK_SLOT(oDialogEngineHooks, snoopKeystroke),
+      HOOK_SLOT(oDialogEngineHooks, getClipboardText),
+      HOOK_SLOT(oDialogEngineHooks, setClipboardText), HOOK_SLOT(oDialogEngineHooks, noEvent),
+      HOOK_SLOT(oDialogEngineHooks, userAnxious), HOOK_SLOT(oDialogEngineHooks, disposeSplash),
+      HOOK_SLOT(oDialogEngineHooks, osEvent)});
+}

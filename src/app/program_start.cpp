@@ -1,0 +1,12 @@
+// The program's whole start-up wiring.
+#include "app/program_start.h"
+
+#include "app/document_hooks.h"
+#include "app/engine_start.h"
+#include "app/menu_start.h"
+
+void InstallProgram() {
+  InstallEngineStart();
+  InstallMenuStart();
+  InstallDocumentHooks();
+}

@@ -1,0 +1,223 @@
+// The list of what is not built yet.
+#include "core/not_built.h"
+
+#include <cstring>
+
+#include "core/assertion_log.h"
+#include "core/errors.h"
+
+namespace {
+
+std::string gName;
+const char* gRunning = nullptr;  // the outermost command running now
+std::function<std::string(const char*)> gTitleLookup;
+
+bool Lists(const std::vector<const char*>& names, const char* name) {
+  for (const char* n : names)
+    if (std::strcmp(n, name) == 0) return true;
+  return false;
+}
+
+[[noreturn]] void Unfilled(const char* what) {
+#ifndef NDEBUG
+  _oAssertionFailure(__FILE__, __LINE__, (std::string("unfilled: ") + what).c_str());
+#else
+  (void)what;
+#endif
+  oError(kErrUnimplemented);
+}
+
+}  // namespace
+
+const std::vector<oNotBuiltEntry>& NotBuiltList() {
+  // clang-format off
+  static const std::vector<oNotBuiltEntry> list = {
+      {"graphs and animation",
+       {"DoNewGraphStuff", "DoInsertGraphPrimitive", "DoStartAnimation", "DoStopAnimation",
+        "DoReDrawAll", "DoSaveAnimation", "DoNewGraphPrefs", "DoGraphSavingPrefs",
+        "DoGraphDialog", "DoGraph1DInequality", "DoGraph2DInequality", "DoGraph2DIntersection",
+        "DoGraphDouble2DInequality", "DoGenerateVRML"},
+       {"NotebookHooks.bggraphs", "NotebookHooks.StopMovingGraphs",
+        "NotebookHooks.StartAnimating", "NotebookHooks.StartRotating",
+        "NotebookHooks.StopRotating", "NotebookHooks.DeDrawAllGraphs",
+        "FileViewHooks.DeDrawAllGraphs", "KnowledgeEffects.DeQualifyGraph",
+        "KnowledgeEffects.FixAniParms", "KnowledgeEffects.GraphAnimated",
+        "KnowledgeEffects.GraphContings", "AlgebraHooks.GraphSettingsEqual",
+        "StatementHooks.graphFrameWidth", "ExprHooks.diGridCache", "ExprHooks.duGridCache",
+        "ExprHooks.StopMovingGraphs", "ExprHooks.InvalidateAnimatedGraph"}},
+      {"numeric tables",
+       {"DoNewTable", "DoConvertTableToList", "PasteNewTable", "TableBS", "TableKeystroke"},
+       {"KnowledgeEffects.RefreshTable", "KnowledgeEffects.TableOptions",
+        "KnowledgeEffects.SetTableOptions", "StatementHooks.sizeTable",
+        "StatementHooks.drawTable", "FileViewHooks.DePxCache", "CalcHooks.CalcTabulation",
+        "ClipboardSeams.pasteNewTable"}},
+      {"printing and page setup",
+       {"PrintNotebook", "DoPageSetup", "DoPrintPrefsDialog", "DoShowPageBreaks",
+        "DoNewPageBreak"},
+       {"NotebookHooks.PageBreaksOff", "NotebookHooks.PageBreaksDirty",
+        "FileViewHooks.HilitePageMarkers", "FileViewHooks.InhibitNBDrawing",
+        "TypesetHooks.doingPrinting", "TypesetHooks.printingThroughPostScript"}},
+      {"saving pictures and EPS files",
+       {"GenerateEPSPICT"},
+       {"ClipboardSeams.copySelAsPict"}},
+      {"palettes",
+       {"SetActivePalette", "DoShowIcons"},
+       {"NotebookHooks.PaletteShown", "NotebookHooks.DoShowHidePalette",
+        "NotebookHooks.MakeRoomForPalette", "NotebookHooks.InvalidatePalette",
+        "NotebookHooks.DrawToggleModeButtons", "FileViewHooks.ClosePaletteWindow",
+        "TypesetHooks.LayoutNamesInPalette", "TheoryHooks.LayoutNamesInPalette",
+        "oWindowing.isHelpOn", "oWindowing.endHelpMode"}},
+      {"the comment editor",
+       {"SetComColor", "SetComBGColor", "SetOtherComColor", "SetOtherComBGColor", "SetComStyle",
+        "SetWholeCommentText", "SplitComment", "DoCommentsDialog", "FlipRulerMode"},
+       {"eHooks.preModify", "eHooks.postModify", "eHooks.theCommandWord",
+        "eHooks.deleteAtStartOfExpr", "eHooks.getTheCommandFont", "eHooks.getAbstractFont",
+        "eHooks.drawRuler", "eHooks.rulerClick", "eHooks.hiliteToggle", "eHooks.setGuideColors",
+        "eHooks.userCommand", "eHooks.doInsertion", "eHooks.insertText", "eHooks.vornToExpr",
+        "eHooks.exprClick", "eHooks.hiliteBlink", "NotebookHooks.IdleComment",
+        "NotebookHooks.DoCommentUndo", "NotebookHooks.eResetUndo",
+        "FileViewHooks.DeDrawAllComments", "EncodingNodes.newTemplate",
+        "EncodingNodes.newScript", "EncodingNodes.newFence", "EncodingNodes.newMatrix",
+        "EncodingNodes.newTwoByteWord", "EncodingNodes.matrixShape",
+        "ClipboardSeams.vornToExpr", "ClipboardSeams.resetCompatFontMap"}},
+      {"pictures in notebooks",
+       {},
+       {"oPictures.getInfo", "oPictures.writeComponents", "oPictures.encodePNG",
+        "oPictures.pictHandle", "oPictures.movieHandle", "oPictures.fromPixels16",
+        "oPictures.fromPNG", "oPictures.dispose", "ExprHooks.oDuplicateUFO",
+        "ExprHooks.oDisposeUFO", "eUFOs.info", "eUFOs.draw", "eUFOs.click"}},
+      {"editing matrices",
+       {"PrepInsertIJ"},
+       {"KeyEditHooks.NewRow", "KeyEditHooks.NewCol", "KeyEditHooks.DeleteRow",
+        "KeyEditHooks.DeleteCol", "NotebookHooks.ExtrMatrix", "NotebookHooks.InsertMatrix"}},
+      {"dialogs for settings, names and information",
+       {"DoEnterKeyPrefs", "DoNotebookInfo", "DoNotebookFontPrefs", "DoArbConDlg",
+        "DoNumIntPrefs", "DoGetInfo", "DoName"},
+       {"TheoryHooks.DoDeclareDialog", "TheoryHooks.DialogWidgetObj",
+        "TheoryHooks.DoConfirmPredefNameDialog", "TheoryHooks.DoChoosePredefNameDialog",
+        "TheoryHooks.GetDialogItemText", "TheoryHooks.SetDialogItemText",
+        "TheoryHooks.EnableDialogItem", "TheoryHooks.DrawCenteredInAnswer",
+        "TheoryHooks.oNewListBox", "TheoryHooks.DrawListLabel", "TheoryHooks.DrawListEntry",
+        "TheoryHooks.ListRowHeight", "RuleHooks.DoTransformAmbiguityDialog",
+        "RuleHooks.DoTransformAmbigShortDialog", "RuleHooks.DrawDialogWidgetObj"}},
+      {"the manipulations Clarify, Expand, Collect, Factor, Isolate, Apply, Commute, Substitute and Move Over",
+       {"DoClarify", "DoSuperExpand", "DoExpand", "DoCollect", "DoFactor", "DoFactorNice",
+        "DoFactorOverReal", "DoFactorSelect", "DoIsolate", "DoApply", "DoCommute",
+        "DoSubstitute", "DoMoveOver"},
+       {"AlgebraHooks.Expand", "ReplayTable.ReTransform", "ReplayTable.ReIsolate",
+        "ReplayTable.ReMoveOver", "ReplayTable.ReApply", "ReplayTable.ReTake",
+        "ReplayTable.ReSubstitute", "ReplayTable.ReCommute", "RuleHooks.GetStepContingent"}},
+      {"number forms: factor pairs, reduced roots, rational denominators, completing the square",
+       {"DoFactorPairs", "DoReduceRoot", "DoRationalizeDenominator", "DoCompleteSquare"},
+       {}},
+      {"calculus manipulations: Taylor series, integration by parts and substitution, limits",
+       {"DoTaylor", "DoIntegrateByParts", "DoIntegrateByUSub", "DoLimitViaFactor",
+        "DoLimitViaLHopital"},
+       {"AlgebraHooks.sDerivative", "AlgebraHooks.sIntegral", "ReplayTable.ReTaylor",
+        "ReplayTable.ReIntByParts", "ReplayTable.ReIntByUSub"}},
+      {"solving equations, numerically and by factoring",
+       {"DoNumSolve", "DoSolveByFactoring", "DoSolveByNewton", "DoFindRoot"},
+       {"ReplayTable.ReNumSolve"}},
+      {"differential equations and Fourier transforms",
+       {"DoODE", "DoFFT", "DoInverseFFT"},
+       {"KeyEditHooks.GetIndepVariable"}},
+      {"lists",
+       {"DoUnionList", "DoIntersectList", "DoXGivenYList", "DoJoinList", "DoFlattenList",
+        "DoSelectInList", "DoSortList"},
+       {"ReplayTable.ReProcessList"}},
+      {"Apply mode",
+       {"ApplyMode", "StopApplying"},
+       {"ReplayTable.InterruptApplying", "ReplayTable.ResumeApplying"}},
+      {"splitting into cases automatically",
+       {},
+       {"AlgebraHooks.AutoCasing"}},
+      {"showing the steps of a conclusion",
+       {"DoShowSteps"},
+       {"StatementHooks.getStepsDepiction", "TypesetHooks.decisiveStepKind"}},
+      {"the precision of displayed numbers",
+       {"DoSetPrecision"},
+       {}},
+      {"help, guided examples and web pages",
+       {"oSurfQuantora", "DoExampleA1", "DoExampleA2", "DoExampleA3", "DoExampleA4",
+        "DoExampleB1", "DoExampleB2", "DoExampleB3", "DoExampleC1", "DoExampleC2",
+        "DoExampleC3", "DoExampleD1", "DoExampleD2", "DoExampleD3", "DoExampleE1",
+        "DoExampleE2", "DoExampleE3", "DoExampleF1", "DoExampleF2", "DoExampleF3",
+        "DoExampleF4", "DoExampleG1", "DoExampleG2", "DoExampleG3", "DoExampleG4",
+        "DoExampleG5", "DoCustomizeNewNotebook", "DoCustomizeStarterLibrary",
+        "DoSecretKeystrokes", "DoTypingFunctionNames", "DoContextualMenus", "DoAboutFolioset"},
+       {}},
+      {"the starter library",
+       {"DoStarterNotebook", "DoEditStarters", "DoDownloadStarters"},
+       {"FileViewHooks.StarterNotebooks"}},
+      {"keystroke filters of other input methods",
+       {"TestKeystrokeFilter"},
+       {"FileViewHooks.asianKeystroke", "NotebookHooks.LanguageCategory",
+        "NotebookHooks.FontMapping", "TheoryHooks.KeystrokeCommands"}},
+      {"the Window menu and menu check marks",
+       {},
+       {"NotebookHooks.CheckItem", "NotebookHooks.EnableItem", "NotebookHooks.WindowMenuDelete",
+        "NotebookHooks.WindowMenuAppend", "NotebookHooks.OpeningFile",
+        "FileViewHooks.NBMenuEnable"}},
+      {"the notebook window's mouse, highlighting, scrolling and cached drawing",
+       {},
+       {"FileViewHooks.click", "FileViewHooks.rclick", "FileViewHooks.cursor",
+        "NotebookHooks.ClickSel", "NotebookHooks.oBePatient", "NotebookHooks.oUserAnxious",
+        "NotebookHooks.HighlightZone", "NotebookHooks.InvertZone", "NotebookHooks.Invalidate",
+        "NotebookHooks.SetPanorama", "NotebookHooks.VisibleZone", "NotebookHooks.ScrollContent",
+        "NotebookHooks.Focus", "NotebookHooks.SizeMainTheory", "NotebookHooks.DefaultFont",
+        "TheoryHooks.ScrollBy", "TheoryHooks.ManHiliteRegion", "oTracking.breath",
+        "oTracking.overCursor", "oGraphics.invalidatePixMaps", "oGraphics.monitorId",
+        "StatementHooks.cacheUndrawn", "StatementHooks.endCacheDrawn",
+        "StatementHooks.sizePopup", "StatementHooks.drawPopup", "TypesetHooks.SetVarSizes",
+        "TypesetHooks.NextPropRow", "TypesetHooks.drawFence"}},
+  };
+  // clang-format on
+  return list;
+}
+
+const oNotBuiltEntry* NotBuiltCommand(const char* name) {
+  for (const oNotBuiltEntry& e : NotBuiltList())
+    if (Lists(e.commands, name)) return &e;
+  return nullptr;
+}
+
+const oNotBuiltEntry* NotBuiltSlot(const char* slot) {
+  for (const oNotBuiltEntry& e : NotBuiltList())
+    if (Lists(e.slots, slot)) return &e;
+  return nullptr;
+}
+
+void oNotAvailable(const std::string& what) {
+  gName = what;
+  oError(kErrNotAvailable);
+}
+
+const std::string& NotAvailableName() { return gName; }
+
+void oMissingCommand(const char* name) {
+  if (const oNotBuiltEntry* e = NotBuiltCommand(name)) {
+    std::string title = gTitleLookup ? gTitleLookup(name) : std::string();
+    oNotAvailable(title.empty() ? e->capability : title);
+  }
+  Unfilled(name);
+}
+
+void oMissingHook(const char* slot) {
+  if (const oNotBuiltEntry* e = NotBuiltSlot(slot)) {
+    std::string title = gRunning && gTitleLookup ? gTitleLookup(gRunning) : std::string();
+    oNotAvailable(title.empty() ? e->capability : title);
+  }
+  Unfilled(slot);
+}
+
+oRunningCommand::oRunningCommand(const char* name) : outermost_(gRunning == nullptr) {
+  if (outermost_) gRunning = name;
+}
+
+oRunningCommand::~oRunningCommand() {
+  if (outermost_) gRunning = nullptr;
+}
+
+void SetCommandTitleLookup(std::function<std::string(const char*)> lookup) {
+  gTitleLookup = std::move(lookup);
+}

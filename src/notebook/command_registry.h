@@ -1,0 +1,36 @@
+// The program's one command registry: every command a menu item, a key, a command code or a
+// script reaches is registered here by name, and every caller runs it by name. A command gets
+// the arguments its caller fixes (a command code, a menu item's numbers, a topic text).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Arguments of a command. Callers that pass one number (a key handler's code, a menu's
+// precision) pass it as `a`.
+struct CommandCall {
+  int32_t a = 0, b = 0, c = 0;
+  const char* text = nullptr;
+};
+
+// A command of one number; its answer matters only where a caller asks for one (PrepInsertIJ:
+// 0 when cancelled; TestKeystrokeFilter: non-zero when it consumed the key).
+using CommandHandler = std::function<int32_t(int32_t code)>;
+// A command that reads more of its call (colours, graph kinds, topics).
+using CommandFunction = std::function<int32_t(const CommandCall& call)>;
+
+void RegisterCommand(const char* name, CommandHandler handler);
+void RegisterCommand(const char* name, CommandFunction function);
+// A command without arguments or answer.
+void RegisterPlainCommand(const char* name, void (*function)());
+bool CommandRegistered(const char* name);
+// Runs a registered command. One on the not-built list shows that it is not available; any
+// other name without a command raises 13134.
+int32_t RunCommand(const char* name, int32_t code);
+int32_t RunCommand(const char* name, const CommandCall& call);
+// Empties the registry (tests, shutdown).
+void ResetCommandRegistry();
+// The names registered now, in order.
+std::vector<std::string> RegisteredCommands();

@@ -1,0 +1,5 @@
+# A command that is not built, reached other than through its (disabled) menu item, says so on
+# screen by its menu name.
+menu 129 3
+menu 165 1
+expect-log "dialog 803 13135 New Table is not available in this version."

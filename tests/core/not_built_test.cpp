@@ -1,0 +1,67 @@
+// What reaching something that is not there says: a listed command or slot is not available
+// (by its menu name, or by its capability); anything else is a wiring fault, 13134, logged by
+// name in debug builds.
+#include "core/not_built.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/assertion_log.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "core/resources.h"
+
+namespace {
+
+class NotBuilt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oAppResources().Clear();
+    oResourceFile& f = oAppResources();
+    f.LoadText("== messages 10000\n13135\t^0 is not available in this version.\n", "t.rsrc");
+    oResetAssertionLog();
+    SetCommandTitleLookup([](const char* name) {
+      return std::string(name) == "PrintNotebook" ? "Print" : "";
+    });
+  }
+  void TearDown() override {
+    SetCommandTitleLookup(nullptr);
+    oAppResources().Clear();
+  }
+  // The code raised and the message it shows.
+  static std::pair<int16_t, std::string> Reach(void (*what)()) {
+    const int16_t code = oCatchError(what);
+    return {code, code == kErrNotAvailable ? oErrorString(code) : ""};
+  }
+};
+
+TEST_F(NotBuilt, ListedThingsAreNotAvailableByName) {
+  const struct {
+    void (*what)();
+    const char* message;
+  } cases[] = {
+      {[] { oMissingCommand("PrintNotebook"); }, "Print is not available in this version."},
+      // A listed command without a menu item is named by its capability.
+      {[] { oMissingCommand("DoNewPageBreak"); }, "printing and page setup is not available in this version."},
+      {[] { oMissingHook("NotebookHooks.PageBreaksOff"); }, "printing and page setup is not available in this version."},
+      // Reached inside a command, a listed slot is named by the command.
+      {[] {
+         oRunningCommand running("PrintNotebook");
+         oMissingHook("TypesetHooks.doingPrinting");
+       },
+       "Print is not available in this version."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Reach(c.what), std::make_pair(kErrNotAvailable, std::string(c.message)));
+}
+
+TEST_F(NotBuilt, AnythingElseIsAWiringFaultLoggedByName) {
+  EXPECT_EQ(Reach([] { oMissingHook("ExprHooks.Simplify"); }).first, kErrUnimplemented);
+  EXPECT_EQ(Reach([] { oMissingCommand("DoSimplify"); }).first, kErrUnimplemented);
+#ifndef NDEBUG
+  EXPECT_NE(loggedInfo().find("unfilled: ExprHooks.Simplify"), std::string::npos);
+  EXPECT_NE(loggedInfo().find("unfilled: DoSimplify"), std::string::npos);
+#endif
+}
+
+}  // namespace
