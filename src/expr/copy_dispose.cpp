@@ -3,10 +3,12 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/not_built.h"
 #include "expr/handlers.h"
 #include "expr/tree_ops.h"
@@ -26,6 +28,13 @@ struct QuietScope {
 // raised by the outermost disposal once everything is freed, so no half-freed tree is left.
 int32_t disposeDepth = 0;
 int16_t pendingCode = 0;
+// Nodes met where the stack was short: the outermost disposal frees them from its own frame, so
+// freeing a tree of any depth needs only a bounded stack.
+std::vector<Obj**> deferred;
+
+// Quiet copies in progress, and whether one of them met a tree deeper than the stack left to it.
+int32_t quietCopies = 0;
+bool copyCutShort = false;
 
 void KeepUntilDisposed(int16_t code) {
   if (pendingCode == 0) pendingCode = code;
@@ -57,6 +66,8 @@ R CallHook(const std::function<R(P...)>& hook, const char* name, A&&... args) {
     return hook(std::forward<A>(args)...);
   }
 }
+
+Obj** DupDispatch(Obj** obj);
 
 // Owns a copy under construction, so that an error raised while it is built (13091 from the
 // breath function, a full heap, a hook) frees it. Until the copy owns its kind's resources
@@ -110,7 +121,7 @@ void CopyChildren(Obj** source, Obj** copy) {
   for (int32_t i = FirstSubObj(source); i < n; ++i) {
     Obj** child = SubObj(source, i);
     if (child == nullptr) continue;
-    Obj** c = quietDepth ? DupObjQuiet(child) : DupObj(child);
+    Obj** c = DupDispatch(child);
     PutSlotObj(copy, i, c);
     if (c) {
       (*c)->parent = copy;
@@ -398,6 +409,14 @@ Obj** DupDispatch(Obj** obj) {
     _oAssertionFailure(__FILE__, __LINE__, "DupObj");
     return nullptr;
   }
+  // A tree deeper than the stack allows: a copy raises 13176 (its partial copy is freed); a
+  // quiet copy, which must not raise, goes on into the reserve and is given up where that ends.
+  if (quietDepth == 0) {
+    oCheckStack();
+  } else if (oStackExhausted()) {
+    copyCutShort = true;
+    return nullptr;
+  }
   InitObjTables();
   Obj** copy = nullptr;
   DupMsg[(*obj)->type](obj, &copy);
@@ -412,9 +431,31 @@ Obj** DupDispatch(Obj** obj) {
 Obj** DupObj(Obj** obj) { return DupDispatch(obj); }
 
 Obj** DupObjQuiet(Obj** obj) {
+  const bool outermost = quietCopies == 0;
+  if (outermost) copyCutShort = false;
+  struct Count {
+    Count() { ++quietCopies; }
+    ~Count() { --quietCopies; }
+  } count;
   QuietScope quiet;
-  return DupDispatch(obj);
+  Obj** copy = DupDispatch(obj);
+  if (outermost && copyCutShort) {
+    copyCutShort = false;
+    DisposeObjQuiet(copy);
+    return nullptr;
+  }
+  return copy;
 }
+
+namespace {
+void DisposeDeferred() {
+  while (!deferred.empty()) {
+    Obj** next = deferred.back();
+    deferred.pop_back();
+    DispMsg[(*next)->type](next);
+  }
+}
+}  // namespace
 
 void DisposeObj(Obj** obj) {
   if (obj == nullptr) return;
@@ -424,6 +465,12 @@ void DisposeObj(Obj** obj) {
   }
   InitObjTables();
   if (disposeDepth > 0) {
+    if (oStackOverflow()) {
+      // Its parent goes before it does.
+      (*obj)->parent = nullptr;
+      deferred.push_back(obj);
+      return;
+    }
     ++disposeDepth;
     struct Leave {
       ~Leave() { --disposeDepth; }
@@ -431,16 +478,21 @@ void DisposeObj(Obj** obj) {
     DispMsg[(*obj)->type](obj);
     return;
   }
-  // The outermost disposal.
+  // The outermost disposal. Should a hook raise all the same, what waits is freed quietly.
   struct Outermost {
     bool done = false;
     Outermost() { ++disposeDepth; }
     ~Outermost() {
-      if (!done) pendingCode = 0;
+      if (!done) {
+        QuietScope quiet;
+        DisposeDeferred();
+        pendingCode = 0;
+      }
       --disposeDepth;
     }
   } outermost;
   DispMsg[(*obj)->type](obj);
+  DisposeDeferred();
   outermost.done = true;
   const int16_t code = pendingCode;
   pendingCode = 0;

@@ -53,11 +53,12 @@ Obj** ExtrObj(Obj** obj, int32_t from, int32_t to);
 
 // Deep copy with no parent and the size-valid and drawn flags clear; the copy's index keeps
 // the source's value until stored. Lets the event loop breathe (may raise 13091; the partial
-// copy is then freed and the source is unchanged).
+// copy is then freed and the source is unchanged); raises 13176 when the tree is deeper than the
+// stack allows.
 Obj** DupObj(Obj** obj);
-// DupObj without breathing (never raises 13091).
+// DupObj without breathing or raising: null when the tree is too deep for the stack left.
 Obj** DupObjQuiet(Obj** obj);
-// Frees obj and all it owns; null does nothing; does not clear the parent's slot.
+// Frees obj and all it owns, however deep; null does nothing; does not clear the parent's slot.
 // Breathes after nodes with two or more children. An error met on the way (13091 from the
 // breath function, 13134 from an unset hook) is raised once everything is freed.
 void DisposeObj(Obj** obj);
