@@ -168,8 +168,8 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
         "TheoryHooks.ScrollBy", "TheoryHooks.ManHiliteRegion", "oTracking.breath",
         "oTracking.overCursor", "oGraphics.invalidatePixMaps", "oGraphics.monitorId",
         "StatementHooks.cacheUndrawn", "StatementHooks.endCacheDrawn",
-        "StatementHooks.sizePopup", "StatementHooks.drawPopup", "TypesetHooks.SetVarSizes",
-        "TypesetHooks.NextPropRow", "TypesetHooks.drawFence"}},
+        "StatementHooks.sizePopup", "StatementHooks.drawPopup", "TypesetHooks.NextPropRow",
+        "TypesetHooks.drawFence"}},
   };
   // clang-format on
   return list;

@@ -140,6 +140,20 @@ constexpr CharCommand kNewStatementCommands[] = {
 };
 
 // Applies the code to each pair of a saved selection.
+// A command may leave new or changed nodes unsized (a keystroke that wraps a sum in
+// parentheses, a selection moved to a statement made just now); the highlight and the caret
+// are placed from the sizes, so each selected node that has none is re-sized first, through
+// the same call a change of that node makes.
+void SizeSelection() {
+  if (ActiveNotebook == nullptr || TheSelection == nullptr) return;
+  for (int32_t i = 0; TheSelection[i].obj; ++i) {
+    Obj** o = TheSelection[i].obj;
+    bool valid = true;
+    for (Obj** n = o; n && valid; n = (*n)->parent) valid = ((*n)->flags & kFlagSizeValid) != 0;
+    if (!valid) DeSizeObj(o);
+  }
+}
+
 void ApplyToEach(Sel* saved, int32_t code) {
   for (int32_t i = 0; saved[i].obj; ++i) {
     thechar = code;
@@ -257,6 +271,7 @@ void tUserCommand(int32_t code, int32_t) {
       }));
     }
   }
+  SizeSelection();
   HiliteSel(1);
   if (ChangeThisTime && code != 0x6116 && code != 0x6113 && TheSelection != nullptr &&
       TheSelection[0].obj != nullptr) {

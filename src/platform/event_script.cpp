@@ -17,7 +17,6 @@
 #include "platform/app_hooks.h"
 #include "platform/dialog_engine.h"
 #include "platform/event_loop.h"
-#include "platform/host/headless/headless_host.h"
 #include "platform/key_codes.h"
 #include "platform/menu_model.h"
 #include "platform/platform_services.h"
@@ -347,7 +346,7 @@ void oEventScript::postPending() {
   pending_.pop_front();
   s.event.window = windowFor(s);
   s.event.when = oHost().tickCount();
-  static_cast<oHeadlessHost&>(oHost()).postEvent(s.event);
+  oHost().postEvent(s.event);
 }
 
 void oEventScript::FeedMouse() {
@@ -400,7 +399,7 @@ bool oEventScript::answerDialog() {
   e.window = mDialogWindow->id;
   e.key = static_cast<uint32_t>(answers.dialogHits.front());
   answers.dialogHits.pop_front();
-  static_cast<oHeadlessHost&>(oHost()).postEvent(e);
+  oHost().postEvent(e);
   return true;
 }
 
@@ -465,7 +464,7 @@ void oEventScript::Feed(bool forDialog) {
 }
 
 bool oEventScript::run(const oScriptStep& s) {
-  auto& host = static_cast<oHeadlessHost&>(oHost());
+  oHostBackend& host = oHost();
   auto& answers = oScriptAnswer();
   auto post = [&](oHostEvent e) {
     e.when = host.tickCount();

@@ -93,6 +93,8 @@ oLaunchOptions mOpenParams(int argc, char** argv) {
       o.help = true;
     } else if (std::strcmp(a, "--version") == 0) {
       o.version = true;
+    } else if (std::strcmp(a, "--gtk") == 0) {
+      o.gtk = true;
     } else if (std::strcmp(a, "--print") == 0) {
       o.print = true;
     } else if (std::strcmp(a, "--script") == 0) {

@@ -10,6 +10,7 @@
 struct oLaunchOptions {
   bool headless = false;
   std::string script;  // --script FILE
+  bool gtk = false;    // --gtk: a script drives the GTK host on the display (else headless)
   bool print = false;  // --print: the files are printed, then the program quits
   bool trace = false;  // --trace (any case): a report file on the desktop takes the trace
   std::vector<std::string> files;

@@ -31,7 +31,20 @@ oRaster::oRaster(cairo_surface_t* surface, int32_t l, int32_t t, int32_t r, int3
   clipBottom = std::min(b, h);
 }
 
-oRaster::~oRaster() { cairo_surface_mark_dirty(surface_); }
+oRaster::~oRaster() {
+  cairo_surface_mark_dirty(surface_);
+  oSurfaceDrawn(surface_);
+}
+
+namespace {
+oSurfaceDrawnHook surfaceDrawn = nullptr;
+}  // namespace
+
+void oSetSurfaceDrawnHook(oSurfaceDrawnHook hook) { surfaceDrawn = hook; }
+
+void oSurfaceDrawn(cairo_surface_t* surface) {
+  if (surfaceDrawn) surfaceDrawn(surface);
+}
 
 namespace {
 uint8_t channel(uint32_t v, int shift) { return static_cast<uint8_t>(v >> shift); }

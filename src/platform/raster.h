@@ -63,3 +63,9 @@ class oRaster {
   uint8_t* data_;
   int32_t stride_;
 };
+
+// Told of every surface whose pixels a raster changed, so that a host which shows surfaces on
+// a screen can show drawing done outside a repaint (the caret, the highlight, ghosts).
+using oSurfaceDrawnHook = void (*)(cairo_surface_t* surface);
+void oSetSurfaceDrawnHook(oSurfaceDrawnHook hook);
+void oSurfaceDrawn(cairo_surface_t* surface);

@@ -107,9 +107,10 @@ int32_t oRunProgram(int argc, char** argv) {
     oEventScript::CaptureTrace();
   }
   oLaunchOptions launch = options;
-  if (script) launch.headless = true;  // scripts drive the headless host
-  // A second launch hands its files to the running instance.
-  if (!launch.headless && mRegisterInstance(launch)) return 0;
+  // Scripts drive the headless host unless asked to drive the GTK one; a scripted run is never
+  // handed to a running instance.
+  if (script && !launch.gtk) launch.headless = true;
+  if (!launch.headless && !script && mRegisterInstance(launch)) return 0;
 
   step("mInitMemory");
   mInitMemory();

@@ -150,6 +150,7 @@ void oWidget::scrollZone(const oZone* z, int32_t dh, int32_t dv) {
           copy[static_cast<size_t>(y) * w + x];
     }
   cairo_surface_mark_dirty(surface());
+  oSurfaceDrawn(surface());
 }
 
 int32_t oWidget::track(const std::function<void(oPoint*)>& drag,

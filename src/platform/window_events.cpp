@@ -104,7 +104,11 @@ void mKeyboardEvent() {
   bool beep = false;
   const int32_t code = mGetOverKeyCode(mTheEvent, &beep);
   if (beep) oBeep(1);
-  if (code != 0 && oActiveWindow) oActiveWindow->keystroke(code);
+  if (code != 0 && oActiveWindow) {
+    oActiveWindow->keystroke(code);
+    // The caret a keystroke leaves stays shown for a whole interval before it blinks.
+    nextBlink = oGetTicks() + oCaretTicks();
+  }
 }
 
 bool mNextUpdate(oHostEvent* out) {

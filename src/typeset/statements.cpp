@@ -422,6 +422,12 @@ void ConnectTheoryDisplay() {
   fill(h.ShowIcons, [] { return dShowIcons != 0 || gShowIcons != 0; });
   fill(h.PointUnits, [] { return dOne; });
   fill(h.MeasureName, MeasureNameAt);
+  // A reference is sized from its declaration's cached name sizes: whatever dropped them (a
+  // preference that changes sizes, a new declaration) has them measured again here, on the
+  // port being sized for (the current measuring port when that one cannot draw).
+  fill(TypesetHooks().SetVarSizes, [](Obj** decl, oMeasurePort* port) {
+    SetVarSizes(decl, dynamic_cast<oGraphPort*>(port));
+  });
   fill(h.ResetPortColors, [] {
     if (DrawPort) DrawPort->setColors(&oBlack, &oWhite);
   });

@@ -144,6 +144,36 @@ TEST_F(GtkMenus, DocumentWindowsCarryTheBar) {
   host->disposeWindow(doc);
 }
 
+// A notebook stores where its window's content is and is reopened there: the content's
+// bounds read back must be the placement given, round after round, menu bar or not.
+TEST_F(GtkMenus, AWindowReopensWhereItsContentWas) {
+  for (bool utility : {false, true}) {
+    SCOPED_TRACE(utility ? "palette" : "document");
+    oZone at{60, 80, 460, 380, 0, 0};
+    for (int round = 0; round < 5; ++round) {
+      oHostWindow* w = host->newWindow({"Notebook", utility, at, utility ? 108 : 101});
+      auto* top = static_cast<GtkWidget*>(host->toplevelOf(w));
+      pumpUntil([&] {
+        GdkWindow* gw = gtk_widget_get_window(top);
+        return gw && gdk_window_is_viewable(gw) && host->contentBounds(w).top == at.top;
+      });
+      const oZone b = host->contentBounds(w);
+      EXPECT_EQ(b.left, at.left);
+      EXPECT_EQ(b.top, at.top);
+      EXPECT_EQ(b.right - b.left, 400);
+      EXPECT_EQ(b.bottom - b.top, 300);
+      host->disposeWindow(w);
+      at = b;
+    }
+    oHostWindow* w = host->newWindow({"Notebook", utility, at, utility ? 108 : 101});
+    const oZone moved{100, 120, 500, 420, 0, 0};
+    host->placeWindow(w, moved);
+    EXPECT_TRUE(pumpUntil([&] { return host->contentBounds(w).top == moved.top; }));
+    EXPECT_EQ(host->contentBounds(w).left, moved.left);
+    host->disposeWindow(w);
+  }
+}
+
 TEST_F(GtkMenus, ItemsOfWhatIsNotBuiltAreShownDisabled) {
   oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 440, 340, 0, 0}, 101});
   auto* bar = static_cast<GtkWidget*>(host->menuBarOf(doc));

@@ -137,9 +137,11 @@ TEST_F(NotebookTest, PaintingTheActiveViewTakesTheHighlightAwayAndBack) {
   std::vector<std::string> lines;
   for (const auto& c : rec.calls) lines.push_back(c.substr(0, c.find(' ')));
   ASSERT_GE(lines.size(), 5u) << ::testing::PrintToString(rec.calls);
+  // The highlight comes off before the erase: inverting it on the erased zone would leave it
+  // off after drawing.
   EXPECT_EQ(lines[0], "clip");
-  EXPECT_EQ(lines[1], "erase");
-  EXPECT_EQ(lines[2], "hilite");
+  EXPECT_EQ(lines[1], "hilite");
+  EXPECT_EQ(lines[2], "erase");
   EXPECT_EQ(rec.Of("hilite").size(), 2u);
   EXPECT_EQ(rec.calls.back(), "clip none");
 }

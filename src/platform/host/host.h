@@ -138,6 +138,12 @@ class oHostBackend {
   // The height of a document window's title bar (the window manager's frame top).
   virtual int32_t titleBarHeight() = 0;
 
+  // Scripted runs. postEvent queues an event as the toolkit would; dumpWindow writes what the
+  // window shows as a PNG file (false when it cannot); window finds a window by id.
+  virtual void postEvent(oHostEvent e) = 0;
+  virtual bool dumpWindow(const oHostWindow* w, const std::string& path) = 0;
+  virtual oHostWindow* window(int32_t id) = 0;
+
   // Mirroring of the menus' and the open dialog's models into the toolkit; the headless host
   // keeps the models alone.
   // The menu bar every document window shows from now on.

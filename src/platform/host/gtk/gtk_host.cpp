@@ -10,6 +10,7 @@
 #include "platform/graphics.h"
 #include "platform/menu_model.h"
 #include "platform/popup_menu.h"
+#include "platform/raster.h"
 #include "platform/window.h"
 
 // Xlib macros come last, after the program's own headers.
@@ -39,6 +40,7 @@ struct MenuItemRef {
 };
 
 oGtkHost* popupHost = nullptr;
+oGtkHost* drawingHost = nullptr;  // the host told of drawing outside repaints
 int32_t popupChoice = 0;
 bool popupOpen = false;
 
@@ -260,7 +262,15 @@ gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
 
 bool oGtkHost::available(int* argc, char*** argv) { return gtk_init_check(argc, argv); }
 
+void oGtkHost::surfaceDrawn(cairo_surface_t* s) {
+  if (!drawingHost) return;
+  auto& d = drawingHost->drawn_;
+  if (std::find(d.begin(), d.end(), s) == d.end()) d.push_back(s);
+}
+
 oGtkHost::oGtkHost() {
+  drawingHost = this;
+  oSetSurfaceDrawnHook(&oGtkHost::surfaceDrawn);
   // Selections are highlighted in the theme's selection colour, read from a style context
   // of an entry's selection (no widget is made for it).
   GtkWidgetPath* path = gtk_widget_path_new();
@@ -284,6 +294,10 @@ oGtkHost::oGtkHost() {
 }
 
 oGtkHost::~oGtkHost() {
+  if (drawingHost == this) {
+    drawingHost = nullptr;
+    oSetSurfaceDrawnHook(nullptr);
+  }
   for (auto& [id, n] : natives_) gtk_widget_destroy(n->toplevel);
   natives_.clear();
   pump();
@@ -297,6 +311,14 @@ void oGtkHost::queue(const oHostEvent& e) {
 }
 
 void oGtkHost::pump() {
+  // Drawing goes straight into the backing surfaces, also outside a repaint (the caret, the
+  // highlight): the toolkit shows each changed surface again.
+  if (!drawn_.empty()) {
+    for (auto& [id, n] : natives_)
+      if (std::find(drawn_.begin(), drawn_.end(), n->window.surface) != drawn_.end())
+        gtk_widget_queue_draw(n->area);
+    drawn_.clear();
+  }
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
   bool front = false;
@@ -315,6 +337,35 @@ bool oGtkHost::peekEvent(size_t i, oHostEvent* out) {
   if (i >= queue_.size()) return false;
   *out = queue_[i];
   return true;
+}
+
+void oGtkHost::postEvent(oHostEvent e) {
+  if (e.when == 0) e.when = ticksNow();
+  queue(e);
+}
+
+oHostWindow* oGtkHost::window(int32_t id) {
+  auto it = natives_.find(id);
+  return it == natives_.end() ? nullptr : &it->second->window;
+}
+
+bool oGtkHost::dumpWindow(const oHostWindow* w, const std::string& path) {
+  auto it = natives_.find(w->id);
+  if (it == natives_.end()) return false;
+  pump();
+  GdkWindow* gw = gtk_widget_get_window(it->second->area);
+  if (!gw || !gdk_window_is_viewable(gw)) return false;
+  // Only what the toolkit was already asked to draw is drawn; stale pixels stay stale.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_process_updates(gw, TRUE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gdk_display_sync(gdk_window_get_display(gw));
+  GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, 0, 0, gdk_window_get_width(gw),
+                                             gdk_window_get_height(gw));
+  if (!pb) return false;
+  const gboolean ok = gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(pb);
+  return ok;
 }
 
 void oGtkHost::removeEvent(size_t i) {
@@ -391,8 +442,12 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   g_signal_connect(n->area, "key-release-event", G_CALLBACK(onKey), raw);
   g_signal_connect(n->toplevel, "delete-event", G_CALLBACK(onDelete), raw);
   g_signal_connect(n->area, "size-allocate", G_CALLBACK(onSizeAllocate), raw);
-  // Exact on X11, best effort on Wayland.
-  gtk_window_move(GTK_WINDOW(n->toplevel), spec.placement.left, spec.placement.top);
+  // Exact on X11, best effort on Wayland. The placement is the content's, as contentBounds
+  // answers it: the toplevel goes by its client area (static gravity, without the window
+  // manager's frame) and the menu bar above the content.
+  gtk_window_set_gravity(top, GDK_GRAVITY_STATIC);
+  gtk_window_move(top, spec.placement.left,
+                  spec.placement.top - (n->menubar ? menuBarHeight(n->menubar) : 0));
   gtk_window_set_default_size(top, w, h + (n->menubar ? menuBarHeight(n->menubar) : 0));
   gtk_widget_show_all(n->toplevel);
   if (!n->fixed) gtk_widget_grab_focus(n->area);
@@ -538,7 +593,7 @@ void oGtkHost::placeWindow(oHostWindow* w, const oZone& p) {
   const int32_t barHeight = it->second->menubar ? menuBarHeight(it->second->menubar) : 0;
   gtk_window_resize(GTK_WINDOW(it->second->toplevel), std::max(nw, 1), std::max(nh, 1) + barHeight);
   w->placement = p;
-  gtk_window_move(GTK_WINDOW(it->second->toplevel), p.left, p.top);
+  gtk_window_move(GTK_WINDOW(it->second->toplevel), p.left, p.top - barHeight);
 }
 
 void oGtkHost::present(oHostWindow* w, const oZone& a) {

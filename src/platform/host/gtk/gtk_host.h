@@ -43,6 +43,11 @@ class oGtkHost : public oHostBackend {
   oZone contentBounds(oHostWindow* w) override;
   std::vector<oHostMonitor> monitors() override;
   int32_t titleBarHeight() override;
+  void postEvent(oHostEvent e) override;
+  // What the screen shows of the window's content, read back from the display after the
+  // toolkit has drawn what it was asked to.
+  bool dumpWindow(const oHostWindow* w, const std::string& path) override;
+  oHostWindow* window(int32_t id) override;
   // The toplevel GtkWidget of a window (for tests).
   void* toplevelOf(oHostWindow* w);
   // The menu bar of a window, or null (for tests).
@@ -94,5 +99,8 @@ class oGtkHost : public oHostBackend {
   bool button_ = false;
   int32_t modifiers_ = 0;
   bool inFront_ = false;
+  // Surfaces drawn into since the last pump: their windows are redrawn on the screen.
+  std::vector<cairo_surface_t*> drawn_;
+  static void surfaceDrawn(cairo_surface_t* s);
   std::vector<std::pair<std::string, std::string>> offers_;  // of the copy under way
 };

@@ -21,12 +21,12 @@ class oHeadlessHost : public oHostBackend {
   // Queues an event; its `when` is now when left 0. The pointer, button and modifier state
   // follow the queued events whose time has come, as a real pointer moves before the program
   // takes its events.
-  void postEvent(oHostEvent e);
+  void postEvent(oHostEvent e) override;
   // Moves the virtual clock on.
   void advance(uint32_t ticks);
   // Writes a window's backing surface as a PNG file; false when it cannot be written.
-  bool dumpWindow(const oHostWindow* w, const std::string& path);
-  oHostWindow* window(int32_t id);
+  bool dumpWindow(const oHostWindow* w, const std::string& path) override;
+  oHostWindow* window(int32_t id) override;
   // What was asked of the shell: "beep", "cursor N", "attention 0/1".
   std::vector<std::string> log;
 

@@ -1,0 +1,107 @@
+// What the GTK window shows against the headless dump of the same script: the program runs the
+// script once on each host (the GTK one under the virtual display, dumping what the display
+// shows of the window) and the pictures of each moment must agree within a small tolerance.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the program on the script in its own folder with a fresh copy of the notebook. The GTK
+// run leaves leak checking to the headless runs: the toolkit's and the display libraries' own
+// caches live until exit, and their stacks cannot be named without frame pointers.
+int runProgram(const fs::path& dir, bool gtk, const std::string& script) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(QUANTORA_SOURCE_DIR "/tests/fixtures/notebooks/typing.vnb", dir / "typing.vnb");
+  const std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' " +
+                          (gtk ? "ASAN_OPTIONS=detect_leaks=0 " : "") +
+                          "XDG_STATE_HOME='" + dir.string() + "' '" QUANTORA_PROGRAM "' " +
+                          (gtk ? "--gtk " : "--headless ") + "--script '" + script +
+                          "' typing.vnb > run.log 2>&1";
+  const int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Difference {
+  int32_t pixels = 0;  // pixels whose channels differ by more than the tolerance
+  int32_t inked = 0;   // non-white pixels of the headless picture
+  int32_t highlighted = 0;  // pixels of the headless highlight colour
+  bool sameSize = false;
+};
+
+// Antialiased text may round one step differently through the display's visual; a pixel
+// differs when a channel moves by more than 8. The highlight is the theme's selection colour
+// on the display and a fixed colour headless: each pixel of the headless highlight colour must
+// show one and the same colour on the screen (the first one found), and there must be some
+// once anything is selected.
+constexpr uint32_t kHeadlessHighlight = 0xB5D5FF;
+Difference compare(const fs::path& headless, const fs::path& screen) {
+  Difference d;
+  cairo_surface_t* a = cairo_image_surface_create_from_png(headless.c_str());
+  cairo_surface_t* b = cairo_image_surface_create_from_png(screen.c_str());
+  const int32_t w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+  d.sameSize = cairo_surface_status(a) == CAIRO_STATUS_SUCCESS &&
+               cairo_surface_status(b) == CAIRO_STATUS_SUCCESS && w > 0 && h > 0 &&
+               w == cairo_image_surface_get_width(b) && h == cairo_image_surface_get_height(b);
+  if (d.sameSize) {
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    uint32_t screenHighlight = kHeadlessHighlight;
+    for (int32_t y = 0; y < h; ++y) {
+      auto* ra = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) +
+                                                   y * cairo_image_surface_get_stride(a));
+      auto* rb = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b) +
+                                                   y * cairo_image_surface_get_stride(b));
+      for (int32_t x = 0; x < w; ++x) {
+        uint32_t expected = ra[x] & 0xFFFFFF;
+        if (expected != 0xFFFFFF) ++d.inked;
+        if (expected == kHeadlessHighlight) {
+          if (d.highlighted++ == 0) screenHighlight = rb[x] & 0xFFFFFF;
+          expected = screenHighlight;
+        }
+        for (int shift : {0, 8, 16}) {
+          const int ca = (expected >> shift) & 0xFF, cb = (rb[x] >> shift) & 0xFF;
+          if (std::abs(ca - cb) > 8) {
+            ++d.pixels;
+            break;
+          }
+        }
+      }
+    }
+  }
+  cairo_surface_destroy(a);
+  cairo_surface_destroy(b);
+  return d;
+}
+
+TEST(GtkScreen, TypingAndSelectingShowWhatTheHeadlessDumpShows) {
+  const std::string script = QUANTORA_SOURCE_DIR "/tests/app/screen_typing.qs";
+  const fs::path base = fs::current_path() / "gtk_screen";
+  ASSERT_EQ(runProgram(base / "headless", false, script), 0);
+  ASSERT_EQ(runProgram(base / "gtk", true, script), 0);
+  const struct {
+    const char* moment;
+    bool highlight;
+  } moments[] = {{"line.png", false}, {"typed.png", false}, {"selected.png", true},
+                   {"reopened.png", false}};
+  for (const auto& m : moments) {
+    SCOPED_TRACE(m.moment);
+    const Difference d = compare(base / "headless" / m.moment, base / "gtk" / m.moment);
+    ASSERT_TRUE(d.sameSize);
+    EXPECT_GT(d.inked, 100);
+    EXPECT_EQ(d.highlighted > 1000, m.highlight) << d.highlighted << " highlighted pixels";
+    // Fewer than a caret's pixels: a missing caret or a stale glyph fails.
+    EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
+  }
+}
+
+}  // namespace
