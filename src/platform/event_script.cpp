@@ -16,6 +16,7 @@
 #include "core/trace_log.h"
 #include "platform/app_hooks.h"
 #include "platform/dialog_engine.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/event_loop.h"
 #include "platform/key_codes.h"
 #include "platform/menu_model.h"
