@@ -7,6 +7,7 @@
 #include "algebra/definitions.h"
 #include "algebra/knowledge.h"
 #include "algebra/knowledge_effects.h"
+#include "core/memory.h"
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
@@ -350,6 +351,7 @@ void EncodeObj(Obj** tree) {
     _oAssertionFailure(__FILE__, __LINE__, "obj");
     return;
   }
+  oCheckStack();
   EncodeMsg[(*tree)->type](tree);
 }
 

@@ -84,6 +84,7 @@ int32_t CountTerms(Obj** e, uint8_t op, uint8_t inv) {
   if (e == nullptr) return 0;
   uint8_t k = (*e)->type;
   if (k != op && k != inv && k != '-') return 1;
+  oCheckStack();
   int32_t n = 0;
   for (int32_t i = 0; i < (*e)->count; ++i) {
     int32_t c = CountTerms(SubObj(e, i), op, inv);
@@ -124,6 +125,7 @@ TermList* NewTermList(Obj** e, uint8_t op, uint8_t inv, uint8_t pow) {
 
 void AppAnyTerm(TermList* list, Obj** t, uint8_t op, uint8_t inv, uint8_t pow, int32_t e) {
   ObjHolder held(t);
+  oCheckStack();
   for (;;) {
     Obj** cur = held.get();
     if (cur == nullptr) return;

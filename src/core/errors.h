@@ -20,6 +20,7 @@ enum : int16_t {
   kErrUnimplemented = 13134,
   kErrBadData = 13136,
   kErrNoMemoryQuit = 13140,
+  kErrTooDeep = 13176,       // a tree deeper than the stack can walk
 };
 
 inline constexpr int16_t kMaxErrorFrames = 40;

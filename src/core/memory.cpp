@@ -33,9 +33,22 @@ constexpr size_t kFirstReserve = 333000;
 constexpr size_t kSecondReserve = 440000;
 constexpr size_t kReleasedReserve = 2;
 constexpr size_t kUnrealistic = size_t{1} << 28;
-// Deep recursion stops this far above the end of the stack: 64-bit frames, and frames of
-// sanitizer builds even more, are large, so a small margin would be overrun before a check.
+// Deep recursion stops this far above the end of the stack: 64-bit frames are large, and the
+// AddressSanitizer's redzones make them several times larger, so a small margin would be
+// overrun between two checks. Below the limit half the margin stays for what must still run
+// after a check raised: the error's copy of its node, freeing trees, unwinding.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUANTORA_ASAN_FRAMES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUANTORA_ASAN_FRAMES 1
+#endif
+#endif
+#ifdef QUANTORA_ASAN_FRAMES
+constexpr uintptr_t kStackMargin = 1024 * 1024;
+#else
 constexpr uintptr_t kStackMargin = 256 * 1024;
+#endif
 constexpr int64_t kDefaultBudget = int64_t{1} << 30;
 
 bool initialised = false;
@@ -240,8 +253,26 @@ bool oGotEnoughMem() {
   return false;
 }
 
-bool oStackOverflow() {
-  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < mStackLimit;
+namespace {
+uintptr_t StackLimit() {
+  if (mStackLimit == 0) {
+    stackLimitFromSystem();
+    if (mStackLimit == 0) mStackLimit = 1;  // unknown: never short
+  }
+  return mStackLimit;
+}
+uintptr_t StackHere() { return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
+}  // namespace
+
+bool oStackOverflow() { return StackHere() < StackLimit(); }
+
+bool oStackExhausted() {
+  uintptr_t limit = StackLimit();
+  return limit > kStackMargin / 2 && StackHere() < limit - kStackMargin / 2;
+}
+
+void oCheckStack() {
+  if (oStackOverflow()) oError(kErrTooDeep);
 }
 
 void mShowMemoryWarning() {

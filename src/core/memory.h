@@ -33,8 +33,14 @@ void mSetHandleSize(mHandle h, size_t size);
 
 // True when more than 40,000 bytes are free; otherwise releases the first reserve.
 bool oGotEnoughMem();
-// True when the stack is deeper than deep recursions may go.
+// True when the stack is deeper than deep recursions may go. Every recursive walk of a tree
+// whose depth has no bound (trees from files, typing, the clipboard) checks it at each level.
 bool oStackOverflow();
+// Raises 13176 when oStackOverflow() holds: the one stack check of such walks.
+void oCheckStack();
+// True when even the reserve kept below that limit is half used: work that must go on after
+// the check raised (copying an error's node) stops there.
+bool oStackExhausted();
 
 // Shows the low-memory warning (error dialog with 13097) when the heap watch found memory low
 // since the last call. The event loop calls it once per turn: the watch itself runs inside
@@ -55,7 +61,8 @@ int64_t mAllocatedBytes();
 // caller stay valid and counted, object-heap blocks do not survive.
 void mResetMemory();
 
-// Lowest stack address deep work may reach (the stack grows downward); 0 = no limit.
+// Lowest stack address deep work may reach (the stack grows downward); 0 = not known yet, the
+// first check reads it from the system.
 extern uintptr_t mStackLimit;
 // Free bytes at start-up plus 50,000.
 extern int64_t mStartupMem;

@@ -3,10 +3,12 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/not_built.h"
 #include "expr/handlers.h"
 #include "expr/tree_ops.h"
@@ -21,16 +23,42 @@ struct QuietScope {
   ~QuietScope() { --quietDepth; }
 };
 
-void Breathe() {
-  if (quietDepth == 0) oTakeABreath();
+// Disposals in progress, nested calls included. A disposal always runs to its end: an error met
+// on the way (an unset hook, a cancel from the breath function) is kept in pendingCode and
+// raised by the outermost disposal once everything is freed, so no half-freed tree is left.
+int32_t disposeDepth = 0;
+int16_t pendingCode = 0;
+// Nodes met where the stack was short: the outermost disposal frees them from its own frame, so
+// freeing a tree of any depth needs only a bounded stack.
+std::vector<Obj**> deferred;
+
+// Quiet copies in progress, and whether one of them met a tree deeper than the stack left to it.
+int32_t quietCopies = 0;
+bool copyCutShort = false;
+
+void KeepUntilDisposed(int16_t code) {
+  if (pendingCode == 0) pendingCode = code;
 }
 
-// Calls a hook of a higher layer. An unset hook is a start-up fault: it is logged by name and
-// raises 13134, except inside a quiet disposal, which must not raise.
+void Breathe() {
+  if (quietDepth != 0) return;
+  if (disposeDepth == 0) {
+    oTakeABreath();
+  } else if (int16_t code = oCatchError([] { oTakeABreath(); })) {
+    KeepUntilDisposed(code);
+  }
+}
+
+// Calls a hook of a higher layer. An unset hook raises as oMissingHook says (inside a disposal
+// once the disposal is done), except inside a quiet copy or disposal, which must not raise.
 template <class R, class... P, class... A>
 R CallHook(const std::function<R(P...)>& hook, const char* name, A&&... args) {
   if (!hook) {
-    if (quietDepth == 0) oMissingHook((std::string("ExprHooks.") + name).c_str());
+    if (quietDepth == 0) {
+      const std::string slot = std::string("ExprHooks.") + name;
+      if (disposeDepth == 0) oMissingHook(slot.c_str());
+      KeepUntilDisposed(oCatchError([&] { oMissingHook(slot.c_str()); }));
+    }
     _oAssertionFailure(__FILE__, __LINE__, name);
     if constexpr (!std::is_void_v<R>) return R{};
     else return;
@@ -38,6 +66,8 @@ R CallHook(const std::function<R(P...)>& hook, const char* name, A&&... args) {
     return hook(std::forward<A>(args)...);
   }
 }
+
+Obj** DupDispatch(Obj** obj);
 
 // Owns a copy under construction, so that an error raised while it is built (13091 from the
 // breath function, a full heap, a hook) frees it. Until the copy owns its kind's resources
@@ -91,7 +121,7 @@ void CopyChildren(Obj** source, Obj** copy) {
   for (int32_t i = FirstSubObj(source); i < n; ++i) {
     Obj** child = SubObj(source, i);
     if (child == nullptr) continue;
-    Obj** c = quietDepth ? DupObjQuiet(child) : DupObj(child);
+    Obj** c = DupDispatch(child);
     PutSlotObj(copy, i, c);
     if (c) {
       (*c)->parent = copy;
@@ -379,6 +409,14 @@ Obj** DupDispatch(Obj** obj) {
     _oAssertionFailure(__FILE__, __LINE__, "DupObj");
     return nullptr;
   }
+  // A tree deeper than the stack allows: a copy raises 13176 (its partial copy is freed); a
+  // quiet copy, which must not raise, goes on into the reserve and is given up where that ends.
+  if (quietDepth == 0) {
+    oCheckStack();
+  } else if (oStackExhausted()) {
+    copyCutShort = true;
+    return nullptr;
+  }
   InitObjTables();
   Obj** copy = nullptr;
   DupMsg[(*obj)->type](obj, &copy);
@@ -393,9 +431,31 @@ Obj** DupDispatch(Obj** obj) {
 Obj** DupObj(Obj** obj) { return DupDispatch(obj); }
 
 Obj** DupObjQuiet(Obj** obj) {
+  const bool outermost = quietCopies == 0;
+  if (outermost) copyCutShort = false;
+  struct Count {
+    Count() { ++quietCopies; }
+    ~Count() { --quietCopies; }
+  } count;
   QuietScope quiet;
-  return DupDispatch(obj);
+  Obj** copy = DupDispatch(obj);
+  if (outermost && copyCutShort) {
+    copyCutShort = false;
+    DisposeObjQuiet(copy);
+    return nullptr;
+  }
+  return copy;
 }
+
+namespace {
+void DisposeDeferred() {
+  while (!deferred.empty()) {
+    Obj** next = deferred.back();
+    deferred.pop_back();
+    DispMsg[(*next)->type](next);
+  }
+}
+}  // namespace
 
 void DisposeObj(Obj** obj) {
   if (obj == nullptr) return;
@@ -404,7 +464,39 @@ void DisposeObj(Obj** obj) {
     return;
   }
   InitObjTables();
+  if (disposeDepth > 0) {
+    if (oStackOverflow()) {
+      // Its parent goes before it does.
+      (*obj)->parent = nullptr;
+      deferred.push_back(obj);
+      return;
+    }
+    ++disposeDepth;
+    struct Leave {
+      ~Leave() { --disposeDepth; }
+    } leave;
+    DispMsg[(*obj)->type](obj);
+    return;
+  }
+  // The outermost disposal. Should a hook raise all the same, what waits is freed quietly.
+  struct Outermost {
+    bool done = false;
+    Outermost() { ++disposeDepth; }
+    ~Outermost() {
+      if (!done) {
+        QuietScope quiet;
+        DisposeDeferred();
+        pendingCode = 0;
+      }
+      --disposeDepth;
+    }
+  } outermost;
   DispMsg[(*obj)->type](obj);
+  DisposeDeferred();
+  outermost.done = true;
+  const int16_t code = pendingCode;
+  pendingCode = 0;
+  if (code != 0 && quietDepth == 0) oError(code);
 }
 
 void DisposeObjQuiet(Obj** obj) noexcept {

@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
+#include "core/errors.h"
 #include "core/zone.h"
 #include "expr/obj.h"
 
 inline constexpr int16_t kErrNoTheory = 13136;
 inline constexpr int16_t kErrTheoriesDontNest = 13198;
-inline constexpr int16_t kErrTooDeep = 13176;
 
 Obj** LCTheory(Obj** a, Obj** b);
 Obj** NewTheory();

@@ -62,12 +62,13 @@ void SetObj(Obj** obj, int32_t i, Obj** child) {
     return;
   }
   Obj** old = SubObj(obj, i);
-  PutSlotObj(obj, i, nullptr);
+  // The new child is in place before the old one is disposed: a raise from that disposal
+  // (a hook, the breath function) finds the tree whole.
+  Adopt(obj, i, child);
   if (old) {
     (*old)->parent = nullptr;
     DisposeObj(old);
   }
-  Adopt(obj, i, child);
 }
 
 Obj** TakeObj(Obj** obj, int32_t i) {
@@ -134,16 +135,33 @@ void DeleteObj(Obj** obj, int32_t from, int32_t to) {
 #ifndef NDEBUG
   if (from < FirstSubObj(obj)) _oAssertionFailure(__FILE__, __LINE__, "slot is a payload word");
 #endif
+  // The children leave the tree, and the tree closes the gap, before any of them is disposed:
+  // a raise from a disposal (a hook, the breath function) then finds the tree whole.
+  std::vector<Obj**> gone;
+  gone.reserve(static_cast<size_t>(to - from));
   for (int32_t k = from; k < to; ++k) {
     Obj** child = SubObj(obj, k);
     if (child == nullptr) continue;
     PutSlotObj(obj, k, nullptr);
     (*child)->parent = nullptr;
-    DisposeObj(child);
+    gone.push_back(child);
   }
-  count = (*obj)->count;
   for (int32_t k = to; k < count; ++k) Adopt(obj, k - to + from, SubObj(obj, k));
   (*obj)->count = count - (to - from);
+  DisposeDetached(gone);
+}
+
+void DisposeDetached(const std::vector<Obj**>& nodes) {
+  size_t next = 0;
+  // After a raise the remaining nodes are freed quietly while the error goes on unwinding.
+  struct Rest {
+    const std::vector<Obj**>& nodes;
+    size_t& next;
+    ~Rest() {
+      while (next < nodes.size()) DisposeObjQuiet(nodes[next++]);
+    }
+  } rest{nodes, next};
+  while (next < nodes.size()) DisposeObj(nodes[next++]);
 }
 
 Obj** ExtrObj(Obj** obj, int32_t from, int32_t to) {

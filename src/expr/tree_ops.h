@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "expr/obj.h"
 
@@ -43,18 +44,23 @@ void SetMe(Obj** obj, Obj** other);
 void InsertObj(Obj** obj, int32_t i, Obj** child);
 // Disposes the children in [from, to) (clamped to 0..count) and closes the gap.
 void DeleteObj(Obj** obj, int32_t from, int32_t to);
+// Disposes nodes already detached from their trees; when one disposal raises, the others are
+// still freed (quietly) before the error goes on.
+void DisposeDetached(const std::vector<Obj**>& nodes);
 // Copies of the children in [from, to): null, a copy of the one child, or a new node of obj's
 // kind holding copies.
 Obj** ExtrObj(Obj** obj, int32_t from, int32_t to);
 
 // Deep copy with no parent and the size-valid and drawn flags clear; the copy's index keeps
 // the source's value until stored. Lets the event loop breathe (may raise 13091; the partial
-// copy is then freed and the source is unchanged).
+// copy is then freed and the source is unchanged); raises 13176 when the tree is deeper than the
+// stack allows.
 Obj** DupObj(Obj** obj);
-// DupObj without breathing (never raises 13091).
+// DupObj without breathing or raising: null when the tree is too deep for the stack left.
 Obj** DupObjQuiet(Obj** obj);
-// Frees obj and all it owns; null does nothing; does not clear the parent's slot. Breathes
-// after nodes with two or more children.
+// Frees obj and all it owns, however deep; null does nothing; does not clear the parent's slot.
+// Breathes after nodes with two or more children. An error met on the way (13091 from the
+// breath function, 13134 from an unset hook) is raised once everything is freed.
 void DisposeObj(Obj** obj);
 // DisposeObj that never breathes and never raises (destructors, cleanup of partial work).
 void DisposeObjQuiet(Obj** obj) noexcept;

@@ -243,6 +243,7 @@ bool ChildEnds(Obj** child) {
 // parent's text is written in parentheses of its own, which the next operator then takes whole.
 bool EndsWithGroup(Obj** node) {
   if (node == nullptr) return false;
+  oCheckStack();
   uint8_t k = (*node)->type;
   int32_t first = FirstSubObj(node), n = (*node)->count;
   if (IsOpFunctionKind(k)) return n > first;
@@ -280,6 +281,7 @@ void PutNode(Obj** node, uint8_t inInfix, bool followed) {
     PutC('?');
     return;
   }
+  oCheckStack();
   if (putstream->count > ShouldNewLineHere) {
     Put("~\n ");
     ShouldNewLineHere = putstream->count + kLineRoom;
@@ -314,6 +316,7 @@ void txAllSubs(Obj** statement) {
 }
 
 void txAllProps(Obj** theory) {
+  oCheckStack();
   int32_t first = FirstProp(theory);
   for (int32_t i = FirstChild(theory); i < first && i < (*theory)->count; ++i) {
     if (i > FirstChild(theory)) PutC(':');

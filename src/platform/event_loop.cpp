@@ -24,7 +24,6 @@ uint8_t mNotifyActive = 0;
 uint32_t mSplashDialogStartTime = 0;
 uint8_t oDecimalChar = '.';
 int16_t mHelpMenuBareItems = 0;
-volatile sig_atomic_t mQuitRequested = 0;
 
 namespace {
 // The last menu of the menu bar's groups; higher ids are pop-up menus.
@@ -78,6 +77,7 @@ void oResetEventLoop() {
 void oSetEventFeeder(std::function<void()> f) { feeder = std::move(f); }
 
 void oQuit() { KeepRunning = 0; }
+
 
 void mInstallQuitSignals() {
   struct sigaction sa {};

@@ -17,6 +17,7 @@
 #include "core/trace_log.h"
 #include "platform/app_hooks.h"
 #include "platform/dialog_engine.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/event_loop.h"
 #include "platform/key_codes.h"
 #include "platform/list_box.h"
@@ -384,11 +385,50 @@ void oEventScript::Install() {
   });
   oSetEventFeeder([this] { Feed(); });
   oDialogEngineHooks().noEvent = [this] { FeedDialog(); };
+  if (auto* host = dynamic_cast<oHeadlessHost*>(&oHost())) host->whileWaiting = [this] { FeedMouse(); };
   installed_ = true;
 }
 
 oEventScript::~oEventScript() {
-  if (installed_) oDialogEngineHooks().noEvent = nullptr;
+  if (installed_) {
+    oDialogEngineHooks().noEvent = nullptr;
+    if (auto* host = dynamic_cast<oHeadlessHost*>(&oHost())) host->whileWaiting = nullptr;
+  }
+}
+
+void oEventScript::postPending() {
+  oScriptStep s = pending_.front();
+  pending_.pop_front();
+  s.event.window = windowFor(s);
+  s.event.when = oHost().tickCount();
+  oHost().postEvent(s.event);
+}
+
+void oEventScript::FeedMouse() {
+  auto isMouse = [](const oScriptStep& s) {
+    return s.event.kind == oHostEvent::MouseDown || s.event.kind == oHostEvent::MouseUp ||
+           s.event.kind == oHostEvent::MouseMove;
+  };
+  if (waiting_) {
+    if (oHost().tickCount() < waitUntil_) return;
+    waiting_ = false;
+  }
+  if (!pending_.empty()) {
+    if (isMouse(pending_.front())) postPending();
+    return;
+  }
+  if (next_ >= steps_.size()) return;
+  const oScriptStep& s = steps_[next_];
+  if (s.op == "wait") {
+    int32_t t = 0;
+    toInt(s.words[0], t);
+    ++next_;
+    waitUntil_ = oHost().tickCount() + static_cast<uint32_t>(std::max(t, 0));
+    waiting_ = true;
+  } else if (isMouse(s)) {
+    ++next_;
+    run(s);
+  }
 }
 
 void oEventScript::fail(const oScriptStep& s, const std::string& what) {
@@ -469,13 +509,6 @@ void oEventScript::Feed(bool forDialog) {
     if (host.tickCount() < waitUntil_) return;
     waiting_ = false;
   }
-  auto postPending = [&] {
-    oScriptStep s = pending_.front();
-    pending_.pop_front();
-    s.event.window = windowFor(s);
-    s.event.when = host.tickCount();
-    host.postEvent(s.event);
-  };
   if (!pending_.empty()) {
     postPending();
     return;

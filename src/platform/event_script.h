@@ -81,6 +81,9 @@ class oEventScript {
   void Feed(bool forDialog = false);
   // What a modal dialog's loop runs when no event is waiting (see above).
   void FeedDialog();
+  // What the host runs while the program waits with nothing queued (tracking the pointer after a
+  // press): the next line when it is a mouse line or a wait, so that a press is let go.
+  void FeedMouse();
   bool finished() const { return next_ >= steps_.size() && pending_.empty(); }
 
  private:
@@ -92,6 +95,8 @@ class oEventScript {
   // item; true when a hit went into the queue.
   bool answerDialog();
   int32_t windowFor(const oScriptStep& s);
+  // Posts the first pending step's event now.
+  void postPending();
 
   std::string name_;
   std::vector<oScriptStep> steps_;

@@ -89,6 +89,10 @@ oLaunchOptions mOpenParams(int argc, char** argv) {
         oTrace("cannot create the trace file %s", desktop.fullPath().c_str());
     } else if (std::strcmp(a, "--headless") == 0) {
       o.headless = true;
+    } else if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+      o.help = true;
+    } else if (std::strcmp(a, "--version") == 0) {
+      o.version = true;
     } else if (std::strcmp(a, "--gtk") == 0) {
       o.gtk = true;
     } else if (std::strcmp(a, "--print") == 0) {

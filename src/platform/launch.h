@@ -15,6 +15,8 @@ struct oLaunchOptions {
   bool trace = false;  // --trace (any case): a report file on the desktop takes the trace
   std::vector<std::string> files;
   std::string error;   // a bad command line (an option missing its argument)
+  bool help = false;     // --help: the usage is printed, and the program ends
+  bool version = false;  // --version: the version is printed, and the program ends
 };
 
 // Reads the command line: opens the trace report file for --trace, traces unknown options.

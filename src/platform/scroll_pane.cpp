@@ -213,7 +213,7 @@ int32_t oScrollPane::track(const std::function<void(oPoint*)>& drag,
   oHostBackend& host = oHost();
   mSetThePort(this);
   mInhibitClockCursor = 1;
-  while (host.buttonDown()) {
+  while (mStillDown()) {
     const oPoint local = host.pointer(window);
     oPoint p{local.h - originH, local.v - originV};
     if (drag) drag(&p);
@@ -242,7 +242,7 @@ int32_t oScrollPane::track(const std::function<void(oPoint*)>& drag,
           scroll(now - old, bar->vertical, 1);
           mResetThePort();
           ghost(&p);
-          if (!host.buttonDown()) break;
+          if (!mStillDown()) break;
         }
       }
     }
@@ -333,7 +333,7 @@ void mScrollBar::click(oPoint p) {
     auto follow = [&](oPoint q) {
       setValue(before + mulDiv(along(q) - start, maximum(), travel));
     };
-    while (host.buttonDown()) {
+    while (mStillDown()) {
       follow(barPoint(host.pointer(window)));
       host.delay(kRepeatTicks);
     }
@@ -348,7 +348,7 @@ void mScrollBar::click(oPoint p) {
     const uint32_t pressed = host.tickCount();
     for (;;) {
       host.delay(kRepeatTicks);
-      if (!host.buttonDown()) break;
+      if (!mStillDown()) break;
       if (host.tickCount() - pressed < kFirstRepeatTicks) continue;
       // Repeats only while the pointer stays over the part (a page area ends at the thumb).
       if (partAt(barPoint(host.pointer(window))) == part) ItScActionProc(this, part);
@@ -473,7 +473,7 @@ void mGrowBox::click(oPoint) {
     return oPoint{std::clamp(w0 + q.h - start.h, kMinContent, kMaxContent),
                   std::clamp(h0 + q.v - start.v, kMinContent, kMaxContent)};
   };
-  while (host.buttonDown()) host.delay(kRepeatTicks);
+  while (mStillDown()) host.delay(kRepeatTicks);
   oHostEvent up;
   const oPoint size = sizeFor(host.takeMouseUp(&up) ? up.where : host.pointer(window));
   oHostWindow* hw = window;

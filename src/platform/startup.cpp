@@ -131,6 +131,18 @@ int32_t oRunProgram(int argc, char** argv) {
     std::fprintf(stderr, "quantora: %s\n", options.error.c_str());
     return 2;
   }
+  if (options.help) {
+    std::printf(
+        "Usage: quantora [OPTION]... [NOTEBOOK]...\n"
+        "Opens the notebooks given, or offers to open one.\n\n"
+        "  --print         print the notebooks given, then quit\n"
+        "  --trace         write a trace report to the desktop\n"
+        "  --headless      run without a display\n"
+        "  --script FILE   run headless on the event script FILE\n"
+        "  --help          show this help and quit\n"
+        "  --version       show the version and quit\n");
+    return 0;
+  }
   traceSteps = options.trace || !options.script.empty();
   oSetKeyTableDump(options.trace);
   // A script is read whole before anything runs: a bad line ends the run here.
@@ -152,10 +164,22 @@ int32_t oRunProgram(int argc, char** argv) {
 
   step("mInitMemory");
   mInitMemory();
+  if (options.version) {
+    // The version is the resources' own, as the About box shows it.
+    const int16_t err = oCatchError([] {
+      oAppResources().Clear();
+      mInitResources();
+      mInitErrors();
+    });
+    std::printf("%s\n", err == 0 ? oProductVersion.c_str() : "Quantora");
+    return 0;
+  }
   // Phase 1: any error is fatal.
   int16_t code = phaseOne(launch, &argc, &argv);
   if (code == 13089) {
-    // No display: the message goes where a user can see it without one.
+    // No display: the message goes where a user can see it without one. The host failed before
+    // the resources that hold its text were read, so they are read now.
+    oCatchError([] { mInitResources(); });
     const char* text = oErrorString(code);
     std::fprintf(stderr, "quantora: %s (%d)\n", text ? text : "", code);
     tearDown();

@@ -158,7 +158,7 @@ int32_t oWidget::track(const std::function<void(oPoint*)>& drag,
   mSetThePort(this);
   oHostBackend& host = oHost();
   mInhibitClockCursor = 1;
-  while (host.buttonDown()) {
+  while (mStillDown()) {
     const oPoint local = host.pointer(window);
     oPoint p{local.h - originH, local.v - originV};
     if (drag) drag(&p);

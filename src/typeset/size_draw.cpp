@@ -5,6 +5,7 @@
 
 #include "core/assertion_log.h"
 #include "core/effects.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
@@ -89,6 +90,7 @@ void SizeObj(Obj** node) {
     oTsAssert("obj");
     return;
   }
+  oCheckStack();
   const uint8_t kind = (*node)->type;
   Obj** parent = (*node)->parent;
   if (((*node)->flags & kFlagSizeValid) && StoredLevel(node) == theSize) {
@@ -140,6 +142,7 @@ void DrawObj(Obj** node) {
     oTsAssert("DrawObj");
     return;
   }
+  oCheckStack();
   const oZone savedWhere = tWhere;
   const int32_t savedSize = theSize;
   oZone where = (*node)->zone;

@@ -159,7 +159,9 @@ TEST_F(SimplifyTest, TooDeepATreeRaisesInsteadOfOverflowing) {
   int16_t code = oCatchError([&] { DisposeObj(Simplify(DeepChain(5000))); });
   mStackLimit = saved;
   EXPECT_EQ(code, kErrTooDeep);
-  EXPECT_NE(ErrorObj, nullptr);
+  // The node where the stack ran out is still thousands deep: too deep to copy for the
+  // error, which is shown without it.
+  EXPECT_EQ(ErrorObj, nullptr);
   oDropError();
 }
 

@@ -115,13 +115,12 @@ TEST_F(KindsTest, RegisteredHandlerGetsItsArgumentsOthersTheFallback) {
 }
 
 TEST_F(KindsTest, UnsetUpwardHookRaises13134) {
-  Obj** stmt = NewUn('A', Sym("x"));
-  int16_t code = oCatchError([&] { DisposeObj(stmt); });
+  // The disposal still frees everything (the fixture checks) and raises once it has.
+  int16_t code = oCatchError([&] { DisposeObj(NewUn('A', Sym("x"))); });
   EXPECT_EQ(code, kErrUnimplemented);
   EXPECT_TRUE(Logged("DePxCache"));
-  // The statement still exists: the hook failed before anything was freed.
-  EXPECT_EQ(ShowTree(stmt), "A(x)");
 
+  Obj** stmt = NewUn('A', Sym("x"));
   int dropped = 0;
   ExprHooks().DePxCache = [&](Obj** s) {
     EXPECT_EQ(s, stmt);

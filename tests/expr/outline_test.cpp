@@ -1,5 +1,7 @@
 // Theories as containers, rows and outline levels, the outline commands and the display
 // utilities.
+#include <functional>
+
 #include "theory_fixture.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -157,6 +159,42 @@ TEST_F(OutlineTest, GoDeeperGuardsTheStack) {
   oEffects().breath = [&] { ++breaths; };
   GoDeeper(x.get());
   EXPECT_EQ(breaths, 1);
+}
+
+// An error raised while statements are being removed or replaced (here by the unset hook that
+// drops a statement's cached picture) must find the theory whole: no empty slot, every
+// statement linked, a later insertion placed as usual, and nothing left allocated.
+TEST_F(OutlineTest, ARaiseWhileRemovingStatementsLeavesTheTheoryWhole) {
+  struct Case {
+    const char* what;
+    std::function<void(Obj** theory, int32_t first)> change;
+    const char* levels;
+  };
+  const Case cases[] = {
+      {"delete one", [](Obj** t, int32_t f) { DeleteObj(t, f + 1, f + 2); }, "0 2"},
+      {"delete two", [](Obj** t, int32_t f) { DeleteObj(t, f, f + 2); }, "2"},
+      {"replace", [](Obj** t, int32_t f) { SetObj(t, f + 1, NewTestStatement('A', 3)); },
+       "0 3 2"},
+  };
+  for (const Case& c : cases) {
+    Obj** theory = NewTheory();
+    InsertObj(main_, (*main_)->count, theory);
+    Fill(theory, {0, 1, 2});
+    ExprHooks().DePxCache = nullptr;
+    EXPECT_EQ(oCatchError([&] { c.change(theory, FirstProp(theory)); }), kErrUnimplemented)
+        << c.what;
+    InstallTestStatementHooks();
+    EXPECT_EQ(Levels(theory), c.levels) << c.what;
+    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+      Obj** s = SubObj(theory, i);
+      ASSERT_NE(s, nullptr) << c.what;
+      EXPECT_EQ((*s)->parent, theory);
+      EXPECT_EQ((*s)->index, i);
+    }
+    Obj** after = NewTestStatement('A', 0);
+    InsertProp(after, SubObj(theory, (*theory)->count - 1));
+    EXPECT_EQ(SubObj(theory, (*theory)->count - 1), after) << c.what;
+  }
 }
 
 TEST_F(OutlineTest, RowAndKidArithmetic) {

@@ -379,4 +379,28 @@ TEST_F(TreeOpsTest, MisusesAreLoggedAndChangeNothing) {
 #endif
 }
 
+// A chain of nested negations, deeper than any stack allows a recursive walk to go.
+Obj** DeepChain(int32_t depth) {
+  Obj** e = Sym("x");
+  for (int32_t i = 0; i < depth; ++i) e = nNegate(e);
+  return e;
+}
+
+// Copying a tree too deep for the stack raises 13176 and leaves nothing behind; a quiet copy
+// (the one an error makes of its node) gives up; attaching the node to an error still raises
+// its code; disposing it frees every node (the fixture checks) with a bounded stack.
+TEST_F(TreeOpsTest, TreesDeeperThanTheStackAreRefusedAndStillFreed) {
+  Obj** deep = DeepChain(100000);
+  int32_t before = ObjLiveHandleCount();
+  EXPECT_EQ(oCatchError([&] { DisposeObj(DupObj(deep)); }), kErrTooDeep);
+  EXPECT_EQ(DupObjQuiet(deep), nullptr);
+  EXPECT_EQ(ObjLiveHandleCount(), before);
+  EXPECT_EQ(oCatchError([&] { ErrorNObj(kErrTooDeep, deep); }), kErrTooDeep);
+  ResetErrorNObj();
+  DisposeObj(deep);
+  // A shallow tree is copied whole, quietly too.
+  ObjHolder shallow(DeepChain(100));
+  EXPECT_EQ(ShowAndDispose(DupObjQuiet(shallow.get())).substr(0, 6), "-(-(-(");
+}
+
 }  // namespace

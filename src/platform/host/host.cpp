@@ -24,6 +24,10 @@ std::unique_ptr<oHostBackend>& installed() {
 }
 }  // namespace
 
+volatile sig_atomic_t mQuitRequested = 0;
+
+bool mStillDown() { return !mQuitRequested && oHost().buttonDown(); }
+
 oHostBackend& oHost() {
   if (!installed()) {
     // Start-up installs a backend before anything opens a window: reaching here is a bug.

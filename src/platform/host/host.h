@@ -9,6 +9,7 @@
 
 #include <cairo.h>
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -174,6 +175,12 @@ inline constexpr const char* kClipTextType = "text/plain;charset=utf-8";
 
 // The backend in use; start-up (or a test) installs one first.
 oHostBackend& oHost();
+
+// Set by the signal handlers and the toolkit's quit request (see event_loop.h).
+extern volatile sig_atomic_t mQuitRequested;
+// The condition of every loop that follows the pointer while the button is down: still down, and
+// no quit asked for (a SIGTERM ends the loop; the next turn of the event loop quits).
+bool mStillDown();
 void oSetHost(std::unique_ptr<oHostBackend> backend);
 // A new white RGB24 surface; raises -108 when it cannot be had.
 cairo_surface_t* oNewBackingSurface(int32_t width, int32_t height);

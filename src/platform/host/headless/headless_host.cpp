@@ -102,7 +102,10 @@ void oHeadlessHost::advance(uint32_t ticks) {
   applyDueEvents();
 }
 
-void oHeadlessHost::delay(uint32_t ticks) { advance(ticks); }
+void oHeadlessHost::delay(uint32_t ticks) {
+  advance(ticks);
+  if (whileWaiting && queue_.empty()) whileWaiting();
+}
 
 void oHeadlessHost::postEvent(oHostEvent e) {
   if (e.when == 0) e.when = now_;

@@ -1,0 +1,2 @@
+# Opens what the command line names, and ends.
+wait 5

@@ -1,0 +1,17 @@
+# Runs the program with the arguments ARGS (separated by '|') and checks its exit code, that its
+# output holds EXPECTED_TEXT and, when given, that it lacks ABSENT_TEXT.
+string(REPLACE "|" ";" args "${ARGS}")
+execute_process(COMMAND ${PROGRAM} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL EXPECTED_RC)
+  message(FATAL_ERROR "exit code ${rc}, expected ${EXPECTED_RC}\n${out}\n${err}")
+endif()
+string(FIND "${out}${err}" "${EXPECTED_TEXT}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "output lacks \"${EXPECTED_TEXT}\"\n${out}\n${err}")
+endif()
+if(DEFINED ABSENT_TEXT)
+  string(FIND "${out}${err}" "${ABSENT_TEXT}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "output holds \"${ABSENT_TEXT}\"\n${out}\n${err}")
+  endif()
+endif()
