@@ -109,6 +109,21 @@ TEST(GtkScreen, TypingAndSelectingShowWhatTheHeadlessDumpShows) {
   }
 }
 
+TEST(GtkScreen, ANotebookSavedAndReopenedFiveTimesIsDrawnEachTime) {
+  const std::string script = QUANTORA_SOURCE_DIR "/tests/app/reopen_rounds.qs";
+  const fs::path base = fs::current_path() / "gtk_rounds";
+  ASSERT_EQ(runProgram(base / "headless", false, script), 0);
+  ASSERT_EQ(runProgram(base / "gtk", true, script), 0);
+  for (const char* round : {"round1.png", "round2.png", "round3.png", "round4.png", "round5.png"}) {
+    SCOPED_TRACE(round);
+    const Difference d = compare(base / "headless" / round, base / "gtk" / round);
+    ASSERT_TRUE(d.sameSize);
+    EXPECT_GT(d.inked, 100);
+    EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
+    EXPECT_EQ(compare(base / "headless" / "round1.png", base / "headless" / round).pixels, 0);
+  }
+}
+
 // Pixels that differ between two dumps of the same size, leaving out the smallest rectangle that
 // holds every pixel of the headless highlight colour in the first (-1: the sizes differ).
 int32_t differingOutsideHighlight(const fs::path& first, const fs::path& second) {
