@@ -19,6 +19,7 @@
 #include "typeset/invalidate.h"
 #include "typeset/prefs.h"
 #include "typeset/size_draw.h"
+#include "typeset/statement_hooks.h"
 #include "typeset/typeset_hooks.h"
 
 namespace {
@@ -42,7 +43,7 @@ void init() {
     mInitGraphics();
     InitObjTables();
     InitTypesetTables();
-    ExprHooks().DePxCache = [](Obj**) {};
+    InstallStatementDrawingCache();
     TypesetHooks().createFont = HostFont;
     std::strcpy(prefs.fontFamily, "Times");
     const int32_t sizes[3] = {14, 10, 9};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "algebra/algebra_handlers.h"
@@ -12,6 +13,7 @@
 #include "algebra/classes.h"
 #include "algebra/equiv.h"
 #include "algebra/order.h"
+#include "algebra/sign_safety.h"
 #include "algebra/simplify.h"
 #include "algebra/term_list.h"
 #include "core/effects.h"
@@ -436,8 +438,10 @@ void siMult(Obj** node, Obj*** place) {
     } else if (target == r.get()) {
       r.reset(nTimes(r.release(), nOne()));
     } else {
-      Obj** inner = TakeObj(target, 0);
-      SetObj(target, 0, nTimes(inner, nOne()));
+      // Inside the leading negation: -(u) becomes -(u*1). The operand is taken from the
+      // negation, never from inside the operand (a call's first child is its function).
+      Obj** inner = TakeObj(r.get(), 0);
+      SetObj(r.get(), 0, nTimes(inner, nOne()));
     }
   }
   Obj** R = r.get();
@@ -519,20 +523,40 @@ BaseExp SplitFactor(const TermEntry& entry) {
   }
   Obj** b = entry.term;
   out.kind = (*b)->type;
+  // The exponent so far as an exact fraction (exact is cleared once a factor is not), so that a
+  // nested power is taken apart only where the tower equals its flattened form.
+  bool exact = entry.den != 0;
+  int64_t accNum = entry.num, accDen = entry.den;
   for (;;) {
     uint8_t k = (*b)->type;
+    ObjHolder inner;
     if (k == '^' && (*b)->count >= 2 && SubObj(b, 0) && SubObj(b, 1)) {
-      factors.push_back(DupObj(SubObj(b, 1)));
-      b = SubObj(b, 0);
+      inner.reset(DupObj(SubObj(b, 1)));
     } else if (k == '$' && (*b)->count >= 2 && SubObj(b, 0) && SubObj(b, 1)) {
-      factors.push_back(SimpOne(nRecip(DupObj(SubObj(b, 1)))));
-      b = SubObj(b, 0);
+      inner.reset(SimpOne(nRecip(DupObj(SubObj(b, 1)))));
     } else if (k == '%' && (*b)->count >= 1 && SubObj(b, 0)) {
-      factors.push_back(nDiv(nOne(), nTwo()));
-      b = SubObj(b, 0);
+      inner.reset(nDiv(nOne(), nTwo()));
     } else {
       break;
     }
+    bool fits = exact && accDen > 0 && accDen <= INT32_MAX && accNum > INT32_MIN && accNum <= INT32_MAX;
+    ObjHolder outer(fits ? nDiv(NewInt(static_cast<int32_t>(accNum)), NewInt(static_cast<int32_t>(accDen)))
+                         : NewUnk());
+    if (FlattenPower(SubObj(b, 0), inner.get(), outer.get()) != Flatten::kFlatten) break;
+    int32_t p, q;
+    if (exact && ExactRational(inner.get(), &p, &q) &&
+        !__builtin_mul_overflow(accNum, int64_t{p}, &accNum) &&
+        !__builtin_mul_overflow(accDen, int64_t{q}, &accDen)) {
+      int64_t g = std::gcd(accNum, accDen);
+      if (g > 1) {
+        accNum /= g;
+        accDen /= g;
+      }
+    } else {
+      exact = false;
+    }
+    factors.push_back(inner.release());
+    b = SubObj(b, 0);
   }
   out.base = b;
   if (factors.empty()) out.exp.reset(nOne());
@@ -556,6 +580,42 @@ void Replace(TermEntry& entry, Obj** term) {
   entry.term = term;
 }
 
+// a^e b^e = (a b)^e: for an integer e; for a or b non-negative; for real a and b and e = p/q
+// with q odd (real odd roots multiply). Not for two negatives under a square root.
+bool CommonExponentSafe(Obj** a, Obj** b, Obj** exponent) {
+  if (KnownNonNegative(a) || KnownNonNegative(b)) return true;
+  ObjHolder e(SimpOne(DupObj(exponent)));
+  int32_t p, q;
+  if (!ExactRational(e.get(), &p, &q)) return false;
+  return q == 1 || (q % 2 == 1 && KnownReal(a) && KnownReal(b));
+}
+
+// b^e1 b^e2 = b^(e1 + e2). A negative real b to p/q is real with the sign (-1)^p when q is odd
+// and |b|^(p/q) e^(i pi p/q) when q is even; the signs multiply to the sign of the sum when both
+// denominators are odd, when both are even and the sum's is even or 1, and when one is odd only
+// if that exponent is an integer. Exponents that are not exact numbers are added (x^2 x^a is
+// x^(2 + a)): a negative base has no real power for them.
+bool ExponentsAdd(int32_t p1, int32_t q1, int32_t p2, int32_t q2) {
+  if (q1 <= 0 || q2 <= 0) return true;  // an entry already merged away
+  bool odd1 = q1 % 2 == 1, odd2 = q2 % 2 == 1;
+  if (odd1 && odd2) return true;
+  if (odd1 != odd2) return odd1 ? q1 == 1 : q2 == 1;
+  int64_t num = static_cast<int64_t>(p1) * q2 + static_cast<int64_t>(p2) * q1;
+  int64_t den = static_cast<int64_t>(q1) * q2;
+  int64_t g = std::gcd(num, den);
+  den /= g == 0 ? 1 : g;
+  return den % 2 == 0 || den == 1;
+}
+
+bool SameBaseSafe(Obj** base, Obj** e1, Obj** e2) {
+  if (KnownNonNegative(base)) return true;
+  ObjHolder a(SimpOne(DupObj(e1)));
+  ObjHolder b(SimpOne(DupObj(e2)));
+  int32_t p1, q1, p2, q2;
+  bool exact1 = ExactRational(a.get(), &p1, &q1), exact2 = ExactRational(b.get(), &p2, &q2);
+  return !exact1 || !exact2 || ExponentsAdd(p1, q1, p2, q2);
+}
+
 // Neither a product's exponent forms nor the merge rules of steps 2c and 2d apply: false.
 bool CombineFactors(TermEntry& left, TermEntry& right) {
   if (Is(left.term, 'V') || Is(right.term, 'V')) return false;
@@ -564,7 +624,8 @@ bool CombineFactors(TermEntry& left, TermEntry& right) {
   if (!CommutesWith(L.base, R.base)) return false;
   bool bothSqrt = L.kind == '%' && R.kind == '%';
   bool bothRoot = L.kind == '$' && R.kind == '$';
-  if (!Is(left.term, '+') && !Is(right.term, '+') && Equivalent(L.exp.get(), R.exp.get())) {
+  if (!Is(left.term, '+') && !Is(right.term, '+') && Equivalent(L.exp.get(), R.exp.get()) &&
+      CommonExponentSafe(L.base, R.base, L.exp.get())) {
     Obj** merged = nullptr;
     if (bothSqrt) {
       Obj** expanded = DupObj(L.exp.get());
@@ -600,6 +661,7 @@ bool CombineFactors(TermEntry& left, TermEntry& right) {
   bool sameBase = Equivalent(L.base, R.base);
   bool inverseBase = !sameBase && IsAddInverse(L.base, R.base);
   if (!sameBase && !inverseBase) return false;
+  if (!SameBaseSafe(L.base, L.exp.get(), R.exp.get())) return false;
   Obj** merged;
   if (bothSqrt) {
     merged = nSqrt(nTimes(DupObj(L.base), DupObj(R.base)));
@@ -700,6 +762,11 @@ void TermCombine(TermList* list, uint8_t op) {
     if (left.term == nullptr || right.term == nullptr) continue;
     bool equal = Equivalent(left.term, right.term);
     bool inverse = !equal && op == '*' && IsAddInverse(left.term, right.term);
+    // Factors of one base: their exponents add only where the signs of the powers allow.
+    if ((equal || inverse) && op == '*' && !KnownNonNegative(right.term) &&
+        !ExponentsAdd(left.num, left.den, right.num, right.den)) {
+      continue;
+    }
     if (equal || inverse) {
       rt sum;
       if (raAdd(rt{left.num, left.den}, rt{right.num, right.den}, &sum)) {

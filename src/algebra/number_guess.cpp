@@ -26,10 +26,19 @@ constexpr int32_t kMaxFractionPart = 65535;
 constexpr int32_t kMaxPeriod = 17;
 // A period is believed once this many further coefficients repeat it.
 constexpr int32_t kPeriodConfirmations = 6;
+// A form is believed only when it equals x to the precision of a double computed in a few
+// steps. The looser tolerance above only steers the expansion; a periodic expansion confirmed
+// over a few terms (the golden ratio's 1, 1, 1, ...) can be far from x, and so can a fraction
+// found from a value with few digits.
+constexpr double kVerifyTolerance = 1e-14;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kE = 2.71828182845904523536;
 
 double tolerance = kGuessTolerance;
+
+bool EqualsToPrecision(double form, double x) {
+  return std::fabs(form - x) <= kVerifyTolerance * std::fabs(x);
+}
 
 Obj** Fraction(rt f) {
   Obj** n = NewInt(f.num < 0 ? -f.num : f.num);
@@ -120,6 +129,7 @@ Obj** PeriodicGuess(double x, const int32_t* coef, int32_t n) {
   double p = SurdValue(cand[0]), q = SurdValue(cand[1]);
   const Radicalish& chosen = (x - p) / (q - p) > 0.5 ? cand[1] : cand[0];
   if (chosen.bNum < 0 || chosen.bDen <= 0) return nullptr;
+  if (!EqualsToPrecision(SurdValue(chosen), x)) return nullptr;
   return SurdTree(chosen);
 }
 
@@ -176,7 +186,7 @@ Obj** GetRationalGuess(double x) {
       rt s;
       ok = raAdd(c, raRational(coef[i]), &s) && s.num != 0 && raRecip(s, &c) && raNormalize(&c);
     }
-    if (ok && FractionOk(c)) return Fraction(c);
+    if (ok && FractionOk(c) && EqualsToPrecision(static_cast<double>(c.num) / c.den, x)) return Fraction(c);
   }
   return PeriodicGuess(x, coef, n);
 }

@@ -4,11 +4,14 @@
 #include "algebra/powers.h"
 
 #include <cmath>
+#include <numeric>
+#include <utility>
 
 #include "algebra/algebra_handlers.h"
 #include "algebra/algebra_hooks.h"
 #include "algebra/classes.h"
 #include "algebra/number_guess.h"
+#include "algebra/sign_safety.h"
 #include "algebra/simp_calls.h"
 #include "algebra/simplify.h"
 #include "core/errors.h"
@@ -78,11 +81,116 @@ bool LeafValue(Obj** e, double v) {
   return false;
 }
 
+// (root of index n of a)^E equals a^(E/n): a known non-negative, or E and n integers with n odd
+// and a real (a real odd root keeps its sign through an integer power), or E/n reducing to an even
+// denominator or to an integer (the power of the complex even root is then a^(E/n) too).
+bool RootPowerSafe(Obj** a, Obj** n, Obj** E) {
+  if (KnownNonNegative(a)) return true;
+  int32_t e, k;
+  if (!ExactInteger(E, &e) || !ExactInteger(n, &k) || k == 0) return false;
+  if (k % 2 != 0) return KnownReal(a);
+  int32_t q = k / std::gcd(e < 0 ? -e : e, k < 0 ? -k : k);
+  return q % 2 == 0 || q == 1 || q == -1;
+}
+
+// k^q when it stays below 2^62, else -1.
+int64_t SmallPow(int64_t k, int32_t q) {
+  int64_t r = 1;
+  for (int32_t i = 0; i < q; ++i) {
+    if (__builtin_mul_overflow(r, k, &r) || r > (int64_t{1} << 62)) return -1;
+  }
+  return r;
+}
+
+// n = k^q m with k as large as possible.
+void TakeOutPowers(int64_t n, int32_t q, int64_t* k, int64_t* m) {
+  *k = 1;
+  *m = n;
+  for (int64_t d = 2;; ++d) {
+    int64_t dq = SmallPow(d, q);
+    if (dq < 0 || dq > *m) break;
+    while (*m % dq == 0) {
+      *m /= dq;
+      *k *= d;
+    }
+  }
+}
+
+Obj** RationalLeaf(int64_t num, int64_t den) {
+  Obj** n = NewInt(static_cast<int32_t>(num < 0 ? -num : num));
+  if (den != 1) n = nDiv(n, NewInt(static_cast<int32_t>(den)));
+  return num < 0 ? nNegate(n) : n;
+}
+
+constexpr int64_t kMaxFoldedPart = 65535;
+
+// (a/b)^(p/q) for exact a/b and p/q, worked out exactly: the whole powers multiplied out and the
+// largest q-th power taken out of the root, the root's radicand made an integer (the
+// denominator rationalised). Sets *done when the power has an exact form (result null: the
+// power stays as it is, for instance when a number would overflow).
+Obj** ExactPower(int32_t a, int32_t b, int32_t p, int32_t q, bool* done) {
+  *done = false;
+  if (a == 0) return nullptr;
+  bool negative = a < 0;
+  if (negative && q % 2 == 0) return nullptr;  // complex: the numeric fold decides
+  int64_t num = negative ? -int64_t{a} : a, den = b;
+  if (p < 0) {
+    std::swap(num, den);
+    p = -p;
+  }
+  *done = true;
+  int32_t W = p / q, R = p % q;
+  // The coefficient (num/den)^W * k / den and the radicand num^R den^(q-R) = k^q m.
+  int64_t cNum = SmallPow(num, W), cDen = SmallPow(den, W);
+  int64_t k = 1, m = 1;
+  if (R != 0) {
+    int64_t nR = SmallPow(num, R), dR = SmallPow(den, q - R), radicand;
+    if (nR < 0 || dR < 0 || __builtin_mul_overflow(nR, dR, &radicand) || radicand > INT32_MAX) return nullptr;
+    TakeOutPowers(radicand, q, &k, &m);
+    if (cDen < 0 || __builtin_mul_overflow(cDen, den, &cDen)) return nullptr;
+  }
+  if (cNum < 0 || cDen < 0 || __builtin_mul_overflow(cNum, k, &cNum)) return nullptr;
+  int64_t g = std::gcd(cNum, cDen);
+  cNum /= g;
+  cDen /= g;
+  // Only numbers that number recognition would accept: 300^2 stays a power.
+  if (cNum > kMaxFoldedPart || cDen > kMaxFoldedPart || m > kMaxFoldedPart) return nullptr;
+  // The sign of an odd root of a negative number: that of (-1)^p.
+  bool minus = negative && (p % 2 == 1);
+  Obj** coefficient = RationalLeaf(minus ? -cNum : cNum, cDen);
+  if (m == 1) return coefficient;
+  Obj** radicand = NewInt(static_cast<int32_t>(m));
+  Obj** root = q == 2 ? nSqrt(radicand) : nPower(radicand, nDiv(nOne(), NewInt(q)));
+  if (cNum == 1 && cDen == 1 && !minus) {
+    DisposeObjQuiet(coefficient);
+    // Nothing taken out: only a square root is a new form (2^(1/2) is the root of 2).
+    if (q != 2 && m == (negative ? -int64_t{a} : a) && b == 1 && W == 0 && R == 1) {
+      DisposeObjQuiet(root);
+      return nullptr;
+    }
+    return root;
+  }
+  return nTimes(coefficient, root);
+}
+
 }  // namespace
 
 int32_t powPrecalc(Obj** base, Obj** exponent, Obj*** place) {
   if (GetClass(exponent) != kClassConstant || GetClass(base) != kClassConstant) return 1;
   Obj** result = nullptr;
+  // Exact numbers get exact powers; no approximation stands for them.
+  int32_t a, b, p, q;
+  if (ExactRational(base, &a, &b) && ExactRational(exponent, &p, &q)) {
+    bool done = false;
+    result = ExactPower(a, b, p, q, &done);
+    if (done) {
+      if (result == nullptr) return 1;
+      DisposeObjQuiet(base);
+      DisposeObjQuiet(exponent);
+      *place = result;
+      return 0;
+    }
+  }
   int16_t code = oCatchError([&] {
     StartCalc(0);
     CalcObj(base);
@@ -163,17 +271,31 @@ void siPow(Obj** node, Obj*** place) {
   }
   while (Is(B.get(), '^') && (*B.get())->count >= 2 && SubObj(B.get(), 0) && SubObj(B.get(), 1)) {
     Obj** inner = B.get();
+    Flatten how = FlattenPower(SubObj(inner, 0), SubObj(inner, 1), E.get());
+    if (how == Flatten::kKeep) break;
     Obj** e = TakeObj(inner, 1);
     E.reset(nTimes(e, E.release()));
-    B.reset(TakeObj(inner, 0));
+    Obj** b = TakeObj(inner, 0);
+    B.reset(how == Flatten::kFlattenAbs ? nAbs(b) : b);
   }
   ObjHolder E1(Pass(E.release()));
   ObjHolder B1(Pass(B.release()));
-  // 5. A square root raised: a^(E/2).
-  if (Is(B1.get(), '%') && (*B1.get())->count >= 1) {
+  // 5. A square root raised: a^(E/2), unless a may be negative and E/2 reduces to an odd
+  // denominator (a real odd root where the power of the imaginary root is complex) or to one
+  // the calculator does not read (it reads denominators that divide 5040).
+  int32_t ep, eq;
+  bool eExact = ExactRational(E1.get(), &ep, &eq);
+  if (Is(B1.get(), '%') && (*B1.get())->count >= 1 && SubObj(B1.get(), 0) &&
+      ((eExact && (eq == 1 || (ep % 2 != 0 && 5040 % (2 * eq) == 0))) ||
+       KnownNonNegative(SubObj(B1.get(), 0)))) {
     Obj** a = TakeObj(B1.get(), 0);
     ObjHolder aHeld(a);
     Obj** e = Pass(nDiv(E1.release(), nTwo()));
+    if (LeafValue(e, 1.0)) {
+      DisposeObjQuiet(e);
+      *place = aHeld.release();
+      return;
+    }
     *place = nPower(aHeld.release(), e);
     return;
   }
@@ -181,6 +303,10 @@ void siPow(Obj** node, Obj*** place) {
   if (Is(B0.get(), '$') && (*B0.get())->count >= 2 && SubObj(B0.get(), 0) && SubObj(B0.get(), 1)) {
     Obj** a = SubObj(B0.get(), 0);
     Obj** n = SubObj(B0.get(), 1);
+    if (!RootPowerSafe(a, n, E0.get())) {
+      *place = nPower(B1.release(), E1.release());
+      return;
+    }
     bool leaves = (*E0.get())->count == 0 || FirstSubObj(E0.get()) >= (*E0.get())->count;
     leaves = leaves && ((*n)->count == 0 || FirstSubObj(n) >= (*n)->count);
     if (leaves) {
@@ -190,13 +316,18 @@ void siPow(Obj** node, Obj*** place) {
         *place = nPower(DupObj(a), q.release());
       } else if (IntQuotient(q.get(), &p, &d)) {
         int32_t W = FloorDiv(p, d), R = p % d;
+        // An even root of an odd power of a negative a is not a^(R/d): the power stays.
+        bool rootSafe = d % 2 == 1 || KnownNonNegative(a);
         if (W < 1) {
-          *place = RootOf(nPower(DupObj(a), NewInt(p)), d);
+          *place = rootSafe || p % 2 == 0 ? RootOf(nPower(DupObj(a), NewInt(p)), d)
+                                          : nPower(DupObj(a), q.release());
         } else {
           ObjHolder A(PowOrSelf(Pass(DupObj(a)), W));
-          Obj** C = PowOrSelf(Pass(DupObj(a)), R);
-          if (d == 1) *place = nTimes(A.release(), C);
-          else *place = nTimes(A.release(), RootOf(C, d));
+          if (d == 1) *place = nTimes(A.release(), PowOrSelf(Pass(DupObj(a)), R));
+          else if (rootSafe || R % 2 == 0)
+            *place = nTimes(A.release(), RootOf(PowOrSelf(Pass(DupObj(a)), R), d));
+          else
+            *place = nTimes(A.release(), nPower(Pass(DupObj(a)), nDiv(NewInt(R), NewInt(d))));
         }
       } else {
         *place = nPower(DupObj(a), q.release());
@@ -212,7 +343,11 @@ void siPow(Obj** node, Obj*** place) {
     uint8_t k = (*u)->type;
     bool simple = k == 'i' || k == 'r' || k == 'v' || k == '$' || k == '%' || k == '/' || k == '^' ||
                   (k == '*' && !HasIFactor(u));
-    if (simple) {
+    // (-u)^E = (-1)^E u^E needs u >= 0, or E an integer, or E = p/q with q odd and u real.
+    int32_t p, q;
+    bool exact = ExactRational(E1.get(), &p, &q);
+    bool splits = (exact && q == 1) || KnownNonNegative(u) || (exact && q % 2 == 1 && KnownReal(u));
+    if (simple && splits) {
       ObjHolder uHeld(TakeObj(B1.get(), 0));
       if (IsOddNonNegative(E1.get())) {
         *place = nNegate(nPower(uHeld.release(), E1.release()));
@@ -223,7 +358,7 @@ void siPow(Obj** node, Obj*** place) {
       return;
     }
     int32_t v;
-    if (SmallInt(E1.get(), &v)) {
+    if (!simple && SmallInt(E1.get(), &v)) {
       ObjHolder uHeld(TakeObj(B1.get(), 0));
       Obj** power = nPower(uHeld.release(), E1.release());
       *place = (v % 2 != 0) ? nNegate(power) : power;
@@ -285,8 +420,11 @@ Obj** SimpRoot(Obj** x, Obj** F, Obj** indexOnEntry, bool square) {
   ObjHolder X(x), f(F), index(indexOnEntry);
   while (Is(X.get(), '^') && (*X.get())->count >= 2 && SubObj(X.get(), 0) && SubObj(X.get(), 1)) {
     Obj** inner = X.get();
+    Flatten how = FlattenPower(SubObj(inner, 0), SubObj(inner, 1), f.get());
+    if (how == Flatten::kKeep) break;
     f.reset(nTimes(TakeObj(inner, 1), f.release()));
-    X.reset(TakeObj(inner, 0));
+    Obj** b = TakeObj(inner, 0);
+    X.reset(how == Flatten::kFlattenAbs ? nAbs(b) : b);
   }
   ObjHolder F1(Pass(f.release()));
   ObjHolder X1(Pass(X.release()));
@@ -312,7 +450,6 @@ Obj** SimpRoot(Obj** x, Obj** F, Obj** indexOnEntry, bool square) {
   // b. A negation of anything but a quotient.
   if (negative && !Is(inner, '/')) {
     ObjHolder h(Pass(DupObj(inner)));
-    if (IsTwo(h.get())) return nRecip(nSqrt(X1.release()));
     return nRecip(nPower(X1.release(), Pass(h.release())));
   }
   int32_t p, q;

@@ -15,6 +15,7 @@
 #include "numeric/value_stack.h"
 #include "platform/app_hooks.h"
 #include "typeset/size_draw.h"
+#include "typeset/statement_hooks.h"
 
 void InitEngine() {
   // The expression layer first: everything above copies, disposes and names through it.
@@ -36,6 +37,7 @@ void InitEngine() {
   // The typesetter last: its tables include the statements' layout and the painter of errors
   // that show an expression.
   InitTypesetTables();
+  InstallStatementDrawingCache();
 }
 
 void FreeEngine() {

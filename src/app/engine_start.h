@@ -6,7 +6,8 @@
 // tests, the predefined names' short names and the naming query), the numeric layer (value
 // stack, calculation handlers), the algebra engine (simplification, order, equality and
 // commutation tables, wildcards, rules, knowledge, the calculator's automatic simplification)
-// and the typesetter (size and draw of expressions and statements). Safe to call again.
+// and the typesetter (size and draw of expressions and statements, and dropping a statement's
+// cached drawing). Safe to call again.
 void InitEngine();
 // Gives back what InitEngine allocated (the short names, the value stack). Safe without
 // InitEngine.

@@ -100,7 +100,8 @@ std::vector<oHookSlot> HookSlots() {
   AddHookSlots<oStatementHooks, kHookFunction>(out, {
       HOOK_SLOT(StatementHooks, sizePopup), HOOK_SLOT(StatementHooks, drawPopup), HOOK_SLOT(StatementHooks, cacheUndrawn),
       HOOK_SLOT(StatementHooks, endCacheDrawn), HOOK_SLOT(StatementHooks, getStepsDepiction),
-      HOOK_SLOT(StatementHooks, sizeTable), HOOK_SLOT(StatementHooks, drawTable), HOOK_SLOT(StatementHooks, sizeComment),
+      HOOK_SLOT(StatementHooks, sizeTable), HOOK_SLOT(StatementHooks, drawTable),
+      HOOK_SLOT(StatementHooks, dropTableDrawing), HOOK_SLOT(StatementHooks, sizeComment),
       HOOK_SLOT(StatementHooks, drawComment), HOOK_SLOT(StatementHooks, commentKind),
       HOOK_SLOT(StatementHooks, graphFrameWidth)});
   AddHookSlots<oTypesetHooks, kHookFunction>(out, {

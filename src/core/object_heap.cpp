@@ -14,6 +14,7 @@
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/memory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -293,6 +294,6 @@ void* oObject::operator new(size_t size) {
 void oObject::operator delete(void* payload) { oDisposeObjBlock(payload); }
 
 oObject* oObject::dupBytes() const {
-  if (typeid(*this) != typeid(oObject)) oUnimplemented();
+  if (typeid(*this) != typeid(oObject)) oMissingHook("oObject.dupBytes");
   return oDupBytes(*this);
 }

@@ -8,6 +8,7 @@
 #include "core/assertion_log.h"
 #include "core/charset.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/resources.h"
@@ -227,10 +228,7 @@ namespace {
 
 Obj** AskForName(int32_t id) {
   auto& ask = PredefHooks().queryNewPredefName;
-  if (!ask) {
-    _oAssertionFailure(__FILE__, __LINE__, "queryNewPredefName");
-    oError(kErrUnimplemented);
-  }
+  if (!ask) oMissingHook("PredefHooks.queryNewPredefName");
   return ask(id);
 }
 
@@ -267,9 +265,17 @@ Obj** nFcall(int32_t id, Obj** a) {
 
 // ---- Tree rules ----
 
+namespace {
+
+// An inverse that is not one on the whole real line: the inverse trigonometric functions give
+// their principal range only (arctan(tan(4)) is 4 - pi), arccosh and arcsech lose the sign.
+bool PrincipalOnly(int32_t id) { return (id >= 272 && id <= 287) || id == 305 || id == 309; }
+
+}  // namespace
+
 Obj** SimpFcall(Obj** call, int32_t id) {
   int32_t inverse = InverseID(id);
-  if (inverse < 0 || (*call)->type != ';' || (*call)->count < 2) return call;
+  if (inverse < 0 || PrincipalOnly(id) || (*call)->type != ';' || (*call)->count < 2) return call;
   Obj** inner = SubObj(call, 1);
   if (inner == nullptr || (*inner)->type != ';' || (*inner)->count < 2) return call;
   if (PredefID(SubObj(inner, 0)) != inverse) return call;

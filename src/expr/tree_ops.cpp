@@ -3,6 +3,7 @@
 
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "expr/constructors.h"
 #include "expr/handlers.h"
 
@@ -225,10 +226,7 @@ Obj** SmoothObj2(Obj** obj) {
   while (obj && !done) {
     if ((*obj)->type == '+' && (*obj)->count >= 2) {
       auto& simplify = ExprHooks().Simplify;
-      if (!simplify) {
-        _oAssertionFailure(__FILE__, __LINE__, "Simplify");
-        oError(kErrUnimplemented);
-      }
+      if (!simplify) oMissingHook("ExprHooks.Simplify");
       return simplify(obj);
     }
     if ((*obj)->type == '%' && (*obj)->count == 1) {

@@ -30,6 +30,7 @@
 #include "typeset/graph_port.h"
 #include "typeset/invalidate.h"
 #include "typeset/size_draw.h"
+#include "typeset/statement_hooks.h"
 #include "typeset/typeset_hooks.h"
 #include "typeset/zone.h"
 
@@ -465,10 +466,9 @@ void InstallNotebookHooks() {
   };
   ts.notebookMainTheory = [](Notebook* nb) { return nb ? nb->mainTheory : nullptr; };
   ts.notebookPrefs = [](Notebook* nb) { return nb ? &nb->prefs : nullptr; };
-  // A statement that goes away or changes drops its cached drawing; of the statements only
-  // tables keep one yet.
-  ExprHooks().DePxCache = [](Obj** statement) {
-    if ((*statement)->type == 'N' && FileViewHooks().DePxCache) FileViewHooks().DePxCache(statement);
+  // The typesetter drops a table's cached drawing through the view that keeps it.
+  StatementHooks().dropTableDrawing = [](Obj** table) {
+    if (FileViewHooks().DePxCache) FileViewHooks().DePxCache(table);
   };
   InstallStepHooks();
   InstallManipHooks();

@@ -3,10 +3,12 @@
 // stack operation.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/special_reals.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
@@ -35,10 +37,7 @@ Obj** Child(Obj** node, int32_t i) {
 
 template <class Hook>
 Hook& NeedHook(Hook& hook, const char* name) {
-  if (!hook) {
-    _oAssertionFailure(__FILE__, __LINE__, name);
-    oError(kErrUnimplemented);
-  }
+  if (!hook) oMissingHook((std::string("CalcHooks.") + name).c_str());
   return hook;
 }
 

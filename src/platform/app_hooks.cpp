@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/trace_log.h"
 #include "platform/event_loop.h"
 
@@ -17,7 +18,7 @@ oAppHooks standIns() {
       mDoAppleMenu(item);
       return;
     }
-    if (menu != 0) oUnimplemented();
+    if (menu != 0) oMissingHook("oApp.genMenu");
   };
   h.showSplash = [] { oLogCall("splash shown"); };
   h.disposeSplash = [] { oLogCall("splash gone"); };
@@ -30,11 +31,11 @@ oAppHooks standIns() {
   };
   h.openFile = [](const char* name, uint8_t) {
     oLogCall("oOpenFile %s", name ? name : "(none)");
-    oUnimplemented();
+    oMissingHook("oApp.openFile");
   };
   h.printFile = [](const char* name, uint8_t) {
     oLogCall("oPrintFile %s", name ? name : "(none)");
-    oUnimplemented();
+    oMissingHook("oApp.printFile");
   };
   h.snoopMouse = [](oPoint) {};
   h.snoopKeystrokes = [](uint32_t) {};

@@ -29,6 +29,8 @@ struct oStatementHooks {
   // Tables.
   std::function<void(Obj** table, int32_t* width, int32_t* height, int32_t* math)> sizeTable;
   std::function<void(Obj** table)> drawTable;
+  // Drops a table's cached drawing (tables keep theirs with the table).
+  std::function<void(Obj** table)> dropTableDrawing;
   // Comments: sizing (leaves tWidth, tHeight, tMath), drawing, and the kind character.
   std::function<void(Obj** comment)> sizeComment;
   std::function<void(Obj** comment)> drawComment;
@@ -38,4 +40,9 @@ struct oStatementHooks {
 };
 oStatementHooks& StatementHooks();
 void ResetStatementHooks();
+
+// Fills ExprHooks().DePxCache: a statement that goes away or changes drops its cached drawing.
+// Of the statements only tables keep one yet (through dropTableDrawing); the others draw
+// uncached, so there is nothing to drop.
+void InstallStatementDrawingCache();
 

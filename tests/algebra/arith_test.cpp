@@ -97,6 +97,8 @@ TEST_F(ArithTest, ProductsAndQuotients) {
       {"2*3*x", "6*x", nullptr},
       {"x*2", "2*x", nullptr},
       {"(-2)*x", "-2*x", nullptr},
+      // A product whose class rises gets a factor 1 inside its negation, never inside a call.
+      {"sin(f)*(-1)", "-sin(f)*1", nullptr},
       {"x*x", "x^2", nullptr},
       {"x^2*x^3", "x^5", nullptr},
       {"x/x", "1", nullptr},
@@ -108,7 +110,7 @@ TEST_F(ArithTest, ProductsAndQuotients) {
       {"0/0", "?", nullptr},
       {"1/i", "-i", nullptr},
       {"i*i", "i^2", "-1"},
-      {"@%[8]*x", "2*@%[2]*x", nullptr},
+      {"@%[8]*x", "(2*@%[2])*x", "2*@%[2]*x"},
       {"1/@%[2]", "1/2*@%[2]", nullptr},
       {"(a/b)*(x/y)", "(a*x)/(b*y)", nullptr},
       // Constants commute to the front of matrices, which keep their order.
@@ -153,7 +155,10 @@ TEST_F(ArithTest, Powers) {
       {"(x^2)^3", "x^6", nullptr},
       {"(-x)^3", "-x^3", nullptr},
       {"(-x)^2", "(-1)^2*x^2", "x^2"},
-      {"(-x)^y", "(-1)^y*x^y", nullptr},
+      // (-x)^y = (-1)^y*x^y only for x >= 0 or y an integer or odd root.
+      {"(-x)^y", "(-x)^y", nullptr},
+      {"(-x)^(1/3)", "(-1)^(1/3)*x^(1/3)", nullptr},
+      {"(-pi)^y", "(-1)^y*pi^y", nullptr},
       {"(-f(x))^3", "-f(x)^3", nullptr},
       {"x^(-2)", "1/x^2", nullptr},
   };
@@ -170,14 +175,20 @@ TEST_F(ArithTest, DeclaredOrderOfAVariable) {
 
 TEST_F(ArithTest, Roots) {
   const Case cases[] = {
-      {"@%[x^2]", "x", nullptr},
-      {"@%[x^3]", "x*@%[x]", nullptr},
+      // x may be negative: an even power under a root comes out as |x|; an odd one stays.
+      {"@%[x^2]", "@|[x]", nullptr},
+      {"@%[x^3]", "@%[x^3]", nullptr},
+      {"@%[pi^3]", "pi*@%[pi]", nullptr},
       {"@$[x^5, 3]", "x*@$[x^2, 3]", nullptr},
       {"@%[x^(4/3)]", "@$[x^2, 3]", nullptr},
       {"@%[a]^4", "a^2", nullptr},
-      {"@%[x^(-3)]", "1/(x*@%[x])", nullptr},
-      {"@$[x^(1/2), 3]", "@$[x, 6]", nullptr},
-      {"@%[x^(1/a)]", "x^(1/(2*a))", nullptr},
+      {"@%[x^(-3)]", "@%[1/x^3]", nullptr},
+      {"@$[x^(1/2), 3]", "@$[x^(1/2), 3]", nullptr},
+      {"@%[x^(1/a)]", "@%[x^(1/a)]", nullptr},
+      {"@%[x^(-4)]", "1/x^2", nullptr},
+      // For x < 0, sqrt(x)*x^(1/3) is complex while x^(5/6) is real.
+      {"@%[x]*x^(1/3)", "@%[x]*x^(1/3)", nullptr},
+      {"@%[x]*@%[x]", "@%[x]^2", "x"},
   };
   Check(cases, std::size(cases));
 }

@@ -324,6 +324,9 @@ TEST_F(ObjectHeap, ObjectsWithTrailingBytes) {
   // A class without its own copy is refused rather than sliced.
   oObject* n = new NotDuplicable;
   EXPECT_EQ(oCatchError([&] { n->dupBytes(); }), kErrUnimplemented);
+#ifndef NDEBUG
+  EXPECT_NE(loggedInfo().find("unfilled: oObject.dupBytes"), std::string::npos);
+#endif
   delete n;
 }
 

@@ -21,6 +21,7 @@
 #include "expr/variables.h"
 #include "platform/graphics.h"
 #include "typeset/font_table.h"
+#include "typeset/statement_hooks.h"
 
 namespace {
 
@@ -279,7 +280,7 @@ TEST_F(Sizing, MathItalicRules) {
   ResetObjTables();
   ResetExprHooks();
   TheoryHooks().MeasureName = [](Obj**, int32_t, oGraphPort*, oZone*) {};
-  ExprHooks().DePxCache = [](Obj**) {};
+  InstallStatementDrawingCache();
   int16_t err = oCatchError([] {
     theory = NewTheory();
     InsertObj(theory, (*theory)->count, NewVarDef(NewSym("x"), 2));

@@ -61,4 +61,7 @@ Obj** AddTestCase(Obj** theory, std::initializer_list<DeclSpec> decls);
 // kind gives an empty 'T'), with room for its kind's data.
 Obj** NewTestStatement(uint8_t kind, uint8_t level);
 // The statement hooks a test tree of declarations needs (dropping a cached picture: nothing).
+// The program's own fill is the typesetter's InstallStatementDrawingCache, a layer above the
+// expression, algebra and numeric tests that use this; it too drops nothing for the statements
+// these tests build (only tables keep a cached drawing).
 void InstallTestStatementHooks();

@@ -142,7 +142,9 @@ TEST_F(PredefTest, NewPredefSearchesOutwardFromTheCurrentTheory) {
 
 TEST_F(PredefTest, UnsetAskHookRaises) {
   EXPECT_EQ(oCatchError([] { NewPredef(5); }), kErrUnimplemented);
-  EXPECT_TRUE(Logged("queryNewPredefName"));
+#ifndef NDEBUG
+  EXPECT_TRUE(Logged("unfilled: PredefHooks.queryNewPredefName"));
+#endif
 }
 
 TEST_F(PredefTest, ArcPredefAppliesTheInverseToACopy) {
@@ -173,7 +175,9 @@ TEST_F(PredefTest, SimpFcallCancelsInversePairs) {
     const char* want;
   } cases[] = {{"sin(arcsin(x))", 256, "x"}, {"ln(exp(x + 1))", 307, "x + 1"},
                {"exp(ln(y))", 291, "y"},      {"sin(cos(x))", 256, "sin(cos(x))"},
-               {"sin(x)", 256, "sin(x)"},     {"log(exp(x))", 32, "log(exp(x))"}};
+               {"sin(x)", 256, "sin(x)"},     {"log(exp(x))", 32, "log(exp(x))"},
+               // Principal values only: arcsin(sin(3)) is pi - 3.
+               {"arcsin(sin(x))", 272, "arcsin(sin(x))"}};
   for (const Case& c : cases) EXPECT_EQ(Show(SimpFcall(X(c.text), c.id)), c.want) << c.text;
 }
 

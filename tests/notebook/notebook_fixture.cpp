@@ -24,6 +24,7 @@
 #include "typeset/display.h"
 #include "typeset/font_table.h"
 #include "typeset/size_draw.h"
+#include "typeset/statement_hooks.h"
 #include "typeset/type_styles.h"
 #include "typeset/typeset_hooks.h"
 
@@ -94,6 +95,7 @@ void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
   // Comments are the comment layer's (not linked here): disposing one has nothing to free.
   ExprHooks().DisposeComment = [](Obj**) {};
   mConnectTypesetter();
+  InstallStatementDrawingCache();
   InstallNotebookHooks();
   oNotebookHooks& h = NotebookHooks();
   h.DefaultFont = [defaultFontSize](char, oFontSpec* out) {

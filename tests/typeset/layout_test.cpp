@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/resources.h"
 #include "typeset/expr_layout.h"
+#include "typeset/statement_hooks.h"
 #include "typeset_fixture.h"
 
 namespace {
@@ -14,7 +15,7 @@ class LayoutTest : public TypesetTest {
  protected:
   void SetUp() override {
     TypesetTest::SetUp();
-    ExprHooks().DePxCache = [](Obj**) {};
+    InstallStatementDrawingCache();
   }
   // Sizes a tree, returns "wxh math m", disposes it.
   std::string Sized(Obj** tree, int32_t level = 0) {

@@ -53,7 +53,7 @@ class StatementTest : public TypesetTest {
     ResetStatementHooks();
     PageWidthScreenUnits = kDefaultPageWidth;
     auto& x = ExprHooks();
-    x.DePxCache = [](Obj**) {};
+    InstallStatementDrawingCache();
     x.DeFrockConclusion = [](Obj**) {};
     x.DisposeComment = [](Obj**) {};
     x.StopMovingGraphs = [] {};
@@ -559,6 +559,21 @@ TEST_F(StatementTest, TablesCommentsAndPageBreaks) {
   EXPECT_EQ(sport.Of("frame")[0].args, (std::vector<int32_t>{0, 0, 18, 18, 1, 0, 0}));
   EXPECT_EQ(sport.Of("frame")[0].color, oWhite);
   DisposeObj(b);
+}
+
+// A statement that goes away drops its cached drawing: a table through the layer that keeps
+// it, the others (drawn uncached) not at all; with no table layer disposing a table is safe.
+TEST_F(StatementTest, DisposingATableDropsItsCachedDrawing) {
+  std::vector<Obj**> dropped;
+  StatementHooks().dropTableDrawing = [&](Obj** t) { dropped.push_back(t); };
+  Obj** table = Statement('N', 0, 0);
+  Obj** assumption = Equation('A', E("x"));
+  DisposeObj(table);
+  DisposeObj(assumption);
+  EXPECT_EQ(dropped, (std::vector<Obj**>{table}));
+  StatementHooks().dropTableDrawing = nullptr;
+  DisposeObj(Statement('N', 0, 0));
+  EXPECT_EQ(dropped.size(), 1u);
 }
 
 TEST_F(StatementTest, MainTheoryStacksItsRows) {

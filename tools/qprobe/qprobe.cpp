@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
   // The engine as the program starts it.
   if (int16_t code = oCatchError([] {
         InitEngine();
-        InstallNotebookHooks();  // the layer that drops statements' cached drawings
+        InstallNotebookHooks();  // the notebook's fills of the engine's upward hooks
       })) {
     fprintf(stderr, "qprobe: the engine did not start: error %d: %s\n", code, oErrorString(code));
     return 1;
