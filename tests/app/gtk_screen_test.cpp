@@ -157,20 +157,24 @@ int32_t differingOutsideHighlight(const fs::path& first, const fs::path& second)
 
 // A conclusion a manipulation makes is drawn as the same notebook saved and opened again draws
 // it: references, operators and the relation sign keep the widths a full sizing gives them.
-// (The manipulation leaves its result selected; the highlight's rectangle is left out.)
+// (The result, or the edited hypothesis, is left selected; the highlight's rectangle is left out.)
 TEST(FreshConclusion, IsDrawnAsTheReopenedNotebookDrawsIt) {
   const struct {
     const char* name;
     const char* typed;
-    const char* command;  // menu and item
-  } cases[] = {{"simplify", "a+a", "162 7"}, {"simplify_power", "x*x", "162 7"},
-               {"calculate", "2+3", "162 6"}, {"calculate_fraction", "1/4+1/3", "162 6"}};
+    const char* steps;  // after Select Statement
+  } cases[] = {{"simplify", "a+a", "menu 162 7"},
+               {"simplify_power", "x*x", "menu 162 7"},
+               {"calculate", "2+3", "menu 162 6"},
+               {"calculate_fraction", "1/4+1/3", "menu 162 6"},
+               // The hypothesis edited: the conclusion is made again by replaying its step.
+               {"replay", "a+a", "menu 162 7\nkey Up\ntype \"+a\"\nwait 10\nmenu 136 6"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = fs::current_path() / "fresh_conclusion" / c.name;
     fs::create_directories(dir.parent_path());
     const fs::path script = dir.string() + ".qs";
-    std::ofstream(script) << "menu 129 3\ntype \"" << c.typed << "\"\nmenu 136 6\nmenu " << c.command
+    std::ofstream(script) << "menu 129 3\ntype \"" << c.typed << "\"\nmenu 136 6\n" << c.steps
                           << "\nwait 2\nchoose-file fresh.vnb\nmenu 129 8\nwait 5\n"
                              "dump \"fresh.vnb\" fresh.png\nmenu 129 5\nwait 2\n"
                              "choose-file fresh.vnb\nmenu 129 4\nwait 5\n"
