@@ -1,5 +1,6 @@
-// Small-block churn: the allocation pattern of copying a tree of 10,000 nodes and disposing the
-// original, on the object heap and on malloc.
+// Small-block churn: the allocation pattern of copying a tree of n nodes and disposing the
+// original, on the object heap and on malloc, for trees of 10,000 and 100,000 nodes. Items
+// are blocks, so the per-block cost of both allocators reads side by side.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,12 +13,10 @@
 
 namespace {
 
-constexpr int kNodes = 10000;
-
 // Node sizes of a typical tree: mostly records of one to four slots, a few long rows.
-std::vector<int32_t> nodeSizes() {
+std::vector<int32_t> nodeSizes(int32_t n) {
   std::mt19937 random(7);
-  std::vector<int32_t> sizes(kNodes);
+  std::vector<int32_t> sizes(static_cast<size_t>(n));
   for (int32_t& s : sizes) s = random() % 20 == 0 ? 16 + 8 * static_cast<int32_t>(random() % 30)
                                                   : 16 + 8 * static_cast<int32_t>(random() % 4);
   return sizes;
@@ -33,27 +32,31 @@ struct MallocAllocator {
 };
 
 // Each round copies the tree node by node (depth-first order) and then disposes the original in
-// the same order, as a manipulation does with the part it replaces.
+// the same order, as a manipulation does with the part it replaces. Every case starts from a
+// fresh heap, so that no case measures what an earlier one left behind.
 template <class Allocator>
 void TreeChurn(benchmark::State& state) {
+  mResetMemory();
   mInitMemory();
-  const std::vector<int32_t> sizes = nodeSizes();
-  std::vector<void*> tree(kNodes), copy(kNodes);
-  for (int i = 0; i < kNodes; ++i) tree[i] = Allocator::get(sizes[i]);
+  const auto n = static_cast<int32_t>(state.range(0));
+  const std::vector<int32_t> sizes = nodeSizes(n);
+  std::vector<void*> tree(static_cast<size_t>(n)), copy(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) tree[i] = Allocator::get(sizes[i]);
   for (auto _ : state) {
-    for (int i = 0; i < kNodes; ++i) {
+    for (int32_t i = 0; i < n; ++i) {
       copy[i] = Allocator::get(sizes[i]);
       memcpy(copy[i], tree[i], static_cast<size_t>(sizes[i]));
     }
-    for (int i = 0; i < kNodes; ++i) Allocator::put(tree[i]);
+    for (int32_t i = 0; i < n; ++i) Allocator::put(tree[i]);
     tree.swap(copy);
     benchmark::ClobberMemory();
   }
   for (void* p : tree) Allocator::put(p);
-  state.SetItemsProcessed(state.iterations() * kNodes);
+  mResetMemory();
+  state.SetItemsProcessed(state.iterations() * n);
 }
 
-BENCHMARK_TEMPLATE(TreeChurn, ObjectHeapAllocator);
-BENCHMARK_TEMPLATE(TreeChurn, MallocAllocator);
+BENCHMARK_TEMPLATE(TreeChurn, ObjectHeapAllocator)->Arg(10000)->Arg(100000);
+BENCHMARK_TEMPLATE(TreeChurn, MallocAllocator)->Arg(10000)->Arg(100000);
 
 }  // namespace

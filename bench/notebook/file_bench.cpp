@@ -1,5 +1,6 @@
-// Reading and writing notebook text: a notebook of 2,000 statements (assumptions with a short
-// equation, a rule and a declaration in every ten) written as a file and read back.
+// Reading, writing and disposing notebooks of 2,000, 16,000 and 64,000 statements (assumptions
+// with a short equation, a rule and a declaration in every ten). Each should grow linearly, and
+// reading should run at least half as fast as writing the same file.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "expr/handlers.h"
+#include "expr/obj.h"
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "notebook/commands.h"
@@ -17,9 +19,9 @@
 
 namespace {
 
-std::string NotebookText() {
+std::string NotebookText(int64_t statements) {
   std::string text;
-  for (int32_t i = 0; i < 2000; ++i) {
+  for (int64_t i = 0; i < statements; ++i) {
     if (i % 10 == 0) text += "~Hs(?x*0):(0)~p0\n0 ";
     else text += "~A(a_" + std::to_string(i) + "+2*b^2=c/(d+1))~p0\n" + (i % 10 == 1 ? "0 " : "1 ");
   }
@@ -31,6 +33,9 @@ struct FileBench {
   TestView* view = nullptr;
   FileBench() {
     SetUpNotebookTest(&record);
+    // The program moves a record only when it outgrows its block; the tests' fixture moves it
+    // on every resize to catch stale pointers, which would make every insertion a full copy.
+    SetObjDebugMoves(false);
     InstallCommandDispatch();
     InstallTextWriters();
     InstallRecordReaders();
@@ -73,23 +78,32 @@ struct FileBench {
   }
 };
 
-void BM_WriteNotebook2000(benchmark::State& state) {
-  FileBench bench;
+// A notebook of n statements read from text, or null (with the benchmark marked) when it did not
+// read.
+Notebook* Filled(FileBench& bench, benchmark::State& state) {
   Notebook* nb = bench.Fresh();
-  if (bench.Read(NotebookText()) != 0 || (*MainTheory)->count - FirstProp(MainTheory) != 2000) {
+  if (bench.Read(NotebookText(state.range(0))) != 0 ||
+      (*MainTheory)->count - FirstProp(MainTheory) != state.range(0)) {
     state.SkipWithError("the notebook did not read");
-    return;
+    return nullptr;
   }
+  return nb;
+}
+
+void BM_WriteNotebook(benchmark::State& state) {
+  FileBench bench;
+  Notebook* nb = Filled(bench, state);
+  if (!nb) return;
   size_t bytes = 0;
   for (auto _ : state) bytes += bench.Write(nb).size();
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_WriteNotebook2000)->Unit(benchmark::kMillisecond);
 
-void BM_ReadNotebook2000(benchmark::State& state) {
+void BM_ReadNotebook(benchmark::State& state) {
   FileBench bench;
-  Notebook* nb = bench.Fresh();
-  bench.Read(NotebookText());
+  Notebook* nb = Filled(bench, state);
+  if (!nb) return;
   std::string file = bench.Write(nb);
   for (auto _ : state) {
     state.PauseTiming();
@@ -101,7 +115,25 @@ void BM_ReadNotebook2000(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(file.size() * state.iterations()));
+  state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ReadNotebook2000)->Unit(benchmark::kMillisecond);
+
+void BM_DisposeNotebook(benchmark::State& state) {
+  FileBench bench;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Notebook* nb = Filled(bench, state);
+    if (!nb) break;
+    state.ResumeTiming();
+    delete nb;
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+#define NOTEBOOK_SIZES \
+  ->Arg(2000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->Complexity()
+BENCHMARK(BM_WriteNotebook) NOTEBOOK_SIZES;
+BENCHMARK(BM_ReadNotebook) NOTEBOOK_SIZES;
+BENCHMARK(BM_DisposeNotebook) NOTEBOOK_SIZES;
 
 }  // namespace

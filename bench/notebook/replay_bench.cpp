@@ -1,5 +1,6 @@
-// Replay of a chain of 50 conclusions, each derived from the one before by one Simplify step,
-// after the root assumption changes: idle turns until no work is left.
+// Replay of chains of 50, 400 and 1,600 conclusions, each derived from the one before by one
+// Simplify step, after the root assumption changes: idle turns until no work is left. The work
+// is one replay a conclusion, so the time should grow linearly with the chain.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -7,6 +8,7 @@
 #include "algebra/algebra_hooks.h"
 #include "algebra/conclusions.h"
 #include "algebra/knowledge.h"
+#include "expr/obj.h"
 #include "expr/theories.h"
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
@@ -17,9 +19,10 @@
 
 namespace {
 
-void BM_ReplayChainOf50(benchmark::State& state) {
+void BM_ReplayChain(benchmark::State& state) {
   NotebookRecord rec;
   SetUpNotebookTest(&rec);
+  SetObjDebugMoves(false);  // as in the program: records move only when they outgrow their block
   TheoryHooks().QueryForNewNames = [] { return false; };
   AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
   auto* nb = new Notebook;
@@ -31,7 +34,7 @@ void BM_ReplayChainOf50(benchmark::State& state) {
   SetObj(root, 0, ReadExpr("x + 0 = y", ExprReadOptions{true, MainTheory}));
   std::vector<Obj**> chain;
   Obj** prev = root;
-  for (int32_t i = 0; i < 50; i++) {
+  for (int64_t i = 0; i < state.range(0); i++) {
     Obj** c = DupObj(prev);
     AppendProp(c, MainTheory);
     TxConclusion(c, prev);
@@ -52,7 +55,8 @@ void BM_ReplayChainOf50(benchmark::State& state) {
   }
   TearDownNotebookTest();
   delete view;
+  state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ReplayChainOf50);
+BENCHMARK(BM_ReplayChain)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

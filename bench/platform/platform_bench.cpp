@@ -1,11 +1,14 @@
 // Speed of the drawing layer: measuring a string and inverting a large zone.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/dialog_engine.h"
+#include "platform/list_box.h"
 #include "platform/widget.h"
 
 namespace {
@@ -37,6 +40,26 @@ void Invert500(benchmark::State& state) {
   mResetThePort();
 }
 BENCHMARK(Invert500);
+
+void drawRow(oListBox* box, int32_t row) {
+  char text[32];
+  std::snprintf(text, sizeof text, "Row %d", static_cast<int>(row));
+  box->drawString(text, oGetDefaultFont('d'), 3, 12);
+}
+
+// A list box of n rows scrolled to its last row and repainted: the cost must not grow with n.
+void ListBoxRepaintAtLastRow(benchmark::State& state) {
+  init();
+  mDialogWindow = oHost().newWindow({"list", false, oZone{0, 0, 440, 300, 0, 0}});
+  const auto n = static_cast<int32_t>(state.range(0));
+  oListBox box(1, oZone{20, 20, 420, 280, 0, 0}, n, 16, drawRow);
+  box.setValue(n - 1);
+  for (auto _ : state) box.repaint();
+  mResetThePort();
+  oHost().disposeWindow(mDialogWindow);
+  mDialogWindow = nullptr;
+}
+BENCHMARK(ListBoxRepaintAtLastRow)->Arg(100)->Arg(10000)->Arg(100000);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -128,6 +128,16 @@ void SizeAndDrawLongSum(benchmark::State& state) {
 }
 BENCHMARK(SizeAndDrawLongSum)->Unit(benchmark::kMillisecond);
 
+// A 1,000-term sum shown in a dialog item: copied, sized, centred and drawn each time.
+void LongSumInDialogItem(benchmark::State& state) {
+  init();
+  Obj** t = LongSum();
+  const oZone item{0, 0, 400, 64, 0, 0};
+  for (auto _ : state) DrawExprInZone(port, item, t);
+  DisposeObj(t);
+}
+BENCHMARK(LongSumInDialogItem)->Unit(benchmark::kMillisecond);
+
 void SizeAndDrawNotebook(benchmark::State& state) {
   init();
   Obj** m = Notebook1000();

@@ -1,6 +1,7 @@
 // The program's whole start-up wiring.
 #include "app/program_start.h"
 
+#include "app/dialog_start.h"
 #include "app/document_hooks.h"
 #include "app/engine_start.h"
 #include "app/menu_start.h"
@@ -9,4 +10,5 @@ void InstallProgram() {
   InstallEngineStart();
   InstallMenuStart();
   InstallDocumentHooks();
+  InstallDialogStart();
 }

@@ -3,5 +3,5 @@
 #pragma once
 
 // The engine's start and end, the menus' start and switch, and the notebook side of the
-// application's hooks.
+// application's hooks, and the hooks that wait for a dialog.
 void InstallProgram();

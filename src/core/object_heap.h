@@ -1,4 +1,4 @@
-// The object heap: the program's own heap of small blocks, carved first-fit from large chunks.
+// The object heap: the program's own heap of small blocks, carved from large chunks.
 // Expression records, their master pointers and every oObject live here.
 //
 // Every block has an 8-byte header (a 32-bit word holding the payload size in bits 8-31 and the
@@ -39,9 +39,10 @@ void mDumpObjMemory();
 bool oObjHeapConsistent();
 // The spare chunk kept for the next chunk creation, or null.
 const void* oObjHeapSpare();
-// Allocation passes over a chunk whose free runs are known to be too small for the request
-// (on by default). The blocks handed out are the same either way; tests turn it off to compare.
-void oObjHeapSkipFullChunks(bool on);
+// Off by default. On, every search is the plain one: the chunks are walked in list order from
+// the current one, and each is scanned first fit, so a block's place follows from the requests
+// and disposals alone. Tests of the placement rules turn it on.
+void oObjHeapPlainSearch(bool on);
 // Gives every chunk and the spare back; every block becomes invalid. For tests.
 void oResetObjects();
 

@@ -142,7 +142,7 @@ uint8_t EEncodeVar(Obj** sym, bool ask, bool resize) {
   bool visible = InsertDeclaration(decl, theory);
   if (visible && resize) THOOK(ResizeToBirddog, decl);
   THOOK(UndoSavePropIns, decl);
-  THOOK(LayoutNamesInPalette);
+  if (TheoryHooks().LayoutNamesInPalette) TheoryHooks().LayoutNamesInPalette();
   THOOK(SetReCompile);
   return EncodeVar(sym);
 }

@@ -395,7 +395,8 @@ void InstallCommandDispatch() {
   };
   TheoryHooks().VornToApostrophe = convert(VornToApostrophe);
   TheoryHooks().ApostropheToVorn = convert(ApostropheToVorn);
-  TheoryHooks().IsSymbolicChar = [](uint8_t c) { return IsSymbolicChar(static_cast<char>(c)); };
+  // The whole byte indexes the class table: names with letters from 0x80 up (pi) are names.
+  TheoryHooks().IsSymbolicChar = [](uint8_t c) { return keycharmap[c] == 1; };
   TheoryHooks().oGetLanguageCategory = [] {
     return NotebookHooks().LanguageCategory ? NotebookHooks().LanguageCategory() : 'r';
   };

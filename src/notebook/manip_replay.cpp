@@ -1,7 +1,7 @@
 // Replay of manipulations.
 #include "notebook/manip_replay.h"
 
-#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "algebra/conclusions.h"
@@ -70,13 +70,7 @@ Obj** ChildAt(Obj** cur, int32_t index) {
   return SubObj(cur, index);
 }
 
-bool RemoveFirst(Notebook* nb, Obj** c) {
-  if (!nb) return false;
-  auto it = std::find(nb->reManipQueue.begin(), nb->reManipQueue.end(), c);
-  if (it == nb->reManipQueue.end()) return false;
-  nb->reManipQueue.erase(it);
-  return true;
-}
+bool RemoveFirst(Notebook* nb, Obj** c) { return nb && nb->reManipQueue.remove(c); }
 
 void rma(Obj** theory) {
   for (int32_t i = FirstProp(theory); i < (*theory)->count; i++) {
@@ -95,8 +89,6 @@ void QueueReManipulate(Obj** c) {
     _oAssertionFailure(__FILE__, __LINE__, "QueueReCompute");
     return;
   }
-  for (Obj** q : nb->reManipQueue)
-    if (q == c) return;
   nb->reManipQueue.push_front(c);
 }
 
@@ -357,7 +349,8 @@ bool ReManipSomething(Obj** con, Notebook* nb) {
   QueueReManipulate(con);
   Obj** cur = con;
   int32_t depth = 0;
-  std::vector<Obj**> beyond;
+  std::vector<Obj**> beyond;  // in the order met, for the error marks
+  std::unordered_set<Obj**> beyondSet;
   for (bool restart = true; restart;) {
     restart = false;
     Obj** list = EqData(cur)->contingencies;
@@ -368,7 +361,7 @@ bool ReManipSomething(Obj** con, Notebook* nb) {
       QueueReManipulate(d);
       depth++;
       if (depth > kMaxSourceDepth) {
-        if (std::find(beyond.begin(), beyond.end(), d) != beyond.end()) {
+        if (!beyondSet.insert(d).second) {
           for (Obj** c : beyond) markcircerr(c, GetObjNotebook(c));
           return true;
         }
@@ -403,14 +396,19 @@ bool ReManipSomething(Obj** con, Notebook* nb) {
 bool bgmanips(Notebook* nb) {
   if (!nb) return false;
   // Entries that only wait for a blank to be filled count as no work and stay queued.
-  std::vector<Obj**> entries(nb->reManipQueue.begin(), nb->reManipQueue.end());
+  // The entries are tried in queue order up to the last one queued when the turn began. A try
+  // that does no work removes at most its own entry and adds entries only at the front, so
+  // walking the live queue meets the same entries as a copy taken at the start would.
   bool worked = false;
-  for (Obj** c : entries) {
-    bool queued = std::find(nb->reManipQueue.begin(), nb->reManipQueue.end(), c) != nb->reManipQueue.end();
-    if (!queued) continue;
-    if (ReManipSomething(c, nb)) {
-      worked = true;
-      break;
+  if (!nb->reManipQueue.empty()) {
+    Obj** last = nb->reManipQueue.back();
+    for (auto it = nb->reManipQueue.begin(); it != nb->reManipQueue.end();) {
+      Obj** c = *it++;
+      if (ReManipSomething(c, nb)) {
+        worked = true;
+        break;
+      }
+      if (c == last) break;
     }
   }
   if (!worked) return false;

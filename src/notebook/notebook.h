@@ -8,6 +8,7 @@
 
 #include "core/object_heap.h"
 #include "core/zone.h"
+#include "notebook/replay_queue.h"
 #include "notebook/selection.h"
 #include "typeset/prefs.h"
 
@@ -53,7 +54,7 @@ class Notebook : public oObject {
   uint8_t changed = 0;
   int32_t idleRounds = 0;
   int32_t userActions = 0;
-  std::list<Obj**> reManipQueue;
+  ReplayQueue reManipQueue;
   std::list<Obj**> graphQueue;
   Obj** pendingRotation = nullptr;
   Obj** pendingAnimation = nullptr;

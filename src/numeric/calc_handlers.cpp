@@ -294,6 +294,8 @@ bool IndexMatrixNode(Obj** m, int32_t i, int32_t j, bool single) {
 }
 
 void caIndex(Obj** node) {
+  // A damaged node (a child missing) is refused before the knowledge hooks look into it.
+  if (!Child(node, 0) || !Child(node, 1)) oError(kErrCannotEvaluate);
   if (Knowable(node) && eElement(node)) return;
   Obj** base = Child(node, 0);
   Obj** index = Child(node, 1);

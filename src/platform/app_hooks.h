@@ -26,6 +26,9 @@ struct oAppHooks {
   // Builds the menu bar from the loaded menus and installs the menu-command switch; null: the
   // menus' model alone (the loop's own tests).
   std::function<void()> initMenus;
+  // Fills the hooks that wait for a dialog (after the menus, before a script installs its
+  // answers); null: none.
+  std::function<void()> initDialogs;
   std::function<void()> start;          // oStart
   std::function<void()> end;            // oEnd
   std::function<void(int16_t emergency)> doQuit;  // oDoQuit

@@ -201,6 +201,8 @@ oDialogHooks& oDialogEngineHooks() {
 
 void mInitDialogs() {}
 
+const oHostEvent& mLastDialogEvent() { return mTheEvent; }
+
 void SetupForDialog() { mResetThePort(); }
 
 void mOpenDialog(int16_t id, int16_t ok, int16_t cancel, int16_t keystroke, void* answers,
@@ -553,7 +555,7 @@ mDialogPopup* popupOf(int32_t n) {
 
 void oSetPopup(int32_t n, int32_t value) {
   if (mDialogPopup* p = popupOf(n)) {
-    p->p.itemCode = oLookupPopupValue(p->p.menuID, value);
+    p->p.itemCode = oLookupPopupValue(p->p.menuId, value);
     p->p.value = p->p.itemCode ? oPopupTableValue(p->p.itemCode) : 0;
     mDrawDlgPopup(p);
   }

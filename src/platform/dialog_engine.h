@@ -57,6 +57,8 @@ void mRunDialog(int16_t* itemHit, oPoint* position);
 void mCloseDialog();
 // The key and update filter; true when it decided the item hit itself.
 bool mFilterProc(oHostEvent* e, int16_t* itemHit);
+// The last event the dialog's filter saw (a list box reads its press from it).
+const oHostEvent& mLastDialogEvent();
 // Serves an event that is not the dialog's; true when it is used up.
 bool ExternalEvent(const oHostEvent& e, int16_t* itemHit, oPoint* position);
 // The first active button, check box or radio button whose title starts with c (a lower-case

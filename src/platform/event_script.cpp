@@ -18,11 +18,15 @@
 #include "platform/dialog_engine.h"
 #include "platform/event_loop.h"
 #include "platform/key_codes.h"
+#include "platform/list_box.h"
 #include "platform/menu_model.h"
 #include "platform/platform_services.h"
 #include "platform/popup_menu.h"
 
 namespace {
+// The save-changes question (items 1 Save, 2 Cancel, 3 Don't Save).
+constexpr int16_t kQuestionDialog = 802, kQuestionCancel = 2;
+
 std::string& traceText() {
   static std::string t;
   return t;
@@ -224,7 +228,17 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
       error = op + " needs a number";
       return false;
     }
-  } else if (op == "dialog-text") {
+  } else if (op == "dialog-click") {
+    if (w.empty() || w.size() > 2 || !nInts(1) || (w.size() == 2 && w[1] != "outside")) {
+      error = "dialog-click needs N [outside]";
+      return false;
+    }
+  } else if (op == "dialog-row") {
+    if (w.size() < 2 || w.size() > 3 || !nInts(2) || (w.size() == 3 && w[2] != "double")) {
+      error = "dialog-row needs N ROW [double]";
+      return false;
+    }
+  } else if (op == "dialog-text" || op == "dialog-type") {
     if (w.size() != 2 || !nInts(1)) {
       error = "dialog-text needs N \"text\"";
       return false;
@@ -296,14 +310,37 @@ void oEventScript::Install() {
     ++beeps;
     if (beep) beep(d);
   };
-  fx.alert = [](int16_t dialogId, int16_t code, const char* text) -> int16_t {
-    oScriptAnswer().shown.emplace_back(dialogId, code);
+  // The program's alerts run as dialogs the script answers like any other; a message with
+  // only OK that the script does not answer is acknowledged, a question it does not answer
+  // fails the run and is cancelled, so that nothing is saved or discarded unasked.
+  auto shownAlert = fx.alert;
+  fx.alert = [this, shownAlert](int16_t dialogId, int16_t code, const char* text) -> int16_t {
+    auto& answers = oScriptAnswer();
+    answers.shown.emplace_back(dialogId, code);
     oLogCall("dialog %d %d %s", dialogId, code, text ? text : "");
-    auto& hits = oScriptAnswer().dialogHits;
-    if (hits.empty()) return 1;
-    const int16_t hit = hits.front();
-    hits.pop_front();
-    return hit;
+    auto& hits = answers.dialogHits;
+    if (hits.empty()) {
+      if (dialogId == kQuestionDialog) {
+        if (exitCode_ == 0) {
+          failure_ = name_ + ": question " + std::to_string(dialogId) + " (\"" +
+                     std::string(text ? text : "") + "\") has no answer in the script";
+          std::fprintf(stderr, "%s\n", failure_.c_str());
+          exitCode_ = 1;
+        }
+        return kQuestionCancel;
+      }
+      hits.push_back(1);
+    }
+    if (!shownAlert) {
+      const int16_t hit = hits.front();
+      hits.pop_front();
+      return hit;
+    }
+    answers.inAlert = true;
+    struct Back {
+      ~Back() { oScriptAnswer().inAlert = false; }
+    } back;
+    return shownAlert(dialogId, code, text);
   };
   fx.fileChooser = [](const oFileChooserRequest&, std::string& folder, std::string& name) {
     auto& files = oScriptAnswer().files;
@@ -354,6 +391,44 @@ bool oEventScript::answerDialog() {
   auto& answers = oScriptAnswer();
   for (; !answers.dialogTexts.empty(); answers.dialogTexts.pop_front())
     oSetDText(answers.dialogTexts.front().first, answers.dialogTexts.front().second.c_str());
+  oHostBackend& host = oHost();
+  if (!answers.dialogActions.empty() && mTheDialog) {
+    const oScriptAnswers::DialogAction a = answers.dialogActions.front();
+    answers.dialogActions.pop_front();
+    const oDialogItemState* it = mTheDialog->Item(a.item);
+    if (!it) return false;
+    auto mouse = [&](oHostEvent::Kind kind, oPoint where, uint32_t later) {
+      oHostEvent e;
+      e.kind = kind;
+      e.window = mDialogWindow->id;
+      e.where = where;
+      e.when = host.tickCount() + later;
+      host.postEvent(e);
+    };
+    const oPoint centre{(it->left + it->right) / 2, (it->top + it->bottom) / 2};
+    if (a.kind == 'c' || a.kind == 'o') {
+      mouse(oHostEvent::MouseDown, centre, 0);
+      // Released after a few ticks, while the item tracks the press.
+      mouse(oHostEvent::MouseUp, a.kind == 'c' ? centre : oPoint{2, 2}, 6);
+    } else if (a.kind == 'r' || a.kind == 'd') {
+      oListBox* box = oListBoxOnItem(a.item);
+      if (!box) return false;
+      box->scrollTo(a.row);
+      const oPoint at = box->rowCentre(a.row);
+      for (uint32_t n = 0; n < (a.kind == 'd' ? 2u : 1u); ++n) {
+        mouse(oHostEvent::MouseDown, at, 2 * n);
+        mouse(oHostEvent::MouseUp, at, 2 * n + 1);
+      }
+    } else {
+      oSetDText(a.item, a.text.c_str());
+      oHostEvent e;
+      e.kind = oHostEvent::DialogItem;
+      e.window = mDialogWindow->id;
+      e.key = static_cast<uint32_t>(a.item);
+      host.postEvent(e);
+    }
+    return true;
+  }
   if (answers.dialogHits.empty()) return false;
   oHostEvent e;
   e.kind = oHostEvent::DialogItem;
@@ -491,6 +566,20 @@ bool oEventScript::run(const oScriptStep& s) {
   } else if (op == "dialog-hit") {
     toInt(s.words[0], a);
     answers.dialogHits.push_back(static_cast<int16_t>(a));
+  } else if (op == "dialog-click" || op == "dialog-row" || op == "dialog-type") {
+    toInt(s.words[0], a);
+    oScriptAnswers::DialogAction act{'c', static_cast<int16_t>(a), 0, {}};
+    if (op == "dialog-click" && s.words.size() == 2) act.kind = 'o';
+    if (op == "dialog-row") {
+      toInt(s.words[1], b);
+      act.row = b;
+      act.kind = s.words.size() == 3 ? 'd' : 'r';
+    }
+    if (op == "dialog-type") {
+      act.kind = 't';
+      oUtf8ToMacRoman(s.words[1], act.text);
+    }
+    answers.dialogActions.push_back(act);
   } else if (op == "dialog-text") {
     toInt(s.words[0], a);
     std::string text;

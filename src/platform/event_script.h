@@ -36,6 +36,18 @@ struct oScriptAnswers {
   std::deque<std::optional<oColor>> colours;
   // Dialogs shown: (dialog id, code or 0).
   std::vector<std::pair<int16_t, int16_t>> shown;
+  // Presses on a dialog's items, taken before the queued hits: a press on item's centre
+  // released there or outside it ('c' / 'o'), a click on a list box's row ('r', twice for
+  // 'd'), or a text put into an item followed by a hit of it ('t').
+  struct DialogAction {
+    char kind;
+    int16_t item;
+    int32_t row;
+    std::string text;
+  };
+  std::deque<DialogAction> dialogActions;
+  // Set while the dialogs' runner shows an alert, so that it is counted once.
+  bool inAlert = false;
 };
 oScriptAnswers& oScriptAnswer();
 

@@ -57,7 +57,7 @@ const oMenu* mGetPopupHandle(int32_t menu) { return oAppMenus().Find(static_cast
 
 void oInitPopup(popm* p, int32_t menu, int32_t code) {
   if (!code) _oAssertionFailure(__FILE__, __LINE__, "oInitPopup");
-  p->menuID = menu;
+  p->menuId = menu;
   p->itemCode = code;
   p->zone.left = p->zone.top = p->zone.right = p->zone.bottom = 0;
   p->value = code ? oPopupTableValue(code) : 0;
@@ -112,10 +112,10 @@ int32_t mClickPopup(popm* p, const oPoint* where, int32_t dh, int32_t dv) {
   oOffsetZone(&z, dh, dv);
   if (where->h < z.left || where->h >= z.right || where->v < z.top || where->v >= z.bottom)
     return 0;
-  const oMenu* menu = mGetPopupHandle(p->menuID);
+  const oMenu* menu = mGetPopupHandle(p->menuId);
   const int32_t count = menu ? static_cast<int32_t>(menu->items.size()) : 0;
   int32_t initial = count + 1;
-  if ((p->itemCode >> 8) == p->menuID) {
+  if ((p->itemCode >> 8) == p->menuId) {
     initial = p->itemCode & 255;
   } else if (menu) {
     for (int32_t i = 0; i < count; ++i)
@@ -131,7 +131,7 @@ int32_t mClickPopup(popm* p, const oPoint* where, int32_t dh, int32_t dv) {
     global.h += b.left;
     global.v += b.top;
   }
-  const int32_t chosen = chooser(p->menuID, initial, global);
+  const int32_t chosen = chooser(p->menuId, initial, global);
   if (!chosen || chosen == p->itemCode) return 1;
   p->itemCode = chosen;
   p->value = oPopupTableValue(chosen);

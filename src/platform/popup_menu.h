@@ -6,19 +6,12 @@
 #include <cstdint>
 #include <deque>
 
+#include "expr/statement_records.h"  // the popm record
 #include "typeset/graph_port.h"
 #include "typeset/zone.h"
 
 class oWidget;
 struct oMenu;
-
-struct popm {
-  oZone zone;         // in the drawing port's units; math and base hold the title's lines
-  int32_t value;      // the table value of the current item
-  int32_t menuID;     // the menu that pops up
-  int32_t itemCode;   // the current item (of the menu or one of its submenus)
-  int32_t fontIndex;  // the font last used to size or draw it
-};
 
 void oInitPopup(popm* p, int32_t menu, int32_t code);
 void oInitPopupValue(popm* p, int32_t menu, int32_t value);

@@ -123,6 +123,7 @@ int32_t oRunProgram(int argc, char** argv) {
     oAppMenus().Clear();
     oAppMenus().Load(oAppResources());
     if (oApp().initMenus) oApp().initMenus();
+    if (oApp().initDialogs) oApp().initDialogs();
     oTakeABreath();
     step("mShowSplash");
     mShowSplash();

@@ -473,33 +473,44 @@ void DrawGraphIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* 
 namespace {
 
 // Draws a copy of the node attached to an error in the dialog's zone, centred.
-void PaintErrorObj(oGraphPort* port, oZone* zone, Obj** node) {
+// A copy larger than the zone is centred over both edges.
+void PaintErrorObj(oGraphPort* port, oZone* zone, Obj** node) { DrawExprInZone(port, *zone, node, nullptr, false); }
+
+}  // namespace
+
+void DrawExprInZone(oGraphPort* port, const oZone& zone, Obj** node, oZone* drawn, bool fromCorner) {
+  if (!node || !port) return;
+  // A copy, so that the boxes cached in the original stay as the notebook sized them.
   ObjHolder copy(DupObjQuiet(node));
   if (!copy) return;
   Obj** c = copy.get();
-  oGraphPort* savedPort = DrawPort;
-  oMeasurePort* savedSizePort = SizePort;
-  const oZone savedArea = VisDrawArea;
   struct Restore {
-    oGraphPort* port;
-    oMeasurePort* sizePort;
-    oZone area;
+    oGraphPort* port = DrawPort;
+    oMeasurePort* sizePort = SizePort;
+    oZone area = VisDrawArea;
+    int32_t parenStyle = tParenStyle;
     ~Restore() {
       VisDrawArea = area;
+      tParenStyle = parenStyle;
       if (sizePort) SetSizePort(sizePort);
       SizePort = sizePort;
       DrawPort = port;
     }
-  } restore{savedPort, savedSizePort, savedArea};
+  } restore;
   SetDrawPort(port);
   SizeTree(c, 0);
   const oZone& z = (*c)->zone;
-  OffsetObj(c, (zone->left + zone->right - z.right) / 2, (zone->top + zone->bottom - z.bottom) / 2);
+  const int32_t w = z.right - z.left, h = z.bottom - z.top;
+  int32_t dh = (zone.right - zone.left - w) / 2, dv = (zone.bottom - zone.top - h) / 2;
+  if (fromCorner) {
+    dh = std::max(0, dh);
+    dv = std::max(0, dv);
+  }
+  OffsetObj(c, zone.left - z.left + dh, zone.top - z.top + dv);
+  if (drawn) *drawn = (*c)->zone;
   VisDrawArea = port->portZone;
   DrawTree(c);
 }
-
-}  // namespace
 
 void InitTypesetTables() {
   if (tablesReady && SizeMsg.Has('+')) return;

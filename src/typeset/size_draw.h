@@ -29,6 +29,13 @@ void SizeObj(Obj** node);
 void DrawObj(Obj** node);
 void SizeTree(Obj** root, int32_t level);
 void DrawTree(Obj** root);
+class oGraphPort;
+// Draws a copy of node on port centred in zone (from zone's top-left on an axis where it is
+// larger; centred over both edges without fromCorner), sized at the main level; the drawing
+// and sizing ports, VisDrawArea and the paren-style counter are as before afterwards. drawn
+// (optional) receives the copy's box.
+void DrawExprInZone(oGraphPort* port, const oZone& zone, Obj** node, oZone* drawn = nullptr,
+                    bool fromCorner = true);
 void SettWhere(Obj** node);
 void OffsetObj(Obj** node, int32_t dh, int32_t dv);
 void SetupUn(Obj** node);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/assertion_log.h"
@@ -29,9 +31,15 @@ char* alloc(int32_t size) { return static_cast<char*>(oAllocObjBlock(size)); }
 
 class ObjectHeap : public ::testing::Test {
  protected:
-  void SetUp() override { freshHeap(); }
+  // The placement rules are checked on the plain first-fit search; the fast search (the
+  // default) hands out other blocks and is checked for what it keeps.
+  void SetUp() override {
+    freshHeap();
+    oObjHeapPlainSearch(true);
+  }
   void TearDown() override {
     EXPECT_TRUE(oObjHeapConsistent());
+    oObjHeapPlainSearch(false);
     mResetMemory();
     oResetEffects();
   }
@@ -183,7 +191,8 @@ TEST_F(ObjectHeap, BadDisposalsAreReportedAndChangeNothing) {
   EXPECT_EQ(alloc(40), a) << "the merged block is intact";
 }
 
-TEST_F(ObjectHeap, RandomChurnKeepsBlocksIntact) {
+// A long seeded run of allocations and disposals, checked along the way.
+void randomChurn() {
   // Blocks carry a byte pattern of their own; overlapping blocks or a bad merge would mix them.
   std::mt19937 random(12345);
   struct Live {
@@ -197,7 +206,24 @@ TEST_F(ObjectHeap, RandomChurnKeepsBlocksIntact) {
       if (b.p[i] != b.tag) return false;
     return true;
   };
-  for (int step = 0; step < 20000; ++step) {
+  // Live blocks, headers included, never overlap, and the statistics equal a recount.
+  auto checkLive = [&](int step) {
+    std::vector<std::pair<uintptr_t, uintptr_t>> spans;
+    int64_t bytes = 0;
+    for (const Live& b : live) {
+      int32_t size = oGetObjBlockSize(b.p);
+      bytes += size;
+      auto at = reinterpret_cast<uintptr_t>(b.p);
+      spans.push_back({at - 8, at + static_cast<uintptr_t>(size)});
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+      ASSERT_LE(spans[i - 1].second, spans[i].first) << "overlap at step " << step;
+    ASSERT_EQ(TotalBlocksAllocated, static_cast<int32_t>(live.size())) << step;
+    ASSERT_EQ(TotalBytesAllocated, bytes) << step;
+    ASSERT_TRUE(oObjHeapConsistent()) << step;
+  };
+  for (int step = 0; step < 100000; ++step) {
     if (live.empty() || random() % 100 < 55) {
       int32_t size = random() % 8 == 0 ? static_cast<int32_t>(random() % 9000)
                                        : static_cast<int32_t>(random() % 120);
@@ -207,74 +233,47 @@ TEST_F(ObjectHeap, RandomChurnKeepsBlocksIntact) {
       memset(p, tag, static_cast<size_t>(size));
       live.push_back({p, size, tag});
     } else {
-      size_t i = random() % live.size();
+      // Mostly scattered frees; some of the newest block, which frees neighbours in a row.
+      size_t i = random() % 4 == 0 ? live.size() - 1 : random() % live.size();
       ASSERT_TRUE(intact(live[i])) << step;
       oDisposeObjBlock(live[i].p);
       live[i] = live.back();
       live.pop_back();
     }
+    if (step % 10000 == 0) checkLive(step);
   }
   for (const Live& b : live) ASSERT_TRUE(intact(b));
-  EXPECT_TRUE(oObjHeapConsistent());
-  EXPECT_EQ(TotalBlocksAllocated, static_cast<int32_t>(live.size()));
+  checkLive(-1);
+  for (const Live& b : live) oDisposeObjBlock(b.p);
+  live.clear();
+  checkLive(-2);
   EXPECT_EQ(badBlockReports(), 0u);
 }
 
-// Where each request of a seeded alloc/free workload is placed: the chunk (numbered in the
-// order of first use) and the offset from that chunk's first payload, with the chunk count.
-std::vector<std::vector<int64_t>> placements(uint32_t seed) {
-  struct Known {
-    uintptr_t first, end;
-  };
-  std::vector<Known> chunks;
-  std::vector<std::vector<int64_t>> out;
-  std::vector<void*> live;
-  std::mt19937 random(seed);
-  for (int step = 0; step < 6000; ++step) {
-    if (live.empty() || random() % 100 < 62) {
-      uint32_t kind = random() % 50;
-      int32_t size = kind == 0   ? 8000 + static_cast<int32_t>(random() % 2000)
-                     : kind < 4 ? static_cast<int32_t>(random() % 3000)
-                                : static_cast<int32_t>(random() % 96);
-      int32_t chunksBefore = TotalChunkCount;
-      void* p = oAllocObjBlock(size);
-      auto at = reinterpret_cast<uintptr_t>(p);
-      size_t n = 0;
-      while (n < chunks.size() && !(at >= chunks[n].first && at < chunks[n].end)) ++n;
-      if (n == chunks.size()) {
-        // A chunk's first use is its first block; chunks of their own are need + 16,000 bytes.
-        int32_t need = (size + 7) & ~7;
-        bool own = TotalChunkCount > chunksBefore && need >= 8000;
-        chunks.push_back({at, at + static_cast<uintptr_t>(own ? need + 16000 : 16000)});
-      }
-      out.push_back({step, static_cast<int64_t>(n), static_cast<int64_t>(at - chunks[n].first),
-                     TotalChunkCount});
-      live.push_back(p);
-    } else {
-      // Mostly scattered frees; some of the newest block, which frees neighbours in a row.
-      size_t i = random() % 4 == 0 ? live.size() - 1 : random() % live.size();
-      oDisposeObjBlock(live[i]);
-      live[i] = live.back();
-      live.pop_back();
-    }
+TEST_F(ObjectHeap, RandomChurnKeepsBlocksIntact) {
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain search" : "fast search");
+    freshHeap();
+    oObjHeapPlainSearch(plain);
+    randomChurn();
   }
-  EXPECT_TRUE(oObjHeapConsistent());
-  return out;
 }
 
-TEST_F(ObjectHeap, PassingOverFullChunksPlacesBlocksAsTheFullScanDoes) {
-  for (uint32_t seed : {1u, 2u, 3u}) {
-    oObjHeapSkipFullChunks(false);
-    std::vector<std::vector<int64_t>> scanned = placements(seed);
-    freshHeap();
-    oObjHeapSkipFullChunks(true);
-    std::vector<std::vector<int64_t>> skipped = placements(seed);
-    freshHeap();
-    ASSERT_GT(scanned.back()[3], 20) << "the workload fills many chunks";
-    ASSERT_EQ(scanned.size(), skipped.size());
-    for (size_t i = 0; i < scanned.size(); ++i)
-      ASSERT_EQ(scanned[i], skipped[i]) << "seed " << seed << ", request " << i;
+TEST_F(ObjectHeap, FreedRoomIsReusedBeforeTheHeapGrows) {
+  oObjHeapPlainSearch(false);
+  std::vector<char*> blocks;
+  for (int i = 0; i < 300; ++i) blocks.push_back(alloc(40));
+  const char* first = blocks.front();
+  for (size_t i = 0; i < blocks.size(); i += 2) oDisposeObjBlock(blocks[i]);
+  // The room after the last block takes 32 more; then the 150 holes take the rest.
+  for (int i = 0; i < 32 + 150; ++i) {
+    char* p = alloc(40);
+    ASSERT_GE(p, first) << i;
+    ASSERT_LT(p, first + kFreshBlock) << i;
   }
+  EXPECT_EQ(TotalChunkCount, 1);
+  alloc(40);
+  EXPECT_EQ(TotalChunkCount, 2);
 }
 
 TEST_F(ObjectHeapDeathTest, ReadingAFreedPayloadIsReported) {

@@ -692,3 +692,46 @@ TEST_F(LayoutTest, ErrorPainterCentresACopy) {
   ResetErrorNObj();
   DisposeObj(t);
 }
+
+namespace {
+// An expression in a dialog item: a copy, centred (from the corner on an axis where it is
+// larger), leaving the original's boxes, the ports, VisDrawArea and the paren style as they were.
+TEST_F(LayoutTest, ExpressionsInDialogItemsAreCentredCopies) {
+  struct Case {
+    const char* text;
+    oZone item;
+  };
+  const Case cases[] = {
+      {"x+y", oZone{0, 0, 200, 100, 0, 0}},
+      {"w*w*w*w*w*w*w*w*w*w*w*w*w*w*w*w*w*w*w*w", oZone{0, 0, 60, 100, 0, 0}},
+      {"x", oZone{0, 0, 200, 4, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Obj** e = E(c.text);
+    const oZone before = (*e)->zone;
+    const uint8_t flags = (*e)->flags;
+    RecordingPort dialog;
+    dialog.portZone = c.item;
+    const oZone area{-5, -5, 5, 5, 0, 0};
+    VisDrawArea = area;
+    tParenStyle = 2;
+    oZone drawn{};
+    DrawExprInZone(&dialog, c.item, e, &drawn);
+    const int32_t w = drawn.right - drawn.left, h = drawn.bottom - drawn.top;
+    EXPECT_EQ(drawn.left, std::max<int32_t>(0, (c.item.right - w) / 2));
+    EXPECT_EQ(drawn.top, std::max<int32_t>(0, (c.item.bottom - h) / 2));
+    EXPECT_FALSE(dialog.Strings().empty());
+    EXPECT_EQ(VisDrawArea.right, area.right);
+    EXPECT_EQ(tParenStyle, 2);
+    EXPECT_EQ(DrawPort, &port);
+    EXPECT_EQ(SizePort, &port);
+    EXPECT_EQ((*e)->zone.right, before.right);
+    EXPECT_EQ((*e)->flags, flags);
+    DisposeObj(e);
+  }
+  RecordingPort empty;
+  DrawExprInZone(&empty, empty.portZone, nullptr);
+  EXPECT_TRUE(empty.calls.empty());
+}
+}  // namespace

@@ -1,0 +1,266 @@
+// The table of dialogs the runner executes: the messages, the questions commands ask, the About
+// box, the starter-notebook chooser and its story page, and the pages of the guided examples.
+#include <cstddef>
+
+#include "algebra/transform.h"
+#include "app/dialog_runner.h"
+#include "core/messages.h"
+#include "expr/predef_names.h"
+#include "expr/variables.h"
+#include "notebook/manip_steps.h"
+
+std::string& oAlertText() {
+  static std::string text;
+  return text;
+}
+
+namespace {
+
+constexpr int16_t kClassMenu = 196;
+
+oSetupStep Step(oSetupKind kind, int16_t item) {
+  oSetupStep s;
+  s.kind = kind;
+  s.item = item;
+  return s;
+}
+
+oSetupStep Widget(int16_t item, int32_t slot, void (*draw)(oDlgWidget*, int32_t) = nullptr,
+                  int32_t index = 0, bool (*accept)(int32_t) = nullptr) {
+  oSetupStep s = Step(oSetupKind::Widget, item);
+  s.slot = slot;
+  s.draw = draw;
+  s.index = index;
+  s.accept = accept;
+  return s;
+}
+oSetupStep Popup(int16_t item, int16_t menu, int32_t value, int32_t slot) {
+  oSetupStep s = Step(oSetupKind::Popup, item);
+  s.menu = menu;
+  s.value = value;
+  s.slot = slot;
+  return s;
+}
+oSetupStep Check(int16_t item, int32_t value) {
+  oSetupStep s = Step(oSetupKind::Check, item);
+  s.value = value;
+  return s;
+}
+oSetupStep Text(int16_t item, int32_t value) {
+  oSetupStep s = Step(oSetupKind::Text, item);
+  s.value = value;
+  return s;
+}
+oSetupStep Init(std::function<void()> f) {
+  oSetupStep s = Step(oSetupKind::Init, 0);
+  s.init = std::move(f);
+  return s;
+}
+oSetupStep List(int16_t item, int32_t value, int32_t slot,
+                std::function<oListBox*(int32_t, void*)> make) {
+  oSetupStep s = Step(oSetupKind::List, item);
+  s.value = value;
+  s.slot = slot;
+  s.makeList = std::move(make);
+  return s;
+}
+
+void drawError(oDlgWidget* w, int32_t) {
+  oZone z = w->portZone;
+  mErrorDialogAuxDraw(w, &z);
+}
+void drawConfirmName(oDlgWidget*, int32_t) { ConfirmNameDrawShortName(); }
+void drawTransAmbig(oDlgWidget* w, int32_t i) { SetTransAmbigExp(w, i); }
+
+oDialogRow Declare(int16_t id, const char* name, int16_t widget, int16_t popup,
+                   std::function<void()> init, int16_t cancel,
+                   std::vector<std::pair<int16_t, int32_t>> hits) {
+  oDialogRow r;
+  r.id = id;
+  r.name = name;
+  r.ok = id == 813 ? 1 : -1;
+  r.cancel = cancel;
+  r.setup = {Widget(widget, offsetof(DeclareNormalAnswers, widget)),
+             Popup(popup, kClassMenu, offsetof(DeclareNormalAnswers, cls),
+                   offsetof(DeclareNormalAnswers, clsPopup))};
+  if (init) r.setup.push_back(Init(std::move(init)));
+  r.hits = std::move(hits);
+  return r;
+}
+
+oDialogRow Alert(int16_t id, const char* name) {
+  oDialogRow r;
+  r.id = id;
+  r.name = name;
+  r.ok = 1;
+  r.setup = {Widget(4, offsetof(WidgetAnswers, widget), drawError),
+             Init([] { oSetDText(2, oAlertText().c_str()); })};
+  r.hits = {{1, 1}};
+  return r;
+}
+
+oListBox* starterList(int32_t item, int32_t column) {
+  auto& h = StarterDialogHooks().InitStarterListBox;
+  return h ? h(item, column) : oNewListBox(item, 0, -1, 16, nullptr);
+}
+
+std::vector<oDialogRow> makeRows() {
+  std::vector<oDialogRow> rows;
+  {
+    oDialogRow r;
+    r.id = 802;
+    r.name = "DomSaveChangesDialog";
+    r.ok = 1;
+    r.cancel = 2;
+    r.setup = {Init([] { oSetDText(5, oAlertText().c_str()); })};
+    r.hits = {{1, 1}, {2, 0}, {3, 2}};
+    rows.push_back(r);
+  }
+  rows.push_back(Alert(803, "DomErrorDialog"));
+  rows.push_back(Alert(804, "DomInfoDialog"));
+  rows.push_back(Declare(813, "DoDeclareNormalDialog", 3, 4, nullptr, 2, {{1, 2}, {2, 3}}));
+  rows.push_back(Declare(814, "DoDeclareSpecialDialog", 4, 5, InitDeclareSpecial, 2,
+                         {{1, 1}, {2, 3}, {3, 2}}));
+  rows.push_back(Declare(815, "DoDeclareSpecial2Dialog", 5, 6, InitDeclareSpecial2, 3,
+                         {{1, 1}, {2, 5}, {3, 3}, {4, 2}}));
+  rows.push_back(Declare(816, "DoDeclareSpecial3Dialog", 6, 7, InitDeclareSpecial3, 4,
+                         {{1, 1}, {2, 5}, {3, 6}, {4, 3}, {5, 2}}));
+  {
+    oDialogRow r;
+    r.id = 817;
+    r.name = "DoConfirmPredefNameDialog";
+    r.ok = 1;
+    r.cancel = 2;
+    r.setup = {Widget(5, offsetof(WidgetAnswers, widget), drawConfirmName),
+               Init(InitConfirmPredefNameDialog)};
+    r.hits = {{1, 1}, {5, 1}, {2, 0}, {3, 2}};
+    rows.push_back(r);
+  }
+  {
+    oDialogRow r;
+    r.id = 818;
+    r.name = "DoChoosePredefNameDialog";
+    r.ok = 1;
+    r.cancel = 2;
+    r.setup = {Text(6, offsetof(ChoosePredefNameAnswers, name)), Init(InitChoosePredefNameDialog)};
+    r.hits = {{1, 1}, {2, 0}};
+    rows.push_back(r);
+  }
+  {
+    oDialogRow r;
+    r.id = 819;
+    r.name = "DoBigExpandDialog";
+    r.cancel = 2;
+    r.setup = {Widget(4, offsetof(BigExpandAnswers, widget)),
+               Check(6, offsetof(BigExpandAnswers, dontAsk)), Init(InitBigExpandDialog)};
+    r.hits = {{1, 1}, {2, 0}, {3, 2}};
+    rows.push_back(r);
+  }
+  {
+    oDialogRow r;
+    r.id = 820;
+    r.name = "DoTransformAmbiguityDialog";
+    r.cancel = 4;
+    const int16_t items[] = {5, 6, 7, 8};
+    r.setup = {Widget(3, offsetof(TransformAmbiguityAnswers, widgets))};
+    for (int32_t i = 0; i < 4; ++i)
+      r.setup.push_back(Widget(items[i],
+                               static_cast<int32_t>(offsetof(TransformAmbiguityAnswers, widgets) +
+                                                    sizeof(oDlgWidget*) * static_cast<size_t>(i + 1)),
+                               drawTransAmbig, i, TransAmbigClickable));
+    r.setup.push_back(Init(InitTransAmbigDialog));
+    r.hits = {{4, 0}, {9, 5}, {10, 6}};
+    rows.push_back(r);
+  }
+  {
+    oDialogRow r;
+    r.id = 821;
+    r.name = "DoTransformAmbigShortDialog";
+    r.cancel = 4;
+    r.setup = {Widget(3, offsetof(TransformAmbigShortAnswers, widgets))};
+    for (int32_t i = 0; i < 2; ++i)
+      r.setup.push_back(Widget(static_cast<int16_t>(5 + i),
+                               static_cast<int32_t>(offsetof(TransformAmbigShortAnswers, widgets) +
+                                                    sizeof(oDlgWidget*) * static_cast<size_t>(i + 1)),
+                               drawTransAmbig, i, TransAmbigClickable));
+    r.hits = {{4, 0}};
+    rows.push_back(r);
+  }
+  {
+    oDialogRow r;
+    r.id = 828;
+    r.name = "DoAckDialog";
+    r.ok = 1;
+    r.hits = {{1, 1}};
+    rows.push_back(r);
+  }
+  {
+    oDialogRow r;
+    r.id = 1047;
+    r.name = "DoAboutDialog";
+    r.ok = 6;
+    r.hits = {{6, 1}, {5, 2}};
+    rows.push_back(r);
+  }
+  {
+    oDialogRow r;
+    r.id = 1048;
+    r.name = "DoStarterNotebookDialog";
+    r.ok = 5;
+    r.cancel = 6;
+    r.setup = {
+        List(20, offsetof(StarterNotebookAnswers, row0), offsetof(StarterNotebookAnswers, list0),
+             [](int32_t item, void*) { return starterList(item, 0); }),
+        List(21, offsetof(StarterNotebookAnswers, row1), offsetof(StarterNotebookAnswers, list1),
+             [](int32_t item, void*) { return starterList(item, 1); }),
+        List(22, offsetof(StarterNotebookAnswers, row2), offsetof(StarterNotebookAnswers, list2),
+             [](int32_t item, void*) { return starterList(item, 2); }),
+        Init([] {
+          if (StarterDialogHooks().InitStarterDlg) StarterDialogHooks().InitStarterDlg();
+        }),
+        Init([] { oSetDText(18, oGetString(630)); })};
+    r.hits = {{5, 1}, {6, 0}, {7, 4}};
+    r.listClicked = [](int32_t item) {
+      if (StarterDialogHooks().ClickStarterListBox)
+        StarterDialogHooks().ClickStarterListBox(item, item - 20);
+    };
+    rows.push_back(r);
+  }
+  {
+    oDialogRow r;
+    r.id = 1049;
+    r.name = "DoTellKZStoryDialog";
+    r.ok = 16;
+    r.hits = {{16, 1}};
+    r.actions = {{17, [](int32_t) { oSurfTopic("download"); }}};
+    rows.push_back(r);
+  }
+#define QUANTORA_PAGE_ROW(pname, pid, pok, pcancel, pwidget)                        \
+  {                                                                                 \
+    oDialogRow r;                                                                   \
+    r.id = pid;                                                                     \
+    r.name = "Do" #pname "Dialog";                                                  \
+    r.ok = pok;                                                                     \
+    r.cancel = pcancel;                                                             \
+    if (pwidget) r.setup = {Widget(pwidget, offsetof(PageAnswers, widget))};        \
+    r.hits = {{pok, 1}};                                                            \
+    if (pcancel > 0) r.hits.push_back({pcancel, 0});                                \
+    rows.push_back(r);                                                              \
+  }
+  QUANTORA_DIALOG_PAGES(QUANTORA_PAGE_ROW)
+#undef QUANTORA_PAGE_ROW
+  for (oDialogRow& r : rows) {
+    if (r.id == 1000) r.actions = {{2, [](int32_t) { oSurfTopic("userslib"); }}};
+    if (r.id == 1012)
+      r.actions = {{9, [](int32_t) { oSurfTopic("download"); }},
+                   {20, [](int32_t) { oSurfTopic("download"); }}};
+  }
+  return rows;
+}
+
+}  // namespace
+
+const std::vector<oDialogRow>& oDialogRows() {
+  static const std::vector<oDialogRow> rows = makeRows();
+  return rows;
+}
