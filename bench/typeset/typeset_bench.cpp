@@ -181,6 +181,41 @@ void ResizeNotebookAfterOneLeaf(benchmark::State& state) {
 }
 BENCHMARK(ResizeNotebookAfterOneLeaf)->Unit(benchmark::kMicrosecond);
 
+// A preference change that changes sizes (the font size toggles between two sets): the notebook's
+// sizes and caches are dropped as the preference change drops them, then the 1,000 statements
+// are sized and drawn again.
+void ResizeNotebookAfterPreferenceChange(benchmark::State& state) {
+  init();
+  Obj** m = NotebookOfStatements();
+  static int32_t storage;
+  Notebook* nb = reinterpret_cast<Notebook*>(&storage);
+  TypesetHooks().activeNotebook = [nb] { return nb; };
+  TypesetHooks().notebookMainTheory = [m](Notebook*) { return m; };
+  const Prefs saved = prefs;
+  const int32_t sizes[2][3] = {{14, 10, 9}, {18, 12, 10}};
+  int32_t fonts[2][3];
+  for (int32_t k = 0; k < 2; ++k)
+    for (int32_t i = 0; i < 3; ++i) fonts[k][i] = HostFont("Times", sizes[k][i], 0);
+  int32_t which = 0;
+  for (auto _ : state) {
+    which = 1 - which;
+    for (int32_t i = 0; i < 3; ++i) {
+      prefs.fontSizes[i] = sizes[which][i];
+      prefs.plainFonts[i] = prefs.nameFonts[i] = fonts[which][i];
+    }
+    SetUpdatePrefs(&prefs);
+    DeSizeNotebook(nb);
+    SizeTree(m, 0);
+    DrawTree(m);
+  }
+  prefs = saved;
+  SetUpdatePrefs(&prefs);
+  TypesetHooks().activeNotebook = nullptr;
+  TypesetHooks().notebookMainTheory = nullptr;
+  DisposeObj(m);
+}
+BENCHMARK(ResizeNotebookAfterPreferenceChange)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

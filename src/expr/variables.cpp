@@ -202,6 +202,7 @@ void SetVarSizes(Obj** decl, oGraphPort* port) {
   // Entry 3 repeats size level 2 (what the cache layout expects); measure largest first.
   static constexpr int32_t kEntries[4] = {3, 2, 1, 0};
   static constexpr int32_t kLevels[4] = {2, 2, 1, 0};
+  bool measured = false;
   for (int32_t k = 0; k < 4; ++k) {
     oZone z{};
     THOOK(MeasureName, name, kLevels[k], port, &z);
@@ -209,8 +210,12 @@ void SetVarSizes(Obj** decl, oGraphPort* port) {
     d->nameSizes[3 * kEntries[k]] = ClampU16(z.bottom);
     d->nameSizes[3 * kEntries[k] + 1] = ClampU16(z.right);
     d->nameSizes[3 * kEntries[k] + 2] = ClampU16(z.math);
+    measured = measured || z.right > 0;
   }
-  KindRecord<VarDefData>(decl)->sizesValid = 1;
+  // A name comes out empty only when there was no port to measure it on (a declaration made
+  // while compiling, before any sizing): its sizes stay unknown, so the next sizing measures
+  // it rather than drawing its references with no width.
+  KindRecord<VarDefData>(decl)->sizesValid = measured ? 1 : 0;
 }
 
 void GetVarSizes(Obj** decl, int32_t entry, int32_t* bottom, int32_t* right, int32_t* ascent) {

@@ -7,26 +7,31 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Runs the program on the script in its own folder with a fresh copy of the notebook. The GTK
-// run leaves leak checking to the headless runs: the toolkit's and the display libraries' own
-// caches live until exit, and their stacks cannot be named without frame pointers.
-int runProgram(const fs::path& dir, bool gtk, const std::string& script) {
+// Runs the program on the script in its own folder, with a fresh copy of the notebook when one
+// is named. The GTK run leaves leak checking to the headless runs: the toolkit's and the display
+// libraries' own caches live until exit, and their stacks cannot be named without frame pointers.
+int runProgram(const fs::path& dir, bool gtk, const std::string& script,
+               const char* notebook = "typing.vnb") {
   fs::remove_all(dir);
   fs::create_directories(dir);
-  fs::copy_file(QUANTORA_SOURCE_DIR "/tests/fixtures/notebooks/typing.vnb", dir / "typing.vnb");
+  if (notebook)
+    fs::copy_file(fs::path(QUANTORA_SOURCE_DIR "/tests/fixtures/notebooks") / notebook, dir / notebook);
   const std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' " +
                           (gtk ? "ASAN_OPTIONS=detect_leaks=0 " : "") +
                           "XDG_STATE_HOME='" + dir.string() + "' '" QUANTORA_PROGRAM "' " +
-                          (gtk ? "--gtk " : "--headless ") + "--script '" + script +
-                          "' typing.vnb > run.log 2>&1";
+                          (gtk ? "--gtk " : "--headless ") + "--script '" + script + "' " +
+                          (notebook ? notebook : "") + " > run.log 2>&1";
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -101,6 +106,87 @@ TEST(GtkScreen, TypingAndSelectingShowWhatTheHeadlessDumpShows) {
     EXPECT_EQ(d.highlighted > 1000, m.highlight) << d.highlighted << " highlighted pixels";
     // Fewer than a caret's pixels: a missing caret or a stale glyph fails.
     EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
+  }
+}
+
+TEST(GtkScreen, ANotebookSavedAndReopenedFiveTimesIsDrawnEachTime) {
+  const std::string script = QUANTORA_SOURCE_DIR "/tests/app/reopen_rounds.qs";
+  const fs::path base = fs::current_path() / "gtk_rounds";
+  ASSERT_EQ(runProgram(base / "headless", false, script), 0);
+  ASSERT_EQ(runProgram(base / "gtk", true, script), 0);
+  for (const char* round : {"round1.png", "round2.png", "round3.png", "round4.png", "round5.png"}) {
+    SCOPED_TRACE(round);
+    const Difference d = compare(base / "headless" / round, base / "gtk" / round);
+    ASSERT_TRUE(d.sameSize);
+    EXPECT_GT(d.inked, 100);
+    EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
+    EXPECT_EQ(compare(base / "headless" / "round1.png", base / "headless" / round).pixels, 0);
+  }
+}
+
+// Pixels that differ between two dumps of the same size, leaving out the smallest rectangle that
+// holds every pixel of the headless highlight colour in the first (-1: the sizes differ).
+int32_t differingOutsideHighlight(const fs::path& first, const fs::path& second) {
+  cairo_surface_t* a = cairo_image_surface_create_from_png(first.c_str());
+  cairo_surface_t* b = cairo_image_surface_create_from_png(second.c_str());
+  const int32_t w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+  int32_t differing = -1;
+  if (cairo_surface_status(a) == CAIRO_STATUS_SUCCESS && cairo_surface_status(b) == CAIRO_STATUS_SUCCESS &&
+      w > 0 && h > 0 && w == cairo_image_surface_get_width(b) && h == cairo_image_surface_get_height(b)) {
+    auto row = [](cairo_surface_t* s, int32_t y) {
+      return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+    };
+    int32_t left = w, top = h, right = -1, bottom = -1;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        if ((row(a, y)[x] & 0xFFFFFF) == kHeadlessHighlight) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    differing = 0;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        if (!(x >= left && x <= right && y >= top && y <= bottom) &&
+            (row(a, y)[x] & 0xFFFFFF) != (row(b, y)[x] & 0xFFFFFF))
+          ++differing;
+  }
+  cairo_surface_destroy(a);
+  cairo_surface_destroy(b);
+  return differing;
+}
+
+// A conclusion a manipulation makes is drawn as the same notebook saved and opened again draws
+// it: references, operators and the relation sign keep the widths a full sizing gives them.
+// (The result, or the edited hypothesis, is left selected; the highlight's rectangle is left out.)
+TEST(FreshConclusion, IsDrawnAsTheReopenedNotebookDrawsIt) {
+  const struct {
+    const char* name;
+    const char* typed;
+    const char* steps;  // after Select Statement
+  } cases[] = {{"simplify", "a+a", "menu 162 7"},
+               {"simplify_power", "x*x", "menu 162 7"},
+               {"calculate", "2+3", "menu 162 6"},
+               {"calculate_fraction", "1/4+1/3", "menu 162 6"},
+               // The hypothesis edited: the conclusion is made again by replaying its step.
+               {"replay", "a+a", "menu 162 7\nkey Up\ntype \"+a\"\nwait 10\nmenu 136 6"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fs::current_path() / "fresh_conclusion" / c.name;
+    fs::create_directories(dir.parent_path());
+    const fs::path script = dir.string() + ".qs";
+    std::ofstream(script) << "menu 129 3\ntype \"" << c.typed << "\"\nmenu 136 6\n" << c.steps
+                          << "\nwait 2\nchoose-file fresh.vnb\nmenu 129 8\nwait 5\n"
+                             "dump \"fresh.vnb\" fresh.png\nmenu 129 5\nwait 2\n"
+                             "choose-file fresh.vnb\nmenu 129 4\nwait 5\n"
+                             "dump \"fresh.vnb\" reopened.png\n";
+    ASSERT_EQ(runProgram(dir, false, script.string(), nullptr), 0);
+    std::ifstream saved(dir / "fresh.vnb");
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    int32_t statements = 0;  // the typed one and its conclusion
+    for (const char* kind : {"~A(", "~C("})
+      for (size_t at = text.find(kind); at != std::string::npos; at = text.find(kind, at + 1)) ++statements;
+    EXPECT_EQ(statements, 2) << text;
+    EXPECT_EQ(differingOutsideHighlight(dir / "fresh.png", dir / "reopened.png"), 0);
   }
 }
 
