@@ -118,6 +118,17 @@ std::vector<oDialogRow> makeRows() {
   }
   rows.push_back(Alert(803, "DomErrorDialog"));
   rows.push_back(Alert(804, "DomInfoDialog"));
+  {
+    // The offer of a recovery copy: Open (item 1) or Discard (item 2). No Cancel item, so
+    // Escape never discards unsaved work.
+    oDialogRow r;
+    r.id = 806;
+    r.name = "DomRecoverDialog";
+    r.ok = 1;
+    r.setup = {Init([] { oSetDText(3, oAlertText().c_str()); })};
+    r.hits = {{1, 1}, {2, 2}};
+    rows.push_back(r);
+  }
   rows.push_back(Declare(813, "DoDeclareNormalDialog", 3, 4, nullptr, 2, {{1, 2}, {2, 3}}));
   rows.push_back(Declare(814, "DoDeclareSpecialDialog", 4, 5, InitDeclareSpecial, 2,
                          {{1, 1}, {2, 3}, {3, 2}}));
