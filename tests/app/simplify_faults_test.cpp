@@ -8,6 +8,7 @@
 
 #include "algebra/simplify.h"
 #include "core/errors.h"
+#include "expr/constructors.h"
 #include "expr/tree_ops.h"
 #include "expr_property.h"
 #include "expr_text.h"
@@ -72,6 +73,21 @@ TEST_F(SimplifyFaults, EachGivesItsRightResult) {
   EXPECT_EQ(rc, 0);
   ASSERT_EQ(got.size(), std::size(kRows));
   for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], kRows[i].result) << kRows[i].input;
+}
+
+// Simplify of a chain of 100,000 negations on the program's own start-up: the walks meet the
+// stack check and raise 13176; nothing overflows and the chain is still freed whole.
+TEST_F(SimplifyFaults, AChainTooDeepForTheStackRaisesInsteadOfCrashing) {
+  int16_t code = 0;
+  int32_t rc = property::RunOnProgram([&](Obj** theory) {
+    AutoSimplifyMode = 1;
+    Obj** e = ReadExpr("x", {.encodeNumbers = true, .theory = theory});
+    for (int32_t k = 0; k < 100000; ++k) e = nNegate(e);
+    code = oCatchError([&] { DisposeObj(DoAutoSimplify(e)); });
+    oDropError();
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(code, kErrTooDeep);
 }
 
 }  // namespace
