@@ -158,9 +158,10 @@ void list(BlockHeader* h) {
   nonEmpty[k / 64] |= uint64_t{1} << (k % 64);
 }
 
-void unlist(BlockHeader* h) {
-  if (sizeOf(h) < kListedFrom) return;
-  int32_t k = classOf(sizeOf(h));
+// Takes h off the list of blocks of size (its size when it was listed).
+void unlistAs(BlockHeader* h, int32_t size) {
+  if (size < kListedFrom) return;
+  int32_t k = classOf(size);
   Links links = readLinks(h);
   if (links.next) setPrev(links.next, links.prev);
   if (links.prev) {
@@ -169,6 +170,17 @@ void unlist(BlockHeader* h) {
     heads[k] = links.next;
     if (!links.next) nonEmpty[k / 64] &= ~(uint64_t{1} << (k % 64));
   }
+}
+
+void unlist(BlockHeader* h) { unlistAs(h, sizeOf(h)); }
+
+// h, listed with size old, now has the size its header gives: it moves to the list of its new
+// class, when that is another.
+void relist(BlockHeader* h, int32_t old) {
+  int32_t size = sizeOf(h);
+  if (old >= kListedFrom && size >= kListedFrom && classOf(old) == classOf(size)) return;
+  unlistAs(h, old);
+  list(h);
 }
 
 // The first non-empty class from k on, or kClassCount.
@@ -189,6 +201,7 @@ struct ChunkEntry {
   Chunk* chunk;
   uint64_t* starts;
   uint64_t* ends;
+  uintptr_t end;  // the address of the chunk's end marker
 };
 
 int32_t unitOf(Chunk* c, const BlockHeader* h) {
@@ -236,17 +249,22 @@ void unmarkFree(const ChunkEntry& e, BlockHeader* h) {
 
 Chunk* ChunkList = nullptr;
 Chunk* LatestChunk = nullptr;
-// Every chunk, sorted by address, for finding a block's chunk.
+// Every chunk, sorted by address, for finding a block's chunk; beside it the chunks' addresses
+// alone, which a lookup searches without reading any chunk.
 std::vector<ChunkEntry>& chunkIndex() {
   static auto* index = new std::vector<ChunkEntry>;
   return *index;
 }
+std::vector<uintptr_t>& chunkAddresses() {
+  static auto* addresses = new std::vector<uintptr_t>;
+  return *addresses;
+}
 size_t lastFound = 0;  // the entry the last lookup found
 
-bool holds(Chunk* c, uintptr_t p) {
-  auto first = reinterpret_cast<uintptr_t>(payloadOf(firstBlock(c)));
-  auto last = reinterpret_cast<uintptr_t>(endMarker(c));
-  return p >= first && p <= last;
+// Whether p may be the payload of a block of e's chunk.
+bool holdsPayload(const ChunkEntry& e, uintptr_t p) {
+  auto first = reinterpret_cast<uintptr_t>(payloadOf(firstBlock(e.chunk)));
+  return p >= first && p <= e.end && (p - first) % kUnit == 0;
 }
 
 // The entry of the chunk whose block area holds this address (a payload or a header), or null.
@@ -254,19 +272,16 @@ ChunkEntry* entryOf(const void* at) {
   auto p = reinterpret_cast<uintptr_t>(at);
   std::vector<ChunkEntry>& index = chunkIndex();
   if (lastFound < index.size()) {
-    Chunk* c = index[lastFound].chunk;
-    if (p > reinterpret_cast<uintptr_t>(c) && p <= reinterpret_cast<uintptr_t>(endMarker(c)))
-      return &index[lastFound];
+    ChunkEntry& e = index[lastFound];
+    if (p > reinterpret_cast<uintptr_t>(e.chunk) && p <= e.end) return &e;
   }
-  auto after = std::upper_bound(index.begin(), index.end(), p, [](uintptr_t q, const ChunkEntry& e) {
-    return q < reinterpret_cast<uintptr_t>(e.chunk);
-  });
-  if (after == index.begin()) return nullptr;
-  --after;
-  if (p > reinterpret_cast<uintptr_t>(after->chunk) &&
-      p <= reinterpret_cast<uintptr_t>(endMarker(after->chunk))) {
-    lastFound = static_cast<size_t>(after - index.begin());
-    return &*after;
+  const std::vector<uintptr_t>& addresses = chunkAddresses();
+  auto after = std::upper_bound(addresses.begin(), addresses.end(), p);
+  if (after == addresses.begin()) return nullptr;
+  auto i = static_cast<size_t>(after - addresses.begin()) - 1;
+  if (p > addresses[i] && p <= index[i].end) {
+    lastFound = i;
+    return &index[i];
   }
   return nullptr;
 }
@@ -284,6 +299,8 @@ void makeChunk(int32_t need) {
   std::unique_ptr<uint64_t[]> maps;
   try {
     if (index.size() == index.capacity()) index.reserve(2 * index.size() + 16);
+    if (chunkAddresses().size() == chunkAddresses().capacity())
+      chunkAddresses().reserve(2 * chunkAddresses().size() + 16);
     maps.reset(new uint64_t[2 * static_cast<size_t>(words)]());
   } catch (const std::bad_alloc&) {
     oError(kErrMemFull);
@@ -307,12 +324,13 @@ void makeChunk(int32_t need) {
   endMarker(c)->word = kEndMarker;
   endMarker(c)->padding = 0;
   HEAP_POISON(payloadOf(first), sizeOf(first));
-  ChunkEntry entry{c, maps.get(), maps.get() + words};
+  ChunkEntry entry{c, maps.get(), maps.get() + words, reinterpret_cast<uintptr_t>(endMarker(c))};
   maps.release();
-  auto at = std::upper_bound(index.begin(), index.end(), c,
-                             [](Chunk* x, const ChunkEntry& e) { return x < e.chunk; });
-  lastFound = static_cast<size_t>(at - index.begin());
-  index.insert(at, entry);
+  std::vector<uintptr_t>& addresses = chunkAddresses();
+  auto at = std::upper_bound(addresses.begin(), addresses.end(), reinterpret_cast<uintptr_t>(c));
+  lastFound = static_cast<size_t>(at - addresses.begin());
+  addresses.insert(at, reinterpret_cast<uintptr_t>(c));
+  index.insert(index.begin() + static_cast<std::ptrdiff_t>(lastFound), entry);
   markFree(entry, first);
   list(first);
   c->next = ChunkList;
@@ -349,6 +367,32 @@ void* take(const ChunkEntry& e, BlockHeader* h, int32_t need) {
   TotalBytesAllocated += size;
   LatestChunk = c;
   return payloadOf(h);
+}
+
+// A free block at least this much larger than a request gives the request its end: the free
+// block keeps its place and, mostly, its class, so no list changes.
+constexpr int32_t kCarveFrom = kExactBelow;
+
+// Hands out the last need bytes of h, a listed free block of e's chunk with room to spare.
+void* carveEnd(const ChunkEntry& e, BlockHeader* h, int32_t need) {
+  Chunk* c = e.chunk;
+  int32_t old = sizeOf(h);
+  clearBit(e.ends, unitOf(c, nextOf(h)) - 1);
+  setHeader(h, old - need - kUnit, 0);
+  BlockHeader* taken = nextOf(h);
+  HEAP_UNPOISON(taken, kUnit);
+  setHeader(taken, need, 1);
+  taken->padding = 0;
+  ++c->headers;
+  markFree(e, h);
+  relist(h, old);
+  HEAP_UNPOISON(payloadOf(taken), need);
+  ++c->allocated;
+  c->bytesInUse += need;
+  ++TotalBlocksAllocated;
+  TotalBytesAllocated += need;
+  LatestChunk = c;
+  return payloadOf(taken);
 }
 
 // A listed free block that holds need bytes, or null: the first of the smallest non-empty class
@@ -412,8 +456,10 @@ void* oAllocObjBlock(int32_t size) {
     makeChunk(need);
     h = firstBlock(LatestChunk);  // the new chunk's one free block, which holds need
   }
+  const ChunkEntry& e = *entryOf(h);
+  if (sizeOf(h) - need - kUnit >= kCarveFrom) return carveEnd(e, h, need);
   unlist(h);
-  return take(*entryOf(h), h, need);
+  return take(e, h, need);
 }
 
 void oDisposeObjBlock(void* payload) {
@@ -421,9 +467,7 @@ void oDisposeObjBlock(void* payload) {
   auto* h = reinterpret_cast<BlockHeader*>(payload) - 1;
   ChunkEntry* e = entryOf(payload);
   // A header inside a free area belongs to a block merged away since it was freed.
-  if (!e || !holds(e->chunk, reinterpret_cast<uintptr_t>(payload)) ||
-      (reinterpret_cast<uintptr_t>(payload) - reinterpret_cast<uintptr_t>(firstBlock(e->chunk))) % kUnit != 0 ||
-      HEAP_IS_POISONED(h) || useOf(h) != 1 || sizeOf(h) < 0) {
+  if (!e || !holdsPayload(*e, reinterpret_cast<uintptr_t>(payload)) || HEAP_IS_POISONED(h) || useOf(h) != 1 || sizeOf(h) < 0) {
     reportBadBlock();
     return;
   }
@@ -446,13 +490,16 @@ void oDisposeObjBlock(void* payload) {
   }
   int32_t unit = unitOf(c, h);
   if (unit > 0 && bitOf(e->ends, unit - 1)) {
+    // The free block before h grows over it, staying on its list when its class stays.
     BlockHeader* before = headerAt(c, freeStartBefore(*e, unit - 1));
-    unlist(before);
-    unmarkFree(*e, before);
-    setHeader(before, sizeOf(before) + kUnit + sizeOf(h), 0);
+    int32_t old = sizeOf(before);
+    clearBit(e->ends, unit - 1);
+    setHeader(before, old + kUnit + sizeOf(h), 0);
     HEAP_POISON(h, kUnit);
     --c->headers;
-    h = before;
+    markFree(*e, before);
+    relist(before, old);
+    return;
   }
   markFree(*e, h);
   list(h);
@@ -514,8 +561,13 @@ bool oObjHeapConsistent() {
     }
   }
   auto byAddress = [](const ChunkEntry& a, const ChunkEntry& b) { return a.chunk < b.chunk; };
+  const std::vector<uintptr_t>& addresses = chunkAddresses();
+  for (size_t i = 0; i < index.size(); ++i)
+    if (i >= addresses.size() || addresses[i] != reinterpret_cast<uintptr_t>(index[i].chunk) ||
+        index[i].end != reinterpret_cast<uintptr_t>(endMarker(index[i].chunk)))
+      return false;
   return listed == freeListed && chunks == static_cast<int32_t>(index.size()) &&
-         std::is_sorted(index.begin(), index.end(), byAddress);
+         addresses.size() == index.size() && std::is_sorted(index.begin(), index.end(), byAddress);
 }
 
 const void* oObjHeapSpare() { return reserve; }
@@ -536,6 +588,7 @@ void oResetObjects() {
   }
   for (ChunkEntry& e : chunkIndex()) delete[] e.starts;
   chunkIndex().clear();
+  chunkAddresses().clear();
   lastFound = 0;
   std::fill(std::begin(heads), std::end(heads), nullptr);
   std::fill(std::begin(nonEmpty), std::end(nonEmpty), 0);

@@ -267,15 +267,12 @@ TEST_F(ObjectHeap, FreedRoomIsReusedBeforeTheHeapGrows) {
   oObjHeapPlainSearch(false);
   std::vector<char*> blocks;
   for (int i = 0; i < 300; ++i) blocks.push_back(alloc(40));
-  const char* first = blocks.front();
   for (size_t i = 0; i < blocks.size(); i += 2) oDisposeObjBlock(blocks[i]);
-  // The 150 holes and the room for 32 more after the last block are used before a new chunk.
+  // The 150 holes and the room for 32 more beside the blocks are used before a new chunk.
   for (int i = 0; i < 32 + 150; ++i) {
-    char* p = alloc(40);
-    ASSERT_GE(p, first) << i;
-    ASSERT_LT(p, first + kFreshBlock) << i;
+    alloc(40);
+    ASSERT_EQ(TotalChunkCount, 1) << i;
   }
-  EXPECT_EQ(TotalChunkCount, 1);
   alloc(40);
   EXPECT_EQ(TotalChunkCount, 2);
 }
