@@ -276,10 +276,16 @@ ChunkEntry* entryOf(const void* at) {
     if (p > reinterpret_cast<uintptr_t>(e.chunk) && p <= e.end) return &e;
   }
   const std::vector<uintptr_t>& addresses = chunkAddresses();
-  auto after = std::upper_bound(addresses.begin(), addresses.end(), p);
-  if (after == addresses.begin()) return nullptr;
-  auto i = static_cast<size_t>(after - addresses.begin()) - 1;
-  if (p > addresses[i] && p <= index[i].end) {
+  if (addresses.empty() || p <= addresses[0]) return nullptr;
+  // The last chunk address below p, by a search without branches that mispredict.
+  const uintptr_t* base = addresses.data();
+  for (size_t n = addresses.size(); n > 1;) {
+    size_t half = n / 2;
+    base = base[half] < p ? base + half : base;
+    n -= half;
+  }
+  auto i = static_cast<size_t>(base - addresses.data());
+  if (p <= index[i].end) {
     lastFound = i;
     return &index[i];
   }
