@@ -13,8 +13,8 @@
 //   link to the block before it; two bitmaps per chunk, kept beside the chunk, mark the first
 //   and the last 8-byte unit of every free block, which says whether the block before a freed
 //   one is free, and a free block's last unit holds where it starts.
-// - An index of the chunks sorted by address finds a block's chunk by binary search; the chunk
-//   of the last lookup is tried first, as requests and disposals tend to stay in one chunk.
+// - A hash table from 8 KiB pages of addresses to chunks finds a block's chunk; the chunk of
+//   the last lookup is tried first, as requests and disposals tend to stay in one chunk.
 // The plain search of the placement tests (oObjHeapPlainSearch) walks the chunk list from the
 // current chunk and scans each chunk first fit, on the same lists and merged blocks.
 #include "core/object_heap.h"
@@ -249,17 +249,57 @@ void unmarkFree(const ChunkEntry& e, BlockHeader* h) {
 
 Chunk* ChunkList = nullptr;
 Chunk* LatestChunk = nullptr;
-// Every chunk, sorted by address, for finding a block's chunk; beside it the chunks' addresses
-// alone, which a lookup searches without reading any chunk.
-std::vector<ChunkEntry>& chunkIndex() {
-  static auto* index = new std::vector<ChunkEntry>;
-  return *index;
+// Every chunk, in order of creation, and a table from 8 KiB pages of addresses to the chunks
+// whose block area meets the page. A chunk is larger than a page, so a page meets at most two.
+std::vector<ChunkEntry>& chunkEntries() {
+  static auto* entries = new std::vector<ChunkEntry>;
+  return *entries;
 }
-std::vector<uintptr_t>& chunkAddresses() {
-  static auto* addresses = new std::vector<uintptr_t>;
-  return *addresses;
+constexpr int32_t kPageBits = 13;
+struct PageSlot {
+  uintptr_t page;  // page number + 1; 0 = empty slot
+  int32_t chunks[2];  // entries, -1 = none
+};
+std::vector<PageSlot>& pageTable() {
+  static auto* table = new std::vector<PageSlot>;
+  return *table;
 }
-size_t lastFound = 0;  // the entry the last lookup found
+int32_t pagesInTable = 0;
+int32_t lastFound = -1;  // the entry the last lookup found
+
+size_t slotOf(uintptr_t page, size_t mask) {
+  return static_cast<size_t>((page * 0x9E3779B97F4A7C15u) >> 20) & mask;
+}
+uintptr_t firstPage(const ChunkEntry& e) { return reinterpret_cast<uintptr_t>(firstBlock(e.chunk)) >> kPageBits; }
+uintptr_t lastPage(const ChunkEntry& e) { return e.end >> kPageBits; }
+
+void enterPages(std::vector<PageSlot>& table, const ChunkEntry& e, int32_t id) {
+  size_t mask = table.size() - 1;
+  for (uintptr_t page = firstPage(e); page <= lastPage(e); ++page) {
+    size_t k = slotOf(page, mask);
+    while (table[k].page != 0 && table[k].page != page + 1) k = (k + 1) & mask;
+    if (table[k].page == 0) {
+      table[k] = PageSlot{page + 1, {-1, -1}};
+      ++pagesInTable;
+    }
+    table[k].chunks[table[k].chunks[0] < 0 ? 0 : 1] = id;
+  }
+}
+
+// Room in the table for the pages of one more chunk of this many bytes; the table is at most
+// half full.
+void pageRoomFor(int32_t bytes) {
+  std::vector<PageSlot>& table = pageTable();
+  size_t need = 2 * (static_cast<size_t>(pagesInTable) + static_cast<size_t>(bytes >> kPageBits) + 2);
+  if (need <= table.size()) return;
+  size_t size = table.empty() ? 1024 : table.size();
+  while (size < need) size *= 2;
+  std::vector<PageSlot> grown(size, PageSlot{0, {-1, -1}});
+  pagesInTable = 0;
+  const std::vector<ChunkEntry>& entries = chunkEntries();
+  for (size_t id = 0; id < entries.size(); ++id) enterPages(grown, entries[id], static_cast<int32_t>(id));
+  table.swap(grown);
+}
 
 // Whether p may be the payload of a block of e's chunk.
 bool holdsPayload(const ChunkEntry& e, uintptr_t p) {
@@ -267,27 +307,28 @@ bool holdsPayload(const ChunkEntry& e, uintptr_t p) {
   return p >= first && p <= e.end && (p - first) % kUnit == 0;
 }
 
+bool inBlockArea(const ChunkEntry& e, uintptr_t p) {
+  return p >= reinterpret_cast<uintptr_t>(firstBlock(e.chunk)) && p <= e.end;
+}
+
 // The entry of the chunk whose block area holds this address (a payload or a header), or null.
 ChunkEntry* entryOf(const void* at) {
   auto p = reinterpret_cast<uintptr_t>(at);
-  std::vector<ChunkEntry>& index = chunkIndex();
-  if (lastFound < index.size()) {
-    ChunkEntry& e = index[lastFound];
-    if (p > reinterpret_cast<uintptr_t>(e.chunk) && p <= e.end) return &e;
-  }
-  const std::vector<uintptr_t>& addresses = chunkAddresses();
-  if (addresses.empty() || p <= addresses[0]) return nullptr;
-  // The last chunk address below p, by a search without branches that mispredict.
-  const uintptr_t* base = addresses.data();
-  for (size_t n = addresses.size(); n > 1;) {
-    size_t half = n / 2;
-    base = base[half] < p ? base + half : base;
-    n -= half;
-  }
-  auto i = static_cast<size_t>(base - addresses.data());
-  if (p <= index[i].end) {
-    lastFound = i;
-    return &index[i];
+  std::vector<ChunkEntry>& entries = chunkEntries();
+  if (lastFound >= 0 && inBlockArea(entries[static_cast<size_t>(lastFound)], p))
+    return &entries[static_cast<size_t>(lastFound)];
+  const std::vector<PageSlot>& table = pageTable();
+  if (table.empty()) return nullptr;
+  uintptr_t page = p >> kPageBits;
+  size_t mask = table.size() - 1;
+  for (size_t k = slotOf(page, mask); table[k].page != 0; k = (k + 1) & mask) {
+    if (table[k].page != page + 1) continue;
+    for (int32_t id : table[k].chunks)
+      if (id >= 0 && inBlockArea(entries[static_cast<size_t>(id)], p)) {
+        lastFound = id;
+        return &entries[static_cast<size_t>(id)];
+      }
+    return nullptr;
   }
   return nullptr;
 }
@@ -296,7 +337,7 @@ char* reserve = nullptr;  // the spare chunk, kChunkSize bytes
 bool plainSearch = false;  // first fit, every chunk scanned in list order
 
 void makeChunk(int32_t need) {
-  std::vector<ChunkEntry>& index = chunkIndex();
+  std::vector<ChunkEntry>& entries = chunkEntries();
   char* memory;
   int32_t bytes = kChunkSize;
   if (need >= kOwnChunkFrom) bytes = need + kChunkSize;
@@ -304,9 +345,8 @@ void makeChunk(int32_t need) {
   // The index entry and the maps come first, so that a refusal loses nothing.
   std::unique_ptr<uint64_t[]> maps;
   try {
-    if (index.size() == index.capacity()) index.reserve(2 * index.size() + 16);
-    if (chunkAddresses().size() == chunkAddresses().capacity())
-      chunkAddresses().reserve(2 * chunkAddresses().size() + 16);
+    if (entries.size() == entries.capacity()) entries.reserve(2 * entries.size() + 16);
+    pageRoomFor(bytes);
     maps.reset(new uint64_t[2 * static_cast<size_t>(words)]());
   } catch (const std::bad_alloc&) {
     oError(kErrMemFull);
@@ -332,11 +372,9 @@ void makeChunk(int32_t need) {
   HEAP_POISON(payloadOf(first), sizeOf(first));
   ChunkEntry entry{c, maps.get(), maps.get() + words, reinterpret_cast<uintptr_t>(endMarker(c))};
   maps.release();
-  std::vector<uintptr_t>& addresses = chunkAddresses();
-  auto at = std::upper_bound(addresses.begin(), addresses.end(), reinterpret_cast<uintptr_t>(c));
-  lastFound = static_cast<size_t>(at - addresses.begin());
-  addresses.insert(at, reinterpret_cast<uintptr_t>(c));
-  index.insert(index.begin() + static_cast<std::ptrdiff_t>(lastFound), entry);
+  lastFound = static_cast<int32_t>(entries.size());
+  entries.push_back(entry);
+  enterPages(pageTable(), entry, lastFound);
   markFree(entry, first);
   list(first);
   c->next = ChunkList;
@@ -519,7 +557,6 @@ void mDumpObjMemory() {}
 
 bool oObjHeapConsistent() {
   int32_t freeListed = 0, chunks = 0;
-  std::vector<ChunkEntry>& index = chunkIndex();
   for (Chunk* c = ChunkList; c; c = c->next, ++chunks) {
     ChunkEntry* e = entryOf(firstBlock(c) + 1);
     if (!e || e->chunk != c) return false;
@@ -566,14 +603,12 @@ bool oObjHeapConsistent() {
         return false;
     }
   }
-  auto byAddress = [](const ChunkEntry& a, const ChunkEntry& b) { return a.chunk < b.chunk; };
-  const std::vector<uintptr_t>& addresses = chunkAddresses();
-  for (size_t i = 0; i < index.size(); ++i)
-    if (i >= addresses.size() || addresses[i] != reinterpret_cast<uintptr_t>(index[i].chunk) ||
-        index[i].end != reinterpret_cast<uintptr_t>(endMarker(index[i].chunk)))
+  // Every chunk is found from the first and the last address of its block area.
+  for (const ChunkEntry& e : chunkEntries())
+    if (e.end != reinterpret_cast<uintptr_t>(endMarker(e.chunk)) || entryOf(firstBlock(e.chunk)) != &e ||
+        entryOf(endMarker(e.chunk)) != &e)
       return false;
-  return listed == freeListed && chunks == static_cast<int32_t>(index.size()) &&
-         addresses.size() == index.size() && std::is_sorted(index.begin(), index.end(), byAddress);
+  return listed == freeListed && chunks == static_cast<int32_t>(chunkEntries().size());
 }
 
 const void* oObjHeapSpare() { return reserve; }
@@ -592,10 +627,11 @@ void oResetObjects() {
     HEAP_UNPOISON(c, static_cast<int32_t>(sizeof(Chunk)) + c->usable + kUnit);
     _oDisposeMem(c);
   }
-  for (ChunkEntry& e : chunkIndex()) delete[] e.starts;
-  chunkIndex().clear();
-  chunkAddresses().clear();
-  lastFound = 0;
+  for (ChunkEntry& e : chunkEntries()) delete[] e.starts;
+  chunkEntries().clear();
+  pageTable().clear();
+  pagesInTable = 0;
+  lastFound = -1;
   std::fill(std::begin(heads), std::end(heads), nullptr);
   std::fill(std::begin(nonEmpty), std::end(nonEmpty), 0);
   _oDisposeMem(reserve);
