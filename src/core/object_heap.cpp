@@ -7,7 +7,8 @@
 //   8) stay off the lists until a neighbour is freed and absorbs them. A bit per class says
 //   which lists hold blocks, so a request finds the smallest class that certainly fits with a
 //   few word scans. Nothing outside the heap sees where a block lies, so handing out a block of
-//   the best class instead of the first that fits is safe.
+//   the best class instead of the first that fits is safe. A request served from a much larger
+//   free block takes that block's end, so the free block keeps its place and mostly its list.
 // - Free neighbours are merged when a block is freed rather than by a later scan, so no two
 //   free blocks are ever adjacent and no search steps over blocks in use. The header has no
 //   link to the block before it; two bitmaps per chunk, kept beside the chunk, mark the first
