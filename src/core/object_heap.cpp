@@ -388,6 +388,18 @@ void makeChunk(int32_t need) {
   if (!reserve) reserve = static_cast<char*>(oAllocMem(kChunkSize));
 }
 
+// Marks h, a block of c, in use with this size and counts it.
+void* handOut(Chunk* c, BlockHeader* h, int32_t size) {
+  setHeader(h, size, 1);
+  HEAP_UNPOISON(payloadOf(h), size);
+  ++c->allocated;
+  c->bytesInUse += size;
+  ++TotalBlocksAllocated;
+  TotalBytesAllocated += size;
+  LatestChunk = c;
+  return payloadOf(h);
+}
+
 // Hands out need bytes of h, a free block of e's chunk already off the lists: the rest beyond
 // need becomes a free block of its own when it has room for a header and a payload.
 void* take(const ChunkEntry& e, BlockHeader* h, int32_t need) {
@@ -404,14 +416,7 @@ void* take(const ChunkEntry& e, BlockHeader* h, int32_t need) {
     markFree(e, rest);
     list(rest);
   }
-  setHeader(h, size, 1);
-  HEAP_UNPOISON(payloadOf(h), size);
-  ++c->allocated;
-  c->bytesInUse += size;
-  ++TotalBlocksAllocated;
-  TotalBytesAllocated += size;
-  LatestChunk = c;
-  return payloadOf(h);
+  return handOut(c, h, size);
 }
 
 // A free block at least this much larger than a request gives the request its end: the free
@@ -426,18 +431,11 @@ void* carveEnd(const ChunkEntry& e, BlockHeader* h, int32_t need) {
   setHeader(h, old - need - kUnit, 0);
   BlockHeader* taken = nextOf(h);
   HEAP_UNPOISON(taken, kUnit);
-  setHeader(taken, need, 1);
   taken->padding = 0;
   ++c->headers;
   markFree(e, h);
   relist(h, old);
-  HEAP_UNPOISON(payloadOf(taken), need);
-  ++c->allocated;
-  c->bytesInUse += need;
-  ++TotalBlocksAllocated;
-  TotalBytesAllocated += need;
-  LatestChunk = c;
-  return payloadOf(taken);
+  return handOut(c, taken, need);
 }
 
 // A listed free block that holds need bytes, or null: the first of the smallest non-empty class
