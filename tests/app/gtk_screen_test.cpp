@@ -190,4 +190,77 @@ TEST(FreshConclusion, IsDrawnAsTheReopenedNotebookDrawsIt) {
   }
 }
 
+// Inked pixels of the first picture that lie outside the rectangle of the headless highlight
+// colour in the second (-1: the pictures cannot be compared or nothing is highlighted). The top
+// band of the first picture down to the first blank row after ink is left out (the notebook's
+// own first line).
+int32_t inkOutsideHighlight(const fs::path& inked, const fs::path& highlighted) {
+  cairo_surface_t* a = cairo_image_surface_create_from_png(inked.c_str());
+  cairo_surface_t* b = cairo_image_surface_create_from_png(highlighted.c_str());
+  const int32_t w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+  int32_t outside = -1;
+  if (cairo_surface_status(a) == CAIRO_STATUS_SUCCESS && cairo_surface_status(b) == CAIRO_STATUS_SUCCESS &&
+      w > 0 && h > 0 && w == cairo_image_surface_get_width(b) && h == cairo_image_surface_get_height(b)) {
+    auto pixel = [](cairo_surface_t* s, int32_t x, int32_t y) {
+      return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                               y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF;
+    };
+    int32_t left = w, top = h, right = -1, bottom = -1;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        if (pixel(b, x, y) == kHeadlessHighlight) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    // The scroll bars at the right and bottom edges are left out.
+    auto inkedRow = [&](int32_t y) {
+      for (int32_t x = 0; x < w - 20; ++x)
+        if (pixel(a, x, y) != 0xFFFFFF) return true;
+      return false;
+    };
+    int32_t first = 0;
+    while (first < h && !inkedRow(first)) ++first;
+    while (first < h && inkedRow(first)) ++first;
+    if (right >= 0) {
+      outside = 0;
+      for (int32_t y = first; y < h - 20; ++y)
+        for (int32_t x = 0; x < w - 20; ++x)
+          if (pixel(a, x, y) != 0xFFFFFF && !(x >= left && x <= right && y >= top && y <= bottom)) ++outside;
+    }
+  }
+  cairo_surface_destroy(a);
+  cairo_surface_destroy(b);
+  return outside;
+}
+
+// A definite integral, from the Integrals menu (its differential in the integrand) or typed with
+// a slot for its variable, keeps its limits and every other pixel inside its own statement: the
+// typed statement's ink lies within the rectangle Select Statement highlights.
+TEST(IntegralLimits, StayInsideTheirStatement) {
+  const struct {
+    const char* name;
+    const char* typing;
+    const char* saved;
+  } cases[] = {{"menu", "type \"y=\"\nmenu 157 2\ntype \"x^2\"\nkey Tab\ntype \"x\"\nkey Tab\n"
+                        "type \"0\"\nkey Tab\ntype \"1\"",
+                "Integral(x^2*d*x):(0):(1)"},
+               {"variable_slot", "type \"z=Integral(f):(t):(0):(1)\"", "Integral(f):(t):(0):(1)"},
+               {"tall_limits", "type \"Integral(f):(t):(a/2):(b^2/3)\"", "Integral(f):(t):(a/2):(b^2/3)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fs::current_path() / "integral_limits" / c.name;
+    fs::create_directories(dir.parent_path());
+    const fs::path script = dir.string() + ".qs";
+    std::ofstream(script) << "menu 129 3\nwait 2\n" << c.typing
+                          << "\nwait 2\ndump \"Untitled 1.vnb\" typed.png\nmenu 136 6\nwait 1\n"
+                             "dump \"Untitled 1.vnb\" selected.png\nchoose-file integral.vnb\n"
+                             "menu 129 8\nwait 5\n";
+    ASSERT_EQ(runProgram(dir, false, script.string(), nullptr), 0);
+    std::ifstream saved(dir / "integral.vnb");
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(c.saved), std::string::npos) << text;
+    EXPECT_EQ(inkOutsideHighlight(dir / "typed.png", dir / "selected.png"), 0);
+  }
+}
+
 }  // namespace

@@ -86,3 +86,51 @@ TEST_F(CairoLayoutTest, FractionOfPowersInksOnlyItsBoxAndRepeats) {
   EXPECT_EQ(Pixels(), first);
   DisposeObj(t);
 }
+
+// A definite integral, with its differential in the integrand or with a slot of its own for
+// the variable: the lower limit stands below the sign's start and the upper one above the
+// integrand's axis, both inside the node's box, and nothing is inked outside that box.
+TEST_F(CairoLayoutTest, IntegralLimitsStandBelowAndAboveTheSignInsideTheBox) {
+  struct Case {
+    const char* text;
+    int32_t lower, upper, variable;  // slots (-1: none)
+  } cases[] = {{"@j[x^2*d*x, 0, 1]", 1, 2, -1},
+               {"@j[x^2, x, 0, 1]", 2, 3, 1},
+               {"@j[f, t, a + b, (n + 1)/2]", 2, 3, 1},
+               {"@j[f*d*t, (n + 1)/2, a + b]", 1, 2, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Clear();
+    Obj** t = E(c.text);
+    SizeTree(t, 0);
+    OffsetObj(t, 20, 20);
+    const oZone box = (*t)->zone;
+    const oZone integrand = (*SubObj(t, 0))->zone, lower = (*SubObj(t, c.lower))->zone,
+                upper = (*SubObj(t, c.upper))->zone;
+    const int32_t axis = box.math;  // from the box's top
+    // Limits lean with the sign: the lower one left of the upper one, both before the integrand.
+    EXPECT_LT(lower.left, upper.left);
+    EXPECT_LE(upper.right, integrand.left + std::max(0, upper.right - upper.left));
+    EXPECT_LE(upper.bottom, axis);
+    EXPECT_GE(lower.top, axis);
+    EXPECT_EQ(upper.top, 0);
+    EXPECT_EQ(lower.bottom, box.bottom - box.top);
+    if (c.variable > 0) {
+      const oZone v = (*SubObj(t, c.variable))->zone;
+      EXPECT_GT(v.left, integrand.right) << "the variable follows the integrand after its d";
+      EXPECT_EQ(v.top + v.math, integrand.top + integrand.math);
+    }
+    DrawTree(t);
+    const std::vector<uint32_t> px = Pixels();
+    int ink = 0, outside = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        if ((px[size_t(y) * kW + x] & 0xFFFFFF) == 0xFFFFFF) continue;
+        ++ink;
+        if (!(x >= box.left && x < box.right && y >= box.top && y < box.bottom)) ++outside;
+      }
+    EXPECT_GT(ink, 40);
+    EXPECT_EQ(outside, 0) << "box " << box.left << "," << box.top << " to " << box.right << "," << box.bottom;
+    DisposeObj(t);
+  }
+}
