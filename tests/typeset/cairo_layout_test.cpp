@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/native_port.h"
+#include "typeset/statement_hooks.h"
+#include "typeset/statements.h"
 #include "typeset_fixture.h"
 
 namespace {
@@ -132,5 +134,50 @@ TEST_F(CairoLayoutTest, IntegralLimitsStandBelowAndAboveTheSignInsideTheBox) {
     EXPECT_GT(ink, 40);
     EXPECT_EQ(outside, 0) << "box " << box.left << "," << box.top << " to " << box.right << "," << box.bottom;
     DisposeObj(t);
+  }
+}
+
+// A reference to a declared name is measured the way the program measures it (the declaration's
+// name sized on its own, then cached) and takes exactly the box of the name itself: the name's
+// text plus its two side pads, nothing more. It draws the same pixels as the name, and a script
+// or a relation sign follows that box directly.
+TEST_F(CairoLayoutTest, AReferenceTakesItsNamesBoxAndScriptsAndSignsFollowIt) {
+  InstallStatementDrawingCache();
+  InitStatementTables();  // the program's own measuring of declared names
+  for (const char* name : {"x", "a", "xy"}) {
+    SCOPED_TRACE(name);
+    Obj** decl = Declaration(NewSym(name));
+    Obj** sym = E(name);
+    Obj** ref = Ref(decl);
+    SizeTree(sym, 0);
+    SizeTree(ref, 0);
+    const int32_t len = static_cast<int32_t>(std::strlen(name));
+    const int32_t text = TxtWidth(0, len == 1 ? dItalic : dPlain, name, len);
+    EXPECT_EQ((*sym)->zone.right, text + 2 * dEighthSize[0] + 2 + (len == 1 ? dOne : dTwo));
+    EXPECT_EQ(BoxOf(ref), BoxOf(sym));
+    OffsetObj(sym, 20, 20);
+    OffsetObj(ref, 20, 20);
+    DrawTree(sym);
+    const std::vector<uint32_t> asName = Pixels();
+    Clear();
+    DrawTree(ref);
+    EXPECT_EQ(Pixels(), asName);
+    Clear();
+    DisposeObj(sym);
+    DisposeObj(ref);
+
+    Obj** power = nPower(Ref(decl), E("2"));
+    SizeTree(power, 0);
+    EXPECT_EQ((*SubObj(power, 1))->zone.left, (*SubObj(power, 0))->zone.right);
+    DisposeObj(power);
+
+    // base = 2*base: the sign stands 4/16 of the size (4 units at 14) after the reference's box.
+    Obj** eq = NewBin('=', Ref(decl), E("2"));
+    SizeTree(eq, 0);
+    const int32_t gap = (4 * dSize[0] + 8) / 16;
+    EXPECT_EQ((*SubObj(eq, 1))->zone.left,
+              (*SubObj(eq, 0))->zone.right + gap + SizePort->stringWidth("=", dPlain[0]) + gap);
+    DisposeObj(eq);
+    DisposeObj(decl);
   }
 }
