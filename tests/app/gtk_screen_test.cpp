@@ -263,4 +263,31 @@ TEST(IntegralLimits, StayInsideTheirStatement) {
   }
 }
 
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What is typed is what a reopened notebook holds: typed explicit parentheses, sums at statement
+// level and a four-slot integral are saved, opened again (its full compile drops the typed
+// parentheses nodes) and saved again; the statements written the second time are the ones
+// written the first time.
+TEST(SavedNotebook, ReopenedAndSavedAgainHoldsWhatWasTyped) {
+  const fs::path dir = fs::current_path() / "saved_again";
+  fs::create_directories(dir.parent_path());
+  const fs::path script = dir.string() + ".qs";
+  std::ofstream(script) << "menu 129 3\nwait 2\ntype \"(1+x)/(1-x)\"\nkey Return\ntype \"a+a\"\n"
+                           "key Return\ntype \"y=Integral(x):(z):(0):(1)\"\nkey Return\ntype \"x\"\n"
+                           "choose-file first.vnb\nmenu 129 8\nwait 5\nmenu 129 5\nwait 2\n"
+                           "choose-file first.vnb\nmenu 129 4\nwait 5\nchoose-file second.vnb\n"
+                           "menu 129 8\nwait 5\n";
+  ASSERT_EQ(runProgram(dir, false, script.string(), nullptr), 0);
+  const std::string first = fileText(dir / "first.vnb"), second = fileText(dir / "second.vnb");
+  for (const char* statement : {"~A((1+x)/(1-x))", "~A(a+a)", "~A(y=(Integral(x):(z):(0):(1)))"})
+    EXPECT_NE(first.find(statement), std::string::npos) << statement << " in\n" << first;
+  // The head (version and window records) may differ; everything after it must not.
+  auto body = [](const std::string& text) { return text.substr(std::min(text.size(), text.find("~f"))); };
+  EXPECT_EQ(body(second), body(first));
+}
+
 }  // namespace
