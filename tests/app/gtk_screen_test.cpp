@@ -124,36 +124,70 @@ TEST(GtkScreen, ANotebookSavedAndReopenedFiveTimesIsDrawnEachTime) {
   }
 }
 
+uint32_t pixelAt(cairo_surface_t* s, int32_t x, int32_t y) {
+  return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                           y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF;
+}
+
+// Two pictures read from PNG files; usable when both were read and have one size.
+struct PicturePair {
+  cairo_surface_t* a;
+  cairo_surface_t* b;
+  int32_t w = 0, h = 0;
+  PicturePair(const fs::path& first, const fs::path& second)
+      : a(cairo_image_surface_create_from_png(first.c_str())),
+        b(cairo_image_surface_create_from_png(second.c_str())) {
+    if (cairo_surface_status(a) == CAIRO_STATUS_SUCCESS && cairo_surface_status(b) == CAIRO_STATUS_SUCCESS &&
+        cairo_image_surface_get_width(a) == cairo_image_surface_get_width(b) &&
+        cairo_image_surface_get_height(a) == cairo_image_surface_get_height(b)) {
+      w = cairo_image_surface_get_width(a);
+      h = cairo_image_surface_get_height(a);
+    }
+  }
+  ~PicturePair() {
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(b);
+  }
+  bool usable() const { return w > 0 && h > 0; }
+};
+
+// The smallest rectangle holding every pixel of the headless highlight colour (right < 0: none).
+struct Rect {
+  int32_t left, top, right, bottom;
+  bool holds(int32_t x, int32_t y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+Rect highlightRect(cairo_surface_t* s, int32_t w, int32_t h) {
+  Rect r{w, h, -1, -1};
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (pixelAt(s, x, y) == kHeadlessHighlight) {
+        r.left = std::min(r.left, x), r.right = std::max(r.right, x);
+        r.top = std::min(r.top, y), r.bottom = std::max(r.bottom, y);
+      }
+  return r;
+}
+
 // Pixels that differ between two dumps of the same size, leaving out the smallest rectangle that
 // holds every pixel of the headless highlight colour in the first (-1: the sizes differ).
 int32_t differingOutsideHighlight(const fs::path& first, const fs::path& second) {
-  cairo_surface_t* a = cairo_image_surface_create_from_png(first.c_str());
-  cairo_surface_t* b = cairo_image_surface_create_from_png(second.c_str());
-  const int32_t w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
-  int32_t differing = -1;
-  if (cairo_surface_status(a) == CAIRO_STATUS_SUCCESS && cairo_surface_status(b) == CAIRO_STATUS_SUCCESS &&
-      w > 0 && h > 0 && w == cairo_image_surface_get_width(b) && h == cairo_image_surface_get_height(b)) {
-    auto row = [](cairo_surface_t* s, int32_t y) {
-      return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
-    };
-    int32_t left = w, top = h, right = -1, bottom = -1;
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x)
-        if ((row(a, y)[x] & 0xFFFFFF) == kHeadlessHighlight) {
-          left = std::min(left, x), right = std::max(right, x);
-          top = std::min(top, y), bottom = std::max(bottom, y);
-        }
-    differing = 0;
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x)
-        if (!(x >= left && x <= right && y >= top && y <= bottom) &&
-            (row(a, y)[x] & 0xFFFFFF) != (row(b, y)[x] & 0xFFFFFF))
-          ++differing;
-  }
-  cairo_surface_destroy(a);
-  cairo_surface_destroy(b);
+  const PicturePair p(first, second);
+  if (!p.usable()) return -1;
+  const Rect r = highlightRect(p.a, p.w, p.h);
+  int32_t differing = 0;
+  for (int32_t y = 0; y < p.h; ++y)
+    for (int32_t x = 0; x < p.w; ++x)
+      if (!r.holds(x, y) && pixelAt(p.a, x, y) != pixelAt(p.b, x, y)) ++differing;
   return differing;
 }
+
+// The folder a scripted case runs in (made afresh by runProgram) and its script beside it.
+struct ScriptedCase {
+  fs::path dir, script;
+  ScriptedCase(const char* group, const char* name)
+      : dir(fs::current_path() / group / name), script(dir.string() + ".qs") {
+    fs::create_directories(dir.parent_path());
+  }
+};
 
 // A conclusion a manipulation makes is drawn as the same notebook saved and opened again draws
 // it: references, operators and the relation sign keep the widths a full sizing gives them.
@@ -171,9 +205,9 @@ TEST(FreshConclusion, IsDrawnAsTheReopenedNotebookDrawsIt) {
                {"replay", "a+a", "menu 162 7\nkey Up\ntype \"+a\"\nwait 10\nmenu 136 6"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path dir = fs::current_path() / "fresh_conclusion" / c.name;
-    fs::create_directories(dir.parent_path());
-    const fs::path script = dir.string() + ".qs";
+    const ScriptedCase sc("fresh_conclusion", c.name);
+    const fs::path& dir = sc.dir;
+    const fs::path& script = sc.script;
     std::ofstream(script) << "menu 129 3\ntype \"" << c.typed << "\"\nmenu 136 6\n" << c.steps
                           << "\nwait 2\nchoose-file fresh.vnb\nmenu 129 8\nwait 5\n"
                              "dump \"fresh.vnb\" fresh.png\nmenu 129 5\nwait 2\n"
@@ -193,43 +227,24 @@ TEST(FreshConclusion, IsDrawnAsTheReopenedNotebookDrawsIt) {
 // Inked pixels of the first picture that lie outside the rectangle of the headless highlight
 // colour in the second (-1: the pictures cannot be compared or nothing is highlighted). The top
 // band of the first picture down to the first blank row after ink is left out (the notebook's
-// own first line).
+// own first line), and so are the scroll bars at the right and bottom edges.
 int32_t inkOutsideHighlight(const fs::path& inked, const fs::path& highlighted) {
-  cairo_surface_t* a = cairo_image_surface_create_from_png(inked.c_str());
-  cairo_surface_t* b = cairo_image_surface_create_from_png(highlighted.c_str());
-  const int32_t w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
-  int32_t outside = -1;
-  if (cairo_surface_status(a) == CAIRO_STATUS_SUCCESS && cairo_surface_status(b) == CAIRO_STATUS_SUCCESS &&
-      w > 0 && h > 0 && w == cairo_image_surface_get_width(b) && h == cairo_image_surface_get_height(b)) {
-    auto pixel = [](cairo_surface_t* s, int32_t x, int32_t y) {
-      return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
-                                               y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF;
-    };
-    int32_t left = w, top = h, right = -1, bottom = -1;
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x)
-        if (pixel(b, x, y) == kHeadlessHighlight) {
-          left = std::min(left, x), right = std::max(right, x);
-          top = std::min(top, y), bottom = std::max(bottom, y);
-        }
-    // The scroll bars at the right and bottom edges are left out.
-    auto inkedRow = [&](int32_t y) {
-      for (int32_t x = 0; x < w - 20; ++x)
-        if (pixel(a, x, y) != 0xFFFFFF) return true;
-      return false;
-    };
-    int32_t first = 0;
-    while (first < h && !inkedRow(first)) ++first;
-    while (first < h && inkedRow(first)) ++first;
-    if (right >= 0) {
-      outside = 0;
-      for (int32_t y = first; y < h - 20; ++y)
-        for (int32_t x = 0; x < w - 20; ++x)
-          if (pixel(a, x, y) != 0xFFFFFF && !(x >= left && x <= right && y >= top && y <= bottom)) ++outside;
-    }
-  }
-  cairo_surface_destroy(a);
-  cairo_surface_destroy(b);
+  const PicturePair p(inked, highlighted);
+  if (!p.usable()) return -1;
+  const Rect r = highlightRect(p.b, p.w, p.h);
+  if (r.right < 0) return -1;
+  auto inkedRow = [&](int32_t y) {
+    for (int32_t x = 0; x < p.w - 20; ++x)
+      if (pixelAt(p.a, x, y) != 0xFFFFFF) return true;
+    return false;
+  };
+  int32_t first = 0;
+  while (first < p.h && !inkedRow(first)) ++first;
+  while (first < p.h && inkedRow(first)) ++first;
+  int32_t outside = 0;
+  for (int32_t y = first; y < p.h - 20; ++y)
+    for (int32_t x = 0; x < p.w - 20; ++x)
+      if (pixelAt(p.a, x, y) != 0xFFFFFF && !r.holds(x, y)) ++outside;
   return outside;
 }
 
@@ -248,9 +263,9 @@ TEST(IntegralLimits, StayInsideTheirStatement) {
                {"tall_limits", "type \"Integral(f):(t):(a/2):(b^2/3)\"", "Integral(f):(t):(a/2):(b^2/3)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path dir = fs::current_path() / "integral_limits" / c.name;
-    fs::create_directories(dir.parent_path());
-    const fs::path script = dir.string() + ".qs";
+    const ScriptedCase sc("integral_limits", c.name);
+    const fs::path& dir = sc.dir;
+    const fs::path& script = sc.script;
     std::ofstream(script) << "menu 129 3\nwait 2\n" << c.typing
                           << "\nwait 2\ndump \"Untitled 1.vnb\" typed.png\nmenu 136 6\nwait 1\n"
                              "dump \"Untitled 1.vnb\" selected.png\nchoose-file integral.vnb\n"
@@ -273,9 +288,9 @@ std::string fileText(const fs::path& path) {
 // parentheses nodes) and saved again; the statements written the second time are the ones
 // written the first time.
 TEST(SavedNotebook, ReopenedAndSavedAgainHoldsWhatWasTyped) {
-  const fs::path dir = fs::current_path() / "saved_again";
-  fs::create_directories(dir.parent_path());
-  const fs::path script = dir.string() + ".qs";
+  const ScriptedCase sc(".", "saved_again");
+  const fs::path& dir = sc.dir;
+  const fs::path& script = sc.script;
   std::ofstream(script) << "menu 129 3\nwait 2\ntype \"(1+x)/(1-x)\"\nkey Return\ntype \"a+a\"\n"
                            "key Return\ntype \"y=Integral(x):(z):(0):(1)\"\nkey Return\ntype \"x\"\n"
                            "choose-file first.vnb\nmenu 129 8\nwait 5\nmenu 129 5\nwait 2\n"
