@@ -1,9 +1,13 @@
 # Runs a dialog script on the program (headless) and checks its exit code, what it printed and
 # the notebook it saved: CONTAINS lists texts the saved file must hold, LACKS texts it must not,
 # ORIGINAL a fixture the notebook opened (a copy at SAVED, passed to the program) must still
-# equal, FAIL_TEXT a text the failing run must print.
+# equal, FAIL_TEXT a text the failing run must print. FIXTURE is a notebook the program opens
+# (a copy at SAVED) that the run may change.
 if(DEFINED ORIGINAL)
   configure_file(${ORIGINAL} ${SAVED} COPYONLY)
+  set(launch ${SAVED})
+elseif(DEFINED FIXTURE)
+  configure_file(${FIXTURE} ${SAVED} COPYONLY)
   set(launch ${SAVED})
 else()
   file(REMOVE ${SAVED})
