@@ -502,8 +502,18 @@ void oEventScript::FeedDialog() {
   // Left to the person (or the test's input) at the display: the script neither answers it nor
   // goes on until it has closed.
   if (byUser_ != ByUser::No) {
-    byUser_ = ByUser::Open;
-    return;
+    if (!dynamic_cast<oHeadlessHost*>(&oHost())) {
+      byUser_ = ByUser::Open;
+      return;
+    }
+    // Nobody can answer on the headless host: the run fails rather than wait for ever.
+    byUser_ = ByUser::No;
+    failure_ = name_ + ": dialog-by-user needs a display (the GTK host)";
+    std::fprintf(stderr, "%s\n", failure_.c_str());
+    exitCode_ = 1;
+    next_ = steps_.size();
+    oQuit();
+    oError(kErrCancel);
   }
   if (answerDialog()) return;
   Feed(true);
