@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -327,7 +328,10 @@ TEST(GtkDialog, TheDeclareDialogShowsTheNameAndItsOkDeclares) {
   Window dialog = 0;
   int status = 0;
   bool ended = false;
-  for (int32_t tries = 0; tries < 240 && !dialog && !ended; ++tries) {
+  // Deadlines, not counts: the display may report many things in a burst.
+  using Clock = std::chrono::steady_clock;
+  const auto within = [](int32_t seconds) { return Clock::now() + std::chrono::seconds(seconds); };
+  for (const auto until = within(120); Clock::now() < until && !dialog && !ended;) {
     dialog = findShown(dpy, "Declare Variable");
     if (!dialog) {
       ended = reaped = waitpid(pid, &status, WNOHANG) == pid;
@@ -361,7 +365,7 @@ TEST(GtkDialog, TheDeclareDialogShowsTheNameAndItsOkDeclares) {
   XWindowAttributes rootAttr;
   XGetWindowAttributes(dpy, root, &rootAttr);
   int32_t nameInk = 0, popupInk = 0;
-  for (int32_t tries = 0; tries < 40 && (nameInk == 0 || popupInk == 0); ++tries) {
+  for (const auto until = within(20); Clock::now() < until && (nameInk == 0 || popupInk == 0);) {
     XImage* screen = XGetImage(dpy, root, 0, 0, rootAttr.width, rootAttr.height, AllPlanes, ZPixmap);
     ASSERT_NE(screen, nullptr);
     nameInk = darkPixels(screen, originX, originY, items.at(3));
@@ -382,8 +386,13 @@ TEST(GtkDialog, TheDeclareDialogShowsTheNameAndItsOkDeclares) {
   XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
   XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
   XFlush(dpy);
+  // The run saves and ends; a click that went astray leaves it waiting, and the check fails.
+  for (const auto until = within(120); Clock::now() < until && !reaped;) {
+    reaped = waitpid(pid, &status, WNOHANG) == pid;
+    if (!reaped) awaitDisplay(dpy);
+  }
   XCloseDisplay(dpy);
-  if (!ended) reaped = waitpid(pid, &status, 0) == pid;
+  ASSERT_TRUE(reaped) << "the program still runs after OK was clicked";
   std::ifstream log(dir / "run.log");
   const std::string run((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   ASSERT_EQ(exitCodeOf(status), 0) << run;
