@@ -320,6 +320,13 @@ TEST(GtkDialog, TheDeclareDialogShowsTheNameAndItsOkDeclares) {
   } reap{pid, reaped};
   Display* dpy = XOpenDisplay(nullptr);
   ASSERT_NE(dpy, nullptr);
+  // The program makes and destroys windows while the tree is read: a window gone between the
+  // listing and a question about it is only a window less (Xlib's default handler would exit).
+  const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  struct Restore {
+    XErrorHandler h;
+    ~Restore() { XSetErrorHandler(h); }
+  } restore{before};
   XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
   const auto items = itemsOf(813);
   ASSERT_EQ(items.size(), 5u);
