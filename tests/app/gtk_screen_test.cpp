@@ -26,6 +26,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -410,3 +412,130 @@ TEST(GtkDialog, TheDeclareDialogShowsTheNameAndItsOkDeclares) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of the program drawn on white, as the statement layout draws it at its own size.
+struct Picture {
+  int32_t w = 0, h = 0;
+  std::vector<uint32_t> px;
+};
+Picture onWhite(const fs::path& png) {
+  Picture p;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return p;
+  p.w = cairo_image_surface_get_width(s);
+  p.h = cairo_image_surface_get_height(s);
+  cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.w, p.h);
+  cairo_t* cr = cairo_create(rgb);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_surface(cr, s, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(rgb);
+  for (int32_t y = 0; y < p.h; ++y)
+    for (int32_t x = 0; x < p.w; ++x)
+      p.px.push_back(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(rgb) +
+                                                       y * cairo_image_surface_get_stride(rgb))[x] &
+                     0xFFFFFF);
+  cairo_surface_destroy(rgb);
+  cairo_surface_destroy(s);
+  return p;
+}
+
+// The places where a picture appears unchanged in a dump, top to bottom.
+std::vector<std::pair<int32_t, int32_t>> findPicture(const Picture& dump, const Picture& icon) {
+  std::vector<std::pair<int32_t, int32_t>> found;
+  for (int32_t y = 0; y + icon.h <= dump.h; ++y)
+    for (int32_t x = 0; x + icon.w <= dump.w; ++x) {
+      bool same = true;
+      for (int32_t j = 0; j < icon.h && same; ++j)
+        for (int32_t i = 0; i < icon.w && same; ++i)
+          same = dump.px[(y + j) * dump.w + x + i] == icon.px[j * icon.w + i];
+      if (same) found.emplace_back(x, y);
+    }
+  return found;
+}
+
+// Pop-up menus in a row of a dump: each is framed by black lines, so its top edge is a black
+// run far longer than any stroke of text. Answers the runs (left, right) of the row that has
+// the most, and the rightmost inked column of the band left of the window's scroll bar.
+struct PopupRow {
+  std::vector<std::pair<int32_t, int32_t>> edges;
+  int32_t lastInk = -1;
+};
+PopupRow popupsIn(const Picture& dump, int32_t top, int32_t bottom) {
+  PopupRow r;
+  for (int32_t y = std::max(top, 0); y < std::min(bottom, dump.h); ++y) {
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (int32_t x = 0; x < dump.w;) {
+      if (dump.px[y * dump.w + x] != 0xFFFFFF && x < dump.w - 24) r.lastInk = std::max(r.lastInk, x);
+      if (dump.px[y * dump.w + x] != 0) {
+        ++x;
+        continue;
+      }
+      int32_t end = x;
+      while (end < dump.w && dump.px[y * dump.w + end] == 0) ++end;
+      if (end - x >= 20) runs.emplace_back(x, end - 1);
+      x = end;
+    }
+    if (runs.size() > r.edges.size()) r.edges = runs;
+  }
+  return r;
+}
+
+}  // namespace
+
+// Each statement kind the menus make shows its icon (the program's own picture, unchanged), and
+// a declaration's sentence runs to its end: the class pop-up, the name, "standing for" and the
+// pop-up of its meaning, with the pop-up mark. The GTK window shows the same.
+TEST(StatementIcons, EachKindShowsItsIconAndTheDeclarationItsWholeSentence) {
+  const std::string script = QUANTORA_SOURCE_DIR "/tests/app/statement_icons.qs";
+  const fs::path base = fs::current_path() / "statement_icons";
+  ASSERT_EQ(runProgram(base / "headless", false, script, nullptr), 0);
+  const Picture dump = onWhite(base / "headless" / "kinds.png");
+  ASSERT_GT(dump.w, 0);
+  const fs::path pictures = QUANTORA_SOURCE_DIR "/resources/pictures";
+  const struct {
+    const char* kind;
+    const char* file;
+    size_t count;
+  } icons[] = {{"assumption", "3990-assumption-16.png", 2},  // the new notebook's empty one, a+a
+               {"conclusion", "39c0-conclusion-16.png", 1},
+               {"definition", "39f0-assumption-definition-16.png", 1},
+               {"declaration", "3ab0-declaration-16.png", 1},
+               {"independent variable", "3ae0-independent-variable-16.png", 1},
+               {"case", "3b10-case-16.png", 1},
+               {"rule", "3b40-rule-16.png", 1},
+               {"comment", "3b70-comment-16.png", 1}};
+  int32_t declarationTop = -1;
+  for (const auto& icon : icons) {
+    SCOPED_TRACE(icon.kind);
+    const Picture p = onWhite(pictures / icon.file);
+    ASSERT_EQ(p.w, 16);
+    const auto found = findPicture(dump, p);
+    // Icons stand in the icon column (a conclusion one level in, a case's rows further).
+    for (const auto& [x, y] : found) EXPECT_LT(x, 64) << y;
+    EXPECT_EQ(found.size(), icon.count);
+    if (icon.kind == std::string("declaration") && !found.empty()) declarationTop = found[0].second;
+  }
+  ASSERT_GE(declarationTop, 0);
+  const PopupRow row = popupsIn(dump, declarationTop - 4, declarationTop + 20);
+  ASSERT_EQ(row.edges.size(), 2u) << "pop-ups of the declaration";
+  // The meaning's pop-up ends the sentence, with its mark inside it near its right edge.
+  EXPECT_GE(row.edges[1].second + 4, row.lastInk);
+  int32_t markRows = 0;
+  for (int32_t y = declarationTop - 4; y < declarationTop + 20; ++y) {
+    int32_t black = 0;
+    for (int32_t x = row.edges[1].second - 16; x < row.edges[1].second - 2; ++x)
+      black += dump.px[y * dump.w + x] == 0;
+    markRows += black >= 3 && black < 14;
+  }
+  EXPECT_GE(markRows, 3) << "rows of the pop-up mark";
+
+  ASSERT_EQ(runProgram(base / "gtk", true, script, nullptr), 0);
+  const Difference d = compare(base / "headless" / "kinds.png", base / "gtk" / "kinds.png");
+  ASSERT_TRUE(d.sameSize);
+  EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
+}
