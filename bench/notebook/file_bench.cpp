@@ -15,6 +15,7 @@
 #include "notebook/file_head.h"
 #include "notebook/file_read.h"
 #include "notebook/infix_text.h"
+#include "notebook/session.h"
 #include "notebook_fixture.h"
 
 namespace {
@@ -42,7 +43,7 @@ struct FileBench {
     TheoryHooks().QueryForNewNames = [] { return false; };
   }
   ~FileBench() {
-    ResetNotebookState();
+    Session.reset();
     delete view;
     TextMsg.Reset();
     KeyMsg.Reset();
@@ -50,7 +51,7 @@ struct FileBench {
     TearDownNotebookTest();
   }
   Notebook* Fresh() {
-    ResetNotebookState();
+    Session.reset();
     delete view;
     auto* nb = new Notebook;
     view = new TestView;
@@ -59,12 +60,12 @@ struct FileBench {
     return nb;
   }
   int16_t Read(const std::string& text) {
-    getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+    Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
     ZeroTheSel();
     Select(MainTheory, kWhole);
     int16_t err = oCatchError([] { ReadInObj(); });
-    getstream->close();
-    getstream = nullptr;
+    Session.getstream->close();
+    Session.getstream = nullptr;
     return err;
   }
   std::string Write(Notebook* nb) {

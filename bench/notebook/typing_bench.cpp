@@ -6,6 +6,7 @@
 #include "expr/tree_ops.h"
 #include "notebook/commands.h"
 #include "notebook/key_edit.h"
+#include "notebook/session.h"
 #include "notebook_fixture.h"
 
 namespace {
@@ -32,7 +33,7 @@ void BM_TypeLongSum(benchmark::State& state) {
       }
     }
     state.PauseTiming();
-    ResetNotebookState();
+    Session.reset();
     delete view;
     state.ResumeTiming();
   }

@@ -22,6 +22,7 @@
 #include "platform/event_script.h"
 #include "platform/fonts.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
 #include "typeset/size_draw.h"
 
@@ -274,7 +275,7 @@ uint8_t DoWidgetClick(bool (*accept)(int32_t), oDlgWidget* widget, int32_t item)
 }
 
 void DrawVarBox(char** names, oListBox* list, int32_t index) {
-  const int32_t font = dTinySize > 0 ? oGetDefaultFont('p') : oGetDefaultFont('d');
+  const int32_t font = Metrics.dTinySize > 0 ? oGetDefaultFont('p') : oGetDefaultFont('d');
   list->drawString(names[index], font, list->portZone.left + 3, list->portZone.top + 11);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/native_port.h"
+#include "typeset/display_metrics.h"
 #include "typeset_fixture.h"
 
 namespace {
@@ -18,7 +19,7 @@ class CairoLayoutTest : public TypesetTest {
     Clear();
     native = new oNativePort(surface, oZone{0, 0, kW, kH, 0, 0}, 16, 0, 0);
     SetDrawPort(native);
-    VisDrawArea = native->portZone;
+    Metrics.VisDrawArea = native->portZone;
   }
   void TearDown() override {
     SetDrawPort(&port);
