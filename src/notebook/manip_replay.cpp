@@ -29,6 +29,8 @@
 #include "numeric/calculate.h"
 #include "typeset/invalidate.h"
 
+int32_t fuzziness = 0;
+
 oReplayTable& ReplayTable() {
   static oReplayTable table;
   return table;
@@ -62,7 +64,10 @@ void CallReplay(const Fn& fn, const char* name, Args&&... args) {
 }
 
 bool OutOfDate(Obj** c) { return (*c)->type == 'C' && (EqFlags(c) & kEquationOutOfDate); }
-void ClearOutOfDate(Obj** c) { EqData(c)->flags = static_cast<uint8_t>(EqFlags(c) & ~kEquationOutOfDate); }
+void ClearOutOfDate(Obj** c) {
+  EqData(c)->flags = static_cast<uint8_t>(EqFlags(c) & ~kEquationOutOfDate);
+  NoteDerivationChange();
+}
 
 Obj** ChildAt(Obj** cur, int32_t index) {
   if (index < 0 || index >= (*cur)->count || !SubObj(cur, index)) ErrorNObj(kErrStepPath, cur);
@@ -93,7 +98,8 @@ void QueueReManipulate(Obj** c) {
 
 void DeQueueReManipulate(Obj** c) {
   // A statement that goes away must leave no entry behind in any queue (it may already be
-  // detached from its notebook).
+  // detached from its notebook), nor in a kept walk.
+  NoteDerivationChange();
   for (Notebook* nb = Session.NotebookList; nb; nb = nb->next) nb->reManipQueue.remove(c);
 }
 
@@ -116,7 +122,7 @@ Obj** GetStepContingent(Obj** con, int32_t n) {
 
 const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
   Obj** cur = SubObj(con, 0);
-  Session.fuzziness = 0;
+  fuzziness = 0;
   int32_t N = 0;
   bool matched = false;
   for (;;) {
@@ -132,7 +138,7 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
         Obj** child = SubObj(parent, j);
         if (child && (*child)->type == K) {
           cur = child;
-          Session.fuzziness += 2 * (j - first) + 2;
+          fuzziness += 2 * (j - first) + 2;
           matched = true;
           break;
         }
@@ -140,10 +146,10 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
     }
     if (!matched) {
       if (index < 0) {
-        Session.fuzziness += 15;
+        fuzziness += 15;
         break;
       }
-      Session.fuzziness += 4 * index + 4;
+      fuzziness += 4 * index + 4;
       continue;
     }
     if (index < 0) break;
@@ -158,12 +164,12 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
       int32_t v = t == '*' ? index + M - N : index;
       v = std::clamp(v, 0, M);
       if (first && M == N + 1 && IsCoefficient(first)) {
-        Session.fuzziness += 2;
+        fuzziness += 2;
         cur = ChildAt(cur, v);
         continue;
       }
       if (first && N == M + 1 && !IsCoefficient(first)) {
-        Session.fuzziness += 8;
+        fuzziness += 8;
         cur = ChildAt(cur, v);
         continue;
       }
@@ -171,7 +177,7 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
     // A recorded count of 0 cannot be scaled from.
     if (N == 0) ErrorNObj(kErrStepPath, cur);
     int32_t placed = (N / 2 + index * M) / N;
-    Session.fuzziness += (placed * (M - placed)) / 4 + 4;
+    fuzziness += (placed * (M - placed)) / 4 + 4;
     cur = ChildAt(cur, placed);
   }
   int32_t hi = *w++;
@@ -194,13 +200,13 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
         if (N == 0) ErrorNObj(kErrStepPath, cur);
         start = (start * M + N / 2) / N;
         end = (end * M + N / 2) / N;
-        Session.fuzziness += ((M - start) * start + (M - end) * end) / 4 + 8;
+        fuzziness += ((M - start) * start + (M - end) * end) / 4 + 8;
         if (start < 0 || start > M || end < 0 || end > M) ErrorNObj(kErrStepPath, cur);
       }
       where = RunCode(start, end);
     }
   }
-  if (Session.fuzziness > 30) ErrorNObj(kErrStepPath, cur);
+  if (fuzziness > 30) ErrorNObj(kErrStepPath, cur);
   out->obj = cur;
   out->where = where;
   return w;
@@ -346,44 +352,70 @@ bool ReManipSomething(Obj** con, Notebook* nb) {
     return false;
   }
   QueueReManipulate(con);
-  Obj** cur = con;
-  int32_t depth = 0;
-  std::vector<Obj**> beyond;  // in the order met, for the error marks
-  std::unordered_set<Obj**> beyondSet;
-  for (bool restart = true; restart;) {
-    restart = false;
+  // A chain replays from its far end one conclusion a turn, and each turn's walk would climb the
+  // whole chain again. Nothing the walk reads changes between turns but the flag of the one
+  // replayed (DerivationChanges counts every such change), so a walk kept from the last turn is
+  // taken up where it stood: the same conclusion is found as by a walk from the start.
+  ReplayWalk local;
+  ReplayWalk& w = nb ? nb->reManipQueue.walk : local;
+  if (!(w.kept && w.from == con && w.changes == DerivationChanges && !w.path.empty())) {
+    w = ReplayWalk{};
+    w.from = con;
+    w.path.push_back(con);
+  }
+  w.kept = false;
+  for (;;) {
+    Obj** cur = w.path.back();
     Obj** list = EqData(cur)->contingencies;
     int32_t n = list ? ContingCount(list) : 0;
-    for (int32_t i = 0; i < n; i++) {
-      Obj** d = ContingAt(list, i);
-      if (!d || !OutOfDate(d)) continue;
-      QueueReManipulate(d);
-      depth++;
-      if (depth > kMaxSourceDepth) {
-        if (!beyondSet.insert(d).second) {
-          for (Obj** c : beyond) markcircerr(c, GetObjNotebook(c));
-          return true;
-        }
-        beyond.push_back(d);
-      }
-      cur = d;
-      restart = true;
-      break;
+    int32_t i = w.resume;
+    while (i < n && !(ContingAt(list, i) && OutOfDate(ContingAt(list, i)))) i++;
+    if (i >= n) break;
+    Obj** d = ContingAt(list, i);
+    QueueReManipulate(d);
+    const size_t depth = w.path.size();
+    if (depth > static_cast<size_t>(kMaxSourceDepth) && !w.beyond.insert(d).second) {
+      // Met again beyond the depth limit: circular. Those met beyond it are marked in the
+      // order met.
+      std::vector<Obj**> marked(w.path.begin() + kMaxSourceDepth + 1, w.path.end());
+      w = ReplayWalk{};
+      for (Obj** c : marked) markcircerr(c, GetObjNotebook(c));
+      return true;
     }
+    w.path.push_back(d);
+    w.at.push_back(i);
+    w.resume = 0;
   }
+  Obj** cur = w.path.back();
   // Waiting for a blank in the source: no work now; the conclusion stays queued.
   if (EqFlags(cur) & kEquationWasAssumption) {
     Obj** list = EqData(cur)->contingencies;
     int32_t n = list ? ContingCount(list) : 0;
     Obj** last = n ? ContingAt(list, n - 1) : nullptr;
-    if (last && (*last)->type == 'A' && hasUnknown(SubObj(last, 0))) return false;
+    if (last && (*last)->type == 'A' && hasUnknown(SubObj(last, 0))) {
+      w.resume = 0;
+      w.changes = DerivationChanges;
+      w.kept = true;
+      return false;
+    }
   }
   uint8_t simplify = AutoSimplifyMode, casing = Session.AutoCasingMode;
   Session.ReManipulating = 1;
+  const uint32_t before = DerivationChanges;
   int16_t err = oCatchError([&] {
     ReManipulateInstant(cur);
     if (!RemoveFirst(GetObjNotebook(cur), cur)) _oAssertionFailure(__FILE__, __LINE__, "couldn't remove conc");
   });
+  // The replay's one change is cur's out-of-date flag: the walk goes on in the list that led to
+  // cur, after it. Any other change, and the walk starts again next turn.
+  if (!err && DerivationChanges == before + 1 && w.path.size() > 1) {
+    if (w.path.size() - 1 > static_cast<size_t>(kMaxSourceDepth)) w.beyond.erase(cur);
+    w.path.pop_back();
+    w.resume = w.at.back() + 1;
+    w.at.pop_back();
+    w.changes = DerivationChanges;
+    w.kept = true;
+  }
   HiliteSel(1);
   AutoSimplifyMode = simplify;
   Session.AutoCasingMode = casing;

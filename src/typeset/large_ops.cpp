@@ -129,29 +129,60 @@ void dProd(Obj** n) {
   if (Child(n, 2)) DrawMiddleSign(n, 1, 2, "=", Metrics.dTinyFont);
 }
 
+namespace {
+// An integral has its integrand (which carries its differential), then its lower and upper
+// limits; the form with four slots names its variable of integration in the second slot, and
+// that variable is shown after the integrand as its differential d x.
+struct IntegralSlots {
+  int32_t variable, lower, upper;
+};
+IntegralSlots SlotsOf(Obj** n) {
+  if ((*n)->count >= 4) return IntegralSlots{1, 2, 3};
+  return IntegralSlots{-1, 1, 2};
+}
+
+// The "d" before a named variable of integration is set as the differential's name is in an
+// integrand: the room of a one-letter name, the letter drawn with an operator name's doubled
+// left pad.
+int32_t DifferentialWidth(int32_t L) { return TxtWidth(L, Metrics.dItalic, "d", 1) + 2 * Metrics.dEighthSize[L] + 2 + Metrics.dOne; }
+int32_t DifferentialPad(int32_t L) { return 2 * (Metrics.dEighthSize[L] + 1); }
+}  // namespace
+
 void sInteg(Obj** n) {
   const int32_t L = Metrics.theSize;
+  const IntegralSlots s = SlotsOf(n);
   SizeChild(n, 0, L);
-  SizeChild(n, 1, LowerSize(L));
-  SizeChild(n, 2, LowerSize(L));
-  const Box E = ChildBox(n, 0), A = ChildBox(n, 1), Z = ChildBox(n, 2);
+  if (s.variable > 0) SizeChild(n, s.variable, L);
+  SizeChild(n, s.lower, LowerSize(L));
+  SizeChild(n, s.upper, LowerSize(L));
+  const Box E = ChildBox(n, 0), A = ChildBox(n, s.lower), Z = ChildBox(n, s.upper);
+  const Box V = s.variable > 0 ? ChildBox(n, s.variable) : Box{};
+  const int32_t tail = V.present ? DifferentialWidth(L) + V.width : 0;
   const int32_t S = Metrics.dSize[L], h = S / 2, k = h / 4;
-  Metrics.tWidth = 2 * h + std::max(k + Z.width, A.width - k) + E.width;
-  Metrics.tMath = std::max(S + Z.math, E.math);
-  Metrics.tHeight = Metrics.tMath + std::max(E.height - E.math, S + A.height - A.math);
-  Move(n, 0, Metrics.tWidth - E.width - h, Metrics.tMath - E.math);
-  Move(n, 1, h - k, Metrics.tHeight - A.height);
-  Move(n, 2, h + k, 0);
+  Metrics.tWidth = 2 * h + std::max(k + Z.width, A.width - k) + E.width + tail;
+  Metrics.tMath = std::max({S + Z.math, E.math, V.math});
+  Metrics.tHeight = Metrics.tMath + std::max({E.height - E.math, V.height - V.math, S + A.height - A.math});
+  Move(n, 0, Metrics.tWidth - tail - E.width - h, Metrics.tMath - E.math);
+  if (V.present) Move(n, s.variable, Metrics.tWidth - V.width - h, Metrics.tMath - V.math);
+  Move(n, s.lower, h - k, Metrics.tHeight - A.height);
+  Move(n, s.upper, h + k, 0);
 }
 
 void dInteg(Obj** n) {
   DrawChildren(n);
   SetupDraw(n);
   const int32_t L = Metrics.theSize, S = Metrics.dSize[L];
-  const Box A = ChildBox(n, 1), Z = ChildBox(n, 2);
+  const IntegralSlots s = SlotsOf(n);
+  const Box A = ChildBox(n, s.lower), Z = ChildBox(n, s.upper);
   const oZone& w = Metrics.tWhere;
   oZone sign{w.left, w.top + Z.math, w.left + Metrics.dHalfSize[L], w.bottom - (A.height - A.math), 0, 0};
   Metrics.DrawPort->integralSign(&sign, 0, 1, 0, std::max(S / 8, Metrics.dTwo), 0);
+  if (s.variable > 0 && Child(n, s.variable)) {
+    // The variable's zone is its content; its own parentheses stand before it.
+    const int32_t left = ChildBox(n, s.variable).left - ExtraParens(n, Child(n, s.variable));
+    oZone d{w.left + left - DifferentialWidth(L) + DifferentialPad(L), w.top, 0, 0, w.math, 0};
+    DrawTxt(L, Metrics.dItalic, "d", &d);
+  }
 }
 
 void sEvalAt(Obj** n) {

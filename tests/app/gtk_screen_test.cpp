@@ -1,18 +1,33 @@
 // What the GTK window shows against the headless dump of the same script: the program runs the
 // script once on each host (the GTK one under the virtual display, dumping what the display
 // shows of the window) and the pictures of each moment must agree within a small tolerance.
+// A dialog is looked at on the display itself and answered with the XTest extension, as a
+// person at the screen would.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <cstdint>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -21,19 +36,23 @@ namespace {
 // Runs the program on the script in its own folder, with a fresh copy of the notebook when one
 // is named. The GTK run leaves leak checking to the headless runs: the toolkit's and the display
 // libraries' own caches live until exit, and their stacks cannot be named without frame pointers.
-int runProgram(const fs::path& dir, bool gtk, const std::string& script,
-               const char* notebook = "typing.vnb") {
+std::string programCommand(const fs::path& dir, bool gtk, const std::string& script,
+                           const char* notebook) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   if (notebook)
     fs::copy_file(fs::path(QUANTORA_SOURCE_DIR "/tests/fixtures/notebooks") / notebook, dir / notebook);
-  const std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' " +
-                          (gtk ? "ASAN_OPTIONS=detect_leaks=0 " : "") +
-                          "XDG_STATE_HOME='" + dir.string() + "' '" QUANTORA_PROGRAM "' " +
-                          (gtk ? "--gtk " : "--headless ") + "--script '" + script + "' " +
-                          (notebook ? notebook : "") + " > run.log 2>&1";
-  const int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return "cd '" + dir.string() + "' && HOME='" + dir.string() + "' " +
+         (gtk ? "ASAN_OPTIONS=detect_leaks=0 " : "") + "XDG_STATE_HOME='" + dir.string() + "' '" QUANTORA_PROGRAM "' " +
+         (gtk ? "--gtk " : "--headless ") + "--script '" + script + "' " + (notebook ? notebook : "") +
+         " > run.log 2>&1";
+}
+
+int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+int runProgram(const fs::path& dir, bool gtk, const std::string& script,
+               const char* notebook = "typing.vnb") {
+  return exitCodeOf(std::system(programCommand(dir, gtk, script, notebook).c_str()));
 }
 
 struct Difference {
@@ -124,36 +143,70 @@ TEST(GtkScreen, ANotebookSavedAndReopenedFiveTimesIsDrawnEachTime) {
   }
 }
 
+uint32_t pixelAt(cairo_surface_t* s, int32_t x, int32_t y) {
+  return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                           y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF;
+}
+
+// Two pictures read from PNG files; usable when both were read and have one size.
+struct PicturePair {
+  cairo_surface_t* a;
+  cairo_surface_t* b;
+  int32_t w = 0, h = 0;
+  PicturePair(const fs::path& first, const fs::path& second)
+      : a(cairo_image_surface_create_from_png(first.c_str())),
+        b(cairo_image_surface_create_from_png(second.c_str())) {
+    if (cairo_surface_status(a) == CAIRO_STATUS_SUCCESS && cairo_surface_status(b) == CAIRO_STATUS_SUCCESS &&
+        cairo_image_surface_get_width(a) == cairo_image_surface_get_width(b) &&
+        cairo_image_surface_get_height(a) == cairo_image_surface_get_height(b)) {
+      w = cairo_image_surface_get_width(a);
+      h = cairo_image_surface_get_height(a);
+    }
+  }
+  ~PicturePair() {
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(b);
+  }
+  bool usable() const { return w > 0 && h > 0; }
+};
+
+// The smallest rectangle holding every pixel of the headless highlight colour (right < 0: none).
+struct Rect {
+  int32_t left, top, right, bottom;
+  bool holds(int32_t x, int32_t y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+Rect highlightRect(cairo_surface_t* s, int32_t w, int32_t h) {
+  Rect r{w, h, -1, -1};
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (pixelAt(s, x, y) == kHeadlessHighlight) {
+        r.left = std::min(r.left, x), r.right = std::max(r.right, x);
+        r.top = std::min(r.top, y), r.bottom = std::max(r.bottom, y);
+      }
+  return r;
+}
+
 // Pixels that differ between two dumps of the same size, leaving out the smallest rectangle that
 // holds every pixel of the headless highlight colour in the first (-1: the sizes differ).
 int32_t differingOutsideHighlight(const fs::path& first, const fs::path& second) {
-  cairo_surface_t* a = cairo_image_surface_create_from_png(first.c_str());
-  cairo_surface_t* b = cairo_image_surface_create_from_png(second.c_str());
-  const int32_t w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
-  int32_t differing = -1;
-  if (cairo_surface_status(a) == CAIRO_STATUS_SUCCESS && cairo_surface_status(b) == CAIRO_STATUS_SUCCESS &&
-      w > 0 && h > 0 && w == cairo_image_surface_get_width(b) && h == cairo_image_surface_get_height(b)) {
-    auto row = [](cairo_surface_t* s, int32_t y) {
-      return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
-    };
-    int32_t left = w, top = h, right = -1, bottom = -1;
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x)
-        if ((row(a, y)[x] & 0xFFFFFF) == kHeadlessHighlight) {
-          left = std::min(left, x), right = std::max(right, x);
-          top = std::min(top, y), bottom = std::max(bottom, y);
-        }
-    differing = 0;
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x)
-        if (!(x >= left && x <= right && y >= top && y <= bottom) &&
-            (row(a, y)[x] & 0xFFFFFF) != (row(b, y)[x] & 0xFFFFFF))
-          ++differing;
-  }
-  cairo_surface_destroy(a);
-  cairo_surface_destroy(b);
+  const PicturePair p(first, second);
+  if (!p.usable()) return -1;
+  const Rect r = highlightRect(p.a, p.w, p.h);
+  int32_t differing = 0;
+  for (int32_t y = 0; y < p.h; ++y)
+    for (int32_t x = 0; x < p.w; ++x)
+      if (!r.holds(x, y) && pixelAt(p.a, x, y) != pixelAt(p.b, x, y)) ++differing;
   return differing;
 }
+
+// The folder a scripted case runs in (made afresh by runProgram) and its script beside it.
+struct ScriptedCase {
+  fs::path dir, script;
+  ScriptedCase(const char* group, const char* name)
+      : dir(fs::current_path() / group / name), script(dir.string() + ".qs") {
+    fs::create_directories(dir.parent_path());
+  }
+};
 
 // A conclusion a manipulation makes is drawn as the same notebook saved and opened again draws
 // it: references, operators and the relation sign keep the widths a full sizing gives them.
@@ -171,9 +224,9 @@ TEST(FreshConclusion, IsDrawnAsTheReopenedNotebookDrawsIt) {
                {"replay", "a+a", "menu 162 7\nkey Up\ntype \"+a\"\nwait 10\nmenu 136 6"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path dir = fs::current_path() / "fresh_conclusion" / c.name;
-    fs::create_directories(dir.parent_path());
-    const fs::path script = dir.string() + ".qs";
+    const ScriptedCase sc("fresh_conclusion", c.name);
+    const fs::path& dir = sc.dir;
+    const fs::path& script = sc.script;
     std::ofstream(script) << "menu 129 3\ntype \"" << c.typed << "\"\nmenu 136 6\n" << c.steps
                           << "\nwait 2\nchoose-file fresh.vnb\nmenu 129 8\nwait 5\n"
                              "dump \"fresh.vnb\" fresh.png\nmenu 129 5\nwait 2\n"
@@ -190,4 +243,414 @@ TEST(FreshConclusion, IsDrawnAsTheReopenedNotebookDrawsIt) {
   }
 }
 
+// Inked pixels of the first picture that lie outside the rectangle of the headless highlight
+// colour in the second (-1: the pictures cannot be compared or nothing is highlighted). The top
+// band of the first picture down to the first blank row after ink is left out (the notebook's
+// own first line), and so are the scroll bars at the right and bottom edges.
+int32_t inkOutsideHighlight(const fs::path& inked, const fs::path& highlighted) {
+  const PicturePair p(inked, highlighted);
+  if (!p.usable()) return -1;
+  const Rect r = highlightRect(p.b, p.w, p.h);
+  if (r.right < 0) return -1;
+  auto inkedRow = [&](int32_t y) {
+    for (int32_t x = 0; x < p.w - 20; ++x)
+      if (pixelAt(p.a, x, y) != 0xFFFFFF) return true;
+    return false;
+  };
+  int32_t first = 0;
+  while (first < p.h && !inkedRow(first)) ++first;
+  while (first < p.h && inkedRow(first)) ++first;
+  int32_t outside = 0;
+  for (int32_t y = first; y < p.h - 20; ++y)
+    for (int32_t x = 0; x < p.w - 20; ++x)
+      if (pixelAt(p.a, x, y) != 0xFFFFFF && !r.holds(x, y)) ++outside;
+  return outside;
+}
+
+// A definite integral, from the Integrals menu (its differential in the integrand) or typed with
+// a slot for its variable, keeps its limits and every other pixel inside its own statement: the
+// typed statement's ink lies within the rectangle Select Statement highlights.
+TEST(IntegralLimits, StayInsideTheirStatement) {
+  const struct {
+    const char* name;
+    const char* typing;
+    const char* saved;
+  } cases[] = {{"menu", "type \"y=\"\nmenu 157 2\ntype \"x^2\"\nkey Tab\ntype \"x\"\nkey Tab\n"
+                        "type \"0\"\nkey Tab\ntype \"1\"",
+                "Integral(x^2*d*x):(0):(1)"},
+               {"variable_slot", "type \"z=Integral(f):(t):(0):(1)\"", "Integral(f):(t):(0):(1)"},
+               {"tall_limits", "type \"Integral(f):(t):(a/2):(b^2/3)\"", "Integral(f):(t):(a/2):(b^2/3)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScriptedCase sc("integral_limits", c.name);
+    const fs::path& dir = sc.dir;
+    const fs::path& script = sc.script;
+    std::ofstream(script) << "menu 129 3\nwait 2\n" << c.typing
+                          << "\nwait 2\ndump \"Untitled 1.vnb\" typed.png\nmenu 136 6\nwait 1\n"
+                             "dump \"Untitled 1.vnb\" selected.png\nchoose-file integral.vnb\n"
+                             "menu 129 8\nwait 5\n";
+    ASSERT_EQ(runProgram(dir, false, script.string(), nullptr), 0);
+    std::ifstream saved(dir / "integral.vnb");
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(c.saved), std::string::npos) << text;
+    EXPECT_EQ(inkOutsideHighlight(dir / "typed.png", dir / "selected.png"), 0);
+  }
+}
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What is typed is what a reopened notebook holds: typed explicit parentheses, sums at statement
+// level and a four-slot integral are saved, opened again (its full compile drops the typed
+// parentheses nodes) and saved again; the statements written the second time are the ones
+// written the first time.
+TEST(SavedNotebook, ReopenedAndSavedAgainHoldsWhatWasTyped) {
+  const ScriptedCase sc(".", "saved_again");
+  const fs::path& dir = sc.dir;
+  const fs::path& script = sc.script;
+  std::ofstream(script) << "menu 129 3\nwait 2\ntype \"(1+x)/(1-x)\"\nkey Return\ntype \"a+a\"\n"
+                           "key Return\ntype \"y=Integral(x):(z):(0):(1)\"\nkey Return\ntype \"x\"\n"
+                           "choose-file first.vnb\nmenu 129 8\nwait 5\nmenu 129 5\nwait 2\n"
+                           "choose-file first.vnb\nmenu 129 4\nwait 5\nchoose-file second.vnb\n"
+                           "menu 129 8\nwait 5\n";
+  ASSERT_EQ(runProgram(dir, false, script.string(), nullptr), 0);
+  const std::string first = fileText(dir / "first.vnb"), second = fileText(dir / "second.vnb");
+  for (const char* statement : {"~A((1+x)/(1-x))", "~A(a+a)", "~A(y=(Integral(x):(z):(0):(1)))"})
+    EXPECT_NE(first.find(statement), std::string::npos) << statement << " in\n" << first;
+  // The head (version and window records) may differ; everything after it must not.
+  auto body = [](const std::string& text) { return text.substr(std::min(text.size(), text.find("~f"))); };
+  EXPECT_EQ(body(second), body(first));
+}
+
+// ---- a dialog on the display ----
+
+struct ItemRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The items of a dialog as the shipped resource file places them (left top right bottom).
+std::map<int32_t, ItemRect> itemsOf(int32_t dialog) {
+  std::ifstream in(QUANTORA_SOURCE_DIR "/resources/dialogs.rsrc");
+  std::map<int32_t, ItemRect> items;
+  const std::string head = "== DITL " + std::to_string(dialog);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("== ", 0) == 0) {
+      inside = line == head;
+      continue;
+    }
+    if (!inside || line.empty()) continue;
+    std::istringstream fields(line);
+    int32_t n = 0;
+    std::string kind;
+    ItemRect r;
+    if (fields >> n >> kind >> r.left >> r.top >> r.right >> r.bottom) items[n] = r;
+  }
+  return items;
+}
+
+std::string windowName(Display* dpy, Window w) {
+  char* name = nullptr;
+  std::string out;
+  if (XFetchName(dpy, w, &name) && name) out = name;
+  if (name) XFree(name);
+  return out;
+}
+
+// The mapped top-level window with this title, or 0.
+Window findShown(Display* dpy, const std::string& title) {
+  Window root = DefaultRootWindow(dpy), parent = 0, *kids = nullptr, found = 0;
+  unsigned int n = 0;
+  if (!XQueryTree(dpy, root, &root, &parent, &kids, &n)) return 0;
+  for (unsigned int i = 0; i < n && !found; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(dpy, kids[i], &a) && a.map_state == IsViewable && windowName(dpy, kids[i]) == title)
+      found = kids[i];
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+
+// Waits for the X server to report something (or half a second), draining what it reported.
+void awaitDisplay(Display* dpy) {
+  pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+  poll(&p, 1, 500);
+  while (XPending(dpy)) {
+    XEvent e;
+    XNextEvent(dpy, &e);
+  }
+}
+
+// Inked pixels of the screen picture inside r (dialog content coordinates): darker than light
+// grey in every channel, so that the antialiased stem of a 12-point letter counts.
+int32_t darkPixels(XImage* screen, int32_t originX, int32_t originY, const ItemRect& r) {
+  int32_t dark = 0;
+  for (int32_t y = originY + r.top; y < originY + r.bottom; ++y)
+    for (int32_t x = originX + r.left; x < originX + r.right; ++x) {
+      if (x < 0 || y < 0 || x >= screen->width || y >= screen->height) continue;
+      const unsigned long p = XGetPixel(screen, x, y);
+      if (((p >> 16) & 0xFF) < 160 && ((p >> 8) & 0xFF) < 160 && (p & 0xFF) < 160) ++dark;
+    }
+  return dark;
+}
+
+void savePicture(XImage* screen, const fs::path& file) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen->width, screen->height);
+  cairo_surface_flush(s);
+  for (int32_t y = 0; y < screen->height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+    for (int32_t x = 0; x < screen->width; ++x) row[x] = static_cast<uint32_t>(XGetPixel(screen, x, y)) & 0xFFFFFF;
+  }
+  cairo_surface_mark_dirty(s);
+  cairo_surface_write_to_png(s, file.c_str());
+  cairo_surface_destroy(s);
+}
+
+// Typing a new name and simplifying opens the declare dialog as a modal window over the
+// notebook: the name is drawn in its expression item and the class pop-up in its own; a click
+// on OK (through the display) declares the name and the simplification goes on.
+TEST(GtkDialog, TheDeclareDialogShowsTheNameAndItsOkDeclares) {
+  const fs::path dir = fs::current_path() / "gtk_declare";
+  const fs::path script = fs::current_path() / "gtk_declare.qs";
+  std::ofstream(script) << "menu 129 3\ntype \"2*t+3*t\"\nkey Escape\ndialog-by-user\nmenu 162 7\n"
+                           "expect-dialog 813\nchoose-file declared.vnb\nmenu 129 8\nwait 5\n";
+  const std::string cmd = programCommand(dir, true, script.string(), nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setpgid(0, 0);
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // A failed check leaves no program waiting on the display.
+  bool reaped = false;
+  struct Reap {
+    pid_t pid;
+    bool& reaped;
+    ~Reap() {
+      if (reaped) return;
+      kill(-pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reap{pid, reaped};
+  Display* dpy = XOpenDisplay(nullptr);
+  ASSERT_NE(dpy, nullptr);
+  // The program makes and destroys windows while the tree is read: a window gone between the
+  // listing and a question about it is only a window less (Xlib's default handler would exit).
+  const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  struct Restore {
+    XErrorHandler h;
+    ~Restore() { XSetErrorHandler(h); }
+  } restore{before};
+  XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+  const auto items = itemsOf(813);
+  ASSERT_EQ(items.size(), 5u);
+
+  // The program starts, opens a notebook and asks; a run that ends first has failed.
+  Window dialog = 0;
+  int status = 0;
+  bool ended = false;
+  // Deadlines, not counts: the display may report many things in a burst.
+  using Clock = std::chrono::steady_clock;
+  const auto within = [](int32_t seconds) { return Clock::now() + std::chrono::seconds(seconds); };
+  for (const auto until = within(120); Clock::now() < until && !dialog && !ended;) {
+    dialog = findShown(dpy, "Declare Variable");
+    if (!dialog) {
+      ended = reaped = waitpid(pid, &status, WNOHANG) == pid;
+      awaitDisplay(dpy);
+    }
+  }
+  ASSERT_NE(dialog, 0u) << "no declare dialog on the display";
+
+  // Modal over the notebook window.
+  Window owner = 0;
+  ASSERT_TRUE(XGetTransientForHint(dpy, dialog, &owner));
+  EXPECT_EQ(windowName(dpy, owner), "Untitled 1.vnb");
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* states = nullptr;
+  bool modal = false;
+  const Atom modalAtom = XInternAtom(dpy, "_NET_WM_STATE_MODAL", False);
+  if (XGetWindowProperty(dpy, dialog, XInternAtom(dpy, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM, &type,
+                         &format, &count, &after, &states) == Success && states) {
+    for (unsigned long i = 0; i < count; ++i) modal = modal || reinterpret_cast<Atom*>(states)[i] == modalAtom;
+    XFree(states);
+  }
+  EXPECT_TRUE(modal);
+
+  // The name in item 3 and the pop-up in item 4, once the dialog has been painted.
+  int originX = 0, originY = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy, dialog, DefaultRootWindow(dpy), 0, 0, &originX, &originY, &child);
+  const Window root = DefaultRootWindow(dpy);
+  XWindowAttributes rootAttr;
+  XGetWindowAttributes(dpy, root, &rootAttr);
+  int32_t nameInk = 0, popupInk = 0;
+  for (const auto until = within(20); Clock::now() < until && (nameInk == 0 || popupInk == 0);) {
+    XImage* screen = XGetImage(dpy, root, 0, 0, rootAttr.width, rootAttr.height, AllPlanes, ZPixmap);
+    ASSERT_NE(screen, nullptr);
+    nameInk = darkPixels(screen, originX, originY, items.at(3));
+    popupInk = darkPixels(screen, originX, originY, items.at(4));
+    savePicture(screen, fs::current_path() / "gtk_declare.png");
+    XDestroyImage(screen);
+    if (nameInk == 0 || popupInk == 0) awaitDisplay(dpy);
+  }
+  // One letter: some ink, and far from a filled rectangle.
+  const ItemRect n = items.at(3);
+  EXPECT_GE(nameInk, 5) << "item 3 holds no drawing of t";
+  EXPECT_LT(nameInk, (n.right - n.left) * (n.bottom - n.top) / 20);
+  EXPECT_GT(popupInk, 20) << "item 4 holds no pop-up";
+
+  // OK, clicked on the display.
+  const ItemRect ok = items.at(1);
+  XTestFakeMotionEvent(dpy, -1, originX + (ok.left + ok.right) / 2, originY + (ok.top + ok.bottom) / 2, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  XFlush(dpy);
+  // The run saves and ends; a click that went astray leaves it waiting, and the check fails.
+  for (const auto until = within(120); Clock::now() < until && !reaped;) {
+    reaped = waitpid(pid, &status, WNOHANG) == pid;
+    if (!reaped) awaitDisplay(dpy);
+  }
+  XCloseDisplay(dpy);
+  ASSERT_TRUE(reaped) << "the program still runs after OK was clicked";
+  std::ifstream log(dir / "run.log");
+  const std::string run((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(exitCodeOf(status), 0) << run;
+  std::ifstream saved(dir / "declared.vnb");
+  const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("~V?v0 (t)"), std::string::npos) << text;
+  EXPECT_NE(text.find("~A(2*t+3*t=5*t)"), std::string::npos) << text;
+}
+
 }  // namespace
+
+namespace {
+
+// A picture of the program drawn on white, as the statement layout draws it at its own size.
+struct Picture {
+  int32_t w = 0, h = 0;
+  std::vector<uint32_t> px;
+};
+Picture onWhite(const fs::path& png) {
+  Picture p;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return p;
+  p.w = cairo_image_surface_get_width(s);
+  p.h = cairo_image_surface_get_height(s);
+  cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.w, p.h);
+  cairo_t* cr = cairo_create(rgb);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_surface(cr, s, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(rgb);
+  for (int32_t y = 0; y < p.h; ++y)
+    for (int32_t x = 0; x < p.w; ++x)
+      p.px.push_back(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(rgb) +
+                                                       y * cairo_image_surface_get_stride(rgb))[x] &
+                     0xFFFFFF);
+  cairo_surface_destroy(rgb);
+  cairo_surface_destroy(s);
+  return p;
+}
+
+// The places where a picture appears unchanged in a dump, top to bottom.
+std::vector<std::pair<int32_t, int32_t>> findPicture(const Picture& dump, const Picture& icon) {
+  std::vector<std::pair<int32_t, int32_t>> found;
+  for (int32_t y = 0; y + icon.h <= dump.h; ++y)
+    for (int32_t x = 0; x + icon.w <= dump.w; ++x) {
+      bool same = true;
+      for (int32_t j = 0; j < icon.h && same; ++j)
+        for (int32_t i = 0; i < icon.w && same; ++i)
+          same = dump.px[(y + j) * dump.w + x + i] == icon.px[j * icon.w + i];
+      if (same) found.emplace_back(x, y);
+    }
+  return found;
+}
+
+// Pop-up menus in a row of a dump: each is framed by black lines, so its top edge is a black
+// run far longer than any stroke of text. Answers the runs (left, right) of the row that has
+// the most, and the rightmost inked column of the band left of the window's scroll bar.
+struct PopupRow {
+  std::vector<std::pair<int32_t, int32_t>> edges;
+  int32_t lastInk = -1;
+};
+PopupRow popupsIn(const Picture& dump, int32_t top, int32_t bottom) {
+  PopupRow r;
+  for (int32_t y = std::max(top, 0); y < std::min(bottom, dump.h); ++y) {
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (int32_t x = 0; x < dump.w;) {
+      if (dump.px[y * dump.w + x] != 0xFFFFFF && x < dump.w - 24) r.lastInk = std::max(r.lastInk, x);
+      if (dump.px[y * dump.w + x] != 0) {
+        ++x;
+        continue;
+      }
+      int32_t end = x;
+      while (end < dump.w && dump.px[y * dump.w + end] == 0) ++end;
+      if (end - x >= 20) runs.emplace_back(x, end - 1);
+      x = end;
+    }
+    if (runs.size() > r.edges.size()) r.edges = runs;
+  }
+  return r;
+}
+
+}  // namespace
+
+// Each statement kind the menus make shows its icon (the program's own picture, unchanged), and
+// a declaration's sentence runs to its end: the class pop-up, the name, "standing for" and the
+// pop-up of its meaning, with the pop-up mark. The GTK window shows the same.
+TEST(StatementIcons, EachKindShowsItsIconAndTheDeclarationItsWholeSentence) {
+  const std::string script = QUANTORA_SOURCE_DIR "/tests/app/statement_icons.qs";
+  const fs::path base = fs::current_path() / "statement_icons";
+  ASSERT_EQ(runProgram(base / "headless", false, script, nullptr), 0);
+  const Picture dump = onWhite(base / "headless" / "kinds.png");
+  ASSERT_GT(dump.w, 0);
+  const fs::path pictures = QUANTORA_SOURCE_DIR "/resources/pictures";
+  const struct {
+    const char* kind;
+    const char* file;
+    size_t count;
+  } icons[] = {{"assumption", "3990-assumption-16.png", 2},  // the new notebook's empty one, a+a
+               {"conclusion", "39c0-conclusion-16.png", 1},
+               {"definition", "39f0-assumption-definition-16.png", 1},
+               {"declaration", "3ab0-declaration-16.png", 1},
+               {"independent variable", "3ae0-independent-variable-16.png", 1},
+               {"case", "3b10-case-16.png", 1},
+               {"rule", "3b40-rule-16.png", 1},
+               {"comment", "3b70-comment-16.png", 1}};
+  int32_t declarationTop = -1;
+  for (const auto& icon : icons) {
+    SCOPED_TRACE(icon.kind);
+    const Picture p = onWhite(pictures / icon.file);
+    ASSERT_EQ(p.w, 16);
+    const auto found = findPicture(dump, p);
+    // Icons stand in the icon column (a conclusion one level in, a case's rows further).
+    for (const auto& [x, y] : found) EXPECT_LT(x, 64) << y;
+    EXPECT_EQ(found.size(), icon.count);
+    if (icon.kind == std::string("declaration") && !found.empty()) declarationTop = found[0].second;
+  }
+  ASSERT_GE(declarationTop, 0);
+  const PopupRow row = popupsIn(dump, declarationTop - 4, declarationTop + 20);
+  ASSERT_EQ(row.edges.size(), 2u) << "pop-ups of the declaration";
+  // The meaning's pop-up ends the sentence, with its mark inside it near its right edge.
+  EXPECT_GE(row.edges[1].second + 4, row.lastInk);
+  int32_t markRows = 0;
+  for (int32_t y = declarationTop - 4; y < declarationTop + 20; ++y) {
+    int32_t black = 0;
+    for (int32_t x = row.edges[1].second - 16; x < row.edges[1].second - 2; ++x)
+      black += dump.px[y * dump.w + x] == 0;
+    markRows += black >= 3 && black < 14;
+  }
+  EXPECT_GE(markRows, 3) << "rows of the pop-up mark";
+
+  ASSERT_EQ(runProgram(base / "gtk", true, script, nullptr), 0);
+  const Difference d = compare(base / "headless" / "kinds.png", base / "gtk" / "kinds.png");
+  ASSERT_TRUE(d.sameSize);
+  EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
+}
