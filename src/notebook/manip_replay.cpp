@@ -29,7 +29,6 @@
 #include "numeric/calculate.h"
 #include "typeset/invalidate.h"
 
-int32_t fuzziness = 0;
 
 oReplayTable& ReplayTable() {
   static oReplayTable table;
@@ -122,7 +121,7 @@ Obj** GetStepContingent(Obj** con, int32_t n) {
 
 const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
   Obj** cur = SubObj(con, 0);
-  fuzziness = 0;
+  Session.fuzziness = 0;
   int32_t N = 0;
   bool matched = false;
   for (;;) {
@@ -138,7 +137,7 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
         Obj** child = SubObj(parent, j);
         if (child && (*child)->type == K) {
           cur = child;
-          fuzziness += 2 * (j - first) + 2;
+          Session.fuzziness += 2 * (j - first) + 2;
           matched = true;
           break;
         }
@@ -146,10 +145,10 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
     }
     if (!matched) {
       if (index < 0) {
-        fuzziness += 15;
+        Session.fuzziness += 15;
         break;
       }
-      fuzziness += 4 * index + 4;
+      Session.fuzziness += 4 * index + 4;
       continue;
     }
     if (index < 0) break;
@@ -164,12 +163,12 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
       int32_t v = t == '*' ? index + M - N : index;
       v = std::clamp(v, 0, M);
       if (first && M == N + 1 && IsCoefficient(first)) {
-        fuzziness += 2;
+        Session.fuzziness += 2;
         cur = ChildAt(cur, v);
         continue;
       }
       if (first && N == M + 1 && !IsCoefficient(first)) {
-        fuzziness += 8;
+        Session.fuzziness += 8;
         cur = ChildAt(cur, v);
         continue;
       }
@@ -177,7 +176,7 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
     // A recorded count of 0 cannot be scaled from.
     if (N == 0) ErrorNObj(kErrStepPath, cur);
     int32_t placed = (N / 2 + index * M) / N;
-    fuzziness += (placed * (M - placed)) / 4 + 4;
+    Session.fuzziness += (placed * (M - placed)) / 4 + 4;
     cur = ChildAt(cur, placed);
   }
   int32_t hi = *w++;
@@ -200,13 +199,13 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
         if (N == 0) ErrorNObj(kErrStepPath, cur);
         start = (start * M + N / 2) / N;
         end = (end * M + N / 2) / N;
-        fuzziness += ((M - start) * start + (M - end) * end) / 4 + 8;
+        Session.fuzziness += ((M - start) * start + (M - end) * end) / 4 + 8;
         if (start < 0 || start > M || end < 0 || end > M) ErrorNObj(kErrStepPath, cur);
       }
       where = RunCode(start, end);
     }
   }
-  if (fuzziness > 30) ErrorNObj(kErrStepPath, cur);
+  if (Session.fuzziness > 30) ErrorNObj(kErrStepPath, cur);
   out->obj = cur;
   out->where = where;
   return w;
