@@ -16,6 +16,7 @@
 #include "notebook/file_read.h"
 #include "notebook/infix_text.h"
 #include "fresh_heap.h"
+#include "notebook/session.h"
 #include "notebook_fixture.h"
 
 namespace {
@@ -44,7 +45,7 @@ struct FileBench {
     TheoryHooks().QueryForNewNames = [] { return false; };
   }
   ~FileBench() {
-    ResetNotebookState();
+    Session.reset();
     delete view;
     TextMsg.Reset();
     KeyMsg.Reset();
@@ -52,7 +53,7 @@ struct FileBench {
     TearDownNotebookTest();
   }
   Notebook* Fresh() {
-    ResetNotebookState();
+    Session.reset();
     delete view;
     auto* nb = new Notebook;
     view = new TestView;
@@ -61,12 +62,12 @@ struct FileBench {
     return nb;
   }
   int16_t Read(const std::string& text) {
-    getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+    Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
     ZeroTheSel();
     Select(MainTheory, kWhole);
     int16_t err = oCatchError([] { ReadInObj(); });
-    getstream->close();
-    getstream = nullptr;
+    Session.getstream->close();
+    Session.getstream = nullptr;
     return err;
   }
   std::string Write(Notebook* nb) {

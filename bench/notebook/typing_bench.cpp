@@ -13,6 +13,7 @@
 #include "notebook/commands.h"
 #include "notebook/key_edit.h"
 #include "notebook/selection.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "typeset/invalidate.h"
 #include "fresh_heap.h"
@@ -44,7 +45,7 @@ void BM_TypeLongSum(benchmark::State& state) {
       }
     }
     state.PauseTiming();
-    ResetNotebookState();
+    Session.reset();
     delete view;
     state.ResumeTiming();
   }
@@ -96,7 +97,7 @@ void BM_TypeTermAtEndOfSum(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetComplexityN(n);
-  ResetNotebookState();
+  Session.reset();
   delete view;
   ResetCommandRegistry();
   KeyMsg.Reset();

@@ -16,6 +16,7 @@
 #include "platform/graphics.h"
 #include "platform/native_port.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
 #include "typeset/prefs.h"
 #include "typeset/size_draw.h"
@@ -58,7 +59,7 @@ void init() {
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1200, 800);
     port = new oNativePort(surface, oZone{0, 0, 1200, 800, 0, 0}, 16, 0, 0);
     SetDrawPort(port);
-    VisDrawArea = port->portZone;
+    Metrics.VisDrawArea = port->portZone;
     ExprHooks().DeFrockConclusion = [](Obj**) {};
     return true;
   }();

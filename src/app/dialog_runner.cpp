@@ -10,6 +10,7 @@
 #include "notebook/command_registry.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "notebook/session.h"
 #include "platform/graphics.h"
 #include "platform/popup_values.h"
 #include "core/messages.h"
@@ -23,6 +24,7 @@
 #include "platform/event_script.h"
 #include "platform/fonts.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
 #include "typeset/size_draw.h"
 
@@ -56,11 +58,11 @@ std::string InfixOf(Obj** node) {
   std::string out;
   // The writer breaks long lines at a position left by whatever it wrote last: the log's line
   // is one line, and the writer's mark is as it was afterwards.
-  const int32_t savedBreak = ShouldNewLineHere;
-  ShouldNewLineHere = INT32_MAX;
+  const int32_t savedBreak = Session.ShouldNewLineHere;
+  Session.ShouldNewLineHere = INT32_MAX;
   struct BackBreak {
     int32_t s;
-    ~BackBreak() { ShouldNewLineHere = s; }
+    ~BackBreak() { Session.ShouldNewLineHere = s; }
   } backBreak{savedBreak};
   OpenMemoryStream();
   bool open = true;
@@ -285,7 +287,7 @@ uint8_t DoWidgetClick(bool (*accept)(int32_t), oDlgWidget* widget, int32_t item)
 }
 
 void DrawVarBox(char** names, oListBox* list, int32_t index) {
-  const int32_t font = dTinySize > 0 ? oGetDefaultFont('p') : oGetDefaultFont('d');
+  const int32_t font = Metrics.dTinySize > 0 ? oGetDefaultFont('p') : oGetDefaultFont('d');
   list->drawString(names[index], font, list->portZone.left + 3, list->portZone.top + 11);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/app_hooks.h"
 #include "platform/fonts.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
 #include "typeset/size_draw.h"
 
@@ -79,7 +80,7 @@ void InstallDialogSeams() {
   t.DrawListEntry = [](Obj** expr, const oZone& cell) {
     if (TheListBox) DrawExprInZone(TheListBox, cell, expr);
   };
-  t.ListRowHeight = [] { return 3 * dMainDescent + dMainSize; };
+  t.ListRowHeight = [] { return 3 * Metrics.dMainDescent + Metrics.dMainSize; };
 
   oRuleHooks& r = RuleHooks();
   r.DoTransformAmbiguityDialog = [](Obj** shown) {

@@ -19,6 +19,7 @@
 #include "notebook/manip_driver.h"
 #include "notebook/notebook.h"
 #include "notebook/recovery.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
@@ -101,7 +102,7 @@ void NotebookPrintFile(const char* name, uint8_t type) {
   if (name == nullptr) return;
   const oFilename file = FilenameFromPath(name);
   bool wasOpen = false;
-  for (FileView* v = NBViewList; v; v = v->nextView) wasOpen = wasOpen || v->file.equals(file);
+  for (FileView* v = Session.NBViewList; v; v = v->nextView) wasOpen = wasOpen || v->file.equals(file);
   FileView* view = OpenFileView(file, type == 'N' ? 1 : 0);
   if (view == nullptr) return;
   SetActiveNotebook(view->notebook);
@@ -113,7 +114,7 @@ void NotebookPrintFile(const char* name, uint8_t type) {
 
 void NotebookDoQuit(int16_t emergency) {
   oLogCall("oDoQuit %d", emergency);
-  Lifeboats = emergency ? 1 : 0;
+  Session.Lifeboats = emergency ? 1 : 0;
   for (oPane* w = oDesktop ? oDesktop->firstChild : nullptr; w;) {
     oPane* next = w->next;
     if (DocumentViewOf(w) && !w->close()) return;

@@ -15,6 +15,7 @@
 #include "platform/native_port.h"
 #include "typeset/color.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/expr_layout.h"
 
 namespace {
@@ -174,17 +175,17 @@ void mDrawThisMenuIcon(int16_t menu, int16_t item, int32_t code, uint8_t glyph, 
       z.top += 2;
       // The icon port becomes the typesetter's port for the letter (before any notebook it
       // brings the built-in wildcard fonts); the former ports come back afterwards.
-      oGraphPort* savedDraw = DrawPort;
-      oMeasurePort* savedSize = SizePort;
+      oGraphPort* savedDraw = Metrics.DrawPort;
+      oMeasurePort* savedSize = Metrics.SizePort;
       SetDrawPort(&port);
       const char text[2] = {static_cast<char>(code & 0xFF), 0};
-      z.left = (zone.left + zone.right - port.stringWidth(text, dWild[0])) / 2;
+      z.left = (zone.left + zone.right - port.stringWidth(text, Metrics.dWild[0])) / 2;
       z.math = (z.bottom - z.top) / 2;
       port.setColors(&oBlack, &port.backColor);
       DrawWildCard(text, &z, 0);
       if (savedSize) SetSizePort(savedSize);
-      SizePort = savedSize;
-      DrawPort = savedDraw;
+      Metrics.SizePort = savedSize;
+      Metrics.DrawPort = savedDraw;
     }
   }
   cairo_surface_flush(s);

@@ -15,6 +15,7 @@
 #include "notebook/manip_replay.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
+#include "notebook/session.h"
 #include "numeric/calculate.h"
 #include "platform/app_hooks.h"
 #include "platform/menu_model.h"
@@ -253,7 +254,7 @@ void runEntry(const oMenuEntry& e) {
       break;
     }
     case A::Palette:
-      if (ThePrefs) RunCommand(e.name, CommandCall{e.a, e.b, e.c, e.text});  // a notebook is active
+      if (Session.ThePrefs) RunCommand(e.name, CommandCall{e.a, e.b, e.c, e.text});  // a notebook is active
       break;
   }
 }
@@ -261,7 +262,7 @@ void runEntry(const oMenuEntry& e) {
 }  // namespace
 
 uint8_t* oPrefSwitch(const char* name) {
-  if (!ThePrefs) return nullptr;
+  if (!Session.ThePrefs) return nullptr;
   // The menus' names of the switches and the bytes of the preferences they toggle.
   static const struct {
     const char* name;
@@ -274,7 +275,7 @@ uint8_t* oPrefSwitch(const char* name) {
       {"GraphRedraw", &Prefs::manualRedraw},
   };
   for (const auto& s : switches)
-    if (std::strcmp(s.name, name) == 0) return &(ThePrefs->*s.field);
+    if (std::strcmp(s.name, name) == 0) return &(Session.ThePrefs->*s.field);
   return nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/fonts.h"
 #include "typeset/color.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
 #include "typeset/graph_port.h"
 
@@ -43,7 +44,7 @@ void GetAbstractFont(esel* s, tsts* style) {
 }
 
 const char* eFamilyOf(const tsts* s) {
-  return s->family[0] == '*' || s->family[0] == '?' ? TheTypeStyles[0].family : s->family;
+  return s->family[0] == '*' || s->family[0] == '?' ? Metrics.TheTypeStyles[0].family : s->family;
 }
 
 int32_t eStyleFont(const tsts* s) {
@@ -126,7 +127,7 @@ void eChar::effectiveStyle(tsts* b) {
 void eChar::size() {
   tsts b;
   effectiveStyle(&b);
-  em = (b.size * SizePort->sixteenPoints + 8) / 16;
+  em = (b.size * Metrics.SizePort->sixteenPoints + 8) / 16;
   fontIndex = eStyleFont(&b);
   inkMode = FurtherOf(b.attributes);
   zone.left = 0;
@@ -195,7 +196,7 @@ static bool IsSymbolFamily(const char* family) {
 
 void ePseudo::size() {
   eChar::size();
-  const oFontEntry* f = oGetMetrics(fontIndex, SizePort->sixteenPoints);
+  const oFontEntry* f = oGetMetrics(fontIndex, Metrics.SizePort->sixteenPoints);
   int32_t h = f ? f->metrics.height : 0, a = f ? f->metrics.ascent : 0;
   int32_t d = f ? f->metrics.descent : 0;
   em = h;
@@ -210,13 +211,13 @@ void ePseudo::size() {
       zone.right = em;
       return;
     case 'T':
-      zone.right = SizePort->stringWidth("\t    ", fontIndex);
+      zone.right = Metrics.SizePort->stringWidth("\t    ", fontIndex);
       break;
     case 's':
-      zone.right = SizePort->stringWidth(" ", fontIndex);
+      zone.right = Metrics.SizePort->stringWidth(" ", fontIndex);
       break;
     case 't': {
-      int32_t w = (SizePort->stringWidth(" ", fontIndex) + 2) / 4;
+      int32_t w = (Metrics.SizePort->stringWidth(" ", fontIndex) + 2) / 4;
       zone.right = w < 1 ? 1 : w;
       break;
     }
@@ -229,13 +230,13 @@ void ePseudo::size() {
         fontIndex = eStyleFont(&b);
       }
       if (inkMode) {
-        SizePort->stringZone("h", fontIndex, &zone);
+        Metrics.SizePort->stringZone("h", fontIndex, &zone);
         if (zone.left < 0) {
           zone.right -= zone.left;
           zone.left = 0;
         }
       } else {
-        zone.right = SizePort->stringWidth("h", fontIndex);
+        zone.right = Metrics.SizePort->stringWidth("h", fontIndex);
         zone.bottom = a;
       }
       return;
@@ -259,7 +260,7 @@ void ePseudo::size() {
 }
 
 void ePseudo::draw() {
-  if (fontIndex == kUnsizedFont || !DrawPort) return;
+  if (fontIndex == kUnsizedFont || !Metrics.DrawPort) return;
   int32_t L = eWhere[0], T = eWhere[1], R = eWhere[2], B = eWhere[3], K = eWhere[4];
   int32_t S = eWhere[5];
   int32_t dx = 0, dy = 0;
@@ -275,42 +276,42 @@ void ePseudo::draw() {
     int32_t il = L + r, it = T + r, ir = R - 2 * r, ib = B - 2 * r;
     int32_t sx = (ir - il) / 2 * dx, sy = (ib - it) / 2 * dy;
     int32_t cx = (il + ir) / 2, cy = (it + ib) / 2;
-    DrawPort->startLine(r);
-    DrawPort->dotAt(cx - sx, cy - sy);
-    DrawPort->dotAt(cx, cy);
-    DrawPort->dotAt(cx + sx, cy + sy);
-    DrawPort->endLine();
+    Metrics.DrawPort->startLine(r);
+    Metrics.DrawPort->dotAt(cx - sx, cy - sy);
+    Metrics.DrawPort->dotAt(cx, cy);
+    Metrics.DrawPort->dotAt(cx + sx, cy + sy);
+    Metrics.DrawPort->endLine();
     return;
   }
   switch (code) {
     case 's':
     case 't': {
       if (!GuideMode && !RulerMode) return;
-      int32_t t = SizePort->sixteenPoints / (code == 's' ? 16 : 32);
+      int32_t t = Metrics.SizePort->sixteenPoints / (code == 's' ? 16 : 32);
       if (t < 1) t = 1;
-      DrawPort->startLine(t);
-      DrawPort->dotAt((L + R - t) / 2, T + K);
-      DrawPort->endLine();
+      Metrics.DrawPort->startLine(t);
+      Metrics.DrawPort->dotAt((L + R - t) / 2, T + K);
+      Metrics.DrawPort->endLine();
       return;
     }
     case 'T': {
       if (!GuideMode && !RulerMode) return;
-      int32_t p = DrawPort->onePoint;
-      DrawPort->startDeluxeLine(p, &oBlack, kLineDotted, 1);
-      DrawPort->moveTo(L + p, T + K + Guide2);
-      DrawPort->lineTo(R - 2 * p, T + K + Guide2);
-      DrawPort->endLine();
+      int32_t p = Metrics.DrawPort->onePoint;
+      Metrics.DrawPort->startDeluxeLine(p, &oBlack, kLineDotted, 1);
+      Metrics.DrawPort->moveTo(L + p, T + K + Guide2);
+      Metrics.DrawPort->lineTo(R - 2 * p, T + K + Guide2);
+      Metrics.DrawPort->endLine();
       return;
     }
     case 'h': {
-      DrawPort->drawString("h", fontIndex, L, T + S);
+      Metrics.DrawPort->drawString("h", fontIndex, L, T + S);
       int32_t a, b, k = 0;
       getAccentLoc(&a, &b, &k);
       int32_t pen = (em + 16) / 32;
-      DrawPort->startLine(pen < 1 ? 1 : pen);
-      DrawPort->moveTo(L + a / 4, T + K / 2);
-      DrawPort->lineTo(L + (a + b) / 2, T + K / 4);
-      DrawPort->endLine();
+      Metrics.DrawPort->startLine(pen < 1 ? 1 : pen);
+      Metrics.DrawPort->moveTo(L + a / 4, T + K / 2);
+      Metrics.DrawPort->lineTo(L + (a + b) / 2, T + K / 4);
+      Metrics.DrawPort->endLine();
       return;
     }
     case 'l': {
@@ -322,17 +323,17 @@ void ePseudo::draw() {
       if (bold) t *= 2;
       if (italic) R -= (B - T) / 4;
       int32_t w = R - t - L, h = B - t - T;
-      DrawPort->startLine(t);
+      Metrics.DrawPort->startLine(t);
       for (int32_t i = 0; i < 32; i++) {
         int32_t x = elltab[i][0], y = elltab[i][1];
         int32_t X = L + (x * w + 32) / 64 + (italic ? (64 - y) * h / 256 : 0);
         int32_t Y = T + (y * h + 32) / 64;
         if (i == 0)
-          DrawPort->moveTo(X, Y);
+          Metrics.DrawPort->moveTo(X, Y);
         else
-          DrawPort->lineTo(X, Y);
+          Metrics.DrawPort->lineTo(X, Y);
       }
-      DrawPort->endLine();
+      Metrics.DrawPort->endLine();
       return;
     }
     default:
@@ -341,8 +342,8 @@ void ePseudo::draw() {
 }
 
 void ePseudo::getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) {
-  if ((code == 'h' || code == 'l') && fontIndex != kUnsizedFont && SizePort) {
-    SizePort->getAccentLoc(code == 'h' ? "h" : "l", fontIndex, start, end, skew);
+  if ((code == 'h' || code == 'l') && fontIndex != kUnsizedFont && Metrics.SizePort) {
+    Metrics.SizePort->getAccentLoc(code == 'h' ? "h" : "l", fontIndex, start, end, skew);
     return;
   }
   *start = 0;
@@ -380,7 +381,7 @@ void eUFO::size() {
   int32_t w = 0, h = 0, descent = 0, scale = 16;
   eUFOs().info(ufo, &w, &h, &descent, &scale);
   int32_t base = h - descent;
-  double f = scale > 0 ? static_cast<double>(SizePort->sixteenPoints) / scale : 1.0;
+  double f = scale > 0 ? static_cast<double>(Metrics.SizePort->sixteenPoints) / scale : 1.0;
   if (std::fabs(f - 1.0) > 0.0001) {
     w = oRealToInt32(w * f);
     h = oRealToInt32(h * f);
@@ -390,9 +391,9 @@ void eUFO::size() {
 }
 
 void eUFO::draw() {
-  if (fontIndex == kUnsizedFont || !DrawPort) return;
+  if (fontIndex == kUnsizedFont || !Metrics.DrawPort) return;
   if (!eUFOs().draw) oMissingHook("eUFOs.draw");
-  eUFOs().draw(ufo, DrawPort, eWhere[0], eWhere[1]);
+  eUFOs().draw(ufo, Metrics.DrawPort, eWhere[0], eWhere[1]);
 }
 
 static void UFOModified(void*, eExpr* node) { PostModify(node); }

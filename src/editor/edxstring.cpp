@@ -13,6 +13,7 @@
 #include "platform/event_loop.h"
 #include "platform/pixmap.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
 #include "typeset/typeset_hooks.h"
 
@@ -48,7 +49,7 @@ eDxString* eNewDxString(int32_t n, eDxString* model) {
   d->colWidth = 300;
   for (int32_t i = 0; i < kTabStops; i++) {
     // Every inch, or every 2.5 cm under metric rulers.
-    int32_t at = i >= 6 ? kNoTabStop : MetricSystem == 1 ? (1063 * (i + 1) + 7) / 15 : 72 * (i + 1);
+    int32_t at = i >= 6 ? kNoTabStop : Metrics.MetricSystem == 1 ? (1063 * (i + 1) + 7) / 15 : 72 * (i + 1);
     d->tabs[i] = MakeTabStop(static_cast<uint16_t>(at), kTabLeft);
   }
   return d;
@@ -162,7 +163,7 @@ static int32_t AlignOffset(uint8_t valign, eExpr* e) {
 }
 
 static int32_t Points(int32_t points, bool round) {
-  return (points * Magnify2 * SizePort->sixteenPoints + (round ? 8 : 0)) / 16;
+  return (points * Magnify2 * Metrics.SizePort->sixteenPoints + (round ? 8 : 0)) / 16;
 }
 
 int32_t eDxString::scanExpr(int32_t i, uint8_t force) {
@@ -307,7 +308,7 @@ static eDxStringInfo* NewInfo(int32_t room) {
 }
 
 void eDxString::sizeZero() {
-  int32_t s = SizePort->sixteenPoints;
+  int32_t s = Metrics.SizePort->sixteenPoints;
   viscolwidth = Points(colWidth, false);
   int32_t height = (LocalTypeStyle.size * s + 8) / 16;
   em = height;
@@ -343,7 +344,7 @@ void eDxString::size() {
   }
   for (int32_t i = 0; i < count; i++)
     if (eExpr* e = get(i)) SizeSubExpr(e);
-  int32_t s = SizePort->sixteenPoints;
+  int32_t s = Metrics.SizePort->sixteenPoints;
   viscolwidth = Points(colWidth, false);
   totalheight = !RulerMode ? Guide3 : inherited ? 0 : 2 * s;
   totalwidth = viscolwidth;
@@ -401,11 +402,11 @@ static void DrawRuler(eDxString* d) {
 }
 
 void eDxString::drawDirect() {
-  oMeasurePort* savedSize = SizePort;
-  SizePort = DrawPort;
+  oMeasurePort* savedSize = Metrics.SizePort;
+  Metrics.SizePort = Metrics.DrawPort;
   eString::draw();
   if (RulerMode && !inherited) DrawRuler(this);
-  SizePort = savedSize;
+  Metrics.SizePort = savedSize;
 }
 
 static bool recursing = false;
@@ -431,7 +432,7 @@ void eDxString::draw() {
     fresh = true;
   }
   if (!fresh && !picture->isPurged()) {
-    DrawPort->restorePix(eWhere[0], eWhere[1], picture);
+    Metrics.DrawPort->restorePix(eWhere[0], eWhere[1], picture);
     picture->purgeable();
     return;
   }
@@ -442,26 +443,26 @@ void eDxString::draw() {
   picture->unpurgeable();
   recursing = true;
   picture->setOrigin(eWhere[0], eWhere[1]);
-  picture->setColors(&DrawPort->color, &DrawPort->backColor);
+  picture->setColors(&Metrics.DrawPort->color, &Metrics.DrawPort->backColor);
   picture->eraseZone(&z);
-  oGraphPort* savedDraw = DrawPort;
-  oMeasurePort* savedSize = SizePort;
-  DrawPort = picture;
-  SizePort = picture;
+  oGraphPort* savedDraw = Metrics.DrawPort;
+  oMeasurePort* savedSize = Metrics.SizePort;
+  Metrics.DrawPort = picture;
+  Metrics.SizePort = picture;
   // The cache is only worth keeping when the drawing got through whole.
   int16_t err = oCatchError([&] {
     eString::draw();
     if (RulerMode && !inherited) DrawRuler(this);
   });
-  DrawPort = savedDraw;
-  SizePort = savedSize;
+  Metrics.DrawPort = savedDraw;
+  Metrics.SizePort = savedSize;
   recursing = false;
   if (err) {
     delete picture;
     picture = nullptr;
     oError(err);
   }
-  DrawPort->restorePix(eWhere[0], eWhere[1], picture);
+  Metrics.DrawPort->restorePix(eWhere[0], eWhere[1], picture);
   picture->purgeable();
 }
 
@@ -482,7 +483,7 @@ void eDxString::clickAt(oPoint* anchor, oPoint* current, esel* sel, bool right) 
     sel->node = nullptr;
     return;
   }
-  int32_t rulerHeight = inherited ? 0 : 2 * SizePort->sixteenPoints;
+  int32_t rulerHeight = inherited ? 0 : 2 * Metrics.SizePort->sixteenPoints;
   if (TheExprContext && TheExprContext->rulerMode && anchor->v < eWhere[1] + rulerHeight) {
     sel->node = nullptr;
     if (inherited) return;
@@ -548,7 +549,7 @@ void eDxString::getHiliteArea(esel* s) {
     int32_t l = GuideMode ? L + 3 : L, r = GuideMode ? R - 3 : R;
     int32_t x = ((2 - justification) * l + justification * r) / 2;
     eWhere[0] = eWhere[2] = x;
-    if (RulerMode) eWhere[1] += inherited ? 0 : 2 * SizePort->sixteenPoints;
+    if (RulerMode) eWhere[1] += inherited ? 0 : 2 * Metrics.SizePort->sixteenPoints;
     if (!GuideMode && eWhere[3] - eWhere[1] < 6) {
       int32_t mid = (eWhere[1] + eWhere[3]) / 2;
       eWhere[1] = mid - 3;

@@ -6,6 +6,7 @@
 #include "core/effects.h"
 #include "platform/busy.h"
 #include "typeset/color.h"
+#include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
 
 tsts LocalTypeStyle;
@@ -97,13 +98,13 @@ void eExpr::shrink() {
 void SetLocalTypeStyle(eExpr* e) {
   int32_t steps = 0;
   for (eExpr* x = e; x->parent; x = x->parent) steps += x->parent->getSizeIndex(x->index);
-  LocalTypeStyle = TheTypeStyles[0];
+  LocalTypeStyle = Metrics.TheTypeStyles[0];
   StepSize(&LocalTypeStyle, steps);
 }
 
 void SizeExpr(eExpr* e, oMeasurePort* port, uint8_t guide, uint8_t magnify, uint8_t ruler,
               uint8_t pdf) {
-  SizePort = port;
+  Metrics.SizePort = port;
   SetGuideVars(guide, magnify, ruler, pdf);
   SetLocalTypeStyle(e);
   e->size();
@@ -166,7 +167,7 @@ void eSetWhere(eExpr* e) {
 static void SetPortColor(uint8_t byte) {
   oColor c;
   ByteToColor(byte, &c);
-  DrawPort->setColors(&c, ColorFillMode ? &c : &DrawPort->backColor);
+  Metrics.DrawPort->setColors(&c, ColorFillMode ? &c : &Metrics.DrawPort->backColor);
 }
 
 void DrawSubExpr(eExpr* e) {
@@ -184,7 +185,7 @@ void DrawSubExpr(eExpr* e) {
   eWhere[3] = e->zone.bottom + saved[1];
   eWhere[4] = e->zone.math;
   eWhere[5] = e->zone.base;
-  const oZone& pz = DrawPort->portZone;
+  const oZone& pz = Metrics.DrawPort->portZone;
   if (eWhere[0] < pz.right && eWhere[2] > pz.left && eWhere[1] < pz.bottom &&
       eWhere[3] > pz.top && eWhere[1] < eWhere[3] && eWhere[0] < eWhere[2]) {
     eHeight = eWhere[3] - eWhere[1];
@@ -209,13 +210,13 @@ void eExpr::draw() {
 
 void DrawExpr(eExpr* e, oGraphPort* port, uint8_t guide, uint8_t magnify, uint8_t ruler,
               uint8_t pdf, int32_t x, int32_t y) {
-  PrimeHack = 1;
-  DrawPort = port;
-  SizePort = port;
+  Metrics.PrimeHack = 1;
+  Metrics.DrawPort = port;
+  Metrics.SizePort = port;
   LastColorByte = 0;
   SetGuideVars(guide, magnify, ruler, pdf);
   eWhere[0] = x;
   eWhere[1] = y;
   DrawSubExpr(e);
-  PrimeHack = 0;
+  Metrics.PrimeHack = 0;
 }

@@ -9,6 +9,7 @@
 #include "editor/esize.h"
 #include "platform/graphics.h"
 #include "typeset/color.h"
+#include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
 
 uint8_t eDoubleClick = 0;
@@ -335,9 +336,9 @@ void eSimpString::size() {
 
 void eString::draw() {
   eExpr::draw();
-  if (!GuideMode || !DrawPort) return;
+  if (!GuideMode || !Metrics.DrawPort) return;
   oZone g = {eWhere[0] + Guide1, eWhere[1] + Guide1, eWhere[2] - Guide2, eWhere[3] - Guide2, 0, 0};
-  if (DrawPort->forPostScript) {
+  if (Metrics.DrawPort->forPostScript) {
     g.left -= Guide3;
     g.top -= Guide3;
     g.right += Guide3;
@@ -346,16 +347,16 @@ void eString::draw() {
   bool cohorts = coNext != this;
   const oColor* dark = cohorts ? &GuideLightBevel : &GuideDarkBevel;
   const oColor* light = cohorts ? &GuideDarkBevel : &GuideLightBevel;
-  DrawPort->startDeluxeLine(Guide1, dark, kLineSolid, 1);
-  DrawPort->moveTo(g.left, g.bottom);
-  DrawPort->lineTo(g.left, g.top);
-  DrawPort->lineTo(g.right, g.top);
-  DrawPort->endLine();
-  DrawPort->startDeluxeLine(Guide1, light, kLineSolid, 1);
-  DrawPort->moveTo(g.left, g.bottom);
-  DrawPort->lineTo(g.right, g.bottom);
-  DrawPort->lineTo(g.right, g.top);
-  DrawPort->endLine();
+  Metrics.DrawPort->startDeluxeLine(Guide1, dark, kLineSolid, 1);
+  Metrics.DrawPort->moveTo(g.left, g.bottom);
+  Metrics.DrawPort->lineTo(g.left, g.top);
+  Metrics.DrawPort->lineTo(g.right, g.top);
+  Metrics.DrawPort->endLine();
+  Metrics.DrawPort->startDeluxeLine(Guide1, light, kLineSolid, 1);
+  Metrics.DrawPort->moveTo(g.left, g.bottom);
+  Metrics.DrawPort->lineTo(g.right, g.bottom);
+  Metrics.DrawPort->lineTo(g.right, g.top);
+  Metrics.DrawPort->endLine();
 }
 
 bool eLocateClick(eExpr* e, oPoint* anchor, oPoint* current, esel* s, bool right) {

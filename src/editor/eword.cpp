@@ -16,6 +16,7 @@
 #include "expr/variables.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
 #include "typeset/graph_port.h"
 
@@ -289,20 +290,20 @@ bool eWord::funcname() {
 void eWord::size() {
   eChar::size();
   if (inkMode) {
-    SizePort->stringZone(text(), fontIndex, &zone);
+    Metrics.SizePort->stringZone(text(), fontIndex, &zone);
     inkOffset = zone.left < 0 ? -zone.left : 0;
     zone.left = 0;
     zone.right += inkOffset;
   } else {
-    const oFontEntry* f = oGetMetrics(fontIndex, SizePort->sixteenPoints);
+    const oFontEntry* f = oGetMetrics(fontIndex, Metrics.SizePort->sixteenPoints);
     int32_t a = f ? f->metrics.ascent : 0, d = f ? f->metrics.descent : 0;
     em = f ? f->metrics.height : em;
-    zone = {0, 0, SizePort->stringWidth(text(), fontIndex), a + d, a - d, a};
+    zone = {0, 0, Metrics.SizePort->stringWidth(text(), fontIndex), a + d, a - d, a};
     inkOffset = 0;
   }
   // A prime after f would touch the f's overhang: it moves right by its own width.
   if (text()[0] == '\'' && prevtext[0] == 'f') {
-    int32_t w = SizePort->stringWidth("'", fontIndex);
+    int32_t w = Metrics.SizePort->stringWidth("'", fontIndex);
     inkOffset += w;
     zone.right += w;
   }
@@ -310,21 +311,21 @@ void eWord::size() {
 }
 
 void eWord::draw() {
-  if (fontIndex == kUnsizedFont || !DrawPort) return;
+  if (fontIndex == kUnsizedFont || !Metrics.DrawPort) return;
   if (ColorFillMode) {
     oZone z = {eWhere[0] - 7, eWhere[1] - 7, eWhere[2] + 7, eWhere[3] + 7, 0, 0};
-    DrawPort->eraseZone(&z);
+    Metrics.DrawPort->eraseZone(&z);
     return;
   }
-  DrawPort->drawString(text(), fontIndex, eWhere[0] + inkOffset, eWhere[1] + eWhere[5]);
+  Metrics.DrawPort->drawString(text(), fontIndex, eWhere[0] + inkOffset, eWhere[1] + eWhere[5]);
 }
 
 static int32_t PrefixWidth(eWord* w, int32_t i) {
-  if (!SizePort || w->fontIndex == kUnsizedFont) return 0;
+  if (!Metrics.SizePort || w->fontIndex == kUnsizedFont) return 0;
   char buffer[kMaxWordLength + 1];
   memcpy(buffer, w->text(), static_cast<size_t>(i));
   buffer[i] = 0;
-  return SizePort->stringWidth(buffer, w->fontIndex);
+  return Metrics.SizePort->stringWidth(buffer, w->fontIndex);
 }
 
 int32_t eWord::getCaret(int32_t i) {
@@ -353,7 +354,7 @@ void eWord::getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) {
   *start = 0;
   *end = zone.right;
   *skew = 0;
-  if (SizePort && fontIndex != kUnsizedFont) SizePort->getAccentLoc(text(), fontIndex, start, end, skew);
+  if (Metrics.SizePort && fontIndex != kUnsizedFont) Metrics.SizePort->getAccentLoc(text(), fontIndex, start, end, skew);
   *start += inkOffset;
   *end += inkOffset;
   *skew += inkOffset;
@@ -379,7 +380,7 @@ void eWord::rclick(oPoint* a, oPoint* c, esel* s) { WordClick(this, a, c, s); }
 int32_t eWord::whereChar(uint8_t c) {
   for (int32_t k = 0; k < length; k++)
     if (static_cast<uint8_t>(text()[k]) == c) {
-      int32_t tail = SizePort && fontIndex != kUnsizedFont ? SizePort->stringWidth(text() + k, fontIndex) : 0;
+      int32_t tail = Metrics.SizePort && fontIndex != kUnsizedFont ? Metrics.SizePort->stringWidth(text() + k, fontIndex) : 0;
       return zone.right - zone.left - tail;
     }
   return kNoChar;
@@ -482,10 +483,10 @@ static bool Mergeable(eWord* left, eWord* right) {
   if (left->color != right->color || left->isAsian() != right->isAsian()) return false;
   if (left->length + right->length > 15 || left->length == 0 || right->length == 0) return false;
   tsts a, b, own;
-  a = TheTypeStyles[0];
+  a = Metrics.TheTypeStyles[0];
   UnpackTypeStyle(&own, &left->style);
   ImposeTypeStyle(&a, &own);
-  b = TheTypeStyles[0];
+  b = Metrics.TheTypeStyles[0];
   UnpackTypeStyle(&own, &right->style);
   ImposeTypeStyle(&b, &own);
   if (!SameTypeStyle(&a, &b)) return false;
@@ -628,7 +629,7 @@ bool IsMathTypeOperator(int32_t code) {
   uint8_t c = static_cast<uint8_t>(code & 0xFF);
   if (IsOperatorByte(c)) return true;
   if (((code >> 12) & 0xF) != 1) return false;
-  const tsts& s = TheTypeStyles[(code >> 8) & 0xF];
+  const tsts& s = Metrics.TheTypeStyles[(code >> 8) & 0xF];
   return IsSymbolFamily(eFamilyOf(&s)) && InSymops(c);
 }
 

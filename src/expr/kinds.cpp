@@ -17,17 +17,18 @@ uint8_t Map(Obj** obj) { return KindMap((*obj)->type); }
 uint8_t XMap(Obj** obj) { return KindXMap((*obj)->type); }
 }  // namespace
 
+// Statement kinds are the capital letters; a capital that is no kind counts too.
 bool IsProp(Obj** obj) { return (*obj)->type >= 'A' && (*obj)->type <= 'Z'; }
 bool IsTheory(Obj** obj) { return obj != nullptr && (Map(obj) & kMapTheory) != 0; }
-bool IsGraph(Obj** obj) { return (*obj)->type == 'G' || (*obj)->type == 'Z'; }
-bool IsEquation(Obj** obj) { return (*obj)->type == 'A' || (*obj)->type == 'C'; }
-bool HasContings(Obj** obj) {
-  uint8_t t = (*obj)->type;
-  return t == 'G' || t == 'Z' || t == 'C';
+bool IsGraph(Obj** obj) { return (*obj)->type == oKind::Graph2D || (*obj)->type == oKind::Graph3D; }
+bool IsEquation(Obj** obj) {
+  return (*obj)->type == oKind::Assumption || (*obj)->type == oKind::Conclusion;
 }
+bool HasContings(Obj** obj) { return IsGraph(obj) || (*obj)->type == oKind::Conclusion; }
 bool IsPlot(Obj** obj) {
-  switch ((*obj)->type) {
-    case 'F': case 'D': case 'L': case 'O': case 'R': case 'S': case 'X': case 'Y':
+  switch (static_cast<oKind>((*obj)->type)) {
+    case oKind::FieldPlot: case oKind::SurfacePlot: case oKind::CurvePlot: case oKind::ContourPlot:
+    case oKind::GridPlot: case oKind::ScatterPlot: case oKind::Axis: case oKind::Tag:
       return true;
     default:
       return false;

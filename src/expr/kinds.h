@@ -105,6 +105,9 @@ enum class oKind : uint8_t {
   QUANTORA_OBJ_KINDS(QUANTORA_KIND_ENUM)
 #undef QUANTORA_KIND_ENUM
 };
+// A record's kind byte against a named kind: (*obj)->type == oKind::Graph2D.
+constexpr bool operator==(uint8_t code, oKind kind) { return code == static_cast<uint8_t>(kind); }
+constexpr uint8_t KindCode(oKind kind) { return static_cast<uint8_t>(kind); }
 
 inline constexpr uint8_t kWildcardKind = 0x60;
 // Highest kind code a record may carry.

@@ -36,6 +36,7 @@
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "platform/pasteboard.h"
 #include "typeset/invalidate.h"
@@ -142,7 +143,7 @@ std::string PrepareTypedText(std::string text) {
 namespace {
 int32_t selectionCount() {
   int32_t n = 0;
-  while (TheSelection && TheSelection[n].obj) ++n;
+  while (Session.TheSelection && Session.TheSelection[n].obj) ++n;
   return n;
 }
 
@@ -176,7 +177,7 @@ Obj** copyOfPart(const Sel& e) {
 struct PutStreamGuard {
   bool open = true;
   ~PutStreamGuard() {
-    if (!open || !putstream) return;
+    if (!open || !Session.putstream) return;
     int32_t n = 0;
     _oDisposeMem(CloseMemoryStream(&n));
   }
@@ -229,7 +230,7 @@ Obj** BakeUpSelection() {
   bool anyStatement = false;
   int32_t statements = 0;
   for (int32_t k = 0; k < n; ++k) {
-    Obj** obj = TheSelection[k].obj;
+    Obj** obj = Session.TheSelection[k].obj;
     if (!IsProp(obj)) continue;
     anyStatement = true;
     Obj** theory = (*obj)->parent;
@@ -237,9 +238,9 @@ Obj** BakeUpSelection() {
     for (int32_t i = (*obj)->index; theory && i < end; ++i) statements += countem(SubObj(theory, i));
   }
   if (!anyStatement) {
-    if (n == 1) return ExtrSel(TheSelection[0].obj, TheSelection[0].where, 0);
+    if (n == 1) return ExtrSel(Session.TheSelection[0].obj, Session.TheSelection[0].where, 0);
     ObjHolder list(NewMatrix(1, n));
-    for (int32_t k = 0; k < n; ++k) SetObj(list.get(), k, copyOfPart(TheSelection[k]));
+    for (int32_t k = 0; k < n; ++k) SetObj(list.get(), k, copyOfPart(Session.TheSelection[k]));
     return list.release();
   }
   ObjHolder main(NewMainTheory(nullptr));
@@ -250,9 +251,9 @@ Obj** BakeUpSelection() {
     ~TableInUse() { mtable = nullptr; }
   } inUse(&table);
   for (int32_t k = 0; k < n; ++k) {
-    Obj** obj = TheSelection[k].obj;
+    Obj** obj = Session.TheSelection[k].obj;
     if (!IsProp(obj)) {
-      AppendProp(NewAssum(copyOfPart(TheSelection[k])), main.get());
+      AppendProp(NewAssum(copyOfPart(Session.TheSelection[k])), main.get());
       continue;
     }
     Obj** theory = (*obj)->parent;
@@ -280,10 +281,10 @@ char* CopySelAsText(int32_t* length) {
   if (!tree) return nullptr;
   OpenMemoryStream();
   PutStreamGuard guard;
-  SavingConclusionSteps = 1;
-  SavingGraphCaches = ThePrefs ? (ThePrefs->graphSaving >> 1) & 1 : 0;
-  ShouldNewLineHere = putstream->count + 45;
-  CopyDisplayedDigits = ThePrefs ? ThePrefs->textCopySwitch : 0;
+  Session.SavingConclusionSteps = 1;
+  Session.SavingGraphCaches = Session.ThePrefs ? (Session.ThePrefs->graphSaving >> 1) & 1 : 0;
+  Session.ShouldNewLineHere = Session.putstream->count + 45;
+  Session.CopyDisplayedDigits = Session.ThePrefs ? Session.ThePrefs->textCopySwitch : 0;
   PutObj(tree.get(), 0);
   guard.open = false;
   return CloseMemoryStream(length);
@@ -299,10 +300,10 @@ char* IMObjToText(Obj** expression, int32_t* length) {
   if (!expression) return nullptr;
   OpenMemoryStream();
   PutStreamGuard guard;
-  SavingConclusionSteps = 0;
-  SavingGraphCaches = 0;
-  ShouldNewLineHere = putstream->count + 45;
-  CopyDisplayedDigits = ThePrefs ? ThePrefs->textCopySwitch : 0;
+  Session.SavingConclusionSteps = 0;
+  Session.SavingGraphCaches = 0;
+  Session.ShouldNewLineHere = Session.putstream->count + 45;
+  Session.CopyDisplayedDigits = Session.ThePrefs ? Session.ThePrefs->textCopySwitch : 0;
   PutMathSpeakObj(expression, 0);
   guard.open = false;
   return CloseMemoryStream(length);
@@ -319,7 +320,7 @@ void CopySelAsExpr() {
   const int32_t n = selectionCount();
   if (n == 0) return;
   if (n > 1) oError(kErrOnePartOnly);
-  ObjHolder part(ExtrSel(TheSelection[0].obj, TheSelection[0].where, 0));
+  ObjHolder part(ExtrSel(Session.TheSelection[0].obj, Session.TheSelection[0].where, 0));
   if (!part) return;
   if (!ClipboardSeams().vornToExpr) oMissingHook("ClipboardSeams.vornToExpr");
   std::unique_ptr<eExpr> tree(ClipboardSeams().vornToExpr(part.get()));
@@ -401,13 +402,13 @@ void journalNewStatements(Obj** theory, const std::unordered_set<Obj**>& before)
 // Reads text with the notebook reader at the current selection.
 void readAtSelection(const std::string& text) {
   oIStream* in = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
-  oIStream* saved = getstream;
-  getstream = in;
-  const uint8_t fortranish = Fortranish;
-  Fortranish = 1;
+  oIStream* saved = Session.getstream;
+  Session.getstream = in;
+  const uint8_t fortranish = Session.Fortranish;
+  Session.Fortranish = 1;
   const int16_t err = oCatchError([] { InterpText(); });
-  Fortranish = fortranish;
-  getstream = saved;
+  Session.Fortranish = fortranish;
+  Session.getstream = saved;
   in->close();
   if (err) oError(err);
 }
@@ -417,8 +418,8 @@ void readAtSelection(const std::string& text) {
 template <class Work>
 void journalled(Work&& work) {
   ResetUndo();
-  for (int32_t k = 0; TheSelection && TheSelection[k].obj; ++k) {
-    Obj** statement = GetObjProp(TheSelection[k].obj);
+  for (int32_t k = 0; Session.TheSelection && Session.TheSelection[k].obj; ++k) {
+    Obj** statement = GetObjProp(Session.TheSelection[k].obj);
     if (statement && (*statement)->parent) {
       UndoSave((*statement)->parent, (*statement)->index);
       PreserveConclusion(statement);
@@ -426,8 +427,8 @@ void journalled(Work&& work) {
   }
   std::unordered_set<Obj**> before;
   if (MainTheory) collectStatements(MainTheory, before);
-  FromKeyboard = 0;
-  FromFile = 0;
+  Session.FromKeyboard = 0;
+  Session.FromFile = 0;
   const int16_t err = oCatchError([&] { work(); });
   if (MainTheory) journalNewStatements(MainTheory, before);
   if (err) {
@@ -496,9 +497,9 @@ void InsertText(const char* text, int32_t length) {
   if (!ClipboardSeams().resetCompatFontMap) oMissingHook("ClipboardSeams.resetCompatFontMap");
   ClipboardSeams().resetCompatFontMap();
   MatrixBlock block;
-  if (TheSelection && TheSelection[0].obj) block.begin(TheSelection[0]);
+  if (Session.TheSelection && Session.TheSelection[0].obj) block.begin(Session.TheSelection[0]);
   const std::string typed = PrepareTypedText(std::string(text, static_cast<size_t>(length)));
-  Obj** first = TheSelection && TheSelection[0].obj ? TheSelection[0].obj : nullptr;
+  Obj** first = Session.TheSelection && Session.TheSelection[0].obj ? Session.TheSelection[0].obj : nullptr;
   // A part is replaced by what is typed, in parentheses so that it stays one operand.
   if (first && !IsProp(first)) {
     const bool placeholder = IsUnk(first);
@@ -508,10 +509,10 @@ void InsertText(const char* text, int32_t length) {
   readAtSelection(typed);
   if (block.matrix) {
     DeSizeObj(block.end());
-  } else if (first && TheSelection && TheSelection[0].obj) {
-    DeSizeObj(GetObjProp(TheSelection[0].obj) ? GetObjProp(TheSelection[0].obj) : TheSelection[0].obj);
-  } else if (ActiveNotebook) {
-    DeSizeNotebook(ActiveNotebook);
+  } else if (first && Session.TheSelection && Session.TheSelection[0].obj) {
+    DeSizeObj(GetObjProp(Session.TheSelection[0].obj) ? GetObjProp(Session.TheSelection[0].obj) : Session.TheSelection[0].obj);
+  } else if (Session.ActiveNotebook) {
+    DeSizeNotebook(Session.ActiveNotebook);
   }
 }
 
@@ -536,7 +537,7 @@ void PasteText() {
   } else {
     journalled([&] { InsertText(text.data(), static_cast<int32_t>(text.size())); });
   }
-  if (ActiveNotebook) DeSizeNotebook(ActiveNotebook);
+  if (Session.ActiveNotebook) DeSizeNotebook(Session.ActiveNotebook);
   ChangeNotebook();
 }
 

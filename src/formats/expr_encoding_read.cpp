@@ -22,6 +22,7 @@
 #include "editor/eword.h"
 #include "formats/expr_encoding.h"
 #include "formats/expr_encoding_state.h"
+#include "typeset/display_metrics.h"
 
 oColor DecodedBackColor = {255, 255, 255, 255};
 uint8_t DecodedBackTransparent = 1;
@@ -293,7 +294,7 @@ void selectFamily() {
   }
   const std::string& name = enc::famtab[i];
   SetTypeStyleFamily(&enc::curtypestyle,
-                     name == TheTypeStyles[0].family ? "*" : name.c_str());
+                     name == Metrics.TheTypeStyles[0].family ? "*" : name.c_str());
   curFontMap = enc::famMap[i];
 }
 

@@ -14,6 +14,7 @@
 #include "formats/expr_encoding.h"
 #include "formats/expr_encoding_state.h"
 #include "platform/fonts.h"
+#include "typeset/display_metrics.h"
 
 oOStream* encTextStream = nullptr;
 uint8_t MakeDefaultExplicit = 0;
@@ -107,7 +108,7 @@ void commonPrefix(eExpr* e) {
 void stylePrefix(eChar* c) {
   tsts t;
   UnpackTypeStyle(&t, &c->style);
-  const tsts& main = TheTypeStyles[0];
+  const tsts& main = Metrics.TheTypeStyles[0];
   const bool explicitMode = MakeDefaultExplicit != 0;
   if (std::strcmp(t.family, enc::curtypestyle.family) != 0) {
     const bool any = t.family[0] == '*';

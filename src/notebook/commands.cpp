@@ -2,7 +2,6 @@
 // and the per-kind key table.
 #include "notebook/commands.h"
 
-
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
 #include "algebra/transform.h"
@@ -26,15 +25,10 @@
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "numeric/calculate.h"
 #include "typeset/invalidate.h"
-
-int32_t thechar = 0;
-uint8_t lastOperator = 0;
-uint8_t FromFile = 0;
-uint8_t FromKeyboard = 0;
-uint8_t WasMultiSelection = 0;
 
 namespace {
 
@@ -42,7 +36,6 @@ namespace {
 void MaybeRun(const char* name, int32_t code) {
   if (CommandRegistered(name)) RunCommand(name, code);
 }
-
 
 // Runs the command a code names. True when the code named one; application: only the
 // commands that need no notebook.
@@ -62,8 +55,8 @@ bool CodeCommand(int32_t code, bool application) {
 }
 
 void ToggleSetting(uint8_t Prefs::*field) {
-  if (ThePrefs == nullptr) return;
-  ThePrefs->*field = ThePrefs->*field ? 0 : 1;
+  if (Session.ThePrefs == nullptr) return;
+  Session.ThePrefs->*field = Session.ThePrefs->*field ? 0 : 1;
   PrefsChanged();
 }
 
@@ -103,7 +96,7 @@ int32_t CodeAsCharacter(int32_t code) {
 
 int32_t SelectionCount() {
   int32_t n = 0;
-  while (TheSelection[n].obj) ++n;
+  while (Session.TheSelection[n].obj) ++n;
   return n;
 }
 
@@ -145,9 +138,9 @@ constexpr CharCommand kNewStatementCommands[] = {
 // are placed from the sizes, so each selected node that has none is re-sized first, through
 // the same call a change of that node makes.
 void SizeSelection() {
-  if (ActiveNotebook == nullptr || TheSelection == nullptr) return;
-  for (int32_t i = 0; TheSelection[i].obj; ++i) {
-    Obj** o = TheSelection[i].obj;
+  if (Session.ActiveNotebook == nullptr || Session.TheSelection == nullptr) return;
+  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) {
+    Obj** o = Session.TheSelection[i].obj;
     bool valid = true;
     for (Obj** n = o; n && valid; n = (*n)->parent) valid = ((*n)->flags & kFlagSizeValid) != 0;
     if (!valid) DeSizeObj(o);
@@ -156,7 +149,7 @@ void SizeSelection() {
 
 void ApplyToEach(Sel* saved, int32_t code) {
   for (int32_t i = 0; saved[i].obj; ++i) {
-    thechar = code;
+    Session.thechar = code;
     Sel pair = saved[i];
     KeyMsg[(*pair.obj)->type](&pair);
     oTakeABreath();
@@ -164,8 +157,6 @@ void ApplyToEach(Sel* saved, int32_t code) {
 }
 
 }  // namespace
-
-Obj** CommandObject = nullptr;
 
 const std::vector<CommandCodeRow>& CommandCodeTable() {
   // clang-format off
@@ -225,7 +216,6 @@ const CommandCodeRow* FindCommandCode(int32_t code) {
 
 int32_t ApplyMode() { return CommandRegistered("ApplyMode") ? RunCommand("ApplyMode", 0) : 0; }
 
-
 void tUserCommand(int32_t code, int32_t) {
   HiliteSel(0);
   auto report = [](int16_t err) {
@@ -238,44 +228,44 @@ void tUserCommand(int32_t code, int32_t) {
   bool application = false;
   report(oCatchError([&] { application = CodeCommand(code, true); }));
   if (!application) {
-    if (ActiveNotebook == nullptr) return;
+    if (Session.ActiveNotebook == nullptr) return;
     bool document = false;
     int16_t err = oCatchError([&] { document = CodeCommand(code, false); });
     report(err);
     if (!document && err == 0) {
       if (NotebookHooks().theComment && NotebookHooks().theComment() != nullptr) {
-        FromFile = 0;
-        FromKeyboard = 1;
+        Session.FromFile = 0;
+        Session.FromKeyboard = 1;
         report(oCatchError([&] { RunCommand("KeyComment", code); }));
         return;
       }
-      ChangeThisTime = 0;
+      Session.ChangeThisTime = 0;
       code = TemplateAsCharacter(code);
       report(oCatchError([&] {
         if (IsDeleteCode(code)) DeleteGuard();
         code = CodeAsCharacter(code);
-        if (ThePrefs != nullptr) Fortranish = ThePrefs->fortranish;
+        if (Session.ThePrefs != nullptr) Session.Fortranish = Session.ThePrefs->fortranish;
         int32_t n = SelectionCount();
-        WasMultiSelection = n >= 2 ? 1 : 0;
-        FromFile = 0;
+        Session.WasMultiSelection = n >= 2 ? 1 : 0;
+        Session.FromFile = 0;
         if (n < 4) {
-          FromKeyboard = 1;
+          Session.FromKeyboard = 1;
           NotebookChar(code);
         } else {
-          FromKeyboard = 0;
+          Session.FromKeyboard = 0;
           ResetUndo();
           NotebookChar(code);
           DeSizeObj(MainTheory);
-          DePixNotebook(ActiveNotebook);
+          DePixNotebook(Session.ActiveNotebook);
         }
       }));
     }
   }
   SizeSelection();
   HiliteSel(1);
-  if (ChangeThisTime && code != 0x6116 && code != 0x6113 && TheSelection != nullptr &&
-      TheSelection[0].obj != nullptr) {
-    ResizeToBirddog(TheSelection[0].obj, TheSelection[0].where, nullptr);
+  if (Session.ChangeThisTime && code != 0x6116 && code != 0x6113 && Session.TheSelection != nullptr &&
+      Session.TheSelection[0].obj != nullptr) {
+    ResizeToBirddog(Session.TheSelection[0].obj, Session.TheSelection[0].where, nullptr);
   }
 }
 
@@ -291,27 +281,27 @@ void NotebookChar(int32_t code) {
   for (const ManipulationCode& m : kManipulations) {
     if (m.code == code) {
       RunCommand(m.name, code);
-      ChangeThisTime = 1;
+      Session.ChangeThisTime = 1;
       return;
     }
   }
   for (const CharCommand& c : kCharCommands) {
     if (c.code != code) continue;
     RunCommand(c.command, code);
-    if (c.changes) ChangeThisTime = 1;
+    if (c.changes) Session.ChangeThisTime = 1;
     return;
   }
   switch (code) {
-    case 0x6113: RunCommand("CopySel", code); ChangeThisTime = 1; break;
-    case 0x6116: ChangeThisTime = 1; break;
-    case 0: ChangeThisTime = 1; return;
+    case 0x6113: RunCommand("CopySel", code); Session.ChangeThisTime = 1; break;
+    case 0x6116: Session.ChangeThisTime = 1; break;
+    case 0: Session.ChangeThisTime = 1; return;
     case 0x5401:
-      ChangeThisTime = 1;
+      Session.ChangeThisTime = 1;
       if (RunCommand("PrepInsertIJ", code) == 0) return;
       break;
     default: break;
   }
-  if (FromKeyboard) ResetUndo();
+  if (Session.FromKeyboard) ResetUndo();
   Sel saved[kSelPairs];
   SaveSel(saved);
   ZeroTheSel();
@@ -328,7 +318,7 @@ void NotebookChar(int32_t code) {
       return;
     default: break;
   }
-  if (ThePrefs != nullptr && ThePrefs->keyCommands[0] == 0x6642) {
+  if (Session.ThePrefs != nullptr && Session.ThePrefs->keyCommands[0] == 0x6642) {
     RunCommand("DoNewComment", 'c');
     RunCommand("KeyComment", code);
     return;

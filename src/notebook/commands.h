@@ -15,16 +15,6 @@ class Notebook;
 
 inline constexpr int16_t kErrTwoEmptyPlaceholders = 13328;
 
-extern int32_t thechar;         // the code the key handlers apply; a handler may replace it
-extern uint8_t lastOperator;    // operator kind attached by the last typed operator
-extern uint8_t FromFile;        // the file reader types: no journal, no announcement, no drawing
-extern uint8_t FromKeyboard;    // the user types into fewer than four parts: journal and redraw
-extern uint8_t WasMultiSelection;
-
-// The statement a command that acts on one statement works on ("SelectInComment"); set by the
-// caller just before it runs the command.
-extern Obj** CommandObject;
-
 // Apply mode: "ApplyMode" answers non-zero while it records, "ApplyCommand" sees every code,
 // "StopApplying" leaves it. Unregistered, Apply mode is off and these do nothing.
 int32_t ApplyMode();

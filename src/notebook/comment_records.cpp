@@ -18,8 +18,10 @@
 #include "notebook/file_records.h"
 #include "notebook/infix_text.h"
 #include "notebook/notebook.h"
+#include "notebook/session.h"
 #include "platform/graphics.h"
 #include "typeset/color.h"
+#include "typeset/display_metrics.h"
 #include "typeset/prefs.h"
 
 namespace {
@@ -32,7 +34,7 @@ std::vector<std::pair<int16_t, std::string>>& FontMap() {
 }
 
 int ReadChar() {
-  int c = getstream->getChar();
+  int c = Session.getstream->getChar();
   if (c < 0) Bad();
   return c;
 }
@@ -45,7 +47,7 @@ std::vector<uint8_t> ReadBytes(int32_t n) {
   for (int32_t done = 0; done < n;) {
     int32_t chunk = n - done < 65536 ? n - done : 65536, got = 0;
     out.resize(static_cast<size_t>(done + chunk));
-    getstream->getBinary(out.data() + done, chunk, got);
+    Session.getstream->getBinary(out.data() + done, chunk, got);
     if (got != chunk) Bad();
     done += chunk;
   }
@@ -64,22 +66,22 @@ int32_t BE32(const uint8_t* p) {
 void txCommData(Obj** comment) {
   CommentData* r = CommentOf(comment);
   eExpr* text = r && r->text ? r->text->get(0) : nullptr;
-  putstream->putString("~Q");
+  Session.putstream->putString("~Q");
   char kind = r ? r->kind : 'c';
   int32_t background = r ? r->background : -1;
   if (kind == 'c') {
-    putstream->putString("\n");
+    Session.putstream->putString("\n");
   } else {
     char head[48];
     snprintf(head, sizeof head, "%c %d ? ?\n", kind, background);
-    putstream->putString(head);
+    Session.putstream->putString(head);
   }
   oColor back = oWhite;
   if (background != -1) oUnpackColor(&back, static_cast<uint32_t>(background), kConfPacked);
   back.alpha = 255;
   if (!text) oError(kErrBadFileData);
   // A comment without a background of its own stays without one when read back.
-  WriteEncoding(putstream, text, "\n  ", back, background == -1 ? 1 : 0, 1, 1, 0);
+  WriteEncoding(Session.putstream, text, "\n  ", back, background == -1 ? 1 : 0, 1, 1, 0);
 }
 
 void txComm(Obj** comment) {
@@ -100,10 +102,10 @@ void rdComm(Sel* place) {
     c = ReadChar();
   }
   if (c == '\n') c = ReadChar();
-  getstream->unGetChar(c);
+  Session.getstream->unGetChar(c);
   Obj** comment = nullptr;
   if (c == ']') {
-    eExpr* tree = ReadEncoding(getstream);
+    eExpr* tree = ReadEncoding(Session.getstream);
     eString* text = tree->isString() ? static_cast<eString*>(tree) : eNewStr1(tree);
     int32_t background = -1;
     if (!DecodedBackTransparent) {
@@ -177,7 +179,7 @@ static void RunStyle(const StyleRun& r, tsts* style, uint8_t* color) {
   const char* family = CompatFontName(r.fontId);
   SetTypeStyleFamily(style, family ? family : "Times");
   // The notebook's own expression font is the default family of comments.
-  if (ThePrefs && strcmp(style->family, ThePrefs->fontFamily) == 0) SetTypeStyleFamily(style, "*");
+  if (Session.ThePrefs && strcmp(style->family, Session.ThePrefs->fontFamily) == 0) SetTypeStyleFamily(style, "*");
   style->size = r.size;
   style->bold = r.face & 1;
   style->italic = (r.face >> 1) & 1;
@@ -269,7 +271,7 @@ Obj** NewPictCommentV1(const uint8_t* data, int32_t n) {
   if (eUFOs().info) eUFOs().info(ufo, &w, &h, &descent, &scale);
   eDxString* d = eNewDxString(1, nullptr);
   d->set(0, u);
-  d->colWidth = (scale > 0 ? w * oScreenSixteenPoints / scale : w) + 10;
+  d->colWidth = (scale > 0 ? w * Metrics.oScreenSixteenPoints / scale : w) + 10;
   return NewCommentFromExpr2(d, 'c');
 }
 

@@ -30,6 +30,7 @@
 #include "formats/expr_encoding.h"
 #include "algebra/knowledge.h"
 #include "core/input_streams.h"
+#include "notebook/session.h"
 #include "platform/pasteboard.h"
 #include "notebook/key_edit.h"
 #include "notebook/notebook.h"
@@ -39,15 +40,12 @@
 #include "platform/pane.h"
 #include "typeset/color.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
 #include "typeset/prefs.h"
 #include "typeset/size_draw.h"
 #include "typeset/statement_hooks.h"
 #include "typeset/typeset_hooks.h"
-
-Obj** theComment = nullptr;
-ExprContext myContext{};
-Obj** commentTheory = nullptr;
 
 CommentData* CommentOf(Obj** comment) { return static_cast<CommentData*>(CommentRecord(comment)); }
 
@@ -66,25 +64,25 @@ static eString* TextOf(Obj** comment) {
 
 void InitComments() {
   FreeComments();
-  myContext.sels = static_cast<esel*>(oAllocMem(2 * sizeof(esel)));
-  myContext.selCapacity = 2;
-  myContext.sels[0] = {nullptr, 0, 0, 0, 0};
-  ResetContext(&myContext, nullptr);
+  Session.myContext.sels = static_cast<esel*>(oAllocMem(2 * sizeof(esel)));
+  Session.myContext.selCapacity = 2;
+  Session.myContext.sels[0] = {nullptr, 0, 0, 0, 0};
+  ResetContext(&Session.myContext, nullptr);
   DefaultCAT = CurrentCAT = new CatDescription();
 }
 
 void FreeComments() {
-  if (TheExprContext == &myContext) {
+  if (TheExprContext == &Session.myContext) {
     TheExprContext = nullptr;
     eTheSelection = nullptr;
   }
-  if (myContext.sels) _oDisposeMem(myContext.sels);
-  myContext = ExprContext{};
+  if (Session.myContext.sels) _oDisposeMem(Session.myContext.sels);
+  Session.myContext = ExprContext{};
   if (CurrentCAT != DefaultCAT) delete CurrentCAT;
   delete DefaultCAT;
   DefaultCAT = CurrentCAT = nullptr;
-  theComment = nullptr;
-  commentTheory = nullptr;
+  Session.theComment = nullptr;
+  Session.commentTheory = nullptr;
 }
 
 static Obj** NewCommentObj(eString* text, char kind, int32_t background) {
@@ -98,7 +96,7 @@ static Obj** NewCommentObj(eString* text, char kind, int32_t background) {
 }
 
 void DisposeComment(Obj** comment) {
-  if (comment == theComment) ZeroComment();
+  if (comment == Session.theComment) ZeroComment();
   CommentData* r = CommentOf(comment);
   if (!r) return;
   SetCommentRecord(comment, nullptr);
@@ -151,7 +149,7 @@ eDxString* AppendText(eDxString* string, const char* text, int32_t length, const
 }
 
 static int32_t CommentWidth() {
-  return ActiveNotebook && ThePrefs ? ThePrefs->commentWidth : kDefaultCommentWidth;
+  return Session.ActiveNotebook && Session.ThePrefs ? Session.ThePrefs->commentWidth : kDefaultCommentWidth;
 }
 
 Obj** NewComment(const char* text, int32_t width, char kind) {
@@ -183,26 +181,26 @@ Obj** NewCommentFromExprWithBGColor(eString* text, char kind, int32_t background
 }
 
 void InstallComment(eExpr* root) {
-  if (!theComment || !root) {
+  if (!Session.theComment || !root) {
     delete root;
     return;
   }
   auto* header = dynamic_cast<eHeader*>(root);
-  if (!header && root->isString()) header = eNewHeader(static_cast<eString*>(root), theComment);
+  if (!header && root->isString()) header = eNewHeader(static_cast<eString*>(root), Session.theComment);
   if (!header) {
     _oAssertionFailure(__FILE__, __LINE__, "InstallComment");
     delete root;
     return;
   }
-  header->owner = theComment;
-  CommentData* r = CommentOf(theComment);
+  header->owner = Session.theComment;
+  CommentData* r = CommentOf(Session.theComment);
   eHeader* old = r->text;
   r->text = header;
-  myContext.root = header;
-  if (myContext.sels) myContext.sels[0].node = nullptr;
+  Session.myContext.root = header;
+  if (Session.myContext.sels) Session.myContext.sels[0].node = nullptr;
   delete old;
-  DeSizeComment(theComment);
-  DeSizeObj(theComment);
+  DeSizeComment(Session.theComment);
+  DeSizeObj(Session.theComment);
 }
 
 static bool IsEmptyPlaceholderInAssumption(Obj** where) {
@@ -211,8 +209,8 @@ static bool IsEmptyPlaceholderInAssumption(Obj** where) {
 
 void DoNewComment(Obj** where, uint8_t journal, char kind) {
   if (CommandRegistered("StopApplying")) RunCommand("StopApplying", 0);
-  if (!ActiveView || !ActiveNotebook) return;
-  if (!where) where = TheSelection[0].obj;
+  if (!Session.ActiveView || !Session.ActiveNotebook) return;
+  if (!where) where = Session.TheSelection[0].obj;
   ZeroTheSel();
   Obj** c = NewComment(" ", 0, kind);
   if (IsEmptyPlaceholderInAssumption(where)) {
@@ -226,7 +224,7 @@ void DoNewComment(Obj** where, uint8_t journal, char kind) {
   } else if (where) {
     InsertProp(c, IsProp(where) ? where : GetObjProp(where));
   } else {
-    AppendProp(c, ActiveNotebook->mainTheory ? ActiveNotebook->mainTheory : MainTheory);
+    AppendProp(c, Session.ActiveNotebook->mainTheory ? Session.ActiveNotebook->mainTheory : MainTheory);
   }
   DeSizeObj(c);
   if (journal) UndoSavePropIns(c);
@@ -238,56 +236,56 @@ void DoNewComment(Obj** where, uint8_t journal, char kind) {
 // ---- layout and drawing ----------------------------------------------------------------------
 
 static void SetCommentModes(Obj** comment) {
-  commentTheory = (*comment)->parent;
-  myContext.rulerMode = ThePrefs ? ThePrefs->rulerMode : 0;
-  SetGuideVars(0, 0, myContext.rulerMode, 0);
+  Session.commentTheory = (*comment)->parent;
+  Session.myContext.rulerMode = Session.ThePrefs ? Session.ThePrefs->rulerMode : 0;
+  SetGuideVars(0, 0, Session.myContext.rulerMode, 0);
 }
 
 void SizeComment(Obj** comment) {
   CommentData* r = CommentOf(comment);
-  tWidth = tHeight = tMath = 0;
-  if (!r->text || !SizePort) return;
+  Metrics.tWidth = Metrics.tHeight = Metrics.tMath = 0;
+  if (!r->text || !Metrics.SizePort) return;
   SetCommentModes(comment);
-  LocalTypeStyle = TheTypeStyles[0];
+  LocalTypeStyle = Metrics.TheTypeStyles[0];
   eHeader* root = r->text;
   SizeSubExpr(root);
   int32_t w = root->zone.right - root->zone.left, h = root->zone.bottom - root->zone.top;
   int32_t a = root->zone.base;
-  tWidth = w + 2 * dIconSize;
-  tHeight = h + dTwo;
-  tMath = a + dOne;
-  if (tHeight < dIconSize) {
-    tHeight = dIconSize + dTwo;
-    tMath = dIconHalf + dOne;
+  Metrics.tWidth = w + 2 * Metrics.dIconSize;
+  Metrics.tHeight = h + Metrics.dTwo;
+  Metrics.tMath = a + Metrics.dOne;
+  if (Metrics.tHeight < Metrics.dIconSize) {
+    Metrics.tHeight = Metrics.dIconSize + Metrics.dTwo;
+    Metrics.tMath = Metrics.dIconHalf + Metrics.dOne;
   }
-  int32_t x = dIconSize + dIconHalf, y = tMath - a;
+  int32_t x = Metrics.dIconSize + Metrics.dIconHalf, y = Metrics.tMath - a;
   root->zone = {x, y, x + w, y + h, root->zone.math, root->zone.base};
 }
 
 void DrawComment(Obj** comment) {
   CommentData* r = CommentOf(comment);
-  if (!r->text || !DrawPort) return;
-  oColor savedBack = DrawPort->backColor, savedFore = DrawPort->color;
+  if (!r->text || !Metrics.DrawPort) return;
+  oColor savedBack = Metrics.DrawPort->backColor, savedFore = Metrics.DrawPort->color;
   oColor back = oWhite;
   if (r->background != -1) oUnpackColor(&back, static_cast<uint32_t>(r->background), kConfPacked);
   back.alpha = 255;
-  DrawPort->setColors(&savedFore, &back);
+  Metrics.DrawPort->setColors(&savedFore, &back);
   SetCommentModes(comment);
   auto& printing = TypesetHooks().doingPrinting;
   ePrintDrawing = printing && printing() ? 1 : 0;
-  const oZone where = tWhere;
-  const oZone column = {where.left + dIconSize + dIconHalf, where.top, where.right, where.bottom,
+  const oZone where = Metrics.tWhere;
+  const oZone column = {where.left + Metrics.dIconSize + Metrics.dIconHalf, where.top, where.right, where.bottom,
                         0, 0};
-  DrawPort->eraseZone(&column);
+  Metrics.DrawPort->eraseZone(&column);
   eWhere[0] = where.left;
   eWhere[1] = where.top;
   LastColorByte = 0;
   int16_t err = oCatchError([&] { DrawSubExpr(r->text); });
   ePrintDrawing = 0;
-  tWhere = where;
-  DrawPort->setColors(&savedFore, &savedBack);
+  Metrics.tWhere = where;
+  Metrics.DrawPort->setColors(&savedFore, &savedBack);
   if (err) oError(err);
-  if (comment == theComment && DrawPort == static_cast<oGraphPort*>(ActiveView) &&
+  if (comment == Session.theComment && Metrics.DrawPort == static_cast<oGraphPort*>(Session.ActiveView) &&
       eHooks().hiliteToggle)
     eHooks().hiliteToggle();
 }
@@ -301,31 +299,31 @@ void DeSizeComment(Obj** comment) {
 // ---- the edited comment ----------------------------------------------------------------------
 
 void ZeroComment() {
-  if (!theComment) return;
-  theComment = nullptr;
-  if (myContext.sels) myContext.sels[0].node = nullptr;
-  myContext.root = nullptr;
-  if (TheExprContext == &myContext) {
+  if (!Session.theComment) return;
+  Session.theComment = nullptr;
+  if (Session.myContext.sels) Session.myContext.sels[0].node = nullptr;
+  Session.myContext.root = nullptr;
+  if (TheExprContext == &Session.myContext) {
     TheExprContext = nullptr;
     eTheSelection = nullptr;
   }
 }
 
 static void StartEditing(Obj** comment) {
-  if (comment == theComment) return;
-  if (theComment) {
+  if (comment == Session.theComment) return;
+  if (Session.theComment) {
     if (eHooks().hiliteToggle) eHooks().hiliteToggle();
     ZeroComment();
   }
-  if (!myContext.sels) InitComments();
-  ResetContext(&myContext, CommentOf(comment)->text);
-  theComment = comment;
-  TheExprContext = &myContext;
-  eTheSelection = myContext.sels;
-  TheExprWidget = ActiveView;
-  commentTheory = (*comment)->parent;
-  myContext.rulerMode = ThePrefs ? ThePrefs->rulerMode : 0;
-  if (ActiveNotebook) ZeroSel(TheSelection);
+  if (!Session.myContext.sels) InitComments();
+  ResetContext(&Session.myContext, CommentOf(comment)->text);
+  Session.theComment = comment;
+  TheExprContext = &Session.myContext;
+  eTheSelection = Session.myContext.sels;
+  TheExprWidget = Session.ActiveView;
+  Session.commentTheory = (*comment)->parent;
+  Session.myContext.rulerMode = Session.ThePrefs ? Session.ThePrefs->rulerMode : 0;
+  if (Session.ActiveNotebook) ZeroSel(Session.TheSelection);
 }
 
 void SelectComment(Obj** comment) { StartEditing(comment); }
@@ -334,11 +332,11 @@ void SelectInComment(Obj** comment) {
   StartEditing(comment);
   eString* s = TextOf(comment);
   if (!s) return;
-  myContext.sels[0].node = nullptr;
+  Session.myContext.sels[0].node = nullptr;
   eSelect(s, 0, s->count);
   SettWhere(comment);
-  eOrigin[0] = tWhere.left;
-  eOrigin[1] = tWhere.top;
+  eOrigin[0] = Metrics.tWhere.left;
+  eOrigin[1] = Metrics.tWhere.top;
   if (eHooks().hiliteToggle) eHooks().hiliteToggle();
 }
 
@@ -347,12 +345,12 @@ static bool SameEdges(const oZone& a, const oZone& b) {
 }
 
 void KeyComment(int32_t code) {
-  Obj** comment = theComment;
+  Obj** comment = Session.theComment;
   if (!comment) return;
   eHeader* root = CommentOf(comment)->text;
   if (!root) return;
   oZone before = root->zone;
-  if (eSelCount(myContext.sels) == 0) {
+  if (eSelCount(Session.myContext.sels) == 0) {
     eExpr* s = root->get(0);
     if (!s || !s->isDxString()) {
       RunCommand("DoClarify", code);
@@ -388,8 +386,8 @@ void ClickComment(Obj** comment, oPoint* where) {
   eHeader* root = CommentOf(comment)->text;
   if (!root) return;
   SettWhere(comment);
-  eOrigin[0] = tWhere.left;
-  eOrigin[1] = tWhere.top;
+  eOrigin[0] = Metrics.tWhere.left;
+  eOrigin[1] = Metrics.tWhere.top;
   // The press is brought into the text; an empty text still offers a zone two units wide.
   oZone z = {root->zone.left + eOrigin[0], root->zone.top + eOrigin[1],
              root->zone.right + eOrigin[0], root->zone.bottom + eOrigin[1], 0, 0};
@@ -402,13 +400,13 @@ void ClickComment(Obj** comment, oPoint* where) {
 }
 
 void IdleComment() {
-  if (!theComment) return;
-  commentTheory = (*theComment)->parent;
-  myContext.rulerMode = ThePrefs ? ThePrefs->rulerMode : 0;
-  if (!((*theComment)->flags & kFlagSizeValid)) return;
-  SettWhere(theComment);
-  eOrigin[0] = tWhere.left;
-  eOrigin[1] = tWhere.top;
+  if (!Session.theComment) return;
+  Session.commentTheory = (*Session.theComment)->parent;
+  Session.myContext.rulerMode = Session.ThePrefs ? Session.ThePrefs->rulerMode : 0;
+  if (!((*Session.theComment)->flags & kFlagSizeValid)) return;
+  SettWhere(Session.theComment);
+  eOrigin[0] = Metrics.tWhere.left;
+  eOrigin[1] = Metrics.tWhere.top;
   if (eHooks().hiliteBlink) eHooks().hiliteBlink();
 }
 
@@ -434,9 +432,9 @@ static void Insert(eExpr* e, bool unify) {
     eExpr* e;
     ~Owner() { delete e; }
   } owner{e};
-  if (!theComment || !TheExprContext) return;
+  if (!Session.theComment || !TheExprContext) return;
   if (eSelCount(eTheSelection) == 0) {
-    eExpr* s = CommentOf(theComment)->text ? CommentOf(theComment)->text->get(0) : nullptr;
+    eExpr* s = CommentOf(Session.theComment)->text ? CommentOf(Session.theComment)->text->get(0) : nullptr;
     if (!s) return;
     eSelect(s, s->count, s->count);
   }
@@ -455,23 +453,23 @@ void InsertExprNoUnify(eExpr* e) { Insert(e, false); }
 static Obj** TypeAsMath(Obj** comment, const char* text, int32_t length) {
   Obj** theory = (*comment)->parent;
   InsAssume(comment, 0);
-  Obj** assumption = TheSelection[0].obj ? GetObjProp(TheSelection[0].obj) : nullptr;
+  Obj** assumption = Session.TheSelection[0].obj ? GetObjProp(Session.TheSelection[0].obj) : nullptr;
   if (!assumption || !theory) return nullptr;
   Obj** expression = nullptr;
-  uint8_t savedFortranish = Fortranish, savedKeyboard = FromKeyboard, savedFile = FromFile;
-  oIStream* savedStream = getstream;
+  uint8_t savedFortranish = Session.Fortranish, savedKeyboard = Session.FromKeyboard, savedFile = Session.FromFile;
+  oIStream* savedStream = Session.getstream;
   int16_t err = oCatchError([&] {
-    Fortranish = 1;
-    FromKeyboard = 0;
-    FromFile = 0;
-    getstream = oNewIMemoryStream(text, length);
+    Session.Fortranish = 1;
+    Session.FromKeyboard = 0;
+    Session.FromFile = 0;
+    Session.getstream = oNewIMemoryStream(text, length);
     InterpText();
   });
-  if (getstream != savedStream && getstream) getstream->close();
-  getstream = savedStream;
-  Fortranish = savedFortranish;
-  FromKeyboard = savedKeyboard;
-  FromFile = savedFile;
+  if (Session.getstream != savedStream && Session.getstream) Session.getstream->close();
+  Session.getstream = savedStream;
+  Session.Fortranish = savedFortranish;
+  Session.FromKeyboard = savedKeyboard;
+  Session.FromFile = savedFile;
   if (err == 0 && (*assumption)->count > FirstSubObj(assumption))
     expression = TakeObj(assumption, FirstSubObj(assumption));
   ZeroTheSel();
@@ -481,7 +479,7 @@ static Obj** TypeAsMath(Obj** comment, const char* text, int32_t length) {
 }
 
 void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour) {
-  Obj** comment = theComment;
+  Obj** comment = Session.theComment;
   if (!comment) return;
   if (expressionFlavour) {
     if (eExpr* e = TextToTree(text, length)) InsertExpr(e);
@@ -525,7 +523,7 @@ void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour) 
   if ((*expression)->type == '?') return;
   if (!eHooks().vornToExpr) oMissingHook("eHooks.vornToExpr");
   eExpr* tree = eHooks().vornToExpr(expression);
-  Obj** main = ActiveNotebook ? ActiveNotebook->mainTheory : MainTheory;
+  Obj** main = Session.ActiveNotebook ? Session.ActiveNotebook->mainTheory : MainTheory;
   InsertExpr(tree);
   if (main) {
     VirginCompile(main);
@@ -536,7 +534,7 @@ void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour) 
 }
 
 void eDoPaste() {
-  if (!theComment) return;
+  if (!Session.theComment) return;
   int32_t mask = 0;
   oGetClipboardInfo(&mask);
   int32_t code = mask & kFlavourExpr ? kFlavourExpr : mask & kFlavourText ? kFlavourText : 0;
@@ -555,26 +553,26 @@ void eDoPaste() {
 // ---- the editor's change reports -------------------------------------------------------------
 
 void PostLazyModifyComment(eExpr* node) {
-  if (!theComment) {
+  if (!Session.theComment) {
     eExpr* top = node;
     while (top->parent) top = top->parent;
     Obj** owner = top->isTemplate() ? static_cast<eHeader*>(top)->owner : nullptr;
     if (owner) SelectComment(owner);
   }
-  if (ActiveNotebook) ActiveNotebook->changed = 1;
+  if (Session.ActiveNotebook) Session.ActiveNotebook->changed = 1;
   eChanges = 1;
   eInvalAbove(node);
-  if (!theComment) return;  // a tree that belongs to no comment: nothing to lay out
-  eHeader* h = CommentOf(theComment)->text;
+  if (!Session.theComment) return;  // a tree that belongs to no comment: nothing to lay out
+  eHeader* h = CommentOf(Session.theComment)->text;
   if (!h) return;
   oZone before = h->zone;
   // Comments are laid out for the view they are edited in.
-  if (ActiveView) SetSizePort(ActiveView);
-  SizeComment(theComment);
+  if (Session.ActiveView) SetSizePort(Session.ActiveView);
+  SizeComment(Session.theComment);
   if (!SameEdges(before, h->zone))
-    DeSizeObj(theComment);
+    DeSizeObj(Session.theComment);
   else
-    DeDrawObj(theComment);
+    DeDrawObj(Session.theComment);
 }
 
 void PostPostModify() {
@@ -583,20 +581,20 @@ void PostPostModify() {
     if (eHooks().hiliteToggle) eHooks().hiliteToggle();
     return;
   }
-  if (!ActiveNotebook || !theComment) return;
+  if (!Session.ActiveNotebook || !Session.theComment) return;
   const oZone* target = nullptr;
   oZone area{};
   if (eTheSelection && eTheSelection[0].node) {
     esel first = eTheSelection[0];
-    SettWhere(theComment);
-    oZone statement = tWhere;
+    SettWhere(Session.theComment);
+    oZone statement = Metrics.tWhere;
     eSetWhere(first.node);
     first.node->getHiliteArea(&first);
     area = {eWhere[0] - statement.left, eWhere[1] - statement.top, eWhere[2] - statement.left,
             eWhere[3] - statement.top, 0, 0};
     if (area.right >= -1 && area.bottom >= -1) target = &area;
   }
-  ResizeToBirddog(theComment, static_cast<uint32_t>(-1), target);
+  ResizeToBirddog(Session.theComment, static_cast<uint32_t>(-1), target);
 }
 
 void FindUndoAdjustOn(ExprContext*) {}
@@ -614,9 +612,9 @@ void InstallComments() {
   StatementHooks().commentKind = [](Obj** c) { return CommentOf(c)->kind; };
   TypesetHooks().DeSizeComment = DeSizeComment;
   NotebookHooks().ZeroComment = ZeroComment;
-  NotebookHooks().theComment = [] { return theComment; };
+  NotebookHooks().theComment = [] { return Session.theComment; };
   eHooks().postLazyModify = PostLazyModifyComment;
-  eHooks().commentTheory = [] { return commentTheory; };
+  eHooks().commentTheory = [] { return Session.commentTheory; };
   RegisterCommand("DoNewComment", [](int32_t kind) {
     DoNewComment(nullptr, 1, kind ? static_cast<char>(kind) : 'c');
     return 0;
@@ -626,7 +624,7 @@ void InstallComments() {
     return 0;
   });
   RegisterCommand("SelectInComment", [](int32_t) {
-    if (CommandObject && (*CommandObject)->type == 'Q') SelectInComment(CommandObject);
+    if (Session.CommandObject && (*Session.CommandObject)->type == 'Q') SelectInComment(Session.CommandObject);
     return 0;
   });
   InstallCommentRecords();

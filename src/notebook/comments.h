@@ -25,10 +25,6 @@ struct CommentData {
 };
 CommentData* CommentOf(Obj** comment);
 
-extern Obj** theComment;       // the comment being edited, or null
-extern ExprContext myContext;  // the editing context of comments
-extern Obj** commentTheory;    // the theory of the comment being sized, drawn or edited
-
 // Comment width without an active notebook, in points.
 inline constexpr int32_t kDefaultCommentWidth = 468;
 

@@ -17,11 +17,10 @@
 #include "notebook/nb_prefs.h"
 #include "notebook/new_leaves.h"
 #include "notebook/notebook.h"
+#include "notebook/session.h"
 #include "platform/graphics.h"
+#include "typeset/display_metrics.h"
 #include "typeset/size_draw.h"
-
-int32_t VersionReadIn = 0;  // version of the notebook file being read
-uint8_t Version100 = 0;     // the file being read is of the first version
 
 namespace {
 
@@ -230,10 +229,10 @@ Obj** nextunk(Obj** node, int32_t first) {
 namespace {
 
 oZone AbsZone(Obj** n) {
-  oZone saved = tWhere;
+  oZone saved = Metrics.tWhere;
   SettWhere(n);
-  oZone z = tWhere;
-  tWhere = saved;
+  oZone z = Metrics.tWhere;
+  Metrics.tWhere = saved;
   return z;
 }
 
@@ -439,7 +438,7 @@ bool Escape(Obj** x) {
     Obj** p = (*x)->parent;
     if (p == nullptr) oError(kErrBadData);
     if (IsProp(p) || (*p)->type == 'M' || NeedsParens(p, x) ||
-        (!Fortranish && In("^_/!%$ajsxp|m)", (*p)->type))) {
+        (!Session.Fortranish && In("^_/!%$ajsxp|m)", (*p)->type))) {
       if (IsProp(p) || (*p)->type == 'M') {
         Select((*p)->type == 'M' ? x : p, kWhole);
       } else {
@@ -475,7 +474,7 @@ bool SelectNext(Obj** x, uint32_t w) {
     }
     for (int32_t i = s; i < (*p)->count && !found; ++i) {
       Obj** kid = SubObj(p, i);
-      if (kid && !(Version100 && !FromKeyboard)) found = nextunk(kid, FirstSubObj(kid));
+      if (kid && !(Session.Version100 && !Session.FromKeyboard)) found = nextunk(kid, FirstSubObj(kid));
     }
     if (found) break;
     s = (*p)->index + 1;
@@ -485,7 +484,7 @@ bool SelectNext(Obj** x, uint32_t w) {
     DoColon(x);
     return true;
   }
-  if (FromKeyboard) ExposeThis(found);
+  if (Session.FromKeyboard) ExposeThis(found);
   Select(found, kWhole);
   return true;
 }
@@ -496,7 +495,7 @@ bool DoControlChar(int32_t code, Obj** x, uint32_t w) {
   switch (code) {
     case 0x6305: case 0x60: return Escape(x);
     case 10:
-      if (FromFile && VersionReadIn > 199) {
+      if (Session.FromFile && Session.VersionReadIn > 199) {
         if (x) Select(x, w);
         return true;
       }

@@ -20,13 +20,12 @@
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
 #include "platform/scroll_pane.h"
 #include "typeset/color.h"
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
 #include "typeset/prefs.h"
-
-int16_t oldappnumber = 200;
-uint8_t SavingGraphCaches = 0;
 
 namespace {
 
@@ -36,15 +35,15 @@ constexpr const char* kDefaultWindowRecord = "~w143 5 289 549 0 0 0 0 ";
 // three-part version number; at least the newest oldest-version the writer can ask for.
 constexpr const char* kBuiltInVersion = "3.0.0";
 
-void Put(const char* text) { putstream->putString(text); }
+void Put(const char* text) { Session.putstream->putString(text); }
 
 [[noreturn]] void BadData() { oError(kErrBadFileData); }
 
-int NextChar() { return getstream->getChar(); }
+int NextChar() { return Session.getstream->getChar(); }
 
 // Past the line feed that ends the record, unless the last field read was ended by it.
 void SkipToLineEnd() {
-  if (LastFieldEnd == '\n' || LastFieldEnd < 0) return;
+  if (Session.LastFieldEnd == '\n' || Session.LastFieldEnd < 0) return;
   for (int c = NextChar(); c != '\n'; c = NextChar())
     if (c < 0) return;
 }
@@ -64,22 +63,22 @@ int S(int32_t v) { return static_cast<int16_t>(v); }
 bool NeedsQuotes(const char* name) { return name[0] == 0 || strchr(name, ' ') != nullptr || name[0] == '"'; }
 
 void PutName(const char* name) {
-  if (NeedsQuotes(name)) putstream->putF("\"%s\" ", name);
-  else putstream->putF("%s ", name);
+  if (NeedsQuotes(name)) Session.putstream->putF("\"%s\" ", name);
+  else Session.putstream->putF("%s ", name);
 }
 
 void PutPattern(const char* pattern) {
-  putstream->putChar('"');
+  Session.putstream->putChar('"');
   int32_t count = 0;
   for (const auto* p = reinterpret_cast<const uint8_t*>(pattern); *p != 0; ++p) {
     uint8_t b = *p;
     if (b >= 0x20 && b != '\\' && b != '"') {
-      putstream->putChar(static_cast<char>(b));
+      Session.putstream->putChar(static_cast<char>(b));
       count += 1;
     } else {
-      putstream->putChar('\\');
-      putstream->putChar(static_cast<char>('a' + (b >> 4)));
-      putstream->putChar(static_cast<char>('a' + (b & 15)));
+      Session.putstream->putChar('\\');
+      Session.putstream->putChar(static_cast<char>('a' + (b >> 4)));
+      Session.putstream->putChar(static_cast<char>('a' + (b & 15)));
       count += 3;
     }
     if (count > 60) {
@@ -169,7 +168,7 @@ void ReadPattern(Prefs* p) {
     p->headerPattern[n] = 0;
     return;
   }
-  getstream->unGetChar(c);
+  Session.getstream->unGetChar(c);
   char text[100];
   LayoutString(text, sizeof text);
   if (strcmp(text, "?") == 0) {
@@ -267,7 +266,7 @@ void ReadPrefsFields(Prefs* p) {
   p->spareSetting3 = static_cast<uint8_t>(spare3 == -1 ? 2 : spare3);
   p->textCopySwitch = static_cast<uint8_t>(GetShort(0, 1));
   p->symbolFontSwitch = static_cast<uint8_t>(GetShort(0, 1));
-  oUseQurfet = p->symbolFontSwitch;
+  Metrics.oUseQurfet = p->symbolFontSwitch;
   for (int32_t& s : p->psFontSettings) s = GetShort(0, 3);
   p->spareSwitch2 = static_cast<uint8_t>(GetShort(0, 1));
   p->graphPictSwitch = static_cast<uint8_t>(GetShort(0, 1));
@@ -333,41 +332,41 @@ void goan(Obj** node) {
     while (second != nullptr && (*second)->type == '(' && (*second)->count > 0) second = SubObj(second, 0);
     newer = second != nullptr && ((*second)->type == '*' || (*second)->type == 'm');
   }
-  if (newer) oldappnumber = std::max<int16_t>(oldappnumber, 300);
+  if (newer) Session.oldappnumber = std::max<int16_t>(Session.oldappnumber, 300);
   if (IsLeaf(node)) return;
   for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i) goan(SubObj(node, i));
 }
 
 int16_t GetOldAppNumber(Notebook* notebook) {
-  oldappnumber = 200;
+  Session.oldappnumber = 200;
   if (notebook != nullptr && notebook->mainTheory != nullptr) goan(notebook->mainTheory);
-  return oldappnumber;
+  return Session.oldappnumber;
 }
 
 void WriteOutPrefs(const Prefs* p) {
-  putstream->putF("~f? %d %d %d\n", S(p->fontSizes[0]), S(p->fontSizes[1]), S(p->fontSizes[2]));
-  putstream->putF("? %d %d %d %d ? ? ? \"%s\" ? ? ? %d ? %d %d\n", S(p->iconMode), S(p->palette),
+  Session.putstream->putF("~f? %d %d %d\n", S(p->fontSizes[0]), S(p->fontSizes[1]), S(p->fontSizes[2]));
+  Session.putstream->putF("? %d %d %d %d ? ? ? \"%s\" ? ? ? %d ? %d %d\n", S(p->iconMode), S(p->palette),
                   Flag(p->autoSimplify), Flag(p->autoCasing), p->fontFamily, Flag(p->postScriptInPict),
                   Flag(p->fortranish), Flag(p->spareSwitch));
-  putstream->putF("\"Times\" 12 ? ? %d %d ", S(p->displayedDigits), Flag(p->autoCollapse));
+  Session.putstream->putF("\"Times\" 12 ? ? %d %d ", S(p->displayedDigits), Flag(p->autoCollapse));
   PutName(p->realConstName);
   PutName(p->intConstName);
-  putstream->putF("%d %d %d %d ", p->nextConstNumber, Flag(p->graphPictScreenRes), Flag(p->manualRedraw),
+  Session.putstream->putF("%d %d %d %d ", p->nextConstNumber, Flag(p->graphPictScreenRes), Flag(p->manualRedraw),
                   static_cast<int>(p->italicNames));
   PutName(p->otherConstName);
-  putstream->putF("%d\n", S(p->commentWidth));
-  putstream->putChar(FamilyMapping(p->fontFamily));
+  Session.putstream->putF("%d\n", S(p->commentWidth));
+  Session.putstream->putChar(FamilyMapping(p->fontFamily));
   PutPattern(p->headerPattern);
-  putstream->putF("? %d %d %d %d %d %d %d %d %d %d %d\n", Flag(p->showSteps), S(p->keyCommands[0]),
+  Session.putstream->putF("? %d %d %d %d %d %d %d %d %d %d %d\n", Flag(p->showSteps), S(p->keyCommands[0]),
                   S(p->keyCommands[1]), S(p->keyCommands[2]), S(p->keyCommands[3]), Flag(p->reManipulate),
                   static_cast<int>(p->overlays[0]), static_cast<int>(p->overlays[1]),
                   static_cast<int>(p->overlays[2]), Flag(p->rulerMode), S(p->rulerUnits));
-  putstream->putF("%d %d %d %d %d %d %d %d %d %d %d\n",
+  Session.putstream->putF("%d %d %d %d %d %d %d %d %d %d %d\n",
                   static_cast<int32_t>(oPackColor(&p->colour, kConfPacked) & 0xFFFFFF), Flag(p->autoSave),
                   S(p->spareSetting1), Flag(p->axesThroughZero), Flag(p->graphMenuSwitch), S(p->spareSetting2),
                   S(p->spareSettings[0]), S(p->spareSettings[2]), S(p->spareSettings[1]), S(p->spareSettings[3]),
                   Flag(p->knowledgeSwitch));
-  putstream->putF("%d %d %d %d %d %d %d %d %d %d %d %d ? ? ? ? ? ? ? \n", Flag(p->liveUpdate),
+  Session.putstream->putF("%d %d %d %d %d %d %d %d %d %d %d %d ? ? ? ? ? ? ? \n", Flag(p->liveUpdate),
                   static_cast<int>(p->graphSaving), static_cast<int>(p->enterKeyFlags),
                   static_cast<int>(p->spareSetting3), Flag(p->textCopySwitch), Flag(p->symbolFontSwitch),
                   p->psFontSettings[0] != 0 ? 1 : 0, p->psFontSettings[1] != 0 ? 1 : 0, Flag(p->spareSwitch2),
@@ -375,7 +374,7 @@ void WriteOutPrefs(const Prefs* p) {
 }
 
 void rdPrefs(Sel* place) {
-  Prefs* p = ThePrefs != nullptr ? ThePrefs : ActiveNotebook != nullptr ? &ActiveNotebook->prefs : nullptr;
+  Prefs* p = Session.ThePrefs != nullptr ? Session.ThePrefs : Session.ActiveNotebook != nullptr ? &Session.ActiveNotebook->prefs : nullptr;
   if (p == nullptr) BadData();
   ReadPrefsFields(p);
   PrecalcFonts(p, 1);
@@ -388,38 +387,38 @@ void WriteOutFile(oScrollPane* view, Notebook* notebook) {
   GetOldAppNumber(notebook);
   char version[64];
   OwnVersionText(version, sizeof version);
-  putstream->putF("~v%s %d\n", version, static_cast<int>(oldappnumber));
-  SavingConclusionSteps = 1;
-  SavingGraphCaches = notebook->prefs.graphSaving & 1;
+  Session.putstream->putF("~v%s %d\n", version, static_cast<int>(Session.oldappnumber));
+  Session.SavingConclusionSteps = 1;
+  Session.SavingGraphCaches = notebook->prefs.graphSaving & 1;
   if (view != nullptr) {
     oZone w{};
     view->getLocation(&w);
     // The scroll position and the visible size in pixels of the panorama.
     int32_t top = std::max(0, view->portZone.top), left = std::max(0, view->portZone.left);
-    putstream->putF("~w%d %d %d %d ", w.top, w.left, w.bottom - w.top, w.right - w.left);
-    putstream->putF("%d %d %d %d ", top, std::max(0, view->panoHeight - view->portHeight), left,
+    Session.putstream->putF("~w%d %d %d %d ", w.top, w.left, w.bottom - w.top, w.right - w.left);
+    Session.putstream->putF("%d %d %d %d ", top, std::max(0, view->panoHeight - view->portHeight), left,
                     std::max(0, view->panoWidth - view->portWidth));
   } else {
     Put(kDefaultWindowRecord);
   }
   WriteOutPrefs(&notebook->prefs);
-  ShouldNewLineHere = putstream->count + kLineRoom;
-  CopyDisplayedDigits = 0;
+  Session.ShouldNewLineHere = Session.putstream->count + kLineRoom;
+  Session.CopyDisplayedDigits = 0;
   if (main != nullptr) PutObj(main, 0);
   Put("~e\n");
 }
 
 void ReadVersion() {
   int32_t v = GetShort(0, 4000);
-  VersionReadIn = v;
+  Session.VersionReadIn = v;
   int32_t oldest = v > 199 ? GetShort(0, 999) : 163;
   int32_t own = OwnVersionNumber();
   if (own >= v && v <= 99) oErrorDialog(kErrFileTooOld);
   if (own < v && oldest > own) oErrorDialog(kErrFileTooNew);
-  Version100 = v == 100 ? 1 : 0;
-  Version110 = v <= 110 ? 1 : 0;
-  Version150 = v <= 150 ? 1 : 0;
-  RetroGradePrecedence(Version150);
+  Session.Version100 = v == 100 ? 1 : 0;
+  Session.Version110 = v <= 110 ? 1 : 0;
+  Session.Version150 = v <= 150 ? 1 : 0;
+  RetroGradePrecedence(Session.Version150);
 }
 
 void ReadVersionAndName(char* header1, char* header2) {
@@ -430,7 +429,7 @@ void ReadVersionAndName(char* header1, char* header2) {
     int c = NextChar();
     if (c < 0) return;
     if (c == '~') {
-      getstream->unGetChar(c);
+      Session.getstream->unGetChar(c);
       return;
     }
     char field[112];
@@ -462,9 +461,9 @@ void ReadWinInfo(oZone* window, oPoint* scroll, oPoint* panorama) {
 void rdVersion(Sel* place) {
   char h1[kHeaderStringSize] = {}, h2[kHeaderStringSize] = {};
   ReadVersionAndName(h1, h2);
-  if (ActiveNotebook != nullptr) {
-    if (ActiveNotebook->headerString1) snprintf(ActiveNotebook->headerString1, kHeaderStringSize, "%s", h1);
-    if (ActiveNotebook->headerString2) snprintf(ActiveNotebook->headerString2, kHeaderStringSize, "%s", h2);
+  if (Session.ActiveNotebook != nullptr) {
+    if (Session.ActiveNotebook->headerString1) snprintf(Session.ActiveNotebook->headerString1, kHeaderStringSize, "%s", h1);
+    if (Session.ActiveNotebook->headerString2) snprintf(Session.ActiveNotebook->headerString2, kHeaderStringSize, "%s", h2);
   }
   Select(place->obj, place->where);
 }

@@ -17,9 +17,6 @@ inline constexpr int16_t kErrFileTooNew = 13338;
 inline constexpr int16_t kErrNoMappingLetter = 13340;
 inline constexpr int32_t kHeaderStringSize = 32;  // 31 characters and a zero
 
-extern int16_t oldappnumber;
-extern uint8_t SavingGraphCaches;  // plot caches go into the text (set by the writer)
-
 // Writes the whole notebook to putstream (opened by the caller); view may be null.
 void WriteOutFile(oScrollPane* view, Notebook* notebook);
 void WriteOutPrefs(const Prefs* prefs);

@@ -16,21 +16,9 @@
 #include "notebook/key_handlers.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
+#include "notebook/session.h"
 #include "platform/graphics.h"
 #include "typeset/invalidate.h"
-
-oIStream* getstream = nullptr;
-uint8_t StillReading = 0;
-uint8_t rStartLevels[kMaxReadPlaces];
-int32_t rStartIndex[kMaxReadPlaces];
-Obj** rTheory[kMaxReadPlaces];
-uint8_t rTheoryLevel[kMaxReadPlaces];
-int32_t rWhichSel = 0;
-int32_t bottomoffset = 0;
-int32_t rsoffset = 0;
-int LastFieldEnd = 0;
-uint8_t Version110 = 0;
-uint8_t Version150 = 0;
 
 namespace {
 
@@ -49,8 +37,8 @@ constexpr const char* kLaterLetters = "DFGLORSXYZgQmP`N";
 [[noreturn]] void BadData() { oError(kErrBadFileData); }
 
 int NextChar() {
-  if (getstream == nullptr) return kEnd;
-  return getstream->getChar();
+  if (Session.getstream == nullptr) return kEnd;
+  return Session.getstream->getChar();
 }
 
 bool IsFieldSpace(int c) { return c == ' ' || c == '\n' || c == '\r'; }
@@ -86,19 +74,19 @@ int64_t GetNumber(int64_t min, int64_t max, int32_t size, int64_t widthMin, int6
 }
 
 void SetPlace(int32_t w, uint8_t level, int32_t start, Obj** theory) {
-  rStartLevels[w] = level;
-  rStartIndex[w] = start;
-  rTheory[w] = theory;
-  rTheoryLevel[w] = 0;
+  Session.rStartLevels[w] = level;
+  Session.rStartIndex[w] = start;
+  Session.rTheory[w] = theory;
+  Session.rTheoryLevel[w] = 0;
 }
 
 // The places of a reading: one per selection entry, each just behind the statement the entry
 // lies in and its outline kids, or first in an empty theory.
 void FixPlaces() {
-  rWhichSel = 0;
+  Session.rWhichSel = 0;
   int32_t w = 0;
-  for (int32_t k = 0; TheSelection != nullptr && TheSelection[k].obj != nullptr && w < kMaxReadPlaces; ++k) {
-    Obj** s = GetObjProp(TheSelection[k].obj);
+  for (int32_t k = 0; Session.TheSelection != nullptr && Session.TheSelection[k].obj != nullptr && w < kMaxReadPlaces; ++k) {
+    Obj** s = GetObjProp(Session.TheSelection[k].obj);
     if (s == nullptr) {
       // Keeps the places in step with the selection entries.
       Obj** main = MainTheory;
@@ -145,7 +133,7 @@ void Interp1Escape(Sel* place) {
     if (NextChar() != ' ') BadData();
     do c = NextChar();
     while (c == ' ');
-    if (c != kEnd) getstream->unGetChar(c);
+    if (c != kEnd) Session.getstream->unGetChar(c);
     Select(place->obj, place->where);
     return;
   }
@@ -169,7 +157,7 @@ void Interp1Escape(Sel* place) {
 
 void InterpText() {
   FixPlaces();
-  StillReading = 1;
+  Session.StillReading = 1;
   for (;;) {
     int c = NextChar();
     if (c == kIntroducer || c == kIntroducer2) {
@@ -184,16 +172,16 @@ void InterpText() {
         SetPlace(0, 0, count, main);
         Sel entry{main, kWhole};
         if (main && count > FirstProp(main)) entry.obj = SubObj(main, count - 1);
-        rWhichSel = 0;
+        Session.rWhichSel = 0;
         Interp1Escape(&entry);
       } else if (n == 1) {
-        rWhichSel = 0;
+        Session.rWhichSel = 0;
         Interp1Escape(&saved[0]);
       } else {
-        int32_t at = getstream->tell();
+        int32_t at = Session.getstream->tell();
         for (int32_t k = 0; k < n && k < kMaxReadPlaces; ++k) {
-          rWhichSel = k;
-          getstream->seek(at);
+          Session.rWhichSel = k;
+          Session.getstream->seek(at);
           Interp1Escape(&saved[k]);
         }
       }
@@ -203,23 +191,23 @@ void InterpText() {
       NotebookChar(c);
     }
     oTakeABreath();
-    if (!StillReading) return;
+    if (!Session.StillReading) return;
   }
 }
 
 void ReadInObj() {
-  Fortranish = 1;
-  FromKeyboard = 0;
-  FromFile = 1;
+  Session.Fortranish = 1;
+  Session.FromKeyboard = 0;
+  Session.FromFile = 1;
   int16_t err = oCatchError([] { InterpText(); });
-  Version150 = 0;
-  Version110 = 0;
-  Version100 = 0;
+  Session.Version150 = 0;
+  Session.Version110 = 0;
+  Session.Version100 = 0;
   RetroGradePrecedence(0);
-  FromFile = 0;
+  Session.FromFile = 0;
   if (err != 0) oError(err);
   PrefsChanged();
-  if (ActiveNotebook != nullptr) DeSizeNotebook(ActiveNotebook);
+  if (Session.ActiveNotebook != nullptr) DeSizeNotebook(Session.ActiveNotebook);
   ZeroTheSel();
 }
 
@@ -240,7 +228,7 @@ void LayoutFields(char* buf, int32_t count, int32_t size) {
       }
       buf[at++] = c == kEnd ? static_cast<char>(0xFF) : static_cast<char>(c);
       if (terminator) {
-        LastFieldEnd = c;
+        Session.LastFieldEnd = c;
         break;
       }
       c = NextChar();
@@ -287,7 +275,7 @@ int32_t GetLong(int32_t min, int32_t max) {
 }
 
 char* ReadNewData(char* dst, int32_t count) {
-  int32_t at = getstream->tell();
+  int32_t at = Session.getstream->tell();
   int32_t n = 0;
   int32_t colons = 0;
   bool complete = count <= 0;
@@ -299,7 +287,7 @@ char* ReadNewData(char* dst, int32_t count) {
     if (c == ':' && ++colons == count) complete = true;
   }
   dst[n] = 0;
-  getstream->seek(at);
+  Session.getstream->seek(at);
   return complete ? dst : nullptr;
 }
 
@@ -320,8 +308,8 @@ Obj** rs(Obj** top, uint8_t theoryWanted) {
   }
   if (top == nullptr) BadData();
   Obj** item = top;
-  int32_t offset = bottomoffset;
-  rsoffset = bottomoffset;
+  int32_t offset = Session.bottomoffset;
+  Session.rsoffset = Session.bottomoffset;
   for (size_t k = path.size(); k-- > 0;) {
     int32_t i = path[k] + offset;
     if (i >= (*item)->count) BadData();
@@ -331,7 +319,7 @@ Obj** rs(Obj** top, uint8_t theoryWanted) {
     if (mustBeTheory) {
       if (!IsTheory(next)) BadData();
       offset = FirstProp(next);
-      rsoffset = offset;
+      Session.rsoffset = offset;
     }
     item = next;
   }
@@ -339,8 +327,8 @@ Obj** rs(Obj** top, uint8_t theoryWanted) {
 }
 
 Obj** ReadPlacePath() {
-  bottomoffset = rStartIndex[rWhichSel];
-  return rs(rTheory[rWhichSel], 0);
+  Session.bottomoffset = Session.rStartIndex[Session.rWhichSel];
+  return rs(Session.rTheory[Session.rWhichSel], 0);
 }
 
 // ---- line counting ----
@@ -407,6 +395,6 @@ void oLineCountingIStream::seek(int32_t offset) {
 }
 
 int32_t ReadingLine() {
-  auto* counting = dynamic_cast<oLineCountingIStream*>(getstream);
+  auto* counting = dynamic_cast<oLineCountingIStream*>(Session.getstream);
   return counting ? counting->line() : 0;
 }

@@ -10,25 +10,11 @@
 #include "core/input_streams.h"
 #include "core/zone.h"
 #include "notebook/selection.h"
+#include "notebook/session.h"
 
 struct Obj;
 
 inline constexpr int16_t kErrBadFileData = 13136;
-inline constexpr int32_t kMaxReadPlaces = 256;
-
-// ---- reading state (one reading at a time) ----
-extern oIStream* getstream;     // the text being read; set and cleared by the opener or paster
-extern uint8_t StillReading;    // cleared by record e
-extern uint8_t rStartLevels[kMaxReadPlaces];
-extern int32_t rStartIndex[kMaxReadPlaces];
-extern Obj** rTheory[kMaxReadPlaces];
-extern uint8_t rTheoryLevel[kMaxReadPlaces];
-extern int32_t rWhichSel;       // the place whose copy of the record is being read
-extern int32_t bottomoffset;    // working offsets of the statement-path reader
-extern int32_t rsoffset;
-extern uint8_t Version110;      // the file is of version 1.10 or older
-extern uint8_t Version150;      // of version 1.50 or older (old precedences)
-// Version100 and VersionReadIn live with the key handlers that read them.
 
 // ---- escape records ----
 // A record reader: gets the selection entry saved for its place (the notebook's selection is
@@ -58,8 +44,6 @@ void Interp1Escape(Sel* place);
 // Reads count fields into buf (each with its terminator; 0xFF for the end of input), zero
 // terminated; a field that does not fit raises 13136, or with Alt held cuts the text short.
 void LayoutFields(char* buf, int32_t count, int32_t size);
-// The character that ended the last field LayoutFields read (-1 for the end of the input).
-extern int LastFieldEnd;
 // One string field, bare (ended by a blank) or in double quotes; returns the character after it.
 int LayoutString(char* buf, int32_t size);
 // One numeric field in [min, max]; '?' gives min. Out of range raises 13136 (clamped with Alt

@@ -25,9 +25,8 @@
 #include "notebook/key_handlers.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook.h"
+#include "notebook/session.h"
 #include "platform/popup_values.h"
-
-uint8_t SavingConclusionSteps = 0;
 
 namespace {
 
@@ -35,11 +34,11 @@ constexpr int32_t kLineRoom = 45;
 constexpr uint32_t kInsideTheory = 12345;  // where code: the next statement goes inside
 constexpr int32_t kDomainMenu = 229;
 
-void Put(const char* text) { putstream->putString(text); }
+void Put(const char* text) { Session.putstream->putString(text); }
 
 [[noreturn]] void BadData() { oError(kErrBadFileData); }
 
-int NextChar() { return getstream->getChar(); }
+int NextChar() { return Session.getstream->getChar(); }
 
 int ReadFieldChar() {
   int c = NextChar();
@@ -90,17 +89,17 @@ void InsertReadStatement(Obj** statement, Sel* place) {
 void txPropInfo(Obj** s) {
   uint8_t f = (*s)->flags;
   int32_t flags = ((f & kFlagCollapsed) ? 1 : 0) | ((f & kFlagLocked) ? 2 : 0);
-  putstream->putF("~p%d\n%d ", flags, static_cast<int>((*s)->level));
-  ShouldNewLineHere = putstream->count + kLineRoom;
+  Session.putstream->putF("~p%d\n%d ", flags, static_cast<int>((*s)->level));
+  Session.ShouldNewLineHere = Session.putstream->count + kLineRoom;
 }
 
 void txAssum(Obj** s) { txAssumConclude(s); }
 
 void txConclude(Obj** s) {
   txAssumConclude(s);
-  if (SavingConclusionSteps == 1) {
+  if (Session.SavingConclusionSteps == 1) {
     Put("~s");
-    WriteSteps(putstream, s);
+    WriteSteps(Session.putstream, s);
   }
 }
 
@@ -111,7 +110,7 @@ void txPageBreak(Obj** s) {
 
 void txRule(Obj** s) {
   Put("~H");
-  putstream->putChar(RuleLetter(RuleKind(s)));
+  Session.putstream->putChar(RuleLetter(RuleKind(s)));
   txAllSubs(s);
   txPropInfo(s);
 }
@@ -119,7 +118,7 @@ void txRule(Obj** s) {
 void txIndep(Obj** s) {
   int32_t kind = KindRecord<IndepData>(s)->popup.value;
   Put("~I");
-  putstream->putChar(kind == 1 ? 'e' : kind == 2 ? 'a' : '-');
+  Session.putstream->putChar(kind == 1 ? 'e' : kind == 2 ? 'a' : '-');
   txAllSubs(s);
   txPropInfo(s);
 }
@@ -129,8 +128,8 @@ void txVarDef(Obj** s) {
   int32_t cls = d->classPopup.value;
   static const char kClassLetters[] = "-cvmdf";
   Put("~V?");
-  putstream->putChar(cls >= 0 && cls <= 5 ? kClassLetters[cls] : 'f');
-  putstream->putF("%d ", static_cast<int>(static_cast<int16_t>(d->behaviorPopup.value)));
+  Session.putstream->putChar(cls >= 0 && cls <= 5 ? kClassLetters[cls] : 'f');
+  Session.putstream->putF("%d ", static_cast<int>(static_cast<int16_t>(d->behaviorPopup.value)));
   txAllSubs(s);
   txPropInfo(s);
 }
@@ -161,7 +160,7 @@ void txAllConc(Obj** theory) {
         if (CanSaveSpot(dep)) deps.push_back(dep);
         else ErrorNObjDialog(kErrUnwritablePath, s);
       }
-      putstream->putF("~c%d\n", static_cast<int>(deps.size()));
+      Session.putstream->putF("~c%d\n", static_cast<int>(deps.size()));
       SaveSpot(s);
       for (Obj** dep : deps) SaveSpot(dep);
     } else if (IsTheory(s)) {
@@ -194,7 +193,7 @@ void rdSteps(Sel* place) {
   Obj** s = place->obj;
   if (s == nullptr || ((*s)->type != 'A' && (*s)->type != 'C')) BadData();
   TxConclusion(s, nullptr);
-  ReadSteps(s, getstream, VersionReadIn);
+  ReadSteps(s, Session.getstream, Session.VersionReadIn);
   SelectWhole(s);
 }
 
@@ -245,7 +244,7 @@ void rdCaseTheory(Sel* place) {
   Obj** t = NewTheory();
   InsertReadStatement(t, place);
   Select(t, kInsideTheory);
-  if (rTheoryLevel[rWhichSel] < 255) ++rTheoryLevel[rWhichSel];
+  if (Session.rTheoryLevel[Session.rWhichSel] < 255) ++Session.rTheoryLevel[Session.rWhichSel];
 }
 
 void rdThEnd(Sel* place) {
@@ -254,7 +253,7 @@ void rdThEnd(Sel* place) {
   // A whole statement was the last one read inside: the theory around it is closed. A
   // selection inside a statement is an empty theory (or a graph without plots) itself.
   if (s != nullptr && place->obj == s && place->where == kWhole) closing = (*s)->parent;
-  if (rTheoryLevel[rWhichSel] > 0) --rTheoryLevel[rWhichSel];
+  if (Session.rTheoryLevel[Session.rWhichSel] > 0) --Session.rTheoryLevel[Session.rWhichSel];
   if (closing == nullptr || (*closing)->type == 'M') return;
   SelectWhole(closing);
 }
@@ -275,9 +274,9 @@ void rdContingency(Sel* place) {
       if (appending) ErrorNObjDialog(kErrDependencyLost, c);
       appending = false;
       // At the end of the text no further path can follow.
-      int next = getstream->getChar();
+      int next = Session.getstream->getChar();
       if (next < 0) break;
-      getstream->unGetChar(next);
+      Session.getstream->unGetChar(next);
     }
   }
   Select(place->obj, place->where);
@@ -297,7 +296,7 @@ void rdPropInfo(Sel* place) {
     (*s)->level = kInlineLevel;
   } else {
     if (level == kInlineLevel) level = 0;  // nothing above to continue
-    if (rTheoryLevel[rWhichSel] == 0) level += rStartLevels[rWhichSel];
+    if (Session.rTheoryLevel[Session.rWhichSel] == 0) level += Session.rStartLevels[Session.rWhichSel];
     level = std::min<int32_t>(level, kMaxOutlineLevel);
     if (theory == nullptr) {
       (*s)->level = static_cast<uint8_t>(level);
@@ -321,7 +320,7 @@ void rdPropInfo(Sel* place) {
 
 void rdEOF(Sel*) {
   NextChar();
-  StillReading = 0;
+  Session.StillReading = 0;
 }
 
 void rdTableType(Sel*) {

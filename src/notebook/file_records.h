@@ -12,8 +12,6 @@ struct Obj;
 inline constexpr int16_t kErrDependencyLost = 13280;
 inline constexpr int16_t kInfoNoDomainItem = 13200;
 
-extern uint8_t SavingConclusionSteps;  // record s follows conclusions
-
 // Writers (through TextMsg).
 void txAssum(Obj** statement);
 void txConclude(Obj** statement);

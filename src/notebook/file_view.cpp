@@ -37,16 +37,13 @@
 #include "notebook/notebook_hooks.h"
 #include "notebook/recovery.h"
 #include "notebook/selection.h"
+#include "notebook/session.h"
 #include "platform/graphics.h"
 #include "platform/host/host.h"
 #include "platform/window.h"
 #include "typeset/display.h"
 #include "typeset/invalidate.h"
 #include "typeset/typeset_hooks.h"
-
-FileView* NBViewList = nullptr;
-uint8_t oInSpankBaby = 0;
-uint8_t Lifeboats = 0;
 
 namespace {
 
@@ -87,15 +84,15 @@ void AttachReadPlace(const oFilename& file) {
 
 // A head that failed after its version record must not leave the old precedences in force.
 void ResetReadingState() {
-  Version100 = 0;
-  Version110 = 0;
-  Version150 = 0;
+  Session.Version100 = 0;
+  Session.Version110 = 0;
+  Session.Version150 = 0;
   RetroGradePrecedence(0);
 }
 
 void CloseGetStream() {
-  oIStream* s = getstream;
-  getstream = nullptr;
+  oIStream* s = Session.getstream;
+  Session.getstream = nullptr;
   if (s) s->close();
 }
 
@@ -108,7 +105,7 @@ oWindow* WindowOf(oPane* view) {
 
 // The front document window's view (the active one), or null.
 FileView* FrontView() {
-  if (auto* v = dynamic_cast<FileView*>(ActiveNBView)) return v;
+  if (auto* v = dynamic_cast<FileView*>(Session.ActiveNBView)) return v;
   return nullptr;
 }
 
@@ -163,16 +160,16 @@ bool SaveAs(FileView* view) {
 
 int16_t WriteNotebookFile(Notebook* nb, const oFilename& name, oScrollPane* view) {
   oOFileStream* stream = nullptr;
-  oOStream* outer = putstream;
+  oOStream* outer = Session.putstream;
   const int16_t code = oCatchError([&] {
     stream = oNewOFileStream(name, false);
-    putstream = stream;
+    Session.putstream = stream;
     WriteOutFile(view, nb);
     oOFileStream* s = stream;
     stream = nullptr;
     s->close();  // deletes the stream, also when it raises
   });
-  putstream = outer;
+  Session.putstream = outer;
   delete stream;  // an unfinished stream takes its temporary copy with it
   return code;
 }
@@ -195,16 +192,16 @@ FileView::FileView(Notebook* nb, const char* title, const oZone* zone) {
 void FileView::initFileView(const char* title, const oZone* zone) {
   initScrollPane(title, *zone, 7);
   pageMarkersShown = 0;
-  nextView = NBViewList;
-  NBViewList = this;
+  nextView = Session.NBViewList;
+  Session.NBViewList = this;
   NBMAYBE(WindowMenuAppend, title, this);
 }
 
 FileView::~FileView() {
   NBMAYBE(WindowMenuDelete, this);
-  if (ActiveNBView == this) ActiveNBView = nullptr;
-  if (ActiveView == this) ActiveView = nullptr;
-  for (FileView** p = &NBViewList; *p; p = &(*p)->nextView)
+  if (Session.ActiveNBView == this) Session.ActiveNBView = nullptr;
+  if (Session.ActiveView == this) Session.ActiveView = nullptr;
+  for (FileView** p = &Session.NBViewList; *p; p = &(*p)->nextView)
     if (*p == this) {
       *p = nextView;
       break;
@@ -215,7 +212,7 @@ FileView::~FileView() {
 }
 
 bool FileView::keystroke(int32_t key) {
-  if (ActiveNotebook) ActiveNotebook->idleRounds = 0;
+  if (Session.ActiveNotebook) Session.ActiveNotebook->idleRounds = 0;
   notebook->keystroke(key);
   return true;
 }
@@ -236,21 +233,21 @@ void FileView::cursor(oPoint p, int32_t* code, int32_t* value, oZone* zone) {
 }
 
 void FileView::click(oPoint p) {
-  if (ActiveNotebook) ActiveNotebook->idleRounds = 0;
-  if (ActiveNotebook != notebook) notebook->activate(this);
-  ActiveNBView = this;
+  if (Session.ActiveNotebook) Session.ActiveNotebook->idleRounds = 0;
+  if (Session.ActiveNotebook != notebook) notebook->activate(this);
+  Session.ActiveNBView = this;
   if (FileViewHooks().click) FileViewHooks().click(notebook, p);
 }
 
 void FileView::rclick(oPoint p) {
-  if (ActiveNotebook) ActiveNotebook->idleRounds = 0;
+  if (Session.ActiveNotebook) Session.ActiveNotebook->idleRounds = 0;
   if (FileViewHooks().rclick) FileViewHooks().rclick(notebook, p);
 }
 
 void FileView::resize(oPoint delta) {
   oScrollPane::resize(delta);
   ResizeToScrollPort(this, notebook, nullptr, kWhole, nullptr);
-  if (ActiveNotebook) ActiveNotebook->idleRounds = 0;
+  if (Session.ActiveNotebook) Session.ActiveNotebook->idleRounds = 0;
 }
 
 void FileView::repaintFrameGhost(uint8_t after) {
@@ -258,17 +255,17 @@ void FileView::repaintFrameGhost(uint8_t after) {
 }
 
 void FileView::activate() {
-  ActiveNBView = this;
+  Session.ActiveNBView = this;
   notebook->activate(this);
   if (FileViewHooks().NBMenuEnable) FileViewHooks().NBMenuEnable(1);
   if (TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
-  if (ActiveNotebook) ActiveNotebook->idleRounds = 0;
+  if (Session.ActiveNotebook) Session.ActiveNotebook->idleRounds = 0;
 }
 
 void FileView::deactivate() {
-  if (ActiveNotebook) ActiveNotebook->idleRounds = 0;
+  if (Session.ActiveNotebook) Session.ActiveNotebook->idleRounds = 0;
   if (FileViewHooks().NBMenuEnable) FileViewHooks().NBMenuEnable(0);
-  ActiveNBView = nullptr;
+  Session.ActiveNBView = nullptr;
   notebook->deactivate(this);
 }
 
@@ -314,7 +311,7 @@ bool FileView::save() {
 int32_t Notebook::bgsaving() {
   if (!prefs.autoSave) return 0;
   ++idleRounds;
-  for (FileView* v = NBViewList; v; v = v->nextView) {
+  for (FileView* v = Session.NBViewList; v; v = v->nextView) {
     Notebook* nb = v->notebook;
     // A notebook whose own autosave is off is never saved behind the user's back, and a save
     // that failed is tried again only after the next change.
@@ -341,7 +338,7 @@ oFilename RecoveryName(const oFilename& file) {
 
 bool FileView::confirmClose() {
   if (notebook->viewCount > 1) return true;
-  if (Lifeboats) {
+  if (Session.Lifeboats) {
     // Quitting because something went badly wrong, or on a signal: no questions; what changed
     // goes to a recovery copy that the next start offers, never over the file.
     WriteRecoveryCopy(this);
@@ -383,7 +380,7 @@ oFilename NewUntitledName() {
     // An older file of that name would be overwritten by the first autosave.
     if (name.exists()) continue;
     bool taken = false;
-    for (FileView* v = NBViewList; v && !taken; v = v->nextView) taken = v->file.equals(name);
+    for (FileView* v = Session.NBViewList; v && !taken; v = v->nextView) taken = v->file.equals(name);
     if (!taken) return name;
   }
 }
@@ -410,7 +407,7 @@ FileView* NewNotebookWindow(const oFilename* file, const oZone* zone, uint8_t un
 }
 
 FileView* OpenFileView(const oFilename& file, uint8_t untitled) {
-  for (FileView* v = NBViewList; v; v = v->nextView)
+  for (FileView* v = Session.NBViewList; v; v = v->nextView)
     if (v->file.equals(file)) {
       v->focus();
       return v;
@@ -441,21 +438,21 @@ FileView* openFV(const oFilename& file, uint8_t untitled) {
   oZone zone{};
   oPoint scroll{}, panorama{};
   // The head: the version record (and an older file's header strings) and the window record.
-  getstream = new oLineCountingIStream(oNewIFileStream(file));
+  Session.getstream = new oLineCountingIStream(oNewIFileStream(file));
   const int16_t headCode = oCatchError([&] {
-    int c = getstream->getChar();
+    int c = Session.getstream->getChar();
     if (c < 0) oError(kErrEmptyFile);
-    if (c == 'x') c = getstream->getChar();
+    if (c == 'x') c = Session.getstream->getChar();
     if (c == 255) {
-      if (getstream->getChar() != 'v') oError(kErrBadData);
+      if (Session.getstream->getChar() != 'v') oError(kErrBadData);
       ReadVersion();
-      getstream->skipToChar(255);
+      Session.getstream->skipToChar(255);
     } else {
-      if (c != '~') getstream->skipToChar('~');
-      while (getstream->getChar() != 'v') getstream->skipToChar('~');
+      if (c != '~') Session.getstream->skipToChar('~');
+      while (Session.getstream->getChar() != 'v') Session.getstream->skipToChar('~');
       ReadVersionAndName(header1, header2);
     }
-    getstream->skipToChar('w');
+    Session.getstream->skipToChar('w');
     ReadWinInfo(&zone, &scroll, &panorama);
   });
   if (headCode != 0) {
@@ -467,12 +464,12 @@ FileView* openFV(const oFilename& file, uint8_t untitled) {
 
   auto& hooks = FileViewHooks();
   if (hooks.ClosePaletteWindow) {
-    Notebook* active = ActiveNotebook;
+    Notebook* active = Session.ActiveNotebook;
     const int32_t palette = active ? active->prefs.palette : 0;
-    ThePrefs = nullptr;  // closing the palette must not switch it off in the active notebook
+    Session.ThePrefs = nullptr;  // closing the palette must not switch it off in the active notebook
     if (hooks.ClosePaletteWindow() && active) {
       active->prefs.palette = palette;
-      LastPaletteShown = palette;
+      Session.LastPaletteShown = palette;
     }
   }
 
@@ -486,8 +483,8 @@ FileView* openFV(const oFilename& file, uint8_t untitled) {
     ResetReadingState();
     oError(code);
   }
-  ActiveNBView = nullptr;
-  ActiveView = nullptr;
+  Session.ActiveNBView = nullptr;
+  Session.ActiveView = nullptr;
   Notebook* nb = view->notebook;
   SetActiveNotebook(nb);
   std::snprintf(nb->headerString1, kHeaderStringSize, "%s", header1);
@@ -590,13 +587,13 @@ void SpankBaby(NotebookView* view) {
       Select(SubObj(last, 0), kWhole);
     }
   }
-  oInSpankBaby = 1;
+  Session.oInSpankBaby = 1;
   DeSizeObj(main);
   ResizeToScrollPort(fv, nb, nullptr, kWhole, nullptr);
   ResetActiveNotebook();
   fv->birth();
   fv->focus();
-  oInSpankBaby = 0;
+  Session.oInSpankBaby = 0;
 }
 
 // ---- commands ----------------------------------------------------------------------------
@@ -684,7 +681,7 @@ void invtab(Obj** theory) {
 void oInvalidatePixMaps() {
   NBMAYBE(InvalidatePalette);
   auto& h = FileViewHooks();
-  for (Notebook* nb = NotebookList; nb; nb = nb->next) {
+  for (Notebook* nb = Session.NotebookList; nb; nb = nb->next) {
     if (h.DeDrawAllGraphs) h.DeDrawAllGraphs(nb);
     if (h.DeDrawAllComments) h.DeDrawAllComments(nb);
     invtab(nb->mainTheory);
@@ -704,22 +701,22 @@ void InstallFileViews() {
   RegisterCommand("DoCloseNotebook", [](int32_t) { return DoCloseNotebook() ? 1 : 0; });
   NotebookHooks().bgsaving = [] {
     RecoveryIdle();
-    return ActiveNotebook ? ActiveNotebook->bgsaving() : 0;
+    return Session.ActiveNotebook ? Session.ActiveNotebook->bgsaving() : 0;
   };
 }
 
 void ResetFileViews() {
-  while (NBViewList) {
-    oWindow* w = WindowOf(NBViewList);
+  while (Session.NBViewList) {
+    oWindow* w = WindowOf(Session.NBViewList);
     if (w) {
       w->deactivate();
       delete w;
     } else {
-      delete NBViewList;
+      delete Session.NBViewList;
     }
   }
   untitledCounter = 1;
-  oInSpankBaby = 0;
-  Lifeboats = 0;
+  Session.oInSpankBaby = 0;
+  Session.Lifeboats = 0;
   FileViewHooks() = oFileViewHooks{};
 }

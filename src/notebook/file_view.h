@@ -77,10 +77,6 @@ class FileView : public NotebookView {
   uint32_t recoveryTicks = 0;
 };
 
-extern FileView* NBViewList;  // every document view, newest first
-extern uint8_t oInSpankBaby;  // a freshly read notebook is being shown for the first time
-extern uint8_t Lifeboats;     // the quit under way is an emergency quit
-
 // What other parts of the program answer for a view; each may be absent.
 struct oFileViewHooks {
   std::function<void(Notebook* nb, oPoint p)> click;

@@ -14,14 +14,12 @@
 #include "expr/tree_ops.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
 #include "platform/pane.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/prefs.h"
 #include "typeset/size_draw.h"
-
-uint8_t hiliteon = 0;
-oXorRegion* BlinkRgn = nullptr;
-uint8_t BlinkThere = 0;
 
 void oXorRegion::toggle(const oZone& z) {
   auto same = [&z](const oZone& o) {
@@ -37,24 +35,24 @@ void oXorRegion::toggle(const oZone& z) {
 namespace {
 
 void ViewHighlight(const oZone& z) {
-  if (!ActiveView) return;
+  if (!Session.ActiveView) return;
   if (NotebookHooks().HighlightZone)
-    NotebookHooks().HighlightZone(ActiveView, z);
+    NotebookHooks().HighlightZone(Session.ActiveView, z);
   else
-    ActiveView->highlightZone(&z);
+    Session.ActiveView->highlightZone(&z);
 }
 
 void ViewInvertRegion(const oXorRegion& r) {
-  if (!ActiveView) return;
+  if (!Session.ActiveView) return;
   for (const oZone& z : r.zones) {
     if (NotebookHooks().InvertZone)
-      NotebookHooks().InvertZone(ActiveView, z);
+      NotebookHooks().InvertZone(Session.ActiveView, z);
     else
-      ActiveView->invertZone(&z);
+      Session.ActiveView->invertZone(&z);
   }
 }
 
-const Prefs* FontPrefs() { return UpdatePrefs ? UpdatePrefs : ThePrefs; }
+const Prefs* FontPrefs() { return Metrics.UpdatePrefs ? Metrics.UpdatePrefs : Session.ThePrefs; }
 
 int32_t LevelOf(Obj** obj) {
   int32_t l = StoredLevel(obj);
@@ -69,7 +67,7 @@ int32_t strWidth(Obj** node, const char* text, bool wild, int32_t i) {
   const Prefs* p = FontPrefs();
   int32_t level = LevelOf(node);
   const int32_t* fonts = wild ? p->wildFonts : (OneCharSym(text) ? p->nameFonts : p->plainFonts);
-  return TxtWidth(level, fonts, text, i) + dEighthSize[level];
+  return TxtWidth(level, fonts, text, i) + Metrics.dEighthSize[level];
 }
 
 // Width of the first i characters of number text; digits after the exponent mark are set at
@@ -116,10 +114,10 @@ int32_t partWidth(Obj** obj, int32_t i) {
 
 // Absolute zones of child i of obj.
 oZone ChildZone(Obj** obj, int32_t i) {
-  oZone saved = tWhere;
+  oZone saved = Metrics.tWhere;
   SettWhere(SubObj(obj, i));
-  oZone z = tWhere;
-  tWhere = saved;
+  oZone z = Metrics.tWhere;
+  Metrics.tWhere = saved;
   return z;
 }
 
@@ -127,7 +125,7 @@ void ApplyNegative(Obj** obj, uint32_t where, oZone* z) {
   if (where == kWhole) return;
   Obj** parent = (*obj)->parent;
   if (parent && NeedsParens(parent, obj)) {
-    int32_t widen = ((*obj)->zone.bottom - (*obj)->zone.top) / 16 + dFour;
+    int32_t widen = ((*obj)->zone.bottom - (*obj)->zone.top) / 16 + Metrics.dFour;
     z->left -= widen;
     z->right += widen;
   }
@@ -144,7 +142,7 @@ void RunZone(Obj** obj, uint32_t where, oZone* z, int32_t (*width)(Obj**, int32_
 }
 
 void hrText(Obj** obj, uint32_t where, oZone* z) {
-  *z = tWhere;
+  *z = Metrics.tWhere;
   if (IsRunCode(where))
     RunZone(obj, where, z, partWidth);
   else
@@ -152,7 +150,7 @@ void hrText(Obj** obj, uint32_t where, oZone* z) {
 }
 
 void hrNary(Obj** obj, uint32_t where, oZone* z) {
-  *z = tWhere;
+  *z = Metrics.tWhere;
   if (IsRunCode(where))
     RunZone(obj, where, z, partNaryWidth);
   else
@@ -160,12 +158,12 @@ void hrNary(Obj** obj, uint32_t where, oZone* z) {
 }
 
 void hrExpr(Obj** obj, uint32_t where, oZone* z) {
-  *z = tWhere;
+  *z = Metrics.tWhere;
   if (!IsRunCode(where)) ApplyNegative(obj, where, z);
 }
 
 void hrUnk(Obj** obj, uint32_t where, oZone* z) {
-  *z = tWhere;
+  *z = Metrics.tWhere;
   if (where == 1) {
     z->left = z->right = (z->left + z->right) / 2;
   } else if (!IsRunCode(where)) {
@@ -174,7 +172,7 @@ void hrUnk(Obj** obj, uint32_t where, oZone* z) {
 }
 
 void hrMatrix(Obj** obj, uint32_t where, oZone* z) {
-  *z = tWhere;
+  *z = Metrics.tWhere;
   if (!IsRunCode(where)) {
     ApplyNegative(obj, where, z);
     return;
@@ -204,7 +202,7 @@ int32_t partVarOfProduct(Obj** op, int32_t i) {
 }
 
 void hrPartial(Obj** obj, uint32_t where, oZone* z) {
-  *z = tWhere;
+  *z = Metrics.tWhere;
   Obj** parent = (*obj)->parent;
   if (DerivVariant(obj) == 'u' && parent && (*parent)->type == '*') {
     if (IsRunCode(where)) {
@@ -218,32 +216,32 @@ void hrPartial(Obj** obj, uint32_t where, oZone* z) {
 }
 
 void hrProp(Obj** obj, uint32_t, oZone* z) {
-  *z = tWhere;
+  *z = Metrics.tWhere;
   Obj** theory = (*obj)->parent;
   if (!theory || !IsTheory(theory)) return;
   int32_t i = (*obj)->index;
   int32_t end = PropAndKids(theory, i);
-  oZone saved = tWhere;
+  oZone saved = Metrics.tWhere;
   for (int32_t j = i + 1; j < end; ++j) {
     Obj** row = SubObj(theory, j);
     if (!row || ((*row)->flags & kFlagHidden)) continue;
     SettWhere(row);
-    oZone r = tWhere;
+    oZone r = Metrics.tWhere;
     if ((*row)->flags & kFlagCollapsed) r.bottom += 3;
     z->left = std::min(z->left, r.left);
     z->top = std::min(z->top, r.top);
     z->right = std::max(z->right, r.right);
     z->bottom = std::max(z->bottom, r.bottom);
   }
-  tWhere = saved;
+  Metrics.tWhere = saved;
 }
 
 bool InvalidEntry(Obj** obj) { return !obj || !(*obj)->parent || (*obj)->type <= 32; }
 
 void HideCaretRegion() {
-  if (BlinkRgn && BlinkThere) {
-    ViewInvertRegion(*BlinkRgn);
-    BlinkThere = 0;
+  if (Session.BlinkRgn && Session.BlinkThere) {
+    ViewInvertRegion(*Session.BlinkRgn);
+    Session.BlinkThere = 0;
   }
 }
 
@@ -253,10 +251,10 @@ void AddCaret(oZone z) {
   else
     z.top -= 1;
   HideCaretRegion();
-  if (!BlinkRgn) BlinkRgn = new oXorRegion;
-  BlinkRgn->toggle(z);
-  ViewInvertRegion(*BlinkRgn);
-  BlinkThere = 1;
+  if (!Session.BlinkRgn) Session.BlinkRgn = new oXorRegion;
+  Session.BlinkRgn->toggle(z);
+  ViewInvertRegion(*Session.BlinkRgn);
+  Session.BlinkThere = 1;
 }
 
 }  // namespace
@@ -270,12 +268,12 @@ int32_t partNaryWidth(Obj** obj, int32_t i) {
   if (i <= 0) return 0;
   if (i >= n) return w;
   SettWhere(obj);
-  int32_t left = tWhere.left;
+  int32_t left = Metrics.tWhere.left;
   oZone prev = ChildZone(obj, first + i - 1), cur = ChildZone(obj, first + i);
   int32_t curLeft = cur.left - left;
   if (!((*obj)->flags & kFlagCollapsed)) return (prev.right - left + curLeft) / 2;
   int32_t k = (*obj)->level;
-  int32_t s = dSize[LevelOf(obj)];
+  int32_t s = Metrics.dSize[LevelOf(obj)];
   if (i < k) return k > 0 ? i * s / k : 0;
   if (i == k) return (curLeft + s) / 2;
   if (i == k + 1) return (w - s + curLeft) / 2;
@@ -295,7 +293,7 @@ void InitHiliteTable() {
 
 void OneSelZone(Obj** obj, uint32_t where, oZone* out) {
   SettWhere(obj);
-  *out = tWhere;
+  *out = Metrics.tWhere;
   HiliteRectMsg[(*obj)->type](obj, where, out);
 }
 
@@ -320,24 +318,24 @@ void InvertSel(Sel* entry) {
 }
 
 void HiliteThem() {
-  if (!ActiveNotebook || !ActiveView) return;
-  for (int32_t i = 0; TheSelection[i].obj; ++i) InvertSel(&TheSelection[i]);
+  if (!Session.ActiveNotebook || !Session.ActiveView) return;
+  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) InvertSel(&Session.TheSelection[i]);
 }
 
 void HiliteSel(uint8_t on) {
-  if (on == hiliteon) return;
-  if (ActiveView && ActiveNotebook) {
-    SetUpdatePrefs(ThePrefs);
-    SetDrawPort(ActiveView);
-    for (int32_t i = 0; TheSelection[i].obj; ++i) InvertSel(&TheSelection[i]);
+  if (on == Session.hiliteon) return;
+  if (Session.ActiveView && Session.ActiveNotebook) {
+    SetUpdatePrefs(Session.ThePrefs);
+    SetDrawPort(Session.ActiveView);
+    for (int32_t i = 0; Session.TheSelection[i].obj; ++i) InvertSel(&Session.TheSelection[i]);
   }
-  hiliteon = on;
+  Session.hiliteon = on;
 }
 
 bool PointInSel(const oPoint* p, oZone* zone, Obj*** obj) {
-  if (!ActiveNotebook) return false;
-  for (int32_t i = 0; TheSelection[i].obj; ++i) {
-    Obj** o = TheSelection[i].obj;
+  if (!Session.ActiveNotebook) return false;
+  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) {
+    Obj** o = Session.TheSelection[i].obj;
     uint8_t k = (*o)->type;
     if (k < 32 || k > 126) {
       _oAssertionFailure(__FILE__, __LINE__,
@@ -345,7 +343,7 @@ bool PointInSel(const oPoint* p, oZone* zone, Obj*** obj) {
       continue;  // such an entry has no zone: skip it
     }
     oZone z;
-    OneSelZone(o, TheSelection[i].where, &z);
+    OneSelZone(o, Session.TheSelection[i].where, &z);
     if (p->h >= z.left && p->h < z.right && p->v >= z.top && p->v < z.bottom) {
       if (zone) *zone = z;
       if (obj) *obj = o;
@@ -357,10 +355,10 @@ bool PointInSel(const oPoint* p, oZone* zone, Obj*** obj) {
 
 oXorRegion* NewSelRegion() {
   auto* r = new oXorRegion;
-  if (!ActiveNotebook) return r;
-  for (int32_t i = 0; TheSelection[i].obj; ++i) {
+  if (!Session.ActiveNotebook) return r;
+  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) {
     oZone z;
-    OneSelZone(TheSelection[i].obj, TheSelection[i].where, &z);
+    OneSelZone(Session.TheSelection[i].obj, Session.TheSelection[i].where, &z);
     r->toggle(z);
   }
   return r;
@@ -368,12 +366,12 @@ oXorRegion* NewSelRegion() {
 
 void ResetBlink() {
   HideCaretRegion();
-  delete BlinkRgn;
-  BlinkRgn = nullptr;
-  BlinkThere = 0;
+  delete Session.BlinkRgn;
+  Session.BlinkRgn = nullptr;
+  Session.BlinkThere = 0;
 }
 
 void AppBlink(const oZone* z) { AddCaret(*z); }
 
-void SetHiliteFlag() { hiliteon = 1; }
-void ResetHiliteFlag() { hiliteon = 0; }
+void SetHiliteFlag() { Session.hiliteon = 1; }
+void ResetHiliteFlag() { Session.hiliteon = 0; }

@@ -18,10 +18,6 @@ struct oXorRegion {
   void toggle(const oZone& z);
 };
 
-extern uint8_t hiliteon;
-extern oXorRegion* BlinkRgn;
-extern uint8_t BlinkThere;
-
 void HiliteSel(uint8_t on);
 void HiliteThem();
 void InvertSel(Sel* entry);

@@ -14,11 +14,8 @@
 #include "expr/tree_ops.h"
 #include "notebook/file_records.h"
 #include "notebook/keystrokes.h"
+#include "notebook/session.h"
 #include "typeset/size_draw.h"
-
-oOStream* putstream = nullptr;
-int32_t ShouldNewLineHere = 0;
-uint8_t CopyDisplayedDigits = 0;
 
 namespace {
 
@@ -28,8 +25,8 @@ constexpr int32_t kLineRoom = 45;
 // parent (or of the sum a negated term belongs to).
 void PutNode(Obj** node, uint8_t inInfix, bool followed);
 
-void Put(const char* text) { putstream->putString(text); }
-void PutC(char c) { putstream->putChar(c); }
+void Put(const char* text) { Session.putstream->putString(text); }
+void PutC(char c) { Session.putstream->putChar(c); }
 
 // The children of a node that are not payload words.
 int32_t FirstChild(Obj** node) { return FirstSubObj(node); }
@@ -181,7 +178,7 @@ void txInt(Obj** node) {
 
 void txReal(Obj** node) {
   char buf[40];
-  FormatReal(RealValue(node), buf, true, CopyDisplayedDigits ? 0 : 1);
+  FormatReal(RealValue(node), buf, true, Session.CopyDisplayedDigits ? 0 : 1);
   Put(buf);
 }
 
@@ -282,9 +279,9 @@ void PutNode(Obj** node, uint8_t inInfix, bool followed) {
     return;
   }
   oCheckStack();
-  if (putstream->count > ShouldNewLineHere) {
+  if (Session.putstream->count > Session.ShouldNewLineHere) {
     Put("~\n ");
-    ShouldNewLineHere = putstream->count + kLineRoom;
+    Session.ShouldNewLineHere = Session.putstream->count + kLineRoom;
   }
   if (inInfix && WrittenInParens(node, followed)) {
     PutC('(');
@@ -330,11 +327,11 @@ void txAllProps(Obj** theory) {
   }
 }
 
-void OpenMemoryStream() { putstream = oNewOMemoryStream(512); }
+void OpenMemoryStream() { Session.putstream = oNewOMemoryStream(512); }
 
 char* CloseMemoryStream(int32_t* length) {
-  auto* stream = static_cast<oOMemoryStream*>(putstream);
-  putstream = nullptr;
+  auto* stream = static_cast<oOMemoryStream*>(Session.putstream);
+  Session.putstream = nullptr;
   char* text = nullptr;
   int32_t n = 0;
   stream->finish(text, n);
@@ -360,7 +357,7 @@ uint8_t SaveSpot(Obj** statement) {
   }
   for (Obj** s = statement; (*s)->type != 'M'; s = (*s)->parent) {
     Obj** parent = (*s)->parent;
-    putstream->putF("%d ", static_cast<int>(static_cast<int16_t>((*s)->index - FirstProp(parent))));
+    Session.putstream->putF("%d ", static_cast<int>(static_cast<int16_t>((*s)->index - FirstProp(parent))));
   }
   Put("-1 ");
   return 1;

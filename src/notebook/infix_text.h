@@ -11,10 +11,6 @@ struct Obj;
 
 inline constexpr int16_t kErrUnwritablePath = 13321;
 
-extern oOStream* putstream;         // the stream every text writer writes to
-extern int32_t ShouldNewLineHere;   // the next node starting beyond this position breaks the line
-extern uint8_t CopyDisplayedDigits; // 1: reals at the displayed digits (clipboard text)
-
 // Writes node and its subtree; inInfix: node is an operand of an infix or postfix operator.
 void PutObj(Obj** node, uint8_t inInfix);
 void txOpFunction(Obj** node, const char* name);

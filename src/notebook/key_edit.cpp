@@ -20,6 +20,7 @@
 #include "notebook/new_leaves.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "numeric/value_stack.h"
 #include "platform/app_hooks.h"
@@ -75,31 +76,19 @@ bool IsSymbolicChar(char c) {
   int32_t v = static_cast<signed char>(c);
   return v >= 0 && keycharmap[v] == 1;
 }
-bool IsSymbolicChar() { return CharClass(thechar) == 1; }
-bool IsNumericChar() { return CharClass(thechar) == 2; }
+bool IsSymbolicChar() { return CharClass(Session.thechar) == 1; }
+bool IsNumericChar() { return CharClass(Session.thechar) == 2; }
 
 // ---- seeds ---------------------------------------------------------------------------------
 
 namespace {
-constexpr double kStartSeeds[16] = {
-    0.45990349068959124, 0.8167599996228085,  0.15061147709981978, 0.9637471438475962,
-    0.24250438093065346, 0.683217692274733,   0.27084775355280083, 0.20220892507028168,
-    0.6299582297887875,  0.9165577160638908,  0.09779127631768683, 0.855457541413084,
-    0.5214481192220709,  0.07060189123120914, 0.3960635508881628,  0.773986127756521};
-
 void Stir(uint8_t b) {
-  double& s = seeds[whichseed];
+  double& s = Session.seeds[Session.whichseed];
   s += b / 255.0;
   if (s > 1.0) s -= 1.0;
-  whichseed = (whichseed + 1) % 16;
+  Session.whichseed = (Session.whichseed + 1) % 16;
 }
 }  // namespace
-
-double seeds[16] = {kStartSeeds[0],  kStartSeeds[1],  kStartSeeds[2],  kStartSeeds[3],
-                     kStartSeeds[4],  kStartSeeds[5],  kStartSeeds[6],  kStartSeeds[7],
-                     kStartSeeds[8],  kStartSeeds[9],  kStartSeeds[10], kStartSeeds[11],
-                     kStartSeeds[12], kStartSeeds[13], kStartSeeds[14], kStartSeeds[15]};
-int32_t whichseed = 0;
 
 void oSnoopKeystrokes(int32_t key) { Stir(static_cast<uint8_t>(key & 0xFF)); }
 void oSnoopMouse(int32_t h, int32_t v) {
@@ -115,8 +104,8 @@ void FillSeedSnoops(oAppHooks& hooks) {
 }
 
 void ResetRandomSeeds() {
-  std::memcpy(seeds, kStartSeeds, sizeof seeds);
-  whichseed = 0;
+  std::memcpy(Session.seeds, kStartSeeds, sizeof Session.seeds);
+  Session.whichseed = 0;
 }
 
 // ---- hooks ---------------------------------------------------------------------------------
@@ -195,7 +184,7 @@ void PreserveConclusion(Obj** obj) {
 
 namespace {
 void Journal(Obj** obj) {
-  if (FromKeyboard && (*obj)->parent) UndoSave((*obj)->parent, (*obj)->index);
+  if (Session.FromKeyboard && (*obj)->parent) UndoSave((*obj)->parent, (*obj)->index);
 }
 void Announce(Obj** obj) {
   ChangeObj(obj);
@@ -203,17 +192,17 @@ void Announce(Obj** obj) {
 }  // namespace
 
 void ForeModify(Obj** obj) {
-  if (FromFile) return;
+  if (Session.FromFile) return;
   PreserveConclusion(obj);
   Journal(obj);
 }
 
 void KChangeObj(Obj** obj) {
-  if (FromFile) {
+  if (Session.FromFile) {
     oTakeABreath();
     return;
   }
-  if (FromKeyboard) {
+  if (Session.FromKeyboard) {
     PreserveConclusion(obj);
     Journal(obj);
     Announce(obj);
@@ -238,10 +227,10 @@ bool WentAway(Sel* pair) {
 }
 
 void CleanseSelection() {
-  for (int32_t i = 0; TheSelection[i].obj; ++i) {
-    if (WentAway(&TheSelection[i])) {
-      TheSelection[i].obj = nullptr;
-      TheSelection[i].where = 0;
+  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) {
+    if (WentAway(&Session.TheSelection[i])) {
+      Session.TheSelection[i].obj = nullptr;
+      Session.TheSelection[i].where = 0;
       return;
     }
   }
@@ -269,7 +258,7 @@ void SelIn(Sel* pair, uint8_t first) {
   int32_t f = FirstSubObj(obj);
   if (n <= f) {
     if ((*obj)->type == 'Q') {
-      CommandObject = obj;
+      Session.CommandObject = obj;
       RunCommand("SelectInComment", 0);
     } else {
       Select(obj, w);
@@ -307,7 +296,7 @@ void SelAll(Obj** obj) {
 }
 
 void SelectEverything() {
-  if (ActiveNotebook == nullptr || MainTheory == nullptr) return;
+  if (Session.ActiveNotebook == nullptr || MainTheory == nullptr) return;
   HiliteSel(0);
   for (int32_t i = FirstProp(MainTheory); i < (*MainTheory)->count; i = PropAndKids(MainTheory, i)) {
     Obj** s = SubObj(MainTheory, i);
@@ -334,7 +323,7 @@ bool InNumericTableCell(Obj** obj) {
   return parent && (*parent)->type == 'N' && (*obj)->index == 1;
 }
 void JournalText(Obj** obj) {
-  if (FromFile) return;
+  if (Session.FromFile) return;
   PreserveConclusion(obj);
   Journal(obj);
 }
@@ -363,7 +352,7 @@ void InsStr(Sel* pair) {
   JournalText(obj);
   char* text = LeafText(obj);
   std::memmove(text + start + 1, text + end, static_cast<size_t>(n - end) + 1);
-  text[start] = static_cast<char>(thechar & 0xFF);
+  text[start] = static_cast<char>(Session.thechar & 0xFF);
   SelectStr(obj, start + 1, start + 1);
   KChangeObj(obj);
 }
@@ -376,15 +365,15 @@ void BSStr(Sel* pair) {
   if (start > n) start = n;
   if (end > n) end = n;
   if (start == end) {
-    if (thechar == 0x6602 && start >= 1) {
+    if (Session.thechar == 0x6602 && start >= 1) {
       --start;
-    } else if (thechar == 0x6116 && end < n) {
+    } else if (Session.thechar == 0x6116 && end < n) {
       ++end;
     }
   }
   if (start == 0 && end == n && n > 0) {
     if (InNumericTableCell(obj)) {
-      RunCommand("TableBS", thechar);
+      RunCommand("TableBS", Session.thechar);
       return;
     }
     JournalText(obj);
@@ -504,44 +493,44 @@ void BSUnk(Sel* pair) {
 
 void InsAssume(Obj** after, uint8_t journal) {
   Obj** prop = NewAssum(NewUnk());
-  if (after == nullptr && TheSelection[0].obj) {
-    after = IsProp(TheSelection[0].obj) ? TheSelection[0].obj : GetObjProp(TheSelection[0].obj);
+  if (after == nullptr && Session.TheSelection[0].obj) {
+    after = IsProp(Session.TheSelection[0].obj) ? Session.TheSelection[0].obj : GetObjProp(Session.TheSelection[0].obj);
   }
   if (after == nullptr) {
     AppendProp(prop, MainTheory);
   } else {
     InsertProp(prop, after);
   }
-  if (journal && FromKeyboard) UndoSavePropIns(prop);
+  if (journal && Session.FromKeyboard) UndoSavePropIns(prop);
   Obj** unk = SubObj(prop, 0);
   Select(unk, kWhole);
   KChangeObj(unk);
-  if (FromKeyboard) DeDrawNotebook(ActiveNotebook);
+  if (Session.FromKeyboard) DeDrawNotebook(Session.ActiveNotebook);
   ChangeNotebook();
 }
 
 // ---- matrices ------------------------------------------------------------------------------
 
 bool MatrixKey(Sel* pair) {
-  if (thechar > 255) return false;
-  int32_t cls = CharClass(thechar);
+  if (Session.thechar > 255) return false;
+  int32_t cls = CharClass(Session.thechar);
   Obj** m = pair->obj;
   if (cls == 3) {
     oZone z{};
     GetSelMat(m, pair->where, &z);
     int32_t cols = MatCols(m);
-    int32_t typed = thechar;
+    int32_t typed = Session.thechar;
     for (int32_t r = z.top; r < z.bottom; ++r)
       for (int32_t c = z.left; c < z.right; ++c) {
         Sel cell{SubObj(m, r * cols + c), kWhole};
-        thechar = typed;
+        Session.thechar = typed;
         DoNewOp(&cell);
       }
     return true;
   }
   if (cls != 1 && cls != 2) return false;
   ForeModify(m);
-  char text[2] = {static_cast<char>(thechar & 0xFF), 0};
+  char text[2] = {static_cast<char>(Session.thechar & 0xFF), 0};
   Obj** piece = NewMatrix(1, 1);
   SetObj(piece, 0, cls == 1 ? NewSym(text) : NewNum(text));
   NBHOOK(InsertMatrix, m, pair->where, piece);
@@ -562,7 +551,7 @@ bool NewLineNewField(Sel* pair) {
     if (m == nullptr || (*m)->type != 'm') return false;
   }
   ForeModify(m);
-  if (thechar == 0x6604) {
+  if (Session.thechar == 0x6604) {
     CallHook(KeyEditHooks().NewCol, m);
     CleanseSelection();
     Select(SubObj(m, MatRows(m) * MatCols(m) - 1), kWhole);
@@ -575,14 +564,9 @@ bool NewLineNewField(Sel* pair) {
   return true;
 }
 
-int32_t InsertIJStartIndex = 1;
-int32_t InsertIJNestDepth = 0;
-int32_t InsertIJRowFactor = 0;
-int32_t InsertIJColFactor = 0;
-
 void DoInsertIJ(Sel* pair) {
   Obj** cell = pair->obj;
-  int32_t skip = InsertIJNestDepth;
+  int32_t skip = Session.InsertIJNestDepth;
   Obj** m = nullptr;  // the matrix whose entry is numbered; cell is its child on the walk
   for (;;) {
     Obj** parent = (*cell)->parent;
@@ -601,8 +585,8 @@ void DoInsertIJ(Sel* pair) {
   if (cols < 1 || k < 0) ErrorNObj(kErrNotInMatrix, pair->obj);
   // The dialog's start index may be any 32-bit number: the sum is formed wide and refused
   // when it does not fit.
-  int64_t number = static_cast<int64_t>(k % cols) * InsertIJColFactor +
-                   static_cast<int64_t>(k / cols) * InsertIJRowFactor + InsertIJStartIndex;
+  int64_t number = static_cast<int64_t>(k % cols) * Session.InsertIJColFactor +
+                   static_cast<int64_t>(k / cols) * Session.InsertIJRowFactor + Session.InsertIJStartIndex;
   if (number < INT32_MIN || number > INT32_MAX) oError(kErrIntRange);
   Obj** leaf = NewInt(static_cast<int32_t>(number));
   AttachLeaf(leaf, pair, leaf, kWhole);

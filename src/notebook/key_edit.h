@@ -23,8 +23,6 @@ bool IsSymbolicChar(char c);
 bool IsSymbolicChar();  // thechar
 bool IsNumericChar();   // thechar
 
-extern double seeds[16];
-extern int32_t whichseed;
 void oSnoopKeystrokes(int32_t key);
 void oSnoopMouse(int32_t h, int32_t v);
 void InitRandomSeed();
@@ -79,10 +77,6 @@ bool NewLineNewField(Sel* pair);
 // before the entries are numbered: an entry's number is its column times InsertIJColFactor
 // plus its row times InsertIJRowFactor plus InsertIJStartIndex, counted in the matrix
 // InsertIJNestDepth matrices out from the selection.
-extern int32_t InsertIJStartIndex;  // 1 at start
-extern int32_t InsertIJNestDepth;   // 0 at start
-extern int32_t InsertIJRowFactor;   // 0 at start
-extern int32_t InsertIJColFactor;   // 0 at start
 // Puts the number of the entry that holds the pair's object where the pair stands, selected
 // whole; raises 13171 outside a matrix (or outside as many nested matrices as asked for).
 void DoInsertIJ(Sel* pair);

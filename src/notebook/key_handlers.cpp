@@ -23,6 +23,7 @@
 #include "notebook/keystrokes.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "typeset/invalidate.h"
 
@@ -42,18 +43,18 @@ bool IsDelete(int32_t code) { return IsDeleteCode(code); }
 }  // namespace
 
 void DeleteGuard() {
-  for (int32_t i = 0; TheSelection[i].obj; ++i) {
-    Obj** a = TheSelection[i].obj;
+  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) {
+    Obj** a = Session.TheSelection[i].obj;
     if (!IsUnk(a) || (*a)->parent == nullptr) continue;
-    for (int32_t j = i + 1; TheSelection[j].obj; ++j) {
-      Obj** b = TheSelection[j].obj;
+    for (int32_t j = i + 1; Session.TheSelection[j].obj; ++j) {
+      Obj** b = Session.TheSelection[j].obj;
       if (IsUnk(b) && (*b)->parent == (*a)->parent) ErrorNObj(kErrTwoEmptyPlaceholders, (*a)->parent);
     }
   }
 }
 
 void kOther(Sel* pair) {
-  if (IsDelete(thechar)) {
+  if (IsDelete(Session.thechar)) {
     if (!WentAway(pair)) ReplaceByPlaceholder(pair->obj);
     return;
   }
@@ -61,9 +62,9 @@ void kOther(Sel* pair) {
 }
 
 void kWild(Sel* pair) {
-  if (IsDelete(thechar)) {
+  if (IsDelete(Session.thechar)) {
     if (!WentAway(pair)) ReplaceByPlaceholder(pair->obj);
-  } else if (thechar == ' ') {
+  } else if (Session.thechar == ' ') {
     ExitStr(pair);
   } else {
     DoSomethingElse(pair);
@@ -71,13 +72,13 @@ void kWild(Sel* pair) {
 }
 
 void kUnk(Sel* pair) {
-  if (IsDelete(thechar) || thechar == 8) {
+  if (IsDelete(Session.thechar) || Session.thechar == 8) {
     BSUnk(pair);
     return;
   }
-  if (pair->where == kWhole && SecondCharacter(pair, thechar)) return;
+  if (pair->where == kWhole && SecondCharacter(pair, Session.thechar)) return;
   Obj** obj = pair->obj;
-  if (thechar == '.') {
+  if (Session.thechar == '.') {
     ForeModify(obj);
     Obj** num = NewNum("0.");
     SetMe(obj, num);
@@ -86,14 +87,14 @@ void kUnk(Sel* pair) {
     KChangeObj(num);
     return;
   }
-  if (thechar == '?') {
+  if (Session.thechar == '?') {
     SelectStr(obj, 0, 1);
     return;
   }
   if (pair->where == RunCode(0, 1)) {
-    if (thechar >= 'a' && thechar <= 'z') {
+    if (Session.thechar >= 'a' && Session.thechar <= 'z') {
       ForeModify(obj);
-      Obj** wild = NewWild(static_cast<uint8_t>(thechar));
+      Obj** wild = NewWild(static_cast<uint8_t>(Session.thechar));
       SetMe(obj, wild);
       CleanseSelection();
       SelectStr(wild, 1, 1);
@@ -104,7 +105,7 @@ void kUnk(Sel* pair) {
   }
   // The derivative operator's character typed into the denominator of d?/d(?) replaces the
   // whole quotient by the placeholder, which then takes the operator.
-  if (thechar == 0xA4) {
+  if (Session.thechar == 0xA4) {
     Obj** parens = (*obj)->parent;
     Obj** quotient = parens ? (*parens)->parent : nullptr;
     if (parens && (*parens)->type == '(' && quotient && (*quotient)->type == '/' &&
@@ -135,7 +136,7 @@ void kNum(Sel* pair) {
     InsStr(pair);
     return;
   }
-  if (IsDelete(thechar)) {
+  if (IsDelete(Session.thechar)) {
     if (WentAway(pair)) return;
     Obj** parent = (*obj)->parent;
     int32_t index = (*obj)->index;
@@ -154,7 +155,7 @@ void kNum(Sel* pair) {
     }
     return;
   }
-  if (thechar == '.' && std::strchr(text, '.') == nullptr) {
+  if (Session.thechar == '.' && std::strchr(text, '.') == nullptr) {
     InsStr(pair);
     return;
   }
@@ -163,12 +164,12 @@ void kNum(Sel* pair) {
   bool wholeRun = start == 0 && end == n;
   if (!exited && !wholeRun) {
     bool hasMark = std::strchr(text, static_cast<char>(kExponentMark)) != nullptr;
-    if ((thechar == 'E' || thechar == 'e') && !hasMark) {
-      thechar = kExponentMark;
+    if ((Session.thechar == 'E' || Session.thechar == 'e') && !hasMark) {
+      Session.thechar = kExponentMark;
       InsStr(pair);
       return;
     }
-    if ((thechar == '+' || thechar == '-') && start >= 1 &&
+    if ((Session.thechar == '+' || Session.thechar == '-') && start >= 1 &&
         static_cast<uint8_t>(text[start - 1]) == kExponentMark) {
       InsStr(pair);
       return;
@@ -176,10 +177,10 @@ void kNum(Sel* pair) {
   }
   Obj** parent = (*obj)->parent;
   if (parent && (*parent)->type == 'N' && (*obj)->index == 1) {
-    RunCommand("TableKeystroke", thechar);
+    RunCommand("TableKeystroke", Session.thechar);
     return;
   }
-  if (thechar == ' ') {
+  if (Session.thechar == ' ') {
     ExitStr(pair);
     return;
   }
@@ -187,7 +188,7 @@ void kNum(Sel* pair) {
 }
 
 void kReal(Sel* pair) {
-  if (IsNumericChar() || IsDelete(thechar) || thechar == '.' || thechar == 'e' || thechar == 'E') {
+  if (IsNumericChar() || IsDelete(Session.thechar) || Session.thechar == '.' || Session.thechar == 'e' || Session.thechar == 'E') {
     PreserveConclusion(pair->obj);
     int32_t sel = static_cast<int32_t>(pair->where);
     DecodeReal(pair->obj, &sel);
@@ -272,28 +273,28 @@ void kSym(Sel* pair) {
   if (IsSymbolicChar()) {
     int32_t start = GetSelStart(pair, n);
     const char* text = LeafText(obj);
-    if (start == 0 || start > n || text[start - 1] != '\'' || thechar == '\'') {
+    if (start == 0 || start > n || text[start - 1] != '\'' || Session.thechar == '\'') {
       InsStr(pair);
       return;
     }
-    char mapped = ApostropheToVorn(static_cast<char>(thechar));
+    char mapped = ApostropheToVorn(static_cast<char>(Session.thechar));
     if (mapped != 0) {
       int32_t end = GetSelEnd(pair, n);
       pair->where = RunCode(start - 1, end);
-      thechar = static_cast<uint8_t>(mapped);
+      Session.thechar = static_cast<uint8_t>(mapped);
     }
     InsStr(pair);
     return;
   }
-  if (IsDelete(thechar)) {
+  if (IsDelete(Session.thechar)) {
     if (!WentAway(pair)) BSStr(pair);
     return;
   }
-  if (thechar == ' ') {
+  if (Session.thechar == ' ') {
     ExitStr(pair);
     return;
   }
-  if ((thechar == '(' || thechar == '[' || thechar == '{') && IsRunCode(pair->where) &&
+  if ((Session.thechar == '(' || Session.thechar == '[' || Session.thechar == '{') && IsRunCode(pair->where) &&
       !(pair->where & kExitMark) && GetSelStart(pair, n) == n && (*obj)->parent) {
     if (NameBeforeBracket(pair)) return;
   }
@@ -316,7 +317,7 @@ void kVarRef(Sel* pair) {
 }
 
 void kNary(Sel* pair) {
-  if (!IsDelete(thechar)) {
+  if (!IsDelete(Session.thechar)) {
     DoSomethingElse(pair);
     return;
   }
@@ -358,7 +359,7 @@ void kMatrix(Sel* pair) {
   oZone z{0, 0, cols, rows, 0, 0};
   if (block) GetSelMat(m, w, &z);
   bool wholeBlock = block && z.left == 0 && z.top == 0 && z.right == cols && z.bottom == rows;
-  if (!IsDelete(thechar)) {
+  if (!IsDelete(Session.thechar)) {
     if (block && !wholeBlock) {
       if (!MatrixKey(pair)) DoSomethingElse(pair);
     } else {
@@ -443,7 +444,7 @@ void DelProp(Sel* pair) {
     DeleteObj(theory, i, i + 1);
     oTakeABreath();
   }
-  DeDrawNotebook(ActiveNotebook);
+  DeDrawNotebook(Session.ActiveNotebook);
   if (declaration && TheoryHooks().LayoutNamesInPalette) TheoryHooks().LayoutNamesInPalette();
   CleanseSelection();
   int32_t first = FirstProp(theory);
@@ -463,9 +464,9 @@ void DelProp(Sel* pair) {
 
 void kProp(Sel* pair) {
   Obj** s = pair->obj;
-  switch (thechar) {
+  switch (Session.thechar) {
     case 0x6320: case 0x6321: case 0x6330: case 0x6331: case 0x6340: case 0x6341:
-      ScanSelection(pair, thechar);
+      ScanSelection(pair, Session.thechar);
       return;
     case 0x6301: SelOut(pair); return;
     case 0x6303: SelIn(pair, 1); return;
@@ -476,19 +477,19 @@ void kProp(Sel* pair) {
     case 0x6631: case 0x6632: {
       Select(s, kWhole);
       int32_t e = 0;
-      while (TheSelection[e + 1].obj) ++e;
-      if (thechar == 0x6631) IndentLeft(e); else IndentRight(e);
+      while (Session.TheSelection[e + 1].obj) ++e;
+      if (Session.thechar == 0x6631) IndentLeft(e); else IndentRight(e);
       return;
     }
     default: break;
   }
-  if (DoControlChar(thechar, s, pair->where)) return;
+  if (DoControlChar(Session.thechar, s, pair->where)) return;
   if (!IsEquation(s)) {
     if ((*s)->type == 'Q') {
-      if (FromKeyboard) {
-        CommandObject = s;
-        RunCommand("SelectInComment", thechar);
-        RunCommand("KeyComment", thechar);
+      if (Session.FromKeyboard) {
+        Session.CommandObject = s;
+        RunCommand("SelectInComment", Session.thechar);
+        RunCommand("KeyComment", Session.thechar);
       }
     } else {
       Select(s, pair->where);
@@ -501,7 +502,7 @@ void kProp(Sel* pair) {
     inner.obj = e;
   } else {
     InsAssume(s, 1);
-    inner = TheSelection[0];
+    inner = Session.TheSelection[0];
     ZeroTheSel();
     inner.where = kWhole;
   }

@@ -34,5 +34,3 @@ bool SelectRightEdge(Obj** node, Obj*** out, uint32_t* where);
 bool HandleArrowPlusMult(Obj** obj, Obj*** out, uint32_t where, uint32_t* outWhere, int32_t direction);
 bool HandleMatrixArrow(Obj** obj, Obj*** out, uint32_t where, uint32_t* outWhere, int32_t direction);
 Obj** nextunk(Obj** node, int32_t first);
-extern int32_t VersionReadIn;  // the file reader's version (set while it types a file)
-extern uint8_t Version100;

@@ -1,6 +1,8 @@
 // The keystroke table and the character maps.
 #include "notebook/keystrokes.h"
 
+#include "notebook/session.h"
+
 #include <cstring>
 
 namespace {
@@ -105,7 +107,7 @@ uint8_t ToByte(char c) { return static_cast<uint8_t>(c); }
 
 }  // namespace
 
-int32_t* KeystrokeCommands = kc;
+int32_t* DefaultKeystrokeTable() { return kc; }
 
 void InitKeystrokeTable() {
   for (int32_t i = 0; i < kKeystrokeEntries; ++i) kc[i] = i < 256 ? 0x0F00 + i : 0;
@@ -117,7 +119,7 @@ void InitKeystrokeTable() {
 
 int32_t TranslateChar(int32_t key) {
   if (key < 0 || key >= kKeystrokeEntries) return 0;
-  return KeystrokeCommands[key];
+  return Session.KeystrokeCommands[key];
 }
 
 void SetKeyCommand(int32_t key, int32_t command) {

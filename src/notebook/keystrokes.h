@@ -7,8 +7,6 @@
 
 inline constexpr int32_t kKeystrokeEntries = 2048;
 
-extern int32_t* KeystrokeCommands;  // the table in use
-
 // Fills the table as built (every rewrite undone).
 void InitKeystrokeTable();
 // The command code of a key code; 0 for a key code outside 0..2047.

@@ -28,13 +28,11 @@
 #include "notebook/notebook_hooks.h"
 #include "algebra/knowledge_effects.h"
 #include "notebook/notebook.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "numeric/calculate.h"
 #include "platform/graphics.h"
 #include "typeset/invalidate.h"
-
-uint8_t inplace = 0;
-int32_t sNProps = 0;
 
 namespace {
 
@@ -52,16 +50,16 @@ void EnsureTables() {
 // Selection entry i's statement goes to copy sWhichProp[i]; chooses the copies.
 void builduniqueprops(Sel* sel) {
   ResetUndo();
-  sNProps = 0;
+  Session.sNProps = 0;
   std::vector<Obj**> saved;
   for (int32_t i = 0; sel[i].obj && i < kMaxSelEntries; i++) {
     Obj** s = GetSelProp(&sel[i]);
     if (s && ((*s)->type == 'N' || (*s)->type == 'V')) oError(kErrNotManipulable);
     sWhichProp[i] = -1;
-    if (!inplace && s && IsEquation(s)) {
+    if (!Session.inplace && s && IsEquation(s)) {
       int32_t j = 0;
-      while (j < sNProps && sProps[j] != s) j++;
-      if (j == sNProps) sProps[sNProps++] = s;
+      while (j < Session.sNProps && sProps[j] != s) j++;
+      if (j == Session.sNProps) sProps[Session.sNProps++] = s;
       sWhichProp[i] = j;
     } else if (s) {
       bool met = false;
@@ -75,7 +73,7 @@ void builduniqueprops(Sel* sel) {
 }
 
 void makenewconclusions(Obj*** contingencies, int32_t count, uint8_t keep) {
-  for (int32_t j = 0; j < sNProps; j++) {
+  for (int32_t j = 0; j < Session.sNProps; j++) {
     Obj** source = sProps[j];
     Obj** copy = DupObj(source);
     sNewProps[j] = copy;
@@ -110,7 +108,7 @@ void makenewconclusions(Obj*** contingencies, int32_t count, uint8_t keep) {
       if (row && ((*row)->flags & kFlagCollapsed) && !((*row)->flags & kFlagLocked)) {
         (*row)->flags = static_cast<uint8_t>((*row)->flags & ~kFlagCollapsed);
         (*copy)->flags = static_cast<uint8_t>((*copy)->flags & ~kFlagCollapsed);
-        DeDrawNotebook(ActiveNotebook);
+        DeDrawNotebook(Session.ActiveNotebook);
       }
     } else {
       int32_t last = (*theory)->count - 1;
@@ -152,7 +150,7 @@ void reformsellist(Sel* sel) {
 void PointBack(Sel* sel) {
   for (int32_t i = 0; sel[i].obj && i < kMaxSelEntries; i++) {
     int32_t j = sWhichProp[i];
-    if (j < 0 || j >= sNProps || !sEliminate[j]) continue;
+    if (j < 0 || j >= Session.sNProps || !sEliminate[j]) continue;
     Obj** source = sProps[j];
     Obj** copy = sNewProps[j];
     Obj** o = sel[i].obj;
@@ -167,7 +165,7 @@ void PointBack(Sel* sel) {
 }
 
 void DeleteMarked() {
-  for (int32_t j = 0; j < sNProps; j++) {
+  for (int32_t j = 0; j < Session.sNProps; j++) {
     if (!sEliminate[j]) continue;
     Obj** copy = sNewProps[j];
     Obj** parent = (*copy)->parent;
@@ -242,7 +240,7 @@ void InitManips() {
   sWhichProp = static_cast<int32_t*>(oAllocMem(static_cast<int32_t>(sizeof(int32_t)) * kTableRoom));
   noDupToRHS = static_cast<uint8_t*>(oAllocMem(kTableRoom));
   sEliminate = static_cast<uint8_t*>(oAllocMem(kTableRoom));
-  sNProps = 0;
+  Session.sNProps = 0;
 }
 
 void ExitManips() {
@@ -255,10 +253,10 @@ void ExitManips() {
   sProps = sNewProps = nullptr;
   sWhichProp = nullptr;
   noDupToRHS = sEliminate = nullptr;
-  sNProps = 0;
+  Session.sNProps = 0;
 }
 
-Obj** NewConclusionAt(int32_t j) { return j >= 0 && j < sNProps ? sNewProps[j] : nullptr; }
+Obj** NewConclusionAt(int32_t j) { return j >= 0 && j < Session.sNProps ? sNewProps[j] : nullptr; }
 
 Obj** InsideObj(Obj** root, Obj** node, Obj** twin) {
   if (node == root) return twin;
@@ -286,7 +284,7 @@ void MakeConclusions(Sel* sel, Obj*** contingencies, int32_t count, uint8_t keep
 void ElimConclusions(Sel* sel) {
   EnsureTables();
   bool any = false;
-  for (int32_t j = 0; j < sNProps; j++) {
+  for (int32_t j = 0; j < Session.sNProps; j++) {
     Obj** copy = sNewProps[j];
     Obj** e = SubObj(sProps[j], 0);
     if (!copy) {
@@ -305,21 +303,21 @@ void ElimConclusions(Sel* sel) {
 
 void ElimAllConclusions(Sel* sel) {
   EnsureTables();
-  for (int32_t j = 0; j < sNProps; j++) sEliminate[j] = sNewProps[j] ? 1 : 0;
+  for (int32_t j = 0; j < Session.sNProps; j++) sEliminate[j] = sNewProps[j] ? 1 : 0;
   ResetUndo();
   PointBack(sel);
   DeleteMarked();
 }
 
 void SingleManipulate(ManipFunction fn, int32_t code) {
-  if (!ActiveNotebook) return;
+  if (!Session.ActiveNotebook) return;
   EnsureTables();
-  inplace = mCommandModifier && mOptionModifier ? 1 : 0;
+  Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
   // A running Apply is closed for the time of the manipulation (nothing while Apply is absent).
   oReplayTable& apply = ReplayTable();
   if (apply.InterruptApplying) apply.InterruptApplying();
-  if (!TheSelection || !TheSelection[0].obj) oError(kErrManipNothingSelected);
-  if (IsUnk(TheSelection[0].obj) && !TheSelection[1].obj) oError(kErrOnlyBlank);
+  if (!Session.TheSelection || !Session.TheSelection[0].obj) oError(kErrManipNothingSelected);
+  if (IsUnk(Session.TheSelection[0].obj) && !Session.TheSelection[1].obj) oError(kErrOnlyBlank);
   HiliteSel(0);
   CheckReCompile();
   std::vector<Sel> saved(kSelPairs);
@@ -328,7 +326,7 @@ void SingleManipulate(ManipFunction fn, int32_t code) {
   int16_t err = oCatchError([&] {
     MakeConclusions(saved.data(), nullptr, 0, 0);
     for (int32_t i = 0; saved[static_cast<size_t>(i)].obj; i++) do1manip(fn, &saved[static_cast<size_t>(i)], code);
-    ElimConclusions(TheSelection);
+    ElimConclusions(Session.TheSelection);
   });
   if (err) {
     ElimConclusions(saved.data());
@@ -336,7 +334,7 @@ void SingleManipulate(ManipFunction fn, int32_t code) {
     oError(err);
   }
   if (apply.ResumeApplying) apply.ResumeApplying();
-  if (sNProps > 1) DeDrawNotebook(ActiveNotebook);
+  if (Session.sNProps > 1) DeDrawNotebook(Session.ActiveNotebook);
   HiliteSel(1);
   ScrollToCurrentSel();
 }
@@ -348,7 +346,7 @@ void InstallManipHooks() {
   oKnowledgeEffects& k = KnowledgeEffects();
   k.QueueReManipulate = [](Obj** c) { QueueReManipulate(c); };
   k.DeQueueReManipulate = [](Obj** c) { DeQueueReManipulate(c); };
-  NotebookHooks().bgmanips = [] { return ActiveNotebook && bgmanips(ActiveNotebook) ? 1 : 0; };
+  NotebookHooks().bgmanips = [] { return Session.ActiveNotebook && bgmanips(Session.ActiveNotebook) ? 1 : 0; };
   InstallReplaySteps();
 }
 

@@ -15,9 +15,6 @@ inline constexpr int16_t kErrOnlyBlank = 13243;
 inline constexpr int16_t kErrCannotCopyOut = 13244;
 inline constexpr int16_t kErrNotManipulable = 13292;
 
-extern uint8_t inplace;
-extern int32_t sNProps;
-
 void InitManips();
 void ExitManips();
 void SingleManipulate(ManipFunction fn, int32_t code);

@@ -22,13 +22,13 @@
 #include "notebook/manip_steps.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
 #include "platform/pane.h"
 #include "platform/scroll_pane.h"
 #include "notebook/undo.h"
 #include "numeric/calculate.h"
 #include "typeset/invalidate.h"
 
-int32_t fuzziness = 0;
 
 oReplayTable& ReplayTable() {
   static oReplayTable table;
@@ -99,7 +99,7 @@ void DeQueueReManipulate(Obj** c) {
   // A statement that goes away must leave no entry behind in any queue (it may already be
   // detached from its notebook), nor in a kept walk.
   NoteDerivationChange();
-  for (Notebook* nb = NotebookList; nb; nb = nb->next) nb->reManipQueue.remove(c);
+  for (Notebook* nb = Session.NotebookList; nb; nb = nb->next) nb->reManipQueue.remove(c);
 }
 
 bool hasUnknown(Obj** tree) {
@@ -121,7 +121,7 @@ Obj** GetStepContingent(Obj** con, int32_t n) {
 
 const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
   Obj** cur = SubObj(con, 0);
-  fuzziness = 0;
+  Session.fuzziness = 0;
   int32_t N = 0;
   bool matched = false;
   for (;;) {
@@ -137,7 +137,7 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
         Obj** child = SubObj(parent, j);
         if (child && (*child)->type == K) {
           cur = child;
-          fuzziness += 2 * (j - first) + 2;
+          Session.fuzziness += 2 * (j - first) + 2;
           matched = true;
           break;
         }
@@ -145,10 +145,10 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
     }
     if (!matched) {
       if (index < 0) {
-        fuzziness += 15;
+        Session.fuzziness += 15;
         break;
       }
-      fuzziness += 4 * index + 4;
+      Session.fuzziness += 4 * index + 4;
       continue;
     }
     if (index < 0) break;
@@ -163,12 +163,12 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
       int32_t v = t == '*' ? index + M - N : index;
       v = std::clamp(v, 0, M);
       if (first && M == N + 1 && IsCoefficient(first)) {
-        fuzziness += 2;
+        Session.fuzziness += 2;
         cur = ChildAt(cur, v);
         continue;
       }
       if (first && N == M + 1 && !IsCoefficient(first)) {
-        fuzziness += 8;
+        Session.fuzziness += 8;
         cur = ChildAt(cur, v);
         continue;
       }
@@ -176,7 +176,7 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
     // A recorded count of 0 cannot be scaled from.
     if (N == 0) ErrorNObj(kErrStepPath, cur);
     int32_t placed = (N / 2 + index * M) / N;
-    fuzziness += (placed * (M - placed)) / 4 + 4;
+    Session.fuzziness += (placed * (M - placed)) / 4 + 4;
     cur = ChildAt(cur, placed);
   }
   int32_t hi = *w++;
@@ -199,13 +199,13 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
         if (N == 0) ErrorNObj(kErrStepPath, cur);
         start = (start * M + N / 2) / N;
         end = (end * M + N / 2) / N;
-        fuzziness += ((M - start) * start + (M - end) * end) / 4 + 8;
+        Session.fuzziness += ((M - start) * start + (M - end) * end) / 4 + 8;
         if (start < 0 || start > M || end < 0 || end > M) ErrorNObj(kErrStepPath, cur);
       }
       where = RunCode(start, end);
     }
   }
-  if (fuzziness > 30) ErrorNObj(kErrStepPath, cur);
+  if (Session.fuzziness > 30) ErrorNObj(kErrStepPath, cur);
   out->obj = cur;
   out->where = where;
   return w;
@@ -253,9 +253,9 @@ bool ReManipulateInstant(Obj** con) {
   }
   if (MainTheory) CheckReMiniCompile();
   HiliteSel(0);
-  if (TheSelection)
-    for (int32_t i = 0; TheSelection[i].obj; i++)
-      if (GetObjProp(TheSelection[i].obj) == con) TheSelection[i] = Sel{con, kWhole};
+  if (Session.TheSelection)
+    for (int32_t i = 0; Session.TheSelection[i].obj; i++)
+      if (GetObjProp(Session.TheSelection[i].obj) == con) Session.TheSelection[i] = Sel{con, kWhole};
   std::vector<Sel> saved(kSelPairs);
   SaveSel(saved.data());
   ZeroTheSel();
@@ -269,8 +269,8 @@ bool ReManipulateInstant(Obj** con) {
     for (ManipStep* m = EqData(con)->steps; m; m = m->next) {
       StepRecord* s = StepOf(m);
       AutoSimplifyMode = s->autoSimplify;
-      AutoCasingMode = s->autoCasing;
-      BigExpandAnswerBits = s->answers;
+      Session.AutoCasingMode = s->autoCasing;
+      Session.BigExpandAnswerBits = s->answers;
       const int32_t* d = s->data;
       int32_t n = s->count;
       switch (m->code) {
@@ -398,8 +398,8 @@ bool ReManipSomething(Obj** con, Notebook* nb) {
       return false;
     }
   }
-  uint8_t simplify = AutoSimplifyMode, casing = AutoCasingMode;
-  ReManipulating = 1;
+  uint8_t simplify = AutoSimplifyMode, casing = Session.AutoCasingMode;
+  Session.ReManipulating = 1;
   const uint32_t before = DerivationChanges;
   int16_t err = oCatchError([&] {
     ReManipulateInstant(cur);
@@ -417,8 +417,8 @@ bool ReManipSomething(Obj** con, Notebook* nb) {
   }
   HiliteSel(1);
   AutoSimplifyMode = simplify;
-  AutoCasingMode = casing;
-  ReManipulating = 0;
+  Session.AutoCasingMode = casing;
+  Session.ReManipulating = 0;
   if (err) oError(err);
   return true;
 }
@@ -442,17 +442,17 @@ bool bgmanips(Notebook* nb) {
     }
   }
   if (!worked) return false;
-  if (nb->reManipQueue.empty() && ActiveView && nb->mainTheory) {
+  if (nb->reManipQueue.empty() && Session.ActiveView && nb->mainTheory) {
     const oZone& z = (*nb->mainTheory)->zone;
     oNotebookHooks& h = NotebookHooks();
     if (h.SetPanorama)
-      h.SetPanorama(ActiveView, z.right, z.bottom, nullptr);
+      h.SetPanorama(Session.ActiveView, z.right, z.bottom, nullptr);
     else
-      if (auto* sp = dynamic_cast<oScrollPane*>(ActiveView)) sp->setPanorama(z.right, z.bottom, nullptr, 0);
+      if (auto* sp = dynamic_cast<oScrollPane*>(Session.ActiveView)) sp->setPanorama(z.right, z.bottom, nullptr, 0);
     if (h.Invalidate)
-      h.Invalidate(ActiveView, nullptr);
+      h.Invalidate(Session.ActiveView, nullptr);
     else
-      ActiveView->invalidate(nullptr);
+      Session.ActiveView->invalidate(nullptr);
   }
   return true;
 }

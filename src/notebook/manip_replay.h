@@ -18,9 +18,6 @@ inline constexpr int16_t kErrNotAnEquation = 13275;
 inline constexpr int16_t kErrSourceInError = 13279;
 inline constexpr int16_t kErrApplyData = 13173;
 
-// Fuzziness of the last GetStepSelection.
-extern int32_t fuzziness;
-
 void QueueReManipulate(Obj** conclusion);
 void DeQueueReManipulate(Obj** conclusion);
 bool bgmanips(Notebook* nb);

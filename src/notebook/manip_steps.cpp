@@ -24,11 +24,8 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "notebook/notebook.h"
+#include "notebook/session.h"
 #include "platform/dialog_items.h"
-
-int32_t BigExpandAnswerBits = kAnswerMarker;
-uint8_t ReManipulating = 0;
-uint8_t NumOption = 0;
 
 namespace {
 
@@ -159,15 +156,15 @@ void RememberStep(int32_t code, Obj** statement) {
   StepRecord* s = NewStepRecord(n);
   s->head.code = code;
   s->autoSimplify = AutoSimplifyMode;
-  s->autoCasing = AutoCasingMode;
+  s->autoCasing = Session.AutoCasingMode;
   for (int32_t i = 0; i < n; i++) s->data[i] = additionalData[static_cast<size_t>(i)];
-  int32_t v = BigExpandAnswerBits;
+  int32_t v = Session.BigExpandAnswerBits;
   while (v != 0 && (v & 1) == 0) v >>= 2;
   s->answers = v >> 1;
   s->kind = code == 39 ? 1 : (code == 55 || code == 1079 ? 2 : 0);
   ForgetAdditionalStepData();
   AppendStep(statement, s);
-  BigExpandAnswerBits = kAnswerMarker;
+  Session.BigExpandAnswerBits = kAnswerMarker;
 }
 
 void FreeStepRecord(ManipStep* s) {
@@ -333,15 +330,15 @@ const int32_t* GetStepFloat(const int32_t* w, double* out) {
 std::function<int32_t(Obj** shown, uint8_t numeric, uint8_t* remember)> BigExpandDialogHook;
 
 bool NeedConfirmation(const uint8_t* remembered) {
-  if (ReManipulating) return false;
+  if (Session.ReManipulating) return false;
   return !(remembered && *remembered);
 }
 
 int32_t AskConfirmation(Obj** shown, uint8_t* remembered, uint8_t numeric) {
-  if (ReManipulating) {
-    int32_t answer = BigExpandAnswerBits & 3;
-    BigExpandAnswerBits = (BigExpandAnswerBits >> 2) | (BigExpandAnswerBits & 0x300);
-    if (BigExpandAnswerBits == 0) BigExpandAnswerBits = answer;
+  if (Session.ReManipulating) {
+    int32_t answer = Session.BigExpandAnswerBits & 3;
+    Session.BigExpandAnswerBits = (Session.BigExpandAnswerBits >> 2) | (Session.BigExpandAnswerBits & 0x300);
+    if (Session.BigExpandAnswerBits == 0) Session.BigExpandAnswerBits = answer;
     return answer;
   }
   if (remembered && *remembered) return *remembered;
@@ -349,16 +346,16 @@ int32_t AskConfirmation(Obj** shown, uint8_t* remembered, uint8_t numeric) {
   if (!BigExpandDialogHook) oError(13134);
   oBeep(1);
   if (TheoryHooks().DialogWidgetObj) TheoryHooks().DialogWidgetObj(shown);
-  NumOption = numeric;
+  Session.NumOption = numeric;
   int32_t answer = BigExpandDialogHook(shown, numeric, &tick);
   // Only the three buttons end the dialog; anything else counts as declining.
   if (answer < 0 || answer > 2 || (answer == 2 && !numeric)) answer = 0;
-  if ((BigExpandAnswerBits & 1) == 0) BigExpandAnswerBits = (BigExpandAnswerBits >> 2) | (answer << 13);
+  if ((Session.BigExpandAnswerBits & 1) == 0) Session.BigExpandAnswerBits = (Session.BigExpandAnswerBits >> 2) | (answer << 13);
   if (tick && remembered) *remembered = static_cast<uint8_t>(answer);
   return answer;
 }
 
-void InitBigExpandDialog() { oEnableDItem(kBigExpandNumericItem, NumOption); }
+void InitBigExpandDialog() { oEnableDItem(kBigExpandNumericItem, Session.NumOption); }
 
 void InstallStepHooks() {
   oKnowledgeEffects& k = KnowledgeEffects();

@@ -27,12 +27,6 @@ inline StepRecord* StepOf(ManipStep* s) { return reinterpret_cast<StepRecord*>(s
 inline constexpr int16_t kErrStepPath = 13270;
 inline constexpr int16_t kErrSavedWithError = 13281;
 inline constexpr int16_t kErrMalformed = 13136;
-inline constexpr int32_t kAnswerMarker = 16384;
-
-// Answers to large-expansion questions of the step being computed (marker bit and answers).
-extern int32_t BigExpandAnswerBits;
-// Set while a recorded step is replayed: questions are answered from BigExpandAnswerBits.
-extern uint8_t ReManipulating;
 
 // Pending data of the step being computed.
 void RememberAdditionalStepData(const int32_t* words, int32_t n);
@@ -78,7 +72,5 @@ extern std::function<int32_t(Obj** shown, uint8_t numeric, uint8_t* remember)> B
 inline constexpr int32_t kBigExpandDialog = 819;
 inline constexpr int32_t kBigExpandNumericItem = 3;
 inline constexpr int32_t kBigExpandRememberItem = 6;
-// Whether the question being asked offers the numeric choice.
-extern uint8_t NumOption;
 // The dialog's set-up: item 3 is active only while NumOption is set.
 void InitBigExpandDialog();

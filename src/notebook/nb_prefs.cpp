@@ -5,21 +5,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "algebra/simplify.h"
 #include "core/messages.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
 #include "platform/fonts.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
 #include "typeset/graph_port.h"
 #include "typeset/invalidate.h"
 #include "typeset/prefs.h"
 #include "typeset/type_styles.h"
-
-uint8_t Fortranish = 1;
-uint8_t PostScriptInPict = 1;
-int32_t CurrentPalNum = 0;
-int32_t LastPaletteShown = 0;
 
 namespace {
 
@@ -125,9 +123,9 @@ void DefaultPrefs(Prefs* p) {
 }
 
 void ActualizePrefs() {
-  Prefs* p = ThePrefs;
+  Prefs* p = Session.ThePrefs;
   if (!p) return;
-  if (ActiveNBView) {
+  if (Session.ActiveNBView) {
     Check(129, 9, p->autoSave);
     Check(137, 1, p->fortranish);
     Check(172, 1, p->liveUpdate);
@@ -153,33 +151,33 @@ void ActualizePrefs() {
     for (const auto& it : digitItems) Check(141, it[0], p->displayedDigits == it[1]);
     NBMAYBE(EnableItem, 175, 21, p->graphMenuSwitch == 0);
     NBMAYBE(EnableItem, 176, 15, p->graphMenuSwitch == 0);
-    CurrentPalNum = p->palette;
+    Session.CurrentPalNum = p->palette;
 
-    bool changed = p->palette != LastPaletteShown;
+    bool changed = p->palette != Session.LastPaletteShown;
     bool shown = NotebookHooks().PaletteShown && NotebookHooks().PaletteShown();
     bool mismatch = (p->palette > 0) != shown;
     if (mismatch || changed) {
-      CurrentPalNum = p->palette;
+      Session.CurrentPalNum = p->palette;
       NBMAYBE(DoShowHidePalette, p->palette);
     } else if (NotebookHooks().OpeningFile && NotebookHooks().OpeningFile()) {
       NBMAYBE(MakeRoomForPalette);
     }
-    LastPaletteShown = p->palette;
+    Session.LastPaletteShown = p->palette;
   }
-  Fortranish = p->fortranish;
+  Session.Fortranish = p->fortranish;
   for (int32_t i = 0; i < 4; ++i) NBMAYBE(SetKeyCommand, kPrefKeyCodes[i], p->keyCommands[i]);
-  PostScriptInPict = p->postScriptInPict;
+  Session.PostScriptInPict = p->postScriptInPict;
 }
 
 void PrefsChanged() {
-  Prefs* p = ThePrefs;
+  Prefs* p = Session.ThePrefs;
   if (!p) return;
   AutoSimplifyMode = p->autoSimplify;
-  AutoCasingMode = p->autoCasing;
-  oUseQurfet = p->symbolFontSwitch;
+  Session.AutoCasingMode = p->autoCasing;
+  Metrics.oUseQurfet = p->symbolFontSwitch;
   PrecalcFonts(p, 0);
   SetUpdatePrefs(p);
-  DeSizeNotebook(ActiveNotebook);
+  DeSizeNotebook(Session.ActiveNotebook);
   NBMAYBE(InvalidatePalette);
   ScrollToCurrentSel();
   NBMAYBE(DeDrawAllGraphs);
@@ -189,7 +187,7 @@ void PrefsChanged() {
 }
 
 void DoAutoSave() {
-  if (!ActiveNotebook) return;
-  ThePrefs->autoSave = !ThePrefs->autoSave;
+  if (!Session.ActiveNotebook) return;
+  Session.ThePrefs->autoSave = !Session.ThePrefs->autoSave;
   ActualizePrefs();
 }

@@ -6,12 +6,6 @@
 
 struct Prefs;
 
-// Working copies of settings that lower layers read.
-extern uint8_t Fortranish;        // typed math accepts the file syntax of typed text
-extern uint8_t PostScriptInPict;  // pictures of graphs carry PostScript
-extern int32_t CurrentPalNum;     // the palette design the menus show
-extern int32_t LastPaletteShown;  // the palette design last shown
-
 // Program key codes of Return, Enter, Shift-Return and Shift-Enter.
 inline constexpr int32_t kPrefKeyCodes[4] = {269, 259, 333, 323};
 

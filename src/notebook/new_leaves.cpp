@@ -24,11 +24,10 @@
 #include "notebook/key_handlers.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "platform/graphics.h"
 #include "typeset/size_draw.h"
-
-uint8_t alternateform = 0;
 
 namespace {
 
@@ -114,7 +113,7 @@ int32_t SelWhence(Sel* pair) {
 void AttachLeaf(Obj** node, Sel* pair, Obj** toSelect, uint32_t where) {
   Obj** obj = pair->obj;
   if (IsNaryKind((*obj)->type) && IsRunCode(pair->where)) {
-    if (!FromFile) ForeModify(obj);
+    if (!Session.FromFile) ForeModify(obj);
     int32_t n = (*obj)->count;
     int32_t start = GetSelStart(pair, n);
     int32_t end = GetSelEnd(pair, n);
@@ -131,12 +130,12 @@ void AttachLeaf(Obj** node, Sel* pair, Obj** toSelect, uint32_t where) {
   }
   int32_t w = SelWhence(pair);
   if (w != 0) {
-    lastOperator = '*';
-    alternateform = 0;
+    Session.lastOperator = '*';
+    Session.alternateform = 0;
     DoPrecedentOp(pair, node, w == 1 ? 1 : 0, toSelect, where);
     return;
   }
-  if (!FromFile) ForeModify(obj);
+  if (!Session.FromFile) ForeModify(obj);
   SetMe(obj, node);
   CleanseSelection();
   KChangeObj(node);
@@ -147,15 +146,15 @@ void EncloseInOp(Obj** m, int32_t i, Obj** operand, int32_t side) {
   Obj** y = SubObj(m, i);
   ForeModify(y);
   y = TakeObj(m, i);
-  uint8_t k = lastOperator;
+  uint8_t k = Session.lastOperator;
   int32_t slots;
-  if (k == 'j') slots = alternateform ? 3 : 1;
+  if (k == 'j') slots = Session.alternateform ? 3 : 1;
   else if (k == 'm') slots = 2;
   else if (k == '+') slots = 2;
   else slots = NNewSubObjs(k);
-  Obj** node = k == 'm' ? NewMatrix(alternateform ? 2 : 1, alternateform ? 1 : 2) : NewNary(k, slots);
+  Obj** node = k == 'm' ? NewMatrix(Session.alternateform ? 2 : 1, Session.alternateform ? 1 : 2) : NewNary(k, slots);
   (*node)->flags |= kFlagFresh;
-  if (k == '+' && alternateform) operand = nNegate(operand);
+  if (k == '+' && Session.alternateform) operand = nNegate(operand);
   int32_t first = FirstSubObj(node);
   int32_t count = (*node)->count - first;
   if (count == 1) {
@@ -177,20 +176,20 @@ void EncloseInOp(Obj** m, int32_t i, Obj** operand, int32_t side) {
 
 void InsertOp(Obj** m, int32_t i, Obj** operand, int32_t side, Obj** toSelect, uint32_t where) {
   uint8_t k = (*m)->type;
-  if (k == lastOperator && IsNaryKind(k)) {
+  if (k == Session.lastOperator && IsNaryKind(k)) {
     ForeModify(m);
-    if (k == '+' && alternateform) operand = nNegate(operand);
+    if (k == '+' && Session.alternateform) operand = nNegate(operand);
     InsertObj(m, i + side, operand);
     KChangeObj(operand);
     SelectAfterInsert(toSelect, where, operand);
     return;
   }
-  if (k == 'm' && lastOperator == 'm') {
+  if (k == 'm' && Session.lastOperator == 'm') {
     DisposeObj(operand);
     int32_t rows = MatRows(m), cols = MatCols(m);
     int32_t row = i / cols, col = i % cols;
     CleanseSelection();
-    if (alternateform) {
+    if (Session.alternateform) {
       if (row < rows - 1) {
         Select(SubObj(m, (row + 1) * cols), kWhole);
       } else {
@@ -216,7 +215,7 @@ void InsertOp(Obj** m, int32_t i, Obj** operand, int32_t side, Obj** toSelect, u
 }
 
 void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint32_t where) {
-  uint8_t q = GetPreced(lastOperator);
+  uint8_t q = GetPreced(Session.lastOperator);
   Obj** x = pair->obj;
   Obj** parent = (*x)->parent;
   uint32_t w = pair->where;
@@ -226,7 +225,7 @@ void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint3
   // A caret beside parentheses stands outside them: the climb starts at the parent, at X's
   // slot, and X's parentheses are no boundary there (y stays null), so after 2*(a+b) a '+'
   // climbs past the product instead of wrapping (a+b).
-  if (parent && NeedsParens(parent, x) && (Fortranish || !IsGrouping((*parent)->type)) &&
+  if (parent && NeedsParens(parent, x) && (Session.Fortranish || !IsGrouping((*parent)->type)) &&
       (w == kCaretBefore || w == kCaretAfter || w == kWholeParens) && !IsProp(parent)) {
     m = parent;
     i = (*x)->index;
@@ -237,10 +236,10 @@ void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint3
       SelectAfterInsert(toSelect, where, SubObj(m, i));
       return;
     }
-    bool boundary = y != nullptr && (NeedsParens(m, y) || (!Fortranish && IsGrouping((*m)->type)));
+    bool boundary = y != nullptr && (NeedsParens(m, y) || (!Session.Fortranish && IsGrouping((*m)->type)));
     uint8_t mp = GetPreced((*m)->type);
-    bool attach = q > mp || (q == mp && (lastOperator == '*' || lastOperator == '+')) ||
-                  (q == mp && lastOperator == 'm' && i >= 0) || (q <= mp && boundary);
+    bool attach = q > mp || (q == mp && (Session.lastOperator == '*' || Session.lastOperator == '+')) ||
+                  (q == mp && Session.lastOperator == 'm' && i >= 0) || (q <= mp && boundary);
     if (attach && i >= 0) {
       InsertOp(m, i, operand, side, toSelect, where);
       return;
@@ -253,19 +252,19 @@ void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint3
 }
 
 void DoNewOp(Sel* pair) {
-  uint8_t t = static_cast<uint8_t>(thechar);
-  lastOperator = OperatorKindOf(t);
-  alternateform = (t == ';' || t == '-' || t == 0xD1 || t == 0xA2) ? 1 : 0;
+  uint8_t t = static_cast<uint8_t>(Session.thechar);
+  Session.lastOperator = OperatorKindOf(t);
+  Session.alternateform = (t == ';' || t == '-' || t == 0xD1 || t == 0xA2) ? 1 : 0;
   Obj** obj = pair->obj;
   if (t == '-') {
-    bool flag = ActiveNotebook && (ActiveNotebook->prefs.enterKeyFlags & 1);
+    bool flag = Session.ActiveNotebook && (Session.ActiveNotebook->prefs.enterKeyFlags & 1);
     int32_t w = SelWhence(pair);
     if (IsUnk(obj) || w == -1 || (w == 0 && !flag)) {
-      lastOperator = '-';
-      alternateform = 0;
+      Session.lastOperator = '-';
+      Session.alternateform = 0;
     }
   }
-  if (t == 0xA2 || !IsUnaryType(lastOperator)) {
+  if (t == 0xA2 || !IsUnaryType(Session.lastOperator)) {
     Obj** p = NewUnk();
     int32_t w = SelWhence(pair);
     if (w == -1) {
@@ -293,7 +292,7 @@ void DoNewOp(Sel* pair) {
     return;
   }
   // One-operand operators.
-  uint8_t k = lastOperator;
+  uint8_t k = Session.lastOperator;
   int32_t w = SelWhence(pair);
   if (w == -1 || w == 1) {
     bool attachAsFactor = w == -1 ? (IsPostfix(k) || k == 'p') : !IsPostfix(k);
@@ -442,7 +441,7 @@ namespace {
 // slot (the variable of Limit(, the base of a power) leave the caret in place, so ':' still
 // moves on to the next slot, and a matrix cell stays in its matrix, where ',' and ';' go on.
 bool ClosesGroupedOperand(Obj** parent, Obj** x) {
-  if (parent == nullptr || Fortranish || (*x)->type != '(') return false;
+  if (parent == nullptr || Session.Fortranish || (*x)->type != '(') return false;
   const uint8_t k = (*parent)->type;
   return IsGrouping(k) && k != 'm' && (*x)->index == (*parent)->count - 1;
 }
@@ -578,7 +577,7 @@ void Template(Sel* pair) {
   }
   Obj** node = nullptr;
   Obj** sel = nullptr;
-  if (!BuildTemplate(thechar, x, &node, &sel)) {
+  if (!BuildTemplate(Session.thechar, x, &node, &sel)) {
     DisposeObj(x);
     return;
   }
@@ -587,13 +586,13 @@ void Template(Sel* pair) {
 }
 
 void NewMatrixCode(Sel* pair) {
-  int32_t rows = (thechar >> 4) & 0xF;
-  int32_t cols = thechar & 0xF;
+  int32_t rows = (Session.thechar >> 4) & 0xF;
+  int32_t cols = Session.thechar & 0xF;
   if (rows < 1 || cols < 1) return;
   Obj** obj = pair->obj;
-  if (!FromFile) {
+  if (!Session.FromFile) {
     PreserveConclusion(obj);
-    if (FromKeyboard && (*obj)->parent) UndoSave((*obj)->parent, (*obj)->index);
+    if (Session.FromKeyboard && (*obj)->parent) UndoSave((*obj)->parent, (*obj)->index);
   }
   bool wasUnk = IsUnk(obj);
   Obj** m = NewMatrix(rows, cols);
@@ -609,9 +608,9 @@ void NewMatrixCode(Sel* pair) {
 }
 
 void RandomNumber(Sel* pair) {
-  double value = seeds[whichseed];
+  double value = Session.seeds[Session.whichseed];
   double next = std::exp(value + 9.1);
-  seeds[whichseed] = next - std::floor(next);
+  Session.seeds[Session.whichseed] = next - std::floor(next);
   Obj** r = NewReal(value);
   AttachLeaf(r, pair, r, kWhole);
 }
@@ -628,7 +627,7 @@ void NumericFunctionOfSelection(Sel* pair, int32_t code) {
   if (ExprHooks().DeFrockConclusion) ExprHooks().DeFrockConclusion(prop);
   KindRecord<EquationData>(prop)->flags &= static_cast<uint8_t>(~kEquationDefinition);
   (*prop)->type = 'A';
-  if (FromKeyboard) UndoSavePropIns(prop);
+  if (Session.FromKeyboard) UndoSavePropIns(prop);
   CleanseSelection();
   Select(prop, kWhole);
   ChangeNotebook();
@@ -652,7 +651,7 @@ static Obj** NewDeeperAssumption(Obj** expression, Obj** after) {
   InsertProp(prop, after);
   (*prop)->level = static_cast<uint8_t>((*after)->level + 1);
   KindRecord<EquationData>(prop)->flags &= static_cast<uint8_t>(~kEquationDefinition);
-  if (FromKeyboard) UndoSavePropIns(prop);
+  if (Session.FromKeyboard) UndoSavePropIns(prop);
   return prop;
 }
 
@@ -711,7 +710,7 @@ void SelectEquation(Obj** obj) {
 }  // namespace
 
 void DoSomethingElse(Sel* pair) {
-  int32_t code = thechar;
+  int32_t code = Session.thechar;
   if ((code & 0xF000) == 0x4000) {
     Template(pair);
     return;
@@ -760,7 +759,7 @@ void DoSomethingElse(Sel* pair) {
       case 0x6631: case 0x6632: {
         Select(pair->obj, kWhole);
         int32_t e = 0;
-        while (TheSelection[e + 1].obj) ++e;
+        while (Session.TheSelection[e + 1].obj) ++e;
         if (code == 0x6631) IndentLeft(e); else IndentRight(e);
         return;
       }

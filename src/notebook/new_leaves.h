@@ -11,8 +11,6 @@ struct Obj;
 // Split into components (0x8008) on a part that does not hold two parts.
 inline constexpr int16_t kErrNotAPair = 13330;
 
-extern uint8_t alternateform;  // '+': subtraction; 'm': a new row; 'j': three slots
-
 int32_t SelWhence(Sel* pair);
 int32_t StringLikeLength(Obj** leaf);
 void AttachLeaf(Obj** node, Sel* pair, Obj** toSelect, uint32_t where);

@@ -24,10 +24,12 @@
 #include "notebook/hilite.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "platform/popup_menu.h"
 #include "platform/scroll_pane.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
 #include "typeset/invalidate.h"
 #include "typeset/size_draw.h"
@@ -35,21 +37,12 @@
 #include "typeset/typeset_hooks.h"
 #include "typeset/zone.h"
 
-Notebook* NotebookList = nullptr;
-Notebook* ActiveNotebook = nullptr;
-Sel* TheSelection = nullptr;
-Prefs* ThePrefs = nullptr;
-oPane* ActiveView = nullptr;
-oPane* ActiveNBView = nullptr;
-uint8_t AutoCasingMode = 0;  // AutoSimplifyMode is the simplifier's (algebra/simplify.h)
-uint8_t ChangeThisTime = 0;
-
 namespace {
 
 constexpr int32_t kHeaderBytes = 32;
 
 bool IsActiveView(const oGraphPort* port) {
-  return ActiveView && static_cast<const oGraphPort*>(ActiveView) == port;
+  return Session.ActiveView && static_cast<const oGraphPort*>(Session.ActiveView) == port;
 }
 
 void InvalidateView(oPane* view, const oZone* z) {
@@ -82,8 +75,8 @@ bool ScrollContent(oPane* pane) {
 int32_t SizeForPane(oPane* pane, Notebook* nb) {
   SetSizePort(pane);
   SetUpdatePrefs(&nb->prefs);
-  dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
-  gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
+  Metrics.dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
+  Metrics.gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
   if (NotebookHooks().SizeMainTheory)
     NotebookHooks().SizeMainTheory(nb->mainTheory);
   else
@@ -106,13 +99,13 @@ void InvalidateViews(Notebook* nb) {
 // ---- the notebook ----------------------------------------------------------------------------
 
 Notebook::Notebook() {
-  if (ActiveNotebook && ThePrefs)
-    prefs = *ThePrefs;
+  if (Session.ActiveNotebook && Session.ThePrefs)
+    prefs = *Session.ThePrefs;
   else
     DefaultPrefs(&prefs);
   initNotebook();
-  next = NotebookList;
-  NotebookList = this;
+  next = Session.NotebookList;
+  Session.NotebookList = this;
 }
 
 void Notebook::initNotebook() {
@@ -134,11 +127,11 @@ Notebook::~Notebook() {
   // A journal of this notebook would hold handles into the tree about to go: a later
   // notebook at the same address could otherwise replay them.
   ForgetUndoOf(this);
-  if (ActiveNotebook == this) ResetActiveNotebook();
+  if (Session.ActiveNotebook == this) ResetActiveNotebook();
   // The display source must not go on pointing into these preferences.
-  if (UpdatePrefs == &prefs && oCatchError([] { UseBuiltinDisplaySource(); }) != 0) {
+  if (Metrics.UpdatePrefs == &prefs && oCatchError([] { UseBuiltinDisplaySource(); }) != 0) {
     oDropError();
-    UpdatePrefs = nullptr;
+    Metrics.UpdatePrefs = nullptr;
   }
   if (MainTheory == mainTheory) MainTheory = nullptr;
   DisposeObjQuiet(mainTheory);
@@ -147,7 +140,7 @@ Notebook::~Notebook() {
   graphQueue.clear();
   delete[] headerString1;
   delete[] headerString2;
-  for (Notebook** p = &NotebookList; *p; p = &(*p)->next)
+  for (Notebook** p = &Session.NotebookList; *p; p = &(*p)->next)
     if (*p == this) {
       *p = next;
       break;
@@ -172,7 +165,7 @@ void Notebook::divorce(oPane* view) {
 }
 
 void Notebook::activate(oPane* view) {
-  ActiveView = view;
+  Session.ActiveView = view;
   SetActiveNotebook(this);
   SetUpdatePrefs(&prefs);
   ActualizePrefs();
@@ -188,7 +181,7 @@ void Notebook::deactivate(oPane* view) {
   ResetBlink();
   NBMAYBE(ZeroComment);
   ResetActiveNotebook();
-  ActiveView = nullptr;
+  Session.ActiveView = nullptr;
 }
 
 int32_t Notebook::background() {
@@ -200,14 +193,14 @@ int32_t Notebook::background() {
 }
 
 void Notebook::blink() {
-  if (ActiveView && BlinkRgn) {
-    for (const oZone& z : BlinkRgn->zones) {
+  if (Session.ActiveView && Session.BlinkRgn) {
+    for (const oZone& z : Session.BlinkRgn->zones) {
       if (NotebookHooks().InvertZone)
-        NotebookHooks().InvertZone(ActiveView, z);
+        NotebookHooks().InvertZone(Session.ActiveView, z);
       else
-        ActiveView->invertZone(&z);
+        Session.ActiveView->invertZone(&z);
     }
-    BlinkThere = !BlinkThere;
+    Session.BlinkThere = !Session.BlinkThere;
   }
   NBMAYBE(IdleComment);
 }
@@ -216,7 +209,7 @@ void Notebook::paint(const oZone* zone, oGraphPort* port) {
   if (!KnowledgeHandle(mainTheory)) return;
   Obj** theory = TheTheory;
   ResetTheory();
-  if (this == ActiveNotebook) CheckReMiniCompile();
+  if (this == Session.ActiveNotebook) CheckReMiniCompile();
   port->clipToZone(zone);
   // The selection is shown by inversion, its own inverse: it is taken off the zone before the
   // zone is erased, so that showing it again after drawing leaves it shown. Inverting it on
@@ -226,8 +219,8 @@ void Notebook::paint(const oZone* zone, oGraphPort* port) {
   port->eraseZone(zone);
   SetUpdatePrefs(&prefs);
   SetDrawPort(port);
-  VisDrawArea = *zone;
-  oPoint at{dEight, dEight};
+  Metrics.VisDrawArea = *zone;
+  oPoint at{Metrics.dEight, Metrics.dEight};
   DrawMainTheory(mainTheory, &at);
   if (active) HiliteThem();
   port->clipToZone(nullptr);
@@ -254,34 +247,34 @@ void Notebook::paint(const oZone* zone, oGraphPort* port) {
 // ---- the active state --------------------------------------------------------------------
 
 void SetActiveNotebook(Notebook* nb) {
-  ActiveNotebook = nb;
-  TheSelection = nb->sel;
+  Session.ActiveNotebook = nb;
+  Session.TheSelection = nb->sel;
   MainTheory = nb->mainTheory;
-  ThePrefs = &nb->prefs;
+  Session.ThePrefs = &nb->prefs;
   AutoSimplifyMode = nb->prefs.autoSimplify;
-  AutoCasingMode = nb->prefs.autoCasing;
+  Session.AutoCasingMode = nb->prefs.autoCasing;
 }
 
 void ResetActiveNotebook() {
-  ActiveNotebook = nullptr;
-  TheSelection = nullptr;
+  Session.ActiveNotebook = nullptr;
+  Session.TheSelection = nullptr;
   MainTheory = nullptr;
-  ThePrefs = nullptr;
+  Session.ThePrefs = nullptr;
 }
 
 void AutoSaveUserAction(int32_t count) {
-  if (!ActiveNotebook) return;
-  ActiveNotebook->userActions += count;
-  ActiveNotebook->idleRounds = 0;
+  if (!Session.ActiveNotebook) return;
+  Session.ActiveNotebook->userActions += count;
+  Session.ActiveNotebook->idleRounds = 0;
 }
 
 void ChangeNotebook() {
-  if (ActiveNotebook) {
-    ActiveNotebook->changed = 1;
+  if (Session.ActiveNotebook) {
+    Session.ActiveNotebook->changed = 1;
     NBMAYBE(PageBreaksDirty);
     AutoSaveUserAction(1);
   }
-  ChangeThisTime = 1;
+  Session.ChangeThisTime = 1;
 }
 
 void WindowMenuItemHandler(void* view) {
@@ -293,9 +286,9 @@ void WindowMenuItemHandler(void* view) {
 }
 
 void ReLabelWindowsMenu(const char* title) {
-  if (!ActiveNBView) return;
-  NBMAYBE(WindowMenuDelete, ActiveNBView);
-  NBMAYBE(WindowMenuAppend, title, ActiveNBView);
+  if (!Session.ActiveNBView) return;
+  NBMAYBE(WindowMenuDelete, Session.ActiveNBView);
+  NBMAYBE(WindowMenuAppend, title, Session.ActiveNBView);
 }
 
 // ---- sizing and scrolling ---------------------------------------------------------------
@@ -312,7 +305,7 @@ void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where, co
   if (zone) {
     SettWhere(obj);
     z = *zone;
-    oOffsetZone(&z, tWhere.left, tWhere.top);
+    oOffsetZone(&z, Metrics.tWhere.left, Metrics.tWhere.top);
   } else {
     OneSelZone(obj, where, &z);
   }
@@ -342,18 +335,18 @@ void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where, co
 }
 
 void ResizeToBirddog(Obj** obj, uint32_t where, const oZone* zone) {
-  if (!ActiveNBView) {
-    if (!ActiveView) return;
+  if (!Session.ActiveNBView) {
+    if (!Session.ActiveView) return;
     _oAssertionFailure(__FILE__, __LINE__, "");
-    if (ActiveNotebook) SizeForPane(ActiveView, ActiveNotebook);
+    if (Session.ActiveNotebook) SizeForPane(Session.ActiveView, Session.ActiveNotebook);
     return;
   }
-  Notebook* nb = ActiveNotebook;
+  Notebook* nb = Session.ActiveNotebook;
   if (!nb) return;
   for (int32_t i = 0; i < nb->viewCount; ++i) {
     oPane* v = nb->views[i];
     if (ScrollContent(v)) {
-      if (v == ActiveView)
+      if (v == Session.ActiveView)
         ResizeToScrollPort(v, nb, obj, where, zone);
       else
         ResizeToScrollPort(v, nb, nullptr, kWhole, nullptr);
@@ -365,23 +358,23 @@ void ResizeToBirddog(Obj** obj, uint32_t where, const oZone* zone) {
 
 void ScrollToSel(Obj** obj, uint32_t where) {
   ResizeToBirddog(obj, where, nullptr);
-  if (ActiveNotebook) InvalidateViews(ActiveNotebook);
+  if (Session.ActiveNotebook) InvalidateViews(Session.ActiveNotebook);
 }
 
 void ScrollToCurrentSel() {
-  if (!ActiveNotebook) return;
+  if (!Session.ActiveNotebook) return;
   Obj** comment = NotebookHooks().theComment ? NotebookHooks().theComment() : nullptr;
   if (comment)
     ScrollToSel(comment, kWhole);
   else
-    ScrollToSel(TheSelection[0].obj, TheSelection[0].where);
+    ScrollToSel(Session.TheSelection[0].obj, Session.TheSelection[0].where);
 }
 
 void ResizeToPort(oMeasurePort* port, Notebook* nb) {
   SetSizePort(port);
   SetUpdatePrefs(&nb->prefs);
-  dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
-  gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
+  Metrics.dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
+  Metrics.gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
   if (NotebookHooks().SizeMainTheory)
     NotebookHooks().SizeMainTheory(nb->mainTheory);
   else
@@ -392,35 +385,18 @@ void ResizeToPort(oMeasurePort* port, Notebook* nb) {
 
 // ---- start state and hooks ----------------------------------------------------------------
 
-void ResetNotebookState() {
-  HiliteSel(0);
-  ResetBlink();
-  hiliteon = 0;
-  ResetActiveNotebook();
-  ActiveView = nullptr;
-  ActiveNBView = nullptr;
-  while (NotebookList) delete NotebookList;
-  FreeUndoJournal();
-  testObj = nullptr;
-  ChangeThisTime = 0;
-  AutoCasingMode = 0;
-  Fortranish = 1;
-  PostScriptInPict = 1;
-  CurrentPalNum = LastPaletteShown = 0;
-}
-
 void InstallNotebookHooks() {
   InitHiliteTable();
   oTheoryHooks& t = TheoryHooks();
-  t.SelCount = [] { return ActiveNotebook ? SelSize(TheSelection) : 0; };
-  t.SelObj = [](int32_t i) { return TheSelection[i].obj; };
-  t.SelRange = [](int32_t i) { return static_cast<int32_t>(TheSelection[i].where); };
-  t.SetSelRange = [](int32_t i, int32_t w) { TheSelection[i].where = static_cast<uint32_t>(w); };
+  t.SelCount = [] { return Session.ActiveNotebook ? SelSize(Session.TheSelection) : 0; };
+  t.SelObj = [](int32_t i) { return Session.TheSelection[i].obj; };
+  t.SelRange = [](int32_t i) { return static_cast<int32_t>(Session.TheSelection[i].where); };
+  t.SetSelRange = [](int32_t i, int32_t w) { Session.TheSelection[i].where = static_cast<uint32_t>(w); };
   t.ClearSelection = [] { ZeroTheSel(); };
   t.SelectObj = [](Obj** o) { Select(o, kWhole); };
   t.ScrollToSelection = [] { ScrollToCurrentSel(); };
   t.Highlight = [](bool on) { HiliteSel(on ? 1 : 0); };
-  t.HasActiveNotebook = [] { return ActiveNotebook != nullptr; };
+  t.HasActiveNotebook = [] { return Session.ActiveNotebook != nullptr; };
   t.ChangeNotebook = [](Notebook*) { ChangeNotebook(); };
   t.ResetUndo = [] { ResetUndo(); };
   t.UndoSavePropIns = [](Obj** p) { UndoSavePropIns(p); };
@@ -428,39 +404,39 @@ void InstallNotebookHooks() {
   t.ResizeToBirddog = [](Obj** o) { ResizeToBirddog(o, kWhole, nullptr); };
   t.AbsZone = [](Obj** o) {
     SettWhere(o);
-    return tWhere;
+    return Metrics.tWhere;
   };
-  t.FontSize = [](int32_t level) { return ThePrefs ? ThePrefs->fontSizes[level] : 12; };
+  t.FontSize = [](int32_t level) { return Session.ThePrefs ? Session.ThePrefs->fontSizes[level] : 12; };
   t.ConstantName = [](int32_t kind) -> std::string {
-    if (!ThePrefs) return kind == 'r' ? "c" : (kind == 'i' ? "n" : "k");
-    return kind == 'r' ? ThePrefs->realConstName
-                       : (kind == 'i' ? ThePrefs->intConstName : ThePrefs->otherConstName);
+    if (!Session.ThePrefs) return kind == 'r' ? "c" : (kind == 'i' ? "n" : "k");
+    return kind == 'r' ? Session.ThePrefs->realConstName
+                       : (kind == 'i' ? Session.ThePrefs->intConstName : Session.ThePrefs->otherConstName);
   };
-  t.ConstantCounter = [] { return ThePrefs ? ThePrefs->nextConstNumber : 100; };
+  t.ConstantCounter = [] { return Session.ThePrefs ? Session.ThePrefs->nextConstNumber : 100; };
   t.SetConstantCounter = [](int32_t n) {
-    if (ThePrefs) ThePrefs->nextConstNumber = n;
+    if (Session.ThePrefs) Session.ThePrefs->nextConstNumber = n;
   };
 
   oKnowledgeEffects& k = KnowledgeEffects();
-  k.AutoDefinitions = [] { return ThePrefs ? ThePrefs->knowledgeSwitch != 0 : true; };
-  k.ReDeriveDependants = [] { return ThePrefs ? ThePrefs->liveUpdate && ThePrefs->reManipulate : true; };
+  k.AutoDefinitions = [] { return Session.ThePrefs ? Session.ThePrefs->knowledgeSwitch != 0 : true; };
+  k.ReDeriveDependants = [] { return Session.ThePrefs ? Session.ThePrefs->liveUpdate && Session.ThePrefs->reManipulate : true; };
   k.ApplyMode = [] { return ApplyMode() != 0; };
-  k.FromKeyboard = [] { return FromKeyboard != 0; };
+  k.FromKeyboard = [] { return Session.FromKeyboard != 0; };
   // QueueReManipulate and DeQueueReManipulate are the manipulation driver's (InstallManipHooks).
   k.ElevateUndo = [](Obj** o) { ElevateUndo(o); };
   k.LiteDeSize = [](Obj** o) { LiteDeSize(o); };
   k.ScrollToSel = [](Obj** o, int32_t where) { ScrollToSel(o, static_cast<uint32_t>(where)); };
   k.HiliteSel = [](bool on) { HiliteSel(on ? 1 : 0); };
   k.SetSelEntry = [](int32_t i, Obj** o, int32_t where) {
-    if (!TheSelection || i < 0 || i >= kMaxSelEntries) return;
-    bool wasEnd = TheSelection[i].obj == nullptr;
-    TheSelection[i] = Sel{o, static_cast<uint32_t>(where)};
-    if (wasEnd) TheSelection[i + 1] = Sel{nullptr, 0};
+    if (!Session.TheSelection || i < 0 || i >= kMaxSelEntries) return;
+    bool wasEnd = Session.TheSelection[i].obj == nullptr;
+    Session.TheSelection[i] = Sel{o, static_cast<uint32_t>(where)};
+    if (wasEnd) Session.TheSelection[i + 1] = Sel{nullptr, 0};
   };
 
   oTypesetHooks& ts = TypesetHooks();
-  ts.activeNotebook = [] { return ActiveNotebook; };
-  ts.activeView = []() -> oGraphPort* { return ActiveView; };
+  ts.activeNotebook = [] { return Session.ActiveNotebook; };
+  ts.activeView = []() -> oGraphPort* { return Session.ActiveView; };
   ts.viewCount = [](Notebook* nb) { return nb ? nb->viewCount : 0; };
   ts.invalidateView = [](Notebook* nb, int32_t view, const oZone* area) {
     if (nb && view >= 0 && view < nb->viewCount) InvalidateView(nb->views[view], area);

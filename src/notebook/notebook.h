@@ -60,17 +60,6 @@ class Notebook : public oObject {
   Obj** pendingAnimation = nullptr;
 };
 
-extern Notebook* NotebookList;
-extern Notebook* ActiveNotebook;
-extern Sel* TheSelection;
-extern Prefs* ThePrefs;
-extern oPane* ActiveView;
-extern oPane* ActiveNBView;  // the front document window's view (set by the file views)
-extern uint8_t AutoSimplifyMode;  // defined by the simplifier
-extern uint8_t AutoCasingMode;
-extern uint8_t ChangeThisTime;
-// MainTheory is the expression layer's global.
-
 void SetActiveNotebook(Notebook* nb);
 void ResetActiveNotebook();
 void ChangeNotebook();
@@ -88,8 +77,5 @@ void ScrollToSel(Obj** obj, uint32_t where);
 void ScrollToCurrentSel();
 void ResizeToPort(oMeasurePort* port, Notebook* nb);
 
-// Back to the start state: no notebook (every notebook on the list is deleted with its tree),
-// no active globals, an empty undo journal, no caret region, the highlight off.
-void ResetNotebookState();
 // Fills the expression and typesetting layers' hooks that this layer owns.
 void InstallNotebookHooks();

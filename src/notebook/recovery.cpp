@@ -20,6 +20,7 @@
 #include "core/trace_log.h"
 #include "notebook/file_view.h"
 #include "notebook/notebook.h"
+#include "notebook/session.h"
 #include "platform/host/host.h"
 
 namespace {
@@ -133,13 +134,13 @@ int16_t WriteRecoveryCopy(FileView* view) {
 
 void RecoveryIdle() {
   const uint32_t now = Now();
-  for (FileView* v = NBViewList; v; v = v->nextView)
+  for (FileView* v = Session.NBViewList; v; v = v->nextView)
     if (v->notebook && v->notebook->changed && now - v->recoveryTicks >= kRecoveryTicks)
       WriteRecoveryCopy(v);
 }
 
 void WriteAllRecoveryCopies() {
-  for (FileView* v = NBViewList; v; v = v->nextView) WriteRecoveryCopy(v);
+  for (FileView* v = Session.NBViewList; v; v = v->nextView) WriteRecoveryCopy(v);
 }
 
 void DropRecoveryCopy(FileView* view) {

@@ -22,12 +22,12 @@
 #include "notebook/hilite.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
+#include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
 #include "typeset/display.h"
 #include "typeset/invalidate.h"
 #include "typeset/size_draw.h"
-
-Obj** testObj = nullptr;
 
 namespace {
 
@@ -219,37 +219,37 @@ bool AreNested(Obj** a, Obj** b) { return a == b || IsAncestor(a, b) || InOutlin
 // ---- the active selection ------------------------------------------------------------------
 
 void Select(Obj** obj, uint32_t where) {
-  if (!ActiveNotebook) {
+  if (!Session.ActiveNotebook) {
     _oAssertionFailure(__FILE__, __LINE__, "win");
     return;
   }
   if (!obj) return;
   EndCommentEditing();
-  int32_t i = FindOverlap(TheSelection, obj);
+  int32_t i = FindOverlap(Session.TheSelection, obj);
   if (i >= 0) {
-    RemoveInside(TheSelection, TheSelection[i].obj);
+    RemoveInside(Session.TheSelection, Session.TheSelection[i].obj);
     return;
   }
-  Append(TheSelection, obj, where);
+  Append(Session.TheSelection, obj, where);
 }
 
 void SelectSmart(Obj** obj, uint32_t where) {
-  if (!ActiveNotebook) {
+  if (!Session.ActiveNotebook) {
     _oAssertionFailure(__FILE__, __LINE__, "Select_Nowin");
     return;
   }
   if (!obj) return;
   EndCommentEditing();
-  if (FindOverlap(TheSelection, obj) >= 0) return;
-  Append(TheSelection, obj, where);
+  if (FindOverlap(Session.TheSelection, obj) >= 0) return;
+  Append(Session.TheSelection, obj, where);
 }
 
 void Unselect(Obj** obj) {
-  if (!ActiveNotebook) {
+  if (!Session.ActiveNotebook) {
     _oAssertionFailure(__FILE__, __LINE__, "Unselect_nowin");
     return;
   }
-  RemoveInside(TheSelection, obj);
+  RemoveInside(Session.TheSelection, obj);
 }
 
 void SelectStr(Obj** obj, int32_t start, int32_t end) { Select(obj, RunCode(start, end)); }
@@ -267,29 +267,29 @@ void SelectUnk(Obj** obj) {
 }
 
 void FindAndSelectThis(Obj** obj) {
-  if (testObj && Equivalent(obj, testObj)) SelectSmart(obj, kWhole);
+  if (Session.testObj && Equivalent(obj, Session.testObj)) SelectSmart(obj, kWhole);
 }
 
 void ZeroTheSel() {
   EndCommentEditing();
-  if (!ActiveNotebook) return;
+  if (!Session.ActiveNotebook) return;
   ResetBlink();
-  ZeroSel(TheSelection);
+  ZeroSel(Session.TheSelection);
 }
 
 void SaveSel(Sel* s) {
-  if (!ActiveNotebook) {
+  if (!Session.ActiveNotebook) {
     ZeroSel(s);
     return;
   }
-  CopySel(TheSelection, s);
+  CopySel(Session.TheSelection, s);
 }
 
 void RestoreSel(Sel* s) {
-  if (!ActiveNotebook) return;
+  if (!Session.ActiveNotebook) return;
   EndCommentEditing();
   ResetBlink();
-  CopySel(s, TheSelection);
+  CopySel(s, Session.TheSelection);
 }
 
 void RestoreAnySel(Sel* s) { RestoreSel(s); }
@@ -300,13 +300,13 @@ void SaveAnySel(Sel* s) {
 }
 
 void CheckTheSel() {
-  if (!ActiveNotebook) return;
-  for (int32_t i = 0; TheSelection[i].obj;) {
-    Obj** o = TheSelection[i].obj;
+  if (!Session.ActiveNotebook) return;
+  for (int32_t i = 0; Session.TheSelection[i].obj;) {
+    Obj** o = Session.TheSelection[i].obj;
     DeSizeObj(o);
     bool hidden = false;
     for (Obj** p = o; p; p = (*p)->parent) hidden = hidden || ((*p)->flags & kFlagHidden) != 0;
-    if (hidden && RemoveInside(TheSelection, o)) continue;
+    if (hidden && RemoveInside(Session.TheSelection, o)) continue;
     ++i;
   }
 }
@@ -466,7 +466,7 @@ bool Flash(Obj** obj) {
 }  // namespace
 
 void ScanSelection(Sel* s, int32_t code) {
-  if (!ActiveNotebook) return;
+  if (!Session.ActiveNotebook) return;
   Obj** remembered = nullptr;
   if (s && s[0].obj) {
     remembered = s[0].obj;
@@ -485,14 +485,14 @@ void ScanSelection(Sel* s, int32_t code) {
   } else if (code == 0x6341) {
     Obj** m = MainTheory;
     SettWhere(m);
-    oZone z = tWhere;
+    oZone z = Metrics.tWhere;
     for (int32_t v = z.top; v < z.bottom;) {
-      if (DrawPort) {
+      if (Metrics.DrawPort) {
         oColor red{255, 0, 0, 255};
-        DrawPort->startDeluxeLine(dOne, &red, kLineSolid, 0);
-        DrawPort->moveTo(z.left, v);
-        DrawPort->lineTo(z.right, v);
-        DrawPort->endLine();
+        Metrics.DrawPort->startDeluxeLine(Metrics.dOne, &red, kLineSolid, 0);
+        Metrics.DrawPort->moveTo(z.left, v);
+        Metrics.DrawPort->lineTo(z.right, v);
+        Metrics.DrawPort->endLine();
       }
       Obj** hit = nullptr;
       for (int32_t h = z.left; h < z.right && !hit; ++h) hit = NBHOOK(ClickSel, oPoint{h, v});
@@ -501,7 +501,7 @@ void ScanSelection(Sel* s, int32_t code) {
         continue;
       }
       SettWhere(hit);
-      int32_t below = tWhere.bottom + 11;
+      int32_t below = Metrics.tWhere.bottom + 11;
       if (Flash(hit)) {
         ++v;
         continue;

@@ -50,7 +50,6 @@ void SelectSmart(Obj** obj, uint32_t where);
 void Unselect(Obj** obj);
 void SelectStr(Obj** obj, int32_t start, int32_t end);
 void SelectUnk(Obj** obj);
-extern Obj** testObj;
 void FindAndSelectThis(Obj** obj);
 void ZeroTheSel();
 void SaveSel(Sel* s);

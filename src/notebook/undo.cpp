@@ -19,15 +19,8 @@
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
+#include "notebook/session.h"
 #include "typeset/invalidate.h"
-
-Obj*** modobj = nullptr;
-Obj*** modparent = nullptr;
-int32_t* modindex = nullptr;
-uint8_t* modmode = nullptr;
-int32_t nmods = 0;
-uint8_t undoundo = 0;
-Notebook* modnotebook = nullptr;
 
 namespace {
 
@@ -50,20 +43,20 @@ Obj** DecodedCopy(Obj** tree) {
 }
 
 bool Journal(const char* neverReset) {
-  if (!modobj) {
+  if (!Session.modobj) {
     _oAssertionFailure(__FILE__, __LINE__, neverReset);
     return false;
   }
-  return nmods < kUndoEntries;
+  return Session.nmods < kUndoEntries;
 }
 
 void Add(uint8_t mode, Obj** saved, Obj** parent, int32_t index) {
-  modobj[nmods] = saved;
-  modparent[nmods] = parent;
-  modindex[nmods] = index;
-  modmode[nmods] = mode;
-  ++nmods;
-  modnotebook = ActiveNotebook;
+  Session.modobj[Session.nmods] = saved;
+  Session.modparent[Session.nmods] = parent;
+  Session.modindex[Session.nmods] = index;
+  Session.modmode[Session.nmods] = mode;
+  ++Session.nmods;
+  Session.modnotebook = Session.ActiveNotebook;
 }
 
 void Touched(Obj** obj) {
@@ -73,17 +66,17 @@ void Touched(Obj** obj) {
 }
 
 void PlayEntry(int32_t i) {
-  Obj** parent = modparent[i];
-  int32_t index = modindex[i];
-  switch (modmode[i]) {
+  Obj** parent = Session.modparent[i];
+  int32_t index = Session.modindex[i];
+  switch (Session.modmode[i]) {
     case kUndoDeleted: {
-      Obj** prop = modobj[i];
-      modobj[i] = nullptr;
+      Obj** prop = Session.modobj[i];
+      Session.modobj[i] = nullptr;
       InsertObj(parent, index, prop);
       DeSizeObj(prop);
       if ((*prop)->type != 'C') ChangeObj(prop);
       ScrollToSel(prop, kWhole);
-      modmode[i] = kUndoInserted;
+      Session.modmode[i] = kUndoInserted;
       break;
     }
     case kUndoInserted: {
@@ -93,20 +86,20 @@ void PlayEntry(int32_t i) {
       TakeObj(parent, index);
       DeleteObj(parent, index, index + 1);
       decodeobj(prop);
-      modobj[i] = prop;
-      modmode[i] = kUndoDeleted;
+      Session.modobj[i] = prop;
+      Session.modmode[i] = kUndoDeleted;
       break;
     }
     case kUndoReplaced: {
       ObjHolder zero(nZero());
       if (Equivalent(parent, zero.get())) break;
       Obj** current = TakeObj(parent, index);
-      Obj** saved = modobj[i];
+      Obj** saved = Session.modobj[i];
       SetObj(parent, index, saved);
       ScrollToSel(saved, kWhole);
       Touched(saved);
       decodeobj(current);
-      modobj[i] = current;
+      Session.modobj[i] = current;
       break;
     }
     default:
@@ -117,65 +110,65 @@ void PlayEntry(int32_t i) {
 }  // namespace
 
 void ResetUndo() {
-  if (!modobj) {
-    modobj = new Obj**[kUndoEntries]();
-    modparent = new Obj**[kUndoEntries]();
-    modindex = new int32_t[kUndoEntries]();
-    modmode = new uint8_t[kUndoEntries]();
+  if (!Session.modobj) {
+    Session.modobj = new Obj**[kUndoEntries]();
+    Session.modparent = new Obj**[kUndoEntries]();
+    Session.modindex = new int32_t[kUndoEntries]();
+    Session.modmode = new uint8_t[kUndoEntries]();
   }
-  for (int32_t i = 0; i < nmods; ++i) {
-    DisposeObjQuiet(modobj[i]);
-    modobj[i] = nullptr;
+  for (int32_t i = 0; i < Session.nmods; ++i) {
+    DisposeObjQuiet(Session.modobj[i]);
+    Session.modobj[i] = nullptr;
   }
-  nmods = 0;
-  undoundo = 0;
-  modnotebook = nullptr;
+  Session.nmods = 0;
+  Session.undoundo = 0;
+  Session.modnotebook = nullptr;
   NBMAYBE(eResetUndo);
 }
 
 void FreeUndoJournal() {
-  if (!modobj) return;
+  if (!Session.modobj) return;
   ResetUndo();
-  delete[] modobj;
-  delete[] modparent;
-  delete[] modindex;
-  delete[] modmode;
-  modobj = modparent = nullptr;
-  modindex = nullptr;
-  modmode = nullptr;
+  delete[] Session.modobj;
+  delete[] Session.modparent;
+  delete[] Session.modindex;
+  delete[] Session.modmode;
+  Session.modobj = Session.modparent = nullptr;
+  Session.modindex = nullptr;
+  Session.modmode = nullptr;
 }
 
 void ForgetUndoOf(Notebook* nb) {
-  if (modnotebook == nb && modobj) ResetUndo();
+  if (Session.modnotebook == nb && Session.modobj) ResetUndo();
 }
 
 void ForgetUndoInside(Obj** tree) {
-  if (!modobj || !tree) return;
+  if (!Session.modobj || !tree) return;
   auto inside = [tree](Obj** node) {
     for (; node; node = (*node)->parent)
       if (node == tree) return true;
     return false;
   };
   int32_t kept = 0;
-  for (int32_t i = 0; i < nmods; ++i) {
-    if (inside(modparent[i])) {
-      DisposeObjQuiet(modobj[i]);
-      modobj[i] = nullptr;
+  for (int32_t i = 0; i < Session.nmods; ++i) {
+    if (inside(Session.modparent[i])) {
+      DisposeObjQuiet(Session.modobj[i]);
+      Session.modobj[i] = nullptr;
       continue;
     }
-    modobj[kept] = modobj[i];
-    modparent[kept] = modparent[i];
-    modindex[kept] = modindex[i];
-    modmode[kept] = modmode[i];
+    Session.modobj[kept] = Session.modobj[i];
+    Session.modparent[kept] = Session.modparent[i];
+    Session.modindex[kept] = Session.modindex[i];
+    Session.modmode[kept] = Session.modmode[i];
     ++kept;
   }
-  for (int32_t i = kept; i < nmods; ++i) modobj[i] = nullptr;
-  nmods = kept;
+  for (int32_t i = kept; i < Session.nmods; ++i) Session.modobj[i] = nullptr;
+  Session.nmods = kept;
 }
 
 void UndoSave(Obj** parent, int32_t index) {
   if (!Journal("UndoSave no reset")) return;
-  if (modnotebook && modnotebook != ActiveNotebook)
+  if (Session.modnotebook && Session.modnotebook != Session.ActiveNotebook)
     _oAssertionFailure(__FILE__, __LINE__, "UndoSaveNB");
   Obj** copy = nullptr;
   Obj** child = SubObj(parent, index);
@@ -188,7 +181,7 @@ void UndoSave(Obj** parent, int32_t index) {
     return;
   }
   Add(kUndoReplaced, copy, parent, index);
-  if (nmods >= kUndoEntries) _oAssertionFailure(__FILE__, __LINE__, "UndoSaveOflow");
+  if (Session.nmods >= kUndoEntries) _oAssertionFailure(__FILE__, __LINE__, "UndoSaveOflow");
 }
 
 void SingleUndoSave(Obj** obj) {
@@ -214,15 +207,15 @@ void UndoSavePropIns(Obj** prop) {
 }
 
 void ElevateUndo(Obj** node) {
-  if (!modobj || !(*node)->parent) return;
-  for (int32_t i = 0; i < nmods; ++i) {
-    if (modmode[i] != kUndoReplaced || modparent[i] != node) continue;
+  if (!Session.modobj || !(*node)->parent) return;
+  for (int32_t i = 0; i < Session.nmods; ++i) {
+    if (Session.modmode[i] != kUndoReplaced || Session.modparent[i] != node) continue;
     Obj** copy = DupObj(node);
-    SetObj(copy, modindex[i], modobj[i]);
+    SetObj(copy, Session.modindex[i], Session.modobj[i]);
     decodeobj(copy);
-    modobj[i] = copy;
-    modparent[i] = (*node)->parent;
-    modindex[i] = (*node)->index;
+    Session.modobj[i] = copy;
+    Session.modparent[i] = (*node)->parent;
+    Session.modindex[i] = (*node)->index;
     return;
   }
 }
@@ -230,18 +223,18 @@ void ElevateUndo(Obj** node) {
 void DoUndo() {
   NBMAYBE(StopMovingGraphs);
   if (NotebookHooks().DoCommentUndo && NotebookHooks().DoCommentUndo()) return;
-  if (!ActiveNotebook || modnotebook != ActiveNotebook) return;
-  if (nmods >= kUndoEntries) oErrorDialog(kErrUndoIncomplete);
-  DeDrawNotebook(modnotebook);
-  if (nmods == 0) return;
+  if (!Session.ActiveNotebook || Session.modnotebook != Session.ActiveNotebook) return;
+  if (Session.nmods >= kUndoEntries) oErrorDialog(kErrUndoIncomplete);
+  DeDrawNotebook(Session.modnotebook);
+  if (Session.nmods == 0) return;
   HiliteSel(0);
   ZeroTheSel();
-  if (undoundo) {
-    for (int32_t i = 0; i < nmods; ++i) PlayEntry(i);
+  if (Session.undoundo) {
+    for (int32_t i = 0; i < Session.nmods; ++i) PlayEntry(i);
   } else {
-    for (int32_t i = nmods - 1; i >= 0; --i) PlayEntry(i);
+    for (int32_t i = Session.nmods - 1; i >= 0; --i) PlayEntry(i);
   }
   Compile(MainTheory);
   HiliteSel(1);
-  undoundo = !undoundo;
+  Session.undoundo = !Session.undoundo;
 }

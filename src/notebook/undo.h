@@ -12,14 +12,6 @@ inline constexpr int16_t kErrUndoIncomplete = 13329;
 
 enum : uint8_t { kUndoReplaced = 2, kUndoDeleted = 3, kUndoInserted = 4 };
 
-extern Obj*** modobj;
-extern Obj*** modparent;
-extern int32_t* modindex;
-extern uint8_t* modmode;
-extern int32_t nmods;
-extern uint8_t undoundo;
-extern Notebook* modnotebook;
-
 void ResetUndo();
 void UndoSave(Obj** parent, int32_t index);
 void SingleUndoSave(Obj** obj);

@@ -19,6 +19,7 @@
 #include "core/charset.h"
 #include "core/errors.h"
 #include "core/messages.h"
+#include "typeset/display_metrics.h"
 
 int16_t SymbolID = -1, TimesID = -1, HelveticaID = -1, CourierID = -1;
 int16_t mApplicationID = -1, mSystemID = -1;
@@ -230,9 +231,9 @@ void mInitFonts() {
   lastMissingFamily.clear();
   const char* symbolFace = "Standard Symbols PS";
   // The program's own symbol font is not installed here: it resolves to the symbol font.
-  oQurfetID = addFamily("Qurfet", symbolFace, true);
-  oSymbolID = addStandard("Symbol", symbolFace, true);
-  SymbolID = oUseQurfet ? oQurfetID : oSymbolID;
+  Metrics.oQurfetID = addFamily("Qurfet", symbolFace, true);
+  Metrics.oSymbolID = addStandard("Symbol", symbolFace, true);
+  SymbolID = Metrics.oUseQurfet ? Metrics.oQurfetID : Metrics.oSymbolID;
   TimesID = addStandard("Times", "Nimbus Roman");
   HelveticaID = addStandard("Helvetica", "Nimbus Sans");
   CourierID = addStandard("Courier", "Nimbus Mono PS");
@@ -360,7 +361,7 @@ char GetMappingForEncodingBase(int32_t base) {
 }
 
 char GetFontMapping(int16_t family) {
-  if (family == oSymbolID || family == oQurfetID) return 's';
+  if (family == Metrics.oSymbolID || family == Metrics.oQurfetID) return 's';
   return GetMappingForEncodingBase(isSymbolFamily(family) ? 33 : 0);
 }
 
@@ -384,7 +385,7 @@ oGlyphRun mLayoutString(const char* text, int32_t index, int32_t sp, bool hinted
 }
 
 std::string mGlyphName(int32_t index, uint32_t glyph) {
-  SizedFont* s = sizedFont(index, textSizeOf(index, oScreenSixteenPoints), true, true);
+  SizedFont* s = sizedFont(index, textSizeOf(index, Metrics.oScreenSixteenPoints), true, true);
   FT_Face face = cairo_ft_scaled_font_lock_face(s->font);
   char name[64] = "";
   if (face && FT_HAS_GLYPH_NAMES(face)) FT_Get_Glyph_Name(face, glyph, name, sizeof name);
@@ -518,7 +519,7 @@ int32_t oGetCharOffset(const char* text, int32_t index, int32_t pixel) {
   const size_t len = std::strlen(text);
   if (len == 1 && std::strchr(".!,?", text[0])) return 1;
   if (len == 0) return 0;
-  oGlyphRun run = mLayoutString(text, index, oScreenSixteenPoints, true);
+  oGlyphRun run = mLayoutString(text, index, Metrics.oScreenSixteenPoints, true);
   double total = 0;
   for (size_t i = 0; i + 1 < len; ++i) {
     total += (i + 1 < run.glyphs.size() ? run.glyphs[i + 1].x : run.advance) - run.glyphs[i].x;
@@ -529,7 +530,7 @@ int32_t oGetCharOffset(const char* text, int32_t index, int32_t pixel) {
 }
 
 int32_t oGetCharPosition(const char* text, int32_t index, int32_t i) {
-  oGlyphRun run = mLayoutString(text, index, oScreenSixteenPoints, true);
+  oGlyphRun run = mLayoutString(text, index, Metrics.oScreenSixteenPoints, true);
   if (i <= 0 || run.glyphs.empty()) return 0;
   if (static_cast<size_t>(i) >= run.glyphs.size()) return oRoundToUnits(run.advance);
   return oRoundToUnits(run.glyphs[static_cast<size_t>(i)].x);

@@ -6,6 +6,7 @@
 #include "platform/fonts.h"
 #include "platform/native_port.h"
 #include "platform/pane.h"
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
 #include "typeset/typeset_hooks.h"
 
@@ -26,8 +27,8 @@ int32_t lastMonitor = 0;
 oGraphicsHooks& oGraphics() { return hooks; }
 
 void mInitGraphics() {
-  oScreenSixteenPoints = 16;
-  oScreenOnePoint = 1;
+  Metrics.oScreenSixteenPoints = 16;
+  Metrics.oScreenOnePoint = 1;
   oScreenDepth = 24;
   lastMonitor = hooks.monitorId ? hooks.monitorId() : 0;
   if (hooks.breath) hooks.breath();

@@ -12,6 +12,7 @@
 #include "platform/dialog_items.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
 
 oListBox* TheListBox = nullptr;
@@ -216,7 +217,7 @@ oListBox* oListFamilies(int32_t item, const char* name) {
       break;
     }
   return oNewListBox(item, static_cast<int32_t>(names.size()), row,
-                     mSystemFontDSize * oScreenSixteenPoints / 12, drawfontitem);
+                     mSystemFontDSize * Metrics.oScreenSixteenPoints / 12, drawfontitem);
 }
 
 void drawfontitem(oListBox* box, int32_t row) {

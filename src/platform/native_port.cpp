@@ -17,6 +17,7 @@
 #include "core/resources.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
+#include "typeset/display_metrics.h"
 
 const oPattern mWhitePat = {0, 0, 0, 0, 0, 0, 0, 0};
 const oPattern mLtGrayPat = {0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22};
@@ -98,7 +99,7 @@ oNativePort::oNativePort(cairo_surface_t* surface, const oZone& zone, int32_t sp
 }
 
 oNativePort::~oNativePort() {
-  if (currentport == this) currentport = nullptr;
+  if (Metrics.currentport == this) Metrics.currentport = nullptr;
   cairo_surface_destroy(surface());
 }
 
@@ -106,7 +107,7 @@ oNativePort::~oNativePort() {
 void oNativePort::setPort() { mSetBack(&backColor); }
 
 void oNativePort::unsetPort() {
-  if (currentport == this) currentport = nullptr;
+  if (Metrics.currentport == this) Metrics.currentport = nullptr;
 }
 
 void oNativePort::setColors(const oColor* fore, const oColor* back) {

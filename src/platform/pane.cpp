@@ -3,6 +3,7 @@
 
 #include "platform/graphics.h"
 #include "platform/window.h"
+#include "typeset/display_metrics.h"
 
 oPane* oDesktop = nullptr;
 
@@ -31,7 +32,7 @@ void oPane::appendTo(oPane* p) {
 void oPane::followSurface() {
   cairo_surface_t* s = window ? window->surface : nullptr;
   if (platformPort == s) return;
-  if (currentport == this) mResetThePort();
+  if (Metrics.currentport == this) mResetThePort();
   cairo_surface_destroy(surface());
   platformPort = s ? cairo_surface_reference(s) : nullptr;
 }
@@ -169,7 +170,7 @@ void oPane::resize(oPoint d) {
     clipZone.right += d.h;
     location.right += d.h;
   }
-  if (currentport == this) mResetThePort();
+  if (Metrics.currentport == this) mResetThePort();
   for (oPane* c = firstChild; c; c = c->next) c->resize(d);
 }
 
@@ -210,8 +211,8 @@ void oInitWindows() {
   d->parent = d;
   d->edgeFlags = static_cast<uint8_t>(d->edgeFlags & ~(16 | 32));
   d->originH = d->originV = 0;
-  d->sixteenPoints = oScreenSixteenPoints;
-  d->onePoint = oScreenOnePoint;
+  d->sixteenPoints = Metrics.oScreenSixteenPoints;
+  d->onePoint = Metrics.oScreenOnePoint;
   oDesktop = d;
   if (oGraphics().breath) oGraphics().breath();
 }

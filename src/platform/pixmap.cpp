@@ -8,6 +8,7 @@
 
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 std::list<oPixMap*> purgeables;  // oldest first
@@ -85,7 +86,7 @@ oPixMap* oNewPixMap(oZone* zone, int32_t sp, oColorConf conf) {
 
 oPixMap* oTryPixMap(oZone* zone) {
   oPixMap* pm = nullptr;
-  if (oCatchError([&] { pm = oNewPixMap(zone, oScreenSixteenPoints, kConfScreen); }) != 0) {
+  if (oCatchError([&] { pm = oNewPixMap(zone, Metrics.oScreenSixteenPoints, kConfScreen); }) != 0) {
     oDropError();
     return nullptr;
   }
@@ -100,7 +101,7 @@ bool oPixMap::saveIsOK(int32_t h, int32_t v, const oPoint* size) {
 }
 
 void oPixMap::setOrigin(int32_t h, int32_t v) {
-  if (currentport == this) mResetThePort();
+  if (Metrics.currentport == this) mResetThePort();
   oOffsetZone(&clipZone, h - portZone.left, v - portZone.top);
   portZone.left = h;
   portZone.top = v;
@@ -273,7 +274,7 @@ void oPixMap::purgeable() {
   while (purgeableBytes > budget && !purgeables.empty()) {
     oPixMap* victim = purgeables.front();
     forget(victim);
-    if (currentport == victim) mResetThePort();
+    if (Metrics.currentport == victim) mResetThePort();
     cairo_surface_destroy(victim->surface());
     // An empty surface keeps drawing on a purged pixmap harmless.
     victim->platformPort = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 0, 0);

@@ -6,6 +6,7 @@
 
 #include "core/assertion_log.h"
 #include "platform/graphics.h"
+#include "typeset/display_metrics.h"
 
 mScrollBar* sb = nullptr;
 oScrollPane* targetpane = nullptr;
@@ -116,7 +117,7 @@ void oScrollPane::setPanorama(int32_t width, int32_t height, const oPoint* posit
       hi = edge + view;
       clipZone = portZone;
       resetOffset();
-      if (currentport == this) mResetThePort();
+      if (Metrics.currentport == this) mResetThePort();
       invalidate(nullptr);
     }
     hi = lo + view;

@@ -7,6 +7,7 @@
 
 #include "platform/fonts.h"
 #include "platform/graphics.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 oTrackHooks trackHooks;
@@ -25,7 +26,7 @@ oInk ghostInk(oWidget* w, const uint8_t* pattern) {
 oTrackHooks& oTracking() { return trackHooks; }
 
 oWidget::oWidget(oHostWindow* win, const oZone& zone, int32_t oh, int32_t ov)
-    : oNativePort(win ? win->surface : nullptr, zone, oScreenSixteenPoints, oh, ov), window(win) {}
+    : oNativePort(win ? win->surface : nullptr, zone, Metrics.oScreenSixteenPoints, oh, ov), window(win) {}
 
 void oWidget::initWidget(const oZone& zone) {
   portZone = clipZone = zone;
@@ -33,7 +34,7 @@ void oWidget::initWidget(const oZone& zone) {
   portHeight = zone.bottom - zone.top;
   color = oBlack;
   backColor = oWhite;
-  sixteenPoints = oScreenSixteenPoints;
+  sixteenPoints = Metrics.oScreenSixteenPoints;
   onePoint = (sixteenPoints + 8) / 16;
 }
 

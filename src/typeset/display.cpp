@@ -6,29 +6,12 @@
 #include <map>
 #include <string>
 
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
 #include "typeset/graph_port.h"
 #include "typeset/prefs.h"
 #include "typeset/type_styles.h"
 #include "typeset/typeset_hooks.h"
-
-Prefs* UpdatePrefs = nullptr;
-int32_t* UpdateSize = nullptr;
-int32_t *dPlain = nullptr, *dItalic = nullptr, *dWild = nullptr, *dSymbol = nullptr;
-int32_t *dPlainBig = nullptr, *dWildBig = nullptr, *dSymbolBig = nullptr;
-int32_t dMainFont = 0, dSmallFont = 0, dTinyFont = 0;
-uint8_t dShowIcons = 0, gShowIcons = 0;
-int32_t MetricSystem = 0;
-
-int32_t dSixteen = 0, dEight = 0, dFour = 0, dOne = 0, dTwo = 0, dHalf = 0, dQuarter = 0;
-int32_t dSize[3] = {}, dDoubleSize[3] = {}, dHalfSize[3] = {}, dQuarterSize[3] = {},
-        dEighthSize[3] = {}, d16thSize[3] = {};
-int32_t dMainSize = 0, dSmallSize = 0, dTinySize = 0, dMainDescent = 0;
-int32_t dIconSize = 0, dIconHalf = 0, dIconIndex = 0;
-uint8_t PrimeHack = 0;
-uint8_t DrawingInBigPalette = 0;
-oMeasurePort* SizePort = nullptr;
-oGraphPort* DrawPort = nullptr;
 
 namespace {
 
@@ -105,11 +88,11 @@ Ch Classify(uint8_t c, uint8_t* code) {
 }
 
 struct PrimeHackScope {
-  PrimeHackScope() { PrimeHack = 1; }
-  ~PrimeHackScope() { PrimeHack = 0; }
+  PrimeHackScope() { Metrics.PrimeHack = 1; }
+  ~PrimeHackScope() { Metrics.PrimeHack = 0; }
 };
 
-int32_t Width(const char* text, int32_t font) { return SizePort->stringWidth(text, font); }
+int32_t Width(const char* text, int32_t font) { return Metrics.SizePort->stringWidth(text, font); }
 int32_t Width1(uint8_t c, int32_t font) {
   const char s[2] = {static_cast<char>(c), 0};
   return Width(s, font);
@@ -117,17 +100,17 @@ int32_t Width1(uint8_t c, int32_t font) {
 const char kTimesTen[] = "\xB4" "10";
 
 int32_t SymbolFont(int32_t level) {
-  return DrawingInBigPalette && dSymbolBig ? dSymbolBig[level] : dSymbol[level];
+  return Metrics.DrawingInBigPalette && Metrics.dSymbolBig ? Metrics.dSymbolBig[level] : Metrics.dSymbol[level];
 }
 
 // Measured width of one special byte (the drawing advances by exactly this).
 int32_t SpecialWidth(uint8_t c, int32_t level, const int32_t* fonts) {
   switch (c) {
-    case 0x90: return Width(kTimesTen, dSymbol[level]);
+    case 0x90: return Width(kTimesTen, Metrics.dSymbol[level]);
     case 0x80: return Width1(0x80, fonts[level]);
     case 0x82:
     case 0x85: return Width1(0x82, fonts[level]);
-    case 0x92: return Width("?", dWild[level]);
+    case 0x92: return Width("?", Metrics.dWild[level]);
     case 0xEE: return Width("h", fonts[level]);
     default: return 0;  // 0x83, 0x84, 0x86
   }
@@ -143,8 +126,8 @@ bool Printing() {
 int32_t TypesetFont(const char* family, int32_t size, uint8_t style) {
   if (TypesetHooks().createFont) return TypesetHooks().createFont(family, size, style);
   int16_t number;
-  if (std::strcmp(family, "Symbol") == 0 && oSymbolID >= 0) {
-    number = oSymbolID;
+  if (std::strcmp(family, "Symbol") == 0 && Metrics.oSymbolID >= 0) {
+    number = Metrics.oSymbolID;
   } else {
     auto& fams = OwnFamilies();
     auto it = fams.find(family);
@@ -156,101 +139,101 @@ int32_t TypesetFont(const char* family, int32_t size, uint8_t style) {
 }
 
 void ResetDisplay() {
-  UpdatePrefs = nullptr;
-  UpdateSize = nullptr;
-  dPlain = dItalic = dWild = dSymbol = dPlainBig = dWildBig = dSymbolBig = nullptr;
-  dMainFont = dSmallFont = dTinyFont = 0;
-  dShowIcons = gShowIcons = 0;
-  MetricSystem = 0;
-  SizePort = nullptr;
-  DrawPort = nullptr;
-  PrimeHack = 0;
-  DrawingInBigPalette = 0;
+  Metrics.UpdatePrefs = nullptr;
+  Metrics.UpdateSize = nullptr;
+  Metrics.dPlain = Metrics.dItalic = Metrics.dWild = Metrics.dSymbol = Metrics.dPlainBig = Metrics.dWildBig = Metrics.dSymbolBig = nullptr;
+  Metrics.dMainFont = Metrics.dSmallFont = Metrics.dTinyFont = 0;
+  Metrics.dShowIcons = Metrics.gShowIcons = 0;
+  Metrics.MetricSystem = 0;
+  Metrics.SizePort = nullptr;
+  Metrics.DrawPort = nullptr;
+  Metrics.PrimeHack = 0;
+  Metrics.DrawingInBigPalette = 0;
   builtinMade = false;
   OwnFamilies().clear();
 }
 
 void SetUpdatePrefs(Prefs* p) {
   if (p == nullptr) return;
-  UpdatePrefs = p;
-  dPlain = p->plainFonts;
-  dItalic = p->nameFonts;
-  dWild = p->wildFonts;
-  dPlainBig = dPlain;
-  dWildBig = dWild;
-  dMainFont = p->plainFonts[0];
-  dSmallFont = p->plainFonts[1];
-  dTinyFont = p->plainFonts[2];
-  UpdateSize = p->fontSizes;
-  if (oUseQurfet) {
+  Metrics.UpdatePrefs = p;
+  Metrics.dPlain = p->plainFonts;
+  Metrics.dItalic = p->nameFonts;
+  Metrics.dWild = p->wildFonts;
+  Metrics.dPlainBig = Metrics.dPlain;
+  Metrics.dWildBig = Metrics.dWild;
+  Metrics.dMainFont = p->plainFonts[0];
+  Metrics.dSmallFont = p->plainFonts[1];
+  Metrics.dTinyFont = p->plainFonts[2];
+  Metrics.UpdateSize = p->fontSizes;
+  if (Metrics.oUseQurfet) {
     for (int i = 0; i < 3; ++i) {
       qurfetFonts[i] = TypesetFont("Qurfet", p->fontSizes[i], 0);
       p->symbolFonts[i] = qurfetFonts[i];
     }
-    dSymbol = qurfetFonts;
+    Metrics.dSymbol = qurfetFonts;
   } else {
-    dSymbol = p->symbolFonts;
+    Metrics.dSymbol = p->symbolFonts;
   }
-  dShowIcons = p->iconMode == 2 || p->iconMode == 3;
-  gShowIcons = p->iconMode > 3;
-  SetTypeStyleFamily(&TheTypeStyles[0], p->fontFamily);
-  TheTypeStyles[0].size = p->fontSizes[0];
-  SetTypeStyleFamily(&TheTypeStyles[11], p->fontFamily);
+  Metrics.dShowIcons = p->iconMode == 2 || p->iconMode == 3;
+  Metrics.gShowIcons = p->iconMode > 3;
+  SetTypeStyleFamily(&Metrics.TheTypeStyles[0], p->fontFamily);
+  Metrics.TheTypeStyles[0].size = p->fontSizes[0];
+  SetTypeStyleFamily(&Metrics.TheTypeStyles[11], p->fontFamily);
   const char first = p->fontFamily[0];
-  TheTypeStyles[11].styleLetter = static_cast<uint8_t>(first >= 'A' && first <= 'Z' ? first : 'F');
-  MetricSystem = p->rulerUnits;
+  Metrics.TheTypeStyles[11].styleLetter = static_cast<uint8_t>(first >= 'A' && first <= 'Z' ? first : 'F');
+  Metrics.MetricSystem = p->rulerUnits;
 }
 
 void UseBuiltinDisplaySource() {
   MakeBuiltinFonts();
-  UpdatePrefs = nullptr;
-  UpdateSize = builtinSizes;
-  dPlain = dPlainBig = builtinPlain;
-  dItalic = builtinName;
-  dWild = dWildBig = builtinWild;
-  dSymbol = builtinSymbol;
-  dMainFont = builtinPlain[0];
-  dSmallFont = builtinPlain[1];
-  dTinyFont = builtinPlain[2];
+  Metrics.UpdatePrefs = nullptr;
+  Metrics.UpdateSize = builtinSizes;
+  Metrics.dPlain = Metrics.dPlainBig = builtinPlain;
+  Metrics.dItalic = builtinName;
+  Metrics.dWild = Metrics.dWildBig = builtinWild;
+  Metrics.dSymbol = builtinSymbol;
+  Metrics.dMainFont = builtinPlain[0];
+  Metrics.dSmallFont = builtinPlain[1];
+  Metrics.dTinyFont = builtinPlain[2];
 }
 
 void SetSizePort(oMeasurePort* port) {
-  SizePort = port;
-  dSixteen = port->sixteenPoints;
-  dEight = dSixteen / 2;
-  dFour = dEight / 2;
-  dOne = port->onePoint;
-  dTwo = 2 * dOne;
-  dHalf = dOne / 2 > 0 ? dOne / 2 : 1;
-  dQuarter = dHalf / 2 > 0 ? dHalf / 2 : 1;
+  Metrics.SizePort = port;
+  Metrics.dSixteen = port->sixteenPoints;
+  Metrics.dEight = Metrics.dSixteen / 2;
+  Metrics.dFour = Metrics.dEight / 2;
+  Metrics.dOne = port->onePoint;
+  Metrics.dTwo = 2 * Metrics.dOne;
+  Metrics.dHalf = Metrics.dOne / 2 > 0 ? Metrics.dOne / 2 : 1;
+  Metrics.dQuarter = Metrics.dHalf / 2 > 0 ? Metrics.dHalf / 2 : 1;
   // No preferences yet: every triple gets the built-in fonts, not only the wildcards, so
   // that a name can be sized before any notebook exists.
-  if (UpdatePrefs == nullptr) UseBuiltinDisplaySource();
+  if (Metrics.UpdatePrefs == nullptr) UseBuiltinDisplaySource();
   for (int i = 0; i < 3; ++i) {
-    dSize[i] = dSixteen * UpdateSize[i] / 16;
-    dDoubleSize[i] = 2 * dSize[i];
-    dHalfSize[i] = dSize[i] / 2;
-    dQuarterSize[i] = dSize[i] / 4;
-    dEighthSize[i] = dSize[i] / 8 > 0 ? dSize[i] / 8 : 1;
-    d16thSize[i] = dSize[i] / 16 > 0 ? dSize[i] / 16 : 1;
+    Metrics.dSize[i] = Metrics.dSixteen * Metrics.UpdateSize[i] / 16;
+    Metrics.dDoubleSize[i] = 2 * Metrics.dSize[i];
+    Metrics.dHalfSize[i] = Metrics.dSize[i] / 2;
+    Metrics.dQuarterSize[i] = Metrics.dSize[i] / 4;
+    Metrics.dEighthSize[i] = Metrics.dSize[i] / 8 > 0 ? Metrics.dSize[i] / 8 : 1;
+    Metrics.d16thSize[i] = Metrics.dSize[i] / 16 > 0 ? Metrics.dSize[i] / 16 : 1;
   }
-  dMainSize = dSize[0];
-  dSmallSize = dSize[1];
-  dTinySize = dSize[2];
-  dMainDescent = dSize[0] / 4;
-  int32_t k = (dSize[0] + dSize[0] / 4) / 16;
-  dIconSize = 8;
-  dIconIndex = 0;
+  Metrics.dMainSize = Metrics.dSize[0];
+  Metrics.dSmallSize = Metrics.dSize[1];
+  Metrics.dTinySize = Metrics.dSize[2];
+  Metrics.dMainDescent = Metrics.dSize[0] / 4;
+  int32_t k = (Metrics.dSize[0] + Metrics.dSize[0] / 4) / 16;
+  Metrics.dIconSize = 8;
+  Metrics.dIconIndex = 0;
   while (k > 0) {
-    dIconSize *= 2;
-    ++dIconIndex;
+    Metrics.dIconSize *= 2;
+    ++Metrics.dIconIndex;
     k /= 2;
   }
-  dIconHalf = dIconSize / 2;
+  Metrics.dIconHalf = Metrics.dIconSize / 2;
 }
 
 void SetDrawPort(oGraphPort* port) {
-  DrawPort = port;
+  Metrics.DrawPort = port;
   SetSizePort(port);
 }
 
@@ -278,13 +261,13 @@ int32_t TxtWidth(int32_t level, const int32_t* fonts, const char* text, int32_t 
     flush();
     switch (kind) {
       case Ch::Prime: {
-        const int32_t w = Width1(kPrimeCode, dSymbol[level]);
+        const int32_t w = Width1(kPrimeCode, Metrics.dSymbol[level]);
         width += prevPrime ? w : 2 * w;
         prevPrime = true;
         continue;
       }
       case Ch::Minus:
-      case Ch::Symbol: width += Width1(code, dSymbol[level]) + 1; break;
+      case Ch::Symbol: width += Width1(code, Metrics.dSymbol[level]) + 1; break;
       default: width += SpecialWidth(c, level, fonts); break;
     }
     prevPrime = false;
@@ -296,20 +279,20 @@ int32_t TxtWidth(int32_t level, const int32_t* fonts, const char* text, int32_t 
 int32_t SizeTxt(int32_t level, const int32_t* fonts, const char* text, oZone* z) {
   const int32_t w = TxtWidth(level, fonts, text, static_cast<int32_t>(std::strlen(text)));
   z->right = z->left + w;
-  const oFontMetrics m = oGetMetrics(fonts[level], SizePort->sixteenPoints)->metrics;
-  const int32_t b = z->top + z->math + dQuarterSize[level];
+  const oFontMetrics m = oGetMetrics(fonts[level], Metrics.SizePort->sixteenPoints)->metrics;
+  const int32_t b = z->top + z->math + Metrics.dQuarterSize[level];
   z->top = b - m.ascent;
   z->bottom = b + m.descent;
   z->base = m.ascent;
-  z->math = m.ascent - dQuarterSize[level];
+  z->math = m.ascent - Metrics.dQuarterSize[level];
   return z->bottom;
 }
 
 void DrawTxt(int32_t level, const int32_t* fonts, const char* text, const oZone* z) {
   PrimeHackScope hack;
-  oGraphPort* port = DrawPort;
+  oGraphPort* port = Metrics.DrawPort;
   int32_t x = z->left;
-  const int32_t y = z->top + z->math + dQuarterSize[level];
+  const int32_t y = z->top + z->math + Metrics.dQuarterSize[level];
   std::string buffer;
   bool prevPrime = false;
   auto flush = [&] {
@@ -333,7 +316,7 @@ void DrawTxt(int32_t level, const int32_t* fonts, const char* text, const oZone*
       case Ch::Prime: {
         // Every prime is spaced as it is measured: the symbol font's prime, doubled unless
         // it follows another prime, with the glyph centred in the first half.
-        int32_t w = Width1(kPrimeCode, dSymbol[level]);
+        int32_t w = Width1(kPrimeCode, Metrics.dSymbol[level]);
         if (!prevPrime) w *= 2;
         port->drawString("\xA2", SymbolFont(level), x + w / 2, y);
         x += w;
@@ -341,12 +324,12 @@ void DrawTxt(int32_t level, const int32_t* fonts, const char* text, const oZone*
         continue;
       }
       case Ch::Minus: {
-        const int32_t w = Width1(0x2D, dSymbol[level]);
-        port->drawString("-", dSymbol[level], x, y);
-        const oFontEntry* e = oFontTableEntry(dSymbol[level]);
-        if (oUseQurfet && e && (e->nominalSize == 12 || e->nominalSize == 16) && !Printing()) {
+        const int32_t w = Width1(0x2D, Metrics.dSymbol[level]);
+        port->drawString("-", Metrics.dSymbol[level], x, y);
+        const oFontEntry* e = oFontTableEntry(Metrics.dSymbol[level]);
+        if (Metrics.oUseQurfet && e && (e->nominalSize == 12 || e->nominalSize == 16) && !Printing()) {
           oZone mz;
-          SizePort->stringZone("-", dSymbol[level], &mz);
+          Metrics.SizePort->stringZone("-", Metrics.dSymbol[level], &mz);
           const int32_t h = mz.bottom - mz.top;
           port->startLine(1);
           port->moveTo(x + 1, y - h / 2 - 2);
@@ -358,21 +341,21 @@ void DrawTxt(int32_t level, const int32_t* fonts, const char* text, const oZone*
       }
       case Ch::Symbol:
         port->drawString(glyph, SymbolFont(level), x, y);
-        x += Width1(code, dSymbol[level]) + 1;
+        x += Width1(code, Metrics.dSymbol[level]) + 1;
         break;
       default:
         switch (c) {
-          case 0x90: port->drawString(kTimesTen, dSymbol[level], x, y); break;
+          case 0x90: port->drawString(kTimesTen, Metrics.dSymbol[level], x, y); break;
           case 0x80: port->drawString("$", fonts[level], x, y); break;
           case 0x82: port->drawString("\xA3", fonts[level], x, y); break;
           case 0x85: port->drawString("\xA2", fonts[level], x, y); break;
-          case 0x92: port->drawString("?", dWild[level], x, y); break;
+          case 0x92: port->drawString("?", Metrics.dWild[level], x, y); break;
           case 0xEE: {
             port->drawString("h", fonts[level], x, y);
             const int32_t wh = Width("h", fonts[level]);
-            port->startLine(dSize[level] / 32 + 1);
-            port->moveTo(x, y - dSize[level] / 2);
-            port->lineTo(x + wh / 2, y - 12 * dSize[level] / 16);
+            port->startLine(Metrics.dSize[level] / 32 + 1);
+            port->moveTo(x, y - Metrics.dSize[level] / 2);
+            port->lineTo(x + wh / 2, y - 12 * Metrics.dSize[level] / 16);
             port->endLine();
             break;
           }

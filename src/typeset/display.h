@@ -12,31 +12,6 @@ class oMeasurePort;
 class oGraphPort;
 struct Prefs;
 
-// Display source.
-extern Prefs* UpdatePrefs;
-extern int32_t* UpdateSize;
-extern int32_t *dPlain, *dItalic, *dWild, *dSymbol;
-extern int32_t *dPlainBig, *dWildBig, *dSymbolBig;
-extern int32_t dMainFont, dSmallFont, dTinyFont;
-extern uint8_t dShowIcons, gShowIcons;
-extern int32_t MetricSystem;
-
-// Display metrics of the measuring port.
-extern int32_t dSixteen, dEight, dFour, dOne, dTwo, dHalf, dQuarter;
-extern int32_t dSize[3], dDoubleSize[3], dHalfSize[3], dQuarterSize[3], dEighthSize[3],
-    d16thSize[3];
-extern int32_t dMainSize, dSmallSize, dTinySize, dMainDescent;
-extern int32_t dIconSize, dIconHalf, dIconIndex;
-
-// 1 while a text run is measured or drawn.
-extern uint8_t PrimeHack;
-// The big palette is being drawn (symbols from dSymbolBig).
-extern uint8_t DrawingInBigPalette;
-
-// The ports of the passes.
-extern oMeasurePort* SizePort;
-extern oGraphPort* DrawPort;
-
 void SetUpdatePrefs(Prefs* p);
 void SetSizePort(oMeasurePort* port);
 // Back to the built-in display source (Times at 14, 10 and 9 points), as before any

@@ -4,14 +4,7 @@
 #include <vector>
 
 #include "core/assertion_log.h"
-
-int32_t FontTableEnd = 0;
-int32_t FontTableAllocation = 0;
-int32_t oDialogFont = 0;
-int32_t oDialogLineHeight = 0;
-uint8_t oUseQurfet = 0;
-int16_t oSymbolID = -1;
-int16_t oQurfetID = -1;
+#include "typeset/display_metrics.h"
 
 namespace {
 std::vector<oFontEntry> table;  // capacity tracked in FontTableAllocation
@@ -54,9 +47,9 @@ void oResetFontHooks() {
 void oInitFontTable(const oFontID& dialogFont) {
   oFreeFontTable();
   table.reserve(8);
-  FontTableAllocation = 8;
-  oDialogFont = oGetFontIndex(&dialogFont, dialogFont.size);
-  oDialogLineHeight = oGetMetrics(oDialogFont, oScreenSixteenPoints)->metrics.lineHeight;
+  Metrics.FontTableAllocation = 8;
+  Metrics.oDialogFont = oGetFontIndex(&dialogFont, dialogFont.size);
+  Metrics.oDialogLineHeight = oGetMetrics(Metrics.oDialogFont, Metrics.oScreenSixteenPoints)->metrics.lineHeight;
 }
 
 int32_t oGetFontIndex(const oFontID* id, int32_t size) {
@@ -64,8 +57,8 @@ int32_t oGetFontIndex(const oFontID* id, int32_t size) {
   // and measured by the other.
   oAssert(id->size == size);
   oFontID key = *id;
-  if (oUseQurfet && key.family == oSymbolID) key.family = oQurfetID;
-  for (int32_t i = 0; i < FontTableEnd; ++i) {
+  if (Metrics.oUseQurfet && key.family == Metrics.oSymbolID) key.family = Metrics.oQurfetID;
+  for (int32_t i = 0; i < Metrics.FontTableEnd; ++i) {
     const oFontID& e = table[static_cast<size_t>(i)].id;
     if (e.family == key.family && e.size == key.size && e.style == key.style) return i;
   }
@@ -74,23 +67,23 @@ int32_t oGetFontIndex(const oFontID* id, int32_t size) {
   entry.metricsScale = -1;
   entry.nominalSize = size;
   std::string family = oFonts().familyName(key.family);
-  if (oUseQurfet && family.compare(0, 6, "Symbol") == 0) family.replace(0, 6, "Qurfet");
+  if (Metrics.oUseQurfet && family.compare(0, 6, "Symbol") == 0) family.replace(0, 6, "Qurfet");
   const bool bold = key.style & kStyleBold, italic = key.style & kStyleItalic;
   entry.psName = oFonts().postScriptName(family, bold, italic);
   if (entry.psName.size() > 253) entry.psName.resize(253);
   entry.syntheticStyle = static_cast<uint8_t>((bold && !endsWith(entry.psName, "-Bold") ? 1 : 0) |
                                               (italic && !endsWith(entry.psName, "-Italic") ? 2 : 0));
-  if (FontTableEnd == FontTableAllocation) {
-    const int32_t grown = FontTableAllocation ? 2 * FontTableAllocation : 8;
+  if (Metrics.FontTableEnd == Metrics.FontTableAllocation) {
+    const int32_t grown = Metrics.FontTableAllocation ? 2 * Metrics.FontTableAllocation : 8;
     table.reserve(static_cast<size_t>(grown));  // may raise; the table is then unchanged
-    FontTableAllocation = grown;
+    Metrics.FontTableAllocation = grown;
   }
   table.push_back(std::move(entry));
-  return FontTableEnd++;
+  return Metrics.FontTableEnd++;
 }
 
 oFontEntry* oGetMetrics(int32_t font, int32_t sixteenPoints) {
-  if (font < 0 || font >= FontTableEnd) {
+  if (font < 0 || font >= Metrics.FontTableEnd) {
     _oAssertionFailure(__FILE__, __LINE__, "oGetMetrics");
     return nullptr;
   }
@@ -110,12 +103,12 @@ oFontEntry* oGetMetrics(int32_t font, int32_t sixteenPoints) {
 }
 
 const oFontEntry* oFontTableEntry(int32_t font) {
-  if (font < 0 || font >= FontTableEnd) return nullptr;
+  if (font < 0 || font >= Metrics.FontTableEnd) return nullptr;
   return &table[static_cast<size_t>(font)];
 }
 
 void oFreeFontTable() {
   std::vector<oFontEntry>().swap(table);
-  FontTableEnd = 0;
-  FontTableAllocation = 0;
+  Metrics.FontTableEnd = 0;
+  Metrics.FontTableAllocation = 0;
 }

@@ -55,14 +55,6 @@ oFontHooks& oFonts();
 // measuring as unavailable.
 void oResetFontHooks();
 
-extern int32_t FontTableEnd;         // entries in use
-extern int32_t FontTableAllocation;  // capacity: 8, doubled when full
-extern int32_t oDialogFont;          // font index of the dialog font
-extern int32_t oDialogLineHeight;    // its lineHeight on the screen
-extern uint8_t oUseQurfet;           // draw symbols with the program's own symbol font
-extern int16_t oSymbolID;            // family of the platform's Symbol font
-extern int16_t oQurfetID;            // family of the program's own symbol font "Qurfet"
-
 // Empties the table (capacity 8), then enters the dialog font (dialogFont, size) as index 0.
 void oInitFontTable(const oFontID& dialogFont);
 // Index of the entry for id (size must equal id->size), added when missing. Raises -108 and

@@ -5,11 +5,8 @@
 
 #include "core/assertion_log.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
-
-oMeasurePort* currentport = nullptr;
-int32_t oScreenSixteenPoints = 16;
-int32_t oScreenOnePoint = 1;
 
 #define oGrAssert(text) _oAssertionFailure(__FILE__, __LINE__, text)
 
@@ -17,10 +14,10 @@ oMeasurePort::oMeasurePort(int32_t sp, bool ps)
     : sixteenPoints(sp), onePoint((sp + 8) / 16), forPostScript(ps ? 1 : 0) {}
 
 oMeasurePort::~oMeasurePort() {
-  if (currentport == this) currentport = nullptr;
+  if (Metrics.currentport == this) Metrics.currentport = nullptr;
   // A closed window's port must not stay the one that sizes and draws.
-  if (SizePort == this) SizePort = nullptr;
-  if (DrawPort == this) DrawPort = nullptr;
+  if (Metrics.SizePort == this) Metrics.SizePort = nullptr;
+  if (Metrics.DrawPort == this) Metrics.DrawPort = nullptr;
 }
 
 int32_t oMeasurePort::stringWidth(const char* text, int32_t font) {
@@ -40,7 +37,7 @@ void oMeasurePort::getAccentLoc(const char* text, int32_t font, int32_t* left, i
 }
 
 void oMeasurePort::unsetPort() {
-  if (currentport == this) currentport = nullptr;
+  if (Metrics.currentport == this) Metrics.currentport = nullptr;
 }
 
 // Measuring needs no platform state: text is measured on the font itself.
@@ -55,11 +52,11 @@ oMeasurePort* oNewMeasurePort(int32_t sixteenPoints, uint8_t forPostScript) {
 void oInitMeasurePort(oMeasurePort*) {}
 
 void mSetThePort(oMeasurePort* p) {
-  if (currentport == p) return;
-  if (currentport) currentport->unsetPort();
-  currentport = nullptr;
+  if (Metrics.currentport == p) return;
+  if (Metrics.currentport) Metrics.currentport->unsetPort();
+  Metrics.currentport = nullptr;
   p->setPort();
-  currentport = p;
+  Metrics.currentport = p;
 }
 
 void mSetAPortLikeThis(oMeasurePort* p) {
@@ -67,8 +64,8 @@ void mSetAPortLikeThis(oMeasurePort* p) {
 }
 
 void mResetThePort() {
-  if (currentport) currentport->unsetPort();
-  currentport = nullptr;
+  if (Metrics.currentport) Metrics.currentport->unsetPort();
+  Metrics.currentport = nullptr;
 }
 
 oGraphPort::oGraphPort(int32_t sp, bool ps) : oMeasurePort(sp, ps) {}

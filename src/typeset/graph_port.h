@@ -145,8 +145,6 @@ oMeasurePort* oNewMeasurePort(int32_t sixteenPoints, uint8_t forPostScript);
 // Platform hook run for every new measuring port (it has nothing to do here).
 void oInitMeasurePort(oMeasurePort* port);
 
-// The current port, or null.
-extern oMeasurePort* currentport;
 // Makes p current (nothing when it already is).
 void mSetThePort(oMeasurePort* p);
 // For measuring: a PostScript port never becomes current; others do.
@@ -154,6 +152,3 @@ void mSetAPortLikeThis(oMeasurePort* p);
 // Unsets the current port; before dialogs, printing and anything that takes the surface.
 void mResetThePort();
 
-// The screen's resolution: 16 units per 16 points, one per point.
-extern int32_t oScreenSixteenPoints;
-extern int32_t oScreenOnePoint;

@@ -5,6 +5,7 @@
 
 #include "expr/obj.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/expr_layout.h"
 #include "typeset/graph_port.h"
 #include "typeset/size_draw.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-int32_t Space(int32_t sixteenths, int32_t L) { return (sixteenths * dSize[L] + 8) / 16; }
+int32_t Space(int32_t sixteenths, int32_t L) { return (sixteenths * Metrics.dSize[L] + 8) / 16; }
 
 struct Shown {
   int32_t first, last;  // [first, last) of the children
@@ -51,20 +52,20 @@ bool NumberFactor(Obj** n, int32_t i) {
 int32_t SignWidth(const char* sign, int32_t L) {
   if (!*sign) return 0;
   oZone s{};
-  SizeTxt(L, dPlain, sign, &s);
+  SizeTxt(L, Metrics.dPlain, sign, &s);
   return s.right - s.left;
 }
 
 void DrawSign(const char* sign, int32_t x, int32_t L) {
   if (!*sign) return;
-  oZone z{x, tWhere.top, x, tWhere.bottom, tWhere.math, 0};
-  DrawTxt(L, dPlain, sign, &z);
+  oZone z{x, Metrics.tWhere.top, x, Metrics.tWhere.bottom, Metrics.tWhere.math, 0};
+  DrawTxt(L, Metrics.dPlain, sign, &z);
 }
 
 }  // namespace
 
 void SizeInfix(Obj** node, const char* sign, int32_t before, int32_t after) {
-  const int32_t L = theSize, pb = Space(before, L), pa = Space(after, L);
+  const int32_t L = Metrics.theSize, pb = Space(before, L), pa = Space(after, L);
   const int32_t sw = SignWidth(sign, L);
   const Shown r = ShownRange(node);
   const int32_t count = (*node)->count;
@@ -79,25 +80,25 @@ void SizeInfix(Obj** node, const char* sign, int32_t before, int32_t after) {
       continue;
     }
     SizeObj(c);
-    up = std::max(up, tMath);
-    dn = std::max(dn, tHeight - tMath);
+    up = std::max(up, Metrics.tMath);
+    dn = std::max(dn, Metrics.tHeight - Metrics.tMath);
   }
   (*node)->flags &= static_cast<uint8_t>(~kFlagHidden);
-  int32_t x = r.first > 0 ? dDoubleSize[L] : 0;
+  int32_t x = r.first > 0 ? Metrics.dDoubleSize[L] : 0;
   for (int32_t i = r.first; i < r.last; ++i) {
     Obj** c = SubObj(node, i);
     if (!c) continue;
     if (SignBefore(node, i)) x += pb + sw + pa;
-    if (NumberFactor(node, i)) x += dQuarterSize[L];
+    if (NumberFactor(node, i)) x += Metrics.dQuarterSize[L];
     const oZone& z = (*c)->zone;
     const int32_t w = z.right - z.left;
     OffsetObj(c, x, up - z.math);
     x += w;
   }
-  if (r.last < count) x += pb + sw + pa + dDoubleSize[L];
-  tWidth = x;
-  tHeight = up + dn;
-  tMath = up;
+  if (r.last < count) x += pb + sw + pa + Metrics.dDoubleSize[L];
+  Metrics.tWidth = x;
+  Metrics.tHeight = up + dn;
+  Metrics.tMath = up;
 }
 
 void DrawInfix(Obj** node, const char* sign, int32_t before) {
@@ -105,12 +106,12 @@ void DrawInfix(Obj** node, const char* sign, int32_t before) {
   for (int32_t i = r.first; i < r.last; ++i)
     if (Obj** c = SubObj(node, i)) DrawObj(c);
   SetupDraw(node);
-  const int32_t L = theSize, pb = Space(before, L);
-  const oZone w = tWhere;
+  const int32_t L = Metrics.theSize, pb = Space(before, L);
+  const oZone w = Metrics.tWhere;
   int32_t x = w.left;
   if (r.first > 0) {
-    DrawCollapsed(w.top + w.math - dOne, w.left, dDoubleSize[L]);
-    x += dDoubleSize[L];
+    DrawCollapsed(w.top + w.math - Metrics.dOne, w.left, Metrics.dDoubleSize[L]);
+    x += Metrics.dDoubleSize[L];
   }
   for (int32_t i = r.first; i < r.last; ++i) {
     Obj** c = SubObj(node, i);
@@ -120,16 +121,16 @@ void DrawInfix(Obj** node, const char* sign, int32_t before) {
       DrawSign(sign, x, L);
     }
     if (NumberFactor(node, i)) {
-      DrawPort->startLine(dOne);
-      DrawPort->dotAt(x + dOne, w.top + w.math - dTwo);
-      DrawPort->endLine();
+      Metrics.DrawPort->startLine(Metrics.dOne);
+      Metrics.DrawPort->dotAt(x + Metrics.dOne, w.top + w.math - Metrics.dTwo);
+      Metrics.DrawPort->endLine();
     }
     x = w.left + (*c)->zone.right + ExtraParens(node, c);
   }
   if (r.last < (*node)->count) {
     x += pb;
     DrawSign(sign, x, L);
-    DrawCollapsed(w.top + w.math - dOne, w.right - dDoubleSize[L], dDoubleSize[L]);
+    DrawCollapsed(w.top + w.math - Metrics.dOne, w.right - Metrics.dDoubleSize[L], Metrics.dDoubleSize[L]);
   }
 }
 

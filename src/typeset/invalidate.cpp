@@ -10,6 +10,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
 #include "typeset/size_draw.h"
 #include "typeset/typeset_hooks.h"
@@ -89,11 +90,11 @@ bool SizeStatementInPlace(Obj** main, const ChainEntry& entry, const oZone& main
     return false;
   InitTypesetTables();
   InitObjTables();
-  const int32_t saved = theSize;
-  theSize = 0;
-  tParenStyle = 0;
+  const int32_t saved = Metrics.theSize;
+  Metrics.theSize = 0;
+  Metrics.tParenStyle = 0;
   size(s);
-  theSize = saved;
+  Metrics.theSize = saved;
   const int32_t w = (*s)->zone.right - (*s)->zone.left;
   const int32_t h = (*s)->zone.bottom - (*s)->zone.top;
   if (h != before.bottom - before.top) return false;
@@ -129,7 +130,7 @@ void DeDrawObj(Obj** node) {
       InvalidateViews(nb, nullptr);
     } else {
       SettWhere(node);
-      const oZone z = tWhere;
+      const oZone z = Metrics.tWhere;
       if (!ZoneEmpty(z)) InvalidateViews(nb, &z);
     }
   }
@@ -196,8 +197,8 @@ void DeSizeObj(Obj** node) {
       if (rightChanged) {
         ClearBits(P, kFlagDrawn);
         SettWhere(P);
-        oZone area = tWhere;
-        area.left = tWhere.left + std::min(before.left, now.left);
+        oZone area = Metrics.tWhere;
+        area.left = Metrics.tWhere.left + std::min(before.left, now.left);
         if (!ZoneEmpty(area)) InvalidateViews(nb, &area);
         for (int32_t i = (*e)->index; i < (*P)->count; ++i)
           if (Obj** c = SubObj(P, i)) ClearBits(c, kFlagDrawn);
@@ -216,7 +217,7 @@ void DeDrawTheory(Obj** theory, int32_t index, uint8_t acrossRow) {
   oGraphPort* view = ActiveViewPort();
   const oZone V = view ? view->portZone : oZone{};
   SettWhere(theory);
-  oZone Z = tWhere;
+  oZone Z = Metrics.tWhere;
   Obj** S = index < (*theory)->count ? SubObj(theory, index) : nullptr;
   const oZone s = S ? (*S)->zone : oZone{};
   if (acrossRow) {
@@ -248,8 +249,8 @@ void LiteDeSize(Obj** node) {
 
 void DeSizeNDraw(Obj** node) {
   oGraphPort* view = ActiveViewPort();
-  const oZone savedArea = VisDrawArea;
-  const int32_t savedStyle = tParenStyle;
+  const oZone savedArea = Metrics.VisDrawArea;
+  const int32_t savedStyle = Metrics.tParenStyle;
   Obj** A = node;
   oZone old{};
   if (view) {
@@ -264,25 +265,25 @@ void DeSizeNDraw(Obj** node) {
       if ((*A)->parent && !IsTheory((*A)->parent)) A = (*A)->parent;
     }
     SettWhere(A);
-    old = tWhere;
+    old = Metrics.tWhere;
   }
   DeSizeObj(node);
   if (!view) {
-    tParenStyle = savedStyle;
+    Metrics.tParenStyle = savedStyle;
     return;
   }
   SettWhere(A);
-  const oZone N = tWhere;
+  const oZone N = Metrics.tWhere;
   view->eraseZone(&old);
   if (!oZoneInZone(&old, &N)) view->eraseZone(&N);
-  VisDrawArea = N;
-  tParenStyle = StoredParenStyle(A);
+  Metrics.VisDrawArea = N;
+  Metrics.tParenStyle = StoredParenStyle(A);
   const int32_t dh = N.left - (*A)->zone.left, dv = N.top - (*A)->zone.top;
   OffsetObj(A, dh, dv);
   DrawTree(A);
   OffsetObj(A, -dh, -dv);
-  VisDrawArea = savedArea;
-  tParenStyle = savedStyle;
+  Metrics.VisDrawArea = savedArea;
+  Metrics.tParenStyle = savedStyle;
 }
 
 void dsd(Obj** node, void*) { ClearBits(node, kFlagSizeValid | kFlagDrawn); }
@@ -296,7 +297,6 @@ void changeit(Obj** node, void*) {
   if ((*node)->type == 'V') KindRecord<VarDefData>(node)->sizesValid = 0;
   if ((*node)->type == 'Q' && TypesetHooks().DeSizeComment) TypesetHooks().DeSizeComment(node);
 }
-
 
 void dpn(Obj** theory) {
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {

@@ -9,14 +9,12 @@
 #include "core/messages.h"
 #include "expr/obj.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
 #include "typeset/size_draw.h"
 #include "typeset/statement_hooks.h"
 #include "typeset/statements.h"
 #include "typeset/zone.h"
-
-int32_t pagewidth = 0;
-int32_t pinx = 0, piny = 0, sentWidth = 0, sentAscent = 0, sentDescent = 0;
 
 #define oSentAssert(text) _oAssertionFailure(__FILE__, __LINE__, text)
 
@@ -35,22 +33,22 @@ SentencePieces::SentencePieces(const SentencePiece* list, int32_t n) {
 // ---- The line state ----------------------------------------------------------------------
 
 void StartSentence(int32_t x, int32_t y) {
-  pinx = x;
-  piny = y;
-  sentWidth = sentAscent = sentDescent = 0;
+  Metrics.pinx = x;
+  Metrics.piny = y;
+  Metrics.sentWidth = Metrics.sentAscent = Metrics.sentDescent = 0;
 }
 
-void SpaceSentence(int32_t w) { sentWidth += w; }
+void SpaceSentence(int32_t w) { Metrics.sentWidth += w; }
 
 namespace {
 // The zone, already moved vertically, goes to the right end of the line.
 void Append(oZone* z) {
   const int32_t w = z->right - z->left;
-  z->left = sentWidth;
-  z->right = sentWidth + w;
-  sentAscent = std::max(sentAscent, -z->top);
-  sentDescent = std::max(sentDescent, z->bottom);
-  sentWidth = z->right;
+  z->left = Metrics.sentWidth;
+  z->right = Metrics.sentWidth + w;
+  Metrics.sentAscent = std::max(Metrics.sentAscent, -z->top);
+  Metrics.sentDescent = std::max(Metrics.sentDescent, z->bottom);
+  Metrics.sentWidth = z->right;
 }
 }  // namespace
 
@@ -58,37 +56,37 @@ void ZoneSentence(oZone* z) {
   const int32_t h = z->bottom - z->top;
   z->top = -z->math;
   z->bottom = z->top + h;
-  sentAscent = std::max(sentAscent, z->math);
+  Metrics.sentAscent = std::max(Metrics.sentAscent, z->math);
   Append(z);
 }
 
 void SubSentence(oZone* z) {
-  const int32_t dv = std::max(sentDescent / 2 - (z->top + z->math), sentDescent - z->bottom);
+  const int32_t dv = std::max(Metrics.sentDescent / 2 - (z->top + z->math), Metrics.sentDescent - z->bottom);
   z->top += dv;
   z->bottom += dv;
   Append(z);
 }
 
 void SuperSentence(oZone* z) {
-  const int32_t dv = std::min(-z->math / 2 - z->top - sentAscent, -z->bottom);
+  const int32_t dv = std::min(-z->math / 2 - z->top - Metrics.sentAscent, -z->bottom);
   z->top += dv;
   z->bottom += dv;
   Append(z);
 }
 
-void PosSentence(oZone* z) { oOffsetZone(z, pinx, piny + sentAscent); }
+void PosSentence(oZone* z) { oOffsetZone(z, Metrics.pinx, Metrics.piny + Metrics.sentAscent); }
 
 void WholeSentence(oZone* z) {
-  z->left = pinx;
-  z->top = piny;
-  z->right = pinx + sentWidth;
-  z->bottom = piny + sentAscent + sentDescent;
-  z->math = sentAscent;
+  z->left = Metrics.pinx;
+  z->top = Metrics.piny;
+  z->right = Metrics.pinx + Metrics.sentWidth;
+  z->bottom = Metrics.piny + Metrics.sentAscent + Metrics.sentDescent;
+  z->math = Metrics.sentAscent;
 }
 
-int32_t HeightSentence() { return sentAscent + sentDescent; }
-int32_t MathSentence() { return sentAscent; }
-int32_t WidthSentence() { return sentWidth; }
+int32_t HeightSentence() { return Metrics.sentAscent + Metrics.sentDescent; }
+int32_t MathSentence() { return Metrics.sentAscent; }
+int32_t WidthSentence() { return Metrics.sentWidth; }
 
 // ---- Templates ---------------------------------------------------------------------------
 
@@ -164,11 +162,11 @@ std::string TemplateText(int32_t message) {
   return std::string(s);
 }
 
-int32_t LineX0(int32_t line) { return line == 0 ? dOne : 2 * dIconSize; }
+int32_t LineX0(int32_t line) { return line == 0 ? Metrics.dOne : 2 * Metrics.dIconSize; }
 
 void ZoneOfRun(const std::string& run, oZone* z) {
   *z = oZone{};
-  SizePort->stringZone(run.c_str(), dSmallFont, z);
+  Metrics.SizePort->stringZone(run.c_str(), Metrics.dSmallFont, z);
 }
 
 }  // namespace
@@ -179,19 +177,19 @@ void dwSize(int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart
   for (int32_t i = 0; i < lines; ++i) starts[i] = LineStart{-1, 0, 0};
   const std::string text = TemplateText(message);
   const size_t len = text.size();
-  pagewidth = width == 0 ? oScreenSixteenPoints * 27 : std::max(width, 16 * dMainSize);
+  Metrics.pagewidth = width == 0 ? Metrics.oScreenSixteenPoints * 27 : std::max(width, 16 * Metrics.dMainSize);
 
   int32_t y = y0, boxWidth = 0, firstMath = 0;
   size_t pos = 0;
   for (int32_t line = 0; line < lines && pos < len; ++line) {
     const int32_t x0 = LineX0(line);
     StartSentence(x0, y);
-    const int32_t limit = line == lines - 1 ? 30000 : pagewidth;
+    const int32_t limit = line == lines - 1 ? 30000 : Metrics.pagewidth;
     bool any = false;  // a run, popup or expression is on the line
     size_t breakAt = len;
     std::vector<Obj**> placedExprs;
     std::vector<popm*> placedPopups;
-    auto fits = [&](int32_t w) { return !any || sentWidth + w <= limit; };
+    auto fits = [&](int32_t w) { return !any || Metrics.sentWidth + w <= limit; };
 
     size_t runStart = pos;
     std::string run;
@@ -220,7 +218,7 @@ void dwSize(int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart
         if (p) {
           p->zone.left = 0;
           if (auto& size = StatementHooks().sizePopup) {
-            size(p, SizePort, dSmallFont);
+            size(p, Metrics.SizePort, Metrics.dSmallFont);
           } else {
             p->zone = oZone{};
           }
@@ -263,23 +261,23 @@ void dwSize(int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart
       // The template's last run is set only where it fits, on this line or a later one.
       oZone z;
       ZoneOfRun(run, &z);
-      if (sentWidth + (z.right - z.left) <= limit) {
+      if (Metrics.sentWidth + (z.right - z.left) <= limit) {
         ZoneSentence(&z);
       } else {
         breakAt = runStart;
       }
     }
-    for (Obj** e : placedExprs) OffsetObj(e, x0, y + sentAscent);
-    for (popm* p : placedPopups) oOffsetZone(&p->zone, x0, y + sentAscent);
-    starts[line] = LineStart{static_cast<int32_t>(pos), y + sentAscent, y};
-    if (line == 0) firstMath = sentAscent;
-    y += sentAscent + sentDescent + dOne;
-    boxWidth = std::max(boxWidth, x0 + sentWidth);
+    for (Obj** e : placedExprs) OffsetObj(e, x0, y + Metrics.sentAscent);
+    for (popm* p : placedPopups) oOffsetZone(&p->zone, x0, y + Metrics.sentAscent);
+    starts[line] = LineStart{static_cast<int32_t>(pos), y + Metrics.sentAscent, y};
+    if (line == 0) firstMath = Metrics.sentAscent;
+    y += Metrics.sentAscent + Metrics.sentDescent + Metrics.dOne;
+    boxWidth = std::max(boxWidth, x0 + Metrics.sentWidth);
     pos = breakAt;
   }
-  tWidth = boxWidth;
-  tHeight = y;
-  tMath = firstMath;
+  Metrics.tWidth = boxWidth;
+  Metrics.tHeight = y;
+  Metrics.tMath = firstMath;
 }
 
 void DrawArgs(int32_t message, int32_t lines, const LineStart* starts,
@@ -288,7 +286,7 @@ void DrawArgs(int32_t message, int32_t lines, const LineStart* starts,
   // lookup returned.
   const std::string text = TemplateText(message);
   const int32_t len = static_cast<int32_t>(text.size());
-  const int32_t left = tWhere.left, top = tWhere.top;
+  const int32_t left = Metrics.tWhere.left, top = Metrics.tWhere.top;
   for (int32_t line = 0; line < lines; ++line) {
     if (starts[line].offset < 0) break;
     const int32_t from = std::min(starts[line].offset, len);
@@ -299,7 +297,7 @@ void DrawArgs(int32_t message, int32_t lines, const LineStart* starts,
     int32_t axis = top + starts[line].mathY;
     std::string run;
     auto flush = [&] {
-      if (!run.empty()) DrawPort->drawString(run.c_str(), dSmallFont, x, axis + dSmallSize / 4);
+      if (!run.empty()) Metrics.DrawPort->drawString(run.c_str(), Metrics.dSmallFont, x, axis + Metrics.dSmallSize / 4);
       run.clear();
     };
     for (int32_t i = from; i < to;) {
@@ -314,7 +312,7 @@ void DrawArgs(int32_t message, int32_t lines, const LineStart* starts,
       const SentencePiece& piece = pieces.items[ph.piece];
       if (ph.letter == 'p') {
         if (popm* p = piece.popup) {
-          if (auto& draw = StatementHooks().drawPopup) draw(p, DrawPort, dSmallFont, left, top);
+          if (auto& draw = StatementHooks().drawPopup) draw(p, Metrics.DrawPort, Metrics.dSmallFont, left, top);
           x = left + p->zone.right;
           axis = top + p->zone.top + p->zone.math;
         }
@@ -328,11 +326,11 @@ void DrawArgs(int32_t message, int32_t lines, const LineStart* starts,
       } else {
         oZone z{0, 0, 0, 0, 0, 0};
         SizePropIcon(&z);
-        oOffsetZone(&z, x, axis - dIconHalf);
+        oOffsetZone(&z, x, axis - Metrics.dIconHalf);
         const int32_t* im = piece.icon;
-        if (im && dShowIcons) {
+        if (im && Metrics.dShowIcons) {
           DrawPropIcon(im[0], im[1], im[2], &z);
-        } else if (im && gShowIcons) {
+        } else if (im && Metrics.gShowIcons) {
           DrawGraphIcon(im[0], im[1], im[2], &z);
         }
         x = z.right;
@@ -353,7 +351,7 @@ void dwDraw(Obj** statement, int32_t message, int32_t lines, const LineStart* st
             const SentencePieces& pieces) {
   if (!((*statement)->flags & kFlagSizeValid)) return;
   auto& hooks = StatementHooks();
-  const oZone where = tWhere;
+  const oZone where = Metrics.tWhere;
   const bool draw = hooks.cacheUndrawn ? hooks.cacheUndrawn(statement, &where, kConfScreen) : true;
   if (draw) {
     DrawArgs(message, lines, starts, pieces);

@@ -60,10 +60,6 @@ void dwDrawUncached(Obj** statement, int32_t message, int32_t lines, const LineS
 void DrawArgs(int32_t message, int32_t lines, const LineStart* starts,
               const SentencePieces& pieces);
 
-// The wrap width of a sizing: the limit used by the last dwSize.
-extern int32_t pagewidth;
-// The sentence line state.
-extern int32_t pinx, piny, sentWidth, sentAscent, sentDescent;
 void StartSentence(int32_t x, int32_t y);
 void SpaceSentence(int32_t w);
 void ZoneSentence(oZone* z);

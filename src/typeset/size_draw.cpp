@@ -12,21 +12,13 @@
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/expr_layout.h"
 #include "typeset/graph_port.h"
 #include "typeset/prefs.h"
 #include "typeset/statements.h"
 #include "typeset/typeset_hooks.h"
 #include "typeset/zone.h"
-
-int32_t tWidth = 0, tHeight = 0, tMath = 0;
-int32_t theSize = 0;
-int32_t tParenStyle = 0;
-int32_t e0Width, e0Height, e0Math, e1Width, e1Height, e1Math, e2Width, e2Height, e2Math, e3Width,
-    e3Height, e3Math;
-oZone tWhere{};
-oPoint here{};
-oZone VisDrawArea{};
 
 #define oTsAssert(text) _oAssertionFailure(__FILE__, __LINE__, text)
 
@@ -55,14 +47,14 @@ void UnSizeChildren(Obj** node, int32_t from, int32_t to) {
 void StoreBox(Obj** node) {
   oZone& z = (*node)->zone;
   z.top = 0;
-  z.bottom = tHeight;
-  z.math = tMath;
-  SetStoredLevel(node, theSize);
-  SetStoredParenStyle(node, tParenStyle);
+  z.bottom = Metrics.tHeight;
+  z.math = Metrics.tMath;
+  SetStoredLevel(node, Metrics.theSize);
+  SetStoredParenStyle(node, Metrics.tParenStyle);
   Obj** parent = (*node)->parent;
-  if (NeedsParens(parent, node)) tWidth += 2 * ExtraParens(parent, node);
+  if (NeedsParens(parent, node)) Metrics.tWidth += 2 * ExtraParens(parent, node);
   (*node)->zone.left = 0;
-  (*node)->zone.right = tWidth;
+  (*node)->zone.right = Metrics.tWidth;
   (*node)->flags |= kFlagSizeValid;
 }
 
@@ -93,11 +85,11 @@ void SizeObj(Obj** node) {
   oCheckStack();
   const uint8_t kind = (*node)->type;
   Obj** parent = (*node)->parent;
-  if (((*node)->flags & kFlagSizeValid) && StoredLevel(node) == theSize) {
+  if (((*node)->flags & kFlagSizeValid) && StoredLevel(node) == Metrics.theSize) {
     const oZone& z = (*node)->zone;
-    tHeight = ZoneHeight(z);
-    tWidth = ZoneWidth(z);
-    tMath = z.math;
+    Metrics.tHeight = ZoneHeight(z);
+    Metrics.tWidth = ZoneWidth(z);
+    Metrics.tMath = z.math;
     StoreBox(node);
     return;
   }
@@ -110,23 +102,23 @@ void SizeObj(Obj** node) {
     return;
   }
   if (((*node)->flags & kFlagCollapsed) && !IsNary(node)) {
-    tWidth = dDoubleSize[theSize];
-    tHeight = dSize[theSize];
-    tMath = dHalfSize[theSize];
+    Metrics.tWidth = Metrics.dDoubleSize[Metrics.theSize];
+    Metrics.tHeight = Metrics.dSize[Metrics.theSize];
+    Metrics.tMath = Metrics.dHalfSize[Metrics.theSize];
     for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i)
       if (Obj** c = SubObj(node, i)) (*c)->flags |= kFlagHidden;
     StoreBox(node);
     return;
   }
   const bool parens = NeedsParens(parent, node);
-  if (parens) tParenStyle = (tParenStyle + 1) % 3;
+  if (parens) Metrics.tParenStyle = (Metrics.tParenStyle + 1) % 3;
   SizeMsg[kind](node);
   oTakeABreath();
-  if (parens) tParenStyle = (tParenStyle + 2) % 3;
+  if (parens) Metrics.tParenStyle = (Metrics.tParenStyle + 2) % 3;
   if ((*node)->flags & kFlagFresh) {
     (*node)->flags &= static_cast<uint8_t>(~kFlagFresh);
-    if (UpdatePrefs && UpdatePrefs->autoCollapse &&
-        (tWidth > 32 * dSixteen || tHeight > 16 * dSixteen) && !IsRelational(node)) {
+    if (Metrics.UpdatePrefs && Metrics.UpdatePrefs->autoCollapse &&
+        (Metrics.tWidth > 32 * Metrics.dSixteen || Metrics.tHeight > 16 * Metrics.dSixteen) && !IsRelational(node)) {
       (*node)->flags |= kFlagCollapsed;
       (*node)->flags &= static_cast<uint8_t>(~kFlagSizeValid);
       SizeObj(node);  // stores the collapsed box itself
@@ -143,95 +135,95 @@ void DrawObj(Obj** node) {
     return;
   }
   oCheckStack();
-  const oZone savedWhere = tWhere;
-  const int32_t savedSize = theSize;
+  const oZone savedWhere = Metrics.tWhere;
+  const int32_t savedSize = Metrics.theSize;
   oZone where = (*node)->zone;
-  oOffsetZone(&where, here.h, here.v);
-  tWhere = where;
-  theSize = StoredLevel(node);
-  const oZone& a = VisDrawArea;
+  oOffsetZone(&where, Metrics.here.h, Metrics.here.v);
+  Metrics.tWhere = where;
+  Metrics.theSize = StoredLevel(node);
+  const oZone& a = Metrics.VisDrawArea;
   if (where.left < a.right && where.right > a.left && where.bottom > a.top && where.top < a.bottom) {
     const uint8_t kind = (*node)->type;
     if (((*node)->flags & kFlagCollapsed) && !IsStatementKind(kind) && !IsNary(node)) {
-      DrawPort->startLine(dTwo);
-      for (int32_t i = 0; i < dDoubleSize[theSize]; i += 5)
-        DrawPort->dotAt(where.left + i, where.top + where.math - dOne);
-      DrawPort->endLine();
+      Metrics.DrawPort->startLine(Metrics.dTwo);
+      for (int32_t i = 0; i < Metrics.dDoubleSize[Metrics.theSize]; i += 5)
+        Metrics.DrawPort->dotAt(where.left + i, where.top + where.math - Metrics.dOne);
+      Metrics.DrawPort->endLine();
     } else {
       const int32_t dh = (*node)->zone.left, dv = (*node)->zone.top;
-      here.h += dh;
-      here.v += dv;
+      Metrics.here.h += dh;
+      Metrics.here.v += dv;
       DrawMsg[kind](node);
-      here.h -= dh;
-      here.v -= dv;
-      tWhere = where;
-      theSize = StoredLevel(node);
+      Metrics.here.h -= dh;
+      Metrics.here.v -= dv;
+      Metrics.tWhere = where;
+      Metrics.theSize = StoredLevel(node);
       DrawParens((*node)->parent, node);
     }
   }
-  tWhere = savedWhere;
-  theSize = savedSize;
+  Metrics.tWhere = savedWhere;
+  Metrics.theSize = savedSize;
   (*node)->flags |= kFlagDrawn;
   (*node)->flags &= static_cast<uint8_t>(~kFlagHidden);
 }
 
 void SizeTree(Obj** root, int32_t level) {
   InitTypesetTables();
-  const int32_t saved = theSize;
-  theSize = level;
-  tParenStyle = 0;
+  const int32_t saved = Metrics.theSize;
+  Metrics.theSize = level;
+  Metrics.tParenStyle = 0;
   SizeObj(root);
   UnSizeParens((*root)->parent, root);
-  theSize = saved;
+  Metrics.theSize = saved;
 }
 
 void DrawTree(Obj** root) {
   InitTypesetTables();
-  const oPoint savedHere = here;
-  const oZone savedWhere = tWhere;
-  const int32_t savedSize = theSize;
-  here = oPoint{0, 0};
+  const oPoint savedHere = Metrics.here;
+  const oZone savedWhere = Metrics.tWhere;
+  const int32_t savedSize = Metrics.theSize;
+  Metrics.here = oPoint{0, 0};
   DrawObj(root);
-  here = savedHere;
-  tWhere = savedWhere;
-  theSize = savedSize;
+  Metrics.here = savedHere;
+  Metrics.tWhere = savedWhere;
+  Metrics.theSize = savedSize;
 }
 
 void SettWhere(Obj** node) {
   int32_t left = 0, top = 0;
   for (Obj** n = node; n; n = (*n)->parent) {
     if (!((*n)->flags & kFlagSizeValid)) {
-      tWhere = oZone{1, 1, -1, -1, 0, 0};
+      Metrics.tWhere = oZone{1, 1, -1, -1, 0, 0};
       return;
     }
     left += (*n)->zone.left;
     top += (*n)->zone.top;
   }
   const oZone& z = (*node)->zone;
-  tWhere = oZone{left, top, left + ZoneWidth(z), top + ZoneHeight(z), z.math, z.base};
+  Metrics.tWhere = oZone{left, top, left + ZoneWidth(z), top + ZoneHeight(z), z.math, z.base};
 }
 
 void OffsetObj(Obj** node, int32_t dh, int32_t dv) { oOffsetZone(&(*node)->zone, dh, dv); }
 
-void SetupUn(Obj** n) { SetupChild(n, 0, &e0Width, &e0Height, &e0Math); }
+void SetupUn(Obj** n) { SetupChild(n, 0, &Metrics.e0Width, &Metrics.e0Height, &Metrics.e0Math); }
 void SetupBin(Obj** n) {
   SetupUn(n);
-  SetupChild(n, 1, &e1Width, &e1Height, &e1Math);
+  SetupChild(n, 1, &Metrics.e1Width, &Metrics.e1Height, &Metrics.e1Math);
 }
 void SetupTrin(Obj** n) {
   SetupBin(n);
-  SetupChild(n, 2, &e2Width, &e2Height, &e2Math);
+  SetupChild(n, 2, &Metrics.e2Width, &Metrics.e2Height, &Metrics.e2Math);
 }
 void SetupQuad(Obj** n) {
   SetupTrin(n);
-  SetupChild(n, 3, &e3Width, &e3Height, &e3Math);
+  SetupChild(n, 3, &Metrics.e3Width, &Metrics.e3Height, &Metrics.e3Math);
 }
 
 void SetupDraw(Obj** node) {
-  tHeight = ZoneHeight(tWhere);
-  tWidth = ZoneWidth(tWhere);
-  tMath = tWhere.math;
-  theSize = StoredLevel(node);
+  Metrics.tHeight = ZoneHeight(Metrics.tWhere);
+  Metrics.tWidth = ZoneWidth(Metrics.tWhere);
+  Metrics.tMath = Metrics.tWhere.math;
+  Metrics.theSize = StoredLevel(node);
 }
 
 bool NeedsParens(Obj** parent, Obj** child) {
@@ -255,7 +247,7 @@ bool NeedsParens(Obj** parent, Obj** child) {
 
 int32_t ExtraParens(Obj** parent, Obj** child) {
   if (!NeedsParens(parent, child)) return 0;
-  return ZoneHeight((*child)->zone) / 16 + dFour;
+  return ZoneHeight((*child)->zone) / 16 + Metrics.dFour;
 }
 
 void UnSizeParens(Obj** parent, Obj** child) {
@@ -269,37 +261,37 @@ void DrawParens(Obj** parent, Obj** child) {
   if (!NeedsParens(parent, child)) return;
   const int32_t m = ExtraParens(parent, child);
   const int32_t style = StoredParenStyle(child);
-  const oZone& w = tWhere;
+  const oZone& w = Metrics.tWhere;
   if (m > 8) {
     static const int32_t kFence[3] = {1, 7, 2};
     const int32_t code = style >= 0 && style < 3 ? kFence[style] : 1;
-    const int32_t size = dSize[StoredLevel(child)];
+    const int32_t size = Metrics.dSize[StoredLevel(child)];
     oZone left{w.left - m + 1, w.top, w.left, w.bottom, w.math, w.base};
     oZone right{w.right, w.top, w.right + m - 1, w.bottom, w.math, w.base};
     auto& fence = TypesetHooks().drawFence;
     if (fence) {
-      fence(DrawPort, &left, code, size, false);
-      fence(DrawPort, &right, code, size, true);
+      fence(Metrics.DrawPort, &left, code, size, false);
+      fence(Metrics.DrawPort, &right, code, size, true);
     } else {
       oTsAssert("fence");
     }
     return;
   }
-  DrawPort->startLine(dHalf);
+  Metrics.DrawPort->startLine(Metrics.dHalf);
   oZone left{w.left - m, w.top, w.left, w.bottom, w.math, w.base};
   oZone right{w.right, w.top, w.right + m, w.bottom, w.math, w.base};
   DrawOneScreenParen(&left, 0, style, w.math);
   DrawOneScreenParen(&right, 1, style, w.math);
-  DrawPort->endLine();
+  Metrics.DrawPort->endLine();
 }
 
 void DrawOneScreenParen(const oZone* z, uint8_t rightSide, int32_t style, int32_t math) {
-  const int32_t d = dHalf, t = z->top, b = z->bottom - d;
+  const int32_t d = Metrics.dHalf, t = z->top, b = z->bottom - d;
   const int32_t w = (z->right - d) - (z->left + d), h = w / 2;
   const int32_t xs = rightSide ? z->left : z->right - d;
   const int32_t xe = rightSide ? z->right - 2 * d : z->left + d;
   const int32_t xm = rightSide ? xs + h : xs - h;
-  oGraphPort* p = DrawPort;
+  oGraphPort* p = Metrics.DrawPort;
   switch (style) {
     case 1:
       p->moveTo(xs, t);
@@ -338,24 +330,24 @@ void DrawOneScreenParen(const oZone* z, uint8_t rightSide, int32_t style, int32_
 }
 
 void DrawCollapsed(int32_t v, int32_t h, int32_t length) {
-  DrawPort->startLine(dTwo);
-  for (int32_t i = 0; i < length; i += 5) DrawPort->dotAt(h + i, v);
-  DrawPort->endLine();
+  Metrics.DrawPort->startLine(Metrics.dTwo);
+  for (int32_t i = 0; i < length; i += 5) Metrics.DrawPort->dotAt(h + i, v);
+  Metrics.DrawPort->endLine();
 }
 
 bool IsDrawable(Obj** node) {
   oZone z = (*node)->zone;
-  oOffsetZone(&z, here.h, here.v);
-  const oZone& a = VisDrawArea;
+  oOffsetZone(&z, Metrics.here.h, Metrics.here.v);
+  const oZone& a = Metrics.VisDrawArea;
   return z.left < a.right && z.right > a.left && z.bottom > a.top && z.top < a.bottom;
 }
 
 void sParen(Obj** node) {
   SizeObj(SubObj(node, 0));
   SetupUn(node);
-  tWidth = e0Width;
-  tHeight = e0Height;
-  tMath = e0Math;
+  Metrics.tWidth = Metrics.e0Width;
+  Metrics.tHeight = Metrics.e0Height;
+  Metrics.tMath = Metrics.e0Math;
 }
 
 void dParen(Obj** node) { DrawObj(SubObj(node, 0)); }
@@ -367,20 +359,20 @@ void sMatrix(Obj** node) {
     SizeInfix(node, ",", 0, 2);
     return;
   }
-  const int32_t saved = theSize;
-  theSize = LowerSize(theSize);
+  const int32_t saved = Metrics.theSize;
+  Metrics.theSize = LowerSize(Metrics.theSize);
   int32_t widest = 0, up = 0, down = 0;
   const int32_t n = std::min(rows * cols, (*node)->count);
   for (int32_t i = 0; i < n; ++i) {
     Obj** e = SubObj(node, i);
     if (!e) continue;
     SizeObj(e);
-    widest = std::max(widest, tWidth);
-    up = std::max(up, tMath);
-    down = std::max(down, tHeight - tMath);
+    widest = std::max(widest, Metrics.tWidth);
+    up = std::max(up, Metrics.tMath);
+    down = std::max(down, Metrics.tHeight - Metrics.tMath);
   }
-  theSize = saved;
-  const int32_t W = widest + dFour, A = up + dOne, B = down, R = A + B + dOne;
+  Metrics.theSize = saved;
+  const int32_t W = widest + Metrics.dFour, A = up + Metrics.dOne, B = down, R = A + B + Metrics.dOne;
   auto cap = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, 16000)); };
   for (int32_t i = 0; i < n; ++i) {
     Obj** e = SubObj(node, i);
@@ -390,9 +382,9 @@ void sMatrix(Obj** node) {
     OffsetObj(e, cap(int64_t{c} * W + (W - ZoneWidth(z)) / 2),
               cap(int64_t{A} - z.math + int64_t{r} * R));
   }
-  tWidth = cap(int64_t{W} * cols);
-  tHeight = cap(int64_t{R} * rows);
-  tMath = rows % 2 == 0 ? tHeight / 2 : (tHeight - R) / 2 + A;
+  Metrics.tWidth = cap(int64_t{W} * cols);
+  Metrics.tHeight = cap(int64_t{R} * rows);
+  Metrics.tMath = rows % 2 == 0 ? Metrics.tHeight / 2 : (Metrics.tHeight - R) / 2 + A;
 }
 
 void dMatrix(Obj** node) {
@@ -413,37 +405,37 @@ void DrawMainTheory(Obj** theory, const oPoint* at) {
   SettWhere(theory);
   auto& hooks = TypesetHooks();
   if (!hooks.newEraseArea) return;
-  void* area = hooks.newEraseArea(&VisDrawArea);
+  void* area = hooks.newEraseArea(&Metrics.VisDrawArea);
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (!s || ((*s)->flags & kFlagHidden)) continue;
     oZone z = (*s)->zone;
-    oOffsetZone(&z, tWhere.left, tWhere.top);
-    if (z.bottom <= VisDrawArea.top || z.top >= VisDrawArea.bottom) continue;
+    oOffsetZone(&z, Metrics.tWhere.left, Metrics.tWhere.top);
+    if (z.bottom <= Metrics.VisDrawArea.top || z.top >= Metrics.VisDrawArea.bottom) continue;
     oZone common;
-    if (oSectZone(&z, &VisDrawArea, &common) && hooks.xorEraseArea) hooks.xorEraseArea(area, &common);
+    if (oSectZone(&z, &Metrics.VisDrawArea, &common) && hooks.xorEraseArea) hooks.xorEraseArea(area, &common);
   }
-  DrawPort->eraseArea(area);
+  Metrics.DrawPort->eraseArea(area);
   if (hooks.disposeEraseArea) hooks.disposeEraseArea(area);
 }
 
 void SizePropIcon(oZone* z) {
-  z->right = z->left + dIconSize;
-  z->bottom = z->top + dIconSize;
-  z->math = dIconHalf;
+  z->right = z->left + Metrics.dIconSize;
+  z->bottom = z->top + Metrics.dIconSize;
+  z->math = Metrics.dIconHalf;
 }
 
 namespace {
 int32_t ChosenImage(int32_t i0, int32_t i1, int32_t i2) {
-  return dIconIndex == 0 ? i0 : dIconIndex == 1 ? i1 : i2;
+  return Metrics.dIconIndex == 0 ? i0 : Metrics.dIconIndex == 1 ? i1 : i2;
 }
 }  // namespace
 
 void DrawPropIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z) {
-  if (!dShowIcons) return;
+  if (!Metrics.dShowIcons) return;
   if constexpr (screenDrawingWithPDF) {
     // Two icons as line art: a rounded frame and a loop.
-    oGraphPort* p = DrawPort;
+    oGraphPort* p = Metrics.DrawPort;
     const int32_t q = (z->right - z->left) / 4;
     oZone a = *z;
     oOffsetZone(&a, 0, -(q / 8));
@@ -466,11 +458,11 @@ void DrawPropIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z
     p->endLine();
     return;
   }
-  DrawPort->stretchImage(ChosenImage(image0, image1, image2), z);
+  Metrics.DrawPort->stretchImage(ChosenImage(image0, image1, image2), z);
 }
 
 void DrawGraphIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z) {
-  if (gShowIcons || dShowIcons) DrawPort->stretchImage(ChosenImage(image0, image1, image2), z);
+  if (Metrics.gShowIcons || Metrics.dShowIcons) Metrics.DrawPort->stretchImage(ChosenImage(image0, image1, image2), z);
 }
 
 namespace {
@@ -488,16 +480,16 @@ void DrawExprInZone(oGraphPort* port, const oZone& zone, Obj** node, oZone* draw
   if (!copy) return;
   Obj** c = copy.get();
   struct Restore {
-    oGraphPort* port = DrawPort;
-    oMeasurePort* sizePort = SizePort;
-    oZone area = VisDrawArea;
-    int32_t parenStyle = tParenStyle;
+    oGraphPort* port = Metrics.DrawPort;
+    oMeasurePort* sizePort = Metrics.SizePort;
+    oZone area = Metrics.VisDrawArea;
+    int32_t parenStyle = Metrics.tParenStyle;
     ~Restore() {
-      VisDrawArea = area;
-      tParenStyle = parenStyle;
+      Metrics.VisDrawArea = area;
+      Metrics.tParenStyle = parenStyle;
       if (sizePort) SetSizePort(sizePort);
-      SizePort = sizePort;
-      DrawPort = port;
+      Metrics.SizePort = sizePort;
+      Metrics.DrawPort = port;
     }
   } restore;
   SetDrawPort(port);
@@ -511,7 +503,7 @@ void DrawExprInZone(oGraphPort* port, const oZone& zone, Obj** node, oZone* draw
   }
   OffsetObj(c, zone.left - z.left + dh, zone.top - z.top + dv);
   if (drawn) *drawn = (*c)->zone;
-  VisDrawArea = port->portZone;
+  Metrics.VisDrawArea = port->portZone;
   DrawTree(c);
 }
 
@@ -547,18 +539,18 @@ void InitTypesetTables() {
   // an empty box instead.
   SizeMsg.SetFallback([](Obj**) {
     oTsAssert("UnSize");
-    tWidth = tHeight = tMath = 0;
+    Metrics.tWidth = Metrics.tHeight = Metrics.tMath = 0;
   });
   SetErrorObjPainter(PaintErrorObj);
 }
 
 void ResetTypesetState() {
-  tWidth = tHeight = tMath = 0;
-  theSize = 0;
-  tParenStyle = 0;
-  tWhere = oZone{};
-  here = oPoint{};
-  VisDrawArea = oZone{};
+  Metrics.tWidth = Metrics.tHeight = Metrics.tMath = 0;
+  Metrics.theSize = 0;
+  Metrics.tParenStyle = 0;
+  Metrics.tWhere = oZone{};
+  Metrics.here = oPoint{};
+  Metrics.VisDrawArea = oZone{};
   tablesReady = false;
   InitTypesetTables();
 }

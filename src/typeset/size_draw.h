@@ -13,15 +13,6 @@
 
 struct Obj;
 
-extern int32_t tWidth, tHeight, tMath;
-extern int32_t theSize;
-extern int32_t tParenStyle;
-extern int32_t e0Width, e0Height, e0Math, e1Width, e1Height, e1Math, e2Width, e2Height, e2Math,
-    e3Width, e3Height, e3Math;
-extern oZone tWhere;
-extern oPoint here;
-extern oZone VisDrawArea;
-
 // Screen drawing through PDF does not exist on this platform.
 inline constexpr bool screenDrawingWithPDF = false;
 

@@ -15,6 +15,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/variables.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
 #include "typeset/graph_port.h"
 #include "typeset/invalidate.h"
@@ -25,8 +26,6 @@
 #include "typeset/typeset_hooks.h"
 #include "typeset/word_wrap.h"
 #include "typeset/zone.h"
-
-int32_t PageWidthScreenUnits = kDefaultPageWidth;
 
 const oColor ErrorColor{207, 0, 32, 255};
 const oColor AuxErrorColor{112, 0, 32, 255};
@@ -44,16 +43,16 @@ namespace {
 
 // ---- Small helpers -------------------------------------------------------------------------
 
-bool IconsShown() { return dShowIcons || gShowIcons; }
+bool IconsShown() { return Metrics.dShowIcons || Metrics.gShowIcons; }
 
 // An icon in the dIconSize square at (h, v): statement icons or graph icons as the
 // preferences choose.
 void DrawIconAt(const int32_t* images, int32_t h, int32_t v) {
   oZone z{h, v, 0, 0, 0, 0};
   SizePropIcon(&z);
-  if (dShowIcons) {
+  if (Metrics.dShowIcons) {
     DrawPropIcon(images[0], images[1], images[2], &z);
-  } else if (gShowIcons) {
+  } else if (Metrics.gShowIcons) {
     DrawGraphIcon(images[0], images[1], images[2], &z);
   }
 }
@@ -62,7 +61,7 @@ void DrawIconAt(const int32_t* images, int32_t h, int32_t v) {
 template <class Draw>
 void ThroughCache(Obj** statement, Draw draw) {
   auto& hooks = StatementHooks();
-  const oZone where = tWhere;
+  const oZone where = Metrics.tWhere;
   if (hooks.cacheUndrawn ? hooks.cacheUndrawn(statement, &where, kConfScreen) : true) draw();
   if (hooks.endCacheDrawn) hooks.endCacheDrawn();
 }
@@ -74,7 +73,7 @@ Obj** Expression(Obj** statement) {
 EquationData Equation(Obj** statement) { return *KindRecord<EquationData>(statement); }
 
 const char* StepsText(Obj** conclusion) {
-  if (!UpdatePrefs || !UpdatePrefs->showSteps) return nullptr;
+  if (!Metrics.UpdatePrefs || !Metrics.UpdatePrefs->showSteps) return nullptr;
   auto& f = StatementHooks().getStepsDepiction;
   const char* s = f ? f(conclusion) : nullptr;
   return s && *s ? s : nullptr;
@@ -83,22 +82,22 @@ const char* StepsText(Obj** conclusion) {
 // The absolute zone of a child drawn from the statement being drawn.
 oZone AbsoluteZone(Obj** child) {
   oZone z = (*child)->zone;
-  oOffsetZone(&z, here.h, here.v);
+  oOffsetZone(&z, Metrics.here.h, Metrics.here.v);
   return z;
 }
 
 }  // namespace
 
 int32_t StatementWrapWidth(Obj** statement) {
-  const int32_t sixteen = SizePort ? SizePort->sixteenPoints : oScreenSixteenPoints;
+  const int32_t sixteen = Metrics.SizePort ? Metrics.SizePort->sixteenPoints : Metrics.oScreenSixteenPoints;
   for (Obj** p = (*statement)->parent; p; p = (*p)->parent) {
     if (IsGraph(p)) {
       auto& f = StatementHooks().graphFrameWidth;
       const int32_t points = f ? f(p) : 0;
-      return points * sixteen / 16 - dEight;
+      return points * sixteen / 16 - Metrics.dEight;
     }
   }
-  return PageWidthScreenUnits * sixteen / 16;
+  return Metrics.PageWidthScreenUnits * sixteen / 16;
 }
 
 // ---- Theories ----------------------------------------------------------------------------
@@ -106,37 +105,37 @@ int32_t StatementWrapWidth(Obj** statement) {
 void sMTheory(Obj** n) {
   oZone z{0, 0, 0, 0, 0, 0};
   SizeTheory(n, &z);
-  tWidth = z.right;
-  tHeight = z.bottom;
-  tMath = z.math;
+  Metrics.tWidth = z.right;
+  Metrics.tHeight = z.bottom;
+  Metrics.tMath = z.math;
 }
 
 void dMTheory(Obj** n) { DrawTheory(n); }
 
 void sTheory(Obj** n) {
-  oZone z{dFour + dOne, dFour, dFour + dOne, dFour, 0, 0};
+  oZone z{Metrics.dFour + Metrics.dOne, Metrics.dFour, Metrics.dFour + Metrics.dOne, Metrics.dFour, 0, 0};
   SizeTheory(n, &z);
-  tWidth = z.right;
-  tHeight = dFour + std::max(z.bottom, dIconSize);
-  tMath = dFour + z.math;
+  Metrics.tWidth = z.right;
+  Metrics.tHeight = Metrics.dFour + std::max(z.bottom, Metrics.dIconSize);
+  Metrics.tMath = Metrics.dFour + z.math;
 }
 
 void dTheory(Obj** n) {
-  const oZone where = tWhere;
+  const oZone where = Metrics.tWhere;
   DrawTheory(n);
-  tWhere = where;
+  Metrics.tWhere = where;
   auto& th = TypesetHooks();
   Notebook* nb = th.activeNotebook ? th.activeNotebook() : nullptr;
   Prefs* active = nb && th.notebookPrefs ? th.notebookPrefs(nb) : nullptr;
   if (active == nullptr || active->printStyle == 1) EraseTheory(where, n, oPoint{where.left, where.top});
-  oGraphPort* p = DrawPort;
-  const int32_t x1 = where.left + dOne, y1 = where.top + dOne;
-  const int32_t x2 = std::min(where.right - dTwo, 32000), y2 = where.bottom - dTwo;
-  p->startLine(dHalf);
+  oGraphPort* p = Metrics.DrawPort;
+  const int32_t x1 = where.left + Metrics.dOne, y1 = where.top + Metrics.dOne;
+  const int32_t x2 = std::min(where.right - Metrics.dTwo, 32000), y2 = where.bottom - Metrics.dTwo;
+  p->startLine(Metrics.dHalf);
   p->moveTo(x2, y2);
   p->lineTo(x1, y2);
   if (IconsShown()) {
-    const int32_t notch = dIconSize + dTwo;
+    const int32_t notch = Metrics.dIconSize + Metrics.dTwo;
     p->lineTo(x1, y1 + notch);
     p->lineTo(x1 + notch, y1 + notch);
     p->lineTo(x1 + notch, y1);
@@ -163,12 +162,12 @@ void sAssumConclude(Obj** n) {
     h = z.bottom - z.top;
     m = z.math;
   }
-  tMath = dOne + std::max(m, dIconHalf);
-  tHeight = tMath + dOne + std::max(h - m, dIconHalf);
-  tWidth = dIconSize + w + dSixteen;
+  Metrics.tMath = Metrics.dOne + std::max(m, Metrics.dIconHalf);
+  Metrics.tHeight = Metrics.tMath + Metrics.dOne + std::max(h - m, Metrics.dIconHalf);
+  Metrics.tWidth = Metrics.dIconSize + w + Metrics.dSixteen;
   if (e) {
     const oZone z = (*e)->zone;
-    OffsetObj(e, dIconSize + dFour - z.left, tMath - m - z.top);
+    OffsetObj(e, Metrics.dIconSize + Metrics.dFour - z.left, Metrics.tMath - m - z.top);
   }
 }
 
@@ -177,12 +176,12 @@ void sAssum(Obj** n) { sAssumConclude(n); }
 void sConc(Obj** n) {
   sAssumConclude(n);
   if (Equation(n).error != 0) {
-    tWidth += 30 * dSmallSize;
-    const oFontEntry* f = oGetMetrics(dItalic[1], dSixteen);
-    const int32_t line = f ? f->metrics.lineHeight : dSmallSize;
-    tHeight = std::max(tHeight, 4 * line);
+    Metrics.tWidth += 30 * Metrics.dSmallSize;
+    const oFontEntry* f = oGetMetrics(Metrics.dItalic[1], Metrics.dSixteen);
+    const int32_t line = f ? f->metrics.lineHeight : Metrics.dSmallSize;
+    Metrics.tHeight = std::max(Metrics.tHeight, 4 * line);
   } else if (const char* steps = StepsText(n)) {
-    tWidth += SizePort->stringWidth(steps, dItalic[2]) + dFour;
+    Metrics.tWidth += Metrics.SizePort->stringWidth(steps, Metrics.dItalic[2]) + Metrics.dFour;
   }
 }
 
@@ -191,7 +190,7 @@ void dAssumConclude(Obj** statement, int32_t conclusion) {
     if (Obj** e = Expression(statement)) DrawObj(e);
     const int32_t def = (Equation(statement).flags & kEquationDefinition) ? 1 : 0;
     const int32_t* images = &acicons[static_cast<size_t>((def * 2 + (conclusion ? 1 : 0)) * 3)];
-    DrawIconAt(images, tWhere.left + dOne, tWhere.top + tWhere.math - dIconHalf);
+    DrawIconAt(images, Metrics.tWhere.left + Metrics.dOne, Metrics.tWhere.top + Metrics.tWhere.math - Metrics.dIconHalf);
     dPropDots(statement, 0);
   });
 }
@@ -200,24 +199,24 @@ void dAssum(Obj** n) { dAssumConclude(n, 0); }
 
 void dConc(Obj** n) {
   const EquationData eq = Equation(n);
-  const oZone where = tWhere;
+  const oZone where = Metrics.tWhere;
   if (eq.error != 0) {
-    DrawPort->setColors(eq.error == kErrContingencyFailed ? &AuxErrorColor : &ErrorColor, &oWhite);
+    Metrics.DrawPort->setColors(eq.error == kErrContingencyFailed ? &AuxErrorColor : &ErrorColor, &oWhite);
   }
   dAssumConclude(n, 1);
-  tWhere = where;
+  Metrics.tWhere = where;
   if (eq.error != 0) {
     const char* head = oGetString(kReplayErrorMessage);
     std::string text = head ? head : "";
     text += oErrorString(static_cast<int16_t>(eq.error));
     if (const char* aux = oGetErrorAuxString(); aux && *aux) text.append(" -- ").append(aux);
-    const oZone z{where.right - 30 * dSmallSize, where.top, where.right, where.bottom, 0, 0};
-    oDrawWordWrap(DrawPort, text.c_str(), dItalic[1], &z);
-    DrawPort->setColors(&oBlack, &oWhite);
+    const oZone z{where.right - 30 * Metrics.dSmallSize, where.top, where.right, where.bottom, 0, 0};
+    oDrawWordWrap(Metrics.DrawPort, text.c_str(), Metrics.dItalic[1], &z);
+    Metrics.DrawPort->setColors(&oBlack, &oWhite);
   } else if (const char* steps = StepsText(n)) {
     const std::string copy(steps);
-    const int32_t w = DrawPort->stringWidth(copy.c_str(), dItalic[2]);
-    DrawPort->drawString(copy.c_str(), dItalic[2], where.right - dOne - w, where.top + where.math);
+    const int32_t w = Metrics.DrawPort->stringWidth(copy.c_str(), Metrics.dItalic[2]);
+    Metrics.DrawPort->drawString(copy.c_str(), Metrics.dItalic[2], where.right - Metrics.dOne - w, where.top + where.math);
   }
   if (eq.flags & kEquationOutOfDate) {
     if (Obj** e = Expression(n)) {
@@ -231,14 +230,14 @@ void dConc(Obj** n) {
 void sVarDef(Obj** n) {
   if (!KindRecord<VarDefData>(n)->sizesValid) {
     if (auto& f = TypesetHooks().SetVarSizes) {
-      f(n, SizePort);
+      f(n, Metrics.SizePort);
     } else {
-      SetVarSizes(n, DrawPort);
+      SetVarSizes(n, Metrics.DrawPort);
     }
   }
   const int32_t width = StatementWrapWidth(n);
   VarDefData d = *KindRecord<VarDefData>(n);
-  dwSize(dOne, kDeclarationTemplate, width, 3, d.lines,
+  dwSize(Metrics.dOne, kDeclarationTemplate, width, 3, d.lines,
          {IconPiece(kDeclarationIcon), PopupPiece(&d.classPopup), ExprPiece(Expression(n)),
           PopupPiece(&d.behaviorPopup)});
   VarDefData* r = KindRecord<VarDefData>(n);
@@ -257,7 +256,7 @@ void dVarDef(Obj** n) {
 void sIndep(Obj** n) {
   const int32_t width = StatementWrapWidth(n);
   IndepData d = *KindRecord<IndepData>(n);
-  dwSize(dOne, kIndependentTemplate, width, 2, d.lines,
+  dwSize(Metrics.dOne, kIndependentTemplate, width, 2, d.lines,
          {IconPiece(kIndependentIcon), ExprPiece(Expression(n)), PopupPiece(&d.popup)});
   *KindRecord<IndepData>(n) = d;
 }
@@ -275,7 +274,7 @@ Obj** RuleSide(Obj** n, int32_t i) { return (*n)->count > i ? SubObj(n, i) : nul
 void sRule(Obj** n) {
   const int32_t width = StatementWrapWidth(n);
   RuleData d = *KindRecord<RuleData>(n);
-  dwSize(dOne, kRuleTemplate, width, 2, d.lines,
+  dwSize(Metrics.dOne, kRuleTemplate, width, 2, d.lines,
          {IconPiece(kRuleIcon), PopupPiece(&d.popup), ExprPiece(RuleSide(n, 0)),
           ExprPiece(RuleSide(n, 1))});
   *KindRecord<RuleData>(n) = d;
@@ -293,9 +292,9 @@ void dRule(Obj** n) {
 void sTable(Obj** n) {
   int32_t w = 0, h = 0, m = 0;
   if (auto& f = StatementHooks().sizeTable) f(n, &w, &h, &m);
-  tWidth = (w + 34) / 32 * 32;
-  tHeight = h;
-  tMath = m;
+  Metrics.tWidth = (w + 34) / 32 * 32;
+  Metrics.tHeight = h;
+  Metrics.tMath = m;
 }
 
 void dTable(Obj** n) {
@@ -303,33 +302,33 @@ void dTable(Obj** n) {
 }
 
 void sComm(Obj** n) {
-  tWidth = tHeight = tMath = 0;
+  Metrics.tWidth = Metrics.tHeight = Metrics.tMath = 0;
   if (auto& f = StatementHooks().sizeComment) f(n);
 }
 
 void dComm(Obj** n) {
-  const oZone where = tWhere;
+  const oZone where = Metrics.tWhere;
   if (auto& f = StatementHooks().drawComment) f(n);
-  tWhere = where;
-  const oZone column{where.left, where.top, where.left + dIconSize + dIconHalf, where.bottom, 0, 0};
-  DrawPort->eraseZone(&column);
+  Metrics.tWhere = where;
+  const oZone column{where.left, where.top, where.left + Metrics.dIconSize + Metrics.dIconHalf, where.bottom, 0, 0};
+  Metrics.DrawPort->eraseZone(&column);
   auto& kind = StatementHooks().commentKind;
   if (kind && kind(n) == 'c') {
-    DrawPort->setColors(&oBlack, &oWhite);
-    DrawIconAt(kCommentIcon, where.left + dOne, where.top + dOne);
+    Metrics.DrawPort->setColors(&oBlack, &oWhite);
+    DrawIconAt(kCommentIcon, where.left + Metrics.dOne, where.top + Metrics.dOne);
   }
 }
 
 void sPageBreak(Obj**) {
-  tWidth = tHeight = dIconSize + dTwo;
-  tMath = tHeight / 2;
+  Metrics.tWidth = Metrics.tHeight = Metrics.dIconSize + Metrics.dTwo;
+  Metrics.tMath = Metrics.tHeight / 2;
 }
 
 void dPageBreak(Obj** n) {
-  const oZone where = tWhere;
-  DrawIconAt(kPageBreakIcon, where.left + dOne, where.top + dOne);
+  const oZone where = Metrics.tWhere;
+  DrawIconAt(kPageBreakIcon, where.left + Metrics.dOne, where.top + Metrics.dOne);
   dPropDots(n, 0);
-  DrawPort->frameZone(&where, dOne, &oWhite, kLineSolid, 0);
+  Metrics.DrawPort->frameZone(&where, Metrics.dOne, &oWhite, kLineSolid, 0);
 }
 
 void dPropBGColor(Obj**) {}
@@ -337,21 +336,21 @@ void dPropBGColor(Obj**) {}
 // ---- Outline dots --------------------------------------------------------------------------
 
 void dPropDots(Obj** statement, uint8_t erase) {
-  const oZone w = tWhere;
-  const int32_t y = w.bottom - dHalf;
-  const int32_t x0 = w.left + dIconSize + dQuarterSize[0];
+  const oZone w = Metrics.tWhere;
+  const int32_t y = w.bottom - Metrics.dHalf;
+  const int32_t x0 = w.left + Metrics.dIconSize + Metrics.dQuarterSize[0];
   const uint8_t flags = (*statement)->flags;
   const bool collapsed = (flags & kFlagCollapsed) != 0;
-  oGraphPort* p = DrawPort;
-  if (collapsed && (flags & kFlagLocked) && dShowIcons) {
+  oGraphPort* p = Metrics.DrawPort;
+  if (collapsed && (flags & kFlagLocked) && Metrics.dShowIcons) {
     auto& ps = TypesetHooks().printingThroughPostScript;
-    p->startLine(ps && ps() ? dTwo : dHalf);
+    p->startLine(ps && ps() ? Metrics.dTwo : Metrics.dHalf);
     p->moveTo(x0, y);
     p->lineTo(x0 + p->sixteenPoints, y);
     p->endLine();
     return;
   }
-  if (collapsed && dShowIcons) {
+  if (collapsed && Metrics.dShowIcons) {
     Obj** parent = (*statement)->parent;
     int32_t n = 0;
     if (parent) {
@@ -359,26 +358,26 @@ void dPropDots(Obj** statement, uint8_t erase) {
       n = PropAndKids(parent, i) - PropAndInlaws(parent, i) + 3;
     }
     std::vector<int32_t> xs;
-    for (int32_t i = 0; i < n && x0 + i * dFour < w.right; ++i) xs.push_back(x0 + i * dFour);
-    p->startLine(dHalf);
+    for (int32_t i = 0; i < n && x0 + i * Metrics.dFour < w.right; ++i) xs.push_back(x0 + i * Metrics.dFour);
+    p->startLine(Metrics.dHalf);
     for (int32_t x : xs) p->dotAt(x, y);
     p->endLine();
     if (erase) {
-      p->startDeluxeLine(dHalf, &p->backColor, kLineSolid, 0);
+      p->startDeluxeLine(Metrics.dHalf, &p->backColor, kLineSolid, 0);
       p->moveTo(w.left, y);
       for (int32_t x : xs) {
-        p->lineTo(x - dHalf, y);
-        p->moveTo(x + dHalf, y);
+        p->lineTo(x - Metrics.dHalf, y);
+        p->moveTo(x + Metrics.dHalf, y);
       }
-      p->lineTo(w.right - dHalf, y);
+      p->lineTo(w.right - Metrics.dHalf, y);
       p->endLine();
     }
     return;
   }
   if (erase) {
-    p->startDeluxeLine(dHalf, &p->backColor, kLineSolid, 0);
+    p->startDeluxeLine(Metrics.dHalf, &p->backColor, kLineSolid, 0);
     p->moveTo(w.left, y);
-    p->lineTo(w.right - dHalf, y);
+    p->lineTo(w.right - Metrics.dHalf, y);
     p->endLine();
   }
 }
@@ -389,10 +388,10 @@ namespace {
 void MeasureNameAt(Obj** name, int32_t level, oGraphPort* port, oZone* zone) {
   *zone = oZone{};
   if (name == nullptr) return;
-  oMeasurePort* saved = SizePort;
-  const bool swap = port != nullptr && port != SizePort;
+  oMeasurePort* saved = Metrics.SizePort;
+  const bool swap = port != nullptr && port != Metrics.SizePort;
   if (swap) SetSizePort(port);
-  if (SizePort) {
+  if (Metrics.SizePort) {
     SizeTree(name, level);
     const oZone& z = (*name)->zone;
     *zone = oZone{0, 0, z.right - z.left, z.bottom - z.top, z.math, z.base};
@@ -417,10 +416,10 @@ void ConnectTheoryDisplay() {
   });
   fill(h.SizeTheoryAtZero, [](Obj** t) { SizeTree(t, 0); });
   fill(h.DrawObj, [](Obj** s) { DrawObj(s); });
-  fill(h.dIconSize, [] { return dIconSize; });
-  fill(h.dIconHalf, [] { return dIconHalf; });
-  fill(h.ShowIcons, [] { return dShowIcons != 0 || gShowIcons != 0; });
-  fill(h.PointUnits, [] { return dOne; });
+  fill(h.dIconSize, [] { return Metrics.dIconSize; });
+  fill(h.dIconHalf, [] { return Metrics.dIconHalf; });
+  fill(h.ShowIcons, [] { return Metrics.dShowIcons != 0 || Metrics.gShowIcons != 0; });
+  fill(h.PointUnits, [] { return Metrics.dOne; });
   fill(h.MeasureName, MeasureNameAt);
   // A reference is sized from its declaration's cached name sizes: whatever dropped them (a
   // preference that changes sizes, a new declaration) has them measured again here, on the
@@ -429,28 +428,28 @@ void ConnectTheoryDisplay() {
     SetVarSizes(decl, dynamic_cast<oGraphPort*>(port));
   });
   fill(h.ResetPortColors, [] {
-    if (DrawPort) DrawPort->setColors(&oBlack, &oWhite);
+    if (Metrics.DrawPort) Metrics.DrawPort->setColors(&oBlack, &oWhite);
   });
   fill(h.HatchPen, [](bool on) {
-    if (!DrawPort) return;
+    if (!Metrics.DrawPort) return;
     if (on) {
-      DrawPort->startDeluxeLine(dHalf, &oDkGray, kLineSolid, 1);
+      Metrics.DrawPort->startDeluxeLine(Metrics.dHalf, &oDkGray, kLineSolid, 1);
     } else {
-      DrawPort->endLine();
+      Metrics.DrawPort->endLine();
     }
   });
   fill(h.DrawLine, [](int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
-    if (!DrawPort) return;
-    DrawPort->moveTo(h1, v1);
-    DrawPort->lineTo(h2, v2);
+    if (!Metrics.DrawPort) return;
+    Metrics.DrawPort->moveTo(h1, v1);
+    Metrics.DrawPort->lineTo(h2, v2);
   });
   fill(h.EraseArea, [](const oZone& zone, const std::vector<oZone>& keep) {
     auto& th = TypesetHooks();
-    if (!DrawPort || !th.newEraseArea) return;
+    if (!Metrics.DrawPort || !th.newEraseArea) return;
     void* area = th.newEraseArea(&zone);
     if (th.xorEraseArea)
       for (const oZone& k : keep) th.xorEraseArea(area, &k);
-    DrawPort->eraseArea(area);
+    Metrics.DrawPort->eraseArea(area);
     if (th.disposeEraseArea) th.disposeEraseArea(area);
   });
 }

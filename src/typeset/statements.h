@@ -10,8 +10,6 @@
 
 struct Obj;
 
-// Width of the printable page in points; printing sets it. Sentences wrap at it.
-extern int32_t PageWidthScreenUnits;
 inline constexpr int32_t kDefaultPageWidth = 600;
 
 extern const oColor ErrorColor;     // a conclusion whose replay failed

@@ -8,6 +8,7 @@
 #include "core/input_streams.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -66,25 +67,15 @@ void CopyFamily(char* dst, const char* src) {
 
 }  // namespace
 
-tsts TheTypeStyles[kTypeStyleCount] = {};
 const tsts DefaultTypeStyles[kTypeStyleCount] = {
     kDefaults[0],  kDefaults[1],  kDefaults[2],  kDefaults[3],  kDefaults[4],  kDefaults[5],
     kDefaults[6],  kDefaults[7],  kDefaults[8],  kDefaults[9],  kDefaults[10], kDefaults[11],
     kDefaults[12], kDefaults[13], kDefaults[14], kDefaults[15], kDefaults[16]};
 
-int32_t LargerSizes[4] = {12, 14, 18, 20};
-int32_t* SizesTable = nullptr;
-int32_t SizesTableSize = 0;
-int32_t oCurrentTextEncoding = 0;
-
-char* familytab = nullptr;
-int32_t familylast = 0;
-int32_t familyalloc = 0;
-
 namespace {
 // The standard styles start as the defaults without anyone calling ResetTypeStyles.
 const bool kStylesReady = [] {
-  std::memcpy(TheTypeStyles, DefaultTypeStyles, sizeof TheTypeStyles);
+  std::memcpy(Metrics.TheTypeStyles, DefaultTypeStyles, sizeof Metrics.TheTypeStyles);
   return true;
 }();
 
@@ -94,27 +85,27 @@ std::vector<int32_t>& SizeStore() {
 }
 
 void EnsureSizeTable() {
-  if (SizesTable == nullptr || SizesTableSize == 0) RecalcFontSizes();
+  if (Metrics.SizesTable == nullptr || Metrics.SizesTableSize == 0) RecalcFontSizes();
 }
 }  // namespace
 
 void ResetTypeStyles() {
   (void)kStylesReady;
-  std::memcpy(TheTypeStyles, DefaultTypeStyles, sizeof TheTypeStyles);
-  LargerSizes[0] = 12;
-  LargerSizes[1] = 14;
-  LargerSizes[2] = 18;
-  LargerSizes[3] = 20;
+  std::memcpy(Metrics.TheTypeStyles, DefaultTypeStyles, sizeof Metrics.TheTypeStyles);
+  Metrics.LargerSizes[0] = 12;
+  Metrics.LargerSizes[1] = 14;
+  Metrics.LargerSizes[2] = 18;
+  Metrics.LargerSizes[3] = 20;
   SizeStore().clear();
-  SizesTable = nullptr;
-  SizesTableSize = 0;
+  Metrics.SizesTable = nullptr;
+  Metrics.SizesTableSize = 0;
 }
 
 void ResetFamilyPool() {
-  if (familytab) _oDisposeMem(familytab);
-  familytab = nullptr;
-  familylast = 0;
-  familyalloc = 0;
+  if (Metrics.familytab) _oDisposeMem(Metrics.familytab);
+  Metrics.familytab = nullptr;
+  Metrics.familylast = 0;
+  Metrics.familyalloc = 0;
 }
 
 void SetTypeStyleFamily(tsts* s, const char* family) { CopyFamily(s->family, family); }
@@ -247,15 +238,15 @@ void DiffStyle(tsts* s, const tsts* base) {
 }
 
 void RecalcFontSizes() {
-  LargerSizes[0] = TheTypeStyles[0].size;
+  Metrics.LargerSizes[0] = Metrics.TheTypeStyles[0].size;
   // Count the sizes above 6 in L0; L3, L2, L1, L0 halved; the same quartered; ...
   int32_t n = 0;
-  if (LargerSizes[0] > 6) {
+  if (Metrics.LargerSizes[0] > 6) {
     n = 1;
     bool done = false;
     for (int32_t div = 2; !done && div < (1 << 20); div *= 2) {
       for (int32_t k = 3; k >= 0; --k) {
-        if (LargerSizes[k] / div <= 6) {
+        if (Metrics.LargerSizes[k] / div <= 6) {
           done = true;
           break;
         }
@@ -265,10 +256,10 @@ void RecalcFontSizes() {
   }
   const int32_t total = n + 5;
   std::vector<int32_t> t(static_cast<size_t>(total));
-  t[total - 4] = LargerSizes[1];
-  t[total - 3] = LargerSizes[2];
-  t[total - 2] = LargerSizes[3];
-  t[total - 1] = 2 * LargerSizes[0];
+  t[total - 4] = Metrics.LargerSizes[1];
+  t[total - 3] = Metrics.LargerSizes[2];
+  t[total - 2] = Metrics.LargerSizes[3];
+  t[total - 1] = 2 * Metrics.LargerSizes[0];
   int32_t lowest = 0;
   for (int32_t i = total - 5; i >= 0; --i) {
     int32_t v = t[i + 4] / 2;
@@ -282,16 +273,16 @@ void RecalcFontSizes() {
   }
   auto& store = SizeStore();
   store.assign(t.begin() + lowest, t.end());
-  SizesTable = store.data();
-  SizesTableSize = static_cast<int32_t>(store.size());
+  Metrics.SizesTable = store.data();
+  Metrics.SizesTableSize = static_cast<int32_t>(store.size());
 
   const char* lang = GetOneString(594, kProgramMessages);
-  oCurrentTextEncoding = 0;
+  Metrics.oCurrentTextEncoding = 0;
   if (lang) {
-    if (std::strcmp(lang, "jal") == 0) oCurrentTextEncoding = 1;
-    else if (std::strcmp(lang, "kol") == 0) oCurrentTextEncoding = 3;
-    else if (std::strcmp(lang, "thl") == 0) oCurrentTextEncoding = 21;
-    else if (std::strcmp(lang, "rul") == 0) oCurrentTextEncoding = 7;
+    if (std::strcmp(lang, "jal") == 0) Metrics.oCurrentTextEncoding = 1;
+    else if (std::strcmp(lang, "kol") == 0) Metrics.oCurrentTextEncoding = 3;
+    else if (std::strcmp(lang, "thl") == 0) Metrics.oCurrentTextEncoding = 21;
+    else if (std::strcmp(lang, "rul") == 0) Metrics.oCurrentTextEncoding = 7;
   }
 }
 
@@ -299,7 +290,7 @@ namespace {
 // Halves s until it is not above the table's top; f counts the factor taken out.
 int32_t Reduce(int32_t s, int32_t* f) {
   *f = 1;
-  const int32_t top = SizesTable[SizesTableSize - 1];
+  const int32_t top = Metrics.SizesTable[Metrics.SizesTableSize - 1];
   while (s > top) {
     s /= 2;
     *f *= 2;
@@ -314,15 +305,15 @@ int32_t eGetLargerSize(int32_t size) {
   int32_t f;
   const int32_t s = Reduce(size, &f);
   int64_t result = -1;
-  for (int32_t i = 0; i < SizesTableSize; ++i)
-    if (SizesTable[i] > s) {
-      result = int64_t{f} * SizesTable[i];
+  for (int32_t i = 0; i < Metrics.SizesTableSize; ++i)
+    if (Metrics.SizesTable[i] > s) {
+      result = int64_t{f} * Metrics.SizesTable[i];
       break;
     }
   if (result < 0) {
     // The same step one octave up.
-    const int32_t i = SizesTableSize >= 4 ? SizesTableSize - 4 : 0;
-    result = int64_t{f} * 2 * SizesTable[i];
+    const int32_t i = Metrics.SizesTableSize >= 4 ? Metrics.SizesTableSize - 4 : 0;
+    result = int64_t{f} * 2 * Metrics.SizesTable[i];
   }
   if (result >= kTypeStyleMaximumSize || result < 1) return kTypeStyleMaximumSize;
   return static_cast<int32_t>(result);
@@ -330,12 +321,12 @@ int32_t eGetLargerSize(int32_t size) {
 
 int32_t eGetSmallerSize(int32_t size) {
   EnsureSizeTable();
-  if (SizesTableSize == 0) return size - 1 < 6 ? 6 : size - 1;
+  if (Metrics.SizesTableSize == 0) return size - 1 < 6 ? 6 : size - 1;
   int32_t f;
   const int32_t s = Reduce(size, &f);
-  for (int32_t i = SizesTableSize - 1; i >= 0; --i)
-    if (SizesTable[i] < s) {
-      const int64_t r = int64_t{f} * SizesTable[i];
+  for (int32_t i = Metrics.SizesTableSize - 1; i >= 0; --i)
+    if (Metrics.SizesTable[i] < s) {
+      const int64_t r = int64_t{f} * Metrics.SizesTable[i];
       return r < 6 ? 6 : static_cast<int32_t>(r);
     }
   return size - 1 < 6 ? 6 : size - 1;
@@ -357,13 +348,13 @@ int32_t SizeDiff(int32_t larger, int32_t smaller) {
 }
 
 void SetDefaultFont(const tsts* s) {
-  const int32_t old = TheTypeStyles[0].size;
-  ImposeTypeStyle(&TheTypeStyles[0], s);
-  if (TheTypeStyles[0].size < 4) TheTypeStyles[0].size = 4;
-  const int32_t now = TheTypeStyles[0].size;
+  const int32_t old = Metrics.TheTypeStyles[0].size;
+  ImposeTypeStyle(&Metrics.TheTypeStyles[0], s);
+  if (Metrics.TheTypeStyles[0].size < 4) Metrics.TheTypeStyles[0].size = 4;
+  const int32_t now = Metrics.TheTypeStyles[0].size;
   if (old > 0)
     for (int32_t k = 1; k < 4; ++k)
-      LargerSizes[k] = static_cast<int32_t>((int64_t{LargerSizes[k]} * now + old / 2) / old);
+      Metrics.LargerSizes[k] = static_cast<int32_t>((int64_t{Metrics.LargerSizes[k]} * now + old / 2) / old);
   RecalcFontSizes();
 }
 
@@ -372,29 +363,29 @@ void PackTypeStyle(const tsts* s, eStyle* e) {
   CertifyTypeStyle(&c);
   const int32_t len = static_cast<int32_t>(std::strlen(c.family));
   int32_t offset = -1;
-  for (int32_t at = 0; at < familylast;) {
-    if (std::strcmp(familytab + at, c.family) == 0) {
+  for (int32_t at = 0; at < Metrics.familylast;) {
+    if (std::strcmp(Metrics.familytab + at, c.family) == 0) {
       offset = at;
       break;
     }
-    at += static_cast<int32_t>(std::strlen(familytab + at)) + 1;
+    at += static_cast<int32_t>(std::strlen(Metrics.familytab + at)) + 1;
   }
   if (offset < 0) {
-    if (familytab == nullptr) {
-      familytab = static_cast<char*>(oAllocMem(10));
-      familyalloc = 10;
+    if (Metrics.familytab == nullptr) {
+      Metrics.familytab = static_cast<char*>(oAllocMem(10));
+      Metrics.familyalloc = 10;
     }
-    if (familylast + len + 1 > familyalloc) {
-      const int32_t grown = familylast + len + 1 + familyalloc;
+    if (Metrics.familylast + len + 1 > Metrics.familyalloc) {
+      const int32_t grown = Metrics.familylast + len + 1 + Metrics.familyalloc;
       char* bigger = static_cast<char*>(oAllocMem(static_cast<size_t>(grown)));
-      std::memcpy(bigger, familytab, static_cast<size_t>(familylast));
-      _oDisposeMem(familytab);
-      familytab = bigger;
-      familyalloc = grown;
+      std::memcpy(bigger, Metrics.familytab, static_cast<size_t>(Metrics.familylast));
+      _oDisposeMem(Metrics.familytab);
+      Metrics.familytab = bigger;
+      Metrics.familyalloc = grown;
     }
-    offset = familylast;
-    std::memcpy(familytab + familylast, c.family, static_cast<size_t>(len) + 1);
-    familylast += len + 1;
+    offset = Metrics.familylast;
+    std::memcpy(Metrics.familytab + Metrics.familylast, c.family, static_cast<size_t>(len) + 1);
+    Metrics.familylast += len + 1;
   }
   e->familyOffset = static_cast<uint32_t>(offset);
   e->size = c.size;
@@ -404,8 +395,8 @@ void PackTypeStyle(const tsts* s, eStyle* e) {
 }
 
 void UnpackTypeStyle(tsts* s, const eStyle* e) {
-  if (familytab && static_cast<int32_t>(e->familyOffset) < familylast)
-    CopyFamily(s->family, familytab + e->familyOffset);
+  if (Metrics.familytab && static_cast<int32_t>(e->familyOffset) < Metrics.familylast)
+    CopyFamily(s->family, Metrics.familytab + e->familyOffset);
   else
     CopyFamily(s->family, "*");
   s->size = e->size;

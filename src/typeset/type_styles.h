@@ -39,25 +39,14 @@ inline uint8_t FurtherOf(tsf a) { return (a >> 4) & 0x07; }
 
 // Standard styles: 64 entries, of which the defaults define the first 17.
 inline constexpr int32_t kTypeStyleCount = 64;
-extern tsts TheTypeStyles[kTypeStyleCount];
 extern const tsts DefaultTypeStyles[kTypeStyleCount];
 // Copies the defaults over TheTypeStyles, puts LargerSizes back to 12, 14, 18, 20 and drops the
 // size table (tests, default preferences).
 void ResetTypeStyles();
 
-// The size table and the four sizes it is built from.
-extern int32_t LargerSizes[4];
-extern int32_t* SizesTable;
-extern int32_t SizesTableSize;
 // Largest text size (the host layer's limit); size steps stop there.
 inline constexpr int32_t kTypeStyleMaximumSize = 16000;
-// Platform text encoding chosen from the interface language (message 594).
-extern int32_t oCurrentTextEncoding;
 
-// Family pool: zero-terminated names end to end; an offset is a name's identity.
-extern char* familytab;
-extern int32_t familylast;
-extern int32_t familyalloc;
 // Empties the pool (tests).
 void ResetFamilyPool();
 

@@ -3,9 +3,8 @@
 
 #include <string>
 
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
-
-int32_t odwwHeight = 0;
 
 namespace {
 constexpr int32_t kMaxLines = 100;
@@ -67,7 +66,7 @@ void wrap(oGraphPort* port, const char* text, int32_t font, const oZone* z, Draw
     }
     drawLine(start, end, n);
     if (last || end >= len) {
-      odwwHeight = z->top + (n + 3) * m.lineHeight;
+      Metrics.odwwHeight = z->top + (n + 3) * m.lineHeight;
       return;
     }
     size_t next = end;
@@ -81,7 +80,7 @@ void wrap(oGraphPort* port, const char* text, int32_t font, const oZone* z, Draw
     }
     start = next;
   }
-  odwwHeight = z->top + (kMaxLines + 3) * m.lineHeight;
+  Metrics.odwwHeight = z->top + (kMaxLines + 3) * m.lineHeight;
 }
 }  // namespace
 

@@ -5,9 +5,6 @@
 
 #include "typeset/graph_port.h"
 
-// Height used by the last word wrap: top + (last line + 3) line heights.
-extern int32_t odwwHeight;
-
 // Draws text (not changed) line by line from z's top-left through drawString, breaking at
 // blanks and line ends; a word wider than the zone is cut. Stops after 100 lines.
 void oDrawWordWrap(oGraphPort* port, const char* text, int32_t font, const oZone* z);

@@ -19,6 +19,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "notebook/manip_steps.h"
+#include "notebook/session.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
@@ -151,7 +152,7 @@ TEST_F(DialogRunner, ResultsComeBackAfterCancelAndSlotsAreCleared) {
 
 TEST_F(DialogRunner, TheBigExpandQuestionOffersNumbersOnlyWhenAsked) {
   for (uint8_t numeric : {0, 1}) {
-    NumOption = numeric;
+    Session.NumOption = numeric;
     uint8_t remember = 0;
     uint8_t offered = 2;
     post(oHostEvent::DialogItem, 6);  // Do Not Ask Again

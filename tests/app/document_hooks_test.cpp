@@ -4,6 +4,7 @@
 
 #include "file_view_fixture.h"
 #include "notebook/recovery.h"
+#include "notebook/session.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
 
@@ -15,7 +16,7 @@ class DocumentHooks : public FileViewTest {
     FileViewTest::SetUp();
     InstallDocumentHooks();
     RegisterCommand("PrintNotebook", [this](int32_t) {
-      printed.push_back(title(static_cast<FileView*>(ActiveNotebook->views[0])));
+      printed.push_back(title(static_cast<FileView*>(Session.ActiveNotebook->views[0])));
       return 1;
     });
     KeepRunning = 1;
@@ -79,7 +80,7 @@ TEST_F(DocumentHooks, ALaunchWithoutDocumentsShowsTheOpenDialog) {
   chosen = {home / "chosen.vnb"};
   oOpenFile(nullptr, 0);
   ASSERT_EQ(views(), 1);
-  EXPECT_EQ(title(NBViewList), "chosen.vnb");
+  EXPECT_EQ(title(Session.NBViewList), "chosen.vnb");
 }
 
 }  // namespace

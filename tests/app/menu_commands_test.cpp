@@ -11,6 +11,7 @@
 #include "core/resources.h"
 #include "notebook/command_registry.h"
 #include "notebook/notebook.h"
+#include "notebook/session.h"
 #include "typeset/prefs.h"
 #include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
@@ -58,11 +59,11 @@ class MenuSwitch : public ::testing::Test {
     recordAll();
     calls.clear();
     prefs = Prefs{};
-    ThePrefs = &prefs;
+    Session.ThePrefs = &prefs;
     mHilitedMenu = 0;
   }
   void TearDown() override {
-    ThePrefs = nullptr;
+    Session.ThePrefs = nullptr;
     ResetCommandRegistry();
     oForgetAdHocItems();
     oAppMenus().Clear();
@@ -125,10 +126,10 @@ TEST_F(MenuSwitch, ItemsSendTheirCodesAndCalls) {
 TEST_F(MenuSwitch, TogglesNeedANotebook) {
   const int16_t toggles[][2] = {{137, 1}, {163, 3}, {172, 1}, {172, 3}, {173, 3},
                                 {175, 29}, {176, 23}, {180, 2}, {140, 1}};
-  ThePrefs = nullptr;
+  Session.ThePrefs = nullptr;
   for (const auto& t : toggles) EXPECT_EQ(choose(t[0], t[1]), "") << t[0] << "/" << t[1];
 
-  ThePrefs = &prefs;
+  Session.ThePrefs = &prefs;
   const uint8_t before = prefs.fortranish;
   EXPECT_EQ(choose(137, 1), "PrefsChanged");
   EXPECT_NE(prefs.fortranish, before);

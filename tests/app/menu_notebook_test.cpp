@@ -12,6 +12,7 @@
 #include "notebook/commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/nb_prefs.h"
+#include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "typeset/prefs.h"
 
@@ -48,23 +49,23 @@ TEST_F(MenuOnNotebook, TogglesFlipTheActiveNotebooksPreferences) {
       {129, 9, &Prefs::autoSave},
   };
   for (const auto& t : toggles) {
-    const uint8_t before = ThePrefs->*t.field;
+    const uint8_t before = Session.ThePrefs->*t.field;
     choose(t.menu, t.item);
-    EXPECT_EQ(ThePrefs->*t.field, before ? 0 : 1) << t.menu << "/" << t.item;
+    EXPECT_EQ(Session.ThePrefs->*t.field, before ? 0 : 1) << t.menu << "/" << t.item;
     choose(t.menu, t.item);
-    EXPECT_EQ(ThePrefs->*t.field, before) << t.menu << "/" << t.item;
+    EXPECT_EQ(Session.ThePrefs->*t.field, before) << t.menu << "/" << t.item;
   }
   // PrefsChanged ran: the working copy follows the preference.
   choose(137, 1);
-  EXPECT_EQ(Fortranish, ThePrefs->fortranish);
+  EXPECT_EQ(Session.Fortranish, Session.ThePrefs->fortranish);
 }
 
 TEST_F(MenuOnNotebook, CodesGoToTheNotebooksDispatcher) {
   NewActive();
   // 162/2 sends 0x6208, which toggles automatic simplification.
-  const uint8_t before = ThePrefs->autoSimplify;
+  const uint8_t before = Session.ThePrefs->autoSimplify;
   choose(162, 2);
-  EXPECT_NE(ThePrefs->autoSimplify, before);
+  EXPECT_NE(Session.ThePrefs->autoSimplify, before);
 }
 
 TEST_F(MenuOnNotebook, MenuItemsAndCommandCodesRunTheOneRegistrysCommands) {
@@ -85,7 +86,7 @@ TEST_F(MenuOnNotebook, MenuItemsAndCommandCodesRunTheOneRegistrysCommands) {
 }
 
 TEST_F(MenuOnNotebook, WithoutANotebookTogglesDoNothing) {
-  ASSERT_EQ(ThePrefs, nullptr);
+  ASSERT_EQ(Session.ThePrefs, nullptr);
   for (const auto& t : {std::pair<int16_t, int16_t>{137, 1}, {172, 3}, {129, 9}})
     choose(t.first, t.second);
 }

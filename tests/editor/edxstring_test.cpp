@@ -12,6 +12,7 @@
 #include "editor/eword.h"
 #include "editor_fixture.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class Paragraphs : public ::testing::Test {
     ResetTypeStyles();
     oResetAssertionLog();
   }
-  void TearDown() override { MetricSystem = 0; }
+  void TearDown() override { Metrics.MetricSystem = 0; }
   eDxString* Sized(eDxString* d, uint8_t ruler = 0) {
     InvalUnder(d);
     SizeExpr(d, &port, 0, 0, ruler, 0);
@@ -134,7 +135,7 @@ TEST_F(Paragraphs, CentreLineOfAnEvenNumberOfLinesIsBetweenTheMiddleTwo) {
 
 TEST_F(Paragraphs, NewParagraphsStopEveryInchOrEveryTwoAndAHalfCentimetres) {
   eDxString* inches = eNewDxString(0, nullptr);
-  MetricSystem = 1;
+  Metrics.MetricSystem = 1;
   eDxString* metric = eNewDxString(0, nullptr);
   EXPECT_EQ(TabPosition(inches->tabs[0]), 72);
   EXPECT_EQ(TabPosition(inches->tabs[5]), 432);

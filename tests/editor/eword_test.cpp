@@ -20,6 +20,7 @@
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
 #include "platform/graphics.h"
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
 #include "typeset/statement_hooks.h"
 
@@ -336,7 +337,7 @@ TEST_F(Sizing, PseudoCharacters) {
   SetTypeStyleFamily(&symbol, "Symbol");
   ePseudo* hbar = eNewPseudo('h', &symbol, 0);
   Sized(hbar);
-  tsts times = TheTypeStyles[0];
+  tsts times = Metrics.TheTypeStyles[0];
   EXPECT_EQ(hbar->fontIndex, eStyleFont(&times));  // a symbol font has no h of its own
   ePseudo* thin = eNewPseudo('t', nullptr, 0);
   Sized(thin);

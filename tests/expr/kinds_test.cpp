@@ -38,6 +38,48 @@ TEST_F(KindsTest, TheKindListIsComplete) {
   EXPECT_EQ(classtab[4], 0xC405);
 }
 
+// The named kinds and the table: one name for each kind in use, the name's value is its code,
+// and the predicates written with names classify as the table's bits do.
+TEST_F(KindsTest, TheNamedKindsAndTheTableAgree) {
+  struct Named {
+    uint8_t code;
+    oKind kind;
+  };
+  const Named named[] = {
+#define QUANTORA_KIND_NAMED(code, name, map, xmap, preced, desc) {static_cast<uint8_t>(code), oKind::name},
+      QUANTORA_OBJ_KINDS(QUANTORA_KIND_NAMED)
+#undef QUANTORA_KIND_NAMED
+  };
+  int32_t names[kKindTableSize] = {};
+  for (const Named& n : named) {
+    EXPECT_EQ(KindCode(n.kind), n.code);
+    EXPECT_TRUE(IsKind(n.code)) << n.code;
+    ++names[n.code - 32];
+  }
+  int32_t kinds = 0;
+  for (int32_t c = 32; c < 128; ++c) {
+    if (IsKind(static_cast<uint8_t>(c))) ++kinds;
+    EXPECT_EQ(names[c - 32], IsKind(static_cast<uint8_t>(c)) ? 1 : 0) << c;
+  }
+  EXPECT_EQ(kinds, kKindCount);
+  // Names that code reads in place of the characters files and tables use.
+  for (Named n : {Named{'+', oKind::Sum}, {'G', oKind::Graph2D}, {'Z', oKind::Graph3D},
+                  {'M', oKind::MainTheory}, {'T', oKind::CaseTheory}, {'A', oKind::Assumption},
+                  {'C', oKind::Conclusion}, {'Q', oKind::Comment}, {'v', oKind::VarRef},
+                  {'`', oKind::Wildcard}, {'m', oKind::Matrix}, {'V', oKind::Declaration}})
+    EXPECT_TRUE(n.code == n.kind) << n.code;
+  for (const Named& n : named) {
+    Obj** h = NewObj(n.code, 0);
+    const uint8_t map = KindMap(n.code), xmap = KindXMap(n.code);
+    EXPECT_TRUE(!IsGraph(h) || ((map & kMapTheory) && (xmap & kXCachedPict))) << n.code;
+    EXPECT_TRUE(!(IsPlot(h) || IsEquation(h)) || ((map & kMapStatement) && !(map & kMapTheory)))
+        << n.code;
+    EXPECT_TRUE(!HasContings(h) || IsGraph(h) || n.kind == oKind::Conclusion) << n.code;
+    EXPECT_EQ(IsProp(h), (map & kMapStatement) != 0) << n.code;
+    _DisposeObjHandle(h);
+  }
+}
+
 TEST_F(KindsTest, Predicates) {
   auto with = [](uint8_t kind, auto pred) {
     Obj** h = NewObj(kind, 0);

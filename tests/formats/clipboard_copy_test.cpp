@@ -23,14 +23,16 @@
 #include "notebook/infix_text.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/pasteboard.h"
 
 namespace {
-// The infix text of a tree.
+// The infix text of a tree, written as the clipboard writer writes it.
 std::string WriteTreeText(Obj** tree) {
   OpenMemoryStream();
+  Session.ShouldNewLineHere = Session.putstream->count + 45;  // the line room the clipboard writer gives
   PutObj(tree, 0);
   int32_t n = 0;
   char* block = CloseMemoryStream(&n);
@@ -150,7 +152,7 @@ std::string TheoryWithConclusion() {
 }
 
 TEST_F(ClipboardTest, ConclusionsKeepTheirSourcesOnlyWhenCopiedWithThem) {
-  VersionReadIn = OwnVersionNumber();
+  Session.VersionReadIn = OwnVersionNumber();
   ASSERT_EQ(Read(TheoryWithConclusion()), 0) << loggedInfo();
   Obj** theory = Statement(0);
   Obj** c = SubObj(theory, FirstProp(theory) + 2);
@@ -173,16 +175,16 @@ TEST_F(ClipboardTest, RealsAtTheDisplayedDigitsOrInFull) {
   DisposeObj(TakeObj(holder, FirstSubObj(holder)));
   SetObj(holder, FirstSubObj(holder), NewReal(0.1));
   SelectOnly({Part(holder, {0})});
-  ThePrefs->textCopySwitch = 1;
+  Session.ThePrefs->textCopySwitch = 1;
   CopySel();
   EXPECT_EQ(Clip(kFlavourText), "0.1");
-  ThePrefs->textCopySwitch = 0;
+  Session.ThePrefs->textCopySwitch = 0;
   CopySel();
   EXPECT_EQ(Clip(kFlavourText), "0.10000000000000001");
 }
 
 TEST_F(ClipboardTest, StatementsPastedIntoAnEmptyNotebookWriteTheSameText) {
-  VersionReadIn = OwnVersionNumber();
+  Session.VersionReadIn = OwnVersionNumber();
   ASSERT_EQ(Read(TheoryWithConclusion() + "~A(y)~p0\n0 ~A(x)~p0\n1 "), 0) << loggedInfo();
   const std::string written = WriteTheory();
   SelectOnly({Statement(0), Statement(1)});  // y brings its outline kid x

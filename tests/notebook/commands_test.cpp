@@ -13,6 +13,7 @@
 #include "expr_text.h"
 #include "notebook/commands.h"
 #include "notebook/keystrokes.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
 
@@ -81,18 +82,18 @@ Seen* gSeen = nullptr;
 
 void RecordingHandler(Sel* pair) {
   char buf[96];
-  std::snprintf(buf, sizeof buf, "%c 0x%X kb%d", (*pair->obj)->type, static_cast<unsigned>(thechar),
-                FromKeyboard);
+  std::snprintf(buf, sizeof buf, "%c 0x%X kb%d", (*pair->obj)->type, static_cast<unsigned>(Session.thechar),
+                Session.FromKeyboard);
   gSeen->calls.push_back(buf);
 }
 
 // Fills a placeholder with the typed letter, journalled when the user types.
 void FillingHandler(Sel* pair) {
   RecordingHandler(pair);
-  if (thechar < 'a' || thechar > 'z') return;
+  if (Session.thechar < 'a' || Session.thechar > 'z') return;
   Obj** obj = pair->obj;
-  if (FromKeyboard) UndoSave((*obj)->parent, (*obj)->index);
-  char name[2] = {static_cast<char>(thechar), 0};
+  if (Session.FromKeyboard) UndoSave((*obj)->parent, (*obj)->index);
+  char name[2] = {static_cast<char>(Session.thechar), 0};
   Obj** sym = ReadExpr(name);
   SetMe(obj, sym);
   Select(sym, kCaretAfter);
@@ -166,9 +167,9 @@ TEST_F(CommandsTest, SymbolCodesReachTheHandlersMapped) {
 
 TEST_F(CommandsTest, KeyWithoutCommandScrollsTheSelectionIntoView) {
   TestView* view = nullptr;
-  ResetNotebookState();
+  Session.reset();
   nb = NewActive(&view);
-  ActiveNBView = view;
+  Session.ActiveNBView = view;
   view->visible = oZone{0, 2000, 400, 2300, 0, 0};  // scrolled far below the statement
   Obj** s = Stmt("y");
   Select(SubObj(s, 0), kWhole);
@@ -177,9 +178,9 @@ TEST_F(CommandsTest, KeyWithoutCommandScrollsTheSelectionIntoView) {
   nb->keystroke(269);
   EXPECT_TRUE(seen.calls.empty());
   EXPECT_EQ(Statements(), "y");
-  EXPECT_EQ(TheSelection[0].obj, SubObj(s, 0));
+  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(s, 0));
   EXPECT_FALSE(rec.Of("panorama").empty()) << "the selection is brought into view";
-  ActiveNBView = nullptr;
+  Session.ActiveNBView = nullptr;
 }
 
 TEST_F(CommandsTest, FourSelectedPartsAreTypedWithoutJournal) {
@@ -197,11 +198,11 @@ TEST_F(CommandsTest, FourSelectedPartsAreTypedWithoutJournal) {
     ASSERT_EQ(seen.calls.size(), static_cast<size_t>(n));
     EXPECT_EQ(seen.calls[0], n == 3 ? "? 0x61 kb1" : "? 0x61 kb0");
     if (n == 3) {
-      EXPECT_EQ(nmods, 3);
+      EXPECT_EQ(Session.nmods, 3);
       DoUndo();
       EXPECT_EQ(ShowExpr(SubObj(s, 0)), "? + ? + ?");
     } else {
-      EXPECT_EQ(nmods, 0) << "nothing to undo";
+      EXPECT_EQ(Session.nmods, 0) << "nothing to undo";
     }
   }
 }
@@ -215,7 +216,7 @@ TEST_F(CommandsTest, DeletingTwoEmptyPlaceholdersOfOneParentIsRefused) {
   EXPECT_EQ(alerts, std::vector<int16_t>{13328});
   EXPECT_TRUE(seen.calls.empty());
   EXPECT_EQ(ShowExpr(SubObj(s, 0)), "?*? + ?");
-  EXPECT_NE(TheSelection[1].obj, nullptr) << "the selection stays";
+  EXPECT_NE(Session.TheSelection[1].obj, nullptr) << "the selection stays";
   // Placeholders of different parents may go.
   ZeroTheSel();
   Select(SubObj(product, 0), kWhole);
@@ -233,7 +234,7 @@ TEST_F(CommandsTest, TypingIntoNothingStartsAStatement) {
   std::vector<std::string> comment;
   RegisterCommand("DoNewComment", [&](int32_t c) { comment.push_back("new " + std::string(1, static_cast<char>(c))); return 0; });
   RegisterCommand("KeyComment", [&](int32_t c) { comment.push_back("key " + std::to_string(c)); return 0; });
-  ThePrefs->keyCommands[0] = 0x6642;
+  Session.ThePrefs->keyCommands[0] = 0x6642;
   ZeroTheSel();
   tUserCommand(0x0F62);
   EXPECT_EQ(comment, (std::vector<std::string>{"new c", "key 98"}));
@@ -247,14 +248,14 @@ TEST_F(CommandsTest, ErrorsAreShownOnceAndTheSelectionShownAgain) {
   uint8_t shownDuringAlert = 1;
   oEffects().alert = [&](int16_t, int16_t code, const char*) {
     alerts.push_back(code);
-    shownDuringAlert = hiliteon;
+    shownDuringAlert = Session.hiliteon;
     return int16_t{1};
   };
   tUserCommand(0x7001);  // Simplify: nobody registered it
   EXPECT_EQ(alerts, std::vector<int16_t>{13134});
   EXPECT_EQ(shownDuringAlert, 0) << "the highlight is hidden while the command runs";
-  EXPECT_EQ(hiliteon, 1) << "and shown again after the error";
-  EXPECT_EQ(TheSelection[0].obj, SubObj(s, 0));
+  EXPECT_EQ(Session.hiliteon, 1) << "and shown again after the error";
+  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(s, 0));
   int32_t simplified = 0;
   RegisterCommand("DoSimplify", [&](int32_t) { ++simplified; return 0; });
   tUserCommand(0x7001);
@@ -268,9 +269,9 @@ TEST_F(CommandsTest, ErrorsAreShownOnceAndTheSelectionShownAgain) {
 }
 
 TEST_F(CommandsTest, DocumentCommandsAndComments) {
-  uint8_t before = ThePrefs->autoSimplify;
+  uint8_t before = Session.ThePrefs->autoSimplify;
   tUserCommand(0x6208);
-  EXPECT_NE(ThePrefs->autoSimplify, before);
+  EXPECT_NE(Session.ThePrefs->autoSimplify, before);
   int32_t precision = -1;
   RegisterCommand("DoSetPrecision", [&](int32_t c) { precision = c; return 0; });
   tUserCommand(0x754A);

@@ -22,10 +22,12 @@
 #include "notebook/commands.h"
 #include "notebook/comments.h"
 #include "notebook/key_edit.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
 #include "typeset/color.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/size_draw.h"
 
 namespace {
@@ -77,7 +79,7 @@ TEST_F(Comments, NewTextAfterAStatementHoldsOneSelectedBlank) {
   ASSERT_EQ((*MainTheory)->count, FirstProp(MainTheory) + 2);
   Obj** c = SubObj(MainTheory, FirstProp(MainTheory) + 1);
   ASSERT_EQ((*c)->type, 'Q');
-  EXPECT_EQ(theComment, c);
+  EXPECT_EQ(Session.theComment, c);
   eDxString* text = Text(c);
   ASSERT_EQ(text->count, 1);
   EXPECT_TRUE(text->get(0)->isSpace());
@@ -85,7 +87,7 @@ TEST_F(Comments, NewTextAfterAStatementHoldsOneSelectedBlank) {
   ASSERT_EQ(eSelCount(eTheSelection), 1);
   EXPECT_EQ(eTheSelection[0].node, text);
   EXPECT_EQ(eTheSelection[0].to - eTheSelection[0].from, 1);
-  EXPECT_EQ(TheSelection[0].obj, nullptr);
+  EXPECT_EQ(Session.TheSelection[0].obj, nullptr);
   EXPECT_EQ(nb->changed, 1);
 }
 
@@ -103,8 +105,8 @@ TEST_F(Comments, ANewNotebookIsHeadedByACollapsedComment) {
 TEST_F(Comments, ATemplateFileCarriesItsDefaultMatrixAsAnEncoding) {
   Obj** other = Comment("xyz");
   OpenMemoryStream();
-  putstream->putString("Cp");
-  WriteEncoding(putstream, CommentOf(other)->text->get(0), "", oWhite, 1, 0, 0, 0);
+  Session.putstream->putString("Cp");
+  WriteEncoding(Session.putstream, CommentOf(other)->text->get(0), "", oWhite, 1, 0, 0, 0);
   int32_t n = 0;
   char* file = CloseMemoryStream(&n);
   CatDescription d;
@@ -115,33 +117,33 @@ TEST_F(Comments, ATemplateFileCarriesItsDefaultMatrixAsAnEncoding) {
 }
 
 TEST_F(Comments, ACommentShorterThanAnIconTakesTheIconsHeight) {
-  TheTypeStyles[0].size = 8;
+  Metrics.TheTypeStyles[0].size = 8;
   Obj** c = Comment("");
-  SizePort = view;
+  Metrics.SizePort = view;
   SizeComment(c);
   ResetTypeStyles();
   eHeader* root = CommentOf(c)->text;
-  ASSERT_LT(root->zone.bottom - root->zone.top + dTwo, dIconSize);
-  EXPECT_EQ(tHeight, dIconSize + dTwo);
-  EXPECT_EQ(tMath, dIconHalf + dOne);
-  EXPECT_EQ(root->zone.left, dIconSize + dIconHalf);
-  EXPECT_EQ(root->zone.top + root->zone.base, tMath);  // the text's baseline sits there
+  ASSERT_LT(root->zone.bottom - root->zone.top + Metrics.dTwo, Metrics.dIconSize);
+  EXPECT_EQ(Metrics.tHeight, Metrics.dIconSize + Metrics.dTwo);
+  EXPECT_EQ(Metrics.tMath, Metrics.dIconHalf + Metrics.dOne);
+  EXPECT_EQ(root->zone.left, Metrics.dIconSize + Metrics.dIconHalf);
+  EXPECT_EQ(root->zone.top + root->zone.base, Metrics.tMath);  // the text's baseline sits there
 }
 
 TEST_F(Comments, AClickOnAnEmptyCommentLandsInAZoneTwoUnitsWide) {
   Obj** c = Comment("");
-  SizePort = view;
+  Metrics.SizePort = view;
   SizeObj(c);
   static oPoint got;
   eHooks().exprClick = [](oPoint* p) { got = *p; };
   oPoint far = {1000, 1000};
   ClickComment(c, &far);
-  EXPECT_EQ(theComment, c);
+  EXPECT_EQ(Session.theComment, c);
   eHeader* root = CommentOf(c)->text;
   SettWhere(c);
   EXPECT_EQ(root->zone.right - root->zone.left, 0);
-  EXPECT_EQ(got.h, tWhere.left + root->zone.left + 1);
-  EXPECT_EQ(got.v, tWhere.top + root->zone.bottom - 1);
+  EXPECT_EQ(got.h, Metrics.tWhere.left + root->zone.left + 1);
+  EXPECT_EQ(got.v, Metrics.tWhere.top + root->zone.bottom - 1);
 }
 
 TEST_F(Comments, ACommentDrawsItsTextThroughTheParagraphsPicture) {
@@ -174,7 +176,7 @@ TEST_F(Comments, UndoInstallsAnotherTextInTheEditedComment) {
   ASSERT_EQ(Text(c)->count, 1);
   EXPECT_STREQ(static_cast<eWord*>(Text(c)->get(0))->text(), "xyz");
   EXPECT_EQ(CommentOf(c)->text->owner, c);
-  EXPECT_EQ(myContext.root, CommentOf(c)->text);
+  EXPECT_EQ(Session.myContext.root, CommentOf(c)->text);
   tsts any;
   ZeroTypeStyle(&any);
   InstallComment(eNewWord("q", 0, &any, 0));  // not a text: refused
@@ -190,7 +192,7 @@ TEST_F(Comments, NewMathInACommentInsertsAnAssumptionAfterIt) {
   ASSERT_EQ((*MainTheory)->count, f + 3);
   EXPECT_EQ(SubObj(MainTheory, f), c);
   EXPECT_EQ((*SubObj(MainTheory, f + 1))->type, 'A');
-  EXPECT_EQ(theComment, nullptr);  // editing ended with the new selection
+  EXPECT_EQ(Session.theComment, nullptr);  // editing ended with the new selection
 }
 
 TEST_F(Comments, CopiesOwnTheirTextAndKeepKindAndBackground) {
@@ -231,7 +233,7 @@ TEST_F(Comments, ACommandThatChangesNothingOnlyShowsTheHighlightAgain) {
 
 TEST_F(Comments, AChangeResizesTheStatementOnlyWhenTheTextsEdgesMove) {
   Obj** c = Comment("ab");
-  SizePort = view;
+  Metrics.SizePort = view;
   SizeObj(c);
   SelectInComment(c);
   eWord* w = static_cast<eWord*>(Text(c)->get(0));
@@ -277,7 +279,7 @@ TEST_F(CommentPaste, PlainTextIsTypedAndAnEncodingInsertedWhole) {
   gEditor.clear();
   Obj** other = Comment("xyz");
   OpenMemoryStream();
-  WriteEncoding(putstream, CommentOf(other)->text->get(0), "", oWhite, 1, 0, 0, 0);
+  WriteEncoding(Session.putstream, CommentOf(other)->text->get(0), "", oWhite, 1, 0, 0, 0);
   int32_t n = 0;
   char* encoding = CloseMemoryStream(&n);
   PasteIntoComment(encoding, n, false);
@@ -294,9 +296,9 @@ TEST_F(CommentPaste, CopiedStatementsGoToTheNotebook) {
   });
   Obj** c = Comment("ab");
   SelectInComment(c);
-  EXPECT_EQ(theComment, c);
+  EXPECT_EQ(Session.theComment, c);
   PasteIntoComment("~Qa", 3, false);
-  EXPECT_EQ(theComment, nullptr);
+  EXPECT_EQ(Session.theComment, nullptr);
   EXPECT_EQ(codes, std::vector<int32_t>{0x6115});
 }
 
@@ -308,7 +310,7 @@ TEST_F(CommentPaste, MathFromElsewhereLeavesNoTemporaryAssumptionEvenWhenItFails
   // The conversion to an editor tree is not built: the paste fails after typing.
   EXPECT_EQ(oCatchError([] { PasteIntoComment("x+1", 3, false); }), kErrNotAvailable);
   EXPECT_EQ((*MainTheory)->count, before);
-  EXPECT_EQ(theComment, c);
+  EXPECT_EQ(Session.theComment, c);
   eHooks().vornToExpr = [](Obj**) -> eExpr* { return eNewBlank(); };
   EXPECT_EQ(oCatchError([] { PasteIntoComment("x+1", 3, false); }), 0);
   EXPECT_EQ((*MainTheory)->count, before);

@@ -16,6 +16,7 @@
 #include "notebook/file_read.h"
 #include "notebook/key_handlers.h"
 #include "notebook/notebook.h"
+#include "notebook/session.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class FileBadInputTest : public FileTest {
  protected:
   // Reads text into a fresh notebook; the notebook is dropped again so the series stays small.
   int16_t ReadFresh(const std::string& text) {
-    ResetNotebookState();
+    Session.reset();
     // The notebooks are gone; so can their views be (each holds a backing surface).
     for (TestView* v : views_) delete v;
     views_.clear();
@@ -51,12 +52,12 @@ class FileBadInputTest : public FileTest {
 const char* const kFixtures[] = {"records.vnb", "preferences.vnb"};
 
 TEST_F(FileBadInputTest, FixturesReadAndWriteBackUnchanged) {
-  VersionReadIn = 300;
+  Session.VersionReadIn = 300;
   for (const char* name : kFixtures) {
     SCOPED_TRACE(name);
     std::string text = Bytes(kFolder + "/" + name);
     ASSERT_FALSE(text.empty());
-    ResetNotebookState();
+    Session.reset();
     nb = NewActive();
     ASSERT_EQ(Read(text), 0) << loggedInfo();
     // Everything after the version record, which carries this program's own version.
@@ -94,13 +95,13 @@ TEST_F(FileBadInputTest, ByteCorruptionsEndCleanly) {
 TEST_F(FileBadInputTest, AReadErrorNamesItsLine) {
   std::string path = kFolder + "/records.vnb";
   std::string before = Bytes(path);
-  getstream = new oLineCountingIStream(oNewIFileStream(oFilename(kFolder, "records.vnb")));
+  Session.getstream = new oLineCountingIStream(oNewIFileStream(oFilename(kFolder, "records.vnb")));
   ZeroTheSel();
   Select(MainTheory, kWhole);
   EXPECT_EQ(oCatchError([] { ReadInObj(); }), 0) << loggedInfo();
   EXPECT_EQ(ReadingLine(), 23);  // the line of the end record
-  getstream->close();
-  getstream = nullptr;
+  Session.getstream->close();
+  Session.getstream = nullptr;
   EXPECT_EQ(Bytes(path), before);
 
   // A record letter nobody reads on line 17: the error leaves the stream on that line.
@@ -109,15 +110,15 @@ TEST_F(FileBadInputTest, AReadErrorNamesItsLine) {
   damaged.replace(at, 3, "~k?");
   std::string tmp = std::filesystem::temp_directory_path().string();
   std::ofstream(tmp + "/quantora-damaged.vnb", std::ios::binary) << damaged;
-  ResetNotebookState();
+  Session.reset();
   nb = NewActive();
-  getstream = new oLineCountingIStream(oNewIFileStream(oFilename(tmp, "quantora-damaged.vnb")));
+  Session.getstream = new oLineCountingIStream(oNewIFileStream(oFilename(tmp, "quantora-damaged.vnb")));
   ZeroTheSel();
   Select(MainTheory, kWhole);
   EXPECT_EQ(oCatchError([] { ReadInObj(); }), 13136);
   EXPECT_EQ(ReadingLine(), 17);
-  getstream->close();
-  getstream = nullptr;
+  Session.getstream->close();
+  Session.getstream = nullptr;
   std::filesystem::remove(tmp + "/quantora-damaged.vnb");
 }
 

@@ -21,6 +21,7 @@
 #include "notebook/file_records.h"
 #include "notebook/infix_text.h"
 #include "notebook/key_edit.h"
+#include "notebook/session.h"
 #include "platform/graphics.h"
 #include "platform/menu_model.h"
 
@@ -93,8 +94,8 @@ void FileTest::SetUp() {
 
 void FileTest::TearDown() {
   mOptionModifier = 0;
-  getstream = nullptr;
-  putstream = nullptr;
+  Session.getstream = nullptr;
+  Session.putstream = nullptr;
   TextMsg.Reset();
   KeyMsg.Reset();
   ResetKeyEditHooks();
@@ -105,22 +106,22 @@ void FileTest::TearDown() {
 }
 
 int16_t FileTest::Read(const std::string& text, bool selectMain) {
-  getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+  Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
   if (selectMain) {
     ZeroTheSel();
     Select(MainTheory, kWhole);
   }
   int16_t err = oCatchError([] { ReadInObj(); });
-  getstream->close();
-  getstream = nullptr;
+  Session.getstream->close();
+  Session.getstream = nullptr;
   return err;
 }
 
 std::string FileTest::WriteTheory() {
   OpenMemoryStream();
-  SavingConclusionSteps = 1;
-  CopyDisplayedDigits = 0;
-  ShouldNewLineHere = 45;
+  Session.SavingConclusionSteps = 1;
+  Session.CopyDisplayedDigits = 0;
+  Session.ShouldNewLineHere = 45;
   PutObj(MainTheory, 0);
   int32_t n = 0;
   char* block = CloseMemoryStream(&n);

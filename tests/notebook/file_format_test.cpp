@@ -20,6 +20,7 @@
 #include "notebook/file_read.h"
 #include "notebook/file_records.h"
 #include "notebook/key_handlers.h"
+#include "notebook/session.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -67,39 +68,39 @@ TEST_F(FileTest, ReadingLoopAndFields) {
 TEST_F(FileTest, StringFields) {
   char buf[32];
   std::string text = "\"two words\" bare next";
-  getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+  Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
   EXPECT_EQ(LayoutString(buf, sizeof buf), ' ');
   EXPECT_STREQ(buf, "two words");
   EXPECT_EQ(LayoutString(buf, sizeof buf), ' ');
   EXPECT_STREQ(buf, "bare");
   EXPECT_EQ(oCatchError([&] { LayoutString(buf, 3); }), 13136);  // "next" does not fit
-  getstream->close();
+  Session.getstream->close();
 }
 
 TEST_F(FileTest, LookAheadLeavesTheStreamWhereItWas) {
   char buf[300];
   std::string text = "1 ~\n 2:3 :4 rest";
-  getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+  Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
   ASSERT_NE(ReadNewData(buf, 2), nullptr);
   EXPECT_STREQ(buf, "12:3:");
   EXPECT_EQ(ReadNewData(buf, 3), nullptr);  // an older form without the third colon
   EXPECT_EQ(GetShort(0, 9), 1);
-  getstream->close();
+  Session.getstream->close();
   std::string longer(300, 'a');
-  getstream = oNewIMemoryStream(longer.data(), static_cast<int32_t>(longer.size()));
+  Session.getstream = oNewIMemoryStream(longer.data(), static_cast<int32_t>(longer.size()));
   EXPECT_EQ(ReadNewData(buf, 1), nullptr);
-  EXPECT_EQ(getstream->tell(), 0);
-  getstream->close();
+  EXPECT_EQ(Session.getstream->tell(), 0);
+  Session.getstream->close();
 }
 
 // Reads a path below the main theory from its first statement slot.
 Obj** Path(const char* text, int16_t* error) {
   Obj** found = nullptr;
-  getstream = oNewIMemoryStream(text, static_cast<int32_t>(strlen(text)));
-  bottomoffset = FirstProp(MainTheory);
+  Session.getstream = oNewIMemoryStream(text, static_cast<int32_t>(strlen(text)));
+  Session.bottomoffset = FirstProp(MainTheory);
   *error = oCatchError([&] { found = rs(MainTheory, 0); });
-  getstream->close();
-  getstream = nullptr;
+  Session.getstream->close();
+  Session.getstream = nullptr;
   return found;
 }
 
@@ -135,13 +136,13 @@ TEST_F(FileTest, RecordTextAtTwoPlaces) {
 TEST_F(FileTest, AnErrorResetsTheVersionStateAndKeepsWhatWasRead) {
   ASSERT_NE(Read("~v150 163\n~A(a)~p0\n0 ~k"), 0);
   EXPECT_EQ(Tree(), "A0 (a)");
-  EXPECT_EQ(Version150, 0);
-  EXPECT_EQ(Version110, 0);
+  EXPECT_EQ(Session.Version150, 0);
+  EXPECT_EQ(Session.Version110, 0);
   EXPECT_EQ(precedtab, &precedtabcurrent);
 }
 
 TEST_F(FileTest, RecordTextRoundTrips) {
-  VersionReadIn = OwnVersionNumber();
+  Session.VersionReadIn = OwnVersionNumber();
   const std::string cases[] = {
       "~A(a=b)~p0\n0 ",
       "~A(g=x^2)~p1\n0 ~d",
@@ -160,7 +161,7 @@ TEST_F(FileTest, RecordTextRoundTrips) {
 }
 
 TEST_F(FileTest, RecordsBuildTheirStatements) {
-  VersionReadIn = OwnVersionNumber();
+  Session.VersionReadIn = OwnVersionNumber();
   ASSERT_EQ(Read("~T~A(a)~p0\n0 ~A(b)~p0\n1 ~A(a+b)~p0\n0 ~s" + StepsText() + "~t~p0\n0 ~c2\n2 0 -1 0 0 -1 1 0 -1 "),
             0) << loggedInfo();
   Obj** theory = SubObj(MainTheory, FirstProp(MainTheory));
@@ -214,9 +215,9 @@ TEST_F(FileTest, ADependencyThatCannotBeNamedIsLeftOut) {
   Obj** detached = NewAssum(NewSym("d"));
   TxConclusion(c, a);
   AppendConting(c, detached);
-  SavingConclusionSteps = 0;
+  Session.SavingConclusionSteps = 0;
   OpenMemoryStream();
-  ShouldNewLineHere = 45;
+  Session.ShouldNewLineHere = 45;
   PutObj(MainTheory, 0);
   int32_t n = 0;
   char* block = CloseMemoryStream(&n);
@@ -272,8 +273,8 @@ TEST_F(FileTest, OutlineLevels) {
 
 std::string Infix(Obj** node) {
   OpenMemoryStream();
-  ShouldNewLineHere = 1000;
-  CopyDisplayedDigits = 0;
+  Session.ShouldNewLineHere = 1000;
+  Session.CopyDisplayedDigits = 0;
   PutObj(node, 0);
   int32_t n = 0;
   char* block = CloseMemoryStream(&n);
@@ -363,15 +364,15 @@ TEST_F(FileTest, InfixText) {
   DisposeObj(sum);
   Obj** r = RealLeaf(0.1);
   EXPECT_EQ(Infix(r), "0.10000000000000001");
-  CopyDisplayedDigits = 1;  // clipboard text: the digits the notebook shows
+  Session.CopyDisplayedDigits = 1;  // clipboard text: the digits the notebook shows
   OpenMemoryStream();
-  ShouldNewLineHere = 1000;
+  Session.ShouldNewLineHere = 1000;
   PutObj(r, 0);
   int32_t n = 0;
   char* block = CloseMemoryStream(&n);
   EXPECT_EQ(std::string(block, static_cast<size_t>(n)), "0.1");
   _oDisposeMem(block);
-  CopyDisplayedDigits = 0;
+  Session.CopyDisplayedDigits = 0;
   DisposeObj(r);
   r = RealLeaf(HUGE_VAL);
   EXPECT_EQ(Infix(r), "\xB0");

@@ -20,6 +20,7 @@
 #include "notebook/infix_text.h"
 #include "notebook/key_handlers.h"
 #include "notebook/nb_prefs.h"
+#include "notebook/session.h"
 #include "platform/graphics.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/scroll_pane.h"
@@ -196,7 +197,7 @@ TEST_F(FileTest, WholeNotebookWithoutAView) {
 }
 
 TEST_F(FileTest, EveryPreferenceSurvivesSaveAndReopen) {
-  VersionReadIn = OwnVersionNumber();
+  Session.VersionReadIn = OwnVersionNumber();
   Prefs defaults = DefaultRecordPrefs();
   SetOddPrefs(&nb->prefs);
   ASSERT_EQ(Read("~T~A(a)~p0\n0 ~A(b)~p0\n1 ~A(a+b)~p0\n0 ~c2\n2 0 -1 0 0 -1 1 0 -1 ~t~p1\n0 ~A(c)~p0\n0 "), 0)
@@ -345,20 +346,20 @@ TEST_F(FileTest, VersionRecord) {
     Read(text);
     EXPECT_EQ(seenPrecedences, strcmp(text, "~v151\n~D") == 0 ? &precedtabcurrent : &precedtab150);
     EXPECT_EQ(precedtab, &precedtabcurrent);
-    EXPECT_EQ(Version150, 0);
+    EXPECT_EQ(Session.Version150, 0);
   }
 }
 
 TEST_F(FileTest, HeadOfTheFile) {
   std::string head = "300 200\n junk ~w143 5 289 549 10 20 30 0 ";
-  getstream = oNewIMemoryStream(head.data(), static_cast<int32_t>(head.size()));
+  Session.getstream = oNewIMemoryStream(head.data(), static_cast<int32_t>(head.size()));
   char h1[kHeaderStringSize], h2[kHeaderStringSize];
   ASSERT_EQ(oCatchError([&] { ReadVersionAndName(h1, h2); }), 0);
-  EXPECT_EQ(VersionReadIn, 300);
+  EXPECT_EQ(Session.VersionReadIn, 300);
   EXPECT_STREQ(h1, "");
   EXPECT_STREQ(h2, "");
-  EXPECT_EQ(getstream->getChar(), '~');
-  EXPECT_EQ(getstream->getChar(), 'w');
+  EXPECT_EQ(Session.getstream->getChar(), '~');
+  EXPECT_EQ(Session.getstream->getChar(), 'w');
   oZone window{};
   oPoint scroll{}, panorama{};
   ASSERT_EQ(oCatchError([&] { ReadWinInfo(&window, &scroll, &panorama); }), 0);
@@ -367,7 +368,7 @@ TEST_F(FileTest, HeadOfTheFile) {
   EXPECT_EQ(panorama.v, 20);
   EXPECT_EQ(scroll.h, 30);
   EXPECT_EQ(panorama.h, 1);  // at least 1
-  getstream->close();
+  Session.getstream->close();
 
   // A first header string of 50 encoded bytes keeps 31 of them; a character that encodes no
   // four bits is bad data.
@@ -375,16 +376,16 @@ TEST_F(FileTest, HeadOfTheFile) {
   static const char kOffsets[8] = {'A', 'C', 'E', 'G', 'B', 'D', 'F', 'H'};
   for (int k = 0; k < 100; ++k) pairs += static_cast<char>(kOffsets[k % 8] + (k % 2 == 0 ? 4 : 1));
   head = "300 200\n$" + pairs + " ~";
-  getstream = oNewIMemoryStream(head.data(), static_cast<int32_t>(head.size()));
+  Session.getstream = oNewIMemoryStream(head.data(), static_cast<int32_t>(head.size()));
   ASSERT_EQ(oCatchError([&] { ReadVersionAndName(h1, h2); }), 0);
   EXPECT_EQ(strlen(h1), 31u);
   EXPECT_EQ(static_cast<uint8_t>(h1[0]), 0x41);
-  getstream->close();
+  Session.getstream->close();
   head = "300 200\n$A~ ~";
-  getstream = oNewIMemoryStream(head.data(), static_cast<int32_t>(head.size()));
+  Session.getstream = oNewIMemoryStream(head.data(), static_cast<int32_t>(head.size()));
   EXPECT_EQ(oCatchError([&] { ReadVersionAndName(h1, h2); }), 13136);
-  getstream->close();
-  getstream = nullptr;
+  Session.getstream->close();
+  Session.getstream = nullptr;
 }
 
 // A plot node with a payload word and two expressions (not through the constructors).
@@ -419,9 +420,9 @@ TEST_F(FileTest, OldestVersionAbleToRead) {
     if ((*c.second)->type == 'm') SetObj(c.second, 0, NewSym("m"));
     Obj** plot = Plot(c.kind, c.second);
     Obj** holder = NewBin('=', NewSym("g"), plot);
-    oldappnumber = 200;
+    Session.oldappnumber = 200;
     goan(holder);
-    EXPECT_EQ(oldappnumber, c.oldest) << c.kind;
+    EXPECT_EQ(Session.oldappnumber, c.oldest) << c.kind;
     Obj** taken = TakeObj(holder, 1);
     DisposePlot(taken);
     DisposeObj(holder);
@@ -452,12 +453,12 @@ TEST_F(FileTest, WindowRecordOfAView) {
   EXPECT_GT(view->portZone.top, 0);
 
   // Read back, the record gives the window's zone, scroll position and panorama.
-  getstream = oNewIMemoryStream(record.data() + 2, static_cast<int32_t>(record.size() - 2));
+  Session.getstream = oNewIMemoryStream(record.data() + 2, static_cast<int32_t>(record.size() - 2));
   oZone window{};
   oPoint scroll{}, panorama{};
   ASSERT_EQ(oCatchError([&] { ReadWinInfo(&window, &scroll, &panorama); }), 0);
-  getstream->close();
-  getstream = nullptr;
+  Session.getstream->close();
+  Session.getstream = nullptr;
   EXPECT_EQ(ZoneText(window), "30 60 530 460");
   EXPECT_EQ(scroll.v, view->portZone.top);
   EXPECT_EQ(panorama.v, 3000 - view->portHeight);

@@ -27,6 +27,7 @@
 #include "notebook/file_view.h"
 #include "notebook/infix_text.h"
 #include "notebook/notebook.h"
+#include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "platform/graphics.h"
 #include "platform/menu_model.h"
@@ -149,7 +150,7 @@ class FileViewTest : public ::testing::Test {
   }
   int32_t views() const {
     int32_t n = 0;
-    for (FileView* v = NBViewList; v; v = v->nextView) ++n;
+    for (FileView* v = Session.NBViewList; v; v = v->nextView) ++n;
     return n;
   }
 

@@ -8,6 +8,7 @@
 #include "expr/obj.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "notebook/session.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ TEST_F(FileViewTest, NewGivesTheDefaultDeclarationsAndASelectedEmptyAssumption) 
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(title(v), "Untitled 1.vnb");
   EXPECT_TRUE(v->untitled);
-  EXPECT_EQ(ActiveNBView, v);
-  EXPECT_EQ(ActiveNotebook, v->notebook);
+  EXPECT_EQ(Session.ActiveNBView, v);
+  EXPECT_EQ(Session.ActiveNotebook, v->notebook);
   EXPECT_EQ(v->notebook->changed, 0);
   Obj** main = v->notebook->mainTheory;
   std::string names, predefs;
@@ -45,9 +46,9 @@ TEST_F(FileViewTest, NewGivesTheDefaultDeclarationsAndASelectedEmptyAssumption) 
   EXPECT_EQ(predefs, "16 32 257 256 1 ");
   ASSERT_NE(last, nullptr);
   EXPECT_EQ((*last)->type, 'A');
-  EXPECT_EQ(TheSelection[0].obj, SubObj(last, 0));
-  EXPECT_EQ(TheSelection[0].where, kWhole);
-  EXPECT_EQ(TheSelection[1].obj, nullptr);
+  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(last, 0));
+  EXPECT_EQ(Session.TheSelection[0].where, kWhole);
+  EXPECT_EQ(Session.TheSelection[1].obj, nullptr);
 }
 
 TEST_F(FileViewTest, AFailedSaveKeepsTheOriginalAndTheChanges) {
@@ -133,7 +134,7 @@ TEST_F(FileViewTest, ClosingAChangedNotebookAsksFirst) {
   answers = {3};  // Don't Save
   EXPECT_TRUE(v->close());
   EXPECT_EQ(views(), 0);
-  EXPECT_EQ(NotebookList, nullptr);
+  EXPECT_EQ(Session.NotebookList, nullptr);
   // An unchanged notebook closes without a question.
   shown.clear();
   EXPECT_TRUE(DoNewNotebook()->close());
@@ -144,10 +145,10 @@ TEST_F(FileViewTest, AnOpenFileComesToTheFrontAndIsNotReadAgain) {
   const oFilename file = nameIn(home, "open.vnb");  // not on the disk: reading it would fail
   FileView* first = NewNotebookWindow(&file, &kZone, 0);
   FileView* other = DoNewNotebook();
-  EXPECT_EQ(ActiveNBView, other);
+  EXPECT_EQ(Session.ActiveNBView, other);
   EXPECT_EQ(OpenFileView(file, 0), first);
   EXPECT_EQ(views(), 2);
-  EXPECT_EQ(ActiveNBView, first);
+  EXPECT_EQ(Session.ActiveNBView, first);
   EXPECT_TRUE(shown.empty());
 }
 
@@ -214,11 +215,11 @@ TEST_F(FileViewTest, SaveAsNamesTheViewAndItsFileOpensAgainWithThePlaceholderSel
   ASSERT_NE(again, nullptr) << (shown.empty() ? "" : shown.back());
   EXPECT_EQ(title(again), "first.vnb");
   EXPECT_FALSE(again->untitled);
-  EXPECT_EQ(ActiveNBView, again);
+  EXPECT_EQ(Session.ActiveNBView, again);
   main = again->notebook->mainTheory;
   EXPECT_EQ((*main)->count, statements);
   Obj** last = SubObj(main, (*main)->count - 1);
-  EXPECT_EQ(TheSelection[0].obj, SubObj(last, 0));
+  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(last, 0));
   EXPECT_EQ(again->notebook->changed, 0);
   EXPECT_EQ(again->notebook->userActions, 0);
   EXPECT_TRUE(shown.empty());
@@ -260,7 +261,7 @@ TEST_F(FileViewTest, AReadErrorClosesTheWindowUnlessAltKeepsAnUntitledPart) {
   const oFilename bad = nameIn(home, "bad.vnb");
   EXPECT_EQ(OpenFileView(bad, 0), nullptr);
   EXPECT_EQ(views(), 0);
-  EXPECT_EQ(NotebookList, nullptr);
+  EXPECT_EQ(Session.NotebookList, nullptr);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].substr(0, 10), "803 13136 ");
 
@@ -286,7 +287,7 @@ TEST_F(FileViewTest, AnEmergencyCloseWritesARecoveryCopyAndNeverTheFile) {
   v->untitled = 0;
   WriteBytes(home / "abcdefghijklmnopqrstuvwxyz.vnb", "the original");
   v->notebook->changed = 1;
-  Lifeboats = 1;
+  Session.Lifeboats = 1;
   EXPECT_TRUE(v->close());
   EXPECT_TRUE(shown.empty()) << "no question in an emergency";
   EXPECT_EQ(ReadBytes(home / "abcdefghijklmnopqrstuvwxyz.vnb"), "the original");
@@ -355,7 +356,7 @@ TEST_F(FileViewTest, TheNextStartOffersCopiesNewerThanTheirNotebooks) {
   EXPECT_FALSE(fs::exists(copies[0])) << "older than its notebook";
   EXPECT_FALSE(fs::exists(copies[1])) << "discarded";
   ASSERT_EQ(views(), 1);
-  FileView* v = NBViewList;
+  FileView* v = Session.NBViewList;
   EXPECT_EQ(v->file.fullPath(), (desktop() / "opened.vnb").string());
   EXPECT_EQ(v->notebook->changed, 1);
   EXPECT_EQ(ReadBytes(desktop() / "opened.vnb"), "the saved notebook") << "unchanged until Save";
@@ -370,7 +371,7 @@ TEST_F(FileViewTest, TheFileCommandsReachTheViews) {
   ASSERT_EQ(views(), 1);
   chosen = {home / "as.vnb"};
   tUserCommand(0x7568);  // Save As
-  EXPECT_EQ(title(NBViewList), "as.vnb");
+  EXPECT_EQ(title(Session.NBViewList), "as.vnb");
   EXPECT_TRUE(fs::exists(home / "as.vnb"));
   fs::remove(home / "as.vnb");
   tUserCommand(0x7563);  // Save: the view's own file now
@@ -417,7 +418,7 @@ TEST_F(FileViewTest, EveryTruncationOpensOrShowsOneError) {
       EXPECT_EQ(errors, 1u);
     }
     EXPECT_EQ(views(), 0);
-    EXPECT_EQ(NotebookList, nullptr);
+    EXPECT_EQ(Session.NotebookList, nullptr);
   }
 }
 

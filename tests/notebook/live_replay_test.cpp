@@ -16,6 +16,7 @@
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_driver.h"
 #include "notebook_fixture.h"
@@ -34,7 +35,7 @@ class LiveReplayTest : public NotebookTest {
     InstallManipCommands();
     nb = NewActive();
     AutoSimplifyMode = 1;
-    AutoCasingMode = 0;
+    Session.AutoCasingMode = 0;
     TheoryHooks().QueryForNewNames = [] { return false; };
     AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
     oEffects().alert = [this](int16_t, int16_t code, const char*) {
@@ -132,7 +133,7 @@ TEST(BigExpandScript, AnswersComeFromTheScriptAndReplayWithoutAsking) {
   });
   ReplayTable().step[7] = AskingStep;
   NotebookDriver::CommandDispatcher() = [](int32_t code) { tUserCommand(code); };
-  NotebookDriver::KeyDispatcher() = [](int32_t key) { ActiveNotebook->keystroke(key); };
+  NotebookDriver::KeyDispatcher() = [](int32_t key) { Session.ActiveNotebook->keystroke(key); };
   bool ok = d.Run(
       "new\n"
       "answer declare 3 0\n"

@@ -14,6 +14,7 @@
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
+#include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "platform/graphics.h"
 
@@ -36,7 +37,7 @@ class ManipTest : public NotebookTest {
     NotebookTest::SetUp();
     NewActive();
     AutoSimplifyMode = 1;
-    AutoCasingMode = 0;
+    Session.AutoCasingMode = 0;
     // Undeclared names are taken as they are, without the declare dialog.
     TheoryHooks().QueryForNewNames = [] { return false; };
     AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
@@ -73,7 +74,7 @@ class ManipTest : public NotebookTest {
   }
   static std::string SelText() {
     std::string out;
-    for (int32_t i = 0; TheSelection[i].obj; i++) out += (i ? "; " : "") + ShowExpr(TheSelection[i].obj);
+    for (int32_t i = 0; Session.TheSelection[i].obj; i++) out += (i ? "; " : "") + ShowExpr(Session.TheSelection[i].obj);
     return out;
   }
 };
@@ -88,7 +89,7 @@ TEST_F(ManipTest, SimplifyAPartMakesAConclusionUnderItsSource) {
   EXPECT_EQ(Tree(), "A0 x + 0 = y; C1 x = y");
   Obj** c = SubObj(MainTheory, FirstProp(MainTheory) + 1);
   EXPECT_EQ(Codes(c), "1023 1");
-  EXPECT_EQ(GetObjProp(TheSelection[0].obj), c);
+  EXPECT_EQ(GetObjProp(Session.TheSelection[0].obj), c);
   EXPECT_EQ(SelText(), "x");
 }
 
@@ -124,7 +125,7 @@ TEST_F(ManipTest, NoChangeLeavesNoConclusion) {
     SingleManipulate(SimplifyManip, 1);
   }), 0) << loggedInfo();
   EXPECT_EQ(Tree(), "A0 x + y = z");
-  EXPECT_EQ(TheSelection[0].obj, SubObj(SubObj(a, 0), 0));
+  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(SubObj(a, 0), 0));
 }
 
 TEST_F(ManipTest, CommandOptionChangesInPlace) {
@@ -193,7 +194,7 @@ TEST_F(ManipTest, AFailureOnTheSecondEntryKeepsTheFirstConclusion) {
   EXPECT_EQ(Codes(c), "1023 1");
   // The selection holds the result of the entry done before the error.
   EXPECT_EQ(SelText(), "x");
-  EXPECT_EQ(GetObjProp(TheSelection[0].obj), c);
+  EXPECT_EQ(GetObjProp(Session.TheSelection[0].obj), c);
   EXPECT_EQ(PendingStepWords(), 0);
 }
 

@@ -20,6 +20,7 @@
 #include "notebook/hilite.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
 
@@ -147,8 +148,8 @@ bool NotebookDriver::Run(const std::string& script) {
   auto dump = [&](const std::string& name) {
     output_ += "== " + name + "\n";
     if (name == "sel") {
-      for (int32_t i = 0; TheSelection && TheSelection[i].obj; ++i)
-        output_ += PathOf(TheSelection[i].obj) + " " + WhereText(TheSelection[i].where) + "\n";
+      for (int32_t i = 0; Session.TheSelection && Session.TheSelection[i].obj; ++i)
+        output_ += PathOf(Session.TheSelection[i].obj) + " " + WhereText(Session.TheSelection[i].where) + "\n";
     } else if (name == "tree" || name == "zones") {
       Obj** m = MainTheory;
       for (int32_t i = m ? FirstProp(m) : 0; m && i < (*m)->count; ++i) {
@@ -195,8 +196,8 @@ bool NotebookDriver::Run(const std::string& script) {
         if (calls[i].rfind("hilite", 0) == 0 || calls[i].rfind("invert", 0) == 0) output_ += calls[i] + "\n";
       s.hiliteSeen = calls.size();
     } else if (name == "prefs") {
-      if (ThePrefs) {
-        const Prefs& p = *ThePrefs;
+      if (Session.ThePrefs) {
+        const Prefs& p = *Session.ThePrefs;
         output_ += std::string("font ") + p.fontFamily + " " + std::to_string(p.fontSizes[0]) + " " +
                    std::to_string(p.fontSizes[1]) + " " + std::to_string(p.fontSizes[2]) + "\n";
         output_ += "iconMode " + std::to_string(p.iconMode) + " palette " + std::to_string(p.palette) +
@@ -204,11 +205,11 @@ bool NotebookDriver::Run(const std::string& script) {
                    " liveUpdate " + std::to_string(p.liveUpdate) + "\n";
       }
     } else if (name == "undo") {
-      output_ += "entries " + std::to_string(nmods) + " redo " + std::to_string(undoundo) +
-                 (modnotebook && modnotebook == ActiveNotebook ? " active" : " other") + "\n";
-      for (int32_t i = 0; i < nmods; ++i)
-        output_ += std::to_string(modmode[i]) + " " + std::to_string(modindex[i]) +
-                   (modobj[i] ? " " + ShowExpr(modobj[i]) : "") + "\n";
+      output_ += "entries " + std::to_string(Session.nmods) + " redo " + std::to_string(Session.undoundo) +
+                 (Session.modnotebook && Session.modnotebook == Session.ActiveNotebook ? " active" : " other") + "\n";
+      for (int32_t i = 0; i < Session.nmods; ++i)
+        output_ += std::to_string(Session.modmode[i]) + " " + std::to_string(Session.modindex[i]) +
+                   (Session.modobj[i] ? " " + ShowExpr(Session.modobj[i]) : "") + "\n";
     } else if (name == "log") {
       std::string all = loggedInfo();
       // Assertion lines without their file and line, so that dumps match on every machine.
@@ -236,15 +237,15 @@ bool NotebookDriver::Run(const std::string& script) {
     if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
     int16_t err = oCatchError([&] {
       if (verb == "new") {
-        if (ActiveNotebook) ActiveNotebook->deactivate(ActiveView);
+        if (Session.ActiveNotebook) Session.ActiveNotebook->deactivate(Session.ActiveView);
         auto* nb = new Notebook;
         auto* v = new TestView;
         s.views.push_back(v);
         nb->marry(v);
         nb->activate(v);
-        ActiveNBView = v;
+        Session.ActiveNBView = v;
       } else if (verb == "assume") {
-        if (!ActiveNotebook) s.Fail("no notebook");
+        if (!Session.ActiveNotebook) s.Fail("no notebook");
         Obj** e = ReadExpr(rest, ExprReadOptions{true, MainTheory});
         Obj** a = NewAssum(e);
         AppendProp(a, MainTheory);
@@ -256,7 +257,7 @@ bool NotebookDriver::Run(const std::string& script) {
         std::istringstream args(rest);
         std::string path, where;
         args >> path >> where;
-        if (!ActiveNotebook) s.Fail("no notebook");
+        if (!Session.ActiveNotebook) s.Fail("no notebook");
         Obj** o = MainTheory;
         std::istringstream parts(path);
         std::string part;
@@ -291,9 +292,9 @@ bool NotebookDriver::Run(const std::string& script) {
       } else if (verb == "idle") {
         int32_t n = 0;
         if (!ParseInt(rest, &n) || n < 0) s.Fail("bad count " + rest);
-        for (int32_t i = 0; i < n && ActiveNotebook; ++i) {
-          ++ActiveNotebook->idleRounds;
-          if (!ActiveNotebook->background()) ActiveNotebook->blink();
+        for (int32_t i = 0; i < n && Session.ActiveNotebook; ++i) {
+          ++Session.ActiveNotebook->idleRounds;
+          if (!Session.ActiveNotebook->background()) Session.ActiveNotebook->blink();
         }
       } else if (verb == "answer") {
         std::istringstream args(rest);

@@ -18,10 +18,12 @@
 #include "notebook/commands.h"
 #include "notebook/key_edit.h"
 #include "notebook/selection.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
 #include "typeset/size_draw.h"
 #include "typeset/statement_hooks.h"
@@ -78,10 +80,8 @@ void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
   ResetExprHooks();
   ResetErrorNObj();
   ResetTypesetHooks();
-  ResetDisplay();
-  ResetTypeStyles();
   ResetTheoryHooks();
-  ResetTypesetState();
+  Metrics.reset();  // after the theory hooks: its typesetting tables replace their handlers
   ResetNotebookHooks();
   oResetEffects();
   oResetAssertionLog();
@@ -120,7 +120,7 @@ void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
 }
 
 void TearDownNotebookTest() {
-  ResetNotebookState();
+  Session.reset();
   ResetNotebookHooks();
   ResetTheoryHooks();
   gRecord = nullptr;
@@ -154,10 +154,10 @@ void TypeKeys(const char* text) {
 }
 
 std::string FirstSelText() {
-  if (!TheSelection[0].obj) return "";
-  Obj** o = TheSelection[0].obj;
+  if (!Session.TheSelection[0].obj) return "";
+  Obj** o = Session.TheSelection[0].obj;
   std::string out = IsProp(o) ? "stmt" : ShowExpr(o);
-  uint32_t w = TheSelection[0].where;
+  uint32_t w = Session.TheSelection[0].where;
   if (w == kWhole) return out;
   if (w == kWholeParens) return out + "/whole";
   if (w == kCaretBefore) return out + "/before";

@@ -2,12 +2,14 @@
 #include <cstring>
 
 #include "algebra/knowledge.h"
+#include "algebra/simplify.h"
 #include "core/errors.h"
 #include "expr/leaves.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
 #include "notebook/nb_prefs.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
 #include "typeset/display.h"
@@ -27,7 +29,7 @@ TEST_F(NotebookTest, NewNotebookCopiesActivePreferencesElseDefaults) {
   auto* b = new Notebook;
   EXPECT_EQ(b->prefs.displayedDigits, 6);
   EXPECT_STREQ(b->prefs.realConstName, "q");
-  EXPECT_EQ(NotebookList, b);
+  EXPECT_EQ(Session.NotebookList, b);
   EXPECT_EQ(b->next, a);
   a->deactivate(views_[0]);
   auto* c = new Notebook;
@@ -49,11 +51,11 @@ TEST_F(NotebookTest, FifthViewIsRefusedAndLastDivorceDeletes) {
   nb->divorce(first);
   EXPECT_EQ(nb->views[0], &more[0]);
   for (int i = 0; i < 2; ++i) nb->divorce(&more[i]);
-  EXPECT_EQ(NotebookList, nb);
+  EXPECT_EQ(Session.NotebookList, nb);
   nb->divorce(&more[2]);  // the last view: the notebook goes, active or not
-  EXPECT_EQ(NotebookList, nullptr);
-  EXPECT_EQ(ActiveNotebook, nullptr);
-  EXPECT_EQ(TheSelection, nullptr);
+  EXPECT_EQ(Session.NotebookList, nullptr);
+  EXPECT_EQ(Session.ActiveNotebook, nullptr);
+  EXPECT_EQ(Session.TheSelection, nullptr);
   EXPECT_EQ(MainTheory, nullptr);
 }
 
@@ -62,34 +64,34 @@ TEST_F(NotebookTest, ActivationSwitchesAllGlobalsTogether) {
   Notebook* nb = NewActive(&v);
   nb->prefs.autoSimplify = 0;
   nb->deactivate(v);
-  EXPECT_EQ(ActiveNotebook, nullptr);
-  EXPECT_EQ(ThePrefs, nullptr);
-  EXPECT_EQ(ActiveView, nullptr);
+  EXPECT_EQ(Session.ActiveNotebook, nullptr);
+  EXPECT_EQ(Session.ThePrefs, nullptr);
+  EXPECT_EQ(Session.ActiveView, nullptr);
   nb->activate(v);
-  EXPECT_EQ(ActiveNotebook, nb);
-  EXPECT_EQ(TheSelection, nb->sel);
+  EXPECT_EQ(Session.ActiveNotebook, nb);
+  EXPECT_EQ(Session.TheSelection, nb->sel);
   EXPECT_EQ(MainTheory, nb->mainTheory);
-  EXPECT_EQ(ThePrefs, &nb->prefs);
-  EXPECT_EQ(ActiveView, v);
+  EXPECT_EQ(Session.ThePrefs, &nb->prefs);
+  EXPECT_EQ(Session.ActiveView, v);
   EXPECT_EQ(AutoSimplifyMode, 0);
-  EXPECT_EQ(hiliteon, 1);
+  EXPECT_EQ(Session.hiliteon, 1);
   ResetActiveNotebook();
-  EXPECT_EQ(ActiveView, v);
-  EXPECT_EQ(ThePrefs, nullptr);
+  EXPECT_EQ(Session.ActiveView, v);
+  EXPECT_EQ(Session.ThePrefs, nullptr);
 }
 
 TEST_F(NotebookTest, ChangeNotebookCountsOnlyWithAnActiveNotebook) {
   ChangeNotebook();
-  EXPECT_EQ(ChangeThisTime, 1);
+  EXPECT_EQ(Session.ChangeThisTime, 1);
   Notebook* nb = NewActive();
   nb->idleRounds = 7;
   nb->userActions = 2;
-  ChangeThisTime = 0;
+  Session.ChangeThisTime = 0;
   ChangeNotebook();
   EXPECT_EQ(nb->changed, 1);
   EXPECT_EQ(nb->userActions, 3);
   EXPECT_EQ(nb->idleRounds, 0);
-  EXPECT_EQ(ChangeThisTime, 1);
+  EXPECT_EQ(Session.ChangeThisTime, 1);
 }
 
 TEST_F(NotebookTest, BackgroundStopsAtTheFirstWorker) {
@@ -214,7 +216,7 @@ TEST_F(NotebookTest, ActualizePrefsWithoutFrontWindowSetsOnlyTheWorkingGlobals) 
     paletteShown = d > 0;
   };
   Notebook* nb = NewActive();
-  ASSERT_EQ(ActiveNBView, nullptr);
+  ASSERT_EQ(Session.ActiveNBView, nullptr);
   menus.clear();
   nb->prefs.fortranish = 0;
   nb->prefs.postScriptInPict = 0;
@@ -222,14 +224,14 @@ TEST_F(NotebookTest, ActualizePrefsWithoutFrontWindowSetsOnlyTheWorkingGlobals) 
   ActualizePrefs();
   EXPECT_TRUE(menus.empty());
   EXPECT_TRUE(shown.empty());
-  EXPECT_EQ(Fortranish, 0);
-  EXPECT_EQ(PostScriptInPict, 0);
+  EXPECT_EQ(Session.Fortranish, 0);
+  EXPECT_EQ(Session.PostScriptInPict, 0);
   EXPECT_EQ(keys[269], 0x6641);
   EXPECT_EQ(keys[259], 0x6642);
   EXPECT_EQ(keys[333], 0x1234);
   EXPECT_EQ(keys[323], 0x6642);
 
-  ActiveNBView = views_[0];
+  Session.ActiveNBView = views_[0];
   ActualizePrefs();  // design 1, not shown yet: shown
   ActualizePrefs();  // the same design again: not rebuilt
   EXPECT_EQ(shown, std::vector<int32_t>{1});
@@ -238,7 +240,7 @@ TEST_F(NotebookTest, ActualizePrefsWithoutFrontWindowSetsOnlyTheWorkingGlobals) 
   nb->prefs.palette = 0;
   ActualizePrefs();
   EXPECT_EQ(shown, (std::vector<int32_t>{1, 0}));
-  ActiveNBView = nullptr;
+  Session.ActiveNBView = nullptr;
 }
 
 // A main theory of statements at fixed zones, one under the other, 20 units apart.
@@ -258,7 +260,7 @@ class SizingTest : public NotebookTest {
       }
       Place(m, oZone{0, 0, 500, top, 0, 0});
     };
-    ActiveNBView = view;
+    Session.ActiveNBView = view;
   }
   Obj** Stmt(int i) { return SubObj(nb->mainTheory, FirstProp(nb->mainTheory) + i); }
   Notebook* nb = nullptr;
@@ -299,7 +301,7 @@ namespace {
 TEST_F(NotebookTest, PrefsChangedAppliesTheRecord) {
   TestView* v = nullptr;
   Notebook* nb = NewActive(&v);
-  ActiveNBView = v;
+  Session.ActiveNBView = v;
   int32_t keys[400] = {};
   NotebookHooks().SetKeyCommand = [&](int32_t k, int32_t c) { keys[k] = c; };
   nb->prefs.autoSimplify = 0;
@@ -315,7 +317,7 @@ TEST_F(NotebookTest, PrefsChangedAppliesTheRecord) {
   EXPECT_FALSE(rec.Of("invalidate").empty());  // re-sized and repainted
   DoAutoSave();
   EXPECT_EQ(nb->prefs.autoSave, 1);
-  ActiveNBView = nullptr;
+  Session.ActiveNBView = nullptr;
 }
 
 }  // namespace

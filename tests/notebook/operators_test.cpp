@@ -17,6 +17,7 @@
 #include "notebook/key_edit.h"
 #include "notebook/new_leaves.h"
 #include "notebook/nb_prefs.h"
+#include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "platform/graphics.h"
 #include "typeset/size_draw.h"
@@ -96,7 +97,7 @@ TEST_F(OperatorsTest, TypedOperators) {
 TEST_F(OperatorsTest, ExponentsAndTheInputStyle) {
   for (uint8_t fortranish : {0, 1}) {
     SCOPED_TRACE(fortranish);
-    ThePrefs->fortranish = fortranish;
+    Session.ThePrefs->fortranish = fortranish;
     Obj** s = Stmt("x^2");
     ZeroTheSel();
     SelectStr(At(s, {1}), 1, 1);
@@ -129,7 +130,7 @@ TEST_F(OperatorsTest, TemplatesAndMatrices) {
   EXPECT_EQ(MatRows(m), 2);
   EXPECT_EQ(MatCols(m), 3);
   EXPECT_EQ(ShowExpr(SubObj(m, 0)), "x");
-  EXPECT_EQ(TheSelection[0].obj, SubObj(m, 1));
+  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(m, 1));
 
   Obj** c = Stmt("x");
   ZeroTheSel();
@@ -159,7 +160,7 @@ TEST_F(OperatorsTest, RangeKeyAndClosingBracket) {
   SetMe(SubObj(s, 0), integral);
   Select(SubObj(integral, 1), kWhole);
   TypeKeys(":");
-  EXPECT_EQ(TheSelection[0].obj, SubObj(integral, 2));
+  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(integral, 2));
 
   Obj** t = Stmt("x");
   Obj** two = NewNary('j', 2);
@@ -169,7 +170,7 @@ TEST_F(OperatorsTest, RangeKeyAndClosingBracket) {
   Select(SubObj(two, 1), kWhole);
   TypeKeys(":");
   EXPECT_EQ((*two)->count, 3);
-  EXPECT_EQ(TheSelection[0].obj, SubObj(two, 2));
+  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(two, 2));
 
   Obj** q = Stmt("a/b");
   ZeroTheSel();
@@ -209,7 +210,7 @@ TEST_F(OperatorsTest, TypingAfterAClosingBracket) {
       {"[(a+b),c]", "@([[@([a + b], c]]", nullptr},
   };
   for (uint8_t fortranish : {1, 0}) {
-    ThePrefs->fortranish = fortranish;
+    Session.ThePrefs->fortranish = fortranish;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.typed) + (fortranish ? " linear" : " two-dimensional"));
       Obj** s = Stmt("?");
@@ -225,7 +226,7 @@ TEST_F(OperatorsTest, TypingAfterAClosingBracket) {
 // In the two-dimensional style a bracket that closes the last operand of a square root, power
 // or quotient leaves that node too; other brackets leave the caret right after themselves.
 TEST_F(OperatorsTest, CaretAfterAClosingBracket) {
-  ThePrefs->fortranish = 0;
+  Session.ThePrefs->fortranish = 0;
   const struct {
     const char* typed;
     const char* sel;
@@ -249,7 +250,7 @@ TEST_F(OperatorsTest, EscapeAndTab) {
   for (uint8_t fortranish : {0, 1}) {
     for (uint8_t shift : {0, 1}) {
       SCOPED_TRACE(std::to_string(fortranish) + std::to_string(shift));
-      ThePrefs->fortranish = fortranish;
+      Session.ThePrefs->fortranish = fortranish;
       mShiftModifier = shift;
       Obj** s = Stmt("x^(a + b)");
       ZeroTheSel();
@@ -262,12 +263,12 @@ TEST_F(OperatorsTest, EscapeAndTab) {
     }
   }
   mShiftModifier = 0;
-  ThePrefs->fortranish = 0;
+  Session.ThePrefs->fortranish = 0;
   Obj** s = Stmt("? + x + ?");
   ZeroTheSel();
   Select(At(s, {2}), kWhole);
   tUserCommand(0x6304);
-  EXPECT_EQ(TheSelection[0].obj, At(s, {0})) << "Tab wraps to the statement's first placeholder";
+  EXPECT_EQ(Session.TheSelection[0].obj, At(s, {0})) << "Tab wraps to the statement's first placeholder";
   EXPECT_TRUE(alerts.empty());
 }
 
@@ -299,8 +300,8 @@ TEST_F(OperatorsTest, Arrows) {
   ASSERT_EQ((*MainTheory)->count, before + 1);
   Obj** added = SubObj(MainTheory, before);
   EXPECT_EQ(ShowExpr(SubObj(added, 0)), "?");
-  ASSERT_NE(TheSelection[0].obj, nullptr);
-  EXPECT_EQ(GetObjProp(TheSelection[0].obj), added);
+  ASSERT_NE(Session.TheSelection[0].obj, nullptr);
+  EXPECT_EQ(GetObjProp(Session.TheSelection[0].obj), added);
   // A letter likewise starts a new assumption holding it, the caret after it.
   ZeroTheSel();
   TypeKeys("q");
@@ -320,16 +321,16 @@ TEST_F(OperatorsTest, MoreArrowsTabAndBrackets) {
   Select(m, MatWhole(&lastColumn));
   tUserCommand(0x6311);
   oZone z{};
-  ASSERT_EQ(TheSelection[0].obj, m);
-  GetSelMat(m, TheSelection[0].where, &z);
+  ASSERT_EQ(Session.TheSelection[0].obj, m);
+  GetSelMat(m, Session.TheSelection[0].where, &z);
   EXPECT_EQ(ZoneText(z), "0 0 1 2");
   // From the caret line after the last column it leaves the matrix.
   ZeroTheSel();
   oZone after{2, 0, 2, 2, 0, 0};
   Select(m, MatWhole(&after));
   tUserCommand(0x6311);
-  EXPECT_EQ(TheSelection[0].obj, m);
-  EXPECT_EQ(TheSelection[0].where, kCaretAfter);
+  EXPECT_EQ(Session.TheSelection[0].obj, m);
+  EXPECT_EQ(Session.TheSelection[0].where, kCaretAfter);
 
   // Tab in a statement without placeholders acts as ':'.
   Obj** q = Stmt("a/b");
@@ -345,8 +346,8 @@ TEST_F(OperatorsTest, MoreArrowsTabAndBrackets) {
   ZeroTheSel();
   SelectStr(SubObj(SubObj(SubObj(call, 1), 0), 1), 1, 1);
   TypeKeys(")");
-  EXPECT_EQ(TheSelection[0].obj, call);
-  EXPECT_EQ(TheSelection[0].where, kCaretAfter);
+  EXPECT_EQ(Session.TheSelection[0].obj, call);
+  EXPECT_EQ(Session.TheSelection[0].where, kCaretAfter);
   EXPECT_TRUE(alerts.empty());
 }
 
@@ -362,7 +363,7 @@ TEST_F(OperatorsTest, NumericFunctionsAndOperatorsOnCells) {
   ASSERT_EQ((*MainTheory)->count - FirstProp(MainTheory), 2);
   Obj** added = SubObj(MainTheory, (*s)->index + 1);
   EXPECT_EQ((*added)->type, 'A');
-  EXPECT_EQ(TheSelection[0].obj, added);
+  EXPECT_EQ(Session.TheSelection[0].obj, added);
   EXPECT_EQ(ShowExpr(SubObj(s, 0)), "x + y") << "the source stays";
   EXPECT_NE(ShowExpr(SubObj(added, 0)).find("y"), std::string::npos) << ShowExpr(SubObj(added, 0));
   ResetPredefHooks();
@@ -387,13 +388,13 @@ TEST_F(OperatorsTest, NumericFunctionsAndOperatorsOnCells) {
 
 TEST_F(OperatorsTest, KeysAndMouseStirTheSeeds) {
   ResetRandomSeeds();
-  double first = seeds[0];
+  double first = Session.seeds[0];
   oSnoopKeystrokes(255 + 256);  // only the low byte counts
-  EXPECT_DOUBLE_EQ(seeds[0], first + 1.0 - 1.0 * (first + 1.0 > 1.0));
-  EXPECT_EQ(whichseed, 1);
+  EXPECT_DOUBLE_EQ(Session.seeds[0], first + 1.0 - 1.0 * (first + 1.0 > 1.0));
+  EXPECT_EQ(Session.whichseed, 1);
   oSnoopMouse(0x1FF, 0);
-  EXPECT_EQ(whichseed, 3);
-  for (double v : seeds) {
+  EXPECT_EQ(Session.whichseed, 3);
+  for (double v : Session.seeds) {
     EXPECT_GE(v, 0.0);
     EXPECT_LT(v, 1.0 + 1e-12);
   }
@@ -422,7 +423,7 @@ namespace {
 
 // The driver's key and cmd verbs run through the keystroke table and tUserCommand.
 TEST(DriverDispatch, KeysAndCommandsTypeMathematics) {
-  NotebookDriver::KeyDispatcher() = [](int32_t key) { ActiveNotebook->keystroke(key); };
+  NotebookDriver::KeyDispatcher() = [](int32_t key) { Session.ActiveNotebook->keystroke(key); };
   NotebookDriver::CommandDispatcher() = [](int32_t code) { tUserCommand(code); };
   {
     NotebookDriver driver;
@@ -453,11 +454,11 @@ TEST_F(OperatorsTest, NewtonSetUp) {
   tUserCommand(0x8007);
   ASSERT_TRUE(alerts.empty()) << alerts[0];
   // Declarations may enter the theory too; the new assumption follows the statement.
-  Obj** seed = TheSelection[0].obj;
+  Obj** seed = Session.TheSelection[0].obj;
   EXPECT_GT((*seed)->index, (*s)->index);
   EXPECT_EQ(ShowExpr(SubObj(seed, 0)), "NewtonSeed = 1");
   EXPECT_EQ((*seed)->level, (*s)->level + 1);
-  EXPECT_EQ(TheSelection[0].obj, seed);
+  EXPECT_EQ(Session.TheSelection[0].obj, seed);
   EXPECT_GE(clarified, 1);
 }
 
@@ -470,12 +471,12 @@ TEST_F(OperatorsTest, SplitIntoComponents) {
   Select(At(s, {1}), kWhole);
   tUserCommand(0x8008);
   ASSERT_TRUE(alerts.empty()) << alerts[0];
-  ASSERT_NE(TheSelection[0].obj, nullptr);
-  ASSERT_NE(TheSelection[1].obj, nullptr);
-  EXPECT_EQ(TheSelection[2].obj, nullptr);
-  Obj** y1 = TheSelection[0].obj;
-  Obj** y2 = TheSelection[1].obj;
-  EXPECT_EQ(TheSelection[0].where, kWhole);
+  ASSERT_NE(Session.TheSelection[0].obj, nullptr);
+  ASSERT_NE(Session.TheSelection[1].obj, nullptr);
+  EXPECT_EQ(Session.TheSelection[2].obj, nullptr);
+  Obj** y1 = Session.TheSelection[0].obj;
+  Obj** y2 = Session.TheSelection[1].obj;
+  EXPECT_EQ(Session.TheSelection[0].where, kWhole);
   EXPECT_EQ((*y1)->index, (*s)->index + 1);
   EXPECT_EQ((*y2)->index, (*s)->index + 2);
   EXPECT_EQ(ShowExpr(SubObj(y1, 0)), "y_1 = a");

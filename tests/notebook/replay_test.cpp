@@ -18,6 +18,7 @@
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_driver.h"
 #include "notebook_fixture.h"
@@ -30,7 +31,7 @@ class ReplayTest : public NotebookTest {
     NotebookTest::SetUp();
     nb = NewActive();
     AutoSimplifyMode = 1;
-    AutoCasingMode = 0;
+    Session.AutoCasingMode = 0;
     // Undeclared names are taken as they are, without the declare dialog.
     TheoryHooks().QueryForNewNames = [] { return false; };
     AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
@@ -93,7 +94,7 @@ TEST_F(ReplayTest, ReFindingInChangedShapes) {
     StepRecord* s = StepOf(EqData(c)->steps);
     ASSERT_EQ(oCatchError([&] { EXPECT_EQ(GetStepSelection(c, s->data, &out), s->data + s->count); }), 0) << k.after;
     EXPECT_EQ(ShowExpr(out.obj), k.found) << k.after;
-    EXPECT_EQ(fuzziness, k.fuzz) << k.after;
+    EXPECT_EQ(Session.fuzziness, k.fuzz) << k.after;
   }
 }
 
@@ -284,11 +285,11 @@ TEST_F(ReplayTest, ReplayDropsOnlyTheJournalEntriesInsideTheConclusion) {
   Edit(a, "z + 0 = y");
   UndoSave(SubObj(c, 0), 0);
   UndoSave(c, 0);
-  ASSERT_EQ(nmods, 3);
+  ASSERT_EQ(Session.nmods, 3);
   EXPECT_EQ(nb->background(), 1);
   EXPECT_EQ(Expr(c), "z = y");
-  ASSERT_EQ(nmods, 1);
-  EXPECT_EQ(modparent[0], a);
+  ASSERT_EQ(Session.nmods, 1);
+  EXPECT_EQ(Session.modparent[0], a);
   DoUndo();
   EXPECT_EQ(Expr(a), "x + 0 = y");
 }

@@ -11,6 +11,7 @@
 #include "expr_text.h"
 #include "notebook/selection.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
 #include "notebook_fixture.h"
 
 namespace {
@@ -32,10 +33,10 @@ class SelectionTest : public NotebookTest {
   // The selection as "expression/where" items.
   std::string Shown() {
     std::string out;
-    for (int32_t i = 0; TheSelection[i].obj; ++i) {
-      Obj** o = TheSelection[i].obj;
+    for (int32_t i = 0; Session.TheSelection[i].obj; ++i) {
+      Obj** o = Session.TheSelection[i].obj;
       out += (i ? "; " : "") + (IsProp(o) ? std::string("stmt ") + ShowExpr(SubObj(o, 0)) : ShowExpr(o));
-      if (TheSelection[i].where != kWhole) out += "/" + std::to_string(static_cast<int32_t>(TheSelection[i].where));
+      if (Session.TheSelection[i].where != kWhole) out += "/" + std::to_string(static_cast<int32_t>(Session.TheSelection[i].where));
     }
     return out;
   }
@@ -76,10 +77,10 @@ TEST_F(SelectionTest, TwoHundredFiftyEntriesAtMost) {
   SetObj(s, 0, sum);
   for (int32_t i = 0; i < 250; ++i) Select(SubObj(sum, i), kWhole);
   EXPECT_EQ(oCatchError([&] { Select(SubObj(sum, 250), kWhole); }), kErrSelectionFull);
-  EXPECT_EQ(SelSize(TheSelection), 250);
+  EXPECT_EQ(SelSize(Session.TheSelection), 250);
   EXPECT_EQ(oCatchError([&] { SelectSmart(sum, kWhole); }), 0);
-  EXPECT_EQ(SelSize(TheSelection), 250);
-  EXPECT_EQ(TheSelection[250].obj, nullptr);
+  EXPECT_EQ(SelSize(Session.TheSelection), 250);
+  EXPECT_EQ(Session.TheSelection[250].obj, nullptr);
 }
 
 TEST_F(SelectionTest, SetWholeSelEndsTheArray) {
@@ -176,8 +177,8 @@ TEST_F(SelectionTest, StatementScanStopsWhereTheUserAnswers) {
   Sel none[1] = {{nullptr, 0}};
   ScanSelection(none, 0x6340);
   EXPECT_EQ(flashes, 2);
-  ASSERT_EQ(SelSize(TheSelection), 1);
-  EXPECT_EQ(TheSelection[0].obj, second);
+  ASSERT_EQ(SelSize(Session.TheSelection), 1);
+  EXPECT_EQ(Session.TheSelection[0].obj, second);
 }
 
 }  // namespace

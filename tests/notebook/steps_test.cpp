@@ -20,6 +20,7 @@
 #include "expr/theory_hooks.h"
 #include "expr_text.h"
 #include "notebook/manip_steps.h"
+#include "notebook/session.h"
 #include "notebook_fixture.h"
 
 namespace {
@@ -30,16 +31,16 @@ class StepsTest : public NotebookTest {
     NotebookTest::SetUp();
     NewActive();
     AutoSimplifyMode = 1;
-    AutoCasingMode = 0;
+    Session.AutoCasingMode = 0;
     // Undeclared names are taken as they are, without the declare dialog.
     TheoryHooks().QueryForNewNames = [] { return false; };
     AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
-    BigExpandAnswerBits = kAnswerMarker;
-    ReManipulating = 0;
+    Session.BigExpandAnswerBits = kAnswerMarker;
+    Session.ReManipulating = 0;
   }
   void TearDown() override {
     ForgetAdditionalStepData();
-    ReManipulating = 0;
+    Session.ReManipulating = 0;
     NotebookTest::TearDown();
   }
   Obj** Stmt(const char* text) {
@@ -170,7 +171,7 @@ TEST_F(StepsTest, WriteReadWriteIsIdentical) {
   AppendProp(c, MainTheory);
   TxConclusion(c, a);
   RememberStepSelection(c, SubObj(SubObj(c, 0), 0), RunCode(0, 1));
-  BigExpandAnswerBits = (kAnswerMarker >> 2) | (1 << 13);
+  Session.BigExpandAnswerBits = (kAnswerMarker >> 2) | (1 << 13);
   RememberStep(7, c);
   EqData(c)->flags |= kEquationOutOfDate;
   std::string first = Written(c);
@@ -240,7 +241,7 @@ TEST_F(StepsTest, ConfirmationAnswers) {
   uint8_t remembered = 2;
   EXPECT_FALSE(NeedConfirmation(&remembered));
   EXPECT_EQ(AskConfirmation(nullptr, &remembered, 0), 2);
-  EXPECT_EQ(BigExpandAnswerBits, kAnswerMarker);
+  EXPECT_EQ(Session.BigExpandAnswerBits, kAnswerMarker);
 
   std::vector<int32_t> answers = {0, 1};
   size_t asked = 0;
@@ -256,16 +257,16 @@ TEST_F(StepsTest, ConfirmationAnswers) {
   RememberStep(2, c);
   EXPECT_EQ(StepOf(StepAt(c, 0))->answers, 4);
 
-  ReManipulating = 1;
-  BigExpandAnswerBits = 4;
+  Session.ReManipulating = 1;
+  Session.BigExpandAnswerBits = 4;
   EXPECT_FALSE(NeedConfirmation(&remembered));
   EXPECT_EQ(AskConfirmation(nullptr, &remembered, 0), 0);
   EXPECT_EQ(AskConfirmation(nullptr, &remembered, 0), 1);
   EXPECT_EQ(AskConfirmation(nullptr, &remembered, 0), 1);
-  ReManipulating = 0;
+  Session.ReManipulating = 0;
 
   // Seven answers fill the register; the eighth is not recorded.
-  BigExpandAnswerBits = kAnswerMarker;
+  Session.BigExpandAnswerBits = kAnswerMarker;
   answers = {2};
   for (int32_t i = 0; i < 8; i++) AskConfirmation(nullptr, &remembered, 1);
   RememberStep(2, c);
@@ -279,7 +280,7 @@ TEST_F(StepsTest, ConfirmationAnswers) {
   EXPECT_EQ(AskConfirmation(nullptr, &remembered, 0), 1);
   EXPECT_EQ(remembered, 1);
   BigExpandDialogHook = nullptr;
-  BigExpandAnswerBits = kAnswerMarker;
+  Session.BigExpandAnswerBits = kAnswerMarker;
 }
 
 }  // namespace

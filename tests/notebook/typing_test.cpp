@@ -16,6 +16,7 @@
 #include "expr_text.h"
 #include "notebook/commands.h"
 #include "notebook/key_edit.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
 
@@ -129,8 +130,8 @@ TEST_F(TypingTest, NamesBeforeABracketBecomeTemplates) {
   ASSERT_EQ((*root)->type, '%');
   Obj** parens = SubObj(root, 0);
   ASSERT_EQ((*parens)->type, '(');
-  EXPECT_EQ(TheSelection[0].obj, SubObj(parens, 0));
-  EXPECT_TRUE(IsUnk(TheSelection[0].obj));
+  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(parens, 0));
+  EXPECT_TRUE(IsUnk(Session.TheSelection[0].obj));
 
   const struct {
     const char* name;
@@ -241,9 +242,9 @@ TEST_F(TypingTest, DeletingInMatrices) {
   Select(SubObj(row, 1), kWhole);
   tUserCommand(0x6602);
   EXPECT_EQ(MatCols(SubObj(s, 0)), 2);
-  ASSERT_EQ(TheSelection[0].obj, SubObj(s, 0));
+  ASSERT_EQ(Session.TheSelection[0].obj, SubObj(s, 0));
   oZone z{};
-  GetSelMat(SubObj(s, 0), TheSelection[0].where, &z);
+  GetSelMat(SubObj(s, 0), Session.TheSelection[0].where, &z);
   EXPECT_EQ(ZoneText(z), "1 0 1 1");
 
   // 2 by 2: nothing goes, the column is selected.
@@ -255,8 +256,8 @@ TEST_F(TypingTest, DeletingInMatrices) {
   Select(SubObj(m, 3), kWhole);
   tUserCommand(0x6602);
   EXPECT_EQ(MatCols(m), 2);
-  ASSERT_EQ(TheSelection[0].obj, m);
-  GetSelMat(m, TheSelection[0].where, &z);
+  ASSERT_EQ(Session.TheSelection[0].obj, m);
+  GetSelMat(m, Session.TheSelection[0].where, &z);
   EXPECT_EQ(ZoneText(z), "1 0 2 2");
 
   // A digit on a block of four cells fills each, a caret after it.
@@ -273,7 +274,7 @@ TEST_F(TypingTest, DeletingInMatrices) {
   EXPECT_EQ(sevens, 4) << ShowExpr(SubObj(u, 0)) << " " << FirstSelText();
   EXPECT_TRUE(alerts.empty()) << alerts[0];
   int32_t carets = 0;
-  for (int32_t i = 0; TheSelection[i].obj; ++i) carets += TheSelection[i].where == RunCode(1, 1);
+  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) carets += Session.TheSelection[i].where == RunCode(1, 1);
   EXPECT_EQ(carets, 4);
 }
 
@@ -282,14 +283,14 @@ TEST_F(TypingTest, DeletingStatements) {
   Select(s, kWhole);
   tUserCommand(0x6602);
   EXPECT_EQ((*MainTheory)->count, FirstProp(MainTheory));
-  EXPECT_EQ(TheSelection[0].obj, nullptr);
+  EXPECT_EQ(Session.TheSelection[0].obj, nullptr);
   Obj** a = Stmt("a");
   Obj** b = Stmt("b");
   ZeroTheSel();
   Select(b, kWhole);
   tUserCommand(0x6116);
-  EXPECT_EQ(TheSelection[0].obj, a);
-  EXPECT_EQ(nmods, 1);
+  EXPECT_EQ(Session.TheSelection[0].obj, a);
+  EXPECT_EQ(Session.nmods, 1);
   tUserCommand(0x6111);  // Undo brings b back
   EXPECT_EQ((*MainTheory)->count - FirstProp(MainTheory), 2);
 
@@ -302,7 +303,7 @@ TEST_F(TypingTest, DeletingStatements) {
   Select(inner, kWhole);
   tUserCommand(0x6602);
   EXPECT_EQ((*theory)->count, FirstProp(theory));
-  EXPECT_EQ(TheSelection[0].obj, theory);
+  EXPECT_EQ(Session.TheSelection[0].obj, theory);
 }
 
 TEST_F(TypingTest, SelectOutAndFirst) {
@@ -325,7 +326,7 @@ TEST_F(TypingTest, SelectOutAndFirst) {
   Select(SubObj(f, 0), kWhole);
   tUserCommand(0x6303);
   EXPECT_EQ(FirstSelText(), "x") << ShowExpr(SubObj(f, 0));
-  EXPECT_EQ(TheSelection[1].obj, nullptr);
+  EXPECT_EQ(Session.TheSelection[1].obj, nullptr);
 }
 
 TEST_F(TypingTest, TypingIntoAConclusionKeepsIt) {
@@ -357,9 +358,9 @@ TEST_F(TypingTest, EntryNumbers) {
   int32_t answer = 1;
   RegisterCommand("PrepInsertIJ", [&](int32_t) {
     ++asked;
-    InsertIJStartIndex = 1;
-    InsertIJRowFactor = 10;
-    InsertIJColFactor = 1;
+    Session.InsertIJStartIndex = 1;
+    Session.InsertIJRowFactor = 10;
+    Session.InsertIJColFactor = 1;
     return answer;
   });
   // Each selected entry gets its own number: column + 10 row + 1.
@@ -374,7 +375,7 @@ TEST_F(TypingTest, EntryNumbers) {
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(ShowExpr(SubObj(s, 0)), "[1, ?, ?; ?, ?, 13]");
   EXPECT_EQ(FirstSelText(), "1");
-  EXPECT_EQ(ShowExpr(TheSelection[1].obj), "13");
+  EXPECT_EQ(ShowExpr(Session.TheSelection[1].obj), "13");
 
   // The nesting depth numbers the entry of an enclosing matrix (the number still goes where
   // the selection stands); beyond the outermost matrix the command is refused, nothing changes.
@@ -394,17 +395,17 @@ TEST_F(TypingTest, EntryNumbers) {
     ZeroTheSel();
     Select(SubObj(SubObj(SubObj(t, 0), 1), 1), kWhole);
     RegisterCommand("PrepInsertIJ", [&](int32_t) {
-      InsertIJStartIndex = 1;
-      InsertIJRowFactor = 10;
-      InsertIJColFactor = 1;
-      InsertIJNestDepth = c.depth;
+      Session.InsertIJStartIndex = 1;
+      Session.InsertIJRowFactor = 10;
+      Session.InsertIJColFactor = 1;
+      Session.InsertIJNestDepth = c.depth;
       return 1;
     });
     tUserCommand(0x5401);
     EXPECT_EQ(ShowExpr(SubObj(t, 0)), c.tree);
     EXPECT_EQ(alerts, c.error ? std::vector<int16_t>{c.error} : std::vector<int16_t>{});
   }
-  InsertIJNestDepth = 0;
+  Session.InsertIJNestDepth = 0;
 
   // A cancelled dialog changes nothing.
   Obj** u = Stmt("[?, ?]");
@@ -419,9 +420,9 @@ TEST_F(TypingTest, EntryNumbers) {
 // the views are invalidated as a whole and the notebook repaints once.
 TEST_F(TypingTest, FourSelectedPartsRepaintOnce) {
   TestView* view = nullptr;
-  ResetNotebookState();
+  Session.reset();
   NewActive(&view);
-  ActiveNBView = view;
+  Session.ActiveNBView = view;
   for (int32_t n : {3, 4}) {
     SCOPED_TRACE(n);
     Obj** s = Stmt(n == 3 ? "? + ? + ?" : "? + ? + ? + ?");
@@ -441,7 +442,7 @@ TEST_F(TypingTest, FourSelectedPartsRepaintOnce) {
       EXPECT_EQ(whole, invalidated.size()) << "only whole-view invalidations";
     }
   }
-  ActiveNBView = nullptr;
+  Session.ActiveNBView = nullptr;
 }
 
 }  // namespace

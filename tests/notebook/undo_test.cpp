@@ -12,6 +12,7 @@
 #include "expr/variables.h"
 #include "expr_text.h"
 #include "notebook/selection.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
 
@@ -22,7 +23,7 @@ class UndoTest : public NotebookTest {
   void SetUp() override {
     NotebookTest::SetUp();
     a = NewActive(&viewA);
-    ActiveNBView = viewA;
+    Session.ActiveNBView = viewA;
     NotebookHooks().SizeMainTheory = [](Obj**) {};
     oEffects().alert = [this](int16_t, int16_t code, const char*) {
       alerts.push_back(code);
@@ -72,7 +73,7 @@ TEST_F(UndoTest, UndoAndRedoOfACommand) {
 
   Undo();
   EXPECT_EQ(Shown(a), "x^2 + 1");
-  EXPECT_EQ(SelSize(TheSelection), 0);
+  EXPECT_EQ(SelSize(Session.TheSelection), 0);
   Obj** x = SubObj(SubObj(SubObj(s, 0), 0), 0);
   EXPECT_EQ((*x)->type, 'v');
   EXPECT_EQ(VarRefDecl(x), decl);
@@ -106,7 +107,7 @@ TEST_F(UndoTest, FullJournalRestoresTheRecordedPart) {
   Obj** s = Stmt("y");
   ResetUndo();
   for (int32_t i = 0; i < kUndoEntries + 1; ++i) UndoSave(s, 0);
-  EXPECT_EQ(nmods, kUndoEntries);
+  EXPECT_EQ(Session.nmods, kUndoEntries);
   EXPECT_TRUE(Logged("UndoSaveOflow"));
   SetObj(s, 0, ReadExpr("w"));
   Undo();
@@ -122,8 +123,8 @@ TEST_F(UndoTest, CancelWhileCopyingResetsTheJournal) {
   oEffects().breath = [] { oError(kErrCancel); };
   UndoSave(big, 0);
   oEffects().breath = nullptr;
-  EXPECT_EQ(nmods, 0);
-  EXPECT_EQ(modnotebook, nullptr);
+  EXPECT_EQ(Session.nmods, 0);
+  EXPECT_EQ(Session.modnotebook, nullptr);
   SetObj(s, 0, ReadExpr("w"));
   Undo();
   EXPECT_EQ(Shown(a), "w; p + q + r");
@@ -132,11 +133,11 @@ TEST_F(UndoTest, CancelWhileCopyingResetsTheJournal) {
 TEST_F(UndoTest, ClosedNotebookLeavesNoJournal) {
   Obj** s = Stmt("y");
   SingleUndoSave(SubObj(s, 0));
-  EXPECT_EQ(modnotebook, a);
+  EXPECT_EQ(Session.modnotebook, a);
   a->deactivate(viewA);
   a->divorce(viewA);  // the last view: the notebook goes
-  EXPECT_EQ(modnotebook, nullptr);
-  EXPECT_EQ(nmods, 0);
+  EXPECT_EQ(Session.modnotebook, nullptr);
+  EXPECT_EQ(Session.nmods, 0);
   Notebook* c = NewActive();
   Undo();
   EXPECT_EQ((*c->mainTheory)->count, FirstProp(c->mainTheory));

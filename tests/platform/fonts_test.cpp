@@ -10,6 +10,7 @@
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "test_fonts_env.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 int32_t fontOf(int16_t family, int16_t size, uint8_t style = 0) {
@@ -47,7 +48,7 @@ TEST(Fonts, FamilyNames) {
   EXPECT_EQ(mGetFontNum("Arial"), HelveticaID);
   EXPECT_EQ(mGetFontNum("Times New Roman"), TimesID);
   EXPECT_LT(mGetFontNum("arial"), 0);
-  EXPECT_EQ(mGetFontNum("Symbol"), oSymbolID);
+  EXPECT_EQ(mGetFontNum("Symbol"), Metrics.oSymbolID);
   const int16_t dejavu = mGetFontNum("DejaVu Serif");  // installed, not standard
   EXPECT_GE(dejavu, 0);
   EXPECT_EQ(oGetFontFamilyName(dejavu), "DejaVu Serif");
@@ -131,7 +132,7 @@ TEST(Fonts, WidthsScaleAndPostScriptIsUnhinted) {
   const int32_t w267 = print->stringWidth("Hello world", font);
   EXPECT_GT(w16, 40);
   EXPECT_NEAR(w267, w16 * 267 / 16, w267 / 20);
-  EXPECT_EQ(currentport, screen);
+  EXPECT_EQ(Metrics.currentport, screen);
   delete screen;
   delete print;
 }
@@ -190,16 +191,16 @@ TEST(Fonts, Mappings) {
   EXPECT_EQ(GetMappingForEncodingBase(0), 'm');
   EXPECT_EQ(GetMappingForEncodingBase(8), '?');
   EXPECT_EQ(GetFontMapping(TimesID), 'm');
-  EXPECT_EQ(GetFontMapping(oSymbolID), 's');
-  EXPECT_EQ(GetFontMapping(oQurfetID), 's');
+  EXPECT_EQ(GetFontMapping(Metrics.oSymbolID), 's');
+  EXPECT_EQ(GetFontMapping(Metrics.oQurfetID), 's');
 }
 
 TEST(Fonts, DefaultFontsAndDialogFont) {
-  EXPECT_EQ(oFontTableEntry(oDialogFont)->id.family, mSystemID);
+  EXPECT_EQ(oFontTableEntry(Metrics.oDialogFont)->id.family, mSystemID);
   EXPECT_EQ(oFontTableEntry(oGetDefaultFont('s'))->id.family, SymbolID);
   EXPECT_EQ(oFontTableEntry(oGetDefaultFont('c'))->id.family, CourierID);
   oFontMetrics m;
-  oGetFontMetrics(oDialogFont, 16, &m);
+  oGetFontMetrics(Metrics.oDialogFont, 16, &m);
   EXPECT_GE(m.ascent, 10);
   EXPECT_EQ(m.height, m.ascent + m.descent);
   EXPECT_GT(m.lineHeight, m.ascent);

@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "platform/native_port.h"
 #include "test_fonts_env.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 using Pixels = std::set<std::pair<int32_t, int32_t>>;
@@ -132,10 +133,10 @@ TEST(NativePort, ColoursClipAndCurrentPort) {
   EXPECT_TRUE(c.port.backColor == oWhite);
   oZone all{0, 0, 100, 100, 0, 0};
   c.port.paintZone(&all, &oBlack);  // makes the port current
-  EXPECT_EQ(currentport, &c.port);
+  EXPECT_EQ(Metrics.currentport, &c.port);
   oZone part{-20, 50, 30, 200, 0, 0};
   c.port.clipToZone(&part);
-  EXPECT_EQ(currentport, nullptr);
+  EXPECT_EQ(Metrics.currentport, nullptr);
   EXPECT_EQ(c.port.clipZone.left, 0);
   EXPECT_EQ(c.port.clipZone.bottom, 100);
   c.port.eraseZone(&all);

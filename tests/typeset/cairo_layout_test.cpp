@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/native_port.h"
+#include "typeset/display_metrics.h"
 #include "typeset/statement_hooks.h"
 #include "typeset/statements.h"
 #include "typeset_fixture.h"
@@ -20,7 +21,7 @@ class CairoLayoutTest : public TypesetTest {
     Clear();
     native = new oNativePort(surface, oZone{0, 0, kW, kH, 0, 0}, 16, 0, 0);
     SetDrawPort(native);
-    VisDrawArea = native->portZone;
+    Metrics.VisDrawArea = native->portZone;
   }
   void TearDown() override {
     SetDrawPort(&port);
@@ -152,8 +153,8 @@ TEST_F(CairoLayoutTest, AReferenceTakesItsNamesBoxAndScriptsAndSignsFollowIt) {
     SizeTree(sym, 0);
     SizeTree(ref, 0);
     const int32_t len = static_cast<int32_t>(std::strlen(name));
-    const int32_t text = TxtWidth(0, len == 1 ? dItalic : dPlain, name, len);
-    EXPECT_EQ((*sym)->zone.right, text + 2 * dEighthSize[0] + 2 + (len == 1 ? dOne : dTwo));
+    const int32_t text = TxtWidth(0, len == 1 ? Metrics.dItalic : Metrics.dPlain, name, len);
+    EXPECT_EQ((*sym)->zone.right, text + 2 * Metrics.dEighthSize[0] + 2 + (len == 1 ? Metrics.dOne : Metrics.dTwo));
     EXPECT_EQ(BoxOf(ref), BoxOf(sym));
     OffsetObj(sym, 20, 20);
     OffsetObj(ref, 20, 20);
@@ -174,9 +175,9 @@ TEST_F(CairoLayoutTest, AReferenceTakesItsNamesBoxAndScriptsAndSignsFollowIt) {
     // base = 2*base: the sign stands 4/16 of the size (4 units at 14) after the reference's box.
     Obj** eq = NewBin('=', Ref(decl), E("2"));
     SizeTree(eq, 0);
-    const int32_t gap = (4 * dSize[0] + 8) / 16;
+    const int32_t gap = (4 * Metrics.dSize[0] + 8) / 16;
     EXPECT_EQ((*SubObj(eq, 1))->zone.left,
-              (*SubObj(eq, 0))->zone.right + gap + SizePort->stringWidth("=", dPlain[0]) + gap);
+              (*SubObj(eq, 0))->zone.right + gap + Metrics.SizePort->stringWidth("=", Metrics.dPlain[0]) + gap);
     DisposeObj(eq);
     DisposeObj(decl);
   }

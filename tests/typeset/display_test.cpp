@@ -1,6 +1,7 @@
 #include <string>
 
 #include "typeset/font_table.h"
+#include "typeset/display_metrics.h"
 #include "typeset_fixture.h"
 
 namespace {
@@ -14,38 +15,38 @@ class MeasureOnly : public oMeasurePort {
 }  // namespace
 
 TEST_F(DisplayTest, MetricsAtScreenAndPrinterResolution) {
-  EXPECT_EQ(dSize[0], 14);
-  EXPECT_EQ(dSize[1], 10);
-  EXPECT_EQ(dSize[2], 9);
-  EXPECT_EQ(dQuarterSize[0], 3);
-  EXPECT_EQ(dQuarterSize[1], 2);
-  EXPECT_EQ(dQuarterSize[2], 2);
+  EXPECT_EQ(Metrics.dSize[0], 14);
+  EXPECT_EQ(Metrics.dSize[1], 10);
+  EXPECT_EQ(Metrics.dSize[2], 9);
+  EXPECT_EQ(Metrics.dQuarterSize[0], 3);
+  EXPECT_EQ(Metrics.dQuarterSize[1], 2);
+  EXPECT_EQ(Metrics.dQuarterSize[2], 2);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(dEighthSize[i], 1);
-    EXPECT_EQ(d16thSize[i], 1);
+    EXPECT_EQ(Metrics.dEighthSize[i], 1);
+    EXPECT_EQ(Metrics.d16thSize[i], 1);
   }
-  EXPECT_EQ(dIconSize, 16);
-  EXPECT_EQ(dIconIndex, 1);
-  EXPECT_EQ(dIconHalf, 8);
-  EXPECT_EQ(dOne, 1);
-  EXPECT_EQ(dHalf, 1);
-  EXPECT_EQ(dQuarter, 1);
-  EXPECT_EQ(dShowIcons, 1);
-  EXPECT_EQ(gShowIcons, 0);
+  EXPECT_EQ(Metrics.dIconSize, 16);
+  EXPECT_EQ(Metrics.dIconIndex, 1);
+  EXPECT_EQ(Metrics.dIconHalf, 8);
+  EXPECT_EQ(Metrics.dOne, 1);
+  EXPECT_EQ(Metrics.dHalf, 1);
+  EXPECT_EQ(Metrics.dQuarter, 1);
+  EXPECT_EQ(Metrics.dShowIcons, 1);
+  EXPECT_EQ(Metrics.gShowIcons, 0);
 
   MeasureOnly printer(267);
   SetSizePort(&printer);
-  EXPECT_EQ(dSize[0], 233);
-  EXPECT_EQ(dIconSize, 256);
-  EXPECT_EQ(dIconIndex, 5);
-  EXPECT_EQ(dOne, 17);
-  EXPECT_EQ(dHalf, 8);
+  EXPECT_EQ(Metrics.dSize[0], 233);
+  EXPECT_EQ(Metrics.dIconSize, 256);
+  EXPECT_EQ(Metrics.dIconIndex, 5);
+  EXPECT_EQ(Metrics.dOne, 17);
+  EXPECT_EQ(Metrics.dHalf, 8);
 
   prefs.fontSizes[0] = 9;
   SetSizePort(&port);
-  EXPECT_EQ(dIconSize, 8);
-  EXPECT_EQ(dIconIndex, 0);
-  EXPECT_EQ(dIconHalf, 4);
+  EXPECT_EQ(Metrics.dIconSize, 8);
+  EXPECT_EQ(Metrics.dIconIndex, 0);
+  EXPECT_EQ(Metrics.dIconHalf, 4);
   EXPECT_EQ(LowerSize(2), 2);
   EXPECT_EQ(LowerSize(0), 1);
   EXPECT_EQ(HigherSize(0), 0);
@@ -56,17 +57,17 @@ TEST_F(DisplayTest, PreferencesSetTheStandardStyles) {
   std::strcpy(prefs.fontFamily, "palatino");
   prefs.iconMode = 4;
   SetUpdatePrefs(&prefs);
-  EXPECT_STREQ(TheTypeStyles[0].family, "palatino");
-  EXPECT_EQ(TheTypeStyles[0].size, 14);
-  EXPECT_STREQ(TheTypeStyles[11].family, "palatino");
-  EXPECT_EQ(TheTypeStyles[11].styleLetter, 'F');
-  EXPECT_EQ(dShowIcons, 0);
-  EXPECT_EQ(gShowIcons, 1);
+  EXPECT_STREQ(Metrics.TheTypeStyles[0].family, "palatino");
+  EXPECT_EQ(Metrics.TheTypeStyles[0].size, 14);
+  EXPECT_STREQ(Metrics.TheTypeStyles[11].family, "palatino");
+  EXPECT_EQ(Metrics.TheTypeStyles[11].styleLetter, 'F');
+  EXPECT_EQ(Metrics.dShowIcons, 0);
+  EXPECT_EQ(Metrics.gShowIcons, 1);
   std::strcpy(prefs.fontFamily, "Times");
   SetUpdatePrefs(&prefs);
-  EXPECT_EQ(TheTypeStyles[11].styleLetter, 'T');
+  EXPECT_EQ(Metrics.TheTypeStyles[11].styleLetter, 'T');
   SetUpdatePrefs(nullptr);
-  EXPECT_EQ(UpdatePrefs, &prefs);
+  EXPECT_EQ(Metrics.UpdatePrefs, &prefs);
 }
 
 TEST_F(DisplayTest, RunMeasuring) {
@@ -84,33 +85,33 @@ TEST_F(DisplayTest, RunMeasuring) {
       {"\xC8", 5},                // an ordinary high byte
   };
   for (const Case& c : cases)
-    EXPECT_EQ(TxtWidth(0, dPlain, c.text.c_str(), int32_t(c.text.size())), c.width) << c.text;
-  EXPECT_EQ(TxtWidth(0, dPlain, "abcdef", 2), 10);
-  EXPECT_EQ(PrimeHack, 0);
+    EXPECT_EQ(TxtWidth(0, Metrics.dPlain, c.text.c_str(), int32_t(c.text.size())), c.width) << c.text;
+  EXPECT_EQ(TxtWidth(0, Metrics.dPlain, "abcdef", 2), 10);
+  EXPECT_EQ(Metrics.PrimeHack, 0);
 }
 
 TEST_F(DisplayTest, SizeTxtKeepsTheAxis) {
   oZone z{0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(SizeTxt(0, dPlain, "x", &z), 7);
+  EXPECT_EQ(SizeTxt(0, Metrics.dPlain, "x", &z), 7);
   EXPECT_EQ(z.top, -8);
   EXPECT_EQ(z.bottom, 7);
   EXPECT_EQ(z.base, 11);
   EXPECT_EQ(z.math, 8);
   EXPECT_EQ(z.right, 5);
   oZone w{3, 20, 0, 0, 6, 0};
-  SizeTxt(1, dPlain, "ab", &w);
+  SizeTxt(1, Metrics.dPlain, "ab", &w);
   EXPECT_EQ(w.top + w.math, 26);
   EXPECT_EQ(w.right, 13);
 }
 
 TEST_F(DisplayTest, RunDrawing) {
   oZone z{0, 0, 0, 0, 8, 0};
-  DrawTxt(0, dPlain, "a-b", &z);
+  DrawTxt(0, Metrics.dPlain, "a-b", &z);
   EXPECT_EQ(port.Strings(), (std::vector<std::string>{"a@0,11", "-@5,11", "b@11,11"}));
-  EXPECT_EQ(port.calls[1].font, dSymbol[0]);
-  EXPECT_EQ(port.calls[0].font, dPlain[0]);
+  EXPECT_EQ(port.calls[1].font, Metrics.dSymbol[0]);
+  EXPECT_EQ(port.calls[0].font, Metrics.dPlain[0]);
   port.calls.clear();
-  DrawTxt(0, dPlain, "\x83\x84\x86", &z);
+  DrawTxt(0, Metrics.dPlain, "\x83\x84\x86", &z);
   EXPECT_TRUE(port.calls.empty());
 }
 
@@ -121,10 +122,10 @@ TEST_F(DisplayTest, DrawnAdvanceEqualsMeasuredWidth) {
     if (b == 'z') continue;
     const char text[3] = {char(b), 'z', 0};
     const char one[2] = {char(b), 0};
-    const int32_t w = TxtWidth(0, dPlain, one, 1);
+    const int32_t w = TxtWidth(0, Metrics.dPlain, one, 1);
     port.calls.clear();
     oZone z{100, 0, 0, 0, 8, 0};
-    DrawTxt(0, dPlain, text, &z);
+    DrawTxt(0, Metrics.dPlain, text, &z);
     ASSERT_FALSE(port.calls.empty()) << b;
     const DrawCall& last = port.calls.back();
     const std::string tail = last.text.substr(last.text.size() - 1);
@@ -136,14 +137,14 @@ TEST_F(DisplayTest, DrawnAdvanceEqualsMeasuredWidth) {
 TEST_F(DisplayTest, NamesSizeBeforeAnyPreferences) {
   ResetDisplay();
   SetDrawPort(&port);
-  ASSERT_NE(dPlain, nullptr);
-  ASSERT_NE(dItalic, nullptr);
-  ASSERT_NE(dSymbol, nullptr);
-  EXPECT_EQ(dSize[0], 14);
+  ASSERT_NE(Metrics.dPlain, nullptr);
+  ASSERT_NE(Metrics.dItalic, nullptr);
+  ASSERT_NE(Metrics.dSymbol, nullptr);
+  EXPECT_EQ(Metrics.dSize[0], 14);
   Obj** x = NewSym("x");
   SizeTree(x, 0);
   EXPECT_EQ(BoxOf(x), "10x15 math 8 at (0,0)");
-  EXPECT_EQ(oFontTableEntry(dWild[0])->id.style, kStyleBold);
-  EXPECT_EQ(oFontTableEntry(dPlain[1])->id.size, 10);
+  EXPECT_EQ(oFontTableEntry(Metrics.dWild[0])->id.style, kStyleBold);
+  EXPECT_EQ(oFontTableEntry(Metrics.dPlain[1])->id.size, 10);
   DisposeObj(x);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "typeset/invalidate.h"
+#include "typeset/display_metrics.h"
 #include "typeset_fixture.h"
 
 namespace {
@@ -40,9 +41,9 @@ class InvalidateTest : public TypesetTest {
       SizeMsg.Register(k, [](Obj** s) {
         SizeObj(SubObj(s, 0));
         if ((*s)->count > 1) SizeObj(SubObj(s, 1));
-        tWidth = std::max(tWidth, 20);
-        tHeight = std::max(tHeight, 20);
-        tMath = tHeight / 2;
+        Metrics.tWidth = std::max(Metrics.tWidth, 20);
+        Metrics.tHeight = std::max(Metrics.tHeight, 20);
+        Metrics.tMath = Metrics.tHeight / 2;
         OffsetObj(SubObj(s, 0), 0, 0);
       });
       DrawMsg.Register(k, [](Obj** s) { DrawObj(SubObj(s, 0)); });
@@ -52,9 +53,9 @@ class InvalidateTest : public TypesetTest {
         SizeObj(SubObj(t, i));
         OffsetObj(SubObj(t, i), 5, 50 + 30 * (i - 2));
       }
-      tWidth = 292;
-      tHeight = 192;
-      tMath = 0;
+      Metrics.tWidth = 292;
+      Metrics.tHeight = 192;
+      Metrics.tMath = 0;
     });
     DrawMsg.Register('M', [](Obj** t) {
       for (int32_t i = 2; i < (*t)->count; ++i) DrawObj(SubObj(t, i));
@@ -101,7 +102,7 @@ TEST_F(InvalidateTest, SameSizeRepaintsOnlyTheNode) {
   Lay();
   Obj** leaf = SubObj(SubObj(s, 0), 0);
   SettWhere(leaf);
-  const oZone before = tWhere;
+  const oZone before = Metrics.tWhere;
   std::strcpy(LeafText(leaf), "b");
   DeSizeObj(leaf);
   char where[2][64];
@@ -199,12 +200,12 @@ TEST_F(InvalidateTest, ResizeAndDrawAtOnce) {
   Obj** leaf = SubObj(SubObj(SubObj(s, 0), 1), 1);
   std::strcpy(LeafText(leaf), "cc");
   const oZone area{1, 2, 3, 4, 0, 0};
-  VisDrawArea = area;
-  tParenStyle = 2;
+  Metrics.VisDrawArea = area;
+  Metrics.tParenStyle = 2;
   port.calls.clear();
   DeSizeNDraw(leaf);
-  EXPECT_EQ(VisDrawArea.right, 3);
-  EXPECT_EQ(tParenStyle, 2);
+  EXPECT_EQ(Metrics.VisDrawArea.right, 3);
+  EXPECT_EQ(Metrics.tParenStyle, 2);
   const auto erased = port.Of("erase");
   ASSERT_FALSE(erased.empty());
   EXPECT_EQ(erased[0].args[1], 58);  // the old zone of the anchor: the statement

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/resources.h"
+#include "typeset/display_metrics.h"
 #include "typeset/expr_layout.h"
 #include "typeset/statement_hooks.h"
 #include "typeset_fixture.h"
@@ -72,7 +73,7 @@ TEST_F(LayoutTest, AccentMarks) {
   Obj** shortName = NewSym("baVEC");
   SizeTree(tall, 0);
   SizeTree(shortName, 0);
-  EXPECT_EQ(((*tall)->zone.bottom) - ((*shortName)->zone.bottom), dTwo);
+  EXPECT_EQ(((*tall)->zone.bottom) - ((*shortName)->zone.bottom), Metrics.dTwo);
   DisposeObj(tall);
   DisposeObj(shortName);
 
@@ -104,17 +105,17 @@ TEST_F(LayoutTest, StatementIcons) {
   EXPECT_EQ(z.bottom, 36);
   EXPECT_EQ(z.math, 8);
   for (int32_t index : {0, 1, 3}) {
-    dIconIndex = index;
+    Metrics.dIconIndex = index;
     port.calls.clear();
     DrawPropIcon(0x2000, 0x2010, 0x3000, &z);
     ASSERT_EQ(port.Of("image").size(), 1u);
     EXPECT_EQ(port.Of("image")[0].args[0], index == 0 ? 0x2000 : index == 1 ? 0x2010 : 0x3000);
   }
-  dShowIcons = 0;
+  Metrics.dShowIcons = 0;
   port.calls.clear();
   DrawPropIcon(1, 2, 3, &z);
   EXPECT_TRUE(port.calls.empty());
-  gShowIcons = 1;
+  Metrics.gShowIcons = 1;
   DrawGraphIcon(1, 2, 3, &z);
   EXPECT_EQ(port.Of("image").size(), 1u);
 }
@@ -152,9 +153,9 @@ TEST_F(LayoutTest, References) {
   Obj** decl = Declaration(NewSym("kDOT"), 4);
   int calls = 0;
   TypesetHooks().SetVarSizes = [&](Obj** d, oMeasurePort* p) {
-    EXPECT_EQ(p, SizePort);
+    EXPECT_EQ(p, Metrics.SizePort);
     ++calls;
-    tParenStyle = 2;  // the cache filler may size trees of its own
+    Metrics.tParenStyle = 2;  // the cache filler may size trees of its own
     auto* data = KindRecord<VarDefData>(d);
     const uint16_t sizes[12] = {18, 10, 11, 11, 10, 6, 10, 10, 5, 10, 10, 5};
     std::memcpy(data->nameSizes, sizes, sizeof sizes);
@@ -163,7 +164,7 @@ TEST_F(LayoutTest, References) {
   Obj** r = nPower(Ref(decl), Ref(decl));
   SizeTree(r, 0);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(tParenStyle, 0);
+  EXPECT_EQ(Metrics.tParenStyle, 0);
   EXPECT_EQ(BoxOf(SubObj(r, 0)), "10x18 math 11 at (0,2)");
   port.calls.clear();
   DrawTree(r);
@@ -193,7 +194,7 @@ TEST_F(LayoutTest, CachedBoxesAnswerWithoutTheHandler) {
   Obj** sum = SubObj(t, 0);
   const int32_t width = (*sum)->zone.right - (*sum)->zone.left;
   SizeObj(sum);
-  EXPECT_EQ(tWidth, width + 8);  // its own parentheses, added again
+  EXPECT_EQ(Metrics.tWidth, width + 8);  // its own parentheses, added again
   SizeTree(t, 0);
   EXPECT_EQ(symSizings, 3);
   EXPECT_EQ((*t)->zone.right, 47);
@@ -238,7 +239,7 @@ TEST_F(LayoutTest, ParenStylesCycleWithNesting) {
   }
   EXPECT_EQ(std::count(runs.begin(), runs.end(), 4), 2);
   EXPECT_EQ(runs.size(), 4u);
-  EXPECT_EQ(tParenStyle, 0);
+  EXPECT_EQ(Metrics.tParenStyle, 0);
   DisposeObj(t);
 }
 
@@ -326,21 +327,21 @@ TEST_F(LayoutTest, WhereAndVisibility) {
   SizeTree(t, 0);
   OffsetObj(t, 100, 50);
   SettWhere(SubObj(t, 1));
-  EXPECT_EQ(tWhere.left, 119);
-  EXPECT_EQ(tWhere.top, 50);
-  EXPECT_EQ(tWhere.right, 129);
+  EXPECT_EQ(Metrics.tWhere.left, 119);
+  EXPECT_EQ(Metrics.tWhere.top, 50);
+  EXPECT_EQ(Metrics.tWhere.right, 129);
   (*t)->flags &= uint8_t(~kFlagSizeValid);
   SettWhere(SubObj(t, 1));
-  EXPECT_EQ(tWhere.left, 1);
-  EXPECT_EQ(tWhere.top, 1);
-  EXPECT_EQ(tWhere.right, -1);
-  EXPECT_EQ(tWhere.bottom, -1);
+  EXPECT_EQ(Metrics.tWhere.left, 1);
+  EXPECT_EQ(Metrics.tWhere.top, 1);
+  EXPECT_EQ(Metrics.tWhere.right, -1);
+  EXPECT_EQ(Metrics.tWhere.bottom, -1);
   SizeTree(t, 0);
-  VisDrawArea = oZone{12, 0, 500, 500, 0, 0};  // only b lies in it
+  Metrics.VisDrawArea = oZone{12, 0, 500, 500, 0, 0};  // only b lies in it
   port.calls.clear();
   DrawTree(t);
   EXPECT_EQ(port.Strings(), Texts({"b@21,11", "+@12,11"}));
-  VisDrawArea = oZone{200, 0, 500, 500, 0, 0};
+  Metrics.VisDrawArea = oZone{200, 0, 500, 500, 0, 0};
   port.calls.clear();
   (*SubObj(t, 0))->flags &= uint8_t(~kFlagDrawn);
   DrawTree(t);
@@ -366,7 +367,7 @@ TEST_F(LayoutTest, CancelKeepsWhatWasSized) {
 }
 
 TEST_F(LayoutTest, KindWithoutLayoutGivesAnEmptyBox) {
-  tWidth = 77;
+  Metrics.tWidth = 77;
   Obj** odd = E("@f[x]");  // the bare operator has no layout
   SizeTree(odd, 0);
   EXPECT_TRUE(Logged("UnSize"));
@@ -380,9 +381,9 @@ TEST_F(LayoutTest, MainTheoryErasesAroundStatements) {
   for (int i = 2; i < 4; ++i) SetObj(m, i, NewUn('B', NewSym("x")));
   SizeMsg.Register('B', [](Obj** s) {
     SizeObj(SubObj(s, 0));
-    tWidth = 40;
-    tHeight = 20;
-    tMath = 10;
+    Metrics.tWidth = 40;
+    Metrics.tHeight = 20;
+    Metrics.tMath = 10;
   });
   DrawMsg.Register('B', [](Obj** s) { DrawObj(SubObj(s, 0)); });
   SizeMsg.Register('M', [](Obj** t) {
@@ -390,14 +391,14 @@ TEST_F(LayoutTest, MainTheoryErasesAroundStatements) {
       SizeObj(SubObj(t, i));
       OffsetObj(SubObj(t, i), 5, 30 * (i - 2));
     }
-    tWidth = 100;
-    tHeight = 60;
-    tMath = 0;
+    Metrics.tWidth = 100;
+    Metrics.tHeight = 60;
+    Metrics.tMath = 0;
   });
   DrawMsg.Register('M', [](Obj** t) {
     for (int i = 2; i < 4; ++i) DrawObj(SubObj(t, i));
   });
-  VisDrawArea = oZone{0, 0, 200, 45, 0, 0};
+  Metrics.VisDrawArea = oZone{0, 0, 200, 45, 0, 0};
   oPoint at{8, 8};
   port.calls.clear();
   DrawMainTheory(m, &at);
@@ -459,7 +460,7 @@ TEST_F(LayoutTest, Roots) {
   DisposeObj(cube);
 
   Obj** empty = E("@$[?, ?]");
-  SizeMsg.Register('?', [](Obj**) { tWidth = tHeight = tMath = 0; });
+  SizeMsg.Register('?', [](Obj**) { Metrics.tWidth = Metrics.tHeight = Metrics.tMath = 0; });
   SizeTree(empty, 0);  // two empty boxes: no division by zero
   EXPECT_EQ((*empty)->zone.right, 2 * 3 + 1 + 2 * 2 + 2 + 10);
   DisposeObj(empty);
@@ -669,14 +670,14 @@ TEST_F(LayoutTest, ErrorPainterCentresACopy) {
   RecordingPort dialog;
   dialog.portZone = oZone{0, 0, 100, 50, 0, 0};
   const oZone area{-5, -5, 5, 5, 0, 0};
-  VisDrawArea = area;
-  tParenStyle = 0;
+  Metrics.VisDrawArea = area;
+  Metrics.tParenStyle = 0;
   oZone zone{0, 0, 100, 50, 0, 0};
   errorauxproc(&dialog, &zone);
   EXPECT_EQ(dialog.Strings(), Texts({"x@47,28"}));  // the copy at (45,17)
-  EXPECT_EQ(DrawPort, &port);
-  EXPECT_EQ(SizePort, &port);
-  EXPECT_EQ(VisDrawArea.right, area.right);
+  EXPECT_EQ(Metrics.DrawPort, &port);
+  EXPECT_EQ(Metrics.SizePort, &port);
+  EXPECT_EQ(Metrics.VisDrawArea.right, area.right);
   ResetErrorNObj();
   DisposeObj(x);
 
@@ -714,18 +715,18 @@ TEST_F(LayoutTest, ExpressionsInDialogItemsAreCentredCopies) {
     RecordingPort dialog;
     dialog.portZone = c.item;
     const oZone area{-5, -5, 5, 5, 0, 0};
-    VisDrawArea = area;
-    tParenStyle = 2;
+    Metrics.VisDrawArea = area;
+    Metrics.tParenStyle = 2;
     oZone drawn{};
     DrawExprInZone(&dialog, c.item, e, &drawn);
     const int32_t w = drawn.right - drawn.left, h = drawn.bottom - drawn.top;
     EXPECT_EQ(drawn.left, std::max<int32_t>(0, (c.item.right - w) / 2));
     EXPECT_EQ(drawn.top, std::max<int32_t>(0, (c.item.bottom - h) / 2));
     EXPECT_FALSE(dialog.Strings().empty());
-    EXPECT_EQ(VisDrawArea.right, area.right);
-    EXPECT_EQ(tParenStyle, 2);
-    EXPECT_EQ(DrawPort, &port);
-    EXPECT_EQ(SizePort, &port);
+    EXPECT_EQ(Metrics.VisDrawArea.right, area.right);
+    EXPECT_EQ(Metrics.tParenStyle, 2);
+    EXPECT_EQ(Metrics.DrawPort, &port);
+    EXPECT_EQ(Metrics.SizePort, &port);
     EXPECT_EQ((*e)->zone.right, before.right);
     EXPECT_EQ((*e)->flags, flags);
     DisposeObj(e);

@@ -6,6 +6,7 @@
 
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
 #include "typeset/graph_port.h"
 #include "typeset/word_wrap.h"
@@ -43,14 +44,14 @@ class FontTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     oResetFontHooks();
-    oUseQurfet = 0;
-    oSymbolID = 7;
-    oQurfetID = 8;
+    Metrics.oUseQurfet = 0;
+    Metrics.oSymbolID = 7;
+    Metrics.oQurfetID = 8;
     oInitFontTable(oFontID{0, 12, 0});
   }
   void TearDown() override {
     oFreeFontTable();
-    oUseQurfet = 0;
+    Metrics.oUseQurfet = 0;
     mResetThePort();
   }
 };
@@ -61,31 +62,31 @@ TEST_F(FontTableTest, MetricsFromNominalSize) {
     int32_t scale, height, ascent, descent, lineHeight;
   } cases[] = {{16, 13, 10, 3, 14}, {267, 225, 169, 56, 253}};
   for (const Case& c : cases) {
-    const oFontMetrics m = oGetMetrics(oDialogFont, c.scale)->metrics;
+    const oFontMetrics m = oGetMetrics(Metrics.oDialogFont, c.scale)->metrics;
     EXPECT_EQ(m.height, c.height);
     EXPECT_EQ(m.ascent, c.ascent);
     EXPECT_EQ(m.descent, c.descent);
     EXPECT_EQ(m.lineHeight, c.lineHeight);
   }
-  const oFontMetrics m = oGetMetrics(oDialogFont, 16)->metrics;
+  const oFontMetrics m = oGetMetrics(Metrics.oDialogFont, 16)->metrics;
   EXPECT_EQ(m.halfHeight, 6);
   EXPECT_EQ(m.quarterHeight, 3);
-  EXPECT_EQ(oDialogLineHeight, 14);
+  EXPECT_EQ(Metrics.oDialogLineHeight, 14);
   EXPECT_EQ(oSixteenPointsForDpi(1200), 267);
   EXPECT_EQ((oSixteenPointsForDpi(1200) + 8) / 16, 17);
 }
 
 TEST_F(FontTableTest, NinthEntryDoublesAndKeepsIndices) {
-  std::vector<int32_t> indices = {oDialogFont};
+  std::vector<int32_t> indices = {Metrics.oDialogFont};
   for (int16_t size = 13; size < 20; ++size) {
     oFontID id{1, size, 0};
     indices.push_back(oGetFontIndex(&id, size));
   }
-  EXPECT_EQ(FontTableEnd, 8);
-  EXPECT_EQ(FontTableAllocation, 8);
+  EXPECT_EQ(Metrics.FontTableEnd, 8);
+  EXPECT_EQ(Metrics.FontTableAllocation, 8);
   oFontID ninth{2, 10, kStyleBold};
   EXPECT_EQ(oGetFontIndex(&ninth, 10), 8);
-  EXPECT_EQ(FontTableAllocation, 16);
+  EXPECT_EQ(Metrics.FontTableAllocation, 16);
   for (int32_t i = 0; i < 8; ++i) {
     oFontID id = i == 0 ? oFontID{0, 12, 0} : oFontID{1, static_cast<int16_t>(12 + i), 0};
     EXPECT_EQ(oGetFontIndex(&id, id.size), indices[static_cast<size_t>(i)]);
@@ -99,12 +100,12 @@ TEST_F(FontTableTest, QurfetSharesTheSymbolEntry) {
     asked = family;
     return family;
   };
-  oUseQurfet = 1;
-  oFontID symbol{oSymbolID, 12, 0}, qurfet{oQurfetID, 12, 0};
+  Metrics.oUseQurfet = 1;
+  oFontID symbol{Metrics.oSymbolID, 12, 0}, qurfet{Metrics.oQurfetID, 12, 0};
   const int32_t a = oGetFontIndex(&symbol, 12);
   EXPECT_EQ(oGetFontIndex(&qurfet, 12), a);
   EXPECT_EQ(asked, "Qurfet");
-  oUseQurfet = 0;
+  Metrics.oUseQurfet = 0;
   EXPECT_NE(oGetFontIndex(&symbol, 12), a);
   EXPECT_EQ(asked, "Symbol");
 }
@@ -145,11 +146,11 @@ TEST_F(FontTableTest, WordWrap) {
   for (const Case& c : cases) {
     RecordingPort port;
     oZone z{0, 0, c.width, 500, 0, 0};
-    oDrawWordWrap(&port, c.text, oDialogFont, &z);
+    oDrawWordWrap(&port, c.text, Metrics.oDialogFont, &z);
     EXPECT_EQ(port.lines, c.lines) << c.text;
     ASSERT_EQ(port.at.size(), c.baselines.size()) << c.text;
     for (size_t i = 0; i < port.at.size(); ++i) EXPECT_EQ(port.at[i].v, c.baselines[i]);
-    EXPECT_EQ(odwwHeight, c.height) << c.text;
+    EXPECT_EQ(Metrics.odwwHeight, c.height) << c.text;
   }
 }
 
@@ -157,7 +158,7 @@ TEST_F(FontTableTest, WordWrapNarrowZoneDrawsEveryCharacterAndKeepsText) {
   char text[] = "abcdefghij";
   RecordingPort port;
   oZone z{3, 7, 12, 500, 0, 0};
-  oDrawWordWrap(&port, text, oDialogFont, &z);
+  oDrawWordWrap(&port, text, Metrics.oDialogFont, &z);
   EXPECT_STREQ(text, "abcdefghij");
   EXPECT_LT(port.lines.size(), 100u);
   std::string joined;
@@ -168,15 +169,15 @@ TEST_F(FontTableTest, WordWrapNarrowZoneDrawsEveryCharacterAndKeepsText) {
   RecordingPort many;
   std::string lots(300, 'x');
   oZone tiny{0, 0, 1, 10, 0, 0};
-  oDrawWordWrap(&many, lots.c_str(), oDialogFont, &tiny);
+  oDrawWordWrap(&many, lots.c_str(), Metrics.oDialogFont, &tiny);
   EXPECT_EQ(many.lines.size(), 100u);
-  EXPECT_EQ(odwwHeight, 103 * 14);
+  EXPECT_EQ(Metrics.odwwHeight, 103 * 14);
 }
 
 TEST_F(FontTableTest, DeluxeWrapPassesColourAndMode) {
   RecordingPort port;
   oZone z{0, 0, 100, 100, 0, 0};
-  oDrawWordWrapDeluxe(&port, "hi", oDialogFont, &z, &oRed, 0);
+  oDrawWordWrapDeluxe(&port, "hi", Metrics.oDialogFont, &z, &oRed, 0);
   ASSERT_EQ(port.lines.size(), 1u);
   EXPECT_TRUE(port.colors[0] == oRed);
   EXPECT_EQ(port.modes[0], 0);
@@ -195,9 +196,9 @@ TEST(CurrentPort, SwitchingRunsUnsetThenSetOnce) {
   b.drawString("x", 0, 0, 0);
   b.drawString("y", 0, 0, 0);
   EXPECT_EQ(events, (std::vector<std::string>{"A.set", "A.unset", "B.set"}));
-  EXPECT_EQ(currentport, &b);
+  EXPECT_EQ(Metrics.currentport, &b);
   mResetThePort();
-  EXPECT_EQ(currentport, nullptr);
+  EXPECT_EQ(Metrics.currentport, nullptr);
 }
 
 TEST(CurrentPort, DestroyedCurrentPortLeavesNone) {
@@ -205,12 +206,12 @@ TEST(CurrentPort, DestroyedCurrentPortLeavesNone) {
     RecordingPort p;
     mSetThePort(&p);
   }
-  EXPECT_EQ(currentport, nullptr);
+  EXPECT_EQ(Metrics.currentport, nullptr);
   // A PostScript measuring port never becomes current.
   oMeasurePort* m = oNewMeasurePort(267, 1);
   EXPECT_EQ(m->onePoint, 17);
   mSetAPortLikeThis(m);
-  EXPECT_EQ(currentport, nullptr);
+  EXPECT_EQ(Metrics.currentport, nullptr);
   delete m;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/resources.h"
+#include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
 #include "typeset/sentence.h"
 #include "typeset/statement_hooks.h"
@@ -51,7 +52,7 @@ class StatementTest : public TypesetTest {
     TypesetTest::SetUp();
     SetDrawPort(&sport);
     ResetStatementHooks();
-    PageWidthScreenUnits = kDefaultPageWidth;
+    Metrics.PageWidthScreenUnits = kDefaultPageWidth;
     auto& x = ExprHooks();
     InstallStatementDrawingCache();
     x.DeFrockConclusion = [](Obj**) {};
@@ -160,24 +161,24 @@ TEST_F(StatementTest, TemplateWithIconAndExpression) {
   Obj** x = SubObj(s, 0);
   LineStart line[1];
   dwSize(1, 330, 0, 1, line, {IconPiece(kIcon), ExprPiece(x)});
-  EXPECT_EQ(tWidth, 47);
-  EXPECT_EQ(tHeight, 18);
-  EXPECT_EQ(tMath, 8);
+  EXPECT_EQ(Metrics.tWidth, 47);
+  EXPECT_EQ(Metrics.tHeight, 18);
+  EXPECT_EQ(Metrics.tMath, 8);
   EXPECT_EQ(line[0].offset, 0);
   EXPECT_EQ(line[0].mathY, 9);
   EXPECT_EQ(line[0].topY, 1);
   EXPECT_EQ(Z((*x)->zone), "{37,1,47,16}");
 
   (*s)->flags |= kFlagSizeValid;
-  tWhere = oZone{0, 0, 47, 18, 8, 0};
-  here = oPoint{0, 0};
+  Metrics.tWhere = oZone{0, 0, 47, 18, 8, 0};
+  Metrics.here = oPoint{0, 0};
   sport.calls.clear();
   dwDraw(s, 330, 1, line, {IconPiece(kIcon), ExprPiece(x)});
   EXPECT_EQ(Images(), (std::vector<std::string>{"2{1,1,17,17}"}));
   const auto strs = sport.Of("str");
   ASSERT_GE(strs.size(), 2u);
   EXPECT_EQ(strs[0].text, " is ");
-  EXPECT_EQ(strs[0].font, dSmallFont);
+  EXPECT_EQ(strs[0].font, Metrics.dSmallFont);
   EXPECT_EQ(strs[0].args, (std::vector<int32_t>{17, 11}));
   EXPECT_EQ(strs[1].text, "x");
   EXPECT_GE(strs[1].args[0], 37);
@@ -188,9 +189,9 @@ TEST_F(StatementTest, WrapWidthAndLineBreaks) {
   LineStart lines[3];
   Templates("330\tno pieces\n");
   dwSize(0, 330, 0, 1, lines, {});
-  EXPECT_EQ(pagewidth, 432);
+  EXPECT_EQ(Metrics.pagewidth, 432);
   dwSize(0, 330, 100, 1, lines, {});
-  EXPECT_EQ(pagewidth, 224);
+  EXPECT_EQ(Metrics.pagewidth, 224);
 
   // 42 bytes of text: x (10) and the run (210) fit in 224; y would cross it and goes down.
   const std::string run(42, 'a');
@@ -204,18 +205,18 @@ TEST_F(StatementTest, WrapWidthAndLineBreaks) {
   EXPECT_EQ((*x)->zone.left, 1);
   EXPECT_EQ((*y)->zone.left, 32);
   EXPECT_EQ((*y)->zone.top, lines[1].mathY - 8);
-  EXPECT_EQ(tWidth, 1 + 10 + 210);   // the widest line
-  EXPECT_EQ(tMath, lines[0].mathY);  // the first line's axis (from y0 = 0)
-  EXPECT_EQ(tHeight, lines[1].topY + 15 + 1);
+  EXPECT_EQ(Metrics.tWidth, 1 + 10 + 210);   // the widest line
+  EXPECT_EQ(Metrics.tMath, lines[0].mathY);  // the first line's axis (from y0 = 0)
+  EXPECT_EQ(Metrics.tHeight, lines[1].topY + 15 + 1);
 
   // A run that crosses the width goes down whole; with one line nothing wraps.
   const std::string longRun(50, 'b');
   Templates(("332\t&1t" + longRun + "\n").c_str());
   dwSize(0, 332, 100, 2, lines, {ExprPiece(x)});
   EXPECT_EQ(lines[1].offset, 3);
-  EXPECT_EQ(tWidth, 32 + 250);
+  EXPECT_EQ(Metrics.tWidth, 32 + 250);
   dwSize(0, 332, 100, 1, lines, {ExprPiece(x)});
-  EXPECT_EQ(tWidth, 1 + 10 + 250);
+  EXPECT_EQ(Metrics.tWidth, 1 + 10 + 250);
   DisposeObj(s);
 }
 
@@ -239,7 +240,7 @@ TEST_F(StatementTest, BadPlaceholdersAreText) {
     dwSize(0, message, 0, 1, line, {ExprPiece(x), ExprPiece(x)});
     EXPECT_EQ(!loggedInfo().empty(), c.diagnostic) << c.text;
     (*s)->flags |= kFlagSizeValid;
-    tWhere = oZone{0, 0, 400, 20, 8, 0};
+    Metrics.tWhere = oZone{0, 0, 400, 20, 8, 0};
     sport.calls.clear();
     DrawArgs(message, 1, line, {ExprPiece(x), ExprPiece(x)});
     ASSERT_EQ(sport.Of("str").size(), 1u) << c.text;
@@ -266,7 +267,7 @@ TEST_F(StatementTest, DrawingNeedsAValidSizeAndUncachedSkipsCacheAndDots) {
   };
   LineStart line[1];
   dwSize(0, 330, 0, 1, line, {ExprPiece(SubObj(s, 0))});
-  tWhere = oZone{0, 0, 100, 20, 8, 0};
+  Metrics.tWhere = oZone{0, 0, 100, 20, 8, 0};
   (*s)->flags &= static_cast<uint8_t>(~kFlagSizeValid);
   dwDraw(s, 330, 1, line, {ExprPiece(SubObj(s, 0))});
   EXPECT_TRUE(sport.calls.empty());
@@ -348,7 +349,7 @@ TEST_F(StatementTest, DeclarationAndIndependentVariableSentences) {
   DisposeObj(decl);
 
   // A long name at the narrowest wrap width (16 main sizes) puts the last popup lower.
-  PageWidthScreenUnits = 100;
+  Metrics.PageWidthScreenUnits = 100;
   decl = Declaration(E("abcdefghijklmnopqrstu"));
   SizeTree(decl, 0);
   d = KindRecord<VarDefData>(decl);
@@ -380,7 +381,7 @@ TEST_F(StatementTest, WrapWidthOfStatements) {
   StatementHooks().graphFrameWidth = [](Obj**) { return 300; };
   EXPECT_EQ(StatementWrapWidth(a), 292);
   EXPECT_EQ(StatementWrapWidth(g), 600);
-  PageWidthScreenUnits = 500;
+  Metrics.PageWidthScreenUnits = 500;
   EXPECT_EQ(StatementWrapWidth(g), 500);
   DisposeObj(m);
 }
@@ -453,7 +454,7 @@ TEST_F(StatementTest, ConclusionWithAReplayError) {
     if (s.text == "abc") {
       found = true;
       EXPECT_EQ(s.args, (std::vector<int32_t>{w0 + 19 - 1 - 15, (*c)->zone.math}));
-      EXPECT_EQ(s.font, dItalic[2]);
+      EXPECT_EQ(s.font, Metrics.dItalic[2]);
     }
   EXPECT_TRUE(found);
   DisposeObj(c);
@@ -534,9 +535,9 @@ TEST_F(StatementTest, TablesCommentsAndPageBreaks) {
   }
 
   StatementHooks().sizeComment = [](Obj**) {
-    tWidth = 200;
-    tHeight = 40;
-    tMath = 10;
+    Metrics.tWidth = 200;
+    Metrics.tHeight = 40;
+    Metrics.tMath = 10;
   };
   uint8_t kind = 'c';
   StatementHooks().commentKind = [&](Obj**) { return kind; };
@@ -602,7 +603,7 @@ TEST_F(StatementTest, PropertyDotsOfCollapsedRows) {
   }
   auto dots = [&](int32_t right, uint8_t flags, uint8_t erase) {
     (*a)->flags = flags;
-    tWhere = oZone{10, 0, 10 + right, 30, 8, 0};
+    Metrics.tWhere = oZone{10, 0, 10 + right, 30, 8, 0};
     sport.calls.clear();
     dPropDots(a, erase);
     std::vector<int32_t> xs;

@@ -7,6 +7,7 @@
 #include "core/input_streams.h"
 #include "core/memory.h"
 #include "core/output_streams.h"
+#include "typeset/display_metrics.h"
 #include "typeset/type_styles.h"
 
 namespace {
@@ -32,7 +33,7 @@ class TypeStylesTest : public ::testing::Test {
 
 TEST_F(TypeStylesTest, SizeTableAndSteps) {
   RecalcFontSizes();
-  EXPECT_EQ(std::vector<int32_t>(SizesTable, SizesTable + SizesTableSize),
+  EXPECT_EQ(std::vector<int32_t>(Metrics.SizesTable, Metrics.SizesTable + Metrics.SizesTableSize),
             (std::vector<int32_t>{6, 7, 9, 10, 12, 14, 18, 20, 24}));
   struct Case {
     int32_t size, larger, smaller;
@@ -51,12 +52,12 @@ TEST_F(TypeStylesTest, SizeTableAndSteps) {
 TEST_F(TypeStylesTest, TableFollowsStyleZero) {
   tsts big = Named("*", 24);
   SetDefaultFont(&big);
-  EXPECT_EQ(TheTypeStyles[0].size, 24);
-  EXPECT_EQ(LargerSizes[1], 28);  // 14 scaled by 24 / 12
-  EXPECT_EQ(SizesTable[SizesTableSize - 1], 48);
+  EXPECT_EQ(Metrics.TheTypeStyles[0].size, 24);
+  EXPECT_EQ(Metrics.LargerSizes[1], 28);  // 14 scaled by 24 / 12
+  EXPECT_EQ(Metrics.SizesTable[Metrics.SizesTableSize - 1], 48);
   tsts tiny = Named("*", 2);
   SetDefaultFont(&tiny);
-  EXPECT_EQ(TheTypeStyles[0].size, 4);
+  EXPECT_EQ(Metrics.TheTypeStyles[0].size, 4);
 }
 
 TEST_F(TypeStylesTest, ImposeSizes) {
@@ -178,8 +179,8 @@ TEST_F(TypeStylesTest, PackUnpackAndPool) {
   PackTypeStyle(&s, &e3);
   EXPECT_EQ(e3.familyOffset, e.familyOffset);
   EXPECT_NE(e2.familyOffset, e.familyOffset);
-  EXPECT_EQ(familylast, static_cast<int32_t>(sizeof "Helvetica" + sizeof "Times"));
-  EXPECT_GE(familyalloc, familylast);
+  EXPECT_EQ(Metrics.familylast, static_cast<int32_t>(sizeof "Helvetica" + sizeof "Times"));
+  EXPECT_GE(Metrics.familyalloc, Metrics.familylast);
 }
 
 TEST_F(TypeStylesTest, ReadsTemplateStylesAfterALongFamily) {

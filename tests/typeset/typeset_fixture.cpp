@@ -6,6 +6,7 @@
 #include "expr_text.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
+#include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
 
 namespace {
@@ -51,9 +52,7 @@ void TypesetTest::SetUp() {
   ResetExprHooks();
   ResetErrorNObj();
   ResetTypesetHooks();
-  ResetDisplay();
-  ResetTypeStyles();
-  ResetTypesetState();
+  Metrics.reset();
   oResetEffects();
   oResetAssertionLog();
   TheTheory = nullptr;
@@ -79,7 +78,7 @@ void TypesetTest::SetUp() {
   prefs.iconMode = 3;
   SetUpdatePrefs(&prefs);
   SetDrawPort(&port);
-  VisDrawArea = oZone{-10000, -10000, 10000, 10000, 0, 0};
+  Metrics.VisDrawArea = oZone{-10000, -10000, 10000, 10000, 0, 0};
   live_ = ObjLiveHandleCount();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/graphics.h"
 #include "platform/native_port.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/size_draw.h"
 #include "typeset/typeset_hooks.h"
 
@@ -29,7 +30,7 @@ class TypesetStartupTest : public ::testing::Test {
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 100, 60);
     native = new oNativePort(surface, oZone{0, 0, 100, 60, 0, 0}, 16, 0, 0);
     SetDrawPort(native);
-    VisDrawArea = native->portZone;
+    Metrics.VisDrawArea = native->portZone;
   }
   void TearDown() override {
     ResetDisplay();
@@ -61,7 +62,7 @@ TEST_F(TypesetStartupTest, NamesAreSizedWithTheHostsFonts) {
   ASSERT_TRUE(TypesetHooks().createFont);
   // The built-in fonts (no preferences yet) are host fonts: Times at 14 points.
   oFontSpec spec{};
-  oGetFontSpec(dPlain[0], &spec);
+  oGetFontSpec(Metrics.dPlain[0], &spec);
   EXPECT_STREQ(spec.family, "Times");
   EXPECT_EQ(spec.size, 14);
   const int32_t i3 = NameWidth("iii"), m3 = NameWidth("mmm");
@@ -69,7 +70,7 @@ TEST_F(TypesetStartupTest, NamesAreSizedWithTheHostsFonts) {
   EXPECT_GT(m3, i3);  // a proportional face, measured by the host
   // The name's padding aside, the widths are the host's measures of the text.
   EXPECT_EQ(m3 - i3,
-            native->stringWidth("mmm", dItalic[0]) - native->stringWidth("iii", dItalic[0]));
+            native->stringWidth("mmm", Metrics.dItalic[0]) - native->stringWidth("iii", Metrics.dItalic[0]));
 }
 
 TEST_F(TypesetStartupTest, EraseAreasAreHostRegions) {

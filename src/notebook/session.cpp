@@ -1,0 +1,27 @@
+// The notebook session object and its reset.
+#include "notebook/session.h"
+
+#include "notebook/hilite.h"
+#include "notebook/notebook.h"
+#include "notebook/undo.h"
+
+NotebookSession Session;
+
+void NotebookSession::reset() {
+  HiliteSel(0);
+  ResetBlink();
+  ResetActiveNotebook();
+  while (NotebookList) delete NotebookList;
+  FreeUndoJournal();
+  // The comment context and the document views have owners of their own (InitComments and
+  // FreeComments, the file views): they outlive a reset.
+  const ExprContext context = myContext;
+  Obj** const comment = theComment;
+  Obj** const commentTheoryKept = commentTheory;
+  FileView* const views = NBViewList;
+  *this = NotebookSession{};
+  myContext = context;
+  theComment = comment;
+  commentTheory = commentTheoryKept;
+  NBViewList = views;
+}

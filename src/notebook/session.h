@@ -1,0 +1,140 @@
+// The notebook layer's session state: the open notebooks and the active one, its selection and
+// preferences, the command state of the key handlers, the file reader's and writer's working
+// state, comment editing, the undo journal, highlighting and the working copies of settings.
+// One object, Session; reset() frees what the session owns and returns it to its start state.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/eselect.h"
+
+struct Obj;
+struct Prefs;
+struct Sel;
+struct oXorRegion;
+class Notebook;
+class FileView;
+class oPane;
+class oIStream;
+class oOStream;
+
+inline constexpr int32_t kMaxReadPlaces = 256;
+// The marker bit of BigExpandAnswerBits: answers below it were given.
+inline constexpr int32_t kAnswerMarker = 16384;
+
+// The random seeds' start values; the user's keystrokes stir them.
+inline constexpr double kStartSeeds[16] = {
+    0.45990349068959124, 0.8167599996228085,  0.15061147709981978, 0.9637471438475962,
+    0.24250438093065346, 0.683217692274733,   0.27084775355280083, 0.20220892507028168,
+    0.6299582297887875,  0.9165577160638908,  0.09779127631768683, 0.855457541413084,
+    0.5214481192220709,  0.07060189123120914, 0.3960635508881628,  0.773986127756521};
+
+// The key table of the program (keystrokes.cpp), which KeystrokeCommands points at.
+int32_t* DefaultKeystrokeTable();
+
+struct NotebookSession {
+  // Frees the open notebooks, the undo journal, the highlight and the blink region, and puts
+  // every field back to its start value.
+  void reset();
+
+  // ---- notebooks (notebook.cpp) ----
+  Notebook* NotebookList = nullptr;
+  Notebook* ActiveNotebook = nullptr;
+  Sel* TheSelection = nullptr;
+  Prefs* ThePrefs = nullptr;
+  oPane* ActiveView = nullptr;
+  oPane* ActiveNBView = nullptr;  // the front document window's view (set by the file views)
+  uint8_t AutoCasingMode = 0;
+  uint8_t ChangeThisTime = 0;
+
+  // ---- commands (commands.cpp) ----
+  int32_t thechar = 0;         // the code the key handlers apply; a handler may replace it
+  uint8_t lastOperator = 0;    // operator kind attached by the last typed operator
+  uint8_t FromFile = 0;        // the file reader types: no journal, no announcement, no drawing
+  uint8_t FromKeyboard = 0;    // the user types into fewer than four parts: journal and redraw
+  uint8_t WasMultiSelection = 0;
+  // The statement a command that acts on one statement works on ("SelectInComment"); set by
+  // the caller just before it runs the command.
+  Obj** CommandObject = nullptr;
+  int32_t* KeystrokeCommands = DefaultKeystrokeTable();  // the key table in use
+  uint8_t alternateform = 0;  // '+': subtraction; 'm': a new row; 'j': three slots
+  Obj** testObj = nullptr;    // the node a selection test compares against
+
+  // ---- typing keys (key_edit.cpp, control_keys.cpp) ----
+  double seeds[16] = {kStartSeeds[0],  kStartSeeds[1],  kStartSeeds[2],  kStartSeeds[3],
+                      kStartSeeds[4],  kStartSeeds[5],  kStartSeeds[6],  kStartSeeds[7],
+                      kStartSeeds[8],  kStartSeeds[9],  kStartSeeds[10], kStartSeeds[11],
+                      kStartSeeds[12], kStartSeeds[13], kStartSeeds[14], kStartSeeds[15]};
+  int32_t whichseed = 0;
+  // Where InsertIJ puts a matrix's indices (key_edit.h says how).
+  int32_t InsertIJStartIndex = 1;
+  int32_t InsertIJNestDepth = 0;
+  int32_t InsertIJRowFactor = 0;
+  int32_t InsertIJColFactor = 0;
+  int32_t VersionReadIn = 0;  // the file reader's version (set while it types a file)
+  uint8_t Version100 = 0;     // the file being read is of the first version
+
+  // ---- manipulations (manip_driver.cpp, manip_steps.cpp, manip_replay.cpp) ----
+  uint8_t inplace = 0;
+  int32_t sNProps = 0;
+  int32_t fuzziness = 0;  // of the last GetStepSelection
+  // Answers to large-expansion questions of the step being computed (marker bit and answers).
+  int32_t BigExpandAnswerBits = kAnswerMarker;
+  // Set while a recorded step is replayed: questions are answered from BigExpandAnswerBits.
+  uint8_t ReManipulating = 0;
+  uint8_t NumOption = 0;  // the question being asked offers the numeric choice
+
+  // ---- comments (comments.cpp) ----
+  Obj** theComment = nullptr;     // the comment being edited, or null
+  ExprContext myContext{};        // the editing context of comments
+  Obj** commentTheory = nullptr;  // the theory of the comment being sized, drawn or edited
+
+  // ---- reading notebook text, one reading at a time (file_read.cpp, file_head.cpp) ----
+  oIStream* getstream = nullptr;  // the text being read; set and cleared by the opener or paster
+  uint8_t StillReading = 0;       // cleared by record e
+  uint8_t rStartLevels[kMaxReadPlaces] = {};
+  int32_t rStartIndex[kMaxReadPlaces] = {};
+  Obj** rTheory[kMaxReadPlaces] = {};
+  uint8_t rTheoryLevel[kMaxReadPlaces] = {};
+  int32_t rWhichSel = 0;     // the place whose copy of the record is being read
+  int32_t bottomoffset = 0;  // working offsets of the statement-path reader
+  int32_t rsoffset = 0;
+  int LastFieldEnd = 0;      // the character that ended the last field (-1: end of the input)
+  uint8_t Version110 = 0;    // the file is of version 1.10 or older
+  uint8_t Version150 = 0;    // of version 1.50 or older (old precedences)
+  int16_t oldappnumber = 200;
+
+  // ---- writing notebook text (infix_text.cpp, file_head.cpp, file_records.cpp) ----
+  oOStream* putstream = nullptr;      // the stream every text writer writes to
+  int32_t ShouldNewLineHere = 0;      // the next node starting beyond this position breaks the line
+  uint8_t CopyDisplayedDigits = 0;    // 1: reals at the displayed digits (clipboard text)
+  uint8_t SavingGraphCaches = 0;      // plot caches go into the text (set by the writer)
+  uint8_t SavingConclusionSteps = 0;  // record s follows conclusions
+
+  // ---- document views (file_view.cpp) ----
+  FileView* NBViewList = nullptr;  // every document view, newest first
+  uint8_t oInSpankBaby = 0;        // a freshly read notebook is being shown for the first time
+  uint8_t Lifeboats = 0;           // the quit under way is an emergency quit
+
+  // ---- highlighting (hilite.cpp) ----
+  uint8_t hiliteon = 0;
+  oXorRegion* BlinkRgn = nullptr;
+  uint8_t BlinkThere = 0;
+
+  // ---- the undo journal (undo.cpp) ----
+  Obj*** modobj = nullptr;
+  Obj*** modparent = nullptr;
+  int32_t* modindex = nullptr;
+  uint8_t* modmode = nullptr;
+  int32_t nmods = 0;
+  uint8_t undoundo = 0;
+  Notebook* modnotebook = nullptr;
+
+  // ---- working copies of settings that lower layers read (nb_prefs.cpp) ----
+  uint8_t Fortranish = 1;        // typed math accepts the file syntax of typed text
+  uint8_t PostScriptInPict = 1;  // pictures of graphs carry PostScript
+  int32_t CurrentPalNum = 0;     // the palette design the menus show
+  int32_t LastPaletteShown = 0;  // the palette design last shown
+};
+
+extern NotebookSession Session;

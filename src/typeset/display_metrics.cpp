@@ -1,0 +1,13 @@
+// The display metrics object and its reset.
+#include "typeset/display_metrics.h"
+
+#include "typeset/display.h"
+#include "typeset/size_draw.h"
+
+DisplayMetrics Metrics;
+
+void DisplayMetrics::reset() {
+  ResetDisplay();
+  ResetTypeStyles();
+  ResetTypesetState();
+}
