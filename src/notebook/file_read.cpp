@@ -206,8 +206,19 @@ void ReadInObj() {
   RetroGradePrecedence(0);
   Session.FromFile = 0;
   if (err != 0) oError(err);
+  // PrefsChanged throws away every size, then sizes the notebook for its view to scroll to the
+  // selection. Nothing that a size depends on changes after that, so with one view those sizes
+  // are kept and the view is only marked for drawing again. Without preferences PrefsChanged
+  // does nothing, and with several views each was sized for its own pane: then the sizes are
+  // thrown away here, as before.
+  const bool sized = Session.ThePrefs != nullptr;
   PrefsChanged();
-  if (Session.ActiveNotebook != nullptr) DeSizeNotebook(Session.ActiveNotebook);
+  if (Session.ActiveNotebook != nullptr) {
+    if (sized && Session.ActiveNotebook->viewCount <= 1)
+      DeDrawNotebook(Session.ActiveNotebook);
+    else
+      DeSizeNotebook(Session.ActiveNotebook);
+  }
   ZeroTheSel();
 }
 
