@@ -14,7 +14,7 @@
 #include "expr/knowledge_hooks.h"
 #include "expr/predef.h"
 #include "expr/theory_hooks.h"
-#include "formats/clipboard_text.h"
+#include "notebook/clipboard_commands.h"
 #include "formats/expr_encoding.h"
 #include "notebook/file_view.h"
 #include "notebook/key_edit.h"

@@ -1,4 +1,4 @@
-// Copy and paste by text: the selection as the notebook's record text plus the encoding of one
+// The copy and paste commands: copying the selection as record text and as the encoding of one
 // part, the classification of pasted text, and typing text into the selection.
 #pragma once
 
