@@ -35,9 +35,6 @@ struct oAlgebraHooks {
   // The declared order of a variable (x^m = 0 from m on), -1 when none; filled by the
   // knowledge layer. Unset: no variable has an order.
   std::function<int32_t(Obj** var)> GetVarOrder;
-  // The manipulation driver: runs step on a copy of the selected part and records stepCode.
-  // (The selection itself is read through the declarations layer's SelCount and SelObj.)
-  std::function<void(StepFunction step, int32_t stepCode)> SingleManipulate;
   // True when a notebook is active and its automatic case-splitting preference is on.
   std::function<bool()> AutoCasing;
   // The popup and option settings of two plots or graphs of one kind agree. Unset, plots and

@@ -13,6 +13,11 @@ std::map<std::string, CommandFunction>& Registry() {
   return registry;
 }
 
+std::map<std::string, std::source_location>& Sites() {
+  static std::map<std::string, std::source_location> sites;
+  return sites;
+}
+
 const CommandFunction* Find(const char* name) {
   auto it = Registry().find(name);
   return it == Registry().end() || !it->second ? nullptr : &it->second;
@@ -20,27 +25,32 @@ const CommandFunction* Find(const char* name) {
 
 }  // namespace
 
-void RegisterCommand(const char* name, CommandHandler handler) {
+void RegisterCommand(const char* name, CommandHandler handler, std::source_location where) {
   if (!handler) {
-    Registry().erase(name);
+    RegisterCommand(name, CommandFunction(), where);
     return;
   }
-  Registry()[name] = [h = std::move(handler)](const CommandCall& c) { return h(c.a); };
+  RegisterCommand(name, CommandFunction([h = std::move(handler)](const CommandCall& c) { return h(c.a); }),
+                  where);
 }
 
-void RegisterCommand(const char* name, CommandFunction function) {
+void RegisterCommand(const char* name, CommandFunction function, std::source_location where) {
   if (!function) {
     Registry().erase(name);
+    Sites().erase(name);
     return;
   }
   Registry()[name] = std::move(function);
+  Sites()[name] = where;
 }
 
-void RegisterPlainCommand(const char* name, void (*function)()) {
-  RegisterCommand(name, CommandFunction([function](const CommandCall&) {
+void RegisterPlainCommand(const char* name, void (*function)(), std::source_location where) {
+  RegisterCommand(name,
+                  CommandFunction([function](const CommandCall&) {
                     function();
                     return 0;
-                  }));
+                  }),
+                  where);
 }
 
 bool CommandRegistered(const char* name) { return Find(name) != nullptr; }
@@ -54,11 +64,21 @@ int32_t RunCommand(const char* name, const CommandCall& call) {
   return (*f)(call);
 }
 
-void ResetCommandRegistry() { Registry().clear(); }
+void ResetCommandRegistry() {
+  Registry().clear();
+  Sites().clear();
+}
 
 std::vector<std::string> RegisteredCommands() {
   std::vector<std::string> out;
   for (const auto& [name, f] : Registry())
     if (f) out.push_back(name);
+  return out;
+}
+
+std::vector<CommandSite> RegisteredCommandSites() {
+  std::vector<CommandSite> out;
+  for (const auto& [name, where] : Sites())
+    out.push_back(CommandSite{name, where.file_name(), static_cast<uint32_t>(where.line())});
   return out;
 }

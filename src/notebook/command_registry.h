@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,15 @@ using CommandHandler = std::function<int32_t(int32_t code)>;
 // A command that reads more of its call (colours, graph kinds, topics).
 using CommandFunction = std::function<int32_t(const CommandCall& call)>;
 
-void RegisterCommand(const char* name, CommandHandler handler);
-void RegisterCommand(const char* name, CommandFunction function);
+// Each registration keeps the place in the source that registered the command (the wiring
+// test reads there which function the command is).
+void RegisterCommand(const char* name, CommandHandler handler,
+                     std::source_location where = std::source_location::current());
+void RegisterCommand(const char* name, CommandFunction function,
+                     std::source_location where = std::source_location::current());
 // A command without arguments or answer.
-void RegisterPlainCommand(const char* name, void (*function)());
+void RegisterPlainCommand(const char* name, void (*function)(),
+                          std::source_location where = std::source_location::current());
 bool CommandRegistered(const char* name);
 // Runs a registered command. One on the not-built list shows that it is not available; any
 // other name without a command raises 13134.
@@ -34,3 +40,11 @@ int32_t RunCommand(const char* name, const CommandCall& call);
 void ResetCommandRegistry();
 // The names registered now, in order.
 std::vector<std::string> RegisteredCommands();
+// Where each command registered now was registered: the source file (as the compiler named
+// it) and the line of the registering call.
+struct CommandSite {
+  std::string name;
+  std::string file;
+  uint32_t line;
+};
+std::vector<CommandSite> RegisteredCommandSites();

@@ -201,6 +201,8 @@ int32_t SelSize(Sel* s) {
   return n;
 }
 
+int32_t ActiveSelCount() { return ActiveNotebook ? SelSize(TheSelection) : 0; }
+
 void SelAppend(Sel* from, Sel* to) {
   int32_t n = SelSize(to);
   for (int32_t i = 0; from[i].obj && n < kMaxSelEntries; ++i) to[n++] = from[i];

@@ -45,16 +45,6 @@ Obj** Calculate(Obj** e);
 // Calculate, then the automatic simplification: the step function of the Calculate command.
 Obj** CalculateIt(Obj** e);
 
-// The Calculate, Round, Round Up, Round Down, Real Part, Imaginary Part and Complex Conjugate
-// commands.
-void DoCalculate();
-void DoRoundIt();
-void DoRoundItUp();
-void DoRoundItDown();
-void DoGetRealPart();
-void DoGetImagPart();
-void DoGetComplexConjugate();
-
 // ---- Temporary values ----
 
 // The fields of a variable's knowledge record that hold its temporary value: a flags byte
@@ -121,10 +111,6 @@ struct oCalcHooks {
   std::function<void(Obj** argument, Obj** table)> CalcTabulation;
   // The automatic simplification of a calculated result (consumes it).
   std::function<Obj**(Obj** e)> DoAutoSimplify;
-  // Applies a step function to the selection as manipulation step code.
-  std::function<void(Obj** (*step)(Obj**), int32_t code)> SingleManipulate;
-  // The notebook's command dispatcher.
-  std::function<void(int32_t command)> tUserCommand;
 };
 oCalcHooks& CalcHooks();
 void ResetCalcHooks();
