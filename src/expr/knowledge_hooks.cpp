@@ -6,6 +6,7 @@ uint8_t ReMiniCompile = 1;
 uint8_t StrongCompile = 0;
 uint8_t CheckTheoryValidity = 1;
 uint8_t QueryForNewNames = 1;
+uint8_t DeclareNamesUnasked = 0;
 uint8_t GroupDeSize = 0;
 
 void ResetCompileFlags() {
@@ -13,6 +14,7 @@ void ResetCompileFlags() {
   StrongCompile = 0;
   CheckTheoryValidity = 1;
   QueryForNewNames = 1;
+  DeclareNamesUnasked = 0;
   GroupDeSize = 0;
 }
 

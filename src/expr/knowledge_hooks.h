@@ -16,6 +16,8 @@ extern uint8_t ReMiniCompile;       // re-binding names and re-gathering knowled
 extern uint8_t StrongCompile;       // a full compile is encoding
 extern uint8_t CheckTheoryValidity; // a compile ends with the check for names declared twice
 extern uint8_t QueryForNewNames;    // the name binder may ask the user to declare a name
+extern uint8_t DeclareNamesUnasked; // a notebook just read compiles: unknown names are declared
+                                    // as the declare dialog proposes, without asking
 extern uint8_t GroupDeSize;         // a whole notebook compiles: changed nodes are only marked
 // Back to the start-up values (both compile requests set, nothing else).
 void ResetCompileFlags();

@@ -11,6 +11,7 @@
 #include "core/effects.h"
 #include "core/errors.h"
 #include "expr/constructors.h"
+#include "expr/knowledge_hooks.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
 #include "expr/rows.h"
@@ -117,10 +118,19 @@ uint8_t EEncodeVar(Obj** sym, bool ask, bool resize) {
   LookupShortname(name, &ids[0], &ids[1], &ids[2]);
   int32_t meanings = 0;
   for (int32_t id : ids) meanings += id >= 0 ? 1 : 0;
-  // Meanings are listed in table order, so the found ones lead.
-  SetDeclareMeanings(ids[0], ids[1], ids[2]);
-  THOOK(DialogWidgetObj, sym);
-  oDeclareAnswer answer = THOOK(DoDeclareDialog, meanings, ProposedClass(sym));
+  oDeclareAnswer answer{};
+  if (DeclareNamesUnasked) {
+    // A notebook just read is not a conversation: each name it does not declare gets what its
+    // dialog would propose (the built-in meaning it has, else the proposed class), so the whole
+    // notebook compiles and shows at once.
+    answer.item = meanings > 0 ? 1 : 2;
+    answer.cls = ProposedClass(sym);
+  } else {
+    // Meanings are listed in table order, so the found ones lead.
+    SetDeclareMeanings(ids[0], ids[1], ids[2]);
+    THOOK(DialogWidgetObj, sym);
+    answer = THOOK(DoDeclareDialog, meanings, ProposedClass(sym));
+  }
   if (answer.item == 3) {
     THOOK(SetQueryForNewNames, false);
     return '\'';
@@ -141,7 +151,8 @@ uint8_t EEncodeVar(Obj** sym, bool ask, bool resize) {
   }
   bool visible = InsertDeclaration(decl, theory);
   if (visible && resize) THOOK(ResizeToBirddog, decl);
-  THOOK(UndoSavePropIns, decl);
+  // Declaring what a file left undeclared is part of reading it, not an edit to undo.
+  if (!DeclareNamesUnasked) THOOK(UndoSavePropIns, decl);
   if (TheoryHooks().LayoutNamesInPalette) TheoryHooks().LayoutNamesInPalette();
   THOOK(SetReCompile);
   return EncodeVar(sym);

@@ -20,6 +20,7 @@
 #include "core/program_folders.h"
 #include "core/trace_log.h"
 #include "expr/kinds.h"
+#include "expr/knowledge_hooks.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/predef_names.h"
@@ -565,7 +566,17 @@ void SpankBaby(NotebookView* view) {
   SetSizePort(fv);
   SetDrawPort(fv);
   SetActiveNotebook(nb);
+  // The first compile of what was read declares the names the text uses without declaring them
+  // (a hand-written file, or one saved with names left undeclared) instead of asking about each:
+  // like typing the file in, it is part of reading, so it neither changes the notebook nor
+  // journals anything.
+  const uint8_t changed = nb->changed;
+  const int32_t userActions = nb->userActions;
+  DeclareNamesUnasked = 1;
   const int16_t code = oCatchError([&] { VirginCompile(nb->mainTheory); });
+  DeclareNamesUnasked = 0;
+  nb->changed = changed;
+  nb->userActions = userActions;
   if (code != 0) {
     if (code != kErrCancel) oErrorDialog(code);
     oDropError();
