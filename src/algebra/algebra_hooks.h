@@ -1,6 +1,7 @@
 // What the algebra engine needs from layers and issues above it: knowledge lookups, rules,
-// wildcard matching, calculus, the manipulation driver, the selection and notebook
-// preferences. Each is a hook filled at start-up by the layer that owns the service; tests put
+// wildcard matching, calculus and notebook preferences. Filled at start-up by the knowledge
+// install (InstallKnowledge) and the rules and wildcards (their own installs); what is not
+// built yet (automatic casing, graph settings, calculus) is on the not-built list. Tests put
 // doubles in. Calling a hook that is unset logs its name and raises 13134.
 #pragma once
 

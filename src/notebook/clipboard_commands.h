@@ -41,6 +41,7 @@ char* CopySelForIMSend(int32_t* length);
 char* CopySelForMathSpeak(int32_t* length);
 char* IMObjToText(Obj** expression, int32_t* length);
 // The copy commands: text and the encoding of one part; the encoding alone; a picture.
+// (CopySel(Sel*, Sel*) in selection.cpp copies a selection record, not the clipboard.)
 void CopySel();
 void CopySelAsExpr();
 void CopySelAsPict();

@@ -86,7 +86,9 @@ inline void CalcComeBack() {}
 
 // ---- Hooks ----
 
-// What the calculator needs from higher layers. An unset hook logs its name and raises 13134.
+// What the calculator needs from higher layers: filled at start-up by the knowledge install
+// (InstallKnowledge) and the engine's start-up (DoAutoSimplify); CalcTabulation waits on the
+// numeric tables (not built). An unset hook logs its name and raises 13134.
 struct oCalcHooks {
   // Binds the names in e in place and encodes its number text.
   std::function<void(Obj** e)> EncodeObj;
