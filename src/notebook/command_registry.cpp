@@ -13,8 +13,8 @@ std::map<std::string, CommandFunction>& Registry() {
   return registry;
 }
 
-std::map<std::string, std::source_location>& Sites() {
-  static std::map<std::string, std::source_location> sites;
+std::map<std::string, CommandSite>& Sites() {
+  static std::map<std::string, CommandSite> sites;
   return sites;
 }
 
@@ -25,32 +25,32 @@ const CommandFunction* Find(const char* name) {
 
 }  // namespace
 
-void RegisterCommand(const char* name, CommandHandler handler, std::source_location where) {
+void RegisterCommand(const char* name, CommandHandler handler, const char* file, int32_t line) {
   if (!handler) {
-    RegisterCommand(name, CommandFunction(), where);
+    RegisterCommand(name, CommandFunction(), file, line);
     return;
   }
   RegisterCommand(name, CommandFunction([h = std::move(handler)](const CommandCall& c) { return h(c.a); }),
-                  where);
+                  file, line);
 }
 
-void RegisterCommand(const char* name, CommandFunction function, std::source_location where) {
+void RegisterCommand(const char* name, CommandFunction function, const char* file, int32_t line) {
   if (!function) {
     Registry().erase(name);
     Sites().erase(name);
     return;
   }
   Registry()[name] = std::move(function);
-  Sites()[name] = where;
+  Sites()[name] = CommandSite{name, file, static_cast<uint32_t>(line)};
 }
 
-void RegisterPlainCommand(const char* name, void (*function)(), std::source_location where) {
+void RegisterPlainCommand(const char* name, void (*function)(), const char* file, int32_t line) {
   RegisterCommand(name,
                   CommandFunction([function](const CommandCall&) {
                     function();
                     return 0;
                   }),
-                  where);
+                  file, line);
 }
 
 bool CommandRegistered(const char* name) { return Find(name) != nullptr; }
@@ -78,7 +78,6 @@ std::vector<std::string> RegisteredCommands() {
 
 std::vector<CommandSite> RegisteredCommandSites() {
   std::vector<CommandSite> out;
-  for (const auto& [name, where] : Sites())
-    out.push_back(CommandSite{name, where.file_name(), static_cast<uint32_t>(where.line())});
+  for (const auto& [name, site] : Sites()) out.push_back(site);
   return out;
 }

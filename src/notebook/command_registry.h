@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -22,15 +21,15 @@ using CommandHandler = std::function<int32_t(int32_t code)>;
 // A command that reads more of its call (colours, graph kinds, topics).
 using CommandFunction = std::function<int32_t(const CommandCall& call)>;
 
-// Each registration keeps the place in the source that registered the command (the wiring
-// test reads there which function the command is).
-void RegisterCommand(const char* name, CommandHandler handler,
-                     std::source_location where = std::source_location::current());
-void RegisterCommand(const char* name, CommandFunction function,
-                     std::source_location where = std::source_location::current());
+// Each registration keeps the place in the source that registered the command, file and line
+// of the call (the wiring test reads there which function the command is).
+void RegisterCommand(const char* name, CommandHandler handler, const char* file = __builtin_FILE(),
+                     int32_t line = __builtin_LINE());
+void RegisterCommand(const char* name, CommandFunction function, const char* file = __builtin_FILE(),
+                     int32_t line = __builtin_LINE());
 // A command without arguments or answer.
-void RegisterPlainCommand(const char* name, void (*function)(),
-                          std::source_location where = std::source_location::current());
+void RegisterPlainCommand(const char* name, void (*function)(), const char* file = __builtin_FILE(),
+                          int32_t line = __builtin_LINE());
 bool CommandRegistered(const char* name);
 // Runs a registered command. One on the not-built list shows that it is not available; any
 // other name without a command raises 13134.
