@@ -296,7 +296,6 @@ TEST(Wiring, NoCommandIsDefinedInTheEngine) {
   }
   // The outline and declaration commands have not moved yet: this list only shrinks.
   const std::set<std::string> notMovedYet = {
-      "ConverVarRefWithMark: ConverVarRefWithMark defined in src/expr/variables.cpp",
       "DoCollapse: DoCollapse defined in src/expr/rows.cpp",
       "DoCollapseAll: DoCollapseAll defined in src/expr/rows.cpp",
       "DoNewCase: DoNewCase defined in src/expr/theories.cpp",

@@ -1,6 +1,6 @@
 // The commands that run the engine on a real notebook's selection: the manipulations record
 // their step codes, the number commands send their codes to the dispatcher, definitions,
-// conclusions cut or swapped, and New Rule.
+// conclusions cut or swapped, New Rule, and the accent marks of a variable.
 #include <string>
 #include <vector>
 
@@ -21,6 +21,7 @@
 #include "expr_text.h"
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
+#include "notebook/declare_commands.h"
 #include "notebook/engine_commands.h"
 #include "notebook/manip_steps.h"
 #include "notebook/selection.h"
@@ -244,6 +245,21 @@ TEST_F(EngineCommandsTest, NewRuleWithNothingSelectedIsTwoPlaceholders) {
   EXPECT_EQ(RuleKind(rule), kTransformRule);
   ASSERT_EQ(SelSize(TheSelection), 1);
   EXPECT_EQ(TheSelection[0].obj, SubObj(rule, 0));
+}
+
+// An accent mark renames the declared variable that the selected reference names.
+TEST_F(EngineCommandsTest, AccentMarkRenamesTheSelectedVariable) {
+  Obj** decl = NewTestDeclaration("xDOT", 2, 0);
+  AppendProp(decl, MainTheory);
+  Obj** s = Stmt("xDOT");
+  ASSERT_EQ((*SubObj(s, 0))->type, 'v');
+  Select(SubObj(s, 0), kWhole);
+  ConverVarRefWithMark(4);
+  EXPECT_STREQ(LeafText(SubObj(decl, 0)), "xVEC");
+  ConverVarRefWithMark(0);
+  EXPECT_STREQ(LeafText(SubObj(decl, 0)), "x");
+  ConverVarRefWithMark(12);  // no such mark
+  EXPECT_STREQ(LeafText(SubObj(decl, 0)), "x");
 }
 
 }  // namespace
