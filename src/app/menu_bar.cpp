@@ -50,10 +50,11 @@ void setItemIcons(int16_t id) {
   }
 }
 
+// A picture id without a picture is a fault of the resources: it is recorded (the resource
+// check names it), and the item goes without its icon.
 bool hasPicture(int32_t image) {
-  const oResource* r = oAppResources().Find("PICT", oPictureResourceId(image));
   int32_t w = 0, h = 0;
-  return r && oGetImageSize(image, &w, &h);
+  return oGetImageSize(image, &w, &h);
 }
 
 // The button face under synthesised icons; without its picture the icon's white ground stays.

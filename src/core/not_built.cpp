@@ -162,7 +162,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
         "TheoryHooks.ScrollBy", "TheoryHooks.ManHiliteRegion", "oTracking.breath",
         "oTracking.overCursor", "oGraphics.invalidatePixMaps", "oGraphics.monitorId",
         "StatementHooks.cacheUndrawn", "StatementHooks.endCacheDrawn",
-        "StatementHooks.sizePopup", "StatementHooks.drawPopup", "TypesetHooks.NextPropRow",
+        "TypesetHooks.NextPropRow",
         "TypesetHooks.drawFence"}},
   };
   // clang-format on

@@ -25,6 +25,7 @@
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/undo.h"
+#include "platform/popup_menu.h"
 #include "platform/scroll_pane.h"
 #include "typeset/display.h"
 #include "typeset/graph_port.h"
@@ -470,6 +471,9 @@ void InstallNotebookHooks() {
   StatementHooks().dropTableDrawing = [](Obj** table) {
     if (FileViewHooks().DePxCache) FileViewHooks().DePxCache(table);
   };
+  // The pop-ups of sentence statements (a declaration's class and meaning, a rule's kind).
+  StatementHooks().sizePopup = oSizePopup;
+  StatementHooks().drawPopup = oDrawPopup;
   InstallStepHooks();
   InstallManipHooks();
 }

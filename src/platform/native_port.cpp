@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -506,22 +509,56 @@ std::vector<uint8_t> iconBits(const char* type, int16_t id) {
   return bits;
 }
 
-// A picture resource names a PNG file of the resource folder on its first line.
-cairo_surface_t* pictureOf(int32_t image) {
-  const oResource* r = oAppResources().Find("PICT", oPictureResourceId(image));
-  if (!r || r->lines.empty()) return nullptr;
-  const std::string name = r->lines.front();
-  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-    return nullptr;  // only plain file names inside the resource folder
-  cairo_surface_t* s =
-      cairo_image_surface_create_from_png((oDefaultResourceFolder() + "/" + name).c_str());
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return nullptr;
+// Pictures read once per file: icons are drawn with every statement. A file written anew (a
+// test's fixture) is read again.
+struct SurfaceRelease {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct LoadedPicture {
+  std::filesystem::file_time_type written;
+  std::unique_ptr<cairo_surface_t, SurfaceRelease> surface;
+};
+std::map<std::string, LoadedPicture>& loadedPictures() {
+  static std::map<std::string, LoadedPicture> pictures;
+  return pictures;
+}
+
+// The picture at path, or null when it is missing or not a PNG. The caller destroys it.
+cairo_surface_t* loadPicture(const std::string& path) {
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(path, ec);
+  if (ec) return nullptr;
+  LoadedPicture& p = loadedPictures()[path];
+  if (!p.surface || p.written != written) {
+    p.surface.reset(cairo_image_surface_create_from_png(path.c_str()));
+    p.written = written;
+    if (cairo_surface_status(p.surface.get()) != CAIRO_STATUS_SUCCESS) {
+      p.surface.reset();
+      return nullptr;
+    }
   }
-  return s;
+  return cairo_surface_reference(p.surface.get());
+}
+
+// The picture of an image at its natural size.
+cairo_surface_t* pictureOf(int32_t image) {
+  const std::string path = oPictureFile(image, false);
+  return path.empty() ? nullptr : loadPicture(path);
 }
 }  // namespace
+
+std::string oPictureFile(int32_t image, bool twice) {
+  const oResource* r = oAppResources().Find("PICT", oPictureResourceId(image));
+  if (!r || r->lines.empty()) return {};
+  std::string name = r->lines.front();
+  // Only files inside the resource folder, named as PNG files.
+  const std::string png = ".png";
+  if (name.size() <= png.size() || name[0] == '/' || name.find("..") != std::string::npos ||
+      name.compare(name.size() - png.size(), png.size(), png) != 0)
+    return {};
+  if (twice) name.insert(name.size() - png.size(), "@2x");
+  return oDefaultResourceFolder() + "/" + name;
+}
 
 bool oGetImageSize(int32_t image, int32_t* width, int32_t* height) {
   switch (image & 0xF000) {
@@ -575,7 +612,19 @@ void oNativePort::drawImage(int32_t image, const oZone* z, const oColor* fore, c
     return;
   }
   if (kind == 0x3000 || kind == 0x4000) {
+    int32_t naturalW = 0, naturalH = 0;
     cairo_surface_t* p = pictureOf(image);
+    if (p) {
+      naturalW = cairo_image_surface_get_width(p);
+      naturalH = cairo_image_surface_get_height(p);
+    }
+    if (p && (w > naturalW || h > naturalH)) {
+      // A zone larger than the picture (a finer screen, large icons) takes the double-size file.
+      if (cairo_surface_t* fine = loadPicture(oPictureFile(image, true))) {
+        cairo_surface_destroy(p);
+        p = fine;
+      }
+    }
     if (!p) {
       _oAssertionFailure(__FILE__, __LINE__, "No PICT d");
       return;
@@ -588,7 +637,10 @@ void oNativePort::drawImage(int32_t image, const oZone* z, const oColor* fore, c
     cairo_scale(cr, static_cast<double>(w) / cairo_image_surface_get_width(p),
                 static_cast<double>(h) / cairo_image_surface_get_height(p));
     cairo_set_source_surface(cr, p, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    // Drawn at its own size the picture is copied as it is; scaled, it is filtered so that
+    // thin strokes do not break up.
+    const bool same = w == cairo_image_surface_get_width(p) && h == cairo_image_surface_get_height(p);
+    cairo_pattern_set_filter(cairo_get_source(cr), same ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(rgb);

@@ -11,6 +11,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/raster.h"
 #include "typeset/graph_port.h"
@@ -46,6 +47,10 @@ void mSetGhostPen(const oInk& ink);
 bool oGetImageSize(int32_t image, int32_t* width, int32_t* height);
 // Resource id of a picture image: 800 + (id - 0x3000) / 16.
 int16_t oPictureResourceId(int32_t image);
+// The file of a picture image: the 'PICT' resource's first line names a PNG file inside the
+// resource folder (sub-folders allowed); its double-size form, for zones larger than the
+// picture, is the same name with "@2x" before ".png". Empty without a usable resource.
+std::string oPictureFile(int32_t image, bool twice);
 
 class oNativePort : public oGraphPort {
  public:

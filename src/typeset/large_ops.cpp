@@ -128,29 +128,60 @@ void dProd(Obj** n) {
   if (Child(n, 2)) DrawMiddleSign(n, 1, 2, "=", dTinyFont);
 }
 
+namespace {
+// An integral has its integrand (which carries its differential), then its lower and upper
+// limits; the form with four slots names its variable of integration in the second slot, and
+// that variable is shown after the integrand as its differential d x.
+struct IntegralSlots {
+  int32_t variable, lower, upper;
+};
+IntegralSlots SlotsOf(Obj** n) {
+  if ((*n)->count >= 4) return IntegralSlots{1, 2, 3};
+  return IntegralSlots{-1, 1, 2};
+}
+
+// The "d" before a named variable of integration is set as the differential's name is in an
+// integrand: the room of a one-letter name, the letter drawn with an operator name's doubled
+// left pad.
+int32_t DifferentialWidth(int32_t L) { return TxtWidth(L, dItalic, "d", 1) + 2 * dEighthSize[L] + 2 + dOne; }
+int32_t DifferentialPad(int32_t L) { return 2 * (dEighthSize[L] + 1); }
+}  // namespace
+
 void sInteg(Obj** n) {
   const int32_t L = theSize;
+  const IntegralSlots s = SlotsOf(n);
   SizeChild(n, 0, L);
-  SizeChild(n, 1, LowerSize(L));
-  SizeChild(n, 2, LowerSize(L));
-  const Box E = ChildBox(n, 0), A = ChildBox(n, 1), Z = ChildBox(n, 2);
+  if (s.variable > 0) SizeChild(n, s.variable, L);
+  SizeChild(n, s.lower, LowerSize(L));
+  SizeChild(n, s.upper, LowerSize(L));
+  const Box E = ChildBox(n, 0), A = ChildBox(n, s.lower), Z = ChildBox(n, s.upper);
+  const Box V = s.variable > 0 ? ChildBox(n, s.variable) : Box{};
+  const int32_t tail = V.present ? DifferentialWidth(L) + V.width : 0;
   const int32_t S = dSize[L], h = S / 2, k = h / 4;
-  tWidth = 2 * h + std::max(k + Z.width, A.width - k) + E.width;
-  tMath = std::max(S + Z.math, E.math);
-  tHeight = tMath + std::max(E.height - E.math, S + A.height - A.math);
-  Move(n, 0, tWidth - E.width - h, tMath - E.math);
-  Move(n, 1, h - k, tHeight - A.height);
-  Move(n, 2, h + k, 0);
+  tWidth = 2 * h + std::max(k + Z.width, A.width - k) + E.width + tail;
+  tMath = std::max({S + Z.math, E.math, V.math});
+  tHeight = tMath + std::max({E.height - E.math, V.height - V.math, S + A.height - A.math});
+  Move(n, 0, tWidth - tail - E.width - h, tMath - E.math);
+  if (V.present) Move(n, s.variable, tWidth - V.width - h, tMath - V.math);
+  Move(n, s.lower, h - k, tHeight - A.height);
+  Move(n, s.upper, h + k, 0);
 }
 
 void dInteg(Obj** n) {
   DrawChildren(n);
   SetupDraw(n);
   const int32_t L = theSize, S = dSize[L];
-  const Box A = ChildBox(n, 1), Z = ChildBox(n, 2);
+  const IntegralSlots s = SlotsOf(n);
+  const Box A = ChildBox(n, s.lower), Z = ChildBox(n, s.upper);
   const oZone& w = tWhere;
   oZone sign{w.left, w.top + Z.math, w.left + dHalfSize[L], w.bottom - (A.height - A.math), 0, 0};
   DrawPort->integralSign(&sign, 0, 1, 0, std::max(S / 8, dTwo), 0);
+  if (s.variable > 0 && Child(n, s.variable)) {
+    // The variable's zone is its content; its own parentheses stand before it.
+    const int32_t left = ChildBox(n, s.variable).left - ExtraParens(n, Child(n, s.variable));
+    oZone d{w.left + left - DifferentialWidth(L) + DifferentialPad(L), w.top, 0, 0, w.math, 0};
+    DrawTxt(L, dItalic, "d", &d);
+  }
 }
 
 void sEvalAt(Obj** n) {

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -124,36 +126,70 @@ TEST(GtkScreen, ANotebookSavedAndReopenedFiveTimesIsDrawnEachTime) {
   }
 }
 
+uint32_t pixelAt(cairo_surface_t* s, int32_t x, int32_t y) {
+  return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                           y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF;
+}
+
+// Two pictures read from PNG files; usable when both were read and have one size.
+struct PicturePair {
+  cairo_surface_t* a;
+  cairo_surface_t* b;
+  int32_t w = 0, h = 0;
+  PicturePair(const fs::path& first, const fs::path& second)
+      : a(cairo_image_surface_create_from_png(first.c_str())),
+        b(cairo_image_surface_create_from_png(second.c_str())) {
+    if (cairo_surface_status(a) == CAIRO_STATUS_SUCCESS && cairo_surface_status(b) == CAIRO_STATUS_SUCCESS &&
+        cairo_image_surface_get_width(a) == cairo_image_surface_get_width(b) &&
+        cairo_image_surface_get_height(a) == cairo_image_surface_get_height(b)) {
+      w = cairo_image_surface_get_width(a);
+      h = cairo_image_surface_get_height(a);
+    }
+  }
+  ~PicturePair() {
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(b);
+  }
+  bool usable() const { return w > 0 && h > 0; }
+};
+
+// The smallest rectangle holding every pixel of the headless highlight colour (right < 0: none).
+struct Rect {
+  int32_t left, top, right, bottom;
+  bool holds(int32_t x, int32_t y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+Rect highlightRect(cairo_surface_t* s, int32_t w, int32_t h) {
+  Rect r{w, h, -1, -1};
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (pixelAt(s, x, y) == kHeadlessHighlight) {
+        r.left = std::min(r.left, x), r.right = std::max(r.right, x);
+        r.top = std::min(r.top, y), r.bottom = std::max(r.bottom, y);
+      }
+  return r;
+}
+
 // Pixels that differ between two dumps of the same size, leaving out the smallest rectangle that
 // holds every pixel of the headless highlight colour in the first (-1: the sizes differ).
 int32_t differingOutsideHighlight(const fs::path& first, const fs::path& second) {
-  cairo_surface_t* a = cairo_image_surface_create_from_png(first.c_str());
-  cairo_surface_t* b = cairo_image_surface_create_from_png(second.c_str());
-  const int32_t w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
-  int32_t differing = -1;
-  if (cairo_surface_status(a) == CAIRO_STATUS_SUCCESS && cairo_surface_status(b) == CAIRO_STATUS_SUCCESS &&
-      w > 0 && h > 0 && w == cairo_image_surface_get_width(b) && h == cairo_image_surface_get_height(b)) {
-    auto row = [](cairo_surface_t* s, int32_t y) {
-      return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
-    };
-    int32_t left = w, top = h, right = -1, bottom = -1;
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x)
-        if ((row(a, y)[x] & 0xFFFFFF) == kHeadlessHighlight) {
-          left = std::min(left, x), right = std::max(right, x);
-          top = std::min(top, y), bottom = std::max(bottom, y);
-        }
-    differing = 0;
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x)
-        if (!(x >= left && x <= right && y >= top && y <= bottom) &&
-            (row(a, y)[x] & 0xFFFFFF) != (row(b, y)[x] & 0xFFFFFF))
-          ++differing;
-  }
-  cairo_surface_destroy(a);
-  cairo_surface_destroy(b);
+  const PicturePair p(first, second);
+  if (!p.usable()) return -1;
+  const Rect r = highlightRect(p.a, p.w, p.h);
+  int32_t differing = 0;
+  for (int32_t y = 0; y < p.h; ++y)
+    for (int32_t x = 0; x < p.w; ++x)
+      if (!r.holds(x, y) && pixelAt(p.a, x, y) != pixelAt(p.b, x, y)) ++differing;
   return differing;
 }
+
+// The folder a scripted case runs in (made afresh by runProgram) and its script beside it.
+struct ScriptedCase {
+  fs::path dir, script;
+  ScriptedCase(const char* group, const char* name)
+      : dir(fs::current_path() / group / name), script(dir.string() + ".qs") {
+    fs::create_directories(dir.parent_path());
+  }
+};
 
 // A conclusion a manipulation makes is drawn as the same notebook saved and opened again draws
 // it: references, operators and the relation sign keep the widths a full sizing gives them.
@@ -171,9 +207,9 @@ TEST(FreshConclusion, IsDrawnAsTheReopenedNotebookDrawsIt) {
                {"replay", "a+a", "menu 162 7\nkey Up\ntype \"+a\"\nwait 10\nmenu 136 6"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path dir = fs::current_path() / "fresh_conclusion" / c.name;
-    fs::create_directories(dir.parent_path());
-    const fs::path script = dir.string() + ".qs";
+    const ScriptedCase sc("fresh_conclusion", c.name);
+    const fs::path& dir = sc.dir;
+    const fs::path& script = sc.script;
     std::ofstream(script) << "menu 129 3\ntype \"" << c.typed << "\"\nmenu 136 6\n" << c.steps
                           << "\nwait 2\nchoose-file fresh.vnb\nmenu 129 8\nwait 5\n"
                              "dump \"fresh.vnb\" fresh.png\nmenu 129 5\nwait 2\n"
@@ -190,4 +226,212 @@ TEST(FreshConclusion, IsDrawnAsTheReopenedNotebookDrawsIt) {
   }
 }
 
+// Inked pixels of the first picture that lie outside the rectangle of the headless highlight
+// colour in the second (-1: the pictures cannot be compared or nothing is highlighted). The top
+// band of the first picture down to the first blank row after ink is left out (the notebook's
+// own first line), and so are the scroll bars at the right and bottom edges.
+int32_t inkOutsideHighlight(const fs::path& inked, const fs::path& highlighted) {
+  const PicturePair p(inked, highlighted);
+  if (!p.usable()) return -1;
+  const Rect r = highlightRect(p.b, p.w, p.h);
+  if (r.right < 0) return -1;
+  auto inkedRow = [&](int32_t y) {
+    for (int32_t x = 0; x < p.w - 20; ++x)
+      if (pixelAt(p.a, x, y) != 0xFFFFFF) return true;
+    return false;
+  };
+  int32_t first = 0;
+  while (first < p.h && !inkedRow(first)) ++first;
+  while (first < p.h && inkedRow(first)) ++first;
+  int32_t outside = 0;
+  for (int32_t y = first; y < p.h - 20; ++y)
+    for (int32_t x = 0; x < p.w - 20; ++x)
+      if (pixelAt(p.a, x, y) != 0xFFFFFF && !r.holds(x, y)) ++outside;
+  return outside;
+}
+
+// A definite integral, from the Integrals menu (its differential in the integrand) or typed with
+// a slot for its variable, keeps its limits and every other pixel inside its own statement: the
+// typed statement's ink lies within the rectangle Select Statement highlights.
+TEST(IntegralLimits, StayInsideTheirStatement) {
+  const struct {
+    const char* name;
+    const char* typing;
+    const char* saved;
+  } cases[] = {{"menu", "type \"y=\"\nmenu 157 2\ntype \"x^2\"\nkey Tab\ntype \"x\"\nkey Tab\n"
+                        "type \"0\"\nkey Tab\ntype \"1\"",
+                "Integral(x^2*d*x):(0):(1)"},
+               {"variable_slot", "type \"z=Integral(f):(t):(0):(1)\"", "Integral(f):(t):(0):(1)"},
+               {"tall_limits", "type \"Integral(f):(t):(a/2):(b^2/3)\"", "Integral(f):(t):(a/2):(b^2/3)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScriptedCase sc("integral_limits", c.name);
+    const fs::path& dir = sc.dir;
+    const fs::path& script = sc.script;
+    std::ofstream(script) << "menu 129 3\nwait 2\n" << c.typing
+                          << "\nwait 2\ndump \"Untitled 1.vnb\" typed.png\nmenu 136 6\nwait 1\n"
+                             "dump \"Untitled 1.vnb\" selected.png\nchoose-file integral.vnb\n"
+                             "menu 129 8\nwait 5\n";
+    ASSERT_EQ(runProgram(dir, false, script.string(), nullptr), 0);
+    std::ifstream saved(dir / "integral.vnb");
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(c.saved), std::string::npos) << text;
+    EXPECT_EQ(inkOutsideHighlight(dir / "typed.png", dir / "selected.png"), 0);
+  }
+}
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What is typed is what a reopened notebook holds: typed explicit parentheses, sums at statement
+// level and a four-slot integral are saved, opened again (its full compile drops the typed
+// parentheses nodes) and saved again; the statements written the second time are the ones
+// written the first time.
+TEST(SavedNotebook, ReopenedAndSavedAgainHoldsWhatWasTyped) {
+  const ScriptedCase sc(".", "saved_again");
+  const fs::path& dir = sc.dir;
+  const fs::path& script = sc.script;
+  std::ofstream(script) << "menu 129 3\nwait 2\ntype \"(1+x)/(1-x)\"\nkey Return\ntype \"a+a\"\n"
+                           "key Return\ntype \"y=Integral(x):(z):(0):(1)\"\nkey Return\ntype \"x\"\n"
+                           "choose-file first.vnb\nmenu 129 8\nwait 5\nmenu 129 5\nwait 2\n"
+                           "choose-file first.vnb\nmenu 129 4\nwait 5\nchoose-file second.vnb\n"
+                           "menu 129 8\nwait 5\n";
+  ASSERT_EQ(runProgram(dir, false, script.string(), nullptr), 0);
+  const std::string first = fileText(dir / "first.vnb"), second = fileText(dir / "second.vnb");
+  for (const char* statement : {"~A((1+x)/(1-x))", "~A(a+a)", "~A(y=(Integral(x):(z):(0):(1)))"})
+    EXPECT_NE(first.find(statement), std::string::npos) << statement << " in\n" << first;
+  // The head (version and window records) may differ; everything after it must not.
+  auto body = [](const std::string& text) { return text.substr(std::min(text.size(), text.find("~f"))); };
+  EXPECT_EQ(body(second), body(first));
+}
+
 }  // namespace
+
+namespace {
+
+// A picture of the program drawn on white, as the statement layout draws it at its own size.
+struct Picture {
+  int32_t w = 0, h = 0;
+  std::vector<uint32_t> px;
+};
+Picture onWhite(const fs::path& png) {
+  Picture p;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return p;
+  p.w = cairo_image_surface_get_width(s);
+  p.h = cairo_image_surface_get_height(s);
+  cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.w, p.h);
+  cairo_t* cr = cairo_create(rgb);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_surface(cr, s, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(rgb);
+  for (int32_t y = 0; y < p.h; ++y)
+    for (int32_t x = 0; x < p.w; ++x)
+      p.px.push_back(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(rgb) +
+                                                       y * cairo_image_surface_get_stride(rgb))[x] &
+                     0xFFFFFF);
+  cairo_surface_destroy(rgb);
+  cairo_surface_destroy(s);
+  return p;
+}
+
+// The places where a picture appears unchanged in a dump, top to bottom.
+std::vector<std::pair<int32_t, int32_t>> findPicture(const Picture& dump, const Picture& icon) {
+  std::vector<std::pair<int32_t, int32_t>> found;
+  for (int32_t y = 0; y + icon.h <= dump.h; ++y)
+    for (int32_t x = 0; x + icon.w <= dump.w; ++x) {
+      bool same = true;
+      for (int32_t j = 0; j < icon.h && same; ++j)
+        for (int32_t i = 0; i < icon.w && same; ++i)
+          same = dump.px[(y + j) * dump.w + x + i] == icon.px[j * icon.w + i];
+      if (same) found.emplace_back(x, y);
+    }
+  return found;
+}
+
+// Pop-up menus in a row of a dump: each is framed by black lines, so its top edge is a black
+// run far longer than any stroke of text. Answers the runs (left, right) of the row that has
+// the most, and the rightmost inked column of the band left of the window's scroll bar.
+struct PopupRow {
+  std::vector<std::pair<int32_t, int32_t>> edges;
+  int32_t lastInk = -1;
+};
+PopupRow popupsIn(const Picture& dump, int32_t top, int32_t bottom) {
+  PopupRow r;
+  for (int32_t y = std::max(top, 0); y < std::min(bottom, dump.h); ++y) {
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (int32_t x = 0; x < dump.w;) {
+      if (dump.px[y * dump.w + x] != 0xFFFFFF && x < dump.w - 24) r.lastInk = std::max(r.lastInk, x);
+      if (dump.px[y * dump.w + x] != 0) {
+        ++x;
+        continue;
+      }
+      int32_t end = x;
+      while (end < dump.w && dump.px[y * dump.w + end] == 0) ++end;
+      if (end - x >= 20) runs.emplace_back(x, end - 1);
+      x = end;
+    }
+    if (runs.size() > r.edges.size()) r.edges = runs;
+  }
+  return r;
+}
+
+}  // namespace
+
+// Each statement kind the menus make shows its icon (the program's own picture, unchanged), and
+// a declaration's sentence runs to its end: the class pop-up, the name, "standing for" and the
+// pop-up of its meaning, with the pop-up mark. The GTK window shows the same.
+TEST(StatementIcons, EachKindShowsItsIconAndTheDeclarationItsWholeSentence) {
+  const std::string script = QUANTORA_SOURCE_DIR "/tests/app/statement_icons.qs";
+  const fs::path base = fs::current_path() / "statement_icons";
+  ASSERT_EQ(runProgram(base / "headless", false, script, nullptr), 0);
+  const Picture dump = onWhite(base / "headless" / "kinds.png");
+  ASSERT_GT(dump.w, 0);
+  const fs::path pictures = QUANTORA_SOURCE_DIR "/resources/pictures";
+  const struct {
+    const char* kind;
+    const char* file;
+    size_t count;
+  } icons[] = {{"assumption", "3990-assumption-16.png", 2},  // the new notebook's empty one, a+a
+               {"conclusion", "39c0-conclusion-16.png", 1},
+               {"definition", "39f0-assumption-definition-16.png", 1},
+               {"declaration", "3ab0-declaration-16.png", 1},
+               {"independent variable", "3ae0-independent-variable-16.png", 1},
+               {"case", "3b10-case-16.png", 1},
+               {"rule", "3b40-rule-16.png", 1},
+               {"comment", "3b70-comment-16.png", 1}};
+  int32_t declarationTop = -1;
+  for (const auto& icon : icons) {
+    SCOPED_TRACE(icon.kind);
+    const Picture p = onWhite(pictures / icon.file);
+    ASSERT_EQ(p.w, 16);
+    const auto found = findPicture(dump, p);
+    // Icons stand in the icon column (a conclusion one level in, a case's rows further).
+    for (const auto& [x, y] : found) EXPECT_LT(x, 64) << y;
+    EXPECT_EQ(found.size(), icon.count);
+    if (icon.kind == std::string("declaration") && !found.empty()) declarationTop = found[0].second;
+  }
+  ASSERT_GE(declarationTop, 0);
+  const PopupRow row = popupsIn(dump, declarationTop - 4, declarationTop + 20);
+  ASSERT_EQ(row.edges.size(), 2u) << "pop-ups of the declaration";
+  // The meaning's pop-up ends the sentence, with its mark inside it near its right edge.
+  EXPECT_GE(row.edges[1].second + 4, row.lastInk);
+  int32_t markRows = 0;
+  for (int32_t y = declarationTop - 4; y < declarationTop + 20; ++y) {
+    int32_t black = 0;
+    for (int32_t x = row.edges[1].second - 16; x < row.edges[1].second - 2; ++x)
+      black += dump.px[y * dump.w + x] == 0;
+    markRows += black >= 3 && black < 14;
+  }
+  EXPECT_GE(markRows, 3) << "rows of the pop-up mark";
+
+  ASSERT_EQ(runProgram(base / "gtk", true, script, nullptr), 0);
+  const Difference d = compare(base / "headless" / "kinds.png", base / "gtk" / "kinds.png");
+  ASSERT_TRUE(d.sameSize);
+  EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
+}

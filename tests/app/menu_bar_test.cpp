@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "../platform/test_fonts_env.h"
+#include "core/assertion_log.h"
 #include "core/resources.h"
 #include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
@@ -111,15 +112,36 @@ TEST_F(MenuBar, PictureIconsFromTheirImage) {
   ASSERT_EQ(cairo_surface_write_to_png(png, (oDefaultResourceFolder() + "/" + name).c_str()),
             CAIRO_STATUS_SUCCESS);
   cairo_surface_destroy(png);
+  // The shipped menus, with the fixture as the only picture.
+  oAppMenus().Load(oAppResources());
+  oAppResources().Clear();
   oAppResources().LoadText("== PICT 989 fixture\n" + name + "\n", "fixture.rsrc");
+  oResetAssertionLog();
   genInitRes();
   cairo_surface_t* a = oMenuIcon(147, 1);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(cairo_image_surface_get_width(a), 16);
   EXPECT_TRUE(samePixels(a, oMenuIcon(174, 1)));
   EXPECT_EQ(pixelAt(a, 8, 8), (oColor{255, 0, 0, 255}));
-  // Without the picture the item has no icon.
+  // Without the picture the item has no icon, and the gap is recorded.
   EXPECT_EQ(oMenuIcon(147, 2), nullptr);
+  EXPECT_NE(loggedInfo().find("No PICT s"), std::string::npos);
+}
+
+// Every menu item's picture ships: with the shipped resources no picture is missing.
+TEST_F(MenuBar, ShippedPicturesGiveEveryPictureItemItsIcon) {
+  oResetAssertionLog();
+  genInitRes();
+  EXPECT_EQ(loggedInfo().find("No PICT"), std::string::npos) << loggedInfo();
+  for (auto [menu, item] : {std::pair<int16_t, int16_t>{130, 1}, {145, 1}, {145, 4}, {147, 7}, {158, 15}}) {
+    cairo_surface_t* icon = oMenuIcon(menu, item);
+    ASSERT_NE(icon, nullptr) << menu << "/" << item;
+    int32_t inked = 0;
+    for (int32_t y = 0; y < cairo_image_surface_get_height(icon); ++y)
+      for (int32_t x = 0; x < cairo_image_surface_get_width(icon); ++x)
+        inked += std::min({pixelAt(icon, x, y).red, pixelAt(icon, x, y).green, pixelAt(icon, x, y).blue}) < 160;
+    EXPECT_GT(inked, 10) << menu << "/" << item;
+  }
 }
 
 }  // namespace

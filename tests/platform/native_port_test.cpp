@@ -344,6 +344,39 @@ TEST(NativePort, TurnedStringIsTheUprightOneTurned) {
   EXPECT_EQ(turnedDark, uprightDark);
 }
 
+// A picture drawn at its own size is its file on white; a zone twice as large takes the
+// double-size file rather than magnifying the small one.
+TEST(NativePort, PicturesTakeTheirDoubleSizeFileForLargerZones) {
+  oAppResources().Clear();
+  oAppResources().Load(oDefaultResourceFolder() + "/pictures.rsrc");
+  const int32_t assumption = 14736;  // a 16-pixel statement icon
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(oGetImageSize(assumption, &w, &h));
+  EXPECT_EQ(w, 16);
+  for (const int32_t size : {16, 32}) {
+    SCOPED_TRACE(size);
+    cairo_surface_t* file = cairo_image_surface_create_from_png(oPictureFile(assumption, size > 16).c_str());
+    ASSERT_EQ(cairo_image_surface_get_width(file), size);
+    cairo_surface_t* expected = whiteSurface(size, size);
+    cairo_t* cr = cairo_create(expected);
+    cairo_set_source_surface(cr, file, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    Canvas c;
+    const oZone z{10, 20, 10 + size, 20 + size, 0, 0};
+    c.port.stretchImage(assumption, &z);
+    int32_t differing = 0;
+    for (int32_t y = 0; y < size; ++y)
+      for (int32_t x = 0; x < size; ++x)
+        differing += !(pixelAt(c.surface, 10 + x, 20 + y) == pixelAt(expected, x, y));
+    EXPECT_EQ(differing, 0);
+    for (auto [x, y] : c.inked()) EXPECT_TRUE(x >= 10 && x < 10 + size && y >= 20 && y < 20 + size);
+    cairo_surface_destroy(expected);
+    cairo_surface_destroy(file);
+  }
+  oAppResources().Clear();
+}
+
 TEST(NativePort, IconsScaleIntoTheirZoneWithoutReadingPastTheirBits) {
   // A 32 x 32 icon whose left half is set; its data is exactly 128 bytes.
   std::string text = "== ICON 5\n";

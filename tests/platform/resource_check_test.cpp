@@ -1,23 +1,31 @@
 // The resource check: every menu item, pop-up row, dialog item and message that the interface
 // code relies on exists in the shipped resource files, with the right kind. What is required is
-// listed in tests/fixtures/resource-check.txt (its syntax is described at its top).
+// listed in tests/fixtures/resource-check.txt (its syntax is described at its top). Every
+// picture the menus and the statement layout draw must have its PNG files, at its natural size
+// and at double size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <cairo.h>
 
 #include "core/charset.h"
 #include "core/errors.h"
 #include "core/resources.h"
 #include "platform/dialog_templates.h"
 #include "platform/menu_model.h"
+#include "platform/native_port.h"
 #include "platform/popup_values.h"
+#include "typeset/statements.h"
 
 namespace {
 
@@ -74,8 +82,21 @@ class Checker {
       else if (f[0] == "popupend") popupEnd(f);
       else if (f[0] == "dialog") dialogItem(f);
       else if (f[0] == "message") message(f);
+      else if (f[0] == "picture") picture(num(f[1]));
       else fail("unknown fixture line");
     }
+    // The pictures the code draws: menu item icons and the statement icons.
+    for (const auto& [id, menu] : menus_.Menus())
+      for (size_t i = 0; i < menu.items.size(); ++i) {
+        const oMenuItem& item = menu.items[i];
+        entry_ = "menu " + std::to_string(id) + " " + std::to_string(i + 1);
+        if (item.iconCode && !item.iconGlyph) picture(item.iconCode);
+      }
+    entry_ = "statement icons";
+    for (int32_t image : acicons) picture(image);
+    for (const int32_t* triple : {kDeclarationIcon, kIndependentIcon, kTheoryIcon, kRuleIcon,
+                                  kCommentIcon, kPageBreakIcon})
+      for (int32_t i = 0; i < 3; ++i) picture(triple[i]);
     return problems_;
   }
 
@@ -193,7 +214,38 @@ class Checker {
       fail("no text");
   }
 
+  // A picture image: its 'PICT' resource names a PNG file of the resource folder, and the
+  // double-size file beside it is twice as wide and high.
+  void picture(int32_t image) {
+    if (!checkedPictures_.insert(image).second) return;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(image));
+    const std::string what = std::string("picture ") + hex;
+    const int16_t id = oPictureResourceId(image);
+    const oResource* r = file_.Find("PICT", id);
+    if (!r || r->lines.empty()) return fail(what + ": no PICT " + std::to_string(id));
+    const std::string name = r->lines.front();
+    int32_t size[2][2] = {};
+    for (int32_t twice = 0; twice < 2; ++twice) {
+      std::string file = name;
+      if (twice && file.size() > 4) file.insert(file.size() - 4, "@2x");
+      cairo_surface_t* png =
+          cairo_image_surface_create_from_png((QUANTORA_SOURCE_DIR "/resources/" + file).c_str());
+      if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
+        fail(what + ": no PNG file " + file);
+      } else {
+        size[twice][0] = cairo_image_surface_get_width(png);
+        size[twice][1] = cairo_image_surface_get_height(png);
+      }
+      cairo_surface_destroy(png);
+    }
+    if (size[0][0] && size[1][0] &&
+        (size[1][0] != 2 * size[0][0] || size[1][1] != 2 * size[0][1]))
+      fail(what + ": the double-size file is not twice the size");
+  }
+
   const oResourceFile& file_;
+  std::set<int32_t> checkedPictures_;
   oMenuModel menus_;
   std::map<int16_t, oDialogTemplate> dialogs_;
   std::vector<std::string> problems_;
@@ -244,6 +296,12 @@ TEST(ResourceCheck, NamesTheEntryThatIsMissing) {
       {"dialogs.rsrc", "== DITL 842\n", "== DITL 1842\n", "dialog 842 1 button: DITL 842: missing"},
       {"dialogs.rsrc", "title\tNew Table\nsize\t440\t", "title\tNew Table\nsize\t400\t",
        "dialog 823 1 button: item 1 lies outside the dialog"},
+      // A picture id without its picture: no resource, or no file.
+      {"pictures.rsrc", "== PICT 953 ", "== PICT 1953 ", "menu 145 1: picture 0x3990: no PICT 953"},
+      {"pictures.rsrc", "pictures/3c00-new-3d-graph.png", "pictures/3c00-no-such-file.png",
+       "menu 147 2: picture 0x3C00: no PNG file pictures/3c00-no-such-file.png"},
+      {"pictures.rsrc", "pictures/3a30-conclusion-definition-8.png", "pictures/3a30-gone.png",
+       "statement icons: picture 0x3A30: no PNG file pictures/3a30-gone.png"},
   };
   for (const Case& c : cases) {
     std::map<std::string, std::string> files = shippedFiles();

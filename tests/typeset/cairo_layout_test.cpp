@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/native_port.h"
+#include "typeset/statement_hooks.h"
+#include "typeset/statements.h"
 #include "typeset_fixture.h"
 
 namespace {
@@ -85,4 +87,97 @@ TEST_F(CairoLayoutTest, FractionOfPowersInksOnlyItsBoxAndRepeats) {
   DrawTree(t);
   EXPECT_EQ(Pixels(), first);
   DisposeObj(t);
+}
+
+// A definite integral, with its differential in the integrand or with a slot of its own for
+// the variable: the lower limit stands below the sign's start and the upper one above the
+// integrand's axis, both inside the node's box, and nothing is inked outside that box.
+TEST_F(CairoLayoutTest, IntegralLimitsStandBelowAndAboveTheSignInsideTheBox) {
+  struct Case {
+    const char* text;
+    int32_t lower, upper, variable;  // slots (-1: none)
+  } cases[] = {{"@j[x^2*d*x, 0, 1]", 1, 2, -1},
+               {"@j[x^2, x, 0, 1]", 2, 3, 1},
+               {"@j[f, t, a + b, (n + 1)/2]", 2, 3, 1},
+               {"@j[f*d*t, (n + 1)/2, a + b]", 1, 2, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Clear();
+    Obj** t = E(c.text);
+    SizeTree(t, 0);
+    OffsetObj(t, 20, 20);
+    const oZone box = (*t)->zone;
+    const oZone integrand = (*SubObj(t, 0))->zone, lower = (*SubObj(t, c.lower))->zone,
+                upper = (*SubObj(t, c.upper))->zone;
+    const int32_t axis = box.math;  // from the box's top
+    // Limits lean with the sign: the lower one left of the upper one, both before the integrand.
+    EXPECT_LT(lower.left, upper.left);
+    EXPECT_LE(upper.right, integrand.left + std::max(0, upper.right - upper.left));
+    EXPECT_LE(upper.bottom, axis);
+    EXPECT_GE(lower.top, axis);
+    EXPECT_EQ(upper.top, 0);
+    EXPECT_EQ(lower.bottom, box.bottom - box.top);
+    if (c.variable > 0) {
+      const oZone v = (*SubObj(t, c.variable))->zone;
+      EXPECT_GT(v.left, integrand.right) << "the variable follows the integrand after its d";
+      EXPECT_EQ(v.top + v.math, integrand.top + integrand.math);
+    }
+    DrawTree(t);
+    const std::vector<uint32_t> px = Pixels();
+    int ink = 0, outside = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        if ((px[size_t(y) * kW + x] & 0xFFFFFF) == 0xFFFFFF) continue;
+        ++ink;
+        if (!(x >= box.left && x < box.right && y >= box.top && y < box.bottom)) ++outside;
+      }
+    EXPECT_GT(ink, 40);
+    EXPECT_EQ(outside, 0) << "box " << box.left << "," << box.top << " to " << box.right << "," << box.bottom;
+    DisposeObj(t);
+  }
+}
+
+// A reference to a declared name is measured the way the program measures it (the declaration's
+// name sized on its own, then cached) and takes exactly the box of the name itself: the name's
+// text plus its two side pads, nothing more. It draws the same pixels as the name, and a script
+// or a relation sign follows that box directly.
+TEST_F(CairoLayoutTest, AReferenceTakesItsNamesBoxAndScriptsAndSignsFollowIt) {
+  InstallStatementDrawingCache();
+  InitStatementTables();  // the program's own measuring of declared names
+  for (const char* name : {"x", "a", "xy"}) {
+    SCOPED_TRACE(name);
+    Obj** decl = Declaration(NewSym(name));
+    Obj** sym = E(name);
+    Obj** ref = Ref(decl);
+    SizeTree(sym, 0);
+    SizeTree(ref, 0);
+    const int32_t len = static_cast<int32_t>(std::strlen(name));
+    const int32_t text = TxtWidth(0, len == 1 ? dItalic : dPlain, name, len);
+    EXPECT_EQ((*sym)->zone.right, text + 2 * dEighthSize[0] + 2 + (len == 1 ? dOne : dTwo));
+    EXPECT_EQ(BoxOf(ref), BoxOf(sym));
+    OffsetObj(sym, 20, 20);
+    OffsetObj(ref, 20, 20);
+    DrawTree(sym);
+    const std::vector<uint32_t> asName = Pixels();
+    Clear();
+    DrawTree(ref);
+    EXPECT_EQ(Pixels(), asName);
+    Clear();
+    DisposeObj(sym);
+    DisposeObj(ref);
+
+    Obj** power = nPower(Ref(decl), E("2"));
+    SizeTree(power, 0);
+    EXPECT_EQ((*SubObj(power, 1))->zone.left, (*SubObj(power, 0))->zone.right);
+    DisposeObj(power);
+
+    // base = 2*base: the sign stands 4/16 of the size (4 units at 14) after the reference's box.
+    Obj** eq = NewBin('=', Ref(decl), E("2"));
+    SizeTree(eq, 0);
+    const int32_t gap = (4 * dSize[0] + 8) / 16;
+    EXPECT_EQ((*SubObj(eq, 1))->zone.left,
+              (*SubObj(eq, 0))->zone.right + gap + SizePort->stringWidth("=", dPlain[0]) + gap);
+    DisposeObj(eq);
+    DisposeObj(decl);
+  }
 }
