@@ -15,6 +15,7 @@
 #include "notebook/file_head.h"
 #include "notebook/file_read.h"
 #include "notebook/infix_text.h"
+#include "fresh_heap.h"
 #include "notebook_fixture.h"
 
 namespace {
@@ -29,6 +30,7 @@ std::string NotebookText(int64_t statements) {
 }
 
 struct FileBench {
+  FreshHeap heap;  // first in, last out: the fixture's records live in it
   NotebookRecord record;
   TestView* view = nullptr;
   FileBench() {

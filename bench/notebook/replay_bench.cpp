@@ -15,11 +15,13 @@
 #include "expr_text.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
+#include "fresh_heap.h"
 #include "notebook_fixture.h"
 
 namespace {
 
 void BM_ReplayChain(benchmark::State& state) {
+  FreshHeap heap;
   NotebookRecord rec;
   SetUpNotebookTest(&rec);
   SetObjDebugMoves(false);  // as in the program: records move only when they outgrow their block

@@ -19,6 +19,7 @@
 #include "expr/variables.h"
 
 Obj** TheConclusion = nullptr;
+uint32_t DerivationChanges = 0;
 
 namespace {
 
@@ -50,6 +51,7 @@ void FreeSteps(Obj** statement) {
 
 // A conclusion back to an assumption: off the queue, steps freed, dependency list disposed.
 void ToAssumption(Obj** c) {
+  NoteDerivationChange();
   KEFFECT(DeQueueReManipulate, c);
   FreeSteps(c);
   Obj** list = EqData(c)->contingencies;
@@ -104,6 +106,7 @@ void ZeroContings(Obj** conclusion) {
     return;
   }
   reinterpret_cast<ContingHeader*>(*list)->count = 0;
+  NoteDerivationChange();
 }
 
 void AppendConting(Obj** conclusion, Obj** object) {
@@ -118,9 +121,11 @@ void AppendConting(Obj** conclusion, Obj** object) {
   if (_GetObjHandleSize(list) < size) _ResizeObjHandle(list, size, 4 * kSlotSize);
   ContingSlots(list)[n] = statement;
   reinterpret_cast<ContingHeader*>(*list)->count = n + 1;
+  NoteDerivationChange();
 }
 
 void TxConclusion(Obj** statement, Obj** source) {
+  NoteDerivationChange();
   if ((*statement)->type == 'A') {
     (*statement)->type = 'C';
     EquationData* d = EqData(statement);
@@ -151,6 +156,7 @@ void ImplicitIzeStep(Obj** conclusion) {
 }
 
 void DupConclusion(Obj** copy, Obj** source) {
+  NoteDerivationChange();
   Obj** list = EqData(source)->contingencies;
   if (list) _ObjHandleCopy(&list);
   EqData(copy)->contingencies = list;
@@ -167,6 +173,7 @@ void DupConclusion(Obj** copy, Obj** source) {
 }
 
 void DeFrockConclusion(Obj** conclusion) {
+  NoteDerivationChange();
   // Called while a conclusion is disposed, which must not raise: without the manipulation
   // layer's hooks nothing can be queued or own steps, so there is nothing to undo.
   oKnowledgeEffects& e = KnowledgeEffects();
@@ -189,6 +196,7 @@ void CheckInfluence(Obj** p, Obj** source, uint8_t cut) {
   }
   if ((*p)->type == 'C' && !(EqFlags(p) & kEquationOutOfDate)) {
     EqData(p)->flags |= kEquationOutOfDate;
+    NoteDerivationChange();
     THOOK(DeDrawObj, p);
     if (KEFFECT(ReDeriveDependants)) KEFFECT(QueueReManipulate, p);
     DQScan((*p)->parent, p, 0);

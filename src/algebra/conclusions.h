@@ -27,6 +27,12 @@ struct ManipStep {
 inline EquationData* EqData(Obj** s) { return KindRecord<EquationData>(s); }
 inline uint8_t EqFlags(Obj** s) { return EqData(s)->flags; }
 
+// Counts changes to what decides which conclusions are due for replay: a conclusion's out-of-date
+// flag, its kind and its dependency list. The replay driver keeps the walk it made through the
+// dependencies for as long as this count moves only by its own replays.
+extern uint32_t DerivationChanges;
+inline void NoteDerivationChange() { ++DerivationChanges; }
+
 // The conclusion being derived, whose dependencies grow while it is derived; null when none.
 extern Obj** TheConclusion;
 void SetTheConclusion(Obj** conclusion);

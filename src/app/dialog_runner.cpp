@@ -1,6 +1,7 @@
 // The dialog runner, its table of dialogs and the expressions drawn in dialog items.
 #include "app/dialog_runner.h"
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
@@ -53,6 +54,14 @@ uint8_t buttonOn = 0;
 std::string InfixOf(Obj** node) {
   if (!node) return {};
   std::string out;
+  // The writer breaks long lines at a position left by whatever it wrote last: the log's line
+  // is one line, and the writer's mark is as it was afterwards.
+  const int32_t savedBreak = ShouldNewLineHere;
+  ShouldNewLineHere = INT32_MAX;
+  struct BackBreak {
+    int32_t s;
+    ~BackBreak() { ShouldNewLineHere = s; }
+  } backBreak{savedBreak};
   OpenMemoryStream();
   bool open = true;
   const int16_t code = oCatchError([&] {
@@ -203,6 +212,8 @@ void logItems(const oDialogRow& row) {
     const oDialogItemState* it = mTheDialog->Item(n);
     if ((it->kind == kStaticTextDItem || it->kind == kEditTextDItem) && !it->text.empty())
       oLogCall("dialog %d item %d %s", row.id, n, it->text.c_str());
+    else if (it->kind == kButtonDItem && it->highlight == 255)
+      oLogCall("dialog %d disabled %d", row.id, n);
   }
   if (!gMade) return;
   for (const Made& m : *gMade) {

@@ -58,7 +58,10 @@ bool ObjDebugMoves() { return debugMoves; }
 int32_t ObjHandleAllocCount() { return aohcount; }
 int32_t ObjLiveHandleCount() { return liveHandles; }
 
+uint32_t TheoryEdits = 0;
+
 void ResetObjHandles() {
+  ++TheoryEdits;
   SpareMasterPointers().clear();
   MasterBlocks().clear();
   liveHandles = 0;
@@ -86,6 +89,7 @@ Obj** AllocObjHandle(int32_t size) {
 void _DisposeObjHandle(Obj** h) {
   if (h == nullptr) return;
   void* block = *h;
+  if (block) NoteTheoryEdit(static_cast<Obj*>(block)->type);
   if (debugMoves && block) memset(block, kPoisonByte, oGetObjBlockSize(block));
   oDisposeObjBlock(block);
   --liveHandles;
@@ -120,6 +124,7 @@ void _ObjHandleCopy(Obj*** h) {
   int32_t size = _GetObjHandleSize(src);
   Obj** copy = AllocObjHandle(size);
   memcpy(*copy, *src, static_cast<size_t>(size));
+  NoteTheoryEdit((*copy)->type);
   *h = copy;
 }
 
@@ -128,6 +133,7 @@ Obj** NewObj(uint8_t kind, int32_t extra) {
   Obj** h = AllocObjHandle(kObjHeaderSize + extra);
   memset(*h, 0, static_cast<size_t>(oGetObjBlockSize(*h)));
   (*h)->type = kind;
+  NoteTheoryEdit(kind);
   (*h)->index = -1;
   return h;
 }

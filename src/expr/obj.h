@@ -101,7 +101,16 @@ inline const ObjSlot* ObjSlots(const Obj* o) { return reinterpret_cast<const Obj
 inline Obj** SubObj(Obj** h, int32_t i) { return reinterpret_cast<Obj**>(ObjSlots(*h)[i]); }
 // Raw store into a slot; parent and index of the child are the caller's business. Tree edits
 // use SetObj and friends instead.
+// Counts stores into the slots of theories ('M' 'T' 'G' 'Z'): what a theory holds can have
+// changed only when it moved. Name lookups keep each theory's list of declarations while it
+// stays the same.
+// Theory records made, copied or freed count too, since handles are reused.
+extern uint32_t TheoryEdits;
+inline void NoteTheoryEdit(uint8_t kind) {
+  if (kind == 'M' || kind == 'T' || kind == 'G' || kind == 'Z') ++TheoryEdits;
+}
 inline void PutSlotObj(Obj** h, int32_t i, Obj** child) {
+  NoteTheoryEdit((*h)->type);
   ObjSlots(*h)[i] = reinterpret_cast<ObjSlot>(child);
 }
 

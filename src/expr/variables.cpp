@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/assertion_log.h"
@@ -55,12 +56,45 @@ void InvalidateSize(Obj** obj) {
 
 }  // namespace
 
-Obj** NameLookup(Obj** theory, const char* name) {
-  if (strchr(name, ' ')) _oAssertionFailure(__FILE__, __LINE__, "lookup of name with space");
-  for (; theory && IsTheory(theory); theory = (*theory)->parent) {
+namespace {
+// The declarations of a theory in its order, as of TheoryEdits = edits. Names are compared where
+// they stand, so editing a declared name needs no new list.
+struct Declarations {
+  bool built = false;
+  uint32_t edits = 0;
+  std::vector<Obj**> list;
+};
+std::unordered_map<Obj**, Declarations>& DeclarationLists() {
+  static std::unordered_map<Obj**, Declarations> lists;
+  return lists;
+}
+const std::vector<Obj**>& DeclarationsOf(Obj** theory) {
+  auto& lists = DeclarationLists();
+  // A list is good until some theory changes; the lists of theories gone are dropped then.
+  if (!lists.empty() && lists.begin()->second.edits != TheoryEdits) {
+    for (auto it = lists.begin(); it != lists.end();)
+      it = it->second.edits != TheoryEdits ? lists.erase(it) : std::next(it);
+  }
+  Declarations& d = lists[theory];
+  if (!d.built || d.edits != TheoryEdits) {
+    d.list.clear();
     for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
       Obj** s = SubObj(theory, i);
-      if (s == nullptr || (*s)->type != 'V') continue;
+      if (s != nullptr && (*s)->type == 'V') d.list.push_back(s);
+    }
+    d.edits = TheoryEdits;
+    d.built = true;
+  }
+  return d.list;
+}
+}  // namespace
+
+Obj** NameLookup(Obj** theory, const char* name) {
+  if (strchr(name, ' ')) _oAssertionFailure(__FILE__, __LINE__, "lookup of name with space");
+  // Every name of every statement is looked up, and most theories hold far more statements than
+  // declarations: the walk goes over the declarations only.
+  for (; theory && IsTheory(theory); theory = (*theory)->parent) {
+    for (Obj** s : DeclarationsOf(theory)) {
       Obj** n = DeclName(s);
       if (n && (*n)->type == '\'' && strcmp(LeafText(n), name) == 0) return s;
     }

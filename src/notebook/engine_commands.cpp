@@ -131,6 +131,7 @@ void DoDivertCascade() {
   std::swap(da->steps, db->steps);
   std::swap(da->contingencies, db->contingencies);
   std::swap(da->error, db->error);
+  NoteDerivationChange();
   constexpr uint8_t kSwapped = kEquationDefinition | kEquationOutOfDate;
   uint8_t fa = da->flags, fb = db->flags;
   da->flags = static_cast<uint8_t>((fa & ~kSwapped) | (fb & kSwapped));

@@ -185,6 +185,7 @@ void PreserveConclusion(Obj** obj) {
   // since disposing an assumption does not look for one.
   Obj** deps = EqData(copy)->contingencies;
   EqData(copy)->contingencies = nullptr;
+  NoteDerivationChange();
   if (deps) _DisposeObjHandle(deps);
   KindRecord<EquationData>(copy)->flags &= static_cast<uint8_t>(~kEquationDefinition);
   (*copy)->type = 'A';

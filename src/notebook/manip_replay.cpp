@@ -63,7 +63,10 @@ void CallReplay(const Fn& fn, const char* name, Args&&... args) {
 }
 
 bool OutOfDate(Obj** c) { return (*c)->type == 'C' && (EqFlags(c) & kEquationOutOfDate); }
-void ClearOutOfDate(Obj** c) { EqData(c)->flags = static_cast<uint8_t>(EqFlags(c) & ~kEquationOutOfDate); }
+void ClearOutOfDate(Obj** c) {
+  EqData(c)->flags = static_cast<uint8_t>(EqFlags(c) & ~kEquationOutOfDate);
+  NoteDerivationChange();
+}
 
 Obj** ChildAt(Obj** cur, int32_t index) {
   if (index < 0 || index >= (*cur)->count || !SubObj(cur, index)) ErrorNObj(kErrStepPath, cur);
@@ -94,7 +97,8 @@ void QueueReManipulate(Obj** c) {
 
 void DeQueueReManipulate(Obj** c) {
   // A statement that goes away must leave no entry behind in any queue (it may already be
-  // detached from its notebook).
+  // detached from its notebook), nor in a kept walk.
+  NoteDerivationChange();
   for (Notebook* nb = NotebookList; nb; nb = nb->next) nb->reManipQueue.remove(c);
 }
 
@@ -347,44 +351,70 @@ bool ReManipSomething(Obj** con, Notebook* nb) {
     return false;
   }
   QueueReManipulate(con);
-  Obj** cur = con;
-  int32_t depth = 0;
-  std::vector<Obj**> beyond;  // in the order met, for the error marks
-  std::unordered_set<Obj**> beyondSet;
-  for (bool restart = true; restart;) {
-    restart = false;
+  // A chain replays from its far end one conclusion a turn, and each turn's walk would climb the
+  // whole chain again. Nothing the walk reads changes between turns but the flag of the one
+  // replayed (DerivationChanges counts every such change), so a walk kept from the last turn is
+  // taken up where it stood: the same conclusion is found as by a walk from the start.
+  ReplayWalk local;
+  ReplayWalk& w = nb ? nb->reManipQueue.walk : local;
+  if (!(w.kept && w.from == con && w.changes == DerivationChanges && !w.path.empty())) {
+    w = ReplayWalk{};
+    w.from = con;
+    w.path.push_back(con);
+  }
+  w.kept = false;
+  for (;;) {
+    Obj** cur = w.path.back();
     Obj** list = EqData(cur)->contingencies;
     int32_t n = list ? ContingCount(list) : 0;
-    for (int32_t i = 0; i < n; i++) {
-      Obj** d = ContingAt(list, i);
-      if (!d || !OutOfDate(d)) continue;
-      QueueReManipulate(d);
-      depth++;
-      if (depth > kMaxSourceDepth) {
-        if (!beyondSet.insert(d).second) {
-          for (Obj** c : beyond) markcircerr(c, GetObjNotebook(c));
-          return true;
-        }
-        beyond.push_back(d);
-      }
-      cur = d;
-      restart = true;
-      break;
+    int32_t i = w.resume;
+    while (i < n && !(ContingAt(list, i) && OutOfDate(ContingAt(list, i)))) i++;
+    if (i >= n) break;
+    Obj** d = ContingAt(list, i);
+    QueueReManipulate(d);
+    const size_t depth = w.path.size();
+    if (depth > static_cast<size_t>(kMaxSourceDepth) && !w.beyond.insert(d).second) {
+      // Met again beyond the depth limit: circular. Those met beyond it are marked in the
+      // order met.
+      std::vector<Obj**> marked(w.path.begin() + kMaxSourceDepth + 1, w.path.end());
+      w = ReplayWalk{};
+      for (Obj** c : marked) markcircerr(c, GetObjNotebook(c));
+      return true;
     }
+    w.path.push_back(d);
+    w.at.push_back(i);
+    w.resume = 0;
   }
+  Obj** cur = w.path.back();
   // Waiting for a blank in the source: no work now; the conclusion stays queued.
   if (EqFlags(cur) & kEquationWasAssumption) {
     Obj** list = EqData(cur)->contingencies;
     int32_t n = list ? ContingCount(list) : 0;
     Obj** last = n ? ContingAt(list, n - 1) : nullptr;
-    if (last && (*last)->type == 'A' && hasUnknown(SubObj(last, 0))) return false;
+    if (last && (*last)->type == 'A' && hasUnknown(SubObj(last, 0))) {
+      w.resume = 0;
+      w.changes = DerivationChanges;
+      w.kept = true;
+      return false;
+    }
   }
   uint8_t simplify = AutoSimplifyMode, casing = AutoCasingMode;
   ReManipulating = 1;
+  const uint32_t before = DerivationChanges;
   int16_t err = oCatchError([&] {
     ReManipulateInstant(cur);
     if (!RemoveFirst(GetObjNotebook(cur), cur)) _oAssertionFailure(__FILE__, __LINE__, "couldn't remove conc");
   });
+  // The replay's one change is cur's out-of-date flag: the walk goes on in the list that led to
+  // cur, after it. Any other change, and the walk starts again next turn.
+  if (!err && DerivationChanges == before + 1 && w.path.size() > 1) {
+    if (w.path.size() - 1 > static_cast<size_t>(kMaxSourceDepth)) w.beyond.erase(cur);
+    w.path.pop_back();
+    w.resume = w.at.back() + 1;
+    w.at.pop_back();
+    w.changes = DerivationChanges;
+    w.kept = true;
+  }
   HiliteSel(1);
   AutoSimplifyMode = simplify;
   AutoCasingMode = casing;

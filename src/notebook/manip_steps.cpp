@@ -306,7 +306,10 @@ void ReadSteps(Obj** conclusion, oIStream* in, int32_t version) {
     AppendStep(conclusion, s);
   }
   int32_t flags = in->getInt();
-  if (flags & 1) EqData(conclusion)->flags |= kEquationOutOfDate;
+  if (flags & 1) {
+    EqData(conclusion)->flags |= kEquationOutOfDate;
+    NoteDerivationChange();
+  }
   if (flags & 2) EqData(conclusion)->error = kErrSavedWithError;
   (void)in->getInt();
 }

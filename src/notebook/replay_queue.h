@@ -1,12 +1,31 @@
 // The queue of conclusions waiting to be replayed: an ordered list that holds each statement at
 // most once, with a lookup by statement so that asking, adding and removing do not search it.
+// It also keeps the last walk the replay driver made from a queued conclusion up through its
+// out-of-date sources, so that the next turn goes on from where that walk stood.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 struct Obj;
+
+// A walk from `from` up the chain of out-of-date sources: path[0] is `from`, path[i + 1] the
+// dependency found at position at[i] of path[i]'s list; the walk goes on by scanning the list of
+// path.back() from `resume`. `beyond` holds the path's entries deeper than the depth at which
+// circular derivations are looked for. Good while `changes` equals DerivationChanges.
+struct ReplayWalk {
+  Obj** from = nullptr;
+  std::vector<Obj**> path;
+  std::vector<int32_t> at;
+  int32_t resume = 0;
+  std::unordered_set<Obj**> beyond;
+  uint32_t changes = 0;
+  bool kept = false;
+};
 
 class ReplayQueue {
  public:
@@ -27,6 +46,7 @@ class ReplayQueue {
   void clear() {
     order_.clear();
     where_.clear();
+    walk = ReplayWalk{};
   }
   bool empty() const { return order_.empty(); }
   size_t size() const { return order_.size(); }
@@ -34,6 +54,8 @@ class ReplayQueue {
   Obj** back() const { return order_.back(); }
   const_iterator begin() const { return order_.begin(); }
   const_iterator end() const { return order_.end(); }
+
+  ReplayWalk walk;
 
  private:
   bool add(std::list<Obj**>::iterator at, Obj** c) {

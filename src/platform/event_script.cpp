@@ -269,7 +269,8 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
       error = "choose-colour needs R G B (0-255) or cancel";
       return false;
     }
-  } else if (op == "suspend" || op == "resume" || op == "expect-no-dialog" || op == "expect-beep") {
+  } else if (op == "suspend" || op == "resume" || op == "expect-no-dialog" || op == "expect-beep" ||
+             op == "dialog-by-user") {
     if (!w.empty()) {
       error = op + " takes no arguments";
       return false;
@@ -497,7 +498,24 @@ bool oEventScript::answerDialog() {
 }
 
 void oEventScript::FeedDialog() {
-  if (!mDialogWindow || answerDialog()) return;
+  if (!mDialogWindow) return;
+  // Left to the person (or the test's input) at the display: the script neither answers it nor
+  // goes on until it has closed.
+  if (byUser_ != ByUser::No) {
+    if (!dynamic_cast<oHeadlessHost*>(&oHost())) {
+      byUser_ = ByUser::Open;
+      return;
+    }
+    // Nobody can answer on the headless host: the run fails rather than wait for ever.
+    byUser_ = ByUser::No;
+    failure_ = name_ + ": dialog-by-user needs a display (the GTK host)";
+    std::fprintf(stderr, "%s\n", failure_.c_str());
+    exitCode_ = 1;
+    next_ = steps_.size();
+    oQuit();
+    oError(kErrCancel);
+  }
+  if (answerDialog()) return;
   Feed(true);
 }
 
@@ -505,6 +523,7 @@ void oEventScript::Feed(bool forDialog) {
   oHostBackend& host = oHost();
   // The program quits at the end of this turn: no more lines run.
   if (!KeepRunning && !forDialog) return;
+  if (byUser_ == ByUser::Open && !forDialog) byUser_ = ByUser::No;
   if (waiting_) {
     if (host.tickCount() < waitUntil_) return;
     waiting_ = false;
@@ -648,6 +667,8 @@ bool oEventScript::run(const oScriptStep& s) {
       answers.colours.push_back(oColor{static_cast<uint8_t>(a), static_cast<uint8_t>(b),
                                        static_cast<uint8_t>(c), 255});
     }
+  } else if (op == "dialog-by-user") {
+    byUser_ = ByUser::Next;
   } else if (op == "suspend" || op == "resume") {
     oHostEvent e;
     e.kind = op == "suspend" ? oHostEvent::Suspend : oHostEvent::Resume;

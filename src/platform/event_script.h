@@ -4,6 +4,8 @@
 //   key NAME [shift] [alt] [ctrl] [super]      (a key name or one character)
 //   type "text"
 //   menu M I | popup M I|none | dialog-hit N | dialog-text N "text"
+//   dialog-click N [outside] | dialog-row N ROW [double] | dialog-type N "text"
+//   dialog-by-user (the next dialog is answered at the display, by a person or synthesised input)
 //   choose-file PATH|cancel | choose-colour R G B|cancel
 //   wait T (ticks) | suspend | resume | close "TITLE" | resize "TITLE" [W H]
 //   dump "TITLE" FILE.png | signal TERM|HUP|INT|KILL (sent to the program itself)
@@ -110,6 +112,8 @@ class oEventScript {
   std::string failure_;
   size_t dialogsSeen_ = 0, beepsSeen_ = 0;
   bool installed_ = false;
+  // dialog-by-user: the next dialog to open (Next) is answered at the display while Open.
+  enum class ByUser { No, Next, Open } byUser_ = ByUser::No;
 };
 
 // Window lookups of the script runner (window_events.cpp): the front window's host id, the

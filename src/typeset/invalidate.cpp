@@ -7,6 +7,7 @@
 #include "expr/handlers.h"
 #include "expr/obj.h"
 #include "expr/rows.h"
+#include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "typeset/display.h"
 #include "typeset/graph_port.h"
@@ -52,6 +53,68 @@ struct ChainEntry {
   oZone zone;
 };
 
+// The main theory's width after statement s (now ending at sRight) narrowed from being as wide
+// as the theory (width): another statement as wide keeps it, and is looked for next to s first,
+// since replays and edits move down a notebook; otherwise the widest of all.
+int32_t WidthAfterNarrowing(Obj** theory, Obj** s, int32_t sRight, int32_t width) {
+  int32_t widest = std::max(0, sRight);
+  const int32_t first = FirstProp(theory), at = (*s)->index;
+  auto seen = [&](int32_t i) {
+    Obj** t = SubObj(theory, i);
+    if (!t || ((*t)->flags & kFlagHidden)) return false;
+    widest = std::max(widest, (*t)->zone.right);
+    return (*t)->zone.right >= width;
+  };
+  for (int32_t i = at + 1; i < (*theory)->count; ++i)
+    if (seen(i)) return width;
+  for (int32_t i = at - 1; i >= first; --i)
+    if (seen(i)) return width;
+  return widest;
+}
+
+// Sizes statement s of the main theory where it stands, as sizing the whole theory would, when
+// that cannot move any other statement: the theory was sized before, s has a row of its own, and
+// its height is what it was, so the next row (or the theory's bottom) still starts right below
+// it. Only the theory's width can change, and it is the widest statement's right. False when the
+// rows may move (s is sized then, and the whole theory must be).
+bool SizeStatementInPlace(Obj** main, const ChainEntry& entry, const oZone& mainBefore) {
+  Obj** s = entry.node;
+  const oZone before = entry.zone;
+  auto& size = TheoryHooks().SizeObj;
+  if (!size || (*s)->parent != main || ((*s)->flags & kFlagHidden) || (*s)->level == kInlineLevel)
+    return false;
+  const int32_t index = (*s)->index;
+  Obj** next = index + 1 < (*main)->count ? SubObj(main, index + 1) : nullptr;
+  if (index + 1 < (*main)->count && (!next || (*next)->level == kInlineLevel || ((*next)->flags & kFlagHidden)))
+    return false;
+  InitTypesetTables();
+  InitObjTables();
+  const int32_t saved = theSize;
+  theSize = 0;
+  tParenStyle = 0;
+  size(s);
+  theSize = saved;
+  const int32_t w = (*s)->zone.right - (*s)->zone.left;
+  const int32_t h = (*s)->zone.bottom - (*s)->zone.top;
+  if (h != before.bottom - before.top) return false;
+  const int32_t rowBottom = before.top + h + (((*s)->flags & kFlagCollapsed) ? 3 : 0);
+  if (next ? (*next)->zone.top != rowBottom : mainBefore.bottom - mainBefore.top != rowBottom) return false;
+  const int32_t right = before.left + w;
+  const int32_t width = mainBefore.right - mainBefore.left;
+  int32_t newWidth = width;
+  if (right > width) newWidth = right;
+  else if (right < width && before.right >= width) newWidth = WidthAfterNarrowing(main, s, right, width);
+  oZone& z = (*s)->zone;
+  z.left = before.left;
+  z.top = before.top;
+  z.right = right;
+  z.bottom = before.top + h;
+  (*main)->zone = mainBefore;
+  (*main)->zone.right = mainBefore.left + newWidth;
+  (*main)->flags |= kFlagSizeValid;
+  return true;
+}
+
 }  // namespace
 
 void DeDrawObj(Obj** node) {
@@ -89,6 +152,9 @@ void DeSizeObj(Obj** node) {
   DeDrawObj(node);
   Obj** parent = (*node)->parent;
   if (parent && (*parent)->type == 'N' && (*node)->index == 1) return;
+  Notebook* active = ActiveNb();
+  Obj** activeMain = MainTheoryOf(active);
+  const bool mainWasSized = activeMain && ((*activeMain)->flags & kFlagSizeValid);
   ChainEntry chain[kChainLimit];
   int32_t n = 0;
   for (Obj** p = node; p && n < kChainLimit; p = (*p)->parent) {
@@ -107,8 +173,13 @@ void DeSizeObj(Obj** node) {
   const int32_t left = (*main)->zone.left, top = (*main)->zone.top;
   if (TypesetHooks().notebookPrefs) SetUpdatePrefs(TypesetHooks().notebookPrefs(nb));
   SetSizePort(view);
-  SizeTree(main, 0);
-  OffsetObj(main, left - (*main)->zone.left, top - (*main)->zone.top);
+  // A statement that keeps its height is sized alone: re-sizing the whole theory for it would
+  // make every edit, and every replay, cost the length of the notebook.
+  if (!(mainWasSized && main == activeMain && n >= 2 && chain[n - 1].node == main &&
+        SizeStatementInPlace(main, chain[n - 2], chain[n - 1].zone))) {
+    SizeTree(main, 0);
+    OffsetObj(main, left - (*main)->zone.left, top - (*main)->zone.top);
+  }
   for (int32_t k = n - 2; k >= 0; --k) {
     Obj** e = chain[k].node;
     Obj** P = (*e)->parent;

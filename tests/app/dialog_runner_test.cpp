@@ -6,11 +6,18 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "algebra/transform.h"
 #include "app/dialog_start.h"
 #include "core/errors.h"
+#include "core/messages.h"
 #include "core/resources.h"
+#include "expr/constructors.h"
 #include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
 #include "notebook/manip_steps.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/menu_model.h"
@@ -96,6 +103,7 @@ TEST_F(DialogRunner, EveryEndingItemAnswersItsStatus) {
       {817, 5, 1}, {817, 3, 2}, {817, 2, 0}, {818, 1, 1}, {819, 1, 1}, {819, 2, 0}, {819, 3, 2}, {820, 9, 5},
       {820, 10, 6}, {820, 4, 0}, {821, 4, 0}, {828, 1, 1}, {1047, 5, 2}, {1047, 6, 1},
       {802, 3, 2}, {802, 2, 0}, {803, 1, 1}, {856, 2, 1}, {856, 3, 0}, {1014, 23, 0},
+      {1048, 5, 1}, {1048, 6, 0}, {1048, 7, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.id << " item " << c.item);
@@ -192,6 +200,102 @@ TEST_F(DialogRunner, AnErrorInSetUpLeavesNoWidgetOrListBox) {
   EXPECT_TRUE(oLiveListBoxes().empty());
   EXPECT_EQ(rec.widget, nullptr);
   EXPECT_EQ(rec.list, nullptr);
+}
+
+// The starter-notebook chooser. Its list initialisers and click handler come with the
+// starter-notebook command, which is not built: doubles stand for them here.
+TEST_F(DialogRunner, TheStarterChooserPassesListClicksOnAndLeavesNoListBox) {
+  std::vector<std::pair<int32_t, int32_t>> clicks;
+  StarterDialogHooks().InitStarterListBox = [](int32_t item, int32_t column) {
+    return oNewListBox(item, 8 + column, 0, 16, nullptr);
+  };
+  StarterDialogHooks().ClickStarterListBox = [&](int32_t item, int32_t column) {
+    clicks.emplace_back(item, column);
+  };
+  std::string text18;
+  int32_t idle = 0;
+  oDialogEngineHooks().noEvent = [&] {
+    // Idle turns between the timed presses; the queue running dry ends the dialog.
+    if (!text18.empty()) {
+      if (++idle > 20) oError(1);
+      return;
+    }
+    text18 = mTheDialog->Item(18)->text;
+    uint32_t at = host->tickCount();
+    auto click = [&](int32_t item, int32_t row, uint32_t later) {
+      const oPoint where = oListBoxOnItem(item)->rowCentre(row);
+      for (oHostEvent::Kind kind : {oHostEvent::MouseDown, oHostEvent::MouseUp}) {
+        oHostEvent e;
+        e.kind = kind;
+        e.window = mDialogWindow->id;
+        e.where = where;
+        e.when = at + later++;
+        host->postEvent(e);
+      }
+    };
+    click(21, 3, 0);    // a new row: passed on
+    click(21, 3, 100);  // the selected row again, long after: nothing
+    click(22, 1, 200);  // a new row, then at once again: a double click, passed on twice
+    click(22, 1, 202);
+    oHostEvent open;
+    open.kind = oHostEvent::DialogItem;
+    open.window = mDialogWindow->id;
+    open.key = 5;
+    open.when = at + 300;
+    host->postEvent(open);
+  };
+  StarterNotebookAnswers a{};
+  EXPECT_EQ(DoStarterNotebookDialog(&a), 1);
+  EXPECT_EQ(text18, oGetString(630));
+  EXPECT_FALSE(text18.empty());
+  EXPECT_EQ(clicks, (std::vector<std::pair<int32_t, int32_t>>{{21, 1}, {22, 2}, {22, 2}}));
+  EXPECT_EQ(a.row0, 0);
+  EXPECT_EQ(a.row1, 3);
+  EXPECT_EQ(a.row2, 1);
+  EXPECT_EQ(a.list0, nullptr);
+  EXPECT_EQ(a.list1, nullptr);
+  EXPECT_EQ(a.list2, nullptr);
+  EXPECT_TRUE(oLiveListBoxes().empty());
+  StarterDialogHooks() = oStarterDialogHooks{};
+}
+
+// Non-white pixels of a dialog item on the open dialog's window.
+int32_t inkIn(int16_t item) {
+  const oDialogItemState* it = mTheDialog->Item(item);
+  cairo_surface_t* s = mDialogWindow->surface;
+  cairo_surface_flush(s);
+  int32_t ink = 0;
+  for (int32_t y = it->top; y < it->bottom; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                        y * cairo_image_surface_get_stride(s));
+    for (int32_t x = it->left; x < it->right; ++x) ink += (row[x] & 0xFFFFFF) != 0xFFFFFF;
+  }
+  return ink;
+}
+
+// The short choice (two results and a text): each is drawn in its item, and a press and
+// release inside the second chooses it.
+TEST_F(DialogRunner, TheShortChoiceShowsBothResultsAndAClickChooses) {
+  ObjHolder a(NewSym("a")), b(NewSym("b"));
+  std::vector<int32_t> inks;
+  oDialogEngineHooks().noEvent = [&] {
+    if (!inks.empty()) oError(1);
+    for (int16_t item : {3, 5, 6}) inks.push_back(inkIn(item));
+    const oDialogItemState* it = mTheDialog->Item(6);
+    const oPoint centre{(it->left + it->right) / 2, (it->top + it->bottom) / 2};
+    for (oHostEvent::Kind kind : {oHostEvent::MouseDown, oHostEvent::MouseUp}) {
+      oHostEvent e;
+      e.kind = kind;
+      e.window = mDialogWindow->id;
+      e.where = centre;
+      e.when = host->tickCount();
+      host->postEvent(e);
+    }
+  };
+  EXPECT_EQ(Trace(a.get(), b.get(), "step"), 2);
+  ASSERT_EQ(inks.size(), 3u);
+  for (int32_t ink : inks) EXPECT_GT(ink, 10);
+  EXPECT_EQ(mTheDialog, nullptr);
 }
 
 class ListBoxes : public DialogRunner {

@@ -1,17 +1,30 @@
 // What the GTK window shows against the headless dump of the same script: the program runs the
 // script once on each host (the GTK one under the virtual display, dumping what the display
 // shows of the window) and the pictures of each moment must agree within a small tolerance.
+// A dialog is looked at on the display itself and answered with the XTest extension, as a
+// person at the screen would.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <cstdint>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,19 +36,23 @@ namespace {
 // Runs the program on the script in its own folder, with a fresh copy of the notebook when one
 // is named. The GTK run leaves leak checking to the headless runs: the toolkit's and the display
 // libraries' own caches live until exit, and their stacks cannot be named without frame pointers.
-int runProgram(const fs::path& dir, bool gtk, const std::string& script,
-               const char* notebook = "typing.vnb") {
+std::string programCommand(const fs::path& dir, bool gtk, const std::string& script,
+                           const char* notebook) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   if (notebook)
     fs::copy_file(fs::path(QUANTORA_SOURCE_DIR "/tests/fixtures/notebooks") / notebook, dir / notebook);
-  const std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' " +
-                          (gtk ? "ASAN_OPTIONS=detect_leaks=0 " : "") +
-                          "XDG_STATE_HOME='" + dir.string() + "' '" QUANTORA_PROGRAM "' " +
-                          (gtk ? "--gtk " : "--headless ") + "--script '" + script + "' " +
-                          (notebook ? notebook : "") + " > run.log 2>&1";
-  const int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return "cd '" + dir.string() + "' && HOME='" + dir.string() + "' " +
+         (gtk ? "ASAN_OPTIONS=detect_leaks=0 " : "") + "XDG_STATE_HOME='" + dir.string() + "' '" QUANTORA_PROGRAM "' " +
+         (gtk ? "--gtk " : "--headless ") + "--script '" + script + "' " + (notebook ? notebook : "") +
+         " > run.log 2>&1";
+}
+
+int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+int runProgram(const fs::path& dir, bool gtk, const std::string& script,
+               const char* notebook = "typing.vnb") {
+  return exitCodeOf(std::system(programCommand(dir, gtk, script, notebook).c_str()));
 }
 
 struct Difference {
@@ -305,6 +322,208 @@ TEST(SavedNotebook, ReopenedAndSavedAgainHoldsWhatWasTyped) {
   // The head (version and window records) may differ; everything after it must not.
   auto body = [](const std::string& text) { return text.substr(std::min(text.size(), text.find("~f"))); };
   EXPECT_EQ(body(second), body(first));
+}
+
+// ---- a dialog on the display ----
+
+struct ItemRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The items of a dialog as the shipped resource file places them (left top right bottom).
+std::map<int32_t, ItemRect> itemsOf(int32_t dialog) {
+  std::ifstream in(QUANTORA_SOURCE_DIR "/resources/dialogs.rsrc");
+  std::map<int32_t, ItemRect> items;
+  const std::string head = "== DITL " + std::to_string(dialog);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("== ", 0) == 0) {
+      inside = line == head;
+      continue;
+    }
+    if (!inside || line.empty()) continue;
+    std::istringstream fields(line);
+    int32_t n = 0;
+    std::string kind;
+    ItemRect r;
+    if (fields >> n >> kind >> r.left >> r.top >> r.right >> r.bottom) items[n] = r;
+  }
+  return items;
+}
+
+std::string windowName(Display* dpy, Window w) {
+  char* name = nullptr;
+  std::string out;
+  if (XFetchName(dpy, w, &name) && name) out = name;
+  if (name) XFree(name);
+  return out;
+}
+
+// The mapped top-level window with this title, or 0.
+Window findShown(Display* dpy, const std::string& title) {
+  Window root = DefaultRootWindow(dpy), parent = 0, *kids = nullptr, found = 0;
+  unsigned int n = 0;
+  if (!XQueryTree(dpy, root, &root, &parent, &kids, &n)) return 0;
+  for (unsigned int i = 0; i < n && !found; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(dpy, kids[i], &a) && a.map_state == IsViewable && windowName(dpy, kids[i]) == title)
+      found = kids[i];
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+
+// Waits for the X server to report something (or half a second), draining what it reported.
+void awaitDisplay(Display* dpy) {
+  pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+  poll(&p, 1, 500);
+  while (XPending(dpy)) {
+    XEvent e;
+    XNextEvent(dpy, &e);
+  }
+}
+
+// Inked pixels of the screen picture inside r (dialog content coordinates): darker than light
+// grey in every channel, so that the antialiased stem of a 12-point letter counts.
+int32_t darkPixels(XImage* screen, int32_t originX, int32_t originY, const ItemRect& r) {
+  int32_t dark = 0;
+  for (int32_t y = originY + r.top; y < originY + r.bottom; ++y)
+    for (int32_t x = originX + r.left; x < originX + r.right; ++x) {
+      if (x < 0 || y < 0 || x >= screen->width || y >= screen->height) continue;
+      const unsigned long p = XGetPixel(screen, x, y);
+      if (((p >> 16) & 0xFF) < 160 && ((p >> 8) & 0xFF) < 160 && (p & 0xFF) < 160) ++dark;
+    }
+  return dark;
+}
+
+void savePicture(XImage* screen, const fs::path& file) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen->width, screen->height);
+  cairo_surface_flush(s);
+  for (int32_t y = 0; y < screen->height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+    for (int32_t x = 0; x < screen->width; ++x) row[x] = static_cast<uint32_t>(XGetPixel(screen, x, y)) & 0xFFFFFF;
+  }
+  cairo_surface_mark_dirty(s);
+  cairo_surface_write_to_png(s, file.c_str());
+  cairo_surface_destroy(s);
+}
+
+// Typing a new name and simplifying opens the declare dialog as a modal window over the
+// notebook: the name is drawn in its expression item and the class pop-up in its own; a click
+// on OK (through the display) declares the name and the simplification goes on.
+TEST(GtkDialog, TheDeclareDialogShowsTheNameAndItsOkDeclares) {
+  const fs::path dir = fs::current_path() / "gtk_declare";
+  const fs::path script = fs::current_path() / "gtk_declare.qs";
+  std::ofstream(script) << "menu 129 3\ntype \"2*t+3*t\"\nkey Escape\ndialog-by-user\nmenu 162 7\n"
+                           "expect-dialog 813\nchoose-file declared.vnb\nmenu 129 8\nwait 5\n";
+  const std::string cmd = programCommand(dir, true, script.string(), nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setpgid(0, 0);
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // A failed check leaves no program waiting on the display.
+  bool reaped = false;
+  struct Reap {
+    pid_t pid;
+    bool& reaped;
+    ~Reap() {
+      if (reaped) return;
+      kill(-pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reap{pid, reaped};
+  Display* dpy = XOpenDisplay(nullptr);
+  ASSERT_NE(dpy, nullptr);
+  // The program makes and destroys windows while the tree is read: a window gone between the
+  // listing and a question about it is only a window less (Xlib's default handler would exit).
+  const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  struct Restore {
+    XErrorHandler h;
+    ~Restore() { XSetErrorHandler(h); }
+  } restore{before};
+  XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+  const auto items = itemsOf(813);
+  ASSERT_EQ(items.size(), 5u);
+
+  // The program starts, opens a notebook and asks; a run that ends first has failed.
+  Window dialog = 0;
+  int status = 0;
+  bool ended = false;
+  // Deadlines, not counts: the display may report many things in a burst.
+  using Clock = std::chrono::steady_clock;
+  const auto within = [](int32_t seconds) { return Clock::now() + std::chrono::seconds(seconds); };
+  for (const auto until = within(120); Clock::now() < until && !dialog && !ended;) {
+    dialog = findShown(dpy, "Declare Variable");
+    if (!dialog) {
+      ended = reaped = waitpid(pid, &status, WNOHANG) == pid;
+      awaitDisplay(dpy);
+    }
+  }
+  ASSERT_NE(dialog, 0u) << "no declare dialog on the display";
+
+  // Modal over the notebook window.
+  Window owner = 0;
+  ASSERT_TRUE(XGetTransientForHint(dpy, dialog, &owner));
+  EXPECT_EQ(windowName(dpy, owner), "Untitled 1.vnb");
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* states = nullptr;
+  bool modal = false;
+  const Atom modalAtom = XInternAtom(dpy, "_NET_WM_STATE_MODAL", False);
+  if (XGetWindowProperty(dpy, dialog, XInternAtom(dpy, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM, &type,
+                         &format, &count, &after, &states) == Success && states) {
+    for (unsigned long i = 0; i < count; ++i) modal = modal || reinterpret_cast<Atom*>(states)[i] == modalAtom;
+    XFree(states);
+  }
+  EXPECT_TRUE(modal);
+
+  // The name in item 3 and the pop-up in item 4, once the dialog has been painted.
+  int originX = 0, originY = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy, dialog, DefaultRootWindow(dpy), 0, 0, &originX, &originY, &child);
+  const Window root = DefaultRootWindow(dpy);
+  XWindowAttributes rootAttr;
+  XGetWindowAttributes(dpy, root, &rootAttr);
+  int32_t nameInk = 0, popupInk = 0;
+  for (const auto until = within(20); Clock::now() < until && (nameInk == 0 || popupInk == 0);) {
+    XImage* screen = XGetImage(dpy, root, 0, 0, rootAttr.width, rootAttr.height, AllPlanes, ZPixmap);
+    ASSERT_NE(screen, nullptr);
+    nameInk = darkPixels(screen, originX, originY, items.at(3));
+    popupInk = darkPixels(screen, originX, originY, items.at(4));
+    savePicture(screen, fs::current_path() / "gtk_declare.png");
+    XDestroyImage(screen);
+    if (nameInk == 0 || popupInk == 0) awaitDisplay(dpy);
+  }
+  // One letter: some ink, and far from a filled rectangle.
+  const ItemRect n = items.at(3);
+  EXPECT_GE(nameInk, 5) << "item 3 holds no drawing of t";
+  EXPECT_LT(nameInk, (n.right - n.left) * (n.bottom - n.top) / 20);
+  EXPECT_GT(popupInk, 20) << "item 4 holds no pop-up";
+
+  // OK, clicked on the display.
+  const ItemRect ok = items.at(1);
+  XTestFakeMotionEvent(dpy, -1, originX + (ok.left + ok.right) / 2, originY + (ok.top + ok.bottom) / 2, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  XFlush(dpy);
+  // The run saves and ends; a click that went astray leaves it waiting, and the check fails.
+  for (const auto until = within(120); Clock::now() < until && !reaped;) {
+    reaped = waitpid(pid, &status, WNOHANG) == pid;
+    if (!reaped) awaitDisplay(dpy);
+  }
+  XCloseDisplay(dpy);
+  ASSERT_TRUE(reaped) << "the program still runs after OK was clicked";
+  std::ifstream log(dir / "run.log");
+  const std::string run((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(exitCodeOf(status), 0) << run;
+  std::ifstream saved(dir / "declared.vnb");
+  const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("~V?v0 (t)"), std::string::npos) << text;
+  EXPECT_NE(text.find("~A(2*t+3*t=5*t)"), std::string::npos) << text;
 }
 
 }  // namespace

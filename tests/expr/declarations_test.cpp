@@ -56,6 +56,23 @@ TEST_F(DeclarationTest, NameLookupThroughTheChainOfTheories) {
   EXPECT_EQ(NameLookup(kase, "z"), nullptr);
   NameLookup(main_, "a b");
   EXPECT_TRUE(Logged("lookup of name with space"));
+
+  // What the theories hold changes between lookups: each lookup sees the theories as they are.
+  DeleteObj(main_, (*outer)->index, (*outer)->index + 1);
+  EXPECT_EQ(NameLookup(main_, "x"), SubObj(main_, FirstProp(main_)));
+  Obj** z = NewTestDeclaration("z", 2, 0);
+  InsertObj(kase, FirstProp(kase), z);
+  EXPECT_EQ(NameLookup(kase, "z"), z);
+  std::strcpy(LeafText(SubObj(inner, 0)), "w");  // a declared name edited where it stands
+  EXPECT_EQ(NameLookup(kase, "w"), inner);
+  EXPECT_NE(NameLookup(kase, "x"), inner);
+  Obj** taken = TakeObj(main_, (*kase)->index);
+  DeleteObj(main_, (*taken)->index, (*taken)->index + 1);
+  DisposeObj(taken);
+  Obj** fresh = Fill(NewTheory(), {});  // may reuse the handle of the theory just freed
+  InsertObj(main_, (*main_)->count, fresh);
+  EXPECT_EQ(NameLookup(fresh, "z"), nullptr);
+  EXPECT_EQ(NameLookup(fresh, "y"), paren);
 }
 
 TEST_F(DeclarationTest, EncodeAndDecode) {

@@ -201,6 +201,67 @@ TEST_F(ReplayTest, ChainReplaysOneLinkPerIdleTurn) {
   EXPECT_FALSE(EqFlags(c2) & kEquationOutOfDate);
 }
 
+// The order of replay over a small web of dependencies, one conclusion a turn: sources first,
+// a conclusion's out-of-date sources in the order of its list, and an edit between turns
+// taking effect from the next turn on. Then a chain deeper than the depth at which circles are
+// looked for replays from its root, one link a turn.
+TEST_F(ReplayTest, OrderOfReplayOverTurns) {
+  Obj** a = Stmt("a = 1");
+  Obj** b = Stmt("b = 2");
+  std::vector<std::pair<Obj**, std::string>> names;
+  auto conc = [&](const char* name, std::vector<Obj**> sources) {
+    Obj** c = Conc((std::string(name) + " = 0").c_str());
+    for (Obj** s : sources) AppendConting(c, s);
+    names.emplace_back(c, name);
+    return c;
+  };
+  Obj** c1 = conc("c1", {a});
+  Obj** c2 = conc("c2", {c1, b});
+  Obj** c3 = conc("c3", {b});
+  Obj** c4 = conc("c4", {c3, c2});
+  Obj** c5 = conc("c5", {c2, c4});
+  conc("c6", {c5});
+  conc("c7", {b, c1});
+  // One idle turn: the name of the conclusion it brought up to date.
+  auto turn = [&] {
+    std::vector<Obj**> due;
+    for (auto& [c, name] : names)
+      if (EqFlags(c) & kEquationOutOfDate) due.push_back(c);
+    if (!bgmanips(nb)) return std::string("-");
+    std::string done;
+    for (Obj** c : due)
+      if (!(EqFlags(c) & kEquationOutOfDate))
+        for (auto& [d, name] : names)
+          if (d == c) done += name;
+    return done;
+  };
+  Edit(a, "a = 3");
+  std::string order;
+  for (int32_t i = 0; i < 2; ++i) order += turn() + " ";
+  Edit(b, "b = 4");
+  for (int32_t i = 0; i < 8; ++i) order += turn() + " ";
+  EXPECT_EQ(order, "c1 c7 c7 c3 c2 c4 c5 c6 - - ");
+
+  // A chain of 120 from the assumption b, the last conclusion queued first.
+  std::vector<Obj**> chain;
+  Obj** prev = b;
+  for (int32_t i = 0; i < 120; ++i) {
+    Obj** c = Conc("x = 0");
+    AppendConting(c, prev);
+    chain.push_back(c);
+    prev = c;
+  }
+  nb->reManipQueue.clear();
+  Edit(b, "b = 5");
+  ASSERT_EQ(nb->reManipQueue.front(), chain.back());
+  for (size_t i = 0; i < chain.size(); ++i) {
+    ASSERT_TRUE(bgmanips(nb));
+    for (size_t k = 0; k < chain.size(); ++k)
+      ASSERT_EQ((EqFlags(chain[k]) & kEquationOutOfDate) != 0, k > i) << "turn " << i << ", link " << k;
+  }
+  EXPECT_EQ(EqData(chain.back())->error, 0);
+}
+
 TEST_F(ReplayTest, PlainExpressionSourceReplaysAsAnEquation) {
   Obj** a = Stmt("x + 0");
   Obj** c = Derive(a, {});
