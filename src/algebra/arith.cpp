@@ -207,7 +207,7 @@ Obj** AbsorbIntoRange(Obj** sum) {
 
 void siAdd(Obj** node, Obj*** place) {
   ListGuard guard{NewTermList(node, '+', '-', '*')};
-  TermSort(guard.list, 0, guard.list->count, AddOrder);
+  TermSortKeyed(guard.list, 0, guard.list->count, AddOrderKey, AddOrderSameKey);
   TermCombine(guard.list, '+');
   Obj** r = RecoverAdd(guard.release());
   if (Is(r, '+')) r = AbsorbIntoRange(r);
@@ -241,7 +241,7 @@ void FactorSort(TermList* list) {
   int32_t start = 0;
   for (int32_t i = 0; i <= n; ++i) {
     if (i == n || frontCls[i] >= kClassMatrix) {
-      if (i - start > 1) TermSort(list, start, i, MultOrder);
+      if (i - start > 1) TermSortKeyed(list, start, i, MultOrderKey, MultOrderSameKey);
       start = i + 1;
     }
   }

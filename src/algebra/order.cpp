@@ -94,10 +94,16 @@ const char* DeclaredName(Obj** decl) {
 
 // ---- MultOrder ----------------------------------------------------------------------------
 
+int32_t MultOrderKey(Obj** a) { return a == nullptr ? -1 : GetClass(a); }
+
 int32_t MultOrder(Obj** a, Obj** b) {
-  if (a == nullptr || b == nullptr) return a == b ? kOrderAlike : a == nullptr ? kOrderBefore : kOrderAfter;
-  uint8_t ca = GetClass(a), cb = GetClass(b);
-  if (ca != cb) return ca < cb ? kOrderBefore : kOrderAfter;
+  int32_t ka = MultOrderKey(a), kb = MultOrderKey(b);
+  if (ka != kb) return ka < kb ? kOrderBefore : kOrderAfter;
+  return MultOrderSameKey(a, b);
+}
+
+int32_t MultOrderSameKey(Obj** a, Obj** b) {
+  if (a == nullptr || b == nullptr) return kOrderAlike;
   uint8_t ka = Kind(a), kb = Kind(b);
   if (ka == 'v' && kb == '+') return kOrderBefore;
   if (ka == '+' && kb == 'v') return kOrderAfter;
@@ -161,10 +167,17 @@ int32_t aorder(Obj** a, Obj** b) {
   return BySumRank(a, b);
 }
 
+// The higher class first.
+int32_t AddOrderKey(Obj** a) { return a == nullptr ? -1 : kClassFunction - GetClass(a); }
+
 int32_t AddOrder(Obj** a, Obj** b) {
-  if (a == nullptr || b == nullptr) return a == b ? kOrderAlike : a == nullptr ? kOrderBefore : kOrderAfter;
-  uint8_t ca = GetClass(a), cb = GetClass(b);
-  if (ca != cb) return ca < cb ? kOrderAfter : kOrderBefore;
+  int32_t ka = AddOrderKey(a), kb = AddOrderKey(b);
+  if (ka != kb) return ka < kb ? kOrderBefore : kOrderAfter;
+  return AddOrderSameKey(a, b);
+}
+
+int32_t AddOrderSameKey(Obj** a, Obj** b) {
+  if (a == nullptr || b == nullptr) return kOrderAlike;
   bool ma = Kind(a) == '*', mb = Kind(b) == '*';
   if (ma && mb) {
     for (int32_t i = (*a)->count - 1, j = (*b)->count - 1; i >= 0 && j >= 0; --i, --j) {

@@ -19,5 +19,12 @@ inline constexpr int32_t kOrderAlike = 3;
 int32_t AddOrder(Obj** a, Obj** b);
 // Order of two factors of a product.
 int32_t MultOrder(Obj** a, Obj** b);
+// Each order in two steps, for sorts that compute a term's key once: the key compared first
+// (the smaller first; a missing term has the smallest), then the rest of the order for two
+// terms of equal keys.
+int32_t AddOrderKey(Obj** a);
+int32_t AddOrderSameKey(Obj** a, Obj** b);
+int32_t MultOrderKey(Obj** a);
+int32_t MultOrderSameKey(Obj** a, Obj** b);
 // The rank comparison of sums (powers and roots by their bases first), used by AddOrder.
 int32_t aorder(Obj** a, Obj** b);

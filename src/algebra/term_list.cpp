@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "algebra/classes.h"
+#include "algebra/order.h"
 #include "algebra/simplify.h"
 #include "core/assertion_log.h"
 #include "core/effects.h"
@@ -325,7 +326,14 @@ void AppTermRaw(TermList* list, int32_t num, int32_t den, Obj** term) {
   list->entries[list->count++] = TermEntry{num, den, term};
 }
 
-void TermSort(TermList* list, int32_t lo, int32_t hi, TermOrder order) {
+namespace {
+
+// Bottom-up merge sort of entries lo..hi-1; after(i, j) says whether the entry now at i must go
+// after the one at j, and moved(to, from) follows each move of an entry into scratch and back.
+// Each merge writes into scratch and copies back, so an interruption between merges leaves
+// every entry in the list.
+template <class After, class Moved>
+void MergeSort(TermList* list, int32_t lo, int32_t hi, After after, Moved moved) {
   if (lo < 0) lo = 0;
   if (hi > list->count) hi = list->count;
   int32_t n = hi - lo;
@@ -336,25 +344,69 @@ void TermSort(TermList* list, int32_t lo, int32_t hi, TermOrder order) {
     ~Free() { _oDisposeMem(p); }
   } freeScratch{scratch};
   TermEntry* a = list->entries + lo;
-  // Bottom-up merge sort. Each merge writes into scratch and copies back, so an interruption
-  // between merges leaves every entry in the list.
   for (int32_t width = 1; width < n; width *= 2) {
     for (int32_t left = 0; left + width < n; left += 2 * width) {
       oTakeABreath();
       int32_t mid = left + width;
       int32_t right = mid + width < n ? mid + width : n;
       int32_t i = left, j = mid, k = 0;
+      // The right run's entry goes first only when the left one goes after it, so alike
+      // entries keep their order.
       while (i < mid && j < right) {
-        // The right run's entry goes first only when the left one goes after it, so alike
-        // entries keep their order.
-        if (order(a[i].term, a[j].term) == 2) scratch[k++] = a[j++];
-        else scratch[k++] = a[i++];
+        if (after(i, j)) {
+          moved(k, j, true);
+          scratch[k++] = a[j++];
+        } else {
+          moved(k, i, true);
+          scratch[k++] = a[i++];
+        }
       }
-      while (i < mid) scratch[k++] = a[i++];
-      while (j < right) scratch[k++] = a[j++];
+      while (i < mid) {
+        moved(k, i, true);
+        scratch[k++] = a[i++];
+      }
+      while (j < right) {
+        moved(k, j, true);
+        scratch[k++] = a[j++];
+      }
       memcpy(a + left, scratch, sizeof(TermEntry) * static_cast<size_t>(k));
+      for (int32_t m = 0; m < k; ++m) moved(left + m, m, false);
     }
   }
+}
+
+}  // namespace
+
+void TermSort(TermList* list, int32_t lo, int32_t hi, TermOrder order) {
+  TermEntry* a = list->entries + (lo < 0 ? 0 : lo);
+  MergeSort(
+      list, lo, hi, [&](int32_t i, int32_t j) { return order(a[i].term, a[j].term) == kOrderAfter; },
+      [](int32_t, int32_t, bool) {});
+}
+
+void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrder sameKey) {
+  if (lo < 0) lo = 0;
+  if (hi > list->count) hi = list->count;
+  int32_t n = hi - lo;
+  if (n < 2) return;
+  // keys[i] belongs to the entry at lo + i; moves into scratch carry it to keys[n + k].
+  auto* keys = static_cast<int32_t*>(oAllocMem(sizeof(int32_t) * 2 * static_cast<size_t>(n)));
+  struct Free {
+    int32_t* p;
+    ~Free() { _oDisposeMem(p); }
+  } freeKeys{keys};
+  TermEntry* a = list->entries + lo;
+  for (int32_t i = 0; i < n; ++i) keys[i] = key(a[i].term);
+  MergeSort(
+      list, lo, hi,
+      [&](int32_t i, int32_t j) {
+        if (keys[i] != keys[j]) return keys[i] > keys[j];
+        return sameKey(a[i].term, a[j].term) == kOrderAfter;
+      },
+      [&](int32_t to, int32_t from, bool intoScratch) {
+        if (intoScratch) keys[n + to] = keys[from];
+        else keys[to] = keys[n + from];
+      });
 }
 
 void DisposeTermList(TermList* list) {

@@ -1,33 +1,27 @@
-// Object heap: chunks from the memory policy, carved into blocks with a one-word header,
-// searched for a free block that fits, free neighbours merged during the search. There is no
-// free list: disposal only marks the block and counts it.
+// Object heap: chunks from the memory policy, carved into blocks with a one-word header.
 //
-// Four things keep the cost of a block independent of the size of the heap:
-// - An index of the chunks sorted by address finds a block's chunk by binary search.
-// - Each chunk keeps the offset of its first free block (every block before it is in use), so
-//   a first-fit scan starts there rather than at the chunk's first block.
-// - Each chunk keeps a rover: the block after the one it handed out last. A search starts at the
-//   rover and runs to the end of the chunk; only when that fails does it scan the whole chunk
-//   first fit from its first free block (and the rover goes back there). So a run of requests
-//   carves the free room after the rover in turn instead of stepping again and again over the
-//   blocks in use between a small hole and that room. Nothing outside the heap sees where a
-//   block lies, so handing out a later block than first fit would is safe.
-// - Each chunk keeps an upper bound on the largest free run it holds (a run is a stretch of
-//   adjacent free blocks, sized as the scan would merge it). A chunk whose bound is below the
-//   request is passed over without a scan: the scan would certainly fail there, so the block
-//   handed out is the same; only the merging in that chunk waits until a scan reaches it, and
-//   merging later gives the same runs.
-// - A tree of upper bounds over the chunks in order of creation (each leaf at least the chunk's
-//   bound, each node at least its children) finds the next chunk, in the order the search walks
-//   the chunk list, that may hold a request, without stepping over the full ones one by one. A
-//   bound only rises on disposal; it is lowered lazily when a search meets a leaf or a subtree
-//   that promised more than it holds. So the chunk searched is again the one the walk would
-//   reach first.
-// The per-chunk words live in the 8 bytes after the end marker and in the padding of the end
-// marker and of the first block's header (which no merge removes), bytes blocks never use.
+// The cost of a block does not depend on the size of the heap:
+// - Free blocks are threaded on lists by size class: exact classes of 8 bytes below 512, four
+//   bits of the size above. The links live in the free block's own payload (next, previous),
+//   so a free block needs 16 bytes of payload to be listed; smaller free blocks (payload 0 or
+//   8) stay off the lists until a neighbour is freed and absorbs them. A bit per class says
+//   which lists hold blocks, so a request finds the smallest class that certainly fits with a
+//   few word scans. Nothing outside the heap sees where a block lies, so handing out a block of
+//   the best class instead of the first that fits is safe. A request served from a much larger
+//   free block takes that block's end, so the free block keeps its place and mostly its list.
+// - Free neighbours are merged when a block is freed rather than by a later scan, so no two
+//   free blocks are ever adjacent and no search steps over blocks in use. The header has no
+//   link to the block before it; two bitmaps per chunk, kept beside the chunk, mark the first
+//   and the last 8-byte unit of every free block, which says whether the block before a freed
+//   one is free, and a free block's last unit holds where it starts.
+// - A hash table from 8 KiB pages of addresses to chunks finds a block's chunk; the chunk of
+//   the last lookup is tried first, as requests and disposals tend to stay in one chunk.
+// The plain search of the placement tests (oObjHeapPlainSearch) walks the chunk list from the
+// current chunk and scans each chunk first fit, on the same lists and merged blocks.
 #include "core/object_heap.h"
 
 #include <algorithm>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -72,7 +66,6 @@ constexpr uint32_t kEndMarker = 0xFFFFFF00u;
 
 int32_t sizeOf(const BlockHeader* h) { return static_cast<int32_t>(h->word) >> 8; }
 uint32_t useOf(const BlockHeader* h) { return h->word & 0xFFu; }
-// The padding word is left alone: the first block's holds its chunk's rover.
 void setHeader(BlockHeader* h, int32_t size, uint32_t use) {
   h->word = (static_cast<uint32_t>(size) << 8) | use;
 }
@@ -82,7 +75,7 @@ BlockHeader* nextOf(BlockHeader* h) {
 }
 
 struct Chunk {
-  int32_t usable;     // chunk size - header - 8 bytes at the end (the free-run bound)
+  int32_t usable;     // chunk size - header - the 8 unused bytes at the end
   int32_t bytesInUse;
   int32_t headers;    // block headers in the chunk, end marker included
   int32_t allocated;  // blocks in use
@@ -94,145 +87,272 @@ BlockHeader* firstBlock(Chunk* c) { return reinterpret_cast<BlockHeader*>(c + 1)
 BlockHeader* endMarker(Chunk* c) {
   return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(firstBlock(c)) + c->usable - kUnit);
 }
-// Upper bound on the merged size of every free run in c. It lives in the 8 bytes after the end
-// marker, so the chunk header and the room for blocks stay as they were.
-int32_t& runBound(Chunk* c) { return *reinterpret_cast<int32_t*>(endMarker(c) + 1); }
-// Offset from the first block of c to its first free block (or to the end marker when every
-// block is in use): the second word after the end marker.
-int32_t& firstFreeOffset(Chunk* c) { return *(reinterpret_cast<int32_t*>(endMarker(c) + 1) + 1); }
-BlockHeader* firstFree(Chunk* c) {
-  return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(firstBlock(c)) + firstFreeOffset(c));
+
+// ---- Free lists -------------------------------------------------------------------------
+
+// The links of a listed free block, at the start of its payload.
+struct Links {
+  BlockHeader* next;
+  BlockHeader* prev;
+};
+constexpr int32_t kListedFrom = static_cast<int32_t>(sizeof(Links));
+
+constexpr int32_t kExactBelow = 512;  // sizes below are classes of their own
+constexpr int32_t kSubBits = 4;       // above, a class is the top bit and the next four
+constexpr int32_t kClassCount = kExactBelow / kUnit + (23 - 9) * (1 << kSubBits);
+constexpr int32_t kClassWords = (kClassCount + 63) / 64;
+
+int32_t topBit(uint32_t x) { return 31 - __builtin_clz(x); }
+
+// The class of a free block of this size (at least kListedFrom, below 2^23).
+int32_t classOf(int32_t size) {
+  if (size < kExactBelow) return size / kUnit;
+  int32_t top = topBit(static_cast<uint32_t>(size));
+  int32_t sub = (size >> (top - kSubBits)) & ((1 << kSubBits) - 1);
+  return kExactBelow / kUnit + (top - 9) * (1 << kSubBits) + sub;
 }
-void setFirstFree(Chunk* c, BlockHeader* h) {
-  firstFreeOffset(c) = static_cast<int32_t>(reinterpret_cast<char*>(h) - reinterpret_cast<char*>(firstBlock(c)));
+
+// The smallest class all of whose blocks hold need bytes.
+int32_t classHolding(int32_t need) {
+  if (need < kListedFrom) return kListedFrom / kUnit;
+  if (need < kExactBelow) return need / kUnit;
+  int32_t top = topBit(static_cast<uint32_t>(need));
+  int32_t up = need + (1 << (top - kSubBits)) - 1;
+  return up >= (1 << 23) ? kClassCount : classOf(up);
 }
-// Offset from the first block of c to the block where the next search starts: the first
-// block's padding word. No scan merges that block into another: one from the rover starts at
-// it, and the whole-chunk scan moves the rover to its own start first.
-int32_t& roverOffset(Chunk* c) { return *reinterpret_cast<int32_t*>(&firstBlock(c)->padding); }
-BlockHeader* rover(Chunk* c) {
-  return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(firstBlock(c)) + roverOffset(c));
+
+BlockHeader* heads[kClassCount];
+uint64_t nonEmpty[kClassWords];  // bit k: heads[k] holds a block
+
+// Free payloads are poisoned under AddressSanitizer; the heap's own reads and writes of the
+// links open them for the moment.
+Links readLinks(BlockHeader* h) {
+  HEAP_UNPOISON(payloadOf(h), kListedFrom);
+  Links links;
+  memcpy(&links, payloadOf(h), sizeof links);
+  HEAP_POISON(payloadOf(h), kListedFrom);
+  return links;
 }
-void setRover(Chunk* c, BlockHeader* h) {
-  roverOffset(c) = static_cast<int32_t>(reinterpret_cast<char*>(h) - reinterpret_cast<char*>(firstBlock(c)));
+void writeLinks(BlockHeader* h, const Links& links) {
+  HEAP_UNPOISON(payloadOf(h), kListedFrom);
+  memcpy(payloadOf(h), &links, sizeof links);
+  HEAP_POISON(payloadOf(h), kListedFrom);
 }
-// Position of c in the order of creation (0 = the oldest): the end marker's padding word.
-int32_t& ageOf(Chunk* c) { return *reinterpret_cast<int32_t*>(&endMarker(c)->padding); }
-// The largest run the chunk's free bytes allow: the block area less the blocks in use, less one
-// header for the run itself.
-int32_t freeBound(const Chunk* c) {
-  return c->usable - 2 * kUnit - c->bytesInUse - kUnit * c->allocated;
+void setNext(BlockHeader* h, BlockHeader* next) {
+  Links links = readLinks(h);
+  links.next = next;
+  writeLinks(h, links);
 }
-// The largest request c may hold: a scan for more would certainly fail.
-int32_t capacityOf(Chunk* c) { return std::min(runBound(c), freeBound(c)); }
+void setPrev(BlockHeader* h, BlockHeader* prev) {
+  Links links = readLinks(h);
+  links.prev = prev;
+  writeLinks(h, links);
+}
+
+void list(BlockHeader* h) {
+  if (sizeOf(h) < kListedFrom) return;
+  int32_t k = classOf(sizeOf(h));
+  BlockHeader* first = heads[k];
+  writeLinks(h, Links{first, nullptr});
+  if (first) setPrev(first, h);
+  heads[k] = h;
+  nonEmpty[k / 64] |= uint64_t{1} << (k % 64);
+}
+
+// Takes h off the list of blocks of size (its size when it was listed).
+void unlistAs(BlockHeader* h, int32_t size) {
+  if (size < kListedFrom) return;
+  int32_t k = classOf(size);
+  Links links = readLinks(h);
+  if (links.next) setPrev(links.next, links.prev);
+  if (links.prev) {
+    setNext(links.prev, links.next);
+  } else {
+    heads[k] = links.next;
+    if (!links.next) nonEmpty[k / 64] &= ~(uint64_t{1} << (k % 64));
+  }
+}
+
+void unlist(BlockHeader* h) { unlistAs(h, sizeOf(h)); }
+
+// h, listed with size old, now has the size its header gives: it moves to the list of its new
+// class, when that is another.
+void relist(BlockHeader* h, int32_t old) {
+  int32_t size = sizeOf(h);
+  if (old >= kListedFrom && size >= kListedFrom && classOf(old) == classOf(size)) return;
+  unlistAs(h, old);
+  list(h);
+}
+
+// The first non-empty class from k on, or kClassCount.
+int32_t nonEmptyFrom(int32_t k) {
+  for (int32_t w = k / 64; w < kClassWords; ++w) {
+    uint64_t bits = nonEmpty[w];
+    if (w == k / 64) bits &= ~uint64_t{0} << (k % 64);
+    if (bits) return w * 64 + __builtin_ctzll(bits);
+  }
+  return kClassCount;
+}
+
+// ---- Chunks and their bitmaps ------------------------------------------------------------
+
+// A chunk and, beside it, one bit per 8-byte unit of its block area in two maps: the first unit
+// of every free block (its header) and the last unit of every free block.
+struct ChunkEntry {
+  Chunk* chunk;
+  uint64_t* starts;
+  uint64_t* ends;
+  uintptr_t end;  // the address of the chunk's end marker
+};
+
+int32_t unitOf(Chunk* c, const BlockHeader* h) {
+  return static_cast<int32_t>(reinterpret_cast<const char*>(h) - reinterpret_cast<char*>(firstBlock(c))) / kUnit;
+}
+BlockHeader* headerAt(Chunk* c, int32_t unit) { return firstBlock(c) + unit; }
+bool bitOf(const uint64_t* map, int32_t k) { return (map[k / 64] >> (k % 64)) & 1u; }
+void setBit(uint64_t* map, int32_t k) { map[k / 64] |= uint64_t{1} << (k % 64); }
+void clearBit(uint64_t* map, int32_t k) { map[k / 64] &= ~(uint64_t{1} << (k % 64)); }
+int32_t mapWords(Chunk* c) { return (c->usable / kUnit + 63) / 64; }
+
+// A free block with a payload of 24 bytes or more keeps its first unit in the second word of
+// its last unit (beyond the links; the first word is left alone, as it may be the header of a
+// block merged away, whose use count must stay 0).
+constexpr int32_t kFooterFrom = kListedFrom + kUnit;
+uint32_t* footerOf(BlockHeader* h) { return &(nextOf(h) - 1)->padding; }
+
+// Marks h, a free block, in its chunk's maps.
+void markFree(const ChunkEntry& e, BlockHeader* h) {
+  int32_t unit = unitOf(e.chunk, h);
+  setBit(e.starts, unit);
+  setBit(e.ends, unitOf(e.chunk, nextOf(h)) - 1);
+  if (sizeOf(h) >= kFooterFrom) {
+    HEAP_UNPOISON(nextOf(h) - 1, kUnit);  // the whole unit: poisoning works on 8 bytes
+    *footerOf(h) = static_cast<uint32_t>(unit);
+    HEAP_POISON(nextOf(h) - 1, kUnit);
+  }
+}
+
+// The first unit of the free block whose last unit is last: a small block's start is among the
+// three units before, a larger one's is in its footer.
+int32_t freeStartBefore(const ChunkEntry& e, int32_t last) {
+  for (int32_t u = last; u >= 0 && u > last - 3; --u)
+    if (bitOf(e.starts, u)) return u;
+  BlockHeader* lastUnit = headerAt(e.chunk, last);
+  HEAP_UNPOISON(lastUnit, kUnit);
+  int32_t unit = static_cast<int32_t>(lastUnit->padding);
+  HEAP_POISON(lastUnit, kUnit);
+  return unit;
+}
+void unmarkFree(const ChunkEntry& e, BlockHeader* h) {
+  clearBit(e.starts, unitOf(e.chunk, h));
+  clearBit(e.ends, unitOf(e.chunk, nextOf(h)) - 1);
+}
 
 Chunk* ChunkList = nullptr;
 Chunk* LatestChunk = nullptr;
-// Every chunk, sorted by address, for finding a block's chunk.
-std::vector<Chunk*>& chunkIndex() {
-  static auto* index = new std::vector<Chunk*>;
-  return *index;
+// Every chunk, in order of creation, and a table from 8 KiB pages of addresses to the chunks
+// whose block area meets the page. A chunk is larger than a page, so a page meets at most two.
+std::vector<ChunkEntry>& chunkEntries() {
+  static auto* entries = new std::vector<ChunkEntry>;
+  return *entries;
 }
-// Chunks in order of creation, and over them a tree of capacity bounds: node 1 is the root,
-// node k has children 2k and 2k+1, leaf i is node treeLeaves + i; leaves past the last chunk
-// hold -1.
-std::vector<Chunk*>& byAge() {
-  static auto* chunks = new std::vector<Chunk*>;
-  return *chunks;
+constexpr int32_t kPageBits = 13;
+struct PageSlot {
+  uintptr_t page;  // page number + 1; 0 = empty slot
+  int32_t chunks[2];  // entries, -1 = none
+};
+std::vector<PageSlot>& pageTable() {
+  static auto* table = new std::vector<PageSlot>;
+  return *table;
 }
-std::vector<int32_t>& bounds() {
-  static auto* tree = new std::vector<int32_t>;
-  return *tree;
-}
-int32_t treeLeaves = 0;
+int32_t pagesInTable = 0;
+int32_t lastFound = -1;  // the entry the last lookup found
 
-// Sets every node from the chunks' capacities, with room for at least n chunks.
-void rebuildBounds(int32_t n) {
-  std::vector<int32_t>& tree = bounds();
-  const std::vector<Chunk*>& chunks = byAge();
-  while (treeLeaves < n) treeLeaves = treeLeaves ? 2 * treeLeaves : 64;
-  tree.assign(2 * static_cast<size_t>(treeLeaves), -1);
-  for (size_t i = 0; i < chunks.size(); ++i) tree[treeLeaves + i] = capacityOf(chunks[i]);
-  for (int32_t k = treeLeaves - 1; k >= 1; --k) tree[k] = std::max(tree[2 * k], tree[2 * k + 1]);
+size_t slotOf(uintptr_t page, size_t mask) {
+  return static_cast<size_t>((page * 0x9E3779B97F4A7C15u) >> 20) & mask;
 }
+uintptr_t firstPage(const ChunkEntry& e) { return reinterpret_cast<uintptr_t>(firstBlock(e.chunk)) >> kPageBits; }
+uintptr_t lastPage(const ChunkEntry& e) { return e.end >> kPageBits; }
 
-// A chunk's capacity grew: its leaf and every node above that was lower take the new value.
-void raiseBound(Chunk* c) {
-  std::vector<int32_t>& tree = bounds();
-  int32_t value = capacityOf(c);
-  for (int32_t k = treeLeaves + ageOf(c); k >= 1 && tree[k] < value; k /= 2) tree[k] = value;
-}
-
-// A chunk's capacity is known exactly: its leaf takes it and the nodes above are recomputed.
-void settleBound(Chunk* c) {
-  std::vector<int32_t>& tree = bounds();
-  int32_t k = treeLeaves + ageOf(c);
-  tree[k] = capacityOf(c);
-  for (k /= 2; k >= 1; k /= 2) tree[k] = std::max(tree[2 * k], tree[2 * k + 1]);
-}
-
-// The highest leaf in [lo, hi) below node k (covering [from, to)) whose bound reaches least, or
-// -1. A node wholly inside the range whose children both fail takes the larger of their bounds,
-// which a failed search below may have lowered.
-int32_t highestBound(int32_t k, int32_t from, int32_t to, int32_t lo, int32_t hi, int32_t least) {
-  std::vector<int32_t>& tree = bounds();
-  if (to <= lo || from >= hi || tree[k] < least) return -1;
-  if (k >= treeLeaves) return from;
-  int32_t mid = (from + to) / 2;
-  int32_t found = highestBound(2 * k + 1, mid, to, lo, hi, least);
-  if (found < 0) found = highestBound(2 * k, from, mid, lo, hi, least);
-  if (found < 0 && from >= lo && to <= hi) tree[k] = std::max(tree[2 * k], tree[2 * k + 1]);
-  return found;
-}
-
-// The newest chunk among ages [lo, hi) whose capacity reaches least, or null.
-Chunk* newestThatMayHold(int32_t lo, int32_t hi, int32_t least) {
-  for (;;) {
-    int32_t age = highestBound(1, 0, treeLeaves, lo, hi, least);
-    if (age < 0) return nullptr;
-    Chunk* c = byAge()[static_cast<size_t>(age)];
-    if (capacityOf(c) >= least) return c;
-    settleBound(c);
+void enterPages(std::vector<PageSlot>& table, const ChunkEntry& e, int32_t id) {
+  size_t mask = table.size() - 1;
+  for (uintptr_t page = firstPage(e); page <= lastPage(e); ++page) {
+    size_t k = slotOf(page, mask);
+    while (table[k].page != 0 && table[k].page != page + 1) k = (k + 1) & mask;
+    if (table[k].page == 0) {
+      table[k] = PageSlot{page + 1, {-1, -1}};
+      ++pagesInTable;
+    }
+    table[k].chunks[table[k].chunks[0] < 0 ? 0 : 1] = id;
   }
+}
+
+// Room in the table for the pages of one more chunk of this many bytes; the table is at most
+// half full.
+void pageRoomFor(int32_t bytes) {
+  std::vector<PageSlot>& table = pageTable();
+  size_t need = 2 * (static_cast<size_t>(pagesInTable) + static_cast<size_t>(bytes >> kPageBits) + 2);
+  if (need <= table.size()) return;
+  size_t size = table.empty() ? 1024 : table.size();
+  while (size < need) size *= 2;
+  std::vector<PageSlot> grown(size, PageSlot{0, {-1, -1}});
+  pagesInTable = 0;
+  const std::vector<ChunkEntry>& entries = chunkEntries();
+  for (size_t id = 0; id < entries.size(); ++id) enterPages(grown, entries[id], static_cast<int32_t>(id));
+  table.swap(grown);
+}
+
+// Whether p may be the payload of a block of e's chunk.
+bool holdsPayload(const ChunkEntry& e, uintptr_t p) {
+  auto first = reinterpret_cast<uintptr_t>(payloadOf(firstBlock(e.chunk)));
+  return p >= first && p <= e.end && (p - first) % kUnit == 0;
+}
+
+bool inBlockArea(const ChunkEntry& e, uintptr_t p) {
+  return p >= reinterpret_cast<uintptr_t>(firstBlock(e.chunk)) && p <= e.end;
+}
+
+// The entry of the chunk whose block area holds this address (a payload or a header), or null.
+ChunkEntry* entryOf(const void* at) {
+  auto p = reinterpret_cast<uintptr_t>(at);
+  std::vector<ChunkEntry>& entries = chunkEntries();
+  if (lastFound >= 0 && inBlockArea(entries[static_cast<size_t>(lastFound)], p))
+    return &entries[static_cast<size_t>(lastFound)];
+  const std::vector<PageSlot>& table = pageTable();
+  if (table.empty()) return nullptr;
+  uintptr_t page = p >> kPageBits;
+  size_t mask = table.size() - 1;
+  for (size_t k = slotOf(page, mask); table[k].page != 0; k = (k + 1) & mask) {
+    if (table[k].page != page + 1) continue;
+    for (int32_t id : table[k].chunks)
+      if (id >= 0 && inBlockArea(entries[static_cast<size_t>(id)], p)) {
+        lastFound = id;
+        return &entries[static_cast<size_t>(id)];
+      }
+    return nullptr;
+  }
+  return nullptr;
 }
 
 char* reserve = nullptr;  // the spare chunk, kChunkSize bytes
 bool plainSearch = false;  // first fit, every chunk scanned in list order
 
-void initChunk(Chunk* c, int32_t bytes) {
-  c->usable = bytes - static_cast<int32_t>(sizeof(Chunk)) - kUnit;
-  c->bytesInUse = 0;
-  c->headers = 2;
-  c->allocated = 0;
-  BlockHeader* first = firstBlock(c);
-  setHeader(first, c->usable - 2 * kUnit, 0);
-  endMarker(c)->word = kEndMarker;
-  runBound(c) = sizeOf(first);
-  firstFreeOffset(c) = 0;
-  roverOffset(c) = 0;
-  HEAP_POISON(payloadOf(first), sizeOf(first));
-}
-
-// Room in a list for one more entry, taken before the chunk so that a refusal loses nothing.
-template <class T>
-void roomForOne(std::vector<T>& list) {
-  if (list.size() == list.capacity()) list.reserve(2 * list.size() + 16);
-}
-
 void makeChunk(int32_t need) {
-  std::vector<Chunk*>& index = chunkIndex();
-  auto age = static_cast<int32_t>(byAge().size());
+  std::vector<ChunkEntry>& entries = chunkEntries();
+  char* memory;
+  int32_t bytes = kChunkSize;
+  if (need >= kOwnChunkFrom) bytes = need + kChunkSize;
+  const int32_t words = ((bytes - static_cast<int32_t>(sizeof(Chunk)) - kUnit) / kUnit + 63) / 64;
+  // The index entry and the maps come first, so that a refusal loses nothing.
+  std::unique_ptr<uint64_t[]> maps;
   try {
-    roomForOne(index);
-    roomForOne(byAge());
-    if (age >= treeLeaves) rebuildBounds(age + 1);
+    if (entries.size() == entries.capacity()) entries.reserve(2 * entries.size() + 16);
+    pageRoomFor(bytes);
+    maps.reset(new uint64_t[2 * static_cast<size_t>(words)]());
   } catch (const std::bad_alloc&) {
     oError(kErrMemFull);
   }
-  char* memory;
-  int32_t bytes = kChunkSize;
   if (need >= kOwnChunkFrom) {
-    bytes = need + kChunkSize;
     memory = static_cast<char*>(oAllocMem(static_cast<size_t>(bytes)));
   } else if (reserve) {
     memory = reserve;
@@ -241,106 +361,111 @@ void makeChunk(int32_t need) {
     memory = static_cast<char*>(oAllocMem(kChunkSize));
   }
   auto* c = reinterpret_cast<Chunk*>(memory);
-  index.insert(std::upper_bound(index.begin(), index.end(), c), c);
-  byAge().push_back(c);
-  initChunk(c, bytes);
-  ageOf(c) = age;
-  raiseBound(c);
+  c->usable = bytes - static_cast<int32_t>(sizeof(Chunk)) - kUnit;
+  c->bytesInUse = 0;
+  c->headers = 2;
+  c->allocated = 0;
+  BlockHeader* first = firstBlock(c);
+  setHeader(first, c->usable - 2 * kUnit, 0);
+  first->padding = 0;
+  endMarker(c)->word = kEndMarker;
+  endMarker(c)->padding = 0;
+  HEAP_POISON(payloadOf(first), sizeOf(first));
+  ChunkEntry entry{c, maps.get(), maps.get() + words, reinterpret_cast<uintptr_t>(endMarker(c))};
+  maps.release();
+  lastFound = static_cast<int32_t>(entries.size());
+  entries.push_back(entry);
+  enterPages(pageTable(), entry, lastFound);
+  markFree(entry, first);
+  list(first);
   c->next = ChunkList;
   ChunkList = c;
   ++TotalChunkCount;
-  // The chunk is linked before the breath, so a cancel here leaves the heap consistent; only
-  // the spare is missing until the next chunk is made.
+  LatestChunk = c;
+  // The chunk is linked and its block listed before the breath, so a cancel here leaves the
+  // heap consistent; only the spare is missing until the next chunk is made.
   oTakeABreath();
   if (!reserve) reserve = static_cast<char*>(oAllocMem(kChunkSize));
-  LatestChunk = c;
 }
 
-// The first free block from h to the end of c that holds need bytes, merging free blocks with
-// the free blocks that follow them; null at the end. Notes the largest merged run seen and the
-// first free block met.
-BlockHeader* fitFrom(Chunk* c, BlockHeader* h, int32_t need, int32_t* largest, BlockHeader** free) {
-  for (;;) {
-    int32_t size = sizeOf(h);
-    if (size < 0) return nullptr;  // end marker (or a damaged header, which no scan gets past)
-    if (useOf(h) == 0) {
-      for (BlockHeader* next = nextOf(h); next->word != kEndMarker && useOf(next) == 0 &&
-                                          sizeOf(next) >= 0;
-           next = nextOf(h)) {
-        setHeader(h, sizeOf(h) + sizeOf(next) + kUnit, 0);
-        HEAP_POISON(next, kUnit);
-        --c->headers;
-      }
-      if (!*free) *free = h;
-      size = sizeOf(h);
-      if (size >= need && size > 0) return h;
-      if (size > *largest) *largest = size;
-    }
-    h = nextOf(h);
-  }
-}
-
-// A free block of c that holds need bytes: from the rover to the end when the rover lies past
-// the first free block (firstFit off), else first fit from the first free block. A first-fit
-// scan that fails has merged and seen every run, so it sets the chunk's bound to the largest;
-// the first free block it meets becomes the chunk's first free block (take() moves the mark
-// past a block it hands out).
-BlockHeader* scanChunk(Chunk* c, int32_t need, bool firstFit) {
-  BlockHeader* from = firstFree(c);
-  int32_t largest = 0;
-  BlockHeader* free = nullptr;
-  if (!firstFit && rover(c) > from)
-    if (BlockHeader* h = fitFrom(c, rover(c), need, &largest, &free)) return h;
-  setRover(c, from);
-  largest = 0;
-  free = nullptr;
-  BlockHeader* h = fitFrom(c, from, need, &largest, &free);
-  if (!h) {
-    runBound(c) = largest;
-    setFirstFree(c, free ? free : endMarker(c));
-    return nullptr;
-  }
-  setFirstFree(c, free);
-  return h;
-}
-
-void* take(Chunk* c, BlockHeader* h, int32_t need) {
-  int32_t size = sizeOf(h);
-  if (size > need + kUnit) {
-    auto* rest = reinterpret_cast<BlockHeader*>(payloadOf(h) + need);
-    HEAP_UNPOISON(rest, kUnit);
-    setHeader(rest, size - need - kUnit, 0);
-    ++c->headers;
-    size = need;
-  }
+// Marks h, a block of c, in use with this size and counts it.
+void* handOut(Chunk* c, BlockHeader* h, int32_t size) {
   setHeader(h, size, 1);
   HEAP_UNPOISON(payloadOf(h), size);
-  // The block after h is free or in use; either way no free block precedes it any more.
-  if (firstFree(c) == h) setFirstFree(c, nextOf(h));
-  setRover(c, nextOf(h));
   ++c->allocated;
   c->bytesInUse += size;
   ++TotalBlocksAllocated;
   TotalBytesAllocated += size;
+  LatestChunk = c;
   return payloadOf(h);
 }
 
-// The chunk whose block area holds a block with this payload address, or null.
-Chunk* chunkOf(const void* payload) {
-  auto p = reinterpret_cast<uintptr_t>(payload);
-  const std::vector<Chunk*>& index = chunkIndex();
-  auto after = std::upper_bound(index.begin(), index.end(), p,
-                                [](uintptr_t at, Chunk* c) { return at < reinterpret_cast<uintptr_t>(c); });
-  if (after == index.begin()) return nullptr;
-  Chunk* c = *(after - 1);
-  auto first = reinterpret_cast<uintptr_t>(payloadOf(firstBlock(c)));
-  auto last = reinterpret_cast<uintptr_t>(endMarker(c));
-  if (p >= first && p <= last && (p - first) % kUnit == 0) return c;
+// Hands out need bytes of h, a free block of e's chunk already off the lists: the rest beyond
+// need becomes a free block of its own when it has room for a header and a payload.
+void* take(const ChunkEntry& e, BlockHeader* h, int32_t need) {
+  Chunk* c = e.chunk;
+  int32_t size = sizeOf(h);
+  unmarkFree(e, h);
+  if (size > need + kUnit) {
+    auto* rest = reinterpret_cast<BlockHeader*>(payloadOf(h) + need);
+    HEAP_UNPOISON(rest, kUnit);
+    setHeader(rest, size - need - kUnit, 0);
+    rest->padding = 0;
+    ++c->headers;
+    size = need;
+    markFree(e, rest);
+    list(rest);
+  }
+  return handOut(c, h, size);
+}
+
+// A free block at least this much larger than a request gives the request its end: the free
+// block keeps its place and, mostly, its class, so no list changes.
+constexpr int32_t kCarveFrom = kExactBelow;
+
+// Hands out the last need bytes of h, a listed free block of e's chunk with room to spare.
+void* carveEnd(const ChunkEntry& e, BlockHeader* h, int32_t need) {
+  Chunk* c = e.chunk;
+  int32_t old = sizeOf(h);
+  clearBit(e.ends, unitOf(c, nextOf(h)) - 1);
+  setHeader(h, old - need - kUnit, 0);
+  BlockHeader* taken = nextOf(h);
+  HEAP_UNPOISON(taken, kUnit);
+  taken->padding = 0;
+  ++c->headers;
+  markFree(e, h);
+  relist(h, old);
+  return handOut(c, taken, need);
+}
+
+// A listed free block that holds need bytes, or null: the first of the smallest non-empty class
+// whose blocks all hold it, else one of need's own class that happens to hold it.
+BlockHeader* findListed(int32_t need) {
+  int32_t k = nonEmptyFrom(classHolding(need));
+  if (k < kClassCount) return heads[k];
+  if (need >= kExactBelow) {
+    int32_t own = classOf(need);
+    int32_t looked = 0;
+    for (BlockHeader* h = heads[own]; h && looked < 16; h = readLinks(h).next, ++looked)
+      if (sizeOf(h) >= need) return h;
+  }
+  return nullptr;
+}
+
+// First fit in c: the first free block that holds need (a block of size 0 never does).
+BlockHeader* firstFitIn(Chunk* c, int32_t need) {
+  for (BlockHeader* h = firstBlock(c); h->word != kEndMarker; h = nextOf(h))
+    if (useOf(h) == 0 && sizeOf(h) >= need && sizeOf(h) > 0) return h;
   return nullptr;
 }
 
 void reportBadBlock() {
   _oAssertionFailure("core/object_heap.cpp", __LINE__, "oDisposeObjBlock of bad/freed block");
+}
+
+std::vector<void (*)()>& resetProcs() {
+  static auto* procs = new std::vector<void (*)()>;
+  return *procs;
 }
 
 }  // namespace
@@ -354,65 +479,73 @@ void* oAllocObjBlock(int32_t size) {
   int32_t need = (size + kUnit - 1) & ~(kUnit - 1);
   if (!LatestChunk) makeChunk(need);
   if (plainSearch) {
+    // The current chunk first, then the chunk list on from it; a new chunk when every chunk
+    // was scanned in vain.
     Chunk* start = LatestChunk;
-    for (;;) {
-      if (BlockHeader* h = scanChunk(LatestChunk, need, true)) return take(LatestChunk, h, need);
-      LatestChunk = LatestChunk->next ? LatestChunk->next : ChunkList;
-      if (LatestChunk == start) {
+    for (Chunk* c = LatestChunk;;) {
+      if (BlockHeader* h = firstFitIn(c, need)) {
+        unlist(h);
+        return take(*entryOf(h), h, need);
+      }
+      c = c->next ? c->next : ChunkList;
+      if (c == start) {
         makeChunk(need);
-        start = LatestChunk;
+        c = start = LatestChunk;
       }
     }
   }
-  // The current chunk first, then the others as the chunk list runs from it: the older chunks,
-  // newest first, then from the newest chunk down to the current one.
-  int32_t least = need > 0 ? need : kUnit;  // a free block of size 0 is never taken
-  const int32_t start = ageOf(LatestChunk);
-  int32_t olderThan = start, newerThan = static_cast<int32_t>(byAge().size());
-  Chunk* c = LatestChunk;
-  for (;;) {
-    if (capacityOf(c) >= least)
-      if (BlockHeader* h = scanChunk(c, need, false)) {
-        LatestChunk = c;
-        return take(c, h, need);
-      }
-    settleBound(c);
-    if (ageOf(c) < start) olderThan = ageOf(c);
-    else if (ageOf(c) > start) newerThan = ageOf(c);
-    c = newestThatMayHold(0, olderThan, least);
-    if (!c) c = newestThatMayHold(start + 1, newerThan, least);
-    if (!c) {
-      makeChunk(need);
-      c = LatestChunk;
-    }
+  BlockHeader* h = findListed(need);
+  if (!h) {
+    makeChunk(need);
+    h = firstBlock(LatestChunk);  // the new chunk's one free block, which holds need
   }
+  const ChunkEntry& e = *entryOf(h);
+  if (sizeOf(h) - need - kUnit >= kCarveFrom) return carveEnd(e, h, need);
+  unlist(h);
+  return take(e, h, need);
 }
 
 void oDisposeObjBlock(void* payload) {
   if (!payload) return;
-  Chunk* c = chunkOf(payload);
   auto* h = reinterpret_cast<BlockHeader*>(payload) - 1;
+  ChunkEntry* e = entryOf(payload);
   // A header inside a free area belongs to a block merged away since it was freed.
-  if (!c || HEAP_IS_POISONED(h) || useOf(h) != 1 || sizeOf(h) < 0) {
+  if (!e || !holdsPayload(*e, reinterpret_cast<uintptr_t>(payload)) || HEAP_IS_POISONED(h) || useOf(h) != 1 || sizeOf(h) < 0) {
     reportBadBlock();
     return;
   }
+  Chunk* c = e->chunk;
   int32_t size = sizeOf(h);
   setHeader(h, size, 0);
   HEAP_POISON(payload, size);
-  // The freed block may join a run on each side, each within the old bound, with its own
-  // header and the right run's header joining too. The block after it is known: when that is
-  // in use (or the end marker) there is no run on the right.
-  BlockHeader* after = nextOf(h);
-  bool runAfter = after->word != kEndMarker && useOf(after) == 0;
-  int32_t bound = runBound(c) + size + kUnit + (runAfter ? runBound(c) + kUnit : 0);
-  runBound(c) = bound < c->usable ? bound : c->usable;
-  if (h < firstFree(c)) setFirstFree(c, h);
   --c->allocated;
   c->bytesInUse -= size;
-  raiseBound(c);
   --TotalBlocksAllocated;
   TotalBytesAllocated -= size;
+  // Merge with a free block after h, then with one before it.
+  BlockHeader* after = nextOf(h);
+  if (after->word != kEndMarker && useOf(after) == 0) {
+    unlist(after);
+    unmarkFree(*e, after);
+    setHeader(h, size + kUnit + sizeOf(after), 0);
+    HEAP_POISON(after, kUnit);
+    --c->headers;
+  }
+  int32_t unit = unitOf(c, h);
+  if (unit > 0 && bitOf(e->ends, unit - 1)) {
+    // The free block before h grows over it, staying on its list when its class stays.
+    BlockHeader* before = headerAt(c, freeStartBefore(*e, unit - 1));
+    int32_t old = sizeOf(before);
+    clearBit(e->ends, unit - 1);
+    setHeader(before, old + kUnit + sizeOf(h), 0);
+    HEAP_POISON(h, kUnit);
+    --c->headers;
+    markFree(*e, before);
+    relist(before, old);
+    return;
+  }
+  markFree(*e, h);
+  list(h);
 }
 
 int32_t oGetObjBlockSize(const void* payload) {
@@ -422,52 +555,69 @@ int32_t oGetObjBlockSize(const void* payload) {
 void mDumpObjMemory() {}
 
 bool oObjHeapConsistent() {
-  for (Chunk* c = ChunkList; c; c = c->next) {
+  int32_t freeListed = 0, chunks = 0;
+  for (Chunk* c = ChunkList; c; c = c->next, ++chunks) {
+    ChunkEntry* e = entryOf(firstBlock(c) + 1);
+    if (!e || e->chunk != c) return false;
     int32_t headers = 1, allocated = 0, inUse = 0;
-    int32_t run = -1;  // merged size of the free run so far, -1 after a block in use
     BlockHeader* end = endMarker(c);
     if (end->word != kEndMarker) return false;
-    BlockHeader* free = firstFree(c);
-    bool freeSeen = false;  // the walk has reached the chunk's first free block
-    bool roverSeen = rover(c) == end;  // the rover is a header of the chunk
+    std::vector<uint64_t> starts(static_cast<size_t>(mapWords(c))), ends(starts.size());
+    bool previousFree = false;
     for (BlockHeader* h = firstBlock(c); h != end; h = nextOf(h)) {
       if (h > end || sizeOf(h) < 0 || useOf(h) > 1) return false;
-      if (h == free) freeSeen = true;
-      if (h == rover(c)) roverSeen = true;
-      if (!freeSeen && useOf(h) == 0) return false;
       ++headers;
       if (useOf(h) == 1) {
         ++allocated;
         inUse += sizeOf(h);
-        run = -1;
-      } else {
-        run = run < 0 ? sizeOf(h) : run + kUnit + sizeOf(h);
-        if (run > runBound(c)) return false;
+        previousFree = false;
+        continue;
+      }
+      if (previousFree || nextOf(h) > end) return false;  // free neighbours are always merged
+      previousFree = true;
+      setBit(starts.data(), unitOf(c, h));
+      setBit(ends.data(), unitOf(c, nextOf(h)) - 1);
+      if (sizeOf(h) >= kFooterFrom && freeStartBefore(*e, unitOf(c, nextOf(h)) - 1) != unitOf(c, h))
+        return false;
+      if (sizeOf(h) >= kListedFrom) {
+        ++freeListed;
+        int32_t k = classOf(sizeOf(h));
+        BlockHeader* at = heads[k];
+        while (at && at != h) at = readLinks(at).next;
+        if (!at) return false;
       }
     }
-    if ((free != end && !freeSeen) || !roverSeen) return false;
     if (headers != c->headers || allocated != c->allocated || inUse != c->bytesInUse) return false;
-  }
-  const std::vector<Chunk*>& index = chunkIndex();
-  if (!std::is_sorted(index.begin(), index.end())) return false;
-  // Every bound holds: a leaf at least its chunk's capacity, a node at least its children.
-  const std::vector<Chunk*>& aged = byAge();
-  const std::vector<int32_t>& tree = bounds();
-  if (aged.size() != index.size() || static_cast<int32_t>(aged.size()) > treeLeaves) return false;
-  for (size_t i = 0; i < aged.size(); ++i)
-    if (ageOf(aged[i]) != static_cast<int32_t>(i) || tree[treeLeaves + i] < capacityOf(aged[i]))
+    if (!std::equal(starts.begin(), starts.end(), e->starts) || !std::equal(ends.begin(), ends.end(), e->ends))
       return false;
-  for (int32_t k = 1; k < treeLeaves; ++k)
-    if (tree[k] < tree[2 * k] || tree[k] < tree[2 * k + 1]) return false;
-  int32_t chunks = 0;
-  for (Chunk* c = ChunkList; c; c = c->next, ++chunks)
-    if (!std::binary_search(index.begin(), index.end(), c)) return false;
-  return chunks == static_cast<int32_t>(index.size());
+  }
+  // Every listed block is a free one of its class, linked both ways; the class bits agree.
+  int32_t listed = 0;
+  for (int32_t k = 0; k < kClassCount; ++k) {
+    if (bitOf(nonEmpty, k) != (heads[k] != nullptr)) return false;
+    BlockHeader* prev = nullptr;
+    for (BlockHeader* h = heads[k]; h; prev = h, h = readLinks(h).next) {
+      if (++listed > freeListed || useOf(h) != 0 || sizeOf(h) < kListedFrom || classOf(sizeOf(h)) != k ||
+          readLinks(h).prev != prev)
+        return false;
+    }
+  }
+  // Every chunk is found from the first and the last address of its block area.
+  for (const ChunkEntry& e : chunkEntries())
+    if (e.end != reinterpret_cast<uintptr_t>(endMarker(e.chunk)) || entryOf(firstBlock(e.chunk)) != &e ||
+        entryOf(endMarker(e.chunk)) != &e)
+      return false;
+  return listed == freeListed && chunks == static_cast<int32_t>(chunkEntries().size());
 }
 
 const void* oObjHeapSpare() { return reserve; }
 
 void oObjHeapPlainSearch(bool on) { plainSearch = on; }
+
+void oOnObjectsReset(void (*proc)()) {
+  std::vector<void (*)()>& procs = resetProcs();
+  if (std::find(procs.begin(), procs.end(), proc) == procs.end()) procs.push_back(proc);
+}
 
 void oResetObjects() {
   while (ChunkList) {
@@ -476,16 +626,20 @@ void oResetObjects() {
     HEAP_UNPOISON(c, static_cast<int32_t>(sizeof(Chunk)) + c->usable + kUnit);
     _oDisposeMem(c);
   }
-  chunkIndex().clear();
-  byAge().clear();
-  bounds().clear();
-  treeLeaves = 0;
+  for (ChunkEntry& e : chunkEntries()) delete[] e.starts;
+  chunkEntries().clear();
+  pageTable().clear();
+  pagesInTable = 0;
+  lastFound = -1;
+  std::fill(std::begin(heads), std::end(heads), nullptr);
+  std::fill(std::begin(nonEmpty), std::end(nonEmpty), 0);
   _oDisposeMem(reserve);
   reserve = nullptr;
   LatestChunk = nullptr;
   mObjectExtraSize = 0;
   TotalChunkCount = TotalBlocksAllocated = 0;
   TotalBytesAllocated = 0;
+  for (void (*proc)() : resetProcs()) proc();
 }
 
 void* oObject::operator new(size_t size) {

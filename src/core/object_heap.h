@@ -3,7 +3,7 @@
 //
 // Every block has an 8-byte header (a 32-bit word holding the payload size in bits 8-31 and the
 // use count in bits 0-7, then padding), so payloads are 8-byte aligned and sizes are multiples
-// of 8. Chunks are 16,000 bytes; free neighbours are merged lazily by the allocation scan.
+// of 8. Chunks are 16,000 bytes; a freed block is merged at once with free neighbours.
 #pragma once
 
 #include <cstddef>
@@ -45,16 +45,21 @@ extern int64_t TotalBytesAllocated;
 
 // Object-heap dump at exit; does nothing.
 void mDumpObjMemory();
-// Walks every chunk and checks its headers, counts and free-run bound; true when all agree.
+// Walks every chunk and checks its headers, counts, free-block maps and free lists; true when
+// all agree.
 bool oObjHeapConsistent();
 // The spare chunk kept for the next chunk creation, or null.
 const void* oObjHeapSpare();
 // Off by default. On, every search is the plain one: the chunks are walked in list order from
-// the current one, and each is scanned first fit, so a block's place follows from the requests
-// and disposals alone. Tests of the placement rules turn it on.
+// the current one, and each is scanned first fit. Tests of the placement rules turn it on; the
+// default search takes a block from the free lists by size class.
 void oObjHeapPlainSearch(bool on);
-// Gives every chunk and the spare back; every block becomes invalid. For tests.
+// Gives every chunk and the spare back; every block becomes invalid; then calls the procedures
+// registered with oOnObjectsReset. For tests and for a second program run in one process.
 void oResetObjects();
+// Registers a procedure that forgets what its layer keeps in the object heap (a procedure is
+// kept once, for the life of the process).
+void oOnObjectsReset(void (*proc)());
 
 // Root of the program's class tree. Instances are allocated from the object heap.
 class oObject {

@@ -38,6 +38,10 @@ bool debugMoves = true;
 constexpr uint8_t kPoisonByte = 0xDB;
 
 void RefillMasterPointers() {
+  // The blocks live in the object heap: when the heap is given back (a second program run in
+  // one process, or a test), the spare master pointers must go with it.
+  static const bool forgetOnReset = (oOnObjectsReset(ResetObjHandles), true);
+  (void)forgetOnReset;
   auto* block = static_cast<Obj**>(
       oAllocObjBlock(kMastersPerBlock * static_cast<int32_t>(sizeof(Obj*))));
   ++masterBlocks;

@@ -77,8 +77,8 @@ int32_t ObjHandleAllocCount();
 int32_t ObjLiveHandleCount();
 // Master-pointer blocks carved so far (each holds 200 master pointers).
 int32_t ObjMasterBlockCount();
-// Forgets every master pointer and handle, for tests that give the whole object heap back
-// (the master-pointer blocks live in it): call it right after resetting the heap.
+// Forgets every master pointer and handle (the master-pointer blocks live in the object heap).
+// Resetting the object heap calls it once any master pointer was made.
 void ResetObjHandles();
 
 // The debug switch: while on, _ResizeObjHandle moves the record on every call and poisons the

@@ -59,45 +59,50 @@ Obj** EngineTheory() {
   return main;
 }
 
+// Run twice in one process: the second run starts on a fresh object heap, where nothing the
+// first run kept (spare master pointers among them) may point into the heap given back.
 TEST_F(EngineStart, TheEngineWorksOnceTheProgramHasStarted) {
-  std::vector<std::string> seen;
-  double sin2 = 0;
-  int16_t code = -1;
-  const int32_t rc = runProgram([&] {
-    // The predefined names read their short names at start-up.
-    ASSERT_NE(IntrinTable[0].shortName, nullptr);
-    Obj** main = EngineTheory();
-    MainTheory = TheTheory = main;
-    auto read = [main](const char* text) {
-      ExprReadOptions o;
-      o.theory = main;
-      o.encodeNumbers = true;
-      return ReadExpr(text, o);
-    };
-    auto show = [](Obj** e) {
-      ObjHolder held(e);
-      return ShowExpr(e);
-    };
-    code = oCatchError([&] {
-      seen.push_back(show(Simplify(read("2*x + 3*x"))));
-      InsertObj(main, (*main)->count, NewSimplifyRule(read("sin(`p)^2 + cos(`p)^2"), read("1")));
-      Compile(main);
-      SetTheory(main);
-      AutoSimplifyMode = 1;
-      seen.push_back(show(DoAutoSimplify(read("sin(x)^2 + cos(x)^2 + y"))));
-      ObjHolder calc(CalculateIt(ReadExpr("sin(2)", {.theory = main})));
-      sin2 = GetReal(calc.get());
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run == 1 ? "first run" : "second run in the same process");
+    std::vector<std::string> seen;
+    double sin2 = 0;
+    int16_t code = -1;
+    const int32_t rc = runProgram([&] {
+      // The predefined names read their short names at start-up.
+      ASSERT_NE(IntrinTable[0].shortName, nullptr);
+      Obj** main = EngineTheory();
+      MainTheory = TheTheory = main;
+      auto read = [main](const char* text) {
+        ExprReadOptions o;
+        o.theory = main;
+        o.encodeNumbers = true;
+        return ReadExpr(text, o);
+      };
+      auto show = [](Obj** e) {
+        ObjHolder held(e);
+        return ShowExpr(e);
+      };
+      code = oCatchError([&] {
+        seen.push_back(show(Simplify(read("2*x + 3*x"))));
+        InsertObj(main, (*main)->count, NewSimplifyRule(read("sin(`p)^2 + cos(`p)^2"), read("1")));
+        Compile(main);
+        SetTheory(main);
+        AutoSimplifyMode = 1;
+        seen.push_back(show(DoAutoSimplify(read("sin(x)^2 + cos(x)^2 + y"))));
+        ObjHolder calc(CalculateIt(ReadExpr("sin(2)", {.theory = main})));
+        sin2 = GetReal(calc.get());
+      });
+      AutoSimplifyMode = 0;
+      ResetTheory();
+      MainTheory = TheTheory = nullptr;
+      DisposeObj(main);
     });
-    AutoSimplifyMode = 0;
-    ResetTheory();
-    MainTheory = TheTheory = nullptr;
-    DisposeObj(main);
-  });
-  EXPECT_EQ(rc, 0);
-  const char* text = code > 0 ? oErrorString(code) : nullptr;
-  EXPECT_EQ(code, 0) << (text ? text : "");
-  EXPECT_EQ(seen, (std::vector<std::string>{"5*x", "y + 1"}));
-  EXPECT_DOUBLE_EQ(sin2, std::sin(2.0));
+    EXPECT_EQ(rc, 0);
+    const char* text = code > 0 ? oErrorString(code) : nullptr;
+    EXPECT_EQ(code, 0) << (text ? text : "");
+    EXPECT_EQ(seen, (std::vector<std::string>{"5*x", "y + 1"}));
+    EXPECT_DOUBLE_EQ(sin2, std::sin(2.0));
+  }
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(ObjectHeap, FreeBlockIsTakenWholeOrSplit) {
   }
 }
 
-TEST_F(ObjectHeap, FreeNeighboursMergeDuringTheScan) {
+TEST_F(ObjectHeap, FreeNeighboursMerge) {
   char* a = alloc(16);
   char* b = alloc(24);
   alloc(8);
@@ -185,7 +185,7 @@ TEST_F(ObjectHeap, BadDisposalsAreReportedAndChangeNothing) {
   alloc(8);
   oDisposeObjBlock(a);
   oDisposeObjBlock(b);
-  alloc(1000);  // passes a and b, merges them, does not fit there
+  alloc(1000);  // does not fit in the merged a and b
   oDisposeObjBlock(b);
   EXPECT_EQ(badBlockReports(), 3u);
   EXPECT_EQ(alloc(40), a) << "the merged block is intact";
@@ -248,6 +248,10 @@ void randomChurn() {
   live.clear();
   checkLive(-2);
   EXPECT_EQ(badBlockReports(), 0u);
+  // Everything freed has merged back: a whole chunk's block fits without a new chunk.
+  int32_t chunks = TotalChunkCount;
+  oDisposeObjBlock(oAllocObjBlock(kFreshBlock));
+  EXPECT_EQ(TotalChunkCount, chunks);
 }
 
 TEST_F(ObjectHeap, RandomChurnKeepsBlocksIntact) {
@@ -263,15 +267,12 @@ TEST_F(ObjectHeap, FreedRoomIsReusedBeforeTheHeapGrows) {
   oObjHeapPlainSearch(false);
   std::vector<char*> blocks;
   for (int i = 0; i < 300; ++i) blocks.push_back(alloc(40));
-  const char* first = blocks.front();
   for (size_t i = 0; i < blocks.size(); i += 2) oDisposeObjBlock(blocks[i]);
-  // The room after the last block takes 32 more; then the 150 holes take the rest.
+  // The 150 holes and the room for 32 more beside the blocks are used before a new chunk.
   for (int i = 0; i < 32 + 150; ++i) {
-    char* p = alloc(40);
-    ASSERT_GE(p, first) << i;
-    ASSERT_LT(p, first + kFreshBlock) << i;
+    alloc(40);
+    ASSERT_EQ(TotalChunkCount, 1) << i;
   }
-  EXPECT_EQ(TotalChunkCount, 1);
   alloc(40);
   EXPECT_EQ(TotalChunkCount, 2);
 }
