@@ -1,6 +1,7 @@
 // What the algebra engine needs from layers and issues above it: knowledge lookups, rules,
-// wildcard matching, calculus, the manipulation driver, the selection and notebook
-// preferences. Each is a hook filled at start-up by the layer that owns the service; tests put
+// wildcard matching, calculus and notebook preferences. Filled at start-up by the knowledge
+// install (InstallKnowledge) and the rules and wildcards (their own installs); what is not
+// built yet (automatic casing, graph settings, calculus) is on the not-built list. Tests put
 // doubles in. Calling a hook that is unset logs its name and raises 13134.
 #pragma once
 
@@ -35,9 +36,6 @@ struct oAlgebraHooks {
   // The declared order of a variable (x^m = 0 from m on), -1 when none; filled by the
   // knowledge layer. Unset: no variable has an order.
   std::function<int32_t(Obj** var)> GetVarOrder;
-  // The manipulation driver: runs step on a copy of the selected part and records stepCode.
-  // (The selection itself is read through the declarations layer's SelCount and SelObj.)
-  std::function<void(StepFunction step, int32_t stepCode)> SingleManipulate;
   // True when a notebook is active and its automatic case-splitting preference is on.
   std::function<bool()> AutoCasing;
   // The popup and option settings of two plots or graphs of one kind agree. Unset, plots and

@@ -1,7 +1,8 @@
 // Assumptions and conclusions: the equation statement's record, the dependency lists that tie a
 // conclusion to the statements it was derived from, the conversions between assumption and
 // conclusion, and the cascade that follows an edit or a deletion (out of date, queued for
-// re-derivation, cut loose), with the commands that cut dependencies or swap two derivations.
+// re-derivation, cut loose). The commands that cut dependencies or swap two derivations are the
+// notebook's (notebook/engine_commands.h).
 #pragma once
 
 #include <cstdint>
@@ -56,8 +57,4 @@ void DQScan(Obj** theory, Obj** source, uint8_t cut);
 void CheckInfluence(Obj** p, Obj** source, uint8_t cut);
 void ChangeObj(Obj** object);
 void PropFuneral(Obj** statement);
-void DoDeContingent();
-void DoDeDependent();
-void DoDivertCascade();
-bool cleanupdiversion(Obj** statement);
 void decodeem(Obj** tree, Obj** declaration);

@@ -465,18 +465,6 @@ void MakeDefinition(Obj** statement, uint8_t make, uint8_t record) {
   ReMiniCompile = 1;
 }
 
-void DoMakeDefinition(uint8_t make) {
-  if (!THOOK(HasActiveNotebook)) return;
-  CheckReCompile();
-  std::vector<Obj**> statements;
-  for (int32_t i = 0; i < THOOK(SelCount); ++i) statements.push_back(GetObjProp(THOOK(SelObj, i)));
-  for (Obj** s : statements) {
-    if (s) MakeDefinition(s, make, 1);
-  }
-  THOOK(ChangeNotebook, MainTheory ? GetObjNotebook(MainTheory) : nullptr);
-  CheckReCompile();
-}
-
 bool RecordTabulation(Obj** table, Obj** variable) {
   Obj** header = (*table)->count > FirstSubObj(table) ? SubObj(table, FirstSubObj(table)) : nullptr;
   if (header == nullptr || IsUnk(header)) return false;

@@ -30,7 +30,6 @@ void GetVarConstant(Obj** e, uint8_t* constant);
 
 int16_t RecordDefinition(Obj** statement, Obj** variable, char kind);
 void MakeDefinition(Obj** statement, uint8_t make, uint8_t record);
-void DoMakeDefinition(uint8_t make);
 void SetDefinitionBit(Obj** statement, uint8_t bit);
 bool RecordTabulation(Obj** table, Obj** variable);
 void RecordIndependence(Obj** statement);

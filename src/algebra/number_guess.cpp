@@ -287,7 +287,3 @@ Obj** UnCalcObj(Obj** e) {
   }
   return held.release();
 }
-
-void DoUnCalculate() {
-  CallAlgebraHook(AlgebraHooks().SingleManipulate, "SingleManipulate", UnCalculate, kStepUnCalculate);
-}

@@ -33,4 +33,3 @@ Obj** mySqrt(Obj** e);
 // 1e-13 become 0.
 Obj** UnCalculate(Obj** e);
 Obj** UnCalcObj(Obj** e);
-void DoUnCalculate();

@@ -66,17 +66,6 @@ Obj** DoAutoSimplify(Obj** e) {
 
 Obj** SimplifyManip(Obj** e) { return AutoSimplifyMode ? DoAutoSimplify(e) : SimpOne(e); }
 
-void DoSimplify() {
-  if (THOOK(SelCount) <= 0) return;
-  auto firstIsIntegral = [] {
-    Obj** first = THOOK(SelCount) > 0 ? THOOK(SelObj, 0) : nullptr;
-    return first != nullptr && (*first)->type == 'j';
-  };
-  bool integral = firstIsIntegral();
-  CallAlgebraHook(AlgebraHooks().SingleManipulate, "SingleManipulate", SimplifyManip, kStepSimplify);
-  if (integral && firstIsIntegral()) oInfoDialog(kMsgIntegralStays);
-}
-
 // ---- Handlers -------------------------------------------------------------------------------
 
 void siVarInt(Obj** node, Obj*** place) { *place = node; }

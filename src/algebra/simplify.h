@@ -35,10 +35,6 @@ Obj** DoAutoSimplify(Obj** e);
 // Step function of the Simplify command: DoAutoSimplify when AutoSimplifyMode is on, else
 // one pass.
 Obj** SimplifyManip(Obj** e);
-// The Simplify command: SimplifyManip on the selection as step 1; information 13222 when a
-// selected integral is still an integral afterwards.
-void DoSimplify();
-
 // A product holding a bare derivative operator (operand '?') becomes the operator applied to
 // the rest of the product, simplified once. Anything else is returned unchanged. Consumes e.
 Obj** siConvertDOverDxBack(Obj** e);

@@ -94,10 +94,6 @@ Obj** UserTransform(Obj** subject) {
   return NiceOne(kept.release());
 }
 
-void DoTransform() {
-  CallAlgebraHook(AlgebraHooks().SingleManipulate, "SingleManipulate", UserTransform, kStepTransform);
-}
-
 Obj** ReTransform(Obj** subject, int32_t* stepData, Obj** conclusion) {
   ObjHolder held(subject);
   int32_t index = *stepData;
@@ -152,38 +148,4 @@ int32_t Trace(Obj** a, Obj** b, const char* text) {
   nreplacements = 2;
   ObjHolder shown(NewSym(text));
   return Need(RuleHooks().DoTransformAmbigShortDialog, "DoTransformAmbigShortDialog")(shown.get());
-}
-
-void dnr(Obj** pattern, Obj** replacement, Obj** row) {
-  ObjHolder rule(NewRule(pattern, replacement));
-  InsertProp(rule.get(), row);
-  Obj** r = rule.release();
-  THOOK(UndoSavePropIns, r);
-  THOOK(DeSizeObj, r);
-  THOOK(SelectObj, SubObj(r, 0));
-  THOOK(ScrollToSelection);
-}
-
-void DoNewRule() {
-  THOOK(Highlight, false);
-  std::vector<Obj**> kept;
-  for (int32_t i = 0, n = THOOK(SelCount); i < n; ++i) kept.push_back(THOOK(SelObj, i));
-  THOOK(ClearSelection);
-  THOOK(ResetUndo);
-  for (Obj** entry : kept) {
-    Obj** row = GetObjProp(entry);
-    Obj** eq = row && ((*row)->type == 'A' || (*row)->type == 'C') && (*row)->count >= 1
-                   ? SubObj(row, FirstSubObj(row))
-                   : nullptr;
-    if (eq && (*eq)->type == '=' && (*eq)->count >= 2 && SubObj(eq, 0) && SubObj(eq, 1)) {
-      Obj** left = DupObj(SubObj(eq, 0));
-      ObjHolder l(left);
-      Obj** right = DupObj(SubObj(eq, 1));
-      dnr(l.release(), right, row);
-    } else {
-      dnr(NewUnk(), NewUnk(), row);
-    }
-  }
-  if (kept.empty()) dnr(NewUnk(), NewUnk(), nullptr);
-  THOOK(Highlight, true);
 }

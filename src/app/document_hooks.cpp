@@ -8,7 +8,7 @@
 #include "app/menu_commands.h"
 #include "core/errors.h"
 #include "core/filename.h"
-#include "formats/clipboard_text.h"
+#include "notebook/clipboard_commands.h"
 #include "formats/expr_encoding.h"
 #include "notebook/commands.h"
 #include "notebook/comments.h"

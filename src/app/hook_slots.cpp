@@ -14,7 +14,7 @@
 #include "expr/knowledge_hooks.h"
 #include "expr/predef.h"
 #include "expr/theory_hooks.h"
-#include "formats/clipboard_text.h"
+#include "notebook/clipboard_commands.h"
 #include "formats/expr_encoding.h"
 #include "notebook/file_view.h"
 #include "notebook/key_edit.h"
@@ -92,7 +92,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(AlgebraHooks, IsConstant), HOOK_SLOT(AlgebraHooks, GetRangeVar),
       HOOK_SLOT(AlgebraHooks, LookupTransformation), HOOK_SLOT(AlgebraHooks, ProcessWild),
       HOOK_SLOT(AlgebraHooks, WildNary), HOOK_SLOT(AlgebraHooks, sDerivative), HOOK_SLOT(AlgebraHooks, sIntegral),
-      HOOK_SLOT(AlgebraHooks, Expand), HOOK_SLOT(AlgebraHooks, GetVarOrder), HOOK_SLOT(AlgebraHooks, SingleManipulate),
+      HOOK_SLOT(AlgebraHooks, Expand), HOOK_SLOT(AlgebraHooks, GetVarOrder),
       HOOK_SLOT(AlgebraHooks, AutoCasing), HOOK_SLOT(AlgebraHooks, GraphSettingsEqual)});
   AddHookSlots<oRuleHooks, kHookFunction>(out, {
       HOOK_SLOT(RuleHooks, GetStepContingent), HOOK_SLOT(RuleHooks, DoTransformAmbiguityDialog),
@@ -159,8 +159,7 @@ std::vector<oHookSlot> HookSlots() {
   AddHookSlots<oCalcHooks, kHookFunction>(out, {
       HOOK_SLOT(CalcHooks, EncodeObj), HOOK_SLOT(CalcHooks, EncodeVar), HOOK_SLOT(CalcHooks, IsKnowable),
       HOOK_SLOT(CalcHooks, GetVarKnowledge), HOOK_SLOT(CalcHooks, GetVarValue), HOOK_SLOT(CalcHooks, AppendConting),
-      HOOK_SLOT(CalcHooks, CalcTabulation), HOOK_SLOT(CalcHooks, DoAutoSimplify), HOOK_SLOT(CalcHooks, SingleManipulate),
-      HOOK_SLOT(CalcHooks, tUserCommand)});
+      HOOK_SLOT(CalcHooks, CalcTabulation), HOOK_SLOT(CalcHooks, DoAutoSimplify)});
   // The replay table's per-code step functions are a per-code table, not slots.
   AddHookSlots<oReplayTable, kHookFunction, sizeof(oReplayTable::step)>(out, {
       HOOK_SLOT(ReplayTable, ReTransform), HOOK_SLOT(ReplayTable, ReTaylor), HOOK_SLOT(ReplayTable, ReIsolate),

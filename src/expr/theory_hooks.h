@@ -1,7 +1,10 @@
 // What declarations, theories and the outline commands need from the layers above: dialogs,
 // the selection and undo journal of the notebook, sizing and drawing, compiling and knowledge,
-// preferences. Each is filled at start-up by the layer that owns it; calling one that is unset
-// logs its name and raises 13134.
+// preferences. Filled at start-up by the layer that owns each: the dialogs by the application
+// (InstallDialogSeams), the selection, undo and preferences by the notebook
+// (InstallNotebookHooks, InstallCommandDispatch), sizing and drawing by the typesetter
+// (ConnectTheoryDisplay), compiling and knowledge by the knowledge install (InstallKnowledge).
+// Calling one that is unset logs its name and raises 13134.
 #pragma once
 
 #include <cstdint>

@@ -363,13 +363,11 @@ int32_t CutOffSuffix(char* name) {
   return 0;
 }
 
-void ConverVarRefWithMark(int32_t mark) {
-  if (mark < 0 || mark > 11 || THOOK(SelCount) == 0) return;
-  Obj** v = THOOK(SelObj, 0);
-  if (v == nullptr || (*v)->type != 'v') return;
+bool MarkVarRef(Obj** v, int32_t mark) {
+  if (mark < 0 || mark > 11 || v == nullptr || (*v)->type != 'v') return false;
   Obj** decl = VarRefDecl(v);
   Obj** n = decl ? DeclName(decl) : nullptr;
-  if (n == nullptr || (*n)->type != '\'') return;
+  if (n == nullptr || (*n)->type != '\'') return false;
   char name[kLeafTextSize + 4];
   memcpy(name, LeafText(n), kLeafTextSize);
   name[kLeafTextSize - 1] = 0;
@@ -378,7 +376,7 @@ void ConverVarRefWithMark(int32_t mark) {
     // A symbol holds at most 31 characters; a longer name would overflow it.
     if (strlen(name) + 3 > static_cast<size_t>(kMaxNameLength)) {
       oBeep(10);
-      return;
+      return false;
     }
     strcat(name, MARKSUF[mark - 1]);
   }
@@ -386,7 +384,7 @@ void ConverVarRefWithMark(int32_t mark) {
   KindRecord<VarDefData>(decl)->sizesValid = 0;
   InvalidateSize(n);
   ChangeObjNotebook(decl);
-  THOOK(DeSizeNotebook);
+  return true;
 }
 
 namespace {

@@ -41,7 +41,10 @@ Obj** NewArbitraryConstant(int32_t kind);
 extern const char* const MARKSUF[11];
 // Splits a trailing mark suffix off name (in place); returns the mark 1..11, or 0.
 int32_t CutOffSuffix(char* name);
-void ConverVarRefWithMark(int32_t mark);
+// Gives the variable that the reference v names the accent mark 0..11 (0: none): its
+// declaration's name gets the mark's suffix in place of the one it had. False when v is no
+// variable reference or the name would be too long (then with a beep).
+bool MarkVarRef(Obj** v, int32_t mark);
 Obj** GetAVariable(Obj** expr, Obj** not1, Obj** not2, int32_t wanted, bool allowPredef);
 
 // ---- variable list boxes ----

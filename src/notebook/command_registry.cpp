@@ -13,6 +13,11 @@ std::map<std::string, CommandFunction>& Registry() {
   return registry;
 }
 
+std::map<std::string, CommandSite>& Sites() {
+  static std::map<std::string, CommandSite> sites;
+  return sites;
+}
+
 const CommandFunction* Find(const char* name) {
   auto it = Registry().find(name);
   return it == Registry().end() || !it->second ? nullptr : &it->second;
@@ -20,27 +25,32 @@ const CommandFunction* Find(const char* name) {
 
 }  // namespace
 
-void RegisterCommand(const char* name, CommandHandler handler) {
+void RegisterCommand(const char* name, CommandHandler handler, const char* file, int32_t line) {
   if (!handler) {
-    Registry().erase(name);
+    RegisterCommand(name, CommandFunction(), file, line);
     return;
   }
-  Registry()[name] = [h = std::move(handler)](const CommandCall& c) { return h(c.a); };
+  RegisterCommand(name, CommandFunction([h = std::move(handler)](const CommandCall& c) { return h(c.a); }),
+                  file, line);
 }
 
-void RegisterCommand(const char* name, CommandFunction function) {
+void RegisterCommand(const char* name, CommandFunction function, const char* file, int32_t line) {
   if (!function) {
     Registry().erase(name);
+    Sites().erase(name);
     return;
   }
   Registry()[name] = std::move(function);
+  Sites()[name] = CommandSite{name, file, static_cast<uint32_t>(line)};
 }
 
-void RegisterPlainCommand(const char* name, void (*function)()) {
-  RegisterCommand(name, CommandFunction([function](const CommandCall&) {
+void RegisterPlainCommand(const char* name, void (*function)(), const char* file, int32_t line) {
+  RegisterCommand(name,
+                  CommandFunction([function](const CommandCall&) {
                     function();
                     return 0;
-                  }));
+                  }),
+                  file, line);
 }
 
 bool CommandRegistered(const char* name) { return Find(name) != nullptr; }
@@ -54,11 +64,20 @@ int32_t RunCommand(const char* name, const CommandCall& call) {
   return (*f)(call);
 }
 
-void ResetCommandRegistry() { Registry().clear(); }
+void ResetCommandRegistry() {
+  Registry().clear();
+  Sites().clear();
+}
 
 std::vector<std::string> RegisteredCommands() {
   std::vector<std::string> out;
   for (const auto& [name, f] : Registry())
     if (f) out.push_back(name);
+  return out;
+}
+
+std::vector<CommandSite> RegisteredCommandSites() {
+  std::vector<CommandSite> out;
+  for (const auto& [name, site] : Sites()) out.push_back(site);
   return out;
 }

@@ -21,10 +21,15 @@ using CommandHandler = std::function<int32_t(int32_t code)>;
 // A command that reads more of its call (colours, graph kinds, topics).
 using CommandFunction = std::function<int32_t(const CommandCall& call)>;
 
-void RegisterCommand(const char* name, CommandHandler handler);
-void RegisterCommand(const char* name, CommandFunction function);
+// Each registration keeps the place in the source that registered the command, file and line
+// of the call (the wiring test reads there which function the command is).
+void RegisterCommand(const char* name, CommandHandler handler, const char* file = __builtin_FILE(),
+                     int32_t line = __builtin_LINE());
+void RegisterCommand(const char* name, CommandFunction function, const char* file = __builtin_FILE(),
+                     int32_t line = __builtin_LINE());
 // A command without arguments or answer.
-void RegisterPlainCommand(const char* name, void (*function)());
+void RegisterPlainCommand(const char* name, void (*function)(), const char* file = __builtin_FILE(),
+                          int32_t line = __builtin_LINE());
 bool CommandRegistered(const char* name);
 // Runs a registered command. One on the not-built list shows that it is not available; any
 // other name without a command raises 13134.
@@ -34,3 +39,11 @@ int32_t RunCommand(const char* name, const CommandCall& call);
 void ResetCommandRegistry();
 // The names registered now, in order.
 std::vector<std::string> RegisteredCommands();
+// Where each command registered now was registered: the source file (as the compiler named
+// it) and the line of the registering call.
+struct CommandSite {
+  std::string name;
+  std::string file;
+  uint32_t line;
+};
+std::vector<CommandSite> RegisteredCommandSites();

@@ -18,6 +18,8 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr/handlers.h"
+#include "notebook/declare_commands.h"
+#include "notebook/engine_commands.h"
 #include "notebook/hilite.h"
 #include "notebook/key_edit.h"
 #include "notebook/key_handlers.h"
@@ -390,7 +392,5 @@ void InstallCommandDispatch() {
   TheoryHooks().oGetLanguageCategory = [] {
     return NotebookHooks().LanguageCategory ? NotebookHooks().LanguageCategory() : 'r';
   };
-  // Round, Real Part and the like reach the selection as command codes.
-  CalcHooks().tUserCommand = [](int32_t command) { tUserCommand(command); };
   NotebookHooks().SetKeyCommand = [](int32_t key, int32_t command) { SetKeyCommand(key, command); };
 }

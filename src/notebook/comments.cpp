@@ -26,7 +26,7 @@
 #include "notebook/comment_records.h"
 #include "notebook/file_read.h"
 #include "notebook/nb_prefs.h"
-#include "formats/clipboard_text.h"
+#include "notebook/clipboard_commands.h"
 #include "formats/expr_encoding.h"
 #include "algebra/knowledge.h"
 #include "core/input_streams.h"

@@ -123,7 +123,7 @@ int16_t WriteNotebookFile(Notebook* nb, const oFilename& name, oScrollPane* view
 // file and line) the window is closed and null returned, unless Alt is held: then the part
 // read stays, as an untitled view.
 NotebookView* ReadInSafely(NotebookView* view);
-// Compiles, sizes, shows and activates a freshly read notebook.
+// Shows a freshly read notebook: compiles, sizes, shows and activates it.
 void SpankBaby(NotebookView* view);
 
 // The Open command, and a launch without documents: the Open dialog, then OpenFileView.

@@ -22,6 +22,7 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "notebook/commands.h"
+#include "notebook/engine_commands.h"
 #include "notebook/hilite.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
@@ -341,8 +342,6 @@ void SingleManipulate(ManipFunction fn, int32_t code) {
 
 void InstallManipHooks() {
   InitManips();
-  AlgebraHooks().SingleManipulate = [](StepFunction step, int32_t code) { SingleManipulate(step, code); };
-  CalcHooks().SingleManipulate = [](Obj** (*step)(Obj**), int32_t code) { SingleManipulate(step, code); };
   oKnowledgeEffects& k = KnowledgeEffects();
   k.QueueReManipulate = [](Obj** c) { QueueReManipulate(c); };
   k.DeQueueReManipulate = [](Obj** c) { DeQueueReManipulate(c); };

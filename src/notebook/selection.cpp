@@ -88,6 +88,7 @@ void Append(Sel* s, Obj** obj, uint32_t where) {
 
 int32_t SelCopySize(Sel* s) { return SelSize(s) + 1; }
 
+// Copies the selection record from into to, with its end pair (not the Copy command CopySel()).
 void CopySel(Sel* from, Sel* to) {
   int32_t n = SelCopySize(from);
   std::memmove(to, from, sizeof(SelEntry) * static_cast<size_t>(n));
@@ -200,6 +201,8 @@ int32_t SelSize(Sel* s) {
   while (s[n].obj) ++n;
   return n;
 }
+
+int32_t ActiveSelCount() { return ActiveNotebook ? SelSize(TheSelection) : 0; }
 
 void SelAppend(Sel* from, Sel* to) {
   int32_t n = SelSize(to);

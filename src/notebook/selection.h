@@ -42,6 +42,8 @@ uint32_t MatWhole(const oZone* z);
 uint32_t StartWhole(Obj** obj);
 uint32_t EndWhole(Obj** obj);
 int32_t SelSize(Sel* s);
+// The entries of the active notebook's selection; 0 without an active notebook.
+int32_t ActiveSelCount();
 void SelAppend(Sel* from, Sel* to);
 Obj** GetSelProp(Sel* s);
 

@@ -104,14 +104,6 @@ KnowTemp TempRecord(Obj** var) {
   return know(var);
 }
 
-void UserCommand(int32_t command) {
-  auto& dispatch = CalcHooks().tUserCommand;
-  if (!dispatch) {
-    oMissingHook("CalcHooks.tUserCommand");
-  }
-  dispatch(command);
-}
-
 }  // namespace
 
 oCalcHooks& CalcHooks() { return gHooks; }
@@ -187,21 +179,6 @@ Obj** CalculateIt(Obj** e) {
   }
   return simplify(result.release());
 }
-
-void DoCalculate() {
-  auto& manipulate = CalcHooks().SingleManipulate;
-  if (!manipulate) {
-    oMissingHook("CalcHooks.SingleManipulate");
-  }
-  manipulate(CalculateIt, 4);
-}
-
-void DoRoundIt() { UserCommand(32769); }
-void DoRoundItUp() { UserCommand(32770); }
-void DoRoundItDown() { UserCommand(32771); }
-void DoGetRealPart() { UserCommand(32772); }
-void DoGetImagPart() { UserCommand(32773); }
-void DoGetComplexConjugate() { UserCommand(32774); }
 
 void SetTempValue(Obj** var, double x) {
   KnowTemp t = TempRecord(var);

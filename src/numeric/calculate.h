@@ -45,16 +45,6 @@ Obj** Calculate(Obj** e);
 // Calculate, then the automatic simplification: the step function of the Calculate command.
 Obj** CalculateIt(Obj** e);
 
-// The Calculate, Round, Round Up, Round Down, Real Part, Imaginary Part and Complex Conjugate
-// commands.
-void DoCalculate();
-void DoRoundIt();
-void DoRoundItUp();
-void DoRoundItDown();
-void DoGetRealPart();
-void DoGetImagPart();
-void DoGetComplexConjugate();
-
 // ---- Temporary values ----
 
 // The fields of a variable's knowledge record that hold its temporary value: a flags byte
@@ -96,7 +86,9 @@ inline void CalcComeBack() {}
 
 // ---- Hooks ----
 
-// What the calculator needs from higher layers. An unset hook logs its name and raises 13134.
+// What the calculator needs from higher layers: filled at start-up by the knowledge install
+// (InstallKnowledge) and the engine's start-up (DoAutoSimplify); CalcTabulation waits on the
+// numeric tables (not built). An unset hook logs its name and raises 13134.
 struct oCalcHooks {
   // Binds the names in e in place and encodes its number text.
   std::function<void(Obj** e)> EncodeObj;
@@ -121,10 +113,6 @@ struct oCalcHooks {
   std::function<void(Obj** argument, Obj** table)> CalcTabulation;
   // The automatic simplification of a calculated result (consumes it).
   std::function<Obj**(Obj** e)> DoAutoSimplify;
-  // Applies a step function to the selection as manipulation step code.
-  std::function<void(Obj** (*step)(Obj**), int32_t code)> SingleManipulate;
-  // The notebook's command dispatcher.
-  std::function<void(int32_t command)> tUserCommand;
 };
 oCalcHooks& CalcHooks();
 void ResetCalcHooks();

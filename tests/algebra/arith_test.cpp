@@ -382,17 +382,9 @@ namespace {
 
 using ArithCommandTest = ArithTest;
 
-TEST_F(ArithCommandTest, UnCalculateRunsAsStep14) {
-  static int32_t code;
-  static std::string result;
-  AlgebraHooks().SingleManipulate = [](StepFunction step, int32_t stepCode) {
-    code = stepCode;
-    Obj** e = ReadExpr("0.5");
-    result = ShowExpr(ObjHolder(step(e)).get());
-  };
-  DoUnCalculate();
-  EXPECT_EQ(code, 14);
-  EXPECT_EQ(result, "1/2");
+// (The command, step 14 on the selection, is the notebook's: engine_commands_test.)
+TEST_F(ArithCommandTest, UnCalculateGuessesTheFraction) {
+  EXPECT_EQ(ShowExpr(ObjHolder(UnCalculate(ReadExpr("0.5"))).get()), "1/2");
 }
 
 }  // namespace

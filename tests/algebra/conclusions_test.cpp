@@ -1,5 +1,5 @@
-// Conclusions: the cascade after edits, deletions, and the commands that cut or swap
-// derivations.
+// Conclusions: the cascade after edits and deletions. (The commands that cut or swap
+// derivations are the notebook's: engine_commands_test.)
 #include <gtest/gtest.h>
 
 #include "knowledge_fixture.h"
@@ -58,28 +58,6 @@ TEST_F(ConclusionsTest, DeletingADeclarationUnbindsItsReferences) {
   EXPECT_EQ((*SubObj(SubObj(s, 0), 1))->type, 'v');
 }
 
-TEST_F(ConclusionsTest, DeContingent) {
-  EXPECT_EQ(oCatchError([] { DoDeContingent(); }), kErrNotConclusion);
-  sel_ = {{SubObj(a_, 0), 0}, {c2_, 0}};
-  DoDeContingent();
-  EXPECT_EQ(dialogs_, (std::vector<int16_t>{kErrNotConclusion}));
-  EXPECT_EQ(shown_[0], "@A[x = #1]") << "the assumption is shown";
-  EXPECT_EQ((*c2_)->type, 'A');
-}
-
-TEST_F(ConclusionsTest, DivertNeedsTwoIndependentEquationsOfOneTheory) {
-  sel_ = {{a_, 0}, {a_, 0}};
-  EXPECT_EQ(oCatchError([] { DoDivertCascade(); }), kErrDivertSelection);
-  ResetErrorNObj();
-  Obj** kase = AddTestCase(main_, {});
-  Obj** other = Assume("y = 1", kase);
-  sel_ = {{a_, 0}, {other, 0}};
-  EXPECT_EQ(oCatchError([] { DoDivertCascade(); }), kErrDivertSelection);
-  ResetErrorNObj();
-  sel_ = {{a_, 0}, {c1_, 0}};
-  EXPECT_EQ(oCatchError([] { DoDivertCascade(); }), kErrDivertDependent);
-}
-
 TEST_F(ConclusionsTest, EditedTableNumbersAreFlagged) {
   Obj** table = NewTestStatement('N', 0);
   SetObj(table, 0, NewNum("12"));
@@ -107,25 +85,6 @@ TEST_F(ConclusionsTest, CopiesOwnTheirListsAndSteps) {
 }  // namespace
 
 namespace {
-
-TEST_F(ConclusionsTest, DivertSwapsTwoDerivations) {
-  Obj** b = Assume("y = 2");
-  sel_ = {{SubObj(a_, 0), 0}, {b, 0}};
-  DoDivertCascade();
-  EXPECT_EQ(ShowExpr(SubObj(a_, 0)), "y = #2");
-  EXPECT_EQ(ShowExpr(SubObj(b, 0)), "x = #1");
-  EXPECT_EQ((*a_)->type, 'A') << "without steps, both are assumptions again";
-  EXPECT_EQ((*b)->type, 'A');
-  EXPECT_TRUE(OutOfDate(c1_)) << "what depended on a is out of date";
-}
-
-TEST_F(ConclusionsTest, DeDependentCutsEverythingThatDependsOnTheSelection) {
-  sel_ = {{c1_, 0}};
-  DoDeDependent();
-  EXPECT_EQ((*c3_)->type, 'A');
-  EXPECT_EQ((*c1_)->type, 'C');
-  EXPECT_EQ((*c2_)->type, 'C');
-}
 
 TEST_F(ConclusionsTest, GatheringStopsAtTheFirstErrorAndShowsItOnce) {
   Obj** bad = Assume("x^1 = 0");

@@ -176,22 +176,6 @@ TEST_F(DefinitionsTest, ConstantAndLinearThroughKnowledge) {
 
 namespace {
 
-TEST_F(DefinitionsTest, MakeDefinitionCommand) {
-  Obj** good = Assume("y = 2");
-  Obj** bad = Assume("x + 1");
-  Ready();
-  sel_ = {{SubObj(good, 0), 0}, {bad, 0}};
-  DoMakeDefinition(1);
-  EXPECT_TRUE(EqFlags(good) & kEquationDefinition);
-  EXPECT_FALSE(EqFlags(bad) & kEquationDefinition) << "the mark is taken back";
-  EXPECT_EQ(dialogs_, (std::vector<int16_t>{kErrNotDefinition}));
-  EXPECT_EQ(Count("changed"), 1);
-  sel_ = {{good, 0}};
-  DoMakeDefinition(0);
-  EXPECT_FALSE(EqFlags(good) & kEquationDefinition);
-  EXPECT_EQ(dialogs_.size(), 1u);
-}
-
 TEST_F(DefinitionsTest, CompileEntryPointsClearTheirFlags) {
   Assume("x = 3");
   VirginCompile(main_);

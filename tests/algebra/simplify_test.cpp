@@ -182,59 +182,13 @@ TEST_F(SimplifyTest, IntegralsGoToTheIntegrator) {
   EXPECT_EQ(Show(Simplify(X("@j[x*d*x]"))), "done");
 }
 
-class SimplifyCommandTest : public SimplifyTest {
- protected:
-  void SetUp() override {
-    SimplifyTest::SetUp();
-    TheoryHooks().SelCount = [this] { return selected_ ? 1 : 0; };
-    TheoryHooks().SelObj = [this](int32_t) { return selected_; };
-    AlgebraHooks().SingleManipulate = [this](StepFunction step, int32_t code) {
-      steps_.push_back(code);
-      Obj** result = step(DupObj(selected_));
-      DisposeObj(selected_);
-      selected_ = result;
-    };
-    oEffects().alert = [this](int16_t, int16_t code, const char*) {
-      alerts_.push_back(code);
-      return int16_t{1};
-    };
-  }
-  void TearDown() override {
-    DisposeObj(selected_);
-    SimplifyTest::TearDown();
-  }
-  Obj** selected_ = nullptr;
-  std::vector<int32_t> steps_;
-  std::vector<int16_t> alerts_;
-};
-
-TEST_F(SimplifyCommandTest, RecordsStepOne) {
-  DoSimplify();
-  EXPECT_TRUE(steps_.empty());
-  selected_ = X("@([x]");
-  DoSimplify();
-  EXPECT_EQ(steps_, std::vector<int32_t>{1});
-  EXPECT_EQ(ShowExpr(selected_), "x");
-  EXPECT_TRUE(alerts_.empty());
+// (The Simplify command, step 1 on the selection and the note on an integral that stays, is the
+// notebook's: engine_commands_test.)
+TEST_F(SimplifyTest, SimplifyManipTakesOffParentheses) {
+  EXPECT_EQ(Show(SimplifyManip(X("@([x]"))), "x");
 }
 
-TEST_F(SimplifyCommandTest, AnIntegralThatStaysAnIntegralIsReported) {
-  AlgebraHooks().sIntegral = [](Obj** integral) { return integral; };
-  selected_ = X("@j[x*d*x]");
-  DoSimplify();
-  EXPECT_EQ(alerts_, std::vector<int16_t>{kMsgIntegralStays});
-  AlgebraHooks().sIntegral = [](Obj** integral) -> Obj** {
-    DisposeObj(integral);
-    return NewSym("F");
-  };
-  alerts_.clear();
-  DisposeObj(selected_);
-  selected_ = X("@j[x*d*x]");
-  DoSimplify();
-  EXPECT_TRUE(alerts_.empty());
-}
-
-TEST_F(SimplifyCommandTest, SmoothObj2SimplifiesThroughThePass) {
+TEST_F(SimplifyTest, SmoothObj2SimplifiesThroughThePass) {
   SimplifyMsg.Register('+', siOther);
   EXPECT_EQ(Show(SmoothObj2(X("a + @([b]"))), "a + b");
 }

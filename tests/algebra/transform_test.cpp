@@ -1,4 +1,4 @@
-// The Transform command, its choice dialog and replay, Trace and New Rule.
+// Transform: the choice among matching rules, its choice dialog and replay, and Trace.
 #include "algebra/transform.h"
 
 #include <deque>
@@ -52,12 +52,13 @@ class TransformTest : public RuleTest {
       answers_.pop_front();
       return a;
     };
-    AlgebraHooks().SingleManipulate = [this](StepFunction step, int32_t code) {
-      codes_.push_back(code);
-      Obj** result = step(DupObj(selected_));
-      DisposeObj(selected_);
-      selected_ = result;
-    };
+  }
+  // What the Transform command does with the selected part (the command itself, step 3 on the
+  // notebook's selection, is the notebook's: engine_commands_test).
+  void Transform() {
+    Obj** result = UserTransform(DupObj(selected_));
+    DisposeObj(selected_);
+    selected_ = result;
   }
   void TearDown() override {
     DisposeObj(selected_);
@@ -75,7 +76,7 @@ class TransformTest : public RuleTest {
   }
 
   Obj** selected_ = nullptr;
-  std::vector<int32_t> codes_, stepData_;
+  std::vector<int32_t> stepData_;
   std::deque<int32_t> answers_;
   std::vector<std::string> pages_;
   std::map<int32_t, bool> enabled_;
@@ -87,8 +88,7 @@ TEST_F(TransformTest, TheChoiceDialogPagesThroughFourCandidatesAtATime) {
   AddRule(main_, "f(`p)", "0", kTransformRule);
   selected_ = X("g(x)");
   answers_ = {5, 1};
-  DoTransform();
-  EXPECT_EQ(codes_, std::vector<int32_t>{kStepTransform});
+  Transform();
   EXPECT_EQ(pages_, (std::vector<std::string>{"g(x): 1 2 3 4 next", "g(x): 5 previous"}));
   EXPECT_EQ(ShowExpr(selected_), "5");
   ASSERT_EQ(stepData_, std::vector<int32_t>{0});
@@ -101,7 +101,7 @@ TEST_F(TransformTest, EveryMatchingRuleIsOffered) {
   TransformRules(25);
   selected_ = X("g(x)");
   answers_ = {5, 5, 5, 5, 5, 5, 5, 6, 5, 1};  // a next page past the last stays on it
-  DoTransform();
+  Transform();
   EXPECT_EQ(pages_.size(), 10u);
   EXPECT_EQ(pages_[6], "g(x): 25 previous");
   EXPECT_EQ(pages_[7], "g(x): 25 previous");
@@ -113,19 +113,19 @@ TEST_F(TransformTest, EveryMatchingRuleIsOffered) {
 TEST_F(TransformTest, OneMatchNeedsNoDialogAndNoneOrCancelKeepsTheSubject) {
   TransformRules(1);
   selected_ = X("g(x)");
-  DoTransform();
+  Transform();
   EXPECT_TRUE(pages_.empty());
   EXPECT_EQ(ShowExpr(selected_), "1");
   DisposeObj(selected_);
   selected_ = X("f(x)");
-  DoTransform();
+  Transform();
   EXPECT_EQ(ShowExpr(selected_), "f(x)");
   EXPECT_EQ(stepData_, (std::vector<int32_t>{0, -1}));
   TransformRules(2);
   DisposeObj(selected_);
   selected_ = X("g(x)");
   answers_ = {0};
-  DoTransform();
+  Transform();
   EXPECT_EQ(ShowExpr(selected_), "g(x)");
   EXPECT_EQ(stepData_.back(), -1);
   EXPECT_TRUE(replacements.empty());
@@ -134,7 +134,7 @@ TEST_F(TransformTest, OneMatchNeedsNoDialogAndNoneOrCancelKeepsTheSubject) {
 TEST_F(TransformTest, TheReplacementIsRebuiltWithoutCombining) {
   AddRule(main_, "g(`p)", "`p*2*`p", kTransformRule);
   selected_ = X("g(x)");
-  DoTransform();
+  Transform();
   EXPECT_EQ(ShowExpr(selected_), "2*x*x");  // factors sorted, like factors kept apart
   EXPECT_EQ(Replay("g(y)"), "2*y*y");
 }
@@ -172,48 +172,6 @@ TEST_F(TransformTest, TraceShowsExactlyTwoCandidates) {
   EXPECT_EQ(ShowExpr(a.get()), "x + 1");
 }
 
-class NewRuleTest : public RuleTest {
- protected:
-  void SetUp() override {
-    RuleTest::SetUp();
-    oTheoryHooks& h = TheoryHooks();
-    h.SelCount = [this] { return static_cast<int32_t>(sel_.size()); };
-    h.SelObj = [this](int32_t i) { return sel_[static_cast<size_t>(i)]; };
-    h.ClearSelection = [this] { sel_.clear(); };
-    h.SelectObj = [this](Obj** o) { sel_.push_back(o); };
-    h.ScrollToSelection = [this] { calls_ += "scroll "; };
-    h.Highlight = [this](bool on) { calls_ += on ? "on " : "off "; };
-    h.ResetUndo = [this] { calls_ += "undo "; };
-    h.UndoSavePropIns = [this](Obj**) { calls_ += "ins "; };
-    h.DeSizeObj = [](Obj**) {};
-    h.DeSizeNDraw = [](Obj**) {};
-    h.DeDrawObj = [](Obj**) {};
-  }
-  std::vector<Obj**> sel_;
-  std::string calls_;
-};
-
-TEST_F(NewRuleTest, ARuleFromTheSelectedEquationAfterItsRow) {
-  Obj** row = NewAssum(X("x^2 - 1 = (x - 1)*(x + 1)"));
-  InsertObj(main_, (*main_)->count - 1, row);  // before the conclusion
-  sel_ = {SubObj(row, 0)};
-  DoNewRule();
-  Obj** rule = SubObj(main_, (*row)->index + 1);
-  ASSERT_EQ((*rule)->type, 'H');
-  EXPECT_EQ(RuleKind(rule), kTransformRule);
-  EXPECT_EQ(ShowExpr(SubObj(rule, 0)), "x^2 - 1");
-  EXPECT_EQ(ShowExpr(SubObj(rule, 1)), "(x - 1)*(x + 1)");
-  EXPECT_EQ(sel_, std::vector<Obj**>{SubObj(rule, 0)});
-  EXPECT_EQ(calls_, "off undo ins scroll on ");
-  EXPECT_EQ(ShowExpr(SubObj(row, 0)), "x^2 - 1 = (x - 1)*(x + 1)");
-}
-
-TEST_F(NewRuleTest, NothingSelectedGivesARuleOfTwoPlaceholders) {
-  DoNewRule();
-  Obj** rule = SubObj(main_, (*main_)->count - 1);
-  EXPECT_EQ(ShowStructure(rule), "@H[?, ?]");
-  EXPECT_EQ(RuleKind(rule), kTransformRule);
-  EXPECT_EQ(sel_, std::vector<Obj**>{SubObj(rule, 0)});
-}
+// (New Rule is the notebook's command: engine_commands_test.)
 
 }  // namespace

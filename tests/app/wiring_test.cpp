@@ -3,9 +3,11 @@
 // item, key and command name the program runs reaches a registered command or the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include "app/menu_commands.h"
 #include "app/program_start.h"
 #include "core/not_built.h"
+#include "notebook/command_registry.h"
 #include "notebook/commands.h"
 #include "notebook/keystrokes.h"
 #include "platform/app_hooks.h"
@@ -28,6 +31,7 @@ namespace {
 struct Wiring {
   std::vector<oHookSlot> slots;
   std::set<std::string> commands;
+  std::vector<CommandSite> sites;
 };
 
 // Boots the program as main does and notes the wiring once the launch asks to open files,
@@ -40,6 +44,7 @@ Wiring BootProgram() {
   oApp().openFile = [&w, open](const char* name, uint8_t type) {
     w.slots = HookSlots();
     for (const std::string& c : RegisteredCommands()) w.commands.insert(c);
+    w.sites = RegisteredCommandSites();
     open(name, type);
   };
   char prog[] = "quantora", headless[] = "--headless", scriptFlag[] = "--script";
@@ -200,6 +205,110 @@ TEST(Wiring, ItemsOfWhatIsNotBuiltAreDisabled) {
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->enabled, c.enabled) << c.menu << "/" << c.item << " " << item->text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadSource(const std::string& path) {
+  std::ifstream in(std::string(QUANTORA_SOURCE_DIR "/") + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The path below the source tree ("src/notebook/commands.cpp") of a file name as the compiler
+// wrote it (absolute, or relative to the build folder).
+std::string SourcePath(const std::string& file) {
+  const size_t at = file.rfind("/src/");
+  if (at != std::string::npos) return file.substr(at + 1);
+  return file.rfind("src/", 0) == 0 ? file : std::string();
+}
+
+// The file under src/ defining each function of the program: a definition starts a line with
+// its return type and is not a declaration (no semicolon, or a body on the same line).
+const std::multimap<std::string, std::string>& FunctionDefinitions() {
+  static const std::multimap<std::string, std::string> defs = [] {
+    std::multimap<std::string, std::string> out;
+    const std::regex def(R"(^[A-Za-z_][\w:<>,\*& ]*[\s\*&]([A-Za-z_]\w*)\((?:[^;]*$|.*\{))");
+    for (const auto& f : std::filesystem::recursive_directory_iterator(QUANTORA_SOURCE_DIR "/src")) {
+      if (f.path().extension() != ".cpp") continue;
+      const std::string rel = SourcePath(f.path().string());
+      std::ifstream in(f.path());
+      std::smatch m;
+      for (std::string line; std::getline(in, line);)
+        if (std::regex_search(line, m, def)) out.emplace(m[1].str(), rel);
+    }
+    return out;
+  }();
+  return defs;
+}
+
+// The registration call at line (1-based) of text, from the line to its closing parenthesis.
+std::string RegistrationCall(const std::string& text, uint32_t line) {
+  size_t at = 0;
+  for (uint32_t l = 1; l < line && at != std::string::npos; ++l) at = text.find('\n', at + 1);
+  if (at == std::string::npos) return {};
+  const size_t open = text.find('(', at);
+  int32_t depth = 0;
+  for (size_t i = open; i < text.size(); ++i) {
+    if (text[i] == '(') ++depth;
+    if (text[i] == ')' && --depth == 0) return text.substr(open, i - open + 1);
+  }
+  return {};
+}
+
+bool EngineFolder(const std::string& path) {
+  for (const char* folder : {"src/expr/", "src/algebra/", "src/numeric/"})
+    if (path.rfind(folder, 0) == 0) return true;
+  return false;
+}
+
+// A command is what its registration names: a function, or a lambda with the functions it
+// calls. None of them is defined in the engine's folders (expression trees, algebra,
+// numerics): a command lives with the notebook or the application and hands the engine its
+// inputs.
+TEST(Wiring, NoCommandIsDefinedInTheEngine) {
+  ASSERT_FALSE(Booted().sites.empty());
+  std::vector<std::string> found, unreadable;
+  const std::regex callee(R"(([A-Za-z_]\w*)\s*\()");
+  for (const CommandSite& site : Booted().sites) {
+    const std::string file = SourcePath(site.file);
+    const std::string call = file.empty() ? std::string() : RegistrationCall(ReadSource(file), site.line);
+    if (call.find("\"" + site.name + "\"") == std::string::npos) {
+      unreadable.push_back(site.name + " at " + site.file + ":" + std::to_string(site.line));
+      continue;
+    }
+    if (EngineFolder(file)) found.push_back(site.name + ": registered in " + file);
+    // The registered function, named or called by the lambda.
+    std::set<std::string> functions;
+    const std::string args = call.substr(call.find(',') + 1);
+    for (std::sregex_iterator m(args.begin(), args.end(), callee), end; m != end; ++m)
+      functions.insert((*m)[1]);
+    std::smatch named;
+    if (std::regex_search(args, named, std::regex(R"(^\s*([A-Za-z_]\w*)\s*[,)])"))) functions.insert(named[1]);
+    for (const std::string& f : functions) {
+      const auto [from, to] = FunctionDefinitions().equal_range(f);
+      for (auto d = from; d != to; ++d)
+        if (EngineFolder(d->second)) found.push_back(site.name + ": " + f + " defined in " + d->second);
+    }
+  }
+  // The outline and declaration commands have not moved yet: this list only shrinks.
+  const std::set<std::string> notMovedYet = {
+      "DoCollapse: DoCollapse defined in src/expr/rows.cpp",
+      "DoCollapseAll: DoCollapseAll defined in src/expr/rows.cpp",
+      "DoNewCase: DoNewCase defined in src/expr/theories.cpp",
+      "DoNewIndepDecl: DoNewIndepDecl defined in src/expr/variables.cpp",
+      "DoNewVarDef: DoNewVarDef defined in src/expr/variables.cpp",
+  };
+  std::vector<std::string> moved;
+  for (const std::string& n : notMovedYet)
+    if (std::find(found.begin(), found.end(), n) == found.end()) moved.push_back(n);
+  std::erase_if(found, [&](const std::string& f) { return notMovedYet.count(f) != 0; });
+  EXPECT_TRUE(unreadable.empty()) << "registrations the check cannot read:" << Lines(unreadable);
+  EXPECT_TRUE(found.empty()) << "commands defined in the engine's folders:" << Lines(found);
+  EXPECT_TRUE(moved.empty()) << "moved out of the engine: take them off the list:" << Lines(moved);
 }
 
 }  // namespace

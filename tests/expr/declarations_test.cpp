@@ -208,15 +208,13 @@ TEST_F(DeclarationTest, AccentMarks) {
   CountBeeps();
   Obj** x = Declare("xDOT", 2, main_);
   ObjHolder ref(MakeVarRef(x));
-  d_.sel = {ref.get()};
-  ConverVarRefWithMark(4);
+  EXPECT_TRUE(MarkVarRef(ref.get(), 4));
   EXPECT_STREQ(LeafText(SubObj(x, 0)), "xVEC");
-  ConverVarRefWithMark(0);
+  EXPECT_TRUE(MarkVarRef(ref.get(), 0));
   EXPECT_STREQ(LeafText(SubObj(x, 0)), "x");
   Obj** longName = Declare("abcdefghijklmnopqrstuvwxyz1234", 2, main_);
   ObjHolder ref2(MakeVarRef(longName));
-  d_.sel = {ref2.get()};
-  ConverVarRefWithMark(1);
+  EXPECT_FALSE(MarkVarRef(ref2.get(), 1));
   EXPECT_EQ(Beeps(), 1);
   EXPECT_STREQ(LeafText(SubObj(longName, 0)), "abcdefghijklmnopqrstuvwxyz1234");
 }

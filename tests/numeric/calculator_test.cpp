@@ -319,26 +319,8 @@ TEST_F(Calculator, PopObjBuildsNumbersComplexAndMatrices) {
   EXPECT_EQ(cStackLevel, cStackEnd);
 }
 
-TEST_F(Calculator, CommandsGoThroughTheirHooks) {
-  int32_t code = 0;
-  Obj** (*step)(Obj**) = nullptr;
-  CalcHooks().SingleManipulate = [&](Obj** (*s)(Obj**), int32_t c) {
-    step = s;
-    code = c;
-  };
-  DoCalculate();
-  EXPECT_EQ(step, &CalculateIt);
-  EXPECT_EQ(code, 4);
-  std::vector<int32_t> sent;
-  CalcHooks().tUserCommand = [&](int32_t c) { sent.push_back(c); };
-  DoRoundIt();
-  DoRoundItUp();
-  DoRoundItDown();
-  DoGetRealPart();
-  DoGetImagPart();
-  DoGetComplexConjugate();
-  EXPECT_EQ(sent, (std::vector<int32_t>{32769, 32770, 32771, 32772, 32773, 32774}));
-
+// (The Calculate command and the number commands are the notebook's: engine_commands_test.)
+TEST_F(Calculator, CalculateItSimplifiesTheResult) {
   // CalculateIt hands the calculated result to the automatic simplification.
   EXPECT_EQ(oCatchError([&] { ObjHolder r(CalculateIt(X("1 + 1"))); }), kErrUnimplemented);
   oDropError();

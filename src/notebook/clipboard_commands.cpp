@@ -1,5 +1,5 @@
-// Copy and paste by text.
-#include "formats/clipboard_text.h"
+// The copy and paste commands by text.
+#include "notebook/clipboard_commands.h"
 
 #include <cstring>
 #include <memory>

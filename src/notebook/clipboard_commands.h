@@ -1,4 +1,4 @@
-// Copy and paste by text: the selection as the notebook's record text plus the encoding of one
+// The copy and paste commands: copying the selection as record text and as the encoding of one
 // part, the classification of pasted text, and typing text into the selection.
 #pragma once
 
@@ -41,6 +41,7 @@ char* CopySelForIMSend(int32_t* length);
 char* CopySelForMathSpeak(int32_t* length);
 char* IMObjToText(Obj** expression, int32_t* length);
 // The copy commands: text and the encoding of one part; the encoding alone; a picture.
+// (CopySel(Sel*, Sel*) in selection.cpp copies a selection record, not the clipboard.)
 void CopySel();
 void CopySelAsExpr();
 void CopySelAsPict();

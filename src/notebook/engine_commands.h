@@ -1,0 +1,51 @@
+// The commands that run the engine on the active notebook's selection: the manipulations
+// Simplify, Calculate, UnCalculate and Transform, the number commands (Round, Real Part and the
+// like), definitions, conclusions (De-Contingent, De-Dependent, Divert) and New Rule. Each
+// reads the selection, hands the engine its inputs and puts the result in place; what is
+// computed lives in src/algebra and src/numeric.
+#pragma once
+
+#include <cstdint>
+
+struct Obj;
+
+// Simplify: SimplifyManip on the selection as step 1; information 13222 when a selected
+// integral stays an integral.
+void DoSimplify();
+// Calculate: CalculateIt on the selection as step 4.
+void DoCalculate();
+// UnCalculate: UnCalculate on the selection as step 14.
+void DoUnCalculate();
+// Transform: UserTransform on each selected part as step 3.
+void DoTransform();
+
+// Round, Round Down, Round Up, Real Part, Imaginary Part and Complex Conjugate reach the
+// selection as the command codes 32769 to 32774.
+void DoRoundIt();
+void DoRoundItUp();
+void DoRoundItDown();
+void DoGetRealPart();
+void DoGetImagPart();
+void DoGetComplexConjugate();
+
+// Makes (make 1) or unmakes each selected statement a definition, recording it in the
+// knowledge.
+void DoMakeDefinition(uint8_t make);
+
+// Each selected conclusion becomes an assumption (13273 for one that is not a conclusion).
+void DoDeContingent();
+// Whatever depends on a selected statement stops depending on it.
+void DoDeDependent();
+// The two selected equations of one theory swap their derivations (13277, 13278).
+void DoDivertCascade();
+// One diverted statement put back in order: removed when its derivation failed, else re-sized,
+// its dependants rescanned and selected. True when it was removed.
+bool cleanupdiversion(Obj** statement);
+
+// New Rule: a transform rule after each selected row, made from the row's equation when it is
+// one, else of two placeholders; with nothing selected one rule of two placeholders. The new
+// rule's pattern is selected.
+void DoNewRule();
+// Inserts the transform rule pattern -> replacement after row (null: as a new statement with
+// nothing selected), journals it and selects its pattern. Takes both sides.
+void dnr(Obj** pattern, Obj** replacement, Obj** row);

@@ -1,0 +1,265 @@
+// The commands that run the engine on a real notebook's selection: the manipulations record
+// their step codes, the number commands send their codes to the dispatcher, definitions,
+// conclusions cut or swapped, New Rule, and the accent marks of a variable.
+#include <string>
+#include <vector>
+
+#include "algebra/algebra_hooks.h"
+#include "algebra/conclusions.h"
+#include "algebra/definitions.h"
+#include "algebra/knowledge.h"
+#include "algebra/rules.h"
+#include "algebra/simplify.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "expr/constructors.h"
+#include "expr/error_obj.h"
+#include "expr/leaves.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "expr_text.h"
+#include "notebook/command_registry.h"
+#include "notebook/commands.h"
+#include "notebook/declare_commands.h"
+#include "notebook/engine_commands.h"
+#include "notebook/manip_steps.h"
+#include "notebook/selection.h"
+#include "numeric/calculate.h"
+#include "notebook_fixture.h"
+
+namespace {
+
+class EngineCommandsTest : public NotebookTest {
+ protected:
+  void SetUp() override {
+    NotebookTest::SetUp();
+    NewActive();
+    AutoSimplifyMode = 1;
+    AutoCasingMode = 0;
+    TheoryHooks().QueryForNewNames = [] { return false; };
+    AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
+    CalcHooks().DoAutoSimplify = DoAutoSimplify;  // as the engine's start-up fills it
+    oEffects().alert = [this](int16_t, int16_t code, const char*) {
+      alerts_.push_back(code);
+      return int16_t{1};
+    };
+  }
+  void TearDown() override {
+    CalcHooks().DoAutoSimplify = nullptr;
+    NotebookTest::TearDown();
+  }
+  Obj** Stmt(const char* text, uint8_t kind = 'A') {
+    Obj** s = NewTestStatement(kind, 0);
+    AppendProp(s, MainTheory);
+    SetObj(s, 0, ReadExpr(text, ExprReadOptions{true, MainTheory}));
+    return s;
+  }
+  // A conclusion of text derived from the sources.
+  Obj** Conclude(const char* text, std::initializer_list<Obj**> sources) {
+    Obj** c = Stmt(text);
+    TxConclusion(c, nullptr);
+    for (Obj** s : sources) AppendConting(c, s);
+    return c;
+  }
+  void SelectOnly(std::initializer_list<Obj**> objs) {
+    ZeroTheSel();
+    for (Obj** o : objs) Select(o, kWhole);
+  }
+  std::string Tree() {
+    std::string out;
+    for (int32_t i = FirstProp(MainTheory); i < (*MainTheory)->count; i++) {
+      Obj** s = SubObj(MainTheory, i);
+      if (!out.empty()) out += "; ";
+      out += std::string(1, static_cast<char>((*s)->type)) + " " + ShowExpr(SubObj(s, 0));
+    }
+    return out;
+  }
+  static std::string Codes(Obj** c) {
+    std::string out;
+    for (ManipStep* s = EqData(c)->steps; s; s = s->next) out += (out.empty() ? "" : " ") + std::to_string(s->code);
+    return out;
+  }
+  std::vector<int16_t> alerts_;
+};
+
+// Each manipulation command runs its step function on the selection and records its code.
+TEST_F(EngineCommandsTest, ManipulationsRecordTheirSteps) {
+  const struct {
+    void (*command)();
+    const char* source;
+    const char* tree;
+    const char* codes;
+  } cases[] = {
+      {DoSimplify, "x + 0 = y", "A x + 0 = y; C x = y", "1023 1"},
+      {DoCalculate, "1 + 1 = y", "A 1 + 1 = y; C 2 = y", "1023 4"},
+      {DoUnCalculate, "0.5 = y", "A 0.5 = y; C 1/2 = y", "1023 14"},
+  };
+  for (const auto& c : cases) {
+    while ((*MainTheory)->count > FirstProp(MainTheory)) DeleteObj(MainTheory, FirstProp(MainTheory), FirstProp(MainTheory) + 1);
+    ZeroTheSel();
+    Obj** a = Stmt(c.source);
+    Select(SubObj(SubObj(a, 0), 0), kWhole);
+    ASSERT_EQ(oCatchError([&] {
+      Compile(MainTheory);
+      c.command();
+    }), 0) << c.source << " " << loggedInfo();
+    EXPECT_EQ(Tree(), c.tree);
+    EXPECT_EQ(Codes(SubObj(MainTheory, FirstProp(MainTheory) + 1)), c.codes) << c.source;
+  }
+}
+
+TEST_F(EngineCommandsTest, SimplifyWithNothingSelectedDoesNothing) {
+  Stmt("x + 0 = y");
+  EXPECT_EQ(oCatchError([] { DoSimplify(); }), 0);
+  EXPECT_EQ(Tree(), "A x + 0 = y");
+}
+
+TEST_F(EngineCommandsTest, AnIntegralThatStaysAnIntegralIsReported) {
+  AlgebraHooks().sIntegral = [](Obj** integral) { return integral; };
+  Obj** a = Stmt("@j[x*d*x] = y");
+  Select(SubObj(SubObj(a, 0), 0), kWhole);
+  Compile(MainTheory);
+  DoSimplify();
+  EXPECT_EQ(alerts_, std::vector<int16_t>{kMsgIntegralStays});
+  AlgebraHooks().sIntegral = [](Obj** integral) -> Obj** {
+    DisposeObj(integral);
+    return NewSym("F");
+  };
+  alerts_.clear();
+  ZeroTheSel();
+  Obj** b = Stmt("@j[x*d*x] = z");
+  Select(SubObj(SubObj(b, 0), 0), kWhole);
+  DoSimplify();
+  EXPECT_TRUE(alerts_.empty());
+}
+
+// Round, Round Up, Round Down, Real Part, Imaginary Part and Complex Conjugate are command codes.
+TEST_F(EngineCommandsTest, NumberCommandsSendTheirCodes) {
+  std::vector<int32_t> sent;
+  RegisterCommand("ApplyCommand", [&](int32_t code) {
+    sent.push_back(code);
+    return 0;
+  });
+  for (void (*command)() : {DoRoundIt, DoRoundItUp, DoRoundItDown, DoGetRealPart, DoGetImagPart,
+                            DoGetComplexConjugate})
+    oCatchError([&] { command(); });
+  RegisterCommand("ApplyCommand", CommandHandler());
+  EXPECT_EQ(sent, (std::vector<int32_t>{32769, 32770, 32771, 32772, 32773, 32774}));
+}
+
+TEST_F(EngineCommandsTest, MakeDefinition) {
+  AppendProp(NewTestDeclaration("y", 2, 0), MainTheory);
+  Obj** good = Stmt("y = 2");
+  Obj** bad = Stmt("x + 1");
+  Compile(MainTheory);
+  ActiveNotebook->changed = 0;
+  SelectOnly({SubObj(good, 0), bad});
+  DoMakeDefinition(1);
+  EXPECT_TRUE(EqFlags(good) & kEquationDefinition);
+  EXPECT_FALSE(EqFlags(bad) & kEquationDefinition) << "the mark is taken back";
+  EXPECT_EQ(alerts_, (std::vector<int16_t>{kErrNotDefinition}));
+  EXPECT_NE(ActiveNotebook->changed, 0);
+  SelectOnly({good});
+  DoMakeDefinition(0);
+  EXPECT_FALSE(EqFlags(good) & kEquationDefinition);
+  EXPECT_EQ(alerts_.size(), 1u);
+}
+
+class ConclusionCommandsTest : public EngineCommandsTest {
+ protected:
+  void SetUp() override {
+    EngineCommandsTest::SetUp();
+    a_ = Stmt("x = 1");
+    c1_ = Conclude("x = 2", {a_});
+    c2_ = Conclude("x = 3", {a_});
+    c3_ = Conclude("x = 4", {c1_});
+  }
+  Obj** a_ = nullptr;
+  Obj** c1_ = nullptr;
+  Obj** c2_ = nullptr;
+  Obj** c3_ = nullptr;
+};
+
+TEST_F(ConclusionCommandsTest, DeContingent) {
+  EXPECT_EQ(oCatchError([] { DoDeContingent(); }), kErrNotConclusion);
+  SelectOnly({SubObj(a_, 0), c2_});
+  DoDeContingent();
+  EXPECT_EQ(alerts_, (std::vector<int16_t>{kErrNotConclusion}));
+  EXPECT_EQ((*c2_)->type, 'A');
+  EXPECT_EQ((*c1_)->type, 'C');
+}
+
+TEST_F(ConclusionCommandsTest, DivertNeedsTwoIndependentEquationsOfOneTheory) {
+  SelectOnly({a_});
+  EXPECT_EQ(oCatchError([] { DoDivertCascade(); }), kErrDivertSelection);
+  ResetErrorNObj();
+  Obj** kase = AddTestCase(MainTheory, {});
+  Obj** other = NewAssum(ReadExpr("y = 1"));
+  InsertObj(kase, (*kase)->count, other);
+  SelectOnly({a_, other});
+  EXPECT_EQ(oCatchError([] { DoDivertCascade(); }), kErrDivertSelection);
+  ResetErrorNObj();
+  SelectOnly({a_, c1_});
+  EXPECT_EQ(oCatchError([] { DoDivertCascade(); }), kErrDivertDependent);
+}
+
+TEST_F(ConclusionCommandsTest, DivertSwapsTwoDerivations) {
+  Obj** b = Stmt("y = 2");
+  SelectOnly({SubObj(a_, 0), b});
+  DoDivertCascade();
+  EXPECT_EQ(ShowExpr(SubObj(a_, 0)), "y = 2");
+  EXPECT_EQ(ShowExpr(SubObj(b, 0)), "x = 1");
+  EXPECT_EQ((*a_)->type, 'A') << "without steps, both are assumptions again";
+  EXPECT_EQ((*b)->type, 'A');
+  EXPECT_TRUE(EqFlags(c1_) & kEquationOutOfDate) << "what depended on a is out of date";
+}
+
+TEST_F(ConclusionCommandsTest, DeDependentCutsEverythingThatDependsOnTheSelection) {
+  SelectOnly({c1_});
+  DoDeDependent();
+  EXPECT_EQ((*c3_)->type, 'A');
+  EXPECT_EQ((*c1_)->type, 'C');
+  EXPECT_EQ((*c2_)->type, 'C');
+}
+
+TEST_F(EngineCommandsTest, NewRuleFromTheSelectedEquationAfterItsRow) {
+  Obj** row = Stmt("x^2 - 1 = (x - 1)*(x + 1)");
+  Stmt("y = 1");
+  SelectOnly({SubObj(row, 0)});
+  DoNewRule();
+  Obj** rule = SubObj(MainTheory, (*row)->index + 1);
+  ASSERT_EQ((*rule)->type, 'H');
+  EXPECT_EQ(RuleKind(rule), kTransformRule);
+  EXPECT_EQ(ShowExpr(SubObj(rule, 0)), "x^2 - 1");
+  EXPECT_EQ(ShowExpr(SubObj(rule, 1)), "(x - 1)*(x + 1)");
+  ASSERT_EQ(SelSize(TheSelection), 1);
+  EXPECT_EQ(TheSelection[0].obj, SubObj(rule, 0));
+  EXPECT_EQ(ShowExpr(SubObj(row, 0)), "x^2 - 1 = (x - 1)*(x + 1)");
+}
+
+TEST_F(EngineCommandsTest, NewRuleWithNothingSelectedIsTwoPlaceholders) {
+  DoNewRule();
+  Obj** rule = SubObj(MainTheory, (*MainTheory)->count - 1);
+  EXPECT_EQ(ShowStructure(rule), "@H[?, ?]");
+  EXPECT_EQ(RuleKind(rule), kTransformRule);
+  ASSERT_EQ(SelSize(TheSelection), 1);
+  EXPECT_EQ(TheSelection[0].obj, SubObj(rule, 0));
+}
+
+// An accent mark renames the declared variable that the selected reference names.
+TEST_F(EngineCommandsTest, AccentMarkRenamesTheSelectedVariable) {
+  Obj** decl = NewTestDeclaration("xDOT", 2, 0);
+  AppendProp(decl, MainTheory);
+  Obj** s = Stmt("xDOT");
+  ASSERT_EQ((*SubObj(s, 0))->type, 'v');
+  Select(SubObj(s, 0), kWhole);
+  ConverVarRefWithMark(4);
+  EXPECT_STREQ(LeafText(SubObj(decl, 0)), "xVEC");
+  ConverVarRefWithMark(0);
+  EXPECT_STREQ(LeafText(SubObj(decl, 0)), "x");
+  ConverVarRefWithMark(12);  // no such mark
+  EXPECT_STREQ(LeafText(SubObj(decl, 0)), "x");
+}
+
+}  // namespace
