@@ -4,9 +4,10 @@
 #include "expr/variables.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "notebook/session.h"
 #include "typeset/invalidate.h"
 
 void ConverVarRefWithMark(int32_t mark) {
   if (mark < 0 || mark > 11 || ActiveSelCount() == 0) return;
-  if (MarkVarRef(TheSelection[0].obj, mark)) DeSizeNotebook(ActiveNotebook);
+  if (MarkVarRef(Session.TheSelection[0].obj, mark)) DeSizeNotebook(Session.ActiveNotebook);
 }

@@ -25,6 +25,7 @@
 #include "notebook/manip_driver.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "numeric/calculate.h"
 #include "typeset/invalidate.h"
@@ -34,7 +35,7 @@
 void DoSimplify() {
   if (ActiveSelCount() <= 0) return;
   auto firstIsIntegral = [] {
-    Obj** first = ActiveSelCount() > 0 ? TheSelection[0].obj : nullptr;
+    Obj** first = ActiveSelCount() > 0 ? Session.TheSelection[0].obj : nullptr;
     return first != nullptr && (*first)->type == 'j';
   };
   bool integral = firstIsIntegral();
@@ -60,10 +61,10 @@ void DoGetComplexConjugate() { tUserCommand(32774); }
 // ---- definitions ----
 
 void DoMakeDefinition(uint8_t make) {
-  if (ActiveNotebook == nullptr) return;
+  if (Session.ActiveNotebook == nullptr) return;
   CheckReCompile();
   std::vector<Obj**> statements;
-  for (int32_t i = 0; i < ActiveSelCount(); ++i) statements.push_back(GetObjProp(TheSelection[i].obj));
+  for (int32_t i = 0; i < ActiveSelCount(); ++i) statements.push_back(GetObjProp(Session.TheSelection[i].obj));
   for (Obj** s : statements) {
     if (s) MakeDefinition(s, make, 1);
   }
@@ -77,7 +78,7 @@ void DoDeContingent() {
   int32_t n = ActiveSelCount();
   if (n == 0) oError(kErrNotConclusion);
   std::vector<Obj**> statements;
-  for (int32_t i = 0; i < n; ++i) statements.push_back(GetObjProp(TheSelection[i].obj));
+  for (int32_t i = 0; i < n; ++i) statements.push_back(GetObjProp(Session.TheSelection[i].obj));
   for (Obj** s : statements) {
     if (s && (*s)->type == 'C') {
       DeContingentConclusion(s);
@@ -91,7 +92,7 @@ void DoDeContingent() {
 
 void DoDeDependent() {
   std::vector<Obj**> statements;
-  for (int32_t i = 0; i < ActiveSelCount(); ++i) statements.push_back(GetObjProp(TheSelection[i].obj));
+  for (int32_t i = 0; i < ActiveSelCount(); ++i) statements.push_back(GetObjProp(Session.TheSelection[i].obj));
   for (Obj** s : statements) {
     if (s) DQScan(MainTheory, s, 1);
   }
@@ -114,11 +115,11 @@ bool cleanupdiversion(Obj** s) {
 
 void DoDivertCascade() {
   if (ActiveSelCount() != 2) oError(kErrDivertSelection);
-  Obj** a = GetObjProp(TheSelection[0].obj);
-  Obj** b = GetObjProp(TheSelection[1].obj);
-  if (a == nullptr || !IsEquation(a)) ErrorNObj(kErrDivertSelection, a ? a : TheSelection[0].obj);
+  Obj** a = GetObjProp(Session.TheSelection[0].obj);
+  Obj** b = GetObjProp(Session.TheSelection[1].obj);
+  if (a == nullptr || !IsEquation(a)) ErrorNObj(kErrDivertSelection, a ? a : Session.TheSelection[0].obj);
   if (b == nullptr || !IsEquation(b) || b == a || (*b)->parent != (*a)->parent) {
-    ErrorNObj(kErrDivertSelection, b ? b : TheSelection[1].obj);
+    ErrorNObj(kErrDivertSelection, b ? b : Session.TheSelection[1].obj);
   }
   if (((*b)->type == 'C' && DependsOn(b, a)) || ((*a)->type == 'C' && DependsOn(a, b))) {
     oError(kErrDivertDependent);
@@ -162,7 +163,7 @@ void dnr(Obj** pattern, Obj** replacement, Obj** row) {
 void DoNewRule() {
   HiliteSel(0);
   std::vector<Obj**> kept;
-  for (int32_t i = 0, n = ActiveSelCount(); i < n; ++i) kept.push_back(TheSelection[i].obj);
+  for (int32_t i = 0, n = ActiveSelCount(); i < n; ++i) kept.push_back(Session.TheSelection[i].obj);
   ZeroTheSel();
   ResetUndo();
   for (Obj** entry : kept) {

@@ -202,7 +202,7 @@ int32_t SelSize(Sel* s) {
   return n;
 }
 
-int32_t ActiveSelCount() { return ActiveNotebook ? SelSize(TheSelection) : 0; }
+int32_t ActiveSelCount() { return Session.ActiveNotebook ? SelSize(Session.TheSelection) : 0; }
 
 void SelAppend(Sel* from, Sel* to) {
   int32_t n = SelSize(to);

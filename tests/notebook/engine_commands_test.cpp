@@ -25,6 +25,7 @@
 #include "notebook/engine_commands.h"
 #include "notebook/manip_steps.h"
 #include "notebook/selection.h"
+#include "notebook/session.h"
 #include "numeric/calculate.h"
 #include "notebook_fixture.h"
 
@@ -36,7 +37,7 @@ class EngineCommandsTest : public NotebookTest {
     NotebookTest::SetUp();
     NewActive();
     AutoSimplifyMode = 1;
-    AutoCasingMode = 0;
+    Session.AutoCasingMode = 0;
     TheoryHooks().QueryForNewNames = [] { return false; };
     AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
     CalcHooks().DoAutoSimplify = DoAutoSimplify;  // as the engine's start-up fills it
@@ -153,13 +154,13 @@ TEST_F(EngineCommandsTest, MakeDefinition) {
   Obj** good = Stmt("y = 2");
   Obj** bad = Stmt("x + 1");
   Compile(MainTheory);
-  ActiveNotebook->changed = 0;
+  Session.ActiveNotebook->changed = 0;
   SelectOnly({SubObj(good, 0), bad});
   DoMakeDefinition(1);
   EXPECT_TRUE(EqFlags(good) & kEquationDefinition);
   EXPECT_FALSE(EqFlags(bad) & kEquationDefinition) << "the mark is taken back";
   EXPECT_EQ(alerts_, (std::vector<int16_t>{kErrNotDefinition}));
-  EXPECT_NE(ActiveNotebook->changed, 0);
+  EXPECT_NE(Session.ActiveNotebook->changed, 0);
   SelectOnly({good});
   DoMakeDefinition(0);
   EXPECT_FALSE(EqFlags(good) & kEquationDefinition);
@@ -233,8 +234,8 @@ TEST_F(EngineCommandsTest, NewRuleFromTheSelectedEquationAfterItsRow) {
   EXPECT_EQ(RuleKind(rule), kTransformRule);
   EXPECT_EQ(ShowExpr(SubObj(rule, 0)), "x^2 - 1");
   EXPECT_EQ(ShowExpr(SubObj(rule, 1)), "(x - 1)*(x + 1)");
-  ASSERT_EQ(SelSize(TheSelection), 1);
-  EXPECT_EQ(TheSelection[0].obj, SubObj(rule, 0));
+  ASSERT_EQ(SelSize(Session.TheSelection), 1);
+  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(rule, 0));
   EXPECT_EQ(ShowExpr(SubObj(row, 0)), "x^2 - 1 = (x - 1)*(x + 1)");
 }
 
@@ -243,8 +244,8 @@ TEST_F(EngineCommandsTest, NewRuleWithNothingSelectedIsTwoPlaceholders) {
   Obj** rule = SubObj(MainTheory, (*MainTheory)->count - 1);
   EXPECT_EQ(ShowStructure(rule), "@H[?, ?]");
   EXPECT_EQ(RuleKind(rule), kTransformRule);
-  ASSERT_EQ(SelSize(TheSelection), 1);
-  EXPECT_EQ(TheSelection[0].obj, SubObj(rule, 0));
+  ASSERT_EQ(SelSize(Session.TheSelection), 1);
+  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(rule, 0));
 }
 
 // An accent mark renames the declared variable that the selected reference names.
