@@ -36,10 +36,7 @@ class EngineCommandsTest : public NotebookTest {
   void SetUp() override {
     NotebookTest::SetUp();
     NewActive();
-    AutoSimplifyMode = 1;
-    Session.AutoCasingMode = 0;
-    TheoryHooks().QueryForNewNames = [] { return false; };
-    AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
+    UseEngineDefaults();
     CalcHooks().DoAutoSimplify = DoAutoSimplify;  // as the engine's start-up fills it
     oEffects().alert = [this](int16_t, int16_t code, const char*) {
       alerts_.push_back(code);

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "algebra/algebra_hooks.h"
 #include "algebra/algebra_kinds.h"
 #include "algebra/definitions.h"
 #include "algebra/knowledge_effects.h"
+#include "algebra/simplify.h"
 #include "core/effects.h"
 
 #include <cairo.h>
@@ -147,6 +149,13 @@ Notebook* NotebookTest::NewActive(TestView** view) {
   nb->activate(v);
   if (view) *view = v;
   return nb;
+}
+
+void NotebookTest::UseEngineDefaults() {
+  AutoSimplifyMode = 1;
+  Session.AutoCasingMode = 0;
+  TheoryHooks().QueryForNewNames = [] { return false; };
+  AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
 }
 
 void TypeKeys(const char* text) {

@@ -49,6 +49,9 @@ class NotebookTest : public ::testing::Test {
   void TearDown() override;
   // A notebook with one view, activated.
   Notebook* NewActive(TestView** view = nullptr);
+  // The engine's settings the command tests share: automatic simplification on, no automatic
+  // casing, undeclared names taken as they are (no declare dialog) and no transformation rules.
+  void UseEngineDefaults();
   bool Logged(const char* text) { return loggedInfo().find(text) != std::string::npos; }
 
   NotebookRecord rec;

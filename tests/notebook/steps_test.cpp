@@ -30,11 +30,7 @@ class StepsTest : public NotebookTest {
   void SetUp() override {
     NotebookTest::SetUp();
     NewActive();
-    AutoSimplifyMode = 1;
-    Session.AutoCasingMode = 0;
-    // Undeclared names are taken as they are, without the declare dialog.
-    TheoryHooks().QueryForNewNames = [] { return false; };
-    AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
+    UseEngineDefaults();
     Session.BigExpandAnswerBits = kAnswerMarker;
     Session.ReManipulating = 0;
   }
