@@ -300,15 +300,32 @@ void RegisterAppCommands() {
   SetCommandTitleLookup([](const char* name) { return MenuTitleOfCommand(name); });
 }
 
+namespace {
+
+// The menu entry genMenu is running, so that a message about its command names the item chosen
+// rather than the first item that runs the same command with other arguments.
+const oMenuEntry* gChosenEntry = nullptr;
+
+// The item's text without the ellipsis of an item that opens a dialog.
+std::string itemTitle(const oMenuEntry& e) {
+  const auto* item = oAppMenus().Item(e.menu, e.item);
+  if (!item) return {};
+  std::string text = item->text;
+  if (!text.empty() && static_cast<uint8_t>(text.back()) == 0xC9) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
 std::string MenuTitleOfCommand(const char* name) {
+  if (gChosenEntry && gChosenEntry->action != A::Codes && std::strcmp(gChosenEntry->name, name) == 0) {
+    std::string text = itemTitle(*gChosenEntry);
+    if (!text.empty()) return text;
+  }
   for (const oMenuEntry& e : oMenuTable()) {
     if (e.action != A::Call || std::strcmp(e.name, name) != 0) continue;
-    if (const auto* item = oAppMenus().Item(e.menu, e.item)) {
-      // The name without the ellipsis of an item that opens a dialog.
-      std::string text = item->text;
-      if (!text.empty() && static_cast<uint8_t>(text.back()) == 0xC9) text.pop_back();
-      return text;
-    }
+    std::string text = itemTitle(e);
+    if (!text.empty()) return text;
   }
   return {};
 }
@@ -371,7 +388,13 @@ std::vector<const oMenuEntry*> oUnfilledMenuEntries() {
 void genMenu(int16_t menu, int16_t item) {
   const int16_t code = oCatchError([&] {
     mDoAdHocMenu(menu, item);
-    if (const oMenuEntry* e = oFindMenuEntry(menu, item)) runEntry(*e);
+    if (const oMenuEntry* e = oFindMenuEntry(menu, item)) {
+      struct Chosen {
+        explicit Chosen(const oMenuEntry* e) { gChosenEntry = e; }
+        ~Chosen() { gChosenEntry = nullptr; }
+      } chosen(e);
+      runEntry(*e);
+    }
   });
   mHiliteMenu(0);
   if (code) oError(code);
