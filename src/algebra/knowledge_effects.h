@@ -11,6 +11,12 @@
 
 struct ManipStep;
 
+// Filled during NotebookStart: the preferences, undo, marking and selection slots by
+// InstallNotebookHooks (notebook/notebook.cpp), QueueReManipulate and DeQueueReManipulate by
+// InstallManipHooks (notebook/manip_driver.cpp), RememberStep, RememberStepContingent and
+// FreeStep by InstallStepHooks (notebook/manip_steps.cpp). The graph and table slots
+// (DeQualifyGraph, FixAniParms, GraphAnimated, GraphContings, RefreshTable, TableOptions,
+// SetTableOptions) wait for graphs and numeric tables (on the not-built list).
 struct oKnowledgeEffects {
   // ---- preferences of the active notebook ----
   // Definitions found among ordinary equations (on by default).

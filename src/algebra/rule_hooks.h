@@ -11,6 +11,10 @@
 struct Obj;
 class oGraphPort;
 
+// The dialogs (DoTransformAmbiguityDialog, DoTransformAmbigShortDialog, DrawDialogWidgetObj)
+// are filled by InstallDialogSeams (app/dialog_start.cpp, the program's oApp().initDialogs);
+// GetStepContingent waits for the manipulations that record dependencies (on the not-built
+// list).
 struct oRuleHooks {
   // Entry index of conclusion's dependency list (raises 13270 / 13279).
   std::function<Obj**(Obj** conclusion, int32_t index)> GetStepContingent;

@@ -19,6 +19,13 @@ struct oFileChooserRequest {
   std::string name;               // proposed name (save choosers)
 };
 
+// Side effects the lower layers ask for (sound, alerts, file choosers, the desktop, the
+// clock). Each starts as a terminal fallback (core/effects.cpp); start-up replaces beep and
+// breath (installEffects, platform/startup.cpp), fileChooser on GTK
+// (oInstallGtkFileChooser, platform/host/gtk/gtk_file_chooser.cpp) and alert with the
+// program's alert dialog (InstallDialogSeams, app/dialog_start.cpp). openWithDesktop and now
+// keep their fallbacks; a headless event script wraps beep and alert and records
+// openWithDesktop (oEventScript::Install, platform/event_script.cpp).
 struct oEffectHooks {
   // The platform beep; duration in ticks.
   std::function<void(int16_t duration)> beep;

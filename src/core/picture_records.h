@@ -18,6 +18,8 @@ struct oUFOInfo {
   int32_t width = 0, height = 0, descent = 0, depth = 0, layout = 0;
 };
 
+// What reading, writing and showing embedded pictures needs from the graphics layer. Nothing
+// fills it yet: every slot waits for pictures in notebooks (on the not-built list).
 struct oPictureServices {
   // Width, height, descent, depth and layout of a picture.
   std::function<oUFOInfo(mUFO* picture)> getInfo;

@@ -86,6 +86,7 @@ class eUFO : public eChar {
 // What the editor needs of embedded pictures beyond copying and disposing them (the expression
 // layer's oDuplicateUFO and oDisposeUFO hooks); the picture layer fills them. Unregistered ones
 // raise 13134.
+// Nothing fills it yet: every slot waits for pictures in notebooks (on the not-built list).
 struct eUFOHooks {
   // Width, height and descent in the picture's units, and its units per 16 points.
   void (*info)(mUFO* ufo, int32_t* width, int32_t* height, int32_t* descent,

@@ -132,6 +132,9 @@ extern uint8_t eChanges;
 extern uint8_t kBulkMode;
 
 // Editor seams that later work provides; unregistered ones raise 13134.
+// encodeText is filled by InstallEncodingHooks (formats/expr_encoding_write.cpp), postLazyModify
+// and commentTheory by InstallComments (notebook/comments.cpp), both during NotebookStart. The
+// other slots wait for the comment editor (on the not-built list).
 struct EditorHooks {
   void (*preModify)(eExpr* e) = nullptr;
   void (*postModify)(eExpr* e) = nullptr;

@@ -121,6 +121,13 @@ void ResetObjTables();
 // that owns it. Calling one that is unset logs its name and raises 13134 (during a quiet copy
 // or disposal, which must not raise, it only logs). A hook must not raise while
 // ObjQuietMode() is true.
+// Filled by: InstallKnowledge (algebra/knowledge_install.cpp) DupConclusion,
+// DeFrockConclusion, ResetTheory and FreeKnowledge; InitAlgebraTables
+// (algebra/algebra_tables.cpp) Simplify; InstallStatementDrawingCache
+// (typeset/statement_hooks.cpp) DePxCache; all three from InitEngine (app/engine_start.cpp).
+// DuplicateComment and DisposeComment by InstallComments (notebook/comments.cpp) during
+// NotebookStart. The grid caches, the graph slots and oDuplicateUFO and oDisposeUFO wait for
+// graphs and pictures (on the not-built list).
 struct oExprHooks {
   std::function<void(Obj** statement)> DePxCache;        // drop a statement's cached picture
   std::function<void(Obj** grid)> diGridCache;           // free a grid plot's grid cache

@@ -22,6 +22,9 @@ extern uint8_t GroupDeSize;         // a whole notebook compiles: changed nodes 
 // Back to the start-up values (both compile requests set, nothing else).
 void ResetCompileFlags();
 
+// What the expression layer needs from the knowledge compiler: binding, classes, values and
+// bounds of variables, and temporary values. Every slot is filled by InstallKnowledge
+// (algebra/knowledge_install.cpp), from InitEngine (app/engine_start.cpp).
 struct oKnowHooks {
   // Binds the names in a tree and encodes its number text (as the current compile mode says).
   std::function<void(Obj** tree)> EncodeObj;

@@ -69,6 +69,8 @@ bool IsInf(Obj** obj);
 Obj** MakeVarRef(Obj** decl);
 
 // What binding needs from the declarations layer. Unset, a call logs its name and raises 13134.
+// Filled by InstallPredefNaming (expr/predef_names.cpp), from InitEngine
+// (app/engine_start.cpp).
 struct oPredefHooks {
   // Asks the user to name id, declares it in the main theory and returns a reference to it.
   std::function<Obj**(int32_t id)> queryNewPredefName;

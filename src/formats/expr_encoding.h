@@ -23,6 +23,7 @@ struct eMatrixLayout {
 
 // The editor classes the encoding meets beyond characters, words, strings, ruled paragraphs and
 // templates. Until registered each raises 13134.
+// Nothing fills it yet: every slot waits for the comment editor (on the not-built list).
 struct EncodingNodeHooks {
   // A template of a code, or null for a code the editor does not know.
   eExpr* (*newTemplate)(int32_t code) = nullptr;

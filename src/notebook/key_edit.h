@@ -31,7 +31,10 @@ void ResetRandomSeeds();
 struct oAppHooks;
 void FillSeedSnoops(oAppHooks& hooks);
 
-// Matrix edits and the independent variable, owned by the algebra layer; tests fill doubles.
+// Matrix edits and the independent variable that keys in a matrix or a differential equation
+// ask for. Nothing fills it yet: NewRow, NewCol, DeleteRow and DeleteCol wait for matrix
+// editing, GetIndepVariable for differential equations (both on the not-built list); tests
+// fill doubles.
 struct oKeyEditHooks {
   std::function<void(Obj** matrix)> NewRow;
   std::function<void(Obj** matrix)> NewCol;

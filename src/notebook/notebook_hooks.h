@@ -16,6 +16,12 @@ struct Obj;
 class oPane;
 struct oFontSpec;
 
+// Filled during NotebookStart (app/document_hooks.cpp): bgmanips by InstallManipHooks
+// (notebook/manip_driver.cpp), bgsaving by InstallFileViews (notebook/file_view.cpp),
+// ZeroComment and theComment by InstallComments (notebook/comments.cpp), SetKeyCommand by
+// InstallCommandDispatch (notebook/commands.cpp). The other slots wait for graphs, printing,
+// the comment editor, menus, palettes, matrix editing, keystroke filters and the window's
+// mouse and drawing (on the not-built list).
 struct oNotebookHooks {
   // ---- idle work (absent: nothing to do, answer 0) ----
   std::function<int32_t()> bgmanips;  // replays one queued conclusion

@@ -13,6 +13,12 @@
 #include "typeset/color.h"
 #include "typeset/zone.h"
 
+// Filled at start-up by InstallProgram (app/program_start.cpp): initEngine and freeEngine by
+// InstallEngineStart (app/engine_start.cpp), genMenu and initMenus by InstallMenuStart
+// (app/menu_start.cpp), start, end, openFile, printFile, doQuit and writeRecoveryCopies by
+// InstallDocumentHooks (app/document_hooks.cpp), initDialogs by InstallDialogStart and
+// doAboutDialog by the dialog seams it installs (app/dialog_start.cpp). showSplash,
+// disposeSplash, snoopMouse and snoopKeystrokes keep their stand-ins.
 struct oAppHooks {
   std::function<void(int16_t menu, int16_t item)> genMenu;
   std::function<void()> showSplash;     // the splash window of template 1046

@@ -35,6 +35,9 @@ inline constexpr int16_t mEditMenuID = 130, mEditMenuCut = 3, mEditMenuCopy = 4,
 // start-up. Unset entries fall back to: no depiction, no key code translation (the character),
 // nothing on quit, an in-memory text clipboard, a loop that goes on waiting when no event came,
 // and nothing for the splash and the program's suspend and resume.
+// Filled by mInstallDialogEngineHooks (platform/dialog_events.cpp), which phase one of start-up
+// runs (installEffects in platform/startup.cpp); noEvent is set only while a headless event
+// script runs (oEventScript::Install, platform/event_script.cpp), which answers dialogs from it.
 struct oDialogHooks {
   std::function<std::string(int32_t keyCode)> depictKeystroke;  // empty when none
   std::function<int32_t(const oHostEvent&)> overKeyCode;        // the program's key code

@@ -16,7 +16,9 @@ extern oColor mHighlightColor;
 // The colour that highlighting swaps with the background, set by mSetBack.
 extern oColor mCurrentHighlight;
 
-// Hooks the event loop and the notebook fill.
+// What the graphics layer asks of the event loop and the notebook views. breath is filled by
+// installEffects (platform/startup.cpp) in phase one of start-up; invalidatePixMaps and
+// monitorId wait for the notebook window's cached drawing (on the not-built list).
 struct oGraphicsHooks {
   std::function<void()> invalidatePixMaps;  // every cached picture must be drawn again
   std::function<void()> breath;             // lets busy work poll for cancel

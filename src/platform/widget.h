@@ -48,7 +48,9 @@ class oWidget : public oNativePort {
   oHostWindow* window;
 };
 
-// Hooks of the tracking loop, filled by the event loop.
+// What the tracking loop of a pressed widget calls while the mouse is held. Nothing fills it
+// yet: both slots wait for the notebook window's mouse and cached drawing (on the not-built
+// list).
 struct oTrackHooks {
   std::function<void()> breath;
   // Sets the cursor for the widget's parent at a point in window coordinates (not while a

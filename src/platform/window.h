@@ -96,7 +96,8 @@ void MakeRoomForPalette(oZone* palette);
 void FillInBehindPalette(const oZone* palette);
 void mDrawMemBarGraph();
 
-// Hooks filled by the palettes.
+// The palettes' help mode, asked by the window layer. Nothing fills it yet: both slots wait
+// for the palettes (on the not-built list).
 struct oWindowHooks {
   std::function<bool()> isHelpOn;      // the palettes' help mode is on
   std::function<void()> endHelpMode;   // redraws the palette and leaves help mode

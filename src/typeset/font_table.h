@@ -39,6 +39,10 @@ struct oFontEntry {
 };
 
 // What the table needs from the host layer.
+// Starts with stand-ins (oResetFontHooks, typeset/font_table.cpp); mInitFonts
+// (platform/fonts.cpp) fills familyName, stringWidth, stringZone and getAccentLoc with the
+// host's fonts at start-up. postScriptName keeps its stand-in (the family name, spaces as
+// hyphens).
 struct oFontHooks {
   // Name of a family number.
   std::function<std::string(int16_t family)> familyName;
