@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/effects.h"
@@ -99,10 +101,14 @@ class FileViewTest : public ::testing::Test {
     char pattern[] = "/tmp/qfileviewXXXXXX";
     home = mkdtemp(pattern);
     fs::create_directories(home / "Desktop");
-    const char* oldHome = getenv("HOME");
-    savedHome = oldHome ? oldHome : "";
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    // Every folder the program finds through the environment lies in the scratch home, even
+    // where the caller's environment names its own: recovery copies and preferences written
+    // here must never reach another run.
+    for (const auto& [variable, under] : kHomeFolders) {
+      const char* old = getenv(variable);
+      savedEnv.emplace_back(variable, old ? std::optional<std::string>(old) : std::nullopt);
+      setenv(variable, under[0] ? (home / under).c_str() : home.c_str(), 1);
+    }
     oEffects().alert = [this](int16_t dialog, int16_t code, const char* text) -> int16_t {
       shown.push_back(std::to_string(dialog) + " " + std::to_string(code) + " " +
                       (text ? text : ""));
@@ -134,8 +140,11 @@ class FileViewTest : public ::testing::Test {
     oSetHost(nullptr);
     oResetEffects();
     mOptionModifier = 0;
-    setenv("HOME", savedHome.c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
+    for (const auto& [variable, value] : savedEnv) {
+      if (value) setenv(variable, value->c_str(), 1);
+      else unsetenv(variable);
+    }
+    savedEnv.clear();
     fs::remove_all(home);
   }
 
@@ -156,7 +165,15 @@ class FileViewTest : public ::testing::Test {
 
   NotebookRecord rec;
   fs::path home;
-  std::string savedHome;
+  // The variables set to folders of the scratch home ("" = the home itself), and their values
+  // before the test.
+  static constexpr std::pair<const char*, const char*> kHomeFolders[] = {
+      {"HOME", ""},
+      {"XDG_CONFIG_HOME", ".config"},
+      {"XDG_DATA_HOME", ".local/share"},
+      {"XDG_STATE_HOME", ".local/state"},
+      {"XDG_CACHE_HOME", ".cache"}};
+  std::vector<std::pair<const char*, std::optional<std::string>>> savedEnv;
   std::vector<std::string> shown;   // "dialog code text" of every alert
   std::vector<std::string> extras;  // the extra text each alert carried
   std::deque<int16_t> answers;
