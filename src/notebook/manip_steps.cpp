@@ -345,7 +345,6 @@ int32_t AskConfirmation(Obj** shown, uint8_t* remembered, uint8_t numeric) {
   uint8_t tick = 0;
   if (!BigExpandDialogHook) oError(13134);
   oBeep(1);
-  if (TheoryHooks().DialogWidgetObj) TheoryHooks().DialogWidgetObj(shown);
   Session.NumOption = numeric;
   int32_t answer = BigExpandDialogHook(shown, numeric, &tick);
   // Only the three buttons end the dialog; anything else counts as declining.

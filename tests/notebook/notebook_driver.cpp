@@ -110,8 +110,7 @@ NotebookDriver::NotebookDriver() : state_(new State) {
     s->alertAnswers.pop_front();
     return item;
   };
-  TheoryHooks().DialogWidgetObj = [](Obj**) {};
-  TheoryHooks().DoDeclareDialog = [s](int32_t, int32_t) {
+  NotebookHooks().DoDeclareDialog = [s](Obj**, int32_t, int32_t) {
     if (s->declareAnswers.empty()) s->Fail("unanswered dialog: declare");
     oDeclareAnswer a = s->declareAnswers.front();
     s->declareAnswers.pop_front();
