@@ -95,7 +95,7 @@ void InstallDialogSeams() {
     return DoTransformAmbigShortDialog(&a);
   };
 
-  BigExpandDialogHook = [](Obj** shown, uint8_t, uint8_t* remember) {
+  NotebookHooks().BigExpandDialog = [](Obj** shown, uint8_t, uint8_t* remember) {
     DialogWidgetObj = shown;
     BigExpandAnswers a{nullptr, 0};
     const int32_t status = DoBigExpandDialog(&a);
