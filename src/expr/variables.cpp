@@ -12,6 +12,7 @@
 #include "core/effects.h"
 #include "core/errors.h"
 #include "expr/constructors.h"
+#include "expr/kinds.h"
 #include "expr/knowledge_hooks.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
@@ -122,13 +123,13 @@ int32_t ProposedClass(Obj** sym) {
   Obj** parent = (*sym)->parent;
   if (parent == nullptr) return 2;
   int32_t i = (*sym)->index;
-  if ((*parent)->type == '*' && i + 1 < (*parent)->count) {
+  if ((*parent)->type == oKind::Product && i + 1 < (*parent)->count) {
     Obj** next = SubObj(parent, i + 1);
-    if (next && (*next)->type == '(') return 5;
+    if (next && (*next)->type == oKind::Parens) return 5;
   }
-  if ((*parent)->type == '=' && i == 0 && (*parent)->count >= 2) {
+  if ((*parent)->type == oKind::Equal && i == 0 && (*parent)->count >= 2) {
     Obj** right = StripParens(SubObj(parent, 1));
-    if (right && (*right)->type == 'm') return 3;
+    if (right && (*right)->type == oKind::Matrix) return 3;
   }
   return 2;
 }
@@ -154,7 +155,7 @@ Obj** DeclareAsAnswered(Obj** sym, const oNameQuestion& q, oDeclareAnswer answer
   int32_t bound = answer.item == 1 ? q.ids[0] : answer.item == 5 ? q.ids[1] : answer.item == 6 ? q.ids[2] : -1;
   if (bound >= 0) SetBehavior(decl, bound);
   Obj** root = RootOf(sym);
-  Obj** theory = (*root)->type == 'M' ? root : MainTheory;
+  Obj** theory = (*root)->type == oKind::MainTheory ? root : MainTheory;
   if (theory == nullptr) {
     DisposeObj(decl);
     oError(kErrNoTheory);
@@ -165,8 +166,8 @@ Obj** DeclareAsAnswered(Obj** sym, const oNameQuestion& q, oDeclareAnswer answer
 }
 
 uint8_t EEncodeVar(Obj** sym, bool ask, bool resize) {
-  if (EncodeVar(sym) == 'v') return 'v';
-  if ((*sym)->type != '\'') return (*sym)->type;
+  if (EncodeVar(sym) == oKind::VarRef) return KindCode(oKind::VarRef);
+  if ((*sym)->type != oKind::Symbol) return (*sym)->type;
   if (!THOOK(QueryForNewNames)) return '\'';
   if (!ask) {
     THOOK(SetReCompile);

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "expr/constructors.h"
+#include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/rows.h"
 #include "expr/theories.h"
@@ -62,7 +63,7 @@ void PullOver(Obj** prop, Obj** to) {
   for (Obj** m : moved) {
     for (int32_t j = FirstProp(from); j < (*from)->count;) {
       Obj** s = SubObj(from, j);
-      if (s && (*s)->type == 'C' && DependsOn(s, m)) {
+      if (s && (*s)->type == oKind::Conclusion && DependsOn(s, m)) {
         PullOver(s, to);
         continue;
       }
