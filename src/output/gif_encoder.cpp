@@ -95,6 +95,7 @@ int32_t oGifEncoder::Begin() {
   screenWritten_ = 0;
   int32_t delay = 0;
   if (frameRate_ != 0) delay = static_cast<int32_t>((1.0f / frameRate_) * 100.0f);
+  beginDelay_ = delay;
   graphicControl_[1] = static_cast<uint8_t>(delay & 0xFF);
   graphicControl_[2] = static_cast<uint8_t>((delay >> 8) & 0xFF);
   delayFraction_ = 0;
@@ -160,10 +161,13 @@ int32_t oGifEncoder::AddImage(const uint8_t* pixels, int32_t rowBytes, int32_t l
         Fail(file_->Error);
     }
     screenWritten_ = 1;
-    // The first frame shows for the pending delay too; the carried fraction starts after it.
+    // The first frame shows for the pending delay too; the carried fraction starts after it,
+    // and a pause given before it served it alone.
     if (graphicControl_[1] || graphicControl_[2])
       if (EGifPutExtension(file_, GRAPHICS_EXT_FUNC_CODE, 4, graphicControl_) == GIF_ERROR)
         Fail(file_->Error);
+    graphicControl_[1] = static_cast<uint8_t>(beginDelay_ & 0xFF);
+    graphicControl_[2] = static_cast<uint8_t>((beginDelay_ >> 8) & 0xFF);
   } else {
     if (graphicControl_[1] || graphicControl_[2])
       if (EGifPutExtension(file_, GRAPHICS_EXT_FUNC_CODE, 4, graphicControl_) == GIF_ERROR)

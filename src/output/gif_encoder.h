@@ -72,4 +72,5 @@ class oGifEncoder : public oAnimator {
   GifFileType* file_ = nullptr;
   uint8_t graphicControl_[4] = {0, 0, 0, 0};
   float delayFraction_ = 0;
+  int32_t beginDelay_ = 0;  // the delay Begin made from the frame rate
 };
