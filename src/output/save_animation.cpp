@@ -2,6 +2,7 @@
 #include "output/save_animation.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -49,6 +50,16 @@ class TemporaryFile {
       if (fd >= 0) close(fd);
       oErrorAuxString(target_.get_Cname());
       oError(code);
+    }
+    // The library creates its file for the owner only: the new file gets the permissions of
+    // the one it replaces, or those a new file of the user gets.
+    struct stat st;
+    if (stat(target_.fullPath().c_str(), &st) == 0) {
+      (void)fchmod(fd, st.st_mode & 07777);
+    } else {
+      const mode_t mask = umask(0);
+      umask(mask);
+      (void)fchmod(fd, 0666 & ~mask);
     }
     close(fd);
     oRenameReplace(target_, temporary_);

@@ -123,6 +123,10 @@ TEST_F(SaveAnimationScript, TheThreeFormatsFromTheMenu) {
   // Nothing else: no temporary files, nothing from the cancelled choosers.
   EXPECT_EQ(Files(out_), (std::set<std::string>{"a.gif", "seq-001.png", "seq-002.png", "seq-003.png",
                                                 "seq-004.png", "seq-005.png", "m.mng"}));
+  // Every file gets the permissions a new file of the user gets.
+  const auto mode = std::filesystem::status(out_ + "/seq-001.png").permissions();
+  EXPECT_EQ(std::filesystem::status(out_ + "/a.gif").permissions(), mode);
+  EXPECT_EQ(std::filesystem::status(out_ + "/m.mng").permissions(), mode);
   const std::vector<DecodedFrame> gif = DecodeWithPil(out_ + "/a.gif");
   ASSERT_EQ(gif.size(), 5u);
   for (int32_t k = 0; k < kFrames; ++k) ExpectFrame(gif[k], k);

@@ -299,4 +299,28 @@ TEST_F(PngCodec, ACancelBetweenRowsUnwindsThroughTheLibrary) {
   EXPECT_EQ(Raised([&] { opngDecodeOLD(back.data(), 20, 30, 80, png.bytes.data(), static_cast<int32_t>(png.bytes.size())); }), 0);
 }
 
+TEST_F(PngCodec, AMemoryShortageInsideTheLibraryIsRaisedAfterTheCleanUp) {
+  const std::vector<uint8_t> pixels = RandomPixels(30, 120, 13);
+  const Png png = Encode(pixels, 30, 30, 120, "", false);
+  std::vector<uint8_t> back(120 * 30);
+  const int64_t budget = mMemoryBudget();
+  for (int32_t direction = 0; direction < 2; ++direction) {
+    // The next allocation measures and finds memory exhausted.
+    mSetMemoryBudget(mAllocatedBytes() + 50000);
+    memcounter = 1 << 20;
+    uint8_t* out = nullptr;
+    uint32_t length = 0;
+    const int16_t code = Raised([&] {
+      if (direction == 0)
+        opngEncode(&out, &length, pixels.data(), 30, 30, 120, "", false);
+      else
+        opngDecodeOLD(back.data(), 30, 30, 120, png.bytes.data(), static_cast<int32_t>(png.bytes.size()));
+    });
+    mSetMemoryBudget(budget);
+    EXPECT_EQ(code, kErrMemFull) << direction;
+    EXPECT_EQ(out, nullptr);
+  }
+  EXPECT_EQ(Raised([&] { Encode(pixels, 30, 30, 120, "", false); }), 0);
+}
+
 }  // namespace
