@@ -1,6 +1,7 @@
 // Editing the text of comments through the editor's command dispatcher: typing, deleting,
 // undo and redo, insertion of templates at the selection, colours, nudges, the style of typed
 // characters, pasted text and copies to the clipboard.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "editor/echar.h"
 #include "editor/edxstring.h"
 #include "editor/editing.h"
+#include "editor/esize.h"
 #include "editor/estring.h"
 #include "editor/eword.h"
 #include "expr/theories.h"
@@ -26,6 +28,9 @@
 #include "notebook_fixture.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/pasteboard.h"
+#include "platform/graphics.h"
+#include "platform/widget.h"
+#include "typeset/display.h"
 #include "typeset/display_metrics.h"
 
 namespace {
@@ -367,6 +372,18 @@ TEST_F(CommentEditing, ACopiedTreeHasOnlyRingsOfOne) {
   delete other;
 }
 
+TEST_F(CommentEditing, TheBackgroundIsSetOrCleared) {
+  NewText("ab");
+  SetBackgroundColor(10, 20, 30);
+  EXPECT_EQ(TheExprContext->background[2], 30);
+  EXPECT_EQ(TheExprContext->transparent, 0);
+  EXPECT_FALSE(Text()->flags & kSizeValid);
+  SetBackgroundColor(-1, 0, 0);
+  EXPECT_EQ(TheExprContext->background[0], 255);
+  EXPECT_EQ(TheExprContext->transparent, 1);
+  EXPECT_TRUE(AllBlack(Text()));
+}
+
 TEST_F(CommentEditing, ThePickersColourIsSentAsAColourCode) {
   EXPECT_EQ(0x6700 + eColorByte(oColor{255, 109, 0, 255}), 0x67EC);
   EXPECT_EQ(eColorByte(oColor{0, 0, 255, 255}), 0x03);
@@ -448,6 +465,193 @@ TEST_F(CommentEditing, ACaretReportsTheStyleBeforeItAndStyleCodesTypeInStandardS
     EXPECT_STREQ(got.family, want.family) << n;
     EXPECT_EQ(got.size, want.size) << n;
     EXPECT_EQ(W(1)->color, 0xE0) << n;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The edited comment drawn on a widget over a window of the headless host: highlights and
+// carets are read back from its pixels, presses and drags come as the host's events.
+class CommentScreen : public CommentEditing {
+ protected:
+  oHeadlessHost* host = nullptr;
+  oHostWindow* win = nullptr;
+  std::unique_ptr<oWidget> widget;
+  void SetUp() override {
+    CommentEditing::SetUp();
+    host = static_cast<oHeadlessHost*>(&oHost());
+    win = host->newWindow({"Comment", false, oZone{0, 0, 600, 400, 0, 0}});
+    widget = std::make_unique<oWidget>(win, oZone{0, 0, 600, 400, 0, 0}, 0, 0);
+  }
+  void TearDown() override {
+    TheExprWidget = nullptr;
+    widget.reset();
+    mResetThePort();
+    CommentEditing::TearDown();
+  }
+  // Editing goes on on the widget, the text's origin at its top left.
+  void Use() {
+    TheExprWidget = widget.get();
+    eOrigin[0] = eOrigin[1] = 0;
+  }
+  std::vector<uint32_t> Pixels() {
+    cairo_surface_flush(win->surface);
+    const int32_t w = cairo_image_surface_get_width(win->surface), h = cairo_image_surface_get_height(win->surface);
+    std::vector<uint32_t> out(static_cast<size_t>(w * h));
+    for (int32_t y = 0; y < h; y++) {
+      auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(win->surface) +
+                                                    y * cairo_image_surface_get_stride(win->surface));
+      for (int32_t x = 0; x < w; x++) out[static_cast<size_t>(y * w + x)] = row[x] & 0xFFFFFF;
+    }
+    return out;
+  }
+  uint32_t At(int32_t x, int32_t y) {
+    return Pixels()[static_cast<size_t>(y * cairo_image_surface_get_width(win->surface) + x)];
+  }
+  // The columns in which two pictures differ, and how many pixels differ.
+  std::vector<int32_t> ChangedColumns(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t* n) {
+    const int32_t w = cairo_image_surface_get_width(win->surface);
+    std::vector<int32_t> cols;
+    *n = 0;
+    for (size_t i = 0; i < a.size(); i++)
+      if (a[i] != b[i]) {
+        ++*n;
+        const int32_t x = static_cast<int32_t>(i) % w;
+        if (std::find(cols.begin(), cols.end(), x) == cols.end()) cols.push_back(x);
+      }
+    return cols;
+  }
+  void Mouse(oHostEvent::Kind kind, oPoint where, uint32_t later, int32_t modifiers = 0) {
+    oHostEvent e;
+    e.kind = kind;
+    e.window = win->id;
+    e.where = where;
+    e.modifiers = modifiers;
+    e.when = host->tickCount() + later;
+    host->postEvent(e);
+  }
+  // A press at from, dragged to to, released there, as the host reports it.
+  void Drag(oPoint from, oPoint to) {
+    Mouse(oHostEvent::MouseDown, from, 0);
+    Mouse(oHostEvent::MouseMove, to, 4);
+    Mouse(oHostEvent::MouseUp, to, 8);
+    oHostEvent down;
+    host->nextEvent(&down, 0);
+    ExprClick(&from);
+  }
+  // The centre of a node, absolute.
+  oPoint Centre(eExpr* e) {
+    eSetWhere(e);
+    return {(eWhere[0] + eWhere[2]) / 2, (eWhere[1] + eWhere[3]) / 2};
+  }
+};
+
+TEST_F(CommentScreen, ACaretIsAOneUnitLineAndBlinkingTogglesOnlyCarets) {
+  NewText("ab cd");
+  Use();
+  esel caret = {WordAt(2), 1, 1, 0, 0};
+  auto before = Pixels();
+  eInvertSel(&caret, 1, 1);
+  int32_t n = 0;
+  auto cols = ChangedColumns(before, Pixels(), &n);
+  ASSERT_EQ(cols.size(), 1u);
+  EXPECT_GT(n, 5);
+  eInvertSel(&caret, 1, 1);
+  EXPECT_EQ(Pixels(), before);
+  // A range and a caret: a blink changes the caret's column only, and the next one puts it back.
+  SelectOnly({{WordAt(0), 0, 2, 0, 0}, caret});
+  before = Pixels();
+  eHiliteBlink();
+  auto blinked = ChangedColumns(before, Pixels(), &n);
+  EXPECT_EQ(blinked, cols);
+  eHiliteBlink();
+  EXPECT_EQ(Pixels(), before);
+}
+
+TEST_F(CommentScreen, ARangeOverThreeLinesIsHighlightedAsThreeZones) {
+  Obj** c = NewComment("aa bb cc dd ee ff gg hh", 36, 'c');
+  AppendProp(c, MainTheory);
+  SelectComment(c);
+  SetSizePort(view);
+  SizeComment(c);
+  Use();
+  eDxString* p = Text();
+  eSetWhere(p);
+  const int32_t L = eWhere[0], R = eWhere[2], T = eWhere[1];
+  ASSERT_TRUE(p->info);
+  ASSERT_GE(p->info->lineCount, 3);
+  const auto* lines = p->info->lines();
+  const int32_t end = lines[2].first + 1;  // into the third line
+  esel range = {p, 2, end, 0, 0};  // from the second word of the first line
+  eInvertSel(&range, 0, 1);
+  auto mid = [&](int32_t line) { return T + (lines[line].top + lines[line + 1].top) / 2; };
+  EXPECT_EQ(At(L + 1, mid(0)), 0xFFFFFFu);  // before the start
+  EXPECT_NE(At(R - 2, mid(0)), 0xFFFFFFu);  // the tail of the first line
+  EXPECT_NE(At(L + 1, mid(1)), 0xFFFFFFu);  // the whole middle line
+  EXPECT_NE(At(L + 1, mid(2)), 0xFFFFFFu);  // the head of the last line
+  EXPECT_EQ(At(R - 2, mid(2)), 0xFFFFFFu);  // after the end
+  ZeroComment();
+}
+
+TEST_F(CommentScreen, ClicksAndDragsSelect) {
+  NewText("ab cd");
+  Use();
+  SizeComment(Session.theComment);
+  // A drag to far below the text selects to the end of its last line.
+  oPoint start = Centre(WordAt(0));
+  start.h -= 3;
+  Drag(start, {start.h, 390});
+  EXPECT_EQ(Sel(), "ab|_|cd@0-3 ");
+  // A Shift-click on a selected word takes it out and highlights nothing new.
+  const oPoint cd = Centre(WordAt(2));
+  SelectOnly({{WordAt(2), 0, 2, 0, 0}});
+  mShiftModifier = 1;
+  oDoubleClick = 0;
+  Drag(cd, cd);
+  mShiftModifier = 0;
+  EXPECT_EQ(Sel(), "");
+  // A Shift double click selects it again.
+  mShiftModifier = 1;
+  oDoubleClick = 1;
+  Drag(cd, cd);
+  mShiftModifier = 0;
+  oDoubleClick = 0;
+  EXPECT_EQ(Sel(), "cd@0-2 ");
+  // A press outside the text empties the selection.
+  SelectOnly({{WordAt(0), 0, 2, 0, 0}});
+  Drag({590, 390}, {590, 390});
+  EXPECT_EQ(eSelCount(eTheSelection), 0) << Sel();
+}
+
+TEST_F(CommentScreen, CommandDragsNudgeBySixteenPixelStepsAndRemoveNudges) {
+  NewText("ab");
+  Use();
+  SelectOnly({{WordAt(0), 0, 2, 0, 0}});
+  const oPoint p = Centre(WordAt(0));
+  mCommandModifier = 1;
+  Drag(p, {p.h + 15, p.v});
+  EXPECT_EQ(WordAt(0)->nudgeX, 0);
+  Drag(p, {p.h + 32, p.v});
+  mCommandModifier = 0;
+  // Two steps of 16 pixels: 2 points, as 64ths of the word's em.
+  EXPECT_EQ(WordAt(0)->nudgeX, 4 * 16 * 2 / WordAt(0)->em);
+  EXPECT_GT(WordAt(0)->nudgeX, 0);
+  // A removal drag clears the selected items; with Option also what is inside them.
+  SelectOnly({{WordAt(0), 0, 2, 0, 0}});
+  eUserCommand(0x4501, 1);
+  ASSERT_EQ(Shown(), "[ab/?]");
+  eExpr* inner = Text()->get(0)->get(0)->get(0);
+  inner->nudgeX = 7;
+  for (uint8_t option : {0, 1}) {
+    SelectOnly({{Text(), 0, 1, 0, 0}});
+    mCommandModifier = mShiftModifier = 1;
+    mOptionModifier = option;
+    Drag(p, {p.h + 20, p.v});
+    mCommandModifier = mShiftModifier = mOptionModifier = 0;
+    inner = Text()->get(0)->get(0)->get(0);
+    EXPECT_EQ(inner->nudgeX, option ? 0 : 7) << int(option);
   }
 }
 
