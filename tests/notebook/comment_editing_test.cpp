@@ -28,6 +28,7 @@
 #include "notebook_fixture.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/pasteboard.h"
+#include "platform/busy.h"
 #include "platform/graphics.h"
 #include "platform/widget.h"
 #include "typeset/display.h"
@@ -87,6 +88,7 @@ class CommentEditing : public NotebookTest {
   void SetUp() override {
     NotebookTest::SetUp();
     oSetHost(std::make_unique<oHeadlessHost>());
+    mUserAnxious = 0;  // no input waiting: edits paint as they go
     static bool loaded = false;
     if (!loaded) oAppResources().Load(QUANTORA_SOURCE_DIR "/resources/comments.rsrc");
     loaded = true;
@@ -653,6 +655,36 @@ TEST_F(CommentScreen, CommandDragsNudgeBySixteenPixelStepsAndRemoveNudges) {
     inner = Text()->get(0)->get(0)->get(0);
     EXPECT_EQ(inner->nudgeX, option ? 0 : 7) << int(option);
   }
+}
+
+// A typed character is painted on the widget at once, right after its sized neighbour; with five
+// entries every change waits for the closing re-size (which draws in the notebook's view).
+TEST_F(CommentScreen, ATypedCharacterIsPaintedAtOnceUnlessFiveEntriesWait) {
+  NewText("ab");
+  Use();
+  BlinkThere = 0;  // carets hidden: only painted text counts as ink
+  auto inked = [&](eExpr* e) {
+    eSetWhere(e);
+    const auto px = Pixels();
+    const int32_t w = cairo_image_surface_get_width(win->surface);
+    int32_t n = 0;
+    for (int32_t y = eWhere[1]; y < eWhere[3]; y++)
+      for (int32_t x = eWhere[0]; x < eWhere[2]; x++) n += px[static_cast<size_t>(y * w + x)] != 0xFFFFFFu;
+    return n;
+  };
+  Type("w");
+  ASSERT_EQ(Shown(), "abw");
+  EXPECT_GT(inked(WordAt(0)), 0);
+  ZeroComment();
+  NewText("a b c d e");
+  Use();
+  BlinkThere = 0;
+  widget->eraseZone(&widget->portZone);
+  SelectOnly({{WordAt(0), 1, 1, 0, 0}, {WordAt(2), 1, 1, 0, 0}, {WordAt(4), 1, 1, 0, 0},
+              {WordAt(6), 1, 1, 0, 0}, {WordAt(8), 1, 1, 0, 0}});
+  Type("w");
+  ASSERT_EQ(Shown(), "aw|_|bw|_|cw|_|dw|_|ew");
+  for (int32_t i = 0; i <= 8; i += 2) EXPECT_EQ(inked(WordAt(i)), 0) << i;
 }
 
 }  // namespace
