@@ -11,6 +11,7 @@
 #include "notebook/clipboard_commands.h"
 #include "formats/expr_encoding.h"
 #include "notebook/commands.h"
+#include "notebook/comment_editing.h"
 #include "notebook/comments.h"
 #include "notebook/file_read.h"
 #include "notebook/file_view.h"
@@ -72,6 +73,7 @@ void NotebookStart() {
   InstallClipboardCommands();
   InitComments();
   InstallComments();
+  InstallCommentEditor();
   RegisterAppCommands();
   FileViewHooks().NewNotebookComment = NewLeadingComment;
   InitManips();
