@@ -41,9 +41,13 @@ TEST_F(Derivatives, RulesAsWritten) {
   std::string abs;
   EXPECT_EQ(oCatchError([&] { abs = Raw("@|[x]", "x"); }), 0);
   EXPECT_EQ(abs, "@{[[1, x > 0; -1, x < 0]]");
-  // Simplification turns the power rule's product into 2 x (times d x for the differential).
-  ObjHolder settled(Derivative("x^2"));
-  EXPECT_EQ(ShowExpr(settled.get()), "2*x");
+  // Simplification turns the power rule's product into 2 x d x (2 x for the partial).
+  ObjHolder settled(Settle(Bound("d*x^2")));
+  EXPECT_EQ(ShowExpr(settled.get()), "2*x*d*x");
+  ObjHolder partial(Derivative("x^2"));
+  EXPECT_EQ(ShowExpr(partial.get()), "2*x");
+  ObjHolder absD(Settle(Bound("d*@|[x]")));
+  EXPECT_EQ(ShowExpr(absD.get()), "@{[[d*x, x > 0; -d*x, x < 0]]");
 }
 
 TEST_F(Derivatives, ProductRuleKeepsOrderAndStopsAtAnOperator) {
