@@ -21,6 +21,7 @@
 #include "notebook/notebook.h"
 #include "notebook/recovery.h"
 #include "notebook/session.h"
+#include "notebook/taylor_commands.h"
 #include "notebook/undo.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
@@ -69,6 +70,7 @@ void NotebookStart() {
   });
   // The layers that register commands do so after the dispatcher emptied the registry.
   InstallManipCommands();
+  InstallTaylorCommands();
   InstallEncodingHooks();
   InstallClipboardCommands();
   InitComments();
