@@ -218,8 +218,11 @@ void siConditional(Obj** node, Obj*** place) {
     StartCalc(0);
   });
   if (QuietFold(code) != 0) {
-    siOther(m, &m);
-    (void)m;
+    // The cases are simplified out of the node: the handler owns what it is given and disposes
+    // of it when an error leaves it, so the node must not hold it as well.
+    Obj** cases = TakeObj(node, 0);
+    siOther(cases, &cases);
+    SetObj(node, 0, cases);
     *place = held.release();
     return;
   }

@@ -148,19 +148,27 @@ void reformsellist(Sel* sel) {
   }
 }
 
+// Entries inside a new conclusion about to be removed are pointed at the same place in its
+// source. The conclusion is found from the entry itself, not from its position in the list: the
+// list handed in is the selection the manipulations left, whose entries need not line up with
+// the list the conclusions were made from.
 void PointBack(Sel* sel) {
   for (int32_t i = 0; sel[i].obj && i < kMaxSelEntries; i++) {
-    int32_t j = sWhichProp[i];
-    if (j < 0 || j >= Session.sNProps || !sEliminate[j]) continue;
+    Obj** o = sel[i].obj;
+    Obj** statement = GetObjProp(o);
+    int32_t j = 0;
+    while (j < Session.sNProps && !(sNewProps[j] && sNewProps[j] == statement)) j++;
+    if (j == Session.sNProps || !sEliminate[j]) continue;
     Obj** source = sProps[j];
     Obj** copy = sNewProps[j];
-    Obj** o = sel[i].obj;
     if (noDupToRHS[j]) {
       sel[i].obj = o == copy ? source : PlaceIn(copy, o, source);
     } else {
       Obj** rhs = SubObj(SubObj(copy, 0), 1);
       Obj** e = SubObj(source, 0);
-      sel[i].obj = o == rhs ? e : PlaceIn(rhs, o, e);
+      bool inside = false;
+      for (Obj** p = o; p && !inside; p = (*p)->parent) inside = p == rhs;
+      sel[i].obj = o == rhs || !inside ? e : PlaceIn(rhs, o, e);
     }
   }
 }
@@ -330,7 +338,9 @@ void SingleManipulate(ManipFunction fn, int32_t code) {
     ElimConclusions(Session.TheSelection);
   });
   if (err) {
-    ElimConclusions(saved.data());
+    // The selection holds the results of the entries manipulated before the error; the saved
+    // list still names the nodes those results replaced, so it is not the list to point back.
+    ElimConclusions(Session.TheSelection);
     HiliteSel(1);
     oError(err);
   }

@@ -249,6 +249,10 @@ TEST_F(ArithTest, AdjointsAndConditionals) {
       {"@{[[x + 0, 1 < 0; y, 2 > 1]]", "y", nullptr},
       {"@{[[x + 0, 1 < 0; y, z]]", "@{[[x, 1 < 0; y, z]]", nullptr},
       {"@{[[x, 1, 2]]", "error 13214", nullptr},
+      // A condition that cannot be calculated leaves the cases to be simplified one by one; an
+      // error raised there reaches the caller (it once freed the cases twice).
+      {"@{[[[1, 2; 3, 4]_0, z]]", "error 13227", nullptr},
+      {"@{[[x, z; [1, 2; 3, 4]_0, 1 > 0]]", "error 13227", nullptr},
   };
   Check(cases, std::size(cases));
 }

@@ -1,7 +1,6 @@
 // The Taylor Series command on a notebook: the dialog's answers and its error loop, the
 // recorded step, and the replay of recorded steps in the new and the old form.
 #include <string>
-#include <vector>
 
 #include "algebra/algebra_hooks.h"
 #include "algebra/conclusions.h"
@@ -200,6 +199,71 @@ TEST(TaylorScript, TheDriverAnswersTheDialog) {
   const size_t first = d.output().find(tree);
   ASSERT_NE(first, std::string::npos) << d.output();
   EXPECT_NE(d.output().find(tree, first + 1), std::string::npos) << d.output();
+}
+
+
+// A part of a conclusion selected with the whole of its source: each selected part goes into a
+// new conclusion, and those left unchanged are removed again with the selection pointed back at
+// the originals. When the second part raises an error after the first was already manipulated
+// (Taylor of the lone 1 has nothing to expand in), the first part's node has been replaced by its
+// result; pointing back through the stale node read freed memory.
+TEST(TaylorScript, CancelOnAPartOfAConclusionAndItsSource) {
+  struct {
+    const char* first;
+    const char* second;
+    const char* log;
+  } cases[] = {
+      {"1.0", "2.0.0.0", "alert 803 13180"},  // the error after a manipulated part
+      {"2.0.0.0", "1.0", "alert 803 13180"},  // the error first
+      {"1.0", "2.0.1.0", nullptr},        // both cancelled
+      {"2.0.1.0", "1.0", nullptr},
+  };
+  for (const auto& c : cases) {
+    NotebookDriver d;
+    AutoSimplifyMode = 1;
+    AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
+    InstallCommandDispatch();
+    InstallDerivatives();
+    InstallTaylorCommands();
+    NotebookDriver::CommandDispatcher() = [](int32_t code) { tUserCommand(code); };
+    const bool ok = d.Run(std::string("new\n"
+                                      "answer declare 1 2\n"
+                                      "assume 1/(1 - x)\n"
+                                      "select 1.0 whole\n"
+                                      "answer taylor 0 -1 2\n"
+                                      "cmd 0x700C\n"
+                                      "select 2.0.1 whole\n"
+                                      "select ") +
+                          c.first + " whole\nselect " + c.second +
+                          " whole\n"
+                          "log\n"
+                          "answer taylor cancel\n"
+                          "answer taylor cancel\n"
+                          "answer alert 1\n"
+                          "cmd 0x700C\n"
+                          "tree\n"
+                          "sel\n"
+                          "log\n");
+    NotebookDriver::CommandDispatcher() = nullptr;
+    ReplayTable().ReTaylor = nullptr;
+    ResetCommandRegistry();
+    ResetVarList();
+    SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+    EXPECT_TRUE(ok) << d.failure() << d.output();
+    // After an error the selection holds what was manipulated before it, pointed back.
+    std::string sel;
+    if (!c.log) sel = std::string(c.first) + " whole\n" + c.second + " whole\n";
+    else if (std::string(c.first) == "1.0") sel = "1.0 whole\n";
+    EXPECT_NE(d.output().find("== tree\nV L0 F0x10 x\nA L0 F0x10 1/(1 - x)\nC L1 F0x30 1/(1 - x) = x^2 + x + 1\n"
+                              "== sel\n" + sel + "== log"),
+              std::string::npos)
+        << d.output();
+    const std::string last = d.output().substr(d.output().rfind("== log"));
+    if (c.log) {
+      EXPECT_NE(last.find(c.log), std::string::npos) << last;
+    }
+    EXPECT_EQ(last.find("assert InsideObj"), std::string::npos) << last;
+  }
 }
 
 }  // namespace
