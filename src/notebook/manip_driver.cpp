@@ -60,7 +60,11 @@ void builduniqueprops(Sel* sel) {
     if (!Session.inplace && s && IsEquation(s)) {
       int32_t j = 0;
       while (j < Session.sNProps && sProps[j] != s) j++;
-      if (j == Session.sNProps) sProps[Session.sNProps++] = s;
+      if (j == Session.sNProps) {
+        // No copy yet: an error before the copies are made must not find the last command's.
+        sNewProps[Session.sNProps] = nullptr;
+        sProps[Session.sNProps++] = s;
+      }
       sWhichProp[i] = j;
     } else if (s) {
       bool met = false;

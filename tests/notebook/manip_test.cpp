@@ -175,6 +175,26 @@ TEST_F(ManipTest, ApplyIsInterruptedAndResumedOnlyAfterSuccess) {
   ReplayTable().ResumeApplying = nullptr;
 }
 
+// A command refused while the conclusions are being chosen (a note is selected) leaves
+// the conclusions of the command before alone: one equal to a selected statement was taken for
+// an unchanged copy of it and deleted.
+TEST_F(ManipTest, ARefusedSelectionLeavesTheLastCommandsConclusions) {
+  Obj** a = Stmt("x + 0 = y");
+  Select(SubObj(SubObj(a, 0), 0), kWhole);
+  EXPECT_EQ(oCatchError([] {
+    Compile(MainTheory);
+    SingleManipulate(SimplifyManip, 1);
+  }), 0);
+  Obj** v = Stmt("t + 0", 'N');
+  ASSERT_EQ(Tree(), "A0 x + 0 = y; C1 x = y; N0 t + 0");
+  Obj** c = SubObj(MainTheory, FirstProp(MainTheory) + 1);
+  ZeroTheSel();
+  Select(SubObj(SubObj(c, 0), 1), kWhole);
+  Select(SubObj(v, 0), kWhole);
+  EXPECT_EQ(oCatchError([] { SingleManipulate(SimplifyManip, 1); }), kErrNotManipulable);
+  EXPECT_EQ(Tree(), "A0 x + 0 = y; C1 x = y; N0 t + 0");
+}
+
 TEST_F(ManipTest, AFailureOnTheSecondEntryKeepsTheFirstConclusion) {
   Obj** a = Stmt("x + 0 = y");
   Obj** b = Stmt("z + 0 = w");
