@@ -125,6 +125,28 @@ Obj** SumTimesSum(Obj** f, Obj** acc) {
   return sum.release();
 }
 
+// The product f times acc, kept flat: factors of a product join the other product instead of
+// nesting one binary product in the next, which would make every later class test of the
+// product walk all the nested pairs again (exponential in the number of factors).
+Obj** Prepend(Obj** f, Obj** acc) {
+  ObjHolder left(f), right(acc);
+  if (Is(acc, '*')) {
+    if (Is(f, '*')) {
+      for (int32_t i = (*f)->count; i-- > 0;) InsertObj(acc, 0, TakeObj(f, i));
+      left.reset();
+    } else {
+      InsertObj(acc, 0, left.release());
+    }
+    return right.release();
+  }
+  if (Is(f, '*')) {
+    InsertObj(f, (*f)->count, right.release());
+    return left.release();
+  }
+  Obj** a = left.release();
+  return nTimes(a, right.release());
+}
+
 // Whether a value |base|^n is a finite, non-zero real: a constant whose power cannot be
 // written out in reals is kept as a power. A base the calculator cannot evaluate counts as
 // representable (the simplifier then decides).
@@ -336,7 +358,7 @@ void exMult(Obj** node, Obj*** place) {
           acc.reset(nTimes(f.release(), acc.release()));
         }
       } else {
-        acc.reset(nTimes(f.release(), acc.release()));
+        acc.reset(Prepend(f.release(), acc.release()));
       }
       acc.reset(AutoSimp(acc.release()));
     }

@@ -330,6 +330,17 @@ bool DroppedRangeError(int16_t code) {
   return code == 13223 || code == 13238 || code == 13245 || code == 13246 || code == 13247;
 }
 
+// Whether var stands somewhere in tree. A body in which the index does not stand is repeated
+// as it is, also where the knowledge cannot tell that its names are independent of the index.
+bool Occurs(Obj** tree, Obj** var) {
+  if (tree == nullptr) return false;
+  if (Equivalent(tree, var)) return true;
+  for (int32_t i = FirstSubObj(tree); i < (*tree)->count; ++i) {
+    if (Occurs(SubObj(tree, i), var)) return true;
+  }
+  return false;
+}
+
 // Removes the loop variable's temporary value however the loop ends.
 struct LoopEnd {
   RangeLoop* loop;
@@ -369,7 +380,7 @@ Obj** ExpIteration(Obj** body, Obj** iteration, uint8_t kind) {
     });
     if (code == kErrNoValue) {
       oDropError();
-      if (!CallAlgebraHook(AlgebraHooks().IsConstant, "IsConstant", body, var)) return nullptr;
+      if (!CallAlgebraHook(AlgebraHooks().IsConstant, "IsConstant", body, var) && Occurs(body, var)) return nullptr;
       ObjHolder top(DupObj(high));
       ObjHolder bottom(nNegate(DupObj(low)));
       ObjHolder steps(nPlus(top.release(), bottom.release(), nOne()));
