@@ -139,6 +139,19 @@ bool Opposite(Obj** a, Obj** b) {
   return true;
 }
 
+// Trees held in lists while a result is put together; what is still held at the end (an error
+// left the work half done) is freed.
+struct HeldTrees {
+  std::vector<Obj**> a, b;
+  HeldTrees() = default;
+  HeldTrees(const HeldTrees&) = delete;
+  HeldTrees& operator=(const HeldTrees&) = delete;
+  ~HeldTrees() {
+    for (Obj** f : a) DisposeObjQuiet(f);
+    for (Obj** f : b) DisposeObjQuiet(f);
+  }
+};
+
 // base^|e| from a copy of base.
 Obj** PowerOf(Obj** base, rt e) {
   int32_t num = e.num < 0 ? -e.num : e.num;
@@ -219,15 +232,9 @@ void CommonFactors(Obj** container, Obj*** common) {
   }
 
   // The common product P over the common denominator Q.
-  std::vector<Obj**> top, bottom;
-  struct Owned {
-    std::vector<Obj**>* a;
-    std::vector<Obj**>* b;
-    ~Owned() {
-      for (Obj** f : *a) DisposeObjQuiet(f);
-      for (Obj** f : *b) DisposeObjQuiet(f);
-    }
-  } owned{&top, &bottom};
+  HeldTrees held;
+  std::vector<Obj**>& top = held.a;
+  std::vector<Obj**>& bottom = held.b;
   for (const Factor& f : list) {
     if (f.e.num > 0) top.push_back(PowerOf(f.base, f.e));
     else if (f.e.num < 0) bottom.push_back(PowerOf(f.base, f.e));
@@ -322,15 +329,9 @@ void coAdd(Obj** node, Obj*** place) {
     *place = nTimes(front, rest);
     return;
   }
-  std::vector<Obj**> front, back;
-  struct Owned {
-    std::vector<Obj**>* a;
-    std::vector<Obj**>* b;
-    ~Owned() {
-      for (Obj** f : *a) DisposeObjQuiet(f);
-      for (Obj** f : *b) DisposeObjQuiet(f);
-    }
-  } owned{&front, &back};
+  HeldTrees peeled;
+  std::vector<Obj**>& front = peeled.a;
+  std::vector<Obj**>& back = peeled.b;
   front = Peel(node, false);
   back = Peel(node, true);
   ObjHolder rest(CleanupPoly(FormPoly(held.release())));

@@ -53,39 +53,20 @@ bool IsConstantExpr(Obj** e) {
   return CallAlgebraHook(AlgebraHooks().IsConstant, "IsConstant", e, static_cast<Obj**>(nullptr));
 }
 
-// Saves the recursion flag and the budget's reset and puts them back on every exit.
-class RecursionGuard {
+// Gives a global a value for a scope and puts the old value back on every exit.
+template <class T>
+class SetForScope {
  public:
-  explicit RecursionGuard(uint8_t recursive) : saved_(ExpandRecursive) { ExpandRecursive = recursive; }
-  ~RecursionGuard() { ExpandRecursive = saved_; }
-  RecursionGuard(const RecursionGuard&) = delete;
-  RecursionGuard& operator=(const RecursionGuard&) = delete;
+  SetForScope(T& global, T value) : global_(global), saved_(global) { global_ = value; }
+  ~SetForScope() { global_ = saved_; }
+  SetForScope(const SetForScope&) = delete;
+  SetForScope& operator=(const SetForScope&) = delete;
 
  private:
-  uint8_t saved_;
+  T& global_;
+  T saved_;
 };
-
-class CounterGuard {
- public:
-  CounterGuard() : saved_(ExpandRecursiveCounter) { ExpandRecursiveCounter = 0; }
-  ~CounterGuard() { ExpandRecursiveCounter = saved_; }
-  CounterGuard(const CounterGuard&) = delete;
-  CounterGuard& operator=(const CounterGuard&) = delete;
-
- private:
-  int32_t saved_;
-};
-
-class AutoModeGuard {
- public:
-  AutoModeGuard() : saved_(AutoSimplifyMode) { AutoSimplifyMode = 1; }
-  ~AutoModeGuard() { AutoSimplifyMode = saved_; }
-  AutoModeGuard(const AutoModeGuard&) = delete;
-  AutoModeGuard& operator=(const AutoModeGuard&) = delete;
-
- private:
-  uint8_t saved_;
-};
+using RecursionGuard = SetForScope<uint8_t>;
 
 int32_t AskBig(Obj** shown) {
   return CallAlgebraHook(AlgebraHooks().AskConfirmation, "AskConfirmation", shown, &ExpandBigThings,
@@ -201,8 +182,8 @@ Obj** Expand(Obj** x) {
   if (x == nullptr) return nullptr;
   Obj** result;
   {
-    ExpandRecursiveCounter = 0;
-    RecursionGuard recursive(1);
+    SetForScope<int32_t> budget(ExpandRecursiveCounter, 0);
+    RecursionGuard recursive(ExpandRecursive, 1);
     result = ExpandOne(x);
   }
   return DoAutoSimplify(result);
@@ -210,7 +191,7 @@ Obj** Expand(Obj** x) {
 
 Obj** ExpandShallow(Obj** x) {
   if (x == nullptr) return nullptr;
-  RecursionGuard recursive(0);
+  RecursionGuard recursive(ExpandRecursive, 0);
   return DoAutoSimplify(ExpandOne(DoAutoSimplify(x)));
 }
 
@@ -583,7 +564,7 @@ void exDiv(Obj** node, Obj*** place) {
     PolynomialVarGuard guard;
     if (ChoosePolynomialVar(top.get()) && IsPoly(bottom.get())) {
       bool wasAuto = AutoSimplifyMode != 0;
-      AutoModeGuard autoOn;
+      SetForScope<uint8_t> autoOn(AutoSimplifyMode, 1);
       oTakeABreath();
       Obj** q = nullptr;
       Obj** r = nullptr;
@@ -605,8 +586,8 @@ void exDiv(Obj** node, Obj*** place) {
           int32_t dTerms = (*dForm)->count;
           DisposeObj(dForm);
           if (rTerms > dTerms) {
-            CounterGuard reset;
-            RecursionGuard recursive(1);
+            SetForScope<int32_t> reset(ExpandRecursiveCounter, 0);
+            RecursionGuard recursive(ExpandRecursive, 1);
             fraction.reset(DoAutoSimplify(ExpandOne(fraction.release())));
           }
         }

@@ -33,9 +33,9 @@ inline constexpr int16_t kErrDotProduct = 13219;    // not two vectors of one le
 inline constexpr int16_t kErrCrossProduct = 13220;  // not two vectors of length 2 or 3
 inline constexpr int16_t kErrAbsMatrix = 13235;     // |M| of a matrix neither square nor a vector
 
-// Full expansion: the budget reset, recursion on, then the automatic simplification. Consumes
-// x (also on an error). ExpandRecursive and ExpandRecursiveCounter's reset are undone on every
-// exit.
+// Full expansion: a fresh budget, recursion on, then the automatic simplification. Consumes x
+// (also on an error). ExpandRecursive and ExpandRecursiveCounter are put back on every exit, so
+// an expansion inside another one leaves the outer budget as it was.
 Obj** Expand(Obj** x);
 // One level: the automatic simplification around one ExpandOne with recursion off. Consumes x.
 Obj** ExpandShallow(Obj** x);

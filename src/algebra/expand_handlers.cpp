@@ -174,18 +174,31 @@ void exAbs(Obj** node, Obj*** place) {
 
 // ---- Vector operations ----------------------------------------------------------------------
 
-void exDotProd(Obj** node, Obj*** place) {
-  ObjHolder held(node);
+namespace {
+
+// Both operands of a vector operation expanded; true when both are matrices, which must then be
+// vectors of one length (else error code, showing the node).
+bool VectorOperands(Obj** node, int16_t code, Obj*** a, Obj*** b) {
   for (int32_t i = 0; i < 2 && i < (*node)->count; ++i) {
     if (SubObj(node, i)) SetObj(node, i, ExpandIf(TakeObj(node, i), kExpandBudget));
   }
-  Obj** a = (*node)->count >= 2 ? SubObj(node, 0) : nullptr;
-  Obj** b = (*node)->count >= 2 ? SubObj(node, 1) : nullptr;
-  if (!Is(a, 'm') || !Is(b, 'm')) {
+  *a = (*node)->count >= 2 ? SubObj(node, 0) : nullptr;
+  *b = (*node)->count >= 2 ? SubObj(node, 1) : nullptr;
+  if (!Is(*a, 'm') || !Is(*b, 'm')) return false;
+  if (!IsVector(*a) || !IsVector(*b) || Elements(*a) != Elements(*b)) ErrorNObj(code, node);
+  return true;
+}
+
+}  // namespace
+
+void exDotProd(Obj** node, Obj*** place) {
+  ObjHolder held(node);
+  Obj** a = nullptr;
+  Obj** b = nullptr;
+  if (!VectorOperands(node, kErrDotProduct, &a, &b)) {
     *place = held.release();
     return;
   }
-  if (!IsVector(a) || !IsVector(b) || Elements(a) != Elements(b)) ErrorNObj(kErrDotProduct, node);
   int32_t n = Elements(a);
   ObjHolder sum(NewNary('+', n));
   for (int32_t k = 0; k < n; ++k) {
@@ -198,16 +211,12 @@ void exDotProd(Obj** node, Obj*** place) {
 
 void exCrossProd(Obj** node, Obj*** place) {
   ObjHolder held(node);
-  for (int32_t i = 0; i < 2 && i < (*node)->count; ++i) {
-    if (SubObj(node, i)) SetObj(node, i, ExpandIf(TakeObj(node, i), kExpandBudget));
-  }
-  Obj** a = (*node)->count >= 2 ? SubObj(node, 0) : nullptr;
-  Obj** b = (*node)->count >= 2 ? SubObj(node, 1) : nullptr;
-  if (!Is(a, 'm') || !Is(b, 'm')) {
+  Obj** a = nullptr;
+  Obj** b = nullptr;
+  if (!VectorOperands(node, kErrCrossProduct, &a, &b)) {
     *place = held.release();
     return;
   }
-  if (!IsVector(a) || !IsVector(b) || Elements(a) != Elements(b)) ErrorNObj(kErrCrossProduct, node);
   auto A = [&](int32_t k) { return Element(a, k); };
   auto B = [&](int32_t k) { return Element(b, k); };
   if (Elements(a) == 2) {

@@ -355,11 +355,6 @@ void DividePoly(Obj** n, Obj** d, Obj*** quotient, Obj*** remainder) {
 
 bool IsZeroPoly(Obj** x) {
   ObjHolder form(FormPoly(Simplify(Simplify(DupObj(x)))));
-  int32_t savedCounter = ExpandRecursiveCounter;
-  struct Restore {
-    int32_t saved;
-    ~Restore() { ExpandRecursiveCounter = saved; }
-  } restore{savedCounter};
   for (int32_t k = 0; k < (*form)->count; ++k) {
     Obj** c = Simplify(Simplify(Expand(Simplify(DupObj(Coef(form.get(), k))))));
     ObjHolder value(c);

@@ -102,7 +102,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
        {"ReplayTable.ReTransform", "ReplayTable.ReIsolate",
         "ReplayTable.ReMoveOver", "ReplayTable.ReApply", "ReplayTable.ReTake",
         "ReplayTable.ReSubstitute", "ReplayTable.ReCommute", "RuleHooks.GetStepContingent"}},
-      {"number forms: factor pairs, reduced roots, rational denominators, completing the square",
+      {"number forms: factor pairs, reduced roots, completing the square",
        {"DoFactorPairs", "DoReduceRoot", "DoCompleteSquare"},
        {}},
       {"calculus manipulations: Taylor series, integration by parts and substitution, limits",
