@@ -1,13 +1,17 @@
 // The dialogs' start-up.
 #include "app/dialog_start.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "algebra/rule_hooks.h"
 #include "app/dialog_runner.h"
 #include "core/effects.h"
 #include "expr/theory_hooks.h"
+#include "expr/variables.h"
 #include "notebook/manip_steps.h"
+#include "notebook/notebook_hooks.h"
+#include "notebook/taylor_commands.h"
 #include "platform/app_hooks.h"
 #include "platform/fonts.h"
 #include "typeset/display.h"
@@ -41,14 +45,14 @@ int16_t runAlert(int16_t dialogId, int16_t, const char* text) {
 }  // namespace
 
 void InstallDialogSeams() {
-  oTheoryHooks& t = TheoryHooks();
-  t.DoDeclareDialog = [](int32_t nMeanings, int32_t proposedClass) {
+  NotebookHooks().DoDeclareDialog = [](Obj** shown, int32_t nMeanings, int32_t proposedClass) {
+    DialogWidgetObj = shown;
     DeclareNormalAnswers a{nullptr, proposedClass, nullptr};
     const int16_t id = static_cast<int16_t>(813 + std::max(0, std::min(nMeanings, 3)));
     const int32_t status = oRunDialog(id, &a);
     return oDeclareAnswer{status, a.cls};
   };
-  t.DialogWidgetObj = [](Obj** e) { DialogWidgetObj = e; };
+  oTheoryHooks& t = TheoryHooks();
   t.DoConfirmPredefNameDialog = [] {
     ConfirmPredefNameAnswers a{};
     return DoConfirmPredefNameDialog(&a);
@@ -67,8 +71,10 @@ void InstallDialogSeams() {
   t.SetDialogItemText = [](int32_t item, const std::string& text) { oSetDText(item, text.c_str()); };
   t.EnableDialogItem = [](int32_t item, bool on) { oEnableDItem(item, on ? 1 : 0); };
   t.DrawCenteredInAnswer = drawCenteredInAnswer;
+  // The variable lists draw each row from the prepared list of variables.
   t.oNewListBox = [](int32_t item, int32_t rows, int32_t rowHeight, int32_t selected) {
-    oNewListBox(item, rows, selected, rowHeight, nullptr);
+    oNewListBox(item, rows, selected, rowHeight,
+                [](oListBox* box, int32_t row) { drawNameItem(box->item, row, box->portZone); });
   };
   t.DrawListLabel = [](const std::string& label, const oZone& cell) {
     if (!TheListBox) return;
@@ -93,14 +99,29 @@ void InstallDialogSeams() {
     TransformAmbigShortAnswers a{};
     return DoTransformAmbigShortDialog(&a);
   };
-  r.DrawDialogWidgetObj = [](oGraphPort* port) { DrawDialogWidgetObj(port); };
 
-  BigExpandDialogHook = [](Obj** shown, uint8_t, uint8_t* remember) {
+  NotebookHooks().BigExpandDialog = [](Obj** shown, uint8_t, uint8_t* remember) {
     DialogWidgetObj = shown;
     BigExpandAnswers a{nullptr, 0};
     const int32_t status = DoBigExpandDialog(&a);
     if (remember) *remember = a.dontAsk;
     return status;
+  };
+  TaylorDialogHook() = [](Obj** shown, Obj** variable, int32_t order) {
+    DialogWidgetObj = shown;
+    TaylorDialogVariable() = variable;
+    TaylorAnswers a{};
+    a.varRow = -1;
+    a.pointRow = -1;
+    std::snprintf(a.terms, sizeof a.terms, "%d", order);
+    TaylorChoice c;
+    c.status = DoTaylorDialog(&a);
+    TaylorDialogVariable() = nullptr;
+    c.varRow = a.varRow;
+    c.radio = a.radio;
+    c.pointRow = a.pointRow;
+    c.order = a.terms;
+    return c;
   };
   oApp().doAboutDialog = [] {
     AboutAnswers a;

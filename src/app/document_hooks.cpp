@@ -12,6 +12,7 @@
 #include "notebook/clipboard_commands.h"
 #include "formats/expr_encoding.h"
 #include "notebook/commands.h"
+#include "notebook/comment_editing.h"
 #include "notebook/comments.h"
 #include "notebook/file_read.h"
 #include "notebook/file_view.h"
@@ -21,6 +22,7 @@
 #include "notebook/notebook.h"
 #include "notebook/recovery.h"
 #include "notebook/session.h"
+#include "notebook/taylor_commands.h"
 #include "notebook/undo.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
@@ -70,10 +72,12 @@ void NotebookStart() {
   // The layers that register commands do so after the dispatcher emptied the registry.
   InstallManipCommands();
   InstallExpandCommands();
+  InstallTaylorCommands();
   InstallEncodingHooks();
   InstallClipboardCommands();
   InitComments();
   InstallComments();
+  InstallCommentEditor();
   RegisterAppCommands();
   FileViewHooks().NewNotebookComment = NewLeadingComment;
   InitManips();

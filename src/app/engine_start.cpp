@@ -3,6 +3,7 @@
 
 #include "algebra/algebra_kinds.h"
 #include "algebra/algebra_hooks.h"
+#include "algebra/derivative.h"
 #include "algebra/definitions.h"
 #include "algebra/expand.h"
 #include "algebra/rules.h"
@@ -35,6 +36,7 @@ void InitEngine() {
   InstallWildcardHooks();
   InstallRuleHooks();
   InstallKnowledge();
+  InstallDerivatives();
   if (!CalcHooks().DoAutoSimplify) CalcHooks().DoAutoSimplify = DoAutoSimplify;
   AlgebraHooks().Expand = Expand;
   // The typesetter last: its tables include the statements' layout and the painter of errors

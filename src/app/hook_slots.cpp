@@ -15,6 +15,7 @@
 #include "expr/predef.h"
 #include "expr/theory_hooks.h"
 #include "notebook/clipboard_commands.h"
+#include "notebook/comment_editing.h"
 #include "formats/expr_encoding.h"
 #include "notebook/file_view.h"
 #include "notebook/key_edit.h"
@@ -71,7 +72,8 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(NotebookHooks, DoShowHidePalette), HOOK_SLOT(NotebookHooks, MakeRoomForPalette),
       HOOK_SLOT(NotebookHooks, OpeningFile), HOOK_SLOT(NotebookHooks, InvalidatePalette),
       HOOK_SLOT(NotebookHooks, DrawToggleModeButtons), HOOK_SLOT(NotebookHooks, DeDrawAllGraphs),
-      HOOK_SLOT(NotebookHooks, SetKeyCommand), HOOK_SLOT(NotebookHooks, ClickSel), HOOK_SLOT(NotebookHooks, ExtrMatrix),
+      HOOK_SLOT(NotebookHooks, SetKeyCommand), HOOK_SLOT(NotebookHooks, DoDeclareDialog),
+      HOOK_SLOT(NotebookHooks, BigExpandDialog), HOOK_SLOT(NotebookHooks, ClickSel), HOOK_SLOT(NotebookHooks, ExtrMatrix),
       HOOK_SLOT(NotebookHooks, InsertMatrix), HOOK_SLOT(NotebookHooks, oBePatient), HOOK_SLOT(NotebookHooks, oUserAnxious),
       HOOK_SLOT(NotebookHooks, HighlightZone), HOOK_SLOT(NotebookHooks, InvertZone), HOOK_SLOT(NotebookHooks, Invalidate),
       HOOK_SLOT(NotebookHooks, SetPanorama), HOOK_SLOT(NotebookHooks, VisibleZone), HOOK_SLOT(NotebookHooks, ScrollContent),
@@ -101,7 +103,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(AlgebraHooks, AutoCasing), HOOK_SLOT(AlgebraHooks, GraphSettingsEqual)});
   AddHookSlots<oRuleHooks, kHookFunction>(out, {
       HOOK_SLOT(RuleHooks, GetStepContingent), HOOK_SLOT(RuleHooks, DoTransformAmbiguityDialog),
-      HOOK_SLOT(RuleHooks, DoTransformAmbigShortDialog), HOOK_SLOT(RuleHooks, DrawDialogWidgetObj)});
+      HOOK_SLOT(RuleHooks, DoTransformAmbigShortDialog)});
   AddHookSlots<oStatementHooks, kHookFunction>(out, {
       HOOK_SLOT(StatementHooks, sizePopup), HOOK_SLOT(StatementHooks, drawPopup), HOOK_SLOT(StatementHooks, cacheUndrawn),
       HOOK_SLOT(StatementHooks, endCacheDrawn), HOOK_SLOT(StatementHooks, getStepsDepiction),
@@ -129,8 +131,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(ExprHooks, oDisposeUFO), HOOK_SLOT(ExprHooks, Simplify), HOOK_SLOT(ExprHooks, FreeKnowledge)});
   AddHookSlots<oPredefHooks, kHookFunction>(out, {HOOK_SLOT(PredefHooks, queryNewPredefName)});
   AddHookSlots<oTheoryHooks, kHookFunction>(out, {
-      HOOK_SLOT(TheoryHooks, DoDeclareDialog), HOOK_SLOT(TheoryHooks, DialogWidgetObj),
-      HOOK_SLOT(TheoryHooks, LayoutNamesInPalette), HOOK_SLOT(TheoryHooks, DoConfirmPredefNameDialog),
+      HOOK_SLOT(TheoryHooks, AskWhatNameIs), HOOK_SLOT(TheoryHooks, DoConfirmPredefNameDialog),
       HOOK_SLOT(TheoryHooks, DoChoosePredefNameDialog), HOOK_SLOT(TheoryHooks, GetDialogItemText),
       HOOK_SLOT(TheoryHooks, SetDialogItemText), HOOK_SLOT(TheoryHooks, EnableDialogItem),
       HOOK_SLOT(TheoryHooks, DrawCenteredInAnswer), HOOK_SLOT(TheoryHooks, oNewListBox),
@@ -138,20 +139,17 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(TheoryHooks, SelCount), HOOK_SLOT(TheoryHooks, SelObj), HOOK_SLOT(TheoryHooks, SelRange),
       HOOK_SLOT(TheoryHooks, SetSelRange), HOOK_SLOT(TheoryHooks, ClearSelection), HOOK_SLOT(TheoryHooks, SelectObj),
       HOOK_SLOT(TheoryHooks, ScrollToSelection), HOOK_SLOT(TheoryHooks, Highlight),
-      HOOK_SLOT(TheoryHooks, HasActiveNotebook), HOOK_SLOT(TheoryHooks, ChangeNotebook), HOOK_SLOT(TheoryHooks, ResetUndo),
-      HOOK_SLOT(TheoryHooks, UndoSavePropIns), HOOK_SLOT(TheoryHooks, UndoSavePropDel),
-      HOOK_SLOT(TheoryHooks, ResizeToBirddog), HOOK_SLOT(TheoryHooks, ScrollBy), HOOK_SLOT(TheoryHooks, AbsZone),
+      HOOK_SLOT(TheoryHooks, HasActiveNotebook), HOOK_SLOT(TheoryHooks, ChangeNotebook), HOOK_SLOT(TheoryHooks, ScrollBy), HOOK_SLOT(TheoryHooks, AbsZone),
       HOOK_SLOT(TheoryHooks, FontSize), HOOK_SLOT(TheoryHooks, DeSizeObj), HOOK_SLOT(TheoryHooks, DeDrawObj),
-      HOOK_SLOT(TheoryHooks, DeSizeNDraw), HOOK_SLOT(TheoryHooks, DeSizeNotebook), HOOK_SLOT(TheoryHooks, SizeTheoryAtZero),
+      HOOK_SLOT(TheoryHooks, DeSizeNotebook), HOOK_SLOT(TheoryHooks, SizeTheoryAtZero),
       HOOK_SLOT(TheoryHooks, SizeObj), HOOK_SLOT(TheoryHooks, DrawObj), HOOK_SLOT(TheoryHooks, MeasureName),
       HOOK_SLOT(TheoryHooks, dIconSize), HOOK_SLOT(TheoryHooks, dIconHalf), HOOK_SLOT(TheoryHooks, ShowIcons),
       HOOK_SLOT(TheoryHooks, ResetPortColors), HOOK_SLOT(TheoryHooks, EraseArea), HOOK_SLOT(TheoryHooks, DrawLine),
       HOOK_SLOT(TheoryHooks, HatchPen), HOOK_SLOT(TheoryHooks, PointUnits), HOOK_SLOT(TheoryHooks, ManHiliteRegion),
-      HOOK_SLOT(TheoryHooks, Compile), HOOK_SLOT(TheoryHooks, CheckReCompile), HOOK_SLOT(TheoryHooks, SetReCompile),
+      HOOK_SLOT(TheoryHooks, Compile), HOOK_SLOT(TheoryHooks, SetReCompile),
       HOOK_SLOT(TheoryHooks, GetVarKnowledge), HOOK_SLOT(TheoryHooks, KnowledgeIndep), HOOK_SLOT(TheoryHooks, IsKnowable),
-      HOOK_SLOT(TheoryHooks, KnownVars), HOOK_SLOT(TheoryHooks, IsSameThing), HOOK_SLOT(TheoryHooks, NewAssum),
-      HOOK_SLOT(TheoryHooks, DependsOn), HOOK_SLOT(TheoryHooks, DQScan), HOOK_SLOT(TheoryHooks, QueryForNewNames),
-      HOOK_SLOT(TheoryHooks, SetQueryForNewNames), HOOK_SLOT(TheoryHooks, ConstantName),
+      HOOK_SLOT(TheoryHooks, KnownVars), HOOK_SLOT(TheoryHooks, IsSameThing), HOOK_SLOT(TheoryHooks, QueryForNewNames),
+      HOOK_SLOT(TheoryHooks, ConstantName),
       HOOK_SLOT(TheoryHooks, ConstantCounter), HOOK_SLOT(TheoryHooks, SetConstantCounter),
       HOOK_SLOT(TheoryHooks, VornToApostrophe), HOOK_SLOT(TheoryHooks, ApostropheToVorn),
       HOOK_SLOT(TheoryHooks, IsSymbolicChar), HOOK_SLOT(TheoryHooks, KeystrokeCommands),
@@ -178,7 +176,15 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(eHooks, getAbstractFont), HOOK_SLOT(eHooks, postLazyModify), HOOK_SLOT(eHooks, commentTheory),
       HOOK_SLOT(eHooks, drawRuler), HOOK_SLOT(eHooks, rulerClick), HOOK_SLOT(eHooks, hiliteToggle),
       HOOK_SLOT(eHooks, setGuideColors), HOOK_SLOT(eHooks, userCommand), HOOK_SLOT(eHooks, doInsertion),
-      HOOK_SLOT(eHooks, insertText), HOOK_SLOT(eHooks, vornToExpr), HOOK_SLOT(eHooks, exprClick), HOOK_SLOT(eHooks, hiliteBlink)});
+      HOOK_SLOT(eHooks, insertText), HOOK_SLOT(eHooks, vornToExpr), HOOK_SLOT(eHooks, exprClick), HOOK_SLOT(eHooks, hiliteBlink),
+      HOOK_SLOT(eHooks, postPostModify), HOOK_SLOT(eHooks, editedComment), HOOK_SLOT(eHooks, activeNotebook),
+      HOOK_SLOT(eHooks, installRoot), HOOK_SLOT(eHooks, copy), HOOK_SLOT(eHooks, paste),
+      HOOK_SLOT(eHooks, notebookCommand), HOOK_SLOT(eHooks, leaveText), HOOK_SLOT(eHooks, selectEverything),
+      HOOK_SLOT(eHooks, splitComment), HOOK_SLOT(eHooks, flipRulerMode), HOOK_SLOT(eHooks, prepInsertIJ),
+      HOOK_SLOT(eHooks, prepChangeFont), HOOK_SLOT(eHooks, setFont), HOOK_SLOT(eHooks, fssPrep),
+      HOOK_SLOT(eHooks, setExprPaneFont)});
+  AddHookSlots<CommentCopyHooks, kHookPointer>(out, {
+      HOOK_SLOT(CommentCopy, formatAsText), HOOK_SLOT(CommentCopy, exprToUFO), HOOK_SLOT(CommentCopy, setClipboardUFO)});
   AddHookSlots<eUFOHooks, kHookPointer>(out, {HOOK_SLOT(eUFOs, info), HOOK_SLOT(eUFOs, draw), HOOK_SLOT(eUFOs, click)});
   AddHookSlots<EncodingNodeHooks, kHookPointer>(out, {
       HOOK_SLOT(EncodingNodes, newTemplate), HOOK_SLOT(EncodingNodes, newScript), HOOK_SLOT(EncodingNodes, newFence),

@@ -2,10 +2,13 @@
 // active notebook and view, painting, the idle order, marking changes, and re-sizing and
 // scrolling after every command.
 #include "notebook/notebook.h"
+
+#include "editor/editing.h"
 #include "expr/handlers.h"
 #include "notebook/file_view.h"
 
 #include "notebook/commands.h"
+#include "notebook/declare_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_steps.h"
 
@@ -127,6 +130,7 @@ Notebook::~Notebook() {
   // A journal of this notebook would hold handles into the tree about to go: a later
   // notebook at the same address could otherwise replay them.
   ForgetUndoOf(this);
+  eForgetUndoOf(nullptr, this);
   if (Session.ActiveNotebook == this) ResetActiveNotebook();
   // The display source must not go on pointing into these preferences.
   if (Metrics.UpdatePrefs == &prefs && oCatchError([] { UseBuiltinDisplaySource(); }) != 0) {
@@ -398,10 +402,7 @@ void InstallNotebookHooks() {
   t.Highlight = [](bool on) { HiliteSel(on ? 1 : 0); };
   t.HasActiveNotebook = [] { return Session.ActiveNotebook != nullptr; };
   t.ChangeNotebook = [](Notebook*) { ChangeNotebook(); };
-  t.ResetUndo = [] { ResetUndo(); };
-  t.UndoSavePropIns = [](Obj** p) { UndoSavePropIns(p); };
-  t.UndoSavePropDel = [](Obj** p) { UndoSavePropDel(p); };
-  t.ResizeToBirddog = [](Obj** o) { ResizeToBirddog(o, kWhole, nullptr); };
+  t.AskWhatNameIs = AskWhatNameIs;
   t.AbsZone = [](Obj** o) {
     SettWhere(o);
     return Metrics.tWhere;
