@@ -25,6 +25,7 @@
 #include "expr_text.h"
 #include "loop_test_env.h"
 #include "notebook/manip_steps.h"
+#include "notebook/notebook_hooks.h"
 
 namespace {
 
@@ -64,15 +65,15 @@ int32_t RunWith(const std::function<void(Env&)>& body) {
     for (const char* name : {"A", "B", "M"}) InsertObj(theory, (*theory)->count, NewTestDeclaration(name, 3, 0));
     Compile(theory);
     SetTheory(theory);
-    auto saved = BigExpandDialogHook;
-    BigExpandDialogHook = [&env](Obj**, uint8_t, uint8_t*) {
+    auto saved = NotebookHooks().BigExpandDialog;
+    NotebookHooks().BigExpandDialog = [&env](Obj**, uint8_t, uint8_t*) {
       ++env.asked;
       return env.answer;
     };
     ExpandBigThings = 0;
     AutoSimplifyMode = 1;
     body(env);
-    BigExpandDialogHook = saved;
+    NotebookHooks().BigExpandDialog = saved;
   });
 }
 
