@@ -1,6 +1,12 @@
 // Taylor polynomials: exact coefficients of the standard series, the parts kept as they are,
 // and a series cut where a derivative has no rule.
 #include "algebra/taylor.h"
+
+#include <cmath>
+
+#include "expr/leaves.h"
+#include "expr/tree_ops.h"
+#include "numeric/calculate.h"
 #include "calculus_fixture.h"
 
 namespace {
@@ -39,6 +45,37 @@ TEST_F(Taylors, StandardSeriesHaveExactCoefficients) {
     ObjHolder got(Settle(TaylorExpand(Bound(c[0]), 7, x.get(), nullptr)));
     EXPECT_TRUE(IsSameThing(got.get(), expected.get()))
         << c[0] << ": " << ShowExpr(got.get()) << " against " << ShowExpr(expected.get());
+  }
+}
+
+// Deep compositions to order 10: the polynomial agrees with the function's own values near the
+// point, up to the first term left out (about h^11 times a coefficient of modest size).
+TEST_F(Taylors, DeepCompositionsMatchTheirValues) {
+  ObjHolder z(Bound("z"));
+  SetTempValue(z.get(), 1.0);
+  struct {
+    const char* text;
+    const char* point;  // null: 0; "z" holds 1
+    double (*f)(double);
+  } cases[] = {
+      {"exp(sin(ln(1 + x)))", nullptr, [](double x) { return std::exp(std::sin(std::log(1 + x))); }},
+      {"exp(sin(ln(x)))", "z", [](double x) { return std::exp(std::sin(std::log(x))); }},
+      {"cos(x)^2/(2 + sinh(x)) + x^3*arctan(x/2)", nullptr,
+       [](double x) { return std::pow(std::cos(x), 2) / (2 + std::sinh(x)) + x * x * x * std::atan(x / 2); }},
+      {"@%[1 + tan(x)]*e^(x/3) - 1/(3 - x)^2", nullptr,
+       [](double x) { return std::sqrt(1 + std::tan(x)) * std::exp(x / 3) - 1 / ((3 - x) * (3 - x)); }},
+      {"(2 + x)^x", "z", [](double x) { return std::pow(2 + x, x); }},
+  };
+  for (const auto& c : cases) {
+    ObjHolder x(Bound("x"));
+    ObjHolder p(c.point ? Bound(c.point) : nullptr);
+    ObjHolder series(TaylorExpand(Bound(c.text), 11, x.get(), p.get()));
+    const double at = c.point ? 1.0 : 0.0;
+    for (double h : {-0.1, -0.03, 0.02, 0.1}) {
+      ObjHolder value(NewReal(at + h));
+      ObjHolder v(Calculate(SubstAll(DupObj(series.get()), x.get(), value.get())));
+      EXPECT_NEAR(GetReal(v.get()), c.f(at + h), 1e-9) << c.text << " at " << at + h << ": " << ShowExpr(series.get());
+    }
   }
 }
 
