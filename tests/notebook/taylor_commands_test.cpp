@@ -167,31 +167,37 @@ TEST_F(TaylorCommand, RecordedStepsReplayInBothFormsAndRefuseBadIndexes) {
 
 namespace {
 
-TEST(TaylorScript, TheDriverAnswersTheDialog) {
-  NotebookDriver d;
+// Runs script on d with the Taylor command reachable through the command dispatcher.
+bool RunWithTaylor(NotebookDriver& d, const std::string& script) {
   AutoSimplifyMode = 1;
   AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
   InstallCommandDispatch();
   InstallDerivatives();
   InstallTaylorCommands();
   NotebookDriver::CommandDispatcher() = [](int32_t code) { tUserCommand(code); };
-  bool ok = d.Run(
-      "new\n"
-      "answer declare 1 2\n"
-      "assume 1/(1 - x)\n"
-      "select 1.0 whole\n"
-      "answer taylor 0 -1 2\n"
-      "cmd 0x700C\n"
-      "tree\n"
-      "log\n"
-      "sel\n"
-      "answer taylor cancel\n"
-      "cmd 0x700C\n"
-      "tree\n");
+  const bool ok = d.Run(script);
   NotebookDriver::CommandDispatcher() = nullptr;
   ReplayTable().ReTaylor = nullptr;
   ResetCommandRegistry();
   ResetVarList();
+  return ok;
+}
+
+TEST(TaylorScript, TheDriverAnswersTheDialog) {
+  NotebookDriver d;
+  bool ok = RunWithTaylor(d,
+                          "new\n"
+                          "answer declare 1 2\n"
+                          "assume 1/(1 - x)\n"
+                          "select 1.0 whole\n"
+                          "answer taylor 0 -1 2\n"
+                          "cmd 0x700C\n"
+                          "tree\n"
+                          "log\n"
+                          "sel\n"
+                          "answer taylor cancel\n"
+                          "cmd 0x700C\n"
+                          "tree\n");
   EXPECT_TRUE(ok) << d.failure() << d.output();
   EXPECT_NE(d.output().find("dialog 822 order 3\n"), std::string::npos) << d.output();
   // OK made the conclusion; Cancel on it (still selected) leaves the notebook as it was.
@@ -200,7 +206,6 @@ TEST(TaylorScript, TheDriverAnswersTheDialog) {
   ASSERT_NE(first, std::string::npos) << d.output();
   EXPECT_NE(d.output().find(tree, first + 1), std::string::npos) << d.output();
 }
-
 
 // A part of a conclusion selected with the whole of its source: each selected part goes into a
 // new conclusion, and those left unchanged are removed again with the selection pointed back at
@@ -215,39 +220,31 @@ TEST(TaylorScript, CancelOnAPartOfAConclusionAndItsSource) {
   } cases[] = {
       {"1.0", "2.0.0.0", "alert 803 13180"},  // the error after a manipulated part
       {"2.0.0.0", "1.0", "alert 803 13180"},  // the error first
-      {"1.0", "2.0.1.0", nullptr},        // both cancelled
+      {"1.0", "2.0.1.0", nullptr},            // both cancelled
       {"2.0.1.0", "1.0", nullptr},
   };
   for (const auto& c : cases) {
+    // The first command leaves the new conclusion's right side selected; it is unselected first.
+    const std::string script = std::string(
+                                   "new\n"
+                                   "answer declare 1 2\n"
+                                   "assume 1/(1 - x)\n"
+                                   "select 1.0 whole\n"
+                                   "answer taylor 0 -1 2\n"
+                                   "cmd 0x700C\n"
+                                   "select 2.0.1 whole\n"
+                                   "select ") +
+                               c.first + " whole\nselect " + c.second +
+                               " whole\n"
+                               "answer taylor cancel\n"
+                               "answer taylor cancel\n"
+                               "answer alert 1\n"
+                               "cmd 0x700C\n"
+                               "tree\n"
+                               "sel\n"
+                               "log\n";
     NotebookDriver d;
-    AutoSimplifyMode = 1;
-    AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
-    InstallCommandDispatch();
-    InstallDerivatives();
-    InstallTaylorCommands();
-    NotebookDriver::CommandDispatcher() = [](int32_t code) { tUserCommand(code); };
-    const bool ok = d.Run(std::string("new\n"
-                                      "answer declare 1 2\n"
-                                      "assume 1/(1 - x)\n"
-                                      "select 1.0 whole\n"
-                                      "answer taylor 0 -1 2\n"
-                                      "cmd 0x700C\n"
-                                      "select 2.0.1 whole\n"
-                                      "select ") +
-                          c.first + " whole\nselect " + c.second +
-                          " whole\n"
-                          "log\n"
-                          "answer taylor cancel\n"
-                          "answer taylor cancel\n"
-                          "answer alert 1\n"
-                          "cmd 0x700C\n"
-                          "tree\n"
-                          "sel\n"
-                          "log\n");
-    NotebookDriver::CommandDispatcher() = nullptr;
-    ReplayTable().ReTaylor = nullptr;
-    ResetCommandRegistry();
-    ResetVarList();
+    const bool ok = RunWithTaylor(d, script);
     SCOPED_TRACE(std::string(c.first) + " then " + c.second);
     EXPECT_TRUE(ok) << d.failure() << d.output();
     // After an error the selection holds what was manipulated before it, pointed back.
