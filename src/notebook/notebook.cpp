@@ -402,11 +402,6 @@ void InstallNotebookHooks() {
   t.UndoSavePropIns = [](Obj** p) { UndoSavePropIns(p); };
   t.UndoSavePropDel = [](Obj** p) { UndoSavePropDel(p); };
   t.ResizeToBirddog = [](Obj** o) { ResizeToBirddog(o, kWhole, nullptr); };
-  t.AbsZone = [](Obj** o) {
-    SettWhere(o);
-    return Metrics.tWhere;
-  };
-  t.FontSize = [](int32_t level) { return Session.ThePrefs ? Session.ThePrefs->fontSizes[level] : 12; };
   t.ConstantName = [](int32_t kind) -> std::string {
     if (!Session.ThePrefs) return kind == 'r' ? "c" : (kind == 'i' ? "n" : "k");
     return kind == 'r' ? Session.ThePrefs->realConstName

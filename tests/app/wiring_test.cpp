@@ -294,10 +294,8 @@ TEST(Wiring, NoCommandIsDefinedInTheEngine) {
         if (EngineFolder(d->second)) found.push_back(site.name + ": " + f + " defined in " + d->second);
     }
   }
-  // The outline and declaration commands have not moved yet: this list only shrinks.
+  // The case and declaration commands have not moved yet: this list only shrinks.
   const std::set<std::string> notMovedYet = {
-      "DoCollapse: DoCollapse defined in src/expr/rows.cpp",
-      "DoCollapseAll: DoCollapseAll defined in src/expr/rows.cpp",
       "DoNewCase: DoNewCase defined in src/expr/theories.cpp",
       "DoNewIndepDecl: DoNewIndepDecl defined in src/expr/variables.cpp",
       "DoNewVarDef: DoNewVarDef defined in src/expr/variables.cpp",

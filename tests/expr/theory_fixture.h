@@ -94,20 +94,15 @@ class TheoryTest : public ExprTest {
     h.UndoSavePropIns = [&d](Obj** p) { d.calls.push_back("ins"); d.drawn.push_back(p); };
     h.UndoSavePropDel = [log](Obj**) { log("del"); };
     h.ResizeToBirddog = [](Obj**) {};
-    h.ScrollBy = [log](int32_t) { log("scroll"); };
-    h.AbsZone = [](Obj** o) { return (*o)->zone; };
-    h.FontSize = [](int32_t) { return 12; };
     h.DeSizeObj = [](Obj**) {};
     h.DeDrawObj = [](Obj**) {};
     h.DeSizeNDraw = [](Obj**) {};
     h.DeSizeNotebook = [] {};
-    h.SizeTheoryAtZero = [](Obj**) {};
     h.MeasureName = [](Obj** name, int32_t level, oGraphPort*, oZone* z) {
       int32_t len = (*name)->type == '\'' ? static_cast<int32_t>(strlen(LeafText(name))) : 1;
       *z = oZone{0, 0, len * (10 - 2 * level), 12 - level, 6 - level, 9};
     };
     h.dIconSize = [] { return 12; };
-    h.dIconHalf = [] { return 6; };
     h.ShowIcons = [] { return false; };
     h.ResetPortColors = [] {};
     h.Compile = [](Obj**) {};
@@ -175,7 +170,6 @@ class TheoryTest : public ExprTest {
     h.DrawLine = [&d](int32_t a, int32_t b, int32_t c, int32_t e) { d.lines.push_back({a, b, c, e, 0, 0}); };
     h.HatchPen = [](bool) {};
     h.PointUnits = [] { return 1; };
-    h.ManHiliteRegion = [](const oZone&, const oZone*) {};
     SizeMsg.SetFallback(&TheoryTest::Size);
     DrawMsg.SetFallback([](Obj** s) { gDoubles->drawn.push_back(s); });
   }
