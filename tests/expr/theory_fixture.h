@@ -183,16 +183,7 @@ class TheoryTest : public ExprTest {
     return theory;
   }
   Obj** At(Obj** theory, int32_t k) { return SubObj(theory, FirstProp(theory) + k); }
-  // Levels of a theory's statements, inline as 'i'.
-  std::string Levels(Obj** theory) {
-    std::string s;
-    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
-      if (!s.empty()) s += ' ';
-      uint8_t l = (*SubObj(theory, i))->level;
-      s += l == kInlineLevel ? std::string("i") : std::to_string(l);
-    }
-    return s;
-  }
+  std::string Levels(Obj** theory) { return OutlineLevels(theory); }
   int32_t Beeps() { return beeps_; }
   void CountBeeps() {
     oEffects().beep = [this](int16_t) { ++beeps_; };

@@ -35,16 +35,7 @@ class OutlineCommandsTest : public NotebookTest {
     ZeroTheSel();
     Select(obj, where);
   }
-  // Levels of the main theory's statements, inline as 'i'.
-  std::string Levels() {
-    std::string s;
-    for (int32_t i = FirstProp(MainTheory); i < (*MainTheory)->count; ++i) {
-      if (!s.empty()) s += ' ';
-      uint8_t l = (*SubObj(MainTheory, i))->level;
-      s += l == kInlineLevel ? std::string("i") : std::to_string(l);
-    }
-    return s;
-  }
+  std::string Levels() { return OutlineLevels(MainTheory); }
   static bool Collapsed(Obj** obj) { return ((*obj)->flags & kFlagCollapsed) != 0; }
   static oZone Zone(Obj** obj) {
     SettWhere(obj);
