@@ -21,6 +21,7 @@
 #include "notebook/manip_replay.h"
 #include "notebook/notebook_hooks.h"
 #include "numeric/calculate.h"
+#include "output/save_animation.h"
 #include "platform/app_hooks.h"
 #include "platform/graphics.h"
 #include "platform/widget.h"
@@ -180,6 +181,8 @@ std::vector<oHookSlot> HookSlots() {
   AddHookSlots<ClipboardHooks, kHookPointer>(out, {
       HOOK_SLOT(ClipboardSeams, vornToExpr), HOOK_SLOT(ClipboardSeams, copySelAsPict),
       HOOK_SLOT(ClipboardSeams, pasteNewTable), HOOK_SLOT(ClipboardSeams, resetCompatFontMap)});
+  AddHookSlots<oAnimationSeam, kHookFunction>(out, {
+      HOOK_SLOT(AnimationSeam, prepare), HOOK_SLOT(AnimationSeam, frame), HOOK_SLOT(AnimationSeam, finish)});
   out.push_back({"CatReadMatrix", CatReadMatrix != nullptr});
   return out;
 }

@@ -1,5 +1,6 @@
 // The menu-command switch as a table of data.
 #include "app/menu_commands.h"
+#include "app/animation_commands.h"
 
 #include <cstring>
 
@@ -297,6 +298,7 @@ void RegisterAppCommands() {
   RegisterPlainCommand("DoDeContingent", DoDeContingent);
   RegisterPlainCommand("DoDeDependent", DoDeDependent);
   RegisterPlainCommand("DoDivertCascade", DoDivertCascade);
+  RegisterAnimationCommands();
   SetCommandTitleLookup([](const char* name) { return MenuTitleOfCommand(name); });
 }
 

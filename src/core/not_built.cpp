@@ -34,7 +34,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
   static const std::vector<oNotBuiltEntry> list = {
       {"graphs and animation",
        {"DoNewGraphStuff", "DoInsertGraphPrimitive", "DoStartAnimation", "DoStopAnimation",
-        "DoReDrawAll", "DoSaveAnimation", "DoNewGraphPrefs", "DoGraphSavingPrefs",
+        "DoReDrawAll", "DoNewGraphPrefs", "DoGraphSavingPrefs",
         "DoGraphDialog", "DoGraph1DInequality", "DoGraph2DInequality", "DoGraph2DIntersection",
         "DoGraphDouble2DInequality", "DoGenerateVRML"},
        {"NotebookHooks.bggraphs", "NotebookHooks.StopMovingGraphs",
@@ -44,7 +44,8 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
         "KnowledgeEffects.FixAniParms", "KnowledgeEffects.GraphAnimated",
         "KnowledgeEffects.GraphContings", "AlgebraHooks.GraphSettingsEqual",
         "StatementHooks.graphFrameWidth", "ExprHooks.diGridCache", "ExprHooks.duGridCache",
-        "ExprHooks.StopMovingGraphs", "ExprHooks.InvalidateAnimatedGraph"}},
+        "ExprHooks.StopMovingGraphs", "ExprHooks.InvalidateAnimatedGraph",
+        "AnimationSeam.prepare", "AnimationSeam.frame", "AnimationSeam.finish"}},
       {"numeric tables",
        {"DoNewTable", "DoConvertTableToList", "PasteNewTable", "TableBS", "TableKeystroke"},
        {"KnowledgeEffects.RefreshTable", "KnowledgeEffects.TableOptions",

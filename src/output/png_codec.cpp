@@ -1,0 +1,321 @@
+// The PNG codec. libpng reports errors by a long jump back into the function that set it up, so
+// each run's library calls sit in one plain function (RunEncode, RunDecode) that holds no object
+// with a destructor; everything the run owns lives in a PngRun outside it and is released by
+// the PngRun's destructor on every exit. Errors of our own services met inside a callback (a
+// memory shortage, a cancel from the breath) are recorded and turned into a library error, and
+// raised once the library has returned.
+#include "output/png_codec.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/assertion_log.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/memory.h"
+
+namespace {
+
+constexpr const char* kTextKey = "ExprEncoding";
+
+struct PngRun {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  png_infop endInfo = nullptr;
+  bool reading = false;
+  // Output of an encode.
+  std::vector<uint8_t> out;
+  // Input of a decode.
+  const uint8_t* in = nullptr;
+  size_t inLength = 0;
+  size_t inProgress = 0;
+  std::vector<png_bytep> rows;
+  // What stopped the run: a code of our own services, or the library's text.
+  int16_t code = 0;
+  char message[256] = {};
+
+  ~PngRun() {
+    if (reading && png) png_destroy_read_struct(&png, info ? &info : nullptr, endInfo ? &endInfo : nullptr);
+    if (!reading && png) png_destroy_write_struct(&png, info ? &info : nullptr);
+  }
+  void setMessage(const char* text) {
+    if (message[0] == 0) std::snprintf(message, sizeof message, "%s", text ? text : "");
+  }
+  // Raises what stopped the run, after the caller's clean-up.
+  [[noreturn]] void raise() {
+    if (code != 0) oError(code);
+    oErrorAuxString(message[0] ? message : "PNG error");
+    oError(kErrPicture);
+  }
+};
+
+PngRun* RunOf(png_structp png) { return static_cast<PngRun*>(png_get_error_ptr(png)); }
+
+void user_error_fn(png_structp png, png_const_charp text) {
+  RunOf(png)->setMessage(text);
+  png_longjmp(png, 1);
+}
+
+void user_warning_fn(png_structp, png_const_charp) {}
+
+// The library's memory goes through the program's memory service, so the low-memory policy
+// applies to it too. A shortage is recorded and answered with null, which the library turns
+// into its own error.
+png_voidp user_malloc(png_structp png, png_alloc_size_t size) {
+  PngRun* run = static_cast<PngRun*>(png_get_mem_ptr(png));
+  void* block = nullptr;
+  int16_t code = oCatchError([&] { block = oAllocMem(size); });
+  if (code != 0) {
+    oDropError();
+    if (run && run->code == 0) run->code = code;
+    return nullptr;
+  }
+  return block;
+}
+
+void user_free(png_structp, png_voidp block) {
+  if (block) _oDisposeMem(block);
+}
+
+void user_write_data(png_structp png, png_bytep data, size_t n) {
+  PngRun* run = static_cast<PngRun*>(png_get_io_ptr(png));
+  try {
+    run->out.insert(run->out.end(), data, data + n);
+  } catch (const std::bad_alloc&) {
+    run->code = kErrMemFull;
+    png_error(png, "out of memory");
+  }
+}
+
+void user_flush_data(png_structp) {}
+
+void user_read_data(png_structp png, png_bytep data, size_t n) {
+  PngRun* run = static_cast<PngRun*>(png_get_io_ptr(png));
+  if (n > run->inLength - run->inProgress) {
+    _oAssertionFailure(__FILE__, __LINE__, "libpng read off the end of the input");
+    png_error(png, "the picture data end too early");
+  }
+  std::memcpy(data, run->in + run->inProgress, n);
+  run->inProgress += n;
+}
+
+// The breath between rows: a cancel is recorded and ends the run through the library.
+void Breathe(png_structp png) {
+  int16_t code = oCatchError([] { oTakeABreath(); });
+  if (code != 0) {
+    PngRun* run = RunOf(png);
+    if (run->code == 0) run->code = code;
+    png_error(png, "cancelled");
+  }
+}
+
+void write_row_callback(png_structp png, png_uint_32, int) { Breathe(png); }
+void read_row_callback(png_structp png, png_uint_32, int) { Breathe(png); }
+
+// The pixel count and the byte count of rows of 4-byte pixels, refused when past the limit or
+// when the count overflows.
+bool SizeAcceptable(uint32_t width, uint32_t height) {
+  if (width == 0 || height == 0) return false;
+  const int64_t pixels = int64_t{width} * int64_t{height};
+  if (pixels > kMaxPngPixels) return false;
+  int32_t rowBytes = 0, total = 0;
+  if (__builtin_mul_overflow(static_cast<int32_t>(width), 4, &rowBytes)) return false;
+  if (__builtin_mul_overflow(rowBytes, static_cast<int32_t>(height), &total)) return false;
+  return true;
+}
+
+// Every library call of an encode; false when the library stopped with an error.
+bool RunEncode(PngRun& run, const uint8_t* pixels, int32_t width, int32_t height,
+               int32_t rowBytes, const char* text, uint8_t alpha) {
+  run.png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &run, user_error_fn, user_warning_fn,
+                                      &run, user_malloc, user_free);
+  if (!run.png) {
+    run.setMessage("create_write failed");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(run.png))) return false;
+  run.info = png_create_info_struct(run.png);
+  if (!run.info) {
+    run.setMessage("create_write_info failed");
+    return false;
+  }
+  png_text entry{};
+  entry.compression = PNG_TEXT_COMPRESSION_zTXt;
+  entry.key = const_cast<char*>(kTextKey);
+  entry.text = const_cast<char*>(text);
+  entry.text_length = std::strlen(text);
+  png_set_text(run.png, run.info, &entry, 1);
+  png_set_write_fn(run.png, &run, user_write_data, user_flush_data);
+  png_set_write_status_fn(run.png, write_row_callback);
+  png_set_IHDR(run.png, run.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+               8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(run.png, run.info);
+  // Without alpha the first byte of each pixel is a filler the library drops.
+  if (!alpha) png_set_filler(run.png, 0, PNG_FILLER_BEFORE);
+  for (int32_t r = 0; r < height; ++r)
+    run.rows[r] = const_cast<png_bytep>(pixels + static_cast<ptrdiff_t>(r) * rowBytes);
+  png_write_image(run.png, run.rows.data());
+  png_write_end(run.png, nullptr);
+  return true;
+}
+
+// Which decoder: the records' strict one, or the self-describing one.
+enum class DecodeMode { Strict, Any };
+
+struct DecodeRequest {
+  DecodeMode mode;
+  uint8_t* pixels;  // null: allocate
+  int32_t width, height, rowBytes;  // expected (Strict, or a given buffer)
+  std::string text;
+  uint8_t* allocated = nullptr;
+};
+
+bool RunDecode(PngRun& run, DecodeRequest& req) {
+  run.reading = true;
+  run.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &run, user_error_fn, user_warning_fn,
+                                     &run, user_malloc, user_free);
+  if (!run.png) {
+    run.setMessage("png_create_read_struct failed");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(run.png))) return false;
+  run.info = png_create_info_struct(run.png);
+  if (!run.info) {
+    run.setMessage("read_info_ptr failed");
+    return false;
+  }
+  run.endInfo = png_create_info_struct(run.png);
+  if (!run.endInfo) {
+    run.setMessage("end_info_ptr failed");
+    return false;
+  }
+  png_set_read_fn(run.png, &run, user_read_data);
+  png_set_read_status_fn(run.png, read_row_callback);
+  png_read_info(run.png, run.info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colorType = 0;
+  png_get_IHDR(run.png, run.info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
+  if (!SizeAcceptable(width, height)) {
+    run.setMessage("the picture is too large");
+    return false;
+  }
+  if (req.mode == DecodeMode::Strict) {
+    if (depth != 8 || (colorType != PNG_COLOR_TYPE_RGB && colorType != PNG_COLOR_TYPE_RGB_ALPHA)) {
+      run.setMessage("bit depth or color type unusable");
+      return false;
+    }
+  } else {
+    // Everything becomes 8-bit RGB, or RGBA where the picture has alpha.
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+      png_set_palette_to_rgb(run.png);
+      if (png_get_valid(run.png, run.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(run.png);
+    }
+    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(run.png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+      png_set_gray_to_rgb(run.png);
+    if (depth == 16) png_set_strip_16(run.png);
+    const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) ||
+                       (colorType == PNG_COLOR_TYPE_PALETTE && png_get_valid(run.png, run.info, PNG_INFO_tRNS));
+    // Transforms must all be set before the library is told to take them in.
+    if (!alpha) png_set_filler(run.png, 0, PNG_FILLER_BEFORE);
+    png_set_interlace_handling(run.png);
+    png_read_update_info(run.png, run.info);
+    png_textp texts = nullptr;
+    int count = 0;
+    png_get_text(run.png, run.info, &texts, &count);
+    for (int i = 0; i < count; ++i)
+      if (std::strcmp(texts[i].key, kTextKey) == 0) {
+        req.text.assign(texts[i].text ? texts[i].text : "", texts[i].text ? texts[i].text_length : 0);
+        break;
+      }
+  }
+  const bool fits = req.mode == DecodeMode::Any && !req.pixels
+                        ? true
+                        : static_cast<int32_t>(width) == req.width &&
+                              static_cast<int32_t>(height) == req.height;
+  if (!fits) {
+    run.setMessage("height or width don't conform to other clues");
+    return false;
+  }
+  if (req.mode == DecodeMode::Any) {
+    req.width = static_cast<int32_t>(width);
+    req.height = static_cast<int32_t>(height);
+    if (!req.pixels) {
+      req.rowBytes = req.width * 4;
+      // The array form of the standard allocator, as the caller frees it; a shortage is
+      // answered like the library's own.
+      req.allocated = new (std::nothrow) uint8_t[static_cast<size_t>(req.rowBytes) * height];
+      if (!req.allocated) {
+        run.code = kErrMemFull;
+        return false;
+      }
+      req.pixels = req.allocated;
+    }
+  }
+  if (req.rowBytes < req.width * 4) {
+    run.setMessage("height or width don't conform to other clues");
+    return false;
+  }
+  if (req.mode == DecodeMode::Strict && colorType == PNG_COLOR_TYPE_RGB)
+    png_set_filler(run.png, 0, PNG_FILLER_BEFORE);
+  run.rows.resize(height);
+  for (png_uint_32 r = 0; r < height; ++r)
+    run.rows[r] = req.pixels + static_cast<ptrdiff_t>(r) * req.rowBytes;
+  png_read_image(run.png, run.rows.data());
+  png_read_end(run.png, run.endInfo);
+  return true;
+}
+
+void Decode(DecodeRequest& req, const uint8_t* data, int32_t length) {
+  PngRun run;
+  run.in = data;
+  run.inLength = data && length > 0 ? static_cast<size_t>(length) : 0;
+  if (!RunDecode(run, req)) {
+    delete[] req.allocated;
+    req.allocated = nullptr;
+    run.raise();
+  }
+}
+
+}  // namespace
+
+void opngEncode(uint8_t** out, uint32_t* length, const uint8_t* pixels, int32_t width,
+                int32_t height, int32_t rowBytes, const std::string& text, uint8_t alpha) {
+  *out = nullptr;
+  *length = 0;
+  PngRun run;
+  if (width < 1 || height < 1 || !SizeAcceptable(static_cast<uint32_t>(width),
+                                                 static_cast<uint32_t>(height)) ||
+      rowBytes < 4 * width) {
+    run.setMessage("the picture is too large or empty");
+    run.raise();
+  }
+  run.out.reserve(1024);
+  run.rows.resize(static_cast<size_t>(height));
+  if (!RunEncode(run, pixels, width, height, rowBytes, text.c_str(), alpha)) run.raise();
+  auto* block = static_cast<uint8_t*>(oAllocMem(run.out.size()));
+  std::memcpy(block, run.out.data(), run.out.size());
+  *out = block;
+  *length = static_cast<uint32_t>(run.out.size());
+}
+
+void opngDecodeOLD(uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
+                   const uint8_t* data, int32_t length) {
+  DecodeRequest req{DecodeMode::Strict, pixels, width, height, rowBytes, {}, nullptr};
+  Decode(req, data, length);
+}
+
+void opngDecode(uint8_t** pixels, int32_t* width, int32_t* height, int32_t* rowBytes,
+                const uint8_t* data, int32_t length, std::string* text) {
+  DecodeRequest req{DecodeMode::Any, *pixels, *width, *height, *rowBytes, {}, nullptr};
+  Decode(req, data, length);
+  *pixels = req.pixels;
+  *width = req.width;
+  *height = req.height;
+  *rowBytes = req.rowBytes;
+  if (text) *text = req.text;
+}

@@ -1,0 +1,37 @@
+// The program's PNG codec over libpng: pixel buffers of 4-byte pixels to a PNG file held in
+// memory and back. Every file carries one text chunk keyed "ExprEncoding" holding the printable
+// expression encoding that travels with the picture (compressed when not empty).
+//
+// Pixel layout (rows of rowBytes bytes, top row first):
+//   without alpha: byte 0 ignored on encoding and 0 on decoding, then red, green, blue;
+//   with alpha: red, green, blue, alpha.
+//
+// Every failure raises 13155 with the library's text (or the codec's own) as the error's
+// auxiliary text; a memory shortage inside the library raises the memory code and a cancel
+// from the breath between rows raises 13091. No error crosses the library: each run keeps its
+// own state, and every exit releases everything the run made.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int16_t kErrPicture = 13155;
+// The largest picture the codec reads: the limit of the picture records.
+inline constexpr int64_t kMaxPngPixels = int64_t{64} * 1024 * 1024;
+
+// A PNG file of the pixels: out becomes a block from oAllocMem (freed with _oDisposeMem) and
+// length its size. text is stored up to its first zero byte.
+void opngEncode(uint8_t** out, uint32_t* length, const uint8_t* pixels, int32_t width,
+                int32_t height, int32_t rowBytes, const std::string& text, uint8_t alpha);
+
+// Decodes into the caller's buffer of a picture whose size the caller knows: only 8-bit RGB or
+// RGBA of exactly width x height is taken.
+void opngDecodeOLD(uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
+                   const uint8_t* data, int32_t length);
+
+// Decodes a PNG of any colour type and depth (palette, grey and 16-bit images come as 8-bit RGB
+// or RGBA). width, height and rowBytes (4 x width) are set; when pixels is null on entry it
+// becomes a new[] block of height x rowBytes bytes the caller delete[]s. text is the text of
+// the first "ExprEncoding" chunk, empty when there is none.
+void opngDecode(uint8_t** pixels, int32_t* width, int32_t* height, int32_t* rowBytes,
+                const uint8_t* data, int32_t length, std::string* text);
