@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "expr/obj.h"
+#include "expr/theory_hooks.h"
 
 struct ManipStep;
 

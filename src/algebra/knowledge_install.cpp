@@ -70,17 +70,12 @@ void InstallKnowledge() {
 
   oTheoryHooks& t = TheoryHooks();
   t.Compile = Compile;
-  t.CheckReCompile = CheckReCompile;
   t.SetReCompile = [] { ReCompile = ReMiniCompile = 1; };
   t.GetVarKnowledge = [](Obj** v) -> void* { return GetVarKnowledge(v); };
   t.KnowledgeIndep = [](void* k) { return k ? static_cast<knowledge*>(k)->independence : nullptr; };
   t.IsKnowable = IsKnowable;
   t.KnownVars = KnownVars;
-  t.NewAssum = [] { return NewAssum(NewUnk()); };
-  t.DependsOn = DependsOn;
-  t.DQScan = [](Obj** theory, Obj** source) { DQScan(theory, source, 0); };
   t.QueryForNewNames = [] { return QueryForNewNames != 0; };
-  t.SetQueryForNewNames = [](bool on) { QueryForNewNames = on ? 1 : 0; };
 
   oKnowHooks& k = KnowHooks();
   k.EncodeObj = EncodeObj;

@@ -9,9 +9,8 @@
 #include <functional>
 
 struct Obj;
-class oGraphPort;
 
-// The dialogs (DoTransformAmbiguityDialog, DoTransformAmbigShortDialog, DrawDialogWidgetObj)
+// The dialogs (DoTransformAmbiguityDialog, DoTransformAmbigShortDialog)
 // are filled by InstallDialogSeams (app/dialog_start.cpp, the program's oApp().initDialogs);
 // GetStepContingent waits for the manipulations that record dependencies (on the not-built
 // list).
@@ -19,13 +18,10 @@ struct oRuleHooks {
   // Entry index of conclusion's dependency list (raises 13270 / 13279).
   std::function<Obj**(Obj** conclusion, int32_t index)> GetStepContingent;
   // Dialog 820 with shown in its first widget; answers 0 cancel, 1..4 a candidate of the
-  // page, 5 next page, 6 previous page. The dialog calls InitTransAmbigDialog,
-  // SetTransAmbigExp and TransAmbigClickable.
+  // page, 5 next page, 6 previous page. The dialog shows what TransAmbigCandidate answers.
   std::function<int32_t(Obj** shown)> DoTransformAmbiguityDialog;
   // Dialog 821, the short form, with shown in its first widget; answers the item hit.
   std::function<int32_t(Obj** shown)> DoTransformAmbigShortDialog;
-  // Draws the expression last given to DialogWidgetObj into port.
-  std::function<void(oGraphPort* port)> DrawDialogWidgetObj;
 };
 
 oRuleHooks& RuleHooks();

@@ -1,4 +1,4 @@
-// The Transform and New Rule commands.
+// Transform: the choice among the matching transform rules, its replay, and Trace.
 #include "algebra/transform.h"
 
 #include <string>
@@ -17,7 +17,6 @@
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/theories.h"
-#include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 
 int32_t startid = 0;
@@ -114,23 +113,16 @@ Obj** ReTransform(Obj** subject, int32_t* stepData, Obj** conclusion) {
   return NiceOne(result);
 }
 
-void InitTransAmbigDialog() {
-  THOOK(EnableDialogItem, kTransAmbigNextItem, startid + kTransAmbigPageSize < nreplacements);
-  THOOK(EnableDialogItem, kTransAmbigPreviousItem, startid != 0);
-}
-
-bool TransAmbigClickable(int32_t i) {
+Obj** TransAmbigCandidate(int32_t i) {
   int32_t k = startid + i;
-  return i >= 0 && i < kTransAmbigPageSize && k < nreplacements &&
-         k < static_cast<int32_t>(replacements.size());
+  bool there = i >= 0 && i < kTransAmbigPageSize && k < nreplacements &&
+               k < static_cast<int32_t>(replacements.size());
+  return there ? replacements[static_cast<size_t>(k)] : nullptr;
 }
 
-bool SetTransAmbigExp(oGraphPort* port, int32_t i) {
-  if (!TransAmbigClickable(i)) return false;
-  THOOK(DialogWidgetObj, replacements[static_cast<size_t>(startid + i)]);
-  Need(RuleHooks().DrawDialogWidgetObj, "DrawDialogWidgetObj")(port);
-  return true;
-}
+bool TransAmbigNextPage() { return startid + kTransAmbigPageSize < nreplacements; }
+
+bool TransAmbigPreviousPage() { return startid != 0; }
 
 int32_t Trace(Obj** a, Obj** b, const char* text) {
   // The candidates are the caller's: they are shown, never disposed here.

@@ -1,5 +1,5 @@
 // Transform: the user's choice among every transform rule that matches a part (the step
-// function, recorded as a step and replayed) and its choice dialog's callbacks. Effects above
+// function, recorded as a step and replayed) and what its choice dialog shows. Effects above
 // the engine go through RuleHooks (rule_hooks.h). The Transform and New Rule commands are the
 // notebook's (notebook/engine_commands.h).
 #pragma once
@@ -7,7 +7,6 @@
 #include <cstdint>
 
 struct Obj;
-class oGraphPort;
 
 inline constexpr int32_t kStepTransform = 3;
 // Replaying a Transform step whose recorded contingency is not a rule.
@@ -27,11 +26,12 @@ Obj** UserTransform(Obj** subject);
 // conclusion's dependencies (-1: none was used). Raises 13271 when that entry is not a rule.
 Obj** ReTransform(Obj** subject, int32_t* stepData, Obj** conclusion);
 
-// The choice dialog's callbacks: enabling the page items, drawing candidate startid + i into
-// port (false when there is none), and whether candidate startid + i exists.
-void InitTransAmbigDialog();
-bool SetTransAmbigExp(oGraphPort* port, int32_t i);
-bool TransAmbigClickable(int32_t i);
+// What the choice dialog shows (its callbacks are the Transform command's,
+// notebook/engine_commands.h): candidate startid + i of the page (i 0..3), or null when there
+// is none; whether a next or a previous page of candidates exists.
+Obj** TransAmbigCandidate(int32_t i);
+bool TransAmbigNextPage();
+bool TransAmbigPreviousPage();
 
 // Debugging aid: shows a and b as two candidates under text in the short choice dialog and
 // answers its answer.

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "expr/predef_names.h"
 #include "expr/variables.h"
+#include "notebook/engine_commands.h"
 #include "notebook/manip_steps.h"
 
 std::string& oAlertText() {
@@ -70,7 +71,13 @@ void drawError(oDlgWidget* w, int32_t) {
   mErrorDialogAuxDraw(w, &z);
 }
 void drawConfirmName(oDlgWidget*, int32_t) { ConfirmNameDrawShortName(); }
-void drawTransAmbig(oDlgWidget* w, int32_t i) { SetTransAmbigExp(w, i); }
+// Candidate i of the choice dialog's page, drawn as the dialog's expression.
+void drawTransAmbig(oDlgWidget* w, int32_t i) {
+  if (Obj** candidate = TransAmbigCandidate(i)) {
+    DialogWidgetObj = candidate;
+    DrawDialogWidgetObj(w);
+  }
+}
 
 oDialogRow Declare(int16_t id, const char* name, int16_t widget, int16_t popup,
                    std::function<void()> init, int16_t cancel,

@@ -8,6 +8,7 @@
 #include "core/effects.h"
 #include "expr/theory_hooks.h"
 #include "notebook/manip_steps.h"
+#include "notebook/notebook_hooks.h"
 #include "platform/app_hooks.h"
 #include "platform/fonts.h"
 #include "typeset/display.h"
@@ -41,14 +42,14 @@ int16_t runAlert(int16_t dialogId, int16_t, const char* text) {
 }  // namespace
 
 void InstallDialogSeams() {
-  oTheoryHooks& t = TheoryHooks();
-  t.DoDeclareDialog = [](int32_t nMeanings, int32_t proposedClass) {
+  NotebookHooks().DoDeclareDialog = [](Obj** shown, int32_t nMeanings, int32_t proposedClass) {
+    DialogWidgetObj = shown;
     DeclareNormalAnswers a{nullptr, proposedClass, nullptr};
     const int16_t id = static_cast<int16_t>(813 + std::max(0, std::min(nMeanings, 3)));
     const int32_t status = oRunDialog(id, &a);
     return oDeclareAnswer{status, a.cls};
   };
-  t.DialogWidgetObj = [](Obj** e) { DialogWidgetObj = e; };
+  oTheoryHooks& t = TheoryHooks();
   t.DoConfirmPredefNameDialog = [] {
     ConfirmPredefNameAnswers a{};
     return DoConfirmPredefNameDialog(&a);
@@ -93,9 +94,8 @@ void InstallDialogSeams() {
     TransformAmbigShortAnswers a{};
     return DoTransformAmbigShortDialog(&a);
   };
-  r.DrawDialogWidgetObj = [](oGraphPort* port) { DrawDialogWidgetObj(port); };
 
-  BigExpandDialogHook = [](Obj** shown, uint8_t, uint8_t* remember) {
+  NotebookHooks().BigExpandDialog = [](Obj** shown, uint8_t, uint8_t* remember) {
     DialogWidgetObj = shown;
     BigExpandAnswers a{nullptr, 0};
     const int32_t status = DoBigExpandDialog(&a);

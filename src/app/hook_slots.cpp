@@ -71,7 +71,8 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(NotebookHooks, DoShowHidePalette), HOOK_SLOT(NotebookHooks, MakeRoomForPalette),
       HOOK_SLOT(NotebookHooks, OpeningFile), HOOK_SLOT(NotebookHooks, InvalidatePalette),
       HOOK_SLOT(NotebookHooks, DrawToggleModeButtons), HOOK_SLOT(NotebookHooks, DeDrawAllGraphs),
-      HOOK_SLOT(NotebookHooks, SetKeyCommand), HOOK_SLOT(NotebookHooks, ClickSel), HOOK_SLOT(NotebookHooks, ExtrMatrix),
+      HOOK_SLOT(NotebookHooks, SetKeyCommand), HOOK_SLOT(NotebookHooks, DoDeclareDialog),
+      HOOK_SLOT(NotebookHooks, BigExpandDialog), HOOK_SLOT(NotebookHooks, ClickSel), HOOK_SLOT(NotebookHooks, ExtrMatrix),
       HOOK_SLOT(NotebookHooks, InsertMatrix), HOOK_SLOT(NotebookHooks, oBePatient), HOOK_SLOT(NotebookHooks, oUserAnxious),
       HOOK_SLOT(NotebookHooks, HighlightZone), HOOK_SLOT(NotebookHooks, InvertZone), HOOK_SLOT(NotebookHooks, Invalidate),
       HOOK_SLOT(NotebookHooks, SetPanorama), HOOK_SLOT(NotebookHooks, VisibleZone), HOOK_SLOT(NotebookHooks, ScrollContent),
@@ -97,7 +98,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(AlgebraHooks, AutoCasing), HOOK_SLOT(AlgebraHooks, GraphSettingsEqual)});
   AddHookSlots<oRuleHooks, kHookFunction>(out, {
       HOOK_SLOT(RuleHooks, GetStepContingent), HOOK_SLOT(RuleHooks, DoTransformAmbiguityDialog),
-      HOOK_SLOT(RuleHooks, DoTransformAmbigShortDialog), HOOK_SLOT(RuleHooks, DrawDialogWidgetObj)});
+      HOOK_SLOT(RuleHooks, DoTransformAmbigShortDialog)});
   AddHookSlots<oStatementHooks, kHookFunction>(out, {
       HOOK_SLOT(StatementHooks, sizePopup), HOOK_SLOT(StatementHooks, drawPopup), HOOK_SLOT(StatementHooks, cacheUndrawn),
       HOOK_SLOT(StatementHooks, endCacheDrawn), HOOK_SLOT(StatementHooks, getStepsDepiction),
@@ -125,8 +126,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(ExprHooks, oDisposeUFO), HOOK_SLOT(ExprHooks, Simplify), HOOK_SLOT(ExprHooks, FreeKnowledge)});
   AddHookSlots<oPredefHooks, kHookFunction>(out, {HOOK_SLOT(PredefHooks, queryNewPredefName)});
   AddHookSlots<oTheoryHooks, kHookFunction>(out, {
-      HOOK_SLOT(TheoryHooks, DoDeclareDialog), HOOK_SLOT(TheoryHooks, DialogWidgetObj),
-      HOOK_SLOT(TheoryHooks, LayoutNamesInPalette), HOOK_SLOT(TheoryHooks, DoConfirmPredefNameDialog),
+      HOOK_SLOT(TheoryHooks, AskWhatNameIs), HOOK_SLOT(TheoryHooks, DoConfirmPredefNameDialog),
       HOOK_SLOT(TheoryHooks, DoChoosePredefNameDialog), HOOK_SLOT(TheoryHooks, GetDialogItemText),
       HOOK_SLOT(TheoryHooks, SetDialogItemText), HOOK_SLOT(TheoryHooks, EnableDialogItem),
       HOOK_SLOT(TheoryHooks, DrawCenteredInAnswer), HOOK_SLOT(TheoryHooks, oNewListBox),
@@ -134,19 +134,16 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(TheoryHooks, SelCount), HOOK_SLOT(TheoryHooks, SelObj), HOOK_SLOT(TheoryHooks, SelRange),
       HOOK_SLOT(TheoryHooks, SetSelRange), HOOK_SLOT(TheoryHooks, ClearSelection), HOOK_SLOT(TheoryHooks, SelectObj),
       HOOK_SLOT(TheoryHooks, ScrollToSelection), HOOK_SLOT(TheoryHooks, Highlight),
-      HOOK_SLOT(TheoryHooks, HasActiveNotebook), HOOK_SLOT(TheoryHooks, ChangeNotebook), HOOK_SLOT(TheoryHooks, ResetUndo),
-      HOOK_SLOT(TheoryHooks, UndoSavePropIns), HOOK_SLOT(TheoryHooks, UndoSavePropDel),
-      HOOK_SLOT(TheoryHooks, ResizeToBirddog), HOOK_SLOT(TheoryHooks, DeSizeObj), HOOK_SLOT(TheoryHooks, DeDrawObj),
-      HOOK_SLOT(TheoryHooks, DeSizeNDraw), HOOK_SLOT(TheoryHooks, DeSizeNotebook),
+      HOOK_SLOT(TheoryHooks, HasActiveNotebook), HOOK_SLOT(TheoryHooks, ChangeNotebook), HOOK_SLOT(TheoryHooks, DeSizeObj),
+      HOOK_SLOT(TheoryHooks, DeDrawObj), HOOK_SLOT(TheoryHooks, DeSizeNotebook),
       HOOK_SLOT(TheoryHooks, SizeObj), HOOK_SLOT(TheoryHooks, DrawObj), HOOK_SLOT(TheoryHooks, MeasureName),
       HOOK_SLOT(TheoryHooks, dIconSize), HOOK_SLOT(TheoryHooks, ShowIcons),
       HOOK_SLOT(TheoryHooks, ResetPortColors), HOOK_SLOT(TheoryHooks, EraseArea), HOOK_SLOT(TheoryHooks, DrawLine),
       HOOK_SLOT(TheoryHooks, HatchPen), HOOK_SLOT(TheoryHooks, PointUnits),
-      HOOK_SLOT(TheoryHooks, Compile), HOOK_SLOT(TheoryHooks, CheckReCompile), HOOK_SLOT(TheoryHooks, SetReCompile),
+      HOOK_SLOT(TheoryHooks, Compile), HOOK_SLOT(TheoryHooks, SetReCompile),
       HOOK_SLOT(TheoryHooks, GetVarKnowledge), HOOK_SLOT(TheoryHooks, KnowledgeIndep), HOOK_SLOT(TheoryHooks, IsKnowable),
-      HOOK_SLOT(TheoryHooks, KnownVars), HOOK_SLOT(TheoryHooks, IsSameThing), HOOK_SLOT(TheoryHooks, NewAssum),
-      HOOK_SLOT(TheoryHooks, DependsOn), HOOK_SLOT(TheoryHooks, DQScan), HOOK_SLOT(TheoryHooks, QueryForNewNames),
-      HOOK_SLOT(TheoryHooks, SetQueryForNewNames), HOOK_SLOT(TheoryHooks, ConstantName),
+      HOOK_SLOT(TheoryHooks, KnownVars), HOOK_SLOT(TheoryHooks, IsSameThing), HOOK_SLOT(TheoryHooks, QueryForNewNames),
+      HOOK_SLOT(TheoryHooks, ConstantName),
       HOOK_SLOT(TheoryHooks, ConstantCounter), HOOK_SLOT(TheoryHooks, SetConstantCounter),
       HOOK_SLOT(TheoryHooks, VornToApostrophe), HOOK_SLOT(TheoryHooks, ApostropheToVorn),
       HOOK_SLOT(TheoryHooks, IsSymbolicChar), HOOK_SLOT(TheoryHooks, KeystrokeCommands),

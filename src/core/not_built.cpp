@@ -66,7 +66,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
        {"NotebookHooks.PaletteShown", "NotebookHooks.DoShowHidePalette",
         "NotebookHooks.MakeRoomForPalette", "NotebookHooks.InvalidatePalette",
         "NotebookHooks.DrawToggleModeButtons", "FileViewHooks.ClosePaletteWindow",
-        "TypesetHooks.LayoutNamesInPalette", "TheoryHooks.LayoutNamesInPalette",
+        "TypesetHooks.LayoutNamesInPalette",
         "oWindowing.isHelpOn", "oWindowing.endHelpMode"}},
       {"the comment editor",
        {"SetComColor", "SetComBGColor", "SetOtherComColor", "SetOtherComBGColor", "SetComStyle",

@@ -65,10 +65,6 @@ int32_t NextPropRow(Obj** theory, int32_t i) {
 uint8_t collapseThem = 0;
 uint8_t ignoreExprs = 0;
 
-void InvalidateSizeUp(Obj** obj) {
-  for (; obj; obj = (*obj)->parent) (*obj)->flags &= static_cast<uint8_t>(~kFlagSizeValid);
-}
-
 bool HasOutlineKids(Obj** statement) {
   Obj** theory = (*statement)->parent;
   if (theory == nullptr) return false;
@@ -98,7 +94,7 @@ Obj** ExposeThis(Obj** obj) {
   for (Obj** n = obj; n && n != p; n = (*n)->parent) {
     if ((*n)->flags & kFlagCollapsed) {
       SetCollapsed(n, false);
-      InvalidateSizeUp(n);
+      InvalidateSizeUpward(n);
     }
   }
   Obj** result = p;
@@ -113,7 +109,7 @@ Obj** ExposeThis(Obj** obj) {
           result = s;
         } else {
           SetCollapsed(s, false);
-          InvalidateSizeUp(s);
+          InvalidateSizeUpward(s);
         }
       }
       threshold = (*s)->level;
@@ -165,7 +161,7 @@ bool StepCollapsedTerms(Obj** obj, int32_t* where, int32_t* step) {
   } else {
     *where = 0x10000 | n;
   }
-  InvalidateSizeUp(obj);
+  InvalidateSizeUpward(obj);
   return true;
 }
 
@@ -218,7 +214,7 @@ bool MovePropWithKids(Obj** theory, int32_t from, int32_t to, bool after, bool a
     }
     if (inlineMove) SetCollapsed(s, false);
     SetObj(theory, d + k, s);
-    InvalidateSizeUp(s);
+    InvalidateSizeUpward(s);
   }
   DeleteObj(theory, from, from + len);
   THOOK(DeSizeObj, theory);

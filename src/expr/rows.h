@@ -23,8 +23,6 @@ Obj** StartOfRowProp(Obj** obj);
 int32_t NextPropRow(Obj** theory, int32_t i);
 
 // ---- outline operations (the commands are the notebook's: notebook/outline_commands.h) ----
-// Clears the size-valid bit of obj and of every ancestor.
-void InvalidateSizeUp(Obj** obj);
 // Whether statement has outline kids (statements after its inline run that are deeper).
 bool HasOutlineKids(Obj** statement);
 void SetCollapsed(Obj** obj, bool on);

@@ -1,5 +1,5 @@
-// Theories as containers: new theories, where new statements go, new cases, pulling
-// statements over, the layout of a theory as rows, and the recursion guard.
+// Theories as containers: new theories, where new statements go, the layout of a theory as
+// rows, and the recursion guard.
 #include "expr/theories.h"
 
 #include <algorithm>
@@ -15,11 +15,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 
-namespace {
-// Statements already journalled for undo during one case command.
-std::vector<Obj**> undoodlist;
-
-void InvalidateSize(Obj** obj) {
+void InvalidateSizeUpward(Obj** obj) {
   for (; obj; obj = (*obj)->parent) (*obj)->flags &= static_cast<uint8_t>(~kFlagSizeValid);
 }
 
@@ -28,7 +24,6 @@ uint8_t RowLevel(Obj** p) {
   Obj** start = StartOfRowProp(p);
   return start && (*start)->level != kInlineLevel ? (*start)->level : 0;
 }
-}  // namespace
 
 void ChangeObjNotebook(Obj** obj) {
   if (obj == nullptr) return;
@@ -62,7 +57,7 @@ Obj** NewMainTheory(Notebook* notebook) {
 void AppendProp(Obj** prop, Obj** theory) {
   (*prop)->level = 0;
   InsertObj(theory, (*theory)->count, prop);
-  InvalidateSize(prop);
+  InvalidateSizeUpward(prop);
   ChangeObjNotebook(theory);
 }
 
@@ -103,7 +98,7 @@ void InsertAt(Obj** prop, Obj** where, int32_t deeper) {
   if (theory == nullptr) oError(kErrNoTheory);
   (*prop)->level = static_cast<uint8_t>(std::min<int32_t>(level + deeper, kMaxOutlineLevel));
   InsertObj(theory, index, prop);
-  InvalidateSize(prop);
+  InvalidateSizeUpward(prop);
   ChangeObjNotebook(theory);
 }
 }  // namespace
@@ -126,125 +121,9 @@ bool InsertDeclaration(Obj** decl, Obj** theory) {
     }
   }
   InsertObj(theory, i, decl);
-  InvalidateSize(decl);
+  InvalidateSizeUpward(decl);
   ChangeObjNotebook(theory);
   return visible;
-}
-
-void PullOver(Obj** prop, Obj** to) {
-  Obj** from = (*prop)->parent;
-  if (from == nullptr || from == to) return;
-  int32_t i = (*prop)->index;
-  int32_t n = PropAndKids(from, i) - i;
-  uint8_t L = (*prop)->level;
-  // A theory cannot be pulled into itself: when to lies inside one of the statements that
-  // would move (a case that is an outline kid of prop), nothing moves.
-  for (Obj** t = to; t; t = (*t)->parent) {
-    if ((*t)->parent == from && (*t)->index >= i && (*t)->index < i + n) {
-      oBeep(10);
-      return;
-    }
-  }
-  std::vector<Obj**> moved;
-  for (int32_t k = 0; k < n; ++k) {
-    Obj** s = SubObj(from, i);
-    if (std::find(undoodlist.begin(), undoodlist.end(), s) == undoodlist.end()) {
-      THOOK(UndoSavePropDel, s);
-      undoodlist.push_back(s);
-    }
-    TakeObj(from, i);
-    DeleteObj(from, i, i + 1);
-    if ((*s)->level != kInlineLevel) (*s)->level = static_cast<uint8_t>((*s)->level - L);
-    InsertObj(to, (*to)->count, s);
-    InvalidateSize(s);
-    moved.push_back(s);
-  }
-  if (L == kInlineLevel) (*prop)->level = 0;
-  THOOK(DeSizeObj, from);
-  THOOK(DeSizeObj, to);
-  ChangeObjNotebook(to);
-  for (Obj** m : moved) {
-    for (int32_t j = FirstProp(from); j < (*from)->count;) {
-      Obj** s = SubObj(from, j);
-      if (s && (*s)->type == 'C' && THOOK(DependsOn, s, m)) {
-        PullOver(s, to);
-        continue;
-      }
-      if (s && IsTheory(s) && s != to) THOOK(DQScan, s, m);
-      ++j;
-    }
-  }
-}
-
-void DoNewCase() {
-  if (!THOOK(HasActiveNotebook)) return;
-  THOOK(CheckReCompile);
-  ObjHolder kase(NewTheory());
-  THOOK(ResetUndo);
-  THOOK(Highlight, false);
-  undoodlist.clear();
-  Obj** compileTheory = nullptr;
-  int32_t n = THOOK(SelCount);
-  if (n == 0) {
-    Obj** theory = nullptr;
-    int32_t index = 0;
-    int32_t level = 0;
-    GetPropInfo(nullptr, &theory, &index, &level);
-    if (theory == nullptr) oError(kErrNoTheory);
-    Obj** k = kase.release();
-    (*k)->level = static_cast<uint8_t>(level);
-    InsertObj(theory, index, k);
-    THOOK(UndoSavePropIns, k);
-    THOOK(ClearSelection);
-    Obj** a = THOOK(NewAssum);
-    AppendProp(a, k);
-    THOOK(SelectObj, (*a)->count > 0 && SubObj(a, 0) ? SubObj(a, 0) : a);
-    compileTheory = k;
-  } else {
-    std::vector<Obj**> props;
-    for (int32_t e = 0; e < n; ++e) {
-      Obj** p = GetObjProp(THOOK(SelObj, e));
-      if (p && (*p)->parent && std::find(props.begin(), props.end(), p) == props.end()) {
-        props.push_back(p);
-      }
-    }
-    if (props.empty()) oError(kErrNoTheory);
-    Obj** inner = (*props[0])->parent;
-    Obj** outer = inner;
-    for (Obj** p : props) {
-      Obj** t = (*p)->parent;
-      Obj** lc = LCTheory(inner, t);
-      if (lc == nullptr) oError(kErrTheoriesDontNest);
-      inner = lc;
-      if (LCTheory(outer, t) == outer) outer = t;
-    }
-    Obj** first = nullptr;
-    for (Obj** p : props) {
-      if ((*p)->parent == inner && (first == nullptr || (*p)->index < (*first)->index)) first = p;
-    }
-    Obj** k = kase.release();
-    (*k)->level = RowLevel(first);
-    InsertObj(inner, (*first)->index, k);
-    THOOK(UndoSavePropIns, k);
-    for (Obj** p : props) {
-      // A statement already moved as an outline kid of another travels with it.
-      bool inCase = false;
-      for (Obj** t = (*p)->parent; t; t = (*t)->parent) inCase = inCase || t == k;
-      if (!inCase) PullOver(p, k);
-    }
-    compileTheory = outer;
-    THOOK(Highlight, true);
-    THOOK(DeSizeNDraw, k);
-    THOOK(Compile, compileTheory);
-    THOOK(ScrollToSelection);
-    undoodlist.clear();
-    return;
-  }
-  THOOK(Highlight, true);
-  THOOK(DeSizeNDraw, compileTheory);
-  THOOK(Compile, compileTheory);
-  THOOK(ScrollToSelection);
-  undoodlist.clear();
 }
 
 void SizeTheory(Obj** theory, oZone* zone) {

@@ -1,8 +1,7 @@
 // Theories: containers of statements. The main theory 'M' is a notebook's root; case theories
 // 'T' nest in it; graphs 'G' and 'Z' hold plot statements after their settings. Names and
 // rules are looked up in a statement's theory and then outward. This file holds where new
-// statements go, new cases, pulling statements over, the layout of a theory as rows and the
-// recursion guard of deep walks.
+// statements go, the layout of a theory as rows and the recursion guard of deep walks.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +21,6 @@ void GetPropInfo(Obj** where, Obj*** theory, int32_t* index, int32_t* level);
 void InsertProp(Obj** prop, Obj** where);
 void InsertGraphProp(Obj** prop, Obj** where);
 bool InsertDeclaration(Obj** decl, Obj** theory);
-void PullOver(Obj** prop, Obj** to);
-void DoNewCase();
 void SizeTheory(Obj** theory, oZone* zone);
 void EraseTheory(const oZone& zone, Obj** theory, oPoint origin);
 void DrawTheory(Obj** theory);
@@ -31,3 +28,7 @@ void GoDeeper(Obj** obj);
 void ComeBack();
 // Marks the notebook owning obj's tree changed (nothing for a detached tree).
 void ChangeObjNotebook(Obj** obj);
+// Drops the cached size of obj and of everything holding it.
+void InvalidateSizeUpward(Obj** obj);
+// The outline level of statement p's row (an inline statement's is that of its row's start).
+uint8_t RowLevel(Obj** p);

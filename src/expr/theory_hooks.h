@@ -1,8 +1,8 @@
 // What declarations, theories and the outline operations need from the layers above: dialogs,
-// the selection and undo journal of the notebook, sizing and drawing, compiling and knowledge,
-// preferences. Filled at start-up by the layer that owns each: the dialogs by the application
-// (InstallDialogSeams), the selection, undo and preferences by the notebook
-// (InstallNotebookHooks, InstallCommandDispatch), sizing and drawing by the typesetter
+// asking what an undeclared name is, the selection of the notebook, sizing and drawing,
+// compiling and knowledge, preferences. Filled at start-up by the layer that owns each: the
+// dialogs by the application (InstallDialogSeams), the asking, the selection and preferences by
+// the notebook (InstallNotebookHooks, InstallCommandDispatch), sizing and drawing by the typesetter
 // (ConnectTheoryDisplay), compiling and knowledge by the knowledge install (InstallKnowledge).
 // Calling one that is unset logs its name and raises 13134.
 #pragma once
@@ -32,18 +32,11 @@ struct oKnownVar {
   std::vector<oKnownElement> elements;
 };
 
-// What the declare dialogs answer: the item hit and the class popup's value.
-struct oDeclareAnswer {
-  int32_t item;
-  int32_t cls;
-};
-
 struct oTheoryHooks {
   // ---- dialogs ----
-  // nMeanings 0..3 picks the normal, special, special 2 or special 3 declare dialog.
-  std::function<oDeclareAnswer(int32_t nMeanings, int32_t proposedClass)> DoDeclareDialog;
-  std::function<void(Obj** expr)> DialogWidgetObj;  // the expression a dialog draws
-  std::function<void()> LayoutNamesInPalette;
+  // Asks what the undeclared name sym is, declares it as answered (re-sizing to show the new
+  // declaration when resize) and answers sym's kind after ('v', or ''' when left undeclared).
+  std::function<uint8_t(Obj** sym, bool resize)> AskWhatNameIs;
   std::function<int32_t()> DoConfirmPredefNameDialog;
   // Answer 1 confirm, 2 cancel; name receives the text typed (Mac Roman).
   std::function<int32_t(std::string& name)> DoChoosePredefNameDialog;
@@ -72,15 +65,10 @@ struct oTheoryHooks {
   std::function<void(bool on)> Highlight;
   std::function<bool()> HasActiveNotebook;
   std::function<void(Notebook* nb)> ChangeNotebook;  // marks a notebook changed
-  std::function<void()> ResetUndo;
-  std::function<void(Obj** prop)> UndoSavePropIns;
-  std::function<void(Obj** prop)> UndoSavePropDel;
-  std::function<void(Obj** obj)> ResizeToBirddog;  // re-size keeping obj in view
 
   // ---- sizing and drawing ----
   std::function<void(Obj** obj)> DeSizeObj;
   std::function<void(Obj** obj)> DeDrawObj;
-  std::function<void(Obj** obj)> DeSizeNDraw;
   std::function<void()> DeSizeNotebook;
   // The typesetter's size and draw of one statement (its cached box, the drawing origin).
   // Unset: the kind's handler in SizeMsg or DrawMsg is called directly.
@@ -99,20 +87,15 @@ struct oTheoryHooks {
 
   // ---- compiling and knowledge ----
   std::function<void(Obj** theory)> Compile;
-  std::function<void()> CheckReCompile;
   std::function<void()> SetReCompile;  // ReCompile and ReMiniCompile
   std::function<void*(Obj** var)> GetVarKnowledge;  // raises 13180 when none
   std::function<Obj**(void* knowledge)> KnowledgeIndep;  // the 'I' statement named, or null
   std::function<bool(Obj** obj)> IsKnowable;
   std::function<std::vector<oKnownVar>(Obj** theory)> KnownVars;
   std::function<bool(Obj** a, Obj** b)> IsSameThing;
-  std::function<Obj**()> NewAssum;  // a new assumption with an empty placeholder
-  std::function<bool(Obj** conclusion, Obj** prop)> DependsOn;
-  std::function<void(Obj** theory, Obj** prop)> DQScan;
 
   // ---- preferences, keys, host ----
   std::function<bool()> QueryForNewNames;
-  std::function<void(bool on)> SetQueryForNewNames;
   std::function<std::string(int32_t kind)> ConstantName;  // 'r', 'i' or other
   std::function<int32_t()> ConstantCounter;
   std::function<void(int32_t n)> SetConstantCounter;

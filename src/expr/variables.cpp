@@ -12,6 +12,7 @@
 #include "core/effects.h"
 #include "core/errors.h"
 #include "expr/constructors.h"
+#include "expr/kinds.h"
 #include "expr/knowledge_hooks.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
@@ -48,10 +49,6 @@ void MakeSymbolInPlace(Obj** node, const char* text) {
   char* t = LeafText(node);
   memset(t, 0, kLeafTextSize);
   memcpy(t, text, std::min(strlen(text), static_cast<size_t>(kLeafTextSize - 1)));
-}
-
-void InvalidateSize(Obj** obj) {
-  for (; obj; obj = (*obj)->parent) (*obj)->flags &= static_cast<uint8_t>(~kFlagSizeValid);
 }
 
 }  // namespace
@@ -126,70 +123,57 @@ int32_t ProposedClass(Obj** sym) {
   Obj** parent = (*sym)->parent;
   if (parent == nullptr) return 2;
   int32_t i = (*sym)->index;
-  if ((*parent)->type == '*' && i + 1 < (*parent)->count) {
+  if ((*parent)->type == oKind::Product && i + 1 < (*parent)->count) {
     Obj** next = SubObj(parent, i + 1);
-    if (next && (*next)->type == '(') return 5;
+    if (next && (*next)->type == oKind::Parens) return 5;
   }
-  if ((*parent)->type == '=' && i == 0 && (*parent)->count >= 2) {
+  if ((*parent)->type == oKind::Equal && i == 0 && (*parent)->count >= 2) {
     Obj** right = StripParens(SubObj(parent, 1));
-    if (right && (*right)->type == 'm') return 3;
+    if (right && (*right)->type == oKind::Matrix) return 3;
   }
   return 2;
 }
 }  // namespace
 
-uint8_t EEncodeVar(Obj** sym, bool ask, bool resize) {
-  if (EncodeVar(sym) == 'v') return 'v';
-  if ((*sym)->type != '\'') return (*sym)->type;
-  if (!THOOK(QueryForNewNames)) return '\'';
-  if (!ask) {
-    THOOK(SetReCompile);
-    return '\'';
-  }
+oNameQuestion NameQuestion(Obj** sym) {
+  oNameQuestion q{};
   char name[kLeafTextSize];
   memcpy(name, LeafText(sym), kLeafTextSize);
-  int32_t ids[3];
-  LookupShortname(name, &ids[0], &ids[1], &ids[2]);
-  int32_t meanings = 0;
-  for (int32_t id : ids) meanings += id >= 0 ? 1 : 0;
-  oDeclareAnswer answer{};
-  if (DeclareNamesUnasked) {
-    // A notebook just read is not a conversation: each name it does not declare gets what its
-    // dialog would propose (the built-in meaning it has, else the proposed class), so the whole
-    // notebook compiles and shows at once.
-    answer.item = meanings > 0 ? 1 : 2;
-    answer.cls = ProposedClass(sym);
-  } else {
-    // Meanings are listed in table order, so the found ones lead.
-    SetDeclareMeanings(ids[0], ids[1], ids[2]);
-    THOOK(DialogWidgetObj, sym);
-    answer = THOOK(DoDeclareDialog, meanings, ProposedClass(sym));
-  }
-  if (answer.item == 3) {
-    THOOK(SetQueryForNewNames, false);
-    return '\'';
-  }
+  LookupShortname(name, &q.ids[0], &q.ids[1], &q.ids[2]);
+  for (int32_t id : q.ids) q.meanings += id >= 0 ? 1 : 0;
+  q.proposedClass = ProposedClass(sym);
+  return q;
+}
+
+Obj** DeclareAsAnswered(Obj** sym, const oNameQuestion& q, oDeclareAnswer answer, bool* visible) {
   int32_t cls = answer.cls;
   if (answer.item == 11) cls = 1;
   if (answer.item == 12) cls = 2;
   if (answer.item == 15) cls = 5;
   if (cls < 1 || cls > 5) cls = 2;
   Obj** decl = NewVarDef(DupObj(sym), cls);
-  int32_t bound = answer.item == 1 ? ids[0] : answer.item == 5 ? ids[1] : answer.item == 6 ? ids[2] : -1;
+  int32_t bound = answer.item == 1 ? q.ids[0] : answer.item == 5 ? q.ids[1] : answer.item == 6 ? q.ids[2] : -1;
   if (bound >= 0) SetBehavior(decl, bound);
   Obj** root = RootOf(sym);
-  Obj** theory = (*root)->type == 'M' ? root : MainTheory;
+  Obj** theory = (*root)->type == oKind::MainTheory ? root : MainTheory;
   if (theory == nullptr) {
     DisposeObj(decl);
     oError(kErrNoTheory);
   }
-  bool visible = InsertDeclaration(decl, theory);
-  if (visible && resize) THOOK(ResizeToBirddog, decl);
-  // Declaring what a file left undeclared is part of reading it, not an edit to undo.
-  if (!DeclareNamesUnasked) THOOK(UndoSavePropIns, decl);
-  if (TheoryHooks().LayoutNamesInPalette) TheoryHooks().LayoutNamesInPalette();
-  THOOK(SetReCompile);
-  return EncodeVar(sym);
+  bool shown = InsertDeclaration(decl, theory);
+  if (visible) *visible = shown;
+  return decl;
+}
+
+uint8_t EEncodeVar(Obj** sym, bool ask, bool resize) {
+  if (EncodeVar(sym) == oKind::VarRef) return KindCode(oKind::VarRef);
+  if ((*sym)->type != oKind::Symbol) return (*sym)->type;
+  if (!THOOK(QueryForNewNames)) return '\'';
+  if (!ask) {
+    THOOK(SetReCompile);
+    return '\'';
+  }
+  return THOOK(AskWhatNameIs, sym, resize);
 }
 
 void DecodeVar(Obj** v) {
@@ -204,7 +188,7 @@ void DecodeVar(Obj** v) {
     (*v)->type = '?';
     THOOK(DeSizeObj, v);
   }
-  InvalidateSize(v);
+  InvalidateSizeUpward(v);
 }
 
 Obj** GetVarDef(Obj** v) {
@@ -284,19 +268,6 @@ Obj** DeclarePredef(const char* name, int32_t id, Obj** theory) {
   return decl;
 }
 
-void DoNewVarDef() {
-  if (MainTheory == nullptr) return;
-  ObjHolder decl(NewVarDef(NewUnk(), 2));
-  InsertProp(decl.get(), nullptr);
-  Obj** d = decl.release();
-  THOOK(DeSizeObj, d);
-  THOOK(ResetUndo);
-  THOOK(UndoSavePropIns, d);
-  THOOK(ClearSelection);
-  THOOK(SelectObj, SubObj(d, 0));
-  ExposeThis(SubObj(d, 0));
-}
-
 Obj** NewIndep(Obj** var, int32_t kind) {
   ObjHolder held(var);
   Obj** s = NewObj('I', kSlotSize + static_cast<int32_t>(sizeof(IndepData)));
@@ -307,19 +278,6 @@ Obj** NewIndep(Obj** var, int32_t kind) {
   d->popup.value = kind == 1 ? 1 : 2;
   d->popup.itemCode = kind == 1 ? 0xC601 : 0xC602;
   return s;
-}
-
-void DoNewIndepDecl() {
-  if (MainTheory == nullptr) return;
-  ObjHolder s(NewIndep(NewUnk(), 1));
-  InsertProp(s.get(), nullptr);
-  Obj** p = s.release();
-  THOOK(DeSizeObj, p);
-  THOOK(ResetUndo);
-  THOOK(UndoSavePropIns, p);
-  THOOK(ClearSelection);
-  THOOK(SelectObj, SubObj(p, 0));
-  THOOK(ScrollToSelection);
 }
 
 bool IsIndependent(Obj** a, Obj** b) {
@@ -382,7 +340,7 @@ bool MarkVarRef(Obj** v, int32_t mark) {
   }
   MakeSymbolInPlace(n, name);
   KindRecord<VarDefData>(decl)->sizesValid = 0;
-  InvalidateSize(n);
+  InvalidateSizeUpward(n);
   ChangeObjNotebook(decl);
   return true;
 }

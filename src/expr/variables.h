@@ -20,7 +20,28 @@ Obj** NameLookup(Obj** theory, const char* name);
 Obj** VarLookup(Obj** theory, Obj** sym);
 // Binds a symbol in place; returns its kind after ('v' or ''').
 uint8_t EncodeVar(Obj** sym);
+// Binds a symbol in place; one no declaration names is, when the preference asks about new
+// names, asked about (ask) through the hook AskWhatNameIs, or left for the next compile.
 uint8_t EEncodeVar(Obj** sym, bool ask, bool resize);
+// What the user is asked about an undeclared name: the built-in meanings of its spelling (ids,
+// -1 none, the found ones first), how many there are, and the class the dialog proposes (5 for
+// a name followed by a parenthesis in a product, 3 for a name a matrix is assigned to, else 2).
+struct oNameQuestion {
+  int32_t ids[3];
+  int32_t meanings;
+  int32_t proposedClass;
+};
+oNameQuestion NameQuestion(Obj** sym);
+// The declare dialog's answer: the item hit and the class popup's value.
+struct oDeclareAnswer {
+  int32_t item;
+  int32_t cls;
+};
+// Declares sym as answered: items 1, 5 and 6 bind the first, second or third built-in meaning;
+// items 11, 12 and 15 make the class 1, 2 or 5; otherwise the class popup's value (2 when out
+// of range). The declaration goes into the main theory of sym's tree (MainTheory for a detached
+// name; 13136 when there is none); *visible (optional) says whether it shows there.
+Obj** DeclareAsAnswered(Obj** sym, const oNameQuestion& q, oDeclareAnswer answer, bool* visible);
 void DecodeVar(Obj** v);
 Obj** GetVarDef(Obj** v);
 // New 'V' (name consumed) with class cls.
@@ -32,9 +53,7 @@ void SetVarSizes(Obj** decl, oGraphPort* port);
 void GetVarSizes(Obj** decl, int32_t entry, int32_t* bottom, int32_t* right, int32_t* ascent);
 Obj** Declare(const char* name, int32_t cls, Obj** theory);
 Obj** DeclarePredef(const char* name, int32_t id, Obj** theory);
-void DoNewVarDef();
 Obj** NewIndep(Obj** var, int32_t kind);
-void DoNewIndepDecl();
 bool IsIndependent(Obj** a, Obj** b);
 Obj** NewArbitraryConstant(int32_t kind);
 // Accent-mark suffixes of marks 1..11.

@@ -18,6 +18,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr/handlers.h"
+#include "notebook/case_commands.h"
 #include "notebook/declare_commands.h"
 #include "notebook/engine_commands.h"
 #include "notebook/hilite.h"

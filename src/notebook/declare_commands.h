@@ -1,9 +1,24 @@
-// The commands that declare and name variables on the active notebook's selection. What a
-// declaration is and does lives in src/expr (variables, theories).
+// The commands that declare and name variables on the active notebook's selection: New
+// Variable Definition, New Independent Declaration, accent marks, and the question asked when a
+// name nobody declared is compiled. What a declaration is and does lives in src/expr
+// (variables, theories).
 #pragma once
 
 #include <cstdint>
 
+struct Obj;
+
 // Gives the variable referred to by the first selected entry the accent mark 0..11 (a key of
 // the 0x41xx family), and re-sizes the notebook.
 void ConverVarRefWithMark(int32_t mark);
+// New Variable Definition: a declaration of class 2 with an empty name, put where new
+// statements go, journalled for undo, its name selected and shown.
+void DoNewVarDef();
+// New Independent Declaration: the same with an independent-variable statement.
+void DoNewIndepDecl();
+// The asking half of binding a name (TheoryHooks().AskWhatNameIs): the declare dialog about
+// sym, or, while a notebook just read compiles, what that dialog proposes without asking.
+// Cancel (item 3) stops the asking for new names. Otherwise the declaration is made as
+// answered, journalled for undo (not while reading), shown when resize, and the knowledge is
+// due to compile again. Answers sym's kind after.
+uint8_t AskWhatNameIs(Obj** sym, bool resize);

@@ -28,6 +28,7 @@
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "numeric/calculate.h"
+#include "platform/dialog_items.h"
 #include "typeset/invalidate.h"
 
 // ---- manipulations ----
@@ -48,6 +49,13 @@ void DoCalculate() { SingleManipulate(CalculateIt, 4); }
 void DoUnCalculate() { SingleManipulate(UnCalculate, kStepUnCalculate); }
 
 void DoTransform() { SingleManipulate(UserTransform, kStepTransform); }
+
+void InitTransAmbigDialog() {
+  oEnableDItem(kTransAmbigNextItem, TransAmbigNextPage() ? 1 : 0);
+  oEnableDItem(kTransAmbigPreviousItem, TransAmbigPreviousPage() ? 1 : 0);
+}
+
+bool TransAmbigClickable(int32_t i) { return TransAmbigCandidate(i) != nullptr; }
 
 // ---- number commands ----
 

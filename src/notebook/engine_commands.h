@@ -18,6 +18,10 @@ void DoCalculate();
 void DoUnCalculate();
 // Transform: UserTransform on each selected part as step 3.
 void DoTransform();
+// The callbacks of Transform's choice dialogs: the next and previous page items enabled when
+// there is such a page; whether candidate i of the page exists (a press on it chooses it).
+void InitTransAmbigDialog();
+bool TransAmbigClickable(int32_t i);
 
 // Round, Round Down, Round Up, Real Part, Imaginary Part and Complex Conjugate reach the
 // selection as the command codes 32769 to 32774.

@@ -27,6 +27,7 @@
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "typeset/invalidate.h"
+#include "typeset/typeset_hooks.h"
 
 namespace {
 
@@ -446,7 +447,7 @@ void DelProp(Sel* pair) {
     oTakeABreath();
   }
   DeDrawNotebook(Session.ActiveNotebook);
-  if (declaration && TheoryHooks().LayoutNamesInPalette) TheoryHooks().LayoutNamesInPalette();
+  if (declaration && TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
   CleanseSelection();
   int32_t first = FirstProp(theory);
   for (int32_t k = i - 1; k >= first; --k) {

@@ -24,6 +24,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
 #include "platform/dialog_items.h"
 
@@ -327,8 +328,6 @@ const int32_t* GetStepFloat(const int32_t* w, double* out) {
   return w + 5;
 }
 
-std::function<int32_t(Obj** shown, uint8_t numeric, uint8_t* remember)> BigExpandDialogHook;
-
 bool NeedConfirmation(const uint8_t* remembered) {
   if (Session.ReManipulating) return false;
   return !(remembered && *remembered);
@@ -343,11 +342,10 @@ int32_t AskConfirmation(Obj** shown, uint8_t* remembered, uint8_t numeric) {
   }
   if (remembered && *remembered) return *remembered;
   uint8_t tick = 0;
-  if (!BigExpandDialogHook) oError(13134);
+  if (!NotebookHooks().BigExpandDialog) oError(13134);
   oBeep(1);
-  if (TheoryHooks().DialogWidgetObj) TheoryHooks().DialogWidgetObj(shown);
   Session.NumOption = numeric;
-  int32_t answer = BigExpandDialogHook(shown, numeric, &tick);
+  int32_t answer = NotebookHooks().BigExpandDialog(shown, numeric, &tick);
   // Only the three buttons end the dialog; anything else counts as declining.
   if (answer < 0 || answer > 2 || (answer == 2 && !numeric)) answer = 0;
   if ((Session.BigExpandAnswerBits & 1) == 0) Session.BigExpandAnswerBits = (Session.BigExpandAnswerBits >> 2) | (answer << 13);

@@ -64,11 +64,7 @@ int32_t AskConfirmation(Obj** shown, uint8_t* remembered, uint8_t numeric);
 // Fills the conclusions layer's hooks for recording and freeing steps.
 void InstallStepHooks();
 
-// The confirmation dialog 819 (its owner fills the hook; tests answer it): returns 1 (item 1,
-// expand), 0 (item 2, cancel) or 2 (item 3, the numeric choice, offered only when numeric is
-// set) and sets *remember when its check box (item 6) was ticked. Unfilled, asking raises 13134.
-#include <functional>
-extern std::function<int32_t(Obj** shown, uint8_t numeric, uint8_t* remember)> BigExpandDialogHook;
+// The confirmation dialog 819 is NotebookHooks().BigExpandDialog.
 inline constexpr int32_t kBigExpandDialog = 819;
 inline constexpr int32_t kBigExpandNumericItem = 3;
 inline constexpr int32_t kBigExpandRememberItem = 6;

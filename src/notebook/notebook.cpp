@@ -6,6 +6,7 @@
 #include "notebook/file_view.h"
 
 #include "notebook/commands.h"
+#include "notebook/declare_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_steps.h"
 
@@ -398,10 +399,7 @@ void InstallNotebookHooks() {
   t.Highlight = [](bool on) { HiliteSel(on ? 1 : 0); };
   t.HasActiveNotebook = [] { return Session.ActiveNotebook != nullptr; };
   t.ChangeNotebook = [](Notebook*) { ChangeNotebook(); };
-  t.ResetUndo = [] { ResetUndo(); };
-  t.UndoSavePropIns = [](Obj** p) { UndoSavePropIns(p); };
-  t.UndoSavePropDel = [](Obj** p) { UndoSavePropDel(p); };
-  t.ResizeToBirddog = [](Obj** o) { ResizeToBirddog(o, kWhole, nullptr); };
+  t.AskWhatNameIs = AskWhatNameIs;
   t.ConstantName = [](int32_t kind) -> std::string {
     if (!Session.ThePrefs) return kind == 'r' ? "c" : (kind == 'i' ? "n" : "k");
     return kind == 'r' ? Session.ThePrefs->realConstName

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/zone.h"
+#include "expr/variables.h"
 
 struct Obj;
 class oPane;
@@ -19,7 +20,8 @@ struct oFontSpec;
 // Filled during NotebookStart (app/document_hooks.cpp): bgmanips by InstallManipHooks
 // (notebook/manip_driver.cpp), bgsaving by InstallFileViews (notebook/file_view.cpp),
 // ZeroComment and theComment by InstallComments (notebook/comments.cpp), SetKeyCommand by
-// InstallCommandDispatch (notebook/commands.cpp). The other slots wait for graphs, printing,
+// InstallCommandDispatch (notebook/commands.cpp); the dialogs by InstallDialogSeams
+// (app/dialog_start.cpp, the program's oApp().initDialogs). The other slots wait for graphs, printing,
 // the comment editor, menus, palettes, matrix editing, keystroke filters and the window's
 // mouse and drawing (on the not-built list).
 struct oNotebookHooks {
@@ -56,6 +58,14 @@ struct oNotebookHooks {
   std::function<void()> DeDrawAllGraphs;
   // ---- keystroke table (absent: there is none yet) ----
   std::function<void(int32_t key, int32_t command)> SetKeyCommand;
+  // ---- dialogs (unfilled raise 13134) ----
+  // The declare dialog about the undeclared name shown: nMeanings 0..3 (its built-in meanings)
+  // picks the normal, special, special 2 or special 3 dialog; proposedClass sets its class.
+  std::function<oDeclareAnswer(Obj** shown, int32_t nMeanings, int32_t proposedClass)> DoDeclareDialog;
+  // The confirmation dialog 819 about a large result shown: returns 1 (item 1, expand), 0
+  // (item 2, cancel) or 2 (item 3, the numeric choice, offered only when numeric is set) and
+  // sets *remember when its check box (item 6) was ticked.
+  std::function<int32_t(Obj** shown, uint8_t numeric, uint8_t* remember)> BigExpandDialog;
   // ---- clicking (unfilled raises 13134) ----
   std::function<Obj**(oPoint p)> ClickSel;
   // ---- symbolic matrices (unfilled raise 13134) ----

@@ -40,7 +40,7 @@ void RedisplayRow(Obj** p) {
 void Reselect(Obj** p) {
   ZeroTheSel();
   Select(p, kWhole);
-  InvalidateSizeUp(p);
+  InvalidateSizeUpward(p);
   DeSizeObj(p);
   ChangeObjNotebook(p);
 }
@@ -142,7 +142,7 @@ void DoCollapse(int32_t collapse) {
       RedisplayRow(obj);
     } else {
       SetCollapsed(obj, collapseThem != 0);
-      InvalidateSizeUp(obj);
+      InvalidateSizeUpward(obj);
       DeSizeObj(obj);
     }
   }

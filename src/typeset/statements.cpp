@@ -409,7 +409,6 @@ void ConnectTheoryDisplay() {
   fill(h.SizeObj, [](Obj** s) { SizeObj(s); });
   fill(h.DeSizeObj, [](Obj** o) { DeSizeObj(o); });
   fill(h.DeDrawObj, [](Obj** o) { DeDrawObj(o); });
-  fill(h.DeSizeNDraw, [](Obj** o) { DeSizeNDraw(o); });
   fill(h.DeSizeNotebook, [] {
     auto& th = TypesetHooks();
     if (Notebook* nb = th.activeNotebook ? th.activeNotebook() : nullptr) DeSizeNotebook(nb);

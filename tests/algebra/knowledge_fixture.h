@@ -113,17 +113,16 @@ class KnowledgeTest : public ExprTest {
     t.SelectObj = [this](Obj** o) { sel_.push_back({o, 0}); };
     t.ScrollToSelection = [] {};
     t.ChangeNotebook = [this](Notebook*) { calls_.push_back("changed"); };
-    t.ResetUndo = [] {};
     t.DeSizeObj = [](Obj**) {};
     t.DeDrawObj = [this](Obj**) { calls_.push_back("redraw"); };
     t.DeSizeNotebook = [] {};
     t.MeasureName = [](Obj**, int32_t, oGraphPort*, oZone* z) { *z = oZone{0, 0, 10, 12, 6, 9}; };
-    t.DialogWidgetObj = [](Obj**) {};
-    t.DoDeclareDialog = [this](int32_t, int32_t) {
+    // The question about an undeclared name is answered "don't ask again".
+    t.AskWhatNameIs = [this](Obj**, bool) -> uint8_t {
       ++declareDialogs_;
-      return oDeclareAnswer{3, 2};  // "don't ask again"
+      QueryForNewNames = 0;
+      return '\'';
     };
-    t.LayoutNamesInPalette = [] {};
     oKnowledgeEffects& e = KnowledgeEffects();
     e.AutoDefinitions = [this] { return autoDefinitions_; };
     e.ReDeriveDependants = [this] { return reDerive_; };

@@ -2,7 +2,6 @@
 #include "algebra/transform.h"
 
 #include <deque>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -34,20 +33,15 @@ class TransformTest : public RuleTest {
       if (i < 0 || i >= ContingCount(list)) oError(13270);
       return ContingAt(list, i);
     };
-    RuleHooks().DrawDialogWidgetObj = [](oGraphPort*) {};
-    TheoryHooks().DialogWidgetObj = [this](Obj** e) { widget_ = ShowExpr(e); };
-    TheoryHooks().EnableDialogItem = [this](int32_t item, bool on) { enabled_[item] = on; };
-    // The choice dialog: set up, draw its four candidates, answer the next scripted answer.
+    // The choice dialog: show its four candidates and its page items, answer the next scripted
+    // answer.
     RuleHooks().DoTransformAmbiguityDialog = [this](Obj** shown) {
-      InitTransAmbigDialog();
       std::string page = ShowExpr(shown) + ":";
       for (int32_t i = 0; i < 4; ++i) {
-        widget_.clear();
-        if (SetTransAmbigExp(nullptr, i)) page += " " + widget_;
-        EXPECT_EQ(TransAmbigClickable(i), !widget_.empty());
+        if (Obj** candidate = TransAmbigCandidate(i)) page += " " + ShowExpr(candidate);
       }
-      pages_.push_back(page + (enabled_[kTransAmbigNextItem] ? " next" : "") +
-                       (enabled_[kTransAmbigPreviousItem] ? " previous" : ""));
+      pages_.push_back(page + (TransAmbigNextPage() ? " next" : "") +
+                       (TransAmbigPreviousPage() ? " previous" : ""));
       int32_t a = answers_.front();
       answers_.pop_front();
       return a;
@@ -79,8 +73,6 @@ class TransformTest : public RuleTest {
   std::vector<int32_t> stepData_;
   std::deque<int32_t> answers_;
   std::vector<std::string> pages_;
-  std::map<int32_t, bool> enabled_;
-  std::string widget_;
 };
 
 TEST_F(TransformTest, TheChoiceDialogPagesThroughFourCandidatesAtATime) {
@@ -162,7 +154,7 @@ TEST_F(TransformTest, TraceShowsExactlyTwoCandidates) {
   std::string seen;
   RuleHooks().DoTransformAmbigShortDialog = [&](Obj** shown) {
     seen = ShowExpr(shown);
-    for (int32_t i = 0; i < 4; ++i) seen += TransAmbigClickable(i) ? " +" : " -";
+    for (int32_t i = 0; i < 4; ++i) seen += TransAmbigCandidate(i) ? " +" : " -";
     return 2;
   };
   EXPECT_EQ(Trace(a.get(), b.get(), "step"), 2);

@@ -19,6 +19,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "notebook/manip_steps.h"
+#include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/menu_model.h"
@@ -163,7 +164,7 @@ TEST_F(DialogRunner, TheBigExpandQuestionOffersNumbersOnlyWhenAsked) {
       if (offered == 2) offered = mTheDialog->Item(3)->highlight == 0;
       feed();
     };
-    EXPECT_EQ(BigExpandDialogHook(nullptr, numeric, &remember), 0);
+    EXPECT_EQ(NotebookHooks().BigExpandDialog(nullptr, numeric, &remember), 0);
     EXPECT_EQ(offered, numeric);
     EXPECT_EQ(remember, 1);
   }

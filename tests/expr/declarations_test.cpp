@@ -97,7 +97,7 @@ TEST_F(DeclarationTest, EncodeAndDecode) {
   DisposeObj(ref);
 }
 
-TEST_F(DeclarationTest, EEncodeVarAskingOffOrDeferred) {
+TEST_F(DeclarationTest, EEncodeVarAsksOnlyWhenAskedAndAllowed) {
   Obj** sym = SymIn(main_, "q");
   d_.query = false;
   EXPECT_EQ(EEncodeVar(sym, true, false), '\'');
@@ -106,53 +106,56 @@ TEST_F(DeclarationTest, EEncodeVarAskingOffOrDeferred) {
   EXPECT_EQ(EEncodeVar(sym, false, false), '\'');
   EXPECT_EQ(d_.Count("recompile"), 1);
   EXPECT_EQ(d_.declareDialogs, 0);
+  EXPECT_EQ(EEncodeVar(sym, true, false), '\'');
+  EXPECT_EQ(d_.declareDialogs, 1);
 }
 
-TEST_F(DeclarationTest, EEncodeVarScriptedAnswers) {
+TEST_F(DeclarationTest, DeclareAsAnsweredTakesTheClassTheAnswerGives) {
   struct Case {
     int32_t item;
     int32_t cls;
     int32_t wantClass;
-  } cases[] = {{11, 2, 1}, {12, 5, 2}, {15, 2, 5}, {2, 3, 3}};
+  } cases[] = {{11, 2, 1}, {12, 5, 2}, {15, 2, 5}, {2, 3, 3}, {2, 9, 2}};
   for (const Case& c : cases) {
     Obj** sym = SymIn(main_, "q");
-    d_.declareAnswers = {{c.item, c.cls}};
-    d_.calls.clear();
-    ASSERT_EQ(EEncodeVar(sym, true, true), 'v') << c.item;
-    Obj** decl = VarRefDecl(sym);
+    bool visible = false;
+    Obj** decl = DeclareAsAnswered(sym, NameQuestion(sym), oDeclareAnswer{c.item, c.cls}, &visible);
+    EXPECT_TRUE(visible);
     EXPECT_EQ(KindRecord<VarDefData>(decl)->classPopup.value, c.wantClass) << c.item;
     EXPECT_EQ((*decl)->parent, main_);
-    EXPECT_EQ(d_.Count("ins"), 1);
-    EXPECT_EQ(d_.Count("recompile"), 1);
+    ASSERT_EQ(EncodeVar(sym), 'v') << c.item;
+    EXPECT_EQ(VarRefDecl(sym), decl);
     DeleteObj(main_, FirstProp(main_), (*main_)->count);
   }
-  // Cancel stops the asking.
-  Obj** sym = SymIn(main_, "q");
-  d_.declareAnswers = {{3, 2}};
-  EXPECT_EQ(EEncodeVar(sym, true, true), '\'');
-  EXPECT_FALSE(d_.query);
+  // A detached name with no main theory to declare it in.
+  ObjHolder loose(NewSym("q"));
+  MainTheory = nullptr;
+  EXPECT_EQ(oCatchError([&] { DeclareAsAnswered(loose.get(), NameQuestion(loose.get()), {2, 2}, nullptr); }),
+            kErrNoTheory);
+  MainTheory = main_;
 }
 
-TEST_F(DeclarationTest, EEncodeVarBindsAPredefinedMeaningAndProposesClasses) {
+TEST_F(DeclarationTest, TheQuestionOffersBuiltInMeaningsAndProposesAClass) {
   // "sin" has one predefined meaning; answer 1 binds the declaration to it.
   Obj** sym = SymIn(main_, "sin");
-  d_.declareAnswers = {{1, 2}};
-  ASSERT_EQ(EEncodeVar(sym, true, false), 'v');
+  oNameQuestion q = NameQuestion(sym);
+  EXPECT_EQ(q.meanings, 1);
+  EXPECT_EQ(q.ids[0], kPredefSin);
+  EXPECT_EQ(q.proposedClass, 2);
+  DeclareAsAnswered(sym, q, oDeclareAnswer{1, 2}, nullptr);
+  ASSERT_EQ(EncodeVar(sym), 'v');
   EXPECT_EQ(PredefID(sym), kPredefSin);
   EXPECT_EQ(KindRecord<VarDefData>(VarRefDecl(sym))->classPopup.value, 5);
+  EXPECT_EQ(NameQuestion(SymIn(main_, "qq")).meanings, 0);
 
   // f typed as f(x): a product whose next factor is a parenthesis.
   Obj** s = NewTestStatement('A', 0);
   InsertObj(main_, (*main_)->count, s);
   SetObj(s, 0, nTimes(NewSym("f"), NewUn('(', NewSym("t"))));
-  d_.declareAnswers = {{2, 5}};
-  EEncodeVar(SubObj(SubObj(s, 0), 0), true, false);
-  EXPECT_EQ(d_.proposedClass, 5);
+  EXPECT_EQ(NameQuestion(SubObj(SubObj(s, 0), 0)).proposedClass, 5);
   // M = [a, b]
   SetObj(s, 0, nEqual(NewSym("M"), ReadExpr("[a, b]")));
-  d_.declareAnswers = {{2, 3}};
-  EEncodeVar(SubObj(SubObj(s, 0), 0), true, false);
-  EXPECT_EQ(d_.proposedClass, 3);
+  EXPECT_EQ(NameQuestion(SubObj(SubObj(s, 0), 0)).proposedClass, 3);
 }
 
 TEST_F(DeclarationTest, NewDeclarations) {

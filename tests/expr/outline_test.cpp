@@ -66,55 +66,6 @@ TEST_F(OutlineTest, WhereNewStatementsGo) {
   EXPECT_EQ(oCatchError([&] { InsertProp(p.get(), detached.get()); }), kErrNoTheory);
 }
 
-TEST_F(OutlineTest, PullOverKeepsRelativeLevelsAndDependants) {
-  Fill(main_, {0, 1, 2, kInlineLevel, 0, 0});
-  Obj** kase = NewTheory();
-  InsertObj(main_, (*main_)->count, kase);
-  Obj** conc = At(main_, 5);
-  (*conc)->type = 'C';
-  d_.depends = {{conc, At(main_, 2)}};
-  Obj** moved = At(main_, 1);
-  PullOver(moved, kase);
-  EXPECT_EQ(Levels(kase), "0 1 i 0");
-  EXPECT_EQ((*conc)->parent, kase);
-  EXPECT_EQ(Levels(main_), "0 0 0");
-  EXPECT_EQ(d_.Count("del"), 4);
-
-  // An inline statement pulled first starts a row at level 0.
-  Fill(main_, {kInlineLevel});
-  PullOver(At(main_, 3), kase);
-  EXPECT_EQ(Levels(kase), "0 1 i 0 0");
-}
-
-TEST_F(OutlineTest, NewCase) {
-  Fill(main_, {0});
-  DoNewCase();
-  Obj** kase = At(main_, 1);
-  ASSERT_EQ((*kase)->type, 'T');
-  ASSERT_EQ((*kase)->count, 2);
-  EXPECT_EQ((*At(kase, 0))->type, 'A');
-  ASSERT_EQ(d_.sel.size(), 1u);
-  EXPECT_EQ(d_.sel[0], SubObj(At(kase, 0), 0));
-
-  // Statements of two sibling cases do not nest.
-  Obj** other = NewTheory();
-  InsertObj(main_, (*main_)->count, other);
-  Fill(kase, {0});
-  Fill(other, {0});
-  d_.sel = {At(kase, 1), At(other, 0)};
-  EXPECT_EQ(oCatchError([] { DoNewCase(); }), kErrTheoriesDontNest);
-
-  // Selected statements are pulled into a case put before the first.
-  Fill(main_, {0, 1, 0});
-  int32_t before = (*main_)->count;
-  d_.sel = {At(main_, 3), At(main_, 5)};
-  DoNewCase();
-  EXPECT_EQ((*main_)->count, before - 2);
-  Obj** made = At(main_, 3);
-  ASSERT_EQ((*made)->type, 'T');
-  EXPECT_EQ(Levels(made), "0 1 0");
-}
-
 TEST_F(OutlineTest, SizeTheoryHidesUnderCollapsedRows) {
   Obj** kase = NewTheory();
   InsertObj(main_, (*main_)->count, kase);
@@ -339,12 +290,7 @@ TEST_F(OutlineTest, NothingMovesIntoItsOwnKids) {
   int32_t f = FirstProp(main_);
   EXPECT_FALSE(MovePropWithKids(main_, f, f + 1, false, true, false));
   EXPECT_EQ(Levels(main_), "0 1 2");
-  Obj** kase = NewTheory();
-  (*kase)->level = 1;
-  InsertObj(main_, f + 3, kase);
-  PullOver(At(main_, 0), kase);  // the case is one of the statement's kids
-  EXPECT_EQ(Levels(main_), "0 1 2 1");
-  EXPECT_EQ(Beeps(), 2);
+  EXPECT_EQ(Beeps(), 1);
 }
 
 TEST_F(OutlineTest, UnsetHooksRaise) {
@@ -354,21 +300,8 @@ TEST_F(OutlineTest, UnsetHooksRaise) {
   EXPECT_TRUE(Logged("DeSizeObj"));
 }
 
-TEST_F(OutlineTest, MenuCommandsAndCollapseAll) {
-  Fill(main_, {0, 1, 0});
-  d_.sel = {At(main_, 0)};
-  DoNewVarDef();
-  Obj** decl = At(main_, 2);
-  ASSERT_EQ((*decl)->type, 'V');
-  EXPECT_EQ((*decl)->level, 0);
-  EXPECT_EQ(d_.sel, std::vector<Obj**>{SubObj(decl, 0)});
-  EXPECT_EQ(d_.Count("ins"), 1);
-  d_.sel.clear();
-  DoNewIndepDecl();
-  Obj** indep = At(main_, 4);
-  ASSERT_EQ((*indep)->type, 'I');
-  EXPECT_EQ(KindRecord<IndepData>(indep)->popup.itemCode, 0xC601);
-
+TEST_F(OutlineTest, CollapsingEveryRow) {
+  Fill(main_, {0, 1, 0, 0, 0});
   SetObj(At(main_, 1), 0, ReadExpr("a + b"));
   collapseThem = ignoreExprs = 1;
   TravObj(main_, CollapseObj, nothing);

@@ -22,7 +22,6 @@ struct Doubles {
   std::vector<int32_t> ranges;
   std::vector<std::string> calls;
   std::map<Obj**, oZone> sizes;  // statement sizes (width right, height bottom); default 20 x 10
-  std::vector<oDeclareAnswer> declareAnswers;
   std::vector<int32_t> confirmAnswers;
   std::vector<std::pair<int32_t, std::string>> chooseAnswers;
   std::vector<Obj**> drawn;
@@ -30,11 +29,9 @@ struct Doubles {
   bool query = true;
   int32_t counter = 0;
   int32_t declareDialogs = 0;
-  int32_t proposedClass = 0;
   std::map<int32_t, std::string> itemText;
   std::map<Obj**, void*> knowledge;    // variable's declaration -> knowledge (an 'I' or a tag)
   std::vector<oKnownVar> known;
-  std::vector<std::pair<Obj**, Obj**>> depends;  // (conclusion, statement it depends on)
   int32_t Count(const std::string& c) const {
     int32_t n = 0;
     for (const auto& s : calls) n += s == c ? 1 : 0;
@@ -90,13 +87,8 @@ class TheoryTest : public ExprTest {
     h.Highlight = [](bool) {};
     h.HasActiveNotebook = [] { return true; };
     h.ChangeNotebook = [log](Notebook*) { log("changed"); };
-    h.ResetUndo = [] {};
-    h.UndoSavePropIns = [&d](Obj** p) { d.calls.push_back("ins"); d.drawn.push_back(p); };
-    h.UndoSavePropDel = [log](Obj**) { log("del"); };
-    h.ResizeToBirddog = [](Obj**) {};
     h.DeSizeObj = [](Obj**) {};
     h.DeDrawObj = [](Obj**) {};
-    h.DeSizeNDraw = [](Obj**) {};
     h.DeSizeNotebook = [] {};
     h.MeasureName = [](Obj** name, int32_t level, oGraphPort*, oZone* z) {
       int32_t len = (*name)->type == '\'' ? static_cast<int32_t>(strlen(LeafText(name))) : 1;
@@ -106,7 +98,6 @@ class TheoryTest : public ExprTest {
     h.ShowIcons = [] { return false; };
     h.ResetPortColors = [] {};
     h.Compile = [](Obj**) {};
-    h.CheckReCompile = [] {};
     h.SetReCompile = [log] { log("recompile"); };
     h.GetVarKnowledge = [&d](Obj** v) -> void* {
       Obj** decl = (*v)->type == 'v' ? VarRefDecl(v) : nullptr;
@@ -123,26 +114,14 @@ class TheoryTest : public ExprTest {
     h.IsSameThing = [](Obj** a, Obj** b) {
       return ShowStructure(a) == ShowStructure(b);
     };
-    h.NewAssum = [] { return NewTestStatement('A', 0); };
-    h.DependsOn = [&d](Obj** c, Obj** p) {
-      for (auto& e : d.depends) if (e.first == c && e.second == p) return true;
-      return false;
-    };
-    h.DQScan = [](Obj**, Obj**) {};
     h.QueryForNewNames = [&d] { return d.query; };
-    h.SetQueryForNewNames = [&d](bool on) { d.query = on; };
     h.ConstantName = [](int32_t kind) { return std::string(kind == 'i' ? "n" : kind == 'r' ? "r" : "C"); };
     h.ConstantCounter = [&d] { return d.counter; };
     h.SetConstantCounter = [&d](int32_t n) { d.counter = n; };
-    h.DialogWidgetObj = [](Obj**) {};
-    h.LayoutNamesInPalette = [] {};
-    h.DoDeclareDialog = [&d](int32_t meanings, int32_t cls) {
+    // The question about an undeclared name (the notebook's) leaves it undeclared.
+    h.AskWhatNameIs = [&d](Obj**, bool) -> uint8_t {
       ++d.declareDialogs;
-      d.proposedClass = cls;
-      (void)meanings;
-      oDeclareAnswer a = d.declareAnswers.front();
-      d.declareAnswers.erase(d.declareAnswers.begin());
-      return a;
+      return '\'';
     };
     h.DoConfirmPredefNameDialog = [&d] {
       d.calls.push_back("confirm");

@@ -110,8 +110,7 @@ NotebookDriver::NotebookDriver() : state_(new State) {
     s->alertAnswers.pop_front();
     return item;
   };
-  TheoryHooks().DialogWidgetObj = [](Obj**) {};
-  TheoryHooks().DoDeclareDialog = [s](int32_t, int32_t) {
+  NotebookHooks().DoDeclareDialog = [s](Obj**, int32_t, int32_t) {
     if (s->declareAnswers.empty()) s->Fail("unanswered dialog: declare");
     oDeclareAnswer a = s->declareAnswers.front();
     s->declareAnswers.pop_front();
@@ -119,7 +118,7 @@ NotebookDriver::NotebookDriver() : state_(new State) {
   };
   // The large-expansion dialog: item 1 expands (1), item 2 cancels (0), item 3 is the
   // numeric choice (2) and is active only when the question offers it.
-  BigExpandDialogHook = [s](Obj**, uint8_t numeric, uint8_t* remember) -> int32_t {
+  NotebookHooks().BigExpandDialog = [s](Obj**, uint8_t numeric, uint8_t* remember) -> int32_t {
     if (s->expandAnswers.empty()) s->Fail("unanswered dialog 819");
     s->log += "dialog 819 numeric " + std::to_string(numeric) + "\n";
     auto [item, ticked] = s->expandAnswers.front();
@@ -133,7 +132,7 @@ NotebookDriver::NotebookDriver() : state_(new State) {
 }
 
 NotebookDriver::~NotebookDriver() {
-  BigExpandDialogHook = nullptr;
+  NotebookHooks().BigExpandDialog = nullptr;
   TearDownNotebookTest();
   for (TestView* v : state_->views) delete v;
   oResetEffects();

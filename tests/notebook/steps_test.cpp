@@ -20,6 +20,7 @@
 #include "expr/theory_hooks.h"
 #include "expr_text.h"
 #include "notebook/manip_steps.h"
+#include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
 
@@ -241,7 +242,7 @@ TEST_F(StepsTest, ConfirmationAnswers) {
 
   std::vector<int32_t> answers = {0, 1};
   size_t asked = 0;
-  BigExpandDialogHook = [&](Obj**, uint8_t, uint8_t* tick) {
+  NotebookHooks().BigExpandDialog = [&](Obj**, uint8_t, uint8_t* tick) {
     *tick = 0;
     return answers[asked++ % answers.size()];
   };
@@ -269,13 +270,13 @@ TEST_F(StepsTest, ConfirmationAnswers) {
   EXPECT_EQ(StepOf(StepAt(c, 1))->answers, 0x2AAA);
 
   // A ticked box remembers the answer.
-  BigExpandDialogHook = [](Obj**, uint8_t, uint8_t* tick) {
+  NotebookHooks().BigExpandDialog = [](Obj**, uint8_t, uint8_t* tick) {
     *tick = 1;
     return 1;
   };
   EXPECT_EQ(AskConfirmation(nullptr, &remembered, 0), 1);
   EXPECT_EQ(remembered, 1);
-  BigExpandDialogHook = nullptr;
+  NotebookHooks().BigExpandDialog = nullptr;
   Session.BigExpandAnswerBits = kAnswerMarker;
 }
 

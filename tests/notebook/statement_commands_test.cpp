@@ -1,0 +1,211 @@
+// The commands that add statements to a real notebook: New Case (empty, or pulling the selected
+// statements over), New Variable Definition, New Independent Declaration, and the question
+// asked about a name nobody declared. Each is undone by one Undo.
+#include <deque>
+#include <string>
+
+#include "algebra/conclusions.h"
+#include "algebra/knowledge.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "expr/knowledge_hooks.h"
+#include "expr/leaves.h"
+#include "expr/rows.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "expr/variables.h"
+#include "expr_text.h"
+#include "notebook/case_commands.h"
+#include "notebook/declare_commands.h"
+#include "notebook/selection.h"
+#include "notebook/session.h"
+#include "notebook/undo.h"
+#include "notebook_fixture.h"
+
+namespace {
+
+class StatementCommandsTest : public NotebookTest {
+ protected:
+  void SetUp() override {
+    NotebookTest::SetUp();
+    NewActive();
+    UseEngineDefaults();
+    oEffects().beep = [this](int16_t) { ++beeps_; };
+    NotebookHooks().DoDeclareDialog = [this](Obj** shown, int32_t meanings, int32_t cls) {
+      asked_.push_back(ShowExpr(shown) + " " + std::to_string(meanings) + " " + std::to_string(cls));
+      // Unscripted questions (the compile after an Undo asks again) are cancelled.
+      if (answers_.empty()) return oDeclareAnswer{3, 0};
+      oDeclareAnswer a = answers_.front();
+      answers_.pop_front();
+      return a;
+    };
+  }
+  void TearDown() override {
+    DeclareNamesUnasked = 0;
+    QueryForNewNames = 1;
+    NotebookTest::TearDown();
+  }
+  // A statement of text at level, appended to theory (the main theory when null).
+  Obj** Stmt(const char* text, uint8_t level = 0, uint8_t kind = 'A', Obj** theory = nullptr) {
+    theory = theory ? theory : MainTheory;
+    Obj** s = NewTestStatement(kind, 0);
+    AppendProp(s, theory);
+    (*s)->level = level;
+    SetObj(s, 0, ReadExpr(text, ExprReadOptions{true, MainTheory}));
+    return s;
+  }
+  void SelectOnly(std::initializer_list<Obj**> objs) {
+    ZeroTheSel();
+    for (Obj** o : objs) Select(o, kWhole);
+  }
+  // Each statement as kind, level and its first slot; a case's statements in brackets.
+  static std::string Outline(Obj** theory = nullptr) {
+    theory = theory ? theory : MainTheory;
+    std::string out;
+    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+      Obj** s = SubObj(theory, i);
+      if (!out.empty()) out += "; ";
+      out += std::string(1, static_cast<char>((*s)->type)) + std::to_string((*s)->level);
+      if ((*s)->type == 'T') {
+        out += " [" + Outline(s) + "]";
+      } else if ((*s)->count > 0 && SubObj(s, 0)) {
+        out += " " + ShowExpr(SubObj(s, 0));
+      }
+    }
+    return out;
+  }
+  void Undo() { EXPECT_EQ(oCatchError([] { DoUndo(); }), 0) << loggedInfo(); }
+
+  int32_t beeps_ = 0;
+  std::deque<oDeclareAnswer> answers_;
+  std::vector<std::string> asked_;
+};
+
+TEST_F(StatementCommandsTest, NewCaseWithNothingSelectedHoldsAnAssumptionToType) {
+  Stmt("x = 1");
+  ASSERT_EQ(oCatchError([] { DoNewCase(); }), 0) << loggedInfo();
+  EXPECT_EQ(Outline(), "A0 x = 1; T0 [A0 ?]");
+  Obj** kase = SubObj(MainTheory, FirstProp(MainTheory) + 1);
+  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(SubObj(kase, FirstProp(kase)), 0));
+  Undo();
+  EXPECT_EQ(Outline(), "A0 x = 1");
+}
+
+TEST_F(StatementCommandsTest, NewCasePullsTheSelectedStatementsOverWithWhatDependsOnThem) {
+  Stmt("a = 1");
+  Obj** b = Stmt("b = 2");
+  Stmt("c = 3", 1);  // b's outline kid
+  Obj** d = Stmt("d = 4");
+  Obj** e = Stmt("e = 5");
+  Obj** derived = Stmt("b = 5");
+  TxConclusion(derived, nullptr);
+  AppendConting(derived, b);
+  const std::string before = Outline();
+  SelectOnly({SubObj(b, 0), SubObj(e, 0)});
+  ASSERT_EQ(oCatchError([] { DoNewCase(); }), 0) << loggedInfo();
+  EXPECT_EQ(Outline(), "A0 a = 1; T0 [A0 b = 2; A1 c = 3; C0 b = 5; A0 e = 5]; A0 d = 4");
+  Undo();
+  EXPECT_EQ(Outline(), before);
+
+  // Statements of two sibling cases do not nest. (Undo put copies back.)
+  d = SubObj(MainTheory, FirstProp(MainTheory) + 3);
+  e = SubObj(MainTheory, FirstProp(MainTheory) + 4);
+  for (Obj** s : {d, e}) {
+    SelectOnly({SubObj(s, 0)});
+    ASSERT_EQ(oCatchError([] { DoNewCase(); }), 0);
+  }
+  EXPECT_EQ(Outline(), "A0 a = 1; A0 b = 2; A1 c = 3; T0 [A0 d = 4]; T0 [A0 e = 5]; C0 b = 5");
+  SelectOnly({SubObj(d, 0), SubObj(e, 0)});
+  EXPECT_EQ(oCatchError([] { DoNewCase(); }), kErrTheoriesDontNest);
+}
+
+TEST_F(StatementCommandsTest, NothingIsPulledIntoOneOfItsOwnKids) {
+  Obj** a = Stmt("a = 1");
+  Stmt("b = 2", 1);
+  Obj** kase = NewTheory();
+  (*kase)->level = 1;
+  InsertObj(MainTheory, (*MainTheory)->count, kase);
+  const std::string before = Outline();
+  ResetUndo();
+  PullOver(a, kase);
+  EXPECT_EQ(Outline(), before);
+  EXPECT_EQ(beeps_, 1);
+}
+
+TEST_F(StatementCommandsTest, NewDeclarationsGoAfterTheSelectedRowWithTheirNameSelected) {
+  const struct {
+    void (*command)();
+    const char* outline;
+  } cases[] = {
+      {DoNewVarDef, "A0 a = 1; A1 b = 2; V0 ?; A0 c = 3"},
+      {DoNewIndepDecl, "A0 a = 1; A1 b = 2; I0 ?; A0 c = 3"},
+  };
+  Obj** a = Stmt("a = 1");
+  Stmt("b = 2", 1);
+  Stmt("c = 3");
+  for (const auto& c : cases) {
+    SelectOnly({SubObj(a, 0)});
+    ASSERT_EQ(oCatchError([&] { c.command(); }), 0) << loggedInfo();
+    EXPECT_EQ(Outline(), c.outline);
+    Obj** made = SubObj(MainTheory, FirstProp(MainTheory) + 2);
+    EXPECT_EQ(Session.TheSelection[0].obj, SubObj(made, 0));
+    EXPECT_EQ(SelSize(Session.TheSelection), 1);
+    Undo();
+    EXPECT_EQ(Outline(), "A0 a = 1; A1 b = 2; A0 c = 3");
+  }
+}
+
+// What the declare dialog answers: the class or the built-in meaning the declaration takes, the
+// one Undo that takes it back, and Cancel, which stops the asking.
+TEST_F(StatementCommandsTest, TheQuestionAboutAnUndeclaredName) {
+  TheoryHooks().QueryForNewNames = [] { return QueryForNewNames != 0; };
+  const struct {
+    oDeclareAnswer answer;
+    int32_t cls;
+  } cases[] = {{{1, 2}, 2}, {{1, 5}, 5}, {{15, 2}, 5}};
+  for (const auto& c : cases) {
+    QueryForNewNames = 1;
+    Obj** s = Stmt("t");
+    answers_ = {c.answer};
+    asked_.clear();
+    ResetUndo();
+    ReCompile = ReMiniCompile = 0;
+    ASSERT_EQ(EEncodeVar(SubObj(s, 0), true, true), 'v') << c.answer.item;
+    EXPECT_EQ(asked_, std::vector<std::string>{"t 0 2"});
+    EXPECT_EQ(Outline(), "V0 t; A0 t");
+    EXPECT_EQ(KindRecord<VarDefData>(VarRefDecl(SubObj(s, 0)))->classPopup.value, c.cls);
+    EXPECT_EQ(ReCompile, 1);
+    EXPECT_EQ(ReMiniCompile, 1);
+    Undo();
+    EXPECT_EQ(Outline(), "A0 t");
+    DeleteObj(MainTheory, FirstProp(MainTheory), (*MainTheory)->count);
+  }
+
+  // Cancel leaves the name alone and asks no more.
+  QueryForNewNames = 1;
+  Obj** q = Stmt("q");
+  answers_ = {{3, 2}};
+  asked_.clear();
+  EXPECT_EQ(EEncodeVar(SubObj(q, 0), true, true), '\'');
+  EXPECT_EQ(EEncodeVar(SubObj(q, 0), true, true), '\'');
+  EXPECT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(Outline(), "A0 q");
+}
+
+// A notebook just read declares what it left undeclared without a dialog, and the declaration is
+// part of reading it, not an edit Undo takes back.
+TEST_F(StatementCommandsTest, ANotebookBeingReadIsNotAsked) {
+  TheoryHooks().QueryForNewNames = [] { return true; };
+  Obj** s = Stmt("g(w)");
+  ResetUndo();
+  DeclareNamesUnasked = 1;
+  ASSERT_EQ(EEncodeVar(SubObj(SubObj(s, 0), 0), true, false), 'v');
+  DeclareNamesUnasked = 0;
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(Outline(), "V0 g; A0 g(w)");
+  Undo();
+  EXPECT_EQ(Outline(), "V0 g; A0 g(w)");
+}
+
+}  // namespace
