@@ -1,7 +1,10 @@
 // The table of dialogs the runner executes: the messages, the questions commands ask, the About
 // box, the starter-notebook chooser and its story page, and the pages of the guided examples.
 #include <cstddef>
+#include <cstdlib>
+#include <string>
 
+#include "algebra/taylor.h"
 #include "algebra/transform.h"
 #include "app/dialog_runner.h"
 #include "core/messages.h"
@@ -9,6 +12,11 @@
 #include "expr/variables.h"
 #include "notebook/engine_commands.h"
 #include "notebook/manip_steps.h"
+
+Obj**& TaylorDialogVariable() {
+  static Obj** variable = nullptr;
+  return variable;
+}
 
 std::string& oAlertText() {
   static std::string text;
@@ -104,6 +112,26 @@ oDialogRow Alert(int16_t id, const char* name) {
              Init([] { oSetDText(2, oAlertText().c_str()); })};
   r.hits = {{1, 1}};
   return r;
+}
+
+// The Taylor dialog's lists: the variables with the expansion variable selected (item 4), and
+// the same variables as possible points with none selected (item 8).
+oListBox* InitTaylorVarList(int32_t item) {
+  NewVarListBox(item, TaylorDialogVariable(), nullptr);
+  return oListBoxOnItem(item);
+}
+oListBox* InitTaylorEvalVarList(int32_t item) {
+  NewVarListBox(item, nullptr, nullptr);
+  return oListBoxOnItem(item);
+}
+// The order of item 10 brought into 1..99; item 12 shows the number of terms it gives.
+void TaylorMaxTCheck() {
+  const char* text = oGetDText(10);
+  char* end = nullptr;
+  long long order = std::strtoll(text, &end, 10);
+  if (end == text || order < kTaylorMinOrder) order = kTaylorMinOrder;
+  if (order > kTaylorMaxOrder) order = kTaylorMaxOrder;
+  oSetDText(12, std::to_string(order + 1).c_str());
 }
 
 oListBox* starterList(int32_t item, int32_t column) {
@@ -202,6 +230,31 @@ std::vector<oDialogRow> makeRows() {
                                                     sizeof(oDlgWidget*) * static_cast<size_t>(i + 1)),
                                drawTransAmbig, i, TransAmbigClickable));
     r.hits = {{4, 0}};
+    rows.push_back(r);
+  }
+  {
+    oDialogRow r;
+    r.id = 822;
+    r.name = "DoTaylorDialog";
+    r.ok = 13;
+    r.cancel = 14;
+    oSetupStep radio = Step(oSetupKind::Radio, 6);
+    radio.last = 7;
+    radio.value = offsetof(TaylorAnswers, radio);
+    r.setup = {Widget(2, offsetof(TaylorAnswers, widget)),
+               List(4, offsetof(TaylorAnswers, varRow), offsetof(TaylorAnswers, varList),
+                    [](int32_t item, void*) { return InitTaylorVarList(item); }),
+               radio,
+               List(8, offsetof(TaylorAnswers, pointRow), offsetof(TaylorAnswers, pointList),
+                    [](int32_t item, void*) { return InitTaylorEvalVarList(item); }),
+               Text(10, offsetof(TaylorAnswers, terms)), Step(oSetupKind::Disable, 7),
+               Init(TaylorMaxTCheck)};
+    r.hits = {{13, 1}, {14, 0}};
+    r.actions = {{10, [](int32_t) { TaylorMaxTCheck(); }}};
+    // Choosing a point turns "The Value Chosen Below" on.
+    r.listClicked = [](int32_t item) {
+      if (item == 8) oSetRadio(6, 7, 1);
+    };
     rows.push_back(r);
   }
   {

@@ -115,6 +115,15 @@ struct StarterNotebookAnswers {
   int32_t row2;
   oListBox* list2;
 };
+struct TaylorAnswers {  // 822
+  oDlgWidget* widget;
+  int32_t varRow;
+  oListBox* varList;
+  int32_t radio;
+  int32_t pointRow;
+  oListBox* pointList;
+  char terms[kDialogTextSize];
+};
 using ErrorAnswers = WidgetAnswers;
 using InfoAnswers = WidgetAnswers;
 using AboutAnswers = NoAnswers;
@@ -137,6 +146,9 @@ int32_t DoChoosePredefNameDialog(ChoosePredefNameAnswers* a);
 int32_t DoBigExpandDialog(BigExpandAnswers* a);
 int32_t DoTransformAmbiguityDialog(TransformAmbiguityAnswers* a);
 int32_t DoTransformAmbigShortDialog(TransformAmbigShortAnswers* a);
+int32_t DoTaylorDialog(TaylorAnswers* a);
+// The variable the Taylor dialog's variable list starts with (the caller's; may be null).
+Obj**& TaylorDialogVariable();
 int32_t DoAckDialog(AckAnswers* a);
 int32_t DoAboutDialog(AboutAnswers* a);
 int32_t DoStarterNotebookDialog(StarterNotebookAnswers* a);

@@ -1,14 +1,17 @@
 // The dialogs' start-up.
 #include "app/dialog_start.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "algebra/rule_hooks.h"
 #include "app/dialog_runner.h"
 #include "core/effects.h"
 #include "expr/theory_hooks.h"
+#include "expr/variables.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/taylor_commands.h"
 #include "platform/app_hooks.h"
 #include "platform/fonts.h"
 #include "typeset/display.h"
@@ -68,8 +71,10 @@ void InstallDialogSeams() {
   t.SetDialogItemText = [](int32_t item, const std::string& text) { oSetDText(item, text.c_str()); };
   t.EnableDialogItem = [](int32_t item, bool on) { oEnableDItem(item, on ? 1 : 0); };
   t.DrawCenteredInAnswer = drawCenteredInAnswer;
+  // The variable lists draw each row from the prepared list of variables.
   t.oNewListBox = [](int32_t item, int32_t rows, int32_t rowHeight, int32_t selected) {
-    oNewListBox(item, rows, selected, rowHeight, nullptr);
+    oNewListBox(item, rows, selected, rowHeight,
+                [](oListBox* box, int32_t row) { drawNameItem(box->item, row, box->portZone); });
   };
   t.DrawListLabel = [](const std::string& label, const oZone& cell) {
     if (!TheListBox) return;
@@ -101,6 +106,22 @@ void InstallDialogSeams() {
     const int32_t status = DoBigExpandDialog(&a);
     if (remember) *remember = a.dontAsk;
     return status;
+  };
+  TaylorDialogHook() = [](Obj** shown, Obj** variable, int32_t order) {
+    DialogWidgetObj = shown;
+    TaylorDialogVariable() = variable;
+    TaylorAnswers a{};
+    a.varRow = -1;
+    a.pointRow = -1;
+    std::snprintf(a.terms, sizeof a.terms, "%d", order);
+    TaylorChoice c;
+    c.status = DoTaylorDialog(&a);
+    TaylorDialogVariable() = nullptr;
+    c.varRow = a.varRow;
+    c.radio = a.radio;
+    c.pointRow = a.pointRow;
+    c.order = a.terms;
+    return c;
   };
   oApp().doAboutDialog = [] {
     AboutAnswers a;

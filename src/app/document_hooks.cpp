@@ -11,6 +11,7 @@
 #include "notebook/clipboard_commands.h"
 #include "formats/expr_encoding.h"
 #include "notebook/commands.h"
+#include "notebook/comment_editing.h"
 #include "notebook/comments.h"
 #include "notebook/file_read.h"
 #include "notebook/file_view.h"
@@ -20,6 +21,7 @@
 #include "notebook/notebook.h"
 #include "notebook/recovery.h"
 #include "notebook/session.h"
+#include "notebook/taylor_commands.h"
 #include "notebook/undo.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
@@ -68,10 +70,12 @@ void NotebookStart() {
   });
   // The layers that register commands do so after the dispatcher emptied the registry.
   InstallManipCommands();
+  InstallTaylorCommands();
   InstallEncodingHooks();
   InstallClipboardCommands();
   InitComments();
   InstallComments();
+  InstallCommentEditor();
   RegisterAppCommands();
   FileViewHooks().NewNotebookComment = NewLeadingComment;
   InitManips();

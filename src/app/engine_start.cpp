@@ -2,6 +2,7 @@
 #include "app/engine_start.h"
 
 #include "algebra/algebra_kinds.h"
+#include "algebra/derivative.h"
 #include "algebra/definitions.h"
 #include "algebra/rules.h"
 #include "algebra/simplify.h"
@@ -33,6 +34,7 @@ void InitEngine() {
   InstallWildcardHooks();
   InstallRuleHooks();
   InstallKnowledge();
+  InstallDerivatives();
   if (!CalcHooks().DoAutoSimplify) CalcHooks().DoAutoSimplify = DoAutoSimplify;
   // The typesetter last: its tables include the statements' layout and the painter of errors
   // that show an expression.

@@ -15,6 +15,7 @@
 #include "expr/predef.h"
 #include "expr/theory_hooks.h"
 #include "notebook/clipboard_commands.h"
+#include "notebook/comment_editing.h"
 #include "formats/expr_encoding.h"
 #include "notebook/file_view.h"
 #include "notebook/key_edit.h"
@@ -170,7 +171,15 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(eHooks, getAbstractFont), HOOK_SLOT(eHooks, postLazyModify), HOOK_SLOT(eHooks, commentTheory),
       HOOK_SLOT(eHooks, drawRuler), HOOK_SLOT(eHooks, rulerClick), HOOK_SLOT(eHooks, hiliteToggle),
       HOOK_SLOT(eHooks, setGuideColors), HOOK_SLOT(eHooks, userCommand), HOOK_SLOT(eHooks, doInsertion),
-      HOOK_SLOT(eHooks, insertText), HOOK_SLOT(eHooks, vornToExpr), HOOK_SLOT(eHooks, exprClick), HOOK_SLOT(eHooks, hiliteBlink)});
+      HOOK_SLOT(eHooks, insertText), HOOK_SLOT(eHooks, vornToExpr), HOOK_SLOT(eHooks, exprClick), HOOK_SLOT(eHooks, hiliteBlink),
+      HOOK_SLOT(eHooks, postPostModify), HOOK_SLOT(eHooks, editedComment), HOOK_SLOT(eHooks, activeNotebook),
+      HOOK_SLOT(eHooks, installRoot), HOOK_SLOT(eHooks, copy), HOOK_SLOT(eHooks, paste),
+      HOOK_SLOT(eHooks, notebookCommand), HOOK_SLOT(eHooks, leaveText), HOOK_SLOT(eHooks, selectEverything),
+      HOOK_SLOT(eHooks, splitComment), HOOK_SLOT(eHooks, flipRulerMode), HOOK_SLOT(eHooks, prepInsertIJ),
+      HOOK_SLOT(eHooks, prepChangeFont), HOOK_SLOT(eHooks, setFont), HOOK_SLOT(eHooks, fssPrep),
+      HOOK_SLOT(eHooks, setExprPaneFont)});
+  AddHookSlots<CommentCopyHooks, kHookPointer>(out, {
+      HOOK_SLOT(CommentCopy, formatAsText), HOOK_SLOT(CommentCopy, exprToUFO), HOOK_SLOT(CommentCopy, setClipboardUFO)});
   AddHookSlots<eUFOHooks, kHookPointer>(out, {HOOK_SLOT(eUFOs, info), HOOK_SLOT(eUFOs, draw), HOOK_SLOT(eUFOs, click)});
   AddHookSlots<EncodingNodeHooks, kHookPointer>(out, {
       HOOK_SLOT(EncodingNodes, newTemplate), HOOK_SLOT(EncodingNodes, newScript), HOOK_SLOT(EncodingNodes, newFence),

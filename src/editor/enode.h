@@ -171,6 +171,35 @@ struct EditorHooks {
   void (*exprClick)(oPoint* where) = nullptr;
   // Blinks the caret of the edited expression.
   void (*hiliteBlink)() = nullptr;
+
+  // What the editing engine asks of the comment that holds the edited expression; filled by
+  // InstallCommentEditor (notebook/comment_editing.cpp) during NotebookStart.
+  // Closes an editor command: re-sizes the comment so that the selection shows.
+  void (*postPostModify)() = nullptr;
+  // The comment being edited and the active notebook, as the undo snapshot remembers them.
+  void* (*editedComment)() = nullptr;
+  void* (*activeNotebook)() = nullptr;
+  // Makes root (consumed) the edited comment's text (undo swaps trees).
+  void (*installRoot)(eExpr* root) = nullptr;
+  // The clipboard: copy the selection (cut, as a picture, with the expression flavour), paste.
+  void (*copy)(uint8_t cut, uint8_t asPicture, int32_t withExpression) = nullptr;
+  void (*paste)() = nullptr;
+  // A notebook command code (the editor's 0x6101-0x6104 reach the notebook's 0x7560-0x7564).
+  void (*notebookCommand)(int32_t code) = nullptr;
+  // Leave the text and select the comment whole; select every statement.
+  void (*leaveText)() = nullptr;
+  void (*selectEverything)() = nullptr;
+  // Commands of later work, reached through the registry: split the comment at the caret, flip
+  // the ruler mode, the matrix index dialog (0 when cancelled).
+  void (*splitComment)() = nullptr;
+  void (*flipRulerMode)() = nullptr;
+  int32_t (*prepInsertIJ)() = nullptr;
+  // Type styles of the selection (comment styles): prepare a style to apply, apply it to an
+  // entry, the font, size and style dialog (0 when cancelled), the keyboard following the style.
+  void (*prepChangeFont)(const tsts* style) = nullptr;
+  void (*setFont)(esel* entry) = nullptr;
+  int32_t (*fssPrep)() = nullptr;
+  void (*setExprPaneFont)(int32_t onlyIfChanged) = nullptr;
 };
 void PostLazyModify(eExpr* e);
 eExpr* TheCommandWord();

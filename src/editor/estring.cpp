@@ -574,6 +574,10 @@ void eHeader::size() {
   flags |= kSizeValid | kLaidOut;
 }
 
+void eHeader::click(oPoint* anchor, oPoint* current, esel* s) {
+  if (eExpr* text = get(0)) eLocateClick(text, anchor, current, s, false);
+}
+
 void eHeader::change() { _oAssertionFailure(__FILE__, __LINE__, "HedCh"); }
 
 int32_t eHeader::getTCode(int32_t* code) {

@@ -33,6 +33,9 @@ class eString : public eExpr {
   void selectFirst(esel* s) override;
   void arrowLeft(esel* s) override;
   void arrowRight(esel* s) override;
+  // Cuts the co-string ring into the members under root and the rest (a ring of their own);
+  // with desize the last member taken out and this string lose their size.
+  void severCohorts(eExpr* root, uint8_t desize) override;
   // A string in this one's place with n null slots where slots from..to-1 were.
   virtual eString* replace(int32_t from, int32_t to, int32_t n) = 0;
 
@@ -86,6 +89,8 @@ class eHeader : public eTemplate {
   eHeader* dupBytes() const override { return oDupBytes(*this); }
   void size() override;
   void change() override;
+  // Offers a press to the text it holds.
+  void click(oPoint* anchor, oPoint* current, esel* s) override;
   int32_t getTCode(int32_t* code) override;
 };
 

@@ -286,6 +286,9 @@ bool IsIndependent(Obj** a, Obj** b) {
     int32_t id = PredefID(v);
     if (id != 0 && id != kPredefD) return true;
   }
+  // The differential applies to everything after it, and a name bound to it keeps no knowledge
+  // to ask: it is independent of nothing.
+  if (PredefID(a) == kPredefD || PredefID(b) == kPredefD) return false;
   Obj** ia = THOOK(KnowledgeIndep, THOOK(GetVarKnowledge, a));
   Obj** ib = THOOK(KnowledgeIndep, THOOK(GetVarKnowledge, b));
   if (ia && ia == ib) return true;

@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "editor/cat_description.h"
 #include "editor/echar.h"
+#include "editor/editing.h"
 #include "editor/edxstring.h"
 #include "editor/esize.h"
 #include "editor/estring.h"
@@ -97,6 +98,8 @@ static Obj** NewCommentObj(eString* text, char kind, int32_t background) {
 
 void DisposeComment(Obj** comment) {
   if (comment == Session.theComment) ZeroComment();
+  // The editor's undo snapshot names the comment it was taken in.
+  eForgetUndoOf(comment, nullptr);
   CommentData* r = CommentOf(comment);
   if (!r) return;
   SetCommentRecord(comment, nullptr);
@@ -309,8 +312,10 @@ void ZeroComment() {
   }
 }
 
-static void StartEditing(Obj** comment) {
+static void StartEditing(Obj** comment, bool keepUndo = false) {
   if (comment == Session.theComment) return;
+  // The editor's undo belongs to the comment it was taken in; a new one starts afresh.
+  if (!keepUndo) eResetUndo();
   if (Session.theComment) {
     if (eHooks().hiliteToggle) eHooks().hiliteToggle();
     ZeroComment();
@@ -327,6 +332,13 @@ static void StartEditing(Obj** comment) {
 }
 
 void SelectComment(Obj** comment) { StartEditing(comment); }
+
+void ResumeEditing(Obj** comment) {
+  StartEditing(comment, true);
+  SettWhere(comment);
+  eOrigin[0] = Metrics.tWhere.left;
+  eOrigin[1] = Metrics.tWhere.top;
+}
 
 void SelectInComment(Obj** comment) {
   StartEditing(comment);

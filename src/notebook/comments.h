@@ -61,6 +61,8 @@ void DuplicateComment(Obj** copy);
 // Starts editing the comment (no text selected); SelectInComment also selects its whole text.
 void SelectComment(Obj** comment);
 void SelectInComment(Obj** comment);
+// Starts editing the comment again for the editor's undo: its snapshot is kept.
+void ResumeEditing(Obj** comment);
 void ZeroComment();
 // A command code for the comment being edited.
 void KeyComment(int32_t code);

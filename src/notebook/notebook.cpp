@@ -2,6 +2,8 @@
 // active notebook and view, painting, the idle order, marking changes, and re-sizing and
 // scrolling after every command.
 #include "notebook/notebook.h"
+
+#include "editor/editing.h"
 #include "expr/handlers.h"
 #include "notebook/file_view.h"
 
@@ -128,6 +130,7 @@ Notebook::~Notebook() {
   // A journal of this notebook would hold handles into the tree about to go: a later
   // notebook at the same address could otherwise replay them.
   ForgetUndoOf(this);
+  eForgetUndoOf(nullptr, this);
   if (Session.ActiveNotebook == this) ResetActiveNotebook();
   // The display source must not go on pointing into these preferences.
   if (Metrics.UpdatePrefs == &prefs && oCatchError([] { UseBuiltinDisplaySource(); }) != 0) {

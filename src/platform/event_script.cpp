@@ -74,7 +74,12 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
           closed = true;
           break;
         }
-        if (c == '\\' && i < line.size()) c = line[i++];
+        if (c == '\\' && i < line.size()) {
+          c = line[i++];
+          // \n and \t stand for a line feed and a tab; any other escaped character for itself.
+          if (c == 'n') c = '\n';
+          else if (c == 't') c = '\t';
+        }
         w += c;
       }
       if (!closed) {
@@ -226,6 +231,11 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
       }
     }
     s.event = keyEvent(keyval, mods);
+  } else if (op == "clipboard") {
+    if (w.size() != 2) {
+      error = "clipboard needs a type and a quoted text";
+      return false;
+    }
   } else if (op == "type" || op == "expect-log" || op == "expect-window") {
     if (w.size() != 1) {
       error = op + " needs one quoted text";
@@ -669,6 +679,11 @@ bool oEventScript::run(const oScriptStep& s) {
     }
   } else if (op == "dialog-by-user") {
     byUser_ = ByUser::Next;
+  } else if (op == "clipboard") {
+    // Another program's offer: the clipboard holds this text (UTF-8) under the type.
+    host.clipboardClear();
+    host.clipboardPut(s.words[0], s.words[1]);
+    host.clipboardSync(true);
   } else if (op == "suspend" || op == "resume") {
     oHostEvent e;
     e.kind = op == "suspend" ? oHostEvent::Suspend : oHostEvent::Resume;

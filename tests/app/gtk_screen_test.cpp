@@ -16,6 +16,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <algorithm>
 #include <chrono>
@@ -653,4 +654,89 @@ TEST(StatementIcons, EachKindShowsItsIconAndTheDeclarationItsWholeSentence) {
   const Difference d = compare(base / "headless" / "kinds.png", base / "gtk" / "kinds.png");
   ASSERT_TRUE(d.sameSize);
   EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
+}
+
+// ---- typing into a comment on the display ----
+
+// The comment's record line of a saved notebook (the line after "~Q" of its last comment).
+std::string lastCommentText(const fs::path& file) {
+  const std::string text = fileText(file);
+  const size_t at = text.rfind("~Q\n");
+  if (at == std::string::npos) return "";
+  const size_t start = at + 3, end = text.find('\n', start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Keys pressed on the display (through the X server) into a new comment are saved as the same
+// keys from a headless script are; while the program waits, the caret is on the screen.
+TEST(GtkComment, KeysTypedOnTheDisplaySaveWhatTheHeadlessRunSaves) {
+  const ScriptedCase headless("gtk_comment", "headless");
+  std::ofstream(headless.script) << "menu 129 3\nmenu 145 2\ntype \"Hello world\"\nkey Tab\n"
+                                    "type \"x\"\nchoose-file typed.vnb\nmenu 129 8\nwait 5\n";
+  ASSERT_EQ(runProgram(headless.dir, false, headless.script.string(), nullptr), 0);
+  const std::string expected = lastCommentText(headless.dir / "typed.vnb");
+  ASSERT_NE(expected.find("Hello world"), std::string::npos) << expected;
+
+  const ScriptedCase gtk("gtk_comment", "gtk");
+  // The script waits (ten seconds of ticks) while the keys arrive from the display.
+  std::ofstream(gtk.script) << "menu 129 3\nmenu 145 2\nwait 600\nchoose-file typed.vnb\n"
+                               "menu 129 8\nwait 5\n";
+  const std::string cmd = programCommand(gtk.dir, true, gtk.script.string(), nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setpgid(0, 0);
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  bool reaped = false;
+  struct Reap {
+    pid_t pid;
+    bool& reaped;
+    ~Reap() {
+      if (reaped) return;
+      kill(-pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reap{pid, reaped};
+  Display* dpy = XOpenDisplay(nullptr);
+  ASSERT_NE(dpy, nullptr);
+  const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  struct Restore {
+    XErrorHandler h;
+    ~Restore() { XSetErrorHandler(h); }
+  } restore{before};
+  XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+  using Clock = std::chrono::steady_clock;
+  Window window = 0;
+  int status = 0;
+  for (const auto until = Clock::now() + std::chrono::seconds(120); Clock::now() < until && !window;) {
+    window = findShown(dpy, "Untitled 1.vnb");
+    if (!window) {
+      ASSERT_FALSE(reaped = waitpid(pid, &status, WNOHANG) == pid) << "the program ended first";
+      awaitDisplay(dpy);
+    }
+  }
+  ASSERT_NE(window, 0u) << "no notebook window on the display";
+  // The comment is made right after the window: give the program a moment to get there.
+  for (int i = 0; i < 4; ++i) awaitDisplay(dpy);
+  XSetInputFocus(dpy, window, RevertToParent, CurrentTime);
+  auto press = [&](KeySym sym, bool shift) {
+    const KeyCode shiftCode = XKeysymToKeycode(dpy, XK_Shift_L), code = XKeysymToKeycode(dpy, sym);
+    if (shift) XTestFakeKeyEvent(dpy, shiftCode, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(dpy, shiftCode, False, CurrentTime);
+    XFlush(dpy);
+  };
+  for (const char* p = "Hello world"; *p; ++p)
+    press(*p == ' ' ? XK_space : XStringToKeysym(std::string(1, static_cast<char>(std::tolower(*p))).c_str()),
+          std::isupper(static_cast<unsigned char>(*p)) != 0);
+  press(XK_Tab, false);
+  press(XK_x, false);
+  XCloseDisplay(dpy);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  reaped = true;
+  ASSERT_EQ(exitCodeOf(status), 0);
+  EXPECT_EQ(lastCommentText(gtk.dir / "typed.vnb"), expected);
 }

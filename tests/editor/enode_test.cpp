@@ -89,8 +89,7 @@ TEST(EditorNodes, WhereCharFindsTheFirstOccurrenceInChildCoordinates) {
 // An empty seam on the not-built list is not available; any other one raises 13134.
 TEST(EditorNodes, EmptySeamsRaiseWhatTheNotBuiltListSays) {
   TLeaf* l = NewLeaf('x', 0, 1);
-  EXPECT_EQ(oCatchError([&] { PreModify(l); }), kErrNotAvailable);
-  EXPECT_EQ(oCatchError([&] { PostModify(l); }), kErrNotAvailable);
+  EXPECT_EQ(oCatchError([&] { eDeleteAtStartOfExpr(l); }), kErrNotAvailable);
   EXPECT_EQ(oCatchError([&] { l->encodeText(); }), kErrUnimplemented);
   delete l;
 }

@@ -240,6 +240,12 @@ TEST_F(DeclarationTest, Independence) {
   EXPECT_TRUE(IsIndependent(rx.get(), ry.get()));   // one 'I' statement names both
   EXPECT_TRUE(IsIndependent(rz.get(), rw.get()));   // an item-2 'I' statement
   EXPECT_FALSE(IsIndependent(rx.get(), rw.get()));
+  // The differential keeps no knowledge and is independent of nothing: asking does not raise.
+  Obj** d = NewTestDeclaration("d", 4, 16);
+  InsertObj(main_, (*main_)->count, d);
+  ObjHolder rd(MakeVarRef(d));
+  EXPECT_FALSE(IsIndependent(rd.get(), rx.get()));
+  EXPECT_FALSE(IsIndependent(rx.get(), rd.get()));
 }
 
 TEST_F(DeclarationTest, VariableListBoxes) {

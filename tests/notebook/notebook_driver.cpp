@@ -2,8 +2,10 @@
 
 #include "algebra/conclusions.h"
 #include "notebook/manip_steps.h"
+#include "notebook/taylor_commands.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <sstream>
 #include <vector>
@@ -77,6 +79,7 @@ struct NotebookDriver::State {
   std::deque<int16_t> alertAnswers;
   std::deque<oDeclareAnswer> declareAnswers;
   std::deque<std::pair<int32_t, bool>> expandAnswers;  // item hit, check box ticked
+  std::deque<TaylorChoice> taylorAnswers;
   std::string log;
   size_t assertionsSeen = 0;
   size_t hiliteSeen = 0;
@@ -127,12 +130,21 @@ NotebookDriver::NotebookDriver() : state_(new State) {
     *remember = ticked ? 1 : 0;
     return item == 1 ? 1 : item == 3 ? 2 : 0;
   };
+  // The Taylor dialog (822): OK with the rows and order given, or Cancel.
+  TaylorDialogHook() = [s](Obj**, Obj**, int32_t order) {
+    if (s->taylorAnswers.empty()) s->Fail("unanswered dialog 822");
+    s->log += "dialog 822 order " + std::to_string(order) + "\n";
+    TaylorChoice c = s->taylorAnswers.front();
+    s->taylorAnswers.pop_front();
+    return c;
+  };
   ResetUndo();
   state_->assertionsSeen = loggedInfo().size();
 }
 
 NotebookDriver::~NotebookDriver() {
   NotebookHooks().BigExpandDialog = nullptr;
+  TaylorDialogHook() = nullptr;
   TearDownNotebookTest();
   for (TestView* v : state_->views) delete v;
   oResetEffects();
@@ -302,7 +314,20 @@ bool NotebookDriver::Run(const std::string& script) {
         args >> what >> item >> cls;
         if (what == "alert") s.alertAnswers.push_back(static_cast<int16_t>(item));
         else if (what == "declare") s.declareAnswers.push_back(oDeclareAnswer{item, cls});
-        else if (what == "expand") s.expandAnswers.emplace_back(item, rest.find(" remember") != std::string::npos);
+        else if (what == "taylor") {
+          // answer taylor <variable row> <point row, -1 for zero> <order text> | cancel
+          TaylorChoice c;
+          std::istringstream t(rest.substr(rest.find("taylor") + 6));
+          std::string first;
+          t >> first;
+          if (first != "cancel") {
+            c.status = 1;
+            c.varRow = std::atoi(first.c_str());
+            t >> c.pointRow >> c.order;
+            c.radio = c.pointRow >= 0 ? 1 : 0;
+          }
+          s.taylorAnswers.push_back(c);
+        } else if (what == "expand") s.expandAnswers.emplace_back(item, rest.find(" remember") != std::string::npos);
         else s.Fail("bad answer " + what);
       } else if (verb == "sel" || verb == "tree" || verb == "zones" || verb == "hilite" ||
                  verb == "prefs" || verb == "undo" || verb == "log" || verb == "steps") {

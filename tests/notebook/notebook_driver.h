@@ -14,6 +14,9 @@
 //   answer declare <item> <cls>  the next declare dialog answers (item, class)
 //   answer expand <item> [remember]  the next large-expansion dialog (819) answers item,
 //                                with its check box ticked when "remember" follows
+//   answer taylor <var row> <point row> <order> | cancel
+//                                the next Taylor dialog (822): OK with those rows of the
+//                                variable list (point row -1: about zero) and order text
 // Dumps, each written after a line "== NAME":
 //   sel     the entries, "path where"
 //   tree    each statement: kind, level, flags (hex), infix

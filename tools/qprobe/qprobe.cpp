@@ -4,7 +4,8 @@
 //
 // Arguments are expressions in the test syntax (tests/expr/expr_text.h); numbers are read as
 // integers and reals, except by encode and calculate, which read them as number text. Every predefined name with a short name is declared in
-// a main theory first, so sin, ln, e, i, \xB0 (infinity) read as references. The result
+// a main theory first (with the class of its row: constant, operator or function), so sin, ln, e,
+// i, \xB0 (infinity) read as references. The result
 // prints in infix (and also in structure with --structure). An error prints its code, its
 // text and the expression attached to it, and the exit status is 1.
 //
@@ -12,9 +13,11 @@
 //   qprobe print 'a - b*c^2'      qprobe format 1e-5 0      qprobe raAdd 1/2 1/3
 //   qprobe calculate 'x + sin(2)'   (every other name is a variable without a value)
 //   qprobe simplify '@([@([x]]'  qprobe simplify --terms 'pi/(2*e)'
+//   qprobe derive 'x^3*sin(x)' x
 // Kinds whose simplification handlers are not built yet keep their node (and log "UnSimp").
 //
 // Operations form the table kOps below; a later engine service is added with one line.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +27,9 @@
 #include "app/engine_start.h"
 #include "notebook/notebook.h"
 #include "algebra/algebra_kinds.h"
+#include "algebra/derivative.h"
+#include "expr/constructors.h"
+#include "expr/variables.h"
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
 #include "algebra/simplify.h"
@@ -160,6 +166,8 @@ void DeclareFreeNames(Obj** e) {
   TravObj(e, [](Obj** node, void* data) {
     if ((*node)->type == '\'') static_cast<Names*>(data)->list.emplace_back(LeafText(node));
   }, [](Obj**, void*) {}, &names);
+  std::sort(names.list.begin(), names.list.end());
+  names.list.erase(std::unique(names.list.begin(), names.list.end()), names.list.end());
   for (const std::string& name : names.list)
     InsertObj(gTheory, (*gTheory)->count, NewTestDeclaration(name.c_str(), 2, 0));
 }
@@ -173,6 +181,32 @@ std::string OpCalculate(const std::vector<std::string>& a) {
   Obj** result = Calculate(e.get());
   e.release();
   return Result(result);
+}
+
+// derive EXPR [VAR]: the partial derivative in VAR (the first variable of EXPR when none is
+// given), simplified until a pass changes nothing (at most 10 passes).
+std::string OpDerive(const std::vector<std::string>& a) {
+  {
+    ObjHolder first(Read(a[0] + (a.size() > 1 ? " + " + a[1] : std::string())));
+    DeclareFreeNames(first.get());
+  }
+  Compile(gTheory);
+  ObjHolder e(Read(a[0]));
+  ObjHolder var(a.size() > 1 ? Read(a[1]) : nullptr);
+  if (!var) {
+    Obj** first = GetAVariable(e.get(), nullptr, nullptr, 2, false);
+    if (first == nullptr) return "no variable";
+    var.reset(DupObj(first));
+  }
+  Obj** op = NewUn('p', var.release());
+  SetDerivVariant(op, 'p');
+  ObjHolder d(sDerivative(nTimes(op, e.release())));
+  for (int32_t pass = 0; pass < 10; ++pass) {
+    ObjHolder before(DupObj(d.get()));
+    d.reset(Simplify(d.release()));
+    if (IsSameThing(d.get(), before.get())) break;
+  }
+  return Result(d.release());
 }
 
 struct Op {
@@ -194,6 +228,7 @@ const Op kOps[] = {
     {"raDiv", 2, false, OpFraction<raDiv>, "A B       exact quotient"},
     {"simplify", 1, false, OpSimplify,
      "[--auto | --terms] EXPR  one pass; --auto each automatic pass; --terms the term list"},
+    {"derive", 1, false, OpDerive, "EXPR [VAR]  the partial derivative in VAR, simplified"},
     {"calculate", 1, true, OpCalculate, "EXPR     the Calculate command: numbers where there are values"},
 };
 
@@ -207,7 +242,7 @@ Obj** PredefinedTheory() {
   Obj** main = NewTestMainTheory({});
   for (const IntrinRow& row : IntrinTable) {
     if (row.shortName == nullptr || row.shortName[0] == 0) continue;
-    InsertObj(main, (*main)->count, NewTestDeclaration(row.shortName, 2, row.id));
+    InsertObj(main, (*main)->count, NewTestDeclaration(row.shortName, row.kind, row.id));
   }
   return main;
 }

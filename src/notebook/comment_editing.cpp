@@ -1,0 +1,198 @@
+// Editing the text of a comment: hooks of the editing engine, the editor's undo reached from the
+// notebook's Undo, pasted text typed as one edit, and copying the edited selection.
+#include "notebook/comment_editing.h"
+
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/not_built.h"
+#include "core/output_streams.h"
+#include "editor/echar.h"
+#include "editor/editing.h"
+#include "editor/estring.h"
+#include "formats/expr_encoding.h"
+#include "notebook/command_registry.h"
+#include "notebook/commands.h"
+#include "notebook/comments.h"
+#include "notebook/hilite.h"
+#include "notebook/key_edit.h"
+#include "notebook/keystrokes.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "notebook/selection.h"
+#include "notebook/session.h"
+#include "platform/fonts.h"
+#include "platform/pasteboard.h"
+#include "typeset/invalidate.h"
+
+CommentCopyHooks& CommentCopy() {
+  static CommentCopyHooks hooks;
+  return hooks;
+}
+
+// ---- undo ------------------------------------------------------------------------------------
+
+bool DoCommentUndo() {
+  if (!eHasUndo() || !Session.ActiveNotebook || UndoNotebook != Session.ActiveNotebook) return false;
+  Obj** comment = static_cast<Obj**>(undoCommentObj);
+  if (!comment) return false;
+  if (comment != Session.theComment) ResumeEditing(comment);
+  eDoUndo();
+  DeSizeObj(comment);
+  ScrollToSel(comment, static_cast<uint32_t>(-1));
+  return true;
+}
+
+// ---- typing a text ---------------------------------------------------------------------------
+
+void eInsertText(const char* text, int32_t length) {
+  if (!TheExprContext || !text) return;
+  PreBulkModify();
+  // Whatever happens, the bulk edit ends: the editor must not stay in bulk mode.
+  int16_t err = oCatchError([&] {
+    for (int32_t i = 0; i < length; i++) {
+      const uint8_t b = static_cast<uint8_t>(text[i]);
+      if (b < 32) continue;
+      if (oFirstAsianByte(b)) {
+        // A two-byte character needs its second byte; the input-method layer types it.
+        i++;
+        continue;
+      }
+      eUserCommand(TranslateChar(b), 0);
+    }
+  });
+  PostBulkModify();
+  if (err) oError(err);
+}
+
+// ---- copying ---------------------------------------------------------------------------------
+
+void eDoCopy(uint8_t cut, uint8_t asPicture, int32_t withExpression) {
+  (void)cut;  // a cut copies what a copy does; the command deletes afterwards
+  ExprContext* ctx = TheExprContext;
+  if (!ctx || !ctx->sels) return;
+  struct Holder {
+    eExpr* e;
+    ~Holder() { delete e; }
+  } collect{eNewString(0)};
+  for (esel* e = ctx->sels; e->node; e++) {
+    eExpr* part = eExtract(e);
+    if (!part) continue;
+    eString* s = static_cast<eString*>(collect.e);
+    collect.e = replaceString(s, s->count, s->count, part);
+  }
+  eString* all = static_cast<eString*>(collect.e);
+  if (all->count == 0) return;
+  const oColor back = {ctx->background[0], ctx->background[1], ctx->background[2], 255};
+  CommentCopyHooks& h = CommentCopy();
+  eExpr* only = all->count == 1 ? all->get(0) : nullptr;
+  if ((only && only->isUFO()) || asPicture) {
+    if (!h.setClipboardUFO) oMissingHook("CommentCopy.setClipboardUFO");
+    if (only && only->isUFO()) {
+      if (oStartToCopy()) h.setClipboardUFO(static_cast<eUFO*>(only)->ufo);
+      oFlushCopy();
+      return;
+    }
+    if (!h.exprToUFO) oMissingHook("CommentCopy.exprToUFO");
+    mUFO* picture = h.exprToUFO(all, back, ctx->transparent);
+    if (oStartToCopy()) h.setClipboardUFO(picture);
+    oFlushCopy();
+    if (picture && ExprHooks().oDisposeUFO) ExprHooks().oDisposeUFO(picture);
+    return;
+  }
+  if (!h.formatAsText) oMissingHook("CommentCopy.formatAsText");
+  struct StreamGuard {
+    oOMemoryStream* s;
+    ~StreamGuard() { delete s; }
+  } out{oNewOMemoryStream(256)};
+  WriteEncoding(out.s, all, "\n", back, ctx->transparent, 1, 1, 0);
+  char* encoding = nullptr;
+  int32_t encodingLength = 0;
+  oOMemoryStream* s = out.s;
+  out.s = nullptr;
+  s->finish(encoding, encodingLength);
+  struct Block {
+    char* p;
+    ~Block() {
+      if (p) _oDisposeMem(p);
+    }
+  } enc{encoding}, plain{nullptr};
+  int32_t plainLength = 0;
+  plain.p = h.formatAsText(all, back, ctx->transparent, &plainLength);
+  if (!oStartToCopy()) {
+    oCancelCopy();
+    return;
+  }
+  if (withExpression == 1 && encodingLength > 0) {
+    oSetClipboardText(enc.p, encodingLength, kFlavourExpr, 0);
+    enc.p = nullptr;
+  }
+  if (plain.p && plainLength > 0) {
+    oSetClipboardText(plain.p, plainLength, kFlavourText, 0);
+    plain.p = nullptr;
+  }
+  oFlushCopy();
+}
+
+// ---- wiring ----------------------------------------------------------------------------------
+
+static void InsertionHook(eExpr* e, int32_t clean) {
+  PrePreModify(0);
+  esel* saved = eSaveSel();
+  struct Done {
+    esel* s;
+    ~Done() {
+      if (s == StartSavedSel) eDisposeSel(s);
+    }
+  } done{saved};
+  if (StartSavedSel == EndSavedSel) {
+    delete e;
+    return;
+  }
+  TheSel = StartSavedSel;
+  if (clean)
+    DoInsertionClean(e, 0);
+  else
+    DoInsertion(e, 1);
+  TheSel = nullptr;
+}
+
+static void LeaveText() {
+  Obj** comment = Session.theComment;
+  eHiliteToggle();
+  if (TheExprContext && TheExprContext->sels) TheExprContext->sels[0].node = nullptr;
+  eHiliteToggle();
+  HiliteSel(0);
+  ZeroComment();
+  if (comment) Select(comment, kWhole);
+  HiliteSel(1);
+}
+
+void InstallCommentEditor() {
+  EditorHooks& e = eHooks();
+  e.preModify = ePreModify;
+  e.postModify = ePostModify;
+  e.theCommandWord = eTheCommandWord;
+  e.getTheCommandFont = eGetTheCommandFont;
+  e.getAbstractFont = eGetAbstractFont;
+  e.hiliteToggle = eHiliteToggle;
+  e.hiliteBlink = eHiliteBlink;
+  e.exprClick = ExprClick;
+  e.userCommand = eUserCommand;
+  e.doInsertion = InsertionHook;
+  e.insertText = eInsertText;
+  e.postPostModify = PostPostModify;
+  e.installRoot = InstallComment;
+  e.editedComment = [] { return static_cast<void*>(Session.theComment); };
+  e.activeNotebook = [] { return static_cast<void*>(Session.ActiveNotebook); };
+  e.copy = eDoCopy;
+  e.paste = eDoPaste;
+  e.notebookCommand = [](int32_t code) { tUserCommand(code); };
+  e.leaveText = LeaveText;
+  e.selectEverything = SelectEverything;
+  e.splitComment = [] { RunCommand("SplitComment", 0x6641); };
+  e.flipRulerMode = [] { RunCommand("FlipRulerMode", 0x6203); };
+  e.prepInsertIJ = [] { return RunCommand("PrepInsertIJ", 0x5401); };
+  NotebookHooks().DoCommentUndo = DoCommentUndo;
+  NotebookHooks().eResetUndo = eResetUndo;
+  NotebookHooks().IdleComment = IdleComment;
+}

@@ -1,0 +1,35 @@
+// Editing the text of a comment: the editing engine wired to the comment being edited (change
+// reports, closing a command, undo through the notebook's Undo), typing pasted text, and
+// copying the edited selection to the clipboard.
+#pragma once
+
+#include <cstdint>
+
+#include "typeset/color.h"
+
+class eExpr;
+struct mUFO;
+
+// What copying comment content needs of later work: the plain text of a tree through the text
+// template (an oAllocMem block the caller frees), a picture of a tree carrying its encoding, and
+// putting a picture on the clipboard. Nothing fills them yet (text generation and pictures are
+// on the not-built list); while unset the copy raises before the clipboard or the text changes.
+struct CommentCopyHooks {
+  char* (*formatAsText)(eExpr* root, oColor background, uint8_t transparent, int32_t* length) = nullptr;
+  mUFO* (*exprToUFO)(eExpr* root, oColor background, uint8_t transparent) = nullptr;
+  // Puts the picture on the clipboard (inside a copy bracket); the picture stays the caller's.
+  void (*setClipboardUFO)(mUFO* picture) = nullptr;
+};
+CommentCopyHooks& CommentCopy();
+
+// Fills the editor's hooks and the notebook's comment undo (start-up, after InstallComments).
+void InstallCommentEditor();
+
+// The notebook's Undo asks this first: true when the editor undid (or redid) the last change of
+// a comment of the active notebook.
+bool DoCommentUndo();
+// Types text into the edited comment as one undoable edit; control characters are dropped.
+void eInsertText(const char* text, int32_t length);
+// Copies the edited selection: plain text and, with withExpression 1, the expression flavour;
+// as a picture; a selection of one embedded picture always as that picture.
+void eDoCopy(uint8_t cut, uint8_t asPicture, int32_t withExpression);
