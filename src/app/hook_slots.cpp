@@ -95,7 +95,11 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(AlgebraHooks, IsConstant), HOOK_SLOT(AlgebraHooks, GetRangeVar),
       HOOK_SLOT(AlgebraHooks, LookupTransformation), HOOK_SLOT(AlgebraHooks, ProcessWild),
       HOOK_SLOT(AlgebraHooks, WildNary), HOOK_SLOT(AlgebraHooks, sDerivative), HOOK_SLOT(AlgebraHooks, sIntegral),
-      HOOK_SLOT(AlgebraHooks, Expand), HOOK_SLOT(AlgebraHooks, GetVarOrder),
+      HOOK_SLOT(AlgebraHooks, Expand), HOOK_SLOT(AlgebraHooks, ExpMatrix),
+      HOOK_SLOT(AlgebraHooks, Determinant), HOOK_SLOT(AlgebraHooks, VectorNorm),
+      HOOK_SLOT(AlgebraHooks, InvertMatrix), HOOK_SLOT(AlgebraHooks, PartialFractions),
+      HOOK_SLOT(AlgebraHooks, ExpandIntegrate), HOOK_SLOT(AlgebraHooks, AskConfirmation),
+      HOOK_SLOT(AlgebraHooks, GetVarOrder),
       HOOK_SLOT(AlgebraHooks, AutoCasing), HOOK_SLOT(AlgebraHooks, GraphSettingsEqual)});
   AddHookSlots<oRuleHooks, kHookFunction>(out, {
       HOOK_SLOT(RuleHooks, GetStepContingent), HOOK_SLOT(RuleHooks, DoTransformAmbiguityDialog),
