@@ -167,6 +167,16 @@ TEST_F(TaylorCommand, RecordedStepsReplayInBothFormsAndRefuseBadIndexes) {
 
 namespace {
 
+// A notebook with the assumption 1/(1 - x) expanded to order 2 by the Taylor command (the
+// conclusion's right side is left selected).
+const char* const kSeriesMade =
+    "new\n"
+    "answer declare 1 2\n"
+    "assume 1/(1 - x)\n"
+    "select 1.0 whole\n"
+    "answer taylor 0 -1 2\n"
+    "cmd 0x700C\n";
+
 // Runs script on d with the Taylor command reachable through the command dispatcher.
 bool RunWithTaylor(NotebookDriver& d, const std::string& script) {
   AutoSimplifyMode = 1;
@@ -185,19 +195,13 @@ bool RunWithTaylor(NotebookDriver& d, const std::string& script) {
 
 TEST(TaylorScript, TheDriverAnswersTheDialog) {
   NotebookDriver d;
-  bool ok = RunWithTaylor(d,
-                          "new\n"
-                          "answer declare 1 2\n"
-                          "assume 1/(1 - x)\n"
-                          "select 1.0 whole\n"
-                          "answer taylor 0 -1 2\n"
-                          "cmd 0x700C\n"
-                          "tree\n"
-                          "log\n"
-                          "sel\n"
-                          "answer taylor cancel\n"
-                          "cmd 0x700C\n"
-                          "tree\n");
+  bool ok = RunWithTaylor(d, std::string(kSeriesMade) +
+                                "tree\n"
+                                "log\n"
+                                "sel\n"
+                                "answer taylor cancel\n"
+                                "cmd 0x700C\n"
+                                "tree\n");
   EXPECT_TRUE(ok) << d.failure() << d.output();
   EXPECT_NE(d.output().find("dialog 822 order 3\n"), std::string::npos) << d.output();
   // OK made the conclusion; Cancel on it (still selected) leaves the notebook as it was.
@@ -224,16 +228,10 @@ TEST(TaylorScript, CancelOnAPartOfAConclusionAndItsSource) {
       {"2.0.1.0", "1.0", nullptr},
   };
   for (const auto& c : cases) {
-    // The first command leaves the new conclusion's right side selected; it is unselected first.
-    const std::string script = std::string(
-                                   "new\n"
-                                   "answer declare 1 2\n"
-                                   "assume 1/(1 - x)\n"
-                                   "select 1.0 whole\n"
-                                   "answer taylor 0 -1 2\n"
-                                   "cmd 0x700C\n"
-                                   "select 2.0.1 whole\n"
-                                   "select ") +
+    // The right side left selected by the first command is unselected first.
+    const std::string script = std::string(kSeriesMade) +
+                               "select 2.0.1 whole\n"
+                               "select " +
                                c.first + " whole\nselect " + c.second +
                                " whole\n"
                                "answer taylor cancel\n"
