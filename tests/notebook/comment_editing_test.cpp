@@ -25,6 +25,7 @@
 #include "notebook/comments.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
+#include "notebook_driver.h"
 #include "notebook_fixture.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/pasteboard.h"
@@ -131,6 +132,17 @@ class CommentEditing : public NotebookTest {
   void SelectOnly(std::initializer_list<esel> entries) {
     eTheSelection[0].node = nullptr;
     for (esel e : entries) eSelectSel(&e);
+  }
+  // The edited tree as the notebook driver's etree dump writes it, without the zones (they
+  // follow the fonts).
+  std::string Tree() {
+    const std::string tree = NotebookDriver::EditedTree();
+    std::string out;
+    for (size_t at = 0, nl; (nl = tree.find('\n', at)) != std::string::npos; at = nl + 1) {
+      std::string line = tree.substr(at, nl - at);
+      out += line.substr(0, line.find(" zone ")) + "\n";
+    }
+    return out;
   }
   std::string Sel() {
     std::string out;
@@ -342,13 +354,16 @@ TEST_F(CommentEditing, NudgesStopAtHalfAnEmAndSplitWords) {
   EXPECT_EQ(WordAt(0)->nudgeX, 0);
   SelectOnly({{WordAt(0), 1, 3, 0, 0}});
   eUserCommand(0x6504, 1);
-  ASSERT_EQ(Shown(), "a|bc|d");
-  EXPECT_EQ(WordAt(0)->nudgeY, 0);
-  EXPECT_GT(WordAt(1)->nudgeY, 0);
-  EXPECT_EQ(WordAt(2)->nudgeY, 0);
   // One press is about a point: (em / 2 + 64) / em 64ths of the em on screen.
   const int32_t em = WordAt(1)->em;
-  EXPECT_EQ(WordAt(1)->nudgeY, (em / 2 + 64) / em);
+  const std::string down = std::to_string((em / 2 + 64) / em);
+  EXPECT_EQ(Tree(),
+            "header 0x00 \"\" color 0x00 nudge 0,0\n"
+            "  paragraph - \"\" color 0x00 nudge 0,0\n"
+            "    word - \"a\" color 0x00 nudge 0,0\n"
+            "    word - \"bc\" color 0x00 nudge 0," + down + "\n"
+            "    word - \"d\" color 0x00 nudge 0,0\n");
+  EXPECT_NE(down, "0");
 }
 
 TEST_F(CommentEditing, ColouringCharactersInsideAWordSplitsIt) {
@@ -356,8 +371,14 @@ TEST_F(CommentEditing, ColouringCharactersInsideAWordSplitsIt) {
   SelectOnly({{WordAt(0), 1, 2, 0, 0}});
   eUserCommand(0x6703, 1);
   ASSERT_EQ(Shown(), "a|b|cd");
-  EXPECT_EQ(WordAt(1)->color, 3);
-  EXPECT_EQ(WordAt(0)->color, 0);
+  EXPECT_EQ(Tree(),
+            "header 0x00 \"\" color 0x00 nudge 0,0\n"
+            "  paragraph - \"\" color 0x00 nudge 0,0\n"
+            "    word - \"a\" color 0x00 nudge 0,0\n"
+            "    word - \"b\" color 0x03 nudge 0,0\n"
+            "    word - \"cd\" color 0x00 nudge 0,0\n");
+  // The selection still covers the coloured characters, now a word of their own.
+  EXPECT_EQ(NotebookDriver::EditorSelection(), "0 paragraph 1-2\n");
   EXPECT_FALSE(AllBlack(Text()));
 }
 
