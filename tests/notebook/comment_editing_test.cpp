@@ -31,6 +31,7 @@
 #include "platform/pasteboard.h"
 #include "platform/busy.h"
 #include "platform/graphics.h"
+#include "platform/raster.h"
 #include "platform/widget.h"
 #include "typeset/display.h"
 #include "typeset/display_metrics.h"
@@ -676,6 +677,89 @@ TEST_F(CommentScreen, CommandDragsNudgeBySixteenPixelStepsAndRemoveNudges) {
     inner = Text()->get(0)->get(0)->get(0);
     EXPECT_EQ(inner->nudgeX, option ? 0 : 7) << int(option);
   }
+}
+
+// Every drawing operation on the window while a drag is tracked, as the columns it changed; a
+// step of the drag ends where the tracking loop takes a breath.
+struct DrawnColumns {
+  cairo_surface_t* surface = nullptr;
+  std::vector<uint32_t> last;
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> steps{1};  // per step: [first, last] column per operation
+  std::vector<std::vector<uint32_t>> pictures;                     // the window after each step
+  std::vector<uint32_t> Picture() const {
+    const int32_t w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    std::vector<uint32_t> out(static_cast<size_t>(w * h));
+    for (int32_t y = 0; y < h; y++) {
+      auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                    y * cairo_image_surface_get_stride(surface));
+      for (int32_t x = 0; x < w; x++) out[static_cast<size_t>(y * w + x)] = row[x] & 0xFFFFFF;
+    }
+    return out;
+  }
+};
+DrawnColumns* gDrawn = nullptr;
+
+void RecordDrawn(cairo_surface_t* surface) {
+  if (!gDrawn || surface != gDrawn->surface) return;
+  auto now = gDrawn->Picture();
+  const int32_t w = cairo_image_surface_get_width(surface);
+  int32_t lo = INT32_MAX, hi = -1;
+  for (size_t i = 0; i < now.size(); i++)
+    if (now[i] != gDrawn->last[i]) {
+      lo = std::min(lo, static_cast<int32_t>(i) % w);
+      hi = std::max(hi, static_cast<int32_t>(i) % w);
+    }
+  if (hi >= 0) gDrawn->steps.back().emplace_back(lo, hi);
+  gDrawn->last = std::move(now);
+}
+
+TEST_F(CommentScreen, DraggingBackAndForthInARowInvertsOnlyTheChangedColumns) {
+  NewText("abcd efgh ijkl mnop");
+  Use();
+  SizeComment(Session.theComment);
+  BlinkThere = 0;
+  eSetWhere(WordAt(0));
+  const int32_t firstRight = eWhere[2];
+  const oPoint start = {eWhere[0] + 1, (eWhere[1] + eWhere[3]) / 2};
+  const oPoint near = Centre(WordAt(2)), far = Centre(WordAt(6));
+  ASSERT_EQ(near.v, far.v);
+  const int32_t lastRight = eWhere[2];
+  // Press in "abcd", then the pointer goes to "efgh", on to "mnop", back to "efgh" and on again.
+  Mouse(oHostEvent::MouseDown, start, 0);
+  uint32_t t = 0;
+  for (oPoint p : {near, far, near, far}) Mouse(oHostEvent::MouseMove, p, t += 8);
+  Mouse(oHostEvent::MouseUp, far, t + 8);
+  oHostEvent down;
+  host->nextEvent(&down, 0);
+  DrawnColumns drawn;
+  drawn.surface = win->surface;
+  drawn.last = drawn.Picture();
+  gDrawn = &drawn;
+  oSetSurfaceDrawnHook(RecordDrawn);
+  oTracking().breath = [&drawn] {
+    if (drawn.steps.back().empty()) return;
+    drawn.pictures.push_back(drawn.Picture());
+    drawn.steps.emplace_back();
+  };
+  oPoint press = start;
+  ExprClick(&press);
+  oTracking().breath = nullptr;
+  oSetSurfaceDrawnHook(nullptr);
+  gDrawn = nullptr;
+  EXPECT_EQ(Sel(), "abcd|_|efgh|_|ijkl|_|mnop@0-7 ");
+  // The press draws a caret, the first move the range from "abcd"; each later move changes the
+  // highlight only between where the drag ended before and where it ends now, right of "abcd".
+  ASSERT_EQ(drawn.pictures.size(), 5u);
+  for (size_t step = 2; step < 5; step++) {
+    ASSERT_FALSE(drawn.steps[step].empty()) << step;
+    for (auto [lo, hi] : drawn.steps[step]) {
+      EXPECT_GE(lo, firstRight) << "step " << step;
+      EXPECT_LT(hi, lastRight) << "step " << step;
+    }
+  }
+  // Back where it was, the window is as it was; on again, as the first time.
+  EXPECT_EQ(drawn.pictures[3], drawn.pictures[1]);
+  EXPECT_EQ(drawn.pictures[4], drawn.pictures[2]);
 }
 
 // A typed character is painted on the widget at once, right after its sized neighbour; with five
