@@ -424,6 +424,18 @@ TEST_F(CommentEditing, PastedTextIsTypedAsOneLineInOneStep) {
   // A lead byte in the last place reads nothing past the text.
   eInsertText("ab", 1);
   EXPECT_EQ(Shown(), "a");
+  // A long paste is laid out at its end: its statement has the size of one typed by hand.
+  std::string words;
+  for (int32_t i = 0; i < 40; i++) words += "word ";
+  ZeroComment();
+  NewText(words.c_str());
+  const oZone typed = (*Session.theComment)->zone;
+  ZeroComment();
+  NewText();
+  eInsertText(words.data(), static_cast<int32_t>(words.size()));
+  const oZone pasted = (*Session.theComment)->zone;
+  EXPECT_EQ(pasted.right - pasted.left, typed.right - typed.left);
+  EXPECT_EQ(pasted.bottom - pasted.top, typed.bottom - typed.top);
 }
 
 TEST_F(CommentEditing, ClearDeletesTheSelectedWord) {
