@@ -30,6 +30,32 @@ void siIndex(Obj** node, Obj*** place);
 void siAdjoint(Obj** node, Obj*** place);
 void siConditional(Obj** node, Obj*** place);
 
+// Expansion (node, place): consume the node, leave the result in the place.
+void exMult(Obj** node, Obj*** place);
+void exPow(Obj** node, Obj*** place);
+void exDiv(Obj** node, Obj*** place);
+void exAddSub(Obj** node, Obj*** place);
+void exAbs(Obj** node, Obj*** place);
+void exDotProd(Obj** node, Obj*** place);
+void exCrossProd(Obj** node, Obj*** place);
+void exAdjoint(Obj** node, Obj*** place);
+void exSqrt(Obj** node, Obj*** place);
+void exRoot(Obj** node, Obj*** place);
+void exPiProd(Obj** node, Obj*** place);
+void exIntegral(Obj** node, Obj*** place);
+void exFcall(Obj** node, Obj*** place);
+void exLimit(Obj** node, Obj*** place);
+void exIndex(Obj** node, Obj*** place);
+void exNum(Obj** node, Obj*** place);
+void exOther(Obj** node, Obj*** place);
+
+// Collection (node, place): consume the node, leave the result in the place.
+void coAdd(Obj** node, Obj*** place);
+void coMultDiv(Obj** node, Obj*** place);
+void coPow(Obj** node, Obj*** place);
+void coEvalAt(Obj** node, Obj*** place);
+void coOther(Obj** node, Obj*** place);
+
 // Order (a, b, result): called for two nodes of equal rank; 1 a first, 2 b first, 3 alike.
 void orUn(Obj** a, Obj** b, uint8_t* result);
 void orBin(Obj** a, Obj** b, uint8_t* result);

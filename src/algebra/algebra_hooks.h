@@ -1,8 +1,10 @@
 // What the algebra engine needs from layers and issues above it: knowledge lookups, rules,
 // wildcard matching, calculus and notebook preferences. Filled at start-up by the knowledge
-// install (InstallKnowledge) and the rules and wildcards (their own installs); what is not
-// built yet (automatic casing, graph settings, calculus) is on the not-built list. Tests put
-// doubles in. Calling a hook that is unset logs its name and raises 13134.
+// install (InstallKnowledge), the rules and wildcards (their own installs), the engine's
+// start-up (Expand) and the manipulation layer (AskConfirmation); what is not built yet
+// (automatic casing, graph settings, calculus, symbolic matrices, partial fractions) is on the
+// not-built list. Tests put doubles in. Calling a hook that is unset logs its name and raises
+// 13134.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,22 @@ struct oAlgebraHooks {
   // Expand of a tree, consumed. Unset, trees are taken as they are (merging square roots
   // compares their exponents unexpanded).
   std::function<Obj**(Obj** e)> Expand;
+  // Symbolic matrices: the product of two factors at least one of which is a matrix (both
+  // consumed); the determinant of a square matrix, the norm of a vector and the inverse of a
+  // square matrix (each consumes its matrix).
+  std::function<Obj**(Obj** left, Obj** right)> ExpMatrix;
+  std::function<Obj**(Obj** m)> Determinant;
+  std::function<Obj**(Obj** m)> VectorNorm;
+  std::function<Obj**(Obj** m)> InvertMatrix;
+  // Partial fractions of n/d in the polynomial variable: the decomposition (n and d consumed)
+  // or null (both untouched).
+  std::function<Obj**(Obj** n, Obj** d)> PartialFractions;
+  // An integral node whose children Expand has expanded, consumed: integrated or kept.
+  std::function<Obj**(Obj** integral)> ExpandIntegrate;
+  // The large-expansion question about shown (not consumed): 0 declined, 1 go ahead, 2 the
+  // numeric choice (offered when numeric is set). *remembered keeps an answer the user asked to
+  // keep; while it is non-zero the question is not shown.
+  std::function<int32_t(Obj** shown, uint8_t* remembered, uint8_t numeric)> AskConfirmation;
   // The declared order of a variable (x^m = 0 from m on), -1 when none; filled by the
   // knowledge layer. Unset: no variable has an order.
   std::function<int32_t(Obj** var)> GetVarOrder;

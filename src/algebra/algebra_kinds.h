@@ -76,6 +76,49 @@
   A('{', siConditional, orUn, 255, 255, eqOther, cmConditional)                            \
   A('|', siAbs, orUn, 19, 19, eqOther, cmAbs)
 
+// The expand and collect handlers: E(code, expand, collect). A kind left out keeps the tables'
+// fallbacks ("UnExpand", "UnCollect"): statements and codes that hold no expression.
+#define QUANTORA_EXPAND_KINDS(E)                                                    \
+  E('!', exOther, coOther)                                                          \
+  E('$', exRoot, coOther)                                                           \
+  E('%', exSqrt, coOther)                                                           \
+  E('\'', exOther, coOther)                                                         \
+  E('(', exOther, coOther)                                                          \
+  E(')', exOther, coEvalAt)                                                         \
+  E('*', exMult, coMultDiv)                                                         \
+  E('+', exAddSub, coAdd)                                                           \
+  E(',', exOther, coOther)                                                          \
+  E('-', exAddSub, coAdd)                                                           \
+  E('/', exDiv, coMultDiv)                                                          \
+  E(':', exOther, coOther)                                                          \
+  E(';', exFcall, coOther)                                                          \
+  E('<', exOther, coOther)                                                          \
+  E('=', exOther, coOther)                                                          \
+  E('>', exOther, coOther)                                                          \
+  E('?', exOther, coOther)                                                          \
+  E('[', exOther, coOther)                                                          \
+  E('\\', exOther, coOther)                                                         \
+  E(']', exOther, coOther)                                                          \
+  E('^', exPow, coPow)                                                              \
+  E('_', exIndex, coOther)                                                          \
+  E('`', exOther, coOther)                                                          \
+  E('a', exAdjoint, coOther)                                                        \
+  E('c', exCrossProd, coOther)                                                      \
+  E('d', exDotProd, coOther)                                                        \
+  E('f', nullptr, coOther)                                                          \
+  E('i', exOther, coOther)                                                          \
+  E('j', exIntegral, coOther)                                                       \
+  E('l', exLimit, coOther)                                                          \
+  E('m', exOther, coAdd)                                                            \
+  E('n', exNum, coOther)                                                            \
+  E('p', exOther, coOther)                                                          \
+  E('r', exOther, coOther)                                                          \
+  E('s', exOther, coOther)                                                          \
+  E('v', exOther, coOther)                                                          \
+  E('x', exPiProd, coOther)                                                         \
+  E('{', exOther, coOther)                                                          \
+  E('|', exAbs, coOther)
+
 namespace algebra_kinds_detail {
 struct RankRow {
   uint8_t code, mo, ao;
@@ -103,6 +146,21 @@ constexpr bool RowsMatchKinds() {
   return n == kKindCount;
 }
 static_assert(RowsMatchKinds(), "QUANTORA_ALGEBRA_KINDS must list every kind exactly once");
+// Every row of the expand list is a kind, none twice.
+inline constexpr uint8_t kExpandRows[] = {
+#define QUANTORA_EXPAND_ROW(code, ex, co) code,
+    QUANTORA_EXPAND_KINDS(QUANTORA_EXPAND_ROW)
+#undef QUANTORA_EXPAND_ROW
+};
+constexpr bool ExpandRowsAreKinds() {
+  bool seen[kKindTableSize] = {};
+  for (uint8_t code : kExpandRows) {
+    if (!IsKind(code) || seen[code - 32]) return false;
+    seen[code - 32] = true;
+  }
+  return true;
+}
+static_assert(ExpandRowsAreKinds(), "QUANTORA_EXPAND_KINDS must list kinds, each once");
 }  // namespace algebra_kinds_detail
 
 // Ranks of canonical order, indexed by kind code minus 32; a smaller rank goes first. motab
@@ -110,7 +168,8 @@ static_assert(RowsMatchKinds(), "QUANTORA_ALGEBRA_KINDS must list every kind exa
 inline constexpr std::array<uint8_t, kKindTableSize> motab = algebra_kinds_detail::BuildRanks(false);
 inline constexpr std::array<uint8_t, kKindTableSize> aotab = algebra_kinds_detail::BuildRanks(true);
 
-// Fills SimplifyMsg, OrderMsg, EquivalentMsg and CommuMsg from the list, fills the expression
+// Fills SimplifyMsg, OrderMsg, EquivalentMsg and CommuMsg from the list, ExpandMsg and
+// CollectMsg from the expand list, fills the expression
 // layer's hooks Simplify (used by SmoothObj2) and IsSameThing (used by IsIndependent and the
 // variable list boxes), and leaves entries a later part of the engine
 // registered untouched. Idempotent; every entry point of the engine calls it.

@@ -33,6 +33,11 @@ void InitAlgebraTables() {
   Fill(CommuMsg, code, cm);
   QUANTORA_ALGEBRA_KINDS(QUANTORA_ALGEBRA_FILL)
 #undef QUANTORA_ALGEBRA_FILL
+#define QUANTORA_EXPAND_FILL(code, ex, co) \
+  Fill(ExpandMsg, code, ex);               \
+  Fill(CollectMsg, code, co);
+  QUANTORA_EXPAND_KINDS(QUANTORA_EXPAND_FILL)
+#undef QUANTORA_EXPAND_FILL
   if (!ExprHooks().Simplify) ExprHooks().Simplify = Simplify;
   if (!TheoryHooks().IsSameThing) TheoryHooks().IsSameThing = IsSameThing;
 }

@@ -115,10 +115,13 @@ void cmArgs(Obj** e, uint8_t* cls) { *cls = LargestChildClass(e); }
 
 // A product applies its last factor when that is an operator or a function; otherwise
 // operators and functions standing earlier do not raise its class.
+// The last factor's class is computed once: a product nested in the last factor of a product,
+// and so on down, would otherwise be walked twice per level.
 void cmMult(Obj** e, uint8_t* cls) {
   int32_t n = (*e)->count;
+  uint8_t last = kClassConstant;
   if (n > 0) {
-    uint8_t last = GetClass(SubObj(e, n - 1));
+    last = GetClass(SubObj(e, n - 1));
     if (last >= kClassOperator) {
       *cls = last;
       return;
@@ -126,7 +129,7 @@ void cmMult(Obj** e, uint8_t* cls) {
   }
   uint8_t c = kClassConstant;
   for (int32_t i = 0; i < n; ++i) {
-    uint8_t f = GetClass(SubObj(e, i));
+    uint8_t f = i == n - 1 ? last : GetClass(SubObj(e, i));
     if (f < kClassOperator) c = std::max(c, f);
   }
   *cls = c;

@@ -8,6 +8,7 @@
 #include "app/menu_commands.h"
 #include "core/errors.h"
 #include "core/filename.h"
+#include "notebook/expand_commands.h"
 #include "notebook/clipboard_commands.h"
 #include "formats/expr_encoding.h"
 #include "notebook/commands.h"
@@ -70,6 +71,7 @@ void NotebookStart() {
   });
   // The layers that register commands do so after the dispatcher emptied the registry.
   InstallManipCommands();
+  InstallExpandCommands();
   InstallTaylorCommands();
   InstallEncodingHooks();
   InstallClipboardCommands();

@@ -2,8 +2,10 @@
 #include "app/engine_start.h"
 
 #include "algebra/algebra_kinds.h"
+#include "algebra/algebra_hooks.h"
 #include "algebra/derivative.h"
 #include "algebra/definitions.h"
+#include "algebra/expand.h"
 #include "algebra/rules.h"
 #include "algebra/simplify.h"
 #include "algebra/wildcards.h"
@@ -36,6 +38,7 @@ void InitEngine() {
   InstallKnowledge();
   InstallDerivatives();
   if (!CalcHooks().DoAutoSimplify) CalcHooks().DoAutoSimplify = DoAutoSimplify;
+  AlgebraHooks().Expand = Expand;
   // The typesetter last: its tables include the statements' layout and the painter of errors
   // that show an expression.
   InitTypesetTables();

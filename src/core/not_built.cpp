@@ -94,21 +94,28 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
        {"DoEnterKeyPrefs", "DoNotebookInfo", "DoNotebookFontPrefs", "DoArbConDlg",
         "DoNumIntPrefs", "DoGetInfo", "DoName"},
        {}},
-      {"the manipulations Clarify, Expand, Collect, Factor, Isolate, Apply, Commute, Substitute and Move Over",
-       {"DoClarify", "DoSuperExpand", "DoExpand", "DoCollect", "DoFactor", "DoFactorNice",
+      {"the manipulations Clarify, Factor, Isolate, Apply, Commute, Substitute and Move Over",
+       {"DoClarify", "DoFactor", "DoFactorNice",
         "DoFactorOverReal", "DoFactorSelect", "DoIsolate", "DoApply", "DoCommute",
         "DoSubstitute", "DoMoveOver"},
-       {"AlgebraHooks.Expand", "ReplayTable.ReTransform", "ReplayTable.ReIsolate",
+       {"ReplayTable.ReTransform", "ReplayTable.ReIsolate",
         "ReplayTable.ReMoveOver", "ReplayTable.ReApply", "ReplayTable.ReTake",
         "ReplayTable.ReSubstitute", "ReplayTable.ReCommute", "RuleHooks.GetStepContingent"}},
-      {"number forms: factor pairs, reduced roots, rational denominators, completing the square",
-       {"DoFactorPairs", "DoReduceRoot", "DoRationalizeDenominator", "DoCompleteSquare"},
+      {"number forms: factor pairs, reduced roots, completing the square",
+       {"DoFactorPairs", "DoReduceRoot", "DoCompleteSquare"},
        {}},
       {"calculus manipulations: Taylor series, integration by parts and substitution, limits",
        {"DoIntegrateByParts", "DoIntegrateByUSub", "DoLimitViaFactor",
         "DoLimitViaLHopital"},
-       {"AlgebraHooks.sIntegral",
+       {"AlgebraHooks.sIntegral", "AlgebraHooks.ExpandIntegrate",
         "ReplayTable.ReIntByParts", "ReplayTable.ReIntByUSub"}},
+      {"symbolic matrices: products, determinants, norms and inverses",
+       {},
+       {"AlgebraHooks.ExpMatrix", "AlgebraHooks.Determinant", "AlgebraHooks.VectorNorm",
+        "AlgebraHooks.InvertMatrix"}},
+      {"partial fractions",
+       {},
+       {"AlgebraHooks.PartialFractions"}},
       {"solving equations, numerically and by factoring",
        {"DoNumSolve", "DoSolveByFactoring", "DoSolveByNewton", "DoFindRoot"},
        {"ReplayTable.ReNumSolve"}},
@@ -159,8 +166,8 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
         "NotebookHooks.HighlightZone", "NotebookHooks.InvertZone", "NotebookHooks.Invalidate",
         "NotebookHooks.SetPanorama", "NotebookHooks.VisibleZone", "NotebookHooks.ScrollContent",
         "NotebookHooks.Focus", "NotebookHooks.SizeMainTheory", "NotebookHooks.DefaultFont",
-        "TheoryHooks.ScrollBy", "TheoryHooks.ManHiliteRegion", "oTracking.breath",
-        "oTracking.overCursor", "oGraphics.invalidatePixMaps", "oGraphics.monitorId",
+        "oTracking.breath", "oTracking.overCursor", "oGraphics.invalidatePixMaps",
+        "oGraphics.monitorId",
         "StatementHooks.cacheUndrawn", "StatementHooks.endCacheDrawn",
         "TypesetHooks.NextPropRow",
         "TypesetHooks.drawFence"}},
@@ -196,12 +203,24 @@ void oMissingCommand(const char* name) {
   Unfilled(name);
 }
 
+namespace {
+// A listed capability reached while a command runs is named by the outermost running
+// command's menu item, else by its capability.
+[[noreturn]] void NotAvailableWhileRunning(const oNotBuiltEntry& e) {
+  std::string title = gRunning && gTitleLookup ? gTitleLookup(gRunning) : std::string();
+  oNotAvailable(title.empty() ? e.capability : title);
+}
+}  // namespace
+
 void oMissingHook(const char* slot) {
-  if (const oNotBuiltEntry* e = NotBuiltSlot(slot)) {
-    std::string title = gRunning && gTitleLookup ? gTitleLookup(gRunning) : std::string();
-    oNotAvailable(title.empty() ? e->capability : title);
-  }
+  if (const oNotBuiltEntry* e = NotBuiltSlot(slot)) NotAvailableWhileRunning(*e);
   Unfilled(slot);
+}
+
+void oMissingCapability(const char* capability) {
+  for (const oNotBuiltEntry& e : NotBuiltList())
+    if (std::strcmp(e.capability, capability) == 0) NotAvailableWhileRunning(e);
+  Unfilled(capability);
 }
 
 oRunningCommand::oRunningCommand(const char* name) : outermost_(gRunning == nullptr) {

@@ -345,6 +345,7 @@ void InstallManipHooks() {
   oKnowledgeEffects& k = KnowledgeEffects();
   k.QueueReManipulate = [](Obj** c) { QueueReManipulate(c); };
   k.DeQueueReManipulate = [](Obj** c) { DeQueueReManipulate(c); };
+  AlgebraHooks().AskConfirmation = AskConfirmation;
   NotebookHooks().bgmanips = [] { return Session.ActiveNotebook && bgmanips(Session.ActiveNotebook) ? 1 : 0; };
   InstallReplaySteps();
 }

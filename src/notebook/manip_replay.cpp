@@ -1,4 +1,7 @@
 // Replay of manipulations.
+#include "algebra/collect.h"
+#include "algebra/expand.h"
+#include "algebra/rationalize.h"
 #include "notebook/manip_replay.h"
 
 #include <unordered_set>
@@ -466,4 +469,8 @@ void InstallReplaySteps() {
   t.step[1] = SimplifyManip;
   t.step[4] = CalculateIt;
   t.step[14] = UnCalculate;
+  t.step[kStepExpand] = Expand;
+  t.step[kStepExpandShallow] = ExpandShallow;
+  t.step[kStepCollect] = Collect;
+  t.step[kStepRationalize] = MultiplyByOne;
 }

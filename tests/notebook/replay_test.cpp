@@ -300,7 +300,7 @@ TEST_F(ReplayTest, CodesWithoutAnOperationAndUnregisteredOwners) {
   struct Case {
     int32_t code;
     int16_t error;
-  } cases[] = {{8, 0}, {25, 0}, {999, 0}, {2, 13134}, {9, 13134}, {1041, 13134}};
+  } cases[] = {{8, 0}, {25, 0}, {999, 0}, {7, 13134}, {9, 13134}, {1041, 13134}};
   for (const Case& k : cases) {
     Obj** c = Conc("a = x + 0");
     RememberStepSelection(c, SubObj(SubObj(c, 0), 1), kWhole);

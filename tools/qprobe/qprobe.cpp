@@ -27,7 +27,10 @@
 #include "app/engine_start.h"
 #include "notebook/notebook.h"
 #include "algebra/algebra_kinds.h"
+#include "algebra/collect.h"
 #include "algebra/derivative.h"
+#include "algebra/expand.h"
+#include "algebra/polynomial.h"
 #include "expr/constructors.h"
 #include "expr/variables.h"
 #include "algebra/equiv.h"
@@ -183,6 +186,39 @@ std::string OpCalculate(const std::vector<std::string>& a) {
   return Result(result);
 }
 
+// Expand, one-level Expand and Collect with automatic simplification on, as the commands run
+// them; names without a declaration become variables. A large expansion is done without asking.
+std::string OpEngineStep(Obj** (*step)(Obj**), const std::vector<std::string>& a) {
+  ObjHolder first(Read(a[0]));
+  DeclareFreeNames(first.get());
+  Compile(gTheory);
+  AlgebraHooks().AskConfirmation = [](Obj**, uint8_t*, uint8_t) { return 1; };
+  AutoSimplifyMode = 1;
+  return Result(step(Read(a[0])));
+}
+std::string OpExpand(const std::vector<std::string>& a) { return OpEngineStep(Expand, a); }
+std::string OpExpand1(const std::vector<std::string>& a) { return OpEngineStep(ExpandShallow, a); }
+std::string OpCollect(const std::vector<std::string>& a) { return OpEngineStep(Collect, a); }
+
+// Long division of two polynomials in the variable chosen from the dividend.
+std::string OpDivide(const std::vector<std::string>& a) {
+  ObjHolder n(Read(a[0])), d(Read(a[1]));
+  DeclareFreeNames(n.get());
+  DeclareFreeNames(d.get());
+  Compile(gTheory);
+  n.reset(Read(a[0]));
+  d.reset(Read(a[1]));
+  AutoSimplifyMode = 1;
+  PolynomialVarGuard guard;
+  if (!ChoosePolynomialVar(n.get())) return "no polynomial variable";
+  Obj** q = nullptr;
+  Obj** r = nullptr;
+  DividePoly(n.release(), d.release(), &q, &r);
+  ObjHolder remainder(r);
+  std::string out = "quotient " + Result(DoAutoSimplify(CleanupPoly(q)));
+  return out + "\nremainder " + Result(DoAutoSimplify(CleanupPoly(remainder.release())));
+}
+
 // derive EXPR [VAR]: the partial derivative in VAR (the first variable of EXPR when none is
 // given), simplified until a pass changes nothing (at most 10 passes).
 std::string OpDerive(const std::vector<std::string>& a) {
@@ -230,6 +266,10 @@ const Op kOps[] = {
      "[--auto | --terms] EXPR  one pass; --auto each automatic pass; --terms the term list"},
     {"derive", 1, false, OpDerive, "EXPR [VAR]  the partial derivative in VAR, simplified"},
     {"calculate", 1, true, OpCalculate, "EXPR     the Calculate command: numbers where there are values"},
+    {"expand", 1, false, OpExpand, "EXPR        Expand Fully"},
+    {"expand1", 1, false, OpExpand1, "EXPR       Expand, one level"},
+    {"collect", 1, false, OpCollect, "EXPR       Collect"},
+    {"divide", 2, false, OpDivide, "N D         long division of polynomials: quotient and remainder"},
 };
 
 int Usage() {

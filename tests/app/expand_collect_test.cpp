@@ -1,0 +1,424 @@
+// Expand, Collect, polynomial arithmetic and the factoring of integers on the program's own
+// start-up, checked against plain arithmetic: every result equals its input at random points
+// (an evaluator of the test's own, not the calculator), products multiplied back give the
+// original, and quotient times divisor plus remainder gives the dividend.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "algebra/algebra_hooks.h"
+#include "algebra/collect.h"
+#include "algebra/definitions.h"
+#include "algebra/expand.h"
+#include "algebra/factor.h"
+#include "algebra/knowledge.h"
+#include "algebra/polynomial.h"
+#include "algebra/rules.h"
+#include "algebra/simplify.h"
+#include "core/errors.h"
+#include "expr/constructors.h"
+#include "expr/tree_ops.h"
+#include "expr_property.h"
+#include "expr_text.h"
+#include "loop_test_env.h"
+#include "notebook/manip_steps.h"
+#include "notebook/notebook_hooks.h"
+
+namespace {
+
+class ExpandCollect : public LoopTest {};
+
+using Fn = Obj** (*)(Obj**);
+
+// Runs body on the program with automatic simplification as the commands run it, extra names
+// declared (A, B, M matrices; c, n, i scalars) and the large-expansion question answered by
+// `answer` (counting the questions).
+struct Env {
+  Obj** theory = nullptr;
+  int32_t asked = 0;
+  int32_t answer = 1;
+
+  Obj** Read(const std::string& text) { return ReadExpr(text, {.encodeNumbers = true, .theory = theory}); }
+  // f on text, shown; an error shows as "error N".
+  std::string Run(Fn f, const std::string& text) {
+    std::string out;
+    int16_t code = oCatchError([&] {
+      ObjHolder e(f(Read(text)));
+      out = ShowExpr(e.get());
+    });
+    if (code != 0) {
+      oDropError();
+      return "error " + std::to_string(code);
+    }
+    return out;
+  }
+};
+
+int32_t RunWith(const std::function<void(Env&)>& body) {
+  return property::RunOnProgram([&](Obj** theory) {
+    Env env;
+    env.theory = theory;
+    for (const char* name : {"c", "n", "k"}) InsertObj(theory, (*theory)->count, NewTestDeclaration(name, 2, 0));
+    for (const char* name : {"A", "B", "M"}) InsertObj(theory, (*theory)->count, NewTestDeclaration(name, 3, 0));
+    Compile(theory);
+    SetTheory(theory);
+    auto saved = NotebookHooks().BigExpandDialog;
+    NotebookHooks().BigExpandDialog = [&env](Obj**, uint8_t, uint8_t*) {
+      ++env.asked;
+      return env.answer;
+    };
+    ExpandBigThings = 0;
+    AutoSimplifyMode = 1;
+    body(env);
+    NotebookHooks().BigExpandDialog = saved;
+  });
+}
+
+// Whether the tree holds a product with a sum among its factors.
+bool HoldsProductOfSums(Obj** e) {
+  bool found = false;
+  TravObj(
+      e,
+      [](Obj** node, void* data) {
+        if ((*node)->type != '*') return;
+        for (int32_t i = 0; i < (*node)->count; ++i) {
+          Obj** f = SubObj(node, i);
+          if (f && (*f)->type == '+') *static_cast<bool*>(data) = true;
+        }
+      },
+      [](Obj**, void*) {}, &found);
+  return found;
+}
+
+// Input and result agree at five random points (relative 1e-9); "" when they do, else where
+// they differ.
+std::string AgreeAtPoints(Obj** theory, Obj** input, Obj** result, uint32_t seed) {
+  property::Evaluator eval(theory);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> d(-2.0, 2.0);
+  int32_t compared = 0;
+  for (int32_t k = 0; k < 40 && compared < 5; ++k) {
+    long double point[property::kNameCount];
+    for (long double& v : point) v = d(rng);
+    property::Value a = eval.Eval(input, point), b = eval.Eval(result, point);
+    if (!a.ok || !b.ok) return "not evaluable";
+    if (!std::isfinite(std::abs(a.v)) || !std::isfinite(std::abs(b.v))) continue;
+    ++compared;
+    long double scale = std::max<long double>({1, a.size, b.size});
+    if (std::abs(a.v - b.v) > 1e-9L * scale) {
+      return "differs at x = " + std::to_string(static_cast<double>(point[0])) + ": " +
+             std::to_string(static_cast<double>(a.v.real())) + " vs " +
+             std::to_string(static_cast<double>(b.v.real()));
+    }
+  }
+  return compared == 5 ? "" : "too few points";
+}
+
+}  // namespace
+
+
+// The expansions of the commands, with automatic simplification on as they run it.
+TEST_F(ExpandCollect, ExpandResults) {
+  struct Row {
+    const char* in;
+    const char* full;
+    const char* shallow;  // null: as full
+  };
+  const Row rows[] = {
+      {"(x + 1)^2", "x^2 + 2*x + 1", nullptr},
+      {"a*(b + c) + z", "a*b + a*c + z", "a*(b + c) + z"},
+      {"(x^2 - 1)/(x - 1)", "x + 1", nullptr},
+      {"(x^2 + 1)/x", "1/x + x", nullptr},
+      {"2^9999", "2^9999", nullptr},
+      {"2^10000", "2^10000", nullptr},
+      {"3^5", "243", nullptr},
+      {"(A*B)^(-2)", "B^(-1)*A^(-1)*B^(-1)*A^(-1)", nullptr},
+      {"[1, 2; 3, 4]^0", "1", nullptr},
+      {"[1, 2; 3, 4]^(-100)", "[1, 2; 3, 4]^(-100)", nullptr},
+      {"[1, 2, 3; 4, 5, 6] + c", "[1, 2, 3; 4, 5, 6] + c", nullptr},
+      {"c + [1, 2, 3; 4, 5, 6]", "[1, 2, 3; 4, 5, 6] + c", nullptr},
+      {"[1, 2; 3, 4] + c", "[c + 1, 2; 3, c + 4]", nullptr},
+      {"@|[a*b]", "@|[a]*@|[b]", nullptr},
+      {"@|[x^3]", "@|[x]^3", nullptr},
+      {"@|[[1, 2, 3; 4, 5, 6]]", "error 13235", nullptr},
+      {"@d[[1, 2], [3, 4]]", "11", nullptr},
+      {"@d[[1, 2], [3, 4, 5]]", "error 13219", nullptr},
+      {"@c[[1, 2, 3], [4, 5, 6]]", "[-3, 6, -3]", nullptr},
+      {"@c[[1; 2; 3], [4; 5; 6]]", "[-3, 6, -3]", nullptr},
+      {"@c[[1, 2], [3, 4]]", "-2", nullptr},
+      {"@c[[1, 2, 3, 4], [4, 5, 6, 7]]", "error 13220", nullptr},
+      {"@a[[1, 2, 3; 4, 5, 6]]", "[1, 4; 2, 5; 3, 6]", nullptr},
+      {"@s[x, 1, 0]*x", "0", nullptr},
+      {"@x[x, x, 1, 0]", "1", nullptr},
+      {"@s[x, 1, 4]*x^2", "30", nullptr},
+      {"@s[x, 1, 40000]*x", "@s[x, 1, 40000]*x", nullptr},
+      {"@%[a*b*c]", "@%[a]*@%[b]*@%[c]", nullptr},
+      {"@%[-x]", "@%[-x]", nullptr},
+      {"ln(a*b*c)", "ln(a) + ln(b) + ln(c)", nullptr},
+      {"ln(A*B)", "ln(A*B)", nullptr},
+  };
+  RunWith([&](Env& env) {
+    for (const Row& r : rows) {
+      EXPECT_EQ(env.Run(Expand, r.in), r.full) << r.in;
+      EXPECT_EQ(env.Run(ExpandShallow, r.in), r.shallow ? r.shallow : r.full) << r.in << " (one level)";
+    }
+    EXPECT_EQ(env.asked, 0);
+  });
+}
+
+// Without automatic simplification the handlers' own rewriting shows.
+TEST_F(ExpandCollect, UnsimplifiedForms) {
+  RunWith([](Env& env) {
+    AutoSimplifyMode = 0;
+    EXPECT_EQ(env.Run(Expand, "(-(x + 1))^2"), "(-1)^2*(x^2 + 2*x + 1)");
+    EXPECT_EQ(env.Run(Expand, "(-x^2)^3"), "(-1)^3*(x^2)^3");
+    EXPECT_EQ(env.Run(Expand, "@d[[1, 2], [3, 4]]"), "1*3 + 2*4");
+    EXPECT_EQ(env.Run(Expand, "@s[x, 1, n]*c"), "c*(n - 1 + 1)");
+    EXPECT_EQ(env.Run(Expand, "@%[-(a*b)]"), "@%[-1]*@%[a]*@%[b]");
+    // A power of a sum inside a product is sized and asked about like any other.
+    env.answer = 0;
+    EXPECT_EQ(env.Run(Expand, "2*(a + b)^40"), "2*(a + b)^40");
+    EXPECT_EQ(env.asked, 1);
+  });
+}
+
+// The large-expansion question: asked beyond an estimated 75 terms, once, and declining keeps
+// the power.
+TEST_F(ExpandCollect, LargeExpansionsAskFirst) {
+  RunWith([](Env& env) {
+    struct Row {
+      const char* in;
+      int32_t answer;
+      int32_t asked;
+      const char* kept;  // null: written out
+    };
+    const Row rows[] = {
+        {"(x + y)^5", 1, 0, nullptr},
+        {"(x + y + z)^9", 1, 1, nullptr},
+        {"(x + y)^199", 0, 1, "(x + y)^199"},
+        {"(x + y)^200", 1, 0, "(x + y)^200"},
+        {"x^50*(x + 1)", 1, 0, nullptr},
+    };
+    for (const Row& r : rows) {
+      env.asked = 0;
+      env.answer = r.answer;
+      std::string out = env.Run(Expand, r.in);
+      EXPECT_EQ(env.asked, r.asked) << r.in;
+      if (r.kept) {
+        EXPECT_EQ(out, r.kept) << r.in;
+      } else {
+        EXPECT_EQ(out.find("(x + y"), std::string::npos) << out;
+      }
+    }
+    // x^50 stays a power inside a product; x^49 is written out and multiplied back.
+    AutoSimplifyMode = 0;
+    EXPECT_NE(env.Run(Expand, "x^50*y").find("x^50"), std::string::npos);
+    EXPECT_EQ(env.Run(Expand, "x^49*y").find("x^49"), std::string::npos);
+  });
+}
+
+// Every expansion equals its input at random points and holds no product of sums; powers of
+// sums have the binomial number of terms.
+TEST_F(ExpandCollect, ExpansionsAgreeWithArithmetic) {
+  RunWith([](Env& env) {
+    struct Row {
+      std::string in;
+      int32_t terms;  // -1: not counted
+    };
+    std::vector<Row> rows;
+    for (int32_t n : {1, 2, 5, 10, 20, 33}) rows.push_back({"(a + b)^" + std::to_string(n), n + 1});
+    for (int32_t n : {2, 5}) {
+      std::string p = "(x + y + z + 1)^" + std::to_string(n);
+      int32_t m = 2 * n + 3;
+      rows.push_back({p + "*(" + p + " + 1)", m * (m - 1) * (m - 2) / 6});
+    }
+    for (const char* t : {"(x - y)*(x + y)*(a + b)", "(x + 1)^3*(y - 2)^2", "a*(b + x*(y + z*(a + 1)))",
+                          "(x^3 - y^3)/(x - y)", "(x^2 + 3*x + 5)/(x + 1)", "(2*x + 1)^4/(x + y)", "(x + y)^3/x",
+                          "(a + b/2)^3 - (a - b)^2"}) {
+      rows.push_back({t, -1});
+    }
+    for (const Row& r : rows) {
+      ObjHolder in(env.Read(r.in));
+      ObjHolder out;
+      int16_t code = oCatchError([&] { out.reset(Expand(DupObj(in.get()))); });
+      ASSERT_EQ(code, 0) << r.in;
+      EXPECT_FALSE(HoldsProductOfSums(out.get())) << r.in << " -> " << ShowExpr(out.get());
+      EXPECT_EQ(AgreeAtPoints(env.theory, in.get(), out.get(), 7), "") << r.in << " -> " << ShowExpr(out.get());
+      if (r.terms > 0) {
+        ASSERT_EQ((*out)->type, '+') << r.in;
+        EXPECT_EQ((*out)->count, r.terms) << r.in;
+      }
+    }
+    // The binomial coefficients of (a + b)^10 at a = b = 1 sum to 2^10 and the middle one is 252.
+    EXPECT_NE(env.Run(Expand, "(a + b)^10").find("252*a^5*b^5"), std::string::npos);
+    EXPECT_EQ(env.asked, 4);  // (a + b)^20 and ^33 and the two larger products
+  });
+}
+
+// After 100 nodes expanded in one command deeper children stay, while the outer rewriting
+// goes on.
+TEST_F(ExpandCollect, TheBudgetStopsDescendingButNotRewriting) {
+  RunWith([](Env& env) {
+    std::string deep = "a";
+    for (int32_t k = 0; k < 60; ++k) deep = "(" + deep + " + b)*c";
+    ObjHolder out(Expand(env.Read("(" + deep + ")*(x + y)")));
+    std::string text = ShowExpr(out.get());
+    // The outer product was multiplied out; some product of a sum deep inside was left.
+    EXPECT_EQ((*out)->type, '+') << text;
+    EXPECT_TRUE(HoldsProductOfSums(out.get())) << text;
+  });
+}
+
+// Collect pulls common factors out, peels equal factors and orders by powers; every result
+// equals its input.
+TEST_F(ExpandCollect, CollectResults) {
+  struct Row {
+    const char* in;
+    const char* out;
+  };
+  const Row rows[] = {
+      {"6*x + 9*y", "3*(2*x + 3*y)"},
+      {"x*a + x*b", "x*(a + b)"},
+      {"x^2*a + x^3*b", "x^2*(a + b*x)"},
+      {"1/x + 1/y", "(x + y)/(x*y)"},
+      {"@%[x]*a + @%[x]*b", "(a + b)*@%[x]"},
+      {"(x - 1)*a + (1 - x)*b", "(a - b)*(x - 1)"},
+      {"A*M + B*M", "(A + B)*M"},
+      {"x^3", "x*x*x"},
+      {"x^(-2)", "x^(-1)*x^(-1)"},
+      {"x^20", "x^20"},
+      {"x^(a + b)", "x^a*x^b"},
+      {"x^(a*b)", "(x^a)^b"},
+      {"12*x*x^2", "2^2*3*x*x^2*1"},
+      {"[2*x, 4*x; 6, 8]", "2*[x, 2*x; 3, 4]"},
+      {"0 + 0*x", "0"},
+      {"@)[x, x = 0, 1]", "error 13215"},
+  };
+  RunWith([&](Env& env) {
+    for (const Row& r : rows) {
+      std::string out = env.Run(Collect, r.in);
+      EXPECT_EQ(out, r.out) << r.in;
+      if (out.rfind("error", 0) == 0 || std::string(r.in).find_first_of("ABM[@") != std::string::npos) continue;
+      ObjHolder in(env.Read(r.in)), result(env.Read(out));
+      EXPECT_EQ(AgreeAtPoints(env.theory, in.get(), result.get(), 11), "") << r.in << " -> " << out;
+    }
+  });
+}
+
+// Half powers are no common factor: the terms keep their square roots (the peeling of equal
+// front factors may still take them out).
+TEST_F(ExpandCollect, SquareRootsStayInTheTerms) {
+  RunWith([](Env& env) {
+    ObjHolder sum(env.Read("@%[x]*a + @%[x]*b"));
+    Obj** common = nullptr;
+    CommonFactors(sum.get(), &common);
+    ObjHolder c(common);
+    EXPECT_EQ((*common)->count, 0);
+    EXPECT_EQ(ShowExpr(sum.get()), "@%[x]*a + @%[x]*b");
+  });
+}
+
+// Collect reads the theory's expansion rules backwards.
+TEST_F(ExpandCollect, CollectUndoesAnExpansionRule) {
+  RunWith([](Env& env) {
+    Obj** rule = NewRule(env.Read("`p*(`q + `r)"), env.Read("`p*`q + `p*`r"));
+    SetRuleKind(rule, kExpansionRule);
+    InsertObj(env.theory, (*env.theory)->count, rule);
+    Compile(env.theory);
+    EXPECT_EQ(env.Run(Collect, "x*y + x*z"), "x*(y + z)");
+  });
+}
+
+// The polynomial variable, the tests, the coefficient form and long division, checked by
+// multiplying back.
+TEST_F(ExpandCollect, Polynomials) {
+  RunWith([](Env& env) {
+    auto variable = [&](const char* text) {
+      ObjHolder e(env.Read(text));
+      PolynomialVarGuard guard;
+      return ChoosePolynomialVar(e.get()) ? ShowExpr(PolynomialVar) : std::string("none");
+    };
+    EXPECT_EQ(variable("3*x^2 + y"), "x");
+    EXPECT_EQ(variable("(x + 1)^3"), "x + 1");
+    EXPECT_EQ(variable("2 + pi"), "none");
+    {
+      PolynomialVarGuard guard;
+      ObjHolder five(env.Read("5")), sum(env.Read("5 + 3"));
+      EXPECT_FALSE(IsPoly(five.get()));
+      EXPECT_TRUE(IsPoly(sum.get()));
+    }
+    {
+      PolynomialVarGuard guard;
+      ObjHolder e(env.Read("x^1000 + x"));
+      ChoosePolynomialVar(e.get());
+      ObjHolder form(FormPoly(DupObj(e.get())));
+      EXPECT_EQ((*form)->count, 2);
+      EXPECT_EQ(ShowExpr(SubObj(SubObj(form.get(), 0), 0)), "x^1000");
+    }
+    struct Pair {
+      const char* n;
+      const char* d;
+      const char* q;
+      const char* r;
+    };
+    const Pair pairs[] = {
+        {"x^2 - 1", "x - 1", "x + 1", "0"},
+        {"x^2 + 1", "x", "x", "1"},
+        {"x^5 + 3*x^2 - 7", "x^2 + x + 1", nullptr, nullptr},
+        {"2*x^3 + a*x", "x - a", nullptr, nullptr},
+        {"x^4 - y^4", "x - y", nullptr, nullptr},
+    };
+    for (const Pair& p : pairs) {
+      PolynomialVarGuard guard;
+      ObjHolder n(env.Read(p.n)), d(env.Read(p.d));
+      ChoosePolynomialVar(n.get());
+      Obj** q = nullptr;
+      Obj** r = nullptr;
+      DividePoly(DupObj(n.get()), DupObj(d.get()), &q, &r);
+      ObjHolder quotient(DoAutoSimplify(CleanupPoly(q))), remainder(DoAutoSimplify(CleanupPoly(r)));
+      if (p.q) {
+        EXPECT_EQ(ShowExpr(quotient.get()), p.q) << p.n;
+        EXPECT_EQ(ShowExpr(remainder.get()), p.r) << p.n;
+      }
+      // quotient * divisor + remainder expands back to the dividend.
+      Obj** back = nPlus(nTimes(DupObj(quotient.get()), DupObj(d.get())), DupObj(remainder.get()));
+      ObjHolder difference(Expand(nMinus(back, DupObj(n.get()))));
+      EXPECT_EQ(ShowExpr(difference.get()), "0") << p.n << " / " << p.d;
+    }
+  });
+}
+
+// Leading real coefficients that cancel to rounding are dropped, symbolic ones only when zero.
+TEST_F(ExpandCollect, CancelledLeadingCoefficients) {
+  RunWith([](Env& env) {
+    AutoSimplifyMode = 0;
+    PolynomialVarGuard guard;
+    ObjHolder v(env.Read("x"));
+    ChoosePolynomialVar(v.get());
+    auto added = [&](const char* p, const char* q) {
+      ObjHolder sum(AddPoly(FormPoly(env.Read(p)), FormPoly(env.Read(q))));
+      return (*sum)->count;
+    };
+    EXPECT_EQ(added("0.3*x^2 + 1", "-0.30000000000000004*x^2 + 2"), 1);
+    EXPECT_EQ(added("0.3*x^2 + 1", "-0.2999*x^2 + 2"), 3);
+    EXPECT_EQ(added("a*x^2 + 1", "-a*x^2 + x"), 2);
+    EXPECT_EQ(added("a*x^2 + 1", "-b*x^2 + x"), 3);
+  });
+}
+
+TEST_F(ExpandCollect, FactorInt) {
+  struct Row {
+    const char* in;
+    const char* out;
+  };
+  const Row rows[] = {{"0", "0"},           {"1", "1"},          {"97", "97"},
+                      {"360", "2^3*3^2*5"}, {"-12", "(-1)*2^2*3"}, {"1073938441", "1073938441"},
+                      {"1073741824", "2^30"}, {"999999937", "999999937"}, {"2147483646", "2*3^2*7*11*31*151*331"}};
+  RunWith([&](Env& env) {
+    AutoSimplifyMode = 0;
+    for (const Row& r : rows) EXPECT_EQ(env.Run(FactorInt, r.in), r.out) << r.in;
+  });
+}
