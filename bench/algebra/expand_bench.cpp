@@ -16,52 +16,18 @@
 
 #include "algebra/algebra_hooks.h"
 #include "algebra/expand.h"
-#include "algebra/knowledge.h"
 #include "algebra/simplify.h"
-#include "app/engine_start.h"
+#include "bench_engine.h"
 #include "core/errors.h"
-#include "core/resources.h"
-#include "expr/constructors.h"
-#include "expr/predef.h"
 #include "expr/tree_ops.h"
-#include "expr_text.h"
-#include "notebook/notebook.h"
 
 namespace {
 
-struct Engine {
-  Obj** theory = nullptr;
-  Engine() {
-    oCatchError([] { mInitResources(); });
-    oCatchError([] {
-      InitEngine();
-      InstallNotebookHooks();
-    });
-    theory = NewTestMainTheory({{"x"}, {"y"}, {"z"}});
-    for (const IntrinRow& row : IntrinTable)
-      if (row.shortName && row.shortName[0])
-        InsertObj(theory, (*theory)->count, NewTestDeclaration(row.shortName, row.kind, row.id));
-    MainTheory = TheTheory = theory;
-    Compile(theory);
-    // Yes to every large-expansion question, in place of the dialog.
-    AlgebraHooks().AskConfirmation = [](Obj**, uint8_t*, uint8_t) -> int32_t { return 1; };
-    AutoSimplifyMode = 1;
-  }
-  ~Engine() {
-    MainTheory = TheTheory = nullptr;
-    DisposeObj(theory);
-    FreeEngine();
-  }
-  Obj** Read(const std::string& text) const {
-    ExprReadOptions options;
-    options.theory = theory;
-    options.encodeNumbers = true;
-    return ReadExpr(text, options);
-  }
-};
-
-Engine& TheEngine() {
-  static Engine engine;
+// Yes to every large-expansion question, in place of the dialog; automatic simplification on.
+BenchEngine& TheEngine() {
+  static BenchEngine engine({{"x"}, {"y"}, {"z"}});
+  AlgebraHooks().AskConfirmation = [](Obj**, uint8_t*, uint8_t) -> int32_t { return 1; };
+  AutoSimplifyMode = 1;
   return engine;
 }
 
@@ -72,7 +38,7 @@ int64_t ExpectedTerms(int64_t n) {
 }
 
 void BM_ExpandFateman(benchmark::State& state) {
-  Engine& engine = TheEngine();
+  BenchEngine& engine = TheEngine();
   int64_t n = state.range(0);
   std::string p = "(x + y + z + 1)^" + std::to_string(n);
   ObjHolder product(engine.Read(p + "*(" + p + " + 1)"));
