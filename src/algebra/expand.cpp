@@ -112,8 +112,10 @@ Obj** SumTimesSum(Obj** f, int32_t from, int32_t to, Obj** acc) {
 // collected into the running result, so only the collected result has to fit in a node (the
 // products of (x + y + z + 1)^20 by one more factor are 45,000 terms collecting to 12,341).
 Obj** MultiplySums(Obj** f, Obj** acc) {
+  // The simplifier rebuilds a sum in a node with one spare slot.
+  constexpr int32_t kMaxTerms = kMaxNaryCount - 1;
   int32_t nf = (*f)->count, na = (*acc)->count;
-  int32_t per = std::max<int32_t>(1, kMaxNaryCount / std::max<int32_t>(na, 1));
+  int32_t per = std::max<int32_t>(1, kMaxTerms / std::max<int32_t>(na, 1));
   if (per >= nf) return Simplify(SumTimesSum(f, 0, nf, acc));
   ObjHolder result;
   for (int32_t from = 0; from < nf; from += per) {
@@ -125,7 +127,7 @@ Obj** MultiplySums(Obj** f, Obj** acc) {
     // The two term lists side by side in one sum (a node that is no sum is one term).
     auto terms = [](Obj** e) { return Is(e, '+') ? (*e)->count : 1; };
     int32_t nr = terms(result.get()), np = terms(part.get());
-    if (static_cast<int64_t>(nr) + np > kMaxNaryCount) oError(kErrTooManyOperands);
+    if (static_cast<int64_t>(nr) + np > kMaxTerms) oError(kErrTooManyOperands);
     ObjHolder both(NewNary('+', nr + np));
     int32_t k = 0;
     for (ObjHolder* side : {&result, &part}) {
