@@ -166,8 +166,8 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
         "NotebookHooks.HighlightZone", "NotebookHooks.InvertZone", "NotebookHooks.Invalidate",
         "NotebookHooks.SetPanorama", "NotebookHooks.VisibleZone", "NotebookHooks.ScrollContent",
         "NotebookHooks.Focus", "NotebookHooks.SizeMainTheory", "NotebookHooks.DefaultFont",
-        "TheoryHooks.ScrollBy", "TheoryHooks.ManHiliteRegion", "oTracking.breath",
-        "oTracking.overCursor", "oGraphics.invalidatePixMaps", "oGraphics.monitorId",
+        "oTracking.breath", "oTracking.overCursor", "oGraphics.invalidatePixMaps",
+        "oGraphics.monitorId",
         "StatementHooks.cacheUndrawn", "StatementHooks.endCacheDrawn",
         "TypesetHooks.NextPropRow",
         "TypesetHooks.drawFence"}},
@@ -203,12 +203,24 @@ void oMissingCommand(const char* name) {
   Unfilled(name);
 }
 
+namespace {
+// A listed capability reached while a command runs is named by the outermost running
+// command's menu item, else by its capability.
+[[noreturn]] void NotAvailableWhileRunning(const oNotBuiltEntry& e) {
+  std::string title = gRunning && gTitleLookup ? gTitleLookup(gRunning) : std::string();
+  oNotAvailable(title.empty() ? e.capability : title);
+}
+}  // namespace
+
 void oMissingHook(const char* slot) {
-  if (const oNotBuiltEntry* e = NotBuiltSlot(slot)) {
-    std::string title = gRunning && gTitleLookup ? gTitleLookup(gRunning) : std::string();
-    oNotAvailable(title.empty() ? e->capability : title);
-  }
+  if (const oNotBuiltEntry* e = NotBuiltSlot(slot)) NotAvailableWhileRunning(*e);
   Unfilled(slot);
+}
+
+void oMissingCapability(const char* capability) {
+  for (const oNotBuiltEntry& e : NotBuiltList())
+    if (std::strcmp(e.capability, capability) == 0) NotAvailableWhileRunning(e);
+  Unfilled(capability);
 }
 
 oRunningCommand::oRunningCommand(const char* name) : outermost_(gRunning == nullptr) {

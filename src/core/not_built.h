@@ -34,6 +34,9 @@ const std::string& NotAvailableName();
 // The same for an empty hook slot ("ExprHooks.DePxCache"). A listed slot reached while a
 // command runs is named by the outermost running command's menu item, else by its capability.
 [[noreturn]] void oMissingHook(const char* slot);
+// The same for a capability of the list that the code reaches by a direct call (capability as
+// its entry names it).
+[[noreturn]] void oMissingCapability(const char* capability);
 // Marks the command being run for the time of its run (the command registry does this).
 class oRunningCommand {
  public:

@@ -1,4 +1,5 @@
-// Row and kid arithmetic of theories, and the outline commands.
+// Row and kid arithmetic of theories, and the outline operations the notebook's outline
+// commands are built on.
 #include "expr/rows.h"
 
 #include "core/assertion_log.h"
@@ -9,9 +10,6 @@
 #include "expr/theories.h"
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
-
-#include <algorithm>
-#include <vector>
 
 namespace {
 uint8_t LevelAt(Obj** theory, int32_t i) { return (*SubObj(theory, i))->level; }
@@ -62,20 +60,15 @@ int32_t NextPropRow(Obj** theory, int32_t i) {
   return PropAndInlaws(theory, start);
 }
 
-// ---- outline commands ----
+// ---- outline operations ----
 
 uint8_t collapseThem = 0;
 uint8_t ignoreExprs = 0;
 
-namespace {
-void InvalidateSize(Obj** obj) {
-  for (; obj; obj = (*obj)->parent) (*obj)->flags &= static_cast<uint8_t>(~kFlagSizeValid);
-}
-
-bool HasKids(Obj** p) {
-  Obj** theory = (*p)->parent;
+bool HasOutlineKids(Obj** statement) {
+  Obj** theory = (*statement)->parent;
   if (theory == nullptr) return false;
-  return PropAndKids(theory, (*p)->index) > PropAndInlaws(theory, (*p)->index);
+  return PropAndKids(theory, (*statement)->index) > PropAndInlaws(theory, (*statement)->index);
 }
 
 void SetCollapsed(Obj** obj, bool on) {
@@ -86,23 +79,13 @@ void SetCollapsed(Obj** obj, bool on) {
   }
 }
 
+void CollapseProp(Obj** statement, bool collapse) {
+  if (((*statement)->flags & kFlagLocked) || (*statement)->parent == nullptr) return;
+  SetCollapsed(statement, collapse && HasOutlineKids(statement));
+}
+
+namespace {
 bool Locked(Obj** p) { return ((*p)->flags & kFlagLocked) != 0; }
-
-// A statement was collapsed or expanded: redraw it and re-size what follows its row.
-void RedisplayRow(Obj** p) {
-  THOOK(DeDrawObj, p);
-  Obj** theory = (*p)->parent;
-  int32_t next = PropAndInlaws(theory, (*p)->index);
-  THOOK(DeSizeObj, next < (*theory)->count ? SubObj(theory, next) : p);
-}
-
-void Reselect(Obj** p) {
-  THOOK(ClearSelection);
-  THOOK(SelectObj, p);
-  InvalidateSize(p);
-  THOOK(DeSizeObj, p);
-  ChangeObjNotebook(p);
-}
 }  // namespace
 
 Obj** ExposeThis(Obj** obj) {
@@ -111,7 +94,7 @@ Obj** ExposeThis(Obj** obj) {
   for (Obj** n = obj; n && n != p; n = (*n)->parent) {
     if ((*n)->flags & kFlagCollapsed) {
       SetCollapsed(n, false);
-      InvalidateSize(n);
+      InvalidateSizeUpward(n);
     }
   }
   Obj** result = p;
@@ -126,7 +109,7 @@ Obj** ExposeThis(Obj** obj) {
           result = s;
         } else {
           SetCollapsed(s, false);
-          InvalidateSize(s);
+          InvalidateSizeUpward(s);
         }
       }
       threshold = (*s)->level;
@@ -151,116 +134,35 @@ void CollapseObj(Obj** obj, void*) {
     if (!ignoreExprs) SetCollapsed(obj, collapseThem != 0);
     return;
   }
-  if (Locked(obj) || (*obj)->parent == nullptr) return;
-  SetCollapsed(obj, collapseThem != 0 && HasKids(obj));
+  CollapseProp(obj, collapseThem != 0);
 }
 
 void nothing(Obj**, void*) {}
 
-void DoCollapseAll(int32_t collapse) {
-  if (!THOOK(HasActiveNotebook) || MainTheory == nullptr) return;
-  collapseThem = ignoreExprs = collapse ? 1 : 0;
-  THOOK(Highlight, false);
-  TravObj(MainTheory, CollapseObj, nothing);
-  THOOK(DeSizeNotebook);
-  THOOK(Highlight, true);
-  THOOK(SizeTheoryAtZero, MainTheory);
-  THOOK(ScrollToSelection);
-  ChangeObjNotebook(MainTheory);
-  if (collapse) THOOK(ClearSelection);
-}
-
-namespace {
-// Expanding a collapsed sum or product inside which the selection lies shows one term more or
-// fewer; returns false when the ordinary expansion applies.
-bool StepCollapsedTerms(Obj** obj, int32_t entry) {
-  int32_t where = THOOK(SelRange, entry);
-  int32_t s = where >> 16;
-  int32_t e = where & 0xFFFF;
+bool StepCollapsedTerms(Obj** obj, int32_t* where, int32_t* step) {
+  int32_t s = *where >> 16;
+  int32_t e = *where & 0xFFFF;
   int32_t k = (*obj)->level;
   int32_t n = (*obj)->count;
-  int32_t step = 0;
+  *step = 0;
   if (e > k && s <= k) return false;
   if (e > k) {
     if (k == n - 1) {
-      THOOK(SetSelRange, entry, k);
+      *where = k;
     } else {
       (*obj)->level = static_cast<uint8_t>(k + 1);
-      THOOK(SetSelRange, entry, (k + 2) << 16 | n);
-      step = 1;
+      *where = (k + 2) << 16 | n;
+      *step = 1;
     }
   } else if (k > 0) {
     (*obj)->level = static_cast<uint8_t>(k - 1);
-    THOOK(SetSelRange, entry, k - 1);
-    step = -1;
+    *where = k - 1;
+    *step = -1;
   } else {
-    THOOK(SetSelRange, entry, 0x10000 | n);
+    *where = 0x10000 | n;
   }
-  InvalidateSize(obj);
-  if (step != 0) {
-    int32_t kk = (*obj)->level;
-    oZone z = THOOK(AbsZone, obj);
-    int32_t margin = 2 * THOOK(FontSize, (*obj)->flags2 >> 2 & 3);
-    if (kk != 0) z.left += margin;
-    if (kk < n - 1) z.right -= margin;
-    int32_t quarter = (z.right - z.left) / 4;
-    for (int32_t i = 0; i < 4; ++i) THOOK(ScrollBy, step > 0 ? -quarter : quarter);
-  }
-  THOOK(DeSizeObj, obj);
+  InvalidateSizeUpward(obj);
   return true;
-}
-}  // namespace
-
-void DoCollapse(int32_t collapse) {
-  if (!THOOK(HasActiveNotebook)) return;
-  int32_t n = THOOK(SelCount);
-  if (n == 0) oError(kErrNothingSelected);
-  collapseThem = collapse ? 1 : 0;
-  ignoreExprs = 0;
-  Obj** last = nullptr;
-  for (int32_t entry = 0; entry < n; ++entry) {
-    Obj** obj = THOOK(SelObj, entry);
-    if (obj == nullptr) continue;
-    last = obj;
-    uint8_t t = (*obj)->type;
-    if (!collapse && (t == '+' || t == '*') && ((*obj)->flags & kFlagCollapsed) &&
-        StepCollapsedTerms(obj, entry)) {
-      continue;
-    }
-    if (IsProp(obj)) {
-      if (Locked(obj) || (*obj)->parent == nullptr) continue;
-      SetCollapsed(obj, collapseThem != 0 && HasKids(obj));
-      RedisplayRow(obj);
-    } else {
-      SetCollapsed(obj, collapseThem != 0);
-      InvalidateSize(obj);
-      THOOK(DeSizeObj, obj);
-    }
-  }
-  THOOK(Highlight, true);
-  ChangeObjNotebook(last);
-  THOOK(ScrollToSelection);
-}
-
-bool DoOutline() {
-  bool result = false;
-  THOOK(Highlight, false);
-  int32_t n = THOOK(SelCount);
-  for (int32_t entry = 0; entry < n; ++entry) {
-    Obj** p = THOOK(SelObj, entry);
-    if (p == nullptr || !IsProp(p) || (*p)->parent == nullptr || Locked(p)) continue;
-    if (HasKids(p)) {
-      (*p)->flags ^= kFlagCollapsed;
-      RedisplayRow(p);
-      ChangeObjNotebook(p);
-      result = true;
-    } else {
-      SetCollapsed(p, false);
-    }
-  }
-  THOOK(Highlight, true);
-  THOOK(ScrollToSelection);
-  return result;
 }
 
 bool MovePropWithKids(Obj** theory, int32_t from, int32_t to, bool after, bool asKid,
@@ -312,7 +214,7 @@ bool MovePropWithKids(Obj** theory, int32_t from, int32_t to, bool after, bool a
     }
     if (inlineMove) SetCollapsed(s, false);
     SetObj(theory, d + k, s);
-    InvalidateSize(s);
+    InvalidateSizeUpward(s);
   }
   DeleteObj(theory, from, from + len);
   THOOK(DeSizeObj, theory);
@@ -320,133 +222,35 @@ bool MovePropWithKids(Obj** theory, int32_t from, int32_t to, bool after, bool a
   return true;
 }
 
-namespace {
-bool InZone(const oZone& z, oPoint p) {
-  return z.right > z.left && z.bottom > z.top && p.h >= z.left && p.h < z.right && p.v >= z.top &&
-         p.v < z.bottom;
-}
-bool Overlap(const oZone& a, const oZone& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-}  // namespace
-
-bool TryOutline(oPoint point, bool doit) {
-  int32_t n = THOOK(SelCount);
-  if (n == 0) return false;
-  std::vector<Obj**> props;
-  Obj** theory = nullptr;
-  for (int32_t e = 0; e < n; ++e) {
-    Obj** p = THOOK(SelObj, e);
-    if (p == nullptr || !IsProp(p) || (*p)->parent == nullptr) return false;
-    if (theory != nullptr && (*p)->parent != theory) return false;
-    theory = (*p)->parent;
-    props.push_back(p);
-  }
-  if (!IsTheory(theory) || (*theory)->count <= FirstProp(theory)) return false;
-  Obj** fs = props[0];
-  int32_t icon = THOOK(dIconSize);
-  int32_t half = THOOK(dIconHalf);
-  Obj** target = nullptr;
-  int32_t mode = 0;  // 1 after, 2 kid, 3 inline
-  oZone hit{};
-  oZone square{};
-  int32_t count = (*theory)->count;
-  for (int32_t i = FirstProp(theory); i < count && target == nullptr;) {
-    Obj** s = SubObj(theory, i);
-    if (((*s)->flags & kFlagHidden) || std::find(props.begin(), props.end(), s) != props.end()) {
-      ++i;
-      continue;
-    }
-    // Rows that move with a selected statement (its kids) are no drop targets.
-    bool moving = false;
-    for (Obj** p : props) {
-      moving = moving || (i > (*p)->index && i < PropAndKids(theory, (*p)->index));
-    }
-    if (moving) {
-      ++i;
-      continue;
-    }
-    int32_t next = ((*s)->flags & kFlagCollapsed) ? PropAndKids(theory, i) : PropAndInlaws(theory, i);
-    bool inlineRow = (*s)->level == kInlineLevel;
-    oZone z = THOOK(AbsZone, s);
-    oZone inZ{z.right - 4, z.top, z.right + 28, z.bottom, 0, 0};
-    if ((*fs)->level == kInlineLevel && StartOfRowProp(fs) == s) inZ = oZone{};
-    oZone kidZ{z.left + icon, z.bottom - half, z.left + 48, z.bottom + half, 0, 0};
-    if (inlineRow || ((*fs)->level == (*s)->level + 1 && (*fs)->index == PropAndInlaws(theory, i))) {
-      kidZ = oZone{};
-    }
-    int32_t f = PropAndKids(theory, i);
-    int32_t t = f < count ? THOOK(AbsZone, SubObj(theory, f)).top : THOOK(AbsZone, theory).bottom;
-    oZone afterZ{z.left, t - half, z.left + icon, t + half, 0, 0};
-    if (inlineRow || (f < count && SubObj(theory, f) == fs && (*fs)->level == (*s)->level)) {
-      afterZ = oZone{};
-    }
-    if (InZone(afterZ, point)) {
-      mode = 1;
-      hit = afterZ;
-    } else if (InZone(kidZ, point)) {
-      mode = 2;
-      hit = kidZ;
-    } else if (InZone(inZ, point)) {
-      mode = 3;
-      hit = inZ;
-    }
-    if (mode != 0) {
-      target = s;
-      square = oZone{z.left, z.bottom - half, z.left + icon, z.bottom + half, 0, 0};
-    }
-    i = next;
-  }
-  if (target == nullptr) return false;
-  if (!doit) {
-    bool skipSquare = mode == 1 && Overlap(square, hit);
-    THOOK(ManHiliteRegion, hit, skipSquare ? nullptr : &square);
-    return true;
-  }
-  for (size_t k = props.size(); k-- > 0;) {
-    MovePropWithKids(theory, (*props[k])->index, (*target)->index, mode == 1, mode == 2, mode == 3);
-  }
-  THOOK(ClearSelection);
-  for (Obj** p : props) THOOK(SelectObj, p);
-  return true;
-}
-
-namespace {
-enum class Indent { Left, Right, RightRecurse };
-
-void DoIndent(int32_t entry, Indent how) {
-  Obj** p = GetObjProp(THOOK(SelObj, entry));
-  if (p == nullptr || (*p)->parent == nullptr) return;
+void OutdentProp(Obj** p) {
   Obj** theory = (*p)->parent;
   int32_t i = (*p)->index;
   int32_t first = FirstProp(theory);
-  if (how != Indent::RightRecurse && i <= first) {
-    Reselect(p);
-    return;
-  }
   int32_t L = (*p)->level;
-  if (how == Indent::Left) {
-    if (L == kInlineLevel) {
-      Obj** r = StartOfRowProp(p);
-      MovePropWithKids(theory, i, (*r)->index, false, true, false);
-    } else if (L > 0) {
-      for (int32_t j = i - 1; j >= first; --j) {
-        int32_t l = (*SubObj(theory, j))->level;
-        if (l != kInlineLevel && l < L) {
-          MovePropWithKids(theory, i, j, true, false, false);
-          break;
-        }
+  if (L == kInlineLevel) {
+    Obj** r = StartOfRowProp(p);
+    MovePropWithKids(theory, i, (*r)->index, false, true, false);
+  } else if (L > 0) {
+    for (int32_t j = i - 1; j >= first; --j) {
+      int32_t l = (*SubObj(theory, j))->level;
+      if (l != kInlineLevel && l < L) {
+        MovePropWithKids(theory, i, j, true, false, false);
+        break;
       }
-    } else {
-      oBeep(10);
     }
-    Reselect(p);
-    return;
+  } else {
+    oBeep(10);
   }
+}
+
+bool IndentProp(Obj** p) {
+  Obj** theory = (*p)->parent;
+  int32_t i = (*p)->index;
+  int32_t first = FirstProp(theory);
+  int32_t L = (*p)->level;
   if (L == kInlineLevel || i <= first) {
     oBeep(10);
-    if (how == Indent::Right) Reselect(p);
-    return;
+    return false;
   }
   Obj** r = StartOfRowProp(SubObj(theory, i - 1));
   int32_t rl = (*r)->level;
@@ -462,14 +266,9 @@ void DoIndent(int32_t entry, Indent how) {
         break;
       }
     }
-    if (how == Indent::Right) ExposeThis(p);
+    return true;
   } else {
     MovePropWithKids(theory, i, (*r)->index, false, true, false);
   }
-  if (how == Indent::Right) Reselect(p);
+  return false;
 }
-}  // namespace
-
-void IndentLeft(int32_t entry) { DoIndent(entry, Indent::Left); }
-void IndentRight(int32_t entry) { DoIndent(entry, Indent::Right); }
-void IndentRightRecurse(int32_t entry) { DoIndent(entry, Indent::RightRecurse); }

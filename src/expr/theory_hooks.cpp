@@ -1,4 +1,4 @@
-// The hooks through which declarations, theories and the outline commands call up.
+// The hooks through which declarations, theories and the outline operations call up.
 #include "expr/theory_hooks.h"
 
 #include <string>

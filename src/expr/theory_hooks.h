@@ -1,4 +1,4 @@
-// What declarations, theories and the outline commands need from the layers above: dialogs,
+// What declarations, theories and the outline operations need from the layers above: dialogs,
 // asking what an undeclared name is, the selection of the notebook, sizing and drawing,
 // compiling and knowledge, preferences. Filled at start-up by the layer that owns each: the
 // dialogs by the application (InstallDialogSeams), the asking, the selection and preferences by
@@ -65,18 +65,11 @@ struct oTheoryHooks {
   std::function<void(bool on)> Highlight;
   std::function<bool()> HasActiveNotebook;
   std::function<void(Notebook* nb)> ChangeNotebook;  // marks a notebook changed
-  // Scrolls the active view by dh in one step (collapsed sums showing a term more or fewer).
-  std::function<void(int32_t dh)> ScrollBy;  // dh < 0: towards the left
-  // Absolute zone of a node in its view.
-  std::function<oZone(Obj** obj)> AbsZone;
-  // The preferences' font size at a size level.
-  std::function<int32_t(int32_t level)> FontSize;
 
   // ---- sizing and drawing ----
   std::function<void(Obj** obj)> DeSizeObj;
   std::function<void(Obj** obj)> DeDrawObj;
   std::function<void()> DeSizeNotebook;
-  std::function<void(Obj** theory)> SizeTheoryAtZero;  // re-size a theory at level 0
   // The typesetter's size and draw of one statement (its cached box, the drawing origin).
   // Unset: the kind's handler in SizeMsg or DrawMsg is called directly.
   std::function<void(Obj** statement)> SizeObj;
@@ -84,7 +77,6 @@ struct oTheoryHooks {
   // Measures name at size level with port (null: a private screen port); fills its zone.
   std::function<void(Obj** name, int32_t level, oGraphPort* port, oZone* zone)> MeasureName;
   std::function<int32_t()> dIconSize;
-  std::function<int32_t()> dIconHalf;
   std::function<bool()> ShowIcons;
   std::function<void()> ResetPortColors;  // black on white
   // Erases zone except the rectangles in keep (the visible statements' parts inside it).
@@ -92,8 +84,6 @@ struct oTheoryHooks {
   std::function<void(int32_t h1, int32_t v1, int32_t h2, int32_t v2)> DrawLine;
   std::function<void(bool hatch)> HatchPen;  // true: half a point, dark grey; false: restore
   std::function<int32_t()> PointUnits;       // device units of one point
-  // Outline drag highlight: the zone hit, then the icon square exclusive-or'ed in.
-  std::function<void(const oZone& hit, const oZone* icon)> ManHiliteRegion;
 
   // ---- compiling and knowledge ----
   std::function<void(Obj** theory)> Compile;

@@ -28,6 +28,7 @@
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/outline_commands.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "numeric/calculate.h"

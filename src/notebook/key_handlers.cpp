@@ -23,6 +23,7 @@
 #include "notebook/keystrokes.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/outline_commands.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "typeset/invalidate.h"

@@ -24,6 +24,7 @@
 #include "notebook/key_handlers.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
+#include "notebook/outline_commands.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "platform/graphics.h"

@@ -403,11 +403,6 @@ void InstallNotebookHooks() {
   t.HasActiveNotebook = [] { return Session.ActiveNotebook != nullptr; };
   t.ChangeNotebook = [](Notebook*) { ChangeNotebook(); };
   t.AskWhatNameIs = AskWhatNameIs;
-  t.AbsZone = [](Obj** o) {
-    SettWhere(o);
-    return Metrics.tWhere;
-  };
-  t.FontSize = [](int32_t level) { return Session.ThePrefs ? Session.ThePrefs->fontSizes[level] : 12; };
   t.ConstantName = [](int32_t kind) -> std::string {
     if (!Session.ThePrefs) return kind == 'r' ? "c" : (kind == 'i' ? "n" : "k");
     return kind == 'r' ? Session.ThePrefs->realConstName

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "core/zone.h"
 #include "editor/eselect.h"
 
 struct Obj;
@@ -120,6 +122,11 @@ struct NotebookSession {
   uint8_t hiliteon = 0;
   oXorRegion* BlinkRgn = nullptr;
   uint8_t BlinkThere = 0;
+  // The highlight of the drop target under a drag (outline_commands.cpp sets it): its zones,
+  // combined by exclusive or, and the highlighted cell of a drop among terms (-1: none).
+  std::vector<oZone> ManHiliteRegion;
+  int32_t ManHiliteRow = -1;
+  int32_t ManHiliteCol = -1;
 
   // ---- the undo journal (undo.cpp) ----
   Obj*** modobj = nullptr;

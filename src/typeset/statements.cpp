@@ -413,10 +413,8 @@ void ConnectTheoryDisplay() {
     auto& th = TypesetHooks();
     if (Notebook* nb = th.activeNotebook ? th.activeNotebook() : nullptr) DeSizeNotebook(nb);
   });
-  fill(h.SizeTheoryAtZero, [](Obj** t) { SizeTree(t, 0); });
   fill(h.DrawObj, [](Obj** s) { DrawObj(s); });
   fill(h.dIconSize, [] { return Metrics.dIconSize; });
-  fill(h.dIconHalf, [] { return Metrics.dIconHalf; });
   fill(h.ShowIcons, [] { return Metrics.dShowIcons != 0 || Metrics.gShowIcons != 0; });
   fill(h.PointUnits, [] { return Metrics.dOne; });
   fill(h.MeasureName, MeasureNameAt);

@@ -1,6 +1,7 @@
 # Runs the program headless on a script that saves notebooks into the working folder, then
 # checks that it ended normally and what the saved files hold. CHECKS is a list separated by
-# '|' of "FILE>TEXT" (FILE holds TEXT) and "FILE!TEXT" (FILE does not).
+# '|' of "FILE>TEXT" (FILE holds TEXT) and "FILE!TEXT" (FILE does not); "\n" in TEXT stands
+# for a line break.
 string(REPLACE "|" ";" checks "${CHECKS}")
 foreach(check IN LISTS checks)
   string(REGEX REPLACE "[>!].*" "" file "${check}")
@@ -15,7 +16,7 @@ foreach(check IN LISTS checks)
   string(REGEX MATCH "^([^>!]*)([>!])(.*)$" parts "${check}")
   set(file "${CMAKE_MATCH_1}")
   set(mode "${CMAKE_MATCH_2}")
-  set(wanted "${CMAKE_MATCH_3}")
+  string(REPLACE "\\n" "\n" wanted "${CMAKE_MATCH_3}")
   if(NOT EXISTS "${file}")
     message(FATAL_ERROR "${file} was not saved\n${out}\n${err}")
   endif()

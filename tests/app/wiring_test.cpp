@@ -3,7 +3,6 @@
 // item, key and command name the program runs reaches a registered command or the list.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -294,18 +293,8 @@ TEST(Wiring, NoCommandIsDefinedInTheEngine) {
         if (EngineFolder(d->second)) found.push_back(site.name + ": " + f + " defined in " + d->second);
     }
   }
-  // The outline commands have not moved yet: this list only shrinks.
-  const std::set<std::string> notMovedYet = {
-      "DoCollapse: DoCollapse defined in src/expr/rows.cpp",
-      "DoCollapseAll: DoCollapseAll defined in src/expr/rows.cpp",
-  };
-  std::vector<std::string> moved;
-  for (const std::string& n : notMovedYet)
-    if (std::find(found.begin(), found.end(), n) == found.end()) moved.push_back(n);
-  std::erase_if(found, [&](const std::string& f) { return notMovedYet.count(f) != 0; });
   EXPECT_TRUE(unreadable.empty()) << "registrations the check cannot read:" << Lines(unreadable);
   EXPECT_TRUE(found.empty()) << "commands defined in the engine's folders:" << Lines(found);
-  EXPECT_TRUE(moved.empty()) << "moved out of the engine: take them off the list:" << Lines(moved);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
+#include "expr/rows.h"
 #include "expr/tree_ops.h"
 
 namespace {
@@ -714,6 +715,16 @@ Obj** AddTestCase(Obj** theory, std::initializer_list<DeclSpec> decls) {
   InsertObj(theory, (*theory)->count, kase);
   AddDeclarations(kase, decls);
   return kase;
+}
+
+std::string OutlineLevels(Obj** theory) {
+  std::string s;
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    if (!s.empty()) s += ' ';
+    uint8_t l = (*SubObj(theory, i))->level;
+    s += l == kInlineLevel ? std::string("i") : std::to_string(l);
+  }
+  return s;
 }
 
 Obj** NewTestStatement(uint8_t kind, uint8_t level) {

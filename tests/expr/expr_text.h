@@ -60,6 +60,8 @@ Obj** AddTestCase(Obj** theory, std::initializer_list<DeclSpec> decls);
 // A statement of kind ('A', 'C', 'Q', 'I' ...) at level holding a placeholder '?' (a theory
 // kind gives an empty 'T'), with room for its kind's data.
 Obj** NewTestStatement(uint8_t kind, uint8_t level);
+// The outline levels of a theory's statements, inline as 'i' ("0 1 i 0").
+std::string OutlineLevels(Obj** theory);
 // The statement hooks a test tree of declarations needs (dropping a cached picture: nothing).
 // The program's own fill is the typesetter's InstallStatementDrawingCache, a layer above the
 // expression, algebra and numeric tests that use this; it too drops nothing for the statements

@@ -1,5 +1,5 @@
-// Theories as containers, rows and outline levels, the outline commands and the display
-// utilities.
+// Theories as containers, rows and outline levels, the outline operations on the tree and the
+// display utilities.
 #include <functional>
 
 #include "theory_fixture.h"
@@ -165,8 +165,7 @@ TEST_F(OutlineTest, RowAndKidArithmetic) {
   EXPECT_EQ(PropAndKids(m2, f), f + 4);
   EXPECT_EQ(NextPropRow(m2, f + 2), f + 3);
   EXPECT_EQ(StartOfRowProp(At(m2, 2)), At(m2, 0));
-  d_.sel = {At(m2, 0)};
-  EXPECT_TRUE(DoOutline());
+  (*At(m2, 0))->flags |= kFlagCollapsed;
   oZone z{0, 0, 0, 0, 0, 0};
   SizeTheory(m2, &z);
   EXPECT_FALSE((*At(m2, 2))->flags & kFlagHidden);
@@ -190,29 +189,29 @@ TEST_F(OutlineTest, ExposeStopsAtLockedAncestors) {
 TEST_F(OutlineTest, Indenting) {
   CountBeeps();
   Fill(main_, {0, 0});
-  d_.sel = {At(main_, 1)};
-  IndentRight(0);
+  Obj** p = At(main_, 1);
+  EXPECT_FALSE(IndentProp(p));
   EXPECT_EQ(Levels(main_), "0 1");
-  IndentRight(0);
+  EXPECT_FALSE(IndentProp(p));
   EXPECT_EQ(Levels(main_), "0 i");
-  IndentLeft(0);  // inline: its row start's kid
+  OutdentProp(p);  // inline: its row start's kid
   EXPECT_EQ(Levels(main_), "0 1");
-  IndentLeft(0);
+  OutdentProp(p);
   EXPECT_EQ(Levels(main_), "0 0");
-  IndentLeft(0);
+  OutdentProp(p);
   EXPECT_EQ(Levels(main_), "0 0");
   EXPECT_EQ(Beeps(), 1);
+  // Under a deeper row: after that row's kid of one level deeper, which the caller exposes.
+  Fill(main_, {1, 2, 0});
+  EXPECT_TRUE(IndentProp(At(main_, 4)));
+  EXPECT_EQ(Levels(main_), "0 0 1 2 1");
 }
 
 TEST_F(OutlineTest, DraggingRows) {
   CountBeeps();
   Fill(main_, {0, 0, 1, 2});
-  oZone z{0, 0, 0, 0, 0, 0};
-  SizeTheory(main_, &z);
-  // Drop row 1 (with its kids) on row 0's kid zone.
-  d_.sel = {At(main_, 1)};
-  oZone r0 = (*At(main_, 0))->zone;
-  EXPECT_TRUE(TryOutline(oPoint{r0.left + 20, r0.bottom}, true));
+  // Row 1 (with its kids) becomes row 0's kid.
+  EXPECT_TRUE(MovePropWithKids(main_, FirstProp(main_) + 1, FirstProp(main_), false, true, false));
   EXPECT_EQ(Levels(main_), "0 1 2 3");
 
   // A level above 254 is refused.
@@ -230,31 +229,29 @@ TEST_F(OutlineTest, DraggingRows) {
   EXPECT_EQ(ErrorObj != nullptr, true);
 }
 
-TEST_F(OutlineTest, CollapsingTermsAndRows) {
-  d_.sel.clear();
-  EXPECT_EQ(oCatchError([] { DoCollapse(1); }), kErrNothingSelected);
-
-  Obj** s = NewTestStatement('A', 0);
-  InsertObj(main_, (*main_)->count, s);
-  SetObj(s, 0, ReadExpr("a + b + c + d + e"));
-  Obj** sum = SubObj(s, 0);
-  (*sum)->flags |= kFlagCollapsed;
-  (*sum)->level = 1;
-  d_.sel = {sum};
-  d_.ranges = {2 << 16 | 5};
-  DoCollapse(0);
-  EXPECT_EQ((*sum)->level, 2);
-  EXPECT_TRUE((*sum)->flags & kFlagCollapsed);
-  EXPECT_EQ(d_.ranges[0], 3 << 16 | 5);
-
-  Fill(main_, {0, 1});
-  Obj** row = At(main_, 1);
-  d_.sel = {row};
-  EXPECT_TRUE(DoOutline());
-  EXPECT_TRUE((*row)->flags & kFlagCollapsed);
-  (*row)->flags |= kFlagLocked;
-  EXPECT_FALSE(DoOutline());
-  EXPECT_TRUE((*row)->flags & kFlagCollapsed);
+// Expanding inside a collapsed sum of five terms showing terms 0..k: the range and the last
+// term shown, for a range beyond, inside or across the terms shown.
+TEST_F(OutlineTest, StepsOfCollapsedTerms) {
+  const struct {
+    int32_t k, where;
+    bool stepped;
+    int32_t level, after, step;
+  } cases[] = {
+      {1, 2 << 16 | 5, true, 2, 3 << 16 | 5, 1},   // one term more, the range after it
+      {4, 5 << 16 | 6, true, 4, 4, 0},             // the last term shows: the range moves only
+      {2, 0 << 16 | 1, true, 1, 1, -1},            // one term fewer
+      {0, 0 << 16 | 0, true, 0, 0x10000 | 5, 0},   // none fewer than one
+      {1, 1 << 16 | 3, false, 1, 1 << 16 | 3, 0},  // across: the ordinary expansion
+  };
+  ObjHolder sum(ReadExpr("a + b + c + d + e"));
+  for (const auto& c : cases) {
+    (*sum.get())->level = static_cast<uint8_t>(c.k);
+    int32_t where = c.where, step = 7;
+    EXPECT_EQ(StepCollapsedTerms(sum.get(), &where, &step), c.stepped) << c.k;
+    EXPECT_EQ((*sum.get())->level, c.level) << c.k;
+    EXPECT_EQ(where, c.after) << c.k;
+    EXPECT_EQ(step, c.step) << c.k;
+  }
 }
 
 TEST_F(OutlineTest, DisplayUtilities) {
@@ -299,40 +296,27 @@ TEST_F(OutlineTest, NothingMovesIntoItsOwnKids) {
 TEST_F(OutlineTest, UnsetHooksRaise) {
   ResetTheoryHooks();
   Fill(main_, {0, 1});
-  d_.sel = {At(main_, 0)};
-  EXPECT_EQ(oCatchError([] { DoOutline(); }), kErrUnimplemented);
-  EXPECT_TRUE(Logged("Highlight"));
+  EXPECT_EQ(oCatchError([&] { ExposeThis(At(main_, 1)); }), kErrUnimplemented);
+  EXPECT_TRUE(Logged("DeSizeObj"));
 }
 
-TEST_F(OutlineTest, MenuCommandsAndCollapseAll) {
+TEST_F(OutlineTest, CollapsingEveryRow) {
   Fill(main_, {0, 1, 0, 0, 0});
   SetObj(At(main_, 1), 0, ReadExpr("a + b"));
-  DoCollapseAll(1);
+  collapseThem = ignoreExprs = 1;
+  TravObj(main_, CollapseObj, nothing);
   EXPECT_TRUE((*At(main_, 0))->flags & kFlagCollapsed);
   EXPECT_FALSE((*At(main_, 3))->flags & kFlagCollapsed);   // no kids
   EXPECT_FALSE((*SubObj(At(main_, 1), 0))->flags & kFlagCollapsed);  // expressions left alone
-  DoCollapseAll(0);
+  collapseThem = ignoreExprs = 0;
+  TravObj(main_, CollapseObj, nothing);
   EXPECT_FALSE((*At(main_, 0))->flags & kFlagCollapsed);
 }
 
-TEST_F(OutlineTest, DragHighlightAndErasing) {
+TEST_F(OutlineTest, ErasingKeepsTheStatementsShown) {
   Fill(main_, {0, 0});
   oZone z{0, 0, 0, 0, 0, 0};
   SizeTheory(main_, &z);
-  oZone hit{};
-  bool square = false;
-  TheoryHooks().ManHiliteRegion = [&](const oZone& h, const oZone* icon) {
-    hit = h;
-    square = icon != nullptr;
-  };
-  d_.sel = {At(main_, 1)};
-  oZone r0 = (*At(main_, 0))->zone;
-  EXPECT_TRUE(TryOutline(oPoint{r0.right, r0.top + 2}, false));  // the inline zone
-  EXPECT_EQ(hit.left, r0.right - 4);
-  EXPECT_TRUE(square);
-  EXPECT_EQ(Levels(main_), "0 0");
-  EXPECT_FALSE(TryOutline(oPoint{500, 500}, false));
-
   std::vector<oZone> keep;
   TheoryHooks().EraseArea = [&](const oZone&, const std::vector<oZone>& k) { keep = k; };
   EraseTheory(oZone{0, 0, 10, 15, 0, 0}, main_, oPoint{0, 0});

@@ -87,19 +87,14 @@ class TheoryTest : public ExprTest {
     h.Highlight = [](bool) {};
     h.HasActiveNotebook = [] { return true; };
     h.ChangeNotebook = [log](Notebook*) { log("changed"); };
-    h.ScrollBy = [log](int32_t) { log("scroll"); };
-    h.AbsZone = [](Obj** o) { return (*o)->zone; };
-    h.FontSize = [](int32_t) { return 12; };
     h.DeSizeObj = [](Obj**) {};
     h.DeDrawObj = [](Obj**) {};
     h.DeSizeNotebook = [] {};
-    h.SizeTheoryAtZero = [](Obj**) {};
     h.MeasureName = [](Obj** name, int32_t level, oGraphPort*, oZone* z) {
       int32_t len = (*name)->type == '\'' ? static_cast<int32_t>(strlen(LeafText(name))) : 1;
       *z = oZone{0, 0, len * (10 - 2 * level), 12 - level, 6 - level, 9};
     };
     h.dIconSize = [] { return 12; };
-    h.dIconHalf = [] { return 6; };
     h.ShowIcons = [] { return false; };
     h.ResetPortColors = [] {};
     h.Compile = [](Obj**) {};
@@ -154,7 +149,6 @@ class TheoryTest : public ExprTest {
     h.DrawLine = [&d](int32_t a, int32_t b, int32_t c, int32_t e) { d.lines.push_back({a, b, c, e, 0, 0}); };
     h.HatchPen = [](bool) {};
     h.PointUnits = [] { return 1; };
-    h.ManHiliteRegion = [](const oZone&, const oZone*) {};
     SizeMsg.SetFallback(&TheoryTest::Size);
     DrawMsg.SetFallback([](Obj** s) { gDoubles->drawn.push_back(s); });
   }
@@ -168,16 +162,7 @@ class TheoryTest : public ExprTest {
     return theory;
   }
   Obj** At(Obj** theory, int32_t k) { return SubObj(theory, FirstProp(theory) + k); }
-  // Levels of a theory's statements, inline as 'i'.
-  std::string Levels(Obj** theory) {
-    std::string s;
-    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
-      if (!s.empty()) s += ' ';
-      uint8_t l = (*SubObj(theory, i))->level;
-      s += l == kInlineLevel ? std::string("i") : std::to_string(l);
-    }
-    return s;
-  }
+  std::string Levels(Obj** theory) { return OutlineLevels(theory); }
   int32_t Beeps() { return beeps_; }
   void CountBeeps() {
     oEffects().beep = [this](int16_t) { ++beeps_; };
