@@ -75,7 +75,7 @@ void BM_PasteText(benchmark::State& state) {
     eInsertText(text.data(), static_cast<int32_t>(text.size()));
   }
 }
-BENCHMARK(BM_PasteText)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteText)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_UndoSnapshot(benchmark::State& state) {
   EditorBench b;

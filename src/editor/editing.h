@@ -19,7 +19,7 @@ extern uint8_t fastermode;
 // Opens an edit: undo snapshot of the given kind, highlight off, fast mode chosen. Nothing in
 // bulk mode.
 void PrePreModify(int32_t kind);
-// A run of edits saved once and painted once at its end.
+// A run of edits saved once, laid out and painted once at its end.
 void PreBulkModify();
 void PostBulkModify();
 // The editor's own bodies of the preModify and postModify hooks.

@@ -40,6 +40,9 @@ void PreBulkModify() {
 
 void PostBulkModify() {
   kBulkMode = 0;
+  // The changes reported during the bulk edit left the layout to its end: one report of the
+  // whole tree lays it out once.
+  if (eChanges && TheExprContext && TheExprContext->root) PostLazyModify(TheExprContext->root);
   ClosePostModify();
 }
 

@@ -128,7 +128,7 @@ extern ExprContext* TheExprContext;
 extern oGraphPort* TheExprWidget;
 // Set by every reported change of the current editor command; cleared when a command opens.
 extern uint8_t eChanges;
-// A run of edits that is saved and painted once at its end.
+// A run of edits that is saved, laid out and painted once at its end.
 extern uint8_t kBulkMode;
 
 // Editor seams that later work provides; unregistered ones raise 13134.

@@ -574,6 +574,9 @@ void PostLazyModifyComment(eExpr* node) {
   if (Session.ActiveNotebook) Session.ActiveNotebook->changed = 1;
   eChanges = 1;
   eInvalAbove(node);
+  // A bulk edit (a paste) is laid out once, when it ends: laying out the whole comment after
+  // each of its characters would cost the square of the text's length.
+  if (kBulkMode) return;
   if (!Session.theComment) return;  // a tree that belongs to no comment: nothing to lay out
   eHeader* h = CommentOf(Session.theComment)->text;
   if (!h) return;

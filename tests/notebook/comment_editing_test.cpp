@@ -25,11 +25,13 @@
 #include "notebook/comments.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
+#include "notebook_driver.h"
 #include "notebook_fixture.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/pasteboard.h"
 #include "platform/busy.h"
 #include "platform/graphics.h"
+#include "platform/raster.h"
 #include "platform/widget.h"
 #include "typeset/display.h"
 #include "typeset/display_metrics.h"
@@ -131,6 +133,17 @@ class CommentEditing : public NotebookTest {
   void SelectOnly(std::initializer_list<esel> entries) {
     eTheSelection[0].node = nullptr;
     for (esel e : entries) eSelectSel(&e);
+  }
+  // The edited tree as the notebook driver's etree dump writes it, without the zones (they
+  // follow the fonts).
+  std::string Tree() {
+    const std::string tree = NotebookDriver::EditedTree();
+    std::string out;
+    for (size_t at = 0, nl; (nl = tree.find('\n', at)) != std::string::npos; at = nl + 1) {
+      std::string line = tree.substr(at, nl - at);
+      out += line.substr(0, line.find(" zone ")) + "\n";
+    }
+    return out;
   }
   std::string Sel() {
     std::string out;
@@ -342,13 +355,16 @@ TEST_F(CommentEditing, NudgesStopAtHalfAnEmAndSplitWords) {
   EXPECT_EQ(WordAt(0)->nudgeX, 0);
   SelectOnly({{WordAt(0), 1, 3, 0, 0}});
   eUserCommand(0x6504, 1);
-  ASSERT_EQ(Shown(), "a|bc|d");
-  EXPECT_EQ(WordAt(0)->nudgeY, 0);
-  EXPECT_GT(WordAt(1)->nudgeY, 0);
-  EXPECT_EQ(WordAt(2)->nudgeY, 0);
   // One press is about a point: (em / 2 + 64) / em 64ths of the em on screen.
   const int32_t em = WordAt(1)->em;
-  EXPECT_EQ(WordAt(1)->nudgeY, (em / 2 + 64) / em);
+  const std::string down = std::to_string((em / 2 + 64) / em);
+  EXPECT_EQ(Tree(),
+            "header 0x00 \"\" color 0x00 nudge 0,0\n"
+            "  paragraph - \"\" color 0x00 nudge 0,0\n"
+            "    word - \"a\" color 0x00 nudge 0,0\n"
+            "    word - \"bc\" color 0x00 nudge 0," + down + "\n"
+            "    word - \"d\" color 0x00 nudge 0,0\n");
+  EXPECT_NE(down, "0");
 }
 
 TEST_F(CommentEditing, ColouringCharactersInsideAWordSplitsIt) {
@@ -356,8 +372,14 @@ TEST_F(CommentEditing, ColouringCharactersInsideAWordSplitsIt) {
   SelectOnly({{WordAt(0), 1, 2, 0, 0}});
   eUserCommand(0x6703, 1);
   ASSERT_EQ(Shown(), "a|b|cd");
-  EXPECT_EQ(WordAt(1)->color, 3);
-  EXPECT_EQ(WordAt(0)->color, 0);
+  EXPECT_EQ(Tree(),
+            "header 0x00 \"\" color 0x00 nudge 0,0\n"
+            "  paragraph - \"\" color 0x00 nudge 0,0\n"
+            "    word - \"a\" color 0x00 nudge 0,0\n"
+            "    word - \"b\" color 0x03 nudge 0,0\n"
+            "    word - \"cd\" color 0x00 nudge 0,0\n");
+  // The selection still covers the coloured characters, now a word of their own.
+  EXPECT_EQ(NotebookDriver::EditorSelection(), "0 paragraph 1-2\n");
   EXPECT_FALSE(AllBlack(Text()));
 }
 
@@ -402,6 +424,18 @@ TEST_F(CommentEditing, PastedTextIsTypedAsOneLineInOneStep) {
   // A lead byte in the last place reads nothing past the text.
   eInsertText("ab", 1);
   EXPECT_EQ(Shown(), "a");
+  // A long paste is laid out at its end: its statement has the size of one typed by hand.
+  std::string words;
+  for (int32_t i = 0; i < 40; i++) words += "word ";
+  ZeroComment();
+  NewText(words.c_str());
+  const oZone typed = (*Session.theComment)->zone;
+  ZeroComment();
+  NewText();
+  eInsertText(words.data(), static_cast<int32_t>(words.size()));
+  const oZone pasted = (*Session.theComment)->zone;
+  EXPECT_EQ(pasted.right - pasted.left, typed.right - typed.left);
+  EXPECT_EQ(pasted.bottom - pasted.top, typed.bottom - typed.top);
 }
 
 TEST_F(CommentEditing, ClearDeletesTheSelectedWord) {
@@ -655,6 +689,89 @@ TEST_F(CommentScreen, CommandDragsNudgeBySixteenPixelStepsAndRemoveNudges) {
     inner = Text()->get(0)->get(0)->get(0);
     EXPECT_EQ(inner->nudgeX, option ? 0 : 7) << int(option);
   }
+}
+
+// Every drawing operation on the window while a drag is tracked, as the columns it changed; a
+// step of the drag ends where the tracking loop takes a breath.
+struct DrawnColumns {
+  cairo_surface_t* surface = nullptr;
+  std::vector<uint32_t> last;
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> steps{1};  // per step: [first, last] column per operation
+  std::vector<std::vector<uint32_t>> pictures;                     // the window after each step
+  std::vector<uint32_t> Picture() const {
+    const int32_t w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    std::vector<uint32_t> out(static_cast<size_t>(w * h));
+    for (int32_t y = 0; y < h; y++) {
+      auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                    y * cairo_image_surface_get_stride(surface));
+      for (int32_t x = 0; x < w; x++) out[static_cast<size_t>(y * w + x)] = row[x] & 0xFFFFFF;
+    }
+    return out;
+  }
+};
+DrawnColumns* gDrawn = nullptr;
+
+void RecordDrawn(cairo_surface_t* surface) {
+  if (!gDrawn || surface != gDrawn->surface) return;
+  auto now = gDrawn->Picture();
+  const int32_t w = cairo_image_surface_get_width(surface);
+  int32_t lo = INT32_MAX, hi = -1;
+  for (size_t i = 0; i < now.size(); i++)
+    if (now[i] != gDrawn->last[i]) {
+      lo = std::min(lo, static_cast<int32_t>(i) % w);
+      hi = std::max(hi, static_cast<int32_t>(i) % w);
+    }
+  if (hi >= 0) gDrawn->steps.back().emplace_back(lo, hi);
+  gDrawn->last = std::move(now);
+}
+
+TEST_F(CommentScreen, DraggingBackAndForthInARowInvertsOnlyTheChangedColumns) {
+  NewText("abcd efgh ijkl mnop");
+  Use();
+  SizeComment(Session.theComment);
+  BlinkThere = 0;
+  eSetWhere(WordAt(0));
+  const int32_t firstRight = eWhere[2];
+  const oPoint start = {eWhere[0] + 1, (eWhere[1] + eWhere[3]) / 2};
+  const oPoint near = Centre(WordAt(2)), far = Centre(WordAt(6));
+  ASSERT_EQ(near.v, far.v);
+  const int32_t lastRight = eWhere[2];
+  // Press in "abcd", then the pointer goes to "efgh", on to "mnop", back to "efgh" and on again.
+  Mouse(oHostEvent::MouseDown, start, 0);
+  uint32_t t = 0;
+  for (oPoint p : {near, far, near, far}) Mouse(oHostEvent::MouseMove, p, t += 8);
+  Mouse(oHostEvent::MouseUp, far, t + 8);
+  oHostEvent down;
+  host->nextEvent(&down, 0);
+  DrawnColumns drawn;
+  drawn.surface = win->surface;
+  drawn.last = drawn.Picture();
+  gDrawn = &drawn;
+  oSetSurfaceDrawnHook(RecordDrawn);
+  oTracking().breath = [&drawn] {
+    if (drawn.steps.back().empty()) return;
+    drawn.pictures.push_back(drawn.Picture());
+    drawn.steps.emplace_back();
+  };
+  oPoint press = start;
+  ExprClick(&press);
+  oTracking().breath = nullptr;
+  oSetSurfaceDrawnHook(nullptr);
+  gDrawn = nullptr;
+  EXPECT_EQ(Sel(), "abcd|_|efgh|_|ijkl|_|mnop@0-7 ");
+  // The press draws a caret, the first move the range from "abcd"; each later move changes the
+  // highlight only between where the drag ended before and where it ends now, right of "abcd".
+  ASSERT_EQ(drawn.pictures.size(), 5u);
+  for (size_t step = 2; step < 5; step++) {
+    ASSERT_FALSE(drawn.steps[step].empty()) << step;
+    for (auto [lo, hi] : drawn.steps[step]) {
+      EXPECT_GE(lo, firstRight) << "step " << step;
+      EXPECT_LT(hi, lastRight) << "step " << step;
+    }
+  }
+  // Back where it was, the window is as it was; on again, as the first time.
+  EXPECT_EQ(drawn.pictures[3], drawn.pictures[1]);
+  EXPECT_EQ(drawn.pictures[4], drawn.pictures[2]);
 }
 
 // A typed character is painted on the widget at once, right after its sized neighbour; with five

@@ -50,9 +50,12 @@ TEST(NotebookDriver, SameScriptSameDumps) {
 
 TEST(NotebookDriver, ErrorsAreLoggedAndTheScriptGoesOn) {
   NotebookDriver d;
-  ASSERT_TRUE(d.Run("new\nanswer declare 3 0\nassume x\nassume 1 +\nlog\nselect 0.0 whole\nsel\n")) << d.failure();
+  ASSERT_TRUE(d.Run("new\nanswer declare 3 0\nassume x\nassume 1 +\nlog\nselect 0.0 whole\nsel\netree\nesel\n"))
+      << d.failure();
   EXPECT_NE(d.output().find("error 13136\n"), std::string::npos) << d.output();
   EXPECT_NE(d.output().find("== sel\n0.0 whole\n"), std::string::npos) << d.output();
+  // No comment is being edited: the editor's dumps are empty.
+  EXPECT_NE(d.output().find("== etree\n== esel\n"), std::string::npos) << d.output();
 }
 
 TEST(NotebookDriver, UnansweredDialogsAndMissingDispatchersFailByName) {

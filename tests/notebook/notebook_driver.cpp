@@ -15,10 +15,16 @@
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "editor/echar.h"
+#include "editor/edxstring.h"
+#include "editor/eselect.h"
+#include "editor/estring.h"
+#include "editor/eword.h"
 #include "expr/theories.h"
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
+#include "notebook/comments.h"
 #include "notebook/hilite.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
@@ -71,7 +77,73 @@ std::string PathOf(Obj** o) {
   return out;
 }
 
+// The edited comment's root (its header), or null when no comment is being edited.
+eExpr* EditedRoot() {
+  if (!Session.theComment || !CommentOf(Session.theComment)) return nullptr;
+  return CommentOf(Session.theComment)->text;
+}
+
+const char* ClassOf(const eExpr* e) {
+  if (dynamic_cast<const eHeader*>(e)) return "header";
+  if (dynamic_cast<const eTemplate*>(e)) return "template";
+  if (dynamic_cast<const eDxString*>(e)) return "paragraph";
+  if (dynamic_cast<const eString*>(e)) return "string";
+  if (dynamic_cast<const eWord*>(e)) return "word";
+  if (dynamic_cast<const ePseudo*>(e)) return "pseudo";
+  if (dynamic_cast<const eUFO*>(e)) return "picture";
+  if (dynamic_cast<const eChar*>(e)) return "char";
+  return e->isMatrix() ? "matrix" : "node";
+}
+
+// A node's code: a template's code (hex), a pseudo-character's letter, "-" for the others.
+std::string CodeOf(eExpr* e) {
+  if (auto* t = dynamic_cast<eTemplate*>(e)) {
+    int32_t code = 0;
+    t->getTCode(&code);
+    return Hex(static_cast<uint32_t>(code));
+  }
+  if (auto* p = dynamic_cast<ePseudo*>(e)) return std::string(1, p->code);
+  return "-";
+}
+
+void TreeLines(eExpr* e, int32_t depth, std::string* out) {
+  *out += std::string(static_cast<size_t>(2 * depth), ' ');
+  if (!e) {
+    *out += "(empty)\n";
+    return;
+  }
+  *out += std::string(ClassOf(e)) + " " + CodeOf(e) + " \"" +
+          (dynamic_cast<eWord*>(e) ? static_cast<eWord*>(e)->text() : "") + "\" color " + Hex(e->color) +
+          " nudge " + std::to_string(e->nudgeX) + "," + std::to_string(e->nudgeY) + " zone " + ZoneText(e->zone) + "\n";
+  if (dynamic_cast<eChar*>(e)) return;
+  for (int32_t i = 0; i < e->count; ++i) TreeLines(e->get(i), depth + 1, out);
+}
+
+// The slots from the root down to e, dot-separated ("root" for the root itself).
+std::string EditPath(const eExpr* e, const eExpr* root) {
+  std::string out;
+  for (; e && e != root && e->parent; e = e->parent) out = std::to_string(e->index) + (out.empty() ? "" : "." + out);
+  return out.empty() ? "root" : out;
+}
+
 }  // namespace
+
+std::string NotebookDriver::EditedTree() {
+  std::string out;
+  if (eExpr* root = EditedRoot()) TreeLines(root, 0, &out);
+  return out;
+}
+
+std::string NotebookDriver::EditorSelection() {
+  std::string out;
+  eExpr* root = EditedRoot();
+  for (esel* e = eTheSelection; root && e && e->node; ++e) {
+    out += EditPath(e->node, root) + " " + ClassOf(e->node) + " " + std::to_string(e->from) + "-" + std::to_string(e->to);
+    if (e->from2 || e->to2) out += " " + std::to_string(e->from2) + "-" + std::to_string(e->to2);
+    out += "\n";
+  }
+  return out;
+}
 
 struct NotebookDriver::State {
   NotebookRecord record;
@@ -221,6 +293,10 @@ bool NotebookDriver::Run(const std::string& script) {
       for (int32_t i = 0; i < Session.nmods; ++i)
         output_ += std::to_string(Session.modmode[i]) + " " + std::to_string(Session.modindex[i]) +
                    (Session.modobj[i] ? " " + ShowExpr(Session.modobj[i]) : "") + "\n";
+    } else if (name == "etree") {
+      output_ += EditedTree();
+    } else if (name == "esel") {
+      output_ += EditorSelection();
     } else if (name == "log") {
       std::string all = loggedInfo();
       // Assertion lines without their file and line, so that dumps match on every machine.
@@ -330,7 +406,8 @@ bool NotebookDriver::Run(const std::string& script) {
         } else if (what == "expand") s.expandAnswers.emplace_back(item, rest.find(" remember") != std::string::npos);
         else s.Fail("bad answer " + what);
       } else if (verb == "sel" || verb == "tree" || verb == "zones" || verb == "hilite" ||
-                 verb == "prefs" || verb == "undo" || verb == "log" || verb == "steps") {
+                 verb == "prefs" || verb == "undo" || verb == "log" || verb == "steps" ||
+                 verb == "etree" || verb == "esel") {
         dump(verb);
       } else {
         s.Fail("unknown command " + verb);

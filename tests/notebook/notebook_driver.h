@@ -26,6 +26,11 @@
 //   undo    the journal: count, direction, whether it is the active notebook's, entries
 //   steps   each conclusion: number, error word, flags; per step code, autoSimplify,
 //           autoCasing, answers, kind, then its data words
+//   etree   the edited comment's tree, a node a line indented by depth: class, code (a
+//           template's code, a pseudo-character's letter, else "-"), text in quotes, colour,
+//           nudges "x,y" (64ths of an em), zone; nothing when no comment is edited
+//   esel    the editor's selection, an entry a line: slots from the comment's root ("root"
+//           for the root), the node's class, from-to (and the second range when set)
 //   log     errors ("error NNNNN"), beeps, alerts, dialogs 819 ("dialog 819 numeric N") and
 //           assertion texts since the last dump
 // An error raised by a command is logged and the script goes on; a dialog the script did not
@@ -54,6 +59,10 @@ class NotebookDriver {
   // The dispatchers that `key` and `cmd` reach; the command-dispatch layer registers them.
   static std::function<void(int32_t key)>& KeyDispatcher();
   static std::function<void(int32_t command)>& CommandDispatcher();
+
+  // The etree and esel dumps, for tests that edit a comment without a script.
+  static std::string EditedTree();
+  static std::string EditorSelection();
 
  private:
   struct State;
