@@ -10,49 +10,17 @@
 #include <string>
 
 #include "algebra/derivative.h"
-#include "algebra/knowledge.h"
 #include "algebra/taylor.h"
-#include "app/engine_start.h"
+#include "bench_engine.h"
 #include "core/errors.h"
-#include "core/resources.h"
 #include "expr/constructors.h"
-#include "expr/predef.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
-#include "notebook/notebook.h"
 
 namespace {
 
-struct Engine {
-  Obj** theory = nullptr;
-  Engine() {
-    oCatchError([] { mInitResources(); });
-    oCatchError([] {
-      InitEngine();
-      InstallNotebookHooks();
-    });
-    theory = NewTestMainTheory({{"x"}});
-    for (const IntrinRow& row : IntrinTable)
-      if (row.shortName && row.shortName[0])
-        InsertObj(theory, (*theory)->count, NewTestDeclaration(row.shortName, row.kind, row.id));
-    MainTheory = TheTheory = theory;
-    Compile(theory);
-  }
-  ~Engine() {
-    MainTheory = TheTheory = nullptr;
-    DisposeObj(theory);
-    FreeEngine();
-  }
-  Obj** Read(const std::string& text) const {
-    ExprReadOptions options;
-    options.theory = theory;
-    options.encodeNumbers = true;
-    return ReadExpr(text, options);
-  }
-};
-
-Engine& TheEngine() {
-  static Engine engine;
+BenchEngine& TheEngine() {
+  static BenchEngine engine({{"x"}});
   return engine;
 }
 
@@ -63,7 +31,7 @@ int64_t Nodes(Obj** e) {
 }
 
 void BM_DerivativeOfProduct(benchmark::State& state) {
-  Engine& engine = TheEngine();
+  BenchEngine& engine = TheEngine();
   std::ostringstream text;
   for (int64_t k = 1; k <= state.range(0); ++k) text << (k > 1 ? "*" : "") << "(x + " << k << ")";
   ObjHolder product(engine.Read(text.str()));
@@ -85,7 +53,7 @@ void BM_DerivativeOfProduct(benchmark::State& state) {
 }
 
 void BM_TaylorOfComposition(benchmark::State& state) {
-  Engine& engine = TheEngine();
+  BenchEngine& engine = TheEngine();
   ObjHolder f(engine.Read("exp(sin(ln(1 + x)))"));
   ObjHolder x(engine.Read("x"));
   int64_t size = 0;

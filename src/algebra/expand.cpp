@@ -1,6 +1,7 @@
 // Expand: the drivers, products, powers and quotients.
 #include "algebra/expand.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -88,14 +89,14 @@ Obj** Copies(Obj** e, int32_t n) {
   return p.release();
 }
 
-// Sum times sum: every term of f times every term of acc, terms of f outer.
-Obj** SumTimesSum(Obj** f, Obj** acc) {
-  int32_t nf = (*f)->count, na = (*acc)->count;
-  int64_t total = static_cast<int64_t>(nf) * na;
+// Terms from..to (exclusive) of the sum f, each times every term of acc, terms of f outer.
+Obj** SumTimesSum(Obj** f, int32_t from, int32_t to, Obj** acc) {
+  int32_t na = (*acc)->count;
+  int64_t total = static_cast<int64_t>(to - from) * na;
   if (total > kMaxNaryCount) oError(kErrTooManyOperands);
   ObjHolder sum(NewNary('+', static_cast<int32_t>(total)));
   int32_t k = 0;
-  for (int32_t i = 0; i < nf; ++i) {
+  for (int32_t i = from; i < to; ++i) {
     for (int32_t j = 0; j < na; ++j, ++k) {
       ObjHolder a(DupObj(SubObj(f, i)));
       Obj** b = DupObj(SubObj(acc, j));
@@ -104,6 +105,42 @@ Obj** SumTimesSum(Obj** f, Obj** acc) {
     }
   }
   return sum.release();
+}
+
+// The sums f and acc multiplied out and simplified. When all the products together would be
+// more terms than one node holds, they are formed a few terms of f at a time and each part is
+// collected into the running result, so only the collected result has to fit in a node (the
+// products of (x + y + z + 1)^20 by one more factor are 45,000 terms collecting to 12,341).
+Obj** MultiplySums(Obj** f, Obj** acc) {
+  // The simplifier rebuilds a sum in a node with one spare slot.
+  constexpr int32_t kMaxTerms = kMaxNaryCount - 1;
+  int32_t nf = (*f)->count, na = (*acc)->count;
+  int32_t per = std::max<int32_t>(1, kMaxTerms / std::max<int32_t>(na, 1));
+  if (per >= nf) return Simplify(SumTimesSum(f, 0, nf, acc));
+  ObjHolder result;
+  for (int32_t from = 0; from < nf; from += per) {
+    ObjHolder part(Simplify(SumTimesSum(f, from, std::min(nf, from + per), acc)));
+    if (!result) {
+      result.reset(part.release());
+      continue;
+    }
+    // The two term lists side by side in one sum (a node that is no sum is one term).
+    auto terms = [](Obj** e) { return Is(e, '+') ? (*e)->count : 1; };
+    int32_t nr = terms(result.get()), np = terms(part.get());
+    if (static_cast<int64_t>(nr) + np > kMaxTerms) oError(kErrTooManyOperands);
+    ObjHolder both(NewNary('+', nr + np));
+    int32_t k = 0;
+    for (ObjHolder* side : {&result, &part}) {
+      if (Is(side->get(), '+')) {
+        for (int32_t i = 0; i < (*side->get())->count; ++i) SetObj(both.get(), k++, TakeObj(side->get(), i));
+        side->reset();
+      } else {
+        SetObj(both.get(), k++, side->release());
+      }
+    }
+    result.reset(Simplify(both.release()));
+  }
+  return result.release();
 }
 
 // The product f times acc, kept flat: factors of a product join the other product instead of
@@ -310,7 +347,7 @@ void exMult(Obj** node, Obj*** place) {
       ObjHolder f(take(i));
       Obj** a = acc.get();
       if (Is(f.get(), '+') && Is(a, '+')) {
-        acc.reset(Simplify(SumTimesSum(f.get(), a)));
+        acc.reset(MultiplySums(f.get(), a));
       } else if (Is(f.get(), '+')) {
         DistOverAssoc('*', a, f.get(), true);
         acc.reset(Simplify(f.release()));

@@ -235,6 +235,10 @@ TEST_F(ExpandCollect, ExpansionsAgreeWithArithmetic) {
       int32_t m = 2 * n + 3;
       rows.push_back({p + "*(" + p + " + 1)", m * (m - 1) * (m - 2) / 6});
     }
+    // 32,400 products, more than one sum can hold, collecting to 359 terms.
+    std::string geometric = "1";
+    for (int32_t k = 1; k < 180; ++k) geometric += " + x^" + std::to_string(k);
+    rows.push_back({"(" + geometric + ")*(" + geometric + ")", 359});
     for (const char* t : {"(x - y)*(x + y)*(a + b)", "(x + 1)^3*(y - 2)^2", "a*(b + x*(y + z*(a + 1)))",
                           "(x^3 - y^3)/(x - y)", "(x^2 + 3*x + 5)/(x + 1)", "(2*x + 1)^4/(x + y)", "(x + y)^3/x",
                           "(a + b/2)^3 - (a - b)^2"}) {
