@@ -412,40 +412,49 @@ void savePicture(XImage* screen, const fs::path& file) {
 // Typing a new name and simplifying opens the declare dialog as a modal window over the
 // notebook: the name is drawn in its expression item and the class pop-up in its own; a click
 // on OK (through the display) declares the name and the simplification goes on.
+// The program started on the display by the shell command `cmd`, in a process group of its own,
+// with the display open to watch its windows. A failed check leaves no program waiting on the
+// display: unless `reaped` is set, the group is killed at the end.
+struct ProgramOnDisplay {
+  pid_t pid = -1;
+  bool reaped = false;
+  Display* dpy = nullptr;
+  XErrorHandler before = nullptr;
+  explicit ProgramOnDisplay(const std::string& cmd) {
+    pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (pid < 0) return;
+    dpy = XOpenDisplay(nullptr);
+    if (dpy == nullptr) return;
+    // The program makes and destroys windows while the tree is read: a window gone between the
+    // listing and a question about it is only a window less (Xlib's default handler would exit).
+    before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+  }
+  ~ProgramOnDisplay() {
+    if (dpy != nullptr) XSetErrorHandler(before);
+    if (reaped || pid <= 0) return;
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
 TEST(GtkDialog, TheDeclareDialogShowsTheNameAndItsOkDeclares) {
   const fs::path dir = fs::current_path() / "gtk_declare";
   const fs::path script = fs::current_path() / "gtk_declare.qs";
   std::ofstream(script) << "menu 129 3\ntype \"2*t+3*t\"\nkey Escape\ndialog-by-user\nmenu 162 7\n"
                            "expect-dialog 813\nchoose-file declared.vnb\nmenu 129 8\nwait 5\n";
   const std::string cmd = programCommand(dir, true, script.string(), nullptr);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setpgid(0, 0);
-    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  // A failed check leaves no program waiting on the display.
-  bool reaped = false;
-  struct Reap {
-    pid_t pid;
-    bool& reaped;
-    ~Reap() {
-      if (reaped) return;
-      kill(-pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } reap{pid, reaped};
-  Display* dpy = XOpenDisplay(nullptr);
-  ASSERT_NE(dpy, nullptr);
-  // The program makes and destroys windows while the tree is read: a window gone between the
-  // listing and a question about it is only a window less (Xlib's default handler would exit).
-  const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  struct Restore {
-    XErrorHandler h;
-    ~Restore() { XSetErrorHandler(h); }
-  } restore{before};
-  XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+  ProgramOnDisplay program(cmd);
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  const pid_t pid = program.pid;
+  bool& reaped = program.reaped;
+  Display* dpy = program.dpy;
   const auto items = itemsOf(813);
   ASSERT_EQ(items.size(), 5u);
 
@@ -682,31 +691,12 @@ TEST(GtkComment, KeysTypedOnTheDisplaySaveWhatTheHeadlessRunSaves) {
   std::ofstream(gtk.script) << "menu 129 3\nmenu 145 2\nwait 600\nchoose-file typed.vnb\n"
                                "menu 129 8\nwait 5\n";
   const std::string cmd = programCommand(gtk.dir, true, gtk.script.string(), nullptr);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setpgid(0, 0);
-    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  bool reaped = false;
-  struct Reap {
-    pid_t pid;
-    bool& reaped;
-    ~Reap() {
-      if (reaped) return;
-      kill(-pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } reap{pid, reaped};
-  Display* dpy = XOpenDisplay(nullptr);
-  ASSERT_NE(dpy, nullptr);
-  const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  struct Restore {
-    XErrorHandler h;
-    ~Restore() { XSetErrorHandler(h); }
-  } restore{before};
-  XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+  ProgramOnDisplay program(cmd);
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  const pid_t pid = program.pid;
+  bool& reaped = program.reaped;
+  Display* dpy = program.dpy;
   using Clock = std::chrono::steady_clock;
   Window window = 0;
   int status = 0;
