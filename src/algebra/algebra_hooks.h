@@ -3,8 +3,8 @@
 // install (InstallKnowledge), the rules and wildcards (their own installs), the engine's
 // start-up (Expand), the manipulation layer (AskConfirmation) and the matrix commands (the four
 // matrix hooks); what is not built yet (automatic casing, graph settings, calculus, partial
-// fractions) is on the not-built list. Tests put doubles in. Calling a hook that is unset logs its name and raises
-// 13134.
+// fractions) is on the not-built list. Tests put doubles in. Calling a hook that is unset logs
+// its name and raises 13134.
 #pragma once
 
 #include <cstdint>

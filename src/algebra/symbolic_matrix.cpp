@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "algebra/arith.h"
@@ -172,6 +173,15 @@ Obj** QuotientProduct(Obj** a, Obj** b) {
   Obj** bottom = da && db ? nTimes(DupObj(da), DupObj(db)) : DupObj(da ? da : db);
   bottom = Simplify(bottom);
   return nDiv(top.release(), bottom);
+}
+
+// Whether x is zero after Expand and Simplify. A quotient is zero when its numerator is, which
+// is what is expanded: Expand would try to split the quotient into partial fractions.
+bool IsZeroEntry(Obj** x) {
+  ObjHolder e(Simplify(DupObj(x)));
+  if (Is(e.get(), '/') && (*e)->count >= 2) e.reset(TakeObj(e.get(), 0));
+  e.reset(Simplify(Expand(e.release())));
+  return IsZero(e.get());
 }
 
 }  // namespace
@@ -368,8 +378,7 @@ Obj** MatrixRowReduce(Obj** m) {
 int32_t FindLeadingNonZeroInThisRow(Obj** m, int32_t r, int32_t k) {
   for (int32_t i = r; i < Rows(m); ++i) {
     oTakeABreath();
-    ObjHolder e(Simplify(Expand(DupObj(At(m, i, k)))));
-    if (!IsZero(e.get())) return i;
+    if (!IsZeroEntry(At(m, i, k))) return i;
   }
   return -1;
 }
@@ -403,7 +412,11 @@ void ClearColumnBelowThis(Obj** m, int32_t k) {
       if (!t) t.reset(nTimes(aq.release(), DupObj(f.get())));
       ObjHolder old(Simplify(DupObj(At(m, r, c))));
       Obj** negated = nNegate(t.release());
-      row.emplace_back(Collect(Simplify(nPlus(old.release(), negated))));
+      // A constant is left as Simplify gives it: Collect writes a plain number as a product
+      // (-3 as 3*(-1)).
+      ObjHolder entry(Simplify(nPlus(old.release(), negated)));
+      if (GetClass(entry.get()) != kClassConstant) entry.reset(Collect(entry.release()));
+      row.push_back(std::move(entry));
     }
     SetObj(m, r * cols + k, nZero());
     for (int32_t c = k + 1; c < cols; ++c) SetObj(m, r * cols + c, row[static_cast<size_t>(c - k - 1)].release());
