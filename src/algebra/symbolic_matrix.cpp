@@ -109,6 +109,20 @@ oZone Clamped(Obj** m, const oZone& block) {
   return z;
 }
 
+// copy of a * copy of b. Each copy may be cancelled (DupObj breathes): the first is held until
+// the second is made.
+Obj** ProductOfCopies(Obj** a, Obj** b) {
+  ObjHolder x(DupObj(a));
+  Obj** y = DupObj(b);
+  return nTimes(x.release(), y);
+}
+
+// a * copy of b, a consumed (also when the copy is cancelled).
+Obj** TimesCopy(ObjHolder a, Obj** b) {
+  Obj** y = DupObj(b);
+  return nTimes(a.release(), y);
+}
+
 // A sum of the terms, or the one term itself.
 Obj** SumOf(std::vector<ObjHolder>& terms) {
   if (terms.size() == 1) return terms[0].release();
@@ -123,8 +137,8 @@ Obj** Cofactors(Obj** m, const std::vector<int32_t>& rows, int32_t col) {
   oTakeABreath();
   if (rows.size() == 1) return DupObj(At(m, rows[0], col));
   if (rows.size() == 2) {
-    ObjHolder ad(nTimes(DupObj(At(m, rows[0], col)), DupObj(At(m, rows[1], col + 1))));
-    Obj** cb = nTimes(DupObj(At(m, rows[1], col)), DupObj(At(m, rows[0], col + 1)));
+    ObjHolder ad(ProductOfCopies(At(m, rows[0], col), At(m, rows[1], col + 1)));
+    Obj** cb = ProductOfCopies(At(m, rows[1], col), At(m, rows[0], col + 1));
     return nMinus(ad.release(), cb);
   }
   std::vector<ObjHolder> terms;
@@ -167,11 +181,10 @@ Obj** Denom(Obj** x) { return Is(x, '/') ? SubObj(x, 1) : nullptr; }
 // denominators multiplied, each simplified; else null. a and b stay the caller's.
 Obj** QuotientProduct(Obj** a, Obj** b) {
   if (!Is(a, '/') && !Is(b, '/')) return nullptr;
-  ObjHolder top(Simplify(nTimes(DupObj(Numer(a)), DupObj(Numer(b)))));
+  ObjHolder top(Simplify(ProductOfCopies(Numer(a), Numer(b))));
   Obj** da = Denom(a);
   Obj** db = Denom(b);
-  Obj** bottom = da && db ? nTimes(DupObj(da), DupObj(db)) : DupObj(da ? da : db);
-  bottom = Simplify(bottom);
+  Obj** bottom = Simplify(da && db ? ProductOfCopies(da, db) : DupObj(da ? da : db));
   return nDiv(top.release(), bottom);
 }
 
@@ -407,9 +420,9 @@ void ClearColumnBelowThis(Obj** m, int32_t k) {
       ObjHolder a(Simplify(DupObj(At(m, k, c))));
       // T = A*Q*F kept as a single quotient where a quotient takes part.
       ObjHolder aq(QuotientProduct(a.get(), q.get()));
-      if (!aq) aq.reset(Simplify(nTimes(a.release(), DupObj(q.get()))));
+      if (!aq) aq.reset(Simplify(TimesCopy(std::move(a), q.get())));
       ObjHolder t(QuotientProduct(aq.get(), f.get()));
-      if (!t) t.reset(nTimes(aq.release(), DupObj(f.get())));
+      if (!t) t.reset(TimesCopy(std::move(aq), f.get()));
       ObjHolder old(Simplify(DupObj(At(m, r, c))));
       Obj** negated = nNegate(t.release());
       // A constant is left as Simplify gives it: Collect writes a plain number as a product

@@ -18,6 +18,7 @@
 #include "algebra/rules.h"
 #include "algebra/simplify.h"
 #include "algebra/symbolic_matrix.h"
+#include "core/effects.h"
 #include "core/errors.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
@@ -470,5 +471,55 @@ TEST_F(Matrices, ExpandReachesTheOperations) {
     EXPECT_EQ(env.Run(Expand, "[1, 2; 2, 4]^(-1)"), "error 13235");
     EXPECT_EQ(env.Run(Expand, "[1, 2, 3; 4, 5, 6]*[1; 0; 2]"), "[7; 16]");
     EXPECT_EQ(env.Run(Expand, "[1, 2, 3]*[1; 0; 2]"), "7");
+  });
+}
+
+// A cancel (13091) at any breath leaves the input as it was and frees everything made so far.
+TEST_F(Matrices, ACancelLeavesTheInputWholeAndLeaksNothing) {
+  RunWith([](Env& env) {
+    ObjHolder m(env.Read("[x, 1, a; y, b, 2; z, 3, x]"));
+    const std::string before = ShowExpr(m.get());
+    struct Op {
+      const char* name;
+      std::function<Obj**(Obj**)> run;  // m stays the caller's
+    };
+    const Op ops[] = {
+        {"cofactors", [](Obj** x) { return Determinant(DupObj(x), false); }},
+        {"elimination", [](Obj** x) { return Determinant(DupObj(x), true); }},
+        {"inverse", [](Obj** x) { return InvertMatrix(x, false); }},
+        {"row reduction", MatrixRowReduce},
+        {"product", [](Obj** x) {
+           ObjHolder left(DupObj(x));
+           Obj** right = DupObj(x);
+           return ExpMatrix(left.release(), right);
+         }},
+        {"paste", [](Obj** x) {
+           ObjHolder target(DupObj(x));
+           InsertMatrix(target.get(), oZone{0, 1, 3, 1, 0, 0}, DupObj(x));
+           return target.release();
+         }},
+    };
+    auto saved = oEffects().breath;
+    for (const Op& op : ops) {
+      bool finished = false;
+      for (int32_t k = 1; !finished && k < 100000; k = k * 3 / 2 + 1) {
+        int32_t breaths = 0;
+        oEffects().breath = [&] {
+          if (++breaths == k) oError(13091);
+        };
+        const int32_t live = ObjLiveHandleCount();
+        int16_t code = oCatchError([&] { DisposeObj(op.run(m.get())); });
+        if (code == 0) {
+          finished = true;
+        } else {
+          oDropError();
+          EXPECT_EQ(code, 13091) << op.name;
+        }
+        EXPECT_EQ(ObjLiveHandleCount(), live) << op.name << " cancelled at breath " << k;
+        EXPECT_EQ(ShowExpr(m.get()), before) << op.name;
+      }
+      EXPECT_TRUE(finished) << op.name;
+    }
+    oEffects().breath = saved;
   });
 }
