@@ -4,7 +4,7 @@
 # 2 x 1 product (b, not declared yet, is declared a variable when asked; d is the notebook's
 # differential, an element like any other here); Row Reduce concludes the reduced matrix; New
 # Column adds a column of blanks. Each Select Out pair lifts the selection from the last element
-# to the matrix.
+# to the matrix. No error is shown on the way.
 menu 129 3
 type "|"
 menu 158 6
@@ -14,6 +14,7 @@ menu 162 8
 expect-dialog 813
 dialog-hit 1
 wait 2
+expect-no-dialog
 menu 145 1
 menu 158 6
 type "a,b;c,d"
@@ -23,6 +24,7 @@ type "^-1"
 menu 136 6
 menu 162 8
 wait 2
+expect-no-dialog
 menu 145 1
 menu 158 7
 type "1,2,3;4,5,6"
@@ -34,6 +36,7 @@ type "1;0;2"
 menu 136 6
 menu 162 8
 wait 2
+expect-no-dialog
 menu 145 1
 menu 158 6
 type "1,2;4,5"
@@ -41,9 +44,11 @@ menu 136 2
 menu 136 2
 menu 165 7
 wait 2
+expect-no-dialog
 menu 145 1
 menu 158 6
 type "a,x;y,z"
 menu 158 21
+expect-no-dialog
 choose-file derived.vnb
 menu 129 8
