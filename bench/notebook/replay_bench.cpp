@@ -21,20 +21,37 @@
 
 namespace {
 
+// An active notebook whose main theory holds the root assumption x + 0 = y.
+struct ChainNotebook {
+  NotebookRecord rec;
+  Notebook* nb = nullptr;
+  TestView* view = nullptr;
+  Obj** root = nullptr;
+  ChainNotebook() {
+    SetUpNotebookTest(&rec);
+    SetObjDebugMoves(false);  // as in the program: records move only when they outgrow their block
+    TheoryHooks().QueryForNewNames = [] { return false; };
+    nb = new Notebook;
+    view = new TestView;
+    nb->marry(view);
+    nb->activate(view);
+    root = NewTestStatement('A', 0);
+    AppendProp(root, MainTheory);
+    SetObj(root, 0, ReadExpr("x + 0 = y", ExprReadOptions{true, MainTheory}));
+  }
+  ~ChainNotebook() {
+    nb->reManipQueue.clear();
+    TearDownNotebookTest();
+    delete view;
+  }
+};
+
 void BM_ReplayChain(benchmark::State& state) {
   FreshHeap heap;
-  NotebookRecord rec;
-  SetUpNotebookTest(&rec);
-  SetObjDebugMoves(false);  // as in the program: records move only when they outgrow their block
-  TheoryHooks().QueryForNewNames = [] { return false; };
+  ChainNotebook book;
   AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
-  auto* nb = new Notebook;
-  auto* view = new TestView;
-  nb->marry(view);
-  nb->activate(view);
-  Obj** root = NewTestStatement('A', 0);
-  AppendProp(root, MainTheory);
-  SetObj(root, 0, ReadExpr("x + 0 = y", ExprReadOptions{true, MainTheory}));
+  Notebook* nb = book.nb;
+  Obj** root = book.root;
   std::vector<Obj**> chain;
   Obj** prev = root;
   for (int64_t i = 0; i < state.range(0); i++) {
@@ -56,8 +73,6 @@ void BM_ReplayChain(benchmark::State& state) {
     while (bgmanips(nb)) turns++;
     benchmark::DoNotOptimize(turns);
   }
-  TearDownNotebookTest();
-  delete view;
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ReplayChain)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond)->Complexity();
@@ -66,17 +81,9 @@ BENCHMARK(BM_ReplayChain)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark::kMillis
 // ChangeObj), the chain laid out in one theory among as many unrelated assumptions.
 void BM_MarkChainOutOfDate(benchmark::State& state) {
   FreshHeap heap;
-  NotebookRecord rec;
-  SetUpNotebookTest(&rec);
-  SetObjDebugMoves(false);
-  TheoryHooks().QueryForNewNames = [] { return false; };
-  auto* nb = new Notebook;
-  auto* view = new TestView;
-  nb->marry(view);
-  nb->activate(view);
-  Obj** root = NewTestStatement('A', 0);
-  AppendProp(root, MainTheory);
-  SetObj(root, 0, ReadExpr("x + 0 = y", ExprReadOptions{true, MainTheory}));
+  ChainNotebook book;
+  Notebook* nb = book.nb;
+  Obj** root = book.root;
   std::vector<Obj**> chain;
   Obj** prev = root;
   for (int64_t i = 0; i < state.range(0); i++) {
@@ -97,9 +104,6 @@ void BM_MarkChainOutOfDate(benchmark::State& state) {
     ChangeObj(SubObj(root, 0));
     if (!(EqFlags(chain.back()) & kEquationOutOfDate)) state.SkipWithError("the chain's end was not marked");
   }
-  nb->reManipQueue.clear();
-  TearDownNotebookTest();
-  delete view;
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_MarkChainOutOfDate)->Arg(50)->Arg(400)->Arg(1600)->Arg(6400)->Unit(benchmark::kMillisecond)->Complexity();
