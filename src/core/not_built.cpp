@@ -121,7 +121,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
        {"ReplayTable.ReNumSolve"}},
       {"differential equations and Fourier transforms",
        {"DoODE", "DoFFT", "DoInverseFFT"},
-       {"KeyEditHooks.GetIndepVariable"}},
+       {}},
       {"lists",
        {"DoUnionList", "DoIntersectList", "DoXGivenYList", "DoJoinList", "DoFlattenList",
         "DoSelectInList", "DoSortList"},
