@@ -28,10 +28,8 @@
 
 namespace {
 
-int32_t ChildCount(Obj** node) { return (*node)->count - FirstSubObj(node); }
-Obj** Child(Obj** node, int32_t i) {
-  return i >= 0 && i < ChildCount(node) ? SubObj(node, FirstSubObj(node) + i) : nullptr;
-}
+int32_t ChildCount(Obj** node) { return CalcChildCount(node); }
+Obj** Child(Obj** node, int32_t i) { return CalcChild(node, i); }
 
 // ---- Temporary values ----
 
@@ -104,28 +102,31 @@ void EvPartial(Obj** op, Rest&& rest) {
   DivStack();
 }
 
-// The sum of what rest pushes over the values of the summation s.
-template <class Rest>
-void EvSumProd(Obj** s, Rest&& rest) {
-  int32_t k = ChildCount(s);
+// The values a sum or a product over a range runs through, given by the children of node from
+// slot `from` on: (variable, value), (variable, low, high) or a range v = a : b. For one value
+// single(v) runs with it set; otherwise looped(loop) runs on the range loop, set up at its first
+// value. The loop's list is disposed and the variable's temporary state put back in any case.
+template <class Single, class Looped>
+void OverValues(Obj** node, int32_t from, Single&& single, Looped&& looped) {
+  int32_t k = ChildCount(node) - from;
   if (k == 2) {
-    Obj** v = Child(s, 0);
-    if (v == nullptr || !IsKnowable(v)) ErrorNObj(kErrRangeVariable, s);
+    Obj** v = Child(node, from);
+    if (v == nullptr || !IsKnowable(v)) ErrorNObj(kErrRangeVariable, node);
     KeepingTemp(v, [&] {
-      CalcObj(Child(s, 1));
+      CalcObj(Child(node, from + 1));
       PopTempValue(v);
-      rest();
+      single(v);
     });
     return;
   }
-  Obj** v = k == 3 ? Child(s, 0) : k == 1 ? GetRangeVar(Child(s, 0)) : nullptr;
-  if (k == 3 && !IsClassTwoVariable(v)) ErrorNObj(kErrRangeVariable, s);
-  if (v == nullptr) ErrorNObj(k == 1 ? int16_t{kErrNoRangeVar} : int16_t{kErrCannotEvaluate}, s);
+  Obj** v = k == 3 ? Child(node, from) : k == 1 ? GetRangeVar(Child(node, from)) : nullptr;
+  if (k == 3 && !IsClassTwoVariable(v)) ErrorNObj(kErrRangeVariable, node);
+  if (v == nullptr) ErrorNObj(k == 1 ? int16_t{kErrNoRangeVar} : int16_t{kErrCannotEvaluate}, node);
   int32_t low = 0, high = 0;
   if (k == 3) {
-    CalcObj(Child(s, 1));
+    CalcObj(Child(node, from + 1));
     low = PopInt();
-    CalcObj(Child(s, 2));
+    CalcObj(Child(node, from + 2));
     high = PopInt();
   }
   KeepingTemp(v, [&] {
@@ -134,22 +135,30 @@ void EvSumProd(Obj** s, Rest&& rest) {
       if (k == 3) {
         loop.initCalc(v, low, high);
       } else {
-        loop.init(Child(s, 0), 1.0, 1, 1);
+        loop.init(Child(node, from), 1.0, 1, 1);
       }
-      if (loop.last < 0) {
-        PushInt(0);
-        return;
-      }
-      rest();
-      for (loop.i = 1; loop.i <= loop.last; ++loop.i) {
-        loop.setCurrent();
-        rest();
-        AddStack();
-        oTakeABreath();
-      }
+      looped(loop);
     });
     EndRange(&loop);
     if (code != 0) oError(code);
+  });
+}
+
+// The sum of what rest pushes over the values of the summation s.
+template <class Rest>
+void EvSumProd(Obj** s, Rest&& rest) {
+  OverValues(s, 0, [&](Obj**) { rest(); }, [&](RangeLoop& loop) {
+    if (loop.last < 0) {
+      PushInt(0);
+      return;
+    }
+    rest();
+    for (loop.i = 1; loop.i <= loop.last; ++loop.i) {
+      loop.setCurrent();
+      rest();
+      AddStack();
+      oTakeABreath();
+    }
   });
 }
 
@@ -172,51 +181,20 @@ void caOperator(Obj** node) {
 
 void caPiProd(Obj** node) {
   Obj** f = Child(node, 0);
-  int32_t k = ChildCount(node);
-  if (f == nullptr || k < 2) ErrorNObj(kErrCannotEvaluate, node);
-  if (k == 3) {
-    Obj** v = Child(node, 1);
-    if (!IsKnowable(v)) ErrorNObj(kErrRangeVariable, node);
-    KeepingTemp(v, [&] {
-      CalcObj(Child(node, 2));
-      PopTempValue(v);
-      CalcAtValue(v, f);
-    });
-    return;
-  }
-  Obj** v = k == 4 ? Child(node, 1) : GetRangeVar(Child(node, 1));
-  if (k == 4 && !IsClassTwoVariable(v)) ErrorNObj(kErrRangeVariable, node);
-  if (v == nullptr) ErrorNObj(kErrNoRangeVar, node);
-  int32_t low = 0, high = 0;
-  if (k == 4) {
-    CalcObj(Child(node, 2));
-    low = PopInt();
-    CalcObj(Child(node, 3));
-    high = PopInt();
-  }
-  KeepingTemp(v, [&] {
-    RangeLoop loop;
-    int16_t code = oCatchError([&] {
-      if (k == 4) {
-        loop.initCalc(v, low, high);
-      } else {
-        loop.init(Child(node, 1), 1.0, 1, 1);
-      }
-      if (loop.last < 0) {
-        PushInt(1);
-        return;
-      }
-      // From the last value down, each new value the left factor: f(first) ... f(last) in that
-      // order, which matters for matrices.
-      for (loop.i = loop.last; loop.i >= 0; --loop.i) {
-        loop.setCurrent();
-        CalcObj(f);
-        if (loop.i < loop.last) MultStack();
-        oTakeABreath();
-      }
-    });
-    EndRange(&loop);
-    if (code != 0) oError(code);
+  if (f == nullptr) ErrorNObj(kErrCannotEvaluate, node);
+  OverValues(node, 1, [&](Obj** v) { CalcAtValue(v, f); }, [&](RangeLoop& loop) {
+    if (loop.last < 0) {
+      PushInt(1);
+      return;
+    }
+    // From the last value down, each new value the left factor: f(first) ... f(last) in that
+    // order, which matters for matrices.
+    for (loop.i = loop.last; loop.i >= 0; --loop.i) {
+      loop.setCurrent();
+      CalcObj(f);
+      if (loop.i < loop.last) MultStack();
+      oTakeABreath();
+    }
   });
 }
 

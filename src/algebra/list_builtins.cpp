@@ -55,10 +55,8 @@ enum : int32_t {
   kRandom = 170,
 };
 
-int32_t ChildCount(Obj** node) { return (*node)->count - FirstSubObj(node); }
-Obj** Child(Obj** node, int32_t i) {
-  return i >= 0 && i < ChildCount(node) ? SubObj(node, FirstSubObj(node) + i) : nullptr;
-}
+int32_t ChildCount(Obj** node) { return CalcChildCount(node); }
+Obj** Child(Obj** node, int32_t i) { return CalcChild(node, i); }
 
 [[noreturn]] void NoListValue(Obj** call) { ErrorNObj(kErrNoListValue, call); }
 
@@ -412,30 +410,18 @@ void GetMatDims(Obj** e, int32_t* rows, int32_t* cols) {
       // column vector is no scalar, so a 2 by 3 matrix times a 3 by 1 vector is 2 by 1.
       int32_t n = ChildCount(e);
       *rows = *cols = 1;
-      for (int32_t i = 0; i < n; ++i) {
-        int32_t r, c;
-        GetMatDims(Child(e, i), &r, &c);
-        if (r < 0 || c < 0) {
-          *rows = -1;
-          break;
+      auto scan = [&](int32_t first, int32_t step, bool wantRows) {
+        for (int32_t i = first; i >= 0 && i < n; i += step) {
+          int32_t r, c;
+          GetMatDims(Child(e, i), &r, &c);
+          if (r < 0 || c < 0 || r != 1 || c != 1) {
+            (wantRows ? *rows : *cols) = r < 0 || c < 0 ? -1 : wantRows ? r : c;
+            return;
+          }
         }
-        if (r != 1 || c != 1) {
-          *rows = r;
-          break;
-        }
-      }
-      for (int32_t i = n - 1; i >= 0; --i) {
-        int32_t r, c;
-        GetMatDims(Child(e, i), &r, &c);
-        if (r < 0 || c < 0) {
-          *cols = -1;
-          break;
-        }
-        if (r != 1 || c != 1) {
-          *cols = c;
-          break;
-        }
-      }
+      };
+      scan(0, 1, true);
+      scan(n - 1, -1, false);
       return;
     }
     case '+':

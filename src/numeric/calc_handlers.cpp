@@ -28,11 +28,15 @@
 
 namespace {
 
-int32_t ChildCount(Obj** node) { return (*node)->count - FirstSubObj(node); }
-// Child i, or null past the node's slots (CalcObj refuses a null child), so that a node with
-// fewer slots than its kind expects is an error, not a read outside its record.
-Obj** Child(Obj** node, int32_t i) {
-  return i >= 0 && i < ChildCount(node) ? SubObj(node, FirstSubObj(node) + i) : nullptr;
+int32_t ChildCount(Obj** node) { return CalcChildCount(node); }
+Obj** Child(Obj** node, int32_t i) { return CalcChild(node, i); }
+
+// Leaves only the top entry of what was pushed since level: it moves down over the rest.
+void KeepTopAbove(uint8_t* level) {
+  uint8_t* top = GetEntry(0);
+  int32_t length = ValLength(top);
+  memmove(level - length, top, static_cast<size_t>(length));
+  cStackLevel = level - length;
 }
 
 template <class Hook>
@@ -427,11 +431,7 @@ void CallListInsertion(Obj** call, Obj** argument) {
     scalar(n == 0 ? l : value.get());
     ScalarToMatrixStack(1, 2);
   }
-  // Only the result stays: it moves down over whatever was pushed since the call began.
-  uint8_t* top = GetEntry(0);
-  int32_t length = ValLength(top);
-  memmove(level - length, top, static_cast<size_t>(length));
-  cStackLevel = level - length;
+  KeepTopAbove(level);
 }
 
 // The bindings of wildcard letters a call sets, put back when it ends, also by an error.
@@ -508,16 +508,19 @@ void CallUserFunction(Obj** call, Obj** name, Obj** argument) {
   }
   CalcObj(Child(equation, 1));
   // Only the body's value stays, moved down over the arguments' entries.
-  uint8_t* top = GetEntry(0);
-  int32_t length = ValLength(top);
-  memmove(level - length, top, static_cast<size_t>(length));
-  cStackLevel = level - length;
+  KeepTopAbove(level);
   CalcComeBack();
   oTakeABreath();
   AppendConting(value);
 }
 
 }  // namespace
+
+int32_t CalcChildCount(Obj** node) { return (*node)->count - FirstSubObj(node); }
+
+Obj** CalcChild(Obj** node, int32_t i) {
+  return i >= 0 && i < CalcChildCount(node) ? SubObj(node, FirstSubObj(node) + i) : nullptr;
+}
 
 Obj** BindCallName(Obj** call) {
   Obj** name = Child(call, 0);

@@ -33,6 +33,11 @@ void CalcObj(Obj** e);
 // raises 13245 showing the node). Idempotent; CalcObj calls it.
 void InitCalcMsg();
 
+// The children of a node from its first child slot: how many, and child i (null past them, so
+// that a node with fewer slots than its kind expects is refused by CalcObj, not read past).
+int32_t CalcChildCount(Obj** node);
+Obj** CalcChild(Obj** node, int32_t i);
+
 // Entry points: each runs a whole calculation (StartCalc(1), CalcObj, the pop, EndCalc) with e
 // as the error object and gives back the previous one afterwards. None takes ownership of e.
 double CalcToReal(Obj** e);
