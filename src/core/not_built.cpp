@@ -103,7 +103,8 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
       {"number forms: factor pairs, reduced roots, completing the square",
        {"DoFactorPairs", "DoReduceRoot", "DoCompleteSquare"},
        {}},
-      {"calculus manipulations: integration by parts and substitution, limits",
+      {"calculus manipulations: integration by parts and substitution, limits by factoring and "
+       "by l'Hospital's rule",
        {"DoIntegrateByParts", "DoIntegrateByUSub", "DoLimitViaFactor",
         "DoLimitViaLHopital"},
        {"AlgebraHooks.sIntegral", "AlgebraHooks.ExpandIntegrate",
@@ -116,7 +117,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
        {"ReplayTable.ReNumSolve"}},
       {"differential equations and Fourier transforms",
        {"DoODE", "DoFFT", "DoInverseFFT"},
-       {"KeyEditHooks.GetIndepVariable"}},
+       {}},
       {"lists",
        {"DoUnionList", "DoIntersectList", "DoXGivenYList", "DoJoinList", "DoFlattenList",
         "DoSelectInList", "DoSortList"},
