@@ -251,6 +251,12 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
       error = op + " needs a number";
       return false;
     }
+  } else if (op == "expect-menu") {
+    if (w.size() != 3 || !nInts(2) ||
+        (w[2] != "checked" && w[2] != "unchecked" && w[2] != "enabled" && w[2] != "disabled")) {
+      error = "expect-menu needs M I checked|unchecked|enabled|disabled";
+      return false;
+    }
   } else if (op == "dialog-click") {
     if (w.empty() || w.size() > 2 || !nInts(1) || (w.size() == 2 && w[1] != "outside")) {
       error = "dialog-click needs N [outside]";
@@ -727,6 +733,27 @@ bool oEventScript::run(const oScriptStep& s) {
       found = answers.shown[dialogsSeen_].first == a;
     if (!found) {
       fail(s, "expected dialog " + s.words[0] + " was not shown");
+      return false;
+    }
+  } else if (op == "expect-menu") {
+    int32_t m = 0, i = 0;
+    toInt(s.words[0], m);
+    toInt(s.words[1], i);
+    const oMenu* menu = oAppMenus().Find(static_cast<int16_t>(m));
+    const oMenuItem* item = i > 0 ? oAppMenus().Item(static_cast<int16_t>(m), i) : nullptr;
+    if (!menu || (i > 0 && !item)) {
+      fail(s, "no menu item " + s.words[0] + "/" + s.words[1]);
+      return false;
+    }
+    // An item counts as enabled only while its menu is; item 0 stands for the whole menu.
+    const std::string& want = s.words[2];
+    const bool enabled = menu->enabled && (!item || item->enabled);
+    const bool holds = want == "checked"     ? item && item->checked
+                       : want == "unchecked" ? !item || !item->checked
+                       : want == "enabled"   ? enabled
+                                             : !enabled;
+    if (!holds) {
+      fail(s, "menu item " + s.words[0] + "/" + s.words[1] + " is not " + want);
       return false;
     }
   } else if (op == "expect-no-dialog") {
