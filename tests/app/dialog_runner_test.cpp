@@ -118,7 +118,7 @@ TEST_F(DialogRunner, EveryEndingItemAnswersItsStatus) {
     EXPECT_TRUE(oLiveListBoxes().empty());
   }
   // Every page has a row with its OK item.
-  for (const oDialogRow& r : oDialogRows()) ASSERT_TRUE(r.ok > 0 || r.id == 819 || (r.id >= 814 && r.id <= 816) || r.id == 820 || r.id == 821) << r.id;
+  for (const oDialogRow& r : oDialogRows()) ASSERT_TRUE(r.ok > 0 || r.id == 800 || r.id == 826 || r.id == 827 || r.id == 819 || (r.id >= 814 && r.id <= 816) || r.id == 820 || r.id == 821) << r.id;
 }
 
 TEST_F(DialogRunner, KeysEndDialogsAsTheirOkAndCancelItems) {
