@@ -221,8 +221,13 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
       return false;
     }
     uint32_t keyval;
-    if (w[0].size() == 1) {
-      keyval = gdk_unicode_to_keyval(static_cast<unsigned char>(w[0][0]));
+    gunichar single = 0;
+    const gchar* end = nullptr;
+    // One character, ASCII or not (UTF-8), names the key that types it.
+    if (g_utf8_validate(w[0].c_str(), -1, &end) && g_utf8_strlen(w[0].c_str(), -1) == 1)
+      single = g_utf8_get_char(w[0].c_str());
+    if (single != 0) {
+      keyval = gdk_unicode_to_keyval(single);
     } else {
       keyval = gdk_keyval_from_name(w[0].c_str());
       if (keyval == GDK_KEY_VoidSymbol || keyval == 0) {
