@@ -9,6 +9,7 @@
 #include "core/effects.h"
 #include "expr/theory_hooks.h"
 #include "expr/variables.h"
+#include "notebook/dialog_seams.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/taylor_commands.h"
@@ -131,6 +132,7 @@ void InstallDialogSeams() {
     }
   };
   oEffects().alert = runAlert;
+  DialogSeams().RunDialog = [](int16_t id, void* record) { return oRunDialog(id, record); };
 }
 
 void InstallDialogStart() { oApp().initDialogs = InstallDialogSeams; }

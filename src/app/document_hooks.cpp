@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/menu_commands.h"
+#include "app/menu_state.h"
 #include "core/errors.h"
 #include "core/filename.h"
 #include "notebook/expand_commands.h"
@@ -21,6 +22,7 @@
 #include "notebook/key_edit.h"
 #include "notebook/manip_driver.h"
 #include "notebook/notebook.h"
+#include "notebook/pref_commands.h"
 #include "notebook/recovery.h"
 #include "notebook/session.h"
 #include "notebook/taylor_commands.h"
@@ -80,7 +82,9 @@ void NotebookStart() {
   InitComments();
   InstallComments();
   InstallCommentEditor();
+  InstallPrefCommands();
   RegisterAppCommands();
+  InstallMenuState();
   FileViewHooks().NewNotebookComment = NewLeadingComment;
   InitManips();
   InitRandomSeed();

@@ -16,6 +16,7 @@
 #include "expr/theory_hooks.h"
 #include "notebook/clipboard_commands.h"
 #include "notebook/comment_editing.h"
+#include "notebook/dialog_seams.h"
 #include "formats/expr_encoding.h"
 #include "notebook/file_view.h"
 #include "notebook/key_edit.h"
@@ -72,6 +73,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(NotebookHooks, DoShowHidePalette), HOOK_SLOT(NotebookHooks, MakeRoomForPalette),
       HOOK_SLOT(NotebookHooks, OpeningFile), HOOK_SLOT(NotebookHooks, InvalidatePalette),
       HOOK_SLOT(NotebookHooks, DrawToggleModeButtons), HOOK_SLOT(NotebookHooks, DeDrawAllGraphs),
+      HOOK_SLOT(NotebookHooks, DeQualifyAllGraphs), HOOK_SLOT(NotebookHooks, FlushPixCaches),
       HOOK_SLOT(NotebookHooks, SetKeyCommand), HOOK_SLOT(NotebookHooks, DoDeclareDialog),
       HOOK_SLOT(NotebookHooks, BigExpandDialog), HOOK_SLOT(NotebookHooks, ClickSel), HOOK_SLOT(NotebookHooks, ExtrMatrix),
       HOOK_SLOT(NotebookHooks, InsertMatrix), HOOK_SLOT(NotebookHooks, oBePatient), HOOK_SLOT(NotebookHooks, oUserAnxious),
@@ -194,6 +196,12 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(ClipboardSeams, pasteNewTable), HOOK_SLOT(ClipboardSeams, resetCompatFontMap)});
   AddHookSlots<oAnimationSeam, kHookFunction>(out, {
       HOOK_SLOT(AnimationSeam, prepare), HOOK_SLOT(AnimationSeam, frame), HOOK_SLOT(AnimationSeam, finish)});
+  AddHookSlots<oDialogSeams, kHookFunction>(out, {
+      HOOK_SLOT(DialogSeams, RunDialog), HOOK_SLOT(DialogSeams, SetupFSS), HOOK_SLOT(DialogSeams, InitNTBox),
+      HOOK_SLOT(DialogSeams, NTRecalcIncr), HOOK_SLOT(DialogSeams, NTChangeSeparation),
+      HOOK_SLOT(DialogSeams, ODERecalcNPoints), HOOK_SLOT(DialogSeams, ODERecalcIncr),
+      HOOK_SLOT(DialogSeams, InitGraphVarListBox), HOOK_SLOT(DialogSeams, DrawGraphVarLabel),
+      HOOK_SLOT(DialogSeams, gnvUpdateChecks), HOOK_SLOT(DialogSeams, InitPrintWide)});
   out.push_back({"CatReadMatrix", CatReadMatrix != nullptr});
   return out;
 }

@@ -11,6 +11,7 @@
 //   wait T (ticks) | suspend | resume | close "TITLE" | resize "TITLE" [W H]
 //   dump "TITLE" FILE.png | signal TERM|HUP|INT|KILL (sent to the program itself)
 //   expect-dialog ID | expect-no-dialog | expect-window "TITLE" | expect-beep | expect-log "text"
+//   expect-menu M I checked|unchecked|enabled|disabled  (the menus' model; I 0: the whole menu)
 // Coordinates are in the front window's content unless `in "TITLE"` follows. Every line is
 // parsed before anything runs. Events enter the host queue as the toolkit's would, one each
 // time the loop finds the queue empty (a menu line as the choice of that item); answers wait
