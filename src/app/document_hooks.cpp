@@ -23,6 +23,9 @@
 #include "notebook/recovery.h"
 #include "notebook/session.h"
 #include "notebook/taylor_commands.h"
+#include "notebook/isolate_commands.h"
+#include "notebook/commute_commands.h"
+#include "notebook/find_root_commands.h"
 #include "notebook/undo.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
@@ -73,6 +76,9 @@ void NotebookStart() {
   InstallManipCommands();
   InstallExpandCommands();
   InstallTaylorCommands();
+  InstallIsolateCommands();
+  InstallCommuteCommands();
+  InstallFindRootCommands();
   InstallEncodingHooks();
   InstallClipboardCommands();
   InitComments();
