@@ -119,4 +119,6 @@ void DoFindRoot() {
   if (Session.ActiveNotebook) DeDrawNotebook(Session.ActiveNotebook);
 }
 
-void InstallFindRootCommands() { RegisterPlainCommand("DoFindRoot", DoFindRoot); }
+void InstallFindRootCommands() {
+  RegisterPlainCommand("DoFindRoot", DoFindRoot);
+}
