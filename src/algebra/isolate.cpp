@@ -250,8 +250,9 @@ void uwDiv(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* fli
     if (*c == 0 && (st->otherFlags & 5)) {
       *R = nDiv(DupObj(num), *R);
     } else {
+      Obj** infinity = NewPredef(kPredefInfinity);
       DisposeObj(*R);
-      *R = NewPredef(kPredefInfinity);
+      *R = infinity;
     }
     Replace(L, d);
     return;
@@ -288,16 +289,12 @@ void uwPow(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* fli
   }
   if (mode != kUnwrapPerform) return;
   if (k == 1) {
-    Obj** logOf;
-    if (IntIs(base, 10)) {
-      logOf = nFcall(kPredefLog10, *R);
-    } else if (PredefID(base) == kPredefE) {
-      logOf = nFcall(kPredefLn, *R);
-    } else {
-      Obj** fn = nIndex(NewPredef(kPredefLog10), DupObj(base));
-      logOf = nFFcall(fn, *R);
-    }
-    *R = logOf;
+    // The function is found (which may ask for its name) before R is handed over.
+    Obj** fn;
+    if (IntIs(base, 10)) fn = NewPredef(kPredefLog10);
+    else if (PredefID(base) == kPredefE) fn = NewPredef(kPredefLn);
+    else fn = nIndex(NewPredef(kPredefLog10), DupObj(base));
+    *R = nFFcall(fn, *R);
     Replace(L, DupObj(e));
     return;
   }
@@ -382,24 +379,29 @@ void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* f
     value = nFFcall(nPower(DupObj(f), nMOne()), *R);
   }
   int32_t cc = *c;
+  H held(value);
   if (st->autoCasing) {
     if ((bits & 8) && cc >= 1) {
-      value = nNegate(value);
-      if (bits & 16) value = nPlus(NewPredef(kPredefPi), value);
+      held.reset(nNegate(held.release()));
+      if (bits & 16) {
+        Obj** pi = NewPredef(kPredefPi);
+        held.reset(nPlus(pi, held.release()));
+      }
     }
     if (bits & 1) {
+      H pi(NewPredef(kPredefPi));
+      H i((bits & 2) ? NewPredef(kPredefI) : nullptr);
       Obj** n = NewArbitraryConstant('i');
-      Obj** t = (bits & 2) ? nTimes(nTwo(), NewPredef(kPredefPi), NewPredef(kPredefI), n)
-                           : nTimes(nTwo(), NewPredef(kPredefPi), n);
+      Obj** t = i ? nTimes(nTwo(), pi.release(), i.release(), n) : nTimes(nTwo(), pi.release(), n);
       if (bits & 4) DeleteObj(t, 0, 1);
       t = SmoothObj(t);
       if (bits & 32) t = nList(nZero(), t);
       else if (bits & 64) t = nList(nZero(), t, nZero());
       else if (bits & 128) t = nList(nZero(), nZero(), t);
-      value = AddTerm(value, t);
+      held.reset(AddTerm(held.release(), t));
     }
   }
-  *R = value;
+  *R = held.release();
   Replace(L, arg);
   if (((id == 256 || id == 261 || id == 289) && cc > 0) || ((id == 257 || id == 260 || id == 293) && cc == 0) ||
       id == 292 || id == 294)
@@ -807,7 +809,8 @@ int32_t IsEven(Obj** e) {
 }
 
 Obj** cuberoot1(bool negative) {
-  Obj** im = nTimes(NewPredef(kPredefI), nDiv(nSqrt(nThree()), nTwo()));
+  Obj** i = NewPredef(kPredefI);
+  Obj** im = nTimes(i, nDiv(nSqrt(nThree()), nTwo()));
   return nPlus(nNegate(nDiv(nOne(), nTwo())), negative ? nNegate(im) : im);
 }
 

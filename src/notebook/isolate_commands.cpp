@@ -102,7 +102,7 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
   if (!Session.ActiveNotebook || !Session.TheSelection || !Session.TheSelection[0].obj) return;
   CommandScope scope;
   Sel first = Session.TheSelection[0];
-  Sel second = Session.TheSelection[1];
+  Sel second = ActiveSelCount() >= 2 ? Session.TheSelection[1] : Sel{nullptr, 0};
   {
     oUnwrapState probe;
     Obj** part = CheckWrap(probe, first.obj, second.obj);
@@ -125,7 +125,7 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
   int32_t* pending = nullptr;
   int16_t err = oCatchError([&] {
     Obj** one = MakeOneNode(saved[0].obj, saved[0].where);
-    Obj** other = saved[1].obj ? MakeOneNode(saved[1].obj, saved[1].where) : nullptr;
+    Obj** other = second.obj && saved[1].obj ? MakeOneNode(saved[1].obj, saved[1].where) : nullptr;
     part = CheckWrap(st, one, other);
     if (!part) oError(kErrStepPath);
     if (st.quadratic || st.absValue) Session.AutoCasingMode = st.autoCasing = 1;
