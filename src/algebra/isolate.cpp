@@ -100,7 +100,7 @@ void uwAdd(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t*, ui
   }
   if (mode != kUnwrapPerform) return;
   Obj** negated = SmoothObj(nNegate(Others(*L, k)));
-  Obj** kept = DupObj(SubObj(*L, k));
+  Obj** kept = TakeObj(*L, k);
   *R = AddTerm(*R, negated);
   Replace(L, kept);
 }
@@ -108,7 +108,7 @@ void uwAdd(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t*, ui
 void uwSub(Obj*** L, Obj*** R, int32_t, int32_t mode, int32_t* c, uint8_t* flip, uint8_t, uint8_t*, oUnwrapState*) {
   if (mode == kUnwrapCount) *c = 1;
   if (mode != kUnwrapPerform) return;
-  Replace(L, DupObj(SubObj(*L, 0)));
+  Replace(L, TakeObj(*L, 0));
   *R = SmoothObj(nNegate(*R));
   *flip = 1;
 }
@@ -116,7 +116,7 @@ void uwSub(Obj*** L, Obj*** R, int32_t, int32_t mode, int32_t* c, uint8_t* flip,
 void uwSqrt(Obj*** L, Obj*** R, int32_t, int32_t mode, int32_t* c, uint8_t*, uint8_t, uint8_t*, oUnwrapState*) {
   if (mode == kUnwrapCount) *c = 1;
   if (mode != kUnwrapPerform) return;
-  Replace(L, DupObj(SubObj(*L, 0)));
+  Replace(L, TakeObj(*L, 0));
   *R = nSquare(*R);
 }
 
@@ -125,13 +125,13 @@ void uwRoot(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t*, u
   if (mode == kUnwrapCount) *c = k == 0 ? 1 : 0;
   if (mode != kUnwrapPerform) return;
   Obj** index = DupObj(SubObj(*L, 1));
-  Replace(L, DupObj(SubObj(*L, 0)));
+  Replace(L, TakeObj(*L, 0));
   *R = nPower(*R, index);
 }
 
 void uwParen(Obj*** L, Obj***, int32_t, int32_t mode, int32_t* c, uint8_t*, uint8_t, uint8_t*, oUnwrapState*) {
   if (mode == kUnwrapCount) *c = 1;
-  if (mode == kUnwrapPerform) Replace(L, DupObj(SubObj(*L, 0)));
+  if (mode == kUnwrapPerform) Replace(L, TakeObj(*L, 0));
 }
 
 void uwMat(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t*, uint8_t, uint8_t*, oUnwrapState*) {
@@ -139,7 +139,7 @@ void uwMat(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t*, ui
   GetDimensions(*L, &rows, &cols);
   if (mode == kUnwrapCount) *c = k >= 0 && cols > 0 && k < rows * cols ? 1 : 0;
   if (mode != kUnwrapPerform) return;
-  Replace(L, DupObj(SubObj(*L, k)));
+  Replace(L, TakeObj(*L, k));
   *R = nIndex(*R, nList(NewInt(k / cols + 1), NewInt(k % cols + 1)));
 }
 
@@ -191,7 +191,7 @@ void uwMult(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* fl
   }
   Obj** before = k > 0 ? ExtrObj(p, 0, k) : nullptr;
   Obj** after = k + 1 < n ? ExtrObj(p, k + 1, n) : nullptr;
-  Obj** kept = DupObj(SubObj(p, k));
+  Obj** kept = TakeObj(p, k);
   Obj** prod = NewNary('*', (before ? 1 : 0) + 1 + (after ? 1 : 0));
   int32_t at = 0;
   if (before) SetObj(prod, at++, Inverse(before));
@@ -242,11 +242,11 @@ void uwDiv(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* fli
   if (k == 0) {
     Obj** d = DupObj(den);
     *R = nTimes(*R, d);
-    Replace(L, DupObj(num));
+    Replace(L, TakeObj(*L, 0));
     return;
   }
   if (r == '=') {
-    Obj** d = DupObj(den);
+    Obj** d = TakeObj(*L, 1);
     if (*c == 0 && (st->otherFlags & 5)) {
       *R = nDiv(DupObj(num), *R);
     } else {
@@ -295,7 +295,7 @@ void uwPow(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* fli
     else if (PredefID(base) == kPredefE) fn = NewPredef(kPredefLn);
     else fn = nIndex(NewPredef(kPredefLog10), DupObj(base));
     *R = nFFcall(fn, *R);
-    Replace(L, DupObj(e));
+    Replace(L, TakeObj(*L, 1));
     return;
   }
   int32_t cc = *c;
@@ -312,13 +312,13 @@ void uwPow(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* fli
         default: _oAssertionFailure(__FILE__, __LINE__, "uwPower");
       }
     }
-    Replace(L, DupObj(base));
+    Replace(L, TakeObj(*L, 0));
     return;
   }
   if (st->retEven != kParityEven) {
     *R = RootOf(*R, e);
     if (cc > 0) *flip = 1;
-    Replace(L, DupObj(base));
+    Replace(L, TakeObj(*L, 0));
     return;
   }
   if (r == '<' || r == '[') {
@@ -334,7 +334,7 @@ void uwPow(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* fli
     *R = nNegate(*R);
     *flip = 1;
   }
-  Replace(L, DupObj(base));
+  Replace(L, TakeObj(*L, 0));
 }
 
 // The predefined function of a call, with the info bits of its inverse; 0 for none.
@@ -363,11 +363,10 @@ void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* f
     return;
   }
   if (mode != kUnwrapPerform) return;
-  Obj** arg = DupObj(SubObj(*L, 1));
   if (id <= 0) {
     // log_b(u) = R: u = b^R.
     *R = nPower(DupObj(SubObj(f, 1)), *R);
-    Replace(L, arg);
+    Replace(L, TakeObj(*L, 1));
     return;
   }
   int32_t inverse = -1, bits = 0;
@@ -402,7 +401,7 @@ void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* f
     }
   }
   *R = held.release();
-  Replace(L, arg);
+  Replace(L, TakeObj(*L, 1));
   if (((id == 256 || id == 261 || id == 289) && cc > 0) || ((id == 257 || id == 260 || id == 293) && cc == 0) ||
       id == 292 || id == 294)
     *flip = 1;
@@ -435,7 +434,7 @@ void uwQuadratic(Obj*** L, Obj*** R, int32_t mode, int32_t* c, oUnwrapState* st)
 void uwAbsolute(Obj*** L, int32_t mode, int32_t* c) {
   if (mode == kUnwrapCount) *c = 2;
   if (mode != kUnwrapPerform) return;
-  Obj** content = DupObj(SubObj(*L, 0));
+  Obj** content = TakeObj(*L, 0);
   Replace(L, *c == 0 ? content : nNegate(content));
 }
 
@@ -459,18 +458,16 @@ Obj** TwinIn(Obj** root, Obj** node, Obj** copy) {
 }
 
 void UnWrapOne(oUnwrapState& st, Obj** rel, int32_t c, int32_t k, size_t i, int32_t n) {
-  Obj** L = DupObj(SubObj(rel, 0));
-  Obj** R = DupObj(SubObj(rel, 1));
+  // The sides are handed to the handler, which keeps both valid trees on every exit; an error
+  // puts back what it had then.
+  Obj** L = TakeObj(rel, 0);
+  Obj** R = TakeObj(rel, 1);
   uint8_t flip = 0, two = 0;
   int32_t cc = c;
   int16_t err = oCatchError([&] { CallHandler(st, &L, &R, k, kUnwrapPerform, &cc, &flip, (*rel)->type, &two); });
-  if (err) {
-    DisposeObjQuiet(L);
-    DisposeObjQuiet(R);
-    oError(err);
-  }
   SetObj(rel, 0, L);
   SetObj(rel, 1, R);
+  if (err) oError(err);
   if (two) (*rel)->type = '*';
   else if (flip) (*rel)->type = MirrorRelation((*rel)->type);
   if (st.replaying) return;
@@ -523,9 +520,9 @@ void Split(oUnwrapState& st, size_t i, int32_t k, int32_t n) {
   for (int32_t j = 1; j < n && !st.error; ++j) {
     uint8_t flip = 0, two = 0;
     int32_t cj = j;
-    H l(DupObj(SubObj(rel, 0))), r(DupObj(SubObj(rel, 1)));
-    Obj** L = l.get();
-    Obj** R = r.get();
+    // Counting and case set-up only read the sides.
+    Obj** L = SubObj(rel, 0);
+    Obj** R = SubObj(rel, 1);
     CallHandler(st, &L, &R, k, kUnwrapSetUp, &cj, &flip, (*rel)->type, &two);
     H assumption(st.assumption);
     st.assumption = nullptr;
@@ -539,9 +536,8 @@ void Split(oUnwrapState& st, size_t i, int32_t k, int32_t n) {
   uint8_t flip = 0, two = 0;
   int32_t c0 = 0;
   {
-    H l(DupObj(SubObj(rel, 0))), r(DupObj(SubObj(rel, 1)));
-    Obj** L = l.get();
-    Obj** R = r.get();
+    Obj** L = SubObj(rel, 0);
+    Obj** R = SubObj(rel, 1);
     CallHandler(st, &L, &R, k, kUnwrapSetUp, &c0, &flip, (*rel)->type, &two);
   }
   H assumption(st.assumption);
@@ -571,9 +567,8 @@ void UnWrapFrontier(oUnwrapState& st, int32_t k) {
     uint8_t flip = 0, two = 0;
     st.ResetLevel();
     {
-      H l(DupObj(SubObj(rel, 0))), hr(DupObj(SubObj(rel, 1)));
-      Obj** L = l.get();
-      Obj** R = hr.get();
+      Obj** L = SubObj(rel, 0);
+      Obj** R = SubObj(rel, 1);
       CallHandler(st, &L, &R, k, kUnwrapCount, &n, &flip, r, &two);
     }
     if (flip) (*rel)->type = MirrorRelation(r);
