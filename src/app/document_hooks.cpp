@@ -26,6 +26,9 @@
 #include "notebook/recovery.h"
 #include "notebook/session.h"
 #include "notebook/taylor_commands.h"
+#include "notebook/isolate_commands.h"
+#include "notebook/commute_commands.h"
+#include "notebook/find_root_commands.h"
 #include "notebook/undo.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
@@ -77,6 +80,9 @@ void NotebookStart() {
   InstallExpandCommands();
   InstallMatrixCommands();
   InstallTaylorCommands();
+  InstallIsolateCommands();
+  InstallCommuteCommands();
+  InstallFindRootCommands();
   InstallEncodingHooks();
   InstallClipboardCommands();
   InitComments();

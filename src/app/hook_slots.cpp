@@ -19,6 +19,7 @@
 #include "notebook/dialog_seams.h"
 #include "formats/expr_encoding.h"
 #include "notebook/file_view.h"
+#include "notebook/find_root_commands.h"
 #include "notebook/key_edit.h"
 #include "notebook/manip_replay.h"
 #include "notebook/notebook_hooks.h"
@@ -194,6 +195,7 @@ std::vector<oHookSlot> HookSlots() {
   AddHookSlots<ClipboardHooks, kHookPointer>(out, {
       HOOK_SLOT(ClipboardSeams, vornToExpr), HOOK_SLOT(ClipboardSeams, copySelAsPict),
       HOOK_SLOT(ClipboardSeams, pasteNewTable), HOOK_SLOT(ClipboardSeams, resetCompatFontMap)});
+  AddHookSlots<oFindRootSeam, kHookFunction>(out, {HOOK_SLOT(FindRootSeam, nearestGraph)});
   AddHookSlots<oAnimationSeam, kHookFunction>(out, {
       HOOK_SLOT(AnimationSeam, prepare), HOOK_SLOT(AnimationSeam, frame), HOOK_SLOT(AnimationSeam, finish)});
   AddHookSlots<oDialogSeams, kHookFunction>(out, {
