@@ -9,7 +9,11 @@
 #include "core/errors.h"
 #include "core/filename.h"
 #include "notebook/expand_commands.h"
+#include "notebook/click.h"
 #include "notebook/clipboard_commands.h"
+#include "notebook/context_menus.h"
+#include "notebook/cursor.h"
+#include "notebook/drag_manipulate.h"
 #include "formats/expr_encoding.h"
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
@@ -65,6 +69,10 @@ void NotebookStart() {
   InstallRecordReaders();
   InstallTextWriters();
   InstallFileViews();
+  InstallClicking();
+  InstallCursors();
+  InstallContextMenus();
+  InstallDragManipulation();
   RegisterCommand("oDoQuit", [](int32_t) {
     oDoQuit(0);
     return 1;

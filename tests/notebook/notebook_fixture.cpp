@@ -1,5 +1,10 @@
 #include "notebook_fixture.h"
 
+#include "notebook/click.h"
+#include "notebook/context_menus.h"
+#include "notebook/cursor.h"
+#include "notebook/drag_manipulate.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +104,10 @@ void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
   mConnectTypesetter();
   InstallStatementDrawingCache();
   InstallNotebookHooks();
+  InstallClicking();
+  InstallCursors();
+  InstallContextMenus();
+  InstallDragManipulation();
   oNotebookHooks& h = NotebookHooks();
   h.DefaultFont = [defaultFontSize](char, oFontSpec* out) {
     *out = oFontSpec{};
