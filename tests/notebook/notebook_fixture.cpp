@@ -72,6 +72,16 @@ TestView::TestView() {
   initWidget(oZone{0, 0, 600, 600, 0, 0});
   oNativePort::eraseZone(&portZone);
 }
+int32_t TestView::track(const std::function<void(oPoint*)>& drag,
+                        const std::function<int32_t(oPoint*)>& release) {
+  oPoint last = pressed;
+  for (oPoint p : path) {
+    last = p;
+    if (drag) drag(&p);
+  }
+  return release ? release(&last) : 0;
+}
+
 void TestView::clipToZone(const oZone* z) { Log(z ? "clip " + ZoneText(*z) : "clip none"); }
 void TestView::eraseZone(const oZone* z) { Log("erase " + ZoneText(*z)); }
 
