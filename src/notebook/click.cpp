@@ -507,24 +507,31 @@ void TrackRectButton(const oZone* zone, const std::function<void()>& proc) {
   oPane* view = Session.ActiveView;
   if (!view) return;
   const oZone z = *zone;
+  auto invert = [view, &z] {
+    if (NotebookHooks().InvertZone)
+      NotebookHooks().InvertZone(view, z);
+    else
+      view->invertZone(&z);
+  };
   bool inverted = true;
-  view->invertZone(&z);
+  invert();
   auto drag = [&](oPoint* p) {
     if (InZone(z, p) != inverted) {
-      view->invertZone(&z);
+      invert();
       inverted = !inverted;
     }
   };
   auto release = [&](oPoint* p) {
     drag(p);
     if (!inverted) return 0;
-    view->invertZone(&z);
+    invert();
+    inverted = false;
     proc();
     return 1;
   };
   const int16_t err = oCatchError([&] { TrackInActiveView(drag, release, nullptr); });
   if (err) {
-    if (inverted) view->invertZone(&z);
+    if (inverted) invert();
     oError(err);
   }
 }

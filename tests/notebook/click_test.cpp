@@ -19,6 +19,7 @@
 #include "notebook_fixture.h"
 #include "platform/graphics.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/platform_services.h"
 #include "platform/popup_menu.h"
 #include "typeset/display_metrics.h"
 #include "typeset/size_draw.h"
@@ -309,6 +310,40 @@ TEST_F(ClickTest, CtrlDragMovesRowsWhereTheDragWasLastSeen) {
   mCommandModifier = 0;
   EXPECT_LT((*c)->index, (*b)->index);
   EXPECT_GT((*c)->index, (*a)->index);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClickTest, CancelledColourPickerPutsThePopupBack) {
+  oSetColourChooser([](const std::string&, oColor&) { return false; });
+  popm p{};
+  oInitPopup(&p, 228, 228 << 8 | 20);
+  oColor colour{1, 2, 3, 255};
+  GetMenuColor(&p, &colour, 228 << 8 | 6);
+  EXPECT_EQ(p.itemCode, 228 << 8 | 6);
+  EXPECT_EQ(colour.red, 1);
+  EXPECT_EQ(colour.blue, 3);
+  oSetColourChooser(nullptr);
+  // Any other item gives its packed colour.
+  GetMenuColor(&p, &colour, 0);
+  EXPECT_EQ(colour.red, 255);
+  EXPECT_EQ(colour.green, 0);
+}
+
+TEST_F(ClickTest, RectButtonRunsOnceOnAReleaseInside) {
+  const oZone button{10, 10, 30, 20, 0, 0};
+  int32_t runs = 0;
+  rec.Clear();
+  view->path = {oPoint{50, 50}, oPoint{15, 15}};
+  TrackRectButton(&button, [&] { ++runs; });
+  EXPECT_EQ(runs, 1);
+  view->path = {oPoint{15, 15}, oPoint{50, 50}};
+  TrackRectButton(&button, [&] { ++runs; });
+  EXPECT_EQ(runs, 1);
+  // Shown on the press, off outside, on again inside, off on release; then on and off.
+  EXPECT_EQ(rec.Of("invert").size(), 6u);
 }
 
 }  // namespace
