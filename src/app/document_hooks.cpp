@@ -10,6 +10,7 @@
 #include "core/filename.h"
 #include "notebook/expand_commands.h"
 #include "notebook/click.h"
+#include "notebook/matrix_commands.h"
 #include "notebook/clipboard_commands.h"
 #include "notebook/context_menus.h"
 #include "notebook/cursor.h"
@@ -80,6 +81,7 @@ void NotebookStart() {
   // The layers that register commands do so after the dispatcher emptied the registry.
   InstallManipCommands();
   InstallExpandCommands();
+  InstallMatrixCommands();
   InstallTaylorCommands();
   InstallEncodingHooks();
   InstallClipboardCommands();
