@@ -65,9 +65,8 @@ std::string Sum(int64_t terms) {
   return s;
 }
 
-void BM_ClickSelStatements(benchmark::State& state) {
-  FreshHeap heap;
-  LaidOutNotebook book(state.range(0), "y = 2");
+// The press at the last leaf, and the cursor query there.
+void ClickAtLast(benchmark::State& state, LaidOutNotebook& book) {
   oPoint p = book.LastPoint();
   Sel entry[2] = {};
   for (auto _ : state) {
@@ -75,47 +74,44 @@ void BM_ClickSelStatements(benchmark::State& state) {
     benchmark::DoNotOptimize(ClickSel(MainTheory, &a, &q, entry));
   }
   state.SetComplexityN(state.range(0));
+}
+
+void CursorAtLast(benchmark::State& state, LaidOutNotebook& book) {
+  oPoint p = book.LastPoint();
+  int32_t shape = 0, help = 0;
+  oZone zone{};
+  for (auto _ : state) {
+    Metrics.tWhere = oZone{};
+    benchmark::DoNotOptimize(CursorIn(MainTheory, &p, &shape, &help, &zone));
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_ClickSelStatements(benchmark::State& state) {
+  FreshHeap heap;
+  LaidOutNotebook book(state.range(0), "y = 2");
+  ClickAtLast(state, book);
 }
 BENCHMARK(BM_ClickSelStatements)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
 
 void BM_ClickSelTerms(benchmark::State& state) {
   FreshHeap heap;
   LaidOutNotebook book(1, Sum(state.range(0)));
-  oPoint p = book.LastPoint();
-  Sel entry[2] = {};
-  for (auto _ : state) {
-    oPoint a = p, q = p;
-    benchmark::DoNotOptimize(ClickSel(MainTheory, &a, &q, entry));
-  }
-  state.SetComplexityN(state.range(0));
+  ClickAtLast(state, book);
 }
 BENCHMARK(BM_ClickSelTerms)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
 
 void BM_CursorInStatements(benchmark::State& state) {
   FreshHeap heap;
   LaidOutNotebook book(state.range(0), "y = 2");
-  oPoint p = book.LastPoint();
-  int32_t shape = 0, help = 0;
-  oZone zone{};
-  for (auto _ : state) {
-    Metrics.tWhere = oZone{};
-    benchmark::DoNotOptimize(CursorIn(MainTheory, &p, &shape, &help, &zone));
-  }
-  state.SetComplexityN(state.range(0));
+  CursorAtLast(state, book);
 }
 BENCHMARK(BM_CursorInStatements)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
 
 void BM_CursorInTerms(benchmark::State& state) {
   FreshHeap heap;
   LaidOutNotebook book(1, Sum(state.range(0)));
-  oPoint p = book.LastPoint();
-  int32_t shape = 0, help = 0;
-  oZone zone{};
-  for (auto _ : state) {
-    Metrics.tWhere = oZone{};
-    benchmark::DoNotOptimize(CursorIn(MainTheory, &p, &shape, &help, &zone));
-  }
-  state.SetComplexityN(state.range(0));
+  CursorAtLast(state, book);
 }
 BENCHMARK(BM_CursorInTerms)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
 

@@ -320,32 +320,36 @@ void ChangeVarDefBehavior(Obj** decl) {
   if (Session.ActiveNotebook) Compile(Session.ActiveNotebook->mainTheory);
 }
 
+bool VarDefPopups(Obj** decl, oPoint* point, Sel* entry, bool resize) {
+  popm cls = KindRecord<VarDefData>(decl)->classPopup;
+  uint8_t changed = 0;
+  if (ClickVarDefClass(decl, &cls, point, &changed)) {
+    ZeroSel(entry);
+    if (changed) {
+      KindRecord<VarDefData>(decl)->classPopup = cls;
+      PChangeObj(decl);
+      if (resize && Session.ActiveNotebook) DeSizeNotebook(Session.ActiveNotebook);
+    }
+    return true;
+  }
+  popm behavior = KindRecord<VarDefData>(decl)->behaviorPopup;
+  if (ClickPropPopup(&behavior, point, &changed)) {
+    ZeroSel(entry);
+    if (changed) {
+      KindRecord<VarDefData>(decl)->behaviorPopup = behavior;
+      ChangeVarDefBehavior(decl);
+    }
+    return true;
+  }
+  return false;
+}
+
 namespace {
 
 void cVarDef(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   Obj** c = (*obj)->count > 0 ? SubObj(obj, 0) : nullptr;
   if (c && ClickIsIn(c, anchor, point, entry)) return;
-  popm cls = KindRecord<VarDefData>(obj)->classPopup;
-  uint8_t changed = 0;
-  if (ClickVarDefClass(obj, &cls, anchor, &changed)) {
-    ZeroSel(entry);
-    if (changed) {
-      KindRecord<VarDefData>(obj)->classPopup = cls;
-      PChangeObj(obj);
-      if (Session.ActiveNotebook) DeSizeNotebook(Session.ActiveNotebook);
-    }
-    return;
-  }
-  popm behavior = KindRecord<VarDefData>(obj)->behaviorPopup;
-  if (ClickPropPopup(&behavior, anchor, &changed)) {
-    ZeroSel(entry);
-    if (changed) {
-      KindRecord<VarDefData>(obj)->behaviorPopup = behavior;
-      ChangeVarDefBehavior(obj);
-    }
-    return;
-  }
-  cAllProps(obj, anchor, point, entry, 1);
+  if (!VarDefPopups(obj, anchor, entry, true)) cAllProps(obj, anchor, point, entry, 1);
 }
 
 void UnClick(Obj**, oPoint*, oPoint*, Sel* entry) {

@@ -48,6 +48,10 @@ bool ClickVarDefClass(Obj** decl, popm* popup, oPoint* point, uint8_t* changed);
 // after its predefined meaning, and the knowledge is compiled again.
 void ChangeVarDefBehavior(Obj** decl);
 
+// The two pop-ups of a declaration at point, as a click (resize: the notebook is laid out
+// again after a new class) or a context click tries them; true when one was hit.
+bool VarDefPopups(Obj** decl, oPoint* point, Sel* entry, bool resize);
+
 // The notebook's click operation (point in the view's drawing coordinates).
 void NotebookClick(Notebook* nb, oPoint point);
 // The tracking callbacks of a click.

@@ -131,26 +131,7 @@ void rcIndep(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
 
 void rcVarDef(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
   if (TrySlots(obj, 0, 1, a, p, e)) return;
-  popm cls = KindRecord<VarDefData>(obj)->classPopup;
-  uint8_t changed = 0;
-  if (ClickVarDefClass(obj, &cls, p, &changed)) {
-    ZeroSel(e);
-    if (changed) {
-      KindRecord<VarDefData>(obj)->classPopup = cls;
-      PChangeObj(obj);
-    }
-    return;
-  }
-  popm behavior = KindRecord<VarDefData>(obj)->behaviorPopup;
-  if (ClickPropPopup(&behavior, p, &changed)) {
-    ZeroSel(e);
-    if (changed) {
-      KindRecord<VarDefData>(obj)->behaviorPopup = behavior;
-      ChangeVarDefBehavior(obj);
-    }
-    return;
-  }
-  GenericMenu(p);
+  if (!VarDefPopups(obj, p, e, false)) GenericMenu(p);
 }
 
 void UnRClick(Obj**, oPoint*, oPoint*, Sel*) {
