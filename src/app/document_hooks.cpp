@@ -10,8 +10,12 @@
 #include "core/errors.h"
 #include "core/filename.h"
 #include "notebook/expand_commands.h"
+#include "notebook/click.h"
 #include "notebook/matrix_commands.h"
 #include "notebook/clipboard_commands.h"
+#include "notebook/context_menus.h"
+#include "notebook/cursor.h"
+#include "notebook/drag_manipulate.h"
 #include "formats/expr_encoding.h"
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
@@ -71,6 +75,10 @@ void NotebookStart() {
   InstallRecordReaders();
   InstallTextWriters();
   InstallFileViews();
+  InstallClicking();
+  InstallCursors();
+  InstallContextMenus();
+  InstallDragManipulation();
   RegisterCommand("oDoQuit", [](int32_t) {
     oDoQuit(0);
     return 1;

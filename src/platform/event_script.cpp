@@ -16,6 +16,7 @@
 #include "core/messages.h"
 #include "core/trace_log.h"
 #include "platform/app_hooks.h"
+#include "platform/busy.h"
 #include "platform/dialog_engine.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/event_loop.h"
@@ -251,7 +252,8 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
       error = op + " needs M I";
       return false;
     }
-  } else if (op == "dialog-hit" || op == "wait" || op == "expect-dialog") {
+  } else if (op == "dialog-hit" || op == "wait" || op == "expect-dialog" ||
+             op == "expect-cursor" || op == "expect-popup") {
     if (w.size() != 1 || !nInts(1)) {
       error = op + " needs a number";
       return false;
@@ -291,7 +293,7 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
       return false;
     }
   } else if (op == "suspend" || op == "resume" || op == "expect-no-dialog" || op == "expect-beep" ||
-             op == "dialog-by-user") {
+             op == "dialog-by-user" || op == "expect-no-popup") {
     if (!w.empty()) {
       error = op + " takes no arguments";
       return false;
@@ -759,6 +761,26 @@ bool oEventScript::run(const oScriptStep& s) {
                                              : !enabled;
     if (!holds) {
       fail(s, "menu item " + s.words[0] + "/" + s.words[1] + " is not " + want);
+      return false;
+    }
+  } else if (op == "expect-cursor") {
+    toInt(s.words[0], a);
+    if (mShownCursor() != a) {
+      fail(s, "the cursor is " + std::to_string(mShownCursor()) + ", not " + s.words[0]);
+      return false;
+    }
+  } else if (op == "expect-popup" || op == "expect-no-popup") {
+    // Pop-up menus shown since the last expectation about them.
+    const std::vector<int32_t>& popped = oPoppedMenus();
+    std::string shown;
+    for (size_t i = popupsSeen_; i < popped.size(); ++i) shown += " " + std::to_string(popped[i]);
+    popupsSeen_ = popped.size();
+    if (op == "expect-no-popup" && !shown.empty()) {
+      fail(s, "pop-up menu shown:" + shown);
+      return false;
+    }
+    if (op == "expect-popup" && shown != " " + s.words[0]) {
+      fail(s, "expected pop-up menu " + s.words[0] + ", shown:" + (shown.empty() ? " none" : shown));
       return false;
     }
   } else if (op == "expect-no-dialog") {
