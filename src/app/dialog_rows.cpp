@@ -259,6 +259,24 @@ std::vector<oDialogRow> makeRows() {
   }
   {
     oDialogRow r;
+    r.id = 826;
+    r.name = "DoLoadIntTablesDialog";
+    r.ok = 1;
+    r.cancel = 2;
+    r.hits = {{1, 1}, {2, 0}};
+    rows.push_back(r);
+  }
+  {
+    oDialogRow r;
+    r.id = 827;
+    r.name = "DoReLoadIntTablesDialog";
+    r.ok = 1;
+    r.cancel = 2;
+    r.hits = {{1, 1}, {2, 0}};
+    rows.push_back(r);
+  }
+  {
+    oDialogRow r;
     r.id = 828;
     r.name = "DoAckDialog";
     r.ok = 1;

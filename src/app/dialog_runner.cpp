@@ -390,6 +390,8 @@ int32_t DoBigExpandDialog(BigExpandAnswers* a) { return oRunDialog(819, a); }
 int32_t DoTransformAmbiguityDialog(TransformAmbiguityAnswers* a) { return oRunDialog(820, a); }
 int32_t DoTransformAmbigShortDialog(TransformAmbigShortAnswers* a) { return oRunDialog(821, a); }
 int32_t DoTaylorDialog(TaylorAnswers* a) { return oRunDialog(822, a); }
+int32_t DoLoadIntTablesDialog(LoadIntTablesAnswers* a) { return oRunDialog(826, a); }
+int32_t DoReLoadIntTablesDialog(ReLoadIntTablesAnswers* a) { return oRunDialog(827, a); }
 int32_t DoAckDialog(AckAnswers* a) { return oRunDialog(828, a); }
 int32_t DoAboutDialog(AboutAnswers* a) { return oRunDialog(1047, a); }
 int32_t DoStarterNotebookDialog(StarterNotebookAnswers* a) { return oRunDialog(1048, a); }

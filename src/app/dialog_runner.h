@@ -130,6 +130,8 @@ using AboutAnswers = NoAnswers;
 using AckAnswers = NoAnswers;
 using SaveChangesAnswers = NoAnswers;
 using TellKZStoryAnswers = NoAnswers;
+using LoadIntTablesAnswers = NoAnswers;
+using ReLoadIntTablesAnswers = NoAnswers;
 struct PageAnswers {  // a page's widget slot (pages without a widget use none)
   oDlgWidget* widget;
 };
@@ -149,6 +151,9 @@ int32_t DoTransformAmbigShortDialog(TransformAmbigShortAnswers* a);
 int32_t DoTaylorDialog(TaylorAnswers* a);
 // The variable the Taylor dialog's variable list starts with (the caller's; may be null).
 Obj**& TaylorDialogVariable();
+// 826 and 827: 1 when the integral tables are to be loaded, 0 when not.
+int32_t DoLoadIntTablesDialog(LoadIntTablesAnswers* a);
+int32_t DoReLoadIntTablesDialog(ReLoadIntTablesAnswers* a);
 int32_t DoAckDialog(AckAnswers* a);
 int32_t DoAboutDialog(AboutAnswers* a);
 int32_t DoStarterNotebookDialog(StarterNotebookAnswers* a);

@@ -6,6 +6,7 @@
 #include "algebra/derivative.h"
 #include "algebra/definitions.h"
 #include "algebra/expand.h"
+#include "algebra/integrate.h"
 #include "algebra/rules.h"
 #include "algebra/simplify.h"
 #include "algebra/wildcards.h"
@@ -14,6 +15,8 @@
 #include "expr/handlers.h"
 #include "expr/predef.h"
 #include "expr/predef_names.h"
+#include "integrals/integral_table.h"
+#include "notebook/session.h"
 #include "numeric/calculate.h"
 #include "numeric/value_stack.h"
 #include "platform/app_hooks.h"
@@ -37,6 +40,11 @@ void InitEngine() {
   InstallRuleHooks();
   InstallKnowledge();
   InstallDerivatives();
+  InstallIntegrator();
+  qintegrals::InstallIntegralTable();
+  // Constants of integration and the comparison of two of them follow the active notebook's
+  // casing preference.
+  AlgebraHooks().AutoCasing = [] { return Session.AutoCasingMode != 0; };
   if (!CalcHooks().DoAutoSimplify) CalcHooks().DoAutoSimplify = DoAutoSimplify;
   AlgebraHooks().Expand = Expand;
   // The typesetter last: its tables include the statements' layout and the painter of errors
