@@ -476,8 +476,11 @@ Obj** sIntegral(Obj** integral) {
   H f(TakeObj(integral, 0));
   SetObj(integral, 0, NewUnk());
   if (AutoSimplifyMode) f.reset(Simplify(Simplify(f.release())));
-  const int32_t n = (*integral)->count;
-  if (n == 1) return Integrate(nullptr, f.release());
+  int32_t n = (*integral)->count;
+  // The integral template's empty limits are no limits: the integral is indefinite.
+  bool emptyLimits = n > 1;
+  for (int32_t i = 1; i < n; ++i) emptyLimits = emptyLimits && IsUnk(SubObj(integral, i));
+  if (n == 1 || emptyLimits) return Integrate(nullptr, f.release());
   if (!var) {
     SetObj(integral, 0, f.release());
     return hn.release();

@@ -22,6 +22,7 @@
 #include "notebook/notebook.h"
 #include "notebook/recovery.h"
 #include "notebook/session.h"
+#include "notebook/integral_commands.h"
 #include "notebook/taylor_commands.h"
 #include "notebook/undo.h"
 #include "platform/app_hooks.h"
@@ -73,6 +74,7 @@ void NotebookStart() {
   InstallManipCommands();
   InstallExpandCommands();
   InstallTaylorCommands();
+  InstallIntegralCommands();
   InstallEncodingHooks();
   InstallClipboardCommands();
   InitComments();
