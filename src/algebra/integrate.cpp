@@ -450,9 +450,26 @@ Obj** inLog(Obj** var, Obj** call) {
   return OverFactor(nTimes(copyU, hc.release()), a.get());
 }
 
+namespace {
+// One request (an outermost Integrate) asks the table about an integral once: the integral a
+// nested call left unanswered comes back to each caller unchanged.
+int32_t gDepth = 0;
+Obj** gTableMiss = nullptr;
+struct RequestDepth {
+  RequestDepth() { ++gDepth; }
+  ~RequestDepth() {
+    if (--gDepth == 0) {
+      DisposeObjQuiet(gTableMiss);
+      gTableMiss = nullptr;
+    }
+  }
+};
+}  // namespace
+
 Obj** Integrate(Obj** var, Obj** integrand) {
   H hv(var), hf(integrand);
   oCheckStack();
+  RequestDepth depth;
   Handler h = Constant(integrand, var) ? inConst : nullptr;
   if (h == nullptr) {
     uint8_t kind = (*integrand)->type;
@@ -461,8 +478,14 @@ Obj** Integrate(Obj** var, Obj** integrand) {
   H r(h(hv.release(), hf.release()));
   if (!Is(r.get(), 'j')) return r.release();
   const auto& table = AlgebraHooks().IntegralTable;
-  if (!table) return r.release();
-  return table(r.release());
+  if (!table || (gTableMiss && IsSameThing(gTableMiss, r.get()))) return r.release();
+  H answer(table(r.release()));
+  if (Is(answer.get(), 'j')) {
+    Obj** copy = DupObj(answer.get());
+    DisposeObjQuiet(gTableMiss);
+    gTableMiss = copy;
+  }
+  return answer.release();
 }
 
 Obj** sIntegral(Obj** integral) {

@@ -91,7 +91,12 @@ Obj** Normalise(Obj** rule) {
   Obj** pattern = SubObj(rule, 0);
   if ((*pattern)->type != 'j' || (*pattern)->count < 1 || SubObj(pattern, 0) == nullptr)
     return hr.release();
-  Obj** integrand = RemoveParensObj(DupObj(SubObj(pattern, 0)));
+  Obj** integrand = DupObj(SubObj(pattern, 0));
+  // A negated integrand keeps its sign as a first factor, so that every pattern is one product.
+  if ((*integrand)->type == '-' && (*integrand)->count == 1) {
+    integrand = nTimes(nNegate(NewInt(1)), TakeObj(H(integrand).get(), 0));
+  }
+  integrand = RemoveParensObj(integrand);
   Obj** flat = NewUn('j', integrand);
   Obj** result = DupObj(SubObj(rule, 1));
   return NewSimplifyRule(flat, result);
