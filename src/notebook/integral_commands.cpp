@@ -182,7 +182,15 @@ Obj** DoItByUSub(Sel* sel) {
   H u(MakeVarRef(decl));
   H standIn(NewWild(kStandIn));
   Obj** body = SubstAll(s.body.release(), standIn.get(), u.get());
-  Obj** inU = NewUn('j', nTimes(body, NewPredef(kPredefD), DupObj(u.get())));
+  // One product ending in the differential d·u.
+  if ((*body)->type != '*') {
+    Obj** product = NewNary('*', 0);
+    InsertObj(product, 0, body);
+    body = product;
+  }
+  InsertObj(body, (*body)->count, NewPredef(kPredefD));
+  InsertObj(body, (*body)->count, DupObj(u.get()));
+  Obj** inU = NewUn('j', body);
   Obj** at = NewNary(')', 0);
   InsertObj(at, 0, inU);
   InsertObj(at, 1, nEqual(DupObj(u.get()), DupObj(s.g.get())));
