@@ -165,6 +165,47 @@ Substitution CheckForUComplete(Obj** integral, Sel* sel) {
   return s;
 }
 
+// The command around a rewrite: new conclusions from the selection, the paths and -5 recorded,
+// the rewrite run in the conclusion, the step recorded and its result selected. An error
+// removes the new conclusions and goes on to the caller.
+void RunIntegralCommand(Obj** (*doIt)(Sel*), int32_t code) {
+  Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
+  HiliteSel(0);
+  CheckReCompile();
+  std::vector<Sel> saved(kSelPairs);
+  SaveSel(saved.data());
+  ZeroTheSel();
+  const int16_t err = oCatchError([&] {
+    MakeConclusions(saved.data(), nullptr, 0, 0);
+    Obj** statement = GetObjProp(saved[0].obj);
+    SetTheConclusion(statement);
+    struct Reset {
+      ~Reset() {
+        SetTheory(nullptr);
+        SetTheConclusion(nullptr);
+      }
+    } reset;
+    for (int32_t i = 0; saved[static_cast<size_t>(i)].obj; ++i)
+      RememberStepSelection(statement, saved[static_cast<size_t>(i)].obj, saved[static_cast<size_t>(i)].where);
+    const int32_t end = -5;
+    RememberAdditionalStepData(&end, 1);
+    Obj** result = doIt(saved.data());
+    RememberStep(code, statement);
+    Select(result, kWhole);
+    DeSizeObj(result);
+    ChangeNotebook();
+    DeSizeNDraw(statement);
+  });
+  if (err) {
+    ForgetAdditionalStepData();
+    ElimAllConclusions(Session.TheSelection);
+    HiliteSel(1);
+    oError(err);
+  }
+  HiliteSel(1);
+  ScrollToCurrentSel();
+}
+
 }  // namespace
 
 Obj** DoItByUSub(Sel* sel) {
@@ -222,41 +263,7 @@ void DoIntegrateByUSub() {
     } reset;
     CheckForUComplete(integral, Session.TheSelection);
   }
-  Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
-  HiliteSel(0);
-  CheckReCompile();
-  std::vector<Sel> saved(kSelPairs);
-  SaveSel(saved.data());
-  ZeroTheSel();
-  const int16_t err = oCatchError([&] {
-    MakeConclusions(saved.data(), nullptr, 0, 0);
-    Obj** statement = GetObjProp(saved[0].obj);
-    SetTheConclusion(statement);
-    struct Reset {
-      ~Reset() {
-        SetTheory(nullptr);
-        SetTheConclusion(nullptr);
-      }
-    } reset;
-    for (int32_t i = 0; saved[static_cast<size_t>(i)].obj; ++i)
-      RememberStepSelection(statement, saved[static_cast<size_t>(i)].obj, saved[static_cast<size_t>(i)].where);
-    const int32_t end = -5;
-    RememberAdditionalStepData(&end, 1);
-    Obj** result = DoItByUSub(saved.data());
-    RememberStep(kStepIntByUSub, statement);
-    Select(result, kWhole);
-    DeSizeObj(result);
-    ChangeNotebook();
-    DeSizeNDraw(statement);
-  });
-  if (err) {
-    ForgetAdditionalStepData();
-    ElimAllConclusions(Session.TheSelection);
-    HiliteSel(1);
-    oError(err);
-  }
-  HiliteSel(1);
-  ScrollToCurrentSel();
+  RunIntegralCommand(DoItByUSub, kStepIntByUSub);
 }
 
 namespace {
@@ -336,41 +343,7 @@ Obj** DoItByParts(Sel* sel) {
 void DoIntegrateByParts() {
   if (!Session.ActiveNotebook) return;
   FindIntegral(Session.TheSelection);
-  Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
-  HiliteSel(0);
-  CheckReCompile();
-  std::vector<Sel> saved(kSelPairs);
-  SaveSel(saved.data());
-  ZeroTheSel();
-  const int16_t err = oCatchError([&] {
-    MakeConclusions(saved.data(), nullptr, 0, 0);
-    Obj** statement = GetObjProp(saved[0].obj);
-    SetTheConclusion(statement);
-    struct Reset {
-      ~Reset() {
-        SetTheory(nullptr);
-        SetTheConclusion(nullptr);
-      }
-    } reset;
-    for (int32_t i = 0; saved[static_cast<size_t>(i)].obj; ++i)
-      RememberStepSelection(statement, saved[static_cast<size_t>(i)].obj, saved[static_cast<size_t>(i)].where);
-    const int32_t end = -5;
-    RememberAdditionalStepData(&end, 1);
-    Obj** result = DoItByParts(saved.data());
-    RememberStep(kStepIntByParts, statement);
-    Select(result, kWhole);
-    DeSizeObj(result);
-    ChangeNotebook();
-    DeSizeNDraw(statement);
-  });
-  if (err) {
-    ForgetAdditionalStepData();
-    ElimAllConclusions(Session.TheSelection);
-    HiliteSel(1);
-    oError(err);
-  }
-  HiliteSel(1);
-  ScrollToCurrentSel();
+  RunIntegralCommand(DoItByParts, kStepIntByParts);
 }
 
 void ReIntByParts(Obj** con, const int32_t* data, int32_t count) {
