@@ -10,6 +10,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/variables.h"
 #include "notebook/dialog_seams.h"
+#include "integrals/integral_table.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/taylor_commands.h"
@@ -123,6 +124,14 @@ void InstallDialogSeams() {
     c.pointRow = a.pointRow;
     c.order = a.terms;
     return c;
+  };
+  qintegrals::IntegralTableDialogs().load = [] {
+    LoadIntTablesAnswers a;
+    return DoLoadIntTablesDialog(&a) == 1;
+  };
+  qintegrals::IntegralTableDialogs().reload = [] {
+    ReLoadIntTablesAnswers a;
+    return DoReLoadIntTablesDialog(&a) == 1;
   };
   oApp().doAboutDialog = [] {
     AboutAnswers a;
