@@ -11,6 +11,7 @@
 #include "notebook/expand_commands.h"
 #include "notebook/clipboard_commands.h"
 #include "formats/expr_encoding.h"
+#include "graphs/graphs_start.h"
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
 #include "notebook/comments.h"
@@ -64,6 +65,7 @@ void NotebookStart() {
   InstallCommandDispatch();
   InstallRecordReaders();
   InstallTextWriters();
+  InstallGraphs();
   InstallFileViews();
   RegisterCommand("oDoQuit", [](int32_t) {
     oDoQuit(0);
