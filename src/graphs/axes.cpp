@@ -101,8 +101,7 @@ void LabelPoint(double value, double span, Obj** axis, int32_t digits) {
   port->line(-2 * one * nh, -2 * one * nv);
   port->endLine();
   if (LabelsFlipped(axis)) nh = -nh, nv = -nv;
-  if (span != 0 && std::fabs(value) / span < 1e-5) value = 0;
-  DrawValue(value, h + 2 * one * nh, v + 2 * one * nv, -nh / 3, -nv / 3, digits);
+  DrawValue(ShownTickValue(value, span), h + 2 * one * nh, v + 2 * one * nv, -nh / 3, -nv / 3, digits);
 }
 
 void LabelAxis(Obj** label, Obj** axis) {
@@ -242,6 +241,10 @@ double PutAxisRange(AxisRangeLoop* l, int32_t k) {
   L.current = value;
   if (L.var != nullptr) SetTempValue(L.var, value);
   return value;
+}
+
+double ShownTickValue(double value, double span) {
+  return span != 0 && std::fabs(value) / span < 1e-5 ? 0 : value;
 }
 
 std::string AxisValueText(double value, int32_t digits, std::string* exponent) {

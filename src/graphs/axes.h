@@ -34,4 +34,6 @@ double PutAxisRange(AxisRangeLoop* l, int32_t k);
 // The text of a tick label (program character set): grouped digits, "x10" before an exponent;
 // exponent receives the exponent's text (empty without one).
 std::string AxisValueText(double value, int32_t digits, std::string* exponent);
+// The value a tick shows: 0 for one below 1e-5 of the axis's span (span 0: as it is).
+double ShownTickValue(double value, double span);
 void DrawValue(double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlign, int32_t digits);

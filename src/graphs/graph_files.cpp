@@ -76,19 +76,26 @@ void txCurveCache(Obj** cache) {
   }
 }
 
-// A plot read from a file goes into the graph whose fixed children were just read, else after
-// the statement holding the place.
-void InsertPlot(Obj** plot, Sel* place) {
+// Where a plot read from a file goes: into the graph whose fixed children were just read
+// (first is set), else after the plot holding the place. Anything else is bad data, found
+// before the plot is made.
+Obj** PlotPlace(Sel* place, bool* first) {
   Obj** at = place != nullptr ? place->obj : nullptr;
   Obj** s = at != nullptr ? GetObjProp(at) : nullptr;
   Obj** g = at != nullptr ? EnclosingGraph(at) : nullptr;
-  if (g != nullptr && s == g && at != g) {
+  *first = g != nullptr && s == g && at != g;
+  if (*first) return g;
+  if (s == nullptr || EnclosingGraph(s) == nullptr || !IsPlot(s)) BadData();
+  return s;
+}
+
+void InsertPlot(Obj** plot, Obj** where, bool first, Sel* place) {
+  if (first) {
     (*plot)->level = 0;
-    InsertObj(g, FirstProp(g), plot);
-    ChangeObjNotebook(g);
+    InsertObj(where, FirstProp(where), plot);
+    ChangeObjNotebook(where);
     return;
   }
-  if (s == nullptr || EnclosingGraph(s) == nullptr || !IsPlot(s)) BadData();
   InsertReadStatement(plot, place);
 }
 
@@ -253,23 +260,27 @@ void rdCurvePlot(Sel* place) {
   const int32_t style = Clamp(GetShort(1, 9), 1, 9);
   const int32_t colour = GetLong(0, kMaxPackedColour);
   GetLong(INT32_MIN + 1, INT32_MAX);
+  bool first = false;
+  Obj** where = PlotPlace(place, &first);
   Obj** p = NewCurvePlot(NewUnk(), NewUnk(), PlaceResolution(place));
   CurveData* d = CurveRec(p);
   SetPopupValue(&d->style, kMenuLineStyle, style);
   ReadColour(colour, &d->colour, &d->colourPopup);
-  InsertPlot(p, place);
+  InsertPlot(p, where, first, place);
   Select(SubObj(p, 1), kWhole);
 }
 
 void rdAxis(Sel* place) {
   const int32_t side = GetShort(1, 2);
   int32_t colour = GetLong(-1, kMaxPackedColour);
+  bool first = false;
+  Obj** where = PlotPlace(place, &first);
   Obj** p = NewAxis(NewUnk(), NewUnk(), NewUnk(), PlaceResolution(place));
   AxisData* d = AxisRec(p);
   SetPopupValue(&d->side, kMenuLabelSide, side);
   if (colour == -1) colour = 128 << 16 | 64 << 8 | 128;
   ReadColour(colour, &d->colour, &d->colourPopup);
-  InsertPlot(p, place);
+  InsertPlot(p, where, first, place);
   Select(SubObj(p, 1), kWhole);
 }
 
