@@ -1,6 +1,6 @@
-// Editing comments: typing 2,000 characters one command at a time, pasting 20,000 bytes as one
-// bulk edit, and the undo snapshot of a comment of 5,000 items (taken before every edit that
-// starts a run).
+// Editing comments: typing 2,000 characters one command at a time, pasting 5,000 to 80,000
+// bytes as one bulk edit (fitted against the length), and the undo snapshot of a comment of
+// 5,000 items (taken before every edit that starts a run).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -74,8 +74,9 @@ void BM_PasteText(benchmark::State& state) {
     b.NewText();
     eInsertText(text.data(), static_cast<int32_t>(text.size()));
   }
+  state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PasteText)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteText)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_UndoSnapshot(benchmark::State& state) {
   EditorBench b;

@@ -67,6 +67,14 @@ void PutNext(Obj** node, int32_t* used, Obj** child) {
   }
 }
 
+// A real coefficient stays a real even when its value is whole (2.5*x + 1.5*x is 4.0*x).
+Obj** RealLeaf(double v) {
+  if (!std::isfinite(v) || v < 0) return NewReal(v);
+  Obj** h = NewObj('r', 8);
+  SetRealValue(h, v);
+  return h;
+}
+
 // Drops the unused slots after the first used ones.
 void TrimTo(Obj** node, int32_t used) {
   if (used < (*node)->count) DeleteObj(node, used, (*node)->count);
@@ -132,6 +140,21 @@ Obj** RecoverAdd(TermList* list) {
     TermEntry& entry = list->entries[k];
     Obj** term = entry.term;
     entry.term = nullptr;
+    if (entry.isReal) {
+      // A real coefficient goes in front as the term's first factor, its sign outside.
+      if (entry.real == 0.0) {
+        DisposeObjQuiet(term);
+        continue;
+      }
+      ObjHolder held(term);
+      Obj** c = RealLeaf(std::fabs(entry.real));
+      if (Is(term, '*')) InsertObj(term, 0, c);
+      else held.reset(nTimes(c, held.release()));
+      term = held.release();
+      if (entry.real < 0) term = nNegate(term);
+      PutNext(sum.get(), &used, term);
+      continue;
+    }
     if (entry.num == 0) {
       DisposeObjQuiet(term);
       continue;
@@ -687,69 +710,33 @@ bool CombineFactors(TermEntry& left, TermEntry& right) {
   return true;
 }
 
-bool IsRealLeaf(Obj** e) { return Is(e, 'r'); }
-
-// A real coefficient stays a real even when its value is whole (2.5*x + 1.5*x is 4.0*x).
-Obj** RealLeaf(double v) {
-  if (!std::isfinite(v) || v < 0) return NewReal(v);
-  Obj** h = NewObj('r', 8);
-  SetRealValue(h, v);
-  return h;
-}
-
-bool SameFactorsFrom(Obj** a, int32_t ai, Obj** b, int32_t bi) {
-  if ((*a)->count - ai != (*b)->count - bi) return false;
-  for (; ai < (*a)->count; ++ai, ++bi) {
-    if (!Equivalent(SubObj(a, ai), SubObj(b, bi))) return false;
-  }
-  return true;
-}
-
 double Coef(const TermEntry& e) { return static_cast<double>(e.num) / static_cast<double>(e.den); }
 
-void ResetCoefs(TermEntry& left, TermEntry& right) {
-  right.num = right.den = 1;
-  left.num = 0;
-  left.den = 1;
+// A coefficient of a sum's entry as a double.
+double CoefValue(const TermEntry& e) { return e.isReal ? e.real : Coef(e); }
+
+// Whether a coefficient is an exact integer: an integer, or a whole real beyond the 32-bit
+// integers (where an integer coefficient that outgrew them went) up to 2^53, below which a double
+// holds every integer and sums of two of them that fit in 32 bits again are exact.
+bool WholeCoef(const TermEntry& e) {
+  if (!e.isReal) return e.den == 1;
+  double m = std::fabs(e.real);
+  return m >= 2147483648.0 && m <= 9007199254740992.0 && m == std::floor(m);
 }
 
-// Real coefficients written as first factors of terms of a sum.
-bool CombineRealTerms(TermEntry& left, TermEntry& right) {
-  Obj** l = left.term;
-  Obj** r = right.term;
-  bool lp = Is(l, '*') && (*l)->count >= 2 && IsRealLeaf(SubObj(l, 0));
-  bool rp = Is(r, '*') && (*r)->count >= 2 && IsRealLeaf(SubObj(r, 0));
-  if (lp && rp && (*l)->count == (*r)->count && SameFactorsFrom(l, 1, r, 1)) {
-    double v = RealValue(SubObj(r, 0)) * Coef(right) + Coef(left) * RealValue(SubObj(l, 0));
-    SetObj(r, 0, RealLeaf(v));
-    ResetCoefs(left, right);
-    return true;
+// Adds left's coefficient into right's when either is real (or their exact sum overflows):
+// the sum is real, except that two exact integers whose sum fits in 32 bits give that integer.
+void AddRealCoefs(TermEntry& left, TermEntry& right) {
+  double sum = CoefValue(left) + CoefValue(right);
+  if (WholeCoef(left) && WholeCoef(right) && std::fabs(sum) <= 2147483647.0) {
+    right.num = static_cast<int32_t>(sum);
+    right.den = 1;
+    right.isReal = 0;
+  } else {
+    right.num = right.den = 1;
+    right.isReal = 1;
+    right.real = sum;
   }
-  if (lp && Is(r, '*') && (*l)->count == (*r)->count + 1 && SameFactorsFrom(l, 1, r, 0)) {
-    double v = Coef(right) + Coef(left) * RealValue(SubObj(l, 0));
-    InsertObj(r, 0, RealLeaf(v));
-    ResetCoefs(left, right);
-    return true;
-  }
-  if (rp && Is(l, '*') && (*r)->count == (*l)->count + 1 && SameFactorsFrom(r, 1, l, 0)) {
-    double v = RealValue(SubObj(r, 0)) * Coef(right) + Coef(left);
-    SetObj(r, 0, RealLeaf(v));
-    ResetCoefs(left, right);
-    return true;
-  }
-  if (lp && (*l)->count == 2 && Equivalent(SubObj(l, 1), r)) {
-    double v = Coef(right) + Coef(left) * RealValue(SubObj(l, 0));
-    right.term = nTimes(RealLeaf(v), r);
-    ResetCoefs(left, right);
-    return true;
-  }
-  if (rp && (*r)->count == 2 && Equivalent(SubObj(r, 1), l)) {
-    double v = RealValue(SubObj(r, 0)) * Coef(right) + Coef(left);
-    SetObj(r, 0, RealLeaf(v));
-    ResetCoefs(left, right);
-    return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -769,24 +756,26 @@ void TermCombine(TermList* list, uint8_t op) {
     }
     if (equal || inverse) {
       rt sum;
-      if (raAdd(rt{left.num, left.den}, rt{right.num, right.den}, &sum)) {
+      if (op == '+' && (left.isReal || right.isReal)) {
+        AddRealCoefs(left, right);
+      } else if (raAdd(rt{left.num, left.den}, rt{right.num, right.den}, &sum)) {
         right.num = sum.num;
         right.den = sum.den;
+      } else if (op == '+') {
+        AddRealCoefs(left, right);  // beyond 32 bits: a real, exact below 2^53
       } else {
-        double r = Coef(left) + Coef(right);
-        if (op == '*') right.term = nPower(right.term, NewReal(r));
-        else right.term = nTimes(right.term, NewReal(r));
+        right.term = nPower(right.term, NewReal(Coef(left) + Coef(right)));
         right.num = right.den = 1;
       }
       if (equal) {
         left.num = 0;
         left.den = 1;
+        left.isReal = 0;
       } else {
         Replace(left, nMOne());
       }
       continue;
     }
     if (op == '*') CombineFactors(left, right);
-    else CombineRealTerms(left, right);
   }
 }

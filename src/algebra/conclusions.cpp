@@ -1,7 +1,9 @@
 // Assumptions, conclusions, dependency lists and the cascade after edits and deletions.
 #include "algebra/conclusions.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "algebra/definitions.h"
@@ -187,9 +189,52 @@ void DeFrockConclusion(Obj** conclusion) {
 
 void DeContingentConclusion(Obj** conclusion) { ToAssumption(conclusion); }
 
-void CheckInfluence(Obj** p, Obj** source, uint8_t cut) {
+namespace {
+
+// What one scan for out-of-date conclusions walks: the statements below a theory in the order
+// the scan meets them (a theory, then each of its statements, a statement that is a theory
+// followed by what it holds), and, for each statement others depend on, the places of those
+// others in that order. A marked conclusion's dependants below its own theory are then found by
+// looking them up instead of walking the theory again for each conclusion marked.
+struct ScanIndex {
+  std::vector<Obj**> order;
+  std::vector<int32_t> end;  // one past the last place below each place
+  std::unordered_map<Obj**, int32_t> theoryAt;
+  std::unordered_map<Obj**, std::vector<int32_t>> dependants;
+
+  void Add(Obj** s) {
+    auto at = static_cast<int32_t>(order.size());
+    order.push_back(s);
+    end.push_back(at + 1);
+    Obj** list = ContingsOf(s);
+    for (int32_t i = 0; i < ContingCount(list); ++i) {
+      std::vector<int32_t>& places = dependants[ContingAt(list, i)];
+      if (places.empty() || places.back() != at) places.push_back(at);
+    }
+    if (!IsTheory(s)) return;
+    theoryAt[s] = at;
+    for (int32_t i = FirstProp(s); i < (*s)->count; ++i) {
+      if (Obj** c = SubObj(s, i)) Add(c);
+    }
+    end[static_cast<size_t>(at)] = static_cast<int32_t>(order.size());
+  }
+};
+
+// One theory being scanned for the dependants of source: the places still to visit.
+struct ScanFrame {
+  Obj** source;
+  uint8_t cut;
+  const std::vector<int32_t>* places;
+  size_t next, stop;
+  int32_t first;         // the theory's own place, visited once
+  Obj** visitAgain;      // a theory met in the walk is visited again as the walk enters it
+};
+
+// The work for p in a scan for source: cut, mark out of date and queue, or dequalify a graph.
+// True when p was newly marked, whose own dependants are then due.
+bool Influence(Obj** p, Obj** source, uint8_t cut) {
   Obj** list = ContingsOf(p);
-  if (list == nullptr || ContingCount(list) == 0 || !DependsOn(p, source)) return;
+  if (list == nullptr || ContingCount(list) == 0 || !DependsOn(p, source)) return false;
   if (cut) {
     ZeroContings(p);
     if ((*p)->type == 'C') ToAssumption(p);
@@ -199,21 +244,72 @@ void CheckInfluence(Obj** p, Obj** source, uint8_t cut) {
     NoteDerivationChange();
     THOOK(DeDrawObj, p);
     if (KEFFECT(ReDeriveDependants)) KEFFECT(QueueReManipulate, p);
-    DQScan((*p)->parent, p, 0);
-  } else if (IsGraph(p)) {
-    KEFFECT(DeQualifyGraph, p, 0);
+    return true;
   }
+  if (IsGraph(p)) KEFFECT(DeQualifyGraph, p, 0);
+  return false;
 }
 
+}  // namespace
+
+void CheckInfluence(Obj** p, Obj** source, uint8_t cut) {
+  if (Influence(p, source, cut)) DQScan((*p)->parent, p, 0);
+}
+
+// The scan visits the theory, then each statement below it in order, and for each conclusion it
+// newly marks, scans that conclusion's theory for the conclusion's dependants before going on.
+// The index visits exactly the statements that depend on the source being scanned for, in the
+// same order, so the marking and the queue come out as a walk of the whole theory per marked
+// conclusion would leave them, in time linear in the statements and their dependencies.
 void DQScan(Obj** theory, Obj** source, uint8_t cut) {
   if (theory == nullptr) return;
-  CheckInfluence(theory, source, cut);
-  if (!IsTheory(theory)) return;
-  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
-    Obj** s = SubObj(theory, i);
-    if (s == nullptr) continue;
-    CheckInfluence(s, source, cut);
-    if (IsTheory(s)) DQScan(s, source, cut);
+  if (!IsTheory(theory)) {
+    CheckInfluence(theory, source, cut);
+    return;
+  }
+  ScanIndex index;
+  index.Add(theory);
+  std::vector<ScanFrame> frames;
+  auto open = [&](Obj** t, Obj** src, uint8_t c) {
+    auto at = index.theoryAt.find(t);
+    if (at == index.theoryAt.end()) {
+      DQScan(t, src, c);  // outside the index (not met: a conclusion is no theory)
+      return;
+    }
+    auto found = index.dependants.find(src);
+    if (found == index.dependants.end()) return;
+    const std::vector<int32_t>& places = found->second;
+    int32_t from = at->second, to = index.end[static_cast<size_t>(from)];
+    auto lo = std::lower_bound(places.begin(), places.end(), from);
+    auto hi = std::lower_bound(lo, places.end(), to);
+    frames.push_back(ScanFrame{src, c, &places, static_cast<size_t>(lo - places.begin()),
+                               static_cast<size_t>(hi - places.begin()), from, nullptr});
+  };
+  auto visit = [&](Obj** p, Obj** src, uint8_t c) {
+    if (Influence(p, src, c)) {
+      Obj** parent = (*p)->parent;
+      if (parent && IsTheory(parent)) open(parent, p, 0);
+      else if (parent) CheckInfluence(parent, p, 0);
+    }
+  };
+  open(theory, source, cut);
+  while (!frames.empty()) {
+    ScanFrame& f = frames.back();
+    if (Obj** again = f.visitAgain) {
+      f.visitAgain = nullptr;
+      visit(again, f.source, f.cut);
+      continue;
+    }
+    if (f.next == f.stop) {
+      frames.pop_back();
+      continue;
+    }
+    int32_t at = (*f.places)[f.next++];
+    Obj** p = index.order[static_cast<size_t>(at)];
+    if (at != f.first && IsTheory(p)) f.visitAgain = p;
+    Obj** src = f.source;
+    uint8_t c = f.cut;
+    visit(p, src, c);  // may open a frame, which runs before this one goes on
   }
 }
 

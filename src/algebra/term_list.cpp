@@ -197,6 +197,24 @@ void AppAnyTerm(TermList* list, Obj** t, uint8_t op, uint8_t inv, uint8_t pow, i
 
 void AppLiveTerm(TermList* list, Obj** s, uint8_t op, uint8_t, uint8_t pow, int32_t e) {
   ObjHolder held(s);
+  if (op == '+' && (*s)->type == '*' && (*s)->count >= 2) {
+    // A real first factor is the term's coefficient.
+    Obj** first = SubObj(s, 0);
+    double sign = 1.0;
+    if (first && (*first)->type == '-' && (*first)->count >= 1) {
+      sign = -1.0;
+      first = SubObj(first, 0);
+    }
+    if (first && (*first)->type == 'r') {
+      double value = sign * RealValue(first) * static_cast<double>(e);
+      ObjHolder rest(RestAfterFirstFactor(held.release()));
+      AppTermRaw(list, 1, 1, rest.get());
+      rest.release();
+      list->entries[list->count - 1].isReal = 1;
+      list->entries[list->count - 1].real = value;
+      return;
+    }
+  }
   if ((*s)->type == pow && (*s)->count >= 2) {
     Obj** part = pow == '^' ? SubObj(s, 1) : SubObj(s, 0);
     int32_t sign = 1;
@@ -323,7 +341,7 @@ void AppTermRaw(TermList* list, int32_t num, int32_t den, Obj** term) {
     list->entries = entries;
     list->capacity = grown;
   }
-  list->entries[list->count++] = TermEntry{num, den, term};
+  list->entries[list->count++] = TermEntry{num, den, term, 0, 0.0};
 }
 
 namespace {

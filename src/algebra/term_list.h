@@ -1,8 +1,8 @@
 // Term lists: the work record in which a sum or a product is flattened into entries before it
 // is ordered, combined and rebuilt.
 //
-// For a sum every entry is a term with a rational coefficient num/den; for a product every
-// entry is a factor with a rational exponent num/den. Numbers never become entries: they fold
+// For a sum every entry is a term with a coefficient, rational num/den or, once it is real, a
+// double; for a product every entry is a factor with a rational exponent num/den. Numbers never become entries: they fold
 // into the list's constant, an exact fraction while the 32-bit arithmetic does not overflow and
 // a double from the first overflow or the first real on (never back). Building a list runs
 // one simplification pass on every term, so a sum or product is simplified children first.
@@ -20,6 +20,11 @@ struct TermEntry {
   int32_t num;  // coefficient (sums) or exponent (products): num / den
   int32_t den;
   Obj** term;   // owned by the list until rebuilt or disposed
+  // Sums only: the coefficient is the real `real` (num/den unused). A real first factor of a
+  // term is its coefficient, so that 2.5*x and x, or an integer coefficient and one that
+  // outgrew 32 bits, are entries of one term and meet when the list is combined.
+  uint8_t isReal = 0;
+  double real = 0.0;
 };
 
 struct TermList {

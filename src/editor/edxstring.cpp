@@ -3,6 +3,7 @@
 #include "editor/edxstring.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/assertion_log.h"
 #include "core/effects.h"
@@ -25,8 +26,9 @@ int32_t eLowerRightExclusion[2];
 
 // ---- factory and slots -----------------------------------------------------------------------
 
-eDxString* eNewDxString(int32_t n, eDxString* model) {
-  mObjectExtraSize = n > 1 ? (n - 1) * static_cast<int32_t>(sizeof(eExpr*)) : 0;
+eDxString* eNewDxString(int32_t n, eDxString* model, int32_t room) {
+  room = std::max(room, n);
+  mObjectExtraSize = room > 1 ? (room - 1) * static_cast<int32_t>(sizeof(eExpr*)) : 0;
   eDxString* d = new eDxString();
   InitExpr(d);
   d->init(n);
@@ -94,8 +96,41 @@ void eDxString::set(int32_t i, eExpr* e) {
   }
 }
 
+int32_t eDxString::room() const {
+  auto head = static_cast<int32_t>(reinterpret_cast<const char*>(slots_) - reinterpret_cast<const char*>(this));
+  return (oGetObjBlockSize(this) - head) / static_cast<int32_t>(sizeof(eExpr*));
+}
+
+// A paragraph takes the items typed or pasted into it one replacement at a time. Where its
+// block has room the replacement happens in place, moving only the items after it, and a
+// paragraph that must move to a larger block gets room to grow by half again: typing or
+// pasting a long text costs time in proportion to its length, not to its length squared.
+// Either way the result is the paragraph a fresh one would be: the new slots empty, the layout
+// to be redone, and selections in it clamped to its items.
 eString* eDxString::replace(int32_t from, int32_t to, int32_t n) {
-  eDxString* t = eNewDxString(n + count - (to - from), this);
+  from = std::clamp(from, 0, count);
+  to = std::clamp(to, from, count);
+  int32_t total = n + count - (to - from);
+  if (total <= room()) {
+    for (int32_t i = from; i < to; i++) delete take(i);
+    eExpr** items = slots();
+    if (to != from + n && count > to)
+      memmove(items + from + n, items + to, sizeof(eExpr*) * static_cast<size_t>(count - to));
+    for (int32_t i = from; i < from + n; i++) items[i] = nullptr;
+    for (int32_t i = total; i < count; i++) items[i] = nullptr;
+    count = total;
+    for (int32_t i = from + n; i < total; i++)
+      if (items[i]) items[i]->index = i;
+    flags = static_cast<uint8_t>(flags & ~(kLaidOut | kSizeValid));
+    inherited = 0;
+    delete info;
+    info = nullptr;
+    delete picture;
+    picture = nullptr;
+    eReplaceSel(this, this);
+    return this;
+  }
+  eDxString* t = eNewDxString(total, this, total > count ? total + total / 2 + 4 : total);
   t->zone = zone;
   for (int32_t i = 0; i < from; i++) t->set(i, take(i));
   for (int32_t i = to; i < count; i++) t->set(from + n + (i - to), take(i));

@@ -65,6 +65,8 @@ class eDxString : public eString {
   void change() override {}
   bool isDxString() const override { return true; }
   eString* replace(int32_t from, int32_t to, int32_t n) override;
+  // Item slots the block holds (at least count).
+  int32_t room() const;
 
   // The size pass: one line from the current start, one item offered to it, the line's items
   // placed, and an empty paragraph.
@@ -79,8 +81,9 @@ class eDxString : public eString {
   int32_t lineOf(int32_t item) const;
 };
 
-// A paragraph of n empty slots, modelled on model (and in its co-string ring) or new.
-eDxString* eNewDxString(int32_t n, eDxString* model);
+// A paragraph of n empty slots, modelled on model (and in its co-string ring) or new, in a block
+// with slots for room items (at least n).
+eDxString* eNewDxString(int32_t n, eDxString* model, int32_t room = 0);
 // s with slots from..to-1 replaced by the items of the paragraph r, as a new paragraph modelled
 // on r in s's place; r is consumed.
 eString* eReplaceIntoDxString(eString* s, int32_t from, int32_t to, eString* r);

@@ -79,8 +79,18 @@ TEST_F(ArithTest, Sums) {
       {"2.5*x + 1.5*x", "4.0*x", nullptr},
       {"2.5*x + x", "3.5*x", nullptr},
       {"x + 2.5*x", "3.5*x", nullptr},
-      // The exact sum of the coefficients overflows: the real sum multiplies the term.
-      {"2000000000*x + 2000000000*x", "x*4000000000.0", "4000000000.0*x"},
+      // The exact sum of the coefficients overflows: the term gets the real sum in front.
+      {"2000000000*x + 2000000000*x", "4000000000.0*x", "4000000000.0*x"},
+      // Like terms combine whatever their coefficients' kinds, wherever the sort puts them.
+      {"3000000000.0*y^2 + x*y + 2*y^2 + x", "x + 3000000002.0*y^2 + x*y", nullptr},
+      {"y*x*2.5 + x*y + 2*y*x*z", "3.5*x*y + 2*x*y*z", nullptr},
+      {"-(3000000000.0*x) + 3000000000.0*x + y", "y", nullptr},
+      // Integers beyond 32 bits are whole reals; back within 32 bits they are exact again.
+      {"3000000000.0*x + 2000000000*x - 4000000000.0*x", "1000000000*x", nullptr},
+      {"2000000000*x + 2000000000*x - 2000000000*x", "2000000000*x", nullptr},
+      // A real that is not such an integer keeps the sum real.
+      {"2.5*x + 1.5*x + x", "5.0*x", nullptr},
+      {"3000000000.5*x - 3000000000.0*x", "0.5*x", nullptr},
       {"(1:5) + x", "(1:5) + x", nullptr},
       {"(1:5) + 2", "1 + 2:5 + 2", nullptr},
       {"(1:5) + (2:3) + x", "(2:3) + (1:5) + x", nullptr},

@@ -2,6 +2,10 @@
 // derivations are the notebook's: engine_commands_test.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include "knowledge_fixture.h"
 
 namespace {
@@ -117,6 +121,68 @@ TEST_F(ConclusionsTest, MadeFromASource) {
   AppendConting(t, SubObj(a_, 0));
   AppendConting(t, a_);
   EXPECT_EQ(ContingCount(EqData(t)->contingencies), 2) << "a statement is listed once";
+}
+
+}  // namespace
+
+namespace {
+
+// The rule the scan after an edit follows, walked plainly: the theory, then each statement
+// below it in order, and for each conclusion newly marked a walk of that conclusion's theory
+// for its own dependants before going on.
+void WalkCheck(Obj** p, Obj** source, std::vector<Obj**>* marked);
+void WalkScan(Obj** theory, Obj** source, std::vector<Obj**>* marked) {
+  WalkCheck(theory, source, marked);
+  if (!IsTheory(theory)) return;
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    WalkCheck(s, source, marked);
+    if (IsTheory(s)) WalkScan(s, source, marked);
+  }
+}
+void WalkCheck(Obj** p, Obj** source, std::vector<Obj**>* marked) {
+  if ((*p)->type != 'C' || !DependsOn(p, source) || (EqFlags(p) & kEquationOutOfDate)) return;
+  EqData(p)->flags |= kEquationOutOfDate;
+  marked->push_back(p);
+  WalkScan((*p)->parent, p, marked);
+}
+
+// Random webs of dependencies over the main theory and two case theories, one inside the
+// other, sources before and after their conclusions and circles among them: an edit marks and
+// queues the same conclusions in the same order as the plain walk.
+TEST_F(ConclusionsTest, AnEditMarksInTheOrderOfAWalkOfTheTheoryPerMarkedConclusion) {
+  Obj** outer = NewTestStatement('T', 0);
+  InsertObj(main_, (*main_)->count, outer);
+  Obj** inner = NewTestStatement('T', 0);
+  InsertObj(outer, (*outer)->count, inner);
+  Obj** theories[] = {main_, outer, inner};
+  std::mt19937 rng(35);
+  std::vector<Obj**> all{a_, c1_, c2_, c3_};
+  for (int32_t k = 0; k < 60; ++k) {
+    Obj** theory = theories[rng() % 3];
+    all.push_back(rng() % 4 == 0 ? Assume("y = 1", theory) : Conclude("y = 2", {}, theory));
+  }
+  for (Obj** s : all) {
+    if ((*s)->type != 'C') continue;
+    for (uint32_t n = 1 + rng() % 3; n > 0; --n) AppendConting(s, all[rng() % all.size()]);
+  }
+  auto clear = [&] {
+    for (Obj** s : all) EqData(s)->flags &= static_cast<uint8_t>(~kEquationOutOfDate);
+    queued_.clear();
+  };
+  int32_t longest = 0;
+  for (Obj** source : all) {
+    clear();
+    std::vector<Obj**> walked;
+    WalkScan((*source)->parent, source, &walked);
+    clear();
+    // An edit of an assumption, and the same scan for a conclusion brought up to date.
+    if ((*source)->type == 'C') DQScan((*source)->parent, source, 0);
+    else ChangeObj(SubObj(source, 0));
+    EXPECT_EQ(queued_, walked) << "source " << (*source)->index;
+    longest = std::max(longest, static_cast<int32_t>(walked.size()));
+  }
+  EXPECT_GT(longest, 10) << "the web should hold long cascades";
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // original, and quotient times divisor plus remainder gives the dividend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -424,5 +426,147 @@ TEST_F(ExpandCollect, FactorInt) {
   RunWith([&](Env& env) {
     AutoSimplifyMode = 0;
     for (const Row& r : rows) EXPECT_EQ(env.Run(FactorInt, r.in), r.out) << r.in;
+  });
+}
+
+namespace {
+
+// Exact polynomials in two variables for checking coefficients: exponents of the first and the
+// second name to the coefficient.
+using ExactPoly = std::map<std::pair<int32_t, int32_t>, __int128>;
+
+ExactPoly Times(const ExactPoly& p, const ExactPoly& q) {
+  ExactPoly r;
+  for (const auto& [e, c] : p)
+    for (const auto& [f, d] : q) r[{e.first + f.first, e.second + f.second}] += c * d;
+  return r;
+}
+
+ExactPoly Plus(ExactPoly p, const ExactPoly& q) {
+  for (const auto& [e, c] : q) p[e] += c;
+  return p;
+}
+
+ExactPoly Power(const ExactPoly& p, int32_t n) {
+  ExactPoly r{{{0, 0}, 1}};
+  for (int32_t k = 0; k < n; ++k) r = Times(r, p);
+  return r;
+}
+
+// c1*u + c2*v + c0.
+ExactPoly Linear(int32_t c1, int32_t c2, int32_t c0) {
+  ExactPoly p;
+  if (c1) p[{1, 0}] = c1;
+  if (c2) p[{0, 1}] = c2;
+  if (c0) p[{0, 0}] = c0;
+  return p;
+}
+
+std::string Text(__int128 v) {
+  bool negative = v < 0;
+  unsigned __int128 m = negative ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+  std::string s;
+  do {
+    s.insert(s.begin(), static_cast<char>('0' + static_cast<int32_t>(m % 10)));
+    m /= 10;
+  } while (m);
+  return negative ? "-" + s : s;
+}
+
+// Compares an expanded sum in the names u and v with the exact polynomial: every monomial once,
+// none that is not there, and each coefficient an integer node holding it exactly while it fits
+// in 32 bits, a real holding it exactly up to 2^53, and a real within a relative 1e-13 beyond.
+// "" when all agree, else the first differences.
+std::string CompareCoefficients(Obj** sum, const std::string& u, const std::string& v, const ExactPoly& exact) {
+  std::map<std::pair<int32_t, int32_t>, Obj**> terms;
+  std::string out;
+  auto note = [&out](const std::string& s) {
+    if (std::count(out.begin(), out.end(), '\n') < 5) out += s + "\n";
+  };
+  int32_t n = (*sum)->type == '+' ? (*sum)->count : 1;
+  for (int32_t i = 0; i < n; ++i) {
+    Obj** term = (*sum)->type == '+' ? SubObj(sum, i) : sum;
+    Obj** body = (*term)->type == '-' ? SubObj(term, 0) : term;
+    std::pair<int32_t, int32_t> e{0, 0};
+    int32_t first = (*body)->type == '*' && ((*SubObj(body, 0))->type == 'i' || (*SubObj(body, 0))->type == 'r') ? 1 : 0;
+    int32_t count = (*body)->type == '*' ? (*body)->count : 1;
+    if ((*body)->type == 'i' || (*body)->type == 'r') first = count = 1;
+    for (int32_t k = first; k < count; ++k) {
+      std::string f = ShowExpr((*body)->type == '*' ? SubObj(body, k) : body);
+      std::string name = f.substr(0, f.find('^'));
+      int32_t power = f.find('^') == std::string::npos ? 1 : std::stoi(f.substr(f.find('^') + 1));
+      if (name == u) e.first += power;
+      else if (name == v) e.second += power;
+      else note("odd factor " + f);
+    }
+    if (terms.count(e)) note("two terms of " + ShowExpr(term));
+    terms[e] = term;
+  }
+  for (const auto& [e, c] : exact) {
+    std::string where = u + "^" + std::to_string(e.first) + "*" + v + "^" + std::to_string(e.second);
+    auto found = terms.find(e);
+    if (c == 0) {
+      if (found != terms.end()) note("no term expected for " + where + ": " + ShowExpr(found->second));
+      continue;
+    }
+    if (found == terms.end()) {
+      note("missing " + where);
+      continue;
+    }
+    Obj** term = found->second;
+    terms.erase(found);
+    bool negative = (*term)->type == '-';
+    Obj** body = negative ? SubObj(term, 0) : term;
+    Obj** leaf = (*body)->type == '*' ? SubObj(body, 0) : body;
+    uint8_t kind = (*leaf)->type;
+    double magnitude = kind == 'i' ? IntValue(leaf) : kind == 'r' ? RealValue(leaf) : 1.0;
+    if (kind != 'i' && kind != 'r') kind = 'i';
+    double got = negative ? -magnitude : magnitude;
+    double want = static_cast<double>(c);
+    __int128 m = c < 0 ? -c : c;
+    bool ok;
+    if (m <= INT32_MAX) ok = kind == 'i' && got == want;
+    else if (m <= (static_cast<__int128>(1) << 53)) ok = kind == 'r' && got == want;
+    else ok = kind == 'r' && std::fabs(got - want) <= 1e-13 * std::fabs(want);
+    if (!ok) note(where + ": " + ShowExpr(term) + ", exactly " + Text(c));
+  }
+  for (const auto& [e, term] : terms) note("unexpected term " + ShowExpr(term));
+  return out;
+}
+
+}  // namespace
+
+// Coefficients beyond 32 bits: the terms they belong to still combine with their like terms
+// (an integer coefficient and one that outgrew 32 bits used to stay apart: 710 terms in place of
+// 703 for the product below), they are exact up to 2^53, and coefficients that fit in 32 bits
+// stay integers, also where the work passed through larger ones.
+TEST_F(ExpandCollect, CoefficientsBeyond32BitsCombineAndStayExactWhereTheyCan) {
+  struct Row {
+    std::string in;
+    const char* u;
+    const char* v;
+    ExactPoly exact;
+    int32_t terms;  // -1: not counted
+  };
+  const ExactPoly ab = Linear(1, 1, 0), aMinusB = Linear(1, -1, 0), xy1 = Linear(1, 1, 1);
+  const ExactPoly fateman = Power(xy1, 18);
+  const Row rows[] = {
+      {"(a + b)^34", "a", "b", Power(ab, 34), 35},      // up to 2.3e9
+      {"(a - b)^41", "a", "b", Power(aMinusB, 41), 42},  // signs, up to 2.7e11
+      {"(a + b)^60", "a", "b", Power(ab, 60), 61},      // up to 1.2e17, beyond 2^53
+      // Products of coefficients up to 3.4e10 that cancel down to 32 bits.
+      {"(a + b)^20*(a - b)^20", "a", "b", Times(Power(ab, 20), Power(aMinusB, 20)), 21},
+      // C(2n + 2, 2) monomials of degree at most 2n = 36, coefficients up to 1.1e16.
+      {"(x + y + 1)^18*((x + y + 1)^18 + 1)", "x", "y", Times(fateman, Plus(fateman, ExactPoly{{{0, 0}, 1}})),
+       703},
+  };
+  RunWith([&](Env& env) {
+    for (const Row& r : rows) {
+      ObjHolder out;
+      int16_t code = oCatchError([&] { out.reset(Expand(env.Read(r.in))); });
+      ASSERT_EQ(code, 0) << r.in;
+      EXPECT_EQ(CompareCoefficients(out.get(), r.u, r.v, r.exact), "") << r.in;
+      EXPECT_EQ((*out)->count, r.terms) << r.in;
+    }
   });
 }

@@ -438,6 +438,32 @@ TEST_F(CommentEditing, PastedTextIsTypedAsOneLineInOneStep) {
   EXPECT_EQ(pasted.bottom - pasted.top, typed.bottom - typed.top);
 }
 
+// A paragraph takes replacements in place while its block has room: typing into the middle of a
+// long one moves the items after the caret, which keep their places and parent, and the result
+// is the paragraph typed straight.
+TEST_F(CommentEditing, TypingInTheMiddleOfALongParagraphGivesTheParagraphTypedStraight) {
+  std::string head, tail;
+  for (int32_t i = 0; i < 40; i++) {
+    const std::string letters{static_cast<char>('a' + i % 26), static_cast<char>('a' + i / 26)};
+    head += "h" + letters + " ";
+    tail += "t" + letters + " ";
+  }
+  NewText((head + tail).c_str());
+  int32_t k = 0;
+  while (k < Text()->count && Render(Text()->get(k)) != "taa") k++;
+  ASSERT_LT(k, Text()->count);
+  SelectOnly({esel{Text(), k, k, 0, 0}});
+  Type("mid ");
+  const std::string grown = Tree();
+  for (int32_t i = 0; i < Text()->count; i++) {
+    ASSERT_EQ(Text()->get(i)->index, i);
+    ASSERT_EQ(Text()->get(i)->parent, Text());
+  }
+  ZeroComment();
+  NewText((head + "mid " + tail).c_str());
+  EXPECT_EQ(Tree(), grown);
+}
+
 TEST_F(CommentEditing, ClearDeletesTheSelectedWord) {
   NewText("ab cd");
   SelectOnly({{WordAt(2), 0, 2, 0, 0}});
