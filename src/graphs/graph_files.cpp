@@ -19,6 +19,7 @@
 #include "graphs/curves.h"
 #include "graphs/graph_draw.h"
 #include "graphs/graph_records.h"
+#include "graphs/limits.h"
 #include "notebook/file_read.h"
 #include "notebook/file_records.h"
 #include "notebook/infix_text.h"
@@ -183,9 +184,8 @@ void rdGraph(Sel* place) {
   int32_t speed = GetShort(-1, 120);
   if (speed == -1) speed = 10;
   if (Session.Version150) {
-    static const int32_t kPads[7][4] = {{0, 0, 0, 0},     {3, 13, 9, 7},    {7, 27, 16, 13}, {10, 40, 25, 20},
-                                        {24, 54, 37, 40}, {36, 66, 50, 60}, {50, 80, 65, 80}};
-    const int32_t* pad = kPads[margin - 1];
+    // Older files stored the plot area: the frame is its margins (in points) larger.
+    const int32_t* pad = kGraphMargins[margin - 1];
     frame.top -= pad[0];
     frame.left -= pad[1];
     frame.bottom += pad[2];

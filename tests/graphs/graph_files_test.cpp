@@ -132,8 +132,26 @@ TEST_F(GraphFiles, CurveCacheRepairs) {
   }
 }
 
+TEST_F(GraphFiles, OldFilesStoredThePlotArea) {
+  struct Case {
+    const char* version;
+    const char* frame;
+  };
+  // Margin popup 3: the frame grows by that row of the margin table, 7, 27, 16 and 13 points.
+  for (const Case& k : {Case{"~v150 ", "93,43,313,216"}, Case{"~v151 ", "120,50,300,200"}}) {
+    Clear();
+    ASSERT_EQ(Read(std::string(k.version) + GraphText("0...1", "0...1", "", "50 120 200 300", "0 1 5 3 10")), 0)
+        << loggedInfo();
+    const oZone f = GraphRec(LastGraph())->frame;
+    EXPECT_EQ(std::to_string(f.left) + "," + std::to_string(f.top) + "," + std::to_string(f.right) + "," +
+                  std::to_string(f.bottom),
+              k.frame)
+        << k.version;
+  }
+}
+
 TEST_F(GraphFiles, OldFilesComputeTheirCachesAgain) {
-  ASSERT_EQ(Read("~v110 163\n~A(a)~p0\n0 " + GraphText("0...1", "0...1", "~L1 0 ? (x,x):(x=0...1)~p0\n0 ~gc0 3 ? 0 1 1 0\n5 2 2 0\n65535 3 3 0\n")),
+  ASSERT_EQ(Read("~v110 ~A(a)~p0\n0 " + GraphText("0...1", "0...1", "~L1 0 ? (x,x):(x=0...1)~p0\n0 ~gc0 3 ? 0 1 1 0\n5 2 2 0\n65535 3 3 0\n")),
             0)
       << loggedInfo();
   Obj** g = GetAnyGraph(MainTheory);
