@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/filename.h"
 #include "notebook/expand_commands.h"
+#include "notebook/matrix_commands.h"
 #include "notebook/clipboard_commands.h"
 #include "formats/expr_encoding.h"
 #include "graphs/graphs_start.h"
@@ -74,6 +75,7 @@ void NotebookStart() {
   // The layers that register commands do so after the dispatcher emptied the registry.
   InstallManipCommands();
   InstallExpandCommands();
+  InstallMatrixCommands();
   InstallTaylorCommands();
   InstallEncodingHooks();
   InstallClipboardCommands();

@@ -161,7 +161,8 @@ std::vector<oHookSlot> HookSlots() {
   AddHookSlots<oCalcHooks, kHookFunction>(out, {
       HOOK_SLOT(CalcHooks, EncodeObj), HOOK_SLOT(CalcHooks, EncodeVar), HOOK_SLOT(CalcHooks, IsKnowable),
       HOOK_SLOT(CalcHooks, GetVarKnowledge), HOOK_SLOT(CalcHooks, GetVarValue), HOOK_SLOT(CalcHooks, AppendConting),
-      HOOK_SLOT(CalcHooks, CalcTabulation), HOOK_SLOT(CalcHooks, DoAutoSimplify)});
+      HOOK_SLOT(CalcHooks, CalcTabulation), HOOK_SLOT(CalcHooks, DoAutoSimplify),
+      HOOK_SLOT(CalcHooks, RandomSeed)});
   // The replay table's per-code step functions are a per-code table, not slots.
   AddHookSlots<oReplayTable, kHookFunction, sizeof(oReplayTable::step)>(out, {
       HOOK_SLOT(ReplayTable, ReTransform), HOOK_SLOT(ReplayTable, ReTaylor), HOOK_SLOT(ReplayTable, ReIsolate),
