@@ -17,6 +17,7 @@
 #include "notebook/cursor.h"
 #include "notebook/drag_manipulate.h"
 #include "formats/expr_encoding.h"
+#include "graphs/graphs_start.h"
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
 #include "notebook/comments.h"
@@ -75,6 +76,7 @@ void NotebookStart() {
   InstallCommandDispatch();
   InstallRecordReaders();
   InstallTextWriters();
+  InstallGraphs();
   InstallFileViews();
   InstallClicking();
   InstallCursors();

@@ -195,7 +195,7 @@ void Notebook::deactivate(oPane* view) {
 int32_t Notebook::background() {
   auto& h = NotebookHooks();
   if (h.bgmanips && h.bgmanips()) return 1;
-  if (h.bggraphs && h.bggraphs()) return 1;
+  if (h.bggraphs && h.bggraphs(this)) return 1;
   if (h.bgsaving && h.bgsaving()) return 1;
   return 0;
 }

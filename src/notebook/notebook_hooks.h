@@ -14,6 +14,7 @@
 #include "expr/variables.h"
 
 struct Obj;
+class Notebook;
 class oPane;
 struct oFontSpec;
 
@@ -27,7 +28,7 @@ struct oFontSpec;
 struct oNotebookHooks {
   // ---- idle work (absent: nothing to do, answer 0) ----
   std::function<int32_t()> bgmanips;  // replays one queued conclusion
-  std::function<int32_t()> bggraphs;  // images one queued graph or one motion frame
+  std::function<int32_t(Notebook* nb)> bggraphs;  // images one of nb's queued graphs or one motion frame
   std::function<int32_t()> bgsaving;  // autosave
   // ---- graphs (absent: no graph moves) ----
   std::function<void()> StopMovingGraphs;

@@ -99,7 +99,7 @@ TEST_F(NotebookTest, BackgroundStopsAtTheFirstWorker) {
   std::string order;
   int manips = 0, graphs = 0, saving = 0;
   NotebookHooks().bgmanips = [&] { order += "m"; return manips; };
-  NotebookHooks().bggraphs = [&] { order += "g"; return graphs; };
+  NotebookHooks().bggraphs = [&](Notebook*) { order += "g"; return graphs; };
   NotebookHooks().bgsaving = [&] { order += "s"; return saving; };
   struct Case { int m, g, s; const char* order; int32_t result; };
   for (const Case& c : {Case{0, 0, 0, "mgs", 0}, Case{1, 1, 1, "m", 1}, Case{0, 1, 1, "mg", 1},

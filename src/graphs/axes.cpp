@@ -1,0 +1,360 @@
+// Axes.
+#include "graphs/axes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "algebra/definitions.h"
+#include "core/assertion_log.h"
+#include "core/real_to_int.h"
+#include "core/special_reals.h"
+#include "expr/constructors.h"
+#include "expr/display_utils.h"
+#include "expr/leaves.h"
+#include "expr/error_obj.h"
+#include "expr/obj.h"
+#include "expr/predef.h"
+#include "expr/tree_ops.h"
+#include "graphs/curves.h"
+#include "graphs/graph_records.h"
+#include "graphs/projection.h"
+#include "notebook/manip_replay.h"
+#include "numeric/calculate.h"
+#include "typeset/display_metrics.h"
+#include "typeset/graph_port.h"
+#include "typeset/prefs.h"
+#include "typeset/size_draw.h"
+
+namespace {
+
+const double kLogTab0[] = {1, 2, 5, 10};
+const double kLogTab1[] = {1, 1.5, 2, 3, 4, 5, 6, 8, 10};
+const double kLogTab2[] = {1, 1.2, 1.4, 1.6, 1.8, 2, 2.5, 3, 3.5, 4, 4.5, 5, 6, 7, 8, 9, 10};
+const double* const kLogTabs[3] = {kLogTab0, kLogTab1, kLogTab2};
+const int32_t kLogTabLengths[3] = {3, 8, 16};
+
+// The axis being drawn: its tick loop, its line's cache and parameter range.
+struct AxisWork {
+  AxisRangeLoop axrl;
+  Obj** cache = nullptr;
+  double oldstart = 0, oldend = 1;
+};
+AxisWork aw;
+
+double Ceil(double x) { return std::ceil(x); }
+double Floor(double x) { return std::floor(x); }
+
+bool LabelsFlipped(Obj** axis) { return AxisRec(axis)->side.itemCode == (kMenuLabelSide << 8 | 2); }
+
+oColor AxisColour(Obj** axis) { return AxisRec(axis)->colour; }
+
+// The parameter position of the current tick on the axis line and the pixels there: false when
+// no record lies beyond it.
+bool LocateLabel(int32_t* h, int32_t* v, int32_t* nh, int32_t* nv) {
+  if (aw.cache == nullptr || aw.oldend == aw.oldstart) return false;
+  const double current = aw.axrl.loop.current;
+  const int32_t p = oRealToInt32(std::floor((current - aw.oldstart) / (aw.oldend - aw.oldstart) * 65535 + 0.5));
+  const int32_t n = CacheHead(aw.cache)->n;
+  int32_t upper = -1;
+  for (int32_t i = 0; i < n; ++i)
+    if (CachePoints(aw.cache)[i].position > p) {
+      upper = i;
+      break;
+    }
+  if (upper <= 0) return false;
+  const CurvePoint lo = CachePoints(aw.cache)[upper - 1], hi = CachePoints(aw.cache)[upper];
+  oPoint a{}, b{};
+  if (!P3DToPix(&lo.p, &a, 0) || !P3DToPix(&hi.p, &b, 1)) return false;
+  const int32_t dh = b.h - a.h, dv = b.v - a.v;
+  const int32_t len = std::max({std::abs(dh), std::abs(dv), 1});
+  *nh = -4 * dv / len;
+  *nv = 4 * dh / len;
+  int64_t w0, w1;
+  if (aw.axrl.mode == -2) {
+    w0 = p - lo.position;
+    w1 = hi.position - p;
+  } else {
+    auto value = [](const CurvePoint& r) { return aw.oldstart + (aw.oldend - aw.oldstart) * r.position / 65535; };
+    w0 = oRealToInt32(10000 * std::log10(current / value(lo)));
+    w1 = oRealToInt32(10000 * std::log10(value(hi) / current));
+    if (w0 < 0) w0 = -w0, w1 = -w1;
+  }
+  int64_t t = w0 + w1, bias = t >> 1;
+  if (t < 1) t = 1, bias = 0;
+  *h = static_cast<int32_t>((w1 * a.h + w0 * b.h + bias) / t);
+  *v = static_cast<int32_t>((w1 * a.v + w0 * b.v + bias) / t);
+  return true;
+}
+
+void LabelPoint(double value, double span, Obj** axis, int32_t digits) {
+  oGraphPort* port = Metrics.DrawPort;
+  if (port == nullptr) return;
+  const oColor c = AxisColour(axis);
+  port->setColors(&c, &oWhite);
+  int32_t h, v, nh, nv;
+  if (!LocateLabel(&h, &v, &nh, &nv)) return;
+  const int32_t one = std::max(Metrics.dOne, 1);
+  port->startDeluxeLine(std::max(Metrics.dQuarter, 1), &c, kLineSolid, 1);
+  port->moveTo(h + nh, v + nv);
+  port->line(-2 * one * nh, -2 * one * nv);
+  port->endLine();
+  if (LabelsFlipped(axis)) nh = -nh, nv = -nv;
+  DrawValue(ShownTickValue(value, span), h + 2 * one * nh, v + 2 * one * nv, -nh / 3, -nv / 3, digits);
+}
+
+void LabelAxis(Obj** label, Obj** axis) {
+  oGraphPort* port = Metrics.DrawPort;
+  if (port == nullptr) return;
+  int32_t h, v, nh, nv;
+  if (!LocateLabel(&h, &v, &nh, &nv)) return;
+  if (LabelsFlipped(axis)) nh = -nh, nv = -nv;
+  const oColor c = AxisColour(axis);
+  port->setColors(&c, &oWhite);
+  Obj** copy = DupObj(label);
+  SizeTree(copy, 0);
+  oZone z = (*copy)->zone;
+  const int32_t width = z.right - z.left, height = z.bottom - z.top;
+  const int32_t left = h + 2 * nh - width * ((-nh) / 3 + 1) / 2;
+  const int32_t top = v + 2 * nv - height * ((-nv) / 3 + 1) / 2;
+  (*copy)->zone = oZone{left, top, left + width, top + height, z.math, z.base};
+  port->eraseZone(&(*copy)->zone);
+  DrawTree(copy);
+  DisposeObj(copy);
+  port->setColors(&oBlack, &oWhite);
+}
+
+}  // namespace
+
+Obj** NewAxis(Obj** locus, Obj** range, Obj** label, uint8_t resolution) {
+  Obj** p = NewObj('X', 4 * kSlotSize + static_cast<int32_t>(sizeof(AxisData)));
+  (*p)->count = 4;
+  SetPlotCacheHandle(p, NewCurveCache(3 << std::min<int32_t>(resolution, 12)));
+  SetObj(p, 1, locus);
+  SetObj(p, 2, range);
+  SetObj(p, 3, label);
+  AxisData* d = AxisRec(p);
+  SetPopupItem(&d->side, kMenuLabelSide, 1);
+  const Prefs* prefs = Metrics.UpdatePrefs;
+  d->colour = prefs != nullptr ? prefs->colour : oColor{0, 0, 0, 255};
+  SetColorPopup(&d->colour, &d->colourPopup);
+  return p;
+}
+
+void ResolveAxis(Obj** axis, int32_t direction) {
+  SetPlotCacheHandle(axis, ResolveCurve(PlotCacheHandle(axis), direction, axis));
+}
+
+void SetAxisRange(Obj** e, AxisRangeLoop* l, double step) {
+  *l = AxisRangeLoop{};
+  if (e == nullptr || (*e)->type != '=' || (*e)->count < 2) ErrorNObj(kErrNoRangeVar, e);
+  Obj** left = SubObj(e, 0);
+  Obj** right = SubObj(e, 1);
+  Obj** var = nullptr;
+  bool log = false;
+  if (left != nullptr && IsKnowable(left)) {
+    var = left;
+  } else if (left != nullptr && (*left)->type == ';' && (*left)->count >= 2 && SubObj(left, 1) != nullptr &&
+             IsKnowable(SubObj(left, 1)) && PredefID(SubObj(left, 0)) == kPredefLog10) {
+    var = SubObj(left, 1);
+    log = true;
+  } else {
+    ErrorNObj(kErrNoRangeVar, e);
+  }
+  if (right == nullptr || (*right)->type != ':') ErrorNObj(kErrNoRangeVar, e);
+  const double lo = CalcToReal(SubObj(right, 0)), hi = CalcToReal(SubObj(right, 1));
+  double inc = step == 0 ? FindInc((hi - lo) / 3) : std::fabs(step);
+  if (lo > hi) inc = -inc;
+  RangeLoop& L = l->loop;
+  auto set = [&](double a, double b, double s, uint8_t kind) {
+    int16_t err = oCatchError([&] { SetRange(var, &L, a, b, s, kind); });
+    if (err != 0) ErrorNObj(err, e);
+  };
+  if (!log) {
+    if (step == 0)
+      set(Ceil(lo / inc + 0.001) * inc, Floor(hi / inc - 0.001) * inc, inc, 1);
+    else
+      set(Ceil(lo / inc - 0.001) * inc, Floor(hi / inc + 0.001) * inc, inc, 1);
+    l->mode = -2;
+    return;
+  }
+  const double d = std::fabs(inc);
+  if (d < 0.1) {
+    double inc2 = FindInc((std::pow(10, d) - 1) * std::pow(10, (lo + hi) / 2));
+    if (lo > hi) inc2 = -inc2;
+    set(Ceil(std::pow(10, lo) / inc2 + 0.01) * inc2, Floor(std::pow(10, hi) / inc2 - 0.01) * inc2, inc2, 1);
+    l->mode = -3;
+    if (L.step < 0) ++L.last;
+  } else if (d < 1) {
+    const int32_t k = d > 0.3162 ? 0 : d > 0.1414 ? 1 : 2;
+    l->mode = k;
+    l->table = kLogTabs[k];
+    l->length = kLogTabLengths[k];
+    l->decade = oRealToInt32(std::floor(lo));
+    const bool rising = hi >= lo;
+    auto index = [&](double m) {
+      if (rising) {
+        int32_t j = 0;
+        while (j < l->length && l->table[j] < m) ++j;
+        return j;
+      }
+      int32_t j = l->length - 1;
+      while (j > 0 && l->table[j] > m) --j;
+      return j;
+    };
+    l->first = index(std::pow(10, lo - l->decade));
+    const int32_t hd = oRealToInt32(std::floor(hi - l->decade));
+    const double mh = std::pow(10, hi - l->decade - hd);
+    int32_t last = index(mh) + hd * l->length - l->first - 1;
+    if (!rising) last = -last - 2;
+    L.var = var;
+    L.step = inc;
+    L.start = lo;
+    L.end = hi;
+    L.i = 0;
+    L.last = last;
+  } else {
+    set(Ceil(lo / inc + 0.01) * inc, Floor(hi / inc - 0.01) * inc, inc, 3);
+    l->mode = -1;
+    if (L.step < 0) ++L.last;
+  }
+}
+
+double PutAxisRange(AxisRangeLoop* l, int32_t k) {
+  RangeLoop& L = l->loop;
+  L.i = k;
+  double value;
+  if (l->mode == -2 || l->mode == -3) {
+    value = k == kAxisMiddle ? L.start + L.step / 2 : L.start + k * L.step;
+  } else if (l->mode == -1) {
+    value = k == kAxisMiddle ? std::pow(10, L.start + L.step / 2) : std::pow(10, L.start + k * L.step);
+  } else if (k == kAxisMiddle) {
+    value = (l->table[l->first] + l->table[l->first + 1]) / 2 * std::pow(10, l->decade);
+  } else if (L.step >= 0) {
+    const int32_t g = k + l->first;
+    value = l->table[g % l->length] * std::pow(10, g / l->length + l->decade);
+  } else {
+    const int32_t g = l->first + 100 * l->length - k;
+    value = l->table[g % l->length] * std::pow(10, g / l->length + l->decade - 100);
+  }
+  L.current = value;
+  if (L.var != nullptr) SetTempValue(L.var, value);
+  return value;
+}
+
+double ShownTickValue(double value, double span) {
+  return span != 0 && std::fabs(value) / span < 1e-5 ? 0 : value;
+}
+
+std::string AxisValueText(double value, int32_t digits, std::string* exponent) {
+  exponent->clear();
+  if (std::isinf(value)) return std::string(1, static_cast<char>(0xB0));
+  if (std::isnan(value)) return "?";
+  if (std::fabs(value) < oMINREAL) return "0";
+  char buf[128];
+  snprintf(buf, sizeof buf, "%-1.*g", std::clamp(digits, 1, 40), value);
+  std::string text = buf;
+  std::string mant = text, exp;
+  const size_t e = text.find('e');
+  if (e != std::string::npos) {
+    mant = text.substr(0, e);
+    exp = text.substr(e + 1);
+  }
+  // Groups of three digits counted away from the decimal point, on both sides.
+  const size_t first = mant.find_first_of("0123456789");
+  if (first == std::string::npos) {
+    _oAssertionFailure(__FILE__, __LINE__, "firstDigit != NULL");
+    return text;
+  }
+  const size_t point = mant.find('.');
+  const std::string sign = mant.substr(0, first);
+  std::string whole = mant.substr(first, point == std::string::npos ? std::string::npos : point - first);
+  std::string frac = point == std::string::npos ? "" : mant.substr(point + 1);
+  std::string out;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) out += ' ';
+    out += whole[i];
+  }
+  if (point != std::string::npos) {
+    out += '.';
+    for (size_t i = 0; i < frac.size(); ++i) {
+      if (i > 0 && i % 3 == 0) out += ' ';
+      out += frac[i];
+    }
+  }
+  out = sign + out;
+  if (!exp.empty()) {
+    out += "x10";
+    *exponent = exp;
+  }
+  return out;
+}
+
+void DrawValue(double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlign, int32_t digits) {
+  oGraphPort* port = Metrics.DrawPort;
+  if (port == nullptr) return;
+  std::string exponent;
+  const std::string text = AxisValueText(value, digits, &exponent);
+  const int32_t font = Metrics.dTinyFont;
+  const int32_t baseWidth = port->stringWidth(text.c_str(), font);
+  const int32_t width = baseWidth + (exponent.empty() ? 0 : port->stringWidth(exponent.c_str(), font)) + 2;
+  const int32_t height = 3 * Metrics.dTinySize / 4 + (exponent.empty() ? 2 : 5);
+  const int32_t left = h - width * (hAlign + 1) / 2;
+  const int32_t top = v - height * (vAlign + 1) / 2;
+  const oZone box{left, top, left + width, top + height, 0, 0};
+  port->eraseZone(&box);
+  port->drawString(text.c_str(), font, left + 1, box.bottom - 1);
+  if (!exponent.empty()) port->drawString(exponent.c_str(), font, left + 1 + baseWidth, box.bottom - 4);
+}
+
+void PlotAxis(Obj** axis) {
+  Obj** locus = SubObj(axis, 1);
+  Obj** range = SubObj(axis, 2);
+  Obj** label = SubObj(axis, 3);
+  if (hasUnknown(locus) || hasUnknown(range) || hasUnknown(label) || locus == nullptr || range == nullptr ||
+      label == nullptr)
+    return;
+  const oColor colour = AxisColour(axis);
+  Obj** line = range;
+  Obj** temporary = nullptr;
+  Obj** left = (*range)->type == '=' ? SubObj(range, 0) : nullptr;
+  if (left != nullptr && (*left)->type == ';' && PredefID(SubObj(left, 0)) == kPredefLog10) {
+    Obj** bounds = SubObj(range, 1);
+    if (bounds != nullptr && (*bounds)->type == ':') {
+      temporary = NewBin('=', DupObj(SubObj(left, 1)),
+                         NewBin(':', NewBin('^', NewInt(10), DupObj(SubObj(bounds, 0))),
+                                NewBin('^', NewInt(10), DupObj(SubObj(bounds, 1)))));
+      line = temporary;
+    }
+  }
+  struct Cleanup {
+    Obj** temporary;
+    ~Cleanup() {
+      if (temporary) DisposeObj(temporary);
+      EndRange(&aw.axrl.loop);
+      if (Metrics.DrawPort) Metrics.DrawPort->setColors(&oBlack, &oWhite);
+    }
+  } cleanup{temporary};
+  Obj** cache = PlotCacheHandle(axis);
+  struct Store {
+    Obj** axis;
+    Obj*** cache;
+    ~Store() { SetPlotCacheHandle(axis, *cache); }
+  } store{axis, &cache};
+  PlotCurve(&cache, locus, line, 0, &colour, 1);
+  StealMinMax(&aw.oldstart, &aw.oldend);
+  aw.cache = cache;
+  SetAxisRange(range, &aw.axrl, 0);
+  const RangeLoop& L = aw.axrl.loop;
+  const int32_t digits = NDigits(L.step, L.start, L.end) + 2;
+  const double span = aw.axrl.mode == -2 ? std::fabs(L.end - L.start) : 0;
+  for (int32_t i = 0;; ++i) {
+    aw.axrl.loop.i = i;
+    if (BeyondRange(&aw.axrl.loop)) break;
+    PutAxisRange(&aw.axrl, i);
+    LabelPoint(CalcToReal(label), span, axis, digits);
+  }
+  PutAxisRange(&aw.axrl, kAxisMiddle);
+  LabelAxis(label, axis);
+}

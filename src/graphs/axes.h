@@ -1,0 +1,39 @@
+// Axes: an axis line drawn as a curve, tick marks with numeric labels at round values of the axis
+// variable (linear or logarithmic), and the axis name. The tick placement is shared with grids.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "expr/range_loop.h"
+
+struct Obj;
+
+// Tick iteration: the range loop, then the mode (-2 linear, -1 every step decades, -3 fine ticks
+// on a logarithmic axis, 0..2 a mantissa table), the table's first index and length, the decade.
+struct AxisRangeLoop {
+  RangeLoop loop;
+  int32_t mode = -2;
+  int32_t first = 0;
+  int32_t length = 0;
+  int32_t decade = 0;
+  const double* table = nullptr;
+};
+inline constexpr int32_t kAxisMiddle = -999;  // the middle of the first interval
+
+// A new axis owning locus, range and label: curve cache of 3 << resolution records, labels on
+// the first side, the notebook preferences' graph colour.
+Obj** NewAxis(Obj** locus, Obj** range, Obj** label, uint8_t resolution);
+void ResolveAxis(Obj** axis, int32_t direction);
+void PlotAxis(Obj** axis);
+// Tick set-up from a range equation x = a : b or log(x) = a : b; step 0 chooses one.
+void SetAxisRange(Obj** range, AxisRangeLoop* l, double step);
+// The value of tick index k (kAxisMiddle: the middle of the first interval), given to the
+// variable as its temporary value.
+double PutAxisRange(AxisRangeLoop* l, int32_t k);
+// The text of a tick label (program character set): grouped digits, "x10" before an exponent;
+// exponent receives the exponent's text (empty without one).
+std::string AxisValueText(double value, int32_t digits, std::string* exponent);
+// The value a tick shows: 0 for one below 1e-5 of the axis's span (span 0: as it is).
+double ShownTickValue(double value, double span);
+void DrawValue(double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlign, int32_t digits);

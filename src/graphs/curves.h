@@ -1,0 +1,56 @@
+// Curve plots and the curve cache: a parametric curve sampled into fixed-point points at 16-bit
+// parameter positions and refined in screen space until the drawn polyline turns less than the
+// graph's resolution allows. Axis and grid lines are drawn through the same machinery.
+#pragma once
+
+#include <cstdint>
+
+#include "graphs/projection.h"
+#include "typeset/color.h"
+
+struct Obj;
+
+inline constexpr int16_t kErrLinearIndependent = 13303;
+inline constexpr int16_t kErrLinearComponents = 13304;
+
+// One sample: the parameter position 0..65535 and its point.
+struct CurvePoint {
+  uint16_t position;
+  Point3D p;
+};
+// The cache block: validity (255 invalid, 0 valid, 1 valid and linear), the count, the points.
+struct CurveCacheHeader {
+  uint8_t validity;
+  uint8_t pad[3];
+  int32_t n;
+};
+inline constexpr uint8_t kCacheInvalid = 255;
+
+// Curve caches are object-heap handles (copied bytewise with their plot).
+Obj** NewCurveCache(int32_t n);
+void InvalLCache(Obj** cache);
+void ResizeCurveCache(Obj** cache, int32_t n);
+inline CurveCacheHeader* CacheHead(Obj** cache) { return reinterpret_cast<CurveCacheHeader*>(*cache); }
+inline CurvePoint* CachePoints(Obj** cache) {
+  return reinterpret_cast<CurvePoint*>(reinterpret_cast<uint8_t*>(*cache) + sizeof(CurveCacheHeader));
+}
+// Thins a cache when the resolution drops (direction < 0): first, odd interior and last records
+// stay. A linear cache, or a rising resolution, keeps it. Returns the cache to keep.
+Obj** ResolveCurve(Obj** cache, int32_t direction, Obj** plot);
+void ResolveCurvePlot(Obj** plot, int32_t direction);
+
+// A new curve plot owning expr and range: a cache of 3 << resolution records, style item 1,
+// colour black.
+Obj** NewCurvePlot(Obj** expr, Obj** range, uint8_t resolution);
+
+// Makes the cache valid (computed and refined); *cacheRef receives the cache to keep.
+void PrepCurve(Obj*** cacheRef, Obj** expr, Obj** range, uint8_t flag);
+// Prepares and draws one curve on the draw port.
+void PlotCurve(Obj*** cacheRef, Obj** expr, Obj** range, uint8_t flag, const oColor* colour, int32_t style);
+void PlotCurvePlot(Obj** plot);
+// Starts a line of a style code 1..9 on the draw port.
+void gStartCurve(const oColor* colour, int32_t style);
+// The parameter range of the last curve prepared.
+void StealMinMax(double* start, double* end);
+// Points calculated since start (tests: a redraw from a valid cache calculates nothing).
+int64_t CurvePointsCalculated();

@@ -1,0 +1,433 @@
+// Graph drawing and idle imaging.
+#include "graphs/graph_draw.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "algebra/conclusions.h"
+#include "algebra/definitions.h"
+#include "algebra/knowledge.h"
+#include "core/assertion_log.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "expr/display_utils.h"
+#include "expr/error_obj.h"
+#include "expr/kinds.h"
+#include "expr/obj.h"
+#include "expr/tree_ops.h"
+#include "graphs/axes.h"
+#include "graphs/curves.h"
+#include "graphs/graph_records.h"
+#include "graphs/limits.h"
+#include "graphs/pixmap_cache.h"
+#include "graphs/projection.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
+#include "platform/pane.h"
+#include "platform/pixmap.h"
+#include "typeset/display.h"
+#include "typeset/display_metrics.h"
+#include "typeset/graph_port.h"
+#include "typeset/invalidate.h"
+#include "typeset/prefs.h"
+#include "typeset/size_draw.h"
+#include "typeset/statements.h"
+#include "typeset/typeset_hooks.h"
+#include "typeset/word_wrap.h"
+
+Obj** gAnimatingGraph = nullptr;
+Obj** gRotatingGraph = nullptr;
+int32_t gRotatingVelocity[2] = {0, 0};
+
+namespace {
+
+bool precalculating = false;
+
+bool Printing() {
+  auto& f = TypesetHooks().doingPrinting;
+  return f && f();
+}
+
+bool ManualRedraw() { return Metrics.UpdatePrefs != nullptr && Metrics.UpdatePrefs->manualRedraw != 0; }
+bool LiveUpdate() { return Metrics.UpdatePrefs == nullptr || Metrics.UpdatePrefs->liveUpdate != 0; }
+
+bool Meets(const oZone& a, const oZone& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+oZone Inset(oZone z, int32_t dh, int32_t dv) {
+  z.left += dh;
+  z.right -= dh;
+  z.top += dv;
+  z.bottom -= dv;
+  return z;
+}
+
+int32_t Unit(int32_t v, int32_t fallback) { return v > 0 ? v : fallback; }
+
+Notebook* NotebookOf(Obj** obj) { return obj != nullptr ? GetObjNotebook(obj) : nullptr; }
+
+// A message centred in the frame (where 'c') or at the bottom-left of the plot area ('b').
+void DrawGraphMessage(const char* text, char where) {
+  oGraphPort* port = Metrics.DrawPort;
+  if (port == nullptr || text == nullptr) return;
+  const CurrentGraph& g = GraphNow();
+  const int32_t font = Metrics.dSmallFont;
+  oZone z{};
+  port->stringZone(text, font, &z);
+  const int32_t w = z.right - z.left, h = z.bottom - z.top;
+  const int32_t four = Unit(Metrics.dFour, 4), one = Unit(Metrics.dOne, 1);
+  if (where == 'b') {
+    z.left = g.gbounds.left + four;
+    z.top = g.gbounds.bottom - h - four;
+  } else if (where == 'c') {
+    z.left = (g.vbounds.left + g.vbounds.right - w) / 2;
+    z.top = (g.vbounds.top + g.vbounds.bottom - h) / 2;
+  } else {
+    _oAssertionFailure(__FILE__, __LINE__, "DrawGraphMessage");
+  }
+  z.right = z.left + w;
+  z.bottom = z.top + h;
+  oZone grown = Inset(z, -one, -one);
+  port->clipToZone(&g.vbounds);
+  port->eraseZone(&grown);
+  port->setColors(&oBlack, &oWhite);
+  port->drawString(text, font, z.left, z.top + z.base);
+  port->clipToZone(nullptr);
+}
+
+void Queue(Notebook* nb, Obj** graph) {
+  if (nb == nullptr) return;
+  if (std::find(nb->graphQueue.begin(), nb->graphQueue.end(), graph) != nb->graphQueue.end()) return;
+  nb->graphQueue.push_front(graph);
+}
+
+// Each plot of a theory in rows order through fn, entering case theories.
+template <class Fn>
+void ForEachPlot(Obj** theory, Fn fn) {
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (s == nullptr) continue;
+    if ((*s)->type == 'T') {
+      SetTheory(s);
+      ForEachPlot(s, fn);
+      SetTheory(theory);
+    } else {
+      fn(s);
+    }
+  }
+}
+
+void DrawPlot(Obj** plot) {
+  switch ((*plot)->type) {
+    case 'L': PlotCurvePlot(plot); break;
+    case 'X': PlotAxis(plot); break;
+    default: {
+      char text[8] = {'~', static_cast<char>((*plot)->type), 0};
+      oErrorAuxString(text);
+      oError(kErrUnimplemented13134);
+    }
+  }
+  oTakeABreath();
+}
+
+void InvalidatePlots(Obj** theory) {
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (s == nullptr) continue;
+    if (IsTheory(s)) {
+      InvalidatePlots(s);
+    } else if (strchr("FLSXY", (*s)->type) != nullptr && PlotCacheHandle(s) != nullptr) {
+      InvalLCache(PlotCacheHandle(s));
+    }
+  }
+}
+
+// The frame drawn cross-hatched with the waiting message.
+void DrawWaiting(Obj** graph) {
+  const CurrentGraph& g = GraphNow();
+  CrossHatchZone(g.vbounds);
+  DrawGraphMessage(oGetString((GraphRec(graph)->flags & kGraphAnimated) ? kStrGraphAnimWaiting : kStrGraphWaiting), 'c');
+  DrawGraphFrame(graph);
+}
+
+}  // namespace
+
+GraphMotion& GraphMotionTable() {
+  static GraphMotion table;
+  return table;
+}
+
+bool GraphPrecalculating() { return precalculating; }
+
+void SizeGraph(Obj** graph) {
+  const oZone where = Metrics.tWhere;
+  Metrics.tWhere = oZone{};
+  SetBounds(graph);
+  Metrics.tWhere = where;
+  for (int32_t i = GraphFirstChild(graph); i < (*graph)->count; ++i)
+    if (Obj** c = SubObj(graph, i)) (*c)->flags |= kFlagHidden;
+  const CurrentGraph& g = GraphNow();
+  const int32_t one = Unit(Metrics.dOne, 1);
+  Metrics.tWidth = g.vbounds.right + one;
+  Metrics.tHeight = g.vbounds.bottom + one;
+  Metrics.tMath = Metrics.dIconHalf;
+}
+
+void DrawGraph(Obj** graph) {
+  SetBounds(graph);
+  const CurrentGraph& g = GraphNow();
+  oGraphPort* port = Metrics.DrawPort;
+  if (port == nullptr) return;
+  if (Meets(g.vbounds, Metrics.VisDrawArea)) {
+    GraphRecord* r = GraphRec(graph);
+    if (Printing()) {
+      DrawGraphNFrame(graph);
+      port->clipToZone(nullptr);
+    } else if (oPixMap* pm = GetPxMap(graph)) {
+      port->restorePix(g.vbounds.left, g.vbounds.top, pm);
+    } else if ((!ManualRedraw() && LiveUpdate()) || (r->flags & kGraphMustImage)) {
+      Queue(NotebookOf(graph), graph);
+      const oZone inner = Inset(g.vbounds, Unit(Metrics.dOne, 1), Unit(Metrics.dOne, 1));
+      port->eraseZone(&inner);
+      DrawGraphFrame(graph);
+      if (!(ManualRedraw() && !(r->flags & kGraphMustImage))) {
+        const std::string text = std::string(10, ' ') + oGetString(kStrGraphWorking) + std::string(10, ' ');
+        DrawGraphMessage(text.c_str(), 'c');
+      }
+    } else {
+      DrawWaiting(graph);
+    }
+  }
+}
+
+void DrawGraphFrame(Obj** graph) {
+  (void)graph;
+  oGraphPort* port = Metrics.DrawPort;
+  if (port == nullptr) return;
+  const CurrentGraph& g = GraphNow();
+  port->frameZone(&g.vbounds, Unit(Metrics.dHalf, 1), &oBlack, kLineSolid, 1);
+}
+
+void gDrawError(int16_t code) {
+  oGraphPort* port = Metrics.DrawPort;
+  if (port == nullptr) return;
+  const CurrentGraph& g = GraphNow();
+  const int32_t eight = Unit(Metrics.dEight, 8), sixteen = Unit(Metrics.dSixteen, 16), four = Unit(Metrics.dFour, 4);
+  oZone z = Inset(g.vbounds, eight + sixteen, eight);
+  port->frameZone(&z, four, &ErrorColor, kLineSolid, 1);
+  z = Inset(z, sixteen, sixteen);
+  port->setColors(&ErrorColor, &oWhite);
+  std::string text = std::string(oGetString(kStrGraphError)) + oErrorString(code);
+  if (z.right - z.left > Metrics.dMainSize || z.bottom - z.top > Metrics.dMainSize) {
+    port->eraseZone(&z);
+    oDrawWordWrap(port, text.c_str(), Metrics.dSmallFont, &z);
+    if (oErrorAux != nullptr) {
+      oZone aux = z;
+      aux.top = (z.top + 2 * z.bottom) / 3;
+      oErrorAux(port, &aux);
+    }
+  }
+  port->setColors(&oBlack, &oWhite);
+}
+
+void DrawGraphImage(Obj** graph) {
+  if (KnowledgeHandle(graph) == nullptr) return;
+  SetTheory(graph);
+  oGraphPort* port = Metrics.DrawPort;
+  int16_t err = oCatchError([&] {
+    if (Is3DGraph(graph)) {
+      oErrorAuxString("3-D");
+      oError(kErrUnimplemented13134);
+    }
+    if (port != nullptr) port->eraseZone(&GraphNow().vbounds);
+    for (int32_t pass = 0; pass < 3; ++pass)
+      ForEachPlot(graph, [&](Obj** plot) {
+        if (IsPlot(plot) && PlotPass((*plot)->type) == pass) DrawPlot(plot);
+      });
+  });
+  ResetTheory();
+  if (port != nullptr) port->setColors(&oBlack, &oWhite);
+  if (err != 0) oError(err);
+  auto& anxious = NotebookHooks().oUserAnxious;
+  if (!(anxious && anxious())) GraphRec(graph)->flags |= kGraphImageComplete;
+}
+
+void DrawGraphNFrame(Obj** graph) {
+  GraphRec(graph)->flags &= static_cast<uint8_t>(~kGraphMustImage);
+  precalculating = true;
+  oGraphPort* port = Metrics.DrawPort;
+  const oZone savedVis = Metrics.VisDrawArea;
+  int16_t err = oCatchError([&] {
+    SetTheConclusion(graph);
+    if (KnowledgeHandle(graph) == nullptr) Compile(graph);
+    SetLimits(graph);
+    const CurrentGraph& g = GraphNow();
+    oZone clip = Inset(g.vbounds, Unit(Metrics.dOne, 1), Unit(Metrics.dOne, 1));
+    clip.left = std::max(clip.left, savedVis.left);
+    clip.top = std::max(clip.top, savedVis.top);
+    clip.right = std::min(clip.right, savedVis.right);
+    clip.bottom = std::min(clip.bottom, savedVis.bottom);
+    if (port != nullptr) port->clipToZone(&clip);
+    DrawGraphImage(graph);
+    SetTheConclusion(nullptr);
+  });
+  Metrics.VisDrawArea = savedVis;
+  if (err != 0) {
+    SetTheConclusion(nullptr);
+    if (port != nullptr) port->clipToZone(nullptr);
+    gDrawError(err);
+    oDropError();
+    ResetTheory();
+    StopMovingGraphs();
+  }
+  precalculating = false;
+  if (port != nullptr) port->clipToZone(nullptr);
+  DrawGraphFrame(graph);
+}
+
+void ImageOneGraph(Obj** graph) {
+  Notebook* nb = NotebookOf(graph);
+  if (nb == nullptr || nb->viewCount == 0 || nb->views[0] == nullptr) {
+    _oAssertionFailure(__FILE__, __LINE__, "ImageOneGraph");
+    return;
+  }
+  Prefs* savedPrefs = Metrics.UpdatePrefs;
+  oGraphPort* savedPort = Metrics.DrawPort;
+  const oZone savedVis = Metrics.VisDrawArea;
+  SetUpdatePrefs(&nb->prefs);
+  oPane* view = nb->views[0];
+  SetDrawPort(view);
+  SettWhere(graph);
+  const oZone where = Metrics.tWhere;
+  SetBounds(graph);
+  oZone area = GraphNow().vbounds;
+  Metrics.VisDrawArea = area;
+  oPixMap* pm = nullptr;
+  if (oCatchError([&] { pm = oNewPixMap(&area, view->sixteenPoints, kConfScreen); }) != 0) {
+    oDropError();
+    pm = nullptr;
+  }
+  if (pm != nullptr) {
+    SetDrawPort(pm);
+    pm->eraseZone(&area);
+    Metrics.tWhere = where;
+    DrawGraphNFrame(graph);
+    InsertPxMap(graph, pm);
+    SetDrawPort(view);
+    // Every view shows the new image at its next update.
+    auto& th = TypesetHooks();
+    if (th.viewCount && th.invalidateView)
+      for (int32_t i = 0; i < th.viewCount(nb); ++i) th.invalidateView(nb, i, &area);
+  } else {
+    view->clipToZone(&area);
+    Metrics.tWhere = where;
+    DrawGraphNFrame(graph);
+    view->clipToZone(nullptr);
+  }
+  Metrics.VisDrawArea = savedVis;
+  SetUpdatePrefs(savedPrefs);
+  if (savedPort != nullptr) SetDrawPort(savedPort);
+}
+
+bool bggraphs(Notebook* nb) {
+  if (nb == nullptr) return false;
+  if (!nb->graphQueue.empty()) {
+    Obj** g = nb->graphQueue.front();
+    nb->graphQueue.pop_front();
+    if (g != nullptr && *g != nullptr && IsGraph(g)) ImageOneGraph(g);
+    return true;
+  }
+  GraphMotion& m = GraphMotionTable();
+  if (gAnimatingGraph != nullptr && NotebookOf(gAnimatingGraph) == nb && m.keepAnimating) return m.keepAnimating(nb);
+  if (gRotatingGraph != nullptr && NotebookOf(gRotatingGraph) == nb && m.keepRotating) return m.keepRotating(nb);
+  return false;
+}
+
+void DeDrawGraph(Obj** graph, uint8_t force) {
+  Notebook* nb = NotebookOf(graph);
+  if (nb == nullptr) {
+    _oAssertionFailure(__FILE__, __LINE__, "DeDrawGraph");
+    DePxCache(graph);
+    return;
+  }
+  auto& th = TypesetHooks();
+  SettWhere(graph);
+  if (Metrics.tWhere.bottom > Metrics.tWhere.top) {
+    SetBounds(graph);
+    const oZone area = GraphNow().vbounds;
+    if (th.viewCount && th.invalidateView)
+      for (int32_t i = 0; i < th.viewCount(nb); ++i) th.invalidateView(nb, i, &area);
+  }
+  DePxCache(graph);
+  GraphRecord* r = GraphRec(graph);
+  r->flags = static_cast<uint8_t>((r->flags & ~kGraphMustImage) | (force ? kGraphMustImage : 0));
+  if ((r->flags & kGraphAnimated) && GraphMotionTable().dropFrames) GraphMotionTable().dropFrames(graph);
+}
+
+void DeQualifyGraphTheory(Obj** theory) { InvalidatePlots(theory); }
+
+void DeQualifyGraph(Obj** graph, uint8_t force) {
+  if (precalculating) return;
+  DeDrawGraph(graph, force);
+  if (GraphContings(graph) != nullptr) {
+    Obj** list = GraphContings(graph);
+    reinterpret_cast<int32_t*>(*list)[0] = 0;
+  }
+  InvalidatePlots(graph);
+}
+
+void DeQualifyAllGraphs(Obj** tree) {
+  if (tree == nullptr || !IsTheory(tree)) return;
+  for (int32_t i = FirstProp(tree); i < (*tree)->count; ++i) {
+    Obj** s = SubObj(tree, i);
+    if (s == nullptr) continue;
+    if (IsGraph(s)) {
+      if (!precalculating) DeQualifyGraph(s, 0);
+    } else if (IsTheory(s)) {
+      DeQualifyAllGraphs(s);
+    }
+  }
+}
+
+void DeDrawAllGraphs(Notebook* nb) {
+  if (nb == nullptr) return;
+  std::function<void(Obj**)> walk = [&](Obj** theory) {
+    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+      Obj** s = SubObj(theory, i);
+      if (s == nullptr) continue;
+      if (IsGraph(s)) {
+        DePxCache(s);
+        if (GraphMotionTable().dropFrames) GraphMotionTable().dropFrames(s);
+      }
+      if (IsTheory(s)) walk(s);
+    }
+  };
+  if (nb->mainTheory != nullptr) walk(nb->mainTheory);
+  DeDrawNotebook(nb);
+}
+
+void DoReDrawAll() {
+  std::function<void(Obj**)> walk = [&](Obj** theory) {
+    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+      Obj** s = SubObj(theory, i);
+      if (s == nullptr) continue;
+      if (IsGraph(s) && GetPxMap(s) == nullptr) DeDrawGraph(s, 1);
+      if (IsTheory(s)) walk(s);
+    }
+  };
+  if (MainTheory != nullptr) walk(MainTheory);
+}
+
+void StopMovingGraphs() {
+  gRotatingGraph = nullptr;
+  if (gAnimatingGraph != nullptr && GraphMotionTable().finish) GraphMotionTable().finish();
+}
+
+void ForgetQueuedGraph(Obj** graph) {
+  for (Notebook* nb = Session.NotebookList; nb != nullptr; nb = nb->next) nb->graphQueue.remove(graph);
+}

@@ -1,0 +1,54 @@
+// Graph drawing and idle imaging: a graph statement is drawn from its cached image; without one
+// its frame shows a working message and the graph waits in its notebook's imaging queue, and the
+// notebook's idle work images one queued graph per turn into the pixmap cache. Errors while a
+// graph is computed are shown inside its frame. Also the invalidation of graphs after edits.
+#pragma once
+
+#include <cstdint>
+
+struct Obj;
+class Notebook;
+
+inline constexpr int16_t kStrGraphWorking = 298, kStrGraphError = 299, kStrGraphWaiting = 300,
+                         kStrGraphAnimWaiting = 301;
+// A plot kind or a 3-D graph whose drawing is not built shows 13134 inside its frame.
+inline constexpr int16_t kErrUnimplemented13134 = 13134;
+
+void SizeGraph(Obj** graph);
+void DrawGraph(Obj** graph);
+// The whole image and the frame on the current draw port, errors shown inside the frame.
+void DrawGraphNFrame(Obj** graph);
+void DrawGraphImage(Obj** graph);
+void DrawGraphFrame(Obj** graph);
+void gDrawError(int16_t code);
+// Images a graph into the cache and has every view of its notebook show it.
+void ImageOneGraph(Obj** graph);
+// The notebook's idle slot: images the graph at the head of its queue; true when it worked.
+bool bggraphs(Notebook* nb);
+// Drops a graph's picture (force: image it at the next draw even with automatic imaging off).
+void DeDrawGraph(Obj** graph, uint8_t force);
+// DeDrawGraph, then empties the contingencies and invalidates every plot cache.
+void DeQualifyGraph(Obj** graph, uint8_t force);
+void DeQualifyGraphTheory(Obj** theory);
+void DeQualifyAllGraphs(Obj** tree);
+void DeDrawAllGraphs(Notebook* nb);
+// Queues every graph of the main theory whose picture is missing (the Redraw All Graphs command).
+void DoReDrawAll();
+void StopMovingGraphs();
+// Removes a graph from every queue (the graph goes away).
+void ForgetQueuedGraph(Obj** graph);
+// Set while a graph is drawn into its image.
+bool GraphPrecalculating();
+
+// The motion table: what animation and rotation do; empty entries mean nothing moves.
+struct GraphMotion {
+  void (*finish)() = nullptr;         // end the animation
+  bool (*keepAnimating)(Notebook*) = nullptr;
+  bool (*keepRotating)(Notebook*) = nullptr;
+  void (*dropFrames)(Obj** graph) = nullptr;
+  void (*fixParameters)(Obj** graph, Obj** obj) = nullptr;
+};
+GraphMotion& GraphMotionTable();
+extern Obj** gAnimatingGraph;
+extern Obj** gRotatingGraph;
+extern int32_t gRotatingVelocity[2];

@@ -1,0 +1,354 @@
+// Graph and plot records of notebook text.
+#include "graphs/graph_files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/output_streams.h"
+#include "expr/handlers.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/rows.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "graphs/axes.h"
+#include "graphs/curves.h"
+#include "graphs/graph_draw.h"
+#include "graphs/graph_records.h"
+#include "graphs/limits.h"
+#include "notebook/file_read.h"
+#include "notebook/file_records.h"
+#include "notebook/infix_text.h"
+#include "notebook/notebook.h"
+#include "notebook/session.h"
+#include "platform/popup_menu.h"
+#include "typeset/display_metrics.h"
+
+namespace {
+
+constexpr int32_t kMaxPackedColour = 285212671;
+
+[[noreturn]] void BadData() { oError(kErrBadFileData); }
+
+void Put(const char* text) { Session.putstream->putString(text); }
+
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return std::clamp(v, lo, hi); }
+
+void SetPopupValue(popm* p, int32_t menu, int32_t value) { oInitPopupValue(p, menu, value); }
+
+// The low 24 bits of a colour field into the colour and its popup.
+void ReadColour(int32_t packed, oColor* colour, popm* popup) {
+  oUnpackColor(colour, static_cast<uint32_t>(packed) & 0xFFFFFF, kConfPacked);
+  colour->alpha = 255;
+  SetColorPopup(colour, popup);
+}
+
+// The flags field shared by the graph records.
+int32_t FlagsField(Obj** g) {
+  const GraphRecord* r = GraphRec(g);
+  return ((r->flags & kGraphDetails) ? 1 : 0) | ((r->flags & kGraphAnimated) ? 2 : 0) | (r->end.value == 0 ? 4 : 0) |
+         (g == gAnimatingGraph ? 8 : 0);
+}
+
+void ApplyFlagsField(Obj** g, int32_t flags) {
+  GraphRecord* r = GraphRec(g);
+  r->flags = static_cast<uint8_t>((r->flags & ~(kGraphDetails | kGraphAnimated)) | ((flags & 1) ? kGraphDetails : 0) |
+                                  ((flags & 2) ? kGraphAnimated : 0));
+  SetPopupValue(&r->end, kMenuEnd, (flags & 4) ? 0 : 1);
+}
+
+void txCurveCache(Obj** cache) {
+  if (!Session.SavingGraphCaches || cache == nullptr) return;
+  const CurveCacheHeader* h = CacheHead(cache);
+  const int32_t validity = h->validity == kCacheInvalid ? -1 : h->validity;
+  Session.putstream->putF("~gc%d %d ? ", validity, static_cast<int>(h->n));
+  for (int32_t i = 0; i < CacheHead(cache)->n; ++i) {
+    const CurvePoint c = CachePoints(cache)[i];
+    // Points are written as they are held: a point whose bit says "not computed" but which
+    // holds coordinates (the first point after reading) keeps them, so text read and written
+    // again stays the same.
+    const bool valid = !(c.p.flags & kPointOffScale) && c.p.x != kSFixedNone;
+    Session.putstream->putF("%d %d %d %d\n", static_cast<int>(c.position), valid ? c.p.x : -32768, static_cast<int>(c.p.y),
+                            static_cast<int>(c.p.z));
+  }
+}
+
+// Where a plot read from a file goes: into the graph whose fixed children were just read
+// (first is set), else after the plot holding the place. Anything else is bad data, found
+// before the plot is made.
+Obj** PlotPlace(Sel* place, bool* first) {
+  Obj** at = place != nullptr ? place->obj : nullptr;
+  Obj** s = at != nullptr ? GetObjProp(at) : nullptr;
+  Obj** g = at != nullptr ? EnclosingGraph(at) : nullptr;
+  *first = g != nullptr && s == g && at != g;
+  if (*first) return g;
+  if (s == nullptr || EnclosingGraph(s) == nullptr || !IsPlot(s)) BadData();
+  return s;
+}
+
+void InsertPlot(Obj** plot, Obj** where, bool first, Sel* place) {
+  if (first) {
+    (*plot)->level = 0;
+    InsertObj(where, FirstProp(where), plot);
+    ChangeObjNotebook(where);
+    return;
+  }
+  InsertReadStatement(plot, place);
+}
+
+uint8_t PlaceResolution(Sel* place) {
+  Obj** g = place != nullptr && place->obj != nullptr ? EnclosingGraph(place->obj) : nullptr;
+  return g != nullptr ? GraphRec(g)->resolution : 5;
+}
+
+void EnterGraph(Obj** g, Sel* place) {
+  InsertReadStatement(g, place);
+  Select(SubObj(g, GraphFirstChild(g)), kWhole);
+  if (Session.rTheoryLevel[Session.rWhichSel] < 255) ++Session.rTheoryLevel[Session.rWhichSel];
+}
+
+// The fixed children a reading types into: all blanks.
+void BlankChildren(Obj** g) {
+  for (int32_t i = GraphFirstChild(g); i < FirstProp(g); ++i) SetObj(g, i, NewUnk());
+}
+
+}  // namespace
+
+// ---- writers ----
+
+void txGraph(Obj** g) {
+  const GraphRecord* r = GraphRec(g);
+  Session.putstream->putF("~G%d %d %d %d\n", static_cast<int>(static_cast<int16_t>(r->frame.top)),
+                          static_cast<int>(static_cast<int16_t>(r->frame.left)),
+                          static_cast<int>(static_cast<int16_t>(r->frame.bottom)),
+                          static_cast<int>(static_cast<int16_t>(r->frame.right)));
+  Session.putstream->putF("%d %d %d %d %d\n", FlagsField(g), static_cast<int>(r->scales.value), static_cast<int>(r->resolution),
+                          static_cast<int>(r->margin.value), static_cast<int>(r->speed.value));
+  txAllProps(g);
+  Put("~t");
+  txPropInfo(g);
+}
+
+void txG3D(Obj** g) {
+  const Graph3DRecord* r = Graph3DRec(g);
+  Session.putstream->putF("~Z%d %d %d %d %d\n", static_cast<int>(static_cast<int16_t>(r->frame.top)),
+                          static_cast<int>(static_cast<int16_t>(r->frame.left)),
+                          static_cast<int>(static_cast<int16_t>(r->frame.bottom)),
+                          static_cast<int>(static_cast<int16_t>(r->frame.right)), FlagsField(g));
+  for (int row = 0; row < 3; ++row)
+    Session.putstream->putF("%1.5f %1.5f %1.5f\n", static_cast<double>(r->matrix[3 * row]),
+                            static_cast<double>(r->matrix[3 * row + 1]), static_cast<double>(r->matrix[3 * row + 2]));
+  Session.putstream->putF("%d %d %d %d %d ", static_cast<int>(r->scales.value), static_cast<int>(r->perspective.value),
+                          static_cast<int>(r->margin.value), static_cast<int>(r->resolution), static_cast<int>(r->speed.value));
+  const int32_t sixteen = Metrics.oScreenSixteenPoints > 0 ? Metrics.oScreenSixteenPoints : 16;
+  if (g == gRotatingGraph)
+    Session.putstream->putF("%d %d ? ?\n", static_cast<int>(gRotatingVelocity[0] * 64 / sixteen),
+                            static_cast<int>(gRotatingVelocity[1] * 64 / sixteen));
+  else
+    Put("0 0 ? ?\n");
+  txAllProps(g);
+  Put("~t");
+  txPropInfo(g);
+}
+
+void txCurvePlot(Obj** p) {
+  const CurveData* d = CurveRec(p);
+  Session.putstream->putF("~L%d %d ? ", static_cast<int>(d->style.value), static_cast<int>(oPackColor2(&d->colour)));
+  txAllSubs(p);
+  txPropInfo(p);
+  txCurveCache(PlotCacheHandle(p));
+}
+
+void txAxis(Obj** p) {
+  const AxisData* d = AxisRec(p);
+  Session.putstream->putF("~X%d %d ", static_cast<int>(d->side.value), static_cast<int>(oPackColor2(&d->colour)));
+  txAllSubs(p);
+  txPropInfo(p);
+  txCurveCache(PlotCacheHandle(p));
+}
+
+// ---- readers ----
+
+void rdGraph(Sel* place) {
+  oZone frame{};
+  GetRect(&frame);
+  const int32_t flags = GetShort(0, 15);
+  const int32_t scales = GetShort(1, 2);
+  const int32_t resolution = Clamp(GetShort(0, 12), 0, 10);
+  int32_t margin = GetShort(0, 7);
+  if (margin == 0) margin = 4;
+  int32_t speed = GetShort(-1, 120);
+  if (speed == -1) speed = 10;
+  if (Session.Version150) {
+    // Older files stored the plot area: the frame is its margins (in points) larger.
+    const int32_t* pad = kGraphMargins[margin - 1];
+    frame.top -= pad[0];
+    frame.left -= pad[1];
+    frame.bottom += pad[2];
+    frame.right += pad[3];
+  }
+  Obj** g = NewGraph(NewUnk(), NewUnk());
+  BlankChildren(g);
+  GraphRecord* r = GraphRec(g);
+  r->frame = frame;
+  r->resolution = static_cast<uint8_t>(resolution);
+  ApplyFlagsField(g, flags);
+  SetPopupValue(&r->scales, kMenuScales, scales);
+  SetPopupValue(&r->margin, kMenuMargin, margin);
+  SetPopupValue(&r->speed, kMenuSpeed, speed);
+  if (flags & 8) {
+    if (Notebook* nb = Session.ActiveNotebook) nb->pendingAnimation = g;
+  }
+  EnterGraph(g, place);
+}
+
+void rdG3D(Sel* place) {
+  oZone frame{};
+  GetRect(&frame);
+  const int32_t flags = GetShort(0, 15);
+  if (Session.Version150) {
+    frame.top -= 20;
+    frame.left -= 20;
+    frame.bottom += 20;
+    frame.right += 20;
+  }
+  float matrix[9];
+  for (float& m : matrix) {
+    char buf[100];
+    LayoutFields(buf, 1, 96);
+    double v = 0;
+    if (sscanf(buf, "%lf", &v) != 1) BadData();
+    m = static_cast<float>(v);
+  }
+  const int32_t scales = GetShort(1, 2);
+  const int32_t perspective = Clamp(GetShort(1, 10), 1, 7);
+  const int32_t magnification = Clamp(GetShort(1, 10), 1, 7);
+  const int32_t resolution = Clamp(GetShort(0, 12), 0, 10);
+  int32_t speed = GetShort(-1, 120);
+  if (speed == -1) speed = 10;
+  int32_t spin[2] = {GetShort(-9999, 9999), GetShort(-9999, 9999)};
+  GetShort(-99, 99);
+  GetShort(-99, 99);
+  Obj** g = NewG3D(NewUnk(), NewUnk(), NewUnk());
+  BlankChildren(g);
+  Graph3DRecord* r = Graph3DRec(g);
+  r->frame = frame;
+  memcpy(r->matrix, matrix, sizeof matrix);
+  r->resolution = static_cast<uint8_t>(resolution);
+  ApplyFlagsField(g, flags);
+  SetPopupValue(&r->scales, kMenuScales, scales);
+  SetPopupValue(&r->perspective, kMenuPerspective, perspective);
+  SetPopupValue(&r->margin, kMenuMargin, magnification);
+  SetPopupValue(&r->speed, kMenuSpeed, speed);
+  if (spin[0] != 0 || spin[1] != 0) {
+    const int32_t sixteen = Metrics.oScreenSixteenPoints > 0 ? Metrics.oScreenSixteenPoints : 16;
+    gRotatingVelocity[0] = spin[0] * sixteen / 64;
+    gRotatingVelocity[1] = spin[1] * sixteen / 64;
+    if (Notebook* nb = Session.ActiveNotebook) nb->pendingRotation = g;
+  }
+  if (flags & 8) {
+    if (Notebook* nb = Session.ActiveNotebook) nb->pendingAnimation = g;
+  }
+  EnterGraph(g, place);
+}
+
+void rdCurvePlot(Sel* place) {
+  const int32_t style = Clamp(GetShort(1, 9), 1, 9);
+  const int32_t colour = GetLong(0, kMaxPackedColour);
+  GetLong(INT32_MIN + 1, INT32_MAX);
+  bool first = false;
+  Obj** where = PlotPlace(place, &first);
+  Obj** p = NewCurvePlot(NewUnk(), NewUnk(), PlaceResolution(place));
+  CurveData* d = CurveRec(p);
+  SetPopupValue(&d->style, kMenuLineStyle, style);
+  ReadColour(colour, &d->colour, &d->colourPopup);
+  InsertPlot(p, where, first, place);
+  Select(SubObj(p, 1), kWhole);
+}
+
+void rdAxis(Sel* place) {
+  const int32_t side = GetShort(1, 2);
+  int32_t colour = GetLong(-1, kMaxPackedColour);
+  bool first = false;
+  Obj** where = PlotPlace(place, &first);
+  Obj** p = NewAxis(NewUnk(), NewUnk(), NewUnk(), PlaceResolution(place));
+  AxisData* d = AxisRec(p);
+  SetPopupValue(&d->side, kMenuLabelSide, side);
+  if (colour == -1) colour = 128 << 16 | 64 << 8 | 128;
+  ReadColour(colour, &d->colour, &d->colourPopup);
+  InsertPlot(p, where, first, place);
+  Select(SubObj(p, 1), kWhole);
+}
+
+void rdGraphicCache(Sel* place) {
+  Obj** plot = place != nullptr && place->obj != nullptr ? GetObjProp(place->obj) : nullptr;
+  const int c = Session.getstream->getChar();
+  if (c == 'c') {
+    if (plot == nullptr || strchr("LXRSFY", (*plot)->type) == nullptr) BadData();
+    const int32_t state = GetShort(-1, 1);
+    const int32_t n = GetLong(0, 32000);
+    GetLong(0, 100);
+    Obj** cache = NewCurveCache(n);
+    struct Guard {
+      Obj** cache;
+      ~Guard() {
+        if (cache) _DisposeObjHandle(cache);
+      }
+    } guard{cache};
+    CacheHead(cache)->validity = state == -1 ? kCacheInvalid : static_cast<uint8_t>(state);
+    for (int32_t i = 0; i < n; ++i) {
+      CurvePoint& pt = CachePoints(cache)[i];
+      pt = CurvePoint{};
+      pt.position = static_cast<uint16_t>(GetLong(-32768, 65536));
+      pt.p.x = GetShort(INT16_MIN, INT16_MAX);
+      pt.p.y = GetShort(INT16_MIN, INT16_MAX);
+      pt.p.z = GetShort(INT16_MIN, INT16_MAX);
+      pt.p.flags = (pt.p.x != kSFixedNone && !Session.Version110) ? kPointComputed : 0;
+      if (pt.p.x == kSFixedNone) pt.p.flags |= kPointOffScale;
+    }
+    CurvePoint* pts = CachePoints(cache);
+    for (int32_t i = 2; i < n - 1; ++i) {
+      if (pts[i - 1].position > pts[i].position) {
+        if (pts[i].position < pts[i - 2].position) {
+          pts[i].position = static_cast<uint16_t>((pts[i - 1].position + pts[i + 1].position) / 2);
+          pts[i].p.flags = kPointOffScale;
+          pts[i].p.x = kSFixedNone;
+        } else {
+          pts[i - 1].position = static_cast<uint16_t>((pts[i - 2].position + pts[i].position) / 2);
+          pts[i - 1].p.flags = kPointOffScale;
+          pts[i - 1].p.x = kSFixedNone;
+        }
+      }
+    }
+    if (n > 0) pts[0].p.flags &= static_cast<uint8_t>(~kPointComputed);
+    if ((*plot)->type == 'R') {
+      oErrorAuxString("~gc");
+      oError(kErrUnimplemented13134);
+    }
+    Obj** old = PlotCacheHandle(plot);
+    SetPlotCacheHandle(plot, cache);
+    guard.cache = nullptr;
+    if (old != nullptr) _DisposeObjHandle(old);
+  } else {
+    if (plot == nullptr || ((*plot)->type != 'D' && (*plot)->type != 'O')) BadData();
+    oErrorAuxString("~gs");
+    oError(kErrUnimplemented13134);
+  }
+  Select(place->obj, place->where);
+}
+
+void InstallGraphRecords() {
+  TextMsg.Register('G', txGraph);
+  TextMsg.Register('Z', txG3D);
+  TextMsg.Register('L', txCurvePlot);
+  TextMsg.Register('X', txAxis);
+  RegisterRecordReader('G', rdGraph);
+  RegisterRecordReader('Z', rdG3D);
+  RegisterRecordReader('L', rdCurvePlot);
+  RegisterRecordReader('X', rdAxis);
+  RegisterRecordReader('g', rdGraphicCache);
+}

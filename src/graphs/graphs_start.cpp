@@ -1,0 +1,103 @@
+// The graphs' start-up.
+#include "graphs/graphs_start.h"
+
+#include <cstring>
+
+#include "algebra/algebra_hooks.h"
+#include "algebra/knowledge_effects.h"
+#include "expr/handlers.h"
+#include "expr/kinds.h"
+#include "expr/obj.h"
+#include "graphs/curves.h"
+#include "graphs/graph_draw.h"
+#include "graphs/graph_files.h"
+#include "graphs/graph_records.h"
+#include "graphs/pixmap_cache.h"
+#include "notebook/command_registry.h"
+#include "notebook/file_view.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
+#include "typeset/statement_hooks.h"
+
+namespace {
+
+// What two graphs or plots show alike beyond their expressions.
+bool GraphSettingsEqual(Obj** a, Obj** b) {
+  if ((*a)->type != (*b)->type) return false;
+  if (IsGraph(a)) {
+    const GraphRecord* x = GraphRec(a);
+    const GraphRecord* y = GraphRec(b);
+    if (memcmp(&x->frame, &y->frame, sizeof x->frame) != 0 || x->resolution != y->resolution ||
+        x->scales.value != y->scales.value || x->margin.value != y->margin.value || x->speed.value != y->speed.value ||
+        x->end.value != y->end.value)
+      return false;
+    if (Is3DGraph(a))
+      return Graph3DRec(a)->perspective.value == Graph3DRec(b)->perspective.value &&
+             memcmp(Graph3DRec(a)->matrix, Graph3DRec(b)->matrix, sizeof Graph3DRec(a)->matrix) == 0;
+    return true;
+  }
+  if ((*a)->type == 'L') return CurveRec(a)->style.value == CurveRec(b)->style.value && oPackColor2(&CurveRec(a)->colour) == oPackColor2(&CurveRec(b)->colour);
+  if ((*a)->type == 'X') return AxisRec(a)->side.value == AxisRec(b)->side.value && oPackColor2(&AxisRec(a)->colour) == oPackColor2(&AxisRec(b)->colour);
+  return true;
+}
+
+}  // namespace
+
+void InstallGraphs() {
+  SizeMsg.Register('G', SizeGraph);
+  DrawMsg.Register('G', DrawGraph);
+  SizeMsg.Register('Z', SizeGraph);
+  DrawMsg.Register('Z', DrawGraph);
+  InstallGraphRecords();
+
+  auto& eh = ExprHooks();
+  // Statements drop their cached picture; tables keep theirs with the table.
+  eh.DePxCache = [](Obj** statement) {
+    auto& drop = StatementHooks().dropTableDrawing;
+    if ((*statement)->type == 'N' && drop) drop(statement);
+    DePxCache(statement);
+  };
+  // Grid caches come with the grid plots; until then a grid's cache word is a plain handle.
+  eh.diGridCache = [](Obj** grid) {
+    if (Obj** c = PlotCacheHandle(grid)) _DisposeObjHandle(c);
+    SetPlotCacheHandle(grid, nullptr);
+  };
+  eh.duGridCache = [](Obj** copy) {
+    Obj** c = PlotCacheHandle(copy);
+    if (c != nullptr) {
+      _ObjHandleCopy(&c);
+      SetPlotCacheHandle(copy, c);
+    }
+  };
+  eh.StopMovingGraphs = StopMovingGraphs;
+  // A graph going away leaves no stale handle in any imaging queue, nor animation frames.
+  eh.InvalidateAnimatedGraph = [](Obj** graph) {
+    ForgetQueuedGraph(graph);
+    if (GraphMotionTable().dropFrames) GraphMotionTable().dropFrames(graph);
+  };
+
+  auto& ke = KnowledgeEffects();
+  ke.DeQualifyGraph = [](Obj** graph, int32_t how) { DeQualifyGraph(graph, static_cast<uint8_t>(how)); };
+  ke.GraphContings = [](Obj** graph) { return GraphContings(graph); };
+  ke.GraphAnimated = [](Obj** graph) { return (GraphRec(graph)->flags & kGraphAnimated) != 0; };
+  ke.FixAniParms = [](Obj** graph, Obj** obj) {
+    if (GraphMotionTable().fixParameters) GraphMotionTable().fixParameters(graph, obj);
+  };
+  AlgebraHooks().GraphSettingsEqual = GraphSettingsEqual;
+
+  auto& sh = StatementHooks();
+  sh.graphFrameWidth = [](Obj** graph) {
+    const oZone& f = GraphRec(graph)->frame;
+    return f.right - f.left;
+  };
+
+  auto& nh = NotebookHooks();
+  nh.bggraphs = [](Notebook* nb) { return bggraphs(nb) ? 1 : 0; };
+  nh.StopMovingGraphs = StopMovingGraphs;
+  nh.DeDrawAllGraphs = [] { DeDrawAllGraphs(Session.ActiveNotebook); };
+  auto& fh = FileViewHooks();
+  fh.DeDrawAllGraphs = DeDrawAllGraphs;
+
+  RegisterPlainCommand("DoReDrawAll", DoReDrawAll);
+}

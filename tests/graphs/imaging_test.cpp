@@ -1,0 +1,186 @@
+// Drawing graphs from their cached images, idle imaging and the pixmap cache.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "algebra/knowledge.h"
+#include "expr/kinds.h"
+#include "expr/tree_ops.h"
+#include "graph_fixture.h"
+#include "graphs/curves.h"
+#include "graphs/graph_draw.h"
+#include "graphs/graph_records.h"
+#include "graphs/limits.h"
+#include "graphs/pixmap_cache.h"
+#include "graphs/projection.h"
+#include "platform/pixmap.h"
+#include "typeset/display_metrics.h"
+#include "typeset/invalidate.h"
+#include "typeset/size_draw.h"
+#include "typeset/typeset_hooks.h"
+
+namespace {
+
+class Imaging : public GraphTest {
+ protected:
+  void Load(const std::string& text) {
+    ASSERT_EQ(Read(kDeclarations + text), 0) << loggedInfo();
+    Compile(MainTheory);
+  }
+  Obj** Graph(int32_t n) {
+    int32_t seen = 0;
+    for (int32_t i = FirstProp(MainTheory); i < (*MainTheory)->count; ++i)
+      if (IsGraph(SubObj(MainTheory, i)) && seen++ == n) return SubObj(MainTheory, i);
+    return nullptr;
+  }
+  void Paint() {
+    const oZone all{0, 0, 600, 600, 0, 0};
+    nb->paint(&all, views_.back());
+  }
+  bool Queued(Obj** g) { return std::find(nb->graphQueue.begin(), nb->graphQueue.end(), g) != nb->graphQueue.end(); }
+  // The pixel of the cached image at a port point.
+  uint32_t ImagePixel(Obj** g, int32_t h, int32_t v) {
+    oPixMap* pm = GetPxMap(g);
+    return pm == nullptr ? 0xFFFFFFFF : pm->rawPixel(h - pm->portZone.left, v - pm->portZone.top) & 0xFFFFFF;
+  }
+  const std::string sine = GraphText("0...2*'p", "-2...2", "~L1 16711680 ? (x,sin(x)):(x=0...2*'p)~p0\n0 ");
+};
+
+TEST_F(Imaging, ANewGraphIsQueuedThenImagedOnceAndBlitted) {
+  Load(sine);
+  Obj** g = Graph(0);
+  Paint();
+  EXPECT_TRUE(Queued(g));
+  EXPECT_EQ(GetPxMap(g), nullptr);
+  EXPECT_EQ(CurvePointsCalculated(), CurvePointsCalculated());
+  const int64_t before = CurvePointsCalculated();
+  EXPECT_TRUE(nb->background());
+  EXPECT_FALSE(Queued(g));
+  oPixMap* pm = GetPxMap(g);
+  ASSERT_NE(pm, nullptr);
+  const oZone& frame = GraphRec(g)->frame;
+  EXPECT_EQ(pm->portWidth, frame.right - frame.left);
+  EXPECT_EQ(pm->portHeight, frame.bottom - frame.top);
+  EXPECT_GT(CurvePointsCalculated(), before);
+  EXPECT_FALSE(GraphFlagByte(g) & kGraphMustImage);
+  EXPECT_TRUE(GraphFlagByte(g) & kGraphImageComplete);
+  // The curve is red where sin puts it: at x = pi/2 the plot area's top quarter.
+  SettWhere(g);
+  SetLimits(g);
+  const CurrentGraph& c = GraphNow();
+  const int32_t h = c.gbounds.left + (c.gbounds.right - c.gbounds.left) / 4;
+  const int32_t v = c.gbounds.top + (c.gbounds.bottom - c.gbounds.top) / 4;
+  bool red = false;
+  for (int32_t dv = -2; dv <= 2; ++dv)
+    for (int32_t dh = -2; dh <= 2; ++dh) red = red || ImagePixel(g, h + dh, v + dv) == 0xFF0000;
+  EXPECT_TRUE(red);
+  // Later updates blit: nothing is calculated, nothing queued.
+  const int64_t after = CurvePointsCalculated();
+  Paint();
+  Paint();
+  EXPECT_EQ(CurvePointsCalculated(), after);
+  EXPECT_FALSE(Queued(g));
+  EXPECT_FALSE(nb->background());
+}
+
+TEST_F(Imaging, TheLastQueuedGraphIsImagedFirst) {
+  Load(sine + sine);
+  Paint();
+  Obj** first = Graph(0);
+  Obj** second = Graph(1);
+  ASSERT_TRUE(Queued(first) && Queued(second));
+  nb->background();
+  EXPECT_NE(GetPxMap(second), nullptr);
+  EXPECT_EQ(GetPxMap(first), nullptr);
+  nb->background();
+  EXPECT_NE(GetPxMap(first), nullptr);
+}
+
+TEST_F(Imaging, AnErrorIsShownInsideACrimsonFrame) {
+  Load(GraphText("1...1", "-2...2", ""));
+  Obj** g = Graph(0);
+  Paint();
+  nb->background();
+  ASSERT_NE(GetPxMap(g), nullptr);
+  SettWhere(g);
+  SetBounds(g);
+  const oZone f = GraphNow().vbounds;
+  // The error frame, four units wide, inset by 24 and 8 from the graph's frame.
+  EXPECT_EQ(ImagePixel(g, f.left + 24 + 1, (f.top + f.bottom) / 2), 0xCF0020u);
+  EXPECT_EQ(ImagePixel(g, (f.left + f.right) / 2, f.top + 8 + 1), 0xCF0020u);
+}
+
+TEST_F(Imaging, WithoutAutomaticImagingAnEditedGraphWaitsForRedrawAll) {
+  Load(sine);
+  Obj** g = Graph(0);
+  nb->prefs.manualRedraw = 1;
+  GraphRec(g)->flags &= static_cast<uint8_t>(~kGraphMustImage);
+  Paint();
+  EXPECT_FALSE(Queued(g));
+  EXPECT_FALSE(nb->background());
+  DoReDrawAll();
+  EXPECT_TRUE(GraphFlagByte(g) & kGraphMustImage);
+  Paint();
+  EXPECT_TRUE(Queued(g));
+  EXPECT_TRUE(nb->background());
+  EXPECT_NE(GetPxMap(g), nullptr);
+}
+
+TEST_F(Imaging, EditsDropTheImageAndDisposalTheQueueEntry) {
+  Load(sine);
+  Obj** g = Graph(0);
+  Paint();
+  nb->background();
+  ASSERT_NE(GetPxMap(g), nullptr);
+  DeDrawObj(SubObj(Plot(g, 0), 1));
+  EXPECT_EQ(GetPxMap(g), nullptr);
+  Paint();
+  ASSERT_TRUE(Queued(g));
+  Obj** main = MainTheory;
+  const int32_t at = (*g)->index;
+  Obj** taken = TakeObj(main, at);
+  DisposeObj(taken);
+  EXPECT_TRUE(nb->graphQueue.empty());
+  EXPECT_FALSE(nb->background());
+}
+
+TEST_F(Imaging, PixmapCacheEntries) {
+  Obj** key = reinterpret_cast<Obj**>(&nb);
+  oZone z{0, 0, 10, 10, 0, 0};
+  oPixMap* a = oNewPixMap(&z, 16, kConfScreen);
+  oPixMap* b = oNewPixMap(&z, 16, kConfScreen);
+  InsertPxMap(key, a);
+  InsertPxMap(key, b);  // frees a
+  EXPECT_EQ(GetPxMap(key), b);
+  EXPECT_EQ(PixCacheEntries(), 1);
+  oSetPixMapBudget(0);
+  b->purgeable();
+  EXPECT_EQ(GetPxMap(key), nullptr);
+  EXPECT_EQ(GetPxMap(key), nullptr);
+  EXPECT_EQ(PixCacheEntries(), 0);
+  oSetPixMapBudget(INT64_MAX);
+  // Printing neither reads nor fills the cache.
+  TypesetHooks().doingPrinting = [] { return true; };
+  Metrics.DrawPort = views_.back();
+  EXPECT_TRUE(CacheUndrawn(key, &z, kConfScreen));
+  EndCacheDrawn();
+  EXPECT_EQ(PixCacheEntries(), 0);
+  TypesetHooks().doingPrinting = nullptr;
+  // A statement drawn through the bracket is cached and later copied, until it moves.
+  Metrics.tWhere = z;
+  Metrics.VisDrawArea = oZone{0, 0, 600, 600, 0, 0};
+  EXPECT_TRUE(CacheUndrawn(key, &z, kConfScreen));
+  EndCacheDrawn();
+  EXPECT_EQ(PixCacheEntries(), 1);
+  EXPECT_EQ(Metrics.DrawPort, views_.back());
+  EXPECT_FALSE(CacheUndrawn(key, &z, kConfScreen));
+  EndCacheDrawn();
+  oZone moved{0, 20, 10, 30, 0, 0};
+  Metrics.tWhere = oZone{0, 0, 10, 10, 0, 0};
+  EXPECT_TRUE(CacheUndrawn(key, &moved, kConfScreen));
+  EndCacheDrawn();
+  DePxCache(key);
+  EXPECT_EQ(PixCacheEntries(), 0);
+}
+
+}  // namespace
