@@ -124,6 +124,14 @@ struct TaylorAnswers {  // 822
   oListBox* pointList;
   char terms[kDialogTextSize];
 };
+struct MoreVarInfoAnswers {  // 831
+  oDlgWidget* widgets[6];
+};
+struct MoreContigInfoAnswers {  // 833
+  oDlgWidget* widgets[7];
+};
+using GetInfoAnswers = WidgetAnswers;
+using MorePdefInfoAnswers = WidgetAnswers;
 using ErrorAnswers = WidgetAnswers;
 using InfoAnswers = WidgetAnswers;
 using AboutAnswers = NoAnswers;

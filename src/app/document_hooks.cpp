@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/filename.h"
 #include "notebook/expand_commands.h"
+#include "notebook/info_commands.h"
 #include "notebook/clipboard_commands.h"
 #include "formats/expr_encoding.h"
 #include "notebook/commands.h"
@@ -73,6 +74,7 @@ void NotebookStart() {
   InstallManipCommands();
   InstallExpandCommands();
   InstallTaylorCommands();
+  InstallInfoCommands();
   InstallEncodingHooks();
   InstallClipboardCommands();
   InitComments();

@@ -92,7 +92,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
         "KeyEditHooks.DeleteCol", "NotebookHooks.ExtrMatrix", "NotebookHooks.InsertMatrix"}},
       {"dialogs for settings, names and information",
        {"DoEnterKeyPrefs", "DoNotebookInfo", "DoNotebookFontPrefs", "DoArbConDlg",
-        "DoNumIntPrefs", "DoGetInfo", "DoName"},
+        "DoNumIntPrefs", "DoName"},
        {}},
       {"the manipulations Clarify, Factor, Isolate, Apply, Commute, Substitute and Move Over",
        {"DoClarify", "DoFactor", "DoFactorNice",
