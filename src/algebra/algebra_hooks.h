@@ -1,10 +1,10 @@
 // What the algebra engine needs from layers and issues above it: knowledge lookups, rules,
 // wildcard matching, calculus and notebook preferences. Filled at start-up by the knowledge
 // install (InstallKnowledge), the rules and wildcards (their own installs), the engine's
-// start-up (Expand) and the manipulation layer (AskConfirmation); what is not built yet
-// (automatic casing, graph settings, calculus, symbolic matrices, partial fractions) is on the
-// not-built list. Tests put doubles in. Calling a hook that is unset logs its name and raises
-// 13134.
+// start-up (Expand), the manipulation layer (AskConfirmation) and the matrix commands (the four
+// matrix hooks); what is not built yet (automatic casing, graph settings, calculus, partial
+// fractions) is on the not-built list. Tests put doubles in. Calling a hook that is unset logs
+// its name and raises 13134.
 #pragma once
 
 #include <cstdint>

@@ -38,7 +38,8 @@ Obj** Coef(Obj** form, int32_t k) { return SubObj(SubObj(form, k), 0); }
 // The slot (coefficient, variable^k); takes coef.
 Obj** MakeSlot(Obj** coef, int32_t k) {
   ObjHolder c(coef);
-  ObjHolder power(nPower(VarCopy(), NewInt(k)));
+  ObjHolder var(VarCopy());  // copying may be cancelled: nothing else is made before it
+  ObjHolder power(nPower(var.release(), NewInt(k)));
   return nTimes(c.release(), power.release());
 }
 

@@ -10,6 +10,7 @@
 #include "core/filename.h"
 #include "notebook/expand_commands.h"
 #include "notebook/info_commands.h"
+#include "notebook/matrix_commands.h"
 #include "notebook/clipboard_commands.h"
 #include "formats/expr_encoding.h"
 #include "notebook/commands.h"
@@ -73,6 +74,7 @@ void NotebookStart() {
   // The layers that register commands do so after the dispatcher emptied the registry.
   InstallManipCommands();
   InstallExpandCommands();
+  InstallMatrixCommands();
   InstallTaylorCommands();
   InstallInfoCommands();
   InstallEncodingHooks();

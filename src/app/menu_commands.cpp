@@ -114,7 +114,7 @@ std::vector<oMenuEntry> buildTable() {
       call(164, 1, "DoFactor"), call(164, 2, "DoFactorNice"), call(164, 3, "DoFactorOverReal"),
       call(164, 4, "DoFactorSelect"),
       call(165, 1, "DoNewTable"), call(165, 3, "DoODE"), call(165, 4, "DoFFT"),
-      call(165, 5, "DoInverseFFT"),
+      call(165, 5, "DoInverseFFT"), call(165, 7, "DoRowEchelon"),
       call(166, 1, "DoRoundIt"), call(166, 2, "DoRoundItDown"), call(166, 3, "DoRoundItUp"),
       call(166, 5, "DoFactorPairs"), call(166, 7, "DoReduceRoot"),
       call(166, 8, "DoRationalizeDenominator"), call(166, 10, "DoGetRealPart"),

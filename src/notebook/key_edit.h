@@ -32,9 +32,9 @@ struct oAppHooks;
 void FillSeedSnoops(oAppHooks& hooks);
 
 // Matrix edits and the independent variable that keys in a matrix or a differential equation
-// ask for. Nothing fills it yet: NewRow, NewCol, DeleteRow and DeleteCol wait for matrix
-// editing, GetIndepVariable for differential equations (both on the not-built list); tests
-// fill doubles.
+// ask for. NewRow, NewCol, DeleteRow and DeleteCol are filled at start-up by the matrix
+// commands (InstallMatrixCommands); GetIndepVariable waits for differential equations (on the
+// not-built list).
 struct oKeyEditHooks {
   std::function<void(Obj** matrix)> NewRow;
   std::function<void(Obj** matrix)> NewCol;

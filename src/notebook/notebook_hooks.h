@@ -68,7 +68,7 @@ struct oNotebookHooks {
   std::function<int32_t(Obj** shown, uint8_t numeric, uint8_t* remember)> BigExpandDialog;
   // ---- clicking (unfilled raises 13134) ----
   std::function<Obj**(oPoint p)> ClickSel;
-  // ---- symbolic matrices (unfilled raise 13134) ----
+  // ---- symbolic matrices (filled by InstallMatrixCommands) ----
   std::function<Obj**(Obj** matrix, uint32_t where)> ExtrMatrix;
   std::function<void(Obj** matrix, uint32_t where, Obj** tree)> InsertMatrix;
   // ---- waiting for the user (absent: no wait, nobody anxious) ----

@@ -29,18 +29,6 @@
 #include "platform/pasteboard.h"
 
 namespace {
-// The infix text of a tree, written as the clipboard writer writes it.
-std::string WriteTreeText(Obj** tree) {
-  OpenMemoryStream();
-  Session.ShouldNewLineHere = Session.putstream->count + 45;  // the line room the clipboard writer gives
-  PutObj(tree, 0);
-  int32_t n = 0;
-  char* block = CloseMemoryStream(&n);
-  std::string s(block, static_cast<size_t>(n));
-  _oDisposeMem(block);
-  return s;
-}
-
 class ClipboardTest : public FileTest {
  protected:
   void SetUp() override {
@@ -239,21 +227,13 @@ TEST_F(ClipboardTest, TextOverAMatrixBlockBecomesTheBlock) {
   ASSERT_EQ(Read("~A(a,b)~p0\n0 "), 0);
   Obj** m = Part(Statement(0), {0, 0});
   ASSERT_EQ((*m)->type, 'm');
-  static std::string inserted;
-  static uint32_t insertedWhere = 0;
-  NotebookHooks().InsertMatrix = [](Obj** matrix, uint32_t where, Obj** tree) {
-    inserted = WriteTreeText(tree) + " into " + WriteTreeText(matrix);
-    insertedWhere = where;
-    DisposeObj(tree);
-  };
   Sel block[2];
   SetMatSel(block, m, 0, 0, 1, 1);
   ZeroTheSel();
   Select(block[0].obj, block[0].where);
   Offer("x+1");
   PasteText();
-  EXPECT_EQ(inserted, "x+1 into a,b");  // the first cell has its own content back
-  EXPECT_EQ(insertedWhere, block[0].where);
+  EXPECT_EQ(WriteTheory(), "~A(x+1,b)~p0\n0 ");  // the pasted text becomes the first element
 
   // A block covering the whole matrix is replaced.
   m = Part(Statement(0), {0, 0});

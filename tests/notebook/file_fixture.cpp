@@ -21,6 +21,7 @@
 #include "notebook/file_records.h"
 #include "notebook/infix_text.h"
 #include "notebook/key_edit.h"
+#include "notebook/matrix_commands.h"
 #include "notebook/session.h"
 #include "platform/graphics.h"
 #include "platform/menu_model.h"
@@ -43,27 +44,6 @@ void LoadProgramResources() {
   (void)loaded;
 }
 
-// The matrix layer's growing of a matrix, as a double: rows x cols elements become rows' x
-// cols' with new placeholders, in place (the matrix keeps its handle).
-void GrowMatrix(Obj** m, int32_t rows2, int32_t cols2) {
-  int32_t rows = MatrixDimsWord(m) >> 16, cols = MatrixDimsWord(m) & 0xFFFF;
-  std::vector<Obj**> cells(static_cast<size_t>(rows2 * cols2), nullptr);
-  for (int32_t r = 0; r < rows; ++r)
-    for (int32_t c = 0; c < cols; ++c) cells[static_cast<size_t>(r * cols2 + c)] = SubObj(m, r * cols + c);
-  for (Obj**& cell : cells)
-    if (cell == nullptr) cell = NewUnk();
-  int32_t count = rows2 * cols2;
-  _ResizeObjHandle(m, KindDataOffset(count) + 8, 0);
-  (*m)->count = count;
-  SetMatrixDimsWord(m, rows2 << 16 | cols2);
-  for (int32_t i = 0; i < count; ++i) {
-    Obj** cell = cells[static_cast<size_t>(i)];
-    PutSlotObj(m, i, cell);
-    (*cell)->parent = m;
-    (*cell)->index = i;
-  }
-}
-
 std::string Text(char* block, int32_t length) {
   std::string s(block, static_cast<size_t>(length));
   _oDisposeMem(block);
@@ -83,8 +63,7 @@ void FileTest::SetUp() {
   InstallRecordReaders();
   nb = NewActive();
   TheoryHooks().QueryForNewNames = [] { return false; };
-  KeyEditHooks().NewCol = [](Obj** m) { GrowMatrix(m, MatrixDimsWord(m) >> 16, (MatrixDimsWord(m) & 0xFFFF) + 1); };
-  KeyEditHooks().NewRow = [](Obj** m) { GrowMatrix(m, (MatrixDimsWord(m) >> 16) + 1, MatrixDimsWord(m) & 0xFFFF); };
+  InstallMatrixCommands();
   oEffects().alert = [this](int16_t, int16_t code, const char*) {
     alerts.push_back(code);
     return int16_t{1};

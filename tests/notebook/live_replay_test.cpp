@@ -6,16 +6,19 @@
 #include "algebra/conclusions.h"
 #include "algebra/knowledge.h"
 #include "algebra/simplify.h"
+#include "algebra/symbolic_matrix.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "expr/theories.h"
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
+#include "notebook/command_registry.h"
 #include "notebook/commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
+#include "notebook/matrix_commands.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_driver.h"
@@ -56,6 +59,7 @@ class LiveReplayTest : public NotebookTest {
     return s;
   }
   Obj** Statement(int32_t n) { return SubObj(MainTheory, FirstProp(MainTheory) + n); }
+  int32_t Statements() { return (*MainTheory)->count - FirstProp(MainTheory); }
   static std::string Expr(Obj** s) { return ShowExpr(SubObj(s, 0)); }
   void Idle(int32_t turns) {
     for (int32_t i = 0; i < turns; i++) nb->background();
@@ -111,6 +115,51 @@ TEST_F(LiveReplayTest, ReManipulateAllCommandQueuesOutOfDateConclusions) {
   EXPECT_EQ(nb->reManipQueue.size(), 1u);
   Idle(1);
   EXPECT_EQ(Expr(c), "w = y");
+}
+
+// Row Reduce: the conclusion and its step 39 (kind 1), replayed when the source changes; a
+// matrix in parentheses counts as the matrix, anything else is left.
+TEST_F(LiveReplayTest, RowReduceConcludesTheReducedMatrixAndReplaysIt) {
+  InstallMatrixCommands();
+  Obj** a = Stmt("[1, 2; 4, 5]");
+  Select(SubObj(a, 0), kWhole);
+  EXPECT_EQ(RunCommand("DoRowEchelon", 0), 0);
+  ASSERT_EQ(errors, "");
+  ASSERT_EQ(Statements(), 2);
+  Obj** c = Statement(1);
+  ASSERT_EQ((*c)->type, 'C');
+  EXPECT_EQ(Expr(c), "[1, 2; 4, 5] = [1, 2; 0, -3]");
+  StepRecord* s = StepOf(StepAt(c, StepCount(c) - 1));
+  EXPECT_EQ(s->head.code, kStepRowReduce);
+  EXPECT_EQ(s->kind, 1);
+
+  // Typing 8 over the 4 replays the step.
+  ZeroTheSel();
+  Select(SubObj(SubObj(a, 0), 2), kWhole);
+  nb->keystroke('8');
+  ASSERT_EQ(errors, "");
+  EXPECT_EQ(Expr(a), "[1, 2; #8, 5]");
+  Idle(2);
+  EXPECT_EQ(Expr(c), "[1, 2; #8, 5] = [1, 2; 0, -11]");
+  EXPECT_EQ(EqData(c)->error, 0);
+}
+
+TEST_F(LiveReplayTest, RowReduceTakesAMatrixInParenthesesAndLeavesAnythingElse) {
+  InstallMatrixCommands();
+  Obj** a = Stmt("@([[0, 1; 3, 4]]");
+  Select(SubObj(a, 0), kWhole);
+  RunCommand("DoRowEchelon", 0);
+  ASSERT_EQ(errors, "");
+  ASSERT_EQ(Statements(), 2);
+  Obj** equation = SubObj(Statement(1), 0);
+  ASSERT_EQ((*equation)->type, '=');
+  EXPECT_EQ(ShowExpr(SubObj(equation, 1)), "[3, 4; 0, 1]");
+  ZeroTheSel();
+  Obj** b = Stmt("x + 1");
+  Select(SubObj(b, 0), kWhole);
+  RunCommand("DoRowEchelon", 0);
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(Statements(), 3);
 }
 
 // A step that asks the large-expansion question twice (the first time offering the numeric

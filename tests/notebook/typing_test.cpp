@@ -16,22 +16,12 @@
 #include "expr_text.h"
 #include "notebook/commands.h"
 #include "notebook/key_edit.h"
+#include "notebook/matrix_commands.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
 
 namespace {
-
-// Matrix doubles: rows and columns deleted by rebuilding the element slots.
-void DeleteLines(Obj** m, int32_t from, int32_t to, bool rows) {
-  int32_t r = MatRows(m), c = MatCols(m);
-  for (int32_t i = r * c - 1; i >= 0; --i) {
-    int32_t line = rows ? i / c : i % c;
-    if (line >= from && line < to) DeleteObj(m, i, i + 1);
-  }
-  int32_t gone = to - from;
-  SetMatrixDimsWord(m, rows ? ((r - gone) << 16) | c : (r << 16) | (c - gone));
-}
 
 class TypingTest : public NotebookTest {
  protected:
@@ -42,20 +32,7 @@ class TypingTest : public NotebookTest {
     ExprHooks().DupConclusion = [](Obj**, Obj**) {};
     TheoryHooks().DeSizeObj = [](Obj**) {};
     TheoryHooks().dIconSize = [] { return int32_t{0}; };
-    KeyEditHooks().DeleteCol = [](Obj** m, int32_t a, int32_t b) { DeleteLines(m, a, b, false); };
-    KeyEditHooks().DeleteRow = [](Obj** m, int32_t a, int32_t b) { DeleteLines(m, a, b, true); };
-    NotebookHooks().InsertMatrix = [](Obj** m, uint32_t where, Obj** piece) {
-      oZone z{};
-      GetSelMat(m, where, &z);
-      for (int32_t r = z.top; r < z.bottom; ++r)
-        for (int32_t c = z.left; c < z.right; ++c) {
-          int32_t k = r * MatCols(m) + c;
-          Obj** old = TakeObj(m, k);
-          DisposeObj(old);
-          SetObj(m, k, DupObj(SubObj(piece, 0)));
-        }
-      DisposeObj(piece);
-    };
+    InstallMatrixCommands();
     oEffects().alert = [this](int16_t, int16_t code, const char*) {
       alerts.push_back(code);
       return int16_t{1};
