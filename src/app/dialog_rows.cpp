@@ -164,6 +164,23 @@ void DrawInfoRow(oDlgWidget* w, Obj** row) {
 void DrawMoreVarInfoW(oDlgWidget* w, int32_t row) { DrawInfoRow(w, MoreInfoRow(row)); }
 void DrawMoreContigW(oDlgWidget* w, int32_t row) { DrawInfoRow(w, MoreContigRow(row)); }
 
+// A More dialog of clickable expression rows: widget k (from 1) on items[k - 1], its slot in the
+// record's widget array at offset; OK ends it with 1, a click in row k with k + 1.
+oDialogRow MoreInfoRows(int16_t id, const char* name, std::vector<int16_t> items, size_t offset,
+                        void (*draw)(oDlgWidget*, int32_t), bool (*accept)(int32_t),
+                        void (*init)()) {
+  oDialogRow r;
+  r.id = id;
+  r.name = name;
+  r.ok = 1;
+  for (size_t k = 0; k < items.size(); ++k)
+    r.setup.push_back(Widget(items[k], static_cast<int32_t>(offset + sizeof(oDlgWidget*) * k), draw,
+                             static_cast<int32_t>(k + 1), accept));
+  r.setup.push_back(Init(init));
+  r.hits = {{1, 1}};
+  return r;
+}
+
 oListBox* starterList(int32_t item, int32_t column) {
   auto& h = StarterDialogHooks().InitStarterListBox;
   return h ? h(item, column) : oNewListBox(item, 0, -1, 16, nullptr);
@@ -304,21 +321,9 @@ std::vector<oDialogRow> makeRows() {
     r.hits = {{1, 1}, {2, 2}};
     rows.push_back(r);
   }
-  {
-    oDialogRow r;
-    r.id = 831;
-    r.name = "DoMoreVarInfoDialog";
-    r.ok = 1;
-    const int16_t items[] = {3, 5, 7, 8, 10, 12};
-    for (int32_t k = 0; k < 6; ++k)
-      r.setup.push_back(Widget(items[k],
-                               static_cast<int32_t>(offsetof(MoreVarInfoAnswers, widgets) +
-                                                    sizeof(oDlgWidget*) * static_cast<size_t>(k)),
-                               DrawMoreVarInfoW, k + 1, MoreInfoClickable));
-    r.setup.push_back(Init(InitMoreVarInfo));
-    r.hits = {{1, 1}};
-    rows.push_back(r);
-  }
+  rows.push_back(MoreInfoRows(831, "DoMoreVarInfoDialog", {3, 5, 7, 8, 10, 12},
+                              offsetof(MoreVarInfoAnswers, widgets), DrawMoreVarInfoW,
+                              MoreInfoClickable, InitMoreVarInfo));
   {
     oDialogRow r;
     r.id = 832;
@@ -332,20 +337,9 @@ std::vector<oDialogRow> makeRows() {
     r.hits = {{1, 1}};
     rows.push_back(r);
   }
-  {
-    oDialogRow r;
-    r.id = 833;
-    r.name = "DoMoreContigInfoDialog";
-    r.ok = 1;
-    for (int32_t k = 0; k < 7; ++k)
-      r.setup.push_back(Widget(static_cast<int16_t>(3 + k),
-                               static_cast<int32_t>(offsetof(MoreContigInfoAnswers, widgets) +
-                                                    sizeof(oDlgWidget*) * static_cast<size_t>(k)),
-                               DrawMoreContigW, k + 1, MoreContigClickable));
-    r.setup.push_back(Init(InitMoreContigDialog));
-    r.hits = {{1, 1}};
-    rows.push_back(r);
-  }
+  rows.push_back(MoreInfoRows(833, "DoMoreContigInfoDialog", {3, 4, 5, 6, 7, 8, 9},
+                              offsetof(MoreContigInfoAnswers, widgets), DrawMoreContigW,
+                              MoreContigClickable, InitMoreContigDialog));
   {
     oDialogRow r;
     r.id = 1047;
