@@ -3,6 +3,7 @@
 
 #include "algebra/algebra_handlers.h"
 #include "algebra/equiv.h"
+#include "algebra/isolate.h"
 #include "algebra/simplify.h"
 #include <type_traits>
 
@@ -38,6 +39,7 @@ void InitAlgebraTables() {
   Fill(CollectMsg, code, co);
   QUANTORA_EXPAND_KINDS(QUANTORA_EXPAND_FILL)
 #undef QUANTORA_EXPAND_FILL
+  InstallUnwrapHandlers();
   if (!ExprHooks().Simplify) ExprHooks().Simplify = Simplify;
   if (!TheoryHooks().IsSameThing) TheoryHooks().IsSameThing = IsSameThing;
 }

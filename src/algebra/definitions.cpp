@@ -26,6 +26,16 @@
 
 uint8_t GetVarDiffCheat = 0;
 uint8_t CalcHack = 0;
+namespace {
+// The blanks handed out while CalcHack is set; the calculation only reads them.
+std::vector<Obj**> gHackBlanks;
+}  // namespace
+
+void EndCalcHack() {
+  CalcHack = 0;
+  for (Obj** blank : gHackBlanks) DisposeObj(blank);
+  gHackBlanks.clear();
+}
 
 namespace {
 
@@ -250,6 +260,7 @@ void GetVarValue(Obj** e, Obj*** value, uint8_t* tempType, cx* complex, double* 
     result = SubObj(expr, 1);
   } else if (CalcHack) {
     result = NewUnk();
+    gHackBlanks.push_back(result);
   }
   if (value) *value = result;
   k = GetVarKnowledge(e);

@@ -10,8 +10,10 @@
 
 // Set while numeric integration and differentiation need a differential that was not defined.
 extern uint8_t GetVarDiffCheat;
-// Set while built-ins on lists want a placeholder for a name without a value.
+// Set while built-ins on lists want a placeholder for a name without a value: GetVarValue then
+// gives such a name a blank, which lives until EndCalcHack clears the flag.
 extern uint8_t CalcHack;
+void EndCalcHack();
 
 void SetTheory(Obj** theory);
 Obj** ResetTheory();

@@ -19,6 +19,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
+#include "numeric/calc_state.h"
 #include "numeric/calculate.h"
 
 oKnowledgeEffects& KnowledgeEffects() {
@@ -95,7 +96,13 @@ void InstallKnowledge() {
     return value;
   };
   k.GetVarBounds = GetVarBounds;
-  k.CalcToReal = CalcToReal;
+  // Range loops work out their bounds inside sums and products: the enclosing calculation keeps
+  // its values.
+  k.CalcToReal = [](Obj** e) {
+    double x = 0;
+    KeepCalcState([&] { x = CalcToReal(e); });
+    return x;
+  };
   k.SetTempValue = SetTempValue;
   k.ResetTempValue = ResetTempValue;
   k.CalcToTempValue = [](Obj** var, Obj** e) {

@@ -6,6 +6,7 @@
 
 #include "algebra/taylor.h"
 #include "algebra/transform.h"
+#include "app/dialog_row_steps.h"
 #include "app/dialog_runner.h"
 #include "core/messages.h"
 #include "expr/predef_names.h"
@@ -26,54 +27,9 @@ std::string& oAlertText() {
 
 namespace {
 
+using namespace dialog_rows;
+
 constexpr int16_t kClassMenu = 196;
-
-oSetupStep Step(oSetupKind kind, int16_t item) {
-  oSetupStep s;
-  s.kind = kind;
-  s.item = item;
-  return s;
-}
-
-oSetupStep Widget(int16_t item, int32_t slot, void (*draw)(oDlgWidget*, int32_t) = nullptr,
-                  int32_t index = 0, bool (*accept)(int32_t) = nullptr) {
-  oSetupStep s = Step(oSetupKind::Widget, item);
-  s.slot = slot;
-  s.draw = draw;
-  s.index = index;
-  s.accept = accept;
-  return s;
-}
-oSetupStep Popup(int16_t item, int16_t menu, int32_t value, int32_t slot) {
-  oSetupStep s = Step(oSetupKind::Popup, item);
-  s.menu = menu;
-  s.value = value;
-  s.slot = slot;
-  return s;
-}
-oSetupStep Check(int16_t item, int32_t value) {
-  oSetupStep s = Step(oSetupKind::Check, item);
-  s.value = value;
-  return s;
-}
-oSetupStep Text(int16_t item, int32_t value) {
-  oSetupStep s = Step(oSetupKind::Text, item);
-  s.value = value;
-  return s;
-}
-oSetupStep Init(std::function<void()> f) {
-  oSetupStep s = Step(oSetupKind::Init, 0);
-  s.init = std::move(f);
-  return s;
-}
-oSetupStep List(int16_t item, int32_t value, int32_t slot,
-                std::function<oListBox*(int32_t, void*)> make) {
-  oSetupStep s = Step(oSetupKind::List, item);
-  s.value = value;
-  s.slot = slot;
-  s.makeList = std::move(make);
-  return s;
-}
 
 void drawError(oDlgWidget* w, int32_t) {
   oZone z = w->portZone;
@@ -395,6 +351,7 @@ std::vector<oDialogRow> makeRows() {
   }
   QUANTORA_DIALOG_PAGES(QUANTORA_PAGE_ROW)
 #undef QUANTORA_PAGE_ROW
+  AddCommandDialogRows(rows);
   for (oDialogRow& r : rows) {
     if (r.id == 1000) r.actions = {{2, [](int32_t) { oSurfTopic("userslib"); }}};
     if (r.id == 1012)

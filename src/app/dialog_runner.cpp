@@ -309,6 +309,7 @@ std::string oFillDialogFormat(const std::string& format, const std::vector<oForm
 }
 
 int32_t oRunDialogRow(const oDialogRow& row, void* record, int16_t* lastHit) {
+  if (row.ready && !row.ready()) oError(kErrUnimplemented);
   oPoint& position = gPositions[row.id];
   mOpenDialog(row.id, row.ok, row.cancel, -1, record, &position);
   if (!oScriptAnswer().inAlert) oScriptAnswer().shown.emplace_back(row.id, 0);

@@ -8,13 +8,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "expr/obj.h"
+#include "notebook/dialog_seams.h"
 #include "platform/dialog_engine.h"
 #include "platform/list_box.h"
-
-inline constexpr int32_t kDialogTextSize = 240;
 
 enum class oSetupKind : uint8_t { Widget, Popup, List, Check, Radio, Text, Init, Disable };
 
@@ -48,6 +48,9 @@ struct oDialogRow {
   // dialog with status 1 when listDoubleEnds is set).
   std::function<void(int32_t item)> listClicked;
   bool listDoubleEnds = false;
+  // False while an initialiser or action the dialog needs is missing: the dialog is not shown
+  // and 13134 is raised.
+  std::function<bool()> ready;
 };
 
 // The row of dialog id, or null.
@@ -132,6 +135,132 @@ struct MoreContigInfoAnswers {  // 833
 };
 using GetInfoAnswers = WidgetAnswers;
 using MorePdefInfoAnswers = WidgetAnswers;
+// ---- the command and preference dialogs (800 to 855) ----
+struct TextAnswers {  // 807, 840, 850
+  char text[kDialogTextSize];
+};
+struct FSSAnswers {  // 808
+  int32_t familyRow;
+  oListBox* familyList;
+  uint8_t keepFamilies;  // check 6: each font stays as it is
+  int32_t sizeMode;      // radio 7-9: set, larger by, smaller by
+  char size[kDialogTextSize];
+  int32_t bold;
+  mDialogPopup* boldPopup;
+  int32_t italic;
+  mDialogPopup* italicPopup;
+  int32_t underline;
+  mDialogPopup* underlinePopup;
+  int32_t squeeze;
+  mDialogPopup* squeezePopup;
+};
+struct FSSAuxAnswers {  // 809
+  int32_t outline;
+  mDialogPopup* outlinePopup;
+  int32_t shadow;
+  mDialogPopup* shadowPopup;
+  int32_t condensed;
+  mDialogPopup* condensedPopup;
+  int32_t extended;
+  mDialogPopup* extendedPopup;
+};
+struct FontProblemAnswers {  // 811
+  uint8_t useSubstitute;
+  uint8_t dontWarn;
+};
+struct NewTableAnswers {  // 823
+  int32_t radio;
+  uint8_t asGraph;
+  oDlgWidget* widget;
+  int32_t varRow;
+  oListBox* varList;
+  char from[kDialogTextSize];
+  char to[kDialogTextSize];
+  char step[kDialogTextSize];
+  char separation[kDialogTextSize];
+};
+struct ODEIndepAnswers {  // 824
+  int32_t algorithm;
+  mDialogPopup* algorithmPopup;
+  oDlgWidget* widget;
+  char from[kDialogTextSize];
+  char to[kDialogTextSize];
+  char step[kDialogTextSize];
+  char points[kDialogTextSize];
+};
+struct ODEDepAnswers {  // 825
+  oDlgWidget* widget;
+  char initial[kDialogTextSize];
+};
+struct NewGraphPrefsAnswers {  // 834
+  int32_t colour;
+  mDialogPopup* colourPopup;
+  uint8_t axes;
+};
+struct GrSavPrefsAnswers {  // 835
+  int32_t saving;
+  mDialogPopup* savingPopup;
+};
+struct GraphPrefsAnswers {  // 836: checks 4, 5, 6, 8, 9, 10
+  uint8_t checks[6];
+};
+struct CommentPrefsAnswers {  // 837
+  uint8_t showComments;
+  char width[kDialogTextSize];
+  int32_t unit;  // radio 5-8
+  uint8_t wrap, ruler, quotes;
+};
+struct ArbitraryNamesAnswers {  // 838
+  int32_t realRow;
+  oListBox* realList;
+  int32_t integerRow;
+  oListBox* integerList;
+  int32_t variableRow;
+  oListBox* variableList;
+  char prefix[kDialogTextSize];
+};
+struct NPrintPrefsAnswers {  // 839
+  char header[kDialogTextSize];
+  int32_t nameMethod;
+  mDialogPopup* nameMethodPopup;
+  int32_t embedding;
+  mDialogPopup* embeddingPopup;
+  uint8_t colourComments;
+  int32_t widePages;  // radio 18-19
+};
+struct NumIntPrefsAnswers {  // 841
+  char tolerances[3][kDialogTextSize];
+  int32_t minimum;
+  mDialogPopup* minimumPopup;
+  int32_t maximum;
+  mDialogPopup* maximumPopup;
+};
+struct SaveAsHTMLAnswers {  // 848
+  char title[kDialogTextSize];
+  char folder[kDialogTextSize];
+};
+struct GraphVarRow {
+  oDlgWidget* label;
+  int32_t row;
+  oListBox* list;
+  uint8_t chosen;  // check "Default"
+};
+template <int N>
+struct GraphVarAnswers {  // 851 to 855: N rows
+  oDlgWidget* widget;
+  GraphVarRow rows[N];
+};
+using NowPrintingAnswers = NoAnswers;
+using NotPPCAnswers = NoAnswers;
+using ZUDAskLaunchAnswers = NoAnswers;
+using WebSurfErrorAnswers = TextAnswers;
+using ProcessFontAnswers = NoAnswers;
+using LoadIntTablesAnswers = NoAnswers;
+using ReLoadIntTablesAnswers = NoAnswers;
+using NPrintPrefsBAnswers = TextAnswers;
+using ConfirmRevertAnswers = NoAnswers;
+using PrintWideAnswers = NoAnswers;
+using TagTextAnswers = TextAnswers;
 using ErrorAnswers = WidgetAnswers;
 using InfoAnswers = WidgetAnswers;
 using AboutAnswers = NoAnswers;
@@ -157,6 +286,45 @@ int32_t DoTransformAmbigShortDialog(TransformAmbigShortAnswers* a);
 int32_t DoTaylorDialog(TaylorAnswers* a);
 // The variable the Taylor dialog's variable list starts with (the caller's; may be null).
 Obj**& TaylorDialogVariable();
+int32_t DomNowPrintingDialog(NowPrintingAnswers* a);
+int32_t DomNotPPCDialog(NotPPCAnswers* a);
+int32_t DomZUDAskLaunchDialog(ZUDAskLaunchAnswers* a);
+int32_t DoWebSurfErrorDialog(WebSurfErrorAnswers* a);
+int32_t DoFSSDialog(FSSAnswers* a);
+int32_t DoFSSAuxDialog(FSSAuxAnswers* a);
+int32_t DoProcessFontDialog(ProcessFontAnswers* a);
+int32_t DoFontProblemDialog(FontProblemAnswers* a);
+int32_t DoInsertIJDialog(InsertIJAnswers* a);
+int32_t DoNewTableDialog(NewTableAnswers* a);
+int32_t DoODEIndepDialog(ODEIndepAnswers* a);
+int32_t DoODEDepDialog(ODEDepAnswers* a);
+int32_t DoLoadIntTablesDialog(LoadIntTablesAnswers* a);
+int32_t DoReLoadIntTablesDialog(ReLoadIntTablesAnswers* a);
+int32_t DoExprFontDialog(ExprFontAnswers* a);
+int32_t DoNewGraphPrefsDialog(NewGraphPrefsAnswers* a);
+int32_t DoGrSavPrefsDialog(GrSavPrefsAnswers* a);
+int32_t DoGraphPrefsDialog(GraphPrefsAnswers* a);
+int32_t DoCommentPrefsDialog(CommentPrefsAnswers* a);
+int32_t DoArbitraryNamesDialog(ArbitraryNamesAnswers* a);
+int32_t DoNPrintPrefsDialog(NPrintPrefsAnswers* a);
+int32_t DoNPrintPrefsBDialog(NPrintPrefsBAnswers* a);
+int32_t DoNumIntPrefsDialog(NumIntPrefsAnswers* a);
+int32_t DoEnterKeyPrefsDialog(EnterKeyPrefsAnswers* a);
+int32_t DoConfirmRevertDialog(ConfirmRevertAnswers* a);
+int32_t DoPrintWideDialog(PrintWideAnswers* a);
+int32_t DoSaveAsHTMLDialog(SaveAsHTMLAnswers* a);
+int32_t DoGetNotebookInfoDialog(GetNotebookInfoAnswers* a);
+int32_t DoTagTextDialog(TagTextAnswers* a);
+int32_t DoGraphVar2Dialog(GraphVarAnswers<2>* a);
+int32_t DoGraphVar3Dialog(GraphVarAnswers<3>* a);
+int32_t DoGraphVar4Dialog(GraphVarAnswers<4>* a);
+int32_t DoGraphVar5Dialog(GraphVarAnswers<5>* a);
+int32_t DoGraphVar6Dialog(GraphVarAnswers<6>* a);
+// The family the font, size and style dialog selects in its list (set by its caller's
+// SetupFSS owner; empty: none).
+std::string& FamilySelection();
+// Fills the notebook information dialog (849) for the active notebook.
+void InitGNIDialog();
 int32_t DoAckDialog(AckAnswers* a);
 int32_t DoAboutDialog(AboutAnswers* a);
 int32_t DoStarterNotebookDialog(StarterNotebookAnswers* a);

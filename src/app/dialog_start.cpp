@@ -10,6 +10,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/variables.h"
 #include "notebook/info_commands.h"
+#include "notebook/dialog_seams.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/taylor_commands.h"
@@ -150,6 +151,7 @@ void InstallDialogSeams() {
     }
   };
   oEffects().alert = runAlert;
+  DialogSeams().RunDialog = [](int16_t id, void* record) { return oRunDialog(id, record); };
 }
 
 void InstallDialogStart() { oApp().initDialogs = InstallDialogSeams; }

@@ -6,12 +6,17 @@
 #include <string>
 
 #include "app/menu_commands.h"
+#include "app/menu_state.h"
 #include "core/errors.h"
 #include "core/filename.h"
 #include "notebook/expand_commands.h"
 #include "notebook/info_commands.h"
+#include "notebook/click.h"
 #include "notebook/matrix_commands.h"
 #include "notebook/clipboard_commands.h"
+#include "notebook/context_menus.h"
+#include "notebook/cursor.h"
+#include "notebook/drag_manipulate.h"
 #include "formats/expr_encoding.h"
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
@@ -22,9 +27,13 @@
 #include "notebook/key_edit.h"
 #include "notebook/manip_driver.h"
 #include "notebook/notebook.h"
+#include "notebook/pref_commands.h"
 #include "notebook/recovery.h"
 #include "notebook/session.h"
 #include "notebook/taylor_commands.h"
+#include "notebook/isolate_commands.h"
+#include "notebook/commute_commands.h"
+#include "notebook/find_root_commands.h"
 #include "notebook/undo.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
@@ -67,6 +76,10 @@ void NotebookStart() {
   InstallRecordReaders();
   InstallTextWriters();
   InstallFileViews();
+  InstallClicking();
+  InstallCursors();
+  InstallContextMenus();
+  InstallDragManipulation();
   RegisterCommand("oDoQuit", [](int32_t) {
     oDoQuit(0);
     return 1;
@@ -77,12 +90,17 @@ void NotebookStart() {
   InstallMatrixCommands();
   InstallTaylorCommands();
   InstallInfoCommands();
+  InstallIsolateCommands();
+  InstallCommuteCommands();
+  InstallFindRootCommands();
   InstallEncodingHooks();
   InstallClipboardCommands();
   InitComments();
   InstallComments();
   InstallCommentEditor();
+  InstallPrefCommands();
   RegisterAppCommands();
+  InstallMenuState();
   FileViewHooks().NewNotebookComment = NewLeadingComment;
   InitManips();
   InitRandomSeed();

@@ -3,9 +3,11 @@
 
 #include "algebra/algebra_kinds.h"
 #include "algebra/algebra_hooks.h"
+#include "algebra/calc_operators.h"
 #include "algebra/derivative.h"
 #include "algebra/definitions.h"
 #include "algebra/expand.h"
+#include "algebra/list_builtins.h"
 #include "algebra/rules.h"
 #include "algebra/simplify.h"
 #include "algebra/wildcards.h"
@@ -14,6 +16,8 @@
 #include "expr/handlers.h"
 #include "expr/predef.h"
 #include "expr/predef_names.h"
+#include "notebook/key_edit.h"
+#include "notebook/session.h"
 #include "numeric/calculate.h"
 #include "numeric/value_stack.h"
 #include "platform/app_hooks.h"
@@ -37,6 +41,9 @@ void InitEngine() {
   InstallRuleHooks();
   InstallKnowledge();
   InstallDerivatives();
+  InstallCalcOperators();
+  CalcHooks().RandomSeed = [] { return &Session.seeds[Session.whichseed]; };
+  KeyEditHooks().GetIndepVariable = GetIndepVariable;
   if (!CalcHooks().DoAutoSimplify) CalcHooks().DoAutoSimplify = DoAutoSimplify;
   AlgebraHooks().Expand = Expand;
   // The typesetter last: its tables include the statements' layout and the painter of errors

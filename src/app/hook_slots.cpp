@@ -16,8 +16,10 @@
 #include "expr/theory_hooks.h"
 #include "notebook/clipboard_commands.h"
 #include "notebook/comment_editing.h"
+#include "notebook/dialog_seams.h"
 #include "formats/expr_encoding.h"
 #include "notebook/file_view.h"
+#include "notebook/find_root_commands.h"
 #include "notebook/key_edit.h"
 #include "notebook/manip_replay.h"
 #include "notebook/notebook_hooks.h"
@@ -72,6 +74,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(NotebookHooks, DoShowHidePalette), HOOK_SLOT(NotebookHooks, MakeRoomForPalette),
       HOOK_SLOT(NotebookHooks, OpeningFile), HOOK_SLOT(NotebookHooks, InvalidatePalette),
       HOOK_SLOT(NotebookHooks, DrawToggleModeButtons), HOOK_SLOT(NotebookHooks, DeDrawAllGraphs),
+      HOOK_SLOT(NotebookHooks, DeQualifyAllGraphs), HOOK_SLOT(NotebookHooks, FlushPixCaches),
       HOOK_SLOT(NotebookHooks, SetKeyCommand), HOOK_SLOT(NotebookHooks, DoDeclareDialog),
       HOOK_SLOT(NotebookHooks, BigExpandDialog), HOOK_SLOT(NotebookHooks, ClickSel), HOOK_SLOT(NotebookHooks, ExtrMatrix),
       HOOK_SLOT(NotebookHooks, InsertMatrix), HOOK_SLOT(NotebookHooks, oBePatient), HOOK_SLOT(NotebookHooks, oUserAnxious),
@@ -161,7 +164,8 @@ std::vector<oHookSlot> HookSlots() {
   AddHookSlots<oCalcHooks, kHookFunction>(out, {
       HOOK_SLOT(CalcHooks, EncodeObj), HOOK_SLOT(CalcHooks, EncodeVar), HOOK_SLOT(CalcHooks, IsKnowable),
       HOOK_SLOT(CalcHooks, GetVarKnowledge), HOOK_SLOT(CalcHooks, GetVarValue), HOOK_SLOT(CalcHooks, AppendConting),
-      HOOK_SLOT(CalcHooks, CalcTabulation), HOOK_SLOT(CalcHooks, DoAutoSimplify)});
+      HOOK_SLOT(CalcHooks, CalcTabulation), HOOK_SLOT(CalcHooks, DoAutoSimplify),
+      HOOK_SLOT(CalcHooks, RandomSeed)});
   // The replay table's per-code step functions are a per-code table, not slots.
   AddHookSlots<oReplayTable, kHookFunction, sizeof(oReplayTable::step)>(out, {
       HOOK_SLOT(ReplayTable, ReTransform), HOOK_SLOT(ReplayTable, ReTaylor), HOOK_SLOT(ReplayTable, ReIsolate),
@@ -191,8 +195,15 @@ std::vector<oHookSlot> HookSlots() {
   AddHookSlots<ClipboardHooks, kHookPointer>(out, {
       HOOK_SLOT(ClipboardSeams, vornToExpr), HOOK_SLOT(ClipboardSeams, copySelAsPict),
       HOOK_SLOT(ClipboardSeams, pasteNewTable), HOOK_SLOT(ClipboardSeams, resetCompatFontMap)});
+  AddHookSlots<oFindRootSeam, kHookFunction>(out, {HOOK_SLOT(FindRootSeam, nearestGraph)});
   AddHookSlots<oAnimationSeam, kHookFunction>(out, {
       HOOK_SLOT(AnimationSeam, prepare), HOOK_SLOT(AnimationSeam, frame), HOOK_SLOT(AnimationSeam, finish)});
+  AddHookSlots<oDialogSeams, kHookFunction>(out, {
+      HOOK_SLOT(DialogSeams, RunDialog), HOOK_SLOT(DialogSeams, SetupFSS), HOOK_SLOT(DialogSeams, InitNTBox),
+      HOOK_SLOT(DialogSeams, NTRecalcIncr), HOOK_SLOT(DialogSeams, NTChangeSeparation),
+      HOOK_SLOT(DialogSeams, ODERecalcNPoints), HOOK_SLOT(DialogSeams, ODERecalcIncr),
+      HOOK_SLOT(DialogSeams, InitGraphVarListBox), HOOK_SLOT(DialogSeams, DrawGraphVarLabel),
+      HOOK_SLOT(DialogSeams, gnvUpdateChecks), HOOK_SLOT(DialogSeams, InitPrintWide)});
   out.push_back({"CatReadMatrix", CatReadMatrix != nullptr});
   return out;
 }

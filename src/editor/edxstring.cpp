@@ -431,9 +431,10 @@ void eDxString::shrink() {
 
 // ---- drawing ---------------------------------------------------------------------------------
 
+// The ruler is a picture over the comment: until its drawing is built the comment draws without
+// it (its room stays), so that showing the ruler never stops a notebook from drawing.
 static void DrawRuler(eDxString* d) {
-  if (!eHooks().drawRuler) oMissingHook("eHooks.drawRuler");
-  eHooks().drawRuler(d);
+  if (eHooks().drawRuler) eHooks().drawRuler(d);
 }
 
 void eDxString::drawDirect() {

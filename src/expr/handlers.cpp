@@ -43,8 +43,8 @@ void fbIntegral(Obj**, Obj** integrand, Obj*** place) {
   Unhandled("UnIntegrate");
   *place = integrand;
 }
-void fbUnWrap(Obj***, Obj***, int32_t, int32_t, int32_t*, uint8_t*, uint8_t, uint8_t*) {
-  Unhandled("UnWrap");
+void fbUnWrap(Obj***, Obj***, int32_t, int32_t, int32_t*, uint8_t*, uint8_t, uint8_t*, oUnwrapState*) {
+  Unhandled("UnUnWrap");
 }
 void fbCalc(Obj**) { Unhandled("UnCalc"); }
 void fbSize(Obj**) { Unhandled("UnSize"); }

@@ -64,10 +64,11 @@ using CollectHandler = void (*)(Obj** node, Obj*** place);
 using DerivativeHandler = void (*)(Obj** op, Obj** expr, Obj*** place);
 using IntegralHandler = void (*)(Obj** var, Obj** integrand, Obj*** place);
 // (left side in/out, right side in/out, child kept, mode 11/22/33, case in/out, flip out,
-// relation kind, two-sided out)
+// relation kind, two-sided out, the command's unwrapping state: algebra/isolate.h)
+struct oUnwrapState;
 using UnWrapHandler = void (*)(Obj*** left, Obj*** right, int32_t keep, int32_t mode,
                                int32_t* caseNo, uint8_t* flip, uint8_t relation,
-                               uint8_t* twoSided);
+                               uint8_t* twoSided, oUnwrapState* state);
 using CalcHandler = void (*)(Obj** node);
 using SizeHandler = void (*)(Obj** node);
 using DrawHandler = void (*)(Obj** node);
@@ -82,7 +83,7 @@ using ExprHandler = void (*)(Obj** node);
 
 // The 24 tables. Fallbacks: an assertion naming the operation ("UnDispose", "UnDup",
 // "UnSimp", "UnOrder", "UnEquiv", "UnCommute", "UnEncode", "UnExpand", "UnCollect",
-// "UnIntegrate", "UnWrap", "UnCalc", "UnSize", "UnDraw", "UnClick", "UnRClick", "UnCursor",
+// "UnIntegrate", "UnUnWrap", "UnCalc", "UnSize", "UnDraw", "UnClick", "UnRClick", "UnCursor",
 // "UnKey", "UnHilite", "UnText", "UnExpr"); the transforming ones keep the node in its place.
 // IsConMsg and IsLinMsg answer false; DerivativeMsg does nothing.
 extern oKindTable<DispHandler> DispMsg;

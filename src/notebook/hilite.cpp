@@ -260,6 +260,10 @@ void AddCaret(oZone z) {
 }  // namespace
 
 int32_t partStrWidth(Obj** obj, int32_t i) { return partWidth(obj, i); }
+int32_t partNumWidth(Obj** obj, int32_t i) { return partWidth(obj, i); }
+int32_t partVarWidth(Obj** obj, int32_t i) { return partWidth(obj, i); }
+int32_t partRealWidth(Obj** obj, int32_t i) { return partWidth(obj, i); }
+int32_t partIntWidth(Obj** obj, int32_t i) { return partWidth(obj, i); }
 
 int32_t partNaryWidth(Obj** obj, int32_t i) {
   int32_t first = FirstSubObj(obj);

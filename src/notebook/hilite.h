@@ -34,3 +34,9 @@ void InitHiliteTable();
 // Part widths: x offset from the node's left edge of the boundary before part i.
 int32_t partStrWidth(Obj** obj, int32_t i);
 int32_t partNaryWidth(Obj** obj, int32_t i);
+// The same measure for numbers, variable references, reals and integers: each is the width of
+// the text the node shows, so a click selects what is drawn.
+int32_t partNumWidth(Obj** obj, int32_t i);
+int32_t partVarWidth(Obj** obj, int32_t i);
+int32_t partRealWidth(Obj** obj, int32_t i);
+int32_t partIntWidth(Obj** obj, int32_t i);

@@ -31,10 +31,9 @@ void ResetRandomSeeds();
 struct oAppHooks;
 void FillSeedSnoops(oAppHooks& hooks);
 
-// Matrix edits and the independent variable that keys in a matrix or a differential equation
-// ask for. NewRow, NewCol, DeleteRow and DeleteCol are filled at start-up by the matrix
-// commands (InstallMatrixCommands); GetIndepVariable waits for differential equations (on the
-// not-built list).
+// Matrix edits and the independent variable that keys in a matrix or a template ask for.
+// NewRow, NewCol, DeleteRow and DeleteCol are filled at start-up by the matrix commands
+// (InstallMatrixCommands); the engine's start-up fills GetIndepVariable; tests fill doubles.
 struct oKeyEditHooks {
   std::function<void(Obj** matrix)> NewRow;
   std::function<void(Obj** matrix)> NewCol;

@@ -7,6 +7,7 @@
 
 #include "algebra/simplify.h"
 #include "core/messages.h"
+#include "expr/leaves.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
@@ -146,8 +147,8 @@ void ActualizePrefs() {
     Check(129, 15, p->spareSwitch3);
     Check(175, 29, p->graphMenuSwitch);
     Check(176, 23, p->graphMenuSwitch);
-    static constexpr int32_t digitItems[9][2] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5},
-                                                 {6, 6}, {8, 8}, {9, 10}, {10, 15}};
+    static constexpr int32_t digitItems[10][2] = {{1, 1}, {2, 2}, {3, 3}, {4, 4},  {5, 5},
+                                                  {6, 6}, {7, 7}, {8, 8}, {9, 10}, {10, 15}};
     for (const auto& it : digitItems) Check(141, it[0], p->displayedDigits == it[1]);
     NBMAYBE(EnableItem, 175, 21, p->graphMenuSwitch == 0);
     NBMAYBE(EnableItem, 176, 15, p->graphMenuSwitch == 0);
@@ -165,6 +166,7 @@ void ActualizePrefs() {
     Session.LastPaletteShown = p->palette;
   }
   Session.Fortranish = p->fortranish;
+  gDisplayedDigits = p->displayedDigits;
   for (int32_t i = 0; i < 4; ++i) NBMAYBE(SetKeyCommand, kPrefKeyCodes[i], p->keyCommands[i]);
   Session.PostScriptInPict = p->postScriptInPict;
 }

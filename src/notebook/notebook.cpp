@@ -48,6 +48,8 @@ bool IsActiveView(const oGraphPort* port) {
   return Session.ActiveView && static_cast<const oGraphPort*>(Session.ActiveView) == port;
 }
 
+}  // namespace
+
 void InvalidateView(oPane* view, const oZone* z) {
   if (NotebookHooks().Invalidate)
     NotebookHooks().Invalidate(view, z);
@@ -59,6 +61,8 @@ oZone VisibleZone(oPane* pane) {
   if (NotebookHooks().VisibleZone) return NotebookHooks().VisibleZone(pane);
   return pane->portZone;
 }
+
+namespace {
 
 void SetPanorama(oPane* pane, int32_t w, int32_t h, const oPoint* p) {
   if (NotebookHooks().SetPanorama) {

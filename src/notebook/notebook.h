@@ -74,6 +74,10 @@ void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where,
                         const oZone* zone);
 void ResizeToBirddog(Obj** obj, uint32_t where, const oZone* zone);
 void ScrollToSel(Obj** obj, uint32_t where);
+// Invalidates z of a view (through the view hook when one is filled); the visible zone of a
+// view in panorama coordinates.
+void InvalidateView(oPane* view, const oZone* z);
+oZone VisibleZone(oPane* pane);
 void ScrollToCurrentSel();
 void ResizeToPort(oMeasurePort* port, Notebook* nb);
 

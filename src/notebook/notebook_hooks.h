@@ -56,6 +56,8 @@ struct oNotebookHooks {
   std::function<void()> InvalidatePalette;
   std::function<void()> DrawToggleModeButtons;
   std::function<void()> DeDrawAllGraphs;
+  std::function<void()> DeQualifyAllGraphs;  // every graph recomputed when next shown
+  std::function<void()> FlushPixCaches;      // the statements' cached pictures dropped
   // ---- keystroke table (absent: there is none yet) ----
   std::function<void(int32_t key, int32_t command)> SetKeyCommand;
   // ---- dialogs (unfilled raise 13134) ----

@@ -128,6 +128,21 @@ struct NotebookSession {
   int32_t ManHiliteRow = -1;
   int32_t ManHiliteCol = -1;
 
+  // ---- the mouse in a notebook (click.cpp, context_menus.cpp, drag_manipulate.cpp) ----
+  oPoint seldown{};          // the anchor of the press being tracked (a handler may clamp it)
+  Obj** oldselObj = nullptr;  // the ghost: the candidate entry shown inverted (null: none)
+  uint32_t oldselWhere = 0;
+  int32_t savemenuid = 0;     // the item a pop-up showed before the click being handled
+  int32_t rsavemenuid = 0;    // the same for a context click's pop-ups
+  // The drag manipulation: the outlined selection and where the drag was last seen, and the
+  // drop target shown inverted.
+  std::vector<oZone> ghostregion;
+  std::vector<oZone> lastHiliteRegion;
+  int32_t lastHiliteRow = -1;
+  int32_t lastHiliteCol = -1;
+  oPoint lastup{};
+  uint8_t manDragging = 0;    // a drag manipulation is being tracked
+
   // ---- the undo journal (undo.cpp) ----
   Obj*** modobj = nullptr;
   Obj*** modparent = nullptr;

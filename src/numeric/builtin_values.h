@@ -30,6 +30,9 @@ enum : int32_t {
   kFnBesselK = 51,
   kFnAiryAi = 52,
   kFnAiryBi = 53,
+  kFnListFirst = 128,  // 128 to 191: functions of lists and shapes
+  kFnInsert = 171,     // insertion into a list
+  kFnListLast = 191,
   kFnFamilyBase = 256,
   kFnSin = 256,
   kFnCos = 257,

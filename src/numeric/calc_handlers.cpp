@@ -28,11 +28,15 @@
 
 namespace {
 
-int32_t ChildCount(Obj** node) { return (*node)->count - FirstSubObj(node); }
-// Child i, or null past the node's slots (CalcObj refuses a null child), so that a node with
-// fewer slots than its kind expects is an error, not a read outside its record.
-Obj** Child(Obj** node, int32_t i) {
-  return i >= 0 && i < ChildCount(node) ? SubObj(node, FirstSubObj(node) + i) : nullptr;
+int32_t ChildCount(Obj** node) { return CalcChildCount(node); }
+Obj** Child(Obj** node, int32_t i) { return CalcChild(node, i); }
+
+// Leaves only the top entry of what was pushed since level: it moves down over the rest.
+void KeepTopAbove(uint8_t* level) {
+  uint8_t* top = GetEntry(0);
+  int32_t length = ValLength(top);
+  memmove(level - length, top, static_cast<size_t>(length));
+  cStackLevel = level - length;
 }
 
 template <class Hook>
@@ -390,17 +394,149 @@ void CallBesselOfOrder(int32_t id, Obj** order, Obj** argument) {
   PushReal(BesselOfOrder(id, n, x));
 }
 
-void caFcall(Obj** call) {
+// Pushes the value of the list (list, position, value) with the value inserted before element
+// `position` (counted from 0). A list without value gives the value alone; a scalar list
+// becomes a pair.
+void CallListInsertion(Obj** call, Obj** argument) {
+  int32_t rows = 0, cols = 0;
+  if (argument != nullptr && (*argument)->type == 'm') GetDimensions(argument, &rows, &cols);
+  if (rows != 1 || cols != 3) NoDefinition(call);
+  uint8_t* level = cStackLevel;
+  CalcObj(Child(argument, 1));
+  int32_t n = PopInt();
+  ObjHolder list, value;
+  CalcObj(Child(argument, 0));
+  list.reset(PopObj());
+  CalcObj(Child(argument, 2));
+  value.reset(PopObj());
+  auto scalar = [](Obj** e) {
+    CalcObj(e);
+    MustBeScalar(GetEntry(0));
+  };
+  Obj** l = list.get();
+  if (IsUnk(l)) {
+    scalar(value.get());
+  } else if ((*l)->type == 'm') {
+    int32_t m = 0, listCols = 0;
+    GetDimensions(l, &m, &listCols);
+    // Elements are read by position, so only a single row has positions to insert between.
+    if (m != 1 || n < 0 || n > listCols) ErrorNObj(kErrListInsertion, call);
+    m = listCols;
+    if (m + 1 > kMaxMatrixDim) ErrorNObj(kErrDimensions, call);
+    for (int32_t k = 0; k <= m; ++k) scalar(k == n ? value.get() : Child(l, k < n ? k : k - 1));
+    ScalarToMatrixStack(1, m + 1);
+  } else {
+    if (n < 0 || n > 1) ErrorNObj(kErrListInsertion, call);
+    scalar(n == 0 ? value.get() : l);
+    scalar(n == 0 ? l : value.get());
+    ScalarToMatrixStack(1, 2);
+  }
+  KeepTopAbove(level);
+}
+
+// The bindings of wildcard letters a call sets, put back when it ends, also by an error.
+class ArgumentSlots {
+ public:
+  ~ArgumentSlots() {
+    for (int32_t k = count_ - 1; k >= 0; --k) CurrentArgs[letters_[k]] = saved_[k];
+  }
+  void Bind(uint8_t letter, uint8_t* entry) {
+    int32_t slot = letter - 'a';
+    letters_[count_] = slot;
+    saved_[count_++] = CurrentArgs[slot];
+    CurrentArgs[slot] = entry;
+  }
+
+ private:
+  int32_t letters_[kMaxParameters] = {};
+  uint8_t* saved_[kMaxParameters] = {};
+  int32_t count_ = 0;
+};
+
+// The wildcard letter of a parameter, or 13189 showing the pattern.
+uint8_t ParameterLetter(Obj** parameter, Obj** pattern) {
+  if (parameter == nullptr || (*parameter)->type != kWildcardKind) ErrorNObj(kErrNotAWildcard, pattern);
+  uint8_t letter = WildLetter(parameter);
+  if (letter < 'a' || letter > 'z') ErrorNObj(kErrNotAWildcard, pattern);
+  return letter;
+}
+
+// A call of a user-defined function f(p1, ..., pk) = body: the arguments are calculated with the
+// caller's bindings, then bound to the parameters' letters while the body is calculated.
+void CallUserFunction(Obj** call, Obj** name, Obj** argument) {
+  Obj** value = nullptr;
+  uint8_t tempType = 0;
+  NeedHook(CalcHooks().GetVarValue, "GetVarValue")(name, &value, &tempType, nullptr, nullptr,
+                                                     nullptr, 1, 0);
+  if (value == nullptr) NoDefinition(call);
+  if ((*value)->type == 'N') {
+    NeedHook(CalcHooks().CalcTabulation, "CalcTabulation")(argument, value);
+    AppendConting(value);
+    return;
+  }
+  CalcGoDeeper(call);
+  Obj** equation = (*value)->parent;
+  if (equation == nullptr || (*equation)->type != '=') ErrorNObj(kErrNoDefinition, equation ? equation : call);
+  Obj** pattern = Child(equation, 0);
+  if (pattern == nullptr || (*pattern)->type != ';') ErrorNObj(kErrNoDefinition, equation);
+  Obj** parameters = Child(pattern, 1);
+  if (parameters == nullptr) ErrorNObj(kErrNotAWildcard, pattern);
+  uint8_t* level = cStackLevel;
+  ArgumentSlots slots;
+  if ((*parameters)->type == 'm') {
+    if (argument == nullptr || (*argument)->type != 'm') ErrorNObj(kErrArgumentCount, call);
+    int32_t k = ChildCount(argument);
+    if (k > kMaxParameters) ErrorNObj(kErrTooManyArguments, equation);
+    if (k != ChildCount(parameters)) ErrorNObj(kErrArgumentCount, call);
+    uint8_t letters[kMaxParameters];
+    uint8_t* entries[kMaxParameters];
+    for (int32_t i = 0; i < k; ++i) {
+      CalcObj(Child(argument, i));
+      letters[i] = ParameterLetter(Child(parameters, i), pattern);
+      entries[i] = cStackLevel;
+    }
+    for (int32_t i = 0; i < k; ++i) slots.Bind(letters[i], entries[i]);
+  } else {
+    // A list of arguments written in the call is more than one parameter can take.
+    if (argument != nullptr && (*argument)->type == 'm' && ChildCount(argument) > 1) {
+      int32_t rows = 0, cols = 0;
+      GetDimensions(argument, &rows, &cols);
+      if (rows == 1) ErrorNObj(kErrArgumentCount, call);
+    }
+    CalcObj(argument);
+    slots.Bind(ParameterLetter(parameters, pattern), cStackLevel);
+  }
+  CalcObj(Child(equation, 1));
+  // Only the body's value stays, moved down over the arguments' entries.
+  KeepTopAbove(level);
+  CalcComeBack();
+  oTakeABreath();
+  AppendConting(value);
+}
+
+}  // namespace
+
+int32_t CalcChildCount(Obj** node) { return (*node)->count - FirstSubObj(node); }
+
+Obj** CalcChild(Obj** node, int32_t i) {
+  return i >= 0 && i < CalcChildCount(node) ? SubObj(node, FirstSubObj(node) + i) : nullptr;
+}
+
+Obj** BindCallName(Obj** call) {
   Obj** name = Child(call, 0);
-  Obj** argument = Child(call, 1);
-  // Names not yet bound are bound first: a symbol, or a subscripted name whose base is one.
   Obj** base = name != nullptr && (*name)->type == '_' ? Child(name, 0) : name;
   if (base != nullptr && (*base)->type != 'v') NeedHook(CalcHooks().EncodeObj, "EncodeObj")(name);
-  name = Child(call, 0);  // binding may have replaced it
+  return Child(call, 0);  // binding may have replaced it
+}
+
+void caFcall(Obj** call) {
+  Obj** name = BindCallName(call);
+  Obj** argument = Child(call, 1);
   if (name == nullptr) NoDefinition(call);
   if (int32_t id = PredefID(name)) {
-    // List functions and list insertion come with the list built-ins.
-    if (id >= 128 && id <= 191) NoDefinition(call);
+    if (id == kFnInsert) return CallListInsertion(call, argument);
+    // The other list functions are the algebra layer's.
+    if (id >= kFnListFirst && id <= kFnListLast) NoDefinition(call);
     CallScalarBuiltin(id, argument);
     return;
   }
@@ -410,9 +546,12 @@ void caFcall(Obj** call) {
     if (id == kFnLog10 || id == kFnLn) return CallLogToBase(sub, argument);
     if (id >= kFnBesselJ && id <= kFnBesselK) return CallBesselOfOrder(id, sub, argument);
   }
+  if (ThruVars && Knowable(name)) return CallUserFunction(call, name, argument);
   if ((*name)->type == '\'') ErrorNObj(kErrNotAFunction, call);
   NoDefinition(call);
 }
+
+namespace {
 
 // ---- The rest ----
 

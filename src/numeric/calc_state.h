@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // When set, variables are evaluated through their temporary values and definitions; when clear,
 // a variable has no value (numbers only).
@@ -16,3 +17,9 @@ extern uint8_t* CurrentArgs[26];
 void StartCalc(uint8_t thru);
 // A calculation must end with an empty stack; otherwise the fault is logged.
 void EndCalc();
+
+// Runs work, which may start calculations of its own (StartCalc empties the stack), and then puts
+// back the enclosing calculation: its entries on the value stack, the wildcard bindings and
+// ThruVars. Whatever work left on the stack is dropped. An error of work is raised again after
+// the restore.
+void KeepCalcState(const std::function<void()>& work);

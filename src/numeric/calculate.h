@@ -12,9 +12,13 @@
 
 enum : int16_t {
   kErrRecursionTooDeep = 13176,
+  kErrNotAWildcard = 13189,      // a parameter of a function's definition that is no wildcard
   kErrNotAFunction = 13201,      // a call of a symbol that names no variable
   kErrConditionalShape = 13214,  // a conditional whose operand is not a two-column matrix
   kErrNoDefinition = 13223,      // a call of a name without a usable definition
+  kErrListInsertion = 13224,     // insertion outside a list's positions or into a matrix
+  kErrArgumentCount = 13228,     // arguments and parameters of a user function differ in number
+  kErrTooManyArguments = 13229,  // more than 16 parameters
   kErrNoValue = 13248,           // a variable without a value
 };
 
@@ -28,6 +32,11 @@ void CalcObj(Obj** e);
 // registered first, and makes the table's fallback the "no value" handler (logs "UndefCalc",
 // raises 13245 showing the node). Idempotent; CalcObj calls it.
 void InitCalcMsg();
+
+// The children of a node from its first child slot: how many, and child i (null past them, so
+// that a node with fewer slots than its kind expects is refused by CalcObj, not read past).
+int32_t CalcChildCount(Obj** node);
+Obj** CalcChild(Obj** node, int32_t i);
 
 // Entry points: each runs a whole calculation (StartCalc(1), CalcObj, the pop, EndCalc) with e
 // as the error object and gives back the previous one afterwards. None takes ownership of e.
@@ -44,6 +53,17 @@ void CalcTo3Vector(Obj** e, double& x, double& y, double& z);
 Obj** Calculate(Obj** e);
 // Calculate, then the automatic simplification: the step function of the Calculate command.
 Obj** CalculateIt(Obj** e);
+
+// The handler of a function call (';'): built-ins, logarithms and Bessel functions of a given
+// base or order, list insertion, tables used as functions and user-defined functions. The list
+// built-ins (ids 128 to 191 but 171) are the algebra layer's, which registers its own handler
+// for the kind and hands every other call here; without it they have no value (13223).
+void caFcall(Obj** call);
+// Binds the name of a call in place (a symbol, or a subscripted name whose base is one) and
+// returns it; null when the call has none.
+Obj** BindCallName(Obj** call);
+// At most this many parameters of a user-defined function.
+inline constexpr int32_t kMaxParameters = 16;
 
 // ---- Temporary values ----
 
@@ -113,6 +133,8 @@ struct oCalcHooks {
   std::function<void(Obj** argument, Obj** table)> CalcTabulation;
   // The automatic simplification of a calculated result (consumes it).
   std::function<Obj**(Obj** e)> DoAutoSimplify;
+  // The random seed in use (the notebook's keystrokes stir the seeds).
+  std::function<double*()> RandomSeed;
 };
 oCalcHooks& CalcHooks();
 void ResetCalcHooks();

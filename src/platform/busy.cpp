@@ -49,6 +49,8 @@ void oResetBusyState() {
   shownCursor = INT32_MIN;
 }
 
+int32_t mShownCursor() { return shownCursor == INT32_MIN ? kArrowCursor : shownCursor; }
+
 void mSetCursor(int32_t id) {
   if (id == shownCursor) return;
   shownCursor = id;

@@ -56,6 +56,8 @@ bool mIsObscured(oPoint where);
 int32_t oCursorIdOfCode(int32_t code);
 // Sets a cursor by id (the host is asked only when it changes).
 void mSetCursor(int32_t id);
+// The cursor id last set (kArrowCursor before any).
+int32_t mShownCursor();
 // Sets the cursor of a code (0..8).
 void oSetCursorCode(int32_t code);
 // Asks the pane under the pointer (where, in the pane's parent coordinates) for its cursor and

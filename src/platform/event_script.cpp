@@ -16,6 +16,7 @@
 #include "core/messages.h"
 #include "core/trace_log.h"
 #include "platform/app_hooks.h"
+#include "platform/busy.h"
 #include "platform/dialog_engine.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/event_loop.h"
@@ -221,8 +222,13 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
       return false;
     }
     uint32_t keyval;
-    if (w[0].size() == 1) {
-      keyval = gdk_unicode_to_keyval(static_cast<unsigned char>(w[0][0]));
+    gunichar single = 0;
+    const gchar* end = nullptr;
+    // One character, ASCII or not (UTF-8), names the key that types it.
+    if (g_utf8_validate(w[0].c_str(), -1, &end) && g_utf8_strlen(w[0].c_str(), -1) == 1)
+      single = g_utf8_get_char(w[0].c_str());
+    if (single != 0) {
+      keyval = gdk_unicode_to_keyval(single);
     } else {
       keyval = gdk_keyval_from_name(w[0].c_str());
       if (keyval == GDK_KEY_VoidSymbol || keyval == 0) {
@@ -246,9 +252,16 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
       error = op + " needs M I";
       return false;
     }
-  } else if (op == "dialog-hit" || op == "wait" || op == "expect-dialog") {
+  } else if (op == "dialog-hit" || op == "wait" || op == "expect-dialog" ||
+             op == "expect-cursor" || op == "expect-popup") {
     if (w.size() != 1 || !nInts(1)) {
       error = op + " needs a number";
+      return false;
+    }
+  } else if (op == "expect-menu") {
+    if (w.size() != 3 || !nInts(2) ||
+        (w[2] != "checked" && w[2] != "unchecked" && w[2] != "enabled" && w[2] != "disabled")) {
+      error = "expect-menu needs M I checked|unchecked|enabled|disabled";
       return false;
     }
   } else if (op == "dialog-click") {
@@ -280,7 +293,7 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
       return false;
     }
   } else if (op == "suspend" || op == "resume" || op == "expect-no-dialog" || op == "expect-beep" ||
-             op == "dialog-by-user") {
+             op == "dialog-by-user" || op == "expect-no-popup") {
     if (!w.empty()) {
       error = op + " takes no arguments";
       return false;
@@ -727,6 +740,47 @@ bool oEventScript::run(const oScriptStep& s) {
       found = answers.shown[dialogsSeen_].first == a;
     if (!found) {
       fail(s, "expected dialog " + s.words[0] + " was not shown");
+      return false;
+    }
+  } else if (op == "expect-menu") {
+    int32_t m = 0, i = 0;
+    toInt(s.words[0], m);
+    toInt(s.words[1], i);
+    const oMenu* menu = oAppMenus().Find(static_cast<int16_t>(m));
+    const oMenuItem* item = i > 0 ? oAppMenus().Item(static_cast<int16_t>(m), i) : nullptr;
+    if (!menu || (i > 0 && !item)) {
+      fail(s, "no menu item " + s.words[0] + "/" + s.words[1]);
+      return false;
+    }
+    // An item counts as enabled only while its menu is; item 0 stands for the whole menu.
+    const std::string& want = s.words[2];
+    const bool enabled = menu->enabled && (!item || item->enabled);
+    const bool holds = want == "checked"     ? item && item->checked
+                       : want == "unchecked" ? !item || !item->checked
+                       : want == "enabled"   ? enabled
+                                             : !enabled;
+    if (!holds) {
+      fail(s, "menu item " + s.words[0] + "/" + s.words[1] + " is not " + want);
+      return false;
+    }
+  } else if (op == "expect-cursor") {
+    toInt(s.words[0], a);
+    if (mShownCursor() != a) {
+      fail(s, "the cursor is " + std::to_string(mShownCursor()) + ", not " + s.words[0]);
+      return false;
+    }
+  } else if (op == "expect-popup" || op == "expect-no-popup") {
+    // Pop-up menus shown since the last expectation about them.
+    const std::vector<int32_t>& popped = oPoppedMenus();
+    std::string shown;
+    for (size_t i = popupsSeen_; i < popped.size(); ++i) shown += " " + std::to_string(popped[i]);
+    popupsSeen_ = popped.size();
+    if (op == "expect-no-popup" && !shown.empty()) {
+      fail(s, "pop-up menu shown:" + shown);
+      return false;
+    }
+    if (op == "expect-popup" && shown != " " + s.words[0]) {
+      fail(s, "expected pop-up menu " + s.words[0] + ", shown:" + (shown.empty() ? " none" : shown));
       return false;
     }
   } else if (op == "expect-no-dialog") {

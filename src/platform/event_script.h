@@ -11,6 +11,9 @@
 //   wait T (ticks) | suspend | resume | close "TITLE" | resize "TITLE" [W H]
 //   dump "TITLE" FILE.png | signal TERM|HUP|INT|KILL (sent to the program itself)
 //   expect-dialog ID | expect-no-dialog | expect-window "TITLE" | expect-beep | expect-log "text"
+//   expect-menu M I checked|unchecked|enabled|disabled  (the menus' model; I 0: the whole menu)
+//   expect-cursor ID (the cursor shown now) | expect-popup MENU | expect-no-popup (the pop-up
+//   menus shown since the last such line: exactly MENU, or none)
 // Coordinates are in the front window's content unless `in "TITLE"` follows. Every line is
 // parsed before anything runs. Events enter the host queue as the toolkit's would, one each
 // time the loop finds the queue empty (a menu line as the choice of that item); answers wait
@@ -111,7 +114,7 @@ class oEventScript {
   int32_t quitTurns_ = 0;
   int32_t exitCode_ = 0;
   std::string failure_;
-  size_t dialogsSeen_ = 0, beepsSeen_ = 0;
+  size_t dialogsSeen_ = 0, beepsSeen_ = 0, popupsSeen_ = 0;
   bool installed_ = false;
   // dialog-by-user: the next dialog to open (Next) is answered at the display while Open.
   enum class ByUser { No, Next, Open } byUser_ = ByUser::No;

@@ -51,6 +51,11 @@ std::deque<int32_t>& oQueuedPopupAnswers() {
   return answers;
 }
 
+std::vector<int32_t>& oPoppedMenus() {
+  static std::vector<int32_t> menus;
+  return menus;
+}
+
 void oSetPopupChooser(oPopupChooser c) { chooser = c ? c : queuedChooser; }
 
 const oMenu* mGetPopupHandle(int32_t menu) { return oAppMenus().Find(static_cast<int16_t>(menu)); }
@@ -131,6 +136,7 @@ int32_t mClickPopup(popm* p, const oPoint* where, int32_t dh, int32_t dv) {
     global.h += b.left;
     global.v += b.top;
   }
+  oPoppedMenus().push_back(p->menuId);
   const int32_t chosen = chooser(p->menuId, initial, global);
   if (!chosen || chosen == p->itemCode) return 1;
   p->itemCode = chosen;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "expr/statement_records.h"  // the popm record
 #include "typeset/graph_port.h"
@@ -33,6 +34,8 @@ const oMenu* mGetPopupHandle(int32_t menu);
 using oPopupChooser = int32_t (*)(int32_t menu, int32_t initialItem, oPoint globalTopLeft);
 void oSetPopupChooser(oPopupChooser chooser);
 std::deque<int32_t>& oQueuedPopupAnswers();
+// The menus popped up so far, in order (event scripts expect them).
+std::vector<int32_t>& oPoppedMenus();
 // The window whose local coordinates mClickPopup's point is in (for the global point); null
 // for the front window's.
 class oHostWindow;

@@ -52,6 +52,7 @@ bool oWidget::saveIsOK(int32_t h, int32_t v, const oPoint* size) {
 }
 
 void oWidget::outlineZone(const oZone* z, int32_t width) {
+  if (!surface()) return;  // a pane not placed in a window has nothing to draw on
   const oInk ink = ghostInk(this, mGrayPat);
   const int32_t l = z->left + originH, t = z->top + originV;
   const int32_t r = z->right + originH, b = z->bottom + originV;
@@ -101,6 +102,7 @@ void oWidget::invertPolygon(int32_t n, const oPoint* pts, int32_t) {
 }
 
 void oWidget::invertZone(const oZone* z, int32_t) {
+  if (!surface()) return;
   const oInk ink = ghostInk(this, nullptr);
   oRaster ras = raster();
   ras.fillRect(z->left + originH, z->top + originV, z->right + originH, z->bottom + originV, ink);

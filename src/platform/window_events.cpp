@@ -187,6 +187,8 @@ void mActivateEvent() {
 void mOSEvent() {
   const oHostEvent& e = mTheEvent;
   if (e.kind == oHostEvent::MouseMove) {
+    // The keys held while the mouse moves decide its cursor (Ctrl over the selection).
+    mQualifyModifiers(&e);
     mAdjustCursor();
     mNullSituation();
     return;

@@ -2,6 +2,10 @@
 // headless host with queued events.
 #include "app/dialog_runner.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -19,9 +23,12 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "notebook/manip_steps.h"
+#include "notebook/dialog_seams.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/pref_commands.h"
 #include "notebook/session.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/event_script.h"
 #include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
 #include "shipped_resources.h"
@@ -106,11 +113,18 @@ TEST_F(DialogRunner, EveryEndingItemAnswersItsStatus) {
       {820, 10, 6}, {820, 4, 0}, {821, 4, 0}, {828, 1, 1}, {1047, 5, 2}, {1047, 6, 1},
       {802, 3, 2}, {802, 2, 0}, {803, 1, 1}, {856, 2, 1}, {856, 3, 0}, {1014, 23, 0},
       {1048, 5, 1}, {1048, 6, 0}, {1048, 7, 4},
+      // The command and preference dialogs.
+      {801, 1, 1}, {805, 2, 1}, {805, 1, 0}, {807, 4, 1}, {809, 2, 1}, {809, 3, 0}, {810, 1, 1},
+      {811, 1, 1}, {812, 1, 1}, {812, 2, 0}, {825, 1, 1}, {825, 2, 0}, {826, 1, 1}, {826, 2, 0},
+      {827, 1, 1}, {827, 2, 0}, {829, 1, 1}, {829, 2, 0}, {834, 1, 1}, {834, 2, 0}, {835, 1, 1},
+      {836, 2, 0}, {837, 13, 1}, {837, 14, 0}, {838, 1, 1}, {839, 1, 1}, {840, 2, 0}, {841, 1, 1},
+      {842, 2, 1}, {842, 1, 0}, {845, 1, 1}, {845, 2, 0}, {848, 8, 1}, {848, 9, 0}, {849, 1, 1},
+      {850, 1, 1}, {850, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.id << " item " << c.item);
     // Large enough for every record the rows use.
-    alignas(8) unsigned char record[512] = {};
+    alignas(8) unsigned char record[2048] = {};
     post(oHostEvent::DialogItem, static_cast<uint32_t>(c.item));
     arm();
     EXPECT_EQ(oRunDialog(c.id, record), c.status);
@@ -118,11 +132,11 @@ TEST_F(DialogRunner, EveryEndingItemAnswersItsStatus) {
     EXPECT_TRUE(oLiveListBoxes().empty());
   }
   // Every page has a row with its OK item.
-  for (const oDialogRow& r : oDialogRows()) ASSERT_TRUE(r.ok > 0 || r.id == 819 || (r.id >= 814 && r.id <= 816) || r.id == 820 || r.id == 821) << r.id;
+  for (const oDialogRow& r : oDialogRows()) ASSERT_TRUE(r.ok > 0 || r.id == 800 || r.id == 826 || r.id == 827 || r.id == 819 || (r.id >= 814 && r.id <= 816) || r.id == 820 || r.id == 821) << r.id;
 }
 
 TEST_F(DialogRunner, KeysEndDialogsAsTheirOkAndCancelItems) {
-  alignas(8) unsigned char record[64] = {};
+  alignas(8) unsigned char record[256] = {};
   // Page 995 has no Cancel: Escape is ignored, Return is OK.
   post(oHostEvent::KeyDown, 27);
   post(oHostEvent::KeyDown, 13);
@@ -132,6 +146,13 @@ TEST_F(DialogRunner, KeysEndDialogsAsTheirOkAndCancelItems) {
   post(oHostEvent::KeyDown, 'q', {}, 0, kModCommand);
   arm();
   EXPECT_EQ(oRunDialog(1047, record), 0);
+  // The Return and Enter keys dialog has OK on item 2 and Cancel on item 1.
+  post(oHostEvent::KeyDown, 13);
+  arm();
+  EXPECT_EQ(oRunDialog(842, record), 1);
+  post(oHostEvent::KeyDown, 27);
+  arm();
+  EXPECT_EQ(oRunDialog(842, record), 0);
 }
 
 TEST_F(DialogRunner, ResultsComeBackAfterCancelAndSlotsAreCleared) {
@@ -298,6 +319,301 @@ TEST_F(DialogRunner, TheShortChoiceShowsBothResultsAndAClickChooses) {
   ASSERT_EQ(inks.size(), 3u);
   for (int32_t ink : inks) EXPECT_GT(ink, 10);
   EXPECT_EQ(mTheDialog, nullptr);
+}
+
+// ---- the command and preference dialogs ----
+
+// Runs each step in turn while the dialog waits; a step acts on the open dialog and may post
+// events to it. After the last step the queue running dry ends the dialog with an error.
+class CommandDialogs : public DialogRunner {
+ protected:
+  void TearDown() override {
+    DialogSeams() = oDialogSeams{};
+    DialogRunner::TearDown();
+  }
+  void steps(std::vector<std::function<void()>> s) {
+    script = std::move(s);
+    next = 0;
+    oDialogEngineHooks().noEvent = [this] {
+      if (next >= script.size()) oError(1);
+      script[next++]();
+    };
+  }
+  // Posts a hit of item to the open dialog.
+  void hit(int32_t item) {
+    oHostEvent e;
+    e.kind = oHostEvent::DialogItem;
+    e.window = mDialogWindow->id;
+    e.key = static_cast<uint32_t>(item);
+    e.when = host->tickCount();
+    host->postEvent(e);
+  }
+  // Types text into item and hits it, as a person changing the field does.
+  void type(int32_t item, const char* text) {
+    oSetDText(item, text);
+    hit(item);
+  }
+  // A click on a list row (twice at once: a double click).
+  void clickRow(int32_t item, int32_t row, bool twice = false) {
+    const oPoint where = oListBoxOnItem(item)->rowCentre(row);
+    uint32_t at = host->tickCount();
+    for (int32_t n = 0; n < (twice ? 2 : 1); ++n)
+      for (oHostEvent::Kind kind : {oHostEvent::MouseDown, oHostEvent::MouseUp}) {
+        oHostEvent e;
+        e.kind = kind;
+        e.window = mDialogWindow->id;
+        e.where = where;
+        e.when = at++;
+        host->postEvent(e);
+      }
+  }
+  std::string text(int32_t item) { return mTheDialog->Item(item)->text; }
+  bool enabled(int32_t item) { return mTheDialog->Item(item)->highlight != 255; }
+  std::vector<std::function<void()>> script;
+  size_t next = 0;
+  std::vector<std::string> calls;
+  // Recording initialisers and actions of the parts that own them.
+  void recordSeams() {
+    oDialogSeams& d = DialogSeams();
+    d.SetupFSS = [this] { calls.push_back("SetupFSS"); };
+    d.InitNTBox = [this](int32_t item) {
+      calls.push_back("InitNTBox " + std::to_string(item));
+      return oNewListBox(item, 5, -1, 16, nullptr);
+    };
+    d.NTRecalcIncr = [this](int32_t item) { calls.push_back("NTRecalcIncr " + std::to_string(item)); };
+    d.NTChangeSeparation = [this] { calls.push_back("NTChangeSeparation"); };
+    d.ODERecalcNPoints = [this](int32_t item) { calls.push_back("ODERecalcNPoints " + std::to_string(item)); };
+    d.ODERecalcIncr = [this] { calls.push_back("ODERecalcIncr"); };
+    d.InitGraphVarListBox = [this](int32_t item, int32_t row) {
+      calls.push_back("InitGraphVarListBox " + std::to_string(item) + " " + std::to_string(row));
+      return oNewListBox(item, 3, -1, 16, nullptr);
+    };
+    d.DrawGraphVarLabel = [this](int32_t row, oDlgWidget* w) {
+      calls.push_back("DrawGraphVarLabel " + std::to_string(row) + " " + std::to_string(w->item));
+    };
+    d.gnvUpdateChecks = [this](int32_t row, int32_t rows) {
+      calls.push_back("gnvUpdateChecks " + std::to_string(row) + " " + std::to_string(rows));
+    };
+    d.InitPrintWide = [this] { calls.push_back("InitPrintWide"); };
+  }
+  bool called(const std::string& c) { return std::find(calls.begin(), calls.end(), c) != calls.end(); }
+};
+
+TEST_F(CommandDialogs, DialogsWhoseInitialisersAreMissingAreNotShown) {
+  alignas(8) unsigned char record[2048] = {};
+  for (int16_t id : {808, 823, 824, 847, 851, 852, 853, 854, 855}) {
+    SCOPED_TRACE(id);
+    const size_t shown = oScriptAnswer().shown.size();
+    EXPECT_EQ(oCatchError([&] { oRunDialog(id, record); }), kErrUnimplemented);
+    EXPECT_EQ(oScriptAnswer().shown.size(), shown);
+    EXPECT_EQ(mTheDialog, nullptr);
+  }
+}
+
+TEST_F(CommandDialogs, FontStyleDialogKeepsTheFamilyAndTheKeepCheckApart) {
+  recordSeams();
+  FamilySelection() = oFontFamilies().at(1);
+  FSSAnswers a{};
+  a.sizeMode = 1;
+  a.bold = 2;  // menu 192's value of its third row
+  steps({[&] {
+           EXPECT_EQ(oListBoxOnItem(5)->getValue(), 1);
+           oSetCheck(6, 0);
+           hit(6);  // checking 6 removes the family selection
+         },
+         [&] {
+           EXPECT_EQ(oListBoxOnItem(5)->getValue(), -1);
+           EXPECT_EQ(oGetCheck(6), 1);
+           clickRow(5, 2);  // choosing a family clears 6
+         },
+         [&] {
+           EXPECT_EQ(oGetCheck(6), 0);
+           oSetRadio(7, 9, 2);
+           hit(19);  // More Styles
+         }});
+  EXPECT_EQ(DoFSSDialog(&a), 100);
+  EXPECT_TRUE(called("SetupFSS"));
+  // The record holds the current choices for the caller to keep while it shows 809.
+  EXPECT_EQ(a.familyRow, 2);
+  EXPECT_EQ(a.keepFamilies, 0);
+  EXPECT_EQ(a.sizeMode, 2);
+  EXPECT_EQ(a.bold, 2);
+  EXPECT_EQ(a.familyList, nullptr);
+  EXPECT_TRUE(oLiveListBoxes().empty());
+  FamilySelection().clear();
+}
+
+TEST_F(CommandDialogs, TableDialogEndsOnADoubleClickWithThatRow) {
+  recordSeams();
+  NewTableAnswers a{};
+  a.varRow = -1;
+  steps({[&] { type(13, "0"); }, [&] { type(20, "2"); }, [&] { clickRow(11, 3, true); }});
+  EXPECT_EQ(DoNewTableDialog(&a), 1);
+  EXPECT_EQ(a.varRow, 3);
+  EXPECT_TRUE(called("InitNTBox 11"));
+  EXPECT_TRUE(called("NTRecalcIncr 13"));
+  EXPECT_TRUE(called("NTChangeSeparation"));
+
+  ODEIndepAnswers o{};
+  steps({[&] { type(10, "5"); }, [&] { type(12, "0.1"); }, [&] { hit(1); }});
+  EXPECT_EQ(DoODEIndepDialog(&o), 1);
+  EXPECT_TRUE(called("ODERecalcNPoints 10"));
+  EXPECT_TRUE(called("ODERecalcIncr"));
+  EXPECT_STREQ(o.step, "0.1");
+}
+
+TEST_F(CommandDialogs, GraphVariableDialogsPlaceEachRowOnItsItems) {
+  recordSeams();
+  GraphVarAnswers<3> a{};
+  steps({[&] { hit(14); }, [&] { hit(1); }});
+  EXPECT_EQ(DoGraphVar3Dialog(&a), 1);
+  // The third row: label 12, list 13, check 14.
+  EXPECT_TRUE(called("DrawGraphVarLabel 2 12"));
+  EXPECT_TRUE(called("InitGraphVarListBox 13 2"));
+  EXPECT_TRUE(called("gnvUpdateChecks 0 3"));
+  EXPECT_TRUE(called("gnvUpdateChecks 2 3"));
+  EXPECT_EQ(a.rows[2].chosen, 1);
+  EXPECT_EQ(a.rows[1].chosen, 0);
+  EXPECT_EQ(a.rows[2].list, nullptr);
+  GraphVarAnswers<6> six{};
+  steps({[&] { hit(2); }});
+  EXPECT_EQ(DoGraphVar6Dialog(&six), 0);
+  EXPECT_TRUE(called("InitGraphVarListBox 22 5"));
+  PrintWideAnswers p;
+  steps({[&] { hit(1); }});
+  EXPECT_EQ(DoPrintWideDialog(&p), 1);
+  EXPECT_TRUE(called("InitPrintWide"));
+}
+
+TEST_F(CommandDialogs, PopUpsAnswerTheValuesOfTheirMenus) {
+  EnterKeyPrefsAnswers k{};
+  k.returnKey = 0x6641;
+  k.enterKey = 0x6642;
+  k.shiftReturnKey = 0x6603;
+  k.shiftEnterKey = 0x6642;
+  steps({[&] {
+    EXPECT_EQ(oGetPopup(5), 0x6641);
+    EXPECT_EQ(oGetPopup(9), 0x6603);
+    oSetPopup(5, 0x6642);
+    hit(12);
+    hit(2);
+  }});
+  EXPECT_EQ(DoEnterKeyPrefsDialog(&k), 1);
+  EXPECT_EQ(k.returnKey, 0x6642);
+  EXPECT_EQ(k.shiftReturnKey, 0x6603);
+  EXPECT_EQ(k.flags, 1);
+
+  InsertIJAnswers ij{};
+  ij.direction = 3;
+  std::snprintf(ij.start, sizeof ij.start, "%s", "1");
+  steps({[&] {
+    EXPECT_EQ(oGetRadio(3, 7), 3);
+    oSetPopup(9, 2);
+    hit(5);
+    hit(1);
+  }});
+  EXPECT_EQ(DoInsertIJDialog(&ij), 1);
+  EXPECT_EQ(ij.depth, 2);
+  EXPECT_EQ(ij.direction, 2);
+
+  // The colour pop-up's "Other…" row (value -1) ends the new-graph dialog with 9.
+  NewGraphPrefsAnswers g{};
+  steps({[&] {
+    oSetPopup(5, -1);
+    hit(5);
+  }});
+  EXPECT_EQ(DoNewGraphPrefsDialog(&g), 9);
+  EXPECT_EQ(g.colour, -1);
+}
+
+TEST_F(CommandDialogs, CommentRulerUnitsConvertTheWidth) {
+  CommentPrefsAnswers a{};
+  std::snprintf(a.width, sizeof a.width, "%s", "6.5");
+  a.unit = 0;
+  a.wrap = 1;
+  std::vector<std::string> widths;
+  auto then = [&](int32_t item) {
+    return [this, item, &widths] {
+      widths.push_back(text(3));
+      hit(item);
+    };
+  };
+  steps({[&] { hit(6); }, then(7), then(8), then(5),
+         [&] {
+           widths.push_back(text(3));
+           type(3, "50");
+         },
+         [&] { hit(7); }, then(10),
+         [&] {
+           EXPECT_EQ(oGetCheck(10), 1);  // cannot be switched off
+           hit(13);
+         }});
+  EXPECT_EQ(DoCommentPrefsDialog(&a), 1);
+  // 6.5 inches in centimetres, points, picas and inches again; 50 inches in points: the limit.
+  EXPECT_EQ(widths, (std::vector<std::string>{"16.51", "468", "39", "6.5", "2000"}));
+  EXPECT_EQ(a.unit, 2);
+  EXPECT_EQ(a.wrap, 1);
+}
+
+TEST_F(CommandDialogs, NumericToleranceFollowsTheFirstAndGuardsOK) {
+  NumIntPrefsAnswers a{};
+  std::snprintf(a.tolerances[0], kDialogTextSize, "%s", "1e-8");
+  std::snprintf(a.tolerances[1], kDialogTextSize, "%s", "0.0001");
+  std::snprintf(a.tolerances[2], kDialogTextSize, "%s", "0.01");
+  std::vector<std::string> seen;
+  auto note = [&] { seen.push_back(text(8) + " " + text(10) + (enabled(1) ? " ok" : " no")); };
+  steps({[&] { type(6, "1e-6"); }, [&] { note(); type(6, "0.7"); },
+         [&] { note(); type(6, "abc"); }, [&] { note(); type(6, "-2"); },
+         [&] { note(); type(8, "0.04"); }, [&] { note(); hit(2); }});
+  EXPECT_EQ(DoNumIntPrefsDialog(&a), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"0.001 0.03 ok", "0.8 0.9 no", "0.8 0.9 no",
+                                           "0.8 0.9 no", "0.04 0.2 ok"}));
+}
+
+TEST_F(CommandDialogs, ArbitraryNamesListShowTheirNamesAndFreeTheLists) {
+  ArbitraryNameList(0) = {"c", "d"};
+  ArbitraryNameList(1) = {"n"};
+  ArbitraryNameList(2) = {"k", "l", "m"};
+  ArbitraryNamesAnswers a{};
+  std::vector<int32_t> cells;
+  steps({[&] {
+    for (int32_t item : {3, 4, 5}) cells.push_back(oListBoxOnItem(item)->cellCount);
+    clickRow(5, 1);
+    hit(1);
+  }});
+  EXPECT_EQ(DoArbitraryNamesDialog(&a), 1);
+  EXPECT_EQ(cells, (std::vector<int32_t>{2, 1, 3}));
+  EXPECT_EQ(a.variableRow, 1);
+  for (int32_t k = 0; k < 3; ++k) EXPECT_TRUE(ArbitraryNameList(k).empty());
+}
+
+// Every main size typed keeps the three sizes in order and within the fonts' range.
+TEST_F(CommandDialogs, FontSizesFollowTheMainSize) {
+  ExprFontAnswers a{};
+  a.familyRow = -1;
+  std::snprintf(a.mainSize, sizeof a.mainSize, "%s", "12");
+  std::snprintf(a.smallSize, sizeof a.smallSize, "%s", "9");
+  std::snprintf(a.tinySize, sizeof a.tinySize, "%s", "7");
+  std::vector<std::string> seen;
+  std::vector<std::function<void()>> s;
+  auto sizes = [&] { return text(7) + " " + text(9) + " " + text(11); };
+  s.push_back([&] { type(7, "24"); });
+  s.push_back([&] { seen.push_back(sizes()); type(9, "30"); });  // above the main size
+  s.push_back([&] { seen.push_back(sizes()); type(11, "20"); });
+  s.push_back([&] { seen.push_back(sizes()); type(7, "200"); });
+  s.push_back([&] { seen.push_back(sizes()); type(7, "4"); });
+  s.push_back([&] { seen.push_back(sizes()); type(7, "6"); });
+  for (int32_t m = 6; m <= 200; ++m)
+    s.push_back([&, m] {
+      const int32_t main = std::atoi(text(7).c_str()), small = std::atoi(text(9).c_str()),
+                    tiny = std::atoi(text(11).c_str());
+      EXPECT_TRUE(127 >= main && main >= small && small >= tiny && tiny >= 6) << m - 1 << ": " << sizes();
+      type(7, std::to_string(m).c_str());
+    });
+  s.push_back([&] { hit(2); });
+  steps(s);
+  EXPECT_EQ(DoExprFontDialog(&a), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"24 19 14", "24 24 18", "24 24 20", "127 87 60", "4 87 60"}));
 }
 
 class ListBoxes : public DialogRunner {

@@ -158,6 +158,12 @@ Cx Call(int32_t id, Cx z, bool* known) {
       // On the cut (the imaginary axis beyond +-i) conventions differ: no value.
       if (z.real() == 0 && std::fabs(z.imag()) >= 1) return Cx(NAN, NAN);
       return real ? Cx(std::atan(x)) : std::atan(z);
+    // The inverse functions the Isolate checks meet, on their principal branches.
+    case 272: return real && std::fabs(x) <= 1 ? Cx(std::asin(x)) : std::asin(z);
+    case 273: return real && std::fabs(x) <= 1 ? Cx(std::acos(x)) : std::acos(z);
+    case 32:
+      if (z == Cx(0)) return Cx(NAN, NAN);
+      return real && x > 0 ? Cx(std::log10(x)) : std::log10(z);
     case 288: return real ? Cx(std::sinh(x)) : std::sinh(z);
     case 289: return real ? Cx(std::cosh(x)) : std::cosh(z);
     case 290: return real ? Cx(std::tanh(x)) : std::tanh(z);
@@ -262,6 +268,17 @@ Value Evaluator::Eval(Obj** e, const long double* point) const {
     }
     case '|': out.v = std::abs(child(0)); break;
     case ';': {
+      // The logarithm to a base b: ln z / ln b.
+      Obj** f = n == 2 ? SubObj(e, 0) : nullptr;
+      if (f && (*f)->type == '_' && (*f)->count == 2 && PredefID(SubObj(f, 0)) == 32) {
+        bool known = true;
+        Value bv = Eval(SubObj(f, 1), point);
+        out.ok = out.ok && bv.ok;
+        Cx base = bv.v;
+        Cx z = child(1);
+        out.v = Call(307, z, &known) / Call(307, base, &known);
+        break;
+      }
       bool known = n == 2 && SubObj(e, 0) && (*SubObj(e, 0))->type == 'v';
       int32_t id = known ? PredefID(SubObj(e, 0)) : 0;
       Cx z = known ? child(1) : Cx(0);

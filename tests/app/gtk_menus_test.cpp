@@ -9,6 +9,7 @@
 #include "app/menu_bar.h"
 #include "app/menu_commands.h"
 #include "app/menu_start.h"
+#include "app/menu_state.h"
 #include "core/errors.h"
 #include "notebook/command_registry.h"
 #include "platform/app_hooks.h"
@@ -185,6 +186,33 @@ TEST_F(GtkMenus, ItemsOfWhatIsNotBuiltAreShownDisabled) {
     ASSERT_NE(item, nullptr) << label;
     EXPECT_EQ(gtk_widget_get_sensitive(item), sensitive) << label;
   }
+  host->disposeWindow(doc);
+}
+
+// What the menus' model says of check marks and of whole menus is what the window's bar shows.
+TEST_F(GtkMenus, ChecksAndNotebookMenusFollowTheModel) {
+  oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 440, 340, 0, 0}, 101});
+  auto* bar = static_cast<GtkWidget*>(host->menuBarOf(doc));
+  oCheckMenu(oItemCode(141, 10), 0);
+  oCheckMenu(oItemCode(141, 2), 1);
+  NBMenuEnable(0, nullptr, nullptr);
+  host->pump();
+  GtkWidget* two = itemLabelled(bar, "2 Digits");
+  GtkWidget* fifteen = itemLabelled(bar, "15 Digits");
+  ASSERT_TRUE(two && GTK_IS_CHECK_MENU_ITEM(two));
+  ASSERT_TRUE(fifteen && GTK_IS_CHECK_MENU_ITEM(fifteen));
+  EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(two)));
+  EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(fifteen)));
+  for (const char* title : {"Notebook", "Manipulate", "Graph"}) {
+    GtkWidget* menu = itemLabelled(bar, title);
+    ASSERT_NE(menu, nullptr) << title;
+    EXPECT_FALSE(gtk_widget_get_sensitive(menu)) << title;
+  }
+  EXPECT_FALSE(gtk_widget_get_sensitive(itemLabelled(bar, "Close")));
+  NBMenuEnable(1, nullptr, nullptr);
+  host->pump();
+  EXPECT_TRUE(gtk_widget_get_sensitive(itemLabelled(bar, "Notebook")));
+  EXPECT_TRUE(gtk_widget_get_sensitive(itemLabelled(bar, "Close")));
   host->disposeWindow(doc);
 }
 

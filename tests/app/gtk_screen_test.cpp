@@ -536,6 +536,75 @@ TEST(GtkDialog, TheDeclareDialogShowsTheNameAndItsOkDeclares) {
   EXPECT_NE(text.find("~A(2*t+3*t=5*t)"), std::string::npos) << text;
 }
 
+// The Fonts dialog on the display: the family list is drawn in item 5; a normal size of 24
+// typed into item 7 key by key brings the subscript sizes along, and OK, clicked, saves them.
+TEST(GtkDialog, TheFontDialogFollowsTheNormalSizeTypedOnTheDisplay) {
+  const fs::path dir = fs::current_path() / "gtk_fonts";
+  const fs::path script = fs::current_path() / "gtk_fonts.qs";
+  std::ofstream(script) << "menu 129 3\ndialog-by-user\nmenu 138 7\nexpect-dialog 829\n"
+                           "choose-file fonts.vnb\nmenu 129 8\nwait 5\n";
+  ProgramOnDisplay program(programCommand(dir, true, script.string(), nullptr));
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  const auto items = itemsOf(829);
+  using Clock = std::chrono::steady_clock;
+  const auto within = [](int32_t seconds) { return Clock::now() + std::chrono::seconds(seconds); };
+  Window dialog = 0;
+  int status = 0;
+  for (const auto until = within(120); Clock::now() < until && !dialog && !program.reaped;) {
+    dialog = findShown(dpy, "Notebook Fonts");
+    if (!dialog) {
+      program.reaped = waitpid(program.pid, &status, WNOHANG) == program.pid;
+      awaitDisplay(dpy);
+    }
+  }
+  ASSERT_NE(dialog, 0u) << "no font dialog on the display";
+  int originX = 0, originY = 0;
+  Window child = 0;
+  const Window root = DefaultRootWindow(dpy);
+  XTranslateCoordinates(dpy, dialog, root, 0, 0, &originX, &originY, &child);
+  XWindowAttributes rootAttr;
+  XGetWindowAttributes(dpy, root, &rootAttr);
+  int32_t listInk = 0;
+  for (const auto until = within(20); Clock::now() < until && listInk < 200;) {
+    XImage* screen = XGetImage(dpy, root, 0, 0, rootAttr.width, rootAttr.height, AllPlanes, ZPixmap);
+    ASSERT_NE(screen, nullptr);
+    listInk = darkPixels(screen, originX, originY, items.at(5));
+    savePicture(screen, fs::current_path() / "gtk_fonts.png");
+    XDestroyImage(screen);
+    if (listInk < 200) awaitDisplay(dpy);
+  }
+  EXPECT_GE(listInk, 200) << "item 5 shows no family names";
+  auto click = [&](const ItemRect& r) {
+    XTestFakeMotionEvent(dpy, -1, originX + (r.left + r.right) / 2, originY + (r.top + r.bottom) / 2, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XFlush(dpy);
+    awaitDisplay(dpy);
+  };
+  auto press = [&](KeySym k) {
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, k), True, CurrentTime);
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, k), False, CurrentTime);
+    XFlush(dpy);
+    awaitDisplay(dpy);
+  };
+  click(items.at(7));
+  for (KeySym k : {XK_End, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_2, XK_4}) press(k);
+  click(items.at(1));
+  for (const auto until = within(120); Clock::now() < until && !program.reaped;) {
+    program.reaped = waitpid(program.pid, &status, WNOHANG) == program.pid;
+    if (!program.reaped) awaitDisplay(dpy);
+  }
+  ASSERT_TRUE(program.reaped) << "the program still runs after OK was clicked";
+  std::ifstream log(dir / "run.log");
+  const std::string run((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(exitCodeOf(status), 0) << run;
+  std::ifstream saved(dir / "fonts.vnb");
+  const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("~f? 24 19 14"), std::string::npos) << text;
+}
+
 }  // namespace
 
 namespace {

@@ -196,7 +196,7 @@ TEST(Wiring, ItemsOfWhatIsNotBuiltAreDisabled) {
       {129, 13, false},  // Print
       {175, 2, false},  // a new graph
       {162, 7, true},   // Simplify
-      {129, 8, true},   // Save As
+      {129, 3, true},   // New (with no document window, as here, Save As is disabled)
       {172, 1, true},   // a switch
   };
   for (const auto& c : cases) {

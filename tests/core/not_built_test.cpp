@@ -43,7 +43,7 @@ TEST_F(NotBuilt, ListedThingsAreNotAvailableByName) {
   } cases[] = {
       {[] { oMissingCommand("PrintNotebook"); }, "Print is not available in this version."},
       // A listed command without a menu item is named by its capability.
-      {[] { oMissingCommand("DoNewPageBreak"); }, "printing and page setup is not available in this version."},
+      {[] { oMissingCommand("DoPageSetup"); }, "printing and page setup is not available in this version."},
       {[] { oMissingHook("NotebookHooks.PageBreaksOff"); }, "printing and page setup is not available in this version."},
       // Reached inside a command, a listed slot is named by the command.
       {[] {

@@ -1,5 +1,10 @@
 #include "notebook_fixture.h"
 
+#include "notebook/click.h"
+#include "notebook/context_menus.h"
+#include "notebook/cursor.h"
+#include "notebook/drag_manipulate.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +72,16 @@ TestView::TestView() {
   initWidget(oZone{0, 0, 600, 600, 0, 0});
   oNativePort::eraseZone(&portZone);
 }
+int32_t TestView::track(const std::function<void(oPoint*)>& drag,
+                        const std::function<int32_t(oPoint*)>& release) {
+  oPoint last = pressed;
+  for (oPoint p : path) {
+    last = p;
+    if (drag) drag(&p);
+  }
+  return release ? release(&last) : 0;
+}
+
 void TestView::clipToZone(const oZone* z) { Log(z ? "clip " + ZoneText(*z) : "clip none"); }
 void TestView::eraseZone(const oZone* z) { Log("erase " + ZoneText(*z)); }
 
@@ -99,6 +114,10 @@ void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
   mConnectTypesetter();
   InstallStatementDrawingCache();
   InstallNotebookHooks();
+  InstallClicking();
+  InstallCursors();
+  InstallContextMenus();
+  InstallDragManipulation();
   oNotebookHooks& h = NotebookHooks();
   h.DefaultFont = [defaultFontSize](char, oFontSpec* out) {
     *out = oFontSpec{};

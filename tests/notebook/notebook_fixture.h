@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,13 @@ class TestView : public oPane {
   TestView();
   void clipToZone(const oZone* z) override;
   void eraseZone(const oZone* z) override;
+  // A drag as a hand makes it: drag at each point of path in turn, then release at its last
+  // point (or at the press's point when path is empty).
+  int32_t track(const std::function<void(oPoint*)>& drag,
+                const std::function<int32_t(oPoint*)>& release) override;
   oZone visible{0, 0, 400, 300, 0, 0};
+  std::vector<oPoint> path;
+  oPoint pressed{};
 };
 
 std::string ZoneText(const oZone& z);

@@ -28,7 +28,8 @@ void CalcTest::SetUp() {
                              {"Cint", 6}, {"xmin", 64}, {"xmax", 65}, {"zoom", 72},
                              {"log", 32}, {"ln", 307}, {"Gamma", 35}, {"floor", 36},
                              {"J", 48}, {"Y", 49}, {"Ai", 52}, {"sin", 256}, {"cos", 257}, {"max", 128},
-                             {"d", 16}, {"x"}, {"y"}, {"q"}, {"a"}, {"f", 0, 5}});
+                             {"d", 16}, {"x"}, {"y"}, {"q"}, {"a"}, {"f", 0, 5},
+                             {"g", 0, 5}, {"h", 0, 5}, {"T", 0, 5}, {"insert", 171}});
   MainTheory = main_;
   TheTheory = nullptr;
 
@@ -63,8 +64,11 @@ void CalcTest::SetUp() {
 }
 
 void CalcTest::TearDown() {
-  for (auto& [name, r] : records_) DisposeObj(r.definition);
+  for (auto& [name, r] : records_)
+    if (r.definition != nullptr && (*r.definition)->parent == nullptr) DisposeObj(r.definition);
   records_.clear();
+  for (Obj** e : equations_) DisposeObj(e);
+  equations_.clear();
   ResetErrorNObj();
   oDropError();
   TheTheory = MainTheory = nullptr;
@@ -111,8 +115,16 @@ int16_t CalcTest::ValueError(const std::string& text, std::string* shown) {
 
 void CalcTest::Define(const std::string& name, const std::string& definition) {
   Record& r = records_[name];
-  DisposeObj(r.definition);
+  if (r.definition != nullptr && (*r.definition)->parent == nullptr) DisposeObj(r.definition);
   r.definition = X(definition);
+}
+
+void CalcTest::DefineFunction(const std::string& name, const std::string& equation) {
+  Record& r = records_[name];
+  if (r.definition != nullptr && (*r.definition)->parent == nullptr) DisposeObj(r.definition);
+  Obj** e = X(equation);
+  equations_.push_back(e);
+  r.definition = SubObj(e, FirstSubObj(e) + 1);
 }
 
 bool CalcTest::Logged(const char* text) { return loggedInfo().find(text) != std::string::npos; }

@@ -28,6 +28,9 @@ class CalcTest : public ::testing::Test {
   int16_t ValueError(const std::string& text, std::string* shown = nullptr);
   // Gives name (a declared variable, or a subscripted one such as "a_2") the definition text.
   void Define(const std::string& name, const std::string& definition);
+  // Gives the function name the definition equation text ("f(`p) = `p^2"): its right side,
+  // whose parent is the equation, as a definition is found in a notebook.
+  void DefineFunction(const std::string& name, const std::string& equation);
   bool Logged(const char* text);
 
   struct Record {
@@ -38,6 +41,7 @@ class CalcTest : public ::testing::Test {
   };
   std::map<std::string, Record> records_;
   std::vector<std::string> contings_;  // dependencies recorded, as text
+  std::vector<Obj**> equations_;       // the equations of DefineFunction
   Obj** main_ = nullptr;
   int32_t live_ = 0;
 };

@@ -689,7 +689,7 @@ void oGtkHost::setCursor(int32_t cursorId) {
   else if (cursorId == 800) name = "grab";
   else if (cursorId == 801) name = "pointer";
   else if (cursorId == 802) name = "move";
-  else if (cursorId == 803) name = "col-resize";
+  else if (cursorId == 803) name = "grab";  // the drag manipulation
   else if (cursorId == 804) name = "row-resize";
   GdkCursor* c = gdk_cursor_new_from_name(d, name);
   for (auto& [id, n] : natives_)

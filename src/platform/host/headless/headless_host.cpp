@@ -104,7 +104,11 @@ void oHeadlessHost::advance(uint32_t ticks) {
 
 void oHeadlessHost::delay(uint32_t ticks) {
   advance(ticks);
-  if (whileWaiting && queue_.empty()) whileWaiting();
+  // Moves the pointer has already followed wait for nobody: the hand goes on meanwhile.
+  bool idle = true;
+  for (size_t i = 0; i < queue_.size() && idle; ++i)
+    idle = i < applied_ && queue_[i].kind == oHostEvent::MouseMove;
+  if (whileWaiting && idle) whileWaiting();
 }
 
 void oHeadlessHost::postEvent(oHostEvent e) {

@@ -1,0 +1,677 @@
+// Clicking, hit-testing and drag selection in a notebook view.
+//
+// A press walks the statement tree from the main theory down: each object whose zone holds
+// both the anchor and the current point hands the press to its kind's handler, which tries its
+// children first, so the deepest object holding both points decides. The walk reads the zones
+// of the last size pass; nothing is sized while the mouse moves.
+#include "notebook/click.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "algebra/conclusions.h"
+#include "algebra/equiv.h"
+#include "algebra/knowledge.h"
+#include "core/assertion_log.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "expr/constructors.h"
+#include "expr/handlers.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/predef.h"
+#include "expr/rows.h"
+#include "expr/tree_ops.h"
+#include "notebook/comments.h"
+#include "notebook/commands.h"
+#include "notebook/drag_manipulate.h"
+#include "notebook/file_view.h"
+#include "notebook/hilite.h"
+#include "notebook/key_edit.h"
+#include "notebook/manip_replay.h"
+#include "notebook/manip_steps.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
+#include "platform/graphics.h"
+#include "platform/menu_primitives.h"
+#include "platform/platform_services.h"
+#include "platform/popup_menu.h"
+#include "platform/scroll_pane.h"
+#include "typeset/color.h"
+#include "typeset/display.h"
+#include "typeset/display_metrics.h"
+#include "typeset/invalidate.h"
+#include "typeset/size_draw.h"
+
+namespace {
+
+constexpr int32_t kColourMenu = 228;
+constexpr int32_t kOtherColourItem = 20;
+constexpr int16_t kMsgColourPrompt = 308;
+
+bool InZone(const oZone& z, const oPoint* p) {
+  return p->h >= z.left && p->h < z.right && p->v >= z.top && p->v < z.bottom;
+}
+
+// The absolute zone of obj inside the zone its parent holds in tWhere.
+oZone AbsoluteIn(const oZone& parent, Obj** obj) {
+  const oZone& z = (*obj)->zone;
+  return oZone{parent.left + z.left, parent.top + z.top, parent.left + z.right,
+               parent.top + z.bottom, z.math, z.base};
+}
+
+Sel Ghost() { return Sel{Session.oldselObj, Session.oldselWhere}; }
+bool SameEntry(const Sel& a, const Sel& b) { return a.obj == b.obj && a.where == b.where; }
+
+void SetGhost(const Sel& s) {
+  Session.oldselObj = s.obj;
+  Session.oldselWhere = s.where;
+}
+
+// Shows the local entry as the ghost in place of the old one.
+void ReplaceGhost(Sel* entry) {
+  Sel old = Ghost();
+  if (old.obj) InvertSel(&old);
+  if (entry->obj) InvertSel(entry);
+  SetGhost(*entry);
+}
+
+void GhostOff() {
+  Sel old = Ghost();
+  if (old.obj) InvertSel(&old);
+  SetGhost(Sel{nullptr, 0});
+}
+
+Obj** MainTheoryOf(Notebook* nb) { return nb ? nb->mainTheory : nullptr; }
+
+// ---- expressions ----
+
+void cExpr(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  for (int32_t i = FirstSubObj(obj); i < (*obj)->count; ++i) {
+    Obj** c = SubObj(obj, i);
+    if (c && ClickIsIn(c, anchor, point, entry)) return;
+  }
+  const int32_t x1 = Metrics.tWhere.left + Metrics.dTwo;
+  const int32_t x2 = Metrics.tWhere.right - Metrics.dTwo;
+  uint32_t where = kWhole;
+  if (anchor->h < x1 && point->h < x1) where = kCaretBefore;
+  else if (anchor->h > x2 && point->h > x2) where = kCaretAfter;
+  SetWholeSel(entry, obj, where);
+}
+
+void cNegate(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  cExpr(obj, anchor, point, entry);
+  if (!oDoubleClick || !entry->obj) return;
+  Obj** parent = (*entry->obj)->parent;
+  if (parent && (*parent)->type == '+') SetWholeSel(entry, parent, kWhole);
+}
+
+void cSym(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  CAllStrTypes(Metrics.tWhere.left, static_cast<int32_t>(std::strlen(LeafText(obj))), obj, a, p,
+               e, partStrWidth, 0);
+}
+void cNum(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  CAllStrTypes(Metrics.tWhere.left, static_cast<int32_t>(std::strlen(LeafText(obj))), obj, a, p,
+               e, partNumWidth, 0);
+}
+void cWild(Obj** obj, oPoint* a, oPoint* p, Sel* e) { cExpr(obj, a, p, e); }
+void cVarRef(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  CAllStrTypes(Metrics.tWhere.left, 32, obj, a, p, e, partVarWidth, 0);
+}
+void clReal(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  CAllStrTypes(Metrics.tWhere.left, 32, obj, a, p, e, partRealWidth, 0);
+}
+void cInt(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  CAllStrTypes(Metrics.tWhere.left, 32, obj, a, p, e, partIntWidth, 0);
+}
+void cNary(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  CAllStrTypes(Metrics.tWhere.left, (*obj)->count - FirstSubObj(obj), obj, a, p, e,
+               partNaryWidth, 1);
+}
+
+void cMat(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  for (int32_t i = FirstSubObj(obj); i < (*obj)->count; ++i) {
+    Obj** c = SubObj(obj, i);
+    if (c && ClickIsIn(c, anchor, point, entry)) return;
+  }
+  const oZone z = Metrics.tWhere;
+  const int32_t left = std::min(anchor->h, point->h) - z.left;
+  const int32_t right = std::max(anchor->h, point->h) - z.left;
+  const int32_t top = std::min(anchor->v, point->v) - z.top;
+  const int32_t bottom = std::max(anchor->v, point->v) - z.top;
+  int32_t rows = 0, cols = 0;
+  GetDimensions(obj, &rows, &cols);
+  if (rows < 1 || cols < 1) {
+    SetWholeSel(entry, obj, kWhole);
+    return;
+  }
+  int32_t r1 = 0, r2 = 1, c1 = 0, c2 = 0;
+  if (rows == 1) {
+    Sel run[2] = {};
+    if (CAllStrTypes(z.left, cols, obj, anchor, point, run, partNaryWidth, 1)) {
+      *entry = run[0];  // a child took the press
+      return;
+    }
+    c1 = GetSelStart(run, cols);
+    c2 = GetSelEnd(run, cols);
+  } else {
+    const int32_t d = Metrics.dFour;
+    const int32_t cw = std::max((z.right - z.left) / cols, 1);
+    const int32_t rh = std::max((z.bottom - z.top) / rows, 1);
+    c1 = (left + d) / cw;
+    c2 = (right - d + cw) / cw;
+    r1 = (top + d) / rh;
+    r2 = (bottom - d + rh) / rh;
+  }
+  c1 = std::max(c1, 0);
+  r1 = std::max(r1, 0);
+  c2 = std::min(c2, cols);
+  r2 = std::min(r2, rows);
+  if (c1 == c2) {
+    r1 = 0;
+    r2 = rows;
+  } else if (r1 == r2) {
+    c1 = 0;
+    c2 = cols;
+  }
+  if (oDoubleClick)
+    SetWholeSel(entry, obj, kWhole);
+  else
+    SetMatSel(entry, obj, r1, c1, r2, c2);
+}
+
+// ---- statements ----
+
+bool InIconColumn(const oPoint* p) { return p->h < Metrics.tWhere.left + Metrics.dIconSize; }
+
+void cTheory(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  for (int32_t i = FirstSubObj(obj); i < (*obj)->count; ++i) {
+    Obj** c = SubObj(obj, i);
+    if (c && ClickIsIn(c, anchor, point, entry)) return;
+  }
+  cAllProps(obj, anchor, point, entry, 0);
+}
+
+void cPageBreak(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  cAllProps(obj, anchor, point, entry, 0);
+}
+
+void cComment(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  if (InIconColumn(anchor)) {
+    cAllProps(obj, anchor, point, entry, 1);
+    return;
+  }
+  ZeroSel(entry);
+  ClickComment(obj, anchor);
+}
+
+// A conclusion that waits for replay, or whose replay failed when it was saved.
+bool Stale(Obj** obj) {
+  if ((*obj)->type != 'C') return false;
+  return (EqFlags(obj) & kEquationOutOfDate) || EqData(obj)->error == kErrSavedWithError;
+}
+
+}  // namespace
+
+// A press right of the icon of a stale conclusion queues its replay; true when it did.
+bool QueueStaleConclusion(Obj** obj, const oPoint* anchor) {
+  const bool right = anchor->h > Metrics.tWhere.left + Metrics.dIconSize + Metrics.dTwo;
+  if (!right || !Stale(obj)) return false;
+  EqData(obj)->flags |= kEquationOutOfDate;
+  NoteDerivationChange();
+  QueueReManipulate(obj);
+  return true;
+}
+
+namespace {
+
+void cEquation(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  if (QueueStaleConclusion(obj, anchor)) return;
+  const bool right = anchor->h > Metrics.tWhere.left + Metrics.dIconSize + Metrics.dTwo;
+  Obj** e = (*obj)->count > 0 ? SubObj(obj, 0) : nullptr;
+  if (e && ClickIsIn(e, anchor, point, entry)) return;
+  if (e && right && !((*e)->flags & kFlagHidden)) {
+    const oZone ez = AbsoluteIn(Metrics.tWhere, e);
+    auto clamp = [&](oPoint* p) {
+      p->h = std::max(ez.left + Metrics.dTwo, std::min(p->h, ez.right - Metrics.dOne));
+    };
+    clamp(anchor);
+    clamp(point);
+    if (ClickIsIn(e, anchor, point, entry)) return;
+  }
+  cAllProps(obj, anchor, point, entry, 0);
+}
+
+void clTable(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  Obj** c = (*obj)->count > 0 ? SubObj(obj, 0) : nullptr;
+  if (c && ClickIsIn(c, anchor, point, entry)) return;
+  cAllProps(obj, anchor, point, entry, 1);
+}
+
+// A statement's pop-up, tracked by the pop-up rule: not hit gives cAllProps(always 1); hit and
+// changed runs changedAction; hit and unchanged selects nothing.
+template <class Changed>
+void StatementPopup(Obj** obj, popm* popup, oPoint* anchor, oPoint* point, Sel* entry,
+                    Changed changedAction) {
+  uint8_t changed = 0;
+  if (!ClickPropPopup(popup, anchor, &changed)) {
+    cAllProps(obj, anchor, point, entry, 1);
+    return;
+  }
+  ZeroSel(entry);
+  if (changed) changedAction();
+}
+
+void cRule(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  for (int32_t i = 0; i < 2 && i < (*obj)->count; ++i) {
+    Obj** c = SubObj(obj, i);
+    if (c && ClickIsIn(c, anchor, point, entry)) return;
+  }
+  popm popup = KindRecord<RuleData>(obj)->popup;
+  StatementPopup(obj, &popup, anchor, point, entry, [&] {
+    KindRecord<RuleData>(obj)->popup = popup;
+    PChangeObj(obj);
+  });
+}
+
+void cIndep(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  Obj** c = (*obj)->count > 0 ? SubObj(obj, 0) : nullptr;
+  if (c && ClickIsIn(c, anchor, point, entry)) return;
+  popm popup = KindRecord<IndepData>(obj)->popup;
+  StatementPopup(obj, &popup, anchor, point, entry, [&] {
+    KindRecord<IndepData>(obj)->popup = popup;
+    PChangeObj(obj);
+  });
+}
+
+}  // namespace
+
+// Tracks the class pop-up of a declaration; a predefined name offers only its own class. The
+// five class items are enabled again whatever happens while it is tracked.
+bool ClickVarDefClass(Obj** decl, popm* popup, oPoint* point, uint8_t* changed) {
+  const int32_t id = KindRecord<VarDefData>(decl)->behaviorPopup.value;
+  const int32_t cls = popup->value;
+  auto enableAll = [] {
+    for (int32_t i = 1; i <= 5; ++i) oEnableMenu(196 << 8 | i, 1);
+  };
+  if (id != 0)
+    for (int32_t i = 1; i <= 5; ++i) oEnableMenu(196 << 8 | i, i == cls ? 1 : 0);
+  bool hit = false;
+  const int16_t err = oCatchError([&] { hit = ClickPropPopup(popup, point, changed); });
+  enableAll();
+  if (err) oError(err);
+  return hit;
+}
+
+// A new behaviour of a declaration: its class follows, an empty declaration takes the name
+// of its predefined meaning, and the knowledge is compiled again.
+void ChangeVarDefBehavior(Obj** decl) {
+  SetVarDefClass(decl);
+  const int32_t id = KindRecord<VarDefData>(decl)->behaviorPopup.value;
+  Obj** name = (*decl)->count > 0 ? SubObj(decl, 0) : nullptr;
+  if (name && IsUnk(name) && id != 0 && id != 1023 && id != -1) {
+    char buf[64];
+    IDToShortName(id, buf);
+    SetObj0(decl, NewSym(buf));
+  }
+  PChangeObj(decl);
+  if (Session.ActiveNotebook) Compile(Session.ActiveNotebook->mainTheory);
+}
+
+bool VarDefPopups(Obj** decl, oPoint* point, Sel* entry, bool resize) {
+  popm cls = KindRecord<VarDefData>(decl)->classPopup;
+  uint8_t changed = 0;
+  if (ClickVarDefClass(decl, &cls, point, &changed)) {
+    ZeroSel(entry);
+    if (changed) {
+      KindRecord<VarDefData>(decl)->classPopup = cls;
+      PChangeObj(decl);
+      if (resize && Session.ActiveNotebook) DeSizeNotebook(Session.ActiveNotebook);
+    }
+    return true;
+  }
+  popm behavior = KindRecord<VarDefData>(decl)->behaviorPopup;
+  if (ClickPropPopup(&behavior, point, &changed)) {
+    ZeroSel(entry);
+    if (changed) {
+      KindRecord<VarDefData>(decl)->behaviorPopup = behavior;
+      ChangeVarDefBehavior(decl);
+    }
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+void cVarDef(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  Obj** c = (*obj)->count > 0 ? SubObj(obj, 0) : nullptr;
+  if (c && ClickIsIn(c, anchor, point, entry)) return;
+  if (!VarDefPopups(obj, anchor, entry, true)) cAllProps(obj, anchor, point, entry, 1);
+}
+
+void UnClick(Obj**, oPoint*, oPoint*, Sel* entry) {
+  _oAssertionFailure(__FILE__, __LINE__, "UnClick");
+  ZeroSel(entry);
+}
+
+// Tracks the rest of a press that has done its work.
+void SwallowPress() {
+  TrackInActiveView(nullptr, nullptr, nullptr);
+}
+
+// The Alt-release search: every node below obj, depth first in child order (child slots
+// only), is visited after obj itself.
+void VisitSubtree(Obj** obj, const std::function<void(Obj**)>& visit) {
+  visit(obj);
+  for (int32_t i = FirstSubObj(obj); i < (*obj)->count; ++i)
+    if (Obj** c = SubObj(obj, i)) VisitSubtree(c, visit);
+}
+
+void SelectAllEqual(Obj** statement, Obj** pattern) {
+  FindAndSelectThis(statement);
+  for (int32_t i = FirstSubObj(statement); i < (*statement)->count; ++i) {
+    Obj** c = SubObj(statement, i);
+    if (!c) continue;
+    VisitSubtree(c, [pattern](Obj** n) {
+      if (Equivalent(n, pattern)) SelectSmart(n, kWhole);
+    });
+  }
+}
+
+}  // namespace
+
+bool CAllStrTypes(int32_t origin, int32_t n, Obj** obj, oPoint* anchor, oPoint* point,
+                  Sel* entry, int32_t (*width)(Obj**, int32_t), uint8_t withChildren) {
+  const int32_t a = std::min(anchor->h, point->h) - origin;
+  const int32_t b = std::max(anchor->h, point->h) - origin;
+  int32_t start = 0, end = 0;
+  if (n >= 0) {
+    int32_t prev = 0;
+    const int32_t first = withChildren ? FirstSubObj(obj) : 0;
+    for (int32_t i = 0; i <= n; ++i) {
+      const int32_t w = width(obj, i);
+      const int32_t mid = (prev + w) / 2;
+      // A one-character run: the start moves past the character only beyond mid - 1 and the
+      // end only from mid + 1 on, so a press near the middle still selects the character.
+      const bool single = n == 1 && i == 1;
+      if (a > (single ? mid - 1 : mid)) start = i;
+      if (b >= (single ? mid + 1 : mid)) end = i;
+      prev = w;
+      if (withChildren && i < n) {
+        Obj** c = SubObj(obj, first + i);
+        if (c && ClickIsIn(c, anchor, point, entry)) return true;
+      }
+    }
+  }
+  // Ends in order: a point within a unit of a single character's middle gives (0, 1).
+  if (start > end) std::swap(start, end);
+  if (oDoubleClick)
+    SetWholeSel(entry, obj, kWhole);
+  else
+    SetStrSel(entry, obj, start, end);
+  return false;
+}
+
+void cAllProps(Obj** statement, oPoint* anchor, oPoint* point, Sel* entry, uint8_t always) {
+  ZeroSel(entry);
+  const bool inColumn = (*statement)->parent && InIconColumn(anchor) && InIconColumn(point);
+  if (!inColumn && !always) return;
+  Obj** theory = (*statement)->parent;
+  if (oDoubleClick && theory && IsTheory(theory) && (*statement)->level != kInlineLevel &&
+      !((*statement)->flags & kFlagLocked)) {
+    const int32_t i = (*statement)->index;
+    if (PropAndKids(theory, i) > PropAndInlaws(theory, i)) {
+      (*statement)->flags ^= kFlagCollapsed;
+      DeDrawObj(statement);
+      const int32_t next = PropAndInlaws(theory, i);
+      DeSizeObj(next < (*theory)->count ? SubObj(theory, next) : statement);
+      ChangeNotebook();
+      ScrollToSel(statement, kWhole);
+      SwallowPress();
+      return;
+    }
+  }
+  SetWholeSel(entry, statement, kWhole);
+}
+
+bool ClickIsIn(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  if (!obj) {
+    // A missing child has no zone: it is not hit.
+    _oAssertionFailure(__FILE__, __LINE__, "obj");
+    return false;
+  }
+  if ((*obj)->flags & kFlagHidden) return false;
+  const oZone saved = Metrics.tWhere;
+  const oZone z = AbsoluteIn(saved, obj);
+  Metrics.tWhere = z;
+  if (InZone(z, anchor) && InZone(z, point)) {
+    if (((*obj)->flags & kFlagCollapsed) && !IsProp(obj) && !IsNary(obj)) {
+      SetWholeSel(entry, obj, kWhole);
+    } else {
+      ZeroSel(entry);
+      ClickMsg[(*obj)->type](obj, anchor, point, entry);
+    }
+    Metrics.tWhere = saved;
+    return true;
+  }
+  Metrics.tWhere = saved;
+  Obj** parent = (*obj)->parent;
+  if (parent && NeedsParens(parent, obj)) {
+    const int32_t widen = (z.bottom - z.top) / 16 + Metrics.dFour;
+    const oZone wide{z.left - widen, z.top, z.right + widen, z.bottom, 0, 0};
+    if (InZone(wide, anchor) && InZone(wide, point)) {
+      if (anchor->h <= z.left + Metrics.dTwo && point->h <= z.left + Metrics.dTwo)
+        SetWholeSel(entry, obj, kCaretBefore);
+      else if (anchor->h >= z.right - Metrics.dTwo && point->h >= z.right - Metrics.dTwo)
+        SetWholeSel(entry, obj, kCaretAfter);
+      else
+        SetWholeSel(entry, obj, kWholeParens);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ClickSel(Obj** root, oPoint* anchor, oPoint* point, Sel* entry) {
+  ZeroSel(entry);
+  if (!root) return false;
+  Metrics.tWhere = oZone{};
+  return ClickIsIn(root, anchor, point, entry);
+}
+
+bool ClickPropPopup(popm* popup, oPoint* point, uint8_t* changed) {
+  Session.savemenuid = popup->itemCode;
+  *changed = 0;
+  if (!Session.ActiveView) return false;
+  const int32_t r = oClickPopup(popup, point, Session.ActiveView, Metrics.dSmallFont,
+                                Metrics.tWhere.left, Metrics.tWhere.top);
+  const bool otherColour =
+      popup->menuId == kColourMenu && popup->itemCode == (kColourMenu << 8 | kOtherColourItem);
+  *changed = otherColour ? r != 0 : r == 2;
+  return r != 0;
+}
+
+void GetMenuColor(popm* popup, oColor* colour, int32_t savedItem) {
+  if (popup->itemCode == (kColourMenu << 8 | kOtherColourItem)) {
+    oColor chosen = *colour;
+    const char* prompt = oGetString(kMsgColourPrompt);
+    if (oColorWheelDialog(prompt ? prompt : "", &chosen))
+      *colour = chosen;
+    else
+      oInitPopup(popup, kColourMenu, savedItem);
+    return;
+  }
+  oUnpackColor(colour, static_cast<uint32_t>(popup->value), kConfPacked);
+}
+
+void TrackRectButton(const oZone* zone, const std::function<void()>& proc) {
+  oPane* view = Session.ActiveView;
+  if (!view) return;
+  const oZone z = *zone;
+  auto invert = [view, &z] {
+    if (NotebookHooks().InvertZone)
+      NotebookHooks().InvertZone(view, z);
+    else
+      view->invertZone(&z);
+  };
+  bool inverted = true;
+  invert();
+  auto drag = [&](oPoint* p) {
+    if (InZone(z, p) != inverted) {
+      invert();
+      inverted = !inverted;
+    }
+  };
+  auto release = [&](oPoint* p) {
+    drag(p);
+    if (!inverted) return 0;
+    invert();
+    inverted = false;
+    proc();
+    return 1;
+  };
+  const int16_t err = oCatchError([&] { TrackInActiveView(drag, release, nullptr); });
+  if (err) {
+    if (inverted) invert();
+    oError(err);
+  }
+}
+
+int32_t TrackInActiveView(const std::function<void(oPoint*)>& drag,
+                          const std::function<int32_t(oPoint*)>& release,
+                          const std::function<void(oPoint*)>& ghost) {
+  oPane* view = Session.ActiveView;
+  if (!view) return 0;
+  if (auto* sp = dynamic_cast<oScrollPane*>(view)) return sp->track(drag, release, ghost, 0);
+  return view->track(drag, release);
+}
+
+void seltrack(oPoint* point) {
+  Notebook* nb = Session.ActiveNotebook;
+  Sel local[2] = {};
+  if (ClickSel(MainTheoryOf(nb), &Session.seldown, point, local) && !SameEntry(*local, Ghost()))
+    ReplaceGhost(local);
+}
+
+void selghost(oPoint*) {
+  Sel g = Ghost();
+  if (g.obj) InvertSel(&g);
+}
+
+int32_t selrelease(oPoint* point) {
+  if (!Session.oldselObj) return 0;
+  Obj** root = MainTheoryOf(Session.ActiveNotebook);
+  Sel local[2] = {};
+  if (mOptionModifier) {
+    HiliteSel(0);
+    if (ClickSel(root, &Session.seldown, point, local) && local->obj) {
+      Session.testObj = local->obj;
+      // The ghost goes: the selection's highlight takes its place.
+      GhostOff();
+      ZeroTheSel();
+      if (Obj** statement = GetObjProp(local->obj)) SelectAllEqual(statement, local->obj);
+      Session.testObj = nullptr;
+    } else {
+      GhostOff();
+    }
+    HiliteSel(1);
+    return 1;
+  }
+  if (mShiftModifier) {
+    GhostOff();
+    HiliteSel(0);
+    if (ClickSel(root, &Session.seldown, point, local) && local->obj) {
+      Select(local->obj, local->where);
+      if (oDoubleClick) Select(local->obj, local->where);
+    }
+    HiliteSel(1);
+    return 1;
+  }
+  if (ClickSel(root, &Session.seldown, point, local) && local->obj) {
+    if (!SameEntry(*local, Ghost())) ReplaceGhost(local);
+    // The ghost's inversion becomes the selection's highlight.
+    SetGhost(Sel{nullptr, 0});
+    Select(local->obj, local->where);
+  } else {
+    GhostOff();
+  }
+  return 1;
+}
+
+void NotebookClick(Notebook* nb, oPoint point) {
+  if (!nb) return;
+  SetUpdatePrefs(&nb->prefs);
+  if (NotebookHooks().StopMovingGraphs) NotebookHooks().StopMovingGraphs();
+  if (mCommandModifier && PointInSel(&point, nullptr, nullptr)) {
+    ClickManipulate(&point);
+    return;
+  }
+  if (CommandRegistered("StopApplying")) RunCommand("StopApplying", 0);
+  if (!mShiftModifier) {
+    HiliteSel(0);
+    ZeroTheSel();
+    HiliteSel(1);
+  }
+  Session.seldown = point;
+  SetGhost(Sel{nullptr, 0});
+  Sel local[2] = {};
+  oPoint p = point;
+  if (ClickSel(nb->mainTheory, &Session.seldown, &p, local) && !SameEntry(*local, Ghost()))
+    ReplaceGhost(local);
+  if (!local->obj) {
+    const Prefs& prefs = nb->prefs;
+    if (!prefs.liveUpdate && ActiveSelCount() == 0) {
+      if (prefs.reManipulate) DoReManipulateAll();
+      if (!prefs.manualRedraw && CommandRegistered("DoReDrawAll")) RunCommand("DoReDrawAll", 0);
+    }
+    if (Session.ActiveView) {
+      const oZone vis = VisibleZone(Session.ActiveView);
+      InvalidateView(Session.ActiveView, &vis);
+    }
+    // The rest of the press belongs to nothing.
+    Session.oldselObj = nullptr;
+    return;
+  }
+  // An error while the mouse is tracked takes the ghost off before it travels on.
+  const int16_t err = oCatchError([] { TrackInActiveView(seltrack, selrelease, selghost); });
+  if (err) {
+    GhostOff();
+    oError(err);
+  }
+  SetGhost(Sel{nullptr, 0});
+}
+
+void InstallClicking() {
+  for (uint8_t k : "!#$%():;<=>?[\\]^_acdfjlpsx{|/") ClickMsg.Register(k, cExpr);
+  ClickMsg.Register('`', cWild);
+  ClickMsg.Register('*', cNary);
+  ClickMsg.Register('+', cNary);
+  ClickMsg.Register('-', cNegate);
+  ClickMsg.Register('\'', cSym);
+  ClickMsg.Register('n', cNum);
+  ClickMsg.Register('i', cInt);
+  ClickMsg.Register('r', clReal);
+  ClickMsg.Register('v', cVarRef);
+  ClickMsg.Register('m', cMat);
+  ClickMsg.Register('A', cEquation);
+  ClickMsg.Register('C', cEquation);
+  ClickMsg.Register('B', cPageBreak);
+  ClickMsg.Register('M', cTheory);
+  ClickMsg.Register('T', cTheory);
+  ClickMsg.Register('N', clTable);
+  ClickMsg.Register('Q', cComment);
+  ClickMsg.Register('H', cRule);
+  ClickMsg.Register('I', cIndep);
+  ClickMsg.Register('V', cVarDef);
+  ClickMsg.SetFallback(UnClick);
+  NotebookHooks().ClickSel = [](oPoint p) -> Obj** {
+    Sel local[2] = {};
+    oPoint a = p;
+    ClickSel(MainTheoryOf(Session.ActiveNotebook), &a, &p, local);
+    return local->obj;
+  };
+  FileViewHooks().click = NotebookClick;
+}

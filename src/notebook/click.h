@@ -1,0 +1,69 @@
+// Clicking in a notebook: hit-testing a press and the drag that follows through the per-kind
+// click table (ClickMsg), the candidate shown inverted while the mouse moves and selected on
+// release, the statements' icon column (select, or double-click to fold outline children), the
+// property pop-ups statements draw, and Alt-clicks that select every equal part.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "core/zone.h"
+#include "notebook/selection.h"
+
+struct Obj;
+struct popm;
+class Notebook;
+struct oColor;
+
+// Walks from root with tWhere zeroed; true when the walk stopped somewhere (the entry may
+// still hold no object).
+bool ClickSel(Obj** root, oPoint* anchor, oPoint* point, Sel* entry);
+// Hit-tests one object and, through its handler, its children.
+bool ClickIsIn(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry);
+// A run of characters or terms of obj between the two points; with withChildren the child
+// after each boundary is tried first (a hit ends the run).
+bool CAllStrTypes(int32_t origin, int32_t n, Obj** obj, oPoint* anchor, oPoint* point,
+                  Sel* entry, int32_t (*width)(Obj**, int32_t), uint8_t withChildren);
+// Statement selection from the icon column (or anywhere with always), and the collapse toggle
+// of a double click there.
+void cAllProps(Obj** statement, oPoint* anchor, oPoint* point, Sel* entry, uint8_t always);
+
+// The pop-up rule: tracks popup at the statement's origin (tWhere); answers whether it was
+// hit, and sets changed when a new item (or the other-colour item again) was chosen.
+bool ClickPropPopup(popm* popup, oPoint* point, uint8_t* changed);
+// The colour a colour pop-up shows: its packed value, or the colour picker for item 20 (a
+// cancelled picker puts back the item the pop-up showed before the click).
+void GetMenuColor(popm* popup, oColor* colour, int32_t savedItem);
+// Push-button tracking of a rectangular button in the active view: proc(arg) runs once when
+// the button is released inside zone.
+void TrackRectButton(const oZone* zone, const std::function<void()>& proc);
+
+// A press right of the icon of a conclusion that waits for replay (or failed it when saved)
+// marks it out of date and queues it; true when it did. tWhere holds the statement's zone.
+bool QueueStaleConclusion(Obj** statement, const oPoint* anchor);
+// The class pop-up of a declaration (menu 196): a predefined name offers only its own class
+// while it is tracked; every class item is enabled again afterwards, also after an error.
+bool ClickVarDefClass(Obj** decl, popm* popup, oPoint* point, uint8_t* changed);
+// A declaration's new behaviour (menu 229): its class follows, an empty declaration is named
+// after its predefined meaning, and the knowledge is compiled again.
+void ChangeVarDefBehavior(Obj** decl);
+
+// The two pop-ups of a declaration at point, as a click (resize: the notebook is laid out
+// again after a new class) or a context click tries them; true when one was hit.
+bool VarDefPopups(Obj** decl, oPoint* point, Sel* entry, bool resize);
+
+// The notebook's click operation (point in the view's drawing coordinates).
+void NotebookClick(Notebook* nb, oPoint point);
+// The tracking callbacks of a click.
+void seltrack(oPoint* point);
+int32_t selrelease(oPoint* point);
+void selghost(oPoint* point);
+
+// Runs a drag in the active view: drag for each move, release at the end, ghost around
+// scrolling. The view's own tracking loop (the host's pointer, or a test view's script).
+int32_t TrackInActiveView(const std::function<void(oPoint*)>& drag,
+                          const std::function<int32_t(oPoint*)>& release,
+                          const std::function<void(oPoint*)>& ghost);
+
+// Registers the click handlers and fills the notebook's click hooks. Idempotent.
+void InstallClicking();

@@ -1,0 +1,295 @@
+// Context menus in a notebook view.
+#include "notebook/context_menus.h"
+
+#include <algorithm>
+
+#include "core/assertion_log.h"
+#include "expr/handlers.h"
+#include "expr/kinds.h"
+#include "expr/obj.h"
+#include "notebook/click.h"
+#include "notebook/command_registry.h"
+#include "notebook/commands.h"
+#include "notebook/file_view.h"
+#include "notebook/hilite.h"
+#include "notebook/key_edit.h"
+#include "notebook/manip_replay.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
+#include "platform/graphics.h"
+#include "platform/popup_menu.h"
+#include "typeset/display.h"
+#include "typeset/display_metrics.h"
+#include "typeset/size_draw.h"
+
+namespace {
+
+bool InZone(const oZone& z, const oPoint* p) {
+  return p->h >= z.left && p->h < z.right && p->v >= z.top && p->v < z.bottom;
+}
+
+// Pops up menu at the point, as a pop-up one unit around it; a chosen item is run.
+void PopUpMenuAt(int32_t menu, int32_t initialItem, oPoint* point) {
+  if (!Session.ActiveView) return;
+  popm p{};
+  p.menuId = menu;
+  p.itemCode = menu << 8 | initialItem;
+  p.zone = oZone{point->h - 1, point->v - 1, point->h + 1, point->v + 1, 0, 0};
+  Session.rsavemenuid = p.itemCode;
+  if (oClickPopup(&p, point, Session.ActiveView, Metrics.dSmallFont, 0, 0) == 2)
+    ForwardCtxMessage(p.itemCode);
+}
+
+void GenericMenu(oPoint* point) { PopUpMenuAt(kContextMenu, 1, point); }
+
+bool TrySlots(Obj** obj, int32_t from, int32_t to, oPoint* a, oPoint* p, Sel* e) {
+  for (int32_t i = from; i < to && i < (*obj)->count; ++i) {
+    Obj** c = SubObj(obj, i);
+    if (c && RClickIsIn(c, a, p, e)) return true;
+  }
+  return false;
+}
+
+void rcExpr(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  if (!TrySlots(obj, FirstSubObj(obj), (*obj)->count, a, p, e)) GenericMenu(p);
+}
+
+void rcNary(Obj**, oPoint*, oPoint* p, Sel*) { GenericMenu(p); }
+
+void rcNegate(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  rcExpr(obj, a, p, e);
+  // A double click on a negated term shows its sum.
+  Obj** parent = (*obj)->parent;
+  if (oDoubleClick && parent && (*parent)->type == '+') SetWholeSel(e, parent, kWhole);
+}
+
+void rcMat(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  TrySlots(obj, FirstSubObj(obj), (*obj)->count, a, p, e);
+}
+
+// Names and numbers have no context menu.
+void rcLeaf(Obj**, oPoint*, oPoint*, Sel*) {}
+
+void rcEquation(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  if (QueueStaleConclusion(obj, a)) return;
+  const bool right = a->h > Metrics.tWhere.left + Metrics.dIconSize + Metrics.dTwo;
+  Obj** x = (*obj)->count > 0 ? SubObj(obj, 0) : nullptr;
+  if (x && RClickIsIn(x, a, p, e)) return;
+  if (x && right && !((*x)->flags & kFlagHidden)) {
+    const oZone& z = (*x)->zone;
+    const int32_t lo = Metrics.tWhere.left + z.left + Metrics.dTwo;
+    const int32_t hi = Metrics.tWhere.left + z.right - Metrics.dOne;
+    oPoint ca{std::max(lo, std::min(a->h, hi)), a->v}, cp{std::max(lo, std::min(p->h, hi)), p->v};
+    if (RClickIsIn(x, &ca, &cp, e)) return;
+  }
+  GenericMenu(p);
+}
+
+void rcPageBreak(Obj**, oPoint*, oPoint* p, Sel*) { GenericMenu(p); }
+
+void rcTheory(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  if (!TrySlots(obj, FirstSubObj(obj), (*obj)->count, a, p, e)) GenericMenu(p);
+}
+
+void rcTable(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  if (!TrySlots(obj, 0, 1, a, p, e)) GenericMenu(p);
+}
+
+void rcComment(Obj**, oPoint*, oPoint* p, Sel*) { PopUpMenuAt(kCommentContextMenu, 1, p); }
+
+// A statement's pop-up at its origin: true when it was hit (then a change has been made).
+template <class Changed>
+bool PropPopup(popm* popup, oPoint* p, Changed changedAction) {
+  uint8_t changed = 0;
+  if (!ClickPropPopup(popup, p, &changed)) return false;
+  if (changed) changedAction();
+  return true;
+}
+
+void rcRule(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  if (TrySlots(obj, 0, 2, a, p, e)) return;
+  popm popup = KindRecord<RuleData>(obj)->popup;
+  if (PropPopup(&popup, p, [&] {
+        KindRecord<RuleData>(obj)->popup = popup;
+        PChangeObj(obj);
+      }))
+    return;
+  GenericMenu(p);
+}
+
+void rcIndep(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  if (TrySlots(obj, 0, 1, a, p, e)) return;
+  popm popup = KindRecord<IndepData>(obj)->popup;
+  if (PropPopup(&popup, p, [&] {
+        KindRecord<IndepData>(obj)->popup = popup;
+        PChangeObj(obj);
+      }))
+    return;
+  GenericMenu(p);
+}
+
+void rcVarDef(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  if (TrySlots(obj, 0, 1, a, p, e)) return;
+  if (!VarDefPopups(obj, p, e, false)) GenericMenu(p);
+}
+
+void UnRClick(Obj**, oPoint*, oPoint*, Sel*) {
+  _oAssertionFailure(__FILE__, __LINE__, "UnRClick");
+}
+
+void Code(int32_t c) { tUserCommand(c, 0); }
+void Named(const char* name) { RunCommand(name, 0); }
+void Colour(int32_t r, int32_t g, int32_t b) {
+  CommandCall call;
+  call.a = r;
+  call.b = g;
+  call.c = b;
+  RunCommand("SetComColor", call);
+}
+
+}  // namespace
+
+bool RClickIsIn(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  if (!obj || ((*obj)->flags & kFlagHidden)) return false;
+  const oZone saved = Metrics.tWhere;
+  const oZone& oz = (*obj)->zone;
+  const oZone z{saved.left + oz.left, saved.top + oz.top, saved.left + oz.right,
+                saved.top + oz.bottom, oz.math, oz.base};
+  if (InZone(z, anchor) && InZone(z, point)) {
+    Metrics.tWhere = z;
+    RClickMsg[(*obj)->type](obj, anchor, point, entry);
+    Metrics.tWhere = saved;
+    return true;
+  }
+  Obj** parent = (*obj)->parent;
+  if (parent && NeedsParens(parent, obj)) {
+    // The parenthesis margin takes the press and shows nothing.
+    const int32_t widen = (z.bottom - z.top) / 16 + Metrics.dFour;
+    const oZone wide{z.left - widen, z.top, z.right + widen, z.bottom, 0, 0};
+    if (InZone(wide, anchor) && InZone(wide, point)) return true;
+  }
+  return false;
+}
+
+bool RClickSel(Obj** root, oPoint* anchor, oPoint* point, Sel* entry) {
+  ZeroSel(entry);
+  if (!root) return false;
+  Metrics.tWhere = oZone{};
+  return RClickIsIn(root, anchor, point, entry);
+}
+
+void ForwardCtxMessage(int32_t choice) {
+  const int32_t menu = choice >> 8, item = choice & 255;
+  switch (menu) {
+    case 247:
+    case 255: {
+      static constexpr int32_t codes[] = {0x6113, 0x6114, 0x6124, 0x6125, 0x6115, 0x6116};
+      if (item >= 1 && item <= 6) Code(codes[item - 1]);
+      return;
+    }
+    case 248: {
+      static constexpr int32_t codes[] = {0x4203, 0x4202, 0x4304, 0x4303, 0x4004, 0, 0x4801, 0x4608};
+      if (item >= 1 && item <= 8 && codes[item - 1]) Code(codes[item - 1]);
+      return;
+    }
+    case 249: {
+      static constexpr int32_t codes[] = {0x4809, 0x4813, 0,      0x4600, 0x4800, 0,      0x480E, 0x4811,
+                                          0x4812, 0,      0x4806, 0x4805, 0,      0x480A, 0x480B};
+      if (item >= 1 && item <= 15 && codes[item - 1]) Code(codes[item - 1]);
+      return;
+    }
+    case 251: {
+      static constexpr const char* names[] = {"DoCalculate", "DoUnCalculate", "DoSimplify",
+                                              "DoExpand",    nullptr,         "DoFactor",
+                                              "DoCollect",   nullptr,         "DoIsolate",
+                                              "DoTransform", "DoMoveOver"};
+      if (item >= 1 && item <= 11 && names[item - 1]) Named(names[item - 1]);
+      return;
+    }
+    case 252:
+    case 253: {
+      static constexpr const char* names[] = {"DoCalculate", "DoSimplify", "DoExpand", nullptr,
+                                              "DoCollect",   "DoFactor",   "DoIsolate", "DoApply",
+                                              "DoTransform"};
+      const int32_t last = menu == 252 ? 12 : 18;
+      if (item >= 10 && item <= last && names[item - 10]) Named(names[item - 10]);
+      return;
+    }
+    case 254:
+      if (item == 4) Code(0x6400);
+      return;
+    case 256: {
+      static constexpr int32_t styles[] = {3, 0, 4, 5, 12};
+      if (item >= 1 && item <= 5 && styles[item - 1]) RunCommand("SetComStyle", styles[item - 1]);
+      return;
+    }
+    case 257: {
+      struct Rgb {
+        int32_t r, g, b;
+      };
+      static constexpr Rgb colours[] = {
+          {255, 255, 255}, {182, 182, 182}, {73, 73, 73}, {0, 0, 0},     {-1, 0, 0},
+          {255, 0, 0},     {255, 109, 0},   {255, 255, 0}, {0, 255, 0},  {0, 255, 255},
+          {0, 0, 255},     {145, 0, 255},   {255, 0, 255}, {-1, 0, 0},   {255, 182, 36},
+          {109, 36, 0},    {-1, 0, 0}};
+      if (item == 18) {
+        Named("SetOtherComColor");
+      } else if (item >= 1 && item <= 17 && colours[item - 1].r >= 0) {
+        Colour(colours[item - 1].r, colours[item - 1].g, colours[item - 1].b);
+      }
+      return;
+    }
+    case 258:
+      if (item == 1) Code(0x4304);
+      if (item == 2) Code(0x4303);
+      return;
+    default:
+      return;
+  }
+}
+
+void NotebookRClick(Notebook* nb, oPoint point) {
+  if (!nb) return;
+  SetUpdatePrefs(&nb->prefs);
+  if (NotebookHooks().StopMovingGraphs) NotebookHooks().StopMovingGraphs();
+  if (CommandRegistered("StopApplying")) RunCommand("StopApplying", 0);
+  Session.seldown = point;
+  Session.oldselObj = nullptr;
+  Sel local[2] = {};
+  oPoint p = point;
+  if (RClickSel(nb->mainTheory, &Session.seldown, &p, local) && local->obj) {
+    // Only a double click on a negated term yields an entry: its sum is shown inverted.
+    InvertSel(local);
+    Session.oldselObj = local->obj;
+    Session.oldselWhere = local->where;
+  }
+  if (!local->obj) {
+    const Prefs& prefs = nb->prefs;
+    if (!prefs.liveUpdate && ActiveSelCount() == 0) {
+      if (prefs.reManipulate) DoReManipulateAll();
+      if (!prefs.manualRedraw && CommandRegistered("DoReDrawAll")) RunCommand("DoReDrawAll", 0);
+    }
+  }
+}
+
+void InstallContextMenus() {
+  for (uint8_t k : "!#$%():;<=>?[\\]^_acdfjlpsx{|/`") RClickMsg.Register(k, rcExpr);
+  RClickMsg.Register('*', rcNary);
+  RClickMsg.Register('+', rcNary);
+  RClickMsg.Register('-', rcNegate);
+  RClickMsg.Register('m', rcMat);
+  for (uint8_t k : "'nirv") RClickMsg.Register(k, rcLeaf);
+  RClickMsg.Register('A', rcEquation);
+  RClickMsg.Register('C', rcEquation);
+  RClickMsg.Register('B', rcPageBreak);
+  RClickMsg.Register('M', rcTheory);
+  RClickMsg.Register('T', rcTheory);
+  RClickMsg.Register('N', rcTable);
+  RClickMsg.Register('Q', rcComment);
+  RClickMsg.Register('H', rcRule);
+  RClickMsg.Register('I', rcIndep);
+  RClickMsg.Register('V', rcVarDef);
+  RClickMsg.SetFallback(UnRClick);
+  FileViewHooks().rclick = NotebookRClick;
+}

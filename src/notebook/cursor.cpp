@@ -1,0 +1,94 @@
+// Cursor shapes over a notebook view. The walk reads the zones of the last size pass and
+// visits only the objects on the path to the point; nothing is sized or drawn.
+#include "notebook/cursor.h"
+
+#include "core/assertion_log.h"
+#include "expr/handlers.h"
+#include "expr/obj.h"
+#include "notebook/file_view.h"
+#include "notebook/hilite.h"
+#include "notebook/notebook.h"
+#include "notebook/session.h"
+#include "platform/graphics.h"
+#include "typeset/display_metrics.h"
+#include "typeset/zone.h"
+
+namespace {
+
+bool InZone(const oZone& z, const oPoint* p) {
+  return p->h >= z.left && p->h < z.right && p->v >= z.top && p->v < z.bottom;
+}
+
+// Expressions, graphs (until graphs answer for themselves) and theories: the arrow over the
+// zone the walk found.
+void cuKeep(Obj**, oPoint*, int32_t*, int32_t*, oZone*) {}
+
+// Statements: over the icon the answer holds for the icon square only.
+void cuStatement(Obj**, oPoint* p, int32_t*, int32_t*, oZone* zone) {
+  const oZone& w = Metrics.tWhere;
+  const int32_t baseline = w.top + w.base;
+  if (p->h <= w.left + Metrics.dIconSize && p->v >= baseline - Metrics.dIconHalf &&
+      p->v <= baseline + Metrics.dIconHalf) {
+    zone->right = w.left + Metrics.dIconSize;
+    zone->top = baseline - Metrics.dIconHalf;
+    zone->bottom = baseline + Metrics.dIconHalf;
+  }
+}
+
+void UnCursor(Obj**, oPoint*, int32_t*, int32_t*, oZone*) {
+  _oAssertionFailure(__FILE__, __LINE__, "UnCursor");
+}
+
+}  // namespace
+
+bool CursorIn(Obj** obj, oPoint* point, int32_t* shape, int32_t* help, oZone* zone) {
+  if (!obj || ((*obj)->flags & kFlagHidden)) return false;
+  const oZone& z = (*obj)->zone;
+  const oZone parent = Metrics.tWhere;
+  const oZone abs{parent.left + z.left, parent.top + z.top, parent.left + z.right,
+                  parent.top + z.bottom, z.math, z.base};
+  Metrics.tWhere = abs;
+  if (!InZone(abs, point)) return false;
+  oZone answer = abs;
+  for (int32_t i = FirstSubObj(obj); i < (*obj)->count; ++i) {
+    Obj** c = SubObj(obj, i);
+    if (!c || ((*c)->flags & kFlagHidden)) continue;
+    if (CursorIn(c, point, shape, help, zone)) return true;
+    // The answer stops where the child begins, so entering the child asks again.
+    const oZone child = Metrics.tWhere;
+    oTrimZone(&answer, point, &child);
+    Metrics.tWhere = abs;
+  }
+  *zone = answer;
+  *shape = 0;
+  *help = 0;
+  CursorMsg[(*obj)->type](obj, point, shape, help, zone);
+  return true;
+}
+
+void NotebookCursor(Notebook* nb, oPoint point, int32_t* shape, int32_t* help, oZone* zone,
+                    int32_t width, int32_t height) {
+  if (!Metrics.SizePort) _oAssertionFailure(__FILE__, __LINE__, "nb:cursor");
+  oZone hz{};
+  if (mCommandModifier && nb == Session.ActiveNotebook && PointInSel(&point, &hz, nullptr)) {
+    *shape = kDragManipulateShape;
+    *help = 0;
+    *zone = hz;
+    return;
+  }
+  Metrics.tWhere = oZone{};
+  if (nb && CursorIn(nb->mainTheory, &point, shape, help, zone)) return;
+  *shape = 0;
+  *help = 0;
+  *zone = oZone{0, 0, width, height, 0, 0};
+  const oZone theory = Metrics.tWhere;
+  if (nb && nb->mainTheory) oTrimZone(zone, &point, &theory);
+}
+
+void InstallCursors() {
+  for (uint8_t k : "!#$%(*/:^_acdp|=<>[\\]+jsx-?{`)lm'vinr;") CursorMsg.Register(k, cuKeep);
+  for (uint8_t k : "ACBHINQVDFLORSXY") CursorMsg.Register(k, cuStatement);
+  for (uint8_t k : "GZTM") CursorMsg.Register(k, cuKeep);
+  CursorMsg.SetFallback(UnCursor);
+  FileViewHooks().cursor = NotebookCursor;
+}

@@ -1,0 +1,68 @@
+// The dialogs as the notebook's commands reach them: the answers records of the preference and
+// numbering dialogs these commands open, the runner that shows a dialog by its id (filled by the
+// dialogs' start-up, app/dialog_start.cpp), and the initialisers and item actions of dialogs
+// whose subjects are built by other parts of the program (tables, differential equations,
+// graphs, printing, font styles). Each of those slots is filled by its owner at start-up or is
+// on the not-built list; a dialog that needs an unfilled one raises 13134 before it is shown.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class oListBox;
+class oDlgWidget;
+struct mDialogPopup;
+
+// A text item's buffer in an answers record.
+inline constexpr int32_t kDialogTextSize = 240;
+
+// 812: the numbering of matrix entries.
+struct InsertIJAnswers {
+  int32_t direction;  // radio 3-7: 0 row, 1 column, 2 row + column, 3 row - column, 4 column - row
+  int32_t depth;      // pop-up 9 (menu 194)
+  mDialogPopup* depthPopup;
+  char start[kDialogTextSize];  // text 11
+};
+// 829: the expression fonts.
+struct ExprFontAnswers {
+  int32_t familyRow;  // list 5
+  oListBox* familyList;
+  char mainSize[kDialogTextSize];   // text 7
+  char smallSize[kDialogTextSize];  // text 9
+  char tinySize[kDialogTextSize];   // text 11
+  uint8_t italicNames;              // check 12
+};
+// 842: what Return, Enter, Shift-Return and Shift-Enter make (pop-ups 5, 7, 9, 11 on menu 239).
+struct EnterKeyPrefsAnswers {
+  int32_t returnKey;
+  mDialogPopup* returnPopup;
+  int32_t enterKey;
+  mDialogPopup* enterPopup;
+  int32_t shiftReturnKey;
+  mDialogPopup* shiftReturnPopup;
+  int32_t shiftEnterKey;
+  mDialogPopup* shiftEnterPopup;
+  uint8_t flags;  // check 12: a minus typed on a wholly selected object subtracts
+};
+// 849: the notebook information shows only.
+struct GetNotebookInfoAnswers {};
+
+struct oDialogSeams {
+  // Shows dialog id over record and answers its status.
+  std::function<int32_t(int16_t id, void* record)> RunDialog;
+  // ---- initialisers and item actions of other parts ----
+  std::function<void()> SetupFSS;                          // 808: the font, size and style
+  std::function<oListBox*(int32_t item)> InitNTBox;         // 823: the table's variables
+  std::function<void(int32_t item)> NTRecalcIncr;           // 823: texts 13, 15, 17
+  std::function<void()> NTChangeSeparation;                // 823: text 20
+  std::function<void(int32_t item)> ODERecalcNPoints;       // 824: texts 8, 10, 15
+  std::function<void()> ODERecalcIncr;                     // 824: text 12
+  std::function<oListBox*(int32_t item, int32_t row)> InitGraphVarListBox;  // 851-855
+  std::function<void(int32_t row, oDlgWidget* label)> DrawGraphVarLabel;   // 851-855
+  std::function<void(int32_t row, int32_t rows)> gnvUpdateChecks;          // 851-855
+  std::function<void()> InitPrintWide;                     // 847
+};
+oDialogSeams& DialogSeams();
+
+// Runs dialog id through DialogSeams().RunDialog (13134 while unfilled).
+int32_t RunNotebookDialog(int16_t id, void* record);

@@ -1,0 +1,34 @@
+// The drag manipulation: Ctrl-pressing the highlighted selection either simplifies it or folds
+// its rows (a double click), or drags it: the selection follows the mouse as an outline, the
+// drop target under it is shown inverted, and on release the first drop handler that takes
+// the last position seen acts there.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "core/zone.h"
+
+// A drop handler: with act 0 it answers whether point is a target (and sets the target's
+// highlight, Session.ManHiliteRegion, Row and Col); with act 1 it drops the selection there.
+using DropHandler = std::function<bool(oPoint* point, uint8_t act)>;
+// The handlers in the order they are asked: add a plot to a graph, substitute, take, isolate,
+// commute, move rows. An empty slot offers no target; each owner fills its own slot.
+enum DropSlot : int32_t {
+  kDropAddGraph, kDropSubstitute, kDropTake, kDropIsolate, kDropCommute, kDropOutline,
+  kDropSlots
+};
+std::array<DropHandler, kDropSlots>& DropHandlers();
+
+// A Ctrl-press at where on the highlighted selection.
+void ClickManipulate(oPoint* where);
+// The tracking callbacks of the drag.
+void mandrag(oPoint* p);
+int32_t manrelease(oPoint* p);
+void manghost(oPoint* p);
+// Asks the drop handlers for the target at p; none: an empty highlight, row and column -1.
+void SetManHiRgn(oPoint* p);
+
+// Fills the outline drop slot. Idempotent.
+void InstallDragManipulation();

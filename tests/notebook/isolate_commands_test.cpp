@@ -1,0 +1,444 @@
+// Isolate, Move Over, Commute and Find Root on a notebook: the conclusions and case theories
+// the commands make, one Undo after a split, the replay of a recorded case path, the errors
+// the commands report, the sign and parity tests, and Find Root through a double of the graph
+// seam.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "algebra/algebra_hooks.h"
+#include "algebra/commute.h"
+#include "algebra/conclusions.h"
+#include "algebra/definitions.h"
+#include "expr/constructors.h"
+#include "algebra/find_root.h"
+#include "algebra/isolate.h"
+#include "algebra/knowledge.h"
+#include "algebra/simplify.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "expr/leaves.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "expr_text.h"
+#include "notebook/commute_commands.h"
+#include "notebook/find_root_commands.h"
+#include "notebook/isolate_commands.h"
+#include "notebook/manip_driver.h"
+#include "notebook/manip_replay.h"
+#include "notebook/manip_steps.h"
+#include "notebook/selection.h"
+#include "notebook/session.h"
+#include "notebook/undo.h"
+#include "notebook_driver.h"
+#include "notebook_fixture.h"
+
+namespace {
+
+class IsolateCommands : public NotebookTest {
+ protected:
+  void SetUp() override {
+    NotebookTest::SetUp();
+    nb = NewActive();
+    UseEngineDefaults();
+    AutoSimplifyMode = 0;
+    Session.AutoCasingMode = 1;
+    InstallIsolateCommands();
+    InstallCommuteCommands();
+    for (const char* name : {"x", "y", "z", "a", "b", "c", "d", "e", "g", "w"})
+      InsertDeclaration(NewTestDeclaration(name, 2, 0), MainTheory);
+    for (const char* name : {"A", "B"}) InsertDeclaration(NewTestDeclaration(name, 3, 0), MainTheory);
+    InsertDeclaration(NewTestDeclaration("f", 5, 0), MainTheory);
+    // The predefined names the results use.
+    const struct {
+      const char* name;
+      int32_t cls, id;
+    } predefined[] = {{"\xB9", 1, 1}, {"i", 1, 4}, {"inf", 1, 3}, {"sin", 5, 256}, {"arcsin", 5, 272}, {"log", 5, 32}};
+    for (const auto& p : predefined) InsertDeclaration(NewTestDeclaration(p.name, p.cls, p.id), MainTheory);
+    Compile(MainTheory);
+    oEffects().alert = [this](int16_t, int16_t code, const char*) -> int16_t {
+      alerts.push_back(code);
+      return 1;
+    };
+  }
+  void TearDown() override {
+    ReplayTable().ReIsolate = nullptr;
+    ReplayTable().ReMoveOver = nullptr;
+    ReplayTable().ReCommute = nullptr;
+    ReplayTable().step[11] = nullptr;
+    FindRootSeam().nearestGraph = nullptr;
+    ForgetAdditionalStepData();
+    oResetEffects();
+    NotebookTest::TearDown();
+  }
+  Obj** Stmt(const char* text) {
+    Obj** s = NewTestStatement('A', 0);
+    AppendProp(s, MainTheory);
+    SetObj(s, 0, ReadExpr(text, ExprReadOptions{true, MainTheory}));
+    Compile(MainTheory);
+    return s;
+  }
+  // The node at path (slots from the statement's expression).
+  static Obj** At(Obj** s, std::vector<int32_t> path) {
+    Obj** part = SubObj(s, 0);
+    for (int32_t i : path) part = SubObj(part, i);
+    return part;
+  }
+  // Runs command on the part at path (and a second part), returns the error it raised.
+  int16_t Run(void (*command)(), Obj** s, std::vector<int32_t> path, std::vector<int32_t> second = {}) {
+    Select(At(s, path), kWhole);
+    if (!second.empty()) {
+      Session.TheSelection[1] = Sel{At(s, second), kWhole};
+      Session.TheSelection[2] = Sel{nullptr, 0};
+    }
+    int16_t err = oCatchError([&] { command(); });
+    if (err) oDropError();
+    ZeroTheSel();
+    return err;
+  }
+  // Every statement of the main theory after the declarations, nested case theories in
+  // brackets, as text.
+  static std::string Outline(Obj** theory) {
+    std::string out;
+    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+      Obj** s = SubObj(theory, i);
+      if (!s || (*s)->type == 'V') continue;
+      if (!out.empty()) out += "; ";
+      if ((*s)->type == 'T') out += "[" + Outline(s) + "]";
+      else out += std::string(1, static_cast<char>((*s)->type)) + " " + ShowExpr(SubObj(s, 0));
+    }
+    return out;
+  }
+  static std::string Expr(Obj** s) { return ShowExpr(SubObj(s, 0)); }
+
+  Notebook* nb = nullptr;
+  std::vector<int16_t> alerts;
+};
+
+TEST_F(IsolateCommands, IsolateMakesConclusionsAndCaseTheories) {
+  const struct {
+    const char* source;
+    std::vector<int32_t> part, second;
+    uint8_t simplify, casing;
+    const char* outline;
+  } cases[] = {
+      {"2*x+3=7", {0, 0, 1}, {}, 0, 1, "A 2*x + 3 = 7; C x = 1/2*(7 - 3)"},
+      {"2*x+3=7", {0, 0, 1}, {}, 1, 1, "A 2*x + 3 = 7; C x = 2"},
+      {"x^2=4", {0, 0}, {}, 0, 1, "A x^2 = 4; [C x = 4^(1/2)]; [C x = -4^(1/2)]"},
+      {"x^2=4", {0, 0}, {}, 0, 0, "A x^2 = 4; C x = 4^(1/2)"},
+      {"x/y<1", {0, 0}, {}, 0, 1, "A x/y < 1; [A y < 0; C x > 1*y]; [A y > 0; C x < 1*y]"},
+      // The quadratic formula for the pair x, x^2 (selected in either order).
+      {"x^2+3*x+2=0", {0, 1, 1}, {0, 0, 0}, 1, 0, "A x^2 + 3*x + 2 = 0; [C x = -1]; [C x = -2]"},
+  };
+  for (const auto& c : cases) {
+    AutoSimplifyMode = c.simplify;
+    Session.AutoCasingMode = c.casing;
+    Obj** s = Stmt(c.source);
+    EXPECT_EQ(Run(DoIsolate, s, c.part, c.second), 0) << c.source;
+    EXPECT_EQ(Outline(MainTheory), c.outline) << c.source;
+    EXPECT_TRUE(alerts.empty()) << c.source;
+    DeleteObj(MainTheory, (*s)->index, (*MainTheory)->count);
+  }
+}
+
+// A part inside a call's argument parentheses is not taken as parenthesised: the selection
+// stays the part, and the parentheses are undone as a level of their own.
+TEST_F(IsolateCommands, PartInsideACallsArgumentParentheses) {
+  Obj** s = Stmt("2*sin(x)=y");
+  Obj** call = At(s, {0, 1});
+  SetObj(call, 1, NewUn('(', TakeObj(call, 1)));
+  oUnwrapState st;
+  EXPECT_EQ(CheckWrap(st, At(s, {0, 1, 1, 0}), nullptr), At(s, {0, 1, 1, 0}));
+  Session.AutoCasingMode = 0;
+  ASSERT_EQ(Run(DoIsolate, s, {0, 1, 1, 0}), 0);
+  EXPECT_EQ(Expr(SubObj(MainTheory, (*s)->index + 1)), "x = arcsin(1/2*y)");
+}
+
+TEST_F(IsolateCommands, OneUndoTakesBackASplit) {
+  Obj** s = Stmt("x/y<1");
+  std::string before = Outline(MainTheory);
+  ASSERT_EQ(Run(DoIsolate, s, {0, 0}), 0);
+  ASSERT_NE(Outline(MainTheory), before);
+  DoUndo();
+  EXPECT_EQ(Outline(MainTheory), before);
+  DoUndo();  // and forwards again
+  EXPECT_EQ(Outline(MainTheory), "A x/y < 1; [A y < 0; C x > 1*y]; [A y > 0; C x < 1*y]");
+}
+
+TEST_F(IsolateCommands, ErrorsAndTheSixLevelProduct) {
+  // Outside any relation: 13268.
+  Obj** s = Stmt("x+1");
+  EXPECT_EQ(Run(DoIsolate, s, {0}), 0);  // a statement with no relation: nothing is done
+  Obj** t = Stmt("2*x+3=7");
+  EXPECT_EQ(oCatchError([&] {
+    oUnwrapState st;
+    EssentialUnWrap(st, SubObj(s, 0), true);
+  }),
+            kErrNotInRelation);
+  oDropError();
+  DeleteObj(MainTheory, (*s)->index, (*MainTheory)->count);
+  (void)t;
+  // Each level of a*(b*(c*(d*(e*(f*x))))) = g splits on the factor's sign; the sixth level
+  // would pass the five a case path records: 13250, shown once, and nothing overruns.
+  // Built node by node: the reader would make one product of it.
+  Obj** p = Stmt("x=g");
+  Obj** product = TakeObj(SubObj(p, 0), 0);
+  for (const char* name : {"w", "e", "d", "c", "b", "a"})
+    product = nTimes(ReadExpr(name, ExprReadOptions{true, MainTheory}), product);
+  SetObj(SubObj(p, 0), 0, product);
+  std::vector<int32_t> path = {0, 1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(Run(DoIsolate, p, path), 0);
+  EXPECT_EQ(alerts, std::vector<int16_t>{kErrTooManyCases});
+}
+
+TEST_F(IsolateCommands, MoveOver) {
+  const struct {
+    const char* source;
+    std::vector<int32_t> part;
+    const char* conclusion;
+  } cases[] = {
+      {"3+x=5", {0, 0}, "x = 5 - 3"},
+      {"3+x=5", {0}, "0 = 5 - (3 + x)"},
+      {"y=2*x", {1, 0}, "y*1/2 = x"},
+      // A factor behind a matrix stays where it is, and no message is shown.
+      {"A*x*B=y", {0, 1}, "A*x*B = y"},
+  };
+  for (const auto& c : cases) {
+    Obj** s = Stmt(c.source);
+    EXPECT_EQ(Run(DoMoveOver, s, c.part), 0) << c.source;
+    Obj** con = SubObj(MainTheory, (*s)->index + 1);
+    ASSERT_TRUE(con) << c.source;
+    EXPECT_EQ(Expr(con), c.conclusion) << c.source;
+    DeleteObj(MainTheory, (*s)->index, (*MainTheory)->count);
+  }
+  EXPECT_TRUE(alerts.empty());
+}
+
+// A recorded split replays its own case; when the source now splits differently the replay
+// stores 13282 (the recorded case is gone) or 13283 (the last case of a changed count).
+TEST_F(IsolateCommands, ReplayFollowsTheRecordedCase) {
+  // Isolates x in source, then replays every case after the source became `edited`; returns
+  // each case's conclusion and error.
+  auto replay = [&](const char* source, const char* edited) {
+    Obj** s = Stmt(source);
+    EXPECT_EQ(Run(DoIsolate, s, {0, 0}), 0);
+    std::vector<Obj**> cons;
+    for (int32_t i = (*s)->index + 1; i < (*MainTheory)->count; ++i) {
+      Obj** k = SubObj(MainTheory, i);
+      cons.push_back(SubObj(k, (*k)->count - 1));
+    }
+    SetObj(s, 0, ReadExpr(edited, ExprReadOptions{true, MainTheory}));
+    std::vector<std::string> out;
+    for (Obj** c : cons) {
+      EqData(c)->flags |= kEquationOutOfDate;
+      ReManipulateInstant(c);
+      out.push_back(EqData(c)->error ? std::to_string(EqData(c)->error) : Expr(c));
+    }
+    DeleteObj(MainTheory, (*s)->index, (*MainTheory)->count);
+    return out;
+  };
+  EXPECT_EQ(replay("x^3=8", "x^3=27"),
+            (std::vector<std::string>{"x = 27^(1/3)", "x = (-1/2 + i*@%[3]/2)*27^(1/3)",
+                                      "x = (-1/2 - i*@%[3]/2)*27^(1/3)"}));
+  // Fewer cases now: the third is gone.
+  EXPECT_EQ(replay("x^3=8", "x^2=8"), (std::vector<std::string>{"x = 8^(1/2)", "x = -8^(1/2)", "13282"}));
+  // More cases now: the last of the old ones can no longer be told apart.
+  EXPECT_EQ(replay("x^2=4", "x^3=4"), (std::vector<std::string>{"x = 4^(1/3)", "13283"}));
+}
+
+TEST_F(IsolateCommands, SignsAndParity) {
+  Obj** def = Stmt("x>0");
+  SetTheory(MainTheory);
+  const struct {
+    const char* text;
+    int32_t possible;
+  } signs[] = {{"-3", 4}, {"x", 57}, {"0", 2}, {"y", 63}, {"1-\\xB9", 4}};
+  for (const auto& c : signs) {
+    ObjHolder e(ReadExpr(c.text, ExprReadOptions{true, MainTheory}));
+    EXPECT_EQ(Possible(e.get()), c.possible) << c.text;
+  }
+  const struct {
+    const char* text;
+    int32_t parity;
+  } parities[] = {{"4", 64}, {"3", 16}, {"3/2", 64}, {"1/3", 16}, {"y", 0}};
+  for (const auto& c : parities) {
+    ObjHolder e(ReadExpr(c.text, ExprReadOptions{true, MainTheory}));
+    EXPECT_EQ(IsEven(e.get()), c.parity) << c.text;
+  }
+  SetTheory(nullptr);
+  (void)def;
+}
+
+TEST_F(IsolateCommands, Commute) {
+  const struct {
+    const char* text;
+    const char* result;  // or the error
+    int16_t error;
+  } cases[] = {
+      {"a+b+c", "c + b + a", 0},
+      {"a*b", "b*a", 0},
+      {"2*A", "A*2", 0},
+      {"A*B", "", kErrCommuteBlocked},
+      {"2*@p[x|0]", "", kErrCommuteBlocked},
+      {"x^2", "", kErrCommuteNotSum},
+  };
+  SetTheory(MainTheory);
+  for (const auto& c : cases) {
+    std::string got;
+    int16_t err = oCatchError([&] {
+      ObjHolder r(CommuteManip(ReadExpr(c.text, ExprReadOptions{true, MainTheory})));
+      got = ShowExpr(r.get());
+    });
+    if (err) oDropError();
+    EXPECT_EQ(err, c.error) << c.text;
+    EXPECT_EQ(got, c.result) << c.text;
+  }
+  SetTheory(nullptr);
+  // The command records step 11 and replays it after an edit.
+  AutoSimplifyMode = 0;
+  Obj** s = Stmt("a+b+c=d");
+  ASSERT_EQ(Run(DoCommute, s, {0}), 0);
+  Obj** con = SubObj(MainTheory, (*s)->index + 1);
+  EXPECT_EQ(Expr(con), "c + b + a = d");
+  SetObj(s, 0, ReadExpr("a+b+e=d", ExprReadOptions{true, MainTheory}));
+  EqData(con)->flags |= kEquationOutOfDate;
+  ReManipulateInstant(con);
+  EXPECT_EQ(Expr(con), "e + b + a = d");
+}
+
+// The replay of a recorded drag: the run moves to its destination; a destination inside the
+// run, or a container that is no longer a sum or product, is refused.
+TEST_F(IsolateCommands, ReplayedDragOfARun) {
+  Obj** s = Stmt("a*x*b=y");
+  Obj** prod = At(s, {0});
+  Sel run{prod, (1u << 16) | 2u};
+  int32_t dest = 0;
+  ASSERT_EQ(oCatchError([&] { ReCommute(s, &run, &dest, 1); }), 0);
+  EXPECT_EQ(Expr(s), "x*a*b = y");
+  run = Sel{prod, (0u << 16) | 1u};
+  dest = 1;
+  EXPECT_EQ(oCatchError([&] { ReCommute(s, &run, &dest, 1); }), kErrCommuteBlocked);
+  oDropError();
+  Sel power{At(s, {1}), kWhole};
+  dest = 0;
+  EXPECT_EQ(oCatchError([&] { ReCommute(s, &power, &dest, 1); }), kErrStepPath);
+  oDropError();
+  // A matrix factor passes no other matrix.
+  Obj** m = Stmt("A*B*x=y");
+  Sel first{At(m, {0}), (0u << 16) | 1u};
+  dest = 2;
+  EXPECT_EQ(oCatchError([&] { ReCommute(m, &first, &dest, 1); }), kErrCommuteBlocked);
+  oDropError();
+}
+
+// Find Root through a double of the graph seam: the graph is an assumption standing for it.
+class FindRootCommand : public IsolateCommands {
+ protected:
+  void SetUp() override {
+    IsolateCommands::SetUp();
+    graph = Stmt("g=1");
+    FindRootSeam().nearestGraph = [this](FindRootGraph* g) {
+      g->graph = graph;
+      g->twoD = true;
+      g->vmin = -5;
+      g->vmax = 5;
+      for (const auto& p : plots) {
+        FindRootPlot fp;
+        fp.kind = p.kind;
+        fp.theory = MainTheory;
+        fp.expression = Keep(p.expr);
+        fp.xvar = Keep("x");
+        fp.xlow = p.xlow;
+        fp.xhigh = p.xhigh;
+        fp.yvar = Keep("y");
+        fp.ylow = p.ylow;
+        fp.yhigh = p.yhigh;
+        g->plots.push_back(fp);
+      }
+      return true;
+    };
+  }
+  void TearDown() override {
+    kept.clear();
+    IsolateCommands::TearDown();
+  }
+  Obj** Keep(const char* text) {
+    kept.emplace_back(ReadExpr(text, ExprReadOptions{true, MainTheory}));
+    return kept.back().get();
+  }
+  // Runs the command: the error, and the case theory after the graph as text.
+  std::pair<int16_t, std::string> Find() {
+    int32_t before = (*MainTheory)->count;
+    int16_t err = oCatchError([] { DoFindRoot(); });
+    if (err) oDropError();
+    std::string out;
+    if ((*MainTheory)->count > before) {
+      Obj** k = SubObj(MainTheory, (*graph)->index + 1);
+      if (k && (*k)->type == 'T') out = Outline(k);
+    }
+    return {err, out};
+  }
+  // The two assumptions' right sides as numbers.
+  std::vector<double> Answer() {
+    Obj** k = SubObj(MainTheory, (*graph)->index + 1);
+    std::vector<double> v;
+    for (int32_t i = FirstProp(k); i < (*k)->count; ++i) v.push_back(GetReal(SubObj(SubObj(SubObj(k, i), 0), 1)));
+    return v;
+  }
+  struct Plot {
+    uint8_t kind;
+    const char* expr;
+    double xlow, xhigh, ylow = 0, yhigh = 0;
+  };
+  std::vector<Plot> plots;
+  std::vector<ObjHolder> kept;
+  Obj** graph = nullptr;
+};
+
+TEST_F(FindRootCommand, RootsOfCurves) {
+  plots = {{'L', "x^2-2", 0, 4}};
+  auto [err, text] = Find();
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(text.substr(0, 6), "A x = ");
+  std::vector<double> v = Answer();
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_NEAR(v[0], std::sqrt(2.0), 1e-12);
+  EXPECT_LT(std::fabs(v[1]), 1e-12);
+  EXPECT_NEAR(v[0] * v[0] - 2, v[1], 1e-12);  // the value found is the curve's there
+  DeleteObj(MainTheory, (*graph)->index + 1, (*graph)->index + 2);
+  plots = {{'L', "sin(x)", -1, 2}};
+  ASSERT_EQ(Find().first, 0);
+  v = Answer();
+  EXPECT_LT(std::fabs(v[0]), 1e-12);
+  EXPECT_FALSE(std::isnan(v[1]));
+  DeleteObj(MainTheory, (*graph)->index + 1, (*graph)->index + 2);
+  // A curve whose ends lie beyond ten window heights is passed over for the next one.
+  plots = {{'L', "x^9", 0, 4}, {'L', "x-1", 0, 4}};
+  ASSERT_EQ(Find().first, 0);
+  EXPECT_NEAR(Answer()[0], 1, 1e-12);
+  DeleteObj(MainTheory, (*graph)->index + 1, (*graph)->index + 2);
+  // No root in the guesses and the 32 brackets: 13287 and nothing added.
+  plots = {{'L', "x^2+1", 0, 4}};
+  EXPECT_EQ(Find(), (std::pair<int16_t, std::string>{kErrNoRootFound, ""}));
+}
+
+TEST_F(FindRootCommand, CrossingsOfContours) {
+  plots = {{'O', "x^2+y^2-4", 0, 2, 0, 2}, {'O', "y-x", 0, 2, 0, 2}};
+  ASSERT_EQ(Find().first, 0);
+  std::vector<double> v = Answer();
+  EXPECT_NEAR(v[0], std::sqrt(2.0), 1e-9);
+  EXPECT_NEAR(v[1], std::sqrt(2.0), 1e-9);
+  DeleteObj(MainTheory, (*graph)->index + 1, (*graph)->index + 2);
+  // Parallel lines: the Jacobian is singular from the start.
+  plots = {{'O', "x+y-1", 0, 2, 0, 2}, {'O', "2*x+2*y-3", 0, 2, 0, 2}};
+  EXPECT_EQ(Find(), (std::pair<int16_t, std::string>{kErrNoRootFound, ""}));
+  plots = {{'O', "x+y-1", 0, 2, 0, 2}, {'L', "x-1", 0, 2}};
+  EXPECT_EQ(Find().first, kErrNotTwoContours);
+  plots = {{'O', "x+y-1", 0, 2, 0, 2}, {'O', "x-y", 0, 3, 0, 2}};
+  EXPECT_EQ(Find().first, kErrNotTwoContours);
+  FindRootSeam().nearestGraph = nullptr;
+  EXPECT_EQ(Find().first, kErrNoGraphForRoot);
+}
+
+}  // namespace
