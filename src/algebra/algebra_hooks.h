@@ -32,6 +32,9 @@ struct oAlgebraHooks {
   // node, consumed, integrated or returned as it is.
   std::function<Obj**(Obj** product)> sDerivative;
   std::function<Obj**(Obj** integral)> sIntegral;
+  // The integral table: an unevaluated integral (consumed) answered by the first rule that
+  // matches it, or returned as it is. Unset, no table is consulted.
+  std::function<Obj**(Obj** integral)> IntegralTable;
   // Expand of a tree, consumed. Unset, trees are taken as they are (merging square roots
   // compares their exponents unexpanded).
   std::function<Obj**(Obj** e)> Expand;

@@ -10,6 +10,7 @@
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
+#include "expr/predef.h"
 #include "expr/tree_ops.h"
 
 std::array<Obj**, kWildSlotCount> WildArgs{};
@@ -18,6 +19,12 @@ uint8_t CheckPlausible = 0;
 uint8_t TopLeftOverOpL = 0, TopLeftOverOpR = 0;
 
 namespace {
+
+const int32_t* gPlaceholders = nullptr;
+
+int32_t PlaceholderId(uint8_t letter) {
+  return gPlaceholders != nullptr && letter < 128 ? gPlaceholders[letter] : 0;
+}
 
 bool HasSlot(uint8_t letter) { return letter >= 'a' && letter <= 'z'; }
 
@@ -74,8 +81,12 @@ bool EqWild(Obj** subject, Obj** pattern) {
   return Equiv(subject, pattern);
 }
 
+void SetWildPlaceholders(const int32_t* idsByLetter) { gPlaceholders = idsByLetter; }
+const int32_t* WildPlaceholders() { return gPlaceholders; }
+
 bool ProcessWild(Obj** subject, Obj** wildcard) {
   uint8_t letter = WildLetter(wildcard);
+  if (int32_t id = PlaceholderId(letter)) return PredefID(subject) == id;
   if (!HasSlot(letter)) {
     return (*subject)->type == kWildcardKind && WildLetter(subject) == letter;
   }
@@ -107,7 +118,11 @@ void PlugInPlace(Obj** tree) {
     Obj** child = SubObj(tree, i);
     if (child == nullptr) continue;
     if ((*child)->type == kWildcardKind) {
-      if (Obj** bound = BindingOf(child)) SetObj(tree, i, DupObj(bound));
+      if (int32_t id = PlaceholderId(WildLetter(child))) {
+        SetObj(tree, i, NewPredef(id));
+      } else if (Obj** bound = BindingOf(child)) {
+        SetObj(tree, i, DupObj(bound));
+      }
     } else {
       PlugInPlace(child);
     }
@@ -119,6 +134,10 @@ Obj** plugin(Obj** tree) {
   if (tree == nullptr) return nullptr;
   ObjHolder held(tree);
   if ((*tree)->type == kWildcardKind) {
+    if (int32_t id = PlaceholderId(WildLetter(tree))) {
+      held.reset();
+      return NewPredef(id);
+    }
     Obj** bound = BindingOf(tree);
     return bound ? DupObj(bound) : held.release();
   }

@@ -58,6 +58,13 @@ Obj** plugin(Obj** tree);
 
 // Disposes every binding and clears the leftover kinds (what EqWild does first).
 void ClearWildArgs();
+
+// Placeholder letters (the integral table's upper-case letters and digits). While a table of
+// 128 predefined ids by letter is set, a pattern wildcard whose letter has a non-zero id
+// matches any reference to the predefined object of that id, and PlugInWildcards makes a new
+// reference to it (NewPredef) in the current theory. Null sets placeholders off.
+void SetWildPlaceholders(const int32_t* idsByLetter);
+const int32_t* WildPlaceholders();
 // The algebra hooks ProcessWild and WildNary, so Equiv matches wildcards (idempotent; EqWild
 // calls it).
 void InstallWildcardHooks();

@@ -11,6 +11,7 @@
 #include "expr/variables.h"
 #include "notebook/info_commands.h"
 #include "notebook/dialog_seams.h"
+#include "integrals/integral_table.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/taylor_commands.h"
@@ -142,6 +143,14 @@ void InstallDialogSeams() {
     }
     WidgetAnswers a{};
     return oRunDialog(id, &a);
+  };
+  qintegrals::IntegralTableDialogs().load = [] {
+    LoadIntTablesAnswers a;
+    return DoLoadIntTablesDialog(&a) == 1;
+  };
+  qintegrals::IntegralTableDialogs().reload = [] {
+    ReLoadIntTablesAnswers a;
+    return DoReLoadIntTablesDialog(&a) == 1;
   };
   oApp().doAboutDialog = [] {
     AboutAnswers a;

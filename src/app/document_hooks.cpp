@@ -30,6 +30,7 @@
 #include "notebook/pref_commands.h"
 #include "notebook/recovery.h"
 #include "notebook/session.h"
+#include "notebook/integral_commands.h"
 #include "notebook/taylor_commands.h"
 #include "notebook/isolate_commands.h"
 #include "notebook/commute_commands.h"
@@ -93,6 +94,7 @@ void NotebookStart() {
   InstallIsolateCommands();
   InstallCommuteCommands();
   InstallFindRootCommands();
+  InstallIntegralCommands();
   InstallEncodingHooks();
   InstallClipboardCommands();
   InitComments();

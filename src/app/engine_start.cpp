@@ -8,6 +8,7 @@
 #include "algebra/definitions.h"
 #include "algebra/expand.h"
 #include "algebra/list_builtins.h"
+#include "algebra/integrate.h"
 #include "algebra/rules.h"
 #include "algebra/simplify.h"
 #include "algebra/wildcards.h"
@@ -17,6 +18,7 @@
 #include "expr/predef.h"
 #include "expr/predef_names.h"
 #include "notebook/key_edit.h"
+#include "integrals/integral_table.h"
 #include "notebook/session.h"
 #include "numeric/calculate.h"
 #include "numeric/value_stack.h"
@@ -44,6 +46,11 @@ void InitEngine() {
   InstallCalcOperators();
   CalcHooks().RandomSeed = [] { return &Session.seeds[Session.whichseed]; };
   KeyEditHooks().GetIndepVariable = GetIndepVariable;
+  InstallIntegrator();
+  qintegrals::InstallIntegralTable();
+  // Constants of integration and the comparison of two of them follow the active notebook's
+  // casing preference.
+  AlgebraHooks().AutoCasing = [] { return Session.AutoCasingMode != 0; };
   if (!CalcHooks().DoAutoSimplify) CalcHooks().DoAutoSimplify = DoAutoSimplify;
   AlgebraHooks().Expand = Expand;
   // The typesetter last: its tables include the statements' layout and the painter of errors

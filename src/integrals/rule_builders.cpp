@@ -90,6 +90,27 @@ Obj** GimmeBlock(int32_t block, int32_t n) {
 
 }  // namespace
 
+std::vector<Obj**> NewIntegralRuleConditions(int32_t n) {
+  const RuleRow& row = IntegralRuleRow(n);
+  if (row.kind != RuleRowKind::kRule || row.condition.empty()) return {};
+  std::vector<RuleTree> relations;
+  ReadIntegralRuleCondition(row, relations);
+  // Relations already built are freed when a later one fails.
+  struct Built {
+    std::vector<Obj**> trees;
+    ~Built() {
+      for (Obj** h : trees) DisposeObjQuiet(h);
+    }
+  } built;
+  for (const RuleTree& t : relations) {
+    ObjRuleBuilder b;
+    built.trees.push_back(b.Release(EmitRuleTree(t, t.root, b)));
+  }
+  std::vector<Obj**> out;
+  out.swap(built.trees);
+  return out;
+}
+
 Obj** NewIntegralRuleStatement(Obj** pattern, Obj** result) {
   return NewSimplifyRule(pattern, result);
 }

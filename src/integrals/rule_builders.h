@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "expr/obj.h"
 
@@ -36,5 +37,9 @@ namespace qintegrals {
 // The one place where a built pattern and result become a rule statement (a simplification
 // rule); consumes both, also when it fails.
 Obj** NewIntegralRuleStatement(Obj** pattern, Obj** result);
+
+// The relations of number n's condition as fresh trees the caller owns (none for a number
+// without a condition). A damaged row raises kErrDamagedData.
+std::vector<Obj**> NewIntegralRuleConditions(int32_t n);
 
 }  // namespace qintegrals

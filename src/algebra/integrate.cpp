@@ -1,0 +1,525 @@
+// Symbolic integration.
+#include "algebra/integrate.h"
+
+#include "algebra/algebra_hooks.h"
+#include "algebra/classes.h"
+#include "algebra/derivative.h"
+#include "algebra/equiv.h"
+#include "algebra/integral_var.h"
+#include "algebra/simplify.h"
+#include "core/assertion_log.h"
+#include "core/memory.h"
+#include "expr/constant_linear.h"
+#include "expr/constructors.h"
+#include "expr/error_obj.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/predef.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "expr/variables.h"
+
+namespace {
+
+using H = ObjHolder;
+
+bool Is(Obj** e, uint8_t kind) { return e != nullptr && (*e)->type == kind; }
+bool Knowable(Obj** v) { return v != nullptr && THOOK(IsKnowable, v); }
+bool Constant(Obj** e, Obj** v) { return IsConstant(e, v); }
+
+// A new constant of integration, or null when the casing preference is off.
+Obj** NewConstantOfIntegration() { return IntegrationCasing() ? NewArbitraryConstant('r') : nullptr; }
+
+// e plus a new constant of integration when casing is on. Consumes e.
+Obj** PlusConstant(Obj** e) {
+  H he(e);
+  Obj** c = NewConstantOfIntegration();
+  if (c == nullptr) return he.release();
+  return nPlus(he.release(), c);
+}
+
+// e divided by the coefficient a unless a is the literal one. Consumes e; a is the caller's.
+Obj** OverFactor(Obj** e, Obj** a) {
+  if (IsOne(a)) return e;
+  H he(e);
+  Obj** copy = DupObj(a);
+  return nDiv(he.release(), copy);
+}
+
+// The partial derivative operator in var (a copy).
+Obj** PartialIn(Obj** var) {
+  Obj** op = NewUn('p', DupObj(var));
+  SetDerivVariant(op, 'p');
+  return op;
+}
+
+// The error dialog of 13230 (no unwinding) and the integral without differential.
+Obj** NoVariable(Obj** v, Obj** f) {
+  H hv(v), hf(f);
+  ErrorNObjDialog(kErrIntegralNoVariable, hf.get());
+  return cantdoit(nullptr, hf.release());
+}
+
+// The variable of an own differential must not be a constant.
+void CheckVariable(Obj** v) {
+  if (Constant(v, nullptr)) ErrorNObj(kErrIntegralVarConstant, v);
+}
+
+using Handler = Obj** (*)(Obj** v, Obj** f);
+
+// ---- the per-kind handlers; each consumes v and f ----
+
+Obj** inConst(Obj** v, Obj** f) {
+  H hv(v), hf(f);
+  if (v == nullptr) {
+    if (IsZero(f)) {
+      Obj** c = NewConstantOfIntegration();
+      return c ? c : hf.release();
+    }
+    return NoVariable(hv.release(), hf.release());
+  }
+  return nTimes(hf.release(), hv.release());
+}
+
+Obj** inVarRef(Obj** v, Obj** f) {
+  H hv(v), hf(f);
+  if (v == nullptr) return NoVariable(nullptr, hf.release());
+  if (Constant(f, v)) return nTimes(hf.release(), hv.release());
+  if (!IsLinear(f, v)) return cantdoit(hv.release(), hf.release());
+  H a(GetFactor(f, v));
+  if (!a) return cantdoit(hv.release(), hf.release());
+  Obj** half = nDiv(NewInt(1), NewInt(2));
+  return OverFactor(nTimes(half, nSquare(hf.release())), a.get());
+}
+
+Obj** inSym(Obj** v, Obj** f) {
+  _oAssertionFailure(__FILE__, __LINE__, "inSym");
+  return cantdoit(v, f);
+}
+
+Obj** inUnk(Obj** v, Obj** f) {
+  DisposeObjQuiet(v);
+  return f;
+}
+
+Obj** inAdd(Obj** v, Obj** f) {
+  H hv(v), hf(f);
+  for (int32_t i = FirstSubObj(f); i < (*f)->count; ++i) {
+    Obj** term = TakeObj(f, i);
+    SetObj(f, i, NewUnk());
+    SetObj(f, i, Integrate(v ? DupObj(v) : nullptr, term));
+  }
+  return hf.release();
+}
+
+// Negation and parentheses: the operand replaced by its integral; parentheses are dropped.
+Obj** inSub(Obj** v, Obj** f) {
+  H hf(f);
+  Obj** operand = TakeObj(f, 0);
+  SetObj(f, 0, NewUnk());
+  SetObj(f, 0, Integrate(v, operand));
+  return hf.release();
+}
+
+Obj** inParen(Obj** v, Obj** f) {
+  H hf(f);
+  Obj** content = TakeObj(f, 0);
+  hf.reset();
+  return Integrate(v, content);
+}
+
+Obj** inMult(Obj** v, Obj** f) {
+  H hv(v), hf(f);
+  bool own = false;
+  int32_t n = (*f)->count;
+  if (v == nullptr && n >= 2) {
+    Obj** last = SubObj(f, n - 1);
+    if (IsD(SubObj(f, n - 2)) && Knowable(last)) {
+      hv.reset(DupObj(last));
+      DeleteObj(f, n - 2, n);
+      own = true;
+    } else if (IsDifferential(last)) {
+      hv.reset(DupObj(SubObj(last, 1)));
+      DeleteObj(f, n - 1, n);
+      own = true;
+    }
+    if (own) {
+      IntegralState().wedidntdoit = 0;
+      CheckVariable(hv.get());
+    }
+  }
+  v = hv.get();
+  if ((*f)->count > 0) {
+    Obj** first = SubObj(f, 0);
+    if (v && Is(first, 'p') && (*first)->count >= 1 && SubObj(first, 0) &&
+        Equivalent(SubObj(first, 0), v)) {
+      DeleteObj(f, 0, 1);
+      return SmoothObj(hf.release());
+    }
+    if (v == nullptr && IsD(first)) {
+      DeleteObj(f, 0, 1);
+      return PlusConstant(SmoothObj(hf.release()));
+    }
+  }
+  if (v == nullptr) return cantdoit(nullptr, hf.release());
+  H c(NewNary('*', 0)), r(NewNary('*', 0));
+  while ((*f)->count > 0) {
+    Obj** factor = TakeObj(f, 0);
+    DeleteObj(f, 0, 1);
+    Obj** into = (Is(factor, 's') || Constant(factor, v)) ? c.get() : r.get();
+    InsertObj(into, (*into)->count, factor);
+  }
+  hf.reset();
+  Obj** integral;
+  if ((*r.get())->count == 0) {
+    integral = DupObj(v);
+  } else if ((*r.get())->count == 1) {
+    Obj** only = TakeObj(r.get(), 0);
+    r.reset();
+    integral = Integrate(DupObj(v), only);
+  } else {
+    integral = cantdoit(DupObj(v), r.release());
+  }
+  InsertObj(c.get(), (*c.get())->count, integral);
+  Obj** result = SmoothObj(c.release());
+  if (own && !IntegralState().wedidntdoit) result = PlusConstant(result);
+  return result;
+}
+
+// The constant factors of a numerator or denominator taken out: a product gives its factors
+// constant in v to the constant part and keeps the rest; a constant is replaced by one; a
+// non-constant non-product is kept whole. Consumes e; the constant part is added to into.
+Obj** Cleanup(Obj** e, Obj** v, Obj** into) {
+  H he(e);
+  if (Is(e, '*')) {
+    H rest(NewNary('*', 0));
+    while ((*e)->count > 0) {
+      Obj** factor = TakeObj(e, 0);
+      DeleteObj(e, 0, 1);
+      Obj** to = Constant(factor, v) ? into : rest.get();
+      InsertObj(to, (*to)->count, factor);
+    }
+    if ((*rest.get())->count == 0) return NewInt(1);
+    return SmoothObj(rest.release());
+  }
+  if (Constant(e, v)) {
+    InsertObj(into, (*into)->count, he.release());
+    return NewInt(1);
+  }
+  return he.release();
+}
+
+Obj** inDiv(Obj** v, Obj** f) {
+  H hv(v), hf(f);
+  Obj** num = SubObj(f, 0);
+  Obj** den = SubObj(f, 1);
+  if (Constant(den, v)) {
+    Obj** top = TakeObj(f, 0);
+    SetObj(f, 0, NewUnk());
+    SetObj(f, 0, Integrate(hv.release(), top));
+    return hf.release();
+  }
+  if (Constant(num, v) && (Is(den, '^') || Is(den, '%'))) {
+    Obj** u = DupObj(SubObj(den, 0));
+    Obj** p = Is(den, '%') ? nDiv(NewInt(1), NewInt(2)) : DupObj(SubObj(den, 1));
+    Obj** product = nTimes(DupObj(num), nPower(u, nNegate(p)));
+    hf.reset();
+    H r(Integrate(hv.release(), product));
+    if (Is(r.get(), '*') && (*r.get())->count == 2 && IsOne(SubObj(r.get(), 0))) return TakeObj(r.get(), 1);
+    return r.release();
+  }
+  if (v == nullptr) return cantdoit(nullptr, hf.release());
+  Obj** ratio = nDiv(DupObj(num), sDerivative(nTimes(PartialIn(v), DupObj(den))));
+  H q(Simplify(Simplify(Simplify(ratio))));
+  if (Constant(q.get(), v)) {
+    Obj** ln = nFFcall(NewPredef(kPredefLn), TakeObj(f, 1));
+    SetObj(f, 1, NewUnk());
+    return nTimes(q.release(), ln);
+  }
+  q.reset();
+  H c(NewNary('*', 0));
+  H top(Cleanup(TakeObj(f, 0), v, c.get()));
+  SetObj(f, 0, NewUnk());
+  H numConst(SmoothObj(c.release()));
+  c.reset(NewNary('*', 0));
+  H bottom(Cleanup(TakeObj(f, 1), v, c.get()));
+  SetObj(f, 1, NewUnk());
+  H denConst(SmoothObj(c.release()));
+  hf.reset();
+  H rest(IsOne(bottom.get()) ? top.release() : nDiv(top.release(), bottom.release()));
+  Obj** integral = cantdoit(hv.release(), rest.release());
+  H outer(integral);
+  bool numOne = Is(numConst.get(), '*') ? (*numConst.get())->count == 0 : IsOne(numConst.get());
+  bool denOne = Is(denConst.get(), '*') ? (*denConst.get())->count == 0 : IsOne(denConst.get());
+  if (numOne && denOne) return outer.release();
+  Obj** k = denOne ? numConst.release()
+                   : nDiv(numOne ? NewInt(1) : numConst.release(), denConst.release());
+  return nTimes(k, outer.release());
+}
+
+// Square root, root and power of a linear expression. Each consumes v and f.
+Obj** inSqrt(Obj** v, Obj** f) {
+  H hv(v), hf(f);
+  if (v == nullptr) return NoVariable(nullptr, hf.release());
+  Obj** u = SubObj(f, 0);
+  if (!IsLinear(u, v)) return cantdoit(hv.release(), hf.release());
+  H a(GetFactor(u, v));
+  if (!a) return cantdoit(hv.release(), hf.release());
+  Obj** power = nPower(DupObj(u), nDiv(NewInt(3), NewInt(2)));
+  return OverFactor(nTimes(nDiv(NewInt(2), NewInt(3)), power), a.get());
+}
+
+Obj** inRoot(Obj** v, Obj** f) {
+  H hv(v), hf(f);
+  if (v == nullptr) return NoVariable(nullptr, hf.release());
+  Obj** u = SubObj(f, 0);
+  Obj** n = SubObj(f, 1);
+  if (!(Is(n, 'i') || Is(n, 'r')) || !IsLinear(u, v)) return cantdoit(hv.release(), hf.release());
+  H a(GetFactor(u, v));
+  if (!a) return cantdoit(hv.release(), hf.release());
+  Obj** den = nPlus(nDiv(NewInt(1), DupObj(n)), NewInt(1));
+  Obj** copyU = DupObj(u);
+  return OverFactor(nDiv(nTimes(copyU, hf.release()), den), a.get());
+}
+
+// True when e simplifies to -1.
+bool IsMinusOne(Obj** e) {
+  H sum(Simplify(nPlus(DupObj(e), NewInt(1))));
+  return IsZero(sum.get());
+}
+
+Obj** inPow(Obj** v, Obj** f) {
+  H hv(v), hf(f);
+  if (v == nullptr) return NoVariable(nullptr, hf.release());
+  Obj** b = SubObj(f, 0);
+  Obj** e = SubObj(f, 1);
+  if (Constant(e, v) && IsLinear(b, v)) {
+    H a(GetFactor(b, v));
+    if (a) {
+      // b^-1 integrates to a logarithm; the power rule would divide by zero.
+      if (IsMinusOne(e)) return OverFactor(nFFcall(NewPredef(kPredefLn), DupObj(b)), a.get());
+      Obj** e1 = nPlus(DupObj(e), NewInt(1));
+      Obj** e2 = nPlus(DupObj(e), NewInt(1));
+      return OverFactor(nDiv(nPower(DupObj(b), e1), e2), a.get());
+    }
+  } else if (Constant(b, v) && IsLinear(e, v)) {
+    H a(GetFactor(e, v));
+    if (a) {
+      Obj** ln = nFFcall(NewPredef(kPredefLn), DupObj(b));
+      return OverFactor(nDiv(hf.release(), ln), a.get());
+    }
+  }
+  return cantdoit(hv.release(), Simplify(hf.release()));
+}
+
+Obj** inFcall(Obj** v, Obj** f) {
+  H hv(v), hf(f);
+  if (v == nullptr) return NoVariable(nullptr, hf.release());
+  Obj** g = SubObj(f, 0);
+  int32_t id = PredefID(g);
+  if (id != 0 && (*f)->count >= 2) {
+    H u(SimpOne(DupObj(SubObj(f, 1))));
+    if (IsLinear(u.get(), v)) {
+      H a(GetFactor(u.get(), v));
+      if (a) {
+        if (Obj** r = PredInteg(id, u.release())) return OverFactor(r, a.get());
+      }
+    }
+  } else if (Is(g, '_') && (*g)->count >= 1) {
+    int32_t base = PredefID(SubObj(g, 0));
+    if (base == kPredefLog10 || base == kPredefLn) {
+      if (Obj** r = inLog(v, DupObj(f))) return r;
+    }
+  }
+  return cantdoit(hv.release(), hf.release());
+}
+
+Obj** inPartial(Obj** v, Obj** f) {
+  if (v == nullptr) return NoVariable(nullptr, f);
+  return cantdoit(v, f);
+}
+
+Obj** inIllegal(Obj** v, Obj** f) {
+  H hv(v), hf(f);
+  oIntegralState& s = IntegralState();
+  ++s.illegalSeen;
+  if (!(s.illegalIntegrand && IsSameThing(s.illegalIntegrand, f))) {
+    ErrorNObjDialog(kErrIllegalIntegrand, f);
+  }
+  Obj** copy = DupObj(f);
+  DisposeObjQuiet(s.illegalIntegrand);
+  s.illegalIntegrand = copy;
+  return cantdoit(hv.release(), hf.release());
+}
+
+Obj** inOther(Obj** v, Obj** f) { return cantdoit(v, f); }
+
+Obj** UnIntegral(Obj** v, Obj** f) {
+  _oAssertionFailure(__FILE__, __LINE__, "UnIntegral");
+  return cantdoit(v, f);
+}
+
+// IntegralMsg: the handler of each kind, indexed by kind code minus 32.
+struct IntegralTable {
+  Handler at[96];
+  constexpr IntegralTable() : at() {
+    for (Handler& h : at) h = UnIntegral;
+    auto set = [this](uint8_t kind, Handler h) { at[kind - 32] = h; };
+    for (uint8_t k : {'i', 'n', 'r'}) set(k, inConst);
+    set('v', inVarRef);
+    set('_', inVarRef);
+    set('\'', inSym);
+    set('?', inUnk);
+    set('+', inAdd);
+    set('-', inSub);
+    set('(', inParen);
+    set('*', inMult);
+    set('/', inDiv);
+    set('%', inSqrt);
+    set('$', inRoot);
+    set('^', inPow);
+    set(';', inFcall);
+    set('p', inPartial);
+    for (uint8_t k : {'<', '=', '>', '[', '\\', ']', '|'}) set(k, inIllegal);
+    for (uint8_t k : {'!', ')', '`', 'a', 'c', 'd', 'j', 'm', '{', 'l', ':'}) set(k, inOther);
+  }
+};
+constexpr IntegralTable kIntegralMsg;
+
+}  // namespace
+
+oIntegralState& IntegralState() {
+  static oIntegralState state;
+  return state;
+}
+
+void ResetIntegralState() {
+  oIntegralState& s = IntegralState();
+  DisposeObjQuiet(s.illegalIntegrand);
+  s = oIntegralState{};
+}
+
+bool IntegrationCasing() {
+  const auto& hook = AlgebraHooks().AutoCasing;
+  return hook && hook();
+}
+
+Obj** GetFactor(Obj** e, Obj** var) {
+  Obj** d = sDerivative(nTimes(PartialIn(var), DupObj(e)));
+  H r(Simplify(Simplify(d)));
+  if (IsZero(r.get())) return nullptr;
+  return r.release();
+}
+
+Obj** cantdoit(Obj** var, Obj** integrand) {
+  H hv(var);
+  IntegralState().wedidntdoit = 1;
+  H f(SimpOne(integrand));
+  if (!hv) return NewUn('j', f.release());
+  bool operatorFactor = false;
+  if (Is(f.get(), '*')) {
+    for (int32_t i = 0; i < (*f.get())->count && !operatorFactor; ++i)
+      operatorFactor = GetClass(SubObj(f.get(), i)) == kClassOperator;
+  }
+  if (!Is(f.get(), '*') || operatorFactor) {
+    Obj** product = NewNary('*', 0);
+    InsertObj(product, 0, f.release());
+    f.reset(product);
+  }
+  Obj** product = f.get();
+  InsertObj(product, (*product)->count, NewPredef(kPredefD));
+  InsertObj(product, (*product)->count, hv.release());
+  return NewUn('j', f.release());
+}
+
+Obj** inLog(Obj** var, Obj** call) {
+  H hc(call);
+  if (var == nullptr) {
+    ErrorNObj(kErrIntegralNoVariable, call);
+  }
+  Obj** fn = SubObj(call, 0);
+  Obj** base = (*fn)->count >= 2 ? SubObj(fn, 1) : nullptr;
+  Obj** u = SubObj(call, 1);
+  if (base == nullptr || !Constant(base, var) || !IsLinear(u, var)) return nullptr;
+  H a(GetFactor(u, var));
+  if (!a) return nullptr;
+  // log_b(u/e) = log_b(u) - 1/ln(b): the product rule's extra term cancels.
+  Obj** copyU = DupObj(u);
+  Obj** arg = TakeObj(call, 1);
+  SetObj(call, 1, nDiv(arg, NewPredef(kPredefE)));
+  return OverFactor(nTimes(copyU, hc.release()), a.get());
+}
+
+namespace {
+// One request (an outermost Integrate) asks the table about an integral once: the integral a
+// nested call left unanswered comes back to each caller unchanged.
+int32_t gDepth = 0;
+Obj** gTableMiss = nullptr;
+struct RequestDepth {
+  RequestDepth() { ++gDepth; }
+  ~RequestDepth() {
+    if (--gDepth == 0) {
+      DisposeObjQuiet(gTableMiss);
+      gTableMiss = nullptr;
+    }
+  }
+};
+}  // namespace
+
+Obj** Integrate(Obj** var, Obj** integrand) {
+  H hv(var), hf(integrand);
+  oCheckStack();
+  RequestDepth depth;
+  Handler h = Constant(integrand, var) ? inConst : nullptr;
+  if (h == nullptr) {
+    uint8_t kind = (*integrand)->type;
+    h = kind >= 32 && kind < 128 ? kIntegralMsg.at[kind - 32] : UnIntegral;
+  }
+  H r(h(hv.release(), hf.release()));
+  if (!Is(r.get(), 'j')) return r.release();
+  const auto& table = AlgebraHooks().IntegralTable;
+  if (!table || (gTableMiss && IsSameThing(gTableMiss, r.get()))) return r.release();
+  H answer(table(r.release()));
+  if (Is(answer.get(), 'j')) {
+    Obj** copy = DupObj(answer.get());
+    DisposeObjQuiet(gTableMiss);
+    gTableMiss = copy;
+  }
+  return answer.release();
+}
+
+Obj** sIntegral(Obj** integral) {
+  H hn(integral);
+  if ((*integral)->count < 1 || SubObj(integral, 0) == nullptr) return hn.release();
+  H var;
+  if (Obj** found = GetIntegralVar(SubObj(integral, 0))) {
+    CheckVariable(found);
+    var.reset(DupObj(found));
+  }
+  H f(TakeObj(integral, 0));
+  SetObj(integral, 0, NewUnk());
+  if (AutoSimplifyMode) f.reset(Simplify(Simplify(f.release())));
+  int32_t n = (*integral)->count;
+  // The integral template's empty limits are no limits: the integral is indefinite.
+  bool emptyLimits = n > 1;
+  for (int32_t i = 1; i < n; ++i) emptyLimits = emptyLimits && IsUnk(SubObj(integral, i));
+  if (n == 1 || emptyLimits) return Integrate(nullptr, f.release());
+  if (!var) {
+    SetObj(integral, 0, f.release());
+    return hn.release();
+  }
+  H at(NewNary(')', 0));
+  InsertObj(at.get(), 0, Integrate(nullptr, f.release()));
+  for (int32_t i = 1; i < n && i <= 2; ++i) {
+    Obj** limit = TakeObj(integral, i);
+    SetObj(integral, i, NewUnk());
+    if (!Is(limit, '=')) limit = nEqual(DupObj(var.get()), limit);
+    InsertObj(at.get(), i, limit);
+  }
+  return at.release();
+}
+
+void InstallIntegrator() {
+  oAlgebraHooks& h = AlgebraHooks();
+  if (!h.sIntegral) h.sIntegral = sIntegral;
+}

@@ -1,0 +1,354 @@
+// The integrator on the program's own engine: handlers, definite integrals, constants of
+// integration, the messages, the integral table at work, and every answer differentiated back
+// by an evaluator of the tests' own (dual numbers, apart from the calculator and sDerivative).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "algebra/integrate.h"
+#include "algebra/wildcards.h"
+#include "calculus_fixture.h"
+#include "core/effects.h"
+#include "dual_numbers.h"
+#include "expr/theories.h"
+#include "integrals/integral_table.h"
+
+using namespace qintegrals;
+
+namespace {
+
+// The result still holds an integral: there is no antiderivative to check.
+struct Unevaluated {};
+
+// Values of an expression tree and of its derivative in x.
+class ObjEvaluator {
+ public:
+  explicit ObjEvaluator(double x) : x_(x) {
+    const int32_t* ids = IntegralPlaceholderIds();
+    for (int32_t c = 0; c < 128; ++c)
+      if (ids[c] >= 256 || ids[c] == 32 || ids[c] == 307) letterOf_[ids[c]] = static_cast<char>(c);
+  }
+  dual::D Eval(Obj** e) {
+    using namespace dual;
+    auto k = [&](int32_t i) { return Eval(SubObj(e, i)); };
+    switch ((*e)->type) {
+      case 'i': return K(static_cast<double>(IntValue(e)));
+      case 'r': return K(RealValue(e));
+      case 'v': {
+        const int32_t id = PredefID(e);
+        if (id == kPredefPi) return K(M_PI);
+        if (id == kPredefE) return K(M_E);
+        if (ShowExpr(e) == "x") return {x_, 1};
+        if (ShowExpr(e) == "a") return K(1.7);
+        return K(NAN);
+      }
+      case '_': return K(0.25);   // a constant of integration
+      case '(': return k(0);
+      case '+': {
+        D s = K(0);
+        for (int32_t i = 0; i < (*e)->count; ++i) s = s + k(i);
+        return s;
+      }
+      case '*': {
+        D p = K(1);
+        for (int32_t i = 0; i < (*e)->count; ++i) p = p * k(i);
+        return p;
+      }
+      case '-': return -k(0);
+      case '/': return k(0) / k(1);
+      case '^': return Pow(k(0), k(1));
+      case '%': return Sqrt(k(0));
+      case '$': {
+        D u = k(0), r = k(1);
+        int32_t idx;
+        if (IsWhole(r.v, idx) && idx % 2 == 1 && u.v.imag() == 0 && u.v.real() < 0) return -Pow(-u, Inv(r));
+        return Pow(u, Inv(r));
+      }
+      case '|': {
+        D u = k(0);
+        double m = std::abs(u.v);
+        return {m, (std::conj(u.v) * u.d).real() / m};
+      }
+      case ';': {
+        Obj** f = SubObj(e, 0);
+        D u = k(1);
+        if ((*f)->type == '_') return Log(u) / Log(Eval(SubObj(f, 1)));
+        const int32_t id = PredefID(f);
+        if (id == kPredefExp) return Exp(u);
+        auto it = letterOf_.find(id);
+        return it == letterOf_.end() ? K(NAN) : Call(it->second, u);
+      }
+      case 'j': throw Unevaluated{};
+      default: return K(NAN);
+    }
+  }
+
+ private:
+  dual::cd x_;
+  std::map<int32_t, char> letterOf_;
+};
+
+class Integrals : public CalculusTest {
+ protected:
+  void SetUp() override {
+    CalculusTest::SetUp();
+    InstallIntegrator();
+    InstallIntegralTable();
+    ResetIntegralState();
+    IntegralTableDialogs().load = [this] {
+      ++asked_;
+      return answer_;
+    };
+    oEffects().alert = [this](int16_t, int16_t code, const char*) -> int16_t {
+      shown_.push_back(code);
+      return 1;
+    };
+    TheoryHooks().ConstantName = [](int32_t) { return std::string("c"); };
+    TheoryHooks().ConstantCounter = [this] { return counter_; };
+    TheoryHooks().SetConstantCounter = [this](int32_t n) { counter_ = n; };
+    AutoSimplifyMode = 1;
+  }
+  void TearDown() override {
+    UnloadIntegralTables();
+    IntegralTableDialogs() = {};
+    ResetIntegralState();
+    AutoSimplifyMode = 0;
+    CalculusTest::TearDown();
+  }
+  // The integral written as text, simplified until it settles.
+  Obj** Integral(const std::string& text) { return Settle(Bound(text)); }
+  std::string Show(const std::string& text) {
+    ObjHolder r(Integral(text));
+    return ShowExpr(r.get());
+  }
+  int32_t Shown(int16_t code) const {
+    return static_cast<int32_t>(std::count(shown_.begin(), shown_.end(), code));
+  }
+  // d/dx of the answer against the integrand at random points of [lo, hi] where the integrand is
+  // real and finite; false when fewer than 5 points could be judged.
+  ::testing::AssertionResult DifferentiatesBack(Obj** answer, const std::string& integrand, double lo,
+                                                double hi) {
+    ObjHolder f(Bound(integrand));
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<double> pick(lo, hi);
+    int32_t judged = 0;
+    for (int32_t i = 0; i < 40 && judged < 12; ++i) {
+      const double x = pick(rng);
+      ObjEvaluator ev(x);
+      dual::D want = ev.Eval(f.get());
+      if (!std::isfinite(want.v.real()) || std::fabs(want.v.imag()) > 1e-12 || std::fabs(want.v.real()) > 1e6)
+        continue;
+      dual::D got;
+      try {
+        got = ev.Eval(answer);
+      } catch (const Unevaluated&) {
+        return ::testing::AssertionFailure() << "still an integral: " << ShowExpr(answer);
+      }
+      if (!std::isfinite(got.d.real())) continue;
+      ++judged;
+      // Relative to the integrand's size: the answers are exact formulas, so only rounding of
+      // a few dozen operations separates the two.
+      if (std::abs(got.d - want.v) > 1e-7 * (1 + std::abs(want.v)))
+        return ::testing::AssertionFailure() << ShowExpr(answer) << ": derivative " << got.d.real()
+                                             << " against " << want.v.real() << " at x = " << x;
+    }
+    if (judged < 5) return ::testing::AssertionFailure() << "too few points judged for " << integrand;
+    return ::testing::AssertionSuccess();
+  }
+
+  int32_t asked_ = 0;
+  bool answer_ = true;
+  int32_t counter_ = 100;
+  std::vector<int16_t> shown_;
+};
+
+TEST_F(Integrals, HandlersIntegrateWithoutTheTable) {
+  const char* const cases[][2] = {
+      {"@j[(x^3 + x)*d*x]", "1/4*x^4 + 1/2*x^2"},
+      {"@j[3*sin(2*x)*d*x]", "-3/2*cos(2*x)"},
+      {"@j[d*x]", "x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Show(c[0]), c[1]) << c[0];
+  EXPECT_EQ(asked_, 0);
+  EXPECT_FALSE(IntegralTablesLoaded());
+}
+
+TEST_F(Integrals, DefiniteIntegralsBecomeEvaluationsBetweenTheirLimits) {
+  ObjHolder r(sIntegral(Bound("@j[x^2*d*x, 0, 1]")));
+  ASSERT_EQ((*r.get())->type, ')');
+  ASSERT_EQ((*r.get())->count, 3);
+  EXPECT_EQ(ShowExpr(SubObj(r.get(), 1)), "x = 0");
+  EXPECT_EQ(ShowExpr(SubObj(r.get(), 2)), "x = 1");
+  ObjHolder kept(sIntegral(Bound("@j[x^2*d*x, y = 2, 1]")));
+  EXPECT_EQ(ShowExpr(SubObj(kept.get(), 1)), "y = 2");
+  EXPECT_EQ(Show("@j[x^2*d*x, 0, 1]"), "1/3");
+  // The template's empty limits are none.
+  EXPECT_EQ(Show("@j[x*d*x, ?, ?]"), "1/2*x^2");
+}
+
+TEST_F(Integrals, ConstantsOfIntegrationFollowCasing) {
+  EXPECT_EQ(Show("@j[0]"), "0");
+  AlgebraHooks().AutoCasing = [] { return true; };
+  EXPECT_EQ(Show("@j[0]"), "c_100");
+  EXPECT_EQ(Show("@j[2*x*d*x]"), "c_101 + x^2");
+}
+
+TEST_F(Integrals, MessagesForWhatCannotBeIntegrated) {
+  ObjHolder first(Integral("@j[@|[x]*d*x]"));
+  ObjHolder second(Integral("@j[@|[x]*d*x]"));
+  EXPECT_EQ(Shown(kErrIllegalIntegrand), 1);
+  EXPECT_EQ((*second.get())->type, 'j');
+  EXPECT_EQ(oCatchError([&] { ObjHolder r(Integral("@j[x^2*d*a]")); }), kErrIntegralVarConstant);
+  EXPECT_EQ(Show("@j[5]"), "@j[5]");
+  EXPECT_EQ(Shown(kErrIntegralNoVariable), 1);
+}
+
+TEST_F(Integrals, DeclinedTablesAreAskedForAgainAfterOneRequest) {
+  answer_ = false;
+  const char* integral = "@j[e^@%[x]/@%[x]*d*x]";
+  ObjHolder r(sIntegral(Bound(integral)));
+  EXPECT_EQ((*r.get())->type, 'j');
+  EXPECT_EQ(asked_, 1);
+  r.reset(sIntegral(Bound(integral)));
+  EXPECT_EQ(asked_, 1);
+  answer_ = true;
+  r.reset(Integral(integral));
+  EXPECT_EQ(asked_, 2);
+  EXPECT_EQ(ShowExpr(r.get()), "2*e^@%[x]");
+  r.reset(Integral("@j[sin(x^2)*d*x]"));
+  EXPECT_EQ(ShowExpr(r.get()), "@j[sin(x^2)*d*x]");
+  EXPECT_EQ(asked_, 2);
+  const std::vector<int32_t>& tried = IntegralRulesTried();
+  for (int32_t absent : {256, 1140, 1143, 1355})
+    EXPECT_EQ(std::count(tried.begin(), tried.end(), absent), 0) << absent;
+  EXPECT_EQ(tried.back(), 1354);
+  // Every pattern is one flat product ending in the differential and x.
+  for (int32_t n = 1; n < intrulecount(); ++n) {
+    Obj** rule = IntegralRule(n);
+    if (rule == nullptr || (*rule)->count < 2) continue;
+    Obj** product = SubObj(SubObj(rule, 0), 0);
+    ASSERT_EQ((*product)->type, '*') << n;
+    const int32_t k = (*product)->count;
+    for (int32_t i = 0; i < k; ++i) EXPECT_NE((*SubObj(product, i))->type, '*') << n;
+    EXPECT_EQ(WildLetter(SubObj(product, k - 2)), 'E') << n;
+    EXPECT_EQ(WildLetter(SubObj(product, k - 1)), 'x') << n;
+  }
+}
+
+// The table loaded while one notebook's theory is current answers in another after the first
+// is gone: its results refer only to the theory they are made in.
+TEST_F(Integrals, TableOutlivesTheNotebookItWasLoadedIn) {
+  ObjHolder r(Integral("@j[e^@%[x]/@%[x]*d*x]"));
+  r.reset();
+  ASSERT_TRUE(IntegralTablesLoaded());
+  Obj** second = NewTestMainTheory({{"x"}, {"d", 16, 4}, {"e", 2, 1}, {"sinh", 288, 5}, {"cosh", 289, 5},
+                                    {"ln", 307, 5}, {"tanh", 290, 5}, {"abs", 0, 5}});
+  std::swap(second, main_);
+  DisposeObj(second);
+  MainTheory = main_;
+  SetTheoryNotebook(main_, reinterpret_cast<Notebook*>(this));
+  Ready();
+  r.reset(Integral("@j[1/sinh(x)*d*x]"));
+  EXPECT_EQ(LastIntegralRule(), 38);
+  bool foreign = false;
+  TravObj(
+      r.get(),
+      [](Obj** node, void* data) {
+        if ((*node)->type == 'v' && GetObjTheory(VarRefDecl(node)) != MainTheory) *static_cast<bool*>(data) = true;
+      },
+      [](Obj**, void*) {}, &foreign);
+  EXPECT_FALSE(foreign) << ShowExpr(r.get());
+  EXPECT_TRUE(DifferentiatesBack(r.get(), "1/sinh(x)", 0.1, 3));
+}
+
+// A rule whose condition does not hold for the bound constants is passed over.
+TEST_F(Integrals, RuleConditionsAreCheckedAgainstTheValues) {
+  ObjHolder r(sIntegral(Bound("@j[sinh(x)*sinh(2*x)*d*x]")));
+  EXPECT_EQ(LastIntegralRule(), 46);
+  r.reset(sIntegral(Bound("@j[sinh(x)*sinh(1*x)*d*x]")));
+  EXPECT_NE(LastIntegralRule(), 46);
+}
+
+// Every answer differentiated back: handler cases (every function the handlers know, sampled on
+// both signs where its domain allows), logarithms to a base, powers, and table rules from
+// several blocks. Each case: integrand, interval to sample.
+TEST_F(Integrals, AnswersDifferentiateBackToTheirIntegrands) {
+  struct Case {
+    const char* integrand;
+    double lo, hi;
+  } cases[] = {
+      {"x^3 - 2*x^2 + 5", -3, 3},
+      {"(2*x + 1)^5", -2, 2},
+      {"@%[2*x + 3]", -1, 4},
+      {"@$[x + 1, 3]", -4, 4},
+      {"e^(3*x)", -2, 2},
+      {"2^x", -2, 2},
+      {"1/(2*x + 1)", 0, 3},
+      {"x/(x^2 + 1)", -3, 3},
+      {"1/x^3", 0.5, 3},
+      {"log_2(2*x)", 0.1, 4},
+      {"sin(2*x + 1)", -3, 3},
+      {"cos(3*x)", -3, 3},
+      {"tan(x/2)", -2, 2},
+      {"csc(x)", -3, 3},
+      {"sec(x)", -3, 3},
+      {"cot(x)", -3, 3},
+      {"arcsin(x/2)", -2, 2},
+      {"arccos(x/2)", -2, 2},
+      {"arctan(2*x)", -3, 3},
+      {"arccsc(x)", -4, 4},
+      {"arcsec(x)", -4, 4},
+      {"arccot(x)", -3, 3},
+      {"sinh(x)", -2, 2},
+      {"cosh(x)", -2, 2},
+      {"tanh(x)", -2, 2},
+      {"exp(x)", -2, 2},
+      {"csch(x)", -3, 3},
+      {"sech(x)", -3, 3},
+      {"coth(x)", -3, 3},
+      {"arcsinh(x)", -3, 3},
+      {"arccosh(x)", 1, 4},
+      {"arctanh(x)", -1, 1},
+      {"ln(x)", 0.1, 4},
+      {"arccsch(x)", -4, 4},
+      {"arcsech(x)", 0.05, 1},
+      {"arccoth(x)", -4, 4},
+      {"log(x)", 0.1, 4},
+      // Table rules from several blocks.
+      {"e^@%[x]/@%[x]", 0.1, 4},
+      {"x*e^x", -2, 2},
+      {"1/sinh(x)", 0.1, 3},
+      {"sinh(2*x)^2", -2, 2},
+      {"ln(x)^3/x", 0.2, 4},
+      {"x^2*e^(2*x)", -2, 2},
+      {"x*sin(x)", -3, 3},
+      {"1/(x^2 + 4)", -3, 3},
+      {"x*ln(x)", 0.1, 3},
+      {"sin(x)^2", -3, 3},
+  };
+  // The check itself tells a wrong answer.
+  ObjHolder wrong(Bound("x^3/3 + x"));
+  EXPECT_FALSE(DifferentiatesBack(wrong.get(), "x^2", -2, 2));
+  for (const Case& c : cases) {
+    ObjHolder r(Integral("@j[(" + std::string(c.integrand) + ")*d*x]"));
+    EXPECT_TRUE(DifferentiatesBack(r.get(), c.integrand, c.lo, c.hi)) << c.integrand;
+  }
+}
+
+// Mended cases: a power -1 with automatic simplification off gives a logarithm; a logarithm to
+// a base is divided by its argument's coefficient; a non-linear argument stays unevaluated.
+TEST_F(Integrals, MendedPowerAndLogarithmCases) {
+  AutoSimplifyMode = 0;
+  ObjHolder r(sIntegral(Bound("@j[x^(-1)*d*x]")));
+  EXPECT_TRUE(DifferentiatesBack(r.get(), "x^(-1)", 0.1, 4));
+  AutoSimplifyMode = 1;
+  r.reset(Integral("@j[log_2(x^2)*d*x]"));
+  EXPECT_EQ((*r.get())->type, 'j') << ShowExpr(r.get());
+}
+
+}  // namespace
