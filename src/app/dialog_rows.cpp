@@ -12,6 +12,7 @@
 #include "expr/predef_names.h"
 #include "expr/variables.h"
 #include "notebook/engine_commands.h"
+#include "notebook/info_commands.h"
 #include "notebook/manip_steps.h"
 
 Obj**& TaylorDialogVariable() {
@@ -88,6 +89,52 @@ void TaylorMaxTCheck() {
   if (end == text || order < kTaylorMinOrder) order = kTaylorMinOrder;
   if (order > kTaylorMaxOrder) order = kTaylorMaxOrder;
   oSetDText(12, std::to_string(order + 1).c_str());
+}
+
+// Dialog 830 from the facts of the part described: the items' texts are templates.
+void InitGetInfoDialog() {
+  const GetInfoFacts& f = CurrentInfoFacts();
+  oEnableDItem(2, f.disableMore ? 0 : 1);
+  const std::string subs = oGetDText(6), props = oGetDText(7), cls = oGetDText(5),
+                    kind = oGetDText(4);
+  oSetDText(6, f.subExpressions != 0 ? oFillDialogFormat(subs, {{nullptr, f.subExpressions}}).c_str()
+                                     : "");
+  std::string held;
+  if (f.statements >= 0)
+    held = oFillDialogFormat(props, {{nullptr, f.statements}, {f.statements == 1 ? "" : "s", 0}});
+  else if (f.rows != 0 || f.cols != 0)
+    held = oFillDialogFormat(oGetString(598), {{nullptr, static_cast<int16_t>(f.rows)},
+                                               {nullptr, static_cast<int16_t>(f.cols)}});
+  oSetDText(7, held.c_str());
+  oSetDText(5, f.classTitle.empty() ? "" : oFillDialogFormat(cls, {{f.classTitle.c_str(), 0}}).c_str());
+  oSetDText(4, oFillDialogFormat(kind, {{f.kindText.c_str(), 0}}).c_str());
+}
+// Row n of a More dialog drawn as the dialog's expression; the shared expression is put back.
+void DrawInfoRow(oDlgWidget* w, Obj** row) {
+  if (!row) return;
+  Obj** saved = DialogWidgetObj;
+  DialogWidgetObj = row;
+  DrawDialogWidgetObj(w);
+  DialogWidgetObj = saved;
+}
+void DrawMoreVarInfoW(oDlgWidget* w, int32_t row) { DrawInfoRow(w, MoreInfoRow(row)); }
+void DrawMoreContigW(oDlgWidget* w, int32_t row) { DrawInfoRow(w, MoreContigRow(row)); }
+
+// A More dialog of clickable expression rows: widget k (from 1) on items[k - 1], its slot in the
+// record's widget array at offset; OK ends it with 1, a click in row k with k + 1.
+oDialogRow MoreInfoRows(int16_t id, const char* name, std::vector<int16_t> items, size_t offset,
+                        void (*draw)(oDlgWidget*, int32_t), bool (*accept)(int32_t),
+                        void (*init)()) {
+  oDialogRow r;
+  r.id = id;
+  r.name = name;
+  r.ok = 1;
+  for (size_t k = 0; k < items.size(); ++k)
+    r.setup.push_back(Widget(items[k], static_cast<int32_t>(offset + sizeof(oDlgWidget*) * k), draw,
+                             static_cast<int32_t>(k + 1), accept));
+  r.setup.push_back(Init(init));
+  r.hits = {{1, 1}};
+  return r;
 }
 
 oListBox* starterList(int32_t item, int32_t column) {
@@ -221,6 +268,34 @@ std::vector<oDialogRow> makeRows() {
     r.hits = {{1, 1}};
     rows.push_back(r);
   }
+  {
+    oDialogRow r;
+    r.id = 830;
+    r.name = "DoGetInfoDialog";
+    r.ok = 1;
+    r.setup = {Widget(3, offsetof(GetInfoAnswers, widget)), Init(InitGetInfoDialog)};
+    r.hits = {{1, 1}, {2, 2}};
+    rows.push_back(r);
+  }
+  rows.push_back(MoreInfoRows(831, "DoMoreVarInfoDialog", {3, 5, 7, 8, 10, 12},
+                              offsetof(MoreVarInfoAnswers, widgets), DrawMoreVarInfoW,
+                              MoreInfoClickable, InitMoreVarInfo));
+  {
+    oDialogRow r;
+    r.id = 832;
+    r.name = "DoMorePdefInfoDialog";
+    r.ok = 1;
+    r.setup = {Widget(2, offsetof(MorePdefInfoAnswers, widget), nullptr, 1, MorePdefClickable),
+               Init([] {
+                 InitMorePdefInfo();
+                 DialogWidgetObj = MoreInfoRow(1);
+               })};
+    r.hits = {{1, 1}};
+    rows.push_back(r);
+  }
+  rows.push_back(MoreInfoRows(833, "DoMoreContigInfoDialog", {3, 4, 5, 6, 7, 8, 9},
+                              offsetof(MoreContigInfoAnswers, widgets), DrawMoreContigW,
+                              MoreContigClickable, InitMoreContigDialog));
   {
     oDialogRow r;
     r.id = 1047;

@@ -127,6 +127,14 @@ struct TaylorAnswers {  // 822
   oListBox* pointList;
   char terms[kDialogTextSize];
 };
+struct MoreVarInfoAnswers {  // 831
+  oDlgWidget* widgets[6];
+};
+struct MoreContigInfoAnswers {  // 833
+  oDlgWidget* widgets[7];
+};
+using GetInfoAnswers = WidgetAnswers;
+using MorePdefInfoAnswers = WidgetAnswers;
 // ---- the command and preference dialogs (800 to 855) ----
 struct TextAnswers {  // 807, 840, 850
   char text[kDialogTextSize];

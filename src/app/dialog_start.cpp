@@ -9,6 +9,7 @@
 #include "core/effects.h"
 #include "expr/theory_hooks.h"
 #include "expr/variables.h"
+#include "notebook/info_commands.h"
 #include "notebook/dialog_seams.h"
 #include "integrals/integral_table.h"
 #include "notebook/manip_steps.h"
@@ -124,6 +125,24 @@ void InstallDialogSeams() {
     c.pointRow = a.pointRow;
     c.order = a.terms;
     return c;
+  };
+  GetInfoDialogHook() = [](int16_t id) {
+    Obj** saved = DialogWidgetObj;
+    DialogWidgetObj = id == 830 ? CurrentInfoFacts().shown : nullptr;
+    struct Back {
+      Obj** saved;
+      ~Back() { DialogWidgetObj = saved; }
+    } back{saved};
+    if (id == 831) {
+      MoreVarInfoAnswers a{};
+      return oRunDialog(id, &a);
+    }
+    if (id == 833) {
+      MoreContigInfoAnswers a{};
+      return oRunDialog(id, &a);
+    }
+    WidgetAnswers a{};
+    return oRunDialog(id, &a);
   };
   qintegrals::IntegralTableDialogs().load = [] {
     LoadIntTablesAnswers a;

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/filename.h"
 #include "notebook/expand_commands.h"
+#include "notebook/info_commands.h"
 #include "notebook/click.h"
 #include "notebook/matrix_commands.h"
 #include "notebook/clipboard_commands.h"
@@ -91,6 +92,7 @@ void NotebookStart() {
   InstallExpandCommands();
   InstallMatrixCommands();
   InstallTaylorCommands();
+  InstallInfoCommands();
   InstallIsolateCommands();
   InstallCommuteCommands();
   InstallFindRootCommands();
