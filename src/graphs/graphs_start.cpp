@@ -2,19 +2,25 @@
 #include "graphs/graphs_start.h"
 
 #include <cstring>
+#include <vector>
 
 #include "algebra/algebra_hooks.h"
+#include "algebra/definitions.h"
 #include "algebra/knowledge_effects.h"
 #include "expr/handlers.h"
 #include "expr/kinds.h"
 #include "expr/obj.h"
+#include "expr/range_loop.h"
+#include "expr/tree_ops.h"
 #include "graphs/curves.h"
 #include "graphs/graph_draw.h"
 #include "graphs/graph_files.h"
 #include "graphs/graph_records.h"
+#include "graphs/limits.h"
 #include "graphs/pixmap_cache.h"
 #include "notebook/command_registry.h"
 #include "notebook/file_view.h"
+#include "notebook/find_root_commands.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
@@ -39,6 +45,53 @@ bool GraphSettingsEqual(Obj** a, Obj** b) {
   }
   if ((*a)->type == 'L') return CurveRec(a)->style.value == CurveRec(b)->style.value && oPackColor2(&CurveRec(a)->colour) == oPackColor2(&CurveRec(b)->colour);
   if ((*a)->type == 'X') return AxisRec(a)->side.value == AxisRec(b)->side.value && oPackColor2(&AxisRec(a)->colour) == oPackColor2(&AxisRec(b)->colour);
+  return true;
+}
+
+// The curve plots of a graph and of the theories inside it, in order, each with the theory it is
+// calculated in and the horizontal variable and range its own range gives. Contour plots have
+// no records yet, so Find Root sees curves only.
+void CollectRootPlots(Obj** theory, std::vector<FindRootPlot>* out) {
+  SetTheory(theory);
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (s == nullptr) continue;
+    if ((*s)->type == 'T') {
+      CollectRootPlots(s, out);
+      SetTheory(theory);
+      continue;
+    }
+    if ((*s)->type != 'L') continue;
+    FindRootPlot p;
+    p.kind = 'L';
+    p.theory = theory;
+    p.expression = SubObj(s, 1);
+    Obj** range = SubObj(s, 2);
+    p.xvar = range ? GetRangeVar(range) : nullptr;
+    if (p.xvar == nullptr) continue;
+    RangeLoop loop;
+    loop.init(range, 65535, 2);
+    p.xlow = loop.start;
+    p.xhigh = loop.start + 65535 * loop.step;
+    EndRange(&loop);
+    out->push_back(p);
+  }
+}
+
+// The graph nearest the selection as Find Root reads it: its window's vertical limits and its
+// curve plots.
+bool NearestGraphForRoot(FindRootGraph* out) {
+  Obj** graph = GetNearestGraph();
+  if (graph == nullptr) return false;
+  out->graph = graph;
+  out->twoD = !Is3DGraph(graph);
+  if (!out->twoD) return true;
+  struct Reset {
+    ~Reset() { ResetTheory(); }
+  } reset;
+  SetTheory(graph);
+  setrange(GraphRange(graph, 1), &out->vmin, &out->vmax);
+  CollectRootPlots(graph, &out->plots);
   return true;
 }
 
@@ -100,4 +153,5 @@ void InstallGraphs() {
   fh.DeDrawAllGraphs = DeDrawAllGraphs;
 
   RegisterPlainCommand("DoReDrawAll", DoReDrawAll);
+  FindRootSeam().nearestGraph = NearestGraphForRoot;
 }
