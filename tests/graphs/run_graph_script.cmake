@@ -1,6 +1,7 @@
 # Runs the program headless on a script in a fresh folder: it opens a copy of the fixture,
 # waits for idle imaging, dumps the window and saves the notebook under another name. Then the
-# dump is checked by plain geometry and the saved file must hold the fixture's bytes.
+# dump is checked by plain geometry and the saved file must hold the fixture's bytes. With
+# SAVED_CHECKER, that program checks the fixture against the notebook saved as SAVED instead.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(COPY "${FIXTURE}" DESTINATION "${WORK}")
@@ -9,6 +10,16 @@ execute_process(COMMAND ${PROGRAM} --headless --script ${SCRIPT} ${name}
                 WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "exit code ${rc}\n${out}\n${err}")
+endif()
+if(DEFINED SAVED_CHECKER)
+  if(NOT EXISTS "${WORK}/${SAVED}")
+    message(FATAL_ERROR "nothing was saved\n${out}\n${err}")
+  endif()
+  execute_process(COMMAND ${SAVED_CHECKER} "${FIXTURE}" "${WORK}/${SAVED}" RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${err}")
+  endif()
+  return()
 endif()
 execute_process(COMMAND ${CHECKER} "${WORK}/graph-dump.png" RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
