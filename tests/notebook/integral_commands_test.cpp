@@ -49,19 +49,8 @@ class IntegralCommands : public NotebookTest {
     NotebookTest::TearDown();
   }
   // A new assumption holding text; returns it.
-  Obj** Source(const std::string& text) {
-    Obj** s = NewTestStatement('A', 0);
-    AppendProp(s, MainTheory);
-    SetObj(s, 0, ReadExpr(text, ExprReadOptions{true, MainTheory}));
-    Compile(MainTheory);
-    return s;
-  }
-  // The node at the dot-separated slots below the statement's expression.
-  static Obj** At(Obj** s, std::vector<int32_t> path) {
-    Obj** n = SubObj(s, 0);
-    for (int32_t k : path) n = SubObj(n, k);
-    return n;
-  }
+  Obj** Source(const std::string& text) { return CompiledStatement(text.c_str()); }
+  static Obj** At(Obj** s, std::vector<int32_t> path) { return PartAt(s, path); }
   // Runs command on the parts selected; the error it raised (0 none) and the statement after s.
   int16_t Run(void (*command)(), Obj** s, std::vector<std::vector<int32_t>> parts) {
     ZeroTheSel();

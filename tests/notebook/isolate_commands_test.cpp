@@ -72,19 +72,8 @@ class IsolateCommands : public NotebookTest {
     oResetEffects();
     NotebookTest::TearDown();
   }
-  Obj** Stmt(const char* text) {
-    Obj** s = NewTestStatement('A', 0);
-    AppendProp(s, MainTheory);
-    SetObj(s, 0, ReadExpr(text, ExprReadOptions{true, MainTheory}));
-    Compile(MainTheory);
-    return s;
-  }
-  // The node at path (slots from the statement's expression).
-  static Obj** At(Obj** s, std::vector<int32_t> path) {
-    Obj** part = SubObj(s, 0);
-    for (int32_t i : path) part = SubObj(part, i);
-    return part;
-  }
+  Obj** Stmt(const char* text) { return CompiledStatement(text); }
+  static Obj** At(Obj** s, std::vector<int32_t> path) { return PartAt(s, path); }
   // Runs command on the part at path (and a second part), returns the error it raised.
   int16_t Run(void (*command)(), Obj** s, std::vector<int32_t> path, std::vector<int32_t> second = {}) {
     Select(At(s, path), kWhole);

@@ -12,6 +12,7 @@
 #include "algebra/algebra_hooks.h"
 #include "algebra/algebra_kinds.h"
 #include "algebra/definitions.h"
+#include "algebra/knowledge.h"
 #include "algebra/knowledge_effects.h"
 #include "algebra/simplify.h"
 #include "core/effects.h"
@@ -19,6 +20,7 @@
 #include <cairo.h>
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
+#include "expr/theories.h"
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
@@ -168,6 +170,20 @@ Notebook* NotebookTest::NewActive(TestView** view) {
   nb->activate(v);
   if (view) *view = v;
   return nb;
+}
+
+Obj** NotebookTest::CompiledStatement(const char* text, uint8_t kind) {
+  Obj** s = NewTestStatement(kind, 0);
+  AppendProp(s, MainTheory);
+  SetObj(s, 0, ReadExpr(text, ExprReadOptions{true, MainTheory}));
+  Compile(MainTheory);
+  return s;
+}
+
+Obj** NotebookTest::PartAt(Obj** statement, const std::vector<int32_t>& path) {
+  Obj** n = SubObj(statement, 0);
+  for (int32_t k : path) n = SubObj(n, k);
+  return n;
 }
 
 void NotebookTest::UseEngineDefaults() {

@@ -60,6 +60,10 @@ class NotebookTest : public ::testing::Test {
   // casing, undeclared names taken as they are (no declare dialog) and no transformation rules.
   void UseEngineDefaults();
   bool Logged(const char* text) { return loggedInfo().find(text) != std::string::npos; }
+  // A statement of kind holding text, appended to the main theory, which is then compiled.
+  static Obj** CompiledStatement(const char* text, uint8_t kind = 'A');
+  // The node at the slots of path below a statement's expression.
+  static Obj** PartAt(Obj** statement, const std::vector<int32_t>& path);
 
   NotebookRecord rec;
   int32_t live_ = 0;
