@@ -32,6 +32,7 @@
 #include "notebook/recovery.h"
 #include "notebook/session.h"
 #include "notebook/integral_commands.h"
+#include "notebook/table_commands.h"
 #include "notebook/taylor_commands.h"
 #include "notebook/isolate_commands.h"
 #include "notebook/commute_commands.h"
@@ -92,6 +93,7 @@ void NotebookStart() {
   InstallExpandCommands();
   InstallMatrixCommands();
   InstallTaylorCommands();
+  InstallTableCommands();
   InstallInfoCommands();
   InstallIsolateCommands();
   InstallCommuteCommands();

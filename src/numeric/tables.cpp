@@ -449,7 +449,7 @@ void CalcTabulation(Obj** argument, Obj** table) {
   if (argument == nullptr) {
     Obj** head = TableHead(table);
     if (head == nullptr || (*head)->type != ';' || (*head)->count < 2 || SubObj(head, 1) == nullptr)
-      ErrorNObj(kErrTableHeader, table);
+      ErrorNObj(kErrTableNotCall, table);
     argument = SubObj(head, 1);
     holder = head;
   }

@@ -84,7 +84,7 @@ enum : int16_t {
   kErrTableTooManyColumns = 13296,
   kErrTableInconsistent = 13297,
   kInfoTableUneven = 13298,  // the arguments are not evenly spaced
-  kErrTableHeader = 13293,   // a table used with an implicit argument is not named y(x)
+  kErrTableNotCall = 13293,   // a table used with an implicit argument is not named y(x)
 };
 // The values as text: one row per line ended by a line feed, a complex row as real part, tab,
 // imaginary part; numbers in full precision, NaN "?", infinities 0xB0 and '-' 0xB0.

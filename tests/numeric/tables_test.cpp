@@ -272,7 +272,7 @@ TEST_F(TableCalls, ImplicitArgumentAndErrors) {
   EXPECT_EQ(Value("y"), "real 2.25");
   // A head that is not a call cannot supply the argument.
   SetObj(t, kTableHead, X("y"));
-  EXPECT_EQ(ValueError("y"), kErrTableHeader);
+  EXPECT_EQ(ValueError("y"), kErrTableNotCall);
   EXPECT_EQ(ValueError("y([1, 2])"), kErrArgumentCount);
   records_["y"].definition = nullptr;
   DisposeObj(t);
