@@ -164,7 +164,7 @@ void FormTable(Obj** place, Obj** expression, Obj** theory) {
   } reset;
   JudgeComplexity(expr.h);
   NewTableSettings& s = TableSettings();
-  PreflightVarListBox(s.variable);
+  if (s.variable) PreflightVarListBox(s.variable);
   PrepVarListBox(true, true, false, false);
   char from[40], to[40], count[24], step[40];
   FormatG(s.start, from, sizeof from);
