@@ -121,8 +121,9 @@ void SlotBreak(eExpr* t, int32_t i, bool field) {
 
 void eExpr::newLine(int32_t i) { SlotBreak(this, i, false); }
 void eExpr::newField(int32_t i) { SlotBreak(this, i, true); }
-void eChar::newLine(int32_t) {}
-void eChar::newField(int32_t) {}
+// A character keeps its entry: nothing breaks at it.
+void eChar::newLine(int32_t) { eSelectSel(TheSel); }
+void eChar::newField(int32_t) { eSelectSel(TheSel); }
 void eWord::newLine(int32_t i) { WordBreak(this, false, i); }
 void eWord::newField(int32_t i) { WordBreak(this, true, i); }
 void eString::newLine(int32_t i) { StringBreak(this, false, i); }
