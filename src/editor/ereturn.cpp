@@ -39,6 +39,18 @@ eString* EmptyLike(eString* s, int32_t n) {
   return e;
 }
 
+// Cell i keeps the part before the caret; answers the part after it (detached), or null when
+// the cell is not a string.
+eString* CutCellAtCaret(eMatrix* m, int32_t i) {
+  eExpr* cellNode = m->get(i);
+  if (!cellNode || !cellNode->isString()) return nullptr;
+  eString* cell = static_cast<eString*>(cellNode);
+  const int32_t from = std::clamp(TheSel->from, 0, cell->count);
+  eString* rest = CopyAfter(cell, from);
+  cell->replace(from, cell->count, 0);
+  return rest;
+}
+
 void WordBreak(eWord* w, bool field, int32_t i) {
   if (i != -1) {
     eAssertTag(field ? "WoNF" : "WoNL");
@@ -135,15 +147,11 @@ void eMatrix::newLine(int32_t i) {
   eString* first;
   int32_t r;
   if (i >= 0) {
-    eExpr* cellNode = get(i);
-    if (!cellNode || !cellNode->isString()) {
+    first = CutCellAtCaret(this, i);
+    if (!first) {
       delete q;
       return;
     }
-    eString* cell = static_cast<eString*>(cellNode);
-    const int32_t from = std::clamp(TheSel->from, 0, cell->count);
-    first = CopyAfter(cell, from);
-    cell->replace(from, cell->count, 0);
     r = i / columns + 1;
     m = replaceRow(r, r, 1);
   } else {
@@ -172,17 +180,13 @@ void eMatrix::newField(int32_t i) {
   eString* moved;
   int32_t row, c;
   if (i >= 0) {
-    eExpr* cellNode = get(i);
-    if (!cellNode || !cellNode->isString()) {
+    moved = CutCellAtCaret(this, i);
+    if (!moved) {
       delete q;
       return;
     }
-    eString* cell = static_cast<eString*>(cellNode);
-    const int32_t from = std::clamp(TheSel->from, 0, cell->count);
     row = i / columns;
     c = i % columns;
-    moved = CopyAfter(cell, from);
-    cell->replace(from, cell->count, 0);
     eExpr* nextNode = rows >= 2 && c < columns - 1 ? get(i + 1) : nullptr;
     if (nextNode && nextNode->isString()) {
       // The rest goes to the start of the next cell of the row, which is then selected.
