@@ -213,6 +213,14 @@ void DrawGraphFrame(Obj** graph) {
   port->frameZone(&g.vbounds, Unit(Metrics.dHalf, 1), &oBlack, kLineSolid, 1);
 }
 
+std::string GraphErrorText(int16_t code) {
+  // The prefix is copied before the error's text is fetched: both may come back in the one
+  // buffer that message lookups share.
+  std::string text = oGetString(kStrGraphError);
+  text += oErrorString(code);
+  return text;
+}
+
 void gDrawError(int16_t code) {
   oGraphPort* port = Metrics.DrawPort;
   if (port == nullptr) return;
@@ -222,7 +230,7 @@ void gDrawError(int16_t code) {
   port->frameZone(&z, four, &ErrorColor, kLineSolid, 1);
   z = Inset(z, sixteen, sixteen);
   port->setColors(&ErrorColor, &oWhite);
-  std::string text = std::string(oGetString(kStrGraphError)) + oErrorString(code);
+  const std::string text = GraphErrorText(code);
   if (z.right - z.left > Metrics.dMainSize || z.bottom - z.top > Metrics.dMainSize) {
     port->eraseZone(&z);
     oDrawWordWrap(port, text.c_str(), Metrics.dSmallFont, &z);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct Obj;
 class Notebook;
@@ -21,6 +22,8 @@ void DrawGraphNFrame(Obj** graph);
 void DrawGraphImage(Obj** graph);
 void DrawGraphFrame(Obj** graph);
 void gDrawError(int16_t code);
+// The text gDrawError shows: string 299 followed by the error's own text.
+std::string GraphErrorText(int16_t code);
 // Images a graph into the cache and has every view of its notebook show it.
 void ImageOneGraph(Obj** graph);
 // The notebook's idle slot: images the graph at the head of its queue; true when it worked.

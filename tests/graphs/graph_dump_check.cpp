@@ -1,8 +1,9 @@
-// Reads a window dump of the sine-graph notebook and checks the graph by plain geometry: the
-// frame is found as the largest black rectangle, the plot area is the frame less its margins
-// (40 left, 10 top, 20 right, 25 bottom), the window runs over x 0..2 pi and y -2..2. For
-// x = k pi / 8 a red pixel lies within one pixel of (x, sin x); the x axis lies on the row of
-// y = 0 with tick marks at 2, 4 and 6. Exit code 0 when all holds; otherwise what failed.
+// Reads a window dump of a notebook with a graph of sin x (or, given "cos", of cos x) and checks
+// the graph by plain geometry: the frame is found as the largest black rectangle, the plot area
+// is the frame less its margins (40 left, 10 top, 20 right, 25 bottom), the window runs over
+// x 0..2 pi and y -2..2. For x = k pi / 8 a red pixel lies within one pixel of (x, f x); the x
+// axis lies on the row of y = 0 with tick marks at 2, 4 and 6. Exit code 0 when all holds;
+// otherwise what failed.
 #include <cairo.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -34,10 +36,11 @@ struct Image {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: graph_dump_check DUMP.png\n");
+  if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "cos")) {
+    fprintf(stderr, "usage: graph_dump_check DUMP.png [cos]\n");
     return 2;
   }
+  double (*f)(double) = argc == 3 ? static_cast<double (*)(double)>(std::cos) : static_cast<double (*)(double)>(std::sin);
   cairo_surface_t* s = cairo_image_surface_create_from_png(argv[1]);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     fprintf(stderr, "cannot read %s\n", argv[1]);
@@ -70,7 +73,7 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (int k = 0; k <= 16; ++k) {
     const double x = k * M_PI / 8;
-    const double h = gl + x / (2 * M_PI) * W, v = gb - (std::sin(x) + 2) / 4 * H;
+    const double h = gl + x / (2 * M_PI) * W, v = gb - (f(x) + 2) / 4 * H;
     bool found = false;
     for (int dy = -1; dy <= 1 && !found; ++dy)
       for (int dx = -1; dx <= 1 && !found; ++dx) found = im.red(static_cast<int>(std::lround(h)) + dx, static_cast<int>(std::lround(v)) + dy);

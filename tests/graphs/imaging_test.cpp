@@ -108,6 +108,8 @@ TEST_F(Imaging, AnErrorIsShownInsideACrimsonFrame) {
   // The error frame, four units wide, inset by 24 and 8 from the graph's frame.
   EXPECT_EQ(ImagePixel(g, f.left + 24 + 1, (f.top + f.bottom) / 2), 0xCF0020u);
   EXPECT_EQ(ImagePixel(g, (f.left + f.right) / 2, f.top + 8 + 1), 0xCF0020u);
+  // The words say what went wrong: the prefix once, then the error's own text.
+  EXPECT_EQ(GraphErrorText(13305), "This graph cannot be drawn: The range of the graph is empty or too narrow.");
 }
 
 TEST_F(Imaging, WithoutAutomaticImagingAnEditedGraphWaitsForRedrawAll) {
