@@ -149,6 +149,12 @@ void InstallGraphs() {
   nh.bggraphs = [](Notebook* nb) { return bggraphs(nb) ? 1 : 0; };
   nh.StopMovingGraphs = StopMovingGraphs;
   nh.DeDrawAllGraphs = [] { DeDrawAllGraphs(Session.ActiveNotebook); };
+  // Redraw Everything: every graph of the active notebook is computed again and every cached
+  // picture is dropped.
+  nh.DeQualifyAllGraphs = [] {
+    if (Session.ActiveNotebook != nullptr) DeQualifyAllGraphs(Session.ActiveNotebook->mainTheory);
+  };
+  nh.FlushPixCaches = FlushPixCaches;
   auto& fh = FileViewHooks();
   fh.DeDrawAllGraphs = DeDrawAllGraphs;
 

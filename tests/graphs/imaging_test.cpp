@@ -13,6 +13,7 @@
 #include "graphs/limits.h"
 #include "graphs/pixmap_cache.h"
 #include "graphs/projection.h"
+#include "notebook/pref_commands.h"
 #include "platform/pixmap.h"
 #include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
@@ -144,6 +145,23 @@ TEST_F(Imaging, EditsDropTheImageAndDisposalTheQueueEntry) {
   DisposeObj(taken);
   EXPECT_TRUE(nb->graphQueue.empty());
   EXPECT_FALSE(nb->background());
+}
+
+TEST_F(Imaging, RedrawEverythingComputesEveryGraphAgain) {
+  Load(sine);
+  Obj** g = Graph(0);
+  Paint();
+  nb->background();
+  ASSERT_NE(GetPxMap(g), nullptr);
+  // The command's own route: every graph de-qualified, every cached picture dropped.
+  DoClarify();
+  EXPECT_EQ(PixCacheEntries(), 0);
+  Paint();
+  EXPECT_TRUE(Queued(g));
+  const int64_t before = CurvePointsCalculated();
+  EXPECT_TRUE(nb->background());
+  EXPECT_NE(GetPxMap(g), nullptr);
+  EXPECT_GT(CurvePointsCalculated(), before);
 }
 
 TEST_F(Imaging, PixmapCacheEntries) {
