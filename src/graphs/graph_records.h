@@ -97,12 +97,14 @@ struct CurveData {
   popm style;   // menu 216
   popm colourPopup;  // menu 228
   oColor colour;
+  LineStart lines[6];  // its sentence (string 312) as last laid out
 };
 // Kind data of an axis 'X' (after its cache word and its three children).
 struct AxisData {
   popm side;    // menu 209
   popm colourPopup;
   oColor colour;
+  LineStart lines[6];  // string 314
 };
 inline CurveData* CurveRec(Obj** p) { return KindRecord<CurveData>(p); }
 inline AxisData* AxisRec(Obj** p) { return KindRecord<AxisData>(p); }

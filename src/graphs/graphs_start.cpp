@@ -18,6 +18,7 @@
 #include "graphs/graph_records.h"
 #include "graphs/limits.h"
 #include "graphs/pixmap_cache.h"
+#include "graphs/plot_sentences.h"
 #include "notebook/command_registry.h"
 #include "notebook/file_view.h"
 #include "notebook/find_root_commands.h"
@@ -98,10 +99,14 @@ bool NearestGraphForRoot(FindRootGraph* out) {
 }  // namespace
 
 void InstallGraphs() {
-  SizeMsg.Register('G', SizeGraph);
-  DrawMsg.Register('G', DrawGraph);
-  SizeMsg.Register('Z', SizeGraph);
-  DrawMsg.Register('Z', DrawGraph);
+  SizeMsg.Register('G', sGraph);
+  DrawMsg.Register('G', dGraph);
+  SizeMsg.Register('Z', sGraph);
+  DrawMsg.Register('Z', dGraph);
+  SizeMsg.Register('L', sCurvePlot);
+  DrawMsg.Register('L', dCurvePlot);
+  SizeMsg.Register('X', sAxis);
+  DrawMsg.Register('X', dAxis);
   InstallGraphRecords();
 
   auto& eh = ExprHooks();

@@ -2,7 +2,7 @@
 # waits for idle imaging, dumps the window and saves the notebook under another name. Then the
 # dump is checked by plain geometry and the saved file must hold the fixture's bytes. With
 # SAVED_CHECKER, that program checks the fixture against the notebook saved as SAVED instead.
-# CHECKER_ARG is passed on to the dump checker; with NO_SAVE nothing is saved or compared. With
+# Without CHECKER no dump is checked. CHECKER_ARG is passed on to the dump checker; with NO_SAVE nothing is saved or compared. With
 # WAITING_DUMP, that earlier dump must not show the graph drawn.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -23,9 +23,11 @@ if(DEFINED SAVED_CHECKER)
   endif()
   return()
 endif()
-execute_process(COMMAND ${CHECKER} "${WORK}/graph-dump.png" ${CHECKER_ARG} RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the dump does not show the graph: ${err}")
+if(DEFINED CHECKER)
+  execute_process(COMMAND ${CHECKER} "${WORK}/graph-dump.png" ${CHECKER_ARG} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the dump does not show the graph: ${err}")
+  endif()
 endif()
 if(DEFINED WAITING_DUMP)
   execute_process(COMMAND ${CHECKER} "${WORK}/${WAITING_DUMP}" ${CHECKER_ARG} RESULT_VARIABLE rc ERROR_QUIET)
