@@ -22,6 +22,7 @@
 #include "expr/tree_ops.h"
 #include "graphs/axes.h"
 #include "graphs/curves.h"
+#include "graphs/frame_buttons.h"
 #include "graphs/graph_records.h"
 #include "graphs/limits.h"
 #include "graphs/pixmap_cache.h"
@@ -372,11 +373,11 @@ void DrawGraph(Obj** graph) {
 }
 
 void DrawGraphFrame(Obj** graph) {
-  (void)graph;
   oGraphPort* port = Metrics.DrawPort;
   if (port == nullptr) return;
   const CurrentGraph& g = GraphNow();
   port->frameZone(&g.vbounds, Unit(Metrics.dHalf, 1), &oBlack, kLineSolid, 1);
+  DrawGraphIcons(graph);
 }
 
 std::string GraphErrorText(int16_t code) {
