@@ -137,9 +137,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
         "NotebookHooks.SetPanorama", "NotebookHooks.VisibleZone", "NotebookHooks.ScrollContent",
         "NotebookHooks.Focus", "NotebookHooks.SizeMainTheory", "NotebookHooks.DefaultFont",
         "oTracking.breath", "oTracking.overCursor", "oGraphics.invalidatePixMaps",
-        "oGraphics.monitorId",
-        "StatementHooks.cacheUndrawn", "StatementHooks.endCacheDrawn",
-        "TypesetHooks.NextPropRow",
+        "oGraphics.monitorId", "TypesetHooks.NextPropRow",
         "TypesetHooks.drawFence"}},
   };
   // clang-format on

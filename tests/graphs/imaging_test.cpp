@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "algebra/conclusions.h"
 #include "algebra/knowledge.h"
+#include "expr/theories.h"
+#include "expr_text.h"
 #include "expr/kinds.h"
 #include "expr/tree_ops.h"
 #include "graph_fixture.h"
@@ -162,6 +165,49 @@ TEST_F(Imaging, RedrawEverythingComputesEveryGraphAgain) {
   EXPECT_TRUE(nb->background());
   EXPECT_NE(GetPxMap(g), nullptr);
   EXPECT_GT(CurvePointsCalculated(), before);
+}
+
+TEST_F(Imaging, StatementsAreCopiedFromTheirCachedPictureUntilTheyChange) {
+  Obj** a = NewAssum(ReadExpr("x+1"));
+  AppendProp(a, MainTheory);
+  Obj** b = NewAssum(ReadExpr("y"));
+  AppendProp(b, MainTheory);
+  Compile(MainTheory);
+  DeSizeObj(MainTheory);
+  Paint();
+  oPixMap* first = GetPxMap(a);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(GetPxMap(b), nullptr);
+  // The picture of what it showed: the count of dark pixels per column.
+  auto ink = [](oPixMap* pm) {
+    std::string columns;
+    for (int32_t h = 0; h < pm->portWidth; ++h) {
+      int32_t dark = 0;
+      for (int32_t v = 0; v < pm->portHeight; ++v) dark += (pm->rawPixel(h, v) & 0xFF) < 128;
+      columns += std::to_string(dark) + ",";
+    }
+    return columns;
+  };
+  const std::string before = ink(first);
+  // A later update copies the pictures: the same pixmaps stay cached.
+  Paint();
+  EXPECT_EQ(GetPxMap(a), first);
+  // An edit of the expression drops the statement's picture and only that one; the next update
+  // draws the new expression and caches it.
+  Obj** old = TakeObj(a, 0);
+  DisposeObj(old);
+  SetObj(a, 0, ReadExpr("x+1000"));
+  DeSizeObj(SubObj(a, 0));
+  EXPECT_EQ(GetPxMap(a), nullptr);
+  EXPECT_NE(GetPxMap(b), nullptr);
+  Paint();
+  ASSERT_NE(GetPxMap(a), nullptr);
+  EXPECT_NE(ink(GetPxMap(a)), before);
+  // A collapsed row is drawn directly: its dots count the rows hidden under it.
+  (*a)->flags |= kFlagCollapsed;
+  DeSizeObj(a);
+  Paint();
+  EXPECT_EQ(GetPxMap(a), nullptr);
 }
 
 TEST_F(Imaging, PixmapCacheEntries) {
