@@ -37,8 +37,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
         "DoGraph1DInequality", "DoGraph2DInequality", "DoGraph2DIntersection",
         "DoGraphDouble2DInequality", "DoGenerateVRML"},
        {"NotebookHooks.StartAnimating", "NotebookHooks.StartRotating",
-        "NotebookHooks.StopRotating", "NotebookHooks.DeQualifyAllGraphs",
-        "NotebookHooks.FlushPixCaches", "DialogSeams.InitGraphVarListBox",
+        "NotebookHooks.StopRotating", "DialogSeams.InitGraphVarListBox",
         "DialogSeams.DrawGraphVarLabel", "DialogSeams.gnvUpdateChecks",
         "AnimationSeam.prepare", "AnimationSeam.frame", "AnimationSeam.finish"}},
       {"editing the cells of numeric tables",
@@ -133,9 +132,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
         "NotebookHooks.SetPanorama", "NotebookHooks.VisibleZone", "NotebookHooks.ScrollContent",
         "NotebookHooks.Focus", "NotebookHooks.SizeMainTheory", "NotebookHooks.DefaultFont",
         "oTracking.breath", "oTracking.overCursor", "oGraphics.invalidatePixMaps",
-        "oGraphics.monitorId",
-        "StatementHooks.cacheUndrawn", "StatementHooks.endCacheDrawn",
-        "TypesetHooks.NextPropRow",
+        "oGraphics.monitorId", "TypesetHooks.NextPropRow",
         "TypesetHooks.drawFence"}},
   };
   // clang-format on
