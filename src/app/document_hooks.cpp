@@ -36,6 +36,7 @@
 #include "notebook/isolate_commands.h"
 #include "notebook/commute_commands.h"
 #include "notebook/find_root_commands.h"
+#include "notebook/num_solve_commands.h"
 #include "notebook/undo.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
@@ -96,6 +97,7 @@ void NotebookStart() {
   InstallIsolateCommands();
   InstallCommuteCommands();
   InstallFindRootCommands();
+  InstallNumSolveCommands();
   InstallIntegralCommands();
   InstallEncodingHooks();
   InstallClipboardCommands();
