@@ -8,6 +8,8 @@
 #include "algebra/equiv.h"
 #include "algebra/simplify.h"
 #include "core/errors.h"
+#include "core/not_built.h"
+#include "expr/error_obj.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
@@ -17,9 +19,37 @@
 
 namespace {
 
+// Expand of e (consumed). Without Expand, or where it needs partial fractions (not available
+// yet), e is taken as it is.
 Obj** ExpandIfAble(Obj** e) {
   auto& expand = AlgebraHooks().Expand;
-  return expand ? expand(e) : e;
+  if (!expand) return e;
+  Obj** result = nullptr;
+  int16_t code = oCatchError([&] { result = expand(DupObj(e)); });
+  if (code == kErrNotAvailable) {
+    oDropError();
+    ResetErrorNObj();
+    return e;
+  }
+  if (code != 0) {
+    DisposeObj(e);
+    oError(code);
+  }
+  DisposeObj(e);
+  return result;
+}
+
+// e / (d x), term by term when e is a sum, so that the differential cancels in each term
+// without expanding a quotient.
+Obj** OverDifferential(Obj** e, Obj** x) {
+  auto over = [&](Obj** term) { return Simplify(nDiv(term, nTimes(NewPredef(kPredefD), DupObj(x)))); };
+  if ((*e)->type != '+') return over(e);
+  ObjHolder sum(e);
+  for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i) {
+    Obj** term = TakeObj(e, i);
+    if (term) SetObj(e, i, over(term));
+  }
+  return sum.release();
 }
 
 // The value of e with the real v put in for x.
@@ -35,7 +65,7 @@ Obj** NumSolveDerivative(Obj** g, Obj** x) {
   ObjHolder dg(sDerivative(nTimes(NewPredef(kPredefD), DupObj(g))));
   dg.reset(Simplify(dg.release()));
   dg.reset(Simplify(ExpandIfAble(dg.release())));
-  dg.reset(nDiv(dg.release(), nTimes(NewPredef(kPredefD), DupObj(x))));
+  dg.reset(OverDifferential(dg.release(), x));
   dg.reset(ExpandIfAble(dg.release()));
   dg.reset(Simplify(dg.release()));
   return Simplify(dg.release());
