@@ -12,7 +12,6 @@
 #include "expr/error_obj.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
-#include "expr/predef.h"
 #include "expr/tree_ops.h"
 #include "numeric/calculate.h"
 #include "numeric/newton_start.h"
@@ -39,19 +38,6 @@ Obj** ExpandIfAble(Obj** e) {
   return result;
 }
 
-// e / (d x), term by term when e is a sum, so that the differential cancels in each term
-// without expanding a quotient.
-Obj** OverDifferential(Obj** e, Obj** x) {
-  auto over = [&](Obj** term) { return Simplify(nDiv(term, nTimes(NewPredef(kPredefD), DupObj(x)))); };
-  if ((*e)->type != '+') return over(e);
-  ObjHolder sum(e);
-  for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i) {
-    Obj** term = TakeObj(e, i);
-    if (term) SetObj(e, i, over(term));
-  }
-  return sum.release();
-}
-
 // The value of e with the real v put in for x.
 double ValueAt(Obj** e, Obj** x, double v) {
   ObjHolder value(NewReal(v));
@@ -62,10 +48,12 @@ double ValueAt(Obj** e, Obj** x, double v) {
 }  // namespace
 
 Obj** NumSolveDerivative(Obj** g, Obj** x) {
-  ObjHolder dg(sDerivative(nTimes(NewPredef(kPredefD), DupObj(g))));
+  // The partial operator in x, not the differential d: a definition of x, such as the solve's
+  // own conclusion x = r, must not make x a constant whose differential is 0.
+  ObjHolder op(NewUn('p', DupObj(x)));
+  SetDerivVariant(op.get(), 'p');
+  ObjHolder dg(sDerivative(nTimes(op.release(), DupObj(g))));
   dg.reset(Simplify(dg.release()));
-  dg.reset(Simplify(ExpandIfAble(dg.release())));
-  dg.reset(OverDifferential(dg.release(), x));
   dg.reset(ExpandIfAble(dg.release()));
   dg.reset(Simplify(dg.release()));
   return Simplify(dg.release());

@@ -6,8 +6,8 @@
 
 struct Obj;
 
-// The derivative of g in x formed symbolically: (d g) / (d x), expanded and simplified. Takes
-// copies; the result is new.
+// The derivative of g in x formed symbolically through the partial operator in x, simplified,
+// expanded and simplified. Takes copies; the result is new.
 Obj** NumSolveDerivative(Obj** g, Obj** x);
 // A root of equation (lhs = rhs) in the variable x near [lo, hi], as a new real leaf, or the
 // undefined leaf when Newton's method fails (a zero derivative, an undefined value or an error
