@@ -37,6 +37,7 @@
 #include "notebook/isolate_commands.h"
 #include "notebook/commute_commands.h"
 #include "notebook/find_root_commands.h"
+#include "notebook/fourier_commands.h"
 #include "notebook/num_solve_commands.h"
 #include "notebook/undo.h"
 #include "platform/app_hooks.h"
@@ -100,6 +101,7 @@ void NotebookStart() {
   InstallCommuteCommands();
   InstallFindRootCommands();
   InstallNumSolveCommands();
+  InstallFourierCommands();
   InstallIntegralCommands();
   InstallEncodingHooks();
   InstallClipboardCommands();
