@@ -35,16 +35,7 @@ class Interval {
       : f_(f), reciprocal_(reciprocal), settings_(settings) {}
 
   cx Integrate(double A, double B) {
-    GaussLevel g;
-    g.a = A;
-    g.b = B;
-    g.m = (A + B) / 2;
-    double s = (B - A) * sqrt3o20;
-    g.x1 = g.m - s;
-    g.x3 = g.m + s;
-    g.fm = At(g.m);
-    g.f1 = At(g.x1);
-    g.f3 = At(g.x3);
+    GaussLevel g = Sub(A, B, At((A + B) / 2));
     tolerance_ = Tolerance(g);
     depth_ = 0;
     return Adapt(g);
@@ -70,6 +61,7 @@ class Interval {
     return n[(i + 5) / 2] * settings_.factor;
   }
 
+  // The level over [a, b] whose middle value is known: its two outer nodes are evaluated.
   GaussLevel Sub(double a, double b, cx middle) {
     GaussLevel g;
     g.a = a;

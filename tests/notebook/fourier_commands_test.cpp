@@ -34,6 +34,7 @@ class FourierCommand : public NotebookTest {
 
 TEST_F(FourierCommand, TableThenEquation) {
   Obj** t = Table({1, 1, 1, 1}, 0.5);
+  // Not compiled: compiling a theory with tables needs the tables' knowledge hooks.
   Obj** equation = NewTestStatement('A', 0);
   AppendProp(equation, MainTheory);
   SetObj(equation, 0, ReadExpr("x = 2", ExprReadOptions{true, MainTheory}));

@@ -48,12 +48,7 @@ class NumSolveReplay : public NotebookTest {
     oResetEffects();
     NotebookTest::TearDown();
   }
-  Obj** Stmt(const char* text) {
-    Obj** s = NewTestStatement('A', 0);
-    AppendProp(s, MainTheory);
-    SetObj(s, 0, ReadExpr(text, ExprReadOptions{true, MainTheory}));
-    return s;
-  }
+  static Obj** Stmt(const char* text) { return CompiledStatement(text); }
   // A conclusion x = 0 recording a numeric solve of equation over range, with more sources
   // after those two when given.
   Obj** Solved(Obj** equation, Obj** range, const std::vector<Obj**>& more = {}) {
@@ -64,7 +59,6 @@ class NumSolveReplay : public NotebookTest {
     for (Obj** s : more) AppendConting(c, s);
     RememberStepSelection(c, SubObj(SubObj(c, 0), 0), kWhole);
     RememberStep(55, c);
-    Compile(MainTheory);
     return c;
   }
   void Edit(Obj** s, const char* text) {
