@@ -21,6 +21,7 @@
 #include "graphs/graphs_start.h"
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
+#include "notebook/comment_matrices.h"
 #include "notebook/comments.h"
 #include "notebook/file_read.h"
 #include "notebook/file_view.h"
@@ -104,10 +105,12 @@ void NotebookStart() {
   InstallFourierCommands();
   InstallIntegralCommands();
   InstallEncodingHooks();
+  InstallEncodingMatrices();
   InstallClipboardCommands();
   InitComments();
   InstallComments();
   InstallCommentEditor();
+  InstallCommentMatrices();
   InstallPrefCommands();
   RegisterAppCommands();
   InstallMenuState();

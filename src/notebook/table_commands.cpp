@@ -11,8 +11,10 @@
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
 #include "algebra/knowledge_effects.h"
+#include "core/effects.h"
 #include "core/errors.h"
 #include "core/messages.h"
+#include "core/not_built.h"
 #include "core/real_to_int.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
@@ -34,10 +36,6 @@
 #include "numeric/value_stack.h"
 #include "platform/dialog_items.h"
 #include "platform/list_box.h"
-#include "platform/pasteboard.h"
-#include "core/memory.h"
-#include "core/not_built.h"
-#include "core/effects.h"
 #include "typeset/invalidate.h"
 #include "typeset/statement_hooks.h"
 #include "typeset/table_layout.h"
@@ -164,7 +162,7 @@ void FormTable(Obj** place, Obj** expression, Obj** theory) {
   } reset;
   JudgeComplexity(expr.h);
   NewTableSettings& s = TableSettings();
-  PreflightVarListBox(s.variable);
+  if (s.variable) PreflightVarListBox(s.variable);
   PrepVarListBox(true, true, false, false);
   char from[40], to[40], count[24], step[40];
   FormatG(s.start, from, sizeof from);
@@ -294,7 +292,6 @@ void RefreshTable(Obj** t) {
   const double v = (field != kFieldNone && editor) ? NumToReal(editor) : std::nan("");
   auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
   d = TableRec(t);
-  bool resized = false;
   switch (field) {
     case kFieldNone: return;
     case kFieldStart:
@@ -315,7 +312,6 @@ void RefreshTable(Obj** t) {
       const int32_t n = oRealToInt32(v);
       if (n < 0 || n == INT32_MIN) return;  // a count below zero is refused
       ResizeTable(t, n, false);
-      resized = true;
       break;
     }
     case kFieldStep:
@@ -325,7 +321,6 @@ void RefreshTable(Obj** t) {
     default:
       if (field >= 0 && field < d->count * TableStride(t)) TableValues(t)[field] = v;
   }
-  (void)resized;
   DeSizeNDraw(t);
 }
 
@@ -357,13 +352,7 @@ void InstallTableCommands() {
   ClipboardSeams().pasteNewTable = PasteNewTable;
   RegisterPlainCommand("DoNewTable", DoNewTable);
   RegisterPlainCommand("PasteNewTable", [] {
-    int32_t mask = 0;
-    oGetClipboardInfo(&mask);
-    char* buffer = nullptr;
-    int32_t length = 0;
-    if (mask & kFlavourText) oGetClipboardText(&buffer, &length, kFlavourText);
-    std::string text = buffer ? std::string(buffer, static_cast<size_t>(length)) : std::string();
-    if (buffer) _oDisposeMem(buffer);
+    const std::string text = ClipboardPlainText();
     PasteNewTable(text.data(), static_cast<int32_t>(text.size()));
   });
 }

@@ -11,7 +11,6 @@
 #include "core/output_streams.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
-#include "numeric/tables.h"
 #include "notebook/infix_text.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
@@ -22,6 +21,7 @@
 #include "notebook/file_records.h"
 #include "notebook/key_handlers.h"
 #include "notebook/session.h"
+#include "numeric/tables.h"
 #include "platform/graphics.h"
 
 namespace {
