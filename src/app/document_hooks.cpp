@@ -38,6 +38,8 @@
 #include "notebook/isolate_commands.h"
 #include "notebook/commute_commands.h"
 #include "notebook/find_root_commands.h"
+#include "notebook/fourier_commands.h"
+#include "notebook/num_solve_commands.h"
 #include "notebook/undo.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
@@ -99,6 +101,8 @@ void NotebookStart() {
   InstallIsolateCommands();
   InstallCommuteCommands();
   InstallFindRootCommands();
+  InstallNumSolveCommands();
+  InstallFourierCommands();
   InstallIntegralCommands();
   InstallEncodingHooks();
   InstallEncodingMatrices();

@@ -18,6 +18,7 @@
 #include "expr/predef.h"
 #include "expr/predef_names.h"
 #include "notebook/key_edit.h"
+#include "notebook/notebook.h"
 #include "integrals/integral_table.h"
 #include "notebook/session.h"
 #include "numeric/calculate.h"
@@ -45,6 +46,13 @@ void InitEngine() {
   InstallDerivatives();
   InstallCalcOperators();
   CalcHooks().RandomSeed = [] { return &Session.seeds[Session.whichseed]; };
+  CalcHooks().NumIntPrefs = [](int32_t* levels, double tolerances[3]) {
+    if (!Session.ActiveNotebook) return false;
+    const Prefs& p = Session.ActiveNotebook->prefs;
+    *levels = p.numIntLevels;
+    for (int32_t i = 0; i < 3; ++i) tolerances[i] = p.numIntTolerances[i];
+    return true;
+  };
   KeyEditHooks().GetIndepVariable = GetIndepVariable;
   InstallIntegrator();
   qintegrals::InstallIntegralTable();

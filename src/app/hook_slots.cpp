@@ -20,6 +20,7 @@
 #include "formats/expr_encoding.h"
 #include "notebook/file_view.h"
 #include "notebook/find_root_commands.h"
+#include "notebook/num_solve_commands.h"
 #include "notebook/key_edit.h"
 #include "notebook/manip_replay.h"
 #include "notebook/notebook_hooks.h"
@@ -166,7 +167,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(CalcHooks, EncodeObj), HOOK_SLOT(CalcHooks, EncodeVar), HOOK_SLOT(CalcHooks, IsKnowable),
       HOOK_SLOT(CalcHooks, GetVarKnowledge), HOOK_SLOT(CalcHooks, GetVarValue), HOOK_SLOT(CalcHooks, AppendConting),
       HOOK_SLOT(CalcHooks, CalcTabulation), HOOK_SLOT(CalcHooks, DoAutoSimplify),
-      HOOK_SLOT(CalcHooks, RandomSeed)});
+      HOOK_SLOT(CalcHooks, RandomSeed), HOOK_SLOT(CalcHooks, NumIntPrefs)});
   // The replay table's per-code step functions are a per-code table, not slots.
   AddHookSlots<oReplayTable, kHookFunction, sizeof(oReplayTable::step)>(out, {
       HOOK_SLOT(ReplayTable, ReTransform), HOOK_SLOT(ReplayTable, ReTaylor), HOOK_SLOT(ReplayTable, ReIsolate),
@@ -197,6 +198,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(ClipboardSeams, vornToExpr), HOOK_SLOT(ClipboardSeams, copySelAsPict),
       HOOK_SLOT(ClipboardSeams, pasteNewTable), HOOK_SLOT(ClipboardSeams, resetCompatFontMap)});
   AddHookSlots<oFindRootSeam, kHookFunction>(out, {HOOK_SLOT(FindRootSeam, nearestGraph)});
+  AddHookSlots<oNumSolveSeam, kHookFunction>(out, {HOOK_SLOT(NumSolveSeam, updateGraph)});
   AddHookSlots<oAnimationSeam, kHookFunction>(out, {
       HOOK_SLOT(AnimationSeam, prepare), HOOK_SLOT(AnimationSeam, frame), HOOK_SLOT(AnimationSeam, finish)});
   AddHookSlots<oDialogSeams, kHookFunction>(out, {
