@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "notebook/command_registry.h"
 #include "notebook/nb_prefs.h"
+#include "notebook/notebook.h"
 #include "notebook/pref_commands.h"
 #include "notebook/session.h"
 #include "platform/busy.h"
@@ -48,10 +49,11 @@ void oSettingsBracket::restore() {
   if (simplify_) AutoSimplifyMode = savedSimplify_;
   if (casing_) Session.AutoCasingMode = savedCasing_;
   if (typedMath_) Session.Fortranish = savedTypedMath_;
-  // The switch goes back only into the notebook it was taken from, and only while that one is
-  // still the active notebook (a page is modal, so it normally is).
-  if (update_ && Session.ActiveNotebook == notebook_ && Session.ThePrefs)
-    Session.ThePrefs->liveUpdate = savedUpdate_;
+  // The switch goes back into the notebook it was taken from while that one is still open
+  // (a page is modal, so it normally is; its window may not be the active one just now).
+  if (update_)
+    for (Notebook* nb = Session.NotebookList; nb; nb = nb->next)
+      if (nb == notebook_) nb->prefs.liveUpdate = savedUpdate_;
 }
 
 namespace {
