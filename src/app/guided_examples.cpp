@@ -269,6 +269,13 @@ const oGuidedExample* GuidedExample(const char* name) {
   return nullptr;
 }
 
+std::vector<int16_t> ExamplePages(const oGuidedExample& e) {
+  std::vector<int16_t> pages;
+  for (const Token& t : tokenize(e.script))
+    if (t.kind == Token::Page) pages.push_back(static_cast<int16_t>(t.n));
+  return pages;
+}
+
 std::vector<std::string> ExampleMissing(const oGuidedExample& e) {
   std::vector<std::string> missing;
   auto need = [&](const std::string& name) {

@@ -30,6 +30,8 @@ struct oExampleActions {
 oExampleActions& ExampleActions();
 void ResetExampleActions();
 
+// The pages of an example's script, in order.
+std::vector<int16_t> ExamplePages(const oGuidedExample& e);
 // The operations of the program an example needs (registered commands); empty when it can run.
 std::vector<std::string> ExampleMissing(const oGuidedExample& e);
 // Runs an example: 0 when a page answered stop (or it cannot run: information 13373, no

@@ -105,7 +105,8 @@ void DoKeyboardLegend() {}
 
 void DoWait() {
   const time_t start = oEffects().now();
-  while (!oUserAnxious()) {
+  // A Command-period is a cancel even though it would also make the user anxious.
+  for (oCheckCancel(); !oUserAnxious(); oCheckCancel()) {
     if (start + 2 < oEffects().now()) return;
     oTakeABreath();
     // A tick's rest between looks at the clock (on the headless host it moves the virtual

@@ -121,6 +121,18 @@ int32_t mTakeABreath() {
   return ++busysince;
 }
 
+void oCheckCancel() {
+  if (!mWeAreInFront) return;
+  oHostBackend& host = oHost();
+  host.pump();
+  oHostEvent e;
+  for (size_t i = 0; host.peekEvent(i, &e); ++i)
+    if (e.kind == oHostEvent::KeyDown) {
+      if (isCancelKey(e)) oError(kErrCancel);
+      return;
+    }
+}
+
 bool oUserAnxious() {
   if (mUserAnxious) return true;
   if (mWeAreInFront) {
