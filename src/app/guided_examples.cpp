@@ -192,11 +192,16 @@ std::vector<Obj**> showStatements(const std::string& what) {
   return {};
 }
 
+// Whether showStatements has a builder for what (without building: the functions in the trees
+// bind to the declarations of the example's notebook, which does not exist yet).
 bool canShow(const std::string& what) {
-  std::vector<Obj**> made = showStatements(what);
-  const bool ok = !made.empty();
-  for (Obj** s : made) DisposeObj(s);
-  return ok;
+  static const char* const known[] = {
+      "assumption x^3 - x^2", "assumptions y = 4, y = 7, y + 13",
+      "rule sin(2x) to 2*sin(x)*cos(x)", "assumption sin(2x)", "assumption sin(2z)",
+      "rules sin(2x) to 2*sin(x)*cos(x) and sin(2*?x) to 2*sin(?x)*cos(?x)"};
+  for (const char* k : known)
+    if (what == k) return true;
+  return false;
 }
 
 // The page expression the example owns: replaced by each show{}, freed at the example's end.
