@@ -48,7 +48,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(oGraphics, invalidatePixMaps), HOOK_SLOT(oGraphics, breath), HOOK_SLOT(oGraphics, monitorId)});
   AddHookSlots<oEffectHooks, kHookFunction>(out, {
       HOOK_SLOT(oEffects, beep), HOOK_SLOT(oEffects, alert), HOOK_SLOT(oEffects, breath), HOOK_SLOT(oEffects, fileChooser),
-      HOOK_SLOT(oEffects, openWithDesktop), HOOK_SLOT(oEffects, now)});
+      HOOK_SLOT(oEffects, openWithDesktop), HOOK_SLOT(oEffects, openURI), HOOK_SLOT(oEffects, now)});
   AddHookSlots<oPictureServices, kHookFunction, sizeof(oPictureServices) - 8 * kHookFunction>(out, {
       HOOK_SLOT(oPictures, getInfo), HOOK_SLOT(oPictures, writeComponents), HOOK_SLOT(oPictures, encodePNG),
       HOOK_SLOT(oPictures, pictHandle), HOOK_SLOT(oPictures, movieHandle), HOOK_SLOT(oPictures, fromPixels16),
