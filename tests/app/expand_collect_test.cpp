@@ -95,29 +95,6 @@ bool HoldsProductOfSums(Obj** e) {
   return found;
 }
 
-// Input and result agree at five random points (relative 1e-9); "" when they do, else where
-// they differ.
-std::string AgreeAtPoints(Obj** theory, Obj** input, Obj** result, uint32_t seed) {
-  property::Evaluator eval(theory);
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> d(-2.0, 2.0);
-  int32_t compared = 0;
-  for (int32_t k = 0; k < 40 && compared < 5; ++k) {
-    long double point[property::kNameCount];
-    for (long double& v : point) v = d(rng);
-    property::Value a = eval.Eval(input, point), b = eval.Eval(result, point);
-    if (!a.ok || !b.ok) return "not evaluable";
-    if (!std::isfinite(std::abs(a.v)) || !std::isfinite(std::abs(b.v))) continue;
-    ++compared;
-    long double scale = std::max<long double>({1, a.size, b.size});
-    if (std::abs(a.v - b.v) > 1e-9L * scale) {
-      return "differs at x = " + std::to_string(static_cast<double>(point[0])) + ": " +
-             std::to_string(static_cast<double>(a.v.real())) + " vs " +
-             std::to_string(static_cast<double>(b.v.real()));
-    }
-  }
-  return compared == 5 ? "" : "too few points";
-}
 
 }  // namespace
 
@@ -252,7 +229,7 @@ TEST_F(ExpandCollect, ExpansionsAgreeWithArithmetic) {
       int16_t code = oCatchError([&] { out.reset(Expand(DupObj(in.get()))); });
       ASSERT_EQ(code, 0) << r.in;
       EXPECT_FALSE(HoldsProductOfSums(out.get())) << r.in << " -> " << ShowExpr(out.get());
-      EXPECT_EQ(AgreeAtPoints(env.theory, in.get(), out.get(), 7), "") << r.in << " -> " << ShowExpr(out.get());
+      EXPECT_EQ(property::AgreeAtPoints(env.theory, in.get(), out.get(), 7), "") << r.in << " -> " << ShowExpr(out.get());
       if (r.terms > 0) {
         ASSERT_EQ((*out)->type, '+') << r.in;
         EXPECT_EQ((*out)->count, r.terms) << r.in;
@@ -309,7 +286,7 @@ TEST_F(ExpandCollect, CollectResults) {
       EXPECT_EQ(out, r.out) << r.in;
       if (out.rfind("error", 0) == 0 || std::string(r.in).find_first_of("ABM[@") != std::string::npos) continue;
       ObjHolder in(env.Read(r.in)), result(env.Read(out));
-      EXPECT_EQ(AgreeAtPoints(env.theory, in.get(), result.get(), 11), "") << r.in << " -> " << out;
+      EXPECT_EQ(property::AgreeAtPoints(env.theory, in.get(), result.get(), 11), "") << r.in << " -> " << out;
     }
   });
 }

@@ -105,6 +105,10 @@ RunReport Run(Checker& checker, Mode mode, uint32_t seed, int32_t cases, bool sh
 
 namespace property {
 
+// Input and result agree at five random points (every name in [-2, 2]) to the relative
+// tolerance; "" when they do, else where they differ.
+std::string AgreeAtPoints(Obj** theory, Obj** input, Obj** result, uint32_t seed, long double tolerance = 1e-9L);
+
 // Runs the program headless (its own start-up, wired as main wires it) and calls body at the end
 // of its oStart, with a compiled main theory that declares kNames, p (declared positive:
 // p > 0) and every predefined name with a short name. Returns the program's exit code.
