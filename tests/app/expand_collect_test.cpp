@@ -33,32 +33,11 @@ namespace {
 
 class ExpandCollect : public LoopTest {};
 
-using Fn = Obj** (*)(Obj**);
+using Env = property::StepEnv;
 
 // Runs body on the program with automatic simplification as the commands run it, extra names
 // declared (A, B, M matrices; c, n, i scalars) and the large-expansion question answered by
 // `answer` (counting the questions).
-struct Env {
-  Obj** theory = nullptr;
-  int32_t asked = 0;
-  int32_t answer = 1;
-
-  Obj** Read(const std::string& text) { return ReadExpr(text, {.encodeNumbers = true, .theory = theory}); }
-  // f on text, shown; an error shows as "error N".
-  std::string Run(Fn f, const std::string& text) {
-    std::string out;
-    int16_t code = oCatchError([&] {
-      ObjHolder e(f(Read(text)));
-      out = ShowExpr(e.get());
-    });
-    if (code != 0) {
-      oDropError();
-      return "error " + std::to_string(code);
-    }
-    return out;
-  }
-};
-
 int32_t RunWith(const std::function<void(Env&)>& body) {
   return property::RunOnProgram([&](Obj** theory) {
     Env env;

@@ -451,6 +451,23 @@ RunReport Run(Checker& checker, Mode mode, uint32_t seed, int32_t cases, bool sh
   return report;
 }
 
+Obj** StepEnv::Read(const std::string& text) const {
+  return ReadExpr(text, {.encodeNumbers = true, .theory = theory});
+}
+
+std::string StepEnv::Run(Obj** (*f)(Obj**), const std::string& text) const {
+  std::string out;
+  int16_t code = oCatchError([&] {
+    ObjHolder e(f(Read(text)));
+    out = ShowExpr(e.get());
+  });
+  if (code != 0) {
+    oDropError();
+    return "error " + std::to_string(code);
+  }
+  return out;
+}
+
 std::string AgreeAtPoints(Obj** theory, Obj** input, Obj** result, uint32_t seed, long double tolerance) {
   Evaluator eval(theory);
   std::mt19937 rng(seed);

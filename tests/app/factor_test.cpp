@@ -33,28 +33,9 @@ namespace {
 
 class Factoring : public LoopTest {};
 
-using Fn = Obj** (*)(Obj**);
+using Env = property::StepEnv;
 
 // The program with the confirmation questions answered by `answer` (and counted).
-struct Env {
-  Obj** theory = nullptr;
-  int32_t asked = 0;
-  int32_t answer = 1;
-  Obj** Read(const std::string& text) { return ReadExpr(text, {.encodeNumbers = true, .theory = theory}); }
-  std::string Run(Fn f, const std::string& text) {
-    std::string out;
-    int16_t code = oCatchError([&] {
-      ObjHolder e(f(Read(text)));
-      out = ShowExpr(e.get());
-    });
-    if (code != 0) {
-      oDropError();
-      return "error " + std::to_string(code);
-    }
-    return out;
-  }
-};
-
 int32_t RunWith(const std::function<void(Env&)>& body) {
   return property::RunOnProgram([&](Obj** theory) {
     Env env;
