@@ -22,6 +22,7 @@
 #include "graphs/graphs_start.h"
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
+#include "notebook/comment_matrices.h"
 #include "notebook/comments.h"
 #include "notebook/file_read.h"
 #include "notebook/file_view.h"
@@ -100,10 +101,12 @@ void NotebookStart() {
   InstallFindRootCommands();
   InstallIntegralCommands();
   InstallEncodingHooks();
+  InstallEncodingMatrices();
   InstallClipboardCommands();
   InitComments();
   InstallComments();
   InstallCommentEditor();
+  InstallCommentMatrices();
   InstallPrefCommands();
   RegisterAppCommands();
   InstallMenuState();
