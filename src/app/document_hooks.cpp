@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/filename.h"
 #include "notebook/expand_commands.h"
+#include "notebook/factor_commands.h"
 #include "notebook/info_commands.h"
 #include "notebook/click.h"
 #include "notebook/matrix_commands.h"
@@ -94,6 +95,7 @@ void NotebookStart() {
   // The layers that register commands do so after the dispatcher emptied the registry.
   InstallManipCommands();
   InstallExpandCommands();
+  InstallFactorCommands();
   InstallMatrixCommands();
   InstallTaylorCommands();
   InstallTableCommands();

@@ -8,6 +8,7 @@
 #include "algebra/definitions.h"
 #include "algebra/expand.h"
 #include "algebra/list_builtins.h"
+#include "algebra/partial_fractions.h"
 #include "algebra/integrate.h"
 #include "algebra/rules.h"
 #include "algebra/simplify.h"
@@ -61,6 +62,7 @@ void InitEngine() {
   AlgebraHooks().AutoCasing = [] { return Session.AutoCasingMode != 0; };
   if (!CalcHooks().DoAutoSimplify) CalcHooks().DoAutoSimplify = DoAutoSimplify;
   AlgebraHooks().Expand = Expand;
+  AlgebraHooks().PartialFractions = PartialFractions;
   // The typesetter last: its tables include the statements' layout and the painter of errors
   // that show an expression.
   InitTypesetTables();
