@@ -37,6 +37,7 @@
 #include "notebook/commute_commands.h"
 #include "notebook/find_root_commands.h"
 #include "notebook/undo.h"
+#include "output/print_notebook.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
 #include "platform/window.h"
@@ -101,6 +102,8 @@ void NotebookStart() {
   InstallClipboardCommands();
   InitComments();
   InstallComments();
+  InstallOutput();
+  PrecalcPrinting();
   InstallCommentEditor();
   InstallPrefCommands();
   RegisterAppCommands();

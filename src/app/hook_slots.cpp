@@ -24,6 +24,7 @@
 #include "notebook/manip_replay.h"
 #include "notebook/notebook_hooks.h"
 #include "numeric/calculate.h"
+#include "output/pagination.h"
 #include "output/save_animation.h"
 #include "platform/app_hooks.h"
 #include "platform/graphics.h"
@@ -199,6 +200,7 @@ std::vector<oHookSlot> HookSlots() {
   AddHookSlots<oFindRootSeam, kHookFunction>(out, {HOOK_SLOT(FindRootSeam, nearestGraph)});
   AddHookSlots<oAnimationSeam, kHookFunction>(out, {
       HOOK_SLOT(AnimationSeam, prepare), HOOK_SLOT(AnimationSeam, frame), HOOK_SLOT(AnimationSeam, finish)});
+  AddHookSlots<oPrintGraphSeam, kHookFunction>(out, {HOOK_SLOT(PrintGraphSeam, graphFacts)});
   AddHookSlots<oDialogSeams, kHookFunction>(out, {
       HOOK_SLOT(DialogSeams, RunDialog), HOOK_SLOT(DialogSeams, SetupFSS), HOOK_SLOT(DialogSeams, InitNTBox),
       HOOK_SLOT(DialogSeams, NTRecalcIncr), HOOK_SLOT(DialogSeams, NTChangeSeparation),

@@ -16,6 +16,17 @@ oHostWindow::~oHostWindow() {
 }
 
 oHostBackend::~oHostBackend() = default;
+oHostPrintJob::~oHostPrintJob() = default;
+
+bool oHostBackend::printService() { return false; }
+oHostPageFormat oHostBackend::pageFormat() { return {}; }
+bool oHostBackend::runPageSetup() { return false; }
+bool oHostBackend::runPrintDialog(const std::string&) { return false; }
+std::vector<oHostPageRange> oHostBackend::printRanges() { return {}; }
+std::unique_ptr<oHostPrintJob> oHostBackend::newPrintJob(const std::string&, int16_t* error) {
+  if (error) *error = -43;
+  return nullptr;
+}
 
 namespace {
 std::unique_ptr<oHostBackend>& installed() {
