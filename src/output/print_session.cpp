@@ -125,6 +125,7 @@ int16_t PrintDoc(uint8_t high, oHostPrintJob& job) {
       }
       if (err == 0) {
         cairo_surface_flush(image);
+        if (s.pageDrawn) s.pageDrawn(p + 1, image);
         cairo_t* cr = job.beginPage();
         if (cr == nullptr) {
           err = -108;

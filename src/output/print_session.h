@@ -5,6 +5,8 @@
 // page in points.
 #pragma once
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -49,6 +51,9 @@ struct oPrintSession {
   int16_t lasterror = 0;
   int32_t npages = 0;
   oPageProc currentprintproc;
+  // Told of each page's raster (RGB24, the page rectangle at currentQDres) as it goes into the
+  // job; tests compare it with what the job's file shows.
+  std::function<void(int32_t page, cairo_surface_t* raster)> pageDrawn;
 };
 oPrintSession& PrintSession();
 // Back to no session (tests).

@@ -24,7 +24,17 @@ struct PrintState {
 PrintState& State() {
   static PrintState s;
   if (!s.settings) s.settings = gtk_print_settings_new();
-  if (!s.pageSetup) s.pageSetup = gtk_page_setup_new();
+  if (!s.pageSetup) {
+    // Until the user chooses otherwise: US Letter with one-inch margins, as the headless
+    // service has it, so that both lay notebooks out at the same page width.
+    s.pageSetup = gtk_page_setup_new();
+    GtkPaperSize* letter = gtk_paper_size_new(GTK_PAPER_NAME_LETTER);
+    gtk_page_setup_set_paper_size(s.pageSetup, letter);
+    gtk_paper_size_free(letter);
+    for (auto set : {gtk_page_setup_set_top_margin, gtk_page_setup_set_bottom_margin,
+                     gtk_page_setup_set_left_margin, gtk_page_setup_set_right_margin})
+      set(s.pageSetup, 72, GTK_UNIT_POINTS);
+  }
   return s;
 }
 
