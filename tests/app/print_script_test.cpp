@@ -130,9 +130,18 @@ TEST_F(PrintScript, CancellingThePrintDialogWritesNothing) {
                 "choose-file cancel\nmenu 129 13\n"
                 "expect-no-dialog\n"
                 "menu 129 12\n"
-                "expect-no-dialog\n",
+                "expect-no-dialog\n"
+                "dump \"printing.vnb\" " + dir_ + "/window.png\n",
                 {notebook_}),
             0);
+  // The window's page-width marks: a tick four units long at the top and at the bottom of the
+  // view, a page width (465 screen units) right of the notebook's left edge (8).
+  const std::string ticks = RunCommand(
+      "/usr/bin/python3 -c \"from PIL import Image; im=Image.open('" + dir_ + "/window.png').convert('L'); "
+      "w,h=im.size; col=[y for y in range(h) if im.getpixel((473,y))<128]; "
+      "print(col[:4], len([x for x in range(w) if im.getpixel((x,0))<128]))\"");
+  EXPECT_EQ(ticks.substr(0, 14), "[0, 1, 2, 3] 1") << ticks;
+  std::filesystem::remove(dir_ + "/window.png");
   std::vector<std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(dir_)) files.push_back(e.path().filename().string());
   std::sort(files.begin(), files.end());
