@@ -288,62 +288,19 @@ uint8_t ChopPages(Obj** o, Obj** parent) {
   }
 }
 
-uint8_t ChopUpLines(Obj** s) {
+namespace {
+
+// Lines of heights edges[i] - edges[i - 1] (edges[-1] taken as first) laid onto the pages from
+// index from on: a line that does not fit ends the page above it, clipped `shift` units higher.
+uint8_t LayLines(const std::vector<int32_t>& edges, size_t from, int32_t before, int32_t shift) {
   oPagination& p = Pagination();
-  const uint8_t k = (*s)->type;
   uint8_t result = 0;
-  if (IsSentenceKind(k)) {
-    const std::vector<int32_t> y = PageFacts().lineTops(s);
-    const int32_t y1 = y.size() >= 2 ? y[1] : 0;
-    if (y1 == 0) {
-      p.cliphere = p.currentpageheight;
-      ClosePage(p.currentpageheight, p.currentpageheight);
-      return 0;
-    }
-    if (y1 < 0) return 0;
-    for (size_t i = 1; i < y.size() && y[i] > 0; ++i) {
-      const int32_t l = y[i] - y[i - 1];
-      if (p.currentpageheight + l >= p.PageHeight) {
-        ClosePage(p.currentpageheight, p.currentpageheight);
-        p.currentpageheight = l;
-        result = 1;
-      } else {
-        p.currentpageheight += l;
-      }
-    }
-    return result;
-  }
-  if (k != 'Q') return 0;
-  bool table = false;
-  const std::vector<int32_t> lines = PageFacts().commentLines(s, &table);
-  const int32_t n = static_cast<int32_t>(lines.size());
-  if (table) {
-    int32_t previous = 0;
-    for (int32_t r = 0; r < n; ++r) {
-      const int32_t l = lines[r] - previous;
-      previous = lines[r];
-      if (p.currentpageheight + l >= p.PageHeight) {
-        p.cliphere = p.currentpageheight;
-        ClosePage(p.currentpageheight, p.currentpageheight);
-        p.currentpageheight = l;
-        result = 1;
-      } else {
-        p.currentpageheight += l;
-      }
-    }
-    return result;
-  }
-  if (n == 1) {
-    p.cliphere = p.currentpageheight;
-    return 0;
-  }
-  if (n < 1) return 0;
-  int32_t previous = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t l = lines[i] - previous;
-    previous = lines[i];
+  int32_t previous = before;
+  for (size_t i = from; i < edges.size(); ++i) {
+    const int32_t l = edges[i] - previous;
+    previous = edges[i];
     if (p.currentpageheight + l >= p.PageHeight) {
-      const int32_t clip = p.currentpageheight - Metrics.dOne;
+      const int32_t clip = p.currentpageheight - shift;
       ClosePage(clip, clip);
       p.currentpageheight = l;
       result = 1;
@@ -352,6 +309,40 @@ uint8_t ChopUpLines(Obj** s) {
     }
   }
   return result;
+}
+
+}  // namespace
+
+uint8_t ChopUpLines(Obj** s) {
+  oPagination& p = Pagination();
+  const uint8_t k = (*s)->type;
+  if (IsSentenceKind(k)) {
+    std::vector<int32_t> y = PageFacts().lineTops(s);
+    const int32_t y1 = y.size() >= 2 ? y[1] : 0;
+    if (y1 == 0) {
+      p.cliphere = p.currentpageheight;
+      ClosePage(p.currentpageheight, p.currentpageheight);
+      return 0;
+    }
+    if (y1 < 0) return 0;
+    // The lines whose tops follow the first, up to the first top that is not below it.
+    size_t n = 1;
+    while (n < y.size() && y[n] > 0) ++n;
+    y.resize(n);
+    return LayLines(y, 1, y[0], 0);
+  }
+  if (k != 'Q') return 0;
+  bool table = false;
+  const std::vector<int32_t> lines = PageFacts().commentLines(s, &table);
+  const int32_t n = static_cast<int32_t>(lines.size());
+  // A table's rows end their page at the row; a text's lines one unit above the line.
+  if (table) return LayLines(lines, 0, 0, 0);
+  if (n == 1) {
+    p.cliphere = p.currentpageheight;
+    return 0;
+  }
+  if (n < 1) return 0;
+  return LayLines(lines, 0, 0, Metrics.dOne);
 }
 
 void PaginateMainTheory(Obj** main) {

@@ -18,6 +18,29 @@ oHostWindow::~oHostWindow() {
 oHostBackend::~oHostBackend() = default;
 oHostPrintJob::~oHostPrintJob() = default;
 
+oCairoPrintJob::oCairoPrintJob(cairo_surface_t* surface, bool owns) : surface_(surface), owns_(owns) {}
+
+oCairoPrintJob::~oCairoPrintJob() {
+  if (cr_) cairo_destroy(cr_);
+  if (owns_ && surface_) cairo_surface_destroy(surface_);
+}
+
+cairo_t* oCairoPrintJob::beginPage() {
+  if (!cr_) cr_ = cairo_create(surface_);
+  return cairo_status(cr_) == CAIRO_STATUS_SUCCESS ? cr_ : nullptr;
+}
+
+void oCairoPrintJob::endPage() { cairo_show_page(cr_); }
+
+bool oCairoPrintJob::finishSurface() {
+  if (cr_) {
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+  }
+  cairo_surface_finish(surface_);
+  return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
+}
+
 bool oHostBackend::printService() { return false; }
 oHostPageFormat oHostBackend::pageFormat() { return {}; }
 bool oHostBackend::runPageSetup() { return false; }

@@ -113,6 +113,27 @@ class oHostPrintJob {
   virtual int16_t finish() = 0;
 };
 
+// A job whose pages go to a cairo surface in points (a PDF file, the toolkit's job).
+class oCairoPrintJob : public oHostPrintJob {
+ public:
+  // surface: the job's (owned when owns is set).
+  oCairoPrintJob(cairo_surface_t* surface, bool owns);
+  ~oCairoPrintJob() override;
+  oCairoPrintJob(const oCairoPrintJob&) = delete;
+  oCairoPrintJob& operator=(const oCairoPrintJob&) = delete;
+  cairo_t* beginPage() override;
+  void endPage() override;
+
+ protected:
+  // Ends drawing and finishes the surface: false when cairo failed.
+  bool finishSurface();
+  cairo_surface_t* surface_;
+
+ private:
+  bool owns_;
+  cairo_t* cr_ = nullptr;
+};
+
 class oHostBackend {
  public:
   virtual ~oHostBackend();

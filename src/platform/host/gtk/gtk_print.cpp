@@ -38,34 +38,16 @@ PrintState& State() {
   return s;
 }
 
-class GtkJob : public oHostPrintJob {
+class GtkJob : public oCairoPrintJob {
  public:
-  explicit GtkJob(GtkPrintJob* job) : job_(job) {}
-  ~GtkJob() override {
-    if (cr_) cairo_destroy(cr_);
-    g_object_unref(job_);
-  }
+  // The surface is the job's own.
+  GtkJob(GtkPrintJob* job, cairo_surface_t* surface) : oCairoPrintJob(surface, false), job_(job) {}
+  ~GtkJob() override { g_object_unref(job_); }
   GtkJob(const GtkJob&) = delete;
   GtkJob& operator=(const GtkJob&) = delete;
 
-  bool start() {
-    GError* error = nullptr;
-    surface_ = gtk_print_job_get_surface(job_, &error);
-    if (error) g_error_free(error);
-    return surface_ != nullptr;
-  }
-  cairo_t* beginPage() override {
-    if (!cr_) cr_ = cairo_create(surface_);
-    return cairo_status(cr_) == CAIRO_STATUS_SUCCESS ? cr_ : nullptr;
-  }
-  void endPage() override { cairo_show_page(cr_); }
   int16_t finish() override {
-    if (cr_) {
-      cairo_destroy(cr_);
-      cr_ = nullptr;
-    }
-    cairo_surface_finish(surface_);
-    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return kErrPrintingUnavailable;
+    if (!finishSurface()) return kErrPrintingUnavailable;
     struct Sent {
       bool done = false;
       bool failed = false;
@@ -84,8 +66,6 @@ class GtkJob : public oHostPrintJob {
 
  private:
   GtkPrintJob* job_;
-  cairo_surface_t* surface_ = nullptr;  // the job's
-  cairo_t* cr_ = nullptr;
 };
 
 }  // namespace
@@ -177,11 +157,15 @@ std::unique_ptr<oHostPrintJob> oGtkHost::newPrintJob(const std::string& title, i
     if (error) *error = kErrPrintingUnavailable;
     return nullptr;
   }
-  auto job = std::make_unique<GtkJob>(
-      gtk_print_job_new(title.empty() ? "Quantora" : title.c_str(), s.printer, s.settings, s.pageSetup));
-  if (!job->start()) {
+  GtkPrintJob* job =
+      gtk_print_job_new(title.empty() ? "Quantora" : title.c_str(), s.printer, s.settings, s.pageSetup);
+  GError* failure = nullptr;
+  cairo_surface_t* surface = gtk_print_job_get_surface(job, &failure);
+  if (failure) g_error_free(failure);
+  if (!surface) {
+    g_object_unref(job);
     if (error) *error = kErrPrintingUnavailable;
     return nullptr;
   }
-  return job;
+  return std::make_unique<GtkJob>(job, surface);
 }

@@ -20,9 +20,10 @@ inline constexpr double kLetterWidth = 612, kLetterHeight = 792, kMargin = 72;
 inline constexpr int32_t kPrintResolution = 300;
 inline constexpr int16_t kMsgCreator = 632;
 
-class PdfJob : public oHostPrintJob {
+class PdfJob : public oCairoPrintJob {
  public:
-  PdfJob(const std::string& path, const std::string& title) : file_(FilenameFromPathOf(path)) {
+  PdfJob(const std::string& path, const std::string& title)
+      : oCairoPrintJob(nullptr, true), file_(FilenameFromPathOf(path)) {
     fd_ = file_.openForWriting();
     if (fd_ < 0) {
       error_ = static_cast<int16_t>(errno);
@@ -34,8 +35,6 @@ class PdfJob : public oHostPrintJob {
     cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, creator ? creator : "");
   }
   ~PdfJob() override {
-    if (cr_) cairo_destroy(cr_);
-    if (surface_) cairo_surface_destroy(surface_);
     if (fd_ >= 0) close(fd_);
   }
   PdfJob(const PdfJob&) = delete;
@@ -44,18 +43,8 @@ class PdfJob : public oHostPrintJob {
   int16_t error() const { return error_; }
   const oFilename& target() const { return file_.target(); }
 
-  cairo_t* beginPage() override {
-    if (!cr_) cr_ = cairo_create(surface_);
-    return cairo_status(cr_) == CAIRO_STATUS_SUCCESS ? cr_ : nullptr;
-  }
-  void endPage() override { cairo_show_page(cr_); }
   int16_t finish() override {
-    if (cr_) {
-      cairo_destroy(cr_);
-      cr_ = nullptr;
-    }
-    cairo_surface_finish(surface_);
-    if (error_ == 0 && cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) error_ = -108;
+    if (!finishSurface() && error_ == 0) error_ = -108;
     if (error_ == 0 && close(fd_) != 0) error_ = static_cast<int16_t>(errno);
     fd_ = -1;
     if (error_ != 0) {
@@ -88,8 +77,6 @@ class PdfJob : public oHostPrintJob {
 
   TemporaryFile file_;
   int fd_ = -1;
-  cairo_surface_t* surface_ = nullptr;
-  cairo_t* cr_ = nullptr;
   int16_t error_ = 0;
 };
 
