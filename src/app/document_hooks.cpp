@@ -21,6 +21,7 @@
 #include "graphs/graphs_start.h"
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
+#include "notebook/comment_matrices.h"
 #include "notebook/comments.h"
 #include "notebook/file_read.h"
 #include "notebook/file_view.h"
@@ -99,12 +100,14 @@ void NotebookStart() {
   InstallFindRootCommands();
   InstallIntegralCommands();
   InstallEncodingHooks();
+  InstallEncodingMatrices();
   InstallClipboardCommands();
   InitComments();
   InstallComments();
   InstallOutput();
   PrecalcPrinting();
   InstallCommentEditor();
+  InstallCommentMatrices();
   InstallPrefCommands();
   RegisterAppCommands();
   InstallMenuState();
