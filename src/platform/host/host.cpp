@@ -20,9 +20,13 @@ oHostPrintJob::~oHostPrintJob() = default;
 
 oCairoPrintJob::oCairoPrintJob(cairo_surface_t* surface, bool owns) : surface_(surface), owns_(owns) {}
 
-oCairoPrintJob::~oCairoPrintJob() {
+oCairoPrintJob::~oCairoPrintJob() { release(); }
+
+void oCairoPrintJob::release() {
   if (cr_) cairo_destroy(cr_);
+  cr_ = nullptr;
   if (owns_ && surface_) cairo_surface_destroy(surface_);
+  surface_ = nullptr;
 }
 
 cairo_t* oCairoPrintJob::beginPage() {

@@ -127,6 +127,9 @@ class oCairoPrintJob : public oHostPrintJob {
  protected:
   // Ends drawing and finishes the surface: false when cairo failed.
   bool finishSurface();
+  // Lets go of the context and the surface (a derived job whose surface writes through it calls
+  // this in its own destructor).
+  void release();
   cairo_surface_t* surface_;
 
  private:

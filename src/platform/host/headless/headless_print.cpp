@@ -35,6 +35,8 @@ class PdfJob : public oCairoPrintJob {
     cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, creator ? creator : "");
   }
   ~PdfJob() override {
+    // The surface writes through this job: it goes first.
+    release();
     if (fd_ >= 0) close(fd_);
   }
   PdfJob(const PdfJob&) = delete;
