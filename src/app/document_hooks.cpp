@@ -42,6 +42,7 @@
 #include "notebook/fourier_commands.h"
 #include "notebook/num_solve_commands.h"
 #include "notebook/undo.h"
+#include "output/print_notebook.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
 #include "platform/window.h"
@@ -111,6 +112,8 @@ void NotebookStart() {
   InstallClipboardCommands();
   InitComments();
   InstallComments();
+  InstallOutput();
+  PrecalcPrinting();
   InstallCommentEditor();
   InstallCommentMatrices();
   InstallPrefCommands();
