@@ -298,7 +298,10 @@ void RefreshTable(Obj** t) {
   d->flags &= static_cast<uint8_t>(~kTableEditPending);
   const int32_t field = d->selected;
   Obj** editor = TableEditor(t);
-  const double v = (field != kFieldNone && editor) ? NumToReal(editor) : std::nan("");
+  // Text that is no number (an emptied cell while it is typed into) reads as NaN: a header
+  // field keeps its value, a value cell becomes empty.
+  const bool number = field != kFieldNone && editor && (*editor)->type == 'n' && IsNumberText(LeafText(editor));
+  const double v = number || (editor && (*editor)->type != 'n') ? NumToReal(editor) : std::nan("");
   auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
   d = TableRec(t);
   switch (field) {
@@ -395,9 +398,14 @@ void AppendEmptyRow(Obj** t) {
   ResizeTable(t, TableRec(t)->count + 1, true);
 }
 
+// A table whose height changes moves the statements below it: the whole view is drawn again.
 void RedrawTable(Obj** t) {
   if (StatementHooks().dropTableDrawing) StatementHooks().dropTableDrawing(t);
   DeSizeNDraw(t);
+  if (Session.ActiveView) {
+    const oZone vis = VisibleZone(Session.ActiveView);
+    InvalidateView(Session.ActiveView, &vis);
+  }
 }
 
 }  // namespace
@@ -413,7 +421,7 @@ void ReSelectTable(Obj** t, int32_t field) {
     SetEditorText(t, buf);
   }
   PlaceTableEditor(t);
-  DeSizeNDraw(t);
+  RedrawTable(t);
 }
 
 void detailshandler(Obj** t) {
