@@ -489,7 +489,22 @@ bool ClickTable(Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
   }
   if (field != d.selected) ReSelectTable(t, field);
   Obj** editor = TableEditor(t);
-  return editor && ClickIsIn(editor, anchor, point, entry);
+  if (editor == nullptr || field == kFieldNone) return false;
+  // A press in the cell beside the editor's text places the caret at the text's nearer end.
+  oZone cell;
+  GetTableCellLocation(t, field, &cell);
+  oOffsetZone(&cell, tz.left, tz.top);
+  if (oPtInZone(&cell, anchor)) {
+    oZone ez = (*editor)->zone;
+    oOffsetZone(&ez, tz.left, tz.top);
+    auto clamp = [&](oPoint* p) {
+      p->h = std::max(ez.left + Metrics.dOne, std::min(p->h, ez.right - Metrics.dOne));
+      p->v = std::max(ez.top, std::min(p->v, ez.bottom - Metrics.dOne));
+    };
+    clamp(anchor);
+    clamp(point);
+  }
+  return ClickIsIn(editor, anchor, point, entry);
 }
 
 bool RClickTable(Obj** t, oPoint* anchor, oPoint* point, Sel* entry) { return ClickTable(t, anchor, point, entry); }
