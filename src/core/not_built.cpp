@@ -69,7 +69,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
       {"comment styles, fonts, rulers and splitting",
        {"SetComColor", "SetComBGColor", "SetOtherComColor", "SetOtherComBGColor", "SetComStyle",
         "SetWholeCommentText", "SplitComment"},
-       {"DialogSeams.SetupFSS", "eHooks.deleteAtStartOfExpr", "eHooks.drawRuler", "eHooks.rulerClick",
+       {"DialogSeams.SetupFSS", "eHooks.deleteAtStartOfExpr",
         "eHooks.setGuideColors", "eHooks.vornToExpr", "eHooks.prepChangeFont", "eHooks.setFont",
         "eHooks.fssPrep", "eHooks.setExprPaneFont", "FileViewHooks.DeDrawAllComments", "EncodingNodes.newTemplate",
         "EncodingNodes.newScript", "EncodingNodes.newFence", "EncodingNodes.newTwoByteWord",
