@@ -219,6 +219,7 @@ void eDrawRuler(eExpr* paragraph) {
   }
   if (d->justification == 0)
     for (uint16_t stop : d->tabs) {
+      if (TabPosition(stop) == kNoTabStop) continue;  // a free stop: nothing to show
       const int32_t x = left + ToUnits(TabPosition(stop));
       if (x > 32000) break;
       DrawIcon(port, tabtypeimages[std::min<int32_t>(TabKind(stop), 4)], x - IconHalfWidth, y0 + P);
