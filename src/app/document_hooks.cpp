@@ -33,6 +33,7 @@
 #include "notebook/recovery.h"
 #include "notebook/session.h"
 #include "notebook/integral_commands.h"
+#include "notebook/table_commands.h"
 #include "notebook/taylor_commands.h"
 #include "notebook/isolate_commands.h"
 #include "notebook/commute_commands.h"
@@ -93,6 +94,7 @@ void NotebookStart() {
   InstallExpandCommands();
   InstallMatrixCommands();
   InstallTaylorCommands();
+  InstallTableCommands();
   InstallInfoCommands();
   InstallIsolateCommands();
   InstallCommuteCommands();
