@@ -62,7 +62,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
         "NotebookHooks.DrawToggleModeButtons", "FileViewHooks.ClosePaletteWindow",
         "TypesetHooks.LayoutNamesInPalette",
         "oWindowing.isHelpOn", "oWindowing.endHelpMode"}},
-      {"comment styles, fonts, rulers and splitting",
+      {"comment styles, fonts and splitting",
        {"SetComColor", "SetComBGColor", "SetOtherComColor", "SetOtherComBGColor", "SetComStyle",
         "SetWholeCommentText", "SplitComment"},
        {"DialogSeams.SetupFSS", "eHooks.deleteAtStartOfExpr",
