@@ -369,7 +369,10 @@ void SetEditorText(Obj** t, const char* text) {
     SetObj(t, kTableEditor, fresh);
     editor = TableEditor(t);
   }
-  std::snprintf(LeafText(editor), kLeafTextSize, "%s", text);
+  // Cut to the leaf's size: the editor holds one number's text.
+  const size_t n = std::min(std::strlen(text), static_cast<size_t>(kLeafTextSize - 1));
+  std::memcpy(LeafText(editor), text, n);
+  LeafText(editor)[n] = '\0';
 }
 
 double FieldValue(Obj** t, int32_t field) {
