@@ -33,7 +33,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
   // clang-format off
   static const std::vector<oNotBuiltEntry> list = {
       {"graphs and animation",
-       {"DoNewGraphStuff", "DoInsertGraphPrimitive", "DoStartAnimation", "DoStopAnimation",
+       {"DoStartAnimation", "DoStopAnimation",
         "DoGraph1DInequality", "DoGraph2DInequality", "DoGraph2DIntersection",
         "DoGraphDouble2DInequality", "DoGenerateVRML"},
        {"NotebookHooks.StartAnimating", "NotebookHooks.StartRotating",

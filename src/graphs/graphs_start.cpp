@@ -17,6 +17,7 @@
 #include "graphs/graph_files.h"
 #include "graphs/graph_records.h"
 #include "graphs/limits.h"
+#include "graphs/new_graph.h"
 #include "graphs/pixmap_cache.h"
 #include "graphs/plot_sentences.h"
 #include "notebook/command_registry.h"
@@ -174,5 +175,6 @@ void InstallGraphs() {
   fh.DePxCache = DePxCache;
 
   RegisterPlainCommand("DoReDrawAll", DoReDrawAll);
+  InstallNewGraphs();
   FindRootSeam().nearestGraph = NearestGraphForRoot;
 }

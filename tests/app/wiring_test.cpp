@@ -194,7 +194,7 @@ TEST(Wiring, ItemsOfWhatIsNotBuiltAreDisabled) {
   } cases[] = {
       {165, 3, false},  // Solve Differential Equation
       {129, 13, false},  // Print
-      {175, 2, false},  // a new graph
+      {170, 1, false},  // graph the intersections of an equation
       {162, 7, true},   // Simplify
       {129, 3, true},   // New (with no document window, as here, Save As is disabled)
       {172, 1, true},   // a switch

@@ -1,0 +1,250 @@
+// Automatic graph ranges and the storing of rounded range ends.
+#include "graphs/auto_range.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "algebra/definitions.h"
+#include "algebra/expand.h"
+#include "algebra/simplify.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "expr/constructors.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/range_loop.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "graphs/graph_records.h"
+#include "graphs/limits.h"
+#include "notebook/notebook.h"
+#include "numeric/calculate.h"
+#include "typeset/invalidate.h"
+
+namespace {
+
+constexpr double kMaxReal = 1.7976931348623157e308;
+
+// The first curve, surface, contour or scatter plot of a container, depth first through its
+// case theories.
+bool getaplot(Obj** container, Obj*** plot) {
+  for (int32_t i = FirstProp(container); i < (*container)->count; ++i) {
+    Obj** s = SubObj(container, i);
+    if (s == nullptr) continue;
+    const uint8_t t = (*s)->type;
+    if (t == 'T') {
+      if (getaplot(s, plot)) return true;
+      continue;
+    }
+    if (t == 'L' || t == 'D' || t == 'O' || t == 'S') {
+      *plot = s;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Pseudo-random numbers in [0, 1): the same sequence for every call, so a graph always gets the
+// same samples.
+struct Sequence {
+  static constexpr double C1 = 2482.634976591441, C2 = 4369.58557314881;
+  double r;
+  Sequence() : r(frac((M_PI + C1) * (M_PI + C2))) {}
+  static double frac(double t) { return t - std::floor(t); }
+  double next() {
+    const double now = r;
+    r = frac((r + C1) * (r + C2));
+    return now;
+  }
+};
+
+// A range operand var = a : b, read as its variable and the values of its ends.
+bool ReadRange(Obj** range, Obj** var[], double* a, double* b) {
+  if (range == nullptr || (*range)->type != '=' || (*range)->count < 2) return false;
+  Obj** ends = SubObj(range, 1);
+  if (ends == nullptr || (*ends)->type != ':' || (*ends)->count < 2) return false;
+  *var = SubObj(range, 0);
+  *a = CalcToReal(SubObj(ends, 0));
+  *b = CalcToReal(SubObj(ends, 1));
+  return true;
+}
+
+void TypicalPoint(Obj** vector, bool threeD, AutoRangeSamples* s) {
+  if (s->npoints >= kAutoRangePoints) return;
+  double x = 0, y = 0, z = 0;
+  if (threeD) CalcTo3Vector(vector, x, y, z);
+  else CalcTo2Vector(vector, x, y);
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return;
+  s->x[s->npoints] = x;
+  s->y[s->npoints] = y;
+  s->z[s->npoints] = z;
+  ++s->npoints;
+}
+
+bool IsNumberLike(Obj** e) {
+  if (e == nullptr) return false;
+  const uint8_t t = (*e)->type;
+  if (t == 'i' || t == 'r' || t == 'n') return true;
+  if (t == '-' && (*e)->count >= 1) return IsNumberLike(SubObj(e, 0));
+  if (t == '/' && (*e)->count >= 2) return IsNumberLike(SubObj(e, 0)) && IsNumberLike(SubObj(e, 1));
+  return false;
+}
+
+}  // namespace
+
+void AnalyzeOne(double* v, int32_t n, double* low, double* high) {
+  if (n == 0 || (n == 1 && v[0] == 0)) {
+    *low = -3;
+    *high = 3;
+    return;
+  }
+  if (n == 1) {
+    *low = std::min(0.0, v[0]);
+    *high = std::max(0.0, v[0]);
+    return;
+  }
+  // The three smallest values at the front and the three largest at the end, each in
+  // increasing order.
+  std::sort(v, v + n);
+  const double s0 = v[0], s1 = v[std::min(1, n - 1)], s2 = v[std::min(2, n - 1)];
+  const double l0 = v[n - 1], l1 = v[std::max(n - 2, 0)], l2 = v[std::max(n - 3, 0)];
+  auto sameSign = [](double a, double b) { return (a >= 0) == (b >= 0); };
+  // An isolated extreme (twice the next one) is pulled in to the harmonic mean of the three
+  // outermost values, so one sample near a pole does not flatten the whole picture.
+  *low = std::fabs(s0) > 2 * std::fabs(s1) && n > 5 && sameSign(s0, s2) ? 3 / (1 / s0 + 1 / s1 + 1 / s2) : s0;
+  *high = std::fabs(l0) > 2 * std::fabs(l1) && n > 5 && sameSign(l0, l2) ? 3 / (1 / l0 + 1 / l1 + 1 / l2) : l0;
+  if (*low == kMaxReal) *low = -3;
+  if (*high == -kMaxReal) *high = 3;
+  const double d = std::fabs(*high - *low), s = std::fabs(*low) + std::fabs(*high);
+  if (d != 0 && d / s >= 1e-10) return;
+  if (s / 2 != 0) {
+    *low -= s / 2;
+    *high += s / 2;
+  } else {
+    *low -= 1;
+    *high += 1;
+  }
+}
+
+void SetAutoGraphRange(Obj** graph) {
+  AutoRangeSamples samples;
+  Obj** var1 = nullptr;
+  Obj** var2 = nullptr;
+  const bool threeD = Is3DGraph(graph);
+  bool found = false;
+  const int16_t code = oCatchError([&] {
+    Obj** plot = nullptr;
+    if (!getaplot(graph, &plot)) return;
+    found = true;
+    SetLimits(graph);
+    SetTheory((*plot)->parent);
+    Obj** vector = SubObj(plot, 1);
+    Obj** range1 = (*plot)->count > 2 ? SubObj(plot, 2) : nullptr;
+    const uint8_t t = (*plot)->type;
+    Obj** range2 = (t == 'D' || t == 'O') && (*plot)->count > 3 ? SubObj(plot, 3) : nullptr;
+    double a1 = 0, b1 = 0, a2 = 0, b2 = 0;
+    if (vector == nullptr || range1 == nullptr || (*range1)->type == '?' || !ReadRange(range1, &var1, &a1, &b1)) return;
+    if (range2 != nullptr && !ReadRange(range2, &var2, &a2, &b2)) var2 = nullptr;
+    const double w1 = b1 - a1, w2 = b2 - a2;
+    for (double p : {a1, (a1 + b1) * 0.5, b1}) {
+      SetTempValue(var1, p);
+      if (var2 == nullptr) {
+        TypicalPoint(vector, threeD, &samples);
+        continue;
+      }
+      for (double q : {a2, (a2 + b2) * 0.5, b2}) {
+        SetTempValue(var2, q);
+        TypicalPoint(vector, threeD, &samples);
+      }
+    }
+    Sequence r;
+    for (int32_t tries = 0; tries < 300 && samples.npoints < kAutoRangePoints; ++tries) {
+      SetTempValue(var1, a1 + w1 * r.next());
+      if (var2 != nullptr) SetTempValue(var2, a2 + w2 * r.next());
+      TypicalPoint(vector, threeD, &samples);
+    }
+  });
+  if (var1 != nullptr) ResetTempValue(var1);
+  if (var2 != nullptr) ResetTempValue(var2);
+  if (code != 0) {
+    ResetTheory();
+    oErrorDialog(code);
+    oDropError();
+    return;
+  }
+  if (!found) return;
+  double xl, xh, yl, yh, zl = 0, zh = 0;
+  AnalyzeOne(samples.x, samples.npoints, &xl, &xh);
+  AnalyzeOne(samples.y, samples.npoints, &yl, &yh);
+  if (threeD) AnalyzeOne(samples.z, samples.npoints, &zl, &zh);
+  SetTheory(graph);
+  const int16_t stored = oCatchError([&] {
+    if (threeD)
+      ResetLimits3(graph, NewReal(xl), NewReal(xh), NewReal(yl), NewReal(yh), NewReal(zl), NewReal(zh));
+    else
+      ResetLimits2(graph, NewReal(xl), NewReal(xh), NewReal(yl), NewReal(yh));
+  });
+  ResetTheory();
+  if (stored != 0) {
+    oErrorDialog(stored);
+    oDropError();
+  }
+}
+
+Obj** DoRoundify(Obj** e, double inc) {
+  if (IsNumberLike(e)) {
+    const double v = CalcToReal(e);
+    DisposeObj(e);
+    return NewReal(v >= 0 ? inc * std::floor(v / inc + 0.5) : -inc * std::floor(-v / inc + 0.5));
+  }
+  if ((*e)->type == '+') {
+    for (int32_t i = (*e)->count - 1; i >= 0; --i)
+      if (Obj** term = SubObj(e, i)) SetObj(e, i, DoRoundify(DupObj(term), inc));
+  }
+  return e;
+}
+
+void checknSetRange(Obj** low, Obj** high, Obj** range) {
+  ObjHolder heldHigh(high);
+  ObjHolder lo(Expand(Simplify(low)));
+  ObjHolder hi(Expand(Simplify(heldHigh.release())));
+  const int16_t code = oCatchError([&] {
+    const double a = CalcToReal(lo.get()), b = CalcToReal(hi.get());
+    double d = b - a;
+    if (d == 0) {
+      const double m = (std::fabs(a) + std::fabs(b)) * 0.01;
+      d = (b + m) - (a - m);
+    }
+    const double inc = FindInc(d / 30);
+    if (!(inc > 0) || !std::isfinite(inc)) return;
+    lo.reset(DoRoundify(lo.release(), inc));
+    hi.reset(DoRoundify(hi.release(), inc));
+  });
+  if (code != 0) oDropError();
+  SetObj0(range, lo.release());
+  SetObj1(range, hi.release());
+}
+
+namespace {
+// Stores new ends into the first n range children; every end is owned from the start, so an
+// error on the way leaves nothing behind.
+void ResetLimits(Obj** graph, Obj** const* ends, int32_t n) {
+  std::vector<ObjHolder> held;
+  for (int32_t i = 0; i < 2 * n; ++i) held.emplace_back(ends[i]);
+  for (int32_t i = 0; i < n; ++i) checknSetRange(held[2 * i].release(), held[2 * i + 1].release(), GraphRange(graph, i));
+  for (int32_t i = 0; i < n; ++i) DeSizeObj(GraphRange(graph, i));
+  ChangeNotebook();
+}
+}  // namespace
+
+void ResetLimits2(Obj** graph, Obj** xLow, Obj** xHigh, Obj** yLow, Obj** yHigh) {
+  Obj** const ends[] = {xLow, xHigh, yLow, yHigh};
+  ResetLimits(graph, ends, 2);
+}
+
+void ResetLimits3(Obj** graph, Obj** xLow, Obj** xHigh, Obj** yLow, Obj** yHigh, Obj** zLow, Obj** zHigh) {
+  Obj** const ends[] = {xLow, xHigh, yLow, yHigh, zLow, zHigh};
+  ResetLimits(graph, ends, 3);
+}

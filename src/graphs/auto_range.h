@@ -1,0 +1,30 @@
+// Automatic graph ranges: the first plot's vector sampled at up to 30 points of its parameter
+// region (corners and middle first, then a fixed pseudo-random sequence), each coordinate's range
+// taken from the extremes with isolated outliers pulled in; and the storing of new range ends
+// rounded to a sensible increment.
+#pragma once
+
+#include <cstdint>
+
+struct Obj;
+
+inline constexpr int32_t kAutoRangePoints = 30;
+
+// The samples of one SetAutoGraphRange call.
+struct AutoRangeSamples {
+  double x[kAutoRangePoints], y[kAutoRangePoints], z[kAutoRangePoints];
+  int32_t npoints = 0;
+};
+
+// The range of one coordinate over n values; reorders the values.
+void AnalyzeOne(double* values, int32_t n, double* low, double* high);
+// Sets the graph's ranges from its first curve, surface, contour or scatter plot; a graph with
+// none keeps its ranges. Never raises: a failed calculation is shown and the ranges stay.
+void SetAutoGraphRange(Obj** graph);
+// An expression with its numbers rounded to multiples of inc (consumes expr).
+Obj** DoRoundify(Obj** expr, double inc);
+// Simplifies, rounds and stores one range's ends (consumed) into the range node low : high.
+void checknSetRange(Obj** low, Obj** high, Obj** range);
+// New ends of the x and y (and z) range children; the ends are consumed.
+void ResetLimits2(Obj** graph, Obj** xLow, Obj** xHigh, Obj** yLow, Obj** yHigh);
+void ResetLimits3(Obj** graph, Obj** xLow, Obj** xHigh, Obj** yLow, Obj** yHigh, Obj** zLow, Obj** zHigh);

@@ -1,0 +1,543 @@
+// New graphs from the selection and the graph primitives.
+#include "graphs/new_graph.h"
+
+#include <cmath>
+#include <vector>
+
+#include "algebra/definitions.h"
+#include "algebra/equiv.h"
+#include "algebra/knowledge.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "expr/constructors.h"
+#include "expr/kinds.h"
+#include "expr/knowledge_hooks.h"
+#include "expr/leaves.h"
+#include "expr/predef.h"
+#include "expr/predef_names.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "graphs/auto_range.h"
+#include "graphs/axes.h"
+#include "graphs/curves.h"
+#include "graphs/graph_draw.h"
+#include "graphs/graph_kind.h"
+#include "graphs/graph_records.h"
+#include "graphs/graph_vars.h"
+#include "notebook/command_registry.h"
+#include "notebook/comments.h"
+#include "notebook/hilite.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "notebook/session.h"
+#include "notebook/undo.h"
+#include "numeric/calculate.h"
+#include "numeric/tables.h"
+#include "platform/popup_values.h"
+#include "typeset/display_metrics.h"
+#include "typeset/invalidate.h"
+
+namespace {
+
+// Predefined functions the builders use.
+constexpr int32_t kFnLog10 = 32, kFnRealPart = 33, kFnPolar = 128, kFnCylindrical = 130,
+                  kFnSpherical = 132, kFnMin = 161, kFnMax = 162;
+constexpr int32_t kHeaderMessage = 603;
+constexpr int32_t kCurvePlotLineColors[10] = {0x000000, 0xFF0000, 0x0000FF, 0x00FF00, 0xFF8000,
+                                              0x9900FF, 0x804000, 0x00FFFF, 0xFFAA55, 0xFFFF00};
+
+NewGraphWork& W() { return GraphWork(); }
+GraphVarState& V() { return GraphVars(); }
+Obj** S(int32_t i) { return V().spaces.at(i); }
+Obj** I(int32_t i) { return V().indeps.at(i); }
+Obj** D(int32_t i) { return V().deps.at(i); }
+Obj** Dup(Obj** e) { return e != nullptr ? DupObj(e) : NewUnk(); }
+Obj** Pi() { return NewSym("\xB9"); }
+Obj** TwoPi() { return nTimes(NewInt(2), Pi()); }
+Obj** Predef(int32_t id) { return NewPredef(id); }
+Obj** RangeEq(Obj** var, Obj** low, Obj** high) { return nEqual(var, nRange(low, high)); }
+uint8_t Resolution() { return W().TheNewGraph != nullptr ? GraphRec(W().TheNewGraph)->resolution : 5; }
+bool Same(Obj** a, Obj** b) { return a != nullptr && b != nullptr && IsSameThing(a, b); }
+bool BlankPref() { return Session.ThePrefs != nullptr && Session.ThePrefs->graphMenuSwitch != 0; }
+
+void Append(Obj** plot) { AppendProp(plot, W().TheNewGraph); }
+void Declaration(Obj** decl) { InsertDeclaration(decl, W().TheNewGraph); }
+
+// A coordinate of a plot vector: the space variable of its axis, a predefined window value, the
+// number 0, or an expression handed over.
+struct Coord {
+  int32_t kind;
+  Obj** e = nullptr;
+};
+constexpr Coord kSpace{1}, kPredefined{2}, kZero{3};
+Coord Expr(Obj** e) { return Coord{4, e}; }
+
+Obj** prepCoord(Coord c, int32_t axis, int32_t predefined) {
+  switch (c.kind) {
+    case 1: return Dup(S(axis));
+    case 2: return Predef(predefined);
+    case 3: return nZero();
+    default: return c.e;
+  }
+}
+
+Obj** gnPrepareVector(int32_t minor, Coord a, Coord b, Coord c) {
+  if (!Is3DMinor(minor)) {
+    Obj** x = prepCoord(a, 0, kPredefLeft);
+    if (minor & 256) x = nFcall(kFnLog10, x);
+    Obj** y = prepCoord(b, 1, kPredefBottom);
+    if (minor & 512) y = nFcall(kFnLog10, y);
+    Obj** v = nList(x, y);
+    return IsPolarFamily(minor) ? nFcall(kFnPolar, v) : v;
+  }
+  Obj** v = nList(prepCoord(a, 0, kPredefXLow), prepCoord(b, 1, kPredefYLow), prepCoord(c, 2, kPredefBottom));
+  if (minor == kCylindrical) return nFcall(kFnCylindrical, v);
+  if (minor == kSpherical) return nFcall(kFnSpherical, v);
+  return v;
+}
+
+// A curve of a copy of vector over the window range of indep.
+void LineOverX(Obj** indep, Obj** vector, bool is3D, bool log) {
+  int32_t lo = kPredefBottom, hi = kPredefTop;
+  if (is3D) {
+    if (Same(indep, S(0))) lo = kPredefXLow, hi = kPredefXHigh;
+    else if (Same(indep, S(1))) lo = kPredefYLow, hi = kPredefYHigh;
+  } else if (Same(indep, S(0))) {
+    lo = kPredefLeft, hi = kPredefRight;
+  }
+  Obj** low = Predef(lo);
+  Obj** high = Predef(hi);
+  if (log) {
+    low = nPower(NewInt(10), low);
+    high = nPower(NewInt(10), high);
+  }
+  Append(NewCurvePlot(DupObj(vector), RangeEq(Dup(indep), low, high), Resolution()));
+}
+
+// The dependent expression of a new curve: a selected table's function, else the first
+// dependent variable.
+Obj** GetRobustY() {
+  Obj** table = V().table;
+  if (table == nullptr) return Dup(D(0));
+  Obj** f = TableHead(table);
+  Obj** y = (*f)->type == ';' && (*f)->count >= 2 ? DupObj(SubObj(f, 0)) : nFFcall(DupObj(f), Dup(I(0)));
+  if (IsComplexTable(table)) {
+    y = nFcall(kFnRealPart, y);
+    oErrorDialog(kErrComplexTable);
+  }
+  return y;
+}
+
+bool IsOneOf(int32_t minor, std::initializer_list<int32_t> set) {
+  for (int32_t m : set)
+    if (m == minor) return true;
+  return false;
+}
+
+void AddAxis(Obj** locus, Obj** range, Obj** label, bool side2 = false) {
+  Obj** axis = NewAxis(locus, range, label, Resolution());
+  if (side2) SetPopupItem(&AxisRec(axis)->side, kMenuLabelSide, 2);
+  Declaration(axis);
+}
+
+void XaxisBottom(Obj** x, bool log) {
+  Obj** X = log ? nFcall(kFnLog10, Dup(x)) : Dup(x);
+  AddAxis(nList(DupObj(X), CenterExtreme(kPredefBottom, kPredefTop)),
+          RangeEq(X, Predef(kPredefLeft), Predef(kPredefRight)), Dup(x));
+}
+
+void YaxisLeft(Obj** y, bool log) {
+  Obj** Y = log ? nFcall(kFnLog10, Dup(y)) : Dup(y);
+  AddAxis(nList(CenterExtreme(kPredefLeft, kPredefRight), DupObj(Y)),
+          RangeEq(Y, Predef(kPredefBottom), Predef(kPredefTop)), Dup(y), true);
+}
+
+void ReplaceRange(Obj** graph, int32_t axis, Obj** range) { SetObj(graph, GraphFirstChild(graph) + axis, range); }
+
+// The insertion target of a new graph: the first selected object; with a second selected, the
+// third when there is one, else the second; null with nothing selected.
+Obj** InsertTarget() {
+  const Sel* sel = Session.TheSelection;
+  if (sel == nullptr || sel[0].obj == nullptr) return nullptr;
+  if (sel[1].obj == nullptr) return sel[0].obj;
+  return sel[2].obj != nullptr ? sel[2].obj : sel[1].obj;
+}
+
+// Minor types whose new graph is fully built here: their plots are curves and their axes are
+// curves; the grid lines of these kinds come with the grid plots.
+bool NewGraphBuilt(int32_t minor) {
+  return IsOneOf(minor, {kLinear, kSemilogX, kSemilog, kLogLog, kPolar, kParametric, kParametricThreeD});
+}
+
+void WantedSizes(int32_t major, int32_t minor) {
+  GraphVarState& s = V();
+  int32_t spaces = Is3DMinor(minor) ? 3 : 2, indeps = 1, deps = 1;
+  switch (major) {
+    case kMajorNewGraph:
+      if ((minor & 48) == 16) indeps = 2;
+      if (minor == kComplex) indeps = 2, deps = 2;
+      if (minor == kParametric) deps = 2;
+      if (minor == kParametricThreeD) deps = 3;
+      if (minor == kParametricSurface) indeps = 2, deps = 3;
+      if (minor == kFieldThreeD) indeps = 3;
+      if (IsScatterMinor(minor)) deps = spaces;
+      if (minor == kImplicit) deps = 0, indeps = 2;
+      break;
+    case kAddLine:
+      if (minor == kParametricThreeD) deps = 3;
+      else if (minor == kParametric) deps = 2;
+      else if (Is3DMinor(minor)) deps = 2, indeps = 1;
+      break;
+    case kAddSurface:
+    case kAddContour: indeps = 2; break;
+    case kAddScatter:
+    case kAddAxes:
+    case kAddGrids:
+    case kAddTag: indeps = 0, deps = 0; break;
+    case kAddField:
+      if (minor == kField) indeps = 2, deps = 1;
+      if (minor == kFieldThreeD) indeps = 3, deps = 1;
+      break;
+    case kAddImplicit: deps = 0, indeps = 2; break;
+    default: break;
+  }
+  s.spaces.wanted = spaces;
+  s.indeps.wanted = indeps;
+  s.deps.wanted = deps;
+  s.abstracts.wanted = std::max(0, indeps + deps - spaces);
+  SetGraphTemplate(minor, indeps);
+}
+
+void StyleAddedCurve(Obj** graph) {
+  Obj** last = SubObj(graph, (*graph)->count - 1);
+  if (last == nullptr || (*last)->type != 'L') return;
+  const int32_t n = W().nCurvePlots;
+  CurveData* d = CurveRec(last);
+  SetPopupItem(&d->style, kMenuLineStyle, n % 4 + 1);
+  const int32_t packed = kCurvePlotLineColors[n % 10];
+  d->colour = oColor{static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8), static_cast<uint8_t>(packed), 255};
+  SetColorPopup(&d->colour, &d->colourPopup);
+}
+
+struct RestoreHilite {
+  ~RestoreHilite() { HiliteSel(1); }
+};
+
+}  // namespace
+
+Obj** CenterExtreme(int32_t low, int32_t high) {
+  if (Session.ThePrefs == nullptr || Session.ThePrefs->axesThroughZero == 0) return Predef(low);
+  return nFcall(kFnMax, nList(Predef(low), nFcall(kFnMin, nList(nZero(), Predef(high)))));
+}
+
+namespace {
+// The finite value of expr (consumed) in *v; false when it has none. Never raises.
+bool SecureValue(Obj** expr, double* v) {
+  if (expr == nullptr) return false;
+  const int16_t code = oCatchError([&] { *v = CalcToReal(expr); });
+  if (code != 0) oDropError();
+  DisposeObjQuiet(expr);
+  return code == 0 && std::isfinite(*v);
+}
+}  // namespace
+
+Obj** secure(Obj** expr) {
+  double v = 0;
+  return SecureValue(expr, &v) ? NewReal(v) : nullptr;
+}
+
+Obj** NewDefinedRange(Obj** var) {
+  GraphVarState& s = V();
+  double L = 0, H = 0;
+  bool hasLow = false, hasHigh = false;
+  if (var != nullptr && s.domainVar != nullptr && IsSameThing(var, s.domainVar)) {
+    L = s.domainMin, H = s.domainMax;
+    hasLow = hasHigh = true;
+  } else if (var != nullptr && IsKnowable(var)) {
+    Obj** lo = nullptr;
+    Obj** hi = nullptr;
+    uint8_t inclusive = 0;
+    GetVarBounds(var, &lo, &hi, &inclusive);
+    hasLow = SecureValue(lo != nullptr ? DupObj(lo) : nullptr, &L);
+    hasHigh = SecureValue(hi != nullptr ? DupObj(hi) : nullptr, &H);
+  }
+  // One bound alone gives a range on its side: up to twice it, or 3 from 0 (and mirrored).
+  if (hasLow && !hasHigh) H = L > 0 ? 2 * L : L == 0 ? 3 : 0;
+  if (hasHigh && !hasLow) L = H > 0 ? 0 : H == 0 ? -3 : 2 * H;
+  if (!hasLow && !hasHigh) return nRange(NewInt(-3), NewInt(3));
+  return nRange(NewReal(L), NewReal(H));
+}
+
+void DeclarationProps(Obj** graph, int32_t minor) {
+  const char* text = GetOneString(kHeaderMessage, kProgramMessages);
+  const int32_t size = Session.ThePrefs != nullptr ? Session.ThePrefs->fontSizes[0] : 12;
+  Obj** comment = NewComment(text != nullptr ? text : "", 16 * size, 'c');
+  (*comment)->flags |= kFlagCollapsed;
+  InsertDeclaration(comment, graph);
+  if (IsPolarFamily(minor)) GeneratePreDef(graph, kPredefRadius);
+  const bool threeD = Is3DGraph(graph);
+  const int32_t ids2D[] = {kPredefTop, kPredefBottom, kPredefRight, kPredefLeft};
+  const int32_t ids3D[] = {kPredefTop, kPredefBottom, kPredefYHigh, kPredefYLow, kPredefXHigh, kPredefXLow};
+  if (threeD)
+    for (int32_t id : ids3D) GeneratePreDef(graph, id);
+  else
+    for (int32_t id : ids2D) GeneratePreDef(graph, id);
+}
+
+void SpecialCurvePlots(int32_t minor) {
+  if (IsOneOf(minor, {kDensity, kContour, kLinear, kZeroContour, kField, kScatter, kImplicit, kSemilogX,
+                      kScatSemilogX, kSemilog, kScatSemilog, kLogLog, kScatLogLog})) {
+    Obj** y = GetRobustY();
+    const bool overX = Same(I(0), S(0));
+    ObjHolder vector(overX ? gnPrepareVector(minor, kSpace, Expr(y), kSpace)
+                           : gnPrepareVector(minor, Expr(y), kSpace, kSpace));
+    LineOverX(I(0), vector.get(), false, (minor & (overX ? 256 : 512)) != 0);
+    return;
+  }
+  if (minor == kPolar || minor == kScatPolar) {
+    Obj** y = GetRobustY();
+    if (Same(I(0), S(0)))
+      Append(NewCurvePlot(gnPrepareVector(minor, kSpace, Expr(y), kSpace),
+                          RangeEq(Dup(I(0)), nZero(), Predef(kPredefRadius)), Resolution()));
+    else
+      Append(NewCurvePlot(gnPrepareVector(minor, Expr(y), kSpace, kSpace), RangeEq(Dup(I(0)), nZero(), TwoPi()),
+                          Resolution()));
+    return;
+  }
+  if (minor == kParametric || minor == kScatThreeD || minor == kParametricThreeD) {
+    const int32_t vectorAt = minor == kParametric ? 2 : 3;
+    Obj** vector = V().vectorForm ? Dup(D(vectorAt)) : gnPrepareVector(minor, kSpace, kSpace, kSpace);
+    Append(NewCurvePlot(vector, nEqual(Dup(I(0)), NewDefinedRange(I(0))), Resolution()));
+    return;
+  }
+  if (IsOneOf(minor, {kFieldThreeD, kComplex, kColor, kIlluminated, kSpherical, kCylindrical})) {
+    ObjHolder vector(V().vectorForm ? Dup(D(3)) : gnPrepareVector(minor, kSpace, kSpace, kSpace));
+    LineOverX(I(0), vector.get(), true, false);
+  }
+}
+
+void SpecialPlots(int32_t minor, int32_t) {
+  if (IsOneOf(minor, {kLinear, kParametric, kParametricThreeD, kSemilogX, kSemilog, kLogLog, kPolar}))
+    SpecialCurvePlots(minor);
+}
+
+void SpecialAxes(int32_t minor) {
+  if (W().BlankSlots) {
+    Append(NewAxis(NewUnk(), NewUnk(), NewUnk(), Resolution()));
+    return;
+  }
+  if (IsOneOf(minor, {kDensity, kContour, kLinear, kZeroContour, kField, kScatter, kParametric, kImplicit})) {
+    XaxisBottom(S(0), false);
+    YaxisLeft(S(1), false);
+  } else if (IsOneOf(minor, {kSemilogX, kScatSemilogX, kSemilog, kScatSemilog, kLogLog, kScatLogLog})) {
+    YaxisLeft(S(1), (minor & 512) != 0);
+    XaxisBottom(S(0), (minor & 256) != 0);
+  } else if (minor == kPolar || minor == kScatPolar) {
+    AddAxis(nFcall(kFnPolar, nList(Dup(S(0)), nZero())), RangeEq(Dup(S(0)), nZero(), Predef(kPredefRadius)), Dup(S(0)));
+    AddAxis(nFcall(kFnPolar, nList(Predef(kPredefRadius), Dup(S(1)))), RangeEq(Dup(S(1)), nZero(), TwoPi()), Dup(S(1)));
+  } else if (minor == kSpherical) {
+    AddAxis(nFcall(kFnSpherical, nList(Predef(kPredefRadius), nDiv(Pi(), NewInt(2)), Dup(S(2)))),
+            RangeEq(Dup(S(2)), nZero(), TwoPi()), Dup(S(2)));
+    AddAxis(nFcall(kFnSpherical, nList(Predef(kPredefRadius), Dup(S(1)), nZero())), RangeEq(Dup(S(1)), nZero(), Pi()),
+            Dup(S(1)));
+    AddAxis(nFcall(kFnSpherical, nList(Dup(S(0)), nZero(), nZero())),
+            RangeEq(Dup(S(0)), nZero(), Predef(kPredefRadius)), Dup(S(0)));
+  } else if (minor == kCylindrical) {
+    AddAxis(nFcall(kFnCylindrical, nList(Predef(kPredefRadius), nZero(), Dup(S(2)))),
+            RangeEq(Dup(S(2)), Predef(kPredefBottom), Predef(kPredefTop)), Dup(S(2)));
+    AddAxis(nFcall(kFnCylindrical, nList(Predef(kPredefRadius), Dup(S(1)), Predef(kPredefBottom))),
+            RangeEq(Dup(S(1)), nZero(), TwoPi()), Dup(S(1)));
+    AddAxis(nFcall(kFnCylindrical, nList(Dup(S(0)), nZero(), Predef(kPredefBottom))),
+            RangeEq(Dup(S(0)), nZero(), Predef(kPredefRadius)), Dup(S(0)));
+  } else if (IsOneOf(minor, {kFieldThreeD, kComplex, kColor, kIlluminated, kScatThreeD, kParametricThreeD,
+                             kParametricSurface})) {
+    AddAxis(nList(Dup(S(0)), CenterExtreme(kPredefYLow, kPredefYHigh), CenterExtreme(kPredefBottom, kPredefTop)),
+            RangeEq(Dup(S(0)), Predef(kPredefXLow), Predef(kPredefXHigh)), Dup(S(0)));
+    AddAxis(nList(CenterExtreme(kPredefXLow, kPredefXHigh), Dup(S(1)), CenterExtreme(kPredefBottom, kPredefTop)),
+            RangeEq(Dup(S(1)), Predef(kPredefYLow), Predef(kPredefYHigh)), Dup(S(1)));
+    AddAxis(nList(CenterExtreme(kPredefXLow, kPredefXHigh), CenterExtreme(kPredefYLow, kPredefYHigh), Dup(S(2))),
+            RangeEq(Dup(S(2)), Predef(kPredefBottom), Predef(kPredefTop)), Dup(S(2)));
+  }
+}
+
+void DoNewGraphStuff(int32_t major, int32_t minor) {
+  if (Session.ActiveNotebook == nullptr) return;
+  // What is not built yet is refused before anything changes.
+  if (major != kMajorNewGraph && major != kAddLine && major != kAddAxes) oError(kErrUnimplemented);
+  if (major == kMajorNewGraph && !NewGraphBuilt(minor) &&
+      !(BlankPref() && minor != kComplex && minor != kImplicit))
+    oError(kErrUnimplemented);
+  HiliteSel(0);
+  RestoreHilite restore;
+  CheckReCompile();
+  std::vector<Obj**> statements;
+  if (const Sel* sel = Session.TheSelection)
+    for (int32_t k = 0; sel[k].obj != nullptr; ++k)
+      if (Obj** st = GetObjProp(sel[k].obj)) statements.push_back(st);
+  if (major != kAddImplicit && minor != kImplicit) {
+    for (Obj** st : statements) {
+      const uint8_t t = (*st)->type;
+      Obj** e = (t == 'A' || t == 'C') && (*st)->count >= 1 ? SubObj(st, 0) : nullptr;
+      if (t == 'N' || (e != nullptr && (*e)->type == '=')) MakeDefinition(st, 1, 1);
+    }
+  }
+  NewGraphWork& w = W();
+  w.TypicalVector = w.TypicalRange = w.TypicalRange2 = nullptr;
+  Obj** graph = nullptr;
+  if (major == kMajorNewGraph) {
+    w.nCurvePlots = w.nSurfacePlots = w.nScatterPlots = w.nContourPlots = w.nFieldPlots = 0;
+  } else {
+    graph = GetNearestGraph();
+    if (graph == nullptr) oError(kErrNoGraphToAddTo);
+    w.TheNewGraph = graph;
+    if (major == kAddImplicit) minor = kImplicit;
+    else if (minor == 0) minor = DeriveMinorType(graph, major);
+  }
+  WantedSizes(major, minor);
+  w.BlankSlots = BlankPref() ? 1 : 0;
+  if (w.BlankSlots) DummyOutVars();
+  else if (!PickOutVars(minor)) return;
+
+  if (major == kMajorNewGraph) {
+    graph = Is3DMinor(minor) ? NewG3D(nRange(NewInt(-3), NewInt(3)), nRange(NewInt(-3), NewInt(3)),
+                                      nRange(NewInt(-3), NewInt(3)))
+                             : NewGraph(nRange(NewInt(-3), NewInt(3)), nRange(NewInt(-3), NewInt(3)));
+    if (minor == kPolar || minor == kParametric || minor == kField) {
+      const int32_t sixteen = Metrics.dSixteen > 0 ? Metrics.dSixteen : 16;
+      GraphRec(graph)->frame.right = GraphRec(graph)->frame.bottom = 13 * sixteen;
+    }
+    w.TheNewGraph = graph;
+    {
+      ObjHolder held(graph);
+      InsertGraphProp(graph, InsertTarget());
+      held.release();
+    }
+    ResetUndo();
+    UndoSavePropIns(graph);
+    ReCompile = ReMiniCompile = 1;
+  }
+  DeSizeObj(graph);
+  DeDrawGraph(graph, 0);
+  ChangeNotebook();
+  Compile(MainTheory);
+  Compile(graph);
+  SetTheory(graph);
+  struct Reset {
+    ~Reset() { ResetTheory(); }
+  } reset;
+  switch (major) {
+    case kMajorNewGraph: {
+      DeclarationProps(graph, minor);
+      CheckReCompile();
+      SetTheory(graph);
+      const int32_t axes = Is3DGraph(graph) ? 3 : 2;
+      if (!w.BlankSlots) {
+        SpecialPlots(minor, major);
+        SpecialAxes(minor);
+        for (int32_t i = 0; i < axes; ++i) ReplaceRange(graph, i, NewDefinedRange(S(i)));
+        SetAutoGraphRange(graph);
+      } else {
+        for (int32_t i = 0; i < axes; ++i) ReplaceRange(graph, i, NewUnk());
+      }
+      break;
+    }
+    case kAddLine:
+      SpecialCurvePlots(minor);
+      StyleAddedCurve(graph);
+      DeSizeObj(graph);
+      break;
+    case kAddAxes:
+      SpecialAxes(minor);
+      DeSizeObj(graph);
+      break;
+    default: break;
+  }
+  ResetTheory();
+  ScrollToSel(graph, kWhole);
+}
+
+void DoInsertGraphPrimitive(int32_t code) {
+  if (Session.ActiveNotebook == nullptr || code < 0x7701 || code > 0x770A) return;
+  // The surface, scatter, contour, field, grid and tag plots are not built yet.
+  if (code != 0x7701 && code != 0x7702 && code != 0x7703 && code != 0x7709) oError(kErrUnimplemented);
+  HiliteSel(0);
+  RestoreHilite restore;
+  CheckReCompile();
+  DummyOutVars();
+  NewGraphWork& w = W();
+  w.BlankSlots = BlankPref() ? 1 : 0;
+  Obj** target = InsertTarget();
+  Obj** object = nullptr;
+  const bool isGraph = code == 0x7701 || code == 0x7702;
+  if (isGraph) {
+    const bool threeD = code == 0x7702;
+    Obj** graph = threeD ? NewG3D(nRange(NewInt(-3), NewInt(3)), nRange(NewInt(-3), NewInt(3)),
+                                  nRange(NewInt(-3), NewInt(3)))
+                         : NewGraph(nRange(NewInt(-3), NewInt(3)), nRange(NewInt(-3), NewInt(3)));
+    {
+      ObjHolder held(graph);
+      InsertGraphProp(graph, target);
+      held.release();
+    }
+    if ((*graph)->level > 0) --(*graph)->level;
+    w.TheNewGraph = graph;
+    ReCompile = ReMiniCompile = 1;
+    DeSizeObj(graph);
+    DeDrawGraph(graph, 0);
+    ChangeNotebook();
+    Compile(graph);
+    SetTheory(graph);
+    const int32_t minor = threeD ? kIlluminated : kLinear;
+    DeclarationProps(graph, minor);
+    CheckReCompile();
+    SetTheory(graph);
+    gnResetVars();
+    for (const char* name : {"x", "y", "z"}) {
+      if (!threeD && name[0] == 'z') break;
+      ObjHolder sym(NewSym(name));
+      gnAddToList(&V().spaces, sym.get());
+    }
+    SpecialAxes(minor);
+    ResetTheory();
+    object = graph;
+  } else {
+    const uint8_t res = 5;
+    Obj** plot = code == 0x7703 ? NewCurvePlot(NewUnk(), NewUnk(), res) : NewAxis(NewUnk(), NewUnk(), NewUnk(), res);
+    ObjHolder held(plot);
+    Obj** theory = target != nullptr ? GetObjTheory(target) : (TheTheory != nullptr ? TheTheory : MainTheory);
+    if (theory != nullptr && IsGraph(theory)) {
+      AppendProp(plot, theory);
+    } else if (target != nullptr) {
+      InsertProp(plot, target);
+    } else {
+      if (MainTheory == nullptr) oError(kErrNoTheory);
+      AppendProp(plot, MainTheory);
+    }
+    held.release();
+    object = plot;
+  }
+  ResetUndo();
+  UndoSavePropIns(object);
+  ReCompile = ReMiniCompile = 1;
+  DeSizeObj(object);
+  if (isGraph) DeDrawGraph(object, 0);
+  ChangeNotebook();
+  Compile(MainTheory);
+  if (isGraph) {
+    Compile(object);
+    SetTheory(object);
+  }
+  ResetTheory();
+  ScrollToSel(object, kWhole);
+}
+
+void InstallNewGraphs() {
+  RegisterCommand("DoNewGraphStuff", [](const CommandCall& c) {
+    DoNewGraphStuff(c.a, c.b);
+    return 0;
+  });
+  RegisterCommand("DoInsertGraphPrimitive", [](int32_t code) {
+    DoInsertGraphPrimitive(code);
+    return 0;
+  });
+}

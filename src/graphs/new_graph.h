@@ -1,0 +1,42 @@
+// New graphs from the selection: the command that builds a graph of a minor type (its window
+// declarations, plots, axes and ranges) or adds plots and axes to the nearest graph, the
+// builders it uses, and the graph primitives that insert one empty graph or plot to fill in.
+#pragma once
+
+#include <cstdint>
+
+struct Obj;
+
+inline constexpr int16_t kErrNoGraphToAddTo = 13363;
+inline constexpr int16_t kErrComplexTable = 13371;
+
+// Predefined graph values: the window of a 2-D graph (left, right, bottom, top), the x and y
+// ends of a 3-D graph (z uses bottom and top) and the radius of a polar window.
+enum : int32_t {
+  kPredefLeft = 64, kPredefRight = 65, kPredefBottom = 66, kPredefTop = 67,
+  kPredefXHigh = 68, kPredefXLow = 69, kPredefYLow = 70, kPredefYHigh = 71, kPredefRadius = 72,
+};
+
+// The command: builds a new graph (major 2) of the minor type, or adds curves (3) or axes (7)
+// to the nearest graph (minor 0: derived from the graph's plots). Kinds whose plots are not
+// built yet raise 13134 before anything changes.
+void DoNewGraphStuff(int32_t major, int32_t minor);
+// Inserts an empty graph or plot for the codes 0x7701 to 0x770A; other codes do nothing.
+void DoInsertGraphPrimitive(int32_t code);
+
+// The collapsed header comment and the declarations of the window values of a new graph.
+void DeclarationProps(Obj** graph, int32_t minor);
+// The ranges that a variable gets in a new graph: a selected table's domain, the variable's
+// declared bounds, or -3 : 3.
+Obj** NewDefinedRange(Obj** var);
+// The numeric value of expr as a new real, or null when it has none or it is not finite;
+// consumes expr and never raises.
+Obj** secure(Obj** expr);
+// Where an axis crosses the other: the low window value, or with axes through the origin 0
+// clamped into the window.
+Obj** CenterExtreme(int32_t low, int32_t high);
+void SpecialPlots(int32_t minor, int32_t major);
+void SpecialCurvePlots(int32_t minor);
+void SpecialAxes(int32_t minor);
+// Registers the commands.
+void InstallNewGraphs();

@@ -1,0 +1,87 @@
+// Reads a window dump of a notebook holding a new graph of y = sin x over the window x -3..3,
+// y -1..1 (frame 352 x 160, margins 40 left, 10 top, 20 right, 25 bottom) and checks it by plain
+// geometry: for x = -3 + 3k/8 a dark pixel lies within one pixel of (x, sin x), and where sin x
+// is far from zero nothing is drawn at (x, -sin x). Exit code 0 when all holds.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Image {
+  const uint8_t* data;
+  int stride, width, height;
+  uint32_t at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFF;
+    return *reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x) & 0xFFFFFF;
+  }
+  bool dark(int x, int y) const {
+    const uint32_t p = at(x, y);
+    return ((p >> 16) & 255) < 110 && ((p >> 8) & 255) < 110 && (p & 255) < 110;
+  }
+  bool darkNear(double h, double v) const {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (dark(static_cast<int>(std::lround(h)) + dx, static_cast<int>(std::lround(v)) + dy)) return true;
+    return false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: new_graph_dump_check DUMP.png\n");
+    return 2;
+  }
+  cairo_surface_t* s = cairo_image_surface_create_from_png(argv[1]);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 2;
+  }
+  Image im{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), cairo_image_surface_get_width(s),
+           cairo_image_surface_get_height(s)};
+  // The frame: the rows holding the longest dark runs (at least 300 pixels) are its top and
+  // bottom edges.
+  int top = -1, bottom = -1, left = im.width;
+  for (int y = 0; y < im.height; ++y) {
+    int best = 0, start = 0;
+    for (int x = 0, run = 0; x < im.width; ++x) {
+      run = im.dark(x, y) ? run + 1 : 0;
+      if (run > best) best = run, start = x - run + 1;
+    }
+    if (best < 300) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::min(left, start);
+  }
+  if (top < 0 || bottom - top < 100) {
+    fprintf(stderr, "no graph frame found\n");
+    cairo_surface_destroy(s);
+    return 1;
+  }
+  // The frame is 352 x 160 points; its zone's right and bottom are one past its last pixels.
+  const int right = left + 351;
+  const double gl = left + 40, gt = top + 10, gr = right + 1 - 20, gb = bottom + 1 - 25;
+  const double W = gr - gl, H = gb - gt;
+  auto h = [&](double x) { return gl + (x + 3) / 6 * W; };
+  auto v = [&](double y) { return gb - (y + 1) / 2 * H; };
+  int failures = 0;
+  for (int k = 1; k < 16; ++k) {
+    const double x = -3 + 3.0 * k / 8;
+    if (!im.darkNear(h(x), v(std::sin(x)))) {
+      fprintf(stderr, "no curve pixel near (%.1f, %.1f) for x = %.3f\n", h(x), v(std::sin(x)), x);
+      ++failures;
+    }
+    if (std::fabs(std::sin(x)) > 0.3 && im.dark(static_cast<int>(std::lround(h(x))), static_cast<int>(std::lround(v(-std::sin(x)))))) {
+      fprintf(stderr, "a pixel is drawn at (x, -sin x) for x = %.3f\n", x);
+      ++failures;
+    }
+  }
+  cairo_surface_destroy(s);
+  return failures == 0 ? 0 : 1;
+}

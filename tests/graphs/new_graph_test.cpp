@@ -1,0 +1,363 @@
+// New graphs from the selection: the choice of variables, the kind of an existing graph, the
+// automatic ranges, the graph's declarations, plots and axes, and the graph primitives. Plots
+// are checked by calculating them back at random parameters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "algebra/definitions.h"
+#include "algebra/knowledge.h"
+#include "core/errors.h"
+#include "expr/kinds.h"
+#include "expr/predef.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "expr_text.h"
+#include "graph_fixture.h"
+#include "graphs/auto_range.h"
+#include "graphs/graph_kind.h"
+#include "graphs/graph_records.h"
+#include "graphs/graph_vars.h"
+#include "graphs/limits.h"
+#include "graphs/new_graph.h"
+#include "notebook/comments.h"
+#include "notebook/selection.h"
+#include "notebook/session.h"
+#include "notebook/undo.h"
+#include "numeric/calculate.h"
+#include "numeric/tables.h"
+
+namespace {
+
+std::string Names(const gnVarList& l) {
+  std::string out;
+  for (int32_t i = 0; i < l.count; ++i) out += (out.empty() ? "" : " ") + ShowExpr(l.at(i));
+  return out;
+}
+
+class NewGraphs : public GraphTest {
+ protected:
+  void SetUp() override {
+    GraphTest::SetUp();
+    InitPredefTable();
+    InstallComments();
+    UseEngineDefaults();
+    ASSERT_EQ(Read(kDeclarations + "~V?v0 (r)~p0\n0 ~V?v0 (z)~p0\n0 ~V?f257 (cos)~p0\n0 ~V?v0 ('q)~p0\n0 "), 0);
+    Compile(MainTheory);
+    ZeroTheSel();
+  }
+  void TearDown() override {
+    gnResetVars();
+    GraphWork() = NewGraphWork{};
+    ZeroComment();
+    FreeComments();
+    FreePredefTable();
+    GraphTest::TearDown();
+  }
+  Obj** SelectStatement(const char* text) {
+    Obj** s = CompiledStatement(text);
+    Select(s, kWhole);
+    return s;
+  }
+  int16_t Run(int32_t major, int32_t minor) {
+    return oCatchError([&] { DoNewGraphStuff(major, minor); });
+  }
+  Obj** Graph() { return GetAnyGraph(MainTheory); }
+  // The statements of the graph: "kind level" each.
+  std::string Kinds(Obj** g) {
+    std::string out;
+    for (int32_t i = FirstProp(g); i < (*g)->count; ++i) {
+      Obj** s = SubObj(g, i);
+      out += (out.empty() ? "" : " ") + std::string(1, static_cast<char>((*s)->type)) + std::to_string((*s)->level);
+    }
+    return out;
+  }
+  Obj** Last(Obj** g, uint8_t kind) {
+    Obj** found = nullptr;
+    for (int32_t i = FirstProp(g); i < (*g)->count; ++i)
+      if ((*SubObj(g, i))->type == kind) found = SubObj(g, i);
+    return found;
+  }
+  static void Remove(Obj** s) {
+    ZeroTheSel();
+    DeleteObj((*s)->parent, (*s)->index, (*s)->index + 1);
+  }
+  static std::string Range(Obj** g, int32_t axis) { return ShowExpr(GraphRange(g, axis)); }
+};
+
+// ---- choosing the variables ----
+
+TEST_F(NewGraphs, VariablesComeFromTheSelectionAndTheTemplate) {
+  struct Case {
+    const char* selected;  // null: nothing selected
+    int32_t minor;
+    const char* spaces;
+    const char* indeps;
+    const char* deps;
+  } cases[] = {
+      {"y=sin(x)", kLinear, "x y", "x", "y"},
+      {nullptr, kLinear, "x y", "x", "y"},
+      {"r=1+cos(\\xCF)", kPolar, "r \\xCF", "\\xCF", "r"},
+      // Written the other way round: the axis order still puts x first, now dependent.
+      {"x=sin(y)", kLinear, "x y", "y", "x"},
+  };
+  for (const Case& c : cases) {
+    ZeroTheSel();
+    if (c.selected) SelectStatement(c.selected);
+    GraphVars().spaces.wanted = 2;
+    GraphVars().indeps.wanted = GraphVars().deps.wanted = 1;
+    SetGraphTemplate(c.minor, 1);
+    bool ok = false;
+    ASSERT_EQ(oCatchError([&] { ok = PickOutVars(c.minor); }), 0) << (c.selected ? c.selected : "nothing");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Names(GraphVars().spaces), c.spaces) << (c.selected ? c.selected : "nothing");
+    EXPECT_EQ(Names(GraphVars().indeps), c.indeps);
+    EXPECT_EQ(Names(GraphVars().deps), c.deps);
+  }
+}
+
+TEST_F(NewGraphs, RefusedSelectionsRaiseTheirErrors) {
+  // An inequality gives an implicit plot no equation.
+  SelectStatement("x<y");
+  EXPECT_EQ(Run(2, kImplicit), kErrUnimplemented);  // implicit graphs are not built: nothing changes
+  EXPECT_EQ(Graph(), nullptr);
+  GraphVars().spaces.wanted = 2;
+  SetGraphTemplate(kImplicit, 2);
+  EXPECT_EQ(oCatchError([] { PickOutVars(kImplicit); }), kErrNoImplicitEquation);
+  // A table whose expression is a plain number cannot be plotted.
+  ZeroTheSel();
+  Obj** t = NewR1Table(0, 1, 3, nullptr);
+  SetObj(t, kTableHead, ReadExpr("2", ExprReadOptions{true, MainTheory}));
+  AppendProp(t, MainTheory);
+  Select(t, kWhole);
+  EXPECT_EQ(oCatchError([] { PickOutVars(kLinear); }), kErrTableNotPlottable);
+}
+
+TEST_F(NewGraphs, MoreThanSevenVariablesAreRefusedBeforeAnythingIsBuilt) {
+  ASSERT_EQ(Read("~V?v0 (a)~p0\n0 ~V?v0 (b)~p0\n0 ~V?v0 (c)~p0\n0 ~V?v0 (d)~p0\n0 ~V?v0 (w)~p0\n0 "), 0);
+  Compile(MainTheory);
+  ZeroTheSel();
+  // Each equation brings its left side and the new names of its right side: nine in all.
+  for (const char* e : {"y=a+b", "z=c", "w=d", "r=x"}) Select(CompiledStatement(e), kWhole);
+  const int32_t before = (*MainTheory)->count;
+  EXPECT_EQ(Run(2, kLinear), kErrTooManyGraphVars);
+  EXPECT_EQ(Graph(), nullptr);
+  EXPECT_EQ((*MainTheory)->count, before);
+  EXPECT_LE(GraphVars().vars.size(), 7u);
+}
+
+// ---- the kind of an existing graph ----
+
+TEST_F(NewGraphs, KindOfAGraphComesFromItsPlots) {
+  const std::string decls = "~V?f128 (pol)~p0\n0 ";
+  struct Case {
+    const char* plots;
+    int32_t major;
+    int32_t minor;
+  } cases[] = {
+      {"~L1 0 ? (pol(r,'q)):('q=0...2)~p0\n0 ", kAddLine, kPolar},
+      {"~L1 0 ? (log(x),y):(x=1...2)~p0\n0 ", kAddLine, kSemilogX},
+      {"~L1 0 ? (x,log(y)):(x=1...2)~p0\n0 ", kAddLine, kSemilog},
+      {"~L1 0 ? (log(x),log(y)):(x=1...2)~p0\n0 ", kAddLine, kLogLog},
+      {"~L1 0 ? (x,sin(x)):(x=1...2)~p0\n0 ", kAddLine, kLinear},
+      {"~X1 0 (x,0):(x=0...2):(x)~p0\n0 ", kAddLine, kLinear},
+      {"~X1 0 (x,0):(x=0...2):(x)~p0\n0 ", kAddSurface, kContour},
+      {"~X1 0 (x,0):(x=0...2):(x)~p0\n0 ", kAddContour, kContour},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Read(kDeclarations + decls + GraphText("0...1", "0...1", c.plots)), 0) << c.plots;
+    Compile(MainTheory);
+    GraphWork() = NewGraphWork{};
+    Obj** g = GetAnyGraph(MainTheory);
+    EXPECT_EQ(DeriveMinorType(g, c.major), c.minor) << c.plots;
+    Remove(g);
+  }
+}
+
+// ---- automatic ranges ----
+
+TEST_F(NewGraphs, AnalyzeOneGivesTheRangeOfTheSamples) {
+  struct Case {
+    std::vector<double> values;
+    double low, high;
+  } cases[] = {
+      {std::vector<double>(30, 2.0), 0, 4},
+      {std::vector<double>(30, 0.0), -1, 1},
+      {{}, -3, 3},
+      {{0}, -3, 3},
+      {{2}, 0, 2},
+      {{-1000, -5, -4, 1, 2, 3}, 3 / (-1.0 / 1000 - 1.0 / 5 - 1.0 / 4), 3},
+      {{-4, -5, 1, 2, 3, 1000}, -5, 3 / (1.0 / 1000 + 1.0 / 3 + 1.0 / 2)},
+  };
+  for (Case& c : cases) {
+    double low = 0, high = 0;
+    AnalyzeOne(c.values.data(), static_cast<int32_t>(c.values.size()), &low, &high);
+    EXPECT_NEAR(low, c.low, 1e-12);
+    EXPECT_NEAR(high, c.high, 1e-12);
+  }
+  // Without outliers the range is the samples' extremes.
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<double> u(-50, 50);
+  for (int round = 0; round < 50; ++round) {
+    std::vector<double> v(30);
+    for (double& x : v) x = u(gen);
+    double lo = 1e9, hi = -1e9;
+    for (double x : v) lo = std::min(lo, x), hi = std::max(hi, x);
+    // Keep the ends within twice their neighbours, so that no value counts as isolated.
+    v[0] = lo = -60, v[1] = -59;
+    v[2] = hi = 60, v[3] = 59;
+    double low = 0, high = 0;
+    AnalyzeOne(v.data(), 30, &low, &high);
+    EXPECT_EQ(low, lo);
+    EXPECT_EQ(high, hi);
+  }
+}
+
+TEST_F(NewGraphs, NewDefinedRangeFollowsTheDeclaredBounds) {
+  struct Case {
+    const char* bound;
+    double low, high;
+  } cases[] = {
+      {"x>=0", 0, 3}, {"x>=1", 1, 2}, {"x>=-1", -1, 0}, {"x<-2", -4, -2}, {"x<=3", 0, 3}, {nullptr, -3, 3},
+  };
+  for (const Case& c : cases) {
+    Obj** b = c.bound ? CompiledStatement(c.bound) : nullptr;
+    Compile(MainTheory);
+    SetTheory(MainTheory);
+    ObjHolder x(ReadExpr("x", ExprReadOptions{true, MainTheory}));
+    ObjHolder r(NewDefinedRange(x.get()));
+    ASSERT_EQ((*r.get())->type, ':');
+    EXPECT_EQ(CalcToReal(SubObj(r.get(), 0)), c.low) << (c.bound ? c.bound : "no bound");
+    EXPECT_EQ(CalcToReal(SubObj(r.get(), 1)), c.high) << (c.bound ? c.bound : "no bound");
+    ResetTheory();
+    if (b) Remove(b);
+  }
+}
+
+// ---- new graphs ----
+
+TEST_F(NewGraphs, LinearGraphOfAnEquationPlotsTheEquation) {
+  Obj** eq = SelectStatement("y=sin(x)");
+  ASSERT_EQ(Run(2, kLinear), 0) << loggedInfo();
+  Obj** g = Graph();
+  ASSERT_NE(g, nullptr);
+  // One level below the equation, right after it.
+  EXPECT_EQ((*g)->index, (*eq)->index + 1);
+  EXPECT_EQ((*g)->level, (*eq)->level + 1);
+  // The collapsed header over the window declarations (the last inserted first) and the axes,
+  // then the curve.
+  EXPECT_EQ(Kinds(g), "Q0 X1 X1 V1 V1 V1 V1 L0");
+  EXPECT_TRUE((*SubObj(g, FirstProp(g)))->flags & kFlagCollapsed);
+  Obj** curve = Last(g, 'L');
+  // The curve of (x, y) over the window, and the ranges from the samples: x over the whole
+  // window, y the extremes of sin rounded to 0.05.
+  const std::string text = WriteTheory();
+  EXPECT_NE(text.find("~L1 0 ? (x,y):(x=xmin...xmax)"), std::string::npos) << text;
+  EXPECT_NE(text.find("(-3...3):(-1...1)"), std::string::npos) << text;
+  EXPECT_TRUE(alerts.empty()) << (alerts.empty() ? 0 : alerts[0]);
+  // Points of the curve lie on the equation at random parameters.
+  SetLimits(g);
+  SetTheory(g);
+  Obj** x = SubObj(SubObj(curve, 2), 0);
+  std::mt19937 gen(3);
+  std::uniform_real_distribution<double> u(-3, 3);
+  for (int k = 0; k < 20; ++k) {
+    const double t = u(gen);
+    SetTempValue(x, t);
+    double px = 0, py = 0;
+    CalcTo2Vector(SubObj(curve, 1), px, py);
+    EXPECT_NEAR(px, t, 1e-12);
+    EXPECT_NEAR(py, std::sin(t), 1e-12);
+  }
+  ResetTempValue(x);
+  ResetTheory();
+  // Undo takes the graph away.
+  DoUndo();
+  EXPECT_EQ(Graph(), nullptr);
+}
+
+TEST_F(NewGraphs, PlotsAndFramesOfTheCurveKinds) {
+  struct Case {
+    const char* selected;
+    int32_t minor;
+    const char* curve;  // as the notebook file writes it
+    int32_t frameRight;
+  } cases[] = {
+      {"y=sin(x)", kSemilog, "(x,log(y)):(x=xmin...xmax)", 352},
+      {"y=sin(x)", kSemilogX, "(log(x),y):(x=10^xmin...10^xmax)", 352},
+      {"r=1+cos(\\xCF)", kPolar, "(polar(r,'q)):('q=0...2*'p)", 208},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Read(kDeclarations + "~V?f128 (polar)~p0\n0 "), 0);
+    Compile(MainTheory);
+    ZeroTheSel();
+    SelectStatement(c.selected);
+    ASSERT_EQ(Run(2, c.minor), 0) << c.selected << loggedInfo();
+    Obj** g = Graph();
+    ASSERT_NE(g, nullptr);
+    const std::string text = WriteTheory();
+    EXPECT_NE(text.find("~L1 0 ? " + std::string(c.curve)), std::string::npos) << text;
+    EXPECT_EQ(GraphRec(g)->frame.right, c.frameRight);
+    Remove(g);
+  }
+}
+
+TEST_F(NewGraphs, BlankGraphSwitchGivesPlaceholdersAndNoPlots) {
+  Session.ThePrefs->graphMenuSwitch = 1;
+  SelectStatement("y=sin(x)");
+  ASSERT_EQ(Run(2, kLinear), 0) << loggedInfo();
+  Session.ThePrefs->graphMenuSwitch = 0;
+  Obj** g = Graph();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(Kinds(g), "Q0 V1 V1 V1 V1");
+  EXPECT_EQ(Range(g, 0), "?");
+  EXPECT_EQ(Range(g, 1), "?");
+}
+
+TEST_F(NewGraphs, AddingCurvesNeedsAGraph) {
+  Obj** eq = SelectStatement("y=sin(x)");
+  EXPECT_EQ(Run(3, 0), kErrNoGraphToAddTo);
+  // The selected equation was made a definition first; nothing else changed.
+  EXPECT_EQ(Graph(), nullptr);
+  EXPECT_NE(WriteTheory().find("~A(y=sin(x))~p0\n0 ~d"), std::string::npos);
+  (void)eq;
+}
+
+// ---- graph primitives ----
+
+TEST_F(NewGraphs, PrimitivesInsertEmptyGraphsAndPlots) {
+  // A 2-D graph with nothing selected ends the main theory at level 0, with axes and no curve.
+  ASSERT_EQ(oCatchError([] { DoInsertGraphPrimitive(0x7701); }), 0) << loggedInfo();
+  Obj** g = Graph();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ((*g)->index, (*MainTheory)->count - 1);
+  EXPECT_EQ((*g)->level, 0);
+  EXPECT_EQ(Kinds(g), "Q0 X1 X1 V1 V1 V1 V1");
+  EXPECT_NE(WriteTheory().find("(-3...3):(-3...3)"), std::string::npos);
+  // A curve with a statement of the graph selected goes at the graph's end.
+  Select(SubObj(g, FirstProp(g) + 1), kWhole);
+  ASSERT_EQ(oCatchError([] { DoInsertGraphPrimitive(0x7703); }), 0);
+  EXPECT_EQ(Kinds(g), "Q0 X1 X1 V1 V1 V1 V1 L0");
+  EXPECT_EQ(ShowExpr(SubObj(Last(g, 'L'), 1)), "?");
+  // Outside a graph an axis goes after the selected statement at its level.
+  ZeroTheSel();
+  Obj** a = SelectStatement("y=2");
+  (*a)->level = 2;
+  ASSERT_EQ(oCatchError([] { DoInsertGraphPrimitive(0x7709); }), 0);
+  Obj** axis = SubObj(MainTheory, (*a)->index + 1);
+  EXPECT_EQ((*axis)->type, 'X');
+  EXPECT_EQ((*axis)->level, 2);
+  DoUndo();
+  EXPECT_NE((*SubObj(MainTheory, (*MainTheory)->count - 1))->type, 'X');
+  // Codes without a row change nothing; rows whose plots are not built say so.
+  const int32_t before = (*MainTheory)->count;
+  for (int32_t code : {0x7700, 0x770B})
+    EXPECT_EQ(oCatchError([&] { DoInsertGraphPrimitive(code); }), 0);
+  EXPECT_EQ(oCatchError([] { DoInsertGraphPrimitive(0x7704); }), kErrUnimplemented);
+  EXPECT_EQ((*MainTheory)->count, before);
+}
+
+}  // namespace
