@@ -239,17 +239,6 @@ struct SaveAsHTMLAnswers {  // 848
   char title[kDialogTextSize];
   char folder[kDialogTextSize];
 };
-struct GraphVarRow {
-  oDlgWidget* label;
-  int32_t row;
-  oListBox* list;
-  uint8_t chosen;  // check "Default"
-};
-template <int N>
-struct GraphVarAnswers {  // 851 to 855: N rows
-  oDlgWidget* widget;
-  GraphVarRow rows[N];
-};
 using NowPrintingAnswers = NoAnswers;
 using NotPPCAnswers = NoAnswers;
 using ZUDAskLaunchAnswers = NoAnswers;

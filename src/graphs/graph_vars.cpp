@@ -15,6 +15,7 @@
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
 #include "graphs/graph_kind.h"
+#include "graphs/graph_var_dialog.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "numeric/tables.h"
@@ -386,7 +387,21 @@ bool PickOutVars(int32_t minor) {
   ShareVars(minor);
   if (minor == kImplicit && s.equation == nullptr) oError(kErrNoImplicitEquation);
   auto found = [](const gnVarList& l) { return l.wanted < 2 && (l.wanted != 1 || l.count == 1); };
-  if (!found(s.deps) || !found(s.indeps)) oError(kErrUnimplemented);  // needs the graph-variable dialog
+  if (!found(s.deps) || !found(s.indeps)) {
+    // Not clear from the selection: the user chooses, with the theory of the first selected
+    // equation current.
+    Obj** statement = nullptr;
+    if (const Sel* sel = Session.TheSelection)
+      for (int32_t k = 0; sel[k].obj != nullptr && statement == nullptr; ++k)
+        if (Obj** st = GetObjProp(sel[k].obj); st != nullptr && ((*st)->type == 'A' || (*st)->type == 'C')) statement = st;
+    Obj** theory = statement != nullptr ? (*statement)->parent : MainTheory;
+    SetTheory(theory);
+    struct Reset {
+      ~Reset() { ResetTheory(); }
+    } reset;
+    if (!gnQueryVariable(statement, minor)) return false;
+    ShareVars(minor);
+  }
   if (IsScatterMinor(minor)) return FillInVars();
   if (minor == kComplex) s.deps.wanted = 1;
   bool ok = true;

@@ -59,7 +59,7 @@ uint8_t GraphVarLetter(Obj** var);
 // Sets the template letters and dependence defaults of a minor type; independents is the
 // wanted number of independent variables (it decides the defaults of x y z kinds).
 void SetGraphTemplate(int32_t minor, int32_t independents);
-// The choice for the current selection. False when variables are missing (shown in the error
-// dialog). Raises 13364, 13365, 13379, and 13134 where the choice needs the graph-variable
-// dialog, which is not built yet.
+// The choice for the current selection, asking in the graph-variable dialog when it is not
+// clear. False when the dialog was cancelled or variables are missing (shown in the error
+// dialog). Raises 13364, 13365 and 13379.
 bool PickOutVars(int32_t minor);

@@ -16,6 +16,7 @@
 #include "graphs/graph_draw.h"
 #include "graphs/graph_files.h"
 #include "graphs/graph_records.h"
+#include "graphs/graph_var_dialog.h"
 #include "graphs/limits.h"
 #include "graphs/new_graph.h"
 #include "graphs/pixmap_cache.h"
@@ -176,5 +177,6 @@ void InstallGraphs() {
 
   RegisterPlainCommand("DoReDrawAll", DoReDrawAll);
   InstallNewGraphs();
+  InstallGraphVarDialog();
   FindRootSeam().nearestGraph = NearestGraphForRoot;
 }

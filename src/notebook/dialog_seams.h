@@ -44,6 +44,19 @@ struct EnterKeyPrefsAnswers {
   mDialogPopup* shiftEnterPopup;
   uint8_t flags;  // check 12: a minus typed on a wholly selected object subtracts
 };
+// 851 to 855: the graph variables, N rows of a label, a list of variables and a check that marks
+// the row dependent.
+struct GraphVarRow {
+  oDlgWidget* label;
+  int32_t row;
+  oListBox* list;
+  uint8_t chosen;
+};
+template <int N>
+struct GraphVarAnswers {
+  oDlgWidget* widget;
+  GraphVarRow rows[N];
+};
 // 849: the notebook information shows only.
 struct GetNotebookInfoAnswers {};
 

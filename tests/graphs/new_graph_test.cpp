@@ -20,6 +20,7 @@
 #include "graphs/auto_range.h"
 #include "graphs/graph_kind.h"
 #include "graphs/graph_records.h"
+#include "graphs/graph_var_dialog.h"
 #include "graphs/graph_vars.h"
 #include "graphs/limits.h"
 #include "graphs/new_graph.h"
@@ -147,6 +148,19 @@ TEST_F(NewGraphs, MoreThanSevenVariablesAreRefusedBeforeAnythingIsBuilt) {
   EXPECT_EQ(Graph(), nullptr);
   EXPECT_EQ((*MainTheory)->count, before);
   EXPECT_LE(GraphVars().vars.size(), 7u);
+}
+
+TEST_F(NewGraphs, DialogLabelsNameTheTemplateLetters) {
+  GraphVars().spaces.wanted = 2;
+  GraphVars().abstracts.wanted = 2;
+  SetGraphTemplate(kParametric, 1);
+  // Space rows and other rows take their own texts, with the row's letter in place of "%c".
+  EXPECT_EQ(GraphVarLabelText(0), "Axis x:");
+  EXPECT_EQ(GraphVarLabelText(1), "Axis y:");
+  EXPECT_EQ(GraphVarLabelText(2), "Variable t:");
+  EXPECT_EQ(GraphVarLabelText(3), "Variable r:");
+  SetGraphTemplate(kPolar, 1);
+  EXPECT_EQ(GraphVarLabelText(1), "Axis \xCF:");
 }
 
 // ---- the kind of an existing graph ----

@@ -1,0 +1,15 @@
+# Graph primitives from their menu: a 2-D graph (item 1) after the new notebook's statement, with
+# the window declarations and both axes; an empty axis (item 11), which Undo removes again; a tag
+# (item 12), whose plots are not built yet: the program says so and nothing changes.
+menu 129 3
+menu 147 1
+wait 5
+menu 147 11
+menu 130 1
+menu 147 12
+expect-dialog 803
+wait 2
+choose-file saved.vnb
+menu 129 8
+wait 5
+expect-no-dialog
