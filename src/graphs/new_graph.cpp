@@ -69,7 +69,7 @@ struct Coord {
   int32_t kind;
   Obj** e = nullptr;
 };
-constexpr Coord kSpace{1}, kPredefined{2}, kZero{3};
+constexpr Coord kSpace{1};
 Coord Expr(Obj** e) { return Coord{4, e}; }
 
 Obj** prepCoord(Coord c, int32_t axis, int32_t predefined) {
