@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "algebra/conclusions.h"
 #include "algebra/definitions.h"
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
@@ -17,6 +18,7 @@
 #include "expr/predef_names.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "expr/variables.h"
 #include "graphs/auto_range.h"
 #include "graphs/axes.h"
 #include "graphs/curves.h"
@@ -530,6 +532,37 @@ void DoInsertGraphPrimitive(int32_t code) {
   ResetTheory();
   ScrollToSel(object, kWhole);
 }
+
+void DoGraphSimpleFunction() {
+  const Sel* sel = Session.TheSelection;
+  if (Session.ActiveNotebook == nullptr || sel == nullptr || sel[0].obj == nullptr) return;
+  Obj** st = GetObjProp(sel[0].obj);
+  if (st == nullptr || ((*st)->type != 'A' && (*st)->type != 'C') || (*st)->count < 1) return;
+  Obj** eq = SubObj(st, 0);
+  if (eq == nullptr || (*eq)->type != '=' || (*eq)->count < 2) return;
+  Obj** call = SubObj(eq, 0);
+  if (call == nullptr || (*call)->type != ';' || (*call)->count < 2) return;
+  Obj** v = SubObj(call, 1);
+  Obj** indep = GetAVariable(SubObj(eq, 1), nullptr, nullptr, 2, false);
+  if (v == nullptr || indep == nullptr || !IsSameThing(v, indep)) return;
+  HiliteSel(0);
+  RestoreHilite restore;
+  ObjHolder wild(NewWild('x'));
+  ObjHolder var(DupObj(v));
+  ObjHolder conclusion(NewAssum(SubstAll(DupObj(eq), var.get(), wild.get())));
+  Obj** c = conclusion.get();
+  TxConclusion(c, st);
+  InsertGraphProp(c, st);
+  conclusion.release();
+  UndoSavePropIns(c);
+  ReCompile = ReMiniCompile = 1;
+  DeSizeObj(c);
+  ChangeNotebook();
+  ZeroTheSel();
+  Select(c, kWhole);
+}
+
+void DoGraphTwoEquations() {}
 
 void InstallNewGraphs() {
   RegisterCommand("DoNewGraphStuff", [](const CommandCall& c) {

@@ -24,6 +24,11 @@ void DoNewGraphStuff(int32_t major, int32_t minor);
 // Inserts an empty graph or plot for the codes 0x7701 to 0x770A; other codes do nothing.
 void DoInsertGraphPrimitive(int32_t code);
 
+// For a selected equation f(v) = e over v: the conclusion f(X) = e(X), X the wildcard of letter x,
+// one level below the equation, selected. Anything else does nothing. No menu offers it.
+void DoGraphSimpleFunction();
+// Offered by no menu; does nothing.
+void DoGraphTwoEquations();
 // The collapsed header comment and the declarations of the window values of a new graph.
 void DeclarationProps(Obj** graph, int32_t minor);
 // The ranges that a variable gets in a new graph: a selected table's domain, the variable's

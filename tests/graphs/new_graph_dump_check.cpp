@@ -10,26 +10,17 @@
 #include <cstdio>
 #include <vector>
 
+#include "dump_image.h"
+
 namespace {
 
-struct Image {
-  const uint8_t* data;
-  int stride, width, height;
-  uint32_t at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFF;
-    return *reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x) & 0xFFFFFF;
-  }
-  bool dark(int x, int y) const {
-    const uint32_t p = at(x, y);
-    return ((p >> 16) & 255) < 110 && ((p >> 8) & 255) < 110 && (p & 255) < 110;
-  }
-  bool darkNear(double h, double v) const {
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx)
-        if (dark(static_cast<int>(std::lround(h)) + dx, static_cast<int>(std::lround(v)) + dy)) return true;
-    return false;
-  }
-};
+// A dark pixel within one pixel of (h, v).
+bool DarkNear(const DumpImage& im, double h, double v) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (im.dark(static_cast<int>(std::lround(h)) + dx, static_cast<int>(std::lround(v)) + dy)) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -43,7 +34,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cannot read %s\n", argv[1]);
     return 2;
   }
-  Image im{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), cairo_image_surface_get_width(s),
+  DumpImage im{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), cairo_image_surface_get_width(s),
            cairo_image_surface_get_height(s)};
   // The frame: the rows holding the longest dark runs (at least 300 pixels) are its top and
   // bottom edges.
@@ -73,7 +64,7 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (int k = 1; k < 16; ++k) {
     const double x = -3 + 3.0 * k / 8;
-    if (!im.darkNear(h(x), v(std::sin(x)))) {
+    if (!DarkNear(im, h(x), v(std::sin(x)))) {
       fprintf(stderr, "no curve pixel near (%.1f, %.1f) for x = %.3f\n", h(x), v(std::sin(x)), x);
       ++failures;
     }

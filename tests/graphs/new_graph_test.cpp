@@ -340,6 +340,26 @@ TEST_F(NewGraphs, AddingCurvesNeedsAGraph) {
   (void)eq;
 }
 
+TEST_F(NewGraphs, SimpleFunctionBecomesARuleOverAWildcard) {
+  ASSERT_EQ(Read("~V?f0 (f)~p0\n0 "), 0);
+  Compile(MainTheory);
+  // Not a function of its right side's variable: nothing happens.
+  Obj** other = SelectStatement("f(y)=x^2+1");
+  const int32_t before = (*MainTheory)->count;
+  DoGraphSimpleFunction();
+  EXPECT_EQ((*MainTheory)->count, before);
+  ZeroTheSel();
+  Obj** eq = SelectStatement("f(x)=x^2+1");
+  DoGraphSimpleFunction();
+  ASSERT_EQ((*MainTheory)->count, before + 2);
+  Obj** c = SubObj(MainTheory, (*eq)->index + 1);
+  EXPECT_EQ((*c)->type, 'C');
+  EXPECT_EQ((*c)->level, (*eq)->level + 1);
+  EXPECT_EQ(ShowExpr(SubObj(c, 0)), "f(`x) = `x^2 + 1");
+  EXPECT_EQ(Session.TheSelection[0].obj, c);
+  (void)other;
+}
+
 // ---- graph primitives ----
 
 TEST_F(NewGraphs, PrimitivesInsertEmptyGraphsAndPlots) {

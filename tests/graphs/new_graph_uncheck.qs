@@ -1,0 +1,16 @@
+# In the graph-variable dialog of a Linear graph, unchecking the only checked box (the y row's,
+# item 11) checks the other: x becomes the dependent variable and the added curve runs over y.
+menu 129 3
+type "y=sin(x)"
+menu 136 6
+menu 175 1
+wait 5
+menu 175 18
+expect-dialog 851
+dialog-click 11
+dialog-hit 1
+wait 5
+choose-file saved.vnb
+menu 129 8
+wait 5
+expect-no-dialog
