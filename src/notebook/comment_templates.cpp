@@ -44,7 +44,7 @@ void GetNameFromKey(int32_t n, char* name, int32_t size, bool* function) {
     if (!decl || (*decl)->type != 'V') continue;
     if (k++ != n) continue;
     Obj** sym = (*decl)->count > 0 ? SubObj(decl, 0) : nullptr;
-    if (sym && (*sym)->type == 's') {
+    if (sym && (*sym)->type == '\'') {
       strncpy(name, LeafText(sym), static_cast<size_t>(size - 1));
       name[size - 1] = 0;
     }
