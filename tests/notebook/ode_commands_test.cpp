@@ -92,11 +92,6 @@ class ODECommand : public NotebookTest {
     }
     return err;
   }
-  static Obj** After(Obj** s) {
-    Obj** theory = (*s)->parent;
-    const int32_t k = (*s)->index + 1;
-    return k < (*theory)->count ? SubObj(theory, k) : nullptr;
-  }
   static bool IsTable(Obj** s) { return s != nullptr && (*s)->type == 'N'; }
   // The newest table of equation s: the last of the statements one level deeper that follow it.
   static Obj** Newest(Obj** s) {
