@@ -21,6 +21,7 @@
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/table_commands.h"
+#include "notebook/undo.h"
 #include "notebook_fixture.h"
 #include "numeric/calculate.h"
 #include "numeric/tables.h"
@@ -245,6 +246,11 @@ TEST_F(ODECommand, CoupledEquationsEndOnSineAndCosine) {
   EXPECT_EQ(Session.TheSelection[0].obj, TableHead(ty));
   EXPECT_EQ(Session.TheSelection[1].obj, TableHead(tz));
   EXPECT_TRUE(TableRec(tz)->flags & kTableDefinition);
+  // Undo takes both tables away.
+  const int32_t withTables = (*MainTheory)->count;
+  DoUndo();
+  EXPECT_EQ((*MainTheory)->count, withTables - 2);
+  EXPECT_EQ(After(first), second);
   // One point: each table holds its start value only.
   range.points = "1";
   starts = {"0.25", "0.5"};
