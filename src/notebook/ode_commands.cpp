@@ -52,8 +52,8 @@ void FormatReal(double v, char* buf, size_t size) { std::snprintf(buf, size, "%g
 
 // Reads the first x, the last x, the number of points and the increment from their texts. A
 // number of points that is not whole is rounded to the nearest whole number; one that is no
-// number at all leaves the count as it was. Answers the count's text when it differs from what
-// was read (so the dialog shows the count in use).
+// number at all leaves the count as it was. Puts the count's text into shown and answers whether
+// it differs from what was read (so that the dialog can show the count in use).
 bool ReadNumbers(const char* from, const char* to, const char* points, const char* step, char* shown,
                  size_t size) {
   RangeLoop& r = ODESettingsOf().rangeloop;
@@ -79,7 +79,7 @@ void GetNumbers() {
 // Whether e can take a temporary value.
 bool CanHoldValue(Obj** e) { return e != nullptr && IsKnowable(e); }
 
-// y and x of the left side of equation e (of statement s), or an error showing what is wrong.
+// y and x of the left side of equation e, or an error showing what is wrong.
 void ReadDerivative(Obj** e, Obj*** y, Obj*** x) {
   const int32_t first = FirstSubObj(e);
   Obj** left = SubObj(e, first);
