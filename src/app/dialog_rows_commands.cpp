@@ -167,7 +167,7 @@ void AddCommandDialogRows(std::vector<oDialogRow>& rows) {
     r.setup = {Popup(5, 195, offsetof(ODEIndepAnswers, algorithm), offsetof(ODEIndepAnswers, algorithmPopup)),
                Widget(6, offsetof(ODEIndepAnswers, widget)),
                Text(8, offsetof(ODEIndepAnswers, from)), Text(10, offsetof(ODEIndepAnswers, to)),
-               Text(12, offsetof(ODEIndepAnswers, step)), Text(15, offsetof(ODEIndepAnswers, points))};
+               Text(12, offsetof(ODEIndepAnswers, points)), Text(15, offsetof(ODEIndepAnswers, step))};
     for (int16_t item : {8, 10, 15})
       r.actions.push_back({item, [](int32_t hit) { DialogSeams().ODERecalcNPoints(hit); }});
     r.actions.push_back({12, [](int32_t) { DialogSeams().ODERecalcIncr(); }});

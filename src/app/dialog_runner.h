@@ -179,19 +179,6 @@ struct NewTableAnswers {  // 823
   char step[kDialogTextSize];
   char separation[kDialogTextSize];
 };
-struct ODEIndepAnswers {  // 824
-  int32_t algorithm;
-  mDialogPopup* algorithmPopup;
-  oDlgWidget* widget;
-  char from[kDialogTextSize];
-  char to[kDialogTextSize];
-  char step[kDialogTextSize];
-  char points[kDialogTextSize];
-};
-struct ODEDepAnswers {  // 825
-  oDlgWidget* widget;
-  char initial[kDialogTextSize];
-};
 struct NewGraphPrefsAnswers {  // 834
   int32_t colour;
   mDialogPopup* colourPopup;

@@ -179,6 +179,15 @@ void InstallDialogSeams() {
   };
   oEffects().alert = runAlert;
   DialogSeams().RunDialog = [](int16_t id, void* record) { return oRunDialog(id, record); };
+  DialogSeams().RunDialogShowing = [](int16_t id, void* record, Obj** shown) {
+    Obj** saved = DialogWidgetObj;
+    DialogWidgetObj = shown;
+    struct Back {
+      Obj** saved;
+      ~Back() { DialogWidgetObj = saved; }
+    } back{saved};
+    return oRunDialog(id, record);
+  };
 }
 
 void InstallDialogStart() { oApp().initDialogs = InstallDialogSeams; }

@@ -41,6 +41,7 @@
 #include "notebook/commute_commands.h"
 #include "notebook/find_root_commands.h"
 #include "notebook/fourier_commands.h"
+#include "notebook/ode_commands.h"
 #include "notebook/num_solve_commands.h"
 #include "notebook/undo.h"
 #include "output/print_notebook.h"
@@ -107,6 +108,7 @@ void NotebookStart() {
   InstallFindRootCommands();
   InstallNumSolveCommands();
   InstallFourierCommands();
+  InstallODECommands();
   InstallIntegralCommands();
   InstallEncodingHooks();
   InstallEncodingMatrices();

@@ -204,7 +204,8 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(AnimationSeam, prepare), HOOK_SLOT(AnimationSeam, frame), HOOK_SLOT(AnimationSeam, finish)});
   AddHookSlots<oPrintGraphSeam, kHookFunction>(out, {HOOK_SLOT(PrintGraphSeam, graphFacts)});
   AddHookSlots<oDialogSeams, kHookFunction>(out, {
-      HOOK_SLOT(DialogSeams, RunDialog), HOOK_SLOT(DialogSeams, SetupFSS), HOOK_SLOT(DialogSeams, InitNTBox),
+      HOOK_SLOT(DialogSeams, RunDialog), HOOK_SLOT(DialogSeams, RunDialogShowing),
+      HOOK_SLOT(DialogSeams, SetupFSS), HOOK_SLOT(DialogSeams, InitNTBox),
       HOOK_SLOT(DialogSeams, NTRecalcIncr), HOOK_SLOT(DialogSeams, NTChangeSeparation),
       HOOK_SLOT(DialogSeams, ODERecalcNPoints), HOOK_SLOT(DialogSeams, ODERecalcIncr),
       HOOK_SLOT(DialogSeams, InitGraphVarListBox), HOOK_SLOT(DialogSeams, DrawGraphVarLabel),

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+struct Obj;
 class oListBox;
 class oDlgWidget;
 struct mDialogPopup;
@@ -59,10 +60,27 @@ struct GraphVarAnswers {
 };
 // 849: the notebook information shows only.
 struct GetNotebookInfoAnswers {};
+// 824: the independent variable of differential equations.
+struct ODEIndepAnswers {
+  int32_t algorithm;  // pop-up 5 (menu 195): 0 Runge-Kutta, 1 Euler
+  mDialogPopup* algorithmPopup;
+  oDlgWidget* widget;             // 6: the first equation
+  char from[kDialogTextSize];    // text 8
+  char to[kDialogTextSize];      // text 10
+  char points[kDialogTextSize];  // text 12
+  char step[kDialogTextSize];    // text 15
+};
+// 825: the start value of one dependent variable.
+struct ODEDepAnswers {
+  oDlgWidget* widget;  // 3: the equation
+  char initial[kDialogTextSize];  // text 5
+};
 
 struct oDialogSeams {
   // Shows dialog id over record and answers its status.
   std::function<int32_t(int16_t id, void* record)> RunDialog;
+  // The same with shown in the dialog's expression widgets.
+  std::function<int32_t(int16_t id, void* record, Obj** shown)> RunDialogShowing;
   // ---- initialisers and item actions of other parts ----
   std::function<void()> SetupFSS;                          // 808: the font, size and style
   std::function<oListBox*(int32_t item)> InitNTBox;         // 823: the table's variables
@@ -79,3 +97,5 @@ oDialogSeams& DialogSeams();
 
 // Runs dialog id through DialogSeams().RunDialog (13134 while unfilled).
 int32_t RunNotebookDialog(int16_t id, void* record);
+// Runs dialog id through DialogSeams().RunDialogShowing (13134 while unfilled).
+int32_t RunNotebookDialog(int16_t id, void* record, Obj** shown);

@@ -48,6 +48,11 @@ int32_t RunNotebookDialog(int16_t id, void* record) {
   return DialogSeams().RunDialog(id, record);
 }
 
+int32_t RunNotebookDialog(int16_t id, void* record, Obj** shown) {
+  if (!DialogSeams().RunDialogShowing) oError(kErrUnimplemented);
+  return DialogSeams().RunDialogShowing(id, record, shown);
+}
+
 namespace {
 
 // A whole number of 32 bits written alone in text (spaces around it allowed); false for

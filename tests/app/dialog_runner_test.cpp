@@ -3,6 +3,7 @@
 #include "app/dialog_runner.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -25,6 +26,7 @@
 #include "notebook/manip_steps.h"
 #include "notebook/dialog_seams.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/ode_commands.h"
 #include "notebook/pref_commands.h"
 #include "notebook/session.h"
 #include "platform/host/headless/headless_host.h"
@@ -455,11 +457,57 @@ TEST_F(CommandDialogs, TableDialogEndsOnADoubleClickWithThatRow) {
   EXPECT_TRUE(called("NTChangeSeparation"));
 
   ODEIndepAnswers o{};
-  steps({[&] { type(10, "5"); }, [&] { type(12, "0.1"); }, [&] { hit(1); }});
+  steps({[&] { type(10, "5"); }, [&] { type(12, "21"); }, [&] { type(15, "0.1"); }, [&] { hit(1); }});
   EXPECT_EQ(DoODEIndepDialog(&o), 1);
   EXPECT_TRUE(called("ODERecalcNPoints 10"));
   EXPECT_TRUE(called("ODERecalcIncr"));
+  EXPECT_TRUE(called("ODERecalcNPoints 15"));
+  // Item 12 is the number of points, item 15 the increment.
+  EXPECT_STREQ(o.points, "21");
   EXPECT_STREQ(o.step, "0.1");
+}
+
+// The number of points (item 12) and the increment (item 15) of dialog 824 follow each other as
+// they are typed, with the differential-equation command's own actions.
+TEST_F(CommandDialogs, DifferentialEquationDialogKeepsPointsAndIncrementInStep) {
+  ResetODESettings();
+  DialogSeams().ODERecalcNPoints = ODERecalcNPoints;
+  DialogSeams().ODERecalcIncr = ODERecalcIncr;
+  ODEIndepAnswers a{};
+  for (char* t : {a.from, a.to, a.points, a.step}) std::snprintf(t, kDialogTextSize, "0");
+  steps({[&] { type(8, "0"); },
+         [&] { type(10, "1"); },
+         // An increment of 0 gives no count: the count stays.
+         [&] {
+           EXPECT_EQ(text(12), "0");
+           type(12, "21");
+         },
+         [&] {
+           EXPECT_EQ(text(15), "0.05");
+           type(15, "0.1");
+         },
+         [&] {
+           EXPECT_EQ(text(12), "11");
+           type(12, "7.6");  // rounded to a whole count
+         },
+         [&] {
+           EXPECT_EQ(text(12), "8");
+           EXPECT_EQ(text(15), "0.142857");
+           type(15, "0");
+         },
+         [&] {
+           EXPECT_EQ(text(12), "8");
+           type(12, "1");
+         },
+         // One point has no increment of its own: it stays.
+         [&] {
+           EXPECT_EQ(text(15), "0");
+           hit(1);
+         }});
+  EXPECT_EQ(DoODEIndepDialog(&a), 1);
+  EXPECT_STREQ(a.points, "1");
+  EXPECT_EQ(ODESettingsOf().rangeloop.last, 1);
+  ResetODESettings();
 }
 
 TEST_F(CommandDialogs, GraphVariableDialogsPlaceEachRowOnItsItems) {

@@ -192,7 +192,8 @@ TEST(Wiring, ItemsOfWhatIsNotBuiltAreDisabled) {
     int16_t menu, item;
     bool enabled;
   } cases[] = {
-      {165, 3, false},  // Solve Differential Equation
+      {171, 8, false},  // Table to List
+      {165, 3, true},   // Solve Differential Equation
       {129, 13, false},  // Print
       {170, 1, false},  // graph the intersections of an equation
       {162, 7, true},   // Simplify

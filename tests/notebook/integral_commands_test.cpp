@@ -59,11 +59,6 @@ class IntegralCommands : public NotebookTest {
     ZeroTheSel();
     return err;
   }
-  static Obj** After(Obj** s) {
-    Obj** theory = (*s)->parent;
-    const int32_t k = (*s)->index + 1;
-    return k < (*theory)->count ? SubObj(theory, k) : nullptr;
-  }
   static std::string Expr(Obj** s) { return s ? ShowExpr(SubObj(s, 0)) : "(none)"; }
 
   std::vector<int16_t> alerts;

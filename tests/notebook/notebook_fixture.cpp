@@ -186,6 +186,12 @@ Obj** NotebookTest::PartAt(Obj** statement, const std::vector<int32_t>& path) {
   return n;
 }
 
+Obj** NotebookTest::After(Obj** s) {
+  Obj** theory = (*s)->parent;
+  const int32_t k = (*s)->index + 1;
+  return k < (*theory)->count ? SubObj(theory, k) : nullptr;
+}
+
 void NotebookTest::UseEngineDefaults() {
   AutoSimplifyMode = 1;
   Session.AutoCasingMode = 0;

@@ -64,6 +64,8 @@ class NotebookTest : public ::testing::Test {
   static Obj** CompiledStatement(const char* text, uint8_t kind = 'A');
   // The node at the slots of path below a statement's expression.
   static Obj** PartAt(Obj** statement, const std::vector<int32_t>& path);
+  // The statement after s in its theory, or null.
+  static Obj** After(Obj** s);
 
   NotebookRecord rec;
   int32_t live_ = 0;
