@@ -97,9 +97,23 @@ uint8_t ArrowCode(double c, double typical) {
   return static_cast<uint8_t>(static_cast<int32_t>(r * 127) + 128);
 }
 
+// Inside any parentheses.
+Obj** Bare(Obj** e) {
+  while (e != nullptr && (*e)->type == '(' && (*e)->count > FirstSubObj(e)) e = SubObj(e, FirstSubObj(e));
+  return e;
+}
+
+// Components of a list written (a, b) or {a, b}; 0 for anything else.
+int32_t Components(Obj** e) {
+  e = Bare(e);
+  if (e == nullptr || ((*e)->type != 'm' && (*e)->type != ',')) return 0;
+  return (*e)->count - FirstSubObj(e);
+}
+
 bool IsNumber(Obj** e) {
+  e = Bare(e);
   if (e == nullptr) return false;
-  if ((*e)->type == '-' && (*e)->count >= 1) e = SubObj(e, FirstSubObj(e));
+  if ((*e)->type == '-' && (*e)->count >= 1) e = Bare(SubObj(e, FirstSubObj(e)));
   return e != nullptr && ((*e)->type == 'i' || (*e)->type == 'r');
 }
 
@@ -107,24 +121,18 @@ bool IsNumber(Obj** e) {
 bool SelectionIsConstantVector(int32_t dims) {
   const Sel* sel = Session.TheSelection;
   if (sel == nullptr || sel[0].obj == nullptr) return false;
-  Obj** e = sel[0].obj;
+  Obj** e = Bare(sel[0].obj);
   if ((*e)->type != '=') {
     const int32_t first = FirstSubObj(e);
-    e = (*e)->count > first ? SubObj(e, first) : nullptr;
+    e = (*e)->count > first ? Bare(SubObj(e, first)) : nullptr;
   }
   if (e == nullptr || (*e)->type != '=' || (*e)->count < 2) return false;
-  Obj** right = SubObj(e, 1);
-  if (right == nullptr || (*right)->type != 'm') return false;
+  Obj** right = Bare(SubObj(e, 1));
+  if (Components(right) < dims) return false;
   const int32_t first = FirstSubObj(right);
-  if ((*right)->count - first < dims) return false;
   for (int32_t i = 0; i < dims; ++i)
     if (!IsNumber(SubObj(right, first + i))) return false;
   return true;
-}
-
-int32_t Components(Obj** e) {
-  if (e == nullptr || (*e)->type != 'm') return 0;
-  return (*e)->count - FirstSubObj(e);
 }
 
 Obj** ZeroVector(int32_t dims) {
@@ -165,28 +173,28 @@ Obj** NewFieldP(Obj** location, Obj** field, Obj** ranges, uint8_t resolution) {
 }
 
 void PrepOneArrow(Obj** cache, int32_t i) {
-  Obj** sum = NewBin('+', DupObj(fw.location), DupObj(fw.arrow));
+  // The base and the tip (location + field) from the calculated values.
+  const bool threeD = GraphNow().threeD != 0;
+  const size_t at = static_cast<size_t>(i);
+  double lx = 0, ly = 0, lz = 0;
+  if (threeD) {
+    CalcTo3Vector(fw.location, lx, ly, lz);
+    CalcTo3Vector(fw.arrow, fw.xxx[at], fw.yyy[at], fw.zzz[at]);
+  } else {
+    CalcTo2Vector(fw.location, lx, ly);
+    CalcTo2Vector(fw.arrow, fw.xxx[at], fw.yyy[at]);
+  }
   Point3D tip{};
-  struct Drop {
-    Obj** e;
-    ~Drop() { DisposeObj(e); }
-  } drop{sum};
-  CalcToP3D(sum, &tip);
+  ValuesToP3D(lx + fw.xxx[at], ly + fw.yyy[at], lz + fw.zzz[at], &tip);
   Point3D base = CachePoints(cache)[i].p;
-  base.flags &= static_cast<uint8_t>(~kPointComputed);
-  CalcToP3D(fw.location, &base);
+  ValuesToP3D(lx, ly, lz, &base);
   base.tipX = tip.x;
   base.tipY = tip.y;
   base.tipZ = tip.z;
   CachePoints(cache)[i].p = base;
-  const size_t at = static_cast<size_t>(i);
-  if (GraphNow().threeD)
-    CalcTo3Vector(fw.arrow, fw.xxx[at], fw.yyy[at], fw.zzz[at]);
-  else
-    CalcTo2Vector(fw.arrow, fw.xxx[at], fw.yyy[at]);
   CountExponent(fw.xxx[at]);
   CountExponent(fw.yyy[at]);
-  if (GraphNow().threeD) CountExponent(fw.zzz[at]);
+  if (threeD) CountExponent(fw.zzz[at]);
   oTakeABreath();
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "algebra/knowledge.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/real_to_int.h"
@@ -50,6 +51,25 @@ void InitOnGrid(int32_t j, double d) {
   L.start = std::ceil(L.start / d) * d;
   L.end = std::floor(L.end / d) * d;
   L.setIncrement(d, 1);
+}
+
+// Sets up every range in turn, outermost first, each on the multiples of d (whole steps of 1
+// set it up as written), and hands it to fn; the ranges outside it hold their first values
+// meanwhile, so that a range depending on an outer variable can be set up. All are ended after.
+template <class Fn>
+void SetUpInTurn(double d, Fn fn) {
+  struct End {
+    ~End() {
+      for (RangeLoop& L : mr.ranges) EndRange(&L);
+    }
+  } end;
+  for (size_t j = 0; j < mr.exprs.size(); ++j) {
+    RangeLoop& L = mr.ranges[j];
+    InitOnGrid(static_cast<int32_t>(j), d);
+    fn(j, L);
+    L.i = 0;
+    L.setCurrent();
+  }
 }
 
 void IterOnePlane(int32_t depth) {
@@ -104,28 +124,20 @@ void PrepMultiRange(Obj** ranges, MultiRangeCallback prepOne) {
   mr.ranges.resize(mr.exprs.size());
   mr.counts.assign(mr.exprs.size(), 0);
   // Each range must be an equation over a variable: its set-up raises otherwise.
-  for (size_t j = 0; j < mr.exprs.size(); ++j) {
-    RangeLoop& L = mr.ranges[j];
-    L.init(mr.exprs[j], 1.0, 1);
-    EndRange(&L);
-  }
+  SetUpInTurn(1.0, [](size_t, RangeLoop&) {});
 }
 
 void SetMultiRangeIncrement(Obj** plot, double increment, char) {
   mr.increment = increment;
   int64_t count = 1;
-  for (size_t j = 0; j < mr.exprs.size(); ++j) {
-    RangeLoop& L = mr.ranges[j];
-    struct End {
-      RangeLoop* l;
-      ~End() { EndRange(l); }
-    } end{&L};
-    InitOnGrid(static_cast<int32_t>(j), increment);
+  // Each range is counted while the ranges outside it hold their first values, so that a range
+  // depending on an outer variable can be set up; the iteration then finds its count changing.
+  SetUpInTurn(increment, [&](size_t j, RangeLoop& L) {
     mr.counts[j] = std::max(L.last + 1, 0);
     count *= mr.counts[j];
     // The product is bounded before any cache is sized: it could overflow.
     if (count > kMaxMultiRangeRecords) oError(kErrMemFull);
-  }
+  });
   mr.count = static_cast<int32_t>(std::max<int64_t>(count, 0));
   Obj** cache = PlotCacheHandle(plot);
   if (cache == nullptr) {
@@ -150,12 +162,7 @@ int32_t GetMultiRangeDimensions() { return static_cast<int32_t>(mr.exprs.size())
 double GetMultiRangeSpan() {
   if (mr.exprs.empty()) return 1.0;
   double sum = 0;
-  for (size_t j = 0; j < mr.exprs.size(); ++j) {
-    RangeLoop L;
-    L.init(mr.exprs[j], 1.0, 1);
-    sum += std::fabs(L.end - L.start);
-    EndRange(&L);
-  }
+  SetUpInTurn(1.0, [&](size_t, RangeLoop& L) { sum += std::fabs(L.end - L.start); });
   return sum / static_cast<double>(mr.exprs.size());
 }
 
@@ -309,6 +316,8 @@ void PlotCurveDots(Obj** curve) {
     Obj** plot;
     ~Drop() { DisposeObj(plot); }
   } drop{dots};
+  EncodeObj(locus);
+  EncodeObj(ranges);
   ScatterData* d = ScatterRec(dots);
   oInitPopupValue(&d->marker, 222, kMarkerBlock);
   d->colour = CurveRec(curve)->colour;

@@ -74,7 +74,7 @@ void DrawText(Obj** tag) {
     tsts style;
     ~Restore() {
       t->zone = zone;
-      t->flags = static_cast<uint8_t>((t->flags & ~kSizeValid) | (flags & kSizeValid));
+      t->flags = flags;
       ePrintDrawing = print;
       Metrics.SizePort = size;
       Metrics.DrawPort = draw;
