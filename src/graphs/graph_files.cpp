@@ -127,9 +127,17 @@ void BlankChildren(Obj** g) {
   for (int32_t i = GraphFirstChild(g); i < FirstProp(g); ++i) SetObj(g, i, NewUnk());
 }
 
+// What follows a plot's own fields: its expressions, its record p and its cache.
+void txPlotBody(Obj** p) {
+  txAllSubs(p);
+  txPropInfo(p);
+  txCurveCache(PlotCacheHandle(p));
+}
+
 }  // namespace
 
 // ---- writers ----
+
 
 void txGraph(Obj** g) {
   const GraphRecord* r = GraphRec(g);
@@ -169,17 +177,13 @@ void txG3D(Obj** g) {
 void txCurvePlot(Obj** p) {
   const CurveData* d = CurveRec(p);
   Session.putstream->putF("~L%d %d ? ", static_cast<int>(d->style.value), static_cast<int>(oPackColor2(&d->colour)));
-  txAllSubs(p);
-  txPropInfo(p);
-  txCurveCache(PlotCacheHandle(p));
+  txPlotBody(p);
 }
 
 void txAxis(Obj** p) {
   const AxisData* d = AxisRec(p);
   Session.putstream->putF("~X%d %d ", static_cast<int>(d->side.value), static_cast<int>(oPackColor2(&d->colour)));
-  txAllSubs(p);
-  txPropInfo(p);
-  txCurveCache(PlotCacheHandle(p));
+  txPlotBody(p);
 }
 
 void txGrid(Obj** p) {
@@ -195,9 +199,7 @@ void txGrid(Obj** p) {
 void txScatPlot(Obj** p) {
   const ScatterData* d = ScatterRec(p);
   Session.putstream->putF("~S%d ? %d ? ? ", static_cast<int>(d->marker.value), static_cast<int>(oPackColor2(&d->colour)));
-  txAllSubs(p);
-  txPropInfo(p);
-  txCurveCache(PlotCacheHandle(p));
+  txPlotBody(p);
 }
 
 void txField(Obj** p) {
@@ -205,18 +207,14 @@ void txField(Obj** p) {
   Session.putstream->putF("~F%d %d %d %d ? ? %d ? ? ", static_cast<int>(d->style.value), static_cast<int>(d->heads.value),
                           static_cast<int>(d->density.value), static_cast<int>(d->length.value),
                           static_cast<int>(oPackColor2(&d->colour)));
-  txAllSubs(p);
-  txPropInfo(p);
-  txCurveCache(PlotCacheHandle(p));
+  txPlotBody(p);
 }
 
 void txTag(Obj** p) {
   const TagData* d = TagRec(p);
   Session.putstream->putF("~Y%d %d ? ? %d ", static_cast<int>(d->alignment.value), static_cast<int>(d->pointer.value),
                           static_cast<int>(oPackColor2(&d->colour)));
-  txAllSubs(p);
-  txPropInfo(p);
-  txCurveCache(PlotCacheHandle(p));
+  txPlotBody(p);
 }
 
 // ---- readers ----

@@ -44,17 +44,19 @@ MultiRange mr;
 Obj** ourLocus = nullptr;
 Obj** ourSizes = nullptr;
 
-// Range j set up from its equation with its bounds moved inward to multiples of d.
+// Range j set up from its equation with its bounds moved inward to multiples of d (d = 0: as
+// written, in whole steps).
 void InitOnGrid(int32_t j, double d) {
   RangeLoop& L = mr.ranges[static_cast<size_t>(j)];
   L.init(mr.exprs[static_cast<size_t>(j)], 1.0, 1);
+  if (d == 0) return;
   L.start = std::ceil(L.start / d) * d;
   L.end = std::floor(L.end / d) * d;
   L.setIncrement(d, 1);
 }
 
-// Sets up every range in turn, outermost first, each on the multiples of d (whole steps of 1
-// set it up as written), and hands it to fn; the ranges outside it hold their first values
+// Sets up every range in turn, outermost first, each on the multiples of d (0: as written), and
+// hands it to fn; the ranges outside it hold their first values
 // meanwhile, so that a range depending on an outer variable can be set up. All are ended after.
 template <class Fn>
 void SetUpInTurn(double d, Fn fn) {
@@ -124,7 +126,7 @@ void PrepMultiRange(Obj** ranges, MultiRangeCallback prepOne) {
   mr.ranges.resize(mr.exprs.size());
   mr.counts.assign(mr.exprs.size(), 0);
   // Each range must be an equation over a variable: its set-up raises otherwise.
-  SetUpInTurn(1.0, [](size_t, RangeLoop&) {});
+  SetUpInTurn(0, [](size_t, RangeLoop&) {});
 }
 
 void SetMultiRangeIncrement(Obj** plot, double increment, char) {
@@ -162,7 +164,7 @@ int32_t GetMultiRangeDimensions() { return static_cast<int32_t>(mr.exprs.size())
 double GetMultiRangeSpan() {
   if (mr.exprs.empty()) return 1.0;
   double sum = 0;
-  SetUpInTurn(1.0, [&](size_t, RangeLoop& L) { sum += std::fabs(L.end - L.start); });
+  SetUpInTurn(0, [&](size_t, RangeLoop& L) { sum += std::fabs(L.end - L.start); });
   return sum / static_cast<double>(mr.exprs.size());
 }
 

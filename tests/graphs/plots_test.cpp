@@ -480,6 +480,8 @@ TEST_F(Plots, FieldArrowCountsFollowDensityAndRanges) {
   const Case cases[] = {
       {"(i=-1...1)*(j=-1...1)", 3, 81}, {"(i=-1...1)*(j=-1...1)", 1, 9}, {"(i=-1...1)*(j=-1...1)", 5, 1089},
       {"i=0...1", 3, 17},               {"?", 3, 1},
+      // The span is the range's own, not one rounded to whole numbers.
+      {"i=0...0.5", 3, 17},
   };
   for (const Case& k : cases) {
     const char* location = k.ranges[0] == '?' ? "1,1" : "i,1";
