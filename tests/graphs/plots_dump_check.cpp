@@ -60,7 +60,10 @@ int main(int argc, char** argv) {
         if (Red(im, x, y)) l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
     // A disc painted in the box h - 3 .. h + 3 covers the pixels h - 3 .. h + 2.
     const double ch = (l + r + 1) / 2.0, cv = (t + b + 1) / 2.0;
-    if (r < 0 || std::fabs(ch - h) > 1 || std::fabs(cv - v) > 1) {
+    if (r < 0) {
+      fprintf(stderr, "no marker of n = %d near (%.1f, %.1f)\n", n, h, v);
+      ++failures;
+    } else if (std::fabs(ch - h) > 1 || std::fabs(cv - v) > 1) {
       fprintf(stderr, "marker of n = %d centred at (%.1f, %.1f), not at (%.1f, %.1f)\n", n, ch, cv, h, v);
       ++failures;
     }
