@@ -18,6 +18,7 @@
 #include "expr/range_loop.h"
 #include "expr/tree_ops.h"
 #include "graphs/graph_records.h"
+#include "graphs/scatter.h"
 #include "numeric/calculate.h"
 #include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
@@ -377,6 +378,10 @@ void PlotCurve(Obj*** cacheRef, Obj** expr, Obj** range, uint8_t flag, const oCo
 }
 
 void PlotCurvePlot(Obj** plot) {
+  if (CurveRec(plot)->style.value == 9) {
+    PlotCurveDots(plot);
+    return;
+  }
   Obj** cache = PlotCacheHandle(plot);
   const CurveData d = *CurveRec(plot);
   struct Store {

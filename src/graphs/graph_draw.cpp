@@ -26,6 +26,7 @@
 #include "graphs/graph_records.h"
 #include "graphs/limits.h"
 #include "graphs/pixmap_cache.h"
+#include "graphs/plot_protocol.h"
 #include "graphs/projection.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
@@ -128,15 +129,13 @@ void ForEachPlot(Obj** theory, Fn fn) {
 }
 
 void DrawPlot(Obj** plot) {
-  switch ((*plot)->type) {
-    case 'L': PlotCurvePlot(plot); break;
-    case 'X': PlotAxis(plot); break;
-    default: {
-      char text[8] = {'~', static_cast<char>((*plot)->type), 0};
-      oErrorAuxString(text);
-      oError(kErrUnimplemented13134);
-    }
+  const PlotProtocol& row = PlotKindProtocol((*plot)->type);
+  if (row.draw2D == nullptr) {
+    char text[8] = {'~', static_cast<char>((*plot)->type), 0};
+    oErrorAuxString(text);
+    oError(kErrUnimplemented13134);
   }
+  row.draw2D(plot);
   oTakeABreath();
 }
 
@@ -146,8 +145,8 @@ void InvalidatePlots(Obj** theory) {
     if (s == nullptr) continue;
     if (IsTheory(s)) {
       InvalidatePlots(s);
-    } else if (strchr("FLSXY", (*s)->type) != nullptr && PlotCacheHandle(s) != nullptr) {
-      InvalLCache(PlotCacheHandle(s));
+    } else if (IsPlot(s) && PlotCacheHandle(s) != nullptr) {
+      if (auto invalidate = PlotKindProtocol((*s)->type).invalidate) invalidate(s);
     }
   }
 }
@@ -422,7 +421,7 @@ void DrawGraphImage(Obj** graph) {
     if (port != nullptr) port->eraseZone(&GraphNow().vbounds);
     for (int32_t pass = 0; pass < 3; ++pass)
       ForEachPlot(graph, [&](Obj** plot) {
-        if (IsPlot(plot) && PlotPass((*plot)->type) == pass) DrawPlot(plot);
+        if (IsPlot(plot) && PlotKindProtocol((*plot)->type).pass == pass) DrawPlot(plot);
       });
   });
   ResetTheory();

@@ -18,7 +18,11 @@
 #include "graphs/axes.h"
 #include "graphs/curves.h"
 #include "graphs/graph_draw.h"
+#include "graphs/fields.h"
 #include "graphs/graph_records.h"
+#include "graphs/grids.h"
+#include "graphs/scatter.h"
+#include "graphs/tags.h"
 #include "graphs/limits.h"
 #include "notebook/file_read.h"
 #include "notebook/file_records.h"
@@ -26,11 +30,13 @@
 #include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "platform/popup_menu.h"
+#include "platform/popup_values.h"
 #include "typeset/display_metrics.h"
 
 namespace {
 
 constexpr int32_t kMaxPackedColour = 285212671;
+constexpr int32_t kMaxFieldColour = 385875967;
 
 [[noreturn]] void BadData() { oError(kErrBadFileData); }
 
@@ -39,6 +45,11 @@ void Put(const char* text) { Session.putstream->putString(text); }
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return std::clamp(v, lo, hi); }
 
 void SetPopupValue(popm* p, int32_t menu, int32_t value) { oInitPopupValue(p, menu, value); }
+
+// A value that no item of the menu carries takes the default.
+void SetPopupValueOr(popm* p, int32_t menu, int32_t value, int32_t fallback) {
+  oInitPopupValue(p, menu, oLookupPopupValue(menu, value) != 0 ? value : fallback);
+}
 
 // The low 24 bits of a colour field into the colour and its popup.
 void ReadColour(int32_t packed, oColor* colour, popm* popup) {
@@ -116,9 +127,17 @@ void BlankChildren(Obj** g) {
   for (int32_t i = GraphFirstChild(g); i < FirstProp(g); ++i) SetObj(g, i, NewUnk());
 }
 
+// What follows a plot's own fields: its expressions, its record p and its cache.
+void txPlotBody(Obj** p) {
+  txAllSubs(p);
+  txPropInfo(p);
+  txCurveCache(PlotCacheHandle(p));
+}
+
 }  // namespace
 
 // ---- writers ----
+
 
 void txGraph(Obj** g) {
   const GraphRecord* r = GraphRec(g);
@@ -158,17 +177,44 @@ void txG3D(Obj** g) {
 void txCurvePlot(Obj** p) {
   const CurveData* d = CurveRec(p);
   Session.putstream->putF("~L%d %d ? ", static_cast<int>(d->style.value), static_cast<int>(oPackColor2(&d->colour)));
-  txAllSubs(p);
-  txPropInfo(p);
-  txCurveCache(PlotCacheHandle(p));
+  txPlotBody(p);
 }
 
 void txAxis(Obj** p) {
   const AxisData* d = AxisRec(p);
   Session.putstream->putF("~X%d %d ", static_cast<int>(d->side.value), static_cast<int>(oPackColor2(&d->colour)));
+  txPlotBody(p);
+}
+
+void txGrid(Obj** p) {
+  const GridData* d = GridRec(p);
+  Session.putstream->putF("~R%d %d ", static_cast<int>(oPackColor2(&d->colour)), static_cast<int>(d->style.value));
   txAllSubs(p);
   txPropInfo(p);
-  txCurveCache(PlotCacheHandle(p));
+  Obj** gch = PlotCacheHandle(p);
+  for (int32_t i = 0; i < GridCacheCount(gch) && GridCacheEntry(gch, i) != nullptr; ++i)
+    txCurveCache(GridCacheEntry(gch, i));
+}
+
+void txScatPlot(Obj** p) {
+  const ScatterData* d = ScatterRec(p);
+  Session.putstream->putF("~S%d ? %d ? ? ", static_cast<int>(d->marker.value), static_cast<int>(oPackColor2(&d->colour)));
+  txPlotBody(p);
+}
+
+void txField(Obj** p) {
+  const FieldData* d = FieldRec(p);
+  Session.putstream->putF("~F%d %d %d %d ? ? %d ? ? ", static_cast<int>(d->style.value), static_cast<int>(d->heads.value),
+                          static_cast<int>(d->density.value), static_cast<int>(d->length.value),
+                          static_cast<int>(oPackColor2(&d->colour)));
+  txPlotBody(p);
+}
+
+void txTag(Obj** p) {
+  const TagData* d = TagRec(p);
+  Session.putstream->putF("~Y%d %d ? ? %d ", static_cast<int>(d->alignment.value), static_cast<int>(d->pointer.value),
+                          static_cast<int>(oPackColor2(&d->colour)));
+  txPlotBody(p);
 }
 
 // ---- readers ----
@@ -284,6 +330,84 @@ void rdAxis(Sel* place) {
   Select(SubObj(p, 1), kWhole);
 }
 
+void rdGrid(Sel* place) {
+  int32_t colour = GetLong(-1, kMaxPackedColour);
+  int32_t style = GetShort(0, 128);
+  if (style == 0) style = 1;
+  bool first = false;
+  Obj** where = PlotPlace(place, &first);
+  Obj** p = NewGrid(NewUnk(), NewUnk(), NewUnk(), NewUnk());
+  GridData* d = GridRec(p);
+  if (colour == -1) colour = 128 << 16 | 64 << 8 | 128;
+  ReadColour(colour, &d->colour, &d->colourPopup);
+  SetPopupValueOr(&d->style, kMenuLineStyle, style, 1);
+  InsertPlot(p, where, first, place);
+  Select(SubObj(p, 1), kWhole);
+}
+
+void rdScatPlot(Sel* place) {
+  const int32_t marker = GetShort(1, 2000);
+  GetShort(-9999, 9999);
+  const int32_t colour = GetLong(0, kMaxFieldColour);
+  GetShort(-9999, 9999);
+  GetShort(-9999, 9999);
+  bool first = false;
+  Obj** where = PlotPlace(place, &first);
+  Obj** p = NewScatPlot(NewUnk(), NewUnk(), NewUnk(), PlaceResolution(place));
+  ScatterData* d = ScatterRec(p);
+  SetPopupValueOr(&d->marker, 222, marker, 4);
+  ReadColour(colour, &d->colour, &d->colourPopup);
+  InsertPlot(p, where, first, place);
+  Select(SubObj(p, 1), kWhole);
+}
+
+void rdField(Sel* place) {
+  const int32_t style = GetShort(1, 6);
+  const int32_t heads = GetShort(0, 1);
+  const int32_t density = GetShort(1, 5);
+  const int32_t length = GetShort(0, 5);
+  GetShort(-9999, 9999);
+  GetShort(-9999, 9999);
+  int32_t colour = GetLong(-1, kMaxFieldColour);
+  GetShort(-9999, 9999);
+  GetShort(-9999, 9999);
+  if (colour == -1) colour = 0xFFFFFF;
+  bool first = false;
+  Obj** where = PlotPlace(place, &first);
+  // The constant-vector case of a new field reads the selection; a field read keeps its text.
+  Sel* saved = Session.TheSelection;
+  Sel none[1] = {};
+  Session.TheSelection = none;
+  Obj** p = NewFieldP(NewUnk(), NewUnk(), NewUnk(), PlaceResolution(place));
+  Session.TheSelection = saved;
+  FieldData* d = FieldRec(p);
+  SetPopupValueOr(&d->style, kMenuFieldStyle, style, 1);
+  SetPopupValue(&d->heads, kMenuFieldHeads, heads);
+  SetPopupValue(&d->density, kMenuFieldDensity, density);
+  SetPopupValue(&d->length, kMenuFieldLength, length);
+  ReadColour(colour, &d->colour, &d->colourPopup);
+  InsertPlot(p, where, first, place);
+  Select(SubObj(p, 1), kWhole);
+}
+
+void rdTag(Sel* place) {
+  const int32_t alignment = GetShort(11, 33);
+  const int32_t pointer = GetShort(0, 1);
+  GetShort(-999, 999);
+  GetShort(-999, 999);
+  int32_t colour = GetLong(-1, kMaxPackedColour);
+  if (colour == -1) colour = 128 << 16 | 64 << 8 | 128;
+  bool first = false;
+  Obj** where = PlotPlace(place, &first);
+  Obj** p = NewTagPlot(NewUnk(), NewUnk(), PlaceResolution(place));
+  TagData* d = TagRec(p);
+  SetPopupValueOr(&d->alignment, kMenuTagAlignment, alignment, 22);
+  SetPopupValue(&d->pointer, kMenuTagPointer, pointer);
+  ReadColour(colour, &d->colour, &d->colourPopup);
+  InsertPlot(p, where, first, place);
+  Select(SubObj(p, 1), kWhole);
+}
+
 void rdGraphicCache(Sel* place) {
   Obj** plot = place != nullptr && place->obj != nullptr ? GetObjProp(place->obj) : nullptr;
   const int c = Session.getstream->getChar();
@@ -326,8 +450,15 @@ void rdGraphicCache(Sel* place) {
     }
     if (n > 0) pts[0].p.flags &= static_cast<uint8_t>(~kPointComputed);
     if ((*plot)->type == 'R') {
-      oErrorAuxString("~gc");
-      oError(kErrUnimplemented13134);
+      // A grid's lines come one record each, into its first empty entry.
+      Obj** gch = PlotCacheHandle(plot);
+      int32_t at = 0;
+      while (at < GridCacheCount(gch) && GridCacheEntry(gch, at) != nullptr) ++at;
+      if (at >= GridCacheCount(gch)) AllocGridCache(gch, at + 1);
+      SetGridCacheEntry(gch, at, cache);
+      guard.cache = nullptr;
+      Select(place->obj, place->where);
+      return;
     }
     Obj** old = PlotCacheHandle(plot);
     SetPlotCacheHandle(plot, cache);
@@ -346,6 +477,14 @@ void InstallGraphRecords() {
   TextMsg.Register('Z', txG3D);
   TextMsg.Register('L', txCurvePlot);
   TextMsg.Register('X', txAxis);
+  TextMsg.Register('R', txGrid);
+  TextMsg.Register('S', txScatPlot);
+  TextMsg.Register('F', txField);
+  TextMsg.Register('Y', txTag);
+  RegisterRecordReader('R', rdGrid);
+  RegisterRecordReader('S', rdScatPlot);
+  RegisterRecordReader('F', rdField);
+  RegisterRecordReader('Y', rdTag);
   RegisterRecordReader('G', rdGraph);
   RegisterRecordReader('Z', rdG3D);
   RegisterRecordReader('L', rdCurvePlot);

@@ -17,9 +17,11 @@
 #include "graphs/graph_files.h"
 #include "graphs/graph_records.h"
 #include "graphs/graph_var_dialog.h"
+#include "graphs/grids.h"
 #include "graphs/limits.h"
 #include "graphs/new_graph.h"
 #include "graphs/pixmap_cache.h"
+#include "graphs/plot_protocol.h"
 #include "graphs/plot_sentences.h"
 #include "notebook/command_registry.h"
 #include "notebook/file_view.h"
@@ -109,7 +111,9 @@ void InstallGraphs() {
   DrawMsg.Register('L', dCurvePlot);
   SizeMsg.Register('X', sAxis);
   DrawMsg.Register('X', dAxis);
+  InstallPlotSentences();
   InstallGraphRecords();
+  InstallPlotProtocols();
 
   auto& eh = ExprHooks();
   // Statements drop their cached picture; tables keep theirs with the table.
@@ -118,18 +122,8 @@ void InstallGraphs() {
     if ((*statement)->type == 'N' && drop) drop(statement);
     DePxCache(statement);
   };
-  // Grid caches come with the grid plots; until then a grid's cache word is a plain handle.
-  eh.diGridCache = [](Obj** grid) {
-    if (Obj** c = PlotCacheHandle(grid)) _DisposeObjHandle(c);
-    SetPlotCacheHandle(grid, nullptr);
-  };
-  eh.duGridCache = [](Obj** copy) {
-    Obj** c = PlotCacheHandle(copy);
-    if (c != nullptr) {
-      _ObjHandleCopy(&c);
-      SetPlotCacheHandle(copy, c);
-    }
-  };
+  eh.diGridCache = diGridCache;
+  eh.duGridCache = duGridCache;
   eh.StopMovingGraphs = StopMovingGraphs;
   // A graph going away leaves no stale handle in any imaging queue, nor animation frames.
   eh.InvalidateAnimatedGraph = [](Obj** graph) {

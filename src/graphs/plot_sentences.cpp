@@ -7,7 +7,13 @@
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
 #include "graphs/graph_draw.h"
+#include "graphs/fields.h"
 #include "graphs/graph_records.h"
+#include "graphs/grids.h"
+#include "graphs/pixmap_cache.h"
+#include "graphs/scatter.h"
+#include "graphs/tags.h"
+#include "expr/handlers.h"
 #include "typeset/display_metrics.h"
 #include "typeset/sentence.h"
 #include "typeset/statements.h"
@@ -29,7 +35,94 @@ SentencePieces AxisPieces(Obj** plot, AxisData* d) {
           PopupPiece(&d->side), PopupPiece(&d->colourPopup)};
 }
 
+SentencePieces GridPieces(Obj** plot, GridData* d) {
+  return {IconPiece(kGridPlotIcon),    ExprPiece(Child(plot, 1)), ExprPiece(Child(plot, 2)), ExprPiece(Child(plot, 3)),
+          ExprPiece(Child(plot, 4)), PopupPiece(&d->colourPopup), PopupPiece(&d->style)};
+}
+
+SentencePieces ScatterPieces(Obj** plot, ScatterData* d) {
+  return {IconPiece(kScatterPlotIcon), ExprPiece(Child(plot, 1)), ExprPiece(Child(plot, 2)), ExprPiece(Child(plot, 3)),
+          PopupPiece(&d->marker),      PopupPiece(&d->colourPopup)};
+}
+
+SentencePieces FieldPieces(Obj** plot, FieldData* d) {
+  return {IconPiece(kFieldPlotIcon), ExprPiece(Child(plot, 1)), ExprPiece(Child(plot, 2)), ExprPiece(Child(plot, 3)),
+          PopupPiece(&d->style),     PopupPiece(&d->heads),     PopupPiece(&d->density),   PopupPiece(&d->length),
+          PopupPiece(&d->colourPopup)};
+}
+
+SentencePieces TagPieces(Obj** plot, TagData* d) {
+  return {IconPiece(kTagPlotIcon), PopupPiece(&d->alignment), ExprPiece(Child(plot, 1)), PopupPiece(&d->pointer)};
+}
+
+SentencePieces TagPointerPieces(Obj** plot, TagData* d) {
+  return {ExprPiece(Child(plot, 2)), PopupPiece(&d->colourPopup)};
+}
+
+// A plot whose sentence is one template: its kind data is laid out in a copy and copied back
+// whole (the popups' zones and the line records are all that sizing changes in it).
+template <class Data, class Pieces>
+void SizeOne(Obj** plot, int32_t message, int32_t lines, LineStart* (*linesOf)(Data*), Pieces pieces) {
+  const int32_t width = StatementWrapWidth(plot);
+  Data d = *KindRecord<Data>(plot);
+  dwSize(Metrics.dOne, message, width, lines, linesOf(&d), pieces(plot, &d));
+  *KindRecord<Data>(plot) = d;
+}
+
+template <class Data, class Pieces>
+void DrawOne(Obj** plot, int32_t message, int32_t lines, LineStart* (*linesOf)(Data*), Pieces pieces) {
+  Data d = *KindRecord<Data>(plot);
+  dwDraw(plot, message, lines, linesOf(&d), pieces(plot, &d));
+}
+
+template <class Data>
+LineStart* LinesOf(Data* d) {
+  return d->lines;
+}
+
+void sGrid(Obj** p) { SizeOne<GridData>(p, kGridSentence, 6, LinesOf<GridData>, GridPieces); }
+void dGrid(Obj** p) { DrawOne<GridData>(p, kGridSentence, 6, LinesOf<GridData>, GridPieces); }
+void sScatPlot(Obj** p) { SizeOne<ScatterData>(p, kScatterSentence, 6, LinesOf<ScatterData>, ScatterPieces); }
+void dScatPlot(Obj** p) { DrawOne<ScatterData>(p, kScatterSentence, 6, LinesOf<ScatterData>, ScatterPieces); }
+void sField(Obj** p) { SizeOne<FieldData>(p, kFieldSentence, 8, LinesOf<FieldData>, FieldPieces); }
+void dField(Obj** p) { DrawOne<FieldData>(p, kFieldSentence, 8, LinesOf<FieldData>, FieldPieces); }
+
+// A tag shows its pointer's sentence below its own while the pointer is on.
+void sTag(Obj** plot) {
+  const int32_t width = StatementWrapWidth(plot);
+  TagData d = *TagRec(plot);
+  dwSize(Metrics.dOne, kTagSentence, width, 3, d.lines, TagPieces(plot, &d));
+  if (d.pointer.value == 1) {
+    const int32_t firstWidth = Metrics.tWidth;
+    dwSize(Metrics.tHeight, kTagPointerSentence, width, 2, d.pointerLines, TagPointerPieces(plot, &d));
+    Metrics.tWidth = std::max(Metrics.tWidth, firstWidth);
+  }
+  *TagRec(plot) = d;
+}
+
+void dTag(Obj** plot) {
+  const oZone where = Metrics.tWhere;
+  if (CacheUndrawn(plot, &where, kConfScreen)) {
+    TagData d = *TagRec(plot);
+    dwDrawUncached(plot, kTagSentence, 3, d.lines, TagPieces(plot, &d));
+    if (d.pointer.value == 1) dwDrawUncached(plot, kTagPointerSentence, 2, d.pointerLines, TagPointerPieces(plot, &d));
+    dPropDots(plot, 0);
+  }
+  EndCacheDrawn();
+}
+
 }  // namespace
+
+void InstallPlotSentences() {
+  SizeMsg.Register('R', sGrid);
+  DrawMsg.Register('R', dGrid);
+  SizeMsg.Register('S', sScatPlot);
+  DrawMsg.Register('S', dScatPlot);
+  SizeMsg.Register('F', sField);
+  DrawMsg.Register('F', dField);
+  SizeMsg.Register('Y', sTag);
+  DrawMsg.Register('Y', dTag);
+}
 
 void sGraph(Obj** graph) {
   SizeGraph(graph);

@@ -16,3 +16,5 @@ void sCurvePlot(Obj** plot);
 void dCurvePlot(Obj** plot);
 void sAxis(Obj** plot);
 void dAxis(Obj** plot);
+// The size and draw handlers of grids, scatter plots, fields and tags.
+void InstallPlotSentences();

@@ -15,9 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "dump_image.h"
+#include "dump_frame.h"
 
-using Image = DumpImage;
+namespace {
+
+struct Image : DumpImage {
+  bool red(int x, int y) const {
+    const int r = DumpImage::red(x, y), g = green(x, y), b = blue(x, y);
+    return r > 150 && g < 150 && b < 150 && r - g > 80;
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "cos")) {
@@ -30,44 +39,16 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cannot read %s\n", argv[1]);
     return 2;
   }
-  Image im{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), cairo_image_surface_get_width(s),
-           cairo_image_surface_get_height(s)};
-  // The frame: the outermost rows holding a dark run of at least 4/5 of the longest are its
-  // top and bottom, and the bottom one starts at its left edge. (The icons on the frame's
-  // corners shorten its edges a little; the x axis is shorter and lies between.)
-  struct Run {
-    int start = 0, length = 0;
-  };
-  std::vector<Run> rows(static_cast<size_t>(im.height));
+  Image im;
+  im.data = cairo_image_surface_get_data(s);
+  im.stride = cairo_image_surface_get_stride(s);
+  im.width = cairo_image_surface_get_width(s);
+  im.height = cairo_image_surface_get_height(s);
+  DumpFrame frame;
   int longest = 0;
-  for (int y = 0; y < im.height; ++y) {
-    Run& best = rows[static_cast<size_t>(y)];
-    for (int x = 0, run = 0; x < im.width; ++x) {
-      run = im.dark(x, y) ? run + 1 : 0;
-      if (run > best.length) best = Run{x - run + 1, run};
-    }
-    longest = std::max(longest, best.length);
-  }
-  int left = im.width, right = -1, top = -1, bottom = -1;
-  for (int y = 0; y < im.height; ++y) {
-    const Run& r = rows[static_cast<size_t>(y)];
-    if (r.length * 5 < longest * 4) continue;
-    if (top < 0) top = y;
-    bottom = y;
-    left = std::min(left, r.start);
-    right = std::max(right, r.start + r.length - 1);
-  }
-  // The frame's right edge shows between the buttons at its top and the resize corner at its
-  // bottom: the rightmost column near the frame with a dark run of 30 rows inside it.
-  for (int x = right + 1; x < std::min(im.width, left + longest * 13 / 10); ++x) {
-    int best = 0;
-    for (int y = top, run = 0; y <= bottom; ++y) {
-      run = im.dark(x, y) ? run + 1 : 0;
-      best = std::max(best, run);
-    }
-    if (best >= 30) right = x;
-  }
-  if (longest < 300 || bottom - top < 100) {
+  const bool found = FindGraphFrame(im, &frame, &longest);
+  const int left = frame.left, top = frame.top, right = frame.right, bottom = frame.bottom;
+  if (!found) {
     fprintf(stderr, "no graph frame found (run %d, rows %d..%d)\n", longest, top, bottom);
     cairo_surface_destroy(s);
     return 1;

@@ -1,0 +1,121 @@
+// Preparing and drawing plots as the graph drawer does, on a port that draws nothing: a scatter
+// plot of 10,000 points, a field of 33 x 33 arrows and a grid of 100 lines. Each draw
+// recomputes every point (scatter plots and fields keep no valid cache); a grid redraws its
+// lines from their caches.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "algebra/calc_operators.h"
+#include "algebra/definitions.h"
+#include "algebra/knowledge.h"
+#include "core/errors.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "fresh_heap.h"
+#include "graphs/fields.h"
+#include "graphs/graph_records.h"
+#include "graphs/graphs_start.h"
+#include "graphs/grids.h"
+#include "graphs/limits.h"
+#include "graphs/scatter.h"
+#include "notebook/commands.h"
+#include "notebook/file_read.h"
+#include "notebook/infix_text.h"
+#include "notebook/session.h"
+#include "notebook_fixture.h"
+#include "typeset/display_metrics.h"
+#include "typeset/graph_port.h"
+
+namespace {
+
+class NullPort : public oGraphPort {
+ public:
+  NullPort() : oGraphPort(16, false) {}
+  void setPort() override {}
+  void startDeluxeLine(int32_t, const oColor*, oLineStyle, uint8_t) override {}
+  void moveTo(int32_t, int32_t) override {}
+  void move(int32_t, int32_t) override {}
+  void lineTo(int32_t, int32_t) override {}
+  void line(int32_t, int32_t) override {}
+  void dotAt(int32_t, int32_t) override {}
+  void endLine() override {}
+  void paintCircle(const oZone*) override {}
+  void paintZone(const oZone*, const oColor*) override {}
+  void setColors(const oColor*, const oColor*) override {}
+};
+
+const char* kPlots[] = {
+    "~S17 ? 255 ? ? (n/1000,n*n/10^8):(n=1...10000):(4)~p0\n0 ",
+    "~F1 1 5 2 ? ? 0 ? ? (i,j):(j,-i):((i=-1...1)*(j=-1...1))~p0\n0 ",
+    "~R0 1 (u,t):(t=-1...1):(u=-1...0.98):(0.02)~p0\n0 ",
+};
+
+struct PlotBench {
+  FreshHeap heap;
+  NotebookRecord record;
+  TestView* view = nullptr;
+  NullPort port;
+  Obj** plot = nullptr;
+  explicit PlotBench(const char* plotText) {
+    SetUpNotebookTest(&record);
+    SetObjDebugMoves(false);
+    InstallCommandDispatch();
+    InstallTextWriters();
+    InstallRecordReaders();
+    InstallGraphs();
+    InstallCalcOperators();
+    TheoryHooks().QueryForNewNames = [] { return false; };
+    auto* nb = new Notebook;
+    view = new TestView;
+    nb->marry(view);
+    nb->activate(view);
+    const std::string text = std::string("~V?v0 (n)~p0\n0 ~V?v0 (i)~p0\n0 ~V?v0 (j)~p0\n0 ~V?v0 (u)~p0\n0 ~V?v0 (t)~p0\n0 ") +
+                             "~G1 1 160 352\n0 1 5 4 10\n(-1...10):(-1.5...1.5):(?=0...1):(1/5):(10)" +
+                             plotText + "~t~p0\n0 ";
+    Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+    ZeroTheSel();
+    Select(MainTheory, kWhole);
+    const int16_t err = oCatchError([] { ReadInObj(); });
+    Session.getstream->close();
+    Session.getstream = nullptr;
+    if (err != 0) return;
+    Compile(MainTheory);
+    Obj** graph = GetAnyGraph(MainTheory);
+    if (graph == nullptr) return;
+    Metrics.tWhere = oZone{};
+    SetLimits(graph);
+    SetTheory(graph);
+    Metrics.DrawPort = &port;
+    plot = SubObj(graph, FirstProp(graph));
+  }
+  ~PlotBench() {
+    Metrics.DrawPort = nullptr;
+    ResetTheory();
+    Session.reset();
+    delete view;
+    ResetCommandRegistry();
+    TearDownNotebookTest();
+  }
+};
+
+template <void (*Draw)(Obj**)>
+void BM_Plot(benchmark::State& state) {
+  PlotBench bench(kPlots[state.range(0)]);
+  if (bench.plot == nullptr) {
+    state.SkipWithError("the graph did not read");
+    return;
+  }
+  for (auto _ : state) {
+    if (oCatchError([&] { Draw(bench.plot); }) != 0) {
+      state.SkipWithError("the plot did not draw");
+      break;
+    }
+  }
+}
+
+BENCHMARK_TEMPLATE(BM_Plot, PlotScatPlot)->Name("ScatterOf10000Points")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Plot, PlotFieldP)->Name("FieldOf33x33Arrows")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Plot, PlotGrid)->Name("GridOf100Lines")->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace

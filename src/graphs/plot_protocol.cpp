@@ -1,0 +1,34 @@
+// The per-kind protocol of plot statements.
+#include "graphs/plot_protocol.h"
+
+#include "expr/obj.h"
+#include "graphs/axes.h"
+#include "graphs/curves.h"
+#include "graphs/fields.h"
+#include "graphs/grids.h"
+#include "graphs/scatter.h"
+#include "graphs/tags.h"
+
+namespace {
+
+PlotProtocol rows[128];
+
+void InvalCurveCacheOf(Obj** plot) {
+  if (Obj** c = PlotCacheHandle(plot)) InvalLCache(c);
+}
+
+}  // namespace
+
+PlotProtocol& PlotKindProtocol(uint8_t kind) { return rows[kind & 127]; }
+
+void InstallPlotProtocols() {
+  PlotKindProtocol('L') = {InvalCurveCacheOf, ResolveCurvePlot, 2, PlotCurvePlot, nullptr, nullptr};
+  PlotKindProtocol('X') = {InvalCurveCacheOf, ResolveAxis, 1, PlotAxis, nullptr, nullptr};
+  PlotKindProtocol('R') = {InvalGridOf, ResolveGrid, 0, PlotGrid, nullptr, nullptr};
+  PlotKindProtocol('S') = {InvalCurveCacheOf, nullptr, 2, PlotScatPlot, PrepScatPlot, DrawMarker};
+  PlotKindProtocol('F') = {InvalCurveCacheOf, nullptr, 2, PlotFieldP, PrepFieldP, DrawArrow};
+  PlotKindProtocol('Y') = {InvalCurveCacheOf, ResolveTagPlot, 2, PlotTagPlot, PrepTagPlot, PlotTagElement};
+  // Surfaces and contours are drawn last and keep sheet caches; their rows come with them.
+  PlotKindProtocol('D').pass = 2;
+  PlotKindProtocol('O').pass = 2;
+}
