@@ -98,7 +98,7 @@ int32_t FSSDialog(uint8_t relative, const char* legend) {
   if (clamped) oBeep(1);
   const uint8_t slant = static_cast<uint8_t>(a.italic & 0x0F);
   style.attributes = static_cast<tsf>((style.attributes & 0x80) | slant | ((a.squeeze & 7) << 4));
-  style.italic = slant == kSwitchAny ? kSwitchAny : slant != 0 ? 1 : 0;
+  style.italic = slant != 0 ? 1 : 0;
   style.bold = static_cast<uint8_t>(a.bold);
   style.underline = static_cast<uint8_t>(a.underline);
   RemoveAbstractStyle() = 0;
