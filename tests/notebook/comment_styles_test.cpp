@@ -285,6 +285,25 @@ TEST_F(CommentStyles, MixedFamiliesShowNoFamilyAndKeepEachCharactersFamily) {
   EXPECT_EQ(StyleOf(Text(c)->get(1)).size, -950);
 }
 
+TEST_F(CommentStyles, MoreStylesComesBackToTheMainDialogAndKeepsWhatItConfirmed) {
+  Obj** c = Edit("ab");
+  eTheSelection[0] = {Word(c, 0), 0, 2, 0, 0};
+  eTheSelection[1].node = nullptr;
+  int32_t round = 0;
+  fss = [&round](FSSAnswers*) { return ++round == 1 ? 100 : 1; };
+  DialogSeams().RunDialog = [this, &round](int16_t id, void* record) -> int32_t {
+    dialogs.push_back(id);
+    if (id == 809) {
+      static_cast<FSSAuxAnswers*>(record)->outline = 1;
+      return 1;
+    }
+    return fss(static_cast<FSSAnswers*>(record));
+  };
+  tUserCommand(0x6400);
+  EXPECT_EQ(dialogs, (std::vector<int16_t>{808, 809, 808}));
+  EXPECT_EQ(StyleOf(Word(c, 0)).outline, 1);
+}
+
 TEST_F(CommentStyles, StandardStyleZeroRemovesOwnStylesAndOthersBecomeTheTypingStyle) {
   Obj** c = Edit("ab");
   eTheSelection[0] = {Word(c, 0), 0, 2, 0, 0};
