@@ -24,6 +24,7 @@
 #include "notebook/comment_editing.h"
 #include "notebook/comment_matrices.h"
 #include "notebook/comment_style_commands.h"
+#include "notebook/comment_templates.h"
 #include "notebook/comments.h"
 #include "notebook/file_read.h"
 #include "notebook/file_view.h"
@@ -118,6 +119,7 @@ void NotebookStart() {
   InstallCommentEditor();
   InstallCommentMatrices();
   InstallCommentStyles();
+  InstallCommentTemplates();
   InstallPrefCommands();
   RegisterAppCommands();
   InstallMenuState();

@@ -59,8 +59,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
         "oWindowing.isHelpOn", "oWindowing.endHelpMode"}},
       {"converting expressions for comments",
        {},
-       {"eHooks.setGuideColors", "eHooks.vornToExpr", "FileViewHooks.DeDrawAllComments", "EncodingNodes.newTemplate",
-        "EncodingNodes.newScript", "EncodingNodes.newFence", "EncodingNodes.newTwoByteWord",
+       {"eHooks.setGuideColors", "eHooks.vornToExpr", "FileViewHooks.DeDrawAllComments", "EncodingNodes.newTwoByteWord",
         "ClipboardSeams.vornToExpr", "ClipboardSeams.resetCompatFontMap"}},
       {"pictures in notebooks",
        {},
@@ -112,8 +111,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
         "NotebookHooks.SetPanorama", "NotebookHooks.VisibleZone", "NotebookHooks.ScrollContent",
         "NotebookHooks.Focus", "NotebookHooks.SizeMainTheory", "NotebookHooks.DefaultFont",
         "oTracking.breath", "oTracking.overCursor", "oGraphics.invalidatePixMaps",
-        "oGraphics.monitorId", "TypesetHooks.NextPropRow",
-        "TypesetHooks.drawFence"}},
+        "oGraphics.monitorId", "TypesetHooks.NextPropRow"}},
   };
   // clang-format on
   return list;
