@@ -17,11 +17,6 @@
 
 using namespace dialog_rows;
 
-std::string& FamilySelection() {
-  static std::string family;
-  return family;
-}
-
 void InitGNIDialog() {
   oSetDText(3, NotebookInfoFileName().c_str());
   oSetDText(5, NotebookInfoHeader().c_str());
@@ -99,7 +94,9 @@ void AddCommandDialogRows(std::vector<oDialogRow>& rows) {
   {
     oDialogRow r = Row(808, "DoFSSDialog", 1, 2, {{1, 1}, {2, 0}, {19, 100}});
     r.setup = {List(5, offsetof(FSSAnswers, familyRow), offsetof(FSSAnswers, familyList),
-                    [](int32_t item, void*) { return oListFamilies(item, FamilySelection().c_str()); }),
+                    [](int32_t item, void* record) {
+                      return oListFamilies(item, static_cast<FSSAnswers*>(record)->family);
+                    }),
                Check(6, offsetof(FSSAnswers, keepFamilies)),
                Radio(7, 9, offsetof(FSSAnswers, sizeMode)),
                Text(10, offsetof(FSSAnswers, size)),

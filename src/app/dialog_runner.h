@@ -139,31 +139,6 @@ using MorePdefInfoAnswers = WidgetAnswers;
 struct TextAnswers {  // 807, 840, 850
   char text[kDialogTextSize];
 };
-struct FSSAnswers {  // 808
-  int32_t familyRow;
-  oListBox* familyList;
-  uint8_t keepFamilies;  // check 6: each font stays as it is
-  int32_t sizeMode;      // radio 7-9: set, larger by, smaller by
-  char size[kDialogTextSize];
-  int32_t bold;
-  mDialogPopup* boldPopup;
-  int32_t italic;
-  mDialogPopup* italicPopup;
-  int32_t underline;
-  mDialogPopup* underlinePopup;
-  int32_t squeeze;
-  mDialogPopup* squeezePopup;
-};
-struct FSSAuxAnswers {  // 809
-  int32_t outline;
-  mDialogPopup* outlinePopup;
-  int32_t shadow;
-  mDialogPopup* shadowPopup;
-  int32_t condensed;
-  mDialogPopup* condensedPopup;
-  int32_t extended;
-  mDialogPopup* extendedPopup;
-};
 struct FontProblemAnswers {  // 811
   uint8_t useSubstitute;
   uint8_t dontWarn;
@@ -296,9 +271,6 @@ int32_t DoGraphVar3Dialog(GraphVarAnswers<3>* a);
 int32_t DoGraphVar4Dialog(GraphVarAnswers<4>* a);
 int32_t DoGraphVar5Dialog(GraphVarAnswers<5>* a);
 int32_t DoGraphVar6Dialog(GraphVarAnswers<6>* a);
-// The family the font, size and style dialog selects in its list (set by its caller's
-// SetupFSS owner; empty: none).
-std::string& FamilySelection();
 // Fills the notebook information dialog (849) for the active notebook.
 void InitGNIDialog();
 int32_t DoAckDialog(AckAnswers* a);

@@ -23,6 +23,7 @@
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
 #include "notebook/comment_matrices.h"
+#include "notebook/comment_style_commands.h"
 #include "notebook/comment_templates.h"
 #include "notebook/comments.h"
 #include "notebook/file_read.h"
@@ -119,6 +120,7 @@ void NotebookStart() {
   PrecalcPrinting();
   InstallCommentEditor();
   InstallCommentMatrices();
+  InstallCommentStyles();
   InstallCommentTemplates();
   InstallPrefCommands();
   RegisterAppCommands();

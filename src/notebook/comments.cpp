@@ -386,6 +386,8 @@ void KeyComment(int32_t code) {
       eHooks().userCommand(code, 1);
       break;
   }
+  // A Backspace that joined the comment to the one above has removed it.
+  if (Session.theComment != comment) return;
   root = CommentOf(comment)->text;
   if (root && !SameEdges(before, root->zone)) {
     DeSizeComment(comment);

@@ -33,6 +33,34 @@ struct ExprFontAnswers {
   char tinySize[kDialogTextSize];   // text 11
   uint8_t italicNames;              // check 12
 };
+// 808: the font, size and style of comment text.
+struct FSSAnswers {
+  int32_t familyRow;
+  oListBox* familyList;
+  uint8_t keepFamilies;  // check 6: each font stays as it is
+  int32_t sizeMode;      // radio 7-9: set, larger by, smaller by
+  char size[kDialogTextSize];
+  int32_t bold;
+  mDialogPopup* boldPopup;
+  int32_t italic;
+  mDialogPopup* italicPopup;
+  int32_t underline;
+  mDialogPopup* underlinePopup;
+  int32_t squeeze;
+  mDialogPopup* squeezePopup;
+  char family[128];  // the family the list selects at first; empty: none
+};
+// 809: the further styles.
+struct FSSAuxAnswers {
+  int32_t outline;
+  mDialogPopup* outlinePopup;
+  int32_t shadow;
+  mDialogPopup* shadowPopup;
+  int32_t condensed;
+  mDialogPopup* condensedPopup;
+  int32_t extended;
+  mDialogPopup* extendedPopup;
+};
 // 842: what Return, Enter, Shift-Return and Shift-Enter make (pop-ups 5, 7, 9, 11 on menu 239).
 struct EnterKeyPrefsAnswers {
   int32_t returnKey;

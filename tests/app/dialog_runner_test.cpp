@@ -414,8 +414,8 @@ TEST_F(CommandDialogs, DialogsWhoseInitialisersAreMissingAreNotShown) {
 
 TEST_F(CommandDialogs, FontStyleDialogKeepsTheFamilyAndTheKeepCheckApart) {
   recordSeams();
-  FamilySelection() = oFontFamilies().at(1);
   FSSAnswers a{};
+  std::snprintf(a.family, sizeof a.family, "%s", oFontFamilies().at(1).c_str());
   a.sizeMode = 1;
   a.bold = 2;  // menu 192's value of its third row
   steps({[&] {
@@ -442,7 +442,6 @@ TEST_F(CommandDialogs, FontStyleDialogKeepsTheFamilyAndTheKeepCheckApart) {
   EXPECT_EQ(a.bold, 2);
   EXPECT_EQ(a.familyList, nullptr);
   EXPECT_TRUE(oLiveListBoxes().empty());
-  FamilySelection().clear();
 }
 
 TEST_F(CommandDialogs, TableDialogEndsOnADoubleClickWithThatRow) {

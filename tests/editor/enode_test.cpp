@@ -7,6 +7,7 @@
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/not_built.h"
+#include "editor/echar.h"
 #include "editor/enode.h"
 #include "editor_fixture.h"
 
@@ -89,7 +90,9 @@ TEST(EditorNodes, WhereCharFindsTheFirstOccurrenceInChildCoordinates) {
 // An empty seam on the not-built list is not available; any other one raises 13134.
 TEST(EditorNodes, EmptySeamsRaiseWhatTheNotBuiltListSays) {
   TLeaf* l = NewLeaf('x', 0, 1);
-  EXPECT_EQ(oCatchError([&] { eDeleteAtStartOfExpr(l); }), kErrNotAvailable);
+  eUFO* picture = eNewUFO(nullptr, nullptr, 0);
+  EXPECT_EQ(oCatchError([&] { delete picture->dupExpr(); }), kErrNotAvailable);
+  delete picture;
   EXPECT_EQ(oCatchError([&] { l->encodeText(); }), kErrUnimplemented);
   delete l;
 }

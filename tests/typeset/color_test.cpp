@@ -19,6 +19,16 @@ TEST(ColorByte, RoundTripAndLevels) {
   EXPECT_EQ(c.blue, 73);
   ByteToColor(0xFF, &c);
   EXPECT_TRUE(c == oWhite);
+  // The levels the colour menus show: light grey both ways, pure red, the darkest red but one.
+  ByteToColor(0xB6, &c);
+  EXPECT_TRUE(c == (oColor{182, 182, 182, 255}));
+  uint8_t grey = 0;
+  ColorToByte(&grey, &c);
+  EXPECT_EQ(grey, 0xB6);
+  ByteToColor(0xE0, &c);
+  EXPECT_TRUE(c == oRed);
+  ByteToColor(0x80, &c);
+  EXPECT_TRUE(c == (oColor{145, 0, 0, 255}));
 }
 
 TEST(ColorConf, PackAndUnpack) {
