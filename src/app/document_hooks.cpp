@@ -38,6 +38,8 @@
 #include "notebook/taylor_commands.h"
 #include "notebook/isolate_commands.h"
 #include "notebook/commute_commands.h"
+#include "notebook/substitute_commands.h"
+#include "notebook/apply_commands.h"
 #include "notebook/find_root_commands.h"
 #include "notebook/fourier_commands.h"
 #include "notebook/num_solve_commands.h"
@@ -103,6 +105,8 @@ void NotebookStart() {
   InstallInfoCommands();
   InstallIsolateCommands();
   InstallCommuteCommands();
+  InstallSubstituteCommands();
+  InstallApplyCommands();
   InstallFindRootCommands();
   InstallNumSolveCommands();
   InstallFourierCommands();
