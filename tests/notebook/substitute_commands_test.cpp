@@ -253,10 +253,12 @@ TEST_F(SubstituteCommands, ApplyTurnsAnInequalityOnReplay) {
       EXPECT_EQ(StepOf(StepAt(c, i))->data[0], kApplyBegun);
     }
   EXPECT_EQ(applySteps, 1);
+  EXPECT_FALSE(EqFlags(c) & kEquationDefinition);
   EXPECT_TRUE(nb->reManipQueue.contains(c));
   Idle(2);
   Obj** rel = SubObj(c, 0);
   EXPECT_EQ((*rel)->type, '>') << Expr(c);
+  EXPECT_FALSE(EqFlags(c) & kEquationDefinition);
   EXPECT_EQ(EqData(c)->error, 0);
   // The sides are the source's times -2; the turned relation holds exactly where x < 3 does.
   for (double x : {-5.0, 0.5, 2.9, 3.1, 7.0}) {
