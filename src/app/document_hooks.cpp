@@ -40,6 +40,7 @@
 #include "notebook/commute_commands.h"
 #include "notebook/substitute_commands.h"
 #include "notebook/apply_commands.h"
+#include "notebook/list_commands.h"
 #include "notebook/find_root_commands.h"
 #include "notebook/fourier_commands.h"
 #include "notebook/num_solve_commands.h"
@@ -107,6 +108,7 @@ void NotebookStart() {
   InstallCommuteCommands();
   InstallSubstituteCommands();
   InstallApplyCommands();
+  InstallListCommands();
   InstallFindRootCommands();
   InstallNumSolveCommands();
   InstallFourierCommands();
