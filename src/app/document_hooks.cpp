@@ -41,6 +41,7 @@
 #include "notebook/substitute_commands.h"
 #include "notebook/apply_commands.h"
 #include "notebook/list_commands.h"
+#include "notebook/macro_commands.h"
 #include "notebook/find_root_commands.h"
 #include "notebook/fourier_commands.h"
 #include "notebook/num_solve_commands.h"
@@ -109,6 +110,7 @@ void NotebookStart() {
   InstallSubstituteCommands();
   InstallApplyCommands();
   InstallListCommands();
+  InstallMacroCommands();
   InstallFindRootCommands();
   InstallNumSolveCommands();
   InstallFourierCommands();
