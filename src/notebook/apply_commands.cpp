@@ -324,26 +324,13 @@ void ReApply(Obj** con, const int32_t* words, int32_t count) {
 
 namespace {
 
-bool EmptyRunOrCaret(uint32_t where) {
-  if (where == kCaretBefore || where == kCaretAfter) return true;
-  return IsRunCode(where) && RunStart(where) == RunEnd(where) && RunStart(where) < 4096;
-}
-
-oZone AbsZone(Obj** n) {
-  oZone saved = Metrics.tWhere;
-  SettWhere(n);
-  oZone z = Metrics.tWhere;
-  Metrics.tWhere = saved;
-  return z;
-}
-
 bool TakeAt(const Sel& part, const oPoint& point, uint8_t act) {
   Obj** statement = PropUnderPoint(MainTheory, point);
   if (!statement || !SubObj(statement, 0)) return false;
   Obj** blank = GetPointedToSubexpr(SubObj(statement, 0), point);
   if (!IsUnk(blank)) return false;
   if (act == 0) {
-    Session.ManHiliteRegion = {AbsZone(blank)};
+    Session.ManHiliteRegion = {NodeZone(blank)};
     Session.ManHiliteRow = Session.ManHiliteCol = -1;
     return true;
   }

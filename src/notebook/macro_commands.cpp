@@ -12,6 +12,7 @@
 #include "expr/tree_ops.h"
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
+#include "notebook/factor_commands.h"
 #include "notebook/isolate_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
@@ -20,9 +21,8 @@
 
 namespace {
 
-// Selection commands: Select In, Select Out, the statement, First, Next, the whole equation.
+// Selection commands: Select In, the statement, First, Next, the whole equation.
 constexpr int32_t kSelectIn = 0x6300;
-constexpr int32_t kSelectOut = 0x6301;
 constexpr int32_t kSelectStatement = 0x6302;
 constexpr int32_t kSelectFirst = 0x6303;
 constexpr int32_t kSelectNext = 0x6304;
@@ -35,15 +35,6 @@ void S(std::initializer_list<int32_t> codes) {
 }
 
 Obj** OnePass(Obj** e) { return Simplify(e); }
-
-void WithoutAutoSimplify(ManipFunction fn, int32_t code) {
-  struct Restore {
-    uint8_t saved = AutoSimplifyMode;
-    ~Restore() { AutoSimplifyMode = saved; }
-  } restore;
-  AutoSimplifyMode = 0;
-  SingleManipulate(fn, code);
-}
 
 }  // namespace
 
@@ -100,7 +91,7 @@ void DoCompleteSquare() {
   SingleManipulate(OnePass, kStepSimplify);
   S({kSelectStatement, kSelectIn, kSelectFirst});
   if (moveOver) S(kSelectNext);
-  WithoutAutoSimplify(Factor, kStepFactor);
+  DoFactor();
   if (moveOver) {
     S({kSelectStatement, kSelectIn, kSelectFirst, kSelectFirst, kSelectNext});
     DoMoveOver();

@@ -35,20 +35,9 @@ namespace {
 constexpr int32_t kOutlinedMatches = 256;
 constexpr int32_t kMatchLimit = 16384;
 
-oZone AbsZone(Obj** n) {
-  oZone saved = Metrics.tWhere;
-  SettWhere(n);
-  oZone z = Metrics.tWhere;
-  Metrics.tWhere = saved;
-  return z;
-}
+oZone AbsZone(Obj** n) { return NodeZone(n); }
 
 bool Hidden(Obj** n) { return ((*n)->flags & kFlagHidden) != 0; }
-
-bool EmptyRunOrCaret(uint32_t where) {
-  if (where == kCaretBefore || where == kCaretAfter) return true;
-  return IsRunCode(where) && RunStart(where) == RunEnd(where) && RunStart(where) < 4096;
-}
 
 // An equation that is the whole expression of an assumption or conclusion.
 bool IsDefinitionEntry(const Sel& e) {
@@ -118,6 +107,19 @@ Obj** Descend(Obj** node) {
 }
 
 }  // namespace
+
+oZone NodeZone(Obj** n) {
+  oZone saved = Metrics.tWhere;
+  SettWhere(n);
+  oZone z = Metrics.tWhere;
+  Metrics.tWhere = saved;
+  return z;
+}
+
+bool EmptyRunOrCaret(uint32_t where) {
+  if (where == kCaretBefore || where == kCaretAfter) return true;
+  return IsRunCode(where) && RunStart(where) == RunEnd(where) && RunStart(where) < 4096;
+}
 
 Obj** PropUnderPoint(Obj** theory, const oPoint& point) {
   if (!theory) return nullptr;

@@ -34,5 +34,10 @@ Obj** PropUnderPoint(Obj** theory, const oPoint& point);
 // The deepest subexpression of node under the point (node itself when no child holds it).
 Obj** GetPointedToSubexpr(Obj** node, const oPoint& point);
 
+// The absolute zone of a node in the active view.
+oZone NodeZone(Obj** node);
+// An empty run of characters or terms, or a caret: a selection entry that selects nothing.
+bool EmptyRunOrCaret(uint32_t where);
+
 // Registers DoSubstitute, the replay slot and the drop handler.
 void InstallSubstituteCommands();

@@ -383,4 +383,54 @@ TEST_F(SubstituteCommands, TakeFillsABlank) {
   Session.sCanTake = 0;
 }
 
+// Dropping dragged definitions: onto a node matching neither left side, a = b goes backward;
+// onto a side with more than 256 matches, 256 are outlined one by one, then a thinning few and
+// the union of the rest, and the drop substitutes them all.
+TEST_F(SubstituteCommands, DroppedDefinitions) {
+  Obj** def = Stmt("a=b");
+  Obj** target = Stmt("b+1=y");
+  std::string terms = "y=x*z";
+  for (int i = 1; i < 300; ++i) terms += "+x*z";
+  Obj** many = Stmt(terms.c_str());
+  Obj** xdef = Stmt("x=2");
+  ScrollToCurrentSel();  // sizes the notebook
+  auto Centre = [](Obj** n) {
+    SettWhere(n);
+    return oPoint{(Metrics.tWhere.left + Metrics.tWhere.right) / 2, (Metrics.tWhere.top + Metrics.tWhere.bottom) / 2};
+  };
+  ZeroTheSel();
+  Select(SubObj(def, 0), kWhole);
+  oPoint onB = Centre(At(target, {0, 0}));
+  ASSERT_TRUE(TrySubstitute(&onB, 0));
+  EXPECT_EQ(Session.ManHiliteRegion.size(), 1u);
+  ASSERT_TRUE(TrySubstitute(&onB, 1));
+  Obj** c = SubObj(MainTheory, (*target)->index + 1);
+  ASSERT_EQ((*c)->type, 'C');
+  EXPECT_EQ(Expr(c), "a + 1 = y");
+  StepRecord* s = LastStep(c);
+  EXPECT_EQ(s->head.code, kStepDropSubstitute);
+  EXPECT_EQ(s->data[s->count - 1], 3);  // backward, the last pair
+
+  ScrollToCurrentSel();
+  ZeroTheSel();
+  Select(SubObj(xdef, 0), kWhole);
+  // On a z: no match under the point, but the side holds 300.
+  oPoint onZ = Centre(At(many, {1, 0, 1}));
+  ASSERT_TRUE(TrySubstitute(&onZ, 0));
+  size_t zones = Session.ManHiliteRegion.size();
+  EXPECT_GT(zones, 2u + 256u + 1u);
+  EXPECT_LT(zones, 2u + 300u + 1u);
+  ASSERT_TRUE(TrySubstitute(&onZ, 1));
+  Obj** d = SubObj(MainTheory, (*many)->index + 1);
+  ASSERT_EQ((*d)->type, 'C');
+  std::string text = Expr(d);
+  EXPECT_EQ(text.find("x"), std::string::npos);
+  // A definition is never dropped into its own equation.
+  ScrollToCurrentSel();
+  ZeroTheSel();
+  Select(SubObj(xdef, 0), kWhole);
+  oPoint onOwn = Centre(At(xdef, {0}));
+  EXPECT_FALSE(TrySubstitute(&onOwn, 0));
+}
+
 }  // namespace
