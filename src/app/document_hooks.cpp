@@ -40,6 +40,10 @@
 #include "notebook/taylor_commands.h"
 #include "notebook/isolate_commands.h"
 #include "notebook/commute_commands.h"
+#include "notebook/substitute_commands.h"
+#include "notebook/apply_commands.h"
+#include "notebook/list_commands.h"
+#include "notebook/macro_commands.h"
 #include "notebook/find_root_commands.h"
 #include "notebook/fourier_commands.h"
 #include "notebook/ode_commands.h"
@@ -106,6 +110,10 @@ void NotebookStart() {
   InstallInfoCommands();
   InstallIsolateCommands();
   InstallCommuteCommands();
+  InstallSubstituteCommands();
+  InstallApplyCommands();
+  InstallListCommands();
+  InstallMacroCommands();
   InstallFindRootCommands();
   InstallNumSolveCommands();
   InstallFourierCommands();

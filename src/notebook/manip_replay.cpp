@@ -288,13 +288,15 @@ bool ReManipulateInstant(Obj** con) {
         case 17: case 1041: CallReplay(t.ReTake, "ReTake", con, d, n); break;
         case 55: case 1079: CallReplay(t.ReNumSolve, "ReNumSolve", con, d, n); break;
         case 16: case 1040: case 1035: case 50: case 51: case 52: case 54: case 47: {
-          if (m->code == 47 && !m->next) {
-            ReSingleManipulate(con, m);
-            break;
-          }
           Sel sel{};
           const int32_t* rest = GetStepSelection(con, d, &sel);
           int32_t restCount = static_cast<int32_t>(d + n - rest);
+          // A union the driver made on one list (no contingencies after its path) is the step
+          // function again; one that combined lists recombines them.
+          if (m->code == 47 && !m->next && restCount == 0) {
+            ReSingleManipulate(con, m);
+            break;
+          }
           if (m->code == 16 || m->code == 1040)
             CallReplay(t.ReSubstitute, "ReSubstitute", con, &sel, rest, restCount, m->code);
           else if (m->code == 1035)

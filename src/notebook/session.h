@@ -88,6 +88,14 @@ struct NotebookSession {
   // The program message that question shows in place of the large-expansion text (0: none).
   int16_t ConfirmText = 0;
 
+  // ---- Apply mode and Take (apply_commands.cpp) ----
+  uint8_t ApplyMode = 0;             // typed commands are recorded for the Apply step
+  uint8_t ApplyModeInterrupted = 0;  // a manipulation closed Apply mode; it resumes afterwards
+  uint8_t ReApplyingMode = 0;        // an Apply step is being replayed
+  Obj** ApplyProp = nullptr;         // the conclusion the Apply step is recorded on
+  Obj** OrigEq = nullptr;            // the object selected when Apply began
+  uint8_t sCanTake = 0;              // dragging a part onto a blank takes it (developer test mode)
+
   // ---- comments (comments.cpp) ----
   Obj** theComment = nullptr;     // the comment being edited, or null
   ExprContext myContext{};        // the editing context of comments

@@ -1,0 +1,44 @@
+// Apply mode and Take. Apply copies a relation (or sum, product, quotient) as a new conclusion
+// in which the user types one operation into both sides; the typed commands become one
+// replayable step, and the replay of an inequality decides whether its direction turns. Take
+// drops a dragged part onto a blank of an equation: the equation is copied as a conclusion
+// with the part in the blank.
+#pragma once
+
+#include <cstdint>
+
+#include "core/zone.h"
+
+struct Obj;
+
+inline constexpr int16_t kErrCannotApply = 13263;
+inline constexpr int32_t kStepApply = 13;
+inline constexpr int32_t kStepTake = 1041;
+inline constexpr int32_t kStepMenuTake = 17;
+// The first data word of an Apply step: begun on a selection, or resumed after a manipulation.
+inline constexpr int32_t kApplyBegun = 32769;
+inline constexpr int32_t kApplyResumed = 32770;
+
+// Manipulate item 12, Ctrl+6 (0x700D): starts Apply on the selection, or ends it when it is on.
+void DoApply();
+// Prepares obj for typing into both sides and turns Apply mode on; 13263 for other kinds.
+void BeginApply(Obj** obj);
+// Ends Apply mode and records its step (nothing while replaying or when the mode is off).
+void StopApplying();
+// Around a manipulation run while Apply is on: the step so far is recorded, and Apply goes on
+// with the manipulation's result.
+void InterruptApplying();
+void ResumeApplying();
+// Every command code while Apply mode is on: recorded, or the mode ends.
+void ApplyCommand(int32_t code);
+// Replays an Apply step.
+void ReApply(Obj** conclusion, const int32_t* words, int32_t count);
+
+// The Take drop handler: one selected part onto a blank under the point.
+bool TryTake(oPoint* where, uint8_t act);
+// Replays a Take step (17 or 1041).
+void ReTake(Obj** conclusion, const int32_t* words, int32_t count);
+
+// Registers DoApply, ApplyMode, ApplyCommand and StopApplying, the replay slots and the Take
+// drop handler.
+void InstallApplyCommands();

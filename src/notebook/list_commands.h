@@ -1,0 +1,26 @@
+// The list commands of the Manipulate menu: union, intersection, x values for given y, join
+// and select combine the lists of the selected equations into a conclusion that records the
+// lists' statements and recombines them when one changes; sort and flatten work on one list
+// through the manipulation driver. The engine is algebra/lists.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "notebook/selection.h"
+
+struct Obj;
+
+void DoUnionList();
+void DoIntersectList();
+void DoXGivenYList();
+void DoJoinList();
+void DoSelectInList();
+void DoSortList();
+void DoFlattenList();
+// The combining command of the given kind (the step code).
+void DoProcessList(int32_t kind);
+// Replays a combining step on the re-found target.
+void ReProcessList(Obj** conclusion, Sel* target, const int32_t* words, int32_t count, int32_t kind);
+
+// Registers the list commands and their replay.
+void InstallListCommands();
