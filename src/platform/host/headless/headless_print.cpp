@@ -1,4 +1,5 @@
-// The headless print service: each job is a PDF file, written by safe save.
+// The headless print service: each job is a PDF file, or a PostScript file when the chosen
+// destination ends in ".ps", written by safe save.
 #include <cairo-pdf.h>
 #include <unistd.h>
 
@@ -82,7 +83,73 @@ class PdfJob : public oCairoPrintJob {
   int16_t error_ = 0;
 };
 
+// A PostScript job: the bytes go to a temporary file beside the target, which replaces the
+// target when the job finishes.
+class PsJob : public oHostPostScriptJob {
+ public:
+  explicit PsJob(const std::string& path) : file_(FilenameFromPath(path)) {
+    fd_ = file_.openForWriting();
+    if (fd_ < 0) error_ = static_cast<int16_t>(errno);
+  }
+  ~PsJob() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  PsJob(const PsJob&) = delete;
+  PsJob& operator=(const PsJob&) = delete;
+
+  int16_t error() const { return error_; }
+  const oFilename& target() const { return file_.target(); }
+
+  int16_t write(const char* bytes, size_t length) override {
+    while (length > 0 && error_ == 0) {
+      const ssize_t n = ::write(fd_, bytes, length);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error_ = static_cast<int16_t>(errno);
+        break;
+      }
+      bytes += n;
+      length -= static_cast<size_t>(n);
+    }
+    if (error_ != 0) oErrorAuxString(file_.target().get_Cname());
+    return error_;
+  }
+  int16_t finish() override {
+    if (error_ == 0 && close(fd_) != 0) error_ = static_cast<int16_t>(errno);
+    fd_ = -1;
+    if (error_ != 0) {
+      oErrorAuxString(file_.target().get_Cname());
+      return error_;
+    }
+    return oCatchError([&] { file_.commit(); });
+  }
+
+ private:
+  static oFilename FilenameFromPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return oFilename(".", path);
+    return oFilename(slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1));
+  }
+  TemporaryFile file_;
+  int fd_ = -1;
+  int16_t error_ = 0;
+};
+
 }  // namespace
+
+bool oHeadlessHost::printerAcceptsPostScript() {
+  return printPath.size() > 3 && printPath.compare(printPath.size() - 3, 3, ".ps") == 0;
+}
+
+std::unique_ptr<oHostPostScriptJob> oHeadlessHost::newPostScriptJob(const std::string&, int16_t* error) {
+  auto job = std::make_unique<PsJob>(printPath);
+  if (job->error() != 0) {
+    oErrorAuxString(job->target().get_Cname());
+    if (error) *error = job->error();
+    return nullptr;
+  }
+  return job;
+}
 
 oHostPageFormat oHeadlessHost::pageFormat() {
   oHostPageFormat f;
