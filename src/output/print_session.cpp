@@ -280,6 +280,26 @@ int16_t PrintDoc(uint8_t high, oHostPrintJob& job) {
   return 0;
 }
 
+// Starts a job of the host's service, draws its pages and finishes it: 0 or the error that
+// stopped it. A job not finished is dropped without sending or writing anything.
+template <class Make, class Draw>
+int16_t RunJob(Make make, Draw draw) {
+  decltype(make(nullptr)) job;
+  int16_t err = oCatchError([&] {
+    oTakeABreath();
+    int16_t e = 0;
+    job = make(&e);
+    if (!job) oError(e ? e : kErrPrintingUnavailable);
+  });
+  if (err != 0) {
+    oDropError();
+    return err;
+  }
+  err = draw(*job);
+  if (err == 0) err = job->finish();
+  return err;
+}
+
 }  // namespace
 
 void InithPrint(uint8_t quiet) {
@@ -378,39 +398,13 @@ int16_t oPrintPages(uint8_t high, const char* name, int32_t pageCount, oPageProc
   {
     NowPrinting dialog;
     s.npages = pageCount;
-    if (s.IsPostScriptPrinter && !s.noPSForPreviewYet) {
-      std::unique_ptr<oHostPostScriptJob> job;
-      err = oCatchError([&] {
-        oTakeABreath();
-        int16_t e = 0;
-        job = oHost().newPostScriptJob(name ? name : "", &e);
-        if (!job) oError(e ? e : kErrPrintingUnavailable);
-      });
-      if (err == 0) {
-        err = PrintDocPostScript(*job, name ? name : "");
-        // A failed or cancelled job is discarded: nothing is sent or written.
-        if (err == 0) err = job->finish();
-      } else {
-        oDropError();
-      }
-      job.reset();
-    } else {
-      std::unique_ptr<oHostPrintJob> job;
-      err = oCatchError([&] {
-        oTakeABreath();
-        int16_t e = 0;
-        job = oHost().newPrintJob(name ? name : "", &e);
-        if (!job) oError(e ? e : kErrPrintingUnavailable);
-      });
-      if (err == 0) {
-        err = PrintDoc(high, *job);
-        // A failed or cancelled job is discarded: nothing is sent or written.
-        if (err == 0) err = job->finish();
-      } else {
-        oDropError();
-      }
-      job.reset();
-    }
+    // A failed or cancelled job is discarded: nothing is sent or written.
+    if (s.IsPostScriptPrinter && !s.noPSForPreviewYet)
+      err = RunJob([&](int16_t* e) { return oHost().newPostScriptJob(name ? name : "", e); },
+                   [&](oHostPostScriptJob& job) { return PrintDocPostScript(job, name ? name : ""); });
+    else
+      err = RunJob([&](int16_t* e) { return oHost().newPrintJob(name ? name : "", e); },
+                   [&](oHostPrintJob& job) { return PrintDoc(high, job); });
   }
   s.doingPostScript = 0;
   RefreshPageRect();

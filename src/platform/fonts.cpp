@@ -91,9 +91,8 @@ const Family* familyOf(int16_t id) {
                                                                : nullptr;
 }
 
-cairo_font_face_t* faceFor(const std::string& faceName, bool bold, bool italic) {
-  auto key = std::make_tuple(faceName, (bold ? 1 : 0) | (italic ? 2 : 0), false);
-  if (auto it = faces.find(key); it != faces.end()) return it->second;
+// The face fontconfig chooses for a family in a style (the caller destroys it), or null.
+FcPattern* matchFace(const std::string& faceName, bool bold, bool italic) {
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName.c_str()));
   FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -103,6 +102,13 @@ cairo_font_face_t* faceFor(const std::string& faceName, bool bold, bool italic) 
   FcResult result;
   FcPattern* match = FcFontMatch(nullptr, pat, &result);
   FcPatternDestroy(pat);
+  return match;
+}
+
+cairo_font_face_t* faceFor(const std::string& faceName, bool bold, bool italic) {
+  auto key = std::make_tuple(faceName, (bold ? 1 : 0) | (italic ? 2 : 0), false);
+  if (auto it = faces.find(key); it != faces.end()) return it->second;
+  FcPattern* match = matchFace(faceName, bold, italic);
   // Only the file and face index are kept, so that no rendering setting of the machine's
   // configuration reaches the drawing: hinting and antialiasing come from our font options.
   FcPattern* exact = FcPatternCreate();
@@ -606,15 +612,7 @@ bool oGetFontPostScriptName(const std::string& family, bool bold, bool italic, s
   std::string faceName = family;
   for (const Family& f : families)
     if (f.name == family) faceName = f.face;
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName.c_str()));
-  FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pat, &result);
-  FcPatternDestroy(pat);
+  FcPattern* match = matchFace(faceName, bold, italic);
   FcChar8* ps = nullptr;
   bool found = false;
   if (match && FcPatternGetString(match, FC_POSTSCRIPT_NAME, 0, &ps) == FcResultMatch && ps && *ps) {
