@@ -23,6 +23,7 @@
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
 #include "notebook/comment_matrices.h"
+#include "notebook/comment_templates.h"
 #include "notebook/comments.h"
 #include "notebook/file_read.h"
 #include "notebook/file_view.h"
@@ -116,6 +117,7 @@ void NotebookStart() {
   PrecalcPrinting();
   InstallCommentEditor();
   InstallCommentMatrices();
+  InstallCommentTemplates();
   InstallPrefCommands();
   RegisterAppCommands();
   InstallMenuState();
