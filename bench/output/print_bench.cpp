@@ -1,5 +1,6 @@
-// Printing: pagination of a notebook of 20 to 100 pages of statements, comments and cases, and
-// headless print jobs (PDF on US Letter at 300 dots per inch) of 20 to 100 pages.
+// Printing: pagination of a notebook of 20 to 100 pages of statements, comments and cases,
+// headless print jobs (PDF on US Letter at 300 dots per inch) of 20 to 100 pages, a PostScript
+// job of 100 pages, and the conversion of DejaVu Sans to Type 42.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,6 +17,10 @@
 #include "expr/tree_ops.h"
 #include "output/pagination.h"
 #include "output/print_session.h"
+#include "output/type42.h"
+#include "platform/fonts.h"
+#include "platform/graphics.h"
+#include "platform/ps_fonts.h"
 #include "platform/host/headless/headless_host.h"
 #include "typeset/display_metrics.h"
 
@@ -115,5 +120,53 @@ void HeadlessPrintJob(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * pages);
 }
 BENCHMARK(HeadlessPrintJob)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The same job as one PostScript document (a destination ending in ".ps"): each page written
+// by the PostScript port, with lines of text in the system face, which the prolog embeds.
+void PostScriptPrintJob(benchmark::State& state) {
+  mInitMemory();
+  mInitGraphics();
+  oSetHost(std::make_unique<oHeadlessHost>());
+  const std::string folder = "/tmp", name = "quantora-bench-" + std::to_string(getpid()) + ".ps";
+  oEffects().fileChooser = [&](const oFileChooserRequest&, std::string& f, std::string& n) {
+    f = folder;
+    n = name;
+    return true;
+  };
+  oFontID system{mSystemID, 12, 0};
+  const int32_t font = oGetFontIndex(&system, 12);
+  opsResetDocFonts();
+  opsIncludeDocFont(font);
+  const int32_t pages = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    oDoPrintingDialog(1, "bench");
+    oPrintPages(1, "bench", pages, [font](oGraphPort* port, int32_t page) {
+      for (int32_t y = 100; y < 2600; y += 60) {
+        const oZone line{50, y, 50 + 300 + (page * 37 + y) % 1500, y + 20, 0, 0};
+        port->paintZone(&line, &oBlack);
+        port->drawString("The quick brown fox jumps over the lazy dog", font, 50, y + 50);
+      }
+    });
+  }
+  unlink((folder + "/" + name).c_str());
+  state.SetItemsProcessed(state.iterations() * pages);
+}
+BENCHMARK(PostScriptPrintJob)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// DejaVu Sans, read through FreeType, converted to Type 42.
+void DejaVuSansToType42(benchmark::State& state) {
+  mInitMemory();
+  mInitGraphics();
+  oFontID system{mSystemID, 12, 0};
+  std::string sfnt, out;
+  bool cff = false;
+  mFontSfnt(oGetFontIndex(&system, 12), &sfnt, &cff);
+  for (auto _ : state) {
+    oSfntToType42(sfnt, "DejaVuSans", false, &out, nullptr);
+    benchmark::DoNotOptimize(out.size());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sfnt.size()));
+}
+BENCHMARK(DejaVuSansToType42)->Unit(benchmark::kMillisecond);
 
 }  // namespace

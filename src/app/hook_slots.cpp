@@ -127,7 +127,8 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(TypesetHooks, newEraseArea), HOOK_SLOT(TypesetHooks, xorEraseArea),
       HOOK_SLOT(TypesetHooks, disposeEraseArea)});
   AddHookSlots<oFontHooks, kHookFunction>(out, {
-      HOOK_SLOT(oFonts, familyName), HOOK_SLOT(oFonts, postScriptName), HOOK_SLOT(oFonts, stringWidth),
+      HOOK_SLOT(oFonts, familyName), HOOK_SLOT(oFonts, postScriptName), HOOK_SLOT(oFonts, syntheticStyle),
+      HOOK_SLOT(oFonts, stringWidth),
       HOOK_SLOT(oFonts, stringZone), HOOK_SLOT(oFonts, getAccentLoc)});
   AddHookSlots<oExprHooks, kHookFunction>(out, {
       HOOK_SLOT(ExprHooks, DePxCache), HOOK_SLOT(ExprHooks, diGridCache), HOOK_SLOT(ExprHooks, duGridCache),

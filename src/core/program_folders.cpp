@@ -69,6 +69,8 @@ std::string oStateFolderPath() {
   return xdgFolder("XDG_STATE_HOME", "/.local/state") + "/Quantora";
 }
 
+std::string oCacheFolderPath() { return xdgFolder("XDG_CACHE_HOME", "/.cache") + "/Quantora"; }
+
 void oGetPrefsFilename(oFilename& name, const char* fileName) {
   ensureProgramFolder();
   name = oFilename(oProgramFolderPath(), fileName ? fileName : "");

@@ -18,6 +18,8 @@ void oSetShippedDataFolder(const std::string& folder);
 std::string oProgramFolderPath();
 // $XDG_STATE_HOME/Quantora, or ~/.local/state/Quantora: where crash reports go.
 std::string oStateFolderPath();
+// $XDG_CACHE_HOME/Quantora, or ~/.cache/Quantora: what the program can make again.
+std::string oCacheFolderPath();
 
 // name = fileName in the program folder, after copying the shipped program folder there when
 // the user has none yet (only when the shipped folder holds one).

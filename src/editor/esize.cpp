@@ -4,7 +4,9 @@
 #include "editor/eselect.h"
 
 #include "core/effects.h"
+#include "editor/echar.h"
 #include "platform/busy.h"
+#include "platform/ps_fonts.h"
 #include "typeset/color.h"
 #include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
@@ -219,4 +221,11 @@ void DrawExpr(eExpr* e, oGraphPort* port, uint8_t guide, uint8_t magnify, uint8_
   eWhere[1] = y;
   DrawSubExpr(e);
   Metrics.PrimeHack = 0;
+}
+
+void CollectDocFonts(eExpr* node) {
+  if (!node) return;
+  node->traverseExpr(0, 1, nullptr, [](eChar* c) {
+    if (c->fontIndex != kUnsizedFont) opsIncludeDocFont(c->fontIndex);
+  });
 }

@@ -25,6 +25,9 @@ struct oColor;
 extern int32_t PictureResolution, PostScriptResolution;
 extern oColor GuideBackColor;
 
+// Adds the font of every sized character of the tree to the PostScript document-font list.
+void CollectDocFonts(eExpr* node);
+
 // Invalidation walks: desize on e and its whole subtree; on e and every ancestor; on every
 // ancestor only.
 void InvalUnder(eExpr* e);

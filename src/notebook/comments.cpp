@@ -424,6 +424,12 @@ void IdleComment() {
   if (eHooks().hiliteBlink) eHooks().hiliteBlink();
 }
 
+void CommentPSFonts(Obj** comment) {
+  if (!comment || !((*comment)->flags & kFlagSizeValid)) return;
+  CommentData* data = CommentOf(comment);
+  if (data && data->text) CollectDocFonts(data->text);
+}
+
 static void DeSizeCommentsIn(Obj** theory) {
   for (int32_t i = FirstProp(theory); i < (*theory)->count; i++) {
     Obj** s = SubObj(theory, i);

@@ -55,6 +55,8 @@ void DoNewComment(Obj** where, uint8_t journal, char kind);
 void SizeComment(Obj** comment);
 void DrawComment(Obj** comment);
 void DeSizeComment(Obj** comment);
+// A sized comment adds every font its text uses to the PostScript document-font list.
+void CommentPSFonts(Obj** comment);
 void DisposeComment(Obj** comment);
 void DuplicateComment(Obj** copy);
 

@@ -11,9 +11,11 @@
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/messages.h"
+#include "expr/kinds.h"
 #include "expr/rows.h"
 #include "expr/tree_ops.h"
 #include "notebook/command_registry.h"
+#include "notebook/comments.h"
 #include "notebook/dialog_seams.h"
 #include "notebook/file_view.h"
 #include "notebook/hilite.h"
@@ -24,6 +26,7 @@
 #include "output/pagination.h"
 #include "output/print_session.h"
 #include "platform/dialog_items.h"
+#include "platform/ps_fonts.h"
 #include "platform/widget.h"
 #include "typeset/display.h"
 #include "typeset/display_metrics.h"
@@ -312,6 +315,24 @@ void DrawOnePage(oGraphPort* port, int32_t page) {
   }
 }
 
+void tossintheory(Obj** theory) {
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; i++) {
+    Obj** s = SubObj(theory, i);
+    if (!s) continue;
+    if ((*s)->type == 'Q') CommentPSFonts(s);
+    if (IsTheory(s)) tossintheory(s);
+  }
+}
+
+void CollectNotebookFonts() {
+  opsResetDocFonts();
+  if (Metrics.dPlain) opsIncludeDocFont(Metrics.dPlain[0]);
+  if (Metrics.dItalic) opsIncludeDocFont(Metrics.dItalic[0]);
+  if (Metrics.oUseQurfet && Metrics.dSymbol) opsIncludeDocFont(Metrics.dSymbol[0]);
+  Notebook* nb = Session.ActiveNotebook;
+  if (nb && nb->mainTheory) tossintheory(nb->mainTheory);
+}
+
 void InitPrintWide() {
   const char* format = oGetDText(3);
   char text[kDialogTextSize];
@@ -343,6 +364,7 @@ void PrintNotebook() {
       else
         PaginateMainTheory(MainOf(nb));
     });
+    if (err == 0) CollectNotebookFonts();
     if (err == 0 && m.oldPrintStyle && Pagination().maxpagesacross > 1) {
       char answers[8] = {};  // the dialog has no answers
       int32_t answer = 0;

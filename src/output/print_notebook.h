@@ -48,6 +48,11 @@ std::string ExpandHeader(const char* pattern, int32_t pageIndex, int32_t across,
                          const std::string& fileName);
 // Shows or hides the page-width marks of a notebook window (ghost ticks: drawn twice they go).
 void HilitePageMarkers(FileView* view, uint8_t on);
+// The document-font list of the active notebook for PostScript: the main and italic fonts, the
+// symbol font when the program's own is in use, and the fonts of every sized comment.
+void CollectNotebookFonts();
+// Adds the fonts of the comments of a theory, to any depth.
+void tossintheory(Obj** theory);
 // The wide style's bands of the main theory, laid out at the printer's scale.
 void PaginateWide(Obj** main);
 

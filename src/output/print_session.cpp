@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -16,7 +17,33 @@
 #include "platform/host/host.h"
 #include "typeset/color.h"
 
-oOutputPort::~oOutputPort() = default;
+oOutputPort::~oOutputPort() {
+  // A page that unwound leaves its port and stream: they go without writing more.
+  delete psPort;
+  delete psStream;
+}
+
+oPostScriptPort* oOutputPort::newPostScriptPort(const oZone* zone, const oPoint* origin, int32_t sp,
+                                                int32_t rotation, EmbedStream::Sink sink) {
+  closePostScriptPort(false);
+  psStream = new EmbedStream(std::move(sink));
+  psPort = oNewPostScriptPort(psStream, zone, origin, sp, rotation, 1, 0);
+  return psPort;
+}
+
+void oOutputPort::closePostScriptPort(bool writeTrailer) {
+  if (psPort) {
+    if (writeTrailer) psPort->writeTrailer();
+    delete psPort;
+    psPort = nullptr;
+  }
+  if (psStream) {
+    EmbedStream* stream = psStream;
+    psStream = nullptr;
+    std::unique_ptr<EmbedStream> owned(stream);
+    if (writeTrailer) stream->close();
+  }
+}
 PrinterPort::~PrinterPort() = default;
 
 oPrintSession& PrintSession() {
@@ -90,39 +117,146 @@ class NowPrinting {
   bool open_ = false;
 };
 
+// The pages of the session's ranges, counted from 0, in order. The last page chosen may lie past
+// the job's end: the job ends with its own last page.
+std::vector<int32_t> PagesToPrint() {
+  oPrintSession& s = PrintSession();
+  std::vector<oHostPageRange> ranges = oHost().printRanges();
+  if (ranges.empty()) ranges.push_back({1, s.npages});
+  std::vector<int32_t> pages;
+  for (const oHostPageRange& r : ranges)
+    for (int32_t p = std::max(r.first, 1) - 1; p < std::min(r.last, s.npages); ++p) pages.push_back(p);
+  return pages;
+}
+
+// Page p (from 0) drawn on a raster of the page rectangle at the job's resolution: the new
+// surface, or null with *err set.
+cairo_surface_t* DrawRasterPage(int32_t p, int32_t w, int32_t h, int16_t* err) {
+  oPrintSession& s = PrintSession();
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(image);
+    *err = -108;
+    return nullptr;
+  }
+  {
+    PrinterPort port(image, oZone{0, 0, w, h, 0, 0}, s.currentQDres * 16 / 72, 0, 0);
+    port.setColors(&oBlack, &oWhite);
+    const oZone all{0, 0, w, h, 0, 0};
+    port.eraseZone(&all);
+    s.oDoingPrinting = 1;
+    *err = oCatchError([&] { s.currentprintproc(&port, p + 1); });
+    if (*err) oDropError();
+    mResetThePort();
+    s.oDoingPrinting = 0;
+  }
+  if (*err) {
+    cairo_surface_destroy(image);
+    return nullptr;
+  }
+  cairo_surface_flush(image);
+  return image;
+}
+
+// A one-pixel surface: the job's printer port draws nothing itself when pages go through
+// PostScript.
+struct oImage1x1 {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  ~oImage1x1() { cairo_surface_destroy(surface); }
+};
+
+std::string Num(double x) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.4f", x);
+  for (char* c = buf; *c; ++c)
+    if (*c == ',') *c = '.';
+  return buf;
+}
+
+// The job as one PostScript document: the embedded fonts in its prolog, then each page's own
+// document placed on the page rectangle. 0 or the error that stopped it.
+int16_t PrintDocPostScript(oHostPostScriptJob& job, const std::string& title) {
+  oPrintSession& s = PrintSession();
+  const int32_t w = static_cast<int32_t>(s.adjPage[3] - s.adjPage[1]);
+  const int32_t h = static_cast<int32_t>(s.adjPage[2] - s.adjPage[0]);
+  if (w <= 0 || h <= 0) return kErrPrintingUnavailable;
+  const std::vector<int32_t> pages = PagesToPrint();
+  const double toPoints = 72.0 / s.currentQDres;
+  // The page's document maps its units to points by its sixteen points, which is rounded: the
+  // page's own scale brings them back to the job's dots exactly, as the raster pages have them.
+  const int32_t sixteen = s.currentQDres * 16 / 72;
+  const double fix = toPoints * sixteen / 16.0;
+  auto put = [&](const std::string& text) {
+    const int16_t e = job.write(text.data(), text.size());
+    if (e) oError(e);
+  };
+  oImage1x1 none;
+  PrinterPort printerport(none.surface, oZone{0, 0, 1, 1, 0, 0}, sixteen, 0, 0);
+  return oCatchError([&] {
+    const char* creator = oGetString(632);
+    put("%!PS-Adobe-3.0\n");
+    put(std::string("%%Creator: ") + (creator ? creator : "") + "\n");
+    put("%%Title: " + title + "\n");
+    put("%%Pages: " + std::to_string(pages.size()) + "\n");
+    put("%%BoundingBox: 0 0 " + std::to_string(static_cast<int32_t>(s.paperWidth)) + " " +
+        std::to_string(static_cast<int32_t>(s.paperHeight)) + "\n");
+    put("%%EndComments\n%%BeginProlog\n");
+    put(EmbeddedFontsProlog());
+    put("%%EndProlog\n");
+    // The paper the pages were laid out for.
+    put("%%BeginSetup\n<< /PageSize [" + std::to_string(static_cast<int32_t>(s.paperWidth)) + " " +
+        std::to_string(static_cast<int32_t>(s.paperHeight)) + "] >> setpagedevice\n%%EndSetup\n");
+    int32_t k = 0;
+    for (int32_t p : pages) {
+      oTakeABreath();
+      ++k;
+      put("%%Page: " + std::to_string(k) + " " + std::to_string(k) + "\n");
+      put(Num(s.adjPage[1] * toPoints) + " " + Num(s.paperHeight - s.adjPage[2] * toPoints) + " translate " +
+          Num(fix) + " " + Num(fix) + " scale\n");
+      put("%%BeginDocument: page" + std::to_string(k) + "\n");
+      const oZone zone{0, 0, w, h, 0, 0};
+      oPostScriptPort* port = printerport.newPostScriptPort(&zone, nullptr, sixteen, 0, [&](const char* b, int32_t n) {
+        const int16_t e = job.write(b, static_cast<size_t>(n));
+        if (e) oError(e);
+      });
+      port->setColors(&oBlack, &oWhite);
+      s.oDoingPrinting = 1;
+      s.doingPostScript = 1;
+      const int16_t err = oCatchError([&] { s.currentprintproc(port, p + 1); });
+      s.oDoingPrinting = 0;
+      s.doingPostScript = 0;
+      mResetThePort();
+      if (err) {
+        printerport.closePostScriptPort(false);
+        oError(err);
+      }
+      printerport.closePostScriptPort(true);
+      put("%%EndDocument\nshowpage\n");
+      if (s.pageDrawn) {
+        int16_t e = 0;
+        cairo_surface_t* raster = DrawRasterPage(p, w, h, &e);
+        if (!raster) oError(e);
+        s.pageDrawn(p + 1, raster);
+        cairo_surface_destroy(raster);
+      }
+    }
+    put("%%Trailer\n%%EOF\n");
+  });
+}
+
 // Draws the pages of the session's ranges into the job; 0 or the error that stopped it.
 int16_t PrintDoc(uint8_t high, oHostPrintJob& job) {
   oPrintSession& s = PrintSession();
   (void)high;
-  std::vector<oHostPageRange> ranges = oHost().printRanges();
-  if (ranges.empty()) ranges.push_back({1, s.npages});
   const int32_t w = static_cast<int32_t>(s.adjPage[3] - s.adjPage[1]);
   const int32_t h = static_cast<int32_t>(s.adjPage[2] - s.adjPage[0]);
   if (w <= 0 || h <= 0) return kErrPrintingUnavailable;
-  const int32_t sixteen = s.currentQDres * 16 / 72;
   const double toPoints = 72.0 / s.currentQDres;
-  for (const oHostPageRange& r : ranges) {
-    // The last page chosen may lie past the job's end: the job ends with its own last page.
-    const int32_t last = std::min(r.last, s.npages);
-    for (int32_t p = std::max(r.first, 1) - 1; p < last; ++p) {
+  for (int32_t p : PagesToPrint()) {
+    {
       oTakeABreath();
-      cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-      if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(image);
-        return -108;
-      }
       int16_t err = 0;
-      {
-        PrinterPort port(image, oZone{0, 0, w, h, 0, 0}, sixteen, 0, 0);
-        port.setColors(&oBlack, &oWhite);
-        const oZone all{0, 0, w, h, 0, 0};
-        port.eraseZone(&all);
-        s.oDoingPrinting = 1;
-        err = oCatchError([&] { s.currentprintproc(&port, p + 1); });
-        if (err) oDropError();
-        mResetThePort();
-        s.oDoingPrinting = 0;
-      }
+      cairo_surface_t* image = DrawRasterPage(p, w, h, &err);
       if (err == 0) {
         cairo_surface_flush(image);
         if (s.pageDrawn) s.pageDrawn(p + 1, image);
@@ -139,11 +273,31 @@ int16_t PrintDoc(uint8_t high, oHostPrintJob& job) {
           job.endPage();
         }
       }
-      cairo_surface_destroy(image);
+      if (image) cairo_surface_destroy(image);
       if (err) return err;
     }
   }
   return 0;
+}
+
+// Starts a job of the host's service, draws its pages and finishes it: 0 or the error that
+// stopped it. A job not finished is dropped without sending or writing anything.
+template <class Make, class Draw>
+int16_t RunJob(Make make, Draw draw) {
+  decltype(make(nullptr)) job;
+  int16_t err = oCatchError([&] {
+    oTakeABreath();
+    int16_t e = 0;
+    job = make(&e);
+    if (!job) oError(e ? e : kErrPrintingUnavailable);
+  });
+  if (err != 0) {
+    oDropError();
+    return err;
+  }
+  err = draw(*job);
+  if (err == 0) err = job->finish();
+  return err;
 }
 
 }  // namespace
@@ -170,6 +324,7 @@ void CheckCurrentPrinter() {
   }
   // A service that names no resolution prints at 300 dots per inch; what it names is kept
   // within 150..600, so that a page stays a raster of sensible size.
+  s.IsPostScriptPrinter = oHost().printerAcceptsPostScript() ? 1 : 0;
   const int32_t r = oHost().pageFormat().resolution;
   s.HiResRes = static_cast<int16_t>(r <= 0 ? 300 : std::clamp(r, 150, 600));
 }
@@ -243,21 +398,13 @@ int16_t oPrintPages(uint8_t high, const char* name, int32_t pageCount, oPageProc
   {
     NowPrinting dialog;
     s.npages = pageCount;
-    std::unique_ptr<oHostPrintJob> job;
-    err = oCatchError([&] {
-      oTakeABreath();
-      int16_t e = 0;
-      job = oHost().newPrintJob(name ? name : "", &e);
-      if (!job) oError(e ? e : kErrPrintingUnavailable);
-    });
-    if (err == 0) {
-      err = PrintDoc(high, *job);
-      // A failed or cancelled job is discarded: nothing is sent or written.
-      if (err == 0) err = job->finish();
-    } else {
-      oDropError();
-    }
-    job.reset();
+    // A failed or cancelled job is discarded: nothing is sent or written.
+    if (s.IsPostScriptPrinter && !s.noPSForPreviewYet)
+      err = RunJob([&](int16_t* e) { return oHost().newPostScriptJob(name ? name : "", e); },
+                   [&](oHostPostScriptJob& job) { return PrintDocPostScript(job, name ? name : ""); });
+    else
+      err = RunJob([&](int16_t* e) { return oHost().newPrintJob(name ? name : "", e); },
+                   [&](oHostPrintJob& job) { return PrintDoc(high, job); });
   }
   s.doingPostScript = 0;
   RefreshPageRect();

@@ -12,18 +12,32 @@
 #include <vector>
 
 #include "core/zone.h"
+#include "output/postscript_port.h"
 #include "platform/native_port.h"
 
 inline constexpr int16_t kErrPrintingUnavailable = 13122;
 // The session error a cancel or an error during a page turns into.
 inline constexpr int16_t kErrPrintAborted = -30870;
 
-// The native port of printed and recorded output. Its four PostScript operations belong to
-// the PostScript port; here every page is drawn natively.
+// The native port of printed and recorded output. For a printer that takes PostScript it opens
+// a page's PostScript port, whose text goes through an EmbedStream into the job.
 class oOutputPort : public oNativePort {
  public:
   using oNativePort::oNativePort;
   ~oOutputPort() override;
+  // The page's PostScript port over zone (device units at sixteenPoints), written flipped into
+  // the sink.
+  oPostScriptPort* newPostScriptPort(const oZone* zone, const oPoint* origin, int32_t sixteenPoints,
+                                     int32_t rotation, EmbedStream::Sink sink);
+  // Ends the page's document (its trailer when writeTrailer is set), hands the rest of the text
+  // to the sink, and lets go of the port and the stream.
+  void closePostScriptPort(bool writeTrailer = true);
+  // No native drawing lies under the PostScript of a page here: both do nothing.
+  void startNonPostScript() {}
+  void endNonPostScript() {}
+
+  oPostScriptPort* psPort = nullptr;
+  EmbedStream* psStream = nullptr;
 };
 
 // The port of one printed page: a pixmap of the page rectangle at the job's resolution.
@@ -56,6 +70,11 @@ struct oPrintSession {
   std::function<void(int32_t page, cairo_surface_t* raster)> pageDrawn;
 };
 oPrintSession& PrintSession();
+// The Type 42 programs of the document fonts that are not among the 35 standard printer
+// fonts, for a PostScript job's prolog, each between %%BeginResource and %%EndResource. A face
+// that cannot be made Type 42 (CFF outlines, a malformed font) is only named: the trace log
+// says so once per face. Conversions are cached in the user's cache folder.
+std::string EmbeddedFontsProlog();
 // Back to no session (tests).
 void ResetPrintSession();
 

@@ -5,8 +5,10 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 #include <glib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -89,9 +91,8 @@ const Family* familyOf(int16_t id) {
                                                                : nullptr;
 }
 
-cairo_font_face_t* faceFor(const std::string& faceName, bool bold, bool italic) {
-  auto key = std::make_tuple(faceName, (bold ? 1 : 0) | (italic ? 2 : 0), false);
-  if (auto it = faces.find(key); it != faces.end()) return it->second;
+// The face fontconfig chooses for a family in a style (the caller destroys it), or null.
+FcPattern* matchFace(const std::string& faceName, bool bold, bool italic) {
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName.c_str()));
   FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -101,6 +102,13 @@ cairo_font_face_t* faceFor(const std::string& faceName, bool bold, bool italic) 
   FcResult result;
   FcPattern* match = FcFontMatch(nullptr, pat, &result);
   FcPatternDestroy(pat);
+  return match;
+}
+
+cairo_font_face_t* faceFor(const std::string& faceName, bool bold, bool italic) {
+  auto key = std::make_tuple(faceName, (bold ? 1 : 0) | (italic ? 2 : 0), false);
+  if (auto it = faces.find(key); it != faces.end()) return it->second;
+  FcPattern* match = matchFace(faceName, bold, italic);
   // Only the file and face index are kept, so that no rendering setting of the machine's
   // configuration reaches the drawing: hinting and antialiasing come from our font options.
   FcPattern* exact = FcPatternCreate();
@@ -244,6 +252,18 @@ void mInitFonts() {
   oMaximumSize = 16000;
   oFontHooks& h = oFonts();
   h.familyName = [](int16_t family) { return oGetFontFamilyName(family); };
+  h.postScriptName = [](const std::string& family, bool bold, bool italic) {
+    std::string name;
+    bool b = bold, i = italic;
+    oGetFontPostScriptName(family, bold, italic, &name, &b, &i);
+    return name;
+  };
+  h.syntheticStyle = [](const std::string& family, bool bold, bool italic) {
+    std::string name;
+    bool b = bold, i = italic;
+    oGetFontPostScriptName(family, bold, italic, &name, &b, &i);
+    return static_cast<uint8_t>((b ? kStyleBold : 0) | (i ? kStyleItalic : 0));
+  };
   h.stringWidth = mStringWidth;
   h.stringZone = mStringZone;
   h.getAccentLoc = mGetAccentLoc;
@@ -534,4 +554,162 @@ int32_t oGetCharPosition(const char* text, int32_t index, int32_t i) {
   if (i <= 0 || run.glyphs.empty()) return 0;
   if (static_cast<size_t>(i) >= run.glyphs.size()) return oRoundToUnits(run.advance);
   return oRoundToUnits(run.glyphs[static_cast<size_t>(i)].x);
+}
+
+namespace {
+// The URW faces that stand for the 35 standard printer fonts, by their own PostScript names:
+// a printer or interpreter knows them by the standard names.
+const std::map<std::string, std::string>& standardNames() {
+  static const std::map<std::string, std::string> names = {
+      {"NimbusRoman-Regular", "Times-Roman"},
+      {"NimbusRoman-Bold", "Times-Bold"},
+      {"NimbusRoman-Italic", "Times-Italic"},
+      {"NimbusRoman-BoldItalic", "Times-BoldItalic"},
+      {"NimbusSans-Regular", "Helvetica"},
+      {"NimbusSans-Bold", "Helvetica-Bold"},
+      {"NimbusSans-Italic", "Helvetica-Oblique"},
+      {"NimbusSans-BoldItalic", "Helvetica-BoldOblique"},
+      {"NimbusSansNarrow-Regular", "Helvetica-Narrow"},
+      {"NimbusSansNarrow-Bold", "Helvetica-Narrow-Bold"},
+      {"NimbusSansNarrow-Oblique", "Helvetica-Narrow-Oblique"},
+      {"NimbusSansNarrow-BoldOblique", "Helvetica-Narrow-BoldOblique"},
+      {"NimbusMonoPS-Regular", "Courier"},
+      {"NimbusMonoPS-Bold", "Courier-Bold"},
+      {"NimbusMonoPS-Italic", "Courier-Oblique"},
+      {"NimbusMonoPS-BoldItalic", "Courier-BoldOblique"},
+      {"StandardSymbolsPS", "Symbol"},
+      {"URWBookman-Light", "Bookman-Light"},
+      {"URWBookman-LightItalic", "Bookman-LightItalic"},
+      {"URWBookman-Demi", "Bookman-Demi"},
+      {"URWBookman-DemiItalic", "Bookman-DemiItalic"},
+      {"URWGothic-Book", "AvantGarde-Book"},
+      {"URWGothic-BookOblique", "AvantGarde-BookOblique"},
+      {"URWGothic-Demi", "AvantGarde-Demi"},
+      {"URWGothic-DemiOblique", "AvantGarde-DemiOblique"},
+      {"C059-Roman", "NewCenturySchlbk-Roman"},
+      {"C059-Italic", "NewCenturySchlbk-Italic"},
+      {"C059-Bold", "NewCenturySchlbk-Bold"},
+      {"C059-BdIta", "NewCenturySchlbk-BoldItalic"},
+      {"P052-Roman", "Palatino-Roman"},
+      {"P052-Italic", "Palatino-Italic"},
+      {"P052-Bold", "Palatino-Bold"},
+      {"P052-BoldItalic", "Palatino-BoldItalic"},
+      {"Z003-MediumItalic", "ZapfChancery-MediumItalic"},
+      {"D050000L", "ZapfDingbats"},
+  };
+  return names;
+}
+}  // namespace
+
+bool oIsStandardPostScriptFont(const std::string& name) {
+  for (const auto& [urw, standard] : standardNames())
+    if (standard == name) return true;
+  return false;
+}
+
+bool oGetFontPostScriptName(const std::string& family, bool bold, bool italic, std::string* name,
+                            bool* boldOut, bool* italicOut) {
+  std::string faceName = family;
+  for (const Family& f : families)
+    if (f.name == family) faceName = f.face;
+  FcPattern* match = matchFace(faceName, bold, italic);
+  FcChar8* ps = nullptr;
+  bool found = false;
+  if (match && FcPatternGetString(match, FC_POSTSCRIPT_NAME, 0, &ps) == FcResultMatch && ps && *ps) {
+    std::string n = reinterpret_cast<const char*>(ps);
+    if (auto it = standardNames().find(n); it != standardNames().end()) n = it->second;
+    *name = n;
+    found = true;
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    // The styles the face carries itself are not synthesised.
+    if (weight >= FC_WEIGHT_DEMIBOLD) *boldOut = false;
+    if (slant != FC_SLANT_ROMAN) *italicOut = false;
+  }
+  if (match) FcPatternDestroy(match);
+  if (!found) {
+    *name = family;
+    for (char& c : *name)
+      if (c == ' ') c = '-';
+  }
+  return found;
+}
+
+bool mFontSfnt(int32_t index, std::string* sfnt, bool* cff) {
+  sfnt->clear();
+  *cff = false;
+  SizedFont* s = sizedFont(index, 12, false, true);
+  FT_Face face = cairo_ft_scaled_font_lock_face(s->font);
+  bool ok = false;
+  if (face && FT_IS_SFNT(face)) {
+    // The face's own tables, gathered into a font file of their own: a face of a collection
+    // becomes a plain font, and every table starts on a four-byte boundary.
+    struct Table {
+      FT_ULong tag;
+      std::string bytes;
+    };
+    std::vector<Table> tables;
+    FT_ULong count = 0;
+    FT_Sfnt_Table_Info(face, 0, nullptr, &count);
+    ok = count > 0;
+    for (FT_UInt i = 0; i < static_cast<FT_UInt>(count) && ok; ++i) {
+      FT_ULong tag = 0, length = 0;
+      if (FT_Sfnt_Table_Info(face, i, &tag, &length) != 0) {
+        ok = false;
+        break;
+      }
+      Table t{tag, std::string(length, '\0')};
+      FT_ULong got = length;
+      if (length > 0 &&
+          FT_Load_Sfnt_Table(face, tag, 0, reinterpret_cast<FT_Byte*>(t.bytes.data()), &got) != 0)
+        ok = false;
+      if (tag == FT_MAKE_TAG('C', 'F', 'F', ' ') || tag == FT_MAKE_TAG('C', 'F', 'F', '2')) *cff = true;
+      tables.push_back(std::move(t));
+    }
+    if (ok) {
+      std::sort(tables.begin(), tables.end(), [](const Table& a, const Table& b) { return a.tag < b.tag; });
+      auto put16 = [&](uint32_t v) {
+        sfnt->push_back(static_cast<char>(v >> 8));
+        sfnt->push_back(static_cast<char>(v));
+      };
+      auto put32 = [&](uint32_t v) {
+        put16(v >> 16);
+        put16(v & 0xFFFF);
+      };
+      const uint32_t n = static_cast<uint32_t>(tables.size());
+      uint32_t power = 1, log2 = 0;
+      while (power * 2 <= n) {
+        power *= 2;
+        ++log2;
+      }
+      put32(*cff ? 0x4F54544F : 0x00010000);
+      put16(n);
+      put16(power * 16);
+      put16(log2);
+      put16(n * 16 - power * 16);
+      uint32_t offset = 12 + 16 * n;
+      for (const Table& t : tables) {
+        uint32_t sum = 0;
+        for (size_t i = 0; i < t.bytes.size(); i += 4) {
+          uint32_t word = 0;
+          for (size_t k = 0; k < 4; ++k)
+            word = (word << 8) | (i + k < t.bytes.size() ? static_cast<uint8_t>(t.bytes[i + k]) : 0);
+          sum += word;
+        }
+        put32(static_cast<uint32_t>(t.tag));
+        put32(sum);
+        put32(offset);
+        put32(static_cast<uint32_t>(t.bytes.size()));
+        offset += (static_cast<uint32_t>(t.bytes.size()) + 3) & ~3u;
+      }
+      for (const Table& t : tables) {
+        sfnt->append(t.bytes);
+        sfnt->append((4 - t.bytes.size() % 4) % 4, '\0');
+      }
+    }
+  }
+  cairo_ft_scaled_font_unlock_face(s->font);
+  if (!ok) sfnt->clear();
+  return ok;
 }

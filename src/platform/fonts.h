@@ -91,3 +91,16 @@ uint32_t mGlyphForCodePoint(int32_t index, int32_t sixteenPoints, char32_t u);
 std::string mGlyphName(int32_t index, uint32_t glyph);
 // The Unicode code point of a byte in the Symbol encoding (0 when none).
 char32_t oSymbolToUnicode(uint8_t c);
+
+// The PostScript name of a family's face in a style, from fontconfig; the URW faces of the 35
+// standard printer fonts answer their standard names (Times-Bold, Helvetica, Symbol ...).
+// boldOut and italicOut are cleared for the styles the face carries itself; the others are to
+// be synthesised. Without a face: the family name with blanks as hyphens, and false.
+bool oGetFontPostScriptName(const std::string& family, bool bold, bool italic, std::string* name,
+                            bool* boldOut, bool* italicOut);
+// Whether a PostScript name is one of the 35 standard printer fonts.
+bool oIsStandardPostScriptFont(const std::string& name);
+// The sfnt (TrueType or OpenType font file) of the face a font-table entry draws with, made of
+// the face's own tables; cff is set for CFF outlines. False (and sfnt empty) when the face is
+// no sfnt or its tables cannot be read.
+bool mFontSfnt(int32_t index, std::string* sfnt, bool* cff);

@@ -29,6 +29,7 @@ void oResetFontHooks() {
       if (c == ' ') c = '-';
     return name;
   };
+  hooks.syntheticStyle = nullptr;
   hooks.stringWidth = [](oMeasurePort*, const char*, int32_t) {
     _oAssertionFailure(__FILE__, __LINE__, "oMeasurePort::stringWidth");
     return int32_t{0};
@@ -71,8 +72,11 @@ int32_t oGetFontIndex(const oFontID* id, int32_t size) {
   const bool bold = key.style & kStyleBold, italic = key.style & kStyleItalic;
   entry.psName = oFonts().postScriptName(family, bold, italic);
   if (entry.psName.size() > 253) entry.psName.resize(253);
-  entry.syntheticStyle = static_cast<uint8_t>((bold && !endsWith(entry.psName, "-Bold") ? 1 : 0) |
-                                              (italic && !endsWith(entry.psName, "-Italic") ? 2 : 0));
+  if (oFonts().syntheticStyle)
+    entry.syntheticStyle = oFonts().syntheticStyle(family, bold, italic);
+  else
+    entry.syntheticStyle = static_cast<uint8_t>((bold && !endsWith(entry.psName, "-Bold") ? 1 : 0) |
+                                                (italic && !endsWith(entry.psName, "-Italic") ? 2 : 0));
   if (Metrics.FontTableEnd == Metrics.FontTableAllocation) {
     const int32_t grown = Metrics.FontTableAllocation ? 2 * Metrics.FontTableAllocation : 8;
     table.reserve(static_cast<size_t>(grown));  // may raise; the table is then unchanged

@@ -41,13 +41,15 @@ struct oFontEntry {
 // What the table needs from the host layer.
 // Starts with stand-ins (oResetFontHooks, typeset/font_table.cpp); mInitFonts
 // (platform/fonts.cpp) fills familyName, stringWidth, stringZone and getAccentLoc with the
-// host's fonts at start-up. postScriptName keeps its stand-in (the family name, spaces as
-// hyphens).
+// host's fonts at start-up, and postScriptName and syntheticStyle with the faces' own names.
 struct oFontHooks {
   // Name of a family number.
   std::function<std::string(int16_t family)> familyName;
   // PostScript name of a family's face with the asked bold and italic.
   std::function<std::string(const std::string& family, bool bold, bool italic)> postScriptName;
+  // Of the asked styles, those the face lacks (kStyleBold, kStyleItalic): they are synthesised.
+  // Without it, a name ending in "-Bold" or "-Italic" carries that style.
+  std::function<uint8_t(const std::string& family, bool bold, bool italic)> syntheticStyle;
   // The measuring operations every port inherits (see oMeasurePort).
   std::function<int32_t(oMeasurePort*, const char*, int32_t)> stringWidth;
   std::function<void(oMeasurePort*, const char*, int32_t, oZone*)> stringZone;

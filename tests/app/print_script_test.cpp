@@ -127,6 +127,70 @@ TEST_F(PrintScript, PrintFromTheMenuWritesThePaginatedPdf) {
   }
 }
 
+// A destination ending in ".ps" makes the job the program's own PostScript: one document of as
+// many pages as the pagination gives (its fonts are standard ones: nothing is embedded), which
+// Ghostscript renders at the job's 300 dots per inch as the program's raster pages show them.
+// The comparison looks for each inked pixel within two pixels in the other picture and allows
+// 0.2% of the ink none: the two renderers shade glyph edges a little differently, but the first
+// statement left out (under 1% of a page's ink) or everything moved by 4 pixels leaves more
+// alone (both shown).
+TEST_F(PrintScript, PrintToAPostScriptFile) {
+  const std::string out = dir_ + "/out.ps";
+  ASSERT_EQ(Run("expect-window \"printing.vnb\"\n"
+                "choose-file " + dir_ + "/before.vnb\nmenu 129 8\n"
+                "choose-file " + out + "\nmenu 129 13\n"
+                "expect-no-dialog\n"
+                "choose-file " + dir_ + "/after.vnb\nmenu 129 8\n",
+                {notebook_}),
+            0);
+  const int32_t pages = Pagination().totalpages;
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(rasters_, pages);
+  const std::vector<uint8_t> bytes = ReadFileBytes(out);
+  const std::string ps(bytes.begin(), bytes.end());
+  EXPECT_EQ(ps.substr(0, 15), "%!PS-Adobe-3.0\n");
+  EXPECT_NE(ps.find("%%Pages: 3\n"), std::string::npos);
+  EXPECT_NE(ps.find("%%BoundingBox: 0 0 612 792\n"), std::string::npos);
+  EXPECT_EQ(ps.find("%%BeginResource"), std::string::npos);
+  EXPECT_NE(ps.find("%%DocumentNeededFonts:  Times-Roman\r"), std::string::npos);
+  EXPECT_NE(ps.find("%%Page: 3 3\n"), std::string::npos);
+  EXPECT_EQ(ps.substr(ps.size() - 16), "%%Trailer\n%%EOF\n");
+  EXPECT_EQ(ReadFileBytes(dir_ + "/before.vnb"), ReadFileBytes(dir_ + "/after.vnb"));
+  int status = 0;
+  const std::string log = RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pnggray -r300 -sOutputFile='" + dir_ +
+                                         "/page-%d.png' '" + out + "' 2>&1",
+                                     &status);
+  ASSERT_EQ(status, 0) << log;
+  EXPECT_EQ(log, "");
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/page-3.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/page-4.png"));
+  auto compare = [&](int32_t p, const std::string& mode) {
+    const std::string r = RunCommand("/usr/bin/python3 " QUANTORA_SOURCE_DIR "/tests/output/ink_compare.py '" + dir_ +
+                                     "/page-" + std::to_string(p) + ".png' '" + dir_ + "/raster-" + std::to_string(p) +
+                                     ".png' 300 300 " + mode);
+    double lonely = 1;
+    char paper[8] = {};
+    EXPECT_EQ(std::sscanf(r.c_str(), "%lf %7s", &lonely, paper), 2) << r;
+    EXPECT_STREQ(paper, "True") << "page " << p << ": ink outside the page rectangle";
+    return lonely;
+  };
+  for (int32_t p = 1; p <= pages; ++p) {
+    EXPECT_LT(compare(p, ""), 0.002) << "page " << p;
+  }
+  EXPECT_GT(compare(1, "shift"), 0.002);
+  EXPECT_GT(compare(2, "drop"), 0.002);  // the page whose first statement has the least ink
+}
+
+TEST_F(PrintScript, APostScriptFileThatCannotBeWrittenIsShown) {
+  ASSERT_EQ(Run("expect-window \"printing.vnb\"\n"
+                "choose-file " + dir_ + "/no/such/folder/out.ps\nmenu 129 13\n"
+                "expect-log \"dialog 803 2\"\n",
+                {notebook_}),
+            0);
+  EXPECT_EQ(rasters_, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/no"));
+}
+
 // A page whose row has a clip shows nothing below the clip and the header band above it, in
 // the program's raster and in the PDF alike; above the clip its statements are drawn.
 TEST_F(PrintScript, APageShowsNothingBelowItsClip) {

@@ -17,6 +17,7 @@ oHostWindow::~oHostWindow() {
 
 oHostBackend::~oHostBackend() = default;
 oHostPrintJob::~oHostPrintJob() = default;
+oHostPostScriptJob::~oHostPostScriptJob() = default;
 
 oCairoPrintJob::oCairoPrintJob(cairo_surface_t* surface, bool owns) : surface_(surface), owns_(owns) {}
 
@@ -51,6 +52,12 @@ bool oHostBackend::runPageSetup() { return false; }
 bool oHostBackend::runPrintDialog(const std::string&) { return false; }
 std::vector<oHostPageRange> oHostBackend::printRanges() { return {}; }
 std::unique_ptr<oHostPrintJob> oHostBackend::newPrintJob(const std::string&, int16_t* error) {
+  if (error) *error = -43;
+  return nullptr;
+}
+
+bool oHostBackend::printerAcceptsPostScript() { return false; }
+std::unique_ptr<oHostPostScriptJob> oHostBackend::newPostScriptJob(const std::string&, int16_t* error) {
   if (error) *error = -43;
   return nullptr;
 }

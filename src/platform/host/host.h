@@ -113,6 +113,16 @@ class oHostPrintJob {
   virtual int16_t finish() = 0;
 };
 
+// A print job of the program's own PostScript: the document's bytes are appended as they are
+// made, then sent or written as a whole. Destroyed without finish(), it sends or writes nothing.
+class oHostPostScriptJob {
+ public:
+  virtual ~oHostPostScriptJob();
+  // Appends bytes: 0, or the error code of the failure.
+  virtual int16_t write(const char* bytes, size_t length) = 0;
+  virtual int16_t finish() = 0;
+};
+
 // A job whose pages go to a cairo surface in points (a PDF file, the toolkit's job).
 class oCairoPrintJob : public oHostPrintJob {
  public:
@@ -216,6 +226,11 @@ class oHostBackend {
   // A new job for the accepted dialog (title: the document's name); null with *error set when
   // the service cannot start one.
   virtual std::unique_ptr<oHostPrintJob> newPrintJob(const std::string& title, int16_t* error);
+  // Whether the printer of the last accepted print dialog takes PostScript: its jobs are then
+  // the program's own PostScript documents.
+  virtual bool printerAcceptsPostScript();
+  // A PostScript job for that printer; null with *error set when none can be started.
+  virtual std::unique_ptr<oHostPostScriptJob> newPostScriptJob(const std::string& title, int16_t* error);
 
   // The clipboard: typed items of bytes, each named by a MIME type; text items are UTF-8. A
   // copy starts with clipboardClear (an empty set of offers), adds offers with clipboardPut

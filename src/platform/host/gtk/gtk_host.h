@@ -83,6 +83,8 @@ class oGtkHost : public oHostBackend {
   bool runPrintDialog(const std::string& documentName) override;
   std::vector<oHostPageRange> printRanges() override;
   std::unique_ptr<oHostPrintJob> newPrintJob(const std::string& title, int16_t* error) override;
+  bool printerAcceptsPostScript() override;
+  std::unique_ptr<oHostPostScriptJob> newPostScriptJob(const std::string& title, int16_t* error) override;
   // The document window the print dialogs are modal over (a GtkWindow), or null.
   void* dialogParent();
 

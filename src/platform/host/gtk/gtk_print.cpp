@@ -3,6 +3,10 @@
 // when the program has drawn them all. Toolkit callbacks only note what happened.
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
+#include <glib/gstdio.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <memory>
 #include <string>
@@ -38,6 +42,8 @@ PrintState& State() {
   return s;
 }
 
+bool SendAndWait(GtkPrintJob* job);
+
 class GtkJob : public oCairoPrintJob {
  public:
   // The surface is the job's own.
@@ -48,27 +54,109 @@ class GtkJob : public oCairoPrintJob {
 
   int16_t finish() override {
     if (!finishSurface()) return kErrPrintingUnavailable;
-    struct Sent {
-      bool done = false;
-      bool failed = false;
-    } sent;
-    gtk_print_job_send(
-        job_,
-        [](GtkPrintJob*, gpointer data, const GError* error) {
-          auto* s = static_cast<Sent*>(data);
-          s->failed = error != nullptr;
-          s->done = true;
-        },
-        &sent, nullptr);
-    while (!sent.done && !oQuitSignal) g_main_context_iteration(nullptr, TRUE);
-    return sent.failed || !sent.done ? kErrPrintingUnavailable : 0;
+    return SendAndWait(job_) ? 0 : kErrPrintingUnavailable;
   }
 
  private:
   GtkPrintJob* job_;
 };
 
+// Waits for a job sent to the printer; true when it went.
+bool SendAndWait(GtkPrintJob* job) {
+  struct Sent {
+    bool done = false;
+    bool failed = false;
+  } sent;
+  gtk_print_job_send(
+      job,
+      [](GtkPrintJob*, gpointer data, const GError* error) {
+        auto* s = static_cast<Sent*>(data);
+        s->failed = error != nullptr;
+        s->done = true;
+      },
+      &sent, nullptr);
+  while (!sent.done && !oQuitSignal) g_main_context_iteration(nullptr, TRUE);
+  return sent.done && !sent.failed;
+}
+
+// The program's PostScript for a printer that takes it: written to a temporary file, which the
+// job sends as it stands.
+class GtkPostScriptJob : public oHostPostScriptJob {
+ public:
+  GtkPostScriptJob(GtkPrintJob* job, int fd, std::string path) : job_(job), fd_(fd), path_(std::move(path)) {}
+  ~GtkPostScriptJob() override {
+    if (fd_ >= 0) close(fd_);
+    g_unlink(path_.c_str());
+    g_object_unref(job_);
+  }
+  GtkPostScriptJob(const GtkPostScriptJob&) = delete;
+  GtkPostScriptJob& operator=(const GtkPostScriptJob&) = delete;
+
+  int16_t write(const char* bytes, size_t length) override {
+    while (length > 0) {
+      const ssize_t n = ::write(fd_, bytes, length);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return static_cast<int16_t>(errno);
+      }
+      bytes += n;
+      length -= static_cast<size_t>(n);
+    }
+    return 0;
+  }
+  int16_t finish() override {
+    if (close(fd_) != 0) {
+      fd_ = -1;
+      return static_cast<int16_t>(errno);
+    }
+    fd_ = -1;
+    GError* failure = nullptr;
+    if (!gtk_print_job_set_source_file(job_, path_.c_str(), &failure)) {
+      if (failure) g_error_free(failure);
+      return kErrPrintingUnavailable;
+    }
+    return SendAndWait(job_) ? 0 : kErrPrintingUnavailable;
+  }
+
+ private:
+  GtkPrintJob* job_;
+  int fd_;
+  std::string path_;
+};
+
 }  // namespace
+
+bool oGtkHost::printerAcceptsPostScript() {
+  PrintState& s = State();
+  if (!s.printer || !gtk_printer_accepts_ps(s.printer)) return false;
+  // Print to File takes PostScript only when PostScript is the format chosen.
+  if (gtk_printer_is_virtual(s.printer)) {
+    const char* format = gtk_print_settings_get(s.settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
+    return format && g_strcmp0(format, "ps") == 0;
+  }
+  return true;
+}
+
+std::unique_ptr<oHostPostScriptJob> oGtkHost::newPostScriptJob(const std::string& title, int16_t* error) {
+  PrintState& s = State();
+  if (!s.printer) {
+    if (error) *error = kErrPrintingUnavailable;
+    return nullptr;
+  }
+  gchar* path = nullptr;
+  GError* failure = nullptr;
+  const int fd = g_file_open_tmp("quantora-print-XXXXXX.ps", &path, &failure);
+  if (fd < 0) {
+    if (failure) g_error_free(failure);
+    if (error) *error = kErrPrintingUnavailable;
+    return nullptr;
+  }
+  std::string name = path;
+  g_free(path);
+  GtkPrintJob* job =
+      gtk_print_job_new(title.empty() ? "Quantora" : title.c_str(), s.printer, s.settings, s.pageSetup);
+  return std::make_unique<GtkPostScriptJob>(job, fd, name);
+}
 
 void* oGtkHost::dialogParent() {
   for (oHostWindow* w : frontToBack())

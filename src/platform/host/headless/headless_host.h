@@ -85,6 +85,8 @@ class oHeadlessHost : public oHostBackend {
   bool runPrintDialog(const std::string& documentName) override;
   std::vector<oHostPageRange> printRanges() override { return printRangesSet; }
   std::unique_ptr<oHostPrintJob> newPrintJob(const std::string& title, int16_t* error) override;
+  bool printerAcceptsPostScript() override;
+  std::unique_ptr<oHostPostScriptJob> newPostScriptJob(const std::string& title, int16_t* error) override;
   bool printAvailable = true;
   std::vector<oHostPageRange> printRangesSet;
   std::string printPath;  // the PDF file the last accepted print dialog chose
