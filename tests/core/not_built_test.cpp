@@ -45,11 +45,11 @@ TEST_F(NotBuilt, ListedThingsAreNotAvailableByName) {
       // A listed command without a menu item is named by its capability.
       {[] { oMissingCommand("DoSolveByNewton"); },
        "solving equations by factoring and by Newton's method is not available in this version."},
-      {[] { oMissingHook("DialogSeams.InitGraphVarListBox"); }, "graphs and animation is not available in this version."},
+      {[] { oMissingHook("AnimationSeam.prepare"); }, "graphs and animation is not available in this version."},
       // Reached inside a command, a listed slot is named by the command.
       {[] {
          oRunningCommand running("DoConvertTableToList");
-         oMissingHook("DialogSeams.InitGraphVarListBox");
+         oMissingHook("AnimationSeam.prepare");
        },
        "Table to List is not available in this version."},
   };
