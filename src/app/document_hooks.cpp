@@ -7,6 +7,7 @@
 
 #include "app/menu_commands.h"
 #include "app/menu_state.h"
+#include "app/palette.h"
 #include "core/errors.h"
 #include "core/filename.h"
 #include "notebook/expand_commands.h"
@@ -105,6 +106,7 @@ void NotebookStart() {
   InstallPrefCommands();
   RegisterAppCommands();
   InstallMenuState();
+  InstallPalettes();
   FileViewHooks().NewNotebookComment = NewLeadingComment;
   InitManips();
   InitRandomSeed();
