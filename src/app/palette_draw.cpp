@@ -147,8 +147,20 @@ void drawFormula(oGraphPort* port, const std::string& label, const oZone& z) {
 // broken where it must be.
 void drawName(oGraphPort* port, const std::string& name, const oZone& z, const oColor& colour) {
   const int32_t width = z.right - z.left - 2;
-  const int32_t size = BigPalette() ? 12 : 7;
-  const int32_t f = font("Helvetica", size, true);
+  int32_t size = BigPalette() ? 12 : 7;
+  int32_t f = font("Helvetica", size, true);
+  // A smaller size first, so that single words stay whole where they can.
+  for (size_t w = 0, longest = 0; w <= name.size(); ++w) {
+    const size_t end = name.find_first_of(" /", w);
+    const std::string word = name.substr(w, end == std::string::npos ? std::string::npos : end - w);
+    if (word.size() > longest) {
+      longest = word.size();
+      while (size > (BigPalette() ? 10 : 6) && port->stringWidth(word.c_str(), f) > width)
+        f = font("Helvetica", --size, true);
+    }
+    if (end == std::string::npos) break;
+    w = end;
+  }
   std::vector<std::string> lines;
   std::string line;
   auto fits = [&](const std::string& s) { return port->stringWidth(s.c_str(), f) <= width; };
@@ -300,7 +312,14 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
   } else if (family != 0x6400) {
     face(port, z);
     const std::string label = labelOf(k);
-    if (!label.empty()) {
+    if (family == 0x4900 && (k & 0xFF) <= 0x0A) {
+      // A split digit button: each half types its own character.
+      const int32_t mid = (z.left + z.right) / 2;
+      const std::string left = k == 0x490A ? std::string("~s\xA5") : std::string("~r") + static_cast<char>('0' + (k & 0xFF));
+      const std::string right = k == 0x490A ? std::string("~r.") : std::string("~r") + static_cast<char>('1' + (k & 0xFF));
+      drawFormula(port, left, oZone{z.left, z.top, mid, z.bottom, 0, 0});
+      drawFormula(port, right, oZone{mid, z.top, z.right, z.bottom, 0, 0});
+    } else if (!label.empty()) {
       drawFormula(port, label, z);
     } else if (const char* name = PaletteCommandName(k)) {
       drawName(port, name, z, (k & 0xF000) == 0x7000 ? cForeComp : cForeCmd);
