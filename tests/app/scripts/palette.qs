@@ -1,0 +1,34 @@
+# The math palette on the program's own start-up: a new notebook shows palette 1 in its floating
+# window; its buttons act on the notebook as typing does. The absolute-value button wraps the
+# selected statement; the operator pop-up (pressed on its button, released on the division)
+# makes a fraction; the halves of a split digit button type their digits; menu 140 item 2
+# switches to the compact palette and, chosen again, hides it.
+menu 129 3
+expect-window "Palettes build 1"
+expect-menu 140 1 checked
+type "x+1"
+menu 136 6
+menu 136 1
+click 348 20 in "Palettes build 1"
+choose-file pal-abs.vnb
+menu 129 8
+menu 129 3
+type "2"
+down 372 20 in "Palettes build 1"
+up 420 44 in "Palettes build 1"
+type "3"
+choose-file pal-divide.vnb
+menu 129 8
+menu 129 3
+click 266 106 in "Palettes build 1"
+click 280 106 in "Palettes build 1"
+choose-file pal-digits.vnb
+menu 129 8
+menu 140 2
+expect-window "Palettes build 1"
+expect-menu 140 2 checked
+expect-menu 140 1 unchecked
+menu 140 2
+expect-menu 140 2 unchecked
+choose-file pal-hidden.vnb
+menu 129 8
