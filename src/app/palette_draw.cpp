@@ -19,7 +19,7 @@ namespace {
 
 constexpr oColor cBorderColor{204, 204, 204, 255}, cDarkBevel{51, 51, 51, 255},
     cBrightBevel{255, 255, 255, 255}, cBackColor{255, 255, 255, 255}, cForeComp{127, 0, 30, 255},
-    cForeCmd{0, 0, 127, 255}, cForeFont{0, 50, 100, 255}, cForeChar{0, 0, 0, 255},
+    cForeCmd{0, 0, 127, 255}, cForeChar{0, 0, 0, 255},
     cToggleOn{90, 90, 90, 255}, cToggleOnText{255, 255, 255, 255}, cToggleOff{235, 235, 235, 255};
 constexpr int32_t kButtonFaceImage = 0x3710;
 
@@ -59,12 +59,6 @@ constexpr LabelRow kLabels[] = {
     {0x5321, "~r\xEE"},          {0x5322, "~r\x80"},             {0x5323, "~r\x82"},
     {0x5324, "~r\xDB"},          {0x5325, "~r\x85"},             {0x5326, "~r\xB4"},
     {0x5327, "~r@"},
-};
-
-struct Cursor {
-  oGraphPort* port;
-  int32_t size;
-  int32_t h = 0;
 };
 
 // Draws (or, without a port, measures) a label at base line v; answers its width.
