@@ -14,6 +14,7 @@
 #include "notebook/info_commands.h"
 #include "notebook/click.h"
 #include "notebook/matrix_commands.h"
+#include "notebook/name_commands.h"
 #include "notebook/clipboard_commands.h"
 #include "notebook/context_menus.h"
 #include "notebook/cursor.h"
@@ -104,6 +105,7 @@ void NotebookStart() {
   InstallComments();
   InstallCommentEditor();
   InstallPrefCommands();
+  InstallNameCommands();
   RegisterAppCommands();
   InstallMenuState();
   InstallPalettes();

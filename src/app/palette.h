@@ -108,6 +108,13 @@ void InvalidatePalette();
 // The text a button of code shows when it has no picture, in the program's character set.
 std::string PaletteButtonLabel(uint32_t code);
 
+// ---- names palette ----
+// Lays out the five name-class pop-ups from the active notebook's declarations.
+void LayoutNamesInPalette();
+// The text of name button code (0x56xx): the declared name, "(x)" after a function's.
+std::string PaletteNameLabel(uint32_t code);
+int32_t PaletteNameFont();
+
 // ---- window ----
 void RevealPalette();
 // Applies a pending change of the palette shown (design: the active notebook's choice).

@@ -268,16 +268,7 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
     if (!d) return;
     const PaletteButton* faceButton = popupFace(*d);
     if (!faceButton) return;
-    if ((faceButton->command & 0xFF00) == 0x6800 && faceButton->command == k) {
-      // A name-class pop-up before its names are laid out: the class word of its help.
-      port->eraseZone(&z);
-      face(port, z);
-      static const char* const kClasses[] = {"Vars", "Consts", "Indep", "Integers", "Funcs"};
-      drawName(port, kClasses[(k & 0xFF) - 8], z, cForeCmd);
-      DrawButtonBeveling(port, z);
-    } else {
-      DrawButtonImage(port, *faceButton, z);
-    }
+    DrawButtonImage(port, *faceButton, z);
     const int32_t s = BigPalette() ? 10 : 5, b = Palette().ButtonBevelAmount;
     if (3 * b <= s) {
       port->startDeluxeLine(BigPalette() ? 2 : 1, &oOutsideButton, oLineStyle{}, 1);
@@ -298,6 +289,33 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
   }
   if (family == 0x6200) {
     drawToggle(port, k, z);
+    return;
+  }
+  if (family == 0x5600) {
+    // A declared name, left-aligned, cut at the button's right edge.
+    port->eraseZone(&z);
+    face(port, z);
+    const std::string name = PaletteNameLabel(k);
+    if (!name.empty()) {
+      oZone clip = z;
+      port->clipToZone(&clip);
+      port->setColors(&cForeChar, nullptr);
+      const int32_t f = PaletteNameFont();
+      port->drawString(name.c_str(), f, z.left + (BigPalette() ? 6 : 3),
+                       (z.top + z.bottom) / 2 + (BigPalette() ? 8 : 4));
+      port->clipToZone(nullptr);
+    }
+    DrawButtonBeveling(port, z);
+    return;
+  }
+  if (k >= 0x6A11 && k <= 0x6A15 && !hasPicture(static_cast<int32_t>(button.icon))) {
+    // The face of a name-class pop-up without names: the class, as its menu names it.
+    static const char* const kClassWords[] = {"Constants", "Variables", "Matrices", "Operators",
+                                              "Functions"};
+    port->eraseZone(&z);
+    face(port, z);
+    drawName(port, kClassWords[k - 0x6A11], z, cForeCmd);
+    DrawButtonBeveling(port, z);
     return;
   }
   port->eraseZone(&z);

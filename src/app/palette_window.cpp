@@ -299,8 +299,6 @@ void PalettePane::drawTip(const char* text, bool popupOpen) {
   ++s.ct;
 }
 
-PalettePane* thePane() { return static_cast<PalettePane*>(Palette().ThePalettePane); }
-
 void closeWindowQuietly() {
   PaletteState& s = Palette();
   if (!s.ThePalettePane) return;
@@ -357,7 +355,7 @@ void RevealPalette() {
   pane->initNormalPane(PaletteTitle().c_str(), s.ThePaletteZone, kPaletteWindowFlags);
   pane->birth();
   mNextActiveWindow = nextActive;
-  if (TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
+  LayoutNamesInPalette();
 }
 
 bool ClosePaletteWindow() {
@@ -391,6 +389,7 @@ void InstallPalettes() {
   NotebookHooks().InvalidatePalette = InvalidatePalette;
   NotebookHooks().DrawToggleModeButtons = DrawToggleModeButtons;
   FileViewHooks().ClosePaletteWindow = ClosePaletteWindow;
+  TypesetHooks().LayoutNamesInPalette = LayoutNamesInPalette;
   oWindowing().isHelpOn = [] { return Palette().IsHelpOn != 0; };
   oWindowing().endHelpMode = [] {
     PaletteState& s = Palette();
@@ -398,5 +397,4 @@ void InstallPalettes() {
     s.ct = 0;
     if (s.ThePalettePane) s.ThePalettePane->invalidate(nullptr);
   };
-  (void)thePane;
 }
