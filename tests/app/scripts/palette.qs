@@ -1,10 +1,12 @@
 # The math palette on the program's own start-up: a new notebook shows palette 1 in its floating
 # window; its buttons act on the notebook as typing does. The absolute-value button wraps the
 # selected statement; the operator pop-up (pressed on its button, released on the division)
-# makes a fraction; the halves of a split digit button type their digits; menu 140 item 2
-# switches to the compact palette and, chosen again, hides it. The name-class pop-ups list the
-# notebook's declarations: sin from the functions' pop-up takes the argument typed next, a
-# declared variable s is inserted from the variables' pop-up (after k, a, z, y and x).
+# makes a fraction; the halves of a split digit button type their digits; the AutoSimplify
+# toggle switches automatic simplification off. The name-class pop-ups list the notebook's
+# declarations: sin from the functions' pop-up takes the argument typed next, a declared
+# variable s is inserted from the variables' pop-up (after k, a, z, y and x). Closing the
+# palette window by its close box turns the notebook's palette preference off; menu 140 item 2
+# switches to the compact palette and, chosen again, hides it.
 menu 129 3
 expect-window "Palettes build 1"
 expect-menu 140 1 checked
@@ -24,6 +26,7 @@ menu 129 8
 menu 129 3
 click 266 106 in "Palettes build 1"
 click 280 106 in "Palettes build 1"
+click 12 96 in "Palettes build 1"
 choose-file pal-digits.vnb
 menu 129 8
 menu 129 3
@@ -39,6 +42,11 @@ menu 145 1
 down 420 40 in "Palettes build 1"
 up 394 84 in "Palettes build 1"
 choose-file pal-name.vnb
+menu 129 8
+menu 129 3
+close "Palettes build 1"
+expect-menu 140 1 unchecked
+choose-file pal-closed.vnb
 menu 129 8
 menu 140 2
 expect-window "Palettes build 1"
