@@ -107,7 +107,7 @@ std::string labelOf(uint32_t code) {
   if ((code & 0xFF00) == 0x5200) {
     std::string s = "~r(";
     s += static_cast<char>('0' + ((code >> 4) & 0xF));
-    s += "\xB4";  // the times sign of the program's character set
+    s += "~s\xB4~r";  // the times sign of the symbol font
     s += static_cast<char>('0' + (code & 0xF));
     return s + ")";
   }
@@ -149,7 +149,7 @@ void drawName(oGraphPort* port, const std::string& name, const oZone& z, const o
     const std::string word = name.substr(w, end == std::string::npos ? std::string::npos : end - w);
     if (word.size() > longest) {
       longest = word.size();
-      while (size > (BigPalette() ? 10 : 6) && port->stringWidth(word.c_str(), f) > width)
+      while (size > (BigPalette() ? 8 : 6) && port->stringWidth(word.c_str(), f) > width)
         f = font("Helvetica", --size, true);
     }
     if (end == std::string::npos) break;
