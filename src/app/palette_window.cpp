@@ -350,11 +350,13 @@ void RevealPalette() {
   // A floating window never becomes the active one: the notebook stays the target of the
   // buttons.
   oWindow* nextActive = mNextActiveWindow;
+  oWindow* frontmost = mFrontmostWindow;
   auto* pane = new PalettePane;
   s.ThePalettePane = pane;
   pane->initNormalPane(PaletteTitle().c_str(), s.ThePaletteZone, kPaletteWindowFlags);
   pane->birth();
   mNextActiveWindow = nextActive;
+  mFrontmostWindow = frontmost;
   LayoutNamesInPalette();
 }
 
