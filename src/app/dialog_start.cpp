@@ -14,6 +14,7 @@
 #include "integrals/integral_table.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/table_commands.h"
 #include "notebook/taylor_commands.h"
 #include "platform/app_hooks.h"
 #include "platform/fonts.h"
@@ -109,6 +110,23 @@ void InstallDialogSeams() {
     const int32_t status = DoBigExpandDialog(&a);
     if (remember) *remember = a.dontAsk;
     return status;
+  };
+  NewTableDialogHook() = [](Obj** shown, const char* from, const char* to, const char* count,
+                            const char* step, int32_t radio) {
+    DialogWidgetObj = shown;
+    NewTableAnswers a{};
+    a.radio = radio;
+    a.varRow = -1;
+    std::snprintf(a.from, sizeof a.from, "%s", from);
+    std::snprintf(a.to, sizeof a.to, "%s", to);
+    std::snprintf(a.step, sizeof a.step, "%s", count);
+    std::snprintf(a.separation, sizeof a.separation, "%s", step);
+    NewTableChoice c;
+    c.status = DoNewTableDialog(&a);
+    DialogWidgetObj = nullptr;
+    c.varRow = a.varRow;
+    c.radio = a.radio;
+    return c;
   };
   TaylorDialogHook() = [](Obj** shown, Obj** variable, int32_t order) {
     DialogWidgetObj = shown;

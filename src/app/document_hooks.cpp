@@ -23,6 +23,7 @@
 #include "graphs/graphs_start.h"
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
+#include "notebook/comment_matrices.h"
 #include "notebook/comments.h"
 #include "notebook/file_read.h"
 #include "notebook/file_view.h"
@@ -34,6 +35,7 @@
 #include "notebook/recovery.h"
 #include "notebook/session.h"
 #include "notebook/integral_commands.h"
+#include "notebook/table_commands.h"
 #include "notebook/taylor_commands.h"
 #include "notebook/isolate_commands.h"
 #include "notebook/commute_commands.h"
@@ -94,16 +96,19 @@ void NotebookStart() {
   InstallExpandCommands();
   InstallMatrixCommands();
   InstallTaylorCommands();
+  InstallTableCommands();
   InstallInfoCommands();
   InstallIsolateCommands();
   InstallCommuteCommands();
   InstallFindRootCommands();
   InstallIntegralCommands();
   InstallEncodingHooks();
+  InstallEncodingMatrices();
   InstallClipboardCommands();
   InitComments();
   InstallComments();
   InstallCommentEditor();
+  InstallCommentMatrices();
   InstallPrefCommands();
   InstallNameCommands();
   RegisterAppCommands();

@@ -12,6 +12,7 @@
 #include "core/file_streams.h"
 #include "core/input_streams.h"
 #include "core/line_reader.h"
+#include "editor/ematrix.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "editor/enode.h"
@@ -92,10 +93,8 @@ void CatDescription::defaultBands() {
 }
 
 void CatDescription::defaultMatrixMake() {
-  // Matrices come with the later editor work; until then a description has no default matrix,
-  // as after a file without one.
   delete defaultMatrix;
-  defaultMatrix = nullptr;
+  defaultMatrix = eNewFilledMatrix(1, 2);
 }
 
 void CatDescription::copyFrom(const CatDescription* other) {

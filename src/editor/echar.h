@@ -42,6 +42,9 @@ class eChar : public eExpr {
   void arrowDown(esel*) override {}
   void keystroke() override;
   void backspace(int32_t dir) override;
+  // Return and the new-field command change nothing on a character.
+  void newLine(int32_t) override;
+  void newField(int32_t) override;
   int32_t whereChar(uint8_t c) override;
   void asianKeystroke(uint16_t ch) override;
   virtual bool alphabetic() { return false; }

@@ -131,8 +131,6 @@ void eExpr::desize() { flags = static_cast<uint8_t>(flags & ~kSizeValid); }
 eExpr* eExpr::extract(esel*) { return dupExpr(); }
 void eExpr::insert(esel*, eExpr*) {}
 
-void eExpr::insertIntoMatrix(esel*, eMatrix*) { oError(kErrUnimplemented); }
-
 void eExpr::traverseSel(esel*, uint8_t, uint8_t, exprFn, charFn, selFn) {
   eAssertTag("eExpr::traverseSel");
 }
@@ -172,8 +170,6 @@ void eExpr::arrowFromRight(esel* s) {
 
 void eExpr::keystroke() { eAssertTag("eExpr::keystroke"); }
 void eExpr::backspace(int32_t) {}
-void eExpr::newLine(int32_t) {}
-void eExpr::newField(int32_t) {}
 
 int32_t eExpr::whereChar(uint8_t c) {
   for (int32_t i = 0; i < count; i++) {

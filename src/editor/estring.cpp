@@ -5,6 +5,7 @@
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "editor/edxstring.h"
+#include "editor/eslots.h"
 #include "editor/eselect.h"
 #include "editor/esize.h"
 #include "platform/graphics.h"
@@ -78,45 +79,6 @@ eString::~eString() {
   eReplaceSel(this, nullptr);
 }
 
-// ---- slots shared by rows and templates --------------------------------------------------------
-// A node with trailing child slots owns its children: these are the slot operations both kinds
-// share.
-namespace {
-void clearSlots(eExpr** slots, int32_t n) {
-  for (int32_t i = 0; i < n; i++) slots[i] = nullptr;
-}
-
-// Items are deleted without a breath: a destructor must not raise.
-void deleteSlots(eExpr** slots, int32_t n) {
-  for (int32_t i = 0; i < n; i++) {
-    delete slots[i];
-    slots[i] = nullptr;
-  }
-}
-
-eExpr* getSlot(eExpr** slots, int32_t n, int32_t i) { return i >= 0 && i < n ? slots[i] : nullptr; }
-
-eExpr* takeSlot(eExpr** slots, int32_t n, int32_t i) {
-  if (i < 0 || i >= n) return nullptr;
-  eExpr* e = slots[i];
-  slots[i] = nullptr;
-  if (e) e->parent = nullptr;
-  return e;
-}
-
-void setSlot(eExpr* owner, eExpr** slots, int32_t n, int32_t i, eExpr* e, const char* tag) {
-  if (i < 0 || i >= n) {
-    _oAssertionFailure(__FILE__, __LINE__, tag);
-    return;
-  }
-  delete takeSlot(slots, n, i);
-  slots[i] = e;
-  if (e) {
-    e->parent = owner;
-    e->index = i;
-  }
-}
-}  // namespace
 
 // ---- slots -----------------------------------------------------------------------------------
 
@@ -263,8 +225,10 @@ void eString::firstPosBackspace(int32_t) {
   if (anyFull) {
     eSelectSel(&backspaceSel);
   } else {
+    // A matrix's whole selection names the matrix itself, which removes itself; a template's
+    // names it as an item of its string.
     TheSel = &backspaceSel;
-    p->parent->backspace(-1);
+    (p->isMatrix() ? p : p->parent)->backspace(-1);
   }
 }
 

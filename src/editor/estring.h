@@ -20,6 +20,9 @@ class eString : public eExpr {
   void getWholeSel(esel* s) override;
   void insert(esel* s, eExpr* e) override;
   void insertIntoString(esel* s, eString* into) override;
+  void insertIntoMatrix(esel* s, eMatrix* into) override;
+  void newLine(int32_t i) override;
+  void newField(int32_t i) override;
   void traverseSel(esel* s, uint8_t split, uint8_t deep, exprFn ef, charFn cf, selFn sf) override;
   void keystroke() override;
   void backspace(int32_t dir) override;

@@ -42,6 +42,8 @@ class eWord : public eChar {
   void arrowFromRight(esel* s) override;
   void keystroke() override;
   void backspace(int32_t dir) override;
+  void newLine(int32_t i) override;
+  void newField(int32_t i) override;
   bool isWord() const override { return true; }
   bool isPunctuation() const override;
   int32_t whereChar(uint8_t c) override;

@@ -23,7 +23,8 @@ struct eMatrixLayout {
 
 // The editor classes the encoding meets beyond characters, words, strings, ruled paragraphs and
 // templates. Until registered each raises 13134.
-// Nothing fills it yet: every slot waits for the comment editor (on the not-built list).
+// The matrix slots are filled by InstallEncodingMatrices; the others wait for the comment editor
+// (on the not-built list).
 struct EncodingNodeHooks {
   // A template of a code, or null for a code the editor does not know.
   eExpr* (*newTemplate)(int32_t code) = nullptr;
@@ -43,6 +44,8 @@ struct EncodingNodeHooks {
                       eMatrixLayout* layout) = nullptr;
 };
 EncodingNodeHooks& EncodingNodes();
+// Fills the matrix slots with the editor's plain and ruled matrices (start-up).
+void InstallEncodingMatrices();
 
 // Most families one encoding names.
 inline constexpr int32_t kMaxEncodingFamilies = 50;

@@ -151,6 +151,8 @@ void InstallGraphs() {
   nh.DeDrawAllGraphs = [] { DeDrawAllGraphs(Session.ActiveNotebook); };
   auto& fh = FileViewHooks();
   fh.DeDrawAllGraphs = DeDrawAllGraphs;
+  // Tables keep the picture of their strip in the statement pixmap cache.
+  fh.DePxCache = DePxCache;
 
   RegisterPlainCommand("DoReDrawAll", DoReDrawAll);
   FindRootSeam().nearestGraph = NearestGraphForRoot;

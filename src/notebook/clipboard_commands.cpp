@@ -516,7 +516,7 @@ void InsertText(const char* text, int32_t length) {
   }
 }
 
-void PasteText() {
+std::string ClipboardPlainText() {
   int32_t mask = 0;
   oGetClipboardInfo(&mask);
   char* buffer = nullptr;
@@ -524,6 +524,11 @@ void PasteText() {
   if (mask & kFlavourText) oGetClipboardText(&buffer, &length, kFlavourText);
   std::string text = buffer ? std::string(buffer, static_cast<size_t>(length)) : std::string();
   if (buffer) _oDisposeMem(buffer);
+  return text;
+}
+
+void PasteText() {
+  std::string text = ClipboardPlainText();
   // The plain part a comment copy puts before its encoding.
   if (const size_t marker = text.find("]|Expr|["); marker != std::string::npos) text.resize(marker);
   if (text.empty()) {

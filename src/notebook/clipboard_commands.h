@@ -36,6 +36,8 @@ int32_t countem(Obj** statement);
 // Rewrites the dependency lists inside a copied tree from sources to their copies; a list with
 // a source that was not copied is dropped (a conclusion becomes an assumption).
 void AdjustContingencies(Obj** theory);
+// The clipboard's plain text (program character set), empty when it holds none.
+std::string ClipboardPlainText();
 // The record text of the selection's copy (an oAllocMem block the caller frees), or null.
 char* CopySelAsText(int32_t* length);
 // The selection's text for an instant message (the record text), and the selection or one

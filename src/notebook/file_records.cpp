@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "algebra/conclusions.h"
+#include "algebra/knowledge_effects.h"
 #include "algebra/rules.h"
 #include "core/errors.h"
 #include "core/messages.h"
@@ -26,7 +27,9 @@
 #include "notebook/manip_steps.h"
 #include "notebook/notebook.h"
 #include "notebook/session.h"
+#include "numeric/tables.h"
 #include "platform/popup_values.h"
+#include "core/real_to_int.h"
 
 namespace {
 
@@ -323,11 +326,75 @@ void rdEOF(Sel*) {
   Session.StillReading = 0;
 }
 
-void rdTableType(Sel*) {
+namespace {
+// One blank-separated field of at most 96 characters.
+void TableField(char* buf) {
+  int c = NextChar();
+  while (c == ' ') c = NextChar();
+  int32_t n = 0;
+  while (c >= 0 && c != ' ' && c != '\n') {
+    if (n >= 96) BadData();
+    buf[n++] = static_cast<char>(c);
+    c = NextChar();
+  }
+  if (n == 0) BadData();
+  buf[n] = 0;
+  if (c == '\n') Session.getstream->unGetChar(c);
+}
+}  // namespace
+
+void txTable(Obj** s) {
+  if (KnowledgeEffects().RefreshTable) KnowledgeEffects().RefreshTable(s);
+  const TableData d = *TableRec(s);
+  const int32_t flags = ((d.flags & kTableDetails) ? 1 : 0) | ((d.flags & kTableDefinition) ? 2 : 0);
+  Session.putstream->putF("~N%c%d %d ", (d.flags & kTableComplex) ? 'C' : 'R', static_cast<int>(d.kind), flags);
+  char buf[48];
+  FormatReal(d.start, buf, true, 1);
+  Put(buf);
+  Put(" ");
+  FormatReal(d.step, buf, true, 1);
+  Put(buf);
+  Session.putstream->putF(" %d ? ? ? ?\n", static_cast<int>(d.count));
+  std::string values = TableText(s);
+  Session.putstream->putText(values.data(), static_cast<int32_t>(values.size()));
+  // The values end with a line feed: the head starts a fresh line.
+  Session.ShouldNewLineHere = Session.putstream->count + kLineRoom;
+  PutObj(TableHead(s), 0);
+  txPropInfo(s);
+}
+
+void rdTable(Sel* place) {
   int c = ReadFieldChar();
   if (c != 'R' && c != 'C') BadData();
-  oErrorAuxString("~N");
-  oError(13134);
+  const bool complex = c == 'C';
+  GetShort(1, 1);
+  const int16_t flags = GetShort(0, 15);
+  char field[100];
+  TableField(field);
+  const double start = StringToReal(field);
+  TableField(field);
+  const double step = StringToReal(field);
+  TableField(field);
+  const int32_t count = oRealToInt32(StringToReal(field));
+  if (count < 0) BadData();
+  for (c = NextChar(); c >= 0 && c != '\n'; c = NextChar()) {
+  }
+  Obj** t = NewTable(1, complex, 0);
+  struct Owner {
+    Obj** t;
+    ~Owner() {
+      if (t) DisposeObj(t);
+    }
+  } owner{t};
+  TableRec(t)->flags = static_cast<uint8_t>(TableRec(t)->flags | ((flags & 1) ? kTableDetails : 0) |
+                                            ((flags & 2) ? kTableDefinition : 0));
+  TableRec(t)->start = start;
+  TableRec(t)->step = step;
+  ReadInTable(t, count, Session.getstream);
+  if (TableRec(t)->count != count) BadData();
+  owner.t = nullptr;
+  InsertReadStatement(t, place);
+  Select(TableHead(t), kWhole);
 }
 
 void InstallRecordReaders() {
@@ -335,7 +402,7 @@ void InstallRecordReaders() {
   RegisterRecordReader('B', rdPageBreak);
   RegisterRecordReader('H', rdRule);
   RegisterRecordReader('I', rdIndep);
-  RegisterRecordReader('N', rdTableType);
+  RegisterRecordReader('N', rdTable);
   RegisterRecordReader('T', rdCaseTheory);
   RegisterRecordReader('V', rdVarDef);
   RegisterRecordReader('c', rdContingency);

@@ -38,8 +38,9 @@ void rdThEnd(Sel* place);
 void rdContingency(Sel* place);
 void rdPropInfo(Sel* place);
 void rdEOF(Sel* place);
-// Record N checks its type letter; the table itself comes from the tables' own reader.
-void rdTableType(Sel* place);
+// Numeric tables: the header line, the values as table text, then the head typed back.
+void txTable(Obj** table);
+void rdTable(Sel* place);
 
 // Inserts a new statement relative to the place's selection entry (behind the statement
 // holding it and its outline kids; first in a selected empty theory; at the end of the main

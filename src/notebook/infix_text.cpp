@@ -403,6 +403,7 @@ void InstallTextWriters() {
   TextMsg.Register('B', txPageBreak);
   TextMsg.Register('H', txRule);
   TextMsg.Register('I', txIndep);
+  TextMsg.Register('N', txTable);
   TextMsg.Register('V', txVarDef);
   TextMsg.Register('T', txTheory);
 }

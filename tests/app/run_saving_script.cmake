@@ -1,10 +1,10 @@
 # Runs the program headless on a script that saves notebooks into the working folder, then
 # checks that it ended normally and what the saved files hold. CHECKS is a list separated by
-# '|' of "FILE>TEXT" (FILE holds TEXT) and "FILE!TEXT" (FILE does not); "\n" in TEXT stands
-# for a line break.
+# '|' of "FILE>TEXT" (FILE holds TEXT), "FILE!TEXT" (FILE does not) and "FILE=OTHER" (FILE
+# holds the same bytes as the saved file OTHER); "\n" in TEXT stands for a line break.
 string(REPLACE "|" ";" checks "${CHECKS}")
 foreach(check IN LISTS checks)
-  string(REGEX REPLACE "[>!].*" "" file "${check}")
+  string(REGEX REPLACE "[>!=].*" "" file "${check}")
   file(REMOVE "${file}")
 endforeach()
 execute_process(COMMAND ${PROGRAM} --headless --script ${SCRIPT}
@@ -13,7 +13,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "exit code ${rc}\n${out}\n${err}")
 endif()
 foreach(check IN LISTS checks)
-  string(REGEX MATCH "^([^>!]*)([>!])(.*)$" parts "${check}")
+  string(REGEX MATCH "^([^>!=]*)([>!=])(.*)$" parts "${check}")
   set(file "${CMAKE_MATCH_1}")
   set(mode "${CMAKE_MATCH_2}")
   string(REPLACE "\\n" "\n" wanted "${CMAKE_MATCH_3}")
@@ -21,6 +21,13 @@ foreach(check IN LISTS checks)
     message(FATAL_ERROR "${file} was not saved\n${out}\n${err}")
   endif()
   file(READ "${file}" text)
+  if(mode STREQUAL "=")
+    file(READ "${wanted}" other)
+    if(NOT text STREQUAL other)
+      message(FATAL_ERROR "${file} differs from ${wanted}:\n${text}\n----\n${other}")
+    endif()
+    continue()
+  endif()
   string(FIND "${text}" "${wanted}" at)
   if(mode STREQUAL ">" AND at EQUAL -1)
     message(FATAL_ERROR "${file} lacks \"${wanted}\":\n${text}")

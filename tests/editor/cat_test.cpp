@@ -12,6 +12,8 @@
 #include "core/input_streams.h"
 #include "core/memory.h"
 #include "editor/cat_description.h"
+#include "editor/ematrix.h"
+#include "editor/eword.h"
 
 namespace {
 
@@ -58,7 +60,13 @@ TEST(CatDescriptions, DefaultContents) {
     EXPECT_STREQ(d.string(band, 0x0D), "?013");
     EXPECT_STREQ(d.string(band, 0xE9), "?233");
   }
-  EXPECT_EQ(d.defaultMatrix, nullptr);
+  // The built-in default matrix: one row of two placeholders.
+  ASSERT_NE(d.defaultMatrix, nullptr);
+  ASSERT_TRUE(d.defaultMatrix->isMatrix());
+  const auto* m = static_cast<const eMatrix*>(d.defaultMatrix);
+  EXPECT_EQ(m->rows, 1);
+  EXPECT_EQ(m->columns, 2);
+  for (int32_t i = 0; i < 2; i++) EXPECT_STREQ(static_cast<eWord*>(m->get(i)->get(0))->text(), "?");
 }
 
 TEST(CatDescriptions, AFileReplacesOnlyWhatItDefines) {
@@ -71,7 +79,7 @@ TEST(CatDescriptions, AFileReplacesOnlyWhatItDefines) {
   EXPECT_STREQ(d.styles[3].family, "Helvetica");
   EXPECT_EQ(d.styles[3].size, 14);
   EXPECT_EQ(d.styles[3].bold, 1);
-  EXPECT_EQ(d.defaultMatrix, nullptr);
+  EXPECT_EQ(d.defaultMatrix, nullptr);  // a loaded file without a "Cp" record has none
   // The same file again gives the same description.
   CatDescription again;
   ASSERT_EQ(Load(&again, file), 0);

@@ -84,8 +84,9 @@ class TPort : public oGraphPort {
   void drawString(const char* t, int32_t, int32_t h, int32_t v) override {
     add("text(" + std::string(t) + "@" + std::to_string(h) + "," + std::to_string(v) + ")");
   }
-  void startDeluxeLine(int32_t w, const oColor*, oLineStyle, uint8_t) override {
+  void startDeluxeLine(int32_t w, const oColor*, oLineStyle style, uint8_t) override {
     add("pen(" + std::to_string(w) + ")");
+    styles += "style(" + std::to_string(style) + ") ";
   }
   void moveTo(int32_t h, int32_t v) override { add("moveTo(" + xy(h, v) + ")"); }
   void lineTo(int32_t h, int32_t v) override { add("lineTo(" + xy(h, v) + ")"); }
@@ -95,6 +96,7 @@ class TPort : public oGraphPort {
   void restorePix(int32_t h, int32_t v, oPixMap*) override { add("restore(" + xy(h, v) + ")"); }
 
   std::string log;
+  std::string styles;  // the line style of every pen, in order
 
  private:
   static std::string xy(int32_t h, int32_t v) { return std::to_string(h) + "," + std::to_string(v); }

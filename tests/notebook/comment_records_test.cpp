@@ -3,7 +3,9 @@
 #include <string>
 
 #include "core/errors.h"
+#include "editor/echar.h"
 #include "editor/edxstring.h"
+#include "editor/ematrix.h"
 #include "editor/estring.h"
 #include "editor/eword.h"
 #include "expr/theories.h"
@@ -15,7 +17,7 @@
 
 namespace {
 
-// Items of a row: words as their text, blanks "_", rows in brackets.
+// Items of a row: words as their text, blanks "_", rows in brackets, matrices' cells in braces.
 std::string Items(eExpr* s) {
   std::string out;
   for (int32_t i = 0; i < s->count; i++) {
@@ -27,6 +29,8 @@ std::string Items(eExpr* s) {
       out += "_";
     else if (e->isString())
       out += "[" + Items(e) + "]";
+    else if (e->isMatrix())
+      out += "{" + Items(e) + "}";
   }
   return out;
 }
@@ -67,13 +71,7 @@ class CommentRecords : public FileTest {
     FileTest::SetUp();
     InstallComments();
     ResetCompatFontMap();
-    // A galley stands in as a plain row of its cells.
-    EncodingNodes().newMatrix = [](int32_t rows, int32_t columns, eExpr** cells,
-                                   const eMatrixLayout*) -> eExpr* {
-      eSimpString* s = eNewString(rows * columns);
-      for (int32_t i = 0; i < rows * columns; i++) s->set(i, cells[i]);
-      return s;
-    };
+    InstallEncodingMatrices();
   }
   void TearDown() override {
     EncodingNodes() = EncodingNodeHooks{};
@@ -136,7 +134,12 @@ TEST_F(CommentRecords, OlderTextWithTwoLineFeedsBecomesAGalleyOfThree) {
   eExpr* text = TextOf(Comments()[0]);
   ASSERT_TRUE(text->isDxString());
   EXPECT_EQ(static_cast<eDxString*>(text)->colWidth, 200);
-  EXPECT_EQ(Items(text), "[[ab]|[cd]|[ef]]");
+  EXPECT_EQ(Items(text), "{[ab]|[cd]|[ef]}");
+  auto* galley = static_cast<eMatrix*>(text->get(0));
+  ASSERT_TRUE(galley->isDxMatrix());
+  EXPECT_EQ(galley->rows, 3);
+  EXPECT_EQ(galley->columns, 1);
+  for (int32_t r = 0; r < 3; r++) EXPECT_TRUE(galley->getMat(r, 0)->isDxString());
   auto* ab = static_cast<eWord*>(text->get(0)->get(0)->get(0));
   tsts style;
   UnpackTypeStyle(&style, &ab->style);
@@ -144,6 +147,43 @@ TEST_F(CommentRecords, OlderTextWithTwoLineFeedsBecomesAGalleyOfThree) {
   EXPECT_EQ(style.size, 14);
   EXPECT_EQ(style.bold, 1);
   EXPECT_EQ(ab->color, 0xE0);
+}
+
+TEST_F(CommentRecords, MatricesWriteReadAndWriteAgainByteForByte) {
+  tsts plain;
+  ZeroTypeStyle(&plain);
+  auto cell = [&](const char* t) { return eNewStr1(eNewWord(t, 0, &plain, 0)); };
+  eDxMatrix* ruled = eNewDxMatrix(2, 2, nullptr);
+  ruled->colAlign = '=';
+  ruled->tightEdges = 1;
+  ruled->rowRules[0] = 0x5;
+  ruled->rowRules[2] = 0x9;
+  ruled->colRules[1] = 0x14;
+  ruled->color = 0xE0;
+  for (int32_t i = 0; i < 4; i++) ruled->set(i, cell(i % 2 ? "x" : "y"));
+  eSimpMatrix* simple = eNewMatrix(1, 2);
+  simple->set(0, cell("p"));
+  simple->set(1, eNewBlank());
+  eDxString* d = eNewDxString(3, nullptr);
+  d->set(0, ruled);
+  d->set(1, eNewPseudo('s', &plain, 0));
+  d->set(2, simple);
+  AppendProp(NewCommentFromExpr(d, 'c'), MainTheory);
+  const std::string first = WriteTheory();
+  DeleteObj(MainTheory, FirstProp(MainTheory), (*MainTheory)->count);
+  ASSERT_EQ(Read(first), 0) << first << loggedInfo();
+  ASSERT_EQ(Comments().size(), 1u);
+  eExpr* text = TextOf(Comments()[0]);
+  EXPECT_EQ(Items(text), "{[y]|[x]|[y]|[x]}|_|{[p]|[]}");
+  auto* back = static_cast<eDxMatrix*>(text->get(0));
+  ASSERT_TRUE(back->isDxMatrix());
+  EXPECT_EQ(back->colAlign, '=');
+  EXPECT_EQ(back->tightEdges, 1);
+  EXPECT_EQ(back->rowRules[2], 0x9);
+  EXPECT_EQ(back->colRules[1], 0x14);
+  EXPECT_EQ(back->color, 0xE0);
+  EXPECT_FALSE(text->get(2)->isDxMatrix());
+  EXPECT_EQ(WriteTheory(), first);
 }
 
 TEST_F(CommentRecords, TheFontMapNamesFamilies) {

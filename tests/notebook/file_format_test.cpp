@@ -21,6 +21,7 @@
 #include "notebook/file_records.h"
 #include "notebook/key_handlers.h"
 #include "notebook/session.h"
+#include "numeric/tables.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -204,8 +205,24 @@ TEST_F(FileTest, RecordChecks) {
   EXPECT_EQ(Read("~Hs(a):(b)~p0\n0 ~s"), 13136);
   nb = NewActive();
   EXPECT_EQ(Read("~NX1 0 "), 13136);
+  // A table record: its type letter, its dimension and the lines of its values.
+  for (const char* bad : {"~NR2 0 0 1 1 ? ? ? ?\n5\n?~p0\n0 ", "~NR1 0 0 1 2 ? ? ? ?\n1 2\n3\n?~p0\n0 ",
+                          "~NC1 0 0 1 2 ? ? ? ?\n1\t2\t3\n4\t5\n?~p0\n0 ", "~NR1 0 0 1 3 ? ? ? ?\n1\n2\n",
+                          "~NR1 16 0 1 1 ? ? ? ?\n1\n?~p0\n0 "}) {
+    nb = NewActive();
+    EXPECT_EQ(Read(bad), 13136) << bad;
+  }
   nb = NewActive();
-  EXPECT_EQ(Read("~NR1 0 "), 13134);  // tables come with their own reader
+  ASSERT_EQ(Read("~NC1 3 -1 0.5 2 ? ? ? ?\n1\t-2\n?\t\xB0\ny~p0\n0 "), 0);
+  Obj** t = SubObj(MainTheory, FirstProp(MainTheory));
+  ASSERT_EQ((*t)->type, 'N');
+  EXPECT_EQ(TableRec(t)->flags, kTableComplex | kTableDetails | kTableDefinition);
+  EXPECT_EQ(TableRec(t)->start, -1);
+  EXPECT_EQ(TableRec(t)->step, 0.5);
+  ASSERT_EQ(TableRec(t)->count, 2);
+  EXPECT_EQ(TableRow(t, 0).im, -2);
+  EXPECT_TRUE(std::isinf(TableRow(t, 1).im));
+  EXPECT_EQ((*TableHead(t))->type, '\'');
 }
 
 TEST_F(FileTest, ADependencyThatCannotBeNamedIsLeftOut) {

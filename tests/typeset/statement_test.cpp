@@ -1,6 +1,7 @@
 // Sentence templates and the layout of statements, on the recording port of the typesetting
 // tests (5 units per byte, sizes 14, 10 and 9, statement icons shown).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "typeset/statements.h"
 #include "typeset/word_wrap.h"
 #include "typeset/zone.h"
+#include "typeset/table_layout.h"
+#include "numeric/tables.h"
 #include "typeset_fixture.h"
 
 namespace {
@@ -642,6 +645,122 @@ TEST_F(StatementTest, PropertyDotsOfCollapsedRows) {
   dots(200, kFlagCollapsed | kFlagLocked, 0);
   EXPECT_TRUE(sport.calls.empty());
   DisposeObj(m);
+}
+
+}  // namespace
+
+// ---- Numeric tables ------------------------------------------------------------------------
+
+namespace {
+
+class TablePort : public StatementPort {
+ public:
+  void paintZone(const oZone* z, const oColor*) override { bars.push_back(*z); }
+  std::vector<oZone> bars;
+};
+
+class TableLayoutTest : public StatementTest {
+ protected:
+  void SetUp() override {
+    StatementTest::SetUp();
+    SetDrawPort(&tport);
+    Metrics.tWhere = oZone{0, 0, 500, 500, 0, 0};
+  }
+  // The bars of a table of the values, drawn at (0, 0).
+  std::vector<oZone> Bars(const std::vector<double>& values) {
+    Obj** t = NewR1Table(0, 1, static_cast<int32_t>(values.size()), values.data());
+    SizeTableDisplay(t);
+    height = TableRec(t)->displayHeight;
+    tport.bars.clear();
+    DrawTableDisplay(t, 0, 0);
+    DisposeObj(t);
+    return tport.bars;
+  }
+  TablePort tport;
+  int32_t height = 0;
+};
+
+TEST_F(TableLayoutTest, DisplayWidthGrowsWithTheLogarithmOfTheCount) {
+  for (auto [n, width] : {std::pair{0, 16}, {10, 119}}) {
+    Obj** t = NewR1Table(0, 1, n, nullptr);
+    SizeTableDisplay(t);
+    EXPECT_EQ(TableRec(t)->displayWidth, width) << n;
+    EXPECT_TRUE(std::isnan(TableRec(t)->minimum));
+    DisposeObj(t);
+  }
+}
+
+TEST_F(TableLayoutTest, BarsRiseFromTheirBase) {
+  // All 5: the base is 0 and every bar fills the height.
+  for (const oZone& b : Bars(std::vector<double>(10, 5))) {
+    EXPECT_EQ(b.top, 0);
+    EXPECT_EQ(b.bottom, height);
+  }
+  // All 0: the range is -1 to 1 and the bars have no height.
+  EXPECT_TRUE(Bars(std::vector<double>(10, 0)).empty());
+  // 1 to 10: base 0.1, so the bar of 1 is a sliver at the bottom and the bar of 10 is full.
+  std::vector<double> rising{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  std::vector<oZone> bars = Bars(rising);
+  ASSERT_EQ(bars.size(), 10u);
+  EXPECT_EQ(bars.back().top, 0);
+  EXPECT_EQ(bars.front().bottom, height);
+  EXPECT_EQ(bars.front().top, static_cast<int32_t>(std::floor((10.0 - 1.0) * height / 9.9 + 0.5)));
+  // -3 to 7: bars hang from and rise above the zero line at 7/10 of the height.
+  bars = Bars({-3, 7});
+  ASSERT_EQ(bars.size(), 2u);
+  const int32_t zero = static_cast<int32_t>(std::floor(7.0 * height / 10 + 0.5));
+  EXPECT_EQ(bars[0].top, zero);
+  EXPECT_EQ(bars[0].bottom, height);
+  EXPECT_EQ(bars[1].top, 0);
+  EXPECT_EQ(bars[1].bottom, zero);
+  // 24 rows leave a one-unit gap before each bar; 25 rows touch.
+  for (int32_t n : {24, 25}) {
+    bars = Bars(std::vector<double>(static_cast<size_t>(n), 1));
+    int32_t gaps = 0;
+    for (size_t i = 1; i < bars.size(); ++i) gaps += bars[i].left - bars[i - 1].right;
+    EXPECT_EQ(gaps > 0, n == 24) << n;
+  }
+}
+
+TEST_F(TableLayoutTest, CellGeometryAndEmptyRange) {
+  Obj** t = NewC1Table(0, 1, 1, nullptr);
+  TableRec(t)->flags |= kTableDetails;
+  ResizeTable(t, 2, true);
+  int32_t w, h, m;
+  SizeTable(t, &w, &h, &m);
+  const TableData d = *TableRec(t);
+  const int32_t M = Metrics.dMainSize, L = TableLineHeight(), D = Metrics.dDoubleSize[0];
+  const int32_t y1 = d.stripHeight + M + Metrics.dEight + Metrics.dTwo;
+  const int32_t values = y1 + 3 * L + Metrics.dFour;
+  struct Case {
+    int32_t field, left, top, right;
+  } cases[] = {
+      {kFieldStart, 7 * M, y1, 7 * M + d.cellWidth - M},
+      {kFieldNone, 7 * M, y1, 7 * M + d.cellWidth - M},
+      {kFieldEnd, 7 * M + d.cellWidth + D, y1, 7 * M + 2 * d.cellWidth + D - M},
+      {kFieldCount, 7 * M, y1 + L, 7 * M + d.cellWidth - M},
+      {kFieldStep, 7 * M + d.cellWidth + D, y1 + L, 7 * M + 2 * d.cellWidth + D - M},
+      {0, d.cellWidth + d.headWidth + 4 * M, values, 2 * d.cellWidth + d.headWidth + 4 * M},
+      {3, 2 * d.cellWidth + d.headWidth + 4 * M, values + L, 3 * d.cellWidth + d.headWidth + 4 * M},
+  };
+  for (const Case& c : cases) {
+    oZone z;
+    GetTableCellLocation(t, c.field, &z);
+    EXPECT_EQ(z.left, c.left) << c.field;
+    EXPECT_EQ(z.top, c.top) << c.field;
+    EXPECT_EQ(z.right, c.right) << c.field;
+    EXPECT_EQ(z.bottom, c.top + 15 * L / 16) << c.field;
+  }
+  EXPECT_EQ(h, d.stripHeight + 5 * L + M + Metrics.dSixteen + Metrics.dFour);
+  // Every value empty: the least and greatest show "?".
+  Metrics.tWhere = oZone{0, 0, w, h, 0, 0};
+  Metrics.VisDrawArea = oZone{0, 0, 1000, 1000, 0, 0};
+  tport.calls.clear();
+  DrawTable(t);
+  int32_t unknowns = 0;
+  for (const std::string& s : tport.Strings()) unknowns += s.rfind("?@", 0) == 0;
+  EXPECT_EQ(unknowns, 2 + 4);  // minimum, maximum and the four empty values
+  DisposeObj(t);
 }
 
 }  // namespace

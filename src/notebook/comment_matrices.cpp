@@ -1,0 +1,39 @@
+// Matrices in comments: the building families of matrices and of the matrix index word.
+#include "notebook/comment_matrices.h"
+
+#include "core/errors.h"
+#include "editor/editing.h"
+#include "editor/ematrix.h"
+#include "notebook/session.h"
+
+namespace {
+
+// 0x52rc: r rows and c columns of placeholders. A code with no rows or no columns builds nothing.
+eExpr* BuildMatrix(int32_t code) {
+  const int32_t rows = (code >> 4) & 15, cols = code & 15;
+  if (rows == 0 || cols == 0) return nullptr;
+  return eNewFilledMatrix(rows, cols);
+}
+
+// 0x5401: the index word of the cell the entry lies in, numbered as the index dialog set. Outside
+// a matrix the entry keeps its place before the error goes on.
+eExpr* BuildIndexWord(int32_t code) {
+  if ((code & 0x7FFF) != 0x5401) return nullptr;
+  eExpr* word = nullptr;
+  int16_t err = oCatchError([&] {
+    word = DoInsertIJ(TheSel, Session.InsertIJStartIndex, Session.InsertIJNestDepth,
+                      Session.InsertIJRowFactor, Session.InsertIJColFactor);
+  });
+  if (err) {
+    eSelectSel(TheSel);
+    oError(err);
+  }
+  return word;
+}
+
+}  // namespace
+
+void InstallCommentMatrices() {
+  eRegisterBuildFamily(0x52, BuildMatrix);
+  eRegisterBuildFamily(0x54, BuildIndexWord);
+}

@@ -1,0 +1,48 @@
+// The numeric-table commands: New Table over its dialog, tables pasted from numeric text, and
+// committing a table's cell editor; the start-up that fills the tables' hooks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+struct Obj;
+
+// The New Table settings: kept for as long as the program runs, each use of the dialog leaving
+// its values as the next defaults.
+struct NewTableSettings {
+  double start = 0, end = 6.3, step = 0.0984375;
+  int32_t count = 64;
+  Obj** variable = nullptr;  // owned copy, or null
+  bool complex = false;
+};
+NewTableSettings& TableSettings();
+
+// What the New Table dialog answered: its status (0 cancelled), the variable row chosen (-1
+// none) and the complex choice (radio 0 real, 1 complex).
+struct NewTableChoice {
+  int32_t status = 0;
+  int32_t varRow = -1;
+  int32_t radio = 0;
+};
+// Shows dialog 823 over the prepared variable list with shown in its widget and the settings'
+// texts. The start-up fills it; tests put a scripted answer in it.
+std::function<NewTableChoice(Obj** shown, const char* from, const char* to, const char* count,
+                             const char* step, int32_t radio)>&
+NewTableDialogHook();
+
+// The dialog's callbacks: read the texts into the settings, recompute the step or the end.
+void GetNumbers();
+void NTRecalcIncr(int32_t item);
+void NTChangeSeparation();
+
+// The command (menu 165 item 1, code 0x7520).
+void DoNewTable();
+// Runs the dialog for the expression at place (null: the empty placeholder) and inserts the
+// table after place's row in theory.
+void FormTable(Obj** place, Obj** expression, Obj** theory);
+// A new table made from numeric text, inserted at the insertion point.
+void PasteNewTable(const char* text, int32_t length);
+// Commits the cell editor's text into the selected field when an edit is pending.
+void RefreshTable(Obj** table);
+
+void InstallTableCommands();
