@@ -77,19 +77,7 @@ void EvPartial(Obj** op, Rest&& rest) {
   if (!IsClassTwoVariable(v)) ErrorNObj(kErrDerivativeVariable, v ? v : op);
   CalcObj(v);
   double x0 = PopReal();
-  // A variable without a declared differential steps by the default one. Working out the
-  // default may start calculations of its own, so the enclosing one is kept.
-  double h = 0;
-  uint8_t cheat = GetVarDiffCheat;
-  GetVarDiffCheat = 1;
-  int16_t code = oCatchError([&] {
-    KeepCalcState([&] {
-      GetVarDiff(v);
-      h = PopReal();
-    });
-  });
-  GetVarDiffCheat = cheat;
-  if (code != 0) oError(code);
+  double h = VarDiffValue(v);
   KeepingTemp(v, [&] {
     SetTempValue(v, x0 + h / 2);
     rest();
@@ -333,6 +321,25 @@ bool ComplexLeaves(Obj** x, bool& realSeen) {
 
 }  // namespace
 
+double VarDiffValue(Obj** v) {
+  // A variable without a declared differential gets the default one. Working out the default
+  // may start calculations of its own, so the enclosing one is kept.
+  double h = 0;
+  uint8_t cheat = GetVarDiffCheat;
+  GetVarDiffCheat = 1;
+  int16_t code = oCatchError([&] {
+    KeepCalcState([&] {
+      GetVarDiff(v);
+      h = PopReal();
+    });
+  });
+  GetVarDiffCheat = cheat;
+  if (code != 0) oError(code);
+  return h;
+}
+
+void KeepTempOf(Obj** v, const std::function<void()>& work) { KeepingTemp(v, work); }
+
 void EvOpFromHere(Obj** product, int32_t n) {
   int32_t count = ChildCount(product);
   Obj** factor = Child(product, n);
@@ -476,4 +483,5 @@ void InstallCalcOperators() {
   CalcMsg.Register(')', caEvalAt);
   CalcMsg.Register('l', caLimit);
   CalcMsg.Register(';', caFcallWithLists);
+  CalcMsg.Register('j', caIntegral);
 }

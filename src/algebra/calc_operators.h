@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 struct Obj;
 
@@ -24,6 +25,20 @@ double ReconcileLimits(Obj** v, Obj** f, double a, double left, double right);
 // leaves, with i as the only variable and at least one real literal among the leaves.
 bool IsComplexNumber(Obj** x);
 
+// The value of v's differential, the default one where none is declared, without disturbing
+// the calculation under way.
+double VarDiffValue(Obj** v);
+// Runs work, then puts v's temporary state back as it was, also on an error or a cancel.
+void KeepTempOf(Obj** v, const std::function<void()>& work);
+
+// The handler of a definite integral: numeric integration of its integrand between its limits.
+// Raises 13230 (no variable of integration) and 13245 (not both limits), showing the integral.
+void caIntegral(Obj** node);
+inline constexpr int16_t kErrNoIntegralVar = 13230;
+// The nesting level of integrals being calculated: 1 outside any, one more inside each
+// integrand being evaluated.
+extern uint8_t integralrecursion;
+
 // Registers the calculation handlers of products, operators, ranges, evaluation at a point,
-// limits and the list built-ins' function calls in CalcMsg (over the numeric layer's own).
+// limits, integrals and the list built-ins' function calls in CalcMsg (over the numeric layer's own).
 void InstallCalcOperators();

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/filename.h"
 #include "notebook/expand_commands.h"
+#include "notebook/factor_commands.h"
 #include "notebook/info_commands.h"
 #include "notebook/click.h"
 #include "notebook/matrix_commands.h"
@@ -40,7 +41,10 @@
 #include "notebook/isolate_commands.h"
 #include "notebook/commute_commands.h"
 #include "notebook/find_root_commands.h"
+#include "notebook/fourier_commands.h"
+#include "notebook/num_solve_commands.h"
 #include "notebook/undo.h"
+#include "output/print_notebook.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
 #include "platform/window.h"
@@ -94,6 +98,7 @@ void NotebookStart() {
   // The layers that register commands do so after the dispatcher emptied the registry.
   InstallManipCommands();
   InstallExpandCommands();
+  InstallFactorCommands();
   InstallMatrixCommands();
   InstallTaylorCommands();
   InstallTableCommands();
@@ -101,12 +106,16 @@ void NotebookStart() {
   InstallIsolateCommands();
   InstallCommuteCommands();
   InstallFindRootCommands();
+  InstallNumSolveCommands();
+  InstallFourierCommands();
   InstallIntegralCommands();
   InstallEncodingHooks();
   InstallEncodingMatrices();
   InstallClipboardCommands();
   InitComments();
   InstallComments();
+  InstallOutput();
+  PrecalcPrinting();
   InstallCommentEditor();
   InstallCommentMatrices();
   InstallPrefCommands();

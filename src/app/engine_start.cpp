@@ -8,6 +8,7 @@
 #include "algebra/definitions.h"
 #include "algebra/expand.h"
 #include "algebra/list_builtins.h"
+#include "algebra/partial_fractions.h"
 #include "algebra/integrate.h"
 #include "algebra/rules.h"
 #include "algebra/simplify.h"
@@ -18,6 +19,7 @@
 #include "expr/predef.h"
 #include "expr/predef_names.h"
 #include "notebook/key_edit.h"
+#include "notebook/notebook.h"
 #include "integrals/integral_table.h"
 #include "notebook/session.h"
 #include "numeric/calculate.h"
@@ -45,6 +47,13 @@ void InitEngine() {
   InstallDerivatives();
   InstallCalcOperators();
   CalcHooks().RandomSeed = [] { return &Session.seeds[Session.whichseed]; };
+  CalcHooks().NumIntPrefs = [](int32_t* levels, double tolerances[3]) {
+    if (!Session.ActiveNotebook) return false;
+    const Prefs& p = Session.ActiveNotebook->prefs;
+    *levels = p.numIntLevels;
+    for (int32_t i = 0; i < 3; ++i) tolerances[i] = p.numIntTolerances[i];
+    return true;
+  };
   KeyEditHooks().GetIndepVariable = GetIndepVariable;
   InstallIntegrator();
   qintegrals::InstallIntegralTable();
@@ -53,6 +62,7 @@ void InitEngine() {
   AlgebraHooks().AutoCasing = [] { return Session.AutoCasingMode != 0; };
   if (!CalcHooks().DoAutoSimplify) CalcHooks().DoAutoSimplify = DoAutoSimplify;
   AlgebraHooks().Expand = Expand;
+  AlgebraHooks().PartialFractions = PartialFractions;
   // The typesetter last: its tables include the statements' layout and the painter of errors
   // that show an expression.
   InitTypesetTables();

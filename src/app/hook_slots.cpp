@@ -20,10 +20,12 @@
 #include "formats/expr_encoding.h"
 #include "notebook/file_view.h"
 #include "notebook/find_root_commands.h"
+#include "notebook/num_solve_commands.h"
 #include "notebook/key_edit.h"
 #include "notebook/manip_replay.h"
 #include "notebook/notebook_hooks.h"
 #include "numeric/calculate.h"
+#include "output/pagination.h"
 #include "output/save_animation.h"
 #include "platform/app_hooks.h"
 #include "platform/graphics.h"
@@ -47,7 +49,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(oGraphics, invalidatePixMaps), HOOK_SLOT(oGraphics, breath), HOOK_SLOT(oGraphics, monitorId)});
   AddHookSlots<oEffectHooks, kHookFunction>(out, {
       HOOK_SLOT(oEffects, beep), HOOK_SLOT(oEffects, alert), HOOK_SLOT(oEffects, breath), HOOK_SLOT(oEffects, fileChooser),
-      HOOK_SLOT(oEffects, openWithDesktop), HOOK_SLOT(oEffects, now)});
+      HOOK_SLOT(oEffects, openWithDesktop), HOOK_SLOT(oEffects, openURI), HOOK_SLOT(oEffects, now)});
   AddHookSlots<oPictureServices, kHookFunction, sizeof(oPictureServices) - 8 * kHookFunction>(out, {
       HOOK_SLOT(oPictures, getInfo), HOOK_SLOT(oPictures, writeComponents), HOOK_SLOT(oPictures, encodePNG),
       HOOK_SLOT(oPictures, pictHandle), HOOK_SLOT(oPictures, movieHandle), HOOK_SLOT(oPictures, fromPixels16),
@@ -166,7 +168,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(CalcHooks, EncodeObj), HOOK_SLOT(CalcHooks, EncodeVar), HOOK_SLOT(CalcHooks, IsKnowable),
       HOOK_SLOT(CalcHooks, GetVarKnowledge), HOOK_SLOT(CalcHooks, GetVarValue), HOOK_SLOT(CalcHooks, AppendConting),
       HOOK_SLOT(CalcHooks, CalcTabulation), HOOK_SLOT(CalcHooks, DoAutoSimplify),
-      HOOK_SLOT(CalcHooks, RandomSeed)});
+      HOOK_SLOT(CalcHooks, RandomSeed), HOOK_SLOT(CalcHooks, NumIntPrefs)});
   // The replay table's per-code step functions are a per-code table, not slots.
   AddHookSlots<oReplayTable, kHookFunction, sizeof(oReplayTable::step)>(out, {
       HOOK_SLOT(ReplayTable, ReTransform), HOOK_SLOT(ReplayTable, ReTaylor), HOOK_SLOT(ReplayTable, ReIsolate),
@@ -197,8 +199,10 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(ClipboardSeams, vornToExpr), HOOK_SLOT(ClipboardSeams, copySelAsPict),
       HOOK_SLOT(ClipboardSeams, pasteNewTable), HOOK_SLOT(ClipboardSeams, resetCompatFontMap)});
   AddHookSlots<oFindRootSeam, kHookFunction>(out, {HOOK_SLOT(FindRootSeam, nearestGraph)});
+  AddHookSlots<oNumSolveSeam, kHookFunction>(out, {HOOK_SLOT(NumSolveSeam, updateGraph)});
   AddHookSlots<oAnimationSeam, kHookFunction>(out, {
       HOOK_SLOT(AnimationSeam, prepare), HOOK_SLOT(AnimationSeam, frame), HOOK_SLOT(AnimationSeam, finish)});
+  AddHookSlots<oPrintGraphSeam, kHookFunction>(out, {HOOK_SLOT(PrintGraphSeam, graphFacts)});
   AddHookSlots<oDialogSeams, kHookFunction>(out, {
       HOOK_SLOT(DialogSeams, RunDialog), HOOK_SLOT(DialogSeams, SetupFSS), HOOK_SLOT(DialogSeams, InitNTBox),
       HOOK_SLOT(DialogSeams, NTRecalcIncr), HOOK_SLOT(DialogSeams, NTChangeSeparation),

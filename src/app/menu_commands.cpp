@@ -1,6 +1,9 @@
 // The menu-command switch as a table of data.
 #include "app/menu_commands.h"
 #include "app/animation_commands.h"
+#include "app/guided_examples.h"
+#include "app/help_pages.h"
+#include "app/web_help.h"
 
 #include <cstring>
 
@@ -149,7 +152,9 @@ std::vector<oMenuEntry> buildTable() {
       call(181, 1, "DoDownloadStarters"),
       call(189, 1, "DoCustomizeNewNotebook"), call(189, 2, "DoCustomizeStarterLibrary"),
       call(189, 4, "DoSecretKeystrokes"), call(189, 5, "DoTypingFunctionNames"),
-      call(189, 6, "DoContextualMenus"),
+      call(189, 6, "DoContextualMenus"), call(189, 8, "DoBuildPaletteLegend"),
+      call(189, 9, "DoComputePaletteLegend"), call(189, 10, "DoGraphPaletteLegend"),
+      call(189, 11, "DoOtherPaletteLegend"),
       surf(190, 1, "support"), surf(190, 2, "userslib"), surf(190, 3, "training"),
       surf(190, 4, "faq"), surf(191, 1, "teacher"), surf(191, 2, "students"),
       surf(191, 3, "gallery"), surf(191, 4, "quicktour"), surf(191, 6, "download"),
@@ -299,6 +304,9 @@ void RegisterAppCommands() {
   RegisterPlainCommand("DoDeDependent", DoDeDependent);
   RegisterPlainCommand("DoDivertCascade", DoDivertCascade);
   RegisterAnimationCommands();
+  RegisterWebHelpCommands();
+  RegisterHelpCommands();
+  RegisterExampleCommands();
   SetCommandTitleLookup([](const char* name) { return MenuTitleOfCommand(name); });
 }
 

@@ -11,21 +11,38 @@
 
 extern char** environ;
 
-void oSpawnXdgOpen(const std::string& path) {
-  // An absolute path never starts with "-", so it cannot be taken for an option; anything else
-  // is made relative to the current folder explicitly.
-  std::string arg = (!path.empty() && path[0] == '/') ? path : "./" + path;
+namespace {
+// Runs xdg-open with arg as its one argument (never through a shell) and waits for it; its exit
+// status, -1 when it could not run or did not end normally.
+int spawnXdgOpen(std::string arg) {
   char program[] = "xdg-open";
   char* argv[] = {program, arg.data(), nullptr};
   pid_t pid;
   if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
     fprintf(stderr, "quantora: cannot run xdg-open\n");
-    return;
+    return -1;
   }
-  int status;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
   }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+}  // namespace
+
+void oSpawnXdgOpen(const std::string& path) {
+  // An absolute path never starts with "-", so it cannot be taken for an option; anything else
+  // is made relative to the current folder explicitly.
+  spawnXdgOpen((!path.empty() && path[0] == '/') ? path : "./" + path);
+}
+
+bool oOpenableURI(const std::string& uri) {
+  // Only the two schemes the program's own pages use; either prefix also keeps the argument
+  // from being read as an option.
+  return uri.rfind("https://", 0) == 0 || uri.rfind("file:///", 0) == 0;
+}
+
+bool oSpawnXdgOpenURI(const std::string& uri) { return oOpenableURI(uri) && spawnXdgOpen(uri) == 0; }
 
 volatile sig_atomic_t oQuitSignal = 0;
 
@@ -41,6 +58,7 @@ oEffectHooks defaults() {
   };
   h.fileChooser = [](const oFileChooserRequest&, std::string&, std::string&) { return false; };
   h.openWithDesktop = oSpawnXdgOpen;
+  h.openURI = oSpawnXdgOpenURI;
   h.now = [] { return time(nullptr); };
   return h;
 }

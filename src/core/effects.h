@@ -23,9 +23,10 @@ struct oFileChooserRequest {
 // clock). Each starts as a terminal fallback (core/effects.cpp); start-up replaces beep and
 // breath (installEffects, platform/startup.cpp), fileChooser on GTK
 // (oInstallGtkFileChooser, platform/host/gtk/gtk_file_chooser.cpp) and alert with the
-// program's alert dialog (InstallDialogSeams, app/dialog_start.cpp). openWithDesktop and now
-// keep their fallbacks; a headless event script wraps beep and alert and records
-// openWithDesktop (oEventScript::Install, platform/event_script.cpp).
+// program's alert dialog (InstallDialogSeams, app/dialog_start.cpp). openURI on GTK
+// (oInstallGtkServices), now on the headless host (it follows the virtual ticks);
+// openWithDesktop keeps its fallback; a headless event script wraps beep and alert and records
+// openWithDesktop and openURI (oEventScript::Install, platform/event_script.cpp).
 struct oEffectHooks {
   // The platform beep; duration in ticks.
   std::function<void(int16_t duration)> beep;
@@ -39,14 +40,17 @@ struct oEffectHooks {
       fileChooser;
   // Opens a file or folder (absolute path) with the application the desktop assigns to it.
   std::function<void(const std::string& path)> openWithDesktop;
+  // Shows a web page or a local file, given as an https or file URI, in the user's browser;
+  // false when the desktop reported that it could not.
+  std::function<bool(const std::string& uri)> openURI;
   // The current time (seconds since 1970, UTC).
   std::function<time_t()> now;
 };
 
 oEffectHooks& oEffects();
 // Back to the defaults: the beep writes a bell to standard error, an alert writes its text there
-// and answers 1, the breath does nothing, a file chooser cancels, opening with the desktop runs
-// xdg-open, the clock is the system's.
+// and answers 1, the breath does nothing, a file chooser cancels, opening with the desktop and
+// opening a URI run xdg-open, the clock is the system's.
 void oResetEffects();
 
 void oBeep(int16_t duration);
@@ -56,6 +60,11 @@ void oTakeABreath();
 // The default of openWithDesktop: runs "xdg-open" (found on PATH) with the path as its one
 // argument, never through a shell, and waits for it.
 void oSpawnXdgOpen(const std::string& path);
+// The default of openURI: the same with a URI; false for any URI that is not https or file,
+// when xdg-open cannot run or when it ends with a failure.
+bool oSpawnXdgOpenURI(const std::string& uri);
+// Whether uri is one the program opens: an https address or an absolute file URI.
+bool oOpenableURI(const std::string& uri);
 
 // The number of a quit signal that arrived (SIGTERM, SIGHUP, SIGINT), 0 while none did. Only
 // the signal handler sets it; the event loop and every modal wait (dialogs, file choosers)

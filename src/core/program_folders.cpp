@@ -83,6 +83,13 @@ void oGetStarterDirectory(oFilename& name) {
 
 void oGetEditStarters(oFilename& name) { oGetStarterDirectory(name); }
 
+void oGetHelpDirectory(oFilename& name) {
+  ensureProgramFolder();
+  std::string help = oProgramFolderPath() + "/askzoral";
+  copyFolderWhenMissing(oShippedDataFolder() + "/Quantora/askzoral", help);
+  name = oFilename(help, "");
+}
+
 void oGetDesktopFilename(oFilename& name) {
   std::string h = home();
   std::string config = xdgFolder("XDG_CONFIG_HOME", "/.config");

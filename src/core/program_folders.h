@@ -27,6 +27,9 @@ void oGetPrefsFilename(oFilename& name, const char* fileName);
 // same.
 void oGetStarterDirectory(oFilename& name);
 void oGetEditStarters(oFilename& name);
+// name = the help folder "askzoral" of the program folder (empty file name), copied from the
+// shipped one when missing, as the starters are. It may still be missing (no shipped copy).
+void oGetHelpDirectory(oFilename& name);
 // The desktop: XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop when it exists, else home.
 void oGetDesktopFilename(oFilename& name);
 // The template file "VornText.cat" of the shipped data folder.

@@ -159,10 +159,10 @@ void duGraph(Obj** source, Obj*** copy) {
   CopyGuard owner(c);
   ClearChildSlots(c);
   SetKnowledgeHandle(c, nullptr);
-  SetGraphSettingsHandle(c, nullptr);
-  Obj** settings = GraphSettingsHandle(source);
-  _ObjHandleCopy(&settings);
-  SetGraphSettingsHandle(c, settings);
+  SetGraphContings(c, nullptr);
+  Obj** contings = GraphContings(source);
+  _ObjHandleCopy(&contings);
+  SetGraphContings(c, contings);
   SetGraphFlagByte(c, GraphFlagByte(c) | 0x04);
   owner.Full();
   CopyChildren(source, c);
@@ -311,9 +311,9 @@ void diGraph(Obj** obj) {
   CallHook(ExprHooks().StopMovingGraphs, "StopMovingGraphs");
   CallHook(ExprHooks().InvalidateAnimatedGraph, "InvalidateAnimatedGraph", obj);
   if (HasPayload(obj)) {
-    Obj** settings = GraphSettingsHandle(obj);
-    SetGraphSettingsHandle(obj, nullptr);
-    if (settings) _DisposeObjHandle(settings);
+    Obj** contings = GraphContings(obj);
+    SetGraphContings(obj, nullptr);
+    if (contings) _DisposeObjHandle(contings);
   }
   ResetIfCurrent(obj);
   FreeKnowledgeOf(obj);

@@ -231,12 +231,13 @@ inline void SetKnowledgeHandle(Obj** theory, void* k) { SetSlotPtr(theory, 0, k)
 class Notebook;
 inline Notebook* TheoryNotebook(Obj** m) { return static_cast<Notebook*>(SlotPtr(m, 1)); }
 inline void SetTheoryNotebook(Obj** m, Notebook* nb) { SetSlotPtr(m, 1, nb); }
-// Graphs: payload word 1 is the settings handle owned by the graph; the first byte of word 8
-// is the graph's flag byte (bit 2: the graph is a copy).
-inline constexpr int32_t kGraphSettingsWord = 1;
+// Graphs: payload word 1 is the contingency list owned by the graph (the statements its picture
+// depends on); the first byte of word 8 is the graph's flag byte (bit 2: image it at its next
+// drawing, set on a copy).
+inline constexpr int32_t kGraphContingsWord = 1;
 inline constexpr int32_t kGraphFlagWord = 8;
-inline Obj** GraphSettingsHandle(Obj** g) { return static_cast<Obj**>(SlotPtr(g, kGraphSettingsWord)); }
-inline void SetGraphSettingsHandle(Obj** g, Obj** s) { SetSlotPtr(g, kGraphSettingsWord, s); }
+inline Obj** GraphContings(Obj** g) { return static_cast<Obj**>(SlotPtr(g, kGraphContingsWord)); }
+inline void SetGraphContings(Obj** g, Obj** list) { SetSlotPtr(g, kGraphContingsWord, list); }
 inline uint8_t GraphFlagByte(Obj** g) {
   return reinterpret_cast<uint8_t*>(&ObjSlots(*g)[kGraphFlagWord])[0];
 }

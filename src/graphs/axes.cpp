@@ -139,6 +139,7 @@ Obj** NewAxis(Obj** locus, Obj** range, Obj** label, uint8_t resolution) {
   const Prefs* prefs = Metrics.UpdatePrefs;
   d->colour = prefs != nullptr ? prefs->colour : oColor{0, 0, 0, 255};
   SetColorPopup(&d->colour, &d->colourPopup);
+  for (LineStart& l : d->lines) l.offset = -1;
   return p;
 }
 

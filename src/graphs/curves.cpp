@@ -295,6 +295,7 @@ Obj** NewCurvePlot(Obj** expr, Obj** range, uint8_t resolution) {
   SetPopupItem(&d->style, kMenuLineStyle, 1);
   SetPopupItem(&d->colourPopup, kMenuColour, 4);
   d->colour = oColor{0, 0, 0, 255};
+  for (LineStart& l : d->lines) l.offset = -1;
   return p;
 }
 

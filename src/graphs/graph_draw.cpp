@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
+#include <cstddef>
 
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
@@ -20,6 +22,7 @@
 #include "expr/tree_ops.h"
 #include "graphs/axes.h"
 #include "graphs/curves.h"
+#include "graphs/frame_buttons.h"
 #include "graphs/graph_records.h"
 #include "graphs/limits.h"
 #include "graphs/pixmap_cache.h"
@@ -34,6 +37,8 @@
 #include "typeset/graph_port.h"
 #include "typeset/invalidate.h"
 #include "typeset/prefs.h"
+#include "typeset/sentence.h"
+#include "expr/theories.h"
 #include "typeset/size_draw.h"
 #include "typeset/statements.h"
 #include "typeset/typeset_hooks.h"
@@ -164,6 +169,61 @@ GraphMotion& GraphMotionTable() {
 
 bool GraphPrecalculating() { return precalculating; }
 
+namespace {
+
+constexpr int16_t kAnimationSentence = 339;
+
+// The animation children: parameter, step and frame count.
+int32_t AnimationChild(Obj** graph) { return GraphFirstChild(graph) + (Is3DGraph(graph) ? 3 : 2); }
+
+SentencePieces AnimationPieces(Obj** graph, GraphRecord* r) {
+  const int32_t c = AnimationChild(graph);
+  return {ExprPiece(SubObj(graph, c)), ExprPiece(SubObj(graph, c + 1)), ExprPiece(SubObj(graph, c + 2)),
+          PopupPiece(&r->end), PopupPiece(&r->speed)};
+}
+
+// One range sentence of the details: its template, axis, and where its line records and pop-up
+// lie in the graph record.
+struct RangeSentence {
+  int16_t message;
+  int32_t axis;
+  size_t linesAt, popupAt;
+};
+
+// Where a member lies from the start of the record both graph kinds share.
+template <class R, class M>
+size_t OffsetIn(M R::*member) {
+  static const R r{};
+  return static_cast<size_t>(reinterpret_cast<const uint8_t*>(&(r.*member)) -
+                             reinterpret_cast<const uint8_t*>(static_cast<const GraphRecord*>(&r)));
+}
+
+std::vector<RangeSentence> RangeSentences(Obj** graph) {
+  using G2 = Graph2DRecord;
+  using G3 = Graph3DRecord;
+  if (Is3DGraph(graph))
+    return {{336, 0, OffsetIn(&G3::xLines), offsetof(GraphRecord, scales)},
+            {337, 1, OffsetIn(&G3::yLines), offsetof(GraphRecord, margin)},
+            {338, 2, OffsetIn(&G3::zLines), OffsetIn(&G3::perspective)}};
+  return {{334, 0, OffsetIn(&G2::xLines), offsetof(GraphRecord, scales)},
+          {335, 1, OffsetIn(&G2::yLines), offsetof(GraphRecord, margin)}};
+}
+
+size_t RecordSize(Obj** graph) { return Is3DGraph(graph) ? sizeof(Graph3DRecord) : sizeof(Graph2DRecord); }
+
+// A copy of a graph's record, so that its line records and pop-ups can be laid out and drawn
+// while sizing expressions may move the graph.
+struct RecordCopy {
+  alignas(Graph3DRecord) uint8_t bytes[sizeof(Graph3DRecord)];
+  explicit RecordCopy(Obj** graph) { memcpy(bytes, GraphRec(graph), RecordSize(graph)); }
+  void Store(Obj** graph) const { memcpy(GraphRec(graph), bytes, RecordSize(graph)); }
+  GraphRecord* record() { return reinterpret_cast<GraphRecord*>(bytes); }
+  LineStart* lines(size_t at) { return reinterpret_cast<LineStart*>(bytes + at); }
+  popm* popup(size_t at) { return reinterpret_cast<popm*>(bytes + at); }
+};
+
+}  // namespace
+
 void SizeGraph(Obj** graph) {
   const oZone where = Metrics.tWhere;
   Metrics.tWhere = oZone{};
@@ -171,14 +231,117 @@ void SizeGraph(Obj** graph) {
   Metrics.tWhere = where;
   for (int32_t i = GraphFirstChild(graph); i < (*graph)->count; ++i)
     if (Obj** c = SubObj(graph, i)) (*c)->flags |= kFlagHidden;
-  const CurrentGraph& g = GraphNow();
+  const oZone vb = GraphNow().vbounds;
   const int32_t one = Unit(Metrics.dOne, 1);
-  Metrics.tWidth = g.vbounds.right + one;
-  Metrics.tHeight = g.vbounds.bottom + one;
+  int32_t width = vb.right + one;
+  int32_t height = vb.bottom + one;
+  const uint8_t flags = GraphRec(graph)->flags;
+  const oZone frame = GraphRec(graph)->frame;
+  const int32_t sixteen = Metrics.SizePort ? Metrics.SizePort->sixteenPoints : Metrics.oScreenSixteenPoints;
+  const int32_t textWidth = (frame.right - frame.left) * sixteen / 16;
+  if (flags & kGraphAnimated) {
+    const int32_t c = AnimationChild(graph);
+    for (int32_t i = c; i < c + 3; ++i) (*SubObj(graph, i))->flags &= static_cast<uint8_t>(~kFlagHidden);
+    RecordCopy rec(graph);
+    dwSize(height + Metrics.dFour, kAnimationSentence, textWidth, 5, rec.record()->animLines,
+           AnimationPieces(graph, rec.record()));
+    rec.Store(graph);
+    height = Metrics.tHeight + Metrics.dTwo;
+    width = std::max(width, Metrics.tWidth);
+  }
+  if (flags & kGraphDetails) {
+    height += Metrics.dFour + Metrics.dTwo;
+    int32_t widest = 0;
+    for (const RangeSentence& rs : RangeSentences(graph)) {
+      Obj** range = GraphRange(graph, rs.axis);
+      (*range)->flags &= static_cast<uint8_t>(~kFlagHidden);
+      RecordCopy rec(graph);
+      dwSize(height, rs.message, textWidth, 3, rec.lines(rs.linesAt),
+             SentencePieces{ExprPiece(range), PopupPiece(rec.popup(rs.popupAt))});
+      rec.Store(graph);
+      height = Metrics.tHeight;
+      widest = std::max(widest, Metrics.tWidth);
+    }
+    int32_t w = widest + Metrics.dEight + Metrics.dTwo;
+    const int32_t rowsTop = height + one + Metrics.dFour + (Is3DGraph(graph) ? one + Metrics.dFour : 0);
+    oZone rows{one + Metrics.dFour, rowsTop, 0, 0, 0, 0};
+    SizeTheory(graph, &rows);
+    w = std::max(w, rows.right + one);
+    height = std::max(rows.bottom, rowsTop) + Metrics.dFour;
+    width = std::max(width, w);
+  }
+  Metrics.tWidth = width;
+  Metrics.tHeight = height;
   Metrics.tMath = Metrics.dIconHalf;
 }
 
+int32_t GetAnimBounds(Obj** graph) {
+  const GraphRecord* r = GraphRec(graph);
+  if (!(r->flags & kGraphAnimated)) return 0;
+  const oZone where = Metrics.tWhere;
+  Metrics.tWhere = oZone{};
+  SetBounds(graph);
+  Metrics.tWhere = where;
+  const int32_t top = GraphNow().vbounds.bottom + Unit(Metrics.dOne, 1);
+  const oZone& z = (*graph)->zone;
+  const int32_t bottom = (r->flags & kGraphDetails) ? (*GraphRange(graph, 0))->zone.top - Metrics.dFour - Metrics.dOne
+                                                    : z.bottom - z.top;
+  return std::max(0, bottom - top);
+}
+
+namespace {
+
+// The animation sentence and the details below the frame, and the strip right of it.
+void DrawBelowFrame(Obj** graph, const oZone& T) {
+  oGraphPort* port = Metrics.DrawPort;
+  const oZone vb = GraphNow().vbounds;
+  const uint8_t flags = GraphRec(graph)->flags;
+  const int32_t one = Unit(Metrics.dOne, 1), half = Unit(Metrics.dHalf, 1);
+  int32_t top = vb.bottom + one;
+  if (flags & kGraphAnimated) {
+    oZone z{T.left, top, T.right,
+            (flags & kGraphDetails) ? T.top + (*GraphRange(graph, 0))->zone.top - Metrics.dFour - one : T.bottom, 0, 0};
+    if (Meets(z, Metrics.VisDrawArea)) {
+      port->eraseZone(&z);
+      const oZone framed = Inset(z, one, one);
+      port->frameZone(&framed, half, &oBlack, kLineSolid, 1);
+      GraphRecord r = *GraphRec(graph);
+      Metrics.tWhere = T;
+      dwDrawUncached(graph, kAnimationSentence, 5, r.animLines, AnimationPieces(graph, &r));
+    }
+    top = z.bottom;
+  }
+  if (flags & kGraphDetails) {
+    oZone z{T.left, top, T.right, T.bottom, 0, 0};
+    if (Meets(z, Metrics.VisDrawArea)) {
+      port->eraseZone(&z);
+      z = Inset(z, one, one);
+      RecordCopy rec(graph);
+      for (const RangeSentence& rs : RangeSentences(graph)) {
+        Metrics.tWhere = T;
+        dwDrawUncached(graph, rs.message, 3, rec.lines(rs.linesAt),
+                       SentencePieces{ExprPiece(GraphRange(graph, rs.axis)), PopupPiece(rec.popup(rs.popupAt))});
+      }
+      Obj** firstRow = (*graph)->count > FirstProp(graph) ? SubObj(graph, FirstProp(graph)) : nullptr;
+      const int32_t y = firstRow != nullptr ? T.top + (*firstRow)->zone.top - Metrics.dFour : z.bottom - Metrics.dFour;
+      port->startDeluxeLine(half, &oBlack, kLineSolid, 1);
+      port->moveTo(z.left + half, y);
+      port->lineTo(z.right - half, y);
+      port->endLine();
+      Metrics.tWhere = T;
+      DrawTheory(graph);
+      Metrics.tWhere = T;
+      port->frameZone(&z, half, &oBlack, kLineSolid, 1);
+    }
+  }
+  oZone strip{vb.right + one, T.top, T.right, vb.bottom + 2 * one, 0, 0};
+  if (strip.right > strip.left && strip.bottom > strip.top) port->eraseZone(&strip);
+}
+
+}  // namespace
+
 void DrawGraph(Obj** graph) {
+  const oZone T = Metrics.tWhere;
   SetBounds(graph);
   const CurrentGraph& g = GraphNow();
   oGraphPort* port = Metrics.DrawPort;
@@ -203,14 +366,26 @@ void DrawGraph(Obj** graph) {
       DrawWaiting(graph);
     }
   }
+  Metrics.tWhere = T;
+  SetBounds(graph);
+  DrawBelowFrame(graph, T);
+  Metrics.tWhere = T;
 }
 
 void DrawGraphFrame(Obj** graph) {
-  (void)graph;
   oGraphPort* port = Metrics.DrawPort;
   if (port == nullptr) return;
   const CurrentGraph& g = GraphNow();
   port->frameZone(&g.vbounds, Unit(Metrics.dHalf, 1), &oBlack, kLineSolid, 1);
+  DrawGraphIcons(graph);
+}
+
+std::string GraphErrorText(int16_t code) {
+  // The prefix is copied before the error's text is fetched: both may come back in the one
+  // buffer that message lookups share.
+  std::string text = oGetString(kStrGraphError);
+  text += oErrorString(code);
+  return text;
 }
 
 void gDrawError(int16_t code) {
@@ -222,7 +397,7 @@ void gDrawError(int16_t code) {
   port->frameZone(&z, four, &ErrorColor, kLineSolid, 1);
   z = Inset(z, sixteen, sixteen);
   port->setColors(&ErrorColor, &oWhite);
-  std::string text = std::string(oGetString(kStrGraphError)) + oErrorString(code);
+  const std::string text = GraphErrorText(code);
   if (z.right - z.left > Metrics.dMainSize || z.bottom - z.top > Metrics.dMainSize) {
     port->eraseZone(&z);
     oDrawWordWrap(port, text.c_str(), Metrics.dSmallFont, &z);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct Obj;
 class Notebook;
@@ -14,13 +15,20 @@ inline constexpr int16_t kStrGraphWorking = 298, kStrGraphError = 299, kStrGraph
 // A plot kind or a 3-D graph whose drawing is not built shows 13134 inside its frame.
 inline constexpr int16_t kErrUnimplemented13134 = 13134;
 
+// The statement's size: the frame, and below it the animation sentence (animation on) and the
+// range sentences and plot rows (details shown).
 void SizeGraph(Obj** graph);
+// The cached image or the frame with its message, then what is shown below the frame.
 void DrawGraph(Obj** graph);
+// The height of the animation sentence's block below the frame; 0 without animation.
+int32_t GetAnimBounds(Obj** graph);
 // The whole image and the frame on the current draw port, errors shown inside the frame.
 void DrawGraphNFrame(Obj** graph);
 void DrawGraphImage(Obj** graph);
 void DrawGraphFrame(Obj** graph);
 void gDrawError(int16_t code);
+// The text gDrawError shows: string 299 followed by the error's own text.
+std::string GraphErrorText(int16_t code);
 // Images a graph into the cache and has every view of its notebook show it.
 void ImageOneGraph(Obj** graph);
 // The notebook's idle slot: images the graph at the head of its queue; true when it worked.

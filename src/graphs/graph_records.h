@@ -13,8 +13,6 @@
 // Slot counts and the first child and prop slots.
 inline constexpr int32_t kGraphFirstChild = 82, kGraphFirstProp = 87;
 inline constexpr int32_t kG3DFirstChild = 110, kG3DFirstProp = 116;
-// Payload word 1 of a graph: the contingency list (the statements it depends on).
-inline constexpr int32_t kGraphContingsWord = 1;
 // The record after the contingency list starts at payload word 2.
 inline constexpr int32_t kGraphRecordWord = 2;
 
@@ -67,7 +65,6 @@ inline GraphRecord* GraphRec(Obj** g) {
 inline Graph3DRecord* Graph3DRec(Obj** g) {
   return reinterpret_cast<Graph3DRecord*>(&ObjSlots(*g)[kGraphRecordWord]);
 }
-inline Obj** GraphContings(Obj** g) { return static_cast<Obj**>(SlotPtr(g, kGraphContingsWord)); }
 inline bool Is3DGraph(Obj** g) { return (*g)->type == 'Z'; }
 // The fixed children: x, y (and z) ranges, the animation parameter, step and frame count.
 inline int32_t GraphFirstChild(Obj** g) { return Is3DGraph(g) ? kG3DFirstChild : kGraphFirstChild; }
@@ -97,12 +94,14 @@ struct CurveData {
   popm style;   // menu 216
   popm colourPopup;  // menu 228
   oColor colour;
+  LineStart lines[6];  // its sentence (string 312) as last laid out
 };
 // Kind data of an axis 'X' (after its cache word and its three children).
 struct AxisData {
   popm side;    // menu 209
   popm colourPopup;
   oColor colour;
+  LineStart lines[6];  // string 314
 };
 inline CurveData* CurveRec(Obj** p) { return KindRecord<CurveData>(p); }
 inline AxisData* AxisRec(Obj** p) { return KindRecord<AxisData>(p); }

@@ -18,6 +18,7 @@
 #include "graphs/graph_records.h"
 #include "graphs/limits.h"
 #include "graphs/pixmap_cache.h"
+#include "graphs/plot_sentences.h"
 #include "notebook/command_registry.h"
 #include "notebook/file_view.h"
 #include "notebook/find_root_commands.h"
@@ -98,10 +99,14 @@ bool NearestGraphForRoot(FindRootGraph* out) {
 }  // namespace
 
 void InstallGraphs() {
-  SizeMsg.Register('G', SizeGraph);
-  DrawMsg.Register('G', DrawGraph);
-  SizeMsg.Register('Z', SizeGraph);
-  DrawMsg.Register('Z', DrawGraph);
+  SizeMsg.Register('G', sGraph);
+  DrawMsg.Register('G', dGraph);
+  SizeMsg.Register('Z', sGraph);
+  DrawMsg.Register('Z', dGraph);
+  SizeMsg.Register('L', sCurvePlot);
+  DrawMsg.Register('L', dCurvePlot);
+  SizeMsg.Register('X', sAxis);
+  DrawMsg.Register('X', dAxis);
   InstallGraphRecords();
 
   auto& eh = ExprHooks();
@@ -140,6 +145,14 @@ void InstallGraphs() {
   AlgebraHooks().GraphSettingsEqual = GraphSettingsEqual;
 
   auto& sh = StatementHooks();
+  // Statements of the kinds that keep a cached picture are drawn through the pixmap cache. A
+  // collapsed row is drawn directly: its dots count the rows hidden under it, which change
+  // without the row itself being touched.
+  sh.cacheUndrawn = [](Obj** statement, const oZone* zone, int32_t layout) {
+    if ((*statement)->flags & kFlagCollapsed) return true;
+    return CacheUndrawn(statement, zone, static_cast<oColorConf>(layout));
+  };
+  sh.endCacheDrawn = EndCacheDrawn;
   sh.graphFrameWidth = [](Obj** graph) {
     const oZone& f = GraphRec(graph)->frame;
     return f.right - f.left;
@@ -149,6 +162,12 @@ void InstallGraphs() {
   nh.bggraphs = [](Notebook* nb) { return bggraphs(nb) ? 1 : 0; };
   nh.StopMovingGraphs = StopMovingGraphs;
   nh.DeDrawAllGraphs = [] { DeDrawAllGraphs(Session.ActiveNotebook); };
+  // Redraw Everything: every graph of the active notebook is computed again and every cached
+  // picture is dropped.
+  nh.DeQualifyAllGraphs = [] {
+    if (Session.ActiveNotebook != nullptr) DeQualifyAllGraphs(Session.ActiveNotebook->mainTheory);
+  };
+  nh.FlushPixCaches = FlushPixCaches;
   auto& fh = FileViewHooks();
   fh.DeDrawAllGraphs = DeDrawAllGraphs;
   // Tables keep the picture of their strip in the statement pixmap cache.

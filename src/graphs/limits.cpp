@@ -79,6 +79,14 @@ void setrange(Obj** range, double* low, double* high) {
   }
 }
 
+uint8_t ViewOrientation(const float* matrix) {
+  const double x = matrix[6], y = matrix[7], z = matrix[8];
+  const double zx = std::fabs(x), zy = std::fabs(y), zz = std::fabs(z);
+  if (zx > zy && zx > zz) return x < 0 ? 1 : 0;
+  if (zz > zy || zx > zy) return z < 0 ? 5 : 4;
+  return y < 0 ? 3 : 2;
+}
+
 void SetLimits(Obj** graph) {
   SetTheory(graph);
   SetBounds(graph);
@@ -120,13 +128,7 @@ void SetLimits(Obj** graph) {
       g.m[i] = r3->matrix[i];
       g.sfm[i] = RealToSFixed(g.m[i]);
     }
-    const double zx = std::fabs(g.m[6]), zy = std::fabs(g.m[7]), zz = std::fabs(g.m[8]);
-    if (zx > zy && zx > zz)
-      g.orientation = g.m[6] < 0 ? 1 : 0;
-    else if (zz > zy || zx > zy)
-      g.orientation = g.m[8] < 0 ? 5 : 4;
-    else
-      g.orientation = g.m[7] < 0 ? 3 : 2;
+    g.orientation = ViewOrientation(r3->matrix);
     g.iDistance = kViewDistances[PopupIndex(r3->perspective.value)];
     g.rDistance = static_cast<double>(g.iDistance);
     g.iMagnification = kMagnifications[PopupIndex(r3->margin.value)];

@@ -27,3 +27,6 @@ void setrange(Obj** range, double* low, double* high);
 // Bounds, ranges, scales and the 3-D projection; raises 13179, 13184, 13305 and calculation
 // errors. The graph's knowledge is current while its ranges are evaluated.
 void SetLimits(Obj** graph);
+// Which face of the box a 3-D view matrix turns towards the viewer (0 to 5): the axis with the
+// largest depth component, by its sign.
+uint8_t ViewOrientation(const float* matrix);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "algebra/knowledge_effects.h"
+#include "algebra/partial_fractions.h"
+#include "algebra/poly_roots.h"
 #include "algebra/simplify.h"
 #include "core/assertion_log.h"
 #include "core/effects.h"
@@ -345,6 +347,10 @@ int32_t AskConfirmation(Obj** shown, uint8_t* remembered, uint8_t numeric) {
   if (!NotebookHooks().BigExpandDialog) oError(13134);
   oBeep(1);
   Session.NumOption = numeric;
+  Session.ConfirmText = remembered == &UseCubicFormula      ? kCubicQuestionText
+                        : remembered == &UseQuarticFormula  ? kQuarticQuestionText
+                        : remembered == &AlwaysPartialFractions ? kPartialFractionsQuestionText
+                                                            : 0;
   int32_t answer = NotebookHooks().BigExpandDialog(shown, numeric, &tick);
   // Only the three buttons end the dialog; anything else counts as declining.
   if (answer < 0 || answer > 2 || (answer == 2 && !numeric)) answer = 0;
@@ -353,7 +359,16 @@ int32_t AskConfirmation(Obj** shown, uint8_t* remembered, uint8_t numeric) {
   return answer;
 }
 
-void InitBigExpandDialog() { oEnableDItem(kBigExpandNumericItem, Session.NumOption); }
+void InitBigExpandDialog() {
+  oEnableDItem(kBigExpandNumericItem, Session.NumOption);
+  if (Session.ConfirmText == 0) return;
+  oSetDText(kBigExpandTextItem, oGetString(Session.ConfirmText));
+  // The formula questions name their two ways of solving on the buttons.
+  if (Session.ConfirmText != kPartialFractionsQuestionText) {
+    oSetDText(kBigExpandOkItem, oGetString(kUseFormulaButton));
+    oSetDText(kBigExpandNumericItem, oGetString(kSolveNumericallyButton));
+  }
+}
 
 void InstallStepHooks() {
   oKnowledgeEffects& k = KnowledgeEffects();

@@ -85,6 +85,8 @@ struct NotebookSession {
   // Set while a recorded step is replayed: questions are answered from BigExpandAnswerBits.
   uint8_t ReManipulating = 0;
   uint8_t NumOption = 0;  // the question being asked offers the numeric choice
+  // The program message that question shows in place of the large-expansion text (0: none).
+  int16_t ConfirmText = 0;
 
   // ---- comments (comments.cpp) ----
   Obj** theComment = nullptr;     // the comment being edited, or null

@@ -17,6 +17,7 @@
 #include "core/file_types.h"
 #include "core/filename.h"
 #include "core/memory.h"
+#include "core/temporary_file.h"
 #include "output/gif_encoder.h"
 #include "output/mng_writer.h"
 #include "output/png_codec.h"
@@ -28,48 +29,6 @@ oAnimationSeam& AnimationSeam() {
 }
 
 namespace {
-
-// A temporary file in the target's folder that becomes the target on commit and is deleted
-// otherwise.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const oFilename& target) : target_(target) {
-    oGetSafeSaveName(target_, temporary_);
-  }
-  ~TemporaryFile() {
-    if (!committed_) unlink(temporary_.fullPath().c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  const oFilename& name() const { return temporary_; }
-  // The data reach the disk before the rename makes them the target.
-  void commit() {
-    const int fd = open(temporary_.fullPath().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || fsync(fd) != 0) {
-      const int16_t code = static_cast<int16_t>(errno);
-      if (fd >= 0) close(fd);
-      oErrorAuxString(target_.get_Cname());
-      oError(code);
-    }
-    // The library creates its file for the owner only: the new file gets the permissions of
-    // the one it replaces, or those a new file of the user gets.
-    struct stat st;
-    if (stat(target_.fullPath().c_str(), &st) == 0) {
-      (void)fchmod(fd, st.st_mode & 07777);
-    } else {
-      const mode_t mask = umask(0);
-      umask(mask);
-      (void)fchmod(fd, 0666 & ~mask);
-    }
-    close(fd);
-    oRenameReplace(target_, temporary_);
-    committed_ = true;
-  }
-
- private:
-  oFilename target_, temporary_;
-  bool committed_ = false;
-};
 
 const oPixMap* Frame(int32_t index) {
   const oPixMap* frame = AnimationSeam().frame(index);

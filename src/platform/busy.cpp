@@ -30,6 +30,16 @@ bool isCancelKey(const oHostEvent& e) {
   return e.kind == oHostEvent::KeyDown && (e.modifiers & kModCommand) &&
          (e.keyval == '.' || e.key == '.');
 }
+// Raises 13091 when the first key waiting in the queue is a Command-period.
+void raiseWaitingCancel(oHostBackend& host) {
+  host.pump();
+  oHostEvent e;
+  for (size_t i = 0; host.peekEvent(i, &e); ++i)
+    if (e.kind == oHostEvent::KeyDown) {
+      if (isCancelKey(e)) oError(kErrCancel);
+      return;
+    }
+}
 }  // namespace
 
 void oResetBusyState() {
@@ -95,13 +105,7 @@ int32_t mTakeABreath() {
   nextchecktime = now + 5;
   oHostBackend& host = oHost();
   if (mWeAreInFront) {
-    host.pump();
-    oHostEvent e;
-    for (size_t i = 0; host.peekEvent(i, &e); ++i)
-      if (e.kind == oHostEvent::KeyDown) {
-        if (isCancelKey(e)) oError(kErrCancel);
-        break;
-      }
+    raiseWaitingCancel(host);
     if (!mInhibitClockCursor && busysince > 1 && busyCursorsLoaded)
       mSetCursor(kFirstBusyCursor + busysince % kBusyCursors);
     mBusyEvent();
@@ -119,6 +123,10 @@ int32_t mTakeABreath() {
   if (busysince > 5) mWorthyOfNote = mWeAreInFront ? 0 : 1;
   ++breathcount;
   return ++busysince;
+}
+
+void oCheckCancel() {
+  if (mWeAreInFront) raiseWaitingCancel(oHost());
 }
 
 bool oUserAnxious() {

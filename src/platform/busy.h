@@ -38,6 +38,9 @@ void mResetBusy();
 void mInitRotatingCursor();
 // True when the user wants attention now: a mouse-down or key waiting, or the button down.
 bool oUserAnxious();
+// Raises 13091 (user cancel) when a Command-period waits in the queue while the program is in
+// front: the breath's test, without its five-tick spacing (pauses look before they end).
+void oCheckCancel();
 // Waits ms / 17 ticks.
 void oDelay(uint32_t ms);
 uint32_t oGetTicks();

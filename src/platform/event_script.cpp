@@ -398,6 +398,10 @@ void oEventScript::Install() {
     return true;
   };
   fx.openWithDesktop = [](const std::string& path) { uriLog() += "open " + path + "\n"; };
+  fx.openURI = [](const std::string& uri) {
+    uriLog() += "uri " + uri + "\n";
+    return true;
+  };
   oSetColourChooser([](const std::string&, oColor& c) {
     auto& colours = oScriptAnswer().colours;
     if (colours.empty()) return false;

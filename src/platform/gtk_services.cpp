@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/charset.h"
+#include "core/effects.h"
 #include "core/real_to_int.h"
 #include "platform/event_loop.h"
 #include "platform/key_codes.h"
@@ -115,6 +116,13 @@ void mUnregisterInstance() {
 }
 
 void oInstallGtkServices() {
+  oEffects().openURI = [](const std::string& uri) {
+    if (!oOpenableURI(uri)) return false;
+    GError* error = nullptr;
+    const gboolean shown = gtk_show_uri_on_window(nullptr, uri.c_str(), GDK_CURRENT_TIME, &error);
+    if (error) g_error_free(error);
+    return shown != FALSE;
+  };
   oSetKeymapReader(readKeymap);
   oSetColourChooser(chooseColour);
 }

@@ -42,6 +42,10 @@ void step(const char* name) {
 bool installHost(const oLaunchOptions& o, int* argc, char*** argv) {
   if (o.headless) {
     oSetHost(std::make_unique<oHeadlessHost>());
+    // The calendar clock follows the virtual ticks, so that what waits for it (the pauses of
+    // the guided examples) takes no real time.
+    const time_t start = time(nullptr);
+    oEffects().now = [start] { return start + static_cast<time_t>(oHost().tickCount() / 60); };
     return true;
   }
   if (!std::getenv("GDK_BACKEND")) gdk_set_allowed_backends("x11,*");

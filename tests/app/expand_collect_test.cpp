@@ -33,32 +33,11 @@ namespace {
 
 class ExpandCollect : public LoopTest {};
 
-using Fn = Obj** (*)(Obj**);
+using Env = property::StepEnv;
 
 // Runs body on the program with automatic simplification as the commands run it, extra names
 // declared (A, B, M matrices; c, n, i scalars) and the large-expansion question answered by
 // `answer` (counting the questions).
-struct Env {
-  Obj** theory = nullptr;
-  int32_t asked = 0;
-  int32_t answer = 1;
-
-  Obj** Read(const std::string& text) { return ReadExpr(text, {.encodeNumbers = true, .theory = theory}); }
-  // f on text, shown; an error shows as "error N".
-  std::string Run(Fn f, const std::string& text) {
-    std::string out;
-    int16_t code = oCatchError([&] {
-      ObjHolder e(f(Read(text)));
-      out = ShowExpr(e.get());
-    });
-    if (code != 0) {
-      oDropError();
-      return "error " + std::to_string(code);
-    }
-    return out;
-  }
-};
-
 int32_t RunWith(const std::function<void(Env&)>& body) {
   return property::RunOnProgram([&](Obj** theory) {
     Env env;
@@ -95,29 +74,6 @@ bool HoldsProductOfSums(Obj** e) {
   return found;
 }
 
-// Input and result agree at five random points (relative 1e-9); "" when they do, else where
-// they differ.
-std::string AgreeAtPoints(Obj** theory, Obj** input, Obj** result, uint32_t seed) {
-  property::Evaluator eval(theory);
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> d(-2.0, 2.0);
-  int32_t compared = 0;
-  for (int32_t k = 0; k < 40 && compared < 5; ++k) {
-    long double point[property::kNameCount];
-    for (long double& v : point) v = d(rng);
-    property::Value a = eval.Eval(input, point), b = eval.Eval(result, point);
-    if (!a.ok || !b.ok) return "not evaluable";
-    if (!std::isfinite(std::abs(a.v)) || !std::isfinite(std::abs(b.v))) continue;
-    ++compared;
-    long double scale = std::max<long double>({1, a.size, b.size});
-    if (std::abs(a.v - b.v) > 1e-9L * scale) {
-      return "differs at x = " + std::to_string(static_cast<double>(point[0])) + ": " +
-             std::to_string(static_cast<double>(a.v.real())) + " vs " +
-             std::to_string(static_cast<double>(b.v.real()));
-    }
-  }
-  return compared == 5 ? "" : "too few points";
-}
 
 }  // namespace
 
@@ -252,7 +208,7 @@ TEST_F(ExpandCollect, ExpansionsAgreeWithArithmetic) {
       int16_t code = oCatchError([&] { out.reset(Expand(DupObj(in.get()))); });
       ASSERT_EQ(code, 0) << r.in;
       EXPECT_FALSE(HoldsProductOfSums(out.get())) << r.in << " -> " << ShowExpr(out.get());
-      EXPECT_EQ(AgreeAtPoints(env.theory, in.get(), out.get(), 7), "") << r.in << " -> " << ShowExpr(out.get());
+      EXPECT_EQ(property::AgreeAtPoints(env.theory, in.get(), out.get(), 7), "") << r.in << " -> " << ShowExpr(out.get());
       if (r.terms > 0) {
         ASSERT_EQ((*out)->type, '+') << r.in;
         EXPECT_EQ((*out)->count, r.terms) << r.in;
@@ -309,7 +265,7 @@ TEST_F(ExpandCollect, CollectResults) {
       EXPECT_EQ(out, r.out) << r.in;
       if (out.rfind("error", 0) == 0 || std::string(r.in).find_first_of("ABM[@") != std::string::npos) continue;
       ObjHolder in(env.Read(r.in)), result(env.Read(out));
-      EXPECT_EQ(AgreeAtPoints(env.theory, in.get(), result.get(), 11), "") << r.in << " -> " << out;
+      EXPECT_EQ(property::AgreeAtPoints(env.theory, in.get(), result.get(), 11), "") << r.in << " -> " << out;
     }
   });
 }

@@ -451,6 +451,45 @@ RunReport Run(Checker& checker, Mode mode, uint32_t seed, int32_t cases, bool sh
   return report;
 }
 
+Obj** StepEnv::Read(const std::string& text) const {
+  return ReadExpr(text, {.encodeNumbers = true, .theory = theory});
+}
+
+std::string StepEnv::Run(Obj** (*f)(Obj**), const std::string& text) const {
+  std::string out;
+  int16_t code = oCatchError([&] {
+    ObjHolder e(f(Read(text)));
+    out = ShowExpr(e.get());
+  });
+  if (code != 0) {
+    oDropError();
+    return "error " + std::to_string(code);
+  }
+  return out;
+}
+
+std::string AgreeAtPoints(Obj** theory, Obj** input, Obj** result, uint32_t seed, long double tolerance) {
+  Evaluator eval(theory);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> d(-2.0, 2.0);
+  int32_t compared = 0;
+  for (int32_t k = 0; k < 40 && compared < 5; ++k) {
+    long double point[kNameCount];
+    for (long double& v : point) v = d(rng);
+    Value a = eval.Eval(input, point), b = eval.Eval(result, point);
+    if (!a.ok || !b.ok) return "not evaluable";
+    if (!std::isfinite(std::abs(a.v)) || !std::isfinite(std::abs(b.v))) continue;
+    ++compared;
+    long double scale = std::max<long double>({1, a.size, b.size});
+    if (std::abs(a.v - b.v) > tolerance * scale) {
+      return "differs at x = " + std::to_string(static_cast<double>(point[0])) + ": " +
+             std::to_string(static_cast<double>(a.v.real())) + " vs " +
+             std::to_string(static_cast<double>(b.v.real()));
+    }
+  }
+  return compared == 5 ? "" : "too few points";
+}
+
 int32_t RunOnProgram(const std::function<void(Obj** theory)>& body) {
   setenv("FONTCONFIG_FILE", QUANTORA_SOURCE_DIR "/tests/fixtures/fonts.conf", 0);
   InstallProgram();

@@ -105,6 +105,21 @@ RunReport Run(Checker& checker, Mode mode, uint32_t seed, int32_t cases, bool sh
 
 namespace property {
 
+// An engine step run on expressions read in the program's theory, with the confirmation
+// questions answered by `answer` and counted in `asked` by the caller's dialog hook.
+struct StepEnv {
+  Obj** theory = nullptr;
+  int32_t asked = 0;
+  int32_t answer = 1;
+  Obj** Read(const std::string& text) const;
+  // f on text, shown; an error shows as "error N".
+  std::string Run(Obj** (*f)(Obj**), const std::string& text) const;
+};
+
+// Input and result agree at five random points (every name in [-2, 2]) to the relative
+// tolerance; "" when they do, else where they differ.
+std::string AgreeAtPoints(Obj** theory, Obj** input, Obj** result, uint32_t seed, long double tolerance = 1e-9L);
+
 // Runs the program headless (its own start-up, wired as main wires it) and calls body at the end
 // of its oStart, with a compiled main theory that declares kNames, p (declared positive:
 // p > 0) and every predefined name with a short name. Returns the program's exit code.

@@ -178,8 +178,8 @@ TEST_F(GtkMenus, AWindowReopensWhereItsContentWas) {
 TEST_F(GtkMenus, ItemsOfWhatIsNotBuiltAreShownDisabled) {
   oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 440, 340, 0, 0}, 101});
   auto* bar = static_cast<GtkWidget*>(host->menuBarOf(doc));
-  for (const auto& [label, sensitive] : {std::pair<const char*, bool>{"Fourier Transform", false},
-                                         {"Print\u2026", false},
+  for (const auto& [label, sensitive] : {std::pair<const char*, bool>{"Solve Differential Equation\u2026", false},
+                                         {"Print\u2026", true},
                                          {"Simplify", true},
                                          {"Save As\u2026", true}}) {
     GtkWidget* item = itemLabelled(bar, label);

@@ -253,9 +253,11 @@ int32_t inkOutsideHighlight(const fs::path& inked, const fs::path& highlighted) 
   if (!p.usable()) return -1;
   const Rect r = highlightRect(p.b, p.w, p.h);
   if (r.right < 0) return -1;
+  // A row of content, not one crossed only by the window's page-width marks (one pixel wide).
   auto inkedRow = [&](int32_t y) {
+    int32_t n = 0;
     for (int32_t x = 0; x < p.w - 20; ++x)
-      if (pixelAt(p.a, x, y) != 0xFFFFFF) return true;
+      if (pixelAt(p.a, x, y) != 0xFFFFFF && ++n > 2) return true;
     return false;
   };
   int32_t first = 0;

@@ -1,8 +1,8 @@
 # A command that is not built, reached other than through its (disabled) menu item, says so on
 # screen by its menu name.
 menu 129 3
-menu 165 4
-expect-log "dialog 803 13135 Fourier Transform is not available in this version."
+menu 165 3
+expect-log "dialog 803 13135 Solve Differential Equation is not available in this version."
 # A command shared by several items names the item chosen, not the first that runs it.
 menu 175 2
 expect-log "dialog 803 13135 Scatter Plot is not available in this version."

@@ -192,7 +192,7 @@ TEST(Wiring, ItemsOfWhatIsNotBuiltAreDisabled) {
     int16_t menu, item;
     bool enabled;
   } cases[] = {
-      {165, 4, false},  // Fourier Transform
+      {165, 3, false},  // Solve Differential Equation
       {129, 13, false},  // Print
       {175, 2, false},  // a new graph
       {162, 7, true},   // Simplify

@@ -22,7 +22,7 @@ class NotBuilt : public ::testing::Test {
     f.LoadText("== messages 10000\n13135\t^0 is not available in this version.\n", "t.rsrc");
     oResetAssertionLog();
     SetCommandTitleLookup([](const char* name) {
-      return std::string(name) == "PrintNotebook" ? "Print" : "";
+      return std::string(name) == "DoNewTable" ? "New Table" : "";
     });
   }
   void TearDown() override {
@@ -41,16 +41,16 @@ TEST_F(NotBuilt, ListedThingsAreNotAvailableByName) {
     void (*what)();
     const char* message;
   } cases[] = {
-      {[] { oMissingCommand("PrintNotebook"); }, "Print is not available in this version."},
+      {[] { oMissingCommand("DoNewTable"); }, "New Table is not available in this version."},
       // A listed command without a menu item is named by its capability.
-      {[] { oMissingCommand("DoPageSetup"); }, "printing and page setup is not available in this version."},
-      {[] { oMissingHook("NotebookHooks.PageBreaksOff"); }, "printing and page setup is not available in this version."},
+      {[] { oMissingCommand("DoConvertTableToList"); }, "numeric tables is not available in this version."},
+      {[] { oMissingHook("StatementHooks.sizeTable"); }, "numeric tables is not available in this version."},
       // Reached inside a command, a listed slot is named by the command.
       {[] {
-         oRunningCommand running("PrintNotebook");
-         oMissingHook("TypesetHooks.doingPrinting");
+         oRunningCommand running("DoNewTable");
+         oMissingHook("StatementHooks.drawTable");
        },
-       "Print is not available in this version."},
+       "New Table is not available in this version."},
   };
   for (const auto& c : cases) EXPECT_EQ(Reach(c.what), std::make_pair(kErrNotAvailable, std::string(c.message)));
 }

@@ -172,32 +172,32 @@ TEST_F(TreeOpsTest, CopyKeepsDerivativeAndLimitWords) {
   for (Obj** h : {p, l, pc, lc}) DisposeObj(h);
 }
 
-// A 2-D graph with a settings block in payload word 1 and one statement.
+// A 2-D graph with a contingency block in payload word 1 and one statement.
 Obj** MakeGraph() {
   Obj** g = NewObj('G', 88 * kSlotSize);
   (*g)->count = 87;
-  Obj** settings = AllocObjHandle(40);
-  memset(*settings, 0x5A, 40);
-  SetGraphSettingsHandle(g, settings);
+  Obj** contings = AllocObjHandle(40);
+  memset(*contings, 0x5A, 40);
+  SetGraphContings(g, contings);
   SetGraphFlagByte(g, 0x01);
   InsertObj(g, 87, NewUn('A', Sym("x")));
   return g;
 }
 
-TEST_F(TreeOpsTest, GraphCopyOwnsItsSettings) {
+TEST_F(TreeOpsTest, GraphCopyOwnsItsContingencies) {
   auto& hooks = ExprHooks();
   hooks.DePxCache = [](Obj**) {};
   hooks.StopMovingGraphs = [] {};
   hooks.InvalidateAnimatedGraph = [](Obj**) {};
   Obj** g = MakeGraph();
   Obj** copy = DupObj(g);
-  ASSERT_NE(GraphSettingsHandle(copy), GraphSettingsHandle(g));
+  ASSERT_NE(GraphContings(copy), GraphContings(g));
   EXPECT_EQ(GraphFlagByte(copy), 0x05);
   EXPECT_EQ(GraphFlagByte(g), 0x01);
   EXPECT_EQ(KnowledgeHandle(copy), nullptr);
   EXPECT_EQ(ShowTree(copy), "G(_, _, _, _, _, A(x))");
   DisposeObj(copy);
-  EXPECT_EQ(reinterpret_cast<uint8_t*>(*GraphSettingsHandle(g))[39], 0x5A);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(*GraphContings(g))[39], 0x5A);
   EXPECT_EQ(ShowTree(g), "G(_, _, _, _, _, A(x))");
   DisposeObj(g);
 }

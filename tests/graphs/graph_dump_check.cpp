@@ -1,15 +1,19 @@
-// Reads a window dump of the sine-graph notebook and checks the graph by plain geometry: the
-// frame is found as the largest black rectangle, the plot area is the frame less its margins
-// (40 left, 10 top, 20 right, 25 bottom), the window runs over x 0..2 pi and y -2..2. For
-// x = k pi / 8 a red pixel lies within one pixel of (x, sin x); the x axis lies on the row of
-// y = 0 with tick marks at 2, 4 and 6. Exit code 0 when all holds; otherwise what failed.
+// Reads a window dump of a notebook with a graph of sin x (or, given "cos", of cos x) and checks
+// the graph by plain geometry: the frame is found by its long black edges, the plot area
+// is the frame less its margins (40 left, 10 top, 20 right, 25 bottom), the window runs over
+// x 0..2 pi and y -2..2. For x = k pi / 8 a red pixel lies within one pixel of (x, f x); the x
+// axis lies on the row of y = 0 with tick marks at 2, 4 and 6. Exit code 0 when all holds;
+// otherwise what failed.
 #include <cairo.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,10 +38,11 @@ struct Image {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: graph_dump_check DUMP.png\n");
+  if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "cos")) {
+    fprintf(stderr, "usage: graph_dump_check DUMP.png [cos]\n");
     return 2;
   }
+  double (*f)(double) = argc == 3 ? static_cast<double (*)(double)>(std::cos) : static_cast<double (*)(double)>(std::sin);
   cairo_surface_t* s = cairo_image_surface_create_from_png(argv[1]);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     fprintf(stderr, "cannot read %s\n", argv[1]);
@@ -45,23 +50,44 @@ int main(int argc, char** argv) {
   }
   Image im{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), cairo_image_surface_get_width(s),
            cairo_image_surface_get_height(s)};
-  // The frame: the longest horizontal dark runs give its top and bottom rows.
-  int bestLen = 0, left = -1, right = -1, top = -1, bottom = -1;
+  // The frame: the outermost rows holding a dark run of at least 4/5 of the longest are its
+  // top and bottom, and the bottom one starts at its left edge. (The icons on the frame's
+  // corners shorten its edges a little; the x axis is shorter and lies between.)
+  struct Run {
+    int start = 0, length = 0;
+  };
+  std::vector<Run> rows(static_cast<size_t>(im.height));
+  int longest = 0;
   for (int y = 0; y < im.height; ++y) {
-    for (int x = 0; x < im.width;) {
-      int e = x;
-      while (e < im.width && im.dark(e, y)) ++e;
-      const int len = e - x;
-      if (len > bestLen + 2) {
-        bestLen = len, left = x, right = e - 1, top = y, bottom = y;
-      } else if (len >= bestLen - 2 && len > 0 && std::abs(x - left) <= 1) {
-        bottom = y;
-      }
-      x = e > x ? e : x + 1;
+    Run& best = rows[static_cast<size_t>(y)];
+    for (int x = 0, run = 0; x < im.width; ++x) {
+      run = im.dark(x, y) ? run + 1 : 0;
+      if (run > best.length) best = Run{x - run + 1, run};
     }
+    longest = std::max(longest, best.length);
   }
-  if (bestLen < 300 || bottom - top < 100) {
-    fprintf(stderr, "no graph frame found (run %d, rows %d..%d)\n", bestLen, top, bottom);
+  int left = im.width, right = -1, top = -1, bottom = -1;
+  for (int y = 0; y < im.height; ++y) {
+    const Run& r = rows[static_cast<size_t>(y)];
+    if (r.length * 5 < longest * 4) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::min(left, r.start);
+    right = std::max(right, r.start + r.length - 1);
+  }
+  // The frame's right edge shows between the buttons at its top and the resize corner at its
+  // bottom: the rightmost column near the frame with a dark run of 30 rows inside it.
+  for (int x = right + 1; x < std::min(im.width, left + longest * 13 / 10); ++x) {
+    int best = 0;
+    for (int y = top, run = 0; y <= bottom; ++y) {
+      run = im.dark(x, y) ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+    if (best >= 30) right = x;
+  }
+  if (longest < 300 || bottom - top < 100) {
+    fprintf(stderr, "no graph frame found (run %d, rows %d..%d)\n", longest, top, bottom);
+    cairo_surface_destroy(s);
     return 1;
   }
   // The frame zone's right and bottom are one past its last pixel column and row.
@@ -70,7 +96,7 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (int k = 0; k <= 16; ++k) {
     const double x = k * M_PI / 8;
-    const double h = gl + x / (2 * M_PI) * W, v = gb - (std::sin(x) + 2) / 4 * H;
+    const double h = gl + x / (2 * M_PI) * W, v = gb - (f(x) + 2) / 4 * H;
     bool found = false;
     for (int dy = -1; dy <= 1 && !found; ++dy)
       for (int dx = -1; dx <= 1 && !found; ++dx) found = im.red(static_cast<int>(std::lround(h)) + dx, static_cast<int>(std::lround(v)) + dy);

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "algebra/conclusions.h"
 #include "algebra/knowledge.h"
+#include "expr/theories.h"
+#include "expr_text.h"
 #include "expr/kinds.h"
 #include "expr/tree_ops.h"
 #include "graph_fixture.h"
@@ -13,6 +16,7 @@
 #include "graphs/limits.h"
 #include "graphs/pixmap_cache.h"
 #include "graphs/projection.h"
+#include "notebook/pref_commands.h"
 #include "platform/pixmap.h"
 #include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
@@ -108,6 +112,8 @@ TEST_F(Imaging, AnErrorIsShownInsideACrimsonFrame) {
   // The error frame, four units wide, inset by 24 and 8 from the graph's frame.
   EXPECT_EQ(ImagePixel(g, f.left + 24 + 1, (f.top + f.bottom) / 2), 0xCF0020u);
   EXPECT_EQ(ImagePixel(g, (f.left + f.right) / 2, f.top + 8 + 1), 0xCF0020u);
+  // The words say what went wrong: the prefix once, then the error's own text.
+  EXPECT_EQ(GraphErrorText(13305), "This graph cannot be drawn: The range of the graph is empty or too narrow.");
 }
 
 TEST_F(Imaging, WithoutAutomaticImagingAnEditedGraphWaitsForRedrawAll) {
@@ -142,6 +148,66 @@ TEST_F(Imaging, EditsDropTheImageAndDisposalTheQueueEntry) {
   DisposeObj(taken);
   EXPECT_TRUE(nb->graphQueue.empty());
   EXPECT_FALSE(nb->background());
+}
+
+TEST_F(Imaging, RedrawEverythingComputesEveryGraphAgain) {
+  Load(sine);
+  Obj** g = Graph(0);
+  Paint();
+  nb->background();
+  ASSERT_NE(GetPxMap(g), nullptr);
+  // The command's own route: every graph de-qualified, every cached picture dropped.
+  DoClarify();
+  EXPECT_EQ(PixCacheEntries(), 0);
+  Paint();
+  EXPECT_TRUE(Queued(g));
+  const int64_t before = CurvePointsCalculated();
+  EXPECT_TRUE(nb->background());
+  EXPECT_NE(GetPxMap(g), nullptr);
+  EXPECT_GT(CurvePointsCalculated(), before);
+}
+
+TEST_F(Imaging, StatementsAreCopiedFromTheirCachedPictureUntilTheyChange) {
+  Obj** a = NewAssum(ReadExpr("x+1"));
+  AppendProp(a, MainTheory);
+  Obj** b = NewAssum(ReadExpr("y"));
+  AppendProp(b, MainTheory);
+  Compile(MainTheory);
+  DeSizeObj(MainTheory);
+  Paint();
+  oPixMap* first = GetPxMap(a);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(GetPxMap(b), nullptr);
+  // The picture of what it showed: the count of dark pixels per column.
+  auto ink = [](oPixMap* pm) {
+    std::string columns;
+    for (int32_t h = 0; h < pm->portWidth; ++h) {
+      int32_t dark = 0;
+      for (int32_t v = 0; v < pm->portHeight; ++v) dark += (pm->rawPixel(h, v) & 0xFF) < 128;
+      columns += std::to_string(dark) + ",";
+    }
+    return columns;
+  };
+  const std::string before = ink(first);
+  // A later update copies the pictures: the same pixmaps stay cached.
+  Paint();
+  EXPECT_EQ(GetPxMap(a), first);
+  // An edit of the expression drops the statement's picture and only that one; the next update
+  // draws the new expression and caches it.
+  Obj** old = TakeObj(a, 0);
+  DisposeObj(old);
+  SetObj(a, 0, ReadExpr("x+1000"));
+  DeSizeObj(SubObj(a, 0));
+  EXPECT_EQ(GetPxMap(a), nullptr);
+  EXPECT_NE(GetPxMap(b), nullptr);
+  Paint();
+  ASSERT_NE(GetPxMap(a), nullptr);
+  EXPECT_NE(ink(GetPxMap(a)), before);
+  // A collapsed row is drawn directly: its dots count the rows hidden under it.
+  (*a)->flags |= kFlagCollapsed;
+  DeSizeObj(a);
+  Paint();
+  EXPECT_EQ(GetPxMap(a), nullptr);
 }
 
 TEST_F(Imaging, PixmapCacheEntries) {

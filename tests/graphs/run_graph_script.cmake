@@ -2,6 +2,8 @@
 # waits for idle imaging, dumps the window and saves the notebook under another name. Then the
 # dump is checked by plain geometry and the saved file must hold the fixture's bytes. With
 # SAVED_CHECKER, that program checks the fixture against the notebook saved as SAVED instead.
+# Without CHECKER no dump is checked. CHECKER_ARG is passed on to the dump checker; with NO_SAVE nothing is saved or compared. With
+# WAITING_DUMP, that earlier dump must not show the graph drawn.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(COPY "${FIXTURE}" DESTINATION "${WORK}")
@@ -21,9 +23,20 @@ if(DEFINED SAVED_CHECKER)
   endif()
   return()
 endif()
-execute_process(COMMAND ${CHECKER} "${WORK}/graph-dump.png" RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the dump does not show the graph: ${err}")
+if(DEFINED CHECKER)
+  execute_process(COMMAND ${CHECKER} "${WORK}/graph-dump.png" ${CHECKER_ARG} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the dump does not show the graph: ${err}")
+  endif()
+endif()
+if(DEFINED WAITING_DUMP)
+  execute_process(COMMAND ${CHECKER} "${WORK}/${WAITING_DUMP}" ${CHECKER_ARG} RESULT_VARIABLE rc ERROR_QUIET)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "${WAITING_DUMP} shows the graph drawn before it was asked for")
+  endif()
+endif()
+if(NO_SAVE)
+  return()
 endif()
 file(READ "${FIXTURE}" expected)
 file(READ "${WORK}/saved-graph.vnb" saved)

@@ -298,7 +298,7 @@ TEST(ResourceCheck, NamesTheEntryThatIsMissing) {
        "dialog 823 1 button: item 1 lies outside the dialog"},
       // A picture id without its picture: no resource, or no file.
       {"pictures.rsrc", "== PICT 953 ", "== PICT 1953 ", "menu 145 1: picture 0x3990: no PICT 953"},
-      {"pictures.rsrc", "pictures/3c00-new-3d-graph.png", "pictures/3c00-no-such-file.png",
+      {"pictures.rsrc", "pictures/3c00-graph-3d-16.png", "pictures/3c00-no-such-file.png",
        "menu 147 2: picture 0x3C00: no PNG file pictures/3c00-no-such-file.png"},
       {"pictures.rsrc", "pictures/3a30-conclusion-definition-8.png", "pictures/3a30-gone.png",
        "statement icons: picture 0x3A30: no PNG file pictures/3a30-gone.png"},

@@ -30,6 +30,10 @@
 #include "algebra/collect.h"
 #include "algebra/derivative.h"
 #include "algebra/expand.h"
+#include "algebra/factoring.h"
+#include "algebra/partial_fractions.h"
+#include "algebra/poly_roots.h"
+#include "algebra/symbolic_matrix.h"
 #include "algebra/polynomial.h"
 #include "expr/constructors.h"
 #include "expr/variables.h"
@@ -219,6 +223,56 @@ std::string OpDivide(const std::vector<std::string>& a) {
   return out + "\nremainder " + Result(DoAutoSimplify(CleanupPoly(remainder.release())));
 }
 
+// Factor as the command runs it (automatic simplification off); the formula questions are
+// answered with the formula.
+std::string OpFactor(const std::vector<std::string>& a) {
+  ObjHolder first(Read(a[0]));
+  DeclareFreeNames(first.get());
+  Compile(gTheory);
+  AlgebraHooks().AskConfirmation = [](Obj**, uint8_t*, uint8_t) { return 1; };
+  AutoSimplifyMode = 0;
+  return Result(Factor(Read(a[0])));
+}
+
+// factorpoly EXPR [VAR]: FactorPoly in VAR (else the variable chosen from EXPR).
+std::string OpFactorPoly(const std::vector<std::string>& a) {
+  {
+    ObjHolder first(Read(a[0] + (a.size() > 1 ? " + " + a[1] : std::string())));
+    DeclareFreeNames(first.get());
+  }
+  Compile(gTheory);
+  AlgebraHooks().AskConfirmation = [](Obj**, uint8_t*, uint8_t) { return 1; };
+  AutoSimplifyMode = 0;
+  ObjHolder e(Read(a[0]));
+  PolynomialVarGuard guard;
+  ObjHolder var(a.size() > 1 ? Read(a[1]) : nullptr);
+  if (!ChoosePolynomialVar(var.get() ? var.get() : e.get())) return "no polynomial variable";
+  return Result(FactorPoly(e.release()));
+}
+
+// partfrac N D: the partial fractions of N/D (D a product of factors), or "not split".
+std::string OpPartFrac(const std::vector<std::string>& a) {
+  ObjHolder n(Read(a[0])), d(Read(a[1]));
+  DeclareFreeNames(n.get());
+  DeclareFreeNames(d.get());
+  Compile(gTheory);
+  n.reset(Read(a[0]));
+  d.reset(Read(a[1]));
+  oAlgebraHooks& hooks = AlgebraHooks();
+  hooks.AskConfirmation = [](Obj**, uint8_t*, uint8_t) { return 1; };
+  hooks.ExpMatrix = ExpMatrix;
+  hooks.InvertMatrix = [](Obj** m) {
+    ObjHolder held(m);
+    return InvertMatrix(m, false);
+  };
+  AutoSimplifyMode = 1;
+  Obj** split = PartialFractions(n.get(), d.get());
+  if (split == nullptr) return "not split";
+  (void)n.release();
+  (void)d.release();
+  return Result(DoAutoSimplify(split));
+}
+
 // derive EXPR [VAR]: the partial derivative in VAR (the first variable of EXPR when none is
 // given), simplified until a pass changes nothing (at most 10 passes).
 std::string OpDerive(const std::vector<std::string>& a) {
@@ -270,6 +324,9 @@ const Op kOps[] = {
     {"expand1", 1, false, OpExpand1, "EXPR       Expand, one level"},
     {"collect", 1, false, OpCollect, "EXPR       Collect"},
     {"divide", 2, false, OpDivide, "N D         long division of polynomials: quotient and remainder"},
+    {"factor", 1, false, OpFactor, "EXPR        Factor (formula questions answered yes)"},
+    {"factorpoly", 1, false, OpFactorPoly, "EXPR [VAR]  leading coefficient times the factors in VAR"},
+    {"partfrac", 2, false, OpPartFrac, "N D       partial fractions of N/D"},
 };
 
 int Usage() {

@@ -16,6 +16,44 @@ oHostWindow::~oHostWindow() {
 }
 
 oHostBackend::~oHostBackend() = default;
+oHostPrintJob::~oHostPrintJob() = default;
+
+oCairoPrintJob::oCairoPrintJob(cairo_surface_t* surface, bool owns) : surface_(surface), owns_(owns) {}
+
+oCairoPrintJob::~oCairoPrintJob() { release(); }
+
+void oCairoPrintJob::release() {
+  if (cr_) cairo_destroy(cr_);
+  cr_ = nullptr;
+  if (owns_ && surface_) cairo_surface_destroy(surface_);
+  surface_ = nullptr;
+}
+
+cairo_t* oCairoPrintJob::beginPage() {
+  if (!cr_) cr_ = cairo_create(surface_);
+  return cairo_status(cr_) == CAIRO_STATUS_SUCCESS ? cr_ : nullptr;
+}
+
+void oCairoPrintJob::endPage() { cairo_show_page(cr_); }
+
+bool oCairoPrintJob::finishSurface() {
+  if (cr_) {
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+  }
+  cairo_surface_finish(surface_);
+  return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
+}
+
+bool oHostBackend::printService() { return false; }
+oHostPageFormat oHostBackend::pageFormat() { return {}; }
+bool oHostBackend::runPageSetup() { return false; }
+bool oHostBackend::runPrintDialog(const std::string&) { return false; }
+std::vector<oHostPageRange> oHostBackend::printRanges() { return {}; }
+std::unique_ptr<oHostPrintJob> oHostBackend::newPrintJob(const std::string&, int16_t* error) {
+  if (error) *error = -43;
+  return nullptr;
+}
 
 namespace {
 std::unique_ptr<oHostBackend>& installed() {

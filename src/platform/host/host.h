@@ -87,6 +87,56 @@ struct oHostMenuBar {
   std::function<std::string(int16_t menu, int16_t item)> keyLabel;
 };
 
+// The page format of the host's print service, in points from the paper's top-left corner.
+struct oHostPageFormat {
+  double paperWidth = 0, paperHeight = 0;
+  // The page rectangle: the paper less its margins.
+  double top = 0, left = 0, bottom = 0, right = 0;
+  int32_t resolution = 0;  // dots per inch the service asks for; 0 when it does not say
+};
+
+// Pages of a print job, counted from 1, first <= last.
+struct oHostPageRange {
+  int32_t first = 1, last = 1;
+};
+
+// One print job of the host's print service: pages drawn with cairo in points, then sent or
+// written as a whole. A job destroyed without finish() is discarded: nothing is sent or written.
+class oHostPrintJob {
+ public:
+  virtual ~oHostPrintJob();
+  // The context of a new page (points, origin the paper's top-left corner); null when the job
+  // cannot take more.
+  virtual cairo_t* beginPage() = 0;
+  virtual void endPage() = 0;
+  // Sends or writes the job: 0, or the error code of the failure (nothing sent or written).
+  virtual int16_t finish() = 0;
+};
+
+// A job whose pages go to a cairo surface in points (a PDF file, the toolkit's job).
+class oCairoPrintJob : public oHostPrintJob {
+ public:
+  // surface: the job's (owned when owns is set).
+  oCairoPrintJob(cairo_surface_t* surface, bool owns);
+  ~oCairoPrintJob() override;
+  oCairoPrintJob(const oCairoPrintJob&) = delete;
+  oCairoPrintJob& operator=(const oCairoPrintJob&) = delete;
+  cairo_t* beginPage() override;
+  void endPage() override;
+
+ protected:
+  // Ends drawing and finishes the surface: false when cairo failed.
+  bool finishSurface();
+  // Lets go of the context and the surface (a derived job whose surface writes through it calls
+  // this in its own destructor).
+  void release();
+  cairo_surface_t* surface_;
+
+ private:
+  bool owns_;
+  cairo_t* cr_ = nullptr;
+};
+
 class oHostBackend {
  public:
   virtual ~oHostBackend();
@@ -152,6 +202,20 @@ class oHostBackend {
   virtual void menuChanged(int16_t menu);
   // An item of the open dialog (whose window is w) changed.
   virtual void dialogItemChanged(oHostWindow* w, int32_t item);
+
+  // Printing. One print service serves the process: its page format and settings are kept
+  // from one dialog to the next. Without a service (the defaults) nothing prints.
+  virtual bool printService();
+  virtual oHostPageFormat pageFormat();
+  // The page-setup dialog; false when cancelled.
+  virtual bool runPageSetup();
+  // The print dialog for a document; true when printing may go ahead.
+  virtual bool runPrintDialog(const std::string& documentName);
+  // The page ranges chosen in the last accepted print dialog, in order; empty: every page.
+  virtual std::vector<oHostPageRange> printRanges();
+  // A new job for the accepted dialog (title: the document's name); null with *error set when
+  // the service cannot start one.
+  virtual std::unique_ptr<oHostPrintJob> newPrintJob(const std::string& title, int16_t* error);
 
   // The clipboard: typed items of bytes, each named by a MIME type; text items are UTF-8. A
   // copy starts with clipboardClear (an empty set of offers), adds offers with clipboardPut

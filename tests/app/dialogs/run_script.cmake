@@ -1,7 +1,7 @@
 # Runs a dialog script on the program (headless) and checks its exit code, what it printed and
 # the notebook it saved: CONTAINS lists texts the saved file must hold, LACKS texts it must not,
 # ORIGINAL a fixture the notebook opened (a copy at SAVED, passed to the program) must still
-# equal, FAIL_TEXT a text the failing run must print, QUIET a pattern no line it prints may match.
+# equal, MATCHES a regular expression it must match, FAIL_TEXT a text the failing run must print, QUIET a pattern no line it prints may match.
 # LAUNCH is a fixture the program opens (a copy beside SAVED); SAME names two files the run
 # writes (in the folder of SAVED, the script's @DIR@) that must be equal.
 get_filename_component(DIR ${SAVED} DIRECTORY)
@@ -63,7 +63,7 @@ if(DEFINED ORIGINAL)
   endif()
   return()
 endif()
-if(NOT CONTAINS AND NOT LACKS)
+if(NOT CONTAINS AND NOT LACKS AND NOT DEFINED MATCHES)
   return()
 endif()
 if(NOT EXISTS ${SAVED})
@@ -84,3 +84,8 @@ foreach(text IN LISTS LACKS)
     message(FATAL_ERROR "the saved file holds ${text}\n${saved}")
   endif()
 endforeach()
+# MATCHES: a regular expression the saved file must match (for numbers known to a few units in
+# the last place).
+if(DEFINED MATCHES AND NOT saved MATCHES "${MATCHES}")
+  message(FATAL_ERROR "the saved file does not match ${MATCHES}\n${saved}")
+endif()

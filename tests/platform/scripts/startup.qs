@@ -22,5 +22,7 @@ expect-no-dialog
 # Ctrl+R chooses Square Root, whose code the notebook takes; without a notebook nothing happens.
 key r ctrl
 expect-no-dialog
+# The Help menu's first item opens the users' library help page, also without a notebook.
 menu -16490 1
-expect-dialog 803
+expect-log "/Quantora/askzoral/userslib/index.html"
+expect-no-dialog

@@ -75,6 +75,17 @@ class oGtkHost : public oHostBackend {
   std::vector<std::string> clipboardTypes() override;
   bool clipboardGet(const std::string& type, std::string* bytes) override;
 
+  // Printing through the toolkit's print dialog and print jobs (gtk_print.cpp): one print
+  // settings and page setup kept for the process.
+  bool printService() override { return true; }
+  oHostPageFormat pageFormat() override;
+  bool runPageSetup() override;
+  bool runPrintDialog(const std::string& documentName) override;
+  std::vector<oHostPageRange> printRanges() override;
+  std::unique_ptr<oHostPrintJob> newPrintJob(const std::string& title, int16_t* error) override;
+  // The document window the print dialogs are modal over (a GtkWindow), or null.
+  void* dialogParent();
+
   struct Native;  // the GTK side of a window
   void queue(const oHostEvent& e);
 

@@ -76,6 +76,20 @@ class oHeadlessHost : public oHostBackend {
   // Counts of clears and synchronisations asked for by copies.
   int32_t clipboardClears = 0, clipboardSyncs = 0;
 
+  // The print service: PDF files on US Letter with one-inch margins at 300 dots per inch. The
+  // print dialog is a save chooser for the PDF file (a script answers it with choose-file);
+  // the file is written by safe save. A test may take the service away or set page ranges.
+  bool printService() override { return printAvailable; }
+  oHostPageFormat pageFormat() override;
+  bool runPageSetup() override;
+  bool runPrintDialog(const std::string& documentName) override;
+  std::vector<oHostPageRange> printRanges() override { return printRangesSet; }
+  std::unique_ptr<oHostPrintJob> newPrintJob(const std::string& title, int16_t* error) override;
+  bool printAvailable = true;
+  std::vector<oHostPageRange> printRangesSet;
+  std::string printPath;  // the PDF file the last accepted print dialog chose
+  int32_t pageSetups = 0;  // page-setup dialogs run
+
   // The monitors; the first is the primary one. workArea() answers the first work area.
   std::vector<oHostMonitor> screens{{oZone{0, 0, 1280, 800, 0, 0}, oZone{0, 0, 1280, 800, 0, 0}}};
   int32_t presented = 0;  // count of present() calls

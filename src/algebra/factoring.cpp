@@ -1,0 +1,449 @@
+// Factoring of expressions.
+#include "algebra/factoring.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "algebra/calc_operators.h"
+#include "algebra/collect.h"
+#include "algebra/equiv.h"
+#include "algebra/expand.h"
+#include "algebra/factor.h"
+#include "algebra/number_guess.h"
+#include "algebra/poly_roots.h"
+#include "algebra/polynomial.h"
+#include "algebra/simplify.h"
+#include "core/effects.h"
+#include "expr/constructors.h"
+#include "expr/leaves.h"
+#include "expr/rational.h"
+#include "expr/tree_ops.h"
+#include "numeric/calculate.h"
+
+// ---- Reals ------------------------------------------------------------------------------------
+
+namespace {
+
+// Integral reals above this are kept as they are (their last digits are not exact anyway).
+constexpr double kLargestFactoredReal = 1e18;
+// Trial division runs to this divisor; what is left is then prime-tested and split by
+// Pollard's rho, so a 64-bit value takes milliseconds where trial division alone would take
+// some 10^8 divisions.
+constexpr uint64_t kTrialLimit = 1000000;
+
+uint64_t MulMod(uint64_t a, uint64_t b, uint64_t m) {
+  return static_cast<uint64_t>(static_cast<unsigned __int128>(a) * b % m);
+}
+
+uint64_t PowMod(uint64_t b, uint64_t e, uint64_t m) {
+  uint64_t r = 1;
+  b %= m;
+  while (e) {
+    if (e & 1) r = MulMod(r, b, m);
+    b = MulMod(b, b, m);
+    e >>= 1;
+  }
+  return r;
+}
+
+// Deterministic Miller-Rabin for 64-bit values (these bases suffice below 3.3 * 10^24).
+bool IsPrime64(uint64_t n) {
+  if (n < 2) return false;
+  for (uint64_t p : {2ULL, 3ULL, 5ULL, 7ULL, 11ULL, 13ULL, 17ULL, 19ULL, 23ULL, 29ULL, 31ULL, 37ULL}) {
+    if (n % p == 0) return n == p;
+  }
+  uint64_t d = n - 1;
+  int32_t s = 0;
+  while ((d & 1) == 0) {
+    d >>= 1;
+    ++s;
+  }
+  for (uint64_t a : {2ULL, 3ULL, 5ULL, 7ULL, 11ULL, 13ULL, 17ULL, 19ULL, 23ULL, 29ULL, 31ULL, 37ULL}) {
+    uint64_t x = PowMod(a, d, n);
+    if (x == 1 || x == n - 1) continue;
+    bool composite = true;
+    for (int32_t r = 1; r < s && composite; ++r) {
+      x = MulMod(x, x, n);
+      if (x == n - 1) composite = false;
+    }
+    if (composite) return false;
+  }
+  return true;
+}
+
+uint64_t Gcd64(uint64_t a, uint64_t b) {
+  while (b) {
+    uint64_t t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+// A non-trivial divisor of the composite n (no factor below the trial limit).
+uint64_t Rho(uint64_t n) {
+  for (uint64_t c = 1;; ++c) {
+    uint64_t x = 2, y = 2, d = 1;
+    auto f = [&](uint64_t v) { return (MulMod(v, v, n) + c) % n; };
+    int32_t steps = 0;
+    while (d == 1) {
+      if ((++steps & 1023) == 0) oTakeABreath();
+      x = f(x);
+      y = f(f(y));
+      d = Gcd64(x > y ? x - y : y - x, n);
+    }
+    if (d != n) return d;
+  }
+}
+
+void SplitLarge(uint64_t n, std::vector<uint64_t>& primes) {
+  if (n == 1) return;
+  if (IsPrime64(n)) {
+    primes.push_back(n);
+    return;
+  }
+  uint64_t d = Rho(n);
+  SplitLarge(d, primes);
+  SplitLarge(n / d, primes);
+}
+
+Obj** PrimeProduct(bool negative, std::vector<uint64_t> primes) {
+  std::sort(primes.begin(), primes.end());
+  struct PrimePower {
+    uint64_t prime;
+    int32_t count;
+  };
+  std::vector<PrimePower> list;
+  for (uint64_t p : primes) {
+    if (!list.empty() && list.back().prime == p) ++list.back().count;
+    else list.push_back({p, 1});
+  }
+  int32_t slots = static_cast<int32_t>(list.size()) + (negative ? 1 : 0);
+  if (slots == 0) return nOne();
+  ObjHolder product(NewNary('*', slots));
+  int32_t k = 0;
+  if (negative) SetObj(product.get(), k++, nMOne());
+  for (const PrimePower& f : list) {
+    Obj** prime = NewReal(static_cast<double>(f.prime));
+    SetObj(product.get(), k++, f.count == 1 ? prime : nPower(prime, NewInt(f.count)));
+  }
+  return SmoothObj(product.release());
+}
+
+// A fraction's part, an integer leaf or its negation, factored.
+Obj** FactorPart(Obj** e) {
+  if (e && (*e)->type == 'i') return FactorInt(e);
+  if (e && (*e)->type == '-' && (*e)->count >= 1 && (*SubObj(e, 0))->type == 'i') return FactorInt(e);
+  return e;
+}
+
+}  // namespace
+
+Obj** FactorReal(Obj** r) {
+  ObjHolder held(r);
+  double v = GetReal(r);
+  if (v == 0 || !std::isfinite(v) || std::fabs(v) > kLargestFactoredReal) return held.release();
+  if (v != std::floor(v)) {
+    Obj** guess = GetRationalGuess(v);
+    if (guess == nullptr) return held.release();
+    held.reset();
+    ObjHolder g(guess);
+    Obj** q = guess;
+    bool negative = (*q)->type == '-' && (*q)->count >= 1;
+    if (negative) q = SubObj(q, 0);
+    if ((*q)->type == 'i') return FactorInt(g.release());
+    if ((*q)->type == '/' && (*q)->count == 2) {
+      SetObj(q, 0, FactorPart(TakeObj(q, 0)));
+      SetObj(q, 1, FactorPart(TakeObj(q, 1)));
+    }
+    return g.release();
+  }
+  held.reset();
+  bool negative = v < 0;
+  uint64_t n = static_cast<uint64_t>(std::fabs(v));
+  std::vector<uint64_t> primes;
+  for (uint64_t d = 2; d <= kTrialLimit && d * d <= n; d += (d == 2 ? 1 : 2)) {
+    if ((d & 31) == 1) oTakeABreath();
+    while (n % d == 0) {
+      primes.push_back(d);
+      n /= d;
+    }
+  }
+  SplitLarge(n, primes);
+  return PrimeProduct(negative, primes);
+}
+
+// ---- Factor -----------------------------------------------------------------------------------
+
+namespace {
+
+bool Is(Obj** e, uint8_t kind) { return e != nullptr && (*e)->type == kind; }
+
+Obj** Finish(Obj** e) { return Simplify(Simplify(Simplify(DoAutoSimplify(e)))); }
+
+// The integer value of an exponent node (or its negation).
+bool IntExponent(Obj** e, int32_t* v) {
+  if (!IsInteger(e)) return false;
+  *v = GetInt(e);
+  return true;
+}
+
+Obj** ProductOf(std::vector<Obj**>& factors) {
+  ObjHolder p(NewNary('*', static_cast<int32_t>(factors.size())));
+  for (size_t k = 0; k < factors.size(); ++k) {
+    SetObj(p.get(), static_cast<int32_t>(k), factors[k]);
+    factors[k] = nullptr;
+  }
+  return SmoothObj(p.release());
+}
+
+// Holds factor trees, disposing those still held on an error.
+struct Held {
+  std::vector<Obj**> v;
+  ~Held() {
+    for (Obj** e : v) DisposeObjQuiet(e);
+  }
+};
+
+Obj** FactorSum(Obj** x) {
+  PolynomialVarGuard guard;
+  ObjHolder sum(x);
+  bool chosen = ChoosePolynomialVar(x);
+  Obj** c = nullptr;
+  CommonFactors(sum.get(), &c);
+  ObjHolder common(c);
+  ObjHolder rest(chosen ? FactorPoly(sum.release()) : SmoothObj(sum.release()));
+  if (common.get() == nullptr || (*common)->count == 0) return rest.release();
+  InsertObj(common.get(), (*common)->count, rest.release());
+  return SmoothObj(common.release());
+}
+
+Obj** FactorProduct(Obj** x) {
+  ObjHolder sum(NewUn('+', x));
+  Obj** c = nullptr;
+  CommonFactors(sum.get(), &c);
+  ObjHolder common(c);
+  ObjHolder rest(SmoothObj(TakeObj(sum.get(), 0)));
+  if (rest.get() && IsOne(rest.get())) rest.reset();
+  Held factors;
+  while (common.get() && (*common)->count > 0) {
+    Obj** f = TakeObj(common.get(), 0);
+    DeleteObj(common.get(), 0, 1);
+    // 1/b^e as b^(-e).
+    if (Is(f, '/') && (*f)->count == 2 && IsOne(SubObj(f, 0))) {
+      ObjHolder q(f);
+      Obj** d = TakeObj(f, 1);
+      if (Is(d, '^') && (*d)->count == 2) {
+        SetObj(d, 1, SmoothObj(nNegate(TakeObj(d, 1))));
+        f = d;
+      } else {
+        f = nPower(d, nMOne());
+      }
+    }
+    factors.v.push_back(f);
+  }
+  Obj** result = nullptr;
+  size_t n = factors.v.size();
+  if (n > 0) {
+    int32_t g = 0;
+    bool integral = true;
+    for (Obj** f : factors.v) {
+      int32_t e = 0;
+      if (!Is(f, '^') || (*f)->count < 2 || !IntExponent(SubObj(f, 1), &e)) {
+        integral = false;
+        break;
+      }
+      g = intGCD(g, e < 0 ? -e : e);
+    }
+    auto allPowersLikeFirst = [&] {
+      Obj** first = factors.v[0];
+      if (!Is(first, '^') || (*first)->count < 2) return false;
+      for (Obj** f : factors.v) {
+        if (!Is(f, '^') || (*f)->count < 2 || !Equivalent(SubObj(f, 1), SubObj(first, 1))) return false;
+      }
+      return true;
+    };
+    auto allSquareRoots = [&] {
+      for (Obj** f : factors.v)
+        if (!Is(f, '%') || (*f)->count < 1) return false;
+      return true;
+    };
+    if (integral && g >= 2) {
+      for (Obj**& f : factors.v) {
+        int32_t e = GetInt(SubObj(f, 1)) / g;
+        if (e == 1) {
+          Obj** base = TakeObj(f, 0);
+          DisposeObj(f);
+          f = base;
+        } else {
+          SetObj(f, 1, NewInt(e));
+        }
+      }
+      Obj** p = ProductOf(factors.v);
+      result = nPower(p, NewInt(g));
+    } else if (allPowersLikeFirst()) {
+      ObjHolder exponent(DupObj(SubObj(factors.v[0], 1)));
+      for (Obj**& f : factors.v) {
+        Obj** base = TakeObj(f, 0);
+        DisposeObj(f);
+        f = base;
+      }
+      Obj** p = ProductOf(factors.v);
+      result = nPower(p, exponent.release());
+    } else if (allSquareRoots()) {
+      for (Obj**& f : factors.v) {
+        Obj** radicand = TakeObj(f, 0);
+        DisposeObj(f);
+        f = radicand;
+      }
+      result = nSqrt(ProductOf(factors.v));
+    } else {
+      result = ProductOf(factors.v);
+    }
+  }
+  if (result == nullptr) return rest.get() ? rest.release() : nOne();
+  if (rest.get()) return nTimes(rest.release(), result);
+  return result;
+}
+
+}  // namespace
+
+Obj** Factor(Obj** x) {
+  if (x == nullptr) return x;
+  switch ((*x)->type) {
+    case '+':
+      return Finish(FactorSum(x));
+    case '-': {
+      if ((*x)->count < 1) return x;
+      ObjHolder held(x);
+      ObjHolder inner(Factor(TakeObj(x, 0)));
+      held.reset();
+      if (Is(inner.get(), '*')) {
+        InsertObj(inner.get(), 0, nMOne());
+        return Finish(inner.release());
+      }
+      return Finish(nTimes(nMOne(), inner.release()));
+    }
+    case 'i':
+      return FactorInt(x);
+    case 'n':
+      if (EncodeNum(x) == 'i') return FactorInt(x);
+      return x;
+    case 'r':
+      return FactorReal(x);
+    case '*':
+    case '/':
+      return Finish(FactorProduct(x));
+    default:
+      return x;
+  }
+}
+
+// ---- The variants -------------------------------------------------------------------------
+
+namespace {
+
+Obj** Simp2(Obj** e) { return Simplify(Simplify(e)); }
+
+// A linear factor whose root is not real: factor - variable calculates to a complex number with
+// an imaginary part.
+bool ComplexLinear(Obj** f) {
+  if (!IsPoly(f)) return false;
+  ObjHolder shifted(Simplify(nMinus(DupObj(f), DupObj(PolynomialVar))));
+  ObjHolder value(Calculate(shifted.release()));
+  return isstrictcomplex(value.get());
+}
+
+}  // namespace
+
+Obj** FactorOverReal(Obj** x) {
+  ObjHolder held(x);
+  PolynomialVarGuard guard;
+  ChoosePolynomialVar(x);
+  ObjHolder f(Simplify(Factor(DupObj(x))));
+  held.reset();
+  if (!Is(f.get(), '*') || (*f)->count < 2 || PolynomialVar == nullptr) return Simp2(f.release());
+  int32_t n = (*f)->count;
+  ObjHolder out(NewNary('*', n));
+  for (int32_t i = 0; i < n; ++i) SetObj(out.get(), i, nOne());
+  for (int32_t i = 0; i < n; ++i) {
+    Obj** fi = SubObj(f.get(), i);
+    if (i + 1 < n && ComplexLinear(fi)) {
+      Obj** both = nTimes(DupObj(fi), DupObj(SubObj(f.get(), i + 1)));
+      SetObj(out.get(), i, Simplify(Expand(Simp2(Expand(both)))));
+      ++i;
+      continue;
+    }
+    SetObj(out.get(), i, DupObj(fi));
+  }
+  return Simp2(DoAutoSimplify(out.release()));
+}
+
+Obj** FactorNice(Obj** x) {
+  ObjHolder held(x);
+  ResetPolynomialVar();
+  ChoosePolynomialVar(x);
+  struct Clear {
+    ~Clear() { ResetPolynomialVar(); }
+  } clear;
+  ObjHolder f(Factor(DupObj(x)));
+  held.reset();
+  if (!Is(f.get(), '*')) return f.release();
+  int32_t n = (*f)->count;
+  ObjHolder lead(NewNary('*', n));
+  ObjHolder result(NewNary('*', n + 1));
+  for (int32_t i = 0; i < n; ++i) SetObj(lead.get(), i, nOne());
+  for (int32_t i = 0; i <= n; ++i) SetObj(result.get(), i, nOne());
+  for (int32_t i = 0; i < n; ++i) {
+    Obj** fi = SubObj(f.get(), i);
+    if ((*fi)->count == 0) {
+      SetObj(lead.get(), i, DupObj(fi));
+      continue;
+    }
+    if (PolynomialVar != nullptr && IsPoly(fi)) {
+      Obj** last = Is(fi, '+') ? SubObj(fi, (*fi)->count - 1) : fi;
+      if (Is(last, '-') && (*last)->count >= 1) last = SubObj(last, 0);
+      if (Is(last, '/') && (*last)->count == 2) {
+        Obj** b = SubObj(last, 1);
+        SetObj(lead.get(), i, nRecip(DupObj(b)));
+        SetObj(result.get(), i + 1, Simp2(Expand(nTimes(DupObj(b), DupObj(fi)))));
+      } else {
+        SetObj(result.get(), i + 1, Simp2(Expand(DupObj(fi))));
+      }
+      continue;
+    }
+    SetObj(lead.get(), i, Simp2(Expand(DupObj(fi))));
+  }
+  SetObj(result.get(), 0, lead.release());
+  return Simplify(result.release());
+}
+
+Obj** FactorInsideRoot(Obj** x) {
+  if (x == nullptr) return x;
+  switch ((*x)->type) {
+    case '*':
+      for (int32_t i = 0; i < (*x)->count; ++i) {
+        Obj** f = SubObj(x, i);
+        if (Is(f, '%') || Is(f, '$') || Is(f, '^')) SetObj(x, i, FactorInsideRoot(TakeObj(x, i)));
+      }
+      return x;
+    case '%':
+    case '$': {
+      if ((*x)->count < 1 || SubObj(x, 0) == nullptr) return x;
+      Obj** radicand = SubObj(x, 0);
+      if (Is(radicand, '*') && (*radicand)->count >= 2) {
+        for (int32_t i = 0; i < (*radicand)->count; ++i) SetObj(radicand, i, Factor(TakeObj(radicand, i)));
+      } else {
+        SetObj(x, 0, Factor(TakeObj(x, 0)));
+      }
+      return x;
+    }
+    case '^':
+      if ((*x)->count >= 1 && SubObj(x, 0)) SetObj(x, 0, FactorInsideRoot(TakeObj(x, 0)));
+      return x;
+    default:
+      return x;
+  }
+}

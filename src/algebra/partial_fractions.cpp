@@ -1,0 +1,192 @@
+// Partial fractions by undetermined coefficients.
+#include "algebra/partial_fractions.h"
+
+#include <vector>
+
+#include "algebra/algebra_hooks.h"
+#include "algebra/expand.h"
+#include "algebra/number_guess.h"
+#include "algebra/polynomial.h"
+#include "algebra/simplify.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "expr/constant_linear.h"
+#include "expr/constructors.h"
+#include "expr/error_obj.h"
+#include "expr/leaves.h"
+#include "expr/tree_ops.h"
+#include "numeric/calculate.h"
+
+uint8_t AlwaysPartialFractions = 0;
+
+namespace {
+
+// Denominators of more factors than this are refused.
+constexpr int32_t kMaxFractionFactors = 50;
+// Multiplicities and degrees beyond this are not split.
+constexpr int32_t kMaxFractionDegree = 255;
+// Symbolic systems are inverted by cofactors, whose time grows as T!: larger ones are not
+// tried.
+constexpr int32_t kMaxSymbolicUnknowns = 8;
+// Constant systems of more unknowns than this are solved numerically and recognised back.
+constexpr int32_t kMaxExactUnknowns = 3;
+// Expansion passes that bring the solution into matrix form.
+constexpr int32_t kSolutionPasses = 10;
+
+bool Is(Obj** e, uint8_t kind) { return e != nullptr && (*e)->type == kind; }
+int32_t Slots(Obj** form) { return form ? (*form)->count : 0; }
+Obj** Coef(Obj** form, int32_t k) { return SubObj(SubObj(form, k), 0); }
+
+// Forms disposed on every exit.
+struct Forms {
+  std::vector<Obj**> v;
+  ~Forms() {
+    for (Obj** f : v) DisposeObjQuiet(f);
+  }
+};
+
+// The form of p^e (p not consumed).
+Obj** PowerForm(Obj** p, int32_t e) {
+  ObjHolder r(FormPoly(nOne()));
+  for (int32_t k = 0; k < e; ++k) r.reset(MultPoly(r.release(), DupObj(p)));
+  return r.release();
+}
+
+struct Unknown {
+  int32_t factor, power, k;
+};
+
+bool ConstantSystem(Obj** m) {
+  for (int32_t i = 0; i < (*m)->count; ++i)
+    if (!IsConstant(SubObj(m, i), nullptr)) return false;
+  return true;
+}
+
+// The numeric solution with each element recognised as an exact number where possible; null
+// when the calculation fails.
+Obj** NumericSolution(Obj** s) {
+  Obj** out = nullptr;
+  int16_t code = oCatchError([&] {
+    ObjHolder value(Calculate(DupObj(s)));
+    if (!Is(value.get(), 'm')) return;
+    for (int32_t i = 0; i < (*value)->count; ++i) {
+      cx z = CalcToComplex(SubObj(value.get(), i));
+      if (Obj** guess = GuessRoundComplex(z)) SetObj(value.get(), i, guess);
+    }
+    out = value.release();
+  });
+  if (code != 0) oDropError();
+  return out;
+}
+
+}  // namespace
+
+Obj** PartialFractions(Obj** n, Obj** d) {
+  if (n == nullptr || d == nullptr) return nullptr;
+  bool product = Is(d, '*') && (*d)->count >= 2;
+  if (product && (*d)->count > 3) {
+    ObjHolder shown(nDiv(Simplify(DupObj(n)), Simplify(DupObj(d))));
+    int32_t answer = CallAlgebraHook(AlgebraHooks().AskConfirmation, "AskConfirmation", shown.get(),
+                                     &AlwaysPartialFractions, static_cast<uint8_t>(0));
+    if (answer == 0) return nullptr;
+  }
+  std::vector<Obj**> list;
+  if (product) {
+    if ((*d)->count > kMaxFractionFactors) ErrorNObj(kErrTooManyFractionFactors, d);
+    for (int32_t i = 0; i < (*d)->count; ++i) list.push_back(SubObj(d, i));
+  } else {
+    list.push_back(d);
+  }
+  PolynomialVarGuard guard;
+  bool chosen = ChoosePolynomialVar(n);
+  for (size_t i = 0; i < list.size() && !chosen; ++i) {
+    Obj** f = list[i];
+    if (Is(f, '^') && (*f)->count >= 2) f = SubObj(f, 0);
+    chosen = ChoosePolynomialVar(f);
+  }
+  if (!chosen) return nullptr;
+
+  Forms forms;
+  std::vector<Obj**> bases;
+  std::vector<int32_t> mult, degree;
+  int32_t total = 0;
+  for (Obj** f : list) {
+    int32_t m = 1;
+    Obj** base = f;
+    if (Is(f, '^') && (*f)->count >= 2 && IsInt(SubObj(f, 1))) {
+      base = SubObj(f, 0);
+      m = GetInt(SubObj(f, 1));
+    }
+    if (m < 1 || m > kMaxFractionDegree) return nullptr;
+    Obj** form = FormPoly(DupObj(base));
+    forms.v.push_back(form);
+    int32_t g = Slots(form) - 1;
+    if (g > kMaxFractionDegree) return nullptr;
+    bases.push_back(base);
+    mult.push_back(m);
+    degree.push_back(g < 0 ? 0 : g);
+    total += (g < 0 ? 0 : g) * m;
+  }
+  ObjHolder numerator(FormPoly(DupObj(n)));
+  if (total <= 1 || Slots(numerator.get()) > total) return nullptr;
+
+  std::vector<Unknown> unknowns;
+  for (size_t i = 0; i < bases.size(); ++i)
+    for (int32_t j = 1; j <= mult[i]; ++j)
+      for (int32_t k = 0; k < degree[i]; ++k) unknowns.push_back({static_cast<int32_t>(i), j, k});
+  const int32_t T = total;
+  ObjHolder M(NewMatrix(T, T));
+  ObjHolder B(NewMatrix(1, T));
+  // The product of every factor's full power but one, shared by the basis polynomials.
+  for (int32_t r = 0; r < T; ++r) {
+    oTakeABreath();
+    const Unknown& u = unknowns[r];
+    ObjHolder basis(FormPoly(u.k == 0 ? nOne() : nPower(DupObj(PolynomialVar), NewInt(u.k))));
+    basis.reset(MultPoly(basis.release(), PowerForm(forms.v[u.factor], mult[u.factor] - u.power)));
+    for (size_t l = 0; l < bases.size(); ++l) {
+      if (static_cast<int32_t>(l) == u.factor) continue;
+      basis.reset(MultPoly(basis.release(), PowerForm(forms.v[l], mult[l])));
+    }
+    for (int32_t c = 0; c < T; ++c)
+      SetObj(M.get(), r * T + c, c < Slots(basis.get()) ? Simplify(DupObj(Coef(basis.get(), c))) : nZero());
+  }
+  for (int32_t c = 0; c < T; ++c)
+    SetObj(B.get(), c, c < Slots(numerator.get()) ? Simplify(DupObj(Coef(numerator.get(), c))) : nZero());
+  bool constant = ConstantSystem(M.get()) && ConstantSystem(B.get());
+  if (!constant && T > kMaxSymbolicUnknowns) return nullptr;
+
+  ObjHolder S(nTimes(B.release(), nPower(M.release(), nMOne())));
+  ObjHolder solution;
+  if (constant && T > kMaxExactUnknowns) solution.reset(NumericSolution(S.get()));
+  if (!solution) {
+    struct Descend {
+      uint8_t recursive = ExpandRecursive;
+      int32_t counter = ExpandRecursiveCounter;
+      Descend() {
+        ExpandRecursive = 1;
+        ExpandRecursiveCounter = 0;
+      }
+      ~Descend() {
+        ExpandRecursive = recursive;
+        ExpandRecursiveCounter = counter;
+      }
+    } descend;
+    for (int32_t pass = 0; pass < kSolutionPasses && !Is(S.get(), 'm'); ++pass) S.reset(ExpandOne(S.release()));
+    if (!Is(S.get(), 'm')) ErrorNObj(kErrFractionSystem, S.get());
+    solution.reset(S.release());
+  }
+  if ((*solution)->count < T) ErrorNObj(kErrFractionSystem, solution.get());
+
+  ObjHolder sum(NewNary('+', T));
+  for (int32_t r = 0; r < T; ++r) {
+    const Unknown& u = unknowns[r];
+    Obj** c = Simplify(Simplify(DupObj(SubObj(solution.get(), r))));
+    Obj** top = u.k == 0 ? c : nTimes(u.k == 1 ? DupObj(PolynomialVar) : nPower(DupObj(PolynomialVar), NewInt(u.k)), c);
+    Obj** base = DupObj(bases[u.factor]);
+    Obj** bottom = u.power == 1 ? base : nPower(base, NewInt(u.power));
+    SetObj(sum.get(), r, nDiv(top, bottom));
+  }
+  DisposeObj(n);
+  DisposeObj(d);
+  return sum.release();
+}

@@ -1,0 +1,134 @@
+// The frame buttons and icons of a graph.
+#include "graphs/frame_buttons.h"
+
+#include <algorithm>
+
+#include "graphs/graph_records.h"
+#include "graphs/limits.h"
+#include "graphs/projection.h"
+#include "typeset/display_metrics.h"
+#include "typeset/graph_port.h"
+#include "typeset/size_draw.h"
+
+namespace {
+
+// Button metrics by icon size index, in device units.
+constexpr int32_t bWidth[6] = {7, 14, 30, 60, 120, 240};
+constexpr int32_t bHeight[6] = {11, 23, 48, 96, 192, 384};
+constexpr int32_t bSeparation[6] = {14, 27, 54, 108, 216, 432};
+constexpr int32_t bEdge[6] = {1, 1, 1, 2, 4, 8};
+constexpr int32_t bGutter[6] = {1, 2, 4, 8, 16, 32};
+constexpr int32_t bTHeight[6] = {57, 109, 218, 436, 872, 1744};
+
+// The buttons' pictures: tool, zoom out, resolution, details; then the armed tool and the
+// shown details.
+constexpr int32_t gbi[6][3] = {{16112, 16176, 16240}, {16128, 16192, 16256}, {16144, 16208, 16272},
+                               {16160, 16224, 16288}, {16304, 16336, 16368}, {16320, 16352, 16384}};
+constexpr int32_t kResizeCorner[3] = {16064, 16080, 16096};
+constexpr int32_t k2DIcon[3] = {15328, 15312, 15296};
+constexpr int32_t k3DIcon[3] = {15376, 15360, 15344};
+constexpr int32_t kOrientationIcons[6][3] = {{15968, 15872, 15776}, {15984, 15888, 15792}, {16000, 15904, 15808},
+                                             {16016, 15920, 15824}, {16032, 15936, 15840}, {16048, 15952, 15856}};
+
+int32_t Index() { return std::clamp<int32_t>(Metrics.dIconIndex, 0, 5); }
+
+bool HasButtons() {
+  const oZone& vb = GraphNow().vbounds;
+  return vb.bottom - vb.top - Metrics.dSixteen - Metrics.dFour >= bTHeight[Index()];
+}
+
+void Line(int32_t width, const oColor* colour, std::initializer_list<oPoint> points) {
+  oGraphPort* port = Metrics.DrawPort;
+  port->startDeluxeLine(width, colour, kLineSolid, 1);
+  bool first = true;
+  for (const oPoint& p : points) {
+    if (first) {
+      port->moveTo(p.h, p.v);
+    } else {
+      port->lineTo(p.h, p.v);
+    }
+    first = false;
+  }
+  port->endLine();
+}
+
+void Icon(const int32_t* images, const oZone& z) { DrawGraphIcon(images[0], images[1], images[2], &z); }
+
+}  // namespace
+
+void SetAGBRect(oZone* zone, int32_t code) {
+  *zone = oZone{};
+  if (!HasButtons()) return;
+  const int32_t i = Index(), k = code & 15;
+  const oZone& vb = GraphNow().vbounds;
+  zone->left = vb.right - bWidth[i] - bEdge[i];
+  zone->right = vb.right - bEdge[i];
+  zone->top = vb.top + bEdge[i] + k * bSeparation[i];
+  zone->bottom = zone->top + bHeight[i];
+  const int32_t half = bEdge[i] + (bHeight[i] + bGutter[i]) / 2;
+  if (code - k == kGBUpperHalf) {
+    zone->bottom -= half;
+  } else if (code & 0xF0) {
+    zone->top += half;
+  }
+}
+
+void SetGBRect(oZone* zone) {
+  *zone = oZone{};
+  if (!HasButtons()) return;
+  const int32_t i = Index();
+  const oZone& vb = GraphNow().vbounds;
+  zone->left = vb.right - bWidth[i] - 3 * bEdge[i] - bGutter[i];
+  zone->top = vb.top;
+  zone->right = vb.right;
+  zone->bottom = vb.top + bTHeight[i];
+}
+
+void DrawGBs(Obj** graph) {
+  if (!HasButtons() || Metrics.DrawPort == nullptr) return;
+  const int32_t i = Index();
+  const uint8_t flags = GraphRec(graph)->flags;
+  const oZone& vb = GraphNow().vbounds;
+  oZone z{};
+  for (int32_t k = 0; k < 4; ++k) {
+    SetAGBRect(&z, k);
+    z.left -= bEdge[i];
+    z.top -= bEdge[i];
+    z.right += bEdge[i];
+    z.bottom += bEdge[i];
+    const int32_t picture = (k == kGBTool && (flags & kGraphToolArmed)) ? 4 : (k == kGBDetails && (flags & kGraphDetails)) ? 5 : k;
+    Icon(gbi[picture], z);
+    Line(bGutter[i], &oWhite, {{z.left, z.bottom}, {z.right - bGutter[i], z.bottom}});
+  }
+  // z is the last button's grown zone: a white gutter and a black edge along the column.
+  const int32_t x = z.left - bGutter[i];
+  Line(bGutter[i], &oWhite, {{x, vb.top}, {x, z.bottom}});
+  Line(bEdge[i], &oBlack, {{x - bEdge[i], vb.top}, {x - bEdge[i], z.bottom + bGutter[i]}, {vb.right - bEdge[i], z.bottom + bGutter[i]}});
+}
+
+void DrawGraphIcons(Obj** graph) {
+  if (!(Metrics.dShowIcons || Metrics.gShowIcons) || Metrics.DrawPort == nullptr) return;
+  oGraphPort* port = Metrics.DrawPort;
+  const oZone& vb = GraphNow().vbounds;
+  const int32_t size = Metrics.dIconSize, two = std::max<int32_t>(Metrics.dTwo, 1), half = std::max<int32_t>(Metrics.dHalf, 1);
+  DrawGBs(graph);
+  // The resize corner at the bottom right, edged white inside and black outside on its top and left.
+  oZone corner{vb.right - size, vb.bottom - size, vb.right, vb.bottom, 0, 0};
+  Icon(kResizeCorner, corner);
+  Line(two, &oWhite, {{corner.left, corner.bottom}, {corner.left, corner.top}, {corner.right, corner.top}});
+  Line(half, &oBlack, {{corner.left - two, corner.bottom}, {corner.left - two, corner.top - two}, {corner.right, corner.top - two}});
+  // The kind icon at the top left, edged on its right and bottom.
+  oZone kind{vb.left, vb.top, 0, 0, 0, 0};
+  SizePropIcon(&kind);
+  port->eraseZone(&kind);
+  Icon(Is3DGraph(graph) ? k3DIcon : k2DIcon, kind);
+  Line(two, &oWhite, {{kind.right, kind.top}, {kind.right, kind.bottom}, {kind.left, kind.bottom}});
+  Line(half, &oBlack, {{kind.right + two, kind.top}, {kind.right + two, kind.bottom + two}, {kind.left, kind.bottom + two}});
+  if (Is3DGraph(graph)) {
+    // The orientation icon at the bottom left, edged on its top and right.
+    oZone o{vb.left, vb.bottom - size, vb.left + size, vb.bottom, 0, 0};
+    Icon(kOrientationIcons[ViewOrientation(Graph3DRec(graph)->matrix) % 6], o);
+    Line(two, &oWhite, {{o.right, o.bottom}, {o.right, o.top}, {o.left, o.top}});
+    Line(half, &oBlack, {{o.right + two, o.bottom}, {o.right + two, o.top - two}, {o.left, o.top - two}});
+  }
+}

@@ -1,0 +1,23 @@
+// The frame of a graph as the user sees it: the column of four buttons inside its right edge
+// (tool, zoom out, resolution, details), the resize corner, the kind icon and, in 3-D, the
+// orientation icon. Zones are in device units of the current graph (SetBounds first).
+#pragma once
+
+#include <cstdint>
+
+#include "core/zone.h"
+
+struct Obj;
+
+// Button codes: the button number 0..3, plus 16 for its upper half or 32 for its lower half.
+inline constexpr int32_t kGBTool = 0, kGBZoomOut = 1, kGBResolution = 2, kGBDetails = 3;
+inline constexpr int32_t kGBUpperHalf = 16, kGBLowerHalf = 32;
+
+// The zone of a button or half-button; empty when the frame is too short for the buttons.
+void SetAGBRect(oZone* zone, int32_t code);
+// The zone of the whole column; empty when the frame is too short for the buttons.
+void SetGBRect(oZone* zone);
+// Draws the column into the current draw port.
+void DrawGBs(Obj** graph);
+// The graph's icons: the kind icon, the resize corner and, in 3-D, the orientation icon.
+void DrawGraphIcons(Obj** graph);

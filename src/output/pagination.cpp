@@ -1,0 +1,378 @@
+// Notebook pagination in the standard style.
+#include "output/pagination.h"
+
+#include <algorithm>
+
+#include "editor/edxstring.h"
+#include "editor/estring.h"
+#include "expr/rows.h"
+#include "expr/tree_ops.h"
+#include "notebook/comments.h"
+#include "typeset/display_metrics.h"
+#include "typeset/size_draw.h"
+#include "typeset/zone.h"
+
+oPrintGraphSeam& PrintGraphSeam() {
+  static oPrintGraphSeam seam;
+  return seam;
+}
+
+oPagination& Pagination() {
+  static oPagination p;
+  return p;
+}
+
+namespace {
+
+oZone GlobalZone(Obj** o) {
+  Obj** main = o;
+  while ((*main)->parent) main = (*main)->parent;
+  SettWhere(main);
+  const oZone origin = Metrics.tWhere;
+  SettWhere(o);
+  oZone z = Metrics.tWhere;
+  oOffsetZone(&z, -origin.left, -origin.top);
+  return z;
+}
+
+std::vector<int32_t> SentenceLineTops(Obj** s) {
+  std::vector<int32_t> tops;
+  if ((*s)->type == 'H') {
+    const RuleData* d = KindRecord<RuleData>(s);
+    for (const LineStart& l : d->lines) {
+      if (l.offset < 0) break;
+      tops.push_back(l.topY);
+    }
+  }
+  return tops;
+}
+
+std::vector<int32_t> CommentLineBottoms(Obj** c, bool* table) {
+  *table = false;
+  std::vector<int32_t> bottoms;
+  CommentData* d = CommentOf(c);
+  if (!d || !d->text) return bottoms;
+  eExpr* body = d->text->get(0);
+  if (!body || !body->isDxString()) return bottoms;
+  const eDxStringInfo* info = static_cast<eDxString*>(body)->info;
+  if (!info) return bottoms;
+  // Each line ends where the next begins; the sentinel holds the last line's bottom.
+  for (int32_t i = 1; i <= info->lineCount; ++i) bottoms.push_back(info->lines()[i].top);
+  return bottoms;
+}
+
+int32_t InsertSpacerComment(Obj** theory, int32_t index) {
+  Obj** spacer = NewComment("", 100, 'c');
+  InsertObj(theory, index, spacer);
+  SizeObj(spacer);
+  return Metrics.tHeight;
+}
+
+void DefaultFacts(oPageFacts& f) {
+  f.zone = GlobalZone;
+  f.lineTops = SentenceLineTops;
+  f.commentLines = CommentLineBottoms;
+  f.insertSpacer = InsertSpacerComment;
+}
+
+bool IsSentenceKind(uint8_t k) {
+  switch (k) {
+    case 'D': case 'F': case 'H': case 'L': case 'O': case 'R': case 'S': case 'X': case 'Y':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Closing the page with clip k and advance a.
+void ClosePage(int32_t k, int32_t a) {
+  oPagination& p = Pagination();
+  PageRow row;
+  row.firstRow = p.thispage;
+  row.page = p.vpageno;
+  row.offset = p.vertoffset;
+  row.spacerTheory = p.insTheory;
+  row.spacerIndex = p.insIndex;
+  row.clip = k;
+  if (static_cast<int32_t>(p.pageRows.size()) <= p.vpageno) p.pageRows.resize(p.vpageno + 1);
+  p.pageRows[p.vpageno] = row;
+  p.vertoffset += a;
+  p.vpageno += 1;
+  p.currentpageheight = 0;
+  p.cliphere = 0;
+  p.insTheory = nullptr;
+  p.insIndex = 0;
+}
+
+void EndRule() {
+  oPagination& p = Pagination();
+  if (p.currentpageheight + Metrics.dFour < p.PageHeight)
+    p.currentpageheight += Metrics.dFour;
+  else
+    ClosePage(p.currentpageheight, p.currentpageheight);
+}
+
+void TheoryWalk(Obj** o) {
+  oPagination& p = Pagination();
+  const int32_t first = FirstProp(o);
+  for (int32_t i = first; i < (*o)->count; i = NextPropRow(o, i)) {
+    Obj** r = SubObj(o, i);
+    if (!r) continue;
+    if (FitsOnCurrentPage(r)) continue;
+    bool closed = false;
+    if ((*r)->type == 'T' && i == first) {
+      p.temppageheight += Metrics.dIconSize + Metrics.dFour;
+      if (p.temppageheight < p.PageHeight) {
+        p.currentpageheight = p.temppageheight;
+        ChopPages(r, o);
+        continue;
+      }
+      p.extrapageheight += PageFacts().insertSpacer(o, i);
+      const int32_t h = (PageFacts().zone(r).top - Metrics.dOne) - p.vertoffset + p.extrapageheight;
+      p.currentpageheight = h;
+      p.insTheory = o;
+      p.insIndex = i;
+      ClosePage(p.cliphere, h);
+      closed = true;
+      // The spacer stands at i now: the statement is the next row.
+      i = NextPropRow(o, i);
+      r = SubObj(o, i);
+    } else {
+      if (ChopPages(r, o)) continue;
+      ClosePage(p.cliphere, p.currentpageheight);
+      closed = true;
+    }
+    if (closed && !FitsOnCurrentPage(r)) ChopPages(r, o);
+  }
+  EndRule();
+}
+
+// A graph's frame taller than the room left: sliced into page-high pieces.
+void SliceGraph(const oZone& f) {
+  oPagination& p = Pagination();
+  const int32_t room = p.PageHeight - p.currentpageheight;
+  int32_t rest = f.bottom - f.top - room;
+  p.currentpageheight = p.PageHeight;
+  ClosePage(p.cliphere, p.PageHeight);
+  while (rest >= 1 && rest > p.PageHeight) {
+    ClosePage(0, p.PageHeight);
+    rest -= p.PageHeight;
+  }
+  p.currentpageheight = rest >= 1 ? rest : 0;
+}
+
+void GraphPropWalk(Obj** o) {
+  oPagination& p = Pagination();
+  for (int32_t i = FirstProp(o); i < (*o)->count; i = NextPropRow(o, i)) {
+    Obj** r = SubObj(o, i);
+    if (!r) continue;
+    if (FitsOnCurrentPage(r) || ChopUpLines(r)) {
+      p.cliphere = 0;
+      continue;
+    }
+    ClosePage(p.cliphere, p.currentpageheight);
+    if (!FitsOnCurrentPage(r)) ChopPages(r, o);
+    p.cliphere = 0;
+  }
+  EndRule();
+}
+
+uint8_t GraphRules(Obj** o) {
+  oPagination& p = Pagination();
+  if (FitsOnCurrentPage(o)) return 1;
+  oGraphPageFacts g;
+  const oZone z = PageFacts().zone(o);
+  if (!PrintGraphSeam().graphFacts || !PrintGraphSeam().graphFacts(o, &g)) {
+    // Without the graph's facts it is one block: sliced when taller than a page, else moved.
+    g.flags = 0;
+    g.frame = z;
+  }
+  if (!(g.flags & 1)) {
+    if (z.bottom - z.top > p.PageHeight) {
+      SliceGraph(z);
+      return 1;
+    }
+    ClosePage(p.cliphere, p.currentpageheight);
+    if (FitsOnCurrentPage(o)) return 1;
+    ChopPages(o, (*o)->parent);
+    return 1;
+  }
+  const int32_t f = g.frame.bottom - g.frame.top;
+  const int32_t firstProp = FirstProp(o);
+  const oZone pz = firstProp < (*o)->count && SubObj(o, firstProp) ? PageFacts().zone(SubObj(o, firstProp)) : z;
+  const int32_t d = (pz.top - z.top) - f - Metrics.dTwo;
+  if (f >= p.PageHeight) {
+    SliceGraph(g.frame);
+    GraphPropWalk(o);
+    return 1;
+  }
+  if (p.currentpageheight + f + Metrics.dTwo < p.PageHeight) {
+    p.currentpageheight += f + Metrics.dTwo;
+    if (g.flags & 0x10) {
+      const int32_t a = g.animationHeight;
+      if (p.currentpageheight + a < p.PageHeight) {
+        p.currentpageheight += a;
+      } else {
+        p.cliphere = p.currentpageheight;
+        ClosePage(p.currentpageheight, p.currentpageheight);
+        p.currentpageheight = a;
+      }
+    }
+    if (d + p.currentpageheight < p.PageHeight) {
+      p.currentpageheight += d;
+    } else {
+      p.cliphere = p.currentpageheight;
+      ClosePage(p.currentpageheight, p.currentpageheight);
+      p.currentpageheight = d;
+    }
+    GraphPropWalk(o);
+    return 1;
+  }
+  ClosePage(p.currentpageheight, p.currentpageheight);
+  if (FitsOnCurrentPage(o)) return 1;
+  ChopPages(o, (*o)->parent);
+  return 1;
+}
+
+}  // namespace
+
+oPageFacts& PageFacts() {
+  static oPageFacts f = [] {
+    oPageFacts d;
+    DefaultFacts(d);
+    return d;
+  }();
+  return f;
+}
+
+void ResetPageFacts() { DefaultFacts(PageFacts()); }
+
+uint8_t FitsOnCurrentPage(Obj** o) {
+  oPagination& p = Pagination();
+  const int32_t h = PageFacts().zone(o).bottom - p.vertoffset + p.extrapageheight;
+  const bool pageBreak = (*o)->type == 'B';
+  if (h < p.PageHeight) {
+    p.currentpageheight = h;
+    if (pageBreak) {
+      p.cliphere = h;
+      ClosePage(h, h);
+    }
+    return 1;
+  }
+  if (!pageBreak) return 0;
+  p.cliphere = p.currentpageheight;
+  ClosePage(p.currentpageheight, p.currentpageheight);
+  return 1;
+}
+
+uint8_t ChopPages(Obj** o, Obj** parent) {
+  (void)parent;
+  const uint8_t k = (*o)->type;
+  switch (k) {
+    case 'B':
+      FitsOnCurrentPage(o);
+      return 1;
+    case 'N':
+      return 0;
+    case 'Q':
+      return FitsOnCurrentPage(o) ? 1 : ChopUpLines(o);
+    case 'M':
+    case 'T':
+      TheoryWalk(o);
+      return 1;
+    case 'G':
+    case 'Z':
+      return GraphRules(o);
+    default:
+      return FitsOnCurrentPage(o);
+  }
+}
+
+namespace {
+
+// Lines of heights edges[i] - edges[i - 1] (edges[-1] taken as first) laid onto the pages from
+// index from on: a line that does not fit ends the page above it, clipped `shift` units higher.
+uint8_t LayLines(const std::vector<int32_t>& edges, size_t from, int32_t before, int32_t shift) {
+  oPagination& p = Pagination();
+  uint8_t result = 0;
+  int32_t previous = before;
+  for (size_t i = from; i < edges.size(); ++i) {
+    const int32_t l = edges[i] - previous;
+    previous = edges[i];
+    if (p.currentpageheight + l >= p.PageHeight) {
+      const int32_t clip = p.currentpageheight - shift;
+      ClosePage(clip, clip);
+      p.currentpageheight = l;
+      result = 1;
+    } else {
+      p.currentpageheight += l;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+uint8_t ChopUpLines(Obj** s) {
+  oPagination& p = Pagination();
+  const uint8_t k = (*s)->type;
+  if (IsSentenceKind(k)) {
+    std::vector<int32_t> y = PageFacts().lineTops(s);
+    const int32_t y1 = y.size() >= 2 ? y[1] : 0;
+    if (y1 == 0) {
+      p.cliphere = p.currentpageheight;
+      ClosePage(p.currentpageheight, p.currentpageheight);
+      return 0;
+    }
+    if (y1 < 0) return 0;
+    // The lines whose tops follow the first, up to the first top that is not below it.
+    size_t n = 1;
+    while (n < y.size() && y[n] > 0) ++n;
+    y.resize(n);
+    return LayLines(y, 1, y[0], 0);
+  }
+  if (k != 'Q') return 0;
+  bool table = false;
+  const std::vector<int32_t> lines = PageFacts().commentLines(s, &table);
+  const int32_t n = static_cast<int32_t>(lines.size());
+  // A table's rows end their page at the row; a text's lines one unit above the line.
+  if (table) return LayLines(lines, 0, 0, 0);
+  if (n == 1) {
+    p.cliphere = p.currentpageheight;
+    return 0;
+  }
+  if (n < 1) return 0;
+  return LayLines(lines, 0, 0, Metrics.dOne);
+}
+
+void PaginateMainTheory(Obj** main) {
+  oPagination& p = Pagination();
+  p.maxpagesacross = 1;
+  p.pageRows.clear();
+  p.thispage = FirstProp(main);
+  p.vertoffset = p.vpageno = p.currentpageheight = p.cliphere = p.extrapageheight = 0;
+  // Reset for every pagination: kept from the last one, it would put a spacer before every case.
+  p.temppageheight = 0;
+  p.insTheory = nullptr;
+  p.insIndex = 0;
+  ChopPages(main, main);
+  ClosePage(p.cliphere, p.currentpageheight);
+  p.totalPageRows = p.totalpages = p.vpageno;
+  PageRow closing;
+  closing.firstRow = p.thispage;
+  closing.page = p.vpageno;
+  closing.offset = p.vertoffset + p.PageHeight;
+  p.pageRows.resize(p.vpageno + 1);
+  p.pageRows[p.vpageno] = closing;
+}
+
+void RemoveSpacers() {
+  oPagination& p = Pagination();
+  // Last first: a spacer removed does not move those inserted before it.
+  for (int32_t i = std::min(p.vpageno, static_cast<int32_t>(p.pageRows.size())) - 1; i >= 0; --i) {
+    PageRow& r = p.pageRows[i];
+    if (r.spacerTheory && r.spacerIndex != 0) DeleteObj(r.spacerTheory, r.spacerIndex, r.spacerIndex + 1);
+    r.spacerTheory = nullptr;
+    r.spacerIndex = 0;
+  }
+}

@@ -1,0 +1,56 @@
+// Printing notebooks: the page metrics kept for the whole program, the Print and Page Setup
+// commands, the standard style (paginated statement by statement) and the wide style (bands of
+// whole rows, each on as many pages across as it needs), the page drawer with its header line,
+// and the page-width marks of a notebook window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/zone.h"
+
+class oGraphPort;
+class FileView;
+class Notebook;
+struct Obj;
+
+inline constexpr int16_t kErrPageBreakInRow = 13343;
+inline constexpr int16_t kPrintWideDialog = 847;
+
+struct oPrintMetrics {
+  int32_t PageSixteenPoints = 16;
+  oZone paperBounds{};
+  oPoint PSShiftForMargins{0, 0};
+  uint8_t oldPrintStyle = 0;  // the wide style is in force
+  int32_t hpageno = 0, horoffset = 0;
+  int32_t headerfontix = 0;
+  uint8_t InhibitNBDrawing = 0;  // set while printing: the windows do not draw the notebook
+  // The page breaks of the windows (hidden; to be recomputed after a change).
+  uint8_t drawPageBreaks = 0, recalcPageBreaks = 1;
+  uint8_t printing = 0;  // a print is under way
+};
+oPrintMetrics& PrintMetrics();
+
+// Sets the page metrics; answers whether the printer takes PostScript.
+uint8_t PrecalcPrinting();
+void DoPageSetup();
+// The Print command on the active notebook view.
+void PrintNotebook();
+// The page procedure: page counts from 1.
+void DrawOnePage(oGraphPort* port, int32_t page);
+// Fills dialog 847: item 3's text is a format that gets maxpagesacross.
+void InitPrintWide();
+// The letters of a page across (0 for the first page of a row).
+std::string acrossstr(int32_t across);
+// The header of a page: the pattern with its escapes expanded (at most 255 characters).
+// pageIndex counts from 0; across is the page across in the wide style, -1 in the standard one.
+std::string ExpandHeader(const char* pattern, int32_t pageIndex, int32_t across,
+                         const std::string& fileName);
+// Shows or hides the page-width marks of a notebook window (ghost ticks: drawn twice they go).
+void HilitePageMarkers(FileView* view, uint8_t on);
+// The wide style's bands of the main theory, laid out at the printer's scale.
+void PaginateWide(Obj** main);
+
+// Registers "PrintNotebook" and "DoPageSetup", fills the printing hooks of the lower layers and
+// the wide-style dialog's initialiser.
+void InstallOutput();
