@@ -4,6 +4,7 @@
 #include "algebra/algebra_kinds.h"
 #include "algebra/algebra_hooks.h"
 #include "algebra/calc_operators.h"
+#include "algebra/expand_integrate.h"
 #include "algebra/derivative.h"
 #include "algebra/definitions.h"
 #include "algebra/expand.h"
@@ -56,6 +57,7 @@ void InitEngine() {
   };
   KeyEditHooks().GetIndepVariable = GetIndepVariable;
   InstallIntegrator();
+  InstallExpandIntegrate();
   qintegrals::InstallIntegralTable();
   // Constants of integration and the comparison of two of them follow the active notebook's
   // casing preference.

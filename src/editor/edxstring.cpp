@@ -431,8 +431,8 @@ void eDxString::shrink() {
 
 // ---- drawing ---------------------------------------------------------------------------------
 
-// The ruler is a picture over the comment: until its drawing is built the comment draws without
-// it (its room stays), so that showing the ruler never stops a notebook from drawing.
+// The ruler is drawn over the top of the paragraph's zone; without a ruler drawing (a test
+// that installs none) the comment draws without it and its room stays.
 static void DrawRuler(eDxString* d) {
   if (eHooks().drawRuler) eHooks().drawRuler(d);
 }

@@ -378,17 +378,9 @@ void InstallCommandDispatch() {
   KeyMsg.Reset();
   InstallKeyHandlers();
   RegisterLayerCommands();
-  // Names typed with apostrophes for the program's accented letters, both ways.
-  auto convert = [](char (*map)(char)) {
-    return [map](const std::string& text) {
-      std::string out = text;
-      for (char& c : out)
-        if (char m = map(c)) c = m;
-      return out;
-    };
-  };
-  TheoryHooks().VornToApostrophe = convert(VornToApostrophe);
-  TheoryHooks().ApostropheToVorn = convert(ApostropheToVorn);
+  // Names typed with apostrophes for the program's special letters, both ways.
+  TheoryHooks().VornToApostrophe = VornToApostropheText;
+  TheoryHooks().ApostropheToVorn = ApostropheToVornText;
   // The whole byte indexes the class table: names with letters from 0x80 up (pi) are names.
   TheoryHooks().IsSymbolicChar = [](uint8_t c) { return keycharmap[c] == 1; };
   TheoryHooks().oGetLanguageCategory = [] {

@@ -8,6 +8,7 @@
 #include "core/output_streams.h"
 #include "editor/echar.h"
 #include "editor/editing.h"
+#include "editor/eruler.h"
 #include "editor/estring.h"
 #include "formats/expr_encoding.h"
 #include "notebook/command_registry.h"
@@ -195,4 +196,5 @@ void InstallCommentEditor() {
   NotebookHooks().DoCommentUndo = DoCommentUndo;
   NotebookHooks().eResetUndo = eResetUndo;
   NotebookHooks().IdleComment = IdleComment;
+  InstallRuler();
 }

@@ -492,6 +492,14 @@ bool SelectNext(Obj** x, uint32_t w) {
 }  // namespace
 
 bool DoControlChar(int32_t code, Obj** x, uint32_t w) {
+  // Tab and Return in a table's cell editor move to the next field.
+  const bool tableCell = x && (*x)->parent && (*(*x)->parent)->type == 'N' && (*x)->index == 1;
+  if (tableCell && (code == 9 || code == 0x6304 || code == 13 || code == 0x6603)) {
+    Session.thechar = code;
+    Select(x, w);
+    RunCommand("TableKeystroke", code);
+    return true;
+  }
   switch (code) {
     case 0x6305: case 0x60: return Escape(x);
     case 10:

@@ -371,11 +371,12 @@ void BSStr(Sel* pair) {
       ++end;
     }
   }
+  if (start == 0 && end == n && InNumericTableCell(obj)) {
+    Select(obj, pair->where);
+    RunCommand("TableBS", Session.thechar);
+    return;
+  }
   if (start == 0 && end == n && n > 0) {
-    if (InNumericTableCell(obj)) {
-      RunCommand("TableBS", Session.thechar);
-      return;
-    }
     JournalText(obj);
     kReplaceObj(obj, NewUnk(), kWhole);
     return;

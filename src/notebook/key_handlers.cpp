@@ -179,6 +179,8 @@ void kNum(Sel* pair) {
   }
   Obj** parent = (*obj)->parent;
   if (parent && (*parent)->type == 'N' && (*obj)->index == 1) {
+    // The table's command reads the cell editor's entry from the selection.
+    Select(obj, pair->where);
     RunCommand("TableKeystroke", Session.thechar);
     return;
   }

@@ -146,6 +146,40 @@ char VornToApostrophe(char c) {
   return ToChar(r);
 }
 
+// A name in its typed form: each special character (a byte from 0x80 up) that has a two-key
+// form becomes an apostrophe and its letter; plain letters stay as they are.
+std::string VornToApostropheText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const char letter = ToByte(c) >= 0x80 ? VornToApostrophe(c) : 0;
+    if (letter != 0 && letter != '\'') {
+      out += '\'';
+      out += letter;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The inverse: an apostrophe followed by a letter that has a special character becomes that
+// character; anything else, a lone apostrophe included, is kept.
+std::string ApostropheToVornText(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'' && i + 1 < text.size()) {
+      const char special = ApostropheToVorn(text[i + 1]);
+      if (special != 0 && special != '\'') {
+        out += special;
+        ++i;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 const OpFunctionRow OpFunctionList[] = {
     {1, '|', "abs"},          {1, '%', "sqrt"},         {2, '$', "root"},
     {3, 'p', "Diff"},         {3, 'p', "Partial"},      {3, 'p', "Derivative"},

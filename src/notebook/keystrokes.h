@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 inline constexpr int32_t kKeystrokeEntries = 2048;
 
@@ -22,6 +23,9 @@ char SymbolToVorn(char c);
 char VornToSymbol(char c);
 char ApostropheToVorn(char c);
 char VornToApostrophe(char c);
+// Whole names both ways: special characters to apostrophe pairs and back.
+std::string VornToApostropheText(const std::string& text);
+std::string ApostropheToVornText(const std::string& text);
 
 struct OpFunctionRow {
   uint8_t slots;

@@ -71,11 +71,11 @@ inline constexpr int32_t kBigExpandNumericItem = 3;
 inline constexpr int32_t kBigExpandTextItem = 5;
 // Program messages of the cubic, quartic and partial-fraction questions, and the formula
 // questions' button titles.
-inline constexpr int16_t kCubicQuestionText = 330;
-inline constexpr int16_t kQuarticQuestionText = 331;
-inline constexpr int16_t kPartialFractionsQuestionText = 332;
-inline constexpr int16_t kUseFormulaButton = 333;
-inline constexpr int16_t kSolveNumericallyButton = 334;
+inline constexpr int16_t kCubicQuestionText = 402;
+inline constexpr int16_t kQuarticQuestionText = 403;
+inline constexpr int16_t kPartialFractionsQuestionText = 404;
+inline constexpr int16_t kUseFormulaButton = 405;
+inline constexpr int16_t kSolveNumericallyButton = 406;
 inline constexpr int32_t kBigExpandRememberItem = 6;
 // The dialog's set-up: item 3 is active only while NumOption is set; the cubic, quartic and
 // partial-fraction questions show their own text (ConfirmText).

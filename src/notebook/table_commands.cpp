@@ -1,6 +1,7 @@
 // The numeric-table commands and the tables' start-up.
 #include "notebook/table_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,9 @@
 #include "algebra/knowledge_effects.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/file_streams.h"
+#include "core/file_types.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "core/not_built.h"
 #include "core/real_to_int.h"
@@ -22,10 +26,12 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
+#include "notebook/click.h"
 #include "notebook/clipboard_commands.h"
 #include "notebook/command_registry.h"
 #include "notebook/dialog_seams.h"
 #include "notebook/hilite.h"
+#include "notebook/key_edit.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
@@ -36,9 +42,12 @@
 #include "numeric/value_stack.h"
 #include "platform/dialog_items.h"
 #include "platform/list_box.h"
+#include "platform/pasteboard.h"
+#include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
 #include "typeset/statement_hooks.h"
 #include "typeset/table_layout.h"
+#include "typeset/zone.h"
 
 namespace {
 
@@ -289,7 +298,10 @@ void RefreshTable(Obj** t) {
   d->flags &= static_cast<uint8_t>(~kTableEditPending);
   const int32_t field = d->selected;
   Obj** editor = TableEditor(t);
-  const double v = (field != kFieldNone && editor) ? NumToReal(editor) : std::nan("");
+  // Text that is no number (an emptied cell while it is typed into) reads as NaN: a header
+  // field keeps its value, a value cell becomes empty.
+  const bool number = field != kFieldNone && editor && (*editor)->type == 'n' && IsNumberText(LeafText(editor));
+  const double v = number || (editor && (*editor)->type != 'n') ? NumToReal(editor) : std::nan("");
   auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
   d = TableRec(t);
   switch (field) {
@@ -324,6 +336,364 @@ void RefreshTable(Obj** t) {
   DeSizeNDraw(t);
 }
 
+// ---- cell editing -------------------------------------------------------------------------------
+
+namespace {
+
+// The table whose cell editor is obj, or null.
+Obj** EditorTable(Obj** obj) {
+  if (obj == nullptr) return nullptr;
+  Obj** parent = (*obj)->parent;
+  return parent && (*parent)->type == 'N' && (*obj)->index == kTableEditor ? parent : nullptr;
+}
+
+// The key handlers hand the cell editor's selection entry on as the selection: takes it out
+// of the selection (the command places the selection itself); false when there is none.
+bool TakeEditorEntry(Sel* pair) {
+  if (Session.TheSelection == nullptr) return false;
+  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) {
+    if (EditorTable(Session.TheSelection[i].obj)) {
+      *pair = Session.TheSelection[i];
+      Unselect(pair->obj);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Puts text into the cell editor, which stays a number node of its own.
+void SetEditorText(Obj** t, const char* text) {
+  Obj** editor = TableEditor(t);
+  if (editor == nullptr || (*editor)->type != 'n') {
+    Obj** fresh = NewNum("0");
+    SetObj(t, kTableEditor, fresh);
+    editor = TableEditor(t);
+  }
+  // Cut to the leaf's size: the editor holds one number's text.
+  const size_t n = std::min(std::strlen(text), static_cast<size_t>(kLeafTextSize - 1));
+  std::memcpy(LeafText(editor), text, n);
+  LeafText(editor)[n] = '\0';
+}
+
+double FieldValue(Obj** t, int32_t field) {
+  const TableData& d = *TableRec(t);
+  switch (field) {
+    case kFieldStart: return d.start;
+    case kFieldEnd: return d.start + (d.count - 1) * d.step;
+    case kFieldCount: return d.count;
+    case kFieldStep: return d.step;
+    default: return field >= 0 && field < d.count * TableStride(t) ? TableValues(t)[field] : std::nan("");
+  }
+}
+
+int32_t EditorLength(Obj** editor) { return static_cast<int32_t>(strnlen(LeafText(editor), kLeafTextSize - 1)); }
+
+// Makes the editor's selection the one given, alone among the editor's entries.
+void SelectEditor(Obj** t, int32_t from, int32_t to) {
+  Obj** editor = TableEditor(t);
+  Unselect(editor);
+  SelectStr(editor, from, to);
+}
+
+// Grows the table by one empty row, journalled for undo.
+void AppendEmptyRow(Obj** t) {
+  ForeModify(t);
+  ResizeTable(t, TableRec(t)->count + 1, true);
+}
+
+// A table whose height changes moves the statements below it: the whole view is drawn again.
+void RedrawTable(Obj** t) {
+  if (StatementHooks().dropTableDrawing) StatementHooks().dropTableDrawing(t);
+  DeSizeNDraw(t);
+  if (Session.ActiveView) {
+    const oZone vis = VisibleZone(Session.ActiveView);
+    InvalidateView(Session.ActiveView, &vis);
+  }
+}
+
+}  // namespace
+
+void ReSelectTable(Obj** t, int32_t field) {
+  RefreshTable(t);
+  TableData* d = TableRec(t);
+  d->selected = field;
+  d->flags &= static_cast<uint8_t>(~kTableEditPending);
+  if (field != kFieldNone) {
+    char buf[48];
+    FormatReal(FieldValue(t, field), buf, false, 0);
+    SetEditorText(t, buf);
+  }
+  PlaceTableEditor(t);
+  RedrawTable(t);
+}
+
+void detailshandler(Obj** t) {
+  TableData* d = TableRec(t);
+  d->flags ^= kTableDetails;
+  if (d->selected != kFieldNone) {
+    RefreshTable(t);
+    d = TableRec(t);
+    d->selected = kFieldNone;
+    d->flags &= static_cast<uint8_t>(~kTableEditPending);
+    Unselect(TableEditor(t));
+  }
+  PlaceTableEditor(t);
+  RedrawTable(t);
+  ChangeNotebook();
+  ScrollToSel(t, kWhole);
+}
+
+bool ClickTable(Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
+  const oZone tz = Metrics.tWhere;
+  const int32_t m = Metrics.dMainSize, l = TableLineHeight();
+  oZone button;
+  GetTableDetailsZone(t, &button);
+  oOffsetZone(&button, tz.left, tz.top);
+  oInsetZone(&button, Metrics.dHalf, Metrics.dHalf);
+  if (oPtInZone(&button, anchor)) {
+    TrackRectButton(&button, [t] { detailshandler(t); });
+    ZeroSel(entry);
+    return true;
+  }
+  TableData d = *TableRec(t);
+  if (!(d.flags & kTableDetails)) return false;
+  const int32_t tb = tz.top + d.stripHeight;
+  if (anchor->v >= tb && anchor->v <= tb + m + 6) {
+    const int32_t bw = (tz.right - tz.left - Metrics.dDoubleSize[0]) / 4;
+    const int32_t k = bw > 0 ? (anchor->h - tz.left - m) / bw : -1;
+    ZeroSel(entry);
+    if (k >= 0 && k <= 3 && anchor->h >= tz.left + m) {
+      const int32_t left = tz.left + m + 1 + k * bw;
+      const oZone b{left, tb + 2, left + bw - 3, tb + m + 4, 0, 0};
+      static void (*const kButtons[4])(Obj**) = {TableSave, TableLoad, TableCopy, TablePaste};
+      TrackRectButton(&b, [t, k] { kButtons[k](t); });
+    }
+    return true;
+  }
+  const int32_t h0 = tb + m + Metrics.dEight;
+  if (anchor->v < h0) return false;
+  int32_t field = kFieldNone;
+  if (anchor->v <= h0 + 3 * l) {
+    oZone s;
+    GetTableCellLocation(t, kFieldStart, &s);
+    oOffsetZone(&s, tz.left, tz.top);
+    const bool left = anchor->h < s.right;
+    if (anchor->v > s.bottom) field = left ? kFieldCount : kFieldStep;
+    else field = left ? kFieldStart : kFieldEnd;
+  } else {
+    oZone z;
+    GetTableCellLocation(t, 0, &z);
+    oOffsetZone(&z, tz.left, tz.top);
+    if (anchor->h < z.left) return false;
+    if (d.count > 0) {
+      const int32_t row = std::clamp((anchor->v - z.top) / l, 0, d.count - 1);
+      field = (d.flags & kTableComplex) ? 2 * row + (anchor->h > z.right ? 1 : 0) : row;
+    }
+  }
+  if (field != d.selected) ReSelectTable(t, field);
+  Obj** editor = TableEditor(t);
+  if (editor == nullptr || field == kFieldNone) return false;
+  // A press in the cell beside the editor's text places the caret at the text's nearer end.
+  oZone cell;
+  GetTableCellLocation(t, field, &cell);
+  oOffsetZone(&cell, tz.left, tz.top);
+  if (oPtInZone(&cell, anchor)) {
+    oZone ez = (*editor)->zone;
+    oOffsetZone(&ez, tz.left, tz.top);
+    auto clamp = [&](oPoint* p) {
+      p->h = std::max(ez.left + Metrics.dOne, std::min(p->h, ez.right - Metrics.dOne));
+      p->v = std::max(ez.top, std::min(p->v, ez.bottom - Metrics.dOne));
+    };
+    clamp(anchor);
+    clamp(point);
+  }
+  return ClickIsIn(editor, anchor, point, entry);
+}
+
+bool RClickTable(Obj** t, oPoint* anchor, oPoint* point, Sel* entry) { return ClickTable(t, anchor, point, entry); }
+
+void TableKeystroke() {
+  Sel entry{};
+  if (!TakeEditorEntry(&entry)) return;
+  Sel* pair = &entry;
+  Obj** editor = pair->obj;
+  Obj** t = EditorTable(editor);
+  const int32_t code = Session.thechar;
+  switch (code) {
+    case '?':
+    case 0xB0: {
+      const bool negative = code == 0xB0 && LeafText(editor)[0] == '-';
+      SetEditorText(t, code == '?' ? "?" : negative ? "-\xB0" : "\xB0");
+      editor = TableEditor(t);
+      SelectEditor(t, 0, 1);
+      KChangeObj(editor);
+      RefreshTable(t);
+      return;
+    }
+    case '-':
+      InsStr(pair);
+      RefreshTable(t);
+      return;
+    case 9: case 0x6304: case ',': case ' ': case ';': case 13: case 0x6603: {
+      const TableData& d = *TableRec(t);
+      int32_t field = d.selected;
+      if (field == kFieldNone) return;
+      if (field < kFieldStep) {
+        ++field;
+      } else if (field == kFieldStep) {
+        RefreshTable(t);
+        if (TableRec(t)->count == 0) AppendEmptyRow(t);
+        field = 0;
+      } else {
+        RefreshTable(t);
+        if (field >= TableRec(t)->count * TableStride(t) - 1) AppendEmptyRow(t);
+        ++field;
+      }
+      ReSelectTable(t, field);
+      editor = TableEditor(t);
+      SelectEditor(t, 0, EditorLength(editor));
+      return;
+    }
+    default:
+      Select(editor, pair->where);
+  }
+}
+
+void TableBS() {
+  Sel entry{};
+  if (!TakeEditorEntry(&entry)) return;
+  Sel* pair = &entry;
+  Obj** editor = pair->obj;
+  Obj** t = EditorTable(editor);
+  if (LeafText(editor)[0] != 0) {
+    ForeModify(t);
+    LeafText(editor)[0] = 0;
+    SelectEditor(t, 0, 0);
+    KChangeObj(editor);
+    return;
+  }
+  const int32_t field = TableRec(t)->selected;
+  if (field < 0) {
+    if (field != kFieldNone) {
+      SetEditorText(t, "?");
+      Unselect(TableEditor(t));
+    }
+    return;
+  }
+  ForeModify(t);
+  const int32_t stride = TableStride(t);
+  const int32_t row = field / stride;
+  ReSelectTable(t, kFieldNone);
+  DeleteTableRow(t, row);
+  const int32_t k = row * stride;
+  ReSelectTable(t, k == 0 ? kFieldStep : k - 1);
+  editor = TableEditor(t);
+  const int32_t n = EditorLength(editor);
+  SelectEditor(t, n, n);
+  KChangeObj(t);
+  RedrawTable(t);
+}
+
+// ---- the panel's buttons ------------------------------------------------------------------------
+
+namespace {
+
+// Reads the values of text into the table. The text is read into a copy first, so that text the
+// reader refuses raises its error and leaves the table as it was.
+void ReadValuesInto(Obj** t, const std::string& text) {
+  ReSelectTable(t, kFieldNone);
+  Owned scratch(DupObj(t));
+  const TableReadResult result = ReadTableText(scratch.h, text.data(), static_cast<int32_t>(text.size()));
+  const int32_t n = TableRec(scratch.h)->count;
+  const int32_t stride = TableStride(t);
+  ResizeTable(t, n, false);
+  std::memcpy(TableValues(t), TableValues(scratch.h), sizeof(double) * static_cast<size_t>(n) * stride);
+  TableRec(t)->start = TableRec(scratch.h)->start;
+  TableRec(t)->step = TableRec(scratch.h)->step;
+  if (result.uneven) oErrorDialog(kInfoTableUneven);
+}
+
+void ValuesChanged(Obj** t) {
+  KChangeObj(t);
+  RedrawTable(t);
+  ScrollToCurrentSel();
+  ChangeNotebook();
+}
+
+}  // namespace
+
+void TableSave(Obj** t) {
+  RefreshTable(t);
+  const char* name = oGetString(170);
+  oFilename target(std::string(), name ? name : "");
+  const char* prompt = oGetString(171);
+  if (!oSaveFileDialog(prompt ? prompt : "", target)) return;
+  const std::string text = TableText(t);
+  oOFileStream* out = nullptr;
+  const int16_t code = oCatchError([&] {
+    out = oNewOFileStream(target, true);
+    out->putBytes(text.data(), static_cast<int32_t>(text.size()));
+    oOFileStream* closing = out;
+    out = nullptr;
+    closing->close();
+  });
+  // A stream that did not close deletes its temporary file; the target stays as it was.
+  delete out;
+  if (code != 0) {
+    oDropError();
+    oErrorDialog(code);
+    return;
+  }
+  oSetFileType(target, 't', 't');
+}
+
+void TableLoad(Obj** t) {
+  oFilename name;
+  const char* prompt = oGetString(182);
+  if (!oOpenFileDialog(prompt ? prompt : "", name, "t")) return;
+  const int16_t code = oCatchError([&] {
+    oIFileStream* in = oNewIFileStream(name);
+    std::string text;
+    const int16_t readCode = oCatchError([&] { text = in->getAllBinaryData(); });
+    in->close();
+    if (readCode != 0) oError(readCode);
+    ResetUndo();
+    ForeModify(t);
+    ReadValuesInto(t, text);
+  });
+  if (code != 0) {
+    oDropError();
+    oErrorDialog(code);
+    return;
+  }
+  ValuesChanged(t);
+}
+
+void TableCopy(Obj** t) {
+  RefreshTable(t);
+  const std::string text = TableText(t);
+  if (!oStartToCopy()) {
+    oFlushCopy();
+    return;
+  }
+  char* buffer = static_cast<char*>(oAllocMem(text.size() + 1));
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  oSetClipboardText(buffer, static_cast<int32_t>(text.size()), kFlavourText, 0);
+  oFlushCopy();
+}
+
+void TablePaste(Obj** t) {
+  int32_t mask = 0;
+  oGetClipboardInfo(&mask);
+  if (!(mask & kFlavourText)) return;
+  const std::string text = ClipboardPlainText();
+  HiliteSel(0);
+  ResetUndo();
+  ForeModify(t);
+  ReadValuesInto(t, text);
+  ValuesChanged(t);
+}
+
 // ---- start-up ----------------------------------------------------------------------------------
 
 void InstallTableCommands() {
@@ -351,6 +721,8 @@ void InstallTableCommands() {
   ds.NTChangeSeparation = NTChangeSeparation;
   ClipboardSeams().pasteNewTable = PasteNewTable;
   RegisterPlainCommand("DoNewTable", DoNewTable);
+  RegisterPlainCommand("TableKeystroke", TableKeystroke);
+  RegisterPlainCommand("TableBS", TableBS);
   RegisterPlainCommand("PasteNewTable", [] {
     const std::string text = ClipboardPlainText();
     PasteNewTable(text.data(), static_cast<int32_t>(text.size()));

@@ -6,6 +6,8 @@
 #include <functional>
 
 struct Obj;
+struct Sel;
+struct oPoint;
 
 // The New Table settings: kept for as long as the program runs, each use of the dialog leaving
 // its values as the next defaults.
@@ -44,5 +46,23 @@ void FormTable(Obj** place, Obj** expression, Obj** theory);
 void PasteNewTable(const char* text, int32_t length);
 // Commits the cell editor's text into the selected field when an edit is pending.
 void RefreshTable(Obj** table);
+
+// Commits, then moves the cell editor to field (kFieldNone hides it).
+void ReSelectTable(Obj** table, int32_t field);
+// The details button's release: shows or hides the details panel.
+void detailshandler(Obj** table);
+// A press on a table whose zone is tWhere: the details button, the panel's buttons, a header
+// field or a value cell. True when handled.
+bool ClickTable(Obj** table, oPoint* anchor, oPoint* point, Sel* entry);
+bool RClickTable(Obj** table, oPoint* anchor, oPoint* point, Sel* entry);
+// A key the number editor passed on from a table's cell editor.
+void TableKeystroke();
+// A backspace that would empty a table's cell editor.
+void TableBS();
+// The panel's buttons: the values to and from a text file and the clipboard.
+void TableSave(Obj** table);
+void TableLoad(Obj** table);
+void TableCopy(Obj** table);
+void TablePaste(Obj** table);
 
 void InstallTableCommands();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "editor/edxstring.h"
+#include "editor/ematrix.h"
 #include "editor/estring.h"
 #include "expr/rows.h"
 #include "expr/tree_ops.h"
@@ -53,7 +54,16 @@ std::vector<int32_t> CommentLineBottoms(Obj** c, bool* table) {
   CommentData* d = CommentOf(c);
   if (!d || !d->text) return bottoms;
   eExpr* body = d->text->get(0);
-  if (!body || !body->isDxString()) return bottoms;
+  if (!body) return bottoms;
+  if (body->count == 1 && body->get(0) && body->get(0)->isMatrix()) {
+    // A body that is one matrix is laid out as a table: its pages end at row boundaries. The
+    // bottom boundary is reported too, so that a last row that does not fit moves as well.
+    auto* m = static_cast<eMatrix*>(body->get(0));
+    *table = true;
+    for (int32_t r = 0; r <= m->rows && m->rows > 0; ++r) bottoms.push_back(m->zone.top + m->topOffset(r));
+    return bottoms;
+  }
+  if (!body->isDxString()) return bottoms;
   const eDxStringInfo* info = static_cast<eDxString*>(body)->info;
   if (!info) return bottoms;
   // Each line ends where the next begins; the sentinel holds the last line's bottom.

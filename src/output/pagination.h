@@ -43,8 +43,8 @@ struct oPageFacts {
   std::function<oZone(Obj** o)> zone;
   // The tops of a sentence-laid-out statement's lines, in order (empty: one line).
   std::function<std::vector<int32_t>(Obj** s)> lineTops;
-  // A comment's lines: the bottom of each text line, or (table true) the top offset of each
-  // row of its matrix body laid out as a table.
+  // A comment's lines: the bottom of each text line, or (table true) when its body is one
+  // matrix, laid out as a table, the matrix's row boundaries from the top one to the bottom one.
   std::function<std::vector<int32_t>(Obj** c, bool* table)> commentLines;
   // Inserts an empty spacer comment into theory at index and lays it out; answers its height.
   std::function<int32_t(Obj** theory, int32_t index)> insertSpacer;

@@ -141,6 +141,24 @@ void GetTableDetailsZone(Obj** t, oZone* z) {
   z->math = 0;
 }
 
+void PlaceTableEditor(Obj** t) {
+  Obj** editor = TableEditor(t);
+  if (editor == nullptr) return;
+  if (TableRec(t)->selected == kFieldNone || !(TableRec(t)->flags & kTableDetails)) {
+    (*editor)->flags |= kFlagHidden;
+    return;
+  }
+  (*editor)->flags &= static_cast<uint8_t>(~kFlagHidden);
+  const int32_t saved = Metrics.theSize;
+  Metrics.theSize = 1;
+  SizeObj(editor);
+  Metrics.theSize = saved;
+  oZone cellZone;
+  GetTableCellLocation(t, TableRec(t)->selected, &cellZone);
+  const oZone ez = (*editor)->zone;
+  OffsetObj(editor, cellZone.left - ez.left, cellZone.top - ez.top);
+}
+
 void SizeTable(Obj** t, int32_t* width, int32_t* height, int32_t* math) {
   const int32_t l = TableLineHeight();
   SizeTableDisplay(t);
@@ -169,19 +187,7 @@ void SizeTable(Obj** t, int32_t* width, int32_t* height, int32_t* math) {
     const int32_t panel = (d->flags & kTableComplex) ? 3 * cell + 4 * m + headWidth : 9 * m + 2 * cell;
     w = std::max(w, panel);
     if (editor) {
-      if (d->selected == kFieldNone) {
-        (*editor)->flags |= kFlagHidden;
-      } else {
-        (*editor)->flags &= static_cast<uint8_t>(~kFlagHidden);
-        const int32_t saved = Metrics.theSize;
-        Metrics.theSize = 1;
-        SizeObj(editor);
-        Metrics.theSize = saved;
-        oZone cellZone;
-        GetTableCellLocation(t, TableRec(t)->selected, &cellZone);
-        const oZone ez = (*editor)->zone;
-        OffsetObj(editor, cellZone.left - ez.left, cellZone.top - ez.top);
-      }
+      PlaceTableEditor(t);
     }
     h = TableRec(t)->stripHeight + (TableRec(t)->count + 3) * l + m + Metrics.dSixteen + Metrics.dFour;
   } else if (editor) {
@@ -300,8 +306,10 @@ void DrawTable(Obj** t) {
 
   // The panel below the strip is drawn directly, visible rows only.
   const int32_t stripBottom = where.top + d.stripHeight;
-  oZone below{where.left, stripBottom, where.right, where.bottom, 0, 0};
-  port->eraseZone(&below);
+  // Only what this drawing covers is erased: the rows outside the visible area are not drawn.
+  const oZone vis = Metrics.VisDrawArea;
+  oZone below{where.left, std::max(stripBottom, vis.top), where.right, std::min(where.bottom, vis.bottom), 0, 0};
+  if (below.bottom > below.top) port->eraseZone(&below);
   oZone panel{where.left + 1, stripBottom + m + Metrics.dEight - Metrics.dTwo, where.right - 1, where.bottom - 1, 0, 0};
   port->frameZone(&panel, Metrics.dHalf, &oBlack, kLineSolid, 0);
   const int32_t bw = (where.right - where.left - Metrics.dDoubleSize[0]) / 4;
@@ -358,7 +366,6 @@ void DrawTable(Obj** t) {
     nameText = NameText(head);
   }
   const char* name = nameText.empty() ? nullptr : nameText.c_str();
-  const oZone vis = Metrics.VisDrawArea;
   const int32_t valueLeft = where.left + d.headWidth + d.cellWidth + 4 * m;
   for (int32_t i = 0; i < d.count; ++i) {
     const int32_t top = y1 + 3 * l + Metrics.dFour + i * l;

@@ -25,5 +25,8 @@ void DrawTable(Obj** table);
 void DrawTableDisplay(Obj** table, int32_t x0, int32_t y0);
 // Zone of a field relative to the table's top-left (the field codes of numeric/tables.h).
 void GetTableCellLocation(Obj** table, int32_t field, oZone* zone);
+// Sizes the cell editor and moves it onto the selected field's cell (hidden when no field is
+// selected or the details are not shown).
+void PlaceTableEditor(Obj** table);
 // Zone of the details button relative to the table's top-left.
 void GetTableDetailsZone(Obj** table, oZone* zone);

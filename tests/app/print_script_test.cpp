@@ -47,6 +47,7 @@ class PrintScript : public LoopTest {
     // The program's own page rasters, to hold against what the PDF shows.
     PrintSession().pageDrawn = [this](int32_t page, cairo_surface_t* raster) {
       ++rasters_;
+      if (page == 1 && clipSecondPage_ > 0) Pagination().pageRows[1].clip = clipSecondPage_;
       cairo_surface_write_to_png(raster, (dir_ + "/raster-" + std::to_string(page) + ".png").c_str());
     };
     return oRunProgram(static_cast<int>(args.size()), argv.data());
@@ -63,6 +64,7 @@ class PrintScript : public LoopTest {
   }
   std::string dir_, notebook_;
   int32_t rasters_ = 0;
+  int32_t clipSecondPage_ = 0;  // set on the second page's row once the first page is drawn
 };
 
 std::string Field(const std::string& info, const std::string& name) {
@@ -123,6 +125,105 @@ TEST_F(PrintScript, PrintFromTheMenuWritesThePaginatedPdf) {
         "print(w,h,ow,oh,changed*1000<=ow*oh,paper.getextrema()[0]>=250)\"");
     EXPECT_EQ(compared, "2550 3300 1950 2700 True True\n") << "page " << p;
   }
+}
+
+// A page whose row has a clip shows nothing below the clip and the header band above it, in
+// the program's raster and in the PDF alike; above the clip its statements are drawn.
+TEST_F(PrintScript, APageShowsNothingBelowItsClip) {
+  const std::string out = dir_ + "/out.pdf";
+  clipSecondPage_ = 300;
+  ASSERT_EQ(Run("expect-window \"printing.vnb\"\n"
+                "choose-file " + out + "\nmenu 129 13\n"
+                "expect-no-dialog\n",
+                {notebook_}),
+            0);
+  ASSERT_EQ(Pagination().totalpages, 3);
+  const int32_t end = 300 + PrintMetrics().PageSixteenPoints;
+  // Ink (darkest value below 128) in the rows above the clip, and in the rows from it down.
+  auto ink = [&](const std::string& png, int32_t x, int32_t y, int32_t w) {
+    return RunCommand("/usr/bin/python3 -c \"from PIL import Image; im=Image.open('" + png +
+                      "').convert('L'); x,y,w=" + std::to_string(x) + "," + std::to_string(y) + "," +
+                      std::to_string(w) + "; h=im.size[1]-y; "
+                      "print(im.crop((x,y+67,x+w," + std::to_string(end) + "+y)).getextrema()[0]<128, "
+                      "im.crop((x," + std::to_string(end) + "+y,x+w,y+h)).getextrema()[0]<128)\"");
+  };
+  EXPECT_EQ(ink(dir_ + "/raster-2.png", 0, 0, 1950), "True False\n");
+  // The first page, not clipped, has statements below that line.
+  EXPECT_EQ(ink(dir_ + "/raster-1.png", 0, 0, 1950), "True True\n");
+  int status = 0;
+  RunCommand("gs -q -dNOPAUSE -dBATCH -sDEVICE=pnggray -r300 -sOutputFile='" + dir_ + "/page-%d.png' '" +
+                 out + "' 2>&1",
+             &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ink(dir_ + "/page-2.png", 300, 300, 1950), "True False\n");
+}
+
+// The wide style (the notebook's print style 1) on a notebook with a statement wider than the
+// page: dialog 847 asks before anything prints.
+class WidePrintScript : public PrintScript {
+ protected:
+  void SetUp() override {
+    PrintScript::SetUp();
+    notebook_ = dir_ + "/wide.vnb";
+    std::filesystem::copy_file(QUANTORA_FIXTURES "/notebooks/printing_wide.vnb", notebook_);
+  }
+  std::string Print(const std::string& answer) {
+    return "expect-window \"wide.vnb\"\n"
+           "choose-file " + dir_ + "/before.vnb\nmenu 129 8\n"
+           "choose-file " + dir_ + "/out.pdf\ndialog-hit " + answer + "\nmenu 129 13\n"
+           "expect-dialog 847\n"
+           "choose-file " + dir_ + "/after.vnb\nmenu 129 8\n";
+  }
+};
+
+TEST_F(WidePrintScript, AcceptedEveryBandPrintsOnItsPagesAcross) {
+  ASSERT_EQ(Run(Print("1"), {notebook_}), 0);
+  const oPagination& p = Pagination();
+  ASSERT_GT(p.maxpagesacross, 1);
+  EXPECT_GT(p.totalpages, p.totalPageRows);  // some band needs pages across
+  EXPECT_EQ(rasters_, p.totalpages);
+  EXPECT_EQ(Field(Pdf("pdfinfo", "'" + dir_ + "/out.pdf'"), "Pages"), std::to_string(p.totalpages));
+  EXPECT_EQ(ReadFileBytes(dir_ + "/before.vnb"), ReadFileBytes(dir_ + "/after.vnb"));
+  EXPECT_EQ(Metrics.PageWidthScreenUnits, 465);  // back at the screen's layout
+}
+
+TEST_F(WidePrintScript, DeclinedNothingPrints) {
+  ASSERT_EQ(Run(Print("2"), {notebook_}), 0);
+  EXPECT_GT(Pagination().maxpagesacross, 1);
+  EXPECT_EQ(rasters_, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.pdf"));
+  EXPECT_EQ(ReadFileBytes(dir_ + "/before.vnb"), ReadFileBytes(dir_ + "/after.vnb"));
+}
+
+// A page break that continues the row before it cannot be printed in the wide style: the
+// error is shown with the break selected, and nothing prints.
+TEST_F(WidePrintScript, APageBreakContinuingARowIsShownSelected) {
+  std::vector<uint8_t> bytes = ReadFileBytes(notebook_);
+  std::string text(bytes.begin(), bytes.end());
+  // The statement after the wide one becomes a page break; the level that follows it (the
+  // start of the next line) makes it continue the row.
+  const size_t wide = text.find("0 ~A(a*1+a*2");
+  ASSERT_NE(wide, std::string::npos);
+  const size_t next = text.find('\n', wide) + 1;
+  const size_t after = text.find('\n', next) + 1;
+  ASSERT_EQ(text.compare(next, 2, "0 "), 0);
+  ASSERT_EQ(text.compare(after, 2, "0 "), 0);
+  text = text.substr(0, next) + "0 ~B?~p0\n255 " + text.substr(after + 2);
+  WriteFileBytes(notebook_, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  ASSERT_EQ(Run("expect-window \"wide.vnb\"\n"
+                "choose-file " + dir_ + "/out.pdf\nmenu 129 13\n"
+                "expect-log \"dialog 803 13343\"\n"
+                // Cut takes what is selected: the page break.
+                "key x ctrl\n"
+                "choose-file " + dir_ + "/after.vnb\nmenu 129 8\n",
+                {notebook_}),
+            0);
+  EXPECT_EQ(rasters_, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.pdf"));
+  const std::vector<uint8_t> savedBytes = ReadFileBytes(dir_ + "/after.vnb");
+  const std::string saved(savedBytes.begin(), savedBytes.end());
+  EXPECT_EQ(saved.find("~B"), std::string::npos);
+  EXPECT_NE(saved.find("0 ~A(a*1+a*2"), std::string::npos);
 }
 
 TEST_F(PrintScript, CancellingThePrintDialogWritesNothing) {

@@ -22,7 +22,7 @@ class NotBuilt : public ::testing::Test {
     f.LoadText("== messages 10000\n13135\t^0 is not available in this version.\n", "t.rsrc");
     oResetAssertionLog();
     SetCommandTitleLookup([](const char* name) {
-      return std::string(name) == "DoNewTable" ? "New Table" : "";
+      return std::string(name) == "DoODE" ? "Solve Differential Equation" : "";
     });
   }
   void TearDown() override {
@@ -41,16 +41,17 @@ TEST_F(NotBuilt, ListedThingsAreNotAvailableByName) {
     void (*what)();
     const char* message;
   } cases[] = {
-      {[] { oMissingCommand("DoNewTable"); }, "New Table is not available in this version."},
+      {[] { oMissingCommand("DoODE"); }, "Solve Differential Equation is not available in this version."},
       // A listed command without a menu item is named by its capability.
-      {[] { oMissingCommand("DoConvertTableToList"); }, "numeric tables is not available in this version."},
-      {[] { oMissingHook("StatementHooks.sizeTable"); }, "numeric tables is not available in this version."},
+      {[] { oMissingCommand("DoSolveByNewton"); },
+       "solving equations by factoring and by Newton's method is not available in this version."},
+      {[] { oMissingHook("DialogSeams.ODERecalcIncr"); }, "differential equations is not available in this version."},
       // Reached inside a command, a listed slot is named by the command.
       {[] {
-         oRunningCommand running("DoNewTable");
-         oMissingHook("StatementHooks.drawTable");
+         oRunningCommand running("DoODE");
+         oMissingHook("DialogSeams.ODERecalcNPoints");
        },
-       "New Table is not available in this version."},
+       "Solve Differential Equation is not available in this version."},
   };
   for (const auto& c : cases) EXPECT_EQ(Reach(c.what), std::make_pair(kErrNotAvailable, std::string(c.message)));
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "algebra/expand_integrate.h"
 #include "algebra/integrate.h"
 #include "algebra/wildcards.h"
 #include "calculus_fixture.h"
@@ -19,6 +20,11 @@
 #include "integrals/integral_table.h"
 
 using namespace qintegrals;
+
+// From algebra/symbolic_matrix.h, whose error codes clash with the calculator's that this
+// test's headers bring in: partial fractions solve their coefficients through them.
+Obj** InvertMatrix(Obj** m, bool byElimination);
+Obj** ExpMatrix(Obj** a, Obj** b);
 
 namespace {
 
@@ -336,7 +342,7 @@ TEST_F(Integrals, AnswersDifferentiateBackToTheirIntegrands) {
   EXPECT_FALSE(DifferentiatesBack(wrong.get(), "x^2", -2, 2));
   for (const Case& c : cases) {
     ObjHolder r(Integral("@j[(" + std::string(c.integrand) + ")*d*x]"));
-    EXPECT_TRUE(DifferentiatesBack(r.get(), c.integrand, c.lo, c.hi)) << c.integrand;
+    EXPECT_TRUE(DifferentiatesBack(r.get(), c.integrand, c.lo, c.hi)) << c.integrand << " " << ShowExpr(r.get());
   }
 }
 
@@ -349,6 +355,62 @@ TEST_F(Integrals, MendedPowerAndLogarithmCases) {
   AutoSimplifyMode = 1;
   r.reset(Integral("@j[log_2(x^2)*d*x]"));
   EXPECT_EQ((*r.get())->type, 'j') << ShowExpr(r.get());
+}
+
+// Expand on an integral of a rational function: the closed forms of quadratic denominators by
+// the sign of the discriminant, division first when the fraction is improper, and partial
+// fractions for higher degrees; each answer is differentiated back.
+TEST_F(Integrals, ExpandIntegratesRationalFunctions) {
+  // The cubic formula question declined: factors come from trial division.
+  AlgebraHooks().AskConfirmation = [](Obj**, uint8_t*, uint8_t) -> int32_t { return 0; };
+  AlgebraHooks().InvertMatrix = [](Obj** m) {
+    ObjHolder held(m);
+    return InvertMatrix(m, false);
+  };
+  AlgebraHooks().ExpMatrix = ExpMatrix;
+  auto expand = [this](const std::string& integrand) {
+    return Settle(ExpandIntegrate(Bound("@j[(" + integrand + ")*d*x]")));
+  };
+  ObjHolder r(expand("1/(x^2 + 1)"));
+  EXPECT_EQ(ShowExpr(r.get()), "arctan(x)");
+  r.reset(expand("1/(x^2 - 1)"));
+  EXPECT_EQ(ShowExpr(r.get()), "-arctanh(x)");
+  struct Case {
+    const char* integrand;
+    double lo, hi;
+  } cases[] = {
+      {"1/(x^2 + 1)", -3, 3},
+      {"1/(x^2 - 1)", -0.9, 0.9},
+      {"(2*x + 3)/(x^2 + 1)", -3, 3},
+      {"1/(x^2 + 2*x + 1)", 0, 3},
+      {"(x + 5)/(2*x^2 + x + 3)", -3, 3},
+      {"(3*x - 1)/(x^2 - 4*x + 1)", 0.3, 3.6},
+      {"1/(x^2 + a)", -3, 3},
+      {"(x^3 + 2*x)/(x^2 + 1)", -3, 3},
+      {"(x^2 + 1)/(x - 2)", 2.5, 5},
+      {"1/(x^3 - x)", 1.2, 4},
+      {"(x^4 + 1)/(x^3 - 2*x^2 - x + 2)", 2.2, 5},
+      {"1/(-x^3 + x)", 1.2, 4},
+  };
+  for (const Case& c : cases) {
+    r.reset(expand(c.integrand));
+    EXPECT_TRUE(DifferentiatesBack(r.get(), c.integrand, c.lo, c.hi)) << c.integrand << " " << ShowExpr(r.get());
+  }
+  // The degree-3 denominator went through partial fractions: no arctangent, three logarithms.
+  r.reset(expand("1/(x^3 - x)"));
+  EXPECT_EQ(ShowExpr(r.get()).find("arctan"), std::string::npos) << ShowExpr(r.get());
+  // Casing on: one constant of integration.
+  AlgebraHooks().AutoCasing = [] { return true; };
+  r.reset(expand("1/(x^2 + 1)"));
+  EXPECT_EQ(ShowExpr(r.get()), "c_100 + arctan(x)");
+  AlgebraHooks().AutoCasing = nullptr;
+  // What is not a quotient of polynomials in x stays an integral.
+  for (const char* other : {"@j[sin(x)*d*x]", "@j[(1/(sin(x) + 1))*d*x]", "@j[(1/(x^2 + 1))*d*x, 0, 1]"}) {
+    r.reset(ExpandIntegrate(Bound(other)));
+    EXPECT_EQ((*r.get())->type, 'j') << other;
+  }
+  EXPECT_EQ(oCatchError([&] { r.reset(ExpandIntegrate(Bound("@j[(1/(a^2 + 1))*d*a]"))); }),
+            kErrIntegralVarConstant);
 }
 
 }  // namespace

@@ -64,6 +64,23 @@ TEST(CharacterMaps, Lookups) {
   EXPECT_EQ(VornToApostrophe('\''), '\'');
 }
 
+TEST(CharacterMaps, NamesInTypedFormAndBack) {
+  const std::string alpha(1, static_cast<char>(0x8C));
+  const struct {
+    std::string vorn, typed;
+  } cases[] = {
+      {"arctan", "arctan"},           // plain letters are never turned into special ones
+      {alpha, "'a"},                  // a special letter becomes its apostrophe pair
+      {"x" + alpha + "1", "x'a1"},
+      {"x'1", "x'1"},                 // an apostrophe before a character without a special form
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VornToApostropheText(c.vorn), c.typed) << c.typed;
+    EXPECT_EQ(ApostropheToVornText(c.typed), c.vorn) << c.typed;
+  }
+  EXPECT_EQ(ApostropheToVornText("x'"), "x'");  // a trailing apostrophe stays
+}
+
 TEST(CharacterMaps, OpFunctionList) {
   const OpFunctionRow* limit = FindOpFunction("LimitP");
   ASSERT_NE(limit, nullptr);

@@ -18,6 +18,9 @@
 #include "expr/obj.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "editor/ematrix.h"
+#include "editor/estring.h"
+#include "notebook/comments.h"
 #include "loop_test_env.h"
 #include "output/pagination.h"
 #include "output/pdf_inflate.h"
@@ -358,6 +361,24 @@ TEST_F(PaginationTest, ALongCommentSplitsBetweenItsLines) {
   ASSERT_EQ(Pagination().totalpages, 2);
   EXPECT_EQ(Pagination().pageRows[0].clip, 579);
   EXPECT_EQ(Pagination().pageRows[1].offset, 579);
+}
+
+TEST_F(PaginationTest, ACommentHoldingATableSplitsBetweenItsRows) {
+  // A real comment whose body is one ruled matrix: its facts are read from the tree.
+  ExprHooks().DisposeComment = DisposeComment;
+  ResetPageFacts();
+  PageFacts().zone = [this](Obj** o) { return zones_.at(o); };
+  eDxMatrix* m = eNewDxMatrix(5, 1, nullptr);
+  m->zone = oZone{0, 10, 300, 222, 0, 0};
+  for (int32_t r = 0; r <= 5; ++r) m->rowBounds()[r] = 2 + 40 * r;  // rows of 40 under an edge of 2
+  Add('A', 0, 450);
+  Obj** c = NewCommentFromExpr2(eNewStr1(m), 'c');
+  InsertObj(main_, (*main_)->count, c);
+  zones_[c] = oZone{0, 450, 400, 690, 0, 0};
+  PaginateMainTheory(main_);
+  // Rows 0-2 stay (tops at 462, 502, 542); row 3 (582-622) does not fit: the page ends at its
+  // top, not a unit above it as between text lines, and rows 3 and 4 start page 2.
+  EXPECT_EQ(Rows(), (R{{0, 582}, {582, 0}, {582 + 84 + 600, 0}}));
 }
 
 TEST_F(PaginationTest, OneLineStatementsAndTablesMoveWhole) {
