@@ -749,6 +749,10 @@ std::string lastCommentText(const fs::path& file) {
 
 // Keys pressed on the display (through the X server) into a new comment are saved as the same
 // keys from a headless script are; while the program waits, the caret is on the screen.
+// The program handles waiting events before the script's next line, so keys that arrive before
+// New Comment has run go into the statement: the keys are sent only once the script has dumped
+// the window after New Comment. The notebook's window is shown while New Notebook is still
+// running (its palette is opened and drawn after it), so its appearance is no such sign.
 TEST(GtkComment, KeysTypedOnTheDisplaySaveWhatTheHeadlessRunSaves) {
   const ScriptedCase headless("gtk_comment", "headless");
   std::ofstream(headless.script) << "menu 129 3\nmenu 145 2\ntype \"Hello world\"\nkey Tab\n"
@@ -759,8 +763,8 @@ TEST(GtkComment, KeysTypedOnTheDisplaySaveWhatTheHeadlessRunSaves) {
 
   const ScriptedCase gtk("gtk_comment", "gtk");
   // The script waits (ten seconds of ticks) while the keys arrive from the display.
-  std::ofstream(gtk.script) << "menu 129 3\nmenu 145 2\nwait 600\nchoose-file typed.vnb\n"
-                               "menu 129 8\nwait 5\n";
+  std::ofstream(gtk.script) << "menu 129 3\nmenu 145 2\ndump \"Untitled 1.vnb\" ready.png\nwait 600\n"
+                               "choose-file typed.vnb\nmenu 129 8\nwait 5\n";
   const std::string cmd = programCommand(gtk.dir, true, gtk.script.string(), nullptr);
   ProgramOnDisplay program(cmd);
   ASSERT_GE(program.pid, 0);
@@ -779,8 +783,12 @@ TEST(GtkComment, KeysTypedOnTheDisplaySaveWhatTheHeadlessRunSaves) {
     }
   }
   ASSERT_NE(window, 0u) << "no notebook window on the display";
-  // The comment is made right after the window: give the program a moment to get there.
-  for (int i = 0; i < 4; ++i) awaitDisplay(dpy);
+  const fs::path ready = gtk.dir / "ready.png";
+  for (const auto until = Clock::now() + std::chrono::seconds(120); Clock::now() < until && !fs::exists(ready);) {
+    ASSERT_FALSE(reaped = waitpid(pid, &status, WNOHANG) == pid) << "the program ended first";
+    awaitDisplay(dpy);
+  }
+  ASSERT_TRUE(fs::exists(ready)) << "the script did not reach New Comment";
   XSetInputFocus(dpy, window, RevertToParent, CurrentTime);
   auto press = [&](KeySym sym, bool shift) {
     const KeyCode shiftCode = XKeysymToKeycode(dpy, XK_Shift_L), code = XKeysymToKeycode(dpy, sym);
