@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "typeset/color.h"
 #include "typeset/zone.h"
 
 class oGraphPort;
@@ -67,6 +68,13 @@ int32_t PaletteHelpNumber(uint32_t code, int32_t palNum);
 const char* PaletteCommandName(uint32_t code);
 
 // ---- state ----
+// The fonts of the palette's texts for the current button mode (font-table indexes, -1 before
+// they are made): the family follows the user interface's language.
+struct PaletteFonts {
+  std::string family;
+  int32_t font12pt = -1, font24pt = -1, fontBold = -1, tiny = -1, infoWindow = -1, mouseOver = -1;
+};
+
 struct PaletteState {
   int32_t ButtonIconPixWidth = 24, ButtonIconPixHeight = 8;
   int32_t ButtonIconWidth = 24, ButtonIconHeight = 8;
@@ -74,6 +82,7 @@ struct PaletteState {
   int32_t ButtonBevelAmount = 1, ButtonBeveling = 1, ButtonBorder = 1;
   int32_t PaletteButtonMode = 0;
   int32_t CurrentPalNum = 0;
+  PaletteFonts fonts;
   PaletteDesign ThePaletteDesign;
   oZone ThePaletteZone{-111, -111, -111, -111, 0, 0};
   uint8_t PaletteHasChanged = 1;
@@ -100,6 +109,15 @@ bool BigPalette();  // palettes 3 and 4
 const paldes* PalettePopup(int32_t index);
 
 // ---- drawing ----
+// The colours buttons are drawn in, by the grey levels the screen shows: the full set from 6
+// levels up; with 4 or 5 a light grey ground and black composite and macro foregrounds; with
+// fewer, black on white with light grey shadows.
+struct PaletteColors {
+  oColor foreComp, foreCmd, foreFont, foreChar, foreMacro, back, darkBevel, brightBevel, border;
+};
+PaletteColors PaletteColorScheme(int32_t greyLevels);
+// Makes the palette fonts of the current button mode.
+void kInitFonts();
 void DrawPalette(oGraphPort* port, const paldes& design, const oZone& origin);
 void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone& zone);
 void DrawButtonBeveling(oGraphPort* port, const oZone& zone);

@@ -2,11 +2,13 @@
 // holds no palette pictures, so a button without a picture is drawn by the program: a
 // mathematical code as a small formula, a character as itself, a command as its name, a pop-up
 // as the face of its selected button with a marker, a title bar as white text on black.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "app/palette.h"
 #include "core/messages.h"
+#include "expr/theory_hooks.h"
 #include "notebook/session.h"
 #include "platform/fonts.h"
 #include "platform/pane.h"
@@ -14,18 +16,33 @@
 #include "typeset/color.h"
 #include "typeset/graph_port.h"
 #include "typeset/prefs.h"
+#include "typeset/type_styles.h"
 
 namespace {
 
 constexpr oColor cBorderColor{204, 204, 204, 255}, cDarkBevel{51, 51, 51, 255},
     cBrightBevel{255, 255, 255, 255}, cBackColor{255, 255, 255, 255}, cForeComp{127, 0, 30, 255},
-    cForeCmd{0, 0, 127, 255}, cForeChar{0, 0, 0, 255},
-    cToggleOn{90, 90, 90, 255}, cToggleOnText{255, 255, 255, 255}, cToggleOff{235, 235, 235, 255};
+    cForeCmd{0, 0, 127, 255}, cForeFont{0, 50, 100, 255}, cForeChar{0, 0, 0, 255},
+    cForeMacro{100, 50, 0, 255}, cToggleOn{90, 90, 90, 255}, cToggleOnText{255, 255, 255, 255},
+    cToggleOff{235, 235, 235, 255};
 constexpr int32_t kButtonFaceImage = 0x3710;
+// The host draws in full colour on every screen.
+constexpr int32_t kScreenGreyLevels = 1 << 24;
+
+const PaletteColors& colors() {
+  static const PaletteColors scheme = PaletteColorScheme(kScreenGreyLevels);
+  return scheme;
+}
 
 bool hasPicture(int32_t image) {
   int32_t w = 0, h = 0;
   return image > 0 && oGetImageSize(image, &w, &h);
+}
+
+// The family of the palette's small texts (title bars, command names).
+const char* tinyFamily() {
+  const std::string& f = Palette().fonts.family;
+  return f.empty() ? "Helvetica" : f.c_str();
 }
 
 int32_t font(const char* family, int32_t size, bool bold = false, bool italic = false) {
@@ -131,7 +148,7 @@ void drawFormula(oGraphPort* port, const std::string& label, const oZone& z) {
   const int32_t w = runLabel(nullptr, label, size, 0, 0, port);
   oZone clip = z;
   port->clipToZone(&clip);
-  port->setColors(&cForeChar, &cBackColor);
+  port->setColors(&colors().foreChar, &colors().back);
   const int32_t v = (z.top + z.bottom) / 2 + size * 3 / 10;
   runLabel(port, label, size, (z.left + z.right - w) / 2, v, nullptr);
   port->clipToZone(nullptr);
@@ -142,7 +159,7 @@ void drawFormula(oGraphPort* port, const std::string& label, const oZone& z) {
 void drawName(oGraphPort* port, const std::string& name, const oZone& z, const oColor& colour) {
   const int32_t width = z.right - z.left - 2;
   int32_t size = BigPalette() ? 12 : 7;
-  int32_t f = font("Helvetica", size, true);
+  int32_t f = font(tinyFamily(), size, true);
   // A smaller size first, so that single words stay whole where they can.
   for (size_t w = 0, longest = 0; w <= name.size(); ++w) {
     const size_t end = name.find_first_of(" /", w);
@@ -150,7 +167,7 @@ void drawName(oGraphPort* port, const std::string& name, const oZone& z, const o
     if (word.size() > longest) {
       longest = word.size();
       while (size > (BigPalette() ? 8 : 6) && port->stringWidth(word.c_str(), f) > width)
-        f = font("Helvetica", --size, true);
+        f = font(tinyFamily(), --size, true);
     }
     if (end == std::string::npos) break;
     w = end;
@@ -207,8 +224,8 @@ void drawToggle(oGraphPort* port, uint32_t code, const oZone& z) {
   const bool on = toggleState(code) != 0;
   port->paintZone(&z, on ? &cToggleOn : &cToggleOff);
   const char* name = PaletteCommandName(code);
-  drawName(port, name ? name : "", z, on ? cToggleOnText : cForeCmd);
-  port->frameZone(&z, 1, &cBorderColor, oLineStyle{}, 1);
+  drawName(port, name ? name : "", z, on ? cToggleOnText : colors().foreCmd);
+  port->frameZone(&z, 1, &colors().border, oLineStyle{}, 1);
 }
 
 // The button a pop-up shows as its face: its selected cell, or, when that is a face code of its
@@ -226,21 +243,70 @@ const PaletteButton* popupFace(const paldes& d) {
 
 std::string PaletteButtonLabel(uint32_t code) { return labelOf(code); }
 
+void kInitFonts() {
+  PaletteFonts& fonts = Palette().fonts;
+  oFontSpec spec{};
+  const auto& language = TheoryHooks().oGetLanguageCategory;
+  if (language && language() == 'r') {
+    std::strncpy(spec.family, "Helvetica", sizeof spec.family - 1);
+  } else {
+    oGetFontSpec(oGetDefaultFont('d'), &spec);
+    if (!spec.family[0]) std::strncpy(spec.family, "Helvetica", sizeof spec.family - 1);
+  }
+  fonts.family = spec.family;
+  const int32_t mode = std::clamp(Palette().PaletteButtonMode, 0, 4);
+  static constexpr int32_t kPlain[5] = {16, 18, 20, 24, 48}, kTiny[5] = {8, 9, 10, 12, 14},
+                           kMouseOver[5] = {10, 11, 12, 14, 16};
+  auto make = [&](int32_t size, bool bold, bool condense, bool extend) {
+    oFontSpec f{};
+    std::strncpy(f.family, spec.family, sizeof f.family - 1);
+    f.size = size;
+    f.bold = bold;
+    f.condense = condense;
+    f.extend = extend;
+    return oCreateFont(&f);
+  };
+  oFontSpec verify{};
+  std::strncpy(verify.family, spec.family, sizeof verify.family - 1);
+  verify.size = kPlain[mode];
+  oVerifyFont(&verify);
+  fonts.font12pt = make(kPlain[mode], false, false, false);
+  fonts.font24pt = make(36, false, false, false);
+  fonts.fontBold = make(36, true, false, false);
+  fonts.tiny = make(kTiny[mode], true, false, true);
+  fonts.infoWindow = make(kTiny[mode], false, true, false);
+  fonts.mouseOver = make(kMouseOver[mode], false, false, false);
+  RecalcFontSizes();
+}
+
+PaletteColors PaletteColorScheme(int32_t greyLevels) {
+  if (greyLevels <= 3)
+    return {oBlack, oBlack, oBlack, oBlack, oBlack, oWhite, oLtGray, oWhite, oWhite};
+  PaletteColors c{cForeComp, cForeCmd,   cForeFont,    cForeChar,   cForeMacro,
+                  cBackColor, cDarkBevel, cBrightBevel, cBorderColor};
+  if (greyLevels < 6) {
+    c.back = oLtGray;
+    c.foreComp = oBlack;
+    c.foreMacro = oBlack;
+  }
+  return c;
+}
+
 void DrawButtonBeveling(oGraphPort* port, const oZone& z) {
   const int32_t b = Palette().ButtonBevelAmount;
   const int32_t r = z.right - b, bo = z.bottom - b;
-  port->startDeluxeLine(port->onePoint > 0 ? 1 : 1, &cBrightBevel, oLineStyle{}, 1);
+  port->startDeluxeLine(port->onePoint > 0 ? 1 : 1, &colors().brightBevel, oLineStyle{}, 1);
   port->moveTo(z.left, bo);
   port->lineTo(z.left, z.top);
   port->lineTo(r, z.top);
   port->endLine();
-  port->startDeluxeLine(b, &cDarkBevel, oLineStyle{}, 1);
+  port->startDeluxeLine(b, &colors().darkBevel, oLineStyle{}, 1);
   port->moveTo(z.left + b, bo);
   port->lineTo(r, bo);
   port->lineTo(r, z.top + b);
   port->endLine();
   const oZone inner{z.left + b, z.top + b, r, bo, 0, 0};
-  port->frameZone(&inner, b, &cBorderColor, oLineStyle{}, 1);
+  port->frameZone(&inner, b, &colors().border, oLineStyle{}, 1);
 }
 
 void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone& z) {
@@ -255,7 +321,7 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
     port->paintZone(&z, &oBlack);
     const char* text = oGetString(static_cast<int16_t>(456 + n));
     if (!text) return;
-    const int32_t f = font("Helvetica", BigPalette() ? 12 : 7, true);
+    const int32_t f = font(tinyFamily(), BigPalette() ? 12 : 7, true);
     const int32_t w = port->stringWidth(text, f);
     const oColor white = oWhite;
     port->setColors(&white, &oBlack);
@@ -299,7 +365,7 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
     if (!name.empty()) {
       oZone clip = z;
       port->clipToZone(&clip);
-      port->setColors(&cForeChar, nullptr);
+      port->setColors(&colors().foreChar, nullptr);
       const int32_t f = PaletteNameFont();
       port->drawString(name.c_str(), f, z.left + (BigPalette() ? 6 : 3),
                        (z.top + z.bottom) / 2 + (BigPalette() ? 8 : 4));
@@ -314,7 +380,7 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
                                               "Functions"};
     port->eraseZone(&z);
     face(port, z);
-    drawName(port, kClassWords[k - 0x6A11], z, cForeCmd);
+    drawName(port, kClassWords[k - 0x6A11], z, colors().foreCmd);
     DrawButtonBeveling(port, z);
     return;
   }
@@ -334,14 +400,14 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
     } else if (!label.empty()) {
       drawFormula(port, label, z);
     } else if (const char* name = PaletteCommandName(k)) {
-      drawName(port, name, z, (k & 0xF000) == 0x7000 ? cForeComp : cForeCmd);
+      drawName(port, name, z, (k & 0xF000) == 0x7000 ? colors().foreComp : colors().foreCmd);
     }
   }
   if (bevel) DrawButtonBeveling(port, z);
 }
 
 void DrawPalette(oGraphPort* port, const paldes& d, const oZone& origin) {
-  port->setColors(nullptr, &cBackColor);
+  port->setColors(nullptr, &colors().back);
   port->clipToZone(nullptr);
   port->eraseZone(&origin);
   for (int32_t r = 0; r < d.rows; ++r)

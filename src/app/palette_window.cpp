@@ -325,6 +325,7 @@ void RevealPalette() {
   const int32_t n = s.CurrentPalNum;
   if (n < 1 || n > 4) return;
   SetPaletteButtonMode(BigPalette() ? 4 : 0);
+  kInitFonts();
   InvalidatePalette();
   const paldes* design = StaticPaletteDesign(n);
   s.ThePaletteDesign = CopyPalette(*design, design->rows, design->columns);
@@ -388,6 +389,9 @@ void InstallPalettes() {
     oZone z = Palette().ThePaletteZone;
     MakeRoomForPalette(&z);
   };
+  // While a freshly read notebook is shown for the first time, its window makes room for the
+  // palette that stays shown.
+  NotebookHooks().OpeningFile = [] { return Session.oInSpankBaby != 0; };
   NotebookHooks().InvalidatePalette = InvalidatePalette;
   NotebookHooks().DrawToggleModeButtons = DrawToggleModeButtons;
   FileViewHooks().ClosePaletteWindow = ClosePaletteWindow;

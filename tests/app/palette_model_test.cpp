@@ -162,4 +162,32 @@ TEST_F(PaletteModel, ButtonModes) {
   EXPECT_EQ(Palette().ButtonBorder, 1);
 }
 
+// The colours by the screen's grey levels: the full set on a colour screen, a light grey ground
+// with black composite and macro foregrounds on 4 or 5 levels, black on white below that.
+TEST(PaletteColours, SchemeByGreyLevels) {
+  const oColor comp{127, 0, 30, 255}, cmd{0, 0, 127, 255}, macro{100, 50, 0, 255}, dark{51, 51, 51, 255};
+  struct Case {
+    int32_t greys;
+    oColor back, foreComp, foreMacro, foreCmd, darkBevel, border;
+  };
+  const Case cases[] = {
+      {256, oWhite, comp, macro, cmd, dark, {204, 204, 204, 255}},
+      {6, oWhite, comp, macro, cmd, dark, {204, 204, 204, 255}},
+      {5, oLtGray, oBlack, oBlack, cmd, dark, {204, 204, 204, 255}},
+      {4, oLtGray, oBlack, oBlack, cmd, dark, {204, 204, 204, 255}},
+      {3, oWhite, oBlack, oBlack, oBlack, oLtGray, oWhite},
+      {2, oWhite, oBlack, oBlack, oBlack, oLtGray, oWhite},
+  };
+  for (const Case& c : cases) {
+    const PaletteColors s = PaletteColorScheme(c.greys);
+    EXPECT_TRUE(s.back == c.back) << c.greys;
+    EXPECT_TRUE(s.foreComp == c.foreComp) << c.greys;
+    EXPECT_TRUE(s.foreMacro == c.foreMacro) << c.greys;
+    EXPECT_TRUE(s.foreCmd == c.foreCmd) << c.greys;
+    EXPECT_TRUE(s.darkBevel == c.darkBevel) << c.greys;
+    EXPECT_TRUE(s.border == c.border) << c.greys;
+    EXPECT_TRUE(s.foreChar == oBlack) << c.greys;
+  }
+}
+
 }  // namespace
