@@ -10,8 +10,8 @@
 #include "app/palette.h"
 #include "expr/obj.h"
 #include "expr/theories.h"
+#include "expr/tree_ops.h"
 #include "expr_text.h"
-#include "notebook/fresh_heap.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "platform/host/headless/headless_host.h"
@@ -48,7 +48,6 @@ struct PaletteBench {
 };
 
 void BM_LayoutNamesInPalette(benchmark::State& state) {
-  FreshHeap heap;
   {
     PaletteBench bench;
     Palette().CurrentPalNum = 1;
@@ -64,7 +63,6 @@ BENCHMARK(BM_LayoutNamesInPalette)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark
 
 // The repaint of a shown palette: from the cache, or (cache dropped first) drawn whole.
 void BM_RepaintPaletteThree(benchmark::State& state) {
-  FreshHeap heap;
   {
     PaletteBench bench;
     Palette().CurrentPalNum = 3;

@@ -48,8 +48,11 @@ void LayoutNamesInPalette() {
     Obj** decl = decls[static_cast<size_t>(n)];
     const int32_t cls = KindRecord<VarDefData>(decl)->classPopup.value;
     if (cls < 1 || cls > 5) continue;
-    const std::string text = PaletteNameLabel(0x5600 + static_cast<uint32_t>(n));
-    if (text.empty()) continue;
+    // The label PaletteNameLabel gives for this number, read from the declaration at hand
+    // (looking each number up again would walk the declarations once a name).
+    Obj** name = SubObj(decl, 0);
+    if (!name || (*name)->type != '\'') continue;
+    const std::string text = std::string(LeafText(name)) + (cls == 5 ? "(x)" : "");
     paldes& d = *designs[cls];
     int32_t row = -1;
     while (curcol[cls] < d.columns) {
