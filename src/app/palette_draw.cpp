@@ -157,7 +157,9 @@ void drawFormula(oGraphPort* port, const std::string& label, const oZone& z) {
 // A name word-wrapped over the face in a small bold font; a word too wide for the button is
 // broken where it must be.
 void drawName(oGraphPort* port, const std::string& name, const oZone& z, const oColor& colour) {
-  const int32_t width = z.right - z.left - 2;
+  // Inside the bevel drawn over the face's edges (one light line, a dark line and a border of
+  // the bevel's width), with a pixel to spare.
+  const int32_t width = z.right - z.left - 2 - 3 * Palette().ButtonBevelAmount;
   int32_t size = BigPalette() ? 12 : 7;
   int32_t f = font(tinyFamily(), size, true);
   // A smaller size first, so that single words stay whole where they can.
