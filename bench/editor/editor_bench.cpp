@@ -1,7 +1,8 @@
 // Editing comments: typing 2,000 characters one command at a time, pasting 5,000 to 80,000
 // bytes as one bulk edit (fitted against the length), and the undo snapshot of a comment of
 // 5,000 items (taken before every edit that starts a run); the size pass of a 30 x 30 ruled
-// matrix and of a galley of 200 paragraphs, and typing one key into a block of 100 cells.
+// matrix and of a galley of 200 paragraphs, and typing one key into a block of 100 cells; the
+// size and draw passes over 500 nested templates and over 2,000 templates side by side.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "editor/ematrix.h"
 #include "editor/esize.h"
 #include "editor/estring.h"
+#include "editor/etemplates.h"
 #include "editor/eword.h"
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
@@ -166,5 +168,46 @@ void BM_TypeIntoHundredCells(benchmark::State& state) {
   state.counters["carets"] = static_cast<double>(eSelCount(eTheSelection));
 }
 BENCHMARK(BM_TypeIntoHundredCells)->Unit(benchmark::kMillisecond);
+
+// Templates: 500 fractions nested in each other's numerators, and 2,000 templates of the kinds
+// typed most (fraction, root, script pair, integral, fence) side by side; laid out and drawn.
+eExpr* TemplateOfKind(int32_t k, eExpr* inner) {
+  switch (k % 5) {
+    case 0: return eNewFraction(inner, Cell("y"));
+    case 1: return eNewRoot(inner, eNewBlank());
+    case 2: return eNewSSScript(inner, Cell("i"), Cell("2"), 3);
+    case 3: return eNewIntegral(3, inner, Cell("0"), Cell("1"));
+    default: return eNewFence(inner, 0x11);
+  }
+}
+
+void SizeAndDraw(benchmark::State& state, EditorBench& b, eHeader* root) {
+  Metrics.SizePort = b.view;
+  for (auto _ : state) {
+    RetroSizeExpr(root, b.view);
+    DrawExpr(root, b.view, 0, 0, 0, 0, 0, 0);
+    benchmark::DoNotOptimize(root->zone.bottom);
+  }
+}
+
+void BM_NestedTemplates500(benchmark::State& state) {
+  EditorBench b;
+  eExpr* e = Cell("x");
+  for (int32_t i = 0; i < 500; i++) e = eNewStr1(TemplateOfKind(0, e));
+  eHeader* root = eNewHeader(static_cast<eString*>(e), nullptr);
+  SizeAndDraw(state, b, root);
+  delete root;
+}
+BENCHMARK(BM_NestedTemplates500)->Unit(benchmark::kMillisecond);
+
+void BM_TemplatesSideBySide2000(benchmark::State& state) {
+  EditorBench b;
+  eSimpString* row = eNewString(2000);
+  for (int32_t i = 0; i < 2000; i++) row->set(i, TemplateOfKind(i, Cell("x")));
+  eHeader* root = eNewHeader(row, nullptr);
+  SizeAndDraw(state, b, root);
+  delete root;
+}
+BENCHMARK(BM_TemplatesSideBySide2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

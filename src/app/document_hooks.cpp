@@ -25,6 +25,7 @@
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
 #include "notebook/comment_matrices.h"
+#include "notebook/comment_templates.h"
 #include "notebook/comments.h"
 #include "notebook/file_read.h"
 #include "notebook/file_view.h"
@@ -118,6 +119,7 @@ void NotebookStart() {
   PrecalcPrinting();
   InstallCommentEditor();
   InstallCommentMatrices();
+  InstallCommentTemplates();
   InstallPrefCommands();
   InstallNameCommands();
   RegisterAppCommands();

@@ -55,8 +55,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
         "SetWholeCommentText", "SplitComment"},
        {"DialogSeams.SetupFSS", "eHooks.deleteAtStartOfExpr",
         "eHooks.setGuideColors", "eHooks.vornToExpr", "eHooks.prepChangeFont", "eHooks.setFont",
-        "eHooks.fssPrep", "eHooks.setExprPaneFont", "FileViewHooks.DeDrawAllComments", "EncodingNodes.newTemplate",
-        "EncodingNodes.newScript", "EncodingNodes.newFence", "EncodingNodes.newTwoByteWord",
+        "eHooks.fssPrep", "eHooks.setExprPaneFont", "FileViewHooks.DeDrawAllComments", "EncodingNodes.newTwoByteWord",
         "ClipboardSeams.vornToExpr", "ClipboardSeams.resetCompatFontMap"}},
       {"pictures in notebooks",
        {},
@@ -105,8 +104,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
         "NotebookHooks.SetPanorama", "NotebookHooks.VisibleZone", "NotebookHooks.ScrollContent",
         "NotebookHooks.Focus", "NotebookHooks.SizeMainTheory", "NotebookHooks.DefaultFont",
         "oTracking.breath", "oTracking.overCursor", "oGraphics.invalidatePixMaps",
-        "oGraphics.monitorId", "TypesetHooks.NextPropRow",
-        "TypesetHooks.drawFence"}},
+        "oGraphics.monitorId", "TypesetHooks.NextPropRow"}},
   };
   // clang-format on
   return list;

@@ -508,21 +508,7 @@ void eString::arrowRight(esel* s) {
 
 // ---- templates and the header ----------------------------------------------------------------
 
-void eTemplate::init(int32_t n) {
-  eExpr::init(n);
-  clearSlots(slots(), n);
-}
 
-eTemplate::~eTemplate() { deleteSlots(slots(), count); }
-
-eExpr* eTemplate::get(int32_t i) const { return getSlot(slots(), count, i); }
-eExpr* eTemplate::take(int32_t i) { return takeSlot(slots(), count, i); }
-void eTemplate::set(int32_t i, eExpr* e) { setSlot(this, slots(), count, i, e, "TmpS"); }
-
-int32_t eTemplate::getTCode(int32_t* code) {
-  *code = 0;
-  return 0;
-}
 
 void eHeader::size() {
   eExpr* s = get(0);

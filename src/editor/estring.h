@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "editor/enode.h"
+#include "typeset/color.h"
 
 struct Obj;
 
@@ -67,9 +68,12 @@ class eSimpString : public eString {
   eString* replace(int32_t from, int32_t to, int32_t n) override;
 };
 
-// Nodes with a fixed number of child slots and a template code.
+// Nodes with a fixed number of child slots and a template code. Subclasses add no fields: the
+// slots lie at the end of the block.
 class eTemplate : public eExpr {
  public:
+  oColor savedFore;  // the port's colours before the template's own strokes
+  oColor savedBack;
   int32_t variant;
   eExpr* slots_[1];
   eExpr** slots() const { return const_cast<eExpr**>(slots_); }
@@ -80,8 +84,21 @@ class eTemplate : public eExpr {
   eExpr* get(int32_t i) const override;
   eExpr* take(int32_t i) override;
   void set(int32_t i, eExpr* e) override;
+  // Sizes every slot, each left at the origin; the template takes its first slot's em.
+  void size() override;
+  void click(oPoint* anchor, oPoint* current, esel* s) override;
+  void rclick(oPoint* anchor, oPoint* current, esel* s) override;
+  bool equal(eExpr* other, int32_t flag) override;
   bool isTemplate() const override { return true; }
+  // Writes the template code; the bare base has none (logged, code left as it was).
   virtual int32_t getTCode(int32_t* code);
+  // Puts the port's colours back after the template's own strokes.
+  virtual void finishdraw();
+
+ protected:
+  // Draws the slots, then sets the port's colours to the node's for its own strokes.
+  void startdraw();
+  void clickAt(oPoint* anchor, oPoint* current, esel* s, bool right);
 };
 
 // The root of an edited expression; its one slot holds the text row.
@@ -91,6 +108,7 @@ class eHeader : public eTemplate {
 
   eHeader* dupBytes() const override { return oDupBytes(*this); }
   void size() override;
+  void draw() override { eExpr::draw(); }
   void change() override;
   // Offers a press to the text it holds.
   void click(oPoint* anchor, oPoint* current, esel* s) override;

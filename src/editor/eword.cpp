@@ -562,11 +562,15 @@ static int CompareNames(const char* a, const char* b) {
   return strcmp(a, b);  // strcmp compares as unsigned bytes
 }
 
+void InitFuncsData() {
+  eFuncsData = HardwiredFuncsList;
+  for (const char* p = eFuncsData; *p; p += strlen(p) + 1) eFuncsDataN++;
+}
+
 void InitFuncs() {
   FreeFuncs();
-  eFuncsData = HardwiredFuncsList;
-  int32_t n = 0;
-  for (const char* p = eFuncsData; *p; p += strlen(p) + 1) n++;
+  InitFuncsData();
+  const int32_t n = eFuncsDataN;
   eFuncsDataSaveFirsts = static_cast<int32_t*>(oAllocMem(sizeof(int32_t) * static_cast<size_t>(n)));
   eFuncsDataFirsts = static_cast<int32_t*>(oAllocMem(sizeof(int32_t) * static_cast<size_t>(n)));
   int32_t at = 0;
@@ -588,6 +592,8 @@ void FreeFuncs() {
 }
 
 int32_t oCheckForMathSpeakFunction(const char* name) {
+  // The names alone (InitFuncsData) are not yet sorted for the search.
+  if (!eFuncsDataFirsts) return 0;
   int32_t lo = 0, hi = eFuncsDataN - 1;
   while (lo <= hi) {
     int32_t mid = (lo + hi) / 2;

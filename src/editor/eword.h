@@ -71,6 +71,8 @@ extern uint8_t AutoSpacing;
 extern int32_t eFuncsDataN;
 // Set while a comment is written as spoken text: every word then counts as a function name.
 extern uint8_t oDoingMathSpeakComment;
+// The built-in names as the list (its count added to eFuncsDataN), not yet sorted.
+void InitFuncsData();
 void InitFuncs();
 void FreeFuncs();
 int32_t oCheckForMathSpeakFunction(const char* name);

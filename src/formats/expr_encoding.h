@@ -23,8 +23,9 @@ struct eMatrixLayout {
 
 // The editor classes the encoding meets beyond characters, words, strings, ruled paragraphs and
 // templates. Until registered each raises 13134.
-// The matrix slots are filled by InstallEncodingMatrices; the others wait for the comment editor
-// (on the not-built list).
+// The matrix slots are filled by InstallEncodingMatrices, the template slots by
+// InstallCommentTemplates (notebook/comment_templates.cpp); newTwoByteWord waits (on the
+// not-built list).
 struct EncodingNodeHooks {
   // A template of a code, or null for a code the editor does not know.
   eExpr* (*newTemplate)(int32_t code) = nullptr;

@@ -19,9 +19,10 @@ struct Prefs;
 // from mInitGraphics); the notebook and view queries (activeNotebook, activeView, viewCount,
 // invalidateView, notebookMainTheory, notebookPrefs) by InstallNotebookHooks
 // (notebook/notebook.cpp) and DeSizeComment by InstallComments (notebook/comments.cpp), both
-// during NotebookStart. SetVarSizes stays empty (the typesetter sizes declarations itself);
-// drawFence, LayoutNamesInPalette, decisiveStepKind, NextPropRow, doingPrinting and
-// printingThroughPostScript wait for later parts (on the not-built list).
+// during NotebookStart, drawFence by InstallCommentTemplates (notebook/comment_templates.cpp).
+// SetVarSizes stays empty (the typesetter sizes declarations itself); LayoutNamesInPalette,
+// decisiveStepKind, NextPropRow, doingPrinting and printingThroughPostScript wait for later
+// parts (on the not-built list).
 struct oTypesetHooks {
   // A font index for a family name, a size in points and style bits (the host's font maker).
   // Unset: the family gets a number of the typesetter's own (Symbol: oSymbolID when known).

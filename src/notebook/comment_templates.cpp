@@ -1,0 +1,305 @@
+// Templates in comments as the running program reaches them: the building codes of fences,
+// marks, scripts, fractions and roots, overstrikes and boxes, tree nodes, integrals, operator
+// rows, macros, pseudo-characters, characters and declared names; the template nodes the
+// expression encoding reads; and the tall parentheses of statements drawn as editor brackets.
+#include "notebook/comment_templates.h"
+
+#include <cstring>
+
+#include "core/not_built.h"
+#include "editor/echar.h"
+#include "editor/editing.h"
+#include "editor/ematrix.h"
+#include "editor/etemplates.h"
+#include "editor/eword.h"
+#include "expr/constructors.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/tree_ops.h"
+#include "formats/expr_encoding.h"
+#include "notebook/notebook.h"
+#include "notebook/session.h"
+#include "typeset/display_metrics.h"
+#include "typeset/typeset_hooks.h"
+
+eSimpString* MakeEString(const char* text, const tsts* style) {
+  const int32_t n = static_cast<int32_t>(strlen(text));
+  eSimpString* s = eNewString(n);
+  for (int32_t i = 0; i < n; i++) {
+    const char one[2] = {text[i], 0};
+    s->set(i, text[i] == ' ' ? static_cast<eExpr*>(eNewPseudo('s', style, 0)) : eNewWord(one, 0, style, 0));
+  }
+  return s;
+}
+
+void GetNameFromKey(int32_t n, char* name, int32_t size, bool* function) {
+  name[0] = 0;
+  *function = false;
+  Notebook* nb = Session.ActiveNotebook;
+  Obj** theory = nb ? nb->mainTheory : nullptr;
+  if (!theory || n < 0) return;
+  int32_t k = 0;
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; i++) {
+    Obj** decl = SubObj(theory, i);
+    if (!decl || (*decl)->type != 'V') continue;
+    if (k++ != n) continue;
+    Obj** sym = (*decl)->count > 0 ? SubObj(decl, 0) : nullptr;
+    if (sym && (*sym)->type == '\'') {
+      strncpy(name, LeafText(sym), static_cast<size_t>(size - 1));
+      name[size - 1] = 0;
+    }
+    *function = KindRecord<VarDefData>(decl)->classPopup.value == 5;
+    return;
+  }
+}
+
+eExpr* FindMacroEquiv(int32_t) {
+  // No command ever binds a macro: every lookup finds none and gives a placeholder.
+  return eNewQuest(0, 0);
+}
+
+namespace {
+
+tsts S;  // the common style of the selection entry, fetched before a code is looked up
+
+const tsts* Y() { return &Metrics.TheTypeStyles[2]; }
+eExpr* Q() { return eNewQuest(0, 1); }
+eExpr* B() { return eNewBlank(); }
+eExpr* Word1(const char* text, const tsts* style) { return eNewStr1(eNewWord(text, 0, style, 0)); }
+eExpr* Sym1(uint8_t byte) {
+  const char t[2] = {static_cast<char>(byte), 0};
+  return Word1(t, Y());
+}
+// "? r ?" in the Symbol style.
+eExpr* Relation(uint8_t byte) {
+  const char t[6] = {'?', ' ', static_cast<char>(byte), ' ', '?', 0};
+  return MakeEString(t, Y());
+}
+
+// A condition: placeholder, relation, zero.
+eExpr* ncondition(const char* rel) {
+  eSimpString* s = eNewString(5);
+  s->set(0, eNewWord("?", 0, &S, 0));
+  s->set(1, eNewPseudo('s', &S, 0));
+  s->set(2, eNewWord(rel, 0, &S, 0));
+  s->set(3, eNewPseudo('s', &S, 0));
+  s->set(4, eNewWord("0", 0, &S, 0));
+  return s;
+}
+
+void FetchStyle() { GetAbstractFont(TheSel, &S); }
+
+eExpr* BuildFence(int32_t code) {
+  FetchStyle();
+  const int32_t nn = code & 0xFF;
+  const int32_t variant = nn == 0x11 ? 0x120 : nn == 0x12 ? 0x102 : (code & 15) * 0x11;
+  return eNewFence(Q(), variant);
+}
+
+eExpr* BuildMark(int32_t code) {
+  FetchStyle();
+  return eNewMark(Q(), code & 0xFF);
+}
+
+eExpr* BuildScript(int32_t code) {
+  FetchStyle();
+  switch (code & 0x7FFF) {
+    case 0x4201: return eNewSSScript(Q(), Q(), Q(), 3);
+    case 0x4202: return eNewSSScript(Q(), B(), Q(), 3);
+    case 0x4203: return eNewSSScript(Q(), Q(), B(), 3);
+    case 0x4204: {
+      eTensor* t = eNewTensor(Q(), 3);
+      t->set(1, Q());
+      t->set(2, Q());
+      return t;
+    }
+    case 0x4205: return eNewFullBlock();
+    case 0x4206:
+    case 0x4207:
+    case 0x4208:
+    case 0x4209: return eAttachThisScript(code & 0x7FFF);
+    default: return nullptr;
+  }
+}
+
+eExpr* BuildFractionOrRoot(int32_t code) {
+  FetchStyle();
+  switch (code & 0x7FFF) {
+    case 0x4301: return eNewFraction(Q(), Q());
+    case 0x4302: {
+      eFraction* f = eNewFraction(Q(), Q());
+      f->variant = 2;
+      return f;
+    }
+    case 0x4303: return eNewRoot(Q(), Q());
+    case 0x4304: return eNewRoot(Q(), B());
+    case 0x4305: return eNewLongDivision(Q(), Q(), Q(), Q());
+    default: return nullptr;
+  }
+}
+
+eExpr* BuildOverstrikeOrBox(int32_t code) {
+  FetchStyle();
+  switch (code & 0x7FFF) {
+    case 0x4401: return eNewOverstrike(Q(), Q());
+    case 0x4402: return eNewBox(Q());
+    case 0x4403: {
+      eBox* b = eNewBox(Q());
+      b->variant = 16;
+      return b;
+    }
+    default: return nullptr;
+  }
+}
+
+eExpr* BuildTreeNode(int32_t code) {
+  FetchStyle();
+  const int32_t c = code & 0x7FFF;
+  if (c != 0x4502 && c != 0x4503 && c != 0x4504 && c != 0x4512 && c != 0x4513) return nullptr;
+  const int32_t n = c & 15;
+  eTreeNode* t = eNewTreeNode(Q(), n);
+  for (int32_t i = 1; i < n; i++) t->set(i, Q());
+  t->variant = (c >> 4) & 1;
+  return t;
+}
+
+eExpr* BuildIntegral(int32_t code) {
+  FetchStyle();
+  const int32_t nn = code & 0xFF;
+  if (nn != 0 && nn != 1 && nn != 2 && nn != 8 && nn != 0x10 && nn != 0x80) return nullptr;
+  eIntegral* t = eNewIntegral(3, Q(), Q(), Q());
+  t->variant = nn;
+  return t;
+}
+
+eExpr* BuildOperator(int32_t code) {
+  FetchStyle();
+  switch (code & 0x7FFF) {
+    case 0x4721: return MakeEString("?!", &S);
+    case 0x472A: return Relation(0xD7);
+    case 0x472B: return MakeEString("? + ?", &S);
+    case 0x472D: return MakeEString("? - ?", &S);
+    case 0x472F: return eNewFraction(Q(), Q());
+    case 0x473C: return MakeEString("? < ?", &S);
+    case 0x473D: return MakeEString("? = ?", &S);
+    case 0x473E: return MakeEString("? > ?", &S);
+    default: return nullptr;
+  }
+}
+
+// A limit of placeholders, from either side when approach is '+' or '-', through the editor
+// tree of an expression tree.
+eExpr* Limit(char approach) {
+  if (!eHooks().vornToExpr) oMissingHook("eHooks.vornToExpr");
+  ObjHolder lim(NewNary('l', 4));
+  for (int32_t k = 0; k < 4; k++) {
+    Obj** kid = NewUnk();
+    if (k == 1 && approach) {
+      const char side[2] = {approach, 0};
+      kid = nPower(kid, NewSym(side));
+    }
+    SetObj(lim.get(), k, kid);
+  }
+  return eHooks().vornToExpr(lim.get());
+}
+
+eExpr* BuildMore(int32_t code) {
+  FetchStyle();
+  switch (code & 0x7FFF) {
+    case 0x4800: return eNewIntegral(3, MakeEString("? d?", &S), B(), B());
+    case 0x4801: {
+      eSimpMatrix* m = eNewMatrix(2, 2);
+      m->set(0, Q());
+      m->set(1, ncondition("<"));
+      m->set(2, Q());
+      m->set(3, ncondition("\xB3"));
+      return eNewFence(eNewStr1(m), 0x20);
+    }
+    case 0x4802: return Relation(0xB3);
+    case 0x4803: return Relation(0xB9);
+    case 0x4804: return Relation(0xA3);
+    case 0x4805: return Relation(0xB4);
+    case 0x4806: return Relation(0xB7);
+    case 0x4807:
+    case 0x480C: return MakeEString("-?", &S);
+    case 0x4808: return eNewSSScript(Q(), B(), Word1("+", &S), 3);
+    case 0x4809:
+    case 0x4814: return eNewFraction(Sym1(0xB6), MakeEString("\xB6?", Y()));
+    case 0x480A:
+    case 0x480B: {
+      eSSScript* s = eNewSSScript(Q(), Sym1((code & 0xFF) == 0x0A ? 0xE5 : 0xD5), MakeEString("n = 1", &S), 4);
+      s->variant = 14;
+      s->set(3, Sym1(0xA5));
+      return s;
+    }
+    case 0x480D: return MakeEString("? - ?", &S);
+    case 0x480E: return Limit(0);
+    case 0x4810: return MakeEString("?...?", Y());
+    case 0x4811: return Limit('+');
+    case 0x4812: return Limit('-');
+    case 0x4815:
+    case 0x4816: return eNewIntegral(3, Q(), Q(), Q());
+    default: return nullptr;
+  }
+}
+
+eExpr* BuildMacro(int32_t code) { return FindMacroEquiv(code & 0x7FFF); }
+
+eExpr* BuildPseudo(int32_t code) {
+  tsts style;
+  uint8_t color = 0;
+  GetTheCommandFont(&style, &color);
+  switch (code & 0x7FFF) {
+    case 0x5302: return eNewPseudo('t', &style, color);
+    case 0x5311: return eNewPseudo('|', &style, color);
+    case 0x5312: return eNewPseudo('/', &style, color);
+    case 0x5313: return eNewPseudo('\\', &style, color);
+    case 0x531F: return eNewPseudo('l', &style, color);
+    case 0x5321: return eNewPseudo('h', &style, color);
+    case 0x5330: return eNewWord("e", 0, &style, color);
+    default: return eNewPseudo('-', &style, color);
+  }
+}
+
+eExpr* BuildCharacter(int32_t code) {
+  return eNewStr1(eNewChar(static_cast<uint8_t>(code & 0xFF), &Metrics.TheTypeStyles[13], 0));
+}
+
+eExpr* BuildName(int32_t code) {
+  FetchStyle();
+  char name[256];
+  bool function = false;
+  GetNameFromKey(code & 0xFF, name, sizeof name, &function);
+  eWord* w = eNewWord(name, 0, &S, 0);
+  if (!function) return w;
+  eSimpString* s = eNewString(2);
+  s->set(0, w);
+  s->set(1, eNewFence(Q(), 0x11));
+  return s;
+}
+
+eExpr* EncodedTemplate(int32_t code) { return eNewTemplate(code); }
+eExpr* EncodedScript(eExpr* a, eExpr* b, eExpr* c) { return eNewSSScript(a, b, c, 3); }
+eExpr* EncodedFence(eExpr* child) { return eNewFence(child, 0x11); }
+
+}  // namespace
+
+void InstallCommentTemplates() {
+  eRegisterBuildFamily(0x40, BuildFence);
+  eRegisterBuildFamily(0x41, BuildMark);
+  eRegisterBuildFamily(0x42, BuildScript);
+  eRegisterBuildFamily(0x43, BuildFractionOrRoot);
+  eRegisterBuildFamily(0x44, BuildOverstrikeOrBox);
+  eRegisterBuildFamily(0x45, BuildTreeNode);
+  eRegisterBuildFamily(0x46, BuildIntegral);
+  eRegisterBuildFamily(0x47, BuildOperator);
+  eRegisterBuildFamily(0x48, BuildMore);
+  eRegisterBuildFamily(0x50, BuildMacro);
+  eRegisterBuildFamily(0x53, BuildPseudo);
+  eRegisterBuildFamily(0x55, BuildCharacter);
+  eRegisterBuildFamily(0x56, BuildName);
+  EncodingNodes().newTemplate = EncodedTemplate;
+  EncodingNodes().newScript = EncodedScript;
+  EncodingNodes().newFence = EncodedFence;
+  TypesetHooks().drawFence = DrawStatementFence;
+}
