@@ -7,6 +7,7 @@
 
 #include "app/menu_commands.h"
 #include "app/menu_state.h"
+#include "app/palette.h"
 #include "core/errors.h"
 #include "core/filename.h"
 #include "notebook/expand_commands.h"
@@ -14,6 +15,7 @@
 #include "notebook/info_commands.h"
 #include "notebook/click.h"
 #include "notebook/matrix_commands.h"
+#include "notebook/name_commands.h"
 #include "notebook/clipboard_commands.h"
 #include "notebook/context_menus.h"
 #include "notebook/cursor.h"
@@ -131,8 +133,10 @@ void NotebookStart() {
   InstallCommentStyles();
   InstallCommentTemplates();
   InstallPrefCommands();
+  InstallNameCommands();
   RegisterAppCommands();
   InstallMenuState();
+  InstallPalettes();
   FileViewHooks().NewNotebookComment = NewLeadingComment;
   InitManips();
   InitRandomSeed();

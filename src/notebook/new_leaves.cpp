@@ -1,5 +1,6 @@
 // New leaves, operators and templates.
 #include "notebook/new_leaves.h"
+#include "notebook/name_commands.h"
 
 #include <cmath>
 #include <cstring>
@@ -717,7 +718,7 @@ void DoSomethingElse(Sel* pair) {
     return;
   }
   if ((code & 0xFF00) == 0x5600) {
-    RunCommand("DoName", code);
+    DoNameAt(pair, code);
     return;
   }
   if ((code & 0xFF00) == 0x5500) {

@@ -30,6 +30,7 @@
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "platform/dialog_engine.h"
+#include "typeset/typeset_hooks.h"
 #include "platform/dialog_items.h"
 #include "platform/dialog_templates.h"
 #include "platform/fonts.h"
@@ -147,6 +148,15 @@ void DoShowIcons(int32_t mode) {
   Session.ThePrefs->iconMode = mode;
   PrefsChanged();
   DeSizeNotebook(Session.ActiveNotebook);
+}
+
+void SetActivePalette(int32_t n) {
+  Prefs* p = Session.ThePrefs;
+  if (!p || n < 1 || n > 4) return;
+  p->palette = p->palette == n ? 0 : n;
+  Session.CurrentPalNum = p->palette;
+  PrefsChanged();
+  if (TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
 }
 
 void FlipRulerMode() {
@@ -422,6 +432,10 @@ void InstallPrefCommands() {
     return 0;
   });
   RegisterPlainCommand("FlipRulerMode", FlipRulerMode);
+  RegisterCommand("SetActivePalette", [](const CommandCall& call) {
+    SetActivePalette(call.a);
+    return 0;
+  });
   RegisterPlainCommand("DoEnterKeyPrefs", DoEnterKeyPrefs);
   RegisterPlainCommand("DoNotebookFontPrefs", DoNotebookFontPrefs);
   RegisterPlainCommand("DoClarify", DoClarify);

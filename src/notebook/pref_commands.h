@@ -22,6 +22,8 @@ void InstallPrefCommands();
 void DoSetPrecision(int32_t digits);
 void DoShowIcons(int32_t mode);
 void FlipRulerMode();
+// Shows palette design n (1 to 4) for the active notebook; choosing the one shown hides it.
+void SetActivePalette(int32_t n);
 void DoEnterKeyPrefs();
 void DoNotebookFontPrefs();
 void DoClarify();

@@ -749,6 +749,10 @@ std::string lastCommentText(const fs::path& file) {
 
 // Keys pressed on the display (through the X server) into a new comment are saved as the same
 // keys from a headless script are; while the program waits, the caret is on the screen.
+// The program handles waiting events before the script's next line, so keys that arrive before
+// New Comment has run go into the statement: the keys are sent only once the script has dumped
+// the window after New Comment. The notebook's window is shown while New Notebook is still
+// running (its palette is opened and drawn after it), so its appearance is no such sign.
 TEST(GtkComment, KeysTypedOnTheDisplaySaveWhatTheHeadlessRunSaves) {
   const ScriptedCase headless("gtk_comment", "headless");
   std::ofstream(headless.script) << "menu 129 3\nmenu 145 2\ntype \"Hello world\"\nkey Tab\n"
@@ -759,8 +763,8 @@ TEST(GtkComment, KeysTypedOnTheDisplaySaveWhatTheHeadlessRunSaves) {
 
   const ScriptedCase gtk("gtk_comment", "gtk");
   // The script waits (ten seconds of ticks) while the keys arrive from the display.
-  std::ofstream(gtk.script) << "menu 129 3\nmenu 145 2\nwait 600\nchoose-file typed.vnb\n"
-                               "menu 129 8\nwait 5\n";
+  std::ofstream(gtk.script) << "menu 129 3\nmenu 145 2\ndump \"Untitled 1.vnb\" ready.png\nwait 600\n"
+                               "choose-file typed.vnb\nmenu 129 8\nwait 5\n";
   const std::string cmd = programCommand(gtk.dir, true, gtk.script.string(), nullptr);
   ProgramOnDisplay program(cmd);
   ASSERT_GE(program.pid, 0);
@@ -779,8 +783,12 @@ TEST(GtkComment, KeysTypedOnTheDisplaySaveWhatTheHeadlessRunSaves) {
     }
   }
   ASSERT_NE(window, 0u) << "no notebook window on the display";
-  // The comment is made right after the window: give the program a moment to get there.
-  for (int i = 0; i < 4; ++i) awaitDisplay(dpy);
+  const fs::path ready = gtk.dir / "ready.png";
+  for (const auto until = Clock::now() + std::chrono::seconds(120); Clock::now() < until && !fs::exists(ready);) {
+    ASSERT_FALSE(reaped = waitpid(pid, &status, WNOHANG) == pid) << "the program ended first";
+    awaitDisplay(dpy);
+  }
+  ASSERT_TRUE(fs::exists(ready)) << "the script did not reach New Comment";
   XSetInputFocus(dpy, window, RevertToParent, CurrentTime);
   auto press = [&](KeySym sym, bool shift) {
     const KeyCode shiftCode = XKeysymToKeycode(dpy, XK_Shift_L), code = XKeysymToKeycode(dpy, sym);
@@ -800,4 +808,101 @@ TEST(GtkComment, KeysTypedOnTheDisplaySaveWhatTheHeadlessRunSaves) {
   reaped = true;
   ASSERT_EQ(exitCodeOf(status), 0);
   EXPECT_EQ(lastCommentText(gtk.dir / "typed.vnb"), expected);
+}
+
+// ---- the palette on the display ----
+
+namespace {
+
+// The mapped top-level windows, bottom first (the server's stacking order).
+std::vector<Window> shownWindows(Display* dpy) {
+  Window root = DefaultRootWindow(dpy), parent = 0, *kids = nullptr;
+  unsigned int n = 0;
+  std::vector<Window> out;
+  if (!XQueryTree(dpy, root, &root, &parent, &kids, &n)) return out;
+  for (unsigned int i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(dpy, kids[i], &a) && a.map_state == IsViewable) out.push_back(kids[i]);
+  }
+  if (kids) XFree(kids);
+  return out;
+}
+
+Atom windowType(Display* dpy, Window w) {
+  Atom type = 0, value = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False), 0, 1, False, XA_ATOM, &type,
+                         &format, &count, &after, &data) == Success && data) {
+    if (count > 0) value = reinterpret_cast<Atom*>(data)[0];
+    XFree(data);
+  }
+  return value;
+}
+
+}  // namespace
+
+// The palette of a new notebook stands above it as a utility window that takes no focus; a
+// click on its absolute-value button (through the display) wraps the selected statement, and
+// the notebook stays the window the program works in: the script's Save As, after the click,
+// saves it.
+TEST(GtkPalette, AButtonClickedOnTheDisplayActsOnTheNotebookThatStaysActive) {
+  const ScriptedCase run("gtk_palette", "gtk");
+  // The script waits (six seconds of ticks) for the click; the dump tells the test that the
+  // statement is typed and selected.
+  std::ofstream(run.script) << "menu 129 3\ntype \"x+1\"\nmenu 136 6\nmenu 136 1\n"
+                               "dump \"Untitled 1.vnb\" ready.png\nwait 360\nchoose-file abs.vnb\n"
+                               "menu 129 8\nwait 5\n";
+  ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), nullptr));
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  int status = 0;
+  using Clock = std::chrono::steady_clock;
+  for (const auto until = Clock::now() + std::chrono::seconds(120);
+       Clock::now() < until && !fs::exists(run.dir / "ready.png");) {
+    ASSERT_FALSE(program.reaped = waitpid(program.pid, &status, WNOHANG) == program.pid) << "the program ended first";
+    awaitDisplay(dpy);
+  }
+  ASSERT_TRUE(fs::exists(run.dir / "ready.png")) << "the script did not select the statement";
+  Window notebook = 0, palette = 0;
+  size_t notebookAt = 0, paletteAt = 0;
+  const std::vector<Window> shown = shownWindows(dpy);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const std::string name = windowName(dpy, shown[i]);
+    if (name == "Untitled 1.vnb") notebook = shown[i], notebookAt = i;
+    if (name.rfind("Palettes ", 0) == 0) palette = shown[i], paletteAt = i;
+  }
+  ASSERT_NE(notebook, 0u);
+  ASSERT_NE(palette, 0u) << "no palette window on the display";
+  EXPECT_EQ(windowType(dpy, palette), XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_UTILITY", False));
+  EXPECT_GT(paletteAt, notebookAt) << "the palette lies under the notebook";
+  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
+
+  // The absolute-value button: rows 1-3 of column 14, 24-pixel cells.
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy, palette, DefaultRootWindow(dpy), 348, 20, &x, &y, &child);
+  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  XSync(dpy, False);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy, &focus, &revert);
+  EXPECT_EQ(focus, notebook) << "the click gave the palette the focus";
+  XWindowAttributes rootAttr;
+  XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &rootAttr);
+  if (XImage* screen = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, rootAttr.width, rootAttr.height, AllPlanes,
+                                 ZPixmap)) {
+    savePicture(screen, run.dir / "screen.png");
+    XDestroyImage(screen);
+  }
+  XCloseDisplay(dpy);
+  program.dpy = nullptr;
+  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
+  program.reaped = true;
+  ASSERT_EQ(exitCodeOf(status), 0);
+  EXPECT_NE(fileText(run.dir / "abs.vnb").find("~A(abs(x+1))"), std::string::npos) << fileText(run.dir / "abs.vnb");
 }

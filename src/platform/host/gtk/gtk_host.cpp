@@ -483,6 +483,10 @@ void oGtkHost::raiseWindow(oHostWindow* w) {
       if (n->window.utility)
         gtk_window_set_transient_for(GTK_WINDOW(n->toplevel), GTK_WINDOW(it->second->toplevel));
     gtk_window_present(GTK_WINDOW(it->second->toplevel));
+    // They stay in front of it, also where no window manager keeps them there.
+    for (auto& [id, n] : natives_)
+      if (n->window.utility && n->window.visible)
+        if (GdkWindow* gw = gtk_widget_get_window(n->toplevel)) gdk_window_raise(gw);
   }
 }
 
