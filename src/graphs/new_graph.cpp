@@ -9,6 +9,7 @@
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
@@ -365,10 +366,10 @@ void SpecialAxes(int32_t minor) {
 void DoNewGraphStuff(int32_t major, int32_t minor) {
   if (Session.ActiveNotebook == nullptr) return;
   // What is not built yet is refused before anything changes.
-  if (major != kMajorNewGraph && major != kAddLine && major != kAddAxes) oError(kErrUnimplemented);
+  if (major != kMajorNewGraph && major != kAddLine && major != kAddAxes) oMissingCapability("graphs and animation");
   if (major == kMajorNewGraph && !NewGraphBuilt(minor) &&
       !(BlankPref() && minor != kComplex && minor != kImplicit))
-    oError(kErrUnimplemented);
+    oMissingCapability("graphs and animation");
   HiliteSel(0);
   RestoreHilite restore;
   CheckReCompile();
@@ -461,7 +462,7 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
 void DoInsertGraphPrimitive(int32_t code) {
   if (Session.ActiveNotebook == nullptr || code < 0x7701 || code > 0x770A) return;
   // The surface, scatter, contour, field, grid and tag plots are not built yet.
-  if (code != 0x7701 && code != 0x7702 && code != 0x7703 && code != 0x7709) oError(kErrUnimplemented);
+  if (code != 0x7701 && code != 0x7702 && code != 0x7703 && code != 0x7709) oMissingCapability("graphs and animation");
   HiliteSel(0);
   RestoreHilite restore;
   CheckReCompile();

@@ -11,6 +11,7 @@
 #include "algebra/definitions.h"
 #include "algebra/knowledge.h"
 #include "core/errors.h"
+#include "core/not_built.h"
 #include "expr/kinds.h"
 #include "expr/predef.h"
 #include "expr/theories.h"
@@ -123,7 +124,7 @@ TEST_F(NewGraphs, VariablesComeFromTheSelectionAndTheTemplate) {
 TEST_F(NewGraphs, RefusedSelectionsRaiseTheirErrors) {
   // An inequality gives an implicit plot no equation.
   SelectStatement("x<y");
-  EXPECT_EQ(Run(2, kImplicit), kErrUnimplemented);  // implicit graphs are not built: nothing changes
+  EXPECT_EQ(Run(2, kImplicit), kErrNotAvailable);  // implicit graphs are not built: nothing changes
   EXPECT_EQ(Graph(), nullptr);
   GraphVars().spaces.wanted = 2;
   SetGraphTemplate(kImplicit, 2);
@@ -390,7 +391,7 @@ TEST_F(NewGraphs, PrimitivesInsertEmptyGraphsAndPlots) {
   const int32_t before = (*MainTheory)->count;
   for (int32_t code : {0x7700, 0x770B})
     EXPECT_EQ(oCatchError([&] { DoInsertGraphPrimitive(code); }), 0);
-  EXPECT_EQ(oCatchError([] { DoInsertGraphPrimitive(0x7704); }), kErrUnimplemented);
+  EXPECT_EQ(oCatchError([] { DoInsertGraphPrimitive(0x7704); }), kErrNotAvailable);
   EXPECT_EQ((*MainTheory)->count, before);
 }
 
