@@ -23,14 +23,6 @@ int32_t Fine(int32_t s) {
   const int32_t sixteen = Port()->sixteenPoints;
   return sixteen > 31 ? std::max(s, sixteen / 32) : s;
 }
-void SetZone(eExpr* t, int32_t right, int32_t bottom, int32_t centre, int32_t base) {
-  t->zone.left = 0;
-  t->zone.top = 0;
-  t->zone.right = right;
-  t->zone.bottom = bottom;
-  t->zone.math = centre;
-  t->zone.base = base;
-}
 }  // namespace
 
 // ---- side pen operations -----------------------------------------------------------------------
@@ -170,13 +162,13 @@ void eFence::size() {
   if (!vertical) {
     const int32_t centre = std::max(K.c, em / 2), H = centre + std::max(K.h - K.c, em / 2);
     const int32_t Lw = GoodFenceWidth(H, em, open) + 2 * m, Rw = GoodFenceWidth(H, em, close);
-    SetZone(this, Lw + K.w + Rw + 2 * m, H, centre, centre - K.c + K.b);
+    SetTemplateZone(this, Lw + K.w + Rw + 2 * m, H, centre, centre - K.c + K.b);
     if (eExpr* c = get(0)) eOffsetSub(c, Lw, centre - K.c);
     return;
   }
   const int32_t H = std::max(K.w, em);
   const int32_t Lw = GoodFenceWidth(H, em, open) + 2 * m, Rw = GoodFenceWidth(H, em, close);
-  SetZone(this, H, Lw + K.h + Rw + 2 * m, Lw + K.c, Lw + K.b);
+  SetTemplateZone(this, H, Lw + K.h + Rw + 2 * m, Lw + K.c, Lw + K.b);
   if (eExpr* c = get(0)) eOffsetSub(c, (H - K.w) / 2, Lw);
 }
 
@@ -298,9 +290,9 @@ void eTreeNode::size() {
   }
   const eKid K = eKidOf(this, 0);
   if (!sideways) {
-    SetZone(this, right, bottom, K.c, bottom);
+    SetTemplateZone(this, right, bottom, K.c, bottom);
   } else {
-    SetZone(this, bottom, right, nodeX + K.c, nodeX + K.b);
+    SetTemplateZone(this, bottom, right, nodeX + K.c, nodeX + K.b);
   }
 }
 

@@ -23,14 +23,6 @@ void Place(eExpr* t, int32_t i, int32_t x, int32_t y) {
 
 bool Has(const eExpr* t, int32_t i) { return i >= 0 && i < t->count && t->get(i); }
 
-void SetZone(eExpr* t, int32_t right, int32_t bottom, int32_t centre, int32_t base) {
-  t->zone.left = 0;
-  t->zone.top = 0;
-  t->zone.right = right;
-  t->zone.bottom = bottom;
-  t->zone.math = centre;
-  t->zone.base = base;
-}
 
 oGraphPort* Port() { return Metrics.DrawPort; }
 
@@ -51,6 +43,15 @@ int32_t SubLine(const eKid& B) { return std::max(B.h - B.em / 4, B.b) - FloorDiv
 
 }  // namespace
 
+void SetTemplateZone(eExpr* t, int32_t right, int32_t bottom, int32_t centre, int32_t base) {
+  t->zone.left = 0;
+  t->zone.top = 0;
+  t->zone.right = right;
+  t->zone.bottom = bottom;
+  t->zone.math = centre;
+  t->zone.base = base;
+}
+
 // ---- fractions ---------------------------------------------------------------------------------
 
 int32_t eFraction::getSizeIndex(int32_t) { return variant == 2 ? -3 : 0; }
@@ -64,7 +65,7 @@ void eFraction::size() {
   const eKid N = eKidOf(this, 0), D = eKidOf(this, 1);
   const int32_t r = RuleOf(em), g8 = EighthOf(em);
   const int32_t bottom = r + N.h + D.h + 2 * g8, right = em / 8 + std::max(N.w, D.w) + 2 * r;
-  SetZone(this, right, bottom, g8 + N.h + r / 2, bottom - D.h + D.b);
+  SetTemplateZone(this, right, bottom, g8 + N.h + r / 2, bottom - D.h + D.b);
   Place(this, 0, (right - N.w) / 2, 0);
   Place(this, 1, (right - D.w) / 2, bottom - D.h);
 }
@@ -113,7 +114,7 @@ void eFraction::sizeDiagonal() {
     }
     default: break;
   }
-  SetZone(this, right, bottom, (N.c + bottom - D.h + D.c) / 2, bottom - D.h + D.b);
+  SetTemplateZone(this, right, bottom, (N.c + bottom - D.h + D.c) / 2, bottom - D.h + D.b);
   em = N.em;
   Place(this, 0, 0, 0);
   Place(this, 1, right - D.w, bottom - D.h);
@@ -171,7 +172,7 @@ void eRoot::size() {
   const int32_t h = std::max(2 * r + I.h, 2 * r + (X.h + 1) / 2), H = 2 * h;
   const int32_t iw = std::max(I.w, 2 * r + H / 4);
   const int32_t right = H / 4 + iw + 3 * (H / 8) + X.w;
-  SetZone(this, right, H, (H - X.h) + X.c, (H - X.h) + X.b);
+  SetTemplateZone(this, right, H, (H - X.h) + X.c, (H - X.h) + X.b);
   Place(this, 0, right - X.w - H / 8, H - X.h);
   Place(this, 1, (iw - I.w) / 2 + H / 8, (h - I.h) / 2);
 }
@@ -216,7 +217,7 @@ void eLongDivision::size() {
   const int32_t bottom = D + A + K2.h + K3.h + 2 + em / 2;
   const int32_t right = std::max({K2.w, K3.w, K0.w}) + K1.w + br;
   const int32_t centre = A + 2 + em / 4 + K2.h;
-  SetZone(this, right, bottom, centre, bottom - K3.h + K3.b);
+  SetTemplateZone(this, right, bottom, centre, bottom - K3.h + K3.b);
   Place(this, 0, br + K1.w, centre - K0.c);
   Place(this, 1, 0, centre - K1.c);
   Place(this, 2, br + K1.w, 0);
@@ -252,12 +253,12 @@ void eOverstrike::size() {
     // Spread apart so that both can be clicked.
     bottom += bottom / 2;
     right += right / 2;
-    SetZone(this, right, bottom, centre, centre + (A.b - A.c));
+    SetTemplateZone(this, right, bottom, centre, centre + (A.b - A.c));
     Place(this, 0, 0, bottom - A.h);
     Place(this, 1, right - B.w, 0);
     return;
   }
-  SetZone(this, right, bottom, centre, centre + (A.b - A.c));
+  SetTemplateZone(this, right, bottom, centre, centre + (A.b - A.c));
   Place(this, 0, (right - A.w) / 2, centre - A.c);
   Place(this, 1, (right - B.w) / 2, centre - B.c);
 }
@@ -316,7 +317,7 @@ void eMark::size() {
   const bool above = !(variant & 32);
   const int32_t extra = (variant & 16) ? h + u.gp : std::max(0, h + u.gp - em / 5);
   const int32_t right = std::max(B.w, (kMarkMinWidth[kind] * em) / 8);
-  SetZone(this, right, extra + B.h, B.c + (above ? extra : 0), B.b + (above ? extra : 0));
+  SetTemplateZone(this, right, extra + B.h, B.c + (above ? extra : 0), B.b + (above ? extra : 0));
   Place(this, 0, ((right - B.w) + 1) / 2, above ? extra : 0);
 }
 
@@ -489,7 +490,7 @@ void eBox::size() {
     right += 2 * tk;
     bottom += 2 * tk;
   }
-  SetZone(this, right, bottom, centre, centre - K.c + K.b);
+  SetTemplateZone(this, right, bottom, centre, centre - K.c + K.b);
 }
 
 void eBox::draw() {
@@ -574,7 +575,7 @@ void eIntegral::size() {
       Place(this, 2, g2 + std::max(0, (S - U.w) / 2 + dU), yU);
     }
   }
-  SetZone(this, right, bottom, centre, centre - I.c + I.b);
+  SetTemplateZone(this, right, bottom, centre, centre - I.c + I.b);
 }
 
 void eIntegral::draw() {
@@ -685,7 +686,7 @@ void eSSScript::size() {
     Place(this, O, right, B.c + above - Ok.c);
     right = get(O)->zone.right;
   }
-  SetZone(this, right, bottom, B.c + above, B.b + above);
+  SetTemplateZone(this, right, bottom, B.c + above, B.b + above);
 }
 
 // ---- tensors -----------------------------------------------------------------------------------
@@ -716,5 +717,5 @@ void eTensor::size() {
     Place(this, i, x, (variant >> i & 1) ? supMax - K.c : bottom - (K.c + subMax));
     x = get(i)->zone.right;
   }
-  SetZone(this, x, bottom, raise + B.c, raise + B.b);
+  SetTemplateZone(this, x, bottom, raise + B.c, raise + B.b);
 }

@@ -190,3 +190,6 @@ void MagicAlignComposite(eExpr* first, eExpr* another);
 // True (after taking s out of its ring and beeping) when target encloses s or shares a ring
 // with a string that does.
 bool ClearParentCohorts(eString* s, eString* target, uint8_t skipFirst);
+// Sets a template's zone from its top left corner: its right and bottom edges, its centre line
+// and its baseline.
+void SetTemplateZone(eExpr* t, int32_t right, int32_t bottom, int32_t centre, int32_t base);

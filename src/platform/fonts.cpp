@@ -9,6 +9,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -629,9 +630,12 @@ bool oGetFontPostScriptName(const std::string& family, bool bold, bool italic, s
   }
   if (match) FcPatternDestroy(match);
   if (!found) {
+    // The family comes from the notebook: only letters, digits, '-' and '_' go into the name,
+    // which PostScript output writes as a name and the font cache uses as a file name.
     *name = family;
     for (char& c : *name)
-      if (c == ' ') c = '-';
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '-';
+    if (name->empty()) *name = "Unknown";
   }
   return found;
 }
