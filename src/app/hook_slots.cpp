@@ -14,6 +14,7 @@
 #include "expr/knowledge_hooks.h"
 #include "expr/predef.h"
 #include "expr/theory_hooks.h"
+#include "notebook/click.h"
 #include "notebook/clipboard_commands.h"
 #include "notebook/comment_editing.h"
 #include "notebook/dialog_seams.h"
@@ -200,6 +201,8 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(ClipboardSeams, vornToExpr), HOOK_SLOT(ClipboardSeams, copySelAsPict),
       HOOK_SLOT(ClipboardSeams, pasteNewTable), HOOK_SLOT(ClipboardSeams, resetCompatFontMap)});
   AddHookSlots<oFindRootSeam, kHookFunction>(out, {HOOK_SLOT(FindRootSeam, nearestGraph)});
+  AddHookSlots<oGraphMouse, kHookFunction>(out, {
+      HOOK_SLOT(GraphMouse, click), HOOK_SLOT(GraphMouse, rclick), HOOK_SLOT(GraphMouse, cursor)});
   AddHookSlots<oNumSolveSeam, kHookFunction>(out, {HOOK_SLOT(NumSolveSeam, updateGraph)});
   AddHookSlots<oAnimationSeam, kHookFunction>(out, {
       HOOK_SLOT(AnimationSeam, prepare), HOOK_SLOT(AnimationSeam, frame), HOOK_SLOT(AnimationSeam, finish)});

@@ -199,6 +199,17 @@ void cPageBreak(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   cAllProps(obj, anchor, point, entry, 0);
 }
 
+// A graph: its icon square is the statement's; elsewhere the graph takes the press and
+// nothing is selected.
+void cGraph(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  if (InIconSquare(Metrics.tWhere, anchor)) {
+    cAllProps(obj, anchor, point, entry, 1);
+    return;
+  }
+  if (GraphMouse().click) GraphMouse().click(obj, anchor);
+  ZeroSel(entry);
+}
+
 void cComment(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   if (InIconColumn(anchor)) {
     cAllProps(obj, anchor, point, entry, 1);
@@ -646,6 +657,15 @@ void NotebookClick(Notebook* nb, oPoint point) {
   SetGhost(Sel{nullptr, 0});
 }
 
+oGraphMouse& GraphMouse() {
+  static oGraphMouse mouse;
+  return mouse;
+}
+
+bool InIconSquare(const oZone& zone, const oPoint* point) {
+  return point->h < zone.left + Metrics.dIconSize && point->v < zone.top + Metrics.dIconSize;
+}
+
 void InstallClicking() {
   for (uint8_t k : "!#$%():;<=>?[\\]^_acdfjlpsx{|/") ClickMsg.Register(k, cExpr);
   ClickMsg.Register('`', cWild);
@@ -668,6 +688,8 @@ void InstallClicking() {
   ClickMsg.Register('H', cRule);
   ClickMsg.Register('I', cIndep);
   ClickMsg.Register('V', cVarDef);
+  ClickMsg.Register('G', cGraph);
+  ClickMsg.Register('Z', cGraph);
   ClickMsg.SetFallback(UnClick);
   NotebookHooks().ClickSel = [](oPoint p) -> Obj** {
     Sel local[2] = {};

@@ -65,5 +65,19 @@ int32_t TrackInActiveView(const std::function<void(oPoint*)>& drag,
                           const std::function<int32_t(oPoint*)>& release,
                           const std::function<void(oPoint*)>& ghost);
 
+// The mouse inside a graph's frame (frame buttons, resizing, zoom, cutting, rotation), which the
+// graphs layer answers: click and rclick take a press or a context press at a point in the
+// notebook's coordinates (1: taken), cursor sets the shape and zone over the graph. Unset: a
+// press there does nothing, a context press shows the generic context menu, the cursor is the
+// arrow over the graph's zone.
+struct oGraphMouse {
+  std::function<uint8_t(Obj** graph, oPoint* point)> click;
+  std::function<uint8_t(Obj** graph, oPoint* point)> rclick;
+  std::function<void(Obj** graph, oPoint* point, int32_t* shape, int32_t* help, oZone* zone)> cursor;
+};
+oGraphMouse& GraphMouse();
+// Whether a point lies in the icon square at the top left of a statement laid out at zone.
+bool InIconSquare(const oZone& zone, const oPoint* point);
+
 // Registers the click handlers and fills the notebook's click hooks. Idempotent.
 void InstallClicking();

@@ -6,6 +6,7 @@
 
 struct Obj;
 struct Sel;
+struct oPoint;
 
 // Manipulate item 16 (0x700B).
 void DoCommute();
@@ -15,5 +16,10 @@ void DoCommute();
 // is not allowed.
 void ReCommute(Obj** conclusion, Sel* run, const int32_t* data, int32_t count);
 
-// Registers DoCommute, step 11 and the replay slot ReCommute.
+// The drag form: the selected term or factor (or run of them) dragged to another place in its
+// sum or product. act 0 answers whether where lies on an allowed place and makes its band the
+// drag highlight; act 1 moves the run there in a new conclusion (step 1035) and selects it.
+bool TryCommute(oPoint* where, uint8_t act);
+
+// Registers DoCommute, step 11, the replay slot ReCommute and the commute drop handler.
 void InstallCommuteCommands();

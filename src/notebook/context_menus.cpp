@@ -98,6 +98,16 @@ void rcTable(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
   if (!TrySlots(obj, 0, 1, a, p, e)) GenericMenu(p);
 }
 
+// A graph: the generic context menu on its icon square, elsewhere the graph's own when it takes
+// the press (nothing selected), else the generic one.
+void rcGraph(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  if (!InIconSquare(Metrics.tWhere, a) && GraphMouse().rclick && GraphMouse().rclick(obj, a)) {
+    ZeroSel(e);
+    return;
+  }
+  GenericMenu(p);
+}
+
 void rcComment(Obj**, oPoint*, oPoint* p, Sel*) { PopUpMenuAt(kCommentContextMenu, 1, p); }
 
 // A statement's pop-up at its origin: true when it was hit (then a change has been made).
@@ -292,6 +302,8 @@ void InstallContextMenus() {
   RClickMsg.Register('H', rcRule);
   RClickMsg.Register('I', rcIndep);
   RClickMsg.Register('V', rcVarDef);
+  RClickMsg.Register('G', rcGraph);
+  RClickMsg.Register('Z', rcGraph);
   RClickMsg.SetFallback(UnRClick);
   FileViewHooks().rclick = NotebookRClick;
 }

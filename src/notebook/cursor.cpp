@@ -5,6 +5,7 @@
 #include "core/assertion_log.h"
 #include "expr/handlers.h"
 #include "expr/obj.h"
+#include "notebook/click.h"
 #include "notebook/file_view.h"
 #include "notebook/hilite.h"
 #include "notebook/notebook.h"
@@ -19,8 +20,7 @@ bool InZone(const oZone& z, const oPoint* p) {
   return p->h >= z.left && p->h < z.right && p->v >= z.top && p->v < z.bottom;
 }
 
-// Expressions, graphs (until graphs answer for themselves) and theories: the arrow over the
-// zone the walk found.
+// Expressions and theories: the arrow over the zone the walk found.
 void cuKeep(Obj**, oPoint*, int32_t*, int32_t*, oZone*) {}
 
 // Statements: over the icon the answer holds for the icon square only.
@@ -33,6 +33,11 @@ void cuStatement(Obj**, oPoint* p, int32_t*, int32_t*, oZone* zone) {
     zone->top = baseline - Metrics.dIconHalf;
     zone->bottom = baseline + Metrics.dIconHalf;
   }
+}
+
+// Graphs: the graph's own answer, once the graphs layer gives one.
+void cuGraph(Obj** obj, oPoint* p, int32_t* shape, int32_t* help, oZone* zone) {
+  if (GraphMouse().cursor) GraphMouse().cursor(obj, p, shape, help, zone);
 }
 
 void UnCursor(Obj**, oPoint*, int32_t*, int32_t*, oZone*) {
@@ -88,7 +93,8 @@ void NotebookCursor(Notebook* nb, oPoint point, int32_t* shape, int32_t* help, o
 void InstallCursors() {
   for (uint8_t k : "!#$%(*/:^_acdp|=<>[\\]+jsx-?{`)lm'vinr;") CursorMsg.Register(k, cuKeep);
   for (uint8_t k : "ACBHINQVDFLORSXY") CursorMsg.Register(k, cuStatement);
-  for (uint8_t k : "GZTM") CursorMsg.Register(k, cuKeep);
+  for (uint8_t k : "TM") CursorMsg.Register(k, cuKeep);
+  for (uint8_t k : "GZ") CursorMsg.Register(k, cuGraph);
   CursorMsg.SetFallback(UnCursor);
   FileViewHooks().cursor = NotebookCursor;
 }

@@ -13,6 +13,7 @@
 #include "notebook/notebook_hooks.h"
 #include "notebook/outline_commands.h"
 #include "notebook/session.h"
+#include "platform/busy.h"
 #include "platform/graphics.h"
 #include "platform/pane.h"
 #include "typeset/display_metrics.h"
@@ -133,9 +134,12 @@ void ClickManipulate(oPoint* where) {
   Session.lastHiliteCol = Session.ManHiliteCol;
   Session.lastup = *where;
   Session.manDragging = 1;
+  const int32_t shown = mShownCursor();
+  mSetCursor(kDraggingCursor);
   // An error while tracking or dropping takes the outline and the target highlight off first.
   const int16_t err = oCatchError([] { TrackInActiveView(mandrag, manrelease, manghost); });
   Session.manDragging = 0;
+  mSetCursor(shown);
   if (err) {
     if (!Session.ghostregion.empty() || !Session.lastHiliteRegion.empty()) FeedbackOff();
     oError(err);

@@ -1,6 +1,7 @@
 // The Isolate and Move Over commands and their replay.
 #include "notebook/isolate_commands.h"
 
+#include <utility>
 #include <vector>
 
 #include "algebra/conclusions.h"
@@ -16,7 +17,9 @@
 #include "expr/kinds.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "notebook/apply_commands.h"
 #include "notebook/command_registry.h"
+#include "notebook/drag_manipulate.h"
 #include "notebook/hilite.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
@@ -24,9 +27,12 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/substitute_commands.h"
 #include "notebook/undo.h"
 #include "platform/graphics.h"
+#include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
+#include "typeset/zone.h"
 
 namespace {
 
@@ -96,7 +102,73 @@ void FinishCase(Obj** rel, uint8_t flip, uint8_t isolate) {
   DeSizeNDraw(statement);
 }
 
+// The drop zone of the selection's relation holding point, or -1; zone and bar are its
+// highlight.
+int32_t IsolateZoneAt(const oPoint& point, oZone* zone, oZone* bar) {
+  Sel first = Session.TheSelection[0];
+  Sel second = ActiveSelCount() >= 2 ? Session.TheSelection[1] : Sel{nullptr, 0};
+  oUnwrapState probe;
+  Obj** part = CheckWrap(probe, first.obj, second.obj);
+  Obj** rel = part ? RelationAbove(part) : nullptr;
+  if (!rel || (*rel)->count < 2) return -1;
+  Obj** statement = GetObjProp(rel);
+  if (!statement || ((*statement)->type != 'A' && (*statement)->type != 'C')) return -1;
+  Obj** side = part;
+  while ((*side)->parent != rel) side = (*side)->parent;
+  const int32_t sideIndex = (*side)->index;
+  // A run inside the side's top sum or product is less than the whole side.
+  const bool partial = IsRunCode(first.where) && IsNary(first.obj) && (RunStart(first.where) > 0 ||
+                                                                      RunEnd(first.where) < (*first.obj)->count);
+  const bool wholeSide = side == part && !partial;
+  const bool stripsOnly = probe.quadratic || probe.absValue;
+  const oZone rz = NodeZone(rel), sz = NodeZone(statement), left = NodeZone(SubObj(rel, 0)),
+              right = NodeZone(SubObj(rel, 1));
+  const int32_t icon = Metrics.dIconSize;
+  const oZone zones[4] = {{sz.left, rz.top, sz.left + icon, rz.bottom, 0, 0},
+                          left,
+                          right,
+                          {right.right, rz.top, right.right + icon, rz.bottom, 0, 0}};
+  for (int32_t z = 0; z < 4; ++z) {
+    if (stripsOnly && (z == 1 || z == 2)) continue;
+    if (z == sideIndex + 1) continue;
+    if (wholeSide && z == (sideIndex == 0 ? 0 : 3)) continue;
+    if (!oPtInZone(&zones[z], &point)) continue;
+    *zone = zones[z];
+    // A bar two units high from the part to the zone, halfway between their middles.
+    const oZone pz = NodeZone(part);
+    const int32_t v = ((pz.top + pz.bottom) / 2 + (zone->top + zone->bottom) / 2) / 2;
+    int32_t from = pz.right, to = zone->left;
+    if (zone->right <= pz.left) {
+      from = zone->right;
+      to = pz.left;
+    } else if (zone->left < pz.right) {
+      from = (zone->left + zone->right) / 2;
+      to = (pz.left + pz.right) / 2;
+      if (from > to) std::swap(from, to);
+    }
+    *bar = oZone{from, v - 1, to, v + 1, 0, 0};
+    return z;
+  }
+  return -1;
+}
+
 }  // namespace
+
+bool TryIsolate(oPoint* where, uint8_t act) {
+  if (!Session.ActiveNotebook || !Session.TheSelection || !Session.TheSelection[0].obj || !where)
+    return false;
+  oZone zone{}, bar{};
+  const int32_t z = IsolateZoneAt(*where, &zone, &bar);
+  if (z < 0) return false;
+  if (!act) {
+    Session.ManHiliteRegion = {zone, bar};
+    Session.ManHiliteRow = 0;
+    Session.ManHiliteCol = z;
+    return true;
+  }
+  DoUnWrap(z > 1 ? 1 : 0, z == 0 || z == 3 ? 1 : 0);
+  return true;
+}
 
 void DoUnWrap(uint8_t flip, uint8_t isolate) {
   if (!Session.ActiveNotebook || !Session.TheSelection || !Session.TheSelection[0].obj) return;
@@ -112,6 +184,7 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
   }
   Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
   CheckReCompile();
+  StopApplying();
   HiliteSel(0);
   std::vector<Sel> saved(kSelPairs);
   SaveSel(saved.data());
@@ -155,6 +228,8 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
     if (!words.empty()) RememberAdditionalStepData(words.data(), static_cast<int32_t>(words.size()));
     RememberStep(isolate ? kStepIsolate : kStepMoveOver, statement);
     FinishCase(c.relation, flip, isolate);
+    // A statement marked as a definition defines again what it says now.
+    if (IsEquation(statement) && (EqFlags(statement) & kEquationDefinition)) MakeDefinition(statement, 1, 1);
   }
   if (pending) _oDisposeMem(pending);
   ForgetAdditionalStepData();
@@ -208,4 +283,5 @@ void InstallIsolateCommands() {
   RegisterPlainCommand("DoMoveOver", DoMoveOver);
   ReplayTable().ReIsolate = [](Obj** con, const int32_t* d, int32_t n) { ReUnWrap(con, d, n, true); };
   ReplayTable().ReMoveOver = [](Obj** con, const int32_t* d, int32_t n) { ReUnWrap(con, d, n, false); };
+  DropHandlers()[kDropIsolate] = [](oPoint* p, uint8_t act) { return TryIsolate(p, act); };
 }

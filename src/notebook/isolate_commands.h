@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct Obj;
+struct oPoint;
 
 // Manipulate item 11, Ctrl+5 (0x7009): isolate the selection (steps 9).
 void DoIsolate();
@@ -16,5 +17,15 @@ void DoUnWrap(uint8_t flip, uint8_t isolate);
 // Replays a recorded step on a conclusion; data are the step's words.
 void ReUnWrap(Obj** conclusion, const int32_t* data, int32_t count, bool isolate);
 
-// Registers DoIsolate, DoMoveOver and the replay slots ReIsolate and ReMoveOver.
+// The drag form. The drop zones of the relation holding the selected part: 0 a strip the
+// width of an icon at the statement's left, 1 the left side, 2 the right side, 3 a strip the
+// width of an icon just right of the right side. The side holding the part is no zone, nor the
+// strip beside it when the part is that whole side; a quadratic pair or an absolute value takes
+// only the strips. act 0 answers whether where lies in an allowed zone and makes it (with a bar
+// from the part to it) the drag highlight; act 1 moves the part over (zones 1 and 2) or isolates
+// it (0, and 3 which leaves it on the right).
+bool TryIsolate(oPoint* where, uint8_t act);
+
+// Registers DoIsolate, DoMoveOver, the replay slots ReIsolate and ReMoveOver and the isolate
+// drop handler.
 void InstallIsolateCommands();

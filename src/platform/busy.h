@@ -26,6 +26,8 @@ inline constexpr int32_t kDoubleClickSlop = 6;
 // Cursor ids the host knows besides the resource ids: the arrow, and none (hidden).
 inline constexpr int32_t kArrowCursor = -1, kHiddenCursor = 0;
 inline constexpr int32_t kFirstBusyCursor = 776, kBusyCursors = 24;
+// The drag-manipulation cursor (803) while the selection is being dragged.
+inline constexpr int32_t kDraggingCursor = 806;
 
 // The breath: returns busysince, or the tick count when 5 ticks have not passed since the last
 // real breath. In front, a Ctrl+period waiting in the queue raises 13091 (it stays queued).

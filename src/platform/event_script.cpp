@@ -413,14 +413,14 @@ void oEventScript::Install() {
   });
   oSetEventFeeder([this] { Feed(); });
   oDialogEngineHooks().noEvent = [this] { FeedDialog(); };
-  if (auto* host = dynamic_cast<oHeadlessHost*>(&oHost())) host->whileWaiting = [this] { FeedMouse(); };
+  oHost().whileWaiting = [this] { FeedMouse(); };
   installed_ = true;
 }
 
 oEventScript::~oEventScript() {
   if (installed_) {
     oDialogEngineHooks().noEvent = nullptr;
-    if (auto* host = dynamic_cast<oHeadlessHost*>(&oHost())) host->whileWaiting = nullptr;
+    oHost().whileWaiting = nullptr;
   }
 }
 
@@ -429,6 +429,11 @@ void oEventScript::postPending() {
   pending_.pop_front();
   s.event.window = windowFor(s);
   s.event.when = oHost().tickCount();
+  if (s.event.kind == oHostEvent::MouseDown || s.event.kind == oHostEvent::MouseUp ||
+      s.event.kind == oHostEvent::MouseMove) {
+    lastMouse_ = s.event;
+    mouseSeen_ = true;
+  }
   oHost().postEvent(s.event);
 }
 
@@ -445,7 +450,17 @@ void oEventScript::FeedMouse() {
     if (isMouse(pending_.front())) postPending();
     return;
   }
-  if (next_ >= steps_.size()) return;
+  // No mouse line follows while the button is held: it is let go where the pointer was put.
+  if (next_ >= steps_.size() || (steps_[next_].op != "wait" && !isMouse(steps_[next_]))) {
+    if (mouseSeen_ && oHost().buttonDown()) {
+      oHostEvent up = lastMouse_;
+      up.kind = oHostEvent::MouseUp;
+      up.when = oHost().tickCount();
+      lastMouse_ = up;
+      oHost().postEvent(up);
+    }
+    return;
+  }
   const oScriptStep& s = steps_[next_];
   if (s.op == "wait") {
     int32_t t = 0;
@@ -620,6 +635,9 @@ bool oEventScript::run(const oScriptStep& s) {
         fail(s, "no such window");
         return false;
       }
+      lastMouse_ = e;
+      lastMouse_.when = host.tickCount();
+      mouseSeen_ = true;
     } else {
       e.window = mFrontHostWindow();
     }

@@ -88,7 +88,8 @@ class oEventScript {
   // What a modal dialog's loop runs when no event is waiting (see above).
   void FeedDialog();
   // What the host runs while the program waits with nothing queued (tracking the pointer after a
-  // press): the next line when it is a mouse line or a wait, so that a press is let go.
+  // press): the next line when it is a mouse line or a wait, so that a press is let go. When
+  // the mouse lines end with the button down, it is let go where the last one put the pointer.
   void FeedMouse();
   bool finished() const { return next_ >= steps_.size() && pending_.empty(); }
 
@@ -108,6 +109,8 @@ class oEventScript {
   std::vector<oScriptStep> steps_;
   size_t next_ = 0;
   std::deque<oScriptStep> pending_;  // second halves of clicks
+  oHostEvent lastMouse_{};           // the last mouse event posted
+  bool mouseSeen_ = false;
   uint32_t waitUntil_ = 0;
   bool waiting_ = false;
   bool ended_ = false;

@@ -906,3 +906,160 @@ TEST(GtkPalette, AButtonClickedOnTheDisplayActsOnTheNotebookThatStaysActive) {
   ASSERT_EQ(exitCodeOf(status), 0);
   EXPECT_NE(fileText(run.dir / "abs.vnb").find("~A(abs(x+1))"), std::string::npos) << fileText(run.dir / "abs.vnb");
 }
+
+// ---- the mouse in a notebook on the display ----
+
+namespace {
+
+// The screen picture of the whole display.
+XImage* grabScreen(Display* dpy) {
+  XWindowAttributes rootAttr;
+  XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &rootAttr);
+  return XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, rootAttr.width, rootAttr.height, AllPlanes, ZPixmap);
+}
+
+// Pixels that differ between two screen pictures inside [left, right) x [top, bottom).
+int32_t changedPixels(XImage* a, XImage* b, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  int32_t n = 0;
+  for (int32_t y = top; y < bottom; ++y)
+    for (int32_t x = left; x < right; ++x)
+      if (x >= 0 && y >= 0 && x < a->width && y < a->height && XGetPixel(a, x, y) != XGetPixel(b, x, y)) ++n;
+  return n;
+}
+
+// A shown pop-up menu window (the toolkit's menus are windows of their own type), or 0.
+Window shownPopupMenu(Display* dpy) {
+  const Atom popup = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+  for (Window w : shownWindows(dpy))
+    if (windowType(dpy, w) == popup) return w;
+  return 0;
+}
+
+}  // namespace
+
+// The mouse of the display on a notebook showing x + 0 = y: a press on x dragged to 0 highlights
+// x + 0 (and Simplify, run by the script afterwards, makes x = y of it); a right-click on '+'
+// shows the context menu as a menu of the toolkit, which Escape closes with nothing changed.
+TEST(GtkMouse, PressDragAndContextMenuOnTheDisplay) {
+  const ScriptedCase run("gtk_mouse", "gtk");
+  // The script waits (eight seconds of ticks) while the mouse works on the display.
+  std::ofstream(run.script) << "menu 129 3\ntype \"x+0=y\"\nkey Escape\ndump \"Untitled 1.vnb\" ready.png\n"
+                               "wait 480\nmenu 162 7\nchoose-file clicked.vnb\nmenu 129 8\nwait 5\n";
+  ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), nullptr));
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  int status = 0;
+  using Clock = std::chrono::steady_clock;
+  for (const auto until = Clock::now() + std::chrono::seconds(120);
+       Clock::now() < until && !fs::exists(run.dir / "ready.png");) {
+    ASSERT_FALSE(program.reaped = waitpid(program.pid, &status, WNOHANG) == program.pid) << "the program ended first";
+    awaitDisplay(dpy);
+  }
+  ASSERT_TRUE(fs::exists(run.dir / "ready.png")) << "the script did not type the statement";
+  const Window notebook = findShown(dpy, "Untitled 1.vnb");
+  ASSERT_NE(notebook, 0u);
+  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
+  // The content lies at the bottom of the window, below the menu bar: the dump is its size.
+  cairo_surface_t* dump = cairo_image_surface_create_from_png((run.dir / "ready.png").c_str());
+  const int32_t contentHeight = cairo_image_surface_get_height(dump);
+  cairo_surface_destroy(dump);
+  XWindowAttributes attr;
+  XGetWindowAttributes(dpy, notebook, &attr);
+  int originX = 0, originY = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy, notebook, DefaultRootWindow(dpy), 0, attr.height - contentHeight, &originX, &originY,
+                        &child);
+  // Points of the laid-out statement (content coordinates, as the headless scripts use them).
+  const int32_t v = 38, atX = 33, atPlus = 44, atZero = 54, atY = 75;
+  auto moveTo = [&](int32_t h) {
+    XTestFakeMotionEvent(dpy, -1, originX + h, originY + v, CurrentTime);
+    XSync(dpy, False);
+  };
+  auto button = [&](unsigned int b, bool down) {
+    XTestFakeButtonEvent(dpy, b, down ? True : False, CurrentTime);
+    XSync(dpy, False);
+  };
+  // A first click on empty space below the statement makes the window the one clicked in.
+  XTestFakeMotionEvent(dpy, -1, originX + 200, originY + 200, CurrentTime);
+  button(1, true);
+  button(1, false);
+  awaitDisplay(dpy);
+  XImage* before = grabScreen(dpy);
+  ASSERT_NE(before, nullptr);
+  moveTo(atX);
+  button(1, true);
+  for (int32_t h = atX + 3; h <= atZero; h += 3) {
+    moveTo(h);
+    awaitDisplay(dpy);
+  }
+  moveTo(atZero);
+  button(1, false);
+  XImage* dragged = nullptr;
+  int32_t overSum = 0;
+  for (const auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until && overSum < 100;) {
+    awaitDisplay(dpy);
+    if (dragged) XDestroyImage(dragged);
+    dragged = grabScreen(dpy);
+    overSum = changedPixels(before, dragged, originX + atX - 4, originY + v - 8, originX + atZero + 4, originY + v + 8);
+  }
+  savePicture(dragged, run.dir / "dragged.png");
+  EXPECT_GE(overSum, 100) << "x + 0 is not highlighted after the drag";
+  EXPECT_EQ(changedPixels(before, dragged, originX + atY - 3, originY + v - 8, originX + atY + 6, originY + v + 8), 0)
+      << "y changed";
+  // The context menu on '+'.
+  ASSERT_EQ(shownPopupMenu(dpy), 0u);
+  moveTo(atPlus);
+  button(3, true);
+  button(3, false);
+  Window menu = 0;
+  for (const auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until && !menu;) {
+    awaitDisplay(dpy);
+    menu = shownPopupMenu(dpy);
+  }
+  ASSERT_NE(menu, 0u) << "no context menu on the display";
+  // Drawn at the point of the press, with rows of items.
+  XWindowAttributes menuAttr{};
+  int32_t menuInk = 0;
+  for (const auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until && menuInk < 200;) {
+    awaitDisplay(dpy);
+    XGetWindowAttributes(dpy, menu, &menuAttr);
+    if (XImage* shown = grabScreen(dpy)) {
+      menuInk = darkPixels(shown, menuAttr.x, menuAttr.y, ItemRect{0, 0, menuAttr.width, menuAttr.height});
+      savePicture(shown, run.dir / "context.png");
+      XDestroyImage(shown);
+    }
+  }
+  EXPECT_GE(menuInk, 200) << "the context menu shows no items";
+  EXPECT_GE(menuAttr.height, 100);
+  XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, XK_Escape), True, CurrentTime);
+  XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, XK_Escape), False, CurrentTime);
+  XSync(dpy, False);
+  for (const auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until && menu;) {
+    awaitDisplay(dpy);
+    menu = shownPopupMenu(dpy);
+  }
+  EXPECT_EQ(menu, 0u) << "Escape left the context menu open";
+  XDestroyImage(before);
+  XDestroyImage(dragged);
+  XCloseDisplay(dpy);
+  program.dpy = nullptr;
+  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
+  program.reaped = true;
+  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  const std::string saved = fileText(run.dir / "clicked.vnb");
+  EXPECT_NE(saved.find("~A(x+0=y)"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("~A(x=y)"), std::string::npos) << saved;
+}
+
+// The script's own mouse lines drive the GTK window as they drive the headless one: x of
+// 2x + 3 = 7, double-clicked, dragged with Ctrl held to the strip right of 7, is isolated there.
+TEST(GtkMouse, ScriptedDragsReachTheWindow) {
+  const ScriptedCase run("gtk_mouse", "scripted");
+  std::ofstream(run.script) << "menu 129 3\ntype \"2*x+3=7\"\nkey Escape\nclick 40 38\nclick 40 38\nwait 30\n"
+                               "down 40 38 ctrl\nmove 70 38 ctrl\nmove 92 38 ctrl\nup 92 38 ctrl\n"
+                               "dump \"Untitled 1.vnb\" isolated.png\nchoose-file dragged.vnb\nmenu 129 8\nwait 5\n";
+  ASSERT_EQ(runProgram(run.dir, true, run.script.string(), nullptr), 0) << fileText(run.dir / "run.log");
+  const std::string saved = fileText(run.dir / "dragged.vnb");
+  EXPECT_NE(saved.find("~A(2=x)"), std::string::npos) << saved;
+}

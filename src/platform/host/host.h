@@ -176,6 +176,10 @@ class oHostBackend {
   virtual void requestAttention(bool urgent) = 0;
   // Lets the toolkit queue what is waiting, without waiting itself.
   virtual void pump() {}
+  // Runs when the program waits (delay) with no press or release queued, as it does while it
+  // tracks the pointer: an event script then goes on with its next mouse line, as a hand goes
+  // on moving and lets go while the program follows it.
+  std::function<void()> whileWaiting;
   // The i-th queued event whose time has come (0 the oldest); false past the end.
   virtual bool peekEvent(size_t i, oHostEvent* out) = 0;
   // Removes the i-th queued event whose time has come.

@@ -303,8 +303,15 @@ oGtkHost::~oGtkHost() {
   pump();
 }
 
+namespace {
+bool IsMouseEvent(const oHostEvent& e) {
+  return e.kind == oHostEvent::MouseDown || e.kind == oHostEvent::MouseUp || e.kind == oHostEvent::MouseMove;
+}
+}  // namespace
+
 void oGtkHost::queue(const oHostEvent& e) {
   queue_.push_back(e);
+  if (IsMouseEvent(e)) posted_ = false;
   if (e.kind == oHostEvent::MouseDown) button_ = true;
   if (e.kind == oHostEvent::MouseUp) button_ = false;
   modifiers_ = e.modifiers;
@@ -342,6 +349,11 @@ bool oGtkHost::peekEvent(size_t i, oHostEvent* out) {
 void oGtkHost::postEvent(oHostEvent e) {
   if (e.when == 0) e.when = ticksNow();
   queue(e);
+  if (IsMouseEvent(e) && natives_.count(e.window)) {
+    posted_ = true;
+    postedWindow_ = e.window;
+    postedWhere_ = e.where;
+  }
 }
 
 oHostWindow* oGtkHost::window(int32_t id) {
@@ -624,6 +636,11 @@ void oGtkHost::delay(uint32_t ticks) {
     pump();
     g_usleep(2000);
   }
+  // A press or release still queued is the program's to take first; moves wait for nobody.
+  const bool idle = std::none_of(queue_.begin(), queue_.end(), [](const oHostEvent& e) {
+    return e.kind == oHostEvent::MouseDown || e.kind == oHostEvent::MouseUp;
+  });
+  if (whileWaiting && idle) whileWaiting();
 }
 
 bool oGtkHost::nextEvent(oHostEvent* out, uint32_t waitTicks) {
@@ -657,6 +674,22 @@ bool oGtkHost::buttonDown() {
 
 oPoint oGtkHost::pointer(const oHostWindow* w) {
   pump();
+  if (posted_) {
+    // Where the posted events put the pointer, in the coordinates asked for.
+    auto origin = [this](int32_t id) {
+      auto it = natives_.find(id);
+      GdkWindow* gw = it != natives_.end() ? gtk_widget_get_window(it->second->area) : nullptr;
+      int x = 0, y = 0;
+      if (gw) gdk_window_get_origin(gw, &x, &y);
+      return oPoint{x, y};
+    };
+    if (w && w->id == postedWindow_) return postedWhere_;
+    const oPoint from = origin(postedWindow_);
+    const oPoint global{postedWhere_.h + from.h, postedWhere_.v + from.v};
+    if (!w) return global;
+    const oPoint to = origin(w->id);
+    return oPoint{global.h - to.h, global.v - to.v};
+  }
   GdkDisplay* d = gdk_display_get_default();
   GdkSeat* seat = d ? gdk_display_get_default_seat(d) : nullptr;
   GdkDevice* dev = seat ? gdk_seat_get_pointer(seat) : nullptr;
@@ -694,6 +727,7 @@ void oGtkHost::setCursor(int32_t cursorId) {
   else if (cursorId == 801) name = "pointer";
   else if (cursorId == 802) name = "move";
   else if (cursorId == 803) name = "grab";  // the drag manipulation
+  else if (cursorId == 806) name = "grabbing";  // the drag manipulation under way
   else if (cursorId == 804) name = "row-resize";
   GdkCursor* c = gdk_cursor_new_from_name(d, name);
   for (auto& [id, n] : natives_)

@@ -111,6 +111,11 @@ class oGtkHost : public oHostBackend {
  private:
   bool button_ = false;
   int32_t modifiers_ = 0;
+  // The pointer as the last mouse event posted by the program (an event script) left it, in
+  // its window's coordinates; a mouse event from the display hands the pointer back to it.
+  bool posted_ = false;
+  int32_t postedWindow_ = 0;
+  oPoint postedWhere_{0, 0};
   bool inFront_ = false;
   // Surfaces drawn into since the last pump: their windows are redrawn on the screen.
   std::vector<cairo_surface_t*> drawn_;

@@ -48,10 +48,6 @@ class oHeadlessHost : public oHostBackend {
   void requestAttention(bool urgent) override;
   bool peekEvent(size_t i, oHostEvent* out) override;
   void removeEvent(size_t i) override;
-  // Runs when the program waits (delay) with no event queued, as it does while it tracks the
-  // pointer: an event script then goes on with its next mouse line, as a hand goes on moving and
-  // lets go while the program follows it.
-  std::function<void()> whileWaiting;
   // Events queued but not taken yet, due or not.
   size_t queued() const { return queue_.size(); }
   std::vector<oHostWindow*> frontToBack() override;
