@@ -886,6 +886,62 @@ Obj** CheckWrap(oUnwrapState& st, Obj** part, Obj** second) {
   return st.qsum;
 }
 
+namespace {
+
+bool IsProductOrQuotient(Obj** x) { return KindOf(x) == '*' || KindOf(x) == '/'; }
+
+void AppendFactor(Obj** product, Obj** factor) { InsertObj(product, (*product)->count, factor); }
+
+}  // namespace
+
+bool CanRearrange(Obj**& part, Obj** rel) {
+  constexpr int32_t kMostRounds = 4;
+  for (int32_t round = 0;; ++round) {
+    Obj** p = (*part)->parent;
+    if (p == rel || (*p)->parent == rel) return true;
+    Obj** g = (*p)->parent;
+    if (round == kMostRounds || !IsProductOrQuotient(p) || !(IsProductOrQuotient(g) || KindOf(g) == '-'))
+      return false;
+    // A quotient a/b becomes the product a*(1/b); a part that was b is now 1/b.
+    if (KindOf(p) == '/') {
+      const bool denominator = (*part)->index == 1;
+      Obj** a = TakeObj(p, 0);
+      Obj** reciprocal = nDiv(nOne(), TakeObj(p, 1));
+      Obj** product = nTimes(a, reciprocal);
+      SetMe(p, product);
+      p = product;
+      if (denominator) part = reciprocal;
+    }
+    if (KindOf(g) == '-') {
+      // -(P) becomes P*(-1).
+      AppendFactor(p, nNegate(nOne()));
+      SetMe(g, TakeMe(p));
+    } else if (KindOf(g) == '/' && (*p)->index == 1) {
+      // N/P becomes (1/part)*(N/P'), the part replaced by 1 in P.
+      const int32_t k = (*part)->index;
+      Obj** taken = TakeObj(p, k);
+      SetObj(p, k, nOne());
+      Obj** reciprocal = nDiv(nOne(), taken);
+      Obj** holder = NewNary('*', 2);
+      Obj** quotient = RepMe(g, holder);
+      SetObj(holder, 0, reciprocal);
+      SetObj(holder, 1, quotient);
+      part = reciprocal;
+    } else if (KindOf(g) == '/') {
+      // P/d becomes P*(1/d).
+      AppendFactor(p, nDiv(nOne(), TakeObj(g, 1)));
+      SetMe(g, TakeMe(p));
+    } else {
+      // A product takes P's factors in P's place.
+      const int32_t at = (*p)->index, n = (*p)->count;
+      std::vector<Obj**> factors;
+      for (int32_t i = 0; i < n; ++i) factors.push_back(TakeObj(p, i));
+      DeleteObj(g, at, at + 1);
+      for (int32_t i = 0; i < n; ++i) InsertObj(g, at + i, factors[static_cast<size_t>(i)]);
+    }
+  }
+}
+
 void EssentialUnWrap(oUnwrapState& st, Obj** part, bool isolate) {
   st.error = 0;
   st.frontier.clear();
@@ -914,7 +970,8 @@ void EssentialUnWrap(oUnwrapState& st, Obj** part, bool isolate) {
   std::vector<oUnwrapState::Case> cases;
   std::vector<Obj**> moving;
   Obj** p = (*part)->parent;
-  if (p != rel && (*p)->parent != rel) {
+  if (p != rel && (*p)->parent != rel && !CanRearrange(part, rel)) {
+    p = (*part)->parent;
     // Isolate the part's parent first; in each case the part is then that parent's child.
     int32_t at = (*part)->index;
     uint8_t kind = (*p)->type;

@@ -93,6 +93,11 @@ Obj** RelationAbove(Obj** part);
 // cannot be unwrapped. Sets the quadratic or absolute-value form in st.
 Obj** CheckWrap(oUnwrapState& st, Obj** part, Obj** second);
 
+// Move Over's flattening of the products, quotients and negations just above a part, at most
+// four levels: true when the part's parent or grandparent is then rel. A quotient's part may
+// become a reciprocal node (part is updated); the relation's value is kept.
+bool CanRearrange(Obj**& part, Obj** rel);
+
 // The unwrapping proper on a part inside a relation of a statement: isolate (or move over)
 // and split into case theories beside the statement. Raises 13268 when the part lies in no
 // relation. The cases end up in st.frontier.

@@ -192,6 +192,11 @@ TEST_F(IsolateCommands, MoveOver) {
       {"y=2*x", {1, 0}, "y*1/2 = x"},
       // A factor behind a matrix stays where it is, and no message is shown.
       {"A*x*B=y", {0, 1}, "A*x*B = y"},
+      // Products, quotients and negations above the part are flattened first, so that the part
+      // moves from one product: 2*x*(1/3) = y, 2*x*(-1) = y, (1/2)*(a/(1*x)) = y.
+      {"2*x/3=y", {0, 1, 1}, "2*x = y*1/(1/3)"},
+      {"-(2*x)=y", {0, 0, 0}, "x*(-1) = y*1/2"},
+      {"a/(2*x)=y", {0, 1, 0}, "a/(1*x) = y*1/(1/2)"},
   };
   for (const auto& c : cases) {
     Obj** s = Stmt(c.source);
