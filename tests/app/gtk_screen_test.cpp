@@ -437,6 +437,17 @@ struct ProgramOnDisplay {
     before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
   }
+  // Waits (two minutes at most) until the program's script writes file; false when the program
+  // ended first or the time ran out.
+  bool awaitFile(const fs::path& file) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until && !fs::exists(file)) {
+      if ((reaped = waitpid(pid, &status, WNOHANG) == pid)) return false;
+      awaitDisplay(dpy);
+    }
+    return fs::exists(file);
+  }
   ~ProgramOnDisplay() {
     if (dpy != nullptr) XSetErrorHandler(before);
     if (reaped || pid <= 0) return;
@@ -859,13 +870,7 @@ TEST(GtkPalette, AButtonClickedOnTheDisplayActsOnTheNotebookThatStaysActive) {
   ASSERT_NE(program.dpy, nullptr);
   Display* dpy = program.dpy;
   int status = 0;
-  using Clock = std::chrono::steady_clock;
-  for (const auto until = Clock::now() + std::chrono::seconds(120);
-       Clock::now() < until && !fs::exists(run.dir / "ready.png");) {
-    ASSERT_FALSE(program.reaped = waitpid(program.pid, &status, WNOHANG) == program.pid) << "the program ended first";
-    awaitDisplay(dpy);
-  }
-  ASSERT_TRUE(fs::exists(run.dir / "ready.png")) << "the script did not select the statement";
+  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the script did not select the statement";
   Window notebook = 0, palette = 0;
   size_t notebookAt = 0, paletteAt = 0;
   const std::vector<Window> shown = shownWindows(dpy);
@@ -942,21 +947,17 @@ Window shownPopupMenu(Display* dpy) {
 // shows the context menu as a menu of the toolkit, which Escape closes with nothing changed.
 TEST(GtkMouse, PressDragAndContextMenuOnTheDisplay) {
   const ScriptedCase run("gtk_mouse", "gtk");
-  // The script waits (eight seconds of ticks) while the mouse works on the display.
+  // The script waits (twenty seconds of ticks, for a loaded machine) while the mouse works on
+  // the display.
   std::ofstream(run.script) << "menu 129 3\ntype \"x+0=y\"\nkey Escape\ndump \"Untitled 1.vnb\" ready.png\n"
-                               "wait 480\nmenu 162 7\nchoose-file clicked.vnb\nmenu 129 8\nwait 5\n";
+                               "wait 1200\nmenu 162 7\nchoose-file clicked.vnb\nmenu 129 8\nwait 5\n";
   ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), nullptr));
   ASSERT_GE(program.pid, 0);
   ASSERT_NE(program.dpy, nullptr);
   Display* dpy = program.dpy;
   int status = 0;
   using Clock = std::chrono::steady_clock;
-  for (const auto until = Clock::now() + std::chrono::seconds(120);
-       Clock::now() < until && !fs::exists(run.dir / "ready.png");) {
-    ASSERT_FALSE(program.reaped = waitpid(program.pid, &status, WNOHANG) == program.pid) << "the program ended first";
-    awaitDisplay(dpy);
-  }
-  ASSERT_TRUE(fs::exists(run.dir / "ready.png")) << "the script did not type the statement";
+  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the script did not type the statement";
   const Window notebook = findShown(dpy, "Untitled 1.vnb");
   ASSERT_NE(notebook, 0u);
   XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
@@ -989,10 +990,7 @@ TEST(GtkMouse, PressDragAndContextMenuOnTheDisplay) {
   ASSERT_NE(before, nullptr);
   moveTo(atX);
   button(1, true);
-  for (int32_t h = atX + 3; h <= atZero; h += 3) {
-    moveTo(h);
-    awaitDisplay(dpy);
-  }
+  for (int32_t h = atX + 3; h <= atZero; h += 3) moveTo(h);
   moveTo(atZero);
   button(1, false);
   XImage* dragged = nullptr;
@@ -1053,10 +1051,12 @@ TEST(GtkMouse, PressDragAndContextMenuOnTheDisplay) {
 }
 
 // The script's own mouse lines drive the GTK window as they drive the headless one: x of
-// 2x + 3 = 7, double-clicked, dragged with Ctrl held to the strip right of 7, is isolated there.
+// 2x + 3 = 7, selected by a drag across it, dragged with Ctrl held to the strip right of 7, is
+// isolated there. (A drag, not a double click: on the display two clicks are a double click
+// only within the real double-click time.)
 TEST(GtkMouse, ScriptedDragsReachTheWindow) {
   const ScriptedCase run("gtk_mouse", "scripted");
-  std::ofstream(run.script) << "menu 129 3\ntype \"2*x+3=7\"\nkey Escape\nclick 40 38\nclick 40 38\nwait 30\n"
+  std::ofstream(run.script) << "menu 129 3\ntype \"2*x+3=7\"\nkey Escape\ndown 38 38\nmove 42 38\nup 42 38\nwait 30\n"
                                "down 40 38 ctrl\nmove 70 38 ctrl\nmove 92 38 ctrl\nup 92 38 ctrl\n"
                                "dump \"Untitled 1.vnb\" isolated.png\nchoose-file dragged.vnb\nmenu 129 8\nwait 5\n";
   ASSERT_EQ(runProgram(run.dir, true, run.script.string(), nullptr), 0) << fileText(run.dir / "run.log");

@@ -47,17 +47,6 @@ class ClickTest : public NotebookTest {
     Relayout();
     return a;
   }
-  void Relayout() {
-    Compile(MainTheory);
-    HiliteSel(0);
-    ScrollToCurrentSel();
-    HiliteSel(1);
-  }
-  static oZone Abs(Obj** o) {
-    SettWhere(o);
-    return Metrics.tWhere;
-  }
-  static int32_t MidV(Obj** o) { return (Abs(o).top + Abs(o).bottom) / 2; }
   // A press at a, dragged through path (released at its end).
   void Press(oPoint a, std::vector<oPoint> path = {}, bool dbl = false) {
     view->pressed = a;

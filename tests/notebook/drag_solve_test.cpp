@@ -65,17 +65,6 @@ class DragSolve : public NotebookTest {
     Relayout();
     return s;
   }
-  void Relayout() {
-    Compile(MainTheory);
-    HiliteSel(0);
-    ScrollToCurrentSel();
-    HiliteSel(1);
-  }
-  static oZone Abs(Obj** o) {
-    SettWhere(o);
-    return Metrics.tWhere;
-  }
-  static int32_t MidV(Obj** o) { return (Abs(o).top + Abs(o).bottom) / 2; }
   static oPoint Middle(Obj** o) { return oPoint{(Abs(o).left + Abs(o).right) / 2, MidV(o)}; }
   // Selects part and drags it with Ctrl held from its middle along path.
   void CtrlDrag(Obj** part, std::vector<oPoint> path) {
@@ -88,18 +77,6 @@ class DragSolve : public NotebookTest {
     oDoubleClick = 0;
     NotebookClick(nb, view->pressed);
     mCommandModifier = 0;
-  }
-  // Every statement of the main theory after the declarations, case theories in brackets.
-  static std::string Outline(Obj** theory) {
-    std::string out;
-    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
-      Obj** s = SubObj(theory, i);
-      if (!s || (*s)->type == 'V') continue;
-      if (!out.empty()) out += "; ";
-      if ((*s)->type == 'T') out += "[" + Outline(s) + "]";
-      else out += std::string(1, static_cast<char>((*s)->type)) + " " + ShowExpr(SubObj(s, 0));
-    }
-    return out;
   }
   // Removes every statement but the declarations.
   void Clear() {

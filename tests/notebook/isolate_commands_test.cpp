@@ -86,19 +86,6 @@ class IsolateCommands : public NotebookTest {
     ZeroTheSel();
     return err;
   }
-  // Every statement of the main theory after the declarations, nested case theories in
-  // brackets, as text.
-  static std::string Outline(Obj** theory) {
-    std::string out;
-    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
-      Obj** s = SubObj(theory, i);
-      if (!s || (*s)->type == 'V') continue;
-      if (!out.empty()) out += "; ";
-      if ((*s)->type == 'T') out += "[" + Outline(s) + "]";
-      else out += std::string(1, static_cast<char>((*s)->type)) + " " + ShowExpr(SubObj(s, 0));
-    }
-    return out;
-  }
   static std::string Expr(Obj** s) { return ShowExpr(SubObj(s, 0)); }
 
   Notebook* nb = nullptr;

@@ -192,6 +192,30 @@ Obj** NotebookTest::After(Obj** s) {
   return k < (*theory)->count ? SubObj(theory, k) : nullptr;
 }
 
+std::string NotebookTest::Outline(Obj** theory) {
+  std::string out;
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (!s || (*s)->type == 'V') continue;
+    if (!out.empty()) out += "; ";
+    if ((*s)->type == 'T') out += "[" + Outline(s) + "]";
+    else out += std::string(1, static_cast<char>((*s)->type)) + " " + ShowExpr(SubObj(s, 0));
+  }
+  return out;
+}
+
+void NotebookTest::Relayout() {
+  Compile(MainTheory);
+  HiliteSel(0);
+  ScrollToCurrentSel();
+  HiliteSel(1);
+}
+
+oZone NotebookTest::Abs(Obj** o) {
+  SettWhere(o);
+  return Metrics.tWhere;
+}
+
 void NotebookTest::UseEngineDefaults() {
   AutoSimplifyMode = 1;
   Session.AutoCasingMode = 0;

@@ -66,6 +66,14 @@ class NotebookTest : public ::testing::Test {
   static Obj** PartAt(Obj** statement, const std::vector<int32_t>& path);
   // The statement after s in its theory, or null.
   static Obj** After(Obj** s);
+  // Every statement of theory after the declarations, "kind infix", nested case theories in
+  // brackets, joined by "; ".
+  static std::string Outline(Obj** theory);
+  // Compiles the main theory and lays the active notebook out again (highlight off and on).
+  static void Relayout();
+  // The zone an object was laid out at, in the notebook's coordinates, and its vertical middle.
+  static oZone Abs(Obj** o);
+  static int32_t MidV(Obj** o) { return (Abs(o).top + Abs(o).bottom) / 2; }
 
   NotebookRecord rec;
   int32_t live_ = 0;
