@@ -559,6 +559,7 @@ void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour) 
 
 void eDoPaste() {
   if (!Session.theComment) return;
+  if (PastePictureEquation()) return;
   int32_t mask = 0;
   oGetClipboardInfo(&mask);
   int32_t code = mask & kFlavourExpr ? kFlavourExpr : mask & kFlavourText ? kFlavourText : 0;
