@@ -1,9 +1,11 @@
 // Mathematics arriving in comments: converting a sum of 5,000 terms to an editor tree, and
-// reading a box-form cell of 1 MB (a long text and a long row of boxes).
+// reading a box-form cell of 1 MB (a long text and a long row of boxes) and an equation line of
+// 100 KB.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/ematrix.h"
 #include "editor/estring.h"
@@ -13,6 +15,7 @@
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
+#include "formats/mathtype_import.h"
 
 namespace {
 
@@ -44,5 +47,17 @@ void BM_CellBoxes(benchmark::State& state) {
   for (auto _ : state) delete MmaCellToTree(cell.data(), static_cast<int32_t>(cell.size()));
 }
 BENCHMARK(BM_CellBoxes);
+
+void BM_EquationLine(benchmark::State& state) {
+  // One line of characters, the typeface changing every fourth so that words stay short.
+  std::vector<uint8_t> line = {1};
+  while (line.size() < 100 * 1024) {
+    const uint8_t face = line.size() % 12 < 9 ? 131 : 130;
+    line.insert(line.end(), {2, face, 'a'});
+  }
+  line.push_back(0);
+  for (auto _ : state) delete ReadMathType(line.data(), static_cast<int32_t>(line.size()));
+}
+BENCHMARK(BM_EquationLine);
 
 }  // namespace
