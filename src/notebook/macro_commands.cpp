@@ -28,6 +28,7 @@
 #include "notebook/isolate_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
+#include "notebook/manip_steps.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/substitute_commands.h"
@@ -63,6 +64,14 @@ Obj** SelectedEquation(Obj** o) {
 bool IsZeroSide(Obj** side) {
   ObjHolder zero(nZero());
   return Equivalent(side, zero.get());
+}
+
+// The step as the command runs it: the factor's slot is recorded after the path, so that replay
+// takes the same factor of the new factored side.
+Obj** SolveForEachFactorRecorded(Obj** part) {
+  const int32_t k = WhichFactorNow();
+  RememberAdditionalStepData(&k, 1);
+  return SolveForEachFactor(part);
 }
 
 void SelectOnly(Obj** o) {
@@ -211,7 +220,7 @@ void DoSolveByFactoring() {
     if (!solvable) continue;
     WhichFactorNow() = k;
     SelectOnly((*f)->parent);
-    SingleManipulate(SolveForEachFactor, kStepSolveForEachFactor);
+    SingleManipulate(SolveForEachFactorRecorded, kStepSolveForEachFactor);
     Obj** zero = Selected();
     Obj** x = zero && (*zero)->type == '=' ? FirstOccurrence(SubObj(zero, 0), var.get()) : nullptr;
     if (x) {
@@ -353,6 +362,14 @@ void InstallMacroCommands() {
   RegisterPlainCommand("DoLimitViaLHopital", DoLimitViaLHopital);
   oReplayTable& t = ReplayTable();
   t.step[kStepSolveForEachFactor] = SolveForEachFactor;
+  t.ReSolveForEachFactor = [](Obj** part, const int32_t* rest, int32_t count, Obj**) {
+    // A step with no word after its path takes the first factor.
+    WhichFactorNow() = count > 0 ? rest[0] : 0;
+    struct Reset {
+      ~Reset() { WhichFactorNow() = 0; }
+    } reset;
+    return SolveForEachFactor(part);
+  };
   t.step[kStepSolveByNewton] = SolveByNewton;
   t.step[kStepLimitViaFactor] = LimitViaFactor;
   t.step[kStepLimitViaLHopital] = LimitViaLHopital;

@@ -216,6 +216,22 @@ TEST_F(MacroCommands, SolveByFactoringIsolatesEachRootAndGivesTheModesBack) {
   for (double r : roots) EXPECT_NEAR(r * r - 5 * r + 6, 0, 1e-12) << r;
   EXPECT_NE(roots[0], roots[1]);
 
+  // The source becomes x^2 - 7x + 12 = 0: each factor's conclusion takes its own factor again,
+  // so the roots replayed are 3 and 4.
+  ZeroTheSel();
+  SetObj(s, 0, ReadExpr("x^2-7*x+12=0", ExprReadOptions{true, MainTheory}));
+  ChangeObj(SubObj(s, 0));
+  for (int i = 0; i < 40; ++i) nb->background();
+  std::vector<double> replayed;
+  for (Obj** c : After(s)) {
+    Obj** e = SubObj(c, 0);
+    EXPECT_EQ(EqData(c)->error, 0) << ShowExpr(e);
+    if (ShowExpr(SubObj(e, 0)) == "x") replayed.push_back(Value(SubObj(e, 1), 0));
+  }
+  ASSERT_EQ(replayed.size(), 2u) << Joined(Shown(After(s)));
+  for (double r : replayed) EXPECT_NEAR(r * r - 7 * r + 12, 0, 1e-12) << Joined(Shown(After(s)));
+  EXPECT_NE(replayed[0], replayed[1]) << Joined(Shown(After(s)));
+
   // Outside the form: 13300, nothing made, and the modes as they were.
   for (const char* text : {"x^2-5*x+6=1", "x^2+1<0"}) {
     Obj** t = CompiledStatement(text);
