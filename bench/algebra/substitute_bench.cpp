@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "algebra/conclusions.h"
 #include "algebra/definitions.h"
 #include "algebra/lists.h"
 #include "algebra/macro_steps.h"

@@ -1,6 +1,7 @@
 // List processing on one-row matrices.
 #include "algebra/lists.h"
 
+#include <cmath>
 #include <vector>
 
 #include "algebra/equiv.h"
@@ -15,6 +16,7 @@
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
 #include "numeric/calculate.h"
+#include "numeric/tables.h"
 
 namespace {
 
@@ -279,4 +281,23 @@ Obj** ProcessList(Obj** accumulated, Obj** item, int32_t kind) {
   std::vector<Obj**> copies;
   for (Obj** e : r) copies.push_back(DupObj(e));
   return NewList(copies);
+}
+
+Obj** ConvertTableToList(Obj** part) {
+  ObjHolder hold(part);
+  if (!part || (*part)->type != 'N') return NewUnk();
+  const bool complex = IsComplexTable(part);
+  const int32_t n = TableRec(part)->count;
+  std::vector<Obj**> elements;
+  elements.reserve(static_cast<size_t>(n > 0 ? n : 0));
+  for (int32_t i = 0; i < n; ++i) {
+    // TableRow reads the value area afresh: the record may have moved with the last allocation.
+    const cx v = TableRow(part, i);
+    if (std::isnan(v.re) || (complex && std::isnan(v.im)))
+      elements.push_back(NewUnk());
+    else
+      elements.push_back(complex ? NewComplex(v.re, v.im) : NewReal(v.re));
+  }
+  Obj** head = TableHead(part);
+  return nEqual(head ? DupObj(head) : NewUnk(), NewList(elements));
 }

@@ -31,6 +31,9 @@ Obj** AppendThisList(Obj** list, Obj** element);
 Obj** UnionList(Obj** part);
 Obj** SortList(Obj** part);
 Obj** FlattenList(Obj** part);
+// A table statement as the equation tabulated expression = [its values in order]: reals, or
+// complex numbers in a complex table, an empty value a blank; anything else a blank.
+Obj** ConvertTableToList(Obj** part);
 // Combines the list so far (accumulated, consumed, null at first) with the next one (item,
 // consumed) by kind; null after an error shown in the error dialog (13382, 13383).
 Obj** ProcessList(Obj** accumulated, Obj** item, int32_t kind);

@@ -1,14 +1,27 @@
 // Step functions of the macro manipulations.
 #include "algebra/macro_steps.h"
 
+#include "algebra/definitions.h"
+#include "algebra/encode_one.h"
+#include "algebra/equiv.h"
+#include "algebra/expand.h"
+#include "algebra/list_builtins.h"
 #include "algebra/polynomial.h"
 #include "algebra/simplify.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/messages.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
+#include "expr/predef.h"
 #include "expr/tree_ops.h"
+#include "expr/variables.h"
+
+namespace {
+constexpr int32_t kPredefNewton = 169;  // Newton's method over [function, seed, steps]
+constexpr const char* kLHopitalName = "LHRVar";
+}  // namespace
 
 oFactorPairState& FactorPairState() {
   static oFactorPairState state;
@@ -106,4 +119,120 @@ Obj** CompleteSquare(Obj** part) {
   st.done = 1;
   st.onLeft = 0;
   return nEqual(left, right);
+}
+
+// ---- solving ----
+
+int32_t& WhichFactorNow() {
+  static int32_t which = 0;
+  return which;
+}
+
+Obj** SolveForEachFactor(Obj** part) {
+  ObjHolder hold(part);
+  // The macro may hand the whole factored equation (factored side = 0): its left side counts.
+  Obj** f = part;
+  if ((*f)->type == '=' && (*f)->count >= 2) f = SubObj(f, 0);
+  if ((*f)->type == '-' && (*f)->count == 1) f = SubObj(f, 0);
+  // A side that did not factor is its own single factor.
+  if ((*f)->type != '*') return nEqual(DupObj(f), nZero());
+  const int32_t k = WhichFactorNow();
+  if (k < 0 || k >= (*f)->count || !SubObj(f, k)) return hold.release();
+  return nEqual(DupObj(SubObj(f, k)), nZero());
+}
+
+Obj** SolveByNewton(Obj** part) {
+  ObjHolder hold(part);
+  Obj** v = GetAVariable(part, nullptr, nullptr, 2, false);
+  if (!v) v = GetAVariable(part, nullptr, nullptr, 1, false);
+  if (!v || (*part)->type != '=' || (*part)->count < 2) return hold.release();
+  Obj** call = nFcall(kPredefNewton, nList(DupObj(SubObj(part, 0)), NewSym("NewtonSeed"), NewInt(20)));
+  return nEqual(nIndex(DupObj(v), nZero()), call);
+}
+
+// ---- limits ----
+
+namespace {
+
+constexpr int32_t kLimitVariable = 0, kLimitPoint = 1, kLimitExpression = 2;
+
+bool IsLimit(Obj** e) { return e && (*e)->type == 'l' && (*e)->count >= 3; }
+
+// side with x replaced by the point, simplified, expanded and simplified again.
+Obj** AtPoint(Obj** side, Obj** x, Obj** point) {
+  Obj** e = DupObj(side);
+  if (x) e = SubstAll(e, x, point);
+  return Simplify(Expand(Simplify(e)));
+}
+
+bool EquivalentToZero(Obj** e) {
+  ObjHolder zero(nZero());
+  return Equivalent(e, zero.get());
+}
+
+}  // namespace
+
+Obj** LimitViaFactor(Obj** part) {
+  if (!IsLimit(part)) {
+    oErrorDialog(kErrNotALimit);
+    return part;
+  }
+  ObjHolder hold(part);
+  return SubstAll(DupObj(SubObj(part, kLimitExpression)), SubObj(part, kLimitVariable), SubObj(part, kLimitPoint));
+}
+
+bool LimitViaSubIfOK(Obj** limit) {
+  if (!IsLimit(limit)) return false;
+  Obj** q = SubObj(limit, kLimitExpression);
+  if ((*q)->type != '/' || (*q)->count < 2) return false;
+  Obj** x = GetIndepVariable(q);
+  Obj** point = SubObj(limit, kLimitPoint);
+  ObjHolder n(AtPoint(SubObj(q, 0), x, point));
+  ObjHolder d(AtPoint(SubObj(q, 1), x, point));
+  if (EquivalentToZero(d.get())) return false;
+  if (IsInf(n.get()) && IsInf(d.get())) return false;
+  if (!EquivalentToZero(n.get())) return true;
+  return !IsInf(d.get());
+}
+
+Obj** LimitViaLHopital(Obj** part) {
+  ObjHolder hold(part);
+  if (!IsLimit(part)) return hold.release();
+  Obj** q = SubObj(part, kLimitExpression);
+  if ((*q)->type != '/' || (*q)->count < 2) return hold.release();
+  Obj** found = GetIndepVariable(q);
+  if (!found) return hold.release();
+  ObjHolder x(DupObj(found));
+  Obj** theory = TheTheory ? TheTheory : MainTheory;
+  {
+    ObjHolder name(NewSym(kLHopitalName));
+    if (!IsKnowable(name.get()) && theory) {
+      Declare(kLHopitalName, 2, theory);
+      CheckReCompile();
+      SetTheory(theory);
+    }
+  }
+  ObjHolder work(NewSym(kLHopitalName));
+  EncodeOneObj(work.get());
+  Obj** point = SubObj(part, kLimitPoint);
+  {
+    ObjHolder n(AtPoint(SubObj(q, 0), x.get(), point));
+    ObjHolder d(AtPoint(SubObj(q, 1), x.get(), point));
+    const bool zeros = EquivalentToZero(n.get()) && EquivalentToZero(d.get());
+    const bool infinities = IsInf(n.get()) && IsInf(d.get());
+    if (!zeros && !infinities) return hold.release();
+  }
+  // The derivative in the working name, which is a variable whatever x was declared as.
+  auto derivative = [&](Obj** side) {
+    Obj** e = SubstAll(DupObj(side), x.get(), work.get());
+    Obj** op = NewUn('p', DupObj(work.get()));
+    SetDerivVariant(op, 'p');
+    Obj** dx = Simplify(Expand(Simplify(nTimes(op, e))));
+    return SubstAll(dx, work.get(), x.get());
+  };
+  ObjHolder top(derivative(SubObj(q, 0)));
+  ObjHolder bottom(derivative(SubObj(q, 1)));
+  Obj** result = DupObj(part);
+  SetObj(result, kLimitExpression, nDiv(top.release(), bottom.release()));
+  return result;
 }

@@ -1,5 +1,7 @@
-// The step functions that only the macro manipulations use: factor pairs of a whole number and
-// completing the square of a quadratic side, with the state the macros read between steps.
+// The step functions that only the macro manipulations use: factor pairs of a whole number,
+// completing the square of a quadratic side, one factor of a factored side set to 0, the set-up
+// of Newton's method, and limits by putting the point in or by l'Hospital's rule; with the
+// state the macros read between steps.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,13 @@ inline constexpr int16_t kErrNotQuadratic = 13299;
 inline constexpr int16_t kErrNotWholeNumber = 13301;
 inline constexpr int32_t kStepCompleteSquare = 27;
 inline constexpr int32_t kStepFactorPairs = 36;
+inline constexpr int32_t kStepSolveForEachFactor = 28;
+inline constexpr int32_t kStepSolveByNewton = 29;
+inline constexpr int32_t kStepLimitViaFactor = 30;
+inline constexpr int32_t kStepLimitViaLHopital = 31;
+inline constexpr int16_t kErrNotSolvableByFactoring = 13300;
+inline constexpr int16_t kErrNotForNewton = 13374;
+inline constexpr int16_t kErrNotALimit = 13377;
 
 struct oFactorPairState {
   int32_t now = 0;       // the first member of the next pair
@@ -33,3 +42,25 @@ oCompleteSquareState& CompleteSquareState();
 // An equation l = r with a quadratic side: (l - c) + q = (r - c) + q with q = (b / 2a)^2 a,
 // simplified on the quadratic's side; anything else unchanged. Consumes part.
 Obj** CompleteSquare(Obj** part);
+
+// The slot of the factored side that SolveForEachFactor takes next.
+int32_t& WhichFactorNow();
+// factor = 0 for the slot WhichFactorNow() of the product part (of its operand when part is a
+// negation; of its left side when part is an equation); a part that is no product is its own
+// factor; part unchanged when there is no such slot. Consumes part.
+Obj** SolveForEachFactor(Obj** part);
+// v[0] = f169([left side, NewtonSeed, 20]) with v the first variable of the equation part: the
+// value Newton's method reaches from the seed; part unchanged when it has no variable.
+// Consumes part.
+Obj** SolveByNewton(Obj** part);
+
+// A limit replaced by its expression with the point put in for the variable; anything else
+// shows 13377 in the error dialog and is returned unchanged. Consumes part.
+Obj** LimitViaFactor(Obj** part);
+// The point can be put into the limit's quotient: its denominator there is not 0, and the
+// quotient there is no 0/0 and no infinity over infinity.
+bool LimitViaSubIfOK(Obj** limit);
+// A limit of a quotient that is 0/0 or infinity over infinity at the point: the same limit of
+// the quotient of the derivatives; anything else unchanged. Declares the working name
+// "LHRVar" in the current theory when it is missing. Consumes part.
+Obj** LimitViaLHopital(Obj** part);

@@ -173,7 +173,8 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(CalcHooks, RandomSeed), HOOK_SLOT(CalcHooks, NumIntPrefs)});
   // The replay table's per-code step functions are a per-code table, not slots.
   AddHookSlots<oReplayTable, kHookFunction, sizeof(oReplayTable::step)>(out, {
-      HOOK_SLOT(ReplayTable, ReTransform), HOOK_SLOT(ReplayTable, ReTaylor), HOOK_SLOT(ReplayTable, ReIsolate),
+      HOOK_SLOT(ReplayTable, ReTransform), HOOK_SLOT(ReplayTable, ReTaylor),
+      HOOK_SLOT(ReplayTable, ReSolveForEachFactor), HOOK_SLOT(ReplayTable, ReIsolate),
       HOOK_SLOT(ReplayTable, ReMoveOver), HOOK_SLOT(ReplayTable, ReApply), HOOK_SLOT(ReplayTable, ReIntByParts),
       HOOK_SLOT(ReplayTable, ReIntByUSub), HOOK_SLOT(ReplayTable, ReTake), HOOK_SLOT(ReplayTable, ReNumSolve),
       HOOK_SLOT(ReplayTable, ReSubstitute), HOOK_SLOT(ReplayTable, ReCommute), HOOK_SLOT(ReplayTable, ReProcessList),

@@ -12,6 +12,7 @@
 #include "expr/error_obj.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
+#include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "notebook/apply_commands.h"
 #include "notebook/command_registry.h"
@@ -158,6 +159,28 @@ void ReProcessList(Obj** con, Sel* target, const int32_t* words, int32_t count, 
   SetTheory(nullptr);
 }
 
+void DoConvertTableToList() {
+  if (!Session.ActiveNotebook || ActiveSelCount() == 0) return;
+  // A field of a table is selected as often as the table itself: the statement decides.
+  Obj** table = GetObjProp(Session.TheSelection[0].obj);
+  if (!table || (*table)->type != 'N') {
+    oErrorDialog(kErrNotAList);
+    return;
+  }
+  HiliteSel(0);
+  Obj** prop = NewAssum(ConvertTableToList(DupObj(table)));
+  InsertProp(prop, table);
+  (*prop)->level = (*table)->level;
+  ZeroTheSel();
+  ResetUndo();
+  UndoSavePropIns(prop);
+  DeSizeNDraw(prop);
+  Select(prop, kWhole);
+  ScrollToCurrentSel();
+  HiliteSel(1);
+  ChangeNotebook();
+}
+
 void DoUnionList() { DoProcessList(kListUnion); }
 void DoIntersectList() { DoProcessList(kListIntersect); }
 void DoXGivenYList() { DoProcessList(kListXGivenY); }
@@ -174,10 +197,12 @@ void InstallListCommands() {
   RegisterPlainCommand("DoSelectInList", DoSelectInList);
   RegisterPlainCommand("DoSortList", DoSortList);
   RegisterPlainCommand("DoFlattenList", DoFlattenList);
+  RegisterPlainCommand("DoConvertTableToList", DoConvertTableToList);
   oReplayTable& t = ReplayTable();
   t.step[kListUnion] = UnionList;
   t.step[kListSort] = SortList;
   t.step[kListFlatten] = FlattenList;
+  t.step[kListTable] = ConvertTableToList;
   t.ReProcessList = [](Obj** con, Sel* sel, const int32_t* d, int32_t n, int32_t code) {
     ReProcessList(con, sel, d, n, code);
   };

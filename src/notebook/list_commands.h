@@ -17,6 +17,9 @@ void DoJoinList();
 void DoSelectInList();
 void DoSortList();
 void DoFlattenList();
+// Table to List: the selected table as the assumption tabulated expression = [its values],
+// inserted after it and journalled (no step); 13382 in the error dialog for anything else.
+void DoConvertTableToList();
 // The combining command of the given kind (the step code).
 void DoProcessList(int32_t kind);
 // Replays a combining step on the re-found target.

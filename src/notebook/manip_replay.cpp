@@ -10,6 +10,7 @@
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
 #include "algebra/knowledge.h"
+#include "algebra/macro_steps.h"
 #include "algebra/number_guess.h"
 #include "algebra/simplify.h"
 #include "core/assertion_log.h"
@@ -233,12 +234,14 @@ void ReSingleManipulate(Obj** con, ManipStep* m) {
   // A step's owner that has not registered is refused before anything changes.
   if (code == 3 && !t.ReTransform) Missing("ReTransform");
   if (code == 12 && !t.ReTaylor) Missing("ReTaylor");
+  if (code == kStepSolveForEachFactor && !t.ReSolveForEachFactor) Missing("ReSolveForEachFactor");
   if (code >= 0 && code < 56 && HasOperation(code) && !t.step[code]) Missing("replay step");
   Obj** part = o ? ExtrSel(o, sel.where, 0) : nullptr;
   if (!part) ErrorNObj(kErrStepPath, o);
   Obj** result = part;
   if (code == 3) result = t.ReTransform(part, rest, restCount, con);
   else if (code == 12) result = t.ReTaylor(part, rest, restCount, con);
+  else if (code == kStepSolveForEachFactor) result = t.ReSolveForEachFactor(part, rest, restCount, con);
   else if (code >= 0 && code < 56 && HasOperation(code)) result = t.step[code](part);
   Obj** p = (*o)->parent;
   int32_t k = (*o)->index;

@@ -45,7 +45,8 @@ using ReplayWithRest = std::function<Obj**(Obj** part, const int32_t* data, int3
 // Apply mode (on the not-built list).
 struct oReplayTable {
   ReplayStep step[56] = {};
-  ReplayWithRest ReTransform, ReTaylor;
+  // ReSolveForEachFactor replays step 28 with the factor's slot recorded after the path.
+  ReplayWithRest ReTransform, ReTaylor, ReSolveForEachFactor;
   ReplayWithData ReIsolate, ReMoveOver, ReApply, ReIntByParts, ReIntByUSub, ReTake, ReNumSolve;
   ReplayWithSel ReSubstitute, ReCommute, ReProcessList;
   std::function<void()> InterruptApplying, ResumeApplying;

@@ -178,7 +178,7 @@ TEST_F(GtkMenus, AWindowReopensWhereItsContentWas) {
 TEST_F(GtkMenus, ItemsOfWhatIsNotBuiltAreShownDisabled) {
   oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 440, 340, 0, 0}, 101});
   auto* bar = static_cast<GtkWidget*>(host->menuBarOf(doc));
-  for (const auto& [label, sensitive] : {std::pair<const char*, bool>{"Table to List", false},
+  for (const auto& [label, sensitive] : {std::pair<const char*, bool>{"Animate", false},
                                          {"Print\u2026", true},
                                          {"Simplify", true},
                                          {"Save As\u2026", true}}) {

@@ -148,9 +148,9 @@ TEST_F(MenuSwitch, RaisedCodesComeBackWithTheHighlightRemoved) {
 
   // A missing command on the not-built list says that it is not available; any other raises
   // 13134. Nothing else happens.
-  RegisterCommand("DoLimitViaFactor", CommandHandler());
+  RegisterCommand("DoGenerateVRML", CommandHandler());
   calls.clear();
-  EXPECT_EQ(oCatchError([] { genMenu(169, 5); }), kErrNotAvailable);
+  EXPECT_EQ(oCatchError([] { genMenu(179, 3); }), kErrNotAvailable);
   EXPECT_TRUE(calls.empty());
   RegisterCommand("tUserCommand", CommandHandler());
   EXPECT_EQ(oCatchError([] { genMenu(157, 5); }), kErrUnimplemented);

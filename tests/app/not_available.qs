@@ -1,8 +1,8 @@
 # A command that is not built, reached other than through its (disabled) menu item, says so on
-# screen by its menu name.
+# screen: by what is missing when its item reaches it by a command code,
 menu 129 3
-menu 171 8
-expect-log "dialog 803 13135 Table to List is not available in this version."
-# A command shared by several items names the item chosen, not the first that runs it.
+menu 174 5
+expect-log "dialog 803 13135 graphs and animation is not available in this version."
+# and by the item chosen when several items share it, not by the first that runs it.
 menu 175 2
 expect-log "dialog 803 13135 Scatter Plot is not available in this version."

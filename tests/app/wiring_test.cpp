@@ -192,7 +192,7 @@ TEST(Wiring, ItemsOfWhatIsNotBuiltAreDisabled) {
     int16_t menu, item;
     bool enabled;
   } cases[] = {
-      {171, 8, false},  // Table to List
+      {174, 5, false},  // Animate
       {165, 3, true},   // Solve Differential Equation
       {129, 13, false},  // Print
       {170, 1, false},  // graph the intersections of an equation

@@ -22,7 +22,7 @@ class NotBuilt : public ::testing::Test {
     f.LoadText("== messages 10000\n13135\t^0 is not available in this version.\n", "t.rsrc");
     oResetAssertionLog();
     SetCommandTitleLookup([](const char* name) {
-      return std::string(name) == "DoConvertTableToList" ? "Table to List" : "";
+      return std::string(name) == "DoStartAnimation" ? "Animate" : "";
     });
   }
   void TearDown() override {
@@ -41,17 +41,17 @@ TEST_F(NotBuilt, ListedThingsAreNotAvailableByName) {
     void (*what)();
     const char* message;
   } cases[] = {
-      {[] { oMissingCommand("DoConvertTableToList"); }, "Table to List is not available in this version."},
+      {[] { oMissingCommand("DoStartAnimation"); }, "Animate is not available in this version."},
       // A listed command without a menu item is named by its capability.
-      {[] { oMissingCommand("DoSolveByNewton"); },
-       "solving equations by factoring and by Newton's method is not available in this version."},
+      {[] { oMissingCommand("TestKeystrokeFilter"); },
+       "keystroke filters of other input methods is not available in this version."},
       {[] { oMissingHook("AnimationSeam.prepare"); }, "graphs and animation is not available in this version."},
       // Reached inside a command, a listed slot is named by the command.
       {[] {
-         oRunningCommand running("DoConvertTableToList");
+         oRunningCommand running("DoStartAnimation");
          oMissingHook("AnimationSeam.prepare");
        },
-       "Table to List is not available in this version."},
+       "Animate is not available in this version."},
   };
   for (const auto& c : cases) EXPECT_EQ(Reach(c.what), std::make_pair(kErrNotAvailable, std::string(c.message)));
 }

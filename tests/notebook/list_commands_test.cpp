@@ -2,6 +2,7 @@
 // set operations the test computes itself, and the combined conclusion replayed when a list
 // changes.
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,8 +12,10 @@
 #include "algebra/knowledge.h"
 #include "algebra/lists.h"
 #include "algebra/simplify.h"
+#include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "expr/leaves.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
@@ -24,6 +27,8 @@
 #include "notebook/manip_steps.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
+#include "numeric/calculate.h"
+#include "numeric/tables.h"
 
 namespace {
 
@@ -182,6 +187,63 @@ TEST_F(ListCommands, UnionConclusionReplaysWhenAListChanges) {
   EqData(c)->flags |= kEquationOutOfDate;
   ASSERT_TRUE(ReManipulateInstant(c));
   EXPECT_EQ(EqData(c)->error, kErrStepPath);
+}
+
+TEST_F(ListCommands, TableToListKeepsEveryValueAfterTheTable) {
+  // Anything but a table: 13382, nothing inserted.
+  Obj** s = CompiledStatement("a=[1, 2]");
+  const int32_t before = (*MainTheory)->count;
+  ZeroTheSel();
+  Select(SubObj(s, 0), kWhole);
+  DoConvertTableToList();
+  EXPECT_EQ(alerts, std::vector<int16_t>{kErrNotAList});
+  alerts.clear();
+  EXPECT_EQ((*MainTheory)->count, before);
+
+  // A real table with an empty cell, and a complex one: each value in its row's place, the
+  // empty one a blank, the head on the left.
+  const double reals[] = {0.5, -2.25, std::nan(""), 1e-300};
+  const cx complexes[] = {{1, -1}, {0, 2.5}};
+  InsertDeclaration(NewTestDeclaration("i", 1, 4), MainTheory);  // complex numbers are written with it
+  Compile(MainTheory);
+  struct Case {
+    Obj** table;
+    std::string shown;
+  } cases[] = {
+      {NewR1Table(0, 1, 4, reals), "? = [0.5, -2.25, ?, 1e-300]"},
+      {NewC1Table(1, 0.5, 2, complexes), ""},
+  };
+  for (Case& c : cases) {
+    AppendProp(c.table, MainTheory);
+    ZeroTheSel();
+    Select(TableHead(c.table), kWhole);
+    ASSERT_EQ(oCatchError(DoConvertTableToList), 0) << loggedInfo();
+    Obj** made = SubObj(MainTheory, (*c.table)->index + 1);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ((*made)->type, 'A');
+    Obj** e = SubObj(made, 0);
+    ASSERT_EQ((*e)->type, '=');
+    Obj** list = SubObj(e, 1);
+    ASSERT_EQ((*list)->count, TableRec(c.table)->count) << ShowExpr(e);
+    if (!c.shown.empty()) {
+      EXPECT_EQ(ShowExpr(e), c.shown);
+    }
+    SetTheory(MainTheory);
+    for (int32_t i = 0; i < (*list)->count; ++i) {
+      const cx v = TableRow(c.table, i);
+      Obj** x = SubObj(list, i);
+      if (std::isnan(v.re)) {
+        EXPECT_TRUE(IsUnk(x)) << ShowExpr(e);
+        continue;
+      }
+      cx got{};
+      ASSERT_EQ(oCatchError([&] { got = CalcToComplex(x); }), 0) << ShowExpr(e);
+      EXPECT_EQ(got.re, v.re) << ShowExpr(e);
+      EXPECT_EQ(got.im, v.im) << ShowExpr(e);
+    }
+    SetTheory(nullptr);
+  }
+  EXPECT_TRUE(alerts.empty());
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
-// The macro manipulations built so far: factor pairs, reducing a root and completing the
-// square, each conclusion checked against plain arithmetic.
+// The macro manipulations: factor pairs, reducing a root, completing the square, solving by
+// factoring and by Newton's method, and limits by factoring and by l'Hospital's rule, each
+// conclusion checked against plain arithmetic.
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "algebra/calc_operators.h"
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
+#include "algebra/derivative.h"
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
 #include "algebra/macro_steps.h"
 #include "algebra/simplify.h"
+#include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "expr/leaves.h"
@@ -18,7 +22,10 @@
 #include "expr_text.h"
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
+#include "notebook/engine_commands.h"
+#include "notebook/factor_commands.h"
 #include "notebook/isolate_commands.h"
+#include "notebook/substitute_commands.h"
 #include "notebook/macro_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
@@ -37,12 +44,23 @@ class MacroCommands : public NotebookTest {
     InstallManipCommands();
     InstallIsolateCommands();
     InstallMacroCommands();
-    RegisterCommand("DoClarify", [](int32_t) { return 0; });
+    RegisterCommand("DoClarify", [](int32_t) {
+      Compile(MainTheory);
+      return 0;
+    });
     nb = NewActive();
     UseEngineDefaults();
     AutoSimplifyMode = 0;
     for (const char* name : {"x", "y"}) InsertDeclaration(NewTestDeclaration(name, 2, 0), MainTheory);
+    InsertDeclaration(NewTestDeclaration("sin", 5, 256), MainTheory);
+    InsertDeclaration(NewTestDeclaration("cos", 5, 257), MainTheory);
+    InsertDeclaration(NewTestDeclaration("newton", 5, 169), MainTheory);
     Compile(MainTheory);
+    InstallFactorCommands();
+    InstallSubstituteCommands();
+    InstallDerivatives();
+    InstallCalcOperators();
+    CalcHooks().DoAutoSimplify = DoAutoSimplify;  // as the engine's start-up fills it
     oEffects().alert = [this](int16_t, int16_t code, const char*) {
       alerts.push_back(code);
       return int16_t{1};
@@ -55,6 +73,7 @@ class MacroCommands : public NotebookTest {
     InstallReplaySteps();
     ForgetAdditionalStepData();
     oResetEffects();
+    CalcHooks().DoAutoSimplify = nullptr;
     NotebookTest::TearDown();
   }
   int16_t Run(void (*command)(), Obj** part) {
@@ -156,6 +175,143 @@ TEST_F(MacroCommands, ReduceRootKeepsTheValue) {
   }
   EXPECT_TRUE(alerts.empty());
   EXPECT_EQ(reduced12, "y = 2*@%[3]");
+}
+
+// Each listed statement's expression, as text.
+std::vector<std::string> Shown(const std::vector<Obj**>& statements) {
+  std::vector<std::string> out;
+  for (Obj** s : statements) out.push_back(ShowExpr(SubObj(s, 0)));
+  return out;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+TEST_F(MacroCommands, SolveByFactoringIsolatesEachRootAndGivesTheModesBack) {
+  Obj** s = CompiledStatement("x^2-5*x+6=0");
+  Session.AutoCasingMode = 1;
+  ASSERT_EQ(Run(DoSolveByFactoring, SubObj(s, 0)), 0) << Joined(Shown(After(s)));
+  EXPECT_EQ(AutoSimplifyMode, 0);
+  EXPECT_EQ(Session.AutoCasingMode, 1);
+  EXPECT_EQ(WhichFactorNow(), 0);
+  std::vector<Obj**> made = After(s);
+  std::vector<double> roots;
+  bool factored = false;
+  for (Obj** c : made) {
+    Obj** e = SubObj(c, 0);
+    ASSERT_EQ((*e)->type, '=') << ShowExpr(e);
+    // The factored form keeps the polynomial's value.
+    if ((*SubObj(e, 0))->type == '*') {
+      factored = true;
+      for (double x : {-1.5, 0.25, 4.0})
+        EXPECT_NEAR(Value(SubObj(e, 0), x) - Value(SubObj(e, 1), x), x * x - 5 * x + 6, 1e-9) << ShowExpr(e);
+    }
+    if (ShowExpr(SubObj(e, 0)) == "x") roots.push_back(Value(SubObj(e, 1), 0));
+  }
+  EXPECT_TRUE(factored) << Joined(Shown(made));
+  ASSERT_EQ(roots.size(), 2u) << Joined(Shown(made));
+  for (double r : roots) EXPECT_NEAR(r * r - 5 * r + 6, 0, 1e-12) << r;
+  EXPECT_NE(roots[0], roots[1]);
+
+  // The source becomes x^2 - 7x + 12 = 0: each factor's conclusion takes its own factor again,
+  // so the roots replayed are 3 and 4.
+  ZeroTheSel();
+  SetObj(s, 0, ReadExpr("x^2-7*x+12=0", ExprReadOptions{true, MainTheory}));
+  ChangeObj(SubObj(s, 0));
+  for (int i = 0; i < 40; ++i) nb->background();
+  std::vector<double> replayed;
+  for (Obj** c : After(s)) {
+    Obj** e = SubObj(c, 0);
+    EXPECT_EQ(EqData(c)->error, 0) << ShowExpr(e);
+    if (ShowExpr(SubObj(e, 0)) == "x") replayed.push_back(Value(SubObj(e, 1), 0));
+  }
+  ASSERT_EQ(replayed.size(), 2u) << Joined(Shown(After(s)));
+  for (double r : replayed) EXPECT_NEAR(r * r - 7 * r + 12, 0, 1e-12) << Joined(Shown(After(s)));
+  EXPECT_NE(replayed[0], replayed[1]) << Joined(Shown(After(s)));
+
+  // Outside the form: 13300, nothing made, and the modes as they were.
+  for (const char* text : {"x^2-5*x+6=1", "x^2+1<0"}) {
+    Obj** t = CompiledStatement(text);
+    EXPECT_EQ(Run(DoSolveByFactoring, SubObj(t, 0)), kErrNotSolvableByFactoring) << text;
+    EXPECT_TRUE(After(t).empty()) << text;
+    EXPECT_EQ(AutoSimplifyMode, 0);
+    EXPECT_EQ(Session.AutoCasingMode, 1);
+  }
+}
+
+TEST_F(MacroCommands, NewtonDefinesTheRootItReaches) {
+  Obj** s = CompiledStatement("x^2-2=0");
+  ASSERT_EQ(Run(DoSolveByNewton, SubObj(s, 0)), 0) << loggedInfo();
+  EXPECT_TRUE(alerts.empty());
+  std::vector<Obj**> made = After(s);
+  ASSERT_FALSE(made.empty());
+  Obj** last = made.back();
+  Obj** e = SubObj(last, 0);
+  ASSERT_EQ((*e)->type, '=') << Joined(Shown(made));
+  EXPECT_EQ(ShowExpr(SubObj(e, 0)), "x_0") << Joined(Shown(made));
+  SetTheory(MainTheory);
+  double root = NAN;
+  EXPECT_EQ(oCatchError([&] { root = CalcToReal(SubObj(e, 1)); }), 0) << Joined(Shown(made));
+  SetTheory(nullptr);
+  EXPECT_NEAR(root, std::sqrt(2.0), 1e-12);
+  EXPECT_NEAR(root * root - 2, 0, 1e-12);
+  EXPECT_NE(EqFlags(last) & kEquationDefinition, 0) << Joined(Shown(made));
+
+  Obj** t = CompiledStatement("x^2=2");
+  EXPECT_EQ(Run(DoSolveByNewton, SubObj(t, 0)), 0);
+  EXPECT_EQ(alerts, std::vector<int16_t>{kErrNotForNewton});
+  EXPECT_TRUE(After(t).empty());
+}
+
+TEST_F(MacroCommands, LimitsAgreeWithTheFunctionNearThePoint) {
+  struct Case {
+    void (*command)();
+    const char* limit;
+    double point;
+    double (*f)(double);
+  } cases[] = {
+      {DoLimitViaFactor, "@l[x, 2, (x^2-4)/(x-2) | 0]", 2, [](double x) { return (x * x - 4) / (x - 2); }},
+      {DoLimitViaFactor, "@l[x, 1, (x^2+x-2)/(x^2-1) | 0]", 1, [](double x) { return (x * x + x - 2) / (x * x - 1); }},
+      {DoLimitViaLHopital, "@l[x, 0, sin(x)/x | 0]", 0, [](double x) { return std::sin(x) / x; }},
+      {DoLimitViaLHopital, "@l[x, 0, (1-cos(x))/x^2 | 0]", 0, [](double x) {
+         // 1 - cos(x) loses every digit near 0; 2 sin^2(x/2) is the same value without the loss.
+         return 2 * std::pow(std::sin(x / 2), 2) / (x * x);
+       }},
+  };
+  for (const Case& c : cases) {
+    Obj** s = CompiledStatement(c.limit);
+    ASSERT_EQ(Run(c.command, SubObj(s, 0)), 0) << c.limit << loggedInfo();
+    std::vector<Obj**> made = After(s);
+    ASSERT_FALSE(made.empty()) << c.limit;
+    Obj** e = SubObj(made.back(), 0);
+    ASSERT_EQ((*e)->type, '=') << Joined(Shown(made));
+    SetTheory(MainTheory);
+    double value = NAN;
+    int16_t err = oCatchError([&] { value = CalcToReal(SubObj(e, 1)); });
+    SetTheory(nullptr);
+    ASSERT_EQ(err, 0) << c.limit << "\n" << Joined(Shown(made));
+    for (double h : {-1e-6, 1e-6}) EXPECT_NEAR(value, c.f(c.point + h), 1e-5) << c.limit << "\n" << Joined(Shown(made));
+  }
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(MacroCommands, LimitMacrosLeaveWhatTheyCannotTake) {
+  // Not 0/0: l'Hospital's rule does not apply and nothing is made.
+  Obj** s = CompiledStatement("@l[x, 0, (x+1)/(x+2) | 0]");
+  EXPECT_EQ(Run(DoLimitViaLHopital, SubObj(s, 0)), 0);
+  EXPECT_TRUE(After(s).empty()) << Joined(Shown(After(s)));
+  EXPECT_TRUE(alerts.empty());
+  // A non-limit: 13377 in the error dialog from both, nothing made.
+  for (void (*command)() : {DoLimitViaFactor, DoLimitViaLHopital}) {
+    alerts.clear();
+    Obj** t = CompiledStatement("x+1");
+    EXPECT_EQ(Run(command, SubObj(t, 0)), 0);
+    EXPECT_EQ(alerts, std::vector<int16_t>{kErrNotALimit});
+    EXPECT_TRUE(After(t).empty());
+  }
 }
 
 }  // namespace
