@@ -264,7 +264,7 @@ TEST_F(NewGraphs, LinearGraphOfAnEquationPlotsTheEquation) {
   EXPECT_EQ((*g)->level, (*eq)->level + 1);
   // The collapsed header over the window declarations (the last inserted first) and the axes,
   // then the curve.
-  EXPECT_EQ(Kinds(g), "Q0 X1 X1 V1 V1 V1 V1 L0");
+  EXPECT_EQ(Kinds(g), "Q0 R1 R1 X1 X1 V1 V1 V1 V1 L0");
   EXPECT_TRUE((*SubObj(g, FirstProp(g)))->flags & kFlagCollapsed);
   Obj** curve = Last(g, 'L');
   // The curve of (x, y) over the window, and the ranges from the samples: x over the whole
@@ -370,12 +370,12 @@ TEST_F(NewGraphs, PrimitivesInsertEmptyGraphsAndPlots) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ((*g)->index, (*MainTheory)->count - 1);
   EXPECT_EQ((*g)->level, 0);
-  EXPECT_EQ(Kinds(g), "Q0 X1 X1 V1 V1 V1 V1");
+  EXPECT_EQ(Kinds(g), "Q0 R1 R1 X1 X1 V1 V1 V1 V1");
   EXPECT_NE(WriteTheory().find("(-3...3):(-3...3)"), std::string::npos);
   // A curve with a statement of the graph selected goes at the graph's end.
   Select(SubObj(g, FirstProp(g) + 1), kWhole);
   ASSERT_EQ(oCatchError([] { DoInsertGraphPrimitive(0x7703); }), 0);
-  EXPECT_EQ(Kinds(g), "Q0 X1 X1 V1 V1 V1 V1 L0");
+  EXPECT_EQ(Kinds(g), "Q0 R1 R1 X1 X1 V1 V1 V1 V1 L0");
   EXPECT_EQ(ShowExpr(SubObj(Last(g, 'L'), 1)), "?");
   // Outside a graph an axis goes after the selected statement at its level.
   ZeroTheSel();
