@@ -78,7 +78,12 @@ Obj** Side(Obj** rel, int32_t i) { return SubObj(rel, i); }
 // A copy of the first variable of e; null when it has none.
 Obj** VariableCopy(Obj** e) {
   if (e == nullptr) return nullptr;
-  Obj** v = GetAVariable(e, nullptr, nullptr, 2, false);
+  // A name typed since the last compile is still plain text: it is looked up in the theory that
+  // holds the expression, on a copy.
+  if (Obj** theory = GetObjTheory(e)) SetTheory(theory);
+  ObjHolder copy(DupObj(e));
+  EncodeObj(copy.get());
+  Obj** v = GetAVariable(copy.get(), nullptr, nullptr, 2, false);
   return v != nullptr ? DupObj(v) : nullptr;
 }
 
