@@ -1,6 +1,7 @@
 // Graphs of equations' crossings and of inequalities' solution sets.
 #include "graphs/relation_graphs.h"
 
+#include <climits>
 #include <string>
 
 #include "algebra/conclusions.h"
@@ -262,15 +263,19 @@ bool PlaneVariables(Obj** rel, ObjHolder* x, ObjHolder* y, bool simplifySecond) 
 
 // The expression as typed text.
 std::string InfixOf(Obj** e) {
+  // A label is one line: the writer's line breaks are put off past its end.
+  const int32_t breakAt = Session.ShouldNewLineHere;
+  Session.ShouldNewLineHere = INT32_MAX;
+  struct Restore {
+    int32_t at;
+    ~Restore() { Session.ShouldNewLineHere = at; }
+  } restore{breakAt};
   OpenMemoryStream();
   PutObj(e, 0);
   int32_t n = 0;
   char* text = CloseMemoryStream(&n);
   std::string s(text, static_cast<size_t>(n));
   _oDisposeMem(text);
-  // The writer breaks long lines with "~", a newline and a space: a label is one line.
-  for (size_t at; (at = s.find("~\n")) != std::string::npos;)
-    s.erase(at, at + 2 < s.size() && s[at + 2] == ' ' ? 3 : 2);
   return s;
 }
 
@@ -377,8 +382,11 @@ void DoGraph2DIntersection() {
   HiliteSel(0);
   ZeroTheSel();
   Select(e2.statement, kWhole);
+  // A cancelled variable choice builds no graph: the grab conclusions stay, as after any step.
+  w.TheNewGraph = nullptr;
   DoNewGraphStuff(kMajorNewGraph, kLinear);
   Obj** graph = w.TheNewGraph;
+  if (graph == nullptr) return;
   RestoreHilite restore;
   HiliteSel(0);
   ZeroTheSel();
