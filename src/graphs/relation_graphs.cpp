@@ -21,6 +21,8 @@
 #include "expr/rows.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "editor/estring.h"
+#include "editor/expr_to_editor.h"
 #include "expr/variables.h"
 #include "graphs/axes.h"
 #include "graphs/curves.h"
@@ -339,8 +341,11 @@ void Label(Obj** graph, Obj** position, Obj** point, Obj** name) {
   Obj** tag = NewTagPlot(position, point, Resolution(graph));
   SetPopupItem(&TagRec(tag)->pointer, kMenuTagPointer, 1);
   Put(graph, tag);
-  std::string text = InfixOf(name);
-  Obj** comment = NewComment(text.c_str(), 0, 'c');
+  // The label shows the name as the notebook draws it; its typed text when it has no editor form.
+  InstallExprConversion();
+  eSimpString* math = nullptr;
+  if (oCatchError([&] { math = VornToExpr(name); }) != 0) oDropError();
+  Obj** comment = math != nullptr ? NewCommentFromExpr2(math, 'c') : NewComment(InfixOf(name).c_str(), 0, 'c');
   AppendProp(comment, graph);
   (*comment)->level = static_cast<uint8_t>((*tag)->level + 1);
 }
