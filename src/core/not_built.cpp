@@ -33,9 +33,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
   // clang-format off
   static const std::vector<oNotBuiltEntry> list = {
       {"graphs and animation",
-       {"DoStartAnimation", "DoStopAnimation",
-        "DoGraph1DInequality", "DoGraph2DInequality", "DoGraph2DIntersection",
-        "DoGraphDouble2DInequality", "DoGenerateVRML"},
+       {"DoStartAnimation", "DoStopAnimation", "DoGenerateVRML"},
        {"NotebookHooks.StartAnimating", "NotebookHooks.StartRotating",
         "NotebookHooks.StopRotating", "AnimationSeam.prepare", "AnimationSeam.frame", "AnimationSeam.finish",
         "NumSolveSeam.updateGraph", "PrintGraphSeam.graphFacts",

@@ -31,6 +31,8 @@ struct NewGraphWork {
   Obj** TheNewGraph = nullptr;
   int32_t nCurvePlots = 0, nSurfacePlots = 0, nScatterPlots = 0, nContourPlots = 0, nFieldPlots = 0;
   uint8_t BlankSlots = 0;
+  // The subscript base of the relation-graph command that ran last; the grab steps read it.
+  int32_t prefcount = 1;
   // Operands of the existing graph's plots (not owned) that the variable choice reads.
   Obj** TypicalVector = nullptr;
   Obj** TypicalRange = nullptr;

@@ -20,6 +20,7 @@
 #include "graphs/grids.h"
 #include "graphs/limits.h"
 #include "graphs/new_graph.h"
+#include "graphs/relation_graphs.h"
 #include "graphs/pixmap_cache.h"
 #include "graphs/plot_protocol.h"
 #include "graphs/plot_sentences.h"
@@ -171,6 +172,7 @@ void InstallGraphs() {
 
   RegisterPlainCommand("DoReDrawAll", DoReDrawAll);
   InstallNewGraphs();
+  InstallRelationGraphs();
   InstallGraphVarDialog();
   FindRootSeam().nearestGraph = NearestGraphForRoot;
 }

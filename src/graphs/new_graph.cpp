@@ -23,10 +23,14 @@
 #include "graphs/auto_range.h"
 #include "graphs/axes.h"
 #include "graphs/curves.h"
+#include "graphs/fields.h"
 #include "graphs/graph_draw.h"
 #include "graphs/graph_kind.h"
 #include "graphs/graph_records.h"
 #include "graphs/graph_vars.h"
+#include "graphs/scatter.h"
+#include "graphs/tags.h"
+#include "graphs/grids.h"
 #include "notebook/command_registry.h"
 #include "notebook/comments.h"
 #include "notebook/hilite.h"
@@ -363,10 +367,73 @@ void SpecialAxes(int32_t minor) {
   }
 }
 
+namespace {
+void AddGrid(Obj** locus, Obj** lineRange, Obj** gridRange, Obj** spacing) {
+  Declaration(NewGrid(locus, lineRange, gridRange, spacing));
+}
+
+// Lines of constant y across the window.
+void HorizontalGrids(Obj** x, Obj** y, bool log) {
+  Obj** Y = log ? nFcall(kFnLog10, Dup(y)) : Dup(y);
+  AddGrid(nList(Dup(x), DupObj(Y)), RangeEq(Dup(x), Predef(kPredefLeft), Predef(kPredefRight)),
+          RangeEq(Y, Predef(kPredefBottom), Predef(kPredefTop)), nZero());
+}
+
+// Lines of constant x up the window.
+void VerticalGrids(Obj** x, Obj** y, bool log) {
+  Obj** X = log ? nFcall(kFnLog10, Dup(x)) : Dup(x);
+  AddGrid(nList(DupObj(X), Dup(y)), RangeEq(Dup(y), Predef(kPredefBottom), Predef(kPredefTop)),
+          RangeEq(X, Predef(kPredefLeft), Predef(kPredefRight)), nZero());
+}
+}  // namespace
+
+void SpecialGrids(int32_t minor) {
+  if (W().BlankSlots) {
+    Append(NewGrid(NewUnk(), NewUnk(), NewUnk(), NewUnk()));
+    return;
+  }
+  if (IsOneOf(minor, {kDensity, kContour, kLinear, kZeroContour, kField, kScatter, kParametric, kImplicit})) {
+    HorizontalGrids(S(0), S(1), false);
+    VerticalGrids(S(0), S(1), false);
+  } else if (IsOneOf(minor, {kSemilogX, kScatSemilogX, kSemilog, kScatSemilog, kLogLog, kScatLogLog})) {
+    HorizontalGrids(S(0), S(1), (minor & 512) != 0);
+    VerticalGrids(S(0), S(1), (minor & 256) != 0);
+  } else if (minor == kPolar || minor == kScatPolar) {
+    ObjHolder V(nFcall(kFnPolar, nList(Dup(S(0)), Dup(S(1)))));
+    ObjHolder R(RangeEq(Dup(S(0)), nZero(), Predef(kPredefRadius)));
+    ObjHolder T(RangeEq(Dup(S(1)), nZero(), TwoPi()));
+    AddGrid(DupObj(V.get()), DupObj(R.get()), DupObj(T.get()), nZero());
+    AddGrid(DupObj(V.get()), DupObj(T.get()), DupObj(R.get()), nZero());
+  } else if (minor == kSpherical) {
+    ObjHolder V(nFcall(kFnSpherical, nList(Predef(kPredefRadius), Dup(S(1)), Dup(S(2)))));
+    ObjHolder P(RangeEq(Dup(S(2)), nZero(), TwoPi()));
+    ObjHolder T(RangeEq(Dup(S(1)), nZero(), Pi()));
+    AddGrid(DupObj(V.get()), DupObj(P.get()), DupObj(T.get()), nDiv(Pi(), NewInt(12)));
+    AddGrid(DupObj(V.get()), DupObj(T.get()), DupObj(P.get()), nDiv(Pi(), NewInt(12)));
+  } else if (minor == kCylindrical) {
+    ObjHolder V1(nFcall(kFnCylindrical, nList(Predef(kPredefRadius), Dup(S(1)), Dup(S(2)))));
+    ObjHolder V2(nFcall(kFnCylindrical, nList(Dup(S(0)), Dup(S(1)), Predef(kPredefBottom))));
+    ObjHolder R(RangeEq(Dup(S(0)), nZero(), Predef(kPredefRadius)));
+    ObjHolder Z(RangeEq(Dup(S(2)), Predef(kPredefBottom), Predef(kPredefTop)));
+    ObjHolder T(RangeEq(Dup(S(1)), nZero(), TwoPi()));
+    AddGrid(DupObj(V1.get()), DupObj(T.get()), DupObj(Z.get()), nZero());
+    AddGrid(DupObj(V2.get()), DupObj(R.get()), DupObj(T.get()), nDiv(Pi(), NewInt(6)));
+    AddGrid(DupObj(V2.get()), DupObj(T.get()), DupObj(R.get()), nZero());
+  } else if (IsOneOf(minor, {kFieldThreeD, kComplex, kColor, kIlluminated, kScatThreeD, kParametricThreeD,
+                             kParametricSurface})) {
+    ObjHolder V(nList(Dup(S(0)), Dup(S(1)), Predef(kPredefBottom)));
+    ObjHolder X(RangeEq(Dup(S(0)), Predef(kPredefXLow), Predef(kPredefXHigh)));
+    ObjHolder Y(RangeEq(Dup(S(1)), Predef(kPredefYLow), Predef(kPredefYHigh)));
+    AddGrid(DupObj(V.get()), DupObj(X.get()), DupObj(Y.get()), nZero());
+    AddGrid(DupObj(V.get()), DupObj(Y.get()), DupObj(X.get()), nZero());
+  }
+}
+
 void DoNewGraphStuff(int32_t major, int32_t minor) {
   if (Session.ActiveNotebook == nullptr) return;
   // What is not built yet is refused before anything changes.
-  if (major != kMajorNewGraph && major != kAddLine && major != kAddAxes) oMissingCapability("graphs and animation");
+  if (major != kMajorNewGraph && major != kAddLine && major != kAddAxes && major != kAddGrids)
+    oMissingCapability("graphs and animation");
   if (major == kMajorNewGraph && !NewGraphBuilt(minor) &&
       !(BlankPref() && minor != kComplex && minor != kImplicit))
     oMissingCapability("graphs and animation");
@@ -437,6 +504,7 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
       if (!w.BlankSlots) {
         SpecialPlots(minor, major);
         SpecialAxes(minor);
+        if (minor & 128) SpecialGrids(minor);
         for (int32_t i = 0; i < axes; ++i) ReplaceRange(graph, i, NewDefinedRange(S(i)));
         SetAutoGraphRange(graph);
       } else {
@@ -453,6 +521,10 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
       SpecialAxes(minor);
       DeSizeObj(graph);
       break;
+    case kAddGrids:
+      SpecialGrids(minor);
+      DeSizeObj(graph);
+      break;
     default: break;
   }
   ResetTheory();
@@ -461,8 +533,8 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
 
 void DoInsertGraphPrimitive(int32_t code) {
   if (Session.ActiveNotebook == nullptr || code < 0x7701 || code > 0x770A) return;
-  // The surface, scatter, contour, field, grid and tag plots are not built yet.
-  if (code != 0x7701 && code != 0x7702 && code != 0x7703 && code != 0x7709) oMissingCapability("graphs and animation");
+  // Surface and contour plots are not built yet.
+  if (code == 0x7704 || code == 0x7706) oMissingCapability("graphs and animation");
   HiliteSel(0);
   RestoreHilite restore;
   CheckReCompile();
@@ -501,12 +573,24 @@ void DoInsertGraphPrimitive(int32_t code) {
       gnAddToList(&V().spaces, sym.get());
     }
     SpecialAxes(minor);
+    SpecialGrids(minor);
     ResetTheory();
     object = graph;
   } else {
     const uint8_t res = 5;
-    Obj** plot = code == 0x7703 ? NewCurvePlot(NewUnk(), NewUnk(), res) : NewAxis(NewUnk(), NewUnk(), NewUnk(), res);
+    Obj** plot = nullptr;
+    switch (code) {
+      case 0x7703: plot = NewCurvePlot(NewUnk(), NewUnk(), res); break;
+      case 0x7705: plot = NewScatPlot(NewUnk(), NewUnk(), NewUnk(), res); break;
+      case 0x7707: plot = NewFieldP(NewUnk(), NewUnk(), NewUnk(), res); break;
+      case 0x7708: plot = NewGrid(NewUnk(), NewUnk(), NewUnk(), NewUnk()); break;
+      case 0x7709: plot = NewAxis(NewUnk(), NewUnk(), NewUnk(), res); break;
+      case 0x770A: plot = NewTagPlot(NewUnk(), NewUnk(), res); break;
+      default: return;
+    }
     ObjHolder held(plot);
+    // The tag's text: a blank comment directly after it, one level deeper.
+    ObjHolder text(code == 0x770A ? NewComment(" ", 0, 'c') : nullptr);
     Obj** theory = target != nullptr ? GetObjTheory(target) : (TheTheory != nullptr ? TheTheory : MainTheory);
     if (theory != nullptr && IsGraph(theory)) {
       AppendProp(plot, theory);
@@ -517,6 +601,10 @@ void DoInsertGraphPrimitive(int32_t code) {
       AppendProp(plot, MainTheory);
     }
     held.release();
+    if (text.get() != nullptr) {
+      InsertGraphProp(text.get(), plot);
+      text.release();
+    }
     object = plot;
   }
   ResetUndo();

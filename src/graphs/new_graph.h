@@ -43,5 +43,7 @@ Obj** CenterExtreme(int32_t low, int32_t high);
 void SpecialPlots(int32_t minor, int32_t major);
 void SpecialCurvePlots(int32_t minor);
 void SpecialAxes(int32_t minor);
+// The grid lines of a minor type, as declarations of the graph being built.
+void SpecialGrids(int32_t minor);
 // Registers the commands.
 void InstallNewGraphs();

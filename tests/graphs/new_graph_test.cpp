@@ -264,7 +264,7 @@ TEST_F(NewGraphs, LinearGraphOfAnEquationPlotsTheEquation) {
   EXPECT_EQ((*g)->level, (*eq)->level + 1);
   // The collapsed header over the window declarations (the last inserted first) and the axes,
   // then the curve.
-  EXPECT_EQ(Kinds(g), "Q0 X1 X1 V1 V1 V1 V1 L0");
+  EXPECT_EQ(Kinds(g), "Q0 R1 R1 X1 X1 V1 V1 V1 V1 L0");
   EXPECT_TRUE((*SubObj(g, FirstProp(g)))->flags & kFlagCollapsed);
   Obj** curve = Last(g, 'L');
   // The curve of (x, y) over the window, and the ranges from the samples: x over the whole
@@ -300,10 +300,12 @@ TEST_F(NewGraphs, PlotsAndFramesOfTheCurveKinds) {
     int32_t minor;
     const char* curve;  // as the notebook file writes it
     int32_t frameRight;
+    const char* grid;  // a grid of the kind (up to the file's line break): logarithmic, polar
   } cases[] = {
-      {"y=sin(x)", kSemilog, "(x,log(y)):(x=xmin...xmax)", 352},
-      {"y=sin(x)", kSemilogX, "(log(x),y):(x=10^xmin...10^xmax)", 352},
-      {"r=1+cos(\\xCF)", kPolar, "(polar(r,'q)):('q=0...2*'p)", 208},
+      {"y=sin(x)", kSemilog, "(x,log(y)):(x=xmin...xmax)", 352, "(x,log(y)):(x=xmin...xmax):(log(y)="},
+      {"y=sin(x)", kSemilogX, "(log(x),y):(x=10^xmin...10^xmax)", 352,
+       "(log(x),y):(y=ymin...ymax):(log(x)="},
+      {"r=1+cos(\\xCF)", kPolar, "(polar(r,'q)):('q=0...2*'p)", 208, "(polar(r,'q)):('q=0...2*'p):(r=0..."},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Read(kDeclarations + "~V?f128 (polar)~p0\n0 "), 0);
@@ -315,6 +317,7 @@ TEST_F(NewGraphs, PlotsAndFramesOfTheCurveKinds) {
     ASSERT_NE(g, nullptr);
     const std::string text = WriteTheory();
     EXPECT_NE(text.find("~L1 0 ? " + std::string(c.curve)), std::string::npos) << text;
+    EXPECT_NE(text.find("~R8405120 1 " + std::string(c.grid)), std::string::npos) << text;
     EXPECT_EQ(GraphRec(g)->frame.right, c.frameRight);
     Remove(g);
   }
@@ -370,12 +373,12 @@ TEST_F(NewGraphs, PrimitivesInsertEmptyGraphsAndPlots) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ((*g)->index, (*MainTheory)->count - 1);
   EXPECT_EQ((*g)->level, 0);
-  EXPECT_EQ(Kinds(g), "Q0 X1 X1 V1 V1 V1 V1");
+  EXPECT_EQ(Kinds(g), "Q0 R1 R1 X1 X1 V1 V1 V1 V1");
   EXPECT_NE(WriteTheory().find("(-3...3):(-3...3)"), std::string::npos);
   // A curve with a statement of the graph selected goes at the graph's end.
   Select(SubObj(g, FirstProp(g) + 1), kWhole);
   ASSERT_EQ(oCatchError([] { DoInsertGraphPrimitive(0x7703); }), 0);
-  EXPECT_EQ(Kinds(g), "Q0 X1 X1 V1 V1 V1 V1 L0");
+  EXPECT_EQ(Kinds(g), "Q0 R1 R1 X1 X1 V1 V1 V1 V1 L0");
   EXPECT_EQ(ShowExpr(SubObj(Last(g, 'L'), 1)), "?");
   // Outside a graph an axis goes after the selected statement at its level.
   ZeroTheSel();

@@ -1,10 +1,14 @@
-# In the graph-variable dialog of a Linear graph, unchecking the only checked box (the y row's,
-# item 11) checks the other: x becomes the dependent variable and the added curve runs over y.
+# Adding z = cos(x) to a Linear graph of y = sin(x) asks in the graph-variable dialog; there
+# unchecking the only checked box (the y row's, item 11) checks the other: x becomes the
+# dependent variable and the added curve runs over y.
 menu 129 3
 type "y=sin(x)"
 menu 136 6
 menu 175 1
 wait 5
+key Return
+type "z=cos(x)"
+menu 136 6
 menu 175 18
 expect-dialog 851
 dialog-click 11

@@ -1,6 +1,6 @@
 # Runs the program headless on a script in a fresh folder WORK. The script saves the notebook as
 # saved.vnb: it must hold each text of CONTAINS and none of LACKS (lists split at "|"). With
-# CHECKER, that program checks the dump graph-dump.png the script wrote.
+# CHECKER, that program checks the dump graph-dump.png the script wrote (after CHECK_MODE, if set).
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 execute_process(COMMAND ${PROGRAM} --headless --script ${SCRIPT}
@@ -27,7 +27,7 @@ foreach(text IN LISTS LACKS)
   endif()
 endforeach()
 if(DEFINED CHECKER)
-  execute_process(COMMAND ${CHECKER} "${WORK}/graph-dump.png" RESULT_VARIABLE rc ERROR_VARIABLE err)
+  execute_process(COMMAND ${CHECKER} ${CHECK_MODE} "${WORK}/graph-dump.png" RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the dump does not show the graph: ${err}")
   endif()

@@ -1,0 +1,586 @@
+// Graphs of equations' crossings and of inequalities' solution sets.
+#include "graphs/relation_graphs.h"
+
+#include <climits>
+#include <string>
+
+#include "algebra/conclusions.h"
+#include "algebra/definitions.h"
+#include "algebra/equiv.h"
+#include "algebra/knowledge.h"
+#include "algebra/simplify.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/messages.h"
+#include "expr/constructors.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/predef.h"
+#include "expr/predef_names.h"
+#include "expr/rows.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "editor/estring.h"
+#include "editor/expr_to_editor.h"
+#include "expr/variables.h"
+#include "graphs/axes.h"
+#include "graphs/curves.h"
+#include "graphs/graph_draw.h"
+#include "graphs/graph_kind.h"
+#include "graphs/graph_records.h"
+#include "graphs/grids.h"
+#include "graphs/new_graph.h"
+#include "graphs/scatter.h"
+#include "graphs/tags.h"
+#include "notebook/command_registry.h"
+#include "notebook/commands.h"
+#include "notebook/comments.h"
+#include "notebook/hilite.h"
+#include "notebook/infix_text.h"
+#include "notebook/manip_driver.h"
+#include "notebook/manip_replay.h"
+#include "notebook/notebook.h"
+#include "notebook/pref_commands.h"
+#include "notebook/selection.h"
+#include "notebook/session.h"
+#include "platform/popup_menu.h"
+#include "platform/popup_values.h"
+#include "typeset/invalidate.h"
+#include "typeset/color.h"
+
+namespace {
+
+constexpr int32_t kFnMin = 161, kFnMax = 162;
+constexpr int32_t kHeaderMessage = 603;
+constexpr int32_t kMenuMarker = 222;
+constexpr int32_t kMarkerDot = 1, kMarkerSquareDot = 21;
+constexpr int32_t kRed = 0xFF0000, kBlue = 0x0000FF;
+
+NewGraphWork& W() { return GraphWork(); }
+
+bool IsInequalityKind(uint8_t t) { return t == '>' || t == '<' || t == ']' || t == '['; }
+
+// The relation held by the k-th selected object: a whole statement's expression or a selected
+// node; null when there is no such object.
+Obj** SelectedRelation(int32_t k) {
+  const Sel* sel = Session.TheSelection;
+  if (sel == nullptr) return nullptr;
+  for (int32_t i = 0; i < k; ++i)
+    if (sel[i].obj == nullptr) return nullptr;
+  Obj** o = sel[k].obj;
+  if (o == nullptr) return nullptr;
+  if (IsProp(o)) return IsEquation(o) && (*o)->count >= 1 ? SubObj(o, 0) : nullptr;
+  return sel[k].where == kWhole ? o : nullptr;
+}
+
+bool IsInequality(Obj** e) { return e != nullptr && IsInequalityKind((*e)->type) && (*e)->count >= 2; }
+
+Obj** Side(Obj** rel, int32_t i) { return SubObj(rel, i); }
+
+// A copy of the first variable of e; null when it has none.
+Obj** VariableCopy(Obj** e) {
+  if (e == nullptr) return nullptr;
+  // A name typed since the last compile is still plain text: it is looked up in the theory that
+  // holds the expression, on a copy.
+  if (Obj** theory = GetObjTheory(e)) SetTheory(theory);
+  ObjHolder copy(DupObj(e));
+  EncodeObj(copy.get());
+  Obj** v = GetAVariable(copy.get(), nullptr, nullptr, 2, false);
+  return v != nullptr ? DupObj(v) : nullptr;
+}
+
+// The name sym_sub, declaring sym in the current theory when it is not knowable there.
+Obj** GrabName(const char* name, int32_t sub) {
+  {
+    ObjHolder sym(NewSym(name));
+    if (!IsKnowable(sym.get())) Declare(name, 2, TheTheory != nullptr ? TheTheory : MainTheory);
+  }
+  return nIndex(NewSym(name), NewInt(sub));
+}
+
+Obj** Grab(Obj** part, const char* name, int32_t offset, int32_t side) {
+  ObjHolder held(part);
+  if (part == nullptr || (side >= 0 && (*part)->count < 2)) oError(kErrNotAnInequality);
+  Obj** taken = side >= 0 ? DupObj(SubObj(part, side)) : held.release();
+  ObjHolder value(taken);
+  Obj** eq = nEqual(GrabName(name, W().prefcount + offset), value.release());
+  return eq;
+}
+
+// The next subscript base, handed out by the arbitrary-constant counter.
+int32_t NextBase() {
+  if (Session.ThePrefs == nullptr) return W().prefcount;
+  return ++Session.ThePrefs->nextConstNumber;
+}
+
+Obj** Predef(int32_t id) { return NewPredef(id); }
+Obj** L() { return Predef(kPredefLeft); }
+Obj** R() { return Predef(kPredefRight); }
+Obj** B() { return Predef(kPredefBottom); }
+Obj** T() { return Predef(kPredefTop); }
+Obj** Width() { return nMinus(R(), L()); }
+// The height of the horizontal axis: 0 when it lies inside the window, else the nearer edge.
+Obj** AxisHeight() { return nFcall(kFnMax, nList(B(), nFcall(kFnMin, nList(nZero(), T())))); }
+Obj** AxisLeft() { return nFcall(kFnMax, nList(L(), nFcall(kFnMin, nList(nZero(), R())))); }
+Obj** Sub0(Obj** v) { return nIndex(DupObj(v), nZero()); }
+Obj** EvalAt(Obj** f, Obj** var, Obj** value) { return NewBin(')', f, nEqual(DupObj(var), value)); }
+Obj** Always() { return NewBin('>', nOne(), nZero()); }
+Obj** Blank2() { return nList(NewUnk(), NewUnk()); }
+Obj** Sym(const char* name) { return NewSym(name); }
+
+uint8_t Resolution(Obj** graph) { return GraphRec(graph)->resolution; }
+
+void SetColour(oColor* colour, popm* popup, int32_t packed) {
+  *colour = oColor{static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8), static_cast<uint8_t>(packed),
+                   255};
+  SetColorPopup(colour, popup);
+}
+
+// Appends a statement to the graph, its names made references in the graph's theory.
+void Put(Obj** graph, Obj** statement) {
+  SetTheory(graph);
+  EncodeObj(statement);
+  AppendProp(statement, graph);
+}
+
+void Recompile(Obj** graph) {
+  Compile(graph);
+  SetTheory(graph);
+}
+
+// Clarifies the notebook; the graph stays the current theory, where its names are looked up.
+void Clarify(Obj** graph) {
+  DoClarify();
+  SetTheory(graph);
+}
+
+// Declares name (class cls) in the graph unless it is knowable there.
+void DeclareIfNeeded(Obj** graph, const char* name, int32_t cls) {
+  SetTheory(graph);
+  ObjHolder sym(NewSym(name));
+  if (!IsKnowable(sym.get())) Declare(name, cls, graph);
+}
+
+// The collapsed header comment, appended as the graph's first statement.
+void HeaderComment(Obj** graph) {
+  const char* text = GetOneString(kHeaderMessage, kProgramMessages);
+  const int32_t width = Session.ThePrefs != nullptr ? Session.ThePrefs->commentWidth : 0;
+  Obj** comment = NewComment(text != nullptr ? text : "", width, 'c');
+  (*comment)->flags |= kFlagCollapsed;
+  AppendProp(comment, graph);
+  Recompile(graph);
+}
+
+void DeclareWindow(Obj** graph, std::initializer_list<int32_t> ids) {
+  for (int32_t id : ids) GeneratePreDef(graph, id);
+  Recompile(graph);
+}
+
+// xParse·X = L + ((R - L)/n)·X: the function from sample number to x position.
+void SampleFunction(Obj** graph, int32_t n) {
+  DeclareIfNeeded(graph, "xParse", 5);
+  Recompile(graph);
+  Obj** rule = nEqual(nTimes(Sym("xParse"), NewWild('x')),
+                      nPlus(L(), nTimes(nDiv(Width(), NewInt(n)), NewWild('x'))));
+  Put(graph, NewAssum(rule));
+  Recompile(graph);
+}
+
+Obj** SampleX(Obj** k) { return nTimes(Sym("xParse"), k); }
+
+// A new 2-D graph below statement (one level deeper, after its rows), with the window given.
+Obj** InsertNewGraph(Obj** statement, int32_t bottom, int32_t top) {
+  Obj** graph = NewGraph(nRange(NewInt(-7), NewInt(7)), nRange(NewInt(bottom), NewInt(top)));
+  {
+    ObjHolder held(graph);
+    InsertGraphProp(graph, statement);
+    held.release();
+  }
+  W().TheNewGraph = graph;
+  ReCompile = ReMiniCompile = 1;
+  DeSizeObj(graph);
+  DeDrawGraph(graph, 0);
+  ChangeNotebook();
+  Compile(MainTheory);
+  Recompile(graph);
+  Clarify(graph);
+  return graph;
+}
+
+// Moves the grab conclusion with its rows under the graph, as its outline kid.
+void MoveUnderGraph(Obj** conclusion, Obj** graph) {
+  MovePropWithKids(MainTheory, (*conclusion)->index, (*graph)->index, false, true, false);
+  Clarify(graph);
+}
+
+void Collapse(Obj** graph) {
+  (*graph)->flags |= kFlagCollapsed;
+  DeSizeObj(graph);
+  ChangeNotebook();
+  Clarify(graph);
+}
+
+// The grab step's conclusion for the first selected object: its relation and its statement.
+struct Grabbed {
+  Obj** relation;
+  Obj** statement;
+  Obj** name;  // the relation's left side: the grabbed name
+};
+Grabbed GrabSelected(ManipFunction step, int32_t code) {
+  SingleManipulate(step, code);
+  Obj** rel = SelectedRelation(0);
+  if (rel == nullptr || (*rel)->type != '=') oError(kErrCannotCopyOut);
+  Obj** statement = GetObjProp(rel);
+  // Its name is defined by the relation it copied, so plots can calculate it; the step may
+  // have declared the name, so the knowledge is compiled first.
+  ReCompile = ReMiniCompile = 1;
+  CheckReCompile();
+  MakeDefinition(statement, 1, 1);
+  return Grabbed{rel, statement, Side(rel, 0)};
+}
+
+// The selection as it was: to select the source again between two grab steps.
+Sel FirstSelected() { return Session.TheSelection[0]; }
+
+void Reselect(const Sel& s) {
+  HiliteSel(0);
+  ZeroTheSel();
+  Select(s.obj, s.where);
+}
+
+// The variables of a relation l rel r in the plane: x of l - r and y of it with x put to 1,
+// completed by the pair rule (a lone y gives (x, y), a lone other name v gives (x, v), a lone
+// x gives (x, y)). False when the relation has no variable.
+bool PlaneVariables(Obj** rel, ObjHolder* x, ObjHolder* y, bool simplifySecond) {
+  ObjHolder d(Simplify(nMinus(DupObj(Side(rel, 0)), DupObj(Side(rel, 1)))));
+  x->reset(VariableCopy(d.get()));
+  if (x->get() == nullptr) return false;
+  ObjHolder one(nOne());
+  ObjHolder rest(SubstAll(DupObj(d.get()), x->get(), one.get()));
+  if (simplifySecond) rest.reset(Simplify(rest.release()));
+  y->reset(VariableCopy(rest.get()));
+  return true;
+}
+
+// The expression as typed text.
+std::string InfixOf(Obj** e) {
+  // A label is one line: the writer's line breaks are put off past its end.
+  const int32_t breakAt = Session.ShouldNewLineHere;
+  Session.ShouldNewLineHere = INT32_MAX;
+  struct Restore {
+    int32_t at;
+    ~Restore() { Session.ShouldNewLineHere = at; }
+  } restore{breakAt};
+  OpenMemoryStream();
+  PutObj(e, 0);
+  int32_t n = 0;
+  char* text = CloseMemoryStream(&n);
+  std::string s(text, static_cast<size_t>(n));
+  _oDisposeMem(text);
+  return s;
+}
+
+bool Named(Obj** v, const char* name) { return v != nullptr && InfixOf(v) == name; }
+
+void CompletePair(ObjHolder* x, ObjHolder* y) {
+  if (y->get() != nullptr) return;
+  if (Named(x->get(), "y")) {
+    y->reset(x->release());
+    x->reset(NewSym("x"));
+  } else if (!Named(x->get(), "x")) {
+    y->reset(x->release());
+    x->reset(NewSym("x"));
+  } else {
+    y->reset(NewSym("y"));
+  }
+}
+
+// A plain symbol among the pair is declared in the graph when nothing names it yet.
+void DeclarePairNames(Obj** graph, Obj** x, Obj** y) {
+  for (Obj** v : {x, y})
+    if ((*v)->type == '\'') DeclareIfNeeded(graph, LeafText(v), 2);
+  Recompile(graph);
+  SetTheory(graph);
+  EncodeObj(x);
+  EncodeObj(y);
+}
+
+// The horizontal axis on x and the vertical one on y, through the origin when it is inside.
+void PlaneAxes(Obj** graph, Obj** x, Obj** y) {
+  const uint8_t r = Resolution(graph);
+  Put(graph, NewAxis(nList(Sub0(x), AxisHeight()), nEqual(Sub0(x), nRange(L(), R())), Sub0(x), r));
+  Recompile(graph);
+  Put(graph, NewAxis(nList(AxisLeft(), Sub0(y)), nEqual(Sub0(y), nRange(B(), T())), Sub0(y), r));
+  Clarify(graph);
+  Recompile(graph);
+}
+
+// Hatching of the region where g holds: lines along the first range, spaced by spacing.
+void Hatching(Obj** graph, Obj** g, Obj** x, Obj** y, bool horizontal, Obj** spacing, int32_t colour) {
+  Obj** q = EvalAt(EvalAt(DupObj(g), x, Sub0(x)), y, Sub0(y));
+  Obj** locus = nConditional(nList(Sub0(x), Sub0(y)), q, Blank2(), Always());
+  Obj** xr = nEqual(Sub0(x), nRange(L(), R()));
+  Obj** yr = nEqual(Sub0(y), nRange(B(), T()));
+  Obj** grid = horizontal ? NewGrid(locus, xr, yr, spacing) : NewGrid(locus, yr, xr, spacing);
+  GridData* d = GridRec(grid);
+  SetColour(&d->colour, &d->colourPopup, colour);
+  Put(graph, grid);
+  Clarify(graph);
+  Recompile(graph);
+}
+
+Obj** NewMarkers(Obj** locus, Obj** ranges, int32_t size, int32_t marker, uint8_t r) {
+  Obj** s = NewScatPlot(locus, ranges, NewInt(size), r);
+  oInitPopupValue(&ScatterRec(s)->marker, kMenuMarker, marker);
+  return s;
+}
+
+// A tag from position to the point, with its pointer, and its text one level deeper.
+void Label(Obj** graph, Obj** position, Obj** point, Obj** name) {
+  Obj** tag = NewTagPlot(position, point, Resolution(graph));
+  SetPopupItem(&TagRec(tag)->pointer, kMenuTagPointer, 1);
+  Put(graph, tag);
+  // The label shows the name as the notebook draws it; its typed text when it has no editor form.
+  InstallExprConversion();
+  eSimpString* math = nullptr;
+  if (oCatchError([&] { math = VornToExpr(name); }) != 0) oDropError();
+  Obj** comment = math != nullptr ? NewCommentFromExpr2(math, 'c') : NewComment(InfixOf(name).c_str(), 0, 'c');
+  AppendProp(comment, graph);
+  (*comment)->level = static_cast<uint8_t>((*tag)->level + 1);
+}
+
+struct RestoreHilite {
+  ~RestoreHilite() {
+    ResetTheory();
+    HiliteSel(1);
+  }
+};
+
+}  // namespace
+
+Obj** GrabLHS(Obj** part) { return Grab(part, "y", 0, 0); }
+Obj** GrabRHS(Obj** part) { return Grab(part, "y", 1, 1); }
+Obj** GrabExpression(Obj** part) { return Grab(part, "GrabExp", 0, -1); }
+Obj** GrabExpression2(Obj** part) { return Grab(part, "GrabExp", 1, -1); }
+
+void DoGraph2DIntersection() {
+  if (Session.ActiveNotebook == nullptr) return;
+  Obj** source = SelectedRelation(0);
+  if (source == nullptr || (*source)->type != '=' || (*source)->count < 2) oError(kErrIntersectionNeedsEquation);
+  // The crossings are sampled along the variable of the left side (of the right side when the
+  // left has none); an equation without a variable has nothing to graph.
+  ObjHolder x(VariableCopy(Side(source, 0)));
+  if (x.get() == nullptr) x.reset(VariableCopy(Side(source, 1)));
+  if (x.get() == nullptr) oError(kErrIntersectionNeedsEquation);
+  CheckReCompile();
+  const Sel first = FirstSelected();
+  NewGraphWork& w = W();
+  w.prefcount = NextBase();
+  const Grabbed e1 = GrabSelected(GrabLHS, kStepGrabLHS);
+  Reselect(first);
+  const Grabbed e2 = GrabSelected(GrabRHS, kStepGrabRHS);
+  NextBase();
+  DoClarify();
+  oTakeABreath();
+  // The graph of y_(p+1), selected alone.
+  HiliteSel(0);
+  ZeroTheSel();
+  Select(e2.statement, kWhole);
+  // A cancelled variable choice builds no graph: the grab conclusions stay, as after any step.
+  w.TheNewGraph = nullptr;
+  DoNewGraphStuff(kMajorNewGraph, kLinear);
+  Obj** graph = w.TheNewGraph;
+  if (graph == nullptr) return;
+  RestoreHilite restore;
+  HiliteSel(0);
+  ZeroTheSel();
+  Select(e1.statement, kWhole);
+  HiliteSel(0);
+
+  ObjHolder yp(DupObj(e1.name));
+  ObjHolder yq(DupObj(e2.name));
+  // The curve of y_p: a red copy of the curve of y_(p+1).
+  Obj** last = SubObj(graph, (*graph)->count - 1);
+  if (last != nullptr && (*last)->type == 'L') {
+    Obj** second = SubstAll(DupObj(last), yq.get(), yp.get());
+    CurveData* d = CurveRec(second);
+    SetColour(&d->colour, &d->colourPopup, kRed);
+    Put(graph, second);
+  }
+  DeclareWindow(graph, {kFnMax, kFnMin});
+  Clarify(graph);
+  SampleFunction(graph, 500);
+  DeclareIfNeeded(graph, "xN", 2);
+  Recompile(graph);
+  const uint8_t r = Resolution(graph);
+  auto N = [] { return nEqual(Sym("xN"), nRange(nZero(), NewInt(500))); };
+  auto xk = [] { return SampleX(Sym("xN")); };
+  auto xk1 = [] { return SampleX(nPlus(Sym("xN"), nOne())); };
+  auto E = [&](Obj** y, Obj** at) { return EvalAt(DupObj(y), x.get(), at); };
+  // The two sides change order between neighbouring samples: a crossing lies between them.
+  auto D = [&] { return nMinus(E(yp.get(), xk()), E(yq.get(), xk())); };
+  auto D1 = [&] { return nMinus(E(yp.get(), xk1()), E(yq.get(), xk1())); };
+  auto C1 = [&] { return nTimes(NewBin(']', D(), nZero()), NewBin('[', D1(), nZero())); };
+  auto C2 = [&] { return nTimes(NewBin('[', D(), nZero()), NewBin(']', D1(), nZero())); };
+  auto points = [&](auto at) {
+    return nTriConditional(at(), C1(), at(), C2(), Blank2(), Always());
+  };
+  Put(graph, NewMarkers(points([&] { return nList(xk(), E(yp.get(), xk())); }), N(), 8, kMarkerDot, r));
+  Recompile(graph);
+  Put(graph, NewMarkers(points([&] { return nList(xk(), AxisHeight()); }), N(), 6, kMarkerDot, r));
+  Recompile(graph);
+  Clarify(graph);
+  DeclareIfNeeded(graph, "xK", 2);
+  Recompile(graph);
+  // A dotted line of 7 points from the axis up to the crossing.
+  auto drop = [&] {
+    return nList(xk(), nPlus(AxisHeight(), nTimes(nDiv(nMinus(E(yp.get(), xk()), AxisHeight()), NewInt(6)), Sym("xK"))));
+  };
+  Put(graph, NewMarkers(points(drop), nTimes(N(), nEqual(Sym("xK"), nRange(nZero(), NewInt(6)))), 3,
+                        kMarkerSquareDot, r));
+  Recompile(graph);
+  // Labels: y_p from the top left, y_(p+1) from the bottom right.
+  auto at = [&](int32_t num, int32_t den) { return nPlus(L(), nDiv(nTimes(NewInt(num), Width()), NewInt(den))); };
+  Label(graph, nList(at(1, 8), T()), nList(at(1, 4), E(yp.get(), at(1, 4))), yp.get());
+  Label(graph, nList(at(7, 8), B()), nList(at(3, 4), E(yq.get(), at(3, 4))), yq.get());
+  Recompile(graph);
+  DeSizeObj(graph);
+  DeDrawGraph(graph, 0);
+  ChangeNotebook();
+  DoClarify();
+}
+
+void DoGraph1DInequality() {
+  if (Session.ActiveNotebook == nullptr) return;
+  Obj** source = SelectedRelation(0);
+  if (!IsInequality(source)) oError(kErrNotAnInequality);
+  // Both sides' variables must agree; the variable is the left side's, else the right side's.
+  ObjHolder x(VariableCopy(Side(source, 0)));
+  {
+    ObjHolder u(VariableCopy(Side(source, 1)));
+    if (x.get() != nullptr && u.get() != nullptr && !Equivalent(x.get(), u.get())) oError(kErrNotAnInequality);
+    if (x.get() == nullptr) x.reset(u.release());
+  }
+  if (x.get() == nullptr) oError(kErrNotAnInequality);
+  CheckReCompile();
+  Obj** sourceStatement = GetObjProp(source);
+  NewGraphWork& w = W();
+  w.prefcount = Session.ThePrefs != nullptr ? Session.ThePrefs->nextConstNumber : w.prefcount;
+  NextBase();
+  const Grabbed g = GrabSelected(GrabExpression, kStepGrabExpression);
+  RestoreHilite restore;
+  HiliteSel(0);
+  Obj** graph = InsertNewGraph(sourceStatement, -1, 1);
+  HeaderComment(graph);
+  DeclareWindow(graph, {kPredefBottom, kPredefRight, kPredefLeft, kPredefTop, kFnMax, kFnMin});
+  const uint8_t r = Resolution(graph);
+  Put(graph, NewAxis(nList(Sub0(x.get()), nZero()), nEqual(Sub0(x.get()), nRange(L(), R())), Sub0(x.get()), r));
+  // Samples every width/200 from the left edge; those past the right edge fall outside.
+  SampleFunction(graph, 200);
+  DeclareIfNeeded(graph, "xN", 2);
+  Recompile(graph);
+  Obj** locus = nConditional(nList(SampleX(Sym("xN")), nZero()),
+                             EvalAt(DupObj(g.name), x.get(), SampleX(Sym("xN"))), Blank2(), Always());
+  Put(graph, NewMarkers(locus, nEqual(Sym("xN"), nRange(nZero(), NewInt(500))), 4, kMarkerSquareDot, r));
+  Clarify(graph);
+  MoveUnderGraph(g.statement, graph);
+  Collapse(graph);
+}
+
+void DoGraph2DInequality() {
+  if (Session.ActiveNotebook == nullptr) return;
+  Obj** source = SelectedRelation(0);
+  if (!IsInequality(source)) oError(kErrNotAnInequality);
+  CheckReCompile();
+  ObjHolder x, y;
+  if (!PlaneVariables(source, &x, &y, true)) oError(kErrNotAnInequality);
+  Obj** sourceStatement = GetObjProp(source);
+  NewGraphWork& w = W();
+  w.prefcount = Session.ThePrefs != nullptr ? Session.ThePrefs->nextConstNumber : w.prefcount;
+  NextBase();
+  const Grabbed g = GrabSelected(GrabExpression, kStepGrabExpression);
+  RestoreHilite restore;
+  HiliteSel(0);
+  oTakeABreath();
+  Obj** graph = InsertNewGraph(sourceStatement, -7, 7);
+  HeaderComment(graph);
+  DeclareWindow(graph, {kPredefLeft, kPredefRight, kPredefBottom, kPredefTop, kFnMax, kFnMin});
+  CompletePair(&x, &y);
+  DeclarePairNames(graph, x.get(), y.get());
+  Clarify(graph);
+  PlaneAxes(graph, x.get(), y.get());
+  Hatching(graph, g.name, x.get(), y.get(), true, nDiv(Width(), NewInt(10 * Resolution(graph))), kRed);
+  MoveUnderGraph(g.statement, graph);
+  Collapse(graph);
+  Recompile(graph);
+}
+
+void DoGraphDouble2DInequality() {
+  if (Session.ActiveNotebook == nullptr) return;
+  Obj** first = SelectedRelation(0);
+  Obj** second = SelectedRelation(1);
+  if (!IsInequality(first) || !IsInequality(second)) oError(kErrNotTwoInequalities);
+  CheckReCompile();
+  ObjHolder x1, y1, x2, y2;
+  // The second variables are found without simplifying again.
+  if (!PlaneVariables(first, &x1, &y1, false) || !PlaneVariables(second, &x2, &y2, false))
+    oError(kErrNotAnInequality);
+  auto same = [](Obj** a, Obj** b) { return a != nullptr && b != nullptr && Equivalent(a, b); };
+  if (!same(x1.get(), x2.get()) && !same(y1.get(), y2.get())) oError(kErrNotTwoInequalities);
+  const Sel firstSel = Session.TheSelection[0];
+  const Sel secondSel = Session.TheSelection[1];
+  NewGraphWork& w = W();
+  w.prefcount = NextBase();
+  NextBase();
+  HiliteSel(0);
+  ZeroTheSel();
+  Select(firstSel.obj, firstSel.where);
+  const Grabbed g1 = GrabSelected(GrabExpression, kStepGrabExpression);
+  Reselect(secondSel);
+  const Grabbed g2 = GrabSelected(GrabExpression2, kStepGrabExpression2);
+  RestoreHilite restore;
+  HiliteSel(0);
+  Obj** graph = InsertNewGraph(g2.statement, -7, 7);
+  if ((*graph)->level > 0) --(*graph)->level;
+  HeaderComment(graph);
+  DeclareWindow(graph, {kPredefBottom, kPredefRight, kPredefLeft, kPredefTop, kFnMax, kFnMin});
+  Clarify(graph);
+  CompletePair(&x1, &y1);
+  CompletePair(&x2, &y2);
+  DeclarePairNames(graph, x1.get(), y1.get());
+  DeclarePairNames(graph, x2.get(), y2.get());
+  PlaneAxes(graph, x1.get(), y1.get());
+  Hatching(graph, g1.name, x1.get(), y1.get(), true, nDiv(Width(), NewInt(40)), kRed);
+  Hatching(graph, g2.name, x2.get(), y2.get(), false, nDiv(Width(), NewInt(40)), kBlue);
+  MoveUnderGraph(g1.statement, graph);
+  MoveUnderGraph(g2.statement, graph);
+  Collapse(graph);
+  Recompile(graph);
+  Clarify(graph);
+}
+
+void DoGraphSolutionPoints() {
+  if (Session.ActiveNotebook == nullptr) return;
+  tUserCommand(0x8008);
+  tUserCommand(0x6300);
+  oTakeABreath();
+  DoNewGraphStuff(kMajorNewGraph, kLinear);
+  tUserCommand(0x6302);
+  const Sel* sel = Session.TheSelection;
+  if (sel == nullptr || sel[0].obj == nullptr) return;
+  if (Obj** st = GetObjProp(sel[0].obj)) Unselect(st);
+  DoNewGraphStuff(kAddLine, 0);
+}
+
+void InstallRelationGraphs() {
+  RegisterPlainCommand("DoGraph2DIntersection", DoGraph2DIntersection);
+  RegisterPlainCommand("DoGraph1DInequality", DoGraph1DInequality);
+  RegisterPlainCommand("DoGraph2DInequality", DoGraph2DInequality);
+  RegisterPlainCommand("DoGraphDouble2DInequality", DoGraphDouble2DInequality);
+  oReplayTable& t = ReplayTable();
+  t.step[kStepGrabLHS] = GrabLHS;
+  t.step[kStepGrabRHS] = GrabRHS;
+  t.step[kStepGrabExpression] = GrabExpression;
+  t.step[kStepGrabExpression2] = GrabExpression2;
+}
