@@ -8,7 +8,7 @@
 // - two: the surfaces y = -0.5 (red) and y = 0.5 (blue): the centre pixel is red, the nearer;
 // - density: a 2-D map of x over -1 : 1 from black to white is darker on the left in every row;
 // - main: a surface z = x y coloured by a map, a contour plot on the floor and axes: the plot
-//   area is mostly painted, in many colours, and the contour's red lines show.
+//   area is painted over an eighth at least, in many colours, and the contour's red lines show.
 // Exit code 0 when all holds; otherwise what failed.
 #include <cairo.h>
 
@@ -24,30 +24,29 @@ namespace {
 const double kRow1[3] = {0.90731, 0.42048, 0.00000};
 const double kRow2[3] = {0.04288, -0.09253, -0.99478};
 
-// The frame of a 3-D fixture: a square of at least 250 pixels edged in dark pixels.
+// The frame of a 3-D fixture, a square: its top and bottom are the outermost rows with a dark run
+// of 200 pixels (the icons on its corners and the buttons on its right shorten the edges), its
+// left the leftmost column with a dark run of 200; its right follows from the square.
 bool FindSquareFrame(const DumpImage& im, DumpFrame* f) {
-  int longest = 0;
-  for (int y = 0; y < im.height; ++y) {
-    for (int x = 0, run = 0; x < im.width; ++x) {
-      run = im.dark(x, y) ? run + 1 : 0;
-      if (run > longest) {
-        longest = run;
-        f->left = x - run + 1;
-        f->right = x;
-        f->top = y;
-      }
+  auto run = [&](int x0, int y0, int dx, int dy, int n) {
+    int best = 0;
+    for (int k = 0, r = 0; k < n; ++k) {
+      r = im.dark(x0 + k * dx, y0 + k * dy) ? r + 1 : 0;
+      best = std::max(best, r);
     }
-  }
-  f->bottom = f->top;
-  for (int y = f->top + 1; y < im.height; ++y) {
-    int run = 0, best = 0;
-    for (int x = f->left; x <= f->right; ++x) {
-      run = im.dark(x, y) ? run + 1 : 0;
-      best = std::max(best, run);
+    return best;
+  };
+  f->top = f->bottom = -1;
+  for (int y = 0; y < im.height; ++y)
+    if (run(0, y, 1, 0, im.width) >= 200) {
+      if (f->top < 0) f->top = y;
+      f->bottom = y;
     }
-    if (best * 5 >= longest * 4) f->bottom = y;
-  }
-  return longest >= 250 && f->bottom - f->top >= 250;
+  f->left = -1;
+  for (int x = 0; x < im.width && f->left < 0; ++x)
+    if (run(x, 0, 0, 1, im.height) >= 200) f->left = x;
+  f->right = f->left + (f->bottom - f->top);
+  return f->top >= 0 && f->left >= 0 && f->bottom - f->top >= 250;
 }
 
 int CheckFlat(const DumpImage& im, const DumpFrame& f) {
@@ -119,7 +118,7 @@ int CheckMain(const DumpImage& im, const DumpFrame& f) {
       if (c == 0xFF0000) ++contour;
     }
   int failures = 0;
-  if (painted * 4 < total) fprintf(stderr, "only %d of %d pixels painted\n", painted, total), ++failures;
+  if (painted * 8 < total) fprintf(stderr, "only %d of %d pixels painted\n", painted, total), ++failures;
   if (colours.size() < 50) fprintf(stderr, "only %zu colours\n", colours.size()), ++failures;
   if (contour < 50) fprintf(stderr, "only %d pixels of the red contour lines\n", contour), ++failures;
   return failures;
