@@ -12,6 +12,7 @@
 #include "expr/range_loop.h"
 #include "expr/tree_ops.h"
 #include "graphs/graph_records.h"
+#include "notebook/manip_replay.h"
 #include "numeric/calculate.h"
 #include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
@@ -296,6 +297,9 @@ void gDrawPane(Point3D* p0, Point3D* p1, Point3D* p2, Point3D* p3, int32_t outli
 void PlotSurface(Obj** plot) {
   Obj** sch = PlotCacheHandle(plot);
   if (sch == nullptr) return;
+  // A surface with a blank still to fill in draws nothing, as the other plots do.
+  for (int32_t i = 1; i <= 4; ++i)
+    if (SubObj(plot, i) == nullptr || hasUnknown(SubObj(plot, i))) return;
   const int32_t rows = SheetHead(sch)->rows, columns = SheetHead(sch)->columns;
   Obj** vector = SubObj(plot, 1);
   uint8_t bounded = 0;
