@@ -4,7 +4,10 @@
 // elements alone; and the preparation of a contour plot on a 65 x 65 sheet.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "algebra/definitions.h"
 #include "algebra/knowledge.h"
 #include "core/errors.h"
+#include "core/resources.h"
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "fresh_heap.h"
@@ -23,9 +27,11 @@
 #include "graphs/surfaces.h"
 #include "notebook/commands.h"
 #include "notebook/file_read.h"
+#include "notebook/matrix_commands.h"
 #include "notebook/infix_text.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
+#include "platform/menu_model.h"
 #include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
 
@@ -45,6 +51,23 @@ class NullPort : public oGraphPort {
   void paintPolygon(int32_t, const oPoint*, const oColor*, uint8_t, int32_t, int32_t) override {}
 };
 
+// The surface and contour records set their popups from the menus of the resource files.
+void LoadMenus() {
+  static const bool loaded = [] {
+    oAppResources().Clear();
+    for (const auto& e : std::filesystem::directory_iterator(QUANTORA_SOURCE_DIR "/resources")) {
+      if (e.path().extension() != ".rsrc") continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      oAppResources().LoadText(text.str(), e.path().filename().string());
+    }
+    oAppMenus().Load(oAppResources());
+    return true;
+  }();
+  (void)loaded;
+}
+
 struct SurfaceBench {
   FreshHeap heap;
   NotebookRecord record;
@@ -52,10 +75,14 @@ struct SurfaceBench {
   NullPort port;
   Obj** graph = nullptr;
   Obj** plot = nullptr;
+  int16_t error = 0;
   SurfaceBench(const std::string& plotText, int32_t side) {
     SetUpNotebookTest(&record);
     SetObjDebugMoves(false);
+    LoadMenus();
     InstallCommandDispatch();
+    // The surface's locus is a 3-vector, typed as a matrix is.
+    InstallMatrixCommands();
     InstallTextWriters();
     InstallRecordReaders();
     InstallGraphs();
@@ -71,10 +98,10 @@ struct SurfaceBench {
     Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
     ZeroTheSel();
     Select(MainTheory, kWhole);
-    const int16_t err = oCatchError([] { ReadInObj(); });
+    error = oCatchError([] { ReadInObj(); });
     Session.getstream->close();
     Session.getstream = nullptr;
-    if (err != 0) return;
+    if (error != 0) return;
     Compile(MainTheory);
     graph = GetAnyGraph(MainTheory);
     if (graph == nullptr) return;
@@ -104,7 +131,7 @@ void BM_SurfaceImage(benchmark::State& state) {
   const bool computed = state.range(1) != 0;
   SurfaceBench bench(kSurface, static_cast<int32_t>(state.range(0)));
   if (bench.plot == nullptr) {
-    state.SkipWithError("the graph did not read");
+    state.SkipWithError(("the graph did not read: error " + std::to_string(bench.error)).c_str());
     return;
   }
   if (computed && oCatchError([&] { SortNDrawGraph(bench.graph); }) != 0) state.SkipWithError("no drawing");

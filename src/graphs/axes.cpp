@@ -125,6 +125,17 @@ void LabelAxis(Obj** label, Obj** axis) {
   port->setColors(&oBlack, &oWhite);
 }
 
+// What drawing an axis leaves behind: the temporary line range, the tick loop's variable and
+// the port's colours.
+struct AxisCleanup {
+  Obj** temporary;
+  ~AxisCleanup() {
+    if (temporary) DisposeObj(temporary);
+    EndRange(&aw.axrl.loop);
+    if (Metrics.DrawPort) Metrics.DrawPort->setColors(&oBlack, &oWhite);
+  }
+};
+
 }  // namespace
 
 Obj** NewAxis(Obj** locus, Obj** range, Obj** label, uint8_t resolution) {
@@ -332,14 +343,7 @@ void DrawAxisMark(Obj** axis, int32_t k) {
   Obj** range = SubObj(axis, 2);
   Obj** label = SubObj(axis, 3);
   Obj** temporary = AxisLineRange(range);
-  struct Cleanup {
-    Obj** temporary;
-    ~Cleanup() {
-      if (temporary) DisposeObj(temporary);
-      EndRange(&aw.axrl.loop);
-      if (Metrics.DrawPort) Metrics.DrawPort->setColors(&oBlack, &oWhite);
-    }
-  } cleanup{temporary};
+  AxisCleanup cleanup{temporary};
   // The line's parameter span, as the curve machinery samples it.
   RangeLoop line;
   line.init(temporary != nullptr ? temporary : range, 65535, 2);
@@ -368,14 +372,7 @@ void PlotAxis(Obj** axis) {
   const oColor colour = AxisColour(axis);
   Obj** temporary = AxisLineRange(range);
   Obj** line = temporary != nullptr ? temporary : range;
-  struct Cleanup {
-    Obj** temporary;
-    ~Cleanup() {
-      if (temporary) DisposeObj(temporary);
-      EndRange(&aw.axrl.loop);
-      if (Metrics.DrawPort) Metrics.DrawPort->setColors(&oBlack, &oWhite);
-    }
-  } cleanup{temporary};
+  AxisCleanup cleanup{temporary};
   Obj** cache = PlotCacheHandle(axis);
   struct Store {
     Obj** axis;
