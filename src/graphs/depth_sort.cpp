@@ -84,7 +84,7 @@ void SurfaceCorner(Obj** plot, RangeLoop* R1, RangeLoop* R2, int32_t i, int32_t 
 }
 
 void FillSurface(Obj** plot) {
-  if (!Complete(plot, 4) || PlotCacheHandle(plot) == nullptr) return;
+  if (!SurfaceComplete(plot) || PlotCacheHandle(plot) == nullptr) return;
   const int32_t rows = SheetHead(PlotCacheHandle(plot))->rows, columns = SheetHead(PlotCacheHandle(plot))->columns;
   Obj** spec = SubObj(plot, 4);
   uint8_t bounded = 0;

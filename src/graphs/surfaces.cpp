@@ -242,6 +242,15 @@ Obj** NewSurfacePlot(Obj** locus, Obj** range1, Obj** range2, Obj** colouring, u
   return p;
 }
 
+bool SurfaceComplete(Obj** plot) {
+  const int32_t mode = SurfaceRec(plot)->colouring.value;
+  // One colour (and the modes that keep the colour) read no colouring expression: it may be blank.
+  const int32_t last = mode == 2 || mode == 3 || mode == 5 || mode == 6 ? 4 : 3;
+  for (int32_t i = 1; i <= last; ++i)
+    if ((*plot)->count <= i || SubObj(plot, i) == nullptr || hasUnknown(SubObj(plot, i))) return false;
+  return true;
+}
+
 void InvalSurfaceOf(Obj** plot) { InvalSCache(PlotCacheHandle(plot)); }
 
 void ResolveSurfacePlot(Obj** plot, int32_t direction) {
@@ -297,9 +306,7 @@ void gDrawPane(Point3D* p0, Point3D* p1, Point3D* p2, Point3D* p3, int32_t outli
 void PlotSurface(Obj** plot) {
   Obj** sch = PlotCacheHandle(plot);
   if (sch == nullptr) return;
-  // A surface with a blank still to fill in draws nothing, as the other plots do.
-  for (int32_t i = 1; i <= 4; ++i)
-    if (SubObj(plot, i) == nullptr || hasUnknown(SubObj(plot, i))) return;
+  if (!SurfaceComplete(plot)) return;
   const int32_t rows = SheetHead(sch)->rows, columns = SheetHead(sch)->columns;
   Obj** vector = SubObj(plot, 1);
   uint8_t bounded = 0;

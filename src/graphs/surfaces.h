@@ -62,6 +62,9 @@ Obj** NewSurfacePlot(Obj** locus, Obj** range1, Obj** range2, Obj** colouring, u
 // stay on the grid with their colours to be computed again.
 void ResolveSurfacePlot(Obj** plot, int32_t direction);
 void InvalSurfaceOf(Obj** plot);
+// Whether every expression the surface reads is written: a surface with a blank to fill in draws
+// nothing, as the other plots do.
+bool SurfaceComplete(Obj** plot);
 // Draws a surface in a 2-D graph, pane by pane in row order.
 void PlotSurface(Obj** plot);
 // Draws one pane; nothing when a corner has no pixel.

@@ -373,6 +373,13 @@ TEST_F(Surfaces, PaneOutlineShadingAndCornersOffScale) {
   c[2].flags |= kPointOffScale;
   gDrawPane(&c[0], &c[1], &c[2], &c[3], 1, 3);
   EXPECT_TRUE(port.polygons.empty());
+  // One colour reads no colouring expression, so a blank there still draws; a gradient needs it.
+  for (const char* fields : {"1 3 1 16711680 ? ?", "1 3 2 0 16777215 ?"}) {
+    g = Graph2D("-1...1", "-1...1", Surface(fields, "u,w", "?"), 0);
+    ASSERT_NE(g, nullptr);
+    PlotSurface(Plot(g, 0));
+    EXPECT_EQ(port.polygons.size(), fields[4] == '1' ? 1u : 0u) << fields;
+  }
 }
 
 // ---- contours ----
