@@ -125,6 +125,17 @@ void LabelAxis(Obj** label, Obj** axis) {
   port->setColors(&oBlack, &oWhite);
 }
 
+// What drawing an axis leaves behind: the temporary line range, the tick loop's variable and
+// the port's colours.
+struct AxisCleanup {
+  Obj** temporary;
+  ~AxisCleanup() {
+    if (temporary) DisposeObj(temporary);
+    EndRange(&aw.axrl.loop);
+    if (Metrics.DrawPort) Metrics.DrawPort->setColors(&oBlack, &oWhite);
+  }
+};
+
 }  // namespace
 
 Obj** NewAxis(Obj** locus, Obj** range, Obj** label, uint8_t resolution) {
@@ -309,34 +320,59 @@ void DrawValue(double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlig
   if (!exponent.empty()) port->drawString(exponent.c_str(), font, left + 1 + baseWidth, box.bottom - 4);
 }
 
+Obj** AxisLineRange(Obj** range) {
+  Obj** left = (*range)->type == '=' ? SubObj(range, 0) : nullptr;
+  if (left != nullptr && (*left)->type == ';' && PredefID(SubObj(left, 0)) == kPredefLog10) {
+    Obj** bounds = SubObj(range, 1);
+    if (bounds != nullptr && (*bounds)->type == ':')
+      return NewBin('=', DupObj(SubObj(left, 1)),
+                    NewBin(':', NewBin('^', NewInt(10), DupObj(SubObj(bounds, 0))),
+                           NewBin('^', NewInt(10), DupObj(SubObj(bounds, 1)))));
+  }
+  return nullptr;
+}
+
+bool AxisComplete(Obj** axis) {
+  for (int32_t i = 1; i <= 3; ++i)
+    if (SubObj(axis, i) == nullptr || hasUnknown(SubObj(axis, i))) return false;
+  return true;
+}
+
+void DrawAxisMark(Obj** axis, int32_t k) {
+  if (!AxisComplete(axis)) return;
+  Obj** range = SubObj(axis, 2);
+  Obj** label = SubObj(axis, 3);
+  Obj** temporary = AxisLineRange(range);
+  AxisCleanup cleanup{temporary};
+  // The line's parameter span, as the curve machinery samples it.
+  RangeLoop line;
+  line.init(temporary != nullptr ? temporary : range, 65535, 2);
+  aw.oldstart = line.start;
+  aw.oldend = line.start + 65535 * line.step;
+  EndRange(&line);
+  aw.cache = PlotCacheHandle(axis);
+  SetAxisRange(range, &aw.axrl, 0);
+  const RangeLoop& L = aw.axrl.loop;
+  if (k == kAxisMiddle) {
+    PutAxisRange(&aw.axrl, kAxisMiddle);
+    LabelAxis(label, axis);
+    return;
+  }
+  const int32_t digits = NDigits(L.step, L.start, L.end) + 2;
+  const double span = aw.axrl.mode == -2 ? std::fabs(L.end - L.start) : 0;
+  PutAxisRange(&aw.axrl, k);
+  LabelPoint(CalcToReal(label), span, axis, digits);
+}
+
 void PlotAxis(Obj** axis) {
   Obj** locus = SubObj(axis, 1);
   Obj** range = SubObj(axis, 2);
   Obj** label = SubObj(axis, 3);
-  if (hasUnknown(locus) || hasUnknown(range) || hasUnknown(label) || locus == nullptr || range == nullptr ||
-      label == nullptr)
-    return;
+  if (!AxisComplete(axis)) return;
   const oColor colour = AxisColour(axis);
-  Obj** line = range;
-  Obj** temporary = nullptr;
-  Obj** left = (*range)->type == '=' ? SubObj(range, 0) : nullptr;
-  if (left != nullptr && (*left)->type == ';' && PredefID(SubObj(left, 0)) == kPredefLog10) {
-    Obj** bounds = SubObj(range, 1);
-    if (bounds != nullptr && (*bounds)->type == ':') {
-      temporary = NewBin('=', DupObj(SubObj(left, 1)),
-                         NewBin(':', NewBin('^', NewInt(10), DupObj(SubObj(bounds, 0))),
-                                NewBin('^', NewInt(10), DupObj(SubObj(bounds, 1)))));
-      line = temporary;
-    }
-  }
-  struct Cleanup {
-    Obj** temporary;
-    ~Cleanup() {
-      if (temporary) DisposeObj(temporary);
-      EndRange(&aw.axrl.loop);
-      if (Metrics.DrawPort) Metrics.DrawPort->setColors(&oBlack, &oWhite);
-    }
-  } cleanup{temporary};
+  Obj** temporary = AxisLineRange(range);
+  Obj** line = temporary != nullptr ? temporary : range;
+  AxisCleanup cleanup{temporary};
   Obj** cache = PlotCacheHandle(axis);
   struct Store {
     Obj** axis;

@@ -26,6 +26,14 @@ inline constexpr int32_t kAxisMiddle = -999;  // the middle of the first interva
 Obj** NewAxis(Obj** locus, Obj** range, Obj** label, uint8_t resolution);
 void ResolveAxis(Obj** axis, int32_t direction);
 void PlotAxis(Obj** axis);
+// Whether the axis's locus, range and label are all written (an axis with a blank draws nothing).
+bool AxisComplete(Obj** axis);
+// The range its line is sampled over: a new x = 10^a : 10^b for log(x) = a : b, else null (the
+// range itself).
+Obj** AxisLineRange(Obj** range);
+// Draws one tick k (its mark and label) or, for kAxisMiddle, the axis name, alone: the 3-D drawing
+// draws them one by one in depth order.
+void DrawAxisMark(Obj** axis, int32_t k);
 // Tick set-up from a range equation x = a : b or log(x) = a : b; step 0 chooses one.
 void SetAxisRange(Obj** range, AxisRangeLoop* l, double step);
 // The value of tick index k (kAxisMiddle: the middle of the first interval), given to the

@@ -22,6 +22,7 @@
 #include "expr/tree_ops.h"
 #include "graphs/axes.h"
 #include "graphs/curves.h"
+#include "graphs/depth_sort.h"
 #include "graphs/frame_buttons.h"
 #include "graphs/graph_records.h"
 #include "graphs/limits.h"
@@ -348,7 +349,10 @@ void DrawGraph(Obj** graph) {
   if (Meets(g.vbounds, Metrics.VisDrawArea)) {
     GraphRecord* r = GraphRec(graph);
     if (Printing()) {
+      const uint8_t inhibit = gInhibitBarGraph;
+      gInhibitBarGraph = 1;
       DrawGraphNFrame(graph);
+      gInhibitBarGraph = inhibit;
       port->clipToZone(nullptr);
     } else if (oPixMap* pm = GetPxMap(graph)) {
       port->restorePix(g.vbounds.left, g.vbounds.top, pm);
@@ -415,8 +419,8 @@ void DrawGraphImage(Obj** graph) {
   oGraphPort* port = Metrics.DrawPort;
   int16_t err = oCatchError([&] {
     if (Is3DGraph(graph)) {
-      oErrorAuxString("3-D");
-      oError(kErrUnimplemented13134);
+      SortNDrawGraph(graph);
+      return;
     }
     if (port != nullptr) port->eraseZone(&GraphNow().vbounds);
     for (int32_t pass = 0; pass < 3; ++pass)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,12 +17,14 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "graphs/axes.h"
+#include "graphs/contours.h"
 #include "graphs/curves.h"
 #include "graphs/graph_draw.h"
 #include "graphs/fields.h"
 #include "graphs/graph_records.h"
 #include "graphs/grids.h"
 #include "graphs/scatter.h"
+#include "graphs/surfaces.h"
 #include "graphs/tags.h"
 #include "graphs/limits.h"
 #include "notebook/file_read.h"
@@ -85,6 +88,23 @@ void txCurveCache(Obj** cache) {
     const bool valid = !(c.p.flags & kPointOffScale) && c.p.x != kSFixedNone;
     Session.putstream->putF("%d %d %d %d\n", static_cast<int>(c.position), valid ? c.p.x : -32768, static_cast<int>(c.p.y),
                             static_cast<int>(c.p.z));
+  }
+}
+
+// The sheet: rows, columns, the two level reals, then per record its flag bits (bit 0 in bit 31
+// down to bit 3 in bit 28) over its packed colour, and x, y, z.
+void txSheetCache(Obj** sch) {
+  if (!Session.SavingGraphCaches || sch == nullptr) return;
+  const SheetHeader h = *SheetHead(sch);
+  Session.putstream->putF("~gs%d %d %g %g ? ", static_cast<int>(h.rows), static_cast<int>(h.columns), h.firstLevel,
+                          h.step);
+  for (int32_t i = 0; i < h.rows * h.columns; ++i) {
+    const Point3D p = SheetPoints(sch)[i];
+    uint32_t packed = static_cast<uint32_t>(p.red) << 16 | static_cast<uint32_t>(p.green) << 8 | p.blue;
+    for (int32_t b = 0; b < 4; ++b)
+      if (p.flags & (1 << b)) packed |= 1u << (31 - b);
+    Session.putstream->putF("%d %d %d %d\n", static_cast<int>(static_cast<int32_t>(packed)), static_cast<int>(p.x),
+                            static_cast<int>(p.y), static_cast<int>(p.z));
   }
 }
 
@@ -194,6 +214,37 @@ void txGrid(Obj** p) {
   Obj** gch = PlotCacheHandle(p);
   for (int32_t i = 0; i < GridCacheCount(gch) && GridCacheEntry(gch, i) != nullptr; ++i)
     txCurveCache(GridCacheEntry(gch, i));
+}
+
+void txSurfacePlot(Obj** p) {
+  const SurfaceData* d = SurfaceRec(p);
+  const int32_t style = d->colouring.value;
+  Session.putstream->putF("~D%d %d %d ", static_cast<int>(d->outline.value), static_cast<int>(d->shading.value),
+                          static_cast<int>(style));
+  if (style == 1)
+    Session.putstream->putF("%d ? ? ", static_cast<int>(oPackColor2(&d->colour1)));
+  else if (style == 2)
+    Session.putstream->putF("%d %d ? ", static_cast<int>(oPackColor2(&d->colour1)),
+                            static_cast<int>(oPackColor2(&d->colour2)));
+  else if (style == 3 || style == 6)
+    Session.putstream->putF("%d ? ? ", static_cast<int>(d->first.value));
+  else
+    Put("? ? ? ");
+  txAllSubs(p);
+  txPropInfo(p);
+  txSheetCache(PlotCacheHandle(p));
+}
+
+// The levels popup less one and two reserved fields, then the colon fields that newer readers
+// look ahead to (older readers type them into the blanks that the expressions then replace).
+void txContourPlot(Obj** p) {
+  const ContourData* d = ContourRec(p);
+  Session.putstream->putF("~O%d ? ? %d:%d:%d:%d:", static_cast<int>(d->levels.value - 1),
+                          static_cast<int>(d->resolution.value), static_cast<int>(d->style.value),
+                          static_cast<int>(oPackColor2(&d->colour)), static_cast<int>(d->labels.value));
+  txAllSubs(p);
+  txPropInfo(p);
+  txSheetCache(PlotCacheHandle(p));
 }
 
 void txScatPlot(Obj** p) {
@@ -345,6 +396,72 @@ void rdGrid(Sel* place) {
   Select(SubObj(p, 1), kWhole);
 }
 
+void rdSurface(Sel* place) {
+  const int32_t outline = Clamp(GetShort(1, 4), 1, 2);
+  const int32_t shading = Clamp(GetShort(1, 10), 1, 6);
+  const int32_t style = GetShort(1, 100);
+  const int32_t first = GetLong(0, kMaxFieldColour);
+  const int32_t second = GetLong(0, kMaxFieldColour);
+  GetShort(-99, 99);
+  bool atFirst = false;
+  Obj** where = PlotPlace(place, &atFirst);
+  Obj** p = NewSurfacePlot(NewUnk(), NewUnk(), NewUnk(), NewUnk(), PlaceResolution(place));
+  SurfaceData* d = SurfaceRec(p);
+  SetPopupValue(&d->outline, kMenuOutline, outline);
+  SetPopupValue(&d->shading, kMenuShading, shading);
+  if (oLookupPopupValue(kMenuColouring, style) != 0) SetPopupValue(&d->colouring, kMenuColouring, style);
+  switch (style) {
+    case 1: ReadColour(first, &d->colour1, &d->first); break;
+    case 2:
+      ReadColour(first, &d->colour1, &d->first);
+      ReadColour(second, &d->colour2, &d->second);
+      break;
+    case 3: SetPopupValueOr(&d->first, kMenuColourMap, first, 1); break;
+    case 6: SetPopupValueOr(&d->first, kMenuColourScheme, first, 1); break;
+    case 5: d->first.zone = oZone{}; break;
+    default: break;
+  }
+  InsertPlot(p, where, atFirst, place);
+  Select(SubObj(p, 1), kWhole);
+}
+
+void rdContour(Sel* place) {
+  const int32_t levels = Clamp(GetShort(0, 20) + 1, 1, 6);
+  GetShort(1, 10);
+  GetShort(1, 10);
+  bool atFirst = false;
+  Obj** where = PlotPlace(place, &atFirst);
+  Obj** p = NewContourPlot(NewUnk(), NewUnk(), NewUnk(), NewUnk(), PlaceResolution(place));
+  ContourData* d = ContourRec(p);
+  SetPopupValue(&d->levels, kMenuContourLevels, levels);
+  // The newer form's colon fields are looked at, not taken: they are typed into the blanks as
+  // the text that follows, and the expressions after them replace them.
+  char buf[300];
+  if (ReadNewData(buf, 1) != nullptr) {
+    const long v = strtol(buf, nullptr, 10);
+    if (v >= 1 && v <= 10 && ReadNewData(buf, 4) != nullptr) {
+      long f[4] = {0, 0, 0, 0};
+      char* at = buf;
+      for (long& field : f) {
+        field = strtol(at, &at, 10);
+        if (*at == ':') ++at;
+      }
+      SetPopupValueOr(&d->resolution, kMenuContourResolution, static_cast<int32_t>(f[0]), 1);
+      SetPopupValueOr(&d->style, kMenuLineStyle, static_cast<int32_t>(f[1]), 1);
+      ReadColour(static_cast<int32_t>(f[2] & 0xFFFFFF), &d->colour, &d->colourPopup);
+      SetPopupValueOr(&d->labels, kMenuContourLabels, static_cast<int32_t>(f[3]), 1);
+    }
+  }
+  // A fixed sheet resolution v has the sheet of resolution byte 11 - v.
+  if (const int32_t v = d->resolution.value; v >= 2) {
+    Obj** old = PlotCacheHandle(p);
+    SetPlotCacheHandle(p, NewSheetCache(SheetSide(static_cast<uint8_t>(11 - v)), SheetSide(static_cast<uint8_t>(11 - v))));
+    _DisposeObjHandle(old);
+  }
+  InsertPlot(p, where, atFirst, place);
+  Select(SubObj(p, 1), kWhole);
+}
+
 void rdScatPlot(Sel* place) {
   const int32_t marker = GetShort(1, 2000);
   GetShort(-9999, 9999);
@@ -466,8 +583,41 @@ void rdGraphicCache(Sel* place) {
     if (old != nullptr) _DisposeObjHandle(old);
   } else {
     if (plot == nullptr || ((*plot)->type != 'D' && (*plot)->type != 'O')) BadData();
-    oErrorAuxString("~gs");
-    oError(kErrUnimplemented13134);
+    const int32_t rows = GetShort(1, 1029);
+    const int32_t columns = GetShort(1, 1029);
+    Obj** sch = NewSheetCache(rows, columns);
+    struct Guard {
+      Obj** sch;
+      ~Guard() {
+        if (sch) _DisposeObjHandle(sch);
+      }
+    } guard{sch};
+    float reals[3] = {0, 0, 0};
+    for (float& r : reals) {
+      char buf[100];
+      LayoutFields(buf, 1, 96);
+      if (sscanf(buf, "%f", &r) != 1) r = 0;
+    }
+    SheetHead(sch)->firstLevel = reals[0];
+    SheetHead(sch)->step = reals[1];
+    for (int32_t i = 0; i < rows * columns; ++i) {
+      const uint32_t packed = static_cast<uint32_t>(GetLong(INT32_MIN, INT32_MAX));
+      Point3D& p = SheetPoints(sch)[i];
+      p.red = static_cast<uint8_t>(packed >> 16);
+      p.green = static_cast<uint8_t>(packed >> 8);
+      p.blue = static_cast<uint8_t>(packed);
+      p.flags = 0;
+      for (int32_t b = 0; b < 4; ++b)
+        if (packed & (1u << (31 - b))) p.flags |= static_cast<uint8_t>(1 << b);
+      p.x = GetShort(INT16_MIN, INT16_MAX);
+      p.y = GetShort(INT16_MIN, INT16_MAX);
+      p.z = GetShort(INT16_MIN, INT16_MAX);
+    }
+    SheetPoints(sch)[0].flags &= static_cast<uint8_t>(~(kPointComputed | kPaneColoured));
+    Obj** old = PlotCacheHandle(plot);
+    SetPlotCacheHandle(plot, sch);
+    guard.sch = nullptr;
+    if (old != nullptr) _DisposeObjHandle(old);
   }
   Select(place->obj, place->where);
 }
@@ -481,6 +631,10 @@ void InstallGraphRecords() {
   TextMsg.Register('S', txScatPlot);
   TextMsg.Register('F', txField);
   TextMsg.Register('Y', txTag);
+  TextMsg.Register('D', txSurfacePlot);
+  TextMsg.Register('O', txContourPlot);
+  RegisterRecordReader('D', rdSurface);
+  RegisterRecordReader('O', rdContour);
   RegisterRecordReader('R', rdGrid);
   RegisterRecordReader('S', rdScatPlot);
   RegisterRecordReader('F', rdField);

@@ -3,10 +3,12 @@
 
 #include "expr/obj.h"
 #include "graphs/axes.h"
+#include "graphs/contours.h"
 #include "graphs/curves.h"
 #include "graphs/fields.h"
 #include "graphs/grids.h"
 #include "graphs/scatter.h"
+#include "graphs/surfaces.h"
 #include "graphs/tags.h"
 
 namespace {
@@ -28,7 +30,7 @@ void InstallPlotProtocols() {
   PlotKindProtocol('S') = {InvalCurveCacheOf, nullptr, 2, PlotScatPlot, PrepScatPlot, DrawMarker};
   PlotKindProtocol('F') = {InvalCurveCacheOf, nullptr, 2, PlotFieldP, PrepFieldP, DrawArrow};
   PlotKindProtocol('Y') = {InvalCurveCacheOf, ResolveTagPlot, 2, PlotTagPlot, PrepTagPlot, PlotTagElement};
-  // Surfaces and contours are drawn last and keep sheet caches; their rows come with them.
-  PlotKindProtocol('D').pass = 2;
-  PlotKindProtocol('O').pass = 2;
+  // Surfaces and contours keep sheet caches; the depth-sorted drawer cuts them into cells itself.
+  PlotKindProtocol('D') = {InvalSurfaceOf, ResolveSurfacePlot, 2, PlotSurface, nullptr, nullptr};
+  PlotKindProtocol('O') = {InvalSurfaceOf, ResolveContourPlot, 2, PlotContour, nullptr, nullptr};
 }

@@ -7,11 +7,13 @@
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
 #include "graphs/graph_draw.h"
+#include "graphs/contours.h"
 #include "graphs/fields.h"
 #include "graphs/graph_records.h"
 #include "graphs/grids.h"
 #include "graphs/pixmap_cache.h"
 #include "graphs/scatter.h"
+#include "graphs/surfaces.h"
 #include "graphs/tags.h"
 #include "expr/handlers.h"
 #include "typeset/display_metrics.h"
@@ -59,6 +61,30 @@ SentencePieces TagPointerPieces(Obj** plot, TagData* d) {
   return {ExprPiece(Child(plot, 2)), PopupPiece(&d->colourPopup)};
 }
 
+SentencePieces ContourPieces(Obj** plot, ContourData* d) {
+  return {IconPiece(kContourPlotIcon),   ExprPiece(Child(plot, 1)), ExprPiece(Child(plot, 2)),
+          ExprPiece(Child(plot, 3)),     PopupPiece(&d->levels),    ExprPiece(Child(plot, 4)),
+          PopupPiece(&d->resolution),    PopupPiece(&d->style),     PopupPiece(&d->colourPopup),
+          PopupPiece(&d->labels)};
+}
+
+SentencePieces SurfacePieces(Obj** plot, SurfaceData* d) {
+  return {IconPiece(kSurfacePlotIcon), ExprPiece(Child(plot, 1)), ExprPiece(Child(plot, 2)), ExprPiece(Child(plot, 3)),
+          PopupPiece(&d->shading),     PopupPiece(&d->outline),   PopupPiece(&d->colouring)};
+}
+
+// The surface's second sentence by its colouring mode; message 0 when the mode has none.
+int16_t SurfaceColouringSentence(Obj** plot, SurfaceData* d, SentencePieces* pieces) {
+  switch (d->colouring.value) {
+    case 1: *pieces = {PopupPiece(&d->first)}; return 324;
+    case 2: *pieces = {ExprPiece(Child(plot, 4)), PopupPiece(&d->first), PopupPiece(&d->second)}; return 325;
+    case 3: *pieces = {ExprPiece(Child(plot, 4)), PopupPiece(&d->first)}; return 326;
+    case 5: *pieces = {ExprPiece(Child(plot, 4))}; return 327;
+    case 6: *pieces = {ExprPiece(Child(plot, 4)), PopupPiece(&d->first)}; return 328;
+    default: return 0;
+  }
+}
+
 // A plot whose sentence is one template: its kind data is laid out in a copy and copied back
 // whole (the popups' zones and the line records are all that sizing changes in it).
 template <class Data, class Pieces>
@@ -86,6 +112,36 @@ void sScatPlot(Obj** p) { SizeOne<ScatterData>(p, kScatterSentence, 6, LinesOf<S
 void dScatPlot(Obj** p) { DrawOne<ScatterData>(p, kScatterSentence, 6, LinesOf<ScatterData>, ScatterPieces); }
 void sField(Obj** p) { SizeOne<FieldData>(p, kFieldSentence, 8, LinesOf<FieldData>, FieldPieces); }
 void dField(Obj** p) { DrawOne<FieldData>(p, kFieldSentence, 8, LinesOf<FieldData>, FieldPieces); }
+
+void sContourPlot(Obj** p) { SizeOne<ContourData>(p, kContourSentence, 8, LinesOf<ContourData>, ContourPieces); }
+void dContourPlot(Obj** p) { DrawOne<ContourData>(p, kContourSentence, 8, LinesOf<ContourData>, ContourPieces); }
+
+// A surface shows the sentence of its colouring mode below its own.
+void sSurfacePlot(Obj** plot) {
+  const int32_t width = StatementWrapWidth(plot);
+  SurfaceData d = *SurfaceRec(plot);
+  dwSize(Metrics.dOne, kSurfaceSentence, width, 6, d.lines, SurfacePieces(plot, &d));
+  SentencePieces second;
+  if (const int16_t message = SurfaceColouringSentence(plot, &d, &second)) {
+    const int32_t firstWidth = Metrics.tWidth;
+    dwSize(Metrics.tHeight, message, width, 4, d.lines2, second);
+    Metrics.tWidth = std::max(Metrics.tWidth, firstWidth);
+  }
+  *SurfaceRec(plot) = d;
+}
+
+void dSurfacePlot(Obj** plot) {
+  const oZone where = Metrics.tWhere;
+  if (CacheUndrawn(plot, &where, kConfScreen)) {
+    SurfaceData d = *SurfaceRec(plot);
+    dwDrawUncached(plot, kSurfaceSentence, 6, d.lines, SurfacePieces(plot, &d));
+    SentencePieces second;
+    if (const int16_t message = SurfaceColouringSentence(plot, &d, &second))
+      dwDrawUncached(plot, message, 4, d.lines2, second);
+    dPropDots(plot, 0);
+  }
+  EndCacheDrawn();
+}
 
 // A tag shows its pointer's sentence below its own while the pointer is on.
 void sTag(Obj** plot) {
@@ -120,6 +176,10 @@ void InstallPlotSentences() {
   DrawMsg.Register('S', dScatPlot);
   SizeMsg.Register('F', sField);
   DrawMsg.Register('F', dField);
+  SizeMsg.Register('O', sContourPlot);
+  DrawMsg.Register('O', dContourPlot);
+  SizeMsg.Register('D', sSurfacePlot);
+  DrawMsg.Register('D', dSurfacePlot);
   SizeMsg.Register('Y', sTag);
   DrawMsg.Register('Y', dTag);
 }
