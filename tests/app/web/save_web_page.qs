@@ -10,9 +10,11 @@ dialog-text 5 "Some text é"
 dialog-hit 8
 menu 138 16
 wait 5
+expect-dialog 848
 expect-no-dialog
 # Web Page Text of a notebook saved as ".vnb" says so, and copies the tag all the same.
 menu 131 4
 wait 5
+expect-dialog 804
 expect-log "dialog 804 13334"
 expect-no-dialog

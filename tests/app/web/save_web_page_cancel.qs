@@ -6,5 +6,6 @@ dialog-hit 8
 dialog-hit 2
 menu 138 16
 wait 5
-expect-log "dialog 846"
+expect-dialog 848
+expect-dialog 846
 expect-no-dialog

@@ -48,4 +48,15 @@ cp mynotes.vnp before.vnp
   { tail -20 run3.log; fail "the cancelled run failed"; }
 [ "$(cat mynotes.html)" = "<p>kept</p>" ] || fail "the page was replaced without asking"
 cmp -s mynotes.vnp before.vnp || fail "the notebook file was replaced after Cancel"
+# A new notebook: its leading comment through the templates, its statement as typed.
+mkdir new
+"$quantora" --headless --script "$scripts/save_new_web_page.qs" >run4.log 2>&1 ||
+  { tail -20 run4.log; fail "the new notebook's run failed"; }
+grep -qF '<p>Declarations</p>' new/mynotes.html || fail "the new notebook's page lacks its comment"
+grep -qF '<p>x=1</p>' new/mynotes.html || fail "the new notebook's page lacks its statement"
+# A name that filters to nothing is refused, and nothing is written.
+mkdir refused
+"$quantora" --headless --script "$scripts/save_web_page_refused.qs" >run5.log 2>&1 ||
+  { tail -20 run5.log; fail "the refused run failed"; }
+[ -z "$(ls -A refused)" ] || fail "a refused name wrote $(ls -A refused)"
 echo "page, notebook and type file written; the notebook reopens; replacing asks first"
