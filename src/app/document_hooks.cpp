@@ -26,6 +26,7 @@
 #include "graphs/graphs_start.h"
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
+#include "notebook/comment_import.h"
 #include "notebook/comment_matrices.h"
 #include "notebook/comment_style_commands.h"
 #include "notebook/comment_templates.h"
@@ -135,6 +136,7 @@ void NotebookStart() {
   InstallCommentMatrices();
   InstallCommentStyles();
   InstallCommentTemplates();
+  InstallCommentImport();
   InstallPrefCommands();
   InstallWebPageCommands();
   InstallNameCommands();
