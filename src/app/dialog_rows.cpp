@@ -167,6 +167,17 @@ std::vector<oDialogRow> makeRows() {
     r.hits = {{1, 1}, {2, 2}};
     rows.push_back(r);
   }
+  {
+    // Files of a web page about to be replaced: Replace (item 1) or Cancel (item 2).
+    oDialogRow r;
+    r.id = 846;
+    r.name = "DomReplaceFilesDialog";
+    r.ok = 1;
+    r.cancel = 2;
+    r.setup = {Init([] { oSetDText(3, oAlertText().c_str()); })};
+    r.hits = {{1, 1}, {2, 2}};
+    rows.push_back(r);
+  }
   rows.push_back(Declare(813, "DoDeclareNormalDialog", 3, 4, nullptr, 2, {{1, 2}, {2, 3}}));
   rows.push_back(Declare(814, "DoDeclareSpecialDialog", 4, 5, InitDeclareSpecial, 2,
                          {{1, 1}, {2, 3}, {3, 2}}));

@@ -279,7 +279,7 @@ void AddCommandDialogRows(std::vector<oDialogRow>& rows) {
   }
   {
     oDialogRow r = Row(848, "DoSaveAsHTMLDialog", 8, 9, {{8, 1}, {9, 0}});
-    r.setup = {Text(2, offsetof(SaveAsHTMLAnswers, title)), Text(5, offsetof(SaveAsHTMLAnswers, folder))};
+    r.setup = {Text(2, offsetof(SaveAsHTMLAnswers, title)), Text(5, offsetof(SaveAsHTMLAnswers, paragraph))};
     rows.push_back(r);
   }
   {

@@ -197,10 +197,6 @@ struct NumIntPrefsAnswers {  // 841
   int32_t maximum;
   mDialogPopup* maximumPopup;
 };
-struct SaveAsHTMLAnswers {  // 848
-  char title[kDialogTextSize];
-  char folder[kDialogTextSize];
-};
 using NowPrintingAnswers = NoAnswers;
 using NotPPCAnswers = NoAnswers;
 using ZUDAskLaunchAnswers = NoAnswers;

@@ -21,6 +21,8 @@
 #include "notebook/cursor.h"
 #include "notebook/drag_manipulate.h"
 #include "formats/expr_encoding.h"
+#include "formats/text_generation.h"
+#include "notebook/web_page_commands.h"
 #include "graphs/graphs_start.h"
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
@@ -123,6 +125,7 @@ void NotebookStart() {
   InstallODECommands();
   InstallIntegralCommands();
   InstallEncodingHooks();
+  InstallTextGeneration();
   InstallEncodingMatrices();
   InstallClipboardCommands();
   InitComments();
@@ -135,6 +138,7 @@ void NotebookStart() {
   InstallCommentTemplates();
   InstallCommentImport();
   InstallPrefCommands();
+  InstallWebPageCommands();
   InstallNameCommands();
   RegisterAppCommands();
   InstallMenuState();

@@ -19,6 +19,7 @@
 #include "notebook/comment_editing.h"
 #include "notebook/dialog_seams.h"
 #include "formats/expr_encoding.h"
+#include "formats/text_generation.h"
 #include "notebook/file_view.h"
 #include "notebook/find_root_commands.h"
 #include "notebook/num_solve_commands.h"
@@ -180,7 +181,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(ReplayTable, ReSubstitute), HOOK_SLOT(ReplayTable, ReCommute), HOOK_SLOT(ReplayTable, ReProcessList),
       HOOK_SLOT(ReplayTable, InterruptApplying), HOOK_SLOT(ReplayTable, ResumeApplying)});
   AddHookSlots<EditorHooks, kHookPointer>(out, {
-      HOOK_SLOT(eHooks, preModify), HOOK_SLOT(eHooks, postModify), HOOK_SLOT(eHooks, encodeText),
+      HOOK_SLOT(eHooks, preModify), HOOK_SLOT(eHooks, postModify), HOOK_SLOT(eHooks, encodeText), HOOK_SLOT(eHooks, putText),
       HOOK_SLOT(eHooks, theCommandWord), HOOK_SLOT(eHooks, deleteAtStartOfExpr), HOOK_SLOT(eHooks, getTheCommandFont),
       HOOK_SLOT(eHooks, getAbstractFont), HOOK_SLOT(eHooks, postLazyModify), HOOK_SLOT(eHooks, commentTheory),
       HOOK_SLOT(eHooks, drawRuler), HOOK_SLOT(eHooks, rulerClick), HOOK_SLOT(eHooks, hiliteToggle),
@@ -194,6 +195,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(eHooks, setExprPaneFont)});
   AddHookSlots<CommentCopyHooks, kHookPointer>(out, {
       HOOK_SLOT(CommentCopy, formatAsText), HOOK_SLOT(CommentCopy, exprToUFO), HOOK_SLOT(CommentCopy, setClipboardUFO)});
+  AddHookSlots<TextGenerationHooks, kHookPointer>(out, {HOOK_SLOT(TextGeneration, postScript)});
   AddHookSlots<eUFOHooks, kHookPointer>(out, {HOOK_SLOT(eUFOs, info), HOOK_SLOT(eUFOs, draw), HOOK_SLOT(eUFOs, click)});
   AddHookSlots<EncodingNodeHooks, kHookPointer>(out, {
       HOOK_SLOT(EncodingNodes, newTemplate), HOOK_SLOT(EncodingNodes, newScript), HOOK_SLOT(EncodingNodes, newFence),

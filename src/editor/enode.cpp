@@ -85,6 +85,11 @@ eExpr* eExpr::dupExpr() const {
   return copy;
 }
 
+void eExpr::putText() {
+  if (!eHooks().putText) oMissingHook("eHooks.putText");
+  eHooks().putText(this);
+}
+
 void eExpr::encodeText() {
   if (!eHooks().encodeText) oMissingHook("eHooks.encodeText");
   eHooks().encodeText(this);

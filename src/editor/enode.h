@@ -109,7 +109,8 @@ class eExpr : public oObject {
   virtual bool equal(eExpr* other, int32_t flag);
   virtual bool isDxMatrix() const { return false; }
   virtual bool isDxString() const { return false; }
-  virtual void putText() {}
+  // Writes the node's text through the text generator (eHooks().putText).
+  virtual void putText();
   virtual void asianKeystroke(uint16_t ch);
 };
 
@@ -139,6 +140,9 @@ struct EditorHooks {
   void (*preModify)(eExpr* e) = nullptr;
   void (*postModify)(eExpr* e) = nullptr;
   void (*encodeText)(eExpr* e) = nullptr;
+  // The node's text through the current template strings; filled by InstallTextGeneration
+  // (formats/text_generation.cpp) during NotebookStart.
+  void (*putText)(eExpr* e) = nullptr;
   // A new node for the typed character of TheCommand in the style and colour it takes.
   eExpr* (*theCommandWord)() = nullptr;
   // Backspace at the very start of the edited text (joins the comment to the one above).

@@ -654,3 +654,10 @@ bool IsMathTypeSituation(eWord* w, const tsts* wordStyle, int32_t typed) {
   snprintf(longer, sizeof longer, "%s%c", w->text(), static_cast<char>(ch));
   return !oCheckForMathSpeakFunction(longer);
 }
+
+int32_t eFuncListPosition(const char* name) {
+  if (!eFuncsDataSaveFirsts) return -1;
+  for (int32_t i = 0; i < eFuncsDataN; i++)
+    if (CompareNames(name, eFuncsData + eFuncsDataSaveFirsts[i]) == 0) return i;
+  return -1;
+}

@@ -78,6 +78,8 @@ void InitFuncsData();
 void InitFuncs();
 void FreeFuncs();
 int32_t oCheckForMathSpeakFunction(const char* name);
+// Position of name in the function-name list as loaded (not sorted), or -1.
+int32_t eFuncListPosition(const char* name);
 int32_t MathTypeFuncLen(eWord* w, int32_t pos);
 bool IsMathTypeOperator(int32_t code);
 bool IsMathTypeSituation(eWord* w, const tsts* wordStyle, int32_t typed);

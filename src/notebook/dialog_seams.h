@@ -88,6 +88,11 @@ struct GraphVarAnswers {
 };
 // 849: the notebook information shows only.
 struct GetNotebookInfoAnswers {};
+// 848: the web page's title (text 2) and paragraph (text 5).
+struct SaveAsHTMLAnswers {
+  char title[kDialogTextSize];
+  char paragraph[kDialogTextSize];
+};
 // 824: the independent variable of differential equations.
 struct ODEIndepAnswers {
   int32_t algorithm;  // pop-up 5 (menu 195): 0 Runge-Kutta, 1 Euler

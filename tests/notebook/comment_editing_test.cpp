@@ -474,8 +474,8 @@ TEST_F(CommentEditing, ClearDeletesTheSelectedWord) {
 TEST_F(CommentEditing, CopiesJoinTheEntriesAndCutPutsOnlyText) {
   NewText("ab cd");
   SelectOnly({{WordAt(0), 0, 2, 0, 0}});
-  // Without the text generation a cut is refused before anything changes.
-  EXPECT_EQ(oCatchError([] { eUserCommand(0x6113, 1); }), kErrNotAvailable);
+  // With no text generator installed a cut is refused before anything changes.
+  EXPECT_EQ(oCatchError([] { eUserCommand(0x6113, 1); }), kErrUnimplemented);
   EXPECT_EQ(Shown(), "ab|_|cd");
   CommentCopy().formatAsText = [](eExpr* root, oColor, uint8_t, int32_t* length) {
     std::string s = Render(root);

@@ -1,0 +1,196 @@
+// The web page that embeds a saved notebook.
+#include "formats/web_page.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/charset.h"
+#include "core/messages.h"
+#include "core/output_streams.h"
+
+namespace {
+
+inline constexpr int16_t kMsgVersion = 630;
+inline constexpr int16_t kMsgWebHost = 634;
+inline constexpr int16_t kMsgPluginClassId = 635;
+inline constexpr int16_t kMsgLanguage = 594;
+
+std::string Message(int16_t n) {
+  const char* s = oGetString(n);
+  return s ? s : "";
+}
+
+// HTML 4 entity names of the upper half of the program's character set with the code point
+// each name stands for; a name is used only where it is the byte's own character, so a byte
+// whose character HTML does not name (or names differently) gets a numeric reference.
+struct Entity {
+  const char* name;
+  char32_t point;
+};
+constexpr Entity kEntities[128] = {
+    {"Auml", 0xC4},    {"Aring", 0xC5},  {"Ccedil", 0xC7}, {"Eacute", 0xC9}, {"Ntilde", 0xD1},
+    {"Ouml", 0xD6},    {"Uuml", 0xDC},   {"aacute", 0xE1}, {"agrave", 0xE0}, {"acirc", 0xE2},
+    {"auml", 0xE4},    {"atilde", 0xE3}, {"aring", 0xE5},  {"ccedil", 0xE7}, {"eacute", 0xE9},
+    {"egrave", 0xE8},  {"ecirc", 0xEA},  {"euml", 0xEB},   {"iacute", 0xED}, {"igrave", 0xEC},
+    {"icirc", 0xEE},   {"iuml", 0xEF},   {"ntilde", 0xF1}, {"oacute", 0xF3}, {"ograve", 0xF2},
+    {"ocirc", 0xF4},   {"ouml", 0xF6},   {"otilde", 0xF5}, {"uacute", 0xFA}, {"ugrave", 0xF9},
+    {"ucirc", 0xFB},   {"uuml", 0xFC},   {"dagger", 0x2020}, {"deg", 0xB0},  {"cent", 0xA2},
+    {"pound", 0xA3},   {"sect", 0xA7},   {"bull", 0x2022}, {"para", 0xB6},   {"szlig", 0xDF},
+    {"reg", 0xAE},     {"copy", 0xA9},   {"trade", 0x2122}, {"acute", 0xB4}, {"uml", 0xA8},
+    {"ne", 0x2260},    {"AElig", 0xC6},  {"Oslash", 0xD8}, {"infin", 0x221E}, {"plusmn", 0xB1},
+    {"le", 0x2264},    {"ge", 0x2265},   {"yen", 0xA5},    {"micro", 0xB5},  {"part", 0x2202},
+    {"sum", 0x2211},   {"prod", 0x220F}, {"pi", 0x3C0},    {"int", 0x222B},  {"ordf", 0xAA},
+    {"ordm", 0xBA},    {"Omega", 0x3A9}, {"aelig", 0xE6},  {"oslash", 0xF8}, {"iquest", 0xBF},
+    {"iexcl", 0xA1},   {"not", 0xAC},    {"radic", 0x221A}, {"fnof", 0x192}, {"asymp", 0x2248},
+    {"Delta", 0x394},  {"laquo", 0xAB},  {"raquo", 0xBB},  {"hellip", 0x2026}, {"nbsp", 0xA0},
+    {"Agrave", 0xC0},  {"Atilde", 0xC3}, {"Otilde", 0xD5}, {"OElig", 0x152}, {"oelig", 0x153},
+    {"ndash", 0x2013}, {"mdash", 0x2014}, {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"lsquo", 0x2018},
+    {"rsquo", 0x2019}, {"divide", 0xF7}, {"loz", 0x25CA},  {"yuml", 0xFF},   {"Yuml", 0x178},
+    {"frasl", 0x2044}, {"euro", 0x20AC}, {"lsaquo", 0x2039}, {"rsaquo", 0x203A}, {nullptr, 0},
+    {nullptr, 0},      {"Dagger", 0x2021}, {"middot", 0xB7}, {"sbquo", 0x201A}, {"bdquo", 0x201E},
+    {"permil", 0x2030}, {"Acirc", 0xC2}, {"Ecirc", 0xCA},  {"Aacute", 0xC1}, {"Euml", 0xCB},
+    {"Egrave", 0xC8},  {"Iacute", 0xCD}, {"Icirc", 0xCE},  {"Iuml", 0xCF},   {"Igrave", 0xCC},
+    {"Oacute", 0xD3},  {"Ocirc", 0xD4},  {nullptr, 0},     {"Ograve", 0xD2}, {"Uacute", 0xDA},
+    {"Ucirc", 0xDB},   {"Ugrave", 0xD9}, {nullptr, 0},     {"circ", 0x2C6},  {"tilde", 0x2DC},
+    {"macr", 0xAF},    {nullptr, 0},     {nullptr, 0},     {nullptr, 0},     {"cedil", 0xB8},
+    {nullptr, 0},      {nullptr, 0},     {nullptr, 0}};
+
+// The tag's width and height: the main theory's with room for the plug-in's frame.
+int32_t TagWidth(int32_t theoryWidth) { return std::max<int32_t>(430, theoryWidth + 16); }
+int32_t TagHeight(int32_t theoryHeight) { return theoryHeight + 27; }
+
+// A statement's text as page text: line ends (CR, LF or both) inside it as line breaks.
+std::string StatementText(std::string text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += "<br>";
+      continue;
+    }
+    out += HTMLText(std::string(1, text[i]));
+  }
+  return out;
+}
+
+}  // namespace
+
+bool EndsInVNP(const char* name) {
+  const size_t n = std::strlen(name);
+  if (n < 4) return false;
+  const char* e = name + n - 4;
+  return e[0] == '.' && (e[1] | 0x20) == 'v' && (e[2] | 0x20) == 'n' && (e[3] | 0x20) == 'p';
+}
+
+std::string WebFileName(const std::string& name, bool proposal) {
+  std::string r;
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.') r += c;
+  }
+  if (proposal && !EndsInVNP(r.c_str())) {
+    const size_t dot = r.rfind('.');
+    if (dot != std::string::npos) r.erase(dot);
+    r += ".vnp";
+  }
+  return r;
+}
+
+std::string HTMLText(const std::string& text) {
+  std::string out;
+  char buf[16];
+  for (char ch : text) {
+    const auto c = static_cast<uint8_t>(ch);
+    switch (c) {
+      case '"': out += "&quot;"; continue;
+      case '&': out += "&amp;"; continue;
+      case '<': out += "&lt;"; continue;
+      case '>': out += "&gt;"; continue;
+      default: break;
+    }
+    if (c < 0x80) {
+      out += ch;
+      continue;
+    }
+    const char32_t u = oMacRomanToUnicode(c);
+    const Entity& e = kEntities[c - 0x80];
+    if (e.name && e.point == u) {
+      out += '&';
+      out += e.name;
+      out += ';';
+    } else {
+      std::snprintf(buf, sizeof buf, "&#%u;", static_cast<unsigned>(u));
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::string EscapeFileName(const std::string& name) {
+  // Besides the bytes URLs never hold bare, '%', '#', '?' and '&' are escaped: a name holding
+  // them would otherwise read as an escape, a fragment, a query or an entity.
+  static const char kUnsafe[] = "\"<>\\^{}[]`|%#?&";
+  std::string out;
+  char buf[8];
+  for (char ch : name) {
+    const auto c = static_cast<uint8_t>(ch);
+    if (c < 33 || c >= 126 || std::strchr(kUnsafe, ch)) {
+      std::snprintf(buf, sizeof buf, "%%%02x", static_cast<unsigned>(c));
+      out += buf;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::string CreateHTMLEmbedder(const std::string& fileName, int32_t theoryWidth,
+                               int32_t theoryHeight) {
+  const std::string file = EscapeFileName(fileName);
+  const std::string w = std::to_string(TagWidth(theoryWidth));
+  const std::string h = std::to_string(TagHeight(theoryHeight));
+  const std::string host = "https://" + Message(kMsgWebHost);
+  const std::string page =
+      host + "/3.0/?type=downplug&amp;lang=" + HTMLText(Message(kMsgLanguage));
+  int major = 0, minor = 0, third = 0, update = 0;
+  std::sscanf(Message(kMsgVersion).c_str(), "%d.%d.%d [U%d]", &major, &minor, &third, &update);
+  std::string t;
+  t += " <object id=\"KZPlugin\" name=\"KZPlugin\" classid=\"clsid:" +
+       HTMLText(Message(kMsgPluginClassId)) + "\" \n";
+  t += "codebase=\"" + host + "/activex/AXKRW.ocx#Version=" + std::to_string(major) + "," +
+       std::to_string(minor) + ",0,0\" \n";
+  t += "align=\"baseline\" border=\"0\" width=\"" + w + "\" height=\"" + h + "\" >\n";
+  t += "<param name=\"type\" value=\"plugin/x-pendrake\"> \n";
+  t += "<param name=\"src\" value=\"" + file + "\">\n";
+  t += "<embed src=\"" + file + "\" height=\"" + h + "\" width=\"" + w +
+       "\" type=\"plugin/x-pendrake\" pluginspage=\"" + page + "\">\n ";
+  t += "</embed>\n    No support for KZ Objects \n</object>\n";
+  return t;
+}
+
+void WriteHTMLFile(oOStream* out, const std::string& title, const std::string& fileBase,
+                   int32_t theoryWidth, int32_t theoryHeight, const std::string& paragraph,
+                   const std::vector<std::string>& statements) {
+  const std::string t = HTMLText(title);
+  out->putLine("<!DOCTYPE html>");
+  out->putLine("<HTML>");
+  out->putLine("<HEAD>");
+  out->putLine("<meta charset=\"utf-8\">");
+  out->putLine(("<META NAME=GENERATOR content=\"Quantora Crafter " + HTMLText(Message(kMsgVersion)) +
+                "\">\n")
+                   .c_str());
+  out->putLine(("<TITLE>" + t + "</TITLE>").c_str());
+  out->putLine("</HEAD>");
+  out->putLine("<BODY bgcolor=#FFFFFF>");
+  out->putLine(("<H1>" + t + "</H1>").c_str());
+  out->putLine("<P>");
+  out->putLine(HTMLText(paragraph).c_str());
+  out->putLine("<P>");
+  out->putLine("<div class=\"notebook\">");
+  for (const std::string& s : statements) out->putLine(("<p>" + StatementText(s) + "</p>").c_str());
+  out->putLine("</div>");
+  out->putLine(CreateHTMLEmbedder(fileBase + ".vnp", theoryWidth, theoryHeight).c_str());
+  out->putLine("</body></html>");
+}

@@ -1,0 +1,35 @@
+// The web-page commands: Notebook > Save as Web Page… and Copy As > Web Page Text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Notebook;
+struct Obj;
+
+inline constexpr int16_t kMsgWebPagePrompt = 606;
+inline constexpr int16_t kMsgReplaceWebFiles = 610;  // a format with the files' names
+inline constexpr int16_t kSaveAsHTMLDialog = 848;
+inline constexpr int16_t kReplaceWebFilesDialog = 846;  // items: 1 Replace, 2 Cancel
+inline constexpr int16_t kInfoNotWebNotebook = 13334;
+inline constexpr int16_t kErrNoWebName = 13335;
+
+// One text per statement of the main theory in outline order (cases entered): a comment as
+// its plain text through the shipped template file, an assumption, conclusion, definition or
+// rule as its typed mathematics on one line. Declarations, graphs, tables and page breaks are
+// left out.
+std::vector<std::string> NotebookStatementTexts(Obj** mainTheory);
+// The page of the notebook for the notebook file fileBase + ".vnp".
+std::string NotebookWebPage(Notebook* nb, const std::string& title, const std::string& paragraph,
+                            const std::string& fileBase);
+
+// Saves the front notebook as name.vnp beside name.html, a page that embeds it, and the web
+// server's type file "htaccess"; files of that name with other contents are replaced only
+// after asking.
+void DoSaveAsHTML();
+// Puts the embedding tag of the front notebook's file on the clipboard (saying so first when
+// the file is not a ".vnp" one).
+void DoCopyHTMLEmbedder();
+// Registers both commands and makes comment copies generate their plain text (start-up).
+void InstallWebPageCommands();

@@ -1,0 +1,20 @@
+# Save as Web Page from its menu item on a notebook opened at launch (a comment, a graph, two
+# statements), after a comment typed with markup in it: the Save dialog takes the page's name,
+# the web-page dialog its title and paragraph.
+expect-window "web_page.vnb"
+menu 145 2
+type "Hi <script>alert(1)</script> & bye"
+choose-file mynotes.vnp
+dialog-text 2 "A&B <x>"
+dialog-text 5 "Some text é"
+dialog-hit 8
+menu 138 16
+wait 5
+expect-dialog 848
+expect-no-dialog
+# Web Page Text of a notebook saved as ".vnb" says so, and copies the tag all the same.
+menu 131 4
+wait 5
+expect-dialog 804
+expect-log "dialog 804 13334"
+expect-no-dialog

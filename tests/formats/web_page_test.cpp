@@ -1,0 +1,99 @@
+// The web page: text and file-name escaping, the names the page is saved under, the embedding
+// tag's size and the page's layout.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/charset.h"
+#include "encoding_test_support.h"
+#include "formats/web_page.h"
+
+namespace {
+
+TEST(WebPage, TextEscaping) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"A&B <x>", "A&amp;B &lt;x&gt;"},
+      {"say \"hi\"", "say &quot;hi&quot;"},
+      {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+      {"caf\x8E", "caf&eacute;"},
+      {"\xDC\xDD", "&lsaquo;&rsaquo;"},         // single guillemets, not the double ones
+      {"\xDE\xF5", "&#64257;&#305;"},           // fi ligature and dotless i: HTML names neither
+      {"\xC6", "&#8710;"},                      // increment, not the Greek capital delta
+      {"\xE1", "&middot;"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HTMLText(c.in), c.out) << c.in;
+  // Every byte comes out as ASCII, and an upper-half byte as a reference to its own character.
+  for (int32_t b = 0x80; b < 0x100; ++b) {
+    const std::string out = HTMLText(std::string(1, static_cast<char>(b)));
+    for (char c : out) ASSERT_LT(static_cast<uint8_t>(c), 0x80) << b;
+    if (out[1] == '#') {
+      EXPECT_EQ(out, "&#" + std::to_string(oMacRomanToUnicode(static_cast<uint8_t>(b))) + ";");
+    }
+  }
+}
+
+TEST(WebPage, FileNamesInTheTag) {
+  EXPECT_EQ(EscapeFileName("my notes.vnp"), "my%20notes.vnp");
+  EXPECT_EQ(EscapeFileName("caf\xC3\xA9.vnp"), "caf%c3%a9.vnp");
+  EXPECT_EQ(EscapeFileName("a\"b<c>d"), "a%22b%3cc%3ed");
+  // A name holding what URLs and entities read specially keeps its own meaning.
+  EXPECT_EQ(EscapeFileName("50%#1?&.vnp"), "50%25%231%3f%26.vnp");
+  EXPECT_EQ(EscapeFileName("x~y"), "x%7ey");
+}
+
+TEST(WebPage, Names) {
+  struct Case {
+    const char* name;
+    bool vnp;
+  } ends[] = {{"a.VNP", true}, {"a.vnp", true}, {".vnp", true}, {"a.vnb", false}, {"vnp", false}, {"", false}};
+  for (const Case& c : ends) EXPECT_EQ(EndsInVNP(c.name), c.vnp) << c.name;
+  EXPECT_EQ(WebFileName("My Notes!.vnb", true), "mynotes.vnp");
+  EXPECT_EQ(WebFileName("Ready.VNP", true), "ready.vnp");
+  EXPECT_EQ(WebFileName("plain", true), "plain.vnp");
+  EXPECT_EQ(WebFileName("caf\xC3\xA9 2.vnb", false), "caf2.vnb");
+  EXPECT_EQ(WebFileName("\xC3\xA9!", false), "");
+}
+
+TEST(WebPage, TagSizeAndName) {
+  struct Case {
+    int32_t width, height;
+    const char* w;
+    const char* h;
+  } cases[] = {{0, 0, "430", "27"}, {413, 100, "430", "127"}, {414, 100, "430", "127"}, {500, 300, "516", "327"}};
+  for (const Case& c : cases) {
+    const std::string tag = CreateHTMLEmbedder("n.vnp", c.width, c.height);
+    EXPECT_NE(tag.find("width=\"" + std::string(c.w) + "\" height=\"" + c.h + "\""), std::string::npos) << tag;
+    EXPECT_NE(tag.find("height=\"" + std::string(c.h) + "\" width=\"" + c.w + "\""), std::string::npos) << tag;
+  }
+  // The longest name a file can have: the whole tag, the escaped name in both places.
+  const std::string name = std::string(251, ' ') + ".vnp";
+  std::string escaped;
+  for (int i = 0; i < 251; ++i) escaped += "%20";
+  const std::string tag = CreateHTMLEmbedder(name, 10, 10);
+  EXPECT_NE(tag.find("value=\"" + escaped + ".vnp\">"), std::string::npos);
+  EXPECT_NE(tag.find("<embed src=\"" + escaped + ".vnp\""), std::string::npos);
+  EXPECT_EQ(tag.substr(tag.size() - 10), "</object>\n");
+}
+
+TEST(WebPage, PageLayout) {
+  StringStream page;
+  WriteHTMLFile(&page, "A&B <x>", "notes", 100, 50, "Some text", {"Declarations", "x=1", "two\rlines\r", "a<b"});
+  const std::string& t = page.text;
+  const char* order[] = {"<!DOCTYPE html>\n<HTML>\n<HEAD>\n<meta charset=\"utf-8\">\n<META NAME=GENERATOR",
+                         "\n<TITLE>A&amp;B &lt;x&gt;</TITLE>\n</HEAD>\n<BODY bgcolor=#FFFFFF>\n",
+                         "<H1>A&amp;B &lt;x&gt;</H1>\n<P>\nSome text\n<P>\n<div class=\"notebook\">\n",
+                         "<p>Declarations</p>\n<p>x=1</p>\n<p>two<br>lines</p>\n<p>a&lt;b</p>\n</div>\n",
+                         " <object id=\"KZPlugin\"", "value=\"notes.vnp\"", "</object>\n", "</body></html>\n"};
+  size_t at = 0;
+  for (const char* part : order) {
+    const size_t found = t.find(part, at);
+    ASSERT_NE(found, std::string::npos) << part << "\n" << t;
+    at = found + std::strlen(part);
+  }
+  EXPECT_EQ(at, t.size());
+}
+
+}  // namespace
