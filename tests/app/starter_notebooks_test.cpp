@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -176,6 +177,22 @@ class StarterChooser : public ::testing::Test {
       steps.pop_front();
     });
   }
+  // Dark pixels of a list's row on the dialog's window: the row's text.
+  int32_t inkOfRow(int16_t item, int32_t r) const {
+    const oListBox* box = oListBoxOnItem(item);
+    cairo_surface_t* surface = mDialogWindow->surface;
+    cairo_surface_flush(surface);
+    const uint8_t* px = cairo_image_surface_get_data(surface);
+    const int32_t stride = cairo_image_surface_get_stride(surface);
+    const int32_t top = box->itemZone.top + (r - box->top) * box->cellHeight;
+    int32_t n = 0;
+    for (int32_t v = top; v < top + box->cellHeight; ++v)
+      for (int32_t h = box->itemZone.left; h < box->itemZone.right - 20; ++h) {
+        const uint8_t* p = px + v * stride + h * 4;
+        if (p[0] < 90 && p[1] < 90 && p[2] < 90) ++n;
+      }
+    return n;
+  }
   bool openEnabled() const { return mTheDialog->Item(5)->highlight != 255; }
   int32_t rows(int16_t item) const { return oListBoxOnItem(item)->cellCount; }
 
@@ -196,6 +213,8 @@ TEST_F(StarterChooser, AFolderInTheThirdColumnOpensNoFourth) {
   row(21, 0);
   row(22, 0);
   look([&] {
+    // The chosen row's name is drawn on the highlight, as readable as an unchosen row's.
+    EXPECT_GT(inkOfRow(22, 0), 5);
     EXPECT_EQ(rows(22), 1);
     EXPECT_FALSE(openEnabled());
     EXPECT_EQ(StarterSelectedFile().fullPath(), (starters / "a" / "b" / "c").string());
