@@ -9,6 +9,7 @@
 
 #include "app/dialog_runner.h"
 #include "app/menu_state.h"
+#include "app/starter_download.h"
 #include "core/charset.h"
 #include "core/effects.h"
 #include "core/errors.h"
@@ -277,6 +278,12 @@ void DoEditStarters() {
 void InstallStarterNotebooks() {
   RegisterPlainCommand("DoStarterNotebook", DoStarterNotebook);
   RegisterPlainCommand("DoEditStarters", DoEditStarters);
+  RegisterPlainCommand("DoDownloadStarters", DoDownloadStarters);
+  // A new library: the remembered path may name what is no longer there.
+  SetStarterInstalledHook([] {
+    for (std::string& name : gChooser.selectedNames) name.clear();
+    gChooser.selectedFile = oFilename();
+  });
   FileViewHooks().StarterNotebooks = DoStarterNotebook;
   oStarterDialogHooks& h = StarterDialogHooks();
   h.InitStarterListBox = InitStarterListBox;
