@@ -28,7 +28,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
-#include "shipped_resources.h"
+#include "starter_test_env.h"
 
 namespace {
 
@@ -81,19 +81,7 @@ class SteppedTransfer : public oStarterTransfer {
 class StarterDownload : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto h = std::make_unique<oHeadlessHost>();
-    host = h.get();
-    oSetHost(std::move(h));
-    LoadShippedResources();
-    oAppMenus().Clear();
-    oAppMenus().Load(oAppResources());
-    mLastMenuInBar = 127;
-    oDialogEngineHooks() = oDialogHooks{};
-    InstallDialogSeams();
-    char pattern[] = "/tmp/quantora download XXXXXX";
-    dir = mkdtemp(pattern);
-    setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    oSetShippedDataFolder(dir + "/nothing shipped");
+    host = OpenStarterTestEnv("download", dir);
     program = fs::path(dir) / "Quantora";
     fs::create_directories(program / "Starters");
     std::ofstream(program / "Starters" / "own.vnb") << "mine";
@@ -114,17 +102,9 @@ class StarterDownload : public ::testing::Test {
     };
   }
   void TearDown() override {
-    if (mTheDialog) mCloseDialog();
     StarterTransferMaker() = oNewCurlTransfer;
     oClearStarterTestSource();
-    oDialogEngineHooks() = oDialogHooks{};
-    oResetEffects();
-    oSetShippedDataFolder("");
-    unsetenv("XDG_DATA_HOME");
-    fs::remove_all(dir);
-    oAppMenus().Clear();
-    oAppResources().Clear();
-    oSetHost(nullptr);
+    CloseStarterTestEnv(dir);
   }
   void hit(int16_t item) {
     steps.push_back([this, item] {
@@ -141,6 +121,16 @@ class StarterDownload : public ::testing::Test {
     for (int32_t i = 0; i < n; ++i) steps.push_back([] {});
   }
   std::string statusText() const { return mTheDialog->Item(3)->text; }
+  // Download, n idle turns, Close: the status text shown before Close.
+  std::string downloadFor(int32_t n) {
+    std::string status;
+    hit(4);
+    idle(n);
+    steps.push_back([&] { status = statusText(); });
+    hit(5);
+    DoDownloadStarters();
+    return status;
+  }
   // What the program folder holds, but for the test's own folders.
   std::vector<std::string> programFolder() const {
     std::vector<std::string> names;
@@ -183,12 +173,7 @@ TEST_F(StarterDownload, AGoodArchiveFromAFileSourceReplacesStarters) {
   oSetStarterTestSource("file://" + oPercentEncodePath(dir + "/server"), sum);
   int32_t installed = 0;
   SetStarterInstalledHook([&] { ++installed; });
-  std::string status;
-  hit(4);
-  idle(20);
-  steps.push_back([&] { status = statusText(); });
-  hit(5);
-  DoDownloadStarters();
+  const std::string status = downloadFor(20);
   SetStarterInstalledHook(nullptr);
   EXPECT_NE(status.find("installed"), std::string::npos) << status;
   EXPECT_EQ(installed, 1);
@@ -199,12 +184,7 @@ TEST_F(StarterDownload, AGoodArchiveFromAFileSourceReplacesStarters) {
 
 TEST_F(StarterDownload, AChecksumMismatchChangesNothing) {
   oSetStarterTestSource("file://" + oPercentEncodePath(dir + "/server"), std::string(64, 'a'));
-  std::string status;
-  hit(4);
-  idle(20);
-  steps.push_back([&] { status = statusText(); });
-  hit(5);
-  DoDownloadStarters();
+  const std::string status = downloadFor(20);
   EXPECT_NE(status.find("checksum"), std::string::npos) << status;
   EXPECT_EQ(programFolder(), (std::vector<std::string>{"Starters"}));
   EXPECT_TRUE(fs::exists(program / "Starters" / "own.vnb"));
@@ -267,12 +247,7 @@ TEST_F(StarterDownload, WithAnAnnouncedLengthTheBarFollowsIt) {
 TEST_F(StarterDownload, AFailedOrClosedTransferLeavesEverythingAsItWas) {
   oSetStarterTestSource("https://example.org", sum);
   useStepped(true, true);  // fails half way
-  std::string status;
-  hit(4);
-  idle(10);
-  steps.push_back([&] { status = statusText(); });
-  hit(5);
-  DoDownloadStarters();
+  const std::string status = downloadFor(10);
   EXPECT_NE(status.find("The connection was reset."), std::string::npos) << status;
   EXPECT_EQ(programFolder(), (std::vector<std::string>{"Starters"}));
   // Close in the middle: the partial archive goes.

@@ -27,7 +27,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
-#include "shipped_resources.h"
+#include "starter_test_env.h"
 
 namespace {
 
@@ -89,20 +89,7 @@ void writeFile(const fs::path& p, const std::string& text = "~v300 200\n") {
 class StarterChooser : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto h = std::make_unique<oHeadlessHost>();
-    host = h.get();
-    oSetHost(std::move(h));
-    LoadShippedResources();
-    oAppMenus().Clear();
-    oAppMenus().Load(oAppResources());
-    mLastMenuInBar = 127;
-    oDialogEngineHooks() = oDialogHooks{};
-    InstallDialogSeams();
-    char pattern[] = "/tmp/quantora starters XXXXXX";
-    data = mkdtemp(pattern);
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    // No shipped folder: the starters are the ones each test makes.
-    oSetShippedDataFolder(data + "/nothing shipped");
+    host = OpenStarterTestEnv("starters", data);
     starters = fs::path(data) / "Quantora" / "Starters";
     fs::create_directories(starters);
     oEffects().beep = [this](int16_t) { ++beeps; };
@@ -124,19 +111,11 @@ class StarterChooser : public ::testing::Test {
     InstallStarterNotebooks();
   }
   void TearDown() override {
-    if (mTheDialog) mCloseDialog();
     ResetStarterChooser();
     StarterDialogHooks() = oStarterDialogHooks{};
     FileViewHooks().StarterNotebooks = nullptr;
-    oDialogEngineHooks() = oDialogHooks{};
-    oResetEffects();
-    oSetShippedDataFolder("");
-    unsetenv("XDG_DATA_HOME");
     chmod(starters.c_str(), 0755);
-    fs::remove_all(data);
-    oAppMenus().Clear();
-    oAppResources().Clear();
-    oSetHost(nullptr);
+    CloseStarterTestEnv(data);
   }
   void post(oHostEvent e) {
     e.window = mDialogWindow->id;
