@@ -8,6 +8,7 @@
 #include "algebra/transform.h"
 #include "app/dialog_row_steps.h"
 #include "app/dialog_runner.h"
+#include "app/starter_download.h"
 #include "core/messages.h"
 #include "expr/predef_names.h"
 #include "expr/variables.h"
@@ -337,6 +338,20 @@ std::vector<oDialogRow> makeRows() {
       if (StarterDialogHooks().ClickStarterListBox)
         StarterDialogHooks().ClickStarterListBox(item, item - 20);
     };
+    rows.push_back(r);
+  }
+  {
+    // The starter-library download: Download starts a transfer that goes on in idle turns;
+    // Close (or Escape, Ctrl+period) ends the dialog and abandons a transfer.
+    oDialogRow r;
+    r.id = kDownloadDialog;
+    r.name = "DoDownloadStarters";
+    r.ok = 4;
+    r.cancel = 5;
+    r.setup = {Widget(2, -1, DrawStarterBar), Init(InitDownloadDialog)};
+    r.hits = {{5, 0}};
+    r.actions = {{4, [](int32_t) { StartStarterDownload(); }}};
+    r.idle = IdleStarterDownload;
     rows.push_back(r);
   }
   {

@@ -329,6 +329,10 @@ int32_t oRunDialogRow(const oDialogRow& row, void* record, int16_t* lastHit) {
     }
   } back{savedRow, savedMade};
   int16_t hit = 0;
+  mSetDialogIdle(row.idle);
+  struct NoIdle {
+    ~NoIdle() { mSetDialogIdle(nullptr); }
+  } noIdle;
   const int16_t code = oCatchError([&] {
     for (const oSetupStep& s : row.setup) setUp(s, record, made);
     mPrepareDialog();

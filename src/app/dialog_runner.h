@@ -48,6 +48,8 @@ struct oDialogRow {
   // dialog with status 1 when listDoubleEnds is set).
   std::function<void(int32_t item)> listClicked;
   bool listDoubleEnds = false;
+  // Work done on every turn that brings the dialog no event.
+  std::function<void()> idle;
   // False while an initialiser or action the dialog needs is missing: the dialog is not shown
   // and 13134 is raised.
   std::function<bool()> ready;

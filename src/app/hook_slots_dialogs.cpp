@@ -1,5 +1,6 @@
 // The dialog engine's hook slots by name.
 #include "app/hook_slots.h"
+#include "app/dialog_runner.h"
 #include "platform/dialog_engine.h"
 
 void AddDialogHookSlots(std::vector<oHookSlot>& out) {
@@ -10,4 +11,7 @@ void AddDialogHookSlots(std::vector<oHookSlot>& out) {
       HOOK_SLOT(oDialogEngineHooks, setClipboardText), HOOK_SLOT(oDialogEngineHooks, noEvent),
       HOOK_SLOT(oDialogEngineHooks, userAnxious), HOOK_SLOT(oDialogEngineHooks, disposeSplash),
       HOOK_SLOT(oDialogEngineHooks, osEvent), HOOK_SLOT(oDialogEngineHooks, quitSignal)});
+  AddHookSlots<oStarterDialogHooks, kHookFunction>(out, {
+      HOOK_SLOT(StarterDialogHooks, InitStarterListBox), HOOK_SLOT(StarterDialogHooks, InitStarterDlg),
+      HOOK_SLOT(StarterDialogHooks, ClickStarterListBox)});
 }

@@ -3,6 +3,7 @@
 #include "app/animation_commands.h"
 #include "app/guided_examples.h"
 #include "app/help_pages.h"
+#include "app/starter_notebooks.h"
 #include "app/web_help.h"
 
 #include <cstring>
@@ -308,6 +309,7 @@ void RegisterAppCommands() {
   RegisterWebHelpCommands();
   RegisterHelpCommands();
   RegisterExampleCommands();
+  InstallStarterNotebooks();
   SetCommandTitleLookup([](const char* name) { return MenuTitleOfCommand(name); });
 }
 

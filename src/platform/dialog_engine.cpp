@@ -260,6 +260,12 @@ void mOpenDialog(int16_t id, int16_t ok, int16_t cancel, int16_t keystroke, void
   oSetDialogItemChangedHook(itemChanged);
 }
 
+namespace {
+std::function<void()> gDialogIdle;
+}  // namespace
+
+void mSetDialogIdle(std::function<void()> idle) { gDialogIdle = std::move(idle); }
+
 void mPrepareDialog() {
   oHost().setCursor(0);
   oDialogStatus = -1;
@@ -280,6 +286,8 @@ void mRunDialog(int16_t* itemHit, oPoint* position) {
     oHostEvent e;
     if (!oHost().nextEvent(&e, 30)) {
       noteMove(position);
+      if (gDialogIdle) gDialogIdle();
+      if (oDialogStatus >= 0) return;
       if (oDialogEngineHooks().noEvent) oDialogEngineHooks().noEvent();
       continue;
     }

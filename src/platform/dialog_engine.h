@@ -59,6 +59,9 @@ void mOpenDialog(int16_t id, int16_t ok, int16_t cancel, int16_t keystroke, void
                  oPoint* position);
 void mPrepareDialog();
 void mRunDialog(int16_t* itemHit, oPoint* position);
+// Work the open dialog does while it waits for input (a transfer in progress): run on every
+// turn that brings no event. Null: none. The dialog runner sets it for its dialog.
+void mSetDialogIdle(std::function<void()> idle);
 void mCloseDialog();
 // The key and update filter; true when it decided the item hit itself.
 bool mFilterProc(oHostEvent* e, int16_t* itemHit);

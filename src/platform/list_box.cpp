@@ -77,11 +77,12 @@ void oListBox::drawRow(int32_t row) {
   TheListBox = this;
   const oZone z = portZone;
   if (row == selected) {
+    // The row's text stays in the ink colour, on the highlight as its background.
     paintZone(&z, &hicolor);
-    const oColor saved = color;
-    color = hicolor;
+    const oColor saved = backColor;
+    backColor = hicolor;
     if (row < cellCount && draw) draw(this, row);
-    color = saved;
+    backColor = saved;
   } else {
     paintZone(&z, &oWhite);
     if (row < cellCount && draw) draw(this, row);

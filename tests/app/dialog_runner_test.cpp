@@ -227,8 +227,8 @@ TEST_F(DialogRunner, AnErrorInSetUpLeavesNoWidgetOrListBox) {
   EXPECT_EQ(rec.list, nullptr);
 }
 
-// The starter-notebook chooser. Its list initialisers and click handler come with the
-// starter-notebook command, which is not built: doubles stand for them here.
+// The starter-notebook chooser. Doubles stand for its list initialisers and click handler, so
+// that the runner's part is seen alone.
 TEST_F(DialogRunner, TheStarterChooserPassesListClicksOnAndLeavesNoListBox) {
   std::vector<std::pair<int32_t, int32_t>> clicks;
   StarterDialogHooks().InitStarterListBox = [](int32_t item, int32_t column) {

@@ -10,10 +10,11 @@ wait 30
 # A separator of the File menu does nothing.
 menu 129 2
 expect-no-dialog
-# The starter-library download is not built yet: it says so by its name.
+# The starter-library download as shipped: no archive is published, so the dialog says the
+# library is not available; Escape closes it.
 menu 181 1
-expect-dialog 803
-expect-log "dialog 803 13135 Download the Starter Library is not available in this version."
+expect-dialog 1050
+expect-log "download The full starter library is not available yet."
 key Escape
 type "ab"
 suspend

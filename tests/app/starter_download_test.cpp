@@ -1,0 +1,263 @@
+// The starter-library download dialog on the headless host: from a file:// source through
+// libcurl, and through a stand-in transfer where the network's behaviour is the point (no
+// announced length, a failure). Nothing here reaches the network.
+#include "app/starter_download.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dialog_runner.h"
+#include "app/dialog_start.h"
+#include "app/starter_install.h"
+#include "core/effects.h"
+#include "core/filename.h"
+#include "core/errors.h"
+#include "core/program_folders.h"
+#include "platform/dialog_engine.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/menu_model.h"
+#include "platform/menu_primitives.h"
+#include "starter_test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files) {
+  archive* a = archive_write_new();
+  archive_write_set_format_zip(a);
+  archive_write_open_filename(a, path.c_str());
+  for (const auto& [name, data] : files) {
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, name.c_str());
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
+    archive_write_header(a, e);
+    archive_write_data(a, data.data(), data.size());
+    archive_entry_free(e);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+}
+
+// A transfer that hands out the bytes of a file a piece per step, announcing its length or not,
+// and may fail half way.
+class SteppedTransfer : public oStarterTransfer {
+ public:
+  SteppedTransfer(std::string from, std::string to, bool announce, bool failHalfWay)
+      : from_(std::move(from)), to_(std::move(to)), announce_(announce), fail_(failHalfWay) {
+    std::ifstream in(from_, std::ios::binary);
+    data_.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  State step() override {
+    const size_t piece = std::max<size_t>(1, data_.size() / 4);
+    if (fail_ && sent_ >= data_.size() / 2) return State::Failed;
+    sent_ = std::min(data_.size(), sent_ + piece);
+    std::ofstream(to_, std::ios::binary) << data_.substr(0, sent_);
+    return sent_ == data_.size() ? State::Done : State::Running;
+  }
+  int64_t received() const override { return static_cast<int64_t>(sent_); }
+  int64_t expected() const override { return announce_ ? static_cast<int64_t>(data_.size()) : -1; }
+  std::string error() const override { return "The connection was reset."; }
+
+ private:
+  std::string from_, to_, data_;
+  bool announce_, fail_;
+  size_t sent_ = 0;
+};
+
+class StarterDownload : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host = OpenStarterTestEnv("download", dir);
+    program = fs::path(dir) / "Quantora";
+    fs::create_directories(program / "Starters");
+    std::ofstream(program / "Starters" / "own.vnb") << "mine";
+    source = fs::path(dir) / "server" / "starters";
+    fs::create_directories(source);
+    writeZip((source / "StartersFull.zip").string(), {{"Starters/new.vnb", "~v300 200\n"}});
+    sum = oFileSHA256((source / "StartersFull.zip").string());
+    oDialogEngineHooks().noEvent = [this] {
+      ++turns;
+      if (watch) watch();
+      if (steps.empty()) {
+        if (turns > 200) oError(1);
+        return;
+      }
+      auto step = steps.front();
+      steps.pop_front();
+      step();
+    };
+  }
+  void TearDown() override {
+    StarterTransferMaker() = oNewCurlTransfer;
+    oClearStarterTestSource();
+    CloseStarterTestEnv(dir);
+  }
+  void hit(int16_t item) {
+    steps.push_back([this, item] {
+      oHostEvent e;
+      e.kind = oHostEvent::DialogItem;
+      e.key = static_cast<uint32_t>(item);
+      e.window = mDialogWindow->id;
+      e.when = host->tickCount();
+      host->postEvent(e);
+    });
+  }
+  // Idle turns with nothing to answer.
+  void idle(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) steps.push_back([] {});
+  }
+  std::string statusText() const { return mTheDialog->Item(3)->text; }
+  // Download, n idle turns, Close: the status text shown before Close.
+  std::string downloadFor(int32_t n) {
+    std::string status;
+    hit(4);
+    idle(n);
+    steps.push_back([&] { status = statusText(); });
+    hit(5);
+    DoDownloadStarters();
+    return status;
+  }
+  // What the program folder holds, but for the test's own folders.
+  std::vector<std::string> programFolder() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(program)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void useStepped(bool announce, bool fail) {
+    const std::string from = (source / "StartersFull.zip").string();
+    StarterTransferMaker() = [from, announce, fail](const std::string&, const std::string& to, bool) {
+      return std::make_unique<SteppedTransfer>(from, to, announce, fail);
+    };
+  }
+
+  oHeadlessHost* host = nullptr;
+  std::string dir, sum;
+  fs::path program, source;
+  std::deque<std::function<void()>> steps;
+  std::function<void()> watch;
+  int32_t turns = 0;
+};
+
+TEST_F(StarterDownload, AsShippedTheLibraryIsNotAvailableAndNothingChanges) {
+  std::string status;
+  bool downloadEnabled = true;
+  steps.push_back([&] {
+    status = statusText();
+    downloadEnabled = mTheDialog->Item(4)->highlight != 255;
+  });
+  hit(4);  // a disabled Download does nothing
+  idle(3);
+  hit(5);
+  DoDownloadStarters();
+  EXPECT_NE(status.find("not available"), std::string::npos) << status;
+  EXPECT_FALSE(downloadEnabled);
+  EXPECT_EQ(programFolder(), (std::vector<std::string>{"Starters"}));
+}
+
+TEST_F(StarterDownload, AGoodArchiveFromAFileSourceReplacesStarters) {
+  oSetStarterTestSource("file://" + oPercentEncodePath(dir + "/server"), sum);
+  int32_t installed = 0;
+  SetStarterInstalledHook([&] { ++installed; });
+  const std::string status = downloadFor(20);
+  SetStarterInstalledHook(nullptr);
+  EXPECT_NE(status.find("installed"), std::string::npos) << status;
+  EXPECT_EQ(installed, 1);
+  EXPECT_EQ(programFolder(), (std::vector<std::string>{"Starters", "Starters-old"}));
+  EXPECT_TRUE(fs::exists(program / "Starters" / "new.vnb"));
+  EXPECT_TRUE(fs::exists(program / "Starters-old" / "own.vnb"));
+}
+
+TEST_F(StarterDownload, AChecksumMismatchChangesNothing) {
+  oSetStarterTestSource("file://" + oPercentEncodePath(dir + "/server"), std::string(64, 'a'));
+  const std::string status = downloadFor(20);
+  EXPECT_NE(status.find("checksum"), std::string::npos) << status;
+  EXPECT_EQ(programFolder(), (std::vector<std::string>{"Starters"}));
+  EXPECT_TRUE(fs::exists(program / "Starters" / "own.vnb"));
+}
+
+TEST_F(StarterDownload, OnlyHttpsAddressesAreFetched) {
+  for (const char* base : {"http://example.org", "ftp://example.org", "https://", "https://a b"}) {
+    SCOPED_TRACE(base);
+    oSetStarterTestSource(base, sum);
+    int32_t made = 0;
+    StarterTransferMaker() = [&](const std::string&, const std::string&, bool) {
+      ++made;
+      return std::unique_ptr<oStarterTransfer>();
+    };
+    std::string status;
+    hit(4);
+    steps.push_back([&] { status = statusText(); });
+    hit(5);
+    DoDownloadStarters();
+    EXPECT_EQ(made, 0);
+    EXPECT_NE(status.find("Invalid or unsupported URL"), std::string::npos) << status;
+    EXPECT_EQ(programFolder(), (std::vector<std::string>{"Starters"}));
+  }
+}
+
+TEST_F(StarterDownload, WithoutAnAnnouncedLengthTheBarStaysIndeterminateToTheEnd) {
+  oSetStarterTestSource("https://example.org", sum);
+  useStepped(false, false);
+  // From the first indeterminate turn (the transfer started) on.
+  std::vector<bool> determinate;
+  watch = [&] {
+    if (!determinate.empty() || !StarterDownloadBar().determinate)
+      determinate.push_back(StarterDownloadBar().determinate);
+  };
+  hit(4);
+  idle(10);
+  hit(5);
+  DoDownloadStarters();
+  ASSERT_GE(determinate.size(), 4u);
+  for (bool d : determinate) EXPECT_FALSE(d);
+  EXPECT_TRUE(fs::exists(program / "Starters" / "new.vnb"));
+}
+
+TEST_F(StarterDownload, WithAnAnnouncedLengthTheBarFollowsIt) {
+  oSetStarterTestSource("https://example.org", sum);
+  useStepped(true, false);
+  std::vector<double> fractions;
+  watch = [&] {
+    if (StarterDownloadBar().determinate) fractions.push_back(StarterDownloadBar().fraction);
+  };
+  hit(4);
+  idle(10);
+  hit(5);
+  DoDownloadStarters();
+  ASSERT_FALSE(fractions.empty());
+  EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+  EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+}
+
+TEST_F(StarterDownload, AFailedOrClosedTransferLeavesEverythingAsItWas) {
+  oSetStarterTestSource("https://example.org", sum);
+  useStepped(true, true);  // fails half way
+  const std::string status = downloadFor(10);
+  EXPECT_NE(status.find("The connection was reset."), std::string::npos) << status;
+  EXPECT_EQ(programFolder(), (std::vector<std::string>{"Starters"}));
+  // Close in the middle: the partial archive goes.
+  useStepped(true, false);
+  hit(4);
+  steps.push_back([] {});
+  hit(5);
+  DoDownloadStarters();
+  EXPECT_EQ(programFolder(), (std::vector<std::string>{"Starters"}));
+  EXPECT_TRUE(fs::exists(program / "Starters" / "own.vnb"));
+}
+
+}  // namespace
