@@ -93,7 +93,8 @@ struct Doubles : public ::testing::Test {
       p->height = h;
       return p;
     };
-    s.fromPNG = [this](const uint8_t* png, int32_t length, int32_t w, int32_t h, int32_t sixteen) {
+    s.fromPNG = [this](const uint8_t* png, int32_t length, int32_t w, int32_t h, int32_t sixteen,
+                       int32_t) {
       ++pngDecodes;
       mUFO* p = make("png", png, length);
       p->width = w;
