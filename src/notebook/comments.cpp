@@ -252,7 +252,7 @@ eExpr* ClipboardPictureContent() {
       delete content;
       content = nullptr;
     }
-    if (!content) content = eNewUFO(ufo, nullptr, 0);
+    if (!content) content = eNewUFO(ufo, nullptr, 255);
   });
   if (code != 0 || !content || !content->isUFO()) ExprHooks().oDisposeUFO(ufo);
   if (code != 0) oError(code);
@@ -270,6 +270,7 @@ bool DoNewPict(Obj** where) {
     text = static_cast<eString*>(content);
   } else {
     eDxString* d = eNewDxString(1, nullptr);
+    d->colWidth = CommentWidth();
     d->set(0, content);
     text = d;
   }
