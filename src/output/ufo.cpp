@@ -17,6 +17,8 @@
 #include "core/temporary_file.h"
 #include "editor/echar.h"
 #include "expr/handlers.h"
+#include "notebook/notebook_hooks.h"
+#include "output/picture_edit.h"
 #include "output/png_codec.h"
 #include "output/postscript_port.h"
 #include "platform/host/host.h"
@@ -242,7 +244,11 @@ void mGiveUFOPNG(mUFO* ufo, const uint8_t* png, int32_t length) {
 
 mUFO* oDuplicateUFO(mUFO* ufo) { return ufo ? new mUFO(*ufo) : nullptr; }
 
-void oDisposeUFO(mUFO* ufo) { delete ufo; }
+void oDisposeUFO(mUFO* ufo) {
+  if (!ufo) return;
+  ForgetPictureEdit(ufo);
+  delete ufo;
+}
 
 void oGetUFOInfo(mUFO* ufo, int32_t* width, int32_t* height, int32_t* ascent,
                  int32_t* sixteenPoints, int32_t* layout) {
@@ -400,4 +406,6 @@ void InstallPictures() {
     *descent = u->descent;
   };
   eUFOs().draw = oDrawUFO;
+  eUFOs().click = oClickUFO;
+  NotebookHooks().IdlePictureEdits = CheckOutstandingEdits;
 }

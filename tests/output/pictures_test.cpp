@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,11 +18,15 @@
 #include "core/picture_records.h"
 #include "core/resources.h"
 #include "editor/esize.h"
+#include "core/effects.h"
+#include "editor/echar.h"
+#include "output/picture_edit.h"
 #include "output/picture_port.h"
 #include "output/png_codec.h"
 #include "output/postscript_port.h"
 #include "output/ufo.h"
 #include "picture_support.h"
+#include "platform/graphics.h"
 #include "platform/pixmap.h"
 #include "platform/ps_fonts.h"
 #include "typeset/color.h"
@@ -395,6 +401,75 @@ TEST(PictureZones, AnExpressionsZonesAndTheBorder) {
   EXPECT_EQ((std::array<int32_t, 4>{F.left, F.top, F.right, F.bottom}), (std::array<int32_t, 4>{-8, -8, 425, 91}));
   EXPECT_EQ(em, 16);
   PictureResolution = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// Editing in another program, at the level of the picture records: a double click writes the
+// picture into the cache's edits folder and asks the desktop to open it; a single click does
+// nothing; ten edits are followed at most; a record going away is no longer followed, and a
+// picture that lies in no open notebook is left alone when its file changes.
+class PictureEdits : public Pictures {
+ protected:
+  void SetUp() override {
+    Pictures::SetUp();
+    cache_ = ScratchFolder("ufo_edits");
+    setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
+    saved_ = oEffects().openWithDesktop;
+    oEffects().openWithDesktop = [this](const std::string& path) { opened.push_back(path); };
+  }
+  void TearDown() override {
+    oEffects().openWithDesktop = saved_;
+    oDoubleClick = 0;
+  }
+  static int changes;
+  static void Modified(void*, eExpr*) { ++changes; }
+  std::vector<std::string> opened;
+  std::string cache_;
+  std::function<void(const std::string&)> saved_;
+};
+
+int PictureEdits::changes = 0;
+
+TEST_F(PictureEdits, ADoubleClickSendsThePictureOutAndTenAreFollowed) {
+  // Picture nodes of the editor that belong to no comment of an open notebook.
+  std::vector<std::unique_ptr<eUFO>> nodes;
+  std::vector<mUFO*> pictures;
+  for (int i = 0; i < 11; ++i) {
+    pictures.push_back(FromPNG(MakePNG(3, 2, Colourful)).release());
+    nodes.emplace_back(eNewUFO(pictures.back(), nullptr, 255));
+  }
+  changes = 0;
+  oDoubleClick = 0;
+  EXPECT_FALSE(oClickUFO(pictures[0], nullptr, 0, 0, nullptr, nullptr, Modified, nodes[0].get()));
+  EXPECT_TRUE(opened.empty());
+  oDoubleClick = 1;
+  for (size_t i = 0; i < pictures.size(); ++i)
+    EXPECT_TRUE(oClickUFO(pictures[i], nullptr, 0, 0, nullptr, nullptr, Modified, nodes[i].get()));
+  ASSERT_EQ(opened.size(), 11u);
+  for (const std::string& path : opened) {
+    EXPECT_EQ(path.rfind(cache_ + "/Quantora/edits/", 0), 0u) << path;
+    EXPECT_EQ(path.substr(path.size() - 4), ".png");
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), mUFOPNG(pictures[0]));
+  }
+  // The eleventh made the oldest give way; a second double click reopens the same file.
+  EXPECT_EQ(OutstandingEditCount(), kMaxOutstandingEdits);
+  EXPECT_EQ(OutstandingEditFile(0), opened[1]);
+  EXPECT_TRUE(oClickUFO(pictures[5], nullptr, 0, 0, nullptr, nullptr, Modified, nodes[5].get()));
+  EXPECT_EQ(opened.back(), opened[5]);
+  EXPECT_EQ(OutstandingEditCount(), kMaxOutstandingEdits);
+  // A changed file of a picture that lies in no open notebook changes nothing.
+  const std::string other = MakePNG(4, 4, [](int32_t, int32_t) { return Pixel{1, 2, 3}; });
+  WriteFileBytes(opened[5], reinterpret_cast<const uint8_t*>(other.data()), other.size());
+  CheckOutstandingEdits();
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(pictures[5]->pixWidth, 3);
+  // Nodes going away take their pictures' edits with them.
+  nodes.clear();
+  EXPECT_EQ(OutstandingEditCount(), 0);
 }
 
 }  // namespace
