@@ -126,6 +126,14 @@ def main():
         # The cut-off PNG changed nothing.
         if open("after-bad.vnb", "rb").read() != open("palette.vnb", "rb").read():
             fail("a PNG that does not decode changed the notebook")
+
+        # The double-clicked picture went out as a PNG file of the cache's edits folder.
+        edits = os.path.join(env["XDG_CACHE_HOME"], "Quantora", "edits")
+        sent = os.listdir(edits) if os.path.isdir(edits) else []
+        if len(sent) != 1 or not sent[0].endswith(".png"):
+            fail("no picture was written for editing: %r" % sent)
+        if list(rgb(Image.open(os.path.join(edits, sent[0]))).getdata()) != list(rgb(palette).getdata()):
+            fail("the picture sent for editing has other pixels")
     print("ok")
 
 

@@ -29,3 +29,7 @@ menu 130 7
 expect-dialog 803
 choose-file after-bad.vnb
 menu 129 8
+# A double click on the pasted palette picture sends it to the desktop's application for PNG.
+click 35 84
+click 35 84
+expect-log "open "
