@@ -204,7 +204,8 @@ TEST_F(Doubles, AFailingPNGStepOnlyLeavesOutItsRecord) {
   pngFails = true;
   StringStream out;
   oWriteUFO(&out, "\n", &source);
-  EXPECT_EQ(out.text, textRecord('1', compact({3, 4, -1, -1, -1})) + kSep + "9");
+  // The third number is the descent (the double's pictures have none, 0).
+  EXPECT_EQ(out.text, textRecord('1', compact({3, 4, 0, -1, -1})) + kSep + "9");
 }
 
 TEST_F(Doubles, RecordsReadBack) {
