@@ -24,6 +24,7 @@
 #include "graphs/graphs_start.h"
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
+#include "notebook/comment_import.h"
 #include "notebook/comment_matrices.h"
 #include "notebook/comment_style_commands.h"
 #include "notebook/comment_templates.h"
@@ -132,6 +133,7 @@ void NotebookStart() {
   InstallCommentMatrices();
   InstallCommentStyles();
   InstallCommentTemplates();
+  InstallCommentImport();
   InstallPrefCommands();
   InstallNameCommands();
   RegisterAppCommands();

@@ -18,3 +18,7 @@ std::string oMacRomanToUtf8(std::string_view macRoman);
 // The Mac Roman code of a character of the Latin-1 family (text written on other systems),
 // "#" where Mac Roman has none. Characters below 0x80 are returned unchanged.
 uint8_t TranslateForeignChar(uint8_t c);
+
+// The program's character for a Symbol-font code and back; 0 when the glyph has no partner.
+char SymbolToVorn(char c);
+char VornToSymbol(char c);

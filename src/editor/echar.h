@@ -69,6 +69,7 @@ class ePseudo : public eChar {
   bool isSpace() const override { return code == 's' || code == 't'; }
   bool isPunctuation() const override { return false; }
   bool alphabetic() override { return code == 'h' || code == 'l'; }
+  bool equal(eExpr* other, int32_t flag) override;
 };
 
 class eUFO : public eChar {

@@ -64,6 +64,7 @@ class eDxString : public eString {
   eExpr* extract(esel* s) override;
   void change() override {}
   bool isDxString() const override { return true; }
+  bool equal(eExpr* other, int32_t flag) override;
   eString* replace(int32_t from, int32_t to, int32_t n) override;
   // Item slots the block holds (at least count).
   int32_t room() const;

@@ -42,6 +42,9 @@ class eString : public eExpr {
   void severCohorts(eExpr* root, uint8_t desize) override;
   // A string in this one's place with n null slots where slots from..to-1 were.
   virtual eString* replace(int32_t from, int32_t to, int32_t n) = 0;
+  // A row of one item equals that item; comparing two rows here is a fault (the row classes
+  // compare rows themselves).
+  bool equal(eExpr* other, int32_t flag) override;
 
   // Joins the rings of this string and other; nothing when they already share one.
   void coAttach(eString* other);
@@ -65,6 +68,8 @@ class eSimpString : public eString {
   void rclick(oPoint* anchor, oPoint* current, esel* s) override;
   void getHiliteArea(esel* s) override;
   eExpr* extract(esel* s) override;
+
+  bool equal(eExpr* other, int32_t flag) override;
   eString* replace(int32_t from, int32_t to, int32_t n) override;
 };
 

@@ -46,6 +46,8 @@ class eWord : public eChar {
   void newField(int32_t i) override;
   bool isWord() const override { return true; }
   bool isPunctuation() const override;
+  // Same text and the same kind (two-byte or not); style, colour and nudges do not count.
+  bool equal(eExpr* other, int32_t flag) override;
   int32_t whereChar(uint8_t c) override;
   bool alphabetic() override;
   bool funcname() override;

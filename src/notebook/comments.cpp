@@ -16,6 +16,7 @@
 #include "editor/echar.h"
 #include "editor/editing.h"
 #include "editor/edxstring.h"
+#include "notebook/comment_import.h"
 #include "editor/esize.h"
 #include "editor/estring.h"
 #include "editor/eword.h"
@@ -560,6 +561,9 @@ void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour) 
     if (eExpr* e = TextToTree(text, length)) InsertExpr(e);
     return;
   }
+  // Cells of another program's notebooks come as text; they are read before the text is
+  // classified.
+  if (PasteCellIntoComment(text, length)) return;
   if (length >= 2 && text[0] == '~' && text[1] == 'Q') {
     // Copied statements: they go into the notebook, not into the text.
     ZeroTheSel();
@@ -610,6 +614,7 @@ void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour) 
 
 void eDoPaste() {
   if (!Session.theComment) return;
+  if (PastePictureEquation()) return;
   int32_t mask = 0;
   oGetClipboardInfo(&mask);
   int32_t code = mask & kFlavourExpr ? kFlavourExpr : mask & kFlavourText ? kFlavourText : 0;

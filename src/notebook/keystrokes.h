@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/charset.h"  // SymbolToVorn, VornToSymbol
+
 inline constexpr int32_t kKeystrokeEntries = 2048;
 
 // Fills the table as built (every rewrite undone).
@@ -19,8 +21,6 @@ void SetKeyCommand(int32_t key, int32_t command);
 // Roman one (language category other than 'r').
 void MassagePrefs(char languageCategory);
 
-char SymbolToVorn(char c);
-char VornToSymbol(char c);
 char ApostropheToVorn(char c);
 char VornToApostrophe(char c);
 // Whole names both ways: special characters to apostrophe pairs and back.

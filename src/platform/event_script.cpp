@@ -78,9 +78,17 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
         }
         if (c == '\\' && i < line.size()) {
           c = line[i++];
-          // \n and \t stand for a line feed and a tab; any other escaped character for itself.
+          // \n and \t stand for a line feed and a tab, \xHH for the byte HH (binary offers such
+          // as pictures); any other escaped character for itself.
+          auto hex = [](char h) {
+            return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+          };
           if (c == 'n') c = '\n';
           else if (c == 't') c = '\t';
+          else if (c == 'x' && i + 1 < line.size() && hex(line[i]) >= 0 && hex(line[i + 1]) >= 0) {
+            c = static_cast<char>(hex(line[i]) << 4 | hex(line[i + 1]));
+            i += 2;
+          }
         }
         w += c;
       }

@@ -23,6 +23,7 @@
 #include "core/output_streams.h"
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
+#include "notebook/comment_import.h"
 #include "notebook/comment_templates.h"
 #include "notebook/comments.h"
 #include "notebook/notebook.h"
@@ -171,11 +172,13 @@ TEST_F(CommentTemplates, CodesWithoutAnEntryOrADeclarationChangeNothing) {
   EXPECT_EQ(Shown(), "a||f|1111[?]");
 }
 
-TEST_F(CommentTemplates, LimitsWaitForTheExpressionConversion) {
+TEST_F(CommentTemplates, LimitsAreMadeFromAnExpression) {
+  InstallCommentImport();
   Type("a");
-  // The conversion is on the not-built list: the code says it is not available.
-  EXPECT_EQ(oCatchError([] { eUserCommand(0x480E, 0); }), kErrNotAvailable);
-  EXPECT_EQ(Shown(), "a");
+  eUserCommand(0x480E, 0);
+  ASSERT_NE(T(), nullptr);
+  // Operand, operator word, lower script: the placeholders of a limit with its arrow.
+  EXPECT_EQ(Render(T()), "50E4[?/lim/?|_|\xAE|_|?/]");
 }
 
 TEST_F(CommentTemplates, SelectionGoesIntoTheFirstSlot) {

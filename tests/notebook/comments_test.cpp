@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/input_streams.h"
+#include "editor/expr_to_editor.h"
 #include "editor/cat_description.h"
 #include "editor/echar.h"
 #include "editor/estring.h"
@@ -307,8 +308,9 @@ TEST_F(CommentPaste, MathFromElsewhereLeavesNoTemporaryAssumptionEvenWhenItFails
   Stmt();
   SelectInComment(c);
   int32_t before = (*MainTheory)->count;
-  // The conversion to an editor tree is not built: the paste fails after typing.
-  EXPECT_EQ(oCatchError([] { PasteIntoComment("x+1", 3, false); }), kErrNotAvailable);
+  // The conversion to an editor tree fails after typing.
+  eHooks().vornToExpr = [](Obj**) -> eExpr* { oError(kErrStatementNotExpression); };
+  EXPECT_EQ(oCatchError([] { PasteIntoComment("x+1", 3, false); }), kErrStatementNotExpression);
   EXPECT_EQ((*MainTheory)->count, before);
   EXPECT_EQ(Session.theComment, c);
   eHooks().vornToExpr = [](Obj**) -> eExpr* { return eNewBlank(); };
