@@ -52,10 +52,10 @@ std::vector<oHookSlot> HookSlots() {
   AddHookSlots<oEffectHooks, kHookFunction>(out, {
       HOOK_SLOT(oEffects, beep), HOOK_SLOT(oEffects, alert), HOOK_SLOT(oEffects, breath), HOOK_SLOT(oEffects, fileChooser),
       HOOK_SLOT(oEffects, openWithDesktop), HOOK_SLOT(oEffects, openURI), HOOK_SLOT(oEffects, now)});
-  AddHookSlots<oPictureServices, kHookFunction, sizeof(oPictureServices) - 8 * kHookFunction>(out, {
+  AddHookSlots<oPictureServices, kHookFunction, sizeof(oPictureServices) - 9 * kHookFunction>(out, {
       HOOK_SLOT(oPictures, getInfo), HOOK_SLOT(oPictures, writeComponents), HOOK_SLOT(oPictures, encodePNG),
       HOOK_SLOT(oPictures, pictHandle), HOOK_SLOT(oPictures, movieHandle), HOOK_SLOT(oPictures, fromPixels16),
-      HOOK_SLOT(oPictures, fromPNG), HOOK_SLOT(oPictures, dispose)});
+      HOOK_SLOT(oPictures, fromPNG), HOOK_SLOT(oPictures, givePNG), HOOK_SLOT(oPictures, dispose)});
   AddHookSlots<oKeyEditHooks, kHookFunction>(out, {
       HOOK_SLOT(KeyEditHooks, NewRow), HOOK_SLOT(KeyEditHooks, NewCol), HOOK_SLOT(KeyEditHooks, DeleteRow),
       HOOK_SLOT(KeyEditHooks, DeleteCol), HOOK_SLOT(KeyEditHooks, GetIndepVariable)});
@@ -71,7 +71,8 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(NotebookHooks, StopMovingGraphs), HOOK_SLOT(NotebookHooks, StartAnimating),
       HOOK_SLOT(NotebookHooks, StartRotating), HOOK_SLOT(NotebookHooks, StopRotating),
       HOOK_SLOT(NotebookHooks, PageBreaksOff), HOOK_SLOT(NotebookHooks, PageBreaksDirty),
-      HOOK_SLOT(NotebookHooks, ZeroComment), HOOK_SLOT(NotebookHooks, IdleComment), HOOK_SLOT(NotebookHooks, theComment),
+      HOOK_SLOT(NotebookHooks, ZeroComment), HOOK_SLOT(NotebookHooks, IdleComment),
+      HOOK_SLOT(NotebookHooks, IdlePictureEdits), HOOK_SLOT(NotebookHooks, theComment),
       HOOK_SLOT(NotebookHooks, DoCommentUndo), HOOK_SLOT(NotebookHooks, eResetUndo), HOOK_SLOT(NotebookHooks, CheckItem),
       HOOK_SLOT(NotebookHooks, EnableItem), HOOK_SLOT(NotebookHooks, WindowMenuDelete),
       HOOK_SLOT(NotebookHooks, WindowMenuAppend), HOOK_SLOT(NotebookHooks, PaletteShown),
@@ -194,7 +195,8 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(eHooks, prepChangeFont), HOOK_SLOT(eHooks, setFont), HOOK_SLOT(eHooks, fssPrep),
       HOOK_SLOT(eHooks, setExprPaneFont)});
   AddHookSlots<CommentCopyHooks, kHookPointer>(out, {
-      HOOK_SLOT(CommentCopy, formatAsText), HOOK_SLOT(CommentCopy, exprToUFO), HOOK_SLOT(CommentCopy, setClipboardUFO)});
+      HOOK_SLOT(CommentCopy, formatAsText), HOOK_SLOT(CommentCopy, exprToUFO), HOOK_SLOT(CommentCopy, setClipboardUFO),
+      HOOK_SLOT(CommentCopy, getClipboardUFO), HOOK_SLOT(CommentCopy, ufoContent)});
   AddHookSlots<TextGenerationHooks, kHookPointer>(out, {HOOK_SLOT(TextGeneration, postScript)});
   AddHookSlots<eUFOHooks, kHookPointer>(out, {HOOK_SLOT(eUFOs, info), HOOK_SLOT(eUFOs, draw), HOOK_SLOT(eUFOs, click)});
   AddHookSlots<EncodingNodeHooks, kHookPointer>(out, {

@@ -108,7 +108,8 @@ void writeAlsoBitmap(oOStream* stream, const std::string& separator, mUFO* pictu
   StringStream size;
   size.putInt(info.width);
   size.putInt(info.height);
-  size.putInt(-1);
+  // The descent rides in the third number, which older readers skip.
+  size.putInt(info.descent);
   size.putInt(-1);
   size.putInt(-1);
   oWriteUFOTextual(stream, separator, '1', size.text.data(),
@@ -137,10 +138,13 @@ void oUFO1Handler(oUFOReadState& state, const uint8_t* data, int32_t length) {
   oIMemoryStream text(data, length);
   int32_t width = text.getInt();
   int32_t height = text.getInt();
-  for (int i = 0; i < 3; ++i) text.getInt();
+  int32_t descent = text.getInt();
+  for (int i = 0; i < 2; ++i) text.getInt();
   if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxPixels) oError(kErrBadData);
   state.width = width;
   state.height = height;
+  // -1: the writer said nothing about a descent; a descent outside the picture is not one.
+  state.descent = descent >= 0 && descent <= height ? descent : 0;
 }
 
 void oUFO2Handler(oUFOReadState& state, const uint8_t* data, int32_t length) {
@@ -151,12 +155,20 @@ void oUFO2Handler(oUFOReadState& state, const uint8_t* data, int32_t length) {
 }
 
 void oUFO3Handler(oUFOReadState& state, const uint8_t* data, int32_t length) {
-  if (state.picture) return;
+  if (state.picture) {
+    // A native picture that came without pixels draws from these; a PNG that does not
+    // decode leaves it as it was.
+    if (oPictures().givePNG &&
+        oCatchError([&] { oPictures().givePNG(state.picture, data, length); }) != 0)
+      oDropError();
+    return;
+  }
   if (state.width <= 0 || state.height <= 0) oError(kErrBadData);
   // Printing resolution: twice the screen's, in units per 16 points, never below one a point.
   int32_t sixteenPoints = std::max<int32_t>(16, (oPictures().screenDpi * 2 + 4) / 9);
   if (oPictures().fromPNG)
-    state.picture = oPictures().fromPNG(data, length, state.width, state.height, sixteenPoints);
+    state.picture =
+        oPictures().fromPNG(data, length, state.width, state.height, sixteenPoints, state.descent);
 }
 
 namespace {

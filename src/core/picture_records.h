@@ -18,8 +18,8 @@ struct oUFOInfo {
   int32_t width = 0, height = 0, descent = 0, depth = 0, layout = 0;
 };
 
-// What reading, writing and showing embedded pictures needs from the graphics layer. Nothing
-// fills it yet: every slot waits for pictures in notebooks (on the not-built list).
+// What reading, writing and showing embedded pictures needs from the graphics layer, which
+// fills it at start-up.
 struct oPictureServices {
   // Width, height, descent, depth and layout of a picture.
   std::function<oUFOInfo(mUFO* picture)> getInfo;
@@ -35,11 +35,14 @@ struct oPictureServices {
   std::function<void(mUFO** place, const uint8_t* data, int32_t length)> movieHandle;
   // A picture from 16-bit pixels, rows of width pixels, each as stored (low byte first).
   std::function<mUFO*(const uint8_t* pixels, int32_t width, int32_t height)> fromPixels16;
-  // A picture from PNG data, decoded into a width x height pixel map; sixteenPoints is the
-  // number of device units per 16 points. May raise.
+  // A picture from PNG data of width x height points with the descent of the size record;
+  // sixteenPoints is the number of device units per 16 points. May raise.
   std::function<mUFO*(const uint8_t* png, int32_t length, int32_t width, int32_t height,
-                      int32_t sixteenPoints)>
+                      int32_t sixteenPoints, int32_t descent)>
       fromPNG;
+  // Gives a picture built from its native record, and without pixels of its own, the pixels
+  // of the PNG record. May raise.
+  std::function<void(mUFO* picture, const uint8_t* png, int32_t length)> givePNG;
   std::function<void(mUFO* picture)> dispose;
   // The toolkit's screen resolution in dots per inch.
   int32_t screenDpi = 96;
@@ -67,6 +70,7 @@ struct oUFOReadState {
   mUFO* picture = nullptr;
   int32_t width = 0;
   int32_t height = 0;
+  int32_t descent = 0;  // points below the baseline; the size record's third number
 };
 
 using oUFOReadProc = void (*)(oUFOReadState& state, const uint8_t* data, int32_t length);

@@ -27,6 +27,7 @@
 #include "expr/tree_ops.h"
 #include "formats/expr_encoding.h"
 #include "notebook/commands.h"
+#include "notebook/comments.h"
 #include "notebook/file_head.h"
 #include "notebook/file_read.h"
 #include "notebook/file_records.h"
@@ -532,7 +533,10 @@ void PasteText() {
   // The plain part a comment copy puts before its encoding.
   if (const size_t marker = text.find("]|Expr|["); marker != std::string::npos) text.resize(marker);
   if (text.empty()) {
-    oBeep(1);
+    // Another program's picture becomes a comment after the selection.
+    int32_t mask = 0;
+    oGetClipboardInfo(&mask);
+    if (!(mask & kFlavourPICT) || !DoNewPict(nullptr)) oBeep(1);
     return;
   }
   if (text[0] == '~') {

@@ -10,15 +10,21 @@
 class eExpr;
 struct mUFO;
 
-// What copying comment content needs of later work: the plain text of a tree through the text
-// template (an oAllocMem block the caller frees), a picture of a tree carrying its encoding, and
-// putting a picture on the clipboard. Nothing fills them yet (text generation and pictures are
-// on the not-built list); while unset the copy raises before the clipboard or the text changes.
+// What copying and pasting comment content needs of later work: the plain text of a tree
+// through the text template (an oAllocMem block the caller frees), a picture of a tree carrying
+// its encoding, putting a picture on the clipboard and taking one from it, and the expression a
+// picture carries. The picture layer fills the picture slots; text generation is on the
+// not-built list. While unset the copy raises before the clipboard or the text changes.
 struct CommentCopyHooks {
   char* (*formatAsText)(eExpr* root, oColor background, uint8_t transparent, int32_t* length) = nullptr;
   mUFO* (*exprToUFO)(eExpr* root, oColor background, uint8_t transparent) = nullptr;
   // Puts the picture on the clipboard (inside a copy bracket); the picture stays the caller's.
   void (*setClipboardUFO)(mUFO* picture) = nullptr;
+  // The clipboard's picture (the caller owns it), null when there is none; a picture that does
+  // not decode raises.
+  mUFO* (*getClipboardUFO)() = nullptr;
+  // The expression a picture carries, or null.
+  eExpr* (*ufoContent)(mUFO* picture) = nullptr;
 };
 CommentCopyHooks& CommentCopy();
 

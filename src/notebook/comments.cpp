@@ -25,6 +25,7 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "notebook/commands.h"
+#include "notebook/comment_editing.h"
 #include "notebook/comment_records.h"
 #include "notebook/file_read.h"
 #include "notebook/nb_prefs.h"
@@ -236,6 +237,60 @@ void DoNewComment(Obj** where, uint8_t journal, char kind) {
   SelectInComment(c);
   ScrollToSel(c, static_cast<uint32_t>(-1));
 }
+
+namespace {
+// The clipboard's picture as editor content: the expression it carries, else the picture as a
+// character. Null when the clipboard holds no picture.
+eExpr* ClipboardPictureContent() {
+  CommentCopyHooks& h = CommentCopy();
+  if (!h.getClipboardUFO) oMissingHook("CommentCopy.getClipboardUFO");
+  mUFO* ufo = h.getClipboardUFO();
+  if (!ufo) return nullptr;
+  eExpr* content = nullptr;
+  const int16_t code = oCatchError([&] {
+    if (h.ufoContent) content = h.ufoContent(ufo);
+    if (content && content->isString() && content->count == 0) {
+      delete content;
+      content = nullptr;
+    }
+    if (!content) content = eNewUFO(ufo, nullptr, 255);
+  });
+  if (code != 0 || !content || !content->isUFO()) ExprHooks().oDisposeUFO(ufo);
+  if (code != 0) oError(code);
+  return content;
+}
+}  // namespace
+
+bool DoNewPict(Obj** where) {
+  if (!Session.ActiveView || !Session.ActiveNotebook) return false;
+  if (!where) where = Session.TheSelection ? Session.TheSelection[0].obj : nullptr;
+  eExpr* content = ClipboardPictureContent();
+  if (!content) return false;
+  eString* text = nullptr;
+  if (content->isString()) {
+    text = static_cast<eString*>(content);
+  } else {
+    eDxString* d = eNewDxString(1, nullptr);
+    d->colWidth = CommentWidth();
+    d->set(0, content);
+    text = d;
+  }
+  Obj** c = NewCommentFromExpr2(text, 'c');
+  ZeroTheSel();
+  Obj** main = Session.ActiveNotebook->mainTheory ? Session.ActiveNotebook->mainTheory : MainTheory;
+  if (where)
+    InsertProp(c, IsProp(where) ? where : GetObjProp(where));
+  else
+    AppendProp(c, main);
+  DeSizeObj(c);
+  UndoSavePropIns(c);
+  ChangeNotebook();
+  Select(c, kWhole);
+  ScrollToSel(c, static_cast<uint32_t>(-1));
+  return true;
+}
+
+bool DoNewQT(Obj** where) { return DoNewPict(where); }
 
 // ---- layout and drawing ----------------------------------------------------------------------
 
@@ -563,7 +618,15 @@ void eDoPaste() {
   int32_t mask = 0;
   oGetClipboardInfo(&mask);
   int32_t code = mask & kFlavourExpr ? kFlavourExpr : mask & kFlavourText ? kFlavourText : 0;
-  if (!code) return;  // pictures reach comments with the picture layer
+  if (!code) {
+    if (!(mask & kFlavourPICT)) return;
+    // A picture: the expression it carries, else the picture itself.
+    if (eExpr* content = ClipboardPictureContent()) {
+      InsertExpr(content);
+      ChangeNotebook();
+    }
+    return;
+  }
   char* text = nullptr;
   int32_t length = 0;
   oGetClipboardText(&text, &length, code);

@@ -51,6 +51,11 @@ eDxString* AppendText(eDxString* string, const char* text, int32_t length, const
                       uint8_t color);
 // New Text: a comment holding one selected blank after where (or the first selected object).
 void DoNewComment(Obj** where, uint8_t journal, char kind);
+// A new comment after where (null: the first selected object) holding the clipboard's picture,
+// or the expression the picture carries; it is selected whole. False when the clipboard holds
+// no picture; a picture that does not decode raises and changes nothing. DoNewQT is the same.
+bool DoNewPict(Obj** where);
+bool DoNewQT(Obj** where);
 
 void SizeComment(Obj** comment);
 void DrawComment(Obj** comment);

@@ -211,6 +211,7 @@ void Notebook::blink() {
     Session.BlinkThere = !Session.BlinkThere;
   }
   NBMAYBE(IdleComment);
+  NBMAYBE(IdlePictureEdits);
 }
 
 void Notebook::paint(const oZone* zone, oGraphPort* port) {

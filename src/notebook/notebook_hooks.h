@@ -42,6 +42,8 @@ struct oNotebookHooks {
   // ---- comments and the editor (absent: no comment is being edited) ----
   std::function<void()> ZeroComment;
   std::function<void()> IdleComment;
+  // Takes back pictures edited in another program (absent: none are sent out).
+  std::function<void()> IdlePictureEdits;
   std::function<Obj**()> theComment;
   std::function<bool()> DoCommentUndo;  // true when the comment editor undid something
   std::function<void()> eResetUndo;

@@ -172,6 +172,7 @@ struct DecodeRequest {
   int32_t width, height, rowBytes;  // expected (Strict, or a given buffer)
   std::string text;
   uint8_t* allocated = nullptr;
+  bool alpha = false;
 };
 
 bool RunDecode(PngRun& run, DecodeRequest& req) {
@@ -220,6 +221,7 @@ bool RunDecode(PngRun& run, DecodeRequest& req) {
     if (depth == 16) png_set_strip_16(run.png);
     const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) ||
                        (colorType == PNG_COLOR_TYPE_PALETTE && png_get_valid(run.png, run.info, PNG_INFO_tRNS));
+    req.alpha = alpha;
     // Transforms must all be set before the library is told to take them in.
     if (!alpha) png_set_filler(run.png, 0, PNG_FILLER_BEFORE);
     png_set_interlace_handling(run.png);
@@ -310,7 +312,7 @@ void opngDecodeOLD(uint8_t* pixels, int32_t width, int32_t height, int32_t rowBy
 }
 
 void opngDecode(uint8_t** pixels, int32_t* width, int32_t* height, int32_t* rowBytes,
-                const uint8_t* data, int32_t length, std::string* text) {
+                const uint8_t* data, int32_t length, std::string* text, bool* alpha) {
   DecodeRequest req{DecodeMode::Any, *pixels, *width, *height, *rowBytes, {}, nullptr};
   Decode(req, data, length);
   *pixels = req.pixels;
@@ -318,4 +320,5 @@ void opngDecode(uint8_t** pixels, int32_t* width, int32_t* height, int32_t* rowB
   *height = req.height;
   *rowBytes = req.rowBytes;
   if (text) *text = req.text;
+  if (alpha) *alpha = req.alpha;
 }

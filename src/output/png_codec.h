@@ -32,6 +32,7 @@ void opngDecodeOLD(uint8_t* pixels, int32_t width, int32_t height, int32_t rowBy
 // Decodes a PNG of any colour type and depth (palette, grey and 16-bit images come as 8-bit RGB
 // or RGBA). width, height and rowBytes (4 x width) are set; when pixels is null on entry it
 // becomes a new[] block of height x rowBytes bytes the caller delete[]s. text is the text of
-// the first "ExprEncoding" chunk, empty when there is none.
+// the first "ExprEncoding" chunk, empty when there is none. *alpha (when given) tells whether the
+// pixels came as RGBA.
 void opngDecode(uint8_t** pixels, int32_t* width, int32_t* height, int32_t* rowBytes,
-                const uint8_t* data, int32_t length, std::string* text);
+                const uint8_t* data, int32_t length, std::string* text, bool* alpha = nullptr);

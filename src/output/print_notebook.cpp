@@ -1,5 +1,7 @@
 // Notebook printing: metrics, commands, the two styles and the page drawer.
 #include "output/print_notebook.h"
+#include "output/picture_port.h"
+#include "output/ufo.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -418,4 +420,6 @@ void InstallOutput() {
   TypesetHooks().doingPrinting = [] { return PrintSession().oDoingPrinting != 0; };
   TypesetHooks().printingThroughPostScript = [] { return PrintSession().doingPostScript != 0; };
   DialogSeams().InitPrintWide = InitPrintWide;
+  InstallPictures();
+  InstallPicturePort();
 }

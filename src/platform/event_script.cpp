@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "core/assertion_log.h"
@@ -329,6 +330,11 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
   } else if (op == "dump") {
     if (w.size() != 2) {
       error = "dump needs a window title and a file";
+      return false;
+    }
+  } else if (op == "clipboard-put" || op == "clipboard-dump") {
+    if (w.size() != 2) {
+      error = op + " needs a type and a file";
       return false;
     }
   } else {
@@ -727,6 +733,29 @@ bool oEventScript::run(const oScriptStep& s) {
     host.clipboardClear();
     host.clipboardPut(s.words[0], s.words[1]);
     host.clipboardSync(true);
+  } else if (op == "clipboard-put") {
+    // Another program's offer of a file's bytes.
+    std::ifstream in(s.words[1], std::ios::binary);
+    if (!in) {
+      fail(s, "cannot read " + s.words[1]);
+      return false;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    host.clipboardClear();
+    host.clipboardPut(s.words[0], bytes);
+    host.clipboardSync(true);
+  } else if (op == "clipboard-dump") {
+    std::string bytes;
+    if (!host.clipboardGet(s.words[0], &bytes)) {
+      fail(s, "the clipboard holds no " + s.words[0]);
+      return false;
+    }
+    std::ofstream out(s.words[1], std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      fail(s, "cannot write " + s.words[1]);
+      return false;
+    }
   } else if (op == "suspend" || op == "resume") {
     oHostEvent e;
     e.kind = op == "suspend" ? oHostEvent::Suspend : oHostEvent::Resume;

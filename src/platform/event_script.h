@@ -8,6 +8,8 @@
 //   dialog-by-user (the next dialog is answered at the display, by a person or synthesised input)
 //   choose-file PATH|cancel | choose-colour R G B|cancel
 //   clipboard TYPE "text"  (another program's offer; \n and \t in quotes: line feed, tab; \xHH a byte)
+//   clipboard-put TYPE FILE (another program's offer of the file's bytes)
+//   clipboard-dump TYPE FILE (the clipboard's bytes of the type into the file)
 //   wait T (ticks) | suspend | resume | close "TITLE" | resize "TITLE" [W H]
 //   dump "TITLE" FILE.png | signal TERM|HUP|INT|KILL (sent to the program itself)
 //   expect-dialog ID | expect-no-dialog | expect-window "TITLE" | expect-beep | expect-log "text"

@@ -93,7 +93,8 @@ struct Doubles : public ::testing::Test {
       p->height = h;
       return p;
     };
-    s.fromPNG = [this](const uint8_t* png, int32_t length, int32_t w, int32_t h, int32_t sixteen) {
+    s.fromPNG = [this](const uint8_t* png, int32_t length, int32_t w, int32_t h, int32_t sixteen,
+                       int32_t) {
       ++pngDecodes;
       mUFO* p = make("png", png, length);
       p->width = w;
@@ -203,7 +204,8 @@ TEST_F(Doubles, AFailingPNGStepOnlyLeavesOutItsRecord) {
   pngFails = true;
   StringStream out;
   oWriteUFO(&out, "\n", &source);
-  EXPECT_EQ(out.text, textRecord('1', compact({3, 4, -1, -1, -1})) + kSep + "9");
+  // The third number is the descent (the double's pictures have none, 0).
+  EXPECT_EQ(out.text, textRecord('1', compact({3, 4, 0, -1, -1})) + kSep + "9");
 }
 
 TEST_F(Doubles, RecordsReadBack) {

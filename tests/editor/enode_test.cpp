@@ -87,11 +87,12 @@ TEST(EditorNodes, WhereCharFindsTheFirstOccurrenceInChildCoordinates) {
   delete outer;
 }
 
-// An empty seam on the not-built list is not available; any other one raises 13134.
+// An empty seam on the not-built list is not available; any other one (pictures are built now,
+// so an empty picture seam is a wiring fault) raises 13134.
 TEST(EditorNodes, EmptySeamsRaiseWhatTheNotBuiltListSays) {
   TLeaf* l = NewLeaf('x', 0, 1);
   eUFO* picture = eNewUFO(nullptr, nullptr, 0);
-  EXPECT_EQ(oCatchError([&] { delete picture->dupExpr(); }), kErrNotAvailable);
+  EXPECT_EQ(oCatchError([&] { delete picture->dupExpr(); }), kErrUnimplemented);
   delete picture;
   EXPECT_EQ(oCatchError([&] { l->encodeText(); }), kErrUnimplemented);
   delete l;

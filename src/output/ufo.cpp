@@ -1,0 +1,411 @@
+// Embedded pictures: making, copying, measuring, drawing, the clipboard and picture files.
+#include "output/ufo.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/picture_records.h"
+#include "core/random_digits.h"
+#include "core/temporary_file.h"
+#include "editor/echar.h"
+#include "expr/handlers.h"
+#include "notebook/notebook_hooks.h"
+#include "output/picture_edit.h"
+#include "output/png_codec.h"
+#include "output/postscript_port.h"
+#include "platform/host/host.h"
+#include "platform/pasteboard.h"
+#include "platform/pixmap.h"
+#include "typeset/color.h"
+
+namespace {
+
+[[noreturn]] void failOnFile(const oFilename& file, int code) {
+  oErrorAuxString(file.get_Cname());
+  oError(static_cast<int16_t>(code ? code : -36));
+}
+
+int16_t bigEndian16(const uint8_t* p) {
+  return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1]));
+}
+
+int16_t clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
+
+// Points of n device units at sixteenPoints units per 16 points, rounded.
+int32_t unitsToPoints(int32_t n, int32_t sixteenPoints) {
+  if (sixteenPoints <= 0) return n;
+  return static_cast<int32_t>((int64_t{n} * 16 + sixteenPoints / 2) / sixteenPoints);
+}
+
+// A colour pixmap of the picture's pixels, or null for a picture without any.
+std::unique_ptr<oPixMap> pixelsAsPixMap(const mUFO* ufo) {
+  if (!ufo->hasPixels()) return nullptr;
+  oZone z{0, 0, ufo->pixWidth, ufo->pixHeight, 0, 0};
+  std::unique_ptr<oPixMap> pm(oNewPixMap(&z, ufo->sixteenPoints, kConfPlatform32));
+  if (!pm) return nullptr;
+  uint8_t* base = nullptr;
+  int32_t rowBytes = 0;
+  pm->get24Data(&base, &rowBytes);
+  if (!base) return nullptr;
+  const int32_t r = occRedIndex(kConfPlatform32), g = occGreenIndex(kConfPlatform32),
+                b = occBlueIndex(kConfPlatform32);
+  const int32_t rows = std::min(ufo->pixHeight, pm->portHeight);
+  const int32_t cols = std::min(ufo->pixWidth, pm->portWidth);
+  for (int32_t y = 0; y < rows; ++y) {
+    const uint8_t* from = ufo->pixels.data() + static_cast<size_t>(y) * 4 * ufo->pixWidth;
+    uint8_t* to = base + static_cast<ptrdiff_t>(y) * rowBytes;
+    for (int32_t x = 0; x < cols; ++x) {
+      to[4 * x] = 0;
+      to[4 * x + r] = from[4 * x + 1];
+      to[4 * x + g] = from[4 * x + 2];
+      to[4 * x + b] = from[4 * x + 3];
+    }
+  }
+  pm->set24Data(base, true);
+  return pm;
+}
+
+// The picture drawn into zone z of a cairo port: its pixels stretched, or the grey frame of a
+// foreign picture that came without any.
+void drawOnNative(const mUFO* ufo, oGraphPort* port, const oZone& z) {
+  if (z.right <= z.left || z.bottom <= z.top) return;
+  if (std::unique_ptr<oPixMap> pm = pixelsAsPixMap(ufo)) {
+    port->restoreStretch(&z, pm.get(), 0);
+    return;
+  }
+  port->frameZone(&z, std::max(1, port->onePoint), &oGray, kLineSolid, 0);
+}
+
+// The picture as a PostScript colour image: rows of three bytes a pixel read by readhexstring,
+// so that a document needs no definitions of ours to show it.
+void drawOnPostScript(const mUFO* ufo, oPostScriptPort* ps, const oZone& z) {
+  const int32_t W = z.right - z.left, H = z.bottom - z.top;
+  if (W <= 0 || H <= 0) return;
+  oZone pz{0, 0, W, H, 0, 0};
+  std::unique_ptr<oPixMap> pm(oNewPixMap(&pz, ps->sixteenPoints, kConfPlatform32));
+  if (!pm) return;
+  pm->eraseZone(&pm->portZone);
+  drawOnNative(ufo, pm.get(), pm->portZone);
+  oOStream* out = ps->stream;
+  char line[128];
+  std::snprintf(line, sizeof line, "gsave /mUFOpicstr %d string def ", 3 * W);
+  out->putString(line);
+  ps->putPoint(z.left, z.top);
+  out->putString("translate\n");
+  std::snprintf(line, sizeof line, "%d %d 8 [1 0 0 %d 0 %d]", W, H, ps->flipped ? -1 : 1, 0);
+  out->putString(line);
+  out->putString("{currentfile mUFOpicstr readhexstring pop } false 3 colorimage\n");
+  uint8_t* base = nullptr;
+  int32_t rowBytes = 0;
+  pm->get24Data(&base, &rowBytes);
+  if (!base) return;
+  static const char digits[] = "0123456789ABCDEF";
+  const int32_t r = occRedIndex(kConfPlatform32), g = occGreenIndex(kConfPlatform32),
+                b = occBlueIndex(kConfPlatform32);
+  std::string row;
+  for (int32_t y = 0; y < H; ++y) {
+    row.clear();
+    const uint8_t* p = base + static_cast<ptrdiff_t>(y) * rowBytes;
+    for (int32_t x = 0; x < W; ++x) {
+      for (int32_t c : {r, g, b}) {
+        row += digits[p[4 * x + c] >> 4];
+        row += digits[p[4 * x + c] & 15];
+      }
+      if ((x + 1) % 16 == 0) {
+        oTakeABreath();
+        row += ' ';
+      }
+    }
+    row += '\n';
+    out->putText(row.data(), static_cast<int32_t>(row.size()));
+    oTakeABreath();
+  }
+  pm->set24Data(base, true);
+  out->putString("grestore\n");
+}
+
+std::string takeBlock(uint8_t* block, uint32_t length) {
+  std::string s(reinterpret_cast<const char*>(block), length);
+  _oDisposeMem(block);
+  return s;
+}
+
+}  // namespace
+
+int16_t mPictDescent(const uint8_t* bytes, int32_t length) {
+  for (int32_t i = 0; i + 13 <= length; ++i) {
+    const uint8_t* p = bytes + i;
+    if (p[0] == 0xA1 && p[1] == 0x00 && p[2] == 0x64 && p[3] == 0x00 && p[5] == 0xB7 &&
+        p[6] == 0x78 && p[7] == 0x70 && p[8] == 0x72 && p[9] == 0 && p[10] == 0)
+      return bigEndian16(p + 11);
+  }
+  return 0;
+}
+
+mUFO* mGetUFOFromBin(const uint8_t* bytes, int32_t length) {
+  auto* ufo = new mUFO;
+  ufo->pict.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(std::max(length, 0)));
+  if (length >= 10) {
+    ufo->top = bigEndian16(bytes + 2);
+    ufo->left = bigEndian16(bytes + 4);
+    ufo->bottom = bigEndian16(bytes + 6);
+    ufo->right = bigEndian16(bytes + 8);
+  }
+  ufo->descent = mPictDescent(bytes, length);
+  return ufo;
+}
+
+void mAttachQuickTime(mUFO* ufo, const uint8_t* bytes, int32_t length) {
+  ufo->movie.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(std::max(length, 0)));
+}
+
+mUFO* mUFOFromPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
+                     int32_t sixteenPoints, int16_t descent, const std::string& encoding) {
+  auto* ufo = new mUFO;
+  ufo->pixWidth = std::max(width, 0);
+  ufo->pixHeight = std::max(height, 0);
+  ufo->sixteenPoints = sixteenPoints > 0 ? sixteenPoints : 16;
+  ufo->pixels.resize(static_cast<size_t>(ufo->pixWidth) * ufo->pixHeight * 4);
+  for (int32_t y = 0; y < ufo->pixHeight; ++y)
+    std::memcpy(ufo->pixels.data() + static_cast<size_t>(y) * 4 * ufo->pixWidth,
+                pixels + static_cast<ptrdiff_t>(y) * rowBytes, static_cast<size_t>(4 * ufo->pixWidth));
+  ufo->right = clamp16(unitsToPoints(ufo->pixWidth, ufo->sixteenPoints));
+  ufo->bottom = clamp16(unitsToPoints(ufo->pixHeight, ufo->sixteenPoints));
+  ufo->descent = descent;
+  ufo->encoding = encoding;
+  return ufo;
+}
+
+namespace {
+// Decodes a PNG into (0, r, g, b) pixels, alpha laid over white.
+void decodePNG(const uint8_t* png, int32_t length, std::vector<uint8_t>* pixels, int32_t* w,
+               int32_t* h, std::string* text) {
+  uint8_t* data = nullptr;
+  int32_t rowBytes = 0;
+  bool alpha = false;
+  opngDecode(&data, w, h, &rowBytes, png, length, text, &alpha);
+  std::unique_ptr<uint8_t[]> owned(data);
+  pixels->resize(static_cast<size_t>(*w) * *h * 4);
+  for (int32_t y = 0; y < *h; ++y) {
+    const uint8_t* from = data + static_cast<ptrdiff_t>(y) * rowBytes;
+    uint8_t* to = pixels->data() + static_cast<size_t>(y) * 4 * *w;
+    for (int32_t x = 0; x < *w; ++x) {
+      if (!alpha) {
+        std::memcpy(to + 4 * x, from + 4 * x, 4);
+        to[4 * x] = 0;
+        continue;
+      }
+      const int32_t a = from[4 * x + 3];
+      to[4 * x] = 0;
+      for (int c = 0; c < 3; ++c)
+        to[4 * x + 1 + c] = static_cast<uint8_t>((from[4 * x + c] * a + 255 * (255 - a) + 127) / 255);
+    }
+  }
+}
+}  // namespace
+
+mUFO* mUFOFromPNG(const uint8_t* png, int32_t length, int32_t widthPoints, int32_t heightPoints,
+                  int16_t descent) {
+  auto ufo = std::make_unique<mUFO>();
+  decodePNG(png, length, &ufo->pixels, &ufo->pixWidth, &ufo->pixHeight, &ufo->encoding);
+  ufo->png.assign(reinterpret_cast<const char*>(png), static_cast<size_t>(length));
+  const int32_t wp = widthPoints > 0 ? widthPoints : ufo->pixWidth;
+  const int32_t hp = heightPoints > 0 ? heightPoints : ufo->pixHeight;
+  ufo->right = clamp16(wp);
+  ufo->bottom = clamp16(hp);
+  // The pixels' resolution: as many units per 16 points as the PNG has pixels a point.
+  ufo->sixteenPoints = wp > 0 ? std::max<int32_t>(1, static_cast<int32_t>((int64_t{ufo->pixWidth} * 16 + wp / 2) / wp)) : 16;
+  ufo->descent = descent;
+  return ufo.release();
+}
+
+void mGiveUFOPNG(mUFO* ufo, const uint8_t* png, int32_t length) {
+  if (ufo->hasPixels()) return;
+  std::vector<uint8_t> pixels;
+  int32_t w = 0, h = 0;
+  std::string text;
+  decodePNG(png, length, &pixels, &w, &h, &text);
+  ufo->pixels.swap(pixels);
+  ufo->pixWidth = w;
+  ufo->pixHeight = h;
+  const int32_t wp = ufo->width();
+  ufo->sixteenPoints = wp > 0 ? std::max<int32_t>(1, static_cast<int32_t>((int64_t{w} * 16 + wp / 2) / wp)) : 16;
+  ufo->png.assign(reinterpret_cast<const char*>(png), static_cast<size_t>(length));
+  if (ufo->encoding.empty()) ufo->encoding = text;
+}
+
+mUFO* oDuplicateUFO(mUFO* ufo) { return ufo ? new mUFO(*ufo) : nullptr; }
+
+void oDisposeUFO(mUFO* ufo) {
+  if (!ufo) return;
+  ForgetPictureEdit(ufo);
+  delete ufo;
+}
+
+void oGetUFOInfo(mUFO* ufo, int32_t* width, int32_t* height, int32_t* ascent,
+                 int32_t* sixteenPoints, int32_t* layout) {
+  if (width) *width = ufo->width();
+  if (height) *height = ufo->height();
+  if (ascent) *ascent = ufo->height() - ufo->descent;
+  if (sixteenPoints) *sixteenPoints = 16;
+  if (layout) {
+    const bool version1 = ufo->pict.size() >= 12 && static_cast<uint8_t>(ufo->pict[10]) == 0x11 &&
+                          static_cast<uint8_t>(ufo->pict[11]) == 0x01;
+    *layout = version1 ? 0 : 32768;
+  }
+}
+
+void oDrawUFO(mUFO* ufo, oGraphPort* port, int32_t x, int32_t y) {
+  if (!ufo || !port) return;
+  const int32_t one = std::max(1, port->onePoint);
+  const oZone z{x, y, x + ufo->width() * one, y + ufo->height() * one, 0, 0};
+  if (auto* ps = dynamic_cast<oPostScriptPort*>(port)) {
+    drawOnPostScript(ufo, ps, z);
+    return;
+  }
+  drawOnNative(ufo, port, z);
+}
+
+std::string mUFOPNG(mUFO* ufo) {
+  if (!ufo || !ufo->hasPixels()) return {};
+  if (!ufo->png.empty()) return ufo->png;
+  uint8_t* out = nullptr;
+  uint32_t length = 0;
+  opngEncode(&out, &length, ufo->pixels.data(), ufo->pixWidth, ufo->pixHeight, 4 * ufo->pixWidth,
+             ufo->encoding, 0);
+  ufo->png = takeBlock(out, length);
+  return ufo->png;
+}
+
+std::string oConvertDataToRTF(const std::string& png, const oZone& zone) {
+  oTakeABreath();
+  const int32_t W = zone.right - zone.left, H = zone.bottom - zone.top;
+  const int32_t D = H - zone.base;
+  const std::string tag = random_number(10, 9), id = random_number(16, 32);
+  oTakeABreath();
+  oTakeABreath();
+  const uint16_t lower = static_cast<uint16_t>(2 * D + 2);
+  std::string rtf = "{\\rtf1\\mac\\ansicpg10000\\uc1 \\deff0\\deflang1033\\deflangfe1033";
+  rtf += "{\\dn" + std::to_string(lower) + " }{\\dn" + std::to_string(lower) + " \n";
+  rtf +=
+      "{\\pict{\\*\\picprop\\shplid1025{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fFlipH}{\\sv 0}}"
+      "{\\sp{\\sn fFlipV}{\\sv 0}}{\\sp{\\sn pibName}{\\sv 0}}}{\\sp{\\sn pibFlags}{\\sv 2}}"
+      "{\\sp{\\sn fLine}{\\sv 0}}\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0"
+      "\\piccropb0\n";
+  rtf += "\\picw" + std::to_string(W) + "\\pich" + std::to_string(H);
+  rtf += "\\picwgoal" + std::to_string(static_cast<uint16_t>(W * 20)) + "\\pichgoal" +
+         std::to_string(static_cast<uint16_t>(H * 20));
+  rtf += "\\pngblip\\bliptag-" + tag + "\\blipupi72{\\*\\blipuid " + id + "}";
+  static const char digits[] = "0123456789abcdef";
+  for (size_t i = 0; i < png.size(); ++i) {
+    if (i > 0 && i % 64 == 0) rtf += '\n';
+    const uint8_t c = static_cast<uint8_t>(png[i]);
+    rtf += digits[c >> 4];
+    rtf += digits[c & 15];
+  }
+  rtf += "}}}";
+  return rtf;
+}
+
+void oSetClipboardUFO(mUFO* ufo) {
+  const std::string png = mUFOPNG(ufo);
+  if (png.empty() || !_mThePasteboard) return;
+  oHost().clipboardPut("image/png", png);
+  const oZone zone{0, 0, ufo->width(), ufo->height(), 0, ufo->height() - ufo->descent};
+  oHost().clipboardPut("text/rtf", oConvertDataToRTF(png, zone));
+}
+
+mUFO* oGetClipboardUFO() {
+  std::string bytes;
+  if (!oHost().clipboardGet("image/png", &bytes)) return nullptr;
+  if (bytes.size() > static_cast<size_t>(kMaxUFORecordBytes)) oError(kErrPicture);
+  return mUFOFromPNG(reinterpret_cast<const uint8_t*>(bytes.data()),
+                     static_cast<int32_t>(bytes.size()), 0, 0, 0);
+}
+
+void oMakeUFOFile(const oFilename& file, mUFO* ufo) {
+  const std::string png = mUFOPNG(ufo);
+  if (png.size() < 25) oError(kErrMemFull);
+  TemporaryFile temp(file);
+  const int fd = temp.openForWriting();
+  if (fd < 0) failOnFile(file, errno);
+  size_t done = 0;
+  while (done < png.size()) {
+    const ssize_t n = ::write(fd, png.data() + done, std::min<size_t>(png.size() - done, 16384));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int code = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      failOnFile(file, code);  // the temporary file goes with temp
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) failOnFile(file, errno);
+  temp.commit();
+}
+
+namespace {
+// 16-bit pixels, five bits a colour (x rrrrr ggggg bbbbb), stored low byte first.
+mUFO* fromPixels16(const uint8_t* data, int32_t width, int32_t height) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 4);
+  for (int64_t i = 0; i < int64_t{width} * height; ++i) {
+    const uint32_t v = data[2 * i] | uint32_t{data[2 * i + 1]} << 8;
+    const uint32_t c[3] = {(v >> 10) & 31, (v >> 5) & 31, v & 31};
+    rgb[4 * i] = 0;
+    for (int k = 0; k < 3; ++k) rgb[4 * i + 1 + k] = static_cast<uint8_t>(c[k] << 3 | c[k] >> 2);
+  }
+  return mUFOFromPixels(rgb.data(), width, height, 4 * width, 16, 0, {});
+}
+}  // namespace
+
+void InstallPictures() {
+  oPictureServices& s = oPictures();
+  s.getInfo = [](mUFO* u) {
+    oUFOInfo info;
+    int32_t ascent = 0;
+    oGetUFOInfo(u, &info.width, &info.height, &ascent, nullptr, &info.layout);
+    info.descent = u->descent;
+    info.depth = 32;
+    return info;
+  };
+  s.writeComponents = [](oOStream* stream, const std::string& separator, mUFO* u) {
+    if (u->pict.empty()) return;
+    oWriteUFOBinary(stream, separator, 'p', reinterpret_cast<const uint8_t*>(u->pict.data()),
+                    static_cast<int32_t>(u->pict.size()), true);
+    if (!u->movie.empty())
+      oWriteUFOBinary(stream, separator, 'q', reinterpret_cast<const uint8_t*>(u->movie.data()),
+                      static_cast<int32_t>(u->movie.size()), true);
+  };
+  s.encodePNG = [](mUFO* u, int32_t, int32_t) { return mUFOPNG(u); };
+  s.pictHandle = [](mUFO** place, const uint8_t* data, int32_t length) {
+    if (!*place) *place = mGetUFOFromBin(data, length);
+  };
+  s.movieHandle = [](mUFO** place, const uint8_t* data, int32_t length) {
+    if (!*place) oError(kErrBadData);
+    mAttachQuickTime(*place, data, length);
+  };
+  s.fromPixels16 = fromPixels16;
+  s.fromPNG = [](const uint8_t* png, int32_t length, int32_t width, int32_t height, int32_t,
+                 int32_t descent) {
+    return mUFOFromPNG(png, length, width, height, static_cast<int16_t>(descent));
+  };
+  s.givePNG = [](mUFO* u, const uint8_t* png, int32_t length) { mGiveUFOPNG(u, png, length); };
+  s.dispose = oDisposeUFO;
+  ExprHooks().oDuplicateUFO = oDuplicateUFO;
+  ExprHooks().oDisposeUFO = oDisposeUFO;
+  eUFOs().info = [](mUFO* u, int32_t* w, int32_t* h, int32_t* descent, int32_t* scale) {
+    oGetUFOInfo(u, w, h, nullptr, scale, nullptr);
+    *descent = u->descent;
+  };
+  eUFOs().draw = oDrawUFO;
+  eUFOs().click = oClickUFO;
+  NotebookHooks().IdlePictureEdits = CheckOutstandingEdits;
+}

@@ -1,0 +1,86 @@
+// Embedded pictures: the picture record that sits in comments, in editor trees and on the
+// clipboard. A picture is pixels (RGB, alpha laid over white) with their resolution, its bounds
+// and descent in points, the expression encoding it carries and the PNG it came as. Foreign
+// picture and movie bytes of older notebooks are kept and written back unchanged; such a
+// picture draws from pixels that came with it, else as a grey frame of its bounds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/filename.h"
+#include "core/zone.h"
+
+class oGraphPort;
+
+struct mUFO {
+  // Rows of 4 * pixWidth bytes, each pixel (0, red, green, blue).
+  std::vector<uint8_t> pixels;
+  int32_t pixWidth = 0, pixHeight = 0;
+  int32_t sixteenPoints = 16;  // device units of the pixels per 16 points
+  int16_t top = 0, left = 0, bottom = 0, right = 0;  // bounds in points
+  int16_t descent = 0;  // points below the baseline
+  std::string encoding;  // the printable expression encoding the picture carries
+  std::string png;       // the PNG the pixels came as, while they are unchanged
+  std::string pict;      // foreign picture bytes, written back as they came
+  std::string movie;     // foreign movie bytes, written back as they came
+
+  int32_t width() const { return right - left; }
+  int32_t height() const { return bottom - top; }
+  bool hasPixels() const { return pixWidth > 0 && pixHeight > 0; }
+};
+
+// The descent a foreign picture's bytes carry: the long comment of kind 100 tagged B7 78 70 72
+// at any byte position, first match; 0 when there is none.
+int16_t mPictDescent(const uint8_t* bytes, int32_t length);
+
+// A record of foreign picture bytes: bounds from bytes 2 to 9, descent from its comment.
+mUFO* mGetUFOFromBin(const uint8_t* bytes, int32_t length);
+// The movie of the record becomes a copy of the bytes.
+void mAttachQuickTime(mUFO* ufo, const uint8_t* bytes, int32_t length);
+// A record of pixels (rows of rowBytes, pixel (0, r, g, b)) at sixteenPoints units per 16
+// points; bounds are the pixels' size in points.
+mUFO* mUFOFromPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
+                     int32_t sixteenPoints, int16_t descent, const std::string& encoding);
+// A record of a PNG of any kind: its pixels (alpha laid over white), its ExprEncoding text, the
+// PNG itself. widthPoints and heightPoints give its size in points (0: one pixel a point).
+// Raises 13155 for a PNG that does not decode.
+mUFO* mUFOFromPNG(const uint8_t* png, int32_t length, int32_t widthPoints, int32_t heightPoints,
+                  int16_t descent);
+// Gives a record without pixels the pixels of a PNG, scaled onto its bounds.
+void mGiveUFOPNG(mUFO* ufo, const uint8_t* png, int32_t length);
+
+mUFO* oDuplicateUFO(mUFO* ufo);
+void oDisposeUFO(mUFO* ufo);
+
+// Width, height, ascent (height - descent) in points, units per 16 points (16) and layout (0 for
+// a version 1 foreign picture, else 32768). Any pointer may be null.
+void oGetUFOInfo(mUFO* ufo, int32_t* width, int32_t* height, int32_t* ascent,
+                 int32_t* sixteenPoints, int32_t* layout);
+// Draws the picture with its top-left corner at port point (x, y), its size in points times
+// the port's one point. On a PostScript port the pixels go out as a hexadecimal colour image.
+void oDrawUFO(mUFO* ufo, oGraphPort* port, int32_t x, int32_t y);
+
+// The picture as PNG with its encoding in the text chunk: the PNG it came as while current,
+// else its pixels encoded. Empty for a picture without pixels.
+std::string mUFOPNG(mUFO* ufo);
+
+// The RTF document of a copied picture: the picture group around the PNG, sized from the
+// zone (device units at 72 dpi) and lowered on its line by the zone's depth. Tag and
+// identifier are new random texts each time.
+std::string oConvertDataToRTF(const std::string& png, const oZone& zone);
+
+// Puts the picture on the clipboard as image/png and text/rtf (inside a copy bracket).
+void oSetClipboardUFO(mUFO* ufo);
+// The clipboard's image/png as a record, or null when there is none. A PNG that does not
+// decode raises 13155 and leaves nothing behind.
+mUFO* oGetClipboardUFO();
+
+// Writes the picture's PNG to the file by safe save; a write error is raised and leaves no
+// file. A picture without pixels raises -108.
+void oMakeUFOFile(const oFilename& file, mUFO* ufo);
+
+// Fills the picture services of the records, the editor's picture hooks and the expression
+// layer's duplicate and dispose hooks.
+void InstallPictures();
