@@ -8,7 +8,7 @@
 struct Obj;
 
 inline constexpr int16_t kErrNotATable = 13360;
-inline constexpr int16_t kErrTableTooLong = 13378;
+inline constexpr int16_t kErrTableTooLong = 13380;
 // The longest transform: tables of more values are refused.
 inline constexpr int32_t kMaxFourierLength = 1 << 20;
 
@@ -23,5 +23,5 @@ void Fourier1(double* data, int32_t N, int32_t sign);
 // The transformed table of a one-dimensional table: forward F_k = (1/N) sum f_j e^(+2 pi i jk/N),
 // inverse f_j = sum F_k e^(-2 pi i jk/N), over the values padded with zeros to N; start 0, step
 // 1 / (step x N). Real when no imaginary part exceeds 1e-13. A table of more than 2^20 values
-// raises 13378 showing it, before anything is made.
+// raises 13380 showing it, before anything is made.
 Obj** FourierTable(Obj** table, bool inverse);
