@@ -3,6 +3,7 @@
 // mathematical code as a small formula, a character as itself, a command as its name, a pop-up
 // as the face of its selected button with a marker, a title bar as white text on black.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -47,7 +48,7 @@ const char* tinyFamily() {
 
 int32_t font(const char* family, int32_t size, bool bold = false, bool italic = false) {
   oFontSpec spec{};
-  std::strncpy(spec.family, family, sizeof spec.family - 1);
+  std::snprintf(spec.family, sizeof spec.family, "%s", family);
   spec.size = size;
   spec.bold = bold;
   spec.italic = italic;
@@ -250,10 +251,10 @@ void kInitFonts() {
   oFontSpec spec{};
   const auto& language = TheoryHooks().oGetLanguageCategory;
   if (language && language() == 'r') {
-    std::strncpy(spec.family, "Helvetica", sizeof spec.family - 1);
+    std::snprintf(spec.family, sizeof spec.family, "%s", "Helvetica");
   } else {
     oGetFontSpec(oGetDefaultFont('d'), &spec);
-    if (!spec.family[0]) std::strncpy(spec.family, "Helvetica", sizeof spec.family - 1);
+    if (!spec.family[0]) std::snprintf(spec.family, sizeof spec.family, "%s", "Helvetica");
   }
   fonts.family = spec.family;
   const int32_t mode = std::clamp(Palette().PaletteButtonMode, 0, 4);
@@ -261,7 +262,7 @@ void kInitFonts() {
                            kMouseOver[5] = {10, 11, 12, 14, 16};
   auto make = [&](int32_t size, bool bold, bool condense, bool extend) {
     oFontSpec f{};
-    std::strncpy(f.family, spec.family, sizeof f.family - 1);
+    std::snprintf(f.family, sizeof f.family, "%s", spec.family);
     f.size = size;
     f.bold = bold;
     f.condense = condense;
@@ -269,7 +270,7 @@ void kInitFonts() {
     return oCreateFont(&f);
   };
   oFontSpec verify{};
-  std::strncpy(verify.family, spec.family, sizeof verify.family - 1);
+  std::snprintf(verify.family, sizeof verify.family, "%s", spec.family);
   verify.size = kPlain[mode];
   oVerifyFont(&verify);
   fonts.font12pt = make(kPlain[mode], false, false, false);
