@@ -955,6 +955,10 @@ TEST(GtkMouse, PressDragAndContextMenuOnTheDisplay) {
   ASSERT_GE(program.pid, 0);
   ASSERT_NE(program.dpy, nullptr);
   Display* dpy = program.dpy;
+  // With no window manager the keyboard follows the pointer: park it where the notebook window
+  // opens (below the palettes), or the statement the script types goes to whatever lies under it.
+  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
+  XSync(dpy, False);
   int status = 0;
   using Clock = std::chrono::steady_clock;
   ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the script did not type the statement";
