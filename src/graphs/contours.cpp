@@ -53,14 +53,7 @@ bool Incomplete(Obj** plot) {
 }  // namespace
 
 Obj** NewContourPlot(Obj** locus, Obj** range1, Obj** range2, Obj** expression, uint8_t resolution) {
-  Obj** p = NewObj('O', 5 * kSlotSize + static_cast<int32_t>(sizeof(ContourData)));
-  (*p)->count = 5;
-  const int32_t side = SheetSide(resolution);
-  SetPlotCacheHandle(p, NewSheetCache(side, side));
-  SetObj(p, 1, locus);
-  SetObj(p, 2, range1);
-  SetObj(p, 3, range2);
-  SetObj(p, 4, expression);
+  Obj** p = NewSheetPlot('O', static_cast<int32_t>(sizeof(ContourData)), locus, range1, range2, expression, resolution);
   ContourData* d = ContourRec(p);
   SetPopupItem(&d->levels, kMenuContourLevels, 4);
   SetPopupItem(&d->colourPopup, kMenuColour, 6 + (3 * contoursMade) % 7);

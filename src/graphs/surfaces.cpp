@@ -220,15 +220,21 @@ void CalcColor(Obj** plot, Obj** expr, Point3D* p, uint8_t bounded, double lo, d
 
 // ---- the surface plot ----
 
-Obj** NewSurfacePlot(Obj** locus, Obj** range1, Obj** range2, Obj** colouring, uint8_t resolution) {
-  Obj** p = NewObj('D', 5 * kSlotSize + static_cast<int32_t>(sizeof(SurfaceData)));
+Obj** NewSheetPlot(uint8_t tag, int32_t dataSize, Obj** locus, Obj** range1, Obj** range2, Obj** fourth,
+                   uint8_t resolution) {
+  Obj** p = NewObj(tag, 5 * kSlotSize + dataSize);
   (*p)->count = 5;
   const int32_t side = SheetSide(resolution);
   SetPlotCacheHandle(p, NewSheetCache(side, side));
   SetObj(p, 1, locus);
   SetObj(p, 2, range1);
   SetObj(p, 3, range2);
-  SetObj(p, 4, colouring);
+  SetObj(p, 4, fourth);
+  return p;
+}
+
+Obj** NewSurfacePlot(Obj** locus, Obj** range1, Obj** range2, Obj** colouring, uint8_t resolution) {
+  Obj** p = NewSheetPlot('D', static_cast<int32_t>(sizeof(SurfaceData)), locus, range1, range2, colouring, resolution);
   SurfaceData* d = SurfaceRec(p);
   SetPopupItem(&d->shading, kMenuShading, 5);
   SetPopupItem(&d->outline, kMenuOutline, 2);

@@ -32,6 +32,10 @@ struct SheetHeader {
 inline int32_t SheetSide(uint8_t resolution) { return (1 << (resolution > 10 ? 10 : resolution)) + 1; }
 // A cleared sheet (every record not computed, not coloured, coordinates 0x8000).
 Obj** NewSheetCache(int32_t rows, int32_t columns);
+// A plot record over a sheet of samples (a surface 'D' or a contour 'O'): the locus, the two
+// ranges and the fourth slot in place, with a sheet cache of the resolution's side.
+Obj** NewSheetPlot(uint8_t tag, int32_t dataSize, Obj** locus, Obj** range1, Obj** range2, Obj** fourth,
+                   uint8_t resolution);
 // Clears every record of a sheet.
 void InvalSCache(Obj** sch);
 inline SheetHeader* SheetHead(Obj** sch) { return reinterpret_cast<SheetHeader*>(*sch); }
