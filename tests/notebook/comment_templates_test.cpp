@@ -30,38 +30,14 @@
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
+#include "../editor/editor_render.h"
 #include "platform/busy.h"
 #include "platform/host/headless/headless_host.h"
 
 namespace {
 
-// Words as they are, "_" a blank, items joined by '|'; a template as its code in hex and its
-// slots in brackets joined by '/' (a null slot "null"); a matrix as {row/row}.
-std::string Render(eExpr* e) {
-  if (!e) return "null";
-  if (e->isWord()) return static_cast<eWord*>(e)->text();
-  if (e->isTab()) return "<T>";
-  if (e->isSpace()) return "_";
-  std::string out;
-  if (e->isTemplate()) {
-    int32_t code = 0;
-    static_cast<eTemplate*>(e)->getTCode(&code);
-    char hex[16];
-    snprintf(hex, sizeof hex, "%X", code);
-    out = std::string(hex) + "[";
-    for (int32_t i = 0; i < e->count; i++) out += (i ? "/" : "") + Render(e->get(i));
-    return out + "]";
-  }
-  if (e->isMatrix()) {
-    auto* m = static_cast<eMatrix*>(e);
-    out = "{";
-    for (int32_t r = 0; r < m->rows; r++)
-      for (int32_t c = 0; c < m->columns; c++) out += (c ? ";" : r ? "/" : "") + Render(m->getMat(r, c));
-    return out + "}";
-  }
-  for (int32_t i = 0; i < e->count; i++) out += (i ? "|" : "") + Render(e->get(i));
-  return out;
-}
+// The template tests read trees without marking Symbol-family words.
+std::string Tree(eExpr* e) { return Render(e, false); }
 
 class CommentTemplates : public NotebookTest {
  protected:
@@ -98,7 +74,7 @@ class CommentTemplates : public NotebookTest {
     for (const char* p = text; *p; ++p) tUserCommand(0x0F00 + static_cast<uint8_t>(*p));
   }
   eExpr* Text() { return CommentOf(Session.theComment)->text->get(0); }
-  std::string Shown() { return Render(Text()); }
+  std::string Shown() { return Tree(Text()); }
   void SelectOnly(std::initializer_list<esel> entries) {
     eTheSelection[0].node = nullptr;
     for (esel e : entries) eSelectSel(&e);
@@ -106,7 +82,7 @@ class CommentTemplates : public NotebookTest {
   std::string Sel() {
     std::string out;
     for (esel* e = eTheSelection; e->node; e++)
-      out += Render(e->node) + "@" + std::to_string(e->from) + "-" + std::to_string(e->to) + " ";
+      out += Tree(e->node) + "@" + std::to_string(e->from) + "-" + std::to_string(e->to) + " ";
     return out;
   }
   // The first template of the text.
@@ -142,7 +118,7 @@ TEST_F(CommentTemplates, CodesBuildTheirTemplateAndSelectThePlaceholder) {
       {0x4801, "a|1201[{?;?|_|<|_|0/?;?|_|\xB3|_|0}]", "?@0-1 "},
       {0x480A, "a|50E4[?/\xE5/n|_|=|_|1/\xA5]", "?@0-1 "},
       {0x5012, "a|?", "?@0-1 "},
-      {0x5311, "a|", ""},
+      {0x5311, "a|<|>", ""},
       {0x5330, "ae", ""},
       {0x5541, "a|A", ""},
   };
@@ -178,7 +154,7 @@ TEST_F(CommentTemplates, LimitsAreMadeFromAnExpression) {
   eUserCommand(0x480E, 0);
   ASSERT_NE(T(), nullptr);
   // Operand, operator word, lower script: the placeholders of a limit with its arrow.
-  EXPECT_EQ(Render(T()), "50E4[?/lim/?|_|\xAE|_|?/]");
+  EXPECT_EQ(Tree(T()), "50E4[?/lim/?|_|\xAE|_|?/]");
 }
 
 TEST_F(CommentTemplates, SelectionGoesIntoTheFirstSlot) {
