@@ -15,6 +15,7 @@
 #include "graphs/curves.h"
 #include "graphs/graph_draw.h"
 #include "graphs/graph_files.h"
+#include "graphs/graph_mouse.h"
 #include "graphs/graph_records.h"
 #include "graphs/graph_var_dialog.h"
 #include "graphs/grids.h"
@@ -174,5 +175,6 @@ void InstallGraphs() {
   InstallNewGraphs();
   InstallRelationGraphs();
   InstallGraphVarDialog();
+  InstallGraphMouse();
   FindRootSeam().nearestGraph = NearestGraphForRoot;
 }
