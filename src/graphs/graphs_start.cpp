@@ -15,6 +15,7 @@
 #include "graphs/curves.h"
 #include "graphs/graph_draw.h"
 #include "graphs/graph_files.h"
+#include "graphs/graph_drops.h"
 #include "graphs/graph_mouse.h"
 #include "graphs/graph_records.h"
 #include "graphs/graph_var_dialog.h"
@@ -176,5 +177,6 @@ void InstallGraphs() {
   InstallRelationGraphs();
   InstallGraphVarDialog();
   InstallGraphMouse();
+  InstallGraphDrops();
   FindRootSeam().nearestGraph = NearestGraphForRoot;
 }

@@ -31,6 +31,8 @@
 #include "graphs/rotation.h"
 #include "graphs/surfaces.h"
 #include "notebook/click.h"
+#include "notebook/comments.h"
+#include "notebook/drag_manipulate.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
@@ -619,6 +621,64 @@ TEST_F(KnifeTools, MissesBeepEveryEighthAndTellOnceAtTheThirtyFirst) {
     }
   }
   EXPECT_EQ(beepsAt, (std::vector<int32_t>{8, 16, 24}));
+}
+
+}  // namespace
+
+namespace {
+
+class GraphDrops : public GraphTools {
+ protected:
+  void SetUp() override {
+    GraphTools::SetUp();
+    InstallComments();
+  }
+  // The drag manipulation's add-to-graph target, asked (act 0) and used (act 1) at a point.
+  bool Drop(oPoint p, uint8_t act) {
+    oPoint q = p;
+    return DropHandlers()[kDropAddGraph](&q, act);
+  }
+};
+
+TEST_F(GraphDrops, ACommentDroppedMidFrameBecomesATagWithTheCommentBelowIt) {
+  // The window values the tag refers to, declared as a new graph declares them.
+  Load("~V?c64 (xmin)~p0\n0 ~V?c65 (xmax)~p0\n0 ~V?c66 (ymin)~p0\n0 ~V?c67 (ymax)~p0\n0 " +
+       GraphText("0...10", "0...10", "~L1 16711680 ? (x,sin(x)):(x=0...10)~p0\n0 "));
+  Obj** comment = NewComment("label", 0, 'c');
+  AppendProp(comment, MainTheory);
+  Paint();
+  Place();
+  ZeroTheSel();
+  Select(comment, kWhole);
+  const oPoint mid{(vb.left + vb.right) / 2, (vb.top + vb.bottom) / 2};
+  ASSERT_TRUE(Drop(mid, 0));
+  EXPECT_EQ(Session.ManHiliteRow, 2);
+  EXPECT_EQ(Session.ManHiliteCol, 3);
+  // Below the frame, over the details, is no target.
+  EXPECT_FALSE(Drop(oPoint{mid.h, vb.bottom + 2}, 0));
+  const int32_t before = (*graph)->count;
+  ASSERT_TRUE(Drop(mid, 1));
+  ASSERT_EQ((*graph)->count, before + 2);
+  Obj** tag = SubObj(graph, before);
+  Obj** text = SubObj(graph, before + 1);
+  EXPECT_EQ((*tag)->type, 'Y');
+  EXPECT_EQ((*text)->type, 'Q');
+  EXPECT_EQ((*text)->level, (*tag)->level + 1);
+  // The position follows the window: half way along both ranges, 5 : 5 here.
+  SetTheory(graph);
+  Obj** position = SubObj(tag, FirstSubObj(tag));
+  EXPECT_NEAR(CalcToReal(SubObj(position, 0)), 5, 10.0 / (vb.right - vb.left));
+  EXPECT_NEAR(CalcToReal(SubObj(position, 1)), 5, 10.0 / (vb.bottom - vb.top));
+  ResetTheory();
+}
+
+TEST_F(GraphDrops, AGraphOntoItselfChangesNothing) {
+  Load2D();
+  ZeroTheSel();
+  Select(graph, kWhole);
+  const int32_t before = (*graph)->count;
+  Drop(Mid(vb), 1);
+  EXPECT_EQ((*graph)->count, before);
 }
 
 }  // namespace
