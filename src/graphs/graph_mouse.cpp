@@ -77,14 +77,6 @@ void HiliteAGB(int32_t code) {
 
 bool In(const oZone& z, const oPoint* p) { return oPtInZone(&z, p); }
 
-oZone Shrink(oZone z, int32_t dh, int32_t dv) {
-  z.left += dh;
-  z.right -= dh;
-  z.top += dv;
-  z.bottom -= dv;
-  return z;
-}
-
 // Every view of the graph's notebook shows the area again at its next update.
 void InvalidateViews(Obj** graph, const oZone& area) {
   Notebook* nb = GetObjNotebook(graph);
@@ -235,9 +227,10 @@ int32_t scroll2release(oPoint* p) {
 
 oZone GhostScrollZone() {
   const CurrentGraph& g = GraphNow();
-  oZone z{std::max(g.gbounds.left, g.vbounds.left), std::max(g.gbounds.top, g.vbounds.top),
-          std::min(g.gbounds.right, g.vbounds.right), std::min(g.gbounds.bottom, g.vbounds.bottom), 0, 0};
-  return Shrink(z, 1, 1);
+  oZone z{};
+  oSectZone(&g.gbounds, &g.vbounds, &z);
+  oInsetZone(&z, 1, 1);
+  return z;
 }
 
 void ghost2drag(oPoint* p) {
@@ -420,7 +413,7 @@ bool ClickGB(Obj** graph, oPoint* point) {
         if (tip[0] != 0 && view != nullptr) {
           oZone t{};
           view->stringZone(tip, Metrics.dTinyFont, &t);
-          t = Shrink(t, -Metrics.dTwo, -Metrics.dTwo);
+          oInsetZone(&t, -Metrics.dTwo, -Metrics.dTwo);
           const oPoint anchor = GBTipAnchor();
           const int32_t dh = anchor.h - t.right;
           t.left += dh;
