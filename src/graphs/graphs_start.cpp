@@ -15,6 +15,7 @@
 #include "graphs/curves.h"
 #include "graphs/graph_draw.h"
 #include "graphs/graph_files.h"
+#include "graphs/graph_popups.h"
 #include "graphs/graph_records.h"
 #include "graphs/graph_var_dialog.h"
 #include "graphs/grids.h"
@@ -115,6 +116,7 @@ void InstallGraphs() {
   InstallPlotSentences();
   InstallGraphRecords();
   InstallPlotProtocols();
+  InstallGraphPopups();
 
   auto& eh = ExprHooks();
   // Statements drop their cached picture; tables keep theirs with the table.
