@@ -132,6 +132,23 @@ TEST_F(ClickTest, ParenthesisMarginsGiveCaretsAndTheParenthesisedWhole) {
   EXPECT_EQ(Where(), "parens");
 }
 
+TEST_F(ClickTest, ADragInTheGapBetweenMatrixColumnsIsAnEmptyColumnRangeOverAllRows) {
+  Obj** s = Assume("[a, b, c; d, e, f]");
+  Obj** m = Sub(s, {0});
+  ASSERT_EQ((*m)->type, 'm');
+  const oZone z = Abs(m);
+  const int32_t first = FirstSubObj(m);
+  // The gap between the first two columns, from the top row down to the bottom one.
+  const int32_t h = (Abs(SubObj(m, first)).right + Abs(SubObj(m, first + 1)).left) / 2;
+  Press(oPoint{h, z.top + 2}, {oPoint{h, z.bottom - 3}});
+  EXPECT_EQ(Session.TheSelection[0].obj, m);
+  EXPECT_EQ(Session.TheSelection[0].where, uint32_t{0u << 24 | 1u << 16 | 2u << 8 | 1u});
+  // A drag across the first two columns of the top row: that block.
+  Press(oPoint{Abs(SubObj(m, first)).left + 1, MidV(SubObj(m, first))},
+        {oPoint{Abs(SubObj(m, first + 1)).right - 1, MidV(SubObj(m, first + 1))}});
+  EXPECT_EQ(Session.TheSelection[0].where, uint32_t{0u << 24 | 0u << 16 | 1u << 8 | 2u});
+}
+
 TEST_F(ClickTest, PressRightOfTheTextSelectsItsEnd) {
   Obj** s = Assume("x+0=y");
   Obj** y = Sub(s, {0, 1});
