@@ -1,7 +1,8 @@
 // Preparing and drawing plots as the graph drawer does, on a port that draws nothing: a scatter
 // plot of 10,000 points, a field of 33 x 33 arrows and a grid of 100 lines. Each draw
 // recomputes every point (scatter plots and fields keep no valid cache); a grid redraws its
-// lines from their caches.
+// lines from their caches. And a curve of sin t imaged at the graph's resolutions 0 to 10, from
+// scratch (every point calculated and refined) and from its cache (drawn only).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "fresh_heap.h"
+#include "graphs/curves.h"
 #include "graphs/fields.h"
 #include "graphs/graph_records.h"
 #include "graphs/graphs_start.h"
@@ -49,6 +51,7 @@ const char* kPlots[] = {
     "~S17 ? 255 ? ? (n/1000,n*n/10^8):(n=1...10000):(4)~p0\n0 ",
     "~F1 1 5 2 ? ? 0 ? ? (i,j):(j,-i):((i=-1...1)*(j=-1...1))~p0\n0 ",
     "~R0 1 (u,t):(t=-1...1):(u=-1...0.98):(0.02)~p0\n0 ",
+    "~L1 16711680 ? (t,sin(t)):(t=-1...10)~p0\n0 ",
 };
 
 struct PlotBench {
@@ -57,7 +60,8 @@ struct PlotBench {
   TestView* view = nullptr;
   NullPort port;
   Obj** plot = nullptr;
-  explicit PlotBench(const char* plotText) {
+  // settings: the graph record's flags, scales, resolution, margin and speed.
+  explicit PlotBench(const char* plotText, const std::string& settings = "0 1 5 4 10") {
     SetUpNotebookTest(&record);
     SetObjDebugMoves(false);
     InstallCommandDispatch();
@@ -71,7 +75,7 @@ struct PlotBench {
     nb->marry(view);
     nb->activate(view);
     const std::string text = std::string("~V?v0 (n)~p0\n0 ~V?v0 (i)~p0\n0 ~V?v0 (j)~p0\n0 ~V?v0 (u)~p0\n0 ~V?v0 (t)~p0\n0 ") +
-                             "~G1 1 160 352\n0 1 5 4 10\n(-1...10):(-1.5...1.5):(?=0...1):(1/5):(10)" +
+                             "~G1 1 160 352\n" + settings + "\n(-1...10):(-1.5...1.5):(?=0...1):(1/5):(10)" +
                              plotText + "~t~p0\n0 ";
     Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
     ZeroTheSel();
@@ -117,5 +121,31 @@ void BM_Plot(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_Plot, PlotScatPlot)->Name("ScatterOf10000Points")->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Plot, PlotFieldP)->Name("FieldOf33x33Arrows")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Plot, PlotGrid)->Name("GridOf100Lines")->Arg(2)->Unit(benchmark::kMillisecond);
+
+
+void BM_CurveImage(benchmark::State& state) {
+  const bool cached = state.range(1) != 0;
+  PlotBench bench(kPlots[3], "0 1 " + std::to_string(state.range(0)) + " 4 10");
+  if (bench.plot == nullptr) {
+    state.SkipWithError("the graph did not read");
+    return;
+  }
+  if (cached && oCatchError([&] { PlotCurvePlot(bench.plot); }) != 0) state.SkipWithError("no drawing");
+  for (auto _ : state) {
+    if (!cached) {
+      state.PauseTiming();
+      InvalLCache(PlotCacheHandle(bench.plot));
+      state.ResumeTiming();
+    }
+    if (oCatchError([&] { PlotCurvePlot(bench.plot); }) != 0) {
+      state.SkipWithError("the curve did not draw");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_CurveImage)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {0, 1}})
+    ->ArgNames({"resolution", "cached"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

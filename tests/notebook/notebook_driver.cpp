@@ -169,6 +169,11 @@ struct NotebookDriver::State {
   }
 };
 
+std::map<std::string, NotebookDriver::Verb>& NotebookDriver::Verbs() {
+  static std::map<std::string, Verb> verbs;
+  return verbs;
+}
+
 std::function<void(int32_t)>& NotebookDriver::KeyDispatcher() {
   static std::function<void(int32_t)> dispatch;
   return dispatch;
@@ -460,6 +465,9 @@ bool NotebookDriver::Run(const std::string& script) {
                  verb == "prefs" || verb == "undo" || verb == "log" || verb == "steps" ||
                  verb == "etree" || verb == "esel") {
         dump(verb);
+      } else if (auto added = Verbs().find(verb); added != Verbs().end()) {
+        const std::string text = added->second(rest);
+        output_ += "== " + verb + "\n" + text;
       } else {
         s.Fail("unknown command " + verb);
       }

@@ -48,6 +48,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 struct NotebookRecord;
@@ -64,6 +65,12 @@ class NotebookDriver {
   bool Run(const std::string& script);
   const std::string& output() const { return output_; }
   const std::string& failure() const { return failure_; }
+
+  // Lines that the tests of a higher layer add (the graphs' image, graph and cache): the verb's
+  // function takes the rest of the line and returns the text written after "== VERB". It may
+  // raise; the error is logged as any command's.
+  using Verb = std::function<std::string(const std::string& rest)>;
+  static std::map<std::string, Verb>& Verbs();
 
   // The dispatchers that `key` and `cmd` reach; the command-dispatch layer registers them.
   static std::function<void(int32_t key)>& KeyDispatcher();
