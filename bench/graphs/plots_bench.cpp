@@ -1,7 +1,7 @@
 // Preparing and drawing plots as the graph drawer does, on a port that draws nothing: a scatter
 // plot of 10,000 points, a field of 33 x 33 arrows and a grid of 100 lines. Each draw
 // recomputes every point (scatter plots and fields keep no valid cache); a grid redraws its
-// lines from their caches. And a curve of sin t imaged at the graph's resolutions 0 to 10, from
+// lines from their caches. And a curve imaged at the graph's resolutions 0 to 10, from
 // scratch (every point calculated and refined) and from its cache (drawn only).
 #include <benchmark/benchmark.h>
 
@@ -51,7 +51,7 @@ const char* kPlots[] = {
     "~S17 ? 255 ? ? (n/1000,n*n/10^8):(n=1...10000):(4)~p0\n0 ",
     "~F1 1 5 2 ? ? 0 ? ? (i,j):(j,-i):((i=-1...1)*(j=-1...1))~p0\n0 ",
     "~R0 1 (u,t):(t=-1...1):(u=-1...0.98):(0.02)~p0\n0 ",
-    "~L1 16711680 ? (t,sin(t)):(t=-1...10)~p0\n0 ",
+    "~L1 16711680 ? (t,1/(1+t*t)-t*t*t/1000):(t=-1...10)~p0\n0 ",
 };
 
 struct PlotBench {
@@ -142,6 +142,7 @@ void BM_CurveImage(benchmark::State& state) {
       break;
     }
   }
+  state.counters["points"] = static_cast<double>(CacheHead(PlotCacheHandle(bench.plot))->n);
 }
 BENCHMARK(BM_CurveImage)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {0, 1}})
