@@ -91,26 +91,24 @@ Obj** MainTheoryOf(Notebook* nb) { return nb ? nb->mainTheory : nullptr; }
 
 // A statement's pop-up number i and the colour of a colour pop-up, read from and written to its
 // record (copies: the record may move while a pop-up is tracked).
-popm ReadPopup(Obj** obj, int32_t i) {
-  popm p{};
+uint8_t* PlaceOf(Obj** obj, int32_t i, bool colour) {
   const oStatementPopups& row = StatementPopups((*obj)->type);
-  std::memcpy(&p, row.record(obj) + row.places[static_cast<size_t>(i)].popup, sizeof p);
-  return p;
+  const oPopupPlace& place = row.places[static_cast<size_t>(i)];
+  return row.record(obj) + (colour ? place.colour : place.popup);
 }
-void WritePopup(Obj** obj, int32_t i, const popm& p) {
-  const oStatementPopups& row = StatementPopups((*obj)->type);
-  std::memcpy(row.record(obj) + row.places[static_cast<size_t>(i)].popup, &p, sizeof p);
+template <class T>
+T ReadPlace(Obj** obj, int32_t i, bool colour) {
+  T v{};
+  std::memcpy(&v, PlaceOf(obj, i, colour), sizeof v);
+  return v;
 }
-oColor ReadColour(Obj** obj, int32_t i) {
-  oColor c{};
-  const oStatementPopups& row = StatementPopups((*obj)->type);
-  std::memcpy(&c, row.record(obj) + row.places[static_cast<size_t>(i)].colour, sizeof c);
-  return c;
+template <class T>
+void WritePlace(Obj** obj, int32_t i, bool colour, const T& v) {
+  std::memcpy(PlaceOf(obj, i, colour), &v, sizeof v);
 }
-void WriteColour(Obj** obj, int32_t i, const oColor& c) {
-  const oStatementPopups& row = StatementPopups((*obj)->type);
-  std::memcpy(row.record(obj) + row.places[static_cast<size_t>(i)].colour, &c, sizeof c);
-}
+void WritePopup(Obj** obj, int32_t i, const popm& p) { WritePlace(obj, i, false, p); }
+oColor ReadColour(Obj** obj, int32_t i) { return ReadPlace<oColor>(obj, i, true); }
+void WriteColour(Obj** obj, int32_t i, const oColor& c) { WritePlace(obj, i, true, c); }
 bool HasColour(Obj** obj, int32_t i) {
   return StatementPopups((*obj)->type).places[static_cast<size_t>(i)].colour >= 0;
 }
@@ -764,6 +762,8 @@ oStatementPopups& StatementPopups(uint8_t kind) {
   static oStatementPopups rows[96];
   return rows[kind >= 32 && kind < 128 ? kind - 32 : 95];
 }
+
+popm ReadPopup(Obj** statement, int32_t i) { return ReadPlace<popm>(statement, i, false); }
 
 oGraphPopupServices& GraphPopupServices() {
   static oGraphPopupServices services;

@@ -95,6 +95,8 @@ struct oStatementPopups {
   std::vector<oPopupPlace> places;
 };
 oStatementPopups& StatementPopups(uint8_t kind);
+// A copy of pop-up number i of a statement whose kind has a row.
+popm ReadPopup(Obj** statement, int32_t i);
 // The graph services a changed pop-up needs, answered by the graphs layer (unset: no graph).
 struct oGraphPopupServices {
   // Drops the graph's picture (force: image it even with automatic imaging off).

@@ -2,7 +2,6 @@
 #include "notebook/context_menus.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/assertion_log.h"
 #include "expr/handlers.h"
@@ -158,8 +157,7 @@ void rcPlot(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
   int32_t count = row.record ? static_cast<int32_t>(row.places.size()) : 0;
   if ((*obj)->type == 'O' || (*obj)->type == 'R') count = std::min(count, 1);
   for (int32_t i = 0; i < count; ++i) {
-    popm popup{};
-    std::memcpy(&popup, row.record(obj) + row.places[static_cast<size_t>(i)].popup, sizeof popup);
+    popm popup = ReadPopup(obj, i);
     const int32_t old = popup.value;
     const int32_t r = TrackStatementPopup(&popup, p);
     Session.rsavemenuid = Session.savemenuid;
