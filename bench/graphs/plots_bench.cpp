@@ -2,7 +2,9 @@
 // plot of 10,000 points, a field of 33 x 33 arrows and a grid of 100 lines. Each draw
 // recomputes every point (scatter plots and fields keep no valid cache); a grid redraws its
 // lines from their caches. Also one live scrolling step of a graph of a curve: the window
-// shifted and stored rounded, the curve recomputed and the graph drawn.
+// shifted and stored rounded, the curve recomputed and the graph drawn; and a curve imaged at the
+// graph's resolutions 0 to 10, from scratch (every point calculated and refined) and from its
+// cache (drawn only).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,6 +16,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "fresh_heap.h"
+#include "graphs/curves.h"
 #include "graphs/fields.h"
 #include "algebra/algebra_hooks.h"
 #include "graphs/graph_draw.h"
@@ -54,6 +57,7 @@ const char* kPlots[] = {
     "~F1 1 5 2 ? ? 0 ? ? (i,j):(j,-i):((i=-1...1)*(j=-1...1))~p0\n0 ",
     "~R0 1 (u,t):(t=-1...1):(u=-1...0.98):(0.02)~p0\n0 ",
     "~L1 16711680 ? (t,t*t/10-t):(t=-1...10)~p0\n0 ",
+    "~L1 16711680 ? (t,1/(1+t*t)-t*t*t/1000):(t=-1...10)~p0\n0 ",
 };
 
 struct PlotBench {
@@ -63,7 +67,8 @@ struct PlotBench {
   NullPort port;
   Obj** graph = nullptr;
   Obj** plot = nullptr;
-  explicit PlotBench(const char* plotText) {
+  // settings: the graph record's flags, scales, resolution, margin and speed.
+  explicit PlotBench(const char* plotText, const std::string& settings = "0 1 5 4 10") {
     SetUpNotebookTest(&record);
     SetObjDebugMoves(false);
     InstallCommandDispatch();
@@ -78,7 +83,7 @@ struct PlotBench {
     nb->marry(view);
     nb->activate(view);
     const std::string text = std::string("~V?v0 (n)~p0\n0 ~V?v0 (i)~p0\n0 ~V?v0 (j)~p0\n0 ~V?v0 (u)~p0\n0 ~V?v0 (t)~p0\n0 ") +
-                             "~G1 1 160 352\n0 1 5 4 10\n(-1...10):(-1.5...1.5):(?=0...1):(1/5):(10)" +
+                             "~G1 1 160 352\n" + settings + "\n(-1...10):(-1.5...1.5):(?=0...1):(1/5):(10)" +
                              plotText + "~t~p0\n0 ";
     Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
     ZeroTheSel();
@@ -150,5 +155,31 @@ void BM_ScrollStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
+
+void BM_CurveImage(benchmark::State& state) {
+  const bool cached = state.range(1) != 0;
+  PlotBench bench(kPlots[4], "0 1 " + std::to_string(state.range(0)) + " 4 10");
+  if (bench.plot == nullptr) {
+    state.SkipWithError("the graph did not read");
+    return;
+  }
+  if (cached && oCatchError([&] { PlotCurvePlot(bench.plot); }) != 0) state.SkipWithError("no drawing");
+  for (auto _ : state) {
+    if (!cached) {
+      state.PauseTiming();
+      InvalLCache(PlotCacheHandle(bench.plot));
+      state.ResumeTiming();
+    }
+    if (oCatchError([&] { PlotCurvePlot(bench.plot); }) != 0) {
+      state.SkipWithError("the curve did not draw");
+      break;
+    }
+  }
+  state.counters["points"] = static_cast<double>(CacheHead(PlotCacheHandle(bench.plot))->n);
+}
+BENCHMARK(BM_CurveImage)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {0, 1}})
+    ->ArgNames({"resolution", "cached"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

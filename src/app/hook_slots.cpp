@@ -209,6 +209,9 @@ std::vector<oHookSlot> HookSlots() {
   AddHookSlots<oGraphMouse, kHookFunction>(out, {
       HOOK_SLOT(GraphMouse, click), HOOK_SLOT(GraphMouse, rclick), HOOK_SLOT(GraphMouse, cursor),
       HOOK_SLOT(GraphMouse, stopMoving)});
+  AddHookSlots<oGraphPopupServices, kHookFunction>(out, {
+      HOOK_SLOT(GraphPopupServices, DeDrawGraph), HOOK_SLOT(GraphPopupServices, GetGraphResolution),
+      HOOK_SLOT(GraphPopupServices, ResolveSurfacePlot), HOOK_SLOT(GraphPopupServices, InvalidateAnimatedGraph)});
   AddHookSlots<oNumSolveSeam, kHookFunction>(out, {HOOK_SLOT(NumSolveSeam, updateGraph)});
   AddHookSlots<oAnimationSeam, kHookFunction>(out, {
       HOOK_SLOT(AnimationSeam, prepare), HOOK_SLOT(AnimationSeam, frame), HOOK_SLOT(AnimationSeam, finish)});

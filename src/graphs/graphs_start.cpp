@@ -17,6 +17,7 @@
 #include "graphs/graph_files.h"
 #include "graphs/graph_drops.h"
 #include "graphs/graph_mouse.h"
+#include "graphs/graph_popups.h"
 #include "graphs/graph_records.h"
 #include "graphs/graph_var_dialog.h"
 #include "graphs/grids.h"
@@ -117,6 +118,7 @@ void InstallGraphs() {
   InstallPlotSentences();
   InstallGraphRecords();
   InstallPlotProtocols();
+  InstallGraphPopups();
 
   auto& eh = ExprHooks();
   // Statements drop their cached picture; tables keep theirs with the table.

@@ -13,6 +13,7 @@
 #include "algebra/conclusions.h"
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
+#include "algebra/knowledge_effects.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "core/messages.h"
@@ -25,6 +26,7 @@
 #include "expr/rows.h"
 #include "expr/tree_ops.h"
 #include "notebook/comments.h"
+#include "notebook/context_menus.h"
 #include "notebook/commands.h"
 #include "notebook/drag_manipulate.h"
 #include "notebook/file_view.h"
@@ -86,6 +88,81 @@ void GhostOff() {
 }
 
 Obj** MainTheoryOf(Notebook* nb) { return nb ? nb->mainTheory : nullptr; }
+
+// A statement's pop-up number i and the colour of a colour pop-up, read from and written to its
+// record (copies: the record may move while a pop-up is tracked).
+uint8_t* PlaceOf(Obj** obj, int32_t i, bool colour) {
+  const oStatementPopups& row = StatementPopups((*obj)->type);
+  const oPopupPlace& place = row.places[static_cast<size_t>(i)];
+  return row.record(obj) + (colour ? place.colour : place.popup);
+}
+template <class T>
+T ReadPlace(Obj** obj, int32_t i, bool colour) {
+  T v{};
+  std::memcpy(&v, PlaceOf(obj, i, colour), sizeof v);
+  return v;
+}
+template <class T>
+void WritePlace(Obj** obj, int32_t i, bool colour, const T& v) {
+  std::memcpy(PlaceOf(obj, i, colour), &v, sizeof v);
+}
+void WritePopup(Obj** obj, int32_t i, const popm& p) { WritePlace(obj, i, false, p); }
+oColor ReadColour(Obj** obj, int32_t i) { return ReadPlace<oColor>(obj, i, true); }
+void WriteColour(Obj** obj, int32_t i, const oColor& c) { WritePlace(obj, i, true, c); }
+bool HasColour(Obj** obj, int32_t i) {
+  return StatementPopups((*obj)->type).places[static_cast<size_t>(i)].colour >= 0;
+}
+
+Obj** GraphAbove(Obj** obj) {
+  for (Obj** o = obj; o; o = (*o)->parent)
+    if (IsGraph(o)) return o;
+  return nullptr;
+}
+
+// The menus whose pop-ups do more than change their record.
+constexpr int32_t kMenuSpeed = 214, kMenuAnimationEnd = 215, kMenuScales = 202;
+constexpr int32_t kMenuShading = 203, kMenuOutline = 204, kMenuColouring = 206, kMenuSheetResolution = 219;
+// The graph's flag bits that show its range sentences and plot rows, and its animation sentence.
+constexpr uint8_t kGraphShowsDetails = 0x01, kGraphShowsAnimation = 0x10;
+// The child slot of a surface's colouring expression.
+constexpr int32_t kSurfaceColouringSlot = 4;
+
+// A surface's new colouring mode sets its two colour pop-ups anew: one colour (menu 228 item 1),
+// a gradient between two (items 4 and 1), a colour map (menu 207 item 3), a complex value (none)
+// or a vector in a colour space (menu 208 item 1). A pop-up the mode does not show is hidden (its
+// zone emptied); a colour pop-up's colour is taken from its item.
+void SetColouringPopups(Obj** plot, int32_t mode) {
+  struct Shown {
+    int32_t menu, item;
+  };
+  Shown first{0, 0}, second{0, 0};
+  switch (mode) {
+    case 1: first = {kColourMenu, 1}; break;
+    case 2: first = {kColourMenu, 4}; second = {kColourMenu, 1}; break;
+    case 3: first = {207, 3}; break;
+    case 5: break;
+    case 6: first = {208, 1}; break;
+    default: return;  // 0, 4 and values past 6 leave them as they are
+  }
+  const oStatementPopups& row = StatementPopups((*plot)->type);
+  int32_t n = 0;
+  for (int32_t i = 0; i < static_cast<int32_t>(row.places.size()); ++i) {
+    if (!HasColour(plot, i)) continue;
+    const Shown& s = n++ == 0 ? first : second;
+    popm p = ReadPopup(plot, i);
+    if (s.menu == 0) {
+      p.zone = oZone{};
+    } else {
+      oInitPopup(&p, s.menu, s.menu << 8 | s.item);
+      if (s.menu == kColourMenu) {
+        oColor c{};
+        oUnpackColor(&c, static_cast<uint32_t>(p.value), kConfPacked);
+        WriteColour(plot, i, c);
+      }
+    }
+    WritePopup(plot, i, p);
+  }
+}
 
 // ---- expressions ----
 
@@ -199,9 +276,11 @@ void cPageBreak(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   cAllProps(obj, anchor, point, entry, 0);
 }
 
-// A graph: its icon square is the statement's; elsewhere the graph takes the press and
-// nothing is selected.
+// A graph: what is shown below its frame (range sentences, plot rows, animation sentence) and
+// its pop-ups come first; its icon square is the statement's; elsewhere the graph takes the
+// press and nothing is selected.
 void cGraph(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  if (GraphPopupsTaken(obj, anchor, point, entry, false)) return;
   if (InIconSquare(Metrics.tWhere, anchor)) {
     cAllProps(obj, anchor, point, entry, 1);
     return;
@@ -365,6 +444,24 @@ void cVarDef(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   if (!VarDefPopups(obj, anchor, entry, true)) cAllProps(obj, anchor, point, entry, 1);
 }
 
+// A plot statement: its children, then its pop-ups in its kind's order by the pop-up rule. A hit
+// without a change selects nothing; beside every pop-up the press selects the statement.
+void cPlot(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  for (int32_t slot : PlotChildSlots(obj))
+    if (Obj** c = SubObj(obj, slot); c && ClickIsIn(c, anchor, point, entry)) return;
+  const oStatementPopups& row = StatementPopups((*obj)->type);
+  for (int32_t i = 0; row.record && i < static_cast<int32_t>(row.places.size()); ++i) {
+    popm popup = ReadPopup(obj, i);
+    const int32_t old = popup.value;
+    uint8_t changed = 0;
+    if (!ClickPropPopup(&popup, anchor, &changed)) continue;
+    ZeroSel(entry);
+    if (changed) PlotPopupChanged(obj, i, popup, old);
+    return;
+  }
+  cAllProps(obj, anchor, point, entry, 1);
+}
+
 void UnClick(Obj**, oPoint*, oPoint*, Sel* entry) {
   _oAssertionFailure(__FILE__, __LINE__, "UnClick");
   ZeroSel(entry);
@@ -495,12 +592,16 @@ bool ClickSel(Obj** root, oPoint* anchor, oPoint* point, Sel* entry) {
   return ClickIsIn(root, anchor, point, entry);
 }
 
-bool ClickPropPopup(popm* popup, oPoint* point, uint8_t* changed) {
+int32_t TrackStatementPopup(popm* popup, oPoint* point) {
   Session.savemenuid = popup->itemCode;
+  if (!Session.ActiveView) return 0;
+  return oClickPopup(popup, point, Session.ActiveView, Metrics.dSmallFont, Metrics.tWhere.left,
+                     Metrics.tWhere.top);
+}
+
+bool ClickPropPopup(popm* popup, oPoint* point, uint8_t* changed) {
   *changed = 0;
-  if (!Session.ActiveView) return false;
-  const int32_t r = oClickPopup(popup, point, Session.ActiveView, Metrics.dSmallFont,
-                                Metrics.tWhere.left, Metrics.tWhere.top);
+  const int32_t r = TrackStatementPopup(popup, point);
   const bool otherColour =
       popup->menuId == kColourMenu && popup->itemCode == (kColourMenu << 8 | kOtherColourItem);
   *changed = otherColour ? r != 0 : r == 2;
@@ -663,6 +764,108 @@ bool StopMovingOnPress(oPoint* point) {
   return false;
 }
 
+oStatementPopups& StatementPopups(uint8_t kind) {
+  static oStatementPopups rows[96];
+  return rows[kind >= 32 && kind < 128 ? kind - 32 : 95];
+}
+
+popm ReadPopup(Obj** statement, int32_t i) { return ReadPlace<popm>(statement, i, false); }
+
+oGraphPopupServices& GraphPopupServices() {
+  static oGraphPopupServices services;
+  return services;
+}
+
+std::vector<int32_t> PlotChildSlots(Obj** plot) {
+  const oStatementPopups& row = StatementPopups((*plot)->type);
+  std::vector<int32_t> slots;
+  for (int32_t i = row.firstChild; i < row.endChild && i < (*plot)->count; ++i) slots.push_back(i);
+  // A surface of one colour shows no colouring expression: its slot has no place on the page.
+  for (int32_t i = 0; row.record && i < static_cast<int32_t>(row.places.size()); ++i) {
+    const popm p = ReadPopup(plot, i);
+    if (p.menuId == kMenuColouring && p.value == 1)
+      slots.erase(std::remove(slots.begin(), slots.end(), kSurfaceColouringSlot), slots.end());
+  }
+  return slots;
+}
+
+bool GraphPopupsTaken(Obj** graph, oPoint* anchor, oPoint* point, Sel* entry, bool context) {
+  const uint8_t flags = GraphFlagByte(graph);
+  if (!(flags & (kGraphShowsDetails | kGraphShowsAnimation))) return false;
+  for (int32_t i = FirstSubObj(graph); i < (*graph)->count; ++i) {
+    Obj** c = SubObj(graph, i);
+    if (c && (context ? RClickIsIn(c, anchor, point, entry) : ClickIsIn(c, anchor, point, entry))) return true;
+  }
+  const oStatementPopups& row = StatementPopups((*graph)->type);
+  const oGraphPopupServices& gs = GraphPopupServices();
+  for (int32_t i = 0; row.record && i < static_cast<int32_t>(row.places.size()); ++i) {
+    popm popup = ReadPopup(graph, i);
+    const bool animation = popup.menuId == kMenuSpeed || popup.menuId == kMenuAnimationEnd;
+    if (!(flags & (animation ? kGraphShowsAnimation : kGraphShowsDetails))) continue;
+    // A pop-up hit without a change lets the next one be tried.
+    if (TrackStatementPopup(&popup, anchor) != 2) continue;
+    WritePopup(graph, i, popup);
+    ZeroSel(entry);
+    switch (popup.menuId) {
+      case kMenuSpeed:
+        DeSizeNDraw(graph);
+        break;
+      case kMenuAnimationEnd:
+        if (KnowledgeEffects().FixAniParms) KnowledgeEffects().FixAniParms(graph, graph);
+        if (gs.InvalidateAnimatedGraph) gs.InvalidateAnimatedGraph(graph);
+        PChangeObj(graph);
+        break;
+      case kMenuScales:
+        PChangeObj(graph);
+        break;
+      default:
+        // The margin, magnification and perspective: the plot area moves, the plots keep their
+        // points; the graph is laid out and imaged again.
+        Session.FromFile = 0;
+        Session.FromKeyboard = 1;
+        DeSizeObj(graph);
+        if (gs.DeDrawGraph) gs.DeDrawGraph(graph, 0);
+        ChangeNotebook();
+        break;
+    }
+    return true;
+  }
+  return false;
+}
+
+void PlotPopupChanged(Obj** plot, int32_t i, const popm& changed, int32_t oldValue) {
+  popm popup = changed;
+  WritePopup(plot, i, popup);
+  const oGraphPopupServices& gs = GraphPopupServices();
+  if (popup.menuId == kMenuShading || popup.menuId == kMenuOutline) {
+    // How a surface is shaded and outlined changes its picture only.
+    ChangeNotebook();
+    DeSizeNDraw(plot);
+    if (Obj** g = GraphAbove(plot); g && gs.DeDrawGraph) gs.DeDrawGraph(g, 0);
+    return;
+  }
+  if (popup.menuId == kMenuColouring) {
+    SetColouringPopups(plot, popup.value);
+  } else if (popup.menuId == kMenuSheetResolution) {
+    // Value 1 follows the graph's resolution g; a value v >= 2 is the sheet of resolution
+    // 11 - v. The sheet is made coarser (positive steps) or finer one step at a time.
+    const int32_t g = gs.GetGraphResolution ? gs.GetGraphResolution((*plot)->parent) : 8;
+    const int32_t v = popup.value, o = oldValue;
+    int32_t steps = v == 1 ? 11 - o - g : o == 1 ? g + v - 11 : v - o;
+    while (steps != 0) {
+      PChangeObj(plot);
+      if (gs.ResolveSurfacePlot) gs.ResolveSurfacePlot(plot, steps > 0 ? -1 : 1);
+      steps += steps > 0 ? -1 : 1;
+    }
+  } else if (HasColour(plot, i) && popup.menuId == kColourMenu) {
+    oColor colour = ReadColour(plot, i);
+    GetMenuColor(&popup, &colour, Session.savemenuid);
+    WritePopup(plot, i, popup);
+    WriteColour(plot, i, colour);
+  }
+  PChangeObj(plot);
+}
+
 oGraphMouse& GraphMouse() {
   static oGraphMouse mouse;
   return mouse;
@@ -696,6 +899,7 @@ void InstallClicking() {
   ClickMsg.Register('V', cVarDef);
   ClickMsg.Register('G', cGraph);
   ClickMsg.Register('Z', cGraph);
+  for (uint8_t k : "DFLORSXY") ClickMsg.Register(k, cPlot);
   ClickMsg.SetFallback(UnClick);
   NotebookHooks().ClickSel = [](oPoint p) -> Obj** {
     Sel local[2] = {};

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/zone.h"
 #include "notebook/selection.h"
@@ -83,6 +84,48 @@ oGraphMouse& GraphMouse();
 bool StopMovingOnPress(oPoint* point);
 // Whether a point lies in the icon square at the top left of a statement laid out at zone.
 bool InIconSquare(const oZone& zone, const oPoint* point);
+
+// The pop-ups of graph and plot statements, whose records the graphs layer defines. For each of
+// those kinds the graphs layer says where each pop-up lies from the start of the statement's
+// record (and, for a colour pop-up, where the colour it sets lies), in the order a press tries
+// them, and which child slots a press tries first. A kind without a record function offers no
+// pop-up: a press beside its children selects the statement.
+struct oPopupPlace {
+  int32_t popup = 0;    // byte offset of the popm
+  int32_t colour = -1;  // byte offset of the oColor a colour pop-up sets; -1 for none
+};
+struct oStatementPopups {
+  uint8_t* (*record)(Obj** statement) = nullptr;
+  int32_t firstChild = 0, endChild = 0;  // child slots [firstChild, endChild) tried first
+  std::vector<oPopupPlace> places;
+};
+oStatementPopups& StatementPopups(uint8_t kind);
+// A copy of pop-up number i of a statement whose kind has a row.
+popm ReadPopup(Obj** statement, int32_t i);
+// The graph services a changed pop-up needs, answered by the graphs layer (unset: no graph).
+struct oGraphPopupServices {
+  // Drops the graph's picture (force: image it even with automatic imaging off).
+  std::function<void(Obj** graph, uint8_t force)> DeDrawGraph;
+  // The resolution of the graph at or above obj.
+  std::function<uint8_t(Obj** obj)> GetGraphResolution;
+  // Makes the sheet of a surface or contour one step finer (direction > 0) or coarser.
+  std::function<void(Obj** plot, int32_t direction)> ResolveSurfacePlot;
+  // Drops the frames an animated graph keeps.
+  std::function<void(Obj** graph)> InvalidateAnimatedGraph;
+};
+oGraphPopupServices& GraphPopupServices();
+// Tracks a pop-up at the statement's origin (tWhere): 0 outside it, 1 nothing new chosen, 2 a
+// new item chosen (the record is updated).
+int32_t TrackStatementPopup(popm* popup, oPoint* point);
+// The range and animation pop-ups of a graph, tried when its details or its animation are shown,
+// with the children below the frame before them; true when the press ended there. A context
+// press counts only a new item as a change.
+bool GraphPopupsTaken(Obj** graph, oPoint* anchor, oPoint* point, Sel* entry, bool context);
+// A plot's pop-up number i (in its kind's order) changed to popup: stores it and does what the
+// change means (a colour taken, the sheet re-resolved, the colouring pop-ups set anew).
+void PlotPopupChanged(Obj** plot, int32_t i, const popm& popup, int32_t oldValue);
+// The child slots of a plot a press tries before its pop-ups, in order.
+std::vector<int32_t> PlotChildSlots(Obj** plot);
 
 // Registers the click handlers and fills the notebook's click hooks. Idempotent.
 void InstallClicking();

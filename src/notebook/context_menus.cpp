@@ -98,9 +98,10 @@ void rcTable(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
   if (!TrySlots(obj, 0, 1, a, p, e)) GenericMenu(p);
 }
 
-// A graph: the generic context menu on its icon square, elsewhere the graph's own when it takes
+// A graph: its range and animation pop-ups as a click tries them; then the generic context menu on its icon square, elsewhere the graph's own when it takes
 // the press (nothing selected), else the generic one.
 void rcGraph(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  if (GraphPopupsTaken(obj, a, p, e, true)) return;
   if (!InIconSquare(Metrics.tWhere, a) && GraphMouse().rclick && GraphMouse().rclick(obj, a)) {
     ZeroSel(e);
     return;
@@ -144,6 +145,27 @@ void rcIndep(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
 void rcVarDef(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
   if (TrySlots(obj, 0, 1, a, p, e)) return;
   if (!VarDefPopups(obj, p, e, false)) GenericMenu(p);
+}
+
+// A plot statement: its children, then its pop-ups as a click tries them, but only a new item
+// counts as a change. A contour offers only its levels pop-up here and a grid only its colour.
+// A pop-up hit ends the press; beside every pop-up the generic context menu shows.
+void rcPlot(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  for (int32_t slot : PlotChildSlots(obj))
+    if (Obj** c = SubObj(obj, slot); c && RClickIsIn(c, a, p, e)) return;
+  const oStatementPopups& row = StatementPopups((*obj)->type);
+  int32_t count = row.record ? static_cast<int32_t>(row.places.size()) : 0;
+  if ((*obj)->type == 'O' || (*obj)->type == 'R') count = std::min(count, 1);
+  for (int32_t i = 0; i < count; ++i) {
+    popm popup = ReadPopup(obj, i);
+    const int32_t old = popup.value;
+    const int32_t r = TrackStatementPopup(&popup, p);
+    Session.rsavemenuid = Session.savemenuid;
+    if (r == 0) continue;
+    if (r == 2) PlotPopupChanged(obj, i, popup, old);
+    return;
+  }
+  GenericMenu(p);
 }
 
 void UnRClick(Obj**, oPoint*, oPoint*, Sel*) {
@@ -304,6 +326,7 @@ void InstallContextMenus() {
   RClickMsg.Register('V', rcVarDef);
   RClickMsg.Register('G', rcGraph);
   RClickMsg.Register('Z', rcGraph);
+  for (uint8_t k : "DFLORSXY") RClickMsg.Register(k, rcPlot);
   RClickMsg.SetFallback(UnRClick);
   FileViewHooks().rclick = NotebookRClick;
 }

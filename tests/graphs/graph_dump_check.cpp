@@ -1,9 +1,11 @@
 // Reads a window dump of a notebook with a graph of sin x (or, given "cos", of cos x) and checks
 // the graph by plain geometry: the frame is found by its long black edges, the plot area
 // is the frame less its margins (40 left, 10 top, 20 right, 25 bottom), the window runs over
-// x 0..2 pi and y -2..2. For x = k pi / 8 a red pixel lies within one pixel of (x, f x); the x
-// axis lies on the row of y = 0 with tick marks at 2, 4 and 6. Exit code 0 when all holds;
-// otherwise what failed.
+// x 0..2 pi and y -2..2. For x = k pi / 8 a red pixel (given "blue", a blue one) lies within one
+// pixel of (x, f x); the x axis lies on the row of y = 0 with tick marks at 2, 4 and 6. Given
+// "equal", both axes have the larger of the two scales and the plot area shrinks to fit the
+// window, centred in the margins. Given "height=N", only the top N rows of the dump are read (the
+// boxes of a graph's details below its frame are wider than the frame). Exit code 0 when all holds; otherwise what failed.
 #include <cairo.h>
 
 #include <cmath>
@@ -20,8 +22,11 @@
 namespace {
 
 struct Image : DumpImage {
+  bool wantBlue = false;
+  // The curve's colour.
   bool red(int x, int y) const {
     const int r = DumpImage::red(x, y), g = green(x, y), b = blue(x, y);
+    if (wantBlue) return b > 150 && r < 150 && g < 150 && b - r > 80;
     return r > 150 && g < 150 && b < 150 && r - g > 80;
   }
 };
@@ -29,21 +34,33 @@ struct Image : DumpImage {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "cos")) {
-    fprintf(stderr, "usage: graph_dump_check DUMP.png [cos]\n");
+  bool cosine = false, blueCurve = false, equal = false;
+  int rows = 0;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("height=", 0) == 0) rows = std::atoi(a.c_str() + 7);
+    else if (a == "cos") cosine = true;
+    else if (a == "blue") blueCurve = true;
+    else if (a == "equal") equal = true;
+    else argc = 0;
+  }
+  if (argc < 2) {
+    fprintf(stderr, "usage: graph_dump_check DUMP.png [cos] [blue] [equal] [height=N]\n");
     return 2;
   }
-  double (*f)(double) = argc == 3 ? static_cast<double (*)(double)>(std::cos) : static_cast<double (*)(double)>(std::sin);
+  double (*f)(double) = cosine ? static_cast<double (*)(double)>(std::cos) : static_cast<double (*)(double)>(std::sin);
   cairo_surface_t* s = cairo_image_surface_create_from_png(argv[1]);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     fprintf(stderr, "cannot read %s\n", argv[1]);
     return 2;
   }
   Image im;
+  im.wantBlue = blueCurve;
   im.data = cairo_image_surface_get_data(s);
   im.stride = cairo_image_surface_get_stride(s);
   im.width = cairo_image_surface_get_width(s);
   im.height = cairo_image_surface_get_height(s);
+  if (rows > 0) im.height = std::min(im.height, rows);
   DumpFrame frame;
   int longest = 0;
   const bool found = FindGraphFrame(im, &frame, &longest);
@@ -54,7 +71,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The frame zone's right and bottom are one past its last pixel column and row.
-  const int gl = left + 40, gt = top + 10, gr = right + 1 - 20, gb = bottom + 1 - 25;
+  int gl = left + 40, gt = top + 10, gr = right + 1 - 20, gb = bottom + 1 - 25;
+  if (equal) {
+    // One scale for both axes, the larger; the plot area keeps its centre.
+    const double p = std::fmax(2 * M_PI / (gr - gl), 4.0 / (gb - gt));
+    const int w = static_cast<int>(2 * M_PI / p), h = static_cast<int>(4.0 / p);
+    gl = (gl + gr - w) / 2;
+    gr = gl + w;
+    gt = (gt + gb - h) / 2;
+    gb = gt + h;
+  }
   const double W = gr - gl, H = gb - gt;
   int failures = 0;
   for (int k = 0; k <= 16; ++k) {

@@ -2,8 +2,9 @@
 # waits for idle imaging, dumps the window and saves the notebook under another name. Then the
 # dump is checked by plain geometry and the saved file must hold the fixture's bytes. With
 # SAVED_CHECKER, that program checks the fixture against the notebook saved as SAVED instead.
-# Without CHECKER no dump is checked. CHECKER_ARG is passed on to the dump checker; with NO_SAVE nothing is saved or compared. With
-# WAITING_DUMP, that earlier dump must not show the graph drawn.
+# Without CHECKER no dump is checked. CHECKER_ARG is passed on to the dump checker (arguments split at "|"); with NO_SAVE nothing is saved or compared. With
+# WAITING_DUMP, that earlier dump must not show the graph drawn. With CONTAINS (texts split at
+# "|"), the saved notebook must hold each text instead of the fixture's bytes.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(COPY "${FIXTURE}" DESTINATION "${WORK}")
@@ -23,6 +24,7 @@ if(DEFINED SAVED_CHECKER)
   endif()
   return()
 endif()
+string(REPLACE "|" ";" CHECKER_ARG "${CHECKER_ARG}")
 if(DEFINED CHECKER)
   execute_process(COMMAND ${CHECKER} "${WORK}/graph-dump.png" ${CHECKER_ARG} RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
@@ -38,8 +40,18 @@ endif()
 if(NO_SAVE)
   return()
 endif()
-file(READ "${FIXTURE}" expected)
 file(READ "${WORK}/saved-graph.vnb" saved)
+if(DEFINED CONTAINS)
+  string(REPLACE "|" ";" CONTAINS "${CONTAINS}")
+  foreach(text IN LISTS CONTAINS)
+    string(FIND "${saved}" "${text}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "the saved notebook lacks ${text}\n${saved}")
+    endif()
+  endforeach()
+  return()
+endif()
+file(READ "${FIXTURE}" expected)
 if(NOT saved STREQUAL expected)
   message(FATAL_ERROR "Save As changed the notebook:\n${saved}")
 endif()

@@ -16,6 +16,7 @@
 #include "notebook/context_menus.h"
 #include "notebook/cursor.h"
 #include "notebook/session.h"
+#include "notebook_driver.h"
 #include "notebook_fixture.h"
 #include "platform/graphics.h"
 #include "platform/host/headless/headless_host.h"
@@ -130,6 +131,23 @@ TEST_F(ClickTest, ParenthesisMarginsGiveCaretsAndTheParenthesisedWhole) {
   Press(oPoint{z.left - 1, v}, {oPoint{z.right + 1, v}});
   EXPECT_EQ(Session.TheSelection[0].obj, inner);
   EXPECT_EQ(Where(), "parens");
+}
+
+TEST_F(ClickTest, ADragInTheGapBetweenMatrixColumnsIsAnEmptyColumnRangeOverAllRows) {
+  Obj** s = Assume("[a, b, c; d, e, f]");
+  Obj** m = Sub(s, {0});
+  ASSERT_EQ((*m)->type, 'm');
+  const oZone z = Abs(m);
+  const int32_t first = FirstSubObj(m);
+  // The gap between the first two columns, from the top row down to the bottom one.
+  const int32_t h = (Abs(SubObj(m, first)).right + Abs(SubObj(m, first + 1)).left) / 2;
+  Press(oPoint{h, z.top + 2}, {oPoint{h, z.bottom - 3}});
+  EXPECT_EQ(Session.TheSelection[0].obj, m);
+  EXPECT_EQ(Session.TheSelection[0].where, uint32_t{0u << 24 | 1u << 16 | 2u << 8 | 1u});
+  // A drag across the first two columns of the top row: that block.
+  Press(oPoint{Abs(SubObj(m, first)).left + 1, MidV(SubObj(m, first))},
+        {oPoint{Abs(SubObj(m, first + 1)).right - 1, MidV(SubObj(m, first + 1))}});
+  EXPECT_EQ(Session.TheSelection[0].where, uint32_t{0u << 24 | 0u << 16 | 1u << 8 | 2u});
 }
 
 TEST_F(ClickTest, PressRightOfTheTextSelectsItsEnd) {
@@ -336,3 +354,39 @@ TEST_F(ClickTest, RectButtonRunsOnceOnAReleaseInside) {
 }
 
 }  // namespace
+
+// The notebook test driver's mouse lines: a drag selects, a context press logs its pop-up menu
+// (and runs the item answered), a cursor query logs its shape and zone.
+// The laid-out zones the fixture reads.
+struct Zones : NotebookTest {
+  using NotebookTest::Abs;
+  using NotebookTest::MidV;
+};
+
+TEST(NotebookDriverMouse, DragRightClickAndCursorLines) {
+  oSetHost(std::make_unique<oHeadlessHost>());
+  {
+    NotebookDriver d;
+    ASSERT_TRUE(d.Run("new\nanswer declare 3 0\nassume x + 0 = y\n")) << d.failure();
+    Obj** s = SubObj(MainTheory, FirstProp(MainTheory));
+    Obj** rel = SubObj(s, 0);
+    Obj** sum = SubObj(rel, 0);
+    const oZone x = Zones::Abs(SubObj(sum, 0)), zero = Zones::Abs(SubObj(sum, 1));
+    const oZone y = Zones::Abs(SubObj(rel, 1));
+    const int32_t v = Zones::MidV(sum);
+    auto pt = [](int32_t h, int32_t vv) { return std::to_string(h) + " " + std::to_string(vv); };
+    const std::string script = "drag " + pt(x.left + 1, v) + " " + pt(zero.right - 1, v) + "\nsel\n" +
+                               "rclick " + pt(Zones::Abs(SubObj(rel, 1)).left + 1, Zones::MidV(SubObj(rel, 1))) +
+                               "\nanswer popup 0 0\nrclick " + pt((x.right + zero.left) / 2, v) + "\nlog\n" +
+                               "cursor " + pt(x.left + 1, v) + " ctrl\nlog\n" +
+                               "click " + pt(y.left + 1, Zones::MidV(SubObj(rel, 1))) + " double\nsel\n";
+    ASSERT_TRUE(d.Run(script)) << d.failure();
+    // x + 0: terms 0 to 2 of the sum.
+    EXPECT_NE(d.output().find("== sel\n0.0.0 run:0-2\n"), std::string::npos) << d.output();
+    EXPECT_NE(d.output().find("== log\nno popup\npopup 246\n"), std::string::npos) << d.output();
+    // Ctrl over the selection: the drag-manipulation shape over exactly its highlight.
+    EXPECT_NE(d.output().find("== log\ncursor 5 "), std::string::npos) << d.output();
+    EXPECT_NE(d.output().find("== sel\n0.0.1 whole\n"), std::string::npos) << d.output();
+  }
+  oSetHost(nullptr);
+}

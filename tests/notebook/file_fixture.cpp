@@ -26,8 +26,6 @@
 #include "platform/graphics.h"
 #include "platform/menu_model.h"
 
-namespace {
-
 void LoadProgramResources() {
   static bool loaded = [] {
     oAppResources().Clear();
@@ -43,6 +41,8 @@ void LoadProgramResources() {
   }();
   (void)loaded;
 }
+
+namespace {
 
 std::string Text(char* block, int32_t length) {
   std::string s(block, static_cast<size_t>(length));

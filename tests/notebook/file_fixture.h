@@ -9,6 +9,9 @@
 
 class oScrollPane;
 
+// Loads the program's resource files (messages, menus, predefined names) once per process.
+void LoadProgramResources();
+
 // The text of a step list as the derivation writer puts it: one step, then the end.
 std::string StepsText();
 

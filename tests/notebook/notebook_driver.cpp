@@ -24,12 +24,17 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
+#include "notebook/click.h"
 #include "notebook/comments.h"
+#include "notebook/context_menus.h"
+#include "notebook/cursor.h"
 #include "notebook/hilite.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
+#include "platform/graphics.h"
+#include "platform/popup_menu.h"
 #include "notebook_fixture.h"
 
 namespace {
@@ -163,6 +168,11 @@ struct NotebookDriver::State {
     oError(kStopRun);
   }
 };
+
+std::map<std::string, NotebookDriver::Verb>& NotebookDriver::Verbs() {
+  static std::map<std::string, Verb> verbs;
+  return verbs;
+}
 
 std::function<void(int32_t)>& NotebookDriver::KeyDispatcher() {
   static std::function<void(int32_t)> dispatch;
@@ -403,12 +413,61 @@ bool NotebookDriver::Run(const std::string& script) {
             c.radio = c.pointRow >= 0 ? 1 : 0;
           }
           s.taylorAnswers.push_back(c);
+        } else if (what == "popup") {
+          // answer popup <menu> <item>: the next pop-up menu chooses that item (0: nothing).
+          oQueuedPopupAnswers().push_back(cls ? item << 8 | cls : 0);
         } else if (what == "expand") s.expandAnswers.emplace_back(item, rest.find(" remember") != std::string::npos);
         else s.Fail("bad answer " + what);
+      } else if (verb == "click" || verb == "drag" || verb == "rclick" || verb == "cursor") {
+        // The mouse at points of the view's coordinates (the zones dump gives them).
+        Notebook* nb = Session.ActiveNotebook;
+        auto* view = dynamic_cast<TestView*>(Session.ActiveView);
+        if (!nb || !view) s.Fail("no notebook");
+        std::istringstream args(rest);
+        std::vector<int32_t> numbers;
+        std::string word;
+        uint8_t shift = 0, alt = 0, ctrl = 0, dbl = 0;
+        while (args >> word) {
+          int32_t n = 0;
+          if (word == "shift") shift = 1;
+          else if (word == "alt") alt = 1;
+          else if (word == "ctrl") ctrl = 1;
+          else if (word == "double") dbl = 1;
+          else if (ParseInt(word, &n)) numbers.push_back(n);
+          else s.Fail("bad mouse word " + word);
+        }
+        if (numbers.size() != (verb == "drag" ? 4u : 2u)) s.Fail("bad points " + rest);
+        const oPoint at{numbers[0], numbers[1]};
+        mShiftModifier = shift;
+        mOptionModifier = alt;
+        mCommandModifier = ctrl;
+        oDoubleClick = dbl;
+        struct Release {
+          ~Release() { mShiftModifier = mOptionModifier = mCommandModifier = oDoubleClick = 0; }
+        } release;
+        view->pressed = at;
+        view->path.clear();
+        if (verb == "drag") view->path.push_back(oPoint{numbers[2], numbers[3]});
+        if (verb == "cursor") {
+          int32_t shape = -1, help = 0;
+          oZone zone{};
+          NotebookCursor(nb, at, &shape, &help, &zone, view->visible.right, view->visible.bottom);
+          s.log += "cursor " + std::to_string(shape) + " " + ZoneText(zone) + "\n";
+        } else if (verb == "rclick") {
+          const size_t before = oPoppedMenus().size();
+          NotebookRClick(nb, at);
+          if (oPoppedMenus().size() == before) s.log += "no popup\n";
+          for (size_t i = before; i < oPoppedMenus().size(); ++i) s.log += "popup " + std::to_string(oPoppedMenus()[i]) + "\n";
+        } else {
+          NotebookClick(nb, at);
+        }
       } else if (verb == "sel" || verb == "tree" || verb == "zones" || verb == "hilite" ||
                  verb == "prefs" || verb == "undo" || verb == "log" || verb == "steps" ||
                  verb == "etree" || verb == "esel") {
         dump(verb);
+      } else if (auto added = Verbs().find(verb); added != Verbs().end()) {
+        const std::string text = added->second(rest);
+        output_ += "== " + verb + "\n" + text;
       } else {
         s.Fail("unknown command " + verb);
       }

@@ -17,6 +17,15 @@
 //   answer taylor <var row> <point row> <order> | cancel
 //                                the next Taylor dialog (822): OK with those rows of the
 //                                variable list (point row -1: about zero) and order text
+//   answer popup <menu> <item>   the next pop-up menu chooses that item (item 0: nothing)
+//   click <h> <v> [shift] [alt] [ctrl] [double]
+//                                a press and release at a point of the view (the zones dump
+//                                gives the statements' zones)
+//   drag <h1> <v1> <h2> <v2> [shift] [alt] [ctrl]
+//                                a press at the first point dragged to the second and released
+//   rclick <h> <v> [double]      a context press; the log shows "popup MENU" for each pop-up
+//                                menu shown, else "no popup" (pop-ups need a host backend)
+//   cursor <h> <v> [ctrl]        the log shows "cursor SHAPE LEFT TOP RIGHT BOTTOM" (its zone)
 // Dumps, each written after a line "== NAME":
 //   sel     the entries, "path where"
 //   tree    each statement: kind, level, flags (hex), infix
@@ -31,14 +40,15 @@
 //           nudges "x,y" (64ths of an em), zone; nothing when no comment is edited
 //   esel    the editor's selection, an entry a line: slots from the comment's root ("root"
 //           for the root), the node's class, from-to (and the second range when set)
-//   log     errors ("error NNNNN"), beeps, alerts, dialogs 819 ("dialog 819 numeric N") and
-//           assertion texts since the last dump
+//   log     errors ("error NNNNN"), beeps, alerts, dialogs 819 ("dialog 819 numeric N"),
+//           pop-ups and cursors of the mouse lines, and assertion texts since the last dump
 // An error raised by a command is logged and the script goes on; a dialog the script did not
 // answer, an unknown command or a missing dispatcher fails the run, naming it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 struct NotebookRecord;
@@ -55,6 +65,12 @@ class NotebookDriver {
   bool Run(const std::string& script);
   const std::string& output() const { return output_; }
   const std::string& failure() const { return failure_; }
+
+  // Lines that the tests of a higher layer add (the graphs' image, graph and cache): the verb's
+  // function takes the rest of the line and returns the text written after "== VERB". It may
+  // raise; the error is logged as any command's.
+  using Verb = std::function<std::string(const std::string& rest)>;
+  static std::map<std::string, Verb>& Verbs();
 
   // The dispatchers that `key` and `cmd` reach; the command-dispatch layer registers them.
   static std::function<void(int32_t key)>& KeyDispatcher();

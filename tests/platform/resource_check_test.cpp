@@ -289,7 +289,7 @@ TEST(ResourceCheck, NamesTheEntryThatIsMissing) {
   } cases[] = {
       {"platform-messages.rsrc", "\n13122\t", "\n# 13122\t", "message 10000 13122: no text"},
       {"menus.rsrc", "\n1\tSquare Root\tkey=R\t", "\n1\tSquare Root\tkey=Q\t", "menu 154 1 key=R"},
-      {"menus.rsrc", "\n6\t30 Frames per Second\n", "\n6\t-\n", "popup 214 6 30: separator and value row disagree"},
+      {"menus.rsrc", "\n6\t2 Frames per Second\n", "\n6\t-\n", "popup 214 6 30: separator and value row disagree"},
       {"menus.rsrc", "\tsub=145\n", "\n", "group 144 145"},
       {"dialogs.rsrc", "\n20\tedit\t", "\n20\tstatic\t", nullptr},  // static is a text item too
       {"dialogs.rsrc", "\n20\tedit\t", "\n20\tcheck\t", "dialog 823 20 text: item is check"},
