@@ -2,6 +2,7 @@
 #include "graphs/new_graph.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "algebra/conclusions.h"
@@ -36,6 +37,7 @@
 #include "graphs/grids.h"
 #include "notebook/command_registry.h"
 #include "notebook/comments.h"
+#include "notebook/dialog_seams.h"
 #include "notebook/hilite.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
@@ -54,6 +56,7 @@ namespace {
 constexpr int32_t kFnLog10 = 32, kFnRealPart = 33, kFnPolar = 128, kFnCylindrical = 130,
                   kFnSpherical = 132, kFnMin = 161, kFnMax = 162;
 constexpr int32_t kHeaderMessage = 603;
+constexpr int16_t kTagTextDialog = 850;
 constexpr int32_t kCurvePlotLineColors[10] = {0x000000, 0xFF0000, 0x0000FF, 0x00FF00, 0xFF8000,
                                               0x9900FF, 0x804000, 0x00FFFF, 0xFFAA55, 0xFFFF00};
 
@@ -178,7 +181,8 @@ Obj** InsertTarget() {
 // curves; the grid lines of these kinds come with the grid plots.
 bool NewGraphBuilt(int32_t minor) {
   return IsOneOf(minor, {kLinear, kSemilogX, kSemilog, kLogLog, kPolar, kParametric, kParametricThreeD, kDensity,
-                         kContour, kZeroContour, kColor, kIlluminated, kParametricSurface, kSpherical, kCylindrical});
+                         kContour, kZeroContour, kColor, kIlluminated, kParametricSurface, kSpherical, kCylindrical,
+                         kField, kFieldThreeD});
 }
 
 void WantedSizes(int32_t major, int32_t minor) {
@@ -444,7 +448,66 @@ void SpecialContourPlots(int32_t minor) {
   }
 }
 
+namespace {
+
+// A field of D0 at (S0, S1) over the windows of I0 and I1, or at (S0, S1, S2) over I0, I1, I2.
+void Field2D() {
+  Append(NewFieldP(nList(Dup(S(0)), Dup(S(1))), Dup(D(0)), nTimes(gnRectRange(I(0)), gnRectRange(I(1))), Resolution()));
+}
+void Field3D() {
+  Append(NewFieldP(nList(Dup(S(0)), Dup(S(1)), Dup(S(2))), Dup(D(0)),
+                   nTimes(nTimes(gnRectRange(I(0)), gnRectRange(I(1))), gnRectRange(I(2))), Resolution()));
+}
+
+}  // namespace
+
+void SpecialFieldPlots(int32_t minor) {
+  if (IsOneOf(minor, kBoxKinds)) Field3D();
+  else if (IsOneOf(minor, kFlatKinds) || minor == kImplicit) Field2D();
+}
+
+namespace {
+
+// A title over the top centre of the window, pointing at its low corner; its text is the comment
+// right after it, one level deeper.
+void TitleTag(Obj** position, Obj** corner, const char* text) {
+  Obj** tag = NewTagPlot(position, corner, Resolution());
+  Append(tag);
+  InsertGraphProp(NewComment(text, 0, 'c'), tag);
+}
+
+}  // namespace
+
+void SpecialTag(int32_t minor) {
+  if (W().BlankSlots) {
+    Append(NewTagPlot(NewUnk(), NewUnk(), Resolution()));
+    return;
+  }
+  // The tag-text dialog's record: its one text field.
+  struct {
+    char text[kDialogTextSize];
+  } answers{};
+  std::snprintf(answers.text, sizeof answers.text, "abcd");
+  if (RunNotebookDialog(kTagTextDialog, &answers) != 1) return;
+  if (IsOneOf(minor, kBoxKinds)) {
+    TitleTag(nList(nDiv(nPlus(Predef(kPredefXLow), Predef(kPredefXHigh)), NewInt(2)),
+                   nDiv(nPlus(Predef(kPredefYLow), Predef(kPredefYHigh)), NewInt(2)), Predef(kPredefTop)),
+             nList(Predef(kPredefXLow), Predef(kPredefYLow), Predef(kPredefBottom)), answers.text);
+  } else if (IsOneOf(minor, kFlatKinds) || minor == kImplicit) {
+    TitleTag(nList(nDiv(nPlus(Predef(kPredefLeft), Predef(kPredefRight)), NewInt(2)), Predef(kPredefTop)),
+             nList(Predef(kPredefLeft), Predef(kPredefBottom)), answers.text);
+  }
+}
+
 void SpecialPlots(int32_t minor, int32_t) {
+  if (minor == kField) {
+    Field2D();
+    return;
+  }
+  if (minor == kFieldThreeD) {
+    Field3D();
+    return;
+  }
   if (IsOneOf(minor, {kDensity, kComplex, kColor, kIlluminated, kParametricSurface, kSpherical, kCylindrical}))
     SpecialSurfacePlots(minor);
   else if (IsOneOf(minor, {kContour, kZeroContour}))
@@ -558,7 +621,7 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
   if (Session.ActiveNotebook == nullptr) return;
   // What is not built yet is refused before anything changes.
   if (major != kMajorNewGraph && major != kAddLine && major != kAddSurface && major != kAddContour &&
-      major != kAddAxes && major != kAddGrids)
+      major != kAddField && major != kAddAxes && major != kAddGrids && major != kAddTag)
     oMissingCapability("graphs and animation");
   if (major == kMajorNewGraph && !NewGraphBuilt(minor) &&
       !(BlankPref() && minor != kComplex && minor != kImplicit))
@@ -653,6 +716,14 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
     }
     case kAddContour:
       SpecialContourPlots(minor);
+      DeSizeObj(graph);
+      break;
+    case kAddField:
+      SpecialFieldPlots(minor);
+      DeSizeObj(graph);
+      break;
+    case kAddTag:
+      SpecialTag(minor);
       DeSizeObj(graph);
       break;
     case kAddAxes:

@@ -325,24 +325,25 @@ TEST_F(NewGraphs, PlotsAndFramesOfTheCurveKinds) {
   }
 }
 
-// Surfaces and contours of each kind family on a graph whose variables were chosen: the records
-// as the file writes them, their popups, and points of their loci calculated at random (x, y)
-// against the defining equation by plain arithmetic.
-TEST_F(NewGraphs, SurfacesAndContoursOfTheKinds) {
+// Surfaces, contours and fields of each kind family on a graph whose variables were chosen: the
+// records as the file writes them, their popups, and points of their loci calculated at random
+// (x, y) against the defining equation by plain arithmetic.
+TEST_F(NewGraphs, SurfacesContoursAndFieldsOfTheKinds) {
   struct Case {
     int32_t code;  // the primitive graph the plots go into
     const char* equation;
     int32_t minor;
-    bool surface;
+    uint8_t kind;
     const char* record;  // as the notebook file writes it
-    int32_t z;           // the locus' third coordinate: 0 none, 1 the equation, 2 the window's floor
+    int32_t z;  // the locus: 0 (x, y), 1 (x, y, the equation), 2 (x, y, the floor), 3 (x, y) with a field
   } cases[] = {
-      {0x7701, "D=x*y", kDensity, true, "(x,y):(x=xmin...xmax):(y=ymin...ymax):(D)", 0},
-      {0x7701, "D=x*y", kContour, false, "(x,y):(x=xmin...xmax):(y=ymin...ymax):(D)", 0},
-      {0x7701, "D=x*y", kZeroContour, false, "(x,y):(x=xmin...xmax):(y=ymin...ymax):(D)", 0},
-      {0x7702, "z=x*y", kIlluminated, true, "(x,y,z):(x=zmax...zmin):(y=tmin...tmax):(z=ymin...ymax)", 1},
-      {0x7702, "z=x*y", kColor, true, "(x,y,z):(x=zmax...zmin):(y=tmin...tmax):(z=ymin...ymax)", 1},
-      {0x7702, "z=x*y", kIlluminated, false, "(x,y,ymin):(x=zmax...zmin):(y=tmin...tmax):(z)", 2},
+      {0x7701, "D=x*y", kDensity, 'D', "(x,y):(x=xmin...xmax):(y=ymin...ymax):(D)", 0},
+      {0x7701, "D=x*y", kContour, 'O', "(x,y):(x=xmin...xmax):(y=ymin...ymax):(D)", 0},
+      {0x7701, "D=x*y", kZeroContour, 'O', "(x,y):(x=xmin...xmax):(y=ymin...ymax):(D)", 0},
+      {0x7701, "D=[-y, x]", kField, 'F', "(x,y):(D):((x=xmin...xmax)*(y=ymin...ymax))", 3},
+      {0x7702, "z=x*y", kIlluminated, 'D', "(x,y,z):(x=zmax...zmin):(y=tmin...tmax):(z=ymin...ymax)", 1},
+      {0x7702, "z=x*y", kColor, 'D', "(x,y,z):(x=zmax...zmin):(y=tmin...tmax):(z=ymin...ymax)", 1},
+      {0x7702, "z=x*y", kIlluminated, 'O', "(x,y,ymin):(x=zmax...zmin):(y=tmin...tmax):(z)", 2},
   };
   ASSERT_EQ(Read("~V?v0 (D)~p0\n0 "), 0);
   std::mt19937 gen(5);
@@ -363,17 +364,18 @@ TEST_F(NewGraphs, SurfacesAndContoursOfTheKinds) {
     gnAddToList(&v.deps, dep.get());
     GraphWork().TheNewGraph = g;
     SetTheory(g);
-    if (c.surface) SpecialSurfacePlots(c.minor);
-    else SpecialContourPlots(c.minor);
+    if (c.kind == 'D') SpecialSurfacePlots(c.minor);
+    else if (c.kind == 'O') SpecialContourPlots(c.minor);
+    else SpecialFieldPlots(c.minor);
     ResetTheory();
     Compile(g);
     Obj** plot = SubObj(g, (*g)->count - 1);
-    ASSERT_EQ((*plot)->type, c.surface ? 'D' : 'O') << c.minor;
+    ASSERT_EQ((*plot)->type, c.kind) << c.minor;
     // The file breaks long lines with "~", a line break and a space.
     std::string text = WriteTheory();
     for (size_t at; (at = text.find("~\n ")) != std::string::npos;) text.erase(at, 3);
     EXPECT_NE(text.find(c.record), std::string::npos) << c.minor << "\n" << text;
-    if (c.surface) {
+    if (c.kind == 'D') {
       const SurfaceData* d = SurfaceRec(plot);
       // Flat maps are shaded plainly from black to white; a Color surface takes a colour map.
       const int32_t colouring = c.minor == kDensity ? 2 : c.minor == kColor ? 3 : 1;
@@ -382,7 +384,7 @@ TEST_F(NewGraphs, SurfacesAndContoursOfTheKinds) {
         EXPECT_EQ(oPackColor2(&d->colour1), 0u);
         EXPECT_EQ(oPackColor2(&d->colour2), 0xFFFFFFu);
       }
-    } else {
+    } else if (c.kind == 'O') {
       const ContourData* d = ContourRec(plot);
       EXPECT_EQ(d->levels.itemCode & 0xFF, c.minor == kZeroContour ? 1 : 4) << c.minor;
       if (c.minor != kIlluminated) {
@@ -391,19 +393,26 @@ TEST_F(NewGraphs, SurfacesAndContoursOfTheKinds) {
     }
     SetLimits(g);
     SetTheory(g);
-    Obj** x = SubObj(SubObj(plot, 2), 0);
-    Obj** y = SubObj(SubObj(plot, 3), 0);
+    // A field's ranges are one product.
+    Obj** x = SubObj(c.kind == 'F' ? SubObj(SubObj(plot, 3), 0) : SubObj(plot, 2), 0);
+    Obj** y = SubObj(c.kind == 'F' ? SubObj(SubObj(plot, 3), 1) : SubObj(plot, 3), 0);
     for (int k = 0; k < 10; ++k) {
       const double a = u(gen), b = u(gen);
       SetTempValue(x, a);
       SetTempValue(y, b);
       double px = 0, py = 0, pz = 0;
-      if (c.z == 0) CalcTo2Vector(SubObj(plot, 1), px, py);
+      if (c.z == 0 || c.z == 3) ASSERT_EQ(oCatchError([&] { CalcTo2Vector(SubObj(plot, 1), px, py); }), 0) << c.minor;
       else CalcTo3Vector(SubObj(plot, 1), px, py, pz);
       EXPECT_NEAR(px, a, 1e-12);
       EXPECT_NEAR(py, b, 1e-12);
       if (c.z == 1) {
         EXPECT_NEAR(pz, a * b, 1e-12);
+      } else if (c.z == 3) {
+        // The field's arrow there is (-y, x).
+        double fx = 0, fy = 0;
+        ASSERT_EQ(oCatchError([&] { CalcTo2Vector(SubObj(plot, 2), fx, fy); }), 0);
+        EXPECT_NEAR(fx, -b, 1e-12);
+        EXPECT_NEAR(fy, a, 1e-12);
       } else {
         // The floor of the box; the colouring or level function is the equation's right side.
         if (c.z == 2) {
