@@ -170,6 +170,13 @@ class Bench {
   property::Evaluator eval_;
 };
 
+// The failures, one a line.
+std::string Lines(const std::vector<std::string>& failures) {
+  std::string s;
+  for (const auto& f : failures) s += f + "\n";
+  return s;
+}
+
 std::vector<std::string> Texts(const Outcome& r) {
   std::vector<std::string> out;
   for (const Case& c : r.cases) {
@@ -310,11 +317,7 @@ TEST_F(IsolateProperty, IsolatedValuesSatisfyTheirSource) {
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(done, std::size(checks));
-  EXPECT_TRUE(failures.empty()) << [&] {
-    std::string s;
-    for (const auto& f : failures) s += f + "\n";
-    return s;
-  }();
+  EXPECT_TRUE(failures.empty()) << Lines(failures);
 }
 
 // The cases of an equation together give all its roots.
@@ -415,11 +418,7 @@ TEST_F(IsolateProperty, MovedOverRelationsHoldWhereTheirSourceHolds) {
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(done, std::size(moves));
-  EXPECT_TRUE(failures.empty()) << [&] {
-    std::string s;
-    for (const auto& f : failures) s += f + "\n";
-    return s;
-  }();
+  EXPECT_TRUE(failures.empty()) << Lines(failures);
 }
 
 }  // namespace
