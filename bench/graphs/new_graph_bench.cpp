@@ -1,8 +1,10 @@
-// A new Linear graph of y = sin(x) from the selected equation, as the menu command makes it:
-// the variable choice, the graph's declarations, its curve and axes and the automatic ranges
-// (up to 30 samples of the curve). The graph is removed again after each run.
+// A new Linear graph of y = sin(x) and a new Illuminated surface of z = x*y from the selected
+// equation, as the menu command makes them: the variable choice (the surface's axes answered in
+// the graph-variable dialog as its OK button would), the graph's declarations, its plots, axes
+// and grid lines and the automatic ranges. The graph is removed again after each run.
 #include <benchmark/benchmark.h>
 
+#include "algebra/equiv.h"
 #include "algebra/knowledge.h"
 #include "core/errors.h"
 #include "expr/predef.h"
@@ -13,7 +15,9 @@
 #include "graphs/graph_records.h"
 #include "graphs/graphs_start.h"
 #include "graphs/new_graph.h"
+#include "expr/variables.h"
 #include "notebook/comments.h"
+#include "notebook/dialog_seams.h"
 #include "notebook/selection.h"
 #include "notebook_fixture.h"
 
@@ -24,6 +28,7 @@ struct GraphNotebook {
   Notebook* nb = nullptr;
   TestView* view = nullptr;
   Obj** equation = nullptr;
+  Obj** surface = nullptr;
   GraphNotebook() {
     SetUpNotebookTest(&rec);
     SetObjDebugMoves(false);
@@ -35,14 +40,32 @@ struct GraphNotebook {
     view = new TestView;
     nb->marry(view);
     nb->activate(view);
-    for (const char* name : {"x", "y"}) InsertObj(MainTheory, (*MainTheory)->count, NewTestDeclaration(name, 2, 0));
+    for (const char* name : {"x", "y", "z"}) InsertObj(MainTheory, (*MainTheory)->count, NewTestDeclaration(name, 2, 0));
     InsertObj(MainTheory, (*MainTheory)->count, NewTestDeclaration("sin", 5, 256));
     equation = NewTestStatement('A', 0);
     AppendProp(equation, MainTheory);
     SetObj(equation, 0, ReadExpr("y = sin(x)", ExprReadOptions{true, MainTheory}));
+    surface = NewTestStatement('A', 0);
+    AppendProp(surface, MainTheory);
+    SetObj(surface, 0, ReadExpr("z = x*y", ExprReadOptions{true, MainTheory}));
     Compile(MainTheory);
+    // The three axes x, y, z, the last one dependent: what OK answers for z = x*y.
+    DialogSeams().RunDialogShowing = [](int16_t, void* record, Obj**) -> int32_t {
+      auto* a = static_cast<GraphVarAnswers<3>*>(record);
+      const char* names[] = {"x", "y", "z"};
+      for (int32_t i = 0; i < 3; ++i) {
+        ObjHolder want(ReadExpr(names[i], ExprReadOptions{true, MainTheory}));
+        for (int32_t k = 0; k <= VarListSize(); ++k) {
+          ObjHolder v(GetVarListBox(k));
+          if (v.get() != nullptr && IsSameThing(v.get(), want.get())) a->rows[i].row = k;
+        }
+        a->rows[i].chosen = i == 2 ? 1 : 0;
+      }
+      return 1;
+    };
   }
   ~GraphNotebook() {
+    DialogSeams().RunDialogShowing = nullptr;
     ZeroTheSel();
     FreeComments();
     FreePredefTable();
@@ -51,12 +74,12 @@ struct GraphNotebook {
   }
 };
 
-void BM_NewLinearGraph(benchmark::State& state) {
+void NewGraphOf(benchmark::State& state, bool surface) {
   GraphNotebook book;
   for (auto _ : state) {
     ZeroTheSel();
-    Select(book.equation, kWhole);
-    const int16_t code = oCatchError([] { DoNewGraphStuff(2, 129); });
+    Select(surface ? book.surface : book.equation, kWhole);
+    const int16_t code = oCatchError([&] { DoNewGraphStuff(2, surface ? 217 : 129); });
     state.PauseTiming();
     Obj** g = GetAnyGraph(MainTheory);
     if (code != 0 || g == nullptr) {
@@ -68,6 +91,9 @@ void BM_NewLinearGraph(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+void BM_NewLinearGraph(benchmark::State& state) { NewGraphOf(state, false); }
+void BM_NewIlluminatedSurface(benchmark::State& state) { NewGraphOf(state, true); }
 BENCHMARK(BM_NewLinearGraph)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewIlluminatedSurface)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -71,8 +71,9 @@ void update(int32_t minor, int32_t choice, int32_t row, uint8_t dependent) {
   gnAddToList(dependent ? &s.deps : &s.indeps, var.get());
 }
 
+// The dialog shows the statement's relation (nothing without a statement).
 template <int N>
-bool RunQuery(int32_t minor) {
+bool RunQuery(int32_t minor, Obj** statement) {
   GraphVarAnswers<N> a{};
   const GraphVarState& s = GraphVars();
   for (int32_t i = 0; i < N; ++i) {
@@ -87,7 +88,10 @@ bool RunQuery(int32_t minor) {
     for (int32_t k = 0; k < s.indeps.count; ++k) indep = indep || s.indeps.at(k) == v;
     a.rows[i].chosen = i == N - 1 ? !(indep && !dep) : (dep && !indep);
   }
-  if (RunNotebookDialog(static_cast<int16_t>(851 + N - 2), &a) != 1) return false;
+  Obj** shown = statement != nullptr && (*statement)->count > FirstSubObj(statement)
+                    ? SubObj(statement, FirstSubObj(statement))
+                    : nullptr;
+  if (RunNotebookDialog(static_cast<int16_t>(851 + N - 2), &a, shown) != 1) return false;
   // Keep the wanted counts: the lists are rebuilt from the answers.
   gnResetLists();
   for (int32_t i = 0; i < N; ++i) update(minor, a.rows[i].row, i, a.rows[i].chosen);
@@ -96,7 +100,7 @@ bool RunQuery(int32_t minor) {
 
 }  // namespace
 
-bool gnQueryVariable(Obj**, int32_t minor) {
+bool gnQueryVariable(Obj** statement, int32_t minor) {
   Query& q = TheQuery();
   q.arbitraryLabel = Message(kMsgArbitrary);
   q.realLabel = Message(kMsgReal);
@@ -109,11 +113,11 @@ bool gnQueryVariable(Obj**, int32_t minor) {
     if (Obj** v = s.abstracts.at(i)) PreflightVarListBox(v);
   PrepVarListBox(true, false, true, true);
   switch (s.spaces.wanted + s.abstracts.wanted) {
-    case 2: return RunQuery<2>(minor);
-    case 3: return RunQuery<3>(minor);
-    case 4: return RunQuery<4>(minor);
-    case 5: return RunQuery<5>(minor);
-    case 6: return RunQuery<6>(minor);
+    case 2: return RunQuery<2>(minor, statement);
+    case 3: return RunQuery<3>(minor, statement);
+    case 4: return RunQuery<4>(minor, statement);
+    case 5: return RunQuery<5>(minor, statement);
+    case 6: return RunQuery<6>(minor, statement);
     default: _oAssertionFailure(__FILE__, __LINE__, "too many"); return false;
   }
 }

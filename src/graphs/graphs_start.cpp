@@ -57,9 +57,22 @@ bool GraphSettingsEqual(Obj** a, Obj** b) {
   return true;
 }
 
-// The curve plots of a graph and of the theories inside it, in order, each with the theory it is
-// calculated in and the horizontal variable and range its own range gives. Contour plots have
-// no records yet, so Find Root sees curves only.
+// The ends of a range as the plot itself samples it (declared bounds narrow it as they narrow
+// the drawing); false when the range names no variable.
+bool RootRange(Obj** range, Obj*** var, double* low, double* high) {
+  *var = range != nullptr ? GetRangeVar(range) : nullptr;
+  if (*var == nullptr) return false;
+  RangeLoop loop;
+  loop.init(range, 65535, 2);
+  *low = loop.start;
+  *high = loop.start + 65535 * loop.step;
+  EndRange(&loop);
+  return true;
+}
+
+// The curve and contour plots of a graph and of the theories inside it, in order, each with the
+// theory it is calculated in and its ranges: a curve's horizontal one, a contour's horizontal and
+// vertical ones.
 void CollectRootPlots(Obj** theory, std::vector<FindRootPlot>* out) {
   SetTheory(theory);
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
@@ -70,25 +83,26 @@ void CollectRootPlots(Obj** theory, std::vector<FindRootPlot>* out) {
       SetTheory(theory);
       continue;
     }
-    if ((*s)->type != 'L') continue;
     FindRootPlot p;
-    p.kind = 'L';
+    p.kind = (*s)->type;
     p.theory = theory;
-    p.expression = SubObj(s, 1);
-    Obj** range = SubObj(s, 2);
-    p.xvar = range ? GetRangeVar(range) : nullptr;
-    if (p.xvar == nullptr) continue;
-    RangeLoop loop;
-    loop.init(range, 65535, 2);
-    p.xlow = loop.start;
-    p.xhigh = loop.start + 65535 * loop.step;
-    EndRange(&loop);
+    if (p.kind == 'L') {
+      p.expression = SubObj(s, 1);
+      if (!RootRange(SubObj(s, 2), &p.xvar, &p.xlow, &p.xhigh)) continue;
+    } else if (p.kind == 'O') {
+      p.expression = SubObj(s, 4);
+      if (p.expression == nullptr || !RootRange(SubObj(s, 2), &p.xvar, &p.xlow, &p.xhigh) ||
+          !RootRange(SubObj(s, 3), &p.yvar, &p.ylow, &p.yhigh))
+        continue;
+    } else {
+      continue;
+    }
     out->push_back(p);
   }
 }
 
 // The graph nearest the selection as Find Root reads it: its window's vertical limits and its
-// curve plots.
+// curve and contour plots.
 bool NearestGraphForRoot(FindRootGraph* out) {
   Obj** graph = GetNearestGraph();
   if (graph == nullptr) return false;

@@ -2,12 +2,14 @@
 #include "graphs/new_graph.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
+#include "core/assertion_log.h"
 #include "core/errors.h"
 #include "core/not_built.h"
 #include "core/messages.h"
@@ -21,6 +23,7 @@
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
 #include "graphs/auto_range.h"
+#include "graphs/contours.h"
 #include "graphs/axes.h"
 #include "graphs/curves.h"
 #include "graphs/fields.h"
@@ -29,10 +32,12 @@
 #include "graphs/graph_records.h"
 #include "graphs/graph_vars.h"
 #include "graphs/scatter.h"
+#include "graphs/surfaces.h"
 #include "graphs/tags.h"
 #include "graphs/grids.h"
 #include "notebook/command_registry.h"
 #include "notebook/comments.h"
+#include "notebook/dialog_seams.h"
 #include "notebook/hilite.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
@@ -40,6 +45,7 @@
 #include "notebook/undo.h"
 #include "numeric/calculate.h"
 #include "numeric/tables.h"
+#include "platform/popup_menu.h"
 #include "platform/popup_values.h"
 #include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
@@ -50,6 +56,7 @@ namespace {
 constexpr int32_t kFnLog10 = 32, kFnRealPart = 33, kFnPolar = 128, kFnCylindrical = 130,
                   kFnSpherical = 132, kFnMin = 161, kFnMax = 162;
 constexpr int32_t kHeaderMessage = 603;
+constexpr int16_t kTagTextDialog = 850;
 constexpr int32_t kCurvePlotLineColors[10] = {0x000000, 0xFF0000, 0x0000FF, 0x00FF00, 0xFF8000,
                                               0x9900FF, 0x804000, 0x00FFFF, 0xFFAA55, 0xFFFF00};
 
@@ -173,7 +180,9 @@ Obj** InsertTarget() {
 // Minor types whose new graph is fully built here: their plots are curves and their axes are
 // curves; the grid lines of these kinds come with the grid plots.
 bool NewGraphBuilt(int32_t minor) {
-  return IsOneOf(minor, {kLinear, kSemilogX, kSemilog, kLogLog, kPolar, kParametric, kParametricThreeD});
+  return IsOneOf(minor, {kLinear, kSemilogX, kSemilog, kLogLog, kPolar, kParametric, kParametricThreeD, kDensity,
+                         kContour, kZeroContour, kColor, kIlluminated, kParametricSurface, kSpherical, kCylindrical,
+                         kField, kFieldThreeD});
 }
 
 void WantedSizes(int32_t major, int32_t minor) {
@@ -323,8 +332,187 @@ void SpecialCurvePlots(int32_t minor) {
   }
 }
 
+namespace {
+
+// The 2-D kinds whose surfaces, contours and fields lie flat over the window.
+constexpr std::initializer_list<int32_t> kFlatKinds = {kDensity, kContour,      kLinear,   kZeroContour, kField,
+                                                       kScatter, kParametric,   kSemilogX, kScatSemilogX, kSemilog,
+                                                       kScatSemilog, kLogLog,   kScatLogLog, kPolar,   kScatPolar};
+// The 3-D kinds whose surfaces and contours lie over the box.
+constexpr std::initializer_list<int32_t> kBoxKinds = {kFieldThreeD, kComplex, kColor, kIlluminated, kScatThreeD,
+                                                      kParametricThreeD, kParametricSurface, kSpherical, kCylindrical};
+
+// The window range of a space variable: x over left : right (3-D low : high), y over bottom :
+// top (3-D low : high), z over bottom : top. Any other variable takes the vertical window.
+Obj** gnRectRange(Obj** var) {
+  const bool threeD = W().TheNewGraph != nullptr && Is3DGraph(W().TheNewGraph);
+  int32_t lo = kPredefBottom, hi = kPredefTop;
+  if (Same(var, S(0))) {
+    lo = threeD ? kPredefXLow : kPredefLeft;
+    hi = threeD ? kPredefXHigh : kPredefRight;
+  } else if (Same(var, S(1)) && threeD) {
+    lo = kPredefYLow, hi = kPredefYHigh;
+  } else if (!Same(var, S(1)) && !(threeD && Same(var, S(2)))) {
+    _oAssertionFailure(__FILE__, __LINE__, threeD ? "gnGoodRange 3" : "gnGoodRange 2");
+  }
+  return RangeEq(Dup(var), Predef(lo), Predef(hi));
+}
+
+// The default range of a polar, cylindrical or spherical coordinate.
+Obj** RangeForIndep(Obj** var, bool spherical) {
+  if (Same(var, S(0))) return RangeEq(Dup(var), nZero(), Predef(kPredefRadius));
+  if (Same(var, S(1))) return RangeEq(Dup(var), nZero(), spherical ? Pi() : TwoPi());
+  if (Same(var, S(2)))
+    return spherical ? RangeEq(Dup(var), nZero(), TwoPi()) : RangeEq(Dup(var), Predef(kPredefBottom), Predef(kPredefTop));
+  _oAssertionFailure(__FILE__, __LINE__, "RangeForIndep");
+  return RangeEq(Dup(var), nZero(), Predef(kPredefRadius));
+}
+
+void SetColours(SurfaceData* d) {
+  oUnpackColor(&d->colour1, static_cast<uint32_t>(d->first.value) & 0xFFFFFF, kConfPacked);
+  oUnpackColor(&d->colour2, static_cast<uint32_t>(d->second.value) & 0xFFFFFF, kConfPacked);
+  d->colour1.alpha = d->colour2.alpha = 255;
+}
+
+// A surface of (S0, S1, S2) over the windows of I0 and I1. Mode 0 colours it by a colour map,
+// mode 2 is the modulus of a complex value coloured by its argument, mode 1 keeps the defaults.
+void Surface3D(Obj** colouring, int32_t mode) {
+  Obj** third = Dup(S(2));
+  if (mode == 2) third = nAbs(third);
+  Obj** plot = NewSurfacePlot(nList(Dup(S(0)), Dup(S(1)), third), gnRectRange(I(0)), gnRectRange(I(1)), colouring,
+                              Resolution());
+  SurfaceData* d = SurfaceRec(plot);
+  if (mode == 0) {
+    SetPopupItem(&d->shading, kMenuShading, 3);
+    SetPopupItem(&d->colouring, kMenuColouring, 3);
+    SetPopupItem(&d->first, kMenuColourMap, 3);
+  } else if (mode == 2) {
+    SetPopupItem(&d->colouring, kMenuColouring, 5);
+    SetPopupItem(&d->shading, kMenuShading, 3);
+  }
+  Append(plot);
+}
+
+}  // namespace
+
+void SpecialSurfacePlots(int32_t minor) {
+  if (IsOneOf(minor, kFlatKinds)) {
+    Obj** plot = NewSurfacePlot(nList(Dup(S(0)), Dup(S(1))), RangeEq(Dup(S(0)), Predef(kPredefLeft), Predef(kPredefRight)),
+                                RangeEq(Dup(S(1)), Predef(kPredefBottom), Predef(kPredefTop)), Dup(D(0)), Resolution());
+    SurfaceData* d = SurfaceRec(plot);
+    SetPopupItem(&d->outline, kMenuOutline, 1);
+    SetPopupItem(&d->shading, kMenuShading, 3);
+    SetPopupItem(&d->colouring, kMenuColouring, 2);
+    SetPopupItem(&d->first, kMenuColour, 4);
+    SetPopupItem(&d->second, kMenuColour, 1);
+    SetColours(d);
+    Append(plot);
+  } else if (IsOneOf(minor, {kFieldThreeD, kIlluminated, kScatThreeD, kParametricThreeD})) {
+    Surface3D(RangeEq(Dup(S(2)), Predef(kPredefBottom), Predef(kPredefTop)), 1);
+  } else if (minor == kColor) {
+    Surface3D(RangeEq(Dup(S(2)), Predef(kPredefBottom), Predef(kPredefTop)), 0);
+  } else if (minor == kComplex) {
+    Surface3D(Dup(D(0)), 2);
+  } else if (minor == kParametricSurface) {
+    Obj** locus = V().vectorForm ? Dup(D(3)) : gnPrepareVector(minor, kSpace, kSpace, kSpace);
+    Append(NewSurfacePlot(locus, RangeEq(Dup(I(0)), Predef(kPredefXLow), Predef(kPredefXHigh)),
+                          RangeEq(Dup(I(1)), Predef(kPredefYLow), Predef(kPredefYHigh)), Dup(D(0)), Resolution()));
+  } else if (minor == kSpherical || minor == kCylindrical) {
+    const bool spherical = minor == kSpherical;
+    Obj** locus = V().vectorForm ? Dup(D(3)) : gnPrepareVector(minor, kSpace, kSpace, kSpace);
+    // The colour grows with the radius up to the window's.
+    Obj** colouring = nAbs(nDiv(Dup(D(0)), Predef(kPredefRadius)));
+    Append(NewSurfacePlot(locus, RangeForIndep(I(0), spherical), RangeForIndep(I(1), spherical), colouring,
+                          Resolution()));
+  }
+}
+
+void SpecialContourPlots(int32_t minor) {
+  if (IsOneOf(minor, kBoxKinds)) {
+    // On the floor of the box.
+    Append(NewContourPlot(gnPrepareVector(kIlluminated, kSpace, kSpace, Coord{2}),
+                          RangeEq(Dup(S(0)), Predef(kPredefXLow), Predef(kPredefXHigh)),
+                          RangeEq(Dup(S(1)), Predef(kPredefYLow), Predef(kPredefYHigh)), Dup(D(0)), Resolution()));
+  } else if (IsOneOf(minor, kFlatKinds)) {
+    Obj** plot = NewContourPlot(nList(Dup(S(0)), Dup(S(1))), RangeEq(Dup(S(0)), Predef(kPredefLeft), Predef(kPredefRight)),
+                                RangeEq(Dup(S(1)), Predef(kPredefBottom), Predef(kPredefTop)), Dup(D(0)), Resolution());
+    ContourData* d = ContourRec(plot);
+    if (minor == kZeroContour) SetPopupItem(&d->levels, kMenuContourLevels, 1);
+    SetPopupItem(&d->colourPopup, kMenuColour, 4);
+    oUnpackColor(&d->colour, static_cast<uint32_t>(d->colourPopup.value) & 0xFFFFFF, kConfPacked);
+    d->colour.alpha = 255;
+    SetPopupItem(&d->style, kMenuLineStyle, 1);
+    SetPopupItem(&d->resolution, kMenuContourResolution, 1);
+    SetPopupItem(&d->labels, kMenuContourLabels, 1);
+    Append(plot);
+  }
+}
+
+namespace {
+
+// A field of D0 at (S0, S1) over the windows of I0 and I1, or at (S0, S1, S2) over I0, I1, I2.
+void Field2D() {
+  Append(NewFieldP(nList(Dup(S(0)), Dup(S(1))), Dup(D(0)), nTimes(gnRectRange(I(0)), gnRectRange(I(1))), Resolution()));
+}
+void Field3D() {
+  Append(NewFieldP(nList(Dup(S(0)), Dup(S(1)), Dup(S(2))), Dup(D(0)),
+                   nTimes(nTimes(gnRectRange(I(0)), gnRectRange(I(1))), gnRectRange(I(2))), Resolution()));
+}
+
+}  // namespace
+
+void SpecialFieldPlots(int32_t minor) {
+  if (IsOneOf(minor, kBoxKinds)) Field3D();
+  else if (IsOneOf(minor, kFlatKinds) || minor == kImplicit) Field2D();
+}
+
+namespace {
+
+// A title over the top centre of the window, pointing at its low corner; its text is the comment
+// right after it, one level deeper.
+void TitleTag(Obj** position, Obj** corner, const char* text) {
+  Obj** tag = NewTagPlot(position, corner, Resolution());
+  Append(tag);
+  InsertGraphProp(NewComment(text, 0, 'c'), tag);
+}
+
+}  // namespace
+
+void SpecialTag(int32_t minor) {
+  if (W().BlankSlots) {
+    Append(NewTagPlot(NewUnk(), NewUnk(), Resolution()));
+    return;
+  }
+  // The tag-text dialog's record: its one text field.
+  struct {
+    char text[kDialogTextSize];
+  } answers{};
+  std::snprintf(answers.text, sizeof answers.text, "abcd");
+  if (RunNotebookDialog(kTagTextDialog, &answers) != 1) return;
+  if (IsOneOf(minor, kBoxKinds)) {
+    TitleTag(nList(nDiv(nPlus(Predef(kPredefXLow), Predef(kPredefXHigh)), NewInt(2)),
+                   nDiv(nPlus(Predef(kPredefYLow), Predef(kPredefYHigh)), NewInt(2)), Predef(kPredefTop)),
+             nList(Predef(kPredefXLow), Predef(kPredefYLow), Predef(kPredefBottom)), answers.text);
+  } else if (IsOneOf(minor, kFlatKinds) || minor == kImplicit) {
+    TitleTag(nList(nDiv(nPlus(Predef(kPredefLeft), Predef(kPredefRight)), NewInt(2)), Predef(kPredefTop)),
+             nList(Predef(kPredefLeft), Predef(kPredefBottom)), answers.text);
+  }
+}
+
 void SpecialPlots(int32_t minor, int32_t) {
-  if (IsOneOf(minor, {kLinear, kParametric, kParametricThreeD, kSemilogX, kSemilog, kLogLog, kPolar}))
+  if (minor == kField) {
+    Field2D();
+    return;
+  }
+  if (minor == kFieldThreeD) {
+    Field3D();
+    return;
+  }
+  if (IsOneOf(minor, {kDensity, kComplex, kColor, kIlluminated, kParametricSurface, kSpherical, kCylindrical}))
+    SpecialSurfacePlots(minor);
+  else if (IsOneOf(minor, {kContour, kZeroContour}))
+    SpecialContourPlots(minor);
+  else if (IsOneOf(minor, {kLinear, kParametric, kParametricThreeD, kSemilogX, kSemilog, kLogLog, kPolar}))
     SpecialCurvePlots(minor);
 }
 
@@ -432,7 +620,8 @@ void SpecialGrids(int32_t minor) {
 void DoNewGraphStuff(int32_t major, int32_t minor) {
   if (Session.ActiveNotebook == nullptr) return;
   // What is not built yet is refused before anything changes.
-  if (major != kMajorNewGraph && major != kAddLine && major != kAddAxes && major != kAddGrids)
+  if (major != kMajorNewGraph && major != kAddLine && major != kAddSurface && major != kAddContour &&
+      major != kAddField && major != kAddAxes && major != kAddGrids && major != kAddTag)
     oMissingCapability("graphs and animation");
   if (major == kMajorNewGraph && !NewGraphBuilt(minor) &&
       !(BlankPref() && minor != kComplex && minor != kImplicit))
@@ -517,6 +706,26 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
       StyleAddedCurve(graph);
       DeSizeObj(graph);
       break;
+    case kAddSurface: {
+      SpecialSurfacePlots(minor);
+      Obj** last = SubObj(graph, (*graph)->count - 1);
+      if (last != nullptr && (*last)->type == 'D')
+        oInitPopupValue(&SurfaceRec(last)->shading, kMenuShading, (w.nSurfacePlots + 1) % 3 + 4);
+      DeSizeObj(graph);
+      break;
+    }
+    case kAddContour:
+      SpecialContourPlots(minor);
+      DeSizeObj(graph);
+      break;
+    case kAddField:
+      SpecialFieldPlots(minor);
+      DeSizeObj(graph);
+      break;
+    case kAddTag:
+      SpecialTag(minor);
+      DeSizeObj(graph);
+      break;
     case kAddAxes:
       SpecialAxes(minor);
       DeSizeObj(graph);
@@ -533,8 +742,6 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
 
 void DoInsertGraphPrimitive(int32_t code) {
   if (Session.ActiveNotebook == nullptr || code < 0x7701 || code > 0x770A) return;
-  // Surface and contour plots are not built yet.
-  if (code == 0x7704 || code == 0x7706) oMissingCapability("graphs and animation");
   HiliteSel(0);
   RestoreHilite restore;
   CheckReCompile();
@@ -581,6 +788,8 @@ void DoInsertGraphPrimitive(int32_t code) {
     Obj** plot = nullptr;
     switch (code) {
       case 0x7703: plot = NewCurvePlot(NewUnk(), NewUnk(), res); break;
+      case 0x7704: plot = NewSurfacePlot(NewUnk(), NewUnk(), NewUnk(), NewUnk(), res); break;
+      case 0x7706: plot = NewContourPlot(NewUnk(), NewUnk(), NewUnk(), NewUnk(), res); break;
       case 0x7705: plot = NewScatPlot(NewUnk(), NewUnk(), NewUnk(), res); break;
       case 0x7707: plot = NewFieldP(NewUnk(), NewUnk(), NewUnk(), res); break;
       case 0x7708: plot = NewGrid(NewUnk(), NewUnk(), NewUnk(), NewUnk()); break;

@@ -42,6 +42,11 @@ Obj** secure(Obj** expr);
 Obj** CenterExtreme(int32_t low, int32_t high);
 void SpecialPlots(int32_t minor, int32_t major);
 void SpecialCurvePlots(int32_t minor);
+void SpecialSurfacePlots(int32_t minor);
+void SpecialContourPlots(int32_t minor);
+void SpecialFieldPlots(int32_t minor);
+// A title tag whose text the tag-text dialog asks for ("abcd" offered); Cancel adds nothing.
+void SpecialTag(int32_t minor);
 void SpecialAxes(int32_t minor);
 // The grid lines of a minor type, as declarations of the graph being built.
 void SpecialGrids(int32_t minor);

@@ -1,6 +1,6 @@
 // The Find Root command: the root of the curve of the 2-D graph nearest the selection, or the
 // crossing of its two contour plots, written after the graph as a new case theory. The graph
-// is read through one seam that the graphs layer fills (tests fill a double).
+// is read through one seam that the graphs layer fills.
 #pragma once
 
 #include <cstdint>

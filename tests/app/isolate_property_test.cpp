@@ -1,9 +1,10 @@
-// Isolate on the program's own start-up, checked against plain arithmetic: each case a split
-// produces is read back (its relation and the assumptions of the case theories around it), and
-// at random values of the other names that satisfy those assumptions the isolated value, put
-// into the source relation, makes it true; values that satisfy an isolated inequality satisfy
-// its source; and the cases of an equation together give all its roots. The values come from
-// an evaluator of the test's own, not the calculator.
+// Isolate and Move Over on the program's own start-up, checked against plain arithmetic: each
+// case a split produces is read back (its relation and the assumptions of the case theories
+// around it), and at random values of the other names that satisfy those assumptions the
+// isolated value, put into the source relation, makes it true; values that satisfy an isolated
+// inequality satisfy its source; the cases of an equation together give all its roots; and a
+// relation moved over holds wherever its source and its case's assumptions hold. The values come
+// from an evaluator of the test's own, not the calculator.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,7 +69,8 @@ class Bench {
 
   // Isolates occurrence `which` of `name` in text (with `second` also selected: a quadratic
   // pair), automatic casing on.
-  Outcome Isolate(const std::string& text, const char* name = "x", int32_t which = 0, int32_t second = -1) {
+  Outcome Isolate(const std::string& text, const char* name = "x", int32_t which = 0, int32_t second = -1,
+                  bool isolate = true) {
     Outcome run;
     int32_t before = (*theory_)->count;
     Obj** s = NewAssum(Read(text));
@@ -83,7 +85,7 @@ class Bench {
     SetTheory(theory_);
     run.error = oCatchError([&] {
       Obj** p = CheckWrap(st, part, other);
-      EssentialUnWrap(st, p, true);
+      EssentialUnWrap(st, p, isolate);
     });
     if (run.error) oDropError();
     if (!run.error) run.error = st.error;
@@ -167,6 +169,13 @@ class Bench {
   Obj** theory_;
   property::Evaluator eval_;
 };
+
+// The failures, one a line.
+std::string Lines(const std::vector<std::string>& failures) {
+  std::string s;
+  for (const auto& f : failures) s += f + "\n";
+  return s;
+}
 
 std::vector<std::string> Texts(const Outcome& r) {
   std::vector<std::string> out;
@@ -308,11 +317,7 @@ TEST_F(IsolateProperty, IsolatedValuesSatisfyTheirSource) {
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(done, std::size(checks));
-  EXPECT_TRUE(failures.empty()) << [&] {
-    std::string s;
-    for (const auto& f : failures) s += f + "\n";
-    return s;
-  }();
+  EXPECT_TRUE(failures.empty()) << Lines(failures);
 }
 
 // The cases of an equation together give all its roots.
@@ -352,6 +357,68 @@ TEST_F(IsolateProperty, TheCasesGiveEveryRoot) {
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(done, std::size(table));
   EXPECT_TRUE(failures.empty()) << failures.size() << " wrong, first " << (failures.empty() ? "" : failures[0]);
+}
+
+// Move Over: wherever the source holds (and the case's assumptions), each relation it gives holds
+// too. Equations are made true by choosing y, which only their right side holds; inequalities
+// keep the random points that satisfy them.
+TEST_F(IsolateProperty, MovedOverRelationsHoldWhereTheirSourceHolds) {
+  struct Move {
+    const char* source;
+    const char* name;  // the part moved: this name's first occurrence
+    size_t cases;
+  };
+  const Move moves[] = {
+      {"a+x=y", "a", 1},       {"x+a=y", "x", 1},     {"a*x=y", "a", 2},     {"x-a=y", "a", 1},
+      {"a*x/b=y", "b", 2},     {"-(a*x)=y", "a", 2},  {"b/(a*x)=y", "a", 2}, {"(x+b)*a=y", "b", 1},
+      {"x^2+a=y", "a", 1},     {"a+x<y", "a", 1},     {"a*x<y", "a", 2},     {"x-b>=y", "b", 1},
+  };
+  std::vector<std::string> failures;
+  size_t done = 0;
+  int32_t rc = property::RunOnProgram([&](Obj** theory) {
+    Bench bench(theory);
+    std::mt19937 rng(20261215);
+    AutoSimplifyMode = 0;
+    for (const Move& m : moves) {
+      Outcome run = bench.Isolate(m.source, m.name, 0, -1, false);
+      ObjHolder source(bench.Read(m.source));
+      ++done;
+      if (run.error || run.cases.size() != m.cases) {
+        failures.push_back(std::string(m.source) + " moving " + m.name + ": " + std::to_string(run.cases.size()) +
+                           " cases, error " + std::to_string(run.error));
+        continue;
+      }
+      const bool equation = (*source.get())->type == '=';
+      for (const Case& k : run.cases) {
+        int32_t held = 0;
+        for (int32_t trial = 0; trial < 400 && held < 12; ++trial) {
+          std::vector<L> point = Bench::RandomPoint(rng);
+          if (equation) {
+            property::Value left = bench.Value(SubObj(source.get(), 0), point);
+            if (!left.ok || std::fabs(left.v.imag()) > 1e-12L) continue;
+            point[1] = left.v.real();
+          }
+          if (!bench.Holds(source.get(), point, 0)) continue;
+          bool assumed = true;
+          for (const ObjHolder& a : k.assumptions) assumed = assumed && bench.Holds(a.get(), point);
+          if (!assumed) continue;
+          ++held;
+          if (!bench.Holds(k.relation.get(), point))
+            failures.push_back(std::string(m.source) + " moving " + m.name + ": " + k.text + " fails at x=" +
+                               std::to_string(static_cast<double>(point[0])) + " a=" +
+                               std::to_string(static_cast<double>(point[3])) + " b=" +
+                               std::to_string(static_cast<double>(point[4])));
+        }
+        // A case assuming a factor is 0 holds at no random point; every other case must be tried.
+        bool degenerate = false;
+        for (const ObjHolder& a : k.assumptions) degenerate = degenerate || (*a.get())->type == '=';
+        if (held == 0 && !degenerate) failures.push_back(std::string(m.source) + ": " + k.text + " never checked");
+      }
+    }
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(done, std::size(moves));
+  EXPECT_TRUE(failures.empty()) << Lines(failures);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Reads the notebook the Find Root script saved and checks it by plain arithmetic: the original
-// notebook is kept and, after its second graph, a case theory assumes x = r and sin(x) = v with
-// r within 1e-9 of pi and v equal to sin r. Exit code 0 when all holds; otherwise what failed.
+// Reads the notebook a Find Root script saved and checks it by plain arithmetic. With a fixture:
+// the original notebook is kept and, after its second graph, a case theory assumes x = r and
+// sin(x) = v with r within 1e-9 of pi and v equal to sin r. With "contours": a case theory
+// assumes x = r and y = s where the contours x^2 + y - 1 and x - y cross. Exit code 0 when all
+// holds; otherwise what failed.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +30,23 @@ double NumberAfter(const std::string& text, const std::string& key, size_t* at) 
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    fprintf(stderr, "usage: find_root_check FIXTURE SAVED\n");
+    fprintf(stderr, "usage: find_root_check FIXTURE|contours SAVED\n");
     return 2;
+  }
+  if (std::string(argv[1]) == "contours") {
+    const std::string saved = ReadAll(argv[2]);
+    size_t xAt = 0, yAt = 0;
+    const double x = NumberAfter(saved, "~T~A(x=", &xAt);
+    const double y = NumberAfter(saved, "~A(y=", &yAt);
+    if (xAt == std::string::npos || yAt == std::string::npos || yAt < xAt) {
+      fprintf(stderr, "no case theory of the crossing:\n%s\n", saved.c_str());
+      return 1;
+    }
+    if (!(std::fabs(x * x + y - 1) < 1e-9) || !(std::fabs(x - y) < 1e-9)) {
+      fprintf(stderr, "(%.17g, %.17g) is on neither contour's zero level\n", x, y);
+      return 1;
+    }
+    return 0;
   }
   const std::string fixture = ReadAll(argv[1]), saved = ReadAll(argv[2]);
   const std::string end = "0 ~e";

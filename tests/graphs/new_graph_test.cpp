@@ -19,12 +19,14 @@
 #include "expr_text.h"
 #include "graph_fixture.h"
 #include "graphs/auto_range.h"
+#include "graphs/contours.h"
 #include "graphs/graph_kind.h"
 #include "graphs/graph_records.h"
 #include "graphs/graph_var_dialog.h"
 #include "graphs/graph_vars.h"
 #include "graphs/limits.h"
 #include "graphs/new_graph.h"
+#include "graphs/surfaces.h"
 #include "notebook/comments.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
@@ -323,6 +325,111 @@ TEST_F(NewGraphs, PlotsAndFramesOfTheCurveKinds) {
   }
 }
 
+// Surfaces, contours and fields of each kind family on a graph whose variables were chosen: the
+// records as the file writes them, their popups, and points of their loci calculated at random
+// (x, y) against the defining equation by plain arithmetic.
+TEST_F(NewGraphs, SurfacesContoursAndFieldsOfTheKinds) {
+  struct Case {
+    int32_t code;  // the primitive graph the plots go into
+    const char* equation;
+    int32_t minor;
+    uint8_t kind;
+    const char* record;  // as the notebook file writes it
+    int32_t z;  // the locus: 0 (x, y), 1 (x, y, the equation), 2 (x, y, the floor), 3 (x, y) with a field
+  } cases[] = {
+      {0x7701, "D=x*y", kDensity, 'D', "(x,y):(x=xmin...xmax):(y=ymin...ymax):(D)", 0},
+      {0x7701, "D=x*y", kContour, 'O', "(x,y):(x=xmin...xmax):(y=ymin...ymax):(D)", 0},
+      {0x7701, "D=x*y", kZeroContour, 'O', "(x,y):(x=xmin...xmax):(y=ymin...ymax):(D)", 0},
+      {0x7701, "D=[-y, x]", kField, 'F', "(x,y):(D):((x=xmin...xmax)*(y=ymin...ymax))", 3},
+      {0x7702, "z=x*y", kIlluminated, 'D', "(x,y,z):(x=zmax...zmin):(y=tmin...tmax):(z=ymin...ymax)", 1},
+      {0x7702, "z=x*y", kColor, 'D', "(x,y,z):(x=zmax...zmin):(y=tmin...tmax):(z=ymin...ymax)", 1},
+      {0x7702, "z=x*y", kIlluminated, 'O', "(x,y,ymin):(x=zmax...zmin):(y=tmin...tmax):(z)", 2},
+  };
+  ASSERT_EQ(Read("~V?v0 (D)~p0\n0 "), 0);
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<double> u(-3, 3);
+  for (const Case& c : cases) {
+    ZeroTheSel();
+    Obj** eq = CompiledStatement(c.equation);
+    MakeDefinition(eq, 1, 1);
+    ZeroTheSel();
+    ASSERT_EQ(oCatchError([&] { DoInsertGraphPrimitive(c.code); }), 0) << loggedInfo();
+    Obj** g = Graph();
+    ASSERT_NE(g, nullptr);
+    // The primitive chose x, y (and z) as the axes; the plots run over x and y.
+    GraphVarState& v = GraphVars();
+    gnAddToList(&v.indeps, v.spaces.at(0));
+    gnAddToList(&v.indeps, v.spaces.at(1));
+    ObjHolder dep(ReadExpr(c.code == 0x7701 ? "D" : "z", ExprReadOptions{true, MainTheory}));
+    gnAddToList(&v.deps, dep.get());
+    GraphWork().TheNewGraph = g;
+    SetTheory(g);
+    if (c.kind == 'D') SpecialSurfacePlots(c.minor);
+    else if (c.kind == 'O') SpecialContourPlots(c.minor);
+    else SpecialFieldPlots(c.minor);
+    ResetTheory();
+    Compile(g);
+    Obj** plot = SubObj(g, (*g)->count - 1);
+    ASSERT_EQ((*plot)->type, c.kind) << c.minor;
+    // The file breaks long lines with "~", a line break and a space.
+    std::string text = WriteTheory();
+    for (size_t at; (at = text.find("~\n ")) != std::string::npos;) text.erase(at, 3);
+    EXPECT_NE(text.find(c.record), std::string::npos) << c.minor << "\n" << text;
+    if (c.kind == 'D') {
+      const SurfaceData* d = SurfaceRec(plot);
+      // Flat maps are shaded plainly from black to white; a Color surface takes a colour map.
+      const int32_t colouring = c.minor == kDensity ? 2 : c.minor == kColor ? 3 : 1;
+      EXPECT_EQ(d->colouring.itemCode & 0xFF, colouring) << c.minor;
+      if (c.minor == kDensity) {
+        EXPECT_EQ(oPackColor2(&d->colour1), 0u);
+        EXPECT_EQ(oPackColor2(&d->colour2), 0xFFFFFFu);
+      }
+    } else if (c.kind == 'O') {
+      const ContourData* d = ContourRec(plot);
+      EXPECT_EQ(d->levels.itemCode & 0xFF, c.minor == kZeroContour ? 1 : 4) << c.minor;
+      if (c.minor != kIlluminated) {
+        EXPECT_EQ(oPackColor2(&d->colour), 0u);
+      }
+    }
+    SetLimits(g);
+    SetTheory(g);
+    // A field's ranges are one product.
+    Obj** x = SubObj(c.kind == 'F' ? SubObj(SubObj(plot, 3), 0) : SubObj(plot, 2), 0);
+    Obj** y = SubObj(c.kind == 'F' ? SubObj(SubObj(plot, 3), 1) : SubObj(plot, 3), 0);
+    for (int k = 0; k < 10; ++k) {
+      const double a = u(gen), b = u(gen);
+      SetTempValue(x, a);
+      SetTempValue(y, b);
+      double px = 0, py = 0, pz = 0;
+      if (c.z == 0 || c.z == 3) ASSERT_EQ(oCatchError([&] { CalcTo2Vector(SubObj(plot, 1), px, py); }), 0) << c.minor;
+      else CalcTo3Vector(SubObj(plot, 1), px, py, pz);
+      EXPECT_NEAR(px, a, 1e-12);
+      EXPECT_NEAR(py, b, 1e-12);
+      if (c.z == 1) {
+        EXPECT_NEAR(pz, a * b, 1e-12);
+      } else if (c.z == 3) {
+        // The field's arrow there is (-y, x).
+        double fx = 0, fy = 0;
+        ASSERT_EQ(oCatchError([&] { CalcTo2Vector(SubObj(plot, 2), fx, fy); }), 0);
+        EXPECT_NEAR(fx, -b, 1e-12);
+        EXPECT_NEAR(fy, a, 1e-12);
+      } else {
+        // The floor of the box; the colouring or level function is the equation's right side.
+        if (c.z == 2) {
+          EXPECT_NEAR(pz, -3, 1e-12);
+        }
+        EXPECT_NEAR(CalcToReal(SubObj(plot, 4)), a * b, 1e-12) << c.minor;
+      }
+      ResetTempValue(y);
+      ResetTempValue(x);
+    }
+    ResetTheory();
+    Remove(g);
+    Remove(eq);
+    gnResetVars();
+  }
+}
+
 TEST_F(NewGraphs, BlankGraphSwitchGivesPlaceholdersAndNoPlots) {
   Session.ThePrefs->graphMenuSwitch = 1;
   SelectStatement("y=sin(x)");
@@ -390,12 +497,19 @@ TEST_F(NewGraphs, PrimitivesInsertEmptyGraphsAndPlots) {
   EXPECT_EQ((*axis)->level, 2);
   DoUndo();
   EXPECT_NE((*SubObj(MainTheory, (*MainTheory)->count - 1))->type, 'X');
-  // Codes without a row change nothing; rows whose plots are not built say so.
+  // Codes without a row change nothing.
   const int32_t before = (*MainTheory)->count;
   for (int32_t code : {0x7700, 0x770B})
     EXPECT_EQ(oCatchError([&] { DoInsertGraphPrimitive(code); }), 0);
-  EXPECT_EQ(oCatchError([] { DoInsertGraphPrimitive(0x7704); }), kErrNotAvailable);
   EXPECT_EQ((*MainTheory)->count, before);
+  // An empty surface and an empty contour plot inside the graph: four placeholders each.
+  Select(SubObj(g, FirstProp(g) + 1), kWhole);
+  for (int32_t code : {0x7704, 0x7706}) {
+    ASSERT_EQ(oCatchError([&] { DoInsertGraphPrimitive(code); }), 0);
+    Obj** plot = SubObj(g, (*g)->count - 1);
+    EXPECT_EQ((*plot)->type, code == 0x7704 ? 'D' : 'O');
+    for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(ShowExpr(SubObj(plot, i)), "?");
+  }
 }
 
 }  // namespace

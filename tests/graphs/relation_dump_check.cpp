@@ -6,7 +6,8 @@
 //   line:      x > 1 on a line over x -7..7: blue dots only where x > 1 (one dot's size of
 //              slack), from the first sample past 1 to the right edge;
 //   region:    2 < x over -7..7 by -7..7: red hatching only right of the column of x = 2 (one
-//              pixel of slack), in rows from the bottom to the top of the window;
+//              pixel of slack), starting there (within three pixels), in rows from the bottom to
+//              the top of the window; region3 the same for 3 < x;
 //   pair:      x < 1 red and y > x blue over -7..7 by -7..7: every red pixel left of x = 1, every
 //              blue pixel above the line y = x (one pixel of slack).
 // Exit code 0 when all holds.
@@ -43,10 +44,13 @@ struct Window {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    fprintf(stderr, "usage: relation_dump_check crossings|line|region|pair DUMP.png\n");
+    fprintf(stderr, "usage: relation_dump_check crossings|line|region|region3|pair DUMP.png\n");
     return 2;
   }
-  const std::string mode = argv[1];
+  const std::string given = argv[1];
+  // region3: the region of 3 < x, checked as the region of 2 < x is.
+  const std::string mode = given == "region3" ? "region" : given;
+  const double bound = given == "region3" ? 3 : 2;
   cairo_surface_t* s = cairo_image_surface_create_from_png(argv[2]);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     fprintf(stderr, "cannot read %s\n", argv[2]);
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
   const int right = f.left + 351;
   Window w{f.left + 40.0, f.top + 10.0, right + 1.0 - 20, f.bottom + 1.0 - 25, -7, 7, -7, 7};
   if (mode == "crossings") w.x0 = -3, w.x1 = 3;
-  int failures = 0, seen = 0, low = 1 << 30, high = -1, nearA = 0, nearB = 0;
+  int failures = 0, seen = 0, low = 1 << 30, high = -1, nearA = 0, nearB = 0, leftmost = 1 << 30;
   auto fail = [&](const char* what, int h, int v) {
     if (failures++ < 10) fprintf(stderr, "%s at pixel (%d, %d): x = %.3f, y = %.3f\n", what, h, v, w.x(h), w.y(v));
   };
@@ -81,8 +85,8 @@ int main(int argc, char** argv) {
         if (x < 1 - 3 * w.pixelX()) fail("a dot where x <= 1", h, v);
         ++seen, low = std::min(low, h), high = std::max(high, h);
       } else if (mode == "region" && Red(im, h, v)) {
-        if (h < w.h(2) - 1) fail("hatching left of x = 2", h, v);
-        ++seen, low = std::min(low, v), high = std::max(high, v);
+        if (h < w.h(bound) - 1) fail("hatching left of the bound", h, v);
+        ++seen, low = std::min(low, v), high = std::max(high, v), leftmost = std::min(leftmost, h);
       } else if (mode == "pair") {
         if (Red(im, h, v) && h > w.h(1) + 1) fail("red hatching where x >= 1", h, v);
         if (Blue(im, h, v) && y < x - w.pixelX() - w.pixelY()) fail("blue hatching below y = x", h, v);
@@ -93,6 +97,7 @@ int main(int argc, char** argv) {
   if (mode == "crossings" && (nearA == 0 || nearB == 0)) fail("a crossing without its marker", 0, 0);
   if (mode == "line" && (seen == 0 || low > w.h(1.05) + 3 || high < w.gr - 4)) fail("the dots do not reach from 1 to the edge", low, high);
   if (mode == "region" && (seen == 0 || low > w.gt + 6 || high < w.gb - 6)) fail("the hatching does not fill the window's height", low, high);
+  if (mode == "region" && leftmost > w.h(bound) + 3) fail("the hatching does not start at the bound", leftmost, 0);
   if (mode == "pair" && seen == 0) fail("no hatching", 0, 0);
   cairo_surface_destroy(s);
   return failures == 0 ? 0 : 1;

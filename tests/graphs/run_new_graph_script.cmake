@@ -1,7 +1,8 @@
 # Runs the program headless on a script in a fresh folder WORK. The script saves the notebook as
 # saved.vnb: it must hold each text of CONTAINS and none of LACKS (lists split at "|"). With
-# CHECKER, that program checks the dump graph-dump.png the script wrote (after CHECK_MODE, if set).
-# With FIXTURE, a copy of that notebook is opened first.
+# CHECKER, that program checks the dump graph-dump.png the script wrote (after CHECK_MODE, if set);
+# with SAVED_CHECKER, that program checks saved.vnb (after SAVED_MODE). With FIXTURE, a copy of
+# that notebook is opened first.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(open "")
@@ -36,5 +37,11 @@ if(DEFINED CHECKER)
   execute_process(COMMAND ${CHECKER} ${CHECK_MODE} "${WORK}/graph-dump.png" RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the dump does not show the graph: ${err}")
+  endif()
+endif()
+if(DEFINED SAVED_CHECKER)
+  execute_process(COMMAND ${SAVED_CHECKER} ${SAVED_MODE} "${WORK}/saved.vnb" RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the saved notebook does not hold what it should: ${err}")
   endif()
 endif()

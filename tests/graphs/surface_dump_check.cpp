@@ -131,14 +131,17 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: surface_dump_check DUMP.png flat|two|density|main\n");
     return 2;
   }
-  cairo_surface_t* s = cairo_image_surface_create_from_png(argv[1]);
+  // The mode may come first (as the new-graph script runner passes it).
+  const bool modeFirst = std::strstr(argv[1], ".png") == nullptr;
+  const char* path = argv[modeFirst ? 2 : 1];
+  const char* mode = argv[modeFirst ? 1 : 2];
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    fprintf(stderr, "cannot read %s\n", argv[1]);
+    fprintf(stderr, "cannot read %s\n", path);
     return 2;
   }
   const DumpImage im{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s),
                      cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)};
-  const char* mode = argv[2];
   int failures = 0;
   if (std::strcmp(mode, "density") == 0) {
     failures = CheckDensity(im);

@@ -1,8 +1,6 @@
-// Isolate, Move Over, Commute and Find Root on a notebook: the conclusions and case theories
-// the commands make, one Undo after a split, the replay of a recorded case path, the errors
-// the commands report, the sign and parity tests, and Find Root through a double of the graph
-// seam.
-#include <cmath>
+// Isolate, Move Over and Commute on a notebook: the conclusions and case theories the commands
+// make, one Undo after a split, the replay of a recorded case path, the errors the commands
+// report, and the sign and parity tests.
 #include <string>
 #include <vector>
 
@@ -11,7 +9,6 @@
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
 #include "expr/constructors.h"
-#include "algebra/find_root.h"
 #include "algebra/isolate.h"
 #include "algebra/knowledge.h"
 #include "algebra/simplify.h"
@@ -23,7 +20,6 @@
 #include "expr/tree_ops.h"
 #include "expr_text.h"
 #include "notebook/commute_commands.h"
-#include "notebook/find_root_commands.h"
 #include "notebook/isolate_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
@@ -67,7 +63,6 @@ class IsolateCommands : public NotebookTest {
     ReplayTable().ReMoveOver = nullptr;
     ReplayTable().ReCommute = nullptr;
     ReplayTable().step[11] = nullptr;
-    FindRootSeam().nearestGraph = nullptr;
     ForgetAdditionalStepData();
     oResetEffects();
     NotebookTest::TearDown();
@@ -311,115 +306,6 @@ TEST_F(IsolateCommands, ReplayedDragOfARun) {
   dest = 2;
   EXPECT_EQ(oCatchError([&] { ReCommute(m, &first, &dest, 1); }), kErrCommuteBlocked);
   oDropError();
-}
-
-// Find Root through a double of the graph seam: the graph is an assumption standing for it.
-class FindRootCommand : public IsolateCommands {
- protected:
-  void SetUp() override {
-    IsolateCommands::SetUp();
-    graph = Stmt("g=1");
-    FindRootSeam().nearestGraph = [this](FindRootGraph* g) {
-      g->graph = graph;
-      g->twoD = true;
-      g->vmin = -5;
-      g->vmax = 5;
-      for (const auto& p : plots) {
-        FindRootPlot fp;
-        fp.kind = p.kind;
-        fp.theory = MainTheory;
-        fp.expression = Keep(p.expr);
-        fp.xvar = Keep("x");
-        fp.xlow = p.xlow;
-        fp.xhigh = p.xhigh;
-        fp.yvar = Keep("y");
-        fp.ylow = p.ylow;
-        fp.yhigh = p.yhigh;
-        g->plots.push_back(fp);
-      }
-      return true;
-    };
-  }
-  void TearDown() override {
-    kept.clear();
-    IsolateCommands::TearDown();
-  }
-  Obj** Keep(const char* text) {
-    kept.emplace_back(ReadExpr(text, ExprReadOptions{true, MainTheory}));
-    return kept.back().get();
-  }
-  // Runs the command: the error, and the case theory after the graph as text.
-  std::pair<int16_t, std::string> Find() {
-    int32_t before = (*MainTheory)->count;
-    int16_t err = oCatchError([] { DoFindRoot(); });
-    if (err) oDropError();
-    std::string out;
-    if ((*MainTheory)->count > before) {
-      Obj** k = SubObj(MainTheory, (*graph)->index + 1);
-      if (k && (*k)->type == 'T') out = Outline(k);
-    }
-    return {err, out};
-  }
-  // The two assumptions' right sides as numbers.
-  std::vector<double> Answer() {
-    Obj** k = SubObj(MainTheory, (*graph)->index + 1);
-    std::vector<double> v;
-    for (int32_t i = FirstProp(k); i < (*k)->count; ++i) v.push_back(GetReal(SubObj(SubObj(SubObj(k, i), 0), 1)));
-    return v;
-  }
-  struct Plot {
-    uint8_t kind;
-    const char* expr;
-    double xlow, xhigh, ylow = 0, yhigh = 0;
-  };
-  std::vector<Plot> plots;
-  std::vector<ObjHolder> kept;
-  Obj** graph = nullptr;
-};
-
-TEST_F(FindRootCommand, RootsOfCurves) {
-  plots = {{'L', "x^2-2", 0, 4}};
-  auto [err, text] = Find();
-  ASSERT_EQ(err, 0);
-  EXPECT_EQ(text.substr(0, 6), "A x = ");
-  std::vector<double> v = Answer();
-  ASSERT_EQ(v.size(), 2u);
-  EXPECT_NEAR(v[0], std::sqrt(2.0), 1e-12);
-  EXPECT_LT(std::fabs(v[1]), 1e-12);
-  EXPECT_NEAR(v[0] * v[0] - 2, v[1], 1e-12);  // the value found is the curve's there
-  DeleteObj(MainTheory, (*graph)->index + 1, (*graph)->index + 2);
-  plots = {{'L', "sin(x)", -1, 2}};
-  ASSERT_EQ(Find().first, 0);
-  v = Answer();
-  EXPECT_LT(std::fabs(v[0]), 1e-12);
-  EXPECT_FALSE(std::isnan(v[1]));
-  DeleteObj(MainTheory, (*graph)->index + 1, (*graph)->index + 2);
-  // A curve whose ends lie beyond ten window heights is passed over for the next one.
-  plots = {{'L', "x^9", 0, 4}, {'L', "x-1", 0, 4}};
-  ASSERT_EQ(Find().first, 0);
-  EXPECT_NEAR(Answer()[0], 1, 1e-12);
-  DeleteObj(MainTheory, (*graph)->index + 1, (*graph)->index + 2);
-  // No root in the guesses and the 32 brackets: 13287 and nothing added.
-  plots = {{'L', "x^2+1", 0, 4}};
-  EXPECT_EQ(Find(), (std::pair<int16_t, std::string>{kErrNoRootFound, ""}));
-}
-
-TEST_F(FindRootCommand, CrossingsOfContours) {
-  plots = {{'O', "x^2+y^2-4", 0, 2, 0, 2}, {'O', "y-x", 0, 2, 0, 2}};
-  ASSERT_EQ(Find().first, 0);
-  std::vector<double> v = Answer();
-  EXPECT_NEAR(v[0], std::sqrt(2.0), 1e-9);
-  EXPECT_NEAR(v[1], std::sqrt(2.0), 1e-9);
-  DeleteObj(MainTheory, (*graph)->index + 1, (*graph)->index + 2);
-  // Parallel lines: the Jacobian is singular from the start.
-  plots = {{'O', "x+y-1", 0, 2, 0, 2}, {'O', "2*x+2*y-3", 0, 2, 0, 2}};
-  EXPECT_EQ(Find(), (std::pair<int16_t, std::string>{kErrNoRootFound, ""}));
-  plots = {{'O', "x+y-1", 0, 2, 0, 2}, {'L', "x-1", 0, 2}};
-  EXPECT_EQ(Find().first, kErrNotTwoContours);
-  plots = {{'O', "x+y-1", 0, 2, 0, 2}, {'O', "x-y", 0, 3, 0, 2}};
-  EXPECT_EQ(Find().first, kErrNotTwoContours);
-  FindRootSeam().nearestGraph = nullptr;
-  EXPECT_EQ(Find().first, kErrNoGraphForRoot);
 }
 
 }  // namespace
