@@ -401,10 +401,12 @@ void AppendEmptyRow(Obj** t) {
   ResizeTable(t, TableRec(t)->count + 1, true);
 }
 
-// A table whose height changes moves the statements below it: the whole view is drawn again.
+// A table whose height changes moves the statements below it: the whole view is drawn again,
+// over the notebook's new extent (the window draws nothing below the extent it last had).
 void RedrawTable(Obj** t) {
   if (StatementHooks().dropTableDrawing) StatementHooks().dropTableDrawing(t);
   DeSizeNDraw(t);
+  ResizeToBirddog(nullptr, kWhole, nullptr);
   if (Session.ActiveView) {
     const oZone vis = VisibleZone(Session.ActiveView);
     InvalidateView(Session.ActiveView, &vis);
