@@ -23,6 +23,7 @@
 #include "notebook/file_view.h"
 #include "notebook/find_root_commands.h"
 #include "notebook/num_solve_commands.h"
+#include "notebook/table_commands.h"
 #include "notebook/key_edit.h"
 #include "notebook/manip_replay.h"
 #include "notebook/notebook_hooks.h"
@@ -206,6 +207,9 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(ClipboardSeams, vornToExpr), HOOK_SLOT(ClipboardSeams, copySelAsPict),
       HOOK_SLOT(ClipboardSeams, pasteNewTable), HOOK_SLOT(ClipboardSeams, resetCompatFontMap)});
   AddHookSlots<oFindRootSeam, kHookFunction>(out, {HOOK_SLOT(FindRootSeam, nearestGraph)});
+  AddHookSlots<oTableGraphSeam, kHookFunction>(
+      out, {HOOK_SLOT(TableGraphSeam, curvePoints), HOOK_SLOT(TableGraphSeam, limitsAround),
+            HOOK_SLOT(TableGraphSeam, nearestCurvePlot)});
   AddHookSlots<oGraphMouse, kHookFunction>(out, {
       HOOK_SLOT(GraphMouse, click), HOOK_SLOT(GraphMouse, rclick), HOOK_SLOT(GraphMouse, cursor)});
   AddHookSlots<oNumSolveSeam, kHookFunction>(out, {HOOK_SLOT(NumSolveSeam, updateGraph)});

@@ -21,6 +21,7 @@
 #include "graphs/limits.h"
 #include "graphs/new_graph.h"
 #include "graphs/relation_graphs.h"
+#include "graphs/table_graphs.h"
 #include "graphs/pixmap_cache.h"
 #include "graphs/plot_protocol.h"
 #include "graphs/plot_sentences.h"
@@ -175,4 +176,5 @@ void InstallGraphs() {
   InstallRelationGraphs();
   InstallGraphVarDialog();
   FindRootSeam().nearestGraph = NearestGraphForRoot;
+  InstallTableGraphs();
 }
