@@ -12,17 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "algebra/knowledge.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "expr/leaves.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "expr/variables.h"
+#include "expr_text.h"
 #include "notebook/click.h"
 #include "notebook/clipboard_commands.h"
 #include "notebook/commands.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/table_commands.h"
+#include "notebook/undo.h"
 #include "notebook_fixture.h"
 #include "numeric/tables.h"
 #include "platform/host/headless/headless_host.h"
@@ -252,6 +256,139 @@ TEST_F(TableEditing, ClicksSelectTheFieldUnderThem) {
     NotebookClick(nb, c.point);
     EXPECT_EQ(Selected(t), c.field) << c.point.h << "," << c.point.v;
   }
+}
+
+// ---- New Table ------------------------------------------------------------------------------
+
+class NewTableCommand : public TableEditing {
+ protected:
+  void SetUp() override {
+    TableEditing::SetUp();
+    UseEngineDefaults();
+    for (const char* name : {"x", "y"}) InsertDeclaration(NewTestDeclaration(name, 2, 0), MainTheory);
+    Compile(MainTheory);
+    // The dialog answers OK over the range below, with the variable named (none: "").
+    NewTableDialogHook() = [this](Obj** shown, const char*, const char*, const char*, const char*, int32_t radio) {
+      shownTexts.push_back(ShowExpr(shown) + (radio ? " complex" : ""));
+      NewTableSettings& s = TableSettings();
+      s.start = start;
+      s.end = end;
+      s.count = count;
+      s.step = (end - start) / (count - 1);
+      NewTableChoice c{1, -1, radio};
+      for (int32_t row = 0; row < VarListSize(); ++row) {
+        Obj** v = GetVarListBox(row);
+        if (v && ShowExpr(v) == variable) c.varRow = row;
+        if (v) DisposeObj(v);
+      }
+      return c;
+    };
+  }
+  void TearDown() override {
+    if (Obj** v = TableSettings().variable) DisposeObj(v);
+    TableSettings() = NewTableSettings{};
+    ResetUndo();
+    ResetVarList();
+    NewTableDialogHook() = nullptr;
+    TableEditing::TearDown();
+  }
+  // The tables of the main theory, in order.
+  static std::vector<Obj**> Tables() {
+    std::vector<Obj**> out;
+    for (int32_t i = FirstProp(MainTheory); i < (*MainTheory)->count; ++i)
+      if (Obj** s = SubObj(MainTheory, i); s && (*s)->type == 'N') out.push_back(s);
+    return out;
+  }
+  std::string variable = "x";
+  double start = 0, end = 4;
+  int32_t count = 5;
+  std::vector<std::string> shownTexts;
+};
+
+TEST_F(NewTableCommand, TabulatesTheSelectionOverTheVariable) {
+  // An equation tabulates its right side.
+  Obj** s = CompiledStatement("y=x^2");
+  ZeroTheSel();
+  Select(s, kWhole);
+  DoNewTable();
+  ASSERT_EQ(Tables().size(), 1u);
+  Obj** t = Tables()[0];
+  EXPECT_EQ(shownTexts, std::vector<std::string>{"x^2"});
+  EXPECT_EQ(Values(t), "0 1 4 9 16");
+  EXPECT_EQ(ShowExpr(TableHead(t)), "?");
+  EXPECT_EQ(After(s), t);
+  EXPECT_EQ((*t)->level, (*s)->level + 1);
+}
+
+TEST_F(NewTableCommand, ANameTabulatedOverAnotherVariableNamesTheTable) {
+  // y is defined as x^2, so that it calculates at each row.
+  Obj** d = NewTestStatement('A', 0);
+  AppendProp(d, MainTheory);
+  SetObj(d, 0, ReadExpr("y=x^2", ExprReadOptions{true, MainTheory}));
+  KindRecord<EquationData>(d)->flags |= kEquationDefinition;
+  Obj** s = CompiledStatement("y");
+  struct Case {
+    const char* variable;
+    const char* head;
+    const char* values;
+  } cases[] = {{"x", "y(x)", "0 1 4 9 16"}, {"y", "?", "0 1 2 3 4"}};
+  for (const Case& c : cases) {
+    variable = c.variable;
+    ZeroTheSel();
+    Select(SubObj(s, 0), kWhole);
+    DoNewTable();
+  }
+  const std::vector<Obj**> tables = Tables();
+  ASSERT_EQ(tables.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(ShowExpr(TableHead(tables[i])), cases[i].head) << cases[i].variable;
+    EXPECT_EQ(Values(tables[i]), cases[i].values) << cases[i].variable;
+  }
+}
+
+TEST_F(NewTableCommand, EachSelectedExpressionGetsItsDialogAndTable) {
+  Obj** a = CompiledStatement("x+1");
+  Obj** b = CompiledStatement("2*x");
+  Obj** c = CompiledStatement("x^3");
+  ZeroTheSel();
+  for (Obj** e : {a, b, c}) Select(SubObj(e, 0), kWhole);
+  DoNewTable();
+  EXPECT_EQ(shownTexts, (std::vector<std::string>{"x + 1", "2*x", "x^3"}));
+  ASSERT_EQ(Tables().size(), 3u);
+  EXPECT_EQ(Values(After(a)), "1 2 3 4 5");
+  EXPECT_EQ(Values(After(b)), "0 2 4 6 8");
+  EXPECT_EQ(Values(After(c)), "0 1 8 27 64");
+}
+
+TEST_F(NewTableCommand, ARootOfNegativeArgumentsIsComplexByDefault) {
+  Obj** s = CompiledStatement("x^(1/2)");
+  // The trial calculation uses the range the settings hold when the command starts.
+  TableSettings().start = -1;
+  TableSettings().end = 1;
+  start = -1;
+  end = 1;
+  count = 3;
+  ZeroTheSel();
+  Select(SubObj(s, 0), kWhole);
+  DoNewTable();
+  EXPECT_EQ(shownTexts, std::vector<std::string>{ShowExpr(SubObj(s, 0)) + " complex"});
+  Obj** t = After(s);
+  ASSERT_TRUE(IsComplexTable(t));
+  // Each row squared gives its argument back: -1, 0, 1.
+  for (int32_t i = 0; i < 3; ++i) {
+    const cx v = TableRow(t, i);
+    EXPECT_NEAR(v.re * v.re - v.im * v.im, i - 1.0, 1e-15) << i;
+    EXPECT_NEAR(2 * v.re * v.im, 0, 1e-15) << i;
+  }
+  EXPECT_NEAR(TableRow(t, 0).im, 1, 1e-15);
+}
+
+TEST_F(NewTableCommand, NothingSelectedTabulatesTheEmptyPlaceholder) {
+  ZeroTheSel();
+  DoNewTable();
+  ASSERT_EQ(Tables().size(), 1u);
+  EXPECT_EQ(ShowExpr(TableHead(Tables()[0])), "?");
+  EXPECT_EQ(Values(Tables()[0]), "? ? ? ? ?");
 }
 
 // ---- the panel's buttons --------------------------------------------------------------------
