@@ -28,7 +28,6 @@
 #include "notebook/manip_replay.h"
 #include "notebook/notebook_hooks.h"
 #include "numeric/calculate.h"
-#include "output/pagination.h"
 #include "output/save_animation.h"
 #include "platform/app_hooks.h"
 #include "platform/graphics.h"
@@ -215,7 +214,6 @@ std::vector<oHookSlot> HookSlots() {
   AddHookSlots<oNumSolveSeam, kHookFunction>(out, {HOOK_SLOT(NumSolveSeam, updateGraph)});
   AddHookSlots<oAnimationSeam, kHookFunction>(out, {
       HOOK_SLOT(AnimationSeam, prepare), HOOK_SLOT(AnimationSeam, frame), HOOK_SLOT(AnimationSeam, finish)});
-  AddHookSlots<oPrintGraphSeam, kHookFunction>(out, {HOOK_SLOT(PrintGraphSeam, graphFacts)});
   AddHookSlots<oDialogSeams, kHookFunction>(out, {
       HOOK_SLOT(DialogSeams, RunDialog), HOOK_SLOT(DialogSeams, RunDialogShowing),
       HOOK_SLOT(DialogSeams, SetupFSS), HOOK_SLOT(DialogSeams, InitNTBox),

@@ -36,7 +36,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
        {"DoStartAnimation", "DoStopAnimation", "DoGenerateVRML"},
        {"NotebookHooks.StartAnimating", "NotebookHooks.StartRotating",
         "NotebookHooks.StopRotating", "AnimationSeam.prepare", "AnimationSeam.frame", "AnimationSeam.finish",
-        "NumSolveSeam.updateGraph", "PrintGraphSeam.graphFacts",
+        "NumSolveSeam.updateGraph",
         "GraphMouse.click", "GraphMouse.rclick", "GraphMouse.cursor"}},
       {"saving pictures and EPS files",
        {"GenerateEPSPICT"},
