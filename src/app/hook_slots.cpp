@@ -210,7 +210,8 @@ std::vector<oHookSlot> HookSlots() {
       out, {HOOK_SLOT(TableGraphSeam, curvePoints), HOOK_SLOT(TableGraphSeam, limitsAround),
             HOOK_SLOT(TableGraphSeam, nearestCurvePlot)});
   AddHookSlots<oGraphMouse, kHookFunction>(out, {
-      HOOK_SLOT(GraphMouse, click), HOOK_SLOT(GraphMouse, rclick), HOOK_SLOT(GraphMouse, cursor)});
+      HOOK_SLOT(GraphMouse, click), HOOK_SLOT(GraphMouse, rclick), HOOK_SLOT(GraphMouse, cursor),
+      HOOK_SLOT(GraphMouse, stopMoving)});
   AddHookSlots<oNumSolveSeam, kHookFunction>(out, {HOOK_SLOT(NumSolveSeam, updateGraph)});
   AddHookSlots<oAnimationSeam, kHookFunction>(out, {
       HOOK_SLOT(AnimationSeam, prepare), HOOK_SLOT(AnimationSeam, frame), HOOK_SLOT(AnimationSeam, finish)});
