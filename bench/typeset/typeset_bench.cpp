@@ -5,6 +5,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "expr/constructors.h"
 #include "expr/handlers.h"
 #include "expr/tree_ops.h"
+#include "numeric/tables.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/native_port.h"
@@ -21,6 +24,7 @@
 #include "typeset/prefs.h"
 #include "typeset/size_draw.h"
 #include "typeset/statement_hooks.h"
+#include "typeset/table_layout.h"
 #include "typeset/typeset_hooks.h"
 
 namespace {
@@ -218,5 +222,24 @@ void ResizeNotebookAfterPreferenceChange(benchmark::State& state) {
 BENCHMARK(ResizeNotebookAfterPreferenceChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// A table of 100,000 rows with its details shown: sized (one pass over the values for the bar
+// display's range), then drawn with only the rows inside the port's visible area.
+void SizeAndDrawLongTable(benchmark::State& state) {
+  init();
+  StatementHooks().sizeTable = SizeTable;
+  StatementHooks().drawTable = DrawTable;
+  std::vector<double> values(100000);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = std::sin(0.001 * static_cast<double>(i));
+  Obj** t = NewR1Table(0, 0.001, static_cast<int32_t>(values.size()), values.data());
+  TableRec(t)->flags |= kTableDetails;
+  for (auto _ : state) {
+    TravObj(t, DeSizeAll, Nothing);
+    SizeTree(t, 0);
+    DrawTree(t);
+  }
+  DisposeObj(t);
+}
+BENCHMARK(SizeAndDrawLongTable)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

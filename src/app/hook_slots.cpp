@@ -23,11 +23,11 @@
 #include "notebook/file_view.h"
 #include "notebook/find_root_commands.h"
 #include "notebook/num_solve_commands.h"
+#include "notebook/table_commands.h"
 #include "notebook/key_edit.h"
 #include "notebook/manip_replay.h"
 #include "notebook/notebook_hooks.h"
 #include "numeric/calculate.h"
-#include "output/pagination.h"
 #include "output/save_animation.h"
 #include "platform/app_hooks.h"
 #include "platform/graphics.h"
@@ -206,6 +206,9 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(ClipboardSeams, vornToExpr), HOOK_SLOT(ClipboardSeams, copySelAsPict),
       HOOK_SLOT(ClipboardSeams, pasteNewTable), HOOK_SLOT(ClipboardSeams, resetCompatFontMap)});
   AddHookSlots<oFindRootSeam, kHookFunction>(out, {HOOK_SLOT(FindRootSeam, nearestGraph)});
+  AddHookSlots<oTableGraphSeam, kHookFunction>(
+      out, {HOOK_SLOT(TableGraphSeam, curvePoints), HOOK_SLOT(TableGraphSeam, limitsAround),
+            HOOK_SLOT(TableGraphSeam, nearestCurvePlot)});
   AddHookSlots<oGraphMouse, kHookFunction>(out, {
       HOOK_SLOT(GraphMouse, click), HOOK_SLOT(GraphMouse, rclick), HOOK_SLOT(GraphMouse, cursor),
       HOOK_SLOT(GraphMouse, stopMoving)});
@@ -215,7 +218,6 @@ std::vector<oHookSlot> HookSlots() {
   AddHookSlots<oNumSolveSeam, kHookFunction>(out, {HOOK_SLOT(NumSolveSeam, updateGraph)});
   AddHookSlots<oAnimationSeam, kHookFunction>(out, {
       HOOK_SLOT(AnimationSeam, prepare), HOOK_SLOT(AnimationSeam, frame), HOOK_SLOT(AnimationSeam, finish)});
-  AddHookSlots<oPrintGraphSeam, kHookFunction>(out, {HOOK_SLOT(PrintGraphSeam, graphFacts)});
   AddHookSlots<oDialogSeams, kHookFunction>(out, {
       HOOK_SLOT(DialogSeams, RunDialog), HOOK_SLOT(DialogSeams, RunDialogShowing),
       HOOK_SLOT(DialogSeams, SetupFSS), HOOK_SLOT(DialogSeams, InitNTBox),

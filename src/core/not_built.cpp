@@ -35,7 +35,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
       {"graphs and animation",
        {"DoStartAnimation", "DoStopAnimation", "DoGenerateVRML"},
        {"NotebookHooks.StartAnimating", "AnimationSeam.prepare", "AnimationSeam.frame", "AnimationSeam.finish",
-        "NumSolveSeam.updateGraph", "PrintGraphSeam.graphFacts"}},
+        "NumSolveSeam.updateGraph"}},
       {"saving pictures and EPS files",
        {"GenerateEPSPICT"},
        {}},

@@ -24,6 +24,7 @@
 #include "graphs/limits.h"
 #include "graphs/new_graph.h"
 #include "graphs/relation_graphs.h"
+#include "graphs/table_graphs.h"
 #include "graphs/pixmap_cache.h"
 #include "graphs/plot_protocol.h"
 #include "graphs/plot_sentences.h"
@@ -195,4 +196,5 @@ void InstallGraphs() {
   InstallGraphMouse();
   InstallGraphDrops();
   FindRootSeam().nearestGraph = NearestGraphForRoot;
+  InstallTableGraphs();
 }

@@ -23,6 +23,7 @@
 #include "expr/constructors.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
+#include "expr/range_loop.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
@@ -223,6 +224,38 @@ void FormTable(Obj** place, Obj** expression, Obj** theory) {
   ChangeNotebook();
 }
 
+oTableGraphSeam& TableGraphSeam() {
+  static oTableGraphSeam seam;
+  return seam;
+}
+
+void TableFromCurvePlot(Obj** plot) {
+  auto& seam = TableGraphSeam();
+  if (!seam.curvePoints) oMissingHook("TableGraphSeam.curvePoints");
+  const int32_t points = seam.curvePoints(plot);
+  const int32_t rows = points > 0 ? 2 * points : 100;
+  Obj** expr = SubObj(plot, 1);
+  // A curve is a vector (x, y) or (x(t), y(t)): the table holds its last element.
+  if (expr && (*expr)->type == 'm' && (*expr)->count > 0) expr = SubObj(expr, (*expr)->count - 1);
+  Obj** graph = GetObjTheory(plot);
+  NewTableSettings& s = TableSettings();
+  {
+    SetTheory(graph);
+    struct Reset {
+      ~Reset() { ResetTheory(); }
+    } reset;
+    RangeLoop loop;
+    InitRange(SubObj(plot, 2), &loop, rows - 1, 2);
+    SetVariable(loop.var);
+    s.start = loop.start;
+    s.end = loop.end;
+    s.step = (loop.end - loop.start) / (rows - 1);
+    s.count = rows;
+    EndRange(&loop);
+  }
+  FormTable(graph, expr, graph);
+}
+
 void DoNewTable() {
   if (Session.TheSelection == nullptr || Session.ActiveNotebook == nullptr) return;
   HiliteSel(0);
@@ -239,6 +272,11 @@ void DoNewTable() {
   for (const Sel& entry : entries) {
     Obj** obj = entry.obj;
     Obj** statement = GetObjProp(obj);
+    if (statement && (*statement)->type == 'L') {
+      TableFromCurvePlot(statement);
+      made = true;
+      continue;
+    }
     const bool isStatement = IsProp(obj);
     if (!(!isStatement || IsEquation(obj))) continue;
     Owned e;
@@ -256,10 +294,16 @@ void DoNewTable() {
     Obj** var = GetAVariable(e.h, nullptr, nullptr, 2, false);
     if (var == nullptr) var = GetAVariable(e.h, nullptr, nullptr, 1, false);
     SetVariable(var);
+    // Inside a graph its window constants calculate once its limits are computed.
+    if (TableGraphSeam().limitsAround) TableGraphSeam().limitsAround(obj);
     FormTable(obj, e.h, statement ? GetObjTheory(statement) : nullptr);
     made = true;
   }
   if (!made) {
+    if (Obj** plot = TableGraphSeam().nearestCurvePlot ? TableGraphSeam().nearestCurvePlot() : nullptr) {
+      TableFromCurvePlot(plot);
+      return;
+    }
     Owned unknown(NewUnk());
     FormTable(nullptr, unknown.h, Session.ActiveNotebook->mainTheory);
   }
@@ -401,10 +445,12 @@ void AppendEmptyRow(Obj** t) {
   ResizeTable(t, TableRec(t)->count + 1, true);
 }
 
-// A table whose height changes moves the statements below it: the whole view is drawn again.
+// A table whose height changes moves the statements below it: the whole view is drawn again,
+// over the notebook's new extent (the window draws nothing below the extent it last had).
 void RedrawTable(Obj** t) {
   if (StatementHooks().dropTableDrawing) StatementHooks().dropTableDrawing(t);
   DeSizeNDraw(t);
+  ResizeToBirddog(nullptr, kWhole, nullptr);
   if (Session.ActiveView) {
     const oZone vis = VisibleZone(Session.ActiveView);
     InvalidateView(Session.ActiveView, &vis);

@@ -37,8 +37,23 @@ void GetNumbers();
 void NTRecalcIncr(int32_t item);
 void NTChangeSeparation();
 
+// The graphs' part of New Table, filled by the graphs' start-up. curvePoints computes the limits
+// of the graph holding a curve plot and answers the number of points in the plot's curve cache
+// (-1 when it has no valid cache); limitsAround computes the limits of the graph holding an
+// object (nothing outside graphs), so that the graph's window constants calculate;
+// nearestCurvePlot answers the first curve plot of the nearest graph, or null.
+struct oTableGraphSeam {
+  std::function<int32_t(Obj** plot)> curvePoints;
+  std::function<void(Obj** obj)> limitsAround;
+  std::function<Obj**()> nearestCurvePlot;
+};
+oTableGraphSeam& TableGraphSeam();
+
 // The command (menu 165 item 1, code 0x7520).
 void DoNewTable();
+// A table sampling a curve plot: twice as many rows as the plot's cache has points (100 without
+// one) over its range, of its expression (a vector's last element), after the plot's graph.
+void TableFromCurvePlot(Obj** plot);
 // Runs the dialog for the expression at place (null: the empty placeholder) and inserts the
 // table after place's row in theory.
 void FormTable(Obj** place, Obj** expression, Obj** theory);

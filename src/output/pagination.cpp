@@ -8,15 +8,14 @@
 #include "editor/estring.h"
 #include "expr/rows.h"
 #include "expr/tree_ops.h"
+#include "graphs/graph_draw.h"
+#include "graphs/graph_records.h"
+#include "graphs/limits.h"
+#include "graphs/projection.h"
 #include "notebook/comments.h"
 #include "typeset/display_metrics.h"
 #include "typeset/size_draw.h"
 #include "typeset/zone.h"
-
-oPrintGraphSeam& PrintGraphSeam() {
-  static oPrintGraphSeam seam;
-  return seam;
-}
 
 oPagination& Pagination() {
   static oPagination p;
@@ -78,11 +77,27 @@ int32_t InsertSpacerComment(Obj** theory, int32_t index) {
   return Metrics.tHeight;
 }
 
+// The graph as laid out at the measuring port's scale: its frame below the statement's top, and
+// the animation sentence under the frame.
+bool GraphPageFacts(Obj** g, oGraphPageFacts* facts) {
+  if ((*g)->type != 'G' && (*g)->type != 'Z') return false;
+  facts->flags = GraphRec(g)->flags;
+  const oZone where = Metrics.tWhere;
+  Metrics.tWhere = PageFacts().zone(g);
+  SetBounds(g);
+  facts->frame = GraphNow().vbounds;
+  Metrics.tWhere = oZone{};
+  facts->animationHeight = GetAnimBounds(g);
+  Metrics.tWhere = where;
+  return true;
+}
+
 void DefaultFacts(oPageFacts& f) {
   f.zone = GlobalZone;
   f.lineTops = SentenceLineTops;
   f.commentLines = CommentLineBottoms;
   f.insertSpacer = InsertSpacerComment;
+  f.graphFacts = GraphPageFacts;
 }
 
 bool IsSentenceKind(uint8_t k) {
@@ -192,7 +207,7 @@ uint8_t GraphRules(Obj** o) {
   if (FitsOnCurrentPage(o)) return 1;
   oGraphPageFacts g;
   const oZone z = PageFacts().zone(o);
-  if (!PrintGraphSeam().graphFacts || !PrintGraphSeam().graphFacts(o, &g)) {
+  if (!PageFacts().graphFacts(o, &g)) {
     // Without the graph's facts it is one block: sliced when taller than a page, else moved.
     g.flags = 0;
     g.frame = z;

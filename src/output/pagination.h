@@ -30,13 +30,6 @@ struct oGraphPageFacts {
   int32_t animationHeight = 0;  // the height of the animation sentence
 };
 
-// The graph side of pagination, filled by the graphs (the not-built list names it until then):
-// false when the graph's facts cannot be had (it is then paginated as one block).
-struct oPrintGraphSeam {
-  std::function<bool(Obj** graph, oGraphPageFacts* facts)> graphFacts;
-};
-oPrintGraphSeam& PrintGraphSeam();
-
 // The layout facts pagination reads; the defaults read the laid-out tree. Tests replace them.
 struct oPageFacts {
   // The object's zone in the main theory's coordinates.
@@ -48,6 +41,9 @@ struct oPageFacts {
   std::function<std::vector<int32_t>(Obj** c, bool* table)> commentLines;
   // Inserts an empty spacer comment into theory at index and lays it out; answers its height.
   std::function<int32_t(Obj** theory, int32_t index)> insertSpacer;
+  // A graph's flags, frame and animation sentence; false when they cannot be had (the graph is
+  // then paginated as one block).
+  std::function<bool(Obj** graph, oGraphPageFacts* facts)> graphFacts;
 };
 oPageFacts& PageFacts();
 // The defaults back.

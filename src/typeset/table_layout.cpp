@@ -27,6 +27,8 @@
 
 const int32_t kTableIcon[3] = {14944, 14928, 14912};
 const int32_t kTableDefinitionIcon[3] = {14992, 14976, 14960};
+const int32_t kDetailsIcon[3] = {16160, 16224, 16288};
+const int32_t kDetailsShownIcon[3] = {16320, 16352, 16384};
 
 namespace {
 
@@ -281,24 +283,11 @@ void DrawTable(Obj** t) {
     dwDrawUncached(t, kTableSentence, 2, lines, {IconPiece(SentenceIcon(t)), ExprPiece(TableHead(t))});
     Metrics.tWhere = where;
     DrawTableDisplay(t, where.left + d.sentenceWidth + 2, where.top + 3);
-    if (Metrics.dShowIcons) {
-      // The details button: a triangle pointing right while hidden, down while shown.
-      oZone b;
-      GetTableDetailsZone(t, &b);
-      oOffsetZone(&b, where.left, where.top);
-      const int32_t cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2, r = (b.right - b.left) / 2;
-      oPoint tri[3];
-      if (d.flags & kTableDetails) {
-        tri[0] = oPoint{cx - r, cy - r / 2};
-        tri[1] = oPoint{cx + r, cy - r / 2};
-        tri[2] = oPoint{cx, cy + r / 2};
-      } else {
-        tri[0] = oPoint{cx - r / 2, cy - r};
-        tri[1] = oPoint{cx - r / 2, cy + r};
-        tri[2] = oPoint{cx + r / 2, cy};
-      }
-      port->paintPolygon(3, tri, &oDkGray, 0, 0, 0);
-    }
+    oZone b;
+    GetTableDetailsZone(t, &b);
+    oOffsetZone(&b, where.left, where.top);
+    const int32_t* icon = (d.flags & kTableDetails) ? kDetailsShownIcon : kDetailsIcon;
+    DrawPropIcon(icon[0], icon[1], icon[2], &b);
     dPropDots(t, 0);
   }
   if (cache && StatementHooks().endCacheDrawn) StatementHooks().endCacheDrawn();

@@ -12,6 +12,8 @@ struct Obj;
 inline constexpr int32_t kTableSentence = 340;
 inline constexpr int32_t kTableButtonLabels = 172;  // 172..175: Save, Load, Copy, Paste
 extern const int32_t kTableIcon[3], kTableDefinitionIcon[3];
+// The details button's pictures while the details are hidden and while they are shown.
+extern const int32_t kDetailsIcon[3], kDetailsShownIcon[3];
 
 // Line height of the panel: the main size, plus a quarter size when the digits descend.
 int32_t TableLineHeight();

@@ -1067,3 +1067,62 @@ TEST(GtkMouse, ScriptedDragsReachTheWindow) {
   const std::string saved = fileText(run.dir / "dragged.vnb");
   EXPECT_NE(saved.find("~A(2=x)"), std::string::npos) << saved;
 }
+
+// A table's cell edited on the display: a click into the count cell, BackSpace, 7 and Tab sent
+// with XTest grow the table to 7 rows; the window then shows what the headless run of the same
+// edit dumps (the panel grown, the step field selected).
+TEST(GtkTable, ACountCellEditedOnTheDisplayShowsTheHeadlessPanel) {
+  const ScriptedCase headless("gtk_table", "headless");
+  std::ofstream(headless.script) << "expect-window \"table_details.vnb\"\nclick 123 124 in \"table_details.vnb\"\n"
+                                    "key BackSpace\ntype \"7\"\nkey Tab\nwait 2\n"
+                                    "dump \"table_details.vnb\" edited.png\nchoose-file edited.vnb\nmenu 129 8\nwait 5\n";
+  ASSERT_EQ(runProgram(headless.dir, false, headless.script.string(), "table_details.vnb"), 0)
+      << fileText(headless.dir / "run.log");
+  const ScriptedCase run("gtk_table", "gtk");
+  // The script waits (twenty seconds of ticks) while the keys and the mouse work on the display.
+  std::ofstream(run.script) << "expect-window \"table_details.vnb\"\ndump \"table_details.vnb\" ready.png\n"
+                               "wait 1200\ndump \"table_details.vnb\" edited.png\n"
+                               "choose-file edited.vnb\nmenu 129 8\nwait 5\n";
+  ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), "table_details.vnb"));
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
+  XSync(dpy, False);
+  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the notebook did not open";
+  const Window notebook = findShown(dpy, "table_details.vnb");
+  ASSERT_NE(notebook, 0u);
+  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
+  cairo_surface_t* ready = cairo_image_surface_create_from_png((run.dir / "ready.png").c_str());
+  const int32_t contentHeight = cairo_image_surface_get_height(ready);
+  cairo_surface_destroy(ready);
+  XWindowAttributes attr;
+  XGetWindowAttributes(dpy, notebook, &attr);
+  int originX = 0, originY = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy, notebook, DefaultRootWindow(dpy), 0, attr.height - contentHeight, &originX, &originY,
+                        &child);
+  XTestFakeMotionEvent(dpy, -1, originX + 123, originY + 124, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  XSync(dpy, False);
+  awaitDisplay(dpy);
+  for (KeySym k : {XK_BackSpace, XK_7, XK_Tab}) {
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, k), True, CurrentTime);
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, k), False, CurrentTime);
+    XSync(dpy, False);
+    awaitDisplay(dpy);
+  }
+  XCloseDisplay(dpy);
+  program.dpy = nullptr;
+  int status = 0;
+  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
+  program.reaped = true;
+  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  const std::string saved = fileText(run.dir / "edited.vnb");
+  EXPECT_NE(saved.find("~NR1 3 0 1 7 ? ? ? ?\n0\n1\n4\n9\n16\n?\n?\n"), std::string::npos) << saved;
+  const Difference d = compare(headless.dir / "edited.png", run.dir / "edited.png");
+  ASSERT_TRUE(d.sameSize);
+  EXPECT_GT(d.highlighted, 0) << "the step field is not selected";
+  EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
+}

@@ -14,6 +14,7 @@
 
 #include "core/effects.h"
 #include "core/errors.h"
+#include "expr/leaves.h"
 #include "expr/handlers.h"
 #include "expr/obj.h"
 #include "expr/theories.h"
@@ -22,6 +23,7 @@
 #include "editor/estring.h"
 #include "notebook/comments.h"
 #include "loop_test_env.h"
+#include "graphs/graph_records.h"
 #include "output/pagination.h"
 #include "output/pdf_inflate.h"
 #include "output/print_notebook.h"
@@ -303,10 +305,11 @@ class PaginationTest : public ::testing::Test {
       ++spacers_;
       return 20;
     };
+    // The graphs here are bare records too: each is one block unless a test says more.
+    f.graphFacts = [](Obj**, oGraphPageFacts*) { return false; };
   }
   void TearDown() override {
     ResetPageFacts();
-    PrintGraphSeam() = oPrintGraphSeam{};
     DisposeObj(main_);
     ResetExprHooks();
   }
@@ -394,13 +397,40 @@ TEST_F(PaginationTest, OneLineStatementsAndTablesMoveWhole) {
 TEST_F(PaginationTest, ATallGraphIsSliced) {
   Add('A', 0, 100);
   Add('G', 100, 1600);  // 2.5 pages, no details
-  PrintGraphSeam().graphFacts = [](Obj**, oGraphPageFacts* g) {
+  PageFacts().graphFacts = [](Obj**, oGraphPageFacts* g) {
     g->flags = 0;
     return true;
   };
   PaginateMainTheory(main_);
   // 500 units of it on the first page, a full 600 on the second, 400 on the third.
   EXPECT_EQ(Rows(), (R{{0, 0}, {600, 0}, {1200, 0}, {2204, 0}}));
+}
+
+TEST_F(PaginationTest, AGraphsFactsAreReadFromItsRecord) {
+  // A graph record with details shown whose frame, 20 to 170 points high, stands 300 units down
+  // the main theory; laid out at 32 units to 16 points, the frame is twice its points.
+  Obj** g = NewGraph(NewUnk(), NewUnk());
+  InsertObj(main_, (*main_)->count, g);
+  zones_[g] = oZone{10, 300, 410, 800, 0, 0};
+  GraphRec(g)->frame = oZone{1, 20, 161, 170, 0, 0};
+  GraphRec(g)->flags = kGraphDetails;
+  oMeasurePort port(32, false);
+  oMeasurePort* saved = Metrics.SizePort;
+  Metrics.SizePort = &port;
+  ResetPageFacts();
+  PageFacts().zone = [this](Obj** o) { return zones_.at(o); };
+  oGraphPageFacts facts;
+  ASSERT_TRUE(PageFacts().graphFacts(g, &facts));
+  Metrics.SizePort = saved;
+  EXPECT_EQ(facts.flags, kGraphDetails);
+  EXPECT_EQ(facts.frame.left, 12);
+  EXPECT_EQ(facts.frame.top, 340);
+  EXPECT_EQ(facts.frame.right, 332);
+  EXPECT_EQ(facts.frame.bottom, 640);
+  EXPECT_EQ(facts.animationHeight, 0);
+  // Anything else is no graph.
+  Obj** a = Add('A', 800, 900);
+  EXPECT_FALSE(PageFacts().graphFacts(a, &facts));
 }
 
 TEST_F(PaginationTest, NestedCasesPaginateAlikeEveryTime) {

@@ -722,6 +722,51 @@ TEST_F(TableLayoutTest, BarsRiseFromTheirBase) {
   }
 }
 
+TEST_F(TableLayoutTest, StripShowsTheTableAndDetailsIcons) {
+  oAppResources().Load(std::string(QUANTORA_SOURCE_DIR) + "/resources/tables.rsrc");
+  Obj** t = NewR1Table(0, 1, 3, nullptr);
+  // The pictures drawn (at the size index's id) and where the details button is.
+  auto images = [&](uint8_t flags, oZone* details) {
+    TableRec(t)->flags = flags;
+    int32_t w, h, m;
+    SizeTable(t, &w, &h, &m);
+    (*t)->flags |= kFlagSizeValid;
+    Metrics.tWhere = oZone{10, 20, 10 + w, 20 + h, m, 0};
+    Metrics.VisDrawArea = Metrics.tWhere;
+    GetTableDetailsZone(t, details);
+    oOffsetZone(details, 10, 20);
+    tport.calls.clear();
+    DrawTable(t);
+    std::vector<std::string> out;
+    for (const auto& c : tport.Of("image")) out.push_back(std::to_string(c.args[0]) + Z(c.args));
+    return out;
+  };
+  const int32_t index = Metrics.dIconIndex;
+  ASSERT_GE(index, 0);
+  ASSERT_LE(index, 2);
+  struct Case {
+    uint8_t flags;
+    const int32_t* sentence;
+    const int32_t* details;
+  } cases[] = {{0, kTableIcon, kDetailsIcon},
+               {kTableDefinition, kTableDefinitionIcon, kDetailsIcon},
+               {kTableDetails, kTableIcon, kDetailsShownIcon},
+               {kTableDetails | kTableDefinition, kTableDefinitionIcon, kDetailsShownIcon}};
+  for (const Case& c : cases) {
+    oZone details;
+    const std::vector<std::string> drawn = images(c.flags, &details);
+    ASSERT_EQ(drawn.size(), 2u) << int(c.flags);
+    EXPECT_EQ(drawn[0].substr(0, 5), std::to_string(c.sentence[index])) << int(c.flags);
+    EXPECT_EQ(drawn[1], std::to_string(c.details[index]) + Z(details)) << int(c.flags);
+  }
+  // Statement icons hidden: neither picture.
+  prefs.iconMode = 0;
+  SetUpdatePrefs(&prefs);
+  oZone details;
+  EXPECT_TRUE(images(0, &details).empty());
+  DisposeObj(t);
+}
+
 TEST_F(TableLayoutTest, CellGeometryAndEmptyRange) {
   Obj** t = NewC1Table(0, 1, 1, nullptr);
   TableRec(t)->flags |= kTableDetails;
