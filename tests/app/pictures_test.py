@@ -71,6 +71,9 @@ def main():
             for x in range(7):
                 palette.putpixel((x, y), (x + y) % 3)
         palette.save("palette.png")
+        edited = Image.new("RGB", (9, 6), (250, 200, 0))
+        edited.putpixel((4, 3), (0, 0, 0))
+        edited.save("edited.png")
         whole = open("palette.png", "rb").read()
         open("cut.png", "wb").write(whole[:len(whole) // 2])
         env = dict(os.environ)
@@ -132,8 +135,16 @@ def main():
         sent = os.listdir(edits) if os.path.isdir(edits) else []
         if len(sent) != 1 or not sent[0].endswith(".png"):
             fail("no picture was written for editing: %r" % sent)
-        if list(rgb(Image.open(os.path.join(edits, sent[0]))).getdata()) != list(rgb(palette).getdata()):
-            fail("the picture sent for editing has other pixels")
+
+        # The application saved its edit over that file: the notebook saved afterwards holds
+        # the edit in place of the palette picture, and the first picture as it was.
+        records = png_records("edited.vnb")
+        if len(records) != 2 or records[0] != png_records("palette.vnb")[0]:
+            fail("the edited notebook does not hold its two pictures")
+        with open("returned.png", "wb") as f:
+            f.write(records[1])
+        if list(rgb(Image.open("returned.png")).getdata()) != list(edited.getdata()):
+            fail("the saved edit did not come back into the notebook")
     print("ok")
 
 
