@@ -26,6 +26,7 @@
 #include "picture_support.h"
 #include "platform/fonts.h"
 #include "typeset/display_metrics.h"
+#include "typeset/graph_port.h"
 
 namespace {
 
@@ -103,6 +104,31 @@ TEST_F(ExpressionPictures, AnExpressionComesBackFromItsPictureAndDrawsTheSamePic
     EXPECT_EQ(mUFOPNG(again.u), mUFOPNG(pict.u)) << text;
   }
   EXPECT_TRUE(alerts.empty());
+}
+
+// The picture's resolution: out-of-range settings fall back to 72 and stay there; at 300 dpi
+// the picture has more pixels for the same size in points. At 72 the frame is the tree's zone
+// and a two-point border.
+TEST_F(ExpressionPictures, TheResolutionSettingAndTheBorder) {
+  std::unique_ptr<eSimpString> tree(Editor("(x + 1)/(y - 2)"));
+  Owned at72{ExprToUFO(tree.get(), oWhite, 0)};
+  for (int32_t r : {20, 2000}) {
+    PictureResolution = r;
+    Owned p{ExprToUFO(tree.get(), oWhite, 0)};
+    EXPECT_EQ(PictureResolution, 72) << r;
+    EXPECT_EQ(p->pixWidth, at72->pixWidth) << r;
+  }
+  PictureResolution = 300;
+  Owned fine{ExprToUFO(tree.get(), oWhite, 0)};
+  PictureResolution = 72;
+  EXPECT_EQ(fine->sixteenPoints, 67);
+  EXPECT_NEAR(fine->width(), at72->width(), 2);
+  EXPECT_NEAR(fine->pixWidth, at72->pixWidth * 67 / 16, 12);
+  oMeasurePort screen(16, false);
+  RetroSizeExpr(tree.get(), &screen);
+  if (Metrics.currentport == &screen) Metrics.currentport = nullptr;
+  EXPECT_EQ(at72->pixWidth, tree->zone.right - tree->zone.left + 4);
+  EXPECT_EQ(at72->pixHeight, tree->zone.bottom - tree->zone.top + 4);
 }
 
 // A size the fonts could not give is reported once, by the picture that met it.
