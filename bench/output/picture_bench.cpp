@@ -3,6 +3,7 @@
 // time should grow about linearly with the picture's area (the statements' count).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "expr/obj.h"
@@ -16,12 +17,14 @@
 #include "notebook_fixture.h"
 #include "output/picture_port.h"
 #include "output/ufo.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/pasteboard.h"
 #include "typeset/size_draw.h"
 
 namespace {
 
 void CopyAsPicture(benchmark::State& state) {
+  oSetHost(std::make_unique<oHeadlessHost>());
   NotebookRecord rec;
   SetUpNotebookTest(&rec);
   SetObjDebugMoves(false);
