@@ -39,16 +39,6 @@ void Forget(oMeasurePort* port) {
   if (Metrics.SizePort == port) Metrics.SizePort = nullptr;
 }
 
-// A document written into a string, line ends as written.
-class StringStream : public oOStream {
- public:
-  std::string text;
-  void putText(const char* t, int32_t n) override {
-    if (n <= 0) return;
-    text.append(t, static_cast<size_t>(n));
-    addToCount(n);
-  }
-};
 
 // While alive the ports, the statement position and the printing switches are the picture's;
 // afterwards the screen's come back and the notebook is laid out afresh at the screen's scale.
@@ -95,7 +85,7 @@ oZone MeasureGraph(Obj** graph, oMeasurePort* measure) {
 std::string GraphPostScript(Obj** graph) {
   oMeasurePort measure(kGraphPictPostScriptSixteen, true);
   const oZone vbounds = MeasureGraph(graph, &measure);
-  StringStream out;
+  oOStringStream out;
   const oPoint origin{0, 0};
   std::unique_ptr<oPostScriptPort> ps(
       oNewPostScriptPort(&out, &vbounds, &origin, kGraphPictPostScriptSixteen, 0, 1, 0));

@@ -4,45 +4,16 @@ checks what it left there, reading the pictures with PIL, independently of the p
 usage: pictures_test.py PROGRAM SCRIPT"""
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
+from notebook_pictures import png_records, run_headless
 from PIL import Image
 
 
 def fail(message):
     print("FAIL:", message)
     sys.exit(1)
-
-
-def base85(chunks):
-    digits = "".join(chunks)
-    out = bytearray()
-    for i in range(0, len(digits) - len(digits) % 5, 5):
-        value = 0
-        for c in digits[i:i + 5]:
-            value = value * 85 + ord(c) - 33
-        out += value.to_bytes(4, "big")
-    return bytes(out)
-
-
-def png_records(path):
-    """The PNG record of every picture in a notebook file, in file order."""
-    text = open(path, "rb").read().decode("latin-1")
-    found = []
-    for start in [m.end() for m in re.finditer(r"`g", text)]:
-        chunks = re.split(r"\|\r?\n[ \t]*\|", text[start:])
-        i = 1
-        while i < len(chunks) and not chunks[i].startswith("3"):
-            i += 2 if chunks[i].startswith("1") else 1
-        data = []
-        for chunk in chunks[i + 1:]:
-            if not chunk or any(c < "!" or c > "u" for c in chunk):
-                break
-            data.append(chunk)
-        found.append(base85(data))
-    return found
 
 
 def rgb(image):
@@ -76,11 +47,7 @@ def main():
         edited.save("edited.png")
         whole = open("palette.png", "rb").read()
         open("cut.png", "wb").write(whole[:len(whole) // 2])
-        env = dict(os.environ)
-        for name in ("XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
-            env[name] = os.path.join(folder, name.lower())
-        run = subprocess.run([program, "--headless", "--script", script], env=env,
-                             capture_output=True, timeout=100)
+        run, env = run_headless(program, script, folder)
         if run.returncode != 0:
             fail("exit %d\n%s" % (run.returncode, run.stderr.decode("latin-1")[-3000:]))
 

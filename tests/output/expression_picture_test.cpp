@@ -179,15 +179,6 @@ TEST_F(ExpressionPictures, AForeignPictureGivesTheEquationItCarries) {
   EXPECT_TRUE(alerts.empty());
 }
 
-class StringOut : public oOStream {
- public:
-  std::string text;
-  void putText(const char* t, int32_t n) override {
-    if (n <= 0) return;
-    text.append(t, static_cast<size_t>(n));
-    addToCount(n);
-  }
-};
 
 // The text generator's PostScript request: an EPS of the tree that Ghostscript draws as the
 // picture of the same tree shows it (ink in the same place, within a pixel or two at 72 dpi).
@@ -195,20 +186,13 @@ TEST_F(ExpressionPictures, ThePostScriptOfATreeDrawsItsPicture) {
   InstallExprPostScript();
   std::unique_ptr<eSimpString> tree(Editor("(x + 1)/(y - 2)"));
   const oColor orange{255, 128, 0, 0};
-  StringOut out;
+  oOStringStream out;
   TextGeneration().postScript(tree.get(), &out, orange, 0);
   ASSERT_EQ(out.text.rfind("%!PS-Adobe", 0), 0u);
   EXPECT_NE(out.text.find("%%Trailer"), std::string::npos);
-  const std::string dir = ScratchFolder("expr_ps");
-  WriteFileBytes(dir + "/in.eps", reinterpret_cast<const uint8_t*>(out.text.data()), out.text.size());
-  int status = 0;
-  const std::string log = RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r72 -dEPSCrop -sOutputFile='" +
-                                         dir + "/out.png' '" + dir + "/in.eps' 2>&1",
-                                     &status);
-  ASSERT_EQ(status, 0) << log;
-  std::vector<DecodedFrame> frames = DecodeWithPil(dir + "/out.png");
-  ASSERT_EQ(frames.size(), 1u);
-  const DecodedFrame& f = frames[0];
+  std::string log;
+  const DecodedFrame f = RenderEPS(out.text, "expr_ps", &log);
+  ASSERT_GT(f.width, 0) << log;
   // The ground is the background asked for; the ink is dark.
   const uint8_t* corner = &f.pixels[0];
   EXPECT_EQ((std::vector<uint8_t>{corner[0], corner[1], corner[2]}), (std::vector<uint8_t>{255, 128, 0}));
@@ -223,7 +207,7 @@ TEST_F(ExpressionPictures, ThePostScriptOfATreeDrawsItsPicture) {
   EXPECT_GT(darkDoc, 20);
   EXPECT_NEAR(darkDoc, darkPict, darkPict / 3);
   // Transparent: nothing is painted under the tree.
-  StringOut clear;
+  oOStringStream clear;
   TextGeneration().postScript(tree.get(), &clear, orange, 1);
   EXPECT_LT(clear.text.size(), out.text.size());
   EXPECT_EQ(clear.text.find("255 128 0"), std::string::npos);

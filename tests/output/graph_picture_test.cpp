@@ -22,15 +22,6 @@
 
 namespace {
 
-class TextOut : public oOStream {
- public:
-  std::string text;
-  void putText(const char* t, int32_t n) override {
-    if (n <= 0) return;
-    text.append(t, static_cast<size_t>(n));
-    addToCount(n);
-  }
-};
 
 struct Owned {
   mUFO* u;
@@ -58,17 +49,12 @@ Ink RedInk(const DecodedFrame& f) {
   return ink;
 }
 
-// Ghostscript's rendering at 72 dpi of an EPS document, cropped to its bounding box.
+// Ghostscript's rendering of an EPS document; a failure shows its output.
 DecodedFrame Render(const std::string& eps, const std::string& name) {
-  const std::string dir = ScratchFolder("graph_pict_" + name);
-  WriteFileBytes(dir + "/in.eps", reinterpret_cast<const uint8_t*>(eps.data()), eps.size());
-  int status = 0;
-  const std::string log = RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r72 -dEPSCrop -sOutputFile='" +
-                                         dir + "/out.png' '" + dir + "/in.eps' 2>&1",
-                                     &status);
-  EXPECT_EQ(status, 0) << log;
-  std::vector<DecodedFrame> frames = DecodeWithPil(dir + "/out.png");
-  return frames.empty() ? DecodedFrame{} : frames[0];
+  std::string log;
+  DecodedFrame f = RenderEPS(eps, "graph_pict_" + name, &log);
+  EXPECT_GT(f.width, 0) << log;
+  return f;
 }
 
 class GraphPictures : public GraphTest {
@@ -143,7 +129,7 @@ TEST_F(GraphPictures, OnAPageThePostScriptIsPlacedOnThePicturesZone) {
   for (int32_t sp : {16, 67}) {
     const int32_t one = (sp + 8) / 16;
     const oZone page{0, 0, (w + 60) * one, (h + 80) * one, 0, 0};
-    TextOut out;
+    oOStringStream out;
     opsResetDocFonts();
     std::unique_ptr<oPostScriptPort> port(oNewPostScriptPort(&out, &page, nullptr, sp, 0, 1, 0));
     const size_t header = out.text.size();
