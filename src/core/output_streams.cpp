@@ -147,6 +147,12 @@ oOMemoryStream::~oOMemoryStream() {
   if (buffer) _oDisposeMem(buffer);
 }
 
+void oOStringStream::putText(const char* t, int32_t length) {
+  if (length <= 0) return;
+  text.append(t, static_cast<size_t>(length));
+  addToCount(length);
+}
+
 void oOMemoryStream::putText(const char* text, int32_t length) {
   if (length <= 0) return;
   if (length > limit - position) bufferFull(length);

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/object_heap.h"
 
@@ -49,6 +50,13 @@ class oOStream : public oObject {
   // the caller frees with _oDisposeMem; length in *length.
   static char* formatV(char* buf, size_t bufSize, int32_t* length, const char* format,
                        va_list args);
+};
+
+// Collects what a writer puts into one string, line feeds as they are.
+class oOStringStream : public oOStream {
+ public:
+  std::string text;
+  void putText(const char* t, int32_t length) override;
 };
 
 // Writes into a growing oAllocMem block; line feeds are stored as carriage returns, so text in

@@ -24,16 +24,6 @@ constexpr int64_t kMaxPixels = 64 * 1024 * 1024;
 // Bytes a record's buffer is given before any of them has been read.
 constexpr int32_t kReserveAhead = 64 * 1024;
 
-// Collects what a writer puts into one string (the text of a size record).
-class StringStream : public oOStream {
- public:
-  std::string text;
-  void putText(const char* t, int32_t length) override {
-    if (length <= 0) return;
-    text.append(t, static_cast<size_t>(length));
-    addToCount(length);
-  }
-};
 
 void putSeparator(oOStream* stream, const std::string& separator) {
   stream->putText(separator.data(), static_cast<int32_t>(separator.size()));
@@ -105,7 +95,7 @@ namespace {
 void writeAlsoBitmap(oOStream* stream, const std::string& separator, mUFO* picture) {
   oUFOInfo info;
   if (oPictures().getInfo) info = oPictures().getInfo(picture);
-  StringStream size;
+  oOStringStream size;
   size.putInt(info.width);
   size.putInt(info.height);
   // The descent rides in the third number, which older readers skip.

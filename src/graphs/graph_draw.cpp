@@ -609,3 +609,24 @@ void StopMovingGraphs() {
 void ForgetQueuedGraph(Obj** graph) {
   for (Notebook* nb = Session.NotebookList; nb != nullptr; nb = nb->next) nb->graphQueue.remove(graph);
 }
+
+int16_t DoTheGraphics(Obj** graph) {
+  const bool wasPrecalculating = precalculating;
+  const uint8_t inhibit = gInhibitBarGraph;
+  precalculating = true;
+  gInhibitBarGraph = 1;
+  const int16_t err = oCatchError([&] {
+    SetTheConclusion(graph);
+    if (KnowledgeHandle(graph) == nullptr) Compile(graph);
+    DrawGraphImage(graph);
+    SetTheConclusion(nullptr);
+  });
+  if (err != 0) {
+    SetTheConclusion(nullptr);
+    ResetTheory();
+    oDropError();
+  }
+  gInhibitBarGraph = inhibit;
+  precalculating = wasPrecalculating;
+  return err;
+}

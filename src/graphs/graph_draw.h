@@ -20,6 +20,9 @@ inline constexpr int16_t kErrUnimplemented13134 = 13134;
 void SizeGraph(Obj** graph);
 // The cached image or the frame with its message, then what is shown below the frame.
 void DrawGraph(Obj** graph);
+// The graph's plots drawn on the current draw port, for a picture or an export of the graph
+// (limits already set): no progress bar, nothing queued; 0 or the error that stopped the drawing.
+int16_t DoTheGraphics(Obj** graph);
 // The height of the animation sentence's block below the frame; 0 without animation.
 int32_t GetAnimBounds(Obj** graph);
 // The whole image and the frame on the current draw port, errors shown inside the frame.

@@ -32,15 +32,6 @@
 
 namespace {
 
-// Collects what a writer puts, line feeds as they are.
-class StringStream : public oOStream {
- public:
-  std::string text;
-  void putText(const char* t, int32_t length) override {
-    text.append(t, static_cast<size_t>(length));
-    addToCount(length);
-  }
-};
 
 FileView* FrontFileView() { return dynamic_cast<FileView*>(Session.ActiveNBView); }
 
@@ -78,7 +69,7 @@ std::string TypedText(Obj** statement) {
       Session.CopyDisplayedDigits = digits;
     }
   } restore{outer, outerLine, outerDigits};
-  StringStream* out = new StringStream;
+  oOStringStream* out = new oOStringStream;
   Session.putstream = out;
   Session.ShouldNewLineHere = INT32_MAX;
   Session.CopyDisplayedDigits = 0;
@@ -141,7 +132,7 @@ std::string NotebookWebPage(Notebook* nb, const std::string& title, const std::s
                             const std::string& fileBase) {
   int32_t w = 0, h = 0;
   TheorySize(nb->mainTheory, &w, &h);
-  StringStream page;
+  oOStringStream page;
   WriteHTMLFile(&page, title, fileBase, w, h, paragraph, NotebookStatementTexts(nb->mainTheory));
   return page.text;
 }

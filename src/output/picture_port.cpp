@@ -2,6 +2,7 @@
 #include "output/picture_port.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/errors.h"
 #include "core/memory.h"
@@ -16,6 +17,7 @@
 #include "expr/rows.h"
 #include "expr/tree_ops.h"
 #include "formats/expr_encoding.h"
+#include "formats/mathtype_import.h"
 #include "notebook/clipboard_commands.h"
 #include "notebook/comment_editing.h"
 #include "notebook/hilite.h"
@@ -164,7 +166,15 @@ eExpr* UFOContent(mUFO* ufo) {
   if (!ufo) return nullptr;
   const std::string& text = !ufo->encoding.empty() ? ufo->encoding : ufo->pict;
   if (text.empty()) return nullptr;
-  return TextToTree(text.data(), static_cast<int32_t>(text.size()));
+  if (eExpr* tree = TextToTree(text.data(), static_cast<int32_t>(text.size()))) return tree;
+  // A foreign picture may carry an equation editor's equation in a picture comment instead.
+  if (!ufo->encoding.empty() || ufo->pict.size() > 0x7FFFFFFF) return nullptr;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(ufo->pict.data());
+  int32_t start = 0, length = 0;
+  if (!FindMathTypeInPicture(bytes, static_cast<int32_t>(ufo->pict.size()), &start, &length)) return nullptr;
+  std::unique_ptr<eSimpString> equation(MathTypeToTree(bytes + start, length));
+  if (equation->count == 0) return nullptr;
+  return equation.release();
 }
 
 eExpr* UFOToExpr(mUFO* ufo) {

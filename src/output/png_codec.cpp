@@ -129,7 +129,8 @@ bool SizeAcceptable(uint32_t width, uint32_t height) {
 
 // Every library call of an encode; false when the library stopped with an error.
 bool RunEncode(PngRun& run, const uint8_t* pixels, int32_t width, int32_t height,
-               int32_t rowBytes, const char* text, uint8_t alpha) {
+               int32_t rowBytes, const char* text, uint8_t alpha,
+               const std::vector<opngTextChunk>& further) {
   run.png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &run, user_error_fn, user_warning_fn,
                                       &run, user_malloc, user_free);
   if (!run.png) {
@@ -148,6 +149,14 @@ bool RunEncode(PngRun& run, const uint8_t* pixels, int32_t width, int32_t height
   entry.text = const_cast<char*>(text);
   entry.text_length = std::strlen(text);
   png_set_text(run.png, run.info, &entry, 1);
+  for (const opngTextChunk& chunk : further) {
+    png_text more{};
+    more.compression = PNG_TEXT_COMPRESSION_zTXt;
+    more.key = const_cast<char*>(chunk.key.c_str());
+    more.text = const_cast<char*>(chunk.text.c_str());
+    more.text_length = std::strlen(more.text);
+    png_set_text(run.png, run.info, &more, 1);
+  }
   png_set_write_fn(run.png, &run, user_write_data, user_flush_data);
   png_set_write_status_fn(run.png, write_row_callback);
   png_set_IHDR(run.png, run.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
@@ -173,6 +182,7 @@ struct DecodeRequest {
   std::string text;
   uint8_t* allocated = nullptr;
   bool alpha = false;
+  std::vector<opngTextChunk> further;
 };
 
 bool RunDecode(PngRun& run, DecodeRequest& req) {
@@ -229,11 +239,16 @@ bool RunDecode(PngRun& run, DecodeRequest& req) {
     png_textp texts = nullptr;
     int count = 0;
     png_get_text(run.png, run.info, &texts, &count);
-    for (int i = 0; i < count; ++i)
-      if (std::strcmp(texts[i].key, kTextKey) == 0) {
-        req.text.assign(texts[i].text ? texts[i].text : "", texts[i].text ? texts[i].text_length : 0);
-        break;
+    bool found = false;
+    for (int i = 0; i < count; ++i) {
+      const std::string body(texts[i].text ? texts[i].text : "", texts[i].text ? texts[i].text_length : 0);
+      if (!found && std::strcmp(texts[i].key, kTextKey) == 0) {
+        req.text = body;
+        found = true;
+      } else if (std::strcmp(texts[i].key, kTextKey) != 0) {
+        req.further.push_back({texts[i].key, body});
       }
+    }
   }
   const bool fits = req.mode == DecodeMode::Any && !req.pixels
                         ? true
@@ -286,7 +301,8 @@ void Decode(DecodeRequest& req, const uint8_t* data, int32_t length) {
 }  // namespace
 
 void opngEncode(uint8_t** out, uint32_t* length, const uint8_t* pixels, int32_t width,
-                int32_t height, int32_t rowBytes, const std::string& text, uint8_t alpha) {
+                int32_t height, int32_t rowBytes, const std::string& text, uint8_t alpha,
+                const std::vector<opngTextChunk>& further) {
   *out = nullptr;
   *length = 0;
   PngRun run;
@@ -298,7 +314,7 @@ void opngEncode(uint8_t** out, uint32_t* length, const uint8_t* pixels, int32_t 
   }
   run.out.reserve(1024);
   run.rows.resize(static_cast<size_t>(height));
-  if (!RunEncode(run, pixels, width, height, rowBytes, text.c_str(), alpha)) run.raise();
+  if (!RunEncode(run, pixels, width, height, rowBytes, text.c_str(), alpha, further)) run.raise();
   auto* block = static_cast<uint8_t*>(oAllocMem(run.out.size()));
   std::memcpy(block, run.out.data(), run.out.size());
   *out = block;
@@ -307,13 +323,14 @@ void opngEncode(uint8_t** out, uint32_t* length, const uint8_t* pixels, int32_t 
 
 void opngDecodeOLD(uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
                    const uint8_t* data, int32_t length) {
-  DecodeRequest req{DecodeMode::Strict, pixels, width, height, rowBytes, {}, nullptr};
+  DecodeRequest req{DecodeMode::Strict, pixels, width, height, rowBytes, {}, nullptr, false, {}};
   Decode(req, data, length);
 }
 
 void opngDecode(uint8_t** pixels, int32_t* width, int32_t* height, int32_t* rowBytes,
-                const uint8_t* data, int32_t length, std::string* text, bool* alpha) {
-  DecodeRequest req{DecodeMode::Any, *pixels, *width, *height, *rowBytes, {}, nullptr};
+                const uint8_t* data, int32_t length, std::string* text, bool* alpha,
+                std::vector<opngTextChunk>* further) {
+  DecodeRequest req{DecodeMode::Any, *pixels, *width, *height, *rowBytes, {}, nullptr, false, {}};
   Decode(req, data, length);
   *pixels = req.pixels;
   *width = req.width;
@@ -321,4 +338,5 @@ void opngDecode(uint8_t** pixels, int32_t* width, int32_t* height, int32_t* rowB
   *rowBytes = req.rowBytes;
   if (text) *text = req.text;
   if (alpha) *alpha = req.alpha;
+  if (further) *further = std::move(req.further);
 }

@@ -14,15 +14,25 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr int16_t kErrPicture = 13155;
 // The largest picture the codec reads: the limit of the picture records.
 inline constexpr int64_t kMaxPngPixels = int64_t{64} * 1024 * 1024;
 
+// A compressed text chunk besides the expression's: a graph picture's PostScript rides in one
+// keyed "PostScript".
+struct opngTextChunk {
+  std::string key;
+  std::string text;
+};
+inline constexpr const char* kPngPostScriptKey = "PostScript";
+
 // A PNG file of the pixels: out becomes a block from oAllocMem (freed with _oDisposeMem) and
-// length its size. text is stored up to its first zero byte.
+// length its size. text, and each further chunk's text, is stored up to its first zero byte.
 void opngEncode(uint8_t** out, uint32_t* length, const uint8_t* pixels, int32_t width,
-                int32_t height, int32_t rowBytes, const std::string& text, uint8_t alpha);
+                int32_t height, int32_t rowBytes, const std::string& text, uint8_t alpha,
+                const std::vector<opngTextChunk>& further = {});
 
 // Decodes into the caller's buffer of a picture whose size the caller knows: only 8-bit RGB or
 // RGBA of exactly width x height is taken.
@@ -33,6 +43,7 @@ void opngDecodeOLD(uint8_t* pixels, int32_t width, int32_t height, int32_t rowBy
 // or RGBA). width, height and rowBytes (4 x width) are set; when pixels is null on entry it
 // becomes a new[] block of height x rowBytes bytes the caller delete[]s. text is the text of
 // the first "ExprEncoding" chunk, empty when there is none. *alpha (when given) tells whether the
-// pixels came as RGBA.
+// pixels came as RGBA. further (when given) receives the other text chunks, in file order.
 void opngDecode(uint8_t** pixels, int32_t* width, int32_t* height, int32_t* rowBytes,
-                const uint8_t* data, int32_t length, std::string* text, bool* alpha = nullptr);
+                const uint8_t* data, int32_t length, std::string* text, bool* alpha = nullptr,
+                std::vector<opngTextChunk>* further = nullptr);

@@ -17,16 +17,17 @@
 #include "platform/ps_fonts.h"
 #include "typeset/font_table.h"
 
-namespace {
-
-inline constexpr int16_t kMsgProgramName = 632, kMsgVersion = 630;
-
-// %.12g in the C locale, whatever locale the toolkit installed.
-std::string Real(double x) {
+std::string PSReal(double x) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 12);
   return std::string(buf, r.ptr);
 }
+
+namespace {
+
+inline constexpr int16_t kMsgProgramName = 632, kMsgVersion = 630;
+
+std::string Real(double x) { return PSReal(x); }
 
 // Nearest integer, ties to even.
 int32_t NearestEven(double x) {

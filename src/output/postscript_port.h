@@ -153,6 +153,9 @@ class EmbedStream : public oOMemoryStream {
   int32_t capacity_ = 1024;
 };
 
+// A number as %.12g in the C locale, whatever locale the toolkit installed.
+std::string PSReal(double x);
+
 // The standard Macintosh glyph names (TrueType 'post' format 1 order, 258 names).
 extern const char* const appleGlyphNames[258];
 // The glyph name of a code of the Symbol encoding; null where the code has none.

@@ -26,6 +26,7 @@
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "output/pagination.h"
+#include "output/expression_postscript.h"
 #include "output/print_session.h"
 #include "platform/dialog_items.h"
 #include "platform/ps_fonts.h"
@@ -422,4 +423,5 @@ void InstallOutput() {
   DialogSeams().InitPrintWide = InitPrintWide;
   InstallPictures();
   InstallPicturePort();
+  InstallExprPostScript();
 }

@@ -132,6 +132,30 @@ void drawOnPostScript(const mUFO* ufo, oPostScriptPort* ps, const oZone& z) {
   out->putString("grestore\n");
 }
 
+// A graph picture's own PostScript document on the picture's zone: inside a saved context that
+// disables showpage and is cleaned of whatever the document leaves on the stacks, the origin
+// at the zone's bottom-left corner and the document's bounding box scaled onto the zone.
+void placePostScript(const mUFO* ufo, oPostScriptPort* ps, const oZone& z) {
+  const int32_t W = z.right - z.left, H = z.bottom - z.top;
+  const int32_t w = ufo->width(), h = ufo->height();
+  if (W <= 0 || H <= 0 || w <= 0 || h <= 0) return;
+  oOStream* out = ps->stream;
+  out->putString("\n/Bellwick_Labs_context save def\n/dict_count countdictstack def\n"
+                 "/op_count count 1 sub def\n66 dict begin\n/showpage {} def\n"
+                 "0 setgray 0 setlinecap 1 setlinewidth 0 setlinejoin 10 setmiterlimit [] 0 setdash\n");
+  ps->putPoint(z.left, z.bottom);
+  out->putString("translate\n");
+  // The document is y-up in points; an unflipped port runs y down.
+  const std::string scale = PSReal(static_cast<double>(W) / w) + " " +
+                            PSReal((ps->flipped ? 1.0 : -1.0) * H / h) + " scale\n";
+  out->putString(scale.c_str());
+  out->putString("%%BeginDocument: graph picture\n");
+  out->putText(ufo->postScript.data(), static_cast<int32_t>(ufo->postScript.size()));
+  if (ufo->postScript.back() != '\n' && ufo->postScript.back() != '\r') out->putString("\n");
+  out->putString("%%EndDocument\ncount op_count sub {pop} repeat\n"
+                 "countdictstack dict_count sub {end} repeat\nBellwick_Labs_context restore\n");
+}
+
 std::string takeBlock(uint8_t* block, uint32_t length) {
   std::string s(reinterpret_cast<const char*>(block), length);
   _oDisposeMem(block);
@@ -185,13 +209,21 @@ mUFO* mUFOFromPixels(const uint8_t* pixels, int32_t width, int32_t height, int32
 }
 
 namespace {
-// Decodes a PNG into (0, r, g, b) pixels, alpha laid over white.
+// Decodes a PNG into (0, r, g, b) pixels, alpha laid over white; postScript gets the text of
+// its PostScript chunk.
 void decodePNG(const uint8_t* png, int32_t length, std::vector<uint8_t>* pixels, int32_t* w,
-               int32_t* h, std::string* text) {
+               int32_t* h, std::string* text, std::string* postScript) {
   uint8_t* data = nullptr;
   int32_t rowBytes = 0;
   bool alpha = false;
-  opngDecode(&data, w, h, &rowBytes, png, length, text, &alpha);
+  std::vector<opngTextChunk> further;
+  opngDecode(&data, w, h, &rowBytes, png, length, text, &alpha, &further);
+  postScript->clear();
+  for (const opngTextChunk& chunk : further)
+    if (chunk.key == kPngPostScriptKey) {
+      *postScript = chunk.text;
+      break;
+    }
   std::unique_ptr<uint8_t[]> owned(data);
   pixels->resize(static_cast<size_t>(*w) * *h * 4);
   for (int32_t y = 0; y < *h; ++y) {
@@ -215,7 +247,8 @@ void decodePNG(const uint8_t* png, int32_t length, std::vector<uint8_t>* pixels,
 mUFO* mUFOFromPNG(const uint8_t* png, int32_t length, int32_t widthPoints, int32_t heightPoints,
                   int16_t descent) {
   auto ufo = std::make_unique<mUFO>();
-  decodePNG(png, length, &ufo->pixels, &ufo->pixWidth, &ufo->pixHeight, &ufo->encoding);
+  decodePNG(png, length, &ufo->pixels, &ufo->pixWidth, &ufo->pixHeight, &ufo->encoding,
+            &ufo->postScript);
   ufo->png.assign(reinterpret_cast<const char*>(png), static_cast<size_t>(length));
   const int32_t wp = widthPoints > 0 ? widthPoints : ufo->pixWidth;
   const int32_t hp = heightPoints > 0 ? heightPoints : ufo->pixHeight;
@@ -231,8 +264,8 @@ void mGiveUFOPNG(mUFO* ufo, const uint8_t* png, int32_t length) {
   if (ufo->hasPixels()) return;
   std::vector<uint8_t> pixels;
   int32_t w = 0, h = 0;
-  std::string text;
-  decodePNG(png, length, &pixels, &w, &h, &text);
+  std::string text, postScript;
+  decodePNG(png, length, &pixels, &w, &h, &text, &postScript);
   ufo->pixels.swap(pixels);
   ufo->pixWidth = w;
   ufo->pixHeight = h;
@@ -240,6 +273,7 @@ void mGiveUFOPNG(mUFO* ufo, const uint8_t* png, int32_t length) {
   ufo->sixteenPoints = wp > 0 ? std::max<int32_t>(1, static_cast<int32_t>((int64_t{w} * 16 + wp / 2) / wp)) : 16;
   ufo->png.assign(reinterpret_cast<const char*>(png), static_cast<size_t>(length));
   if (ufo->encoding.empty()) ufo->encoding = text;
+  if (ufo->postScript.empty()) ufo->postScript = postScript;
 }
 
 mUFO* oDuplicateUFO(mUFO* ufo) { return ufo ? new mUFO(*ufo) : nullptr; }
@@ -268,7 +302,10 @@ void oDrawUFO(mUFO* ufo, oGraphPort* port, int32_t x, int32_t y) {
   const int32_t one = std::max(1, port->onePoint);
   const oZone z{x, y, x + ufo->width() * one, y + ufo->height() * one, 0, 0};
   if (auto* ps = dynamic_cast<oPostScriptPort*>(port)) {
-    drawOnPostScript(ufo, ps, z);
+    if (!ufo->postScript.empty())
+      placePostScript(ufo, ps, z);
+    else
+      drawOnPostScript(ufo, ps, z);
     return;
   }
   drawOnNative(ufo, port, z);
@@ -279,8 +316,10 @@ std::string mUFOPNG(mUFO* ufo) {
   if (!ufo->png.empty()) return ufo->png;
   uint8_t* out = nullptr;
   uint32_t length = 0;
+  std::vector<opngTextChunk> further;
+  if (!ufo->postScript.empty()) further.push_back({kPngPostScriptKey, ufo->postScript});
   opngEncode(&out, &length, ufo->pixels.data(), ufo->pixWidth, ufo->pixHeight, 4 * ufo->pixWidth,
-             ufo->encoding, 0);
+             ufo->encoding, 0, further);
   ufo->png = takeBlock(out, length);
   return ufo->png;
 }

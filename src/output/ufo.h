@@ -22,6 +22,7 @@ struct mUFO {
   int16_t top = 0, left = 0, bottom = 0, right = 0;  // bounds in points
   int16_t descent = 0;  // points below the baseline
   std::string encoding;  // the printable expression encoding the picture carries
+  std::string postScript;  // a graph picture's PostScript document, drawn on PostScript ports
   std::string png;       // the PNG the pixels came as, while they are unchanged
   std::string pict;      // foreign picture bytes, written back as they came
   std::string movie;     // foreign movie bytes, written back as they came
@@ -59,11 +60,12 @@ void oDisposeUFO(mUFO* ufo);
 void oGetUFOInfo(mUFO* ufo, int32_t* width, int32_t* height, int32_t* ascent,
                  int32_t* sixteenPoints, int32_t* layout);
 // Draws the picture with its top-left corner at port point (x, y), its size in points times
-// the port's one point. On a PostScript port the pixels go out as a hexadecimal colour image.
+// the port's one point. On a PostScript port the picture's PostScript document, when it has
+// one, is placed on the picture's zone; else the pixels go out as a hexadecimal colour image.
 void oDrawUFO(mUFO* ufo, oGraphPort* port, int32_t x, int32_t y);
 
-// The picture as PNG with its encoding in the text chunk: the PNG it came as while current,
-// else its pixels encoded. Empty for a picture without pixels.
+// The picture as PNG with its encoding in the text chunk (and its PostScript in a second one):
+// the PNG it came as while current, else its pixels encoded. Empty for a picture without pixels.
 std::string mUFOPNG(mUFO* ufo);
 
 // The RTF document of a copied picture: the picture group around the PNG, sized from the

@@ -332,6 +332,11 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
       error = "dump needs a window title and a file";
       return false;
     }
+  } else if (op == "edit-opened") {
+    if (w.size() != 1) {
+      error = "edit-opened needs a file";
+      return false;
+    }
   } else if (op == "clipboard-put" || op == "clipboard-dump") {
     if (w.size() != 2) {
       error = op + " needs a type and a file";
@@ -411,7 +416,15 @@ void oEventScript::Install() {
     name = slash == std::string::npos ? path : path.substr(slash + 1);
     return true;
   };
-  fx.openWithDesktop = [](const std::string& path) { uriLog() += "open " + path + "\n"; };
+  fx.openWithDesktop = [](const std::string& path) {
+    uriLog() += "open " + path + "\n";
+    auto& edits = oScriptAnswer().edits;
+    if (edits.empty()) return;
+    std::ifstream in(edits.front(), std::ios::binary);
+    edits.pop_front();
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
   fx.openURI = [](const std::string& uri) {
     uriLog() += "uri " + uri + "\n";
     return true;
@@ -713,6 +726,8 @@ bool oEventScript::run(const oScriptStep& s) {
     std::string text;
     oUtf8ToMacRoman(s.words[1], text);
     answers.dialogTexts.emplace_back(static_cast<int16_t>(a), text);
+  } else if (op == "edit-opened") {
+    answers.edits.push_back(s.words[0]);
   } else if (op == "choose-file") {
     answers.files.push_back(s.words[0] == "cancel" ? std::nullopt
                                                    : std::optional<std::string>(s.words[0]));

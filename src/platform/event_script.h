@@ -10,6 +10,8 @@
 //   clipboard TYPE "text"  (another program's offer; \n and \t in quotes: line feed, tab; \xHH a byte)
 //   clipboard-put TYPE FILE (another program's offer of the file's bytes)
 //   clipboard-dump TYPE FILE (the clipboard's bytes of the type into the file)
+//   edit-opened FILE (the next file handed to the desktop is saved over with FILE's bytes, as
+//   the application that opens it saves an edit)
 //   wait T (ticks) | suspend | resume | close "TITLE" | resize "TITLE" [W H]
 //   dump "TITLE" FILE.png | signal TERM|HUP|INT|KILL (sent to the program itself)
 //   expect-dialog ID | expect-no-dialog | expect-window "TITLE" | expect-beep | expect-log "text"
@@ -42,6 +44,7 @@ struct oScriptAnswers {
   std::deque<std::pair<int16_t, std::string>> dialogTexts;  // item, program character set
   std::deque<std::optional<std::string>> files;             // empty: cancel
   std::deque<std::optional<oColor>> colours;
+  std::deque<std::string> edits;  // files whose bytes the desktop's application saves
   // Dialogs shown: (dialog id, code or 0).
   std::vector<std::pair<int16_t, int16_t>> shown;
   // Presses on a dialog's items, taken before the queued hits: a press on item's centre

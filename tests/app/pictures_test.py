@@ -4,45 +4,16 @@ checks what it left there, reading the pictures with PIL, independently of the p
 usage: pictures_test.py PROGRAM SCRIPT"""
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
+from notebook_pictures import png_records, run_headless
 from PIL import Image
 
 
 def fail(message):
     print("FAIL:", message)
     sys.exit(1)
-
-
-def base85(chunks):
-    digits = "".join(chunks)
-    out = bytearray()
-    for i in range(0, len(digits) - len(digits) % 5, 5):
-        value = 0
-        for c in digits[i:i + 5]:
-            value = value * 85 + ord(c) - 33
-        out += value.to_bytes(4, "big")
-    return bytes(out)
-
-
-def png_records(path):
-    """The PNG record of every picture in a notebook file, in file order."""
-    text = open(path, "rb").read().decode("latin-1")
-    found = []
-    for start in [m.end() for m in re.finditer(r"`g", text)]:
-        chunks = re.split(r"\|\r?\n[ \t]*\|", text[start:])
-        i = 1
-        while i < len(chunks) and not chunks[i].startswith("3"):
-            i += 2 if chunks[i].startswith("1") else 1
-        data = []
-        for chunk in chunks[i + 1:]:
-            if not chunk or any(c < "!" or c > "u" for c in chunk):
-                break
-            data.append(chunk)
-        found.append(base85(data))
-    return found
 
 
 def rgb(image):
@@ -71,13 +42,12 @@ def main():
             for x in range(7):
                 palette.putpixel((x, y), (x + y) % 3)
         palette.save("palette.png")
+        edited = Image.new("RGB", (9, 6), (250, 200, 0))
+        edited.putpixel((4, 3), (0, 0, 0))
+        edited.save("edited.png")
         whole = open("palette.png", "rb").read()
         open("cut.png", "wb").write(whole[:len(whole) // 2])
-        env = dict(os.environ)
-        for name in ("XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
-            env[name] = os.path.join(folder, name.lower())
-        run = subprocess.run([program, "--headless", "--script", script], env=env,
-                             capture_output=True, timeout=100)
+        run, env = run_headless(program, script, folder)
         if run.returncode != 0:
             fail("exit %d\n%s" % (run.returncode, run.stderr.decode("latin-1")[-3000:]))
 
@@ -132,8 +102,16 @@ def main():
         sent = os.listdir(edits) if os.path.isdir(edits) else []
         if len(sent) != 1 or not sent[0].endswith(".png"):
             fail("no picture was written for editing: %r" % sent)
-        if list(rgb(Image.open(os.path.join(edits, sent[0]))).getdata()) != list(rgb(palette).getdata()):
-            fail("the picture sent for editing has other pixels")
+
+        # The application saved its edit over that file: the notebook saved afterwards holds
+        # the edit in place of the palette picture, and the first picture as it was.
+        records = png_records("edited.vnb")
+        if len(records) != 2 or records[0] != png_records("palette.vnb")[0]:
+            fail("the edited notebook does not hold its two pictures")
+        with open("returned.png", "wb") as f:
+            f.write(records[1])
+        if list(rgb(Image.open("returned.png")).getdata()) != list(edited.getdata()):
+            fail("the saved edit did not come back into the notebook")
     print("ok")
 
 

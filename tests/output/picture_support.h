@@ -75,3 +75,17 @@ inline std::string ScratchFolder(const std::string& name) {
   RunCommand("rm -rf '" + path + "' && mkdir -p '" + path + "'");
   return path;
 }
+
+// Ghostscript's rendering at 72 dpi of an EPS document, cropped to its bounding box and read by
+// PIL, in the scratch folder `name`; an empty frame when Ghostscript fails (its output in *log).
+inline DecodedFrame RenderEPS(const std::string& eps, const std::string& name, std::string* log = nullptr) {
+  const std::string dir = ScratchFolder(name);
+  WriteFileBytes(dir + "/in.eps", reinterpret_cast<const uint8_t*>(eps.data()), eps.size());
+  int status = 0;
+  const std::string out = RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r72 -dEPSCrop -sOutputFile='" +
+                                         dir + "/out.png' '" + dir + "/in.eps' 2>&1",
+                                     &status);
+  if (log) *log = out;
+  std::vector<DecodedFrame> frames = status == 0 ? DecodeWithPil(dir + "/out.png") : std::vector<DecodedFrame>{};
+  return frames.empty() ? DecodedFrame{} : frames[0];
+}

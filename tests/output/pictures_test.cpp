@@ -33,15 +33,6 @@
 
 namespace {
 
-class TextOut : public oOStream {
- public:
-  std::string text;
-  void putText(const char* t, int32_t n) override {
-    if (n <= 0) return;
-    text.append(t, static_cast<size_t>(n));
-    addToCount(n);
-  }
-};
 
 using Pixel = std::array<uint8_t, 3>;
 
@@ -184,10 +175,10 @@ TEST_F(Pictures, ForeignPictureAndMovieBytesSurviveAndDrawFromTheirPNG) {
   const std::string pict = Pict(0, 0, 3, 4, std::string("\xA1\x00\x64\x00\x0C\xB7\x78\x70\x72\x00\x00\x00\x01", 13));
   const std::string movie = "moov-bytes-of-a-movie";
   const std::string png = MakePNG(4, 3, Colourful);
-  TextOut in;
+  oOStringStream in;
   oWriteUFOBinary(&in, sep, 'p', reinterpret_cast<const uint8_t*>(pict.data()), static_cast<int32_t>(pict.size()), true);
   oWriteUFOBinary(&in, sep, 'q', reinterpret_cast<const uint8_t*>(movie.data()), static_cast<int32_t>(movie.size()), true);
-  TextOut size;
+  oOStringStream size;
   for (int32_t v : {4, 3, 1, -1, -1}) size.putInt(v);
   oWriteUFOTextual(&in, sep, '1', size.text.data(), static_cast<int32_t>(size.text.size()));
   oWriteUFOBinary(&in, sep, '3', reinterpret_cast<const uint8_t*>(png.data()), static_cast<int32_t>(png.size()), true);
@@ -202,7 +193,7 @@ TEST_F(Pictures, ForeignPictureAndMovieBytesSurviveAndDrawFromTheirPNG) {
   oDrawUFO(ufo.get(), canvas.get(), 2, 3);
   for (int32_t y = 0; y < 3; ++y)
     for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(At(canvas.get(), 2 + x, 3 + y), Colourful(x, y)) << x << "," << y;
-  TextOut out;
+  oOStringStream out;
   oWriteUFO(&out, "\n", ufo.get());
   EXPECT_EQ(out.text, in.text);
   // A copy owns copies of both.
@@ -232,7 +223,7 @@ TEST_F(Pictures, RandomForeignBytesReadDrawAndKeep) {
   for (int round = 0; round < 40; ++round) {
     std::string bytes(static_cast<size_t>(random() % 40), '\0');
     for (char& c : bytes) c = static_cast<char>(random());
-    TextOut in;
+    oOStringStream in;
     oWriteUFOBinary(&in, "|\n|", 'p', reinterpret_cast<const uint8_t*>(bytes.data()),
                     static_cast<int32_t>(bytes.size()), true);
     in.text += "|\n|9";
@@ -241,7 +232,7 @@ TEST_F(Pictures, RandomForeignBytesReadDrawAndKeep) {
     ASSERT_EQ(ufo->pict, bytes);
     auto canvas = Canvas(30, 30);
     oDrawUFO(ufo.get(), canvas.get(), 1, 1);
-    TextOut out;
+    oOStringStream out;
     oWriteUFO(&out, "\n", ufo.get());
     oIMemoryStream again(out.text.data(), static_cast<int32_t>(out.text.size()));
     std::unique_ptr<mUFO> back(oReadUFO(&again));
@@ -273,7 +264,7 @@ TEST_F(Pictures, OnAPostScriptPortThePixelsAreAnImageGhostscriptRenders) {
       std::unique_ptr<mUFO> ufo = FromPNG(MakePNG(w, h, Colourful));
       const oZone z{0, 0, w + 4, h + 4, 0, 0};
       for (uint8_t flipped : {0, 1}) {
-        TextOut out;
+        oOStringStream out;
         opsResetDocFonts();
         std::unique_ptr<oPostScriptPort> port(oNewPostScriptPort(&out, &z, nullptr, 16, 0, flipped, 0));
         const size_t header = out.text.size();

@@ -29,7 +29,12 @@ menu 130 7
 expect-dialog 803
 choose-file after-bad.vnb
 menu 129 8
-# A double click on the pasted palette picture sends it to the desktop's application for PNG.
+# A double click on the pasted palette picture sends it to the desktop's application for PNG,
+# which saves an edit of it there; in idle time the picture takes the edit.
+edit-opened edited.png
 click 35 84
 click 35 84
 expect-log "open "
+wait 70
+choose-file edited.vnb
+menu 129 8

@@ -1,0 +1,51 @@
+// An editor tree as a PostScript document in generated text.
+#include "output/expression_postscript.h"
+
+#include <memory>
+
+#include "core/errors.h"
+#include "editor/edxstring.h"
+#include "editor/enode.h"
+#include "editor/esize.h"
+#include "formats/text_generation.h"
+#include "output/postscript_port.h"
+#include "output/print_session.h"
+#include "platform/ps_fonts.h"
+#include "typeset/display_metrics.h"
+#include "typeset/graph_port.h"
+
+void WriteExprPostScript(eExpr* node, oOStream* out, oColor background, uint8_t transparent) {
+  if (PostScriptResolution < 300 || PostScriptResolution > 2400) PostScriptResolution = 300;
+  const int32_t sp = oSixteenPointsForDpi(PostScriptResolution);
+  const int32_t screen = Metrics.SizePort ? Metrics.SizePort->sixteenPoints : 16;
+  oMeasurePort measure(sp, true);
+  RetroSizeExpr(node, &measure);
+  opsResetDocFonts();
+  CollectDocFonts(node);
+  const oZone zone = node->zone;
+  const uint8_t savedPrint = ePrintDrawing, savedDoing = PrintSession().oDoingPrinting;
+  oGraphPort* const savedDraw = Metrics.DrawPort;
+  oMeasurePort* const savedSize = Metrics.SizePort;
+  std::unique_ptr<oPostScriptPort> ps;
+  const int16_t code = oCatchError([&] {
+    ps.reset(oNewPostScriptPort(out, &zone, nullptr, sp, 0, 1, 0));
+    ps->setColors(nullptr, &background);
+    if (!transparent) ps->eraseZone(&ps->portZone);
+    ePrintDrawing = 1;
+    PrintSession().oDoingPrinting = 1;
+    DrawExpr(node, ps.get(), 0, 0, 0, 0, 0, 0);
+    ps->writeTrailer();
+  });
+  if (ps && Metrics.currentport == ps.get()) Metrics.currentport = nullptr;
+  Metrics.DrawPort = savedDraw;
+  Metrics.SizePort = savedSize;
+  ps.reset();
+  ePrintDrawing = savedPrint;
+  PrintSession().oDoingPrinting = savedDoing;
+  oMeasurePort back(screen, false);
+  RetroSizeExpr(node, &back);
+  if (Metrics.currentport == &back || Metrics.currentport == &measure) Metrics.currentport = nullptr;
+  if (code != 0) oError(code);
+}
+
+void InstallExprPostScript() { TextGeneration().postScript = WriteExprPostScript; }

@@ -1,0 +1,163 @@
+// Pictures of graphs.
+#include "output/graph_picture.h"
+
+#include <memory>
+#include <string>
+
+#include "core/assertion_log.h"
+#include "core/errors.h"
+#include "core/output_streams.h"
+#include "editor/edxstring.h"
+#include "expr/tree_ops.h"
+#include "graphs/graph_draw.h"
+#include "graphs/graph_records.h"
+#include "graphs/limits.h"
+#include "graphs/projection.h"
+#include "notebook/notebook.h"
+#include "notebook/session.h"
+#include "output/picture_port.h"
+#include "output/postscript_port.h"
+#include "output/print_session.h"
+#include "output/ufo.h"
+#include "platform/pixmap.h"
+#include "platform/ps_fonts.h"
+#include "typeset/display.h"
+#include "typeset/display_metrics.h"
+#include "typeset/graph_port.h"
+#include "typeset/invalidate.h"
+#include "typeset/prefs.h"
+
+namespace {
+
+constexpr int32_t kLowResolution = 72, kHighResolution = 576;
+constexpr oColorConf kPictLayout = 32768;
+
+// Neither ports' record nor the metrics keep a port that goes.
+void Forget(oMeasurePort* port) {
+  if (Metrics.currentport == port) Metrics.currentport = nullptr;
+  if (Metrics.DrawPort == port) Metrics.DrawPort = nullptr;
+  if (Metrics.SizePort == port) Metrics.SizePort = nullptr;
+}
+
+
+// While alive the ports, the statement position and the printing switches are the picture's;
+// afterwards the screen's come back and the notebook is laid out afresh at the screen's scale.
+class GraphPictScope {
+ public:
+  explicit GraphPictScope(Obj** graph)
+      : nb_(GetObjNotebook(graph)), savedSize_(Metrics.SizePort), savedDraw_(Metrics.DrawPort),
+        savedWhere_(Metrics.tWhere), savedPrint_(ePrintDrawing),
+        savedDoing_(PrintSession().oDoingPrinting) {}
+  ~GraphPictScope() {
+    ePrintDrawing = savedPrint_;
+    PrintSession().oDoingPrinting = savedDoing_;
+    Metrics.tWhere = savedWhere_;
+    Metrics.DrawPort = savedDraw_;
+    if (savedSize_ != nullptr) {
+      SetSizePort(savedSize_);
+    } else {
+      Metrics.SizePort = nullptr;
+    }
+    if (nb_ != nullptr) DeSizeNotebook(nb_);
+  }
+  GraphPictScope(const GraphPictScope&) = delete;
+  GraphPictScope& operator=(const GraphPictScope&) = delete;
+
+ private:
+  Notebook* nb_;
+  oMeasurePort* savedSize_;
+  oGraphPort* savedDraw_;
+  oZone savedWhere_;
+  uint8_t savedPrint_, savedDoing_;
+};
+
+// The graph's frame at sixteenPoints units per 16 points, the statement placed at the origin.
+// measure stays the sizing port.
+oZone MeasureGraph(Obj** graph, oMeasurePort* measure) {
+  Metrics.tWhere = oZone{};
+  SetSizePort(measure);
+  SetLimits(graph);
+  return GraphNow().vbounds;
+}
+
+// The graph's own PostScript document at 267 units per 16 points: an EPS, y up, its bounding
+// box the graph's frame in points, on a white ground.
+std::string GraphPostScript(Obj** graph) {
+  oMeasurePort measure(kGraphPictPostScriptSixteen, true);
+  const oZone vbounds = MeasureGraph(graph, &measure);
+  oOStringStream out;
+  const oPoint origin{0, 0};
+  std::unique_ptr<oPostScriptPort> ps(
+      oNewPostScriptPort(&out, &vbounds, &origin, kGraphPictPostScriptSixteen, 0, 1, 0));
+  ps->setColors(&oBlack, &oWhite);
+  ps->eraseZone(&ps->portZone);
+  SetSizePort(ps.get());
+  SetDrawPort(ps.get());
+  DoTheGraphics(graph);
+  ps->writeTrailer();
+  Forget(ps.get());
+  return out.text;
+}
+
+}  // namespace
+
+mUFO* mGraphPict(Obj** graph) {
+  if (graph == nullptr) graph = GetNearestGraph();
+  if (graph == nullptr) return nullptr;
+  Notebook* nb = GetObjNotebook(graph);
+  if (nb == nullptr) _oAssertionFailure(__FILE__, __LINE__, "GraphPict");
+  const Prefs* prefs = nb != nullptr ? &nb->prefs : Session.ThePrefs;
+  const bool bitmap = prefs != nullptr && prefs->graphPictScreenRes;
+  const bool high = prefs != nullptr && prefs->graphPictSwitch;
+  const bool withPostScript = nb != nullptr ? nb->prefs.postScriptInPict != 0 : Session.PostScriptInPict != 0;
+  const int32_t dpi = high && !bitmap ? kHighResolution : kLowResolution;
+  const int32_t sp = oPictSixteenPoints(dpi);
+
+  GraphPictScope scope(graph);
+  oMeasurePort measure(sp, false);
+  struct Dropped {
+    oMeasurePort* port;
+    ~Dropped() { Forget(port); }
+  } dropMeasure{&measure};
+  const oZone vbounds = MeasureGraph(graph, &measure);
+  oPictPort pict(vbounds, kPictLayout, 0, 0, dpi);
+  opsResetDocFonts();
+  opsIncludeDocFont(Metrics.dTinyFont);
+  opsIncludeDocFont(Metrics.dMainFont);
+
+  std::string postScript;
+  if (withPostScript) {
+    postScript = GraphPostScript(graph);
+    MeasureGraph(graph, &measure);
+  }
+
+  if (oPixMap* port = pict.port()) {
+    port->setColors(&oBlack, &oWhite);
+    ePrintDrawing = 1;
+    PrintSession().oDoingPrinting = 1;
+    DeDrawGraph(graph, 1);
+    if (!bitmap) {
+      SizeGraph(graph);
+      MeasureGraph(graph, &measure);
+      SetDrawPort(port);
+      DoTheGraphics(graph);
+    } else {
+      // The graph drawn into a pixmap of its own, then copied onto the picture.
+      oZone z = vbounds;
+      std::unique_ptr<oPixMap> drawn(oNewPixMap(&z, sp, kPictLayout));
+      if (drawn) {
+        drawn->setColors(&oBlack, &oWhite);
+        drawn->eraseZone(&drawn->portZone);
+        SetDrawPort(drawn.get());
+        DoTheGraphics(graph);
+        Forget(drawn.get());
+        port->eraseZone(&port->portZone);
+        port->restorePix(vbounds.left, vbounds.top, drawn.get());
+      }
+    }
+    Forget(port);
+  }
+  mUFO* ufo = pict.finishUFO();
+  ufo->postScript = std::move(postScript);
+  return ufo;
+}

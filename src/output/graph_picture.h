@@ -1,0 +1,16 @@
+// Pictures of graphs: the graph drawn into a picture record at 72 dpi (or 576 with the notebook's
+// high-resolution graph pictures), and, unless the notebook turned it off, the graph's own
+// PostScript document riding in the picture's "PostScript" text chunk for PostScript devices.
+#pragma once
+
+#include <cstdint>
+
+struct Obj;
+struct mUFO;
+
+// Device units per 16 points of a graph picture's pixels and of its PostScript.
+inline constexpr int32_t kGraphPictPostScriptSixteen = 267;
+
+// The picture of the graph, or of the nearest graph when graph is null (null when there is
+// none). The picture is drawn as when printing; drawing errors leave what was drawn.
+mUFO* mGraphPict(Obj** graph);

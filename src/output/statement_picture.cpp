@@ -1,0 +1,129 @@
+// Pictures of a statement or of a selected part.
+#include "output/statement_picture.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "algebra/knowledge.h"
+#include "core/errors.h"
+#include "editor/estring.h"
+#include "editor/expr_to_editor.h"
+#include "expr/kinds.h"
+#include "expr/knowledge_hooks.h"
+#include "expr/rows.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "notebook/session.h"
+#include "output/picture_port.h"
+#include "output/print_notebook.h"
+#include "output/print_session.h"
+#include "output/ufo.h"
+#include "platform/pixmap.h"
+#include "typeset/display.h"
+#include "typeset/display_metrics.h"
+#include "typeset/invalidate.h"
+#include "typeset/prefs.h"
+#include "typeset/size_draw.h"
+
+namespace {
+
+constexpr int32_t kScreenResolution = 72;
+constexpr oColorConf kPictLayout = 32768;
+
+// The statement and its outline children, copied into a main theory of their own that sits at
+// the end of the statement's theory while it is compiled and drawn.
+mUFO* StatementPicture(Obj** statement) {
+  Obj** theory = (*statement)->parent;
+  if (theory == nullptr) return nullptr;
+  Notebook* nb = GetObjNotebook(statement);
+  const int32_t first = (*statement)->index, end = PropAndKids(theory, first);
+  const int32_t base = (*statement)->level;
+  Obj** temp = NewMainTheory(nb);
+  {
+    ObjHolder owner(temp);
+    for (int32_t i = first; i < end; ++i) {
+      Obj** copy = DupObj(SubObj(theory, i));
+      (*copy)->level = static_cast<uint8_t>(std::max(0, (*copy)->level - base));
+      InsertObj(temp, (*temp)->count, copy);
+    }
+    owner.release();
+  }
+  const int32_t at = (*theory)->count;
+  InsertObj(theory, at, temp);
+
+  oMeasurePort* const savedSize = Metrics.SizePort;
+  oGraphPort* const savedDraw = Metrics.DrawPort;
+  const oZone savedVis = Metrics.VisDrawArea;
+  const uint8_t savedCheck = CheckTheoryValidity, savedPrinting = PrintMetrics().printing,
+                savedDoing = PrintSession().oDoingPrinting;
+  const int32_t sp = std::max(16, oPictSixteenPoints(kScreenResolution));
+  oMeasurePort measure(sp, false);
+  mUFO* ufo = nullptr;
+  const int16_t code = oCatchError([&] {
+    CheckTheoryValidity = 0;
+    CheckReCompile();
+    Compile(temp);
+    SetSizePort(&measure);
+    SizeTree(temp, 0);
+    oZone area = (*temp)->zone;
+    const oPoint origin{-area.left, -area.top};
+    oOffsetZone(&area, -area.left, -area.top);
+    if (area.right <= 0 || area.bottom <= 0) return;
+    oPictPort pict(area, kPictLayout, 0, 0, 0);
+    if (oPixMap* port = pict.port()) {
+      SetDrawPort(port);
+      port->setColors(&oBlack, &oWhite);
+      port->eraseZone(&port->portZone);
+      PrintMetrics().printing = 1;
+      PrintSession().oDoingPrinting = 1;
+      Metrics.VisDrawArea = area;
+      DeDrawObj(temp);
+      OffsetObj(temp, origin.h, origin.v);
+      DrawTree(temp);
+      Metrics.DrawPort = nullptr;
+      if (Metrics.SizePort == port) Metrics.SizePort = nullptr;
+    }
+    ufo = pict.finishUFO();
+  });
+  CheckTheoryValidity = savedCheck;
+  PrintMetrics().printing = savedPrinting;
+  PrintSession().oDoingPrinting = savedDoing;
+  Metrics.VisDrawArea = savedVis;
+  Metrics.DrawPort = savedDraw;
+  if (savedSize != nullptr) {
+    SetSizePort(savedSize);
+  } else {
+    Metrics.SizePort = nullptr;
+  }
+  if (Metrics.currentport == &measure) Metrics.currentport = nullptr;
+  // The temporary theory goes, and with it every name it declared.
+  for (int32_t i = (*theory)->count - 1; i >= 0; --i)
+    if (SubObj(theory, i) == temp) {
+      DeleteObj(theory, i, i + 1);
+      break;
+    }
+  if (nb != nullptr) DeSizeNotebook(nb);
+  if (code != 0) {
+    oDisposeUFO(ufo);
+    oError(code);
+  }
+  return ufo;
+}
+
+}  // namespace
+
+mUFO* VantrelPict(Obj** node, uint32_t where) {
+  if (node == nullptr) return nullptr;
+  if (IsProp(node)) return StatementPicture(node);
+  ObjHolder part(ExtrSel(node, where, 0));
+  if (!part) return nullptr;
+  VornOptions options;
+  options.parensByPrecedence = true;
+  options.italicNames = Session.ThePrefs && Session.ThePrefs->italicNames;
+  options.displayedDigits = Session.ThePrefs && Session.ThePrefs->textCopySwitch;
+  std::unique_ptr<eSimpString> tree(VornToExpr(part.get(), options));
+  part.reset();
+  return ExprToUFO(tree.get(), oWhite, 0);
+}

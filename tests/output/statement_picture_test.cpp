@@ -1,0 +1,103 @@
+// Pictures of a statement with its outline and of a selected part, on a notebook laid out by
+// the program's own typesetter.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "editor/estring.h"
+#include "editor/expr_to_editor.h"
+#include "editor_render.h"
+#include "expr/tree_ops.h"
+#include "formats/expr_encoding.h"
+#include "notebook/comment_templates.h"
+#include "notebook/selection.h"
+#include "notebook/session.h"
+#include "notebook_fixture.h"
+#include "output/picture_port.h"
+#include "output/statement_picture.h"
+#include "output/ufo.h"
+
+namespace {
+
+struct Owned {
+  mUFO* u;
+  ~Owned() { oDisposeUFO(u); }
+  mUFO* operator->() const { return u; }
+};
+
+// The rows of a picture holding dark pixels: first and last.
+std::pair<int32_t, int32_t> InkRows(const mUFO* u) {
+  int32_t first = -1, last = -1;
+  for (int32_t y = 0; y < u->pixHeight; ++y)
+    for (int32_t x = 0; x < u->pixWidth; ++x) {
+      const uint8_t* p = &u->pixels[(static_cast<size_t>(y) * u->pixWidth + x) * 4];
+      if (p[1] + p[2] + p[3] < 300) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  return {first, last};
+}
+
+class StatementPictures : public NotebookTest {
+ protected:
+  void SetUp() override {
+    NotebookTest::SetUp();
+    InstallPictures();
+    InstallExprConversion();
+    InstallEncodingMatrices();
+    InstallCommentTemplates();
+    nb = NewActive();
+    UseEngineDefaults();
+  }
+  Notebook* nb = nullptr;
+};
+
+TEST_F(StatementPictures, AStatementIsDrawnWithItsOutlineAndTheTemporaryTheoryGoes) {
+  Obj** top = CompiledStatement("x^2 + 1 = y");
+  Obj** below = CompiledStatement("x = 2");
+  (*below)->level = 1;
+  Obj** other = CompiledStatement("z = 3");
+  Relayout();
+  nb->changed = 0;
+  const int32_t count = (*MainTheory)->count;
+  const std::string outline = Outline(MainTheory);
+
+  Owned both{VantrelPict(top, kWhole)};
+  Owned alone{VantrelPict(other, kWhole)};
+  ASSERT_NE(both.u, nullptr);
+  ASSERT_NE(alone.u, nullptr);
+  // The statement and the one below it in its outline: about two rows of ink, one for the
+  // statement alone; the statement after them is not in the picture.
+  const auto [first, last] = InkRows(both.u);
+  const auto [aloneFirst, aloneLast] = InkRows(alone.u);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(aloneFirst, 0);
+  EXPECT_GT(last - first, 3 * (aloneLast - aloneFirst) / 2);
+  EXPECT_LT(both->height(), 3 * alone->height());
+  EXPECT_GT(both->height(), 3 * alone->height() / 2);
+  // The notebook is as it was.
+  EXPECT_EQ((*MainTheory)->count, count);
+  EXPECT_EQ(Outline(MainTheory), outline);
+  EXPECT_EQ(nb->changed, 0);
+}
+
+// A part is converted with brackets by precedence and carries its encoding.
+TEST_F(StatementPictures, APartIsTheExpressionPictureOfItsEditorTree) {
+  Obj** s = CompiledStatement("(a + b)^2 = c");
+  Relayout();
+  Obj** power = PartAt(s, {0});
+  Owned pict{VantrelPict(power, kWhole)};
+  ASSERT_NE(pict.u, nullptr);
+  EXPECT_TRUE(pict->hasPixels());
+  std::unique_ptr<eExpr> back(UFOToExpr(pict.u));
+  std::unique_ptr<eSimpString> expected(VornToExpr(power, VornOptions{true, false, false}));
+  EXPECT_EQ(Render(back.get()), Render(expected.get()));
+  EXPECT_NE(Render(back.get()).find("1111["), std::string::npos) << Render(back.get());
+  // A caret selects nothing.
+  EXPECT_EQ(VantrelPict(power, kCaretBefore), nullptr);
+}
+
+}  // namespace
