@@ -16,13 +16,13 @@
 
 #include "algebra/conclusions.h"
 #include "algebra/equiv.h"
-#include "expr/knowledge_hooks.h"
 #include "algebra/rules.h"
 #include "app/dialog_runner.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
+#include "expr/knowledge_hooks.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
 #include "expr/theories.h"
@@ -190,8 +190,7 @@ Obj** curveOf(int32_t n) {
   return NewCurvePlot(nList(x(), nIndex(sym("y"), num(n))), nEqual(x(), nRange(num(-3), num(3))), 64);
 }
 
-// The statements of a show{} step, or an empty list when the interpreter has no builder for it
-// (those need the graph commands).
+// The statements of a show{} step, or an empty list for a text it has no builder for.
 std::vector<Obj**> showStatements(const std::string& what) {
   if (what == "assumption x^3 - x^2")
     return {NewAssum(nMinus(nPower(x(), num(3)), nPower(x(), num(2))))};
@@ -400,6 +399,8 @@ int32_t RunGuidedExample(const oGuidedExample& e) {
   const std::vector<Token> script = tokenize(e.script);
   oExampleActions& act = ExampleActions();
   act.newNotebook();
+  // The graph steps work on graphs this example builds, never on one built before it.
+  GraphWork().TheNewGraph = nullptr;
   const oExampleSettings& s = e.settings;
   const bool hasSettings = s.full || s.simplify >= 0 || s.casing >= 0 || s.typedMath;
   oSettingsBracket bracket(s);
