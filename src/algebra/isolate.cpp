@@ -857,10 +857,13 @@ Obj** CheckWrap(oUnwrapState& st, Obj** part, Obj** second) {
   }
   if (!second) return part;
   if (ObjMap[(*second)->type - 32] & kMapStatement) return nullptr;
-  // Which of the two is the base of a square.
+  // Which of the two is the base of a square. A statement as typed holds its exponent as number
+  // text until it is compiled.
   auto isSquareBase = [](Obj** x) {
     Obj** p = (*x)->parent;
-    return KindOf(p) == '^' && (*x)->index == 0 && IntIs(Kid(p, 1), 2);
+    if (KindOf(p) != '^' || (*x)->index != 0) return false;
+    Obj** e = Kid(p, 1);
+    return IntIs(e, 2) || (KindOf(e) == 'n' && IsInt(e) && GetInt(e) == 2);
   };
   Obj** linear = part;
   Obj** square = second;

@@ -4,9 +4,10 @@
 // character as a command; 0xNNNN sends that command code; `Name` or `Name` (a, b) calls a
 // registered command; clear empties the selection; keep R1 / keep R2 remember the selection's
 // first object; +R1 / +R2 select it whole; show{...} builds the page expression that the next
-// pages draw; rule-kind makes the selected rule a simplification rule. The steps about graphs
-// (+graph, controls-on, last-plot, make-red, x-to-wildcard and the shows with curve plots) are
-// taken only once the graph commands are registered.
+// pages draw; rule-kind makes the selected rule a simplification rule; +graph adds the graph the
+// last new-graph command built to the selection; controls-on shows that graph's details (its
+// range sentences and control popups); last-plot selects its last plot; make-red colours the
+// plot kept as R1 red; x-to-wildcard puts ?x for every x of the statement kept as R1.
 #include "app/guided_examples.h"
 
 #include <cctype>
@@ -14,20 +15,30 @@
 #include <cstring>
 
 #include "algebra/conclusions.h"
+#include "algebra/equiv.h"
 #include "algebra/rules.h"
 #include "app/dialog_runner.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
+#include "expr/kinds.h"
+#include "expr/knowledge_hooks.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "graphs/curves.h"
+#include "graphs/graph_kind.h"
+#include "graphs/graph_records.h"
+#include "graphs/new_graph.h"
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
 #include "notebook/file_view.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "platform/popup_menu.h"
+#include "typeset/invalidate.h"
 
 namespace {
 
@@ -173,9 +184,13 @@ Obj** cosOf(Obj** a) { return nFcall(257, a); }
 Obj** twoSinCos(Obj** (*arg)()) { return nTimes(num(2), sinOf(arg()), cosOf(arg())); }
 Obj** x() { return sym("x"); }
 Obj** wildX() { return NewWild('x'); }
+Obj** wexo(Obj** a) { return nFFcall(sym("Wexo"), a); }
+Obj** wexoDefinition(Obj** (*arg)()) { return nEqual(wexo(arg()), nPlus(arg(), sinOf(arg()))); }
+Obj** curveOf(int32_t n) {
+  return NewCurvePlot(nList(x(), nIndex(sym("y"), num(n))), nEqual(x(), nRange(num(-3), num(3))), 64);
+}
 
-// The statements of a show{} step, or an empty list when the interpreter has no builder for it
-// (those need the graph commands).
+// The statements of a show{} step, or an empty list for a text it has no builder for.
 std::vector<Obj**> showStatements(const std::string& what) {
   if (what == "assumption x^3 - x^2")
     return {NewAssum(nMinus(nPower(x(), num(3)), nPower(x(), num(2))))};
@@ -189,6 +204,17 @@ std::vector<Obj**> showStatements(const std::string& what) {
   if (what == "rules sin(2x) to 2*sin(x)*cos(x) and sin(2*?x) to 2*sin(?x)*cos(?x)")
     return {NewSimplifyRule(sinOf(nTimes(num(2), x())), twoSinCos(x)),
             NewSimplifyRule(sinOf(nTimes(num(2), wildX())), twoSinCos(wildX))};
+  if (what == "assumption Wexo(x) = x + sin(x)") return {NewAssum(wexoDefinition(x))};
+  if (what == "assumption Wexo(3)") return {NewAssum(wexo(num(3)))};
+  if (what == "assumptions Wexo(x) = x + sin(x) and Wexo(?x) = ?x + sin(?x)")
+    return {NewAssum(wexoDefinition(x)), NewAssum(wexoDefinition(wildX))};
+  if (what == "assumptions Wexo(?x) = ?x + sin(?x) and y = Wexo(x)")
+    return {NewAssum(wexoDefinition(wildX)), NewAssum(nEqual(sym("y"), wexo(x())))};
+  if (what == "assumptions y_1 = x^2 - 3 and y_2 = 2*x + 1")
+    return {NewAssum(nEqual(nIndex(sym("y"), num(1)), nMinus(nPower(x(), num(2)), num(3)))),
+            NewAssum(nEqual(nIndex(sym("y"), num(2)), nPlus(nTimes(num(2), x()), num(1))))};
+  if (what == "curve plots (x, y_1) and (x, y_2), each for x = -3 .. 3") return {curveOf(1), curveOf(2)};
+  if (what == "curve plot (x, y_2) for x = -3 .. 3") return {curveOf(2)};
   return {};
 }
 
@@ -198,7 +224,12 @@ bool canShow(const std::string& what) {
   static const char* const known[] = {
       "assumption x^3 - x^2", "assumptions y = 4, y = 7, y + 13",
       "rule sin(2x) to 2*sin(x)*cos(x)", "assumption sin(2x)", "assumption sin(2z)",
-      "rules sin(2x) to 2*sin(x)*cos(x) and sin(2*?x) to 2*sin(?x)*cos(?x)"};
+      "rules sin(2x) to 2*sin(x)*cos(x) and sin(2*?x) to 2*sin(?x)*cos(?x)",
+      "assumption Wexo(x) = x + sin(x)", "assumption Wexo(3)",
+      "assumptions Wexo(x) = x + sin(x) and Wexo(?x) = ?x + sin(?x)",
+      "assumptions Wexo(?x) = ?x + sin(?x) and y = Wexo(x)",
+      "assumptions y_1 = x^2 - 3 and y_2 = 2*x + 1",
+      "curve plots (x, y_1) and (x, y_2), each for x = -3 .. 3", "curve plot (x, y_2) for x = -3 .. 3"};
   for (const char* k : known)
     if (what == k) return true;
   return false;
@@ -257,6 +288,67 @@ Obj** selectedObject() {
   return s ? s[0].obj : nullptr;
 }
 
+// An object kept as R1 or R2, found again by its place in its statement: compiling the notebook
+// may replace the parts of a statement, which would leave a plain handle to a freed node.
+class KeptObject {
+ public:
+  void keep(Obj** obj) {
+    path_.clear();
+    statement_ = obj;
+    while (statement_ && (*statement_)->parent && !IsTheory((*statement_)->parent)) {
+      path_.insert(path_.begin(), (*statement_)->index);
+      statement_ = (*statement_)->parent;
+    }
+  }
+  // The object at the kept place, or the deepest one of the path that still exists.
+  Obj** get() const {
+    Obj** at = statement_;
+    for (int32_t i : path_) {
+      if (!at || i < FirstSubObj(at) || i >= (*at)->count || !SubObj(at, i)) break;
+      at = SubObj(at, i);
+    }
+    return at;
+  }
+
+ private:
+  Obj** statement_ = nullptr;
+  std::vector<int32_t> path_;
+};
+
+// The steps that appear once, on the selection, the graph just built or the object kept as R1.
+void special(const std::string& what, Obj** r1) {
+  Obj** graph = GraphWork().TheNewGraph;
+  if (what == "rule-kind") {
+    Obj** o = selectedObject();
+    if (o && (*o)->type == 'H') SetRuleKind(o, kSimplificationRule);
+  } else if (what == "controls-on") {
+    if (graph) {
+      GraphRec(graph)->flags |= kGraphDetails;
+      DeSizeObj(graph);
+    }
+  } else if (what == "last-plot") {
+    if (graph && (*graph)->count > GraphFirstChild(graph))
+      Select(SubObj(graph, (*graph)->count - 1), kWhole);
+  } else if (what == "make-red") {
+    if (r1 && (*r1)->type == 'L') {
+      CurveData* d = CurveRec(r1);
+      oInitPopupValue(&d->colourPopup, kMenuColour, 0xFF0000);
+      oUnpackColor(&d->colour, 0xFF0000, kConfPacked);
+      DeSizeObj(r1);
+    }
+  } else if (what == "x-to-wildcard") {
+    // Each child of R1 is replaced by its copy with ?x for x.
+    if (!r1) return;
+    ObjHolder name(x()), wild(wildX());
+    for (int32_t i = FirstSubObj(r1); i < (*r1)->count; ++i) {
+      SetObj(r1, i, SubstAll(DupObj(SubObj(r1, i)), name.get(), wild.get()));
+    }
+    ReCompile = ReMiniCompile = 1;
+    DeSizeObj(r1);
+    ChangeNotebook();
+  }
+}
+
 }  // namespace
 
 oExampleActions& ExampleActions() {
@@ -291,10 +383,10 @@ std::vector<std::string> ExampleMissing(const oGuidedExample& e) {
   };
   for (const Token& t : tokenize(e.script)) {
     if (t.kind == Token::Call) need(t.text);
-    // The graph steps work on the graph the last DoNewGraphStuff made.
-    if (t.kind == Token::PlusGraph || (t.kind == Token::Special && t.text != "rule-kind"))
-      need("TheNewGraph");
-    if (t.kind == Token::Show && !canShow(t.text)) need("NewCurvePlot");
+    // A graph of a kind the new-graph command does not build yet.
+    if (t.kind == Token::Call && t.text == "DoNewGraphStuff" && !NewGraphStuffBuilt(t.a, t.b))
+      need("DoNewGraphStuff " + std::to_string(t.a) + " " + std::to_string(t.b));
+    if (t.kind == Token::Show && !canShow(t.text)) badScript();
   }
   return missing;
 }
@@ -307,11 +399,13 @@ int32_t RunGuidedExample(const oGuidedExample& e) {
   const std::vector<Token> script = tokenize(e.script);
   oExampleActions& act = ExampleActions();
   act.newNotebook();
+  // The graph steps work on graphs this example builds, never on one built before it.
+  GraphWork().TheNewGraph = nullptr;
   const oExampleSettings& s = e.settings;
   const bool hasSettings = s.full || s.simplify >= 0 || s.casing >= 0 || s.typedMath;
   oSettingsBracket bracket(s);
   PageExpression shown;
-  Obj** kept[3] = {nullptr, nullptr, nullptr};
+  KeptObject kept[3];
   for (const Token& t : script) {
     switch (t.kind) {
       case Token::Page:
@@ -333,24 +427,20 @@ int32_t RunGuidedExample(const oGuidedExample& e) {
         ZeroTheSel();
         break;
       case Token::Keep:
-        kept[t.n] = selectedObject();
+        kept[t.n].keep(selectedObject());
         break;
       case Token::Plus:
-        if (kept[t.n]) Select(kept[t.n], kWhole);
+        if (Obj** o = kept[t.n].get()) Select(o, kWhole);
         break;
       case Token::Show:
         shown.set(buildShow(t.text));
         break;
-      case Token::Special:
-        if (t.text == "rule-kind") {
-          Obj** o = selectedObject();
-          if (o && (*o)->type == 'H') SetRuleKind(o, kSimplificationRule);
-          break;
-        }
-        [[fallthrough]];
       case Token::PlusGraph:
-        // Reached only when the graph commands are registered (ExampleMissing).
-        badScript();
+        if (Obj** g = GraphWork().TheNewGraph) Select(g, kWhole);
+        break;
+      case Token::Special:
+        special(t.text, kept[1].get());
+        break;
     }
   }
   if (hasSettings) {

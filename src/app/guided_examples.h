@@ -32,7 +32,8 @@ void ResetExampleActions();
 
 // The pages of an example's script, in order.
 std::vector<int16_t> ExamplePages(const oGuidedExample& e);
-// The operations of the program an example needs (registered commands); empty when it can run.
+// What an example needs that the program lacks: commands not registered, graphs of a kind the
+// new-graph command does not build. Empty when it can run.
 std::vector<std::string> ExampleMissing(const oGuidedExample& e);
 // Runs an example: 0 when a page answered stop (or it cannot run: information 13373, no
 // notebook made), 1 when it ran to its end.

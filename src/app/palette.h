@@ -105,6 +105,11 @@ struct PaletteState {
 };
 PaletteState& Palette();
 bool BigPalette();  // palettes 3 and 4
+// Where a help tip goes: beside the point lp (to its right, else its left when the palette is
+// too narrow), or beside an open pop-up (to its left, else its right), kept inside the palette's
+// height; big for the 48-pixel palettes, which double every measure.
+oZone PaletteTipZone(oPoint lp, const oZone* popup, int32_t paletteWidth, int32_t paletteHeight,
+                     bool big);
 // The pop-up design of index for the palette shown (working copy, else static), or null.
 const paldes* PalettePopup(int32_t index);
 

@@ -9,6 +9,8 @@
 
 #include "app/palette.h"
 #include "core/messages.h"
+#include "editor/efont.h"
+#include "editor/emacros.h"
 #include "expr/theory_hooks.h"
 #include "notebook/session.h"
 #include "platform/fonts.h"
@@ -358,6 +360,24 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
   }
   if (family == 0x6200) {
     drawToggle(port, k, z);
+    return;
+  }
+  if (family == 0x6400) {
+    // The font box: the common style of the editor selection, as the last pop-up opening found it.
+    port->eraseZone(&z);
+    const oZone inner{z.left + Palette().ButtonBevelAmount, z.top, z.right - Palette().ButtonBevelAmount,
+                      z.bottom, 0, 0};
+    DrawFSSBox(port, &inner, &colors().foreFont, Palette().CurrentPalNum);
+    if (bevel) DrawButtonBeveling(port, z);
+    return;
+  }
+  if (family == 0x5000) {
+    // An expression macro shows its icon; a code no macro is bound to draws nothing.
+    if (oPixMap* icon = FindMacroPixMap(static_cast<int32_t>(k))) {
+      port->eraseZone(&z);
+      port->restoreStretch(&z, icon, oStretchMode{});
+      if (bevel) DrawButtonBeveling(port, z);
+    }
     return;
   }
   if (family == 0x5600) {

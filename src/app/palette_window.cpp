@@ -8,6 +8,7 @@
 #include "app/palette.h"
 #include "core/errors.h"
 #include "core/messages.h"
+#include "editor/efont.h"
 #include "notebook/command_registry.h"
 #include "notebook/file_view.h"
 #include "notebook/notebook.h"
@@ -83,6 +84,8 @@ class PalettePane : public oPane {
     oInsetZone(&s.clickzone, inset, inset);
     if (!hit || !oActiveWindow) return;
     if ((s.clickcmd & 0xFF00) == 0x6800) {
+      // The font box of a pop-up shows the common style of what is selected now.
+      SetFSSTypeStyle();
       openPopup();
       return;
     }
@@ -249,41 +252,10 @@ void PalettePane::cursor(oPoint p, int32_t* code, int32_t* value, oZone* zone) {
 void PalettePane::drawTip(const char* text, bool popupOpen) {
   PaletteState& s = Palette();
   const bool big = BigPalette();
-  const int32_t u = big ? 2 : 1, margin = big ? 10 : 5, height = big ? 100 : 50;
   const int32_t in1 = big ? -2 : -1, in2 = big ? 4 : 2, in3 = big ? -4 : -2;
-  const int32_t paletteWidth = s.ThePaletteZone.right - s.ThePaletteZone.left;
-  const int32_t paletteHeight = s.ThePaletteZone.bottom - s.ThePaletteZone.top;
-  oZone t{};
-  if (popupOpen) {
-    const oZone& pb = s.popupbounds;
-    t = oZone{pb.left - 205 * u, pb.top, pb.left - margin, pb.top + height, 0, 0};
-    if (t.bottom > paletteHeight - margin) oOffsetZone(&t, 0, paletteHeight - margin - t.bottom);
-    if (paletteWidth < t.right) {
-      t.left = std::max(t.left, 0);
-      if (t.right - t.left < 100 * u) t = oZone{pb.right + margin, t.top, pb.right + 105 * u, t.bottom, 0, 0};
-    }
-    if (t.top < 0) t = oZone{t.left, 0, t.right, height, 0, 0};
-    if (t.left < 0) {
-      t.left = pb.right + margin;
-      t.right = std::min(paletteWidth, pb.right + 205 * u);
-      if (t.right - t.left < 100 * u) {
-        t.left = pb.left - 105 * u;
-        t.right = pb.left - margin;
-      }
-    }
-  } else {
-    t = oZone{s.lp.h + 24 * u, s.lp.v, s.lp.h + 224 * u, s.lp.v + height, 0, 0};
-    if (t.bottom > paletteHeight - margin) oOffsetZone(&t, 0, paletteHeight - margin - t.bottom);
-    if (paletteWidth < t.right) {
-      t.left = s.lp.h - 224 * u;
-      t.right = s.lp.h - 24 * u;
-    }
-    if (t.top < 0) t = oZone{t.left, 0, t.right, height, 0, 0};
-    if (t.left < 0) {
-      t.left = s.lp.h + 24 * u;
-      t.right = s.lp.h + 224 * u;
-    }
-  }
+  oZone t = PaletteTipZone(s.lp, popupOpen ? &s.popupbounds : nullptr,
+                           s.ThePaletteZone.right - s.ThePaletteZone.left,
+                           s.ThePaletteZone.bottom - s.ThePaletteZone.top, big);
   oInsetZone(&t, in1, in1);
   paintZone(&t, &kTipColour);
   oInsetZone(&t, in2, in2);
@@ -309,6 +281,43 @@ void closeWindowQuietly() {
 }
 
 }  // namespace
+
+oZone PaletteTipZone(oPoint lp, const oZone* popup, int32_t paletteWidth, int32_t paletteHeight,
+                     bool big) {
+  const int32_t u = big ? 2 : 1, margin = big ? 10 : 5, height = big ? 100 : 50;
+  oZone t{};
+  if (popup) {
+    const oZone& pb = *popup;
+    t = oZone{pb.left - 205 * u, pb.top, pb.left - margin, pb.top + height, 0, 0};
+    if (t.bottom > paletteHeight - margin) oOffsetZone(&t, 0, paletteHeight - margin - t.bottom);
+    if (paletteWidth < t.right) {
+      t.left = std::max(t.left, 0);
+      if (t.right - t.left < 100 * u) t = oZone{pb.right + margin, t.top, pb.right + 105 * u, t.bottom, 0, 0};
+    }
+    if (t.top < 0) t = oZone{t.left, 0, t.right, height, 0, 0};
+    if (t.left < 0) {
+      t.left = pb.right + margin;
+      t.right = std::min(paletteWidth, pb.right + 205 * u);
+      if (t.right - t.left < 100 * u) {
+        t.left = pb.left - 105 * u;
+        t.right = pb.left - margin;
+      }
+    }
+  } else {
+    t = oZone{lp.h + 24 * u, lp.v, lp.h + 224 * u, lp.v + height, 0, 0};
+    if (t.bottom > paletteHeight - margin) oOffsetZone(&t, 0, paletteHeight - margin - t.bottom);
+    if (paletteWidth < t.right) {
+      t.left = lp.h - 224 * u;
+      t.right = lp.h - 24 * u;
+    }
+    if (t.top < 0) t = oZone{t.left, 0, t.right, height, 0, 0};
+    if (t.left < 0) {
+      t.left = lp.h + 24 * u;
+      t.right = lp.h + 224 * u;
+    }
+  }
+  return t;
+}
 
 std::string PaletteTitle() {
   std::string title;

@@ -617,15 +617,18 @@ void SpecialGrids(int32_t minor) {
   }
 }
 
+bool NewGraphStuffBuilt(int32_t major, int32_t minor) {
+  if (major != kMajorNewGraph && major != kAddLine && major != kAddSurface && major != kAddContour &&
+      major != kAddField && major != kAddAxes && major != kAddGrids && major != kAddTag)
+    return false;
+  return major != kMajorNewGraph || NewGraphBuilt(minor) ||
+         (BlankPref() && minor != kComplex && minor != kImplicit);
+}
+
 void DoNewGraphStuff(int32_t major, int32_t minor) {
   if (Session.ActiveNotebook == nullptr) return;
   // What is not built yet is refused before anything changes.
-  if (major != kMajorNewGraph && major != kAddLine && major != kAddSurface && major != kAddContour &&
-      major != kAddField && major != kAddAxes && major != kAddGrids && major != kAddTag)
-    oMissingCapability("graphs and animation");
-  if (major == kMajorNewGraph && !NewGraphBuilt(minor) &&
-      !(BlankPref() && minor != kComplex && minor != kImplicit))
-    oMissingCapability("graphs and animation");
+  if (!NewGraphStuffBuilt(major, minor)) oMissingCapability("graphs and animation");
   HiliteSel(0);
   RestoreHilite restore;
   CheckReCompile();

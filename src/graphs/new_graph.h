@@ -21,6 +21,8 @@ enum : int32_t {
 // to the nearest graph (minor 0: derived from the graph's plots). Kinds whose plots are not
 // built yet raise 13134 before anything changes.
 void DoNewGraphStuff(int32_t major, int32_t minor);
+// Whether DoNewGraphStuff builds that major and minor type (else it raises before anything).
+bool NewGraphStuffBuilt(int32_t major, int32_t minor);
 // Inserts an empty graph or plot for the codes 0x7701 to 0x770A; other codes do nothing.
 void DoInsertGraphPrimitive(int32_t code);
 

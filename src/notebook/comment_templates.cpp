@@ -9,6 +9,7 @@
 #include "core/not_built.h"
 #include "editor/echar.h"
 #include "editor/editing.h"
+#include "editor/emacros.h"
 #include "editor/ematrix.h"
 #include "editor/etemplates.h"
 #include "editor/eword.h"
@@ -53,8 +54,9 @@ void GetNameFromKey(int32_t n, char* name, int32_t size, bool* function) {
   }
 }
 
-eExpr* FindMacroEquiv(int32_t) {
-  // No command ever binds a macro: every lookup finds none and gives a placeholder.
+eExpr* FindMacroEquiv(int32_t command) {
+  // No command binds a macro yet, so in the program every lookup gives the placeholder.
+  if (eExpr* bound = FindMacroExpression(command)) return bound;
   return eNewQuest(0, 0);
 }
 

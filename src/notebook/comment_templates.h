@@ -15,7 +15,7 @@ eSimpString* MakeEString(const char* text, const tsts* style);
 // The name of declaration n (from 0) of the active notebook's main theory (empty when there is
 // none) and whether it declares a function.
 void GetNameFromKey(int32_t n, char* name, int32_t size, bool* function);
-// A copy of the macro bound to a command code; no macro is ever bound, so a placeholder.
+// A copy of the macro bound to a command code, else a placeholder.
 eExpr* FindMacroEquiv(int32_t command);
 // Registers the building families and fills the encoding's template slots and the
 // typesetter's fence drawing (start-up).

@@ -190,4 +190,39 @@ TEST(PaletteColours, SchemeByGreyLevels) {
   }
 }
 
+
+// Where a help tip goes, beside the pointer or beside an open pop-up, in a palette of the given
+// width and height; the large palettes double every measure.
+TEST(PaletteTips, TipZones) {
+  const oZone noPopup{};
+  const struct {
+    oPoint lp;
+    oZone popup;  // all zero: no pop-up open
+    int32_t width, height;
+    bool big;
+    oZone tip;
+  } cases[] = {
+      {{10, 10}, noPopup, 400, 200, false, {34, 10, 234, 60, 0, 0}},     // right of the pointer
+      {{300, 10}, noPopup, 400, 200, false, {76, 10, 276, 60, 0, 0}},    // left of it near the edge
+      {{10, 180}, noPopup, 400, 200, false, {34, 145, 234, 195, 0, 0}},  // lifted off the bottom
+      {{100, 10}, noPopup, 200, 200, false, {124, 10, 324, 60, 0, 0}},   // no room left: right again
+      {{10, 10}, noPopup, 600, 300, true, {58, 10, 458, 110, 0, 0}},     // twice as large
+      {{10, -5}, noPopup, 400, 200, false, {34, 0, 234, 50, 0, 0}},      // never above the top
+      {{0, 0}, {300, 40, 400, 120, 0, 0}, 600, 400, false, {95, 40, 295, 90, 0, 0}},   // left of it
+      {{0, 0}, {100, 40, 200, 120, 0, 0}, 600, 400, false, {205, 40, 405, 90, 0, 0}},  // right of it
+      // Too narrow on both sides: left of the pop-up, 100 units wide.
+      {{0, 0}, {100, 40, 200, 120, 0, 0}, 280, 400, false, {-5, 40, 95, 90, 0, 0}},
+      {{0, 0}, {300, -20, 400, 60, 0, 0}, 600, 400, false, {95, 0, 295, 50, 0, 0}},
+      {{0, 0}, {300, 180, 400, 260, 0, 0}, 600, 200, false, {95, 145, 295, 195, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const bool open = c.popup.right != 0;
+    const oZone t = PaletteTipZone(c.lp, open ? &c.popup : nullptr, c.width, c.height, c.big);
+    EXPECT_EQ(t.left, c.tip.left) << c.lp.h << "," << c.lp.v << " pop-up " << c.popup.left;
+    EXPECT_EQ(t.top, c.tip.top) << c.lp.h << "," << c.lp.v << " pop-up " << c.popup.left;
+    EXPECT_EQ(t.right, c.tip.right) << c.lp.h << "," << c.lp.v << " pop-up " << c.popup.left;
+    EXPECT_EQ(t.bottom, c.tip.bottom) << c.lp.h << "," << c.lp.v << " pop-up " << c.popup.left;
+  }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "editor/echar.h"
 #include "editor/edxstring.h"
 #include "editor/editing.h"
+#include "editor/emacros.h"
 #include "editor/ematrix.h"
 #include "editor/estring.h"
 #include "editor/etemplates.h"
@@ -32,6 +33,7 @@
 #include "notebook_fixture.h"
 #include "../editor/editor_render.h"
 #include "platform/busy.h"
+#include "platform/pixmap.h"
 #include "platform/host/headless/headless_host.h"
 
 namespace {
@@ -245,6 +247,52 @@ TEST_F(CommentTemplates, FunctionNamesListHoldsTwentyEightNames) {
   InitFuncsData();
   EXPECT_EQ(eFuncsDataN, before + 28);
   FreeFuncs();
+}
+
+// The macro list: records made by NewMacro are found only once added; a macro code inserts a copy
+// of the first expression bound to it and, with none bound, the placeholder.
+TEST_F(CommentTemplates, MacroCodesInsertTheBoundExpressionElseAPlaceholder) {
+  tsts any;
+  ZeroTypeStyle(&any);
+  eMacro* first = NewMacro(0x5012, eNewStr1(eNewWord("m", 0, &any, 0)), 3);
+  EXPECT_EQ(FindMacro(0x5012), nullptr);
+  EXPECT_EQ(first->flag, 3);
+  EXPECT_EQ(first->drawn, 0);
+  ASSERT_NE(first->icon, nullptr);
+  EXPECT_EQ(first->icon->portZone.right - first->icon->portZone.left, 44);
+  eMacro* old = OLDNewMacro(0x5013, eNewStr1(eNewWord("o", 0, &any, 0)));
+  EXPECT_EQ(old->flag, 1);
+  EXPECT_EQ(old->icon->portZone.bottom - old->icon->portZone.top, 16);
+  eMacro* second = NewMacro(0x5012, eNewStr1(eNewWord("n", 0, &any, 0)), 0);
+  AddMacro(first);
+  AddMacro(old);
+  AddMacro(second);
+  EXPECT_EQ(FindMacro(0x5012), first);
+  EXPECT_EQ(FindMacroPixMap(0x5013), old->icon);
+  EXPECT_EQ(FindMacroPixMap(0x5014), nullptr);
+  EXPECT_EQ(IndexMacro(2), second);
+  EXPECT_EQ(IndexMacro(3), nullptr);
+  EXPECT_EQ(IndexMacro(-1), nullptr);
+  EXPECT_EQ(GetMacroCmd(1), 0x5013);
+  EXPECT_EQ(GetMacroCmd(3), 0);
+  SetMacroList(1);
+  EXPECT_EQ(Macros().TheMacro, old);
+
+  Type("a");
+  tUserCommand(0x5012);
+  EXPECT_EQ(Shown(), "am");
+  // A copy went in: the macro keeps its own expression.
+  EXPECT_EQ(Tree(first->expression), "m");
+  tUserCommand(0x5014);
+  EXPECT_EQ(Shown(), "am|?");
+  DisposeMacros();
+  EXPECT_EQ(Macros().TheMacros, nullptr);
+  EXPECT_EQ(Macros().TheMacro, nullptr);
+  ZeroComment();
+  DoNewComment(nullptr, 1, 'c');
+  Type("a");
+  tUserCommand(0x5012);
+  EXPECT_EQ(Shown(), "a|?");
 }
 
 TEST_F(CommentTemplates, MagicAlignment) {

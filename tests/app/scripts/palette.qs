@@ -56,3 +56,15 @@ menu 140 2
 expect-menu 140 2 unchecked
 choose-file pal-hidden.vnb
 menu 129 8
+# A pop-up command that raises (starting an animation, which is not available) shows the error
+# dialog; the palette stays usable: Calculate from the compact palette calculates 1+1.
+menu 129 3
+menu 140 2
+type "1+1"
+down 156 20 in "Palettes 3.0.0 [U1]"
+up 156 44 in "Palettes 3.0.0 [U1]"
+expect-dialog 803
+menu 136 6
+click 12 52 in "Palettes 3.0.0 [U1]"
+choose-file pal-popup-error.vnb
+menu 129 8
