@@ -645,6 +645,8 @@ void oGtkHost::disposeWindow(oHostWindow* w) {
   stack_.erase(std::remove(stack_.begin(), stack_.end(), w), stack_.end());
   const bool dialog = it->second->window.kind == kDialogWindowKind;
   if (GtkIMContext* im = it->second->im) {
+    // The window's focus-out while it is destroyed finds no input method any more.
+    it->second->im = nullptr;
     gtk_im_context_set_client_window(im, nullptr);
     g_object_unref(im);
   }
