@@ -127,6 +127,7 @@ void NotebookStart() {
   InstallEncodingHooks();
   InstallTextGeneration();
   InstallEncodingMatrices();
+  InstallEncodingTwoByteWords();
   InstallClipboardCommands();
   InitComments();
   InstallComments();

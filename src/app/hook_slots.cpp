@@ -132,7 +132,7 @@ std::vector<oHookSlot> HookSlots() {
   AddHookSlots<oFontHooks, kHookFunction>(out, {
       HOOK_SLOT(oFonts, familyName), HOOK_SLOT(oFonts, postScriptName), HOOK_SLOT(oFonts, syntheticStyle),
       HOOK_SLOT(oFonts, stringWidth),
-      HOOK_SLOT(oFonts, stringZone), HOOK_SLOT(oFonts, getAccentLoc)});
+      HOOK_SLOT(oFonts, stringZone), HOOK_SLOT(oFonts, getAccentLoc), HOOK_SLOT(oFonts, asianStringWidth)});
   AddHookSlots<oExprHooks, kHookFunction>(out, {
       HOOK_SLOT(ExprHooks, DePxCache), HOOK_SLOT(ExprHooks, diGridCache), HOOK_SLOT(ExprHooks, duGridCache),
       HOOK_SLOT(ExprHooks, StopMovingGraphs), HOOK_SLOT(ExprHooks, InvalidateAnimatedGraph),

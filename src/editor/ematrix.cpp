@@ -8,6 +8,7 @@
 
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "editor/easian.h"
 #include "editor/echar.h"
 #include "editor/editing.h"
 #include "editor/eslots.h"
@@ -533,32 +534,33 @@ eString* Dissolve(eMatrix* m, int32_t* at) {
 }
 }  // namespace
 
-void eMatrix::keystroke() {
-  PreModify(this);
-  eExpr* w = TheCommandWord();
+// Types the word w (consumed) at TheSel on m: over the whole matrix it takes the matrix's place,
+// at a caret on the left or right edge the string around the matrix types instead (passOn),
+// else every cell of the entry's block gets its own copy.
+static void TypeIntoMatrix(eMatrix* m, eExpr* w, void (*passOn)(eString* p)) {
   esel s = *TheSel;
-  if (AllRows(s, this) && AllCols(s, this)) {
-    eExpr* p = parent;
+  if (AllRows(s, m) && AllCols(s, m)) {
+    eExpr* p = m->parent;
     if (!p) {
       delete w;
       return;
     }
-    const int32_t k = index;
+    const int32_t k = m->index;
     p->set(k, w);
     eSelect(p, k + 1, k + 1, 0, 0);
     PostModify(w);
     return;
   }
-  if (AllRows(s, this) && s.from == s.to && (s.from == 0 || s.from == columns)) {
+  if (AllRows(s, m) && s.from == s.to && (s.from == 0 || s.from == m->columns)) {
     delete w;
-    eString* p = ParentString(this);
+    eString* p = ParentString(m);
     if (!p) return;
-    const int32_t at = s.from == 0 ? index : index + 1;
+    const int32_t at = s.from == 0 ? m->index : m->index + 1;
     *TheSel = {p, at, at, 0, 0};
-    p->keystroke();
+    passOn(p);
     return;
   }
-  eMatrix* m = OpenBlock(this, &s);
+  m = OpenBlock(m, &s);
   eSimpString* one = eNewStr1(w);
   for (int32_t r = s.from2; r < s.to2; r++)
     for (int32_t c = s.from; c < s.to; c++) {
@@ -570,6 +572,19 @@ void eMatrix::keystroke() {
     }
   delete one;
   PostModify(m);
+}
+
+void eMatrix::keystroke() {
+  PreModify(this);
+  TypeIntoMatrix(this, TheCommandWord(), [](eString* p) { p->keystroke(); });
+}
+
+static uint16_t gTypedUnit;
+
+void eMatrix::asianKeystroke(uint16_t ch) {
+  PreModify(this);
+  gTypedUnit = ch;
+  TypeIntoMatrix(this, TheAsianWord(ch), [](eString* p) { p->asianKeystroke(gTypedUnit); });
 }
 
 void eMatrix::backspace(int32_t dir) {

@@ -41,6 +41,7 @@ class eMatrix : public eExpr {
   void arrowUp(esel* s) override;
   void arrowDown(esel* s) override;
   void keystroke() override;
+  void asianKeystroke(uint16_t ch) override;
   void backspace(int32_t dir) override;
   void firstPosBackspace(int32_t i) override;
   void newLine(int32_t i) override;

@@ -127,9 +127,7 @@ int32_t trelease(oPoint* p) {
   if (top < tdtop || middle > tdtop + 2 * S - IconDist || x < tdleft || x > tdright) {
     stop = MakeTabStop(kNoTabStop, TabKind(stop));
   } else {
-    int32_t points = ((x - tdleft) * 16 + S / 2) / S;
-    if (Magnified()) points /= 2;
-    stop = MakeTabStop(static_cast<uint16_t>(std::clamp(points, 0, kMaxTabPosition)), tdkind);
+    stop = MakeTabStop(static_cast<uint16_t>(DroppedTabPosition(x, tdleft, S, Magnified())), tdkind);
   }
   int32_t i = tdwhichone;
   while (i > 0 && TabPosition(d->tabs[i - 1]) > TabPosition(d->tabs[i])) {
@@ -175,6 +173,12 @@ int32_t mrelease(oPoint* p) {
 }
 
 }  // namespace
+
+int32_t DroppedTabPosition(int32_t x, int32_t left, int32_t s, bool magnified) {
+  int32_t points = ((x - left) * 16 + s / 2) / s;
+  if (magnified) points /= 2;
+  return std::clamp(points, 0, kMaxTabPosition);
+}
 
 void eDrawRuler(eExpr* paragraph) {
   auto* d = static_cast<eDxString*>(paragraph);

@@ -12,5 +12,9 @@ void eDrawRuler(eExpr* paragraph);
 void DoRulerClick(eExpr* paragraph, oPoint* where);
 // Drags a tab-stop icon from the pointer position until release (drag state already set).
 void DragAroundTabstop(int32_t h, int32_t v);
+// The position in points of a tab stop dropped with its middle at x on a ruler whose scale
+// starts at left, s device units per 16 points: within 0..8190, as the stop's 13-bit field
+// keeps 8191 for no stop.
+int32_t DroppedTabPosition(int32_t x, int32_t left, int32_t s, bool magnified);
 // Fills the editor's ruler slots.
 void InstallRuler();

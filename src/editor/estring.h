@@ -26,6 +26,7 @@ class eString : public eExpr {
   void newField(int32_t i) override;
   void traverseSel(esel* s, uint8_t split, uint8_t deep, exprFn ef, charFn cf, selFn sf) override;
   void keystroke() override;
+  void asianKeystroke(uint16_t ch) override;
   void backspace(int32_t dir) override;
   void firstPosBackspace(int32_t i) override;
   void draw() override;

@@ -63,10 +63,17 @@ eWord* eWord::dupBytes() const {
   return copy;
 }
 
+eWord* eWord::newOfKind(const char* t, int32_t len, int32_t minCapacity) const {
+  return NewWordPacked(t, len, minCapacity, style, color);
+}
+
 eWord* eWord::replace(int32_t from, int32_t to, const char* s) {
+  return replaceBytes(from, to, s, static_cast<int32_t>(strlen(s)));
+}
+
+eWord* eWord::replaceBytes(int32_t from, int32_t to, const char* s, int32_t n) {
   from = std::clamp(from, 0, length);
   to = std::clamp(to, from, length);
-  int32_t n = static_cast<int32_t>(strlen(s));
   // A word holds at most 255 characters; what would pass that is not inserted.
   n = std::min(n, kMaxWordLength - (length - (to - from)));
   int32_t newLength = from + n + (length - to);
@@ -82,7 +89,7 @@ eWord* eWord::replace(int32_t from, int32_t to, const char* s) {
   memcpy(buffer + from, s, static_cast<size_t>(n));
   memcpy(buffer + from + n, text() + to, static_cast<size_t>(length - to));
   int32_t cap = std::max(newLength + 1, std::min(2 * length, kMaxWordLength + 1));
-  eWord* w = NewWordPacked(buffer, newLength, cap, style, color);
+  eWord* w = newOfKind(buffer, newLength, cap);
   // The replacement keeps the word's place in every respect the user set, nudges included.
   w->nudgeX = nudgeX;
   w->nudgeY = nudgeY;
@@ -97,7 +104,7 @@ eWord* eWord::replace(int32_t from, int32_t to, const char* s) {
 eExpr* eWord::extract(esel* sel) {
   if (sel->from == sel->to) return nullptr;
   int32_t from = std::clamp(sel->from, 0, length), to = std::clamp(sel->to, from, length);
-  return NewWordPacked(text() + from, to - from, 0, style, color);
+  return newOfKind(text() + from, to - from, 0);
 }
 
 static eString* ParentString(eExpr* e) {
@@ -133,7 +140,7 @@ void eWord::insert(esel* sel, eExpr* e) {
     eAssertTag("eWord::insert(middle)");
     return;
   }
-  eWord* rest = NewWordPacked(text() + at, length - at, 0, style, color);
+  eWord* rest = newOfKind(text() + at, length - at, 0);
   text()[at] = 0;
   length = at;
   desize();
@@ -490,6 +497,8 @@ static bool Mergeable(eWord* left, eWord* right) {
   UnpackTypeStyle(&own, &right->style);
   ImposeTypeStyle(&b, &own);
   if (!SameTypeStyle(&a, &b)) return false;
+  // Two-byte characters have no classes.
+  if (left->isAsian()) return true;
   return CharClass(static_cast<uint8_t>(left->text()[0]), &a) ==
          CharClass(static_cast<uint8_t>(right->text()[0]), &b);
 }
@@ -515,7 +524,7 @@ void UnifyWords() {
       if (!Mergeable(left, right)) continue;
       int32_t leftLength = left->length;
       bool leftNamed = false, rightNamed = false;
-      eWord* w = left->replace(left->length, left->length, right->text());
+      eWord* w = left->replaceBytes(left->length, left->length, right->text(), right->length);
       for (esel* x = StartSavedSel; x < EndSavedSel; x++) {
         if (!leftNamed && x->node == left) {
           x->node = w;

@@ -41,6 +41,7 @@ class eWord : public eChar {
   void arrowFromLeft(esel* s) override;
   void arrowFromRight(esel* s) override;
   void keystroke() override;
+  void asianKeystroke(uint16_t ch) override;
   void backspace(int32_t dir) override;
   void newLine(int32_t i) override;
   void newField(int32_t i) override;
@@ -55,7 +56,11 @@ class eWord : public eChar {
   virtual int32_t getCaret(int32_t i);
   // The word now standing in this one's place (this one, or a new one when the text outgrows
   // the allocation) with characters from..to-1 replaced by s.
-  virtual eWord* replace(int32_t from, int32_t to, const char* s);
+  eWord* replace(int32_t from, int32_t to, const char* s);
+  // The same with n bytes of s.
+  virtual eWord* replaceBytes(int32_t from, int32_t to, const char* s, int32_t n);
+  // A new word of the same kind, style and colour holding length bytes of text.
+  virtual eWord* newOfKind(const char* text, int32_t length, int32_t minCapacity) const;
   virtual bool isAsian() const { return false; }
 
   // Text position under x (relative to the text origin): characters whose middle lies left of x.

@@ -1,7 +1,8 @@
 // The matrix nodes of the expression encoding: plain and ruled editor matrices made from what
-// the reader found, and the shape and layout the writer needs.
+// the reader found, and the shape and layout the writer needs; and its two-byte words.
 #include <algorithm>
 
+#include "editor/easian.h"
 #include "editor/ematrix.h"
 #include "formats/expr_encoding.h"
 
@@ -46,6 +47,13 @@ bool EncodedMatrixShape(const eExpr* node, int32_t* rows, int32_t* columns, eMat
 }
 
 }  // namespace
+
+void InstallEncodingTwoByteWords() {
+  EncodingNodes().newTwoByteWord = [](const uint8_t* bytes, int32_t length, const tsts* style,
+                                      uint8_t color) -> eExpr* {
+    return eNewAsianBytes(bytes, length, style, color);
+  };
+}
 
 void InstallEncodingMatrices() {
   EncodingNodes().newMatrix = NewEncodedMatrix;

@@ -24,8 +24,8 @@ struct eMatrixLayout {
 // The editor classes the encoding meets beyond characters, words, strings, ruled paragraphs and
 // templates. Until registered each raises 13134.
 // The matrix slots are filled by InstallEncodingMatrices, the template slots by
-// InstallCommentTemplates (notebook/comment_templates.cpp); newTwoByteWord waits (on the
-// not-built list).
+// InstallCommentTemplates (notebook/comment_templates.cpp), newTwoByteWord by
+// InstallEncodingTwoByteWords.
 struct EncodingNodeHooks {
   // A template of a code, or null for a code the editor does not know.
   eExpr* (*newTemplate)(int32_t code) = nullptr;
@@ -47,6 +47,8 @@ struct EncodingNodeHooks {
 EncodingNodeHooks& EncodingNodes();
 // Fills the matrix slots with the editor's plain and ruled matrices (start-up).
 void InstallEncodingMatrices();
+// Fills newTwoByteWord with the editor's two-byte words (start-up).
+void InstallEncodingTwoByteWords();
 
 // Most families one encoding names.
 inline constexpr int32_t kMaxEncodingFamilies = 50;

@@ -137,6 +137,17 @@ constexpr CharCommand kNewStatementCommands[] = {
 };
 
 // Applies the code to each pair of a saved selection.
+void ApplyToEach(Sel* saved, int32_t code) {
+  for (int32_t i = 0; saved[i].obj; ++i) {
+    Session.thechar = code;
+    Sel pair = saved[i];
+    KeyMsg[(*pair.obj)->type](&pair);
+    oTakeABreath();
+  }
+}
+
+}  // namespace
+
 // A command may leave new or changed nodes unsized (a keystroke that wraps a sum in
 // parentheses, a selection moved to a statement made just now); the highlight and the caret
 // are placed from the sizes, so each selected node that has none is re-sized first, through
@@ -150,17 +161,6 @@ void SizeSelection() {
     if (!valid) DeSizeObj(o);
   }
 }
-
-void ApplyToEach(Sel* saved, int32_t code) {
-  for (int32_t i = 0; saved[i].obj; ++i) {
-    Session.thechar = code;
-    Sel pair = saved[i];
-    KeyMsg[(*pair.obj)->type](&pair);
-    oTakeABreath();
-  }
-}
-
-}  // namespace
 
 const std::vector<CommandCodeRow>& CommandCodeTable() {
   // clang-format off

@@ -19,6 +19,8 @@ inline constexpr int16_t kErrTwoEmptyPlaceholders = 13328;
 // "StopApplying" leaves it. Unregistered, Apply mode is off and these do nothing.
 int32_t ApplyMode();
 
+// Re-sizes each selected node that lost its size, so that the highlight can be placed.
+void SizeSelection();
 void tUserCommand(int32_t code, int32_t unused = 0);
 void NotebookChar(int32_t code);
 // A key typed in a view of nb (its program key code).

@@ -2,10 +2,18 @@
 // notebook's Undo, pasted text typed as one edit, and copying the edited selection.
 #include "notebook/comment_editing.h"
 
+#include <glib.h>
+
+#include <functional>
+#include <string>
+
+#include "core/charset.h"
+#include "core/messages.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/not_built.h"
 #include "core/output_streams.h"
+#include "editor/easian.h"
 #include "editor/echar.h"
 #include "editor/editing.h"
 #include "editor/eruler.h"
@@ -14,6 +22,7 @@
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
 #include "notebook/comments.h"
+#include "notebook/file_view.h"
 #include "notebook/hilite.h"
 #include "notebook/key_edit.h"
 #include "notebook/keystrokes.h"
@@ -45,11 +54,19 @@ bool DoCommentUndo() {
 
 // ---- typing a text ---------------------------------------------------------------------------
 
-void eInsertText(const char* text, int32_t length) {
-  if (!TheExprContext || !text) return;
+// Runs typing as one bulk edit: whatever happens, the bulk edit ends, since the editor must not
+// stay in bulk mode.
+static void TypeAsOneEdit(const std::function<void()>& typing) {
+  if (!TheExprContext) return;
   PreBulkModify();
-  // Whatever happens, the bulk edit ends: the editor must not stay in bulk mode.
-  int16_t err = oCatchError([&] {
+  int16_t err = oCatchError(typing);
+  PostBulkModify();
+  if (err) oError(err);
+}
+
+void eInsertText(const char* text, int32_t length) {
+  if (!text) return;
+  TypeAsOneEdit([&] {
     for (int32_t i = 0; i < length; i++) {
       const uint8_t b = static_cast<uint8_t>(text[i]);
       if (b < 32) continue;
@@ -61,8 +78,33 @@ void eInsertText(const char* text, int32_t length) {
       eUserCommand(TranslateChar(b), 0);
     }
   });
-  PostBulkModify();
-  if (err) oError(err);
+}
+
+void eInsertUtf8Text(const std::string& text) {
+  TypeAsOneEdit([&] {
+    const char* end = text.data() + text.size();
+    for (const char* p = text.data(); p < end; p = g_utf8_next_char(p)) {
+      const gunichar u = g_utf8_get_char(p);
+      if (u < 32) continue;
+      if (const uint8_t b = oUnicodeToMacRoman(u)) {
+        eUserCommand(TranslateChar(b), 0);
+      } else if (u <= 0xFFFF && (u < 0xD800 || u > 0xDFFF)) {
+        ProcessAsianKeystroke(static_cast<uint16_t>(u));
+      } else {
+        // Beyond two bytes: no character of the two-byte script holds it.
+        eUserCommand(TranslateChar('?'), 0);
+      }
+    }
+  });
+}
+
+bool HasTwoByteCharacters(const std::string& text) {
+  const char* end = text.data() + text.size();
+  for (const char* p = text.data(); p < end; p = g_utf8_next_char(p)) {
+    const gunichar u = g_utf8_get_char(p);
+    if (u >= 0x80 && u <= 0xFFFF && (u < 0xD800 || u > 0xDFFF) && !oUnicodeToMacRoman(u)) return true;
+  }
+  return false;
 }
 
 // ---- copying ---------------------------------------------------------------------------------
@@ -168,6 +210,25 @@ static void LeaveText() {
   HiliteSel(1);
 }
 
+// A two-byte character typed into a notebook: into the edited comment, else into a new comment
+// after the first selected statement.
+static void NotebookAsianKeystroke(Notebook*, uint16_t ch) {
+  HiliteSel(0);
+  const int16_t err = oCatchError([&] {
+    if (!Session.theComment) RunCommand("DoNewComment", 'c');
+    if (!Session.theComment) return;
+    Session.FromFile = 0;
+    Session.FromKeyboard = 1;
+    AsianKeyComment(ch);
+  });
+  if (err) {
+    oErrorDialog(err);
+    oDropError();
+  }
+  SizeSelection();
+  HiliteSel(1);
+}
+
 void InstallCommentEditor() {
   EditorHooks& e = eHooks();
   e.preModify = ePreModify;
@@ -193,6 +254,7 @@ void InstallCommentEditor() {
   e.splitComment = [] { RunCommand("SplitComment", 0x6641); };
   e.flipRulerMode = [] { RunCommand("FlipRulerMode", 0x6203); };
   e.prepInsertIJ = [] { return RunCommand("PrepInsertIJ", 0x5401); };
+  FileViewHooks().asianKeystroke = NotebookAsianKeystroke;
   NotebookHooks().DoCommentUndo = DoCommentUndo;
   NotebookHooks().eResetUndo = eResetUndo;
   NotebookHooks().IdleComment = IdleComment;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "typeset/color.h"
 
@@ -36,6 +37,11 @@ void InstallCommentEditor();
 bool DoCommentUndo();
 // Types text into the edited comment as one undoable edit; control characters are dropped.
 void eInsertText(const char* text, int32_t length);
+// The same with UTF-8 text: characters with a Mac Roman form are typed as they are, the others
+// of the Basic Multilingual Plane as two-byte characters, the rest as '?'.
+void eInsertUtf8Text(const std::string& text);
+// Whether UTF-8 text holds a character that only a two-byte word can keep.
+bool HasTwoByteCharacters(const std::string& text);
 // Copies the edited selection: plain text and, with withExpression 1, the expression flavour;
 // as a picture; a selection of one embedded picture always as that picture.
 void eDoCopy(uint8_t cut, uint8_t asPicture, int32_t withExpression);

@@ -13,6 +13,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "editor/cat_description.h"
+#include "editor/easian.h"
 #include "editor/echar.h"
 #include "editor/editing.h"
 #include "editor/edxstring.h"
@@ -412,6 +413,17 @@ static bool SameEdges(const oZone& a, const oZone& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// The comment's layout is dropped when an edit changed the size of its text.
+static void ResizeAfterEdit(Obj** comment, const oZone& before) {
+  // A Backspace that joined the comment to the one above has removed it.
+  if (Session.theComment != comment) return;
+  eHeader* root = CommentOf(comment)->text;
+  if (root && !SameEdges(before, root->zone)) {
+    DeSizeComment(comment);
+    DeSizeObj(comment);
+  }
+}
+
 void KeyComment(int32_t code) {
   Obj** comment = Session.theComment;
   if (!comment) return;
@@ -442,13 +454,17 @@ void KeyComment(int32_t code) {
       eHooks().userCommand(code, 1);
       break;
   }
-  // A Backspace that joined the comment to the one above has removed it.
-  if (Session.theComment != comment) return;
-  root = CommentOf(comment)->text;
-  if (root && !SameEdges(before, root->zone)) {
-    DeSizeComment(comment);
-    DeSizeObj(comment);
-  }
+  ResizeAfterEdit(comment, before);
+}
+
+void AsianKeyComment(uint16_t ch) {
+  Obj** comment = Session.theComment;
+  if (!comment) return;
+  eHeader* root = CommentOf(comment)->text;
+  if (!root) return;
+  const oZone before = root->zone;
+  ProcessAsianKeystroke(ch);
+  ResizeAfterEdit(comment, before);
 }
 
 void ClickComment(Obj** comment, oPoint* where) {
@@ -626,6 +642,15 @@ void eDoPaste() {
       ChangeNotebook();
     }
     return;
+  }
+  // Plain text is read as UTF-8, so that characters without a Mac Roman form arrive as two-byte
+  // characters; such a text is typed as it stands.
+  if (code == kFlavourText) {
+    std::string utf8;
+    if (oGetClipboardUtf8(&utf8) && HasTwoByteCharacters(utf8)) {
+      eInsertUtf8Text(utf8);
+      return;
+    }
   }
   char* text = nullptr;
   int32_t length = 0;

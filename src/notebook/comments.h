@@ -73,6 +73,8 @@ void ResumeEditing(Obj** comment);
 void ZeroComment();
 // A command code for the comment being edited.
 void KeyComment(int32_t code);
+// Types a two-byte character into the edited comment.
+void AsianKeyComment(uint16_t ch);
 // A press on a comment: starts editing it and tracks the text selection.
 void ClickComment(Obj** comment, oPoint* where);
 // Caret blinking of the edited comment (idle time).

@@ -11,6 +11,7 @@
 #include "core/effects.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "platform/fonts.h"
 #include "platform/native_port.h"
 #include "platform/pixmap.h"
 #include "platform/platform_services.h"
@@ -344,6 +345,37 @@ void oPostScriptPort::paintCircle(const oZone* z) {
   putPoint(z->left, z->bottom);
   putNumber(z->right - z->left);
   put("Rz\n");
+}
+
+void oPostScriptPort::drawAsianString(const uint16_t* text, int32_t font, int32_t h, int32_t v,
+                                      const oColor* c, uint8_t, int32_t angle) {
+  int32_t count = 0;
+  while (text[count]) ++count;
+  cairo_path_t* path = oAsianTextPath(text, count, font, sixteenPoints);
+  if (!path) return;
+  auto point = [&](const cairo_path_data_t& p) {
+    int32_t x = oRoundToUnits(p.point.x), y = oRoundToUnits(p.point.y);
+    if (angle != 0) oRotateCoords(angle, &x, &y);
+    putPoint(h + x, v + y);
+  };
+  put("newpath ");
+  for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+    const cairo_path_data_t* d = &path->data[i];
+    switch (d->header.type) {
+      case CAIRO_PATH_MOVE_TO: point(d[1]); put("moveto "); break;
+      case CAIRO_PATH_LINE_TO: point(d[1]); put("lineto "); break;
+      case CAIRO_PATH_CURVE_TO:
+        point(d[1]);
+        point(d[2]);
+        point(d[3]);
+        put("curveto ");
+        break;
+      case CAIRO_PATH_CLOSE_PATH: put("closepath\n"); break;
+    }
+  }
+  cairo_path_destroy(path);
+  putColor(c);
+  put("fill\n");
 }
 
 void oPostScriptPort::paintPolygon(int32_t n, const oPoint* pts, const oColor* fill, uint8_t,

@@ -65,6 +65,10 @@ class oPostScriptPort : public oGraphPort {
                         uint8_t mode) override;
   void drawRotatedString(const char* text, int32_t font, int32_t h, int32_t v, const oColor* c,
                          uint8_t mode, int32_t angle) override;
+  // Two-byte text goes out as its glyphs' outlines, filled: the document needs no font of a
+  // two-byte script.
+  void drawAsianString(const uint16_t* text, int32_t font, int32_t h, int32_t v, const oColor* c,
+                       uint8_t mode, int32_t angle) override;
   void startDeluxeLine(int32_t width, const oColor* c, oLineStyle style, uint8_t mode) override;
   void moveTo(int32_t h, int32_t v) override;
   void move(int32_t dh, int32_t dv) override;

@@ -268,6 +268,7 @@ void mInitFonts() {
   h.stringWidth = mStringWidth;
   h.stringZone = mStringZone;
   h.getAccentLoc = mGetAccentLoc;
+  h.asianStringWidth = mAsianStringWidth;
   oInitFontTable(oFontID{mSystemID, static_cast<int16_t>(mSystemFontDSize), 0});
 }
 
@@ -368,6 +369,11 @@ bool oFontSame(const oFontID* a, const oFontID* b) {
 std::string oGetFontFamilyName(int16_t family) {
   const Family* f = familyOf(family);
   return f ? f->name : std::string();
+}
+
+std::string mFamilyFace(int16_t family) {
+  const Family* f = familyOf(family);
+  return f ? f->face : std::string("DejaVu Sans");
 }
 
 char GetMappingForEncodingBase(int32_t base) {

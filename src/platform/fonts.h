@@ -52,6 +52,8 @@ void oGetFontSpec(int32_t index, oFontSpec* out);
 void oVerifyFont(const oFontSpec* spec);
 bool oFontSame(const oFontID* a, const oFontID* b);
 std::string oGetFontFamilyName(int16_t family);
+// The fontconfig family that draws a family number (the system face for an unknown number).
+std::string mFamilyFace(int16_t family);
 // Mapping letter of a family: 's' symbol, 'm' Mac Roman, 'i', 'f' foreign, '?' unknown.
 char GetFontMapping(int16_t family);
 // The mapping letter for a text-encoding base (families here report 0, symbol families 33).
@@ -62,6 +64,20 @@ int32_t mStringWidth(oMeasurePort* port, const char* text, int32_t index);
 void mStringZone(oMeasurePort* port, const char* text, int32_t index, oZone* out);
 void mGetAccentLoc(oMeasurePort* port, const char* text, int32_t index, int32_t* left,
                    int32_t* right, int32_t* slant);
+// Two-byte text: count UTF-16 units of the Basic Multilingual Plane, laid out by Pango in the
+// entry's face, characters the face lacks taken from other installed faces.
+int32_t mAsianStringWidth(oMeasurePort* port, const uint16_t* text, int32_t count, int32_t index);
+// The text as UTF-8 (units that are no character become U+FFFD).
+std::string oAsianToUtf8(const uint16_t* text, int32_t count);
+// An A8 mask of two-byte text laid out as mAsianStringWidth measures it; the baseline's left end
+// lies at (*originH, *originV) inside the mask. Null for empty text.
+cairo_surface_t* oAsianTextMask(const uint16_t* text, int32_t count, int32_t index,
+                                int32_t sixteenPoints, bool antialias, int32_t* originH,
+                                int32_t* originV);
+// The outlines of two-byte text as a cairo path with the baseline's left end at (0, 0), in
+// device units of the resolution (the caller destroys it); null for empty text.
+cairo_path_t* oAsianTextPath(const uint16_t* text, int32_t count, int32_t index,
+                             int32_t sixteenPoints);
 // The table rule: the entry's derived metrics trimmed for text without ascenders or descenders.
 void QuickdrawStringZone(const char* text, int32_t index, int32_t sixteenPoints, oZone* out,
                          bool narrowItalic);

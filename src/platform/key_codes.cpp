@@ -201,6 +201,15 @@ int32_t mGetOverKeyCode(const oHostEvent& e, bool* beep) {
   return addModifiers(code, mods, false);
 }
 
+uint16_t mTwoByteCharacter(const oHostEvent& e) {
+  bool beep = false;
+  if (mGetOverKeyCode(e, &beep) != 0 || !beep) return 0;
+  if (e.modifiers & (kModCommand | kModControl)) return 0;
+  const char32_t u = unicodeOf(e);
+  if (u < 0x80 || u > 0xFFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0;
+  return static_cast<uint16_t>(u);
+}
+
 void oSetKeymapReader(oKeymapReader reader) { keymapReader = reader; }
 void oSetKeyTableDump(bool on) { dumpTable = on; }
 

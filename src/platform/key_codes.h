@@ -26,6 +26,10 @@ inline constexpr uint32_t BackSpace = 0xff08, Tab = 0xff09, Clear = 0xff0b, Retu
 // The program key code of a key-down event, 0 for none. beep (may be null) is set when the key
 // gave a character the program's character set lacks, which the caller answers with a beep.
 int32_t mGetOverKeyCode(const oHostEvent& e, bool* beep);
+// The character of a key-down event that mGetOverKeyCode beeps at, when it is one two-byte unit
+// (a character of the Basic Multilingual Plane typed without Ctrl or Super); else 0. Such a
+// character is typed as a two-byte character.
+uint16_t mTwoByteCharacter(const oHostEvent& e);
 // The hardware key code of the keypad key that gives keysym, 0 when it is no keypad key
 // (for events made up by scripts and tests).
 int32_t oKeypadHardwareKey(uint32_t keysym);

@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/assertion_log.h"
@@ -257,10 +259,35 @@ void oNativePort::drawRotatedString(const char* text, int32_t font, int32_t h, i
 
 void oNativePort::drawAsianString(const uint16_t* text, int32_t font, int32_t h, int32_t v,
                                   const oColor* c, uint8_t mode, int32_t angle) {
-  // No two-byte scripts: the codes are drawn as their low bytes.
-  std::string bytes;
-  for (const uint16_t* p = text; *p; ++p) bytes.push_back(static_cast<char>(*p & 0xFF));
-  drawRotatedString(bytes.c_str(), font, h, v, c, mode, angle);
+  mSetThePort(this);
+  int32_t count = 0;
+  while (text[count]) ++count;
+  int32_t oh = 0, ov = 0;
+  cairo_surface_t* mask = oAsianTextMask(text, count, font, sixteenPoints, mode != 1, &oh, &ov);
+  if (!mask) return;
+  if (angle != 0) {
+    const int32_t w = cairo_image_surface_get_width(mask), ht = cairo_image_surface_get_height(mask);
+    cairo_surface_t* turned = oRotateMask(mask, angle);
+    cairo_surface_destroy(mask);
+    mask = turned;
+    // The origin turns with the mask.
+    switch (angle) {
+      case 9000: std::tie(oh, ov) = std::make_pair(ov, w - 1 - oh); break;
+      case -9000: std::tie(oh, ov) = std::make_pair(ht - 1 - ov, oh); break;
+      case 18000:
+      case -18000: std::tie(oh, ov) = std::make_pair(w - 1 - oh, ht - 1 - ov); break;
+      default: break;
+    }
+  }
+  if (mode == 0) {
+    oRaster r = raster();
+    r.fillRect(h - oh + originH, v - ov + originV, h - oh + cairo_image_surface_get_width(mask) + originH,
+               v - ov + cairo_image_surface_get_height(mask) + originV,
+               oInk{oInkOp::Ink, oRgbOf(backColor), 0, nullptr});
+  }
+  const oInk ink{mode == 0 ? oInkOp::Ink : oInkOpForMode(mode), oRgbOf(*c), oRgbOf(backColor), nullptr};
+  stampMask(mask, h - oh, v - ov, ink);
+  cairo_surface_destroy(mask);
 }
 
 void oNativePort::startDeluxeLine(int32_t width, const oColor* c, oLineStyle style,

@@ -1,6 +1,7 @@
 // The pasteboard over the host's clipboard.
 #include "platform/pasteboard.h"
 
+#include <glib.h>
 #include <strings.h>
 
 #include <cstring>
@@ -147,6 +148,14 @@ void oGetClipboardText(char** buffer, int32_t* length, int32_t code) {
   out[bytes.size()] = 0;
   *buffer = out;
   *length = static_cast<int32_t>(bytes.size());
+}
+
+bool oGetClipboardUtf8(std::string* text) {
+  std::string bytes;
+  if (!oHost().clipboardGet(mClipboardTypeOf(kTEXT), &bytes)) return false;
+  if (!g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return false;
+  text->swap(bytes);
+  return true;
 }
 
 void oGetClipboardInfo(int32_t* mask) {

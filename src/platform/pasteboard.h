@@ -43,6 +43,9 @@ void oCancelCopy();
 // The bytes of the code's type on the clipboard, in a new NUL-terminated buffer of length + 1
 // (oAllocMem; the caller frees it); buffer and length are untouched when the type is absent.
 void oGetClipboardText(char** buffer, int32_t* length, int32_t code);
+// The clipboard's plain text as it is there (UTF-8); false when there is none or it is not
+// valid UTF-8.
+bool oGetClipboardUtf8(std::string* text);
 // ORs into mask the code of every flavour on the clipboard.
 void oGetClipboardInfo(int32_t* mask);
 void oGetClipboardStuff();

@@ -103,6 +103,10 @@ void mMouseEvent() {
 void mKeyboardEvent() {
   bool beep = false;
   const int32_t code = mGetOverKeyCode(mTheEvent, &beep);
+  // A character outside the program's character set goes to the window as a two-byte
+  // character; a window that takes none beeps.
+  if (beep && oActiveWindow)
+    if (const uint16_t unit = mTwoByteCharacter(mTheEvent)) beep = !oActiveWindow->asianKeystroke(unit);
   if (beep) oBeep(1);
   if (code != 0 && oActiveWindow) {
     oActiveWindow->keystroke(code);

@@ -43,6 +43,10 @@ void oResetFontHooks() {
     _oAssertionFailure(__FILE__, __LINE__, "oMeasurePort::getAccentLoc");
     *l = *r = *s = 0;
   };
+  hooks.asianStringWidth = [](oMeasurePort*, const uint16_t*, int32_t, int32_t) {
+    _oAssertionFailure(__FILE__, __LINE__, "oMeasurePort::asianStringWidth");
+    return int32_t{0};
+  };
 }
 
 void oInitFontTable(const oFontID& dialogFont) {

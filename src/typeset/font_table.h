@@ -55,6 +55,8 @@ struct oFontHooks {
   std::function<void(oMeasurePort*, const char*, int32_t, oZone*)> stringZone;
   std::function<void(oMeasurePort*, const char*, int32_t, int32_t*, int32_t*, int32_t*)>
       getAccentLoc;
+  // Advance width of count two-byte units (UTF-16 of the Basic Multilingual Plane).
+  std::function<int32_t(oMeasurePort*, const uint16_t*, int32_t, int32_t)> asianStringWidth;
 };
 oFontHooks& oFonts();
 // Hooks that name family n "Family n", derive PostScript names from family names and log

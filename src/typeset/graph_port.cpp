@@ -30,6 +30,11 @@ void oMeasurePort::stringZone(const char* text, int32_t font, oZone* out) {
   oFonts().stringZone(this, text, font, out);
 }
 
+int32_t oMeasurePort::asianStringWidth(const uint16_t* text, int32_t count, int32_t font) {
+  mSetAPortLikeThis(this);
+  return oFonts().asianStringWidth(this, text, count, font);
+}
+
 void oMeasurePort::getAccentLoc(const char* text, int32_t font, int32_t* left, int32_t* right,
                                 int32_t* shift) {
   mSetAPortLikeThis(this);

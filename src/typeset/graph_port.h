@@ -50,6 +50,8 @@ class oMeasurePort : public oObject {
   // rightward shift for slanted text.
   virtual void getAccentLoc(const char* text, int32_t font, int32_t* left, int32_t* right,
                             int32_t* shift);
+  // Advance width of count two-byte units (UTF-16 of the Basic Multilingual Plane).
+  virtual int32_t asianStringWidth(const uint16_t* text, int32_t count, int32_t font);
   // Releases the port's platform state (called when another port becomes current).
   virtual void unsetPort();
   // Installs the port's platform state: clip and background.
@@ -73,6 +75,8 @@ class oGraphPort : public oMeasurePort {
   // As drawDeluxeString, turned by angle (hundredths of a degree) about (h, v).
   virtual void drawRotatedString(const char* text, int32_t font, int32_t h, int32_t v,
                                  const oColor* c, uint8_t mode, int32_t angle);
+  // Zero-terminated two-byte units (UTF-16 of the Basic Multilingual Plane), as
+  // drawRotatedString.
   virtual void drawAsianString(const uint16_t* text, int32_t font, int32_t h, int32_t v,
                                const oColor* c, uint8_t mode, int32_t angle);
   // Begins a run of lines with a width x width square pen hanging right of and below the pen

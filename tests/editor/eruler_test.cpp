@@ -148,4 +148,23 @@ TEST_F(Ruler, OnlyLeftJustifiedParagraphsShowTheirTabStops) {
   }
 }
 
+TEST(RulerDrop, DroppedStopsLandOnWholePointsWithinTheStopField) {
+  struct Case {
+    int32_t x, left, s;
+    bool magnified;
+    int32_t points;
+  };
+  const Case cases[] = {
+      {200, 100, 16, false, 100},     // screen: one unit a point
+      {300, 100, 16, true, 100},      // magnified: drops are halved back
+      {367, 100, 267, false, 16},     // a printer's resolution rounds to the nearest point
+      {90, 100, 16, false, 0},        // left of the scale
+      {100 + 9000, 100, 16, false, 8190},   // past the 13-bit field: the last position
+      {100 + 8191, 100, 16, false, 8190},   // 8191 would read as no stop
+      {100 + 20000, 100, 16, true, 8190},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DroppedTabPosition(c.x, c.left, c.s, c.magnified), c.points) << c.x << " " << c.s;
+}
+
 }  // namespace

@@ -29,6 +29,9 @@ struct oGtkHost::Native {
   std::map<int16_t, GtkWidget*> menuParents;
   GtkWidget* fixed = nullptr;    // dialogs: the items over the drawing area
   std::map<int32_t, GtkWidget*> items;
+  // Document windows: the input method the keys go through first, and the key it is filtering.
+  GtkIMContext* im = nullptr;
+  GdkEventKey* filtering = nullptr;
 };
 
 namespace {
@@ -179,11 +182,7 @@ gboolean onMotion(GtkWidget*, GdkEventMotion* ev, gpointer data) {
   return TRUE;
 }
 
-gboolean onKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
-  auto* n = static_cast<oGtkHost::Native*>(data);
-  // Shift, Ctrl, Alt and Super alone are no keystrokes: they only change the modifiers of
-  // the events that follow.
-  if (ev->is_modifier) return TRUE;
+void queueKey(oGtkHost::Native* n, const GdkEventKey* ev) {
   oHostEvent e;
   e.kind = ev->type == GDK_KEY_PRESS ? oHostEvent::KeyDown : oHostEvent::KeyUp;
   e.window = n->window.id;
@@ -194,7 +193,54 @@ gboolean onKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
   e.hardwareKey = ev->hardware_keycode;
   e.when = ticksNow();
   n->host->queue(e);
+}
+
+gboolean onKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
+  auto* n = static_cast<oGtkHost::Native*>(data);
+  // The input method sees every key first; what it composes arrives through onCommit.
+  if (n->im) {
+    n->filtering = ev;
+    const gboolean used = gtk_im_context_filter_keypress(n->im, ev);
+    n->filtering = nullptr;
+    if (used) return TRUE;
+  }
+  // Shift, Ctrl, Alt and Super alone are no keystrokes: they only change the modifiers of
+  // the events that follow.
+  if (ev->is_modifier) return TRUE;
+  queueKey(n, ev);
   return TRUE;
+}
+
+// Text the input method commits. A key it passed on as its own character stays that key (with
+// its modifiers and hardware code); other characters come as keys typing them.
+void onCommit(GtkIMContext*, const gchar* text, gpointer data) {
+  auto* n = static_cast<oGtkHost::Native*>(data);
+  const GdkEventKey* ev = n->filtering;
+  if (ev && g_utf8_strlen(text, -1) == 1 && g_utf8_get_char(text) == gdk_keyval_to_unicode(ev->keyval)) {
+    queueKey(n, ev);
+    return;
+  }
+  for (const gchar* p = text; *p; p = g_utf8_next_char(p)) {
+    const gunichar u = g_utf8_get_char(p);
+    oHostEvent e;
+    e.kind = oHostEvent::KeyDown;
+    e.window = n->window.id;
+    e.key = u;
+    e.keyval = gdk_unicode_to_keyval(u);
+    e.when = ticksNow();
+    n->host->queue(e);
+  }
+}
+
+gboolean onFocus(GtkWidget*, GdkEventFocus* ev, gpointer data) {
+  auto* n = static_cast<oGtkHost::Native*>(data);
+  if (n->im) {
+    if (ev->in)
+      gtk_im_context_focus_in(n->im);
+    else
+      gtk_im_context_focus_out(n->im);
+  }
+  return FALSE;
 }
 
 // A size from the window manager (a drag on the frame, maximizing) reaches the program as an
@@ -418,7 +464,7 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   gtk_widget_set_size_request(n->area, 1, 1);
   gtk_widget_add_events(n->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                      GDK_POINTER_MOTION_MASK | GDK_KEY_PRESS_MASK |
-                                     GDK_KEY_RELEASE_MASK);
+                                     GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
   gtk_widget_set_can_focus(n->area, TRUE);
   Native* raw = n.get();
   if (spec.kind == kDialogWindowKind) {
@@ -439,6 +485,13 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
     g_signal_connect(n->toplevel, "key-press-event", G_CALLBACK(onKey), raw);
     setMenuBarsSensitive(false);
   } else if (!spec.utility) {
+    // Characters of other scripts are typed through the desktop's input method; it shows its
+    // own composition window, so nothing is drawn in the notebook before a commit.
+    n->im = gtk_im_multicontext_new();
+    gtk_im_context_set_use_preedit(n->im, FALSE);
+    g_signal_connect(n->im, "commit", G_CALLBACK(onCommit), raw);
+    g_signal_connect(n->area, "focus-in-event", G_CALLBACK(onFocus), raw);
+    g_signal_connect(n->area, "focus-out-event", G_CALLBACK(onFocus), raw);
     n->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_end(GTK_BOX(n->box), n->area, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(n->toplevel), n->box);
@@ -462,6 +515,7 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
                   spec.placement.top - (n->menubar ? menuBarHeight(n->menubar) : 0));
   gtk_window_set_default_size(top, w, h + (n->menubar ? menuBarHeight(n->menubar) : 0));
   gtk_widget_show_all(n->toplevel);
+  if (n->im) gtk_im_context_set_client_window(n->im, gtk_widget_get_window(n->area));
   if (!n->fixed) gtk_widget_grab_focus(n->area);
   natives_[raw->window.id] = std::move(n);
   stack_.push_back(&raw->window);
@@ -590,6 +644,12 @@ void oGtkHost::disposeWindow(oHostWindow* w) {
   if (it == natives_.end()) return;
   stack_.erase(std::remove(stack_.begin(), stack_.end(), w), stack_.end());
   const bool dialog = it->second->window.kind == kDialogWindowKind;
+  if (GtkIMContext* im = it->second->im) {
+    // The window's focus-out while it is destroyed finds no input method any more.
+    it->second->im = nullptr;
+    gtk_im_context_set_client_window(im, nullptr);
+    g_object_unref(im);
+  }
   gtk_widget_destroy(it->second->toplevel);
   natives_.erase(it);
   if (dialog) setMenuBarsSensitive(true);
