@@ -456,16 +456,16 @@ Obj** ProductOfList(TermList* list) {
 }
 
 // c*f with c an integer (the commonest term of a polynomial): both factors are simplified in
-// the list's order (f whole unless it is a product or quotient). When they come out as an integer of 2 or more and a plain power factor,
-// the list would rebuild the same product (the coefficient first, then the factor, in new
-// records), so the node is kept with its records cleared as new ones; otherwise the simplified
-// factors go into the list as they would have.
+// the list's order (f whole unless it is a product or quotient, which the list spreads). When
+// they come out as an integer of 2 or more and a plain power factor, the list would rebuild the
+// same product (the coefficient first, then the factor, in new records), so the node is kept
+// with its records cleared as new ones; otherwise the simplified factors go into the list as
+// they would have.
 Obj** CoefficientTimesFactor(Obj** node) {
   ObjHolder held(node);
   int32_t capacity = TermListCapacity(node, '*', '/');
   ObjHolder c(SimpOne(TakeObj(node, 0)));
   ObjHolder f;
-  // A product or quotient factor is spread into the list, not simplified whole.
   bool plain = Is(c.get(), 'i') && IntValue(c.get()) >= 2 && !Is(SubObj(node, 1), '*') &&
                !Is(SubObj(node, 1), '/');
   if (plain) {

@@ -412,9 +412,10 @@ void MergeSort(TermList* list, int32_t lo, int32_t hi, After after, Moved moved)
 
 // Shapes of terms, for sorts that ask the order of the same two shapes many times (the terms
 // of a long sum over few monomials). A shape is a tree of arithmetic operators over integers,
-// reals, names and variable references: the order of such a tree against any other reads only
-// kinds, counts, leaf values and the declarations referred to, so two trees of one shape answer
-// alike against everything and the order of two shapes need be asked only once.
+// reals and variable references: the order of such a tree against any other reads only kinds,
+// counts, leaf values and the declarations referred to, and changes nothing in it, so two trees
+// of one shape give the same answers against everything and the order of two shapes need be
+// asked only once. Names not yet encoded are left out: asking their class encodes them.
 constexpr int32_t kMinShapedSort = 32;     // shorter sorts gain nothing from it
 constexpr int32_t kMaxShapes = 256;        // more distinct shapes than this: no shapes at all
 constexpr int32_t kMaxShapeNodes = 64;     // larger trees get no shape
@@ -422,7 +423,7 @@ constexpr int32_t kMaxShapeNodes = 64;     // larger trees get no shape
 bool ShapeKind(uint8_t k) {
   switch (k) {
     case '+': case '-': case '*': case '/': case '^': case '%':
-    case 'i': case 'r': case 'v': case '\'': case 'n':
+    case 'i': case 'r': case 'v':
       return true;
     default:
       return false;
@@ -448,12 +449,6 @@ bool ShapeHash(Obj** e, uint64_t* hash, int32_t* budget) {
       h = h * 31 + bits;
       break;
     }
-    case '\'':
-    case 'n': {
-      const char* text = LeafText(e);
-      for (int32_t i = 0; i < kLeafTextSize && text[i]; ++i) h = h * 31 + static_cast<uint8_t>(text[i]);
-      break;
-    }
     default:
       h = h * 31 + static_cast<uint32_t>((*e)->count);
       *hash = h;
@@ -475,8 +470,6 @@ bool SameShape(Obj** a, Obj** b) {
     case 'i': return IntValue(a) == IntValue(b);
     case 'r':
     case 'v': return memcmp(KindData(*a), KindData(*b), 8) == 0;
-    case '\'':
-    case 'n': return strncmp(LeafText(a), LeafText(b), kLeafTextSize) == 0;
     default:
       if ((*a)->count != (*b)->count) return false;
       for (int32_t i = 0; i < (*a)->count; ++i) {
@@ -548,14 +541,15 @@ void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrde
   for (int32_t i = 0; i < n; ++i) keys[i] = key(a[i].term);
   int32_t shapeCount = NumberShapes(a, n, shapes);
   // answers[s * shapeCount + t]: sameKey of a term of shape s and one of shape t, 0 until asked.
-  std::vector<uint8_t> answers(static_cast<size_t>(shapeCount) * static_cast<size_t>(shapeCount), 0);
+  auto shapesAcross = static_cast<size_t>(shapeCount);
+  std::vector<uint8_t> answers(shapesAcross * shapesAcross, 0);
   MergeSort(
       list, lo, hi,
       [&](int32_t i, int32_t j) {
         if (keys[i] != keys[j]) return keys[i] > keys[j];
         int32_t si = shapes[i], sj = shapes[j];
         if (si < 0 || sj < 0) return sameKey(a[i].term, a[j].term) == kOrderAfter;
-        uint8_t& answer = answers[static_cast<size_t>(si) * static_cast<size_t>(shapeCount) + static_cast<size_t>(sj)];
+        uint8_t& answer = answers[static_cast<size_t>(si) * shapesAcross + static_cast<size_t>(sj)];
         if (answer == 0) answer = static_cast<uint8_t>(sameKey(a[i].term, a[j].term));
         return answer == kOrderAfter;
       },
