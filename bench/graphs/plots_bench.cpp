@@ -1,7 +1,8 @@
 // Preparing and drawing plots as the graph drawer does, on a port that draws nothing: a scatter
 // plot of 10,000 points, a field of 33 x 33 arrows and a grid of 100 lines. Each draw
 // recomputes every point (scatter plots and fields keep no valid cache); a grid redraws its
-// lines from their caches.
+// lines from their caches. Also one live scrolling step of a graph of a curve: the window
+// shifted and stored rounded, the curve recomputed and the graph drawn.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,6 +15,9 @@
 #include "expr/tree_ops.h"
 #include "fresh_heap.h"
 #include "graphs/fields.h"
+#include "algebra/algebra_hooks.h"
+#include "graphs/graph_draw.h"
+#include "graphs/graph_mouse.h"
 #include "graphs/graph_records.h"
 #include "graphs/graphs_start.h"
 #include "graphs/grids.h"
@@ -49,6 +53,7 @@ const char* kPlots[] = {
     "~S17 ? 255 ? ? (n/1000,n*n/10^8):(n=1...10000):(4)~p0\n0 ",
     "~F1 1 5 2 ? ? 0 ? ? (i,j):(j,-i):((i=-1...1)*(j=-1...1))~p0\n0 ",
     "~R0 1 (u,t):(t=-1...1):(u=-1...0.98):(0.02)~p0\n0 ",
+    "~L1 16711680 ? (t,t*t/10-t):(t=-1...10)~p0\n0 ",
 };
 
 struct PlotBench {
@@ -56,6 +61,7 @@ struct PlotBench {
   NotebookRecord record;
   TestView* view = nullptr;
   NullPort port;
+  Obj** graph = nullptr;
   Obj** plot = nullptr;
   explicit PlotBench(const char* plotText) {
     SetUpNotebookTest(&record);
@@ -66,6 +72,7 @@ struct PlotBench {
     InstallGraphs();
     InstallCalcOperators();
     TheoryHooks().QueryForNewNames = [] { return false; };
+    AlgebraHooks().LookupTransformation = [](Obj**, int32_t) -> Obj** { return nullptr; };
     auto* nb = new Notebook;
     view = new TestView;
     nb->marry(view);
@@ -81,7 +88,7 @@ struct PlotBench {
     Session.getstream = nullptr;
     if (err != 0) return;
     Compile(MainTheory);
-    Obj** graph = GetAnyGraph(MainTheory);
+    graph = GetAnyGraph(MainTheory);
     if (graph == nullptr) return;
     Metrics.tWhere = oZone{};
     SetLimits(graph);
@@ -117,5 +124,31 @@ void BM_Plot(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_Plot, PlotScatPlot)->Name("ScatterOf10000Points")->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Plot, PlotFieldP)->Name("FieldOf33x33Arrows")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Plot, PlotGrid)->Name("GridOf100Lines")->Arg(2)->Unit(benchmark::kMillisecond);
+
+
+// One live scrolling step: the window moved by a few pixels' worth and stored rounded, the curve
+// recomputed and the graph drawn again.
+void BM_ScrollStep(benchmark::State& state) {
+  PlotBench bench(kPlots[3]);
+  if (bench.plot == nullptr) {
+    state.SkipWithError("the graph did not read");
+    return;
+  }
+  double dx = 0.5;
+  for (auto _ : state) {
+    const int16_t err = oCatchError([&] {
+      do2dGraphInc(bench.graph, dx, 0, 1);
+      DeQualifyGraphTheory(bench.graph);
+      SetLimits(bench.graph);
+      DrawGraphImage(bench.graph);
+    });
+    if (err != 0) {
+      state.SkipWithError(("the graph did not scroll: error " + std::to_string(err)).c_str());
+      break;
+    }
+    dx = -dx;
+  }
+}
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace

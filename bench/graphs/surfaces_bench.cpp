@@ -1,6 +1,7 @@
 // Imaging a 3-D graph with one surface of N x N samples as the graph imager does, on a port that
 // draws nothing: from uncomputed sheets (every sample and colour calculated, then the cells cut,
-// sorted and drawn) and from computed ones (cut, sorted and drawn only); the depth sort of N x N
+// sorted and drawn) and from computed ones (cut, sorted and drawn only); one live turning step
+// of a 50 x 50 surface (turn, store, image from the sheet); the depth sort of N x N
 // elements alone; and the preparation of a contour plot on a 65 x 65 sheet.
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,8 @@
 #include "graphs/graph_records.h"
 #include "graphs/graphs_start.h"
 #include "graphs/limits.h"
+#include "graphs/projection.h"
+#include "graphs/rotation.h"
 #include "graphs/surfaces.h"
 #include "notebook/commands.h"
 #include "notebook/file_read.h"
@@ -151,6 +154,35 @@ BENCHMARK(BM_SurfaceImage)
     ->ArgsProduct({{17, 33, 50, 65, 129}, {0, 1}})
     ->ArgNames({"N", "computed"})
     ->Unit(benchmark::kMillisecond);
+
+// One live turning step of a 3-D graph with a computed 50 x 50 surface: the globe turn of a
+// 10-unit drag, the matrix made orthonormal and stored, and the graph imaged again from its
+// sheet (cut, sorted and drawn).
+void BM_RotationStep50(benchmark::State& state) {
+  SurfaceBench bench(kSurface, 50);
+  if (bench.plot == nullptr || oCatchError([&] { SortNDrawGraph(bench.graph); }) != 0) {
+    state.SkipWithError("the graph did not draw");
+    return;
+  }
+  const oZone f = GraphNow().fbounds;
+  const oPoint from{(f.left + f.right) / 2, (f.top + f.bottom) / 2};
+  for (auto _ : state) {
+    double m[9];
+    float* stored = Graph3DRec(bench.graph)->matrix;
+    for (int32_t i = 0; i < 9; ++i) m[i] = stored[i];
+    GlobeRotate(m, from, oPoint{from.h + 10, from.v}, f);
+    Orthonormalize(m);
+    for (int32_t i = 0; i < 9; ++i) stored[i] = static_cast<float>(m[i]);
+    if (oCatchError([&] {
+          SetLimits(bench.graph);
+          SortNDrawGraph(bench.graph);
+        }) != 0) {
+      state.SkipWithError("the graph did not draw");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_RotationStep50)->Unit(benchmark::kMillisecond);
 
 void BM_DepthSort(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0) * state.range(0));

@@ -34,10 +34,8 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
   static const std::vector<oNotBuiltEntry> list = {
       {"graphs and animation",
        {"DoStartAnimation", "DoStopAnimation", "DoGenerateVRML"},
-       {"NotebookHooks.StartAnimating", "NotebookHooks.StartRotating",
-        "NotebookHooks.StopRotating", "AnimationSeam.prepare", "AnimationSeam.frame", "AnimationSeam.finish",
-        "NumSolveSeam.updateGraph", "PrintGraphSeam.graphFacts",
-        "GraphMouse.click", "GraphMouse.rclick", "GraphMouse.cursor"}},
+       {"NotebookHooks.StartAnimating", "AnimationSeam.prepare", "AnimationSeam.frame", "AnimationSeam.finish",
+        "NumSolveSeam.updateGraph", "PrintGraphSeam.graphFacts"}},
       {"saving pictures and EPS files",
        {"GenerateEPSPICT"},
        {}},

@@ -84,6 +84,12 @@ void SetGBRect(oZone* zone) {
   zone->bottom = vb.top + bTHeight[i];
 }
 
+oPoint GBTipAnchor() {
+  const int32_t i = Index();
+  const oZone& vb = GraphNow().vbounds;
+  return oPoint{vb.right - bWidth[i] - Metrics.dEight, vb.top + bEdge[i] + 2 * bSeparation[i] + Metrics.dEight};
+}
+
 void DrawGBs(Obj** graph) {
   if (!HasButtons() || Metrics.DrawPort == nullptr) return;
   const int32_t i = Index();

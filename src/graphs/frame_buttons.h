@@ -17,6 +17,8 @@ inline constexpr int32_t kGBUpperHalf = 16, kGBLowerHalf = 32;
 void SetAGBRect(oZone* zone, int32_t code);
 // The zone of the whole column; empty when the frame is too short for the buttons.
 void SetGBRect(oZone* zone);
+// Where the resolution tip goes: its right edge and its text's origin line.
+oPoint GBTipAnchor();
 // Draws the column into the current draw port.
 void DrawGBs(Obj** graph);
 // The graph's icons: the kind icon, the resize corner and, in 3-D, the orientation icon.

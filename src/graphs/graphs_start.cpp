@@ -15,6 +15,8 @@
 #include "graphs/curves.h"
 #include "graphs/graph_draw.h"
 #include "graphs/graph_files.h"
+#include "graphs/graph_drops.h"
+#include "graphs/graph_mouse.h"
 #include "graphs/graph_records.h"
 #include "graphs/graph_var_dialog.h"
 #include "graphs/grids.h"
@@ -174,5 +176,7 @@ void InstallGraphs() {
   InstallNewGraphs();
   InstallRelationGraphs();
   InstallGraphVarDialog();
+  InstallGraphMouse();
+  InstallGraphDrops();
   FindRootSeam().nearestGraph = NearestGraphForRoot;
 }

@@ -617,7 +617,7 @@ int32_t selrelease(oPoint* point) {
 void NotebookClick(Notebook* nb, oPoint point) {
   if (!nb) return;
   SetUpdatePrefs(&nb->prefs);
-  if (NotebookHooks().StopMovingGraphs) NotebookHooks().StopMovingGraphs();
+  if (StopMovingOnPress(&point)) return;
   if (mCommandModifier && PointInSel(&point, nullptr, nullptr)) {
     ClickManipulate(&point);
     return;
@@ -655,6 +655,12 @@ void NotebookClick(Notebook* nb, oPoint point) {
     oError(err);
   }
   SetGhost(Sel{nullptr, 0});
+}
+
+bool StopMovingOnPress(oPoint* point) {
+  if (GraphMouse().stopMoving) return GraphMouse().stopMoving(point) != 0;
+  if (NotebookHooks().StopMovingGraphs) NotebookHooks().StopMovingGraphs();
+  return false;
 }
 
 oGraphMouse& GraphMouse() {

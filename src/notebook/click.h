@@ -74,8 +74,13 @@ struct oGraphMouse {
   std::function<uint8_t(Obj** graph, oPoint* point)> click;
   std::function<uint8_t(Obj** graph, oPoint* point)> rclick;
   std::function<void(Obj** graph, oPoint* point, int32_t* shape, int32_t* help, oZone* zone)> cursor;
+  // First in every press: stops a moving graph; 1 when the press is used up by that.
+  std::function<uint8_t(oPoint* point)> stopMoving;
 };
 oGraphMouse& GraphMouse();
+// Stops moving graphs at a press (the seam, else every graph stops); true when the press is
+// used up.
+bool StopMovingOnPress(oPoint* point);
 // Whether a point lies in the icon square at the top left of a statement laid out at zone.
 bool InIconSquare(const oZone& zone, const oPoint* point);
 

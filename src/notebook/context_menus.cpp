@@ -264,7 +264,7 @@ void ForwardCtxMessage(int32_t choice) {
 void NotebookRClick(Notebook* nb, oPoint point) {
   if (!nb) return;
   SetUpdatePrefs(&nb->prefs);
-  if (NotebookHooks().StopMovingGraphs) NotebookHooks().StopMovingGraphs();
+  if (StopMovingOnPress(&point)) return;
   if (CommandRegistered("StopApplying")) RunCommand("StopApplying", 0);
   Session.seldown = point;
   Session.oldselObj = nullptr;

@@ -39,6 +39,9 @@ class GraphMouseTest : public GraphTest {
     Session.ActiveNBView = views_.back();
     SettWhere(graph);
     zone = Metrics.tWhere;
+    // These tests show the notebook's side of the seam: what reaches it, and what happens
+    // while nobody answers.
+    GraphMouse() = oGraphMouse{};
   }
   void TearDown() override {
     GraphMouse() = oGraphMouse{};

@@ -1,9 +1,15 @@
 # Runs the program headless on a script in a fresh folder WORK. The script saves the notebook as
 # saved.vnb: it must hold each text of CONTAINS and none of LACKS (lists split at "|"). With
 # CHECKER, that program checks the dump graph-dump.png the script wrote (after CHECK_MODE, if set).
+# With FIXTURE, a copy of that notebook is opened first.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-execute_process(COMMAND ${PROGRAM} --headless --script ${SCRIPT}
+set(open "")
+if(DEFINED FIXTURE)
+  file(COPY "${FIXTURE}" DESTINATION "${WORK}")
+  get_filename_component(open "${FIXTURE}" NAME)
+endif()
+execute_process(COMMAND ${PROGRAM} --headless --script ${SCRIPT} ${open}
                 WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "exit code ${rc}\n${out}\n${err}")

@@ -1,0 +1,16 @@
+// Dropping the selection onto a graph (the drag manipulation's add-to-graph target).
+#pragma once
+
+#include <cstdint>
+
+#include "core/zone.h"
+
+struct Obj;
+
+// Whether point lies over the frame of a graph that takes the dropped selection; with doIt the
+// drop is made there.
+bool TryAddGraph(oPoint* point, uint8_t doIt);
+// The drop at fx, fy (fractions of the frame's width and height from its top left).
+void UniDoIt(Obj** graph, double fx, double fy);
+// Fills the drag manipulation's add-to-graph slot.
+void InstallGraphDrops();

@@ -1,0 +1,99 @@
+// Reads the window dump and the saved notebook after a zoom box was dragged over the graph of
+// sin x: the saved graph's window (its first two ranges) must be narrower than the fixture's
+// 0..2 pi, and for nine x across the new window a red pixel must lie within one pixel of
+// (x, sin x) as the new window maps it onto the plot area (margins 40 left, 10 top, 20 right,
+// 25 bottom). Exit code 0 when all holds; otherwise what failed.
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "dump_frame.h"
+
+namespace {
+
+struct Image : DumpImage {
+  bool red(int x, int y) const {
+    const int r = DumpImage::red(x, y), g = green(x, y), b = blue(x, y);
+    return r > 150 && g < 150 && b < 150 && r - g > 80;
+  }
+};
+
+// The ends of "(a...b):(c...d)" after the graph record's header.
+bool ReadWindow(const std::string& path, double w[4]) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  const size_t g = text.find("~G");
+  if (g == std::string::npos) return false;
+  // A low end runs up to "...", a high end up to ")".
+  size_t at = text.find('(', g);
+  for (int i = 0; i < 4; ++i) {
+    if (at == std::string::npos) return false;
+    const size_t start = at + 1;
+    const size_t stop = i % 2 == 0 ? text.find("...", start) : text.find(')', start);
+    if (stop == std::string::npos) return false;
+    const std::string number = text.substr(start, stop - start);
+    char* end = nullptr;
+    w[i] = std::strtod(number.c_str(), &end);
+    if (end == number.c_str() || *end != 0) return false;
+    at = i % 2 == 0 ? stop + 2 : text.find('(', stop);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: zoom_dump_check DUMP.png SAVED.vnb\n");
+    return 2;
+  }
+  double w[4];
+  if (!ReadWindow(argv[2], w)) {
+    fprintf(stderr, "no numeric window in %s\n", argv[2]);
+    return 1;
+  }
+  if (!(w[0] > 0.5 && w[1] < 2.5 && w[1] - w[0] > 0.5)) {
+    fprintf(stderr, "the window %g...%g is not the zoom box's\n", w[0], w[1]);
+    return 1;
+  }
+  cairo_surface_t* s = cairo_image_surface_create_from_png(argv[1]);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 2;
+  }
+  Image im;
+  im.data = cairo_image_surface_get_data(s);
+  im.stride = cairo_image_surface_get_stride(s);
+  im.width = cairo_image_surface_get_width(s);
+  im.height = cairo_image_surface_get_height(s);
+  DumpFrame frame;
+  int longest = 0;
+  if (!FindGraphFrame(im, &frame, &longest)) {
+    fprintf(stderr, "no graph frame found\n");
+    return 1;
+  }
+  const int gl = frame.left + 40, gt = frame.top + 10, gr = frame.right + 1 - 20, gb = frame.bottom + 1 - 25;
+  const double W = gr - gl, H = gb - gt;
+  int failures = 0;
+  for (int k = 0; k <= 8; ++k) {
+    const double x = w[0] + k * (w[1] - w[0]) / 8;
+    const double h = gl + (x - w[0]) / (w[1] - w[0]) * W, v = gb - (std::sin(x) - w[2]) / (w[3] - w[2]) * H;
+    bool found = false;
+    for (int dy = -1; dy <= 1 && !found; ++dy)
+      for (int dx = -1; dx <= 1 && !found; ++dx)
+        found = im.red(static_cast<int>(std::lround(h)) + dx, static_cast<int>(std::lround(v)) + dy);
+    if (!found) {
+      fprintf(stderr, "no red pixel near (%.1f, %.1f) for x = %g\n", h, v, x);
+      ++failures;
+    }
+  }
+  cairo_surface_destroy(s);
+  return failures == 0 ? 0 : 1;
+}
