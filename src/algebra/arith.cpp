@@ -422,9 +422,94 @@ Obj** RecoverMult(TermList* list) {
   return negate ? nNegate(result) : result;
 }
 
+namespace {
+
+// Clears what a new record has clear, for a node kept where the list would have built it anew.
+void ClearAsNew(Obj** h) {
+  (*h)->level = 0;
+  (*h)->flags = 0;
+  (*h)->flags2 = 0;
+  (*h)->zone = oZone{};
+}
+
+// A variable that a product's list keeps as a factor of its own: not infinity (a number to
+// the list) and of a class below the matrices (whose factors stay where they stand).
+bool PlainVariable(Obj** x) { return Is(x, 'v') && !IsInf(x) && GetClass(x) < kClassMatrix; }
+
+// Whether the list gives this simplified factor back as it stands: a plain variable, or one
+// to a whole power of 2 or more.
+bool PlainPowerFactor(Obj** f) {
+  if (PlainVariable(f)) return true;
+  return Is(f, '^') && (*f)->count == 2 && PlainVariable(SubObj(f, 0)) && Is(SubObj(f, 1), 'i') &&
+         IntValue(SubObj(f, 1)) >= 2;
+}
+
+Obj** ListMultiply(Obj** node);
+void FinishMult(Obj** product, uint8_t c0, Obj*** place);
+
+// Sorts, combines and rebuilds a product's list (consumed).
+Obj** ProductOfList(TermList* list) {
+  ListGuard guard{list};
+  FactorSort(guard.list);
+  TermCombine(guard.list, '*');
+  return RecoverMult(guard.release());
+}
+
+// c*f with c an integer (the commonest term of a polynomial): both factors are simplified in
+// the list's order (f whole unless it is a product or quotient, which the list spreads). When
+// they come out as an integer of 2 or more and a plain power factor, the list would rebuild the
+// same product (the coefficient first, then the factor, in new records), so the node is kept
+// with its records cleared as new ones; otherwise the simplified factors go into the list as
+// they would have.
+Obj** CoefficientTimesFactor(Obj** node) {
+  ObjHolder held(node);
+  int32_t capacity = TermListCapacity(node, '*', '/');
+  ObjHolder c(SimpOne(TakeObj(node, 0)));
+  ObjHolder f;
+  bool plain = Is(c.get(), 'i') && IntValue(c.get()) >= 2 && !Is(SubObj(node, 1), '*') &&
+               !Is(SubObj(node, 1), '/');
+  if (plain) {
+    f.reset(SimpOne(TakeObj(node, 1)));
+    plain = PlainPowerFactor(f.get());
+  }
+  if (plain) {
+    ClearAsNew(c.get());
+    if (Is(f.get(), '^')) {
+      ClearAsNew(f.get());
+      ClearAsNew(SubObj(f.get(), 1));
+    }
+    SetObj(node, 0, c.release());
+    SetObj(node, 1, f.release());
+    ClearAsNew(node);
+    return held.release();
+  }
+  ListGuard guard{NewEmptyTermList('*', capacity)};
+  AppSimplifiedTerm(guard.list, c.release(), '*', '/', '^', 1);
+  if (f) AppSimplifiedTerm(guard.list, f.release(), '*', '/', '^', 1);
+  else if (Obj** rest = TakeObj(node, 1)) AppAnyTerm(guard.list, rest, '*', '/', '^', 1);
+  held.reset();
+  return ProductOfList(guard.release());
+}
+
+}  // namespace
+
 void siMult(Obj** node, Obj*** place) {
   ObjHolder held(node);
   uint8_t c0 = GetClass(node);
+  ObjHolder r;
+  if ((*node)->count == 2 && Is(SubObj(node, 0), 'i') && SubObj(node, 1)) {
+    r.reset(CoefficientTimesFactor(held.release()));
+  } else {
+    r.reset(ListMultiply(held.release()));
+  }
+  FinishMult(r.release(), c0, place);
+}
+
+namespace {
+
+// The general product: derivative operators applied, then the list.
+Obj** ListMultiply(Obj** node) {
+  ObjHolder held(node);
   // Derivative operators apply to what follows them, the rightmost first.
   for (int32_t k = (*node)->count - 2; k >= 0; --k) {
     Obj** f = SubObj(node, k);
@@ -449,10 +534,13 @@ void siMult(Obj** node, Obj*** place) {
       break;
     }
   }
-  ListGuard guard{NewTermList(held.release(), '*', '/', '^')};
-  FactorSort(guard.list);
-  TermCombine(guard.list, '*');
-  ObjHolder r(RecoverMult(guard.release()));
+  return ProductOfList(NewTermList(held.release(), '*', '/', '^'));
+}
+
+// A simplified product r (consumed) whose class rose above the class c0 of the product it came
+// from gets a factor 1, and a product of quotients becomes one quotient.
+void FinishMult(Obj** product, uint8_t c0, Obj*** place) {
+  ObjHolder r(product);
   if (c0 < GetClass(r.get())) {
     Obj** target = r.get();
     if (Is(target, '-') && (*target)->count >= 1) target = SubObj(target, 0);
@@ -492,6 +580,8 @@ void siMult(Obj** node, Obj*** place) {
   }
   *place = r.release();
 }
+
+}  // namespace
 
 void siDiv(Obj** node, Obj*** place) {
   ListGuard guard{NewTermList(node, '*', '/', '^')};

@@ -259,7 +259,12 @@ void siPow(Obj** node, Obj*** place) {
     *place = nPower(B.release(), E.release());
     return;
   }
-  ObjHolder B0(DupObj(B.get())), E0(DupObj(E.get()));
+  // The base and exponent as written, kept for a raised root (step 6) only.
+  ObjHolder B0, E0;
+  if (Is(B.get(), '$')) {
+    B0.reset(DupObj(B.get()));
+    E0.reset(DupObj(E.get()));
+  }
   {
     Obj** out = nullptr;
     if (powPrecalc(B.get(), E.get(), &out) == 0) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "algebra/classes.h"
 #include "algebra/order.h"
@@ -94,14 +95,14 @@ int32_t CountTerms(Obj** e, uint8_t op, uint8_t inv) {
   return n;
 }
 
-TermList* NewTermList(Obj** e, uint8_t op, uint8_t inv, uint8_t pow) {
-  ObjHolder held(e);
-  int32_t capacity = kSmallListCapacity;
+int32_t TermListCapacity(Obj** e, uint8_t op, uint8_t inv) {
   uint8_t k = (*e)->type;
-  if (k == op || k == inv || k == '-') {
-    int64_t n = 2 * static_cast<int64_t>(CountTerms(e, op, inv)) + 16;
-    capacity = n > kSmallListCapacity ? static_cast<int32_t>(std::min<int64_t>(n, 1 << 24)) : kSmallListCapacity;
-  }
+  if (k != op && k != inv && k != '-') return kSmallListCapacity;
+  int64_t n = 2 * static_cast<int64_t>(CountTerms(e, op, inv)) + 16;
+  return n > kSmallListCapacity ? static_cast<int32_t>(std::min<int64_t>(n, 1 << 24)) : kSmallListCapacity;
+}
+
+TermList* NewEmptyTermList(uint8_t op, int32_t capacity) {
   auto* list = static_cast<TermList*>(oAllocMem(sizeof(TermList)));
   *list = TermList{0, 1, 0.0, 1, 0, 0, nullptr};
   struct Guard {
@@ -113,6 +114,20 @@ TermList* NewTermList(Obj** e, uint8_t op, uint8_t inv, uint8_t pow) {
   list->entries = AllocEntries(capacity);
   list->capacity = capacity;
   if (op == '*') list->constNum = 1;
+  guard.list = nullptr;
+  return list;
+}
+
+TermList* NewTermList(Obj** e, uint8_t op, uint8_t inv, uint8_t pow) {
+  ObjHolder held(e);
+  uint8_t k = (*e)->type;
+  TermList* list = NewEmptyTermList(op, TermListCapacity(e, op, inv));
+  struct Guard {
+    TermList* list;
+    ~Guard() {
+      if (list) DisposeTermList(list);
+    }
+  } guard{list};
   if (op == '*' && k == '*') {
     for (int32_t i = 0; i < (*e)->count; ++i) {
       if (Obj** f = TakeObj(e, i)) AppAnyTerm(list, f, op, inv, pow, 1);
@@ -127,72 +142,74 @@ TermList* NewTermList(Obj** e, uint8_t op, uint8_t inv, uint8_t pow) {
 void AppAnyTerm(TermList* list, Obj** t, uint8_t op, uint8_t inv, uint8_t pow, int32_t e) {
   ObjHolder held(t);
   oCheckStack();
-  for (;;) {
-    Obj** cur = held.get();
-    if (cur == nullptr) return;
-    uint8_t k = (*cur)->type;
-    if (k == op) {
-      if (op != '*') {
-        for (int32_t i = 0; i < (*cur)->count; ++i) {
-          if (Obj** c = TakeObj(cur, i)) AppAnyTerm(list, c, op, inv, pow, e);
-        }
-        return;
-      }
-      // A product inside a product: its factors join the list up to the first operator or
-      // function, which applies to everything after it and so keeps the rest together.
-      while ((*cur)->count > 0) {
-        Obj** f = SubObj(cur, 0);
-        if (f && GetClass(f) > kClassMatrix) break;
-        Obj** taken = TakeObj(cur, 0);
-        DeleteObj(cur, 0, 1);
-        if (taken) AppAnyTerm(list, taken, op, inv, pow, e);
-      }
-      if ((*cur)->count == 0) return;
-      AppLiveTerm(list, SimpOne(held.release()), op, inv, pow, e);
-      return;
-    }
-    if (k == inv && k == '-' && (*cur)->count >= 1) {
-      if (Obj** c = TakeObj(cur, 0)) AppAnyTerm(list, c, op, inv, pow, -e);
-      return;
-    }
-    if (k == inv && k == '/' && (*cur)->count >= 2) {
-      Obj** den = TakeObj(cur, 1);
-      Obj** num = TakeObj(cur, 0);
-      ObjHolder numHeld(num);
-      if (den) AppAnyTerm(list, den, op, inv, pow, -e);
-      if (num) AppAnyTerm(list, numHeld.release(), op, inv, pow, e);
-      return;
-    }
-    Obj** s = SimpOne(held.release());
-    held.reset(s);
-    if (op == '*' && (*s)->type == '-' && (*s)->count >= 1) {
-      AppConstant(list, nMOne(), '*', e);
-      held.reset(TakeObj(s, 0));  // the operand is placed next; the negation goes
-      continue;
-    }
-    double value;
-    if ((IsInteger(s) || IsReal(s) || IsInf(s)) && ConstantValue(s, &value)) {
-      AppConstant(list, held.release(), op, e);
-      return;
-    }
-    if (op == '+' && (*s)->type == '/' && (*s)->count == 2 && IsIntLeaf(SubObj(s, 0)) &&
-        IsIntLeaf(SubObj(s, 1)) && IntValue(SubObj(s, 1)) != 0) {
-      int32_t p = IntValue(SubObj(s, 0)), q = IntValue(SubObj(s, 1));
-      int32_t ep;
-      rt sum;
-      if (list->constIsRational && intMult(e, p, &ep) &&
-          raAdd(rt{list->constNum, list->constDen}, rt{ep, q}, &sum)) {
-        list->constNum = sum.num;
-        list->constDen = sum.den;
-      } else {
-        MakeConstantReal(list);
-        list->realConst += static_cast<double>(e) * p / q;
+  Obj** cur = held.get();
+  if (cur == nullptr) return;
+  uint8_t k = (*cur)->type;
+  if (k == op) {
+    if (op != '*') {
+      for (int32_t i = 0; i < (*cur)->count; ++i) {
+        if (Obj** c = TakeObj(cur, i)) AppAnyTerm(list, c, op, inv, pow, e);
       }
       return;
     }
-    AppLiveTerm(list, held.release(), op, inv, pow, e);
+    // A product inside a product: its factors join the list up to the first operator or
+    // function, which applies to everything after it and so keeps the rest together.
+    while ((*cur)->count > 0) {
+      Obj** f = SubObj(cur, 0);
+      if (f && GetClass(f) > kClassMatrix) break;
+      Obj** taken = TakeObj(cur, 0);
+      DeleteObj(cur, 0, 1);
+      if (taken) AppAnyTerm(list, taken, op, inv, pow, e);
+    }
+    if ((*cur)->count == 0) return;
+    AppLiveTerm(list, SimpOne(held.release()), op, inv, pow, e);
     return;
   }
+  if (k == inv && k == '-' && (*cur)->count >= 1) {
+    if (Obj** c = TakeObj(cur, 0)) AppAnyTerm(list, c, op, inv, pow, -e);
+    return;
+  }
+  if (k == inv && k == '/' && (*cur)->count >= 2) {
+    Obj** den = TakeObj(cur, 1);
+    Obj** num = TakeObj(cur, 0);
+    ObjHolder numHeld(num);
+    if (den) AppAnyTerm(list, den, op, inv, pow, -e);
+    if (num) AppAnyTerm(list, numHeld.release(), op, inv, pow, e);
+    return;
+  }
+  AppSimplifiedTerm(list, SimpOne(held.release()), op, inv, pow, e);
+}
+
+void AppSimplifiedTerm(TermList* list, Obj** s, uint8_t op, uint8_t inv, uint8_t pow, int32_t e) {
+  ObjHolder held(s);
+  if (op == '*' && (*s)->type == '-' && (*s)->count >= 1) {
+    AppConstant(list, nMOne(), '*', e);
+    Obj** operand = TakeObj(s, 0);  // placed next; the negation goes
+    held.reset();
+    AppAnyTerm(list, operand, op, inv, pow, e);
+    return;
+  }
+  double value;
+  if ((IsInteger(s) || IsReal(s) || IsInf(s)) && ConstantValue(s, &value)) {
+    AppConstant(list, held.release(), op, e);
+    return;
+  }
+  if (op == '+' && (*s)->type == '/' && (*s)->count == 2 && IsIntLeaf(SubObj(s, 0)) &&
+      IsIntLeaf(SubObj(s, 1)) && IntValue(SubObj(s, 1)) != 0) {
+    int32_t p = IntValue(SubObj(s, 0)), q = IntValue(SubObj(s, 1));
+    int32_t ep;
+    rt sum;
+    if (list->constIsRational && intMult(e, p, &ep) &&
+        raAdd(rt{list->constNum, list->constDen}, rt{ep, q}, &sum)) {
+      list->constNum = sum.num;
+      list->constDen = sum.den;
+    } else {
+      MakeConstantReal(list);
+      list->realConst += static_cast<double>(e) * p / q;
+    }
+    return;
+  }
+  AppLiveTerm(list, held.release(), op, inv, pow, e);
 }
 
 void AppLiveTerm(TermList* list, Obj** s, uint8_t op, uint8_t, uint8_t pow, int32_t e) {
@@ -393,6 +410,111 @@ void MergeSort(TermList* list, int32_t lo, int32_t hi, After after, Moved moved)
   }
 }
 
+// Shapes of terms, for sorts that ask the order of the same two shapes many times (the terms
+// of a long sum over few monomials). A shape is a tree of arithmetic operators over integers,
+// reals and variable references: the order of such a tree against any other reads only kinds,
+// counts, leaf values and the declarations referred to, and changes nothing in it, so two trees
+// of one shape give the same answers against everything and the order of two shapes need be
+// asked only once. Names not yet encoded are left out: asking their class encodes them.
+constexpr int32_t kMinShapedSort = 32;     // shorter sorts gain nothing from it
+constexpr int32_t kMaxShapes = 256;        // more distinct shapes than this: no shapes at all
+constexpr int32_t kMaxShapeNodes = 64;     // larger trees get no shape
+
+bool ShapeKind(uint8_t k) {
+  switch (k) {
+    case '+': case '-': case '*': case '/': case '^': case '%':
+    case 'i': case 'r': case 'v':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Hash of e's shape, or false when e is not a shape (or has more than *budget nodes).
+bool ShapeHash(Obj** e, uint64_t* hash, int32_t* budget) {
+  if (e == nullptr) {
+    *hash = *hash * 1099511628211u + 1;
+    return true;
+  }
+  if (--*budget < 0) return false;
+  uint8_t k = (*e)->type;
+  if (!ShapeKind(k)) return false;
+  uint64_t h = *hash * 1099511628211u + k;
+  switch (k) {
+    case 'i': h = h * 31 + static_cast<uint32_t>(IntValue(e)); break;
+    case 'r':
+    case 'v': {
+      uint64_t bits;
+      memcpy(&bits, KindData(*e), sizeof bits);
+      h = h * 31 + bits;
+      break;
+    }
+    default:
+      h = h * 31 + static_cast<uint32_t>((*e)->count);
+      *hash = h;
+      for (int32_t i = 0; i < (*e)->count; ++i) {
+        if (!ShapeHash(SubObj(e, i), hash, budget)) return false;
+      }
+      return true;
+  }
+  *hash = h;
+  return true;
+}
+
+// Whether two shapes are the same tree of kinds, counts and leaf values.
+bool SameShape(Obj** a, Obj** b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  uint8_t k = (*a)->type;
+  if (k != (*b)->type) return false;
+  switch (k) {
+    case 'i': return IntValue(a) == IntValue(b);
+    case 'r':
+    case 'v': return memcmp(KindData(*a), KindData(*b), 8) == 0;
+    default:
+      if ((*a)->count != (*b)->count) return false;
+      for (int32_t i = 0; i < (*a)->count; ++i) {
+        if (!SameShape(SubObj(a, i), SubObj(b, i))) return false;
+      }
+      return true;
+  }
+}
+
+// Numbers the shapes of the n entries from 0 in order of first appearance, into shapes[0..n-1];
+// -1 for a term that is no shape. Returns the number of shapes, or 0 (every entry -1) when the
+// sort is short or the terms have too many shapes for a table of answers to pay.
+int32_t NumberShapes(const TermEntry* a, int32_t n, int32_t* shapes) {
+  for (int32_t i = 0; i < n; ++i) shapes[i] = -1;
+  if (n < kMinShapedSort) return 0;
+  // Open addressing on the hash: slot holds 1 + the entry where a shape first appeared.
+  constexpr uint32_t kSlots = 4 * kMaxShapes;
+  std::vector<uint64_t> hashes(kSlots);
+  std::vector<int32_t> firsts(kSlots, 0);
+  int32_t count = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    uint64_t hash = 14695981039346656037u;
+    int32_t budget = kMaxShapeNodes;
+    oCheckStack();
+    if (!ShapeHash(a[i].term, &hash, &budget)) continue;
+    uint32_t slot = static_cast<uint32_t>(hash ^ (hash >> 29)) % kSlots;
+    for (; firsts[slot] != 0; slot = (slot + 1) % kSlots) {
+      int32_t first = firsts[slot] - 1;
+      if (hashes[slot] == hash && SameShape(a[first].term, a[i].term)) {
+        shapes[i] = shapes[first];
+        break;
+      }
+    }
+    if (shapes[i] >= 0) continue;
+    if (count == kMaxShapes) {
+      for (int32_t j = 0; j < n; ++j) shapes[j] = -1;
+      return 0;
+    }
+    shapes[i] = count++;
+    hashes[slot] = hash;
+    firsts[slot] = i + 1;
+  }
+  return count;
+}
+
 }  // namespace
 
 void TermSort(TermList* list, int32_t lo, int32_t hi, TermOrder order) {
@@ -407,23 +529,38 @@ void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrde
   if (hi > list->count) hi = list->count;
   int32_t n = hi - lo;
   if (n < 2) return;
-  // keys[i] belongs to the entry at lo + i; moves into scratch carry it to keys[n + k].
-  auto* keys = static_cast<int32_t*>(oAllocMem(sizeof(int32_t) * 2 * static_cast<size_t>(n)));
+  // keys[i] and shapes[i] belong to the entry at lo + i; moves into scratch carry them to
+  // keys[n + k] and shapes[n + k].
+  auto* keys = static_cast<int32_t*>(oAllocMem(sizeof(int32_t) * 4 * static_cast<size_t>(n)));
   struct Free {
     int32_t* p;
     ~Free() { _oDisposeMem(p); }
   } freeKeys{keys};
+  int32_t* shapes = keys + 2 * n;
   TermEntry* a = list->entries + lo;
   for (int32_t i = 0; i < n; ++i) keys[i] = key(a[i].term);
+  int32_t shapeCount = NumberShapes(a, n, shapes);
+  // answers[s * shapeCount + t]: sameKey of a term of shape s and one of shape t, 0 until asked.
+  auto shapesAcross = static_cast<size_t>(shapeCount);
+  std::vector<uint8_t> answers(shapesAcross * shapesAcross, 0);
   MergeSort(
       list, lo, hi,
       [&](int32_t i, int32_t j) {
         if (keys[i] != keys[j]) return keys[i] > keys[j];
-        return sameKey(a[i].term, a[j].term) == kOrderAfter;
+        int32_t si = shapes[i], sj = shapes[j];
+        if (si < 0 || sj < 0) return sameKey(a[i].term, a[j].term) == kOrderAfter;
+        uint8_t& answer = answers[static_cast<size_t>(si) * shapesAcross + static_cast<size_t>(sj)];
+        if (answer == 0) answer = static_cast<uint8_t>(sameKey(a[i].term, a[j].term));
+        return answer == kOrderAfter;
       },
       [&](int32_t to, int32_t from, bool intoScratch) {
-        if (intoScratch) keys[n + to] = keys[from];
-        else keys[to] = keys[n + from];
+        if (intoScratch) {
+          keys[n + to] = keys[from];
+          shapes[n + to] = shapes[from];
+        } else {
+          keys[to] = keys[n + from];
+          shapes[to] = shapes[n + from];
+        }
       });
 }
 

@@ -41,10 +41,16 @@ struct TermList {
 // A product list starts from the constant 1, a sum list from 0. May raise (a user cancel or an
 // error of a pass); the list and e are then freed.
 TermList* NewTermList(Obj** e, uint8_t op, uint8_t inv, uint8_t pow);
+// An empty list for op with room for capacity entries: constant 0 for '+', 1 for '*'.
+TermList* NewEmptyTermList(uint8_t op, int32_t capacity);
+// The room NewTermList gives the list of e.
+int32_t TermListCapacity(Obj** e, uint8_t op, uint8_t inv);
 // Leaves below e: a node of kind op, inv or '-' counts its children's counts, anything else 1.
 int32_t CountTerms(Obj** e, uint8_t op, uint8_t inv);
 // Adds t (consumed), standing with multiplier e: +-1 in a sum, the exponent's sign in a product.
 void AppAnyTerm(TermList* list, Obj** t, uint8_t op, uint8_t inv, uint8_t pow, int32_t e);
+// Adds s (consumed), already simplified, as AppAnyTerm adds a term after simplifying it.
+void AppSimplifiedTerm(TermList* list, Obj** s, uint8_t op, uint8_t inv, uint8_t pow, int32_t e);
 // Appends the simplified, non-numeric s (consumed) as one entry, its number part pulled out.
 void AppLiveTerm(TermList* list, Obj** s, uint8_t op, uint8_t inv, uint8_t pow, int32_t e);
 // Folds the number c (an integer, a real or infinity, possibly negated; consumed) into the

@@ -1,7 +1,12 @@
 // The simplifier's arithmetic: sums, products, like terms, powers and roots, calls, subscripts,
 // adjoints, conditionals, number recognition, UnCalculate and rationalizing.
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "algebra/arith.h"
 #include "algebra/classes.h"
@@ -319,6 +324,116 @@ TEST_F(ArithTest, UnCalculate) {
   EXPECT_EQ(Show(UnCalculate(X("1e-14"))), "0");
   EXPECT_EQ(Show(UnCalculate(X("12 + x"))), "12 + x");
   EXPECT_EQ(Show(UnCalculate(X("#0.5 * y"))), "1/2*y");
+}
+
+// Whether two trees are the same records: kinds, counts, header bytes a drawing reads (flags,
+// level, zone) and leaf values.
+bool SameRecords(Obj** a, Obj** b, std::string* where) {
+  if (a == nullptr || b == nullptr) return a == b;
+  const Obj& x = **a;
+  const Obj& y = **b;
+  if (x.type != y.type || x.count != y.count || x.level != y.level || x.flags != y.flags ||
+      x.flags2 != y.flags2 || memcmp(&x.zone, &y.zone, sizeof x.zone) != 0) {
+    *where = ShowExpr(a) + " against " + ShowExpr(b);
+    return false;
+  }
+  if (x.type == 'i' || x.type == 'r' || x.type == 'v' || x.type == '\'' || x.type == 'n') {
+    bool same = x.type == 'i' ? IntValue(a) == IntValue(b)
+                : x.type == '\'' || x.type == 'n' ? strcmp(LeafText(a), LeafText(b)) == 0
+                : memcmp(KindData(*a), KindData(*b), 8) == 0;
+    if (!same) *where = ShowExpr(a) + " against " + ShowExpr(b);
+    return same;
+  }
+  for (int32_t i = 0; i < x.count; ++i) {
+    if (!SameRecords(SubObj(a, i), SubObj(b, i), where)) return false;
+  }
+  return true;
+}
+
+TEST_F(ArithTest, AnIntegerTimesAFactorGivesTheRecordsOfTheGeneralProduct) {
+  // c*f with an integer c first is simplified without the product's list when the factor comes
+  // out plain; f*c always takes the list. Both must give the same records, flags included.
+  const char* coefficients[] = {"0", "1", "2", "3", "12", "2147483647", "(-2)", "2.5"};
+  const char* factors[] = {"x", "y", "i", "inf", "k", "A", "x^2", "x^7", "y^(-1)", "x^1", "x^0",
+                           "x^2.5", "x^y", "i^2", "k^3", "A^2", "inf^2", "(x^2)^3", "x*y", "x^2/y",
+                           "x + 1", "-x", "sin(x)", "2", "x^(1/2)", "(x)", "x^(2 - 1)"};
+  for (const char* c : coefficients) {
+    for (const char* f : factors) {
+      // Built as trees, so that a product or a sum can stand as the factor without parentheses.
+      std::string front = std::string(c) + " * (" + f + ")", back = std::string("(") + f + ") * " + c;
+      ObjHolder a, b;
+      int16_t errorA = oCatchError([&] { a.reset(Simplify(nTimes(X(c), X(f)))); });
+      int16_t errorB = oCatchError([&] { b.reset(Simplify(nTimes(X(f), X(c)))); });
+      EXPECT_EQ(errorA, errorB) << front << " / " << back;
+      std::string where;
+      EXPECT_TRUE(SameRecords(a.get(), b.get(), &where)) << front << " / " << back << ": " << where;
+    }
+  }
+}
+
+// Value of a simplified polynomial in x and y at a point, by plain arithmetic; NaN for a node
+// the polynomial cannot hold.
+double ValueAt(Obj** e, double x, double y) {
+  switch ((*e)->type) {
+    case 'i': return IntValue(e);
+    case 'r': return RealValue(e);
+    case 'v': return ShowExpr(e) == "x" ? x : ShowExpr(e) == "y" ? y : NAN;
+    case '(': return ValueAt(SubObj(e, 0), x, y);
+    case '-': return -ValueAt(SubObj(e, 0), x, y);
+    case '/': return ValueAt(SubObj(e, 0), x, y) / ValueAt(SubObj(e, 1), x, y);
+    case '^': return std::pow(ValueAt(SubObj(e, 0), x, y), ValueAt(SubObj(e, 1), x, y));
+    case '+':
+    case '*': {
+      double v = (*e)->type == '+' ? 0 : 1;
+      for (int32_t i = 0; i < (*e)->count; ++i) {
+        double t = ValueAt(SubObj(e, i), x, y);
+        v = (*e)->type == '+' ? v + t : v * t;
+      }
+      return v;
+    }
+    default: return NAN;
+  }
+}
+
+TEST_F(ArithTest, LongSumsOverFewMonomialsAgreeWithPlainArithmetic) {
+  // Sums of many terms over a few monomials in every written form of a term: each like term
+  // combined once, and the value at random points that of the sum as written.
+  std::mt19937 random(35);
+  for (int32_t round = 0; round < 12; ++round) {
+    int32_t n = 40 + static_cast<int32_t>(random() % 260);
+    std::string text;
+    std::set<std::pair<int32_t, int32_t>> monomials;
+    std::vector<std::tuple<double, int32_t, int32_t>> terms;
+    for (int32_t k = 0; k < n; ++k) {
+      int32_t c = 1 + static_cast<int32_t>(random() % 9), p = static_cast<int32_t>(random() % 4),
+              q = static_cast<int32_t>(random() % 3);
+      bool negative = random() % 3 == 0;
+      std::string power = p == 0 ? "" : p == 1 ? "x" : "x^" + std::to_string(p);
+      std::string other = q == 0 ? "" : q == 1 ? "y" : "y^" + std::to_string(q);
+      std::string monomial = power.empty() ? other : other.empty() ? power : power + "*" + other;
+      std::string term;
+      switch (random() % 4) {
+        case 0: term = std::to_string(c) + (monomial.empty() ? "" : "*" + monomial); break;
+        case 1: term = monomial.empty() ? std::to_string(c) : monomial + "*" + std::to_string(c); break;
+        case 2: term = monomial.empty() ? "1" : monomial; c = 1; break;
+        default: term = std::to_string(c) + ".5" + (monomial.empty() ? "" : "*" + monomial); break;
+      }
+      double coefficient = term.find(".5") != std::string::npos ? c + 0.5 : c;
+      text += (k == 0 ? "" : negative ? " - " : " + ") + term;
+      terms.emplace_back(k > 0 && negative ? -coefficient : coefficient, p, q);
+      monomials.insert({p, q});
+    }
+    ObjHolder result(Simplify(X(text)));
+    int32_t shown = (*result.get())->type == '+' ? (*result.get())->count : 1;
+    EXPECT_LE(shown, static_cast<int32_t>(monomials.size())) << text << " = " << ShowExpr(result.get());
+    for (int32_t point = 0; point < 3; ++point) {
+      double x = 0.5 + (random() % 1000) / 1000.0, y = -1.5 + (random() % 1000) / 1000.0;
+      double expected = 0;
+      for (auto [coefficient, p, q] : terms) expected += coefficient * std::pow(x, p) * std::pow(y, q);
+      EXPECT_NEAR(ValueAt(result.get(), x, y), expected, 1e-9 * (1 + std::fabs(expected)))
+          << text << " = " << ShowExpr(result.get());
+    }
+  }
 }
 
 TEST_F(ArithTest, MultiplyByOne) {

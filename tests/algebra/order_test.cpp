@@ -2,6 +2,7 @@
 #include "algebra/order.h"
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "algebra/term_list.h"
@@ -95,6 +96,37 @@ TEST_F(OrderTest, AlikeEntriesStayTogetherAndInOrder) {
   }
   EXPECT_EQ(changes, 1);
   DisposeTermList(list);
+}
+
+TEST_F(OrderTest, LongSortsWithRepeatedTermsGiveThePlainOrder) {
+  // A long list of few distinct terms asks the order of two alike-shaped terms once; the
+  // result must be the order the plain comparison gives, entry for entry. The pool mixes
+  // shaped terms with ones that are not (calls, matrices of names, subscripts).
+  const char* pool[] = {"x", "y", "x^2", "x^3", "y^2", "x*y", "2*x", "x^2.5", "x^(1/2)", "i",
+                        "k", "A", "A^2", "-x", "x + y", "x/y", "@%[x]", "sin(x)", "sin(y)",
+                        "f(x)", "x_1", "inf", "2", "3.5", "xy", "B", "a*b*x", "(x)"};
+  std::mt19937 random(35);
+  for (int32_t round = 0; round < 16; ++round) {
+    int32_t n = 2 + static_cast<int32_t>(random() % 400);
+    int32_t kinds = 1 + static_cast<int32_t>(random() % std::size(pool));
+    bool sum = round % 2 == 0;
+    TermList* plain = NewTermList(NewNary('+', 0), '+', '-', '*');
+    TermList* keyed = NewTermList(NewNary('+', 0), '+', '-', '*');
+    for (int32_t k = 0; k < n; ++k) {
+      const char* t = pool[random() % kinds];
+      AppTermRaw(plain, k, 1, X(t));
+      AppTermRaw(keyed, k, 1, X(t));
+    }
+    TermSort(plain, 0, n, sum ? AddOrder : MultOrder);
+    if (sum) TermSortKeyed(keyed, 0, n, AddOrderKey, AddOrderSameKey);
+    else TermSortKeyed(keyed, 0, n, MultOrderKey, MultOrderSameKey);
+    for (int32_t i = 0; i < n; ++i) {
+      ASSERT_EQ(keyed->entries[i].num, plain->entries[i].num)
+          << (sum ? "sum" : "product") << " of " << n << ", place " << i;
+    }
+    DisposeTermList(plain);
+    DisposeTermList(keyed);
+  }
 }
 
 TEST_F(OrderTest, AnInconsistentOrderStaysInsideTheList) {
