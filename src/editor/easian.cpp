@@ -388,29 +388,3 @@ static void AsianClick(eAsian* w, oPoint* anchor, oPoint* current, esel* sel) {
 void eAsian::click(oPoint* a, oPoint* c, esel* s) { AsianClick(this, a, c, s); }
 void eAsian::rclick(oPoint* a, oPoint* c, esel* s) { AsianClick(this, a, c, s); }
 
-void eAsian::arrowLeft(esel* s) {
-  if (s->from != s->to && !mShiftModifier) {
-    eArrowSel(this, s->from, 0, s);
-  } else if (s->from <= 0) {
-    if (!parent) return;
-    esel c = {parent, index, index, 0, 0};
-    parent->arrowLeft(&c);
-  } else {
-    eArrowSel(this, s->from - 2, 0, s);
-  }
-}
-
-void eAsian::arrowRight(esel* s) {
-  if (s->from != s->to && !mShiftModifier) {
-    eArrowSel(this, s->to, 0, s);
-  } else if (s->to >= length) {
-    if (!parent) return;
-    esel c = {parent, index + 1, index + 1, 0, 0};
-    parent->arrowRight(&c);
-  } else {
-    eArrowSel(this, s->to + 2, 0, s);
-  }
-}
-
-void eAsian::arrowFromLeft(esel* s) { eArrowSel(this, 2, 0, s); }
-void eAsian::arrowFromRight(esel* s) { eArrowSel(this, length - 2, 0, s); }

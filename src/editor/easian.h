@@ -17,10 +17,6 @@ class eAsian : public eWord {
   void click(oPoint* anchor, oPoint* current, esel* s) override;
   void rclick(oPoint* anchor, oPoint* current, esel* s) override;
   eExpr* extract(esel* s) override;
-  void arrowLeft(esel* s) override;
-  void arrowRight(esel* s) override;
-  void arrowFromLeft(esel* s) override;
-  void arrowFromRight(esel* s) override;
   void keystroke() override;
   void backspace(int32_t dir) override;
   void asianKeystroke(uint16_t ch) override;

@@ -464,7 +464,7 @@ void eWord::arrowLeft(esel* s) {
     esel c = {parent, index, index, 0, 0};
     parent->arrowLeft(&c);
   } else {
-    eArrowSel(this, s->from - 1, 0, s);
+    eArrowSel(this, s->from - charBytes(), 0, s);
   }
 }
 
@@ -476,12 +476,12 @@ void eWord::arrowRight(esel* s) {
     esel c = {parent, index + 1, index + 1, 0, 0};
     parent->arrowRight(&c);
   } else {
-    eArrowSel(this, s->to + 1, 0, s);
+    eArrowSel(this, s->to + charBytes(), 0, s);
   }
 }
 
-void eWord::arrowFromLeft(esel* s) { eArrowSel(this, 1, 0, s); }
-void eWord::arrowFromRight(esel* s) { eArrowSel(this, length - 1, 0, s); }
+void eWord::arrowFromLeft(esel* s) { eArrowSel(this, charBytes(), 0, s); }
+void eWord::arrowFromRight(esel* s) { eArrowSel(this, length - charBytes(), 0, s); }
 
 // ---- merging ---------------------------------------------------------------------------------
 

@@ -62,6 +62,8 @@ class eWord : public eChar {
   // A new word of the same kind, style and colour holding length bytes of text.
   virtual eWord* newOfKind(const char* text, int32_t length, int32_t minCapacity) const;
   virtual bool isAsian() const { return false; }
+  // Bytes a character takes: the arrows step over whole characters.
+  int32_t charBytes() const { return isAsian() ? 2 : 1; }
 
   // Text position under x (relative to the text origin): characters whose middle lies left of x.
   int32_t charOffset(int32_t x);
