@@ -214,6 +214,27 @@ TEST_F(CommentTwoByte, ClicksNeverSplitACharacter) {
   EXPECT_EQ(s.to, 6);
 }
 
+TEST_F(CommentTwoByte, ArrowsStepOverWholeCharacters) {
+  TypeUnit(kMiddle);
+  TypeUnit(kOne);
+  TypeUnit(kText);
+  ASSERT_EQ(Sel(), "~中一文@6-6 ");
+  // Left and right arrow keys, each followed by the caret they leave.
+  const std::pair<int, const char*> keys[] = {
+      {0x6310, "~中一文@4-4 "}, {0x6310, "~中一文@2-2 "}, {0x6310, "~中一文@0-0 "}, {0x6311, "~中一文@2-2 "}};
+  for (const auto& [key, caret] : keys) {
+    tUserCommand(key);
+    EXPECT_EQ(Sel(), caret) << key;
+  }
+  // An ordinary word still steps one byte.
+  TypeUnit(kText);
+  SelectOnly({{Text()->get(0), 0, 0, 0, 0}});
+  Type("ab");
+  ASSERT_EQ(Sel(), "ab@2-2 ");
+  tUserCommand(0x6310);
+  EXPECT_EQ(Sel(), "ab@1-1 ");
+}
+
 TEST_F(CommentTwoByte, ReplacingHalfACharacterIsRefused) {
   TypeUnit(kMiddle);
   TypeUnit(kText);
