@@ -36,17 +36,7 @@ static eAsian* NewAsianPacked(const char* bytes, int32_t len, int32_t minCapacit
   const int32_t capacity = std::max(len + 2, minCapacity);
   mObjectExtraSize = capacity - 1;
   eAsian* w = new eAsian();
-  InitExpr(w);
-  w->init(0);
-  w->style = style;
-  w->fontIndex = kUnsizedFont;
-  w->inkMode = 0;
-  w->capacity = capacity;
-  w->length = len;
-  w->inkOffset = 0;
-  w->color = color;
-  memcpy(w->text(), bytes, static_cast<size_t>(len));
-  memset(w->text() + len, 0, static_cast<size_t>(capacity - len));
+  eSetUpWord(w, bytes, len, capacity, style, color);
   return w;
 }
 

@@ -28,12 +28,7 @@ static char prevtext[kMaxWordLength + 1];
 
 // ---- factory and replacement -----------------------------------------------------------------
 
-static eWord* NewWordPacked(const char* text, int32_t len, int32_t minCapacity, const eStyle& style,
-                            uint8_t color) {
-  if (len > kMaxWordLength) len = kMaxWordLength;
-  int32_t capacity = std::max(len + 1, minCapacity);
-  mObjectExtraSize = capacity - 1;
-  eWord* w = new eWord();
+void eSetUpWord(eWord* w, const char* text, int32_t len, int32_t capacity, const eStyle& style, uint8_t color) {
   InitExpr(w);
   w->init(0);
   w->style = style;
@@ -44,7 +39,16 @@ static eWord* NewWordPacked(const char* text, int32_t len, int32_t minCapacity, 
   w->inkOffset = 0;
   w->color = color;
   memcpy(w->text(), text, static_cast<size_t>(len));
-  w->text()[len] = 0;
+  memset(w->text() + len, 0, static_cast<size_t>(capacity - len));
+}
+
+static eWord* NewWordPacked(const char* text, int32_t len, int32_t minCapacity, const eStyle& style,
+                            uint8_t color) {
+  if (len > kMaxWordLength) len = kMaxWordLength;
+  int32_t capacity = std::max(len + 1, minCapacity);
+  mObjectExtraSize = capacity - 1;
+  eWord* w = new eWord();
+  eSetUpWord(w, text, len, capacity, style, color);
   return w;
 }
 

@@ -69,6 +69,10 @@ class eWord : public eChar {
   int32_t charOffset(int32_t x);
 };
 
+// Fills a freshly allocated word of capacity bytes: header as new, len bytes of text, the rest
+// zero.
+void eSetUpWord(eWord* w, const char* text, int32_t len, int32_t capacity, const eStyle& style, uint8_t color);
+
 // A word of text in style (not null) and colour with room for at least minCapacity bytes.
 eWord* eNewWord(const char* text, int32_t minCapacity, const tsts* style, uint8_t color);
 

@@ -932,6 +932,20 @@ int32_t changedPixels(XImage* a, XImage* b, int32_t left, int32_t top, int32_t r
   return n;
 }
 
+// The screen point of a notebook window's content origin. The content lies at the bottom of the
+// window, below the menu bar; the window's dump ready (a PNG) is the content's size.
+std::pair<int, int> contentOrigin(Display* dpy, Window notebook, const fs::path& ready) {
+  cairo_surface_t* dump = cairo_image_surface_create_from_png(ready.c_str());
+  const int32_t contentHeight = cairo_image_surface_get_height(dump);
+  cairo_surface_destroy(dump);
+  XWindowAttributes attr;
+  XGetWindowAttributes(dpy, notebook, &attr);
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy, notebook, DefaultRootWindow(dpy), 0, attr.height - contentHeight, &x, &y, &child);
+  return {x, y};
+}
+
 // A shown pop-up menu window (the toolkit's menus are windows of their own type), or 0.
 Window shownPopupMenu(Display* dpy) {
   const Atom popup = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
@@ -965,16 +979,7 @@ TEST(GtkMouse, PressDragAndContextMenuOnTheDisplay) {
   const Window notebook = findShown(dpy, "Untitled 1.vnb");
   ASSERT_NE(notebook, 0u);
   XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
-  // The content lies at the bottom of the window, below the menu bar: the dump is its size.
-  cairo_surface_t* dump = cairo_image_surface_create_from_png((run.dir / "ready.png").c_str());
-  const int32_t contentHeight = cairo_image_surface_get_height(dump);
-  cairo_surface_destroy(dump);
-  XWindowAttributes attr;
-  XGetWindowAttributes(dpy, notebook, &attr);
-  int originX = 0, originY = 0;
-  Window child = 0;
-  XTranslateCoordinates(dpy, notebook, DefaultRootWindow(dpy), 0, attr.height - contentHeight, &originX, &originY,
-                        &child);
+  const auto [originX, originY] = contentOrigin(dpy, notebook, run.dir / "ready.png");
   // Points of the laid-out statement (content coordinates, as the headless scripts use them).
   const int32_t v = 38, atX = 33, atPlus = 44, atZero = 54, atY = 75;
   auto moveTo = [&](int32_t h) {
@@ -1093,15 +1098,7 @@ TEST(GtkTable, ACountCellEditedOnTheDisplayShowsTheHeadlessPanel) {
   const Window notebook = findShown(dpy, "table_details.vnb");
   ASSERT_NE(notebook, 0u);
   XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
-  cairo_surface_t* ready = cairo_image_surface_create_from_png((run.dir / "ready.png").c_str());
-  const int32_t contentHeight = cairo_image_surface_get_height(ready);
-  cairo_surface_destroy(ready);
-  XWindowAttributes attr;
-  XGetWindowAttributes(dpy, notebook, &attr);
-  int originX = 0, originY = 0;
-  Window child = 0;
-  XTranslateCoordinates(dpy, notebook, DefaultRootWindow(dpy), 0, attr.height - contentHeight, &originX, &originY,
-                        &child);
+  const auto [originX, originY] = contentOrigin(dpy, notebook, run.dir / "ready.png");
   XTestFakeMotionEvent(dpy, -1, originX + 123, originY + 124, CurrentTime);
   XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
   XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
