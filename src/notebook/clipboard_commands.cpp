@@ -3,7 +3,6 @@
 
 #include <glib.h>
 
-
 #include <cstring>
 #include <memory>
 #include <unordered_map>
