@@ -486,8 +486,15 @@ void insertit(Obj** (*gen)()) {
   SaveSel(saved);
   ZeroTheSel();
   for (int32_t i = 0; saved[i].obj; ++i) {
+    // A selected statement keeps its place in the theory: an equation's expression is replaced,
+    // and any other statement is left as it is.
+    Obj** target = saved[i].obj;
+    if (IsProp(target)) {
+      if (!IsEquation(target)) continue;
+      target = SubObj(target, 0);
+    }
     Obj** node = gen();
-    SetMe(saved[i].obj, node);
+    SetMe(target, node);
     DeSizeObj(node);
     Select(node, kWhole);
   }

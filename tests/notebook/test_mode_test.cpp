@@ -160,6 +160,12 @@ TEST_F(TestModeTest, TestOnePutsIntegersIntoTheSelectionUnjournalledAndRepeatabl
   IntOf(Session.TheSelection[0].obj, &v0);
   IntOf(Session.TheSelection[1].obj, &v1);
   EXPECT_EQ((std::vector<long long>{v0, v1}), first);
+  // A statement selected whole keeps its place: its expression is what is replaced.
+  ZeroTheSel();
+  Select(a, kWhole);
+  ASSERT_EQ(Run(1), 0);
+  EXPECT_EQ(SubObj(MainTheory, (*a)->index), a);
+  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(a, 0));
 }
 
 // "p/q" or "p" or "-p/q": numerator and denominator.
