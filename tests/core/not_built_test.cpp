@@ -43,8 +43,7 @@ TEST_F(NotBuilt, ListedThingsAreNotAvailableByName) {
   } cases[] = {
       {[] { oMissingCommand("DoStartAnimation"); }, "Animate is not available in this version."},
       // A listed command without a menu item is named by its capability.
-      {[] { oMissingCommand("TestKeystrokeFilter"); },
-       "keystroke filters of other input methods is not available in this version."},
+      {[] { oMissingCommand("DoStopAnimation"); }, "graphs and animation is not available in this version."},
       {[] { oMissingHook("AnimationSeam.prepare"); }, "graphs and animation is not available in this version."},
       // Reached inside a command, a listed slot is named by the command.
       {[] {
