@@ -2,7 +2,9 @@
 // sin x: the saved graph's window (its first two ranges) must be narrower than the fixture's
 // 0..2 pi, and for nine x across the new window a red pixel must lie within one pixel of
 // (x, sin x) as the new window maps it onto the plot area (margins 40 left, 10 top, 20 right,
-// 25 bottom). Exit code 0 when all holds; otherwise what failed.
+// 25 bottom). With a third argument N, the graph was scrolled N units right instead: the x
+// window must be the fixture's moved left by N units of the plot area, within the rounding of
+// the ends (a tenth of a unit of x). Exit code 0 when all holds; otherwise what failed.
 #include <cairo.h>
 
 #include <cmath>
@@ -50,8 +52,8 @@ bool ReadWindow(const std::string& path, double w[4]) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: zoom_dump_check DUMP.png SAVED.vnb\n");
+  if (argc != 3 && argc != 4) {
+    fprintf(stderr, "usage: zoom_dump_check DUMP.png SAVED.vnb [SCROLLED]\n");
     return 2;
   }
   double w[4];
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "no numeric window in %s\n", argv[2]);
     return 1;
   }
-  if (!(w[0] > 0.5 && w[1] < 2.5 && w[1] - w[0] > 0.5)) {
+  if (argc == 3 && !(w[0] > 0.5 && w[1] < 2.5 && w[1] - w[0] > 0.5)) {
     fprintf(stderr, "the window %g...%g is not the zoom box's\n", w[0], w[1]);
     return 1;
   }
@@ -81,6 +83,13 @@ int main(int argc, char** argv) {
   }
   const int gl = frame.left + 40, gt = frame.top + 10, gr = frame.right + 1 - 20, gb = frame.bottom + 1 - 25;
   const double W = gr - gl, H = gb - gt;
+  if (argc == 4) {
+    const double shift = -std::atof(argv[3]) * 2 * M_PI / W;
+    if (std::fabs(w[0] - shift) > 0.11 || std::fabs(w[1] - (2 * M_PI + shift)) > 0.11) {
+      fprintf(stderr, "the window %g...%g is not 0...2 pi moved by %g\n", w[0], w[1], shift);
+      return 1;
+    }
+  }
   int failures = 0;
   for (int k = 0; k <= 8; ++k) {
     const double x = w[0] + k * (w[1] - w[0]) / 8;
