@@ -129,11 +129,11 @@ void ReshapeChild(Obj** plot, int32_t slot, bool toThreeD) {
 }
 
 // A copy of a plot for a graph of the other dimension: window values swapped, its locus (and a
-// field's vectors) cut to two elements or extended by 0.
+// field's vectors, a tag's second point) cut to two elements or extended by 0.
 Obj** ConvertedPlot(Obj** plot, bool toThreeD) {
   Obj** copy = TravObj2(DupObj(plot), toThreeD ? convert2DWindowCoordinateVars : convert3DWindowCoordinateVars);
   ReshapeChild(copy, 1, toThreeD);
-  if ((*copy)->type == 'F') ReshapeChild(copy, 2, toThreeD);
+  if ((*copy)->type == 'F' || (*copy)->type == 'Y') ReshapeChild(copy, 2, toThreeD);
   return copy;
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1122,4 +1123,86 @@ TEST(GtkTable, ACountCellEditedOnTheDisplayShowsTheHeadlessPanel) {
   ASSERT_TRUE(d.sameSize);
   EXPECT_GT(d.highlighted, 0) << "the step field is not selected";
   EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
+}
+
+// The mouse of the display over the graph of sin x (content coordinates as the headless scripts
+// use them): a drag across the plot area scrolls it, the resize corner dragged 64 right and 48
+// down enlarges the frame, and the zoom box, armed by the tool button, dragged over a part of
+// the scrolled and widened plot area becomes the x window. The program's script waits while the
+// display works, then saves the notebook.
+TEST(GtkGraph, ScrollResizeAndZoomBoxOnTheDisplay) {
+  const ScriptedCase run("gtk_graph", "mouse");
+  std::ofstream(run.script) << "expect-window \"sine_graph.vnb\"\nwait 30\ndump \"sine_graph.vnb\" ready.png\n"
+                               "wait 1800\nchoose-file moved.vnb\nmenu 129 8\nwait 5\n";
+  ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), "sine_graph.vnb"));
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
+  XSync(dpy, False);
+  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the graph was not shown";
+  const Window notebook = findShown(dpy, "sine_graph.vnb");
+  ASSERT_NE(notebook, 0u);
+  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
+  const auto [originX, originY] = contentOrigin(dpy, notebook, run.dir / "ready.png");
+  using Clock = std::chrono::steady_clock;
+  auto moveTo = [&](int32_t h, int32_t v) {
+    XTestFakeMotionEvent(dpy, -1, originX + h, originY + v, CurrentTime);
+    XSync(dpy, False);
+    awaitDisplay(dpy);
+  };
+  auto button = [&](bool down) {
+    XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
+    XSync(dpy, False);
+    awaitDisplay(dpy);
+  };
+  auto drag = [&](int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
+    moveTo(h1, v1);
+    button(true);
+    for (int32_t k = 1; k <= 5; ++k) moveTo(h1 + (h2 - h1) * k / 5, v1 + (v2 - v1) * k / 5);
+    button(false);
+  };
+  // Waits until the plot area shows something else than before (or five seconds pass).
+  auto changed = [&](XImage* before) {
+    int32_t n = 0;
+    for (const auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until && n < 200;) {
+      awaitDisplay(dpy);
+      XImage* now = grabScreen(dpy);
+      n = changedPixels(before, now, originX + 50, originY + 100, originX + 330, originY + 240);
+      XDestroyImage(now);
+    }
+    return n;
+  };
+  XImage* before = grabScreen(dpy);
+  ASSERT_NE(before, nullptr);
+  drag(150, 150, 200, 150);
+  EXPECT_GE(changed(before), 200) << "the drag did not scroll the graph";
+  XDestroyImage(before);
+  drag(355, 250, 419, 298);
+  // The tool button, at the top of the frame's right edge now 64 units further right, then the
+  // zoom box over the plot area's units 95 to 142.
+  moveTo(415, 109);
+  button(true);
+  button(false);
+  drag(95, 107, 142, 231);
+  XCloseDisplay(dpy);
+  program.dpy = nullptr;
+  int status = 0;
+  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
+  program.reaped = true;
+  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  std::string saved = fileText(run.dir / "moved.vnb");
+  for (size_t at = saved.find("~\n "); at != std::string::npos; at = saved.find("~\n ", at)) saved.erase(at, 3);
+  // The frame 64 by 48 points larger from 1, 1.
+  const size_t g = saved.find("~G1 1 208 416");
+  ASSERT_NE(g, std::string::npos) << saved;
+  // The window: the box's units 95..142 of a plot area from unit 49 that is 355 units wide
+  // (291 before the resize), over 0..2 pi moved 50 units' worth left (about 1.08, the ends
+  // rounded at each step): 0.83 wide, from about -0.3.
+  const size_t open = saved.find('(', g);
+  const double lo = std::strtod(saved.c_str() + open + 1, nullptr);
+  const double hi = std::strtod(saved.c_str() + saved.find("...", open) + 3, nullptr);
+  EXPECT_LT(lo, 0) << "not scrolled: " << saved.substr(g, 120);
+  EXPECT_GT(lo, -0.6) << saved.substr(g, 120);
+  EXPECT_NEAR(hi - lo, 47 * 2 * M_PI / 355, 0.15) << "not the zoom box of the wider plot area: " << saved.substr(g, 120);
 }
