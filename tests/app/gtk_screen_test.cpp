@@ -1206,3 +1206,82 @@ TEST(GtkGraph, ScrollResizeAndZoomBoxOnTheDisplay) {
   EXPECT_GT(lo, -0.6) << saved.substr(g, 120);
   EXPECT_NEAR(hi - lo, 47 * 2 * M_PI / 355, 0.15) << "not the zoom box of the wider plot area: " << saved.substr(g, 120);
 }
+
+// The mouse of the display over the saddle surface: the knife, armed by the tool button, cuts a
+// block of the right wing (the saved box is no longer -1..1); a quick drag released while moving
+// leaves the graph spinning, and a press stops it (the screen then stays still); the turn is
+// saved in the view matrix.
+TEST(GtkGraph, KnifeSpinAndStopOnTheDisplay) {
+  const ScriptedCase run("gtk_graph", "turn");
+  std::ofstream(run.script) << "expect-window \"surface_main.vnb\"\nwait 30\ndump \"surface_main.vnb\" ready.png\n"
+                               "wait 1800\nchoose-file turned.vnb\nmenu 129 8\nwait 5\n";
+  ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), "surface_main.vnb"));
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
+  XSync(dpy, False);
+  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the graph was not shown";
+  const Window notebook = findShown(dpy, "surface_main.vnb");
+  ASSERT_NE(notebook, 0u);
+  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
+  const auto [originX, originY] = contentOrigin(dpy, notebook, run.dir / "ready.png");
+  auto moveTo = [&](int32_t h, int32_t v) {
+    XTestFakeMotionEvent(dpy, -1, originX + h, originY + v, CurrentTime);
+    XSync(dpy, False);
+    awaitDisplay(dpy);
+  };
+  auto button = [&](bool down) {
+    XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
+    XSync(dpy, False);
+    awaitDisplay(dpy);
+  };
+  // Pixels of the plot area that change over a second.
+  auto moving = [&] {
+    awaitDisplay(dpy);
+    XImage* a = grabScreen(dpy);
+    awaitDisplay(dpy);
+    awaitDisplay(dpy);
+    XImage* b = grabScreen(dpy);
+    const int32_t n = changedPixels(a, b, originX + 30, originY + 120, originX + 300, originY + 390);
+    XDestroyImage(a);
+    XDestroyImage(b);
+    return n;
+  };
+  moveTo(319, 109);
+  button(true);
+  button(false);
+  moveTo(230, 230);
+  button(true);
+  moveTo(245, 215);
+  moveTo(260, 200);
+  button(false);
+  // A flick: released while the pointer still moves (no pause between the steps, or the drag
+  // sees the pointer rest and the graph does not spin).
+  moveTo(100, 250);
+  button(true);
+  for (int32_t h = 120; h <= 220; h += 20) {
+    XTestFakeMotionEvent(dpy, -1, originX + h, originY + 250, CurrentTime);
+    XSync(dpy, False);
+    usleep(20000);
+  }
+  button(false);
+  EXPECT_GT(moving(), 100) << "the graph does not spin after the flick";
+  moveTo(160, 300);
+  button(true);
+  button(false);
+  awaitDisplay(dpy);
+  EXPECT_EQ(moving(), 0) << "a press did not stop the spin";
+  XCloseDisplay(dpy);
+  program.dpy = nullptr;
+  int status = 0;
+  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
+  program.reaped = true;
+  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  std::string saved = fileText(run.dir / "turned.vnb");
+  for (size_t at = saved.find("~\n "); at != std::string::npos; at = saved.find("~\n ", at)) saved.erase(at, 3);
+  const size_t z = saved.find("~Z1 1 320 320 0\n");
+  ASSERT_NE(z, std::string::npos) << saved;
+  EXPECT_EQ(saved.find("0.90731 0.42048 0.00000", z), std::string::npos) << "the turn was not stored";
+  EXPECT_GT(saved.find("-1...1", z), saved.find("~D", z)) << "the knife left the box as it was";
+}
