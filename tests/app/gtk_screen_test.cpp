@@ -1126,11 +1126,12 @@ TEST(GtkTable, ACountCellEditedOnTheDisplayShowsTheHeadlessPanel) {
 }
 
 // The mouse of the display over the graph of sin x (content coordinates as the headless scripts
-// use them): a drag across the plot area scrolls it, the resize corner dragged 64 right and 48
-// down enlarges the frame, and the zoom box, armed by the tool button, dragged over a part of
+// use them): a drag across the plot area scrolls it, the resolution and details buttons make the
+// plots finer and show the details, the resize corner dragged 64 right and 48 down enlarges the
+// frame, and the zoom box, armed by the tool button, dragged over a part of
 // the scrolled and widened plot area becomes the x window. The program's script waits while the
 // display works, then saves the notebook.
-TEST(GtkGraph, ScrollResizeAndZoomBoxOnTheDisplay) {
+TEST(GtkGraph, ScrollButtonsResizeAndZoomBoxOnTheDisplay) {
   const ScriptedCase run("gtk_graph", "mouse");
   std::ofstream(run.script) << "expect-window \"sine_graph.vnb\"\nwait 30\ndump \"sine_graph.vnb\" ready.png\n"
                                "wait 1800\nchoose-file moved.vnb\nmenu 129 8\nwait 5\n";
@@ -1151,10 +1152,13 @@ TEST(GtkGraph, ScrollResizeAndZoomBoxOnTheDisplay) {
     XSync(dpy, False);
     awaitDisplay(dpy);
   };
+  // The program follows a pressed button by asking where the pointer is: it is given time to
+  // start following before the pointer moves on.
   auto button = [&](bool down) {
     XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
     XSync(dpy, False);
     awaitDisplay(dpy);
+    usleep(300000);
   };
   auto drag = [&](int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
     moveTo(h1, v1);
@@ -1173,11 +1177,21 @@ TEST(GtkGraph, ScrollResizeAndZoomBoxOnTheDisplay) {
     }
     return n;
   };
+  // A first click on empty space right of the graph makes the window the one clicked in.
+  moveTo(500, 300);
+  button(true);
+  button(false);
   XImage* before = grabScreen(dpy);
   ASSERT_NE(before, nullptr);
   drag(150, 150, 200, 150);
   EXPECT_GE(changed(before), 200) << "the drag did not scroll the graph";
   XDestroyImage(before);
+  // The upper half of the resolution button (5 to 6), then the details button.
+  for (int32_t v : {157, 190}) {
+    moveTo(351, v);
+    button(true);
+    button(false);
+  }
   drag(355, 250, 419, 298);
   // The tool button, at the top of the frame's right edge now 64 units further right, then the
   // zoom box over the plot area's units 95 to 142.
@@ -1193,8 +1207,8 @@ TEST(GtkGraph, ScrollResizeAndZoomBoxOnTheDisplay) {
   ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
   std::string saved = fileText(run.dir / "moved.vnb");
   for (size_t at = saved.find("~\n "); at != std::string::npos; at = saved.find("~\n ", at)) saved.erase(at, 3);
-  // The frame 64 by 48 points larger from 1, 1.
-  const size_t g = saved.find("~G1 1 208 416");
+  // The frame 64 by 48 points larger from 1, 1, its details shown (flag 1), resolution 6.
+  const size_t g = saved.find("~G1 1 208 416\n1 1 6 4 10");
   ASSERT_NE(g, std::string::npos) << saved;
   // The window: the box's units 95..142 of a plot area from unit 49 that is 355 units wide
   // (291 before the resize), over 0..2 pi moved 50 units' worth left (about 1.08, the ends
@@ -1231,10 +1245,13 @@ TEST(GtkGraph, KnifeSpinAndStopOnTheDisplay) {
     XSync(dpy, False);
     awaitDisplay(dpy);
   };
+  // The program follows a pressed button by asking where the pointer is: it is given time to
+  // start following before the pointer moves on.
   auto button = [&](bool down) {
     XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
     XSync(dpy, False);
     awaitDisplay(dpy);
+    usleep(300000);
   };
   // Pixels of the plot area that change over a second.
   auto moving = [&] {
@@ -1248,6 +1265,10 @@ TEST(GtkGraph, KnifeSpinAndStopOnTheDisplay) {
     XDestroyImage(b);
     return n;
   };
+  // A first click on empty space right of the graph makes the window the one clicked in.
+  moveTo(500, 300);
+  button(true);
+  button(false);
   moveTo(319, 109);
   button(true);
   button(false);
