@@ -1135,3 +1135,5 @@ void InstallNewGraphs() {
     return 0;
   });
 }
+
+int32_t CurvePlotLineColor(int32_t n) { return kCurvePlotLineColors[(n % 10 + 10) % 10]; }

@@ -63,3 +63,5 @@ void SpecialAxes(int32_t minor);
 void SpecialGrids(int32_t minor);
 // Registers the commands.
 void InstallNewGraphs();
+// The packed colour of the n-th curve a graph gets (a cycle of ten).
+int32_t CurvePlotLineColor(int32_t n);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1169,4 +1170,186 @@ TEST(GtkTable, ACountCellEditedOnTheDisplayShowsTheHeadlessPanel) {
   ASSERT_TRUE(d.sameSize);
   EXPECT_GT(d.highlighted, 0) << "the step field is not selected";
   EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
+}
+
+// The mouse of the display over the graph of sin x (content coordinates as the headless scripts
+// use them): a drag across the plot area scrolls it, the resolution and details buttons make the
+// plots finer and show the details, the resize corner dragged 64 right and 48 down enlarges the
+// frame, and the zoom box, armed by the tool button, dragged over a part of
+// the scrolled and widened plot area becomes the x window. The program's script waits while the
+// display works, then saves the notebook.
+TEST(GtkGraph, ScrollButtonsResizeAndZoomBoxOnTheDisplay) {
+  const ScriptedCase run("gtk_graph", "mouse");
+  std::ofstream(run.script) << "expect-window \"sine_graph.vnb\"\nwait 30\ndump \"sine_graph.vnb\" ready.png\n"
+                               "wait 1800\nchoose-file moved.vnb\nmenu 129 8\nwait 5\n";
+  ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), "sine_graph.vnb"));
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
+  XSync(dpy, False);
+  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the graph was not shown";
+  const Window notebook = findShown(dpy, "sine_graph.vnb");
+  ASSERT_NE(notebook, 0u);
+  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
+  const auto [originX, originY] = contentOrigin(dpy, notebook, run.dir / "ready.png");
+  using Clock = std::chrono::steady_clock;
+  auto moveTo = [&](int32_t h, int32_t v) {
+    XTestFakeMotionEvent(dpy, -1, originX + h, originY + v, CurrentTime);
+    XSync(dpy, False);
+    awaitDisplay(dpy);
+  };
+  // The program follows a pressed button by asking where the pointer is: it is given time to
+  // start following before the pointer moves on.
+  auto button = [&](bool down) {
+    XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
+    XSync(dpy, False);
+    awaitDisplay(dpy);
+    usleep(300000);
+  };
+  auto drag = [&](int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
+    moveTo(h1, v1);
+    button(true);
+    for (int32_t k = 1; k <= 5; ++k) moveTo(h1 + (h2 - h1) * k / 5, v1 + (v2 - v1) * k / 5);
+    button(false);
+  };
+  // Waits until the plot area shows something else than before (or five seconds pass).
+  auto changed = [&](XImage* before) {
+    int32_t n = 0;
+    for (const auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until && n < 200;) {
+      awaitDisplay(dpy);
+      XImage* now = grabScreen(dpy);
+      n = changedPixels(before, now, originX + 50, originY + 100, originX + 330, originY + 240);
+      XDestroyImage(now);
+    }
+    return n;
+  };
+  // A first click on empty space right of the graph makes the window the one clicked in.
+  moveTo(500, 300);
+  button(true);
+  button(false);
+  XImage* before = grabScreen(dpy);
+  ASSERT_NE(before, nullptr);
+  drag(150, 150, 200, 150);
+  EXPECT_GE(changed(before), 200) << "the drag did not scroll the graph";
+  XDestroyImage(before);
+  // The upper half of the resolution button (5 to 6), then the details button.
+  for (int32_t v : {157, 190}) {
+    moveTo(351, v);
+    button(true);
+    button(false);
+  }
+  drag(355, 250, 419, 298);
+  // The tool button, at the top of the frame's right edge now 64 units further right, then the
+  // zoom box over the plot area's units 95 to 142.
+  moveTo(415, 109);
+  button(true);
+  button(false);
+  drag(95, 107, 142, 231);
+  XCloseDisplay(dpy);
+  program.dpy = nullptr;
+  int status = 0;
+  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
+  program.reaped = true;
+  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  std::string saved = fileText(run.dir / "moved.vnb");
+  for (size_t at = saved.find("~\n "); at != std::string::npos; at = saved.find("~\n ", at)) saved.erase(at, 3);
+  // The frame 64 by 48 points larger from 1, 1, its details shown (flag 1), resolution 6.
+  const size_t g = saved.find("~G1 1 208 416\n1 1 6 4 10");
+  ASSERT_NE(g, std::string::npos) << saved;
+  // The window: the box's units 95..142 of a plot area from unit 49 that is 355 units wide
+  // (291 before the resize), over 0..2 pi moved 50 units' worth left (about 1.08, the ends
+  // rounded at each step): 0.83 wide, from about -0.3.
+  const size_t open = saved.find('(', g);
+  const double lo = std::strtod(saved.c_str() + open + 1, nullptr);
+  const double hi = std::strtod(saved.c_str() + saved.find("...", open) + 3, nullptr);
+  EXPECT_LT(lo, 0) << "not scrolled: " << saved.substr(g, 120);
+  EXPECT_GT(lo, -0.6) << saved.substr(g, 120);
+  EXPECT_NEAR(hi - lo, 47 * 2 * M_PI / 355, 0.15) << "not the zoom box of the wider plot area: " << saved.substr(g, 120);
+}
+
+// The mouse of the display over the saddle surface: the knife, armed by the tool button, cuts a
+// block of the right wing (the saved box is no longer -1..1); a quick drag released while moving
+// leaves the graph spinning, and a press stops it (the screen then stays still); the turn is
+// saved in the view matrix.
+TEST(GtkGraph, KnifeSpinAndStopOnTheDisplay) {
+  const ScriptedCase run("gtk_graph", "turn");
+  std::ofstream(run.script) << "expect-window \"surface_main.vnb\"\nwait 30\ndump \"surface_main.vnb\" ready.png\n"
+                               "wait 1800\nchoose-file turned.vnb\nmenu 129 8\nwait 5\n";
+  ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), "surface_main.vnb"));
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
+  XSync(dpy, False);
+  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the graph was not shown";
+  const Window notebook = findShown(dpy, "surface_main.vnb");
+  ASSERT_NE(notebook, 0u);
+  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
+  const auto [originX, originY] = contentOrigin(dpy, notebook, run.dir / "ready.png");
+  auto moveTo = [&](int32_t h, int32_t v) {
+    XTestFakeMotionEvent(dpy, -1, originX + h, originY + v, CurrentTime);
+    XSync(dpy, False);
+    awaitDisplay(dpy);
+  };
+  // The program follows a pressed button by asking where the pointer is: it is given time to
+  // start following before the pointer moves on.
+  auto button = [&](bool down) {
+    XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
+    XSync(dpy, False);
+    awaitDisplay(dpy);
+    usleep(300000);
+  };
+  // Pixels of the plot area that change over a second.
+  auto moving = [&] {
+    awaitDisplay(dpy);
+    XImage* a = grabScreen(dpy);
+    awaitDisplay(dpy);
+    awaitDisplay(dpy);
+    XImage* b = grabScreen(dpy);
+    const int32_t n = changedPixels(a, b, originX + 30, originY + 120, originX + 300, originY + 390);
+    XDestroyImage(a);
+    XDestroyImage(b);
+    return n;
+  };
+  // A first click on empty space right of the graph makes the window the one clicked in.
+  moveTo(500, 300);
+  button(true);
+  button(false);
+  moveTo(319, 109);
+  button(true);
+  button(false);
+  moveTo(230, 230);
+  button(true);
+  moveTo(245, 215);
+  moveTo(260, 200);
+  button(false);
+  // A flick: released while the pointer still moves (no pause between the steps, or the drag
+  // sees the pointer rest and the graph does not spin).
+  moveTo(100, 250);
+  button(true);
+  for (int32_t h = 120; h <= 220; h += 20) {
+    XTestFakeMotionEvent(dpy, -1, originX + h, originY + 250, CurrentTime);
+    XSync(dpy, False);
+    usleep(20000);
+  }
+  button(false);
+  EXPECT_GT(moving(), 100) << "the graph does not spin after the flick";
+  moveTo(160, 300);
+  button(true);
+  button(false);
+  awaitDisplay(dpy);
+  EXPECT_EQ(moving(), 0) << "a press did not stop the spin";
+  XCloseDisplay(dpy);
+  program.dpy = nullptr;
+  int status = 0;
+  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
+  program.reaped = true;
+  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  std::string saved = fileText(run.dir / "turned.vnb");
+  for (size_t at = saved.find("~\n "); at != std::string::npos; at = saved.find("~\n ", at)) saved.erase(at, 3);
+  const size_t z = saved.find("~Z1 1 320 320 0\n");
+  ASSERT_NE(z, std::string::npos) << saved;
+  EXPECT_EQ(saved.find("0.90731 0.42048 0.00000", z), std::string::npos) << "the turn was not stored";
+  EXPECT_GT(saved.find("-1...1", z), saved.find("~D", z)) << "the knife left the box as it was";
 }
