@@ -1196,15 +1196,20 @@ std::string pdfField(const fs::path& pdf, const std::string& name) {
 
 // Page Setup and Print from the File menu open the toolkit's own dialogs, modal over the
 // notebook window; Escape cancels each and nothing is printed. Print once more, with Print to
-// File (the only printer of a machine without a print server) chosen from the keyboard, writes
-// the notebook into output.pdf in the program's working folder: the pages of the headless
-// print of the same notebook, US Letter, page 1 as the headless PDF shows it.
+// File (the toolkit's own printer, the only one the run lets it list) chosen from the
+// keyboard, writes the notebook into output.pdf in the program's working folder: the pages of
+// the headless print of the same notebook, US Letter, page 1 as the headless PDF shows it.
 TEST(GtkPrint, PageSetupAndPrintDialogsAreModalAndPrintToAFile) {
   const ScriptedCase run("gtk_print", "gtk");
   std::ofstream(run.script) << "expect-window \"printing.vnb\"\ndump \"printing.vnb\" ready.png\n"
                                "menu 129 12\nmenu 129 13\nmenu 129 13\nwait 5\n"
                                "dump \"printing.vnb\" printed.png\n";
-  ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), "printing.vnb"));
+  const std::string command = programCommand(run.dir, true, run.script.string(), "printing.vnb");
+  // The toolkit's file printer only (its home is the run's folder): the printers of a print
+  // server the machine may have do not come first in the list.
+  fs::create_directories(run.dir / ".config/gtk-3.0");
+  std::ofstream(run.dir / ".config/gtk-3.0/settings.ini") << "[Settings]\ngtk-print-backends=file\n";
+  ProgramOnDisplay program(command);
   ASSERT_GE(program.pid, 0);
   ASSERT_NE(program.dpy, nullptr);
   Display* dpy = program.dpy;

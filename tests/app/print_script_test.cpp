@@ -2,7 +2,7 @@
 // of about three pages of statements and comments with a header pattern is printed to a PDF
 // file, which poppler's pdfinfo reads back (page count and size, title, creator) and
 // Ghostscript renders to hold against the program's own page rasters; cancelling writes nothing; the notebook is unchanged by printing; Page
-// Setup keeps the page metrics; --print opens the file to print it and ends.
+// Setup keeps the page metrics; --print prints the file with the script's answer and ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
