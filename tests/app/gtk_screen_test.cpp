@@ -1353,3 +1353,173 @@ TEST(GtkGraph, KnifeSpinAndStopOnTheDisplay) {
   EXPECT_EQ(saved.find("0.90731 0.42048 0.00000", z), std::string::npos) << "the turn was not stored";
   EXPECT_GT(saved.find("-1...1", z), saved.find("~D", z)) << "the knife left the box as it was";
 }
+
+// ---- printing on the display ----
+
+namespace {
+
+// The shown dialog window the toolkit keeps over owner (its transient-for window), or 0. (The
+// palettes are kept over it too, as a utility window.)
+Window shownDialogOver(Display* dpy, Window owner) {
+  const Atom dialog = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  for (Window w : shownWindows(dpy)) {
+    Window over = 0;
+    if (w != owner && windowType(dpy, w) == dialog && XGetTransientForHint(dpy, w, &over) && over == owner)
+      return w;
+  }
+  return 0;
+}
+
+bool isShown(Display* dpy, Window w) {
+  XWindowAttributes a;
+  return XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable;
+}
+
+// Whether the window asks the desktop to keep it modal.
+bool isModal(Display* dpy, Window w) {
+  const Atom modal = XInternAtom(dpy, "_NET_WM_STATE_MODAL", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM, &type, &format,
+                         &count, &after, &data) == Success && data) {
+    for (unsigned long i = 0; i < count; ++i) found = found || reinterpret_cast<Atom*>(data)[i] == modal;
+    XFree(data);
+  }
+  return found;
+}
+
+// Pixels of two PNG pictures of one size whose grey differs by more than 64; -1 when the sizes
+// differ or a picture cannot be read.
+int64_t differingPixels(const fs::path& a, const fs::path& b) {
+  cairo_surface_t* pa = cairo_image_surface_create_from_png(a.c_str());
+  cairo_surface_t* pb = cairo_image_surface_create_from_png(b.c_str());
+  int64_t n = -1;
+  const int32_t w = cairo_image_surface_get_width(pa), h = cairo_image_surface_get_height(pa);
+  if (cairo_surface_status(pa) == CAIRO_STATUS_SUCCESS && cairo_surface_status(pb) == CAIRO_STATUS_SUCCESS &&
+      w > 0 && w == cairo_image_surface_get_width(pb) && h == cairo_image_surface_get_height(pb)) {
+    n = 0;
+    auto grey = [](cairo_surface_t* s, int32_t x, int32_t y) {
+      const uint32_t p = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                           y * cairo_image_surface_get_stride(s))[x];
+      return static_cast<int32_t>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+    };
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) n += std::abs(grey(pa, x, y) - grey(pb, x, y)) > 64;
+  }
+  cairo_surface_destroy(pa);
+  cairo_surface_destroy(pb);
+  return n;
+}
+
+std::string pdfField(const fs::path& pdf, const std::string& name) {
+  const std::string info = fileText(pdf.string() + ".info");
+  const size_t at = info.find(name + ":");
+  if (at == std::string::npos) return "";
+  const size_t from = info.find_first_not_of(' ', at + name.size() + 1);
+  return info.substr(from, info.find('\n', from) - from);
+}
+
+}  // namespace
+
+// Page Setup and Print from the File menu open the toolkit's own dialogs, modal over the
+// notebook window; Escape cancels each and nothing is printed. Print once more, with Print to
+// File (the toolkit's own printer, the only one the run lets it list) chosen from the
+// keyboard, writes the notebook into output.pdf in the program's working folder: the pages of
+// the headless print of the same notebook, US Letter, page 1 as the headless PDF shows it.
+TEST(GtkPrint, PageSetupAndPrintDialogsAreModalAndPrintToAFile) {
+  const ScriptedCase run("gtk_print", "gtk");
+  std::ofstream(run.script) << "expect-window \"printing.vnb\"\ndump \"printing.vnb\" ready.png\n"
+                               "menu 129 12\nmenu 129 13\nmenu 129 13\nwait 5\n"
+                               "dump \"printing.vnb\" printed.png\n";
+  const std::string command = programCommand(run.dir, true, run.script.string(), "printing.vnb");
+  // The toolkit's file printer only (its home is the run's folder): the printers of a print
+  // server the machine may have do not come first in the list.
+  fs::create_directories(run.dir / ".config/gtk-3.0");
+  std::ofstream(run.dir / ".config/gtk-3.0/settings.ini") << "[Settings]\ngtk-print-backends=file\n";
+  ProgramOnDisplay program(command);
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << fileText(run.dir / "run.log");
+  const Window notebook = findShown(dpy, "printing.vnb");
+  ASSERT_NE(notebook, 0u);
+  using Clock = std::chrono::steady_clock;
+  auto press = [&](KeySym k) {
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, k), True, CurrentTime);
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, k), False, CurrentTime);
+    XSync(dpy, False);
+  };
+  // Waits for the next dialog over the notebook window and its picture (saved as name.png),
+  // then presses the keys (again every ten seconds while the dialog stays) until it goes.
+  auto answer = [&](const std::string& name, const std::vector<KeySym>& keys) {
+    Window dialog = 0;
+    for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until && !dialog;) {
+      awaitDisplay(dpy);
+      dialog = shownDialogOver(dpy, notebook);
+    }
+    if (dialog == 0) return false;
+    EXPECT_TRUE(isModal(dpy, dialog)) << name;
+    XWindowAttributes attr{};
+    XGetWindowAttributes(dpy, dialog, &attr);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy, dialog, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    int32_t ink = 0;
+    for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until && ink < 500;) {
+      awaitDisplay(dpy);
+      if (XImage* shown = grabScreen(dpy)) {
+        ink = darkPixels(shown, x, y, ItemRect{0, 0, attr.width, attr.height});
+        savePicture(shown, run.dir / (name + ".png"));
+        XDestroyImage(shown);
+      }
+    }
+    EXPECT_GE(ink, 500) << name << " is not drawn";
+    // With no window manager the keyboard goes where the pointer is.
+    XTestFakeMotionEvent(dpy, -1, x + attr.width / 2, y + attr.height / 2, CurrentTime);
+    for (int32_t round = 0; round < 6 && isShown(dpy, dialog); ++round) {
+      XSetInputFocus(dpy, dialog, RevertToParent, CurrentTime);
+      for (KeySym k : keys) {
+        press(k);
+        const auto settle = Clock::now() + std::chrono::seconds(1);
+        while (Clock::now() < settle) awaitDisplay(dpy);
+      }
+      for (const auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until && isShown(dpy, dialog);)
+        awaitDisplay(dpy);
+    }
+    return !isShown(dpy, dialog);
+  };
+  ASSERT_TRUE(answer("page_setup", {XK_Escape})) << "no Page Setup dialog, or Escape left it open";
+  ASSERT_TRUE(answer("print_cancelled", {XK_Escape})) << "no Print dialog, or Escape left it open";
+  EXPECT_FALSE(fs::exists(run.dir / "output.pdf")) << "a cancelled print wrote a file";
+  // The first row of the printers is Print to File; Return prints.
+  ASSERT_TRUE(answer("print_to_file", {XK_Down, XK_Return})) << "the Print dialog did not print";
+  ASSERT_TRUE(program.awaitFile(run.dir / "printed.png"));
+  XCloseDisplay(dpy);
+  program.dpy = nullptr;
+  int status = 0;
+  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
+  program.reaped = true;
+  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  // The same notebook printed headless.
+  const fs::path headless = fs::current_path() / "gtk_print" / "headless";
+  const fs::path headlessScript = headless.string() + ".qs";
+  std::ofstream(headlessScript) << "expect-window \"printing.vnb\"\nchoose-file headless.pdf\nmenu 129 13\n";
+  ASSERT_EQ(runProgram(headless, false, headlessScript.string(), "printing.vnb"), 0);
+  const fs::path printed = run.dir / "output.pdf", own = headless / "headless.pdf";
+  for (const fs::path& pdf : {printed, own}) {
+    ASSERT_EQ(std::system(("pdfinfo '" + pdf.string() + "' > '" + pdf.string() + ".info' 2>&1 && pdftoppm -r 300 "
+                           "-gray -png -f 1 -l 1 '" + pdf.string() + "' '" + pdf.string() + "'").c_str()),
+              0)
+        << pdf;
+  }
+  EXPECT_EQ(pdfField(printed, "Pages"), "3");
+  EXPECT_EQ(pdfField(printed, "Pages"), pdfField(own, "Pages"));
+  EXPECT_EQ(pdfField(printed, "Page size").substr(0, 14), "612 x 792 pts ");
+  // Antialiased edges may round differently; a page differs in well under 0.1 % of its pixels.
+  const int64_t differ = differingPixels(printed.string() + "-1.png", own.string() + "-1.png");
+  EXPECT_GE(differ, 0);
+  EXPECT_LE(differ, 2550 * 3300 / 1000);
+}
