@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -758,25 +759,32 @@ std::string lastCommentText(const fs::path& file) {
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// Keys pressed on the display (through the X server) into a new comment are saved as the same
-// keys from a headless script are; while the program waits, the caret is on the screen.
+// One key pressed and released on the display, with Shift held when asked.
+void pressKey(Display* dpy, KeySym sym, bool shift, bool ctrl = false) {
+  const KeyCode shiftCode = XKeysymToKeycode(dpy, XK_Shift_L), ctrlCode = XKeysymToKeycode(dpy, XK_Control_L),
+                code = XKeysymToKeycode(dpy, sym);
+  if (ctrl) XTestFakeKeyEvent(dpy, ctrlCode, True, CurrentTime);
+  if (shift) XTestFakeKeyEvent(dpy, shiftCode, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(dpy, shiftCode, False, CurrentTime);
+  if (ctrl) XTestFakeKeyEvent(dpy, ctrlCode, False, CurrentTime);
+  XFlush(dpy);
+}
+
+// Runs the GTK program (environment settings before it) on a script that makes a new comment
+// and waits, sends keys from the display into it, and lets the script save it as typed.vnb.
 // The program handles waiting events before the script's next line, so keys that arrive before
 // New Comment has run go into the statement: the keys are sent only once the script has dumped
 // the window after New Comment. The notebook's window is shown while New Notebook is still
 // running (its palette is opened and drawn after it), so its appearance is no such sign.
-TEST(GtkComment, KeysTypedOnTheDisplaySaveWhatTheHeadlessRunSaves) {
-  const ScriptedCase headless("gtk_comment", "headless");
-  std::ofstream(headless.script) << "menu 129 3\nmenu 145 2\ntype \"Hello world\"\nkey Tab\n"
-                                    "type \"x\"\nchoose-file typed.vnb\nmenu 129 8\nwait 5\n";
-  ASSERT_EQ(runProgram(headless.dir, false, headless.script.string(), nullptr), 0);
-  const std::string expected = lastCommentText(headless.dir / "typed.vnb");
-  ASSERT_NE(expected.find("Hello world"), std::string::npos) << expected;
-
-  const ScriptedCase gtk("gtk_comment", "gtk");
+void typeIntoNewComment(const ScriptedCase& gtk, const std::string& environment,
+                        const std::function<void(Display*)>& keys) {
   // The script waits (ten seconds of ticks) while the keys arrive from the display.
   std::ofstream(gtk.script) << "menu 129 3\nmenu 145 2\ndump \"Untitled 1.vnb\" ready.png\nwait 600\n"
                                "choose-file typed.vnb\nmenu 129 8\nwait 5\n";
-  const std::string cmd = programCommand(gtk.dir, true, gtk.script.string(), nullptr);
+  std::string cmd = programCommand(gtk.dir, true, gtk.script.string(), nullptr);
+  cmd.insert(cmd.find("HOME="), environment);
   ProgramOnDisplay program(cmd);
   ASSERT_GE(program.pid, 0);
   ASSERT_NE(program.dpy, nullptr);
@@ -801,24 +809,63 @@ TEST(GtkComment, KeysTypedOnTheDisplaySaveWhatTheHeadlessRunSaves) {
   }
   ASSERT_TRUE(fs::exists(ready)) << "the script did not reach New Comment";
   XSetInputFocus(dpy, window, RevertToParent, CurrentTime);
-  auto press = [&](KeySym sym, bool shift) {
-    const KeyCode shiftCode = XKeysymToKeycode(dpy, XK_Shift_L), code = XKeysymToKeycode(dpy, sym);
-    if (shift) XTestFakeKeyEvent(dpy, shiftCode, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
-    if (shift) XTestFakeKeyEvent(dpy, shiftCode, False, CurrentTime);
-    XFlush(dpy);
-  };
-  for (const char* p = "Hello world"; *p; ++p)
-    press(*p == ' ' ? XK_space : XStringToKeysym(std::string(1, static_cast<char>(std::tolower(*p))).c_str()),
-          std::isupper(static_cast<unsigned char>(*p)) != 0);
-  press(XK_Tab, false);
-  press(XK_x, false);
+  keys(dpy);
   XCloseDisplay(dpy);
+  program.dpy = nullptr;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   reaped = true;
   ASSERT_EQ(exitCodeOf(status), 0);
+}
+
+// Keys pressed on the display (through the X server) into a new comment are saved as the same
+// keys from a headless script are; while the program waits, the caret is on the screen.
+TEST(GtkComment, KeysTypedOnTheDisplaySaveWhatTheHeadlessRunSaves) {
+  const ScriptedCase headless("gtk_comment", "headless");
+  std::ofstream(headless.script) << "menu 129 3\nmenu 145 2\ntype \"Hello world\"\nkey Tab\n"
+                                    "type \"x\"\nchoose-file typed.vnb\nmenu 129 8\nwait 5\n";
+  ASSERT_EQ(runProgram(headless.dir, false, headless.script.string(), nullptr), 0);
+  const std::string expected = lastCommentText(headless.dir / "typed.vnb");
+  ASSERT_NE(expected.find("Hello world"), std::string::npos) << expected;
+
+  const ScriptedCase gtk("gtk_comment", "gtk");
+  typeIntoNewComment(gtk, "", [](Display* dpy) {
+    for (const char* p = "Hello world"; *p; ++p)
+      pressKey(dpy, *p == ' ' ? XK_space : XStringToKeysym(std::string(1, static_cast<char>(std::tolower(*p))).c_str()),
+               std::isupper(static_cast<unsigned char>(*p)) != 0);
+    pressKey(dpy, XK_Tab, false);
+    pressKey(dpy, XK_x, false);
+  });
+  if (::testing::Test::HasFatalFailure()) return;
   EXPECT_EQ(lastCommentText(gtk.dir / "typed.vnb"), expected);
+}
+
+// A character of another script typed through the input method: GTK's own context composes
+// U+4E00 from Ctrl+Shift+U, its hex digits and a blank, and commits it; the comment saves the
+// two-byte word a headless `type` of it saves. The 'a' before it is a key the input method
+// passes on as its own character.
+TEST(GtkComment, AnInputMethodCommitTypesATwoByteCharacter) {
+  const ScriptedCase headless("gtk_comment_im", "headless");
+  std::ofstream(headless.script) << "menu 129 3\nmenu 145 2\ntype \"a\u4E00\"\n"
+                                    "choose-file typed.vnb\nmenu 129 8\nwait 5\n";
+  ASSERT_EQ(runProgram(headless.dir, false, headless.script.string(), nullptr), 0);
+  // From the comment's record to the end of the notebook.
+  auto comment = [](const fs::path& file) {
+    const std::string text = fileText(file);
+    const size_t at = text.rfind("~Q\n");
+    return at == std::string::npos ? std::string() : text.substr(at);
+  };
+  const std::string expected = comment(headless.dir / "typed.vnb");
+  ASSERT_NE(expected.find("c$X L}"), std::string::npos) << "U+4E00 as a two-byte word:\n" << expected;
+
+  const ScriptedCase gtk("gtk_comment_im", "gtk");
+  typeIntoNewComment(gtk, "GTK_IM_MODULE=gtk-im-context-simple ", [](Display* dpy) {
+    pressKey(dpy, XK_a, false);
+    pressKey(dpy, XK_u, true, true);
+    for (KeySym k : {XK_4, XK_e, XK_0, XK_0}) pressKey(dpy, k, false);
+    pressKey(dpy, XK_space, false);
+  });
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_EQ(comment(gtk.dir / "typed.vnb"), expected);
 }
 
 // ---- the palette on the display ----
