@@ -230,8 +230,9 @@ Obj** AbsorbIntoRange(Obj** sum) {
 
 void siAdd(Obj** node, Obj*** place) {
   ListGuard guard{NewTermList(node, '+', '-', '*')};
-  TermSortKeyed(guard.list, 0, guard.list->count, AddOrderKey, AddOrderSameKey);
-  TermCombine(guard.list, '+');
+  std::vector<int32_t> shapes;
+  TermSortKeyed(guard.list, 0, guard.list->count, AddOrderKey, AddOrderSameKey, &shapes);
+  TermCombine(guard.list, '+', shapes.empty() ? nullptr : shapes.data());
   Obj** r = RecoverAdd(guard.release());
   if (Is(r, '+')) r = AbsorbIntoRange(r);
   *place = r;
@@ -424,14 +425,6 @@ Obj** RecoverMult(TermList* list) {
 
 namespace {
 
-// Clears what a new record has clear, for a node kept where the list would have built it anew.
-void ClearAsNew(Obj** h) {
-  (*h)->level = 0;
-  (*h)->flags = 0;
-  (*h)->flags2 = 0;
-  (*h)->zone = oZone{};
-}
-
 // A variable that a product's list keeps as a factor of its own: not infinity (a number to
 // the list) and of a class below the matrices (whose factors stay where they stand).
 bool PlainVariable(Obj** x) { return Is(x, 'v') && !IsInf(x) && GetClass(x) < kClassMatrix; }
@@ -463,7 +456,11 @@ Obj** ProductOfList(TermList* list) {
 // they would have.
 Obj** CoefficientTimesFactor(Obj** node) {
   ObjHolder held(node);
-  int32_t capacity = TermListCapacity(node, '*', '/');
+  // The list's room is counted from the product as it came; a second factor that is no
+  // product, quotient or negation counts one, so the count waits until a list is needed.
+  uint8_t second = (*SubObj(node, 1))->type;
+  bool counted = second == '*' || second == '/' || second == '-';
+  int32_t capacity = counted ? TermListCapacity(node, '*', '/') : 0;
   ObjHolder c(SimpOne(TakeObj(node, 0)));
   ObjHolder f;
   bool plain = Is(c.get(), 'i') && IntValue(c.get()) >= 2 && !Is(SubObj(node, 1), '*') &&
@@ -483,6 +480,7 @@ Obj** CoefficientTimesFactor(Obj** node) {
     ClearAsNew(node);
     return held.release();
   }
+  if (!counted) capacity = TermListCapacityOfCount(2);
   ListGuard guard{NewEmptyTermList('*', capacity)};
   AppSimplifiedTerm(guard.list, c.release(), '*', '/', '^', 1);
   if (f) AppSimplifiedTerm(guard.list, f.release(), '*', '/', '^', 1);
@@ -831,13 +829,14 @@ void AddRealCoefs(TermEntry& left, TermEntry& right) {
 
 }  // namespace
 
-void TermCombine(TermList* list, uint8_t op) {
+void TermCombine(TermList* list, uint8_t op, const int32_t* shapes) {
   for (int32_t k = 0; k + 1 < list->count; ++k) {
     oTakeABreath();
     TermEntry& left = list->entries[k];
     TermEntry& right = list->entries[k + 1];
     if (left.term == nullptr || right.term == nullptr) continue;
-    bool equal = Equivalent(left.term, right.term);
+    // Terms of one shape are equal without a walk of both.
+    bool equal = shapes && shapes[k] == shapes[k + 1] ? true : Equivalent(left.term, right.term);
     bool inverse = !equal && op == '*' && IsAddInverse(left.term, right.term);
     // Factors of one base: their exponents add only where the signs of the powers allow.
     if ((equal || inverse) && op == '*' && !KnownNonNegative(right.term) &&

@@ -27,8 +27,9 @@ Obj** NewRatProd(Obj** t, int32_t p, int32_t q);
 bool IsSummation(Obj** e);
 // A partial derivative operator or the differential d.
 bool IsDerivative(Obj** e);
-// Merges neighbouring like entries of a sorted list; op is '+' or '*'.
-void TermCombine(TermList* list, uint8_t op);
+// Merges neighbouring like entries of a sorted list; op is '+' or '*'. shapes, when given,
+// holds a shape number per entry (TermSortKeyed): neighbours of one number are equal.
+void TermCombine(TermList* list, uint8_t op, const int32_t* shapes = nullptr);
 // The rebuilding pass: a product's term list built and rebuilt, without sorting or combining;
 // the breath function first, no rules.
 Obj** SimpNiceOne(Obj** e);

@@ -254,7 +254,9 @@ int32_t Sbaseintreal(Obj** base, Obj** exponent, Obj*** place) {
 void siPow(Obj** node, Obj*** place) {
   ObjHolder held(node);
   ObjHolder B(TakeObj(node, 0)), E(TakeObj(node, 1));
-  held.reset();
+  // A node of base and exponent alone is kept for a power that stays a power (the commonest
+  // outcome); any other goes now.
+  if ((*node)->count != 2) held.reset();
   if (!B || !E) {
     *place = nPower(B.release(), E.release());
     return;
@@ -415,7 +417,16 @@ void siPow(Obj** node, Obj*** place) {
       return;
     }
   }
-  *place = nPower(B1.release(), E1.release());
+  if (!held) {
+    *place = nPower(B1.release(), E1.release());
+    return;
+  }
+  // The node takes its simplified base and exponent back, as a new power would.
+  Obj** power = held.release();
+  ClearAsNew(power);
+  SetObj(power, 0, B1.release());
+  SetObj(power, 1, E1.release());
+  *place = power;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Term lists: flattening sums and products into entries with an exact constant.
 #include "algebra/term_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -75,6 +76,12 @@ void DivideConstantByPower(TermList* list, Obj** base, int32_t n) {
 // remaining factor taking the product's place.
 Obj** RestAfterFirstFactor(Obj** product) {
   ObjHolder held(product);
+  if ((*product)->count == 2) {
+    // Two factors: the second is the rest, and the product goes with its first.
+    ObjHolder rest(TakeObj(product, 1));
+    held.reset();
+    return rest.release();
+  }
   DeleteObj(product, 0, 1);
   if ((*product)->count == 1) return TakeObj(product, 0);
   return held.release();
@@ -98,7 +105,11 @@ int32_t CountTerms(Obj** e, uint8_t op, uint8_t inv) {
 int32_t TermListCapacity(Obj** e, uint8_t op, uint8_t inv) {
   uint8_t k = (*e)->type;
   if (k != op && k != inv && k != '-') return kSmallListCapacity;
-  int64_t n = 2 * static_cast<int64_t>(CountTerms(e, op, inv)) + 16;
+  return TermListCapacityOfCount(CountTerms(e, op, inv));
+}
+
+int32_t TermListCapacityOfCount(int32_t terms) {
+  int64_t n = 2 * static_cast<int64_t>(terms) + 16;
   return n > kSmallListCapacity ? static_cast<int32_t>(std::min<int64_t>(n, 1 << 24)) : kSmallListCapacity;
 }
 
@@ -443,6 +454,10 @@ bool ShapeHash(Obj** e, uint64_t* hash, int32_t* budget) {
   switch (k) {
     case 'i': h = h * 31 + static_cast<uint32_t>(IntValue(e)); break;
     case 'r':
+      // A real that is not finite is not equal to itself: it has no shape, so that terms of
+      // one shape are always equal.
+      if (!std::isfinite(RealValue(e))) return false;
+      [[fallthrough]];
     case 'v': {
       uint64_t bits;
       memcpy(&bits, KindData(*e), sizeof bits);
@@ -524,7 +539,102 @@ void TermSort(TermList* list, int32_t lo, int32_t hi, TermOrder order) {
       [](int32_t, int32_t, bool) {});
 }
 
+namespace {
+
+// The merge sort of MergeSort, comparison for comparison, run on items that stand for the
+// entries when every entry has a shape: an item is the entry's key and shape and where the
+// entry stood, so a merge step moves twelve bytes and asks a table, and the entries are put in
+// their new order once at the end. An interruption leaves the entries as they were.
+struct ShapedItem {
+  int32_t key;
+  int32_t shape;
+  int32_t at;
+};
+
+template <class After>
+void MergeSortShaped(TermList* list, int32_t lo, int32_t n, const int32_t* keys, const int32_t* shapes,
+                     After after, std::vector<int32_t>* sortedShapes) {
+  std::vector<ShapedItem> items(static_cast<size_t>(n)), scratch(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) items[i] = ShapedItem{keys[i], shapes[i], i};
+  for (int32_t width = 1; width < n; width *= 2) {
+    for (int32_t left = 0; left + width < n; left += 2 * width) {
+      oTakeABreath();
+      int32_t mid = left + width;
+      int32_t right = mid + width < n ? mid + width : n;
+      int32_t i = left, j = mid, k = 0;
+      while (i < mid && j < right) scratch[k++] = after(items[i], items[j]) ? items[j++] : items[i++];
+      while (i < mid) scratch[k++] = items[i++];
+      while (j < right) scratch[k++] = items[j++];
+      std::copy(scratch.begin(), scratch.begin() + k, items.begin() + left);
+    }
+  }
+  TermEntry* a = list->entries + lo;
+  std::vector<TermEntry> sorted(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k) sorted[k] = a[items[k].at];
+  std::copy(sorted.begin(), sorted.end(), a);
+  if (sortedShapes) {
+    sortedShapes->resize(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k) (*sortedShapes)[k] = items[k].shape;
+  }
+}
+
+// Few shapes among many terms: when the order of the shapes is a ranking (a shape goes after
+// another exactly when its rank is higher), the merge sort's result is the entries by rank, alike
+// ones in their order, which a counting sort gives in one pass. Asking the order of every pair of
+// shapes costs less than the merge's comparisons while the shapes are at most the square root
+// of the entries. False, with the entries untouched, when it does not apply.
+bool SortByShapeRanks(TermList* list, int32_t lo, int32_t n, const int32_t* keys, const int32_t* shapes,
+                      int32_t shapeCount, std::vector<uint8_t>& answers, TermOrder sameKey,
+                      std::vector<int32_t>* sortedShapes) {
+  if (static_cast<int64_t>(shapeCount) * shapeCount > n) return false;
+  TermEntry* a = list->entries + lo;
+  auto count = static_cast<size_t>(shapeCount);
+  std::vector<int32_t> first(count, -1);
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t& f = first[static_cast<size_t>(shapes[i])];
+    if (f < 0) f = i;
+    else if (keys[f] != keys[i]) return false;  // a shape has one key; anything else: merge
+  }
+  auto after = [&](size_t s, size_t t) {
+    int32_t x = first[s], y = first[t];
+    if (keys[x] != keys[y]) return keys[x] > keys[y];
+    uint8_t& answer = answers[s * count + t];
+    if (answer == 0) answer = static_cast<uint8_t>(sameKey(a[x].term, a[y].term));
+    return answer == kOrderAfter;
+  };
+  std::vector<int32_t> rank(count, 0);
+  for (size_t s = 0; s < count; ++s) {
+    oTakeABreath();
+    for (size_t t = 0; t < count; ++t) rank[s] += after(s, t) ? 1 : 0;
+  }
+  for (size_t s = 0; s < count; ++s)
+    for (size_t t = 0; t < count; ++t)
+      if (after(s, t) != (rank[s] > rank[t])) return false;
+  // Counting sort by rank; ranks run below shapeCount.
+  std::vector<int32_t> start(count + 1, 0);
+  for (int32_t i = 0; i < n; ++i) ++start[static_cast<size_t>(rank[static_cast<size_t>(shapes[i])]) + 1];
+  for (size_t r = 0; r < count; ++r) start[r + 1] += start[r];
+  std::vector<TermEntry> sorted(static_cast<size_t>(n));
+  std::vector<int32_t> sortedShape(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t at = start[static_cast<size_t>(rank[static_cast<size_t>(shapes[i])])]++;
+    sorted[static_cast<size_t>(at)] = a[i];
+    sortedShape[static_cast<size_t>(at)] = shapes[i];
+  }
+  std::copy(sorted.begin(), sorted.end(), a);
+  if (sortedShapes) sortedShapes->swap(sortedShape);
+  return true;
+}
+
+}  // namespace
+
 void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrder sameKey) {
+  TermSortKeyed(list, lo, hi, key, sameKey, nullptr);
+}
+
+void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrder sameKey,
+                   std::vector<int32_t>* shapesOut) {
+  if (shapesOut) shapesOut->clear();
   if (lo < 0) lo = 0;
   if (hi > list->count) hi = list->count;
   int32_t n = hi - lo;
@@ -543,6 +653,16 @@ void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrde
   // answers[s * shapeCount + t]: sameKey of a term of shape s and one of shape t, 0 until asked.
   auto shapesAcross = static_cast<size_t>(shapeCount);
   std::vector<uint8_t> answers(shapesAcross * shapesAcross, 0);
+  if (shapeCount > 0 && std::all_of(shapes, shapes + n, [](int32_t s) { return s >= 0; })) {
+    if (SortByShapeRanks(list, lo, n, keys, shapes, shapeCount, answers, sameKey, shapesOut)) return;
+    MergeSortShaped(list, lo, n, keys, shapes, [&](const ShapedItem& x, const ShapedItem& y) {
+      if (x.key != y.key) return x.key > y.key;
+      uint8_t& answer = answers[static_cast<size_t>(x.shape) * shapesAcross + static_cast<size_t>(y.shape)];
+      if (answer == 0) answer = static_cast<uint8_t>(sameKey(list->entries[lo + x.at].term, list->entries[lo + y.at].term));
+      return answer == kOrderAfter;
+    }, shapesOut);
+    return;
+  }
   MergeSort(
       list, lo, hi,
       [&](int32_t i, int32_t j) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct Obj;
 
@@ -45,6 +46,8 @@ TermList* NewTermList(Obj** e, uint8_t op, uint8_t inv, uint8_t pow);
 TermList* NewEmptyTermList(uint8_t op, int32_t capacity);
 // The room NewTermList gives the list of e.
 int32_t TermListCapacity(Obj** e, uint8_t op, uint8_t inv);
+// The room TermListCapacity gives a sum or product of this many leaves.
+int32_t TermListCapacityOfCount(int32_t terms);
 // Leaves below e: a node of kind op, inv or '-' counts its children's counts, anything else 1.
 int32_t CountTerms(Obj** e, uint8_t op, uint8_t inv);
 // Adds t (consumed), standing with multiplier e: +-1 in a sum, the exponent's sign in a product.
@@ -70,5 +73,11 @@ using TermKey = int32_t (*)(Obj** term);
 // TermSort by an order that compares key(a) with key(b) first and asks sameKey only for equal
 // keys: each term's key is computed once instead of at every comparison. Same result.
 void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrder sameKey);
+// The same, and when every term of lo..hi-1 has a shape (a tree of arithmetic operators over
+// numbers and variable references of at most a few hundred distinct forms), *shapesOut gets
+// each sorted entry's shape number: entries of one number are equal terms. Otherwise
+// *shapesOut is left empty.
+void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrder sameKey,
+                   std::vector<int32_t>* shapesOut);
 // Frees the list and every term it still owns.
 void DisposeTermList(TermList* list);

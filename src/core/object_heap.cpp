@@ -206,7 +206,9 @@ struct ChunkEntry {
 };
 
 int32_t unitOf(Chunk* c, const BlockHeader* h) {
-  return static_cast<int32_t>(reinterpret_cast<const char*>(h) - reinterpret_cast<char*>(firstBlock(c))) / kUnit;
+  // A header never lies before the chunk's first block: the offset divides as unsigned.
+  auto offset = static_cast<uintptr_t>(reinterpret_cast<const char*>(h) - reinterpret_cast<char*>(firstBlock(c)));
+  return static_cast<int32_t>(offset / kUnit);
 }
 BlockHeader* headerAt(Chunk* c, int32_t unit) { return firstBlock(c) + unit; }
 bool bitOf(const uint64_t* map, int32_t k) { return (map[k / 64] >> (k % 64)) & 1u; }

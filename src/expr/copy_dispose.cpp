@@ -234,18 +234,28 @@ void duPict(Obj** source, Obj*** copy) {
 
 // ---- Dispose handlers -------------------------------------------------------------------
 
+void DropCachedPicture(Obj** obj) {
+  if (IsCached(obj)) CallHook(ExprHooks().DePxCache, "DePxCache", obj);
+}
+
+void diExpr(Obj** obj);
+
 void DisposeChildren(Obj** obj, int32_t from) {
   for (int32_t i = from; i < (*obj)->count; ++i) {
     Obj** child = SubObj(obj, i);
     if (child == nullptr) continue;
     PutSlotObj(obj, i, nullptr);
     (*child)->parent = nullptr;
+    // A leaf disposed by the plain handler, with no picture to drop, is only its block: the
+    // commonest child (numbers and names) skips the checks a whole tree needs.
+    uint8_t kind = (*child)->type;
+    if ((*child)->count == 0 && kind >= ' ' && kind <= OBJ_LASTTYPE && DispMsg[kind] == diExpr &&
+        !IsCached(child)) {
+      _DisposeObjHandle(child);
+      continue;
+    }
     DisposeObj(child);
   }
-}
-
-void DropCachedPicture(Obj** obj) {
-  if (IsCached(obj)) CallHook(ExprHooks().DePxCache, "DePxCache", obj);
 }
 
 void diExpr(Obj** obj) {

@@ -136,32 +136,50 @@ void DeleteObj(Obj** obj, int32_t from, int32_t to) {
   if (from < FirstSubObj(obj)) _oAssertionFailure(__FILE__, __LINE__, "slot is a payload word");
 #endif
   // The children leave the tree, and the tree closes the gap, before any of them is disposed:
-  // a raise from a disposal (a hook, the breath function) then finds the tree whole.
-  std::vector<Obj**> gone;
-  gone.reserve(static_cast<size_t>(to - from));
+  // a raise from a disposal (a hook, the breath function) then finds the tree whole. A few
+  // children are kept on the stack, more in a vector.
+  constexpr int32_t kOnStack = 8;
+  Obj** few[kOnStack];
+  std::vector<Obj**> many;
+  Obj*** gone = few;
+  if (to - from > kOnStack) {
+    many.resize(static_cast<size_t>(to - from));
+    gone = many.data();
+  }
+  size_t n = 0;
   for (int32_t k = from; k < to; ++k) {
     Obj** child = SubObj(obj, k);
     if (child == nullptr) continue;
     PutSlotObj(obj, k, nullptr);
     (*child)->parent = nullptr;
-    gone.push_back(child);
+    gone[n++] = child;
   }
   for (int32_t k = to; k < count; ++k) Adopt(obj, k - to + from, SubObj(obj, k));
   (*obj)->count = count - (to - from);
-  DisposeDetached(gone);
+  DisposeDetached(gone, n);
 }
 
-void DisposeDetached(const std::vector<Obj**>& nodes) {
+void DisposeDetached(const std::vector<Obj**>& nodes) { DisposeDetached(nodes.data(), nodes.size()); }
+
+void DisposeDetached(Obj** const* nodes, size_t count) {
   size_t next = 0;
   // After a raise the remaining nodes are freed quietly while the error goes on unwinding.
   struct Rest {
-    const std::vector<Obj**>& nodes;
+    Obj** const* nodes;
+    size_t count;
     size_t& next;
     ~Rest() {
-      while (next < nodes.size()) DisposeObjQuiet(nodes[next++]);
+      while (next < count) DisposeObjQuiet(nodes[next++]);
     }
-  } rest{nodes, next};
-  while (next < nodes.size()) DisposeObj(nodes[next++]);
+  } rest{nodes, count, next};
+  while (next < count) DisposeObj(nodes[next++]);
+}
+
+void ClearAsNew(Obj** h) {
+  (*h)->level = 0;
+  (*h)->flags = 0;
+  (*h)->flags2 = 0;
+  (*h)->zone = oZone{};
 }
 
 Obj** ExtrObj(Obj** obj, int32_t from, int32_t to) {

@@ -47,6 +47,11 @@ void DeleteObj(Obj** obj, int32_t from, int32_t to);
 // Disposes nodes already detached from their trees; when one disposal raises, the others are
 // still freed (quietly) before the error goes on.
 void DisposeDetached(const std::vector<Obj**>& nodes);
+void DisposeDetached(Obj** const* nodes, size_t count);
+// Clears what a new record has clear (level, flags, cached zone), for a node that a handler
+// keeps where it would otherwise build the same node anew: the result is the same tree
+// without a free and an allocation.
+void ClearAsNew(Obj** h);
 // Copies of the children in [from, to): null, a copy of the one child, or a new node of obj's
 // kind holding copies.
 Obj** ExtrObj(Obj** obj, int32_t from, int32_t to);

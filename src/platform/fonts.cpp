@@ -428,8 +428,26 @@ uint32_t mGlyphForCodePoint(int32_t index, int32_t sp, char32_t u) {
   return g;
 }
 
+namespace {
+// The advance mLayoutString gives, summed in the same order, without building the glyph run:
+// measuring text is the commonest question sizing asks.
+double StringAdvance(const char* text, int32_t index, int32_t sp, bool hinted) {
+  SizedFont* s = sizedFont(index, textSizeOf(index, sp), hinted, true);
+  const oFontEntry* e = oFontTableEntry(index);
+  const int16_t family = e ? e->id.family : -1;
+  const bool symbol = isSymbolFamily(family);
+  double x = 0;
+  for (const char* p = text; *p; ++p) {
+    const uint8_t c = static_cast<uint8_t>(*p);
+    if (!s->known[c]) fillByte(s, c, symbol, family);
+    x += s->advance[c];
+  }
+  return x;
+}
+}  // namespace
+
 int32_t mStringWidth(oMeasurePort* port, const char* text, int32_t index) {
-  return oRoundToUnits(mLayoutString(text, index, port->sixteenPoints, !port->forPostScript).advance);
+  return oRoundToUnits(StringAdvance(text, index, port->sixteenPoints, !port->forPostScript));
 }
 
 bool tryOutlineMetrics(const char* text, int32_t index, int32_t sp, bool hinted, oZone* z,

@@ -250,10 +250,19 @@ struct NumberZones {
   bool hasExponent = false;
 };
 
+// Copies text into a buffer of size bytes, cut to fit and always terminated (a plain copy is
+// much cheaper than formatting, and numbers are sized for every leaf of a notebook).
+template <size_t size>
+void CopyText(char (&into)[size], const char* text) {
+  size_t n = strnlen(text, size - 1);
+  std::memcpy(into, text, n);
+  into[n] = 0;
+}
+
 void LayOutNumber(const char* text, int32_t L, NumberZones* nz) {
   const char* mark = std::strchr(text, static_cast<char>(0x90));
   if (!mark) {
-    std::snprintf(nz->mantissa, sizeof nz->mantissa, "%s", text);
+    CopyText(nz->mantissa, text);
     SizeTxt(L, Metrics.dPlain, nz->mantissa, &nz->m);
     nz->box = nz->m;
     return;
@@ -262,7 +271,7 @@ void LayOutNumber(const char* text, int32_t L, NumberZones* nz) {
   const size_t mlen = static_cast<size_t>(mark - text) + 1;
   std::memcpy(nz->mantissa, text, mlen);
   nz->mantissa[mlen] = 0;
-  std::snprintf(nz->exponent, sizeof nz->exponent, "%s", mark + 1);
+  CopyText(nz->exponent, mark + 1);
   SizeTxt(L, Metrics.dPlain, nz->mantissa, &nz->m);
   SizeTxt(2, Metrics.dPlain, nz->exponent, &nz->e);
   oMathZone(&nz->e, nz->m.right, nz->m.top + nz->m.math / 2);
