@@ -12,6 +12,7 @@
 #include "expr/obj.h"
 #include "expr/range_loop.h"
 #include "expr/tree_ops.h"
+#include "graphs/animation.h"
 #include "graphs/curves.h"
 #include "graphs/graph_draw.h"
 #include "graphs/graph_files.h"
@@ -194,6 +195,7 @@ void InstallGraphs() {
   InstallRelationGraphs();
   InstallGraphVarDialog();
   InstallGraphMouse();
+  InstallAnimation();
   InstallGraphDrops();
   FindRootSeam().nearestGraph = NearestGraphForRoot;
   InstallTableGraphs();
