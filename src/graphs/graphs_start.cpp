@@ -150,6 +150,8 @@ void InstallGraphs() {
   eh.InvalidateAnimatedGraph = [](Obj** graph) {
     ForgetQueuedGraph(graph);
     if (GraphMotionTable().dropFrames) GraphMotionTable().dropFrames(graph);
+    // A graph going away while it animates leaves no animation behind it.
+    if (graph == gAnimatingGraph) gAnimatingGraph = nullptr;
   };
 
   auto& ke = KnowledgeEffects();

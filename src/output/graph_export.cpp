@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/effects.h"
 #include "core/errors.h"
 #include "core/file_streams.h"
 #include "core/file_types.h"
@@ -152,7 +153,8 @@ void ComputeSheets(Obj** graph) {
   if (err != 0) oError(err);
 }
 
-void TurnCursor() { mTakeABreath(); }
+// The breath turns the busy cursor and turns a Ctrl+period into a cancel.
+void TurnCursor() { oTakeABreath(); }
 
 }  // namespace
 

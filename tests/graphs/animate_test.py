@@ -24,7 +24,8 @@ def fail(message):
 
 
 def run(program, script, fixture, folder):
-    shutil.copy(fixture, folder)
+    if os.path.dirname(os.path.abspath(fixture)) != os.path.abspath(folder):
+        shutil.copy(fixture, folder)
     env = dict(os.environ)
     for name in ("XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
         env[name] = os.path.join(folder, name.lower())
@@ -33,6 +34,7 @@ def run(program, script, fixture, folder):
     if done.returncode != 0:
         fail("exit %d\n%s\n%s" % (done.returncode, done.stdout.decode(errors="replace"),
                                    done.stderr.decode(errors="replace")))
+    return done.stdout.decode(errors="replace") + done.stderr.decode(errors="replace")
 
 
 def red(p):
@@ -127,6 +129,11 @@ def main():
     scene = open(f("scene.wrl")).read()
     if not scene.startswith("#VRML V1.0 ascii\n") or scene.count("DirectionalLight") != 4 or "Coordinate3" in scene:
         fail("the 2-D graph's scene:\n" + scene)
+
+    # The notebook saved with the graph's definition row of t reads back (a row before the plots).
+    log = run(program, os.path.join(os.path.dirname(animate), "reopen_animated.qs"), f("saved.vnb"), folder)
+    if "13136" in log or not os.path.exists(f("reopened.png")):
+        fail("the saved notebook does not read back:\n" + log)
 
     # The surface z = u w: 17 x 17 points, 256 colours, two passes of 256 triangles.
     run(program, surface_script, surface, folder)

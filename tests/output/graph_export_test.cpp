@@ -228,6 +228,24 @@ TEST_F(GraphExport, SceneHoldsTheSheetAndTheShadingsLights) {
   }
 }
 
+TEST_F(GraphExport, ACancelWhileTheSceneIsWrittenLeavesNoFile) {
+  Obj** g = Surface(1);
+  answer = "scene.wrl";
+  DoGenerateVRML();  // the sheet computed
+  ASSERT_TRUE(fs::exists(folder / answer));
+  fs::remove(folder / answer);
+  int32_t breaths = 0;
+  const auto saved = oEffects().breath;
+  oEffects().breath = [&breaths] {
+    if (++breaths == 100) oError(kErrCancel);
+  };
+  EXPECT_EQ(oCatchError([] { DoGenerateVRML(); }), kErrCancel);
+  oDropError();
+  oEffects().breath = saved;
+  EXPECT_TRUE(fs::is_empty(folder));
+  (void)g;
+}
+
 TEST_F(GraphExport, DumpValuesMarkWhatIsNoNumber) {
   const struct {
     double value;
