@@ -15,11 +15,15 @@ void RegisterAnimationCommands() {
     DoSaveAnimation(kind);
     return 0;
   });
+  // The graphs' frames, unless frames of a stand-in were put in place before start-up (the
+  // writers' tests choose their frames' pixels and failures that way).
   oAnimationSeam& seam = AnimationSeam();
-  seam.prepare = [](oAnimationFrames& frames) {
-    return PrepareAnimationSave(&frames.count, &frames.framesPerSecond);
-  };
-  seam.frame = AnimationFrame;
-  seam.finish = FinishAnimationSave;
+  if (!seam.prepare) {
+    seam.prepare = [](oAnimationFrames& frames) {
+      return PrepareAnimationSave(&frames.count, &frames.framesPerSecond);
+    };
+    seam.frame = AnimationFrame;
+    seam.finish = FinishAnimationSave;
+  }
   InstallGraphExport();
 }

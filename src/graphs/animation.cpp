@@ -619,10 +619,9 @@ void stopanimation(Obj** graph) {
 void InvalidateAnimatedGraph(Obj** graph) { Forget(graph); }
 
 void PrepAnimated1Draw(Obj** graph) {
-  Obj** range = SubObj(graph, AnimationChild(graph));
-  if (range == nullptr || (*range)->type != '=' || SubObj(range, 1) == nullptr || (*SubObj(range, 1))->type != ':')
-    ErrorNObj(kErrNoRangeVar, range);
-  if (!IsVar(SubObj(range, 0))) ErrorNObj(kErrRangeBounds, SubObj(range, 0));
+  // A parameter not yet written (? = a : b) or not of the form v = a : b leaves the drawing alone:
+  // the plots draw as in a graph without animation, the errors show when Animate is chosen.
+  if (RangeVariable(graph) == nullptr) return;
   DeQualifyGraphTheory(graph);
 }
 

@@ -42,8 +42,8 @@ void InvalidateAnimatedGraph(Obj** graph);
 // Keeps parameter, step and frame count consistent after changed (a part of one of them, or
 // null for the parameter) was edited, or the end mode changed.
 void FixAniParms(Obj** graph, Obj** changed);
-// Around the static drawing of a graph with its animation on: checks that the parameter is
-// v = a : b with a variable v (13177, 13184 at the range) and invalidates the plots.
+// Before the static drawing of a graph with its animation on: the plots are computed afresh with
+// the value the definition row holds (nothing happens while the parameter is no variable).
 void PrepAnimated1Draw(Obj** graph);
 
 // Saving an animation: the graph to save is started and its frame count and speed given;
