@@ -13,6 +13,7 @@
 #include "notebook/expand_commands.h"
 #include "notebook/factor_commands.h"
 #include "notebook/info_commands.h"
+#include "notebook/test_mode.h"
 #include "notebook/click.h"
 #include "notebook/matrix_commands.h"
 #include "notebook/name_commands.h"
@@ -113,6 +114,7 @@ void NotebookStart() {
   InstallTaylorCommands();
   InstallTableCommands();
   InstallInfoCommands();
+  InstallTestMode();
   InstallIsolateCommands();
   InstallCommuteCommands();
   InstallSubstituteCommands();
@@ -155,6 +157,7 @@ void NotebookEnd() {
   oLogCall("oEnd");
   ExitManips();
   FreeComments();
+  FreeTestBlocks();
 }
 
 void NotebookOpenFile(const char* name, uint8_t type) {

@@ -76,6 +76,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(NotebookHooks, DoCommentUndo), HOOK_SLOT(NotebookHooks, eResetUndo), HOOK_SLOT(NotebookHooks, CheckItem),
       HOOK_SLOT(NotebookHooks, EnableItem), HOOK_SLOT(NotebookHooks, WindowMenuDelete),
       HOOK_SLOT(NotebookHooks, WindowMenuAppend), HOOK_SLOT(NotebookHooks, PaletteShown),
+      HOOK_SLOT(NotebookHooks, PalettePane),
       HOOK_SLOT(NotebookHooks, DoShowHidePalette), HOOK_SLOT(NotebookHooks, MakeRoomForPalette),
       HOOK_SLOT(NotebookHooks, OpeningFile), HOOK_SLOT(NotebookHooks, InvalidatePalette),
       HOOK_SLOT(NotebookHooks, DrawToggleModeButtons), HOOK_SLOT(NotebookHooks, DeDrawAllGraphs),

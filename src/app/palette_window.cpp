@@ -392,6 +392,7 @@ void DoShowHidePalette(int32_t design) {
 
 void InstallPalettes() {
   NotebookHooks().PaletteShown = PaletteShown;
+  NotebookHooks().PalettePane = [] { return Palette().ThePalettePane; };
   NotebookHooks().DoShowHidePalette = DoShowHidePalette;
   NotebookHooks().MakeRoomForPalette = [] {
     if (!Palette().ThePalettePane) return;

@@ -46,7 +46,7 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
        {},
        {"StatementHooks.getStepsDepiction", "TypesetHooks.decisiveStepKind"}},
       {"keystroke filters of other input methods",
-       {"TestKeystrokeFilter"},
+       {},
        {"NotebookHooks.LanguageCategory",
         "NotebookHooks.FontMapping", "TheoryHooks.KeystrokeCommands"}},
       {"the notebook window's mouse, highlighting, scrolling and cached drawing",

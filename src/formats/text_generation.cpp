@@ -1,11 +1,14 @@
 // Text generation through the template strings of the current description.
 #include "formats/text_generation.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "core/charset.h"
 #include "core/errors.h"
 #include "core/file_streams.h"
 #include "core/memory.h"
@@ -37,6 +40,8 @@ struct Generator {
   int32_t fontno = 1;
   oColor back{255, 255, 255, 255};
   uint8_t transparent = 1;
+  // Where two-byte words went in the output, when the caller asked (see FormatAsText).
+  std::vector<TwoByteRun>* twoByteRuns = nullptr;
 };
 Generator G;
 
@@ -310,7 +315,13 @@ void CharSwitches(eChar* c) {
 
 void PutWord(eWord* w) {
   CharSwitches(w);
-  if (w->isAsian()) return G.out->putText(w->text(), w->length);
+  if (w->isAsian()) {
+    if (G.twoByteRuns) {
+      const std::string bytes(w->text(), static_cast<size_t>(w->length));
+      G.twoByteRuns->push_back({G.out->count, w->length, bytes});
+    }
+    return G.out->putText(w->text(), w->length);
+  }
   if (int32_t i = eFuncListPosition(w->text()); i >= 0) return WriteBandString(18, i, WriteWordText, w);
   WriteWordText(w, 0);
 }
@@ -435,8 +446,11 @@ void WriteBandString(int32_t band, int32_t number, TextCallback fu, eExpr* node)
   }
 }
 
-char* FormatAsText(eExpr* root, oColor background, uint8_t transparent, int32_t* length) {
+char* FormatAsText(eExpr* root, oColor background, uint8_t transparent, int32_t* length,
+                   std::vector<TwoByteRun>* twoByteRuns) {
   *length = 0;
+  if (twoByteRuns) twoByteRuns->clear();
+  G.twoByteRuns = twoByteRuns;
   G.back = background;
   G.transparent = transparent;
   G.current = Metrics.TheTypeStyles[0];
@@ -448,6 +462,7 @@ char* FormatAsText(eExpr* root, oColor background, uint8_t transparent, int32_t*
     ~Holder() {
       delete s;
       G.out = nullptr;
+      G.twoByteRuns = nullptr;
     }
   } h{oNewOMemoryStream(256)};
   G.out = h.s;
@@ -496,10 +511,51 @@ TextGenerationHooks& TextGeneration() {
 
 void InstallTextGeneration() { eHooks().putText = PutNodeText; }
 
-char* FormatAsPlainText(eExpr* root, oColor background, uint8_t transparent, int32_t* length) {
+char* FormatAsPlainText(eExpr* root, oColor background, uint8_t transparent, int32_t* length,
+                        std::vector<TwoByteRun>* twoByteRuns) {
   if (!CurrentCAT) oError(kErrUnimplemented);
   oFilename name;
   oGetVornTextCat(name);
   CurrentCAT->loadCATFile(oNewIFileStream(name));
-  return FormatAsText(root, background, transparent, length);
+  return FormatAsText(root, background, transparent, length, twoByteRuns);
+}
+
+std::string GeneratedTextToUtf8(const char* text, int32_t length, const std::vector<TwoByteRun>& runs) {
+  std::string out;
+  int32_t at = 0;
+  auto roman = [&](int32_t end) {
+    if (end > at) out += oMacRomanToUtf8(std::string_view(text + at, static_cast<size_t>(end - at)));
+    at = std::max(at, end);
+  };
+  for (const TwoByteRun& r : runs) {
+    if (r.start < at || r.start > length) continue;
+    roman(r.start);
+    const int32_t end = std::min(length, r.start + r.length);
+    for (size_t i = 0; i + 1 < r.bytes.size(); i += 2) {
+      // The units are in memory order, as the word keeps them.
+      uint16_t unit;
+      std::memcpy(&unit, r.bytes.data() + i, 2);
+      char buf[6];
+      // A unit that is half of a pair (only a word read from an older file can hold one) has
+      // no character of its own.
+      const gunichar u = unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit;
+      out.append(buf, static_cast<size_t>(g_unichar_to_utf8(u, buf)));
+    }
+    at = end;
+  }
+  roman(length);
+  return out;
+}
+
+std::string FormatAsPlainUtf8(eExpr* root, oColor background, uint8_t transparent) {
+  std::vector<TwoByteRun> runs;
+  int32_t length = 0;
+  char* text = FormatAsPlainText(root, background, transparent, &length, &runs);
+  struct Block {
+    char* p;
+    ~Block() {
+      if (p) _oDisposeMem(p);
+    }
+  } block{text};
+  return text ? GeneratedTextToUtf8(text, length, runs) : std::string();
 }

@@ -410,6 +410,32 @@ void drawEitherBargraph(int32_t phase, int64_t done, int64_t total) {
   ++barPaints;
 }
 
+namespace {
+
+// The rectangle on the port that holds the projected corners of the graph's box, a unit wider
+// on each side for outlines; false when a corner has no pixel (behind the viewer).
+bool BoxScreenZone(oZone* out) {
+  const SFixed e = 4096;
+  oZone z{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, 0, 0};
+  for (int32_t c = 0; c < 8; ++c) {
+    Point3D p{};
+    p.x = c & 1 ? e : -e;
+    p.y = c & 2 ? e : -e;
+    p.z = c & 4 ? e : -e;
+    oPoint q{};
+    if (!P3DToPix(&p, &q, 0)) return false;
+    z.left = std::min(z.left, q.h);
+    z.top = std::min(z.top, q.v);
+    z.right = std::max(z.right, q.h);
+    z.bottom = std::max(z.bottom, q.v);
+  }
+  const int32_t one = std::max(Metrics.dOne, 1);
+  *out = oZone{z.left - one, z.top - one, z.right + one + 1, z.bottom + one + 1, 0, 0};
+  return true;
+}
+
+}  // namespace
+
 void SortNDrawGraph(Obj** graph) {
   sw = SortWork{};
   lastDrawn.clear();
@@ -448,12 +474,27 @@ void SortNDrawGraph(Obj** graph) {
   if (sw.bar) drawEitherBargraph(0, 1, 1);
   sw.expected = n > 1 ? static_cast<int64_t>(1.6 * n * std::log(static_cast<double>(n))) : 1;
   SortElements(sw.elements, sw.elements + n);
-  if (Metrics.DrawPort != nullptr) Metrics.DrawPort->eraseZone(&g.vbounds);
+  oGraphPort* port = Metrics.DrawPort;
+  if (port != nullptr) port->eraseZone(&g.vbounds);
   lastDrawn.assign(sw.elements, sw.elements + n);
+  // Sheets are kept inside the screen rectangle of the graph's box: after the ranges shrink
+  // (a knife cut, a zoom) the parts of a surface beyond them would otherwise cover the whole
+  // frame. Axes, labels and curves keep the frame's clip.
+  const oZone outer = port != nullptr ? port->clipZone : oZone{};
+  oZone sheets{};
+  const bool clipSheets = port != nullptr && BoxScreenZone(&sheets) && oSectZone(&sheets, &outer, &sheets);
+  bool clipped = false;
   for (int32_t k = 0; k < n; ++k) {
     oTakeABreath();
+    const uint8_t kind = (*sw.elements[k].plot)->type;
+    const bool sheet = kind == 'D' || kind == 'O';
+    if (clipSheets && sheet != clipped) {
+      port->clipToZone(sheet ? &sheets : &outer);
+      clipped = sheet;
+    }
     DrawElement(sw.elements[k]);
   }
+  if (clipped) port->clipToZone(&outer);
   if (Metrics.DrawPort != nullptr) Metrics.DrawPort->setColors(&oBlack, &oWhite);
 }
 

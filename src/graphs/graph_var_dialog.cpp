@@ -53,8 +53,15 @@ oListBox* InitGraphVarListBox(int32_t item, int32_t row) {
   const Query& q = TheQuery();
   Obj** var = RowVar(row);
   if (var != nullptr && !IsKnowable(var)) var = nullptr;
-  if (q.minor == kComplex && row < 2) NewVarListBox(item, nullptr, (row == 0 ? q.realLabel : q.imagLabel).c_str());
-  else NewVarListBox(item, var, q.arbitraryLabel.c_str());
+  if (q.minor == kComplex && row < 2) {
+    NewVarListBox(item, nullptr, (row == 0 ? q.realLabel : q.imagLabel).c_str());
+    // The complex plane's axis comes chosen: with no row chosen, OK would leave the graph
+    // without its two axes and refuse it.
+    oListBox* box = oListBoxOnItem(item);
+    if (box != nullptr) box->setValue(0);
+    return box;
+  }
+  NewVarListBox(item, var, q.arbitraryLabel.c_str());
   return oListBoxOnItem(item);
 }
 

@@ -47,12 +47,24 @@ bool IsSubscriptedByVariable(Obj** e) {
   return (*e)->type == '_' && (*e)->count >= 2 && SubObj(e, 1) != nullptr && !IsConstant(SubObj(e, 1), nullptr);
 }
 
+// Whether v is the plain symbol of a complex-plane axis (messages 622 and 623).
+bool IsComplexAxisName(Obj** v) {
+  if ((*v)->type != '\'') return false;
+  for (int16_t m : {622, 623}) {
+    const char* name = GetOneString(m, kProgramMessages);
+    if (name != nullptr && std::strcmp(LeafText(v), name) == 0) return true;
+  }
+  return false;
+}
+
 // A plain symbol among the variables becomes a reference, declared in the main theory when no
-// declaration names it.
-void EncodeSymbols() {
+// declaration names it. The complex plane's axes are declared by the graph itself (they would
+// shadow the real and imaginary part functions in the whole notebook).
+void EncodeSymbols(int32_t minor) {
   for (Obj** v : GraphVars().vars) {
     if ((*v)->type != '\'') continue;
     if (EncodeVar(v) == 'v') continue;
+    if (minor == kComplex && IsComplexAxisName(v)) continue;
     if (MainTheory == nullptr) continue;
     Declare(LeafText(v), 2, MainTheory);
     EncodeVar(v);
@@ -382,7 +394,7 @@ bool PickOutVars(int32_t minor) {
       if (GraphVarLetter(s.spaces.at(i)) == static_cast<uint8_t>(s.spacelabel[p])) has = true;
     if (!has && s.spacelabel[p] != 0) AddLetter(&s.spaces, s.spacelabel[p]);
   }
-  EncodeSymbols();
+  EncodeSymbols(minor);
   OrderAxes();
   ShareVars(minor);
   if (minor == kImplicit && s.equation == nullptr) oError(kErrNoImplicitEquation);

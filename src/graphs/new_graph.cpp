@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "algebra/conclusions.h"
@@ -14,6 +16,7 @@
 #include "core/not_built.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
+#include "expr/error_obj.h"
 #include "expr/kinds.h"
 #include "expr/knowledge_hooks.h"
 #include "expr/leaves.h"
@@ -54,8 +57,11 @@ namespace {
 
 // Predefined functions the builders use.
 constexpr int32_t kFnLog10 = 32, kFnRealPart = 33, kFnPolar = 128, kFnCylindrical = 130,
-                  kFnSpherical = 132, kFnMin = 161, kFnMax = 162;
+                  kFnSpherical = 132, kFnRows = 144, kFnMin = 161, kFnMax = 162;
 constexpr int32_t kHeaderMessage = 603;
+constexpr int32_t kMenuScatterMarker = 222;
+constexpr int32_t kConstI = 4;
+constexpr int16_t kImplicitNameMessage = 307, kComplexReMessage = 622, kComplexImMessage = 623;
 constexpr int16_t kTagTextDialog = 850;
 constexpr int32_t kCurvePlotLineColors[10] = {0x000000, 0xFF0000, 0x0000FF, 0x00FF00, 0xFF8000,
                                               0x9900FF, 0x804000, 0x00FFFF, 0xFFAA55, 0xFFFF00};
@@ -177,12 +183,12 @@ Obj** InsertTarget() {
   return sel[2].obj != nullptr ? sel[2].obj : sel[1].obj;
 }
 
-// Minor types whose new graph is fully built here: their plots are curves and their axes are
-// curves; the grid lines of these kinds come with the grid plots.
+// The minor types a new graph can be of.
 bool NewGraphBuilt(int32_t minor) {
   return IsOneOf(minor, {kLinear, kSemilogX, kSemilog, kLogLog, kPolar, kParametric, kParametricThreeD, kDensity,
                          kContour, kZeroContour, kColor, kIlluminated, kParametricSurface, kSpherical, kCylindrical,
-                         kField, kFieldThreeD});
+                         kField, kFieldThreeD, kScatter, kScatSemilogX, kScatSemilog, kScatLogLog, kScatPolar,
+                         kScatThreeD, kImplicit, kComplex});
 }
 
 void WantedSizes(int32_t major, int32_t minor) {
@@ -239,6 +245,51 @@ struct RestoreHilite {
   ~RestoreHilite() { HiliteSel(1); }
 };
 
+// Whether the theory itself (not an enclosing one) declares name.
+bool DeclaresName(Obj** theory, const char* name) {
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** st = SubObj(theory, i);
+    if (st == nullptr || (*st)->type != 'V') continue;
+    Obj** n = SubObj(st, 0);
+    if (n != nullptr && (*n)->type == '\'' && std::strcmp(LeafText(n), name) == 0) return true;
+  }
+  return false;
+}
+
+// Whether theory or a theory around it binds a name to the predefined value id.
+bool NamesPredef(Obj** theory, int32_t id) {
+  for (; theory != nullptr && IsTheory(theory); theory = (*theory)->parent)
+    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+      Obj** st = SubObj(theory, i);
+      if (st != nullptr && (*st)->type == 'V' && KindRecord<VarDefData>(st)->behaviorPopup.value == id) return true;
+    }
+  return false;
+}
+
+// Declares name as a plain variable of the graph unless the graph declares it already.
+void DeclareInGraph(Obj** graph, const char* name) {
+  if (!DeclaresName(graph, name)) Declare(name, 2, graph);
+}
+
+// The name of the implicit functions, f in f_0 = lhs - rhs.
+std::string ImplicitName() {
+  const char* text = GetOneString(kImplicitNameMessage, kProgramMessages);
+  return text != nullptr && text[0] != 0 ? text : "f";
+}
+
+// A statement made a declaration of the graph: its names looked up there, inserted after the
+// header comment, and marked as the definition of its left side.
+void DefiningDeclaration(Obj** graph, Obj** statement) {
+  ObjHolder held(statement);
+  Compile(graph);
+  SetTheory(graph);
+  EncodeObj(statement);
+  InsertDeclaration(held.release(), graph);
+  Compile(graph);
+  SetTheory(graph);
+  MakeDefinition(statement, 1, 1);
+}
+
 }  // namespace
 
 Obj** CenterExtreme(int32_t low, int32_t high) {
@@ -291,13 +342,94 @@ void DeclarationProps(Obj** graph, int32_t minor) {
   (*comment)->flags |= kFlagCollapsed;
   InsertDeclaration(comment, graph);
   if (IsPolarFamily(minor)) GeneratePreDef(graph, kPredefRadius);
-  const bool threeD = Is3DGraph(graph);
-  const int32_t ids2D[] = {kPredefTop, kPredefBottom, kPredefRight, kPredefLeft};
-  const int32_t ids3D[] = {kPredefTop, kPredefBottom, kPredefYHigh, kPredefYLow, kPredefXHigh, kPredefXLow};
-  if (threeD)
-    for (int32_t id : ids3D) GeneratePreDef(graph, id);
-  else
-    for (int32_t id : ids2D) GeneratePreDef(graph, id);
+  if (minor == kComplex) {
+    // The complex plane: x = Re + Im*i, a definition of the graph, over its two axes.
+    for (int16_t m : {kComplexImMessage, kComplexReMessage}) {
+      const char* name = GetOneString(m, kProgramMessages);
+      DeclareInGraph(graph, name != nullptr ? name : "?");
+    }
+    Compile(graph);
+    SetTheory(graph);
+    // A blank graph has no variables to relate yet.
+    if (!W().BlankSlots) {
+      for (int32_t i = 0; i < 2; ++i)
+        if (Obj** v = I(i)) EncodeObj(v);
+      // The imaginary unit by its usual name, unless the notebook names it already.
+      if (!NamesPredef(graph, kConstI)) GeneratePreDef(graph, kConstI);
+      Compile(graph);
+      SetTheory(graph);
+      Obj** x = V().abstracts.at(0);
+      DefiningDeclaration(graph, NewAssum(nEqual(Dup(x), nPlus(Dup(I(0)), nTimes(Dup(I(1)), Predef(kConstI))))));
+    }
+    ReCompile = ReMiniCompile = 1;
+  } else if (minor == kImplicit) {
+    ExtraImplicitStuff();
+  }
+  if (!Is3DGraph(graph)) {
+    for (int32_t id : {kPredefTop, kPredefBottom, kPredefRight, kPredefLeft}) GeneratePreDef(graph, id);
+    return;
+  }
+  // The short names of the window values are those of a 2-D window (bottom and top read ymin and
+  // ymax) and of spare ranges (the x ends of a 3-D box read zmax and zmin): a 3-D graph names
+  // its ends after the axis they bound instead, xmin to zmax.
+  struct Named {
+    int32_t id;
+    int16_t message;
+  };
+  for (Named n : {Named{kPredefTop, 255}, Named{kPredefBottom, 254}, Named{kPredefYHigh, 253},
+                  Named{kPredefYLow, 252}, Named{kPredefXHigh, 251}, Named{kPredefXLow, 250}}) {
+    const char* name = GetOneString(n.message, kProgramMessages);
+    if (name != nullptr) DeclarePredef(name, n.id, graph);
+    else GeneratePreDef(graph, n.id);
+  }
+}
+
+namespace {
+// Whether an equation of the graph defines f_k.
+bool DefinesInGraph(Obj** graph, const char* f, int32_t k) {
+  ObjHolder fk(nIndex(NewSym(f), NewInt(k)));
+  EncodeObj(fk.get());
+  for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i) {
+    Obj** st = SubObj(graph, i);
+    if (st == nullptr || ((*st)->type != 'A' && (*st)->type != 'C') || (*st)->count < 1) continue;
+    Obj** e = SubObj(st, 0);
+    if (e != nullptr && (*e)->type == '=' && (*e)->count >= 2 && IsSameThing(SubObj(e, 0), fk.get())) return true;
+  }
+  return false;
+}
+
+// lhs - rhs of copies, a sum on the left continued rather than nested: x^2 + y^2 - 4.
+Obj** Difference(Obj** lhs, Obj** rhs) {
+  if ((*lhs)->type != '+') return nMinus(DupObj(lhs), DupObj(rhs));
+  const int32_t n = (*lhs)->count;
+  ObjHolder sum(NewNary('+', n + 1));
+  for (int32_t i = 0; i < n; ++i) SetObj(sum.get(), i, DupObj(SubObj(lhs, i)));
+  SetObj(sum.get(), n, nNegate(DupObj(rhs)));
+  return sum.release();
+}
+}  // namespace
+
+void ExtraImplicitStuff() {
+  Obj** eq = V().equation;
+  if (eq == nullptr || (*eq)->count < 2) oError(kErrNoImplicitEquation);
+  Obj** graph = W().TheNewGraph;
+  const std::string f = ImplicitName();
+  // The implicit function f_k = lhs - rhs, whose zero level is the curve; k numbers the contour
+  // plots, so each implicit plot of the graph has a function of its own.
+  DeclareInGraph(graph, f.c_str());
+  Compile(graph);
+  SetTheory(graph);
+  // The counter may meet a function the graph defines already (one made in another session):
+  // the next free subscript is taken, and the contour plot uses the same.
+  while (DefinesInGraph(graph, f.c_str(), W().nContourPlots)) ++W().nContourPlots;
+  Obj** fk = nIndex(NewSym(f.c_str()), NewInt(W().nContourPlots));
+  ObjHolder statement(NewAssum(nEqual(fk, Difference(SubObj(eq, 0), SubObj(eq, 1)))));
+  // A conclusion of the equation: it follows the equation when that is edited.
+  Obj** source = GetObjProp(eq);
+  TxConclusion(statement.get(), source);
+  ImplicitIzeStep(statement.get());
+  DefiningDeclaration(graph, statement.release());
+  ReCompile = ReMiniCompile = 1;
 }
 
 void SpecialCurvePlots(int32_t minor) {
@@ -428,6 +560,18 @@ void SpecialSurfacePlots(int32_t minor) {
 }
 
 void SpecialContourPlots(int32_t minor) {
+  if (minor == kImplicit) {
+    if (V().equation == nullptr) return;
+    // The zero level of the implicit function f_k.
+    Obj** fk = nIndex(NewSym(ImplicitName().c_str()), NewInt(W().nContourPlots));
+    Obj** plot = NewContourPlot(nList(Dup(S(0)), Dup(S(1))), RangeEq(Dup(S(0)), Predef(kPredefLeft), Predef(kPredefRight)),
+                                RangeEq(Dup(S(1)), Predef(kPredefBottom), Predef(kPredefTop)), fk, Resolution());
+    SetPopupItem(&ContourRec(plot)->levels, kMenuContourLevels, 1);
+    ObjHolder held(plot);
+    EncodeObj(plot);
+    Append(held.release());
+    return;
+  }
   if (IsOneOf(minor, kBoxKinds)) {
     // On the floor of the box.
     Append(NewContourPlot(gnPrepareVector(kIlluminated, kSpace, kSpace, Coord{2}),
@@ -468,6 +612,101 @@ void SpecialFieldPlots(int32_t minor) {
 
 namespace {
 
+// The class of a knowable name (3 a vector, 2 a plain variable, 5 a function); 0 for anything else.
+int32_t DeclaredClass(Obj** v) {
+  if (v == nullptr || (*v)->type != 'v' || VarRefDecl(v) == nullptr) return 0;
+  return KindRecord<VarDefData>(VarRefDecl(v))->classPopup.value;
+}
+
+// Takes the new graph out of the notebook again: a scatter plot without points refuses the
+// whole command. The journal held its insertion, so it is reset first.
+void RemoveNewGraph(Obj** graph) {
+  ResetTheory();
+  ResetUndo();
+  ZeroTheSel();
+  if (graph != nullptr && (*graph)->parent != nullptr) DeleteObj((*graph)->parent, (*graph)->index, (*graph)->index + 1);
+  W().TheNewGraph = nullptr;
+  ReCompile = ReMiniCompile = 1;
+  ChangeNotebook();
+}
+
+}  // namespace
+
+void SpecialScatterPlots(int32_t minor, int32_t major) {
+  GraphVarState& s = V();
+  const bool threeD = Is3DMinor(minor);
+  ObjHolder locus, ranges, assumption;
+  Obj** eq = s.equation;
+  Obj** M = eq != nullptr && (*eq)->type == '=' && (*eq)->count >= 2 ? SubObj(eq, 0) : nullptr;
+  const int32_t mClass = M != nullptr && IsKnowable(M) ? DeclaredClass(M) : 0;
+  if (W().BlankSlots) {
+    locus.reset(threeD ? nList(NewUnk(), NewUnk(), NewUnk()) : nList(NewUnk(), NewUnk()));
+    ranges.reset(NewUnk());
+  } else if (mClass == 3 || mClass == 2) {
+    // The rows of the matrix are the points: (M[n,1], M[n,2] (, M[n,3])) for n = 1 : rows(M).
+    ObjHolder n(NewArbitraryConstant('v'));
+    auto element = [&](int32_t column) { return nIndex(DupObj(M), nList(DupObj(n.get()), NewInt(column))); };
+    ranges.reset(RangeEq(DupObj(n.get()), NewInt(1), nFcall(kFnRows, DupObj(M))));
+    // Naming rows may have asked the user and compiled the notebook: the graph is current again.
+    SetTheory(W().TheNewGraph);
+    locus.reset(gnPrepareVector(minor, Expr(element(1)), Expr(element(2)), threeD ? Expr(element(3)) : Coord{3}));
+  } else if (Obj** table = s.table) {
+    const TableData* t = TableRec(table);
+    const double start = t->start, step = t->step;
+    const int32_t count = t->count;
+    // The point index: an independent variable of the choice that is not an axis, unless it is
+    // the table's own argument (which the assumption below defines by the index), else a new one.
+    Obj** index = nullptr;
+    for (int32_t i = 0; i < s.indeps.count && index == nullptr; ++i) {
+      Obj** v = I(i);
+      if (v != nullptr && !Same(v, S(0)) && !Same(v, S(1)) && !Same(v, s.domainVar)) index = v;
+    }
+    ObjHolder k(index != nullptr ? DupObj(index) : NewArbitraryConstant('v'));
+    ObjHolder X(nPlus(NewReal(start), nTimes(NewReal(step), DupObj(k.get()))));
+    ObjHolder y;
+    Obj** f = TableHead(table);
+    if ((*f)->type == ';' && (*f)->count >= 2) {
+      // A table of f(a): a runs through the table's arguments, and f there is the table's value.
+      assumption.reset(NewAssum(nEqual(DupObj(SubObj(f, 1)), X.release())));
+      X.reset(DupObj(SubObj(f, 1)));
+      y.reset(DupObj(SubObj(f, 0)));
+    } else {
+      y.reset(nFFcall(DupObj(f), DupObj(X.get())));
+    }
+    if (IsComplexTable(table)) {
+      y.reset(nFcall(kFnRealPart, y.release()));
+      oErrorDialog(kErrComplexTable);
+    }
+    ranges.reset(RangeEq(k.release(), NewInt(0), NewInt(count - 1)));
+    locus.reset(gnPrepareVector(minor, Expr(X.release()), Expr(y.release()), Coord{2}));
+  } else {
+    if (major == kMajorNewGraph) RemoveNewGraph(W().TheNewGraph);
+    if (eq != nullptr) ErrorNObj(kErrNoScatterPoints, eq);
+    oError(kErrNoScatterPoints);
+  }
+  const int32_t tiny = Metrics.dTinySize > 0 ? Metrics.dTinySize : 9;
+  ObjHolder plot(NewScatPlot(locus.release(), ranges.release(), NewInt(tiny / 2), Resolution()));
+  if (assumption.get() == nullptr) {
+    Append(plot.release());
+    return;
+  }
+  // The index defines the table's argument in a case of its own, so that the graph's other
+  // plots do not see it. The assumption is marked as the definition, so that it holds whatever
+  // the notebook's setting for automatic definitions.
+  Obj** graph = W().TheNewGraph;
+  ObjHolder theory(NewTheory());
+  Obj** defining = assumption.release();
+  AppendProp(defining, theory.get());
+  AppendProp(plot.release(), theory.get());
+  Obj** c = theory.release();
+  Append(c);
+  Compile(c);
+  MakeDefinition(defining, 1, 1);
+  SetTheory(graph);
+}
+
+namespace {
+
 // A title over the top centre of the window, pointing at its low corner; its text is the comment
 // right after it, one level deeper.
 void TitleTag(Obj** position, Obj** corner, const char* text) {
@@ -499,7 +738,7 @@ void SpecialTag(int32_t minor) {
   }
 }
 
-void SpecialPlots(int32_t minor, int32_t) {
+void SpecialPlots(int32_t minor, int32_t major) {
   if (minor == kField) {
     Field2D();
     return;
@@ -510,10 +749,12 @@ void SpecialPlots(int32_t minor, int32_t) {
   }
   if (IsOneOf(minor, {kDensity, kComplex, kColor, kIlluminated, kParametricSurface, kSpherical, kCylindrical}))
     SpecialSurfacePlots(minor);
-  else if (IsOneOf(minor, {kContour, kZeroContour}))
+  else if (IsOneOf(minor, {kContour, kZeroContour, kImplicit}))
     SpecialContourPlots(minor);
   else if (IsOneOf(minor, {kLinear, kParametric, kParametricThreeD, kSemilogX, kSemilog, kLogLog, kPolar}))
     SpecialCurvePlots(minor);
+  else if (IsScatterMinor(minor))
+    SpecialScatterPlots(minor, major);
 }
 
 void SpecialAxes(int32_t minor) {
@@ -618,16 +859,17 @@ void SpecialGrids(int32_t minor) {
 }
 
 bool NewGraphStuffBuilt(int32_t major, int32_t minor) {
-  if (major != kMajorNewGraph && major != kAddLine && major != kAddSurface && major != kAddContour &&
-      major != kAddField && major != kAddAxes && major != kAddGrids && major != kAddTag)
-    return false;
-  return major != kMajorNewGraph || NewGraphBuilt(minor) ||
-         (BlankPref() && minor != kComplex && minor != kImplicit);
+  switch (major) {
+    case kMajorNewGraph: return NewGraphBuilt(minor);
+    case kAddLine: case kAddSurface: case kAddContour: case kAddScatter: case kAddAxes: case kAddGrids:
+    case kAddField: case kAddTag: case kAddImplicit: return true;
+    default: return false;
+  }
 }
 
 void DoNewGraphStuff(int32_t major, int32_t minor) {
   if (Session.ActiveNotebook == nullptr) return;
-  // What is not built yet is refused before anything changes.
+  // A pair that names no kind is refused before anything changes.
   if (!NewGraphStuffBuilt(major, minor)) oMissingCapability("some graph kinds and the graphs of numeric solving");
   HiliteSel(0);
   RestoreHilite restore;
@@ -652,8 +894,9 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
     graph = GetNearestGraph();
     if (graph == nullptr) oError(kErrNoGraphToAddTo);
     w.TheNewGraph = graph;
+    // The derivation also counts the graph's plots, which number an implicit plot's function.
+    if (minor == 0) minor = DeriveMinorType(graph, major);
     if (major == kAddImplicit) minor = kImplicit;
-    else if (minor == 0) minor = DeriveMinorType(graph, major);
   }
   WantedSizes(major, minor);
   w.BlankSlots = BlankPref() ? 1 : 0;
@@ -695,6 +938,9 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
       const int32_t axes = Is3DGraph(graph) ? 3 : 2;
       if (!w.BlankSlots) {
         SpecialPlots(minor, major);
+        // A predefined function the plots named may have been asked for (and the notebook
+        // compiled); the window values are looked up in the graph again.
+        SetTheory(graph);
         SpecialAxes(minor);
         if (minor & 128) SpecialGrids(minor);
         for (int32_t i = 0; i < axes; ++i) ReplaceRange(graph, i, NewDefinedRange(S(i)));
@@ -721,12 +967,25 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
       SpecialContourPlots(minor);
       DeSizeObj(graph);
       break;
+    case kAddScatter: {
+      SpecialScatterPlots(minor, major);
+      Obj** last = SubObj(graph, (*graph)->count - 1);
+      if (last != nullptr && (*last)->type == 'S')
+        oInitPopupValue(&ScatterRec(last)->marker, kMenuScatterMarker, (w.nScatterPlots + 2) % 5 + 2);
+      DeSizeObj(graph);
+      break;
+    }
     case kAddField:
       SpecialFieldPlots(minor);
       DeSizeObj(graph);
       break;
     case kAddTag:
       SpecialTag(minor);
+      DeSizeObj(graph);
+      break;
+    case kAddImplicit:
+      ExtraImplicitStuff();
+      SpecialContourPlots(kImplicit);
       DeSizeObj(graph);
       break;
     case kAddAxes:
@@ -739,6 +998,7 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
       break;
     default: break;
   }
+  if (minor == kImplicit) Compile(graph);
   ResetTheory();
   ScrollToSel(graph, kWhole);
 }
@@ -875,3 +1135,5 @@ void InstallNewGraphs() {
     return 0;
   });
 }
+
+int32_t CurvePlotLineColor(int32_t n) { return kCurvePlotLineColors[(n % 10 + 10) % 10]; }

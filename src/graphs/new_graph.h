@@ -9,6 +9,8 @@ struct Obj;
 
 inline constexpr int16_t kErrNoGraphToAddTo = 13363;
 inline constexpr int16_t kErrComplexTable = 13371;
+// A scatter plot is asked for but the selection holds neither a matrix equation nor a table.
+inline constexpr int16_t kErrNoScatterPoints = 13381;
 
 // Predefined graph values: the window of a 2-D graph (left, right, bottom, top), the x and y
 // ends of a 3-D graph (z uses bottom and top) and the radius of a polar window.
@@ -17,9 +19,9 @@ enum : int32_t {
   kPredefXHigh = 68, kPredefXLow = 69, kPredefYLow = 70, kPredefYHigh = 71, kPredefRadius = 72,
 };
 
-// The command: builds a new graph (major 2) of the minor type, or adds curves (3) or axes (7)
-// to the nearest graph (minor 0: derived from the graph's plots). Kinds whose plots are not
-// built yet raise 13134 before anything changes.
+// The command: builds a new graph (major 2) of the minor type, or adds plots, axes, grids or a
+// title to the nearest graph (minor 0: derived from the graph's plots). Kinds whose plots are
+// not built yet are refused before anything changes.
 void DoNewGraphStuff(int32_t major, int32_t minor);
 // Whether DoNewGraphStuff builds that major and minor type (else it raises before anything).
 bool NewGraphStuffBuilt(int32_t major, int32_t minor);
@@ -33,6 +35,10 @@ void DoGraphSimpleFunction();
 void DoGraphTwoEquations();
 // The collapsed header comment and the declarations of the window values of a new graph.
 void DeclarationProps(Obj** graph, int32_t minor);
+// The function of an implicit plot: f_k = lhs - rhs of the selected equation (k the number of
+// contour plots counted), a conclusion of the equation and a definition of the graph. 13364
+// without an equation.
+void ExtraImplicitStuff();
 // The ranges that a variable gets in a new graph: a selected table's domain, the variable's
 // declared bounds, or -3 : 3.
 Obj** NewDefinedRange(Obj** var);
@@ -47,6 +53,9 @@ void SpecialCurvePlots(int32_t minor);
 void SpecialSurfacePlots(int32_t minor);
 void SpecialContourPlots(int32_t minor);
 void SpecialFieldPlots(int32_t minor);
+// A scatter plot of the rows of a selected matrix equation or of a selected table; without
+// either, 13381 (a new graph, major 2, is first taken out of the notebook again).
+void SpecialScatterPlots(int32_t minor, int32_t major);
 // A title tag whose text the tag-text dialog asks for ("abcd" offered); Cancel adds nothing.
 void SpecialTag(int32_t minor);
 void SpecialAxes(int32_t minor);
@@ -54,3 +63,5 @@ void SpecialAxes(int32_t minor);
 void SpecialGrids(int32_t minor);
 // Registers the commands.
 void InstallNewGraphs();
+// The packed colour of the n-th curve a graph gets (a cycle of ten).
+int32_t CurvePlotLineColor(int32_t n);

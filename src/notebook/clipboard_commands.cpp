@@ -1,6 +1,8 @@
 // The copy and paste commands by text.
 #include "notebook/clipboard_commands.h"
 
+#include <glib.h>
+
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -9,6 +11,7 @@
 
 #include "algebra/conclusions.h"
 #include "algebra/knowledge_effects.h"
+#include "core/charset.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/not_built.h"
@@ -113,6 +116,25 @@ char TextResemblance(const char* text) {
   if (apostropheLetters > 0) score += apostropheLetters % 2 ? 13 : 3;
   if (stoppedAtAddress) return 0;
   return score > 0 ? 't' : 0;
+}
+
+char TextResemblanceUtf8(const std::string& utf8) {
+  std::string roman;
+  int32_t twoByte = 0;
+  const char* end = utf8.data() + utf8.size();
+  for (const char* p = utf8.data(); p < end; p = g_utf8_next_char(p)) {
+    const gunichar u = g_utf8_get_char(p);
+    const uint8_t b = u < 0x80 ? static_cast<uint8_t>(u) : oUnicodeToMacRoman(u);
+    if (b) {
+      roman += static_cast<char>(b);
+      --twoByte;
+    } else {
+      roman += 'A';
+      twoByte += 2;
+    }
+  }
+  if (twoByte > 0) return 'j';
+  return TextResemblance(roman.c_str());
 }
 
 std::string PrepareTypedText(std::string text) {

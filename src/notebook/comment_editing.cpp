@@ -158,9 +158,8 @@ void eDoCopy(uint8_t cut, uint8_t asPicture, int32_t withExpression) {
     ~Block() {
       if (p) _oDisposeMem(p);
     }
-  } enc{encoding}, plain{nullptr};
-  int32_t plainLength = 0;
-  plain.p = h.formatAsText(all, back, ctx->transparent, &plainLength);
+  } enc{encoding};
+  const std::string plain = h.formatAsText(all, back, ctx->transparent);
   if (!oStartToCopy()) {
     oCancelCopy();
     return;
@@ -169,10 +168,7 @@ void eDoCopy(uint8_t cut, uint8_t asPicture, int32_t withExpression) {
     oSetClipboardText(enc.p, encodingLength, kFlavourExpr, 0);
     enc.p = nullptr;
   }
-  if (plain.p && plainLength > 0) {
-    oSetClipboardText(plain.p, plainLength, kFlavourText, 0);
-    plain.p = nullptr;
-  }
+  oSetClipboardUtf8(plain, kFlavourText);
   oFlushCopy();
 }
 

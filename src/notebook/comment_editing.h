@@ -12,12 +12,12 @@ class eExpr;
 struct mUFO;
 
 // What copying and pasting comment content needs of later work: the plain text of a tree
-// through the text template (an oAllocMem block the caller frees), a picture of a tree carrying
+// through the text template, in UTF-8 (two-byte words as their characters), a picture of a tree carrying
 // its encoding, putting a picture on the clipboard and taking one from it, and the expression a
 // picture carries. The picture layer fills the picture slots; text generation is on the
 // not-built list. While unset the copy raises before the clipboard or the text changes.
 struct CommentCopyHooks {
-  char* (*formatAsText)(eExpr* root, oColor background, uint8_t transparent, int32_t* length) = nullptr;
+  std::string (*formatAsText)(eExpr* root, oColor background, uint8_t transparent) = nullptr;
   mUFO* (*exprToUFO)(eExpr* root, oColor background, uint8_t transparent) = nullptr;
   // Puts the picture on the clipboard (inside a copy bracket); the picture stays the caller's.
   void (*setClipboardUFO)(mUFO* picture) = nullptr;

@@ -570,7 +570,7 @@ static Obj** TypeAsMath(Obj** comment, const char* text, int32_t length) {
   return expression;
 }
 
-void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour) {
+void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour, const std::string* utf8) {
   Obj** comment = Session.theComment;
   if (!comment) return;
   if (expressionFlavour) {
@@ -578,8 +578,8 @@ void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour) 
     return;
   }
   // Cells of another program's notebooks come as text; they are read before the text is
-  // classified.
-  if (PasteCellIntoComment(text, length)) return;
+  // classified. Their reader knows the program's characters only.
+  if (!utf8 && PasteCellIntoComment(text, length)) return;
   if (length >= 2 && text[0] == '~' && text[1] == 'Q') {
     // Copied statements: they go into the notebook, not into the text.
     ZeroTheSel();
@@ -587,11 +587,18 @@ void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour) 
     return;
   }
   std::string terminated(text, static_cast<size_t>(length));
-  char resemblance = CommentOf(comment)->kind == 'c' ? TextResemblance(terminated.c_str()) : 0;
+  char resemblance = CommentOf(comment)->kind != 'c' ? 0
+                     : utf8                        ? TextResemblanceUtf8(*utf8)
+                                                   : TextResemblance(terminated.c_str());
+  // Mathematics and tables hold no characters of other scripts: such text mostly in the
+  // program's characters is typed as text, so that none of it is lost.
+  if (utf8 && resemblance == 't') resemblance = 0;
   eExpr* found = TextToTree(text, length);
   if (found || (resemblance != 't' && resemblance != 'n')) {
     if (found) {
       InsertExpr(found);
+    } else if (utf8) {
+      eInsertUtf8Text(*utf8);
     } else {
       if (!eHooks().insertText) oMissingHook("eHooks.insertText");
       eHooks().insertText(text, length);
@@ -644,14 +651,9 @@ void eDoPaste() {
     return;
   }
   // Plain text is read as UTF-8, so that characters without a Mac Roman form arrive as two-byte
-  // characters; such a text is typed as it stands.
-  if (code == kFlavourText) {
-    std::string utf8;
-    if (oGetClipboardUtf8(&utf8) && HasTwoByteCharacters(utf8)) {
-      eInsertUtf8Text(utf8);
-      return;
-    }
-  }
+  // characters; such a text is classified and typed in that form.
+  std::string utf8;
+  const bool twoByte = code == kFlavourText && oGetClipboardUtf8(&utf8) && HasTwoByteCharacters(utf8);
   char* text = nullptr;
   int32_t length = 0;
   oGetClipboardText(&text, &length, code);
@@ -660,7 +662,7 @@ void eDoPaste() {
     char* p;
     ~Block() { _oDisposeMem(p); }
   } block{text};
-  PasteIntoComment(text, length, code == kFlavourExpr);
+  PasteIntoComment(text, length, code == kFlavourExpr, twoByte ? &utf8 : nullptr);
 }
 
 // ---- the editor's change reports -------------------------------------------------------------

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "editor/eselect.h"
 #include "core/zone.h"
@@ -85,8 +86,10 @@ void DeDrawAllComments(Notebook* nb);
 // Paste while a comment is edited: the clipboard's expression, text or picture.
 void eDoPaste();
 // The text part of it: an expression flavour's text, or plain text (classified and searched
-// for an embedded encoding).
-void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour);
+// for an embedded encoding). utf8, when given, is the same plain text as it came, holding
+// characters that only two-byte words keep: it is classified as it is, and typed as it is.
+void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour,
+                      const std::string* utf8 = nullptr);
 // Inserts e (consumed) at the editor selection, or at the end of the text when none, then joins
 // words and ends the command.
 void InsertExpr(eExpr* e);

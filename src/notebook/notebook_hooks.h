@@ -53,6 +53,7 @@ struct oNotebookHooks {
   std::function<void(oPane* view)> WindowMenuDelete;
   std::function<void(const char* title, oPane* view)> WindowMenuAppend;  // appended and checked
   std::function<bool()> PaletteShown;
+  std::function<oPane*()> PalettePane;  // the palette's pane while it shows, else null
   std::function<void(int32_t design)> DoShowHidePalette;  // 0 hides
   std::function<void()> MakeRoomForPalette;
   std::function<bool()> OpeningFile;

@@ -3,6 +3,7 @@
 
 #include "notebook/hilite.h"
 #include "notebook/notebook.h"
+#include "notebook/test_mode.h"
 #include "notebook/undo.h"
 
 NotebookSession Session;
@@ -13,6 +14,7 @@ void NotebookSession::reset() {
   ResetActiveNotebook();
   while (NotebookList) delete NotebookList;
   FreeUndoJournal();
+  FreeTestBlocks();
   // The comment context and the document views have owners of their own (InitComments and
   // FreeComments, the file views): they outlive a reset.
   const ExprContext context = myContext;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/zone.h"
@@ -30,6 +31,9 @@ inline constexpr double kStartSeeds[16] = {
     0.24250438093065346, 0.683217692274733,   0.27084775355280083, 0.20220892507028168,
     0.6299582297887875,  0.9165577160638908,  0.09779127631768683, 0.855457541413084,
     0.5214481192220709,  0.07060189123120914, 0.3960635508881628,  0.773986127756521};
+
+// Where the random generator of the developer test mode starts.
+inline constexpr double kTestSeedStart = 0.234567374;
 
 // The key table of the program (keystrokes.cpp), which KeystrokeCommands points at.
 int32_t* DefaultKeystrokeTable();
@@ -167,6 +171,16 @@ struct NotebookSession {
   uint8_t PostScriptInPict = 1;  // pictures of graphs carry PostScript
   int32_t CurrentPalNum = 0;     // the palette design the menus show
   int32_t LastPaletteShown = 0;  // the palette design last shown
+
+  // ---- the developer test mode (test_mode.cpp) ----
+  uint8_t testmode = 0;            // on once the access code was typed
+  int32_t passptr = 0;             // index of the access code's next character to match
+  double testSeed = kTestSeedStart;
+  std::string manipname;           // the manipulation the harness's last '#' directive named
+  std::string gnname;              // the graph kind of its last '@' directive
+  int64_t lastpmem = 0;            // the memory report's previous total
+  int32_t omind = 0;               // memory reports made
+  std::vector<void*> testBlocks;   // test 5's blocks (FreeTestBlocks)
 };
 
 extern NotebookSession Session;

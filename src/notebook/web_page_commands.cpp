@@ -199,7 +199,7 @@ void DoCopyHTMLEmbedder() {
 }
 
 void InstallWebPageCommands() {
-  CommentCopy().formatAsText = FormatAsPlainText;
+  CommentCopy().formatAsText = FormatAsPlainUtf8;
   RegisterPlainCommand("DoSaveAsHTML", DoSaveAsHTML);
   RegisterPlainCommand("DoCopyHTMLEmbedder", DoCopyHTMLEmbedder);
 }

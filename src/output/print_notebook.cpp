@@ -38,6 +38,7 @@
 #include "typeset/prefs.h"
 #include "typeset/size_draw.h"
 #include "typeset/typeset_hooks.h"
+#include "typeset/zone.h"
 
 oPrintMetrics& PrintMetrics() {
   static oPrintMetrics m;
@@ -295,27 +296,45 @@ void DrawOnePage(oGraphPort* port, int32_t page) {
   m.hpageno = across;
   m.horoffset = across * p.PageWidth;
   const int32_t sixteen = m.PageSixteenPoints;
+  const int32_t dx = m.PSShiftForMargins.h, dy = m.PSShiftForMargins.v;
   const int32_t bandHeight = p.pageRows[r + 1].offset - row.offset;
   oZone vis{0, sixteen, p.PageWidth, sixteen + bandHeight, 0, 0};
+  oOffsetZone(&vis, dx, dy);
   Metrics.VisDrawArea = vis;
   DeDrawObj(main);
   port->clipToZone(&vis);
-  const oPoint at{-m.horoffset, sixteen - row.offset};
+  const oPoint at{-m.horoffset + dx, sixteen - row.offset + dy};
   DrawMainTheory(main, &at);
   port->clipToZone(nullptr);
-  const oZone header{0, 0, p.PageWidth, sixteen, 0, 0};
+  oZone header{0, 0, p.PageWidth, sixteen, 0, 0};
+  oOffsetZone(&header, dx, dy);
   port->eraseZone(&header);
   const std::string text =
       ExpandHeader(nb->prefs.headerPattern, m.oldPrintStyle ? page - 1 : r, m.oldPrintStyle ? across : -1,
                    gPrintFileName);
+  // Four points below the band's middle (at the page's scale, like the indent): a baseline four
+  // device units down would cut the tops of the letters at a printer's resolution.
   if (!text.empty())
-    port->drawString(text.c_str(), m.headerfontix, port->portZone.left + Metrics.dFour,
-                     sixteen / 2 + port->portZone.top + 4);
+    port->drawString(text.c_str(), m.headerfontix, port->portZone.left + Metrics.dFour + dx,
+                     sixteen / 2 + port->portZone.top + Metrics.dFour + dy);
   if (row.clip > 0) {
     // What was drawn below the page's end is covered.
-    const oZone below{vis.left, row.clip + sixteen, vis.right, sixteen + p.PageHeight + vis.bottom, 0, 0};
+    const oZone below{vis.left, row.clip + sixteen + dy, vis.right, sixteen + p.PageHeight + vis.bottom, 0, 0};
     port->paintZone(&below, &oWhite);
   }
+}
+
+void DrawOnePageHack(oGraphPort* port, int32_t page, oPoint shift) {
+  oPoint& kept = PrintMetrics().PSShiftForMargins;
+  const oPoint before = kept;
+  kept = shift;
+  // The shift is this page's only: the print command's pages are drawn unshifted.
+  struct Back {
+    oPoint& kept;
+    oPoint before;
+    ~Back() { kept = before; }
+  } back{kept, before};
+  DrawOnePage(port, page);
 }
 
 void tossintheory(Obj** theory) {

@@ -20,7 +20,7 @@ inline constexpr int16_t kPrintWideDialog = 847;
 struct oPrintMetrics {
   int32_t PageSixteenPoints = 16;
   oZone paperBounds{};
-  oPoint PSShiftForMargins{0, 0};
+  oPoint PSShiftForMargins{0, 0};  // added to every position the page drawer draws at
   uint8_t oldPrintStyle = 0;  // the wide style is in force
   int32_t hpageno = 0, horoffset = 0;
   int32_t headerfontix = 0;
@@ -38,6 +38,9 @@ void DoPageSetup();
 void PrintNotebook();
 // The page procedure: page counts from 1.
 void DrawOnePage(oGraphPort* port, int32_t page);
+// The page procedure with everything the page draws moved by shift (device units): for a
+// page whose port origin is not the page rectangle's corner. Printing itself needs no shift.
+void DrawOnePageHack(oGraphPort* port, int32_t page, oPoint shift);
 // Fills dialog 847: item 3's text is a format that gets maxpagesacross.
 void InitPrintWide();
 // The letters of a page across (0 for the first page of a row).

@@ -588,6 +588,19 @@ void oEventScript::FeedDialog() {
   Feed(true);
 }
 
+void oEventScript::RunLeadingAnswers() {
+  static const char* const kAnswers[] = {"choose-file", "choose-colour", "dialog-hit", "dialog-text",
+                                         "dialog-click", "dialog-row", "dialog-type", "popup",
+                                         "edit-opened"};
+  auto isAnswer = [](const std::string& op) {
+    for (const char* a : kAnswers)
+      if (op == a) return true;
+    return false;
+  };
+  while (next_ < steps_.size() && isAnswer(steps_[next_].op))
+    if (!run(steps_[next_++])) break;
+}
+
 void oEventScript::Feed(bool forDialog) {
   oHostBackend& host = oHost();
   // The program quits at the end of this turn: no more lines run.

@@ -24,7 +24,8 @@
 // for the dialog, pop-up menu or chooser that asks. While a modal dialog waits for input, its
 // dialog-text answers fill its items and a dialog-hit answer hits an item; without one the
 // next lines run, and a dialog still waiting when the script has ended fails the run. The end
-// of the script runs oDoQuit(0); once the program quits no further line runs.
+// of the script runs oDoQuit(0); once the program quits no further line runs. A --print launch
+// prints before any line runs: the answer lines that open the script answer its dialogs.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +85,9 @@ class oEventScript {
   // Installs the feeder and the answering hooks (alerts, file and colour choosers, beeps,
   // the trace and URI logs).
   void Install();
+  // Runs the answer lines (choose-file, dialog-hit, ...) that open the script, so that what
+  // asks before the first event line (a --print launch's print dialog) finds its answers.
+  void RunLeadingAnswers();
   // 0 when every expectation held, 1 after a failed one (failure says which line).
   int32_t exitCode() const { return exitCode_; }
   const std::string& failure() const { return failure_; }

@@ -94,13 +94,13 @@ bool oStartToCopy() {
   return ok;
 }
 
-void oSetClipboardText(char* buffer, int32_t length, int32_t code, uint16_t) {
-  if (length <= 0) return;
+namespace {
+// Offers text of a text flavour; inProgramSet: the bytes are in the program's character set.
+void putClipboardText(std::string bytes, int32_t code, bool inProgramSet) {
   // The Edit menu's title flashes as for Command-C.
   mHiliteMenu(mEditMenuID);
   const Flavour* f = flavourOf(code);
   const uint32_t type = f ? f->written : kTEXT;
-  std::string bytes(buffer, static_cast<size_t>(length));
   if (type == kTEXT) {
     // Line ends inside are carriage returns; other programs here expect line feeds.
     std::string lines;
@@ -108,11 +108,22 @@ void oSetClipboardText(char* buffer, int32_t length, int32_t code, uint16_t) {
       if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
       lines += bytes[i] == '\r' ? '\n' : bytes[i];
     }
-    bytes = oMacRomanToUtf8(lines);
+    bytes = inProgramSet ? oMacRomanToUtf8(lines) : std::move(lines);
   }
   if (_mThePasteboard) oHost().clipboardPut(mClipboardTypeOf(type), bytes);
   mHiliteMenu(0);
+}
+}  // namespace
+
+void oSetClipboardText(char* buffer, int32_t length, int32_t code, uint16_t) {
+  if (length <= 0) return;
+  putClipboardText(std::string(buffer, static_cast<size_t>(length)), code, true);
   _oDisposeMem(buffer);
+}
+
+void oSetClipboardUtf8(const std::string& text, int32_t code) {
+  if (text.empty()) return;
+  putClipboardText(text, code, false);
 }
 
 bool oFlushCopy() {

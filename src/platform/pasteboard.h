@@ -35,6 +35,9 @@ bool oStartToCopy();
 // Within a copy bracket, offers length bytes of buffer under the code's type and frees the
 // buffer (oAllocMem); a length of 0 or less does nothing (and keeps the buffer).
 void oSetClipboardText(char* buffer, int32_t length, int32_t code, uint16_t unused);
+// The same for text that is UTF-8 already (text that holds characters outside the program's
+// set); line ends are treated as above. Empty text does nothing.
+void oSetClipboardUtf8(const std::string& text, int32_t code);
 // Ends one level of the copy bracket; the outermost end publishes the offers. True when the
 // program owns the clipboard.
 bool oFlushCopy();

@@ -194,7 +194,12 @@ int32_t oRunProgram(int argc, char** argv) {
     tearDown();
     return 1;
   }
-  if (script) script->Install();
+  if (script) {
+    script->Install();
+    // A --print launch prints before the first line runs: the script's opening answers are
+    // there for its print dialog.
+    if (launch.print) script->RunLeadingAnswers();
+  }
   // Phase 2: an error is shown, then the program exits.
   code = phaseTwo(&launch);
   if (code != 0) {

@@ -20,9 +20,11 @@
 #include <cstdint>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -758,25 +760,32 @@ std::string lastCommentText(const fs::path& file) {
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// Keys pressed on the display (through the X server) into a new comment are saved as the same
-// keys from a headless script are; while the program waits, the caret is on the screen.
+// One key pressed and released on the display, with Shift held when asked.
+void pressKey(Display* dpy, KeySym sym, bool shift, bool ctrl = false) {
+  const KeyCode shiftCode = XKeysymToKeycode(dpy, XK_Shift_L), ctrlCode = XKeysymToKeycode(dpy, XK_Control_L),
+                code = XKeysymToKeycode(dpy, sym);
+  if (ctrl) XTestFakeKeyEvent(dpy, ctrlCode, True, CurrentTime);
+  if (shift) XTestFakeKeyEvent(dpy, shiftCode, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(dpy, shiftCode, False, CurrentTime);
+  if (ctrl) XTestFakeKeyEvent(dpy, ctrlCode, False, CurrentTime);
+  XFlush(dpy);
+}
+
+// Runs the GTK program (environment settings before it) on a script that makes a new comment
+// and waits, sends keys from the display into it, and lets the script save it as typed.vnb.
 // The program handles waiting events before the script's next line, so keys that arrive before
 // New Comment has run go into the statement: the keys are sent only once the script has dumped
 // the window after New Comment. The notebook's window is shown while New Notebook is still
 // running (its palette is opened and drawn after it), so its appearance is no such sign.
-TEST(GtkComment, KeysTypedOnTheDisplaySaveWhatTheHeadlessRunSaves) {
-  const ScriptedCase headless("gtk_comment", "headless");
-  std::ofstream(headless.script) << "menu 129 3\nmenu 145 2\ntype \"Hello world\"\nkey Tab\n"
-                                    "type \"x\"\nchoose-file typed.vnb\nmenu 129 8\nwait 5\n";
-  ASSERT_EQ(runProgram(headless.dir, false, headless.script.string(), nullptr), 0);
-  const std::string expected = lastCommentText(headless.dir / "typed.vnb");
-  ASSERT_NE(expected.find("Hello world"), std::string::npos) << expected;
-
-  const ScriptedCase gtk("gtk_comment", "gtk");
+void typeIntoNewComment(const ScriptedCase& gtk, const std::string& environment,
+                        const std::function<void(Display*)>& keys) {
   // The script waits (ten seconds of ticks) while the keys arrive from the display.
   std::ofstream(gtk.script) << "menu 129 3\nmenu 145 2\ndump \"Untitled 1.vnb\" ready.png\nwait 600\n"
                                "choose-file typed.vnb\nmenu 129 8\nwait 5\n";
-  const std::string cmd = programCommand(gtk.dir, true, gtk.script.string(), nullptr);
+  std::string cmd = programCommand(gtk.dir, true, gtk.script.string(), nullptr);
+  cmd.insert(cmd.find("HOME="), environment);
   ProgramOnDisplay program(cmd);
   ASSERT_GE(program.pid, 0);
   ASSERT_NE(program.dpy, nullptr);
@@ -801,24 +810,63 @@ TEST(GtkComment, KeysTypedOnTheDisplaySaveWhatTheHeadlessRunSaves) {
   }
   ASSERT_TRUE(fs::exists(ready)) << "the script did not reach New Comment";
   XSetInputFocus(dpy, window, RevertToParent, CurrentTime);
-  auto press = [&](KeySym sym, bool shift) {
-    const KeyCode shiftCode = XKeysymToKeycode(dpy, XK_Shift_L), code = XKeysymToKeycode(dpy, sym);
-    if (shift) XTestFakeKeyEvent(dpy, shiftCode, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
-    if (shift) XTestFakeKeyEvent(dpy, shiftCode, False, CurrentTime);
-    XFlush(dpy);
-  };
-  for (const char* p = "Hello world"; *p; ++p)
-    press(*p == ' ' ? XK_space : XStringToKeysym(std::string(1, static_cast<char>(std::tolower(*p))).c_str()),
-          std::isupper(static_cast<unsigned char>(*p)) != 0);
-  press(XK_Tab, false);
-  press(XK_x, false);
+  keys(dpy);
   XCloseDisplay(dpy);
+  program.dpy = nullptr;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   reaped = true;
   ASSERT_EQ(exitCodeOf(status), 0);
+}
+
+// Keys pressed on the display (through the X server) into a new comment are saved as the same
+// keys from a headless script are; while the program waits, the caret is on the screen.
+TEST(GtkComment, KeysTypedOnTheDisplaySaveWhatTheHeadlessRunSaves) {
+  const ScriptedCase headless("gtk_comment", "headless");
+  std::ofstream(headless.script) << "menu 129 3\nmenu 145 2\ntype \"Hello world\"\nkey Tab\n"
+                                    "type \"x\"\nchoose-file typed.vnb\nmenu 129 8\nwait 5\n";
+  ASSERT_EQ(runProgram(headless.dir, false, headless.script.string(), nullptr), 0);
+  const std::string expected = lastCommentText(headless.dir / "typed.vnb");
+  ASSERT_NE(expected.find("Hello world"), std::string::npos) << expected;
+
+  const ScriptedCase gtk("gtk_comment", "gtk");
+  typeIntoNewComment(gtk, "", [](Display* dpy) {
+    for (const char* p = "Hello world"; *p; ++p)
+      pressKey(dpy, *p == ' ' ? XK_space : XStringToKeysym(std::string(1, static_cast<char>(std::tolower(*p))).c_str()),
+               std::isupper(static_cast<unsigned char>(*p)) != 0);
+    pressKey(dpy, XK_Tab, false);
+    pressKey(dpy, XK_x, false);
+  });
+  if (::testing::Test::HasFatalFailure()) return;
   EXPECT_EQ(lastCommentText(gtk.dir / "typed.vnb"), expected);
+}
+
+// A character of another script typed through the input method: GTK's own context composes
+// U+4E00 from Ctrl+Shift+U, its hex digits and a blank, and commits it; the comment saves the
+// two-byte word a headless `type` of it saves. The 'a' before it is a key the input method
+// passes on as its own character.
+TEST(GtkComment, AnInputMethodCommitTypesATwoByteCharacter) {
+  const ScriptedCase headless("gtk_comment_im", "headless");
+  std::ofstream(headless.script) << "menu 129 3\nmenu 145 2\ntype \"a\u4E00\"\n"
+                                    "choose-file typed.vnb\nmenu 129 8\nwait 5\n";
+  ASSERT_EQ(runProgram(headless.dir, false, headless.script.string(), nullptr), 0);
+  // From the comment's record to the end of the notebook.
+  auto comment = [](const fs::path& file) {
+    const std::string text = fileText(file);
+    const size_t at = text.rfind("~Q\n");
+    return at == std::string::npos ? std::string() : text.substr(at);
+  };
+  const std::string expected = comment(headless.dir / "typed.vnb");
+  ASSERT_NE(expected.find("c$X L}"), std::string::npos) << "U+4E00 as a two-byte word:\n" << expected;
+
+  const ScriptedCase gtk("gtk_comment_im", "gtk");
+  typeIntoNewComment(gtk, "GTK_IM_MODULE=gtk-im-context-simple ", [](Display* dpy) {
+    pressKey(dpy, XK_a, false);
+    pressKey(dpy, XK_u, true, true);
+    for (KeySym k : {XK_4, XK_e, XK_0, XK_0}) pressKey(dpy, k, false);
+    pressKey(dpy, XK_space, false);
+  });
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_EQ(comment(gtk.dir / "typed.vnb"), expected);
 }
 
 // ---- the palette on the display ----
@@ -1122,4 +1170,356 @@ TEST(GtkTable, ACountCellEditedOnTheDisplayShowsTheHeadlessPanel) {
   ASSERT_TRUE(d.sameSize);
   EXPECT_GT(d.highlighted, 0) << "the step field is not selected";
   EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
+}
+
+// The mouse of the display over the graph of sin x (content coordinates as the headless scripts
+// use them): a drag across the plot area scrolls it, the resolution and details buttons make the
+// plots finer and show the details, the resize corner dragged 64 right and 48 down enlarges the
+// frame, and the zoom box, armed by the tool button, dragged over a part of
+// the scrolled and widened plot area becomes the x window. The program's script waits while the
+// display works, then saves the notebook.
+TEST(GtkGraph, ScrollButtonsResizeAndZoomBoxOnTheDisplay) {
+  const ScriptedCase run("gtk_graph", "mouse");
+  std::ofstream(run.script) << "expect-window \"sine_graph.vnb\"\nwait 30\ndump \"sine_graph.vnb\" ready.png\n"
+                               "wait 1800\nchoose-file moved.vnb\nmenu 129 8\nwait 5\n";
+  ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), "sine_graph.vnb"));
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
+  XSync(dpy, False);
+  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the graph was not shown";
+  const Window notebook = findShown(dpy, "sine_graph.vnb");
+  ASSERT_NE(notebook, 0u);
+  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
+  const auto [originX, originY] = contentOrigin(dpy, notebook, run.dir / "ready.png");
+  using Clock = std::chrono::steady_clock;
+  auto moveTo = [&](int32_t h, int32_t v) {
+    XTestFakeMotionEvent(dpy, -1, originX + h, originY + v, CurrentTime);
+    XSync(dpy, False);
+    awaitDisplay(dpy);
+  };
+  // The program follows a pressed button by asking where the pointer is: it is given time to
+  // start following before the pointer moves on.
+  auto button = [&](bool down) {
+    XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
+    XSync(dpy, False);
+    awaitDisplay(dpy);
+    usleep(300000);
+  };
+  auto drag = [&](int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
+    moveTo(h1, v1);
+    button(true);
+    for (int32_t k = 1; k <= 5; ++k) moveTo(h1 + (h2 - h1) * k / 5, v1 + (v2 - v1) * k / 5);
+    button(false);
+  };
+  // Waits until the plot area shows something else than before (or five seconds pass).
+  auto changed = [&](XImage* before) {
+    int32_t n = 0;
+    for (const auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until && n < 200;) {
+      awaitDisplay(dpy);
+      XImage* now = grabScreen(dpy);
+      n = changedPixels(before, now, originX + 50, originY + 100, originX + 330, originY + 240);
+      XDestroyImage(now);
+    }
+    return n;
+  };
+  // A first click on empty space right of the graph makes the window the one clicked in.
+  moveTo(500, 300);
+  button(true);
+  button(false);
+  XImage* before = grabScreen(dpy);
+  ASSERT_NE(before, nullptr);
+  drag(150, 150, 200, 150);
+  EXPECT_GE(changed(before), 200) << "the drag did not scroll the graph";
+  XDestroyImage(before);
+  // The upper half of the resolution button (5 to 6), then the details button.
+  for (int32_t v : {157, 190}) {
+    moveTo(351, v);
+    button(true);
+    button(false);
+  }
+  drag(355, 250, 419, 298);
+  // The tool button, at the top of the frame's right edge now 64 units further right, then the
+  // zoom box over the plot area's units 95 to 142.
+  moveTo(415, 109);
+  button(true);
+  button(false);
+  drag(95, 107, 142, 231);
+  XCloseDisplay(dpy);
+  program.dpy = nullptr;
+  int status = 0;
+  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
+  program.reaped = true;
+  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  std::string saved = fileText(run.dir / "moved.vnb");
+  for (size_t at = saved.find("~\n "); at != std::string::npos; at = saved.find("~\n ", at)) saved.erase(at, 3);
+  // The frame 64 by 48 points larger from 1, 1, its details shown (flag 1), resolution 6.
+  const size_t g = saved.find("~G1 1 208 416\n1 1 6 4 10");
+  ASSERT_NE(g, std::string::npos) << saved;
+  // The window: the box's units 95..142 of a plot area from unit 49 that is 355 units wide
+  // (291 before the resize), over 0..2 pi moved 50 units' worth left (about 1.08, the ends
+  // rounded at each step): 0.83 wide, from about -0.3.
+  const size_t open = saved.find('(', g);
+  const double lo = std::strtod(saved.c_str() + open + 1, nullptr);
+  const double hi = std::strtod(saved.c_str() + saved.find("...", open) + 3, nullptr);
+  EXPECT_LT(lo, 0) << "not scrolled: " << saved.substr(g, 120);
+  EXPECT_GT(lo, -0.6) << saved.substr(g, 120);
+  EXPECT_NEAR(hi - lo, 47 * 2 * M_PI / 355, 0.15) << "not the zoom box of the wider plot area: " << saved.substr(g, 120);
+}
+
+// The mouse of the display over the saddle surface: the knife, armed by the tool button, cuts a
+// block of the right wing (the saved box is no longer -1..1); a quick drag released while moving
+// leaves the graph spinning, and a press stops it (the screen then stays still); the turn is
+// saved in the view matrix.
+TEST(GtkGraph, KnifeSpinAndStopOnTheDisplay) {
+  const ScriptedCase run("gtk_graph", "turn");
+  std::ofstream(run.script) << "expect-window \"surface_main.vnb\"\nwait 30\ndump \"surface_main.vnb\" ready.png\n"
+                               "wait 1800\nchoose-file turned.vnb\nmenu 129 8\nwait 5\n";
+  ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), "surface_main.vnb"));
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
+  XSync(dpy, False);
+  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the graph was not shown";
+  const Window notebook = findShown(dpy, "surface_main.vnb");
+  ASSERT_NE(notebook, 0u);
+  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
+  const auto [originX, originY] = contentOrigin(dpy, notebook, run.dir / "ready.png");
+  auto moveTo = [&](int32_t h, int32_t v) {
+    XTestFakeMotionEvent(dpy, -1, originX + h, originY + v, CurrentTime);
+    XSync(dpy, False);
+    awaitDisplay(dpy);
+  };
+  // The program follows a pressed button by asking where the pointer is: it is given time to
+  // start following before the pointer moves on.
+  auto button = [&](bool down) {
+    XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
+    XSync(dpy, False);
+    awaitDisplay(dpy);
+    usleep(300000);
+  };
+  // Pixels of the plot area that change over a second.
+  auto moving = [&] {
+    awaitDisplay(dpy);
+    XImage* a = grabScreen(dpy);
+    awaitDisplay(dpy);
+    awaitDisplay(dpy);
+    XImage* b = grabScreen(dpy);
+    const int32_t n = changedPixels(a, b, originX + 30, originY + 120, originX + 300, originY + 390);
+    XDestroyImage(a);
+    XDestroyImage(b);
+    return n;
+  };
+  // A first click on empty space right of the graph makes the window the one clicked in.
+  moveTo(500, 300);
+  button(true);
+  button(false);
+  moveTo(319, 109);
+  button(true);
+  button(false);
+  moveTo(230, 230);
+  button(true);
+  moveTo(245, 215);
+  moveTo(260, 200);
+  button(false);
+  // A flick: released while the pointer still moves (no pause between the steps, or the drag
+  // sees the pointer rest and the graph does not spin).
+  moveTo(100, 250);
+  button(true);
+  for (int32_t h = 120; h <= 220; h += 20) {
+    XTestFakeMotionEvent(dpy, -1, originX + h, originY + 250, CurrentTime);
+    XSync(dpy, False);
+    usleep(20000);
+  }
+  button(false);
+  EXPECT_GT(moving(), 100) << "the graph does not spin after the flick";
+  moveTo(160, 300);
+  button(true);
+  button(false);
+  awaitDisplay(dpy);
+  EXPECT_EQ(moving(), 0) << "a press did not stop the spin";
+  XCloseDisplay(dpy);
+  program.dpy = nullptr;
+  int status = 0;
+  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
+  program.reaped = true;
+  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  std::string saved = fileText(run.dir / "turned.vnb");
+  for (size_t at = saved.find("~\n "); at != std::string::npos; at = saved.find("~\n ", at)) saved.erase(at, 3);
+  const size_t z = saved.find("~Z1 1 320 320 0\n");
+  ASSERT_NE(z, std::string::npos) << saved;
+  EXPECT_EQ(saved.find("0.90731 0.42048 0.00000", z), std::string::npos) << "the turn was not stored";
+  EXPECT_GT(saved.find("-1...1", z), saved.find("~D", z)) << "the knife left the box as it was";
+}
+
+// ---- printing on the display ----
+
+namespace {
+
+// The shown dialog window the toolkit keeps over owner (its transient-for window), or 0. (The
+// palettes are kept over it too, as a utility window.)
+Window shownDialogOver(Display* dpy, Window owner) {
+  const Atom dialog = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  for (Window w : shownWindows(dpy)) {
+    Window over = 0;
+    if (w != owner && windowType(dpy, w) == dialog && XGetTransientForHint(dpy, w, &over) && over == owner)
+      return w;
+  }
+  return 0;
+}
+
+bool isShown(Display* dpy, Window w) {
+  XWindowAttributes a;
+  return XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable;
+}
+
+// Whether the window asks the desktop to keep it modal.
+bool isModal(Display* dpy, Window w) {
+  const Atom modal = XInternAtom(dpy, "_NET_WM_STATE_MODAL", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM, &type, &format,
+                         &count, &after, &data) == Success && data) {
+    for (unsigned long i = 0; i < count; ++i) found = found || reinterpret_cast<Atom*>(data)[i] == modal;
+    XFree(data);
+  }
+  return found;
+}
+
+// Pixels of two PNG pictures of one size whose grey differs by more than 64; -1 when the sizes
+// differ or a picture cannot be read.
+int64_t differingPixels(const fs::path& a, const fs::path& b) {
+  cairo_surface_t* pa = cairo_image_surface_create_from_png(a.c_str());
+  cairo_surface_t* pb = cairo_image_surface_create_from_png(b.c_str());
+  int64_t n = -1;
+  const int32_t w = cairo_image_surface_get_width(pa), h = cairo_image_surface_get_height(pa);
+  if (cairo_surface_status(pa) == CAIRO_STATUS_SUCCESS && cairo_surface_status(pb) == CAIRO_STATUS_SUCCESS &&
+      w > 0 && w == cairo_image_surface_get_width(pb) && h == cairo_image_surface_get_height(pb)) {
+    n = 0;
+    auto grey = [](cairo_surface_t* s, int32_t x, int32_t y) {
+      const uint32_t p = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                           y * cairo_image_surface_get_stride(s))[x];
+      return static_cast<int32_t>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+    };
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) n += std::abs(grey(pa, x, y) - grey(pb, x, y)) > 64;
+  }
+  cairo_surface_destroy(pa);
+  cairo_surface_destroy(pb);
+  return n;
+}
+
+std::string pdfField(const fs::path& pdf, const std::string& name) {
+  const std::string info = fileText(pdf.string() + ".info");
+  const size_t at = info.find(name + ":");
+  if (at == std::string::npos) return "";
+  const size_t from = info.find_first_not_of(' ', at + name.size() + 1);
+  return info.substr(from, info.find('\n', from) - from);
+}
+
+}  // namespace
+
+// Page Setup and Print from the File menu open the toolkit's own dialogs, modal over the
+// notebook window; Escape cancels each and nothing is printed. Print once more, with Print to
+// File (the toolkit's own printer, the only one the run lets it list) chosen from the
+// keyboard, writes the notebook into output.pdf in the program's working folder: the pages of
+// the headless print of the same notebook, US Letter, page 1 as the headless PDF shows it.
+TEST(GtkPrint, PageSetupAndPrintDialogsAreModalAndPrintToAFile) {
+  const ScriptedCase run("gtk_print", "gtk");
+  std::ofstream(run.script) << "expect-window \"printing.vnb\"\ndump \"printing.vnb\" ready.png\n"
+                               "menu 129 12\nmenu 129 13\nmenu 129 13\nwait 5\n"
+                               "dump \"printing.vnb\" printed.png\n";
+  const std::string command = programCommand(run.dir, true, run.script.string(), "printing.vnb");
+  // The toolkit's file printer only (its home is the run's folder): the printers of a print
+  // server the machine may have do not come first in the list.
+  fs::create_directories(run.dir / ".config/gtk-3.0");
+  std::ofstream(run.dir / ".config/gtk-3.0/settings.ini") << "[Settings]\ngtk-print-backends=file\n";
+  ProgramOnDisplay program(command);
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << fileText(run.dir / "run.log");
+  const Window notebook = findShown(dpy, "printing.vnb");
+  ASSERT_NE(notebook, 0u);
+  using Clock = std::chrono::steady_clock;
+  auto press = [&](KeySym k) {
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, k), True, CurrentTime);
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, k), False, CurrentTime);
+    XSync(dpy, False);
+  };
+  // Waits for the next dialog over the notebook window and its picture (saved as name.png),
+  // then presses the keys (again every ten seconds while the dialog stays) until it goes.
+  auto answer = [&](const std::string& name, const std::vector<KeySym>& keys) {
+    Window dialog = 0;
+    for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until && !dialog;) {
+      awaitDisplay(dpy);
+      dialog = shownDialogOver(dpy, notebook);
+    }
+    if (dialog == 0) return false;
+    EXPECT_TRUE(isModal(dpy, dialog)) << name;
+    XWindowAttributes attr{};
+    XGetWindowAttributes(dpy, dialog, &attr);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy, dialog, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    int32_t ink = 0;
+    for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until && ink < 500;) {
+      awaitDisplay(dpy);
+      if (XImage* shown = grabScreen(dpy)) {
+        ink = darkPixels(shown, x, y, ItemRect{0, 0, attr.width, attr.height});
+        savePicture(shown, run.dir / (name + ".png"));
+        XDestroyImage(shown);
+      }
+    }
+    EXPECT_GE(ink, 500) << name << " is not drawn";
+    // With no window manager the keyboard goes where the pointer is.
+    XTestFakeMotionEvent(dpy, -1, x + attr.width / 2, y + attr.height / 2, CurrentTime);
+    for (int32_t round = 0; round < 6 && isShown(dpy, dialog); ++round) {
+      XSetInputFocus(dpy, dialog, RevertToParent, CurrentTime);
+      for (KeySym k : keys) {
+        press(k);
+        const auto settle = Clock::now() + std::chrono::seconds(1);
+        while (Clock::now() < settle) awaitDisplay(dpy);
+      }
+      for (const auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until && isShown(dpy, dialog);)
+        awaitDisplay(dpy);
+    }
+    return !isShown(dpy, dialog);
+  };
+  ASSERT_TRUE(answer("page_setup", {XK_Escape})) << "no Page Setup dialog, or Escape left it open";
+  ASSERT_TRUE(answer("print_cancelled", {XK_Escape})) << "no Print dialog, or Escape left it open";
+  EXPECT_FALSE(fs::exists(run.dir / "output.pdf")) << "a cancelled print wrote a file";
+  // The first row of the printers is Print to File; Return prints.
+  ASSERT_TRUE(answer("print_to_file", {XK_Down, XK_Return})) << "the Print dialog did not print";
+  ASSERT_TRUE(program.awaitFile(run.dir / "printed.png"));
+  XCloseDisplay(dpy);
+  program.dpy = nullptr;
+  int status = 0;
+  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
+  program.reaped = true;
+  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  // The same notebook printed headless.
+  const fs::path headless = fs::current_path() / "gtk_print" / "headless";
+  const fs::path headlessScript = headless.string() + ".qs";
+  std::ofstream(headlessScript) << "expect-window \"printing.vnb\"\nchoose-file headless.pdf\nmenu 129 13\n";
+  ASSERT_EQ(runProgram(headless, false, headlessScript.string(), "printing.vnb"), 0);
+  const fs::path printed = run.dir / "output.pdf", own = headless / "headless.pdf";
+  for (const fs::path& pdf : {printed, own}) {
+    ASSERT_EQ(std::system(("pdfinfo '" + pdf.string() + "' > '" + pdf.string() + ".info' 2>&1 && pdftoppm -r 300 "
+                           "-gray -png -f 1 -l 1 '" + pdf.string() + "' '" + pdf.string() + "'").c_str()),
+              0)
+        << pdf;
+  }
+  EXPECT_EQ(pdfField(printed, "Pages"), "3");
+  EXPECT_EQ(pdfField(printed, "Pages"), pdfField(own, "Pages"));
+  EXPECT_EQ(pdfField(printed, "Page size").substr(0, 14), "612 x 792 pts ");
+  // Antialiased edges may round differently; a page differs in well under 0.1 % of its pixels.
+  const int64_t differ = differingPixels(printed.string() + "-1.png", own.string() + "-1.png");
+  EXPECT_GE(differ, 0);
+  EXPECT_LE(differ, 2550 * 3300 / 1000);
 }

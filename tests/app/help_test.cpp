@@ -19,6 +19,7 @@
 #include "notebook/command_registry.h"
 #include "notebook/session.h"
 #include "platform/busy.h"
+#include "platform/dialog_engine.h"
 #include "platform/graphics.h"
 #include "platform/host/headless/headless_host.h"
 #include "shipped_resources.h"
@@ -136,6 +137,37 @@ TEST_F(Help, AClickEndsThisPauseAndEveryLaterOneUntilTheNextEventFetch) {
 TEST_F(Help, ControlPeriodInAPauseCancels) {
   post(oHostEvent::KeyDown, kModCommand, '.');
   EXPECT_EQ(oCatchError([] { DoWait(); }), kErrCancel);
+}
+
+TEST_F(Help, AHelpPageWithNoNotebookGivesBackSimplificationAndTypedMath) {
+  ASSERT_EQ(Session.ActiveNotebook, nullptr);
+  struct Case {
+    int32_t (*page)();
+    int16_t item;  // the item that ends it: continue, or 994's stop
+  } const cases[] = {{DoCustomizeNewNotebook, 8}, {DoCustomizeNewNotebook, 9}, {DoCustomizeStarterLibrary, 5},
+                     {DoSecretKeystrokes, 8},     {DoTypingFunctionNames, 3},  {DoContextualMenus, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    AutoSimplifyMode = 1;
+    Session.Fortranish = 0;
+    bool bracketed = false;
+    // Once the page is open and waiting: look at the settings it runs with, then end it.
+    oDialogEngineHooks().noEvent = [&] {
+      bracketed = AutoSimplifyMode == 0 && Session.Fortranish == 1 && Session.ThePrefs == nullptr;
+      oHostEvent e{};
+      e.kind = oHostEvent::DialogItem;
+      e.window = mDialogWindow->id;
+      e.key = static_cast<uint32_t>(c.item);
+      e.when = host->tickCount();
+      host->postEvent(e);
+    };
+    c.page();
+    EXPECT_TRUE(bracketed);
+    EXPECT_EQ(AutoSimplifyMode, 1);
+    EXPECT_EQ(Session.Fortranish, 0);
+    EXPECT_EQ(Session.ThePrefs, nullptr);
+  }
+  oDialogEngineHooks().noEvent = nullptr;
 }
 
 // ---- the guided examples, with recording actions ----

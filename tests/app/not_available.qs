@@ -1,5 +1,5 @@
-# A command that is not built, reached other than through its (disabled) menu item, says so on
-# screen by the item chosen when several items share it, not by the first that runs it.
+# Commands reached by a command code are built: Animate in a new notebook answers with its own
+# error (no graph), not with "not available".
 menu 129 3
-menu 175 2
-expect-log "dialog 803 13135 Scatter Plot is not available in this version."
+menu 174 5
+expect-log "dialog 803 13311 There is no animated graph here"

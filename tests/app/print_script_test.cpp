@@ -2,7 +2,7 @@
 // of about three pages of statements and comments with a header pattern is printed to a PDF
 // file, which poppler's pdfinfo reads back (page count and size, title, creator) and
 // Ghostscript renders to hold against the program's own page rasters; cancelling writes nothing; the notebook is unchanged by printing; Page
-// Setup keeps the page metrics; --print opens the file to print it and ends.
+// Setup keeps the page metrics; --print prints the file with the script's answer and ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,12 @@
 #include "picture_support.h"
 #include "platform/app_hooks.h"
 #include "platform/startup.h"
+#include "platform/event_script.h"
+#include "platform/host/host.h"
+#include "notebook/file_view.h"
+#include "notebook/session.h"
+#include "typeset/graph_port.h"
+#include "typeset/color.h"
 #include "typeset/display_metrics.h"
 
 namespace {
@@ -48,6 +54,8 @@ class PrintScript : public LoopTest {
     PrintSession().pageDrawn = [this](int32_t page, cairo_surface_t* raster) {
       ++rasters_;
       if (page == 1 && clipSecondPage_ > 0) Pagination().pageRows[1].clip = clipSecondPage_;
+      if (page == 1 && shiftFirstPage_.h != 0) DrawShifted(raster);
+      if (page == 1 && marksTwice_) DumpMarksTwice();
       cairo_surface_write_to_png(raster, (dir_ + "/raster-" + std::to_string(page) + ".png").c_str());
     };
     return oRunProgram(static_cast<int>(args.size()), argv.data());
@@ -62,9 +70,57 @@ class PrintScript : public LoopTest {
     PrintSession().pageDrawn = nullptr;
     LoopTest::TearDown();
   }
+  // The first page drawn again, moved by shiftFirstPage_, held against its raster: the pixels
+  // that differ from the raster moved by the shift, and the inked pixels of the raster.
+  void DrawShifted(cairo_surface_t* raster) {
+    const int32_t w = cairo_image_surface_get_width(raster), h = cairo_image_surface_get_height(raster);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    {
+      PrinterPort port(image, oZone{0, 0, w, h, 0, 0}, PrintSession().currentQDres * 16 / 72, 0, 0);
+      port.setColors(&oBlack, &oWhite);
+      const oZone all{0, 0, w, h, 0, 0};
+      port.eraseZone(&all);
+      PrintSession().oDoingPrinting = 1;
+      DrawOnePageHack(&port, 1, shiftFirstPage_);
+      PrintSession().oDoingPrinting = 0;
+      mResetThePort();
+    }
+    cairo_surface_flush(image);
+    const int32_t dx = shiftFirstPage_.h, dy = shiftFirstPage_.v;
+    auto pixel = [](cairo_surface_t* s, int32_t x, int32_t y) {
+      return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                               y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF;
+    };
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const bool inside = x >= dx && y >= dy;
+        const uint32_t expected = inside ? pixel(raster, x - dx, y - dy) : 0xFFFFFF;
+        shiftedDiffer_ += pixel(image, x, y) != expected;
+        inked_ += pixel(raster, x, y) != 0xFFFFFF;
+      }
+    cairo_surface_destroy(image);
+  }
+  // The notebook window as it is, with its page-width marks hidden, and with them shown again.
+  void DumpMarksTwice() {
+    oHostBackend& host = oHost();
+    const oHostWindow* w = host.window(mHostWindowByTitle("printing.vnb"));
+    FileView* view = Session.NBViewList;
+    ASSERT_TRUE(w != nullptr && view != nullptr);
+    ASSERT_TRUE(host.dumpWindow(w, dir_ + "/marks-shown.png"));
+    // As the window's own repaints do it: on its port.
+    mSetThePort(view);
+    HilitePageMarkers(view, 0);
+    ASSERT_TRUE(host.dumpWindow(w, dir_ + "/marks-hidden.png"));
+    HilitePageMarkers(view, 1);
+    mResetThePort();
+    ASSERT_TRUE(host.dumpWindow(w, dir_ + "/marks-again.png"));
+  }
   std::string dir_, notebook_;
+  bool marksTwice_ = false;
   int32_t rasters_ = 0;
   int32_t clipSecondPage_ = 0;  // set on the second page's row once the first page is drawn
+  oPoint shiftFirstPage_{0, 0};
+  int32_t shiftedDiffer_ = 0, inked_ = 0;
 };
 
 std::string Field(const std::string& info, const std::string& name) {
@@ -222,6 +278,96 @@ TEST_F(PrintScript, APageShowsNothingBelowItsClip) {
   EXPECT_EQ(ink(dir_ + "/page-2.png", 300, 300, 1950), "True False\n");
 }
 
+// The page drawer with a shift draws the same page moved by it, nothing cut at the page's top
+// edge (the header's letters included), and the print's own pages stay unshifted.
+TEST_F(PrintScript, APageDrawnWithAShiftIsThePageMoved) {
+  shiftFirstPage_ = oPoint{30, 20};
+  ASSERT_EQ(Run("expect-window \"printing.vnb\"\n"
+                "choose-file " + dir_ + "/out.pdf\nmenu 129 13\n"
+                "expect-no-dialog\n",
+                {notebook_}),
+            0);
+  ASSERT_EQ(rasters_, 3);
+  EXPECT_GT(inked_, 10000);
+  EXPECT_EQ(shiftedDiffer_, 0);
+  EXPECT_EQ(PrintMetrics().PSShiftForMargins.h, 0);
+  EXPECT_EQ(PrintMetrics().PSShiftForMargins.v, 0);
+  EXPECT_EQ(Field(Pdf("pdfinfo", "'" + dir_ + "/out.pdf'"), "Pages"), "3");
+}
+
+// A graph that reaches past the end of the first page, shown with or without its details, is
+// printed whole at the top of the second page; the first page ends above it. The graph's zone
+// in the laid-out notebook is noted as pagination reads it; the PDF's pages (rendered by
+// Ghostscript at 300 dpi, the page rectangle at 300, 300) show ink at the graph's top and bottom
+// edges on the second page and none of it on the first.
+TEST_F(PrintScript, AGraphCrossingThePageEndPrintsWholeOnTheNextPage) {
+  for (const bool details : {false, true}) {
+    SCOPED_TRACE(details ? "details shown" : "no details");
+    const std::string notebook = dir_ + "/printing_graph.vnb";
+    std::vector<uint8_t> bytes = ReadFileBytes(QUANTORA_FIXTURES "/notebooks/printing_graph.vnb");
+    std::string text(bytes.begin(), bytes.end());
+    // The graph record's flag byte: bit 0 shows its details.
+    const size_t flags = text.find("\n0 1 5 4 10\n");
+    ASSERT_NE(flags, std::string::npos);
+    if (details) text[flags + 1] = '3';
+    WriteFileBytes(notebook, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    oZone graph{};
+    const auto read = PageFacts().zone;
+    PageFacts().zone = [&graph, read](Obj** o) {
+      const oZone z = read(o);
+      if ((*o)->type == 'G') graph = z;
+      return z;
+    };
+    const std::string out = dir_ + "/graph.pdf";
+    const int32_t code = Run("expect-window \"printing_graph.vnb\"\n"
+                             "choose-file " + out + "\nmenu 129 13\nexpect-no-dialog\n",
+                             {notebook});
+    PageFacts().zone = read;
+    ASSERT_EQ(code, 0);
+    const oPagination& p = Pagination();
+    ASSERT_EQ(p.totalpages, 2);
+    ASSERT_EQ(Field(Pdf("pdfinfo", "'" + out + "'"), "Pages"), "2");
+    // Without the move the graph would cross the page end.
+    ASSERT_GT(graph.bottom, p.PageHeight);
+    ASSERT_LT(graph.top, p.PageHeight);
+    const int32_t second = p.pageRows[1].offset;
+    EXPECT_LE(second, graph.top);
+    EXPECT_LT(graph.bottom - second, p.PageHeight);
+    int status = 0;
+    RunCommand("gs -q -dNOPAUSE -dBATCH -sDEVICE=pnggray -r300 -sOutputFile='" + dir_ + "/graph-%d.png' '" + out +
+                   "' 2>&1",
+               &status);
+    ASSERT_EQ(status, 0);
+    // Ink in rows [from, to) of the page rectangle, across the page's width.
+    auto inked = [&](int32_t page, int32_t from, int32_t to) {
+      const std::string r = RunCommand(
+          "/usr/bin/python3 -c \"from PIL import Image; im=Image.open('" + dir_ + "/graph-" + std::to_string(page) +
+          ".png').convert('L'); print(im.crop((300," + std::to_string(300 + from) + ",2250," +
+          std::to_string(300 + to) + ")).getextrema()[0]<128)\"");
+      return r == "True\n";
+    };
+    const int32_t sixteen = PrintMetrics().PageSixteenPoints;
+    const int32_t top = sixteen + graph.top - second, bottom = sixteen + graph.bottom - second;
+    EXPECT_TRUE(inked(2, top, top + 20)) << "the graph's top edge is not on page 2";
+    EXPECT_TRUE(inked(2, bottom - 20, bottom)) << "the graph's bottom edge is not on page 2";
+    EXPECT_TRUE(inked(1, sixteen, sixteen + graph.top - 40));
+    EXPECT_FALSE(inked(1, sixteen + graph.top, sixteen + p.PageHeight)) << "some of the graph is on page 1";
+  }
+}
+
+// The page-width marks are inverted, not painted: every repaint of a notebook window hides them
+// first and shows them after, so drawing them twice must leave the window as it was. (The
+// marks' places are checked on the window as it is shown, below.)
+TEST_F(PrintScript, PageMarksDrawnTwiceLeaveTheWindowAsItWas) {
+  marksTwice_ = true;
+  ASSERT_EQ(Run("expect-window \"printing.vnb\"\n"
+                "choose-file " + dir_ + "/out.pdf\nmenu 129 13\nexpect-no-dialog\n",
+                {notebook_}),
+            0);
+  EXPECT_NE(ReadFileBytes(dir_ + "/marks-hidden.png"), ReadFileBytes(dir_ + "/marks-shown.png"));
+  EXPECT_EQ(ReadFileBytes(dir_ + "/marks-again.png"), ReadFileBytes(dir_ + "/marks-shown.png"));
+}
+
 // The wide style (the notebook's print style 1) on a notebook with a statement wider than the
 // page: dialog 847 asks before anything prints.
 class WidePrintScript : public PrintScript {
@@ -325,16 +471,31 @@ TEST_F(PrintScript, AFolderThatCannotBeWrittenIsShown) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/no"));
 }
 
-// --print is handled at launch, before the script's first line runs: its print dialog finds no
-// answer and is cancelled; the window opened to print is closed and the program ends.
-TEST_F(PrintScript, PrintOptionOpensPrintsAndEnds) {
-  ASSERT_EQ(Run("expect-no-dialog\n", {"--print", notebook_}), 0);
-  const std::vector<std::string>& calls = oCallLog();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "oPrintFile " + notebook_), calls.end());
-  std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir_)) files.push_back(e.path().filename().string());
-  std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"printing.vnb", "script.qs"}));
+// --print prints at launch, before the script's event lines run: the answers that open the
+// script answer its print dialog (a cancel, or none, prints nothing). The program then ends.
+TEST_F(PrintScript, PrintOptionPrintsWithTheScriptsAnswerAndEnds) {
+  for (const bool answered : {true, false}) {
+    SCOPED_TRACE(answered ? "answered" : "cancelled");
+    std::filesystem::remove(dir_ + "/out.pdf");
+    for (int32_t page = 1; page <= 3; ++page) std::filesystem::remove(dir_ + "/raster-" + std::to_string(page) + ".png");
+    rasters_ = 0;
+    const std::string answer = answered ? dir_ + "/out.pdf" : "cancel";
+    ASSERT_EQ(Run("choose-file " + answer + "\nexpect-no-dialog\n", {"--print", notebook_}), 0);
+    const std::vector<std::string>& calls = oCallLog();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "oPrintFile " + notebook_), calls.end());
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (e.path().filename().string().rfind("raster-", 0) != 0) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    if (answered) {
+      EXPECT_EQ(files, (std::vector<std::string>{"out.pdf", "printing.vnb", "script.qs"}));
+      EXPECT_EQ(rasters_, 3);
+      EXPECT_EQ(Field(Pdf("pdfinfo", "'" + dir_ + "/out.pdf'"), "Pages"), "3");
+    } else {
+      EXPECT_EQ(files, (std::vector<std::string>{"printing.vnb", "script.qs"}));
+      EXPECT_EQ(rasters_, 0);
+    }
+  }
 }
 
 }  // namespace

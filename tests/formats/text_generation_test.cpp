@@ -10,6 +10,7 @@
 #include "core/input_streams.h"
 #include "core/memory.h"
 #include "editor/cat_description.h"
+#include "editor/easian.h"
 #include "editor/ematrix.h"
 #include "editor/eselect.h"
 #include "editor/etemplates.h"
@@ -102,6 +103,26 @@ tsts Styled(const char* family, uint8_t bold = 0, uint8_t italic = 0) {
 TEST_F(TextGeneration, DefaultDescriptionWritesTheTextThenTheEncoding) {
   const std::string encoding = Encode(S({W("x", Styled("Times"))}));
   EXPECT_EQ(Gen(S({W("x", Styled("Times"))})), "x" + encoding);
+}
+
+// A two-byte word's bytes are not in the program's character set: the UTF-8 form of generated
+// text shows its characters, whichever bytes its units hold (U+0D0A holds a carriage return
+// and a line feed).
+TEST_F(TextGeneration, TwoByteWordsComeOutAsTheirCharactersInUtf8) {
+  Structure({{127, "?a"}, {112, "["}, {113, "]"}});
+  const uint16_t units[] = {0x4E2D, 0x0D0A, 0x00E9};
+  const tsts plain = Plain();
+  std::vector<TwoByteRun> runs;
+  eExpr* root = S({W("a\x8E"), eNewAsian(units, 3, 0, &plain, 0), W("c")});
+  char* text = nullptr;
+  int32_t n = 0;
+  ASSERT_EQ(oCatchError([&] { text = FormatAsText(root, oColor{255, 255, 255, 255}, 1, &n, &runs); }), 0);
+  delete root;
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].start, 7);  // after "[<98>a\x8E"
+  EXPECT_EQ(runs[0].length, 6);
+  EXPECT_EQ(GeneratedTextToUtf8(text, n, runs), "[<98>a\u00E9\u4E2D\u0D0A\u00E9c]");
+  _oDisposeMem(text);
 }
 
 TEST_F(TextGeneration, TemplateLanguageEscapes) {

@@ -17,15 +17,21 @@
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/range_loop.h"
+#include "expr/rows.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "expr_text.h"
 #include "graph_fixture.h"
+#include "graphs/curves.h"
 #include "graphs/frame_buttons.h"
 #include "graphs/graph_draw.h"
+#include "graphs/graph_kind.h"
 #include "graphs/graph_mouse.h"
 #include "graphs/graph_records.h"
+#include "graphs/graph_vars.h"
 #include "graphs/knife.h"
 #include "graphs/limits.h"
+#include "graphs/new_graph.h"
 #include "graphs/pixmap_cache.h"
 #include "graphs/projection.h"
 #include "graphs/rotation.h"
@@ -89,8 +95,9 @@ class GraphTools : public GraphTest {
   void Load2D(const std::string& x = "0...10", const std::string& y = "0...10") {
     Load(GraphText(x, y, "~L1 16711680 ? (x,sin(x)):(x=0...10)~p0\n0 "));
   }
-  void Load3D(const std::string& plots = "", const std::string& box = "(-1...1):(-1...1):(-1...1)") {
-    Load("~Z1 1 320 320 0\n" + kMatrix + "1 7 4 3 10 0 0 ? ?\n" + box + ":(?=0...2*'p):('p/5):(10)" + plots + "~t~p0\n0 ");
+  void Load3D(const std::string& plots = "", const std::string& box = "(-1...1):(-1...1):(-1...1)",
+              const std::string& before = "") {
+    Load(before + "~Z1 1 320 320 0\n" + kMatrix + "1 7 4 3 10 0 0 ? ?\n" + box + ":(?=0...2*'p):('p/5):(10)" + plots + "~t~p0\n0 ");
   }
   void Press(oPoint p, std::vector<oPoint> path = {}) {
     auto* view = static_cast<TestView*>(views_.back());
@@ -679,6 +686,178 @@ TEST_F(GraphDrops, AGraphOntoItselfChangesNothing) {
   const int32_t before = (*graph)->count;
   Drop(Mid(vb), 1);
   EXPECT_EQ((*graph)->count, before);
+}
+
+// The window values of both kinds of graph, declared as new graphs declare them, and the
+// functions and names the dropped equations use.
+const std::string kWindowNames =
+    "~V?c64 (xmin)~p0\n0 ~V?c65 (xmax)~p0\n0 ~V?c66 (ymin)~p0\n0 ~V?c67 (ymax)~p0\n0 "
+    "~V?c68 (xhi)~p0\n0 ~V?c69 (xlo)~p0\n0 ~V?c70 (ylo)~p0\n0 ~V?c71 (yhi)~p0\n0 "
+    "~V?f0 (f)~p0\n0 ~V?f0 (g)~p0\n0 ~V?f257 (cos)~p0\n0 ~V?v0 (t)~p0\n0 ";
+
+class EquationDrops : public GraphDrops {
+ protected:
+  // The new-graph command keeps its variables and work until its next use.
+  void TearDown() override {
+    gnResetVars();
+    GraphWork() = NewGraphWork{};
+    GraphDrops::TearDown();
+  }
+  // Selects the equation of the first assumption of the main theory, as a drag starts with it,
+  // and drops it at the middle of the graph's frame.
+  void DropFirstEquation() {
+    statement = nullptr;
+    for (int32_t i = FirstProp(MainTheory); i < (*MainTheory)->count && statement == nullptr; ++i)
+      if (Obj** s = SubObj(MainTheory, i); s != nullptr && (*s)->type == 'A') statement = s;
+    ASSERT_NE(statement, nullptr);
+    ZeroTheSel();
+    Select(SubObj(statement, 0), kWhole);
+    plotsBefore = (*graph)->count;
+    ASSERT_TRUE(Drop(Mid(vb), 1));
+  }
+  // The plot the drop appended.
+  Obj** Added() {
+    EXPECT_EQ((*graph)->count, plotsBefore + 1);
+    return SubObj(graph, (*graph)->count - 1);
+  }
+  // The curve's cache as the drawer prepares it over the graph's window.
+  std::vector<CurvePoint> CurvePoints(Obj** plot) {
+    SetLimits(graph);
+    SetTheory(graph);
+    Obj** cache = PlotCacheHandle(plot);
+    PrepCurve(&cache, SubObj(plot, 1), SubObj(plot, 2), 1);
+    SetPlotCacheHandle(plot, cache);
+    ResetTheory();
+    return std::vector<CurvePoint>(CachePoints(cache), CachePoints(cache) + CacheHead(cache)->n);
+  }
+  Obj** statement = nullptr;
+  int32_t plotsBefore = 0;
+};
+
+TEST_F(EquationDrops, AFunctionOfTwoOntoA3DGraphIsDefinedAndBecomesASurface) {
+  Load3D("", "(-1...1):(-1...1):(-1...1)", kWindowNames + "~A(f(x,y)=x^2+y^2)~p0\n0 ");
+  DropFirstEquation();
+  // The arguments are assumed to be the wildcards x and y, tucked under the collapsed statement.
+  std::vector<std::string> tucked;
+  const int32_t at = (*statement)->index;
+  for (int32_t i = at + 1; i < PropAndKids(MainTheory, at); ++i)
+    if (Obj** s = SubObj(MainTheory, i); (*s)->type == 'A') tucked.push_back(ShowExpr(SubObj(s, 0)));
+  EXPECT_EQ(tucked, (std::vector<std::string>{"x = `x", "y = `y"}));
+  EXPECT_TRUE((*statement)->flags & kFlagCollapsed);
+  Obj** plot = Added();
+  ASSERT_EQ((*plot)->type, 'D');
+  EXPECT_EQ(ShowExpr(SubObj(plot, 1)), "[x, y, f([x, y])]");
+  EXPECT_EQ(ShowExpr(SubObj(plot, 2)), "x = xhi:xlo");
+  EXPECT_EQ(ShowExpr(SubObj(plot, 3)), "y = ylo:yhi");
+  // The first surface of the graph: outlined, lit from the first light, black.
+  const SurfaceData* d = SurfaceRec(plot);
+  EXPECT_EQ(d->outline.itemCode & 0xFF, 2);
+  EXPECT_EQ(d->shading.itemCode & 0xFF, 5);
+  EXPECT_EQ(d->colouring.itemCode & 0xFF, 1);
+  EXPECT_EQ(d->colour1.red + d->colour1.green + d->colour1.blue, 0);
+  // The surface's height is x^2 + y^2 wherever it is sampled: the definition holds for every
+  // argument, not only for the names written in it.
+  std::mt19937 rng(57);
+  std::uniform_real_distribution<double> u(-1, 1);
+  SetTheory(graph);
+  Obj** x = SubObj(SubObj(plot, 2), 0);
+  Obj** y = SubObj(SubObj(plot, 3), 0);
+  for (int32_t k = 0; k < 20; ++k) {
+    const double a = u(rng), b = u(rng);
+    SetTempValue(x, a);
+    SetTempValue(y, b);
+    double px = 0, py = 0, pz = 0;
+    ASSERT_EQ(oCatchError([&] { CalcTo3Vector(SubObj(plot, 1), px, py, pz); }), 0) << loggedInfo();
+    ResetTempValue(y);
+    ResetTempValue(x);
+    EXPECT_NEAR(px, a, 1e-12);
+    EXPECT_NEAR(py, b, 1e-12);
+    EXPECT_NEAR(pz, a * a + b * b, 1e-12) << a << ", " << b;
+  }
+  ResetTheory();
+}
+
+TEST_F(EquationDrops, AVectorFunctionOntoA2DGraphBecomesItsCurve) {
+  Load(kWindowNames + "~A(g(t)=(cos(t),sin(t)))~p0\n0 " +
+       GraphText("-2...2", "-2...2", "~L1 16711680 ? (x,sin(x)):(x=0...10)~p0\n0 "));
+  DropFirstEquation();
+  Obj** plot = Added();
+  ASSERT_EQ((*plot)->type, 'L');
+  EXPECT_EQ(ShowExpr(SubObj(plot, 1)), "g(t)");
+  EXPECT_EQ(ShowExpr(SubObj(plot, 2)), "t = xmin:xmax");
+  // The second curve of the graph: the second line style, red.
+  EXPECT_EQ(CurveRec(plot)->style.itemCode & 0xFF, 2);
+  EXPECT_EQ(CurveRec(plot)->colour.red, 255);
+  EXPECT_EQ(CurveRec(plot)->colour.blue, 0);
+  // Every sample lies on (cos t, sin t) for t across the window's x range -2 : 2.
+  const auto points = CurvePoints(plot);
+  ASSERT_GT(points.size(), 10u);
+  for (const CurvePoint& p : points) {
+    const double t = -2 + 4.0 * p.position / 65535;
+    ASSERT_TRUE(p.p.flags & kPointComputed);
+    EXPECT_NEAR(p.p.x / 4096.0 * 2, std::cos(t), 2.0 / 4096) << t;
+    EXPECT_NEAR(p.p.y / 4096.0 * 2, std::sin(t), 2.0 / 4096) << t;
+  }
+}
+
+TEST_F(EquationDrops, AScalarFunctionOfOneBecomesTheCurveOfItsValues) {
+  Load(kWindowNames + "~A(f(x)=x^2-1)~p0\n0 " + GraphText("0...2", "-1...3", ""));
+  DropFirstEquation();
+  Obj** plot = Added();
+  EXPECT_EQ(ShowExpr(SubObj(plot, 1)), "[x, f(x)]");
+  EXPECT_EQ(ShowExpr(SubObj(plot, 2)), "x = xmin:xmax");
+  const auto points = CurvePoints(plot);
+  ASSERT_GT(points.size(), 2u);
+  for (const CurvePoint& p : points) {
+    const double x = 2.0 * p.position / 65535;
+    // The window 0 : 2 by -1 : 3 maps onto -4096 : 4096 both ways.
+    EXPECT_NEAR((p.p.x / 4096.0 + 1), x, 2.0 / 4096);
+    EXPECT_NEAR((p.p.y / 4096.0 + 1) * 2 - 1, x * x - 1, 4.0 / 4096) << x;
+  }
+}
+
+TEST_F(EquationDrops, CurvesConvertBetween2DAnd3DGraphs) {
+  // A 3-D curve dropped onto a 2-D graph: (x, y) over the 2-D window.
+  Load(kWindowNames + "~Z1 1 320 320 0\n" + kMatrix + "1 7 4 3 10 0 0 ? ?\n(-1...1):(-1...1):(-1...1):(?=0...2*'p):('p/5):(10)" +
+       "~L1 0 ? (x,y,t):(x=xlo...xhi)~p0\n0 ~t~p0\n0 " + GraphText("0...10", "0...10", ""));
+  Obj** from = GetAnyGraph(MainTheory);
+  Obj** to = nullptr;
+  for (int32_t i = FirstProp(MainTheory); i < (*MainTheory)->count; ++i)
+    if (Obj** s = SubObj(MainTheory, i); s != from && IsGraph(s)) to = s;
+  ASSERT_NE(to, nullptr);
+  graph = to;
+  Place();
+  ZeroTheSel();
+  Select(from, kWhole);
+  ASSERT_TRUE(Drop(Mid(vb), 1));
+  Obj** plot = SubObj(to, (*to)->count - 1);
+  EXPECT_EQ(ShowExpr(SubObj(plot, 1)), "[x, y]");
+  EXPECT_EQ(ShowExpr(SubObj(plot, 2)), "x = xmin:xmax");
+  // And back: the 2-D curve in the 3-D graph lies in z = 0 over the 3-D window.
+  graph = from;
+  Place();
+  ZeroTheSel();
+  Select(to, kWhole);
+  ASSERT_TRUE(Drop(Mid(vb), 1));
+  plot = SubObj(from, (*from)->count - 1);
+  EXPECT_EQ(ShowExpr(SubObj(plot, 1)), "[x, y, 0]");
+  EXPECT_EQ(ShowExpr(SubObj(plot, 2)), "x = xlo:xhi");
+}
+
+TEST_F(EquationDrops, AnEquationOfAVariableAsksTheNewGraphCommandForItsCurve) {
+  Load(kWindowNames + "~A(y=x^2)~p0\n0 " + GraphText("0...2", "0...4", "~L1 16711680 ? (x,sin(x)):(x=0...10)~p0\n0 "));
+  DropFirstEquation();
+  Obj** plot = Added();
+  ASSERT_EQ((*plot)->type, 'L');
+  // The curve follows x^2 across the window.
+  for (const CurvePoint& p : CurvePoints(plot)) {
+    const double x = (p.p.x / 4096.0 + 1);
+    EXPECT_NEAR((p.p.y / 4096.0 + 1) * 2, x * x, 4.0 / 4096) << x;
+  }
+  // The dropped equation is selected alone again.
+  ASSERT_NE(Session.TheSelection, nullptr);
+  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(statement, 0));
+  EXPECT_EQ(Session.TheSelection[1].obj, nullptr);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "algebra/calc_operators.h"
+#include "algebra/conclusions.h"
 #include "algebra/definitions.h"
+#include "algebra/equiv.h"
 #include "algebra/knowledge.h"
 #include "core/errors.h"
 #include "core/not_built.h"
@@ -16,6 +19,7 @@
 #include "expr/predef.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "expr/variables.h"
 #include "expr_text.h"
 #include "graph_fixture.h"
 #include "graphs/auto_range.h"
@@ -26,10 +30,13 @@
 #include "graphs/graph_vars.h"
 #include "graphs/limits.h"
 #include "graphs/new_graph.h"
+#include "graphs/relation_graphs.h"
 #include "graphs/surfaces.h"
 #include "notebook/comments.h"
+#include "notebook/dialog_seams.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/table_commands.h"
 #include "notebook/undo.h"
 #include "numeric/calculate.h"
 #include "numeric/tables.h"
@@ -40,6 +47,49 @@ std::string Names(const gnVarList& l) {
   std::string out;
   for (int32_t i = 0; i < l.count; ++i) out += (out.empty() ? "" : " ") + ShowExpr(l.at(i));
   return out;
+}
+
+// Answers the graph-variable dialog as a user would: row i takes the variable named answer[i].name
+// (null: the list's blank entry, a new variable or an axis of the complex plane) and is dependent
+// when answer[i].dependent is set.
+struct RowAnswer {
+  const char* name;
+  uint8_t dependent;
+};
+std::vector<RowAnswer> gRowAnswers;
+// Answers of later dialogs of the same command, taken in turn when a dialog has been answered.
+std::vector<std::vector<RowAnswer>> gLaterAnswers;
+
+template <int N>
+void AnswerRows(void* record) {
+  auto* a = static_cast<GraphVarAnswers<N>*>(record);
+  for (int32_t i = 0; i < N && i < static_cast<int32_t>(gRowAnswers.size()); ++i) {
+    const RowAnswer& r = gRowAnswers[static_cast<size_t>(i)];
+    a->rows[i].row = 0;
+    a->rows[i].chosen = r.dependent;
+    if (r.name == nullptr) continue;
+    ObjHolder want(ReadExpr(r.name, ExprReadOptions{true, MainTheory}));
+    for (int32_t k = 0; k <= VarListSize(); ++k) {
+      ObjHolder v(GetVarListBox(k));
+      if (v.get() != nullptr && IsSameThing(v.get(), want.get())) a->rows[i].row = k;
+    }
+  }
+}
+
+int32_t AnswerGraphVars(int16_t id, void* record, Obj**) {
+  switch (id) {
+    case 851: AnswerRows<2>(record); break;
+    case 852: AnswerRows<3>(record); break;
+    case 853: AnswerRows<4>(record); break;
+    case 854: AnswerRows<5>(record); break;
+    case 855: AnswerRows<6>(record); break;
+    default: return 2;
+  }
+  if (!gLaterAnswers.empty()) {
+    gRowAnswers = gLaterAnswers.front();
+    gLaterAnswers.erase(gLaterAnswers.begin());
+  }
+  return 1;
 }
 
 class NewGraphs : public GraphTest {
@@ -55,6 +105,7 @@ class NewGraphs : public GraphTest {
   }
   void TearDown() override {
     gnResetVars();
+    ResetVarList();
     GraphWork() = NewGraphWork{};
     ZeroComment();
     FreeComments();
@@ -124,13 +175,6 @@ TEST_F(NewGraphs, VariablesComeFromTheSelectionAndTheTemplate) {
 }
 
 TEST_F(NewGraphs, RefusedSelectionsRaiseTheirErrors) {
-  // An inequality gives an implicit plot no equation.
-  SelectStatement("x<y");
-  EXPECT_EQ(Run(2, kImplicit), kErrNotAvailable);  // implicit graphs are not built: nothing changes
-  EXPECT_EQ(Graph(), nullptr);
-  GraphVars().spaces.wanted = 2;
-  SetGraphTemplate(kImplicit, 2);
-  EXPECT_EQ(oCatchError([] { PickOutVars(kImplicit); }), kErrNoImplicitEquation);
   // A table whose expression is a plain number cannot be plotted.
   ZeroTheSel();
   Obj** t = NewR1Table(0, 1, 3, nullptr);
@@ -341,9 +385,9 @@ TEST_F(NewGraphs, SurfacesContoursAndFieldsOfTheKinds) {
       {0x7701, "D=x*y", kContour, 'O', "(x,y):(x=xmin...xmax):(y=ymin...ymax):(D)", 0},
       {0x7701, "D=x*y", kZeroContour, 'O', "(x,y):(x=xmin...xmax):(y=ymin...ymax):(D)", 0},
       {0x7701, "D=[-y, x]", kField, 'F', "(x,y):(D):((x=xmin...xmax)*(y=ymin...ymax))", 3},
-      {0x7702, "z=x*y", kIlluminated, 'D', "(x,y,z):(x=zmax...zmin):(y=tmin...tmax):(z=ymin...ymax)", 1},
-      {0x7702, "z=x*y", kColor, 'D', "(x,y,z):(x=zmax...zmin):(y=tmin...tmax):(z=ymin...ymax)", 1},
-      {0x7702, "z=x*y", kIlluminated, 'O', "(x,y,ymin):(x=zmax...zmin):(y=tmin...tmax):(z)", 2},
+      {0x7702, "z=x*y", kIlluminated, 'D', "(x,y,z):(x=xmin...xmax):(y=ymin...ymax):(z=zmin...zmax)", 1},
+      {0x7702, "z=x*y", kColor, 'D', "(x,y,z):(x=xmin...xmax):(y=ymin...ymax):(z=zmin...zmax)", 1},
+      {0x7702, "z=x*y", kIlluminated, 'O', "(x,y,zmin):(x=xmin...xmax):(y=ymin...ymax):(z)", 2},
   };
   ASSERT_EQ(Read("~V?v0 (D)~p0\n0 "), 0);
   std::mt19937 gen(5);
@@ -428,6 +472,273 @@ TEST_F(NewGraphs, SurfacesContoursAndFieldsOfTheKinds) {
     Remove(eq);
     gnResetVars();
   }
+}
+
+// Scatter plots of a matrix's rows and of a table's rows: every index value of the plot's range
+// is calculated back and must give the row it stands for (a table of h(a) through the case that
+// defines a by the index). A log kind takes the logarithm of y; a 3-D kind takes the third column.
+TEST_F(NewGraphs, ScatterPointsSitWhereTheDataSay) {
+  // rows(M) is calculated as the program does, by the calculator's list built-ins, and tables by
+  // their interpolation.
+  InstallCalcOperators();
+  InstallTableCommands();
+  ASSERT_EQ(Read(kDeclarations + "~V?m0 (M)~p0\n0 ~V?f0 (g)~p0\n0 ~V?v0 (a)~p0\n0 ~V?v0 (h)~p0\n0 ~V?f144 (rows)~p0\n0 ~V?v0 (k)~p0\n0 "), 0);
+  Compile(MainTheory);
+  const std::vector<std::vector<double>> matrix = {{1, 2}, {2, 3}, {3, 1}, {-1, 4}};
+  const std::vector<std::vector<double>> matrix3 = {{1, 2, 3}, {4, 5, -6}};
+  std::vector<double> values(11);
+  for (int i = 0; i < 11; ++i) values[static_cast<size_t>(i)] = std::sin(0.5 * i) * 3;
+  struct Case {
+    const char* data;  // an equation, or "table" (a head g) / "table-call" (a head h(a))
+    int32_t minor;
+    int32_t first;  // the range's ends
+    int32_t last;
+  } cases[] = {
+      {"M=[1, 2; 2, 3; 3, 1; -1, 4]", kScatter, 1, 4},
+      {"M=[1, 2; 2, 3; 3, 1; -1, 4]", kScatSemilog, 1, 4},
+      {"M=[1, 2, 3; 4, 5, -6]", kScatThreeD, 1, 2},
+      {"table", kScatter, 0, 10},
+      {"table-call", kScatter, 0, 10},
+  };
+  for (const Case& c : cases) {
+    ZeroTheSel();
+    const std::string data = c.data;
+    Obj** source = nullptr;
+    if (data.rfind("table", 0) == 0) {
+      source = NewR1Table(data == "table" ? 0 : 1, data == "table" ? 0.5 : 0.25, 11, values.data());
+      // A head g names a function; a head h(a) a variable that depends on a.
+      SetObj(source, kTableHead, ReadExpr(data == "table" ? "g" : "h(a)", ExprReadOptions{true, MainTheory}));
+      AppendProp(source, MainTheory);
+      Compile(MainTheory);
+      MakeDefinition(source, 1, 1);
+    } else {
+      // The command makes a selected equation a definition before it builds the plots.
+      source = CompiledStatement(c.data);
+      MakeDefinition(source, 1, 1);
+    }
+    ASSERT_EQ(oCatchError([&] { DoInsertGraphPrimitive(Is3DMinor(c.minor) ? 0x7702 : 0x7701); }), 0) << loggedInfo();
+    Obj** g = Graph();
+    ASSERT_NE(g, nullptr);
+    GraphVarState& v = GraphVars();
+    if (source != nullptr && (*source)->type == 'N') v.table = source;
+    else v.equation = SubObj(source, 0);
+    GraphWork().TheNewGraph = g;
+    SetTheory(g);
+    ASSERT_EQ(oCatchError([&] { SpecialScatterPlots(c.minor, kAddScatter); }), 0) << c.data << loggedInfo();
+    ResetTheory();
+    Compile(g);
+    Obj** plot = SubObj(g, (*g)->count - 1);
+    Obj** theory = g;
+    if ((*plot)->type == 'T') {
+      // The table of h(a) defines a by the index in a case of its own, then the points.
+      EXPECT_EQ(data, "table-call");
+      theory = plot;
+      ASSERT_EQ(ShowExpr(SubObj(SubObj(theory, FirstProp(theory)), 0)).substr(0, 4), "a = ");
+      plot = SubObj(theory, (*theory)->count - 1);
+    }
+    ASSERT_EQ((*plot)->type, 'S') << c.data;
+    Obj** range = SubObj(plot, 2);
+    SetLimits(g);
+    SetTheory(theory);
+    double first = 0, last = 0;
+    ASSERT_EQ(oCatchError([&] {
+                first = CalcToReal(SubObj(SubObj(range, 1), 0));
+                last = CalcToReal(SubObj(SubObj(range, 1), 1));
+              }),
+              0)
+        << c.data << loggedInfo();
+    EXPECT_EQ(first, c.first) << c.data;
+    EXPECT_EQ(last, c.last) << c.data;
+    Obj** k = SubObj(range, 0);
+    for (int32_t n = c.first; n <= c.last; ++n) {
+      SetTempValue(k, n);
+      double px = 0, py = 0, pz = 0;
+      if (Is3DMinor(c.minor)) {
+        ASSERT_EQ(oCatchError([&] { CalcTo3Vector(SubObj(plot, 1), px, py, pz); }), 0) << c.data;
+        const std::vector<double>& row = matrix3[static_cast<size_t>(n - 1)];
+        EXPECT_EQ(px, row[0]);
+        EXPECT_EQ(py, row[1]);
+        EXPECT_EQ(pz, row[2]);
+      } else {
+        ASSERT_EQ(oCatchError([&] { CalcTo2Vector(SubObj(plot, 1), px, py); }), 0) << c.data << " " << n;
+        double x = 0, y = 0;
+        if (data == "table") x = 0.5 * n, y = values[static_cast<size_t>(n)];
+        else if (data == "table-call") x = 1 + 0.25 * n, y = values[static_cast<size_t>(n)];
+        else x = matrix[static_cast<size_t>(n - 1)][0], y = matrix[static_cast<size_t>(n - 1)][1];
+        EXPECT_NEAR(px, x, 1e-12) << c.data << " " << n;
+        EXPECT_NEAR(py, c.minor == kScatSemilog ? std::log10(y) : y, 1e-12) << c.data << " " << n;
+      }
+    }
+    ResetTempValue(k);
+    ResetTheory();
+    Remove(g);
+    Remove(source);
+    gnResetVars();
+  }
+}
+
+// A scatter plot needs points: without a matrix equation or a table a new scatter graph is taken
+// out of the notebook again and 13381 raised; added to a graph, the graph is left as it was.
+TEST_F(NewGraphs, ScatterWithoutDataIsRefusedAndLeavesNothing) {
+  DialogSeams().RunDialogShowing = [](int16_t, void*, Obj**) -> int32_t { return 1; };
+  SelectStatement("x<1");
+  const int32_t before = (*MainTheory)->count;
+  EXPECT_EQ(Run(2, kScatter), kErrNoScatterPoints);
+  oDropError();
+  EXPECT_EQ(Graph(), nullptr);
+  EXPECT_EQ((*MainTheory)->count, before);
+  ZeroTheSel();
+  ASSERT_EQ(oCatchError([] { DoInsertGraphPrimitive(0x7701); }), 0);
+  Obj** g = Graph();
+  const int32_t statements = (*g)->count;
+  EXPECT_EQ(Run(kAddScatter, 0), kErrNoScatterPoints);
+  oDropError();
+  EXPECT_EQ((*g)->count, statements);
+  DialogSeams().RunDialogShowing = nullptr;
+}
+
+// An implicit graph of x^2 + y^2 = 4: the graph defines f_0 = x^2 + y^2 - 4 as a conclusion of
+// the equation and draws its zero level over the window; f_0 calculated back at random points is
+// the equation's lhs - rhs. A second implicit plot added to the graph gets a function of its own.
+TEST_F(NewGraphs, ImplicitGraphDrawsTheZeroLevelOfItsFunction) {
+  DialogSeams().RunDialogShowing = AnswerGraphVars;
+  gRowAnswers = {{"x", 0}, {"y", 0}};
+  Obj** eq = SelectStatement("x^2+y^2=4");
+  ASSERT_EQ(Run(2, kImplicit), 0) << loggedInfo();
+  Obj** g = Graph();
+  ASSERT_NE(g, nullptr);
+  std::string text = WriteTheory();
+  for (size_t at; (at = text.find("~\n ")) != std::string::npos;) text.erase(at, 3);
+  EXPECT_NE(text.find("~V?v0 (f)"), std::string::npos) << text;
+  EXPECT_NE(text.find("(f_0=x^2+y^2-4)"), std::string::npos) << text;
+  EXPECT_NE(text.find("(x,y):(x=xmin...xmax):(y=ymin...ymax):(f_0)"), std::string::npos) << text;
+  // The equation itself stays an assumption, not a definition.
+  EXPECT_FALSE(EqFlags(eq) & kEquationDefinition);
+  Obj** plot = Last(g, 'O');
+  ASSERT_NE(plot, nullptr);
+  EXPECT_EQ(ContourRec(plot)->levels.itemCode & 0xFF, 1);
+  // The function is the conclusion's definition: a conclusion of the equation, marked so.
+  Obj** fk = nullptr;
+  for (int32_t i = FirstProp(g); i < (*g)->count; ++i)
+    if ((*SubObj(g, i))->type == 'C') fk = SubObj(g, i);
+  ASSERT_NE(fk, nullptr);
+  EXPECT_TRUE(EqFlags(fk) & kEquationDefinition);
+  EXPECT_TRUE(DependsOn(fk, eq));
+  SetLimits(g);
+  SetTheory(g);
+  Obj** x = SubObj(SubObj(plot, 2), 0);
+  Obj** y = SubObj(SubObj(plot, 3), 0);
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<double> u(-3, 3);
+  for (int k = 0; k < 10; ++k) {
+    const double a = u(gen), b = u(gen);
+    SetTempValue(x, a);
+    SetTempValue(y, b);
+    EXPECT_NEAR(CalcToReal(SubObj(plot, 4)), a * a + b * b - 4, 1e-12);
+    ResetTempValue(y);
+    ResetTempValue(x);
+  }
+  ResetTheory();
+  // Add Implicit with another equation: f_k of its own, the first one untouched.
+  ZeroTheSel();
+  SelectStatement("y=x^3");
+  ASSERT_EQ(Run(kAddImplicit, 0), 0) << loggedInfo();
+  text = WriteTheory();
+  for (size_t at; (at = text.find("~\n ")) != std::string::npos;) text.erase(at, 3);
+  EXPECT_NE(text.find("(f_0=x^2+y^2-4)"), std::string::npos) << text;
+  EXPECT_NE(text.find("-x^3)"), std::string::npos) << text;
+  int32_t contours = 0;
+  for (int32_t i = FirstProp(g); i < (*g)->count; ++i) contours += (*SubObj(g, i))->type == 'O';
+  EXPECT_EQ(contours, 2);
+  EXPECT_NE(ShowExpr(SubObj(Last(g, 'O'), 4)), "f_0");
+  DialogSeams().RunDialogShowing = nullptr;
+}
+
+// Without an equation an implicit graph is refused: before anything is built, or, with the blank
+// graph switch on (no variables are chosen), after the graph went in (Undo takes it out).
+TEST_F(NewGraphs, ImplicitGraphNeedsAnEquation) {
+  SelectStatement("x<y");
+  EXPECT_EQ(Run(2, kImplicit), kErrNoImplicitEquation);
+  EXPECT_EQ(Graph(), nullptr);
+  EXPECT_EQ(Run(kAddImplicit, 0), kErrNoGraphToAddTo);
+  Session.ThePrefs->graphMenuSwitch = 1;
+  EXPECT_EQ(Run(2, kImplicit), kErrNoImplicitEquation);
+  Session.ThePrefs->graphMenuSwitch = 0;
+  ASSERT_NE(Graph(), nullptr);
+  DoUndo();
+  EXPECT_EQ(Graph(), nullptr);
+}
+
+// A complex-function surface of y = x^2: the graph defines x = Re + Im*i over its two axes,
+// draws |y| over them and colours by y. At random points of the plane the surface's height is
+// |(Re + Im i)^2| = Re^2 + Im^2 and its colouring y the complex square.
+TEST_F(NewGraphs, ComplexSurfaceIsTheModulusOverThePlane) {
+  DialogSeams().RunDialogShowing = AnswerGraphVars;
+  gRowAnswers = {{nullptr, 0}, {nullptr, 0}, {"y", 1}, {"x", 1}};
+  SelectStatement("y=x^2");
+  ASSERT_EQ(Run(2, kComplex), 0) << loggedInfo();
+  DialogSeams().RunDialogShowing = nullptr;
+  Obj** g = Graph();
+  ASSERT_NE(g, nullptr);
+  std::string text = WriteTheory();
+  for (size_t at; (at = text.find("~\n ")) != std::string::npos;) text.erase(at, 3);
+  EXPECT_NE(text.find("(x=Re+Im*i)"), std::string::npos) << text;
+  EXPECT_NE(text.find("(Re=xmin...xmax):(Im=ymin...ymax):(y)"), std::string::npos) << text;
+  // The axes of the plane are the graph's own names: the notebook does not declare them.
+  for (int32_t i = FirstProp(MainTheory); i < (*MainTheory)->count; ++i) {
+    Obj** st = SubObj(MainTheory, i);
+    if ((*st)->type == 'V') {
+      EXPECT_NE(ShowExpr(SubObj(st, 0)), "Re");
+    }
+  }
+  Obj** plot = Last(g, 'D');
+  ASSERT_NE(plot, nullptr);
+  EXPECT_EQ(SurfaceRec(plot)->colouring.itemCode & 0xFF, 5);
+  SetLimits(g);
+  SetTheory(g);
+  Obj** re = SubObj(SubObj(plot, 2), 0);
+  Obj** im = SubObj(SubObj(plot, 3), 0);
+  std::mt19937 gen(13);
+  std::uniform_real_distribution<double> u(-3, 3);
+  for (int k = 0; k < 10; ++k) {
+    const double a = u(gen), b = u(gen);
+    SetTempValue(re, a);
+    SetTempValue(im, b);
+    double px = 0, py = 0, pz = 0;
+    ASSERT_EQ(oCatchError([&] { CalcTo3Vector(SubObj(plot, 1), px, py, pz); }), 0) << loggedInfo();
+    EXPECT_NEAR(px, a, 1e-12);
+    EXPECT_NEAR(py, b, 1e-12);
+    EXPECT_NEAR(pz, a * a + b * b, 1e-9);
+    cx w{};
+    ASSERT_EQ(oCatchError([&] { w = CalcToComplex(SubObj(plot, 4)); }), 0);
+    EXPECT_NEAR(w.re, a * a - b * b, 1e-9);
+    EXPECT_NEAR(w.im, 2 * a * b, 1e-9);
+    ResetTempValue(im);
+    ResetTempValue(re);
+  }
+  ResetTheory();
+}
+
+// The solution-points operation on a selected pair (sin x, cos x): the pair is split into
+// y_1 = sin x and y_2 = cos x, a Linear graph is made of the first, and the second's curve is
+// added to it (the graph-variable dialog answered y_1, then y_2, over x).
+TEST_F(NewGraphs, SolutionPointsGraphBothComponentsOfAPair) {
+  DialogSeams().RunDialogShowing = AnswerGraphVars;
+  gRowAnswers = {{"x", 0}, {"y_1", 1}};
+  gLaterAnswers = {{{"x", 0}, {"y_2", 1}}};
+  Obj** statement = CompiledStatement("r=[sin(x), cos(x)]");
+  Select(PartAt(statement, {1}), kWhole);
+  ASSERT_EQ(oCatchError([] { DoGraphSolutionPoints(); }), 0) << loggedInfo();
+  DialogSeams().RunDialogShowing = nullptr;
+  gLaterAnswers.clear();
+  Obj** g = Graph();
+  ASSERT_NE(g, nullptr);
+  std::string text = WriteTheory();
+  for (size_t at; (at = text.find("~\n ")) != std::string::npos;) text.erase(at, 3);
+  EXPECT_NE(text.find("(y_1=sin(x))"), std::string::npos) << text;
+  EXPECT_NE(text.find("(y_2=cos(x))"), std::string::npos) << text;
+  EXPECT_NE(text.find("~L1 0 ? (x,y_1):(x=xmin...xmax)"), std::string::npos) << text;
+  EXPECT_NE(text.find("? (x,y_2):(x=xmin...xmax)"), std::string::npos) << text;
 }
 
 TEST_F(NewGraphs, BlankGraphSwitchGivesPlaceholdersAndNoPlots) {

@@ -35,6 +35,22 @@ TEST(ClipboardText, TwoByteTextOnlyWhereTheLanguageUsesIt) {
   ResetTheoryHooks();
 }
 
+// UTF-8 text from the clipboard: characters of another script count whatever the language is.
+TEST(ClipboardText, TextOfAnotherScriptByItsCharacters) {
+  const struct {
+    const char* text;
+    char kind;
+  } cases[] = {
+      {"\u4E2D\u6587\u5B57", 'j'},
+      {"ab \u4E2D\u6587", 'j'},            // 4 against 3
+      {" x\u5B57y", 0},                      // 2 against 3: plain text
+      {"x^2+(y-1) \u5B57", 't'},             // mostly mathematics
+      {"10\n20\n30\n\u5B57", 0},             // the character is a mark: no table
+      {"\u00E9+\u00E8", 't'},                 // Mac Roman letters are no other script
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextResemblanceUtf8(c.text), c.kind) << c.text;
+}
+
 TEST(ClipboardText, NumbersInLinesAndColumnsBecomeRowsAndEntries) {
   EXPECT_EQ(PrepareTypedText("1\t2\n3\t4\n"), "1,2;3,4 ");
   EXPECT_EQ(PrepareTypedText("1.5\t-2e3\r\n3\t4\r\n"), "1.5,-2e3;3,4 ");

@@ -14,6 +14,7 @@
 #include "notebook/commands.h"
 #include "notebook/keystrokes.h"
 #include "notebook/session.h"
+#include "notebook/test_mode.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
 
@@ -303,14 +304,24 @@ TEST_F(CommandsTest, DocumentCommandsAndComments) {
   EXPECT_TRUE(seen.calls.empty());
 }
 
-TEST_F(CommandsTest, KeystrokeFilterConsumesKeys) {
-  int32_t filtered = 0;
-  RegisterCommand("TestKeystrokeFilter", [&](int32_t key) { ++filtered; return key == 97 ? 1 : 0; });
-  nb->keystroke(97);
-  EXPECT_EQ(Statements(), "");
-  nb->keystroke(98);
-  EXPECT_EQ(filtered, 2);
+TEST_F(CommandsTest, TheTestModeSeesEveryKeyBeforeTheDispatcher) {
+  InstallTestMode();
+  Obj** s = Stmt("?");
+  Select(SubObj(s, 0), kWhole);
+  // F1 before the access code is Undo, with nothing to undo.
+  nb->keystroke(385);
   EXPECT_EQ(Statements(), "?");
+  // The code's letters go on to the key handlers.
+  for (char c : TestAccessCode()) nb->keystroke(static_cast<uint8_t>(c));
+  EXPECT_EQ(seen.calls.size(), 9u);
+  EXPECT_EQ(Session.testmode, 1);
+  // Now F1 is test 1: an integer replaces the selected placeholder, and no handler saw the key.
+  seen.calls.clear();
+  ZeroTheSel();
+  Select(SubObj(s, 0), kWhole);
+  nb->keystroke(385);
+  EXPECT_TRUE(seen.calls.empty());
+  EXPECT_NE(Statements().find_first_of("0123456789"), std::string::npos) << Statements();
 }
 
 }  // namespace

@@ -477,13 +477,10 @@ TEST_F(CommentEditing, CopiesJoinTheEntriesAndCutPutsOnlyText) {
   // With no text generator installed a cut is refused before anything changes.
   EXPECT_EQ(oCatchError([] { eUserCommand(0x6113, 1); }), kErrUnimplemented);
   EXPECT_EQ(Shown(), "ab|_|cd");
-  CommentCopy().formatAsText = [](eExpr* root, oColor, uint8_t, int32_t* length) {
+  CommentCopy().formatAsText = [](eExpr* root, oColor, uint8_t) {
     std::string s = Render(root);
     gCopies.push_back(s);
-    *length = static_cast<int32_t>(s.size());
-    char* p = static_cast<char*>(oAllocMem(s.size() + 1));
-    memcpy(p, s.c_str(), s.size() + 1);
-    return p;
+    return s;
   };
   SelectOnly({{WordAt(0), 0, 2, 0, 0}, {WordAt(2), 0, 1, 0, 0}});
   eUserCommand(0x6114, 1);

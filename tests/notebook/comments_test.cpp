@@ -288,6 +288,23 @@ TEST_F(CommentPaste, PlainTextIsTypedAndAnEncodingInsertedWhole) {
   EXPECT_EQ(gEditor.substr(0, 9), "insert 1 ");
 }
 
+// Text holding characters of another script: an encoding in it is still found.
+TEST_F(CommentPaste, AnEncodingInTextOfAnotherScriptIsInsertedWhole) {
+  Obj** c = Comment("ab");
+  Obj** other = Comment("xyz");
+  OpenMemoryStream();
+  WriteEncoding(Session.putstream, CommentOf(other)->text->get(0), "", oWhite, 1, 0, 0, 0);
+  int32_t n = 0;
+  char* encoding = CloseMemoryStream(&n);
+  const std::string utf8 = "\u4E2D\u6587 " + std::string(encoding, n);
+  const std::string roman = "?? " + std::string(encoding, n);
+  _oDisposeMem(encoding);
+  SelectInComment(c);
+  gEditor.clear();
+  PasteIntoComment(roman.data(), static_cast<int32_t>(roman.size()), false, &utf8);
+  EXPECT_EQ(gEditor.substr(0, 9), "insert 1 ");
+}
+
 TEST_F(CommentPaste, CopiedStatementsGoToTheNotebook) {
   static std::vector<int32_t> codes;
   codes.clear();

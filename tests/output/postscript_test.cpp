@@ -2,7 +2,10 @@
 // PostScript names of the standard faces, and whole documents rendered by Ghostscript.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -401,6 +404,59 @@ TEST_F(PostScriptPortTest, GhostscriptRendersEveryOperation) {
                                         "/every.png').convert('RGB'); print(im.getpixel((350,570)), im.getpixel((450,670)), "
                                         "im.getpixel((30,540)), im.getpixel((50,540)))\"");
   EXPECT_EQ(pixels, "(0, 255, 0) (255, 255, 255) (255, 0, 0) (255, 255, 255)\n");
+}
+
+// Two-byte text needs no font of its script in the document: it goes in as the glyphs'
+// outlines, filled. Rendered, its ink covers the box the screen's drawing of the same text
+// covers (Cyrillic, which the test fonts hold).
+TEST_F(PostScriptPortTest, TwoByteTextIsFilledOutlinesWhereTheScreenDrawsIt) {
+  const std::string dir = ScratchFolder("ps_two_byte");
+  const int32_t dejavu = FontOf(mSystemID, 48);
+  const uint16_t text[] = {0x0416, 0x0428, 0};
+  auto port = Port(200, 100, 16, 1);
+  port->setColors(&oBlack, &oWhite);
+  port->drawAsianString(text, dejavu, 30, 70, &oBlack, 1, 0);
+  const std::string drawn = out.take();
+  EXPECT_EQ(drawn.rfind("newpath ", 0), 0u) << drawn;
+  EXPECT_GT(Count(drawn, "lineto"), 8u) << drawn;
+  EXPECT_NE(drawn.find("fill\n"), std::string::npos);
+  EXPECT_EQ(drawn.find("Tz"), std::string::npos) << "no font is selected for it";
+  port->writeTrailer();
+  const std::string ps = dir + "/two-byte.ps";
+  WriteFileBytes(ps, reinterpret_cast<const uint8_t*>(out.text.data()), out.text.size());
+  int status = 0;
+  const std::string log = RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r72 -dEPSCrop -sOutputFile='" + dir +
+                                         "/two-byte.png' '" + ps + "' 2>&1",
+                                     &status);
+  ASSERT_EQ(status, 0) << log;
+  const std::vector<DecodedFrame> frames = DecodeWithPil(dir + "/two-byte.png");
+  ASSERT_EQ(frames.size(), 1u);
+  const DecodedFrame& f = frames[0];
+  ASSERT_EQ(f.width, 200);
+  ASSERT_EQ(f.height, 100);
+  oZone all{0, 0, 200, 100, 0, 0};
+  std::unique_ptr<oPixMap> screen(oNewPixMap(&all, 16, 0x36C));
+  screen->setColors(&oBlack, &oWhite);
+  screen->eraseZone(&all);
+  screen->drawAsianString(text, dejavu, 30, 70, &oBlack, 1, 0);
+  // The ink's box: left, top, right, bottom of the pixels darker than half.
+  auto box = [](const std::function<bool(int32_t, int32_t)>& dark) {
+    oZone b{200, 100, -1, -1, 0, 0};
+    for (int32_t y = 0; y < 100; ++y)
+      for (int32_t x = 0; x < 200; ++x)
+        if (dark(x, y)) b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y), 0, 0};
+    return b;
+  };
+  const oZone printed = box([&](int32_t x, int32_t y) { return f.pixels[3 * (y * 200 + x)] < 128; });
+  const oZone shown = box([&](int32_t x, int32_t y) { return (screen->rawPixel(x, y) & 0xFF) < 128; });
+  ASSERT_GT(shown.right - shown.left, 40) << "two glyphs of 48 points are drawn on the screen";
+  EXPECT_NEAR(printed.left, shown.left, 2);
+  EXPECT_NEAR(printed.right, shown.right, 2);
+  EXPECT_NEAR(printed.top, shown.top, 2);
+  EXPECT_NEAR(printed.bottom, shown.bottom, 2);
+  // The text stands on its base line, starting at its point.
+  EXPECT_NEAR(printed.bottom, 70, 2);
+  EXPECT_NEAR(printed.left, 30, 4);
 }
 
 TEST_F(PostScriptPortTest, AnEpsGetsItsPreviewAfterItsHeaderComments) {

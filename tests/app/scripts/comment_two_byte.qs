@@ -21,3 +21,23 @@ menu 129 8
 menu 130 1
 choose-file paste-undone.vnb
 menu 129 8
+# Mathematics around a character of another script is pasted as text: a statement could not
+# hold the character.
+menu 129 3
+menu 145 2
+clipboard "text/plain;charset=utf-8" "x^2+(y-1) 字"
+menu 130 7
+choose-file pasted-math.vnb
+menu 129 8
+# Copied from the comment, the plain text on the clipboard is UTF-8 with the characters as
+# themselves.
+menu 129 3
+menu 145 2
+type "ab中一文"
+key Left shift
+key Left shift
+key Left shift
+menu 130 4
+clipboard-dump "text/plain;charset=utf-8" copied.txt
+choose-file copied.vnb
+menu 129 8
