@@ -32,13 +32,9 @@ bool Lists(const std::vector<const char*>& names, const char* name) {
 const std::vector<oNotBuiltEntry>& NotBuiltList() {
   // clang-format off
   static const std::vector<oNotBuiltEntry> list = {
-      {"graphs and animation",
-       {"DoStartAnimation", "DoStopAnimation", "DoGenerateVRML"},
-       {"NotebookHooks.StartAnimating", "AnimationSeam.prepare", "AnimationSeam.frame", "AnimationSeam.finish",
-        "NumSolveSeam.updateGraph"}},
-      {"saving pictures and EPS files",
-       {"GenerateEPSPICT"},
-       {}},
+      {"some graph kinds and the graphs of numeric solving",
+       {},
+       {"NumSolveSeam.updateGraph"}},
       {"guide colours and old font maps in comments",
        {},
        {"eHooks.setGuideColors", "FileViewHooks.DeDrawAllComments",

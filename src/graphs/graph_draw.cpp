@@ -451,6 +451,8 @@ void DrawGraphNFrame(Obj** graph) {
     clip.right = std::min(clip.right, savedVis.right);
     clip.bottom = std::min(clip.bottom, savedVis.bottom);
     if (port != nullptr) port->clipToZone(&clip);
+    if ((GraphRec(graph)->flags & kGraphAnimated) && graph != gAnimatingGraph && GraphMotionTable().prepareStatic)
+      GraphMotionTable().prepareStatic(graph);
     DrawGraphImage(graph);
     SetTheConclusion(nullptr);
   });

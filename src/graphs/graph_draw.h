@@ -58,6 +58,8 @@ struct GraphMotion {
   bool (*keepRotating)(Notebook*) = nullptr;
   void (*dropFrames)(Obj** graph) = nullptr;
   void (*fixParameters)(Obj** graph, Obj** obj) = nullptr;
+  // Before the static drawing of a graph whose animation is on (not the one animating).
+  void (*prepareStatic)(Obj** graph) = nullptr;
 };
 GraphMotion& GraphMotionTable();
 extern Obj** gAnimatingGraph;

@@ -117,7 +117,9 @@ Obj** PlotPlace(Sel* place, bool* first) {
   Obj** g = at != nullptr ? EnclosingGraph(at) : nullptr;
   *first = g != nullptr && s == g && at != g;
   if (*first) return g;
-  if (s == nullptr || EnclosingGraph(s) == nullptr || !IsPlot(s)) BadData();
+  // A row of a graph other than a plot (the definition row of an animated graph) may come before.
+  if (s == nullptr || EnclosingGraph(s) == nullptr || (!IsPlot(s) && !((*s)->parent && IsGraph((*s)->parent))))
+    BadData();
   return s;
 }
 

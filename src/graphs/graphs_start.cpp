@@ -12,6 +12,7 @@
 #include "expr/obj.h"
 #include "expr/range_loop.h"
 #include "expr/tree_ops.h"
+#include "graphs/animation.h"
 #include "graphs/curves.h"
 #include "graphs/graph_draw.h"
 #include "graphs/graph_files.h"
@@ -149,6 +150,8 @@ void InstallGraphs() {
   eh.InvalidateAnimatedGraph = [](Obj** graph) {
     ForgetQueuedGraph(graph);
     if (GraphMotionTable().dropFrames) GraphMotionTable().dropFrames(graph);
+    // A graph going away while it animates leaves no animation behind it.
+    if (graph == gAnimatingGraph) gAnimatingGraph = nullptr;
   };
 
   auto& ke = KnowledgeEffects();
@@ -194,6 +197,7 @@ void InstallGraphs() {
   InstallRelationGraphs();
   InstallGraphVarDialog();
   InstallGraphMouse();
+  InstallAnimation();
   InstallGraphDrops();
   FindRootSeam().nearestGraph = NearestGraphForRoot;
   InstallTableGraphs();

@@ -870,7 +870,7 @@ bool NewGraphStuffBuilt(int32_t major, int32_t minor) {
 void DoNewGraphStuff(int32_t major, int32_t minor) {
   if (Session.ActiveNotebook == nullptr) return;
   // A pair that names no kind is refused before anything changes.
-  if (!NewGraphStuffBuilt(major, minor)) oMissingCapability("graphs and animation");
+  if (!NewGraphStuffBuilt(major, minor)) oMissingCapability("some graph kinds and the graphs of numeric solving");
   HiliteSel(0);
   RestoreHilite restore;
   CheckReCompile();

@@ -811,7 +811,7 @@ bool GraphPopupsTaken(Obj** graph, oPoint* anchor, oPoint* point, Sel* entry, bo
         DeSizeNDraw(graph);
         break;
       case kMenuAnimationEnd:
-        if (KnowledgeEffects().FixAniParms) KnowledgeEffects().FixAniParms(graph, graph);
+        if (KnowledgeEffects().FixAniParms) KnowledgeEffects().FixAniParms(graph, nullptr);
         if (gs.InvalidateAnimatedGraph) gs.InvalidateAnimatedGraph(graph);
         PChangeObj(graph);
         break;

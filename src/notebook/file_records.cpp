@@ -73,6 +73,14 @@ void InsertReadStatement(Obj** statement, Sel* place) {
     AppendProp(statement, theory);
     return;
   }
+  if (IsGraph(prop) && at != prop) {
+    // Right after a graph's fixed children: the statement is the graph's first row (a graph
+    // saved while animated holds the definition row of its parameter).
+    (*statement)->level = 0;
+    InsertObj(prop, FirstProp(prop), statement);
+    ChangeObjNotebook(prop);
+    return;
+  }
   if (IsTheory(prop) && at == prop && place->where == kWhole) {
     // A theory selected as a whole (closed by its record t) is followed, not entered.
     Obj** parent = (*prop)->parent;

@@ -285,6 +285,7 @@ void oPixMap::purgeable() {
 void oPixMap::unpurgeable() { forget(this); }
 
 void oSetPixMapBudget(int64_t bytes) { budget = bytes; }
+int64_t oPixMapBudget() { return budget; }
 int64_t oPurgeablePixMapBytes() { return purgeableBytes; }
 
 void oPixMapProcess(oPixMap* dst, oPixMap* src, oPixelFunction fn) {

@@ -76,4 +76,5 @@ oPixMap* oRotatePixMap(oPixMap* src, int32_t angle);
 
 // Byte budget of the purgeable pixmaps (unlimited by default), and their total.
 void oSetPixMapBudget(int64_t bytes);
+int64_t oPixMapBudget();
 int64_t oPurgeablePixMapBytes();

@@ -178,7 +178,8 @@ TEST_F(GtkMenus, AWindowReopensWhereItsContentWas) {
 TEST_F(GtkMenus, ItemsOfWhatIsNotBuiltAreShownDisabled) {
   oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 440, 340, 0, 0}, 101});
   auto* bar = static_cast<GtkWidget*>(host->menuBarOf(doc));
-  for (const auto& [label, sensitive] : {std::pair<const char*, bool>{"Animate", false},
+  // No menu item of what is not built remains; Animate, once the example, is built and enabled.
+  for (const auto& [label, sensitive] : {std::pair<const char*, bool>{"Animate", true},
                                          {"Print\u2026", true},
                                          {"Simplify", true},
                                          {"Save As\u2026", true}}) {

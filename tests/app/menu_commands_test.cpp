@@ -146,9 +146,9 @@ TEST_F(MenuSwitch, RaisedCodesComeBackWithTheHighlightRemoved) {
   EXPECT_EQ(oCatchError([] { genMenu(162, 6); }), 13000);
   EXPECT_EQ(mHilitedMenu, 0);
 
-  // A missing command on the not-built list says that it is not available; any other raises
-  // 13134. Nothing else happens.
-  RegisterCommand("DoGenerateVRML", CommandHandler());
+  // A command reaching a slot on the not-built list says that it is not available; a missing
+  // command that is not listed raises 13134. Nothing else happens.
+  RegisterCommand("DoGenerateVRML", [](int32_t) -> int32_t { oMissingHook("ReplayTable.ReTransform"); });
   calls.clear();
   EXPECT_EQ(oCatchError([] { genMenu(179, 3); }), kErrNotAvailable);
   EXPECT_TRUE(calls.empty());

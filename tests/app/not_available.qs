@@ -1,8 +1,5 @@
-# A command that is not built, reached other than through its (disabled) menu item, says so on
-# screen: by what is missing when its item reaches it by a command code,
+# Commands reached by a command code are built: Animate in a new notebook answers with its own
+# error (no graph), not with "not available".
 menu 129 3
 menu 174 5
-expect-log "dialog 803 13135 graphs and animation is not available in this version."
-# and by the item chosen when several items share it, not by the first that runs it.
-menu 179 2
-expect-log "dialog 803 13135 As EPS File with Preview is not available in this version."
+expect-log "dialog 803 13311 There is no animated graph here"

@@ -1,6 +1,8 @@
-// Save Animation on the program's own start-up, driven from its menu items by event scripts,
-// with the animation seam filled by a test double (the graphs' animation is not built yet):
-// five frames of a square crossing an 80 x 60 picture at 30 frames a second.
+// The writers of Save Animation on the program's own start-up, driven from its menu items by
+// event scripts, with frames whose pixels and failures the test chooses: the animation seam
+// holds a stand-in giving five frames of a square crossing an 80 x 60 picture at 30 frames a
+// second, one of which can fail. (Real graph frames are saved by the end-to-end script of
+// tests/graphs, animate.qs.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -151,7 +153,7 @@ TEST_F(SaveAnimationScript, NoGraphNoFrameOrAFailedFrameWritesNothing) {
   double_.noGraph = true;
   ASSERT_EQ(Run("menu 129 3\n"
                 "choose-file " + out_ + "/a.gif\nmenu 178 1\n"
-                "expect-log \"dialog 803 13311 There is no animated graph to save.\"\n"),
+                "expect-log \"dialog 803 13311 There is no animated graph here\"\n"),
             0);
   EXPECT_EQ(double_.finished, 0);
   double_.noGraph = false;

@@ -192,11 +192,11 @@ TEST(Wiring, ItemsOfWhatIsNotBuiltAreDisabled) {
     int16_t menu, item;
     bool enabled;
   } cases[] = {
-      {174, 5, false},  // Animate
+      {174, 5, true},   // Animate
       {165, 3, true},   // Solve Differential Equation
       {129, 13, false},  // Print
       {170, 1, true},   // graph the intersections of an equation
-      {179, 3, false},  // export a graph as a 3-D scene
+      {179, 3, true},   // export a graph as a 3-D scene
       {162, 7, true},   // Simplify
       {129, 3, true},   // New (with no document window, as here, Save As is disabled)
       {172, 1, true},   // a switch

@@ -22,7 +22,7 @@ class NotBuilt : public ::testing::Test {
     f.LoadText("== messages 10000\n13135\t^0 is not available in this version.\n", "t.rsrc");
     oResetAssertionLog();
     SetCommandTitleLookup([](const char* name) {
-      return std::string(name) == "DoStartAnimation" ? "Animate" : "";
+      return std::string(name) == "TestKeystrokeFilter" ? "Keystroke Filter" : "";
     });
   }
   void TearDown() override {
@@ -41,16 +41,20 @@ TEST_F(NotBuilt, ListedThingsAreNotAvailableByName) {
     void (*what)();
     const char* message;
   } cases[] = {
-      {[] { oMissingCommand("DoStartAnimation"); }, "Animate is not available in this version."},
-      // A listed command without a menu item is named by its capability.
-      {[] { oMissingCommand("DoStopAnimation"); }, "graphs and animation is not available in this version."},
-      {[] { oMissingHook("AnimationSeam.prepare"); }, "graphs and animation is not available in this version."},
+      {[] { oMissingCommand("TestKeystrokeFilter"); }, "Keystroke Filter is not available in this version."},
+      {[] { oMissingHook("ReplayTable.ReTransform"); }, "replaying Transform is not available in this version."},
       // Reached inside a command, a listed slot is named by the command.
       {[] {
-         oRunningCommand running("DoStartAnimation");
-         oMissingHook("AnimationSeam.prepare");
+         oRunningCommand running("TestKeystrokeFilter");
+         oMissingHook("ReplayTable.ReTransform");
        },
-       "Animate is not available in this version."},
+       "Keystroke Filter is not available in this version."},
+      // A listed command without a menu item is named by its capability.
+      {[] {
+         SetCommandTitleLookup(nullptr);
+         oMissingCommand("TestKeystrokeFilter");
+       },
+       "keystroke filters of other input methods is not available in this version."},
   };
   for (const auto& c : cases) EXPECT_EQ(Reach(c.what), std::make_pair(kErrNotAvailable, std::string(c.message)));
 }

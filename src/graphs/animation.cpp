@@ -1,0 +1,790 @@
+// Graph animation.
+#include "graphs/animation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "algebra/classes.h"
+#include "algebra/conclusions.h"
+#include "algebra/definitions.h"
+#include "algebra/encode_one.h"
+#include "algebra/equiv.h"
+#include "algebra/expand.h"
+#include "algebra/knowledge.h"
+#include "algebra/simplify.h"
+#include "core/assertion_log.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "core/real_to_int.h"
+#include "core/special_reals.h"
+#include "expr/constructors.h"
+#include "expr/display_utils.h"
+#include "expr/error_obj.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/range_loop.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "expr/variables.h"
+#include "graphs/graph_draw.h"
+#include "graphs/graph_records.h"
+#include "graphs/limits.h"
+#include "graphs/pixmap_cache.h"
+#include "graphs/projection.h"
+#include "notebook/click.h"
+#include "notebook/command_registry.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "notebook/selection.h"
+#include "notebook/session.h"
+#include "numeric/calculate.h"
+#include "platform/busy.h"
+#include "platform/pane.h"
+#include "platform/pixmap.h"
+#include "typeset/display.h"
+#include "typeset/display_metrics.h"
+#include "typeset/graph_port.h"
+#include "typeset/invalidate.h"
+#include "typeset/prefs.h"
+#include "typeset/size_draw.h"
+#include "typeset/typeset_hooks.h"
+
+namespace {
+
+// The mark of the row the animation made, a bit of its equation flags that no other meaning uses.
+constexpr uint8_t kEquationAnimationParameter = 1 << 3;
+static_assert((kEquationAnimationParameter & (kEquationDefinition | kEquationOutOfDate | kEquationWasAssumption)) == 0);
+
+struct AnimationState {
+  Obj** mostRecent = nullptr;      // the graph whose frames the list still holds
+  Obj** recentlyClicked = nullptr;  // its next start request is dropped once
+  RangeLoop loop;
+  std::vector<oPixMap*> frames;     // one slot per frame; null = not computed
+  Obj** range = nullptr;
+  Obj** step = nullptr;
+  Obj** count = nullptr;
+  int64_t starttime = 0, nexttime = 0;
+  int32_t ndigits = 6;
+  bool recentlycalced = false;
+  int32_t computed = 0;
+} A;
+
+int32_t AnimationChild(Obj** graph) { return GraphFirstChild(graph) + (Is3DGraph(graph) ? 3 : 2); }
+
+void TakeChildren(Obj** graph) {
+  const int32_t c = AnimationChild(graph);
+  A.range = SubObj(graph, c);
+  A.step = SubObj(graph, c + 1);
+  A.count = SubObj(graph, c + 2);
+}
+
+// Ticks per frame: the speed popup's value (2 .. 120), never below one tick.
+int64_t Speed(Obj** graph) { return std::max<int64_t>(1, GraphRec(graph)->speed.value); }
+
+int64_t Now() { return oGetTicks(); }
+
+// Floor division, toward minus infinity for negative differences too.
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+bool IsVar(Obj** e) { return e != nullptr && (*e)->type == 'v'; }
+
+bool SameVariable(Obj** a, Obj** b) {
+  if (a == nullptr || b == nullptr || (*a)->type != (*b)->type) return false;
+  if ((*a)->type == 'v') return GetVarDef(a) == GetVarDef(b);
+  return IsSameThing(a, b);
+}
+
+Obj** RangeVariable(Obj** graph) {
+  Obj** range = SubObj(graph, AnimationChild(graph));
+  if (range == nullptr || (*range)->type != '=') return nullptr;
+  Obj** left = SubObj(range, 0);
+  return IsVar(left) ? left : nullptr;
+}
+
+// The assumption row of the graph whose equation has var on its left; null when none.
+Obj** RowDefining(Obj** graph, Obj** var) {
+  if (var == nullptr) return nullptr;
+  for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i) {
+    Obj** s = SubObj(graph, i);
+    if (s == nullptr || (*s)->type != 'A') continue;
+    Obj** e = SubObj(s, 0);
+    if (e != nullptr && (*e)->type == '=' && SameVariable(SubObj(e, 0), var)) return s;
+  }
+  return nullptr;
+}
+
+// The row the animation made: found by its mark, else (a notebook read from a file) as the row
+// defining the parameter's variable; never "the first assumption with a variable on the left",
+// which in a complex graph is x = R + I·i.
+Obj** ParameterRow(Obj** graph) {
+  for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i) {
+    Obj** s = SubObj(graph, i);
+    if (s != nullptr && (*s)->type == 'A' && (EqFlags(s) & kEquationAnimationParameter)) return s;
+  }
+  Obj** row = RowDefining(graph, RangeVariable(graph));
+  return row != nullptr && (EqFlags(row) & kEquationDefinition) ? row : nullptr;
+}
+
+void DeleteFrames() {
+  for (oPixMap*& pm : A.frames) {
+    if (pm != nullptr) {
+      if (Metrics.DrawPort == pm) Metrics.DrawPort = nullptr;
+      if (Metrics.currentport == pm) Metrics.currentport = nullptr;
+      delete pm;
+    }
+    pm = nullptr;
+  }
+}
+
+// A new, empty frame list of `last` slots.
+void ResetListOfPxMaps() {
+  DeleteFrames();
+  const int32_t n = A.loop.last < 0 ? -A.loop.last : A.loop.last;
+  A.frames.assign(static_cast<size_t>(n), nullptr);
+}
+
+void Forget(Obj** graph) {
+  if (graph == A.mostRecent) {
+    ResetListOfPxMaps();
+    A.mostRecent = nullptr;
+    A.loop.i = 0;
+  }
+  A.recentlyClicked = nullptr;
+}
+
+void SetParameterDefinition(Obj** value) {
+  Obj** graph = gAnimatingGraph;
+  Obj** var = graph != nullptr ? RangeVariable(graph) : nullptr;
+  if (var == nullptr) {
+    DisposeObj(value);
+    return;
+  }
+  if (Obj** row = ParameterRow(graph)) {
+    Obj** equation = SubObj(row, 0);
+    SetObj(equation, 1, value);
+    EqData(row)->flags |= kEquationDefinition | kEquationAnimationParameter;
+    if (!SameVariable(SubObj(equation, 0), var)) {
+      SetObj(equation, 0, DupObj(var));
+      Compile(graph);
+    }
+    return;
+  }
+  Obj** row = NewAssum(nEqual(DupObj(var), value));
+  EqData(row)->flags |= kEquationDefinition | kEquationAnimationParameter;
+  InsertDeclaration(row, graph);
+  Compile(graph);
+}
+
+struct TheoryScope {
+  explicit TheoryScope(Obj** t) { SetTheory(t); }
+  ~TheoryScope() { ResetTheory(); }
+};
+
+Notebook* NotebookOf(Obj** g) { return g != nullptr ? GetObjNotebook(g) : nullptr; }
+
+void DrawOverlays(Obj** graph) {
+  oGraphPort* port = Metrics.DrawPort;
+  const Prefs* prefs = Metrics.UpdatePrefs;
+  if (port == nullptr || prefs == nullptr) return;
+  const oZone vb = GraphNow().vbounds;
+  const int32_t font = Metrics.dItalic != nullptr ? Metrics.dItalic[2] : Metrics.dTinyFont;
+  const int32_t base = vb.top + Metrics.dTinySize;
+  port->setColors(&oBlack, &oWhite);
+  if (prefs->overlays[2]) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%#1.*g", A.ndigits, A.loop.current);
+    oZone z{};
+    port->stringZone(text, font, &z);
+    port->drawString(text, font, vb.right - Metrics.dHalfSize[2] - (z.right - z.left), base);
+  }
+  if (prefs->overlays[1]) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(A.loop.i + 1));
+    port->drawString(text, font, vb.left + Metrics.dHalfSize[2], base);
+  }
+  if (prefs->overlays[0]) port->frameZone(&vb, std::max<int32_t>(1, Metrics.oScreenOnePoint), &oBlack, kLineSolid, 1);
+  (void)graph;
+}
+
+// The frame's plots computed afresh on the current port, then the overlays. A frame that cannot
+// be computed shows its error inside the frame and the animation goes on.
+void RecalcRedraw(Obj** graph) {
+  DeQualifyGraphTheory(graph);
+  const int16_t err = DoTheGraphics(graph);
+  if (err != 0) gDrawError(err);
+  DrawOverlays(graph);
+  ++A.computed;
+}
+
+// The note shown while a frame is computed: the busy icon and two lines.
+void DrawBusyNote(int16_t firstLine) {
+  oGraphPort* port = Metrics.DrawPort;
+  if (port == nullptr) return;
+  const oZone vb = GraphNow().vbounds;
+  const int32_t one = std::max<int32_t>(1, Metrics.dOne), four = std::max<int32_t>(1, Metrics.dFour);
+  const int32_t side = 16 * one;
+  const oZone icon{vb.left + four, vb.bottom - four - side, vb.left + four + side, vb.bottom - four, 0, 0};
+  port->drawImage(kBusyIcon, &icon, &oDkGray, &oWhite, 0);
+  const std::string l1 = oGetString(firstLine), l2 = oGetString(static_cast<int16_t>(firstLine + 1));
+  const int32_t font = Metrics.dPlain != nullptr ? Metrics.dPlain[1] : Metrics.dSmallFont;
+  oZone z1{}, z2{};
+  port->stringZone(l1.c_str(), font, &z1);
+  port->stringZone(l2.c_str(), font, &z2);
+  const int32_t width = std::max(z1.right - z1.left, z2.right - z2.left);
+  oZone text{icon.right + four, vb.bottom - four - 2 * Metrics.dSmallSize, icon.right + four + width, vb.bottom - four, 0, 0};
+  port->clipToZone(&vb);
+  oZone grown{text.left - one, text.top - one, text.right + one, text.bottom + one, 0, 0};
+  port->eraseZone(&grown);
+  port->setColors(&oBlack, &oWhite);
+  const int32_t baseline = text.top + Metrics.dHalfSize[1] + Metrics.dQuarterSize[1];
+  port->drawString(l1.c_str(), font, text.left, baseline);
+  port->drawString(l2.c_str(), font, text.left, baseline + Metrics.dSmallSize);
+  port->clipToZone(nullptr);
+}
+
+// One frame into the current port (a view of the graph's notebook).
+void RedrawGraph() {
+  Obj** graph = gAnimatingGraph;
+  oGraphPort* view = Metrics.DrawPort;
+  A.recentlycalced = false;
+  SettWhere(graph);
+  {
+    TheoryScope theory(graph);
+    A.loop.current = A.loop.i * A.loop.step + A.loop.start;
+    SetParameterDefinition(NewReal(A.loop.current));
+  }
+  SettWhere(graph);
+  SetLimits(graph);
+  const oZone vb = GraphNow().vbounds;
+  if (view == nullptr) return;
+  const int32_t last = static_cast<int32_t>(A.frames.size());
+  if (A.loop.i >= A.loop.last || A.loop.i >= last || A.loop.i < 0) {
+    // A frame beyond the list (the list is renewed only when its length changes) is shown empty.
+    view->paintZone(&vb, &oLtGray);
+    view->frameZone(&vb, std::max<int32_t>(1, Metrics.oScreenOnePoint), &oBlack, kLineSolid, 1);
+    return;
+  }
+  const int32_t i = A.loop.i;
+  oPixMap* pm = A.frames[static_cast<size_t>(i)];
+  if (pm != nullptr && !pm->isPurged()) {
+    pm->unpurgeable();
+    view->restorePix(vb.left, vb.top, pm);
+    for (int32_t k = 0; k < 4; ++k) oTakeABreath();
+    return;
+  }
+  int16_t note = kStrFrameComputing;
+  if (pm != nullptr) {
+    note = kStrFrameRecomputing;
+    if (!pm->realloc() && pm->isPurged()) {
+      gDrawError(-108);
+      return;
+    }
+  } else {
+    oZone z = vb;
+    pm = oTryPixMap(&z);
+    if (pm == nullptr) {
+      gDrawError(-108);
+      return;
+    }
+    A.frames[static_cast<size_t>(i)] = pm;
+  }
+  if (!(GraphRec(graph)->flags & kGraphImageComplete) || i < 6) DrawBusyNote(note);
+  const oZone savedVis = Metrics.VisDrawArea;
+  Metrics.VisDrawArea = vb;
+  SetDrawPort(pm);
+  pm->setColors(&oBlack, &oWhite);
+  pm->eraseZone(&vb);
+  RecalcRedraw(graph);
+  if (Metrics.DrawPort == pm || Metrics.DrawPort == nullptr) SetDrawPort(view);
+  Metrics.VisDrawArea = savedVis;
+  view->restorePix(vb.left, vb.top, pm);
+  A.recentlycalced = true;
+  // Only the newest computed frame may be reclaimed: the one before it is pinned again.
+  pm->purgeable();
+  const size_t previous = static_cast<size_t>((i + last - 1) % last);
+  if (previous != static_cast<size_t>(i) && A.frames[previous] != nullptr) A.frames[previous]->unpurgeable();
+}
+
+void DoOneFrame() {
+  Obj** graph = gAnimatingGraph;
+  const int64_t s = Speed(graph);
+  const int64_t k = FloorDiv(Now() - A.starttime, s);
+  if (A.loop.last <= 0) A.loop.last = 1;
+  const int32_t previous = A.loop.i;
+  int64_t i = k % A.loop.last;
+  if (i < 0) i += A.loop.last;
+  // While frames are being computed every frame is shown in turn, none skipped.
+  if (A.recentlycalced && i != previous) i = (previous + 1) % A.loop.last;
+  A.loop.i = static_cast<int32_t>(i);
+  Notebook* nb = NotebookOf(graph);
+  if (nb == nullptr) {
+    _oAssertionFailure(__FILE__, __LINE__, "DoOneFrame");
+    return;
+  }
+  oGraphPort* saved = Metrics.DrawPort;
+  Prefs* savedPrefs = Metrics.UpdatePrefs;
+  SetUpdatePrefs(&nb->prefs);
+  for (int32_t v = 0; v < nb->viewCount; ++v) {
+    if (nb->views[v] == nullptr) continue;
+    SetDrawPort(nb->views[v]);
+    RedrawGraph();
+    if (gAnimatingGraph == nullptr) break;
+  }
+  SetUpdatePrefs(savedPrefs);
+  if (saved != nullptr) SetDrawPort(saved);
+  A.nexttime = A.starttime + (k + 1) * s;
+}
+
+// The memory trial: every frame's pixmap must fit the pixmap budget beside the frames already
+// computed; only frames computed before stay in the list afterwards.
+bool FramesFit(const oZone& vb) {
+  const int64_t bytes = int64_t{4} * std::max(0, vb.right - vb.left) * std::max(0, vb.bottom - vb.top);
+  const int64_t budget = oPixMapBudget();
+  int64_t total = oPurgeablePixMapBytes();
+  for (oPixMap* pm : A.frames)
+    if (pm == nullptr || pm->isPurged()) {
+      total += bytes;
+      if (total > budget) return false;
+    }
+  return true;
+}
+
+void StartAnimatingRisky(Obj** graph) {
+  if (graph == A.recentlyClicked) {
+    A.recentlyClicked = nullptr;
+    return;
+  }
+  A.recentlyClicked = nullptr;
+  DePxCache(graph);
+  gAnimatingGraph = graph;
+  SettWhere(graph);
+  SetBounds(graph);
+  TakeChildren(graph);
+  int32_t i0 = A.loop.i;
+  {
+    SetErrorNObj(A.step);
+    TheoryScope theory(graph);
+    struct Detach {
+      ~Detach() { ResetErrorNObj(); }
+    } detach;
+    const double step = CalcToReal(A.step);
+    A.loop.init(A.range, step, 1);
+    EndRange(&A.loop);
+  }
+  if (A.loop.last < 1) {
+    if (A.loop.start == A.loop.end) ErrorNObj(kErrAnimationNoSpan, A.range);
+    if (oIsWicked(A.loop.step)) ErrorNObj(kErrRangeBounds, A.step);
+    ErrorNObj(kErrAnimationNoFrames, A.count);
+  }
+  if (GraphRec(graph)->end.value == 0) ++A.loop.last;
+  if (graph != A.mostRecent || static_cast<int32_t>(A.frames.size()) != A.loop.last) {
+    ResetListOfPxMaps();
+    if (A.mostRecent != nullptr) i0 = 0;
+  }
+  A.ndigits = NDigits(A.loop.step, A.loop.end, A.loop.start) + 3;
+  SettWhere(graph);
+  SetBounds(graph);
+  if (!FramesFit(GraphNow().vbounds)) oErrorDialog(kErrAnimationMemory);
+  A.loop.i = std::clamp(i0, 0, std::max(0, A.loop.last - 1));
+  A.starttime = Now() - A.loop.i * Speed(graph);
+  A.recentlycalced = false;
+  DoOneFrame();
+}
+
+void StartAnimatingChecked(Obj** graph) {
+  const int16_t err = oCatchError([&] { StartAnimatingRisky(graph); });
+  if (err != 0) {
+    gAnimatingGraph = nullptr;
+    A.loop.var = nullptr;
+    if (GetObjNotebook(graph) != nullptr) DeDrawObj(graph);
+    oError(err);
+  }
+}
+
+// The parameter the selection names: the first selected object that can carry knowledge with a
+// class of 2 or less, else the first variable of class 1 or 2 inside a selected non-graph.
+Obj** SelectedParameter(Obj*** firstSelected) {
+  Sel* sel = Session.TheSelection;
+  *firstSelected = sel != nullptr ? sel[0].obj : nullptr;
+  if (sel == nullptr) return nullptr;
+  for (int32_t i = 0; i < 5 && sel[i].obj != nullptr; ++i)
+    if (IsKnowable(sel[i].obj) && GetClass(sel[i].obj) <= 2) return sel[i].obj;
+  for (int32_t i = 0; i < 5 && sel[i].obj != nullptr; ++i) {
+    if (IsGraph(sel[i].obj)) continue;
+    if (Obj** v = GetAVariable(sel[i].obj, nullptr, nullptr, 1, false)) return v;
+  }
+  return nullptr;
+}
+
+// ---- parameter consistency ----
+
+Obj** NoValue() { return NewUnk(); }
+
+// e expanded and simplified; '?' when that fails.
+Obj** Settle(Obj** e) {
+  Obj** out = nullptr;
+  if (int16_t code = oCatchError([&] { out = Simplify(Expand(e)); }); code != 0 || out == nullptr) {
+    oDropError();
+    return NoValue();
+  }
+  return out;
+}
+
+// A copy of the frame count ready to calculate with; a real number becomes its integer floor.
+Obj** DupNRound(Obj** n) {
+  Obj** c = DupObj(n);
+  EncodeOneObj(c);
+  if (IsReal(c)) {
+    const double f = std::floor(GetReal(c));
+    DisposeObj(c);
+    return NewInt(oRealToInt32(f));
+  }
+  return c;
+}
+
+Obj** UpdateInc(Obj** a, Obj** b, Obj** n, int32_t m) {
+  Obj** rounded = DupNRound(n);
+  Obj** intervals = m == 0 ? nMinus(rounded, nOne()) : rounded;
+  return Settle(nDiv(nMinus(DupObj(b), DupObj(a)), intervals));
+}
+
+Obj** UpdateNumSteps(Obj** a, Obj** b, Obj** s, int32_t extra) {
+  double value = 1;
+  if (oCatchError([&] { value = CalcToReal(s); }) != 0) oDropError();
+  if (value == 0) return NoValue();
+  Obj** q = nDiv(nMinus(DupObj(b), DupObj(a)), DupObj(s));
+  return Settle(extra != 0 ? nPlus(q, NewInt(extra)) : q);
+}
+
+Obj** UpdateEnd(Obj** a, Obj** s, Obj** n, int32_t extra) {
+  Obj** rounded = DupNRound(n);
+  Obj** steps = extra != 0 ? nMinus(rounded, NewInt(extra)) : rounded;
+  return Settle(nPlus(DupObj(a), nTimes(steps, DupObj(s))));
+}
+
+bool VarOrSymbol(Obj** e) { return e != nullptr && ((*e)->type == 'v' || (*e)->type == '\''); }
+
+void Replace(Obj** parent, int32_t slot, Obj** value) {
+  SetObj(parent, slot, value);
+  if (Obj** c = SubObj(parent, slot)) LiteDeSize(c);
+}
+
+}  // namespace
+
+// ---- commands ----
+
+void DoStartAnimation() {
+  Obj** g = GetSelectedGraph();
+  if (g == nullptr) g = gAnimatingGraph;
+  if (g == nullptr) g = A.mostRecent;
+  if (g == nullptr || GetObjNotebook(g) != Session.ActiveNotebook) g = GetNearestGraph();
+  if (g == nullptr) oError(kErrNoAnimationGraph);
+  stopanimation(g);
+  gAnimatingGraph = g;
+  SetBounds(g);
+  TakeChildren(g);
+  CheckReCompile();
+  Obj** first = nullptr;
+  Obj** parameter = SelectedParameter(&first);
+  if (parameter != nullptr) {
+    if (!IsVar(parameter)) {
+      gAnimatingGraph = nullptr;
+      ErrorNObj(kErrRangeBounds, parameter);
+    }
+    if ((*A.range)->type == '=') {
+      SetObj(A.range, 0, DupObj(parameter));
+    } else {
+      SetObj(g, AnimationChild(g), nEqual(DupObj(parameter), nRange(NewUnk(), NewUnk())));
+    }
+    TakeChildren(g);
+  } else if ((*A.range)->type != '=' || !IsVar(SubObj(A.range, 0))) {
+    gAnimatingGraph = nullptr;
+    if (first != nullptr) ErrorNObj(kErrNoAnimationGraph, first);
+    oError(kErrNoAnimationGraph);
+  }
+  if (!(GraphRec(g)->flags & kGraphAnimated)) {
+    GraphRec(g)->flags |= kGraphAnimated;
+    DeSizeObj(g);
+    ChangeNotebook();
+    ScrollToSel(g, static_cast<uint32_t>(-1));
+  }
+  StartAnimating(g);
+}
+
+void DoStopAnimation() {
+  Obj** g = gAnimatingGraph != nullptr ? gAnimatingGraph : GetNearestGraph();
+  if (g == nullptr) {
+    oBeep(1);
+    return;
+  }
+  stopanimation(g);
+  ZeroTheSel();
+}
+
+void StartAnimating(Obj** graph) { StartAnimatingChecked(graph); }
+
+bool KeepAnimating(Notebook* nb) {
+  Obj** graph = gAnimatingGraph;
+  if (graph == nullptr || NotebookOf(graph) != nb) return false;
+  const int64_t s = Speed(graph);
+  const int64_t m = FloorDiv(Now() - A.nexttime, s);
+  if (m == -1) return false;
+  // Late by more than a frame, or the next frame lies more than a frame ahead: the frame due now
+  // is shown (DoOneFrame finds it from the start time) and the loop goes on, so that presses,
+  // window updates and scripts are seen between frames.
+  DoOneFrame();
+  return true;
+}
+
+void FinishAnimating() {
+  Obj** graph = gAnimatingGraph;
+  if (graph == nullptr) return;
+  if (A.loop.var != nullptr) {
+    TheoryScope theory(graph);
+    A.loop.current = A.loop.start + A.loop.i * A.loop.step;
+    SetParameterDefinition(NewReal(A.loop.current));
+  }
+  if (Obj** row = ParameterRow(graph))
+    if (!((*row)->flags & kFlagHidden)) DeSizeObj(row);
+  A.mostRecent = graph;
+  gAnimatingGraph = nullptr;
+  A.loop.var = nullptr;
+  // The views show the graph's static image again, drawn with the value the row now holds (or
+  // message 301 when graphs are redrawn by hand); the frames stay for a restart.
+  Notebook* nb = GetObjNotebook(graph);
+  if (nb == nullptr) return;
+  const oZone where = Metrics.tWhere;
+  SettWhere(graph);
+  SetBounds(graph);
+  const oZone area = GraphNow().vbounds;
+  Metrics.tWhere = where;
+  DePxCache(graph);
+  auto& th = TypesetHooks();
+  if (th.viewCount && th.invalidateView)
+    for (int32_t i = 0; i < th.viewCount(nb); ++i) th.invalidateView(nb, i, &area);
+}
+
+void stopanimation(Obj** graph) {
+  if (gAnimatingGraph != nullptr) {
+    if (gAnimatingGraph == A.mostRecent) {
+      ResetListOfPxMaps();
+      A.mostRecent = nullptr;
+      A.loop.i = 0;
+    }
+    A.recentlyClicked = nullptr;
+    FinishAnimating();
+  }
+  if (graph == nullptr) return;
+  GraphRecord* r = GraphRec(graph);
+  if (!(r->flags & kGraphAnimated)) {
+    if (graph == A.mostRecent) {
+      ResetListOfPxMaps();
+      A.loop.i = 0;
+    }
+    A.recentlyClicked = nullptr;
+    A.mostRecent = nullptr;
+    return;
+  }
+  r->flags &= static_cast<uint8_t>(~kGraphAnimated);
+  DeSizeObj(graph);
+  ChangeNotebook();
+  TakeChildren(graph);
+  // The row the animation made is found by the parameter's variable, never as "the first
+  // assumption with a variable on the left": a row such as x = R + I·i of a complex graph stays.
+  if (Obj** row = ParameterRow(graph)) {
+    for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i)
+      if (SubObj(graph, i) == row) {
+        DeleteObj(graph, i, i + 1);
+        break;
+      }
+    Compile(graph);
+  }
+  gAnimatingGraph = nullptr;
+  A.loop.var = nullptr;
+  DeQualifyGraph(graph, 0);
+  if (graph == A.mostRecent) {
+    ResetListOfPxMaps();
+    A.loop.i = 0;
+  }
+  A.recentlyClicked = nullptr;
+  A.mostRecent = nullptr;
+}
+
+void InvalidateAnimatedGraph(Obj** graph) { Forget(graph); }
+
+void PrepAnimated1Draw(Obj** graph) {
+  // A parameter not yet written (? = a : b) or not of the form v = a : b leaves the drawing alone:
+  // the plots draw as in a graph without animation, the errors show when Animate is chosen.
+  if (RangeVariable(graph) == nullptr) return;
+  DeQualifyGraphTheory(graph);
+}
+
+void FixAniParms(Obj** graph, Obj** changed) {
+  const int32_t c0 = AnimationChild(graph);
+  int32_t edited = c0;
+  if (changed != nullptr) {
+    Obj** child = changed;
+    while (child != nullptr && (*child)->parent != graph) child = (*child)->parent;
+    if (child == nullptr) return;
+    edited = -1;
+    for (int32_t i = c0; i < c0 + 3; ++i)
+      if (SubObj(graph, i) == child) edited = i;
+    if (edited < 0) return;
+  }
+  if (Session.WasMultiSelection) return;
+  const int32_t m = GraphRec(graph)->end.value;
+  Obj** P = SubObj(graph, c0);
+  Obj** D = ParameterRow(graph);
+  Obj** Dequation = D != nullptr ? SubObj(D, 0) : nullptr;
+  if (edited == c0) {
+    if (P == nullptr) return;
+    if ((*P)->type != '=') {
+      if (Dequation != nullptr && !VarOrSymbol(P)) {
+        SetObj(graph, c0, nEqual(DupObj(SubObj(Dequation, 0)), nRange(DupObj(P), NoValue())));
+      } else {
+        if (Dequation != nullptr && !SameVariable(P, SubObj(Dequation, 0))) SetObj(Dequation, 0, DupObj(P));
+        SetObj(graph, c0, nEqual(DupObj(P), nRange(NoValue(), NoValue())));
+      }
+      LiteDeSize(SubObj(graph, c0));
+      ResetListOfPxMaps();
+      return;
+    }
+    Obj** L = SubObj(P, 0);
+    if (!VarOrSymbol(L)) return;
+    if (Dequation != nullptr && !SameVariable(L, SubObj(Dequation, 0))) SetObj(Dequation, 0, DupObj(L));
+    Obj** right = SubObj(P, 1);
+    if (right == nullptr || (*right)->type != ':') {
+      SetObj(P, 1, nRange(right != nullptr ? DupObj(right) : NoValue(), NoValue()));
+      LiteDeSize(P);
+      ResetListOfPxMaps();
+      return;
+    }
+  }
+  P = SubObj(graph, c0);
+  if (P == nullptr || (*P)->type != '=' || SubObj(P, 1) == nullptr || (*SubObj(P, 1))->type != ':') return;
+  Obj** range = SubObj(P, 1);
+  Obj** a = SubObj(range, 0);
+  Obj** b = SubObj(range, 1);
+  Obj** s = SubObj(graph, c0 + 1);
+  Obj** n = SubObj(graph, c0 + 2);
+  if (a == nullptr || b == nullptr || s == nullptr || n == nullptr) return;
+  {
+    TheoryScope theory(graph);
+    if (m == 1) {
+      if (edited == c0 + 1)
+        Replace(graph, c0 + 2, UpdateNumSteps(a, b, s, 1 - m));
+      else
+        Replace(graph, c0 + 1, UpdateInc(a, b, n, m));
+    } else {
+      if (edited == c0)
+        Replace(graph, c0 + 1, UpdateInc(a, b, n, m));
+      else
+        Replace(range, 1, UpdateEnd(a, s, n, 1 - m));
+    }
+  }
+  ResetListOfPxMaps();
+  if (changed != nullptr && changed == SubObj(P, 0)) Compile(graph);
+}
+
+// ---- saving ----
+
+bool PrepareAnimationSave(int32_t* frames, double* framesPerSecond) {
+  Obj** g = gAnimatingGraph;
+  if (g == nullptr) g = A.mostRecent;
+  if (g == nullptr) {
+    Obj** nearest = GetNearestGraph();
+    if (nearest != nullptr && (GraphRec(nearest)->flags & kGraphAnimated)) g = nearest;
+  }
+  if (g == nullptr) return false;
+  A.recentlyClicked = nullptr;
+  const int16_t err = oCatchError([&] { StartAnimatingRisky(g); });
+  if (err != 0) {
+    gAnimatingGraph = g;
+    FinishAnimating();
+    gAnimatingGraph = nullptr;
+    oError(err);
+  }
+  if (A.loop.last < 1) {
+    gAnimatingGraph = nullptr;
+    oError(kErrAnimationSaveNoFrames);
+  }
+  *frames = A.loop.last;
+  *framesPerSecond = 60.0 / static_cast<double>(Speed(g));
+  return true;
+}
+
+const oPixMap* AnimationFrame(int32_t index) {
+  Obj** g = gAnimatingGraph;
+  if (g == nullptr || index < 0 || index >= static_cast<int32_t>(A.frames.size())) return nullptr;
+  oPixMap* pm = A.frames[static_cast<size_t>(index)];
+  if (pm == nullptr || pm->isPurged()) {
+    // The frame is computed as the animation would show it: on the views, into its slot.
+    A.loop.i = index;
+    A.recentlycalced = false;
+    Notebook* nb = NotebookOf(g);
+    if (nb == nullptr) return nullptr;
+    oGraphPort* saved = Metrics.DrawPort;
+    Prefs* savedPrefs = Metrics.UpdatePrefs;
+    SetUpdatePrefs(&nb->prefs);
+    if (nb->viewCount > 0 && nb->views[0] != nullptr) {
+      SetDrawPort(nb->views[0]);
+      RedrawGraph();
+    }
+    SetUpdatePrefs(savedPrefs);
+    if (saved != nullptr) SetDrawPort(saved);
+    pm = A.frames[static_cast<size_t>(index)];
+  }
+  if (pm == nullptr || pm->isPurged()) return nullptr;
+  // Frames being saved stay until the save is over.
+  pm->unpurgeable();
+  return pm;
+}
+
+void FinishAnimationSave() {
+  if (gAnimatingGraph != nullptr) FinishAnimating();
+  gAnimatingGraph = nullptr;
+}
+
+void NoteClickStoppedAnimation(Obj** graph) { A.recentlyClicked = graph; }
+
+Obj** MostRecentAnimatingGraph() { return A.mostRecent; }
+const RangeLoop& AnimationLoop() { return A.loop; }
+int32_t AnimationFrameSlots() { return static_cast<int32_t>(A.frames.size()); }
+int32_t AnimationFramesComputed() { return A.computed; }
+Obj** ParameterDefinitionRow(Obj** graph) { return ParameterRow(graph); }
+
+void ResetAnimation() {
+  DeleteFrames();
+  A = AnimationState{};
+  gAnimatingGraph = nullptr;
+}
+
+void InstallAnimation() {
+  RegisterPlainCommand("DoStartAnimation", DoStartAnimation);
+  RegisterPlainCommand("DoStopAnimation", DoStopAnimation);
+  GraphMotion& m = GraphMotionTable();
+  m.finish = FinishAnimating;
+  m.keepAnimating = KeepAnimating;
+  m.dropFrames = InvalidateAnimatedGraph;
+  m.fixParameters = FixAniParms;
+  m.prepareStatic = PrepAnimated1Draw;
+  NotebookHooks().StartAnimating = StartAnimating;
+  // A press inside the animating graph's frame is used up by stopping it, and the release that
+  // follows does not start it again.
+  auto& gm = GraphMouse();
+  if (gm.stopMoving) {
+    auto stop = gm.stopMoving;
+    gm.stopMoving = [stop](oPoint* where) -> uint8_t {
+      Obj** animating = gAnimatingGraph;
+      const uint8_t used = stop(where);
+      if (used && animating != nullptr) NoteClickStoppedAnimation(animating);
+      return used;
+    };
+  }
+}

@@ -1,0 +1,439 @@
+// Export of graphs to EPS, picture and VRML files.
+#include "output/graph_export.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <locale.h>
+#include <memory>
+#include <string>
+
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/file_streams.h"
+#include "core/file_types.h"
+#include "core/filename.h"
+#include "core/messages.h"
+#include "expr/kinds.h"
+#include "expr/tree_ops.h"
+#include "graphs/curves.h"
+#include "graphs/graph_draw.h"
+#include "graphs/graph_records.h"
+#include "graphs/limits.h"
+#include "graphs/plot_protocol.h"
+#include "graphs/projection.h"
+#include "graphs/surfaces.h"
+#include "notebook/command_registry.h"
+#include "notebook/notebook.h"
+#include "output/eps_preview.h"
+#include "output/graph_picture.h"
+#include "output/postscript_port.h"
+#include "output/ufo.h"
+#include "platform/busy.h"
+#include "platform/graphics.h"
+#include "platform/pixmap.h"
+#include "platform/ps_fonts.h"
+#include "typeset/display.h"
+#include "typeset/display_metrics.h"
+#include "typeset/graph_port.h"
+#include "typeset/invalidate.h"
+
+namespace {
+
+constexpr oColorConf kPreviewLayout = 32768;
+
+// Neither the ports' record nor the metrics keep a port that goes.
+void Forget(oMeasurePort* port) {
+  if (Metrics.currentport == port) Metrics.currentport = nullptr;
+  if (Metrics.DrawPort == port) Metrics.DrawPort = nullptr;
+  if (Metrics.SizePort == port) Metrics.SizePort = nullptr;
+}
+
+// While alive the ports and the statement position are the export's; afterwards the screen's
+// come back and the notebook is laid out afresh at the screen's scale.
+class ExportScope {
+ public:
+  explicit ExportScope(Obj** graph)
+      : nb_(GetObjNotebook(graph)), size_(Metrics.SizePort), draw_(Metrics.DrawPort), where_(Metrics.tWhere) {}
+  ~ExportScope() {
+    Metrics.tWhere = where_;
+    Metrics.DrawPort = draw_;
+    if (size_ != nullptr) SetSizePort(size_);
+    else Metrics.SizePort = nullptr;
+    if (nb_ != nullptr) DeSizeNotebook(nb_);
+  }
+  ExportScope(const ExportScope&) = delete;
+  ExportScope& operator=(const ExportScope&) = delete;
+
+ private:
+  Notebook* nb_;
+  oMeasurePort* size_;
+  oGraphPort* draw_;
+  oZone where_;
+};
+
+// The graph placed at the origin and measured at resolution; its plot area.
+oZone Measure(Obj** graph, oMeasurePort* measure) {
+  Metrics.tWhere = oZone{};
+  SetSizePort(measure);
+  SetLimits(graph);
+  return GraphNow().vbounds;
+}
+
+// Runs the save chooser with the default name and prompt of two strings.
+bool Choose(int16_t nameId, int16_t promptId, oFilename* file) {
+  oFilename name("", oGetString(nameId));
+  if (!oSaveFileDialog(oGetString(promptId), name)) return false;
+  *file = name;
+  return true;
+}
+
+// Numbers in the C locale whatever locale the toolkit set.
+class CLocale {
+ public:
+  CLocale() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))), old_(c_ ? uselocale(c_) : nullptr) {}
+  ~CLocale() {
+    if (c_) {
+      uselocale(old_);
+      freelocale(c_);
+    }
+  }
+  CLocale(const CLocale&) = delete;
+  CLocale& operator=(const CLocale&) = delete;
+
+ private:
+  locale_t c_;
+  locale_t old_;
+};
+
+void putLine(oOStream* s, const char* text) {
+  s->putString(text);
+  s->putChar('\n');
+}
+
+template <class Fn>
+void ForEachRow(Obj** t, Fn fn) {
+  for (int32_t i = FirstProp(t); i < (*t)->count; ++i)
+    if (Obj** s = SubObj(t, i)) fn(s);
+}
+
+// A surface whose sheet was invalidated since its last drawing holds no coordinates: true when
+// some surface of t needs computing.
+bool SheetsStale(Obj** t) {
+  bool stale = false;
+  ForEachRow(t, [&](Obj** s) {
+    if (stale) return;
+    if ((*s)->type == 'T') {
+      stale = SheetsStale(s);
+    } else if ((*s)->type == 'D') {
+      Obj** sch = PlotCacheHandle(s);
+      if (sch == nullptr) return;
+      const int32_t n = SheetHead(sch)->rows * SheetHead(sch)->columns;
+      for (int32_t k = 0; k < n && !stale; ++k) stale = !(SheetPoints(sch)[k].flags & kPointComputed);
+    }
+  });
+  return stale;
+}
+
+// The sheets computed by drawing the graph once off screen, at the screen's scale.
+void ComputeSheets(Obj** graph) {
+  if (!SheetsStale(graph)) return;
+  ExportScope scope(graph);
+  oMeasurePort measure(kEPSScreenResolution, false);
+  struct Dropped {
+    oMeasurePort* port;
+    ~Dropped() { Forget(port); }
+  } dropped{&measure};
+  oZone vb = Measure(graph, &measure);
+  std::unique_ptr<oPixMap> scratch(oNewPixMap(&vb, kEPSScreenResolution, kPreviewLayout));
+  if (!scratch) oError(-108);
+  SetDrawPort(scratch.get());
+  const int16_t err = DoTheGraphics(graph);
+  Forget(scratch.get());
+  if (err != 0) oError(err);
+}
+
+// The breath turns the busy cursor and turns a Ctrl+period into a cancel.
+void TurnCursor() { oTakeABreath(); }
+
+}  // namespace
+
+int16_t WriteGraphEPS(Obj** graph, const oFilename& file, int32_t resolution, bool preview) {
+  ExportScope scope(graph);
+  int16_t err = 0;
+  {
+    oMeasurePort measure(resolution, true);
+    const oZone vb = Measure(graph, &measure);
+    Forget(&measure);
+    opsResetDocFonts();
+    opsIncludeDocFont(Metrics.dTinyFont);
+    oOFileStream* stream = oNewOFileStream(file, false);
+    std::unique_ptr<oOFileStream> owned(stream);
+    const oPoint offset{-vb.left, vb.top};
+    std::unique_ptr<oPostScriptPort> ps(oNewPostScriptPort(stream, &vb, &offset, resolution, 0, 1, 0));
+    SetSizePort(ps.get());
+    SetDrawPort(ps.get());
+    err = DoTheGraphics(graph);
+    ps->clipToZone(&vb);
+    if (err == 0) ps->writeTrailer();
+    Forget(ps.get());
+    ps.reset();
+    // A drawing error leaves no file: the stream is dropped with its temporary file.
+    if (err != 0) return err;
+    owned.release()->close();
+  }
+  if (!preview) {
+    oSetFileType(file, 't', 't');
+    return 0;
+  }
+  oSetFileType(file, 'p', 't');
+  oMeasurePort measure(kEPSScreenResolution, false);
+  struct Dropped {
+    oMeasurePort* port;
+    ~Dropped() { Forget(port); }
+  } dropped{&measure};
+  oZone vb = Measure(graph, &measure);
+  std::unique_ptr<oPixMap> pixmap;
+  if (oCatchError([&] { pixmap.reset(oNewPixMap(&vb, kEPSScreenResolution, kPreviewLayout)); }) != 0) oDropError();
+  if (!pixmap) return 0;
+  pixmap->setColors(&oBlack, &oWhite);
+  pixmap->eraseZone(&pixmap->portZone);
+  SetDrawPort(pixmap.get());
+  // A preview that cannot be drawn only leaves the file without one.
+  if (DoTheGraphics(graph) == 0) mAttachMacPreview(file, pixmap.get());
+  Forget(pixmap.get());
+  return 0;
+}
+
+void GenerateEPSPICT(uint8_t kind) {
+  const bool high = kind == 'A' || mOptionModifier;
+  // The export's settings hold for this export only and come back on every path.
+  oEPSExportScope settings(high ? 1 : 0, high ? 1 : 0);
+  const int32_t resolution = high ? kEPSHighResolution : kEPSScreenResolution;
+  Obj** graph = GetNearestGraph();
+  if (graph == nullptr) oError(kErrNoGraphToExport);
+  oFilename file;
+  if (kind != 'E' && kind != 'A') {
+    if (!Choose(kStrPictName, kStrPictPrompt, &file)) return;
+    mUFO* ufo = mGraphPict(graph);
+    if (ufo == nullptr) oError(kErrNoGraphToExport);
+    struct Dispose {
+      mUFO* u;
+      ~Dispose() { oDisposeUFO(u); }
+    } dispose{ufo};
+    oMakeUFOFile(file, ufo);
+    return;
+  }
+  if (!Choose(kStrEPSName, kStrEPSPrompt, &file)) return;
+  const int16_t err = WriteGraphEPS(graph, file, resolution, !high);
+  if (err != 0) oError(err);
+}
+
+bool addLighting(oOStream* stream, Obj** t) {
+  Obj** surface = nullptr;
+  bool inCase = false;
+  ForEachRow(t, [&](Obj** s) {
+    if (surface != nullptr || inCase) return;
+    if ((*s)->type == 'T') {
+      if (addLighting(stream, s)) inCase = true;
+    } else if ((*s)->type == 'D') {
+      surface = s;
+    }
+  });
+  if (inCase) return true;
+  const bool isGraph = IsGraph(t);
+  if (surface == nullptr && !isGraph) return false;
+  const int32_t shading = surface != nullptr ? SurfaceRec(surface)->shading.value : 1;
+  static const char* const kFour[] = {
+      "DirectionalLight { on TRUE intensity 0.7 color 1 1 1 direction 1 1 1 }",
+      "DirectionalLight { on TRUE intensity 0.7 color 1 1 1 direction -1 -1 1 }",
+      "DirectionalLight { on TRUE intensity 0.7 color 1 1 1 direction 1 -1 -1 }",
+      "DirectionalLight { on TRUE intensity 0.7 color 1 1 1 direction -1 1 -1 }", nullptr};
+  static const char* const kWhite[] = {
+      "DirectionalLight { on TRUE intensity 1 color 1 1 1 direction 1 1 1 }",
+      "DirectionalLight { on TRUE intensity 1 color 1 1 1 direction -1 -1 -1 }", nullptr};
+  static const char* const kSoft[] = {
+      "DirectionalLight { on TRUE intensity 0.5 color 1 0.4 0.4 direction 1 0 0 }",
+      "DirectionalLight { on TRUE intensity 0.5 color 1 0.4 0.4 direction -1 0 0 }",
+      "DirectionalLight { on TRUE intensity 0.5 color 0.4 1 0.4 direction 0 1 0 }",
+      "DirectionalLight { on TRUE intensity 0.5 color 0.4 1 0.4 direction 0 -1 0 }",
+      "DirectionalLight { on TRUE intensity 0.5 color 0.4 0.4 1 direction 0 0 1 }",
+      "DirectionalLight { on TRUE intensity 0.5 color 0.4 0.4 1 direction 0 0 -1 }", nullptr};
+  static const char* const kBright[] = {
+      "DirectionalLight { on TRUE intensity 0.8 color 0.1 1 0.1 direction 1 0 0 }",
+      "DirectionalLight { on TRUE intensity 0.8 color 0.1 1 0.1 direction -1 0 0 }",
+      "DirectionalLight { on TRUE intensity 0.8 color 1 0.1 0.1 direction 0 1 0 }",
+      "DirectionalLight { on TRUE intensity 0.8 color 1 0.1 0.1 direction 0 -1 0 }",
+      "DirectionalLight { on TRUE intensity 0.8 color 0.1 0.1 1 direction 0 0 1 }",
+      "DirectionalLight { on TRUE intensity 0.8 color 0.1 0.1 1 direction 0 0 -1 }", nullptr};
+  const char* const* lines = nullptr;
+  switch (shading) {
+    case 1: case 2: case 3: lines = kFour; break;
+    case 4: lines = kWhite; break;
+    case 5: lines = kSoft; break;
+    case 6: lines = kBright; break;
+    default: break;
+  }
+  for (; lines != nullptr && *lines != nullptr; ++lines) putLine(stream, *lines);
+  return true;
+}
+
+void addTheory(oOStream* stream, Obj** t) {
+  ForEachRow(t, [&](Obj** s) {
+    if ((*s)->type == 'T') {
+      addTheory(stream, s);
+      return;
+    }
+    if ((*s)->type != 'D' || PlotCacheHandle(s) == nullptr) return;
+    Obj** sch = PlotCacheHandle(s);
+    const int32_t nr = SheetHead(sch)->rows, nc = SheetHead(sch)->columns;
+    char line[128];
+    putLine(stream, "Separator {");
+    putLine(stream, "Coordinate3 { point [");
+    for (int32_t k = 0; k < nr * nc; ++k) {
+      const Point3D p = SheetPoints(PlotCacheHandle(s))[k];
+      std::snprintf(line, sizeof line, "%g %g %g,", static_cast<double>(static_cast<float>(40 * SFixedToReal(p.x))),
+                    static_cast<double>(static_cast<float>(40 * SFixedToReal(p.y))),
+                    static_cast<double>(static_cast<float>(40 * SFixedToReal(p.z))));
+      putLine(stream, line);
+      TurnCursor();
+    }
+    stream->putString("] }\n\n");
+    putLine(stream, "Material { diffuseColor [");
+    for (int32_t i = 0; i + 1 < nr; ++i) {
+      for (int32_t j = 0; j + 1 < nc; ++j) {
+        const Point3D p = SheetPoints(PlotCacheHandle(s))[i * nc + j];
+        std::snprintf(line, sizeof line, "%1.2f %1.2f %1.2f,", static_cast<double>(static_cast<float>(p.red * 0.0039216)),
+                      static_cast<double>(static_cast<float>(p.green * 0.0039216)),
+                      static_cast<double>(static_cast<float>(p.blue * 0.0039216)));
+        putLine(stream, line);
+      }
+      TurnCursor();
+    }
+    stream->putString("] }\n\n");
+    putLine(stream, "IndexedFaceSet {");
+    putLine(stream, "coordIndex [");
+    for (int32_t pass = 0; pass < 2; ++pass) {
+      if (pass == 1) putLine(stream, "");
+      for (int32_t i = 0; i + 1 < nr; ++i) {
+        for (int32_t j = 0; j + 1 < nc; ++j) {
+          const long k = static_cast<long>(i) * nc + j;
+          if (pass == 0)
+            std::snprintf(line, sizeof line, "%ld, %ld, %ld, -1,", k, k + 1, k + nc + 1);
+          else
+            std::snprintf(line, sizeof line, "%ld, %ld, %ld, -1,", k, k + nc + 1, k + nc);
+          putLine(stream, line);
+        }
+        TurnCursor();
+      }
+    }
+    putLine(stream, "]");
+    putLine(stream, "}");
+    putLine(stream, "}");
+  });
+}
+
+void WriteVRML(Obj** graph, oOStream* stream) {
+  CLocale c;
+  stream->putString("#VRML V1.0 ascii\n\nSeparator {\n\n");
+  putLine(stream, "PerspectiveCamera { position 0 -80 40 orientation 1 0 0 1 focalDistance 100 heightAngle 1 }");
+  stream->putString("MaterialBinding { value PER_FACE }\n\n");
+  addLighting(stream, graph);
+  addTheory(stream, graph);
+  stream->putString("\n\n}\n\n");
+}
+
+void DoGenerateVRML() {
+  Obj** graph = GetNearestGraph();
+  if (graph == nullptr) oError(kErrNoGraphToExport);
+  oFilename file;
+  if (!Choose(kStrVRMLName, kStrVRMLPrompt, &file)) return;
+  // Sheets invalidated since they were drawn are computed first: the file never holds NaN
+  // coordinates of a sheet that was merely not drawn yet.
+  ComputeSheets(graph);
+  // On an error or a cancel the stream is dropped with its temporary file: the target stays.
+  std::unique_ptr<oOFileStream> stream(oNewOFileStream(file, false));
+  WriteVRML(graph, stream.get());
+  stream.release()->close();
+}
+
+void putreal(oOStream* stream, double value, uint8_t separator) {
+  if (std::isnan(value)) {
+    stream->putChar('?');
+  } else if (std::isinf(value)) {
+    stream->putChar(static_cast<char>(0xB0));
+  } else {
+    CLocale c;
+    char text[64];
+    std::snprintf(text, sizeof text, "%1.4lg", value);
+    stream->putString(text);
+  }
+  stream->putChar(static_cast<char>(separator));
+}
+
+namespace {
+
+void TxOnePoint(oOStream* stream, double x, double y, double z, bool threeD, bool endOfRow, uint8_t all) {
+  if (all) {
+    putreal(stream, x, 9);
+    if (threeD) {
+      putreal(stream, y, 9);
+      putreal(stream, z, 10);
+    } else {
+      putreal(stream, y, 10);
+    }
+    return;
+  }
+  if (threeD)
+    putreal(stream, z, endOfRow ? 10 : 9);
+  else
+    putreal(stream, y, 10);
+}
+
+}  // namespace
+
+void DoPlotPoints(oOStream* stream, Obj** plot, uint8_t all) {
+  Obj** graph = EnclosingGraph(plot);
+  if (graph == nullptr) return;
+  SetBounds(graph);
+  const CurrentGraph& g = GraphNow();
+  const bool threeD = g.threeD != 0;
+  auto values = [&](const Point3D& p, double* x, double* y, double* z) {
+    const double nx = SFixedToReal(p.x), ny = SFixedToReal(p.y), nz = SFixedToReal(p.z);
+    if (threeD) {
+      *x = nx / g.ratio[0] + g.center[0];
+      *y = ny / g.ratio[1] + g.center[1];
+      *z = nz / g.ratio[2] + g.center[2];
+    } else {
+      *x = (nx + 1) * g.hspan * 0.5 + g.hmin;
+      *y = (ny + 1) * g.vspan * 0.5 + g.vmin;
+      *z = 0;
+    }
+  };
+  Obj** cache = PlotCacheHandle(plot);
+  if (cache == nullptr) return;
+  double x = 0, y = 0, z = 0;
+  if ((*plot)->type == 'L') {
+    const int32_t n = CacheHead(cache)->n;
+    for (int32_t i = 0; i < n; ++i) {
+      TurnCursor();
+      values(CachePoints(PlotCacheHandle(plot))[i].p, &x, &y, &z);
+      TxOnePoint(stream, x, y, z, threeD, true, all);
+    }
+    return;
+  }
+  const int32_t nr = SheetHead(cache)->rows, nc = SheetHead(cache)->columns;
+  for (int32_t k = 0; k < nr * nc; ++k) {
+    TurnCursor();
+    values(SheetPoints(PlotCacheHandle(plot))[k], &x, &y, &z);
+    TxOnePoint(stream, x, y, z, threeD, (k + 1) % nc == 0, all);
+  }
+}
+
+void InstallGraphExport() {
+  RegisterCommand("GenerateEPSPICT", [](int32_t kind) {
+    GenerateEPSPICT(static_cast<uint8_t>(kind));
+    return 0;
+  });
+  RegisterPlainCommand("DoGenerateVRML", DoGenerateVRML);
+}
