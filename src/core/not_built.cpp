@@ -32,7 +32,7 @@ bool Lists(const std::vector<const char*>& names, const char* name) {
 const std::vector<oNotBuiltEntry>& NotBuiltList() {
   // clang-format off
   static const std::vector<oNotBuiltEntry> list = {
-      {"some graph kinds and the graphs of numeric solving",
+      {"the graphs of numeric solving",
        {},
        {"NumSolveSeam.updateGraph"}},
       {"guide colours and old font maps in comments",

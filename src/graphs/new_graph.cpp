@@ -869,8 +869,8 @@ bool NewGraphStuffBuilt(int32_t major, int32_t minor) {
 
 void DoNewGraphStuff(int32_t major, int32_t minor) {
   if (Session.ActiveNotebook == nullptr) return;
-  // A pair that names no kind is refused before anything changes.
-  if (!NewGraphStuffBuilt(major, minor)) oMissingCapability("some graph kinds and the graphs of numeric solving");
+  // A pair that names no kind is a wiring fault, refused before anything changes.
+  if (!NewGraphStuffBuilt(major, minor)) oMissingCapability("graph kind");
   HiliteSel(0);
   RestoreHilite restore;
   CheckReCompile();
