@@ -1172,6 +1172,50 @@ TEST(GtkTable, ACountCellEditedOnTheDisplayShowsTheHeadlessPanel) {
   EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
 }
 
+// A notebook with a graph opened on the display for the mouse: the program's script shows it,
+// waits while the test works the pointer, then saves the notebook as `saved`. Positions are
+// content coordinates, as the headless scripts use them.
+struct GraphOnDisplay {
+  ScriptedCase run;
+  ProgramOnDisplay program;
+  Display* dpy = nullptr;
+  int32_t originX = 0, originY = 0;
+  GraphOnDisplay(const char* name, const char* notebook, const char* saved)
+      : run("gtk_graph", name), program(command(run, notebook, saved)) {}
+  // Writes the program's script (closed before the program starts) and gives its command.
+  static std::string command(const ScriptedCase& run, const char* notebook, const char* saved) {
+    std::ofstream(run.script) << "expect-window \"" << notebook << "\"\nwait 30\ndump \"" << notebook
+                              << "\" ready.png\nwait 1800\nchoose-file " << saved << "\nmenu 129 8\nwait 5\n";
+    return programCommand(run.dir, true, run.script.string(), notebook);
+  }
+  // Shows the graph and finds where the notebook's content starts on the screen.
+  void open(const char* notebook) {
+    ASSERT_GE(program.pid, 0);
+    ASSERT_NE(program.dpy, nullptr);
+    dpy = program.dpy;
+    XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
+    XSync(dpy, False);
+    ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the graph was not shown";
+    const Window window = findShown(dpy, notebook);
+    ASSERT_NE(window, 0u);
+    XSetInputFocus(dpy, window, RevertToParent, CurrentTime);
+    std::tie(originX, originY) = contentOrigin(dpy, window, run.dir / "ready.png");
+  }
+  void moveTo(int32_t h, int32_t v) {
+    XTestFakeMotionEvent(dpy, -1, originX + h, originY + v, CurrentTime);
+    XSync(dpy, False);
+    awaitDisplay(dpy);
+  }
+  // The program follows a pressed button by asking where the pointer is: it is given time to
+  // start following before the pointer moves on.
+  void button(bool down) {
+    XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
+    XSync(dpy, False);
+    awaitDisplay(dpy);
+    usleep(300000);
+  }
+};
+
 // The mouse of the display over the graph of sin x (content coordinates as the headless scripts
 // use them): a drag across the plot area scrolls it, the resolution and details buttons make the
 // plots finer and show the details, the resize corner dragged 64 right and 48 down enlarges the
@@ -1179,34 +1223,15 @@ TEST(GtkTable, ACountCellEditedOnTheDisplayShowsTheHeadlessPanel) {
 // the scrolled and widened plot area becomes the x window. The program's script waits while the
 // display works, then saves the notebook.
 TEST(GtkGraph, ScrollButtonsResizeAndZoomBoxOnTheDisplay) {
-  const ScriptedCase run("gtk_graph", "mouse");
-  std::ofstream(run.script) << "expect-window \"sine_graph.vnb\"\nwait 30\ndump \"sine_graph.vnb\" ready.png\n"
-                               "wait 1800\nchoose-file moved.vnb\nmenu 129 8\nwait 5\n";
-  ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), "sine_graph.vnb"));
-  ASSERT_GE(program.pid, 0);
-  ASSERT_NE(program.dpy, nullptr);
-  Display* dpy = program.dpy;
-  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
-  XSync(dpy, False);
-  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the graph was not shown";
-  const Window notebook = findShown(dpy, "sine_graph.vnb");
-  ASSERT_NE(notebook, 0u);
-  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
-  const auto [originX, originY] = contentOrigin(dpy, notebook, run.dir / "ready.png");
+  GraphOnDisplay shown("mouse", "sine_graph.vnb", "moved.vnb");
+  ASSERT_NO_FATAL_FAILURE(shown.open("sine_graph.vnb"));
+  const ScriptedCase& run = shown.run;
+  ProgramOnDisplay& program = shown.program;
+  Display* dpy = shown.dpy;
+  const int32_t originX = shown.originX, originY = shown.originY;
   using Clock = std::chrono::steady_clock;
-  auto moveTo = [&](int32_t h, int32_t v) {
-    XTestFakeMotionEvent(dpy, -1, originX + h, originY + v, CurrentTime);
-    XSync(dpy, False);
-    awaitDisplay(dpy);
-  };
-  // The program follows a pressed button by asking where the pointer is: it is given time to
-  // start following before the pointer moves on.
-  auto button = [&](bool down) {
-    XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
-    XSync(dpy, False);
-    awaitDisplay(dpy);
-    usleep(300000);
-  };
+  auto moveTo = [&](int32_t h, int32_t v) { shown.moveTo(h, v); };
+  auto button = [&](bool down) { shown.button(down); };
   auto drag = [&](int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
     moveTo(h1, v1);
     button(true);
@@ -1273,33 +1298,14 @@ TEST(GtkGraph, ScrollButtonsResizeAndZoomBoxOnTheDisplay) {
 // leaves the graph spinning, and a press stops it (the screen then stays still); the turn is
 // saved in the view matrix.
 TEST(GtkGraph, KnifeSpinAndStopOnTheDisplay) {
-  const ScriptedCase run("gtk_graph", "turn");
-  std::ofstream(run.script) << "expect-window \"surface_main.vnb\"\nwait 30\ndump \"surface_main.vnb\" ready.png\n"
-                               "wait 1800\nchoose-file turned.vnb\nmenu 129 8\nwait 5\n";
-  ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), "surface_main.vnb"));
-  ASSERT_GE(program.pid, 0);
-  ASSERT_NE(program.dpy, nullptr);
-  Display* dpy = program.dpy;
-  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
-  XSync(dpy, False);
-  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the graph was not shown";
-  const Window notebook = findShown(dpy, "surface_main.vnb");
-  ASSERT_NE(notebook, 0u);
-  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
-  const auto [originX, originY] = contentOrigin(dpy, notebook, run.dir / "ready.png");
-  auto moveTo = [&](int32_t h, int32_t v) {
-    XTestFakeMotionEvent(dpy, -1, originX + h, originY + v, CurrentTime);
-    XSync(dpy, False);
-    awaitDisplay(dpy);
-  };
-  // The program follows a pressed button by asking where the pointer is: it is given time to
-  // start following before the pointer moves on.
-  auto button = [&](bool down) {
-    XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
-    XSync(dpy, False);
-    awaitDisplay(dpy);
-    usleep(300000);
-  };
+  GraphOnDisplay shown("turn", "surface_main.vnb", "turned.vnb");
+  ASSERT_NO_FATAL_FAILURE(shown.open("surface_main.vnb"));
+  const ScriptedCase& run = shown.run;
+  ProgramOnDisplay& program = shown.program;
+  Display* dpy = shown.dpy;
+  const int32_t originX = shown.originX, originY = shown.originY;
+  auto moveTo = [&](int32_t h, int32_t v) { shown.moveTo(h, v); };
+  auto button = [&](bool down) { shown.button(down); };
   // Pixels of the plot area that change over a second.
   auto moving = [&] {
     awaitDisplay(dpy);
