@@ -22,7 +22,7 @@ class NotBuilt : public ::testing::Test {
     f.LoadText("== messages 10000\n13135\t^0 is not available in this version.\n", "t.rsrc");
     oResetAssertionLog();
     SetCommandTitleLookup([](const char* name) {
-      return std::string(name) == "TestKeystrokeFilter" ? "Keystroke Filter" : "";
+      return std::string(name) == "DoTransform" ? "Transform" : "";
     });
   }
   void TearDown() override {
@@ -41,20 +41,20 @@ TEST_F(NotBuilt, ListedThingsAreNotAvailableByName) {
     void (*what)();
     const char* message;
   } cases[] = {
-      {[] { oMissingCommand("TestKeystrokeFilter"); }, "Keystroke Filter is not available in this version."},
       {[] { oMissingHook("ReplayTable.ReTransform"); }, "replaying Transform is not available in this version."},
       // Reached inside a command, a listed slot is named by the command.
       {[] {
-         oRunningCommand running("TestKeystrokeFilter");
+         oRunningCommand running("DoTransform");
          oMissingHook("ReplayTable.ReTransform");
        },
-       "Keystroke Filter is not available in this version."},
-      // A listed command without a menu item is named by its capability.
+       "Transform is not available in this version."},
+      // Inside a command without a menu item, by its capability.
       {[] {
+         oRunningCommand running("DoTransform");
          SetCommandTitleLookup(nullptr);
-         oMissingCommand("TestKeystrokeFilter");
+         oMissingHook("ReplayTable.ReTransform");
        },
-       "keystroke filters of other input methods is not available in this version."},
+       "replaying Transform is not available in this version."},
   };
   for (const auto& c : cases) EXPECT_EQ(Reach(c.what), std::make_pair(kErrNotAvailable, std::string(c.message)));
 }
