@@ -1360,6 +1360,81 @@ TEST(GtkGraph, KnifeSpinAndStopOnTheDisplay) {
   EXPECT_GT(saved.find("-1...1", z), saved.find("~D", z)) << "the knife left the box as it was";
 }
 
+// Animate, from its menu item, on the graph of sin(x + t): the window shows new frames inside
+// the graph's frame as time passes; a press of the display's mouse inside the frame stops it and
+// the window rests from then on.
+TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
+  const ScriptedCase run("gtk_graph", "animate");
+  std::ofstream(run.script) << "expect-window \"animated_sine.vnb\"\nwait 30\ndump \"animated_sine.vnb\" ready.png\n"
+                               "wait 120\nmenu 174 5\nwait 30\ndump \"animated_sine.vnb\" animating.png\n"
+                               "wait 900\nchoose-file stopped.vnb\nmenu 129 8\nwait 5\n";
+  ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), "animated_sine.vnb"));
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
+  XSync(dpy, False);
+  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the graph was not shown";
+  const Window notebook = findShown(dpy, "animated_sine.vnb");
+  ASSERT_NE(notebook, 0u);
+  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
+  const auto [originX, originY] = contentOrigin(dpy, notebook, run.dir / "ready.png");
+  cairo_surface_t* ready = cairo_image_surface_create_from_png((run.dir / "ready.png").c_str());
+  const int32_t w = cairo_image_surface_get_width(ready), h = cairo_image_surface_get_height(ready);
+  cairo_surface_destroy(ready);
+  auto click = [&](int32_t x, int32_t y) {
+    XTestFakeMotionEvent(dpy, -1, originX + x, originY + y, CurrentTime);
+    XSync(dpy, False);
+    awaitDisplay(dpy);
+    for (bool down : {true, false}) {
+      XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
+      XSync(dpy, False);
+      awaitDisplay(dpy);
+      usleep(300000);
+    }
+  };
+  // A first click, before the animation starts, on empty space below the graph makes the
+  // window the one clicked in.
+  click(w - 20, h - 20);
+  ASSERT_TRUE(program.awaitFile(run.dir / "animating.png")) << "Animate did not run";
+  // Inside the graph's frame: the box of the red curve of a frame (the graph cannot be drawn
+  // before t has a value), widened by a little.
+  cairo_surface_t* shown = cairo_image_surface_create_from_png((run.dir / "animating.png").c_str());
+  int32_t left = w, top = h, right = 0, bottom = 0;
+  for (int32_t y = 0; y < std::min(h, cairo_image_surface_get_height(shown)); ++y)
+    for (int32_t x = 0; x < std::min(w, cairo_image_surface_get_width(shown)); ++x)
+      if (pixelAt(shown, x, y) == 0xFF0000) {
+        left = std::min(left, x), right = std::max(right, x + 1);
+        top = std::min(top, y), bottom = std::max(bottom, y + 1);
+      }
+  cairo_surface_destroy(shown);
+  ASSERT_LT(left, right) << "no curve in the animating graph";
+  top -= 5, bottom += 5;
+  // Pixels inside the graph's frame that change over a second.
+  auto moving = [&] {
+    awaitDisplay(dpy);
+    XImage* a = grabScreen(dpy);
+    usleep(1000000);
+    awaitDisplay(dpy);
+    XImage* b = grabScreen(dpy);
+    const int32_t n = changedPixels(a, b, originX + left, originY + top, originX + right, originY + bottom);
+    XDestroyImage(a);
+    XDestroyImage(b);
+    return n;
+  };
+  EXPECT_GT(moving(), 100) << "the animation shows no new frames";
+  click((left + right) / 2, (top + bottom) / 2);
+  usleep(500000);
+  EXPECT_EQ(moving(), 0) << "a press inside the frame did not stop the animation";
+  EXPECT_EQ(moving(), 0) << "the animation started again after the press";
+  XCloseDisplay(dpy);
+  program.dpy = nullptr;
+  int status = 0;
+  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
+  program.reaped = true;
+  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+}
+
 // ---- printing on the display ----
 
 namespace {
