@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "core/input_streams.h"
 #include "expr/kinds.h"
+#include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/theories.h"
@@ -204,8 +205,7 @@ std::map<uint32_t, Obj**>& faceTrees() {
 // the middle of the face.
 struct FacePlacement {
   int32_t size = 0, dh = 0, dv = 0;
-  // A face too large at the smallest size: its ink laid out at that size on a port of k times
-  // the resolution, drawn k times smaller.
+  // A face too large at the smallest size: its ink at that size made smaller, grey on white.
   std::shared_ptr<oPixMap> shrunk;
 };
 std::map<std::tuple<uint32_t, int32_t, int32_t, std::string>, FacePlacement>& facePlacements() {
@@ -302,7 +302,10 @@ FacePlacement placeFace(Obj** tree, int32_t width, int32_t height, int32_t sixte
   const int32_t largest = big ? 28 : 14, smallest = 5;
   std::unique_ptr<oPixMap> picture;
   oZone ink{};
-  for (int32_t s = std::min(largest, std::max(smallest, height)); s >= smallest; --s) {
+  // The ink at the largest size gives the size to start from; the gaps that do not shrink
+  // with the type make the sizes below it worth trying, one after another.
+  int32_t s = std::min(largest, std::max(smallest, height));
+  for (bool first = true;; first = false) {
     picture = drawnFace(tree, width, height, sixteen, s, family, italic);
     if (!picture) return p;
     ink = inkOf(picture.get());
@@ -310,18 +313,59 @@ FacePlacement placeFace(Obj** tree, int32_t width, int32_t height, int32_t sixte
     if (ink.left >= ink.right) return p;
     p.dh = (3 * width - ink.left - ink.right) / 2;
     p.dv = (3 * height - ink.top - ink.bottom) / 2;
-    if (ink.right - ink.left <= width && ink.bottom - ink.top <= height) return p;
+    const int32_t inkWidth = ink.right - ink.left, inkHeight = ink.bottom - ink.top;
+    if ((inkWidth <= width && inkHeight <= height) || s == smallest) break;
+    const int32_t scaled = std::min(s * width / inkWidth, s * height / inkHeight);
+    s = first ? std::clamp(scaled, smallest, s - 1) : s - 1;
   }
+  if (ink.right - ink.left <= width && ink.bottom - ink.top <= height) return p;
   // The typesetter's gaps and brackets do not shrink with the type: the ink at the smallest
-  // size is cut out and drawn smaller, as a picture of a finer resolution than the port's.
-  oZone cut{0, 0, ink.right - ink.left, ink.bottom - ink.top, 0, 0};
-  p.shrunk.reset(oNewPixMap(&cut, sixteen, oNativeRGB24Layout()));
+  // size is made smaller, each pixel the mean of the block of ink pixels it stands for.
+  const int32_t inkWidth = ink.right - ink.left, inkHeight = ink.bottom - ink.top;
+  const double scale = std::max(static_cast<double>(inkWidth) / width, static_cast<double>(inkHeight) / height);
+  oZone small{0, 0, std::max(1, static_cast<int32_t>(inkWidth / scale)), std::max(1, static_cast<int32_t>(inkHeight / scale)),
+              0, 0};
+  p.shrunk.reset(oNewPixMap(&small, sixteen, oNativeRGB24Layout()));
   if (!p.shrunk) return p;
-  p.shrunk->restorePix(-ink.left, -ink.top, picture.get());
-  const int64_t across = (int64_t{cut.right} * sixteen + width - 1) / width;
-  const int64_t down = (int64_t{cut.bottom} * sixteen + height - 1) / height;
-  p.shrunk->sixteenPoints = static_cast<int32_t>(std::max(across, down));
+  uint8_t* base = nullptr;
+  int32_t rowBytes = 0;
+  p.shrunk->get24Data(&base, &rowBytes);
+  if (!base) return p;
+  for (int32_t y = 0; y < small.bottom; ++y)
+    for (int32_t x = 0; x < small.right; ++x) {
+      const int32_t x0 = ink.left + static_cast<int32_t>(x * scale), y0 = ink.top + static_cast<int32_t>(y * scale);
+      const int32_t x1 = std::max(x0 + 1, ink.left + static_cast<int32_t>((x + 1) * scale));
+      const int32_t y1 = std::max(y0 + 1, ink.top + static_cast<int32_t>((y + 1) * scale));
+      int64_t sum = 0, n = 0;
+      for (int32_t v = y0; v < std::min(y1, ink.bottom); ++v)
+        for (int32_t h = x0; h < std::min(x1, ink.right); ++h, ++n) sum += picture->rawPixel(h, v) & 0xFF;
+      const uint8_t level = static_cast<uint8_t>(n ? sum / n : 255);
+      const oColor grey{level, level, level, 255};
+      oPixMap::set24Pixel(base, rowBytes, x, y, &grey);
+    }
+  p.shrunk->set24Data(base, 1);
   return p;
+}
+
+}  // namespace
+
+namespace {
+
+// The tree a face draws: the tree read, inside parentheses of no mark of their own when it is
+// itself in parentheses, which the typesetter draws only for a node that has a parent.
+std::map<uint32_t, Obj**>& drawTrees() {
+  static std::map<uint32_t, Obj**> trees;
+  return trees;
+}
+
+Obj** faceDrawTree(uint32_t code) {
+  auto it = drawTrees().find(code);
+  if (it != drawTrees().end()) return it->second;
+  Obj** tree = PaletteFaceTree(code);
+  if (!tree) return nullptr;
+  Obj** drawn = (*tree)->type == '(' ? NewUn('(', DupObj(tree)) : DupObj(tree);
+  drawTrees()[code] = drawn;
+  return drawn;
 }
 
 }  // namespace
@@ -340,13 +384,15 @@ Obj** PaletteFaceTree(uint32_t code) {
 void FreePaletteFaces() {
   for (auto& [code, tree] : faceTrees()) DisposeObjQuiet(tree);
   faceTrees().clear();
+  for (auto& [code, tree] : drawTrees()) DisposeObjQuiet(tree);
+  drawTrees().clear();
   facePlacements().clear();
   madePrefs().clear();
 }
 
 bool DrawPaletteFace(oGraphPort* port, uint32_t code, const oZone& z, const oColor& ink) {
   if (!port || !PaletteTypedText(code)) return false;
-  Obj** tree = PaletteFaceTree(code);
+  Obj** tree = faceDrawTree(code);
   if (!tree) return false;
   const bool big = BigPalette();
   // Inside the bevel, which is drawn over the face's edges.
@@ -365,10 +411,8 @@ bool DrawPaletteFace(oGraphPort* port, uint32_t code, const oZone& z, const oCol
   oZone clip = z;
   port->clipToZone(&clip);
   if (p.shrunk) {
-    // Drawn at the port's resolution: the picture's size times the ratio of resolutions.
-    const int32_t w = p.shrunk->portWidth * port->sixteenPoints / p.shrunk->sixteenPoints;
-    const int32_t h = p.shrunk->portHeight * port->sixteenPoints / p.shrunk->sixteenPoints;
-    port->restoreColorize((z.left + z.right - w) / 2, (z.top + z.bottom - h) / 2, p.shrunk.get(), &ink, nullptr);
+    const int32_t w = p.shrunk->portWidth, h = p.shrunk->portHeight;
+    port->restorePix((z.left + z.right - w) / 2, (z.top + z.bottom - h) / 2, p.shrunk.get());
     port->clipToZone(nullptr);
     return true;
   }
