@@ -6,7 +6,6 @@
 // "equal", both axes have the larger of the two scales and the plot area shrinks to fit the
 // window, centred in the margins. Given "height=N", only the top N rows of the dump are read (the
 // boxes of a graph's details below its frame are wider than the frame). Exit code 0 when all holds; otherwise what failed.
-#include <cairo.h>
 
 #include <cmath>
 #include <cstdint>
@@ -17,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "dump_frame.h"
+#include "dump_load.h"
 
 namespace {
 
@@ -49,27 +48,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   double (*f)(double) = cosine ? static_cast<double (*)(double)>(std::cos) : static_cast<double (*)(double)>(std::sin);
-  cairo_surface_t* s = cairo_image_surface_create_from_png(argv[1]);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 2;
-  }
-  Image im;
-  im.wantBlue = blueCurve;
-  im.data = cairo_image_surface_get_data(s);
-  im.stride = cairo_image_surface_get_stride(s);
-  im.width = cairo_image_surface_get_width(s);
-  im.height = cairo_image_surface_get_height(s);
+  const GraphDump dump(argv[1]);
+  if (!dump.readable()) return 2;
+  Image im{dump.image(), blueCurve};
   if (rows > 0) im.height = std::min(im.height, rows);
   DumpFrame frame;
-  int longest = 0;
-  const bool found = FindGraphFrame(im, &frame, &longest);
+  if (!FindFrameOrSay(im, &frame)) return 1;
   const int left = frame.left, top = frame.top, right = frame.right, bottom = frame.bottom;
-  if (!found) {
-    fprintf(stderr, "no graph frame found (run %d, rows %d..%d)\n", longest, top, bottom);
-    cairo_surface_destroy(s);
-    return 1;
-  }
   // The frame zone's right and bottom are one past its last pixel column and row.
   int gl = left + 40, gt = top + 10, gr = right + 1 - 20, gb = bottom + 1 - 25;
   if (equal) {
@@ -116,6 +101,5 @@ int main(int argc, char** argv) {
       ++failures;
     }
   }
-  cairo_surface_destroy(s);
   return failures == 0 ? 0 : 1;
 }

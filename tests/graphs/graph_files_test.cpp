@@ -1,8 +1,10 @@
 // Graph and plot records in notebook text: round trips, old versions, caches and damaged records.
 #include <gtest/gtest.h>
 
+#include "algebra/definitions.h"
 #include "algebra/knowledge.h"
 #include "expr/kinds.h"
+#include "expr/predef.h"
 #include "expr/tree_ops.h"
 #include "graph_fixture.h"
 #include "graphs/axes.h"
@@ -11,6 +13,7 @@
 #include "graphs/limits.h"
 #include "notebook/file_read.h"
 #include "notebook/session.h"
+#include "numeric/calculate.h"
 
 namespace {
 
@@ -35,6 +38,11 @@ class GraphFiles : public GraphTest {
     Compile(MainTheory);
     EXPECT_EQ(WriteTheory(), first);
     return first;
+  }
+  // The text with the writer's line breaks ("~\n ") taken out.
+  static std::string Unwrapped(std::string text) {
+    for (size_t at = text.find("~\n "); at != std::string::npos; at = text.find("~\n ", at)) text.erase(at, 3);
+    return text;
   }
   Obj** LastGraph() {
     for (int32_t i = (*MainTheory)->count - 1; i >= FirstProp(MainTheory); --i)
@@ -84,6 +92,58 @@ TEST_F(GraphFiles, ThreeDimensionalGraphRoundTrip) {
       "~Z1 1 208 208 0\n0.90731 0.42048 0.00000\n0.04288 -0.09253 -0.99478\n-0.41829 0.90257 -0.10198\n1 4 4 5 10 0 0 ? ?\n"
       "(-1...1):(-1...1):(-1...1):(?=0...2*'p):('p/5):(10)~t~p0\n0 ");
   EXPECT_NE(text.find(head), std::string::npos) << text;
+}
+
+// Older files name the ends of a 3-D graph's box by the window values' own short names (x runs
+// from zmax to zmin, y from tmin to tmax, z from ymin to ymax); newer ones after the axis each
+// bounds. Either file keeps its names and reads the same values: each range end of the surface is
+// the same window value and calculates to the same end of the box (x -1..2, y -3..4, z -5..6).
+TEST_F(GraphFiles, ThreeDimensionalWindowNamesOfEveryAge) {
+  const char* const older[6] = {"zmax", "zmin", "tmin", "tmax", "ymin", "ymax"};
+  const char* const newer[6] = {"xmin", "xmax", "ymin", "ymax", "zmin", "zmax"};
+  const int32_t ids[6] = {69, 68, 70, 71, 66, 67};
+  const double ends[6] = {-1, 2, -3, 4, -5, 6};
+  for (const char* const* n : {older, newer}) {
+    SCOPED_TRACE(n[0]);
+    std::string declarations;
+    for (int k = 0; k < 6; ++k) declarations += "~V?c" + std::to_string(ids[k]) + " (" + n[k] + ")~p0\n0 ";
+    const std::string surface = std::string("~D2 5 1 16777215 ? ? (x,y,z):(x=") + n[0] + "..." + n[1] + "):(y=" + n[2] +
+                                "..." + n[3] + "):(z=" + n[4] + "..." + n[5] + ")~p0\n0 ";
+    const std::string text = WriteReadWrite(kDeclarations + "~V?v0 (z)~p0\n0 " +
+        "~Z1 1 208 208 0\n0.90731 0.42048 0.00000\n0.04288 -0.09253 -0.99478\n-0.41829 0.90257 -0.10198\n"
+        "1 4 4 5 10 0 0 ? ?\n(-1...2):(-3...4):(-5...6):(?=0...2*'p):('p/5):(10)" + declarations + surface + "~t~p0\n0 ");
+    EXPECT_NE(Unwrapped(text).find(surface), std::string::npos) << text;
+    Obj** g = LastGraph();
+    ASSERT_NE(g, nullptr);
+    Obj** plot = Plot(g, 6);
+    ASSERT_EQ((*plot)->type, 'D') << text;
+    SetLimits(g);
+    SetTheory(g);
+    for (int k = 0; k < 6; ++k) {
+      Obj** range = SubObj(SubObj(plot, 2 + k / 2), 1);
+      Obj** end = SubObj(range, k % 2);
+      EXPECT_EQ(PredefID(end), ids[k]) << n[k];
+      EXPECT_DOUBLE_EQ(CalcToReal(end), ends[k]) << n[k];
+    }
+    ResetTheory();
+  }
+}
+
+// A subscript followed by more of its list is written in parentheses of its own (its text ends
+// with a closed group); a locus written without them, as older files hold it, reads to the same
+// list of subscripts, with no parentheses node in it.
+TEST_F(GraphFiles, ScatterLocusOfSubscriptsWithOrWithoutParentheses) {
+  const std::string plotted = "(k_101=1...3):(5)~p0\n0 ~t~p0\n0 ";
+  const std::string written = "((P_(k_101,1)),P_(k_101,2)):";
+  for (const std::string locus : {"(P_(k_101,1),P_(k_101,2)):", written.c_str()}) {
+    SCOPED_TRACE(locus);
+    const std::string text = WriteReadWrite(kDeclarations + "~V?v0 (P)~p0\n0 ~V?v0 (k)~p0\n0 ~A(P=(1,2;3,4;5,6))~p0\n0 " +
+                                            GraphText("0...6", "0...6", "~S4 ? 255 ? ? " + locus + plotted));
+    EXPECT_NE(Unwrapped(text).find(written), std::string::npos) << text;
+    Obj** list = SubObj(Plot(LastGraph(), 0), 1);
+    ASSERT_EQ((*list)->count - FirstSubObj(list), 2);
+    for (int32_t i = FirstSubObj(list); i < (*list)->count; ++i) EXPECT_EQ((*SubObj(list, i))->type, '_') << i;
+  }
 }
 
 TEST_F(GraphFiles, CachesComeBackAsWritten) {

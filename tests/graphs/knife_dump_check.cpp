@@ -8,7 +8,6 @@
 // outer edges (left top right bottom, where the fixture's layout puts it) are arguments: its
 // corner icons and button column leave no edge long enough to find. Exit code 0 when all
 // holds; otherwise what failed.
-#include <cairo.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "dump_frame.h"
+#include "dump_load.h"
 
 int main(int argc, char** argv) {
   if (argc != 7) {
@@ -38,16 +37,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "the knife left a range at -1...1:\n%s\n", text.substr(z, 300).c_str());
     return 1;
   }
-  cairo_surface_t* s = cairo_image_surface_create_from_png(argv[1]);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 2;
-  }
-  DumpImage im;
-  im.data = cairo_image_surface_get_data(s);
-  im.stride = cairo_image_surface_get_stride(s);
-  im.width = cairo_image_surface_get_width(s);
-  im.height = cairo_image_surface_get_height(s);
+  const GraphDump dump(argv[1]);
+  if (!dump.readable()) return 2;
+  const DumpImage im = dump.image();
   const DumpFrame frame{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
   const int gl = frame.left + 20, gt = frame.top + 20, gr = frame.right + 1 - 20, gb = frame.bottom + 1 - 20;
   const double factor = ((gr - gl) + (gb - gt)) / 4 * 13.0 / 20;
@@ -68,7 +60,6 @@ int main(int argc, char** argv) {
         fprintf(stderr, "surface colour at (%d, %d) outside the box's rectangle %.0f..%.0f x %.0f..%.0f\n", x, y,
                 cx - halfX, cx + halfX, cy - halfY, cy + halfY);
     }
-  cairo_surface_destroy(s);
   if (inside < 2000) {
     fprintf(stderr, "the cut surface does not show (%d coloured pixels)\n", inside);
     return 1;

@@ -2,7 +2,6 @@
 // y -1..1 (frame 352 x 160, margins 40 left, 10 top, 20 right, 25 bottom) and checks it by plain
 // geometry: for x = -3 + 3k/8 a dark pixel lies within one pixel of (x, sin x), and where sin x
 // is far from zero nothing is drawn at (x, -sin x). Exit code 0 when all holds.
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "dump_image.h"
+#include "dump_load.h"
 
 namespace {
 
@@ -29,34 +28,13 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: new_graph_dump_check DUMP.png\n");
     return 2;
   }
-  cairo_surface_t* s = cairo_image_surface_create_from_png(argv[1]);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 2;
-  }
-  DumpImage im{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), cairo_image_surface_get_width(s),
-           cairo_image_surface_get_height(s)};
-  // The frame: the rows holding the longest dark runs (at least 300 pixels) are its top and
-  // bottom edges.
-  int top = -1, bottom = -1, left = im.width;
-  for (int y = 0; y < im.height; ++y) {
-    int best = 0, start = 0;
-    for (int x = 0, run = 0; x < im.width; ++x) {
-      run = im.dark(x, y) ? run + 1 : 0;
-      if (run > best) best = run, start = x - run + 1;
-    }
-    if (best < 300) continue;
-    if (top < 0) top = y;
-    bottom = y;
-    left = std::min(left, start);
-  }
-  if (top < 0 || bottom - top < 100) {
-    fprintf(stderr, "no graph frame found\n");
-    cairo_surface_destroy(s);
-    return 1;
-  }
+  const GraphDump dump(argv[1]);
+  if (!dump.readable()) return 2;
+  const DumpImage im = dump.image();
+  DumpFrame f;
+  if (!FindFrameOrSay(im, &f)) return 1;
   // The frame is 352 x 160 points; its zone's right and bottom are one past its last pixels.
-  const int right = left + 351;
+  const int left = f.left, top = f.top, bottom = f.bottom, right = left + 351;
   const double gl = left + 40, gt = top + 10, gr = right + 1 - 20, gb = bottom + 1 - 25;
   const double W = gr - gl, H = gb - gt;
   auto h = [&](double x) { return gl + (x + 3) / 6 * W; };
@@ -73,6 +51,5 @@ int main(int argc, char** argv) {
       ++failures;
     }
   }
-  cairo_surface_destroy(s);
   return failures == 0 ? 0 : 1;
 }

@@ -6,7 +6,6 @@
 //   implicit: x^2 + y^2 = 4 over -3..3 by -3..3: every red pixel of the plot area within 2.5
 //             pixels of the circle, and the circle drawn all round (every 10 degrees).
 // Exit code 0 when all holds.
-#include <cairo.h>
 
 #include <cmath>
 #include <cstdio>
@@ -15,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "dump_frame.h"
+#include "dump_load.h"
 
 namespace {
 
@@ -41,20 +40,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string mode = argv[1];
-  cairo_surface_t* s = cairo_image_surface_create_from_png(argv[2]);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    fprintf(stderr, "cannot read %s\n", argv[2]);
-    return 2;
-  }
-  DumpImage im{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), cairo_image_surface_get_width(s),
-               cairo_image_surface_get_height(s)};
+  const GraphDump dump(argv[2]);
+  if (!dump.readable()) return 2;
+  const DumpImage im = dump.image();
   DumpFrame f;
-  int longest = 0;
-  if (!FindGraphFrame(im, &f, &longest)) {
-    fprintf(stderr, "no graph frame found\n");
-    cairo_surface_destroy(s);
-    return 1;
-  }
+  if (!FindFrameOrSay(im, &f)) return 1;
   const int right = f.left + 351;
   Window w{f.left + 40.0, f.top + 10.0, right + 1.0 - 20, f.bottom + 1.0 - 25, -3, 3, -3, 3};
   int failures = 0;
@@ -121,6 +111,5 @@ int main(int argc, char** argv) {
     fprintf(stderr, "unknown mode %s\n", mode.c_str());
     failures = 1;
   }
-  cairo_surface_destroy(s);
   return failures == 0 ? 0 : 1;
 }

@@ -6,13 +6,12 @@
 // - the green true-size vector (1, 2) drawn from the origin ends within one pixel of (1, 2);
 // - the box of the tag's black text is centred on its point (5.5, 100).
 // Exit code 0 when all holds; otherwise what failed.
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "dump_frame.h"
+#include "dump_load.h"
 
 namespace {
 
@@ -33,19 +32,11 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: plots_dump_check DUMP.png\n");
     return 2;
   }
-  cairo_surface_t* s = cairo_image_surface_create_from_png(argv[1]);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 2;
-  }
-  DumpImage im{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), cairo_image_surface_get_width(s),
-               cairo_image_surface_get_height(s)};
+  const GraphDump dump(argv[1]);
+  if (!dump.readable()) return 2;
+  const DumpImage im = dump.image();
   DumpFrame f;
-  int longest = 0;
-  if (!FindGraphFrame(im, &f, &longest)) {
-    fprintf(stderr, "no graph frame found (run %d, rows %d..%d)\n", longest, f.top, f.bottom);
-    return 1;
-  }
+  if (!FindFrameOrSay(im, &f)) return 1;
   const int gl = f.left + 40, gt = f.top + 10, gr = f.right + 1 - 20, gb = f.bottom + 1 - 25;
   const double W = gr - gl, H = gb - gt;
   auto px = [&](double x) { return gl + x / 11 * W; };
@@ -114,6 +105,5 @@ int main(int argc, char** argv) {
     fprintf(stderr, "the tag's text spans (%d, %d)..(%d, %d), not centred on (%.1f, %.1f)\n", l, t, r, b, th, tv);
     ++failures;
   }
-  cairo_surface_destroy(s);
   return failures == 0 ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // points of the locus, field values at the grid points, pixel positions in the plot area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@
 #include "notebook/comments.h"
 #include "notebook/session.h"
 #include "platform/graphics.h"
+#include "platform/menu_primitives.h"
 #include "platform/popup_menu.h"
+#include "platform/popup_values.h"
 #include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
 
@@ -154,6 +157,43 @@ class Plots : public GraphTest {
   oGraphPort* savedPort = nullptr;
   Obj** graph = nullptr;
 };
+
+// ---- curve line styles ----
+
+// What a curve's line-style pop-up says is what the curve is drawn with: each item of the menu,
+// by its text, and the pen (width in half points, line style) of a curve of the item's value;
+// the points style draws marks and no line.
+TEST_F(Plots, LineStyleItemsDrawWhatTheySay) {
+  struct Case {
+    const char* text;
+    oLineStyle line;
+    int32_t halfPoints;  // 0: marks at sample points, no line
+  };
+  const Case cases[] = {{"Solid", kLineSolid, 1},  {"Bold", kLineSolid, 2},  {"Dotted", kLineDotted, 1},
+                        {"Dashed", kLineDashed, 1}, {"Thick", kLineSolid, 4}, {"Points", kLineSolid, 0}};
+  ASSERT_EQ(oPopupItemCount(kMenuLineStyle), 6);
+  const int32_t half = std::max(Metrics.dHalf, 1);
+  for (int32_t item = 1; item <= 6; ++item) {
+    const Case& k = cases[item - 1];
+    char title[256];
+    oGetMenuTitle(kMenuLineStyle << 8 | item, title);
+    EXPECT_STREQ(title, k.text) << "item " << item;
+    const int32_t value = oPopupTableValue(kMenuLineStyle << 8 | item);
+    ASSERT_NE(Graph("0...10", "0...10", "~L" + std::to_string(value) + " 0 ? (x,x/2):(x=0...10)~p0\n0 "), nullptr);
+    PlotCurvePlot(Plot(graph, 0));
+    if (k.halfPoints == 0) {
+      EXPECT_TRUE(port.Of("lineTo").empty()) << k.text;
+      EXPECT_GT(port.Of("box").size(), 10u) << k.text;
+    } else {
+      const std::vector<Op> pens = port.Of("pen");
+      ASSERT_EQ(pens.size(), 1u) << k.text;
+      EXPECT_EQ(pens[0].a[0], k.halfPoints * half) << k.text;
+      EXPECT_EQ(pens[0].a[1], k.line) << k.text;
+      EXPECT_FALSE(port.Of("lineTo").empty()) << k.text;
+    }
+    ResetTheory();
+  }
+}
 
 // ---- grids ----
 

@@ -11,7 +11,6 @@
 //   pair:      x < 1 red and y > x blue over -7..7 by -7..7: every red pixel left of x = 1, every
 //              blue pixel above the line y = x (one pixel of slack).
 // Exit code 0 when all holds.
-#include <cairo.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -19,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#include "dump_frame.h"
+#include "dump_load.h"
 
 namespace {
 
@@ -51,20 +50,11 @@ int main(int argc, char** argv) {
   // region3: the region of 3 < x, checked as the region of 2 < x is.
   const std::string mode = given == "region3" ? "region" : given;
   const double bound = given == "region3" ? 3 : 2;
-  cairo_surface_t* s = cairo_image_surface_create_from_png(argv[2]);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    fprintf(stderr, "cannot read %s\n", argv[2]);
-    return 2;
-  }
-  DumpImage im{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), cairo_image_surface_get_width(s),
-               cairo_image_surface_get_height(s)};
+  const GraphDump dump(argv[2]);
+  if (!dump.readable()) return 2;
+  const DumpImage im = dump.image();
   DumpFrame f;
-  int longest = 0;
-  if (!FindGraphFrame(im, &f, &longest)) {
-    fprintf(stderr, "no graph frame found\n");
-    cairo_surface_destroy(s);
-    return 1;
-  }
+  if (!FindFrameOrSay(im, &f)) return 1;
   const int right = f.left + 351;
   Window w{f.left + 40.0, f.top + 10.0, right + 1.0 - 20, f.bottom + 1.0 - 25, -7, 7, -7, 7};
   if (mode == "crossings") w.x0 = -3, w.x1 = 3;
@@ -99,6 +89,5 @@ int main(int argc, char** argv) {
   if (mode == "region" && (seen == 0 || low > w.gt + 6 || high < w.gb - 6)) fail("the hatching does not fill the window's height", low, high);
   if (mode == "region" && leftmost > w.h(bound) + 3) fail("the hatching does not start at the bound", leftmost, 0);
   if (mode == "pair" && seen == 0) fail("no hatching", 0, 0);
-  cairo_surface_destroy(s);
   return failures == 0 ? 0 : 1;
 }

@@ -10,14 +10,13 @@
 // - main: a surface z = x y coloured by a map, a contour plot on the floor and axes: the plot
 //   area is painted over an eighth at least, in many colours, and the contour's red lines show.
 // Exit code 0 when all holds; otherwise what failed.
-#include <cairo.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
 
-#include "dump_frame.h"
+#include "dump_load.h"
 
 namespace {
 
@@ -87,11 +86,7 @@ int CheckTwo(const DumpImage& im, const DumpFrame& f) {
 
 int CheckDensity(const DumpImage& im) {
   DumpFrame f;
-  int longest = 0;
-  if (!FindGraphFrame(im, &f, &longest)) {
-    fprintf(stderr, "no 2-D graph frame\n");
-    return 1;
-  }
+  if (!FindFrameOrSay(im, &f)) return 1;
   // The plot area: the frame less its margins (40 left, 10 top, 20 right, 25 bottom).
   const int gl = f.left + 40, gt = f.top + 10, gr = f.right + 1 - 20, gb = f.bottom + 1 - 25;
   int failures = 0;
@@ -135,13 +130,9 @@ int main(int argc, char** argv) {
   const bool modeFirst = std::strstr(argv[1], ".png") == nullptr;
   const char* path = argv[modeFirst ? 2 : 1];
   const char* mode = argv[modeFirst ? 1 : 2];
-  cairo_surface_t* s = cairo_image_surface_create_from_png(path);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    fprintf(stderr, "cannot read %s\n", path);
-    return 2;
-  }
-  const DumpImage im{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s),
-                     cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)};
+  const GraphDump dump(path);
+  if (!dump.readable()) return 2;
+  const DumpImage im = dump.image();
   int failures = 0;
   if (std::strcmp(mode, "density") == 0) {
     failures = CheckDensity(im);
@@ -155,6 +146,5 @@ int main(int argc, char** argv) {
     else if (std::strcmp(mode, "two") == 0) failures = CheckTwo(im, f);
     else failures = CheckMain(im, f);
   }
-  cairo_surface_destroy(s);
   return failures == 0 ? 0 : 1;
 }

@@ -5,7 +5,6 @@
 // 25 bottom). With a third argument N, the graph was scrolled N units right instead: the x
 // window must be the fixture's moved left by N units of the plot area, within the rounding of
 // the ends at each of two live steps (a tenth of a unit of x each). Exit code 0 when all holds; otherwise what failed.
-#include <cairo.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "dump_frame.h"
+#include "dump_load.h"
 
 namespace {
 
@@ -82,22 +81,11 @@ int main(int argc, char** argv) {
     fprintf(stderr, "the window %g...%g is not the zoom box's\n", w[0], w[1]);
     return 1;
   }
-  cairo_surface_t* s = cairo_image_surface_create_from_png(argv[1]);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 2;
-  }
-  Image im;
-  im.data = cairo_image_surface_get_data(s);
-  im.stride = cairo_image_surface_get_stride(s);
-  im.width = cairo_image_surface_get_width(s);
-  im.height = cairo_image_surface_get_height(s);
+  const GraphDump dump(argv[1]);
+  if (!dump.readable()) return 2;
+  const Image im{dump.image()};
   DumpFrame frame;
-  int longest = 0;
-  if (!FindGraphFrame(im, &frame, &longest)) {
-    fprintf(stderr, "no graph frame found\n");
-    return 1;
-  }
+  if (!FindFrameOrSay(im, &frame)) return 1;
   const int gl = frame.left + 40, gt = frame.top + 10, gr = frame.right + 1 - 20, gb = frame.bottom + 1 - 25;
   const double W = gr - gl, H = gb - gt;
   if (argc == 4) {
@@ -122,6 +110,5 @@ int main(int argc, char** argv) {
       ++failures;
     }
   }
-  cairo_surface_destroy(s);
   return failures == 0 ? 0 : 1;
 }
