@@ -1,21 +1,22 @@
 // The faces of the palette buttons that build mathematics: each code's typed text (what the
-// code types into an empty placeholder, written as the notebook reader reads it), read once by
-// that reader into a tree, and drawn by the typesetter at the largest size that fits the face.
+// code types into an empty placeholder, written as the notebook's reader reads it), read once
+// by that reader into a tree and drawn by the typesetter at the largest size that fits the face,
+// the middle of its ink on the middle of the face.
 #include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <vector>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "app/palette.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "core/input_streams.h"
-#include "expr/kinds.h"
 #include "expr/constructors.h"
+#include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/theories.h"
@@ -26,8 +27,8 @@
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
-#include "typeset/display.h"
 #include "platform/pixmap.h"
+#include "typeset/display.h"
 #include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
 #include "typeset/prefs.h"
@@ -62,10 +63,11 @@ constexpr TypedFace kTypedFaces[] = {
 };
 
 // Kinds whose text form closes every operand in parentheses of its own (abs(x), Integral(f):(x),
-// ..., and a matrix's relations as in (x<0)): reading the text keeps those parentheses as explicit-parenthesis nodes, which the trees
-// the keys build do not hold. A lone placeholder operand is written in parentheses too, where
-// a following '.' or '-' would otherwise join it (a number, a negation).
-bool argumentsInParens(uint8_t kind) { return std::strchr("|%$jlsx)p{m", kind) != nullptr && kind != 0; }
+// and a matrix's relations, as in (x<0)): reading the text keeps those parentheses as nodes of
+// their own, which the trees the keys build do not hold. A lone placeholder operand is written
+// in parentheses too, where a following '.' or '-' would otherwise join it (a number, a
+// negation).
+bool argumentsInParens(uint8_t kind) { return kind != 0 && std::strchr("|%$jlsx)p{m", kind) != nullptr; }
 
 void dropArgumentParens(Obj** e) {
   if (IsLeaf(e)) return;
