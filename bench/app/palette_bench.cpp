@@ -12,6 +12,9 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
+#include "notebook/commands.h"
+#include "notebook/file_read.h"
+#include "notebook/matrix_commands.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "platform/host/headless/headless_host.h"
@@ -32,6 +35,11 @@ struct PaletteBench {
     }();
     (void)host;
     SetUpNotebookTest(&record);
+    // The notebook's reader, as the program installs it: the faces of the mathematical buttons
+    // are read with it.
+    InstallCommandDispatch();
+    InstallMatrixCommands();
+    InstallRecordReaders();
     nb = new Notebook;
     view = new TestView;
     nb->marry(view);
@@ -39,6 +47,7 @@ struct PaletteBench {
   }
   ~PaletteBench() {
     ClosePaletteWindow();
+    ResetCommandRegistry();
     for (auto& p : Palette().popups) p.reset();
     for (auto& p : Palette().popups48) p.reset();
     Palette().ThePaletteDesign.reset();

@@ -158,6 +158,8 @@ void NotebookEnd() {
   ExitManips();
   FreeComments();
   FreeTestBlocks();
+  // The palette's face trees live in the object heap, which is given back after this.
+  FreePaletteFaces();
 }
 
 void NotebookOpenFile(const char* name, uint8_t type) {

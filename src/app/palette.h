@@ -15,6 +15,7 @@
 class oGraphPort;
 class oPane;
 class oPixMap;
+struct Obj;
 
 struct PaletteButton {
   uint32_t command = 0;  // 0: an empty cell
@@ -130,6 +131,23 @@ void DrawToggleModeButtons();
 void InvalidatePalette();
 // The text a button of code shows when it has no picture, in the program's character set.
 std::string PaletteButtonLabel(uint32_t code);
+
+// ---- faces of the codes that build mathematics (0x40xx-0x48xx, 0x52rc) ----
+// What code types into an empty placeholder, as text the notebook reader reads; null for a code
+// without one.
+const char* PaletteTypedText(uint32_t code);
+std::vector<uint32_t> PaletteTypedCodes();
+// Reads text with the notebook's reader as the content of a file's assumption record, away from
+// every notebook (their trees, the selection, the undo journal and the reader's switches stay as
+// they were). The tree, which the caller owns, or null when the reader raised or read nothing.
+Obj** ReadPaletteText(const char* text);
+// The tree of code's typed text, read once and kept; null without one.
+Obj** PaletteFaceTree(uint32_t code);
+// Draws code's tree centred in z, laid out at the largest size (from the palette's text size
+// down) that fits inside the bevel; false when code has no tree.
+bool DrawPaletteFace(oGraphPort* port, uint32_t code, const oZone& z, const oColor& ink);
+// Frees the trees read and the fonts made for the faces (the palette window closes).
+void FreePaletteFaces();
 
 // ---- names palette ----
 // Lays out the five name-class pop-ups from the active notebook's declarations.

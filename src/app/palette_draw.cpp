@@ -57,25 +57,14 @@ int32_t font(const char* family, int32_t size, bool bold = false, bool italic = 
   return oCreateFont(&spec);
 }
 
-// Formula labels: "~i" italic, "~r" roman, "~s" the symbol font, "~b" bold, "~^" raised
+// Labels of the characters and constants: "~i" italic, "~r" roman, "~s" the symbol font, "~b" bold, "~^" raised
 // small, "~_" lowered small, "~=" back to the base line at full size.
 struct LabelRow {
   uint32_t code;
   const char* label;
 };
 constexpr LabelRow kLabels[] = {
-    {0x4001, "~r(~ix~r)"},       {0x4004, "~r|~ix~r|"},          {0x4202, "~ix~^y"},
-    {0x4203, "~ix~_i"},          {0x4304, "~s\xD6~ix"},          {0x4303, "~^n~=~s\xD6~ix"},
-    {0x4600, "~s\xF2~_a~^b~=~rd~ix"}, {0x4816, "~s\xF2~_a~^b"},  {0x4800, "~s\xF2~rd~ix"},
-    {0x4815, "~s\xF2\xF2"},      {0x4608, "~if~r|~_a"},          {0x4721, "~in~r!"},
-    {0x473D, "~r="},             {0x4803, "~s\xB9"},             {0x472B, "~r+"},
-    {0x480D, "~s-"},             {0x472A, "~s\xB4"},             {0x472F, "~ia~r/~ib"},
-    {0x473C, "~r<"},             {0x473E, "~r>"},                {0x4804, "~s\xA3"},
-    {0x4802, "~s\xB3"},          {0x480C, "~s-~ix"},             {0x4801, "~s{~rif"},
-    {0x480A, "~s\x53"},          {0x480B, "~s\x50"},             {0x480E, "~rlim"},
-    {0x4812, "~rlim~^-"},        {0x4811, "~rlim~^+"},           {0x4809, "~s\xB6"},
-    {0x4814, "~rd/d~ix"},        {0x4806, "~ia~s\xD7~ib"},       {0x4805, "~ia~s\xB4~ib"},
-    {0x4808, "~ix~^T"},          {0x4810, "~ra..b"},             {0x5330, "~ie"},
+    {0x5330, "~ie"},
     {0x5321, "~r\xEE"},          {0x5322, "~r\x80"},             {0x5323, "~r\x82"},
     {0x5324, "~r\xDB"},          {0x5325, "~r\x85"},             {0x5326, "~r\xB4"},
     {0x5327, "~r@"},
@@ -124,13 +113,6 @@ int32_t runLabel(oGraphPort* port, const std::string& label, int32_t size, int32
 std::string labelOf(uint32_t code) {
   for (const LabelRow& r : kLabels)
     if (r.code == code) return r.label;
-  if ((code & 0xFF00) == 0x5200) {
-    std::string s = "~r(";
-    s += static_cast<char>('0' + ((code >> 4) & 0xF));
-    s += "~s\xB4~r";  // the times sign of the symbol font
-    s += static_cast<char>('0' + (code & 0xF));
-    return s + ")";
-  }
   if ((code & 0xFF00) == 0x5500) return std::string("~b") + static_cast<char>(code & 0xFF);
   if ((code & 0xFF00) == 0x1200) return std::string("~s") + static_cast<char>(code & 0xFF);
   if (code < 0x4000 && (code & 0xFF) >= 0x20) return std::string("~r") + static_cast<char>(code & 0xFF);
@@ -420,6 +402,8 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
       const std::string right = k == 0x490A ? std::string("~r.") : std::string("~r") + static_cast<char>('1' + (k & 0xFF));
       drawFormula(port, left, oZone{z.left, z.top, mid, z.bottom, 0, 0});
       drawFormula(port, right, oZone{mid, z.top, z.right, z.bottom, 0, 0});
+    } else if (DrawPaletteFace(port, k, z, colors().foreChar)) {
+      // The expression the code inserts, as the typesetter lays it out.
     } else if (!label.empty()) {
       drawFormula(port, label, z);
     } else if (const char* name = PaletteCommandName(k)) {

@@ -371,6 +371,7 @@ void RevealPalette() {
 }
 
 bool ClosePaletteWindow() {
+  FreePaletteFaces();
   if (!Palette().ThePalettePane) return false;
   closeWindowQuietly();
   return true;
