@@ -75,6 +75,8 @@ void oBeep(int16_t duration) {
   if (oEffects().beep) oEffects().beep(duration);
 }
 
+// Called for every character a notebook reading types: the hooks are looked up once.
 void oTakeABreath() {
-  if (oEffects().breath) oEffects().breath();
+  const oEffectHooks& hooks = oEffects();
+  if (hooks.breath) hooks.breath();
 }

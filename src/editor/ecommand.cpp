@@ -101,7 +101,10 @@ void DoEditingCommand() {
       SquelchNextVariation();
       break;
     default:
+      // A code the editor has no meaning for (Select All Within, the scan keys) changes
+      // nothing: the entry stays selected, as it was before the command saved the list.
       oBeep(1);
+      eSelectSel(s);
       return;
   }
   switch (c) {

@@ -144,8 +144,39 @@ static bool ClimbTo(esel* l, eExpr* target) {
   return false;
 }
 
+// A caret (in a matrix also a row or column caret) marks a place that the caret a word hands its
+// parent marks as well; a range is material that a Shift extension must keep.
+static bool IsRange(const esel* e) {
+  if (e->from == e->to) return false;
+  return !(e->node->isMatrix() && e->from2 == e->to2);
+}
+
+esel* eShiftAnchor(esel* old) {
+  return mShiftModifier && TheSel && TheSel->node && IsRange(TheSel) ? TheSel : old;
+}
+
+// Climbs a (up to its grandparent) until b, climbing likewise, reaches the same node; both are
+// then entries on that node.
+static bool CommonClimb(esel* a, esel* b) {
+  esel la = *a;
+  for (int32_t step = 0; step < 3 && la.node; step++) {
+    esel lb = *b;
+    if (ClimbTo(&lb, la.node)) {
+      *a = la;
+      *b = lb;
+      return true;
+    }
+    eExpr* n = la.node;
+    la = {n->parent, n->index, n->index + 1, n->index, n->index + 1};
+  }
+  return false;
+}
+
 void eArrowSel(eExpr* node, int32_t pos, int32_t pos2, esel* old) {
   esel s = {node, pos, pos, pos2, pos2};
+  // A word at its edge hands its parent a caret beside it; the selection to extend is still the
+  // entry the command works on, or a range would shrink to the caret's neighbour.
+  old = old ? eShiftAnchor(old) : nullptr;
   if (mShiftModifier && old) {
     esel l = *old;
     esel m = s;
@@ -155,6 +186,11 @@ void eArrowSel(eExpr* node, int32_t pos, int32_t pos2, esel* old) {
     } else if (ClimbTo(&m, old->node)) {
       s = {old->node, m.from < old->from ? m.from : old->from, m.to > old->to ? m.to : old->to,
            m.from2 < old->from2 ? m.from2 : old->from2, m.to2 > old->to2 ? m.to2 : old->to2};
+    } else if (l = *old, m = s, CommonClimb(&l, &m)) {
+      // Neighbours (a two-byte word beside a word): both widened to items of the string that
+      // holds them. As two entries, the next Shift-arrow would take the caret away again.
+      s = {l.node, m.from < l.from ? m.from : l.from, m.to > l.to ? m.to : l.to,
+           m.from2 < l.from2 ? m.from2 : l.from2, m.to2 > l.to2 ? m.to2 : l.to2};
     } else {
       eSelectSel(old);
     }

@@ -44,6 +44,9 @@ bool eAreNested(eExpr* a, eExpr* b);
 int32_t eSelCount(const esel* list);
 // Selects the whole text of the edited expression.
 void DoSelectAll();
+// The entry a Shift-arrow extends: while Shift is held and the entry the command works on
+// (TheSel) is a range, that entry, whatever caret a word handed its parent on the way; else old.
+esel* eShiftAnchor(esel* old);
 // A caret at (node, pos, pos2) added to the context, extended over old while Shift is held; a
 // caret that lands outside the visible part of TheExprWidget marks the expression changed, so
 // that the end of the command scrolls it into view.

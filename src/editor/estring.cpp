@@ -485,7 +485,8 @@ void eString::arrowLeft(esel* s) {
   } else if (parent && parent->parent) {
     eArrowSel(parent->parent, parent->index, 0, s);
   } else {
-    eSelectSel(s);
+    // At the start of the text Shift keeps the selection whole, not the caret a word handed up.
+    eSelectSel(eShiftAnchor(s));
   }
 }
 
@@ -498,11 +499,11 @@ void eString::arrowRight(esel* s) {
     if (parent->parent)
       eArrowSel(parent->parent, parent->index + 1, 0, s);
     else
-      eSelectSel(s);
+      eSelectSel(eShiftAnchor(s));
   } else if (parent && parent->get(index + 1)) {
     eArrowSel(parent->get(index + 1), 0, 0, s);
   } else {
-    eSelectSel(s);
+    eSelectSel(eShiftAnchor(s));
   }
 }
 

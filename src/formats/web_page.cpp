@@ -60,17 +60,67 @@ constexpr Entity kEntities[128] = {
 int32_t TagWidth(int32_t theoryWidth) { return std::max<int32_t>(430, theoryWidth + 16); }
 int32_t TagHeight(int32_t theoryHeight) { return theoryHeight + 27; }
 
-// A statement's text as page text: line ends (CR, LF or both) inside it as line breaks.
+// One character as page text: & < > " as entities, ASCII as itself, any other character as its
+// HTML entity name where the table has one, else as a numeric character reference, so the page
+// stays ASCII whatever the notebook holds.
+void AppendPageChar(std::string& out, char32_t u) {
+  switch (u) {
+    case '"': out += "&quot;"; return;
+    case '&': out += "&amp;"; return;
+    case '<': out += "&lt;"; return;
+    case '>': out += "&gt;"; return;
+    default: break;
+  }
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+    return;
+  }
+  for (const Entity& e : kEntities)
+    if (e.name && e.point == u) {
+      out += '&';
+      out += e.name;
+      out += ';';
+      return;
+    }
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "&#%u;", static_cast<unsigned>(u));
+  out += buf;
+}
+
+// The code point of the UTF-8 sequence at text[i], advancing i past it; a malformed or
+// truncated sequence, an overlong form or a surrogate is one U+FFFD for its first byte.
+char32_t NextUtf8(const std::string& text, size_t& i) {
+  const auto c = static_cast<uint8_t>(text[i]);
+  const int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  char32_t u = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  bool ok = len != 0 && i + static_cast<size_t>(len) <= text.size();
+  for (int k = 1; ok && k < len; ++k) {
+    const auto cc = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
+    ok = (cc & 0xC0) == 0x80;
+    u = (u << 6) | (cc & 0x3F);
+  }
+  static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (ok) ok = u >= kLeast[len] && u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF);
+  if (!ok) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += static_cast<size_t>(len);
+  return u;
+}
+
+// A statement's text (UTF-8) as page text: line ends (CR, LF or both) inside it as line breaks.
 std::string StatementText(std::string text) {
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
   std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0; i < text.size();) {
     if (text[i] == '\r' || text[i] == '\n') {
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      ++i;
       out += "<br>";
       continue;
     }
-    out += HTMLText(std::string(1, text[i]));
+    AppendPageChar(out, NextUtf8(text, i));
   }
   return out;
 }
@@ -100,31 +150,7 @@ std::string WebFileName(const std::string& name, bool proposal) {
 
 std::string HTMLText(const std::string& text) {
   std::string out;
-  char buf[16];
-  for (char ch : text) {
-    const auto c = static_cast<uint8_t>(ch);
-    switch (c) {
-      case '"': out += "&quot;"; continue;
-      case '&': out += "&amp;"; continue;
-      case '<': out += "&lt;"; continue;
-      case '>': out += "&gt;"; continue;
-      default: break;
-    }
-    if (c < 0x80) {
-      out += ch;
-      continue;
-    }
-    const char32_t u = oMacRomanToUnicode(c);
-    const Entity& e = kEntities[c - 0x80];
-    if (e.name && e.point == u) {
-      out += '&';
-      out += e.name;
-      out += ';';
-    } else {
-      std::snprintf(buf, sizeof buf, "&#%u;", static_cast<unsigned>(u));
-      out += buf;
-    }
-  }
+  for (char ch : text) AppendPageChar(out, oMacRomanToUnicode(static_cast<uint8_t>(ch)));
   return out;
 }
 

@@ -33,7 +33,8 @@ std::string CreateHTMLEmbedder(const std::string& fileName, int32_t theoryWidth,
                                int32_t theoryHeight);
 
 // The page: title and paragraph (program character set) escaped, the tag for fileBase + ".vnp",
-// and between them one paragraph per entry of statements (each the text of one statement; its
+// and between them one paragraph per entry of statements (each the UTF-8 text of one statement,
+// escaped as HTMLText does, characters outside the program's set as character references; its
 // inner line ends become line breaks, a final one is dropped).
 void WriteHTMLFile(oOStream* out, const std::string& title, const std::string& fileBase,
                    int32_t theoryWidth, int32_t theoryHeight, const std::string& paragraph,

@@ -129,6 +129,14 @@ constexpr CharCommand kCharCommands[] = {
     {0x6115, "Paste", true},          {0x6203, "FlipRulerMode", true},
 };
 
+// The lowest code of the two tables above.
+constexpr int32_t kFirstCommandCode = [] {
+  int32_t low = INT32_MAX;
+  for (const ManipulationCode& m : kManipulations) low = m.code < low ? m.code : low;
+  for (const CharCommand& c : kCharCommands) low = c.code < low ? c.code : low;
+  return low;
+}();
+
 // Codes of new statements that the control keys hand to a command.
 constexpr CharCommand kNewStatementCommands[] = {
     {0x6642, "DoNewComment", true}, {0x6643, "DoNewIndepDecl", true},
@@ -282,18 +290,22 @@ void NotebookChar(int32_t code) {
     RunCommand("ConverVarRefWithMark", code);
     return;
   }
-  for (const ManipulationCode& m : kManipulations) {
-    if (m.code == code) {
-      RunCommand(m.name, code);
-      Session.ChangeThisTime = 1;
+  // Manipulations and whole-code commands are menu codes, far above the character codes; plain
+  // characters, which reading a notebook types by the thousand, skip both searches.
+  if (code >= kFirstCommandCode) {
+    for (const ManipulationCode& m : kManipulations) {
+      if (m.code == code) {
+        RunCommand(m.name, code);
+        Session.ChangeThisTime = 1;
+        return;
+      }
+    }
+    for (const CharCommand& c : kCharCommands) {
+      if (c.code != code) continue;
+      RunCommand(c.command, code);
+      if (c.changes) Session.ChangeThisTime = 1;
       return;
     }
-  }
-  for (const CharCommand& c : kCharCommands) {
-    if (c.code != code) continue;
-    RunCommand(c.command, code);
-    if (c.changes) Session.ChangeThisTime = 1;
-    return;
   }
   switch (code) {
     case 0x6113: RunCommand("CopySel", code); Session.ChangeThisTime = 1; break;

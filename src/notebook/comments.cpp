@@ -346,8 +346,13 @@ void DrawComment(Obj** comment) {
   Metrics.DrawPort->setColors(&savedFore, &savedBack);
   if (err) oError(err);
   if (comment == Session.theComment && Metrics.DrawPort == static_cast<oGraphPort*>(Session.ActiveView) &&
-      eHooks().hiliteToggle)
+      eHooks().hiliteToggle) {
+    // The highlight goes where the text was just drawn: a split or an insertion above has moved
+    // the comment since the origin was last taken.
+    eOrigin[0] = where.left;
+    eOrigin[1] = where.top;
     eHooks().hiliteToggle();
+  }
 }
 
 void DeSizeComment(Obj** comment) {

@@ -35,25 +35,16 @@ namespace {
 
 FileView* FrontFileView() { return dynamic_cast<FileView*>(Session.ActiveNBView); }
 
-// Text held in an oAllocMem block.
-struct Block {
-  char* p = nullptr;
-  ~Block() {
-    if (p) _oDisposeMem(p);
-  }
-};
-
+// The comment's plain text in UTF-8: its two-byte words hold characters the program's set has
+// not, and their raw bytes (zero bytes among them) would corrupt the page.
 std::string CommentText(Obj** comment) {
   CommentData* d = CommentOf(comment);
   eExpr* text = d && d->text ? d->text->get(0) : nullptr;
   if (!text) return {};
-  Block b;
-  int32_t length = 0;
-  b.p = FormatAsPlainText(text, oColor{255, 255, 255, 255}, 1, &length);
-  return std::string(b.p ? b.p : "", static_cast<size_t>(length));
+  return FormatAsPlainUtf8(text, oColor{255, 255, 255, 255}, 1);
 }
 
-// The statement's expressions as typed text, on one line.
+// The statement's expressions as typed text (UTF-8), on one line.
 std::string TypedText(Obj** statement) {
   oOStream* outer = Session.putstream;
   const int32_t outerLine = Session.ShouldNewLineHere;
@@ -78,7 +69,7 @@ std::string TypedText(Obj** statement) {
     PutObj(SubObj(statement, first), 0);
   else
     txAllSubs(statement);
-  return out->text;
+  return oMacRomanToUtf8(out->text);
 }
 
 void CollectStatements(Obj** theory, std::vector<std::string>& out) {

@@ -15,7 +15,7 @@ inline constexpr int16_t kReplaceWebFilesDialog = 846;  // items: 1 Replace, 2 C
 inline constexpr int16_t kInfoNotWebNotebook = 13334;
 inline constexpr int16_t kErrNoWebName = 13335;
 
-// One text per statement of the main theory in outline order (cases entered): a comment as
+// One UTF-8 text per statement of the main theory in outline order (cases entered): a comment as
 // its plain text through the shipped template file, an assumption, conclusion, definition or
 // rule as its typed mathematics on one line. Declarations, graphs, tables and page breaks are
 // left out.

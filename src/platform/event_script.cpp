@@ -816,7 +816,11 @@ bool oEventScript::run(const oScriptStep& s) {
   } else if (op == "dump") {
     const int32_t id = mHostWindowByTitle(s.words[0]);
     oHostWindow* w = id ? host.window(id) : nullptr;
-    if (!w || !host.dumpWindow(w, s.words[1])) {
+    // Written beside the target and renamed over it: whoever watches for the picture (a test
+    // on the display, while the program runs on) never reads a half-written file.
+    const std::string part = s.words[1] + ".part";
+    if (!w || !host.dumpWindow(w, part) || std::rename(part.c_str(), s.words[1].c_str()) != 0) {
+      std::remove(part.c_str());
       fail(s, "cannot dump window \"" + s.words[0] + "\" to " + s.words[1]);
       return false;
     }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "core/assertion_log.h"
 #include "core/charset.h"
@@ -52,8 +53,13 @@ struct SizedFont {
 };
 std::map<std::tuple<std::string, int, bool>, cairo_font_face_t*> faces;
 std::map<std::tuple<cairo_font_face_t*, int32_t, bool, bool>, std::unique_ptr<SizedFont>> sized;
+// The sized font of a family (by id), style, text size, hinting and antialiasing, found without
+// building the face's name: measuring text asks for a sized font once per string. A family's
+// face never changes once added, and mInitFonts clears both the families and this table.
+std::unordered_map<uint64_t, SizedFont*> sizedByFamily;
 
 void clearCaches() {
+  sizedByFamily.clear();
   for (auto& [key, s] : sized) cairo_scaled_font_destroy(s->font);
   sized.clear();
   for (auto& [key, f] : faces) cairo_font_face_destroy(f);
@@ -130,11 +136,21 @@ cairo_font_face_t* faceFor(const std::string& faceName, bool bold, bool italic) 
 SizedFont* sizedFont(int32_t index, int32_t textSize, bool hinted, bool antialias) {
   const oFontEntry* e = oFontTableEntry(index);
   const Family* fam = e ? familyOf(e->id.family) : nullptr;
-  const std::string faceName = fam ? fam->face : "DejaVu Sans";
   const uint8_t style = e ? e->id.style : 0;
+  // A family the table does not know draws in the default face: those share the key of id -1.
+  const uint64_t family = fam ? static_cast<uint16_t>(e->id.family) : 0xFFFF;
+  const uint64_t quick = family | static_cast<uint64_t>((style & kStyleBold) ? 1 : 0) << 16 |
+                         static_cast<uint64_t>((style & kStyleItalic) ? 1 : 0) << 17 |
+                         static_cast<uint64_t>(hinted) << 18 | static_cast<uint64_t>(antialias) << 19 |
+                         static_cast<uint64_t>(static_cast<uint32_t>(textSize)) << 32;
+  if (auto it = sizedByFamily.find(quick); it != sizedByFamily.end()) return it->second;
+  const std::string faceName = fam ? fam->face : "DejaVu Sans";
   cairo_font_face_t* face = faceFor(faceName, style & kStyleBold, style & kStyleItalic);
   auto key = std::make_tuple(face, textSize, hinted, antialias);
-  if (auto it = sized.find(key); it != sized.end()) return it->second.get();
+  if (auto it = sized.find(key); it != sized.end()) {
+    sizedByFamily.emplace(quick, it->second.get());
+    return it->second.get();
+  }
   cairo_matrix_t fm, ctm;
   cairo_matrix_init_scale(&fm, textSize, textSize);
   cairo_matrix_init_identity(&ctm);
@@ -148,6 +164,7 @@ SizedFont* sizedFont(int32_t index, int32_t textSize, bool hinted, bool antialia
   std::memset(s->known, 0, sizeof s->known);
   SizedFont* out = s.get();
   sized.emplace(key, std::move(s));
+  sizedByFamily.emplace(quick, out);
   return out;
 }
 

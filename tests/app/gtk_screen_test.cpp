@@ -1364,10 +1364,7 @@ TEST(GtkGraph, KnifeSpinAndStopOnTheDisplay) {
 // Animate, from its menu item, on the graph of sin(x + t): the window shows new frames inside
 // the graph's frame as time passes; a press of the display's mouse inside the frame stops it and
 // the window rests from then on.
-// Disabled: on this display the frames stop changing in most runs (the first comparison sees no
-// new frame), while the headless animation scripts pass; whether the display misses the frames'
-// redraws is still to be found out.
-TEST(GtkGraph, DISABLED_AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
+TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
   GraphOnDisplay on("animate", "animated_sine.vnb", "stopped.vnb",
                     "wait 120\nmenu 174 5\nwait 30\ndump \"animated_sine.vnb\" animating.png\nwait 900\n");
   ASSERT_NO_FATAL_FAILURE(on.open("animated_sine.vnb"));

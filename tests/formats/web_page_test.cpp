@@ -80,12 +80,17 @@ TEST(WebPage, TagSizeAndName) {
 
 TEST(WebPage, PageLayout) {
   StringStream page;
-  WriteHTMLFile(&page, "A&B <x>", "notes", 100, 50, "Some text", {"Declarations", "x=1", "two\rlines\r", "a<b"});
+  // Statements are UTF-8: characters outside the program's set (a comment's two-byte words) are
+  // character references, a malformed byte one replacement character; the page stays ASCII.
+  WriteHTMLFile(&page, "A&B <x>", "notes", 100, 50, "Some text",
+                {"Declarations", "x=1", "two\rlines\r", "a<b", "ab\xE4\xB8\xAD\xE4\xB8\x80\xE6\x96\x87 caf\xC3\xA9",
+                 "\xF0\x9F\x98\x80|\xE4\xB8|\xC0\xAF"});
   const std::string& t = page.text;
   const char* order[] = {"<!DOCTYPE html>\n<HTML>\n<HEAD>\n<meta charset=\"utf-8\">\n<META NAME=GENERATOR",
                          "\n<TITLE>A&amp;B &lt;x&gt;</TITLE>\n</HEAD>\n<BODY bgcolor=#FFFFFF>\n",
                          "<H1>A&amp;B &lt;x&gt;</H1>\n<P>\nSome text\n<P>\n<div class=\"notebook\">\n",
-                         "<p>Declarations</p>\n<p>x=1</p>\n<p>two<br>lines</p>\n<p>a&lt;b</p>\n</div>\n",
+                         "<p>Declarations</p>\n<p>x=1</p>\n<p>two<br>lines</p>\n<p>a&lt;b</p>\n",
+                         "<p>ab&#20013;&#19968;&#25991; caf&eacute;</p>\n<p>&#128512;|&#65533;&#65533;|&#65533;&#65533;</p>\n</div>\n",
                          " <object id=\"KZPlugin\"", "value=\"notes.vnp\"", "</object>\n", "</body></html>\n"};
   size_t at = 0;
   for (const char* part : order) {
@@ -94,6 +99,7 @@ TEST(WebPage, PageLayout) {
     at = found + std::strlen(part);
   }
   EXPECT_EQ(at, t.size());
+  for (char c : t) ASSERT_LT(static_cast<uint8_t>(c), 0x80) << t;
 }
 
 }  // namespace

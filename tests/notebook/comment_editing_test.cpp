@@ -2,6 +2,7 @@
 // undo and redo, insertion of templates at the selection, colours, nudges, the style of typed
 // characters, pasted text and copies to the clipboard.
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,11 +256,52 @@ TEST_F(CommentEditing, TextTypedAfterARedWordIsRed) {
   EXPECT_EQ(WordAt(1)->color, 0xE0);
 }
 
-TEST_F(CommentEditing, AnEditingCodeWithoutMeaningBeeps) {
+TEST_F(CommentEditing, AnEditingCodeWithoutMeaningBeepsAndKeepsTheSelection) {
   NewText("ab");
-  eUserCommand(0x6599, 1);
-  EXPECT_EQ(beeps, 1);
-  EXPECT_EQ(Shown(), "ab");
+  // An unknown code, and Select All Within as its menu item sends it.
+  for (int32_t code : {0x6599, 0x6306}) {
+    beeps = 0;
+    SelectOnly({{WordAt(0), 1, 1, 0, 0}});
+    tUserCommand(code);
+    EXPECT_EQ(beeps, 1) << code;
+    EXPECT_EQ(Shown(), "ab");
+    EXPECT_EQ(Sel(), "ab@1-1 ") << code;
+  }
+}
+
+TEST_F(CommentEditing, ShiftArrowsExtendTheSelectionOverWholeItems) {
+  NewText("ab cd");
+  ASSERT_EQ(Shown(), "ab|_|cd");
+  // From the caret after "cd": leaving a word keeps what was selected in it, as one item.
+  struct Step {
+    int32_t key;
+    const char* sel;
+  };
+  const Step left[] = {{0x6310, "cd@1-2 "}, {0x6310, "cd@0-2 "}, {0x6310, "ab|_|cd@1-3 "},
+                       {0x6310, "ab|_|cd@0-3 "}, {0x6310, "ab|_|cd@0-3 "}};
+  const Step right[] = {{0x6311, "ab@0-1 "}, {0x6311, "ab@0-2 "}, {0x6311, "ab|_|cd@0-2 "},
+                        {0x6311, "ab|_|cd@0-3 "}, {0x6311, "ab|_|cd@0-3 "}};
+  // A caret at a word's edge is the place before the next item: only that item is taken. A
+  // range at the start of the text stays as it is.
+  const Step edges[] = {{0x6311, "ab|_|cd@1-2 "}, {0x6310, "ab@0-1 "}};
+  const struct {
+    esel start;
+    const Step* steps;
+    size_t n;
+  } runs[] = {{{W(2), 2, 2, 0, 0}, left, std::size(left)},
+              {{W(0), 0, 0, 0, 0}, right, std::size(right)},
+              {{W(0), 2, 2, 0, 0}, edges, 1},
+              {{W(0), 0, 1, 0, 0}, edges + 1, 1}};
+  for (const auto& run : runs) {
+    SelectOnly({run.start});
+    for (size_t i = 0; i < run.n; i++) {
+      mShiftModifier = 1;
+      tUserCommand(run.steps[i].key);
+      mShiftModifier = 0;
+      EXPECT_EQ(Sel(), run.steps[i].sel) << "step " << i + 1;
+    }
+  }
+  EXPECT_EQ(Shown(), "ab|_|cd");
 }
 
 TEST_F(CommentEditing, ACancelBetweenEntriesEndsTheCommandCleanly) {

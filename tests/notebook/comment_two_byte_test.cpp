@@ -22,6 +22,7 @@
 #include "notebook_fixture.h"
 #include "platform/busy.h"
 #include "platform/fonts.h"
+#include "platform/graphics.h"
 #include "platform/host/headless/headless_host.h"
 #include "typeset/display_metrics.h"
 
@@ -233,6 +234,23 @@ TEST_F(CommentTwoByte, ArrowsStepOverWholeCharacters) {
   ASSERT_EQ(Sel(), "ab@2-2 ");
   tUserCommand(0x6310);
   EXPECT_EQ(Sel(), "ab@1-1 ");
+}
+
+TEST_F(CommentTwoByte, ShiftLeftGoesOnFromATwoByteWordIntoTheWordBeforeIt) {
+  Type("ab");
+  TypeUnit(kMiddle);
+  TypeUnit(kOne);
+  TypeUnit(kText);
+  ASSERT_EQ(Shown(), "ab|~中一文");
+  // Whole characters first, then both words as items of the text; a fifth press keeps them.
+  const char* steps[] = {"~中一文@4-6 ", "~中一文@2-6 ", "~中一文@0-6 ", "ab|~中一文@0-2 ",
+                         "ab|~中一文@0-2 "};
+  for (const char* sel : steps) {
+    mShiftModifier = 1;
+    tUserCommand(0x6310);
+    mShiftModifier = 0;
+    EXPECT_EQ(Sel(), sel);
+  }
 }
 
 TEST_F(CommentTwoByte, ReplacingHalfACharacterIsRefused) {

@@ -2,6 +2,14 @@
 // repaint errors, suspend and resume, idle work, the splash, keys and the cursor.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/resources.h"
@@ -9,6 +17,7 @@
 #include "platform/app_hooks.h"
 #include "platform/busy.h"
 #include "platform/event_loop.h"
+#include "platform/event_script.h"
 #include "platform/graphics.h"
 #include "platform/key_codes.h"
 #include "platform/menu_model.h"
@@ -270,5 +279,39 @@ TEST_F(WindowEvents, TypingHidesTheCursorUntilThePointerMoves) {
   post(oHostEvent::MouseMove, doc, {21, 20});
   turn();
   EXPECT_EQ(host().log.back(), "cursor -1");
+}
+// A script's dump replaces the picture whole: someone who opened the old file (a test on the
+// display watching for the picture while the program runs on) never sees it half rewritten. A
+// dump that cannot be written fails the script and leaves no partial file behind.
+TEST_F(WindowEvents, AScriptDumpReplacesThePictureWhole) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("dump-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path target = dir / "shown.png", held = dir / "held.png";
+  std::ofstream(target) << "the picture before";
+  fs::create_hard_link(target, held);
+  open("Doc", 100);
+  // The second line's folder does not exist: the script fails there.
+  oEventScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("dump \"Doc\" " + target.string() + "\ndump \"Doc\" " +
+                               (dir / "missing" / "shown.png").string() + "\n",
+                           "dump.qs", error))
+      << error;
+  script.Install();
+  for (int32_t i = 0; i < 20 && !script.finished(); ++i) turn();
+  EXPECT_EQ(script.exitCode(), 1);
+  EXPECT_NE(script.failure().find("dump.qs:2: cannot dump"), std::string::npos) << script.failure();
+  cairo_surface_t* shown = cairo_image_surface_create_from_png(target.c_str());
+  EXPECT_EQ(cairo_surface_status(shown), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(shown), 200);
+  cairo_surface_destroy(shown);
+  std::ifstream old(held);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(old), {}) == "the picture before")
+      << "the dump wrote into the file in place";
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().extension(), ".png") << e.path() << " left behind";
+  fs::remove_all(dir);
 }
 }  // namespace

@@ -1,9 +1,9 @@
 # Save as Web Page from its menu item on a notebook opened at launch (a comment, a graph, two
-# statements), after a comment typed with markup in it: the Save dialog takes the page's name,
-# the web-page dialog its title and paragraph.
+# statements), after a comment typed with markup and a two-byte word in it: the Save dialog
+# takes the page's name, the web-page dialog its title and paragraph.
 expect-window "web_page.vnb"
 menu 145 2
-type "Hi <script>alert(1)</script> & bye"
+type "Hi <script>alert(1)</script> & bye ab中一文"
 choose-file mynotes.vnp
 dialog-text 2 "A&B <x>"
 dialog-text 5 "Some text é"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Save as Web Page end to end on the program's own start-up: the notebook saved as .vnp opens
-# again with its statements; the page is well-formed HTML, holds the comments (through the text
-# templates) and the statements as escaped text, and embeds the notebook file that was written;
-# the type file is its one line. A second save over files with other contents asks first, and
+# again with its statements; the page is well-formed HTML, declares its charset, holds the
+# comments (through the text templates; a two-byte word's characters as character references)
+# and the statements as escaped text, and embeds the notebook file that was written; the type
+# file is its one line. A second save over files with other contents asks first, and
 # Cancel leaves them as they were.
 #   save_web_page_test.sh QUANTORA SCRIPTS_FOLDER FIXTURE
 set -u
@@ -22,7 +23,8 @@ lint=$(xmllint --html --noout mynotes.html 2>&1)
 LC_ALL=C grep -q '[^ -~]' mynotes.html && fail "the page holds bytes outside ASCII"
 for want in '<TITLE>A&amp;B &lt;x&gt;</TITLE>' '<H1>A&amp;B &lt;x&gt;</H1>' 'Some text &eacute;' \
             '<p>Squares</p>' '<p>x=1</p>' '<p>a&lt;b</p>' \
-            '<p>Hi &lt;script&gt;alert(1)&lt;/script&gt; &amp; bye</p>' \
+            '<p>Hi &lt;script&gt;alert(1)&lt;/script&gt; &amp; bye ab&#20013;&#19968;&#25991;</p>' \
+            '<meta charset="utf-8">' \
             '<param name="src" value="mynotes.vnp">' '<embed src="mynotes.vnp"' \
             '#Version=3,0,0,0"' 'pluginspage="https://'; do
   grep -qF -- "$want" mynotes.html || fail "the page lacks $want"
