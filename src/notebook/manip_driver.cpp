@@ -213,7 +213,10 @@ void do1manip(ManipFunction fn, Sel* entry, int32_t code) {
     Obj** result = fn(hold.release());
     RememberStep(code, o);
     SetObj0(o, result);
-    Select(o, kWhole);
+    // The result is what is selected, not its statement: the next selection command (the
+    // macros' "select the whole equation", a typed key) then works on the equation instead of
+    // starting a new statement below it.
+    Select(SubObj(o, 0), kWhole);
     DeSizeNDraw(o);
     return;
   }

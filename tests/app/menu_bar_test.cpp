@@ -86,6 +86,31 @@ TEST_F(MenuBar, IconsOfTheSameCodeAreTheSame) {
     }
 }
 
+// The integral items insert the form without limits (0x4800) or the one with two limit slots
+// (0x4600): the item's name and icon must say which, or a user picks the wrong template.
+TEST_F(MenuBar, IntegralItemsNameAndDrawTheFormTheyInsert) {
+  genInitRes();
+  const struct {
+    int16_t menu, item;
+    bool limits;
+  } cases[] = {{157, 1, false}, {157, 2, true}, {249, 4, true}, {249, 5, false}};
+  for (const auto& c : cases) {
+    const std::string text = oAppMenus().Item(c.menu, c.item)->text;
+    EXPECT_EQ(text.find("Definite") != std::string::npos, c.limits) << c.menu << "/" << c.item << " " << text;
+    if (c.menu != 157) continue;
+    // The upper limit's slot sits at the top right of the integral sign.
+    cairo_surface_t* icon = oMenuIcon(c.menu, c.item);
+    ASSERT_NE(icon, nullptr) << c.item;
+    int32_t inked = 0;
+    for (int32_t y = 1; y <= 3; ++y)
+      for (int32_t x = 8; x <= 10; ++x) {
+        const oColor p = pixelAt(icon, x, y);
+        inked += p.alpha > 0 && std::min({p.red, p.green, p.blue}) < 235;
+      }
+    EXPECT_EQ(inked > 4, c.limits) << "157/" << c.item << " inked " << inked;
+  }
+}
+
 TEST_F(MenuBar, GlyphAndWildcardIconsAreDrawn) {
   genInitRes();
   for (const auto& [menu, item] : {std::pair<int16_t, int16_t>{148, 1}, {151, 2}, {156, 2}}) {

@@ -82,6 +82,8 @@ TEST_F(MenuSwitch, ItemsSendTheirCodesAndCalls) {
     int16_t menu, item;
     const char* expected;
   } cases[] = {
+      {157, 1, "0x4800"},
+      {157, 2, "0x4600"},
       {157, 4, "0x4600; 0x4600"},
       {157, 5, "0x4600; 0x4600; 0x4600"},
       {159, 10, "0x4202; 0x2D; 0x31"},
