@@ -3,6 +3,7 @@
 // mathematical code as a small formula, a character as itself, a command as its name, a pop-up
 // as the face of its selected button with a marker, a title bar as white text on black.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -178,6 +179,13 @@ void drawName(oGraphPort* port, const std::string& name, const oZone& z, const o
     while (!word.empty() && !fits(word)) {
       size_t n = word.size() - 1;
       while (n > 1 && !fits(word.substr(0, n))) --n;
+      // A name joined from words ("AutoSimplify") breaks before one of its capitals where the
+      // piece before it fits, so the lines stay readable words.
+      for (size_t k = n; k > 1; --k)
+        if (std::isupper(static_cast<unsigned char>(word[k]))) {
+          n = k;
+          break;
+        }
       lines.push_back(word.substr(0, n));
       word = word.substr(n);
     }
