@@ -4,11 +4,12 @@ text and the highlighted rows in its window dump.
 
 usage: comment_highlight_test.py PROGRAM SCRIPT"""
 import os
-import subprocess
 import sys
 import tempfile
 
 from PIL import Image
+
+from notebook_pictures import run_headless
 
 HIGHLIGHT = (181, 213, 255)
 TEXT_LEFT = 30  # right of the statement icons
@@ -35,11 +36,7 @@ def main():
     program, script = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
         os.chdir(folder)
-        env = dict(os.environ)
-        for name in ("XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
-            env[name] = os.path.join(folder, name.lower())
-        run = subprocess.run([program, "--headless", "--script", script], env=env,
-                             capture_output=True, timeout=100)
+        run, _ = run_headless(program, script, folder)
         if run.returncode != 0:
             fail("the program ended with %d: %s" % (run.returncode, run.stdout.decode(errors="replace")[-2000:]))
         image = Image.open("split.png").convert("RGB")

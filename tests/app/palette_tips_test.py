@@ -3,11 +3,12 @@ in a fresh folder and reads where the yellow tip lies in each window dump, with 
 
 usage: palette_tips_test.py PROGRAM SCRIPT"""
 import os
-import subprocess
 import sys
 import tempfile
 
 from PIL import Image
+
+from notebook_pictures import run_headless
 
 TIP = (255, 255, 153)
 
@@ -30,11 +31,7 @@ def main():
     program, script = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
         os.chdir(folder)
-        env = dict(os.environ)
-        for name in ("XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
-            env[name] = os.path.join(folder, name.lower())
-        run = subprocess.run([program, "--headless", "--script", script], env=env,
-                             capture_output=True, timeout=100)
+        run, _ = run_headless(program, script, folder)
         if run.returncode != 0:
             fail("the program ended with %d: %s" % (run.returncode, run.stdout.decode(errors="replace")[-2000:]))
         # A tip is 200 units wide, 24 units beside the pointer; its one-unit black frame lies
