@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "dump_frame.h"
 
@@ -35,4 +36,12 @@ inline bool FindFrameOrSay(const DumpImage& im, DumpFrame* frame) {
   if (FindGraphFrame(im, frame, &longest)) return true;
   fprintf(stderr, "no graph frame found (longest dark run %d, rows %d..%d)\n", longest, frame->top, frame->bottom);
   return false;
+}
+
+// Thin lines are drawn smoothed: a pixel of a red or blue line is a clearly reddish or bluish one.
+inline bool SmoothRed(const DumpImage& im, int x, int y) {
+  return im.red(x, y) > 200 && im.red(x, y) - im.green(x, y) > 60 && std::abs(im.green(x, y) - im.blue(x, y)) < 40;
+}
+inline bool SmoothBlue(const DumpImage& im, int x, int y) {
+  return im.blue(x, y) > 200 && im.blue(x, y) - im.red(x, y) > 60 && std::abs(im.red(x, y) - im.green(x, y)) < 40;
 }

@@ -18,13 +18,8 @@
 
 namespace {
 
-// Thin lines are drawn smoothed: a marker or contour pixel is a clearly bluish or reddish one.
-bool Red(const DumpImage& im, int x, int y) {
-  return im.red(x, y) > 200 && im.red(x, y) - im.green(x, y) > 60 && std::abs(im.green(x, y) - im.blue(x, y)) < 40;
-}
-bool Blue(const DumpImage& im, int x, int y) {
-  return im.blue(x, y) > 200 && im.blue(x, y) - im.red(x, y) > 60 && std::abs(im.red(x, y) - im.green(x, y)) < 40;
-}
+constexpr auto Red = SmoothRed;
+constexpr auto Blue = SmoothBlue;
 
 struct Window {
   double gl, gt, gr, gb, x0, x1, y0, y1;
