@@ -14,8 +14,16 @@
 //   link to the block before it; two bitmaps per chunk, kept beside the chunk, mark the first
 //   and the last 8-byte unit of every free block, which says whether the block before a freed
 //   one is free, and a free block's last unit holds where it starts.
-// - A hash table from 8 KiB pages of addresses to chunks finds a block's chunk; the chunk of
-//   the last lookup is tried first, as requests and disposals tend to stay in one chunk.
+// - Every block header's second word holds the number of its chunk's entry, so a block taken
+//   from a free list needs no lookup. A disposal cannot trust a header before it knows the
+//   address is a block: a hash table from 8 KiB pages of addresses to chunks finds its chunk,
+//   after the chunks of the last two lookups, as requests and disposals tend to stay in a few.
+// - A freed block below 512 bytes is first kept whole on a stack of just-freed blocks of its
+//   size, and the next request of that size takes it back at once: building a tree frees and
+//   asks for blocks of the same few sizes over and over. A kept block is free (use count 0,
+//   poisoned, out of the statistics) but is not merged and not on the maps or the class lists,
+//   so to the merging code it looks like a block in use. When no listed block holds a request,
+//   the kept blocks are all merged in before the heap grows.
 // The plain search of the placement tests (oObjHeapPlainSearch) walks the chunk list from the
 // current chunk and scans each chunk first fit, on the same lists and merged blocks.
 #include "core/object_heap.h"
@@ -53,7 +61,9 @@ constexpr int32_t kChunkSize = 16000;
 constexpr int32_t kOwnChunkFrom = 8000;  // needs from here on get a chunk of need + 16,000
 constexpr int32_t kUnit = 8;             // header size and size granularity
 
-// Header word: payload size (signed) in bits 8-31, use count in bits 0-7.
+// Header word: payload size (signed) in bits 8-31, use count in bits 0-7. The second word is
+// the number of the chunk's entry (see ChunkEntry); in the last unit of a free block it is the
+// block's footer instead.
 struct BlockHeader {
   uint32_t word;
   uint32_t padding;
@@ -268,7 +278,12 @@ std::vector<PageSlot>& pageTable() {
   return *table;
 }
 int32_t pagesInTable = 0;
+// The vectors' data, kept at hand for the lookups (refreshed whenever a vector changes).
+ChunkEntry* entryBase = nullptr;
+const PageSlot* pageBase = nullptr;
+size_t pageMask = 0;
 int32_t lastFound = -1;  // the entry the last lookup found
+int32_t lastButOne = -1;  // and the one found before it
 
 size_t slotOf(uintptr_t page, size_t mask) {
   return static_cast<size_t>((page * 0x9E3779B97F4A7C15u) >> 20) & mask;
@@ -302,6 +317,8 @@ void pageRoomFor(int32_t bytes) {
   const std::vector<ChunkEntry>& entries = chunkEntries();
   for (size_t id = 0; id < entries.size(); ++id) enterPages(grown, entries[id], static_cast<int32_t>(id));
   table.swap(grown);
+  pageBase = table.data();
+  pageMask = table.size() - 1;
 }
 
 // Whether p may be the payload of a block of e's chunk.
@@ -317,27 +334,53 @@ bool inBlockArea(const ChunkEntry& e, uintptr_t p) {
 // The entry of the chunk whose block area holds this address (a payload or a header), or null.
 ChunkEntry* entryOf(const void* at) {
   auto p = reinterpret_cast<uintptr_t>(at);
-  std::vector<ChunkEntry>& entries = chunkEntries();
-  if (lastFound >= 0 && inBlockArea(entries[static_cast<size_t>(lastFound)], p))
-    return &entries[static_cast<size_t>(lastFound)];
-  const std::vector<PageSlot>& table = pageTable();
-  if (table.empty()) return nullptr;
+  if (lastFound >= 0 && inBlockArea(entryBase[lastFound], p)) return &entryBase[lastFound];
+  if (lastButOne >= 0 && inBlockArea(entryBase[lastButOne], p)) {
+    std::swap(lastFound, lastButOne);
+    return &entryBase[lastFound];
+  }
+  if (!pageBase) return nullptr;
   uintptr_t page = p >> kPageBits;
-  size_t mask = table.size() - 1;
-  for (size_t k = slotOf(page, mask); table[k].page != 0; k = (k + 1) & mask) {
-    if (table[k].page != page + 1) continue;
-    for (int32_t id : table[k].chunks)
-      if (id >= 0 && inBlockArea(entries[static_cast<size_t>(id)], p)) {
+  for (size_t k = slotOf(page, pageMask); pageBase[k].page != 0; k = (k + 1) & pageMask) {
+    if (pageBase[k].page != page + 1) continue;
+    for (int32_t id : pageBase[k].chunks)
+      if (id >= 0 && inBlockArea(entryBase[id], p)) {
+        lastButOne = lastFound;
         lastFound = id;
-        return &entries[static_cast<size_t>(id)];
+        return &entryBase[id];
       }
     return nullptr;
   }
   return nullptr;
 }
 
+// The entry of a block's chunk, from its header.
+ChunkEntry& entryOfBlock(const BlockHeader* h) { return entryBase[h->padding]; }
+
 char* reserve = nullptr;  // the spare chunk, kChunkSize bytes
 bool plainSearch = false;  // first fit, every chunk scanned in list order
+
+// Just-freed blocks by exact size (below kKeptBelow), each stack linked through the first word
+// of its blocks' payloads.
+constexpr int32_t kKeptBelow = kExactBelow;
+BlockHeader* kept[kKeptBelow / kUnit];
+int32_t keptCount = 0;
+
+BlockHeader* keptNext(BlockHeader* h) {
+  HEAP_UNPOISON(payloadOf(h), kUnit);
+  BlockHeader* next;
+  memcpy(&next, payloadOf(h), sizeof next);
+  HEAP_POISON(payloadOf(h), kUnit);
+  return next;
+}
+void keep(BlockHeader* h) {
+  BlockHeader*& top = kept[sizeOf(h) / kUnit];
+  HEAP_UNPOISON(payloadOf(h), kUnit);
+  memcpy(payloadOf(h), &top, sizeof top);
+  HEAP_POISON(payloadOf(h), kUnit);
+  top = h;
+  ++keptCount;
+}
 
 void makeChunk(int32_t need) {
   std::vector<ChunkEntry>& entries = chunkEntries();
@@ -368,15 +411,18 @@ void makeChunk(int32_t need) {
   c->headers = 2;
   c->allocated = 0;
   BlockHeader* first = firstBlock(c);
+  const auto id = static_cast<uint32_t>(entries.size());
   setHeader(first, c->usable - 2 * kUnit, 0);
-  first->padding = 0;
+  first->padding = id;
   endMarker(c)->word = kEndMarker;
   endMarker(c)->padding = 0;
   HEAP_POISON(payloadOf(first), sizeOf(first));
   ChunkEntry entry{c, maps.get(), maps.get() + words, reinterpret_cast<uintptr_t>(endMarker(c))};
   maps.release();
-  lastFound = static_cast<int32_t>(entries.size());
+  lastButOne = lastFound;
+  lastFound = static_cast<int32_t>(id);
   entries.push_back(entry);
+  entryBase = entries.data();
   enterPages(pageTable(), entry, lastFound);
   markFree(entry, first);
   list(first);
@@ -412,7 +458,7 @@ void* take(const ChunkEntry& e, BlockHeader* h, int32_t need) {
     auto* rest = reinterpret_cast<BlockHeader*>(payloadOf(h) + need);
     HEAP_UNPOISON(rest, kUnit);
     setHeader(rest, size - need - kUnit, 0);
-    rest->padding = 0;
+    rest->padding = h->padding;
     ++c->headers;
     size = need;
     markFree(e, rest);
@@ -425,18 +471,31 @@ void* take(const ChunkEntry& e, BlockHeader* h, int32_t need) {
 // block keeps its place and, mostly, its class, so no list changes.
 constexpr int32_t kCarveFrom = kExactBelow;
 
-// Hands out the last need bytes of h, a listed free block of e's chunk with room to spare.
+// Hands out the last need bytes of h, a listed free block of e's chunk with room to spare
+// (kCarveFrom or more left): h keeps its first unit, so only its last unit, its footer and, when
+// its class changes, its list move.
 void* carveEnd(const ChunkEntry& e, BlockHeader* h, int32_t need) {
   Chunk* c = e.chunk;
   int32_t old = sizeOf(h);
-  clearBit(e.ends, unitOf(c, nextOf(h)) - 1);
-  setHeader(h, old - need - kUnit, 0);
+  int32_t size = old - need - kUnit;
+  int32_t last = unitOf(c, nextOf(h)) - 1;
+  int32_t newLast = last - (need + kUnit) / kUnit;
+  clearBit(e.ends, last);
+  setBit(e.ends, newLast);
+  setHeader(h, size, 0);
   BlockHeader* taken = nextOf(h);
   HEAP_UNPOISON(taken, kUnit);
-  taken->padding = 0;
+  taken->padding = h->padding;
   ++c->headers;
-  markFree(e, h);
-  relist(h, old);
+  static_assert(kCarveFrom >= kFooterFrom);
+  BlockHeader* lastUnit = headerAt(c, newLast);
+  HEAP_UNPOISON(lastUnit, kUnit);
+  lastUnit->padding = static_cast<uint32_t>(unitOf(c, h));
+  HEAP_POISON(lastUnit, kUnit);
+  if (classOf(size) != classOf(old)) {
+    unlistAs(h, old);
+    list(h);
+  }
   return handOut(c, taken, need);
 }
 
@@ -470,6 +529,46 @@ std::vector<void (*)()>& resetProcs() {
   return *procs;
 }
 
+// Gives h, a free block of e's chunk (use count 0, out of the statistics), to the maps and the
+// lists, merged with a free block after it and one before it.
+void release(const ChunkEntry& e, BlockHeader* h) {
+  Chunk* c = e.chunk;
+  BlockHeader* after = nextOf(h);
+  if (after->word != kEndMarker && useOf(after) == 0 && bitOf(e.starts, unitOf(c, after))) {
+    unlist(after);
+    unmarkFree(e, after);
+    setHeader(h, sizeOf(h) + kUnit + sizeOf(after), 0);
+    HEAP_POISON(after, kUnit);
+    --c->headers;
+  }
+  int32_t unit = unitOf(c, h);
+  if (unit > 0 && bitOf(e.ends, unit - 1)) {
+    // The free block before h grows over it, staying on its list when its class stays.
+    BlockHeader* before = headerAt(c, freeStartBefore(e, unit - 1));
+    int32_t old = sizeOf(before);
+    clearBit(e.ends, unit - 1);
+    setHeader(before, old + kUnit + sizeOf(h), 0);
+    HEAP_POISON(h, kUnit);
+    --c->headers;
+    markFree(e, before);
+    relist(before, old);
+    return;
+  }
+  markFree(e, h);
+  list(h);
+}
+
+// Merges every kept block in.
+void releaseKept() {
+  for (BlockHeader*& top : kept)
+    while (top) {
+      BlockHeader* h = top;
+      top = keptNext(h);
+      release(entryOfBlock(h), h);
+    }
+  keptCount = 0;
+}
+
 }  // namespace
 
 void oInitObjects() {
@@ -479,6 +578,12 @@ void oInitObjects() {
 void* oAllocObjBlock(int32_t size) {
   if (size < 0 || size > oMaxObjBlockSize) oError(kErrMemFull);
   int32_t need = (size + kUnit - 1) & ~(kUnit - 1);
+  if (need < kKeptBelow && kept[need / kUnit]) {
+    BlockHeader* h = kept[need / kUnit];
+    kept[need / kUnit] = keptNext(h);
+    --keptCount;
+    return handOut(entryOfBlock(h).chunk, h, need);
+  }
   if (!LatestChunk) makeChunk(need);
   if (plainSearch) {
     // The current chunk first, then the chunk list on from it; a new chunk when every chunk
@@ -487,7 +592,7 @@ void* oAllocObjBlock(int32_t size) {
     for (Chunk* c = LatestChunk;;) {
       if (BlockHeader* h = firstFitIn(c, need)) {
         unlist(h);
-        return take(*entryOf(h), h, need);
+        return take(entryOfBlock(h), h, need);
       }
       c = c->next ? c->next : ChunkList;
       if (c == start) {
@@ -497,11 +602,15 @@ void* oAllocObjBlock(int32_t size) {
     }
   }
   BlockHeader* h = findListed(need);
+  if (!h && keptCount > 0) {
+    releaseKept();
+    h = findListed(need);
+  }
   if (!h) {
     makeChunk(need);
     h = firstBlock(LatestChunk);  // the new chunk's one free block, which holds need
   }
-  const ChunkEntry& e = *entryOf(h);
+  const ChunkEntry& e = entryOfBlock(h);
   if (sizeOf(h) - need - kUnit >= kCarveFrom) return carveEnd(e, h, need);
   unlist(h);
   return take(e, h, need);
@@ -524,30 +633,12 @@ void oDisposeObjBlock(void* payload) {
   c->bytesInUse -= size;
   --TotalBlocksAllocated;
   TotalBytesAllocated -= size;
-  // Merge with a free block after h, then with one before it.
-  BlockHeader* after = nextOf(h);
-  if (after->word != kEndMarker && useOf(after) == 0) {
-    unlist(after);
-    unmarkFree(*e, after);
-    setHeader(h, size + kUnit + sizeOf(after), 0);
-    HEAP_POISON(after, kUnit);
-    --c->headers;
-  }
-  int32_t unit = unitOf(c, h);
-  if (unit > 0 && bitOf(e->ends, unit - 1)) {
-    // The free block before h grows over it, staying on its list when its class stays.
-    BlockHeader* before = headerAt(c, freeStartBefore(*e, unit - 1));
-    int32_t old = sizeOf(before);
-    clearBit(e->ends, unit - 1);
-    setHeader(before, old + kUnit + sizeOf(h), 0);
-    HEAP_POISON(h, kUnit);
-    --c->headers;
-    markFree(*e, before);
-    relist(before, old);
+  // The plain search scans headers and must not meet a kept block, so it keeps none.
+  if (size >= kUnit && size < kKeptBelow && !plainSearch) {
+    keep(h);
     return;
   }
-  markFree(*e, h);
-  list(h);
+  release(*e, h);
 }
 
 int32_t oGetObjBlockSize(const void* payload) {
@@ -557,6 +648,16 @@ int32_t oGetObjBlockSize(const void* payload) {
 void mDumpObjMemory() {}
 
 bool oObjHeapConsistent() {
+  // The kept blocks, each on the stack of its size; the walk below must meet each once.
+  std::vector<const BlockHeader*> keptBlocks;
+  for (int32_t k = 0; k < kKeptBelow / kUnit; ++k)
+    for (BlockHeader* h = kept[k]; h; h = keptNext(h)) {
+      if (keptBlocks.size() >= static_cast<size_t>(keptCount) || sizeOf(h) != k * kUnit) return false;
+      keptBlocks.push_back(h);
+    }
+  if (keptBlocks.size() != static_cast<size_t>(keptCount)) return false;
+  std::sort(keptBlocks.begin(), keptBlocks.end());
+  size_t keptMet = 0;
   int32_t freeListed = 0, chunks = 0;
   for (Chunk* c = ChunkList; c; c = c->next, ++chunks) {
     ChunkEntry* e = entryOf(firstBlock(c) + 1);
@@ -566,12 +667,18 @@ bool oObjHeapConsistent() {
     if (end->word != kEndMarker) return false;
     std::vector<uint64_t> starts(static_cast<size_t>(mapWords(c))), ends(starts.size());
     bool previousFree = false;
+    const auto id = static_cast<uint32_t>(e - entryBase);
     for (BlockHeader* h = firstBlock(c); h != end; h = nextOf(h)) {
-      if (h > end || sizeOf(h) < 0 || useOf(h) > 1) return false;
+      if (h > end || sizeOf(h) < 0 || useOf(h) > 1 || h->padding != id) return false;
       ++headers;
       if (useOf(h) == 1) {
         ++allocated;
         inUse += sizeOf(h);
+        previousFree = false;
+        continue;
+      }
+      if (std::binary_search(keptBlocks.begin(), keptBlocks.end(), h)) {
+        ++keptMet;  // free, but stands apart from its neighbours like a block in use
         previousFree = false;
         continue;
       }
@@ -609,12 +716,16 @@ bool oObjHeapConsistent() {
     if (e.end != reinterpret_cast<uintptr_t>(endMarker(e.chunk)) || entryOf(firstBlock(e.chunk)) != &e ||
         entryOf(endMarker(e.chunk)) != &e)
       return false;
-  return listed == freeListed && chunks == static_cast<int32_t>(chunkEntries().size());
+  return listed == freeListed && keptMet == keptBlocks.size() &&
+         chunks == static_cast<int32_t>(chunkEntries().size());
 }
 
 const void* oObjHeapSpare() { return reserve; }
 
-void oObjHeapPlainSearch(bool on) { plainSearch = on; }
+void oObjHeapPlainSearch(bool on) {
+  if (on) releaseKept();
+  plainSearch = on;
+}
 
 void oOnObjectsReset(void (*proc)()) {
   std::vector<void (*)()>& procs = resetProcs();
@@ -631,9 +742,14 @@ void oResetObjects() {
   for (ChunkEntry& e : chunkEntries()) delete[] e.starts;
   chunkEntries().clear();
   pageTable().clear();
+  entryBase = nullptr;
+  pageBase = nullptr;
+  pageMask = 0;
   pagesInTable = 0;
-  lastFound = -1;
+  lastFound = lastButOne = -1;
   std::fill(std::begin(heads), std::end(heads), nullptr);
+  std::fill(std::begin(kept), std::end(kept), nullptr);
+  keptCount = 0;
   std::fill(std::begin(nonEmpty), std::end(nonEmpty), 0);
   _oDisposeMem(reserve);
   reserve = nullptr;

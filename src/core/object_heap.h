@@ -2,7 +2,7 @@
 // Expression records, their master pointers and every oObject live here.
 //
 // Every block has an 8-byte header (a 32-bit word holding the payload size in bits 8-31 and the
-// use count in bits 0-7, then padding), so payloads are 8-byte aligned and sizes are multiples
+// use count in bits 0-7, then a word the heap keeps for itself), so payloads are 8-byte aligned and sizes are multiples
 // of 8. Chunks are 16,000 bytes; a freed block is merged at once with free neighbours.
 #pragma once
 
@@ -45,7 +45,7 @@ extern int64_t TotalBytesAllocated;
 
 // Object-heap dump at exit; does nothing.
 void mDumpObjMemory();
-// Walks every chunk and checks its headers, counts, free-block maps and free lists; true when
+// Walks every chunk and checks its headers (each names its chunk), counts, free-block maps and free lists; true when
 // all agree.
 bool oObjHeapConsistent();
 // The spare chunk kept for the next chunk creation, or null.

@@ -277,6 +277,44 @@ TEST_F(ObjectHeap, FreedRoomIsReusedBeforeTheHeapGrows) {
   EXPECT_EQ(TotalChunkCount, 2);
 }
 
+// The fast search keeps a just-freed small block whole for the next request of its size; kept,
+// it is free all the same: out of the statistics, refused a second disposal, and merged with its
+// neighbours before the heap grows or the plain search scans it.
+TEST_F(ObjectHeap, JustFreedBlocksAreTakenBackYetFree) {
+  oObjHeapPlainSearch(false);
+  char* a = alloc(40);
+  char* b = alloc(40);
+  char* c = alloc(40);
+  oDisposeObjBlock(b);
+  EXPECT_EQ(TotalBlocksAllocated, 2);
+  EXPECT_EQ(TotalBytesAllocated, 80);
+  EXPECT_TRUE(oObjHeapConsistent());
+  oDisposeObjBlock(b);
+  EXPECT_EQ(badBlockReports(), 1u);
+  EXPECT_EQ(alloc(40), b) << "the request of its size takes it back";
+  EXPECT_EQ(oGetObjBlockSize(b), 40);
+
+  // Blocks are carved from the chunk's end down: c, b, a lie below the end marker. A block
+  // that leaves 40 free bytes before c fills the rest of the chunk. With a, b and c freed and
+  // kept, a request no listed block holds merges them with those 40 bytes first.
+  alloc(kFreshBlock - 3 * 48 - 48);
+  for (char* p : {a, b, c}) oDisposeObjBlock(p);
+  EXPECT_TRUE(oObjHeapConsistent());
+  EXPECT_EQ(alloc(40 + 3 * 48), c - 48);
+  EXPECT_EQ(TotalChunkCount, 1);
+
+  // Turning the plain search on merges what is kept: the second chunk is one free block again.
+  char* d = alloc(16);
+  char* e = alloc(16);
+  EXPECT_EQ(TotalChunkCount, 2);
+  oDisposeObjBlock(d);
+  oDisposeObjBlock(e);
+  oObjHeapPlainSearch(true);
+  EXPECT_TRUE(oObjHeapConsistent());
+  alloc(kFreshBlock);
+  EXPECT_EQ(TotalChunkCount, 2);
+}
+
 TEST_F(ObjectHeapDeathTest, ReadingAFreedPayloadIsReported) {
 #if defined(QUANTORA_HEAP_POISONING)
   char* p = alloc(32);
