@@ -5,11 +5,6 @@
 
 const std::array<uint8_t, kKindTableSize>* precedtab = &precedtabcurrent;
 
-uint8_t GetPreced(uint8_t kind) {
-  if (kind < 32 || kind >= 128) return kNoPreced;
-  return (*precedtab)[kind - 32];
-}
-
 void RetroGradePrecedence(int32_t old) { precedtab = old ? &precedtab150 : &precedtabcurrent; }
 
 namespace {

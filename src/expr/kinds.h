@@ -166,8 +166,11 @@ inline constexpr std::array<int32_t, 5> classtab = {0xC401, 0xC402, 0xC403, 0xC4
 
 // The precedence table in force (precedtabcurrent unless an old file is being read).
 extern const std::array<uint8_t, kKindTableSize>* precedtab;
-// Precedence of kind; 255 for what is not an operator.
-uint8_t GetPreced(uint8_t kind);
+// Precedence of kind; 255 for what is not an operator. Inline: typing and sizing ask for it
+// for every operator and its parent.
+inline uint8_t GetPreced(uint8_t kind) {
+  return kind >= 32 && kind < 128 ? (*precedtab)[kind - 32] : kNoPreced;
+}
 // Selects precedtab150 when old is non-zero, else precedtabcurrent.
 void RetroGradePrecedence(int32_t old);
 

@@ -142,22 +142,6 @@ Obj** NewObj(uint8_t kind, int32_t extra) {
   return h;
 }
 
-int32_t FirstSubObjType(uint8_t kind) {
-  switch (kind) {
-    case 'D': case 'F': case 'L': case 'O': case 'R': case 'S': case 'X': case 'Y':
-    case 'T':
-      return 1;
-    case 'M':
-      return 2;
-    case 'G':
-      return 82;
-    case 'Z':
-      return 110;
-    default:
-      return 0;
-  }
-}
-
 int32_t NNewSubObjs(uint8_t kind) {
   uint8_t map = KindMap(kind);
   if (kind == 'x') return 4;

@@ -128,7 +128,21 @@ inline void SetSlotPtr(Obj** h, int32_t i, const void* p) {
 
 // Number of payload words before the first child: plots 1 (drawing cache), 'T' 1 (knowledge),
 // 'M' 2 (knowledge, Notebook*), 'G' 82, 'Z' 110, every other kind 0.
-int32_t FirstSubObjType(uint8_t kind);
+inline int32_t FirstSubObjType(uint8_t kind) {
+  switch (kind) {
+    case 'D': case 'F': case 'L': case 'O': case 'R': case 'S': case 'X': case 'Y':
+    case 'T':
+      return 1;
+    case 'M':
+      return 2;
+    case 'G':
+      return 82;
+    case 'Z':
+      return 110;
+    default:
+      return 0;
+  }
+}
 inline int32_t FirstSubObj(Obj** h) { return FirstSubObjType((*h)->type); }
 // Child slots a new operator node of kind gets: 'x' 4, unary 1, binary 2, ternary 3, n-ary 2;
 // other kinds log "NNEwSubObjs" and give -1.

@@ -239,9 +239,8 @@ bool NeedsParens(Obj** parent, Obj** child) {
   if ((p >= 'A' && p <= 'Z') || p == 'p' || p == 's' || p == ')' || p == '{' || p == '/' ||
       p == '|' || p == '%' || p == '$')
     return false;
-  const bool first = (*child)->index == FirstSubObj(parent);
-  if ((p == '^' || p == '_' || p == 'x' || p == 'j') && !first) return false;
-  if (p == ';' && (*child)->index == FirstSubObj(parent) + 1) return true;
+  if ((p == '^' || p == '_' || p == 'x' || p == 'j') && (*child)->index != FirstSubObjType(p)) return false;
+  if (p == ';' && (*child)->index == FirstSubObjType(p) + 1) return true;
   return GetPreced(c) <= GetPreced(p);
 }
 
