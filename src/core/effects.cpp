@@ -62,11 +62,14 @@ oEffectHooks defaults() {
   h.now = [] { return time(nullptr); };
   return h;
 }
+
+// Made on first use and never destroyed, so that code running at exit still finds them.
+oEffectHooks* effectHooks = nullptr;
 }  // namespace
 
 oEffectHooks& oEffects() {
-  static oEffectHooks hooks = defaults();
-  return hooks;
+  if (!effectHooks) effectHooks = new oEffectHooks(defaults());
+  return *effectHooks;
 }
 
 void oResetEffects() { oEffects() = defaults(); }
@@ -75,8 +78,9 @@ void oBeep(int16_t duration) {
   if (oEffects().beep) oEffects().beep(duration);
 }
 
-// Called for every character a notebook reading types: the hooks are looked up once.
+// Called for every character a notebook reading types: the hooks are looked up once, without
+// a call once they exist.
 void oTakeABreath() {
-  const oEffectHooks& hooks = oEffects();
+  const oEffectHooks& hooks = effectHooks ? *effectHooks : oEffects();
   if (hooks.breath) hooks.breath();
 }
