@@ -32,13 +32,15 @@ oZone ZoneAt(int32_t left, int32_t top, int32_t math) { return oZone{left, top, 
 }  // namespace
 
 char* CutOffSuffix(const char* name, char* base, int32_t* mark) {
-  std::strcpy(base, name);
-  *mark = -1;
   const size_t len = std::strlen(name);
+  std::memcpy(base, name, len + 1);
+  *mark = -1;
+  // Every suffix has three letters: only a longer name can carry one, in its last three.
+  if (len <= 3) return base;
+  const char* tail = name + len - 3;
   for (int32_t i = 0; i < 11; ++i) {
-    const size_t sl = std::strlen(kMarkSuffixes[i]);
-    if (len > sl && std::strcmp(name + len - sl, kMarkSuffixes[i]) == 0) {
-      base[len - sl] = 0;
+    if (std::memcmp(tail, kMarkSuffixes[i], 3) == 0) {
+      base[len - 3] = 0;
       *mark = i + 1;
       break;
     }
