@@ -15,9 +15,12 @@ namespace {
 // poison value until it is reused.
 constexpr int32_t kMastersPerBlock = 200;
 
+// Made on first use and never destroyed; a plain pointer rather than a function-local static,
+// as every handle made and freed asks for it.
+std::vector<Obj**>* spareMasters = nullptr;
 std::vector<Obj**>& SpareMasterPointers() {
-  static auto* spare = new std::vector<Obj**>;
-  return *spare;
+  if (!spareMasters) spareMasters = new std::vector<Obj**>;
+  return *spareMasters;
 }
 // Every master-pointer block, kept for the life of the program.
 // Allocated once and never destroyed: the blocks outlive every static destructor.
