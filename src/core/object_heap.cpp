@@ -22,8 +22,11 @@
 //   size, and the next request of that size takes it back at once: building a tree frees and
 //   asks for blocks of the same few sizes over and over. A kept block is free (use count 0,
 //   poisoned, out of the statistics) but is not merged and not on the maps or the class lists,
-//   so to the merging code it looks like a block in use. When no listed block holds a request,
-//   the kept blocks are all merged in before the heap grows.
+//   so to the merging code it looks like a block in use. At most 128 are kept: more would split
+//   the free room into pieces that a long computation, freeing many blocks of sizes it does not
+//   ask for again, no longer reaches (measured: Simplify of long sums ran twice as slowly on
+//   unbounded stacks). When no listed block holds a request, the kept blocks are all merged in
+//   before the heap grows.
 // The plain search of the placement tests (oObjHeapPlainSearch) walks the chunk list from the
 // current chunk and scans each chunk first fit, on the same lists and merged blocks.
 #include "core/object_heap.h"
@@ -363,6 +366,7 @@ bool plainSearch = false;  // first fit, every chunk scanned in list order
 // Just-freed blocks by exact size (below kKeptBelow), each stack linked through the first word
 // of its blocks' payloads.
 constexpr int32_t kKeptBelow = kExactBelow;
+constexpr int32_t kKeptMost = 128;  // blocks kept at once, all sizes together
 BlockHeader* kept[kKeptBelow / kUnit];
 int32_t keptCount = 0;
 
@@ -634,7 +638,7 @@ void oDisposeObjBlock(void* payload) {
   --TotalBlocksAllocated;
   TotalBytesAllocated -= size;
   // The plain search scans headers and must not meet a kept block, so it keeps none.
-  if (size >= kUnit && size < kKeptBelow && !plainSearch) {
+  if (size >= kUnit && size < kKeptBelow && keptCount < kKeptMost && !plainSearch) {
     keep(h);
     return;
   }
