@@ -12,7 +12,6 @@
 #include "platform/busy.h"
 #include "platform/dialog_engine.h"
 #include "platform/graphics.h"
-#include "platform/ps_fonts.h"
 #include "typeset/typeset_hooks.h"
 
 void InstallHostServices() {
@@ -22,7 +21,6 @@ void InstallHostServices() {
   nh.oBePatient = [](int32_t ticks) { oBePatient((ticks + 59) / 60); };
   nh.oUserAnxious = [] { return oUserAnxious(); };
   nh.LanguageCategory = [] { return oGetLanguageCategory(); };
-  nh.FontMapping = [](const char* family) { return oGetFontMapping(family); };
   // The first statement of the row after a statement's own row (its inline neighbours and, for
   // a collapsed one, its hidden children belong to its row).
   TypesetHooks().NextPropRow = [](Obj** stmt) -> Obj** {

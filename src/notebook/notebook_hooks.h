@@ -23,8 +23,9 @@ struct oFontSpec;
 // ZeroComment and theComment by InstallComments (notebook/comments.cpp), SetKeyCommand by
 // InstallCommandDispatch (notebook/commands.cpp); the dialogs by InstallDialogSeams
 // (app/dialog_start.cpp, the program's oApp().initDialogs); waiting for the user, the language
-// category and the font mappings by InstallHostServices (app/host_services.cpp). The others are
-// filled by graphs, printing, the comment editor, menus, palettes and matrix editing; the views'
+// category by InstallHostServices (app/host_services.cpp). The others are
+// filled by graphs, printing, the comment editor, menus, palettes and matrix editing (FontMapping
+// waits for the font's character mapping in notebook files, on the not-built list); the views'
 // slots and SizeMainTheory and DefaultFont are overrides that stay empty in the program (the
 // host pane, the typesetter and the host's fonts do the work).
 struct oNotebookHooks {
