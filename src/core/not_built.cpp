@@ -32,15 +32,6 @@ bool Lists(const std::vector<const char*>& names, const char* name) {
 const std::vector<oNotBuiltEntry>& NotBuiltList() {
   // clang-format off
   static const std::vector<oNotBuiltEntry> list = {
-      {"the graphs of numeric solving",
-       {},
-       {"NumSolveSeam.updateGraph"}},
-      {"replaying Transform",
-       {},
-       {"ReplayTable.ReTransform", "RuleHooks.GetStepContingent"}},
-      {"showing the steps of a conclusion",
-       {},
-       {"StatementHooks.getStepsDepiction", "TypesetHooks.decisiveStepKind"}},
       {"the cursor following the pointer during a drag",
        {},
        {"oTracking.overCursor"}},
