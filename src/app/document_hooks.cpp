@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/host_services.h"
 #include "app/menu_commands.h"
 #include "app/menu_state.h"
 #include "app/palette.h"
@@ -93,6 +94,7 @@ oFilename FilenameFromPath(const char* path) {
 void NotebookStart() {
   oLogCall("oStart");
   InstallNotebookHooks();
+  InstallHostServices();
   InstallCommandDispatch();
   InstallRecordReaders();
   InstallTextWriters();

@@ -46,9 +46,9 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(oApp, snoopMouse), HOOK_SLOT(oApp, snoopKeystrokes), HOOK_SLOT(oApp, writeRecoveryCopies)});
   AddDialogHookSlots(out);
   AddHookSlots<oWindowHooks, kHookFunction>(out, {HOOK_SLOT(oWindowing, isHelpOn), HOOK_SLOT(oWindowing, endHelpMode)});
-  AddHookSlots<oTrackHooks, kHookFunction>(out, {HOOK_SLOT(oTracking, breath), HOOK_SLOT(oTracking, overCursor)});
+  AddHookSlots<oTrackHooks, kHookFunction>(out, {HOOK_OVERRIDE(oTracking, breath), HOOK_SLOT(oTracking, overCursor)});
   AddHookSlots<oGraphicsHooks, kHookFunction>(out, {
-      HOOK_SLOT(oGraphics, invalidatePixMaps), HOOK_SLOT(oGraphics, breath), HOOK_SLOT(oGraphics, monitorId)});
+      HOOK_SLOT(oGraphics, invalidatePixMaps), HOOK_SLOT(oGraphics, breath), HOOK_OVERRIDE(oGraphics, monitorId)});
   AddHookSlots<oEffectHooks, kHookFunction>(out, {
       HOOK_SLOT(oEffects, beep), HOOK_SLOT(oEffects, alert), HOOK_SLOT(oEffects, breath), HOOK_SLOT(oEffects, fileChooser),
       HOOK_SLOT(oEffects, openWithDesktop), HOOK_SLOT(oEffects, openURI), HOOK_SLOT(oEffects, now)});
@@ -84,9 +84,9 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(NotebookHooks, SetKeyCommand), HOOK_SLOT(NotebookHooks, DoDeclareDialog),
       HOOK_SLOT(NotebookHooks, BigExpandDialog), HOOK_SLOT(NotebookHooks, ClickSel), HOOK_SLOT(NotebookHooks, ExtrMatrix),
       HOOK_SLOT(NotebookHooks, InsertMatrix), HOOK_SLOT(NotebookHooks, oBePatient), HOOK_SLOT(NotebookHooks, oUserAnxious),
-      HOOK_SLOT(NotebookHooks, HighlightZone), HOOK_SLOT(NotebookHooks, InvertZone), HOOK_SLOT(NotebookHooks, Invalidate),
-      HOOK_SLOT(NotebookHooks, SetPanorama), HOOK_SLOT(NotebookHooks, VisibleZone), HOOK_SLOT(NotebookHooks, ScrollContent),
-      HOOK_SLOT(NotebookHooks, Focus), HOOK_SLOT(NotebookHooks, SizeMainTheory), HOOK_SLOT(NotebookHooks, DefaultFont),
+      HOOK_OVERRIDE(NotebookHooks, HighlightZone), HOOK_OVERRIDE(NotebookHooks, InvertZone), HOOK_OVERRIDE(NotebookHooks, Invalidate),
+      HOOK_OVERRIDE(NotebookHooks, SetPanorama), HOOK_OVERRIDE(NotebookHooks, VisibleZone), HOOK_OVERRIDE(NotebookHooks, ScrollContent),
+      HOOK_OVERRIDE(NotebookHooks, Focus), HOOK_OVERRIDE(NotebookHooks, SizeMainTheory), HOOK_OVERRIDE(NotebookHooks, DefaultFont),
       HOOK_SLOT(NotebookHooks, LanguageCategory), HOOK_SLOT(NotebookHooks, FontMapping)});
   AddHookSlots<oKnowledgeEffects, kHookFunction>(out, {
       HOOK_SLOT(KnowledgeEffects, AutoDefinitions), HOOK_SLOT(KnowledgeEffects, ReDeriveDependants),
@@ -162,7 +162,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(TheoryHooks, ConstantName),
       HOOK_SLOT(TheoryHooks, ConstantCounter), HOOK_SLOT(TheoryHooks, SetConstantCounter),
       HOOK_SLOT(TheoryHooks, VornToApostrophe), HOOK_SLOT(TheoryHooks, ApostropheToVorn),
-      HOOK_SLOT(TheoryHooks, IsSymbolicChar), HOOK_SLOT(TheoryHooks, KeystrokeCommands),
+      HOOK_SLOT(TheoryHooks, IsSymbolicChar),
       HOOK_SLOT(TheoryHooks, oGetLanguageCategory)});
   AddHookSlots<oKnowHooks, kHookFunction>(out, {
       HOOK_SLOT(KnowHooks, EncodeObj), HOOK_SLOT(KnowHooks, IsKnowable), HOOK_SLOT(KnowHooks, Equivalent),
@@ -187,7 +187,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(eHooks, theCommandWord), HOOK_SLOT(eHooks, deleteAtStartOfExpr), HOOK_SLOT(eHooks, getTheCommandFont),
       HOOK_SLOT(eHooks, getAbstractFont), HOOK_SLOT(eHooks, postLazyModify), HOOK_SLOT(eHooks, commentTheory),
       HOOK_SLOT(eHooks, drawRuler), HOOK_SLOT(eHooks, rulerClick), HOOK_SLOT(eHooks, hiliteToggle),
-      HOOK_SLOT(eHooks, setGuideColors), HOOK_SLOT(eHooks, userCommand), HOOK_SLOT(eHooks, doInsertion),
+      HOOK_OVERRIDE(eHooks, setGuideColors), HOOK_SLOT(eHooks, userCommand), HOOK_SLOT(eHooks, doInsertion),
       HOOK_SLOT(eHooks, insertText), HOOK_SLOT(eHooks, vornToExpr), HOOK_SLOT(eHooks, exprClick), HOOK_SLOT(eHooks, hiliteBlink),
       HOOK_SLOT(eHooks, postPostModify), HOOK_SLOT(eHooks, editedComment), HOOK_SLOT(eHooks, activeNotebook),
       HOOK_SLOT(eHooks, installRoot), HOOK_SLOT(eHooks, copy), HOOK_SLOT(eHooks, paste),

@@ -10,6 +10,9 @@
 struct oHookSlot {
   std::string name;  // "ExprHooks.DePxCache": the table's accessor and the slot
   bool filled;
+  // An override: left empty, its caller does the whole job itself (the host pane draws, the
+  // typesetter sizes), so start-up need not fill it.
+  bool optional = false;
 };
 
 std::vector<oHookSlot> HookSlots();
@@ -25,6 +28,7 @@ void AddHookSlots(std::vector<oHookSlot>& out, const oHookSlot (&slots)[N]) {
   out.insert(out.end(), slots, slots + N);
 }
 #define HOOK_SLOT(table, slot) oHookSlot{#table "." #slot, static_cast<bool>(table().slot)}
+#define HOOK_OVERRIDE(table, slot) oHookSlot{#table "." #slot, static_cast<bool>(table().slot), true}
 
 // The dialog engine's slots (its header and the expression layer's cannot meet in one file).
 void AddDialogHookSlots(std::vector<oHookSlot>& out);

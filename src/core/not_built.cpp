@@ -32,22 +32,12 @@ bool Lists(const std::vector<const char*>& names, const char* name) {
 const std::vector<oNotBuiltEntry>& NotBuiltList() {
   // clang-format off
   static const std::vector<oNotBuiltEntry> list = {
-      {"guide colours and old font maps in comments",
+      {"the cursor following the pointer during a drag",
        {},
-       {"eHooks.setGuideColors", "FileViewHooks.DeDrawAllComments",
-        "ClipboardSeams.resetCompatFontMap"}},
-      {"keystroke filters of other input methods",
+       {"oTracking.overCursor"}},
+      {"the character mapping of a notebook's font in its file",
        {},
-       {"NotebookHooks.LanguageCategory",
-        "NotebookHooks.FontMapping", "TheoryHooks.KeystrokeCommands"}},
-      {"the notebook window's mouse, highlighting, scrolling and cached drawing",
-       {},
-       {"NotebookHooks.oBePatient", "NotebookHooks.oUserAnxious",
-        "NotebookHooks.HighlightZone", "NotebookHooks.InvertZone", "NotebookHooks.Invalidate",
-        "NotebookHooks.SetPanorama", "NotebookHooks.VisibleZone", "NotebookHooks.ScrollContent",
-        "NotebookHooks.Focus", "NotebookHooks.SizeMainTheory", "NotebookHooks.DefaultFont",
-        "oTracking.breath", "oTracking.overCursor", "oGraphics.invalidatePixMaps",
-        "oGraphics.monitorId", "TypesetHooks.NextPropRow"}},
+       {"NotebookHooks.FontMapping"}},
   };
   // clang-format on
   return list;

@@ -161,7 +161,8 @@ struct EditorHooks {
   void (*rulerClick)(eExpr* paragraph, oPoint* where) = nullptr;
   // Turns the highlight of the edited expression off or on.
   void (*hiliteToggle)() = nullptr;
-  // Sets the colours of guide mode before its background is painted.
+  // Sets the colours of guide mode before its background is painted (empty in the program:
+  // guide mode's colours are the fixed guide background).
   void (*setGuideColors)() = nullptr;
   // Applies an editor command code to the edited expression; undoKind says how it is undone.
   void (*userCommand)(int32_t code, int32_t undoKind) = nullptr;

@@ -97,8 +97,3 @@ void CrossHatchZone(const oZone& zone) {
   THOOK(HatchPen, false);
 }
 
-void MassagePrefs() {
-  if (THOOK(oGetLanguageCategory) == 'r') return;
-  uint16_t* table = THOOK(KeystrokeCommands);
-  for (int32_t c = 32; c < 256; ++c) table[c] = static_cast<uint16_t>(0x0F00 | c);
-}

@@ -13,6 +13,3 @@ int32_t NDigits(double step, double a, double b);
 void SetComplexColoring(double re, double im, uint8_t rgb[3], bool alt);
 // Dark grey 45-degree lines over zone in the current draw port.
 void CrossHatchZone(const oZone& zone);
-// Entries 32..255 of the keystroke table become plain character entry, unless the keyboard's
-// language category is 'r'.
-void MassagePrefs();

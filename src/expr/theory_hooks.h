@@ -102,7 +102,6 @@ struct oTheoryHooks {
   std::function<std::string(const std::string& name)> VornToApostrophe;
   std::function<std::string(const std::string& text)> ApostropheToVorn;
   std::function<bool(uint8_t c)> IsSymbolicChar;
-  std::function<uint16_t*()> KeystrokeCommands;  // 256 entries
   std::function<char()> oGetLanguageCategory;
 };
 oTheoryHooks& TheoryHooks();

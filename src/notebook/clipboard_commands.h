@@ -12,9 +12,9 @@ inline constexpr int16_t kErrOnePartOnly = 13320;
 
 // What copying and pasting need of later work; each raises 13134 until registered, except
 // pasteNewTable, without which a table of numbers is typed like any other text.
-// Nothing fills it yet: vornToExpr and resetCompatFontMap wait for the comment editor,
-// copySelAsPict for saving pictures, pasteNewTable for numeric tables (all on the not-built
-// list).
+// vornToExpr is filled by the comment import, copySelAsPict by the picture port,
+// pasteNewTable by the numeric tables, resetCompatFontMap by InstallHostServices
+// (app/host_services.cpp).
 struct ClipboardHooks {
   // An expression tree as an editor tree, with parentheses by precedence.
   eExpr* (*vornToExpr)(Obj** expression) = nullptr;

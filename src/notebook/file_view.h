@@ -79,9 +79,8 @@ class FileView : public NotebookView {
 
 // What other parts of the program answer for a view; each may be absent.
 // NewNotebookComment is filled by NotebookStart (app/document_hooks.cpp, the program's
-// oApp().start). Every other slot waits for a later part of the program (on the not-built
-// list): the window's mouse and cached drawing, menus, printing, palettes, keystroke filters,
-// the starter library, graphs, comments and tables.
+// oApp().start), DeDrawAllComments by InstallHostServices (app/host_services.cpp); the others
+// by the parts they name: menus, printing, palettes, the starter library, graphs and tables.
 struct oFileViewHooks {
   std::function<void(Notebook* nb, oPoint p)> click;
   std::function<void(Notebook* nb, oPoint p)> rclick;

@@ -22,9 +22,12 @@ struct oFontSpec;
 // (notebook/manip_driver.cpp), bgsaving by InstallFileViews (notebook/file_view.cpp),
 // ZeroComment and theComment by InstallComments (notebook/comments.cpp), SetKeyCommand by
 // InstallCommandDispatch (notebook/commands.cpp); the dialogs by InstallDialogSeams
-// (app/dialog_start.cpp, the program's oApp().initDialogs). The other slots wait for graphs, printing,
-// the comment editor, menus, palettes, matrix editing, keystroke filters and the window's
-// mouse and drawing (on the not-built list).
+// (app/dialog_start.cpp, the program's oApp().initDialogs); waiting for the user, the language
+// category by InstallHostServices (app/host_services.cpp). The others are
+// filled by graphs, printing, the comment editor, menus, palettes and matrix editing (FontMapping
+// waits for the font's character mapping in notebook files, on the not-built list); the views'
+// slots and SizeMainTheory and DefaultFont are overrides that stay empty in the program (the
+// host pane, the typesetter and the host's fonts do the work).
 struct oNotebookHooks {
   // ---- idle work (absent: nothing to do, answer 0) ----
   std::function<int32_t()> bgmanips;  // replays one queued conclusion

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/not_built.h"
+#include "platform/pane.h"
 #include "expr/kinds.h"
 #include "expr/rows.h"
 #include "expr/theories.h"
@@ -45,10 +45,10 @@ void Reselect(Obj** p) {
   ChangeObjNotebook(p);
 }
 
-// Scrolling the active view by an amount is part of the notebook window's scrolling, which is
-// not built yet.
-[[noreturn]] void ScrollActiveViewBy(int32_t) {
-  oMissingCapability("the notebook window's mouse, highlighting, scrolling and cached drawing");
+// The picture inside z in the active view moves dh pixels sideways (the strip it leaves keeps
+// its old pixels until the sum is drawn again).
+void ScrollActiveViewBy(const oZone& z, int32_t dh) {
+  if (Session.ActiveView) Session.ActiveView->scrollZone(&z, dh, 0);
 }
 
 // Expanding inside a collapsed sum or product obj: one term more or fewer is shown and the
@@ -66,7 +66,7 @@ bool ExpandCollapsedTerms(Obj** obj, int32_t entry) {
     if (k != 0) z.left += 2 * size;
     if (k < n - 1) z.right -= 2 * size;
     int32_t quarter = (z.right - z.left) / 4;
-    for (int32_t i = 0; i < 4; ++i) ScrollActiveViewBy(step > 0 ? -quarter : quarter);
+    for (int32_t i = 0; i < 4; ++i) ScrollActiveViewBy(z, step > 0 ? -quarter : quarter);
   }
   DeSizeObj(obj);
   return true;

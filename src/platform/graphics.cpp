@@ -13,6 +13,16 @@
 int32_t oScreenDepth = 24;
 oColor mHighlightColor{181, 213, 255, 255};
 oColor mCurrentHighlight{181, 213, 255, 255};
+
+oColor oLightHighlight(const oColor& c) {
+  // Luma of the colour and the lightest it needs to be (that of the fixed light blue).
+  auto luma = [](const oColor& k) { return 0.2126 * k.red + 0.7152 * k.green + 0.0722 * k.blue; };
+  const double lightest = luma(oColor{181, 213, 255, 255}), y = luma(c);
+  if (y >= lightest) return c;
+  const double keep = (255.0 - lightest) / (255.0 - y);  // of the colour's distance from white
+  auto mix = [keep](uint8_t v) { return static_cast<uint8_t>(255.0 - (255.0 - v) * keep + 0.5); };
+  return oColor{mix(c.red), mix(c.green), mix(c.blue), 255};
+}
 uint8_t mWeAreInFront = 1;
 uint8_t mInhibitClockCursor = 0;
 uint8_t oDoubleClick = 0;

@@ -13,12 +13,17 @@
 extern int32_t oScreenDepth;  // 24: every surface is RGB24
 // The highlight colour of selections: the toolbox theme's on GTK, fixed headless.
 extern oColor mHighlightColor;
+// Highlighting swaps the white background with the highlight colour and leaves the black
+// text as it is, so the colour must be light: a darker one (a theme's selection colour, made
+// for white text) is mixed with white, keeping its hue, until it is as light as the fixed one.
+oColor oLightHighlight(const oColor& c);
 // The colour that highlighting swaps with the background, set by mSetBack.
 extern oColor mCurrentHighlight;
 
 // What the graphics layer asks of the event loop and the notebook views. breath is filled by
-// installEffects (platform/startup.cpp) in phase one of start-up; invalidatePixMaps and
-// monitorId wait for the notebook window's cached drawing (on the not-built list).
+// installEffects (platform/startup.cpp) in phase one of start-up, invalidatePixMaps by
+// InstallHostServices (app/host_services.cpp). monitorId stays empty in the program: every
+// monitor shows the same 24-bit pixels, so a change of monitor never spoils a cached picture.
 struct oGraphicsHooks {
   std::function<void()> invalidatePixMaps;  // every cached picture must be drawn again
   std::function<void()> breath;             // lets busy work poll for cancel

@@ -48,9 +48,9 @@ class oWidget : public oNativePort {
   oHostWindow* window;
 };
 
-// What the tracking loop of a pressed widget calls while the mouse is held. Nothing fills it
-// yet: both slots wait for the notebook window's mouse and cached drawing (on the not-built
-// list).
+// What the tracking loop of a pressed widget calls while the mouse is held. breath stays empty
+// in the program (the loop waits 3 ticks a turn and takes no breath); overCursor waits for the
+// cursor following the pointer during a drag (on the not-built list).
 struct oTrackHooks {
   std::function<void()> breath;
   // Sets the cursor for the widget's parent at a point in window coordinates (not while a

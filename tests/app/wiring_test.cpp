@@ -1,6 +1,7 @@
 // The program's own start-up, headless and without test doubles, leaves nothing unwired: every
-// hook slot is filled or on the not-built list (and nothing listed is filled), and every menu
-// item, key and command name the program runs reaches a registered command or the list.
+// hook slot is filled, an override left empty, or on the not-built list (and nothing listed is
+// filled), and every menu item, key and command name the program runs reaches a registered
+// command or the list.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -69,14 +70,17 @@ std::string Lines(const std::vector<std::string>& v) {
 }
 
 TEST(Wiring, EverySlotIsFilledOrListed) {
-  std::vector<std::string> empty, listedButFilled;
+  // An override left empty is complete: its caller does the work itself, so it is never listed.
+  std::vector<std::string> empty, listedButFilled, listedOverrides;
   for (const oHookSlot& s : Booted().slots) {
     const bool listed = NotBuiltSlot(s.name.c_str()) != nullptr;
-    if (!s.filled && !listed) empty.push_back(s.name);
+    if (!s.filled && !listed && !s.optional) empty.push_back(s.name);
     if (s.filled && listed) listedButFilled.push_back(s.name);
+    if (s.optional && listed) listedOverrides.push_back(s.name);
   }
   EXPECT_TRUE(empty.empty()) << "empty after start-up and not on the not-built list:" << Lines(empty);
   EXPECT_TRUE(listedButFilled.empty()) << "filled but on the not-built list:" << Lines(listedButFilled);
+  EXPECT_TRUE(listedOverrides.empty()) << "overrides on the not-built list:" << Lines(listedOverrides);
   // The list names only slots that exist.
   std::set<std::string> known;
   for (const oHookSlot& s : Booted().slots) known.insert(s.name);

@@ -272,16 +272,6 @@ TEST_F(OutlineTest, DisplayUtilities) {
   EXPECT_TRUE(d_.lines.empty());
   CrossHatchZone(oZone{0, 0, 40, 20, 0, 0});
   EXPECT_FALSE(d_.lines.empty());
-
-  uint16_t keys[256] = {};
-  char category = 'r';
-  TheoryHooks().KeystrokeCommands = [&] { return keys; };
-  TheoryHooks().oGetLanguageCategory = [&] { return category; };
-  MassagePrefs();
-  EXPECT_EQ(keys[65], 0);
-  category = 'w';
-  MassagePrefs();
-  EXPECT_EQ(keys[65], 0x0F41);
 }
 
 TEST_F(OutlineTest, NothingMovesIntoItsOwnKids) {

@@ -5,7 +5,6 @@
 
 #include "core/effects.h"
 #include "core/errors.h"
-#include "core/not_built.h"
 #include "expr/rows.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
@@ -65,8 +64,8 @@ TEST_F(OutlineCommandsTest, CollapseAndExpandTheSelection) {
   EXPECT_FALSE(Collapsed(sum));
 }
 
-// Expanding inside a collapsed sum shows a term more and would scroll the view after it, which
-// is not built: the command says so. When the last term already shows only the range moves.
+// Expanding inside a collapsed sum shows a term more and scrolls the sum's picture in the view
+// after it. When the last term already shows only the range moves.
 TEST_F(OutlineCommandsTest, ExpandingInsideACollapsedSum) {
   Fill({0});
   SetObj(At(0), 0, ReadExpr("a + b + c + d + e", ExprReadOptions{true, MainTheory}));
@@ -80,7 +79,7 @@ TEST_F(OutlineCommandsTest, ExpandingInsideACollapsedSum) {
 
   (*sum)->level = 1;
   SelectOnly(sum, 2 << 16 | 5);
-  EXPECT_EQ(oCatchError([] { DoCollapse(0); }), kErrNotAvailable);
+  EXPECT_EQ(oCatchError([] { DoCollapse(0); }), 0);
   EXPECT_EQ((*sum)->level, 2);
   EXPECT_EQ(Session.TheSelection[0].where, static_cast<uint32_t>(3 << 16 | 5));
 }

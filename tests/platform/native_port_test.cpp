@@ -257,6 +257,24 @@ TEST(Graphics, BackgroundAndHighlight) {
   EXPECT_TRUE(mCurrentHighlight == oBlack);
 }
 
+// A theme's selection colour made for white text becomes one black text reads on: as light as
+// the fixed highlight and of the same hue; a light colour stays.
+TEST(Graphics, ThemeHighlightIsMadeLight) {
+  auto luma = [](const oColor& c) { return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue; };
+  const double light = luma(oColor{181, 213, 255, 255});
+  const oColor dark[] = {{74, 144, 217, 255}, {0, 0, 128, 255}, {0, 0, 0, 255}, {200, 40, 40, 255}};
+  for (const oColor& c : dark) {
+    const oColor h = oLightHighlight(c);
+    EXPECT_GE(luma(h), light - 1) << int(c.red) << " " << int(c.green) << " " << int(c.blue);
+    EXPECT_LT(luma(h), 250) << "not washed out to white";
+    // The channels keep their order: the hue is the theme's.
+    EXPECT_EQ(c.red < c.green, h.red < h.green);
+    EXPECT_EQ(c.green < c.blue, h.green < h.blue);
+  }
+  for (const oColor& c : {oColor{181, 213, 255, 255}, oColor{255, 255, 160, 255}, oWhite})
+    EXPECT_TRUE(oLightHighlight(c) == c);
+}
+
 TEST(Graphics, RegionsAndEraseAreas) {
   oZone a{0, 0, 10, 10, 0, 0}, b{5, 5, 15, 15, 0, 0};
   void* r = oNewRegion(&a);

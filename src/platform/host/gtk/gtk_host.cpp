@@ -318,7 +318,7 @@ oGtkHost::oGtkHost() {
   drawingHost = this;
   oSetSurfaceDrawnHook(&oGtkHost::surfaceDrawn);
   // Selections are highlighted in the theme's selection colour, read from a style context
-  // of an entry's selection (no widget is made for it).
+  // of an entry's selection (no widget is made for it) and lightened for the black text.
   GtkWidgetPath* path = gtk_widget_path_new();
   gtk_widget_path_append_type(path, GTK_TYPE_ENTRY);
   gtk_widget_path_iter_set_object_name(path, -1, "entry");
@@ -332,9 +332,9 @@ oGtkHost::oGtkHost() {
   gtk_style_context_get_background_color(style, GTK_STATE_FLAG_SELECTED, &c);
   G_GNUC_END_IGNORE_DEPRECATIONS
   if (c.alpha > 0)
-    mHighlightColor = oColor{static_cast<uint8_t>(oRoundToUnits(c.red * 255)),
-                             static_cast<uint8_t>(oRoundToUnits(c.green * 255)),
-                             static_cast<uint8_t>(oRoundToUnits(c.blue * 255)), 255};
+    mHighlightColor = oLightHighlight(oColor{static_cast<uint8_t>(oRoundToUnits(c.red * 255)),
+                                             static_cast<uint8_t>(oRoundToUnits(c.green * 255)),
+                                             static_cast<uint8_t>(oRoundToUnits(c.blue * 255)), 255});
   g_object_unref(style);
   gtk_widget_path_unref(path);
 }
