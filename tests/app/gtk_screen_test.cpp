@@ -1421,7 +1421,8 @@ struct DisplayRecord {
 // the window rests from then on.
 TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
   GraphOnDisplay on("animate", "animated_sine.vnb", "stopped.vnb",
-                    "wait 120\nmenu 174 5\nwait 30\ndump \"animated_sine.vnb\" animating.png\nwait 900\n");
+                    "wait-file clicked 3600\nmenu 174 5\nwait 30\ndump \"animated_sine.vnb\" animating.png\n"
+                    "wait 900\n");
   DisplayRecord seen(on.run.dir / "seen");
   seen.note(std::string("display ") + (getenv("DISPLAY") ? getenv("DISPLAY") : "?"));
   ASSERT_NO_FATAL_FAILURE(on.open("animated_sine.vnb"));
@@ -1442,9 +1443,11 @@ TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
     on.button(true);
     on.button(false);
   };
-  // A first click, before the animation starts, on empty space below the graph makes the
-  // window the one clicked in.
+  // A first click on empty space below the graph makes the window the one clicked in. Any
+  // press stops an animation: the script chooses Animate only once the test says the click is
+  // done.
   click(w - 20, h - 20);
+  std::ofstream(run.dir / "clicked") << "";
   seen.note("first click done");
   seen.keep("1-clicked", grabScreen(dpy));
   const bool animated = program.awaitFile(run.dir / "animating.png");
