@@ -1363,28 +1363,27 @@ TEST(GtkGraph, KnifeSpinAndStopOnTheDisplay) {
   EXPECT_GT(saved.find("-1...1", z), saved.find("~D", z)) << "the knife left the box as it was";
 }
 
-// What a display check saw, kept for a failure: screen grabs (written as PNG files at the end,
+// What a display check saw, kept when it fails: screen grabs (written as PNG files only then,
 // so that writing them does not slow the check), the moments things happened and the windows
-// shown, in one folder whose path the failure names.
+// shown, in one folder (`dir`) that the failure names.
 struct DisplayRecord {
   fs::path dir;
   std::vector<std::pair<std::string, XImage*>> grabs;
   std::ostringstream log;
   std::chrono::system_clock::time_point start = std::chrono::system_clock::now();
   explicit DisplayRecord(const fs::path& folder) : dir(folder) {}
-  double now() const {
-    return std::chrono::duration<double>(std::chrono::system_clock::now() - start).count();
+  void noteAt(std::chrono::system_clock::time_point at, const std::string& what) {
+    log << std::fixed << std::setprecision(3) << std::chrono::duration<double>(at - start).count() << " " << what
+        << "\n";
   }
-  void note(const std::string& what) { log << std::fixed << std::setprecision(3) << now() << " " << what << "\n"; }
+  void note(const std::string& what) { noteAt(std::chrono::system_clock::now(), what); }
   // The moment a file was last written, on the same clock.
   void noteFile(const fs::path& file) {
     struct stat st{};
-    if (stat(file.c_str(), &st) != 0) return note(file.filename().string() + ": missing");
-    const auto written = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
-    log << std::fixed << std::setprecision(3) << std::chrono::duration<double>(written - start).count() << " "
-        << file.filename().string() << " written\n";
+    if (stat(file.c_str(), &st) != 0) return note(file.filename().string() + " missing");
+    noteAt(std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+               std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec))),
+           file.filename().string() + " written");
   }
   void keep(const std::string& name, XImage* grab) { grabs.emplace_back(name, grab); }
   void noteWindows(Display* dpy) {
@@ -1396,21 +1395,19 @@ struct DisplayRecord {
       XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
       char* type = XGetAtomName(dpy, windowType(dpy, w));
       std::ostringstream line;
-      line << "window 0x" << std::hex << w << std::dec << " \"" << windowName(dpy, w) << "\" " << (type ? type : "?")
-           << " at " << x << "," << y << " size " << a.width << "x" << a.height;
+      line << "window \"" << windowName(dpy, w) << "\" " << (type ? type : "?") << " at " << x << "," << y << " size "
+           << a.width << "x" << a.height;
       if (type) XFree(type);
       note(line.str());
     }
   }
-  // Writes everything kept; gives the folder.
-  std::string write() {
-    fs::create_directories(dir);
-    for (auto& [name, grab] : grabs)
-      if (grab) savePicture(grab, dir / (name + ".png"));
-    std::ofstream(dir / "seen.txt") << log.str();
-    return dir.string();
-  }
   ~DisplayRecord() {
+    if (::testing::Test::HasFailure()) {
+      fs::create_directories(dir);
+      for (auto& [name, grab] : grabs)
+        if (grab) savePicture(grab, dir / (name + ".png"));
+      std::ofstream(dir / "seen.txt") << log.str();
+    }
     for (auto& g : grabs)
       if (g.second) XDestroyImage(g.second);
   }
@@ -1453,7 +1450,7 @@ TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
   const bool animated = program.awaitFile(run.dir / "animating.png");
   seen.note("animating.png seen");
   seen.noteFile(run.dir / "animating.png");
-  ASSERT_TRUE(animated) << "Animate did not run; kept in " << seen.write();
+  ASSERT_TRUE(animated) << "Animate did not run; seen: " << seen.dir;
   // Inside the graph's frame: the box of the red curve of a frame (the graph cannot be drawn
   // before t has a value), widened by a little.
   cairo_surface_t* shown = cairo_image_surface_create_from_png((run.dir / "animating.png").c_str());
@@ -1465,7 +1462,7 @@ TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
         top = std::min(top, y), bottom = std::max(bottom, y + 1);
       }
   cairo_surface_destroy(shown);
-  ASSERT_LT(left, right) << "no curve in the animating graph; kept in " << seen.write();
+  ASSERT_LT(left, right) << "no curve in the animating graph; seen: " << seen.dir;
   top -= 5, bottom += 5;
   seen.note("frame box " + std::to_string(left) + "," + std::to_string(top) + " to " + std::to_string(right) + "," +
             std::to_string(bottom));
@@ -1492,10 +1489,9 @@ TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
   usleep(500000);
   const int32_t stopped = moving(), rested = moving();
   seen.noteWindows(dpy);
-  const std::string where = seen.write();
-  EXPECT_GT(running, 100) << "the animation shows no new frames; kept in " << where;
-  EXPECT_EQ(stopped, 0) << "a press inside the frame did not stop the animation; kept in " << where;
-  EXPECT_EQ(rested, 0) << "the animation started again after the press; kept in " << where;
+  EXPECT_GT(running, 100) << "the animation shows no new frames; seen: " << seen.dir;
+  EXPECT_EQ(stopped, 0) << "a press inside the frame did not stop the animation; seen: " << seen.dir;
+  EXPECT_EQ(rested, 0) << "the animation started again after the press; seen: " << seen.dir;
   XCloseDisplay(dpy);
   program.dpy = nullptr;
   int status = 0;
