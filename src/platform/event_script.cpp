@@ -2,6 +2,7 @@
 #include "platform/event_script.h"
 
 #include <gdk/gdk.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdio>
@@ -261,6 +262,12 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
       error = op + " needs M I";
       return false;
     }
+  } else if (op == "wait-file") {
+    int32_t ticks = 0;
+    if (w.size() != 2 || !toInt(w[1], ticks)) {
+      error = "wait-file needs a file and a number";
+      return false;
+    }
   } else if (op == "dialog-hit" || op == "wait" || op == "expect-dialog" ||
              op == "expect-cursor" || op == "expect-popup") {
     if (w.size() != 1 || !nInts(1)) {
@@ -469,10 +476,7 @@ void oEventScript::FeedMouse() {
     return s.event.kind == oHostEvent::MouseDown || s.event.kind == oHostEvent::MouseUp ||
            s.event.kind == oHostEvent::MouseMove;
   };
-  if (waiting_) {
-    if (oHost().tickCount() < waitUntil_) return;
-    waiting_ = false;
-  }
+  if (stillWaiting()) return;
   if (!pending_.empty()) {
     if (isMouse(pending_.front())) postPending();
     return;
@@ -489,16 +493,48 @@ void oEventScript::FeedMouse() {
     return;
   }
   const oScriptStep& s = steps_[next_];
-  if (s.op == "wait") {
-    int32_t t = 0;
-    toInt(s.words[0], t);
+  if (s.op == "wait" || s.op == "wait-file") {
     ++next_;
-    waitUntil_ = oHost().tickCount() + static_cast<uint32_t>(std::max(t, 0));
-    waiting_ = true;
+    startWaiting(s);
   } else if (isMouse(s)) {
     ++next_;
     run(s);
   }
+}
+
+void oEventScript::startWaiting(const oScriptStep& s) {
+  int32_t t = 0;
+  toInt(s.words.back(), t);
+  waitUntil_ = oHost().tickCount() + static_cast<uint32_t>(std::max(t, 0));
+  waitFile_ = s.op == "wait-file" ? &s : nullptr;
+  waiting_ = true;
+}
+
+bool oEventScript::stillWaiting() {
+  if (!waiting_) return false;
+  const bool due = oHost().tickCount() >= waitUntil_;
+  if (waitFile_) {
+    // Another program (a test at the display) writes the file once it has done its part. The
+    // wait lasts one tick more, so that the loop takes what that program sent before the file
+    // (its clicks) before the next line runs.
+    struct stat st;
+    if (stat(waitFile_->words[0].c_str(), &st) == 0) {
+      waitFile_ = nullptr;
+      waitUntil_ = oHost().tickCount() + 1;
+      return true;
+    }
+    if (due) {
+      const oScriptStep& s = *waitFile_;
+      waiting_ = false;
+      waitFile_ = nullptr;
+      fail(s, "no file " + s.words[0]);
+      return true;
+    }
+    return true;
+  }
+  if (!due) return true;
+  waiting_ = false;
+  return false;
 }
 
 void oEventScript::fail(const oScriptStep& s, const std::string& what) {
@@ -606,21 +642,15 @@ void oEventScript::Feed(bool forDialog) {
   // The program quits at the end of this turn: no more lines run.
   if (!KeepRunning && !forDialog) return;
   if (byUser_ == ByUser::Open && !forDialog) byUser_ = ByUser::No;
-  if (waiting_) {
-    if (host.tickCount() < waitUntil_) return;
-    waiting_ = false;
-  }
+  if (stillWaiting()) return;
   if (!pending_.empty()) {
     postPending();
     return;
   }
   while (next_ < steps_.size()) {
     const oScriptStep& s = steps_[next_++];
-    if (s.op == "wait") {
-      int32_t t = 0;
-      toInt(s.words[0], t);
-      waitUntil_ = host.tickCount() + static_cast<uint32_t>(std::max(t, 0));
-      waiting_ = true;
+    if (s.op == "wait" || s.op == "wait-file") {
+      startWaiting(s);
       return;
     }
     if (!run(s)) break;

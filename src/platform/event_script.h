@@ -13,6 +13,8 @@
 //   edit-opened FILE (the next file handed to the desktop is saved over with FILE's bytes, as
 //   the application that opens it saves an edit)
 //   wait T (ticks) | suspend | resume | close "TITLE" | resize "TITLE" [W H]
+//   wait-file FILE T (until the file exists, written by another program; the line fails
+//   after T ticks)
 //   dump "TITLE" FILE.png | signal TERM|HUP|INT|KILL (sent to the program itself)
 //   expect-dialog ID | expect-no-dialog | expect-window "TITLE" | expect-beep | expect-log "text"
 //   expect-menu M I checked|unchecked|enabled|disabled  (the menus' model; I 0: the whole menu)
@@ -113,6 +115,10 @@ class oEventScript {
   int32_t windowFor(const oScriptStep& s);
   // Posts the first pending step's event now.
   void postPending();
+  // Starts the wait of a wait or wait-file line; true from stillWaiting while it lasts (a
+  // wait-file that runs out fails the script).
+  void startWaiting(const oScriptStep& s);
+  bool stillWaiting();
 
   std::string name_;
   std::vector<oScriptStep> steps_;
@@ -122,6 +128,7 @@ class oEventScript {
   bool mouseSeen_ = false;
   uint32_t waitUntil_ = 0;
   bool waiting_ = false;
+  const oScriptStep* waitFile_ = nullptr;  // the wait-file line being waited on
   bool ended_ = false;
   int32_t quitTurns_ = 0;
   int32_t exitCode_ = 0;

@@ -8,6 +8,7 @@
 #include <cairo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -1361,30 +1363,94 @@ TEST(GtkGraph, KnifeSpinAndStopOnTheDisplay) {
   EXPECT_GT(saved.find("-1...1", z), saved.find("~D", z)) << "the knife left the box as it was";
 }
 
+// What a display check saw, kept when it fails: screen grabs (written as PNG files only then,
+// so that writing them does not slow the check), the moments things happened and the windows
+// shown, in one folder (`dir`) that the failure names.
+struct DisplayRecord {
+  fs::path dir;
+  std::vector<std::pair<std::string, XImage*>> grabs;
+  std::ostringstream log;
+  std::chrono::system_clock::time_point start = std::chrono::system_clock::now();
+  explicit DisplayRecord(const fs::path& folder) : dir(folder) {}
+  void noteAt(std::chrono::system_clock::time_point at, const std::string& what) {
+    log << std::fixed << std::setprecision(3) << std::chrono::duration<double>(at - start).count() << " " << what
+        << "\n";
+  }
+  void note(const std::string& what) { noteAt(std::chrono::system_clock::now(), what); }
+  // The moment a file was last written, on the same clock.
+  void noteFile(const fs::path& file) {
+    struct stat st{};
+    if (stat(file.c_str(), &st) != 0) return note(file.filename().string() + " missing");
+    noteAt(std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+               std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec))),
+           file.filename().string() + " written");
+  }
+  void keep(const std::string& name, XImage* grab) { grabs.emplace_back(name, grab); }
+  void noteWindows(Display* dpy) {
+    for (Window w : shownWindows(dpy)) {
+      XWindowAttributes a;
+      int x = 0, y = 0;
+      Window child = 0;
+      XGetWindowAttributes(dpy, w, &a);
+      XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+      char* type = XGetAtomName(dpy, windowType(dpy, w));
+      std::ostringstream line;
+      line << "window \"" << windowName(dpy, w) << "\" " << (type ? type : "?") << " at " << x << "," << y << " size "
+           << a.width << "x" << a.height;
+      if (type) XFree(type);
+      note(line.str());
+    }
+  }
+  ~DisplayRecord() {
+    if (::testing::Test::HasFailure()) {
+      fs::create_directories(dir);
+      for (auto& [name, grab] : grabs)
+        if (grab) savePicture(grab, dir / (name + ".png"));
+      std::ofstream(dir / "seen.txt") << log.str();
+    }
+    for (auto& g : grabs)
+      if (g.second) XDestroyImage(g.second);
+  }
+};
+
 // Animate, from its menu item, on the graph of sin(x + t): the window shows new frames inside
 // the graph's frame as time passes; a press of the display's mouse inside the frame stops it and
 // the window rests from then on.
-// Disabled: a run on a freshly built machine saw no changed pixel inside the frame in the
-// first second (the headless animation scripts pass); run it by name until that is found.
-TEST(GtkGraph, DISABLED_AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
+TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
   GraphOnDisplay on("animate", "animated_sine.vnb", "stopped.vnb",
-                    "wait 120\nmenu 174 5\nwait 30\ndump \"animated_sine.vnb\" animating.png\nwait 900\n");
+                    "wait-file clicked 3600\nmenu 174 5\nwait 30\ndump \"animated_sine.vnb\" animating.png\n"
+                    "wait 900\n");
+  DisplayRecord seen(on.run.dir / "seen");
+  seen.note(std::string("display ") + (getenv("DISPLAY") ? getenv("DISPLAY") : "?"));
   ASSERT_NO_FATAL_FAILURE(on.open("animated_sine.vnb"));
   const ScriptedCase& run = on.run;
   ProgramOnDisplay& program = on.program;
   Display* dpy = on.dpy;
+  seen.note("ready.png seen");
+  seen.noteFile(run.dir / "ready.png");
   cairo_surface_t* ready = cairo_image_surface_create_from_png((run.dir / "ready.png").c_str());
   const int32_t w = cairo_image_surface_get_width(ready), h = cairo_image_surface_get_height(ready);
   cairo_surface_destroy(ready);
+  seen.note("content " + std::to_string(w) + "x" + std::to_string(h) + " at " + std::to_string(on.originX) + "," +
+            std::to_string(on.originY));
+  seen.noteWindows(dpy);
+  seen.keep("0-ready", grabScreen(dpy));
   auto click = [&](int32_t x, int32_t y) {
     on.moveTo(x, y);
     on.button(true);
     on.button(false);
   };
-  // A first click, before the animation starts, on empty space below the graph makes the
-  // window the one clicked in.
+  // A first click on empty space below the graph makes the window the one clicked in. Any
+  // press stops an animation: the script chooses Animate only once the test says the click is
+  // done.
   click(w - 20, h - 20);
-  ASSERT_TRUE(program.awaitFile(run.dir / "animating.png")) << "Animate did not run";
+  std::ofstream(run.dir / "clicked") << "";
+  seen.note("first click done");
+  seen.keep("1-clicked", grabScreen(dpy));
+  const bool animated = program.awaitFile(run.dir / "animating.png");
+  seen.note("animating.png seen");
+  seen.noteFile(run.dir / "animating.png");
+  ASSERT_TRUE(animated) << "Animate did not run; seen: " << seen.dir;
   // Inside the graph's frame: the box of the red curve of a frame (the graph cannot be drawn
   // before t has a value), widened by a little.
   cairo_surface_t* shown = cairo_image_surface_create_from_png((run.dir / "animating.png").c_str());
@@ -1396,25 +1462,36 @@ TEST(GtkGraph, DISABLED_AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
         top = std::min(top, y), bottom = std::max(bottom, y + 1);
       }
   cairo_surface_destroy(shown);
-  ASSERT_LT(left, right) << "no curve in the animating graph";
+  ASSERT_LT(left, right) << "no curve in the animating graph; seen: " << seen.dir;
   top -= 5, bottom += 5;
+  seen.note("frame box " + std::to_string(left) + "," + std::to_string(top) + " to " + std::to_string(right) + "," +
+            std::to_string(bottom));
+  seen.noteWindows(dpy);
   // Pixels inside the graph's frame that change over a second.
+  int32_t grabs = 0;
   auto moving = [&] {
     awaitDisplay(dpy);
     XImage* a = grabScreen(dpy);
+    seen.note("grab " + std::to_string(grabs) + "a");
     usleep(1000000);
     awaitDisplay(dpy);
     XImage* b = grabScreen(dpy);
+    seen.note("grab " + std::to_string(grabs) + "b");
     const int32_t n = changedPixels(a, b, on.originX + left, on.originY + top, on.originX + right, on.originY + bottom);
-    XDestroyImage(a);
-    XDestroyImage(b);
+    seen.note("changed " + std::to_string(n));
+    seen.keep(std::to_string(2 + grabs) + "a", a);
+    seen.keep(std::to_string(2 + grabs++) + "b", b);
     return n;
   };
-  EXPECT_GT(moving(), 100) << "the animation shows no new frames";
+  const int32_t running = moving();
   click((left + right) / 2, (top + bottom) / 2);
+  seen.note("stopping click done");
   usleep(500000);
-  EXPECT_EQ(moving(), 0) << "a press inside the frame did not stop the animation";
-  EXPECT_EQ(moving(), 0) << "the animation started again after the press";
+  const int32_t stopped = moving(), rested = moving();
+  seen.noteWindows(dpy);
+  EXPECT_GT(running, 100) << "the animation shows no new frames; seen: " << seen.dir;
+  EXPECT_EQ(stopped, 0) << "a press inside the frame did not stop the animation; seen: " << seen.dir;
+  EXPECT_EQ(rested, 0) << "the animation started again after the press; seen: " << seen.dir;
   XCloseDisplay(dpy);
   program.dpy = nullptr;
   int status = 0;

@@ -314,4 +314,37 @@ TEST_F(WindowEvents, AScriptDumpReplacesThePictureWhole) {
     EXPECT_EQ(e.path().extension(), ".png") << e.path() << " left behind";
   fs::remove_all(dir);
 }
+
+// wait-file holds the script until another program writes the file (a test at the display
+// that has done its part) and fails the script at that line when the file does not come in time.
+TEST_F(WindowEvents, AScriptWaitsForAFileAnotherProgramWrites) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("wait-file-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path go = dir / "go", after = dir / "after.png";
+  open("Doc", 100);
+  oEventScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("wait-file \"" + go.string() + "\" 600\ndump \"Doc\" " + after.string() +
+                               "\nwait-file \"" + (dir / "never").string() + "\" 30\ndump \"Doc\" " +
+                               (dir / "late.png").string() + "\n",
+                           "wait.qs", error))
+      << error;
+  script.Install();
+  for (int32_t i = 0; i < 20; ++i) turn();
+  EXPECT_FALSE(fs::exists(after)) << "the script did not wait for the file";
+  EXPECT_EQ(script.exitCode(), 0);
+  std::ofstream(go) << "";
+  for (int32_t i = 0; i < 20 && !fs::exists(after); ++i) turn();
+  EXPECT_TRUE(fs::exists(after)) << "the script did not go on once the file was there";
+  for (int32_t i = 0; i < 40 && !script.finished(); ++i) {
+    host().advance(1);
+    turn();
+  }
+  EXPECT_EQ(script.exitCode(), 1);
+  EXPECT_NE(script.failure().find("wait.qs:3: no file"), std::string::npos) << script.failure();
+  EXPECT_FALSE(fs::exists(dir / "late.png"));
+  fs::remove_all(dir);
+}
 }  // namespace
