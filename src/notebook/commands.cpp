@@ -282,6 +282,9 @@ void tUserCommand(int32_t code, int32_t) {
 }
 
 void NotebookChar(int32_t code) {
+  // Only the reading loop's own character, typed at one place, may take the next one along.
+  const bool readAhead = Session.ReadAhead != 0;
+  Session.ReadAhead = 0;
   if ((code & 0xFF00) == 0x6000 || (code & 0xFF00) == 0x6700 || code == 0x6400) {
     RunCommand("SetWholeCommentText", code);
     return;
@@ -325,7 +328,9 @@ void NotebookChar(int32_t code) {
     SelectEverything();
     return;
   }
+  Session.ReadAhead = readAhead && saved[0].obj != nullptr && saved[1].obj == nullptr;
   ApplyToEach(saved, code);
+  Session.ReadAhead = 0;
   if (saved[0].obj != nullptr) return;
   if (DoControlChar(code, nullptr, kWhole)) return;
   switch (code) {
