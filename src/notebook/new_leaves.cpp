@@ -2,6 +2,7 @@
 #include "notebook/new_leaves.h"
 #include "notebook/name_commands.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -80,9 +81,15 @@ void SelectAfterInsert(Obj** toSelect, uint32_t where, Obj** fallback) {
 }  // namespace
 
 uint8_t OperatorKindOf(uint8_t typed) {
-  for (const auto& p : kOperatorMap)
-    if (p[0] == typed) return p[1];
-  return typed;
+  // Every typed operator asks, so the pairs are spread into a table by character once.
+  static constexpr auto kKinds = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (int32_t c = 0; c < 256; ++c) kinds[c] = static_cast<uint8_t>(c);
+    // Backwards, so that the first pair of a character wins, as in a search.
+    for (size_t i = std::size(kOperatorMap); i-- > 0;) kinds[kOperatorMap[i][0]] = kOperatorMap[i][1];
+    return kinds;
+  }();
+  return kKinds[typed];
 }
 
 int32_t StringLikeLength(Obj** leaf) {
