@@ -366,7 +366,15 @@ void DoNewOp(Sel* pair) {
       if (parent == nullptr) oError(kErrBadData);
       EncloseInOp(parent, (*obj)->index, nullptr, 0);
       CleanseSelection();
-      Select(obj, pair->where);
+      // A placeholder wrapped whole (a statement's opening parenthesis) is, in a file, most
+      // often typed into at once by the first character of a name or number.
+      Obj** leaf = readAhead && IsUnk(obj) && pair->where == kWhole ? LeafReadAhead() : nullptr;
+      if (leaf != nullptr) {
+        SetMe(obj, leaf);
+        Select(leaf, RunCode(1, 1));
+      } else {
+        Select(obj, pair->where);
+      }
     }
     return;
   }

@@ -171,6 +171,7 @@ TEST_F(FileTest, ReadingBuildsWhatTheSameKeysType) {
       "x**2", "x*@y", "x*#y",
       "a-b+-c", "a-2", "2*-x",   // subtraction and negation
       "(a,b;c,d)",               // matrix separators
+      "(x1+1)*2", "(12)", "((yz))", // a statement that opens with parentheses
       "a+",                      // the record after an operator
   };
   for (const char* text : texts) {
