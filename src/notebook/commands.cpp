@@ -144,13 +144,14 @@ constexpr CharCommand kNewStatementCommands[] = {
     {0x7520, "DoNewTable", true},
 };
 
-// Applies the code to each pair of a saved selection.
+// Applies the code to each pair of a saved selection, breathing after each; a file's reading
+// loop breathes after every character itself, so the last pair's breath is left to it.
 void ApplyToEach(Sel* saved, int32_t code) {
   for (int32_t i = 0; saved[i].obj; ++i) {
     Session.thechar = code;
     Sel pair = saved[i];
     KeyMsg[(*pair.obj)->type](&pair);
-    oTakeABreath();
+    if (!Session.FromFile || saved[i + 1].obj) oTakeABreath();
   }
 }
 
