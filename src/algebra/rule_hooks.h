@@ -12,8 +12,7 @@ struct Obj;
 
 // The dialogs (DoTransformAmbiguityDialog, DoTransformAmbigShortDialog)
 // are filled by InstallDialogSeams (app/dialog_start.cpp, the program's oApp().initDialogs);
-// GetStepContingent waits for the manipulations that record dependencies (on the not-built
-// list).
+// GetStepContingent by the replay of manipulations (InstallReplaySteps, notebook/manip_replay.cpp).
 struct oRuleHooks {
   // Entry index of conclusion's dependency list (raises 13270 / 13279).
   std::function<Obj**(Obj** conclusion, int32_t index)> GetStepContingent;

@@ -32,19 +32,10 @@ bool Lists(const std::vector<const char*>& names, const char* name) {
 const std::vector<oNotBuiltEntry>& NotBuiltList() {
   // clang-format off
   static const std::vector<oNotBuiltEntry> list = {
-      {"the graphs of numeric solving",
-       {},
-       {"NumSolveSeam.updateGraph"}},
       {"guide colours and old font maps in comments",
        {},
        {"eHooks.setGuideColors", "FileViewHooks.DeDrawAllComments",
         "ClipboardSeams.resetCompatFontMap"}},
-      {"replaying Transform",
-       {},
-       {"ReplayTable.ReTransform", "RuleHooks.GetStepContingent"}},
-      {"showing the steps of a conclusion",
-       {},
-       {"StatementHooks.getStepsDepiction", "TypesetHooks.decisiveStepKind"}},
       {"keystroke filters of other input methods",
        {},
        {"NotebookHooks.LanguageCategory",

@@ -24,6 +24,7 @@
 #include "graphs/grids.h"
 #include "graphs/limits.h"
 #include "graphs/new_graph.h"
+#include "graphs/num_solve_graph.h"
 #include "graphs/relation_graphs.h"
 #include "graphs/table_graphs.h"
 #include "graphs/pixmap_cache.h"
@@ -135,6 +136,7 @@ void InstallGraphs() {
   InstallGraphRecords();
   InstallPlotProtocols();
   InstallGraphPopups();
+  InstallNumSolveGraph();
 
   auto& eh = ExprHooks();
   // Statements drop their cached picture; tables keep theirs with the table.

@@ -12,7 +12,9 @@
 #include "algebra/knowledge.h"
 #include "algebra/macro_steps.h"
 #include "algebra/number_guess.h"
+#include "algebra/rule_hooks.h"
 #include "algebra/simplify.h"
+#include "algebra/transform.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "expr/constructors.h"
@@ -478,4 +480,15 @@ void InstallReplaySteps() {
   t.step[kStepExpandShallow] = ExpandShallow;
   t.step[kStepCollect] = Collect;
   t.step[kStepRationalize] = MultiplyByOne;
+  // Transform keeps the rule it used among the conclusion's contingencies; the word after the
+  // step's path is that rule's index (-1: no rule was used).
+  t.ReTransform = [](Obj** part, const int32_t* rest, int32_t count, Obj** con) {
+    if (count < 1) {
+      DisposeObj(part);
+      oError(kErrStepPath);
+    }
+    int32_t index = rest[0];
+    return ReTransform(part, &index, con);
+  };
+  RuleHooks().GetStepContingent = GetStepContingent;
 }

@@ -40,9 +40,9 @@ using ReplayWithSel =
     std::function<void(Obj** con, Sel* sel, const int32_t* data, int32_t count, int32_t code)>;
 using ReplayWithRest = std::function<Obj**(Obj** part, const int32_t* data, int32_t count, Obj** con)>;
 // InstallReplaySteps (notebook/manip_replay.cpp, from InstallManipHooks during NotebookStart)
-// registers the step functions SimplifyManip (1), CalculateIt (4) and UnCalculate (14). The named
-// replays and InterruptApplying and ResumeApplying wait for the manipulations they replay and
-// Apply mode (on the not-built list).
+// registers the step functions SimplifyManip (1), CalculateIt (4) and UnCalculate (14), the
+// replay of Transform (3) and RuleHooks().GetStepContingent; the other named replays and
+// InterruptApplying and ResumeApplying are registered by the commands they replay.
 struct oReplayTable {
   ReplayStep step[56] = {};
   // ReSolveForEachFactor replays step 28 with the factor's slot recorded after the path.

@@ -29,6 +29,8 @@
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
 #include "platform/dialog_items.h"
+#include "typeset/statement_hooks.h"
+#include "typeset/typeset_hooks.h"
 
 namespace {
 
@@ -184,6 +186,14 @@ ManipStep* StepAt(Obj** conclusion, int32_t i) {
   ManipStep* s = EqData(conclusion)->steps;
   while (s && i-- > 0) s = s->next;
   return s;
+}
+
+int32_t DecisiveStepKind(Obj** conclusion) {
+  for (ManipStep* s = EqData(conclusion)->steps; s; s = s->next) {
+    const int32_t kind = StepOf(s)->kind;
+    if (kind == 1 || kind == 2) return kind;
+  }
+  return 0;
 }
 
 const char* GetStepsDepiction(Obj** conclusion) {
@@ -375,4 +385,6 @@ void InstallStepHooks() {
   k.RememberStep = [](Obj** s, int32_t code) { RememberStep(code, s); };
   k.RememberStepContingent = [](Obj** c, Obj** s) { RememberStepContingent(c, s); };
   k.FreeStep = [](ManipStep* s) { FreeStepRecord(s); };
+  StatementHooks().getStepsDepiction = GetStepsDepiction;
+  TypesetHooks().decisiveStepKind = DecisiveStepKind;
 }

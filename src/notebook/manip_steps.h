@@ -47,6 +47,9 @@ void FreeStepRecord(ManipStep* s);
 int32_t StepCount(Obj** conclusion);
 ManipStep* StepAt(Obj** conclusion, int32_t i);
 
+// The kind of the first step that decides how a conclusion's equation sign is drawn: 1 row
+// reduction, 2 numeric solving, 0 when no step has either kind.
+int32_t DecisiveStepKind(Obj** conclusion);
 // The derivation text of a conclusion, in a static buffer overwritten by the next call.
 const char* GetStepsDepiction(Obj** conclusion);
 
@@ -61,7 +64,8 @@ const int32_t* GetStepFloat(const int32_t* words, double* out);
 bool NeedConfirmation(const uint8_t* remembered);
 int32_t AskConfirmation(Obj** shown, uint8_t* remembered, uint8_t numeric);
 
-// Fills the conclusions layer's hooks for recording and freeing steps.
+// Fills the conclusions layer's hooks for recording and freeing steps, and the typesetter's
+// derivation text and decisive step kind of a conclusion.
 void InstallStepHooks();
 
 // The confirmation dialog 819 is NotebookHooks().BigExpandDialog.

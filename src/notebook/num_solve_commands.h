@@ -23,8 +23,8 @@ struct NumSolveGraph {
   Obj** range = nullptr;
   Obj** root = nullptr;
 };
-// updateGraph brings the graph of a replayed numeric solve up to date (the graphs layer fills
-// it).
+// updateGraph brings the graph of a replayed numeric solve up to date (filled by the graphs
+// layer's InstallNumSolveGraph, graphs/num_solve_graph.cpp).
 struct oNumSolveSeam {
   std::function<void(const NumSolveGraph& g)> updateGraph;
 };

@@ -16,9 +16,9 @@ class oGraphPort;
 
 // sizePopup, drawPopup and dropTableDrawing are filled by InstallNotebookHooks
 // (notebook/notebook.cpp), sizeComment, drawComment and commentKind by InstallComments
-// (notebook/comments.cpp), both during NotebookStart. cacheUndrawn, endCacheDrawn,
-// getStepsDepiction, sizeTable, drawTable and graphFrameWidth wait for cached drawing, Show
-// Steps, numeric tables and graphs (on the not-built list).
+// (notebook/comments.cpp), both during NotebookStart; getStepsDepiction by InstallStepHooks
+// (notebook/manip_steps.cpp). cacheUndrawn, endCacheDrawn, sizeTable, drawTable and
+// graphFrameWidth wait for cached drawing, numeric tables and graphs.
 struct oStatementHooks {
   // Sets the popup's zone from its current item (keeping its left), in font on port.
   std::function<void(popm* popup, oMeasurePort* port, int32_t font)> sizePopup;

@@ -21,8 +21,9 @@ struct Prefs;
 // (notebook/notebook.cpp) and DeSizeComment by InstallComments (notebook/comments.cpp), both
 // during NotebookStart, drawFence by InstallCommentTemplates (notebook/comment_templates.cpp).
 // SetVarSizes stays empty (the typesetter sizes declarations itself); LayoutNamesInPalette,
-// decisiveStepKind, NextPropRow, doingPrinting and printingThroughPostScript wait for later
+// NextPropRow, doingPrinting and printingThroughPostScript wait for later
 // parts (on the not-built list).
+// decisiveStepKind is filled by InstallStepHooks (notebook/manip_steps.cpp).
 struct oTypesetHooks {
   // A font index for a family name, a size in points and style bits (the host's font maker).
   // Unset: the family gets a number of the typesetter's own (Symbol: oSymbolID when known).

@@ -37,26 +37,34 @@ class NotBuilt : public ::testing::Test {
 };
 
 TEST_F(NotBuilt, ListedThingsAreNotAvailableByName) {
+  // A slot that the list still holds, whichever it is: entries leave the list as they are built.
+  const oNotBuiltEntry* listed = nullptr;
+  for (const oNotBuiltEntry& e : NotBuiltList())
+    if (!e.slots.empty()) listed = &e;
+  if (listed == nullptr) GTEST_SKIP() << "no slot is listed";
+  static std::string slot;
+  slot = listed->slots.front();
+  const std::string byCapability = std::string(listed->capability) + " is not available in this version.";
   const struct {
     void (*what)();
-    const char* message;
+    std::string message;
   } cases[] = {
-      {[] { oMissingHook("ReplayTable.ReTransform"); }, "replaying Transform is not available in this version."},
+      {[] { oMissingHook(slot.c_str()); }, byCapability},
       // Reached inside a command, a listed slot is named by the command.
       {[] {
          oRunningCommand running("DoTransform");
-         oMissingHook("ReplayTable.ReTransform");
+         oMissingHook(slot.c_str());
        },
        "Transform is not available in this version."},
       // Inside a command without a menu item, by its capability.
       {[] {
          oRunningCommand running("DoTransform");
          SetCommandTitleLookup(nullptr);
-         oMissingHook("ReplayTable.ReTransform");
+         oMissingHook(slot.c_str());
        },
-       "replaying Transform is not available in this version."},
+       byCapability},
   };
-  for (const auto& c : cases) EXPECT_EQ(Reach(c.what), std::make_pair(kErrNotAvailable, std::string(c.message)));
+  for (const auto& c : cases) EXPECT_EQ(Reach(c.what), std::make_pair(kErrNotAvailable, c.message));
 }
 
 TEST_F(NotBuilt, AnythingElseIsAWiringFaultLoggedByName) {

@@ -10,6 +10,7 @@
 #include "algebra/knowledge.h"
 #include "algebra/rules.h"
 #include "algebra/simplify.h"
+#include "algebra/transform.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "expr/constructors.h"
@@ -23,6 +24,7 @@
 #include "notebook/commands.h"
 #include "notebook/declare_commands.h"
 #include "notebook/engine_commands.h"
+#include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
@@ -243,6 +245,44 @@ TEST_F(EngineCommandsTest, NewRuleWithNothingSelectedIsTwoPlaceholders) {
   EXPECT_EQ(RuleKind(rule), kTransformRule);
   ASSERT_EQ(SelSize(Session.TheSelection), 1);
   EXPECT_EQ(Session.TheSelection[0].obj, SubObj(rule, 0));
+}
+
+// Transform records the rule it used as the last word of its step (the rule's index among the
+// conclusion's dependencies; -1 when no rule matched), and a replay applies that rule to the
+// changed source: f(n) becomes n^2 + 1 for every n typed in.
+TEST_F(EngineCommandsTest, TransformRecordsItsRuleAndReplaysWithIt) {
+  InsertDeclaration(NewTestDeclaration("f", 5, 0), MainTheory);
+  InsertDeclaration(NewTestDeclaration("g", 5, 0), MainTheory);
+  Compile(MainTheory);
+  Obj** rule = NewRule(ReadExpr("f(`u)", ExprReadOptions{true, MainTheory}),
+                       ReadExpr("`u^2 + 1", ExprReadOptions{true, MainTheory}));
+  SetRuleKind(rule, kTransformRule);
+  AppendProp(rule, MainTheory);
+  const struct {
+    const char* source;
+    int32_t recorded;
+  } cases[] = {{"f(2)", 1}, {"g(2 + 3)", -1}};
+  for (const auto& c : cases) {
+    Obj** a = Stmt(c.source);
+    SelectOnly({SubObj(a, 0)});
+    DoTransform();
+    ASSERT_GT((*MainTheory)->count, (*a)->index + 1) << Tree();
+    Obj** con = SubObj(MainTheory, (*a)->index + 1);
+    ASSERT_EQ((*con)->type, 'C') << c.source;
+    StepRecord* step = StepOf(EqData(con)->steps->next);
+    ASSERT_EQ(step->head.code, kStepTransform);
+    EXPECT_EQ(step->data[step->count - 1], c.recorded) << c.source;
+    if (c.recorded < 0) continue;
+    EXPECT_EQ(ContingAt(EqData(con)->contingencies, c.recorded), rule);
+    for (int32_t n : {-3, 0, 7, 12}) {
+      const std::string arg = "f(" + std::to_string(n) + ")";
+      SetObj0(a, ReadExpr(arg.c_str(), ExprReadOptions{true, MainTheory}));
+      EqData(con)->flags = static_cast<uint8_t>(EqFlags(con) | kEquationOutOfDate);
+      ASSERT_TRUE(ReManipulateInstant(con));
+      EXPECT_EQ(EqData(con)->error, 0);
+      EXPECT_EQ(ShowExpr(SubObj(SubObj(con, 0), 1)), std::to_string(n * n + 1)) << arg;
+    }
+  }
 }
 
 // An accent mark renames the declared variable that the selected reference names.

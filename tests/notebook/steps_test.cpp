@@ -217,6 +217,32 @@ TEST_F(StepsTest, DepictionOfALongChainIsCut) {
   EXPECT_LE(text.size() - 3, 49u);
 }
 
+// The first step of kind 1 (row reduction) or 2 (numeric solving) decides the equation sign,
+// whatever steps come before or after it; a kind lent to a conclusion's first step counts too.
+TEST_F(StepsTest, DecisiveStepKindIsTheFirstRowReductionOrNumericSolve) {
+  const struct {
+    std::vector<int32_t> codes;
+    int32_t lentKind;  // given to the first step, as a conclusion of a solved source gets it
+    int32_t kind;
+  } cases[] = {
+      {{}, 0, 0},
+      {{1, 2}, 0, 0},
+      {{1, 39, 55}, 0, 1},
+      {{4, 55, 39}, 0, 2},
+      {{1079}, 0, 2},
+      {{1022, 1}, 2, 2},
+  };
+  for (const auto& c : cases) {
+    Obj** con = Conc("x = y");
+    for (int32_t code : c.codes) {
+      RememberStepSelection(con, SubObj(con, 0), kWhole);
+      RememberStep(code, con);
+    }
+    if (c.lentKind) StepOf(EqData(con)->steps)->kind = c.lentKind;
+    EXPECT_EQ(DecisiveStepKind(con), c.kind) << c.codes.size() << " steps";
+  }
+}
+
 TEST_F(StepsTest, RecordedReals) {
   struct Case {
     int32_t w[5];
