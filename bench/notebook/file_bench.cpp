@@ -1,6 +1,8 @@
 // Reading, writing and disposing notebooks of 2,000, 16,000 and 64,000 statements (assumptions
 // with a short equation, a rule and a declaration in every ten). Each should grow linearly, and
-// reading should run at least half as fast as writing the same file.
+// reading should run at least half as fast as writing the same file. Reading is measured twice:
+// with the notebook's view active (the reading then also sizes the notebook), and as opening a
+// file reads (no view active while the text is typed in).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -70,6 +72,19 @@ struct FileBench {
     Session.getstream = nullptr;
     return err;
   }
+  // Reads as opening a file does: the file view clears the active views while the text is
+  // typed in and sizes the notebook once, when it shows the window. Read above keeps the view
+  // active, so the reading also sizes the whole notebook to scroll to the selection.
+  int16_t ReadAsOpened(const std::string& text) {
+    oPane* active = Session.ActiveView;
+    oPane* front = Session.ActiveNBView;
+    Session.ActiveView = nullptr;
+    Session.ActiveNBView = nullptr;
+    int16_t err = Read(text);
+    Session.ActiveView = active;
+    Session.ActiveNBView = front;
+    return err;
+  }
   std::string Write(Notebook* nb) {
     OpenMemoryStream();
     WriteOutFile(nullptr, nb);
@@ -121,6 +136,24 @@ void BM_ReadNotebook(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+void BM_ReadNotebookAsOpened(benchmark::State& state) {
+  FileBench bench;
+  Notebook* nb = Filled(bench, state);
+  if (!nb) return;
+  std::string file = bench.Write(nb);
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench.Fresh();
+    state.ResumeTiming();
+    if (bench.ReadAsOpened(file) != 0) {
+      state.SkipWithError("the file did not read");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(file.size() * state.iterations()));
+  state.SetComplexityN(state.range(0));
+}
+
 void BM_DisposeNotebook(benchmark::State& state) {
   FileBench bench;
   for (auto _ : state) {
@@ -137,6 +170,7 @@ void BM_DisposeNotebook(benchmark::State& state) {
   ->Arg(2000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->Complexity()
 BENCHMARK(BM_WriteNotebook) NOTEBOOK_SIZES;
 BENCHMARK(BM_ReadNotebook) NOTEBOOK_SIZES;
+BENCHMARK(BM_ReadNotebookAsOpened) NOTEBOOK_SIZES;
 BENCHMARK(BM_DisposeNotebook) NOTEBOOK_SIZES;
 
 }  // namespace

@@ -144,13 +144,14 @@ constexpr CharCommand kNewStatementCommands[] = {
     {0x7520, "DoNewTable", true},
 };
 
-// Applies the code to each pair of a saved selection.
+// Applies the code to each pair of a saved selection, breathing after each; a file's reading
+// loop breathes after every character itself, so the last pair's breath is left to it.
 void ApplyToEach(Sel* saved, int32_t code) {
   for (int32_t i = 0; saved[i].obj; ++i) {
     Session.thechar = code;
     Sel pair = saved[i];
     KeyMsg[(*pair.obj)->type](&pair);
-    oTakeABreath();
+    if (!Session.FromFile || saved[i + 1].obj) oTakeABreath();
   }
 }
 
@@ -282,6 +283,9 @@ void tUserCommand(int32_t code, int32_t) {
 }
 
 void NotebookChar(int32_t code) {
+  // Only the reading loop's own character, typed at one place, may take the next one along.
+  const bool readAhead = Session.ReadAhead != 0;
+  Session.ReadAhead = 0;
   if ((code & 0xFF00) == 0x6000 || (code & 0xFF00) == 0x6700 || code == 0x6400) {
     RunCommand("SetWholeCommentText", code);
     return;
@@ -325,7 +329,9 @@ void NotebookChar(int32_t code) {
     SelectEverything();
     return;
   }
+  Session.ReadAhead = readAhead && saved[0].obj != nullptr && saved[1].obj == nullptr;
   ApplyToEach(saved, code);
+  Session.ReadAhead = 0;
   if (saved[0].obj != nullptr) return;
   if (DoControlChar(code, nullptr, kWhole)) return;
   switch (code) {

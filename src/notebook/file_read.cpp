@@ -188,7 +188,9 @@ void InterpText() {
     } else if (c == kEnd) {
       return;
     } else {
+      Session.ReadAhead = 1;
       NotebookChar(c);
+      Session.ReadAhead = 0;
     }
     oTakeABreath();
     if (!Session.StillReading) return;
@@ -200,6 +202,7 @@ void ReadInObj() {
   Session.FromKeyboard = 0;
   Session.FromFile = 1;
   int16_t err = oCatchError([] { InterpText(); });
+  Session.ReadAhead = 0;
   Session.Version150 = 0;
   Session.Version110 = 0;
   Session.Version100 = 0;

@@ -2,12 +2,14 @@
 #include "notebook/new_leaves.h"
 #include "notebook/name_commands.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
 #include "core/errors.h"
+#include "core/input_streams.h"
 #include "core/not_built.h"
 #include "expr/handlers.h"
 #include "expr/theories.h"
@@ -50,6 +52,27 @@ bool IsGrouping(uint8_t k) {
 
 bool IsPostfix(uint8_t k) { return k == '!' || k == 'a'; }
 
+// Reading a file, an operator's new placeholder is typed into by the very next character, most
+// often the first letter or digit of its operand. That character is read here and made into the
+// leaf that typing it into the placeholder would put there, so the placeholder is never made:
+// same leaf, same place, same selection (the caret after the character). Null, with the
+// character left unread, for anything else, and for characters the placeholder's key handler
+// treats otherwise ('.' starts "0.", '?' selects the placeholder's text, 0xA4 may take over a
+// quotient, '=' '>' '*' '@' '#' may combine with the operator before them).
+Obj** LeafReadAhead() {
+  oIStream* in = Session.getstream;
+  if (in == nullptr || KeyMsg['?'] != kUnk) return nullptr;
+  const int c = in->getChar();
+  const int32_t cls = CharClass(c);
+  if ((cls != 1 && cls != 2) || std::strchr(".?=>*@#~", c) != nullptr || c == 0xA4 || c == 0xFF) {
+    in->unGetChar(c);
+    return nullptr;
+  }
+  Session.thechar = c;
+  const char text[2] = {static_cast<char>(c), 0};
+  return cls == 1 ? NewSym(text) : NewNum(text);
+}
+
 void SelectAfterInsert(Obj** toSelect, uint32_t where, Obj** fallback) {
   CleanseSelection();
   Select(toSelect ? toSelect : fallback, where);
@@ -58,9 +81,15 @@ void SelectAfterInsert(Obj** toSelect, uint32_t where, Obj** fallback) {
 }  // namespace
 
 uint8_t OperatorKindOf(uint8_t typed) {
-  for (const auto& p : kOperatorMap)
-    if (p[0] == typed) return p[1];
-  return typed;
+  // Every typed operator asks, so the pairs are spread into a table by character once.
+  static constexpr auto kKinds = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (int32_t c = 0; c < 256; ++c) kinds[c] = static_cast<uint8_t>(c);
+    // Backwards, so that the first pair of a character wins, as in a search.
+    for (size_t i = std::size(kOperatorMap); i-- > 0;) kinds[kOperatorMap[i][0]] = kOperatorMap[i][1];
+    return kinds;
+  }();
+  return kKinds[typed];
 }
 
 int32_t StringLikeLength(Obj** leaf) {
@@ -156,9 +185,10 @@ void EncloseInOp(Obj** m, int32_t i, Obj** operand, int32_t side) {
   else slots = NNewSubObjs(k);
   Obj** node = k == 'm' ? NewMatrix(Session.alternateform ? 2 : 1, Session.alternateform ? 1 : 2) : NewNary(k, slots);
   (*node)->flags |= kFlagFresh;
-  if (k == '+' && Session.alternateform) operand = nNegate(operand);
   int32_t first = FirstSubObj(node);
   int32_t count = (*node)->count - first;
+  if (count > 1 && operand == nullptr) operand = NewUnk();
+  if (k == '+' && Session.alternateform) operand = nNegate(operand);
   if (count == 1) {
     SetObj(node, first, y);
     DisposeObj(operand);
@@ -254,6 +284,8 @@ void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint3
 }
 
 void DoNewOp(Sel* pair) {
+  const bool readAhead = Session.ReadAhead != 0;
+  Session.ReadAhead = 0;
   uint8_t t = static_cast<uint8_t>(Session.thechar);
   Session.lastOperator = OperatorKindOf(t);
   Session.alternateform = (t == ';' || t == '-' || t == 0xD1 || t == 0xA2) ? 1 : 0;
@@ -267,28 +299,37 @@ void DoNewOp(Sel* pair) {
     }
   }
   if (t == 0xA2 || !IsUnaryType(Session.lastOperator)) {
-    Obj** p = NewUnk();
     int32_t w = SelWhence(pair);
+    bool whole = !IsNaryKind((*obj)->type) || !IsRunCode(pair->where) ||
+                 (RunStart(pair->where) == 0 && RunEnd(pair->where) >= (*obj)->count);
+    // The new operand is selected unless the operator was typed on a whole placeholder, which
+    // keeps the selection; a subtraction negates its operand and a matrix separator moves on.
+    Obj** p = nullptr;
+    uint32_t at = kWhole;
+    if (readAhead && Session.alternateform == 0 && Session.lastOperator != 'm' && !(w == 0 && whole && IsUnk(obj))) {
+      p = LeafReadAhead();
+      if (p) at = RunCode(1, 1);
+    }
+    if (p == nullptr) p = NewUnk();
     if (w == -1) {
-      DoPrecedentOp(pair, p, 0, p, kWhole);
+      DoPrecedentOp(pair, p, 0, p, at);
     } else if (w == 1) {
-      DoPrecedentOp(pair, p, 1, p, kWhole);
-    } else if (!IsNaryKind((*obj)->type) || !IsRunCode(pair->where) ||
-               (RunStart(pair->where) == 0 && RunEnd(pair->where) >= (*obj)->count)) {
+      DoPrecedentOp(pair, p, 1, p, at);
+    } else if (whole) {
       Obj** parent = (*obj)->parent;
       if (parent == nullptr) oError(kErrBadData);
-      InsertOp(parent, (*obj)->index, p, 1, IsUnk(obj) ? obj : p, kWhole);
+      InsertOp(parent, (*obj)->index, p, 1, IsUnk(obj) ? obj : p, at);
     } else {
       int32_t s = RunStart(pair->where);
       int32_t e = RunEnd(pair->where);
       if (s == e) {
-        InsertOp(obj, s < 2 ? 0 : s - 1, p, 1, p, kWhole);
+        InsertOp(obj, s < 2 ? 0 : s - 1, p, 1, p, at);
       } else {
         ForeModify(obj);
         Obj** group = ExtrObj(obj, s, e);
         DeleteObj(obj, s, e);
         InsertObj(obj, s, group);
-        InsertOp(obj, s, p, 1, p, kWhole);
+        InsertOp(obj, s, p, 1, p, at);
       }
     }
     return;
@@ -323,9 +364,17 @@ void DoNewOp(Sel* pair) {
       unwrap(parent);
     } else {
       if (parent == nullptr) oError(kErrBadData);
-      EncloseInOp(parent, (*obj)->index, NewUnk(), 0);
+      EncloseInOp(parent, (*obj)->index, nullptr, 0);
       CleanseSelection();
-      Select(obj, pair->where);
+      // A placeholder wrapped whole (a statement's opening parenthesis) is, in a file, most
+      // often typed into at once by the first character of a name or number.
+      Obj** leaf = readAhead && IsUnk(obj) && pair->where == kWhole ? LeafReadAhead() : nullptr;
+      if (leaf != nullptr) {
+        SetMe(obj, leaf);
+        Select(leaf, RunCode(1, 1));
+      } else {
+        Select(obj, pair->where);
+      }
     }
     return;
   }

@@ -17,6 +17,8 @@ void AttachLeaf(Obj** node, Sel* pair, Obj** toSelect, uint32_t where);
 void DoNewOp(Sel* pair);
 void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint32_t where);
 void InsertOp(Obj** node, int32_t slot, Obj** operand, int32_t side, Obj** toSelect, uint32_t where);
+// Wraps the node's slot in a new node of the last typed operator, with operand beside it (a
+// null operand: a placeholder, made only when the new node has a slot for it).
 void EncloseInOp(Obj** node, int32_t slot, Obj** operand, int32_t side);
 bool ReformMult(Obj** placeholder, uint8_t kind, uint8_t takeAll);
 void DoColon(Obj** obj);

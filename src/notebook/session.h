@@ -108,6 +108,9 @@ struct NotebookSession {
   // ---- reading notebook text, one reading at a time (file_read.cpp, file_head.cpp) ----
   oIStream* getstream = nullptr;  // the text being read; set and cleared by the opener or paster
   uint8_t StillReading = 0;       // cleared by record e
+  // Set by the reading loop for the character it hands to NotebookChar, cleared by the first
+  // operator that reads on (DoNewOp): that operator may take the next character along.
+  uint8_t ReadAhead = 0;
   uint8_t rStartLevels[kMaxReadPlaces] = {};
   int32_t rStartIndex[kMaxReadPlaces] = {};
   Obj** rTheory[kMaxReadPlaces] = {};

@@ -161,6 +161,32 @@ TEST_F(FileTest, RecordTextRoundTrips) {
   }
 }
 
+// The reader takes the character after an operator along as its operand when it starts a name
+// or a number; the statement must be the one the same keys type, whatever follows the operator.
+TEST_F(FileTest, ReadingBuildsWhatTheSameKeysType) {
+  const char* texts[] = {
+      "a_12+2*b^2=c/(d+1)",     // names and digits after each operator, parentheses after one
+      "x+.5", "x*?", "x+?a",     // a point, a placeholder's own text
+      "a<=b", "a<>2", "a>=b",    // operators that combine with the one before them
+      "x**2", "x*@y", "x*#y",
+      "a-b+-c", "a-2", "2*-x",   // subtraction and negation
+      "(a,b;c,d)",               // matrix separators
+      "(x1+1)*2", "(12)", "((yz))", // a statement that opens with parentheses
+      "a+",                      // the record after an operator
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    nb = NewActive();
+    const int16_t error = Read(std::string("~A") + text + "~p0\n0 ");
+    const std::string read = Tree();
+    nb = NewActive();
+    Session.Fortranish = 1;  // the notation a reading types in
+    const int16_t typedError = oCatchError([&] { TypeKeys(text); });
+    EXPECT_EQ(error, typedError);
+    EXPECT_EQ(read, Tree());
+  }
+}
+
 TEST_F(FileTest, RecordsBuildTheirStatements) {
   Session.VersionReadIn = OwnVersionNumber();
   ASSERT_EQ(Read("~T~A(a)~p0\n0 ~A(b)~p0\n1 ~A(a+b)~p0\n0 ~s" + StepsText() + "~t~p0\n0 ~c2\n2 0 -1 0 0 -1 1 0 -1 "),
