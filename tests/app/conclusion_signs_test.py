@@ -5,17 +5,11 @@ equation's sign (an arrow, with its head taller than its shaft, against "=") and
 equation, the derivation text that only a derived conclusion shows.
 
 usage: conclusion_signs_test.py PROGRAM SCRIPT"""
-import os
 import sys
 import tempfile
 
-from notebook_pictures import run_headless
+from notebook_pictures import fail, run_script
 from PIL import Image, ImageChops
-
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
 
 
 def dark(p):
@@ -41,10 +35,7 @@ def ink_rows(image, x, top, bottom):
 def main():
     program, script = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
-        os.chdir(folder)
-        run, _ = run_headless(program, script, folder)
-        if run.returncode != 0:
-            fail("exit %d\n%s" % (run.returncode, run.stderr.decode("latin-1")[-3000:]))
+        run_script(program, script, folder)
         derived = Image.open("derived.png").convert("RGB")
         dropped = Image.open("dropped.png").convert("RGB")
         diff = ImageChops.difference(derived, dropped).convert("L").point(lambda v: 255 if v > 40 else 0)

@@ -1,8 +1,19 @@
 """Picture records of notebook files for the picture scripts' checks, read independently of the
-program: the PNG of every picture comment, in file order; and the program run on a script."""
+program: the PNG of every picture comment, in file order; the program run on a script; and the
+rows of text and of highlight in a window dump."""
 import os
 import re
 import subprocess
+import sys
+
+HIGHLIGHT = (181, 213, 255)  # the headless window's selection colour
+TEXT_LEFT = 30  # right of the statement icons
+SCROLL_BAR = 20  # the scroll bars along the right and bottom edges
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
 
 
 def base85(chunks):
@@ -42,3 +53,36 @@ def run_headless(program, script, folder):
         env[name] = os.path.join(folder, name.lower())
     return subprocess.run([program, "--headless", "--script", script], env=env,
                           capture_output=True, timeout=100), env
+
+
+def run_script(program, script, folder):
+    """Runs the program headless on the script with folder as the working folder; a run that does
+    not end with 0 fails the check, with the end of what the program printed."""
+    os.chdir(folder)
+    run, _ = run_headless(program, script, folder)
+    if run.returncode != 0:
+        fail("the program ended with %d: %s%s" % (run.returncode, run.stdout.decode(errors="replace")[-2000:],
+                                                  run.stderr.decode(errors="replace")[-2000:]))
+    return run
+
+
+def bands(rows):
+    """Runs of consecutive row numbers as (first, last)."""
+    out = []
+    for y in rows:
+        if out and y == out[-1][1] + 1:
+            out[-1] = (out[-1][0], y)
+        else:
+            out.append((y, y))
+    return out
+
+
+def text_and_highlight(image, right):
+    """The rows holding dark ink and the rows holding the highlight colour, between the statement
+    icons and column right (short of the scroll bar), above the bottom scroll bar."""
+    w, h = image.size
+    pixels = image.load()
+    columns = range(TEXT_LEFT, min(right, w - SCROLL_BAR))
+    ink = [y for y in range(h - SCROLL_BAR) if any(sum(pixels[x, y]) < 300 for x in columns)]
+    lit = [y for y in range(h - SCROLL_BAR) if any(pixels[x, y] == HIGHLIGHT for x in columns)]
+    return ink, lit

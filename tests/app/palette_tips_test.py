@@ -2,20 +2,14 @@
 in a fresh folder and reads where the yellow tip lies in each window dump, with PIL.
 
 usage: palette_tips_test.py PROGRAM SCRIPT"""
-import os
 import sys
 import tempfile
 
 from PIL import Image
 
-from notebook_pictures import run_headless
+from notebook_pictures import fail, run_script
 
 TIP = (255, 255, 153)
-
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
 
 
 def yellow_columns(path):
@@ -30,10 +24,7 @@ def yellow_columns(path):
 def main():
     program, script = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
-        os.chdir(folder)
-        run, _ = run_headless(program, script, folder)
-        if run.returncode != 0:
-            fail("the program ended with %d: %s" % (run.returncode, run.stdout.decode(errors="replace")[-2000:]))
+        run_script(program, script, folder)
         # A tip is 200 units wide, 24 units beside the pointer; its one-unit black frame lies
         # just inside the yellow zone.
         right = yellow_columns("tip-right.png")
