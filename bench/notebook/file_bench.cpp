@@ -118,7 +118,10 @@ void BM_WriteNotebook(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-void BM_ReadNotebook(benchmark::State& state) {
+// Reads the written notebook over and over into a fresh notebook, through read (the bench's way
+// of reading).
+template <typename Read>
+void ReadEachTime(benchmark::State& state, Read read) {
   FileBench bench;
   Notebook* nb = Filled(bench, state);
   if (!nb) return;
@@ -127,7 +130,7 @@ void BM_ReadNotebook(benchmark::State& state) {
     state.PauseTiming();
     bench.Fresh();
     state.ResumeTiming();
-    if (bench.Read(file) != 0) {
+    if (read(bench, file) != 0) {
       state.SkipWithError("the file did not read");
       break;
     }
@@ -136,22 +139,12 @@ void BM_ReadNotebook(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+void BM_ReadNotebook(benchmark::State& state) {
+  ReadEachTime(state, [](FileBench& bench, const std::string& file) { return bench.Read(file); });
+}
+
 void BM_ReadNotebookAsOpened(benchmark::State& state) {
-  FileBench bench;
-  Notebook* nb = Filled(bench, state);
-  if (!nb) return;
-  std::string file = bench.Write(nb);
-  for (auto _ : state) {
-    state.PauseTiming();
-    bench.Fresh();
-    state.ResumeTiming();
-    if (bench.ReadAsOpened(file) != 0) {
-      state.SkipWithError("the file did not read");
-      break;
-    }
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(file.size() * state.iterations()));
-  state.SetComplexityN(state.range(0));
+  ReadEachTime(state, [](FileBench& bench, const std::string& file) { return bench.ReadAsOpened(file); });
 }
 
 void BM_DisposeNotebook(benchmark::State& state) {
