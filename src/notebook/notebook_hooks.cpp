@@ -7,13 +7,13 @@
 #include "core/errors.h"
 #include "core/not_built.h"
 
-oNotebookHooks& NotebookHooks() {
-  static oNotebookHooks hooks;
-  return hooks;
-}
-
 void ResetNotebookHooks() { NotebookHooks() = oNotebookHooks{}; }
 
 namespace notebook_hooks_detail {
+oNotebookHooks* hooks = nullptr;
+oNotebookHooks& Make() {
+  if (!hooks) hooks = new oNotebookHooks;
+  return *hooks;
+}
 void Unset(const char* name) { oMissingHook((std::string("NotebookHooks.") + name).c_str()); }
 }  // namespace notebook_hooks_detail

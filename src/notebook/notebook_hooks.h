@@ -97,11 +97,18 @@ struct oNotebookHooks {
   std::function<char()> LanguageCategory;  // absent: 'r'
   std::function<char(const char* family)> FontMapping;
 };
-oNotebookHooks& NotebookHooks();
 void ResetNotebookHooks();
 
 namespace notebook_hooks_detail {
 [[noreturn]] void Unset(const char* name);
+// The hooks, made on first use and never destroyed. Selecting and typing ask for them on every
+// step, so the accessor is a test of a plain pointer rather than a function-local static.
+extern oNotebookHooks* hooks;
+oNotebookHooks& Make();
+}  // namespace notebook_hooks_detail
+inline oNotebookHooks& NotebookHooks() {
+  oNotebookHooks* hooks = notebook_hooks_detail::hooks;
+  return hooks ? *hooks : notebook_hooks_detail::Make();
 }
 template <class R, class... P, class... A>
 R CallNotebookHook(const std::function<R(P...)>& hook, const char* name, A&&... args) {
