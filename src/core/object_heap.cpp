@@ -9,6 +9,13 @@
 //   few word scans. Nothing outside the heap sees where a block lies, so handing out a block of
 //   the best class instead of the first that fits is safe. A request served from a much larger
 //   free block takes that block's end, so the free block keeps its place and mostly its list.
+// - The first such block becomes the bump block: it leaves the lists and the maps, and the
+//   requests after it take their blocks from its end by moving its size alone, until it is too
+//   small (then it goes back to the lists, merged). Building a notebook or a tree asks for many
+//   small blocks in a row and frees few; each costs a header write instead of a list search and
+//   two map updates. A small listed block that holds a request still comes first, so freed room
+//   is reused before the bump block is cut further, and a freed block that was the last carved
+//   from the bump block goes back to it. To merging, the bump block looks like a block in use.
 // - Free neighbours are merged when a block is freed rather than by a later scan, so no two
 //   free blocks are ever adjacent and no search steps over blocks in use. The header has no
 //   link to the block before it; two bitmaps per chunk, kept beside the chunk, mark the first
@@ -117,9 +124,15 @@ constexpr int32_t kClassWords = (kClassCount + 63) / 64;
 
 int32_t topBit(uint32_t x) { return 31 - __builtin_clz(x); }
 
+// Sizes, units and classes are never negative: dividing them as unsigned spares the rounding
+// steps of a signed division on every request.
+int32_t unitsIn(int32_t bytes) { return static_cast<int32_t>(static_cast<uint32_t>(bytes) / kUnit); }
+uint32_t wordOf(int32_t k) { return static_cast<uint32_t>(k) / 64; }
+uint64_t bitIn(int32_t k) { return uint64_t{1} << (static_cast<uint32_t>(k) % 64); }
+
 // The class of a free block of this size (at least kListedFrom, below 2^23).
 int32_t classOf(int32_t size) {
-  if (size < kExactBelow) return size / kUnit;
+  if (size < kExactBelow) return unitsIn(size);
   int32_t top = topBit(static_cast<uint32_t>(size));
   int32_t sub = (size >> (top - kSubBits)) & ((1 << kSubBits) - 1);
   return kExactBelow / kUnit + (top - 9) * (1 << kSubBits) + sub;
@@ -128,7 +141,7 @@ int32_t classOf(int32_t size) {
 // The smallest class all of whose blocks hold need bytes.
 int32_t classHolding(int32_t need) {
   if (need < kListedFrom) return kListedFrom / kUnit;
-  if (need < kExactBelow) return need / kUnit;
+  if (need < kExactBelow) return unitsIn(need);
   int32_t top = topBit(static_cast<uint32_t>(need));
   int32_t up = need + (1 << (top - kSubBits)) - 1;
   return up >= (1 << 23) ? kClassCount : classOf(up);
@@ -136,6 +149,8 @@ int32_t classHolding(int32_t need) {
 
 BlockHeader* heads[kClassCount];
 uint64_t nonEmpty[kClassWords];  // bit k: heads[k] holds a block
+uint32_t nonEmptyWords = 0;      // bit w: nonEmpty[w] is not 0
+static_assert(kClassWords <= 32);
 
 // Free payloads are poisoned under AddressSanitizer; the heap's own reads and writes of the
 // links open them for the moment.
@@ -169,7 +184,8 @@ void list(BlockHeader* h) {
   writeLinks(h, Links{first, nullptr});
   if (first) setPrev(first, h);
   heads[k] = h;
-  nonEmpty[k / 64] |= uint64_t{1} << (k % 64);
+  nonEmpty[wordOf(k)] |= bitIn(k);
+  nonEmptyWords |= 1u << wordOf(k);
 }
 
 // Takes h off the list of blocks of size (its size when it was listed).
@@ -182,7 +198,7 @@ void unlistAs(BlockHeader* h, int32_t size) {
     setNext(links.prev, links.next);
   } else {
     heads[k] = links.next;
-    if (!links.next) nonEmpty[k / 64] &= ~(uint64_t{1} << (k % 64));
+    if (!links.next && !(nonEmpty[wordOf(k)] &= ~bitIn(k))) nonEmptyWords &= ~(1u << wordOf(k));
   }
 }
 
@@ -199,12 +215,14 @@ void relist(BlockHeader* h, int32_t old) {
 
 // The first non-empty class from k on, or kClassCount.
 int32_t nonEmptyFrom(int32_t k) {
-  for (int32_t w = k / 64; w < kClassWords; ++w) {
-    uint64_t bits = nonEmpty[w];
-    if (w == k / 64) bits &= ~uint64_t{0} << (k % 64);
-    if (bits) return w * 64 + __builtin_ctzll(bits);
-  }
-  return kClassCount;
+  if (k >= kClassCount) return kClassCount;
+  uint32_t w = wordOf(k);
+  if (uint64_t bits = nonEmpty[w] & -bitIn(k)) return static_cast<int32_t>(w * 64) + __builtin_ctzll(bits);
+  // The words after w that hold a class bit.
+  uint32_t later = nonEmptyWords & (~1u << w);
+  if (!later) return kClassCount;
+  w = static_cast<uint32_t>(__builtin_ctz(later));
+  return static_cast<int32_t>(w * 64) + __builtin_ctzll(nonEmpty[w]);
 }
 
 // ---- Chunks and their bitmaps ------------------------------------------------------------
@@ -224,9 +242,9 @@ int32_t unitOf(Chunk* c, const BlockHeader* h) {
   return static_cast<int32_t>(offset / kUnit);
 }
 BlockHeader* headerAt(Chunk* c, int32_t unit) { return firstBlock(c) + unit; }
-bool bitOf(const uint64_t* map, int32_t k) { return (map[k / 64] >> (k % 64)) & 1u; }
-void setBit(uint64_t* map, int32_t k) { map[k / 64] |= uint64_t{1} << (k % 64); }
-void clearBit(uint64_t* map, int32_t k) { map[k / 64] &= ~(uint64_t{1} << (k % 64)); }
+bool bitOf(const uint64_t* map, int32_t k) { return (map[wordOf(k)] & bitIn(k)) != 0; }
+void setBit(uint64_t* map, int32_t k) { map[wordOf(k)] |= bitIn(k); }
+void clearBit(uint64_t* map, int32_t k) { map[wordOf(k)] &= ~bitIn(k); }
 int32_t mapWords(Chunk* c) { return (c->usable / kUnit + 63) / 64; }
 
 // A free block with a payload of 24 bytes or more keeps its first unit in the second word of
@@ -361,6 +379,9 @@ ChunkEntry* entryOf(const void* at) {
 ChunkEntry& entryOfBlock(const BlockHeader* h) { return entryBase[h->padding]; }
 
 char* reserve = nullptr;  // the spare chunk, kChunkSize bytes
+// The free block requests are carved from (see the file comment), and its chunk; null when none.
+BlockHeader* bump = nullptr;
+Chunk* bumpChunk = nullptr;
 bool plainSearch = false;  // first fit, every chunk scanned in list order
 
 // Just-freed blocks by exact size (below kKeptBelow), each stack linked through the first word
@@ -378,7 +399,7 @@ BlockHeader* keptNext(BlockHeader* h) {
   return next;
 }
 void keep(BlockHeader* h) {
-  BlockHeader*& top = kept[sizeOf(h) / kUnit];
+  BlockHeader*& top = kept[unitsIn(sizeOf(h))];
   HEAP_UNPOISON(payloadOf(h), kUnit);
   memcpy(payloadOf(h), &top, sizeof top);
   HEAP_POISON(payloadOf(h), kUnit);
@@ -483,7 +504,7 @@ void* carveEnd(const ChunkEntry& e, BlockHeader* h, int32_t need) {
   int32_t old = sizeOf(h);
   int32_t size = old - need - kUnit;
   int32_t last = unitOf(c, nextOf(h)) - 1;
-  int32_t newLast = last - (need + kUnit) / kUnit;
+  int32_t newLast = last - unitsIn(need + kUnit);
   clearBit(e.ends, last);
   setBit(e.ends, newLast);
   setHeader(h, size, 0);
@@ -491,12 +512,15 @@ void* carveEnd(const ChunkEntry& e, BlockHeader* h, int32_t need) {
   HEAP_UNPOISON(taken, kUnit);
   taken->padding = h->padding;
   ++c->headers;
-  static_assert(kCarveFrom >= kFooterFrom);
+  static_assert(kCarveFrom >= kFooterFrom && kCarveFrom >= kExactBelow);
   BlockHeader* lastUnit = headerAt(c, newLast);
   HEAP_UNPOISON(lastUnit, kUnit);
   lastUnit->padding = static_cast<uint32_t>(unitOf(c, h));
   HEAP_POISON(lastUnit, kUnit);
-  if (classOf(size) != classOf(old)) {
+  // Both sizes are kExactBelow or more, so they share a class when they agree in the top bit
+  // of the larger and the kSubBits bits below it.
+  const int32_t shift = topBit(static_cast<uint32_t>(old)) - kSubBits;
+  if ((size >> shift) != (old >> shift)) {
     unlistAs(h, old);
     list(h);
   }
@@ -537,6 +561,13 @@ std::vector<void (*)()>& resetProcs() {
 // lists, merged with a free block after it and one before it.
 void release(const ChunkEntry& e, BlockHeader* h) {
   Chunk* c = e.chunk;
+  if (bump && nextOf(bump) == h) {
+    // The block carved last from the bump block goes back to it.
+    setHeader(bump, sizeOf(bump) + kUnit + sizeOf(h), 0);
+    HEAP_POISON(h, kUnit);
+    --c->headers;
+    return;
+  }
   BlockHeader* after = nextOf(h);
   if (after->word != kEndMarker && useOf(after) == 0 && bitOf(e.starts, unitOf(c, after))) {
     unlist(after);
@@ -562,6 +593,33 @@ void release(const ChunkEntry& e, BlockHeader* h) {
   list(h);
 }
 
+// Hands out the last need bytes of the bump block, which holds them with kCarveFrom to spare.
+void* carveBump(int32_t need) {
+  BlockHeader* h = bump;
+  setHeader(h, sizeOf(h) - need - kUnit, 0);
+  BlockHeader* taken = nextOf(h);
+  HEAP_UNPOISON(taken, kUnit);
+  taken->padding = h->padding;
+  ++bumpChunk->headers;
+  return handOut(bumpChunk, taken, need);
+}
+
+// Makes h, a listed free block of e's chunk, the bump block.
+void startBump(const ChunkEntry& e, BlockHeader* h) {
+  unlist(h);
+  unmarkFree(e, h);
+  bump = h;
+  bumpChunk = e.chunk;
+}
+
+// Gives the bump block to the maps and the lists, merged with free neighbours.
+void retireBump() {
+  BlockHeader* h = bump;
+  bump = nullptr;
+  bumpChunk = nullptr;
+  release(entryOfBlock(h), h);
+}
+
 // Merges every kept block in.
 void releaseKept() {
   for (BlockHeader*& top : kept)
@@ -582,9 +640,9 @@ void oInitObjects() {
 void* oAllocObjBlock(int32_t size) {
   if (size < 0 || size > oMaxObjBlockSize) oError(kErrMemFull);
   int32_t need = (size + kUnit - 1) & ~(kUnit - 1);
-  if (need < kKeptBelow && kept[need / kUnit]) {
-    BlockHeader* h = kept[need / kUnit];
-    kept[need / kUnit] = keptNext(h);
+  if (need < kKeptBelow && kept[unitsIn(need)]) {
+    BlockHeader* h = kept[unitsIn(need)];
+    kept[unitsIn(need)] = keptNext(h);
     --keptCount;
     return handOut(entryOfBlock(h).chunk, h, need);
   }
@@ -605,6 +663,14 @@ void* oAllocObjBlock(int32_t size) {
       }
     }
   }
+  if (bump) {
+    if (sizeOf(bump) - need - kUnit >= kCarveFrom) {
+      // A small listed block that holds the request comes first, so that freed room is reused.
+      if (need >= kExactBelow || !(nonEmpty[0] & -bitIn(classHolding(need)))) return carveBump(need);
+    } else {
+      retireBump();
+    }
+  }
   BlockHeader* h = findListed(need);
   if (!h && keptCount > 0) {
     releaseKept();
@@ -615,7 +681,11 @@ void* oAllocObjBlock(int32_t size) {
     h = firstBlock(LatestChunk);  // the new chunk's one free block, which holds need
   }
   const ChunkEntry& e = entryOfBlock(h);
-  if (sizeOf(h) - need - kUnit >= kCarveFrom) return carveEnd(e, h, need);
+  if (sizeOf(h) - need - kUnit >= kCarveFrom) {
+    if (bump) return carveEnd(e, h, need);
+    startBump(e, h);
+    return carveBump(need);
+  }
   unlist(h);
   return take(e, h, need);
 }
@@ -662,6 +732,7 @@ bool oObjHeapConsistent() {
   if (keptBlocks.size() != static_cast<size_t>(keptCount)) return false;
   std::sort(keptBlocks.begin(), keptBlocks.end());
   size_t keptMet = 0;
+  bool bumpMet = false;
   int32_t freeListed = 0, chunks = 0;
   for (Chunk* c = ChunkList; c; c = c->next, ++chunks) {
     ChunkEntry* e = entryOf(firstBlock(c) + 1);
@@ -678,6 +749,13 @@ bool oObjHeapConsistent() {
       if (useOf(h) == 1) {
         ++allocated;
         inUse += sizeOf(h);
+        previousFree = false;
+        continue;
+      }
+      if (h == bump) {
+        // Free, out of the maps and lists, and apart from its neighbours like a block in use.
+        if (c != bumpChunk || sizeOf(h) < kCarveFrom || bumpMet) return false;
+        bumpMet = true;
         previousFree = false;
         continue;
       }
@@ -708,6 +786,7 @@ bool oObjHeapConsistent() {
   int32_t listed = 0;
   for (int32_t k = 0; k < kClassCount; ++k) {
     if (bitOf(nonEmpty, k) != (heads[k] != nullptr)) return false;
+    if (k % 64 == 0 && ((nonEmptyWords >> (k / 64)) & 1u) != (nonEmpty[k / 64] != 0)) return false;
     BlockHeader* prev = nullptr;
     for (BlockHeader* h = heads[k]; h; prev = h, h = readLinks(h).next) {
       if (++listed > freeListed || useOf(h) != 0 || sizeOf(h) < kListedFrom || classOf(sizeOf(h)) != k ||
@@ -720,14 +799,17 @@ bool oObjHeapConsistent() {
     if (e.end != reinterpret_cast<uintptr_t>(endMarker(e.chunk)) || entryOf(firstBlock(e.chunk)) != &e ||
         entryOf(endMarker(e.chunk)) != &e)
       return false;
-  return listed == freeListed && keptMet == keptBlocks.size() &&
+  return listed == freeListed && keptMet == keptBlocks.size() && bumpMet == (bump != nullptr) &&
          chunks == static_cast<int32_t>(chunkEntries().size());
 }
 
 const void* oObjHeapSpare() { return reserve; }
 
 void oObjHeapPlainSearch(bool on) {
-  if (on) releaseKept();
+  if (on) {
+    releaseKept();
+    if (bump) retireBump();
+  }
   plainSearch = on;
 }
 
@@ -754,7 +836,10 @@ void oResetObjects() {
   std::fill(std::begin(heads), std::end(heads), nullptr);
   std::fill(std::begin(kept), std::end(kept), nullptr);
   keptCount = 0;
+  bump = nullptr;
+  bumpChunk = nullptr;
   std::fill(std::begin(nonEmpty), std::end(nonEmpty), 0);
+  nonEmptyWords = 0;
   _oDisposeMem(reserve);
   reserve = nullptr;
   LatestChunk = nullptr;
