@@ -637,15 +637,10 @@ void oInitObjects() {
   if (!ChunkList) makeChunk(0);
 }
 
-void* oAllocObjBlock(int32_t size) {
-  if (size < 0 || size > oMaxObjBlockSize) oError(kErrMemFull);
-  int32_t need = (size + kUnit - 1) & ~(kUnit - 1);
-  if (need < kKeptBelow && kept[unitsIn(need)]) {
-    BlockHeader* h = kept[unitsIn(need)];
-    kept[unitsIn(need)] = keptNext(h);
-    --keptCount;
-    return handOut(entryOfBlock(h).chunk, h, need);
-  }
+namespace {
+
+// A request that neither a kept block nor the bump block serves at once (need rounded up).
+[[gnu::noinline]] void* allocSearching(int32_t need) {
   if (!LatestChunk) makeChunk(need);
   if (plainSearch) {
     // The current chunk first, then the chunk list on from it; a new chunk when every chunk
@@ -690,6 +685,26 @@ void* oAllocObjBlock(int32_t size) {
   return take(e, h, need);
 }
 
+}  // namespace
+
+void* oAllocObjBlock(int32_t size) {
+  if (size < 0 || size > oMaxObjBlockSize) oError(kErrMemFull);
+  int32_t need = (size + kUnit - 1) & ~(kUnit - 1);
+  if (need < kKeptBelow) {
+    BlockHeader*& top = kept[unitsIn(need)];
+    if (BlockHeader* h = top) {
+      top = keptNext(h);
+      --keptCount;
+      return handOut(entryOfBlock(h).chunk, h, need);
+    }
+    // The bump block, unless a small listed block holds the request (the plain search keeps
+    // neither kept blocks nor a bump block).
+    if (bump && sizeOf(bump) - need - kUnit >= kCarveFrom && !(nonEmpty[0] & -bitIn(classHolding(need))))
+      return carveBump(need);
+  }
+  return allocSearching(need);
+}
+
 void oDisposeObjBlock(void* payload) {
   if (!payload) return;
   auto* h = reinterpret_cast<BlockHeader*>(payload) - 1;
@@ -713,10 +728,6 @@ void oDisposeObjBlock(void* payload) {
     return;
   }
   release(*e, h);
-}
-
-int32_t oGetObjBlockSize(const void* payload) {
-  return sizeOf(reinterpret_cast<const BlockHeader*>(payload) - 1);
 }
 
 void mDumpObjMemory() {}

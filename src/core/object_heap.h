@@ -28,8 +28,13 @@ void oInitObjects();
 // Raises -108 for a size below 0 or above oMaxObjBlockSize.
 void* oAllocObjBlock(int32_t size);
 void oDisposeObjBlock(void* payload);
-// Payload size recorded in the block's header (may exceed the size asked for).
-int32_t oGetObjBlockSize(const void* payload);
+// Payload size recorded in the block's header (may exceed the size asked for): bits 8-31 of
+// the header's first word. Inline, as every new record asks for it to clear its block.
+inline int32_t oGetObjBlockSize(const void* payload) {
+  uint32_t word;
+  memcpy(&word, static_cast<const char*>(payload) - 8, sizeof word);
+  return static_cast<int32_t>(word) >> 8;
+}
 
 // The largest request: a block's size must fit the header's 24-bit field, chunk included.
 inline constexpr int32_t oMaxObjBlockSize = (0x7FFFFF & ~7) - 16000;

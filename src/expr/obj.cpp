@@ -40,7 +40,7 @@ bool debugMoves = true;
 
 constexpr uint8_t kPoisonByte = 0xDB;
 
-void RefillMasterPointers() {
+[[gnu::noinline]] void RefillMasterPointers() {
   // The blocks live in the object heap: when the heap is given back (a second program run in
   // one process, or a test), the spare master pointers must go with it.
   static const bool forgetOnReset = (oOnObjectsReset(ResetObjHandles), true);
@@ -75,18 +75,25 @@ void ResetObjHandles() {
 }
 int32_t ObjMasterBlockCount() { return masterBlocks; }
 
+namespace {
+
+// Logged as a programming error, then refused like any request the heap cannot meet, so that
+// no caller goes on with a block it does not have.
+[[noreturn, gnu::noinline]] void RefuseHandleSize() {
+  _oAssertionFailure(__FILE__, __LINE__, "AllocObjHandle");
+  oError(kErrMemFull);
+}
+
+}  // namespace
+
 Obj** AllocObjHandle(int32_t size) {
-  if (size < 0 || size >= kMaxObjBlock) {
-    // Logged as a programming error, then refused like any request the heap cannot meet, so
-    // that no caller goes on with a block it does not have.
-    _oAssertionFailure(__FILE__, __LINE__, "AllocObjHandle");
-    oError(kErrMemFull);
-  }
+  if (size < 0 || size >= kMaxObjBlock) RefuseHandleSize();
   // Master pointer first: if the heap then raises for the block, nothing is lost.
-  if (SpareMasterPointers().empty()) RefillMasterPointers();
+  if (!spareMasters || spareMasters->empty()) RefillMasterPointers();
+  std::vector<Obj**>& spare = *spareMasters;
   void* block = oAllocObjBlock(size);
-  Obj** h = SpareMasterPointers().back();
-  SpareMasterPointers().pop_back();
+  Obj** h = spare.back();
+  spare.pop_back();
   *h = static_cast<Obj*>(block);
   ++aohcount;
   ++liveHandles;
