@@ -315,12 +315,44 @@ TEST_F(ObjectHeap, JustFreedBlocksAreTakenBackYetFree) {
   EXPECT_EQ(TotalChunkCount, 2);
 }
 
+// The fast search carves requests from the end of one free block kept out of the lists (the bump
+// block). A small listed block that holds a request comes first, a freed block carved last from
+// the bump block goes back to it, and the bump block goes back to the lists when it runs short.
+TEST_F(ObjectHeap, BumpBlockYieldsToFreedRoomAndTakesItsLastBlockBack) {
+  oObjHeapPlainSearch(false);
+  std::vector<char*> blocks;
+  for (int i = 0; i < 130; ++i) blocks.push_back(alloc(40));
+  // 128 freed blocks are kept for requests of their size; the next one is listed.
+  for (int i = 0; i <= 128; ++i) oDisposeObjBlock(blocks[i]);
+  EXPECT_TRUE(oObjHeapConsistent());
+  EXPECT_EQ(alloc(24), blocks[128]) << "the listed block holds 24 bytes: it comes before the bump block";
+
+  char* big = alloc(600);  // beyond the kept sizes
+  oDisposeObjBlock(big);
+  EXPECT_TRUE(oObjHeapConsistent());
+  EXPECT_EQ(alloc(600), big) << "freed next to the bump block, it went back to it";
+  oDisposeObjBlock(big);
+
+  // Everything given back, the chunk is one free block again: the bump block, too short for
+  // it, rejoins the lists and merges with its neighbours.
+  oDisposeObjBlock(blocks[128]);
+  oDisposeObjBlock(blocks[129]);
+  alloc(kFreshBlock);
+  EXPECT_EQ(TotalChunkCount, 1);
+}
+
 TEST_F(ObjectHeapDeathTest, ReadingAFreedPayloadIsReported) {
 #if defined(QUANTORA_HEAP_POISONING)
   char* p = alloc(32);
   oDisposeObjBlock(p);
   volatile char* stale = p;
   EXPECT_DEATH((void)stale[8], "use-after-poison");
+  // A block of the fast search that went back to the bump block it was carved from.
+  oObjHeapPlainSearch(false);
+  char* q = alloc(600);
+  oDisposeObjBlock(q);
+  volatile char* given = q;
+  EXPECT_DEATH((void)given[8], "use-after-poison");
 #else
   GTEST_SKIP() << "needs AddressSanitizer";
 #endif
