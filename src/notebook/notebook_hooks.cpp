@@ -1,4 +1,4 @@
-// The hooks through which the notebook layer calls subsystems built on it.
+// The theNotebookHooks through which the notebook layer calls subsystems built on it.
 #include "notebook/notebook_hooks.h"
 
 #include <string>
@@ -10,10 +10,10 @@
 void ResetNotebookHooks() { NotebookHooks() = oNotebookHooks{}; }
 
 namespace notebook_hooks_detail {
-oNotebookHooks* hooks = nullptr;
+oNotebookHooks* theNotebookHooks = nullptr;
 oNotebookHooks& Make() {
-  if (!hooks) hooks = new oNotebookHooks;
-  return *hooks;
+  if (!theNotebookHooks) theNotebookHooks = new oNotebookHooks;
+  return *theNotebookHooks;
 }
 void Unset(const char* name) { oMissingHook((std::string("NotebookHooks.") + name).c_str()); }
 }  // namespace notebook_hooks_detail

@@ -103,11 +103,11 @@ namespace notebook_hooks_detail {
 [[noreturn]] void Unset(const char* name);
 // The hooks, made on first use and never destroyed. Selecting and typing ask for them on every
 // step, so the accessor is a test of a plain pointer rather than a function-local static.
-extern oNotebookHooks* hooks;
+extern oNotebookHooks* theNotebookHooks;
 oNotebookHooks& Make();
 }  // namespace notebook_hooks_detail
 inline oNotebookHooks& NotebookHooks() {
-  oNotebookHooks* hooks = notebook_hooks_detail::hooks;
+  oNotebookHooks* hooks = notebook_hooks_detail::theNotebookHooks;
   return hooks ? *hooks : notebook_hooks_detail::Make();
 }
 template <class R, class... P, class... A>
