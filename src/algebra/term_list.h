@@ -68,7 +68,8 @@ using TermOrder = int32_t (*)(Obj** a, Obj** b);
 // entries kept adjacent, and never out of the list even for an inconsistent order. Breathes
 // once per merge step (may raise 13091; the list then still holds every entry).
 void TermSort(TermList* list, int32_t lo, int32_t hi, TermOrder order);
-// A key an order compares first (the smaller key first).
+// A key an order compares first (the smaller key first). It reads no more of a term than its
+// shape (below): terms of one shape have one key.
 using TermKey = int32_t (*)(Obj** term);
 // TermSort by an order that compares key(a) with key(b) first and asks sameKey only for equal
 // keys: each term's key is computed once instead of at every comparison. Same result.
