@@ -132,7 +132,11 @@ TermList* NewEmptyTermList(uint8_t op, int32_t capacity) {
 TermList* NewTermList(Obj** e, uint8_t op, uint8_t inv, uint8_t pow) {
   ObjHolder held(e);
   uint8_t k = (*e)->type;
-  TermList* list = NewEmptyTermList(op, TermListCapacity(e, op, inv));
+  // A sum's terms are not walked twice, once to count the leaves of sums within it and once to
+  // take them: its room is counted from its own terms.
+  bool sum = op == '+' && k == op;
+  TermList* list = NewEmptyTermList(op, sum ? TermListCapacityOfCount((*e)->count) : TermListCapacity(e, op, inv));
+  list->estimated = sum ? 1 : 0;
   struct Guard {
     TermList* list;
     ~Guard() {
@@ -361,7 +365,7 @@ void AppConstant(TermList* list, Obj** c, uint8_t op, int32_t e) {
 void AppTermRaw(TermList* list, int32_t num, int32_t den, Obj** term) {
   if (list->count >= list->capacity) {
     // The capacity rule leaves room for every entry; growing keeps a wrong count harmless.
-    _oAssertionFailure(__FILE__, __LINE__, "AppTermRaw");
+    if (!list->estimated) _oAssertionFailure(__FILE__, __LINE__, "AppTermRaw");
     int32_t grown = list->capacity * 2 + 16;
     TermEntry* entries = AllocEntries(grown);
     if (list->count > 0) memcpy(entries, list->entries, sizeof(TermEntry) * static_cast<size_t>(list->count));

@@ -36,9 +36,14 @@ struct TermList {
   int32_t capacity;        // entries there is room for
   int32_t count;           // entries in use
   TermEntry* entries;
+  // The room was counted from the sum's own terms only (terms of sums within it not counted):
+  // a full list grows without logging.
+  uint8_t estimated = 0;
 };
 
 // New list of e (consumed): sums use ('+', '-', '*'), products and quotients ('*', '/', '^').
+// A sum's list has room for twice its own terms and 16 more, and grows when sums within it
+// bring more.
 // A product list starts from the constant 1, a sum list from 0. May raise (a user cancel or an
 // error of a pass); the list and e are then freed.
 TermList* NewTermList(Obj** e, uint8_t op, uint8_t inv, uint8_t pow);
