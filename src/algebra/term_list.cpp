@@ -620,6 +620,15 @@ bool SortByShapeRanks(TermList* list, int32_t lo, int32_t n, const int32_t* keys
   for (size_t s = 0; s < count; ++s)
     for (size_t t = 0; t < count; ++t)
       if (after(s, t) != (rank[s] > rank[t])) return false;
+  // Entries already in the order of their ranks (all of one shape, say) stay where they are.
+  bool inOrder = true;
+  for (int32_t i = 1; i < n && inOrder; ++i) {
+    inOrder = rank[static_cast<size_t>(shapes[i - 1])] <= rank[static_cast<size_t>(shapes[i])];
+  }
+  if (inOrder) {
+    if (sortedShapes) sortedShapes->assign(shapes, shapes + n);
+    return true;
+  }
   // Counting sort by rank; ranks run below shapeCount.
   std::vector<int32_t> start(count + 1, 0);
   for (int32_t i = 0; i < n; ++i) ++start[static_cast<size_t>(rank[static_cast<size_t>(shapes[i])]) + 1];
