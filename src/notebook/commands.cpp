@@ -322,6 +322,19 @@ void NotebookChar(int32_t code) {
     default: break;
   }
   if (Session.FromKeyboard) ResetUndo();
+  // One place typed at, the common case and every character of a file read at one place: the
+  // pair is taken as it is, without copying the whole selection out and back.
+  if (code != 0x6307 && Session.ActiveNotebook != nullptr && Session.TheSelection[0].obj != nullptr &&
+      Session.TheSelection[1].obj == nullptr) {
+    Sel pair = Session.TheSelection[0];
+    ZeroTheSel();
+    Session.ReadAhead = readAhead;
+    Session.thechar = code;
+    KeyMsg[(*pair.obj)->type](&pair);
+    Session.ReadAhead = 0;
+    if (!Session.FromFile) oTakeABreath();
+    return;
+  }
   Sel saved[kSelPairs];
   SaveSel(saved);
   ZeroTheSel();
