@@ -68,11 +68,6 @@ const uint8_t keycharmap[256] = {
 #undef ROW
 };
 
-int32_t CharClass(int32_t code) {
-  if (code < 0 || code > 255) return 0;
-  return keycharmap[code];
-}
-
 bool IsSymbolicChar(char c) {
   // A signed byte: codes from 0x80 up are negative and never of class 1 here.
   int32_t v = static_cast<signed char>(c);

@@ -17,7 +17,7 @@ inline constexpr uint32_t kExitMark = 0x8000u;  // in a text's run code: the car
 
 extern const uint8_t keycharmap[256];
 // Class of a code: 1 name character, 2 digit, 3 operator, 5 closing bracket, 0 other.
-int32_t CharClass(int32_t code);
+inline int32_t CharClass(int32_t code) { return code < 0 || code > 255 ? 0 : keycharmap[code]; }
 // The signed-character form: every code from 0x80 up is not a name character.
 bool IsSymbolicChar(char c);
 bool IsSymbolicChar();  // thechar
