@@ -282,46 +282,71 @@ void tUserCommand(int32_t code, int32_t) {
   }
 }
 
-void NotebookChar(int32_t code) {
-  // Only the reading loop's own character, typed at one place, may take the next one along.
-  const bool readAhead = Session.ReadAhead != 0;
-  Session.ReadAhead = 0;
+namespace {
+
+// The commands a code names before it is typed at the selection; true when that finished the
+// code's work.
+bool CodeCommandBeforeTyping(int32_t code) {
   if ((code & 0xFF00) == 0x6000 || (code & 0xFF00) == 0x6700 || code == 0x6400) {
     RunCommand("SetWholeCommentText", code);
-    return;
+    return true;
   }
   if ((code & 0xFF00) == 0x4100) {
     RunCommand("ConverVarRefWithMark", code);
-    return;
+    return true;
   }
-  // Manipulations and whole-code commands are menu codes, far above the character codes; plain
-  // characters, which reading a notebook types by the thousand, skip both searches.
+  // Manipulations and whole-code commands are menu codes, far above the character codes.
   if (code >= kFirstCommandCode) {
     for (const ManipulationCode& m : kManipulations) {
       if (m.code == code) {
         RunCommand(m.name, code);
         Session.ChangeThisTime = 1;
-        return;
+        return true;
       }
     }
     for (const CharCommand& c : kCharCommands) {
       if (c.code != code) continue;
       RunCommand(c.command, code);
       if (c.changes) Session.ChangeThisTime = 1;
-      return;
+      return true;
     }
   }
   switch (code) {
     case 0x6113: RunCommand("CopySel", code); Session.ChangeThisTime = 1; break;
     case 0x6116: Session.ChangeThisTime = 1; break;
-    case 0: Session.ChangeThisTime = 1; return;
+    case 0: Session.ChangeThisTime = 1; return true;
     case 0x5401:
       Session.ChangeThisTime = 1;
-      if (RunCommand("PrepInsertIJ", code) == 0) return;
+      if (RunCommand("PrepInsertIJ", code) == 0) return true;
       break;
     default: break;
   }
+  return false;
+}
+
+}  // namespace
+
+void NotebookChar(int32_t code) {
+  // Only the reading loop's own character, typed at one place, may take the next one along.
+  const bool readAhead = Session.ReadAhead != 0;
+  Session.ReadAhead = 0;
+  // A character (every code a file's text types, by the thousand) names no command.
+  const bool character = code > 0 && code < 0x100;
+  if (!character && CodeCommandBeforeTyping(code)) return;
   if (Session.FromKeyboard) ResetUndo();
+  // One place typed at, the common case and every character of a file read at one place: the
+  // pair is taken as it is, without copying the whole selection out and back.
+  if (code != 0x6307 && Session.ActiveNotebook != nullptr && Session.TheSelection[0].obj != nullptr &&
+      Session.TheSelection[1].obj == nullptr) {
+    Sel pair = Session.TheSelection[0];
+    ZeroTheSel();
+    Session.ReadAhead = readAhead;
+    Session.thechar = code;
+    KeyMsg[(*pair.obj)->type](&pair);
+    Session.ReadAhead = 0;
+    if (!Session.FromFile) oTakeABreath();
+    return;
+  }
   Sel saved[kSelPairs];
   SaveSel(saved);
   ZeroTheSel();

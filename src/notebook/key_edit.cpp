@@ -16,7 +16,9 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "notebook/commands.h"
+#include "core/input_streams.h"
 #include "notebook/hilite.h"
+#include "notebook/key_handlers.h"
 #include "notebook/new_leaves.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
@@ -65,11 +67,6 @@ const uint8_t keycharmap[256] = {
     ROW(192), ROW(200), ROW(208), ROW(216), ROW(224), ROW(232), ROW(240), ROW(248),
 #undef ROW
 };
-
-int32_t CharClass(int32_t code) {
-  if (code < 0 || code > 255) return 0;
-  return keycharmap[code];
-}
 
 bool IsSymbolicChar(char c) {
   // A signed byte: codes from 0x80 up are negative and never of class 1 here.
@@ -123,7 +120,13 @@ auto CallHook(const F& hook, A&&... args) {
   return hook(std::forward<A>(args)...);
 }
 
-int32_t TextLength(Obj** leaf) { return static_cast<int32_t>(strnlen(LeafText(leaf), 31)); }
+// A leaf's text is a few characters at most, far too short to be worth a library call.
+int32_t TextLength(Obj** leaf) {
+  const char* text = LeafText(leaf);
+  int32_t n = 0;
+  while (n < kLeafTextSize - 1 && text[n] != 0) ++n;
+  return n;
+}
 
 bool IsNaryKind(uint8_t k) { return k == '*' || k == '+' || k == ','; }
 
@@ -353,8 +356,33 @@ void InsStr(Sel* pair) {
   char* text = LeafText(obj);
   std::memmove(text + start + 1, text + end, static_cast<size_t>(n - end) + 1);
   text[start] = static_cast<char>(Session.thechar & 0xFF);
-  SelectStr(obj, start + 1, start + 1);
+  int32_t caret = start + 1;
+  // Reading a file, the rest of the name or number is taken in this one step.
+  const uint8_t kind = (*obj)->type;
+  if (Session.ReadAhead && Session.FromFile && end == n && !inTable &&
+      ((kind == 'n' && KeyMsg['n'] == kNum) || (kind == '\'' && KeyMsg['\''] == kSym)))
+    caret = ReadTextRun(text, caret, kind == '\'');
+  SelectStr(obj, caret, caret);
   KChangeObj(obj);
+}
+
+int32_t ReadTextRun(char* text, int32_t n, bool name) {
+  oIStream* in = Session.getstream;
+  if (in == nullptr) return n;
+  const uint8_t want = name ? 1 : 2;
+  while (n < kLeafTextSize - 1) {
+    const int c = in->getChar();
+    const bool more = c >= 0 && c <= 255 && keycharmap[c] == want &&
+                      (!name || n == 0 || text[n - 1] != '\'' || c == '\'');
+    if (!more) {
+      in->unGetChar(c);
+      break;
+    }
+    text[n++] = static_cast<char>(c);
+    Session.thechar = c;
+  }
+  text[n] = 0;
+  return n;
 }
 
 void BSStr(Sel* pair) {
@@ -521,6 +549,8 @@ bool MatrixKey(Sel* pair) {
     GetSelMat(m, pair->where, &z);
     int32_t cols = MatCols(m);
     int32_t typed = Session.thechar;
+    // Every cell takes the operator; none may read the file's next character as its operand.
+    Session.ReadAhead = 0;
     for (int32_t r = z.top; r < z.bottom; ++r)
       for (int32_t c = z.left; c < z.right; ++c) {
         Sel cell{SubObj(m, r * cols + c), kWhole};

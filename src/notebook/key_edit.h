@@ -17,7 +17,7 @@ inline constexpr uint32_t kExitMark = 0x8000u;  // in a text's run code: the car
 
 extern const uint8_t keycharmap[256];
 // Class of a code: 1 name character, 2 digit, 3 operator, 5 closing bracket, 0 other.
-int32_t CharClass(int32_t code);
+inline int32_t CharClass(int32_t code) { return code < 0 || code > 255 ? 0 : keycharmap[code]; }
 // The signed-character form: every code from 0x80 up is not a name character.
 bool IsSymbolicChar(char c);
 bool IsSymbolicChar();  // thechar
@@ -59,6 +59,14 @@ void SelAll(Obj** obj);
 void SelectEverything();
 
 void InsStr(Sel* pair);
+// Reading a file at one place: appends to text (n characters, room for a leaf's text) the
+// characters that follow in the file while typing each would only insert it at the caret after
+// the text: digits for a number; for a name, name characters, but after an apostrophe only an
+// apostrophe (another character there is mapped with it to a special letter). Stops at the
+// longest text a leaf holds, so that typing the next character reports it as too long. The
+// first character not taken stays unread; Session.thechar is the last one taken. Returns the
+// new length.
+int32_t ReadTextRun(char* text, int32_t n, bool name);
 void BSStr(Sel* pair);
 void ExitStr(Sel* pair);
 void BSUnk(Sel* pair);

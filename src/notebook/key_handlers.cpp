@@ -31,7 +31,13 @@
 
 namespace {
 
-int32_t TextLength(Obj** leaf) { return static_cast<int32_t>(strnlen(LeafText(leaf), 31)); }
+// A leaf's text is a few characters at most, far too short to be worth a library call.
+int32_t TextLength(Obj** leaf) {
+  const char* text = LeafText(leaf);
+  int32_t n = 0;
+  while (n < kLeafTextSize - 1 && text[n] != 0) ++n;
+  return n;
+}
 Obj** FirstKid(Obj** n) { return (*n)->count > FirstSubObj(n) ? SubObj(n, FirstSubObj(n)) : nullptr; }
 
 // A part replaced by a placeholder selected whole.

@@ -36,7 +36,13 @@
 namespace {
 
 bool IsNaryKind(uint8_t k) { return k == '*' || k == '+' || k == ','; }
-int32_t TextLength(Obj** leaf) { return static_cast<int32_t>(strnlen(LeafText(leaf), 31)); }
+// A leaf's text is a few characters at most, far too short to be worth a library call.
+int32_t TextLength(Obj** leaf) {
+  const char* text = LeafText(leaf);
+  int32_t n = 0;
+  while (n < kLeafTextSize - 1 && text[n] != 0) ++n;
+  return n;
+}
 
 // (typed character, operator kind) pairs; a character without a pair is its own kind.
 constexpr uint8_t kOperatorMap[][2] = {
@@ -47,7 +53,13 @@ constexpr uint8_t kOperatorMap[][2] = {
 };
 
 bool IsGrouping(uint8_t k) {
-  return std::strchr("^_/!%$ajsxp|m)", static_cast<char>(k)) != nullptr && k != 0;
+  switch (k) {
+    case '^': case '_': case '/': case '!': case '%': case '$': case 'a': case 'j':
+    case 's': case 'x': case 'p': case '|': case 'm': case ')':
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool IsPostfix(uint8_t k) { return k == '!' || k == 'a'; }
@@ -55,22 +67,29 @@ bool IsPostfix(uint8_t k) { return k == '!' || k == 'a'; }
 // Reading a file, an operator's new placeholder is typed into by the very next character, most
 // often the first letter or digit of its operand. That character is read here and made into the
 // leaf that typing it into the placeholder would put there, so the placeholder is never made:
-// same leaf, same place, same selection (the caret after the character). Null, with the
-// character left unread, for anything else, and for characters the placeholder's key handler
-// treats otherwise ('.' starts "0.", '?' selects the placeholder's text, 0xA4 may take over a
-// quotient, '=' '>' '*' '@' '#' may combine with the operator before them).
-Obj** LeafReadAhead() {
+// same leaf, same place, same selection (the caret after the character). The rest of the name
+// or number, which typing would insert at that caret, comes along (ReadTextRun); *length is
+// the leaf's text length, where the caret goes. Null, with the character left unread, for
+// anything else, and for characters the placeholder's key handler treats otherwise ('.' starts
+// "0.", '?' selects the placeholder's text, 0xA4 may take over a quotient, '=' '>' '*' '@' '#'
+// may combine with the operator before them).
+Obj** LeafReadAhead(int32_t* length) {
   oIStream* in = Session.getstream;
   if (in == nullptr || KeyMsg['?'] != kUnk) return nullptr;
   const int c = in->getChar();
   const int32_t cls = CharClass(c);
-  if ((cls != 1 && cls != 2) || std::strchr(".?=>*@#~", c) != nullptr || c == 0xA4 || c == 0xFF) {
+  const bool special = c == '.' || c == '?' || c == '=' || c == '>' || c == '*' || c == '@' || c == '#' ||
+                       c == '~' || c == 0xA4 || c == 0xFF;
+  if ((cls != 1 && cls != 2) || special) {
     in->unGetChar(c);
     return nullptr;
   }
   Session.thechar = c;
-  const char text[2] = {static_cast<char>(c), 0};
-  return cls == 1 ? NewSym(text) : NewNum(text);
+  char text[kLeafTextSize] = {static_cast<char>(c), 0};
+  // Further characters go to the new leaf's own key handler.
+  const bool name = cls == 1;
+  *length = KeyMsg[name ? '\'' : 'n'] == (name ? kSym : kNum) ? ReadTextRun(text, 1, name) : 1;
+  return name ? NewSym(text) : NewNum(text);
 }
 
 void SelectAfterInsert(Obj** toSelect, uint32_t where, Obj** fallback) {
@@ -257,8 +276,9 @@ void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint3
   // A caret beside parentheses stands outside them: the climb starts at the parent, at X's
   // slot, and X's parentheses are no boundary there (y stays null), so after 2*(a+b) a '+'
   // climbs past the product instead of wrapping (a+b).
-  if (parent && NeedsParens(parent, x) && (Session.Fortranish || !IsGrouping((*parent)->type)) &&
-      (w == kCaretBefore || w == kCaretAfter || w == kWholeParens) && !IsProp(parent)) {
+  // (The cheap tests first: a caret in a name or number, the common case, needs no more.)
+  if ((w == kCaretBefore || w == kCaretAfter || w == kWholeParens) && parent && !IsProp(parent) &&
+      (Session.Fortranish || !IsGrouping((*parent)->type)) && NeedsParens(parent, x)) {
     m = parent;
     i = (*x)->index;
   }
@@ -268,10 +288,13 @@ void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint3
       SelectAfterInsert(toSelect, where, SubObj(m, i));
       return;
     }
-    bool boundary = y != nullptr && (NeedsParens(m, y) || (!Session.Fortranish && IsGrouping((*m)->type)));
     uint8_t mp = GetPreced((*m)->type);
+    // Whether y's place in m is a boundary is asked only when the precedences leave it open.
+    auto boundary = [&] {
+      return y != nullptr && (NeedsParens(m, y) || (!Session.Fortranish && IsGrouping((*m)->type)));
+    };
     bool attach = q > mp || (q == mp && (Session.lastOperator == '*' || Session.lastOperator == '+')) ||
-                  (q == mp && Session.lastOperator == 'm' && i >= 0) || (q <= mp && boundary);
+                  (q == mp && Session.lastOperator == 'm' && i >= 0) || (q <= mp && boundary());
     if (attach && i >= 0) {
       InsertOp(m, i, operand, side, toSelect, where);
       return;
@@ -307,8 +330,9 @@ void DoNewOp(Sel* pair) {
     Obj** p = nullptr;
     uint32_t at = kWhole;
     if (readAhead && Session.alternateform == 0 && Session.lastOperator != 'm' && !(w == 0 && whole && IsUnk(obj))) {
-      p = LeafReadAhead();
-      if (p) at = RunCode(1, 1);
+      int32_t length = 0;
+      p = LeafReadAhead(&length);
+      if (p) at = RunCode(length, length);
     }
     if (p == nullptr) p = NewUnk();
     if (w == -1) {
@@ -368,10 +392,11 @@ void DoNewOp(Sel* pair) {
       CleanseSelection();
       // A placeholder wrapped whole (a statement's opening parenthesis) is, in a file, most
       // often typed into at once by the first character of a name or number.
-      Obj** leaf = readAhead && IsUnk(obj) && pair->where == kWhole ? LeafReadAhead() : nullptr;
+      int32_t length = 0;
+      Obj** leaf = readAhead && IsUnk(obj) && pair->where == kWhole ? LeafReadAhead(&length) : nullptr;
       if (leaf != nullptr) {
         SetMe(obj, leaf);
-        Select(leaf, RunCode(1, 1));
+        Select(leaf, RunCode(length, length));
       } else {
         Select(obj, pair->where);
       }

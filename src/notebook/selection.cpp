@@ -228,6 +228,12 @@ void Select(Obj** obj, uint32_t where) {
   }
   if (!obj) return;
   EndCommentEditing();
+  // An empty selection (every keystroke empties it before its key handler selects) overlaps
+  // nothing.
+  if (Session.TheSelection[0].obj == nullptr) {
+    SetWholeSel(Session.TheSelection, obj, where);
+    return;
+  }
   int32_t i = FindOverlap(Session.TheSelection, obj);
   if (i >= 0) {
     RemoveInside(Session.TheSelection, Session.TheSelection[i].obj);

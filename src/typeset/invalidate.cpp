@@ -308,10 +308,17 @@ void dpn(Obj** theory) {
 }
 
 namespace {
+// changeit on node and every node below it, parents before their kids. Walked directly rather
+// than through TravObj's two calls per node: it runs over the whole notebook after every
+// reading and every change of preferences.
+void ChangeTree(Obj** node) {
+  changeit(node, nullptr);
+  for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i)
+    if (Obj** child = SubObj(node, i)) ChangeTree(child);
+}
+
 void ChangeAll(Notebook* nb) {
-  Obj** main = MainTheoryOf(nb);
-  if (main)
-    TravObj(main, [](Obj** n, void* d) { changeit(n, d); }, [](Obj** n, void* d) { nothing(n, d); });
+  if (Obj** main = MainTheoryOf(nb)) ChangeTree(main);
 }
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "notebook/file_head.h"
 #include "notebook/file_read.h"
 #include "notebook/file_records.h"
+#include "notebook/key_edit.h"
 #include "notebook/key_handlers.h"
 #include "notebook/session.h"
 #include "numeric/tables.h"
@@ -173,6 +174,11 @@ TEST_F(FileTest, ReadingBuildsWhatTheSameKeysType) {
       "(a,b;c,d)",               // matrix separators
       "(x1+1)*2", "(12)", "((yz))", // a statement that opens with parentheses
       "a+",                      // the record after an operator
+      // Whole names and numbers after an operator, and the characters that end them.
+      "abc+def*12345", "x2y+3", "(abc)", "f(xyz)", "12.75e3+1", "1e+25*k",
+      "x'a+b", "a''+b",          // an apostrophe maps the letter after it, not another one
+      "p+abcdefghijklmnopqrstuvwxyzabcde",   // the longest name
+      "q*1234567890123456789012345678901+2",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -185,6 +191,15 @@ TEST_F(FileTest, ReadingBuildsWhatTheSameKeysType) {
     EXPECT_EQ(error, typedError);
     EXPECT_EQ(read, Tree());
   }
+  // One letter too many: reading stops with the error typing shows, at the same tree.
+  const char* tooLong = "p+abcdefghijklmnopqrstuvwxyzabcdef";
+  nb = NewActive();
+  EXPECT_EQ(Read(std::string("~A") + tooLong + "~p0\n0 "), kErrNameTooLong);
+  const std::string read = Tree();
+  nb = NewActive();
+  Session.Fortranish = 1;
+  TypeKeys(tooLong);
+  EXPECT_EQ(read, Tree());
 }
 
 TEST_F(FileTest, RecordsBuildTheirStatements) {
