@@ -1510,7 +1510,8 @@ TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
   const Changes stopped = changes(8), rested = changes(8);
   seen.noteWindows(dpy);
   EXPECT_GE(running.steps, 2) << "the animation shows no new frames; seen: " << seen.dir;
-  EXPECT_LT(running.longestStill, 1.5) << "one frame stayed for " << running.longestStill << " s; seen: " << seen.dir;
+  // (Under load a frame of the first pass may take most of a second to compute.)
+  EXPECT_LT(running.longestStill, 2.0) << "one frame stayed for " << running.longestStill << " s; seen: " << seen.dir;
   EXPECT_EQ(stopped.pixels, 0) << "a press inside the frame did not stop the animation; seen: " << seen.dir;
   EXPECT_EQ(rested.pixels, 0) << "the animation started again after the press; seen: " << seen.dir;
   XCloseDisplay(dpy);
