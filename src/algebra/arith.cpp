@@ -427,18 +427,25 @@ namespace {
 
 // A variable that a product's list keeps as a factor of its own: not infinity (a number to
 // the list) and of a class below the matrices (whose factors stay where they stand).
-bool PlainVariable(Obj** x) { return Is(x, 'v') && !IsInf(x) && GetClass(x) < kClassMatrix; }
+// *cls gets the variable's class when it is one.
+bool PlainVariable(Obj** x, uint8_t* cls) {
+  if (!Is(x, 'v') || IsInf(x)) return false;
+  *cls = GetClass(x);
+  return *cls < kClassMatrix;
+}
 
 // Whether the list gives this simplified factor back as it stands: a plain variable, or one
-// to a whole power of 2 or more.
-bool PlainPowerFactor(Obj** f) {
-  if (PlainVariable(f)) return true;
-  return Is(f, '^') && (*f)->count == 2 && PlainVariable(SubObj(f, 0)) && Is(SubObj(f, 1), 'i') &&
+// to a whole power of 2 or more. *cls then gets the factor's class, its variable's (an integer
+// exponent is a constant, the lowest class).
+bool PlainPowerFactor(Obj** f, uint8_t* cls) {
+  if (PlainVariable(f, cls)) return true;
+  return Is(f, '^') && (*f)->count == 2 && PlainVariable(SubObj(f, 0), cls) && Is(SubObj(f, 1), 'i') &&
          IntValue(SubObj(f, 1)) >= 2;
 }
 
 Obj** ListMultiply(Obj** node);
-void FinishMult(Obj** product, uint8_t c0, Obj*** place);
+// cls: the class of product when the caller knows it, 0 to ask.
+void FinishMult(Obj** product, uint8_t c0, Obj*** place, uint8_t cls = 0);
 
 // Sorts, combines and rebuilds a product's list (consumed).
 Obj** ProductOfList(TermList* list) {
@@ -452,9 +459,11 @@ Obj** ProductOfList(TermList* list) {
 // the list's order (f whole unless it is a product or quotient, which the list spreads). When
 // they come out as an integer of 2 or more and a plain power factor, the list would rebuild the
 // same product (the coefficient first, then the factor, in new records), so the node is kept
-// with its records cleared as new ones; otherwise the simplified factors go into the list as
-// they would have.
-Obj** CoefficientTimesFactor(Obj** node) {
+// with its records cleared as new ones, and *cls gets its class (the factor's: the integer's is
+// the lowest); otherwise the simplified factors go into the list as they would have, and *cls
+// is 0.
+Obj** CoefficientTimesFactor(Obj** node, uint8_t* cls) {
+  *cls = 0;
   ObjHolder held(node);
   // The list's room is counted from the product as it came; a second factor that is no
   // product, quotient or negation counts one, so the count waits until a list is needed.
@@ -465,11 +474,13 @@ Obj** CoefficientTimesFactor(Obj** node) {
   ObjHolder f;
   bool plain = Is(c.get(), 'i') && IntValue(c.get()) >= 2 && !Is(SubObj(node, 1), '*') &&
                !Is(SubObj(node, 1), '/');
+  uint8_t factorClass = 0;
   if (plain) {
     f.reset(SimpOne(TakeObj(node, 1)));
-    plain = PlainPowerFactor(f.get());
+    plain = PlainPowerFactor(f.get(), &factorClass);
   }
   if (plain) {
+    *cls = factorClass;
     ClearAsNew(c.get());
     if (Is(f.get(), '^')) {
       ClearAsNew(f.get());
@@ -493,14 +504,17 @@ Obj** CoefficientTimesFactor(Obj** node) {
 
 void siMult(Obj** node, Obj*** place) {
   ObjHolder held(node);
-  uint8_t c0 = GetClass(node);
-  ObjHolder r;
   if ((*node)->count == 2 && Is(SubObj(node, 0), 'i') && SubObj(node, 1)) {
-    r.reset(CoefficientTimesFactor(held.release()));
-  } else {
-    r.reset(ListMultiply(held.release()));
+    // An integer times f has f's class: the integer's is the lowest, and an operator or a
+    // function standing last gives the product its own.
+    uint8_t c0 = GetClass(SubObj(node, 1));
+    uint8_t cls;
+    Obj** r = CoefficientTimesFactor(held.release(), &cls);
+    FinishMult(r, c0, place, cls);
+    return;
   }
-  FinishMult(r.release(), c0, place);
+  uint8_t c0 = GetClass(node);
+  FinishMult(ListMultiply(held.release()), c0, place);
 }
 
 namespace {
@@ -537,9 +551,9 @@ Obj** ListMultiply(Obj** node) {
 
 // A simplified product r (consumed) whose class rose above the class c0 of the product it came
 // from gets a factor 1, and a product of quotients becomes one quotient.
-void FinishMult(Obj** product, uint8_t c0, Obj*** place) {
+void FinishMult(Obj** product, uint8_t c0, Obj*** place, uint8_t cls) {
   ObjHolder r(product);
-  if (c0 < GetClass(r.get())) {
+  if (c0 < (cls != 0 ? cls : GetClass(r.get()))) {
     Obj** target = r.get();
     if (Is(target, '-') && (*target)->count >= 1) target = SubObj(target, 0);
     if (Is(target, '*')) {

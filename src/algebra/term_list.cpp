@@ -132,7 +132,11 @@ TermList* NewEmptyTermList(uint8_t op, int32_t capacity) {
 TermList* NewTermList(Obj** e, uint8_t op, uint8_t inv, uint8_t pow) {
   ObjHolder held(e);
   uint8_t k = (*e)->type;
-  TermList* list = NewEmptyTermList(op, TermListCapacity(e, op, inv));
+  // A sum's terms are not walked twice, once to count the leaves of sums within it and once to
+  // take them: its room is counted from its own terms.
+  bool sum = op == '+' && k == op;
+  TermList* list = NewEmptyTermList(op, sum ? TermListCapacityOfCount((*e)->count) : TermListCapacity(e, op, inv));
+  list->estimated = sum ? 1 : 0;
   struct Guard {
     TermList* list;
     ~Guard() {
@@ -361,7 +365,7 @@ void AppConstant(TermList* list, Obj** c, uint8_t op, int32_t e) {
 void AppTermRaw(TermList* list, int32_t num, int32_t den, Obj** term) {
   if (list->count >= list->capacity) {
     // The capacity rule leaves room for every entry; growing keeps a wrong count harmless.
-    _oAssertionFailure(__FILE__, __LINE__, "AppTermRaw");
+    if (!list->estimated) _oAssertionFailure(__FILE__, __LINE__, "AppTermRaw");
     int32_t grown = list->capacity * 2 + 16;
     TermEntry* entries = AllocEntries(grown);
     if (list->count > 0) memcpy(entries, list->entries, sizeof(TermEntry) * static_cast<size_t>(list->count));
@@ -441,15 +445,19 @@ bool ShapeKind(uint8_t k) {
   }
 }
 
-// Hash of e's shape, or false when e is not a shape (or has more than *budget nodes).
-bool ShapeHash(Obj** e, uint64_t* hash, int32_t* budget) {
+// Hash of e's shape, or false when e is not a shape (or has more than *budget nodes); *name is
+// set when what stops it is a name not yet encoded.
+bool ShapeHash(Obj** e, uint64_t* hash, int32_t* budget, bool* name) {
   if (e == nullptr) {
     *hash = *hash * 1099511628211u + 1;
     return true;
   }
   if (--*budget < 0) return false;
   uint8_t k = (*e)->type;
-  if (!ShapeKind(k)) return false;
+  if (!ShapeKind(k)) {
+    if (k == '\'') *name = true;
+    return false;
+  }
   uint64_t h = *hash * 1099511628211u + k;
   switch (k) {
     case 'i': h = h * 31 + static_cast<uint32_t>(IntValue(e)); break;
@@ -468,7 +476,7 @@ bool ShapeHash(Obj** e, uint64_t* hash, int32_t* budget) {
       h = h * 31 + static_cast<uint32_t>((*e)->count);
       *hash = h;
       for (int32_t i = 0; i < (*e)->count; ++i) {
-        if (!ShapeHash(SubObj(e, i), hash, budget)) return false;
+        if (!ShapeHash(SubObj(e, i), hash, budget, name)) return false;
       }
       return true;
   }
@@ -496,8 +504,10 @@ bool SameShape(Obj** a, Obj** b) {
 
 // Numbers the shapes of the n entries from 0 in order of first appearance, into shapes[0..n-1];
 // -1 for a term that is no shape. Returns the number of shapes, or 0 (every entry -1) when the
-// sort is short or the terms have too many shapes for a table of answers to pay.
-int32_t NumberShapes(const TermEntry* a, int32_t n, int32_t* shapes) {
+// sort is short or the terms have too many shapes for a table of answers to pay. *name is set
+// when a term is no shape for a name not yet encoded (which asking its class would encode).
+int32_t NumberShapes(const TermEntry* a, int32_t n, int32_t* shapes, bool* name) {
+  *name = false;
   for (int32_t i = 0; i < n; ++i) shapes[i] = -1;
   if (n < kMinShapedSort) return 0;
   // Open addressing on the hash: slot holds 1 + the entry where a shape first appeared.
@@ -509,7 +519,7 @@ int32_t NumberShapes(const TermEntry* a, int32_t n, int32_t* shapes) {
     uint64_t hash = 14695981039346656037u;
     int32_t budget = kMaxShapeNodes;
     oCheckStack();
-    if (!ShapeHash(a[i].term, &hash, &budget)) continue;
+    if (!ShapeHash(a[i].term, &hash, &budget, name)) continue;
     uint32_t slot = static_cast<uint32_t>(hash ^ (hash >> 29)) % kSlots;
     for (; firsts[slot] != 0; slot = (slot + 1) % kSlots) {
       int32_t first = firsts[slot] - 1;
@@ -610,6 +620,15 @@ bool SortByShapeRanks(TermList* list, int32_t lo, int32_t n, const int32_t* keys
   for (size_t s = 0; s < count; ++s)
     for (size_t t = 0; t < count; ++t)
       if (after(s, t) != (rank[s] > rank[t])) return false;
+  // Entries already in the order of their ranks (all of one shape, say) stay where they are.
+  bool inOrder = true;
+  for (int32_t i = 1; i < n && inOrder; ++i) {
+    inOrder = rank[static_cast<size_t>(shapes[i - 1])] <= rank[static_cast<size_t>(shapes[i])];
+  }
+  if (inOrder) {
+    if (sortedShapes) sortedShapes->assign(shapes, shapes + n);
+    return true;
+  }
   // Counting sort by rank; ranks run below shapeCount.
   std::vector<int32_t> start(count + 1, 0);
   for (int32_t i = 0; i < n; ++i) ++start[static_cast<size_t>(rank[static_cast<size_t>(shapes[i])]) + 1];
@@ -624,6 +643,34 @@ bool SortByShapeRanks(TermList* list, int32_t lo, int32_t n, const int32_t* keys
   std::copy(sorted.begin(), sorted.end(), a);
   if (sortedShapes) sortedShapes->swap(sortedShape);
   return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Each of the n entries' key into keys[0..n-1] and shape number into shapes[0..n-1]; returns
+// the number of shapes (NumberShapes).
+int32_t KeysAndShapes(const TermEntry* a, int32_t n, TermKey key, int32_t* keys, int32_t* shapes) {
+  bool name;
+  int32_t shapeCount = NumberShapes(a, n, shapes, &name);
+  if (shapeCount > 0 && std::all_of(shapes, shapes + n, [](int32_t s) { return s >= 0; })) {
+    // Terms of one shape have one key: it is asked of the first term of each shape only.
+    std::vector<int32_t> shapeKeys(static_cast<size_t>(shapeCount));
+    std::vector<uint8_t> known(static_cast<size_t>(shapeCount), 0);
+    for (int32_t i = 0; i < n; ++i) {
+      auto s = static_cast<size_t>(shapes[i]);
+      if (!known[s]) {
+        shapeKeys[s] = key(a[i].term);
+        known[s] = 1;
+      }
+      keys[i] = shapeKeys[s];
+    }
+    return shapeCount;
+  }
+  for (int32_t i = 0; i < n; ++i) keys[i] = key(a[i].term);
+  // Asking a key encodes the names it meets, which can give a term a shape.
+  return name ? NumberShapes(a, n, shapes, &name) : shapeCount;
 }
 
 }  // namespace
@@ -648,8 +695,7 @@ void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrde
   } freeKeys{keys};
   int32_t* shapes = keys + 2 * n;
   TermEntry* a = list->entries + lo;
-  for (int32_t i = 0; i < n; ++i) keys[i] = key(a[i].term);
-  int32_t shapeCount = NumberShapes(a, n, shapes);
+  int32_t shapeCount = KeysAndShapes(a, n, key, keys, shapes);
   // answers[s * shapeCount + t]: sameKey of a term of shape s and one of shape t, 0 until asked.
   auto shapesAcross = static_cast<size_t>(shapeCount);
   std::vector<uint8_t> answers(shapesAcross * shapesAcross, 0);
@@ -663,17 +709,32 @@ void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrde
     }, shapesOut);
     return;
   }
+  if (shapeCount == 0) {
+    // No shapes: every comparison of equal keys asks the order.
+    MergeSort(
+        list, lo, hi,
+        [keys, a, sameKey](int32_t i, int32_t j) {
+          if (keys[i] != keys[j]) return keys[i] > keys[j];
+          return sameKey(a[i].term, a[j].term) == kOrderAfter;
+        },
+        [keys, n](int32_t to, int32_t from, bool intoScratch) {
+          if (intoScratch) keys[n + to] = keys[from];
+          else keys[to] = keys[n + from];
+        });
+    return;
+  }
+  uint8_t* answered = answers.data();
   MergeSort(
       list, lo, hi,
-      [&](int32_t i, int32_t j) {
+      [keys, shapes, a, sameKey, answered, shapesAcross](int32_t i, int32_t j) {
         if (keys[i] != keys[j]) return keys[i] > keys[j];
         int32_t si = shapes[i], sj = shapes[j];
         if (si < 0 || sj < 0) return sameKey(a[i].term, a[j].term) == kOrderAfter;
-        uint8_t& answer = answers[static_cast<size_t>(si) * shapesAcross + static_cast<size_t>(sj)];
+        uint8_t& answer = answered[static_cast<size_t>(si) * shapesAcross + static_cast<size_t>(sj)];
         if (answer == 0) answer = static_cast<uint8_t>(sameKey(a[i].term, a[j].term));
         return answer == kOrderAfter;
       },
-      [&](int32_t to, int32_t from, bool intoScratch) {
+      [keys, shapes, n](int32_t to, int32_t from, bool intoScratch) {
         if (intoScratch) {
           keys[n + to] = keys[from];
           shapes[n + to] = shapes[from];

@@ -36,9 +36,14 @@ struct TermList {
   int32_t capacity;        // entries there is room for
   int32_t count;           // entries in use
   TermEntry* entries;
+  // The room was counted from the sum's own terms only (terms of sums within it not counted):
+  // a full list grows without logging.
+  uint8_t estimated = 0;
 };
 
 // New list of e (consumed): sums use ('+', '-', '*'), products and quotients ('*', '/', '^').
+// A sum's list has room for twice its own terms and 16 more, and grows when sums within it
+// bring more.
 // A product list starts from the constant 1, a sum list from 0. May raise (a user cancel or an
 // error of a pass); the list and e are then freed.
 TermList* NewTermList(Obj** e, uint8_t op, uint8_t inv, uint8_t pow);
@@ -68,7 +73,8 @@ using TermOrder = int32_t (*)(Obj** a, Obj** b);
 // entries kept adjacent, and never out of the list even for an inconsistent order. Breathes
 // once per merge step (may raise 13091; the list then still holds every entry).
 void TermSort(TermList* list, int32_t lo, int32_t hi, TermOrder order);
-// A key an order compares first (the smaller key first).
+// A key an order compares first (the smaller key first). It reads no more of a term than its
+// shape (below): terms of one shape have one key.
 using TermKey = int32_t (*)(Obj** term);
 // TermSort by an order that compares key(a) with key(b) first and asks sameKey only for equal
 // keys: each term's key is computed once instead of at every comparison. Same result.

@@ -2,6 +2,8 @@
 // adjoints, conditionals, number recognition, UnCalculate and rationalizing.
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -432,6 +434,119 @@ TEST_F(ArithTest, LongSumsOverFewMonomialsAgreeWithPlainArithmetic) {
       for (auto [coefficient, p, q] : terms) expected += coefficient * std::pow(x, p) * std::pow(y, q);
       EXPECT_NEAR(ValueAt(result.get(), x, y), expected, 1e-9 * (1 + std::fabs(expected)))
           << text << " = " << ShowExpr(result.get());
+    }
+  }
+}
+
+// Exact arithmetic modulo the prime 2^61 - 1, where every fraction with a denominator below it
+// has a value: two different sums of monomials with rational coefficients agree at a random
+// point with a chance of about degree / 2^61.
+constexpr uint64_t kPrime = (uint64_t{1} << 61) - 1;
+uint64_t ModMul(uint64_t a, uint64_t b) { return static_cast<uint64_t>(static_cast<unsigned __int128>(a) * b % kPrime); }
+uint64_t ModPow(uint64_t a, uint64_t n) {
+  uint64_t r = 1;
+  for (; n > 0; n >>= 1, a = ModMul(a, a)) {
+    if (n & 1) r = ModMul(r, a);
+  }
+  return r;
+}
+uint64_t ModOf(int64_t v) { return v >= 0 ? static_cast<uint64_t>(v) % kPrime : kPrime - static_cast<uint64_t>(-v) % kPrime; }
+uint64_t ModInverse(uint64_t a) { return ModPow(a, kPrime - 2); }
+
+// The exact value of a simplified sum over x and y at (x, y), modulo the prime; false for a
+// node an exact polynomial cannot hold (a real, say).
+bool ExactValueAt(Obj** e, uint64_t x, uint64_t y, uint64_t* value) {
+  if (e == nullptr) return false;
+  uint64_t a, b;
+  switch ((*e)->type) {
+    case 'i': *value = ModOf(IntValue(e)); return true;
+    case 'v': {
+      std::string name = ShowExpr(e);
+      if (name != "x" && name != "y") return false;
+      *value = name == "x" ? x : y;
+      return true;
+    }
+    case '-':
+      if (!ExactValueAt(SubObj(e, 0), x, y, &a)) return false;
+      *value = (kPrime - a) % kPrime;
+      return true;
+    case '/':
+      if (!ExactValueAt(SubObj(e, 0), x, y, &a) || !ExactValueAt(SubObj(e, 1), x, y, &b) || b == 0) return false;
+      *value = ModMul(a, ModInverse(b));
+      return true;
+    case '^':
+      if (!ExactValueAt(SubObj(e, 0), x, y, &a) || (*SubObj(e, 1))->type != 'i' || IntValue(SubObj(e, 1)) < 0) {
+        return false;
+      }
+      *value = ModPow(a, static_cast<uint64_t>(IntValue(SubObj(e, 1))));
+      return true;
+    case '+':
+    case '*': {
+      bool sum = (*e)->type == '+';
+      uint64_t v = sum ? 0 : 1;
+      for (int32_t i = 0; i < (*e)->count; ++i) {
+        if (!ExactValueAt(SubObj(e, i), x, y, &a)) return false;
+        v = sum ? (v + a) % kPrime : ModMul(v, a);
+      }
+      *value = v;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+TEST_F(ArithTest, LongSumsAgreeWithExactArithmetic) {
+  // Sums of hundreds to thousands of terms with integer and fractional coefficients written
+  // before or after their monomial, over few monomials and over many: the simplified sum holds
+  // one term per monomial whose coefficients do not cancel, and its exact value at random points
+  // is that of the sum as written.
+  std::mt19937_64 random(3535);
+  struct Round {
+    int32_t terms, maxX, maxY;
+  };
+  const Round rounds[] = {{300, 0, 0}, {400, 1, 0}, {2000, 3, 1}, {3000, 69, 0}, {1500, 40, 5}, {2500, 7, 7}};
+  for (const Round& round : rounds) {
+    std::string text;
+    // Per monomial (p, q): the sum of its coefficients as an exact fraction num/den.
+    std::map<std::pair<int32_t, int32_t>, std::pair<int64_t, int64_t>> sums;
+    for (int32_t k = 0; k < round.terms; ++k) {
+      int32_t p = static_cast<int32_t>(random() % (round.maxX + 1)), q = static_cast<int32_t>(random() % (round.maxY + 1));
+      int64_t num = 1 + static_cast<int64_t>(random() % 40), den = random() % 3 == 0 ? 2 + static_cast<int64_t>(random() % 5) : 1;
+      bool negative = random() % 3 == 0;
+      std::string coefficient = std::to_string(num) + (den == 1 ? "" : "/" + std::to_string(den));
+      std::string x = p == 0 ? "" : p == 1 ? "x" : "x^" + std::to_string(p);
+      std::string y = q == 0 ? "" : q == 1 ? "y" : "y^" + std::to_string(q);
+      std::string monomial = x.empty() ? y : y.empty() ? x : x + "*" + y;
+      std::string term = monomial.empty() ? coefficient
+                         : random() % 2 == 0 ? (den == 1 ? coefficient : "(" + coefficient + ")") + "*" + monomial
+                         : den == 1 ? monomial + "*" + coefficient
+                         : monomial + "/" + std::to_string(den) + "*" + std::to_string(num);
+      if (num == 1 && den == 1 && !monomial.empty() && random() % 2 == 0) term = monomial;
+      text += (k == 0 ? (negative ? "-" : "") : negative ? " - " : " + ") + term;
+      auto& [n, d] = sums[{p, q}];
+      if (d == 0) d = 1;
+      n = n * den + (negative ? -num : num) * d;
+      d *= den;
+      int64_t g = std::gcd(n, d);
+      n /= g;
+      d /= g;
+    }
+    int32_t nonzero = 0;
+    for (const auto& [monomial, sum] : sums) nonzero += sum.first != 0 ? 1 : 0;
+    ObjHolder result(Simplify(X(text)));
+    Obj** r = result.get();
+    int32_t shown = (*r)->type == '+' ? (*r)->count : IsZero(r) ? 0 : 1;
+    EXPECT_EQ(shown, nonzero) << round.terms << " terms: " << ShowExpr(r);
+    for (int32_t point = 0; point < 3; ++point) {
+      uint64_t x = 1 + random() % (kPrime - 1), y = 1 + random() % (kPrime - 1);
+      uint64_t expected = 0;
+      for (const auto& [monomial, sum] : sums) {
+        uint64_t c = ModMul(ModOf(sum.first), ModInverse(ModOf(sum.second)));
+        expected = (expected + ModMul(c, ModMul(ModPow(x, monomial.first), ModPow(y, monomial.second)))) % kPrime;
+      }
+      uint64_t value = 0;
+      ASSERT_TRUE(ExactValueAt(r, x, y, &value)) << round.terms << " terms: " << ShowExpr(r);
+      EXPECT_EQ(value, expected) << round.terms << " terms: " << ShowExpr(r);
     }
   }
 }
