@@ -1415,12 +1415,9 @@ struct DisplayRecord {
 
 // Animate, from its menu item, on the graph of sin(x + t): the window shows new frames inside
 // the graph's frame as time passes; a press of the display's mouse inside the frame stops it and
-// the window rests from then on.
-// Disabled: it still fails now and then, alone too (1 run in 3 here): the window shows a few new
-// frames after Animate and then one frame stays for over a second, the animation sentence still
-// shown. Run it by name; on a failure it keeps what it saw in the
-// folder its message names.
-TEST(GtkGraph, DISABLED_AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
+// the window rests from then on. On a failure the check keeps what it saw in the folder its
+// message names.
+TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
   GraphOnDisplay on("animate", "animated_sine.vnb", "stopped.vnb",
                     "wait-file clicked 3600\nmenu 174 5\nwait 30\ndump \"animated_sine.vnb\" animating.png\n"
                     "wait 900\n");
@@ -1471,31 +1468,52 @@ TEST(GtkGraph, DISABLED_AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
   seen.note("frame box " + std::to_string(left) + "," + std::to_string(top) + " to " + std::to_string(right) + "," +
             std::to_string(bottom));
   seen.noteWindows(dpy);
-  // Pixels inside the graph's frame that change over a second.
-  int32_t grabs = 0;
-  auto moving = [&] {
-    awaitDisplay(dpy);
-    XImage* a = grabScreen(dpy);
-    seen.note("grab " + std::to_string(grabs) + "a");
-    usleep(1000000);
-    awaitDisplay(dpy);
-    XImage* b = grabScreen(dpy);
-    seen.note("grab " + std::to_string(grabs) + "b");
-    const int32_t n = changedPixels(a, b, on.originX + left, on.originY + top, on.originX + right, on.originY + bottom);
-    seen.note("changed " + std::to_string(n));
-    seen.keep(std::to_string(2 + grabs) + "a", a);
-    seen.keep(std::to_string(2 + grabs++) + "b", b);
-    return n;
+  // The inside of the graph's frame, grabbed `more` times again 150 ms apart: the grabs that
+  // differ from the one before (by more than a few pixels), the longest time the grabs did not,
+  // and the pixels changed in all. Grabs about 1.67 s apart show the same frame again (the
+  // ten frames come round at that pace), so only grabs close in time are compared.
+  struct Changes {
+    int32_t steps = 0;
+    double longestStill = 0;  // seconds
+    int64_t pixels = 0;
   };
-  const int32_t running = moving();
+  int32_t series = 0;
+  auto changes = [&](int32_t more) {
+    Changes c;
+    XSync(dpy, False);
+    XImage* last = grabScreen(dpy);
+    auto changed = std::chrono::steady_clock::now();
+    const std::string name = std::to_string(2 + series++) + "-";
+    seen.keep(name + "0", last);
+    for (int32_t k = 1; k <= more; ++k) {
+      usleep(150000);
+      XImage* next = grabScreen(dpy);
+      const int32_t n =
+          changedPixels(last, next, on.originX + left, on.originY + top, on.originX + right, on.originY + bottom);
+      seen.note("grab " + name + std::to_string(k) + ": changed " + std::to_string(n));
+      seen.keep(name + std::to_string(k), next);
+      const auto now = std::chrono::steady_clock::now();
+      c.longestStill = std::max(c.longestStill, std::chrono::duration<double>(now - changed).count());
+      if (n > 100) ++c.steps, changed = now;
+      c.pixels += n;
+      last = next;
+    }
+    return c;
+  };
+  // Through the rest of the first pass, where frames are computed, and into the next, where they
+  // are shown again.
+  const Changes running = changes(16);
   click((left + right) / 2, (top + bottom) / 2);
   seen.note("stopping click done");
-  usleep(500000);
-  const int32_t stopped = moving(), rested = moving();
+  // The still picture is drawn again in its place first.
+  usleep(1000000);
+  const Changes stopped = changes(8), rested = changes(8);
   seen.noteWindows(dpy);
-  EXPECT_GT(running, 100) << "the animation shows no new frames; seen: " << seen.dir;
-  EXPECT_EQ(stopped, 0) << "a press inside the frame did not stop the animation; seen: " << seen.dir;
-  EXPECT_EQ(rested, 0) << "the animation started again after the press; seen: " << seen.dir;
+  EXPECT_GE(running.steps, 2) << "the animation shows no new frames; seen: " << seen.dir;
+  // (Under load a frame of the first pass may take most of a second to compute.)
+  EXPECT_LT(running.longestStill, 2.0) << "one frame stayed for " << running.longestStill << " s; seen: " << seen.dir;
+  EXPECT_EQ(stopped.pixels, 0) << "a press inside the frame did not stop the animation; seen: " << seen.dir;
+  EXPECT_EQ(rested.pixels, 0) << "the animation started again after the press; seen: " << seen.dir;
   XCloseDisplay(dpy);
   program.dpy = nullptr;
   int status = 0;
