@@ -60,13 +60,15 @@ std::vector<Chunk> Chunks(const std::vector<uint8_t>& png) {
 
 // A chunk with its length and CRC, to splice into a file.
 std::vector<uint8_t> MakeChunk(const std::string& type, const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> c(4);
-  const uint32_t n = static_cast<uint32_t>(data.size());
-  c = {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
-  c.insert(c.end(), type.begin(), type.end());
+  std::vector<uint8_t> c;
+  c.reserve(12 + data.size());
+  auto put32 = [&c](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) c.push_back(static_cast<uint8_t>(v >> shift));
+  };
+  put32(static_cast<uint32_t>(data.size()));
+  for (char ch : type) c.push_back(static_cast<uint8_t>(ch));
   c.insert(c.end(), data.begin(), data.end());
-  const uint32_t crc = static_cast<uint32_t>(crc32(0, c.data() + 4, static_cast<uInt>(4 + data.size())));
-  c.insert(c.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+  put32(static_cast<uint32_t>(crc32(0, c.data() + 4, static_cast<uInt>(type.size() + data.size()))));
   return c;
 }
 
