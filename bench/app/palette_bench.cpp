@@ -14,6 +14,7 @@
 #include "expr_text.h"
 #include "notebook/commands.h"
 #include "notebook/file_read.h"
+#include "notebook/install_commands.h"
 #include "notebook/matrix_commands.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"

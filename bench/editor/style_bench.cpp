@@ -17,6 +17,7 @@
 #include "notebook/comment_editing.h"
 #include "notebook/comment_style_commands.h"
 #include "notebook/comments.h"
+#include "notebook/install_commands.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"

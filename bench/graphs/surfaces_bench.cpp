@@ -30,6 +30,7 @@
 #include "graphs/surfaces.h"
 #include "notebook/commands.h"
 #include "notebook/file_read.h"
+#include "notebook/install_commands.h"
 #include "notebook/matrix_commands.h"
 #include "notebook/infix_text.h"
 #include "notebook/session.h"

@@ -11,6 +11,7 @@
 #include "fresh_heap.h"
 #include "notebook/commands.h"
 #include "notebook/file_read.h"
+#include "notebook/install_commands.h"
 #include "notebook/pref_commands.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"

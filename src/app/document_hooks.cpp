@@ -14,6 +14,7 @@
 #include "notebook/expand_commands.h"
 #include "notebook/factor_commands.h"
 #include "notebook/info_commands.h"
+#include "notebook/install_commands.h"
 #include "notebook/test_mode.h"
 #include "notebook/click.h"
 #include "notebook/matrix_commands.h"

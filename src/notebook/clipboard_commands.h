@@ -1,31 +1,17 @@
 // The copy and paste commands: copying the selection as record text and as the encoding of one
-// part, the classification of pasted text, and typing text into the selection.
+// part, and typing text into the selection (text_resemblance.h classifies pasted text).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "notebook/clipboard_hooks.h"
+#include "notebook/text_resemblance.h"
+
 struct Obj;
 class eExpr;
 
 inline constexpr int16_t kErrOnePartOnly = 13320;
-
-// What copying and pasting need of later work; each raises 13134 until registered, except
-// pasteNewTable, without which a table of numbers is typed like any other text.
-// vornToExpr is filled by the comment import, copySelAsPict by the picture port,
-// pasteNewTable by the numeric tables, resetCompatFontMap by InstallHostServices
-// (app/host_services.cpp).
-struct ClipboardHooks {
-  // An expression tree as an editor tree, with parentheses by precedence.
-  eExpr* (*vornToExpr)(Obj** expression) = nullptr;
-  // The picture of the selected statements on the clipboard.
-  void (*copySelAsPict)() = nullptr;
-  // Pasted numbers in lines and columns as a new table.
-  void (*pasteNewTable)(const char* text, int32_t length) = nullptr;
-  // Frees the font map of old comment records before text is typed.
-  void (*resetCompatFontMap)() = nullptr;
-};
-ClipboardHooks& ClipboardSeams();
 
 // The copy of the selection: one part, a one-row matrix of several parts, or a main theory of
 // the selected statements (with their outline kids) and of assumptions holding the other
@@ -51,14 +37,6 @@ void CopySel();
 void CopySelAsExpr();
 void CopySelAsPict();
 
-// What pasted text looks like: 't' typed mathematics, 'n' a table of numbers, 'j' two-byte
-// text, 0 plain text.
-char TextResemblance(const char* text);
-// The same for UTF-8 text holding characters that only two-byte words keep (the clipboard says
-// which they are, so the lead-byte guess is not needed): 'j' when they outweigh the rest (each
-// counts +2, any other character -1); else the resemblance of the text with each of them
-// counted as a letter (a mark that adds no score).
-char TextResemblanceUtf8(const std::string& utf8);
 // Text about to be typed into the selection: numbers in lines and columns become a matrix's
 // rows and entries (line ends ';', tabs ',', trailing ones blanks).
 std::string PrepareTypedText(std::string text);

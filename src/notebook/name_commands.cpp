@@ -9,12 +9,8 @@
 #include "expr/tree_ops.h"
 #include "notebook/command_registry.h"
 #include "notebook/new_leaves.h"
+#include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
-
-namespace {
-// The selection entry DoSomethingElse is typing into when it runs the command.
-Sel* gNamePair = nullptr;
-}  // namespace
 
 std::vector<Obj**> NotebookDeclarations() {
   std::vector<Obj**> out;
@@ -62,15 +58,10 @@ void DoName(Sel* pair, int32_t code) {
   AttachLeaf(call, pair, argument, kWhole);
 }
 
-void DoNameAt(Sel* pair, int32_t code) {
-  gNamePair = pair;
-  RunCommand("DoName", code);
-  gNamePair = nullptr;
-}
-
 void InstallNameCommands() {
   RegisterCommand("DoName", [](int32_t code) {
-    DoName(gNamePair ? gNamePair : &Session.TheSelection[0], code);
+    DoName(&Session.TheSelection[0], code);
     return 0;
   });
+  NotebookHooks().DoName = DoName;
 }

@@ -21,7 +21,5 @@ std::string GetNameFromKey(int32_t n, bool* isFunction);
 // Inserts the name of code (0x56xx) at pair: a plain name whole, a function as a call of it on
 // the selected part (or a placeholder), its argument selected.
 void DoName(Sel* pair, int32_t code);
-// Runs the registered DoName for pair (the entry a typed code 0x56xx goes to).
-void DoNameAt(Sel* pair, int32_t code);
-// Registers DoName.
+// Registers DoName, and fills the notebook hook that typing a code 0x56xx reaches it by.
 void InstallNameCommands();

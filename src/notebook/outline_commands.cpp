@@ -10,6 +10,7 @@
 #include "expr/rows.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "notebook/command_registry.h"
 #include "notebook/hilite.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
@@ -257,3 +258,26 @@ bool TryOutline(oPoint point, bool doit) {
 void IndentLeft(int32_t entry) { DoIndent(entry, Indent::Left); }
 void IndentRight(int32_t entry) { DoIndent(entry, Indent::Right); }
 void IndentRightRecurse(int32_t entry) { DoIndent(entry, Indent::RightRecurse); }
+
+void InstallOutlineCommands() {
+  RegisterCommand("DoCollapse", [](int32_t collapse) {
+    DoCollapse(collapse);
+    return 0;
+  });
+  RegisterCommand("DoCollapseAll", [](int32_t all) {
+    DoCollapseAll(all);
+    return 0;
+  });
+  RegisterCommand("DoOutline", [](int32_t) { return DoOutline() ? 1 : 0; });
+  RegisterCommand("TryOutline", [](const CommandCall& call) {
+    return TryOutline(oPoint{call.a, call.b}, call.c != 0) ? 1 : 0;
+  });
+  RegisterCommand("IndentLeft", [](int32_t entry) {
+    IndentLeft(entry);
+    return 0;
+  });
+  RegisterCommand("IndentRight", [](int32_t entry) {
+    IndentRight(entry);
+    return 0;
+  });
+}

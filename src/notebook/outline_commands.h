@@ -25,3 +25,6 @@ bool TryOutline(oPoint point, bool doit);
 void IndentLeft(int32_t entry);
 void IndentRight(int32_t entry);
 void IndentRightRecurse(int32_t entry);
+// Registers the outline commands: the collapse commands, the outline toggle and drag, and the
+// indents the Tab keys reach.
+void InstallOutlineCommands();

@@ -34,6 +34,7 @@
 #include "notebook/hilite.h"
 #include "notebook/key_edit.h"
 #include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
@@ -743,6 +744,8 @@ void TablePaste(Obj** t) {
 // ---- start-up ----------------------------------------------------------------------------------
 
 void InstallTableCommands() {
+  NotebookHooks().ClickTable = ClickTable;
+  NotebookHooks().RClickTable = RClickTable;
   auto& sh = StatementHooks();
   sh.sizeTable = SizeTable;
   sh.drawTable = DrawTable;

@@ -27,6 +27,7 @@
 #include "notebook/comment_style_commands.h"
 #include "notebook/comments.h"
 #include "notebook/dialog_seams.h"
+#include "notebook/install_commands.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"

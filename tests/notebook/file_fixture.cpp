@@ -20,6 +20,7 @@
 #include "notebook/file_read.h"
 #include "notebook/file_records.h"
 #include "notebook/infix_text.h"
+#include "notebook/install_commands.h"
 #include "notebook/key_edit.h"
 #include "notebook/matrix_commands.h"
 #include "notebook/session.h"

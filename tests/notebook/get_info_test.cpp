@@ -23,6 +23,7 @@
 #include "notebook/commands.h"
 #include "notebook/comments.h"
 #include "notebook/info_commands.h"
+#include "notebook/install_commands.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"

@@ -21,6 +21,7 @@
 #include "expr_text.h"
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
+#include "notebook/install_commands.h"
 #include "notebook/list_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"

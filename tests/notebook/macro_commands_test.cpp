@@ -24,6 +24,7 @@
 #include "notebook/commands.h"
 #include "notebook/engine_commands.h"
 #include "notebook/factor_commands.h"
+#include "notebook/install_commands.h"
 #include "notebook/isolate_commands.h"
 #include "notebook/substitute_commands.h"
 #include "notebook/macro_commands.h"

@@ -26,6 +26,7 @@
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
 #include "notebook/drag_manipulate.h"
+#include "notebook/install_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"

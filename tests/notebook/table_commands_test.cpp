@@ -23,6 +23,7 @@
 #include "notebook/click.h"
 #include "notebook/clipboard_commands.h"
 #include "notebook/commands.h"
+#include "notebook/install_commands.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/table_commands.h"

@@ -15,6 +15,7 @@
 #include "expr/tree_ops.h"
 #include "expr_text.h"
 #include "notebook/commands.h"
+#include "notebook/install_commands.h"
 #include "notebook/key_edit.h"
 #include "notebook/matrix_commands.h"
 #include "notebook/session.h"
