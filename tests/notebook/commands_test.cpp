@@ -12,7 +12,7 @@
 #include "expr/tree_ops.h"
 #include "expr_text.h"
 #include "notebook/commands.h"
-#include "notebook/install_commands.h"
+#include "commands/install_commands.h"
 #include "notebook/keystrokes.h"
 #include "notebook/session.h"
 #include "notebook/test_mode.h"

@@ -3,7 +3,7 @@
 #include "notebook/click.h"
 #include "notebook/context_menus.h"
 #include "notebook/cursor.h"
-#include "notebook/declare_commands.h"
+#include "commands/declare_commands.h"
 #include "notebook/drag_manipulate.h"
 
 #include <cstdio>
@@ -27,7 +27,7 @@
 #include "expr_text.h"
 #include "notebook/commands.h"
 #include "notebook/key_edit.h"
-#include "notebook/outline_commands.h"
+#include "commands/outline_commands.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"

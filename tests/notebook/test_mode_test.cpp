@@ -19,7 +19,7 @@
 #include "expr_text.h"
 #include "notebook/commands.h"
 #include "notebook/comments.h"
-#include "notebook/install_commands.h"
+#include "commands/install_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"

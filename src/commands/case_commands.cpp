@@ -1,6 +1,6 @@
 // New Case: a case theory made on the active notebook, empty or holding the selected
 // statements, which are pulled over into it with their outline kids and what depends on them.
-#include "notebook/case_commands.h"
+#include "commands/case_commands.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,5 +1,5 @@
 // The Get Info command and the state of its dialogs.
-#include "notebook/info_commands.h"
+#include "commands/info_commands.h"
 
 #include <algorithm>
 #include <array>

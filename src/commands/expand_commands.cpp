@@ -1,5 +1,5 @@
 // Expand, Collect and Rationalize Denominator on the selection.
-#include "notebook/expand_commands.h"
+#include "commands/expand_commands.h"
 
 #include "algebra/collect.h"
 #include "algebra/expand.h"

@@ -1,5 +1,5 @@
 // The list commands and their replay.
-#include "notebook/list_commands.h"
+#include "commands/list_commands.h"
 
 #include <vector>
 
@@ -14,7 +14,7 @@
 #include "expr/leaves.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
-#include "notebook/apply_commands.h"
+#include "commands/apply_commands.h"
 #include "notebook/command_registry.h"
 #include "notebook/hilite.h"
 #include "notebook/manip_driver.h"

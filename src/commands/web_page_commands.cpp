@@ -1,6 +1,6 @@
 // The web-page commands: Save as Web Page (the notebook saved beside a page that embeds it and
 // shows its statements as text) and Copy As > Web Page Text (the embedding tag alone).
-#include "notebook/web_page_commands.h"
+#include "commands/web_page_commands.h"
 
 #include <climits>
 #include <cstring>

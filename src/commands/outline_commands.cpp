@@ -1,5 +1,5 @@
 // The outline commands on the active notebook's selection.
-#include "notebook/outline_commands.h"
+#include "commands/outline_commands.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,5 +1,5 @@
 // The numeric-table commands and the tables' start-up.
-#include "notebook/table_commands.h"
+#include "commands/table_commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +28,7 @@
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
 #include "notebook/click.h"
-#include "notebook/clipboard_commands.h"
+#include "commands/clipboard_commands.h"
 #include "notebook/command_registry.h"
 #include "notebook/dialog_seams.h"
 #include "notebook/hilite.h"

@@ -1,7 +1,7 @@
 // Font, size, style and colour commands of comment text: the font, size and style dialog, the
 // style and colour menus for the edited comment, background colours, and the same editor
 // commands over the whole text of selected comment statements.
-#include "notebook/comment_style_commands.h"
+#include "commands/comment_style_commands.h"
 
 #include <cstdio>
 #include <cstring>

@@ -14,7 +14,7 @@
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
 #include "notebook/command_registry.h"
-#include "notebook/comment_style_commands.h"
+#include "commands/comment_style_commands.h"
 #include "notebook/comments.h"
 #include "notebook/hilite.h"
 #include "notebook/notebook.h"

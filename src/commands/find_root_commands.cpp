@@ -1,5 +1,5 @@
 // The Find Root command.
-#include "notebook/find_root_commands.h"
+#include "commands/find_root_commands.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Apply mode and Take.
-#include "notebook/apply_commands.h"
+#include "commands/apply_commands.h"
 
 #include <vector>
 
@@ -28,7 +28,7 @@
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
-#include "notebook/substitute_commands.h"
+#include "commands/substitute_commands.h"
 #include "platform/graphics.h"
 #include "numeric/calculate.h"
 #include "typeset/display_metrics.h"

@@ -1,14 +1,14 @@
 // Start-up of the user commands that codes and keys reach directly.
-#include "notebook/install_commands.h"
+#include "commands/install_commands.h"
 
 #include "expr/theory_hooks.h"
-#include "notebook/case_commands.h"
+#include "commands/case_commands.h"
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
-#include "notebook/declare_commands.h"
-#include "notebook/engine_commands.h"
+#include "commands/declare_commands.h"
+#include "commands/engine_commands.h"
 #include "notebook/manip_replay.h"
-#include "notebook/outline_commands.h"
+#include "commands/outline_commands.h"
 
 void InstallCommandDispatch() {
   InstallKeyDispatch();

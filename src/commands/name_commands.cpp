@@ -1,5 +1,5 @@
 // Declared names by number, and their insertion from the names palette.
-#include "notebook/name_commands.h"
+#include "commands/name_commands.h"
 
 #include "core/assertion_log.h"
 #include "expr/constructors.h"

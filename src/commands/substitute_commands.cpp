@@ -1,5 +1,5 @@
 // Substitute: the command on a selection, the drop of dragged definitions and the replay.
-#include "notebook/substitute_commands.h"
+#include "commands/substitute_commands.h"
 
 #include <vector>
 
@@ -14,7 +14,7 @@
 #include "expr/kinds.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
-#include "notebook/apply_commands.h"
+#include "commands/apply_commands.h"
 #include "notebook/command_registry.h"
 #include "notebook/drag_manipulate.h"
 #include "notebook/hilite.h"

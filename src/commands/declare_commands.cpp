@@ -1,5 +1,5 @@
 // The commands that declare and name variables on the active notebook's selection.
-#include "notebook/declare_commands.h"
+#include "commands/declare_commands.h"
 
 #include "core/memory.h"
 #include "expr/constructors.h"

@@ -1,5 +1,5 @@
 // Row Reduce and the matrix hooks of typing, pasting, copying and Expand.
-#include "notebook/matrix_commands.h"
+#include "commands/matrix_commands.h"
 
 #include "algebra/algebra_hooks.h"
 #include "algebra/symbolic_matrix.h"

@@ -1,5 +1,5 @@
 // The Commute command and the replay of a recorded drag of terms or factors.
-#include "notebook/commute_commands.h"
+#include "commands/commute_commands.h"
 
 #include "algebra/commute.h"
 #include "algebra/conclusions.h"
@@ -10,7 +10,7 @@
 #include "expr/error_obj.h"
 #include "expr/kinds.h"
 #include "expr/tree_ops.h"
-#include "notebook/apply_commands.h"
+#include "commands/apply_commands.h"
 #include "notebook/command_registry.h"
 #include "notebook/drag_manipulate.h"
 #include "notebook/hilite.h"
@@ -20,7 +20,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
-#include "notebook/substitute_commands.h"
+#include "commands/substitute_commands.h"
 #include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
 #include "typeset/zone.h"

@@ -1,5 +1,5 @@
 // The Taylor Series command and its replay.
-#include "notebook/taylor_commands.h"
+#include "commands/taylor_commands.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // The commands that run the engine on the active notebook's selection.
-#include "notebook/engine_commands.h"
+#include "commands/engine_commands.h"
 
 #include <utility>
 #include <vector>

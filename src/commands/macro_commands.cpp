@@ -1,5 +1,5 @@
 // Macro manipulations.
-#include "notebook/macro_commands.h"
+#include "commands/macro_commands.h"
 
 #include <cmath>
 
@@ -23,15 +23,15 @@
 #include "expr/variables.h"
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
-#include "notebook/engine_commands.h"
-#include "notebook/factor_commands.h"
-#include "notebook/isolate_commands.h"
+#include "commands/engine_commands.h"
+#include "commands/factor_commands.h"
+#include "commands/isolate_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
-#include "notebook/substitute_commands.h"
+#include "commands/substitute_commands.h"
 #include "numeric/calculate.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Solve Differential Equation and the actions of its dialog.
-#include "notebook/ode_commands.h"
+#include "commands/ode_commands.h"
 
 #include <algorithm>
 #include <cmath>

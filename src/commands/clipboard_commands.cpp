@@ -1,5 +1,5 @@
 // The copy and paste commands by text.
-#include "notebook/clipboard_commands.h"
+#include "commands/clipboard_commands.h"
 
 #include <glib.h>
 

@@ -1,5 +1,5 @@
 // Solve Numerically and the replay of a recorded numeric solve.
-#include "notebook/num_solve_commands.h"
+#include "commands/num_solve_commands.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // The Isolate and Move Over commands and their replay.
-#include "notebook/isolate_commands.h"
+#include "commands/isolate_commands.h"
 
 #include <utility>
 #include <vector>
@@ -17,7 +17,7 @@
 #include "expr/kinds.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
-#include "notebook/apply_commands.h"
+#include "commands/apply_commands.h"
 #include "notebook/command_registry.h"
 #include "notebook/drag_manipulate.h"
 #include "notebook/hilite.h"
@@ -27,7 +27,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
-#include "notebook/substitute_commands.h"
+#include "commands/substitute_commands.h"
 #include "notebook/undo.h"
 #include "platform/graphics.h"
 #include "typeset/display_metrics.h"

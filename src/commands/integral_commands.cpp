@@ -1,5 +1,5 @@
 // Integrate by Parts, Integrate by Substitution and their replays.
-#include "notebook/integral_commands.h"
+#include "commands/integral_commands.h"
 
 #include <vector>
 

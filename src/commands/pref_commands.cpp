@@ -1,6 +1,6 @@
 // The notebook-level preference commands, Clarify, new page breaks, the notebook information,
 // the numbering of matrix entries and the item logic of the preference dialogs.
-#include "notebook/pref_commands.h"
+#include "commands/pref_commands.h"
 
 #include <algorithm>
 #include <charconv>

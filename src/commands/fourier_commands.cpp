@@ -1,5 +1,5 @@
 // The Fourier transform commands on the selection.
-#include "notebook/fourier_commands.h"
+#include "commands/fourier_commands.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // The factoring commands on the selection.
-#include "notebook/factor_commands.h"
+#include "commands/factor_commands.h"
 
 #include <cstdint>
 
