@@ -20,6 +20,7 @@
 #include "notebook/comment_matrices.h"
 #include "notebook/comments.h"
 #include "commands/install_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "platform/host/headless/headless_host.h"
@@ -157,7 +158,7 @@ void BM_TypeIntoHundredCells(benchmark::State& state) {
     DoNewComment(nullptr, 0, 'c');
     eUserCommand(0x0F00 + 'M', 1);
     eUserCommand(0x52BB, 1);  // 11 x 11, of which a 10 x 10 block is selected
-    eExpr* text = CommentOf(Session.theComment)->text->get(0);
+    eExpr* text = CommentOf(EditedComment())->text->get(0);
     eExpr* m = text->get(text->count - 1);
     esel block = {m, 0, 10, 0, 10};
     eTheSelection[0].node = nullptr;

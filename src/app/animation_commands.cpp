@@ -11,7 +11,8 @@
 void DoSaveAnimation(int32_t kind) { SaveAnimation(kind); }
 
 void RegisterAnimationCommands() {
-  RegisterCommand("DoSaveAnimation", [](int32_t kind) {
+  RegisterCommand("DoSaveAnimation", [](CommandContext& ctx) {
+    const int32_t kind = ctx.code();
     DoSaveAnimation(kind);
     return 0;
   });

@@ -10,6 +10,7 @@
 #include "notebook/dialog_seams.h"
 #include "notebook/file_head.h"
 #include "commands/pref_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "platform/dialog_engine.h"
 #include "platform/dialog_items.h"
@@ -33,7 +34,7 @@ void InitGNIDialog() {
   oSetDText(10, oFillDialogFormat(theories, {{nullptr, c.theories}, {nullptr, c.graphs2D}, {nullptr, c.graphs3D}})
                     .c_str());
   const std::string version = oGetDText(12);
-  const std::string old = OldProgramVersionText(GetOldAppNumber(Session.ActiveNotebook));
+  const std::string old = OldProgramVersionText(GetOldAppNumber(WorkingNotebook()));
   oSetDText(12, oFillDialogFormat(version, {{old.c_str(), 0}}).c_str());
 }
 

@@ -9,6 +9,7 @@
 #include "app/menu_commands.h"
 #include "app/menu_state.h"
 #include "app/palette.h"
+#include "core/command_codes.h"
 #include "core/errors.h"
 #include "core/filename.h"
 #include "commands/expand_commands.h"
@@ -105,7 +106,7 @@ void NotebookStart() {
   InstallCursors();
   InstallContextMenus();
   InstallDragManipulation();
-  RegisterCommand("oDoQuit", [](int32_t) {
+  RegisterCommand("oDoQuit", [](CommandContext&) {
     oDoQuit(0);
     return 1;
   });
@@ -184,8 +185,8 @@ void NotebookPrintFile(const char* name, uint8_t type) {
   for (FileView* v = Session.NBViewList; v; v = v->nextView) wasOpen = wasOpen || v->file.equals(file);
   FileView* view = OpenFileView(file, type == 'N' ? 1 : 0);
   if (view == nullptr) return;
-  SetActiveNotebook(view->notebook);
-  const int16_t code = oCatchError([] { RunCommand("PrintNotebook", 0x7564); });
+  CommandContext print{view->notebook, view, CommandCall{kCmdPrint}};
+  const int16_t code = oCatchError([&] { RunCommand("PrintNotebook", print); });
   // The user's own window of the document stays; one opened only to print goes again.
   if (!wasOpen) view->close();
   if (code != 0) oError(code);

@@ -49,8 +49,8 @@ void InitEngine() {
   InstallCalcOperators();
   CalcHooks().RandomSeed = [] { return &Session.seeds[Session.whichseed]; };
   CalcHooks().NumIntPrefs = [](int32_t* levels, double tolerances[3]) {
-    if (!Session.ActiveNotebook) return false;
-    const Prefs& p = Session.ActiveNotebook->prefs;
+    if (!WorkingNotebook()) return false;
+    const Prefs& p = WorkingNotebook()->prefs;
     *levels = p.numIntLevels;
     for (int32_t i = 0; i < 3; ++i) tolerances[i] = p.numIntTolerances[i];
     return true;

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "algebra/conclusions.h"
 #include "algebra/equiv.h"
@@ -284,7 +285,7 @@ oExampleActions defaultActions() {
 }
 
 Obj** selectedObject() {
-  Sel* s = Session.TheSelection;
+  Sel* s = WorkingSel();
   return s ? s[0].obj : nullptr;
 }
 
@@ -399,6 +400,10 @@ int32_t RunGuidedExample(const oGuidedExample& e) {
   const std::vector<Token> script = tokenize(e.script);
   oExampleActions& act = ExampleActions();
   act.newNotebook();
+  // The steps work on the notebook just opened, which is now in front, not on the window the
+  // example was chosen in.
+  std::optional<oWorkingNotebook> working;
+  if (Session.ActiveNotebook) working.emplace(Session.ActiveNotebook, Session.ActiveView);
   // The graph steps work on graphs this example builds, never on one built before it.
   GraphWork().TheNewGraph = nullptr;
   const oExampleSettings& s = e.settings;
@@ -453,29 +458,29 @@ int32_t RunGuidedExample(const oGuidedExample& e) {
 }
 
 void RegisterExampleCommands() {
-  RegisterCommand("DoExampleA1", [](int32_t) { return RunGuidedExample(*GuidedExample("A1")); });
-  RegisterCommand("DoExampleA2", [](int32_t) { return RunGuidedExample(*GuidedExample("A2")); });
-  RegisterCommand("DoExampleA3", [](int32_t) { return RunGuidedExample(*GuidedExample("A3")); });
-  RegisterCommand("DoExampleA4", [](int32_t) { return RunGuidedExample(*GuidedExample("A4")); });
-  RegisterCommand("DoExampleB1", [](int32_t) { return RunGuidedExample(*GuidedExample("B1")); });
-  RegisterCommand("DoExampleB2", [](int32_t) { return RunGuidedExample(*GuidedExample("B2")); });
-  RegisterCommand("DoExampleB3", [](int32_t) { return RunGuidedExample(*GuidedExample("B3")); });
-  RegisterCommand("DoExampleC1", [](int32_t) { return RunGuidedExample(*GuidedExample("C1")); });
-  RegisterCommand("DoExampleC2", [](int32_t) { return RunGuidedExample(*GuidedExample("C2")); });
-  RegisterCommand("DoExampleC3", [](int32_t) { return RunGuidedExample(*GuidedExample("C3")); });
-  RegisterCommand("DoExampleD1", [](int32_t) { return RunGuidedExample(*GuidedExample("D1")); });
-  RegisterCommand("DoExampleD2", [](int32_t) { return RunGuidedExample(*GuidedExample("D2")); });
-  RegisterCommand("DoExampleD3", [](int32_t) { return RunGuidedExample(*GuidedExample("D3")); });
-  RegisterCommand("DoExampleE1", [](int32_t) { return RunGuidedExample(*GuidedExample("E1")); });
-  RegisterCommand("DoExampleE2", [](int32_t) { return RunGuidedExample(*GuidedExample("E2")); });
-  RegisterCommand("DoExampleE3", [](int32_t) { return RunGuidedExample(*GuidedExample("E3")); });
-  RegisterCommand("DoExampleF1", [](int32_t) { return RunGuidedExample(*GuidedExample("F1")); });
-  RegisterCommand("DoExampleF2", [](int32_t) { return RunGuidedExample(*GuidedExample("F2")); });
-  RegisterCommand("DoExampleF3", [](int32_t) { return RunGuidedExample(*GuidedExample("F3")); });
-  RegisterCommand("DoExampleF4", [](int32_t) { return RunGuidedExample(*GuidedExample("F4")); });
-  RegisterCommand("DoExampleG1", [](int32_t) { return RunGuidedExample(*GuidedExample("G1")); });
-  RegisterCommand("DoExampleG2", [](int32_t) { return RunGuidedExample(*GuidedExample("G2")); });
-  RegisterCommand("DoExampleG3", [](int32_t) { return RunGuidedExample(*GuidedExample("G3")); });
-  RegisterCommand("DoExampleG4", [](int32_t) { return RunGuidedExample(*GuidedExample("G4")); });
-  RegisterCommand("DoExampleG5", [](int32_t) { return RunGuidedExample(*GuidedExample("G5")); });
+  RegisterCommand("DoExampleA1", [](CommandContext&) { return RunGuidedExample(*GuidedExample("A1")); });
+  RegisterCommand("DoExampleA2", [](CommandContext&) { return RunGuidedExample(*GuidedExample("A2")); });
+  RegisterCommand("DoExampleA3", [](CommandContext&) { return RunGuidedExample(*GuidedExample("A3")); });
+  RegisterCommand("DoExampleA4", [](CommandContext&) { return RunGuidedExample(*GuidedExample("A4")); });
+  RegisterCommand("DoExampleB1", [](CommandContext&) { return RunGuidedExample(*GuidedExample("B1")); });
+  RegisterCommand("DoExampleB2", [](CommandContext&) { return RunGuidedExample(*GuidedExample("B2")); });
+  RegisterCommand("DoExampleB3", [](CommandContext&) { return RunGuidedExample(*GuidedExample("B3")); });
+  RegisterCommand("DoExampleC1", [](CommandContext&) { return RunGuidedExample(*GuidedExample("C1")); });
+  RegisterCommand("DoExampleC2", [](CommandContext&) { return RunGuidedExample(*GuidedExample("C2")); });
+  RegisterCommand("DoExampleC3", [](CommandContext&) { return RunGuidedExample(*GuidedExample("C3")); });
+  RegisterCommand("DoExampleD1", [](CommandContext&) { return RunGuidedExample(*GuidedExample("D1")); });
+  RegisterCommand("DoExampleD2", [](CommandContext&) { return RunGuidedExample(*GuidedExample("D2")); });
+  RegisterCommand("DoExampleD3", [](CommandContext&) { return RunGuidedExample(*GuidedExample("D3")); });
+  RegisterCommand("DoExampleE1", [](CommandContext&) { return RunGuidedExample(*GuidedExample("E1")); });
+  RegisterCommand("DoExampleE2", [](CommandContext&) { return RunGuidedExample(*GuidedExample("E2")); });
+  RegisterCommand("DoExampleE3", [](CommandContext&) { return RunGuidedExample(*GuidedExample("E3")); });
+  RegisterCommand("DoExampleF1", [](CommandContext&) { return RunGuidedExample(*GuidedExample("F1")); });
+  RegisterCommand("DoExampleF2", [](CommandContext&) { return RunGuidedExample(*GuidedExample("F2")); });
+  RegisterCommand("DoExampleF3", [](CommandContext&) { return RunGuidedExample(*GuidedExample("F3")); });
+  RegisterCommand("DoExampleF4", [](CommandContext&) { return RunGuidedExample(*GuidedExample("F4")); });
+  RegisterCommand("DoExampleG1", [](CommandContext&) { return RunGuidedExample(*GuidedExample("G1")); });
+  RegisterCommand("DoExampleG2", [](CommandContext&) { return RunGuidedExample(*GuidedExample("G2")); });
+  RegisterCommand("DoExampleG3", [](CommandContext&) { return RunGuidedExample(*GuidedExample("G3")); });
+  RegisterCommand("DoExampleG4", [](CommandContext&) { return RunGuidedExample(*GuidedExample("G4")); });
+  RegisterCommand("DoExampleG5", [](CommandContext&) { return RunGuidedExample(*GuidedExample("G5")); });
 }

@@ -32,11 +32,11 @@ oSettingsBracket::oSettingsBracket(const oExampleSettings& s) {
     savedTypedMath_ = Session.Fortranish;
     Session.Fortranish = 1;
   }
-  if (s.full && Session.ActiveNotebook && Session.ThePrefs) {
+  if (s.full && WorkingNotebook() && WorkingPrefs()) {
     update_ = true;
-    notebook_ = Session.ActiveNotebook;
-    savedUpdate_ = Session.ThePrefs->liveUpdate;
-    Session.ThePrefs->liveUpdate = 1;
+    notebook_ = WorkingNotebook();
+    savedUpdate_ = WorkingPrefs()->liveUpdate;
+    WorkingPrefs()->liveUpdate = 1;
     PrefsChanged();
   }
 }
@@ -116,31 +116,31 @@ void DoWait() {
 }
 
 void RegisterHelpCommands() {
-  RegisterCommand("DoCustomizeNewNotebook", [](int32_t) { return DoCustomizeNewNotebook(); });
-  RegisterCommand("DoCustomizeStarterLibrary", [](int32_t) { return DoCustomizeStarterLibrary(); });
-  RegisterCommand("DoSecretKeystrokes", [](int32_t) { return DoSecretKeystrokes(); });
-  RegisterCommand("DoTypingFunctionNames", [](int32_t) { return DoTypingFunctionNames(); });
-  RegisterCommand("DoContextualMenus", [](int32_t) { return DoContextualMenus(); });
-  RegisterCommand("DoAboutFolioset", [](int32_t) { return DoAboutFolioset(); });
-  RegisterCommand("DoAboutKZP", [](int32_t) { return DoAboutKZP(); });
-  RegisterCommand("DoShowKZPUsage", [](int32_t) { return DoShowKZPUsage(); });
-  RegisterCommand("DoGoGetFromCDYourself", [](int32_t) { return DoGoGetFromCDYourself(); });
-  RegisterCommand("DoBuildPaletteLegend", [](int32_t) { return DoBuildPaletteLegend(); });
-  RegisterCommand("DoComputePaletteLegend", [](int32_t) { return DoComputePaletteLegend(); });
-  RegisterCommand("DoGraphPaletteLegend", [](int32_t) { return DoGraphPaletteLegend(); });
-  RegisterCommand("DoOtherPaletteLegend", [](int32_t) { return DoOtherPaletteLegend(); });
-  RegisterCommand("DoNotYetImplemented", [](int32_t) { return DoNotYetImplemented(); });
+  RegisterCommand("DoCustomizeNewNotebook", [](CommandContext&) { return DoCustomizeNewNotebook(); });
+  RegisterCommand("DoCustomizeStarterLibrary", [](CommandContext&) { return DoCustomizeStarterLibrary(); });
+  RegisterCommand("DoSecretKeystrokes", [](CommandContext&) { return DoSecretKeystrokes(); });
+  RegisterCommand("DoTypingFunctionNames", [](CommandContext&) { return DoTypingFunctionNames(); });
+  RegisterCommand("DoContextualMenus", [](CommandContext&) { return DoContextualMenus(); });
+  RegisterCommand("DoAboutFolioset", [](CommandContext&) { return DoAboutFolioset(); });
+  RegisterCommand("DoAboutKZP", [](CommandContext&) { return DoAboutKZP(); });
+  RegisterCommand("DoShowKZPUsage", [](CommandContext&) { return DoShowKZPUsage(); });
+  RegisterCommand("DoGoGetFromCDYourself", [](CommandContext&) { return DoGoGetFromCDYourself(); });
+  RegisterCommand("DoBuildPaletteLegend", [](CommandContext&) { return DoBuildPaletteLegend(); });
+  RegisterCommand("DoComputePaletteLegend", [](CommandContext&) { return DoComputePaletteLegend(); });
+  RegisterCommand("DoGraphPaletteLegend", [](CommandContext&) { return DoGraphPaletteLegend(); });
+  RegisterCommand("DoOtherPaletteLegend", [](CommandContext&) { return DoOtherPaletteLegend(); });
+  RegisterCommand("DoNotYetImplemented", [](CommandContext&) { return DoNotYetImplemented(); });
   // The tutorials are not written: each says so.
-  RegisterCommand("DoBuildPaletteTutorial", [](int32_t) { return DoNotYetImplemented(); });
-  RegisterCommand("DoGraphPaletteTutorial", [](int32_t) { return DoNotYetImplemented(); });
-  RegisterCommand("DoComputePaletteTutorial", [](int32_t) { return DoNotYetImplemented(); });
-  RegisterCommand("DoSelectPaletteTutorial", [](int32_t) { return DoNotYetImplemented(); });
-  RegisterCommand("DoSymbolsPaletteTutorial", [](int32_t) { return DoNotYetImplemented(); });
-  RegisterCommand("DoGreekKeyboardTutorial", [](int32_t) { return DoNotYetImplemented(); });
-  RegisterCommand("DoSpecialKeyboardTutorial", [](int32_t) { return DoNotYetImplemented(); });
-  RegisterCommand("DoShiftKeyboardTutorial", [](int32_t) { return DoNotYetImplemented(); });
-  RegisterCommand("DoShiftOptKeyboardTutorial", [](int32_t) { return DoNotYetImplemented(); });
-  RegisterCommand("DoCustomKeyboardTutorial", [](int32_t) { return DoNotYetImplemented(); });
+  RegisterCommand("DoBuildPaletteTutorial", [](CommandContext&) { return DoNotYetImplemented(); });
+  RegisterCommand("DoGraphPaletteTutorial", [](CommandContext&) { return DoNotYetImplemented(); });
+  RegisterCommand("DoComputePaletteTutorial", [](CommandContext&) { return DoNotYetImplemented(); });
+  RegisterCommand("DoSelectPaletteTutorial", [](CommandContext&) { return DoNotYetImplemented(); });
+  RegisterCommand("DoSymbolsPaletteTutorial", [](CommandContext&) { return DoNotYetImplemented(); });
+  RegisterCommand("DoGreekKeyboardTutorial", [](CommandContext&) { return DoNotYetImplemented(); });
+  RegisterCommand("DoSpecialKeyboardTutorial", [](CommandContext&) { return DoNotYetImplemented(); });
+  RegisterCommand("DoShiftKeyboardTutorial", [](CommandContext&) { return DoNotYetImplemented(); });
+  RegisterCommand("DoShiftOptKeyboardTutorial", [](CommandContext&) { return DoNotYetImplemented(); });
+  RegisterCommand("DoCustomKeyboardTutorial", [](CommandContext&) { return DoNotYetImplemented(); });
   RegisterPlainCommand("DoKeyboardLegend", DoKeyboardLegend);
   RegisterPlainCommand("DoWait", DoWait);
 }

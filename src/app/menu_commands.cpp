@@ -7,23 +7,27 @@
 #include "app/web_help.h"
 
 #include <cstring>
+#include <optional>
 
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
 #include "algebra/number_guess.h"
 #include "algebra/simplify.h"
 #include "algebra/transform.h"
+#include "core/command_codes.h"
 #include "core/errors.h"
 #include "core/not_built.h"
 #include "expr/rows.h"
 #include "commands/engine_commands.h"
 #include "notebook/commands.h"
+#include "notebook/file_view.h"
 #include "notebook/manip_replay.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "numeric/calculate.h"
 #include "platform/app_hooks.h"
+#include "platform/event_loop.h"
 #include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
 #include "typeset/prefs.h"
@@ -50,30 +54,30 @@ std::vector<oMenuEntry> buildTable() {
   std::vector<oMenuEntry> t = {
       call(128, 1, "oDoAboutDialog"),
       // Documents.
-      codes(129, 1, 0x7566), codes(129, 3, 0x7560), codes(129, 4, 0x7561),
-      codes(129, 5, 0x7562), codes(129, 7, 0x7563), codes(129, 8, 0x7568),
-      call(129, 9, "DoAutoSave"), codes(129, 10, 0x7567), call(129, 12, "DoPageSetup"),
-      codes(129, 13, 0x7564), call(129, 14, "DoPrintPrefsDialog"),
-      call(129, 15, "DoShowPageBreaks"), codes(129, 17, 0x7565),
+      codes(129, 1, kCmdNewFromStarter), codes(129, 3, kCmdNewNotebook), codes(129, 4, kCmdOpen),
+      codes(129, 5, kCmdClose), codes(129, 7, kCmdSave), codes(129, 8, kCmdSaveAs),
+      call(129, 9, "DoAutoSave"), codes(129, 10, kCmdRevertToSaved), call(129, 12, "DoPageSetup"),
+      codes(129, 13, kCmdPrint), call(129, 14, "DoPrintPrefsDialog"),
+      call(129, 15, "DoShowPageBreaks"), codes(129, 17, kCmdQuit),
       // Editing.
-      codes(130, 1, 0x6111), codes(130, 3, 0x6113), codes(130, 4, 0x6114),
-      codes(130, 5, 0x6124), codes(130, 6, 0x6125), codes(130, 7, 0x6115),
-      codes(130, 9, 0x6116), codes(130, 11, 0x6400), call(130, 20, "DoEditStarters"),
-      codes(131, 1, 0x6128), codes(131, 2, 0x6129), call(131, 4, "DoCopyHTMLEmbedder"),
-      codes(131, 5, 0x6127),
+      codes(130, 1, kCmdUndo), codes(130, 3, kCmdCut), codes(130, 4, kCmdCopy),
+      codes(130, 5, kCmdCopyAsPicture), codes(130, 6, kCmdCopyAsExpression), codes(130, 7, kCmdPaste),
+      codes(130, 9, kCmdClear), codes(130, 11, kCmdFontSizeStyle), call(130, 20, "DoEditStarters"),
+      codes(131, 1, kCmdCopyAsPlainText), codes(131, 2, kCmdCopyAsTypedMath), call(131, 4, "DoCopyHTMLEmbedder"),
+      codes(131, 5, kCmdCopyAsImage),
       call(132, 1, "SetComStyle", 3), call(132, 3, "SetComStyle", 4),
       call(132, 4, "SetComStyle", 5), call(132, 5, "SetComStyle", 12),
-      codes(135, 1, 0x6631), codes(135, 2, 0x6632), codes(135, 3, 0x750A),
-      codes(135, 5, 0x750B), call(135, 4, "DoCollapseAll", 0), call(135, 6, "DoCollapseAll", 1),
-      codes(136, 1, 0x6300), codes(136, 2, 0x6301), codes(136, 3, 0x6303),
-      codes(136, 4, 0x6304), codes(136, 5, 0x6306), codes(136, 6, 0x6302),
-      codes(136, 7, 0x6307),
+      codes(135, 1, kCmdIndentLeft), codes(135, 2, kCmdIndentRight), codes(135, 3, kCmdExpandSelection),
+      codes(135, 5, kCmdCollapseSelection), call(135, 4, "DoCollapseAll", 0), call(135, 6, "DoCollapseAll", 1),
+      codes(136, 1, kCmdSelectIn), codes(136, 2, kCmdSelectOut), codes(136, 3, kCmdSelectFirst),
+      codes(136, 4, kCmdSelectNext), codes(136, 5, kCmdSelectAllWithin), codes(136, 6, kCmdSelectStatement),
+      codes(136, 7, kCmdSelectEveryStatement),
       toggle(137, 1, "Fortranish"), call(137, 2, "DoEnterKeyPrefs"),
       toggle(137, 3, "CopyDisplayedDigits"), toggle(137, 4, "UseSymbolFont"),
       // Notebook.
-      codes(138, 1, 0x7502), call(138, 7, "DoNotebookFontPrefs"),
+      codes(138, 1, kCmdClarify), call(138, 7, "DoNotebookFontPrefs"),
       call(138, 8, "DoCommentsDialog"), call(138, 10, "DoShowSteps"),
-      call(138, 11, "FlipRulerMode"), codes(138, 14, 0x7507), call(138, 15, "DoNotebookInfo"),
+      call(138, 11, "FlipRulerMode"), codes(138, 14, kCmdGetInfo), call(138, 15, "DoNotebookInfo"),
       call(138, 16, "DoSaveAsHTML"),
       {140, 1, A::Palette, "SetActivePalette", 1, 0, 0, nullptr},
       {140, 2, A::Palette, "SetActivePalette", 2, 0, 0, nullptr},
@@ -82,39 +86,39 @@ std::vector<oMenuEntry> buildTable() {
       call(142, 1, "DoShowIcons", 3), call(142, 2, "DoShowIcons", 4),
       call(142, 3, "DoShowIcons", 2), call(142, 4, "DoShowIcons", 0),
       // Math input.
-      codes(145, 1, 0x6641), codes(145, 2, 0x6642), codes(145, 4, 0x6645),
-      codes(145, 5, 0x6643), codes(145, 6, 0x6644), codes(145, 7, 0x7505),
+      codes(145, 1, kCmdNewMathStatement), codes(145, 2, kCmdNewTextComment), codes(145, 4, kCmdNewVariable),
+      codes(145, 5, kCmdNewIndependentVariable), codes(145, 6, kCmdNewRule), codes(145, 7, kCmdNewCase),
       call(145, 9, "DoNewPageBreak"),
-      codes(146, 1, 0x472B), codes(146, 2, 0x480D), codes(146, 3, 0x472A),
-      codes(146, 4, 0x472F), codes(146, 6, 0x480C), codes(146, 8, 0x473E),
-      codes(146, 9, 0x4802), codes(146, 10, 0x473C), codes(146, 11, 0x4804),
-      codes(146, 13, 0x473D), codes(146, 14, 0x4803), codes(146, 16, 0x4721),
-      codes(150, 11, 0x5321), codes(150, 12, 0x12C2), codes(150, 13, 0x12C1),
-      codes(150, 14, 0x12C3), codes(150, 16, 0x1223), codes(150, 17, 0x5322),
-      codes(150, 18, 0x5325), codes(150, 19, 0x5323), codes(150, 20, 0x1225),
-      codes(152, 1, 0x4101), codes(152, 2, 0x4102), codes(152, 3, 0x4109),
-      codes(152, 5, 0x4107), codes(152, 6, 0x4103), codes(152, 7, 0x4108),
-      codes(152, 9, 0x4104), codes(152, 10, 0x410A), codes(152, 11, 0x4105),
-      codes(152, 13, 0x4106), codes(152, 14, 0x410B), codes(152, 16, 0x4100),
-      codes(153, 1, 0x4203), codes(153, 2, 0x4202),
-      codes(154, 1, 0x4304), codes(154, 2, 0x4303), codes(154, 4, 0x4202, 0x472F),
-      codes(155, 1, 0x480E), codes(155, 3, 0x4811), codes(155, 4, 0x4812),
-      codes(156, 1, 0x4814), codes(156, 2, 0x0064, 0x0020), codes(156, 3, 0x4809),
-      codes(157, 1, 0x4800), codes(157, 2, 0x4600), codes(157, 4, 0x4600, 0x4600),
-      codes(157, 5, 0x4600, 0x4600, 0x4600), codes(157, 7, 0x4608),
-      codes(158, 20, 0x6603), codes(158, 21, 0x6604),
-      codes(159, 1, 0x4801), codes(159, 3, 0x480A), codes(159, 4, 0x480B),
-      codes(159, 6, 0x4806), codes(159, 7, 0x4805), codes(159, 9, 0x4808),
-      codes(159, 10, 0x4202, 0x002D, 0x0031), codes(159, 11, 0x4004),
-      codes(160, 1, 0x4205), codes(160, 4, 0x4601), codes(160, 5, 0x4602),
-      codes(160, 6, 0x4610),
-      codes(161, 1, 0x4001), codes(161, 2, 0x4007), codes(161, 3, 0x4002),
-      codes(161, 5, 0x4004), codes(161, 6, 0x4005), codes(161, 7, 0x4006),
-      codes(161, 8, 0x400A),
+      codes(146, 1, kCmdAddOperator), codes(146, 2, kCmdSubtract), codes(146, 3, kCmdMultiplyOperator),
+      codes(146, 4, kCmdDivideOperator), codes(146, 6, kCmdNegate), codes(146, 8, kCmdGreaterOperator),
+      codes(146, 9, kCmdGreaterOrEqual), codes(146, 10, kCmdLessOperator), codes(146, 11, kCmdLessOrEqual),
+      codes(146, 13, kCmdEqualsOperator), codes(146, 14, kCmdNotEqual), codes(146, 16, kCmdFactorialOperator),
+      codes(150, 11, kCmdSpecialCharacter1), codes(150, 12, SymbolCode(0xC2)), codes(150, 13, SymbolCode(0xC1)),
+      codes(150, 14, SymbolCode(0xC3)), codes(150, 16, SymbolCode('#')), codes(150, 17, kCmdSpecialCharacter2),
+      codes(150, 18, kCmdSpecialCharacter3), codes(150, 19, kCmdSpecialCharacter4), codes(150, 20, SymbolCode('%')),
+      codes(152, 1, kCmdMarkHat), codes(152, 2, kCmdMarkBar), codes(152, 3, kCmdMarkVectorArrow),
+      codes(152, 5, kCmdMarkDot), codes(152, 6, kCmdMarkDoubleDot), codes(152, 7, kCmdMarkTripleDot),
+      codes(152, 9, kCmdMarkTilde), codes(152, 10, kCmdMarkPrime), codes(152, 11, kCmdMarkDoublePrime),
+      codes(152, 13, kCmdMarkUnderline), codes(152, 14, kCmdMarkLeftRightArrow), codes(152, 16, kCmdNoMark),
+      codes(153, 1, kCmdSubscript), codes(153, 2, kCmdPower),
+      codes(154, 1, kCmdSquareRoot), codes(154, 2, kCmdRoot), codes(154, 4, kCmdPower, kCmdDivideOperator),
+      codes(155, 1, kCmdLimit), codes(155, 3, kCmdLimitFromAbove), codes(155, 4, kCmdLimitFromBelow),
+      codes(156, 1, kCmdDerivative), codes(156, 2, 0x0064, 0x0020), codes(156, 3, kCmdPartialDerivative),
+      codes(157, 1, kCmdIntegral), codes(157, 2, kCmdDefiniteIntegral), codes(157, 4, kCmdDefiniteIntegral, kCmdDefiniteIntegral),
+      codes(157, 5, kCmdDefiniteIntegral, kCmdDefiniteIntegral, kCmdDefiniteIntegral), codes(157, 7, kCmdEvaluateAt),
+      codes(158, 20, kCmdNewRowOrField), codes(158, 21, kCmdNewColumn),
+      codes(159, 1, kCmdPiecewise), codes(159, 3, kCmdSum), codes(159, 4, kCmdProduct),
+      codes(159, 6, kCmdDotProduct), codes(159, 7, kCmdCrossProduct), codes(159, 9, kCmdTranspose),
+      codes(159, 10, kCmdPower, 0x002D, 0x0031), codes(159, 11, kCmdAbsoluteValue),
+      codes(160, 1, kCmdPowerOfPower), codes(160, 4, kCmdIntegralTemplate2), codes(160, 5, kCmdIntegralTemplate3),
+      codes(160, 6, kCmdEvaluationTemplate),
+      codes(161, 1, kCmdParentheses), codes(161, 2, kCmdSquareBrackets), codes(161, 3, kCmdBraces),
+      codes(161, 5, kCmdAbsoluteValue), codes(161, 6, kCmdNorm), codes(161, 7, kCmdFloor),
+      codes(161, 8, kCmdCeiling),
       // Manipulation.
-      codes(162, 1, 0x7502), codes(162, 2, 0x6208), codes(162, 3, 0x6209),
+      codes(162, 1, kCmdClarify), codes(162, 2, kCmdToggleAutoSimplify), codes(162, 3, kCmdToggleAutoCasing),
       call(162, 20, "DoNumSolve"),
-      codes(163, 1, 0x750D), call(163, 2, "DoMakeDefinition", 0),
+      codes(163, 1, kCmdMakeDefinition), call(163, 2, "DoMakeDefinition", 0),
       toggle(163, 3, "DigUpVarKnowledge"),
       call(164, 1, "DoFactor"), call(164, 2, "DoFactorNice"), call(164, 3, "DoFactorOverReal"),
       call(164, 4, "DoFactorSelect"),
@@ -136,19 +140,19 @@ std::vector<oMenuEntry> buildTable() {
       call(171, 3, "DoXGivenYList"), call(171, 4, "DoJoinList"), call(171, 5, "DoFlattenList"),
       call(171, 6, "DoSelectInList"), call(171, 7, "DoSortList"),
       call(171, 8, "DoConvertTableToList"),
-      toggle(172, 1, "AutoUpdate"), codes(172, 2, 0x7522),
+      toggle(172, 1, "AutoUpdate"), codes(172, 2, kCmdReDeriveMarked),
       toggle(172, 3, "ReDerive", "DoReManipulateAll"), call(172, 4, "DoDeContingent"),
       call(172, 5, "DoDeDependent"), call(172, 6, "DoDivertCascade"),
-      codes(173, 1, 0x6208), codes(173, 2, 0x6209), toggle(173, 3, "Sizing"),
+      codes(173, 1, kCmdToggleAutoSimplify), codes(173, 2, kCmdToggleAutoCasing), toggle(173, 3, "Sizing"),
       call(173, 5, "DoArbConDlg"), call(173, 6, "DoNumIntPrefs"),
       // Graphs.
-      codes(174, 5, 0x7461), codes(174, 6, 0x7462),
+      codes(174, 5, kCmdAnimate), codes(174, 6, kCmdStopAnimation),
       toggle(175, 29, "DefaultGraphVars"), toggle(176, 23, "DefaultGraphVars"),
       call(178, 1, "DoSaveAnimation", 2), call(178, 2, "DoSaveAnimation", 1),
       call(178, 3, "DoSaveAnimation", 3),
       call(179, 1, "GenerateEPSPICT", 'E'), call(179, 2, "GenerateEPSPICT", 'A'),
       call(179, 4, "GenerateEPSPICT", 'P'), call(179, 3, "DoGenerateVRML"),
-      codes(180, 1, 0x7481), toggle(180, 2, "GraphRedraw"), call(180, 3, "DoNewGraphPrefs"),
+      codes(180, 1, kCmdRedrawAllGraphs), toggle(180, 2, "GraphRedraw"), call(180, 3, "DoNewGraphPrefs"),
       call(180, 4, "DoGraphSavingPrefs"), call(180, 5, "DoGraphDialog"),
       // Learning and help.
       call(181, 1, "DoDownloadStarters"),
@@ -181,26 +185,26 @@ std::vector<oMenuEntry> buildTable() {
   for (int16_t i = 0; i < 10; ++i) t.push_back(call(141, i + 1, "DoSetPrecision", digits[i]));
   // Graph primitives: items 1, 2, 4 to 8, 10 to 12 send 0x7701 to 0x770A.
   const int16_t primitives[] = {1, 2, 4, 5, 6, 7, 8, 10, 11, 12};
-  for (int16_t i = 0; i < 10; ++i) t.push_back(codes(147, primitives[i], 0x7701 + i));
+  for (int16_t i = 0; i < 10; ++i) t.push_back(codes(147, primitives[i], GraphPrimitiveCode(1) + i));
   // Greek letters of the symbol font, in item order.
   const char lower[] = "abgdezhqklmnxprstvfcyw";
-  for (int16_t i = 0; i < 22; ++i) t.push_back(codes(148, i + 1, 0x1200 | lower[i]));
-  const int32_t upper[] = {0x1247, 0x1244, 0x1251, 0x124C, 0x1258, 0x1250,
-                           0x1253, 0x12A1, 0x1246, 0x1259, 0x1257};
+  for (int16_t i = 0; i < 22; ++i) t.push_back(codes(148, i + 1, SymbolCode(0x00) | lower[i]));
+  const int32_t upper[] = {SymbolCode('G'), SymbolCode('D'), SymbolCode('Q'), SymbolCode('L'), SymbolCode('X'), SymbolCode('P'),
+                           SymbolCode('S'), SymbolCode(0xA1), SymbolCode('F'), SymbolCode('Y'), SymbolCode('W')};
   for (int16_t i = 0; i < 11; ++i) t.push_back(codes(149, i + 1, upper[i]));
   const int16_t symbolItems[] = {1, 2, 3, 4, 5, 6, 8, 9, 10};
-  const int32_t symbolCodes[] = {0x12B0, 0x12A6, 0x12D1, 0x12A2, 0x12A5,
-                                 0x12D0, 0x12C0, 0x12E1, 0x12F1};
+  const int32_t symbolCodes[] = {SymbolCode(0xB0), SymbolCode(0xA6), SymbolCode(0xD1), SymbolCode(0xA2), SymbolCode(0xA5),
+                                 SymbolCode(0xD0), SymbolCode(0xC0), SymbolCode(0xE1), SymbolCode(0xF1)};
   for (int i = 0; i < 9; ++i) t.push_back(codes(150, symbolItems[i], symbolCodes[i]));
   // Wildcard letters a to z.
   const int16_t wildItems[] = {2,  3,  4,  5,  6,  7,  8,  9,  12, 13, 14, 15, 16,
                                17, 20, 21, 22, 25, 26, 27, 28, 29, 30, 31, 32, 33};
-  for (int16_t i = 0; i < 26; ++i) t.push_back(codes(151, wildItems[i], 0x5561 + i));
+  for (int16_t i = 0; i < 26; ++i) t.push_back(codes(151, wildItems[i], WildcardCode('a') + i));
   // Matrices r x c: 1 x 2 to 1 x 4, then 2 to 4 rows of 1 to 4 columns.
   const int16_t matrixItems[] = {1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13, 15, 16, 17, 18};
   for (int16_t i = 0; i < 15; ++i) {
     const int32_t r = i < 3 ? 1 : 2 + (i - 3) / 4, c = i < 3 ? i + 2 : 1 + (i - 3) % 4;
-    t.push_back(codes(158, matrixItems[i], 0x5200 | r << 4 | c));
+    t.push_back(codes(158, matrixItems[i], kCodesMatrix | r << 4 | c));
   }
   const char* transforms[] = {"DoCalculate", "DoSimplify", "DoSuperExpand", "DoCollect",
                               "DoFactor",    "DoIsolate",  "DoApply",       "DoTransform",
@@ -263,7 +267,7 @@ void runEntry(const oMenuEntry& e) {
       break;
     }
     case A::Palette:
-      if (Session.ThePrefs) RunCommand(e.name, CommandCall{e.a, e.b, e.c, e.text});  // a notebook is active
+      if (WorkingPrefs()) RunCommand(e.name, CommandCall{e.a, e.b, e.c, e.text});  // a notebook is active
       break;
   }
 }
@@ -271,7 +275,7 @@ void runEntry(const oMenuEntry& e) {
 }  // namespace
 
 uint8_t* oPrefSwitch(const char* name) {
-  if (!Session.ThePrefs) return nullptr;
+  if (!WorkingPrefs()) return nullptr;
   // The menus' names of the switches and the bytes of the preferences they toggle.
   static const struct {
     const char* name;
@@ -284,12 +288,13 @@ uint8_t* oPrefSwitch(const char* name) {
       {"GraphRedraw", &Prefs::manualRedraw},
   };
   for (const auto& s : switches)
-    if (std::strcmp(s.name, name) == 0) return &(Session.ThePrefs->*s.field);
+    if (std::strcmp(s.name, name) == 0) return &(WorkingPrefs()->*s.field);
   return nullptr;
 }
 
 void RegisterAppCommands() {
-  RegisterCommand("tUserCommand", [](int32_t code) {
+  RegisterCommand("tUserCommand", [](CommandContext& ctx) {
+    const int32_t code = ctx.code();
     tUserCommand(static_cast<uint16_t>(code), 0);
     return 0;
   });
@@ -399,6 +404,12 @@ std::vector<const oMenuEntry*> oUnfilledMenuEntries() {
 }
 
 void genMenu(int16_t menu, int16_t item) {
+  // The command works on the notebook of the window the choice was made in (a script's menu
+  // line, a key equivalent or the window's menu bar); chosen from any other window (the palette,
+  // the start window), on the front document window's.
+  FileView* view = ViewOfHostWindow(mTheEvent.window);
+  std::optional<oWorkingNotebook> working;
+  if (view) working.emplace(view->notebook, view);
   const int16_t code = oCatchError([&] {
     mDoAdHocMenu(menu, item);
     if (const oMenuEntry* e = oFindMenuEntry(menu, item)) {

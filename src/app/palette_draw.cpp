@@ -9,10 +9,12 @@
 #include <string>
 
 #include "app/palette.h"
+#include "core/command_codes.h"
 #include "core/messages.h"
 #include "editor/efont.h"
 #include "editor/emacros.h"
 #include "expr/theory_hooks.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "platform/fonts.h"
 #include "platform/pane.h"
@@ -65,10 +67,10 @@ struct LabelRow {
   const char* label;
 };
 constexpr LabelRow kLabels[] = {
-    {0x5330, "~ie"},
-    {0x5321, "~r\xEE"},          {0x5322, "~r\x80"},             {0x5323, "~r\x82"},
-    {0x5324, "~r\xDB"},          {0x5325, "~r\x85"},             {0x5326, "~r\xB4"},
-    {0x5327, "~r@"},
+    {kCmdExponentE, "~ie"},
+    {kCmdSpecialCharacter1, "~r\xEE"},          {kCmdSpecialCharacter2, "~r\x80"},             {kCmdSpecialCharacter4, "~r\x82"},
+    {kCmdSpecialCharacter5, "~r\xDB"},          {kCmdSpecialCharacter3, "~r\x85"},             {kCmdSpecialCharacter6, "~r\xB4"},
+    {kCmdSpecialCharacter7, "~r@"},
 };
 
 // Draws (or, without a port, measures) a label at base line v; answers its width.
@@ -205,7 +207,7 @@ void drawName(oGraphPort* port, const std::string& name, const oZone& z, const o
 }
 
 uint8_t toggleState(uint32_t code) {
-  const Prefs* p = Session.ThePrefs;
+  const Prefs* p = WorkingPrefs();
   if (!p) return 0;
   switch (code & 0xFF) {
     case 0x03: return p->rulerMode;
@@ -352,7 +354,7 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
     drawToggle(port, k, z);
     return;
   }
-  if (family == 0x6400) {
+  if (family == kCmdFontSizeStyle) {
     // The font box: the common style of the editor selection, as the last pop-up opening found it.
     port->eraseZone(&z);
     const oZone inner{z.left + Palette().ButtonBevelAmount, z.top, z.right - Palette().ButtonBevelAmount,
@@ -400,7 +402,7 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
   port->eraseZone(&z);
   if (hasPicture(static_cast<int32_t>(button.icon))) {
     port->stretchImage(static_cast<int32_t>(button.icon), &z);
-  } else if (family != 0x6400) {
+  } else if (family != kCmdFontSizeStyle) {
     face(port, z);
     const std::string label = labelOf(k);
     if (family == 0x4900 && (k & 0xFF) <= 0x0A) {

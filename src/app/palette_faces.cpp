@@ -13,6 +13,7 @@
 
 #include "app/palette.h"
 #include "core/assertion_log.h"
+#include "core/command_codes.h"
 #include "core/errors.h"
 #include "core/input_streams.h"
 #include "expr/constructors.h"
@@ -45,16 +46,16 @@ struct TypedFace {
 // "?-?" or "?...?", the first placeholder is in parentheses: typed, "?-" reads as a product with
 // a negation and "?." as the start of a number.
 constexpr TypedFace kTypedFaces[] = {
-    {0x4001, "(?)"}, {0x4004, "abs(?)"}, {0x4202, "?^?"}, {0x4203, "?_?"}, {0x4303, "root(?):(?)"},
-    {0x4304, "sqrt(?)"}, {0x4600, "Integral(?*d*?):(?):(?)"},
-    {0x4608, "EvaluateAt(?):(?=-1):(?=1)"}, {0x4721, "?!"}, {0x472A, "?*?"}, {0x472B, "?+?"},
-    {0x472F, "?/?"}, {0x473C, "?<?"}, {0x473D, "?=?"}, {0x473E, "?>?"}, {0x4800, "Integral(?*d*?)"},
-    {0x4801, "Conditional(?,(?<0);?,(?>=0))"}, {0x4802, "?>=?"}, {0x4803, "?<>?"}, {0x4804, "?<=?"},
-    {0x4805, "?*#?"}, {0x4806, "?*@?"}, {0x4808, "?^*"}, {0x4809, "Diff(?)*?"},
-    {0x480A, "Summation(?):(?):(?)"}, {0x480B, "PiProduct(?):(?):(?):(?)"}, {0x480C, "-?"},
-    {0x480D, "(?)-?"}, {0x480E, "Limit(?):(?):(?)"}, {0x4810, "(?)...?"},
-    {0x4811, "LimitP(?):(?):(?)"}, {0x4812, "LimitN(?):(?):(?)"}, {0x4814, "Derivative(?)*?"},
-    {0x4815, "Integral(?)"}, {0x4816, "Integral(?):(?):(?)"}, {0x5212, "?,?"}, {0x5213, "?,?,?"},
+    {kCmdParentheses, "(?)"}, {kCmdAbsoluteValue, "abs(?)"}, {kCmdPower, "?^?"}, {kCmdSubscript, "?_?"}, {kCmdRoot, "root(?):(?)"},
+    {kCmdSquareRoot, "sqrt(?)"}, {kCmdDefiniteIntegral, "Integral(?*d*?):(?):(?)"},
+    {kCmdEvaluateAt, "EvaluateAt(?):(?=-1):(?=1)"}, {kCmdFactorialOperator, "?!"}, {kCmdMultiplyOperator, "?*?"}, {kCmdAddOperator, "?+?"},
+    {kCmdDivideOperator, "?/?"}, {kCmdLessOperator, "?<?"}, {kCmdEqualsOperator, "?=?"}, {kCmdGreaterOperator, "?>?"}, {kCmdIntegral, "Integral(?*d*?)"},
+    {kCmdPiecewise, "Conditional(?,(?<0);?,(?>=0))"}, {kCmdGreaterOrEqual, "?>=?"}, {kCmdNotEqual, "?<>?"}, {kCmdLessOrEqual, "?<=?"},
+    {kCmdCrossProduct, "?*#?"}, {kCmdDotProduct, "?*@?"}, {kCmdTranspose, "?^*"}, {kCmdPartialDerivative, "Diff(?)*?"},
+    {kCmdSum, "Summation(?):(?):(?)"}, {kCmdProduct, "PiProduct(?):(?):(?):(?)"}, {kCmdNegate, "-?"},
+    {kCmdSubtract, "(?)-?"}, {kCmdLimit, "Limit(?):(?):(?)"}, {kCmdRange, "(?)...?"},
+    {kCmdLimitFromAbove, "LimitP(?):(?):(?)"}, {kCmdLimitFromBelow, "LimitN(?):(?):(?)"}, {kCmdDerivative, "Derivative(?)*?"},
+    {kCmdIntegralSign, "Integral(?)"}, {kCmdIntegralWithLimits, "Integral(?):(?):(?)"}, {0x5212, "?,?"}, {0x5213, "?,?,?"},
     {0x5214, "?,?,?,?"}, {0x5221, "?;?"}, {0x5222, "?,?;?,?"}, {0x5223, "?,?,?;?,?,?"},
     {0x5224, "?,?,?,?;?,?,?,?"}, {0x5231, "?;?;?"}, {0x5232, "?,?;?,?;?,?"},
     {0x5233, "?,?,?;?,?,?;?,?,?"}, {0x5234, "?,?,?,?;?,?,?,?;?,?,?,?"}, {0x5241, "?;?;?;?"},
@@ -123,14 +124,14 @@ Obj** ReadPaletteText(const char* text) {
     oIStream* getstream = Session.getstream;
     uint8_t fortranish = Session.Fortranish, fromFile = Session.FromFile,
             fromKeyboard = Session.FromKeyboard, stillReading = Session.StillReading,
-            changeThisTime = Session.ChangeThisTime, wasMulti = Session.WasMultiSelection;
-    int32_t whichSel = Session.rWhichSel, nmods = Session.nmods;
+            changeThisTime = WorkingCommand().changeThisTime, wasMulti = WorkingCommand().wasMultiSelection;
+    int32_t whichSel = Session.rWhichSel, nmods = WorkingJournal() ? WorkingJournal()->nmods : 0;
     uint8_t levels[kMaxReadPlaces];
     int32_t starts[kMaxReadPlaces];
     Obj** theories[kMaxReadPlaces];
     uint8_t theoryLevels[kMaxReadPlaces];
-    Notebook* nb = Session.ActiveNotebook;
-    uint8_t changed = Session.ActiveNotebook ? Session.ActiveNotebook->changed : 0;
+    Notebook* nb = WorkingNotebook();
+    uint8_t changed = WorkingNotebook() ? WorkingNotebook()->changed : 0;
     Switches() {
       std::memcpy(levels, Session.rStartLevels, sizeof levels);
       std::memcpy(starts, Session.rStartIndex, sizeof starts);
@@ -143,20 +144,20 @@ Obj** ReadPaletteText(const char* text) {
       Session.FromFile = fromFile;
       Session.FromKeyboard = fromKeyboard;
       Session.StillReading = stillReading;
-      Session.ChangeThisTime = changeThisTime;
-      Session.WasMultiSelection = wasMulti;
+      WorkingCommand().changeThisTime = changeThisTime;
+      WorkingCommand().wasMultiSelection = wasMulti;
       Session.rWhichSel = whichSel;
       std::memcpy(Session.rStartLevels, levels, sizeof levels);
       std::memcpy(Session.rStartIndex, starts, sizeof starts);
       std::memcpy(Session.rTheory, theories, sizeof theories);
       std::memcpy(Session.rTheoryLevel, theoryLevels, sizeof theoryLevels);
       // File reading journals nothing; entries about the scratch theory would outlive it.
-      while (Session.modobj && Session.nmods > nmods) {
-        --Session.nmods;
-        DisposeObjQuiet(Session.modobj[Session.nmods]);
-        Session.modobj[Session.nmods] = nullptr;
+      for (UndoJournal* j = WorkingJournal(); j && j->nmods > nmods;) {
+        --j->nmods;
+        DisposeObjQuiet(j->saved[j->nmods]);
+        j->saved[j->nmods] = nullptr;
       }
-      if (nb && Session.ActiveNotebook == nb) nb->changed = changed;
+      if (nb && WorkingNotebook() == nb) nb->changed = changed;
     }
   };
   int16_t err = 0;
@@ -401,7 +402,7 @@ bool DrawPaletteFace(oGraphPort* port, uint32_t code, const oZone& z, const oCol
   const int32_t inset = 2 * Palette().ButtonBevelAmount;
   const int32_t width = z.right - z.left - 2 * inset, height = z.bottom - z.top - 2 * inset;
   if (width <= 0 || height <= 0) return false;
-  const Prefs* current = Session.ThePrefs;
+  const Prefs* current = WorkingPrefs();
   const std::string family = current && current->fontFamily[0] ? current->fontFamily : "Times";
   const bool italic = current && current->italicNames;
   auto key = std::make_tuple(code, width, height, family + (italic ? "/i" : ""));

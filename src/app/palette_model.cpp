@@ -6,6 +6,7 @@
 
 #include "app/palette.h"
 #include "core/assertion_log.h"
+#include "core/command_codes.h"
 
 namespace {
 
@@ -170,40 +171,40 @@ struct CommandInfo {
   const char* name;
 };
 constexpr CommandInfo kPaletteCommandInfo[] = {
-    {0x6641, 0, 0, 0, "NewMath"}, {0x6642, 0, 0, 0, "NewText"}, {0x6203, 0x38C0, 0x32C0, 0, "Ruler Mode"},
-    {0x6300, 0x36D0, 0, 119, "Select In"}, {0x6301, 0x36F0, 0, 120, "Select Out"}, {0x6303, 0x3700, 0, 122, "Select First"},
-    {0x6304, 0x36E0, 0, 123, "Select Next"}, {0x6306, 0x36C0, 0, 121, "Select All"}, {0x6111, 0x3670, 0x3210, 124, "Undo"},
-    {0x6113, 0x3680, 0, 125, "Cut"}, {0x6114, 0x3690, 0, 126, "Copy"}, {0x6115, 0x36A0, 0, 127, "Paste"},
-    {0x6116, 0x36B0, 0, 128, "Clear"}, {0x7001, 0x4C20, 0x4520, 463, "Simplify"},
-    {0x7005, 0x4C30, 0, 464, "MiniExpand"}, {0x7002, 0x4C40, 0, 465, "Expand"}, {0x7006, 0x4C50, 0, 466, "Collect"},
-    {0x7007, 0x4C60, 0, 467, "Factor"}, {0x7004, 0x4C00, 0, 468, "Calculate"}, {0x700E, 0x4C10, 0, 469, "UnCalculate"},
-    {0x7009, 0x4C70, 0, 470, "Isolate"}, {0x700A, 0x4C80, 0, 471, "MoveOver"}, {0x7010, 0x4CA0, 0, 472, "Substitute"},
-    {0x7003, 0x40A0, 0, 473, "Transform"}, {0x700D, 0x4C90, 0, 474, "Apply"}, {0x700F, 0x4CD0, 0, 475, "Int/Parts"},
-    {0x700B, 0x4CB0, 0, 476, "Commute"}, {0x700C, 0x4CE0, 0, 477, "Taylor"}, {0x6208, 0, 0, 524, "AutoSimplify"},
-    {0x6209, 0, 0, 525, "AutoCasing"}, {0x7520, 0x4140, 0, 481, "Tabulate"}, {0x7400, 0x3C30, 0, 482, "Curve"},
+    {kCmdNewMathStatement, 0, 0, 0, "NewMath"}, {kCmdNewTextComment, 0, 0, 0, "NewText"}, {kCmdFlipRulerMode, 0x38C0, 0x32C0, 0, "Ruler Mode"},
+    {kCmdSelectIn, 0x36D0, 0, 119, "Select In"}, {kCmdSelectOut, 0x36F0, 0, 120, "Select Out"}, {kCmdSelectFirst, 0x3700, 0, 122, "Select First"},
+    {kCmdSelectNext, 0x36E0, 0, 123, "Select Next"}, {kCmdSelectAllWithin, 0x36C0, 0, 121, "Select All"}, {kCmdUndo, 0x3670, 0x3210, 124, "Undo"},
+    {kCmdCut, 0x3680, 0, 125, "Cut"}, {kCmdCopy, 0x3690, 0, 126, "Copy"}, {kCmdPaste, 0x36A0, 0, 127, "Paste"},
+    {kCmdClear, 0x36B0, 0, 128, "Clear"}, {kCmdSimplify, 0x4C20, 0x4520, 463, "Simplify"},
+    {kCmdExpand, 0x4C30, 0, 464, "MiniExpand"}, {kCmdExpandFully, 0x4C40, 0, 465, "Expand"}, {kCmdCollect, 0x4C50, 0, 466, "Collect"},
+    {kCmdFactor, 0x4C60, 0, 467, "Factor"}, {kCmdCalculate, 0x4C00, 0, 468, "Calculate"}, {kCmdUnCalculate, 0x4C10, 0, 469, "UnCalculate"},
+    {kCmdIsolate, 0x4C70, 0, 470, "Isolate"}, {kCmdMoveOver, 0x4C80, 0, 471, "MoveOver"}, {kCmdSubstitute, 0x4CA0, 0, 472, "Substitute"},
+    {kCmdTransform, 0x40A0, 0, 473, "Transform"}, {kCmdApply, 0x4C90, 0, 474, "Apply"}, {kCmdIntegrateByParts, 0x4CD0, 0, 475, "Int/Parts"},
+    {kCmdCommute, 0x4CB0, 0, 476, "Commute"}, {kCmdTaylor, 0x4CE0, 0, 477, "Taylor"}, {kCmdToggleAutoSimplify, 0, 0, 524, "AutoSimplify"},
+    {kCmdToggleAutoCasing, 0, 0, 525, "AutoCasing"}, {kCmdNewTable, 0x4140, 0, 481, "Tabulate"}, {0x7400, 0x3C30, 0, 482, "Curve"},
     {0x7401, 0x4010, 0, 483, "Surface"}, {0x7402, 0x4DB0, 0, 484, "Scatter"}, {0x7403, 0x4E10, 0, 486, "Contour"},
     {0x740B, 0x4DC0, 0, 487, "Vector"}, {0x7408, 0x4DD0, 0, 488, "Parametric"}, {0x740A, 0x4DE0, 0, 489, "Implicit"},
     {0x740D, 0x4DF0, 0, 490, "Polar"}, {0x7410, 0x4E00, 0, 485, "ScatterPolar"}, {0x740E, 0x4050, 0, 491, "Scatter3D"},
     {0x740F, 0x4060, 0, 492, "Vector3D"}, {0x7407, 0x4020, 0, 519, "Cylindrical"}, {0x7406, 0x4030, 0, 520, "Spherical"},
     {0x7409, 0x4040, 0, 521, "SpaceCurve"}, {0x7447, 0x4070, 0, 493, "AddAxis"}, {0x7448, 0x4080, 0, 494, "AddGrid"},
-    {0x7449, 0x4E20, 0, 495, "AddTitle"}, {0x7461, 0x4090, 0, 522, "Animate"}, {0x7507, 0x4D10, 0, 513, "GetInfo"},
-    {0x6643, 0x3AE0, 0, 514, "Independent!"}, {0x6645, 0x3AB0, 0, 515, "NewVariable"},
-    {0x7505, 0x3B10, 0, 516, "CaseTheory"}, {0x6644, 0x3B40, 0, 517, "NewRule"}, {0x750D, 0, 0, 518, "HotDot"},
-    {0x7502, 0x4CC0, 0, 480, "Clarify"}, {0x6A01, 0, 0, 0, ""}, {0x6A02, 0, 0, 0, ""}, {0x6A03, 0, 0, 526, ""},
-    {0x4721, 0x4B90, 0, 527, "Factorial"}, {0x473D, 0x4BA0, 0, 528, "Equal"}, {0x4803, 0x4BB0, 0, 529, "Not Equal"},
-    {0x472B, 0x4B40, 0, 530, "Add"}, {0x480D, 0x4B50, 0, 531, "Subtract"}, {0x472A, 0x4B60, 0, 532, "Multiply"},
-    {0x472F, 0x4B70, 0, 533, "Divide"}, {0x473C, 0x4BC0, 0, 534, "Less Than"}, {0x473E, 0x4BD0, 0, 535, "Greater Than"},
-    {0x4804, 0x4BE0, 0, 536, "Less/Equals"}, {0x4802, 0x4BF0, 0, 537, "Greater/Equals"},
-    {0x480C, 0x4150, 0, 538, "Negate"}, {0x4801, 0x4B80, 0, 497, "Piecewise"}, {0x6A04, 0, 0, 539, ""},
-    {0x480A, 0x4B10, 0, 540, "Sum"}, {0x480B, 0x4B20, 0, 541, "Product"}, {0x6A06, 0, 0, 542, ""},
-    {0x4304, 0x34F0, 0, 543, "Square Root"}, {0x4303, 0x3500, 0, 544, "Root"}, {0x6A05, 0, 0, 545, ""},
-    {0x480E, 0x4270, 0, 546, "Limit"}, {0x4812, 0x4290, 0, 547, "Limit -"}, {0x4811, 0x4280, 0, 548, "Limit +"},
-    {0x6A07, 0, 0, 549, ""}, {0x4809, 0x4190, 0, 550, "Partial"}, {0x4814, 0x4180, 0, 551, "Derivative"},
-    {0x6A1D, 0, 0, 555, ""}, {0x4800, 0x4AE0, 0x43E0, 556, "Integral"}, {0x4815, 0, 0, 557, "Integral"},
-    {0x6A1C, 0, 0, 558, ""}, {0x4600, 0, 0, 559, "Integral"}, {0x4816, 0, 0, 560, "Integral"},
-    {0x4806, 0x4160, 0, 552, "Dot Product"}, {0x4805, 0x4170, 0, 553, "Cross Product"},
-    {0x4808, 0x41A0, 0, 554, "Transpose"}, {0x4001, 0x3480, 0, 561, "Parentheses"},
-    {0x4004, 0x34A0, 0, 562, "Absolute Value"}, {0x4202, 0x34C0, 0, 563, "Power"}, {0x4203, 0x34D0, 0, 564, "Subscript"},
+    {0x7449, 0x4E20, 0, 495, "AddTitle"}, {kCmdAnimate, 0x4090, 0, 522, "Animate"}, {kCmdGetInfo, 0x4D10, 0, 513, "GetInfo"},
+    {kCmdNewIndependentVariable, 0x3AE0, 0, 514, "Independent!"}, {kCmdNewVariable, 0x3AB0, 0, 515, "NewVariable"},
+    {kCmdNewCase, 0x3B10, 0, 516, "CaseTheory"}, {kCmdNewRule, 0x3B40, 0, 517, "NewRule"}, {kCmdMakeDefinition, 0, 0, 518, "HotDot"},
+    {kCmdClarify, 0x4CC0, 0, 480, "Clarify"}, {0x6A01, 0, 0, 0, ""}, {0x6A02, 0, 0, 0, ""}, {0x6A03, 0, 0, 526, ""},
+    {kCmdFactorialOperator, 0x4B90, 0, 527, "Factorial"}, {kCmdEqualsOperator, 0x4BA0, 0, 528, "Equal"}, {kCmdNotEqual, 0x4BB0, 0, 529, "Not Equal"},
+    {kCmdAddOperator, 0x4B40, 0, 530, "Add"}, {kCmdSubtract, 0x4B50, 0, 531, "Subtract"}, {kCmdMultiplyOperator, 0x4B60, 0, 532, "Multiply"},
+    {kCmdDivideOperator, 0x4B70, 0, 533, "Divide"}, {kCmdLessOperator, 0x4BC0, 0, 534, "Less Than"}, {kCmdGreaterOperator, 0x4BD0, 0, 535, "Greater Than"},
+    {kCmdLessOrEqual, 0x4BE0, 0, 536, "Less/Equals"}, {kCmdGreaterOrEqual, 0x4BF0, 0, 537, "Greater/Equals"},
+    {kCmdNegate, 0x4150, 0, 538, "Negate"}, {kCmdPiecewise, 0x4B80, 0, 497, "Piecewise"}, {0x6A04, 0, 0, 539, ""},
+    {kCmdSum, 0x4B10, 0, 540, "Sum"}, {kCmdProduct, 0x4B20, 0, 541, "Product"}, {0x6A06, 0, 0, 542, ""},
+    {kCmdSquareRoot, 0x34F0, 0, 543, "Square Root"}, {kCmdRoot, 0x3500, 0, 544, "Root"}, {0x6A05, 0, 0, 545, ""},
+    {kCmdLimit, 0x4270, 0, 546, "Limit"}, {kCmdLimitFromBelow, 0x4290, 0, 547, "Limit -"}, {kCmdLimitFromAbove, 0x4280, 0, 548, "Limit +"},
+    {0x6A07, 0, 0, 549, ""}, {kCmdPartialDerivative, 0x4190, 0, 550, "Partial"}, {kCmdDerivative, 0x4180, 0, 551, "Derivative"},
+    {0x6A1D, 0, 0, 555, ""}, {kCmdIntegral, 0x4AE0, 0x43E0, 556, "Integral"}, {kCmdIntegralSign, 0, 0, 557, "Integral"},
+    {0x6A1C, 0, 0, 558, ""}, {kCmdDefiniteIntegral, 0, 0, 559, "Integral"}, {kCmdIntegralWithLimits, 0, 0, 560, "Integral"},
+    {kCmdDotProduct, 0x4160, 0, 552, "Dot Product"}, {kCmdCrossProduct, 0x4170, 0, 553, "Cross Product"},
+    {kCmdTranspose, 0x41A0, 0, 554, "Transpose"}, {kCmdParentheses, 0x3480, 0, 561, "Parentheses"},
+    {kCmdAbsoluteValue, 0x34A0, 0, 562, "Absolute Value"}, {kCmdPower, 0x34C0, 0, 563, "Power"}, {kCmdSubscript, 0x34D0, 0, 564, "Subscript"},
     {0x6A16, 0, 0, 571, ""}, {0x6A17, 0, 0, 572, ""}, {0x6A19, 0, 0, 573, ""}, {0x6A1A, 0, 0, 574, ""},
     {0x6A1B, 0, 0, 575, ""}, {0x7441, 0x4310, 0, 577, "Add Curve"}, {0x7442, 0x4320, 0, 578, "Add Surface"},
     {0x7443, 0x4330, 0, 579, "Add Contour"}, {0x7444, 0x4340, 0, 580, "Add Implicit"},
@@ -217,7 +218,7 @@ struct CompositeInfo {
 // The composite table: only rows with pictures of their own are listed (the new-matrix codes
 // are worked out); 0x4800 is here too, but the command table's row comes first.
 constexpr CompositeInfo kPaletteCompositeInfo[] = {
-    {0x4800, 0x4AE0, 0x43E0}, {0x4608, 0x3520, 0},
+    {kCmdIntegral, 0x4AE0, 0x43E0}, {kCmdEvaluateAt, 0x3520, 0},
     {0x6808, 0x41C0, 0x48D0}, {0x6809, 0x41D0, 0x48E0}, {0x680A, 0x41E0, 0x48F0},
     {0x680B, 0x41F0, 0x4900}, {0x680C, 0x4200, 0x4910},
 };
@@ -231,8 +232,8 @@ constexpr CursorRule kPalCursorRules1[] = {
     {0xFFFF, 0x0000, 118}, {0xE000, 0x0000, 111}, {0xFFFF, 0x6000, 113}, {0xFF00, 0x6000, 112},
     {0xFF00, 0x6700, 115}, {0xFF00, 0x5200, 116}, {0xFFFF, 0x5568, 508}, {0xFFF8, 0x5560, 508},
     {0xFFFF, 0x556F, 510}, {0xFFFE, 0x5570, 510}, {0xFFF0, 0x5570, 511}, {0xFF00, 0x5500, 509},
-    {0xFFFF, 0x4608, 496}, {0xFFFF, 0x4801, 497}, {0xFFFF, 0x4810, 498}, {0x7000, 0x4000, 507},
-    {0xFFFF, 0x6400, 114}, {0xFF00, 0x5600, 512}, {0xFFFF, 0x6800, 503}, {0xFFFF, 0x6801, 504},
+    {0xFFFF, kCmdEvaluateAt, 496}, {0xFFFF, kCmdPiecewise, 497}, {0xFFFF, kCmdRange, 498}, {0x7000, 0x4000, 507},
+    {0xFFFF, kCmdFontSizeStyle, 114}, {0xFF00, 0x5600, 512}, {0xFFFF, 0x6800, 503}, {0xFFFF, 0x6801, 504},
     {0xFFFF, 0x6802, 505}, {0xFFFF, 0x6803, 506}, {0xFFFF, 0x6805, 500}, {0xFFFF, 0x6806, 570},
     {0xFFFF, 0x6808, 565}, {0xFFFF, 0x6809, 566}, {0xFFFF, 0x680A, 567}, {0xFFFF, 0x680B, 568},
     {0xFFFF, 0x680C, 569}, {0xFFFF, 0x6807, 499}, {0xFFFF, 0x680D, 539}, {0xFFFF, 0x680E, 545},
@@ -245,8 +246,8 @@ constexpr CursorRule kPalCursorRules2[] = {
     {0xFFFF, 0x0000, 118}, {0xE000, 0x0000, 111}, {0xFFFF, 0x6000, 113}, {0xFF00, 0x6000, 112},
     {0xFF00, 0x6700, 115}, {0xFF00, 0x5200, 116}, {0xFFFF, 0x5568, 508}, {0xFFF8, 0x5560, 508},
     {0xFFFF, 0x556F, 510}, {0xFFFE, 0x5570, 510}, {0xFFF0, 0x5570, 511}, {0xFF00, 0x5500, 509},
-    {0xFFFF, 0x4608, 496}, {0xFFFF, 0x4801, 497}, {0xFFFF, 0x4810, 498}, {0x7000, 0x4000, 507},
-    {0xFFFF, 0x6400, 114}, {0xFF00, 0x5600, 512}, {0xFFFF, 0x6800, 503}, {0xFFFF, 0x6801, 504},
+    {0xFFFF, kCmdEvaluateAt, 496}, {0xFFFF, kCmdPiecewise, 497}, {0xFFFF, kCmdRange, 498}, {0x7000, 0x4000, 507},
+    {0xFFFF, kCmdFontSizeStyle, 114}, {0xFF00, 0x5600, 512}, {0xFFFF, 0x6800, 503}, {0xFFFF, 0x6801, 504},
     {0xFFFF, 0x6802, 505}, {0xFFFF, 0x6803, 506}, {0xFFFF, 0x6804, 501}, {0xFFFF, 0x6805, 500},
     {0xFFFF, 0x6806, 570}, {0xFFFF, 0x6808, 565}, {0xFFFF, 0x6809, 566}, {0xFFFF, 0x680A, 567},
     {0xFFFF, 0x680B, 568}, {0xFFFF, 0x680C, 569}, {0xFFFF, 0x6807, 499}, {0xFFFF, 0x680D, 539},
@@ -374,9 +375,9 @@ void PaletteButtonExtent(const paldes& d, int32_t r, int32_t c, int32_t* top, in
     while (b0 < d.rows - 1 && d.at(b0 + 1, c).command == k) ++b0;
   const uint32_t family = k & 0xFF00;
   int32_t vunit = 3, hunit = 1;
-  if (k == 0x5330 || family == 0x4900 || family == 0x6900) vunit = 1;
+  if (k == kCmdExponentE || family == 0x4900 || family == 0x6900) vunit = 1;
   if (family == 0x5600) vunit = 2;
-  if (family == 0x5600 || family == 0x6400 || family == 0x6900) hunit = 99;
+  if (family == 0x5600 || family == kCmdFontSizeStyle || family == 0x6900) hunit = 99;
   int32_t t = t0;
   while (t <= r - vunit) t += vunit;
   int32_t l = l0;

@@ -98,12 +98,12 @@ class PalettePane : public oPane {
 
   bool confirmClose() override {
     PaletteState& s = Palette();
-    if (Prefs* prefs = Session.ThePrefs; prefs && Session.ActiveNotebook && prefs->palette != 0) {
+    if (Prefs* prefs = WorkingPrefs(); prefs && WorkingNotebook() && prefs->palette != 0) {
       prefs->palette = 0;
       Session.LastPaletteShown = 0;
       ChangeNotebook();
     }
-    checkItem(140, 1, Session.ThePrefs && Session.ThePrefs->palette == 1);
+    checkItem(140, 1, WorkingPrefs() && WorkingPrefs()->palette == 1);
     getLocation(&s.ThePaletteZone);
     return true;
   }

@@ -86,6 +86,7 @@ char oGetLanguageCategory() {
 
 void RegisterWebHelpCommands() {
   RegisterCommand("oSurfQuantora",
-                  [](const CommandCall& call) { return oSurfQuantora(call.text); });
+                  [](CommandContext& ctx) {
+    const CommandCall& call = ctx.call; return oSurfQuantora(call.text); });
   TheoryHooks().oGetLanguageCategory = oGetLanguageCategory;
 }

@@ -8,6 +8,7 @@
 #include "algebra/isolate.h"
 #include "algebra/knowledge.h"
 #include "algebra/simplify.h"
+#include "core/command_codes.h"
 #include "core/effects.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
@@ -22,12 +23,14 @@
 #include "notebook/commands.h"
 #include "notebook/drag_manipulate.h"
 #include "notebook/hilite.h"
+#include "notebook/key_edit.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
+#include "notebook/test_mode.h"
 #include "commands/substitute_commands.h"
 #include "platform/graphics.h"
 #include "numeric/calculate.h"
@@ -71,7 +74,7 @@ Obj** Inner(Obj** paren) { return SubObj(paren, 0); }
 // Codes that would leave the notebook or make new objects; never run from a recorded step.
 bool RecordableCode(int32_t code) {
   switch (code & 0xFF00) {
-    case 0x6100: case 0x6600: case 0x7000: case 0x7400: case 0x7500: case 0x7700:
+    case kCodesEdit: case kCodesStatements: case kCodesManipulation: case kCodesGraph: case kCodesNotebook: case kCodesGraphPrimitive:
       return false;
     default:
       return true;
@@ -90,16 +93,16 @@ const int32_t* PathEnd(const int32_t* w, const int32_t* end) {
 }
 
 void EndApplyState() {
-  Session.ApplyMode = 0;
-  Session.ApplyModeInterrupted = 0;
-  Session.ReApplyingMode = 0;
+  WorkingApply().mode = 0;
+  WorkingApply().interrupted = 0;
+  WorkingApply().replaying = 0;
 }
 
 // Records the pending Apply words as a step on ApplyProp.
 void RecordApplyStep() {
   std::vector<int32_t>& w = ApplyWords();
   w.push_back(0);
-  Obj** prop = Session.ApplyProp;
+  Obj** prop = WorkingApply().prop;
   if (prop && (*prop)->type == 'C') {
     ForgetAdditionalStepData();
     RememberAdditionalStepData(w.data(), static_cast<int32_t>(w.size()));
@@ -149,18 +152,18 @@ void BeginApply(Obj** obj) {
     oError(kErrCannotApply);
   }
   DeSizeObj(obj);
-  Session.ApplyMode = 1;
+  WorkingApply().mode = 1;
 }
 
 void DoApply() {
-  if (Session.ApplyMode) {
+  if (WorkingApply().mode) {
     StopApplying();
     return;
   }
-  if (!Session.ActiveNotebook || !Session.TheSelection) return;
-  Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
+  if (!WorkingNotebook() || !WorkingSel()) return;
+  ManipInPlace() = mCommandModifier && mOptionModifier ? 1 : 0;
   if (ActiveSelCount() != 1) oError(kErrCannotApply);
-  Sel entry = Session.TheSelection[0];
+  Sel entry = WorkingSel()[0];
   Obj** obj = entry.obj;
   uint8_t t = (*obj)->type;
   bool relation = IsApplyRelation(t);
@@ -170,14 +173,14 @@ void DoApply() {
     if (!p || !IsEquation(p) || SubObj(p, 0) != obj) oError(kErrCannotApply);
   }
   if (!GetObjProp(obj) || !IsEquation(GetObjProp(obj))) oError(kErrCannotApply);
-  Session.OrigEq = obj;
+  WorkingApply().origEq = obj;
   HiliteSel(0);
-  MakeConclusions(Session.TheSelection, nullptr, 0, 0);
-  entry = Session.TheSelection[0];
-  Session.ApplyProp = GetObjProp(entry.obj);
+  MakeConclusions(WorkingSel(), nullptr, 0, 0);
+  entry = WorkingSel()[0];
+  WorkingApply().prop = GetObjProp(entry.obj);
   ApplyWords().assign(1, kApplyBegun);
   ForgetAdditionalStepData();
-  AppendPath(Session.ApplyProp, entry.obj, entry.where);
+  AppendPath(WorkingApply().prop, entry.obj, entry.where);
   std::vector<int32_t>& w = ApplyWords();
   // The path was gathered as pending data; it moves into the Apply words.
   int32_t* block = nullptr;
@@ -192,13 +195,13 @@ void DoApply() {
 }
 
 void StopApplying() {
-  if (Session.ReApplyingMode || !Session.ApplyMode) {
-    Session.ApplyModeInterrupted = 0;
+  if (WorkingApply().replaying || !WorkingApply().mode) {
+    WorkingApply().interrupted = 0;
     return;
   }
-  Session.ApplyMode = 0;
+  WorkingApply().mode = 0;
   CheckApplyItem(false);
-  Obj** prop = Session.ApplyProp;
+  Obj** prop = WorkingApply().prop;
   RecordApplyStep();
   oBeep(1);
   if (prop && (*prop)->type == 'C' && IsInequality(SubObj(prop, 0))) {
@@ -207,34 +210,34 @@ void StopApplying() {
     NoteDerivationChange();
     QueueReManipulate(prop);
   }
-  Session.ApplyModeInterrupted = 0;
+  WorkingApply().interrupted = 0;
 }
 
 void InterruptApplying() {
-  if (!Session.ApplyMode || Session.ReApplyingMode) {
-    Session.ApplyModeInterrupted = 0;
+  if (!WorkingApply().mode || WorkingApply().replaying) {
+    WorkingApply().interrupted = 0;
     return;
   }
   RecordApplyStep();
-  Session.ApplyModeInterrupted = 1;
-  Session.ApplyMode = 0;
+  WorkingApply().interrupted = 1;
+  WorkingApply().mode = 0;
 }
 
 void ResumeApplying() {
-  if (!Session.ApplyModeInterrupted || Session.ReApplyingMode) {
-    Session.ApplyModeInterrupted = 0;
+  if (!WorkingApply().interrupted || WorkingApply().replaying) {
+    WorkingApply().interrupted = 0;
     return;
   }
-  Session.ApplyModeInterrupted = 0;
+  WorkingApply().interrupted = 0;
   if (ActiveSelCount() == 0) return;
-  Sel first = Session.TheSelection[0];
-  Sel second = ActiveSelCount() >= 2 ? Session.TheSelection[1] : first;
+  Sel first = WorkingSel()[0];
+  Sel second = ActiveSelCount() >= 2 ? WorkingSel()[1] : first;
   Obj** prop = GetObjProp(first.obj);
   if (!prop || (*prop)->type != 'C') {
     _oAssertionFailure(__FILE__, __LINE__, "ResumeApplying");
     return;
   }
-  Session.ApplyProp = prop;
+  WorkingApply().prop = prop;
   ForgetAdditionalStepData();
   RememberStepSelection(prop, first.obj, first.where);
   RememberStepSelection(prop, second.obj, second.where);
@@ -244,16 +247,16 @@ void ResumeApplying() {
   w.assign(1, kApplyResumed);
   for (int32_t i = 0; i < block[0]; ++i) w.push_back(block[i + 1]);
   _oDisposeMem(block);
-  Session.ApplyMode = 1;
+  WorkingApply().mode = 1;
 }
 
 void ApplyCommand(int32_t code) {
-  if (!Session.ApplyMode || Session.ReApplyingMode) return;
+  if (!WorkingApply().mode || WorkingApply().replaying) return;
   switch (code & 0xFF00) {
-    case 0x6600: case 0x7400: case 0x7500: case 0x6100:
+    case kCodesStatements: case kCodesGraph: case kCodesNotebook: case kCodesEdit:
       StopApplying();
       break;
-    case 0x7000:
+    case kCodesManipulation:
       break;
     default:
       ApplyWords().push_back(code);
@@ -278,7 +281,7 @@ void ReApply(Obj** con, const int32_t* words, int32_t count) {
   struct Reset {
     ~Reset() {
       EndApplyState();
-      if (Session.TheSelection) ZeroTheSel();
+      if (WorkingSel()) ZeroTheSel();
     }
   } reset;
   Sel first{}, second{};
@@ -289,19 +292,19 @@ void ReApply(Obj** con, const int32_t* words, int32_t count) {
     ZeroTheSel();
     Select(first.obj, first.where);
     Select(second.obj, second.where);
-    Session.ApplyMode = 1;
+    WorkingApply().mode = 1;
   } else {
     if ((*first.obj)->count > 0 && SubObj(first.obj, FirstSubObj(first.obj)))
       original = DupObj(SubObj(first.obj, FirstSubObj(first.obj)));
     BeginApply(first.obj);
   }
   ObjHolder keep(original);
-  Session.ApplyProp = con;
-  Session.ReApplyingMode = 1;
+  WorkingApply().prop = con;
+  WorkingApply().replaying = 1;
   bool check = false;
   for (const int32_t* c = codes; c < end && *c != 0; ++c) {
     tUserCommand(*c, 0);
-    uint8_t op = Session.lastOperator;
+    uint8_t op = Typing().lastOperator;
     if (IsInequality(SubObj(con, 0)) && (op == '*' || op == '/' || op == '^' || op == '%' || op == '$'))
       check = true;
   }
@@ -330,8 +333,8 @@ bool TakeAt(const Sel& part, const oPoint& point, uint8_t act) {
   Obj** blank = GetPointedToSubexpr(SubObj(statement, 0), point);
   if (!IsUnk(blank)) return false;
   if (act == 0) {
-    Session.ManHiliteRegion = {NodeZone(blank)};
-    Session.ManHiliteRow = Session.ManHiliteCol = -1;
+    DropTarget().region = {NodeZone(blank)};
+    DropTarget().row = DropTarget().col = -1;
     return true;
   }
   Obj** source = GetObjProp(part.obj);
@@ -367,8 +370,8 @@ bool TakeAt(const Sel& part, const oPoint& point, uint8_t act) {
 }  // namespace
 
 bool TryTake(oPoint* where, uint8_t act) {
-  if (!Session.sCanTake || !Session.ActiveNotebook || !MainTheory || ActiveSelCount() != 1) return false;
-  Sel entry = Session.TheSelection[0];
+  if (!CanTake() || !WorkingNotebook() || !MainTheory || ActiveSelCount() != 1) return false;
+  Sel entry = WorkingSel()[0];
   if (!entry.obj || IsProp(entry.obj) || IsUnk(entry.obj) || EmptyRunOrCaret(entry.where)) return false;
   // Only a part of an assumption or conclusion can be found again when the step replays.
   Obj** source = GetObjProp(entry.obj);
@@ -394,12 +397,13 @@ void ReTake(Obj** con, const int32_t* words, int32_t count) {
 
 void InstallApplyCommands() {
   RegisterPlainCommand("DoApply", DoApply);
-  RegisterCommand("ApplyMode", [](int32_t) { return static_cast<int32_t>(Session.ApplyMode); });
-  RegisterCommand("ApplyCommand", [](int32_t code) {
+  RegisterCommand("ApplyMode", [](CommandContext&) { return static_cast<int32_t>(WorkingApply().mode); });
+  RegisterCommand("ApplyCommand", [](CommandContext& ctx) {
+    const int32_t code = ctx.code();
     ApplyCommand(code);
     return 0;
   });
-  RegisterCommand("StopApplying", [](int32_t) {
+  RegisterCommand("StopApplying", [](CommandContext&) {
     StopApplying();
     return 0;
   });

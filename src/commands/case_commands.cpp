@@ -74,7 +74,7 @@ void PullOver(Obj** prop, Obj** to) {
 }
 
 void DoNewCase() {
-  if (Session.ActiveNotebook == nullptr) return;
+  if (WorkingNotebook() == nullptr) return;
   CheckReCompile();
   ObjHolder kase(NewTheory());
   ResetUndo();
@@ -100,7 +100,7 @@ void DoNewCase() {
   } else {
     std::vector<Obj**> props;
     for (int32_t e = 0; e < n; ++e) {
-      Obj** p = GetObjProp(Session.TheSelection[e].obj);
+      Obj** p = GetObjProp(WorkingSel()[e].obj);
       if (p && (*p)->parent && std::find(props.begin(), props.end(), p) == props.end()) {
         props.push_back(p);
       }

@@ -79,7 +79,7 @@ std::string PrepareTypedText(std::string text) {
 namespace {
 int32_t selectionCount() {
   int32_t n = 0;
-  while (Session.TheSelection && Session.TheSelection[n].obj) ++n;
+  while (WorkingSel() && WorkingSel()[n].obj) ++n;
   return n;
 }
 
@@ -166,7 +166,7 @@ Obj** BakeUpSelection() {
   bool anyStatement = false;
   int32_t statements = 0;
   for (int32_t k = 0; k < n; ++k) {
-    Obj** obj = Session.TheSelection[k].obj;
+    Obj** obj = WorkingSel()[k].obj;
     if (!IsProp(obj)) continue;
     anyStatement = true;
     Obj** theory = (*obj)->parent;
@@ -174,9 +174,9 @@ Obj** BakeUpSelection() {
     for (int32_t i = (*obj)->index; theory && i < end; ++i) statements += countem(SubObj(theory, i));
   }
   if (!anyStatement) {
-    if (n == 1) return ExtrSel(Session.TheSelection[0].obj, Session.TheSelection[0].where, 0);
+    if (n == 1) return ExtrSel(WorkingSel()[0].obj, WorkingSel()[0].where, 0);
     ObjHolder list(NewMatrix(1, n));
-    for (int32_t k = 0; k < n; ++k) SetObj(list.get(), k, copyOfPart(Session.TheSelection[k]));
+    for (int32_t k = 0; k < n; ++k) SetObj(list.get(), k, copyOfPart(WorkingSel()[k]));
     return list.release();
   }
   ObjHolder main(NewMainTheory(nullptr));
@@ -187,9 +187,9 @@ Obj** BakeUpSelection() {
     ~TableInUse() { mtable = nullptr; }
   } inUse(&table);
   for (int32_t k = 0; k < n; ++k) {
-    Obj** obj = Session.TheSelection[k].obj;
+    Obj** obj = WorkingSel()[k].obj;
     if (!IsProp(obj)) {
-      AppendProp(NewAssum(copyOfPart(Session.TheSelection[k])), main.get());
+      AppendProp(NewAssum(copyOfPart(WorkingSel()[k])), main.get());
       continue;
     }
     Obj** theory = (*obj)->parent;
@@ -218,9 +218,9 @@ char* CopySelAsText(int32_t* length) {
   OpenMemoryStream();
   PutStreamGuard guard;
   Session.SavingConclusionSteps = 1;
-  Session.SavingGraphCaches = Session.ThePrefs ? (Session.ThePrefs->graphSaving >> 1) & 1 : 0;
+  Session.SavingGraphCaches = WorkingPrefs() ? (WorkingPrefs()->graphSaving >> 1) & 1 : 0;
   Session.ShouldNewLineHere = Session.putstream->count + 45;
-  Session.CopyDisplayedDigits = Session.ThePrefs ? Session.ThePrefs->textCopySwitch : 0;
+  Session.CopyDisplayedDigits = WorkingPrefs() ? WorkingPrefs()->textCopySwitch : 0;
   PutObj(tree.get(), 0);
   guard.open = false;
   return CloseMemoryStream(length);
@@ -239,7 +239,7 @@ char* IMObjToText(Obj** expression, int32_t* length) {
   Session.SavingConclusionSteps = 0;
   Session.SavingGraphCaches = 0;
   Session.ShouldNewLineHere = Session.putstream->count + 45;
-  Session.CopyDisplayedDigits = Session.ThePrefs ? Session.ThePrefs->textCopySwitch : 0;
+  Session.CopyDisplayedDigits = WorkingPrefs() ? WorkingPrefs()->textCopySwitch : 0;
   PutMathSpeakObj(expression, 0);
   guard.open = false;
   return CloseMemoryStream(length);
@@ -256,7 +256,7 @@ void CopySelAsExpr() {
   const int32_t n = selectionCount();
   if (n == 0) return;
   if (n > 1) oError(kErrOnePartOnly);
-  ObjHolder part(ExtrSel(Session.TheSelection[0].obj, Session.TheSelection[0].where, 0));
+  ObjHolder part(ExtrSel(WorkingSel()[0].obj, WorkingSel()[0].where, 0));
   if (!part) return;
   if (!ClipboardSeams().vornToExpr) oMissingHook("ClipboardSeams.vornToExpr");
   std::unique_ptr<eExpr> tree(ClipboardSeams().vornToExpr(part.get()));
@@ -340,10 +340,10 @@ void readAtSelection(const std::string& text) {
   oIStream* in = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
   oIStream* saved = Session.getstream;
   Session.getstream = in;
-  const uint8_t fortranish = Session.Fortranish;
-  Session.Fortranish = 1;
+  const uint8_t fortranish = Typing().fortranish;
+  Typing().fortranish = 1;
   const int16_t err = oCatchError([] { InterpText(); });
-  Session.Fortranish = fortranish;
+  Typing().fortranish = fortranish;
   Session.getstream = saved;
   in->close();
   if (err) oError(err);
@@ -354,8 +354,8 @@ void readAtSelection(const std::string& text) {
 template <class Work>
 void journalled(Work&& work) {
   ResetUndo();
-  for (int32_t k = 0; Session.TheSelection && Session.TheSelection[k].obj; ++k) {
-    Obj** statement = GetObjProp(Session.TheSelection[k].obj);
+  for (int32_t k = 0; WorkingSel() && WorkingSel()[k].obj; ++k) {
+    Obj** statement = GetObjProp(WorkingSel()[k].obj);
     if (statement && (*statement)->parent) {
       UndoSave((*statement)->parent, (*statement)->index);
       PreserveConclusion(statement);
@@ -363,8 +363,8 @@ void journalled(Work&& work) {
   }
   std::unordered_set<Obj**> before;
   if (MainTheory) collectStatements(MainTheory, before);
-  Session.FromKeyboard = 0;
-  Session.FromFile = 0;
+  Typing().fromKeyboard = 0;
+  Typing().fromFile = 0;
   const int16_t err = oCatchError([&] { work(); });
   if (MainTheory) journalNewStatements(MainTheory, before);
   if (err) {
@@ -433,9 +433,9 @@ void InsertText(const char* text, int32_t length) {
   if (!ClipboardSeams().resetCompatFontMap) oMissingHook("ClipboardSeams.resetCompatFontMap");
   ClipboardSeams().resetCompatFontMap();
   MatrixBlock block;
-  if (Session.TheSelection && Session.TheSelection[0].obj) block.begin(Session.TheSelection[0]);
+  if (WorkingSel() && WorkingSel()[0].obj) block.begin(WorkingSel()[0]);
   const std::string typed = PrepareTypedText(std::string(text, static_cast<size_t>(length)));
-  Obj** first = Session.TheSelection && Session.TheSelection[0].obj ? Session.TheSelection[0].obj : nullptr;
+  Obj** first = WorkingSel() && WorkingSel()[0].obj ? WorkingSel()[0].obj : nullptr;
   // A part is replaced by what is typed, in parentheses so that it stays one operand.
   if (first && !IsProp(first)) {
     const bool placeholder = IsUnk(first);
@@ -445,10 +445,10 @@ void InsertText(const char* text, int32_t length) {
   readAtSelection(typed);
   if (block.matrix) {
     DeSizeObj(block.end());
-  } else if (first && Session.TheSelection && Session.TheSelection[0].obj) {
-    DeSizeObj(GetObjProp(Session.TheSelection[0].obj) ? GetObjProp(Session.TheSelection[0].obj) : Session.TheSelection[0].obj);
-  } else if (Session.ActiveNotebook) {
-    DeSizeNotebook(Session.ActiveNotebook);
+  } else if (first && WorkingSel() && WorkingSel()[0].obj) {
+    DeSizeObj(GetObjProp(WorkingSel()[0].obj) ? GetObjProp(WorkingSel()[0].obj) : WorkingSel()[0].obj);
+  } else if (WorkingNotebook()) {
+    DeSizeNotebook(WorkingNotebook());
   }
 }
 
@@ -481,13 +481,13 @@ void PasteText() {
   } else {
     journalled([&] { InsertText(text.data(), static_cast<int32_t>(text.size())); });
   }
-  if (Session.ActiveNotebook) DeSizeNotebook(Session.ActiveNotebook);
+  if (WorkingNotebook()) DeSizeNotebook(WorkingNotebook());
   ChangeNotebook();
 }
 
 void InstallClipboardCommands() {
-  RegisterCommand("CopySel", [](int32_t) { CopySel(); return 0; });
-  RegisterCommand("CopySelAsExpr", [](int32_t) { CopySelAsExpr(); return 0; });
-  RegisterCommand("CopySelAsPict", [](int32_t) { CopySelAsPict(); return 0; });
-  RegisterCommand("Paste", [](int32_t) { PasteText(); return 0; });
+  RegisterCommand("CopySel", [](CommandContext&) { CopySel(); return 0; });
+  RegisterCommand("CopySelAsExpr", [](CommandContext&) { CopySelAsExpr(); return 0; });
+  RegisterCommand("CopySelAsPict", [](CommandContext&) { CopySelAsPict(); return 0; });
+  RegisterCommand("Paste", [](CommandContext&) { PasteText(); return 0; });
 }

@@ -2,6 +2,7 @@
 // to the comment above it when Backspace is pressed at the very start of its text.
 #include <vector>
 
+#include "core/command_codes.h"
 #include "core/errors.h"
 #include "core/not_built.h"
 #include "editor/echar.h"
@@ -143,7 +144,7 @@ void Relayout(Obj** comment) {
 // ---- splitting -------------------------------------------------------------------------------
 
 void SplitComment(int32_t) {
-  Obj** c = Session.theComment;
+  Obj** c = EditedComment();
   eString* s = c ? TextString(c) : nullptr;
   if (!s) return;
   if (!GalleyOf(s)) FoldGalleys(s);
@@ -158,7 +159,7 @@ void SplitComment(int32_t) {
   if (inWord) paragraph = caret.node->parent;
   if (!paragraph) {
     if (!eHooks().userCommand) oMissingHook("eHooks.userCommand");
-    eHooks().userCommand(0x6603, 1);
+    eHooks().userCommand(kCmdNewRowOrField, 1);
     return;
   }
   Obj** theory = (*c)->parent;
@@ -205,7 +206,7 @@ void SplitComment(int32_t) {
     UnwrapSingleRow(first);
     UnwrapSingleRow(c);
   }
-  Session.myContext.sels[0].node = nullptr;
+  CommentContext().sels[0].node = nullptr;
   Relayout(first);
   Relayout(c);
   ChangeNotebook();
@@ -217,7 +218,7 @@ void SplitComment(int32_t) {
 // ---- joining ---------------------------------------------------------------------------------
 
 void eJoinAtStartOfExpr(eExpr* s) {
-  Obj** c = Session.theComment;
+  Obj** c = EditedComment();
   if (!c || !(*c)->parent) return;
   Obj** p = (*c)->parent;
   const int32_t i = (*c)->index;
@@ -272,7 +273,7 @@ void eJoinAtStartOfExpr(eExpr* s) {
   }
   DeleteObj(p, i, i + 1);
   into->zone = oZone{};
-  Session.myContext.sels[0].node = nullptr;
+  CommentContext().sels[0].node = nullptr;
   if (caretNode) eSelect(caretNode, caretAt, caretAt);
   eChanges = 1;
   Relayout(a);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/command_codes.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/not_built.h"
@@ -116,17 +117,17 @@ int32_t FSSPrep() {
 // ---- styles and colours of the edited comment ------------------------------------------------
 
 static void EditorCommand(int32_t code) {
-  if (!Session.theComment || !eHooks().userCommand) return;
+  if (!EditedComment() || !eHooks().userCommand) return;
   eHooks().userCommand(code, 1);
 }
 
-void SetComStyle(int32_t n) { EditorCommand(0x6000 + (n & 0xFF)); }
+void SetComStyle(int32_t n) { EditorCommand(kCodesCommentStyle + (n & 0xFF)); }
 
 static int32_t ColourCode(int32_t r, int32_t g, int32_t b) {
   const oColor c = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255};
   uint8_t byte = 0;
   ColorToByte(&byte, &c);
-  return 0x6700 + byte;
+  return kCodesCommentColour + byte;
 }
 
 void SetComColor(int32_t r, int32_t g, int32_t b) { EditorCommand(ColourCode(r, g, b)); }
@@ -138,15 +139,15 @@ static bool PickFromSelection(oColor* c) {
 }
 
 void SetOtherComColor() {
-  if (!Session.theComment || !eTheSelection || !eTheSelection[0].node) return;
+  if (!EditedComment() || !eTheSelection || !eTheSelection[0].node) return;
   oColor c;
   if (!PickFromSelection(&c)) return;
   EditorCommand(ColourCode(c.red, c.green, c.blue));
 }
 
 static void ColourBackground(int32_t r, int32_t g, int32_t b) {
-  Obj** target = Session.ActiveNotebook ? Session.TheSelection[0].obj : nullptr;
-  if (!target) target = Session.theComment;
+  Obj** target = WorkingNotebook() ? WorkingSel()[0].obj : nullptr;
+  if (!target) target = EditedComment();
   if (!target || (*target)->type != 'Q') return;
   const oColor c = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255};
   CommentOf(target)->background = static_cast<int32_t>(oPackColor(&c, kConfPacked));
@@ -158,20 +159,20 @@ static void ColourBackground(int32_t r, int32_t g, int32_t b) {
 void SetComBGColor(int32_t r, int32_t g, int32_t b) { ColourBackground(r, g, b); }
 
 void SetOtherComBGColor() {
-  if (!Session.theComment || !eTheSelection) return;
+  if (!EditedComment() || !eTheSelection) return;
   oColor c;
   if (!PickFromSelection(&c)) return;
   ColourBackground(c.red, c.green, c.blue);
 }
 
 void SetComBackColor(int32_t r, int32_t g, int32_t b) {
-  if (Session.theComment) SetBackgroundColor(r, g, b);
+  if (EditedComment()) SetBackgroundColor(r, g, b);
 }
 
 // ---- whole comments --------------------------------------------------------------------------
 
 void SetWholeCommentText(int32_t code) {
-  if (!Session.ActiveNotebook) return;
+  if (!WorkingNotebook()) return;
   HiliteSel(0);
   kBulkMode = 1;
   Sel saved[kSelPairs];
@@ -193,13 +194,13 @@ void SetWholeCommentText(int32_t code) {
         if (!text) continue;
         eSelect(text, 0, text->count);
         // The dialog is asked once, for the first comment; its answer styles them all.
-        if (code == 0x6400) {
+        if (code == kCmdFontSizeStyle) {
           if (!eHooks().fssPrep) oMissingHook("eHooks.fssPrep");
           if (eHooks().fssPrep() == 0) {
             cancelled = true;
             break;
           }
-          code = 0x6401;
+          code = kCmdFontSizeStyleAgain;
         }
         if (!eHooks().userCommand) oMissingHook("eHooks.userCommand");
         eHooks().userCommand(code, 0);
@@ -230,7 +231,8 @@ void InstallCommentStyles() {
   e.deleteAtStartOfExpr = eJoinAtStartOfExpr;
   DialogSeams().SetupFSS = SetupFSS;
   auto colour = [](void (*f)(int32_t, int32_t, int32_t)) {
-    return CommandFunction([f](const CommandCall& c) {
+    return CommandFunction([f](CommandContext& ctx) {
+      const CommandCall& c = ctx.call;
       f(c.a, c.b, c.c);
       return 0;
     });
@@ -239,15 +241,18 @@ void InstallCommentStyles() {
   RegisterCommand("SetComBGColor", colour(SetComBGColor));
   RegisterPlainCommand("SetOtherComColor", SetOtherComColor);
   RegisterPlainCommand("SetOtherComBGColor", SetOtherComBGColor);
-  RegisterCommand("SetComStyle", [](int32_t n) {
+  RegisterCommand("SetComStyle", [](CommandContext& ctx) {
+    const int32_t n = ctx.code();
     SetComStyle(n);
     return 0;
   });
-  RegisterCommand("SetWholeCommentText", [](int32_t code) {
+  RegisterCommand("SetWholeCommentText", [](CommandContext& ctx) {
+    const int32_t code = ctx.code();
     SetWholeCommentText(code);
     return 0;
   });
-  RegisterCommand("SplitComment", [](int32_t code) {
+  RegisterCommand("SplitComment", [](CommandContext& ctx) {
+    const int32_t code = ctx.code();
     SplitComment(code);
     return 0;
   });

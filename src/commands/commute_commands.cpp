@@ -42,8 +42,8 @@ struct DragRun {
 // is not one entry or the run lies in no sum or product.
 bool SelectedRun(DragRun& r) {
   if (ActiveSelCount() != 1) return false;
-  Obj** o = Session.TheSelection[0].obj;
-  const uint32_t where = Session.TheSelection[0].where;
+  Obj** o = WorkingSel()[0].obj;
+  const uint32_t where = WorkingSel()[0].where;
   if (!o || where == kCaretBefore || where == kCaretAfter) return false;
   if (IsCommuteContainer(o) && IsRunCode(where)) {
     const int32_t start = RunStart(where), end = RunEnd(where);
@@ -114,16 +114,16 @@ void ReCommute(Obj** con, Sel* run, const int32_t* data, int32_t count) {
 }
 
 bool TryCommute(oPoint* where, uint8_t act) {
-  if (!Session.ActiveNotebook || !Session.TheSelection || !where) return false;
+  if (!WorkingNotebook() || !WorkingSel() || !where) return false;
   DragRun r;
   if (!SelectedRun(r)) return false;
   oZone band{};
   const int32_t p = PlaceAt(r, *where, &band);
   if (p < 0) return false;
   if (!act) {
-    Session.ManHiliteRegion = {band};
-    Session.ManHiliteRow = 0;
-    Session.ManHiliteCol = 2;
+    DropTarget().region = {band};
+    DropTarget().row = 0;
+    DropTarget().col = 2;
     return true;
   }
   StopApplying();

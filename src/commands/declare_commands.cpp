@@ -37,7 +37,7 @@ Obj** InsertNewStatement(Obj** made) {
 
 void ConverVarRefWithMark(int32_t mark) {
   if (mark < 0 || mark > 11 || ActiveSelCount() == 0) return;
-  if (MarkVarRef(Session.TheSelection[0].obj, mark)) DeSizeNotebook(Session.ActiveNotebook);
+  if (MarkVarRef(WorkingSel()[0].obj, mark)) DeSizeNotebook(WorkingNotebook());
 }
 
 void DoNewVarDef() {

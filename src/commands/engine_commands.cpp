@@ -11,6 +11,7 @@
 #include "algebra/rules.h"
 #include "algebra/simplify.h"
 #include "algebra/transform.h"
+#include "core/command_codes.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
@@ -36,7 +37,7 @@
 void DoSimplify() {
   if (ActiveSelCount() <= 0) return;
   auto firstIsIntegral = [] {
-    Obj** first = ActiveSelCount() > 0 ? Session.TheSelection[0].obj : nullptr;
+    Obj** first = ActiveSelCount() > 0 ? WorkingSel()[0].obj : nullptr;
     return first != nullptr && (*first)->type == 'j';
   };
   bool integral = firstIsIntegral();
@@ -59,20 +60,20 @@ bool TransAmbigClickable(int32_t i) { return TransAmbigCandidate(i) != nullptr; 
 
 // ---- number commands ----
 
-void DoRoundIt() { tUserCommand(32769); }
-void DoRoundItUp() { tUserCommand(32770); }
-void DoRoundItDown() { tUserCommand(32771); }
-void DoGetRealPart() { tUserCommand(32772); }
-void DoGetImagPart() { tUserCommand(32773); }
-void DoGetComplexConjugate() { tUserCommand(32774); }
+void DoRoundIt() { tUserCommand(kCmdRound); }
+void DoRoundItUp() { tUserCommand(kCmdRoundUp); }
+void DoRoundItDown() { tUserCommand(kCmdRoundDown); }
+void DoGetRealPart() { tUserCommand(kCmdRealPart); }
+void DoGetImagPart() { tUserCommand(kCmdImaginaryPart); }
+void DoGetComplexConjugate() { tUserCommand(kCmdComplexConjugate); }
 
 // ---- definitions ----
 
 void DoMakeDefinition(uint8_t make) {
-  if (Session.ActiveNotebook == nullptr) return;
+  if (WorkingNotebook() == nullptr) return;
   CheckReCompile();
   std::vector<Obj**> statements;
-  for (int32_t i = 0; i < ActiveSelCount(); ++i) statements.push_back(GetObjProp(Session.TheSelection[i].obj));
+  for (int32_t i = 0; i < ActiveSelCount(); ++i) statements.push_back(GetObjProp(WorkingSel()[i].obj));
   for (Obj** s : statements) {
     if (s) MakeDefinition(s, make, 1);
   }
@@ -86,7 +87,7 @@ void DoDeContingent() {
   int32_t n = ActiveSelCount();
   if (n == 0) oError(kErrNotConclusion);
   std::vector<Obj**> statements;
-  for (int32_t i = 0; i < n; ++i) statements.push_back(GetObjProp(Session.TheSelection[i].obj));
+  for (int32_t i = 0; i < n; ++i) statements.push_back(GetObjProp(WorkingSel()[i].obj));
   for (Obj** s : statements) {
     if (s && (*s)->type == 'C') {
       DeContingentConclusion(s);
@@ -100,7 +101,7 @@ void DoDeContingent() {
 
 void DoDeDependent() {
   std::vector<Obj**> statements;
-  for (int32_t i = 0; i < ActiveSelCount(); ++i) statements.push_back(GetObjProp(Session.TheSelection[i].obj));
+  for (int32_t i = 0; i < ActiveSelCount(); ++i) statements.push_back(GetObjProp(WorkingSel()[i].obj));
   for (Obj** s : statements) {
     if (s) DQScan(MainTheory, s, 1);
   }
@@ -123,11 +124,11 @@ bool cleanupdiversion(Obj** s) {
 
 void DoDivertCascade() {
   if (ActiveSelCount() != 2) oError(kErrDivertSelection);
-  Obj** a = GetObjProp(Session.TheSelection[0].obj);
-  Obj** b = GetObjProp(Session.TheSelection[1].obj);
-  if (a == nullptr || !IsEquation(a)) ErrorNObj(kErrDivertSelection, a ? a : Session.TheSelection[0].obj);
+  Obj** a = GetObjProp(WorkingSel()[0].obj);
+  Obj** b = GetObjProp(WorkingSel()[1].obj);
+  if (a == nullptr || !IsEquation(a)) ErrorNObj(kErrDivertSelection, a ? a : WorkingSel()[0].obj);
   if (b == nullptr || !IsEquation(b) || b == a || (*b)->parent != (*a)->parent) {
-    ErrorNObj(kErrDivertSelection, b ? b : Session.TheSelection[1].obj);
+    ErrorNObj(kErrDivertSelection, b ? b : WorkingSel()[1].obj);
   }
   if (((*b)->type == 'C' && DependsOn(b, a)) || ((*a)->type == 'C' && DependsOn(a, b))) {
     oError(kErrDivertDependent);
@@ -171,7 +172,7 @@ void dnr(Obj** pattern, Obj** replacement, Obj** row) {
 void DoNewRule() {
   HiliteSel(0);
   std::vector<Obj**> kept;
-  for (int32_t i = 0, n = ActiveSelCount(); i < n; ++i) kept.push_back(Session.TheSelection[i].obj);
+  for (int32_t i = 0, n = ActiveSelCount(); i < n; ++i) kept.push_back(WorkingSel()[i].obj);
   ZeroTheSel();
   ResetUndo();
   for (Obj** entry : kept) {

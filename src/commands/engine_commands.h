@@ -24,7 +24,7 @@ void InitTransAmbigDialog();
 bool TransAmbigClickable(int32_t i);
 
 // Round, Round Down, Round Up, Real Part, Imaginary Part and Complex Conjugate reach the
-// selection as the command codes 32769 to 32774.
+// selection as the command codes kCmdRound to kCmdComplexConjugate.
 void DoRoundIt();
 void DoRoundItUp();
 void DoRoundItDown();

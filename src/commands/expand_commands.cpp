@@ -5,6 +5,7 @@
 #include "algebra/expand.h"
 #include "algebra/rationalize.h"
 #include "algebra/simplify.h"
+#include "core/command_codes.h"
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
 #include "notebook/manip_driver.h"
@@ -13,7 +14,7 @@ namespace {
 
 // The selection commands that move from the rationalized quotient to the part that is expanded
 // and simplified next.
-constexpr int32_t kRationalizeSelectionCodes[] = {25350, 25347, 25348, 25344};
+constexpr int32_t kRationalizeSelectionCodes[] = {kCmdSelectAllWithin, kCmdSelectFirst, kCmdSelectNext, kCmdSelectIn};
 
 Obj** OnePass(Obj** e) { return Simplify(e); }
 

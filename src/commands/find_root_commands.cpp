@@ -116,7 +116,7 @@ void DoFindRoot() {
   Compile((*kase)->parent);
   ChangeNotebook();
   DeSizeNDraw(kase);
-  if (Session.ActiveNotebook) DeDrawNotebook(Session.ActiveNotebook);
+  if (WorkingNotebook()) DeDrawNotebook(WorkingNotebook());
 }
 
 void InstallFindRootCommands() {

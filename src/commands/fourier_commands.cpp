@@ -23,10 +23,10 @@ namespace {
 // Transforms each selected table in turn. The selection is cleared first; a later entry that is
 // no table raises 13360 after the earlier ones got their transforms.
 void TransformSelection(bool inverse) {
-  if (Session.TheSelection == nullptr || Session.ActiveNotebook == nullptr || !Session.TheSelection[0].obj) return;
+  if (WorkingSel() == nullptr || WorkingNotebook() == nullptr || !WorkingSel()[0].obj) return;
   HiliteSel(0);
   std::vector<Sel> entries;
-  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) entries.push_back(Session.TheSelection[i]);
+  for (int32_t i = 0; WorkingSel()[i].obj; ++i) entries.push_back(WorkingSel()[i]);
   ZeroTheSel();
   for (const Sel& entry : entries) {
     Obj** source = GetObjProp(entry.obj);

@@ -143,18 +143,18 @@ bool MorePdefClickable(int32_t) { return true; }
 bool MoreContigClickable(int32_t row) { return MoreContigRow(row) != nullptr; }
 
 void DoGetInfo() {
-  if (Session.theComment) {
-    Obj** comment = Session.theComment;
+  if (EditedComment()) {
+    Obj** comment = EditedComment();
     HiliteSel(0);
     ZeroTheSel();
     Select(comment, kWhole);
     HiliteSel(1);
   }
-  if (!Session.ActiveNotebook) return;
-  if (!Session.TheSelection || !Session.TheSelection[0].obj) oError(kErrGetInfoNothingSelected);
+  if (!WorkingNotebook()) return;
+  if (!WorkingSel() || !WorkingSel()[0].obj) oError(kErrGetInfoNothingSelected);
   // The entries taken now: a reveal changes the selection but not the dialogs still to come.
   std::vector<Obj**> parts;
-  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) parts.push_back(Session.TheSelection[i].obj);
+  for (int32_t i = 0; WorkingSel()[i].obj; ++i) parts.push_back(WorkingSel()[i].obj);
   struct Clear {
     ~Clear() { gInfo = InfoState{}; }
   } clear;

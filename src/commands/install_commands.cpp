@@ -16,11 +16,13 @@ void InstallCommandDispatch() {
   RegisterPlainCommand("DoNewVarDef", DoNewVarDef);
   RegisterPlainCommand("DoNewIndepDecl", DoNewIndepDecl);
   RegisterPlainCommand("DoNewRule", DoNewRule);
-  RegisterCommand("ConverVarRefWithMark", [](int32_t mark) {
+  RegisterCommand("ConverVarRefWithMark", [](CommandContext& ctx) {
+    const int32_t mark = ctx.code();
     ConverVarRefWithMark(mark);
     return 0;
   });
-  RegisterCommand("DoMakeDefinition", [](int32_t make) {
+  RegisterCommand("DoMakeDefinition", [](CommandContext& ctx) {
+    const int32_t make = ctx.code();
     DoMakeDefinition(static_cast<uint8_t>(make));
     return 0;
   });
@@ -29,23 +31,23 @@ void InstallCommandDispatch() {
 }
 
 void InstallManipCommands() {
-  RegisterCommand("DoSimplify", [](int32_t) {
+  RegisterCommand("DoSimplify", [](CommandContext&) {
     DoSimplify();
     return 0;
   });
-  RegisterCommand("DoTransform", [](int32_t) {
+  RegisterCommand("DoTransform", [](CommandContext&) {
     DoTransform();
     return 0;
   });
-  RegisterCommand("DoCalculate", [](int32_t) {
+  RegisterCommand("DoCalculate", [](CommandContext&) {
     DoCalculate();
     return 0;
   });
-  RegisterCommand("DoUnCalculate", [](int32_t) {
+  RegisterCommand("DoUnCalculate", [](CommandContext&) {
     DoUnCalculate();
     return 0;
   });
-  RegisterCommand("DoReManipulateAll", [](int32_t) {
+  RegisterCommand("DoReManipulateAll", [](CommandContext&) {
     DoReManipulateAll();
     return 0;
   });

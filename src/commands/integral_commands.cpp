@@ -169,7 +169,7 @@ Substitution CheckForUComplete(Obj** integral, Sel* sel) {
 // the rewrite run in the conclusion, the step recorded and its result selected. An error
 // removes the new conclusions and goes on to the caller.
 void RunIntegralCommand(Obj** (*doIt)(Sel*), int32_t code) {
-  Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
+  ManipInPlace() = mCommandModifier && mOptionModifier ? 1 : 0;
   HiliteSel(0);
   CheckReCompile();
   std::vector<Sel> saved(kSelPairs);
@@ -198,7 +198,7 @@ void RunIntegralCommand(Obj** (*doIt)(Sel*), int32_t code) {
   });
   if (err) {
     ForgetAdditionalStepData();
-    ElimAllConclusions(Session.TheSelection);
+    ElimAllConclusions(WorkingSel());
     HiliteSel(1);
     oError(err);
   }
@@ -252,16 +252,16 @@ Obj** DoItByUSub(Sel* sel) {
 }
 
 void DoIntegrateByUSub() {
-  if (!Session.ActiveNotebook) return;
+  if (!WorkingNotebook()) return;
   // Checked on the source first: a substitution that does not work raises before any
   // conclusion is made or any name declared.
   {
-    Obj** integral = FindSubstIntegral(Session.TheSelection);
+    Obj** integral = FindSubstIntegral(WorkingSel());
     SetTheory(GetObjTheory(integral));
     struct Reset {
       ~Reset() { SetTheory(nullptr); }
     } reset;
-    CheckForUComplete(integral, Session.TheSelection);
+    CheckForUComplete(integral, WorkingSel());
   }
   RunIntegralCommand(DoItByUSub, kStepIntByUSub);
 }
@@ -341,8 +341,8 @@ Obj** DoItByParts(Sel* sel) {
 }
 
 void DoIntegrateByParts() {
-  if (!Session.ActiveNotebook) return;
-  FindIntegral(Session.TheSelection);
+  if (!WorkingNotebook()) return;
+  FindIntegral(WorkingSel());
   RunIntegralCommand(DoItByParts, kStepIntByParts);
 }
 

@@ -41,9 +41,9 @@ constexpr int32_t kStepMoveOver = 10;
 
 // The automatic-casing setting and the current theory and conclusion, put back on every exit.
 struct CommandScope {
-  uint8_t casing = Session.AutoCasingMode;
+  uint8_t casing = AutoCasing();
   ~CommandScope() {
-    Session.AutoCasingMode = casing;
+    AutoCasing() = casing;
     SetTheory(nullptr);
     SetTheConclusion(nullptr);
   }
@@ -105,8 +105,8 @@ void FinishCase(Obj** rel, uint8_t flip, uint8_t isolate) {
 // The drop zone of the selection's relation holding point, or -1; zone and bar are its
 // highlight.
 int32_t IsolateZoneAt(const oPoint& point, oZone* zone, oZone* bar) {
-  Sel first = Session.TheSelection[0];
-  Sel second = ActiveSelCount() >= 2 ? Session.TheSelection[1] : Sel{nullptr, 0};
+  Sel first = WorkingSel()[0];
+  Sel second = ActiveSelCount() >= 2 ? WorkingSel()[1] : Sel{nullptr, 0};
   oUnwrapState probe;
   Obj** part = CheckWrap(probe, first.obj, second.obj);
   Obj** rel = part ? RelationAbove(part) : nullptr;
@@ -155,15 +155,15 @@ int32_t IsolateZoneAt(const oPoint& point, oZone* zone, oZone* bar) {
 }  // namespace
 
 bool TryIsolate(oPoint* where, uint8_t act) {
-  if (!Session.ActiveNotebook || !Session.TheSelection || !Session.TheSelection[0].obj || !where)
+  if (!WorkingNotebook() || !WorkingSel() || !WorkingSel()[0].obj || !where)
     return false;
   oZone zone{}, bar{};
   const int32_t z = IsolateZoneAt(*where, &zone, &bar);
   if (z < 0) return false;
   if (!act) {
-    Session.ManHiliteRegion = {zone, bar};
-    Session.ManHiliteRow = 0;
-    Session.ManHiliteCol = z;
+    DropTarget().region = {zone, bar};
+    DropTarget().row = 0;
+    DropTarget().col = z;
     return true;
   }
   DoUnWrap(z > 1 ? 1 : 0, z == 0 || z == 3 ? 1 : 0);
@@ -171,10 +171,10 @@ bool TryIsolate(oPoint* where, uint8_t act) {
 }
 
 void DoUnWrap(uint8_t flip, uint8_t isolate) {
-  if (!Session.ActiveNotebook || !Session.TheSelection || !Session.TheSelection[0].obj) return;
+  if (!WorkingNotebook() || !WorkingSel() || !WorkingSel()[0].obj) return;
   CommandScope scope;
-  Sel first = Session.TheSelection[0];
-  Sel second = ActiveSelCount() >= 2 ? Session.TheSelection[1] : Sel{nullptr, 0};
+  Sel first = WorkingSel()[0];
+  Sel second = ActiveSelCount() >= 2 ? WorkingSel()[1] : Sel{nullptr, 0};
   {
     oUnwrapState probe;
     Obj** part = CheckWrap(probe, first.obj, second.obj);
@@ -182,7 +182,7 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
     if ((probe.quadratic || probe.absValue) && !isolate) return;
     if (!RelationAbove(part)) return;
   }
-  Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
+  ManipInPlace() = mCommandModifier && mOptionModifier ? 1 : 0;
   CheckReCompile();
   StopApplying();
   HiliteSel(0);
@@ -191,7 +191,7 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
   ZeroTheSel();
   MakeConclusions(saved.data(), nullptr, 0, 0);
   oUnwrapState st;
-  st.autoCasing = Session.AutoCasingMode;
+  st.autoCasing = AutoCasing();
   st.inserted = [](Obj** s) { UndoSavePropIns(s); };
   st.deleting = [](Obj** s) { UndoSavePropDel(s); };
   Obj** part = nullptr;
@@ -201,7 +201,7 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
     Obj** other = second.obj && saved[1].obj ? MakeOneNode(saved[1].obj, saved[1].where) : nullptr;
     part = CheckWrap(st, one, other);
     if (!part) oError(kErrStepPath);
-    if (st.quadratic || st.absValue) Session.AutoCasingMode = st.autoCasing = 1;
+    if (st.quadratic || st.absValue) AutoCasing() = st.autoCasing = 1;
     if ((*part)->type == '(' && (*part)->count > 0 && !st.quadratic && !st.absValue) part = SubObj(part, 0);
     Obj** statement = GetObjProp(part);
     SetTheConclusion(statement);
@@ -216,7 +216,7 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
   });
   if (err) {
     if (pending) _oDisposeMem(pending);
-    ElimConclusions(Session.TheSelection);
+    ElimConclusions(WorkingSel());
     HiliteSel(1);
     oError(err);
   }
@@ -236,7 +236,7 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
   ChangeNotebook();
   if (split) {
     Compile(MainTheory);
-    DeDrawNotebook(Session.ActiveNotebook);
+    DeDrawNotebook(WorkingNotebook());
   }
   if (st.error && st.error != kErrMoveBlocked) oErrorDialog(st.error);
   ScrollToCurrentSel();
@@ -251,7 +251,7 @@ void ReUnWrap(Obj** con, const int32_t* data, int32_t count, bool isolate) {
   SetTheory(GetObjTheory(con));
   oUnwrapState st;
   st.replaying = true;
-  st.autoCasing = Session.AutoCasingMode;
+  st.autoCasing = AutoCasing();
   const int32_t* end = data + count;
   Sel sel{};
   const int32_t* w = GetStepSelection(con, data, &sel);
@@ -262,7 +262,7 @@ void ReUnWrap(Obj** con, const int32_t* data, int32_t count, bool isolate) {
   Obj** one = MakeOneNode(sel.obj, sel.where);
   Obj** part = CheckWrap(st, one, form == 2 ? other.obj : nullptr);
   if (!part || (form == 2 && !st.quadratic)) oError(kErrStepPath);
-  if (st.quadratic || st.absValue) Session.AutoCasingMode = st.autoCasing = 1;
+  if (st.quadratic || st.absValue) AutoCasing() = st.autoCasing = 1;
   if ((*part)->type == '(' && (*part)->count > 0 && !st.quadratic && !st.absValue) part = SubObj(part, 0);
   // The recorded case path, latest level first, ends at its first pair of one case.
   std::vector<std::pair<int32_t, int32_t>> path;

@@ -57,29 +57,29 @@ void PutResult(Obj** target, uint32_t where, Obj** result) {
 }  // namespace
 
 void DoProcessList(int32_t kind) {
-  if (!Session.ActiveNotebook || !Session.TheSelection) return;
-  Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
+  if (!WorkingNotebook() || !WorkingSel()) return;
+  ManipInPlace() = mCommandModifier && mOptionModifier ? 1 : 0;
   StopApplying();
   HiliteSel(0);
   CheckReCompile();
   const int32_t n = ActiveSelCount();
   if (n == 0) return;
   for (int32_t i = 0; i < n; ++i)
-    if (!Combinable(Session.TheSelection[i].obj)) {
+    if (!Combinable(WorkingSel()[i].obj)) {
       HiliteSel(1);
       oErrorDialog(kErrNotAList);
       return;
     }
   int32_t m = -1;
   for (int32_t i = 0; i < n && m < 0; ++i)
-    if ((*ExpressionOf(Session.TheSelection[i].obj))->type == 'v') m = i;
+    if ((*ExpressionOf(WorkingSel()[i].obj))->type == 'v') m = i;
   if (kind == kListUnion && n == 1) {
     HiliteSel(1);
     SingleManipulate(UnionList, kListUnion);
     return;
   }
   // The lists and their statements as the user selected them.
-  std::vector<Sel> saved(Session.TheSelection, Session.TheSelection + n);
+  std::vector<Sel> saved(WorkingSel(), WorkingSel() + n);
   std::vector<Obj**> sources;
   for (const Sel& e : saved) sources.push_back(GetObjProp(e.obj));
   std::vector<Sel> made;
@@ -160,9 +160,9 @@ void ReProcessList(Obj** con, Sel* target, const int32_t* words, int32_t count, 
 }
 
 void DoConvertTableToList() {
-  if (!Session.ActiveNotebook || ActiveSelCount() == 0) return;
+  if (!WorkingNotebook() || ActiveSelCount() == 0) return;
   // A field of a table is selected as often as the table itself: the statement decides.
-  Obj** table = GetObjProp(Session.TheSelection[0].obj);
+  Obj** table = GetObjProp(WorkingSel()[0].obj);
   if (!table || (*table)->type != 'N') {
     oErrorDialog(kErrNotAList);
     return;

@@ -12,6 +12,7 @@
 #include "algebra/polynomial.h"
 #include "algebra/simplify.h"
 #include "algebra/wildcards.h"
+#include "core/command_codes.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/messages.h"
@@ -29,6 +30,7 @@
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "commands/substitute_commands.h"
@@ -36,15 +38,6 @@
 
 namespace {
 
-// Selection commands: Select In, the statement, First, Next, the whole equation.
-constexpr int32_t kSelectIn = 0x6300;
-constexpr int32_t kSelectStatement = 0x6302;
-constexpr int32_t kSelectFirst = 0x6303;
-constexpr int32_t kSelectNext = 0x6304;
-constexpr int32_t kSelectAll = 0x6306;
-constexpr int32_t kClarify = 0x7502;
-constexpr int32_t kNewtonSetUp = 0x8007;
-constexpr int32_t kMakeDefinition = 0x750D;
 constexpr int32_t kLHopitalTries = 5;
 
 void S(int32_t code) { tUserCommand(code, 0); }
@@ -79,7 +72,7 @@ void SelectOnly(Obj** o) {
   Select(o, kWhole);
 }
 
-Obj** Selected() { return ActiveSelCount() ? Session.TheSelection[0].obj : nullptr; }
+Obj** Selected() { return ActiveSelCount() ? WorkingSel()[0].obj : nullptr; }
 
 // The first node inside e that is the variable v.
 Obj** FirstOccurrence(Obj** e, Obj** v) {
@@ -112,14 +105,14 @@ void DeclareIfMissing(const char* name, Obj** statement) {
   SetTheory(nullptr);
   if (known) return;
   Declare(name, 2, theory);
-  S(kClarify);
+  S(kCmdClarify);
 }
 
 }  // namespace
 
 void DoFactorPairs() {
   if (ActiveSelCount() == 0) return;
-  Obj** first = Session.TheSelection[0].obj;
+  Obj** first = WorkingSel()[0].obj;
   // A number typed in stays number text until it is calculated; it counts when it is whole.
   if (!first || ((*first)->type != 'i' && (*first)->type != 'n')) oError(kErrNotWholeNumber);
   int32_t n = -1;
@@ -138,23 +131,23 @@ void DoFactorPairs() {
   for (int32_t d = n; d > 0; d = NextPairDivisor(n, d)) {
     st.now = d;
     SingleManipulate(FactorPairs, kStepFactorPairs);
-    Obj** made = ActiveSelCount() ? GetObjProp(Session.TheSelection[0].obj) : nullptr;
+    Obj** made = ActiveSelCount() ? GetObjProp(WorkingSel()[0].obj) : nullptr;
     // Each pair comes from the one before; they stand at one outline level.
     if (previous && made && made != previous && (*made)->level > 0) (*made)->level--;
     previous = made;
     oTakeABreath();
   }
   st.now = 1;
-  S(kClarify);
+  S(kCmdClarify);
 }
 
 void DoReduceRoot() {
   SingleManipulate(FactorInsideRoot, kStepFactorInsideRoot);
   SingleManipulate(Expand, kStepExpand);
   SingleManipulate(Expand, kStepExpand);
-  S({kSelectAll, kSelectFirst, kSelectNext, kSelectIn});
+  S({kCmdSelectAllWithin, kCmdSelectFirst, kCmdSelectNext, kCmdSelectIn});
   SingleManipulate(OnePass, kStepSimplify);
-  S({kSelectStatement, kSelectFirst, kSelectFirst, kSelectNext});
+  S({kCmdSelectStatement, kCmdSelectFirst, kCmdSelectFirst, kCmdSelectNext});
   SingleManipulate(OnePass, kStepSimplify);
   SingleManipulate(OnePass, kStepSimplify);
 }
@@ -165,14 +158,14 @@ void DoCompleteSquare() {
   SingleManipulate(CompleteSquare, kStepCompleteSquare);
   if (st.done != 1) oError(kErrNotQuadratic);
   const bool moveOver = st.onLeft != 0;
-  S({kSelectAll, kSelectIn});
+  S({kCmdSelectAllWithin, kCmdSelectIn});
   SingleManipulate(OnePass, kStepSimplify);
   SingleManipulate(OnePass, kStepSimplify);
-  S({kSelectStatement, kSelectIn, kSelectFirst});
-  if (moveOver) S(kSelectNext);
+  S({kCmdSelectStatement, kCmdSelectIn, kCmdSelectFirst});
+  if (moveOver) S(kCmdSelectNext);
   DoFactor();
   if (moveOver) {
-    S({kSelectStatement, kSelectIn, kSelectFirst, kSelectFirst, kSelectNext});
+    S({kCmdSelectStatement, kCmdSelectIn, kCmdSelectFirst, kCmdSelectFirst, kCmdSelectNext});
     DoMoveOver();
   }
 }
@@ -183,15 +176,15 @@ void DoSolveByFactoring() {
   // ends, so the modes keep agreeing with the preferences and their menu marks.
   struct Modes {
     uint8_t simplify = AutoSimplifyMode;
-    uint8_t casing = Session.AutoCasingMode;
+    uint8_t casing = AutoCasing();
     ~Modes() {
       AutoSimplifyMode = simplify;
-      Session.AutoCasingMode = casing;
+      AutoCasing() = casing;
       WhichFactorNow() = 0;
     }
   } modes;
   AutoSimplifyMode = 1;
-  Session.AutoCasingMode = 0;
+  AutoCasing() = 0;
   PolynomialVarGuard guard;
   Obj** eq = SelectedEquation(Selected());
   if (!eq) oError(kErrNotSolvableByFactoring);
@@ -245,7 +238,7 @@ void DoSolveByNewton() {
   }
   Obj** statement = GetObjProp(eq);
   SelectOnly(eq);
-  S(kNewtonSetUp);
+  S(kCmdNewtonSetUp);
   SelectOnly(eq);
   Obj** l = SubObj(eq, 0);
   if ((*l)->type == ';') {
@@ -273,7 +266,7 @@ void DoSolveByNewton() {
   if (!made || (*made)->type != '=' || (*made)->count < 2) return;
   SelectOnly(SubObj(made, 1));
   DoCalculate();
-  S(kMakeDefinition);
+  S(kCmdMakeDefinition);
 }
 
 void DoLimitViaFactor() {

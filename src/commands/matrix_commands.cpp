@@ -9,6 +9,7 @@
 #include "notebook/key_edit.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
+#include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
@@ -38,7 +39,7 @@ Obj** RowReduceStep(Obj** part) {
 }
 
 void DoRowEchelon() {
-  if (Session.TheSelection == nullptr || MatrixIn(Session.TheSelection[0].obj) == nullptr) return;
+  if (WorkingSel() == nullptr || MatrixIn(WorkingSel()[0].obj) == nullptr) return;
   SingleManipulate(RowReduceStep, kStepRowReduce);
 }
 

@@ -9,6 +9,7 @@
 #include "expr/tree_ops.h"
 #include "notebook/command_registry.h"
 #include "notebook/new_leaves.h"
+#include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
 
@@ -59,8 +60,9 @@ void DoName(Sel* pair, int32_t code) {
 }
 
 void InstallNameCommands() {
-  RegisterCommand("DoName", [](int32_t code) {
-    DoName(&Session.TheSelection[0], code);
+  RegisterCommand("DoName", [](CommandContext& ctx) {
+    const int32_t code = ctx.code();
+    DoName(&WorkingSel()[0], code);
     return 0;
   });
   NotebookHooks().DoName = DoName;

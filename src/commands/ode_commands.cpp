@@ -127,7 +127,7 @@ void InvalidateStuff(const std::vector<Equation>& eqs) {
     DeSizeNDraw(q.table);
     Select(TableHead(q.table), kWhole);
   }
-  if (eqs.size() >= 2) DeDrawNotebook(Session.ActiveNotebook);
+  if (eqs.size() >= 2) DeDrawNotebook(WorkingNotebook());
   ScrollToSel(TableHead(eqs.front().table), kWhole);
   ChangeNotebook();
 }
@@ -167,13 +167,13 @@ void ODERecalcNPoints(int32_t) {
 }
 
 void DoODE() {
-  if (Session.ActiveNotebook == nullptr || Session.TheSelection == nullptr) return;
+  if (WorkingNotebook() == nullptr || WorkingSel() == nullptr) return;
   CheckReCompile();
   // Every selected entry stands for its statement, each statement once.
   std::vector<Obj**> statements;
-  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) {
-    Obj** s = GetObjProp(Session.TheSelection[i].obj);
-    if (s == nullptr || !IsEquation(s)) ErrorNObj(kErrODENotEquation, Session.TheSelection[i].obj);
+  for (int32_t i = 0; WorkingSel()[i].obj; ++i) {
+    Obj** s = GetObjProp(WorkingSel()[i].obj);
+    if (s == nullptr || !IsEquation(s)) ErrorNObj(kErrODENotEquation, WorkingSel()[i].obj);
     if (std::find(statements.begin(), statements.end(), s) == statements.end()) statements.push_back(s);
   }
   if (statements.empty()) oError(kErrODENothingSelected);
@@ -255,7 +255,7 @@ void DoODE() {
   SetTheory(saved);
   if (code != 0 && stored < 2) {
     for (Equation& q : eqs) DropTable(q.table);
-    DeDrawNotebook(Session.ActiveNotebook);
+    DeDrawNotebook(WorkingNotebook());
     oError(code);
   }
   InvalidateStuff(eqs);

@@ -11,6 +11,7 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "notebook/command_registry.h"
+#include "notebook/drag_manipulate.h"
 #include "notebook/hilite.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
@@ -49,21 +50,21 @@ void Reselect(Obj** p) {
 // The picture inside z in the active view moves dh pixels sideways (the strip it leaves keeps
 // its old pixels until the sum is drawn again).
 void ScrollActiveViewBy(const oZone& z, int32_t dh) {
-  if (Session.ActiveView) Session.ActiveView->scrollZone(&z, dh, 0);
+  if (WorkingView()) WorkingView()->scrollZone(&z, dh, 0);
 }
 
 // Expanding inside a collapsed sum or product obj: one term more or fewer is shown and the
 // active view scrolls after it in four steps. False when the ordinary expansion applies.
 bool ExpandCollapsedTerms(Obj** obj, int32_t entry) {
-  int32_t where = static_cast<int32_t>(Session.TheSelection[entry].where);
+  int32_t where = static_cast<int32_t>(WorkingSel()[entry].where);
   int32_t step = 0;
   if (!StepCollapsedTerms(obj, &where, &step)) return false;
-  Session.TheSelection[entry].where = static_cast<uint32_t>(where);
+  WorkingSel()[entry].where = static_cast<uint32_t>(where);
   if (step != 0) {
     int32_t k = (*obj)->level;
     int32_t n = (*obj)->count;
     oZone z = AbsZone(obj);
-    int32_t size = Session.ThePrefs ? Session.ThePrefs->fontSizes[(*obj)->flags2 >> 2 & 3] : 12;
+    int32_t size = WorkingPrefs() ? WorkingPrefs()->fontSizes[(*obj)->flags2 >> 2 & 3] : 12;
     if (k != 0) z.left += 2 * size;
     if (k < n - 1) z.right -= 2 * size;
     int32_t quarter = (z.right - z.left) / 4;
@@ -85,7 +86,7 @@ bool Overlap(const oZone& a, const oZone& b) {
 enum class Indent { Left, Right, RightRecurse };
 
 void DoIndent(int32_t entry, Indent how) {
-  Obj** p = GetObjProp(Session.TheSelection[entry].obj);
+  Obj** p = GetObjProp(WorkingSel()[entry].obj);
   if (p == nullptr || (*p)->parent == nullptr) return;
   if (how != Indent::RightRecurse && (*p)->index <= FirstProp((*p)->parent)) {
     Reselect(p);
@@ -109,11 +110,11 @@ void DoIndent(int32_t entry, Indent how) {
 }  // namespace
 
 void DoCollapseAll(int32_t collapse) {
-  if (Session.ActiveNotebook == nullptr || MainTheory == nullptr) return;
+  if (WorkingNotebook() == nullptr || MainTheory == nullptr) return;
   collapseThem = ignoreExprs = collapse ? 1 : 0;
   HiliteSel(0);
   TravObj(MainTheory, CollapseObj, nothing);
-  DeSizeNotebook(Session.ActiveNotebook);
+  DeSizeNotebook(WorkingNotebook());
   HiliteSel(1);
   SizeTree(MainTheory, 0);
   ScrollToCurrentSel();
@@ -122,14 +123,14 @@ void DoCollapseAll(int32_t collapse) {
 }
 
 void DoCollapse(int32_t collapse) {
-  if (Session.ActiveNotebook == nullptr) return;
+  if (WorkingNotebook() == nullptr) return;
   int32_t n = ActiveSelCount();
   if (n == 0) oError(kErrNothingSelected);
   collapseThem = collapse ? 1 : 0;
   ignoreExprs = 0;
   Obj** last = nullptr;
   for (int32_t entry = 0; entry < n; ++entry) {
-    Obj** obj = Session.TheSelection[entry].obj;
+    Obj** obj = WorkingSel()[entry].obj;
     if (obj == nullptr) continue;
     last = obj;
     uint8_t t = (*obj)->type;
@@ -157,7 +158,7 @@ bool DoOutline() {
   HiliteSel(0);
   int32_t n = ActiveSelCount();
   for (int32_t entry = 0; entry < n; ++entry) {
-    Obj** p = Session.TheSelection[entry].obj;
+    Obj** p = WorkingSel()[entry].obj;
     if (p == nullptr || !IsProp(p) || (*p)->parent == nullptr || Locked(p)) continue;
     if (HasOutlineKids(p)) {
       (*p)->flags ^= kFlagCollapsed;
@@ -179,7 +180,7 @@ bool TryOutline(oPoint point, bool doit) {
   std::vector<Obj**> props;
   Obj** theory = nullptr;
   for (int32_t e = 0; e < n; ++e) {
-    Obj** p = Session.TheSelection[e].obj;
+    Obj** p = WorkingSel()[e].obj;
     if (p == nullptr || !IsProp(p) || (*p)->parent == nullptr) return false;
     if (theory != nullptr && (*p)->parent != theory) return false;
     theory = (*p)->parent;
@@ -242,9 +243,9 @@ bool TryOutline(oPoint point, bool doit) {
   }
   if (target == nullptr) return false;
   if (!doit) {
-    Session.ManHiliteRegion = {hit};
-    if (!(mode == 1 && Overlap(square, hit))) Session.ManHiliteRegion.push_back(square);
-    Session.ManHiliteRow = Session.ManHiliteCol = -1;
+    DropTarget().region = {hit};
+    if (!(mode == 1 && Overlap(square, hit))) DropTarget().region.push_back(square);
+    DropTarget().row = DropTarget().col = -1;
     return true;
   }
   for (size_t k = props.size(); k-- > 0;) {
@@ -260,23 +261,28 @@ void IndentRight(int32_t entry) { DoIndent(entry, Indent::Right); }
 void IndentRightRecurse(int32_t entry) { DoIndent(entry, Indent::RightRecurse); }
 
 void InstallOutlineCommands() {
-  RegisterCommand("DoCollapse", [](int32_t collapse) {
+  RegisterCommand("DoCollapse", [](CommandContext& ctx) {
+    const int32_t collapse = ctx.code();
     DoCollapse(collapse);
     return 0;
   });
-  RegisterCommand("DoCollapseAll", [](int32_t all) {
+  RegisterCommand("DoCollapseAll", [](CommandContext& ctx) {
+    const int32_t all = ctx.code();
     DoCollapseAll(all);
     return 0;
   });
-  RegisterCommand("DoOutline", [](int32_t) { return DoOutline() ? 1 : 0; });
-  RegisterCommand("TryOutline", [](const CommandCall& call) {
+  RegisterCommand("DoOutline", [](CommandContext&) { return DoOutline() ? 1 : 0; });
+  RegisterCommand("TryOutline", [](CommandContext& ctx) {
+    const CommandCall& call = ctx.call;
     return TryOutline(oPoint{call.a, call.b}, call.c != 0) ? 1 : 0;
   });
-  RegisterCommand("IndentLeft", [](int32_t entry) {
+  RegisterCommand("IndentLeft", [](CommandContext& ctx) {
+    const int32_t entry = ctx.code();
     IndentLeft(entry);
     return 0;
   });
-  RegisterCommand("IndentRight", [](int32_t entry) {
+  RegisterCommand("IndentRight", [](CommandContext& ctx) {
+    const int32_t entry = ctx.code();
     IndentRight(entry);
     return 0;
   });

@@ -18,7 +18,7 @@ void DoCollapse(int32_t collapse);
 bool DoOutline();
 // The outline drag of the selected rows over point: with doit they move (with their kids)
 // after, under or inline with the row whose drop zone holds point; without, the drop zone is
-// the drag highlight (Session.ManHiliteRegion). False when no row's zone holds point.
+// the drag highlight (DropTarget, notebook/drag_manipulate.h). False when no row's zone holds point.
 bool TryOutline(oPoint point, bool doit);
 // Outdent and indent the statement of selection entry entry with its kids, then reselect it;
 // IndentRightRecurse moves only (no reselecting, no exposing).

@@ -23,6 +23,7 @@
 #include "notebook/file_head.h"
 #include "notebook/file_view.h"
 #include "notebook/hilite.h"
+#include "notebook/key_edit.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
@@ -92,7 +93,7 @@ void ShowFieldMessage(int16_t code, const std::string& name) {
 }
 
 void RefreshAfterDigits() {
-  DeSizeNotebook(Session.ActiveNotebook);
+  DeSizeNotebook(WorkingNotebook());
   if (MainTheory) DeSizeObj(MainTheory);
   ChangeNotebook();
   ScrollToCurrentSel();
@@ -138,38 +139,38 @@ std::vector<std::string>& ArbitraryNameList(int32_t which) { return gArbitraryNa
 // ---- preference commands ----
 
 void DoSetPrecision(int32_t digits) {
-  if (!Session.ThePrefs) return;
-  Session.ThePrefs->displayedDigits = digits;
+  if (!WorkingPrefs()) return;
+  WorkingPrefs()->displayedDigits = digits;
   RefreshAfterDigits();
 }
 
 void DoShowIcons(int32_t mode) {
-  if (!Session.ThePrefs) return;
-  Session.ThePrefs->iconMode = mode;
+  if (!WorkingPrefs()) return;
+  WorkingPrefs()->iconMode = mode;
   PrefsChanged();
-  DeSizeNotebook(Session.ActiveNotebook);
+  DeSizeNotebook(WorkingNotebook());
 }
 
 void SetActivePalette(int32_t n) {
-  Prefs* p = Session.ThePrefs;
+  Prefs* p = WorkingPrefs();
   if (!p || n < 1 || n > 4) return;
   p->palette = p->palette == n ? 0 : n;
-  Session.CurrentPalNum = p->palette;
+  CurrentPalette() = p->palette;
   PrefsChanged();
   if (TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
 }
 
 void FlipRulerMode() {
-  if (!Session.ThePrefs) return;
-  Session.ThePrefs->rulerMode = Session.ThePrefs->rulerMode ? 0 : 1;
-  DeSizeNotebook(Session.ActiveNotebook);
+  if (!WorkingPrefs()) return;
+  WorkingPrefs()->rulerMode = WorkingPrefs()->rulerMode ? 0 : 1;
+  DeSizeNotebook(WorkingNotebook());
   ChangeNotebook();
   ScrollToCurrentSel();
   ActualizePrefs();
 }
 
 void DoEnterKeyPrefs() {
-  Prefs* p = Session.ThePrefs;
+  Prefs* p = WorkingPrefs();
   if (!p) return;
   EnterKeyPrefsAnswers a{};
   a.returnKey = p->keyCommands[0];
@@ -187,7 +188,7 @@ void DoEnterKeyPrefs() {
 }
 
 void DoNotebookFontPrefs() {
-  Prefs* p = Session.ThePrefs;
+  Prefs* p = WorkingPrefs();
   if (!p) return;
   HiliteSel(0);
   struct BackOn {
@@ -224,7 +225,7 @@ void DoNotebookFontPrefs() {
   }
   PrecalcFonts(p, 0);
   SetUpdatePrefs(p);
-  DeSizeNotebook(Session.ActiveNotebook);
+  DeSizeNotebook(WorkingNotebook());
   ScrollToCurrentSel();
   NBMAYBE(DeDrawAllGraphs);
   PrefsChanged();
@@ -232,7 +233,7 @@ void DoNotebookFontPrefs() {
 
 oListBox* InitExprFontListBox(int32_t item, void* record) {
   auto* a = static_cast<ExprFontAnswers*>(record);
-  oListBox* box = oListFamilies(item, Session.ThePrefs ? Session.ThePrefs->fontFamily : nullptr);
+  oListBox* box = oListFamilies(item, WorkingPrefs() ? WorkingPrefs()->fontFamily : nullptr);
   if (a && a->familyRow >= 0 && a->familyRow < box->cellCount) box->setValue(a->familyRow);
   if (a) a->familyList = box;
   return box;
@@ -266,10 +267,10 @@ void AdjustExprFontSizeProgression(int32_t item) {
 }
 
 void DoClarify() {
-  if (!Session.ActiveNotebook) return;
+  if (!WorkingNotebook()) return;
   NBMAYBE(DeQualifyAllGraphs);
   NBMAYBE(FlushPixCaches);
-  if (oPane* view = Session.ActiveView) view->invalidate(nullptr);
+  if (oPane* view = WorkingView()) view->invalidate(nullptr);
   HiliteSel(0);
   ForceReCompile();
   ScrollToCurrentSel();
@@ -280,8 +281,8 @@ void DoClarify() {
 Obj** NewPageBreak() { return NewObj('B', 0); }
 
 void DoNewPageBreak() {
-  if (!Session.ActiveNotebook) return;
-  Obj** first = Session.TheSelection ? Session.TheSelection[0].obj : nullptr;
+  if (!WorkingNotebook()) return;
+  Obj** first = WorkingSel() ? WorkingSel()[0].obj : nullptr;
   Obj** after = first ? GetObjProp(first) : nullptr;
   ZeroTheSel();
   Obj** page = NewPageBreak();
@@ -326,7 +327,7 @@ std::string OldProgramVersionText(int32_t n) {
 }
 
 std::string NotebookInfoFileName() {
-  Notebook* nb = Session.ActiveNotebook;
+  Notebook* nb = WorkingNotebook();
   auto* view = nb && nb->viewCount > 0 ? dynamic_cast<FileView*>(nb->views[0]) : nullptr;
   if (!view || view->untitled) return {};
   char name[256];
@@ -335,13 +336,13 @@ std::string NotebookInfoFileName() {
 }
 
 std::string NotebookInfoHeader() {
-  Notebook* nb = Session.ActiveNotebook;
+  Notebook* nb = WorkingNotebook();
   if (!nb || !nb->headerString1 || !nb->headerString1[0]) return {};
   return std::string(nb->headerString1) + " <" + (nb->headerString2 ? nb->headerString2 : "") + ">";
 }
 
 void DoNotebookInfo() {
-  if (!Session.ActiveNotebook) return;
+  if (!WorkingNotebook()) return;
   GetNotebookInfoAnswers a;
   RunNotebookDialog(849, &a);
 }
@@ -353,10 +354,10 @@ int32_t PrepInsertIJ() {
   static constexpr int32_t kFactors[5][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}, {-1, 1}};
   InsertIJAnswers a{};
   for (int32_t d = 0; d < 5; ++d)
-    if (kFactors[d][0] == Session.InsertIJRowFactor && kFactors[d][1] == Session.InsertIJColFactor)
+    if (kFactors[d][0] == InsertIJSettings().rowFactor && kFactors[d][1] == InsertIJSettings().colFactor)
       a.direction = d;
-  a.depth = Session.InsertIJNestDepth;
-  std::snprintf(a.start, sizeof a.start, "%d", Session.InsertIJStartIndex);
+  a.depth = InsertIJSettings().nestDepth;
+  std::snprintf(a.start, sizeof a.start, "%d", InsertIJSettings().startIndex);
   int32_t start = 0;
   for (;;) {
     if (RunNotebookDialog(812, &a) != 1) return 0;
@@ -364,10 +365,10 @@ int32_t PrepInsertIJ() {
     ShowFieldMessage(kErrFirstIndexField, ItemLabel(812, 10));
   }
   const int32_t d = a.direction >= 0 && a.direction < 5 ? a.direction : 0;
-  Session.InsertIJStartIndex = start;
-  Session.InsertIJNestDepth = a.depth;
-  Session.InsertIJRowFactor = kFactors[d][0];
-  Session.InsertIJColFactor = kFactors[d][1];
+  InsertIJSettings().startIndex = start;
+  InsertIJSettings().nestDepth = a.depth;
+  InsertIJSettings().rowFactor = kFactors[d][0];
+  InsertIJSettings().colFactor = kFactors[d][1];
   return 1;
 }
 
@@ -423,16 +424,19 @@ void Nothing() {}
 }  // namespace
 
 void InstallPrefCommands() {
-  RegisterCommand("DoSetPrecision", [](int32_t digits) {
+  RegisterCommand("DoSetPrecision", [](CommandContext& ctx) {
+    const int32_t digits = ctx.code();
     DoSetPrecision(digits);
     return 0;
   });
-  RegisterCommand("DoShowIcons", [](int32_t mode) {
+  RegisterCommand("DoShowIcons", [](CommandContext& ctx) {
+    const int32_t mode = ctx.code();
     DoShowIcons(mode);
     return 0;
   });
   RegisterPlainCommand("FlipRulerMode", FlipRulerMode);
-  RegisterCommand("SetActivePalette", [](const CommandCall& call) {
+  RegisterCommand("SetActivePalette", [](CommandContext& ctx) {
+    const CommandCall& call = ctx.call;
     SetActivePalette(call.a);
     return 0;
   });
@@ -441,7 +445,7 @@ void InstallPrefCommands() {
   RegisterPlainCommand("DoClarify", DoClarify);
   RegisterPlainCommand("DoNewPageBreak", DoNewPageBreak);
   RegisterPlainCommand("DoNotebookInfo", DoNotebookInfo);
-  RegisterCommand("PrepInsertIJ", [](int32_t) { return PrepInsertIJ(); });
+  RegisterCommand("PrepInsertIJ", [](CommandContext&) { return PrepInsertIJ(); });
   // Present so that the menus and palettes have something to call; they do nothing.
   RegisterPlainCommand("DoGraphDialog", Nothing);
   RegisterPlainCommand("DoGraphSavingPrefs", Nothing);

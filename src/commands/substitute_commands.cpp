@@ -179,14 +179,14 @@ Obj** DoSubOnSel(const oSubstitution& s, Obj** obj, uint32_t where) {
 }
 
 void DoSubstitute() {
-  if (!Session.ActiveNotebook || !Session.TheSelection) return;
-  Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
+  if (!WorkingNotebook() || !WorkingSel()) return;
+  ManipInPlace() = mCommandModifier && mOptionModifier ? 1 : 0;
   StopApplying();
   HiliteSel(0);
   CheckReCompile();
   oSubstitution s;
   std::vector<Sel> targets;
-  ReadSubstSelection(Session.TheSelection, s, targets);
+  ReadSubstSelection(WorkingSel(), s, targets);
   if (s.defs.empty() || targets.empty()) {
     HiliteSel(1);
     oError(kErrNothingToSubstitute);
@@ -258,7 +258,7 @@ namespace {
 // The definitions a drag carries; false when anything but definitions is selected.
 bool ReadDraggedDefinitions(oSubstitution& s) {
   std::vector<Sel> targets;
-  ReadSubstSelection(Session.TheSelection, s, targets);
+  ReadSubstSelection(WorkingSel(), s, targets);
   return targets.empty() && !s.defs.empty();
 }
 
@@ -318,9 +318,9 @@ bool TryOneTheory(oSubstitution& s, const oPoint& point, uint8_t act) {
   SetTheory(nullptr);
   if (!node) return false;
   if (act == 0) {
-    Session.ManHiliteRegion = {AbsZone(node)};
-    Session.ManHiliteRow = 2;
-    Session.ManHiliteCol = 3;
+    DropTarget().region = {AbsZone(node)};
+    DropTarget().row = 2;
+    DropTarget().col = 3;
     return true;
   }
   node = Descend(node);
@@ -356,7 +356,7 @@ void MultiHilite(const oSubstitution& s, Obj** frame, Obj** searched, Obj** plac
   inner.top += 1;
   inner.right -= 1;
   inner.bottom -= 1;
-  Session.ManHiliteRegion = {z, inner};
+  DropTarget().region = {z, inner};
   int32_t count = 0, scatterI = 0, scatterN = 1;
   oZone rest{};
   ForEachSubstMatch(
@@ -364,11 +364,11 @@ void MultiHilite(const oSubstitution& s, Obj** frame, Obj** searched, Obj** plac
       [&](Obj** match, int32_t) {
         oZone m = AbsZone(match);
         if (count < kOutlinedMatches) {
-          Session.ManHiliteRegion.push_back(m);
+          DropTarget().region.push_back(m);
         } else {
           if (count == kOutlinedMatches) rest = m;
           else oUnionZone(&rest, &m, &rest);
-          if (scatterI == 0) Session.ManHiliteRegion.push_back(m);
+          if (scatterI == 0) DropTarget().region.push_back(m);
           if (++scatterI >= scatterN) {
             scatterI = 0;
             ++scatterN;
@@ -379,9 +379,9 @@ void MultiHilite(const oSubstitution& s, Obj** frame, Obj** searched, Obj** plac
       },
       kMatchLimit);
   SetTheory(nullptr);
-  if (count > kOutlinedMatches - 1) Session.ManHiliteRegion.push_back(rest);
-  Session.ManHiliteRow = 2;
-  Session.ManHiliteCol = 3;
+  if (count > kOutlinedMatches - 1) DropTarget().region.push_back(rest);
+  DropTarget().row = 2;
+  DropTarget().col = 3;
 }
 
 bool HasMatch(const oSubstitution& s, Obj** node, Obj** place) {
@@ -443,7 +443,7 @@ bool TryMultiTheory(oSubstitution& s, const oPoint& point, uint8_t act) {
 }  // namespace
 
 bool TrySubstitute(oPoint* where, uint8_t act) {
-  if (!Session.ActiveNotebook || !Session.TheSelection || !MainTheory) return false;
+  if (!WorkingNotebook() || !WorkingSel() || !MainTheory) return false;
   oSubstitution s;
   if (!ReadDraggedDefinitions(s)) return false;
   struct Reset {

@@ -12,6 +12,7 @@
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
 #include "algebra/knowledge_effects.h"
+#include "core/command_codes.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/file_streams.h"
@@ -258,11 +259,11 @@ void TableFromCurvePlot(Obj** plot) {
 }
 
 void DoNewTable() {
-  if (Session.TheSelection == nullptr || Session.ActiveNotebook == nullptr) return;
+  if (WorkingSel() == nullptr || WorkingNotebook() == nullptr) return;
   HiliteSel(0);
   CheckReCompile();
   std::vector<Sel> entries;
-  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) entries.push_back(Session.TheSelection[i]);
+  for (int32_t i = 0; WorkingSel()[i].obj; ++i) entries.push_back(WorkingSel()[i]);
   ZeroTheSel();
   ResetUndo();
   SetVariable(nullptr);
@@ -306,7 +307,7 @@ void DoNewTable() {
       return;
     }
     Owned unknown(NewUnk());
-    FormTable(nullptr, unknown.h, Session.ActiveNotebook->mainTheory);
+    FormTable(nullptr, unknown.h, WorkingNotebook()->mainTheory);
   }
 }
 
@@ -395,10 +396,10 @@ Obj** EditorTable(Obj** obj) {
 // The key handlers hand the cell editor's selection entry on as the selection: takes it out
 // of the selection (the command places the selection itself); false when there is none.
 bool TakeEditorEntry(Sel* pair) {
-  if (Session.TheSelection == nullptr) return false;
-  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) {
-    if (EditorTable(Session.TheSelection[i].obj)) {
-      *pair = Session.TheSelection[i];
+  if (WorkingSel() == nullptr) return false;
+  for (int32_t i = 0; WorkingSel()[i].obj; ++i) {
+    if (EditorTable(WorkingSel()[i].obj)) {
+      *pair = WorkingSel()[i];
       Unselect(pair->obj);
       return true;
     }
@@ -452,9 +453,9 @@ void RedrawTable(Obj** t) {
   if (StatementHooks().dropTableDrawing) StatementHooks().dropTableDrawing(t);
   DeSizeNDraw(t);
   ResizeToBirddog(nullptr, kWhole, nullptr);
-  if (Session.ActiveView) {
-    const oZone vis = VisibleZone(Session.ActiveView);
-    InvalidateView(Session.ActiveView, &vis);
+  if (WorkingView()) {
+    const oZone vis = VisibleZone(WorkingView());
+    InvalidateView(WorkingView(), &vis);
   }
 }
 
@@ -559,13 +560,12 @@ bool ClickTable(Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
 
 bool RClickTable(Obj** t, oPoint* anchor, oPoint* point, Sel* entry) { return ClickTable(t, anchor, point, entry); }
 
-void TableKeystroke() {
+void TableKeystroke(int32_t code) {
   Sel entry{};
   if (!TakeEditorEntry(&entry)) return;
   Sel* pair = &entry;
   Obj** editor = pair->obj;
   Obj** t = EditorTable(editor);
-  const int32_t code = Session.thechar;
   switch (code) {
     case '?':
     case 0xB0: {
@@ -578,10 +578,10 @@ void TableKeystroke() {
       return;
     }
     case '-':
-      InsStr(pair);
+      InsStr(pair, code);
       RefreshTable(t);
       return;
-    case 9: case 0x6304: case ',': case ' ': case ';': case 13: case 0x6603: {
+    case 9: case kCmdSelectNext: case ',': case ' ': case ';': case 13: case kCmdNewRowOrField: {
       const TableData& d = *TableRec(t);
       int32_t field = d.selected;
       if (field == kFieldNone) return;
@@ -770,8 +770,8 @@ void InstallTableCommands() {
   ds.NTChangeSeparation = NTChangeSeparation;
   ClipboardSeams().pasteNewTable = PasteNewTable;
   RegisterPlainCommand("DoNewTable", DoNewTable);
-  RegisterPlainCommand("TableKeystroke", TableKeystroke);
-  RegisterPlainCommand("TableBS", TableBS);
+  RegisterCommand("TableKeystroke", [](CommandContext& ctx) { TableKeystroke(ctx.code()); });
+  RegisterCommand("TableBS", [](CommandContext&) { TableBS(); });
   RegisterPlainCommand("PasteNewTable", [] {
     const std::string text = ClipboardPlainText();
     PasteNewTable(text.data(), static_cast<int32_t>(text.size()));

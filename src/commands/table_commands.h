@@ -71,7 +71,7 @@ void detailshandler(Obj** table);
 bool ClickTable(Obj** table, oPoint* anchor, oPoint* point, Sel* entry);
 bool RClickTable(Obj** table, oPoint* anchor, oPoint* point, Sel* entry);
 // A key the number editor passed on from a table's cell editor.
-void TableKeystroke();
+void TableKeystroke(int32_t code);
 // A backspace that would empty a table's cell editor.
 void TableBS();
 // The panel's buttons: the values to and from a text file and the clipboard.

@@ -33,7 +33,8 @@
 namespace {
 
 
-FileView* FrontFileView() { return dynamic_cast<FileView*>(Session.ActiveNBView); }
+// The document window the command's event came from.
+FileView* FrontFileView() { return dynamic_cast<FileView*>(WorkingView()); }
 
 // The comment's plain text in UTF-8: its two-byte words hold characters the program's set has
 // not, and their raw bytes (zero bytes among them) would corrupt the page.

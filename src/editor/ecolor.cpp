@@ -1,5 +1,6 @@
 // Colours of the edited expression: colouring the selection, the background, the colour wheel,
 // and the test whether a tree is all black.
+#include "core/command_codes.h"
 #include "core/messages.h"
 #include "editor/editing.h"
 #include "editor/esize.h"
@@ -67,5 +68,5 @@ void SetOtherBackgroundColor() {
 void SetOtherForegroundColor() {
   oColor c = {128, 128, 128, 255};
   if (!oColorWheelDialog(GetOneString(593, kProgramMessages), &c)) return;
-  eUserCommand(0x6700 + eColorByte(c), 0);
+  eUserCommand(kCodesCommentColour + eColorByte(c), 0);
 }

@@ -2,6 +2,7 @@
 // the whole command or to each selection entry in turn.
 #include <cstring>
 
+#include "core/command_codes.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/not_built.h"
@@ -26,7 +27,7 @@ void eResetBuildFamilies() {
 }
 
 static uint8_t FamilyOf(int32_t code) { return static_cast<uint8_t>((code & 0x7FFF) >> 8); }
-static bool IsBuildingCode(int32_t code) { return (code & 0x6000) == 0x4000; }
+static bool IsBuildingCode(int32_t code) { return (code & kCodesCommentStyle) == kCodesFence; }
 
 // ---- hooks of the comment ------------------------------------------------------------------
 
@@ -36,30 +37,30 @@ bool oneShotCommand(int32_t code) {
   ExprContext* ctx = TheExprContext;
   switch (code) {
     case 0: return true;
-    case 0x5401: return EHOOK(prepInsertIJ)() == 0;
-    case 0x6101: EHOOK(notebookCommand)(0x7560); return true;
-    case 0x6102: EHOOK(notebookCommand)(0x7561); return true;
-    case 0x6103: EHOOK(notebookCommand)(0x7563); return true;
-    case 0x6104: EHOOK(notebookCommand)(0x7564); return true;
-    case 0x6111: eDoUndo(); return true;
-    case 0x6113: EHOOK(copy)(1, 0, 0); return false;
-    case 0x6114:
-    case 0x6125: EHOOK(copy)(0, 0, 1); return true;
-    case 0x6115: EHOOK(paste)(); return true;
-    case 0x6124: EHOOK(copy)(0, 1, 0); return true;
-    case 0x6203: EHOOK(flipRulerMode)(); return true;
-    case 0x6302: EHOOK(leaveText)(); return true;
-    case 0x6307: EHOOK(selectEverything)(); return true;
-    case 0x6400: return EHOOK(fssPrep)() == 0;
-    case 0x6611: DoUnmark(); return true;
-    case 0x6641: EHOOK(splitComment)(); return true;
+    case kCmdInsertIndices: return EHOOK(prepInsertIJ)() == 0;
+    case kCmdEditorNewNotebook: EHOOK(notebookCommand)(kCmdNewNotebook); return true;
+    case kCmdEditorOpen: EHOOK(notebookCommand)(kCmdOpen); return true;
+    case kCmdEditorSave: EHOOK(notebookCommand)(kCmdSave); return true;
+    case kCmdEditorPrint: EHOOK(notebookCommand)(kCmdPrint); return true;
+    case kCmdUndo: eDoUndo(); return true;
+    case kCmdCut: EHOOK(copy)(1, 0, 0); return false;
+    case kCmdCopy:
+    case kCmdCopyAsExpression: EHOOK(copy)(0, 0, 1); return true;
+    case kCmdPaste: EHOOK(paste)(); return true;
+    case kCmdCopyAsPicture: EHOOK(copy)(0, 1, 0); return true;
+    case kCmdFlipRulerMode: EHOOK(flipRulerMode)(); return true;
+    case kCmdSelectStatement: EHOOK(leaveText)(); return true;
+    case kCmdSelectEveryStatement: EHOOK(selectEverything)(); return true;
+    case kCmdFontSizeStyle: return EHOOK(fssPrep)() == 0;
+    case kCmdUnmark: DoUnmark(); return true;
+    case kCmdNewMathStatement: EHOOK(splitComment)(); return true;
     default: break;
   }
-  if ((code & 0xFF00) == 0x6000) {
+  if (CodeFamily(code) == kCodesCommentStyle) {
     EHOOK(prepChangeFont)(&Metrics.TheTypeStyles[code & 31]);
     return false;
   }
-  if ((code & 0xFF00) == 0x6700 && ctx) ctx->colorOverride = code & 255;
+  if (CodeFamily(code) == kCodesCommentColour && ctx) ctx->colorOverride = code & 255;
   return false;
 }
 
@@ -69,35 +70,35 @@ void DoEditingCommand() {
   int32_t c = TheCommand & 0x7FFF;
   esel* s = TheSel;
   eExpr* n = s->node;
-  if ((c & 0xFF00) == 0x6000 || c == 0x6400 || c == 0x6401) {
+  if (CodeFamily(c) == kCodesCommentStyle || c == kCmdFontSizeStyle || c == kCmdFontSizeStyleAgain) {
     EHOOK(setFont)(s);
     return;
   }
-  if ((c & 0xFF00) == 0x6700) {
+  if (CodeFamily(c) == kCodesCommentColour) {
     SetColor(s, c);
     return;
   }
   switch (c) {
-    case 0x6113:
-    case 0x6116: n->backspace(0); return;
-    case 0x6153: n->change(); return;
-    case 0x6501: DoTweak(s, -1, 0); return;
-    case 0x6502: DoTweak(s, 1, 0); return;
-    case 0x6503: DoTweak(s, 0, -1); return;
-    case 0x6504: DoTweak(s, 0, 1); return;
-    case 0x6511: DoUntweak(s, 0); return;
-    case 0x6512: DoUntweak(s, 1); return;
-    case 0x6603: n->newLine(-1); return;
-    case 0x6604: n->newField(-1); return;
-    case 0x6620:
-    case 0x6621:
-      if (n->parent) n->parent->raiseLower(c == 0x6620 ? 1 : 0, n->index);
+    case kCmdCut:
+    case kCmdClear: n->backspace(0); return;
+    case kCmdChangeNode: n->change(); return;
+    case kCmdNudgeLeft: DoTweak(s, -1, 0); return;
+    case kCmdNudgeRight: DoTweak(s, 1, 0); return;
+    case kCmdNudgeUp: DoTweak(s, 0, -1); return;
+    case kCmdNudgeDown: DoTweak(s, 0, 1); return;
+    case kCmdUnnudgeAcross: DoUntweak(s, 0); return;
+    case kCmdUnnudgeUpDown: DoUntweak(s, 1); return;
+    case kCmdNewRowOrField: n->newLine(-1); return;
+    case kCmdNewColumn: n->newField(-1); return;
+    case kCmdRaise:
+    case kCmdLower:
+      if (n->parent) n->parent->raiseLower(c == kCmdRaise ? 1 : 0, n->index);
       return;
     default: break;
   }
   switch (c) {
-    case 0x6300: case 0x6301: case 0x6303: case 0x6305: case 0x6310: case 0x6311: case 0x6312:
-    case 0x6313: case 0x6602:
+    case kCmdSelectIn: case kCmdSelectOut: case kCmdSelectFirst: case kCmdEscape: case kCmdArrowLeft: case kCmdArrowRight: case kCmdArrowUp:
+    case kCmdArrowDown: case kCmdBackspace:
       SquelchNextVariation();
       break;
     default:
@@ -108,15 +109,15 @@ void DoEditingCommand() {
       return;
   }
   switch (c) {
-    case 0x6300: n->selectIn(s); break;
-    case 0x6301: n->selectOut(s); break;
-    case 0x6303: n->selectFirst(s); break;
-    case 0x6305: n->escape(s); break;
-    case 0x6310: n->arrowLeft(s); break;
-    case 0x6311: n->arrowRight(s); break;
-    case 0x6312: n->arrowUp(s); break;
-    case 0x6313: n->arrowDown(s); break;
-    case 0x6602: n->backspace(-1); break;
+    case kCmdSelectIn: n->selectIn(s); break;
+    case kCmdSelectOut: n->selectOut(s); break;
+    case kCmdSelectFirst: n->selectFirst(s); break;
+    case kCmdEscape: n->escape(s); break;
+    case kCmdArrowLeft: n->arrowLeft(s); break;
+    case kCmdArrowRight: n->arrowRight(s); break;
+    case kCmdArrowUp: n->arrowUp(s); break;
+    case kCmdArrowDown: n->arrowDown(s); break;
+    case kCmdBackspace: n->backspace(-1); break;
     default: break;
   }
 }
@@ -181,7 +182,7 @@ static void ApplyToEntry(int32_t code) {
   TheCommand = code;
   HandleBackSelect();
   if (!TheSel->node) return;
-  if (!(TheCommand & 0x4000)) {
+  if (!(TheCommand & kCodesFence)) {
     TheSel->node->keystroke();
   } else if (TheCommand & 0x2000) {
     DoEditingCommand();
@@ -208,7 +209,7 @@ void eUserCommand(int32_t code, int32_t kind) {
   if (IsBuildingCode(code) && !gBuilders[FamilyOf(code)]) oError(kErrUnimplemented);
   if (oneShotCommand(code)) return;
   const int32_t base = code & ~0x8000;
-  const int32_t undoKind = base == 0x6602 ? 2 : base == 0x6603 ? 3 : (code & 0x3FFF) == 0 ? 0 : kind;
+  const int32_t undoKind = base == kCmdBackspace ? 2 : base == kCmdNewRowOrField ? 3 : (code & 0x3FFF) == 0 ? 0 : kind;
   PrePreModify(undoKind);
   esel* saved = eSaveSel();
   if (StartSavedSel == EndSavedSel) {
@@ -226,7 +227,7 @@ void eUserCommand(int32_t code, int32_t kind) {
   // A cancel between entries leaves the entries done so far changed: the command still ends
   // as usual (copy freed, words merged, closed) before the cancel goes on.
   int16_t err = oCatchError([&] {
-    if (base == 0x6304) {
+    if (base == kCmdSelectNext) {
       SquelchNextVariation();
       if (StartSavedSel == EndSavedSel) return;
       TheCommand = code;
@@ -245,7 +246,7 @@ void eUserCommand(int32_t code, int32_t kind) {
   });
   TheSel = nullptr;
   if (StartSavedSel == saved) eDisposeSel(saved);
-  if (base == 0x6304) {
+  if (base == kCmdSelectNext) {
     ClosePostModify();
   } else if (!kBulkMode) {
     UnifyWords();

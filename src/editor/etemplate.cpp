@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/assertion_log.h"
+#include "core/command_codes.h"
 #include "core/effects.h"
 #include "editor/echar.h"
 #include "editor/editing.h"
@@ -159,7 +160,7 @@ eTreeNode* eNewTreeNode(eExpr* node, int32_t n) { return Fill(NewOf<eTreeNode>(n
 
 eSSScript* eAttachThisScript(int32_t command) {
   eSSScript* s = NewOf<eSSScript>(8, 7);
-  const int32_t quest = command == 0x4207 ? 4 : command == 0x4208 ? 5 : command == 0x4206 ? 6 : -1;
+  const int32_t quest = command == kCmdAttachScriptSlot4 ? 4 : command == kCmdAttachScriptSlot5 ? 5 : command == kCmdAttachScriptSlot6 ? 6 : -1;
   for (int32_t i = 0; i < 8; i++) s->set(i, i == 1 || i == quest ? static_cast<eExpr*>(Quest()) : eNewBlank());
   return s;
 }

@@ -76,7 +76,8 @@ using ClickHandler = void (*)(Obj** node, oPoint* anchor, oPoint* point, Sel* en
 using RClickHandler = void (*)(Obj** node, oPoint* anchor, oPoint* point, Sel* entry);
 using CursorHandler = void (*)(Obj** node, oPoint* point, int32_t* shape, int32_t* help,
                                oZone* zone);
-using KeyHandler = void (*)(Sel* entry);
+// A typed code (a character or a command code, core/command_codes.h) applied at one selection entry.
+using KeyHandler = void (*)(Sel* entry, int32_t code);
 using HiliteRectHandler = void (*)(Obj** node, uint32_t where, oZone* out);
 using TextHandler = void (*)(Obj** node);
 using ExprHandler = void (*)(Obj** node);

@@ -410,7 +410,7 @@ void StartAnimatingChecked(Obj** graph) {
 // The parameter the selection names: the first selected object that can carry knowledge with a
 // class of 2 or less, else the first variable of class 1 or 2 inside a selected non-graph.
 Obj** SelectedParameter(Obj*** firstSelected) {
-  Sel* sel = Session.TheSelection;
+  Sel* sel = WorkingSel();
   *firstSelected = sel != nullptr ? sel[0].obj : nullptr;
   if (sel == nullptr) return nullptr;
   for (int32_t i = 0; i < 5 && sel[i].obj != nullptr; ++i)
@@ -483,7 +483,7 @@ void DoStartAnimation() {
   Obj** g = GetSelectedGraph();
   if (g == nullptr) g = gAnimatingGraph;
   if (g == nullptr) g = A.mostRecent;
-  if (g == nullptr || GetObjNotebook(g) != Session.ActiveNotebook) g = GetNearestGraph();
+  if (g == nullptr || GetObjNotebook(g) != WorkingNotebook()) g = GetNearestGraph();
   if (g == nullptr) oError(kErrNoAnimationGraph);
   stopanimation(g);
   gAnimatingGraph = g;
@@ -637,7 +637,7 @@ void FixAniParms(Obj** graph, Obj** changed) {
       if (SubObj(graph, i) == child) edited = i;
     if (edited < 0) return;
   }
-  if (Session.WasMultiSelection) return;
+  if (WorkingCommand().wasMultiSelection) return;
   const int32_t m = GraphRec(graph)->end.value;
   Obj** P = SubObj(graph, c0);
   Obj** D = ParameterRow(graph);

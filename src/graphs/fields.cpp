@@ -16,6 +16,7 @@
 #include "graphs/graph_records.h"
 #include "graphs/projection.h"
 #include "graphs/scatter.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "numeric/calculate.h"
@@ -119,7 +120,7 @@ bool IsNumber(Obj** e) {
 
 // The selection's constant vector of dims numbers: its equation's right side.
 bool SelectionIsConstantVector(int32_t dims) {
-  const Sel* sel = Session.TheSelection;
+  const Sel* sel = WorkingSel();
   if (sel == nullptr || sel[0].obj == nullptr) return false;
   Obj** e = Bare(sel[0].obj);
   if ((*e)->type != '=') {

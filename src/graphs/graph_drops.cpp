@@ -47,7 +47,7 @@ namespace {
 
 // The first selected object; a selected assumption or conclusion stands for its equation.
 Obj** Dropped() {
-  Obj** d = Session.TheSelection[0].obj;
+  Obj** d = WorkingSel()[0].obj;
   if (d != nullptr && ((*d)->type == 'A' || (*d)->type == 'C') && (*d)->count > FirstSubObj(d)) {
     Obj** e = SubObj(d, FirstSubObj(d));
     if (e != nullptr && (*e)->type == '=') return e;
@@ -238,8 +238,8 @@ void AssumeArguments(Obj** statement, Obj** d, const std::vector<Obj**>& args, b
   for (Obj** a : assumptions) Select(SubObj(a, FirstSubObj(a)), kWhole);
   Select(statement, kWhole);
   DoSubstitute();
-  if (Session.TheSelection != nullptr && Session.TheSelection[0].obj != nullptr)
-    if (Obj** made = GetObjProp(Session.TheSelection[0].obj)) MakeDefinition(made, 1, 1);
+  if (WorkingSel() != nullptr && WorkingSel()[0].obj != nullptr)
+    if (Obj** made = GetObjProp(WorkingSel()[0].obj)) MakeDefinition(made, 1, 1);
   const uint8_t level = RowLevel(statement);
   for (Obj** a : assumptions) {
     (*a)->level = static_cast<uint8_t>(std::min<int32_t>(level + 1, kMaxOutlineLevel));
@@ -432,8 +432,8 @@ void VariableEquation(Obj** graph, Obj** d, Obj** L, Obj** R) {
   Obj** other = k != nullptr ? k->value.statement() : nullptr;
   if (statement != nullptr && other != nullptr && other != statement && *other != nullptr &&
       (*other)->parent == (*statement)->parent) {
-    int32_t n = Session.ThePrefs != nullptr ? Session.ThePrefs->nextConstNumber : 0;
-    if (Session.ThePrefs != nullptr) Session.ThePrefs->nextConstNumber = (n + 1) % 1000000000;
+    int32_t n = WorkingPrefs() != nullptr ? WorkingPrefs()->nextConstNumber : 0;
+    if (WorkingPrefs() != nullptr) WorkingPrefs()->nextConstNumber = (n + 1) % 1000000000;
     Obj** a = NewAssum(nEqual(nIndex(DupObj(L), NewInt(n)), DupObj(L)));
     InsertProp(a, statement);
     DeSizeNDraw(a);
@@ -442,8 +442,8 @@ void VariableEquation(Obj** graph, Obj** d, Obj** L, Obj** R) {
     Select(d, kWhole);
     Select(SubObj(eq, 1), kWhole);
     DoSubstitute();
-    if (Session.TheSelection != nullptr && Session.TheSelection[0].obj != nullptr)
-      if (Obj** made = GetObjProp(Session.TheSelection[0].obj)) MakeDefinition(made, 1, 1);
+    if (WorkingSel() != nullptr && WorkingSel()[0].obj != nullptr)
+      if (Obj** made = GetObjProp(WorkingSel()[0].obj)) MakeDefinition(made, 1, 1);
     (*a)->level = static_cast<uint8_t>(std::min<int32_t>(RowLevel(statement) + 1, kMaxOutlineLevel));
     InvalidateSizeUpward(a);
     (*statement)->flags |= kFlagCollapsed;
@@ -566,9 +566,9 @@ void UniDoIt(Obj** graph, double fx, double fy) {
 }
 
 bool TryAddGraph(oPoint* point, uint8_t doIt) {
-  if (Session.ActiveNotebook == nullptr || Session.ActiveNotebook->mainTheory == nullptr) return false;
+  if (WorkingNotebook() == nullptr || WorkingNotebook()->mainTheory == nullptr) return false;
   const oZone saved = Metrics.tWhere;
-  const bool hit = Search(Session.ActiveNotebook->mainTheory, point, doIt);
+  const bool hit = Search(WorkingNotebook()->mainTheory, point, doIt);
   Metrics.tWhere = saved;
   return hit;
 }

@@ -300,7 +300,7 @@ void rdGraph(Sel* place) {
   SetPopupValue(&r->margin, kMenuMargin, margin);
   SetPopupValue(&r->speed, kMenuSpeed, speed);
   if (flags & 8) {
-    if (Notebook* nb = Session.ActiveNotebook) nb->pendingAnimation = g;
+    if (Notebook* nb = WorkingNotebook()) nb->pendingAnimation = g;
   }
   EnterGraph(g, place);
 }
@@ -347,10 +347,10 @@ void rdG3D(Sel* place) {
     const int32_t sixteen = Metrics.oScreenSixteenPoints > 0 ? Metrics.oScreenSixteenPoints : 16;
     gRotatingVelocity[0] = spin[0] * sixteen / 64;
     gRotatingVelocity[1] = spin[1] * sixteen / 64;
-    if (Notebook* nb = Session.ActiveNotebook) nb->pendingRotation = g;
+    if (Notebook* nb = WorkingNotebook()) nb->pendingRotation = g;
   }
   if (flags & 8) {
-    if (Notebook* nb = Session.ActiveNotebook) nb->pendingAnimation = g;
+    if (Notebook* nb = WorkingNotebook()) nb->pendingAnimation = g;
   }
   EnterGraph(g, place);
 }
@@ -494,11 +494,11 @@ void rdField(Sel* place) {
   bool first = false;
   Obj** where = PlotPlace(place, &first);
   // The constant-vector case of a new field reads the selection; a field read keeps its text.
-  Sel* saved = Session.TheSelection;
-  Sel none[1] = {};
-  Session.TheSelection = none;
+  Sel* sel = WorkingSel();
+  const Sel firstEntry = sel ? sel[0] : Sel{nullptr, 0};
+  if (sel) sel[0] = Sel{nullptr, 0};
   Obj** p = NewFieldP(NewUnk(), NewUnk(), NewUnk(), PlaceResolution(place));
-  Session.TheSelection = saved;
+  if (sel) sel[0] = firstEntry;
   FieldData* d = FieldRec(p);
   SetPopupValueOr(&d->style, kMenuFieldStyle, style, 1);
   SetPopupValue(&d->heads, kMenuFieldHeads, heads);

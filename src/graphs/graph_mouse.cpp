@@ -58,7 +58,7 @@ struct Press {
 
 int32_t hrbcdirection = 1;
 
-oPane* View() { return Session.ActiveView; }
+oPane* View() { return WorkingView(); }
 
 void InvertInView(const oZone& z) {
   oPane* view = View();

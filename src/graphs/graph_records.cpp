@@ -8,6 +8,7 @@
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/tree_ops.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "platform/popup_values.h"
@@ -138,7 +139,7 @@ Obj** GetNearGraph(Obj** obj) {
 }
 
 Obj** GetSelectedGraph() {
-  const Sel* sel = Session.TheSelection;
+  const Sel* sel = WorkingSel();
   if (sel == nullptr) return nullptr;
   for (int32_t k = 0; sel[k].obj != nullptr; ++k)
     if (Obj** g = EnclosingGraph(sel[k].obj)) return g;

@@ -16,6 +16,7 @@
 #include "expr/variables.h"
 #include "graphs/graph_kind.h"
 #include "graphs/graph_var_dialog.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "numeric/tables.h"
@@ -359,7 +360,7 @@ void SetGraphTemplate(int32_t minor, int32_t independents) {
 bool PickOutVars(int32_t minor) {
   GraphVarState& s = GraphVars();
   gnResetVars();
-  if (const Sel* sel = Session.TheSelection) {
+  if (const Sel* sel = WorkingSel()) {
     for (int32_t k = 0; sel[k].obj != nullptr; ++k) {
       Obj** st = GetObjProp(sel[k].obj);
       if (st == nullptr) continue;
@@ -403,7 +404,7 @@ bool PickOutVars(int32_t minor) {
     // Not clear from the selection: the user chooses, with the theory of the first selected
     // equation current.
     Obj** statement = nullptr;
-    if (const Sel* sel = Session.TheSelection)
+    if (const Sel* sel = WorkingSel())
       for (int32_t k = 0; sel[k].obj != nullptr && statement == nullptr; ++k)
         if (Obj** st = GetObjProp(sel[k].obj); st != nullptr && ((*st)->type == 'A' || (*st)->type == 'C')) statement = st;
     Obj** theory = statement != nullptr ? (*statement)->parent : MainTheory;

@@ -182,11 +182,11 @@ void InstallGraphs() {
   auto& nh = NotebookHooks();
   nh.bggraphs = [](Notebook* nb) { return bggraphs(nb) ? 1 : 0; };
   nh.StopMovingGraphs = StopMovingGraphs;
-  nh.DeDrawAllGraphs = [] { DeDrawAllGraphs(Session.ActiveNotebook); };
+  nh.DeDrawAllGraphs = [] { DeDrawAllGraphs(WorkingNotebook()); };
   // Redraw Everything: every graph of the active notebook is computed again and every cached
   // picture is dropped.
   nh.DeQualifyAllGraphs = [] {
-    if (Session.ActiveNotebook != nullptr) DeQualifyAllGraphs(Session.ActiveNotebook->mainTheory);
+    if (WorkingNotebook() != nullptr) DeQualifyAllGraphs(WorkingNotebook()->mainTheory);
   };
   nh.FlushPixCaches = FlushPixCaches;
   auto& fh = FileViewHooks();

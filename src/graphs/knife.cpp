@@ -20,6 +20,7 @@
 #include "graphs/projection.h"
 #include "graphs/surfaces.h"
 #include "notebook/click.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "numeric/calculate.h"
 #include "platform/pane.h"
@@ -44,7 +45,7 @@ struct Tool {
 
 int32_t ercount = 0;
 
-oPane* View() { return Session.ActiveView; }
+oPane* View() { return WorkingView(); }
 
 int32_t OnePoint() { return std::max<int32_t>(Metrics.oScreenOnePoint, 1); }
 

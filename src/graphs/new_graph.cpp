@@ -12,6 +12,7 @@
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
 #include "core/assertion_log.h"
+#include "core/command_codes.h"
 #include "core/errors.h"
 #include "core/not_built.h"
 #include "core/messages.h"
@@ -78,7 +79,7 @@ Obj** Predef(int32_t id) { return NewPredef(id); }
 Obj** RangeEq(Obj** var, Obj** low, Obj** high) { return nEqual(var, nRange(low, high)); }
 uint8_t Resolution() { return W().TheNewGraph != nullptr ? GraphRec(W().TheNewGraph)->resolution : 5; }
 bool Same(Obj** a, Obj** b) { return a != nullptr && b != nullptr && IsSameThing(a, b); }
-bool BlankPref() { return Session.ThePrefs != nullptr && Session.ThePrefs->graphMenuSwitch != 0; }
+bool BlankPref() { return WorkingPrefs() != nullptr && WorkingPrefs()->graphMenuSwitch != 0; }
 
 void Append(Obj** plot) { AppendProp(plot, W().TheNewGraph); }
 void Declaration(Obj** decl) { InsertDeclaration(decl, W().TheNewGraph); }
@@ -177,7 +178,7 @@ void ReplaceRange(Obj** graph, int32_t axis, Obj** range) { SetObj(graph, GraphF
 // The insertion target of a new graph: the first selected object; with a second selected, the
 // third when there is one, else the second; null with nothing selected.
 Obj** InsertTarget() {
-  const Sel* sel = Session.TheSelection;
+  const Sel* sel = WorkingSel();
   if (sel == nullptr || sel[0].obj == nullptr) return nullptr;
   if (sel[1].obj == nullptr) return sel[0].obj;
   return sel[2].obj != nullptr ? sel[2].obj : sel[1].obj;
@@ -293,7 +294,7 @@ void DefiningDeclaration(Obj** graph, Obj** statement) {
 }  // namespace
 
 Obj** CenterExtreme(int32_t low, int32_t high) {
-  if (Session.ThePrefs == nullptr || Session.ThePrefs->axesThroughZero == 0) return Predef(low);
+  if (WorkingPrefs() == nullptr || WorkingPrefs()->axesThroughZero == 0) return Predef(low);
   return nFcall(kFnMax, nList(Predef(low), nFcall(kFnMin, nList(nZero(), Predef(high)))));
 }
 
@@ -337,7 +338,7 @@ Obj** NewDefinedRange(Obj** var) {
 
 void DeclarationProps(Obj** graph, int32_t minor) {
   const char* text = GetOneString(kHeaderMessage, kProgramMessages);
-  const int32_t size = Session.ThePrefs != nullptr ? Session.ThePrefs->fontSizes[0] : 12;
+  const int32_t size = WorkingPrefs() != nullptr ? WorkingPrefs()->fontSizes[0] : 12;
   Obj** comment = NewComment(text != nullptr ? text : "", 16 * size, 'c');
   (*comment)->flags |= kFlagCollapsed;
   InsertDeclaration(comment, graph);
@@ -868,14 +869,14 @@ bool NewGraphStuffBuilt(int32_t major, int32_t minor) {
 }
 
 void DoNewGraphStuff(int32_t major, int32_t minor) {
-  if (Session.ActiveNotebook == nullptr) return;
+  if (WorkingNotebook() == nullptr) return;
   // A pair that names no kind is a wiring fault, refused before anything changes.
   if (!NewGraphStuffBuilt(major, minor)) oMissingCapability("graph kind");
   HiliteSel(0);
   RestoreHilite restore;
   CheckReCompile();
   std::vector<Obj**> statements;
-  if (const Sel* sel = Session.TheSelection)
+  if (const Sel* sel = WorkingSel())
     for (int32_t k = 0; sel[k].obj != nullptr; ++k)
       if (Obj** st = GetObjProp(sel[k].obj)) statements.push_back(st);
   if (major != kAddImplicit && minor != kImplicit) {
@@ -1004,7 +1005,7 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
 }
 
 void DoInsertGraphPrimitive(int32_t code) {
-  if (Session.ActiveNotebook == nullptr || code < 0x7701 || code > 0x770A) return;
+  if (WorkingNotebook() == nullptr || code < GraphPrimitiveCode(1) || code > GraphPrimitiveCode(10)) return;
   HiliteSel(0);
   RestoreHilite restore;
   CheckReCompile();
@@ -1013,9 +1014,9 @@ void DoInsertGraphPrimitive(int32_t code) {
   w.BlankSlots = BlankPref() ? 1 : 0;
   Obj** target = InsertTarget();
   Obj** object = nullptr;
-  const bool isGraph = code == 0x7701 || code == 0x7702;
+  const bool isGraph = code == GraphPrimitiveCode(1) || code == GraphPrimitiveCode(2);
   if (isGraph) {
-    const bool threeD = code == 0x7702;
+    const bool threeD = code == GraphPrimitiveCode(2);
     Obj** graph = threeD ? NewG3D(nRange(NewInt(-3), NewInt(3)), nRange(NewInt(-3), NewInt(3)),
                                   nRange(NewInt(-3), NewInt(3)))
                          : NewGraph(nRange(NewInt(-3), NewInt(3)), nRange(NewInt(-3), NewInt(3)));
@@ -1050,19 +1051,19 @@ void DoInsertGraphPrimitive(int32_t code) {
     const uint8_t res = 5;
     Obj** plot = nullptr;
     switch (code) {
-      case 0x7703: plot = NewCurvePlot(NewUnk(), NewUnk(), res); break;
-      case 0x7704: plot = NewSurfacePlot(NewUnk(), NewUnk(), NewUnk(), NewUnk(), res); break;
-      case 0x7706: plot = NewContourPlot(NewUnk(), NewUnk(), NewUnk(), NewUnk(), res); break;
-      case 0x7705: plot = NewScatPlot(NewUnk(), NewUnk(), NewUnk(), res); break;
-      case 0x7707: plot = NewFieldP(NewUnk(), NewUnk(), NewUnk(), res); break;
-      case 0x7708: plot = NewGrid(NewUnk(), NewUnk(), NewUnk(), NewUnk()); break;
-      case 0x7709: plot = NewAxis(NewUnk(), NewUnk(), NewUnk(), res); break;
-      case 0x770A: plot = NewTagPlot(NewUnk(), NewUnk(), res); break;
+      case GraphPrimitiveCode(3): plot = NewCurvePlot(NewUnk(), NewUnk(), res); break;
+      case GraphPrimitiveCode(4): plot = NewSurfacePlot(NewUnk(), NewUnk(), NewUnk(), NewUnk(), res); break;
+      case GraphPrimitiveCode(6): plot = NewContourPlot(NewUnk(), NewUnk(), NewUnk(), NewUnk(), res); break;
+      case GraphPrimitiveCode(5): plot = NewScatPlot(NewUnk(), NewUnk(), NewUnk(), res); break;
+      case GraphPrimitiveCode(7): plot = NewFieldP(NewUnk(), NewUnk(), NewUnk(), res); break;
+      case GraphPrimitiveCode(8): plot = NewGrid(NewUnk(), NewUnk(), NewUnk(), NewUnk()); break;
+      case GraphPrimitiveCode(9): plot = NewAxis(NewUnk(), NewUnk(), NewUnk(), res); break;
+      case GraphPrimitiveCode(10): plot = NewTagPlot(NewUnk(), NewUnk(), res); break;
       default: return;
     }
     ObjHolder held(plot);
     // The tag's text: a blank comment directly after it, one level deeper.
-    ObjHolder text(code == 0x770A ? NewComment(" ", 0, 'c') : nullptr);
+    ObjHolder text(code == GraphPrimitiveCode(10) ? NewComment(" ", 0, 'c') : nullptr);
     Obj** theory = target != nullptr ? GetObjTheory(target) : (TheTheory != nullptr ? TheTheory : MainTheory);
     if (theory != nullptr && IsGraph(theory)) {
       AppendProp(plot, theory);
@@ -1095,8 +1096,8 @@ void DoInsertGraphPrimitive(int32_t code) {
 }
 
 void DoGraphSimpleFunction() {
-  const Sel* sel = Session.TheSelection;
-  if (Session.ActiveNotebook == nullptr || sel == nullptr || sel[0].obj == nullptr) return;
+  const Sel* sel = WorkingSel();
+  if (WorkingNotebook() == nullptr || sel == nullptr || sel[0].obj == nullptr) return;
   Obj** st = GetObjProp(sel[0].obj);
   if (st == nullptr || ((*st)->type != 'A' && (*st)->type != 'C') || (*st)->count < 1) return;
   Obj** eq = SubObj(st, 0);
@@ -1126,11 +1127,13 @@ void DoGraphSimpleFunction() {
 void DoGraphTwoEquations() {}
 
 void InstallNewGraphs() {
-  RegisterCommand("DoNewGraphStuff", [](const CommandCall& c) {
+  RegisterCommand("DoNewGraphStuff", [](CommandContext& ctx) {
+    const CommandCall& c = ctx.call;
     DoNewGraphStuff(c.a, c.b);
     return 0;
   });
-  RegisterCommand("DoInsertGraphPrimitive", [](int32_t code) {
+  RegisterCommand("DoInsertGraphPrimitive", [](CommandContext& ctx) {
+    const int32_t code = ctx.code();
     DoInsertGraphPrimitive(code);
     return 0;
   });

@@ -9,6 +9,7 @@
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
 #include "algebra/simplify.h"
+#include "core/command_codes.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -64,7 +65,7 @@ bool IsInequalityKind(uint8_t t) { return t == '>' || t == '<' || t == ']' || t 
 // The relation held by the k-th selected object: a whole statement's expression or a selected
 // node; null when there is no such object.
 Obj** SelectedRelation(int32_t k) {
-  const Sel* sel = Session.TheSelection;
+  const Sel* sel = WorkingSel();
   if (sel == nullptr) return nullptr;
   for (int32_t i = 0; i < k; ++i)
     if (sel[i].obj == nullptr) return nullptr;
@@ -110,8 +111,8 @@ Obj** Grab(Obj** part, const char* name, int32_t offset, int32_t side) {
 
 // The next subscript base, handed out by the arbitrary-constant counter.
 int32_t NextBase() {
-  if (Session.ThePrefs == nullptr) return W().prefcount;
-  return ++Session.ThePrefs->nextConstNumber;
+  if (WorkingPrefs() == nullptr) return W().prefcount;
+  return ++WorkingPrefs()->nextConstNumber;
 }
 
 Obj** Predef(int32_t id) { return NewPredef(id); }
@@ -165,7 +166,7 @@ void DeclareIfNeeded(Obj** graph, const char* name, int32_t cls) {
 // The collapsed header comment, appended as the graph's first statement.
 void HeaderComment(Obj** graph) {
   const char* text = GetOneString(kHeaderMessage, kProgramMessages);
-  const int32_t width = Session.ThePrefs != nullptr ? Session.ThePrefs->commentWidth : 0;
+  const int32_t width = WorkingPrefs() != nullptr ? WorkingPrefs()->commentWidth : 0;
   Obj** comment = NewComment(text != nullptr ? text : "", width, 'c');
   (*comment)->flags |= kFlagCollapsed;
   AppendProp(comment, graph);
@@ -241,7 +242,7 @@ Grabbed GrabSelected(ManipFunction step, int32_t code) {
 }
 
 // The selection as it was: to select the source again between two grab steps.
-Sel FirstSelected() { return Session.TheSelection[0]; }
+Sel FirstSelected() { return WorkingSel()[0]; }
 
 void Reselect(const Sel& s) {
   HiliteSel(0);
@@ -365,7 +366,7 @@ Obj** GrabExpression(Obj** part) { return Grab(part, "GrabExp", 0, -1); }
 Obj** GrabExpression2(Obj** part) { return Grab(part, "GrabExp", 1, -1); }
 
 void DoGraph2DIntersection() {
-  if (Session.ActiveNotebook == nullptr) return;
+  if (WorkingNotebook() == nullptr) return;
   Obj** source = SelectedRelation(0);
   if (source == nullptr || (*source)->type != '=' || (*source)->count < 2) oError(kErrIntersectionNeedsEquation);
   // The crossings are sampled along the variable of the left side (of the right side when the
@@ -452,7 +453,7 @@ void DoGraph2DIntersection() {
 }
 
 void DoGraph1DInequality() {
-  if (Session.ActiveNotebook == nullptr) return;
+  if (WorkingNotebook() == nullptr) return;
   Obj** source = SelectedRelation(0);
   if (!IsInequality(source)) oError(kErrNotAnInequality);
   // Both sides' variables must agree; the variable is the left side's, else the right side's.
@@ -466,7 +467,7 @@ void DoGraph1DInequality() {
   CheckReCompile();
   Obj** sourceStatement = GetObjProp(source);
   NewGraphWork& w = W();
-  w.prefcount = Session.ThePrefs != nullptr ? Session.ThePrefs->nextConstNumber : w.prefcount;
+  w.prefcount = WorkingPrefs() != nullptr ? WorkingPrefs()->nextConstNumber : w.prefcount;
   NextBase();
   const Grabbed g = GrabSelected(GrabExpression, kStepGrabExpression);
   RestoreHilite restore;
@@ -489,7 +490,7 @@ void DoGraph1DInequality() {
 }
 
 void DoGraph2DInequality() {
-  if (Session.ActiveNotebook == nullptr) return;
+  if (WorkingNotebook() == nullptr) return;
   Obj** source = SelectedRelation(0);
   if (!IsInequality(source)) oError(kErrNotAnInequality);
   CheckReCompile();
@@ -497,7 +498,7 @@ void DoGraph2DInequality() {
   if (!PlaneVariables(source, &x, &y, true)) oError(kErrNotAnInequality);
   Obj** sourceStatement = GetObjProp(source);
   NewGraphWork& w = W();
-  w.prefcount = Session.ThePrefs != nullptr ? Session.ThePrefs->nextConstNumber : w.prefcount;
+  w.prefcount = WorkingPrefs() != nullptr ? WorkingPrefs()->nextConstNumber : w.prefcount;
   NextBase();
   const Grabbed g = GrabSelected(GrabExpression, kStepGrabExpression);
   RestoreHilite restore;
@@ -517,7 +518,7 @@ void DoGraph2DInequality() {
 }
 
 void DoGraphDouble2DInequality() {
-  if (Session.ActiveNotebook == nullptr) return;
+  if (WorkingNotebook() == nullptr) return;
   Obj** first = SelectedRelation(0);
   Obj** second = SelectedRelation(1);
   if (!IsInequality(first) || !IsInequality(second)) oError(kErrNotTwoInequalities);
@@ -528,8 +529,8 @@ void DoGraphDouble2DInequality() {
     oError(kErrNotAnInequality);
   auto same = [](Obj** a, Obj** b) { return a != nullptr && b != nullptr && Equivalent(a, b); };
   if (!same(x1.get(), x2.get()) && !same(y1.get(), y2.get())) oError(kErrNotTwoInequalities);
-  const Sel firstSel = Session.TheSelection[0];
-  const Sel secondSel = Session.TheSelection[1];
+  const Sel firstSel = WorkingSel()[0];
+  const Sel secondSel = WorkingSel()[1];
   NewGraphWork& w = W();
   w.prefcount = NextBase();
   NextBase();
@@ -561,13 +562,13 @@ void DoGraphDouble2DInequality() {
 }
 
 void DoGraphSolutionPoints() {
-  if (Session.ActiveNotebook == nullptr) return;
-  tUserCommand(0x8008);
-  tUserCommand(0x6300);
+  if (WorkingNotebook() == nullptr) return;
+  tUserCommand(kCmdSplitIntoComponents);
+  tUserCommand(kCmdSelectIn);
   oTakeABreath();
   DoNewGraphStuff(kMajorNewGraph, kLinear);
-  tUserCommand(0x6302);
-  const Sel* sel = Session.TheSelection;
+  tUserCommand(kCmdSelectStatement);
+  const Sel* sel = WorkingSel();
   if (sel == nullptr || sel[0].obj == nullptr) return;
   if (Obj** st = GetObjProp(sel[0].obj)) Unselect(st);
   DoNewGraphStuff(kAddLine, 0);

@@ -72,7 +72,7 @@ void TurnTo(const oPoint* p) {
 }
 
 void DrawGhost() {
-  oPane* view = Session.ActiveView;
+  oPane* view = WorkingView();
   if (view == nullptr) return;
   const GhostCube& c = turn.ghost;
   view->startGhostLine(c.width);

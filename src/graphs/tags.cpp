@@ -16,6 +16,7 @@
 #include "graphs/graph_records.h"
 #include "graphs/projection.h"
 #include "notebook/comments.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
@@ -84,7 +85,7 @@ void DrawText(Obj** tag) {
   } restore{t, savedZone, savedFlags, savedPrint, savedSize, port, savedStyle};
   LocalTypeStyle = Metrics.TheTypeStyles[0];
   Metrics.SizePort = port;
-  const uint8_t ruler = Session.ThePrefs != nullptr ? Session.ThePrefs->rulerMode : 0;
+  const uint8_t ruler = WorkingPrefs() != nullptr ? WorkingPrefs()->rulerMode : 0;
   SetGuideVars(0, 0, ruler, 0);
   InvalUnder(t);
   SizeSubExpr(t);

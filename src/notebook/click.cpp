@@ -408,7 +408,7 @@ void ChangeVarDefBehavior(Obj** decl) {
     SetObj0(decl, NewSym(buf));
   }
   PChangeObj(decl);
-  if (Session.ActiveNotebook) Compile(Session.ActiveNotebook->mainTheory);
+  if (WorkingNotebook()) Compile(WorkingNotebook()->mainTheory);
 }
 
 bool VarDefPopups(Obj** decl, oPoint* point, Sel* entry, bool resize) {
@@ -419,7 +419,7 @@ bool VarDefPopups(Obj** decl, oPoint* point, Sel* entry, bool resize) {
     if (changed) {
       KindRecord<VarDefData>(decl)->classPopup = cls;
       PChangeObj(decl);
-      if (resize && Session.ActiveNotebook) DeSizeNotebook(Session.ActiveNotebook);
+      if (resize && WorkingNotebook()) DeSizeNotebook(WorkingNotebook());
     }
     return true;
   }
@@ -593,8 +593,8 @@ bool ClickSel(Obj** root, oPoint* anchor, oPoint* point, Sel* entry) {
 
 int32_t TrackStatementPopup(popm* popup, oPoint* point) {
   Session.savemenuid = popup->itemCode;
-  if (!Session.ActiveView) return 0;
-  return oClickPopup(popup, point, Session.ActiveView, Metrics.dSmallFont, Metrics.tWhere.left,
+  if (!WorkingView()) return 0;
+  return oClickPopup(popup, point, WorkingView(), Metrics.dSmallFont, Metrics.tWhere.left,
                      Metrics.tWhere.top);
 }
 
@@ -621,7 +621,7 @@ void GetMenuColor(popm* popup, oColor* colour, int32_t savedItem) {
 }
 
 void TrackRectButton(const oZone* zone, const std::function<void()>& proc) {
-  oPane* view = Session.ActiveView;
+  oPane* view = WorkingView();
   if (!view) return;
   const oZone z = *zone;
   auto invert = [view, &z] {
@@ -656,14 +656,14 @@ void TrackRectButton(const oZone* zone, const std::function<void()>& proc) {
 int32_t TrackInActiveView(const std::function<void(oPoint*)>& drag,
                           const std::function<int32_t(oPoint*)>& release,
                           const std::function<void(oPoint*)>& ghost) {
-  oPane* view = Session.ActiveView;
+  oPane* view = WorkingView();
   if (!view) return 0;
   if (auto* sp = dynamic_cast<oScrollPane*>(view)) return sp->track(drag, release, ghost, 0);
   return view->track(drag, release);
 }
 
 void seltrack(oPoint* point) {
-  Notebook* nb = Session.ActiveNotebook;
+  Notebook* nb = WorkingNotebook();
   Sel local[2] = {};
   if (ClickSel(MainTheoryOf(nb), &Session.seldown, point, local) && !SameEntry(*local, Ghost()))
     ReplaceGhost(local);
@@ -676,7 +676,7 @@ void selghost(oPoint*) {
 
 int32_t selrelease(oPoint* point) {
   if (!Session.oldselObj) return 0;
-  Obj** root = MainTheoryOf(Session.ActiveNotebook);
+  Obj** root = MainTheoryOf(WorkingNotebook());
   Sel local[2] = {};
   if (mOptionModifier) {
     HiliteSel(0);
@@ -740,9 +740,9 @@ void NotebookClick(Notebook* nb, oPoint point) {
       if (prefs.reManipulate) DoReManipulateAll();
       if (!prefs.manualRedraw && CommandRegistered("DoReDrawAll")) RunCommand("DoReDrawAll", 0);
     }
-    if (Session.ActiveView) {
-      const oZone vis = VisibleZone(Session.ActiveView);
-      InvalidateView(Session.ActiveView, &vis);
+    if (WorkingView()) {
+      const oZone vis = VisibleZone(WorkingView());
+      InvalidateView(WorkingView(), &vis);
     }
     // The rest of the press belongs to nothing.
     Session.oldselObj = nullptr;
@@ -903,7 +903,7 @@ void InstallClicking() {
   NotebookHooks().ClickSel = [](oPoint p) -> Obj** {
     Sel local[2] = {};
     oPoint a = p;
-    ClickSel(MainTheoryOf(Session.ActiveNotebook), &a, &p, local);
+    ClickSel(MainTheoryOf(WorkingNotebook()), &a, &p, local);
     return local->obj;
   };
   FileViewHooks().click = NotebookClick;

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/not_built.h"
+#include "notebook/notebook.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ const CommandFunction* Find(const char* name) {
 
 }  // namespace
 
-void RegisterCommand(const char* name, CommandHandler handler, const char* file, int32_t line) {
-  if (!handler) {
-    RegisterCommand(name, CommandFunction(), file, line);
-    return;
-  }
-  RegisterCommand(name, CommandFunction([h = std::move(handler)](const CommandCall& c) { return h(c.a); }),
-                  file, line);
-}
-
 void RegisterCommand(const char* name, CommandFunction function, const char* file, int32_t line) {
   if (!function) {
     Registry().erase(name);
@@ -44,9 +36,18 @@ void RegisterCommand(const char* name, CommandFunction function, const char* fil
   Sites()[name] = CommandSite{name, file, static_cast<uint32_t>(line)};
 }
 
+void RegisterCommand(const char* name, void (*function)(CommandContext& ctx), const char* file, int32_t line) {
+  RegisterCommand(name,
+                  CommandFunction([function](CommandContext& ctx) {
+                    function(ctx);
+                    return 0;
+                  }),
+                  file, line);
+}
+
 void RegisterPlainCommand(const char* name, void (*function)(), const char* file, int32_t line) {
   RegisterCommand(name,
-                  CommandFunction([function](const CommandCall&) {
+                  CommandFunction([function](CommandContext&) {
                     function();
                     return 0;
                   }),
@@ -55,13 +56,26 @@ void RegisterPlainCommand(const char* name, void (*function)(), const char* file
 
 bool CommandRegistered(const char* name) { return Find(name) != nullptr; }
 
-int32_t RunCommand(const char* name, int32_t code) { return RunCommand(name, CommandCall{code}); }
+Notebook& CommandContext::nb() const {
+  if (notebook == nullptr) oMissingHook("CommandContext.notebook");
+  return *notebook;
+}
 
-int32_t RunCommand(const char* name, const CommandCall& call) {
+int32_t RunCommand(const char* name, CommandContext& ctx) {
   const CommandFunction* f = Find(name);
   if (f == nullptr) oMissingCommand(name);
   oRunningCommand running(name);
-  return (*f)(call);
+  // The command's notebook is the one its helpers work on for as long as it runs, whatever
+  // window comes to the front meanwhile.
+  oWorkingNotebook working(ctx.notebook, ctx.view);
+  return (*f)(ctx);
+}
+
+int32_t RunCommand(const char* name, int32_t code) { return RunCommand(name, CommandCall{code}); }
+
+int32_t RunCommand(const char* name, const CommandCall& call) {
+  CommandContext ctx{WorkingNotebook(), WorkingView(), call};
+  return RunCommand(name, ctx);
 }
 
 void ResetCommandRegistry() {

@@ -1,12 +1,16 @@
 // The program's one command registry: every command a menu item, a key, a command code or a
-// script reaches is registered here by name, and every caller runs it by name. A command gets
-// the arguments its caller fixes (a command code, a menu item's numbers, a topic text).
+// script reaches is registered here by name, and every caller runs it by name. A command gets a
+// context: the notebook and view of the event that asked for it and the call's arguments (a
+// command code, a menu item's numbers, a topic text).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+class Notebook;
+class oPane;
 
 // Arguments of a command. Callers that pass one number (a key handler's code, a menu's
 // precision) pass it as `a`.
@@ -15,24 +19,37 @@ struct CommandCall {
   const char* text = nullptr;
 };
 
-// A command of one number; its answer matters only where a caller asks for one (PrepInsertIJ:
-// 0 when cancelled; TestKeystrokeFilter: non-zero when it consumed the key).
-using CommandHandler = std::function<int32_t(int32_t code)>;
-// A command that reads more of its call (colours, graph kinds, topics).
-using CommandFunction = std::function<int32_t(const CommandCall& call)>;
+// What a command acts on and was asked with. The notebook and view are those of the window the
+// menu choice, key, click or script line went to, fixed when the event was taken (an
+// oWorkingNotebook around it): a window coming to the front while the command runs does not
+// change them. The application's commands (New, Open, Quit) may run with no notebook.
+struct CommandContext {
+  Notebook* notebook = nullptr;
+  oPane* view = nullptr;
+  CommandCall call;
+  int16_t menu = 0, item = 0;  // the menu item chosen, when one was
+  // The command's notebook; raises 13134 for a notebook command run without one.
+  Notebook& nb() const;
+  int32_t code() const { return call.a; }
+};
+
+using CommandFunction = std::function<int32_t(CommandContext& ctx)>;
 
 // Each registration keeps the place in the source that registered the command, file and line
 // of the call (the wiring test reads there which function the command is).
-void RegisterCommand(const char* name, CommandHandler handler, const char* file = __builtin_FILE(),
-                     int32_t line = __builtin_LINE());
 void RegisterCommand(const char* name, CommandFunction function, const char* file = __builtin_FILE(),
                      int32_t line = __builtin_LINE());
-// A command without arguments or answer.
+// A command whose answer does not matter.
+void RegisterCommand(const char* name, void (*function)(CommandContext& ctx), const char* file = __builtin_FILE(),
+                     int32_t line = __builtin_LINE());
+// A command that needs neither a notebook nor arguments (the application's own).
 void RegisterPlainCommand(const char* name, void (*function)(), const char* file = __builtin_FILE(),
                           int32_t line = __builtin_LINE());
 bool CommandRegistered(const char* name);
 // Runs a registered command. One on the not-built list shows that it is not available; any
-// other name without a command raises 13134.
+// other name without a command raises 13134. The forms without a context run it on the notebook
+// and view the event being handled works on (WorkingNotebook, notebook.h).
+int32_t RunCommand(const char* name, CommandContext& ctx);
 int32_t RunCommand(const char* name, int32_t code);
 int32_t RunCommand(const char* name, const CommandCall& call);
 // Empties the registry (tests, shutdown).

@@ -6,6 +6,7 @@
 #include "algebra/definitions.h"
 #include "algebra/transform.h"
 #include "core/assertion_log.h"
+#include "core/command_codes.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/messages.h"
@@ -40,11 +41,11 @@ void MaybeRun(const char* name, int32_t code) {
 // Runs the command a code names. True when the code named one; application: only the
 // commands that need no notebook.
 bool CodeCommand(int32_t code, bool application) {
-  if (!application && (code & 0xFFF0) == 0x7540) {
+  if (!application && (code & kCodesPrecisionMask) == kCodesPrecision) {
     RunCommand("DoSetPrecision", code & 15);
     return true;
   }
-  if (!application && (code & 0xFF00) == 0x7700) {
+  if (!application && CodeFamily(code) == kCodesGraphPrimitive) {
     RunCommand("DoInsertGraphPrimitive", code);
     return true;
   }
@@ -55,39 +56,39 @@ bool CodeCommand(int32_t code, bool application) {
 }
 
 void ToggleSetting(uint8_t Prefs::*field) {
-  if (Session.ThePrefs == nullptr) return;
-  Session.ThePrefs->*field = Session.ThePrefs->*field ? 0 : 1;
+  if (WorkingPrefs() == nullptr) return;
+  WorkingPrefs()->*field = WorkingPrefs()->*field ? 0 : 1;
   PrefsChanged();
 }
 
 // Template codes that stand for a typed character.
 int32_t TemplateAsCharacter(int32_t code) {
-  if ((code & 0xFF00) == 0x4700) return code - 0x3800;
+  if (CodeFamily(code) == kCodesOperator) return CharCode(static_cast<uint8_t>(CodeMember(code)));
   switch (code) {
-    case 0x4203: case 0xC203: return 0x0F5F;
-    case 0x4202: case 0xC202: return 0x0F5E;
-    case 0x4004: return 0x0F7C;
-    case 0x4001: return 0x0F28;
-    case 0x4807: return 0x0F2D;
-    case 0x5330: return 0x0F65;
+    case kCmdSubscript: case AlternateCode(kCmdSubscript): return CharCode('_');
+    case kCmdPower: case AlternateCode(kCmdPower): return CharCode('^');
+    case kCmdAbsoluteValue: return CharCode('|');
+    case kCmdParentheses: return CharCode('(');
+    case kCmdMinusSign: return CharCode('-');
+    case kCmdExponentE: return CharCode('e');
     default: return code;
   }
 }
 
 // Codes that name a character become it.
 int32_t CodeAsCharacter(int32_t code) {
-  if ((code & 0xFF00) == 0x0F00) return code & 0xFF;
+  if (CodeFamily(code) == kCodesCharacter) return CodeMember(code);
   switch (code) {
-    case 0x5321: return 0xEE;
-    case 0x5322: return 0x80;
-    case 0x5323: return 0x82;
-    case 0x5324: return 0xDB;
-    case 0x5325: return 0x85;
-    case 0x5326: return 0xB4;
-    case 0x5327: return 0x40;
+    case kCmdSpecialCharacter1: return 0xEE;
+    case kCmdSpecialCharacter2: return 0x80;
+    case kCmdSpecialCharacter4: return 0x82;
+    case kCmdSpecialCharacter5: return 0xDB;
+    case kCmdSpecialCharacter3: return 0x85;
+    case kCmdSpecialCharacter6: return 0xB4;
+    case kCmdSpecialCharacter7: return 0x40;
     default: break;
   }
-  if ((code & 0xFF00) == 0x1200) {
+  if (CodeFamily(code) == kCodesSymbol) {
     uint8_t mapped = static_cast<uint8_t>(SymbolToVorn(static_cast<char>(code & 0xFF)));
     if (mapped != 0) return mapped;
   }
@@ -96,7 +97,7 @@ int32_t CodeAsCharacter(int32_t code) {
 
 int32_t SelectionCount() {
   int32_t n = 0;
-  while (Session.TheSelection[n].obj) ++n;
+  while (WorkingSel()[n].obj) ++n;
   return n;
 }
 
@@ -105,12 +106,12 @@ struct ManipulationCode {
   const char* name;
 };
 constexpr ManipulationCode kManipulations[] = {
-    {0x7001, "DoSimplify"},          {0x7002, "DoSuperExpand"},       {0x7005, "DoExpand"},
-    {0x7006, "DoCollect"},           {0x7007, "DoFactor"},            {0x7009, "DoIsolate"},
-    {0x700A, "DoMoveOver"},          {0x700B, "DoCommute"},           {0x700C, "DoTaylor"},
-    {0x700F, "DoIntegrateByParts"},  {0x7011, "DoIntegrateByParts"},  {0x702E, "DoIntegrateByUSub"},
-    {0x7003, "DoTransform"},         {0x7004, "DoCalculate"},         {0x700E, "DoUnCalculate"},
-    {0x700D, "DoApply"},             {0x7010, "DoSubstitute"},
+    {kCmdSimplify, "DoSimplify"},          {kCmdExpandFully, "DoSuperExpand"},       {kCmdExpand, "DoExpand"},
+    {kCmdCollect, "DoCollect"},           {kCmdFactor, "DoFactor"},            {kCmdIsolate, "DoIsolate"},
+    {kCmdMoveOver, "DoMoveOver"},          {kCmdCommute, "DoCommute"},           {kCmdTaylor, "DoTaylor"},
+    {kCmdIntegrateByParts, "DoIntegrateByParts"},  {kCmdIntegrateByPartsAgain, "DoIntegrateByParts"},  {kCmdIntegrateByUSub, "DoIntegrateByUSub"},
+    {kCmdTransform, "DoTransform"},         {kCmdCalculate, "DoCalculate"},         {kCmdUnCalculate, "DoUnCalculate"},
+    {kCmdApply, "DoApply"},             {kCmdSubstitute, "DoSubstitute"},
 };
 
 // Codes that NotebookChar hands to a command whole; changes: the notebook changes.
@@ -120,9 +121,9 @@ struct CharCommand {
   bool changes;
 };
 constexpr CharCommand kCharCommands[] = {
-    {0x7037, "DoNumSolve", false},   {0x6124, "CopySelAsPict", false},
-    {0x6125, "CopySelAsExpr", false}, {0x6114, "CopySel", false},
-    {0x6115, "Paste", true},          {0x6203, "FlipRulerMode", true},
+    {kCmdNumSolve, "DoNumSolve", false},   {kCmdCopyAsPicture, "CopySelAsPict", false},
+    {kCmdCopyAsExpression, "CopySelAsExpr", false}, {kCmdCopy, "CopySel", false},
+    {kCmdPaste, "Paste", true},          {kCmdFlipRulerMode, "FlipRulerMode", true},
 };
 
 // The lowest code of the two tables above.
@@ -135,18 +136,17 @@ constexpr int32_t kFirstCommandCode = [] {
 
 // Codes of new statements that the control keys hand to a command.
 constexpr CharCommand kNewStatementCommands[] = {
-    {0x6642, "DoNewComment", true}, {0x6643, "DoNewIndepDecl", true},
-    {0x6644, "DoNewRule", true},    {0x6645, "DoNewVarDef", true},
-    {0x7520, "DoNewTable", true},
+    {kCmdNewTextComment, "DoNewComment", true}, {kCmdNewIndependentVariable, "DoNewIndepDecl", true},
+    {kCmdNewRule, "DoNewRule", true},    {kCmdNewVariable, "DoNewVarDef", true},
+    {kCmdNewTable, "DoNewTable", true},
 };
 
 // Applies the code to each pair of a saved selection, breathing after each; a file's reading
 // loop breathes after every character itself, so the last pair's breath is left to it.
 void ApplyToEach(Sel* saved, int32_t code) {
   for (int32_t i = 0; saved[i].obj; ++i) {
-    Session.thechar = code;
     Sel pair = saved[i];
-    KeyMsg[(*pair.obj)->type](&pair);
+    KeyMsg[(*pair.obj)->type](&pair, code);
     if (!Session.FromFile || saved[i + 1].obj) oTakeABreath();
   }
 }
@@ -158,9 +158,9 @@ void ApplyToEach(Sel* saved, int32_t code) {
 // are placed from the sizes, so each selected node that has none is re-sized first, through
 // the same call a change of that node makes.
 void SizeSelection() {
-  if (Session.ActiveNotebook == nullptr || Session.TheSelection == nullptr) return;
-  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) {
-    Obj** o = Session.TheSelection[i].obj;
+  if (WorkingNotebook() == nullptr || WorkingSel() == nullptr) return;
+  for (int32_t i = 0; WorkingSel()[i].obj; ++i) {
+    Obj** o = WorkingSel()[i].obj;
     bool valid = true;
     for (Obj** n = o; n && valid; n = (*n)->parent) valid = ((*n)->flags & kFlagSizeValid) != 0;
     if (!valid) DeSizeObj(o);
@@ -171,39 +171,39 @@ const std::vector<CommandCodeRow>& CommandCodeTable() {
   // clang-format off
   static const std::vector<CommandCodeRow> table = {
       // The application's commands.
-      {0x7560, "DoNewNotebook",      0, true,  false},
-      {0x7561, "DoOpenNotebook",     0, true,  false},
-      {0x7565, "oDoQuit",            0, true,  false},
-      {0x7566, "DoStarterNotebook",  0, true,  false},
+      {kCmdNewNotebook, "DoNewNotebook",      0, true,  false},
+      {kCmdOpen, "DoOpenNotebook",     0, true,  false},
+      {kCmdQuit, "oDoQuit",            0, true,  false},
+      {kCmdNewFromStarter, "DoStarterNotebook",  0, true,  false},
       // The active notebook's commands.
-      {0x6111, "DoUndo",             0, true,  true},
-      {0x6208, "ToggleAutoSimplify", 0, true,  true},
-      {0x6209, "ToggleAutoCasing",   0, true,  true},
-      {0x7461, "DoStartAnimation",   0, true,  true},
-      {0x7462, "DoStopAnimation",    0, true,  true},
-      {0x7481, "DoReDrawAll",        0, true,  true},
-      {0x7502, "DoClarify",          0, true,  true},
-      {0x7505, "DoNewCase",          0, true,  true},
-      {0x7506, "DoMakeDefinition",   0, false, true},
-      {0x750D, "DoMakeDefinition",   1, false, true},
-      {0x7507, "DoGetInfo",          0, true,  true},
-      {0x750A, "DoCollapse",         0, false, true},
-      {0x750B, "DoCollapse",         1, false, true},
-      {0x7522, "DoReManipulateAll",  0, true,  true},
-      {0x7562, "DoCloseNotebook",    0, true,  true},
-      {0x7563, "DoSaveNotebook",     0, true,  true},
-      {0x7564, "PrintNotebook",      0, true,  true},
-      {0x7568, "DoSaveAsNotebook",   0, true,  true},
+      {kCmdUndo, "DoUndo",             0, true,  true},
+      {kCmdToggleAutoSimplify, "ToggleAutoSimplify", 0, true,  true},
+      {kCmdToggleAutoCasing, "ToggleAutoCasing",   0, true,  true},
+      {kCmdAnimate, "DoStartAnimation",   0, true,  true},
+      {kCmdStopAnimation, "DoStopAnimation",    0, true,  true},
+      {kCmdRedrawAllGraphs, "DoReDrawAll",        0, true,  true},
+      {kCmdClarify, "DoClarify",          0, true,  true},
+      {kCmdNewCase, "DoNewCase",          0, true,  true},
+      {kCmdUnmakeDefinition, "DoMakeDefinition",   0, false, true},
+      {kCmdMakeDefinition, "DoMakeDefinition",   1, false, true},
+      {kCmdGetInfo, "DoGetInfo",          0, true,  true},
+      {kCmdExpandSelection, "DoCollapse",         0, false, true},
+      {kCmdCollapseSelection, "DoCollapse",         1, false, true},
+      {kCmdReDeriveMarked, "DoReManipulateAll",  0, true,  true},
+      {kCmdClose, "DoCloseNotebook",    0, true,  true},
+      {kCmdSave, "DoSaveNotebook",     0, true,  true},
+      {kCmdPrint, "PrintNotebook",      0, true,  true},
+      {kCmdSaveAs, "DoSaveAsNotebook",   0, true,  true},
   };
   // clang-format on
   return table;
 }
 
 const char* CommandOfCode(int32_t code) {
-  if ((code & 0xFFF0) == 0x7540) return "DoSetPrecision";
-  if ((code & 0xFF00) == 0x7700) return "DoInsertGraphPrimitive";
-  if ((code & 0xFF00) == 0x4100) return "ConverVarRefWithMark";
-  if ((code & 0xFF00) == 0x6000 || (code & 0xFF00) == 0x6700 || code == 0x6400)
+  if ((code & kCodesPrecisionMask) == kCodesPrecision) return "DoSetPrecision";
+  if (CodeFamily(code) == kCodesGraphPrimitive) return "DoInsertGraphPrimitive";
+  if ((code & 0xFF00) == kCmdNoMark) return "ConverVarRefWithMark";
+  if (CodeFamily(code) == kCodesCommentStyle || CodeFamily(code) == kCodesCommentColour || code == kCmdFontSizeStyle)
     return "SetWholeCommentText";
   if (const CommandCodeRow* row = FindCommandCode(code)) return row->command;
   for (const ManipulationCode& m : kManipulations)
@@ -212,8 +212,8 @@ const char* CommandOfCode(int32_t code) {
     if (c.code == code) return c.command;
   for (const CharCommand& c : kNewStatementCommands)
     if (c.code == code) return c.command;
-  if (code == 0x6113) return "CopySel";
-  if (code == 0x5401) return "PrepInsertIJ";
+  if (code == kCmdCut) return "CopySel";
+  if (code == kCmdInsertIndices) return "PrepInsertIJ";
   return nullptr;
 }
 
@@ -237,7 +237,7 @@ void tUserCommand(int32_t code, int32_t) {
   bool application = false;
   report(oCatchError([&] { application = CodeCommand(code, true); }));
   if (!application) {
-    if (Session.ActiveNotebook == nullptr) return;
+    if (WorkingNotebook() == nullptr) return;
     bool document = false;
     int16_t err = oCatchError([&] { document = CodeCommand(code, false); });
     report(err);
@@ -248,14 +248,14 @@ void tUserCommand(int32_t code, int32_t) {
         report(oCatchError([&] { RunCommand("KeyComment", code); }));
         return;
       }
-      Session.ChangeThisTime = 0;
+      WorkingCommand().changeThisTime = 0;
       code = TemplateAsCharacter(code);
       report(oCatchError([&] {
         if (IsDeleteCode(code)) DeleteGuard();
         code = CodeAsCharacter(code);
-        if (Session.ThePrefs != nullptr) Session.Fortranish = Session.ThePrefs->fortranish;
+        if (WorkingPrefs() != nullptr) Session.Fortranish = WorkingPrefs()->fortranish;
         int32_t n = SelectionCount();
-        Session.WasMultiSelection = n >= 2 ? 1 : 0;
+        WorkingCommand().wasMultiSelection = n >= 2 ? 1 : 0;
         Session.FromFile = 0;
         if (n < 4) {
           Session.FromKeyboard = 1;
@@ -265,16 +265,16 @@ void tUserCommand(int32_t code, int32_t) {
           ResetUndo();
           NotebookChar(code);
           DeSizeObj(MainTheory);
-          DePixNotebook(Session.ActiveNotebook);
+          DePixNotebook(WorkingNotebook());
         }
       }));
     }
   }
   SizeSelection();
   HiliteSel(1);
-  if (Session.ChangeThisTime && code != 0x6116 && code != 0x6113 && Session.TheSelection != nullptr &&
-      Session.TheSelection[0].obj != nullptr) {
-    ResizeToBirddog(Session.TheSelection[0].obj, Session.TheSelection[0].where, nullptr);
+  if (WorkingCommand().changeThisTime && code != kCmdClear && code != kCmdCut && WorkingSel() != nullptr &&
+      WorkingSel()[0].obj != nullptr) {
+    ResizeToBirddog(WorkingSel()[0].obj, WorkingSel()[0].where, nullptr);
   }
 }
 
@@ -283,11 +283,11 @@ namespace {
 // The commands a code names before it is typed at the selection; true when that finished the
 // code's work.
 bool CodeCommandBeforeTyping(int32_t code) {
-  if ((code & 0xFF00) == 0x6000 || (code & 0xFF00) == 0x6700 || code == 0x6400) {
+  if (CodeFamily(code) == kCodesCommentStyle || CodeFamily(code) == kCodesCommentColour || code == kCmdFontSizeStyle) {
     RunCommand("SetWholeCommentText", code);
     return true;
   }
-  if ((code & 0xFF00) == 0x4100) {
+  if ((code & 0xFF00) == kCmdNoMark) {
     RunCommand("ConverVarRefWithMark", code);
     return true;
   }
@@ -296,23 +296,23 @@ bool CodeCommandBeforeTyping(int32_t code) {
     for (const ManipulationCode& m : kManipulations) {
       if (m.code == code) {
         RunCommand(m.name, code);
-        Session.ChangeThisTime = 1;
+        WorkingCommand().changeThisTime = 1;
         return true;
       }
     }
     for (const CharCommand& c : kCharCommands) {
       if (c.code != code) continue;
       RunCommand(c.command, code);
-      if (c.changes) Session.ChangeThisTime = 1;
+      if (c.changes) WorkingCommand().changeThisTime = 1;
       return true;
     }
   }
   switch (code) {
-    case 0x6113: RunCommand("CopySel", code); Session.ChangeThisTime = 1; break;
-    case 0x6116: Session.ChangeThisTime = 1; break;
-    case 0: Session.ChangeThisTime = 1; return true;
-    case 0x5401:
-      Session.ChangeThisTime = 1;
+    case kCmdCut: RunCommand("CopySel", code); WorkingCommand().changeThisTime = 1; break;
+    case kCmdClear: WorkingCommand().changeThisTime = 1; break;
+    case 0: WorkingCommand().changeThisTime = 1; return true;
+    case kCmdInsertIndices:
+      WorkingCommand().changeThisTime = 1;
       if (RunCommand("PrepInsertIJ", code) == 0) return true;
       break;
     default: break;
@@ -332,13 +332,12 @@ void NotebookChar(int32_t code) {
   if (Session.FromKeyboard) ResetUndo();
   // One place typed at, the common case and every character of a file read at one place: the
   // pair is taken as it is, without copying the whole selection out and back.
-  if (code != 0x6307 && Session.ActiveNotebook != nullptr && Session.TheSelection[0].obj != nullptr &&
-      Session.TheSelection[1].obj == nullptr) {
-    Sel pair = Session.TheSelection[0];
+  if (code != kCmdSelectEveryStatement && WorkingNotebook() != nullptr && WorkingSel()[0].obj != nullptr &&
+      WorkingSel()[1].obj == nullptr) {
+    Sel pair = WorkingSel()[0];
     ZeroTheSel();
     Session.ReadAhead = readAhead;
-    Session.thechar = code;
-    KeyMsg[(*pair.obj)->type](&pair);
+    KeyMsg[(*pair.obj)->type](&pair, code);
     Session.ReadAhead = 0;
     if (!Session.FromFile) oTakeABreath();
     return;
@@ -346,7 +345,7 @@ void NotebookChar(int32_t code) {
   Sel saved[kSelPairs];
   SaveSel(saved);
   ZeroTheSel();
-  if (code == 0x6307) {
+  if (code == kCmdSelectEveryStatement) {
     SelectEverything();
     return;
   }
@@ -356,12 +355,12 @@ void NotebookChar(int32_t code) {
   if (saved[0].obj != nullptr) return;
   if (DoControlChar(code, nullptr, kWhole)) return;
   switch (code) {
-    case 0x6113: case 0x6602: case 0x6116: case 0x6114:
-    case 0x6124: case 0x6125: case 0x6631: case 0x6632:
+    case kCmdCut: case kCmdBackspace: case kCmdClear: case kCmdCopy:
+    case kCmdCopyAsPicture: case kCmdCopyAsExpression: case kCmdIndentLeft: case kCmdIndentRight:
       return;
     default: break;
   }
-  if (Session.ThePrefs != nullptr && Session.ThePrefs->keyCommands[0] == 0x6642) {
+  if (WorkingPrefs() != nullptr && WorkingPrefs()->keyCommands[0] == kCmdNewTextComment) {
     RunCommand("DoNewComment", 'c');
     RunCommand("KeyComment", code);
     return;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/command_codes.h"
 #include "notebook/command_registry.h"
 #include "notebook/selection.h"
 
@@ -26,8 +27,6 @@ void NotebookChar(int32_t code);
 // A key typed in a view of nb (its program key code).
 void NotebookKeystroke(Notebook* nb, int32_t key);
 
-// The delete codes: Backspace, Clear, Cut.
-inline bool IsDeleteCode(int32_t code) { return code == 0x6602 || code == 0x6116 || code == 0x6113; }
 
 // A command code and the command it runs: with the row's argument, or with the code itself
 // when the row passes it.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/charset.h"
+#include "core/command_codes.h"
 #include "core/messages.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -42,10 +43,10 @@ CommentCopyHooks& CommentCopy() {
 // ---- undo ------------------------------------------------------------------------------------
 
 bool DoCommentUndo() {
-  if (!eHasUndo() || !Session.ActiveNotebook || UndoNotebook != Session.ActiveNotebook) return false;
+  if (!eHasUndo() || !WorkingNotebook() || UndoNotebook != WorkingNotebook()) return false;
   Obj** comment = static_cast<Obj**>(undoCommentObj);
   if (!comment) return false;
-  if (comment != Session.theComment) ResumeEditing(comment);
+  if (comment != EditedComment()) ResumeEditing(comment);
   eDoUndo();
   DeSizeObj(comment);
   ScrollToSel(comment, static_cast<uint32_t>(-1));
@@ -196,7 +197,7 @@ static void InsertionHook(eExpr* e, int32_t clean) {
 }
 
 static void LeaveText() {
-  Obj** comment = Session.theComment;
+  Obj** comment = EditedComment();
   eHiliteToggle();
   if (TheExprContext && TheExprContext->sels) TheExprContext->sels[0].node = nullptr;
   eHiliteToggle();
@@ -211,8 +212,8 @@ static void LeaveText() {
 static void NotebookAsianKeystroke(Notebook*, uint16_t ch) {
   HiliteSel(0);
   const int16_t err = oCatchError([&] {
-    if (!Session.theComment) RunCommand("DoNewComment", 'c');
-    if (!Session.theComment) return;
+    if (!EditedComment()) RunCommand("DoNewComment", 'c');
+    if (!EditedComment()) return;
     Session.FromFile = 0;
     Session.FromKeyboard = 1;
     AsianKeyComment(ch);
@@ -240,16 +241,16 @@ void InstallCommentEditor() {
   e.insertText = eInsertText;
   e.postPostModify = PostPostModify;
   e.installRoot = InstallComment;
-  e.editedComment = [] { return static_cast<void*>(Session.theComment); };
-  e.activeNotebook = [] { return static_cast<void*>(Session.ActiveNotebook); };
+  e.editedComment = [] { return static_cast<void*>(EditedComment()); };
+  e.activeNotebook = [] { return static_cast<void*>(WorkingNotebook()); };
   e.copy = eDoCopy;
   e.paste = eDoPaste;
   e.notebookCommand = [](int32_t code) { tUserCommand(code); };
   e.leaveText = LeaveText;
   e.selectEverything = SelectEverything;
-  e.splitComment = [] { RunCommand("SplitComment", 0x6641); };
-  e.flipRulerMode = [] { RunCommand("FlipRulerMode", 0x6203); };
-  e.prepInsertIJ = [] { return RunCommand("PrepInsertIJ", 0x5401); };
+  e.splitComment = [] { RunCommand("SplitComment", kCmdNewMathStatement); };
+  e.flipRulerMode = [] { RunCommand("FlipRulerMode", kCmdFlipRulerMode); };
+  e.prepInsertIJ = [] { return RunCommand("PrepInsertIJ", kCmdInsertIndices); };
   FileViewHooks().asianKeystroke = NotebookAsianKeystroke;
   NotebookHooks().DoCommentUndo = DoCommentUndo;
   NotebookHooks().eResetUndo = eResetUndo;

@@ -12,6 +12,7 @@
 #include "formats/mathtype_import.h"
 #include "notebook/clipboard_hooks.h"
 #include "notebook/comments.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "platform/host/host.h"
 #include "typeset/prefs.h"
@@ -20,8 +21,8 @@ namespace {
 VornOptions Options(bool parens) {
   VornOptions o;
   o.parensByPrecedence = parens;
-  o.italicNames = Session.ThePrefs && Session.ThePrefs->italicNames;
-  o.displayedDigits = Session.ThePrefs && Session.ThePrefs->textCopySwitch;
+  o.italicNames = WorkingPrefs() && WorkingPrefs()->italicNames;
+  o.displayedDigits = WorkingPrefs() && WorkingPrefs()->textCopySwitch;
   return o;
 }
 }  // namespace

@@ -1,6 +1,7 @@
 // Matrices in comments: the building families of matrices and of the matrix index word.
 #include "notebook/comment_matrices.h"
 
+#include "core/command_codes.h"
 #include "core/errors.h"
 #include "editor/editing.h"
 #include "editor/ematrix.h"
@@ -18,7 +19,7 @@ eExpr* BuildMatrix(int32_t code) {
 // 0x5401: the index word of the cell the entry lies in, numbered as the index dialog set. Outside
 // a matrix the entry keeps its place before the error goes on.
 eExpr* BuildIndexWord(int32_t code) {
-  if ((code & 0x7FFF) != 0x5401) return nullptr;
+  if ((code & 0x7FFF) != kCmdInsertIndices) return nullptr;
   eExpr* word = nullptr;
   int16_t err = oCatchError([&] {
     word = DoInsertIJ(TheSel, Session.InsertIJStartIndex, Session.InsertIJNestDepth,

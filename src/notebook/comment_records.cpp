@@ -179,7 +179,7 @@ static void RunStyle(const StyleRun& r, tsts* style, uint8_t* color) {
   const char* family = CompatFontName(r.fontId);
   SetTypeStyleFamily(style, family ? family : "Times");
   // The notebook's own expression font is the default family of comments.
-  if (Session.ThePrefs && strcmp(style->family, Session.ThePrefs->fontFamily) == 0) SetTypeStyleFamily(style, "*");
+  if (WorkingPrefs() && strcmp(style->family, WorkingPrefs()->fontFamily) == 0) SetTypeStyleFamily(style, "*");
   style->size = r.size;
   style->bold = r.face & 1;
   style->italic = (r.face >> 1) & 1;

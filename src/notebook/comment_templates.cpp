@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "core/command_codes.h"
 #include "core/not_built.h"
 #include "editor/echar.h"
 #include "editor/editing.h"
@@ -36,7 +37,7 @@ eSimpString* MakeEString(const char* text, const tsts* style) {
 void GetNameFromKey(int32_t n, char* name, int32_t size, bool* function) {
   name[0] = 0;
   *function = false;
-  Notebook* nb = Session.ActiveNotebook;
+  Notebook* nb = WorkingNotebook();
   Obj** theory = nb ? nb->mainTheory : nullptr;
   if (!theory || n < 0) return;
   int32_t k = 0;
@@ -106,20 +107,20 @@ eExpr* BuildMark(int32_t code) {
 eExpr* BuildScript(int32_t code) {
   FetchStyle();
   switch (code & 0x7FFF) {
-    case 0x4201: return eNewSSScript(Q(), Q(), Q(), 3);
-    case 0x4202: return eNewSSScript(Q(), B(), Q(), 3);
-    case 0x4203: return eNewSSScript(Q(), Q(), B(), 3);
-    case 0x4204: {
+    case kCmdSubAndSuperscript: return eNewSSScript(Q(), Q(), Q(), 3);
+    case kCmdPower: return eNewSSScript(Q(), B(), Q(), 3);
+    case kCmdSubscript: return eNewSSScript(Q(), Q(), B(), 3);
+    case kCmdTensor: {
       eTensor* t = eNewTensor(Q(), 3);
       t->set(1, Q());
       t->set(2, Q());
       return t;
     }
-    case 0x4205: return eNewFullBlock();
-    case 0x4206:
-    case 0x4207:
-    case 0x4208:
-    case 0x4209: return eAttachThisScript(code & 0x7FFF);
+    case kCmdPowerOfPower: return eNewFullBlock();
+    case kCmdAttachScriptSlot6:
+    case kCmdAttachScriptSlot4:
+    case kCmdAttachScriptSlot5:
+    case kCmdAttachScript: return eAttachThisScript(code & 0x7FFF);
     default: return nullptr;
   }
 }
@@ -127,15 +128,15 @@ eExpr* BuildScript(int32_t code) {
 eExpr* BuildFractionOrRoot(int32_t code) {
   FetchStyle();
   switch (code & 0x7FFF) {
-    case 0x4301: return eNewFraction(Q(), Q());
-    case 0x4302: {
+    case kCmdFraction: return eNewFraction(Q(), Q());
+    case kCmdSlashedFraction: {
       eFraction* f = eNewFraction(Q(), Q());
       f->variant = 2;
       return f;
     }
-    case 0x4303: return eNewRoot(Q(), Q());
-    case 0x4304: return eNewRoot(Q(), B());
-    case 0x4305: return eNewLongDivision(Q(), Q(), Q(), Q());
+    case kCmdRoot: return eNewRoot(Q(), Q());
+    case kCmdSquareRoot: return eNewRoot(Q(), B());
+    case kCmdLongDivision: return eNewLongDivision(Q(), Q(), Q(), Q());
     default: return nullptr;
   }
 }
@@ -143,9 +144,9 @@ eExpr* BuildFractionOrRoot(int32_t code) {
 eExpr* BuildOverstrikeOrBox(int32_t code) {
   FetchStyle();
   switch (code & 0x7FFF) {
-    case 0x4401: return eNewOverstrike(Q(), Q());
-    case 0x4402: return eNewBox(Q());
-    case 0x4403: {
+    case kCmdOverstrike: return eNewOverstrike(Q(), Q());
+    case kCmdBox: return eNewBox(Q());
+    case kCmdRoundBox: {
       eBox* b = eNewBox(Q());
       b->variant = 16;
       return b;
@@ -157,7 +158,7 @@ eExpr* BuildOverstrikeOrBox(int32_t code) {
 eExpr* BuildTreeNode(int32_t code) {
   FetchStyle();
   const int32_t c = code & 0x7FFF;
-  if (c != 0x4502 && c != 0x4503 && c != 0x4504 && c != 0x4512 && c != 0x4513) return nullptr;
+  if (c != TreeNodeCode(2, 0) && c != TreeNodeCode(3, 0) && c != TreeNodeCode(4, 0) && c != TreeNodeCode(2, 1) && c != TreeNodeCode(3, 1)) return nullptr;
   const int32_t n = c & 15;
   eTreeNode* t = eNewTreeNode(Q(), n);
   for (int32_t i = 1; i < n; i++) t->set(i, Q());
@@ -177,14 +178,14 @@ eExpr* BuildIntegral(int32_t code) {
 eExpr* BuildOperator(int32_t code) {
   FetchStyle();
   switch (code & 0x7FFF) {
-    case 0x4721: return MakeEString("?!", &S);
-    case 0x472A: return Relation(0xD7);
-    case 0x472B: return MakeEString("? + ?", &S);
-    case 0x472D: return MakeEString("? - ?", &S);
-    case 0x472F: return eNewFraction(Q(), Q());
-    case 0x473C: return MakeEString("? < ?", &S);
-    case 0x473D: return MakeEString("? = ?", &S);
-    case 0x473E: return MakeEString("? > ?", &S);
+    case kCmdFactorialOperator: return MakeEString("?!", &S);
+    case kCmdMultiplyOperator: return Relation(0xD7);
+    case kCmdAddOperator: return MakeEString("? + ?", &S);
+    case kCmdSubtractOperator: return MakeEString("? - ?", &S);
+    case kCmdDivideOperator: return eNewFraction(Q(), Q());
+    case kCmdLessOperator: return MakeEString("? < ?", &S);
+    case kCmdEqualsOperator: return MakeEString("? = ?", &S);
+    case kCmdGreaterOperator: return MakeEString("? > ?", &S);
     default: return nullptr;
   }
 }
@@ -208,8 +209,8 @@ eExpr* Limit(char approach) {
 eExpr* BuildMore(int32_t code) {
   FetchStyle();
   switch (code & 0x7FFF) {
-    case 0x4800: return eNewIntegral(3, MakeEString("? d?", &S), B(), B());
-    case 0x4801: {
+    case kCmdIntegral: return eNewIntegral(3, MakeEString("? d?", &S), B(), B());
+    case kCmdPiecewise: {
       eSimpMatrix* m = eNewMatrix(2, 2);
       m->set(0, Q());
       m->set(1, ncondition("<"));
@@ -217,30 +218,30 @@ eExpr* BuildMore(int32_t code) {
       m->set(3, ncondition("\xB3"));
       return eNewFence(eNewStr1(m), 0x20);
     }
-    case 0x4802: return Relation(0xB3);
-    case 0x4803: return Relation(0xB9);
-    case 0x4804: return Relation(0xA3);
-    case 0x4805: return Relation(0xB4);
-    case 0x4806: return Relation(0xB7);
-    case 0x4807:
-    case 0x480C: return MakeEString("-?", &S);
-    case 0x4808: return eNewSSScript(Q(), B(), Word1("+", &S), 3);
-    case 0x4809:
-    case 0x4814: return eNewFraction(Sym1(0xB6), MakeEString("\xB6?", Y()));
-    case 0x480A:
-    case 0x480B: {
+    case kCmdGreaterOrEqual: return Relation(0xB3);
+    case kCmdNotEqual: return Relation(0xB9);
+    case kCmdLessOrEqual: return Relation(0xA3);
+    case kCmdCrossProduct: return Relation(0xB4);
+    case kCmdDotProduct: return Relation(0xB7);
+    case kCmdMinusSign:
+    case kCmdNegate: return MakeEString("-?", &S);
+    case kCmdTranspose: return eNewSSScript(Q(), B(), Word1("+", &S), 3);
+    case kCmdPartialDerivative:
+    case kCmdDerivative: return eNewFraction(Sym1(0xB6), MakeEString("\xB6?", Y()));
+    case kCmdSum:
+    case kCmdProduct: {
       eSSScript* s = eNewSSScript(Q(), Sym1((code & 0xFF) == 0x0A ? 0xE5 : 0xD5), MakeEString("n = 1", &S), 4);
       s->variant = 14;
       s->set(3, Sym1(0xA5));
       return s;
     }
-    case 0x480D: return MakeEString("? - ?", &S);
-    case 0x480E: return Limit(0);
-    case 0x4810: return MakeEString("?...?", Y());
-    case 0x4811: return Limit('+');
-    case 0x4812: return Limit('-');
-    case 0x4815:
-    case 0x4816: return eNewIntegral(3, Q(), Q(), Q());
+    case kCmdSubtract: return MakeEString("? - ?", &S);
+    case kCmdLimit: return Limit(0);
+    case kCmdRange: return MakeEString("?...?", Y());
+    case kCmdLimitFromAbove: return Limit('+');
+    case kCmdLimitFromBelow: return Limit('-');
+    case kCmdIntegralSign:
+    case kCmdIntegralWithLimits: return eNewIntegral(3, Q(), Q(), Q());
     default: return nullptr;
   }
 }
@@ -252,13 +253,13 @@ eExpr* BuildPseudo(int32_t code) {
   uint8_t color = 0;
   GetTheCommandFont(&style, &color);
   switch (code & 0x7FFF) {
-    case 0x5302: return eNewPseudo('t', &style, color);
-    case 0x5311: return eNewPseudo('|', &style, color);
-    case 0x5312: return eNewPseudo('/', &style, color);
-    case 0x5313: return eNewPseudo('\\', &style, color);
-    case 0x531F: return eNewPseudo('l', &style, color);
-    case 0x5321: return eNewPseudo('h', &style, color);
-    case 0x5330: return eNewWord("e", 0, &style, color);
+    case kCmdPseudoTab: return eNewPseudo('t', &style, color);
+    case kCmdPseudoBar: return eNewPseudo('|', &style, color);
+    case kCmdPseudoSlash: return eNewPseudo('/', &style, color);
+    case kCmdPseudoBackslash: return eNewPseudo('\\', &style, color);
+    case kCmdPseudoLine: return eNewPseudo('l', &style, color);
+    case kCmdSpecialCharacter1: return eNewPseudo('h', &style, color);
+    case kCmdExponentE: return eNewWord("e", 0, &style, color);
     default: return eNewPseudo('-', &style, color);
   }
 }

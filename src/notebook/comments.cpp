@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/assertion_log.h"
+#include "core/command_codes.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/not_built.h"
@@ -85,7 +86,7 @@ void FreeComments() {
   if (CurrentCAT != DefaultCAT) delete CurrentCAT;
   delete DefaultCAT;
   DefaultCAT = CurrentCAT = nullptr;
-  Session.theComment = nullptr;
+  EditedComment() = nullptr;
   Session.commentTheory = nullptr;
 }
 
@@ -100,7 +101,7 @@ static Obj** NewCommentObj(eString* text, char kind, int32_t background) {
 }
 
 void DisposeComment(Obj** comment) {
-  if (comment == Session.theComment) ZeroComment();
+  if (comment == EditedComment()) ZeroComment();
   // The editor's undo snapshot names the comment it was taken in.
   eForgetUndoOf(comment, nullptr);
   CommentData* r = CommentOf(comment);
@@ -155,7 +156,7 @@ eDxString* AppendText(eDxString* string, const char* text, int32_t length, const
 }
 
 static int32_t CommentWidth() {
-  return Session.ActiveNotebook && Session.ThePrefs ? Session.ThePrefs->commentWidth : kDefaultCommentWidth;
+  return WorkingNotebook() && WorkingPrefs() ? WorkingPrefs()->commentWidth : kDefaultCommentWidth;
 }
 
 Obj** NewComment(const char* text, int32_t width, char kind) {
@@ -187,26 +188,26 @@ Obj** NewCommentFromExprWithBGColor(eString* text, char kind, int32_t background
 }
 
 void InstallComment(eExpr* root) {
-  if (!Session.theComment || !root) {
+  if (!EditedComment() || !root) {
     delete root;
     return;
   }
   auto* header = dynamic_cast<eHeader*>(root);
-  if (!header && root->isString()) header = eNewHeader(static_cast<eString*>(root), Session.theComment);
+  if (!header && root->isString()) header = eNewHeader(static_cast<eString*>(root), EditedComment());
   if (!header) {
     _oAssertionFailure(__FILE__, __LINE__, "InstallComment");
     delete root;
     return;
   }
-  header->owner = Session.theComment;
-  CommentData* r = CommentOf(Session.theComment);
+  header->owner = EditedComment();
+  CommentData* r = CommentOf(EditedComment());
   eHeader* old = r->text;
   r->text = header;
   Session.myContext.root = header;
   if (Session.myContext.sels) Session.myContext.sels[0].node = nullptr;
   delete old;
-  DeSizeComment(Session.theComment);
-  DeSizeObj(Session.theComment);
+  DeSizeComment(EditedComment());
+  DeSizeObj(EditedComment());
 }
 
 static bool IsEmptyPlaceholderInAssumption(Obj** where) {
@@ -215,8 +216,8 @@ static bool IsEmptyPlaceholderInAssumption(Obj** where) {
 
 void DoNewComment(Obj** where, uint8_t journal, char kind) {
   if (CommandRegistered("StopApplying")) RunCommand("StopApplying", 0);
-  if (!Session.ActiveView || !Session.ActiveNotebook) return;
-  if (!where) where = Session.TheSelection[0].obj;
+  if (!WorkingView() || !WorkingNotebook()) return;
+  if (!where) where = WorkingSel()[0].obj;
   ZeroTheSel();
   Obj** c = NewComment(" ", 0, kind);
   if (IsEmptyPlaceholderInAssumption(where)) {
@@ -230,7 +231,7 @@ void DoNewComment(Obj** where, uint8_t journal, char kind) {
   } else if (where) {
     InsertProp(c, IsProp(where) ? where : GetObjProp(where));
   } else {
-    AppendProp(c, Session.ActiveNotebook->mainTheory ? Session.ActiveNotebook->mainTheory : MainTheory);
+    AppendProp(c, WorkingNotebook()->mainTheory ? WorkingNotebook()->mainTheory : MainTheory);
   }
   DeSizeObj(c);
   if (journal) UndoSavePropIns(c);
@@ -263,8 +264,8 @@ eExpr* ClipboardPictureContent() {
 }  // namespace
 
 bool DoNewPict(Obj** where) {
-  if (!Session.ActiveView || !Session.ActiveNotebook) return false;
-  if (!where) where = Session.TheSelection ? Session.TheSelection[0].obj : nullptr;
+  if (!WorkingView() || !WorkingNotebook()) return false;
+  if (!where) where = WorkingSel() ? WorkingSel()[0].obj : nullptr;
   eExpr* content = ClipboardPictureContent();
   if (!content) return false;
   eString* text = nullptr;
@@ -278,7 +279,7 @@ bool DoNewPict(Obj** where) {
   }
   Obj** c = NewCommentFromExpr2(text, 'c');
   ZeroTheSel();
-  Obj** main = Session.ActiveNotebook->mainTheory ? Session.ActiveNotebook->mainTheory : MainTheory;
+  Obj** main = WorkingNotebook()->mainTheory ? WorkingNotebook()->mainTheory : MainTheory;
   if (where)
     InsertProp(c, IsProp(where) ? where : GetObjProp(where));
   else
@@ -297,7 +298,7 @@ bool DoNewQT(Obj** where) { return DoNewPict(where); }
 
 static void SetCommentModes(Obj** comment) {
   Session.commentTheory = (*comment)->parent;
-  Session.myContext.rulerMode = Session.ThePrefs ? Session.ThePrefs->rulerMode : 0;
+  Session.myContext.rulerMode = WorkingPrefs() ? WorkingPrefs()->rulerMode : 0;
   SetGuideVars(0, 0, Session.myContext.rulerMode, 0);
 }
 
@@ -345,7 +346,7 @@ void DrawComment(Obj** comment) {
   Metrics.tWhere = where;
   Metrics.DrawPort->setColors(&savedFore, &savedBack);
   if (err) oError(err);
-  if (comment == Session.theComment && Metrics.DrawPort == static_cast<oGraphPort*>(Session.ActiveView) &&
+  if (comment == EditedComment() && Metrics.DrawPort == static_cast<oGraphPort*>(WorkingView()) &&
       eHooks().hiliteToggle) {
     // The highlight goes where the text was just drawn: a split or an insertion above has moved
     // the comment since the origin was last taken.
@@ -364,8 +365,8 @@ void DeSizeComment(Obj** comment) {
 // ---- the edited comment ----------------------------------------------------------------------
 
 void ZeroComment() {
-  if (!Session.theComment) return;
-  Session.theComment = nullptr;
+  if (!EditedComment()) return;
+  EditedComment() = nullptr;
   if (Session.myContext.sels) Session.myContext.sels[0].node = nullptr;
   Session.myContext.root = nullptr;
   if (TheExprContext == &Session.myContext) {
@@ -375,22 +376,22 @@ void ZeroComment() {
 }
 
 static void StartEditing(Obj** comment, bool keepUndo = false) {
-  if (comment == Session.theComment) return;
+  if (comment == EditedComment()) return;
   // The editor's undo belongs to the comment it was taken in; a new one starts afresh.
   if (!keepUndo) eResetUndo();
-  if (Session.theComment) {
+  if (EditedComment()) {
     if (eHooks().hiliteToggle) eHooks().hiliteToggle();
     ZeroComment();
   }
   if (!Session.myContext.sels) InitComments();
   ResetContext(&Session.myContext, CommentOf(comment)->text);
-  Session.theComment = comment;
+  EditedComment() = comment;
   TheExprContext = &Session.myContext;
   eTheSelection = Session.myContext.sels;
-  TheExprWidget = Session.ActiveView;
+  TheExprWidget = WorkingView();
   Session.commentTheory = (*comment)->parent;
-  Session.myContext.rulerMode = Session.ThePrefs ? Session.ThePrefs->rulerMode : 0;
-  if (Session.ActiveNotebook) ZeroSel(Session.TheSelection);
+  Session.myContext.rulerMode = WorkingPrefs() ? WorkingPrefs()->rulerMode : 0;
+  if (WorkingNotebook()) ZeroSel(WorkingSel());
 }
 
 void SelectComment(Obj** comment) { StartEditing(comment); }
@@ -421,7 +422,7 @@ static bool SameEdges(const oZone& a, const oZone& b) {
 // The comment's layout is dropped when an edit changed the size of its text.
 static void ResizeAfterEdit(Obj** comment, const oZone& before) {
   // A Backspace that joined the comment to the one above has removed it.
-  if (Session.theComment != comment) return;
+  if (EditedComment() != comment) return;
   eHeader* root = CommentOf(comment)->text;
   if (root && !SameEdges(before, root->zone)) {
     DeSizeComment(comment);
@@ -430,7 +431,7 @@ static void ResizeAfterEdit(Obj** comment, const oZone& before) {
 }
 
 void KeyComment(int32_t code) {
-  Obj** comment = Session.theComment;
+  Obj** comment = EditedComment();
   if (!comment) return;
   eHeader* root = CommentOf(comment)->text;
   if (!root) return;
@@ -444,16 +445,16 @@ void KeyComment(int32_t code) {
     eSelect(s, s->count, s->count);
   }
   switch (code) {
-    case 0x6641:
+    case kCmdNewMathStatement:
       ZeroTheSel();
       InsAssume(comment, 1);
       ScrollToCurrentSel();
       break;
-    case 0x6642: RunCommand("SplitComment", code); break;
-    case 0x6643: RunCommand("DoNewIndepDecl", code); break;
-    case 0x6644: RunCommand("DoNewRule", code); break;
-    case 0x6645: RunCommand("DoNewVarDef", code); break;
-    case 0x7520: RunCommand("DoNewTable", code); break;
+    case kCmdNewTextComment: RunCommand("SplitComment", code); break;
+    case kCmdNewIndependentVariable: RunCommand("DoNewIndepDecl", code); break;
+    case kCmdNewRule: RunCommand("DoNewRule", code); break;
+    case kCmdNewVariable: RunCommand("DoNewVarDef", code); break;
+    case kCmdNewTable: RunCommand("DoNewTable", code); break;
     default:
       if (!eHooks().userCommand) oMissingHook("eHooks.userCommand");
       eHooks().userCommand(code, 1);
@@ -463,7 +464,7 @@ void KeyComment(int32_t code) {
 }
 
 void AsianKeyComment(uint16_t ch) {
-  Obj** comment = Session.theComment;
+  Obj** comment = EditedComment();
   if (!comment) return;
   eHeader* root = CommentOf(comment)->text;
   if (!root) return;
@@ -491,11 +492,11 @@ void ClickComment(Obj** comment, oPoint* where) {
 }
 
 void IdleComment() {
-  if (!Session.theComment) return;
-  Session.commentTheory = (*Session.theComment)->parent;
-  Session.myContext.rulerMode = Session.ThePrefs ? Session.ThePrefs->rulerMode : 0;
-  if (!((*Session.theComment)->flags & kFlagSizeValid)) return;
-  SettWhere(Session.theComment);
+  if (!EditedComment()) return;
+  Session.commentTheory = (*EditedComment())->parent;
+  Session.myContext.rulerMode = WorkingPrefs() ? WorkingPrefs()->rulerMode : 0;
+  if (!((*EditedComment())->flags & kFlagSizeValid)) return;
+  SettWhere(EditedComment());
   eOrigin[0] = Metrics.tWhere.left;
   eOrigin[1] = Metrics.tWhere.top;
   if (eHooks().hiliteBlink) eHooks().hiliteBlink();
@@ -529,9 +530,9 @@ static void Insert(eExpr* e, bool unify) {
     eExpr* e;
     ~Owner() { delete e; }
   } owner{e};
-  if (!Session.theComment || !TheExprContext) return;
+  if (!EditedComment() || !TheExprContext) return;
   if (eSelCount(eTheSelection) == 0) {
-    eExpr* s = CommentOf(Session.theComment)->text ? CommentOf(Session.theComment)->text->get(0) : nullptr;
+    eExpr* s = CommentOf(EditedComment())->text ? CommentOf(EditedComment())->text->get(0) : nullptr;
     if (!s) return;
     eSelect(s, s->count, s->count);
   }
@@ -550,7 +551,7 @@ void InsertExprNoUnify(eExpr* e) { Insert(e, false); }
 static Obj** TypeAsMath(Obj** comment, const char* text, int32_t length) {
   Obj** theory = (*comment)->parent;
   InsAssume(comment, 0);
-  Obj** assumption = Session.TheSelection[0].obj ? GetObjProp(Session.TheSelection[0].obj) : nullptr;
+  Obj** assumption = WorkingSel()[0].obj ? GetObjProp(WorkingSel()[0].obj) : nullptr;
   if (!assumption || !theory) return nullptr;
   Obj** expression = nullptr;
   uint8_t savedFortranish = Session.Fortranish, savedKeyboard = Session.FromKeyboard, savedFile = Session.FromFile;
@@ -576,7 +577,7 @@ static Obj** TypeAsMath(Obj** comment, const char* text, int32_t length) {
 }
 
 void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour, const std::string* utf8) {
-  Obj** comment = Session.theComment;
+  Obj** comment = EditedComment();
   if (!comment) return;
   if (expressionFlavour) {
     if (eExpr* e = TextToTree(text, length)) InsertExpr(e);
@@ -588,7 +589,7 @@ void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour, 
   if (length >= 2 && text[0] == '~' && text[1] == 'Q') {
     // Copied statements: they go into the notebook, not into the text.
     ZeroTheSel();
-    tUserCommand(0x6115);
+    tUserCommand(kCmdPaste);
     return;
   }
   std::string terminated(text, static_cast<size_t>(length));
@@ -630,7 +631,7 @@ void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour, 
   if ((*expression)->type == '?') return;
   if (!eHooks().vornToExpr) oMissingHook("eHooks.vornToExpr");
   eExpr* tree = eHooks().vornToExpr(expression);
-  Obj** main = Session.ActiveNotebook ? Session.ActiveNotebook->mainTheory : MainTheory;
+  Obj** main = WorkingNotebook() ? WorkingNotebook()->mainTheory : MainTheory;
   InsertExpr(tree);
   if (main) {
     VirginCompile(main);
@@ -641,7 +642,7 @@ void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour, 
 }
 
 void eDoPaste() {
-  if (!Session.theComment) return;
+  if (!EditedComment()) return;
   if (PastePictureEquation()) return;
   int32_t mask = 0;
   oGetClipboardInfo(&mask);
@@ -673,29 +674,29 @@ void eDoPaste() {
 // ---- the editor's change reports -------------------------------------------------------------
 
 void PostLazyModifyComment(eExpr* node) {
-  if (!Session.theComment) {
+  if (!EditedComment()) {
     eExpr* top = node;
     while (top->parent) top = top->parent;
     Obj** owner = top->isTemplate() ? static_cast<eHeader*>(top)->owner : nullptr;
     if (owner) SelectComment(owner);
   }
-  if (Session.ActiveNotebook) Session.ActiveNotebook->changed = 1;
+  if (WorkingNotebook()) WorkingNotebook()->changed = 1;
   eChanges = 1;
   eInvalAbove(node);
   // A bulk edit (a paste) is laid out once, when it ends: laying out the whole comment after
   // each of its characters would cost the square of the text's length.
   if (kBulkMode) return;
-  if (!Session.theComment) return;  // a tree that belongs to no comment: nothing to lay out
-  eHeader* h = CommentOf(Session.theComment)->text;
+  if (!EditedComment()) return;  // a tree that belongs to no comment: nothing to lay out
+  eHeader* h = CommentOf(EditedComment())->text;
   if (!h) return;
   oZone before = h->zone;
   // Comments are laid out for the view they are edited in.
-  if (Session.ActiveView) SetSizePort(Session.ActiveView);
-  SizeComment(Session.theComment);
+  if (WorkingView()) SetSizePort(WorkingView());
+  SizeComment(EditedComment());
   if (!SameEdges(before, h->zone))
-    DeSizeObj(Session.theComment);
+    DeSizeObj(EditedComment());
   else
-    DeDrawObj(Session.theComment);
+    DeDrawObj(EditedComment());
 }
 
 void PostPostModify() {
@@ -704,12 +705,12 @@ void PostPostModify() {
     if (eHooks().hiliteToggle) eHooks().hiliteToggle();
     return;
   }
-  if (!Session.ActiveNotebook || !Session.theComment) return;
+  if (!WorkingNotebook() || !EditedComment()) return;
   const oZone* target = nullptr;
   oZone area{};
   if (eTheSelection && eTheSelection[0].node) {
     esel first = eTheSelection[0];
-    SettWhere(Session.theComment);
+    SettWhere(EditedComment());
     oZone statement = Metrics.tWhere;
     eSetWhere(first.node);
     first.node->getHiliteArea(&first);
@@ -717,7 +718,7 @@ void PostPostModify() {
             eWhere[3] - statement.top, 0, 0};
     if (area.right >= -1 && area.bottom >= -1) target = &area;
   }
-  ResizeToBirddog(Session.theComment, static_cast<uint32_t>(-1), target);
+  ResizeToBirddog(EditedComment(), static_cast<uint32_t>(-1), target);
 }
 
 void FindUndoAdjustOn(ExprContext*) {}
@@ -735,19 +736,21 @@ void InstallComments() {
   StatementHooks().commentKind = [](Obj** c) { return CommentOf(c)->kind; };
   TypesetHooks().DeSizeComment = DeSizeComment;
   NotebookHooks().ZeroComment = ZeroComment;
-  NotebookHooks().theComment = [] { return Session.theComment; };
+  NotebookHooks().theComment = [] { return EditedComment(); };
   eHooks().postLazyModify = PostLazyModifyComment;
   eHooks().commentTheory = [] { return Session.commentTheory; };
-  RegisterCommand("DoNewComment", [](int32_t kind) {
+  RegisterCommand("DoNewComment", [](CommandContext& ctx) {
+    const int32_t kind = ctx.code();
     DoNewComment(nullptr, 1, kind ? static_cast<char>(kind) : 'c');
     return 0;
   });
-  RegisterCommand("KeyComment", [](int32_t code) {
+  RegisterCommand("KeyComment", [](CommandContext& ctx) {
+    const int32_t code = ctx.code();
     KeyComment(code);
     return 0;
   });
-  RegisterCommand("SelectInComment", [](int32_t) {
-    if (Session.CommandObject && (*Session.CommandObject)->type == 'Q') SelectInComment(Session.CommandObject);
+  RegisterCommand("SelectInComment", [](CommandContext&) {
+    if (WorkingCommand().commandObject && (*WorkingCommand().commandObject)->type == 'Q') SelectInComment(WorkingCommand().commandObject);
     return 0;
   });
   InstallCommentRecords();
@@ -759,3 +762,5 @@ void InstallComments() {
     return first;
   };
 }
+
+ExprContext& CommentContext() { return Session.myContext; }

@@ -103,3 +103,6 @@ void FindUndoAdjustOn(ExprContext* ctx);
 void FindUndoAdjustOff(ExprContext* ctx);
 // Never called: reports itself.
 void DeSizeThePane();
+
+// The comment editor's context (the comment being edited, its selection and type style).
+ExprContext& CommentContext();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/assertion_log.h"
+#include "core/command_codes.h"
 #include "expr/handlers.h"
 #include "expr/kinds.h"
 #include "expr/obj.h"
@@ -31,13 +32,13 @@ bool InZone(const oZone& z, const oPoint* p) {
 
 // Pops up menu at the point, as a pop-up one unit around it; a chosen item is run.
 void PopUpMenuAt(int32_t menu, int32_t initialItem, oPoint* point) {
-  if (!Session.ActiveView) return;
+  if (!WorkingView()) return;
   popm p{};
   p.menuId = menu;
   p.itemCode = menu << 8 | initialItem;
   p.zone = oZone{point->h - 1, point->v - 1, point->h + 1, point->v + 1, 0, 0};
   Session.rsavemenuid = p.itemCode;
-  if (oClickPopup(&p, point, Session.ActiveView, Metrics.dSmallFont, 0, 0) == 2)
+  if (oClickPopup(&p, point, WorkingView(), Metrics.dSmallFont, 0, 0) == 2)
     ForwardCtxMessage(p.itemCode);
 }
 
@@ -217,18 +218,18 @@ void ForwardCtxMessage(int32_t choice) {
   switch (menu) {
     case 247:
     case 255: {
-      static constexpr int32_t codes[] = {0x6113, 0x6114, 0x6124, 0x6125, 0x6115, 0x6116};
+      static constexpr int32_t codes[] = {kCmdCut, kCmdCopy, kCmdCopyAsPicture, kCmdCopyAsExpression, kCmdPaste, kCmdClear};
       if (item >= 1 && item <= 6) Code(codes[item - 1]);
       return;
     }
     case 248: {
-      static constexpr int32_t codes[] = {0x4203, 0x4202, 0x4304, 0x4303, 0x4004, 0, 0x4801, 0x4608};
+      static constexpr int32_t codes[] = {kCmdSubscript, kCmdPower, kCmdSquareRoot, kCmdRoot, kCmdAbsoluteValue, 0, kCmdPiecewise, kCmdEvaluateAt};
       if (item >= 1 && item <= 8 && codes[item - 1]) Code(codes[item - 1]);
       return;
     }
     case 249: {
-      static constexpr int32_t codes[] = {0x4809, 0x4813, 0,      0x4600, 0x4800, 0,      0x480E, 0x4811,
-                                          0x4812, 0,      0x4806, 0x4805, 0,      0x480A, 0x480B};
+      static constexpr int32_t codes[] = {kCmdPartialDerivative, kCmdDifferential, 0,      kCmdDefiniteIntegral, kCmdIntegral, 0,      kCmdLimit, kCmdLimitFromAbove,
+                                          kCmdLimitFromBelow, 0,      kCmdDotProduct, kCmdCrossProduct, 0,      kCmdSum, kCmdProduct};
       if (item >= 1 && item <= 15 && codes[item - 1]) Code(codes[item - 1]);
       return;
     }
@@ -250,7 +251,7 @@ void ForwardCtxMessage(int32_t choice) {
       return;
     }
     case 254:
-      if (item == 4) Code(0x6400);
+      if (item == 4) Code(kCmdFontSizeStyle);
       return;
     case 256: {
       static constexpr int32_t styles[] = {3, 0, 4, 5, 12};
@@ -274,8 +275,8 @@ void ForwardCtxMessage(int32_t choice) {
       return;
     }
     case 258:
-      if (item == 1) Code(0x4304);
-      if (item == 2) Code(0x4303);
+      if (item == 1) Code(kCmdSquareRoot);
+      if (item == 2) Code(kCmdRoot);
       return;
     default:
       return;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/command_codes.h"
 #include "core/errors.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
@@ -494,14 +495,13 @@ bool SelectNext(Obj** x, uint32_t w) {
 bool DoControlChar(int32_t code, Obj** x, uint32_t w) {
   // Tab and Return in a table's cell editor move to the next field.
   const bool tableCell = x && (*x)->parent && (*(*x)->parent)->type == 'N' && (*x)->index == 1;
-  if (tableCell && (code == 9 || code == 0x6304 || code == 13 || code == 0x6603)) {
-    Session.thechar = code;
+  if (tableCell && (code == 9 || code == kCmdSelectNext || code == 13 || code == kCmdNewRowOrField)) {
     Select(x, w);
     RunCommand("TableKeystroke", code);
     return true;
   }
   switch (code) {
-    case 0x6305: case 0x60: return Escape(x);
+    case kCmdEscape: case 0x60: return Escape(x);
     case 10:
       if (Session.FromFile && Session.VersionReadIn > 199) {
         if (x) Select(x, w);
@@ -512,30 +512,30 @@ bool DoControlChar(int32_t code, Obj** x, uint32_t w) {
     case ':':
       if (x) DoColon(x);
       return true;
-    case 9: case 0x6304: return SelectNext(x, w);
-    case 0x6301:
+    case 9: case kCmdSelectNext: return SelectNext(x, w);
+    case kCmdSelectOut:
       if (x == nullptr) return false;
       {
         Sel pair{x, w};
         SelOut(&pair);
       }
       return true;
-    case 0x6300: case 0x6303:
+    case kCmdSelectIn: case kCmdSelectFirst:
       if (x == nullptr) return false;
       {
         Sel pair{x, w};
-        SelIn(&pair, code == 0x6303 ? 1 : 0);
+        SelIn(&pair, code == kCmdSelectFirst ? 1 : 0);
       }
       return true;
-    case 0x6641:
+    case kCmdNewMathStatement:
       InsAssume(x ? (IsProp(x) ? x : GetObjProp(x)) : nullptr, 1);
       return true;
-    case 0x6642: RunCommand("DoNewComment", 'c'); return true;
-    case 0x6643: RunCommand("DoNewIndepDecl", code); return true;
-    case 0x6644: RunCommand("DoNewRule", code); return true;
-    case 0x6645: RunCommand("DoNewVarDef", code); return true;
-    case 0x7520: RunCommand("DoNewTable", code); return true;
-    case 0x6310: case 0x6311: case 0x6312: case 0x6313:
+    case kCmdNewTextComment: RunCommand("DoNewComment", 'c'); return true;
+    case kCmdNewIndependentVariable: RunCommand("DoNewIndepDecl", code); return true;
+    case kCmdNewRule: RunCommand("DoNewRule", code); return true;
+    case kCmdNewVariable: RunCommand("DoNewVarDef", code); return true;
+    case kCmdNewTable: RunCommand("DoNewTable", code); return true;
+    case kCmdArrowLeft: case kCmdArrowRight: case kCmdArrowUp: case kCmdArrowDown:
       if (x == nullptr) return false;
       return Arrow(x, w, code & 3);
     default: return false;

@@ -76,7 +76,7 @@ void NotebookCursor(Notebook* nb, oPoint point, int32_t* shape, int32_t* help, o
                     int32_t width, int32_t height) {
   if (!Metrics.SizePort) _oAssertionFailure(__FILE__, __LINE__, "nb:cursor");
   oZone hz{};
-  if (mCommandModifier && nb == Session.ActiveNotebook && PointInSel(&point, &hz, nullptr)) {
+  if (mCommandModifier && nb == WorkingNotebook() && PointInSel(&point, &hz, nullptr)) {
     *shape = kDragManipulateShape;
     *help = 0;
     *zone = hz;

@@ -3,6 +3,7 @@
 // leaves the window's pixels exactly as they were before the press.
 #include "notebook/drag_manipulate.h"
 
+#include "core/command_codes.h"
 #include "core/errors.h"
 #include "expr/kinds.h"
 #include "expr/obj.h"
@@ -33,17 +34,17 @@ bool SameRegion(const std::vector<oZone>& a, const std::vector<oZone>& b) {
 }
 
 void OutlineGhost() {
-  if (!Session.ActiveView) return;
-  for (const oZone& z : Session.ghostregion) Session.ActiveView->outlineZone(&z, Metrics.oScreenOnePoint);
+  if (!WorkingView()) return;
+  for (const oZone& z : Session.ghostregion) WorkingView()->outlineZone(&z, Metrics.oScreenOnePoint);
 }
 
 void InvertRegion(const std::vector<oZone>& r) {
-  if (!Session.ActiveView) return;
+  if (!WorkingView()) return;
   for (const oZone& z : r) {
     if (NotebookHooks().InvertZone)
-      NotebookHooks().InvertZone(Session.ActiveView, z);
+      NotebookHooks().InvertZone(WorkingView(), z);
     else
-      Session.ActiveView->invertZone(&z);
+      WorkingView()->invertZone(&z);
   }
 }
 
@@ -101,8 +102,8 @@ int32_t manrelease(oPoint*) {
   oPoint at = Session.lastup;
   HiliteSel(0);
   const bool dropped = AskHandlers(&at, 1);
-  if (dropped && Session.ActiveNotebook) {
-    DeSizeNotebook(Session.ActiveNotebook);
+  if (dropped && WorkingNotebook()) {
+    DeSizeNotebook(WorkingNotebook());
     ChangeNotebook();
     ScrollToCurrentSel();
   }
@@ -114,11 +115,11 @@ void ClickManipulate(oPoint* where) {
   if (oDoubleClick) {
     Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
     if (ActiveSelCount() == 0) return;
-    Obj** first = Session.TheSelection[0].obj;
-    if (IsProp(first) && Session.TheSelection[0].where == kWhole)
+    Obj** first = WorkingSel()[0].obj;
+    if (IsProp(first) && WorkingSel()[0].where == kWhole)
       RunCommand("DoOutline", 0);
     else
-      RunCommand("DoSimplify", 0x7001);
+      RunCommand("DoSimplify", kCmdSimplify);
     return;
   }
   struct oXorRegion* r = NewSelRegion();
@@ -149,4 +150,8 @@ void InstallDragManipulation() {
   handlers[kDropOutline] = [](oPoint* p, uint8_t act) {
     return RunCommand("TryOutline", CommandCall{p->h, p->v, act}) != 0;
   };
+}
+
+DropTargetHighlight DropTarget() {
+  return DropTargetHighlight{Session.ManHiliteRegion, Session.ManHiliteRow, Session.ManHiliteCol};
 }

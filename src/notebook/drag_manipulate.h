@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/zone.h"
 
@@ -32,3 +33,13 @@ void SetManHiRgn(oPoint* p);
 
 // Fills the outline drop slot. Idempotent.
 void InstallDragManipulation();
+
+// The drop target shown inverted under a drag: its zones, combined by exclusive or, and the
+// highlighted cell of a drop among terms (row and column -1: none). The drop handlers of the
+// commands set it.
+struct DropTargetHighlight {
+  std::vector<oZone>& region;
+  int32_t& row;
+  int32_t& col;
+};
+DropTargetHighlight DropTarget();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/charset.h"
+#include "core/command_codes.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "expr/kinds.h"
@@ -116,10 +117,10 @@ void DefaultLine6(Prefs* p) {
 }
 
 void DefaultLine5(Prefs* p) {
-  p->keyCommands[0] = 0x6641;
-  p->keyCommands[1] = 0x6642;
-  p->keyCommands[2] = 0x6603;
-  p->keyCommands[3] = 0x6642;
+  p->keyCommands[0] = kCmdNewMathStatement;
+  p->keyCommands[1] = kCmdNewTextComment;
+  p->keyCommands[2] = kCmdNewRowOrField;
+  p->keyCommands[3] = kCmdNewTextComment;
   p->reManipulate = 1;
   p->overlays[0] = p->overlays[1] = p->overlays[2] = 1;
   p->rulerMode = 0;
@@ -374,7 +375,7 @@ void WriteOutPrefs(const Prefs* p) {
 }
 
 void rdPrefs(Sel* place) {
-  Prefs* p = Session.ThePrefs != nullptr ? Session.ThePrefs : Session.ActiveNotebook != nullptr ? &Session.ActiveNotebook->prefs : nullptr;
+  Prefs* p = WorkingPrefs() != nullptr ? WorkingPrefs() : WorkingNotebook() != nullptr ? &WorkingNotebook()->prefs : nullptr;
   if (p == nullptr) BadData();
   ReadPrefsFields(p);
   PrecalcFonts(p, 1);
@@ -461,9 +462,9 @@ void ReadWinInfo(oZone* window, oPoint* scroll, oPoint* panorama) {
 void rdVersion(Sel* place) {
   char h1[kHeaderStringSize] = {}, h2[kHeaderStringSize] = {};
   ReadVersionAndName(h1, h2);
-  if (Session.ActiveNotebook != nullptr) {
-    if (Session.ActiveNotebook->headerString1) snprintf(Session.ActiveNotebook->headerString1, kHeaderStringSize, "%s", h1);
-    if (Session.ActiveNotebook->headerString2) snprintf(Session.ActiveNotebook->headerString2, kHeaderStringSize, "%s", h2);
+  if (WorkingNotebook() != nullptr) {
+    if (WorkingNotebook()->headerString1) snprintf(WorkingNotebook()->headerString1, kHeaderStringSize, "%s", h1);
+    if (WorkingNotebook()->headerString2) snprintf(WorkingNotebook()->headerString2, kHeaderStringSize, "%s", h2);
   }
   Select(place->obj, place->where);
 }

@@ -85,8 +85,8 @@ void SetPlace(int32_t w, uint8_t level, int32_t start, Obj** theory) {
 void FixPlaces() {
   Session.rWhichSel = 0;
   int32_t w = 0;
-  for (int32_t k = 0; Session.TheSelection != nullptr && Session.TheSelection[k].obj != nullptr && w < kMaxReadPlaces; ++k) {
-    Obj** s = GetObjProp(Session.TheSelection[k].obj);
+  for (int32_t k = 0; WorkingSel() != nullptr && WorkingSel()[k].obj != nullptr && w < kMaxReadPlaces; ++k) {
+    Obj** s = GetObjProp(WorkingSel()[k].obj);
     if (s == nullptr) {
       // Keeps the places in step with the selection entries.
       Obj** main = MainTheory;
@@ -214,13 +214,13 @@ void ReadInObj() {
   // are kept and the view is only marked for drawing again. Without preferences PrefsChanged
   // does nothing, and with several views each was sized for its own pane: then the sizes are
   // thrown away here, as before.
-  const bool sized = Session.ThePrefs != nullptr;
+  const bool sized = WorkingPrefs() != nullptr;
   PrefsChanged();
-  if (Session.ActiveNotebook != nullptr) {
-    if (sized && Session.ActiveNotebook->viewCount <= 1)
-      DeDrawNotebook(Session.ActiveNotebook);
+  if (WorkingNotebook() != nullptr) {
+    if (sized && WorkingNotebook()->viewCount <= 1)
+      DeDrawNotebook(WorkingNotebook());
     else
-      DeSizeNotebook(Session.ActiveNotebook);
+      DeSizeNotebook(WorkingNotebook());
   }
   ZeroTheSel();
 }

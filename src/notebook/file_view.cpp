@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,9 +104,9 @@ oWindow* WindowOf(oPane* view) {
   return dynamic_cast<oWindow*>(p);
 }
 
-// The front document window's view (the active one), or null.
+// The document window's view the command's event came from, or null.
 FileView* FrontView() {
-  if (auto* v = dynamic_cast<FileView*>(Session.ActiveNBView)) return v;
+  if (auto* v = dynamic_cast<FileView*>(WorkingView())) return v;
   return nullptr;
 }
 
@@ -212,17 +213,20 @@ FileView::~FileView() {
 }
 
 bool FileView::keystroke(int32_t key) {
-  if (Session.ActiveNotebook) Session.ActiveNotebook->idleRounds = 0;
+  oWorkingNotebook working(notebook, this);
+  notebook->idleRounds = 0;
   notebook->keystroke(key);
   return true;
 }
 
 bool FileView::asianKeystroke(uint16_t value) {
+  oWorkingNotebook working(notebook, this);
   if (FileViewHooks().asianKeystroke) FileViewHooks().asianKeystroke(notebook, value);
   return true;
 }
 
 void FileView::cursor(oPoint p, int32_t* code, int32_t* value, oZone* zone) {
+  oWorkingNotebook working(notebook, this);
   SetSizePort(this);
   if (!FileViewHooks().cursor) {
     oScrollPane::cursor(p, code, value, zone);
@@ -236,18 +240,21 @@ void FileView::click(oPoint p) {
   if (Session.ActiveNotebook) Session.ActiveNotebook->idleRounds = 0;
   if (Session.ActiveNotebook != notebook) notebook->activate(this);
   Session.ActiveNBView = this;
+  oWorkingNotebook working(notebook, this);
   if (FileViewHooks().click) FileViewHooks().click(notebook, p);
 }
 
 void FileView::rclick(oPoint p) {
-  if (Session.ActiveNotebook) Session.ActiveNotebook->idleRounds = 0;
+  notebook->idleRounds = 0;
+  oWorkingNotebook working(notebook, this);
   if (FileViewHooks().rclick) FileViewHooks().rclick(notebook, p);
 }
 
 void FileView::resize(oPoint delta) {
   oScrollPane::resize(delta);
+  oWorkingNotebook working(notebook, this);
   ResizeToScrollPort(this, notebook, nullptr, kWhole, nullptr);
-  if (Session.ActiveNotebook) Session.ActiveNotebook->idleRounds = 0;
+  notebook->idleRounds = 0;
 }
 
 void FileView::repaintFrameGhost(uint8_t after) {
@@ -259,11 +266,11 @@ void FileView::activate() {
   notebook->activate(this);
   if (FileViewHooks().NBMenuEnable) FileViewHooks().NBMenuEnable(1);
   if (TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
-  if (Session.ActiveNotebook) Session.ActiveNotebook->idleRounds = 0;
+  notebook->idleRounds = 0;
 }
 
 void FileView::deactivate() {
-  if (Session.ActiveNotebook) Session.ActiveNotebook->idleRounds = 0;
+  notebook->idleRounds = 0;
   if (FileViewHooks().NBMenuEnable) FileViewHooks().NBMenuEnable(0);
   Session.ActiveNBView = nullptr;
   notebook->deactivate(this);
@@ -276,6 +283,15 @@ bool FileView::background() { return notebook->background() != 0; }
 void FileView::drawPanorama(const oZone* z) {
   if (FileViewHooks().InhibitNBDrawing && FileViewHooks().InhibitNBDrawing()) return;
   notebook->paint(z, this);
+}
+
+FileView* ViewOfHostWindow(int32_t id) {
+  if (id == 0) return nullptr;
+  for (FileView* v = Session.NBViewList; v; v = v->nextView) {
+    oWindow* w = WindowOf(v);
+    if (w && w->window && w->window->id == id) return v;
+  }
+  return nullptr;
 }
 
 // ---- saving ------------------------------------------------------------------------------
@@ -464,10 +480,16 @@ FileView* openFV(const oFilename& file, uint8_t untitled) {
 
   auto& hooks = FileViewHooks();
   if (hooks.ClosePaletteWindow) {
-    Notebook* active = Session.ActiveNotebook;
+    Notebook* active = WorkingNotebook();
     const int32_t palette = active ? active->prefs.palette : 0;
-    Session.ThePrefs = nullptr;  // closing the palette must not switch it off in the active notebook
-    if (hooks.ClosePaletteWindow() && active) {
+    bool closed = false;
+    {
+      // Closing the palette must not switch it off in the active notebook: it closes with no
+      // notebook worked on.
+      oWorkingNotebook none(nullptr, nullptr);
+      closed = hooks.ClosePaletteWindow();
+    }
+    if (closed && active) {
       active->prefs.palette = palette;
       Session.LastPaletteShown = palette;
     }
@@ -486,13 +508,17 @@ FileView* openFV(const oFilename& file, uint8_t untitled) {
   Session.ActiveNBView = nullptr;
   Session.ActiveView = nullptr;
   Notebook* nb = view->notebook;
-  SetActiveNotebook(nb);
   std::snprintf(nb->headerString1, kHeaderStringSize, "%s", header1);
   std::snprintf(nb->headerString2, kHeaderStringSize, "%s", header2);
   view->setPanorama(panorama.h, panorama.v, &scroll, 0);
 
-  NotebookView* read = ReadInSafely(view);
-  ResetActiveNotebook();
+  NotebookView* read = nullptr;
+  {
+    // Read with no view working: the reader's steps size the notebook for every view alike and
+    // scroll none of them to a selection that the reading may still replace.
+    oWorkingNotebook reading(nb, nullptr);
+    read = ReadInSafely(view);
+  }
   if (read == nullptr) return nullptr;
 
   // The file stays closed while shown; a file that cannot be written is shown as an untitled
@@ -548,7 +574,6 @@ NotebookView* ReadInSafely(NotebookView* view) {
   }
   AttachReadPlace(fv->openedFile.get_CFname().empty() ? file : fv->openedFile);
   CloseGetStream();
-  ResetActiveNotebook();
   fv->close();
   UseBuiltinDisplaySource();
   oErrorDialog(code);
@@ -562,7 +587,7 @@ void SpankBaby(NotebookView* view) {
   SetUpdatePrefs(&nb->prefs);
   SetSizePort(fv);
   SetDrawPort(fv);
-  SetActiveNotebook(nb);
+  std::optional<oWorkingNotebook> working(std::in_place, nb, fv);
   // The first compile of what was read declares the names the text uses without declaring them
   // (a hand-written file, or one saved with names left undeclared) instead of asking about each:
   // like typing the file in, it is part of reading, so it neither changes the notebook nor
@@ -590,7 +615,7 @@ void SpankBaby(NotebookView* view) {
   Session.oInSpankBaby = 1;
   DeSizeObj(main);
   ResizeToScrollPort(fv, nb, nullptr, kWhole, nullptr);
-  ResetActiveNotebook();
+  working.reset();
   fv->birth();
   fv->focus();
   Session.oInSpankBaby = 0;
@@ -629,12 +654,14 @@ FileView* DoNewNotebook() {
   DeactivateFrontWindow();
   FileView* view = NewNotebookWindow(nullptr, &kNewWindowZone, 1);
   Notebook* nb = view->notebook;
-  SetActiveNotebook(nb);
-  const int16_t code = oCatchError([&] { DefaultProps(nb); });
+  int16_t code = 0;
+  {
+    oWorkingNotebook making(nb, view);
+    code = oCatchError([&] { DefaultProps(nb); });
+  }
   nb->changed = 0;
   nb->userActions = 0;
   if (code != 0) {
-    ResetActiveNotebook();
     view->close();
     oError(code);
   }
@@ -691,17 +718,17 @@ void oInvalidatePixMaps() {
 // ---- start-up ------------------------------------------------------------------------------
 
 void InstallFileViews() {
-  RegisterCommand("DoNewNotebook", [](int32_t) { return DoNewNotebook() ? 1 : 0; });
-  RegisterCommand("DoOpenNotebook", [](int32_t) {
+  RegisterCommand("DoNewNotebook", [](CommandContext&) { return DoNewNotebook() ? 1 : 0; });
+  RegisterCommand("DoOpenNotebook", [](CommandContext&) {
     DoOpenNotebook();
     return 1;
   });
-  RegisterCommand("DoSaveNotebook", [](int32_t) { return DoSaveNotebook() ? 1 : 0; });
-  RegisterCommand("DoSaveAsNotebook", [](int32_t) { return DoSaveAsNotebook() ? 1 : 0; });
-  RegisterCommand("DoCloseNotebook", [](int32_t) { return DoCloseNotebook() ? 1 : 0; });
+  RegisterCommand("DoSaveNotebook", [](CommandContext&) { return DoSaveNotebook() ? 1 : 0; });
+  RegisterCommand("DoSaveAsNotebook", [](CommandContext&) { return DoSaveAsNotebook() ? 1 : 0; });
+  RegisterCommand("DoCloseNotebook", [](CommandContext&) { return DoCloseNotebook() ? 1 : 0; });
   NotebookHooks().bgsaving = [] {
     RecoveryIdle();
-    return Session.ActiveNotebook ? Session.ActiveNotebook->bgsaving() : 0;
+    return WorkingNotebook() ? WorkingNotebook()->bgsaving() : 0;
   };
 }
 

@@ -132,15 +132,18 @@ void SpankBaby(NotebookView* view);
 // The Open command, and a launch without documents: the Open dialog, then OpenFileView.
 void DoOpenNotebook();
 void OpenDefaultFiles();
+// The document view of a host window (by its id), or null for any other window or none.
+FileView* ViewOfHostWindow(int32_t id);
 // The New command: an untitled notebook with the default content, shown and active.
 FileView* DoNewNotebook();
 // The default content of a new notebook.
 void DefaultProps(Notebook* nb);
-// Save: the front view's save, or Save As for an untitled view. Save As: asks for a name,
-// saves under it and makes it the view's file. Both answer whether the notebook was written.
+// Save: the save of the view the command's event came from (WorkingView), or Save As for an
+// untitled view. Save As: asks for a name, saves under it and makes it the view's file. Both
+// answer whether the notebook was written.
 bool DoSaveNotebook();
 bool DoSaveAsNotebook();
-// Close: the front document window's close; true when it closed or there was none.
+// Close: the close of the command's document window; true when it closed or there was none.
 bool DoCloseNotebook();
 
 // The name an emergency quit gives a view: its file's name cut to 27 characters, then " rec".

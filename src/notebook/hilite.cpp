@@ -2,6 +2,7 @@
 // inverse, so showing and hiding never repaint the notebook.
 #include "notebook/hilite.h"
 
+#include <memory>
 #include <algorithm>
 #include <cstring>
 
@@ -35,24 +36,24 @@ void oXorRegion::toggle(const oZone& z) {
 namespace {
 
 void ViewHighlight(const oZone& z) {
-  if (!Session.ActiveView) return;
+  if (!WorkingView()) return;
   if (NotebookHooks().HighlightZone)
-    NotebookHooks().HighlightZone(Session.ActiveView, z);
+    NotebookHooks().HighlightZone(WorkingView(), z);
   else
-    Session.ActiveView->highlightZone(&z);
+    WorkingView()->highlightZone(&z);
 }
 
 void ViewInvertRegion(const oXorRegion& r) {
-  if (!Session.ActiveView) return;
+  if (!WorkingView()) return;
   for (const oZone& z : r.zones) {
     if (NotebookHooks().InvertZone)
-      NotebookHooks().InvertZone(Session.ActiveView, z);
+      NotebookHooks().InvertZone(WorkingView(), z);
     else
-      Session.ActiveView->invertZone(&z);
+      WorkingView()->invertZone(&z);
   }
 }
 
-const Prefs* FontPrefs() { return Metrics.UpdatePrefs ? Metrics.UpdatePrefs : Session.ThePrefs; }
+const Prefs* FontPrefs() { return Metrics.UpdatePrefs ? Metrics.UpdatePrefs : WorkingPrefs(); }
 
 int32_t LevelOf(Obj** obj) {
   int32_t l = StoredLevel(obj);
@@ -239,9 +240,10 @@ void hrProp(Obj** obj, uint32_t, oZone* z) {
 bool InvalidEntry(Obj** obj) { return !obj || !(*obj)->parent || (*obj)->type <= 32; }
 
 void HideCaretRegion() {
-  if (Session.BlinkRgn && Session.BlinkThere) {
-    ViewInvertRegion(*Session.BlinkRgn);
-    Session.BlinkThere = 0;
+  HiliteState& h = WorkingHilite();
+  if (h.blink && h.blinkThere) {
+    ViewInvertRegion(*h.blink);
+    h.blinkThere = 0;
   }
 }
 
@@ -251,10 +253,11 @@ void AddCaret(oZone z) {
   else
     z.top -= 1;
   HideCaretRegion();
-  if (!Session.BlinkRgn) Session.BlinkRgn = new oXorRegion;
-  Session.BlinkRgn->toggle(z);
-  ViewInvertRegion(*Session.BlinkRgn);
-  Session.BlinkThere = 1;
+  HiliteState& h = WorkingHilite();
+  if (!h.blink) h.blink = std::make_unique<oXorRegion>();
+  h.blink->toggle(z);
+  ViewInvertRegion(*h.blink);
+  h.blinkThere = 1;
 }
 
 }  // namespace
@@ -322,24 +325,24 @@ void InvertSel(Sel* entry) {
 }
 
 void HiliteThem() {
-  if (!Session.ActiveNotebook || !Session.ActiveView) return;
-  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) InvertSel(&Session.TheSelection[i]);
+  if (!WorkingNotebook() || !WorkingView()) return;
+  for (int32_t i = 0; WorkingSel()[i].obj; ++i) InvertSel(&WorkingSel()[i]);
 }
 
 void HiliteSel(uint8_t on) {
-  if (on == Session.hiliteon) return;
-  if (Session.ActiveView && Session.ActiveNotebook) {
-    SetUpdatePrefs(Session.ThePrefs);
-    SetDrawPort(Session.ActiveView);
-    for (int32_t i = 0; Session.TheSelection[i].obj; ++i) InvertSel(&Session.TheSelection[i]);
+  if (on == WorkingHilite().on) return;
+  if (WorkingView() && WorkingNotebook()) {
+    SetUpdatePrefs(WorkingPrefs());
+    SetDrawPort(WorkingView());
+    for (int32_t i = 0; WorkingSel()[i].obj; ++i) InvertSel(&WorkingSel()[i]);
   }
-  Session.hiliteon = on;
+  WorkingHilite().on = on;
 }
 
 bool PointInSel(const oPoint* p, oZone* zone, Obj*** obj) {
-  if (!Session.ActiveNotebook) return false;
-  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) {
-    Obj** o = Session.TheSelection[i].obj;
+  if (!WorkingNotebook()) return false;
+  for (int32_t i = 0; WorkingSel()[i].obj; ++i) {
+    Obj** o = WorkingSel()[i].obj;
     uint8_t k = (*o)->type;
     if (k < 32 || k > 126) {
       _oAssertionFailure(__FILE__, __LINE__,
@@ -347,7 +350,7 @@ bool PointInSel(const oPoint* p, oZone* zone, Obj*** obj) {
       continue;  // such an entry has no zone: skip it
     }
     oZone z;
-    OneSelZone(o, Session.TheSelection[i].where, &z);
+    OneSelZone(o, WorkingSel()[i].where, &z);
     if (p->h >= z.left && p->h < z.right && p->v >= z.top && p->v < z.bottom) {
       if (zone) *zone = z;
       if (obj) *obj = o;
@@ -359,10 +362,10 @@ bool PointInSel(const oPoint* p, oZone* zone, Obj*** obj) {
 
 oXorRegion* NewSelRegion() {
   auto* r = new oXorRegion;
-  if (!Session.ActiveNotebook) return r;
-  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) {
+  if (!WorkingNotebook()) return r;
+  for (int32_t i = 0; WorkingSel()[i].obj; ++i) {
     oZone z;
-    OneSelZone(Session.TheSelection[i].obj, Session.TheSelection[i].where, &z);
+    OneSelZone(WorkingSel()[i].obj, WorkingSel()[i].where, &z);
     r->toggle(z);
   }
   return r;
@@ -370,12 +373,15 @@ oXorRegion* NewSelRegion() {
 
 void ResetBlink() {
   HideCaretRegion();
-  delete Session.BlinkRgn;
-  Session.BlinkRgn = nullptr;
-  Session.BlinkThere = 0;
+  HiliteState& h = WorkingHilite();
+  h.blink.reset();
+  h.blinkThere = 0;
 }
+
+HiliteState::HiliteState() = default;
+HiliteState::~HiliteState() = default;
 
 void AppBlink(const oZone* z) { AddCaret(*z); }
 
-void SetHiliteFlag() { Session.hiliteon = 1; }
-void ResetHiliteFlag() { Session.hiliteon = 0; }
+void SetHiliteFlag() { WorkingHilite().on = 1; }
+void ResetHiliteFlag() { WorkingHilite().on = 0; }

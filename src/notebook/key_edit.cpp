@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "algebra/conclusions.h"
+#include "core/command_codes.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "expr/constructors.h"
@@ -73,8 +74,8 @@ bool IsSymbolicChar(char c) {
   int32_t v = static_cast<signed char>(c);
   return v >= 0 && keycharmap[v] == 1;
 }
-bool IsSymbolicChar() { return CharClass(Session.thechar) == 1; }
-bool IsNumericChar() { return CharClass(Session.thechar) == 2; }
+bool IsSymbolicChar(int32_t code) { return CharClass(code) == 1; }
+bool IsNumericChar(int32_t code) { return CharClass(code) == 2; }
 
 // ---- seeds ---------------------------------------------------------------------------------
 
@@ -230,10 +231,10 @@ bool WentAway(Sel* pair) {
 }
 
 void CleanseSelection() {
-  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) {
-    if (WentAway(&Session.TheSelection[i])) {
-      Session.TheSelection[i].obj = nullptr;
-      Session.TheSelection[i].where = 0;
+  for (int32_t i = 0; WorkingSel()[i].obj; ++i) {
+    if (WentAway(&WorkingSel()[i])) {
+      WorkingSel()[i].obj = nullptr;
+      WorkingSel()[i].where = 0;
       return;
     }
   }
@@ -261,7 +262,7 @@ void SelIn(Sel* pair, uint8_t first) {
   int32_t f = FirstSubObj(obj);
   if (n <= f) {
     if ((*obj)->type == 'Q') {
-      Session.CommandObject = obj;
+      WorkingCommand().commandObject = obj;
       RunCommand("SelectInComment", 0);
     } else {
       Select(obj, w);
@@ -299,7 +300,7 @@ void SelAll(Obj** obj) {
 }
 
 void SelectEverything() {
-  if (Session.ActiveNotebook == nullptr || MainTheory == nullptr) return;
+  if (WorkingNotebook() == nullptr || MainTheory == nullptr) return;
   HiliteSel(0);
   for (int32_t i = FirstProp(MainTheory); i < (*MainTheory)->count; i = PropAndKids(MainTheory, i)) {
     Obj** s = SubObj(MainTheory, i);
@@ -332,12 +333,12 @@ void JournalText(Obj** obj) {
 }
 }  // namespace
 
-void InsStr(Sel* pair) {
+void InsStr(Sel* pair, int32_t code) {
   Obj** obj = pair->obj;
   uint32_t w = pair->where;
   bool inTable = (*obj)->parent && (*(*obj)->parent)->type == 'N';
   if ((!IsRunCode(w) || (w & kExitMark)) && !inTable) {
-    DoSomethingElse(pair);
+    DoSomethingElse(pair, code);
     return;
   }
   int32_t n = TextLength(obj);
@@ -355,7 +356,7 @@ void InsStr(Sel* pair) {
   JournalText(obj);
   char* text = LeafText(obj);
   std::memmove(text + start + 1, text + end, static_cast<size_t>(n - end) + 1);
-  text[start] = static_cast<char>(Session.thechar & 0xFF);
+  text[start] = static_cast<char>(code & 0xFF);
   int32_t caret = start + 1;
   // Reading a file, the rest of the name or number is taken in this one step.
   const uint8_t kind = (*obj)->type;
@@ -379,13 +380,12 @@ int32_t ReadTextRun(char* text, int32_t n, bool name) {
       break;
     }
     text[n++] = static_cast<char>(c);
-    Session.thechar = c;
   }
   text[n] = 0;
   return n;
 }
 
-void BSStr(Sel* pair) {
+void BSStr(Sel* pair, int32_t code) {
   Obj** obj = pair->obj;
   int32_t n = TextLength(obj);
   int32_t start = GetSelStart(pair, n);
@@ -393,15 +393,15 @@ void BSStr(Sel* pair) {
   if (start > n) start = n;
   if (end > n) end = n;
   if (start == end) {
-    if (Session.thechar == 0x6602 && start >= 1) {
+    if (code == kCmdBackspace && start >= 1) {
       --start;
-    } else if (Session.thechar == 0x6116 && end < n) {
+    } else if (code == kCmdClear && end < n) {
       ++end;
     }
   }
   if (start == 0 && end == n && InNumericTableCell(obj)) {
     Select(obj, pair->where);
-    RunCommand("TableBS", Session.thechar);
+    RunCommand("TableBS", code);
     return;
   }
   if (start == 0 && end == n && n > 0) {
@@ -522,8 +522,8 @@ void BSUnk(Sel* pair) {
 
 void InsAssume(Obj** after, uint8_t journal) {
   Obj** prop = NewAssum(NewUnk());
-  if (after == nullptr && Session.TheSelection[0].obj) {
-    after = IsProp(Session.TheSelection[0].obj) ? Session.TheSelection[0].obj : GetObjProp(Session.TheSelection[0].obj);
+  if (after == nullptr && WorkingSel()[0].obj) {
+    after = IsProp(WorkingSel()[0].obj) ? WorkingSel()[0].obj : GetObjProp(WorkingSel()[0].obj);
   }
   if (after == nullptr) {
     AppendProp(prop, MainTheory);
@@ -534,34 +534,34 @@ void InsAssume(Obj** after, uint8_t journal) {
   Obj** unk = SubObj(prop, 0);
   Select(unk, kWhole);
   KChangeObj(unk);
-  if (Session.FromKeyboard) DeDrawNotebook(Session.ActiveNotebook);
+  if (Session.FromKeyboard) DeDrawNotebook(WorkingNotebook());
   ChangeNotebook();
 }
 
 // ---- matrices ------------------------------------------------------------------------------
 
-bool MatrixKey(Sel* pair) {
-  if (Session.thechar > 255) return false;
-  int32_t cls = CharClass(Session.thechar);
+bool MatrixKey(Sel* pair, int32_t code) {
+  if (code > 255) return false;
+  int32_t cls = CharClass(code);
   Obj** m = pair->obj;
   if (cls == 3) {
     oZone z{};
     GetSelMat(m, pair->where, &z);
     int32_t cols = MatCols(m);
-    int32_t typed = Session.thechar;
+    int32_t typed = code;
     // Every cell takes the operator; none may read the file's next character as its operand.
     Session.ReadAhead = 0;
     for (int32_t r = z.top; r < z.bottom; ++r)
       for (int32_t c = z.left; c < z.right; ++c) {
         Sel cell{SubObj(m, r * cols + c), kWhole};
-        Session.thechar = typed;
-        DoNewOp(&cell);
+        code = typed;
+        DoNewOp(&cell, code);
       }
     return true;
   }
   if (cls != 1 && cls != 2) return false;
   ForeModify(m);
-  char text[2] = {static_cast<char>(Session.thechar & 0xFF), 0};
+  char text[2] = {static_cast<char>(code & 0xFF), 0};
   Obj** piece = NewMatrix(1, 1);
   SetObj(piece, 0, cls == 1 ? NewSym(text) : NewNum(text));
   NBHOOK(InsertMatrix, m, pair->where, piece);
@@ -575,14 +575,14 @@ bool MatrixKey(Sel* pair) {
   return true;
 }
 
-bool NewLineNewField(Sel* pair) {
+bool NewLineNewField(Sel* pair, int32_t code) {
   Obj** m = pair->obj;
   if ((*m)->type != 'm') {
     m = (*m)->parent;
     if (m == nullptr || (*m)->type != 'm') return false;
   }
   ForeModify(m);
-  if (Session.thechar == 0x6604) {
+  if (code == kCmdNewColumn) {
     CallHook(KeyEditHooks().NewCol, m);
     CleanseSelection();
     Select(SubObj(m, MatRows(m) * MatCols(m) - 1), kWhole);
@@ -621,4 +621,11 @@ void DoInsertIJ(Sel* pair) {
   if (number < INT32_MIN || number > INT32_MAX) oError(kErrIntRange);
   Obj** leaf = NewInt(static_cast<int32_t>(number));
   AttachLeaf(leaf, pair, leaf, kWhole);
+}
+
+TypingState Typing() { return TypingState{Session.FromFile, Session.FromKeyboard, Session.Fortranish, Session.lastOperator}; }
+
+InsertIJPlaces InsertIJSettings() {
+  return InsertIJPlaces{Session.InsertIJStartIndex, Session.InsertIJNestDepth, Session.InsertIJRowFactor,
+                        Session.InsertIJColFactor};
 }

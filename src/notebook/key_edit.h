@@ -20,8 +20,9 @@ extern const uint8_t keycharmap[256];
 inline int32_t CharClass(int32_t code) { return code < 0 || code > 255 ? 0 : keycharmap[code]; }
 // The signed-character form: every code from 0x80 up is not a name character.
 bool IsSymbolicChar(char c);
-bool IsSymbolicChar();  // thechar
-bool IsNumericChar();   // thechar
+// The class of a typed code: a letter of a name, a digit of a number.
+bool IsSymbolicChar(int32_t code);
+bool IsNumericChar(int32_t code);
 
 void oSnoopKeystrokes(int32_t key);
 void oSnoopMouse(int32_t h, int32_t v);
@@ -58,16 +59,15 @@ void SelIn(Sel* pair, uint8_t first);
 void SelAll(Obj** obj);
 void SelectEverything();
 
-void InsStr(Sel* pair);
+void InsStr(Sel* pair, int32_t code);
 // Reading a file at one place: appends to text (n characters, room for a leaf's text) the
 // characters that follow in the file while typing each would only insert it at the caret after
 // the text: digits for a number; for a name, name characters, but after an apostrophe only an
 // apostrophe (another character there is mapped with it to a special letter). Stops at the
 // longest text a leaf holds, so that typing the next character reports it as too long. The
-// first character not taken stays unread; Session.thechar is the last one taken. Returns the
-// new length.
+// first character not taken stays unread. Returns the new length.
 int32_t ReadTextRun(char* text, int32_t n, bool name);
-void BSStr(Sel* pair);
+void BSStr(Sel* pair, int32_t code);
 void ExitStr(Sel* pair);
 void BSUnk(Sel* pair);
 // Puts new in old's place, selects it with where and announces it; the caller journals.
@@ -80,8 +80,8 @@ void InsAssume(Obj** after, uint8_t journal);
 
 // A name character or digit typed on a block of cells fills each; 0x6603 and 0x6604 append a
 // row or a column. Each answers whether it took the code.
-bool MatrixKey(Sel* pair);
-bool NewLineNewField(Sel* pair);
+bool MatrixKey(Sel* pair, int32_t code);
+bool NewLineNewField(Sel* pair, int32_t code);
 
 // The numbering of matrix entries (code 0x5401), set by the entry-number dialog (PrepInsertIJ)
 // before the entries are numbered: an entry's number is its column times InsertIJColFactor
@@ -96,4 +96,23 @@ int32_t MatRows(Obj** m);
 int32_t MatCols(Obj** m);
 
 // What a key handler does with a code it does not take itself (new leaves and operators).
-void DoSomethingElse(Sel* pair);
+void DoSomethingElse(Sel* pair, int32_t code);
+
+// The typing state of the key handlers, one typing at a time whatever the notebook: the text of
+// a file or the clipboard is being typed (no journal, no drawing), the user types into fewer than
+// four parts, typed math takes the file syntax, the operator the last typed operator attached.
+struct TypingState {
+  uint8_t& fromFile;
+  uint8_t& fromKeyboard;
+  uint8_t& fortranish;
+  uint8_t& lastOperator;
+};
+TypingState Typing();
+// Where Insert Indices puts a matrix's indices (the Insert Indices dialog sets them).
+struct InsertIJPlaces {
+  int32_t& startIndex;
+  int32_t& nestDepth;
+  int32_t& rowFactor;
+  int32_t& colFactor;
+};
+InsertIJPlaces InsertIJSettings();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "algebra/conclusions.h"
+#include "core/command_codes.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/not_built.h"
@@ -50,42 +51,42 @@ bool IsDelete(int32_t code) { return IsDeleteCode(code); }
 }  // namespace
 
 void DeleteGuard() {
-  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) {
-    Obj** a = Session.TheSelection[i].obj;
+  for (int32_t i = 0; WorkingSel()[i].obj; ++i) {
+    Obj** a = WorkingSel()[i].obj;
     if (!IsUnk(a) || (*a)->parent == nullptr) continue;
-    for (int32_t j = i + 1; Session.TheSelection[j].obj; ++j) {
-      Obj** b = Session.TheSelection[j].obj;
+    for (int32_t j = i + 1; WorkingSel()[j].obj; ++j) {
+      Obj** b = WorkingSel()[j].obj;
       if (IsUnk(b) && (*b)->parent == (*a)->parent) ErrorNObj(kErrTwoEmptyPlaceholders, (*a)->parent);
     }
   }
 }
 
-void kOther(Sel* pair) {
-  if (IsDelete(Session.thechar)) {
+void kOther(Sel* pair, int32_t code) {
+  if (IsDelete(code)) {
     if (!WentAway(pair)) ReplaceByPlaceholder(pair->obj);
     return;
   }
-  DoSomethingElse(pair);
+  DoSomethingElse(pair, code);
 }
 
-void kWild(Sel* pair) {
-  if (IsDelete(Session.thechar)) {
+void kWild(Sel* pair, int32_t code) {
+  if (IsDelete(code)) {
     if (!WentAway(pair)) ReplaceByPlaceholder(pair->obj);
-  } else if (Session.thechar == ' ') {
+  } else if (code == ' ') {
     ExitStr(pair);
   } else {
-    DoSomethingElse(pair);
+    DoSomethingElse(pair, code);
   }
 }
 
-void kUnk(Sel* pair) {
-  if (IsDelete(Session.thechar) || Session.thechar == 8) {
+void kUnk(Sel* pair, int32_t code) {
+  if (IsDelete(code) || code == 8) {
     BSUnk(pair);
     return;
   }
-  if (pair->where == kWhole && SecondCharacter(pair, Session.thechar)) return;
+  if (pair->where == kWhole && SecondCharacter(pair, code)) return;
   Obj** obj = pair->obj;
-  if (Session.thechar == '.') {
+  if (code == '.') {
     ForeModify(obj);
     Obj** num = NewNum("0.");
     SetMe(obj, num);
@@ -94,14 +95,14 @@ void kUnk(Sel* pair) {
     KChangeObj(num);
     return;
   }
-  if (Session.thechar == '?') {
+  if (code == '?') {
     SelectStr(obj, 0, 1);
     return;
   }
   if (pair->where == RunCode(0, 1)) {
-    if (Session.thechar >= 'a' && Session.thechar <= 'z') {
+    if (code >= 'a' && code <= 'z') {
       ForeModify(obj);
-      Obj** wild = NewWild(static_cast<uint8_t>(Session.thechar));
+      Obj** wild = NewWild(static_cast<uint8_t>(code));
       SetMe(obj, wild);
       CleanseSelection();
       SelectStr(wild, 1, 1);
@@ -112,7 +113,7 @@ void kUnk(Sel* pair) {
   }
   // The derivative operator's character typed into the denominator of d?/d(?) replaces the
   // whole quotient by the placeholder, which then takes the operator.
-  if (Session.thechar == 0xA4) {
+  if (code == 0xA4) {
     Obj** parens = (*obj)->parent;
     Obj** quotient = parens ? (*parens)->parent : nullptr;
     if (parens && (*parens)->type == '(' && quotient && (*quotient)->type == '/' &&
@@ -130,24 +131,24 @@ void kUnk(Sel* pair) {
       }
     }
   }
-  DoSomethingElse(pair);
+  DoSomethingElse(pair, code);
 }
 
-void kNum(Sel* pair) {
+void kNum(Sel* pair, int32_t code) {
   Obj** obj = pair->obj;
   int32_t n = TextLength(obj);
   int32_t start = GetSelStart(pair, n);
   int32_t end = GetSelEnd(pair, n);
   const char* text = LeafText(obj);
-  if (IsNumericChar()) {
-    InsStr(pair);
+  if (IsNumericChar(code)) {
+    InsStr(pair, code);
     return;
   }
-  if (IsDelete(Session.thechar)) {
+  if (IsDelete(code)) {
     if (WentAway(pair)) return;
     Obj** parent = (*obj)->parent;
     int32_t index = (*obj)->index;
-    BSStr(pair);
+    BSStr(pair, code);
     if (parent) {
       Obj** now = SubObj(parent, index);
       if (now && (*now)->type == 'n' && static_cast<uint8_t>(LeafText(now)[0]) == kExponentMark) {
@@ -162,8 +163,8 @@ void kNum(Sel* pair) {
     }
     return;
   }
-  if (Session.thechar == '.' && std::strchr(text, '.') == nullptr) {
-    InsStr(pair);
+  if (code == '.' && std::strchr(text, '.') == nullptr) {
+    InsStr(pair, code);
     return;
   }
   uint32_t w = pair->where;
@@ -171,14 +172,14 @@ void kNum(Sel* pair) {
   bool wholeRun = start == 0 && end == n;
   if (!exited && !wholeRun) {
     bool hasMark = std::strchr(text, static_cast<char>(kExponentMark)) != nullptr;
-    if ((Session.thechar == 'E' || Session.thechar == 'e') && !hasMark) {
-      Session.thechar = kExponentMark;
-      InsStr(pair);
+    if ((code == 'E' || code == 'e') && !hasMark) {
+      code = kExponentMark;
+      InsStr(pair, code);
       return;
     }
-    if ((Session.thechar == '+' || Session.thechar == '-') && start >= 1 &&
+    if ((code == '+' || code == '-') && start >= 1 &&
         static_cast<uint8_t>(text[start - 1]) == kExponentMark) {
-      InsStr(pair);
+      InsStr(pair, code);
       return;
     }
   }
@@ -186,32 +187,32 @@ void kNum(Sel* pair) {
   if (parent && (*parent)->type == 'N' && (*obj)->index == 1) {
     // The table's command reads the cell editor's entry from the selection.
     Select(obj, pair->where);
-    RunCommand("TableKeystroke", Session.thechar);
+    RunCommand("TableKeystroke", code);
     return;
   }
-  if (Session.thechar == ' ') {
+  if (code == ' ') {
     ExitStr(pair);
     return;
   }
-  DoSomethingElse(pair);
+  DoSomethingElse(pair, code);
 }
 
-void kReal(Sel* pair) {
-  if (IsNumericChar() || IsDelete(Session.thechar) || Session.thechar == '.' || Session.thechar == 'e' || Session.thechar == 'E') {
+void kReal(Sel* pair, int32_t code) {
+  if (IsNumericChar(code) || IsDelete(code) || code == '.' || code == 'e' || code == 'E') {
     PreserveConclusion(pair->obj);
     int32_t sel = static_cast<int32_t>(pair->where);
     DecodeReal(pair->obj, &sel);
     pair->where = static_cast<uint32_t>(sel);
     DeSizeObj(pair->obj);
-    kNum(pair);
+    kNum(pair, code);
     return;
   }
-  DoSomethingElse(pair);
+  DoSomethingElse(pair, code);
 }
 
-void kInt(Sel* pair) {
+void kInt(Sel* pair, int32_t code) {
   DecodeInt(pair->obj);
-  kNum(pair);
+  kNum(pair, code);
 }
 
 namespace {
@@ -276,41 +277,41 @@ bool NameBeforeBracket(Sel* pair) {
 }
 }  // namespace
 
-void kSym(Sel* pair) {
+void kSym(Sel* pair, int32_t code) {
   Obj** obj = pair->obj;
   int32_t n = TextLength(obj);
-  if (IsSymbolicChar()) {
+  if (IsSymbolicChar(code)) {
     int32_t start = GetSelStart(pair, n);
     const char* text = LeafText(obj);
-    if (start == 0 || start > n || text[start - 1] != '\'' || Session.thechar == '\'') {
-      InsStr(pair);
+    if (start == 0 || start > n || text[start - 1] != '\'' || code == '\'') {
+      InsStr(pair, code);
       return;
     }
-    char mapped = ApostropheToVorn(static_cast<char>(Session.thechar));
+    char mapped = ApostropheToVorn(static_cast<char>(code));
     if (mapped != 0) {
       int32_t end = GetSelEnd(pair, n);
       pair->where = RunCode(start - 1, end);
-      Session.thechar = static_cast<uint8_t>(mapped);
+      code = static_cast<uint8_t>(mapped);
     }
-    InsStr(pair);
+    InsStr(pair, code);
     return;
   }
-  if (IsDelete(Session.thechar)) {
-    if (!WentAway(pair)) BSStr(pair);
+  if (IsDelete(code)) {
+    if (!WentAway(pair)) BSStr(pair, code);
     return;
   }
-  if (Session.thechar == ' ') {
+  if (code == ' ') {
     ExitStr(pair);
     return;
   }
-  if ((Session.thechar == '(' || Session.thechar == '[' || Session.thechar == '{') && IsRunCode(pair->where) &&
+  if ((code == '(' || code == '[' || code == '{') && IsRunCode(pair->where) &&
       !(pair->where & kExitMark) && GetSelStart(pair, n) == n && (*obj)->parent) {
     if (NameBeforeBracket(pair)) return;
   }
-  DoSomethingElse(pair);
+  DoSomethingElse(pair, code);
 }
 
-void kVarRef(Sel* pair) {
+void kVarRef(Sel* pair, int32_t code) {
   Obj** decl = VarRefDecl(pair->obj);
   if (decl && (*decl)->count > FirstSubObj(decl)) {
     Obj** name = SubObj(decl, FirstSubObj(decl));
@@ -322,12 +323,12 @@ void kVarRef(Sel* pair) {
     }
   }
   DecodeVar(pair->obj);
-  kSym(pair);
+  kSym(pair, code);
 }
 
-void kNary(Sel* pair) {
-  if (!IsDelete(Session.thechar)) {
-    DoSomethingElse(pair);
+void kNary(Sel* pair, int32_t code) {
+  if (!IsDelete(code)) {
+    DoSomethingElse(pair, code);
     return;
   }
   if (WentAway(pair)) return;
@@ -358,7 +359,7 @@ void kNary(Sel* pair) {
   KChangeObj(obj);
 }
 
-void kMatrix(Sel* pair) {
+void kMatrix(Sel* pair, int32_t code) {
   if (WentAway(pair)) return;
   Obj** m = pair->obj;
   int32_t rows = MatRows(m);
@@ -368,16 +369,16 @@ void kMatrix(Sel* pair) {
   oZone z{0, 0, cols, rows, 0, 0};
   if (block) GetSelMat(m, w, &z);
   bool wholeBlock = block && z.left == 0 && z.top == 0 && z.right == cols && z.bottom == rows;
-  if (!IsDelete(Session.thechar)) {
+  if (!IsDelete(code)) {
     if (block && !wholeBlock) {
-      if (!MatrixKey(pair)) DoSomethingElse(pair);
+      if (!MatrixKey(pair, code)) DoSomethingElse(pair, code);
     } else {
-      kOther(pair);
+      kOther(pair, code);
     }
     return;
   }
   if (!block || wholeBlock) {
-    kOther(pair);
+    kOther(pair, code);
     return;
   }
   bool allRows = z.top == 0 && z.bottom == rows;
@@ -453,7 +454,7 @@ void DelProp(Sel* pair) {
     DeleteObj(theory, i, i + 1);
     oTakeABreath();
   }
-  DeDrawNotebook(Session.ActiveNotebook);
+  DeDrawNotebook(WorkingNotebook());
   if (declaration && TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
   CleanseSelection();
   int32_t first = FirstProp(theory);
@@ -471,34 +472,34 @@ void DelProp(Sel* pair) {
   }
 }
 
-void kProp(Sel* pair) {
+void kProp(Sel* pair, int32_t code) {
   Obj** s = pair->obj;
-  switch (Session.thechar) {
-    case 0x6320: case 0x6321: case 0x6330: case 0x6331: case 0x6340: case 0x6341:
-      ScanSelection(pair, Session.thechar);
+  switch (code) {
+    case kCmdScanOther1: case kCmdScanOther2: case kCmdScanParts: case kCmdScanOther3: case kCmdScanStatements: case kCmdScanLines:
+      ScanSelection(pair, code);
       return;
-    case 0x6301: SelOut(pair); return;
-    case 0x6303: SelIn(pair, 1); return;
-    case 0x6302: SelAll(s); return;
-    case 0x6307: SelectEverything(); return;
-    case 0x6300: SelIn(pair, 0); return;
-    case 0x6113: case 0x6116: case 0x6602: DelProp(pair); return;
-    case 0x6631: case 0x6632: {
+    case kCmdSelectOut: SelOut(pair); return;
+    case kCmdSelectFirst: SelIn(pair, 1); return;
+    case kCmdSelectStatement: SelAll(s); return;
+    case kCmdSelectEveryStatement: SelectEverything(); return;
+    case kCmdSelectIn: SelIn(pair, 0); return;
+    case kCmdCut: case kCmdClear: case kCmdBackspace: DelProp(pair); return;
+    case kCmdIndentLeft: case kCmdIndentRight: {
       Select(s, kWhole);
       int32_t e = 0;
-      while (Session.TheSelection[e + 1].obj) ++e;
-      RunCommand(Session.thechar == 0x6631 ? "IndentLeft" : "IndentRight", e);
+      while (WorkingSel()[e + 1].obj) ++e;
+      RunCommand(code == kCmdIndentLeft ? "IndentLeft" : "IndentRight", e);
       return;
     }
     default: break;
   }
-  if (DoControlChar(Session.thechar, s, pair->where)) return;
+  if (DoControlChar(code, s, pair->where)) return;
   if (!IsEquation(s)) {
     if ((*s)->type == 'Q') {
       if (Session.FromKeyboard) {
-        Session.CommandObject = s;
-        RunCommand("SelectInComment", Session.thechar);
-        RunCommand("KeyComment", Session.thechar);
+        WorkingCommand().commandObject = s;
+        RunCommand("SelectInComment", code);
+        RunCommand("KeyComment", code);
       }
     } else {
       Select(s, pair->where);
@@ -511,11 +512,11 @@ void kProp(Sel* pair) {
     inner.obj = e;
   } else {
     InsAssume(s, 1);
-    inner = Session.TheSelection[0];
+    inner = WorkingSel()[0];
     ZeroTheSel();
     inner.where = kWhole;
   }
-  kUnk(&inner);
+  kUnk(&inner, code);
 }
 
 void InstallKeyHandlers() {

@@ -9,17 +9,17 @@
 
 inline constexpr int16_t kErrNotPlainName = 13204;
 
-void kProp(Sel* pair);
-void kUnk(Sel* pair);
-void kSym(Sel* pair);
-void kVarRef(Sel* pair);
-void kNum(Sel* pair);
-void kReal(Sel* pair);
-void kInt(Sel* pair);
-void kNary(Sel* pair);
-void kMatrix(Sel* pair);
-void kWild(Sel* pair);
-void kOther(Sel* pair);
+void kProp(Sel* pair, int32_t code);
+void kUnk(Sel* pair, int32_t code);
+void kSym(Sel* pair, int32_t code);
+void kVarRef(Sel* pair, int32_t code);
+void kNum(Sel* pair, int32_t code);
+void kReal(Sel* pair, int32_t code);
+void kInt(Sel* pair, int32_t code);
+void kNary(Sel* pair, int32_t code);
+void kMatrix(Sel* pair, int32_t code);
+void kWild(Sel* pair, int32_t code);
+void kOther(Sel* pair, int32_t code);
 void DelProp(Sel* pair);
 // Raises 13328 when two selected entries are empty placeholders of one parent.
 void DeleteGuard();

@@ -1,6 +1,7 @@
 // The keystroke table and the character maps.
 #include "notebook/keystrokes.h"
 
+#include "core/command_codes.h"
 #include "notebook/session.h"
 
 #include <cstring>
@@ -17,54 +18,54 @@ struct KeyEntry {
 // Typed characters that do not type themselves.
 constexpr KeyEntry kCharacterKeys[] = {
     {8, 0},        {9, 0},        {13, 0},       {27, 0},       {172, 0},      {175, 0},
-    {255, 0},      {130, 0x6128}, {162, 0x4600}, {140, 0x1261}, {141, 0x1263}, {160, 0x1274},
-    {161, 0x12B0}, {167, 0x1273}, {168, 0x1272}, {169, 0x1267}, {171, 0x1265}, {176, 0x12A5},
-    {180, 0x1279}, {181, 0x126D}, {182, 0x1264}, {183, 0x1277}, {184, 0x1250}, {185, 0x1270},
-    {186, 0x1262}, {189, 0x127A}, {191, 0x12B0}, {194, 0x126C}, {195, 0x1275}, {196, 0x1266},
-    {197, 0x1278}, {198, 0x126A}, {206, 0x1251}, {207, 0x1271}, {223, 0x12D9}, {227, 0x1257},
-    {228, 0x12C2}, {229, 0x12C2}, {231, 0x1259}, {234, 0x1253}, {235, 0x1244}, {236, 0x1246},
-    {239, 0x124A}, {241, 0x124C}, {246, 0x12C1}, {247, 0x126E}, {250, 0x1268}, {251, 0x126B},
-    {252, 0x12D1}, {253, 0x1247}, {254, 0x1258},
+    {255, 0},      {130, kCmdCopyAsPlainText}, {162, kCmdDefiniteIntegral}, {140, SymbolCode('a')}, {141, SymbolCode('c')}, {160, SymbolCode('t')},
+    {161, SymbolCode(0xB0)}, {167, SymbolCode('s')}, {168, SymbolCode('r')}, {169, SymbolCode('g')}, {171, SymbolCode('e')}, {176, SymbolCode(0xA5)},
+    {180, SymbolCode('y')}, {181, SymbolCode('m')}, {182, SymbolCode('d')}, {183, SymbolCode('w')}, {184, SymbolCode('P')}, {185, SymbolCode('p')},
+    {186, SymbolCode('b')}, {189, SymbolCode('z')}, {191, SymbolCode(0xB0)}, {194, SymbolCode('l')}, {195, SymbolCode('u')}, {196, SymbolCode('f')},
+    {197, SymbolCode('x')}, {198, SymbolCode('j')}, {206, SymbolCode('Q')}, {207, SymbolCode('q')}, {223, SymbolCode(0xD9)}, {227, SymbolCode('W')},
+    {228, SymbolCode(0xC2)}, {229, SymbolCode(0xC2)}, {231, SymbolCode('Y')}, {234, SymbolCode('S')}, {235, SymbolCode('D')}, {236, SymbolCode('F')},
+    {239, SymbolCode('J')}, {241, SymbolCode('L')}, {246, SymbolCode(0xC1)}, {247, SymbolCode('n')}, {250, SymbolCode('h')}, {251, SymbolCode('k')},
+    {252, SymbolCode(0xD1)}, {253, SymbolCode('G')}, {254, SymbolCode('X')},
 };
 
 // Function, arrow and keypad keys (256 and up, without Command).
 constexpr KeyEntry kSpecialKeys[] = {
-    {256, 0x6116}, {257, 0x6303}, {259, 0x6642}, {264, 0x6602}, {265, 0x6304}, {267, 0x6301},
-    {268, 0x6300}, {269, 0x6641}, {274, 0x6642}, {281, 0x0F19}, {282, 0x0F1A}, {283, 0x6305},
-    {284, 0x6310}, {285, 0x6311}, {286, 0x6312}, {287, 0x6313}, {320, 0xE106}, {329, 0x1009},
-    {347, 0x6301}, {348, 0x6310}, {349, 0x6311}, {350, 0x6312}, {351, 0x6313}, {385, 0x6111},
-    {386, 0x6113}, {387, 0x6114}, {388, 0x6115}, {389, 0x6116}, {390, 0x6124}, {394, 0x6300},
-    {395, 0x6301}, {396, 0x6303}, {397, 0x6304}, {398, 0x6305}, {399, 0x6302},
+    {256, kCmdClear}, {257, kCmdSelectFirst}, {259, kCmdNewTextComment}, {264, kCmdBackspace}, {265, kCmdSelectNext}, {267, kCmdSelectOut},
+    {268, kCmdSelectIn}, {269, kCmdNewMathStatement}, {274, kCmdNewTextComment}, {281, CharCode(0x19)}, {282, CharCode(0x1A)}, {283, kCmdEscape},
+    {284, kCmdArrowLeft}, {285, kCmdArrowRight}, {286, kCmdArrowUp}, {287, kCmdArrowDown}, {320, AlternateCode(kCmdEditorKey6)}, {329, 0x1009},
+    {347, kCmdSelectOut}, {348, kCmdArrowLeft}, {349, kCmdArrowRight}, {350, kCmdArrowUp}, {351, kCmdArrowDown}, {385, kCmdUndo},
+    {386, kCmdCut}, {387, kCmdCopy}, {388, kCmdPaste}, {389, kCmdClear}, {390, kCmdCopyAsPicture}, {394, kCmdSelectIn},
+    {395, kCmdSelectOut}, {396, kCmdSelectFirst}, {397, kCmdSelectNext}, {398, kCmdEscape}, {399, kCmdSelectStatement},
 };
 
 // Command keys (512 and up) and Control keys (1024 and up).
 constexpr KeyEntry kCommandKeys[] = {
-    {544, 0x5302}, {546, 0x4152}, {551, 0x4151}, {555, 0x400A}, {557, 0x4301}, {559, 0x4302},
-    {560, 0x7004}, {561, 0x7001}, {562, 0x7002}, {563, 0x7006}, {564, 0x7007}, {565, 0x7009},
-    {566, 0x700D}, {567, 0x7003}, {568, 0x700E}, {569, 0x7005}, {570, 0x4201}, {571, 0x4204},
-    {572, 0x4003}, {573, 0x400A}, {574, 0x4003}, {578, 0x6004}, {580, 0x4302}, {581, 0x6303},
-    {584, 0x6620}, {585, 0x6005}, {586, 0x4601}, {588, 0x6621}, {592, 0x6003}, {594, 0x6620},
-    {596, 0xC502}, {603, 0x4007}, {604, 0x6106}, {605, 0x4007}, {606, 0x6300}, {609, 0x6302},
-    {610, 0x6004}, {611, 0x6104}, {612, 0x6400}, {613, 0x6300}, {614, 0x6124}, {615, 0x6201},
-    {616, 0xC202}, {617, 0x6005}, {618, 0x4600}, {619, 0x6153}, {620, 0xC203}, {621, 0x6202},
-    {626, 0x4304}, {628, 0x6003}, {629, 0x6611}, {630, 0x6105}, {632, 0x6103}, {633, 0x4402},
-    {634, 0x6101}, {635, 0x4002}, {636, 0x4004}, {637, 0x4002}, {638, 0x7462}, {652, 0x6301},
-    {653, 0x6400}, {672, 0x7505}, {673, 0x7548}, {674, 0x700F}, {676, 0x7002}, {677, 0x7007},
-    {678, 0x7006}, {679, 0x7406}, {680, 0x7408}, {681, 0x7520}, {684, 0x7405}, {685, 0x7442},
-    {686, 0x4159}, {688, 0x7004}, {689, 0x411B}, {690, 0x7447}, {691, 0x7448}, {692, 0x7407},
-    {693, 0x7461}, {694, 0x7506}, {695, 0x7445}, {697, 0x7504}, {698, 0x7503}, {699, 0x7003},
-    {700, 0x700D}, {701, 0x7409}, {702, 0x7446}, {703, 0x7521}, {705, 0x7004}, {706, 0x7441},
-    {707, 0x7402}, {708, 0x7508}, {709, 0x7410}, {710, 0x7507}, {711, 0x5313}, {712, 0x5311},
-    {713, 0x7445}, {719, 0x740E}, {720, 0x7441}, {721, 0x4116}, {722, 0x7443}, {723, 0x4011},
-    {724, 0x7444}, {725, 0x4012}, {726, 0x7449}, {731, 0x7542}, {732, 0x7543}, {733, 0x7544},
-    {734, 0x7545}, {735, 0x7546}, {736, 0x7547}, {737, 0x754F}, {738, 0x754A}, {740, 0x6203},
-    {751, 0x4602}, {753, 0x531F}, {758, 0x5401}, {761, 0x4115}, {762, 0x740A}, {763, 0x7404},
-    {767, 0xC512}, {776, 0x6602}, {777, 0x6604}, {790, 0x6512}, {791, 0x6512}, {796, 0x6501},
-    {797, 0x6502}, {798, 0x6503}, {799, 0x6504}, {807, 0x4119}, {811, 0x400A}, {813, 0x4301},
-    {815, 0x4302}, {816, 0x6006}, {817, 0x6303}, {818, 0x6313}, {819, 0x6002}, {820, 0x6310},
-    {821, 0x6300}, {822, 0x6311}, {824, 0x6312}, {825, 0x6007}, {827, 0x4204}, {829, 0x400A},
-    {860, 0x6511}, {861, 0x6511}, {862, 0x6620}, {863, 0x6621}, {865, 0x7502}, {1754, 0x6330},
-    {1755, 0x6340}, {1756, 0x6341},
+    {544, kCmdPseudoTab}, {546, MarkCode(0x52)}, {551, MarkCode(0x51)}, {555, kCmdCeiling}, {557, kCmdFraction}, {559, kCmdSlashedFraction},
+    {560, kCmdCalculate}, {561, kCmdSimplify}, {562, kCmdExpandFully}, {563, kCmdCollect}, {564, kCmdFactor}, {565, kCmdIsolate},
+    {566, kCmdApply}, {567, kCmdTransform}, {568, kCmdUnCalculate}, {569, kCmdExpand}, {570, kCmdSubAndSuperscript}, {571, kCmdTensor},
+    {572, kCmdAngleBrackets}, {573, kCmdCeiling}, {574, kCmdAngleBrackets}, {578, CommentStyleCode(4)}, {580, kCmdSlashedFraction}, {581, kCmdSelectFirst},
+    {584, kCmdRaise}, {585, CommentStyleCode(5)}, {586, kCmdIntegralTemplate2}, {588, kCmdLower}, {592, CommentStyleCode(3)}, {594, kCmdRaise},
+    {596, 0xC502}, {603, kCmdSquareBrackets}, {604, kCmdEditorKey6}, {605, kCmdSquareBrackets}, {606, kCmdSelectIn}, {609, kCmdSelectStatement},
+    {610, CommentStyleCode(4)}, {611, kCmdEditorPrint}, {612, kCmdFontSizeStyle}, {613, kCmdSelectIn}, {614, kCmdCopyAsPicture}, {615, kCmdSettingsKey1},
+    {616, AlternateCode(kCmdPower)}, {617, CommentStyleCode(5)}, {618, kCmdDefiniteIntegral}, {619, kCmdChangeNode}, {620, AlternateCode(kCmdSubscript)}, {621, kCmdSettingsKey2},
+    {626, kCmdSquareRoot}, {628, CommentStyleCode(3)}, {629, kCmdUnmark}, {630, kCmdEditorKey5}, {632, kCmdEditorSave}, {633, kCmdBox},
+    {634, kCmdEditorNewNotebook}, {635, kCmdBraces}, {636, kCmdAbsoluteValue}, {637, kCmdBraces}, {638, kCmdStopAnimation}, {652, kCmdSelectOut},
+    {653, kCmdFontSizeStyle}, {672, kCmdNewCase}, {673, PrecisionCode(8)}, {674, kCmdIntegrateByParts}, {676, kCmdExpandFully}, {677, kCmdFactor},
+    {678, kCmdCollect}, {679, GraphCode(0x06)}, {680, GraphCode(0x08)}, {681, kCmdNewTable}, {684, GraphCode(0x05)}, {685, GraphCode(0x42)},
+    {686, MarkCode(0x59)}, {688, kCmdCalculate}, {689, MarkCode(0x1B)}, {690, GraphCode(0x47)}, {691, GraphCode(0x48)}, {692, GraphCode(0x07)},
+    {693, kCmdAnimate}, {694, kCmdUnmakeDefinition}, {695, GraphCode(0x45)}, {697, kCmdNotebookKey4}, {698, kCmdNotebookKey3}, {699, kCmdTransform},
+    {700, kCmdApply}, {701, GraphCode(0x09)}, {702, GraphCode(0x46)}, {703, kCmdNotebookKey21}, {705, kCmdCalculate}, {706, GraphCode(0x41)},
+    {707, GraphCode(0x02)}, {708, kCmdNotebookKey8}, {709, GraphCode(0x10)}, {710, kCmdGetInfo}, {711, kCmdPseudoBackslash}, {712, kCmdPseudoBar},
+    {713, GraphCode(0x45)}, {719, GraphCode(0x0E)}, {720, GraphCode(0x41)}, {721, MarkCode(0x16)}, {722, GraphCode(0x43)}, {723, kCmdParenBracket},
+    {724, GraphCode(0x44)}, {725, kCmdBracketParen}, {726, GraphCode(0x49)}, {731, PrecisionCode(2)}, {732, PrecisionCode(3)}, {733, PrecisionCode(4)},
+    {734, PrecisionCode(5)}, {735, PrecisionCode(6)}, {736, PrecisionCode(7)}, {737, PrecisionCode(15)}, {738, PrecisionCode(10)}, {740, kCmdFlipRulerMode},
+    {751, kCmdIntegralTemplate3}, {753, kCmdPseudoLine}, {758, kCmdInsertIndices}, {761, MarkCode(0x15)}, {762, GraphCode(0x0A)}, {763, GraphCode(0x04)},
+    {767, 0xC512}, {776, kCmdBackspace}, {777, kCmdNewColumn}, {790, kCmdUnnudgeUpDown}, {791, kCmdUnnudgeUpDown}, {796, kCmdNudgeLeft},
+    {797, kCmdNudgeRight}, {798, kCmdNudgeUp}, {799, kCmdNudgeDown}, {807, MarkCode(0x19)}, {811, kCmdCeiling}, {813, kCmdFraction},
+    {815, kCmdSlashedFraction}, {816, CommentStyleCode(6)}, {817, kCmdSelectFirst}, {818, kCmdArrowDown}, {819, CommentStyleCode(2)}, {820, kCmdArrowLeft},
+    {821, kCmdSelectIn}, {822, kCmdArrowRight}, {824, kCmdArrowUp}, {825, CommentStyleCode(7)}, {827, kCmdTensor}, {829, kCmdCeiling},
+    {860, kCmdUnnudgeAcross}, {861, kCmdUnnudgeAcross}, {862, kCmdRaise}, {863, kCmdLower}, {865, kCmdClarify}, {1754, kCmdScanParts},
+    {1755, kCmdScanStatements}, {1756, kCmdScanLines},
 };
 
 template <size_t N>
@@ -99,9 +100,9 @@ uint8_t ToByte(char c) { return static_cast<uint8_t>(c); }
 int32_t* DefaultKeystrokeTable() { return kc; }
 
 void InitKeystrokeTable() {
-  for (int32_t i = 0; i < kKeystrokeEntries; ++i) kc[i] = i < 256 ? 0x0F00 + i : 0;
+  for (int32_t i = 0; i < kKeystrokeEntries; ++i) kc[i] = i < 256 ? CharCode(0x00) + i : 0;
   Apply(kCharacterKeys);
-  for (int32_t k = 288; k <= 319; ++k) kc[k] = 0x0F00 + (k - 256);  // the keypad
+  for (int32_t k = 288; k <= 319; ++k) kc[k] = CharCode(0x00) + (k - 256);  // the keypad
   Apply(kSpecialKeys);
   Apply(kCommandKeys);
 }
@@ -118,7 +119,7 @@ void SetKeyCommand(int32_t key, int32_t command) {
 
 void MassagePrefs(char languageCategory) {
   if (languageCategory == 'r') return;
-  for (int32_t i = 32; i < 256; ++i) kc[i] = 0x0F00 + i;
+  for (int32_t i = 32; i < 256; ++i) kc[i] = CharCode(0x00) + i;
 }
 
 char ApostropheToVorn(char c) {

@@ -112,7 +112,7 @@ void makenewconclusions(Obj*** contingencies, int32_t count, uint8_t keep) {
       if (row && ((*row)->flags & kFlagCollapsed) && !((*row)->flags & kFlagLocked)) {
         (*row)->flags = static_cast<uint8_t>((*row)->flags & ~kFlagCollapsed);
         (*copy)->flags = static_cast<uint8_t>((*copy)->flags & ~kFlagCollapsed);
-        DeDrawNotebook(Session.ActiveNotebook);
+        DeDrawNotebook(WorkingNotebook());
       }
     } else {
       int32_t last = (*theory)->count - 1;
@@ -325,14 +325,14 @@ void ElimAllConclusions(Sel* sel) {
 }
 
 void SingleManipulate(ManipFunction fn, int32_t code) {
-  if (!Session.ActiveNotebook) return;
+  if (!WorkingNotebook()) return;
   EnsureTables();
   Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
   // A running Apply is closed for the time of the manipulation (nothing while Apply is absent).
   oReplayTable& apply = ReplayTable();
   if (apply.InterruptApplying) apply.InterruptApplying();
-  if (!Session.TheSelection || !Session.TheSelection[0].obj) oError(kErrManipNothingSelected);
-  if (IsUnk(Session.TheSelection[0].obj) && !Session.TheSelection[1].obj) oError(kErrOnlyBlank);
+  if (!WorkingSel() || !WorkingSel()[0].obj) oError(kErrManipNothingSelected);
+  if (IsUnk(WorkingSel()[0].obj) && !WorkingSel()[1].obj) oError(kErrOnlyBlank);
   HiliteSel(0);
   CheckReCompile();
   std::vector<Sel> saved(kSelPairs);
@@ -341,17 +341,17 @@ void SingleManipulate(ManipFunction fn, int32_t code) {
   int16_t err = oCatchError([&] {
     MakeConclusions(saved.data(), nullptr, 0, 0);
     for (int32_t i = 0; saved[static_cast<size_t>(i)].obj; i++) do1manip(fn, &saved[static_cast<size_t>(i)], code);
-    ElimConclusions(Session.TheSelection);
+    ElimConclusions(WorkingSel());
   });
   if (err) {
     // The selection holds the results of the entries manipulated before the error; the saved
     // list still names the nodes those results replaced, so it is not the list to point back.
-    ElimConclusions(Session.TheSelection);
+    ElimConclusions(WorkingSel());
     HiliteSel(1);
     oError(err);
   }
   if (apply.ResumeApplying) apply.ResumeApplying();
-  if (Session.sNProps > 1) DeDrawNotebook(Session.ActiveNotebook);
+  if (Session.sNProps > 1) DeDrawNotebook(WorkingNotebook());
   HiliteSel(1);
   ScrollToCurrentSel();
 }
@@ -362,6 +362,8 @@ void InstallManipHooks() {
   k.QueueReManipulate = [](Obj** c) { QueueReManipulate(c); };
   k.DeQueueReManipulate = [](Obj** c) { DeQueueReManipulate(c); };
   AlgebraHooks().AskConfirmation = AskConfirmation;
-  NotebookHooks().bgmanips = [] { return Session.ActiveNotebook && bgmanips(Session.ActiveNotebook) ? 1 : 0; };
+  NotebookHooks().bgmanips = [] { return WorkingNotebook() && bgmanips(WorkingNotebook()) ? 1 : 0; };
   InstallReplaySteps();
 }
+
+uint8_t& ManipInPlace() { return Session.inplace; }

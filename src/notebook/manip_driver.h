@@ -27,3 +27,6 @@ Obj** NewConclusionAt(int32_t j);
 
 // Fills the algebra and numeric layers' SingleManipulate hooks.
 void InstallManipHooks();
+
+// The manipulation under way replaces its source in place (Ctrl and Alt held when it began).
+uint8_t& ManipInPlace();

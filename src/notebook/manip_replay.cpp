@@ -261,9 +261,9 @@ bool ReManipulateInstant(Obj** con) {
   }
   if (MainTheory) CheckReMiniCompile();
   HiliteSel(0);
-  if (Session.TheSelection)
-    for (int32_t i = 0; Session.TheSelection[i].obj; i++)
-      if (GetObjProp(Session.TheSelection[i].obj) == con) Session.TheSelection[i] = Sel{con, kWhole};
+  if (WorkingSel())
+    for (int32_t i = 0; WorkingSel()[i].obj; i++)
+      if (GetObjProp(WorkingSel()[i].obj) == con) WorkingSel()[i] = Sel{con, kWhole};
   std::vector<Sel> saved(kSelPairs);
   SaveSel(saved.data());
   ZeroTheSel();
@@ -452,17 +452,17 @@ bool bgmanips(Notebook* nb) {
     }
   }
   if (!worked) return false;
-  if (nb->reManipQueue.empty() && Session.ActiveView && nb->mainTheory) {
+  if (nb->reManipQueue.empty() && WorkingView() && nb->mainTheory) {
     const oZone& z = (*nb->mainTheory)->zone;
     oNotebookHooks& h = NotebookHooks();
     if (h.SetPanorama)
-      h.SetPanorama(Session.ActiveView, z.right, z.bottom, nullptr);
+      h.SetPanorama(WorkingView(), z.right, z.bottom, nullptr);
     else
-      if (auto* sp = dynamic_cast<oScrollPane*>(Session.ActiveView)) sp->setPanorama(z.right, z.bottom, nullptr, 0);
+      if (auto* sp = dynamic_cast<oScrollPane*>(WorkingView())) sp->setPanorama(z.right, z.bottom, nullptr, 0);
     if (h.Invalidate)
-      h.Invalidate(Session.ActiveView, nullptr);
+      h.Invalidate(WorkingView(), nullptr);
     else
-      Session.ActiveView->invalidate(nullptr);
+      WorkingView()->invalidate(nullptr);
   }
   return true;
 }

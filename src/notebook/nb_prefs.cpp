@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "algebra/simplify.h"
+#include "core/command_codes.h"
 #include "core/messages.h"
 #include "expr/leaves.h"
 #include "notebook/notebook.h"
@@ -95,10 +96,10 @@ void DefaultPrefs(Prefs* p) {
   p->numIntTolerances[2] = 0.01;
   p->showSteps = 1;
   p->reManipulate = 1;
-  p->keyCommands[0] = 0x6641;
-  p->keyCommands[1] = 0x6642;
-  p->keyCommands[2] = 0x6603;
-  p->keyCommands[3] = 0x6642;
+  p->keyCommands[0] = kCmdNewMathStatement;
+  p->keyCommands[1] = kCmdNewTextComment;
+  p->keyCommands[2] = kCmdNewRowOrField;
+  p->keyCommands[3] = kCmdNewTextComment;
   p->overlays[0] = p->overlays[1] = p->overlays[2] = 1;
   p->rulerMode = 0;
   p->rulerUnits = 0;
@@ -124,7 +125,7 @@ void DefaultPrefs(Prefs* p) {
 }
 
 void ActualizePrefs() {
-  Prefs* p = Session.ThePrefs;
+  Prefs* p = WorkingPrefs();
   if (!p) return;
   if (Session.ActiveNBView) {
     Check(129, 9, p->autoSave);
@@ -172,14 +173,14 @@ void ActualizePrefs() {
 }
 
 void PrefsChanged() {
-  Prefs* p = Session.ThePrefs;
+  Prefs* p = WorkingPrefs();
   if (!p) return;
   AutoSimplifyMode = p->autoSimplify;
   Session.AutoCasingMode = p->autoCasing;
   Metrics.oUseQurfet = p->symbolFontSwitch;
   PrecalcFonts(p, 0);
   SetUpdatePrefs(p);
-  DeSizeNotebook(Session.ActiveNotebook);
+  DeSizeNotebook(WorkingNotebook());
   NBMAYBE(InvalidatePalette);
   ScrollToCurrentSel();
   NBMAYBE(DeDrawAllGraphs);
@@ -189,7 +190,9 @@ void PrefsChanged() {
 }
 
 void DoAutoSave() {
-  if (!Session.ActiveNotebook) return;
-  Session.ThePrefs->autoSave = !Session.ThePrefs->autoSave;
+  if (!WorkingNotebook()) return;
+  WorkingPrefs()->autoSave = !WorkingPrefs()->autoSave;
   ActualizePrefs();
 }
+
+int32_t& CurrentPalette() { return Session.CurrentPalNum; }

@@ -14,3 +14,6 @@ void PrecalcFonts(Prefs* p, uint8_t force);
 void ActualizePrefs();
 void PrefsChanged();
 void DoAutoSave();
+
+// The palette design the menus show.
+int32_t& CurrentPalette();

@@ -7,6 +7,7 @@
 
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
+#include "core/command_codes.h"
 #include "core/errors.h"
 #include "core/input_streams.h"
 #include "core/not_built.h"
@@ -83,7 +84,6 @@ Obj** LeafReadAhead(int32_t* length) {
     in->unGetChar(c);
     return nullptr;
   }
-  Session.thechar = c;
   char text[kLeafTextSize] = {static_cast<char>(c), 0};
   // Further characters go to the new leaf's own key handler.
   const bool name = cls == 1;
@@ -305,15 +305,15 @@ void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint3
   }
 }
 
-void DoNewOp(Sel* pair) {
+void DoNewOp(Sel* pair, int32_t code) {
   const bool readAhead = Session.ReadAhead != 0;
   Session.ReadAhead = 0;
-  uint8_t t = static_cast<uint8_t>(Session.thechar);
+  uint8_t t = static_cast<uint8_t>(code);
   Session.lastOperator = OperatorKindOf(t);
   Session.alternateform = (t == ';' || t == '-' || t == 0xD1 || t == 0xA2) ? 1 : 0;
   Obj** obj = pair->obj;
   if (t == '-') {
-    bool flag = Session.ActiveNotebook && (Session.ActiveNotebook->prefs.enterKeyFlags & 1);
+    bool flag = WorkingNotebook() && (WorkingNotebook()->prefs.enterKeyFlags & 1);
     int32_t w = SelWhence(pair);
     if (IsUnk(obj) || w == -1 || (w == 0 && !flag)) {
       Session.lastOperator = '-';
@@ -579,21 +579,21 @@ bool BuildTemplate(int32_t code, Obj** x, Obj*** node, Obj*** sel) {
     return n;
   };
   switch (code) {
-    case 0x4004: *node = nAbs(x); *sel = x; return true;
-    case 0x4202: q = NewUnk(); *node = nPower(x, q); *sel = q; return true;
-    case 0x4203: q = NewUnk(); *node = nIndex(x, q); *sel = q; return true;
-    case 0x4301: q = NewUnk(); *node = nDiv(x, q); *sel = q; return true;
-    case 0x4303: q = NewUnk(); *node = NewBin('$', x, q); *sel = q; return true;
-    case 0x4304: *node = nSqrt(x); *sel = x; return true;
-    case 0x4600: v = TemplateVariable(x, true); *node = slots('j', {nTimes(x, NewPredef(16), v), NewUnk(), NewUnk()}); *sel = v; return true;
-    case 0x4608: {
+    case kCmdAbsoluteValue: *node = nAbs(x); *sel = x; return true;
+    case kCmdPower: q = NewUnk(); *node = nPower(x, q); *sel = q; return true;
+    case kCmdSubscript: q = NewUnk(); *node = nIndex(x, q); *sel = q; return true;
+    case kCmdFraction: q = NewUnk(); *node = nDiv(x, q); *sel = q; return true;
+    case kCmdRoot: q = NewUnk(); *node = NewBin('$', x, q); *sel = q; return true;
+    case kCmdSquareRoot: *node = nSqrt(x); *sel = x; return true;
+    case kCmdDefiniteIntegral: v = TemplateVariable(x, true); *node = slots('j', {nTimes(x, NewPredef(16), v), NewUnk(), NewUnk()}); *sel = v; return true;
+    case kCmdEvaluateAt: {
       v = TemplateVariable(x, true);
       *node = slots(')', {x, nEqual(v, nMOne()), nEqual(NewUnk(), NewInt(1))});
       *sel = v;
       return true;
     }
-    case 0x4800: v = TemplateVariable(x, true); *node = slots('j', {nTimes(x, NewPredef(16), v)}); *sel = v; return true;
-    case 0x4801: {
+    case kCmdIntegral: v = TemplateVariable(x, true); *node = slots('j', {nTimes(x, NewPredef(16), v)}); *sel = v; return true;
+    case kCmdPiecewise: {
       v = TemplateVariable(x, true);
       Obj** m = NewMatrix(2, 2);
       SetObj(m, 0, x);
@@ -604,40 +604,40 @@ bool BuildTemplate(int32_t code, Obj** x, Obj*** node, Obj*** sel) {
       *sel = v;
       return true;
     }
-    case 0x4802: q = NewUnk(); *node = NewBin(']', x, q); *sel = q; return true;
-    case 0x4803: q = NewUnk(); *node = NewBin('\\', x, q); *sel = q; return true;
-    case 0x4804: q = NewUnk(); *node = NewBin('[', x, q); *sel = q; return true;
-    case 0x4805: q = NewUnk(); *node = NewBin('c', x, q); *sel = q; return true;
-    case 0x4806: q = NewUnk(); *node = NewBin('d', x, q); *sel = q; return true;
-    case 0x4808: *node = NewUn('a', x); *sel = x; return true;
-    case 0x4809: case 0x4814: {
+    case kCmdGreaterOrEqual: q = NewUnk(); *node = NewBin(']', x, q); *sel = q; return true;
+    case kCmdNotEqual: q = NewUnk(); *node = NewBin('\\', x, q); *sel = q; return true;
+    case kCmdLessOrEqual: q = NewUnk(); *node = NewBin('[', x, q); *sel = q; return true;
+    case kCmdCrossProduct: q = NewUnk(); *node = NewBin('c', x, q); *sel = q; return true;
+    case kCmdDotProduct: q = NewUnk(); *node = NewBin('d', x, q); *sel = q; return true;
+    case kCmdTranspose: *node = NewUn('a', x); *sel = x; return true;
+    case kCmdPartialDerivative: case kCmdDerivative: {
       v = TemplateVariable(x, true);
       Obj** p = NewUn('p', v);
-      SetDerivVariant(p, code == 0x4809 ? 'p' : 'd');
+      SetDerivVariant(p, code == kCmdPartialDerivative ? 'p' : 'd');
       *node = nTimes(p, x);
       *sel = v;
       return true;
     }
-    case 0x480A: q = NewUnk(); *node = slots('s', {x, q, NewUnk()}); *sel = q; return true;
-    case 0x480B: q = NewUnk(); *node = slots('x', {x, q, NewUnk(), NewUnk()}); *sel = q; return true;
-    case 0x480C: *node = nNegate(x); *sel = x; return true;
-    case 0x480D: q = NewUnk(); *node = nMinus(x, q); *sel = q; return true;
-    case 0x480E: case 0x4811: case 0x4812: {
+    case kCmdSum: q = NewUnk(); *node = slots('s', {x, q, NewUnk()}); *sel = q; return true;
+    case kCmdProduct: q = NewUnk(); *node = slots('x', {x, q, NewUnk(), NewUnk()}); *sel = q; return true;
+    case kCmdNegate: *node = nNegate(x); *sel = x; return true;
+    case kCmdSubtract: q = NewUnk(); *node = nMinus(x, q); *sel = q; return true;
+    case kCmdLimit: case kCmdLimitFromAbove: case kCmdLimitFromBelow: {
       v = TemplateVariable(x, false);
       bool found = !IsUnk(v);
-      *node = Limit(x, v, found, code == 0x480E ? ' ' : code == 0x4811 ? '+' : '-');
+      *node = Limit(x, v, found, code == kCmdLimit ? ' ' : code == kCmdLimitFromAbove ? '+' : '-');
       *sel = v;
       return true;
     }
-    case 0x4810: q = NewUnk(); *node = nRange(x, q); *sel = q; return true;
-    case 0x4813: q = NewUnk(); *node = Differential(q); *sel = q; return true;
-    case 0x4815: *node = slots('j', {x}); *sel = x; return true;
-    case 0x4816: q = NewUnk(); *node = slots('j', {x, q, NewUnk()}); *sel = q; return true;
+    case kCmdRange: q = NewUnk(); *node = nRange(x, q); *sel = q; return true;
+    case kCmdDifferential: q = NewUnk(); *node = Differential(q); *sel = q; return true;
+    case kCmdIntegralSign: *node = slots('j', {x}); *sel = x; return true;
+    case kCmdIntegralWithLimits: q = NewUnk(); *node = slots('j', {x, q, NewUnk()}); *sel = q; return true;
     default: return false;
   }
 }
 
-void Template(Sel* pair) {
+void Template(Sel* pair, int32_t code) {
   Obj** obj = pair->obj;
   bool caret = pair->where == kCaretBefore || pair->where == kCaretAfter;
   Sel target = *pair;
@@ -652,7 +652,7 @@ void Template(Sel* pair) {
   }
   Obj** node = nullptr;
   Obj** sel = nullptr;
-  if (!BuildTemplate(Session.thechar, x, &node, &sel)) {
+  if (!BuildTemplate(code, x, &node, &sel)) {
     DisposeObj(x);
     return;
   }
@@ -660,9 +660,9 @@ void Template(Sel* pair) {
   AttachLeaf(node, &target, sel, kWhole);
 }
 
-void NewMatrixCode(Sel* pair) {
-  int32_t rows = (Session.thechar >> 4) & 0xF;
-  int32_t cols = Session.thechar & 0xF;
+void NewMatrixCode(Sel* pair, int32_t code) {
+  int32_t rows = (code >> 4) & 0xF;
+  int32_t cols = code & 0xF;
   if (rows < 1 || cols < 1) return;
   Obj** obj = pair->obj;
   if (!Session.FromFile) {
@@ -697,7 +697,7 @@ void NumericFunctionOfSelection(Sel* pair, int32_t code) {
   Obj** statement = IsProp(pair->obj) ? pair->obj : GetObjProp(pair->obj);
   if (statement == nullptr) return;
   Obj** part = IsProp(pair->obj) ? DupObj(SubObj(pair->obj, 0)) : ExtrSel(pair->obj, pair->where, 0);
-  Obj** prop = NewAssum(nFcall(kIds[code - 0x8001], part));
+  Obj** prop = NewAssum(nFcall(kIds[code - kCmdRound], part));
   InsertProp(prop, statement);
   if (ExprHooks().DeFrockConclusion) ExprHooks().DeFrockConclusion(prop);
   KindRecord<EquationData>(prop)->flags &= static_cast<uint8_t>(~kEquationDefinition);
@@ -706,7 +706,7 @@ void NumericFunctionOfSelection(Sel* pair, int32_t code) {
   CleanseSelection();
   Select(prop, kWhole);
   ChangeNotebook();
-  RunCommand("DoCalculate", 0x7004);
+  RunCommand("DoCalculate", kCmdCalculate);
 }
 
 // Declares name in the theory of statement with class 2 unless it already has a meaning there.
@@ -784,23 +784,22 @@ void SelectEquation(Obj** obj) {
 
 }  // namespace
 
-void DoSomethingElse(Sel* pair) {
-  int32_t code = Session.thechar;
-  if ((code & 0xF000) == 0x4000) {
-    Template(pair);
+void DoSomethingElse(Sel* pair, int32_t code) {
+  if ((code & 0xF000) == kCodesFence) {
+    Template(pair, code);
     return;
   }
-  if ((code & 0xFF00) == 0x5600) {
+  if (CodeFamily(code) == kCodesName) {
     NBHOOK(DoName, pair, code);
     return;
   }
-  if ((code & 0xFF00) == 0x5500) {
+  if (CodeFamily(code) == kCodesWildcard) {
     Obj** w = NewWild(static_cast<uint8_t>(code & 0xFF));
     AttachLeaf(w, pair, w, kWhole);
     return;
   }
-  if ((code & 0xFF00) == 0x5200) {
-    NewMatrixCode(pair);
+  if (CodeFamily(code) == kCodesMatrix) {
+    NewMatrixCode(pair, code);
     return;
   }
   int32_t cls = CharClass(code);
@@ -816,48 +815,48 @@ void DoSomethingElse(Sel* pair) {
     return;
   }
   if (cls == 3) {
-    DoNewOp(pair);
+    DoNewOp(pair, code);
     return;
   }
   if (cls == 5) {
     DoCloseParen(pair);
     return;
   }
-  if (code > 0x6341) {
+  if (code > kCmdScanLines) {
     switch (code) {
-      case 0x8000: RandomNumber(pair); return;
-      case 0x8001: case 0x8002: case 0x8003: case 0x8004: case 0x8005: case 0x8006:
+      case kCmdRandomNumber: RandomNumber(pair); return;
+      case kCmdRound: case kCmdRoundUp: case kCmdRoundDown: case kCmdRealPart: case kCmdImaginaryPart: case kCmdComplexConjugate:
         NumericFunctionOfSelection(pair, code);
         return;
-      case 0x8007: NewtonSetUp(pair); return;
-      case 0x8008: SplitIntoComponents(pair); return;
-      case 0x6631: case 0x6632: {
+      case kCmdNewtonSetUp: NewtonSetUp(pair); return;
+      case kCmdSplitIntoComponents: SplitIntoComponents(pair); return;
+      case kCmdIndentLeft: case kCmdIndentRight: {
         Select(pair->obj, kWhole);
         int32_t e = 0;
-        while (Session.TheSelection[e + 1].obj) ++e;
-        RunCommand(code == 0x6631 ? "IndentLeft" : "IndentRight", e);
+        while (WorkingSel()[e + 1].obj) ++e;
+        RunCommand(code == kCmdIndentLeft ? "IndentLeft" : "IndentRight", e);
         return;
       }
-      case 0x6603:
-        if (NewLineNewField(pair)) return;
+      case kCmdNewRowOrField:
+        if (NewLineNewField(pair, code)) return;
         break;
-      case 0x6604:
-        NewLineNewField(pair);
+      case kCmdNewColumn:
+        NewLineNewField(pair, code);
         return;
       default: break;
     }
   } else {
     switch (code) {
-      case 0x6300: SelIn(pair, 0); return;
-      case 0x6301: SelOut(pair); return;
-      case 0x6302: SelAll(pair->obj); return;
-      case 0x6303: SelIn(pair, 1); return;
-      case 0x6306: SelectEquation(pair->obj); return;
-      case 0x6307: SelectEverything(); return;
-      case 0x6320: case 0x6321: case 0x6330: case 0x6331: case 0x6340: case 0x6341:
+      case kCmdSelectIn: SelIn(pair, 0); return;
+      case kCmdSelectOut: SelOut(pair); return;
+      case kCmdSelectStatement: SelAll(pair->obj); return;
+      case kCmdSelectFirst: SelIn(pair, 1); return;
+      case kCmdSelectAllWithin: SelectEquation(pair->obj); return;
+      case kCmdSelectEveryStatement: SelectEverything(); return;
+      case kCmdScanOther1: case kCmdScanOther2: case kCmdScanParts: case kCmdScanOther3: case kCmdScanStatements: case kCmdScanLines:
         ScanSelection(pair, code);
         return;
-      case 0x5401: DoInsertIJ(pair); return;
+      case kCmdInsertIndices: DoInsertIJ(pair); return;
       default: break;
     }
   }

@@ -14,7 +14,7 @@ inline constexpr int16_t kErrNotAPair = 13330;
 int32_t SelWhence(Sel* pair);
 int32_t StringLikeLength(Obj** leaf);
 void AttachLeaf(Obj** node, Sel* pair, Obj** toSelect, uint32_t where);
-void DoNewOp(Sel* pair);
+void DoNewOp(Sel* pair, int32_t code);
 void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint32_t where);
 void InsertOp(Obj** node, int32_t slot, Obj** operand, int32_t side, Obj** toSelect, uint32_t where);
 // Wraps the node's slot in a new node of the last typed operator, with operand beside it (a

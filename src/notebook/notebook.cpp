@@ -43,8 +43,9 @@ namespace {
 
 constexpr int32_t kHeaderBytes = 32;
 
-bool IsActiveView(const oGraphPort* port) {
-  return Session.ActiveView && static_cast<const oGraphPort*>(Session.ActiveView) == port;
+bool IsWorkingView(const oGraphPort* port) {
+  oPane* view = WorkingView();
+  return view && static_cast<const oGraphPort*>(view) == port;
 }
 
 }  // namespace
@@ -76,22 +77,6 @@ bool ScrollContent(oPane* pane) {
   return dynamic_cast<oScrollPane*>(pane) != nullptr;
 }
 
-// Step 1 of sizing for a pane: the main theory sized at level 0 and moved in by the margin,
-// which is returned.
-int32_t SizeForPane(oPane* pane, Notebook* nb) {
-  SetSizePort(pane);
-  SetUpdatePrefs(&nb->prefs);
-  Metrics.dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
-  Metrics.gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
-  if (NotebookHooks().SizeMainTheory)
-    NotebookHooks().SizeMainTheory(nb->mainTheory);
-  else
-    SizeTree(nb->mainTheory, 0);
-  int32_t m = pane->sixteenPoints / 2;
-  OffsetObj(nb->mainTheory, m, m);
-  return m;
-}
-
 bool Inside(const oPoint& p, const oZone& z) {
   return p.h >= z.left && p.h < z.right && p.v >= z.top && p.v < z.bottom;
 }
@@ -105,8 +90,9 @@ void InvalidateViews(Notebook* nb) {
 // ---- the notebook ----------------------------------------------------------------------------
 
 Notebook::Notebook() {
-  if (Session.ActiveNotebook && Session.ThePrefs)
-    prefs = *Session.ThePrefs;
+  // A new notebook takes the preferences of the front window's notebook, when one is active.
+  if (Session.ActiveNotebook)
+    prefs = Session.ActiveNotebook->prefs;
   else
     DefaultPrefs(&prefs);
   initNotebook();
@@ -130,10 +116,10 @@ void Notebook::initNotebook() {
 Notebook::~Notebook() {
   if (NotebookHooks().PageBreaksOff) NotebookHooks().PageBreaksOff();
   ResetTheory();
-  // A journal of this notebook would hold handles into the tree about to go: a later
-  // notebook at the same address could otherwise replay them.
-  ForgetUndoOf(this);
+  // The comment editor's journal of this notebook would hold handles into the tree about to go.
   eForgetUndoOf(nullptr, this);
+  ResetUndo(*this);
+  oWorkingNotebook::Forget(this);
   if (Session.ActiveNotebook == this) ResetActiveNotebook();
   // The display source must not go on pointing into these preferences.
   if (Metrics.UpdatePrefs == &prefs && oCatchError([] { UseBuiltinDisplaySource(); }) != 0) {
@@ -174,6 +160,7 @@ void Notebook::divorce(oPane* view) {
 void Notebook::activate(oPane* view) {
   Session.ActiveView = view;
   SetActiveNotebook(this);
+  oWorkingNotebook working(this, view);
   SetUpdatePrefs(&prefs);
   ActualizePrefs();
   SetDrawPort(view);
@@ -181,17 +168,21 @@ void Notebook::activate(oPane* view) {
 }
 
 void Notebook::deactivate(oPane* view) {
-  SetUpdatePrefs(&prefs);
-  SetDrawPort(view);
-  NBMAYBE(StopMovingGraphs);
-  HiliteSel(0);
-  ResetBlink();
-  NBMAYBE(ZeroComment);
-  ResetActiveNotebook();
-  Session.ActiveView = nullptr;
+  {
+    oWorkingNotebook working(this, view);
+    SetUpdatePrefs(&prefs);
+    SetDrawPort(view);
+    NBMAYBE(StopMovingGraphs);
+    HiliteSel(0);
+    ResetBlink();
+    NBMAYBE(ZeroComment);
+  }
+  if (Session.ActiveNotebook == this) ResetActiveNotebook();
+  if (Session.ActiveView == view) Session.ActiveView = nullptr;
 }
 
 int32_t Notebook::background() {
+  oWorkingNotebook working(this, Session.ActiveNotebook == this ? Session.ActiveView : views[0]);
   auto& h = NotebookHooks();
   if (h.bgmanips && h.bgmanips()) return 1;
   if (h.bggraphs && h.bggraphs(this)) return 1;
@@ -200,14 +191,16 @@ int32_t Notebook::background() {
 }
 
 void Notebook::blink() {
-  if (Session.ActiveView && Session.BlinkRgn) {
-    for (const oZone& z : Session.BlinkRgn->zones) {
+  oPane* view = Session.ActiveNotebook == this ? Session.ActiveView : nullptr;
+  oWorkingNotebook working(this, view);
+  if (view && hilite.blink) {
+    for (const oZone& z : hilite.blink->zones) {
       if (NotebookHooks().InvertZone)
-        NotebookHooks().InvertZone(Session.ActiveView, z);
+        NotebookHooks().InvertZone(view, z);
       else
-        Session.ActiveView->invertZone(&z);
+        view->invertZone(&z);
     }
-    Session.BlinkThere = !Session.BlinkThere;
+    hilite.blinkThere = !hilite.blinkThere;
   }
   NBMAYBE(IdleComment);
   NBMAYBE(IdlePictureEdits);
@@ -215,6 +208,7 @@ void Notebook::blink() {
 
 void Notebook::paint(const oZone* zone, oGraphPort* port) {
   if (!KnowledgeHandle(mainTheory)) return;
+  oWorkingNotebook working(this, Session.ActiveNotebook == this ? Session.ActiveView : nullptr);
   Obj** theory = TheTheory;
   ResetTheory();
   if (this == Session.ActiveNotebook) CheckReMiniCompile();
@@ -222,7 +216,7 @@ void Notebook::paint(const oZone* zone, oGraphPort* port) {
   // The selection is shown by inversion, its own inverse: it is taken off the zone before the
   // zone is erased, so that showing it again after drawing leaves it shown. Inverting it on
   // the erased zone would turn the caret into a stray line that the second inversion wipes.
-  bool active = IsActiveView(port);
+  bool active = IsWorkingView(port);
   if (active) HiliteThem();
   port->eraseZone(zone);
   SetUpdatePrefs(&prefs);
@@ -254,35 +248,144 @@ void Notebook::paint(const oZone* zone, oGraphPort* port) {
 
 // ---- the active state --------------------------------------------------------------------
 
-void SetActiveNotebook(Notebook* nb) {
-  Session.ActiveNotebook = nb;
-  Session.TheSelection = nb->sel;
-  MainTheory = nb->mainTheory;
-  Session.ThePrefs = &nb->prefs;
+namespace {
+
+// The engine's inputs follow the working notebook when it changes: its main theory and its
+// automatic simplification and casing modes (which a command may then switch for its steps).
+void FollowNotebook(Notebook* nb) {
+  MainTheory = nb ? nb->mainTheory : nullptr;
+  if (!nb) return;
   AutoSimplifyMode = nb->prefs.autoSimplify;
   Session.AutoCasingMode = nb->prefs.autoCasing;
 }
 
+}  // namespace
+
+void SetActiveNotebook(Notebook* nb) {
+  const bool changed = Session.ActiveNotebook != nb;
+  Session.ActiveNotebook = nb;
+  if (Session.NotebookFixed) return;  // the event's own notebook stays the one worked on
+  if (changed)
+    FollowNotebook(nb);
+  else
+    MainTheory = nb ? nb->mainTheory : nullptr;
+}
+
 void ResetActiveNotebook() {
   Session.ActiveNotebook = nullptr;
-  Session.TheSelection = nullptr;
-  MainTheory = nullptr;
-  Session.ThePrefs = nullptr;
+  if (!Session.NotebookFixed) MainTheory = nullptr;
+}
+
+Notebook* WorkingNotebook() { return Session.NotebookFixed ? Session.FixedNotebook : Session.ActiveNotebook; }
+
+oPane* WorkingView() { return Session.NotebookFixed ? Session.FixedView : Session.ActiveView; }
+
+void FollowWorkingNotebook() { FollowNotebook(WorkingNotebook()); }
+
+oWorkingNotebook::oWorkingNotebook(Notebook* nb, oPane* view)
+    : savedNotebook_(Session.FixedNotebook),
+      savedView_(Session.FixedView),
+      savedFixed_(Session.NotebookFixed != 0),
+      savedWorking_(WorkingNotebook()),
+      savedSimplify_(AutoSimplifyMode),
+      savedCasing_(Session.AutoCasingMode),
+      outer_(Innermost()) {
+  Session.FixedNotebook = nb;
+  Session.FixedView = view;
+  Session.NotebookFixed = 1;
+  Innermost() = this;
+  if (savedWorking_ != nb) FollowNotebook(nb);
+}
+
+oWorkingNotebook::~oWorkingNotebook() {
+  Innermost() = outer_;
+  Notebook* const fixed = Session.FixedNotebook;
+  Session.FixedNotebook = savedNotebook_;
+  Session.FixedView = savedView_;
+  Session.NotebookFixed = savedFixed_ ? 1 : 0;
+  // Back to the notebook worked on before, and to the modes it had then; the same notebook keeps
+  // what its own command set (a switch of the preferences). A notebook that became the active
+  // one meanwhile (a window opened by the command) is followed as it is.
+  Notebook* const now = WorkingNotebook();
+  if (now != savedWorking_) {
+    FollowNotebook(now);
+    return;
+  }
+  MainTheory = now ? now->mainTheory : nullptr;
+  if (fixed != now) {
+    AutoSimplifyMode = savedSimplify_;
+    Session.AutoCasingMode = savedCasing_;
+  }
+}
+
+oWorkingNotebook*& oWorkingNotebook::Innermost() {
+  static oWorkingNotebook* innermost = nullptr;
+  return innermost;
+}
+
+void oWorkingNotebook::Forget(Notebook* nb) {
+  for (oWorkingNotebook* w = Innermost(); w; w = w->outer_) {
+    if (w->savedNotebook_ == nb) w->savedNotebook_ = nullptr;
+    if (w->savedWorking_ == nb) w->savedWorking_ = nullptr;
+  }
+  if (Session.FixedNotebook == nb) Session.FixedNotebook = nullptr;
+}
+
+uint8_t& AutoCasing() { return Session.AutoCasingMode; }
+
+namespace {
+template <class T>
+T& ScratchOf() {
+  static T scratch;
+  scratch = T{};
+  return scratch;
+}
+}  // namespace
+
+CommandState& WorkingCommand() {
+  // A command run with no notebook (New, Open, the start window's) keeps its state here until
+  // the next such command: what it changed is still read after it returns.
+  static CommandState withoutNotebook;
+  Notebook* nb = WorkingNotebook();
+  return nb ? nb->command : withoutNotebook;
+}
+
+ApplyState& WorkingApply() {
+  Notebook* nb = WorkingNotebook();
+  return nb ? nb->apply : ScratchOf<ApplyState>();
+}
+
+HiliteState& WorkingHilite() {
+  Notebook* nb = WorkingNotebook();
+  if (nb) return nb->hilite;
+  static HiliteState scratch;
+  scratch.on = scratch.blinkThere = 0;
+  scratch.blink.reset();
+  return scratch;
+}
+
+Obj**& EditedComment() {
+  Notebook* nb = WorkingNotebook();
+  if (nb) return nb->editedComment;
+  static Obj** scratch;
+  scratch = nullptr;
+  return scratch;
 }
 
 void AutoSaveUserAction(int32_t count) {
-  if (!Session.ActiveNotebook) return;
-  Session.ActiveNotebook->userActions += count;
-  Session.ActiveNotebook->idleRounds = 0;
+  Notebook* nb = WorkingNotebook();
+  if (!nb) return;
+  nb->userActions += count;
+  nb->idleRounds = 0;
 }
 
 void ChangeNotebook() {
-  if (Session.ActiveNotebook) {
-    Session.ActiveNotebook->changed = 1;
+  if (Notebook* nb = WorkingNotebook()) {
+    nb->changed = 1;
     NBMAYBE(PageBreaksDirty);
     AutoSaveUserAction(1);
   }
-  Session.ChangeThisTime = 1;
+  WorkingCommand().changeThisTime = 1;
 }
 
 void WindowMenuItemHandler(void* view) {
@@ -302,7 +405,7 @@ void ReLabelWindowsMenu(const char* title) {
 // ---- sizing and scrolling ---------------------------------------------------------------
 
 void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where, const oZone* zone) {
-  int32_t m = SizeForPane(pane, nb);
+  int32_t m = ResizeToPort(pane, nb);
   const oZone& mz = (*nb->mainTheory)->zone;
   int32_t width = mz.right + m, height = mz.bottom + m;
   if (!obj) {
@@ -343,42 +446,44 @@ void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where, co
 }
 
 void ResizeToBirddog(Obj** obj, uint32_t where, const oZone* zone) {
-  if (!Session.ActiveNBView) {
-    if (!Session.ActiveView) return;
+  Notebook* nb = WorkingNotebook();
+  oPane* view = WorkingView();
+  if (!Session.ActiveNBView && !Session.NotebookFixed) {
+    if (!view) return;
     _oAssertionFailure(__FILE__, __LINE__, "");
-    if (Session.ActiveNotebook) SizeForPane(Session.ActiveView, Session.ActiveNotebook);
+    if (nb) ResizeToPort(view, nb);
     return;
   }
-  Notebook* nb = Session.ActiveNotebook;
   if (!nb) return;
   for (int32_t i = 0; i < nb->viewCount; ++i) {
     oPane* v = nb->views[i];
     if (ScrollContent(v)) {
-      if (v == Session.ActiveView)
+      if (v == view)
         ResizeToScrollPort(v, nb, obj, where, zone);
       else
         ResizeToScrollPort(v, nb, nullptr, kWhole, nullptr);
     } else {
-      SizeForPane(v, nb);
+      ResizeToPort(v, nb);
     }
   }
 }
 
 void ScrollToSel(Obj** obj, uint32_t where) {
   ResizeToBirddog(obj, where, nullptr);
-  if (Session.ActiveNotebook) InvalidateViews(Session.ActiveNotebook);
+  if (Notebook* nb = WorkingNotebook()) InvalidateViews(nb);
 }
 
 void ScrollToCurrentSel() {
-  if (!Session.ActiveNotebook) return;
+  Notebook* nb = WorkingNotebook();
+  if (!nb) return;
   Obj** comment = NotebookHooks().theComment ? NotebookHooks().theComment() : nullptr;
   if (comment)
     ScrollToSel(comment, kWhole);
   else
-    ScrollToSel(Session.TheSelection[0].obj, Session.TheSelection[0].where);
+    ScrollToSel(nb->sel[0].obj, nb->sel[0].where);
 }
 
-void ResizeToPort(oMeasurePort* port, Notebook* nb) {
+int32_t ResizeToPort(oMeasurePort* port, Notebook* nb) {
   SetSizePort(port);
   SetUpdatePrefs(&nb->prefs);
   Metrics.dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
@@ -387,8 +492,9 @@ void ResizeToPort(oMeasurePort* port, Notebook* nb) {
     NotebookHooks().SizeMainTheory(nb->mainTheory);
   else
     SizeTree(nb->mainTheory, 0);
-  int32_t m = port->sixteenPoints / 2;
+  const int32_t m = port->sixteenPoints / 2;
   OffsetObj(nb->mainTheory, m, m);
+  return m;
 }
 
 // ---- start state and hooks ----------------------------------------------------------------
@@ -396,29 +502,29 @@ void ResizeToPort(oMeasurePort* port, Notebook* nb) {
 void InstallNotebookHooks() {
   InitHiliteTable();
   oTheoryHooks& t = TheoryHooks();
-  t.SelCount = [] { return Session.ActiveNotebook ? SelSize(Session.TheSelection) : 0; };
-  t.SelObj = [](int32_t i) { return Session.TheSelection[i].obj; };
-  t.SelRange = [](int32_t i) { return static_cast<int32_t>(Session.TheSelection[i].where); };
-  t.SetSelRange = [](int32_t i, int32_t w) { Session.TheSelection[i].where = static_cast<uint32_t>(w); };
+  t.SelCount = [] { return WorkingNotebook() ? SelSize(WorkingSel()) : 0; };
+  t.SelObj = [](int32_t i) { return WorkingSel()[i].obj; };
+  t.SelRange = [](int32_t i) { return static_cast<int32_t>(WorkingSel()[i].where); };
+  t.SetSelRange = [](int32_t i, int32_t w) { WorkingSel()[i].where = static_cast<uint32_t>(w); };
   t.ClearSelection = [] { ZeroTheSel(); };
   t.SelectObj = [](Obj** o) { Select(o, kWhole); };
   t.ScrollToSelection = [] { ScrollToCurrentSel(); };
   t.Highlight = [](bool on) { HiliteSel(on ? 1 : 0); };
-  t.HasActiveNotebook = [] { return Session.ActiveNotebook != nullptr; };
+  t.HasActiveNotebook = [] { return WorkingNotebook() != nullptr; };
   t.ChangeNotebook = [](Notebook*) { ChangeNotebook(); };
   t.ConstantName = [](int32_t kind) -> std::string {
-    if (!Session.ThePrefs) return kind == 'r' ? "c" : (kind == 'i' ? "n" : "k");
-    return kind == 'r' ? Session.ThePrefs->realConstName
-                       : (kind == 'i' ? Session.ThePrefs->intConstName : Session.ThePrefs->otherConstName);
+    if (!WorkingPrefs()) return kind == 'r' ? "c" : (kind == 'i' ? "n" : "k");
+    return kind == 'r' ? WorkingPrefs()->realConstName
+                       : (kind == 'i' ? WorkingPrefs()->intConstName : WorkingPrefs()->otherConstName);
   };
-  t.ConstantCounter = [] { return Session.ThePrefs ? Session.ThePrefs->nextConstNumber : 100; };
+  t.ConstantCounter = [] { return WorkingPrefs() ? WorkingPrefs()->nextConstNumber : 100; };
   t.SetConstantCounter = [](int32_t n) {
-    if (Session.ThePrefs) Session.ThePrefs->nextConstNumber = n;
+    if (WorkingPrefs()) WorkingPrefs()->nextConstNumber = n;
   };
 
   oKnowledgeEffects& k = KnowledgeEffects();
-  k.AutoDefinitions = [] { return Session.ThePrefs ? Session.ThePrefs->knowledgeSwitch != 0 : true; };
-  k.ReDeriveDependants = [] { return Session.ThePrefs ? Session.ThePrefs->liveUpdate && Session.ThePrefs->reManipulate : true; };
+  k.AutoDefinitions = [] { return WorkingPrefs() ? WorkingPrefs()->knowledgeSwitch != 0 : true; };
+  k.ReDeriveDependants = [] { return WorkingPrefs() ? WorkingPrefs()->liveUpdate && WorkingPrefs()->reManipulate : true; };
   k.ApplyMode = [] { return ApplyMode() != 0; };
   k.FromKeyboard = [] { return Session.FromKeyboard != 0; };
   // QueueReManipulate and DeQueueReManipulate are the manipulation driver's (InstallManipHooks).
@@ -427,15 +533,15 @@ void InstallNotebookHooks() {
   k.ScrollToSel = [](Obj** o, int32_t where) { ScrollToSel(o, static_cast<uint32_t>(where)); };
   k.HiliteSel = [](bool on) { HiliteSel(on ? 1 : 0); };
   k.SetSelEntry = [](int32_t i, Obj** o, int32_t where) {
-    if (!Session.TheSelection || i < 0 || i >= kMaxSelEntries) return;
-    bool wasEnd = Session.TheSelection[i].obj == nullptr;
-    Session.TheSelection[i] = Sel{o, static_cast<uint32_t>(where)};
-    if (wasEnd) Session.TheSelection[i + 1] = Sel{nullptr, 0};
+    if (!WorkingSel() || i < 0 || i >= kMaxSelEntries) return;
+    bool wasEnd = WorkingSel()[i].obj == nullptr;
+    WorkingSel()[i] = Sel{o, static_cast<uint32_t>(where)};
+    if (wasEnd) WorkingSel()[i + 1] = Sel{nullptr, 0};
   };
 
   oTypesetHooks& ts = TypesetHooks();
-  ts.activeNotebook = [] { return Session.ActiveNotebook; };
-  ts.activeView = []() -> oGraphPort* { return Session.ActiveView; };
+  ts.activeNotebook = [] { return WorkingNotebook(); };
+  ts.activeView = []() -> oGraphPort* { return WorkingView(); };
   ts.viewCount = [](Notebook* nb) { return nb ? nb->viewCount : 0; };
   ts.invalidateView = [](Notebook* nb, int32_t view, const oZone* area) {
     if (nb && view >= 0 && view < nb->viewCount) InvalidateView(nb->views[view], area);

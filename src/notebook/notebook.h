@@ -1,6 +1,8 @@
-// The notebook document: one main theory, its selection, its own preferences and the
-// bookkeeping of autosave, replay and graph imaging, shown in up to four views. Editing code
-// works on the active notebook through globals that are switched together.
+// The notebook document: one main theory, its selection, its own preferences, its undo journal,
+// highlight, Apply mode and comment being edited, and the bookkeeping of autosave, replay and
+// graph imaging, shown in up to four views. Code works on the notebook of the event being
+// handled (WorkingNotebook), which the event fixes; the active notebook is only the front
+// window's, which routes the menus and the palette.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 
 #include "core/object_heap.h"
 #include "core/zone.h"
+#include "notebook/notebook_state.h"
 #include "notebook/replay_queue.h"
 #include "notebook/selection.h"
 #include "typeset/prefs.h"
@@ -58,8 +61,66 @@ class Notebook : public oObject {
   std::list<Obj**> graphQueue;
   Obj** pendingRotation = nullptr;
   Obj** pendingAnimation = nullptr;
+  UndoJournal undo;
+  HiliteState hilite;
+  ApplyState apply;
+  CommandState command;
+  Obj** editedComment = nullptr;  // the comment being edited in the notebook, or null
 };
 
+// ---- the notebook an event works on --------------------------------------------------------
+// A menu choice, a key, a click, a script line or a piece of idle work works on the notebook of
+// its window. An oWorkingNotebook fixes that notebook and view for as long as it lives (nested
+// ones restore the outer); a window coming to the front meanwhile changes neither. With none
+// alive, the working notebook is the active one: the front window's, or the one start-up,
+// opening or printing a file or a test set. The engine's MainTheory and AutoSimplifyMode follow
+// the working notebook.
+class oWorkingNotebook {
+ public:
+  oWorkingNotebook(Notebook* nb, oPane* view);
+  ~oWorkingNotebook();
+  oWorkingNotebook(const oWorkingNotebook&) = delete;
+  oWorkingNotebook& operator=(const oWorkingNotebook&) = delete;
+
+  // A notebook being deleted: no working notebook goes back to it.
+  static void Forget(Notebook* nb);
+
+ private:
+  static oWorkingNotebook*& Innermost();
+  Notebook* savedNotebook_;
+  oPane* savedView_;
+  bool savedFixed_;
+  Notebook* savedWorking_;  // the notebook worked on before
+  uint8_t savedSimplify_, savedCasing_;
+  oWorkingNotebook* outer_;
+};
+Notebook* WorkingNotebook();
+// The view the working notebook's event came from (the active view when none fixed one).
+oPane* WorkingView();
+// The working notebook's selection and preferences; null with no notebook.
+inline Sel* WorkingSel() {
+  Notebook* nb = WorkingNotebook();
+  return nb ? nb->sel : nullptr;
+}
+inline Prefs* WorkingPrefs() {
+  Notebook* nb = WorkingNotebook();
+  return nb ? &nb->prefs : nullptr;
+}
+// The working notebook's command state, Apply mode, highlight and comment being edited; with no
+// notebook, a scratch record that nothing reads back.
+CommandState& WorkingCommand();
+ApplyState& WorkingApply();
+HiliteState& WorkingHilite();
+Obj**& EditedComment();
+// Sets the engine's MainTheory, AutoSimplifyMode and automatic casing from the working notebook,
+// after its preferences changed.
+void FollowWorkingNotebook();
+// The automatic casing mode the manipulations work with (a replayed step or Isolate may switch
+// it for its own steps).
+uint8_t& AutoCasing();
+
+// The front window's notebook (the active notebook): set by the window's activation and by code
+// that works on a notebook without a window coming to the front. It copies nothing.
 void SetActiveNotebook(Notebook* nb);
 void ResetActiveNotebook();
 void ChangeNotebook();
@@ -79,7 +140,9 @@ void ScrollToSel(Obj** obj, uint32_t where);
 void InvalidateView(oPane* view, const oZone* z);
 oZone VisibleZone(oPane* pane);
 void ScrollToCurrentSel();
-void ResizeToPort(oMeasurePort* port, Notebook* nb);
+// Sizes nb's main theory for port (a view or a printer's page): sized at level 0 with the
+// notebook's preferences and icon modes, then moved in by the margin, which is returned.
+int32_t ResizeToPort(oMeasurePort* port, Notebook* nb);
 
 // Fills the expression and typesetting layers' hooks that this layer owns.
 void InstallNotebookHooks();

@@ -9,6 +9,7 @@
 #include "algebra/definitions.h"
 #include "algebra/equiv.h"
 #include "core/assertion_log.h"
+#include "core/command_codes.h"
 #include "core/errors.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
@@ -202,7 +203,7 @@ int32_t SelSize(Sel* s) {
   return n;
 }
 
-int32_t ActiveSelCount() { return Session.ActiveNotebook ? SelSize(Session.TheSelection) : 0; }
+int32_t ActiveSelCount() { return WorkingNotebook() ? SelSize(WorkingSel()) : 0; }
 
 void SelAppend(Sel* from, Sel* to) {
   int32_t n = SelSize(to);
@@ -222,7 +223,7 @@ bool AreNested(Obj** a, Obj** b) { return a == b || IsAncestor(a, b) || InOutlin
 // ---- the active selection ------------------------------------------------------------------
 
 void Select(Obj** obj, uint32_t where) {
-  if (!Session.ActiveNotebook) {
+  if (!WorkingNotebook()) {
     _oAssertionFailure(__FILE__, __LINE__, "win");
     return;
   }
@@ -230,35 +231,35 @@ void Select(Obj** obj, uint32_t where) {
   EndCommentEditing();
   // An empty selection (every keystroke empties it before its key handler selects) overlaps
   // nothing.
-  if (Session.TheSelection[0].obj == nullptr) {
-    SetWholeSel(Session.TheSelection, obj, where);
+  if (WorkingSel()[0].obj == nullptr) {
+    SetWholeSel(WorkingSel(), obj, where);
     return;
   }
-  int32_t i = FindOverlap(Session.TheSelection, obj);
+  int32_t i = FindOverlap(WorkingSel(), obj);
   if (i >= 0) {
-    RemoveInside(Session.TheSelection, Session.TheSelection[i].obj);
+    RemoveInside(WorkingSel(), WorkingSel()[i].obj);
     return;
   }
-  Append(Session.TheSelection, obj, where);
+  Append(WorkingSel(), obj, where);
 }
 
 void SelectSmart(Obj** obj, uint32_t where) {
-  if (!Session.ActiveNotebook) {
+  if (!WorkingNotebook()) {
     _oAssertionFailure(__FILE__, __LINE__, "Select_Nowin");
     return;
   }
   if (!obj) return;
   EndCommentEditing();
-  if (FindOverlap(Session.TheSelection, obj) >= 0) return;
-  Append(Session.TheSelection, obj, where);
+  if (FindOverlap(WorkingSel(), obj) >= 0) return;
+  Append(WorkingSel(), obj, where);
 }
 
 void Unselect(Obj** obj) {
-  if (!Session.ActiveNotebook) {
+  if (!WorkingNotebook()) {
     _oAssertionFailure(__FILE__, __LINE__, "Unselect_nowin");
     return;
   }
-  RemoveInside(Session.TheSelection, obj);
+  RemoveInside(WorkingSel(), obj);
 }
 
 void SelectStr(Obj** obj, int32_t start, int32_t end) { Select(obj, RunCode(start, end)); }
@@ -281,24 +282,24 @@ void FindAndSelectThis(Obj** obj) {
 
 void ZeroTheSel() {
   EndCommentEditing();
-  if (!Session.ActiveNotebook) return;
+  if (!WorkingNotebook()) return;
   ResetBlink();
-  ZeroSel(Session.TheSelection);
+  ZeroSel(WorkingSel());
 }
 
 void SaveSel(Sel* s) {
-  if (!Session.ActiveNotebook) {
+  if (!WorkingNotebook()) {
     ZeroSel(s);
     return;
   }
-  CopySel(Session.TheSelection, s);
+  CopySel(WorkingSel(), s);
 }
 
 void RestoreSel(Sel* s) {
-  if (!Session.ActiveNotebook) return;
+  if (!WorkingNotebook()) return;
   EndCommentEditing();
   ResetBlink();
-  CopySel(s, Session.TheSelection);
+  CopySel(s, WorkingSel());
 }
 
 void RestoreAnySel(Sel* s) { RestoreSel(s); }
@@ -309,13 +310,13 @@ void SaveAnySel(Sel* s) {
 }
 
 void CheckTheSel() {
-  if (!Session.ActiveNotebook) return;
-  for (int32_t i = 0; Session.TheSelection[i].obj;) {
-    Obj** o = Session.TheSelection[i].obj;
+  if (!WorkingNotebook()) return;
+  for (int32_t i = 0; WorkingSel()[i].obj;) {
+    Obj** o = WorkingSel()[i].obj;
     DeSizeObj(o);
     bool hidden = false;
     for (Obj** p = o; p; p = (*p)->parent) hidden = hidden || ((*p)->flags & kFlagHidden) != 0;
-    if (hidden && RemoveInside(Session.TheSelection, o)) continue;
+    if (hidden && RemoveInside(WorkingSel(), o)) continue;
     ++i;
   }
 }
@@ -475,7 +476,7 @@ bool Flash(Obj** obj) {
 }  // namespace
 
 void ScanSelection(Sel* s, int32_t code) {
-  if (!Session.ActiveNotebook) return;
+  if (!WorkingNotebook()) return;
   Obj** remembered = nullptr;
   if (s && s[0].obj) {
     remembered = s[0].obj;
@@ -484,14 +485,14 @@ void ScanSelection(Sel* s, int32_t code) {
     Unselect(remembered);
     HiliteSel(1);
   }
-  if (code == 0x6340) {
+  if (code == kCmdScanStatements) {
     Obj** m = MainTheory;
     for (int32_t i = FirstProp(m); i < (*m)->count; ++i) {
       Obj** p = SubObj(m, i);
       if (!p || ((*p)->flags & kFlagHidden)) continue;
       if (Flash(p)) return;
     }
-  } else if (code == 0x6341) {
+  } else if (code == kCmdScanLines) {
     Obj** m = MainTheory;
     SettWhere(m);
     oZone z = Metrics.tWhere;
@@ -517,7 +518,7 @@ void ScanSelection(Sel* s, int32_t code) {
       }
       v = below > v ? below : v + 1;
     }
-  } else if (code == 0x6330 && remembered) {
+  } else if (code == kCmdScanParts && remembered) {
     for (int32_t i = FirstSubObj(remembered); i < (*remembered)->count; ++i) {
       Obj** c = SubObj(remembered, i);
       if (!c || ((*c)->flags & kFlagHidden)) continue;

@@ -4,7 +4,6 @@
 #include "notebook/hilite.h"
 #include "notebook/notebook.h"
 #include "notebook/test_mode.h"
-#include "notebook/undo.h"
 
 NotebookSession Session;
 
@@ -13,17 +12,14 @@ void NotebookSession::reset() {
   ResetBlink();
   ResetActiveNotebook();
   while (NotebookList) delete NotebookList;
-  FreeUndoJournal();
   FreeTestBlocks();
   // The comment context and the document views have owners of their own (InitComments and
   // FreeComments, the file views): they outlive a reset.
   const ExprContext context = myContext;
-  Obj** const comment = theComment;
   Obj** const commentTheoryKept = commentTheory;
   FileView* const views = NBViewList;
   *this = NotebookSession{};
   myContext = context;
-  theComment = comment;
   commentTheory = commentTheoryKept;
   NBViewList = views;
 }

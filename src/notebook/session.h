@@ -1,7 +1,9 @@
-// The notebook layer's session state: the open notebooks and the active one, its selection and
-// preferences, the command state of the key handlers, the file reader's and writer's working
-// state, comment editing, the undo journal, highlighting and the working copies of settings.
-// One object, Session; reset() frees what the session owns and returns it to its start state.
+// The notebook layer's session state: the open notebooks, the front one and the one an event
+// works on, the typing state of the key handlers, the file reader's and writer's working state,
+// the comment editor's context, the mouse's tracking and the working copies of settings. What a
+// notebook owns (selection, preferences, undo journal, highlight, Apply mode, the comment being
+// edited) lives in the notebook. One object, Session; reset() frees what the session owns and
+// returns it to its start state.
 #pragma once
 
 #include <cstdint>
@@ -45,23 +47,20 @@ struct NotebookSession {
 
   // ---- notebooks (notebook.cpp) ----
   Notebook* NotebookList = nullptr;
-  Notebook* ActiveNotebook = nullptr;
-  Sel* TheSelection = nullptr;
-  Prefs* ThePrefs = nullptr;
+  Notebook* ActiveNotebook = nullptr;  // the front window's notebook: it routes the menus and palette
   oPane* ActiveView = nullptr;
   oPane* ActiveNBView = nullptr;  // the front document window's view (set by the file views)
+  // The notebook and view the event being handled fixed (oWorkingNotebook, notebook.h).
+  Notebook* FixedNotebook = nullptr;
+  oPane* FixedView = nullptr;
+  uint8_t NotebookFixed = 0;
+  // The automatic casing mode of the manipulations (AutoCasing, notebook.h).
   uint8_t AutoCasingMode = 0;
-  uint8_t ChangeThisTime = 0;
 
   // ---- commands (commands.cpp) ----
-  int32_t thechar = 0;         // the code the key handlers apply; a handler may replace it
   uint8_t lastOperator = 0;    // operator kind attached by the last typed operator
   uint8_t FromFile = 0;        // the file reader types: no journal, no announcement, no drawing
   uint8_t FromKeyboard = 0;    // the user types into fewer than four parts: journal and redraw
-  uint8_t WasMultiSelection = 0;
-  // The statement a command that acts on one statement works on ("SelectInComment"); set by
-  // the caller just before it runs the command.
-  Obj** CommandObject = nullptr;
   int32_t* KeystrokeCommands = DefaultKeystrokeTable();  // the key table in use
   uint8_t alternateform = 0;  // '+': subtraction; 'm': a new row; 'j': three slots
   Obj** testObj = nullptr;    // the node a selection test compares against
@@ -92,16 +91,10 @@ struct NotebookSession {
   // The program message that question shows in place of the large-expansion text (0: none).
   int16_t ConfirmText = 0;
 
-  // ---- Apply mode and Take (apply_commands.cpp) ----
-  uint8_t ApplyMode = 0;             // typed commands are recorded for the Apply step
-  uint8_t ApplyModeInterrupted = 0;  // a manipulation closed Apply mode; it resumes afterwards
-  uint8_t ReApplyingMode = 0;        // an Apply step is being replayed
-  Obj** ApplyProp = nullptr;         // the conclusion the Apply step is recorded on
-  Obj** OrigEq = nullptr;            // the object selected when Apply began
+  // ---- Take (commands/apply_commands.cpp) ----
   uint8_t sCanTake = 0;              // dragging a part onto a blank takes it (developer test mode)
 
   // ---- comments (comments.cpp) ----
-  Obj** theComment = nullptr;     // the comment being edited, or null
   ExprContext myContext{};        // the editing context of comments
   Obj** commentTheory = nullptr;  // the theory of the comment being sized, drawn or edited
 
@@ -136,9 +129,6 @@ struct NotebookSession {
   uint8_t Lifeboats = 0;           // the quit under way is an emergency quit
 
   // ---- highlighting (hilite.cpp) ----
-  uint8_t hiliteon = 0;
-  oXorRegion* BlinkRgn = nullptr;
-  uint8_t BlinkThere = 0;
   // The highlight of the drop target under a drag (outline_commands.cpp sets it): its zones,
   // combined by exclusive or, and the highlighted cell of a drop among terms (-1: none).
   std::vector<oZone> ManHiliteRegion;
@@ -159,15 +149,6 @@ struct NotebookSession {
   int32_t lastHiliteCol = -1;
   oPoint lastup{};
   uint8_t manDragging = 0;    // a drag manipulation is being tracked
-
-  // ---- the undo journal (undo.cpp) ----
-  Obj*** modobj = nullptr;
-  Obj*** modparent = nullptr;
-  int32_t* modindex = nullptr;
-  uint8_t* modmode = nullptr;
-  int32_t nmods = 0;
-  uint8_t undoundo = 0;
-  Notebook* modnotebook = nullptr;
 
   // ---- working copies of settings that lower layers read (nb_prefs.cpp) ----
   uint8_t Fortranish = 1;        // typed math accepts the file syntax of typed text

@@ -146,7 +146,7 @@ Directive ReadDirective(Obj** comment) {
   return d;
 }
 
-Notebook* ActiveNb() { return Session.ActiveNotebook; }
+Notebook* ActiveNb() { return WorkingNotebook(); }
 
 // Shows where the harness stopped: the notebook's pictures drawn anew, the selection in view.
 void ShowThePlace() {
@@ -169,9 +169,9 @@ void ShowThePlace() {
 }
 
 bool SelectedWhole(Obj** obj) {
-  if (!Session.TheSelection) return false;
-  for (int32_t i = 0; Session.TheSelection[i].obj; ++i)
-    if (Session.TheSelection[i].obj == obj) return true;
+  if (!WorkingSel()) return false;
+  for (int32_t i = 0; WorkingSel()[i].obj; ++i)
+    if (WorkingSel()[i].obj == obj) return true;
   return false;
 }
 
@@ -181,8 +181,8 @@ void ApplyDirective(const Directive& d) {
     case '@': Session.gnname = d.name; break;
     case '(':
     case ')':
-      if (Session.ThePrefs) {
-        Session.ThePrefs->autoSimplify = d.kind == ')' ? 1 : 0;
+      if (WorkingPrefs()) {
+        WorkingPrefs()->autoSimplify = d.kind == ')' ? 1 : 0;
         ChangeNotebook();
         ActualizePrefs();
       }
@@ -346,19 +346,14 @@ void CycleResolution() {
     fixres(window->firstChild);
     fixres(window->next);
   }
-  // Every view's notebook is laid out anew at the new units; the front notebook stays active.
-  Notebook* const active = Session.ActiveNotebook;
-  oPane* const activeView = Session.ActiveView;
+  // Every view's notebook is laid out anew at the new units.
   for (Notebook* nb = Session.NotebookList; nb; nb = nb->next) {
     for (int32_t v = 0; v < nb->viewCount; ++v) {
-      Session.ActiveView = nb->views[v];
-      SetActiveNotebook(nb);
+      oWorkingNotebook working(nb, nb->views[v]);
       DeSizeNotebook(nb);
       if (nb->views[v]) nb->views[v]->invalidate(nullptr);
     }
   }
-  if (active) SetActiveNotebook(active);
-  Session.ActiveView = activeView;
 }
 
 // Test -5: a file whose name is longer than 32 characters, in the working folder. An existing
@@ -379,15 +374,15 @@ void RegressionTest() {
   if (!nb) return;
   Session.manipname.clear();
   Session.gnname.clear();
-  if (Session.ThePrefs) Session.ThePrefs->nextConstNumber = 100;
+  if (WorkingPrefs()) WorkingPrefs()->nextConstNumber = 100;
   TestTheory(nb->mainTheory);
   DePixNotebook(nb);
 }
 
 void FirstPaletteDesign() {
   Notebook* nb = ActiveNb();
-  if (!nb || !Session.ThePrefs) return;
-  Session.ThePrefs->palette = 1;
+  if (!nb || !WorkingPrefs()) return;
+  WorkingPrefs()->palette = 1;
   ActualizePrefs();
   DeSizeNotebook(nb);
   ChangeNotebook();
@@ -474,7 +469,7 @@ void TestTheory(Obj** theory) {
 
 void insertit(Obj** (*gen)()) {
   Notebook* nb = ActiveNb();
-  if (!nb || !Session.TheSelection) return;
+  if (!nb || !WorkingSel()) return;
   Obj** const theory = TheTheory;
   SetTheory(nb->mainTheory);
   struct Restore {
@@ -583,10 +578,13 @@ void fixres(oPane* first) {
 }
 
 void InstallTestMode() {
-  RegisterCommand("TestKeystrokeFilter", [](int32_t key) { return TestKeystrokeFilter(key) ? 1 : 0; });
+  RegisterCommand("TestKeystrokeFilter", [](CommandContext& ctx) {
+    const int32_t key = ctx.code(); return TestKeystrokeFilter(key) ? 1 : 0; });
 }
 
 void FreeTestBlocks() {
   for (void* block : Session.testBlocks) _oDisposeMem(block);
   Session.testBlocks.clear();
 }
+
+uint8_t& CanTake() { return Session.sCanTake; }

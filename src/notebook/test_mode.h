@@ -57,3 +57,6 @@ void fixres(oPane* first);
 void InstallTestMode();
 // Frees the blocks test 5 kept (shutdown and session reset).
 void FreeTestBlocks();
+
+// Dragging a part onto a blank takes it (switched on by the developer test mode).
+uint8_t& CanTake();

@@ -42,41 +42,47 @@ Obj** DecodedCopy(Obj** tree) {
   return c;
 }
 
-bool Journal(const char* neverReset) {
-  if (!Session.modobj) {
-    _oAssertionFailure(__FILE__, __LINE__, neverReset);
-    return false;
-  }
-  return Session.nmods < kUndoEntries;
+// The journal of the notebook being worked on; null with none.
+UndoJournal* Working() {
+  Notebook* nb = WorkingNotebook();
+  return nb ? &nb->undo : nullptr;
 }
 
-void Add(uint8_t mode, Obj** saved, Obj** parent, int32_t index) {
-  Session.modobj[Session.nmods] = saved;
-  Session.modparent[Session.nmods] = parent;
-  Session.modindex[Session.nmods] = index;
-  Session.modmode[Session.nmods] = mode;
-  ++Session.nmods;
-  Session.modnotebook = Session.ActiveNotebook;
+UndoJournal* Journal(const char* noNotebook) {
+  UndoJournal* j = Working();
+  if (!j) {
+    _oAssertionFailure(__FILE__, __LINE__, noNotebook);
+    return nullptr;
+  }
+  return j->nmods < kUndoEntries ? j : nullptr;
+}
+
+void Add(UndoJournal& j, uint8_t mode, Obj** saved, Obj** parent, int32_t index) {
+  j.saved[j.nmods] = saved;
+  j.parent[j.nmods] = parent;
+  j.index[j.nmods] = index;
+  j.mode[j.nmods] = mode;
+  ++j.nmods;
 }
 
 void Touched(Obj** obj) {
   DeSizeObj(obj);
   Obj** prop = GetObjProp(obj);
-  if (!prop || (*prop)->type != 'C') ChangeObj(obj);
+  if (!prop || (*prop)->type != oKind::Conclusion) ChangeObj(obj);
 }
 
-void PlayEntry(int32_t i) {
-  Obj** parent = Session.modparent[i];
-  int32_t index = Session.modindex[i];
-  switch (Session.modmode[i]) {
+void PlayEntry(UndoJournal& j, int32_t i) {
+  Obj** parent = j.parent[i];
+  int32_t index = j.index[i];
+  switch (j.mode[i]) {
     case kUndoDeleted: {
-      Obj** prop = Session.modobj[i];
-      Session.modobj[i] = nullptr;
+      Obj** prop = j.saved[i];
+      j.saved[i] = nullptr;
       InsertObj(parent, index, prop);
       DeSizeObj(prop);
-      if ((*prop)->type != 'C') ChangeObj(prop);
+      if ((*prop)->type != oKind::Conclusion) ChangeObj(prop);
       ScrollToSel(prop, kWhole);
-      Session.modmode[i] = kUndoInserted;
+      j.mode[i] = kUndoInserted;
       break;
     }
     case kUndoInserted: {
@@ -86,20 +92,20 @@ void PlayEntry(int32_t i) {
       TakeObj(parent, index);
       DeleteObj(parent, index, index + 1);
       decodeobj(prop);
-      Session.modobj[i] = prop;
-      Session.modmode[i] = kUndoDeleted;
+      j.saved[i] = prop;
+      j.mode[i] = kUndoDeleted;
       break;
     }
     case kUndoReplaced: {
       ObjHolder zero(nZero());
       if (Equivalent(parent, zero.get())) break;
       Obj** current = TakeObj(parent, index);
-      Obj** saved = Session.modobj[i];
+      Obj** saved = j.saved[i];
       SetObj(parent, index, saved);
       ScrollToSel(saved, kWhole);
       Touched(saved);
       decodeobj(current);
-      Session.modobj[i] = current;
+      j.saved[i] = current;
       break;
     }
     default:
@@ -109,67 +115,49 @@ void PlayEntry(int32_t i) {
 
 }  // namespace
 
+void ResetUndo(Notebook& nb) {
+  UndoJournal& j = nb.undo;
+  for (int32_t i = 0; i < j.nmods; ++i) {
+    DisposeObjQuiet(j.saved[i]);
+    j.saved[i] = nullptr;
+  }
+  j.nmods = 0;
+  j.undoundo = 0;
+}
+
 void ResetUndo() {
-  if (!Session.modobj) {
-    Session.modobj = new Obj**[kUndoEntries]();
-    Session.modparent = new Obj**[kUndoEntries]();
-    Session.modindex = new int32_t[kUndoEntries]();
-    Session.modmode = new uint8_t[kUndoEntries]();
-  }
-  for (int32_t i = 0; i < Session.nmods; ++i) {
-    DisposeObjQuiet(Session.modobj[i]);
-    Session.modobj[i] = nullptr;
-  }
-  Session.nmods = 0;
-  Session.undoundo = 0;
-  Session.modnotebook = nullptr;
+  if (Notebook* nb = WorkingNotebook()) ResetUndo(*nb);
   NBMAYBE(eResetUndo);
 }
 
-void FreeUndoJournal() {
-  if (!Session.modobj) return;
-  ResetUndo();
-  delete[] Session.modobj;
-  delete[] Session.modparent;
-  delete[] Session.modindex;
-  delete[] Session.modmode;
-  Session.modobj = Session.modparent = nullptr;
-  Session.modindex = nullptr;
-  Session.modmode = nullptr;
-}
-
-void ForgetUndoOf(Notebook* nb) {
-  if (Session.modnotebook == nb && Session.modobj) ResetUndo();
-}
-
 void ForgetUndoInside(Obj** tree) {
-  if (!Session.modobj || !tree) return;
+  UndoJournal* j = Working();
+  if (!j || !tree) return;
   auto inside = [tree](Obj** node) {
     for (; node; node = (*node)->parent)
       if (node == tree) return true;
     return false;
   };
   int32_t kept = 0;
-  for (int32_t i = 0; i < Session.nmods; ++i) {
-    if (inside(Session.modparent[i])) {
-      DisposeObjQuiet(Session.modobj[i]);
-      Session.modobj[i] = nullptr;
+  for (int32_t i = 0; i < j->nmods; ++i) {
+    if (inside(j->parent[i])) {
+      DisposeObjQuiet(j->saved[i]);
+      j->saved[i] = nullptr;
       continue;
     }
-    Session.modobj[kept] = Session.modobj[i];
-    Session.modparent[kept] = Session.modparent[i];
-    Session.modindex[kept] = Session.modindex[i];
-    Session.modmode[kept] = Session.modmode[i];
+    j->saved[kept] = j->saved[i];
+    j->parent[kept] = j->parent[i];
+    j->index[kept] = j->index[i];
+    j->mode[kept] = j->mode[i];
     ++kept;
   }
-  for (int32_t i = kept; i < Session.nmods; ++i) Session.modobj[i] = nullptr;
-  Session.nmods = kept;
+  for (int32_t i = kept; i < j->nmods; ++i) j->saved[i] = nullptr;
+  j->nmods = kept;
 }
 
 void UndoSave(Obj** parent, int32_t index) {
-  if (!Journal("UndoSave no reset")) return;
-  if (Session.modnotebook && Session.modnotebook != Session.ActiveNotebook)
-    _oAssertionFailure(__FILE__, __LINE__, "UndoSaveNB");
+  UndoJournal* j = Journal("UndoSave no notebook");
+  if (!j) return;
   Obj** copy = nullptr;
   Obj** child = SubObj(parent, index);
   // A cancel during a long copy must not leave a journal that restores only part of the
@@ -180,8 +168,8 @@ void UndoSave(Obj** parent, int32_t index) {
     ResetUndo();
     return;
   }
-  Add(kUndoReplaced, copy, parent, index);
-  if (Session.nmods >= kUndoEntries) _oAssertionFailure(__FILE__, __LINE__, "UndoSaveOflow");
+  Add(*j, kUndoReplaced, copy, parent, index);
+  if (j->nmods >= kUndoEntries) _oAssertionFailure(__FILE__, __LINE__, "UndoSaveOflow");
 }
 
 void SingleUndoSave(Obj** obj) {
@@ -190,7 +178,8 @@ void SingleUndoSave(Obj** obj) {
 }
 
 void UndoSavePropDel(Obj** prop) {
-  if (!Journal("UndoSavePropDel")) return;
+  UndoJournal* j = Journal("UndoSavePropDel");
+  if (!j) return;
   Obj** copy = nullptr;
   int16_t err = oCatchError([&] { copy = DecodedCopy(prop); });
   if (err) {
@@ -198,43 +187,49 @@ void UndoSavePropDel(Obj** prop) {
     ResetUndo();
     return;
   }
-  Add(kUndoDeleted, copy, (*prop)->parent, (*prop)->index);
+  Add(*j, kUndoDeleted, copy, (*prop)->parent, (*prop)->index);
 }
 
 void UndoSavePropIns(Obj** prop) {
-  if (!Journal("UndoSavePropIns")) return;
-  Add(kUndoInserted, nullptr, (*prop)->parent, (*prop)->index);
+  UndoJournal* j = Journal("UndoSavePropIns");
+  if (!j) return;
+  Add(*j, kUndoInserted, nullptr, (*prop)->parent, (*prop)->index);
 }
 
 void ElevateUndo(Obj** node) {
-  if (!Session.modobj || !(*node)->parent) return;
-  for (int32_t i = 0; i < Session.nmods; ++i) {
-    if (Session.modmode[i] != kUndoReplaced || Session.modparent[i] != node) continue;
+  UndoJournal* j = Working();
+  if (!j || !(*node)->parent) return;
+  for (int32_t i = 0; i < j->nmods; ++i) {
+    if (j->mode[i] != kUndoReplaced || j->parent[i] != node) continue;
     Obj** copy = DupObj(node);
-    SetObj(copy, Session.modindex[i], Session.modobj[i]);
+    SetObj(copy, j->index[i], j->saved[i]);
     decodeobj(copy);
-    Session.modobj[i] = copy;
-    Session.modparent[i] = (*node)->parent;
-    Session.modindex[i] = (*node)->index;
+    j->saved[i] = copy;
+    j->parent[i] = (*node)->parent;
+    j->index[i] = (*node)->index;
     return;
   }
 }
 
+UndoJournal* WorkingJournal() { return Working(); }
+
 void DoUndo() {
   NBMAYBE(StopMovingGraphs);
   if (NotebookHooks().DoCommentUndo && NotebookHooks().DoCommentUndo()) return;
-  if (!Session.ActiveNotebook || Session.modnotebook != Session.ActiveNotebook) return;
-  if (Session.nmods >= kUndoEntries) oErrorDialog(kErrUndoIncomplete);
-  DeDrawNotebook(Session.modnotebook);
-  if (Session.nmods == 0) return;
+  Notebook* nb = WorkingNotebook();
+  if (!nb) return;
+  UndoJournal& j = nb->undo;
+  if (j.nmods >= kUndoEntries) oErrorDialog(kErrUndoIncomplete);
+  DeDrawNotebook(nb);
+  if (j.nmods == 0) return;
   HiliteSel(0);
   ZeroTheSel();
-  if (Session.undoundo) {
-    for (int32_t i = 0; i < Session.nmods; ++i) PlayEntry(i);
+  if (j.undoundo) {
+    for (int32_t i = 0; i < j.nmods; ++i) PlayEntry(j, i);
   } else {
-    for (int32_t i = Session.nmods - 1; i >= 0; --i) PlayEntry(i);
+    for (int32_t i = j.nmods - 1; i >= 0; --i) PlayEntry(j, i);
   }
-  Compile(MainTheory);
+  Compile(nb->mainTheory);
   HiliteSel(1);
-  Session.undoundo = !Session.undoundo;
+  j.undoundo = !j.undoundo;
 }

@@ -1,17 +1,20 @@
-// One level of undo: a journal of the changes the last command made to the statements of one
-// notebook. Undo plays it backwards, the next Undo forwards again, alternately.
+// One level of undo: each notebook's journal of the changes its last command made to its
+// statements (UndoJournal, notebook_state.h). Undo plays it backwards, the next Undo forwards
+// again, alternately. The functions without a notebook journal into the working notebook's.
 #pragma once
 
 #include <cstdint>
 
+#include "notebook/notebook_state.h"
+
 struct Obj;
 class Notebook;
 
-inline constexpr int32_t kUndoEntries = 251;
 inline constexpr int16_t kErrUndoIncomplete = 13329;
 
 enum : uint8_t { kUndoReplaced = 2, kUndoDeleted = 3, kUndoInserted = 4 };
 
+void ResetUndo(Notebook& nb);
 void ResetUndo();
 void UndoSave(Obj** parent, int32_t index);
 void SingleUndoSave(Obj** obj);
@@ -19,11 +22,8 @@ void UndoSavePropDel(Obj** prop);
 void UndoSavePropIns(Obj** prop);
 void ElevateUndo(Obj** node);
 void DoUndo();
-// Called when a notebook is deleted: a journal of it is reset so that no stale handle can be
-// replayed into a later notebook.
-void ForgetUndoOf(Notebook* nb);
+// The working notebook's journal; null with no notebook.
+UndoJournal* WorkingJournal();
 // Drops the entries whose parent is tree or lies inside it, before tree's contents are
 // replaced wholesale (a replayed conclusion): their parents would be freed nodes afterwards.
 void ForgetUndoInside(Obj** tree);
-// Frees the journal's arrays (tests and program end).
-void FreeUndoJournal();

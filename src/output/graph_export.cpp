@@ -431,7 +431,8 @@ void DoPlotPoints(oOStream* stream, Obj** plot, uint8_t all) {
 }
 
 void InstallGraphExport() {
-  RegisterCommand("GenerateEPSPICT", [](int32_t kind) {
+  RegisterCommand("GenerateEPSPICT", [](CommandContext& ctx) {
+    const int32_t kind = ctx.code();
     GenerateEPSPICT(static_cast<uint8_t>(kind));
     return 0;
   });

@@ -106,7 +106,7 @@ mUFO* mGraphPict(Obj** graph) {
   if (graph == nullptr) return nullptr;
   Notebook* nb = GetObjNotebook(graph);
   if (nb == nullptr) _oAssertionFailure(__FILE__, __LINE__, "GraphPict");
-  const Prefs* prefs = nb != nullptr ? &nb->prefs : Session.ThePrefs;
+  const Prefs* prefs = nb != nullptr ? &nb->prefs : WorkingPrefs();
   const bool bitmap = prefs != nullptr && prefs->graphPictScreenRes;
   const bool high = prefs != nullptr && prefs->graphPictSwitch;
   const bool withPostScript = nb != nullptr ? nb->prefs.postScriptInPict != 0 : Session.PostScriptInPict != 0;

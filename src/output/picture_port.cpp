@@ -185,20 +185,20 @@ eExpr* UFOToExpr(mUFO* ufo) {
 void GetGlobalCoords(Obj** node, oZone* out) {
   SettWhere(node);
   *out = Metrics.tWhere;
-  Obj** main = Session.ActiveNotebook ? Session.ActiveNotebook->mainTheory : nullptr;
+  Obj** main = WorkingNotebook() ? WorkingNotebook()->mainTheory : nullptr;
   if (main && node != main && ((*main)->flags & kFlagSizeValid))
     oOffsetZone(out, -(*main)->zone.left, -(*main)->zone.top);
 }
 
 void CopySelAsPictToClipboard() {
-  Notebook* nb = Session.ActiveNotebook;
-  if (!nb || !Session.TheSelection || !Session.TheSelection[0].obj) return;
+  Notebook* nb = WorkingNotebook();
+  if (!nb || !WorkingSel() || !WorkingSel()[0].obj) return;
   Obj** main = nb->mainTheory;
   int32_t entries = 0;
-  for (Sel* s = Session.TheSelection; s->obj; ++s) ++entries;
+  for (Sel* s = WorkingSel(); s->obj; ++s) ++entries;
   oZone area{};
   bool first = true;
-  for (Sel* s = Session.TheSelection; s->obj; ++s) {
+  for (Sel* s = WorkingSel(); s->obj; ++s) {
     Obj** node = s->obj;
     if ((*node)->type == '(' && (*node)->count > 0 && SubObj(node, 0)) node = SubObj(node, 0);
     if (entries > 1 && !IsProp(node)) node = GetObjProp(node);

@@ -283,7 +283,7 @@ void PaginateWide(Obj** main) {
 }
 
 void DrawOnePage(oGraphPort* port, int32_t page) {
-  Notebook* nb = Session.ActiveNotebook;
+  Notebook* nb = WorkingNotebook();
   if (!nb) return;
   oPrintMetrics& m = PrintMetrics();
   oPagination& p = Pagination();
@@ -351,7 +351,7 @@ void CollectNotebookFonts() {
   if (Metrics.dPlain) opsIncludeDocFont(Metrics.dPlain[0]);
   if (Metrics.dItalic) opsIncludeDocFont(Metrics.dItalic[0]);
   if (Metrics.oUseQurfet && Metrics.dSymbol) opsIncludeDocFont(Metrics.dSymbol[0]);
-  Notebook* nb = Session.ActiveNotebook;
+  Notebook* nb = WorkingNotebook();
   if (nb && nb->mainTheory) tossintheory(nb->mainTheory);
 }
 
@@ -363,10 +363,11 @@ void InitPrintWide() {
 }
 
 void PrintNotebook() {
-  auto* view = dynamic_cast<FileView*>(Session.ActiveNBView);
+  // The document window the command's event came from.
+  auto* view = dynamic_cast<FileView*>(WorkingView());
   if (!view || !view->notebook) return;
   Notebook* nb = view->notebook;
-  if (Session.ActiveNotebook != nb) SetActiveNotebook(nb);
+  oWorkingNotebook working(nb, view);
   oPrintMetrics& m = PrintMetrics();
   m.oldPrintStyle = nb->prefs.printStyle == 1 ? 1 : 0;
   HiliteSel(0);

@@ -121,8 +121,8 @@ mUFO* VantrelPict(Obj** node, uint32_t where) {
   if (!part) return nullptr;
   VornOptions options;
   options.parensByPrecedence = true;
-  options.italicNames = Session.ThePrefs && Session.ThePrefs->italicNames;
-  options.displayedDigits = Session.ThePrefs && Session.ThePrefs->textCopySwitch;
+  options.italicNames = WorkingPrefs() && WorkingPrefs()->italicNames;
+  options.displayedDigits = WorkingPrefs() && WorkingPrefs()->textCopySwitch;
   std::unique_ptr<eSimpString> tree(VornToExpr(part.get(), options));
   part.reset();
   return ExprToUFO(tree.get(), oWhite, 0);

@@ -258,6 +258,10 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
       return false;
     }
   } else if (op == "menu" || op == "popup") {
+    if (op == "menu" && w.size() == 4 && w[2] == "in") {
+      s.title = w[3];
+      w.resize(2);
+    }
     if (!(w.size() == 2 && nInts(2)) && !(op == "popup" && w.size() == 1 && w[0] == "none")) {
       error = op + " needs M I";
       return false;
@@ -735,7 +739,11 @@ bool oEventScript::run(const oScriptStep& s) {
     toInt(s.words[1], b);
     oHostEvent e;
     e.kind = oHostEvent::MenuChosen;
-    e.window = mFrontHostWindow();
+    e.window = windowFor(s);
+    if (e.window == 0 && !s.title.empty()) {
+      fail(s, "no window \"" + s.title + "\"");
+      return false;
+    }
     e.where = {a, b};
     post(e);
   } else if (op == "popup") {

@@ -3,7 +3,7 @@
 //   down|up|move|click|right-click X Y [shift] [alt] [ctrl] [super] [in "TITLE"]
 //   key NAME [shift] [alt] [ctrl] [super]      (a key name or one character)
 //   type "text"
-//   menu M I | popup M I|none | dialog-hit N | dialog-text N "text"
+//   menu M I [in "TITLE"] | popup M I|none | dialog-hit N | dialog-text N "text"
 //   dialog-click N [outside] | dialog-row N ROW [double] | dialog-type N "text"
 //   dialog-by-user (the next dialog is answered at the display, by a person or synthesised input)
 //   choose-file PATH|cancel | choose-colour R G B|cancel
@@ -20,7 +20,8 @@
 //   expect-menu M I checked|unchecked|enabled|disabled  (the menus' model; I 0: the whole menu)
 //   expect-cursor ID (the cursor shown now) | expect-popup MENU | expect-no-popup (the pop-up
 //   menus shown since the last such line: exactly MENU, or none)
-// Coordinates are in the front window's content unless `in "TITLE"` follows. Every line is
+// Coordinates are in the front window's content unless `in "TITLE"` follows; a menu line chooses
+// the item in the front window, or in the window of the title that follows `in`. Every line is
 // parsed before anything runs. Events enter the host queue as the toolkit's would, one each
 // time the loop finds the queue empty (a menu line as the choice of that item); answers wait
 // for the dialog, pop-up menu or chooser that asks. While a modal dialog waits for input, its

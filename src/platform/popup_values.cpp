@@ -2,6 +2,7 @@
 #include "platform/popup_values.h"
 
 #include "core/assertion_log.h"
+#include "core/command_codes.h"
 #include "platform/menu_model.h"
 
 namespace {
@@ -101,9 +102,9 @@ constexpr int32_t MatrixValTable[] = {0, 144, 146, 145, 171, kPopupTableEnd};
 // menu 238
 constexpr int32_t BoundsValTable[] = {0, 64, 65, 66, 67, 69, 68, 70, 71, 72, kPopupTableEnd};
 // menu 239
-constexpr int32_t EnterKeyDefValTable[] = {0, 0x6641, 0x6642, 0x6603, kPopupTableEnd};
+constexpr int32_t EnterKeyDefValTable[] = {0, kCmdNewMathStatement, kCmdNewTextComment, kCmdNewRowOrField, kPopupTableEnd};
 // menu 240
-constexpr int32_t BlankPopValTable[] = {0, 0x6641, 0x6642, 0x6603, kPopupTableEnd};
+constexpr int32_t BlankPopValTable[] = {0, kCmdNewMathStatement, kCmdNewTextComment, kCmdNewRowOrField, kPopupTableEnd};
 // menu 241
 constexpr int32_t EmbedFontsPrefsValTable[] = {0, 0, kPopupSeparatorRow, 1, 2, kPopupTableEnd};
 // menu 242

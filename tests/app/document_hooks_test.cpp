@@ -3,6 +3,7 @@
 #include "app/document_hooks.h"
 
 #include "file_view_fixture.h"
+#include "notebook/notebook.h"
 #include "notebook/recovery.h"
 #include "notebook/session.h"
 #include "platform/app_hooks.h"
@@ -15,8 +16,8 @@ class DocumentHooks : public FileViewTest {
   void SetUp() override {
     FileViewTest::SetUp();
     InstallDocumentHooks();
-    RegisterCommand("PrintNotebook", [this](int32_t) {
-      printed.push_back(title(static_cast<FileView*>(Session.ActiveNotebook->views[0])));
+    RegisterCommand("PrintNotebook", [this](CommandContext&) {
+      printed.push_back(title(static_cast<FileView*>(WorkingNotebook()->views[0])));
       return 1;
     });
     KeepRunning = 1;

@@ -220,7 +220,8 @@ TEST_F(GtkMenus, ChecksAndNotebookMenusFollowTheModel) {
 TEST_F(GtkMenus, CommandKeysChooseTheirItems) {
   std::vector<int32_t> sent;
   ResetCommandRegistry();
-  RegisterCommand("tUserCommand", [&](int32_t code) {
+  RegisterCommand("tUserCommand", [&](CommandContext& ctx) {
+    const int32_t code = ctx.code();
     sent.push_back(code);
     return 0;
   });
@@ -256,7 +257,8 @@ class KeyWindow : public oWindow {
 TEST_F(GtkMenus, ChoicesAndCtrlKeysReachTheSwitchOtherShiftCtrlKeysThePane) {
   std::vector<int32_t> sent;
   ResetCommandRegistry();
-  RegisterCommand("tUserCommand", [&](int32_t code) {
+  RegisterCommand("tUserCommand", [&](CommandContext& ctx) {
+    const int32_t code = ctx.code();
     sent.push_back(code);
     return 0;
   });

@@ -17,6 +17,7 @@
 #include "core/errors.h"
 #include "core/program_folders.h"
 #include "notebook/command_registry.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "platform/busy.h"
 #include "platform/dialog_engine.h"
@@ -140,7 +141,7 @@ TEST_F(Help, ControlPeriodInAPauseCancels) {
 }
 
 TEST_F(Help, AHelpPageWithNoNotebookGivesBackSimplificationAndTypedMath) {
-  ASSERT_EQ(Session.ActiveNotebook, nullptr);
+  ASSERT_EQ(WorkingNotebook(), nullptr);
   struct Case {
     int32_t (*page)();
     int16_t item;  // the item that ends it: continue, or 994's stop
@@ -153,7 +154,7 @@ TEST_F(Help, AHelpPageWithNoNotebookGivesBackSimplificationAndTypedMath) {
     bool bracketed = false;
     // Once the page is open and waiting: look at the settings it runs with, then end it.
     oDialogEngineHooks().noEvent = [&] {
-      bracketed = AutoSimplifyMode == 0 && Session.Fortranish == 1 && Session.ThePrefs == nullptr;
+      bracketed = AutoSimplifyMode == 0 && Session.Fortranish == 1 && WorkingPrefs() == nullptr;
       oHostEvent e{};
       e.kind = oHostEvent::DialogItem;
       e.window = mDialogWindow->id;
@@ -165,7 +166,7 @@ TEST_F(Help, AHelpPageWithNoNotebookGivesBackSimplificationAndTypedMath) {
     EXPECT_TRUE(bracketed);
     EXPECT_EQ(AutoSimplifyMode, 1);
     EXPECT_EQ(Session.Fortranish, 0);
-    EXPECT_EQ(Session.ThePrefs, nullptr);
+    EXPECT_EQ(WorkingPrefs(), nullptr);
   }
   oDialogEngineHooks().noEvent = nullptr;
 }
@@ -196,7 +197,7 @@ class Examples : public Help {
   // Registers a stand-in for each command the example calls.
   void registerCalls(const oGuidedExample& e) {
     for (const std::string& name : ExampleMissing(e))
-      RegisterCommand(name.c_str(), [](int32_t) { return 0; });
+      RegisterCommand(name.c_str(), [](CommandContext&) { return 0; });
   }
   std::vector<std::string> log;
   int16_t stopAt = 0;

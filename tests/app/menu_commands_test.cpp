@@ -19,7 +19,7 @@
 namespace {
 
 std::vector<std::string> calls;
-Prefs prefs;  // the active notebook's preferences
+Notebook* notebook = nullptr;  // the active notebook, whose preferences the switches toggle
 
 std::string hex(int32_t v) {
   char buf[16];
@@ -31,7 +31,8 @@ std::string hex(int32_t v) {
 void recordAll() {
   ResetCommandRegistry();
   auto record = [](const std::string& name) {
-    return CommandFunction([name](const CommandCall& c) {
+    return CommandFunction([name](CommandContext& ctx) {
+      const CommandCall& c = ctx.call;
       std::string s = name;
       if (c.a || c.b || c.c) s += " " + std::to_string(c.a) + " " + hex(c.b) + " " + std::to_string(c.c);
       if (c.text) s += std::string(" \"") + c.text + "\"";
@@ -41,7 +42,8 @@ void recordAll() {
   };
   for (const oMenuEntry& e : oMenuTable())
     for (const char* name : oEntryCommands(e)) RegisterCommand(name, record(name));
-  RegisterCommand("tUserCommand", [](int32_t code) {
+  RegisterCommand("tUserCommand", [](CommandContext& ctx) {
+    const int32_t code = ctx.code();
     calls.push_back(hex(static_cast<uint16_t>(code)));
     return 0;
   });
@@ -58,12 +60,15 @@ class MenuSwitch : public ::testing::Test {
   void SetUp() override {
     recordAll();
     calls.clear();
-    prefs = Prefs{};
-    Session.ThePrefs = &prefs;
+    notebook = new Notebook;
+    notebook->prefs = Prefs{};
+    SetActiveNotebook(notebook);
     mHilitedMenu = 0;
   }
   void TearDown() override {
-    Session.ThePrefs = nullptr;
+    ResetActiveNotebook();
+    delete notebook;
+    notebook = nullptr;
     ResetCommandRegistry();
     oForgetAdHocItems();
     oAppMenus().Clear();
@@ -128,10 +133,11 @@ TEST_F(MenuSwitch, ItemsSendTheirCodesAndCalls) {
 TEST_F(MenuSwitch, TogglesNeedANotebook) {
   const int16_t toggles[][2] = {{137, 1}, {163, 3}, {172, 1}, {172, 3}, {173, 3},
                                 {175, 29}, {176, 23}, {180, 2}, {140, 1}};
-  Session.ThePrefs = nullptr;
+  ResetActiveNotebook();
   for (const auto& t : toggles) EXPECT_EQ(choose(t[0], t[1]), "") << t[0] << "/" << t[1];
 
-  Session.ThePrefs = &prefs;
+  SetActiveNotebook(notebook);
+  Prefs& prefs = notebook->prefs;
   const uint8_t before = prefs.fortranish;
   EXPECT_EQ(choose(137, 1), "PrefsChanged");
   EXPECT_NE(prefs.fortranish, before);
@@ -143,7 +149,7 @@ TEST_F(MenuSwitch, TogglesNeedANotebook) {
 }
 
 TEST_F(MenuSwitch, RaisedCodesComeBackWithTheHighlightRemoved) {
-  RegisterCommand("DoCalculate", [](int32_t) -> int32_t { oError(13000); });
+  RegisterCommand("DoCalculate", [](CommandContext&) -> int32_t { oError(13000); });
   mHiliteMenu(162);
   EXPECT_EQ(oCatchError([] { genMenu(162, 6); }), 13000);
   EXPECT_EQ(mHilitedMenu, 0);
@@ -155,12 +161,12 @@ TEST_F(MenuSwitch, RaisedCodesComeBackWithTheHighlightRemoved) {
   for (const oNotBuiltEntry& e : NotBuiltList())
     if (!e.slots.empty()) listed = e.slots.front();
   if (listed != nullptr) {
-    RegisterCommand("DoGenerateVRML", [](int32_t) -> int32_t { oMissingHook(listed); });
+    RegisterCommand("DoGenerateVRML", [](CommandContext&) -> int32_t { oMissingHook(listed); });
     calls.clear();
     EXPECT_EQ(oCatchError([] { genMenu(179, 3); }), kErrNotAvailable);
     EXPECT_TRUE(calls.empty());
   }
-  RegisterCommand("tUserCommand", CommandHandler());
+  RegisterCommand("tUserCommand", CommandFunction());
   EXPECT_EQ(oCatchError([] { genMenu(157, 5); }), kErrUnimplemented);
   EXPECT_TRUE(calls.empty());
 }

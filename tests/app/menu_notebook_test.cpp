@@ -13,6 +13,7 @@
 #include "commands/install_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/nb_prefs.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "typeset/prefs.h"
@@ -50,29 +51,30 @@ TEST_F(MenuOnNotebook, TogglesFlipTheActiveNotebooksPreferences) {
       {129, 9, &Prefs::autoSave},
   };
   for (const auto& t : toggles) {
-    const uint8_t before = Session.ThePrefs->*t.field;
+    const uint8_t before = WorkingPrefs()->*t.field;
     choose(t.menu, t.item);
-    EXPECT_EQ(Session.ThePrefs->*t.field, before ? 0 : 1) << t.menu << "/" << t.item;
+    EXPECT_EQ(WorkingPrefs()->*t.field, before ? 0 : 1) << t.menu << "/" << t.item;
     choose(t.menu, t.item);
-    EXPECT_EQ(Session.ThePrefs->*t.field, before) << t.menu << "/" << t.item;
+    EXPECT_EQ(WorkingPrefs()->*t.field, before) << t.menu << "/" << t.item;
   }
   // PrefsChanged ran: the working copy follows the preference.
   choose(137, 1);
-  EXPECT_EQ(Session.Fortranish, Session.ThePrefs->fortranish);
+  EXPECT_EQ(Session.Fortranish, WorkingPrefs()->fortranish);
 }
 
 TEST_F(MenuOnNotebook, CodesGoToTheNotebooksDispatcher) {
   NewActive();
   // 162/2 sends 0x6208, which toggles automatic simplification.
-  const uint8_t before = Session.ThePrefs->autoSimplify;
+  const uint8_t before = WorkingPrefs()->autoSimplify;
   choose(162, 2);
-  EXPECT_NE(Session.ThePrefs->autoSimplify, before);
+  EXPECT_NE(WorkingPrefs()->autoSimplify, before);
 }
 
 TEST_F(MenuOnNotebook, MenuItemsAndCommandCodesRunTheOneRegistrysCommands) {
   std::vector<std::string> calls;
   for (const char* name : {"DoFactor", "DoSetPrecision", "SetComColor"}) {
-    RegisterCommand(name, CommandFunction([&calls, name](const CommandCall& c) {
+    RegisterCommand(name, CommandFunction([&calls, name](CommandContext& ctx) {
+      const CommandCall& c = ctx.call;
       calls.push_back(std::string(name) + " " + std::to_string(c.a) + " " + std::to_string(c.b));
       return 0;
     }));
@@ -87,7 +89,7 @@ TEST_F(MenuOnNotebook, MenuItemsAndCommandCodesRunTheOneRegistrysCommands) {
 }
 
 TEST_F(MenuOnNotebook, WithoutANotebookTogglesDoNothing) {
-  ASSERT_EQ(Session.ThePrefs, nullptr);
+  ASSERT_EQ(WorkingPrefs(), nullptr);
   for (const auto& t : {std::pair<int16_t, int16_t>{137, 1}, {172, 3}, {129, 9}})
     choose(t.first, t.second);
 }

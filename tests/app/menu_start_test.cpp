@@ -33,7 +33,8 @@ TEST_F(MenuStart, ChoicesAndCtrlKeysReachTheSwitch) {
   std::vector<int16_t> titles;
   oApp().start = [&] {
     titles = oMenuBarTitles();
-    RegisterCommand("tUserCommand", [&](int32_t code) {
+    RegisterCommand("tUserCommand", [&](CommandContext& ctx) {
+      const int32_t code = ctx.code();
       sent.push_back(code);
       return 0;
     });

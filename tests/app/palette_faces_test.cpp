@@ -28,6 +28,7 @@
 #include "commands/install_commands.h"
 #include "notebook/key_edit.h"
 #include "commands/matrix_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook_driver.h"
 #include "notebook_fixture.h"
@@ -133,17 +134,17 @@ TEST(PaletteTypedText, ReadingLeavesTheActiveNotebookAlone) {
   InstallCommandDispatch();
   InstallMatrixCommands();
   InstallRecordReaders();
-  NotebookDriver::KeyDispatcher() = [](int32_t key) { Session.ActiveNotebook->keystroke(key); };
+  NotebookDriver::KeyDispatcher() = [](int32_t key) { WorkingNotebook()->keystroke(key); };
   ASSERT_TRUE(driver.Run("new\nanswer declare 3 0\nkey 120\ntree\nsel\n")) << driver.failure();
   const std::string before = driver.output();
-  const uint8_t changed = Session.ActiveNotebook->changed;
+  const uint8_t changed = WorkingNotebook()->changed;
   ObjHolder read(ReadPaletteText("Integral(?):(?):(?)"));
   ASSERT_TRUE(read);
   ObjHolder bad(ReadPaletteText("~Z"));
   EXPECT_FALSE(bad);
   ASSERT_TRUE(driver.Run("tree\nsel\n")) << driver.failure();
   EXPECT_EQ(driver.output(), before + before.substr(before.find("== tree")));
-  EXPECT_EQ(Session.ActiveNotebook->changed, changed);
+  EXPECT_EQ(WorkingNotebook()->changed, changed);
   EXPECT_EQ(Session.getstream, nullptr);
   NotebookDriver::KeyDispatcher() = nullptr;
   ResetCommandRegistry();

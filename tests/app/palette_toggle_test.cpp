@@ -18,6 +18,7 @@
 #include "platform/pixmap.h"
 #include "platform/window.h"
 #include "typeset/type_styles.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "platform/event_script.h"
@@ -81,7 +82,7 @@ class PaletteWindow : public NotebookTest {
 };
 
 TEST_F(PaletteWindow, AToggleShowsItsPreferenceAtOnceOverTheCachedGrid) {
-  Session.ThePrefs->autoSimplify = 1;
+  WorkingPrefs()->autoSimplify = 1;
   Palette().CurrentPalNum = 1;
   RevealPalette();
   ASSERT_NE(Palette().ThePalettePane, nullptr);
@@ -98,7 +99,7 @@ TEST_F(PaletteWindow, AToggleShowsItsPreferenceAtOnceOverTheCachedGrid) {
   ASSERT_TRUE(found);
   const int32_t h = z.left + 2, v = z.bottom - 2;
   const int32_t on = greenAt(h, v);
-  Session.ThePrefs->autoSimplify = 0;
+  WorkingPrefs()->autoSimplify = 0;
   DrawToggleModeButtons();
   const int32_t off = greenAt(h, v);
   EXPECT_LT(on, 128) << "the switched-on toggle is dark";

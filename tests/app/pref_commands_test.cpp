@@ -17,6 +17,7 @@
 #include "notebook/manip_driver.h"
 #include "notebook/nb_prefs.h"
 #include "commands/pref_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
@@ -69,7 +70,7 @@ TEST_F(PrefCommands, ChoicesSetTheirFieldsAndPrecisionResizesTheNotebook) {
   choose(141, 10);  // the typed number shown as a number first
   for (int16_t i = 1; i <= 10; ++i) {
     choose(141, i);
-    EXPECT_EQ(Session.ThePrefs->displayedDigits, digits[i - 1]);
+    EXPECT_EQ(WorkingPrefs()->displayedDigits, digits[i - 1]);
     EXPECT_EQ(gDisplayedDigits, digits[i - 1]);  // what the numbers are shown with
     // The notebook was sized again: the statement is as wide as its digits make it.
     ASSERT_NE((*s)->flags & kFlagSizeValid, 0u) << i;
@@ -82,20 +83,20 @@ TEST_F(PrefCommands, ChoicesSetTheirFieldsAndPrecisionResizesTheNotebook) {
   const int32_t modes[] = {3, 4, 2, 0};
   for (int16_t i = 1; i <= 4; ++i) {
     choose(142, i);
-    EXPECT_EQ(Session.ThePrefs->iconMode, modes[i - 1]);
+    EXPECT_EQ(WorkingPrefs()->iconMode, modes[i - 1]);
   }
   for (uint8_t on : {1, 0}) {
     choose(138, 11);
-    EXPECT_EQ(Session.ThePrefs->rulerMode, on);
+    EXPECT_EQ(WorkingPrefs()->rulerMode, on);
   }
 }
 
 TEST_F(PrefCommands, TheReturnKeysCommandFollowsThePreferences) {
   InitKeystrokeTable();
-  Session.ThePrefs->keyCommands[0] = 0x6642;
+  WorkingPrefs()->keyCommands[0] = 0x6642;
   PrefsChanged();
   EXPECT_EQ(TranslateChar(269), 0x6642);
-  Session.ThePrefs->keyCommands[0] = 0x6641;
+  WorkingPrefs()->keyCommands[0] = 0x6641;
   PrefsChanged();
   EXPECT_EQ(TranslateChar(269), 0x6641);
 }
@@ -107,7 +108,7 @@ TEST_F(PrefCommands, ANewPageBreakFollowsTheStatementAndItsKidsAndUndoRemovesIt)
   Select(SubObj(SubObj(a, 0), 0), kWhole);
   choose(145, 9);
   EXPECT_EQ(Outline(), "A0 A1 B0 A0");
-  EXPECT_EQ(Session.TheSelection[0].obj, nullptr);
+  EXPECT_EQ(WorkingSel()[0].obj, nullptr);
   tUserCommand(0x6111);  // Undo
   EXPECT_EQ(Outline(), "A0 A1 A0");
   // With nothing selected it goes last, at level 0.
@@ -160,11 +161,11 @@ TEST_F(PrefCommands, NotebookCountsMatchTheTree) {
 }
 
 TEST_F(PrefCommands, EmptyCommandsDoNothingQuietly) {
-  const Prefs before = *Session.ThePrefs;
+  const Prefs before = *WorkingPrefs();
   for (const auto& [m, i] : {std::pair<int16_t, int16_t>{129, 14}, {129, 15}, {138, 8}, {138, 10},
                              {173, 5}, {173, 6}, {180, 3}, {180, 4}, {180, 5}})
     choose(m, i);
-  EXPECT_EQ(std::memcmp(&before, Session.ThePrefs, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&before, WorkingPrefs(), sizeof before), 0);
   EXPECT_FALSE(Logged("error"));
 }
 

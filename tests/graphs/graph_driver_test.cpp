@@ -81,9 +81,9 @@ void InstallGraphVerbs() {
   // queue is run, one graph per idle turn.
   verbs["image"] = [](const std::string&) {
     const oZone all{0, 0, 2000, 4000, 0, 0};
-    Session.ActiveNotebook->paint(&all, Session.ActiveView);
+    WorkingNotebook()->paint(&all, Session.ActiveView);
     int32_t n = 0;
-    while (n < 100 && bggraphs(Session.ActiveNotebook)) ++n;
+    while (n < 100 && bggraphs(WorkingNotebook())) ++n;
     return "imaged " + std::to_string(n) + "\n";
   };
   verbs["graph"] = [](const std::string& rest) {

@@ -13,6 +13,7 @@
 #include "notebook/click.h"
 #include "notebook/context_menus.h"
 #include "notebook/cursor.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "platform/graphics.h"
@@ -74,11 +75,11 @@ TEST_F(GraphMouseTest, APressOnTheGraphGoesToItAndSelectsNothing) {
   Press(inside);
   ASSERT_EQ(pressed.size(), 1u);
   EXPECT_EQ(pressed[0], graph);
-  EXPECT_EQ(Session.TheSelection[0].obj, nullptr);
+  EXPECT_EQ(WorkingSel()[0].obj, nullptr);
   // Unanswered, the press still selects nothing, and no handler is missing.
   GraphMouse().click = nullptr;
   Press(inside);
-  EXPECT_EQ(Session.TheSelection[0].obj, nullptr);
+  EXPECT_EQ(WorkingSel()[0].obj, nullptr);
   EXPECT_FALSE(Logged("UnClick"));
   // The icon square is the statement's own: the graph is not asked.
   GraphMouse().click = [&](Obj** g, oPoint*) -> uint8_t {

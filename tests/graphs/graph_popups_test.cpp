@@ -109,7 +109,7 @@ TEST_F(GraphPopupsTest, PlotPopupsChangeTheirRecordsAndTheGraphIsImagedAgain) {
     EXPECT_EQ(c.popup(plot)->value, c.value) << c.what;
     EXPECT_EQ(c.popup(plot)->itemCode, c.menu << 8 | c.item) << c.what;
     // The press selects nothing and the graph's picture is dropped, to be imaged again.
-    EXPECT_EQ(Session.TheSelection[0].obj, nullptr) << c.what;
+    EXPECT_EQ(WorkingSel()[0].obj, nullptr) << c.what;
     EXPECT_EQ(GetPxMap(graph), nullptr) << c.what;
   }
   EXPECT_FALSE(Logged("UnClick"));
@@ -148,20 +148,20 @@ TEST_F(GraphPopupsTest, BesideItsPopupsAPressSelectsThePlotAndOnAPopupUnchangedN
   const oZone z = Metrics.tWhere;
   // The icon square of the curve's row: the statement.
   Press(oPoint{z.left + 2, z.top + 2}, 0);
-  EXPECT_EQ(Session.TheSelection[0].obj, curve);
-  EXPECT_EQ(Session.TheSelection[0].where, kWhole);
+  EXPECT_EQ(WorkingSel()[0].obj, curve);
+  EXPECT_EQ(WorkingSel()[0].where, kWhole);
   // The pop-up popped up and nothing chosen: nothing selected, nothing changed.
   const int32_t style = CurveRec(curve)->style.value;
   EXPECT_EQ(Press(PopupMiddle(curve, CurveRec(curve)->style), 0), (std::vector<int32_t>{216}));
-  EXPECT_EQ(Session.TheSelection[0].obj, nullptr);
+  EXPECT_EQ(WorkingSel()[0].obj, nullptr);
   EXPECT_EQ(CurveRec(curve)->style.value, style);
   // Its expression is a child: a press there selects inside it.
   Obj** expr = SubObj(curve, 1);
   SettWhere(expr);
   Press(oPoint{(Metrics.tWhere.left + Metrics.tWhere.right) / 2, (Metrics.tWhere.top + Metrics.tWhere.bottom) / 2}, 0);
-  ASSERT_NE(Session.TheSelection[0].obj, nullptr);
-  EXPECT_EQ(GetObjProp(Session.TheSelection[0].obj), curve);
-  EXPECT_NE(Session.TheSelection[0].obj, curve);
+  ASSERT_NE(WorkingSel()[0].obj, nullptr);
+  EXPECT_EQ(GetObjProp(WorkingSel()[0].obj), curve);
+  EXPECT_NE(WorkingSel()[0].obj, curve);
 }
 
 TEST_F(GraphPopupsTest, TheContourSheetFollowsItsResolutionPopup) {
@@ -246,7 +246,7 @@ TEST_F(GraphPopupsTest, TheGraphsRangeAndAnimationPopups) {
   GraphRec(graph)->flags &= static_cast<uint8_t>(~kGraphDetails);
   EXPECT_TRUE(Press(scales, 202 << 8 | 1).empty());
   EXPECT_EQ(GraphRec(graph)->scales.value, 2);
-  EXPECT_EQ(Session.TheSelection[0].obj, nullptr);
+  EXPECT_EQ(WorkingSel()[0].obj, nullptr);
 }
 
 TEST_F(GraphPopupsTest, A3DGraphsPerspectivePopup) {

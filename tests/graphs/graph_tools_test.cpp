@@ -855,9 +855,9 @@ TEST_F(EquationDrops, AnEquationOfAVariableAsksTheNewGraphCommandForItsCurve) {
     EXPECT_NEAR((p.p.y / 4096.0 + 1) * 2, x * x, 4.0 / 4096) << x;
   }
   // The dropped equation is selected alone again.
-  ASSERT_NE(Session.TheSelection, nullptr);
-  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(statement, 0));
-  EXPECT_EQ(Session.TheSelection[1].obj, nullptr);
+  ASSERT_NE(WorkingSel(), nullptr);
+  EXPECT_EQ(WorkingSel()[0].obj, SubObj(statement, 0));
+  EXPECT_EQ(WorkingSel()[1].obj, nullptr);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "graphs/surfaces.h"
 #include "notebook/comments.h"
 #include "notebook/dialog_seams.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "commands/table_commands.h"
@@ -661,9 +662,9 @@ TEST_F(NewGraphs, ImplicitGraphNeedsAnEquation) {
   EXPECT_EQ(Run(2, kImplicit), kErrNoImplicitEquation);
   EXPECT_EQ(Graph(), nullptr);
   EXPECT_EQ(Run(kAddImplicit, 0), kErrNoGraphToAddTo);
-  Session.ThePrefs->graphMenuSwitch = 1;
+  WorkingPrefs()->graphMenuSwitch = 1;
   EXPECT_EQ(Run(2, kImplicit), kErrNoImplicitEquation);
-  Session.ThePrefs->graphMenuSwitch = 0;
+  WorkingPrefs()->graphMenuSwitch = 0;
   ASSERT_NE(Graph(), nullptr);
   DoUndo();
   EXPECT_EQ(Graph(), nullptr);
@@ -742,10 +743,10 @@ TEST_F(NewGraphs, SolutionPointsGraphBothComponentsOfAPair) {
 }
 
 TEST_F(NewGraphs, BlankGraphSwitchGivesPlaceholdersAndNoPlots) {
-  Session.ThePrefs->graphMenuSwitch = 1;
+  WorkingPrefs()->graphMenuSwitch = 1;
   SelectStatement("y=sin(x)");
   ASSERT_EQ(Run(2, kLinear), 0) << loggedInfo();
-  Session.ThePrefs->graphMenuSwitch = 0;
+  WorkingPrefs()->graphMenuSwitch = 0;
   Obj** g = Graph();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(Kinds(g), "Q0 V1 V1 V1 V1");
@@ -778,7 +779,7 @@ TEST_F(NewGraphs, SimpleFunctionBecomesARuleOverAWildcard) {
   EXPECT_EQ((*c)->type, 'C');
   EXPECT_EQ((*c)->level, (*eq)->level + 1);
   EXPECT_EQ(ShowExpr(SubObj(c, 0)), "f(`x) = `x^2 + 1");
-  EXPECT_EQ(Session.TheSelection[0].obj, c);
+  EXPECT_EQ(WorkingSel()[0].obj, c);
   (void)other;
 }
 

@@ -15,6 +15,7 @@
 #include "notebook/command_registry.h"
 #include "notebook/context_menus.h"
 #include "notebook/cursor.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook_driver.h"
 #include "notebook_fixture.h"
@@ -56,7 +57,7 @@ class ClickTest : public NotebookTest {
     NotebookClick(nb, a);
   }
   std::string Where(int32_t i = 0) {
-    const Sel& s = Session.TheSelection[i];
+    const Sel& s = WorkingSel()[i];
     if (!s.obj) return "none";
     if (s.where == kWhole) return "whole";
     if (s.where == kWholeParens) return "parens";
@@ -96,7 +97,7 @@ TEST_F(ClickTest, OneCharacterNameGivesOrderedRuns) {
   // stay in order: the character).
   for (const Case& c : {Case{mid - 2, "0-0"}, Case{mid + 2, "1-1"}, Case{mid, "0-1"}}) {
     Press(oPoint{c.h, v});
-    EXPECT_EQ(Session.TheSelection[0].obj, x) << c.h;
+    EXPECT_EQ(WorkingSel()[0].obj, x) << c.h;
     EXPECT_EQ(Where(), c.run) << c.h;
   }
   Press(oPoint{mid, v}, {}, true);
@@ -110,11 +111,11 @@ TEST_F(ClickTest, DragsOverTermsAndDoubleClicksOnSigns) {
   const oZone b = Abs(SubObj(sum, 1)), c = Abs(SubObj(sum, 2)), a = Abs(SubObj(sum, 0));
   const int32_t v = MidV(sum);
   Press(oPoint{b.left + 1, v}, {oPoint{c.right - 1, v}});
-  EXPECT_EQ(Session.TheSelection[0].obj, sum);
+  EXPECT_EQ(WorkingSel()[0].obj, sum);
   EXPECT_EQ(Where(), "1-3");
   // A double click on the sign between a and b: the whole sum.
   Press(oPoint{(a.right + b.left) / 2, v}, {}, true);
-  EXPECT_EQ(Session.TheSelection[0].obj, sum);
+  EXPECT_EQ(WorkingSel()[0].obj, sum);
   EXPECT_EQ(Where(), "whole");
 }
 
@@ -129,7 +130,7 @@ TEST_F(ClickTest, ParenthesisMarginsGiveCaretsAndTheParenthesisedWhole) {
   Press(oPoint{z.right + 1, v});
   EXPECT_EQ(Where(), "after");
   Press(oPoint{z.left - 1, v}, {oPoint{z.right + 1, v}});
-  EXPECT_EQ(Session.TheSelection[0].obj, inner);
+  EXPECT_EQ(WorkingSel()[0].obj, inner);
   EXPECT_EQ(Where(), "parens");
 }
 
@@ -142,12 +143,12 @@ TEST_F(ClickTest, ADragInTheGapBetweenMatrixColumnsIsAnEmptyColumnRangeOverAllRo
   // The gap between the first two columns, from the top row down to the bottom one.
   const int32_t h = (Abs(SubObj(m, first)).right + Abs(SubObj(m, first + 1)).left) / 2;
   Press(oPoint{h, z.top + 2}, {oPoint{h, z.bottom - 3}});
-  EXPECT_EQ(Session.TheSelection[0].obj, m);
-  EXPECT_EQ(Session.TheSelection[0].where, uint32_t{0u << 24 | 1u << 16 | 2u << 8 | 1u});
+  EXPECT_EQ(WorkingSel()[0].obj, m);
+  EXPECT_EQ(WorkingSel()[0].where, uint32_t{0u << 24 | 1u << 16 | 2u << 8 | 1u});
   // A drag across the first two columns of the top row: that block.
   Press(oPoint{Abs(SubObj(m, first)).left + 1, MidV(SubObj(m, first))},
         {oPoint{Abs(SubObj(m, first + 1)).right - 1, MidV(SubObj(m, first + 1))}});
-  EXPECT_EQ(Session.TheSelection[0].where, uint32_t{0u << 24 | 0u << 16 | 1u << 8 | 2u});
+  EXPECT_EQ(WorkingSel()[0].where, uint32_t{0u << 24 | 0u << 16 | 1u << 8 | 2u});
 }
 
 TEST_F(ClickTest, PressRightOfTheTextSelectsItsEnd) {
@@ -157,12 +158,12 @@ TEST_F(ClickTest, PressRightOfTheTextSelectsItsEnd) {
   const int32_t right = Abs(s).right - 1;
   ASSERT_GT(right, e.right);
   Press(oPoint{right, MidV(y)});
-  EXPECT_EQ(Session.TheSelection[0].obj, y);
+  EXPECT_EQ(WorkingSel()[0].obj, y);
   EXPECT_EQ(Where(), "1-1");
   // The anchor stays at the end: a drag leftward to x takes the whole relation.
   Obj** x = Sub(s, {0, 0, 0});
   Press(oPoint{right, MidV(y)}, {oPoint{Abs(x).left + 1, MidV(x)}});
-  EXPECT_EQ(Session.TheSelection[0].obj, Sub(s, {0}));
+  EXPECT_EQ(WorkingSel()[0].obj, Sub(s, {0}));
 }
 
 TEST_F(ClickTest, IconColumnSelectsOrFolds) {
@@ -179,10 +180,10 @@ TEST_F(ClickTest, IconColumnSelectsOrFolds) {
   Relayout();
   // Without outline children, or locked, a double click selects the statement.
   Press(icon(lone), {}, true);
-  EXPECT_EQ(Session.TheSelection[0].obj, lone);
+  EXPECT_EQ(WorkingSel()[0].obj, lone);
   (*parent)->flags |= kFlagLocked;
   Press(icon(parent), {}, true);
-  EXPECT_EQ(Session.TheSelection[0].obj, parent);
+  EXPECT_EQ(WorkingSel()[0].obj, parent);
   EXPECT_FALSE((*parent)->flags & kFlagCollapsed);
   (void)kid;
 }
@@ -208,7 +209,7 @@ TEST_F(ClickTest, ShiftTogglesAndAltSelectsEqualParts) {
   mOptionModifier = 0;
   ASSERT_EQ(ActiveSelCount(), 3);
   for (int32_t i = 0; i < 3; ++i) {
-    EXPECT_EQ((*Session.TheSelection[i].obj)->type, '\'');
+    EXPECT_EQ((*WorkingSel()[i].obj)->type, '\'');
     EXPECT_EQ(Where(i), "whole");
   }
 }
@@ -249,11 +250,12 @@ TEST_F(ClickTest, ContextMenusByPlace) {
 
 TEST_F(ClickTest, ContextChoicesRunTheirActions) {
   std::vector<std::string> ran;
-  RegisterCommand("SetComColor", [&](const CommandCall& c) {
+  RegisterCommand("SetComColor", [&](CommandContext& ctx) {
+    const CommandCall& c = ctx.call;
     ran.push_back("colour " + std::to_string(c.a) + " " + std::to_string(c.b) + " " + std::to_string(c.c));
     return 0;
   });
-  RegisterCommand("DoSimplify", [&](int32_t) {
+  RegisterCommand("DoSimplify", [&](CommandContext&) {
     ran.push_back("simplify");
     return 0;
   });

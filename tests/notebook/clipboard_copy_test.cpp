@@ -163,10 +163,10 @@ TEST_F(ClipboardTest, RealsAtTheDisplayedDigitsOrInFull) {
   DisposeObj(TakeObj(holder, FirstSubObj(holder)));
   SetObj(holder, FirstSubObj(holder), NewReal(0.1));
   SelectOnly({Part(holder, {0})});
-  Session.ThePrefs->textCopySwitch = 1;
+  WorkingPrefs()->textCopySwitch = 1;
   CopySel();
   EXPECT_EQ(Clip(kFlavourText), "0.1");
-  Session.ThePrefs->textCopySwitch = 0;
+  WorkingPrefs()->textCopySwitch = 0;
   CopySel();
   EXPECT_EQ(Clip(kFlavourText), "0.10000000000000001");
 }

@@ -14,6 +14,7 @@
 #include "notebook/commands.h"
 #include "commands/install_commands.h"
 #include "notebook/keystrokes.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook/test_mode.h"
 #include "notebook/undo.h"
@@ -99,20 +100,20 @@ struct Seen {
 };
 Seen* gSeen = nullptr;
 
-void RecordingHandler(Sel* pair) {
+void RecordingHandler(Sel* pair, int32_t code) {
   char buf[96];
-  std::snprintf(buf, sizeof buf, "%c 0x%X kb%d", (*pair->obj)->type, static_cast<unsigned>(Session.thechar),
+  std::snprintf(buf, sizeof buf, "%c 0x%X kb%d", (*pair->obj)->type, static_cast<unsigned>(code),
                 Session.FromKeyboard);
   gSeen->calls.push_back(buf);
 }
 
 // Fills a placeholder with the typed letter, journalled when the user types.
-void FillingHandler(Sel* pair) {
-  RecordingHandler(pair);
-  if (Session.thechar < 'a' || Session.thechar > 'z') return;
+void FillingHandler(Sel* pair, int32_t code) {
+  RecordingHandler(pair, code);
+  if (code < 'a' || code > 'z') return;
   Obj** obj = pair->obj;
   if (Session.FromKeyboard) UndoSave((*obj)->parent, (*obj)->index);
-  char name[2] = {static_cast<char>(Session.thechar), 0};
+  char name[2] = {static_cast<char>(code), 0};
   Obj** sym = ReadExpr(name);
   SetMe(obj, sym);
   Select(sym, kCaretAfter);
@@ -197,7 +198,7 @@ TEST_F(CommandsTest, KeyWithoutCommandScrollsTheSelectionIntoView) {
   nb->keystroke(269);
   EXPECT_TRUE(seen.calls.empty());
   EXPECT_EQ(Statements(), "y");
-  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(s, 0));
+  EXPECT_EQ(WorkingSel()[0].obj, SubObj(s, 0));
   EXPECT_FALSE(rec.Of("panorama").empty()) << "the selection is brought into view";
   Session.ActiveNBView = nullptr;
 }
@@ -217,11 +218,11 @@ TEST_F(CommandsTest, FourSelectedPartsAreTypedWithoutJournal) {
     ASSERT_EQ(seen.calls.size(), static_cast<size_t>(n));
     EXPECT_EQ(seen.calls[0], n == 3 ? "? 0x61 kb1" : "? 0x61 kb0");
     if (n == 3) {
-      EXPECT_EQ(Session.nmods, 3);
+      EXPECT_EQ(WorkingJournal()->nmods, 3);
       DoUndo();
       EXPECT_EQ(ShowExpr(SubObj(s, 0)), "? + ? + ?");
     } else {
-      EXPECT_EQ(Session.nmods, 0) << "nothing to undo";
+      EXPECT_EQ(WorkingJournal()->nmods, 0) << "nothing to undo";
     }
   }
 }
@@ -235,7 +236,7 @@ TEST_F(CommandsTest, DeletingTwoEmptyPlaceholdersOfOneParentIsRefused) {
   EXPECT_EQ(alerts, std::vector<int16_t>{13328});
   EXPECT_TRUE(seen.calls.empty());
   EXPECT_EQ(ShowExpr(SubObj(s, 0)), "?*? + ?");
-  EXPECT_NE(Session.TheSelection[1].obj, nullptr) << "the selection stays";
+  EXPECT_NE(WorkingSel()[1].obj, nullptr) << "the selection stays";
   // Placeholders of different parents may go.
   ZeroTheSel();
   Select(SubObj(product, 0), kWhole);
@@ -251,9 +252,11 @@ TEST_F(CommandsTest, TypingIntoNothingStartsAStatement) {
   EXPECT_EQ(seen.calls[0], "? 0x62 kb1");
   // With Return making comments, typing into nothing starts a comment.
   std::vector<std::string> comment;
-  RegisterCommand("DoNewComment", [&](int32_t c) { comment.push_back("new " + std::string(1, static_cast<char>(c))); return 0; });
-  RegisterCommand("KeyComment", [&](int32_t c) { comment.push_back("key " + std::to_string(c)); return 0; });
-  Session.ThePrefs->keyCommands[0] = 0x6642;
+  RegisterCommand("DoNewComment", [&](CommandContext& ctx) {
+    const int32_t c = ctx.code(); comment.push_back("new " + std::string(1, static_cast<char>(c))); return 0; });
+  RegisterCommand("KeyComment", [&](CommandContext& ctx) {
+    const int32_t c = ctx.code(); comment.push_back("key " + std::to_string(c)); return 0; });
+  WorkingPrefs()->keyCommands[0] = 0x6642;
   ZeroTheSel();
   tUserCommand(0x0F62);
   EXPECT_EQ(comment, (std::vector<std::string>{"new c", "key 98"}));
@@ -267,38 +270,40 @@ TEST_F(CommandsTest, ErrorsAreShownOnceAndTheSelectionShownAgain) {
   uint8_t shownDuringAlert = 1;
   oEffects().alert = [&](int16_t, int16_t code, const char*) {
     alerts.push_back(code);
-    shownDuringAlert = Session.hiliteon;
+    shownDuringAlert = WorkingHilite().on;
     return int16_t{1};
   };
   tUserCommand(0x7001);  // Simplify: nobody registered it
   EXPECT_EQ(alerts, std::vector<int16_t>{13134});
   EXPECT_EQ(shownDuringAlert, 0) << "the highlight is hidden while the command runs";
-  EXPECT_EQ(Session.hiliteon, 1) << "and shown again after the error";
-  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(s, 0));
+  EXPECT_EQ(WorkingHilite().on, 1) << "and shown again after the error";
+  EXPECT_EQ(WorkingSel()[0].obj, SubObj(s, 0));
   int32_t simplified = 0;
-  RegisterCommand("DoSimplify", [&](int32_t) { ++simplified; return 0; });
+  RegisterCommand("DoSimplify", [&](CommandContext&) { ++simplified; return 0; });
   tUserCommand(0x7001);
   EXPECT_EQ(simplified, 1);
   EXPECT_EQ(alerts.size(), 1u);
   // Apply mode leaves on an error.
   int32_t stopped = 0;
-  RegisterCommand("StopApplying", [&](int32_t) { ++stopped; return 0; });
+  RegisterCommand("StopApplying", [&](CommandContext&) { ++stopped; return 0; });
   tUserCommand(0x7002);
   EXPECT_EQ(stopped, 1);
 }
 
 TEST_F(CommandsTest, DocumentCommandsAndComments) {
-  uint8_t before = Session.ThePrefs->autoSimplify;
+  uint8_t before = WorkingPrefs()->autoSimplify;
   tUserCommand(0x6208);
-  EXPECT_NE(Session.ThePrefs->autoSimplify, before);
+  EXPECT_NE(WorkingPrefs()->autoSimplify, before);
   int32_t precision = -1;
-  RegisterCommand("DoSetPrecision", [&](int32_t c) { precision = c; return 0; });
+  RegisterCommand("DoSetPrecision", [&](CommandContext& ctx) {
+    const int32_t c = ctx.code(); precision = c; return 0; });
   tUserCommand(0x754A);
   EXPECT_EQ(precision, 10);
   // While a comment is edited the code goes to it unconverted.
   Obj** s = Stmt("x");
   std::vector<int32_t> keyed;
-  RegisterCommand("KeyComment", [&](int32_t c) { keyed.push_back(c); return 0; });
+  RegisterCommand("KeyComment", [&](CommandContext& ctx) {
+    const int32_t c = ctx.code(); keyed.push_back(c); return 0; });
   NotebookHooks().theComment = [s] { return s; };
   tUserCommand(0x4202);
   EXPECT_EQ(keyed, std::vector<int32_t>{0x4202});

@@ -25,6 +25,7 @@
 #include "notebook/comment_editing.h"
 #include "notebook/comments.h"
 #include "commands/install_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_driver.h"
@@ -123,12 +124,12 @@ class CommentEditing : public NotebookTest {
   Obj** NewText(const char* typed = "") {
     DoNewComment(nullptr, 1, 'c');
     Type(typed);
-    return Session.theComment;
+    return EditedComment();
   }
   void Type(const char* text) {
     for (const char* p = text; *p; ++p) tUserCommand(0x0F00 + static_cast<uint8_t>(*p));
   }
-  eDxString* Text() { return static_cast<eDxString*>(CommentOf(Session.theComment)->text->get(0)); }
+  eDxString* Text() { return static_cast<eDxString*>(CommentOf(EditedComment())->text->get(0)); }
   std::string Shown() { return Render(Text()); }
   eExpr* WordAt(int32_t i) { return Text()->get(i); }
   eWord* W(int32_t i) { return static_cast<eWord*>(Text()->get(i)); }
@@ -192,7 +193,7 @@ TEST_F(CommentEditing, UndoBelongsToTheCommentAndNotebookItWasTakenIn) {
   // After editing ended, Undo opens the comment again with its old text.
   ZeroComment();
   DoUndo();
-  EXPECT_EQ(Session.theComment, second);
+  EXPECT_EQ(EditedComment(), second);
   EXPECT_EQ(Shown(), "cd");
   // Undo in another notebook leaves the editor alone.
   TestView* other = nullptr;
@@ -472,11 +473,11 @@ TEST_F(CommentEditing, PastedTextIsTypedAsOneLineInOneStep) {
   for (int32_t i = 0; i < 40; i++) words += "word ";
   ZeroComment();
   NewText(words.c_str());
-  const oZone typed = (*Session.theComment)->zone;
+  const oZone typed = (*EditedComment())->zone;
   ZeroComment();
   NewText();
   eInsertText(words.data(), static_cast<int32_t>(words.size()));
-  const oZone pasted = (*Session.theComment)->zone;
+  const oZone pasted = (*EditedComment())->zone;
   EXPECT_EQ(pasted.right - pasted.left, typed.right - typed.left);
   EXPECT_EQ(pasted.bottom - pasted.top, typed.bottom - typed.top);
 }
@@ -700,7 +701,7 @@ TEST_F(CommentScreen, ARangeOverThreeLinesIsHighlightedAsThreeZones) {
 TEST_F(CommentScreen, ClicksAndDragsSelect) {
   NewText("ab cd");
   Use();
-  SizeComment(Session.theComment);
+  SizeComment(EditedComment());
   // A drag to far below the text selects to the end of its last line.
   oPoint start = Centre(WordAt(0));
   start.h -= 3;
@@ -794,7 +795,7 @@ void RecordDrawn(cairo_surface_t* surface) {
 TEST_F(CommentScreen, DraggingBackAndForthInARowInvertsOnlyTheChangedColumns) {
   NewText("abcd efgh ijkl mnop");
   Use();
-  SizeComment(Session.theComment);
+  SizeComment(EditedComment());
   BlinkThere = 0;
   eSetWhere(WordAt(0));
   const int32_t firstRight = eWhere[2];

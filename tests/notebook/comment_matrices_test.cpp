@@ -17,6 +17,7 @@
 #include "notebook/comment_matrices.h"
 #include "notebook/comments.h"
 #include "commands/install_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
@@ -76,7 +77,7 @@ class CommentMatrices : public NotebookTest {
   void Type(const char* text) {
     for (const char* p = text; *p; ++p) tUserCommand(0x0F00 + static_cast<uint8_t>(*p));
   }
-  eExpr* Text() { return CommentOf(Session.theComment)->text->get(0); }
+  eExpr* Text() { return CommentOf(EditedComment())->text->get(0); }
   std::string Shown() { return Render(Text()); }
   // The first matrix of the text.
   eMatrix* M() {

@@ -28,6 +28,7 @@
 #include "notebook/comments.h"
 #include "notebook/dialog_seams.h"
 #include "commands/install_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
@@ -120,7 +121,7 @@ class CommentStyles : public NotebookTest {
   Obj** Edit(const char* text) {
     DoNewComment(nullptr, 1, 'c');
     for (const char* p = text; *p; ++p) tUserCommand(0x0F00 + static_cast<uint8_t>(*p));
-    return Session.theComment;
+    return EditedComment();
   }
   static eString* Text(Obj** c) { return static_cast<eString*>(CommentOf(c)->text->get(0)); }
   static std::string Shown(Obj** c) { return Items(Text(c)); }
@@ -212,7 +213,7 @@ TEST_F(CommentStyles, TheDialogIsAskedOnceForThreeSelectedComments) {
   for (Obj** x : c) EXPECT_EQ(StyleOf(Word(x, 0)).size, -996);
   EXPECT_EQ(ActiveSelCount(), 3);
   EXPECT_EQ(kBulkMode, 0);
-  EXPECT_EQ(Session.theComment, nullptr);
+  EXPECT_EQ(EditedComment(), nullptr);
 }
 
 TEST_F(CommentStyles, OutlineChildrenAreStyledAndRowsWithoutACommentAreRefused) {
@@ -232,7 +233,7 @@ TEST_F(CommentStyles, OutlineChildrenAreStyledAndRowsWithoutACommentAreRefused) 
   Select(b, kWhole);
   tUserCommand(0x6003);
   EXPECT_EQ(alerts, std::vector<int16_t>{13331});
-  EXPECT_EQ(Session.TheSelection[0].obj, b);
+  EXPECT_EQ(WorkingSel()[0].obj, b);
 }
 
 TEST_F(CommentStyles, AnErrorInTheSecondCommentEndsBulkModeAndRestoresTheSelection) {
@@ -247,9 +248,9 @@ TEST_F(CommentStyles, AnErrorInTheSecondCommentEndsBulkModeAndRestoresTheSelecti
   };
   EXPECT_EQ(oCatchError([] { SetWholeCommentText(0x6005); }), kErrCancel);
   EXPECT_EQ(kBulkMode, 0);
-  EXPECT_EQ(Session.theComment, nullptr);
+  EXPECT_EQ(EditedComment(), nullptr);
   EXPECT_EQ(ActiveSelCount(), 3);
-  for (int32_t i = 0; i < 3; i++) EXPECT_EQ(Session.TheSelection[i].obj, c[i]);
+  for (int32_t i = 0; i < 3; i++) EXPECT_EQ(WorkingSel()[i].obj, c[i]);
 }
 
 // ---- the font, size and style dialog ---------------------------------------------------------
@@ -353,7 +354,7 @@ TEST_F(CommentStyles, ASplitCutsAtTheCaret) {
       Caret(Text(c)->get(k.word), k.at);
     tUserCommand(0x6642);
     EXPECT_EQ(Comments(), k.comments) << k.word << " " << k.at;
-    EXPECT_EQ(Session.theComment, c);
+    EXPECT_EQ(EditedComment(), c);
     eExpr* first = Text(c);
     EXPECT_EQ(eTheSelection[0].node, first);
     EXPECT_EQ(eTheSelection[0].from, 0);
@@ -405,7 +406,7 @@ TEST_F(CommentStyles, BackspaceAtTheStartJoinsPlacesTheCaretOrSelects) {
   Caret(Text(first), 0);
   tUserCommand(0x6602);
   EXPECT_EQ(Comments(), std::vector<std::string>{"ab"});
-  EXPECT_EQ(Session.theComment, first);
+  EXPECT_EQ(EditedComment(), first);
   // Below an assumption: the comment is selected whole.
   ZeroComment();
   Obj** a = CompiledStatement("x");
@@ -413,8 +414,8 @@ TEST_F(CommentStyles, BackspaceAtTheStartJoinsPlacesTheCaretOrSelects) {
   ASSERT_EQ((*lower)->index, (*a)->index + 1);
   Caret(Text(lower), 0);
   tUserCommand(0x6602);
-  EXPECT_EQ(Session.theComment, nullptr);
-  EXPECT_EQ(Session.TheSelection[0].obj, lower);
+  EXPECT_EQ(EditedComment(), nullptr);
+  EXPECT_EQ(WorkingSel()[0].obj, lower);
   // Below a comment: joined, the caret at the join, and Undo changes nothing.
   Obj** upper = Comment("ef");
   Obj** below = Comment("gh");
@@ -423,7 +424,7 @@ TEST_F(CommentStyles, BackspaceAtTheStartJoinsPlacesTheCaretOrSelects) {
   tUserCommand(0x6602);
   // The two words of one style become one word, the caret between their letters.
   EXPECT_EQ(Shown(upper), "efgh");
-  EXPECT_EQ(Session.theComment, upper);
+  EXPECT_EQ(EditedComment(), upper);
   EXPECT_EQ(eTheSelection[0].node, Text(upper)->get(0));
   EXPECT_EQ(eTheSelection[0].from, 2);
   const std::vector<std::string> joined = Comments();

@@ -76,7 +76,7 @@ class CommentTemplates : public NotebookTest {
   void Type(const char* text) {
     for (const char* p = text; *p; ++p) tUserCommand(0x0F00 + static_cast<uint8_t>(*p));
   }
-  eExpr* Text() { return CommentOf(Session.theComment)->text->get(0); }
+  eExpr* Text() { return CommentOf(EditedComment())->text->get(0); }
   std::string Shown() { return Tree(Text()); }
   void SelectOnly(std::initializer_list<esel> entries) {
     eTheSelection[0].node = nullptr;

@@ -19,6 +19,7 @@
 #include "notebook/comments.h"
 #include "notebook/file_view.h"
 #include "commands/install_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "platform/busy.h"
@@ -96,7 +97,7 @@ class CommentTwoByte : public NotebookTest {
   }
   // As a notebook view hands on a typed two-byte character.
   void TypeUnit(uint16_t ch) { FileViewHooks().asianKeystroke(nb, ch); }
-  eExpr* Text() { return CommentOf(Session.theComment)->text->get(0); }
+  eExpr* Text() { return CommentOf(EditedComment())->text->get(0); }
   std::string Shown() { return Render(Text()); }
   void SelectOnly(std::initializer_list<esel> entries) {
     eTheSelection[0].node = nullptr;
@@ -192,7 +193,7 @@ TEST_F(CommentTwoByte, ClicksNeverSplitACharacter) {
   TypeUnit(kOne);
   TypeUnit(kText);
   SetSizePort(view);
-  SizeComment(Session.theComment);
+  SizeComment(EditedComment());
   auto* w = static_cast<eAsian*>(Text()->get(0));
   eSetWhere(w);
   const int32_t left = eWhere[0], right = eWhere[2];

@@ -24,6 +24,7 @@
 #include "notebook/comments.h"
 #include "commands/install_commands.h"
 #include "notebook/key_edit.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
@@ -81,7 +82,7 @@ TEST_F(Comments, NewTextAfterAStatementHoldsOneSelectedBlank) {
   ASSERT_EQ((*MainTheory)->count, FirstProp(MainTheory) + 2);
   Obj** c = SubObj(MainTheory, FirstProp(MainTheory) + 1);
   ASSERT_EQ((*c)->type, 'Q');
-  EXPECT_EQ(Session.theComment, c);
+  EXPECT_EQ(EditedComment(), c);
   eDxString* text = Text(c);
   ASSERT_EQ(text->count, 1);
   EXPECT_TRUE(text->get(0)->isSpace());
@@ -89,7 +90,7 @@ TEST_F(Comments, NewTextAfterAStatementHoldsOneSelectedBlank) {
   ASSERT_EQ(eSelCount(eTheSelection), 1);
   EXPECT_EQ(eTheSelection[0].node, text);
   EXPECT_EQ(eTheSelection[0].to - eTheSelection[0].from, 1);
-  EXPECT_EQ(Session.TheSelection[0].obj, nullptr);
+  EXPECT_EQ(WorkingSel()[0].obj, nullptr);
   EXPECT_EQ(nb->changed, 1);
 }
 
@@ -140,7 +141,7 @@ TEST_F(Comments, AClickOnAnEmptyCommentLandsInAZoneTwoUnitsWide) {
   eHooks().exprClick = [](oPoint* p) { got = *p; };
   oPoint far = {1000, 1000};
   ClickComment(c, &far);
-  EXPECT_EQ(Session.theComment, c);
+  EXPECT_EQ(EditedComment(), c);
   eHeader* root = CommentOf(c)->text;
   SettWhere(c);
   EXPECT_EQ(root->zone.right - root->zone.left, 0);
@@ -194,7 +195,7 @@ TEST_F(Comments, NewMathInACommentInsertsAnAssumptionAfterIt) {
   ASSERT_EQ((*MainTheory)->count, f + 3);
   EXPECT_EQ(SubObj(MainTheory, f), c);
   EXPECT_EQ((*SubObj(MainTheory, f + 1))->type, 'A');
-  EXPECT_EQ(Session.theComment, nullptr);  // editing ended with the new selection
+  EXPECT_EQ(EditedComment(), nullptr);  // editing ended with the new selection
 }
 
 TEST_F(Comments, CopiesOwnTheirTextAndKeepKindAndBackground) {
@@ -309,15 +310,16 @@ TEST_F(CommentPaste, AnEncodingInTextOfAnotherScriptIsInsertedWhole) {
 TEST_F(CommentPaste, CopiedStatementsGoToTheNotebook) {
   static std::vector<int32_t> codes;
   codes.clear();
-  RegisterCommand("ApplyCommand", [](int32_t code) {
+  RegisterCommand("ApplyCommand", [](CommandContext& ctx) {
+    const int32_t code = ctx.code();
     codes.push_back(code);
     return 0;
   });
   Obj** c = Comment("ab");
   SelectInComment(c);
-  EXPECT_EQ(Session.theComment, c);
+  EXPECT_EQ(EditedComment(), c);
   PasteIntoComment("~Qa", 3, false);
-  EXPECT_EQ(Session.theComment, nullptr);
+  EXPECT_EQ(EditedComment(), nullptr);
   EXPECT_EQ(codes, std::vector<int32_t>{0x6115});
 }
 
@@ -330,7 +332,7 @@ TEST_F(CommentPaste, MathFromElsewhereLeavesNoTemporaryAssumptionEvenWhenItFails
   eHooks().vornToExpr = [](Obj**) -> eExpr* { oError(kErrStatementNotExpression); };
   EXPECT_EQ(oCatchError([] { PasteIntoComment("x+1", 3, false); }), kErrStatementNotExpression);
   EXPECT_EQ((*MainTheory)->count, before);
-  EXPECT_EQ(Session.theComment, c);
+  EXPECT_EQ(EditedComment(), c);
   eHooks().vornToExpr = [](Obj**) -> eExpr* { return eNewBlank(); };
   EXPECT_EQ(oCatchError([] { PasteIntoComment("x+1", 3, false); }), 0);
   EXPECT_EQ((*MainTheory)->count, before);

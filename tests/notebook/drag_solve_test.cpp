@@ -18,6 +18,7 @@
 #include "commands/isolate_commands.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
@@ -221,8 +222,8 @@ TEST_F(DragSolve, CommuteDropsMoveTheRunWithinItsContainer) {
     ASSERT_TRUE(con);
     EXPECT_EQ(ShowExpr(SubObj(con, 0)), c.result);
     EXPECT_EQ(ShowExpr(SubObj(s, 0)).find(c.result), std::string::npos);
-    EXPECT_EQ(Session.TheSelection[0].obj, PartAt(con, {0}));
-    const uint32_t w = Session.TheSelection[0].where;
+    EXPECT_EQ(WorkingSel()[0].obj, PartAt(con, {0}));
+    const uint32_t w = WorkingSel()[0].where;
     EXPECT_EQ(std::to_string(RunStart(w)) + "-" + std::to_string(RunEnd(w)), c.selected);
     EXPECT_EQ(StepAt(con, StepCount(con) - 1)->code, 1035);
     Clear();

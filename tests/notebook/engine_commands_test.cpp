@@ -26,6 +26,7 @@
 #include "commands/engine_commands.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "numeric/calculate.h"
@@ -137,14 +138,15 @@ TEST_F(EngineCommandsTest, AnIntegralThatStaysAnIntegralIsReported) {
 // Round, Round Up, Round Down, Real Part, Imaginary Part and Complex Conjugate are command codes.
 TEST_F(EngineCommandsTest, NumberCommandsSendTheirCodes) {
   std::vector<int32_t> sent;
-  RegisterCommand("ApplyCommand", [&](int32_t code) {
+  RegisterCommand("ApplyCommand", [&](CommandContext& ctx) {
+    const int32_t code = ctx.code();
     sent.push_back(code);
     return 0;
   });
   for (void (*command)() : {DoRoundIt, DoRoundItUp, DoRoundItDown, DoGetRealPart, DoGetImagPart,
                             DoGetComplexConjugate})
     oCatchError([&] { command(); });
-  RegisterCommand("ApplyCommand", CommandHandler());
+  RegisterCommand("ApplyCommand", CommandFunction());
   EXPECT_EQ(sent, (std::vector<int32_t>{32769, 32770, 32771, 32772, 32773, 32774}));
 }
 
@@ -153,13 +155,13 @@ TEST_F(EngineCommandsTest, MakeDefinition) {
   Obj** good = Stmt("y = 2");
   Obj** bad = Stmt("x + 1");
   Compile(MainTheory);
-  Session.ActiveNotebook->changed = 0;
+  WorkingNotebook()->changed = 0;
   SelectOnly({SubObj(good, 0), bad});
   DoMakeDefinition(1);
   EXPECT_TRUE(EqFlags(good) & kEquationDefinition);
   EXPECT_FALSE(EqFlags(bad) & kEquationDefinition) << "the mark is taken back";
   EXPECT_EQ(alerts_, (std::vector<int16_t>{kErrNotDefinition}));
-  EXPECT_NE(Session.ActiveNotebook->changed, 0);
+  EXPECT_NE(WorkingNotebook()->changed, 0);
   SelectOnly({good});
   DoMakeDefinition(0);
   EXPECT_FALSE(EqFlags(good) & kEquationDefinition);
@@ -233,8 +235,8 @@ TEST_F(EngineCommandsTest, NewRuleFromTheSelectedEquationAfterItsRow) {
   EXPECT_EQ(RuleKind(rule), kTransformRule);
   EXPECT_EQ(ShowExpr(SubObj(rule, 0)), "x^2 - 1");
   EXPECT_EQ(ShowExpr(SubObj(rule, 1)), "(x - 1)*(x + 1)");
-  ASSERT_EQ(SelSize(Session.TheSelection), 1);
-  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(rule, 0));
+  ASSERT_EQ(SelSize(WorkingSel()), 1);
+  EXPECT_EQ(WorkingSel()[0].obj, SubObj(rule, 0));
   EXPECT_EQ(ShowExpr(SubObj(row, 0)), "x^2 - 1 = (x - 1)*(x + 1)");
 }
 
@@ -243,8 +245,8 @@ TEST_F(EngineCommandsTest, NewRuleWithNothingSelectedIsTwoPlaceholders) {
   Obj** rule = SubObj(MainTheory, (*MainTheory)->count - 1);
   EXPECT_EQ(ShowStructure(rule), "@H[?, ?]");
   EXPECT_EQ(RuleKind(rule), kTransformRule);
-  ASSERT_EQ(SelSize(Session.TheSelection), 1);
-  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(rule, 0));
+  ASSERT_EQ(SelSize(WorkingSel()), 1);
+  EXPECT_EQ(WorkingSel()[0].obj, SubObj(rule, 0));
 }
 
 // Transform records the rule it used as the last word of its step (the rule's index among the

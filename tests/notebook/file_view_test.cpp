@@ -4,6 +4,7 @@
 
 #include "core/file_types.h"
 #include "core/messages.h"
+#include "notebook/notebook.h"
 #include "notebook/recovery.h"
 #include "expr/obj.h"
 #include "expr/theories.h"
@@ -46,9 +47,9 @@ TEST_F(FileViewTest, NewGivesTheDefaultDeclarationsAndASelectedEmptyAssumption) 
   EXPECT_EQ(predefs, "16 32 257 256 1 ");
   ASSERT_NE(last, nullptr);
   EXPECT_EQ((*last)->type, 'A');
-  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(last, 0));
-  EXPECT_EQ(Session.TheSelection[0].where, kWhole);
-  EXPECT_EQ(Session.TheSelection[1].obj, nullptr);
+  EXPECT_EQ(WorkingSel()[0].obj, SubObj(last, 0));
+  EXPECT_EQ(WorkingSel()[0].where, kWhole);
+  EXPECT_EQ(WorkingSel()[1].obj, nullptr);
 }
 
 TEST_F(FileViewTest, AFailedSaveKeepsTheOriginalAndTheChanges) {
@@ -219,7 +220,7 @@ TEST_F(FileViewTest, SaveAsNamesTheViewAndItsFileOpensAgainWithThePlaceholderSel
   main = again->notebook->mainTheory;
   EXPECT_EQ((*main)->count, statements);
   Obj** last = SubObj(main, (*main)->count - 1);
-  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(last, 0));
+  EXPECT_EQ(WorkingSel()[0].obj, SubObj(last, 0));
   EXPECT_EQ(again->notebook->changed, 0);
   EXPECT_EQ(again->notebook->userActions, 0);
   EXPECT_TRUE(shown.empty());

@@ -9,6 +9,7 @@
 #include "expr/tree_ops.h"
 #include "expr_text.h"
 #include "commands/fourier_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
@@ -39,9 +40,9 @@ TEST_F(FourierCommand, TableThenEquation) {
   AppendProp(equation, MainTheory);
   SetObj(equation, 0, ReadExpr("x = 2", ExprReadOptions{true, MainTheory}));
   Obj** other = Table({0, 1, 0, -1}, 1);
-  Session.TheSelection[0] = Sel{TableHead(t), kWhole};
-  Session.TheSelection[1] = Sel{SubObj(equation, 0), kWhole};
-  Session.TheSelection[2] = Sel{TableHead(other), kWhole};
+  WorkingSel()[0] = Sel{TableHead(t), kWhole};
+  WorkingSel()[1] = Sel{SubObj(equation, 0), kWhole};
+  WorkingSel()[2] = Sel{TableHead(other), kWhole};
   int32_t before = (*MainTheory)->count;
   EXPECT_EQ(oCatchError([] { DoFFT(); }), kErrNotATable);
   oDropError();

@@ -24,6 +24,7 @@
 #include "notebook/comments.h"
 #include "commands/info_commands.h"
 #include "commands/install_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
@@ -172,12 +173,12 @@ TEST_F(GetInfoTest, WhileACommentIsEditedItDescribesTheComment) {
   CompiledStatement("x + 1");
   Obj** comment = NewComment("note", 0, 'c');
   AppendProp(comment, MainTheory);
-  Session.theComment = comment;
+  EditedComment() = comment;
   GetInfo();
   EXPECT_TRUE(alerts.empty());
-  Session.theComment = nullptr;
+  EditedComment() = nullptr;
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(Session.TheSelection[0].obj, comment);
+  EXPECT_EQ(WorkingSel()[0].obj, comment);
 }
 
 TEST_F(GetInfoTest, MoreOnAVariableShowsWhatIsKnownAndRevealsTheClickedRow) {
@@ -198,9 +199,9 @@ TEST_F(GetInfoTest, MoreOnAVariableShowsWhatIsKnownAndRevealsTheClickedRow) {
   EXPECT_EQ(shown[2], "830 y more on");
   EXPECT_EQ(shown[3], "830 z more on");
   // The declaration was revealed and selected whole.
-  ASSERT_NE(Session.TheSelection[0].obj, nullptr);
-  EXPECT_EQ((*Session.TheSelection[0].obj)->type, 'V');
-  EXPECT_EQ(Session.TheSelection[1].obj, nullptr);
+  ASSERT_NE(WorkingSel()[0].obj, nullptr);
+  EXPECT_EQ((*WorkingSel()[0].obj)->type, 'V');
+  EXPECT_EQ(WorkingSel()[1].obj, nullptr);
 }
 
 TEST_F(GetInfoTest, MoreOnAConclusionListsTheFirstSevenAssumptions) {
@@ -217,7 +218,7 @@ TEST_F(GetInfoTest, MoreOnAConclusionListsTheFirstSevenAssumptions) {
   ASSERT_EQ(shown.size(), 4u);
   EXPECT_EQ(shown[1], "833 [a1 = 1] [a2 = 2] [a3 = 3] [a4 = 4] [a5 = 5] [a6 = 6] [a7 = 7]");
   EXPECT_EQ(shown[3], "833 [a1 = 1] [a2 = 2] [ -] [ -] [ -] [ -] [ -]");
-  EXPECT_EQ(Session.TheSelection[0].obj, sources[2]);
+  EXPECT_EQ(WorkingSel()[0].obj, sources[2]);
 }
 
 TEST_F(GetInfoTest, MoreOnAPredefinedNameShowsItsDeclaration) {
@@ -228,8 +229,8 @@ TEST_F(GetInfoTest, MoreOnAPredefinedNameShowsItsDeclaration) {
   EXPECT_TRUE(alerts.empty());
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1], "832 [V]");
-  ASSERT_NE(Session.TheSelection[0].obj, nullptr);
-  EXPECT_EQ((*Session.TheSelection[0].obj)->type, 'V');
+  ASSERT_NE(WorkingSel()[0].obj, nullptr);
+  EXPECT_EQ((*WorkingSel()[0].obj)->type, 'V');
 }
 
 TEST_F(GetInfoTest, AnErrorInsideEndsEveryDialogAndIsRaisedOnce) {

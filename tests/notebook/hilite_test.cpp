@@ -8,6 +8,7 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
@@ -82,7 +83,7 @@ TEST_F(HiliteTest, CaretAndParenthesesOfASum) {
 }
 
 TEST_F(HiliteTest, RunsOfTextLeaves) {
-  const int32_t* plain = Session.ThePrefs->plainFonts;
+  const int32_t* plain = WorkingPrefs()->plainFonts;
   struct Case { const char* text; uint8_t kind; uint32_t where; int32_t from, to; };
   const char mark[] = "12\x90" "34";
   int32_t e8 = Metrics.dEighthSize[0];
@@ -109,19 +110,19 @@ TEST_F(HiliteTest, MatrixBlocksAreCellsOfAUniformGrid) {
   Obj** s = Stmt("[a, bbbbbbb, c; d, e, f; g, h, i]", 0);
   Obj** m = SubObj(s, 0);
   Place(m, oZone{10, 20, 100, 80, 30, 40});
-  SetMatSel(Session.TheSelection, m, 1, 0, 3, 2);
-  oZone z = Zone(m, Session.TheSelection[0].where);
+  SetMatSel(WorkingSel(), m, 1, 0, 3, 2);
+  oZone z = Zone(m, WorkingSel()[0].where);
   EXPECT_EQ(ZoneText(z), "10 40 70 80");
 
   Obj** row = SubObj(Stmt("[a, b, c]", 100), 0);
   Place(row, oZone{0, 0, 90, 20, 10, 15});
   const int32_t lefts[3] = {0, 30, 60}, rights[3] = {20, 50, 90};
   for (int32_t i = 0; i < 3; ++i) Place(SubObj(row, i), oZone{lefts[i], 0, rights[i], 20, 10, 15});
-  SetMatSel(Session.TheSelection, row, 0, 1, 1, 2);
-  z = Zone(row, Session.TheSelection[0].where);
+  SetMatSel(WorkingSel(), row, 0, 1, 1, 2);
+  z = Zone(row, WorkingSel()[0].where);
   EXPECT_EQ(z.left, (20 + 30) / 2);
   EXPECT_EQ(z.right, (50 + 60) / 2);
-  ZeroSel(Session.TheSelection);
+  ZeroSel(WorkingSel());
 }
 
 TEST_F(HiliteTest, TwoCaretsBlinkAsOneRegion) {
@@ -134,19 +135,19 @@ TEST_F(HiliteTest, TwoCaretsBlinkAsOneRegion) {
   Select(SubObj(sum, 0), kCaretBefore);
   Select(SubObj(sum, 1), kCaretAfter);
   HiliteSel(1);
-  ASSERT_NE(Session.BlinkRgn, nullptr);
-  EXPECT_EQ(Session.BlinkRgn->zones.size(), 2u);
-  EXPECT_EQ(Session.BlinkThere, 1);
+  ASSERT_NE(WorkingHilite().blink, nullptr);
+  EXPECT_EQ(WorkingHilite().blink->zones.size(), 2u);
+  EXPECT_EQ(WorkingHilite().blinkThere, 1);
   HiliteSel(0);
   Select(SubObj(sum, 0), kCaretBefore);  // toggled off
   HiliteSel(1);
-  ASSERT_NE(Session.BlinkRgn, nullptr);
-  ASSERT_EQ(Session.BlinkRgn->zones.size(), 1u);
-  EXPECT_EQ(ZoneText(Session.BlinkRgn->zones[0]), "99 10 100 30");
+  ASSERT_NE(WorkingHilite().blink, nullptr);
+  ASSERT_EQ(WorkingHilite().blink->zones.size(), 1u);
+  EXPECT_EQ(ZoneText(WorkingHilite().blink->zones[0]), "99 10 100 30");
   rec.Clear();
   nb->blink();
   EXPECT_EQ(rec.calls, std::vector<std::string>{"invert 99 10 100 30"});
-  EXPECT_EQ(Session.BlinkThere, 0);
+  EXPECT_EQ(WorkingHilite().blinkThere, 0);
 }
 
 TEST_F(HiliteTest, StatementsCoverTheirVisibleOutlineKids) {
@@ -165,15 +166,15 @@ TEST_F(HiliteTest, PointInSelSkipsEntriesOfUnknownKind) {
   Obj** s = Stmt("x", 0);
   Place(SubObj(s, 0), oZone{10, 10, 30, 30, 10, 15});
   Obj** odd = NewObj(0x7F, 0);
-  Session.TheSelection[0] = Sel{odd, kWhole};
-  Session.TheSelection[1] = Sel{SubObj(s, 0), kWhole};
-  Session.TheSelection[2] = Sel{nullptr, 0};
+  WorkingSel()[0] = Sel{odd, kWhole};
+  WorkingSel()[1] = Sel{SubObj(s, 0), kWhole};
+  WorkingSel()[2] = Sel{nullptr, 0};
   oPoint p{15, 15};
   Obj** hit = nullptr;
   EXPECT_TRUE(PointInSel(&p, nullptr, &hit));
   EXPECT_EQ(hit, SubObj(s, 0));
   EXPECT_TRUE(Logged("OBJ_LASTTYPE"));
-  ZeroSel(Session.TheSelection);
+  ZeroSel(WorkingSel());
   _DisposeObjHandle(odd);
 }
 

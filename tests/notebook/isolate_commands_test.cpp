@@ -24,6 +24,7 @@
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
@@ -73,8 +74,8 @@ class IsolateCommands : public NotebookTest {
   int16_t Run(void (*command)(), Obj** s, std::vector<int32_t> path, std::vector<int32_t> second = {}) {
     Select(At(s, path), kWhole);
     if (!second.empty()) {
-      Session.TheSelection[1] = Sel{At(s, second), kWhole};
-      Session.TheSelection[2] = Sel{nullptr, 0};
+      WorkingSel()[1] = Sel{At(s, second), kWhole};
+      WorkingSel()[2] = Sel{nullptr, 0};
     }
     int16_t err = oCatchError([&] { command(); });
     if (err) oDropError();

@@ -20,6 +20,7 @@
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "commands/matrix_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_driver.h"
@@ -177,13 +178,13 @@ TEST(BigExpandScript, AnswersComeFromTheScriptAndReplayWithoutAsking) {
   NotebookDriver d;
   InstallCommandDispatch();
   InstallManipCommands();
-  RegisterCommand("DoFactor", [](int32_t) {
+  RegisterCommand("DoFactor", [](CommandContext&) {
     SingleManipulate(AskingStep, 7);
     return 0;
   });
   ReplayTable().step[7] = AskingStep;
   NotebookDriver::CommandDispatcher() = [](int32_t code) { tUserCommand(code); };
-  NotebookDriver::KeyDispatcher() = [](int32_t key) { Session.ActiveNotebook->keystroke(key); };
+  NotebookDriver::KeyDispatcher() = [](int32_t key) { WorkingNotebook()->keystroke(key); };
   bool ok = d.Run(
       "new\n"
       "answer declare 3 0\n"

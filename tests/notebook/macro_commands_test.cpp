@@ -45,7 +45,7 @@ class MacroCommands : public NotebookTest {
     InstallManipCommands();
     InstallIsolateCommands();
     InstallMacroCommands();
-    RegisterCommand("DoClarify", [](int32_t) {
+    RegisterCommand("DoClarify", [](CommandContext&) {
       Compile(MainTheory);
       return 0;
     });

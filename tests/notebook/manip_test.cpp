@@ -14,6 +14,7 @@
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "platform/graphics.h"
@@ -70,7 +71,7 @@ class ManipTest : public NotebookTest {
   }
   static std::string SelText() {
     std::string out;
-    for (int32_t i = 0; Session.TheSelection[i].obj; i++) out += (i ? "; " : "") + ShowExpr(Session.TheSelection[i].obj);
+    for (int32_t i = 0; WorkingSel()[i].obj; i++) out += (i ? "; " : "") + ShowExpr(WorkingSel()[i].obj);
     return out;
   }
 };
@@ -85,7 +86,7 @@ TEST_F(ManipTest, SimplifyAPartMakesAConclusionUnderItsSource) {
   EXPECT_EQ(Tree(), "A0 x + 0 = y; C1 x = y");
   Obj** c = SubObj(MainTheory, FirstProp(MainTheory) + 1);
   EXPECT_EQ(Codes(c), "1023 1");
-  EXPECT_EQ(GetObjProp(Session.TheSelection[0].obj), c);
+  EXPECT_EQ(GetObjProp(WorkingSel()[0].obj), c);
   EXPECT_EQ(SelText(), "x");
 }
 
@@ -121,7 +122,7 @@ TEST_F(ManipTest, NoChangeLeavesNoConclusion) {
     SingleManipulate(SimplifyManip, 1);
   }), 0) << loggedInfo();
   EXPECT_EQ(Tree(), "A0 x + y = z");
-  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(SubObj(a, 0), 0));
+  EXPECT_EQ(WorkingSel()[0].obj, SubObj(SubObj(a, 0), 0));
 }
 
 TEST_F(ManipTest, CommandOptionChangesInPlace) {
@@ -210,7 +211,7 @@ TEST_F(ManipTest, AFailureOnTheSecondEntryKeepsTheFirstConclusion) {
   EXPECT_EQ(Codes(c), "1023 1");
   // The selection holds the result of the entry done before the error.
   EXPECT_EQ(SelText(), "x");
-  EXPECT_EQ(GetObjProp(Session.TheSelection[0].obj), c);
+  EXPECT_EQ(GetObjProp(WorkingSel()[0].obj), c);
   EXPECT_EQ(PendingStepWords(), 0);
 }
 

@@ -84,8 +84,8 @@ std::string PathOf(Obj** o) {
 
 // The edited comment's root (its header), or null when no comment is being edited.
 eExpr* EditedRoot() {
-  if (!Session.theComment || !CommentOf(Session.theComment)) return nullptr;
-  return CommentOf(Session.theComment)->text;
+  if (!EditedComment() || !CommentOf(EditedComment())) return nullptr;
+  return CommentOf(EditedComment())->text;
 }
 
 const char* ClassOf(const eExpr* e) {
@@ -241,8 +241,8 @@ bool NotebookDriver::Run(const std::string& script) {
   auto dump = [&](const std::string& name) {
     output_ += "== " + name + "\n";
     if (name == "sel") {
-      for (int32_t i = 0; Session.TheSelection && Session.TheSelection[i].obj; ++i)
-        output_ += PathOf(Session.TheSelection[i].obj) + " " + WhereText(Session.TheSelection[i].where) + "\n";
+      for (int32_t i = 0; WorkingSel() && WorkingSel()[i].obj; ++i)
+        output_ += PathOf(WorkingSel()[i].obj) + " " + WhereText(WorkingSel()[i].where) + "\n";
     } else if (name == "tree" || name == "zones") {
       Obj** m = MainTheory;
       for (int32_t i = m ? FirstProp(m) : 0; m && i < (*m)->count; ++i) {
@@ -289,8 +289,8 @@ bool NotebookDriver::Run(const std::string& script) {
         if (calls[i].rfind("hilite", 0) == 0 || calls[i].rfind("invert", 0) == 0) output_ += calls[i] + "\n";
       s.hiliteSeen = calls.size();
     } else if (name == "prefs") {
-      if (Session.ThePrefs) {
-        const Prefs& p = *Session.ThePrefs;
+      if (WorkingPrefs()) {
+        const Prefs& p = *WorkingPrefs();
         output_ += std::string("font ") + p.fontFamily + " " + std::to_string(p.fontSizes[0]) + " " +
                    std::to_string(p.fontSizes[1]) + " " + std::to_string(p.fontSizes[2]) + "\n";
         output_ += "iconMode " + std::to_string(p.iconMode) + " palette " + std::to_string(p.palette) +
@@ -298,11 +298,14 @@ bool NotebookDriver::Run(const std::string& script) {
                    " liveUpdate " + std::to_string(p.liveUpdate) + "\n";
       }
     } else if (name == "undo") {
-      output_ += "entries " + std::to_string(Session.nmods) + " redo " + std::to_string(Session.undoundo) +
-                 (Session.modnotebook && Session.modnotebook == Session.ActiveNotebook ? " active" : " other") + "\n";
-      for (int32_t i = 0; i < Session.nmods; ++i)
-        output_ += std::to_string(Session.modmode[i]) + " " + std::to_string(Session.modindex[i]) +
-                   (Session.modobj[i] ? " " + ShowExpr(Session.modobj[i]) : "") + "\n";
+      // The journal is the working notebook's own: "active" when it holds this notebook's last command.
+      static UndoJournal none;
+      const UndoJournal& j = WorkingJournal() ? *WorkingJournal() : none;
+      output_ += "entries " + std::to_string(j.nmods) + " redo " + std::to_string(j.undoundo) +
+                 (j.nmods > 0 ? " active" : " other") + "\n";
+      for (int32_t i = 0; i < j.nmods; ++i)
+        output_ += std::to_string(j.mode[i]) + " " + std::to_string(j.index[i]) +
+                   (j.saved[i] ? " " + ShowExpr(j.saved[i]) : "") + "\n";
     } else if (name == "etree") {
       output_ += EditedTree();
     } else if (name == "esel") {
@@ -334,7 +337,7 @@ bool NotebookDriver::Run(const std::string& script) {
     if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
     int16_t err = oCatchError([&] {
       if (verb == "new") {
-        if (Session.ActiveNotebook) Session.ActiveNotebook->deactivate(Session.ActiveView);
+        if (WorkingNotebook()) WorkingNotebook()->deactivate(Session.ActiveView);
         auto* nb = new Notebook;
         auto* v = new TestView;
         s.views.push_back(v);
@@ -342,7 +345,7 @@ bool NotebookDriver::Run(const std::string& script) {
         nb->activate(v);
         Session.ActiveNBView = v;
       } else if (verb == "assume") {
-        if (!Session.ActiveNotebook) s.Fail("no notebook");
+        if (!WorkingNotebook()) s.Fail("no notebook");
         Obj** e = ReadExpr(rest, ExprReadOptions{true, MainTheory});
         Obj** a = NewAssum(e);
         AppendProp(a, MainTheory);
@@ -354,7 +357,7 @@ bool NotebookDriver::Run(const std::string& script) {
         std::istringstream args(rest);
         std::string path, where;
         args >> path >> where;
-        if (!Session.ActiveNotebook) s.Fail("no notebook");
+        if (!WorkingNotebook()) s.Fail("no notebook");
         Obj** o = MainTheory;
         std::istringstream parts(path);
         std::string part;
@@ -389,9 +392,9 @@ bool NotebookDriver::Run(const std::string& script) {
       } else if (verb == "idle") {
         int32_t n = 0;
         if (!ParseInt(rest, &n) || n < 0) s.Fail("bad count " + rest);
-        for (int32_t i = 0; i < n && Session.ActiveNotebook; ++i) {
-          ++Session.ActiveNotebook->idleRounds;
-          if (!Session.ActiveNotebook->background()) Session.ActiveNotebook->blink();
+        for (int32_t i = 0; i < n && WorkingNotebook(); ++i) {
+          ++WorkingNotebook()->idleRounds;
+          if (!WorkingNotebook()->background()) WorkingNotebook()->blink();
         }
       } else if (verb == "answer") {
         std::istringstream args(rest);
@@ -420,7 +423,7 @@ bool NotebookDriver::Run(const std::string& script) {
         else s.Fail("bad answer " + what);
       } else if (verb == "click" || verb == "drag" || verb == "rclick" || verb == "cursor") {
         // The mouse at points of the view's coordinates (the zones dump gives them).
-        Notebook* nb = Session.ActiveNotebook;
+        Notebook* nb = WorkingNotebook();
         auto* view = dynamic_cast<TestView*>(Session.ActiveView);
         if (!nb || !view) s.Fail("no notebook");
         std::istringstream args(rest);

@@ -28,6 +28,7 @@
 #include "notebook/commands.h"
 #include "notebook/key_edit.h"
 #include "commands/outline_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
@@ -234,10 +235,10 @@ void TypeKeys(const char* text) {
 }
 
 std::string FirstSelText() {
-  if (!Session.TheSelection[0].obj) return "";
-  Obj** o = Session.TheSelection[0].obj;
+  if (!WorkingSel()[0].obj) return "";
+  Obj** o = WorkingSel()[0].obj;
   std::string out = IsProp(o) ? "stmt" : ShowExpr(o);
-  uint32_t w = Session.TheSelection[0].where;
+  uint32_t w = WorkingSel()[0].where;
   if (w == kWhole) return out;
   if (w == kWholeParens) return out + "/whole";
   if (w == kCaretBefore) return out + "/before";

@@ -9,6 +9,7 @@
 #include "expr/tree_ops.h"
 #include "expr_text.h"
 #include "notebook/nb_prefs.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
@@ -54,8 +55,8 @@ TEST_F(NotebookTest, FifthViewIsRefusedAndLastDivorceDeletes) {
   EXPECT_EQ(Session.NotebookList, nb);
   nb->divorce(&more[2]);  // the last view: the notebook goes, active or not
   EXPECT_EQ(Session.NotebookList, nullptr);
-  EXPECT_EQ(Session.ActiveNotebook, nullptr);
-  EXPECT_EQ(Session.TheSelection, nullptr);
+  EXPECT_EQ(WorkingNotebook(), nullptr);
+  EXPECT_EQ(WorkingSel(), nullptr);
   EXPECT_EQ(MainTheory, nullptr);
 }
 
@@ -64,34 +65,34 @@ TEST_F(NotebookTest, ActivationSwitchesAllGlobalsTogether) {
   Notebook* nb = NewActive(&v);
   nb->prefs.autoSimplify = 0;
   nb->deactivate(v);
-  EXPECT_EQ(Session.ActiveNotebook, nullptr);
-  EXPECT_EQ(Session.ThePrefs, nullptr);
+  EXPECT_EQ(WorkingNotebook(), nullptr);
+  EXPECT_EQ(WorkingPrefs(), nullptr);
   EXPECT_EQ(Session.ActiveView, nullptr);
   nb->activate(v);
-  EXPECT_EQ(Session.ActiveNotebook, nb);
-  EXPECT_EQ(Session.TheSelection, nb->sel);
+  EXPECT_EQ(WorkingNotebook(), nb);
+  EXPECT_EQ(WorkingSel(), nb->sel);
   EXPECT_EQ(MainTheory, nb->mainTheory);
-  EXPECT_EQ(Session.ThePrefs, &nb->prefs);
+  EXPECT_EQ(WorkingPrefs(), &nb->prefs);
   EXPECT_EQ(Session.ActiveView, v);
   EXPECT_EQ(AutoSimplifyMode, 0);
-  EXPECT_EQ(Session.hiliteon, 1);
+  EXPECT_EQ(WorkingHilite().on, 1);
   ResetActiveNotebook();
   EXPECT_EQ(Session.ActiveView, v);
-  EXPECT_EQ(Session.ThePrefs, nullptr);
+  EXPECT_EQ(WorkingPrefs(), nullptr);
 }
 
 TEST_F(NotebookTest, ChangeNotebookCountsOnlyWithAnActiveNotebook) {
   ChangeNotebook();
-  EXPECT_EQ(Session.ChangeThisTime, 1);
+  EXPECT_EQ(WorkingCommand().changeThisTime, 1);
   Notebook* nb = NewActive();
   nb->idleRounds = 7;
   nb->userActions = 2;
-  Session.ChangeThisTime = 0;
+  WorkingCommand().changeThisTime = 0;
   ChangeNotebook();
   EXPECT_EQ(nb->changed, 1);
   EXPECT_EQ(nb->userActions, 3);
   EXPECT_EQ(nb->idleRounds, 0);
-  EXPECT_EQ(Session.ChangeThisTime, 1);
+  EXPECT_EQ(WorkingCommand().changeThisTime, 1);
 }
 
 TEST_F(NotebookTest, BackgroundStopsAtTheFirstWorker) {

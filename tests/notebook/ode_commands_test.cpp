@@ -18,6 +18,7 @@
 #include "expr_text.h"
 #include "notebook/dialog_seams.h"
 #include "commands/ode_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "commands/table_commands.h"
@@ -134,8 +135,8 @@ TEST_F(ODECommand, ExponentialTableFollowsItsEquationAndDefinesY) {
   EXPECT_EQ(TableRec(t)->step, 0.1);
   EXPECT_EQ(Row(t, 0), 1.0);
   EXPECT_DOUBLE_EQ(Row(t, 10), 2.718279744135166);
-  EXPECT_EQ(Session.TheSelection[0].obj, TableHead(t));
-  EXPECT_EQ(Session.TheSelection[1].obj, nullptr);
+  EXPECT_EQ(WorkingSel()[0].obj, TableHead(t));
+  EXPECT_EQ(WorkingSel()[1].obj, nullptr);
   EXPECT_TRUE(alerts.empty());
   // The temporary values are gone and the table now gives y: x has no value, y(0.5) is about
   // e^0.5 from the table.
@@ -243,8 +244,8 @@ TEST_F(ODECommand, CoupledEquationsEndOnSineAndCosine) {
   EXPECT_NEAR(Row(ty, 10), std::sin(1.0), 1e-5);
   EXPECT_NEAR(Row(tz, 10), std::cos(1.0), 1e-5);
   // Both selected, each a definition.
-  EXPECT_EQ(Session.TheSelection[0].obj, TableHead(ty));
-  EXPECT_EQ(Session.TheSelection[1].obj, TableHead(tz));
+  EXPECT_EQ(WorkingSel()[0].obj, TableHead(ty));
+  EXPECT_EQ(WorkingSel()[1].obj, TableHead(tz));
   EXPECT_TRUE(TableRec(tz)->flags & kTableDefinition);
   // Undo takes both tables away.
   const int32_t withTables = (*MainTheory)->count;

@@ -18,6 +18,7 @@
 #include "notebook/key_edit.h"
 #include "notebook/new_leaves.h"
 #include "notebook/nb_prefs.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "platform/graphics.h"
@@ -98,7 +99,7 @@ TEST_F(OperatorsTest, TypedOperators) {
 TEST_F(OperatorsTest, ExponentsAndTheInputStyle) {
   for (uint8_t fortranish : {0, 1}) {
     SCOPED_TRACE(fortranish);
-    Session.ThePrefs->fortranish = fortranish;
+    WorkingPrefs()->fortranish = fortranish;
     Obj** s = Stmt("x^2");
     ZeroTheSel();
     SelectStr(At(s, {1}), 1, 1);
@@ -131,7 +132,7 @@ TEST_F(OperatorsTest, TemplatesAndMatrices) {
   EXPECT_EQ(MatRows(m), 2);
   EXPECT_EQ(MatCols(m), 3);
   EXPECT_EQ(ShowExpr(SubObj(m, 0)), "x");
-  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(m, 1));
+  EXPECT_EQ(WorkingSel()[0].obj, SubObj(m, 1));
 
   Obj** c = Stmt("x");
   ZeroTheSel();
@@ -161,7 +162,7 @@ TEST_F(OperatorsTest, RangeKeyAndClosingBracket) {
   SetMe(SubObj(s, 0), integral);
   Select(SubObj(integral, 1), kWhole);
   TypeKeys(":");
-  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(integral, 2));
+  EXPECT_EQ(WorkingSel()[0].obj, SubObj(integral, 2));
 
   Obj** t = Stmt("x");
   Obj** two = NewNary('j', 2);
@@ -171,7 +172,7 @@ TEST_F(OperatorsTest, RangeKeyAndClosingBracket) {
   Select(SubObj(two, 1), kWhole);
   TypeKeys(":");
   EXPECT_EQ((*two)->count, 3);
-  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(two, 2));
+  EXPECT_EQ(WorkingSel()[0].obj, SubObj(two, 2));
 
   Obj** q = Stmt("a/b");
   ZeroTheSel();
@@ -211,7 +212,7 @@ TEST_F(OperatorsTest, TypingAfterAClosingBracket) {
       {"[(a+b),c]", "@([[@([a + b], c]]", nullptr},
   };
   for (uint8_t fortranish : {1, 0}) {
-    Session.ThePrefs->fortranish = fortranish;
+    WorkingPrefs()->fortranish = fortranish;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.typed) + (fortranish ? " linear" : " two-dimensional"));
       Obj** s = Stmt("?");
@@ -227,7 +228,7 @@ TEST_F(OperatorsTest, TypingAfterAClosingBracket) {
 // In the two-dimensional style a bracket that closes the last operand of a square root, power
 // or quotient leaves that node too; other brackets leave the caret right after themselves.
 TEST_F(OperatorsTest, CaretAfterAClosingBracket) {
-  Session.ThePrefs->fortranish = 0;
+  WorkingPrefs()->fortranish = 0;
   const struct {
     const char* typed;
     const char* sel;
@@ -251,7 +252,7 @@ TEST_F(OperatorsTest, EscapeAndTab) {
   for (uint8_t fortranish : {0, 1}) {
     for (uint8_t shift : {0, 1}) {
       SCOPED_TRACE(std::to_string(fortranish) + std::to_string(shift));
-      Session.ThePrefs->fortranish = fortranish;
+      WorkingPrefs()->fortranish = fortranish;
       mShiftModifier = shift;
       Obj** s = Stmt("x^(a + b)");
       ZeroTheSel();
@@ -264,12 +265,12 @@ TEST_F(OperatorsTest, EscapeAndTab) {
     }
   }
   mShiftModifier = 0;
-  Session.ThePrefs->fortranish = 0;
+  WorkingPrefs()->fortranish = 0;
   Obj** s = Stmt("? + x + ?");
   ZeroTheSel();
   Select(At(s, {2}), kWhole);
   tUserCommand(0x6304);
-  EXPECT_EQ(Session.TheSelection[0].obj, At(s, {0})) << "Tab wraps to the statement's first placeholder";
+  EXPECT_EQ(WorkingSel()[0].obj, At(s, {0})) << "Tab wraps to the statement's first placeholder";
   EXPECT_TRUE(alerts.empty());
 }
 
@@ -301,8 +302,8 @@ TEST_F(OperatorsTest, Arrows) {
   ASSERT_EQ((*MainTheory)->count, before + 1);
   Obj** added = SubObj(MainTheory, before);
   EXPECT_EQ(ShowExpr(SubObj(added, 0)), "?");
-  ASSERT_NE(Session.TheSelection[0].obj, nullptr);
-  EXPECT_EQ(GetObjProp(Session.TheSelection[0].obj), added);
+  ASSERT_NE(WorkingSel()[0].obj, nullptr);
+  EXPECT_EQ(GetObjProp(WorkingSel()[0].obj), added);
   // A letter likewise starts a new assumption holding it, the caret after it.
   ZeroTheSel();
   TypeKeys("q");
@@ -322,16 +323,16 @@ TEST_F(OperatorsTest, MoreArrowsTabAndBrackets) {
   Select(m, MatWhole(&lastColumn));
   tUserCommand(0x6311);
   oZone z{};
-  ASSERT_EQ(Session.TheSelection[0].obj, m);
-  GetSelMat(m, Session.TheSelection[0].where, &z);
+  ASSERT_EQ(WorkingSel()[0].obj, m);
+  GetSelMat(m, WorkingSel()[0].where, &z);
   EXPECT_EQ(ZoneText(z), "0 0 1 2");
   // From the caret line after the last column it leaves the matrix.
   ZeroTheSel();
   oZone after{2, 0, 2, 2, 0, 0};
   Select(m, MatWhole(&after));
   tUserCommand(0x6311);
-  EXPECT_EQ(Session.TheSelection[0].obj, m);
-  EXPECT_EQ(Session.TheSelection[0].where, kCaretAfter);
+  EXPECT_EQ(WorkingSel()[0].obj, m);
+  EXPECT_EQ(WorkingSel()[0].where, kCaretAfter);
 
   // Tab in a statement without placeholders acts as ':'.
   Obj** q = Stmt("a/b");
@@ -347,14 +348,14 @@ TEST_F(OperatorsTest, MoreArrowsTabAndBrackets) {
   ZeroTheSel();
   SelectStr(SubObj(SubObj(SubObj(call, 1), 0), 1), 1, 1);
   TypeKeys(")");
-  EXPECT_EQ(Session.TheSelection[0].obj, call);
-  EXPECT_EQ(Session.TheSelection[0].where, kCaretAfter);
+  EXPECT_EQ(WorkingSel()[0].obj, call);
+  EXPECT_EQ(WorkingSel()[0].where, kCaretAfter);
   EXPECT_TRUE(alerts.empty());
 }
 
 TEST_F(OperatorsTest, NumericFunctionsAndOperatorsOnCells) {
   int32_t calculated = 0;
-  RegisterCommand("DoCalculate", [&](int32_t) { ++calculated; return 0; });
+  RegisterCommand("DoCalculate", [&](CommandContext&) { ++calculated; return 0; });
   // The function's name comes from the predefined-name layer; here a plain name stands in.
   PredefHooks().queryNewPredefName = [](int32_t) { return NewSym("Round"); };
   Obj** s = Stmt("x + y");
@@ -364,7 +365,7 @@ TEST_F(OperatorsTest, NumericFunctionsAndOperatorsOnCells) {
   ASSERT_EQ((*MainTheory)->count - FirstProp(MainTheory), 2);
   Obj** added = SubObj(MainTheory, (*s)->index + 1);
   EXPECT_EQ((*added)->type, 'A');
-  EXPECT_EQ(Session.TheSelection[0].obj, added);
+  EXPECT_EQ(WorkingSel()[0].obj, added);
   EXPECT_EQ(ShowExpr(SubObj(s, 0)), "x + y") << "the source stays";
   EXPECT_NE(ShowExpr(SubObj(added, 0)).find("y"), std::string::npos) << ShowExpr(SubObj(added, 0));
   ResetPredefHooks();
@@ -424,7 +425,7 @@ namespace {
 
 // The driver's key and cmd verbs run through the keystroke table and tUserCommand.
 TEST(DriverDispatch, KeysAndCommandsTypeMathematics) {
-  NotebookDriver::KeyDispatcher() = [](int32_t key) { Session.ActiveNotebook->keystroke(key); };
+  NotebookDriver::KeyDispatcher() = [](int32_t key) { WorkingNotebook()->keystroke(key); };
   NotebookDriver::CommandDispatcher() = [](int32_t code) { tUserCommand(code); };
   {
     NotebookDriver driver;
@@ -449,35 +450,35 @@ TEST(DriverDispatch, KeysAndCommandsTypeMathematics) {
 
 TEST_F(OperatorsTest, NewtonSetUp) {
   int32_t clarified = 0;
-  RegisterCommand("DoClarify", [&](int32_t) { ++clarified; return 0; });
+  RegisterCommand("DoClarify", [&](CommandContext&) { ++clarified; return 0; });
   Obj** s = Stmt("f(x) = 0");
   Select(s, kWhole);
   tUserCommand(0x8007);
   ASSERT_TRUE(alerts.empty()) << alerts[0];
   // Declarations may enter the theory too; the new assumption follows the statement.
-  Obj** seed = Session.TheSelection[0].obj;
+  Obj** seed = WorkingSel()[0].obj;
   EXPECT_GT((*seed)->index, (*s)->index);
   EXPECT_EQ(ShowExpr(SubObj(seed, 0)), "NewtonSeed = 1");
   EXPECT_EQ((*seed)->level, (*s)->level + 1);
-  EXPECT_EQ(Session.TheSelection[0].obj, seed);
+  EXPECT_EQ(WorkingSel()[0].obj, seed);
   EXPECT_GE(clarified, 1);
 }
 
 TEST_F(OperatorsTest, SplitIntoComponents) {
   int32_t clarified = 0;
-  RegisterCommand("DoClarify", [&](int32_t) { ++clarified; return 0; });
+  RegisterCommand("DoClarify", [&](CommandContext&) { ++clarified; return 0; });
   TheoryHooks().QueryForNewNames = [] { return false; };  // Undo recompiles: no declare dialog
   Obj** s = Stmt("p = [a; b]");
   KindRecord<EquationData>(s)->flags |= kEquationDefinition;
   Select(At(s, {1}), kWhole);
   tUserCommand(0x8008);
   ASSERT_TRUE(alerts.empty()) << alerts[0];
-  ASSERT_NE(Session.TheSelection[0].obj, nullptr);
-  ASSERT_NE(Session.TheSelection[1].obj, nullptr);
-  EXPECT_EQ(Session.TheSelection[2].obj, nullptr);
-  Obj** y1 = Session.TheSelection[0].obj;
-  Obj** y2 = Session.TheSelection[1].obj;
-  EXPECT_EQ(Session.TheSelection[0].where, kWhole);
+  ASSERT_NE(WorkingSel()[0].obj, nullptr);
+  ASSERT_NE(WorkingSel()[1].obj, nullptr);
+  EXPECT_EQ(WorkingSel()[2].obj, nullptr);
+  Obj** y1 = WorkingSel()[0].obj;
+  Obj** y2 = WorkingSel()[1].obj;
+  EXPECT_EQ(WorkingSel()[0].where, kWhole);
   EXPECT_EQ((*y1)->index, (*s)->index + 1);
   EXPECT_EQ((*y2)->index, (*s)->index + 2);
   EXPECT_EQ(ShowExpr(SubObj(y1, 0)), "y_1 = a");

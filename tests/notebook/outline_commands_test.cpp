@@ -9,6 +9,7 @@
 #include "expr/tree_ops.h"
 #include "expr_text.h"
 #include "commands/outline_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
@@ -56,7 +57,7 @@ TEST_F(OutlineCommandsTest, CollapseAndExpandTheSelection) {
   EXPECT_TRUE(Collapsed(At(0)));
   EXPECT_FALSE(Collapsed(At(2)));
   EXPECT_TRUE(Collapsed(sum));
-  EXPECT_TRUE(Session.ActiveNotebook->changed);
+  EXPECT_TRUE(WorkingNotebook()->changed);
   // A locked row keeps its state.
   (*At(0))->flags |= kFlagLocked;
   DoCollapse(0);
@@ -74,14 +75,14 @@ TEST_F(OutlineCommandsTest, ExpandingInsideACollapsedSum) {
   (*sum)->level = 4;
   SelectOnly(sum, 5 << 16 | 6);
   DoCollapse(0);
-  EXPECT_EQ(Session.TheSelection[0].where, 4u);
+  EXPECT_EQ(WorkingSel()[0].where, 4u);
   EXPECT_TRUE(Collapsed(sum));
 
   (*sum)->level = 1;
   SelectOnly(sum, 2 << 16 | 5);
   EXPECT_EQ(oCatchError([] { DoCollapse(0); }), 0);
   EXPECT_EQ((*sum)->level, 2);
-  EXPECT_EQ(Session.TheSelection[0].where, static_cast<uint32_t>(3 << 16 | 5));
+  EXPECT_EQ(WorkingSel()[0].where, static_cast<uint32_t>(3 << 16 | 5));
 }
 
 TEST_F(OutlineCommandsTest, OutlineTogglesRowsWithKids) {
@@ -115,15 +116,15 @@ TEST_F(OutlineCommandsTest, IndentingReselectsTheStatement) {
     SelectOnly(SubObj(p, 0));
     s.command(0);
     EXPECT_EQ(Levels(), s.levels);
-    EXPECT_EQ(Session.TheSelection[0].obj, p);
-    EXPECT_EQ(Session.TheSelection[1].obj, nullptr);
+    EXPECT_EQ(WorkingSel()[0].obj, p);
+    EXPECT_EQ(WorkingSel()[1].obj, nullptr);
   }
   EXPECT_EQ(beeps, 1);
   // The first statement of its theory is only reselected.
   SelectOnly(SubObj(At(0), 0));
   IndentRight(0);
   EXPECT_EQ(Levels(), "0 0");
-  EXPECT_EQ(Session.TheSelection[0].obj, At(0));
+  EXPECT_EQ(WorkingSel()[0].obj, At(0));
   EXPECT_EQ(beeps, 1);
   // Indented under a deeper row of a collapsed one, the statement is exposed.
   Fill({1, 2, 0});
@@ -144,7 +145,7 @@ TEST_F(OutlineCommandsTest, CollapseAllLeavesExpressionsAlone) {
   EXPECT_TRUE(Collapsed(At(0)));
   EXPECT_FALSE(Collapsed(At(2)));  // no kids
   EXPECT_TRUE(Collapsed(sum));     // left alone
-  EXPECT_EQ(Session.TheSelection[0].obj, nullptr);
+  EXPECT_EQ(WorkingSel()[0].obj, nullptr);
   DoCollapseAll(0);
   EXPECT_FALSE(Collapsed(At(0)));
   EXPECT_FALSE(Collapsed(sum));
@@ -165,7 +166,7 @@ TEST_F(OutlineCommandsTest, DraggingRows) {
   // Dropped on row 0's kid zone, row 1 and its kids go one level deeper, still selected.
   ASSERT_TRUE(TryOutline(oPoint{r0.left + Metrics.dIconSize + 1, r0.bottom}, true));
   EXPECT_EQ(Levels(), "0 1 2 3");
-  EXPECT_EQ(Session.TheSelection[0].obj, At(1));
+  EXPECT_EQ(WorkingSel()[0].obj, At(1));
 }
 
 }  // namespace

@@ -286,11 +286,11 @@ TEST_F(ReplayTest, ReplayDropsOnlyTheJournalEntriesInsideTheConclusion) {
   Edit(a, "z + 0 = y");
   UndoSave(SubObj(c, 0), 0);
   UndoSave(c, 0);
-  ASSERT_EQ(Session.nmods, 3);
+  ASSERT_EQ(WorkingJournal()->nmods, 3);
   EXPECT_EQ(nb->background(), 1);
   EXPECT_EQ(Expr(c), "z = y");
-  ASSERT_EQ(Session.nmods, 1);
-  EXPECT_EQ(Session.modparent[0], a);
+  ASSERT_EQ(WorkingJournal()->nmods, 1);
+  EXPECT_EQ(WorkingJournal()->parent[0], a);
   DoUndo();
   EXPECT_EQ(Expr(a), "x + 0 = y");
 }

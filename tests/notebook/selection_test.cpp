@@ -9,6 +9,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
@@ -33,10 +34,10 @@ class SelectionTest : public NotebookTest {
   // The selection as "expression/where" items.
   std::string Shown() {
     std::string out;
-    for (int32_t i = 0; Session.TheSelection[i].obj; ++i) {
-      Obj** o = Session.TheSelection[i].obj;
+    for (int32_t i = 0; WorkingSel()[i].obj; ++i) {
+      Obj** o = WorkingSel()[i].obj;
       out += (i ? "; " : "") + (IsProp(o) ? std::string("stmt ") + ShowExpr(SubObj(o, 0)) : ShowExpr(o));
-      if (Session.TheSelection[i].where != kWhole) out += "/" + std::to_string(static_cast<int32_t>(Session.TheSelection[i].where));
+      if (WorkingSel()[i].where != kWhole) out += "/" + std::to_string(static_cast<int32_t>(WorkingSel()[i].where));
     }
     return out;
   }
@@ -77,10 +78,10 @@ TEST_F(SelectionTest, TwoHundredFiftyEntriesAtMost) {
   SetObj(s, 0, sum);
   for (int32_t i = 0; i < 250; ++i) Select(SubObj(sum, i), kWhole);
   EXPECT_EQ(oCatchError([&] { Select(SubObj(sum, 250), kWhole); }), kErrSelectionFull);
-  EXPECT_EQ(SelSize(Session.TheSelection), 250);
+  EXPECT_EQ(SelSize(WorkingSel()), 250);
   EXPECT_EQ(oCatchError([&] { SelectSmart(sum, kWhole); }), 0);
-  EXPECT_EQ(SelSize(Session.TheSelection), 250);
-  EXPECT_EQ(Session.TheSelection[250].obj, nullptr);
+  EXPECT_EQ(SelSize(WorkingSel()), 250);
+  EXPECT_EQ(WorkingSel()[250].obj, nullptr);
 }
 
 TEST_F(SelectionTest, SetWholeSelEndsTheArray) {
@@ -177,8 +178,8 @@ TEST_F(SelectionTest, StatementScanStopsWhereTheUserAnswers) {
   Sel none[1] = {{nullptr, 0}};
   ScanSelection(none, 0x6340);
   EXPECT_EQ(flashes, 2);
-  ASSERT_EQ(SelSize(Session.TheSelection), 1);
-  EXPECT_EQ(Session.TheSelection[0].obj, second);
+  ASSERT_EQ(SelSize(WorkingSel()), 1);
+  EXPECT_EQ(WorkingSel()[0].obj, second);
 }
 
 }  // namespace

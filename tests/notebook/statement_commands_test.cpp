@@ -18,6 +18,7 @@
 #include "expr_text.h"
 #include "commands/case_commands.h"
 #include "commands/declare_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
@@ -87,7 +88,7 @@ TEST_F(StatementCommandsTest, NewCaseWithNothingSelectedHoldsAnAssumptionToType)
   ASSERT_EQ(oCatchError([] { DoNewCase(); }), 0) << loggedInfo();
   EXPECT_EQ(Outline(), "A0 x = 1; T0 [A0 ?]");
   Obj** kase = SubObj(MainTheory, FirstProp(MainTheory) + 1);
-  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(SubObj(kase, FirstProp(kase)), 0));
+  EXPECT_EQ(WorkingSel()[0].obj, SubObj(SubObj(kase, FirstProp(kase)), 0));
   Undo();
   EXPECT_EQ(Outline(), "A0 x = 1");
 }
@@ -149,8 +150,8 @@ TEST_F(StatementCommandsTest, NewDeclarationsGoAfterTheSelectedRowWithTheirNameS
     ASSERT_EQ(oCatchError([&] { c.command(); }), 0) << loggedInfo();
     EXPECT_EQ(Outline(), c.outline);
     Obj** made = SubObj(MainTheory, FirstProp(MainTheory) + 2);
-    EXPECT_EQ(Session.TheSelection[0].obj, SubObj(made, 0));
-    EXPECT_EQ(SelSize(Session.TheSelection), 1);
+    EXPECT_EQ(WorkingSel()[0].obj, SubObj(made, 0));
+    EXPECT_EQ(SelSize(WorkingSel()), 1);
     Undo();
     EXPECT_EQ(Outline(), "A0 a = 1; A1 b = 2; A0 c = 3");
   }

@@ -30,6 +30,7 @@
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "commands/substitute_commands.h"
@@ -240,10 +241,10 @@ TEST_F(SubstituteCommands, ApplyTurnsAnInequalityOnReplay) {
   Select(SubObj(src, 0), kWhole);
   tUserCommand(kApplyCommand);
   ASSERT_TRUE(alerts.empty());
-  EXPECT_EQ(Session.ApplyMode, 1);
+  EXPECT_EQ(WorkingApply().mode, 1);
   for (char k : std::string("*-2")) nb->keystroke(k);
   tUserCommand(kApplyCommand);
-  EXPECT_EQ(Session.ApplyMode, 0);
+  EXPECT_EQ(WorkingApply().mode, 0);
   EXPECT_EQ(beeps, 1);
   Obj** c = Props()[1];
   ASSERT_EQ((*c)->type, 'C');
@@ -306,7 +307,7 @@ TEST_F(SubstituteCommands, ApplyOnSumsNegationsAndErrors) {
   EXPECT_EQ(Run(DoApply, {At(two, {0}), At(two, {1})}), kErrCannotApply);
   EXPECT_EQ(Run(DoApply, {At(inner, {0, 1})}), kErrCannotApply);
   EXPECT_EQ(Props().size(), before);
-  EXPECT_EQ(Session.ApplyMode, 0);
+  EXPECT_EQ(WorkingApply().mode, 0);
 }
 
 TEST_F(SubstituteCommands, ASimplifyDuringApplyRecordsAndGoesOn) {
@@ -316,7 +317,7 @@ TEST_F(SubstituteCommands, ASimplifyDuringApplyRecordsAndGoesOn) {
   tUserCommand(kApplyCommand);
   for (char k : std::string("+0")) nb->keystroke(k);
   tUserCommand(kSimplifyCommand);
-  EXPECT_EQ(Session.ApplyMode, 1);
+  EXPECT_EQ(WorkingApply().mode, 1);
   for (char k : std::string("*2")) nb->keystroke(k);
   tUserCommand(kApplyCommand);
   EXPECT_TRUE(alerts.empty());
@@ -340,7 +341,7 @@ TEST_F(SubstituteCommands, ReplayedApplyRunsOnlyRecordableCodes) {
   ASSERT_EQ(s->head.code, kStepApply);
   ASSERT_GE(s->count, 2);
   int32_t quits = 0;
-  RegisterCommand("oDoQuit", [&](int32_t) {
+  RegisterCommand("oDoQuit", [&](CommandContext&) {
     ++quits;
     return 1;
   });
@@ -351,7 +352,7 @@ TEST_F(SubstituteCommands, ReplayedApplyRunsOnlyRecordableCodes) {
     EXPECT_EQ(EqData(c)->error, kErrApplyData) << bad;
   }
   EXPECT_EQ(quits, 0);
-  EXPECT_EQ(Session.ActiveNotebook, nb);
+  EXPECT_EQ(WorkingNotebook(), nb);
 }
 
 // Take: with the switch on, a part dropped on a blank of an equation makes a conclusion with a

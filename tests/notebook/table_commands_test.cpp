@@ -24,6 +24,7 @@
 #include "commands/clipboard_commands.h"
 #include "notebook/commands.h"
 #include "commands/install_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "commands/table_commands.h"
@@ -74,7 +75,7 @@ class TableEditing : public NotebookTest {
   static std::string EditorText(Obj** t) { return LeafText(TableEditor(t)); }
   // The run selected in the cell editor, "from-to" ("" when the editor is not the selection).
   static std::string EditorRun(Obj** t) {
-    const Sel& s = Session.TheSelection[0];
+    const Sel& s = WorkingSel()[0];
     if (s.obj != TableEditor(t) || !IsRunCode(s.where)) return "";
     return std::to_string(RunStart(s.where)) + "-" + std::to_string(RunEnd(s.where));
   }

@@ -21,6 +21,7 @@
 #include "notebook/comments.h"
 #include "commands/install_commands.h"
 #include "notebook/manip_driver.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/test_mode.h"
@@ -55,7 +56,7 @@ class TestModeTest : public NotebookTest {
   }
   static void Comment(const char* text) { AppendProp(NewComment(text, 0, 'c'), MainTheory); }
   static void Keys(const std::string& text) {
-    for (char c : text) Session.ActiveNotebook->keystroke(static_cast<uint8_t>(c));
+    for (char c : text) WorkingNotebook()->keystroke(static_cast<uint8_t>(c));
   }
   // The main theory's statements after the declarations: "kind infix" each.
   static std::string Tree() {
@@ -140,33 +141,33 @@ TEST_F(TestModeTest, TestOnePutsIntegersIntoTheSelectionUnjournalledAndRepeatabl
   Obj** sum = SubObj(a, 0);
   Select(SubObj(sum, 0), kWhole);
   Select(SubObj(sum, 1), kWhole);
-  const int32_t journal = Session.nmods;
+  const int32_t journal = WorkingJournal()->nmods;
   Session.testSeed = kTestSeedStart;
   ASSERT_EQ(Run(1), 0);
-  EXPECT_EQ(Session.nmods, journal);
+  EXPECT_EQ(WorkingJournal()->nmods, journal);
   std::vector<long long> first;
   for (int32_t i = 0; i < 2; ++i) {
-    Obj** part = Session.TheSelection[i].obj;
+    Obj** part = WorkingSel()[i].obj;
     ASSERT_NE(part, nullptr);
-    EXPECT_EQ(Session.TheSelection[i].where, kWhole);
+    EXPECT_EQ(WorkingSel()[i].where, kWhole);
     long long v = 0;
     EXPECT_TRUE(IntOf(part, &v)) << ShowExpr(part);
     first.push_back(v);
   }
-  EXPECT_EQ(Session.TheSelection[2].obj, nullptr);
+  EXPECT_EQ(WorkingSel()[2].obj, nullptr);
   // From the same seed the same two come again.
   Session.testSeed = kTestSeedStart;
   ASSERT_EQ(Run(1), 0);
   long long v0 = 0, v1 = 0;
-  IntOf(Session.TheSelection[0].obj, &v0);
-  IntOf(Session.TheSelection[1].obj, &v1);
+  IntOf(WorkingSel()[0].obj, &v0);
+  IntOf(WorkingSel()[1].obj, &v1);
   EXPECT_EQ((std::vector<long long>{v0, v1}), first);
   // A statement selected whole keeps its place: its expression is what is replaced.
   ZeroTheSel();
   Select(a, kWhole);
   ASSERT_EQ(Run(1), 0);
   EXPECT_EQ(SubObj(MainTheory, (*a)->index), a);
-  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(a, 0));
+  EXPECT_EQ(WorkingSel()[0].obj, SubObj(a, 0));
 }
 
 // "p/q" or "p" or "-p/q": numerator and denominator.
@@ -247,8 +248,8 @@ TEST_F(TestModeTest, TheHarnessKeepsAPassingGroupsConclusion) {
   ASSERT_EQ(Run(7), 0);
   EXPECT_EQ((*MainTheory)->count, before);
   EXPECT_EQ(Tree(), "Q; A x + 0; C x + 0 = x");
-  EXPECT_EQ(Session.TheSelection[0].obj, nullptr);
-  EXPECT_EQ((*Session.ThePrefs).nextConstNumber, 100);
+  EXPECT_EQ(WorkingSel()[0].obj, nullptr);
+  EXPECT_EQ((*WorkingPrefs()).nextConstNumber, 100);
 }
 
 TEST_F(TestModeTest, TheHarnessRefusesWhatItCannotTest) {
@@ -299,11 +300,11 @@ TEST_F(TestModeTest, AGroupWithoutANameIsPassedOver) {
 TEST_F(TestModeTest, ParenthesesSwitchAutomaticSimplification) {
   Comment("(");
   EXPECT_EQ(Run(7), 0);
-  EXPECT_EQ(Session.ThePrefs->autoSimplify, 0);
+  EXPECT_EQ(WorkingPrefs()->autoSimplify, 0);
   EXPECT_EQ(nb->changed, 1);
   Comment(")");
   EXPECT_EQ(Run(7), 0);
-  EXPECT_EQ(Session.ThePrefs->autoSimplify, 1);
+  EXPECT_EQ(WorkingPrefs()->autoSimplify, 1);
 }
 
 // ---- resolution and memory ----
@@ -382,9 +383,9 @@ TEST_F(TestModeTest, TheMemoryReportDrawsThreeLinesIntoThePalettePane) {
 TEST_F(TestModeTest, OtherActionsSetTheirSwitches) {
   ASSERT_EQ(Run(6), 0);
   EXPECT_EQ(Session.sCanTake, 1);
-  Session.ThePrefs->palette = 3;
+  WorkingPrefs()->palette = 3;
   ASSERT_EQ(Run(-1), 0);
-  EXPECT_EQ(Session.ThePrefs->palette, 1);
+  EXPECT_EQ(WorkingPrefs()->palette, 1);
   EXPECT_EQ(nb->changed, 1);
   // Outside -5..12 nothing happens.
   for (int32_t n : {-16, -6, 13, 31}) EXPECT_EQ(Run(n), 0);

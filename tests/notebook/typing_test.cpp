@@ -18,6 +18,7 @@
 #include "commands/install_commands.h"
 #include "notebook/key_edit.h"
 #include "commands/matrix_commands.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
@@ -108,8 +109,8 @@ TEST_F(TypingTest, NamesBeforeABracketBecomeTemplates) {
   ASSERT_EQ((*root)->type, '%');
   Obj** parens = SubObj(root, 0);
   ASSERT_EQ((*parens)->type, '(');
-  EXPECT_EQ(Session.TheSelection[0].obj, SubObj(parens, 0));
-  EXPECT_TRUE(IsUnk(Session.TheSelection[0].obj));
+  EXPECT_EQ(WorkingSel()[0].obj, SubObj(parens, 0));
+  EXPECT_TRUE(IsUnk(WorkingSel()[0].obj));
 
   const struct {
     const char* name;
@@ -220,9 +221,9 @@ TEST_F(TypingTest, DeletingInMatrices) {
   Select(SubObj(row, 1), kWhole);
   tUserCommand(0x6602);
   EXPECT_EQ(MatCols(SubObj(s, 0)), 2);
-  ASSERT_EQ(Session.TheSelection[0].obj, SubObj(s, 0));
+  ASSERT_EQ(WorkingSel()[0].obj, SubObj(s, 0));
   oZone z{};
-  GetSelMat(SubObj(s, 0), Session.TheSelection[0].where, &z);
+  GetSelMat(SubObj(s, 0), WorkingSel()[0].where, &z);
   EXPECT_EQ(ZoneText(z), "1 0 1 1");
 
   // 2 by 2: nothing goes, the column is selected.
@@ -234,8 +235,8 @@ TEST_F(TypingTest, DeletingInMatrices) {
   Select(SubObj(m, 3), kWhole);
   tUserCommand(0x6602);
   EXPECT_EQ(MatCols(m), 2);
-  ASSERT_EQ(Session.TheSelection[0].obj, m);
-  GetSelMat(m, Session.TheSelection[0].where, &z);
+  ASSERT_EQ(WorkingSel()[0].obj, m);
+  GetSelMat(m, WorkingSel()[0].where, &z);
   EXPECT_EQ(ZoneText(z), "1 0 2 2");
 
   // A digit on a block of four cells fills each, a caret after it.
@@ -252,7 +253,7 @@ TEST_F(TypingTest, DeletingInMatrices) {
   EXPECT_EQ(sevens, 4) << ShowExpr(SubObj(u, 0)) << " " << FirstSelText();
   EXPECT_TRUE(alerts.empty()) << alerts[0];
   int32_t carets = 0;
-  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) carets += Session.TheSelection[i].where == RunCode(1, 1);
+  for (int32_t i = 0; WorkingSel()[i].obj; ++i) carets += WorkingSel()[i].where == RunCode(1, 1);
   EXPECT_EQ(carets, 4);
 }
 
@@ -261,14 +262,14 @@ TEST_F(TypingTest, DeletingStatements) {
   Select(s, kWhole);
   tUserCommand(0x6602);
   EXPECT_EQ((*MainTheory)->count, FirstProp(MainTheory));
-  EXPECT_EQ(Session.TheSelection[0].obj, nullptr);
+  EXPECT_EQ(WorkingSel()[0].obj, nullptr);
   Obj** a = Stmt("a");
   Obj** b = Stmt("b");
   ZeroTheSel();
   Select(b, kWhole);
   tUserCommand(0x6116);
-  EXPECT_EQ(Session.TheSelection[0].obj, a);
-  EXPECT_EQ(Session.nmods, 1);
+  EXPECT_EQ(WorkingSel()[0].obj, a);
+  EXPECT_EQ(WorkingJournal()->nmods, 1);
   tUserCommand(0x6111);  // Undo brings b back
   EXPECT_EQ((*MainTheory)->count - FirstProp(MainTheory), 2);
 
@@ -281,7 +282,7 @@ TEST_F(TypingTest, DeletingStatements) {
   Select(inner, kWhole);
   tUserCommand(0x6602);
   EXPECT_EQ((*theory)->count, FirstProp(theory));
-  EXPECT_EQ(Session.TheSelection[0].obj, theory);
+  EXPECT_EQ(WorkingSel()[0].obj, theory);
 }
 
 TEST_F(TypingTest, SelectOutAndFirst) {
@@ -304,7 +305,7 @@ TEST_F(TypingTest, SelectOutAndFirst) {
   Select(SubObj(f, 0), kWhole);
   tUserCommand(0x6303);
   EXPECT_EQ(FirstSelText(), "x") << ShowExpr(SubObj(f, 0));
-  EXPECT_EQ(Session.TheSelection[1].obj, nullptr);
+  EXPECT_EQ(WorkingSel()[1].obj, nullptr);
 }
 
 TEST_F(TypingTest, TypingIntoAConclusionKeepsIt) {
@@ -334,7 +335,7 @@ TEST_F(TypingTest, TypingIntoAConclusionKeepsIt) {
 TEST_F(TypingTest, EntryNumbers) {
   int32_t asked = 0;
   int32_t answer = 1;
-  RegisterCommand("PrepInsertIJ", [&](int32_t) {
+  RegisterCommand("PrepInsertIJ", [&](CommandContext&) {
     ++asked;
     Session.InsertIJStartIndex = 1;
     Session.InsertIJRowFactor = 10;
@@ -353,7 +354,7 @@ TEST_F(TypingTest, EntryNumbers) {
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(ShowExpr(SubObj(s, 0)), "[1, ?, ?; ?, ?, 13]");
   EXPECT_EQ(FirstSelText(), "1");
-  EXPECT_EQ(ShowExpr(Session.TheSelection[1].obj), "13");
+  EXPECT_EQ(ShowExpr(WorkingSel()[1].obj), "13");
 
   // The nesting depth numbers the entry of an enclosing matrix (the number still goes where
   // the selection stands); beyond the outermost matrix the command is refused, nothing changes.
@@ -372,7 +373,7 @@ TEST_F(TypingTest, EntryNumbers) {
     Obj** t = Stmt("[a, [?; ?]]");
     ZeroTheSel();
     Select(SubObj(SubObj(SubObj(t, 0), 1), 1), kWhole);
-    RegisterCommand("PrepInsertIJ", [&](int32_t) {
+    RegisterCommand("PrepInsertIJ", [&](CommandContext&) {
       Session.InsertIJStartIndex = 1;
       Session.InsertIJRowFactor = 10;
       Session.InsertIJColFactor = 1;
@@ -389,7 +390,7 @@ TEST_F(TypingTest, EntryNumbers) {
   Obj** u = Stmt("[?, ?]");
   ZeroTheSel();
   Select(SubObj(SubObj(u, 0), 0), kWhole);
-  RegisterCommand("PrepInsertIJ", [](int32_t) { return 0; });
+  RegisterCommand("PrepInsertIJ", [](CommandContext&) { return 0; });
   tUserCommand(0x5401);
   EXPECT_EQ(ShowExpr(SubObj(u, 0)), "[?, ?]");
 }

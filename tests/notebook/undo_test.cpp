@@ -11,6 +11,7 @@
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
 #include "expr_text.h"
+#include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
@@ -72,7 +73,7 @@ TEST_F(UndoTest, UndoAndRedoOfACommand) {
 
   Undo();
   EXPECT_EQ(Shown(a), "x^2 + 1");
-  EXPECT_EQ(SelSize(Session.TheSelection), 0);
+  EXPECT_EQ(SelSize(WorkingSel()), 0);
   Obj** x = SubObj(SubObj(SubObj(s, 0), 0), 0);
   EXPECT_EQ((*x)->type, 'v');
   EXPECT_EQ(VarRefDecl(x), decl);
@@ -106,7 +107,7 @@ TEST_F(UndoTest, FullJournalRestoresTheRecordedPart) {
   Obj** s = Stmt("y");
   ResetUndo();
   for (int32_t i = 0; i < kUndoEntries + 1; ++i) UndoSave(s, 0);
-  EXPECT_EQ(Session.nmods, kUndoEntries);
+  EXPECT_EQ(a->undo.nmods, kUndoEntries);
   EXPECT_TRUE(Logged("UndoSaveOflow"));
   SetObj(s, 0, ReadExpr("w"));
   Undo();
@@ -122,8 +123,8 @@ TEST_F(UndoTest, CancelWhileCopyingResetsTheJournal) {
   oEffects().breath = [] { oError(kErrCancel); };
   UndoSave(big, 0);
   oEffects().breath = nullptr;
-  EXPECT_EQ(Session.nmods, 0);
-  EXPECT_EQ(Session.modnotebook, nullptr);
+  EXPECT_EQ(a->undo.nmods, 0);
+  EXPECT_EQ(a->undo.saved[0], nullptr);
   SetObj(s, 0, ReadExpr("w"));
   Undo();
   EXPECT_EQ(Shown(a), "w; p + q + r");
@@ -132,12 +133,12 @@ TEST_F(UndoTest, CancelWhileCopyingResetsTheJournal) {
 TEST_F(UndoTest, ClosedNotebookLeavesNoJournal) {
   Obj** s = Stmt("y");
   SingleUndoSave(SubObj(s, 0));
-  EXPECT_EQ(Session.modnotebook, a);
+  EXPECT_EQ(a->undo.nmods, 1);  // the journal is the notebook's own
   a->deactivate(viewA);
-  a->divorce(viewA);  // the last view: the notebook goes
-  EXPECT_EQ(Session.modnotebook, nullptr);
-  EXPECT_EQ(Session.nmods, 0);
+  a->divorce(viewA);  // the last view: the notebook goes, and its journal with it
+  EXPECT_EQ(WorkingJournal(), nullptr);
   Notebook* c = NewActive();
+  EXPECT_EQ(c->undo.nmods, 0);
   Undo();
   EXPECT_EQ((*c->mainTheory)->count, FirstProp(c->mainTheory));
 }

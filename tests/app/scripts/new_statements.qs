@@ -1,7 +1,7 @@
 # New Variable, Independent Variable and New Case (its key, Ctrl+Alt+T) on the program's own
 # start-up, and a name nobody declared, asked about when Simplify compiles it (OK declares it).
-# New Case with an assumption selected pulls it into a case; the notebook is saved. (Undo of New
-# Case is checked by the notebook's statement command tests.)
+# New Case with an assumption selected pulls it into a case; the notebook is saved, then Undo
+# takes the case back and it is saved again.
 menu 129 3
 menu 145 4
 type "s"
@@ -20,4 +20,7 @@ type "s=1"
 key t ctrl alt
 wait 2
 choose-file made.vnb
+menu 129 8
+menu 130 1
+choose-file undone.vnb
 menu 129 8

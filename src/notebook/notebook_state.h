@@ -1,0 +1,50 @@
+// What a notebook keeps of its own editing besides its tree, selection and preferences: the undo
+// journal of its last command, the highlight and caret blink of its selection, Apply mode, the
+// comment being edited and the bookkeeping of the command being run on it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+struct Obj;
+struct oXorRegion;
+
+inline constexpr int32_t kUndoEntries = 251;
+
+// One level of undo (undo.h): the changes the last command made, as four parallel arrays of
+// nmods entries. Undo plays them backwards, the next Undo forwards again (undoundo says which).
+struct UndoJournal {
+  Obj** saved[kUndoEntries] = {};   // the saved tree of an entry (null for an insertion)
+  Obj** parent[kUndoEntries] = {};  // where the entry's node sits
+  int32_t index[kUndoEntries] = {};
+  uint8_t mode[kUndoEntries] = {};  // kUndoReplaced, kUndoDeleted or kUndoInserted
+  int32_t nmods = 0;
+  uint8_t undoundo = 0;
+};
+
+// The selection's highlight and the caret region that blinks (hilite.h).
+struct HiliteState {
+  uint8_t on = 0;                      // the highlight is shown in the notebook's view
+  std::unique_ptr<struct oXorRegion> blink;  // the caret region; null when no caret is shown
+  uint8_t blinkThere = 0;              // the caret region is inverted on the screen now
+  HiliteState();
+  ~HiliteState();
+};
+
+// Apply mode (commands/apply_commands.h): typed commands recorded as one step.
+struct ApplyState {
+  uint8_t mode = 0;         // typed commands are recorded for the Apply step
+  uint8_t interrupted = 0;  // a manipulation closed Apply mode; it resumes afterwards
+  uint8_t replaying = 0;    // an Apply step is being replayed
+  Obj** prop = nullptr;     // the conclusion the Apply step is recorded on
+  Obj** origEq = nullptr;   // the object selected when Apply began
+};
+
+// The command being run on the notebook.
+struct CommandState {
+  uint8_t changeThisTime = 0;     // the command changed the notebook: scroll the change into view
+  uint8_t wasMultiSelection = 0;  // it was typed at two or more places
+  // The statement a command that acts on one statement works on ("SelectInComment"); set by
+  // the caller just before it runs the command.
+  Obj** commandObject = nullptr;
+};
