@@ -54,8 +54,9 @@ void dividethrough(int32_t k, FactorTable& t);
 // solved.
 bool SureFireSolutions(FactorTable& t, bool formulas);
 // The three roots of x^3 + a2 x^2 + a1 x + a0 by Cardano's formula; the coefficients stay the
-// caller's.
-void MakeCubicRoots(Obj** a2, Obj** a1, Obj** a0, Obj*** r1, Obj*** r2, Obj*** r3);
+// caller's. False (no roots) when the branch of the cube roots cannot be chosen because the
+// coefficients have no numeric value.
+bool MakeCubicRoots(Obj** a2, Obj** a1, Obj** a0, Obj*** r1, Obj*** r2, Obj*** r3);
 // Numeric roots of factor k; true when every root was found and polished.
 bool NumericalRoots(int32_t k, FactorTable& t);
 // Improves the root estimate x of the polynomial a[0] + a[1] x + ... + a[m] x^m; true on
