@@ -441,6 +441,44 @@ void FactorOverQ(const QPoly& p, bool monic, QNum* unit, std::vector<QFactor>* f
                    [](const QFactor& a, const QFactor& b) { return a.f.Degree() < b.f.Degree(); });
 }
 
+bool PartialFractionParts(const QPoly& num, const QNum& unit, const std::vector<QFactor>& fs,
+                          std::vector<std::vector<QPoly>>* numerators) {
+  numerators->assign(fs.size(), {});
+  QPoly scaled(num);
+  fmpq_poly_scalar_div_fmpq(scaled.get(), scaled.get(), unit.get());
+  for (size_t i = 0; i < fs.size(); ++i) {
+    oTakeABreath();
+    QPoly block, others, g, s, t;
+    fmpq_poly_pow(block.get(), fs[i].f.get(), static_cast<ulong>(fs[i].mult));
+    fmpq_poly_one(others.get());
+    QPoly power;
+    for (size_t l = 0; l < fs.size(); ++l) {
+      if (l == i) continue;
+      fmpq_poly_pow(power.get(), fs[l].f.get(), static_cast<ulong>(fs[l].mult));
+      fmpq_poly_mul(others.get(), others.get(), power.get());
+    }
+    fmpq_poly_xgcd(g.get(), s.get(), t.get(), others.get(), block.get());
+    if (g.Degree() != 0) return false;
+    // s * others = g modulo block, g a non-zero constant.
+    QNum gc;
+    fmpq_poly_get_coeff_fmpq(gc.get(), g.get(), 0);
+    QPoly part;
+    fmpq_poly_mul(part.get(), scaled.get(), s.get());
+    fmpq_poly_scalar_div_fmpq(part.get(), part.get(), gc.get());
+    fmpq_poly_rem(part.get(), part.get(), block.get());
+    // part / f^m = sum over j of c_j / f^(m - j), part = sum of c_j f^j.
+    std::vector<QPoly>& out = (*numerators)[i];
+    out.assign(fs[i].mult, QPoly());
+    for (int32_t j = 0; j < fs[i].mult; ++j) {
+      QPoly q, r;
+      fmpq_poly_divrem(q.get(), r.get(), part.get(), fs[i].f.get());
+      out[fs[i].mult - j - 1] = r;
+      part = q;
+    }
+  }
+  return true;
+}
+
 bool IsIrreducibleOverQ(const QPoly& p) {
   if (p.Degree() < 1) return false;
   QNum unit;

@@ -98,6 +98,13 @@ struct QFactor {
 // coprime integer coefficients and a positive leading coefficient, and unit is the rest. The
 // factors come in ascending degree, then in FLINT's order. p must not be zero.
 void FactorOverQ(const QPoly& p, bool monic, QNum* unit, std::vector<QFactor>* factors);
+// The numerators of the partial fractions of num / (unit * product of f_i^m_i), a proper
+// fraction whose factors are pairwise coprime: numerators[i][j - 1] stands over f_i^j, of
+// degree below f_i's. Each part comes from the Chinese remainder theorem (num / unit times the
+// inverse of the other factors modulo f_i^m_i), then its expansion in powers of f_i. False when
+// two factors share a root.
+bool PartialFractionParts(const QPoly& num, const QNum& unit, const std::vector<QFactor>& fs,
+                          std::vector<std::vector<QPoly>>* numerators);
 // Whether p (of degree at least 1) is irreducible over the rationals.
 bool IsIrreducibleOverQ(const QPoly& p);
 // The number of distinct real roots of a square-free p.

@@ -611,46 +611,6 @@ namespace {
 // agree; a wrong branch of a cube root misses by far more.
 constexpr double kFormulaCheck = 1e-6;
 
-// Numeric roots of p, square-free with rational coefficients and no rational root. Real roots,
-// whose number is counted exactly, have the imaginary part 0; the others come in exact
-// conjugate pairs. False when the coefficients have no double value or a root is not found.
-bool ApproximateRoots(const QPoly& p, std::vector<cd>* out) {
-  int32_t m = p.Degree();
-  QPoly monic(p);
-  fmpq_poly_make_monic(monic.get(), monic.get());
-  std::vector<cd> a(m + 1);
-  QNum c;
-  for (int32_t j = 0; j <= m; ++j) {
-    fmpq_poly_get_coeff_fmpq(c.get(), monic.get(), j);
-    a[j] = cd(fmpq_get_d(c.get()), 0);
-    if (!std::isfinite(a[j].real())) return false;
-  }
-  std::vector<cd> roots;
-  if (LaguerreRoots(a, &roots) != m) return false;
-  int32_t real = RealRootCount(p);
-  std::sort(roots.begin(), roots.end(), [](const cd& x, const cd& y) { return std::fabs(x.imag()) < std::fabs(y.imag()); });
-  for (int32_t r = 0; r < real; ++r) roots[r] = cd(roots[r].real(), 0);
-  std::vector<cd> complexRoots(roots.begin() + real, roots.end());
-  if (complexRoots.size() % 2 != 0) return false;
-  // Pairs: the roots above the axis, each with the nearest one below it.
-  std::vector<cd> upper, lower;
-  for (const cd& z : complexRoots) (z.imag() >= 0 ? upper : lower).push_back(z);
-  if (upper.size() != lower.size()) return false;
-  out->assign(roots.begin(), roots.begin() + real);
-  std::vector<bool> used(lower.size(), false);
-  for (const cd& z : upper) {
-    size_t best = lower.size();
-    for (size_t k = 0; k < lower.size(); ++k)
-      if (!used[k] && (best == lower.size() || std::abs(std::conj(lower[k]) - z) < std::abs(std::conj(lower[best]) - z))) best = k;
-    used[best] = true;
-    cd mean = (z + std::conj(lower[best])) / 2.0;
-    out->push_back(mean);
-    out->push_back(std::conj(mean));
-  }
-  std::stable_sort(out->begin(), out->begin() + real, [](const cd& x, const cd& y) { return x.real() < y.real(); });
-  return true;
-}
-
 // The tree of a factor of the product, raised to its multiplicity.
 Obj** Raised(Obj** f, int32_t m) { return m == 1 ? f : nPower(f, Int(m)); }
 
@@ -758,6 +718,43 @@ Obj** FactorPolyExact(Obj** p) {
 }
 
 }  // namespace
+
+bool ApproximateRoots(const QPoly& p, std::vector<cd>* out) {
+  int32_t m = p.Degree();
+  QPoly monic(p);
+  fmpq_poly_make_monic(monic.get(), monic.get());
+  std::vector<cd> a(m + 1);
+  QNum c;
+  for (int32_t j = 0; j <= m; ++j) {
+    fmpq_poly_get_coeff_fmpq(c.get(), monic.get(), j);
+    a[j] = cd(fmpq_get_d(c.get()), 0);
+    if (!std::isfinite(a[j].real())) return false;
+  }
+  std::vector<cd> roots;
+  if (LaguerreRoots(a, &roots) != m) return false;
+  int32_t real = RealRootCount(p);
+  std::sort(roots.begin(), roots.end(), [](const cd& x, const cd& y) { return std::fabs(x.imag()) < std::fabs(y.imag()); });
+  for (int32_t r = 0; r < real; ++r) roots[r] = cd(roots[r].real(), 0);
+  std::vector<cd> complexRoots(roots.begin() + real, roots.end());
+  if (complexRoots.size() % 2 != 0) return false;
+  // Pairs: the roots above the axis, each with the nearest one below it.
+  std::vector<cd> upper, lower;
+  for (const cd& z : complexRoots) (z.imag() >= 0 ? upper : lower).push_back(z);
+  if (upper.size() != lower.size()) return false;
+  out->assign(roots.begin(), roots.begin() + real);
+  std::vector<bool> used(lower.size(), false);
+  for (const cd& z : upper) {
+    size_t best = lower.size();
+    for (size_t k = 0; k < lower.size(); ++k)
+      if (!used[k] && (best == lower.size() || std::abs(std::conj(lower[k]) - z) < std::abs(std::conj(lower[best]) - z))) best = k;
+    used[best] = true;
+    cd mean = (z + std::conj(lower[best])) / 2.0;
+    out->push_back(mean);
+    out->push_back(std::conj(mean));
+  }
+  std::stable_sort(out->begin(), out->begin() + real, [](const cd& x, const cd& y) { return x.real() < y.real(); });
+  return true;
+}
 
 Obj** FactorPoly(Obj** p) {
   if (Obj** exact = FactorPolyExact(p)) return exact;

@@ -7,8 +7,10 @@
 
 #include <complex>
 #include <cstdint>
+#include <vector>
 
 struct Obj;
+class QPoly;
 
 // The highest degree among the factors the last solving pass left unsolved, at least 1 when it
 // solved one: 2 or more means a factor of degree 3 or more is left.
@@ -62,6 +64,11 @@ bool NumericalRoots(int32_t k, FactorTable& t);
 // Improves the root estimate x of the polynomial a[0] + a[1] x + ... + a[m] x^m; true on
 // success.
 bool Laguerre(const std::complex<double>* a, int32_t m, std::complex<double>* x, double tol, bool polish);
+// Numeric roots of p, square-free with rational coefficients and no rational root: the real
+// ones (their number counted exactly) with the imaginary part 0, in ascending order, then the
+// others in exact conjugate pairs. False when the coefficients have no double value or a root
+// is not found.
+bool ApproximateRoots(const QPoly& p, std::vector<std::complex<double>>* roots);
 // Whether x has the shape of a calculated complex number with a non-zero imaginary part: i,
 // c*i, -i, -(c*i), a + i, a + c*i or a - c*i.
 bool isstrictcomplex(Obj** x);
