@@ -21,8 +21,6 @@
 
 namespace {
 
-// Integral reals are exact up to here; beyond it their last digits are rounded away.
-constexpr double kExactRealLimit = 9007199254740992.0;  // 2^53
 // Powers of numbers: exponents up to this, and results of at most this many bits.
 constexpr int32_t kMaxNumberExponent = 1000;
 constexpr int32_t kMaxNumberBits = 100000;
@@ -65,7 +63,11 @@ void SetInteger(fmpq* q, const fmpz_t v) {
   fmpz_one(fmpq_denref(q));
 }
 
-bool IsVariable(Obj** e, Obj** var) { return var != nullptr && Equivalent(e, var); }
+bool IsNumberLeaf(Obj** e) { return Is(e, 'i') || Is(e, 'n') || Is(e, 'r'); }
+
+// Whether e is the variable. Number leaves are not compared: comparing encodes number text in
+// place, and text of an integer beyond 2^53 would lose its last digits.
+bool IsVariable(Obj** e, Obj** var) { return var != nullptr && !IsNumberLeaf(e) && Equivalent(e, var); }
 
 // Reads e into a polynomial; false when it is not one.
 bool ReadPoly(Obj** e, Obj** var, QPoly* out) {
@@ -287,7 +289,7 @@ bool ReadExactNumber(Obj** e, QNum* out) {
     }
     case 'r': {
       double v = GetReal(e);
-      if (!std::isfinite(v) || v != std::floor(v) || std::fabs(v) > kExactRealLimit) return false;
+      if (!std::isfinite(v) || v != std::floor(v)) return false;
       fmpz_t z;
       fmpz_init(z);
       fmpz_set_d(z, v);
@@ -485,16 +487,6 @@ bool IsIrreducibleOverQ(const QPoly& p) {
   std::vector<QFactor> factors;
   FactorOverQ(p, true, &unit, &factors);
   return factors.size() == 1 && factors[0].mult == 1;
-}
-
-int32_t RealRootCount(const QPoly& p) {
-  if (p.Degree() < 1) return 0;
-  fmpz_poly_t num;
-  fmpz_poly_init(num);
-  fmpq_poly_get_numerator(num, p.get());
-  slong n = fmpz_poly_num_real_roots(num);
-  fmpz_poly_clear(num);
-  return static_cast<int32_t>(n);
 }
 
 // ---- Several variables -----------------------------------------------------------------------

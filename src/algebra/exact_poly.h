@@ -107,8 +107,6 @@ bool PartialFractionParts(const QPoly& num, const QNum& unit, const std::vector<
                           std::vector<std::vector<QPoly>>* numerators);
 // Whether p (of degree at least 1) is irreducible over the rationals.
 bool IsIrreducibleOverQ(const QPoly& p);
-// The number of distinct real roots of a square-free p.
-int32_t RealRootCount(const QPoly& p);
 
 // ---- Several variables ------------------------------------------------------------------------
 

@@ -241,6 +241,11 @@ Obj** FactorSum(Obj** x) {
   PolynomialVarGuard guard;
   ObjHolder sum(x);
   bool chosen = ChoosePolynomialVar(x);
+  // With rational coefficients the whole sum goes to the exact factoring, before common
+  // factors are pulled out: that step works on the terms as trees and would turn integers
+  // beyond 32 bits into reals.
+  QPoly exact;
+  if (chosen && ReadQPoly(x, PolynomialVar, &exact) && exact.Degree() >= 1) return FactorPoly(sum.release());
   Obj** c = nullptr;
   CommonFactors(sum.get(), &c);
   ObjHolder common(c);

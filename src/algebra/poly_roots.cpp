@@ -8,6 +8,8 @@
 #include "algebra/algebra_hooks.h"
 #include "algebra/calc_operators.h"
 #include "algebra/exact_poly.h"
+
+#include <arb_fmpz_poly.h>
 #include "algebra/expand.h"
 #include "algebra/number_guess.h"
 #include "algebra/polynomial.h"
@@ -43,6 +45,8 @@ constexpr double kDivideTolerance = 1e-10;
 constexpr double kRootTolerance = 1e-13;
 constexpr int32_t kRootRestarts = 99;
 constexpr int32_t kLaguerreIterations = 100;
+// Correct bits of the roots of irreducible factors: a double's 53 and a margin.
+constexpr slong kRootBits = 64;
 // Cardano's branch: S*T must equal -Q to this accuracy.
 constexpr double kBranchTolerance = 1e-5;
 
@@ -721,39 +725,26 @@ Obj** FactorPolyExact(Obj** p) {
 
 bool ApproximateRoots(const QPoly& p, std::vector<cd>* out) {
   int32_t m = p.Degree();
-  QPoly monic(p);
-  fmpq_poly_make_monic(monic.get(), monic.get());
-  std::vector<cd> a(m + 1);
-  QNum c;
-  for (int32_t j = 0; j <= m; ++j) {
-    fmpq_poly_get_coeff_fmpq(c.get(), monic.get(), j);
-    a[j] = cd(fmpq_get_d(c.get()), 0);
-    if (!std::isfinite(a[j].real())) return false;
+  out->clear();
+  if (m < 1) return false;
+  fmpz_poly_t z;
+  fmpz_poly_init(z);
+  fmpq_poly_get_numerator(z, p.get());
+  acb_ptr roots = _acb_vec_init(m);
+  // Certified roots (Arb): each to at least kRootBits correct bits, real roots first in
+  // ascending order with the imaginary part exactly 0, then conjugate pairs, the one above
+  // the axis first.
+  arb_fmpz_poly_complex_roots(roots, z, 0, kRootBits);
+  bool ok = true;
+  for (int32_t k = 0; k < m; ++k) {
+    double re = arf_get_d(arb_midref(acb_realref(roots + k)), ARF_RND_NEAR);
+    double im = arf_get_d(arb_midref(acb_imagref(roots + k)), ARF_RND_NEAR);
+    if (!std::isfinite(re) || !std::isfinite(im)) ok = false;
+    out->push_back(cd(re, im));
   }
-  std::vector<cd> roots;
-  if (LaguerreRoots(a, &roots) != m) return false;
-  int32_t real = RealRootCount(p);
-  std::sort(roots.begin(), roots.end(), [](const cd& x, const cd& y) { return std::fabs(x.imag()) < std::fabs(y.imag()); });
-  for (int32_t r = 0; r < real; ++r) roots[r] = cd(roots[r].real(), 0);
-  std::vector<cd> complexRoots(roots.begin() + real, roots.end());
-  if (complexRoots.size() % 2 != 0) return false;
-  // Pairs: the roots above the axis, each with the nearest one below it.
-  std::vector<cd> upper, lower;
-  for (const cd& z : complexRoots) (z.imag() >= 0 ? upper : lower).push_back(z);
-  if (upper.size() != lower.size()) return false;
-  out->assign(roots.begin(), roots.begin() + real);
-  std::vector<bool> used(lower.size(), false);
-  for (const cd& z : upper) {
-    size_t best = lower.size();
-    for (size_t k = 0; k < lower.size(); ++k)
-      if (!used[k] && (best == lower.size() || std::abs(std::conj(lower[k]) - z) < std::abs(std::conj(lower[best]) - z))) best = k;
-    used[best] = true;
-    cd mean = (z + std::conj(lower[best])) / 2.0;
-    out->push_back(mean);
-    out->push_back(std::conj(mean));
-  }
-  std::stable_sort(out->begin(), out->begin() + real, [](const cd& x, const cd& y) { return x.real() < y.real(); });
-  return true;
+  _acb_vec_clear(roots, m);
+  fmpz_poly_clear(z);
+  return ok;
 }
 
 Obj** FactorPoly(Obj** p) {

@@ -64,10 +64,9 @@ bool NumericalRoots(int32_t k, FactorTable& t);
 // Improves the root estimate x of the polynomial a[0] + a[1] x + ... + a[m] x^m; true on
 // success.
 bool Laguerre(const std::complex<double>* a, int32_t m, std::complex<double>* x, double tol, bool polish);
-// Numeric roots of p, square-free with rational coefficients and no rational root: the real
-// ones (their number counted exactly) with the imaginary part 0, in ascending order, then the
-// others in exact conjugate pairs. False when the coefficients have no double value or a root
-// is not found.
+// Numeric roots of p, square-free with rational coefficients, certified to double precision:
+// the real ones with the imaginary part exactly 0, in ascending order, then the others in
+// conjugate pairs, the one above the axis first. False when a root has no double value.
 bool ApproximateRoots(const QPoly& p, std::vector<std::complex<double>>* roots);
 // Whether x has the shape of a calculated complex number with a non-zero imaginary part: i,
 // c*i, -i, -(c*i), a + i, a + c*i or a - c*i.
