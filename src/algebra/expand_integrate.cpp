@@ -149,7 +149,11 @@ Obj** ExpandIntegrate(Obj** integral) {
   ChoosePolynomialVar(x);
   Obj** num = SubObj(f, 0);
   Obj** den = SubObj(f, 1);
-  if (!IsPoly(den) || !(IsPoly(num) || IsConstant(num, x))) return cantdoit(DupObj(x), DupObj(f));
+  if (!IsPoly(den) || !(IsPoly(num) || IsConstant(num, x))) {
+    // A denominator typed as a product or a power: exact when the coefficients are rational.
+    if (Obj** exact = ExactRational(x, f)) return exact;
+    return cantdoit(DupObj(x), DupObj(f));
+  }
 
   H nform(FormPoly(Simplify(DupObj(num))));
   H dform(FormPoly(Simplify(DupObj(den))));
