@@ -2,8 +2,8 @@
 // the statement records carry, and the declarations made from it.
 #include "notebook/file_names.h"
 
-#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "core/input_streams.h"
 #include "expr/constructors.h"
@@ -54,44 +54,45 @@ After RecordKind(int letter) {
   return After::kGiveUp;
 }
 
-// The index of the bracket closing the one at open, or npos.
-size_t Closing(const std::string& text, size_t open) {
-  int32_t depth = 0;
-  for (size_t i = open; i < text.size(); ++i) {
-    if (IsOpening(text[i])) ++depth;
-    if (IsClosing(text[i]) && --depth == 0) return i;
-  }
-  return std::string::npos;
-}
-
-// One bracket pair around the whole of text.
-bool Wrapped(const std::string& text) {
-  return text.size() >= 2 && IsOpening(text[0]) && Closing(text, 0) == text.size() - 1;
-}
-
-std::string Trimmed(const std::string& text) {
-  size_t from = text.find_first_not_of(' ');
-  if (from == std::string::npos) return std::string();
-  size_t to = text.find_last_not_of(' ');
-  return text.substr(from, to - from + 1);
-}
-
-// A matrix typed as text: brackets whose contents hold a comma or a semicolon outside any
-// inner bracket, inside any number of further brackets.
-bool IsMatrixText(std::string text) {
-  text = Trimmed(text);
-  while (Wrapped(text)) {
-    const std::string inner = text.substr(1, text.size() - 2);
-    int32_t depth = 0;
-    for (char c : inner) {
-      if (IsOpening(c)) ++depth;
-      if (IsClosing(c)) --depth;
-      if (depth == 0 && (c == ',' || c == ';')) return true;
+// The brackets of one statement's text, matched in one pass (the text may nest deeply): for
+// each opening bracket the index of its closing one (npos when unclosed), and whether a comma or
+// a semicolon stands directly inside it.
+struct Brackets {
+  std::vector<size_t> closing;
+  std::vector<bool> separated;
+  explicit Brackets(const std::string& text) : closing(text.size(), std::string::npos), separated(text.size(), false) {
+    std::vector<size_t> open;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (IsOpening(text[i])) {
+        open.push_back(i);
+      } else if (IsClosing(text[i]) && !open.empty()) {
+        closing[open.back()] = i;
+        open.pop_back();
+      } else if ((text[i] == ',' || text[i] == ';') && !open.empty()) {
+        separated[open.back()] = true;
+      }
     }
-    text = Trimmed(inner);
   }
-  return false;
+};
+
+// A stretch [from, to) of a statement's text.
+struct Stretch {
+  size_t from, to;
+};
+
+Stretch Trimmed(const std::string& text, Stretch s) {
+  while (s.from < s.to && text[s.from] == ' ') ++s.from;
+  while (s.to > s.from && text[s.to - 1] == ' ') --s.to;
+  return s;
 }
+
+// One bracket pair around the whole stretch.
+bool Wrapped(const std::string& text, const Brackets& b, Stretch s) {
+  return s.to - s.from >= 2 && IsOpening(text[s.from]) && b.closing[s.from] == s.to - 1;
+}
+
+// Inside its brackets, blanks trimmed.
+Stretch Inside(const std::string& text, Stretch s) { return Trimmed(text, Stretch{s.from + 1, s.to - 1}); }
 
 class NameScan {
  public:
@@ -136,29 +137,37 @@ class NameScan {
     // Integral, ...); a name the editor cannot hold is left to the compile after reading.
     if (name.empty() || name.size() >= static_cast<size_t>(kLeafTextSize)) return;
     if (cls == 5 && FindOpFunction(name.c_str()) != nullptr) return;
-    auto it = std::find_if(names_.begin(), names_.end(), [&](const FileNameProposal& n) { return n.name == name; });
-    if (it == names_.end()) {
+    auto it = index_.find(name);
+    if (it == index_.end()) {
+      index_.emplace(name, names_.size());
       names_.push_back({name, cls});
     } else if (cls == 5) {
-      it->cls = 5;
+      names_[it->second].cls = 5;
     }
   }
 
   // name = matrix: the dialog proposes a matrix name (unless the name is also typed as a call).
-  void MatrixEquation(const std::string& typed) {
-    std::string text = Trimmed(typed);
-    while (Wrapped(text)) text = Trimmed(text.substr(1, text.size() - 2));
-    size_t end = 0;
-    while (end < text.size() && IsNameChar(static_cast<uint8_t>(text[end]))) ++end;
-    if (end == 0) return;
-    size_t at = text.find_first_not_of(' ', end);
-    if (at == std::string::npos || text[at] != '=' || !IsMatrixText(text.substr(at + 1))) return;
-    const std::string name = ApostropheToVornText(text.substr(0, end));
-    for (FileNameProposal& n : names_)
-      if (n.name == name && n.cls == 2) n.cls = 3;
+  // A matrix typed as text is a bracket pair with a comma or a semicolon directly inside,
+  // within any number of further brackets.
+  void MatrixEquation(const std::string& text) {
+    const Brackets b(text);
+    Stretch s = Trimmed(text, Stretch{0, text.size()});
+    while (Wrapped(text, b, s)) s = Inside(text, s);
+    size_t end = s.from;
+    while (end < s.to && IsNameChar(static_cast<uint8_t>(text[end]))) ++end;
+    if (end == s.from) return;
+    Stretch right = Trimmed(text, Stretch{end, s.to});
+    if (right.from == right.to || text[right.from] != '=') return;
+    right = Trimmed(text, Stretch{right.from + 1, right.to});
+    bool matrix = false;
+    for (; !matrix && Wrapped(text, b, right); right = Inside(text, right)) matrix = b.separated[right.from];
+    if (!matrix) return;
+    auto it = index_.find(ApostropheToVornText(text.substr(s.from, end - s.from)));
+    if (it != index_.end() && names_[it->second].cls == 2) names_[it->second].cls = 3;
   }
 
   std::vector<FileNameProposal> names_;
+  std::unordered_map<std::string, size_t> index_;
 };
 
 }  // namespace
