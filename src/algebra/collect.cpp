@@ -461,12 +461,12 @@ void coOther(Obj** node, Obj*** place) { *place = node; }
 
 Obj** Collect(Obj** x) {
   if (x == nullptr) return nullptr;
-  // A number written out stays as it is: split into primes and signs (3*(-1) for -3,
-  // 1*1/3*1 for 1/3) it says nothing Collect is asked for.
-  if (IsWrittenNumber(x)) return x;
   InitAlgebraTables();
   {
     ObjHolder held(x);
+    // A number written out stays as it is: split into primes and signs (3*(-1) for -3,
+    // 1*1/3*1 for 1/3) it says nothing Collect is asked for.
+    if (IsWrittenNumber(x)) return held.release();
     GoDeeper(x);
     if (Obj** rule = CallAlgebraHook(AlgebraHooks().LookupTransformation, "LookupTransformation", x,
                                      -static_cast<int32_t>(kExpansionRule))) {
