@@ -464,7 +464,6 @@ enum Assume : int32_t {
   kRPos,      // R > 0
   kRNeg,      // R < 0
   kRNonPos,   // R <= 0
-  kRNonZero,  // R <> 0
   kRZero,     // R = 0
   kQPos,      // the other factors (the divisor) > 0
   kQNeg,
@@ -509,7 +508,6 @@ void AssumeAboutR(Assume a, Obj** R, oUnwrapState* st) {
     case kRPos: st->assumptions.push_back(RelR('>', R)); break;
     case kRNeg: st->assumptions.push_back(RelR('<', R)); break;
     case kRNonPos: st->assumptions.push_back(RelR('[', R)); break;
-    case kRNonZero: st->assumptions.push_back(RelR('\\', R)); break;
     case kRZero: st->assumptions.push_back(RelR('=', R)); break;
     default: break;
   }
@@ -987,15 +985,21 @@ const FnRange* RangeOf(int32_t id) {
 
 // Whether the real value v lies in the range: 1 yes, 0 no, -1 too close to an edge to tell.
 int32_t InRange(const FnRange& f, double v) {
+  // A value that is the edge itself (pi/2 written as such) is on it; one within rounding of it
+  // may lie on either side.
   const double tol = 1e-12 * std::max(1.0, std::fabs(v));
   auto near = [&](double edge) { return std::isfinite(edge) && std::fabs(v - edge) <= tol; };
   bool unsure = false;
-  if (near(f.lo)) {
+  if (v == f.lo) {
+    if (f.loOpen) return 0;
+  } else if (near(f.lo)) {
     if (f.loOpen) unsure = true;
   } else if (v < f.lo) {
     return 0;
   }
-  if (near(f.hi)) {
+  if (v == f.hi) {
+    if (f.hiOpen) return 0;
+  } else if (near(f.hi)) {
     if (f.hiOpen) unsure = true;
   } else if (v > f.hi) {
     return 0;
@@ -1771,11 +1775,7 @@ void oUnwrapState::DropCase(Case& c) {
 }
 
 void oUnwrapState::ResetLevel() {
-  pzero = false;
-  pnonzero = true;
   otherFlags = kMayAnything;
-  nroots = -1;
-  retEven = 0;
   plan.clear();
   noSolution = everyValue = assumeAlone = caseDone = false;
   newKind = 0;

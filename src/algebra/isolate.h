@@ -76,9 +76,7 @@ struct oUnwrapState {
   Obj** qvar = nullptr;  // owned copy of the selected variable
 
   // Handler-local state between the modes of one level.
-  bool pzero = false, pnonzero = true;
-  int32_t otherFlags = kMayAnything;  // the sign of the other factors (or the other child)
-  int32_t nroots = -1, retEven = 0;
+  int32_t otherFlags = kMayAnything;  // the sign of the other factors (or of R)
   // What counting found, read by case set-up and performing: per case the handler's own code
   // of what the case does.
   std::vector<int32_t> plan;
@@ -102,7 +100,7 @@ struct oUnwrapState {
     int32_t c = 0, n = 1;
     std::vector<Obj**> assumptions;  // owned until the case is put into the notebook
   };
-  enum class Status : uint8_t { kOpen, kDone, kNoSolution, kEveryValue };
+  enum class Status : uint8_t { kOpen, kNoSolution, kEveryValue };
   // The frontier: per case its relation and its case path, latest level first. While
   // unwrapping a case holds detached relations (conj, whose conjunction is the case); when the
   // unwrapping ends, relation is the case's relation in the notebook (a product of relations

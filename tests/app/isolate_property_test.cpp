@@ -270,6 +270,24 @@ TEST_F(IsolateProperty, CasesAndTheirAssumptions) {
       {"exp(x)=-1", {"no solution"}},
       {"sin(x)=2", {"no solution"}},
       {"cos(x)>y", {"cos(x) > y"}},
+      // Automatic casing off drops the exponential's periodic term 2*pi*i*n, which is never
+      // real, and keeps the sine's, without which solutions would be lost.
+      {"sin(x)=y", {"x = arcsin(y) + 2*\\xB9*n_100", "x = \\xB9 - arcsin(y) + 2*\\xB9*n_100"}, "x", 0},
+      {"exp(x)=y", {"x = ln(y)"}, "x", 0},
+      {"exp(x)>y", {"x > ln(y) | y > 0", "exp(x) > y | y <= 0"}},
+      {"arcsinh(x)<y", {"x < sinh(y)"}},
+      {"arccot(x)=y", {"x = cot(y) | 0 < y | y < \\xB9"}},
+      {"arccosh(x)=-1", {"no solution"}},
+      {"arctan(x)=\\xB9/2", {"no solution"}},
+      {"x^(\\xB9)>2", {"x > 2^(1/\\xB9)"}},
+      // An exponent of unknown value: x^a = 2 may have a negative root, or none; not undone.
+      {"x^a=2", {"x^a = 2"}},
+      // Division: the divisor is not 0, nor the numerator where R is not.
+      {"a/x=b", {"x = a/b | b <> 0 | a <> 0", "a/x = b | b = 0"}},
+      {"x/a=b", {"x = b*a | a <> 0"}},
+      // The complex roots of an inner level never make cases; a base of known sign has one root.
+      {"@%[x]^4=16", {"x = (16^(1/4))^2"}},
+      {"@|[x]^3=8", {"x = 8^(1/3)", "-x = 8^(1/3)"}},
   };
   std::vector<std::vector<std::string>> got;
   int32_t rc = property::RunOnProgram([&](Obj** theory) {
@@ -300,6 +318,7 @@ TEST_F(IsolateProperty, IsolatedValuesSatisfyTheirSource) {
       {"-x+a<=y", 1},           {"x^3<8", 1},          {"sin(x)=y", 2},       {"2^x=a", 1},
       {"e^(x+a)=y", 1},         {"@%[x]+a=b", 1},      {"(x-a)^2=b", 2},      {"cos(x)=y", 2},
       {"x^2+3*x+2=0", 2, true, 0, 1},                  {"a*x^2+b*x+y=0", 3, true, 0, 1},
+      {"arcsin(x)=y", 1},       {"arctan(x)=y", 1},    {"@|[x-a]=y", 2},      {"@|[x]<y", 1},
   };
   std::vector<std::string> failures;
   size_t done = 0;
@@ -619,7 +638,8 @@ std::vector<L> CriticalPoints(const Source& s, L other, bool hasOther, L k, L m)
 struct Interval {
   enum State : uint8_t { kValue, kNone, kMaybe } state = kValue;
   L lo = 0, hi = 0;
-  bool known = true;  // false: a kind this evaluator does not read
+  bool known = true;   // false: a kind this evaluator does not read
+  bool exact = false;  // one value, computed without rounding (1 - 1 is 0, not 0 give or take)
 };
 
 class Intervals {
@@ -650,6 +670,7 @@ class Intervals {
               const L r = 1e-15L * std::max<L>(1, std::fabs(point[0]));
               v.lo -= r;
               v.hi += r;
+              v.exact = false;
               return v;
             }
             for (int32_t k = 1; k < property::kNameCount; ++k)
@@ -664,10 +685,18 @@ class Intervals {
         for (int32_t i = 0; i < (*e)->count; ++i) {
           Interval c = Eval(SubObj(e, i), point);
           if (Stop(c, &out)) return out;
+          if (out.exact && c.exact) {
+            // The rounding error of the sum, exactly (two-sum): none, and the sum is exact.
+            const L sum = out.lo + c.lo, back = sum - out.lo;
+            out.exact = (out.lo - (sum - back)) + (c.lo - back) == 0;
+            out.lo = out.hi = sum;
+            continue;
+          }
+          out.exact = false;
           out.lo += c.lo;
           out.hi += c.hi;
         }
-        return Widen(out);
+        return out.exact ? out : Widen(out);
       }
       case '-': {
         if ((*e)->count != 1) return Unknown();
@@ -689,6 +718,7 @@ class Intervals {
         if (Stop(a, &out) || Stop(b, &out)) return out;
         if (b.lo == 0 && b.hi == 0) return None();
         if (b.lo <= 0 && b.hi >= 0) return Maybe();
+        if (a.exact && b.exact && std::fmal(a.lo / b.lo, b.lo, -a.lo) == 0) return Point(a.lo / b.lo, false);
         return Times(a, Keep(b, 1 / b.hi, 1 / b.lo));
       }
       case '^': {
@@ -727,6 +757,7 @@ class Intervals {
   static Interval Point(L v, bool rounded) {
     Interval out;
     out.lo = out.hi = v;
+    out.exact = !rounded;
     return rounded ? Widen(out) : out;
   }
   static Interval None() {
@@ -756,6 +787,7 @@ class Intervals {
     const L u = 1e-18L;
     v.lo -= std::fabs(v.lo) * u;
     v.hi += std::fabs(v.hi) * u;
+    v.exact = false;
     return v;
   }
   static Interval Keep(const Interval& like, L lo, L hi, bool rounded = true) {
@@ -765,6 +797,7 @@ class Intervals {
     return rounded ? Widen(out) : out;
   }
   static Interval Times(const Interval& a, const Interval& b) {
+    if (a.exact && b.exact && std::fmal(a.lo, b.lo, -(a.lo * b.lo)) == 0) return Point(a.lo * b.lo, false);
     L c[] = {a.lo * b.lo, a.lo * b.hi, a.hi * b.lo, a.hi * b.hi};
     return Keep(a, *std::min_element(c, c + 4), *std::max_element(c, c + 4));
   }
@@ -813,6 +846,14 @@ class Intervals {
       }
     }
     if (p < 0 && b.lo <= 0 && b.hi >= 0) return b.lo == 0 && b.hi == 0 ? None() : Maybe();
+    // A whole power of an exact integer is exact, and every power of exactly 1 or 0.
+    out.exact = false;
+    if (b.exact && b.lo == 1) return Point(1, false);
+    if (b.exact && b.lo == 0 && p > 0) return Point(0, false);
+    if (b.exact && q == 1 && p > 0 && b.lo == std::nearbyint(b.lo)) {
+      L r = std::pow(b.lo, static_cast<L>(p));
+      if (std::fabs(r) < 1e18L) return Point(r, false);
+    }
     // Monotone on each side of 0: the ends, and 0 itself when inside.
     std::vector<L> v{RealPower(b.lo, p, q), RealPower(b.hi, p, q)};
     if (b.lo < 0 && b.hi > 0) v.push_back(0);
@@ -922,7 +963,7 @@ int32_t EnvCount(const char* name, int32_t fallback) {
 // Random sources: at 200 real points or more each (the names a, b and y of either sign, x also
 // where the truth may change and outside the domain), the source holds exactly where one of its
 // cases holds, and no case bounds x by a number that is not real. QUANTORA_ISOLATE_SOURCES sets
-// the number of sources (2000 by default).
+// the number of sources (2000 by default), QUANTORA_ISOLATE_SEED the first seed.
 TEST_F(IsolateProperty, RandomSourcesHoldExactlyWhereTheirCasesHold) {
   const int32_t sources = EnvCount("QUANTORA_ISOLATE_SOURCES", 2000);
   constexpr int32_t kPointsEach = 200;
@@ -934,7 +975,7 @@ TEST_F(IsolateProperty, RandomSourcesHoldExactlyWhereTheirCasesHold) {
     Bench bench(theory);
     Intervals iv(theory);
     ObjHolder x(bench.Read("x"));
-    std::mt19937 rng(20270611);
+    std::mt19937 rng(static_cast<uint32_t>(EnvCount("QUANTORA_ISOLATE_SEED", 20270611)));
     // The cases as the unwrapping leaves them: automatic simplification reads (sqrt u)^2 as u,
     // which is so over the complex numbers but not where u < 0 over the reals.
     AutoSimplifyMode = 0;
