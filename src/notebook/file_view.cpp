@@ -30,6 +30,7 @@
 #include "notebook/commands.h"
 #include "notebook/key_handlers.h"
 #include "notebook/file_head.h"
+#include "notebook/file_names.h"
 #include "notebook/file_read.h"
 #include "notebook/infix_text.h"
 #include "notebook/nb_prefs.h"
@@ -530,6 +531,7 @@ NotebookView* ReadInSafely(NotebookView* view) {
   const int16_t code = oCatchError([&] {
     ZeroTheSel();
     Select(nb->mainTheory, kWhole);
+    DeclareFileNamesFirst();
     ReadInObj();
   });
   // Typing the file in counted as changes; none of them is the user's.
