@@ -24,7 +24,7 @@ void oCheckPictureBudget(int64_t width, int64_t height) {
       width * height <= kPicturePixelBudget)
     return;
   char size[96];
-  std::snprintf(size, sizeof size, "It has %lld by %lld pixels.", static_cast<long long>(width),
+  std::snprintf(size, sizeof size, "%lld by %lld pixels", static_cast<long long>(width),
                 static_cast<long long>(height));
   oErrorAuxString(size);
   oError(kErrPictureTooLarge);

@@ -421,8 +421,9 @@ void oEventScript::Install() {
       return *standing != oScriptAnswers::kStandingCancel ? *standing
              : IsSaveQuestion(dialogId)                  ? kQuestionCancel
                                                          : int16_t{1};
-    // Shown as a dialog, the alert takes a standing answer there, where its Cancel item is known.
-    if (hits.empty() && !standing) {
+    // Shown as a dialog, the alert takes a standing answer there, where its Cancel item is known;
+    // one left to the person at the display is shown as it is.
+    if (hits.empty() && !standing && byUser_ == ByUser::No) {
       if (IsSaveQuestion(dialogId)) {
         if (exitCode_ == 0) {
           failure_ = name_ + ": question " + std::to_string(dialogId) + " (\"" +

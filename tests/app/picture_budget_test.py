@@ -57,8 +57,8 @@ def main():
         fail("the small picture was not pasted\n" + small_log[-2000:])
     big = grey_png(8192, 8192)
     log, peak, pictures, saved = paste(program, script, big)
-    if "dialog 803 13157" not in log:
-        fail("no message 13157 for the large picture\n" + log[-2000:])
+    if "dialog 803 13157" not in log or "8192 by 8192 pixels" not in log:
+        fail("no message 13157 naming the large picture's size\n" + log[-2000:])
     if pictures or b"*Hi" not in saved:
         fail("the comment is not as it was before the paste")
     if peak > small_peak + SLACK_KB:
