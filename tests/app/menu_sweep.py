@@ -26,6 +26,11 @@ KINDS = {
     "matrix": ["menu 158 6", 'type "1,2;3,4"', "menu 136 2", "menu 136 2"],
     # A new notebook ends in an empty statement with its placeholder selected.
     "empty": [],
+    # Further kinds for longer runs (not in ./test): a statement selected whole, a comment being
+    # typed, and every statement of a notebook that holds an equation and a named list.
+    "statement": ['type "x=1"', "menu 136 6"],
+    "comment": ["menu 145 2", 'type "Hi"'],
+    "every": ['type "x=1"', "menu 145 1", 'type "y="', "menu 158 1", 'type "1,2"', "menu 136 7"],
 }
 
 # Chosen last or not at all: Quit ends the run.
@@ -92,7 +97,7 @@ def main():
     if len(notes) != len(items):
         print("FAIL: the run reached %d of %d items (last: %s)" % (len(notes), len(items), where))
         return 1
-    print("%d items on a %s" % (len(items), kind))
+    print("%d items on: %s" % (len(items), kind))
     return 0
 
 
