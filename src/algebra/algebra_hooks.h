@@ -1,10 +1,9 @@
 // What the algebra engine needs from layers and issues above it: knowledge lookups, rules,
 // wildcard matching, calculus and notebook preferences. Filled at start-up by the knowledge
 // install (InstallKnowledge), the rules and wildcards (their own installs), the engine's
-// start-up (Expand), the manipulation layer (AskConfirmation) and the matrix commands (the four
-// matrix hooks); what is not built yet (automatic casing, graph settings, calculus, partial
-// fractions) is on the not-built list. Tests put doubles in. Calling a hook that is unset logs
-// its name and raises 13134.
+// start-up in app/engine_start.cpp (Expand, the four matrix hooks, AutoCasing, PartialFractions),
+// the graphs' start-up (GraphSettingsEqual) and the manipulation layer (AskConfirmation). Tests
+// put doubles in. Calling a hook that is unset logs its name and raises 13134.
 #pragma once
 
 #include <cstdint>
@@ -59,14 +58,17 @@ struct oAlgebraHooks {
   std::function<int32_t(Obj** var)> GetVarOrder;
   // True when a notebook is active and its automatic case-splitting preference is on.
   std::function<bool()> AutoCasing;
-  // The popup and option settings of two plots or graphs of one kind agree. Unset, plots and
-  // graphs compare as statements (no error): the graph records are not built yet.
+  // The popup and option settings of two plots or graphs of one kind agree; filled by the
+  // graphs' start-up. Unset (the engine without graphs), plots and graphs compare as statements.
   std::function<bool(Obj** subject, Obj** pattern)> GraphSettingsEqual;
 };
 
 oAlgebraHooks& AlgebraHooks();
 // All hooks unset.
 void ResetAlgebraHooks();
+// Fills the four matrix hooks with the symbolic matrix operations; byElimination says, when a
+// determinant or an inverse is asked for, whether to go by elimination in place of cofactors.
+void InstallMatrixHooks(bool (*byElimination)());
 
 // Logs name and raises 13134 (kErrUnimplemented). Used when a hook is unset.
 [[noreturn]] void MissingAlgebraHook(const char* name);

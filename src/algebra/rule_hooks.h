@@ -1,8 +1,8 @@
-// What rules and the Transform command need from the layers above the algebra engine and from
-// the parts of the engine not built yet: the manipulation driver's recorded dependencies and the
-// choice dialogs. (Step contingencies are recorded through
-// KnowledgeEffects().RememberStepContingent.) Filled at start-up by their owners; tests
-// put doubles in. Calling an unset hook logs its name and raises 13134.
+// What rules and the Transform command need from the layers above the algebra engine: the
+// manipulation replay's recorded dependencies (GetStepContingent, filled by
+// notebook/manip_replay.cpp) and the choice dialogs (filled by app/dialog_start.cpp). (Step
+// contingencies are recorded through KnowledgeEffects().RememberStepContingent.) Tests put
+// doubles in. Calling an unset hook logs its name and raises 13134.
 #pragma once
 
 #include <cstdint>

@@ -33,7 +33,8 @@
 
 namespace {
 
-// Apply's hooks do nothing while Apply mode is not built.
+// Runs a command that may be missing: an engine or program without the commands library
+// (the notebook layer's own tests) leaves it unregistered, and the code then does nothing.
 void MaybeRun(const char* name, int32_t code) {
   if (CommandRegistered(name)) RunCommand(name, code);
 }

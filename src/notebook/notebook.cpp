@@ -127,6 +127,8 @@ Notebook::~Notebook() {
     Metrics.UpdatePrefs = nullptr;
   }
   if (MainTheory == mainTheory) MainTheory = nullptr;
+  // An Apply under way on one of this notebook's conclusions ends with the notebook: its Apply
+  // state is the notebook's own and goes with it.
   DisposeObjQuiet(mainTheory);
   mainTheory = nullptr;
   reManipQueue.clear();
@@ -448,7 +450,9 @@ void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where, co
 void ResizeToBirddog(Obj** obj, uint32_t where, const oZone* zone) {
   Notebook* nb = WorkingNotebook();
   oPane* view = WorkingView();
-  if (!Session.ActiveNBView && !Session.NotebookFixed) {
+  // With no document window in front, only an event's own view is sized: a notebook being read
+  // (no view working) is sized once it is shown, after its statements are compiled.
+  if (!Session.ActiveNBView && !(Session.NotebookFixed && view)) {
     if (!view) return;
     _oAssertionFailure(__FILE__, __LINE__, "");
     if (nb) ResizeToPort(view, nb);

@@ -107,8 +107,8 @@ inline void CalcComeBack() {}
 // ---- Hooks ----
 
 // What the calculator needs from higher layers: filled at start-up by the knowledge install
-// (InstallKnowledge) and the engine's start-up (DoAutoSimplify); CalcTabulation waits on the
-// numeric tables (not built). An unset hook logs its name and raises 13134.
+// (InstallKnowledge), the engine's start-up (DoAutoSimplify) and the table commands
+// (CalcTabulation, commands/table_commands.cpp). An unset hook logs its name and raises 13134.
 struct oCalcHooks {
   // Binds the names in e in place and encodes its number text.
   std::function<void(Obj** e)> EncodeObj;
