@@ -45,3 +45,20 @@ std::string AxisValueText(double value, int32_t digits, std::string* exponent);
 // The value a tick shows: 0 for one below 1e-5 of the axis's span (span 0: as it is).
 double ShownTickValue(double value, double span);
 void DrawValue(double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlign, int32_t digits);
+
+// While one lives (the drawing of one graph), tick values and axis names are kept instead of
+// drawn; PlaceLabels draws them: every name, then each value that overlaps no label drawn before
+// it and lies inside the frame clear of its buttons and icons (the others are left out, their
+// tick marks stay). Labels not placed are dropped with the scope (a drawing that failed).
+class AxisLabelScope {
+ public:
+  explicit AxisLabelScope(Obj** graph);
+  ~AxisLabelScope();
+  AxisLabelScope(const AxisLabelScope&) = delete;
+  AxisLabelScope& operator=(const AxisLabelScope&) = delete;
+  void PlaceLabels();
+
+ private:
+  static void DiscardLabels();
+  Obj** graph_;
+};

@@ -418,15 +418,18 @@ void DrawGraphImage(Obj** graph) {
   SetTheory(graph);
   oGraphPort* port = Metrics.DrawPort;
   int16_t err = oCatchError([&] {
+    // The axes' labels are placed when everything else is drawn, so that none overlaps another.
+    AxisLabelScope labels(graph);
     if (Is3DGraph(graph)) {
       SortNDrawGraph(graph);
-      return;
+    } else {
+      if (port != nullptr) port->eraseZone(&GraphNow().vbounds);
+      for (int32_t pass = 0; pass < 3; ++pass)
+        ForEachPlot(graph, [&](Obj** plot) {
+          if (IsPlot(plot) && PlotKindProtocol((*plot)->type).pass == pass) DrawPlot(plot);
+        });
     }
-    if (port != nullptr) port->eraseZone(&GraphNow().vbounds);
-    for (int32_t pass = 0; pass < 3; ++pass)
-      ForEachPlot(graph, [&](Obj** plot) {
-        if (IsPlot(plot) && PlotKindProtocol((*plot)->type).pass == pass) DrawPlot(plot);
-      });
+    labels.PlaceLabels();
   });
   ResetTheory();
   if (port != nullptr) port->setColors(&oBlack, &oWhite);
