@@ -71,6 +71,9 @@ void SplitUpSegment(const CurvePoint& a, int32_t k, const CurvePoint& b, int32_t
   if (std::abs(static_cast<int32_t>(b.position) - static_cast<int32_t>(a.position)) <= 1) return;
   CurvePoint c{};
   c.position = static_cast<uint16_t>((static_cast<int32_t>(a.position) * (8 - k) + k * static_cast<int32_t>(b.position)) >> 3);
+  // A gap of two rounds down onto a itself: that point is a's again, and the positions of a
+  // curve's records must rise strictly (a family's members are told apart by where they fall).
+  if (c.position <= a.position || c.position >= b.position) return;
   c.p.flags = 0;
   ComputeAt(&c);
   oTakeABreath();
@@ -152,7 +155,9 @@ Obj** PrecalcCurve(Obj** cache) {
       else
         AppendBetterPoints(old[i], old[i + 1], tol);
     }
-  } else if (n == 2) {
+  } else if (n == 2 && validity != 0) {
+    // A valid curve cache of two records was refined to them already: its middle point was
+    // calculated then and dropped, and would be again.
     CurvePoint mid{};
     mid.position = static_cast<uint16_t>((old[0].position + old[1].position) >> 1);
     ComputeAt(&mid);
@@ -404,19 +409,37 @@ void PlotCurvePlot(Obj** plot) {
   PlotCurve(&cache, SubObj(plot, 1), range, 1, &d.colour, d.style.value);
 }
 
+namespace {
+
+// The expression inside any parentheses: a range read from a file keeps the parentheses it was
+// written with until the graph is compiled.
+Obj** InsideParens(Obj** e) {
+  while (e != nullptr && (*e)->type == oKind::Parens && (*e)->count > FirstSubObj(e)) e = SubObj(e, FirstSubObj(e));
+  return e;
+}
+
+}  // namespace
+
 bool IsCurveFamily(Obj** range) {
+  range = InsideParens(range);
   if (range == nullptr || (*range)->type != oKind::Product) return false;
   const int32_t first = FirstSubObj(range);
   if ((*range)->count - first != 2) return false;
   for (int32_t i = first; i < first + 2; ++i) {
-    Obj** e = SubObj(range, i);
+    Obj** e = InsideParens(SubObj(range, i));
     if (e == nullptr || (*e)->type != oKind::Equal) return false;
   }
   return true;
 }
 
-Obj** FamilyCurveRange(Obj** range) { return SubObj(range, FirstSubObj(range)); }
-Obj** FamilyMemberRange(Obj** range) { return SubObj(range, FirstSubObj(range) + 1); }
+Obj** FamilyCurveRange(Obj** range) {
+  range = InsideParens(range);
+  return InsideParens(SubObj(range, FirstSubObj(range)));
+}
+Obj** FamilyMemberRange(Obj** range) {
+  range = InsideParens(range);
+  return InsideParens(SubObj(range, FirstSubObj(range) + 1));
+}
 
 int32_t CurveFamilyMembers(uint8_t resolution) { return std::max(2, 6 * static_cast<int32_t>(resolution)); }
 
@@ -459,13 +482,17 @@ void ForEachFamilyMember(Obj** plot, const std::function<void(int32_t member, Ob
   std::vector<std::pair<int32_t, int32_t>> spans;
   if (old != nullptr && CacheHead(old)->validity != kCacheInvalid) spans = CurveMemberSpans(old);
   const bool reuse = static_cast<int32_t>(spans.size()) == m;
+  // The members share one validity: straight lines (1) when every member stayed one, else
+  // curves (0), which a straight member's records also are.
+  const uint8_t validity = reuse ? CacheHead(old)->validity : 0;
+  bool allLinear = true;
   std::vector<CurvePoint> all;
   ForEachFamilyValue(plot, [&](int32_t j) {
     Obj** member = nullptr;
     if (reuse) {
       const int32_t n = spans[j].second - spans[j].first;
       member = AllocObjHandle(CacheBytes(n));
-      CacheHead(member)->validity = 0;
+      CacheHead(member)->validity = validity;
       CacheHead(member)->n = n;
       memcpy(CachePoints(member), CachePoints(old) + spans[j].first, n * sizeof(CurvePoint));
     } else {
@@ -478,11 +505,12 @@ void ForEachFamilyMember(Obj** plot, const std::function<void(int32_t member, Ob
       }
     } drop{&member};
     fn(j, &member);
+    allLinear = allLinear && CacheHead(member)->validity == 1;
     all.insert(all.end(), CachePoints(member), CachePoints(member) + CacheHead(member)->n);
   });
   const int32_t n = static_cast<int32_t>(all.size());
   Obj** fresh = AllocObjHandle(CacheBytes(n));
-  CacheHead(fresh)->validity = 0;
+  CacheHead(fresh)->validity = allLinear ? 1 : 0;
   CacheHead(fresh)->n = n;
   if (n > 0) memcpy(CachePoints(fresh), all.data(), n * sizeof(CurvePoint));
   SetPlotCacheHandle(plot, fresh);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -343,6 +344,60 @@ TEST_F(Surfaces, PanesTakeTheirModeColourOnceAndNaNLeavesThemUnfilled) {
   PlotSurface(s);
   EXPECT_EQ(port.polygons.back().fill.green, 0);
   EXPECT_GT(port.polygons.back().fill.red, 128);
+}
+
+// A density map without colouring bounds of its own colours over the values at its panes'
+// centres: u w over -3 : 3 from black at the least to white at the greatest, each pane by plain
+// arithmetic. Bounds written with the map are kept; a map of one value keeps it as it is.
+TEST_F(Surfaces, DensityMapColoursOverItsSampledValues) {
+  const std::string fields = "2 3 2 0 16777215 ?";
+  Obj** g = Graph2D("-3...3", "-3...3",
+                    Surface(fields, "u,w", "u*w", "u=-3...3", "w=-3...3") +
+                        Surface(fields, "u,w", "u*w=0...1", "u=-3...3", "w=-3...3") +
+                        Surface(fields, "u,w", "0.25", "u=-3...3", "w=-3...3"),
+                    2);
+  ASSERT_NE(g, nullptr);
+  auto centre = [](int32_t i) { return -3 + (i - 0.5 + 0.0001) * 1.5; };
+  double least = INFINITY, greatest = -INFINITY;
+  for (int32_t i = 1; i < 5; ++i)
+    for (int32_t j = 1; j < 5; ++j) {
+      least = std::min(least, centre(i) * centre(j));
+      greatest = std::max(greatest, centre(i) * centre(j));
+    }
+  struct Case {
+    int32_t plot;
+    std::function<double(double)> normalised;
+  };
+  for (const Case& k : {Case{0, [&](double v) { return (v - least) / (greatest - least); }},
+                        Case{1, [](double v) { return v; }}, Case{2, [](double) { return 0.25; }}}) {
+    port.Clear();
+    PlotSurface(Plot(g, k.plot));
+    ASSERT_EQ(port.polygons.size(), 16u);
+    for (int32_t i = 1; i < 5; ++i)
+      for (int32_t j = 1; j < 5; ++j) {
+        const Polygon& p = port.polygons[static_cast<size_t>((i - 1) * 4 + j - 1)];
+        EXPECT_EQ(p.fill.red, ColourByte(k.normalised(centre(i) * centre(j)))) << k.plot << ": " << i << " " << j;
+      }
+  }
+}
+
+// A 3-D family of curves makes the segments of each member and none from one member to the next.
+TEST_F(Surfaces, FamilyMembersAreSeparateCurvesInDepth) {
+  Obj** g = Graph3D("~L1 0 ? (u,w,u*u*w):((u=-1...1)*(w=-1...1))~p0\n0 ");
+  ASSERT_NE(g, nullptr);
+  SortNDrawGraph(g);
+  Obj** curve = Plot(g, 0);
+  const auto spans = CurveMemberSpans(PlotCacheHandle(curve));
+  ASSERT_EQ(spans.size(), 18u);
+  std::vector<bool> starts(static_cast<size_t>(CacheHead(PlotCacheHandle(curve))->n) + 1, false);
+  for (const auto& [first, end] : spans) starts[static_cast<size_t>(first)] = true;
+  int64_t segments = 0;
+  for (const SortElement& e : LastDrawnElements()) {
+    if (e.plot != curve) continue;
+    ++segments;
+    EXPECT_FALSE(starts[e.index + 1]) << "segment " << e.index << " joins two members";
+  }
+  EXPECT_EQ(segments, CacheHead(PlotCacheHandle(curve))->n - static_cast<int64_t>(spans.size()));
 }
 
 TEST_F(Surfaces, PaneOutlineShadingAndCornersOffScale) {
