@@ -103,6 +103,7 @@ struct PendingLabel {
 };
 struct LabelPlacement {
   bool deferring = false;
+  bool started = false;  // placed holds the frame's obstacles and the labels placed so far
   std::vector<PendingLabel> pending;
   std::vector<oZone> placed;
 };
@@ -406,18 +407,24 @@ AxisLabelScope::~AxisLabelScope() {
   labels.deferring = false;
 }
 
-void AxisLabelScope::DiscardLabels() {
+void AxisLabelScope::DropPending() {
   for (PendingLabel& p : labels.pending)
     if (p.name != nullptr) DisposeObj(p.name);
   labels.pending.clear();
+}
+
+void AxisLabelScope::DiscardLabels() {
+  DropPending();
   labels.placed.clear();
+  labels.started = false;
 }
 
 void AxisLabelScope::PlaceLabels() {
   oGraphPort* port = Metrics.DrawPort;
   if (port != nullptr) {
     // The frame's buttons and icons are drawn over the image: a value under them would be cut.
-    labels.placed = GraphFrameObstacles(graph_);
+    if (!labels.started) labels.placed = GraphFrameObstacles(graph_);
+    labels.started = true;
     // Names first: an axis is read by its name, and a value next to another name is skipped.
     for (PendingLabel& p : labels.pending) {
       if (p.name == nullptr) continue;
@@ -432,7 +439,7 @@ void AxisLabelScope::PlaceLabels() {
     }
     port->setColors(&oBlack, &oWhite);
   }
-  DiscardLabels();
+  DropPending();
 }
 
 Obj** AxisLineRange(Obj** range) {

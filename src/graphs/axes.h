@@ -47,9 +47,10 @@ double ShownTickValue(double value, double span);
 void DrawValue(double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlign, int32_t digits);
 
 // While one lives (the drawing of one graph), tick values and axis names are kept instead of
-// drawn; PlaceLabels draws them: every name, then each value that overlaps no label drawn before
-// it and lies inside the frame clear of its buttons and icons (the others are left out, their
-// tick marks stay). Labels not placed are dropped with the scope (a drawing that failed).
+// drawn; PlaceLabels draws those kept since its last call: every name, then each value that
+// overlaps no label drawn before it (in this scope) and lies inside the frame clear of its
+// buttons and icons (the others are left out, their tick marks stay). Labels not placed are
+// dropped with the scope (a drawing that failed).
 class AxisLabelScope {
  public:
   explicit AxisLabelScope(Obj** graph);
@@ -59,6 +60,7 @@ class AxisLabelScope {
   void PlaceLabels();
 
  private:
+  static void DropPending();
   static void DiscardLabels();
   Obj** graph_;
 };

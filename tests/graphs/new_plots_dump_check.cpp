@@ -2,7 +2,9 @@
 // 10 top, 20 right, 25 bottom) and checks its plots by plain arithmetic on the pixels' window
 // coordinates:
 //   scatter:  the rows of M = [1, 2; 2, 3; 3, 1; -1, 4] and the point P = (0, 3) over the window
-//             x -1..3, y 1..4: a blue marker at every point, and no blue pixel away from them;
+//             x -1.2..3.2, y 0.8..4.2 (the points' range padded for the markers): a blue marker
+//             at every point, M's four whole alike (none cut at the frame, the corner ones
+//             included), and no blue pixel away from them;
 //   implicit: x^2 + y^2 = 4 over -3..3 by -3..3: every red pixel of the plot area within 2.5
 //             pixels of the circle, and the circle drawn all round (every 10 degrees).
 // Exit code 0 when all holds.
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
   const int h0 = static_cast<int>(w.gl) - 4, h1 = static_cast<int>(w.gr) + 4;
   const int v0 = static_cast<int>(w.gt) - 4, v1 = static_cast<int>(w.gb) + 4;
   if (mode == "scatter") {
-    w.x0 = -1, w.x1 = 3, w.y0 = 1, w.y1 = 4;
+    w.x0 = -1.2, w.x1 = 3.2, w.y0 = 0.8, w.y1 = 4.2;
     const std::vector<std::pair<double, double>> points = {{1, 2}, {2, 3}, {3, 1}, {-1, 4}, {0, 3}};
     std::vector<int> seen(points.size(), 0);
     for (int v = v0; v <= v1; ++v) {
@@ -69,6 +71,10 @@ int main(int argc, char** argv) {
     }
     for (size_t i = 0; i < points.size(); ++i)
       if (seen[i] == 0) fail("no marker at a point", w.h(points[i].first), w.v(points[i].second));
+    // M's markers have one shape: one cut by the frame shows half of the others' pixels or less.
+    for (size_t i = 0; i < 4; ++i)
+      if (10 * seen[i] < 8 * seen[0] || 10 * seen[0] < 8 * seen[i])
+        fail("a marker not whole", w.h(points[i].first), w.v(points[i].second));
   } else if (mode == "implicit") {
     // The circle sampled finely in pixels: the distance of a pixel to it is the least distance
     // to these samples (within a tenth of a pixel).
