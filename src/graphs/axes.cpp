@@ -394,7 +394,19 @@ std::string AxisValueText(double value, int32_t digits, std::string* exponent) {
 void DrawValue(double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlign, int32_t digits) {
   oGraphPort* port = Metrics.DrawPort;
   if (port == nullptr) return;
-  PaintValue(port, LayOutValue(port, value, h, v, hAlign, vAlign, digits));
+  ValueLayout l = LayOutValue(port, value, h, v, hAlign, vAlign, digits);
+  if (!labels.deferring) {
+    PaintValue(port, l);
+    return;
+  }
+  // A contour's level labels take their place among the axes' labels.
+  PendingLabel p;
+  p.box = l.box;
+  p.colour = port->color;
+  p.text = std::move(l.text);
+  p.exponent = std::move(l.exponent);
+  p.baseWidth = l.baseWidth;
+  labels.pending.push_back(std::move(p));
 }
 
 AxisLabelScope::AxisLabelScope(Obj** graph) : graph_(graph) {

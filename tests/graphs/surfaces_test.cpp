@@ -23,9 +23,11 @@
 #include "graphs/contours.h"
 #include "graphs/curves.h"
 #include "graphs/depth_sort.h"
+#include "graphs/graph_draw.h"
 #include "graphs/graph_records.h"
 #include "graphs/grids.h"
 #include "graphs/limits.h"
+#include "graphs/plot_protocol.h"
 #include "graphs/projection.h"
 #include "graphs/surfaces.h"
 #include "notebook/session.h"
@@ -61,7 +63,7 @@ class Recorder : public oGraphPort {
   void line(int32_t dh, int32_t dv) override { lineTo(pen.h + dh, pen.v + dv); }
   void endLine() override {}
   void paintZone(const oZone*, const oColor*) override {}
-  void eraseZone(const oZone*) override {}
+  void eraseZone(const oZone* z) override { erased.push_back(*z); }
   void setColors(const oColor* fore, const oColor* back) override {
     color = fore ? *fore : oBlack;
     backColor = back ? *back : oWhite;
@@ -76,10 +78,12 @@ class Recorder : public oGraphPort {
   void Clear() {
     polygons.clear();
     segments.clear();
+    erased.clear();
     strings = 0;
   }
   std::vector<Polygon> polygons;
   std::vector<Segment> segments;
+  std::vector<oZone> erased;  // a label's box is erased before it is drawn
   int32_t strings = 0;
   oPoint pen{};
 };
@@ -398,6 +402,64 @@ TEST_F(Surfaces, FamilyMembersAreSeparateCurvesInDepth) {
     EXPECT_FALSE(starts[e.index + 1]) << "segment " << e.index << " joins two members";
   }
   EXPECT_EQ(segments, CacheHead(PlotCacheHandle(curve))->n - static_cast<int64_t>(spans.size()));
+}
+
+// The tick values and axis names of a crowded 3-D floor (two axes, the level labels of a
+// contour plot on the floor) and of polar axes (the radial values run into the axis's name):
+// drawn as the graph draws them, none overlaps another or leaves the frame. Drawn one by one,
+// as they come, they do overlap: the fixtures are crowded.
+TEST_F(Surfaces, AxisLabelsOfFloorsAndPolarAxesNeverOverlap) {
+  const std::string floorAxes = "~X1 0 (x,-1,-1):(x=-1...1):(x)~p0\n0 ~X1 0 (-1,x,-1):(x=-1...1):(x)~p0\n0 ";
+  const std::string polar = "~R8405120 1 (polarToRect(r,t)):(t=0...2*'p):(r=0...steps):(0)~p0\n0 "
+                            "~X1 8405120 (polarToRect(steps,t)):(t=0...2*'p):(t)~p0\n0 "
+                            "~X1 8405120 (polarToRect(r,0)):(r=0...steps):(r)~p0\n0 ";
+  auto labels = [&] {
+    std::vector<oZone> boxes;
+    const oZone& f = GraphNow().vbounds;
+    for (const oZone& z : port.erased)
+      if (z.left != f.left || z.top != f.top || z.right != f.right || z.bottom != f.bottom) boxes.push_back(z);
+    return boxes;
+  };
+  auto overlaps = [](const std::vector<oZone>& boxes) {
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j)
+        if (boxes[i].left < boxes[j].right && boxes[j].left < boxes[i].right && boxes[i].top < boxes[j].bottom &&
+            boxes[j].top < boxes[i].bottom)
+          return true;
+    return false;
+  };
+  for (int32_t kind = 0; kind < 2; ++kind) {
+    const std::string declarations =
+        "~V?f128 (polarToRect)~p0\n0 ~V?v0 (r)~p0\n0 ~V?v0 (t)~p0\n0 ~V?c72 (steps)~p0\n0 ";
+    Obj** g = nullptr;
+    if (kind == 0) {
+      g = Graph3D(floorAxes + Contour(5, "u,w,-1", "u*w", "u=-1...1", "w=-1...1"));
+    } else {
+      Clear();
+      g = ReadGraph(kMore + declarations + GraphText("-1.9...3", "-2.6...2.7", polar, "1 1 208 208"));
+      if (g != nullptr) SetLimits(g), SetTheory(g);
+    }
+    ASSERT_NE(g, nullptr) << kind;
+    port.Clear();
+    ASSERT_EQ(oCatchError([&] {
+                if (kind == 0) {
+                  SortNDrawGraph(g);
+                } else {
+                  for (int32_t n = 0; n < 3; ++n) PlotKindProtocol((*Plot(g, n))->type).draw2D(Plot(g, n));
+                }
+              }),
+              0)
+        << kind;
+    EXPECT_TRUE(overlaps(labels())) << kind << ": the fixture is not crowded";
+    port.Clear();
+    DrawGraphImage(g);
+    const std::vector<oZone> placed = labels();
+    EXPECT_GE(placed.size(), 3u) << kind;
+    EXPECT_FALSE(overlaps(placed)) << kind;
+    const oZone& f = GraphNow().vbounds;
+    for (const oZone& z : placed)
+      EXPECT_TRUE(z.left >= f.left && z.right <= f.right && z.top >= f.top && z.bottom <= f.bottom) << kind;
+  }
 }
 
 TEST_F(Surfaces, PaneOutlineShadingAndCornersOffScale) {
