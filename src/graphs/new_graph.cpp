@@ -908,7 +908,11 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
   if (const Sel* sel = Session.TheSelection)
     for (int32_t k = 0; sel[k].obj != nullptr; ++k)
       if (Obj** st = GetObjProp(sel[k].obj)) statements.push_back(st);
+  // The held equations are the selected statements' own children: forgotten when this command ends.
   heldDefinitions.clear();
+  struct Forget {
+    ~Forget() { heldDefinitions.clear(); }
+  } forget;
   if (major != kAddImplicit && minor != kImplicit) {
     for (Obj** st : statements) {
       const uint8_t t = (*st)->type;
