@@ -41,7 +41,9 @@
 #include "notebook/manip_driver.h"
 #include "notebook/notebook.h"
 #include "commands/pref_commands.h"
+#include "notebook/notebook_hooks.h"
 #include "notebook/recovery.h"
+#include "platform/ps_fonts.h"
 #include "notebook/session.h"
 #include "commands/integral_commands.h"
 #include "commands/table_commands.h"
@@ -144,6 +146,9 @@ void NotebookStart() {
   InstallCommentTemplates();
   InstallCommentImport();
   InstallPrefCommands();
+  // The character mapping of a family (Mac Roman, symbol, ...) as the notebook file records it
+  // beside its preferences: a file whose letter says Latin-1 has its header bytes translated.
+  NotebookHooks().FontMapping = [](const char* family) { return oGetFontMapping(family); };
   InstallWebPageCommands();
   InstallNameCommands();
   RegisterAppCommands();

@@ -35,9 +35,6 @@ const std::vector<oNotBuiltEntry>& NotBuiltList() {
       {"the cursor following the pointer during a drag",
        {},
        {"oTracking.overCursor"}},
-      {"the character mapping of a notebook's font in its file",
-       {},
-       {"NotebookHooks.FontMapping"}},
   };
   // clang-format on
   return list;
