@@ -2,6 +2,7 @@
 #include "typeset/invalidate.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/assertion_log.h"
 #include "expr/handlers.h"
@@ -310,11 +311,17 @@ void dpn(Obj** theory) {
 namespace {
 // changeit on node and every node below it, parents before their kids. Walked directly rather
 // than through TravObj's two calls per node: it runs over the whole notebook after every
-// reading and every change of preferences.
+// reading and every change of preferences. The order does not matter to changeit, so a plain
+// stack of nodes still to visit does, in bounded stack, for trees of any depth.
 void ChangeTree(Obj** node) {
-  changeit(node, nullptr);
-  for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i)
-    if (Obj** child = SubObj(node, i)) ChangeTree(child);
+  std::vector<Obj**> pending{node};
+  while (!pending.empty()) {
+    Obj** n = pending.back();
+    pending.pop_back();
+    changeit(n, nullptr);
+    for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i)
+      if (Obj** child = SubObj(n, i)) pending.push_back(child);
+  }
 }
 
 void ChangeAll(Notebook* nb) {
