@@ -16,6 +16,7 @@
 #include "algebra/polynomial.h"
 #include "algebra/simplify.h"
 #include "core/effects.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/rational.h"
@@ -311,6 +312,7 @@ Obj** FactorProduct(Obj** x) {
 }  // namespace
 
 Obj** Factor(Obj** x) {
+  oCheckStack();
   if (x == nullptr) return x;
   switch ((*x)->type) {
     case '+':
@@ -421,6 +423,7 @@ Obj** FactorNice(Obj** x) {
 }
 
 Obj** FactorInsideRoot(Obj** x) {
+  oCheckStack();
   if (x == nullptr) return x;
   switch ((*x)->type) {
     case '*':

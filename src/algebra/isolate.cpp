@@ -11,6 +11,7 @@
 #include "algebra/number_guess.h"
 #include "core/errors.h"
 #include "core/assertion_log.h"
+#include "core/memory.h"
 #include "expr/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
@@ -440,6 +441,7 @@ void uwAbsolute(Obj*** L, int32_t mode, int32_t* c) {
 
 void CallHandler(oUnwrapState& st, Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* flip,
                  uint8_t r, uint8_t* two) {
+                   oCheckStack();
   if (k == kKeepQuadratic) return uwQuadratic(L, R, mode, c, &st);
   if (k == kKeepAbsolute) {
     if (KindOf(*L) == '|') return uwAbsolute(L, mode, c);
@@ -590,6 +592,7 @@ void UnWrapFrontier(oUnwrapState& st, int32_t k) {
 }
 
 void UnWrapLeft(oUnwrapState& st, Obj** part) {
+  oCheckStack();
   Obj** P;
   int32_t k;
   if (!part) {
@@ -717,6 +720,7 @@ void oUnwrapState::ResetLevel() {
 }
 
 int32_t Possible(Obj** e) {
+  oCheckStack();
   int32_t flags = kMayAnything;
   bool done = false;
   int16_t err = oCatchError([&] {
@@ -761,6 +765,7 @@ int32_t Possible(Obj** e) {
 
 namespace {
 int32_t ParityOfNumber(Obj** e) {
+  oCheckStack();
   if (IsIntNode(e)) return (GetInt(e) % 2 == 0) ? kParityEven : kParityOdd;
   if (KindOf(e) == '/' && (*e)->count == 2) {
     Obj** p = SubObj(e, 0);

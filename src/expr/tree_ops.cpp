@@ -3,6 +3,7 @@
 
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/not_built.h"
 #include "expr/constructors.h"
 #include "expr/handlers.h"
@@ -274,6 +275,7 @@ Obj** SmoothObj(Obj** obj) {
 }
 
 Obj** SmoothObj2(Obj** obj) {
+  oCheckStack();
   bool done = false;
   while (obj && !done) {
     if ((*obj)->type == '+' && (*obj)->count >= 2) {

@@ -5,6 +5,7 @@
 // children first, so the deepest object holding both points decides. The walk reads the zones
 // of the last size pass; nothing is sized while the mouse moves.
 #include "notebook/click.h"
+#include "core/memory.h"
 #include "notebook/table_commands.h"
 
 #include <algorithm>
@@ -475,6 +476,7 @@ void SwallowPress() {
 // The Alt-release search: every node below obj, depth first in child order (child slots
 // only), is visited after obj itself.
 void VisitSubtree(Obj** obj, const std::function<void(Obj**)>& visit) {
+  oCheckStack();
   visit(obj);
   for (int32_t i = FirstSubObj(obj); i < (*obj)->count; ++i)
     if (Obj** c = SubObj(obj, i)) VisitSubtree(c, visit);
@@ -548,6 +550,7 @@ void cAllProps(Obj** statement, oPoint* anchor, oPoint* point, Sel* entry, uint8
 }
 
 bool ClickIsIn(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  oCheckStack();
   if (!obj) {
     // A missing child has no zone: it is not hit.
     _oAssertionFailure(__FILE__, __LINE__, "obj");

@@ -372,9 +372,14 @@ void InterpText() {
         typed.capture = &typed.text;
         typed.text.push_back(static_cast<char>(c));
       }
-      if (typed.capture != nullptr && !typed.skipping && ++typed.sinceDepthCheck >= kDepthCheckEvery) {
+      if (!typed.skipping && ++typed.sinceDepthCheck >= kDepthCheckEvery) {
         typed.sinceDepthCheck = 0;
-        typed.skipping = CaretTooDeep();
+        // Text typed into a statement the reading made is kept; text typed into one that was
+        // there before (a paste into an equation) cannot be, and the reading is refused.
+        if (CaretTooDeep()) {
+          if (typed.capture == nullptr) oError(kErrTooDeep);
+          typed.skipping = true;
+        }
       }
       if (!typed.skipping) {
         Session.ReadAhead = 1;

@@ -10,6 +10,7 @@
 #include "algebra/knowledge_effects.h"
 #include "algebra/rules.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "expr/error_obj.h"
 #include "expr/kept_text.h"
@@ -161,6 +162,7 @@ void txTheory(Obj** s) {
 }
 
 void txAllConc(Obj** theory) {
+  oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr) continue;

@@ -300,11 +300,18 @@ void changeit(Obj** node, void*) {
 }
 
 void dpn(Obj** theory) {
-  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
-    Obj** s = SubObj(theory, i);
-    if (!s) continue;
-    DropPixCache(s);
-    if (IsTheory(s)) dpn(s);
+  // Theories within theories, walked with a list of those still to do: the invalidation runs
+  // after every reading and must not fail on cases nested however deep.
+  std::vector<Obj**> pending{theory};
+  while (!pending.empty()) {
+    Obj** t = pending.back();
+    pending.pop_back();
+    for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
+      Obj** s = SubObj(t, i);
+      if (!s) continue;
+      DropPixCache(s);
+      if (IsTheory(s)) pending.push_back(s);
+    }
   }
 }
 
