@@ -82,11 +82,9 @@ const oKeptText* KeptTextOf(Obj** statement) {
 int32_t KeptStatementCount() { return static_cast<int32_t>(Kept().size()); }
 
 void CopyKeptText(Obj** from, Obj** to) {
+  // Placeholders carry the mark too and have no text of their own: only a statement's is copied.
   auto it = Kept().find(from);
-  if (it == Kept().end()) {
-    Mark(to, false);
-    return;
-  }
+  if (it == Kept().end()) return;
   oKeptText copy = it->second;
   Kept()[to] = std::move(copy);
 }

@@ -44,7 +44,7 @@ inline bool IsKeptStatement(Obj** statement) { return ((*statement)->flags2 & kF
 // Statements holding kept text (tests).
 int32_t KeptStatementCount();
 
-// For copying and disposal: the copy of a kept statement keeps the same text; a disposed one
-// drops it.
+// For copying and disposal: the copy of a kept statement keeps the same text (a placeholder's
+// copy keeps only the mark); a disposed statement drops its text.
 void CopyKeptText(Obj** from, Obj** to);
 void ForgetKeptText(Obj** statement);
