@@ -5,8 +5,6 @@
 // children first, so the deepest object holding both points decides. The walk reads the zones
 // of the last size pass; nothing is sized while the mouse moves.
 #include "notebook/click.h"
-#include "core/memory.h"
-#include "notebook/table_commands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include "algebra/knowledge_effects.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
 #include "expr/handlers.h"
@@ -337,7 +336,7 @@ void cEquation(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
 }
 
 void clTable(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
-  if (ClickTable(obj, anchor, point, entry)) return;
+  if (NotebookHooks().ClickTable && NotebookHooks().ClickTable(obj, anchor, point, entry)) return;
   Obj** c = (*obj)->count > 0 ? SubObj(obj, 0) : nullptr;
   if (c && ClickIsIn(c, anchor, point, entry)) return;
   cAllProps(obj, anchor, point, entry, 1);
