@@ -1743,7 +1743,8 @@ void Finish(oUnwrapState& st, Obj** rel0) {
   if (st.replaying || !s || !(*s)->parent) {
     // Without a theory to split in, the first case alone.
     for (size_t i = 1; i < alive.size(); ++i) oUnwrapState::DropCase(*alive[i]);
-    alive.resize(1);
+    // (erase, not resize: GCC's -O3 array-bounds check misreads the resize's growing path)
+    alive.erase(alive.begin() + 1, alive.end());
     for (auto& level : alive[0]->levels) {
       DisposeDetached(level.assumptions);
       level.assumptions.clear();
