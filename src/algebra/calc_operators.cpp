@@ -14,6 +14,7 @@
 #include "algebra/simp_calls.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/special_reals.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
@@ -237,6 +238,7 @@ struct History {
 };
 
 bool NamesI(Obj** x) {
+  oCheckStack();
   if (x == nullptr) return false;
   if (IsI(x)) return true;
   if (IsLeaf(x)) return false;
@@ -294,6 +296,7 @@ void caLimit(Obj** node) {
 // ---- Complex constants ----
 
 bool ComplexLeaves(Obj** x, bool& realSeen) {
+  oCheckStack();
   if (x == nullptr) return false;
   switch ((*x)->type) {
     case '+':
@@ -341,6 +344,7 @@ double VarDiffValue(Obj** v) {
 void KeepTempOf(Obj** v, const std::function<void()>& work) { KeepingTemp(v, work); }
 
 void EvOpFromHere(Obj** product, int32_t n) {
+  oCheckStack();
   int32_t count = ChildCount(product);
   Obj** factor = Child(product, n);
   if (factor == nullptr) ErrorNObj(kErrCannotEvaluate, product);

@@ -18,6 +18,7 @@
 #include "algebra/simplify.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/handlers.h"
 #include "expr/leaves.h"
@@ -254,6 +255,7 @@ Obj** UnravelPower(Obj** node, Obj** base, int32_t n) {
 }
 
 Obj** destroyderivatives(Obj** x) {
+  oCheckStack();
   if (x == nullptr) return nullptr;
   if (Is(x, 'p') || ((*x)->type == 'v' && IsDerivative(x))) {
     DisposeObj(x);

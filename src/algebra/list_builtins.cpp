@@ -15,6 +15,7 @@
 #include "algebra/simplify.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/not_built.h"
 #include "core/special_reals.h"
 #include "expr/constructors.h"
@@ -290,6 +291,7 @@ void NewtonBuiltin(Obj** call) {
 
 // The first node inside e that is Equivalent to shown, or null.
 Obj** FindIn(Obj** e, Obj** shown) {
+  oCheckStack();
   if (e == nullptr) return nullptr;
   if (Equivalent(e, shown)) return e;
   if (IsLeaf(e)) return nullptr;

@@ -8,6 +8,7 @@
 #include "algebra/algebra_kinds.h"
 #include "algebra/classes.h"
 #include "algebra/integral_var.h"
+#include "core/memory.h"
 #include "expr/handlers.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -26,6 +27,7 @@ uint8_t Rank(const std::array<uint8_t, kKindTableSize>& table, Obj** e) {
 // Compare by rank: the smaller rank first; equal ranks ask the first node's OrderMsg handler.
 // A missing node goes first, two missing nodes are alike.
 int32_t ByRank(const std::array<uint8_t, kKindTableSize>& table, Obj** a, Obj** b) {
+  oCheckStack();
   if (a == nullptr || b == nullptr) return a == b ? kOrderAlike : a == nullptr ? kOrderBefore : kOrderAfter;
   uint8_t ra = Rank(table, a), rb = Rank(table, b);
   if (ra < rb) return kOrderBefore;

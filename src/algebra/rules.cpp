@@ -6,6 +6,7 @@
 #include "algebra/conclusions.h"
 #include "algebra/rule_hooks.h"
 #include "algebra/wildcards.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/obj.h"
 #include "expr/theories.h"
@@ -139,6 +140,7 @@ void InstallRuleHooks() {
 // ---- Product flattening ---------------------------------------------------------------------
 
 int32_t CountTheMults(Obj** product) {
+  oCheckStack();
   int32_t n = 0;
   for (int32_t i = 0; i < (*product)->count; ++i) {
     Obj** f = SubObj(product, i);
@@ -148,6 +150,7 @@ int32_t CountTheMults(Obj** product) {
 }
 
 void CollectThemObj(Obj** product, Obj** into, int32_t* countme) {
+  oCheckStack();
   for (int32_t i = 0; i < (*product)->count; ++i) {
     Obj** f = SubObj(product, i);
     if (f && (*f)->type == '*') {

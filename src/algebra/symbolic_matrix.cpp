@@ -16,6 +16,7 @@
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/leaves.h"
@@ -135,6 +136,7 @@ Obj** SumOf(std::vector<ObjHolder>& terms) {
 // The determinant of the square part of m made of the rows listed and the columns from col on,
 // by cofactors along its first column. The elements are copied.
 Obj** Cofactors(Obj** m, const std::vector<int32_t>& rows, int32_t col) {
+  oCheckStack();
   oTakeABreath();
   if (rows.size() == 1) return DupObj(At(m, rows[0], col));
   if (rows.size() == 2) {

@@ -73,6 +73,7 @@ std::string TypedText(Obj** statement) {
 }
 
 void CollectStatements(Obj** theory, std::vector<std::string>& out) {
+  oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (!s) continue;

@@ -13,6 +13,7 @@
 #include "core/file_streams.h"
 #include "core/file_types.h"
 #include "core/filename.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "expr/kinds.h"
 #include "expr/tree_ops.h"
@@ -120,6 +121,7 @@ void ForEachRow(Obj** t, Fn fn) {
 // A surface whose sheet was invalidated since its last drawing holds no coordinates: true when
 // some surface of t needs computing.
 bool SheetsStale(Obj** t) {
+  oCheckStack();
   bool stale = false;
   ForEachRow(t, [&](Obj** s) {
     if (stale) return;
@@ -230,6 +232,7 @@ void GenerateEPSPICT(uint8_t kind) {
 }
 
 bool addLighting(oOStream* stream, Obj** t) {
+  oCheckStack();
   Obj** surface = nullptr;
   bool inCase = false;
   ForEachRow(t, [&](Obj** s) {
@@ -279,6 +282,7 @@ bool addLighting(oOStream* stream, Obj** t) {
 }
 
 void addTheory(oOStream* stream, Obj** t) {
+  oCheckStack();
   ForEachRow(t, [&](Obj** s) {
     if ((*s)->type == 'T') {
       addTheory(stream, s);

@@ -1,5 +1,6 @@
 // Notebook printing: metrics, commands, the two styles and the page drawer.
 #include "output/print_notebook.h"
+#include "core/memory.h"
 #include "output/picture_port.h"
 #include "output/ufo.h"
 
@@ -338,6 +339,7 @@ void DrawOnePageHack(oGraphPort* port, int32_t page, oPoint shift) {
 }
 
 void tossintheory(Obj** theory) {
+  oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; i++) {
     Obj** s = SubObj(theory, i);
     if (!s) continue;
