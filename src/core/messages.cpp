@@ -95,6 +95,15 @@ std::string SystemErrorFormat(int16_t code) {
 }
 }  // namespace
 
+namespace {
+std::string& MessageArgument() {
+  static std::string argument;
+  return argument;
+}
+}  // namespace
+
+void oSetMessageArgument(const std::string& text) { MessageArgument() = text; }
+
 const char* oErrorString(int16_t code) {
   const char* text = GetOneString(code, kErrorMessages);
   if (text && *text && code == kErrNotAvailable) {
@@ -108,6 +117,12 @@ const char* oErrorString(int16_t code) {
   if (system && !(text && *text)) return NameTheFile(SystemErrorFormat(code));
   if (text && *text) {
     if (const char* named = NameTheFile(text)) return named;
+    std::string s = text;
+    if (size_t at = s.find("^0"); at != std::string::npos) {
+      s.replace(at, 2, MessageArgument());
+      snprintf(errorbuf, sizeof errorbuf, "%s", s.c_str());
+      return errorbuf;
+    }
     return text;
   }
   const char* format = GetOneString(kErrNoTextFormat, kErrorMessages);

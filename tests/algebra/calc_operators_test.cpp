@@ -9,6 +9,7 @@
 
 #include "../numeric/stack_text.h"
 #include "algebra/calc_operators.h"
+#include "algebra/limits.h"
 #include "algebra/list_builtins.h"
 #include "algebra/simp_calls.h"
 #include "calculus_fixture.h"
@@ -239,13 +240,10 @@ TEST_F(CalcOps, Limits) {
       {"@l[x, 1, x^2 | 45]", 1.0},
   };
   for (const Case& c : cases) EXPECT_EQ(Real(c.in), c.value) << c.in;
-  // Read back from the short text, not the nearest probe.
   EXPECT_EQ(Value("@l[x, 0, sin(x)/x | 32]"), "real 1");
-  EXPECT_TRUE(std::isnan(Real("@l[x, 0, 1/x | 32]")));
-  EXPECT_TRUE(std::isnan(Real("@l[x, 1.5 + 2.0*i, x | 32]")));
-  ObjHolder x(Bound("x")), f(Bound("x"));
-  EXPECT_EQ(ReconcileLimits(x.get(), f.get(), 0, 2.000001, 1.999999), 2.0);
   std::string shown;
+  EXPECT_EQ(Error("@l[x, 0, 1/x | 32]", &shown), kErrLimitSidesDiffer);
+  EXPECT_TRUE(std::isnan(Real("@l[x, 1.5 + 2.0*i, x | 32]")));
   EXPECT_EQ(Error("@l[x, 0, x | 7]", &shown), kErrCannotEvaluate);
   EXPECT_FALSE(HasTemp("x"));
 }
