@@ -30,6 +30,10 @@ void KeepTempOf(Obj** v, const std::function<void()>& work);
 // Raises 13230 (no variable of integration) and 13245 (not both limits), showing the integral.
 void caIntegral(Obj** node);
 inline constexpr int16_t kErrNoIntegralVar = 13230;
+// Information: an integral whose error estimate missed its tolerance (shown with its figures).
+inline constexpr int16_t kMsgIntegralEstimated = 13445;
+// An integral whose error estimate is as large as its value: no digit of it is known.
+inline constexpr int16_t kErrIntegralNoDigits = 13447;
 // The nesting level of integrals being calculated: 1 outside any, one more inside each
 // integrand being evaluated.
 extern uint8_t integralrecursion;

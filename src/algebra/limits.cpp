@@ -452,7 +452,7 @@ LimitResult FromEstimate(const Estimate& e) {
     r.value = 0;
     return r;
   }
-  int32_t digits = static_cast<int32_t>(std::floor(std::log10(std::fabs(e.value) / e.error)));
+  int32_t digits = DigitsKnown(std::fabs(e.value), e.error);
   if (digits < 3) return r;
   r.kind = LimitResult::kValue;
   r.digits = std::min(digits, 15);
@@ -461,6 +461,13 @@ LimitResult FromEstimate(const Estimate& e) {
 }
 
 }  // namespace
+
+int32_t DigitsKnown(double size, double error) {
+  if (!(error > 0)) return 15;
+  if (!(size > 0)) return 0;
+  double d = std::floor(std::log10(size / (2 * error)));
+  return d > 15 ? 15 : d < -1 ? -1 : static_cast<int32_t>(d);
+}
 
 double RoundToDigits(double x, int32_t digits) {
   if (!std::isfinite(x) || x == 0) return x;

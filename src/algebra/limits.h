@@ -31,3 +31,7 @@ LimitResult ExactLimit(Obj** v, Obj** target, Obj** f, int32_t side);
 LimitResult NumericLimit(Obj** v, double a, Obj** f, int32_t side);
 // x rounded to `digits` significant digits.
 double RoundToDigits(double x, int32_t digits);
+// The significant digits of a value of size `size` known when its error is at most `error`: so
+// many that one unit of the last of them is at least twice the error, so that the value rounded
+// to them is within one unit of the truth. 0 or less when not even the first is known.
+int32_t DigitsKnown(double size, double error);

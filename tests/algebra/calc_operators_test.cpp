@@ -16,6 +16,7 @@
 #include "core/effects.h"
 #include "core/special_reals.h"
 #include "expr/leaves.h"
+#include "numeric/calc_notes.h"
 #include "numeric/calc_state.h"
 #include "numeric/value_stack.h"
 
@@ -498,6 +499,25 @@ TEST_F(CalcIntegral, ClosedForms) {
     EXPECT_NEAR(Real(c.text), c.want, c.relative * std::fabs(c.want)) << c.text;
     EXPECT_FALSE(HasTemp("x")) << c.text;
   }
+}
+
+// What the error estimate says reaches the user: a kink inside is integrated to the tolerance
+// without a note; a tolerance missed leaves a note and only the digits the estimate supports;
+// an integral with no digit known (a pole inside) is an error.
+TEST_F(CalcIntegral, EstimatesThatMissTheToleranceSaySo) {
+  ClearCalcNotes();
+  EXPECT_NEAR(Real("@j[@|[x - 1]*d*x, 0, 2]"), 1, 1e-8);
+  EXPECT_EQ(TakeCalcNote().code, 0);
+  double v = Real("@j[(1 - x)^(-1/2)*d*x, 0, 1]");
+  oCalcNote note = TakeCalcNote();
+  EXPECT_EQ(note.code, kMsgIntegralEstimated);
+  // The note shows the value with its digits; one unit of the last is at least the distance to 2.
+  std::string shown = note.text.substr(0, note.text.find(','));
+  EXPECT_EQ(std::strtod(shown.c_str(), nullptr), v) << note.text;
+  size_t digits = shown.size() - (shown.find('.') == std::string::npos ? 0 : 1);
+  EXPECT_LE(std::fabs(v - 2), std::pow(10.0, 1.0 - static_cast<double>(digits))) << note.text;
+  EXPECT_EQ(Error("@j[1/(x - 0.3)*d*x, 0, 1]"), kErrIntegralNoDigits);
+  EXPECT_FALSE(HasTemp("x"));
 }
 
 // A declared differential only scales the integrand's values: the integral is the same.
