@@ -311,9 +311,14 @@ TEST_F(CalcOps, ListBuiltins) {
   CalcTo2Vector(polar.get(), px, py);
   EXPECT_EQ(px, 1.2246467991473532e-16);
   EXPECT_EQ(py, 2.0);
-  // Newton's root substituted back.
+  // Newton's root substituted back; a start the steps never bring to a root (the only real
+  // root of x^3 - 9x^2/2 + x - 9/2 is 9/2) says so instead of giving the last point, while a
+  // double root, reached slowly, is still a root.
   double root = Real("newton([x^3 - x - 1, 1.5, 8])");
   EXPECT_NEAR(root * root * root - root - 1, 0, 1e-14);
+  EXPECT_EQ(Error("newton([x^3 - 9*x^2/2 + x - 9/2, -11/5, 20])"), kErrNewtonNoRoot);
+  EXPECT_EQ(Real("newton([x^3 - 9*x^2/2 + x - 9/2, 4, 20])"), 4.5);
+  EXPECT_NEAR(Real("newton([(x - 1)^2, 3, 40])"), 1, 1e-6);
   std::string shown;
   for (const char* call : {"u134([1, 2])", "u143(1)", "u147([1, 2])", "u159(1)", "u163([1, 2])",
                            "u191([1, 2])"})
