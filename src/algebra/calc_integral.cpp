@@ -98,7 +98,7 @@ void caIntegral(Obj** node) {
       int32_t place = static_cast<int32_t>(std::floor(std::log10(size))) - digits + 1;
       value = cx{RoundAtPlace(value.re, place), RoundAtPlace(value.im, place)};
     }
-    snprintf(text, sizeof text, "%.*g, error about %.1e, tolerance %.0e", digits, value.re, r.error,
+    snprintf(text, sizeof text, "%#.*g, error about %.1e, tolerance %.0e", digits, value.re, r.error,
              settings.tolerance);
     NoteCalc(kMsgIntegralEstimated, text);
   }

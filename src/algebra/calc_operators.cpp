@@ -237,7 +237,7 @@ std::string EstimateText(const LimitResult& r) {
   if (r.kind != LimitResult::kValue) {
     snprintf(text, sizeof text, "%s", r.kind == LimitResult::kPlusInfinity ? "grows without bound" : "falls without bound");
   } else {
-    snprintf(text, sizeof text, "%.*g, error below %.1e", std::max(r.digits, 1), r.value, r.error);
+    snprintf(text, sizeof text, "%#.*g, error below %.1e", std::max(r.digits, 1), r.value, r.error);
   }
   return text;
 }

@@ -288,7 +288,7 @@ double Newton(Obj** call) {
                                            std::fabs(value) <= 1e-10 * std::max(1.0, std::fabs(valueAt(g.get(), start))));
     if (!reached) {
       char text[128];
-      snprintf(text, sizeof text, "after %d steps from %.6g: at %.6g the function is %.3g", steps, start, root, value);
+      snprintf(text, sizeof text, "after %d steps from %.10g: at %.10g the function is %.3g", steps, start, root, value);
       oSetMessageArgument(text);
       ErrorNObj(kErrNewtonNoRoot, call);
     }
