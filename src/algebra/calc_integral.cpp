@@ -1,6 +1,7 @@
 // The calculation of a definite integral: its variable and limits from the node, the integrand
 // evaluated with the variable set to each quadrature node, and nested integrals each with the
 // tolerance of its own nesting level.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -29,11 +30,12 @@ struct Deeper {
 
 oQuadSettings SettingsOfThisLevel() {
   oQuadSettings s;
-  int32_t levels = kNumIntDefaultLevels;
+  int32_t levels = kNumIntDefaultLevels, minimum = 0;
   double tolerances[3];
   auto& prefs = CalcHooks().NumIntPrefs;
-  bool have = prefs && prefs(&levels, tolerances);
+  bool have = prefs && prefs(&levels, &minimum, tolerances);
   s.maxDepth = have ? levels : kNumIntDefaultLevels;
+  s.minDepth = have ? std::clamp(minimum, 0, std::min(s.maxDepth, kNumIntMostFirstDepth)) : 0;
   s.tolerance = NumIntFactor(have ? tolerances : nullptr, integralrecursion);
   return s;
 }

@@ -237,10 +237,15 @@ oQuadResult TanhSinhPiece(Counted& f, const Piece& p, double budget) {
 template <unsigned N>
 oQuadResult Adaptive(Counted& f, double a, double b, const oQuadSettings& s, int32_t maxPieces = kMaxPieces) {
   std::vector<Piece> pieces;
-  pieces.push_back(Kronrod<N>(f, a, b, 0));
+  int32_t first = 1 << std::clamp(s.minDepth, 0, kNumIntMostFirstDepth);
+  for (int32_t k = 0; k < first; ++k) {
+    double lo = k == 0 ? a : a + (b - a) * k / first, hi = k == first - 1 ? b : a + (b - a) * (k + 1) / first;
+    pieces.push_back(Kronrod<N>(f, lo, hi, s.minDepth));
+  }
+  maxPieces = std::max(maxPieces, 2 * first);
   ByError order{&pieces};
   std::priority_queue<int32_t, std::vector<int32_t>, ByError> worst(order);
-  worst.push(0);
+  for (int32_t k = 0; k < first; ++k) worst.push(k);
   // How many halvings in a row went to the piece at each end of the range.
   int32_t endRun[2] = {0, 0};
   bool triedEnd[2] = {false, false};

@@ -12,11 +12,16 @@
 #include "numeric/complex.h"
 
 // What bounds one integral: the target, met when the error estimate is at most
-// max(tolerance, tolerance |value|), and the number of halvings of any piece of the range.
+// max(tolerance, tolerance |value|), the number of halvings of any piece of the range, and the
+// halvings made before any estimate (a finite range starts as 2^minDepth equal pieces, so that a
+// feature narrower than the nodes' spacing is not missed).
 struct oQuadSettings {
   int32_t maxDepth = 43;
+  int32_t minDepth = 0;
   double tolerance = 1e-8;
 };
+// The largest first depth taken: 2^16 pieces.
+inline constexpr int32_t kNumIntMostFirstDepth = 16;
 
 struct oQuadResult {
   cx value{0, 0};

@@ -461,9 +461,10 @@ class CalcIntegral : public CalcOps {
  protected:
   void SetUp() override {
     CalcOps::SetUp();
-    CalcHooks().NumIntPrefs = [this](int32_t* levels, double tolerances[3]) {
+    CalcHooks().NumIntPrefs = [this](int32_t* levels, int32_t* minimum, double tolerances[3]) {
       levelsSeen_.push_back(integralrecursion);
       *levels = 43;
+      *minimum = 0;
       tolerances[0] = 1e-8;
       tolerances[1] = 1e-4;
       tolerances[2] = 1e-2;
