@@ -92,7 +92,7 @@ void caIntegral(Obj** node) {
     char text[128];
     if (digits <= 0) {
       snprintf(text, sizeof text, "estimate %.3g, error about %.1e", value.re, r.error);
-      oSetMessageArgument(text);
+      oSetMessageArgument(kErrIntegralNoDigits, text);
       ErrorNObj(kErrIntegralNoDigits, node);
     }
     if (digits < 15) {

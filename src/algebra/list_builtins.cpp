@@ -289,7 +289,7 @@ double Newton(Obj** call) {
     if (!reached) {
       char text[128];
       snprintf(text, sizeof text, "after %d steps from %.10g: at %.10g the function is %.3g", steps, start, root, value);
-      oSetMessageArgument(text);
+      oSetMessageArgument(kErrNewtonNoRoot, text);
       ErrorNObj(kErrNewtonNoRoot, call);
     }
   }

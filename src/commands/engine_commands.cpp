@@ -52,9 +52,8 @@ void DoCalculate() {
   SingleManipulate(CalculateIt, 4);
   oCalcNote note = TakeCalcNote();
   if (note.code == 0) return;
-  oSetMessageArgument(note.text);
+  oSetMessageArgument(note.code, note.text);
   oInfoDialog(note.code);
-  oSetMessageArgument("");
 }
 
 void DoUnCalculate() { SingleManipulate(UnCalculate, kStepUnCalculate); }

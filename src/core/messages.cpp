@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/effects.h"
 #include "core/errors.h"
@@ -96,13 +97,13 @@ std::string SystemErrorFormat(int16_t code) {
 }  // namespace
 
 namespace {
-std::string& MessageArgument() {
-  static std::string argument;
+std::pair<int16_t, std::string>& MessageArgument() {
+  static std::pair<int16_t, std::string> argument;
   return argument;
 }
 }  // namespace
 
-void oSetMessageArgument(const std::string& text) { MessageArgument() = text; }
+void oSetMessageArgument(int16_t code, const std::string& text) { MessageArgument() = {code, text}; }
 
 const char* oErrorString(int16_t code) {
   const char* text = GetOneString(code, kErrorMessages);
@@ -118,8 +119,8 @@ const char* oErrorString(int16_t code) {
   if (text && *text) {
     if (const char* named = NameTheFile(text)) return named;
     std::string s = text;
-    if (size_t at = s.find("^0"); at != std::string::npos) {
-      s.replace(at, 2, MessageArgument());
+    if (size_t at = s.find("^0"); at != std::string::npos && MessageArgument().first == code) {
+      s.replace(at, 2, MessageArgument().second);
       snprintf(errorbuf, sizeof errorbuf, "%s", s.c_str());
       return errorbuf;
     }
