@@ -9,13 +9,11 @@ most QUADPACK's.
 
   bench/numeric/quadrature_vs_quadpack.py [path/to/quadrature_bench]
 
-scipy comes from the Debian package python3-scipy; the script installs it when it is missing and
-it may (as root, through apt-get), and says so otherwise.
+scipy comes from the Debian package python3-scipy, which tools/install-deps installs.
 """
 import json
 import math
 import os
-import shutil
 import subprocess
 import sys
 
@@ -28,15 +26,7 @@ def scipy_quad():
         from scipy.integrate import quad
         return quad
     except ImportError:
-        pass
-    if os.geteuid() == 0 and shutil.which("apt-get"):
-        print("installing python3-scipy ...", file=sys.stderr)
-        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-        subprocess.run(["apt-get", "install", "-y", "-q", "--no-install-recommends", "python3-scipy"],
-                       check=True, env=env, stdout=subprocess.DEVNULL)
-        from scipy.integrate import quad
-        return quad
-    sys.exit("scipy is missing: install the Debian package python3-scipy")
+        sys.exit("scipy is missing: run tools/install-deps (Debian package python3-scipy)")
 
 
 def bench_binary():
