@@ -236,6 +236,11 @@ std::string EstimateText(const LimitResult& r) {
   char text[96];
   if (r.kind != LimitResult::kValue) {
     snprintf(text, sizeof text, "%s", r.kind == LimitResult::kPlusInfinity ? "grows without bound" : "falls without bound");
+  } else if (r.value == 0 && r.error == 0) {
+    // Every value calculated near the point was 0: there is no disagreement to bound.
+    snprintf(text, sizeof text, "0, every value calculated near the point is 0");
+  } else if (r.value == 0) {
+    snprintf(text, sizeof text, "0, error below %.1e", r.error);
   } else {
     snprintf(text, sizeof text, "%#.*g, error below %.1e", std::max(r.digits, 1), r.value, r.error);
   }

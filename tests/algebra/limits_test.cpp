@@ -77,6 +77,14 @@ class Limits : public CalculusTest {
       if (c >= '0' && c <= '9' && !leading) ++digits;
     }
     double shown = std::strtod(number.c_str(), nullptr);
+    if (shown == 0 && o.value == 0 && number == "0") {
+      // A zero shows no digits; its note gives the bound instead (none when every value was 0).
+      size_t at = t.find("error below ");
+      double bound = at == std::string::npos ? 0 : std::strtod(t.c_str() + at + 12, nullptr);
+      if (std::fabs(want) <= bound) return true;
+      *why = "0 is further than " + std::to_string(bound) + " from the limit";
+      return false;
+    }
     if (shown != o.value || digits == 0) {
       *why = "the note shows " + number;
       return false;
@@ -207,6 +215,9 @@ TEST_F(Limits, EstimatesShowOnlyTheDigitsTheyKnow) {
       // sin^2 + cos^2 of pi/5 cancels against 1 only to rounding: the series gives up rather
       // than divide that remainder by x.
       {"0", "(sin(pi/5)^2 + cos(pi/5)^2 - 1 + x)/x", 1},
+      // Zero: once with values that shrink towards it, once with every value exactly 0.
+      {"0", "floor(1/x)*x^2", 0},
+      {"inf", "(x^100 + 1)^(1/100) - x", 0},
   };
   for (const Case& c : cases) {
     ObjHolder v(Bound("x")), target(Bound(c.point)), f(Bound(c.f));
