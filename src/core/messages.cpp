@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/effects.h"
 #include "core/errors.h"
@@ -95,6 +96,15 @@ std::string SystemErrorFormat(int16_t code) {
 }
 }  // namespace
 
+namespace {
+std::pair<int16_t, std::string>& MessageArgument() {
+  static std::pair<int16_t, std::string> argument;
+  return argument;
+}
+}  // namespace
+
+void oSetMessageArgument(int16_t code, const std::string& text) { MessageArgument() = {code, text}; }
+
 const char* oErrorString(int16_t code) {
   const char* text = GetOneString(code, kErrorMessages);
   if (text && *text && code == kErrNotAvailable) {
@@ -108,6 +118,12 @@ const char* oErrorString(int16_t code) {
   if (system && !(text && *text)) return NameTheFile(SystemErrorFormat(code));
   if (text && *text) {
     if (const char* named = NameTheFile(text)) return named;
+    std::string s = text;
+    if (size_t at = s.find("^0"); at != std::string::npos && MessageArgument().first == code) {
+      s.replace(at, 2, MessageArgument().second);
+      snprintf(errorbuf, sizeof errorbuf, "%s", s.c_str());
+      return errorbuf;
+    }
     return text;
   }
   const char* format = GetOneString(kErrNoTextFormat, kErrorMessages);

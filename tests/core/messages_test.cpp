@@ -80,6 +80,18 @@ TEST_F(Messages, FallbackFormatWithStrayConversionsIsSafe) {
   EXPECT_EQ(str(oErrorString(13300)), "%s went wrong: 13300 %d % %n");
 }
 
+// The figures given for one message fill only that message's "^0": another message whose caller
+// fills "^0" itself (a preference's name, say) must not pick up a number left from an estimate.
+TEST_F(Messages, MessageArgumentFillsOnlyItsOwnMessage) {
+  oAppResources().LoadText("== messages 10000\n13445\tAn estimate (^0).\n13150\tNo ^0 here.\n", "more");
+  oSetMessageArgument(13445, "2.0, error about 3e-07");
+  EXPECT_EQ(str(oErrorString(13445)), "An estimate (2.0, error about 3e-07).");
+  EXPECT_EQ(str(oErrorString(13150)), "No ^0 here.");
+  oSetMessageArgument(13150, "name");
+  EXPECT_EQ(str(oErrorString(13150)), "No name here.");
+  EXPECT_EQ(str(oErrorString(13445)), "An estimate (^0).");
+}
+
 TEST_F(Messages, ASystemFailureNamesTheFileAndTheReason) {
   oAppResources().Clear();
   oAppResources().LoadText("== messages 10000\n28\t“%s” could not be saved: the disk is full.\n"
