@@ -54,9 +54,11 @@ void Forget(oMeasurePort* port) {
 class ExportScope {
  public:
   explicit ExportScope(Obj** graph)
-      : nb_(GetObjNotebook(graph)), size_(Metrics.SizePort), draw_(Metrics.DrawPort), where_(Metrics.tWhere) {}
+      : nb_(GetObjNotebook(graph)), size_(Metrics.SizePort), draw_(Metrics.DrawPort), where_(Metrics.tWhere),
+        vis_(Metrics.VisDrawArea) {}
   ~ExportScope() {
     Metrics.tWhere = where_;
+    Metrics.VisDrawArea = vis_;
     Metrics.DrawPort = draw_;
     if (size_ != nullptr) SetSizePort(size_);
     else Metrics.SizePort = nullptr;
@@ -70,13 +72,20 @@ class ExportScope {
   oMeasurePort* size_;
   oGraphPort* draw_;
   oZone where_;
+  oZone vis_;
 };
 
-// The graph placed at the origin and measured at resolution; its plot area.
+// The graph placed at the origin and measured at resolution; its plot area, which becomes the
+// area that drawing shows: what lies outside the window's own area (the screen's units) is the
+// export's all the same, the axis names of a high-resolution export among it.
 oZone Measure(Obj** graph, oMeasurePort* measure) {
   Metrics.tWhere = oZone{};
+  // Sizes measured at another resolution (the screen's, the last export's) go, the names'
+  // widths kept by their declarations among them; the pictures of the screen stay.
+  if (Notebook* nb = GetObjNotebook(graph)) DeSizeNotebookKeepCaches(nb);
   SetSizePort(measure);
   SetLimits(graph);
+  Metrics.VisDrawArea = GraphNow().vbounds;
   return GraphNow().vbounds;
 }
 

@@ -153,6 +153,54 @@ TEST_F(GraphExport, EPSOfBothFormsDrawsTheCurveAndPutsTheSettingsBack) {
   EXPECT_GT(LargestNumber(Read("graph-E-alt.eps")), 351 * 10);
 }
 
+// The high-resolution EPS draws what the screen's EPS draws, the axis names among it: both show
+// the names' text, and rendered alike at 72 dots per inch, each black pixel (axes, ticks, their numbers, the names) of the
+// screen form has ink of the high-resolution form within three pixels (the screen form's pen is
+// a point wide and hangs below its line: its tick ends reach two pixels further).
+TEST_F(GraphExport, HighResolutionEPSKeepsTheAxisNames) {
+  ReadGraph(GraphText("0...2*'p", "-2...2",
+                      "~L1 16711680 ? (x,sin(x)):(x=0...2*'p)~p0\n0 ~X1 0 (x,0):(x=0...2*'p):(x)~p0\n0 "
+                      "~X1 0 (0,y):(y=-2...2):(y)~p0\n0 "));
+  DecodedFrame forms[2];
+  for (const uint8_t kind : {'E', 'A'}) {
+    answer = std::string("axes-") + static_cast<char>(kind) + ".eps";
+    GenerateEPSPICT(kind);
+    const std::string eps = Read(answer);
+    for (const char* name : {"x", "y"})
+      EXPECT_TRUE(eps.find(std::string("(") + name + ") tz") != std::string::npos ||
+                  eps.find(std::string("[/") + name + "] gs") != std::string::npos)
+          << answer << " does not show the axis name " << name;
+    forms[kind == 'A'] = RenderEPS(eps, std::string("axes_") + static_cast<char>(kind));
+    ASSERT_GT(forms[kind == 'A'].width, 0) << answer;
+  }
+  const DecodedFrame &screen = forms[0], &high = forms[1];
+  ASSERT_EQ(screen.width, high.width);
+  ASSERT_EQ(screen.height, high.height);
+  auto black = [](const DecodedFrame& f, int32_t x, int32_t y) {
+    const uint8_t* p = &f.pixels[(static_cast<size_t>(y) * f.width + x) * 3];
+    return p[0] < 100 && p[1] < 100 && p[2] < 100;
+  };
+  auto inked = [](const DecodedFrame& f, int32_t x, int32_t y) {
+    const uint8_t* p = &f.pixels[(static_cast<size_t>(y) * f.width + x) * 3];
+    return p[0] < 200 || p[1] < 200 || p[2] < 200;
+  };
+  int32_t ink = 0, lonely = 0;
+  for (int32_t y = 0; y < screen.height; ++y)
+    for (int32_t x = 0; x < screen.width; ++x) {
+      if (!black(screen, x, y)) continue;
+      ++ink;
+      bool near = false;
+      for (int32_t dy = -3; dy <= 3 && !near; ++dy)
+        for (int32_t dx = -3; dx <= 3 && !near; ++dx) {
+          const int32_t u = x + dx, v = y + dy;
+          near = u >= 0 && v >= 0 && u < high.width && v < high.height && inked(high, u, v);
+        }
+      lonely += !near;
+    }
+  EXPECT_GT(ink, 500);
+  EXPECT_LT(lonely, ink / 50) << lonely << " of " << ink << " black pixels have no counterpart";
+}
+
 TEST_F(GraphExport, NothingIsWrittenWithoutAGraphOrAChoiceOrOnADrawingError) {
   answer = "none.eps";
   EXPECT_EQ(oCatchError([] { GenerateEPSPICT('E'); }), kErrNoGraphToExport);
