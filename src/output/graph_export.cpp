@@ -1,14 +1,17 @@
 // Export of graphs to EPS, picture and VRML files.
 #include "output/graph_export.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <locale.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/effects.h"
+#include "core/charset.h"
 #include "core/errors.h"
 #include "core/file_streams.h"
 #include "core/file_types.h"
@@ -87,6 +90,12 @@ oZone Measure(Obj** graph, oMeasurePort* measure) {
   SetLimits(graph);
   Metrics.VisDrawArea = GraphNow().vbounds;
   return GraphNow().vbounds;
+}
+
+// A message of the resources as UTF-8; fallback when it is missing.
+std::string Utf8Message(int16_t n, const char* fallback) {
+  const char* text = oGetString(n);
+  return oMacRomanToUtf8(text ? text : fallback);
 }
 
 // Runs the save chooser with the default name and prompt of two strings.
@@ -223,8 +232,24 @@ void GenerateEPSPICT(uint8_t kind) {
   if (graph == nullptr) oError(kErrNoGraphToExport);
   oFilename file;
   if (kind != 'E' && kind != 'A') {
-    if (!Choose(kStrPictName, kStrPictPrompt, &file)) return;
-    mUFO* ufo = mGraphPict(graph);
+    // The scale of the picture's pixels over the screen's, chosen beside the file's name; the
+    // screen's own is offered first.
+    static constexpr int32_t kScales[] = {1, 2, 4};
+    std::vector<oFileChoice> choices(1);
+    oFileChoice& scale = choices[0];
+    scale.id = "scale";
+    scale.label = Utf8Message(kStrPictScale, "Scale:");
+    const std::string labels = Utf8Message(kStrPictScales, "1x|2x|4x");
+    size_t from = 0;
+    for (const int32_t k : kScales) {
+      const size_t bar = labels.find('|', from);
+      scale.options.push_back({std::to_string(k), labels.substr(from, bar - from)});
+      from = bar == std::string::npos ? labels.size() : bar + 1;
+    }
+    oFilename name("", oGetString(kStrPictName));
+    if (!oSaveFileDialog(oGetString(kStrPictPrompt), name, &choices)) return;
+    file = name;
+    mUFO* ufo = mGraphPict(graph, kScales[std::clamp<int32_t>(scale.selected, 0, 2)]);
     if (ufo == nullptr) oError(kErrNoGraphToExport);
     struct Dispose {
       mUFO* u;

@@ -107,16 +107,16 @@ std::string GraphPostScript(Obj** graph) {
 
 }  // namespace
 
-mUFO* mGraphPict(Obj** graph) {
+mUFO* mGraphPict(Obj** graph, int32_t scale) {
   if (graph == nullptr) graph = GetNearestGraph();
   if (graph == nullptr) return nullptr;
   Notebook* nb = GetObjNotebook(graph);
   if (nb == nullptr) _oAssertionFailure(__FILE__, __LINE__, "GraphPict");
   const Prefs* prefs = nb != nullptr ? &nb->prefs : Session.ThePrefs;
-  const bool bitmap = prefs != nullptr && prefs->graphPictScreenRes;
+  const bool bitmap = scale == 0 && prefs != nullptr && prefs->graphPictScreenRes;
   const bool high = prefs != nullptr && prefs->graphPictSwitch;
   const bool withPostScript = nb != nullptr ? nb->prefs.postScriptInPict != 0 : Session.PostScriptInPict != 0;
-  const int32_t dpi = high && !bitmap ? kHighResolution : kLowResolution;
+  const int32_t dpi = scale > 0 ? kLowResolution * scale : high && !bitmap ? kHighResolution : kLowResolution;
   const int32_t sp = oPictSixteenPoints(dpi);
 
   GraphPictScope scope(graph);

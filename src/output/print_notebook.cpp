@@ -2,6 +2,7 @@
 #include "output/print_notebook.h"
 #include "output/picture_port.h"
 #include "output/ufo.h"
+#include "output/web_page_pictures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -446,4 +447,5 @@ void InstallOutput() {
   InstallPictures();
   InstallPicturePort();
   InstallExprPostScript();
+  InstallWebPagePictures();
 }

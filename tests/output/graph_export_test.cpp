@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/effects.h"
 #include "core/errors.h"
@@ -70,6 +71,7 @@ class GraphExport : public GraphTest {
   }
   fs::path folder;
   std::string answer;
+  int32_t scaleFromLast = 0;
 };
 
 // The largest whole number of the drawing, after the header and preview comments.
@@ -199,6 +201,48 @@ TEST_F(GraphExport, HighResolutionEPSKeepsTheAxisNames) {
     }
   EXPECT_GT(ink, 500);
   EXPECT_LT(lonely, ink / 50) << lonely << " of " << ink << " black pixels have no counterpart";
+}
+
+// The picture file takes the scale chosen beside its name: the pixels of 2x and 4x are twice and
+// four times the 1x picture's each way, and the file says its resolution so that a viewer shows
+// it at the graph's size.
+TEST_F(GraphExport, PictureFileAtTheChosenScale) {
+  ReadGraph(Sine());
+  std::vector<oFileChoice> offered;
+  oEffects().fileChooser = [&](const oFileChooserRequest& r, std::string& f, std::string& n) {
+    offered = r.choices;
+    f = folder.string();
+    n = answer;
+    if (!r.choices.empty()) r.chosen = {static_cast<int32_t>(r.choices[0].options.size()) - 1 - scaleFromLast};
+    return true;
+  };
+  const struct {
+    int32_t fromLast;  // the option chosen, counted from the last (4x)
+    int32_t scale;
+    const char* dpi;
+  } cases[] = {{2, 1, "None"}, {1, 2, "(144, 144)"}, {0, 4, "(288, 288)"}};
+  int32_t width1 = 0, height1 = 0;
+  for (const auto& c : cases) {
+    scaleFromLast = c.fromLast;
+    answer = "graph-" + std::to_string(c.scale) + "x.png";
+    GenerateEPSPICT('P');
+    ASSERT_EQ(offered.size(), 1u);
+    ASSERT_EQ(offered[0].options.size(), 3u);
+    EXPECT_EQ(offered[0].selected, 0);  // the screen's own scale is offered first
+    const std::string path = (folder / answer).string();
+    const std::string info = RunCommand("/usr/bin/python3 -c \"from PIL import Image; im=Image.open('" + path +
+                                        "'); d=im.info.get('dpi'); print(im.size[0], im.size[1], d and tuple(round(v) for v in d))\"");
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(info.c_str(), "%d %d", &w, &h), 2) << info;
+    if (c.scale == 1) {
+      width1 = w, height1 = h;
+    } else {
+      EXPECT_EQ(w, width1 * c.scale) << answer;
+      EXPECT_EQ(h, height1 * c.scale) << answer;
+    }
+    EXPECT_NE(info.find(c.dpi), std::string::npos) << answer << ": " << info;
+  }
+  EXPECT_GT(width1, 100);
 }
 
 TEST_F(GraphExport, NothingIsWrittenWithoutAGraphOrAChoiceOrOnADrawingError) {
