@@ -12,6 +12,7 @@
 #include "algebra/arith.h"
 #include "algebra/classes.h"
 #include "algebra/equiv.h"
+#include "algebra/partial_fractions.h"
 #include "algebra/polynomial.h"
 #include "algebra/rules.h"
 #include "algebra/simplify.h"
@@ -589,6 +590,10 @@ void exDiv(Obj** node, Obj*** place) {
   if (Obj** split = TryPartialFractions(top.get(), bottom.get())) {
     (void)top.release();
     (void)bottom.release();
+    *place = split;
+    return;
+  }
+  if (Obj** split = ExpandPartialFractions(top.get(), bottom.get())) {
     *place = split;
     return;
   }

@@ -13,8 +13,8 @@
 #include "core/messages.h"
 #include "expr/predef_names.h"
 #include "expr/variables.h"
-#include "notebook/engine_commands.h"
-#include "notebook/info_commands.h"
+#include "commands/engine_commands.h"
+#include "commands/info_commands.h"
 #include "notebook/manip_steps.h"
 
 Obj**& TaylorDialogVariable() {

@@ -8,7 +8,6 @@
 #include "notebook/file_view.h"
 
 #include "notebook/commands.h"
-#include "notebook/declare_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_steps.h"
 
@@ -407,7 +406,6 @@ void InstallNotebookHooks() {
   t.Highlight = [](bool on) { HiliteSel(on ? 1 : 0); };
   t.HasActiveNotebook = [] { return Session.ActiveNotebook != nullptr; };
   t.ChangeNotebook = [](Notebook*) { ChangeNotebook(); };
-  t.AskWhatNameIs = AskWhatNameIs;
   t.ConstantName = [](int32_t kind) -> std::string {
     if (!Session.ThePrefs) return kind == 'r' ? "c" : (kind == 'i' ? "n" : "k");
     return kind == 'r' ? Session.ThePrefs->realConstName
