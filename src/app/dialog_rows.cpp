@@ -36,9 +36,12 @@ constexpr int16_t kMsgVersionLine = 637;
 
 // "Version 3.0.0, update 1": the version as the About box and the starter chooser show it.
 std::string VersionLine() {
-  const char* format = oGetString(kMsgVersionLine);
+  // Copied first: the version's own lookup reuses the buffer messages come back in.
+  const char* text = oGetString(kMsgVersionLine);
+  const std::string format = text ? text : "%s";
+  const std::string version = oVersionInWords();
   char line[256];
-  std::snprintf(line, sizeof line, format ? format : "%s", oVersionInWords().c_str());
+  std::snprintf(line, sizeof line, format.c_str(), version.c_str());
   return line;
 }
 

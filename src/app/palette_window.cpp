@@ -323,7 +323,10 @@ std::string PaletteTitle() {
   std::string title;
   if (const char* a = oGetString(636)) title = a;
   // "Palettes - Quantora 3.0.0, update 1", the dash an em dash of the program's character set.
-  title += " \xD1 " + oProductVersion;
+  // Each message is copied before the next lookup reuses the buffer it came in.
+  title += " \xD1 ";
+  if (const char* name = oGetString(632)) title += name;
+  title += " " + oVersionInWords();
   return title;
 }
 

@@ -358,9 +358,20 @@ std::map<int32_t, ItemRect> itemsOf(int32_t dialog) {
   return items;
 }
 
+// The window's title as the window manager shows it: _NET_WM_NAME (UTF-8) when set, else WM_NAME.
 std::string windowName(Display* dpy, Window w) {
-  char* name = nullptr;
   std::string out;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(dpy, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+      data && format == 8 && count > 0)
+    out.assign(reinterpret_cast<const char*>(data), count);
+  if (data) XFree(data);
+  if (!out.empty()) return out;
+  char* name = nullptr;
   if (XFetchName(dpy, w, &name) && name) out = name;
   if (name) XFree(name);
   return out;
