@@ -3,7 +3,7 @@
 // process (the program on an event script that prints, groff on its input) measured by the CPU
 // time its children used; the program's start-up and reading of the notebook, measured by the
 // same script without the print, is taken off its time. Counters: the PDF's pages and bytes, and
-// the ratio of the print's CPU time to groff's PDF.
+// the ratios of the print's CPU time to groff's PDF and PostScript.
 //   print_pdf_bench [--benchmark_...]   (the program is the quantora beside this binary)
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -83,11 +83,13 @@ double ChildSeconds(const std::string& command) {
   return seconds(after) - seconds(before);
 }
 
-std::string Quiet(const std::string& command) {
+// The command in the bench's folder with a private home; its output goes to `out` (a file in
+// the folder, or nowhere) and its messages nowhere.
+std::string Quiet(const std::string& command, const std::string& out = "/dev/null") {
   const fs::path d = Folder();
   return "cd '" + d.string() + "' && HOME='" + d.string() + "' XDG_STATE_HOME='" + d.string() +
          "/state' XDG_CONFIG_HOME='" + d.string() + "/config' XDG_DATA_HOME='" + d.string() + "/data' " + command +
-         " >/dev/null 2>&1";
+         " >'" + out + "' 2>/dev/null";
 }
 
 double ProgramSeconds(bool print) {
@@ -101,7 +103,7 @@ double ProgramSeconds(bool print) {
 
 double GroffSeconds(const char* device, const char* out) {
   Write(Folder() / "notebook.ms", Roff());
-  return ChildSeconds(Quiet(std::string("groff -e -ms -T") + device + " notebook.ms > " + out));
+  return ChildSeconds(Quiet(std::string("groff -e -ms -T") + device + " notebook.ms", out));
 }
 
 int32_t PdfPages(const fs::path& pdf) {
@@ -130,6 +132,7 @@ void PrintFiftyPagesBesideGroff(benchmark::State& state) {
   state.counters["groff_pdf_cpu_s"] = groffPdf / n;
   state.counters["groff_ps_cpu_s"] = groffPs / n;
   state.counters["ratio_to_groff_pdf"] = print / groffPdf;
+  state.counters["ratio_to_groff_ps"] = print / groffPs;
   state.counters["pdf_pages"] = PdfPages(Folder() / "out.pdf");
   state.counters["pdf_bytes"] = static_cast<double>(fs::file_size(Folder() / "out.pdf"));
   state.counters["groff_pdf_pages"] = PdfPages(Folder() / "groff.pdf");
