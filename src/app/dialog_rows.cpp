@@ -192,6 +192,28 @@ std::vector<oDialogRow> makeRows() {
     r.hits = {{1, 1}, {2, 2}};
     rows.push_back(r);
   }
+  {
+    // A save over a file another program changed: Replace (1), Cancel (2) or Save As (3).
+    oDialogRow r;
+    r.id = 1031;
+    r.name = "DomChangedOnDiskDialog";
+    r.ok = 2;
+    r.cancel = 2;
+    r.setup = {Init([] { oSetDText(4, oAlertText().c_str()); })};
+    r.hits = {{1, 1}, {2, 2}, {3, 3}};
+    rows.push_back(r);
+  }
+  {
+    // A notebook another copy of the program has open: Open (1) or Cancel (2).
+    oDialogRow r;
+    r.id = 1032;
+    r.name = "DomAlreadyOpenDialog";
+    r.ok = 1;
+    r.cancel = 2;
+    r.setup = {Init([] { oSetDText(3, oAlertText().c_str()); })};
+    r.hits = {{1, 1}, {2, 2}};
+    rows.push_back(r);
+  }
   rows.push_back(Declare(813, "DoDeclareNormalDialog", 3, 4, nullptr, 2, {{1, 2}, {2, 3}}));
   rows.push_back(Declare(814, "DoDeclareSpecialDialog", 4, 5, InitDeclareSpecial, 2,
                          {{1, 1}, {2, 3}, {3, 2}}));

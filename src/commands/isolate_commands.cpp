@@ -93,7 +93,7 @@ std::vector<int32_t> PathWords(const std::vector<std::pair<int32_t, int32_t>>& p
 void FinishCase(Obj** rel, uint8_t flip, uint8_t isolate) {
   Obj** statement = GetObjProp(rel);
   if (AutoSimplifyMode) {
-    Obj** simplified = DoAutoSimplify(DupObj(rel));
+    Obj** simplified = SimplifyCaseRelation(DupObj(rel));
     SetMe(rel, simplified);
     rel = simplified;
   }
@@ -220,7 +220,18 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
     HiliteSel(1);
     oError(err);
   }
-  bool split = st.frontier.size() > 1;
+  if (st.outcome != oUnwrapState::Outcome::kCases) {
+    // No conclusion to draw: none holds (no real solution), or the relation holds for every
+    // value. The copy goes again and the source keeps its selection.
+    if (pending) _oDisposeMem(pending);
+    ForgetAdditionalStepData();
+    ElimAllConclusions(saved.data());
+    RestoreSel(saved.data());
+    HiliteSel(1);
+    oInfoDialog(st.outcome == oUnwrapState::Outcome::kNoSolution ? kErrNoSolution : kErrEveryValue);
+    return;
+  }
+  bool split = st.frontier.size() > 1 || st.madeTheories > 0;
   for (const auto& c : st.frontier) {
     Obj** statement = GetObjProp(c.relation);
     RestoreRemember(&pending);
@@ -273,9 +284,11 @@ void ReUnWrap(Obj** con, const int32_t* data, int32_t count, bool isolate) {
   st.replayPath.assign(path.rbegin(), path.rend());
   SetTheConclusion(con);
   EssentialUnWrap(st, part, isolate);
+  // The source changed so that its relation has no solution any more: nothing follows.
+  if (st.outcome == oUnwrapState::Outcome::kNoSolution) oError(kErrNoSolution);
   if (AutoSimplifyMode)
     for (const auto& c : st.frontier)
-      if (c.relation) SetMe(c.relation, DoAutoSimplify(DupObj(c.relation)));
+      if (c.relation) SetMe(c.relation, SimplifyCaseRelation(DupObj(c.relation)));
 }
 
 void InstallIsolateCommands() {

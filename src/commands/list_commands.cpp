@@ -39,12 +39,13 @@ bool Combinable(Obj** o) {
   return (*o)->type == '=' || (*o)->type == 'v' || IsRelational(o);
 }
 
-// Puts result in place of the target (an equation gets it as its right side).
-void PutResult(Obj** target, uint32_t where, Obj** result) {
+// Puts result in place of the target (an equation gets it as its right side); answers the
+// node that now holds the result, as a target that was replaced is gone.
+Obj** PutResult(Obj** target, uint32_t where, Obj** result) {
   if ((*target)->type == '=' && (*target)->count >= 2) {
     SetObj(target, 1, result);
     LiteDeSize(SubObj(target, 1));
-    return;
+    return target;
   }
   Obj** p = (*target)->parent;
   int32_t k = (*target)->index;
@@ -52,6 +53,30 @@ void PutResult(Obj** target, uint32_t where, Obj** result) {
   Obj** n = InsertSel(target, where, result);
   SetObj(p, k, n);
   LiteDeSize(n);
+  return n;
+}
+
+// Whether e carries a list the combining takes: a list, or an equation with a list on its
+// right side (or on either side where the list goes through Union's own step).
+bool CarriesList(Obj** e, bool eitherSide) {
+  if (IsList(e)) return true;
+  if ((*e)->type != '=' || (*e)->count < 2) return false;
+  return IsList(SubObj(e, 1)) || (eitherSide && IsList(SubObj(e, 0)));
+}
+
+// What the selected entries must be, checked before anything changes: the first entry that is
+// not a name carries the list to start from; for every kind but Select (whose further entries
+// are conditions) so does every further one. A selection of names alone has nothing to combine.
+bool CombinableLists(const Sel* entries, int32_t n, int32_t kind) {
+  const bool eitherSide = kind == kListXGivenY || (kind == kListUnion && n == 1);
+  bool first = true;
+  for (int32_t i = 0; i < n; ++i) {
+    Obj** e = ExpressionOf(entries[i].obj);
+    if ((*e)->type == 'v') continue;
+    if ((first || kind != kListSelect) && !CarriesList(e, eitherSide)) return false;
+    first = false;
+  }
+  return !first;
 }
 
 }  // namespace
@@ -64,12 +89,13 @@ void DoProcessList(int32_t kind) {
   CheckReCompile();
   const int32_t n = ActiveSelCount();
   if (n == 0) return;
-  for (int32_t i = 0; i < n; ++i)
-    if (!Combinable(Session.TheSelection[i].obj)) {
-      HiliteSel(1);
-      oErrorDialog(kErrNotAList);
-      return;
-    }
+  bool combinable = true;
+  for (int32_t i = 0; i < n && combinable; ++i) combinable = Combinable(Session.TheSelection[i].obj);
+  if (!combinable || !CombinableLists(Session.TheSelection, n, kind)) {
+    HiliteSel(1);
+    oErrorDialog(kErrNotAList);
+    return;
+  }
   int32_t m = -1;
   for (int32_t i = 0; i < n && m < 0; ++i)
     if ((*ExpressionOf(Session.TheSelection[i].obj))->type == 'v') m = i;
@@ -117,7 +143,9 @@ void DoProcessList(int32_t kind) {
   });
   if (!result) result = NewUnk();
   if (m >= 0) {
-    PutResult(target.obj, target.where, result);
+    const bool replaced = (*target.obj)->type != '=';
+    Obj** holder = PutResult(target.obj, target.where, result);
+    if (replaced) target = Sel{holder, kWhole};
   } else {
     SetObj(s, 0, result);
     LiteDeSize(SubObj(s, 0));
@@ -186,7 +214,15 @@ void DoIntersectList() { DoProcessList(kListIntersect); }
 void DoXGivenYList() { DoProcessList(kListXGivenY); }
 void DoJoinList() { DoProcessList(kListJoin); }
 void DoSelectInList() { DoProcessList(kListSelect); }
-void DoSortList() { SingleManipulate(SortList, kListSort); }
+void DoSortList() {
+  if (!Session.ActiveNotebook || ActiveSelCount() == 0) return;
+  // Sort orders numbers: anything else is refused before a conclusion is made.
+  if (!IsNumberList(ExpressionOf(Session.TheSelection[0].obj))) {
+    oErrorDialog(kErrNotNumberList);
+    return;
+  }
+  SingleManipulate(SortList, kListSort);
+}
 void DoFlattenList() { SingleManipulate(FlattenList, kListFlatten); }
 
 void InstallListCommands() {

@@ -1,7 +1,6 @@
-// Row Reduce and the matrix hooks of typing, pasting, copying and Expand.
+// Row Reduce and the matrix hooks of typing, pasting and copying.
 #include "commands/matrix_commands.h"
 
-#include "algebra/algebra_hooks.h"
 #include "algebra/symbolic_matrix.h"
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
@@ -12,7 +11,6 @@
 #include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
-#include "platform/graphics.h"
 
 namespace {
 
@@ -59,14 +57,4 @@ void InstallMatrixCommands() {
   oNotebookHooks& nb = NotebookHooks();
   nb.ExtrMatrix = [](Obj** m, uint32_t where) { return ExtrMatrix(m, Block(m, where)); };
   nb.InsertMatrix = [](Obj** m, uint32_t where, Obj** tree) { InsertMatrix(m, Block(m, where), tree); };
-
-  // Alt held in the event that started the command asks for elimination in place of cofactors.
-  oAlgebraHooks& algebra = AlgebraHooks();
-  algebra.ExpMatrix = ExpMatrix;
-  algebra.Determinant = [](Obj** m) { return Determinant(m, mOptionModifier != 0); };
-  algebra.VectorNorm = VectorNorm;
-  algebra.InvertMatrix = [](Obj** m) {
-    ObjHolder held(m);
-    return InvertMatrix(m, mOptionModifier != 0);
-  };
 }

@@ -1,5 +1,5 @@
-// Row Reduce, and the matrix operations that typing, pasting, copying and Expand reach through
-// hooks: each is filled at start-up with the algebra engine's operation on the matrix in hand.
+// Row Reduce, and the matrix operations that typing, pasting and copying reach through hooks:
+// each is filled at start-up with the algebra engine's operation on the matrix in hand.
 #pragma once
 
 struct Obj;
@@ -13,8 +13,6 @@ void DoRowEchelon();
 Obj** RowReduceStep(Obj** part);
 
 // Registers Row Reduce, its replay step, and fills the shape hooks of typing and pasting
-// (KeyEditHooks NewRow, NewCol, DeleteRow, DeleteCol; NotebookHooks ExtrMatrix, InsertMatrix)
-// and the matrix hooks of Expand (ExpMatrix, Determinant, VectorNorm, InvertMatrix; the
-// determinant and the inverse go by elimination while Alt is held). Call it after
-// InstallCommandDispatch, which empties the registry.
+// (KeyEditHooks NewRow, NewCol, DeleteRow, DeleteCol; NotebookHooks ExtrMatrix, InsertMatrix).
+// Call it after InstallCommandDispatch, which empties the registry.
 void InstallMatrixCommands();

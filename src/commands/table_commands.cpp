@@ -687,8 +687,8 @@ void TableSave(Obj** t) {
   // A stream that did not close deletes its temporary file; the target stays as it was.
   delete out;
   if (code != 0) {
+    oErrorDialog(code);  // naming the file, the error's extra
     oDropError();
-    oErrorDialog(code);
     return;
   }
   oSetFileType(target, 't', 't');
@@ -709,8 +709,8 @@ void TableLoad(Obj** t) {
     ReadValuesInto(t, text);
   });
   if (code != 0) {
+    oErrorDialog(code);  // naming the file, the error's extra
     oDropError();
-    oErrorDialog(code);
     return;
   }
   ValuesChanged(t);

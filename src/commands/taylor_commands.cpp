@@ -68,6 +68,9 @@ std::function<TaylorChoice(Obj**, Obj**, int32_t)>& TaylorDialogHook() {
 Obj** Taylor(Obj** e) {
   H he(e);
   if (IsRelational(e)) ErrorNObj(kErrTaylorRelation, e);
+  // Without a variable the expression is its own series, whatever the variable, point and order:
+  // there is nothing to ask.
+  if (GetAVariable(e, nullptr, nullptr, 2, false) == nullptr) return he.release();
   int32_t terms = kTaylorFirstOrder + 1;
   H variable, point;
   for (;;) {

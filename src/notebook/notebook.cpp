@@ -141,6 +141,15 @@ Notebook::~Notebook() {
     Metrics.UpdatePrefs = nullptr;
   }
   if (MainTheory == mainTheory) MainTheory = nullptr;
+  // An Apply under way on one of this notebook's conclusions ends with the notebook: the step
+  // it would record has nowhere to go.
+  for (Obj** p = Session.ApplyProp; p; p = (*p)->parent)
+    if (p == mainTheory) {
+      Session.ApplyMode = 0;
+      Session.ApplyModeInterrupted = 0;
+      Session.ApplyProp = nullptr;
+      break;
+    }
   DisposeObjQuiet(mainTheory);
   mainTheory = nullptr;
   reManipQueue.clear();

@@ -474,3 +474,30 @@ TEST_F(Integrals, RationalIntegrandsIntegrateExactly) {
 }
 
 }  // namespace
+
+// 1/(1 + cos x), 1/(1 - cos x), 1/(1 + sin x), 1/(1 - sin x): the table's rules for cos(a*x) and
+// sin(a*x) serve x itself (a = 1); a rule whose cases all fail for the integrand (1/(b + cos x)
+// with b = 1 has a case for b^2 > 1 and one for b^2 < 1) is passed over instead of giving an
+// undefined result. Each answer differentiates back.
+TEST_F(Integrals, HalfAngleFormsIntegrate) {
+  for (const char* integrand : {"1/(1 + cos(x))", "1/(1 - cos(x))", "1/(1 + sin(x))", "1/(1 - sin(x))",
+                                "1/(1 + cos(3*x))", "1/(2 + cos(x))", "1/(1 + 2*cos(x))", "1/(cos(x) - 3)"}) {
+    ObjHolder r(Integral("@j[(" + std::string(integrand) + ")*d*x]"));
+    EXPECT_TRUE(DifferentiatesBack(r.get(), integrand, -3, 3)) << integrand << " " << ShowExpr(r.get());
+  }
+}
+
+// A constant stated positive (a > 0) meets the condition a > 0 of a rule; unstated, the rule is
+// passed over.
+TEST_F(Integrals, StatedBoundsMeetRuleConditions) {
+  const std::string integral = "@j[1/(x^2 - a)*d*x]";
+  ObjHolder r(Integral(integral));
+  EXPECT_EQ((*r.get())->type, 'j') << ShowExpr(r.get());
+  Assume("a > 0");
+  Ready();
+  r.reset(Integral(integral));
+  EXPECT_TRUE(DifferentiatesBack(r.get(), "1/(x^2 - a)", -3, 3)) << ShowExpr(r.get());
+  // 1/(a + x^2)^2 holds a root of a^3, real only for a > 0.
+  r.reset(Integral("@j[1/(a + x^2)^2*d*x]"));
+  EXPECT_TRUE(DifferentiatesBack(r.get(), "1/(a + x^2)^2", -3, 3)) << ShowExpr(r.get());
+}
