@@ -69,6 +69,32 @@ class PrintScript : public LoopTest {
     EXPECT_EQ(status, 0) << out;
     return out;
   }
+  // Every font of the PDF is embedded as a subset with a map to its characters, and there is one.
+  void ExpectEmbeddedFonts(const std::string& pdf) {
+    const std::string fonts = Pdf("pdffonts", "'" + pdf + "'");
+    int32_t fontRows = 0;
+    std::istringstream rows(fonts);
+    for (std::string row; std::getline(rows, row);) {
+      if (row.rfind("name", 0) == 0 || row.rfind("---", 0) == 0) continue;
+      ++fontRows;
+      EXPECT_NE(row.find(" yes yes yes "), std::string::npos) << "not embedded as a subset with its characters: " << row;
+    }
+    EXPECT_GE(fontRows, 1) << fonts;
+  }
+  // The share of ink that page-P.png (the page as an interpreter rendered it at 300 dpi) and
+  // raster-P.png (the program's own raster of it) do not have in common, the raster placed at the
+  // page rectangle (tests/output/ink_compare.py; mode "shift" or "drop" spoils the raster first).
+  // The paper outside the page rectangle must be blank.
+  double InkApart(int32_t p, const std::string& mode) {
+    const std::string r = RunCommand("/usr/bin/python3 " QUANTORA_SOURCE_DIR "/tests/output/ink_compare.py '" + dir_ +
+                                     "/page-" + std::to_string(p) + ".png' '" + dir_ + "/raster-" + std::to_string(p) +
+                                     ".png' 300 300 " + mode);
+    double lonely = 1;
+    char paper[8] = {};
+    EXPECT_EQ(std::sscanf(r.c_str(), "%lf %7s", &lonely, paper), 2) << r;
+    EXPECT_STREQ(paper, "True") << "page " << p << ": ink outside the page rectangle";
+    return lonely;
+  }
   void TearDown() override {
     PrintSession().pageDrawn = nullptr;
     LoopTest::TearDown();
@@ -152,15 +178,7 @@ TEST_F(PrintScript, PrintFromTheMenuWritesThePaginatedPdf) {
   EXPECT_EQ(Field(info, "Creator"), "Quantora");
   // The pages are vectors: the fonts are embedded as subsets with their characters known, the
   // statements and the header are text, and the only images are the statement icons.
-  const std::string fonts = Pdf("pdffonts", "'" + out + "'");
-  int32_t fontRows = 0;
-  std::istringstream rows(fonts);
-  for (std::string row; std::getline(rows, row);) {
-    if (row.rfind("name", 0) == 0 || row.rfind("---", 0) == 0) continue;
-    ++fontRows;
-    EXPECT_NE(row.find(" yes yes yes "), std::string::npos) << "not embedded as a subset with its characters: " << row;
-  }
-  EXPECT_GE(fontRows, 1) << fonts;
+  ExpectEmbeddedFonts(out);
   const std::string text = Pdf("pdftotext", "-layout '" + out + "' -");
   for (const char* want : {"Page 1 of before.vnb", "Page 3 of before.vnb", "Section 1. This comment explains",
                            "a 0+ b 0 = c 1", "a 7+ b 7 = c 3"})
@@ -181,19 +199,9 @@ TEST_F(PrintScript, PrintFromTheMenuWritesThePaginatedPdf) {
   int status = 0;
   RunCommand("pdftoppm -r 300 -gray -png '" + out + "' '" + dir_ + "/page' 2>&1", &status);
   ASSERT_EQ(status, 0);
-  auto compare = [&](int32_t p, const std::string& mode) {
-    const std::string r = RunCommand("/usr/bin/python3 " QUANTORA_SOURCE_DIR "/tests/output/ink_compare.py '" + dir_ +
-                                     "/page-" + std::to_string(p) + ".png' '" + dir_ + "/raster-" + std::to_string(p) +
-                                     ".png' 300 300 " + mode);
-    double lonely = 1;
-    char paper[8] = {};
-    EXPECT_EQ(std::sscanf(r.c_str(), "%lf %7s", &lonely, paper), 2) << r;
-    EXPECT_STREQ(paper, "True") << "page " << p << ": ink outside the page rectangle";
-    return lonely;
-  };
-  for (int32_t p = 1; p <= pages; ++p) EXPECT_LT(compare(p, ""), 0.002) << "page " << p;
-  EXPECT_GT(compare(1, "shift"), 0.002);
-  EXPECT_GT(compare(2, "drop"), 0.002);
+  for (int32_t p = 1; p <= pages; ++p) EXPECT_LT(InkApart(p, ""), 0.002) << "page " << p;
+  EXPECT_GT(InkApart(1, "shift"), 0.002);
+  EXPECT_GT(InkApart(2, "drop"), 0.002);
 }
 
 // A destination ending in ".ps" makes the job the program's own PostScript: one document of as
@@ -233,21 +241,11 @@ TEST_F(PrintScript, PrintToAPostScriptFile) {
   EXPECT_EQ(log, "");
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/page-3.png"));
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/page-4.png"));
-  auto compare = [&](int32_t p, const std::string& mode) {
-    const std::string r = RunCommand("/usr/bin/python3 " QUANTORA_SOURCE_DIR "/tests/output/ink_compare.py '" + dir_ +
-                                     "/page-" + std::to_string(p) + ".png' '" + dir_ + "/raster-" + std::to_string(p) +
-                                     ".png' 300 300 " + mode);
-    double lonely = 1;
-    char paper[8] = {};
-    EXPECT_EQ(std::sscanf(r.c_str(), "%lf %7s", &lonely, paper), 2) << r;
-    EXPECT_STREQ(paper, "True") << "page " << p << ": ink outside the page rectangle";
-    return lonely;
-  };
   for (int32_t p = 1; p <= pages; ++p) {
-    EXPECT_LT(compare(p, ""), 0.002) << "page " << p;
+    EXPECT_LT(InkApart(p, ""), 0.002) << "page " << p;
   }
-  EXPECT_GT(compare(1, "shift"), 0.002);
-  EXPECT_GT(compare(2, "drop"), 0.002);  // the page whose first statement has the least ink
+  EXPECT_GT(InkApart(1, "shift"), 0.002);
+  EXPECT_GT(InkApart(2, "drop"), 0.002);  // the page whose first statement has the least ink
 }
 
 TEST_F(PrintScript, APostScriptFileThatCannotBeWrittenIsShown) {
@@ -376,6 +374,17 @@ TEST_F(PrintScript, AGraphCrossingThePageEndPrintsWholeOnTheNextPage) {
         "edge=[y for y in range(top-20,bottom+20) if ink((R,y,R+1,y+1))]; T,B=min(edge),max(edge); "
         "print(B-T>400, ink((R-70,T+10,R-8,T+400)), ink((R-60,B-60,R-8,B-8)))\"");
     EXPECT_EQ(controls, "True False False\n") << "frame buttons or the resize corner printed";
+    // Both pages, the graph's included, are what the program's own rasters show; the
+    // statements and the graph's axis names and numbers are text in embedded fonts.
+    RunCommand("pdftoppm -r 300 -gray -png '" + out + "' '" + dir_ + "/page' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    for (int32_t page = 1; page <= 2; ++page) EXPECT_LT(InkApart(page, ""), 0.002) << "page " << page;
+    ExpectEmbeddedFonts(out);
+    std::string printed;  // pdftotext's layout with each run of blanks made one
+    for (char ch : Pdf("pdftotext", "-layout '" + out + "' -"))
+      if (ch != ' ' || printed.empty() || printed.back() != ' ') printed += ch;
+    for (const char* want : {"a 22 + b = c", "a = b +2", "y 2 x 4 6"})
+      EXPECT_NE(printed.find(want), std::string::npos) << want << " is not in\n" << printed;
   }
 }
 
