@@ -158,5 +158,15 @@ void mInitErrors() {
     const char* s = oGetString(n);
     return std::string(s ? s : "");
   };
-  oProductVersion = get(632) + " " + get(633) + ", " + get(630);
+  oProductVersion = get(632) + " " + oVersionInWords();
+}
+
+std::string oVersionInWords() {
+  const char* text = oGetString(630);
+  const std::string version = text ? text : "";
+  int major = 0, minor = 0, third = 0, update = 0;
+  if (std::sscanf(version.c_str(), "%d.%d.%d [U%d]", &major, &minor, &third, &update) < 3) return version;
+  std::string words = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(third);
+  if (update > 0) words += ", update " + std::to_string(update);
+  return words;
 }

@@ -40,3 +40,6 @@ void mErrorDialogAuxDraw(class oGraphPort* port, struct oZone* zone);
 // Product name, version and build, for the crash report.
 extern std::string oProductVersion;
 void mInitErrors();
+// The version text (message 630, "3.0.0 [U1]") in plain words: "3.0.0, update 1", or "3.0.0"
+// when it names no update.
+std::string oVersionInWords();

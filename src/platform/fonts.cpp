@@ -409,6 +409,11 @@ char GetFontMapping(int16_t family) {
   return GetMappingForEncodingBase(isSymbolFamily(family) ? 33 : 0);
 }
 
+char32_t oCharOfByte(int32_t index, uint8_t c) {
+  const oFontEntry* e = oFontTableEntry(index);
+  return decode(c, isSymbolFamily(e ? e->id.family : -1));
+}
+
 oGlyphRun mLayoutString(const char* text, int32_t index, int32_t sp, bool hinted) {
   oGlyphRun run;
   run.textSize = textSizeOf(index, sp);

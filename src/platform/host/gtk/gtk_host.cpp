@@ -430,6 +430,16 @@ void oGtkHost::removeEvent(size_t i) {
   if (i < queue_.size()) queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
+namespace {
+// The title the desktop shows: a document window names the program after its own name
+// ("notes.vnb — Quantora"); palettes, dialogs and windows whose title already names it keep
+// theirs.
+std::string DesktopTitle(const std::string& title, bool utility, int32_t kind) {
+  if (utility || kind == kDialogWindowKind || title.find("Quantora") != std::string::npos) return title;
+  return title + " \u2014 Quantora";
+}
+}  // namespace
+
 oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   auto n = std::make_unique<Native>();
   n->host = this;
@@ -443,7 +453,7 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   const int32_t h = spec.placement.bottom - spec.placement.top;
   n->window.surface = oNewBackingSurface(w, h);
   n->toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(n->toplevel), spec.title.c_str());
+  gtk_window_set_title(GTK_WINDOW(n->toplevel), DesktopTitle(spec.title, spec.utility, spec.kind).c_str());
   GtkWindow* top = GTK_WINDOW(n->toplevel);
   if (spec.utility) {
     // A floating window: above the document windows, never taking the keyboard focus.
@@ -658,7 +668,7 @@ void oGtkHost::disposeWindow(oHostWindow* w) {
 void oGtkHost::setTitle(oHostWindow* w, const std::string& title) {
   w->title = title;
   if (auto it = natives_.find(w->id); it != natives_.end())
-    gtk_window_set_title(GTK_WINDOW(it->second->toplevel), title.c_str());
+    gtk_window_set_title(GTK_WINDOW(it->second->toplevel), DesktopTitle(title, w->utility, w->kind).c_str());
 }
 
 void oGtkHost::placeWindow(oHostWindow* w, const oZone& p) {
