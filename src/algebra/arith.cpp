@@ -231,7 +231,8 @@ Obj** AbsorbIntoRange(Obj** sum) {
 void siAdd(Obj** node, Obj*** place) {
   ListGuard guard{NewTermList(node, '+', '-', '*')};
   std::vector<int32_t> shapes;
-  TermSortKeyed(guard.list, 0, guard.list->count, AddOrderKey, AddOrderSameKey, &shapes);
+  if (!TermSortMonomials(guard.list, &shapes))
+    TermSortKeyed(guard.list, 0, guard.list->count, AddOrderKey, AddOrderSameKey, &shapes);
   TermCombine(guard.list, '+', shapes.empty() ? nullptr : shapes.data());
   Obj** r = RecoverAdd(guard.release());
   if (Is(r, '+')) r = AbsorbIntoRange(r);
@@ -500,6 +501,81 @@ Obj** CoefficientTimesFactor(Obj** node, uint8_t* cls) {
   return ProductOfList(guard.release());
 }
 
+// Whether a product is a candidate for MonomialProduct: an optional integer first, then at least
+// two factors each a variable or a power, none of them a derivative operator (which would apply
+// to what follows it). The list takes such factors as they stand, each after one pass.
+bool MonomialCandidate(Obj** node) {
+  int32_t n = (*node)->count;
+  int32_t first = Is(SubObj(node, 0), 'i') ? 1 : 0;
+  if (n - first < 2) return false;
+  for (int32_t i = first; i < n; ++i) {
+    Obj** f = SubObj(node, i);
+    if (f == nullptr || !(Is(f, 'v') || Is(f, '^')) || IsDerivative(f)) return false;
+  }
+  return true;
+}
+
+// The variable a plain power factor stands on.
+Obj** PlainBase(Obj** f) { return Is(f, '^') ? SubObj(f, 0) : f; }
+
+// c*f1*...*fm or f1*...*fm (m >= 2, MonomialCandidate), the commonest term of a polynomial in
+// several variables: every factor is simplified in the list's order. When they come out as an
+// integer of 2 or more (if there is one) and plain power factors whose variables are already
+// in the order the list sorts them into (each before every later one, so none alike), the list
+// would rebuild the same product in new records: the node is kept with its records cleared as
+// new ones, and *cls gets its class (the highest of its factors'). Otherwise the simplified
+// factors go into the list as they would have, and *cls is 0.
+Obj** MonomialProduct(Obj** node, uint8_t* cls) {
+  *cls = 0;
+  ObjHolder held(node);
+  const int32_t n = (*node)->count;
+  const int32_t first = Is(SubObj(node, 0), 'i') ? 1 : 0;
+  // Every factor counts one leaf of the list's room (none is a product, quotient or negation).
+  const int32_t capacity = TermListCapacityOfCount(n);
+  for (int32_t i = 0; i < n; ++i) SetObj(node, i, SimpOne(TakeObj(node, i)));
+  bool plain = first == 0 || (Is(SubObj(node, 0), 'i') && IntValue(SubObj(node, 0)) >= 2);
+  uint8_t highest = 0;
+  uint8_t classes[8];
+  constexpr int32_t kMostFactors = static_cast<int32_t>(sizeof classes);
+  plain = plain && n - first <= kMostFactors;
+  for (int32_t i = first; i < n && plain; ++i) {
+    uint8_t& c = classes[i - first];
+    plain = PlainPowerFactor(SubObj(node, i), &c);
+    highest = std::max(highest, c);
+  }
+  // MultOrder of two variables: their classes, then (for one class) orVarRef, which is all
+  // MultOrderSameKey asks of two variable references.
+  for (int32_t i = first; i < n && plain; ++i) {
+    for (int32_t j = i + 1; j < n && plain; ++j) {
+      uint8_t ci = classes[i - first], cj = classes[j - first];
+      if (ci != cj) {
+        plain = ci < cj;
+        continue;
+      }
+      uint8_t r = kOrderAlike;
+      orVarRef(PlainBase(SubObj(node, i)), PlainBase(SubObj(node, j)), &r);
+      plain = r == kOrderBefore;
+    }
+  }
+  if (plain) {
+    *cls = highest;
+    for (int32_t i = 0; i < n; ++i) {
+      Obj** f = SubObj(node, i);
+      if (Is(f, 'v')) continue;  // the list keeps a variable's own record
+      ClearAsNew(f);
+      if (Is(f, '^')) ClearAsNew(SubObj(f, 1));
+    }
+    ClearAsNew(node);
+    return held.release();
+  }
+  ListGuard guard{NewEmptyTermList('*', capacity)};
+  for (int32_t i = 0; i < n; ++i) {
+    if (Obj** f = TakeObj(node, i)) AppSimplifiedTerm(guard.list, f, '*', '/', '^', 1);
+  }
+  held.reset();
+  return ProductOfList(guard.release());
+}
+
 }  // namespace
 
 void siMult(Obj** node, Obj*** place) {
@@ -514,6 +590,12 @@ void siMult(Obj** node, Obj*** place) {
     return;
   }
   uint8_t c0 = GetClass(node);
+  if (MonomialCandidate(node)) {
+    uint8_t cls;
+    Obj** r = MonomialProduct(held.release(), &cls);
+    FinishMult(r, c0, place, cls);
+    return;
+  }
   FinishMult(ListMultiply(held.release()), c0, place);
 }
 

@@ -1,6 +1,7 @@
 // Canonical order: AddOrder, MultOrder and the OrderMsg handlers.
 #include "algebra/order.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -285,4 +286,126 @@ void orAssoc(Obj** a, Obj** b, uint8_t* result) {
     }
   }
   *result = static_cast<uint8_t>(n == m ? kOrderAlike : n < m ? kOrderBefore : kOrderAfter);
+}
+
+// ---- Monomial terms of sums ------------------------------------------------------------------
+
+namespace {
+
+// A variable that a monomial may stand on: a reference that is not infinity.
+bool MonomialVariable(Obj** v) { return v && Kind(v) == 'v' && VarRefDecl(v) != nullptr && !IsInf(v); }
+
+// The variable and the power of a monomial's factor (1 for the variable alone); false when it
+// is no such factor.
+bool MonomialFactor(Obj** f, Obj*** var, int32_t* power) {
+  if (f == nullptr) return false;
+  if (Kind(f) == 'v') {
+    *var = f;
+    *power = 1;
+    return MonomialVariable(f);
+  }
+  if (Kind(f) != '^' || (*f)->count != 2) return false;
+  Obj** base = SubObj(f, 0);
+  Obj** e = SubObj(f, 1);
+  if (!MonomialVariable(base) || e == nullptr || Kind(e) != 'i' || IntValue(e) < 2) return false;
+  *var = base;
+  *power = IntValue(e);
+  return true;
+}
+
+}  // namespace
+
+// Why the codes order as AddOrderSameKey does, for monomials:
+// - Two factors (aorder): the variables by orVarRef; of one variable, the higher power first,
+//   the variable alone (power 1) after every power of it. A factor's code is its variable's
+//   rank in the upper half and 2^32 - 1 - power in the lower, so the smaller code goes first.
+// - Two products compare their factors from the last; when the shorter runs out with all alike,
+//   the product order (orAssoc) puts the product of fewer factors first: a product ends with the
+//   code 0, below every factor's.
+// - A product and a single factor whose last factors are alike: the product's rank among the
+//   kinds of sums (aotab: '*' 29, 'v' 45, and a power is ranked by its base, a variable) puts
+//   the product first: a single factor ends with the largest code.
+bool AddOrderMonomialCodes(Obj** const* terms, int32_t n, std::vector<int32_t>* keys,
+                           std::vector<uint64_t>* codes, std::vector<int32_t>* starts) {
+  static_assert(aotab['*' - 32] < aotab['v' - 32], "a product goes before a variable of a sum");
+  constexpr uint64_t kProductEnd = 0;
+  constexpr uint64_t kSingleEnd = ~uint64_t{0};
+  codes->clear();
+  starts->assign(static_cast<size_t>(n) + 1, 0);
+  keys->assign(static_cast<size_t>(n), 0);
+  // The distinct declarations, each with a reference to it and the reference's class, in order
+  // of first appearance.
+  std::vector<Obj**> decls, refs;
+  std::vector<uint8_t> classes;
+  std::vector<uint32_t> varOf;  // per code, the index into decls
+  auto declIndex = [&](Obj** v) -> uint32_t {
+    Obj** d = VarRefDecl(v);
+    // The terms of a polynomial repeat a few variables: the last ones found are looked at first.
+    for (size_t k = decls.size(); k-- > 0;) {
+      if (decls[k] == d) return static_cast<uint32_t>(k);
+    }
+    decls.push_back(d);
+    refs.push_back(v);
+    classes.push_back(GetClass(v));
+    return static_cast<uint32_t>(decls.size() - 1);
+  };
+  constexpr size_t kMaxVariables = 64;  // the look-up above is linear
+  for (int32_t i = 0; i < n; ++i) {
+    Obj** t = terms[i];
+    (*starts)[static_cast<size_t>(i)] = static_cast<int32_t>(codes->size());
+    if (t == nullptr) return false;
+    Obj** var;
+    int32_t power;
+    // The term's class as GetClass gives it: a power's is its variable's (an integer exponent
+    // is of the lowest class); a product's is its last factor's when that is an operator or a
+    // function, else the highest of its factors' below the operators.
+    uint8_t cls;
+    if (Kind(t) == '*') {
+      int32_t m = (*t)->count;
+      if (m < 2) return false;
+      uint8_t last = kClassConstant, highest = kClassConstant;
+      for (int32_t j = m - 1; j >= 0; --j) {
+        if (!MonomialFactor(SubObj(t, j), &var, &power)) return false;
+        uint32_t d = declIndex(var);
+        uint8_t c = std::max(classes[d], kClassConstant);
+        if (j == m - 1) last = c;
+        if (c < kClassOperator) highest = std::max(highest, c);
+        varOf.push_back(d);
+        codes->push_back(static_cast<uint64_t>(0xFFFFFFFFu - static_cast<uint32_t>(power)));
+      }
+      cls = last >= kClassOperator ? last : highest;
+      codes->push_back(kProductEnd);
+      varOf.push_back(0);
+    } else {
+      if (!MonomialFactor(t, &var, &power)) return false;
+      uint32_t d = declIndex(var);
+      cls = power == 1 ? classes[d] : std::max(classes[d], kClassConstant);
+      varOf.push_back(d);
+      codes->push_back(static_cast<uint64_t>(0xFFFFFFFFu - static_cast<uint32_t>(power)));
+      codes->push_back(kSingleEnd);
+      varOf.push_back(0);
+    }
+    (*keys)[static_cast<size_t>(i)] = kClassFunction - cls;
+    if (decls.size() > kMaxVariables) return false;
+  }
+  (*starts)[static_cast<size_t>(n)] = static_cast<int32_t>(codes->size());
+  // The variables' ranks by orVarRef; two different declarations alike (by name) give up.
+  std::vector<uint32_t> byOrder(decls.size());
+  for (uint32_t k = 0; k < byOrder.size(); ++k) byOrder[k] = k;
+  auto before = [&](uint32_t x, uint32_t y) {
+    uint8_t r = kOrderAlike;
+    orVarRef(refs[x], refs[y], &r);
+    return r == kOrderBefore;
+  };
+  std::sort(byOrder.begin(), byOrder.end(), before);
+  std::vector<uint64_t> rank(decls.size());
+  for (size_t k = 0; k < byOrder.size(); ++k) {
+    if (k > 0 && !before(byOrder[k - 1], byOrder[k])) return false;
+    rank[byOrder[k]] = static_cast<uint64_t>(k + 1) << 32;
+  }
+  for (size_t k = 0; k < codes->size(); ++k) {
+    uint64_t& c = (*codes)[k];
+    if (c != kProductEnd && c != kSingleEnd) c |= rank[varOf[k]];
+  }
+  return true;
 }

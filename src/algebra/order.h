@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct Obj;
 
@@ -28,3 +29,14 @@ int32_t MultOrderKey(Obj** a);
 int32_t MultOrderSameKey(Obj** a, Obj** b);
 // The rank comparison of sums (powers and roots by their bases first), used by AddOrder.
 int32_t aorder(Obj** a, Obj** b);
+
+// Sum terms that are monomials, in a form sorted without walking trees. A monomial is a
+// variable, a variable to a whole power of 2 or more, or a product of two or more such factors;
+// terms[0..n-1] are the terms to sort. On success keys[i] is AddOrderKey(terms[i]), and codes
+// holds, for term i from starts[i] to starts[i + 1], its factors from the last to the first as
+// 64-bit codes and an end code, such that for two terms of one key, comparing their codes
+// lexicographically (the smaller first) gives AddOrderSameKey's answer, and equal codes mean
+// equal terms. False (outputs unspecified) when a term is no monomial or two different
+// variables have the same name (AddOrderSameKey calls them alike, their terms being different).
+bool AddOrderMonomialCodes(Obj** const* terms, int32_t n, std::vector<int32_t>* keys,
+                           std::vector<uint64_t>* codes, std::vector<int32_t>* starts);

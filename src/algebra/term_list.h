@@ -85,5 +85,10 @@ void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrde
 // *shapesOut is left empty.
 void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrder sameKey,
                    std::vector<int32_t>* shapesOut);
+// Sorts a sum's entries as TermSortKeyed(list, 0, count, AddOrderKey, AddOrderSameKey,
+// shapesOut) does, when every term is a monomial (AddOrderMonomialCodes): the order of two terms
+// is then read from short codes instead of their trees. shapesOut gets each sorted entry's
+// number, equal numbers for equal terms. False, with the list untouched, when it does not apply.
+bool TermSortMonomials(TermList* list, std::vector<int32_t>* shapesOut);
 // Frees the list and every term it still owns.
 void DisposeTermList(TermList* list);
