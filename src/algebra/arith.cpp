@@ -228,10 +228,109 @@ Obj** AbsorbIntoRange(Obj** sum) {
 
 }  // namespace
 
+namespace {
+
+// A sum the list may give back as it stands: two or more terms, each a variable, a power or a
+// product, except the last, which may be an integer (the constant).
+bool CanonicalSumCandidate(Obj** sum) {
+  int32_t n = (*sum)->count;
+  if ((*sum)->type != '+' || n < 2) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    Obj** t = SubObj(sum, i);
+    if (t == nullptr) return false;
+    uint8_t k = (*t)->type;
+    if (!(k == 'v' || k == '^' || k == '*' || (k == 'i' && i == n - 1))) return false;
+  }
+  return true;
+}
+
+// A term the list would rebuild as it stands, apart from records it makes anew: a monomial
+// (AddOrderMonomialCodes) with a positive integer or real coefficient in front or none.
+bool KeptTerm(Obj** t) {
+  if (!Is(t, '*')) return true;  // a variable or a power: the codes decide
+  Obj** c = SubObj(t, 0);
+  if (Is(c, 'i')) return IntValue(c) >= 2;
+  if (Is(c, 'r')) return std::isfinite(RealValue(c)) && RealValue(c) > 0;
+  return true;
+}
+
+// The sum of node's terms (consumed), each simplified once in order as the list simplifies
+// them. When they come out as monomials with positive coefficients in the sum's canonical order
+// (each before the next, none alike) and a positive integer last, the list would give the same
+// sum back, rebuilding the sum, the constant and each product of a coefficient and one factor
+// in new records: the node is kept with those records cleared as new ones. Otherwise null, and
+// *list gets the simplified terms as the list takes them, and *codes their codes when they are
+// monomials (else it is left empty).
+Obj** CanonicalSum(Obj** node, TermList** list, MonomialCodes* codes) {
+  ObjHolder held(node);
+  const int32_t n = (*node)->count;
+  const int32_t capacity = TermListCapacityOfCount(n);
+  for (int32_t i = 0; i < n; ++i) SetObj(node, i, SimpOne(TakeObj(node, i)));
+  Obj** last = SubObj(node, n - 1);
+  const bool constant = Is(last, 'i') && IntValue(last) >= 1;
+  const int32_t terms = constant ? n - 1 : n;
+  bool kept = terms >= 1;
+  for (int32_t i = 0; i < terms && kept; ++i) {
+    Obj** t = SubObj(node, i);
+    kept = t != nullptr && !Is(t, 'i') && KeptTerm(t);
+  }
+  if (kept && terms == 1) {
+    kept = IsMonomial(SubObj(node, 0), true);
+  } else if (kept) {
+    std::vector<Obj**> monomials(static_cast<size_t>(terms));
+    for (int32_t i = 0; i < terms; ++i) monomials[static_cast<size_t>(i)] = SubObj(node, i);
+    kept = AddOrderMonomialCodes(monomials.data(), terms, codes, true);
+    // Codes of monomials are good for the list's sort of the same terms; any others go.
+    if (!kept) *codes = MonomialCodes{};
+    // Each strictly before the next: the order is a total one on monomials, so the sum is
+    // sorted and nothing in it is alike.
+    for (int32_t i = 1; i < terms && kept; ++i) kept = codes->Compare(i - 1, i) < 0;
+  }
+  // Before the constant, a term ending in the imaginary unit would change places with it.
+  if (kept && constant) {
+    Obj** t = SubObj(node, terms - 1);
+    if (Is(t, '*')) t = SubObj(t, (*t)->count - 1);
+    kept = !IsI(t);
+  }
+  if (kept) {
+    for (int32_t i = 0; i < terms; ++i) {
+      Obj** t = SubObj(node, i);
+      if (!Is(t, '*') || !(Is(SubObj(t, 0), 'i') || Is(SubObj(t, 0), 'r'))) continue;
+      ClearAsNew(SubObj(t, 0));
+      if ((*t)->count == 2) ClearAsNew(t);
+    }
+    if (constant) ClearAsNew(last);
+    ClearAsNew(node);
+    return held.release();
+  }
+  ListGuard guard{NewEmptyTermList('+', capacity)};
+  guard.list->estimated = 1;
+  for (int32_t i = 0; i < n; ++i) {
+    if (Obj** t = TakeObj(node, i)) AppSimplifiedTerm(guard.list, t, '+', '-', '*', 1);
+  }
+  *list = guard.release();
+  return nullptr;
+}
+
+}  // namespace
+
 void siAdd(Obj** node, Obj*** place) {
-  ListGuard guard{NewTermList(node, '+', '-', '*')};
+  TermList* built = nullptr;
+  MonomialCodes codes;
+  if (CanonicalSumCandidate(node)) {
+    if (Obj** kept = CanonicalSum(node, &built, &codes)) {
+      *place = kept;
+      return;
+    }
+  } else {
+    built = NewTermList(node, '+', '-', '*');
+  }
+  ListGuard guard{built};
+  // Codes made for the terms as they came stand for the list's entries when there is one entry
+  // per term, in order.
+  const bool known = !codes.starts.empty() && static_cast<int32_t>(codes.keys.size()) == guard.list->count;
   std::vector<int32_t> shapes;
-  if (!TermSortMonomials(guard.list, &shapes))
+  if (!TermSortMonomials(guard.list, &shapes, known ? &codes : nullptr))
     TermSortKeyed(guard.list, 0, guard.list->count, AddOrderKey, AddOrderSameKey, &shapes);
   TermCombine(guard.list, '+', shapes.empty() ? nullptr : shapes.data());
   Obj** r = RecoverAdd(guard.release());
@@ -262,11 +361,13 @@ void FactorSort(TermList* list) {
   for (const TermEntry& e : front) list->entries[k++] = e;
   for (const TermEntry& e : back) list->entries[k++] = e;
   frontCls.insert(frontCls.end(), backCls.begin(), backCls.end());
-  // Runs of class below 3 between barriers are sorted; the barriers keep their places.
+  // Runs of class below 3 between barriers are sorted; the barriers keep their places. The
+  // sort's key is the class, known already.
+  std::vector<int32_t> keys(frontCls.begin(), frontCls.end());
   int32_t start = 0;
   for (int32_t i = 0; i <= n; ++i) {
     if (i == n || frontCls[i] >= kClassMatrix) {
-      if (i - start > 1) TermSortKeyed(list, start, i, MultOrderKey, MultOrderSameKey);
+      if (i - start > 1) TermSortKeyed(list, start, i, MultOrderKey, MultOrderSameKey, nullptr, keys.data() + start);
       start = i + 1;
     }
   }
@@ -824,8 +925,17 @@ bool SameBaseSafe(Obj** base, Obj** e1, Obj** e2) {
 }
 
 // Neither a product's exponent forms nor the merge rules of steps 2c and 2d apply: false.
+// TermCombine calls it for neighbours it found neither equal nor additive inverses.
 bool CombineFactors(TermEntry& left, TermEntry& right) {
   if (Is(left.term, 'V') || Is(right.term, 'V')) return false;
+  // Two factors to the power 1 that are no powers or roots: their common exponent is 1, which
+  // merges nothing, and their bases are the terms themselves, which are neither equal nor
+  // inverses. Nothing to do (the commonest case: the factors of a product of sums).
+  auto plain = [](const TermEntry& e) {
+    uint8_t k = (*e.term)->type;
+    return e.num == 1 && e.den == 1 && k != '^' && k != '$' && k != '%';
+  };
+  if (plain(left) && plain(right)) return false;
   BaseExp L = SplitFactor(left), R = SplitFactor(right);
   if (Is(L.base, 'V') || Is(R.base, 'V')) return false;
   if (!CommutesWith(L.base, R.base)) return false;

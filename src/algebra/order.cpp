@@ -2,6 +2,7 @@
 #include "algebra/order.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -91,6 +92,30 @@ const char* DeclaredName(Obj** decl) {
   return name && Kind(name) == '\'' ? LeafText(name) : "";
 }
 
+// Whether a and b are the same tree of arithmetic kinds (sums, negations, products, powers,
+// quotients) over integers, finite reals and variable references. Every order below calls two
+// such trees alike (each handler of these kinds answers alike for equal children, and equal
+// leaves are alike), so the long walk through the handlers can be skipped for them: products
+// of many factors compare mostly equal factors. A finite real only, since NaN is not alike
+// with itself.
+bool SameArithmeticTree(Obj** a, Obj** b) {
+  if (a == nullptr || b == nullptr) return false;
+  const uint8_t k = Kind(a);
+  if (k != Kind(b) || (*a)->count != (*b)->count) return false;
+  switch (k) {
+    case 'i': return IntValue(a) == IntValue(b);
+    case 'r': return RealValue(a) == RealValue(b) && std::isfinite(RealValue(a));
+    case 'v': return VarRefDecl(a) == VarRefDecl(b);
+    case '+': case '-': case '*': case '^': case '/':
+      for (int32_t i = 0; i < (*a)->count; ++i) {
+        if (!SameArithmeticTree(SubObj(a, i), SubObj(b, i))) return false;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 // ---- MultOrder ----------------------------------------------------------------------------
@@ -98,6 +123,8 @@ const char* DeclaredName(Obj** decl) {
 int32_t MultOrderKey(Obj** a) { return a == nullptr ? -1 : GetClass(a); }
 
 int32_t MultOrder(Obj** a, Obj** b) {
+  // Two integers: both of the lowest class, ranked alike, so orInt decides (the larger first).
+  if (a && b && Kind(a) == 'i' && Kind(b) == 'i') return CompareValues(IntValue(a), IntValue(b), true);
   int32_t ka = MultOrderKey(a), kb = MultOrderKey(b);
   if (ka != kb) return ka < kb ? kOrderBefore : kOrderAfter;
   return MultOrderSameKey(a, b);
@@ -182,6 +209,7 @@ int32_t AddOrderSameKey(Obj** a, Obj** b) {
   bool ma = Kind(a) == '*', mb = Kind(b) == '*';
   if (ma && mb) {
     for (int32_t i = (*a)->count - 1, j = (*b)->count - 1; i >= 0 && j >= 0; --i, --j) {
+      if (SameArithmeticTree(SubObj(a, i), SubObj(b, j))) continue;
       int32_t r = aorder(SubObj(a, i), SubObj(b, j));
       if (r != kOrderAlike) return r;
     }
@@ -256,6 +284,7 @@ void orAdd(Obj** a, Obj** b, uint8_t* result) {
     Obj** x = SubObj(a, i);
     Obj** y = Kind(b) == '+' ? SubObj(b, i) : b;
     bool nx = x && Kind(x) == '-', ny = y && Kind(y) == '-';
+    if (SameArithmeticTree(x, y)) continue;
     int32_t r;
     if (nx && ny) {
       r = MultOrder(Child(x, 0), Child(y, 0));
@@ -279,6 +308,7 @@ void orAdd(Obj** a, Obj** b, uint8_t* result) {
 void orAssoc(Obj** a, Obj** b, uint8_t* result) {
   int32_t n = (*a)->count, m = (*b)->count;
   for (int32_t i = n - 1, j = m - 1; i >= 0 && j >= 0; --i, --j) {
+    if (SameArithmeticTree(SubObj(a, i), SubObj(b, j))) continue;
     int32_t r = MultOrder(SubObj(a, i), SubObj(b, j));
     if (r != kOrderAlike) {
       *result = static_cast<uint8_t>(r);
@@ -325,8 +355,44 @@ bool MonomialFactor(Obj** f, Obj*** var, int32_t* power) {
 // - A product and a single factor whose last factors are alike: the product's rank among the
 //   kinds of sums (aotab: '*' 29, 'v' 45, and a power is ranked by its base, a variable) puts
 //   the product first: a single factor ends with the largest code.
-bool AddOrderMonomialCodes(Obj** const* terms, int32_t n, std::vector<int32_t>* keys,
-                           std::vector<uint64_t>* codes, std::vector<int32_t>* starts) {
+int32_t MonomialCodes::Compare(int32_t a, int32_t b) const {
+  const int32_t ka = keys[static_cast<size_t>(a)], kb = keys[static_cast<size_t>(b)];
+  if (ka != kb) return ka < kb ? -1 : 1;
+  // Each code list ends with an end code that no factor has, so two lists differ before either
+  // ends unless they are the same.
+  const uint64_t* x = codes.data() + starts[static_cast<size_t>(a)];
+  const uint64_t* y = codes.data() + starts[static_cast<size_t>(b)];
+  for (;; ++x, ++y) {
+    if (*x != *y) return *x < *y ? -1 : 1;
+    if (*x == 0 || *x == ~uint64_t{0}) return 0;
+  }
+}
+
+bool IsMonomial(Obj** t, bool skipCoefficient) {
+  if (t == nullptr) return false;
+  int32_t from = 0;
+  if (skipCoefficient && Kind(t) == '*' && (*t)->count >= 2 && SubObj(t, 0) &&
+      (Kind(SubObj(t, 0)) == 'i' || Kind(SubObj(t, 0)) == 'r')) {
+    from = 1;
+    if ((*t)->count == 2) {
+      t = SubObj(t, 1);
+      from = 0;
+    }
+  }
+  Obj** var;
+  int32_t power;
+  if (t == nullptr || Kind(t) != '*') return MonomialFactor(t, &var, &power);
+  if ((*t)->count - from < 2) return false;
+  for (int32_t j = from; j < (*t)->count; ++j) {
+    if (!MonomialFactor(SubObj(t, j), &var, &power)) return false;
+  }
+  return true;
+}
+
+bool AddOrderMonomialCodes(Obj** const* terms, int32_t n, MonomialCodes* out, bool skipCoefficient) {
+  std::vector<int32_t>* keys = &out->keys;
+  std::vector<int32_t>* starts = &out->starts;
+  std::vector<uint64_t>* codes = &out->codes;
   static_assert(aotab['*' - 32] < aotab['v' - 32], "a product goes before a variable of a sum");
   constexpr uint64_t kProductEnd = 0;
   constexpr uint64_t kSingleEnd = ~uint64_t{0};
@@ -360,11 +426,20 @@ bool AddOrderMonomialCodes(Obj** const* terms, int32_t n, std::vector<int32_t>* 
     // is of the lowest class); a product's is its last factor's when that is an operator or a
     // function, else the highest of its factors' below the operators.
     uint8_t cls;
+    int32_t from = 0;  // the first factor of the monomial
+    if (skipCoefficient && Kind(t) == '*' && (*t)->count >= 2 && SubObj(t, 0) &&
+        (Kind(SubObj(t, 0)) == 'i' || Kind(SubObj(t, 0)) == 'r')) {
+      from = 1;
+      if ((*t)->count == 2) {  // a coefficient times one factor
+        t = SubObj(t, 1);
+        from = 0;
+      }
+    }
     if (Kind(t) == '*') {
       int32_t m = (*t)->count;
-      if (m < 2) return false;
+      if (m - from < 2) return false;
       uint8_t last = kClassConstant, highest = kClassConstant;
-      for (int32_t j = m - 1; j >= 0; --j) {
+      for (int32_t j = m - 1; j >= from; --j) {
         if (!MonomialFactor(SubObj(t, j), &var, &power)) return false;
         uint32_t d = declIndex(var);
         uint8_t c = std::max(classes[d], kClassConstant);

@@ -651,9 +651,15 @@ namespace {
 
 // Each of the n entries' key into keys[0..n-1] and shape number into shapes[0..n-1]; returns
 // the number of shapes (NumberShapes).
-int32_t KeysAndShapes(const TermEntry* a, int32_t n, TermKey key, int32_t* keys, int32_t* shapes) {
+int32_t KeysAndShapes(const TermEntry* a, int32_t n, TermKey key, int32_t* keys, int32_t* shapes,
+                      const int32_t* givenKeys) {
   bool name;
   int32_t shapeCount = NumberShapes(a, n, shapes, &name);
+  if (givenKeys) {
+    // The caller asked each term's key already, which encoded its names.
+    std::copy(givenKeys, givenKeys + n, keys);
+    return shapeCount;
+  }
   if (shapeCount > 0 && std::all_of(shapes, shapes + n, [](int32_t s) { return s >= 0; })) {
     // Terms of one shape have one key: it is asked of the first term of each shape only.
     std::vector<int32_t> shapeKeys(static_cast<size_t>(shapeCount));
@@ -680,7 +686,7 @@ void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrde
 }
 
 void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrder sameKey,
-                   std::vector<int32_t>* shapesOut) {
+                   std::vector<int32_t>* shapesOut, const int32_t* givenKeys) {
   if (shapesOut) shapesOut->clear();
   if (lo < 0) lo = 0;
   if (hi > list->count) hi = list->count;
@@ -695,7 +701,7 @@ void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrde
   } freeKeys{keys};
   int32_t* shapes = keys + 2 * n;
   TermEntry* a = list->entries + lo;
-  int32_t shapeCount = KeysAndShapes(a, n, key, keys, shapes);
+  int32_t shapeCount = KeysAndShapes(a, n, key, keys, shapes, givenKeys);
   // answers[s * shapeCount + t]: sameKey of a term of shape s and one of shape t, 0 until asked.
   auto shapesAcross = static_cast<size_t>(shapeCount);
   std::vector<uint8_t> answers(shapesAcross * shapesAcross, 0);
@@ -745,18 +751,19 @@ void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrde
       });
 }
 
-bool TermSortMonomials(TermList* list, std::vector<int32_t>* shapesOut) {
+bool TermSortMonomials(TermList* list, std::vector<int32_t>* shapesOut, const MonomialCodes* known) {
   constexpr int32_t kMinMonomialSort = 16;  // shorter sums gain nothing from it
   const int32_t n = list->count;
   if (n < kMinMonomialSort) return false;
   std::vector<Obj**> terms(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) terms[static_cast<size_t>(i)] = list->entries[i].term;
-  std::vector<uint64_t> codes;
-  std::vector<int32_t> starts, termKeys;
-  if (!AddOrderMonomialCodes(terms.data(), n, &termKeys, &codes, &starts)) return false;
+  MonomialCodes made;
+  if (!known && !AddOrderMonomialCodes(terms.data(), n, &made)) return false;
+  const MonomialCodes& mc = known ? *known : made;
+  const std::vector<uint64_t>& codes = mc.codes;
+  const std::vector<int32_t>& starts = mc.starts;
+  const std::vector<int32_t>& termKeys = mc.keys;
   auto at = [](auto& v, int32_t i) -> auto& { return v[static_cast<size_t>(i)]; };
-  // Each code list ends with an end code that no factor has, so two lists differ before either
-  // ends unless they are the same.
   auto compareCodes = [&](int32_t a, int32_t b) {
     const uint64_t* x = codes.data() + at(starts, a);
     const uint64_t* y = codes.data() + at(starts, b);
