@@ -20,6 +20,9 @@ class PeerRatio {
   void Peer(F&& f) {
     peer_ += Seconds(std::forward<F>(f));
   }
+  // Adds times measured otherwise (by another process, say) to either side.
+  void AddOurs(double seconds) { ours_ += seconds; }
+  void AddPeer(double seconds) { peer_ += seconds; }
   // Ends an iteration: the benchmark's own time is our side's (the case must UseManualTime).
   void Next(benchmark::State& state) {
     state.SetIterationTime(ours_ - reported_);
