@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/errors.h"
-#include "notebook/clipboard_commands.h"
+#include "commands/clipboard_commands.h"
 #include "fuzz_program.h"
 #include "notebook/file_view.h"
 #include "platform/host/host.h"

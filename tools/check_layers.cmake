@@ -5,9 +5,9 @@
 # LIB_<name>_FOLDER and LIB_<name>_LINKS.
 
 # From the bottom up. Expression trees, numbers and algebra, then the typesetting, the host
-# windows and dialogs, the structured editor, the expression encoding, notebooks with their
-# commands, and the application on top.
-set(LAYERS core expr numeric algebra integrals typeset platform editor formats notebook graphs
+# windows and dialogs, the structured editor, the expression encoding, notebooks, the user
+# commands on them, graphs, output and the application on top.
+set(LAYERS core expr numeric algebra integrals typeset platform editor formats notebook commands graphs
            output app)
 
 include(${GRAPH})

@@ -1,8 +1,13 @@
-// Factoring on the engine as the program starts it: FactorPoly of the expanded product of x - k,
-// k = 3 .. n + 2 (no root +-1 or +-2, so the numeric path runs, without a question), n = 5 to
-// 12; partial fractions of 1/((x - 1)...(x - n)), n = 2 to 8; FactorReal of the prime
-// 2^53 - 111. Inputs are read once; each run works on an untimed copy.
+// Factoring on the engine as the program starts it, beside GiNaC in the same binary: Factor (as
+// the command runs it) of the expanded product of x - k, k = 3 .. d + 2, d = 4 to 16, against
+// GiNaC's factor of the same polynomial, each run timing both and reporting their ratio (ours
+// over GiNaC's); partial fractions of 1/((x - 1)...(x - n)), n = 2 to 8; FactorReal of the
+// prime 2^53 - 111. Inputs are read once; each run works on an untimed copy.
 #include <benchmark/benchmark.h>
+
+#include <ginac/ginac.h>
+
+#include <chrono>
 
 #include <cstdint>
 #include <string>
@@ -11,7 +16,6 @@
 #include "algebra/expand.h"
 #include "algebra/factoring.h"
 #include "algebra/partial_fractions.h"
-#include "algebra/poly_roots.h"
 #include "algebra/polynomial.h"
 #include "algebra/simplify.h"
 #include "algebra/symbolic_matrix.h"
@@ -45,30 +49,45 @@ void Report(benchmark::State& state, int16_t code) {
   state.SkipWithError(("error " + std::to_string(code)).c_str());
 }
 
-void BM_FactorPolyNumeric(benchmark::State& state) {
+// Factor of the expanded product, ours and GiNaC's in turn in each run; the figures are the
+// mean time of each and their ratio.
+void BM_FactorVsGiNaC(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   BenchEngine& engine = TheEngine();
-  int32_t n = static_cast<int32_t>(state.range(0));
+  int32_t d = static_cast<int32_t>(state.range(0));
   AutoSimplifyMode = 1;
-  ObjHolder p(Expand(engine.Read(Product(3, n + 2))));
-  AutoSimplifyMode = 0;
-  ObjHolder x(engine.Read("x"));
+  ObjHolder p(Expand(engine.Read(Product(3, d + 2))));
+  GiNaC::symbol x("x");
+  GiNaC::ex product = 1;
+  for (int32_t k = 3; k <= d + 2; ++k) product *= x - k;
+  GiNaC::ex expanded = product.expand();
+  double ours = 0, theirs = 0;
+  int64_t runs = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     Obj** copy = DupObj(p.get());
-    state.ResumeTiming();
     Obj** result = nullptr;
-    int16_t code = oCatchError([&] {
-      PolynomialVarGuard guard;
-      ChoosePolynomialVar(x.get());
-      result = FactorPoly(copy);
-    });
+    Clock::time_point start = Clock::now();
+    AutoSimplifyMode = 0;
+    int16_t code = oCatchError([&] { result = Factor(copy); });
+    AutoSimplifyMode = 1;
+    Clock::time_point middle = Clock::now();
+    GiNaC::ex factored = GiNaC::factor(expanded);
+    benchmark::DoNotOptimize(factored);
+    Clock::time_point end = Clock::now();
     if (code != 0) {
       Report(state, code);
       break;
     }
-    state.PauseTiming();
     DisposeObj(result);
-    state.ResumeTiming();
+    ours += std::chrono::duration<double>(middle - start).count();
+    theirs += std::chrono::duration<double>(end - middle).count();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    ++runs;
+  }
+  if (runs > 0) {
+    state.counters["ours_us"] = 1e6 * ours / static_cast<double>(runs);
+    state.counters["ginac_us"] = 1e6 * theirs / static_cast<double>(runs);
+    state.counters["ratio"] = ours / theirs;
   }
 }
 
@@ -110,7 +129,7 @@ void BM_FactorRealPrime(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_FactorPolyNumeric)->DenseRange(5, 12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FactorVsGiNaC)->DenseRange(4, 16)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartialFractions)->DenseRange(2, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FactorRealPrime)->Unit(benchmark::kMicrosecond);
 

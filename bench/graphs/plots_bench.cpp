@@ -29,6 +29,7 @@
 #include "notebook/commands.h"
 #include "notebook/file_read.h"
 #include "notebook/infix_text.h"
+#include "commands/install_commands.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "typeset/display_metrics.h"

@@ -18,6 +18,7 @@
 #include "notebook/file_read.h"
 #include "notebook/infix_text.h"
 #include "fresh_heap.h"
+#include "commands/install_commands.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
 

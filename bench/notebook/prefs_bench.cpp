@@ -11,7 +11,8 @@
 #include "fresh_heap.h"
 #include "notebook/commands.h"
 #include "notebook/file_read.h"
-#include "notebook/pref_commands.h"
+#include "commands/install_commands.h"
+#include "commands/pref_commands.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
 

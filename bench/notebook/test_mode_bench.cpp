@@ -15,6 +15,7 @@
 #include "fresh_heap.h"
 #include "notebook/commands.h"
 #include "notebook/comments.h"
+#include "commands/install_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/notebook.h"
 #include "notebook/session.h"

@@ -11,6 +11,7 @@
 #include "expr/tree_ops.h"
 #include "expr_text.h"
 #include "notebook/commands.h"
+#include "commands/install_commands.h"
 #include "notebook/key_edit.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"

@@ -1,8 +1,7 @@
 // What the algebra engine needs from layers and issues above it: knowledge lookups, rules,
 // wildcard matching, calculus and notebook preferences. Filled at start-up by the knowledge
 // install (InstallKnowledge), the rules and wildcards (their own installs), the engine's
-// start-up (Expand), the manipulation layer (AskConfirmation) and the matrix commands (the four
-// matrix hooks); what is not built yet (automatic casing, graph settings, calculus, partial
+// start-up (Expand and the four matrix hooks), the manipulation layer (AskConfirmation); what is not built yet (automatic casing, graph settings, calculus, partial
 // fractions) is on the not-built list. Tests put doubles in. Calling a hook that is unset logs
 // its name and raises 13134.
 #pragma once
@@ -67,6 +66,9 @@ struct oAlgebraHooks {
 oAlgebraHooks& AlgebraHooks();
 // All hooks unset.
 void ResetAlgebraHooks();
+// Fills the four matrix hooks with the symbolic matrix operations; byElimination says, when a
+// determinant or an inverse is asked for, whether to go by elimination in place of cofactors.
+void InstallMatrixHooks(bool (*byElimination)());
 
 // Logs name and raises 13134 (kErrUnimplemented). Used when a hook is unset.
 [[noreturn]] void MissingAlgebraHook(const char* name);

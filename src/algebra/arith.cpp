@@ -506,6 +506,10 @@ Obj** RecoverMult(TermList* list) {
   if (d && GetClass(d.get()) == kClassConstant) {
     constant.reset(constant ? nDiv(constant.release(), d.release()) : nRecip(d.release()));
   }
+  if (d && !n && constant && (Is(constant.get(), 'i') || Is(constant.get(), 'r'))) {
+    // c/d, not c*(1/d): a factor 1 over the denominator reads as a stray factor.
+    n.reset(nDiv(constant.release(), d.release()));
+  }
   if (d) n.reset(nDiv(n ? n.release() : nOne(), d.release()));
   Obj** result;
   if (constant) {

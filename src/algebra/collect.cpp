@@ -18,6 +18,7 @@
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
+#include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/rational.h"
 #include "expr/theories.h"
@@ -108,6 +109,8 @@ class FactorLister {
 
  private:
   static void Add(Obj** base, rt e, std::vector<Factor>& out) {
+    // 1 to any power is no factor (the numerator of 1/x).
+    if (IsOne(base)) return;
     if (out.size() < kMaxFactors) out.push_back({base, e});
   }
   Obj** minusOne_;
@@ -151,6 +154,24 @@ struct HeldTrees {
     for (Obj** f : b) DisposeObjQuiet(f);
   }
 };
+
+// Numbers combined by sums, negations, products, quotients, powers and parentheses.
+bool IsWrittenNumber(Obj** e) {
+  if (e == nullptr) return false;
+  if (IsCon(e)) return true;
+  GoDeeper(e);
+  switch ((*e)->type) {
+    case '+': case '-': case '*': case '/': case '^': case '(':
+      break;
+    default:
+      return false;
+  }
+  if ((*e)->count < 1) return false;
+  for (int32_t i = 0; i < (*e)->count; ++i) {
+    if (!IsWrittenNumber(SubObj(e, i))) return false;
+  }
+  return true;
+}
 
 // base^|e| from a copy of base.
 Obj** PowerOf(Obj** base, rt e) {
@@ -364,7 +385,10 @@ void coMultDiv(Obj** node, Obj*** place) {
   CommonFactors(sum.get(), &c);
   ObjHolder common(c);
   Obj** reduced = TakeObj(sum.get(), 0);
-  if (Is(reduced, '*')) {
+  if (IsOne(reduced) && (*common)->count > 0) {
+    // Every factor was taken out: what remains is no factor of the result.
+    DisposeObj(reduced);
+  } else if (Is(reduced, '*')) {
     ObjHolder r(reduced);
     for (int32_t i = 0; i < (*reduced)->count; ++i) {
       InsertObj(common.get(), (*common)->count, TakeObj(reduced, i));
@@ -440,6 +464,9 @@ Obj** Collect(Obj** x) {
   InitAlgebraTables();
   {
     ObjHolder held(x);
+    // A number written out stays as it is: split into primes and signs (3*(-1) for -3,
+    // 1*1/3*1 for 1/3) it says nothing Collect is asked for.
+    if (IsWrittenNumber(x)) return held.release();
     GoDeeper(x);
     if (Obj** rule = CallAlgebraHook(AlgebraHooks().LookupTransformation, "LookupTransformation", x,
                                      -static_cast<int32_t>(kExpansionRule))) {

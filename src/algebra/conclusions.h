@@ -2,7 +2,7 @@
 // conclusion to the statements it was derived from, the conversions between assumption and
 // conclusion, and the cascade that follows an edit or a deletion (out of date, queued for
 // re-derivation, cut loose). The commands that cut dependencies or swap two derivations are the
-// notebook's (notebook/engine_commands.h).
+// commands library's (commands/engine_commands.h).
 #pragma once
 
 #include <cstdint>

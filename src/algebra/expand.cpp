@@ -13,6 +13,7 @@
 #include "algebra/classes.h"
 #include "algebra/equiv.h"
 #include "algebra/monomial_product.h"
+#include "algebra/partial_fractions.h"
 #include "algebra/polynomial.h"
 #include "algebra/rules.h"
 #include "algebra/simplify.h"
@@ -597,6 +598,10 @@ void exDiv(Obj** node, Obj*** place) {
   if (Obj** split = TryPartialFractions(top.get(), bottom.get())) {
     (void)top.release();
     (void)bottom.release();
+    *place = split;
+    return;
+  }
+  if (Obj** split = ExpandPartialFractions(top.get(), bottom.get())) {
     *place = split;
     return;
   }

@@ -3,10 +3,12 @@
 #include "algebra/expand_integrate.h"
 
 #include "algebra/algebra_hooks.h"
+#include "algebra/equiv.h"
 #include "algebra/integrate.h"
 #include "algebra/partial_fractions.h"
 #include "algebra/poly_roots.h"
 #include "algebra/polynomial.h"
+#include "algebra/rational_integral.h"
 #include "algebra/simplify.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -79,26 +81,88 @@ Obj** integratequadradic(Obj** x, Obj** num, Obj** den) {
   return nPlus(log.release(), part.release());
 }
 
+namespace {
+
+// The integrand of a product f1 * ... * fk * d * x (k >= 1) as a new tree, and its x (not
+// owned); null when the product does not end in d and a knowable name.
+Obj** IntegrandOf(Obj** product, Obj*** x) {
+  if (!Is(product, '*') || (*product)->count < 3) return nullptr;
+  int32_t k = (*product)->count - 2;
+  Obj** v = SubObj(product, k + 1);
+  if (PredefID(SubObj(product, k)) != kPredefD || !THOOK(IsKnowable, v)) return nullptr;
+  *x = v;
+  if (k == 1) return DupObj(SubObj(product, 0));
+  H factors(NewNary('*', k));
+  for (int32_t i = 0; i < k; ++i) SetObj(factors.get(), i, DupObj(SubObj(product, i)));
+  return factors.release();
+}
+
+// The integrand of a sum of such products (or their negations) in one x, as Expand leaves an
+// integral after distributing its integrand; null when the terms differ in x or one is not
+// such a product.
+Obj** SumIntegrandOf(Obj** sum, Obj*** x) {
+  H out(NewNary('+', (*sum)->count));
+  *x = nullptr;
+  for (int32_t i = 0; i < (*sum)->count; ++i) {
+    Obj** term = SubObj(sum, i);
+    bool negated = Is(term, '-') && (*term)->count == 1;
+    Obj** v = nullptr;
+    Obj** f = IntegrandOf(negated ? SubObj(term, 0) : term, &v);
+    if (f == nullptr) return nullptr;
+    SetObj(out.get(), i, negated ? nNegate(f) : f);
+    if (*x != nullptr && !Equivalent(*x, v)) return nullptr;
+    *x = v;
+  }
+  return out.release();
+}
+
+// The exact antiderivative of a rational integrand with rational coefficients, with a constant
+// of integration when casing is on; null when the integrand is not one.
+Obj** ExactRational(Obj** x, Obj** f) {
+  H result(IntegrateRational(x, f));
+  if (!result) return nullptr;
+  if (IntegrationCasing()) result.reset(nPlus(result.release(), NewArbitraryConstant('r')));
+  return result.release();
+}
+
+}  // namespace
+
 Obj** ExpandIntegrate(Obj** integral) {
   H held(integral);
   if ((*integral)->count != 1) return held.release();
   Obj** product = SubObj(integral, 0);
-  if (!Is(product, '*') || (*product)->count != 3) return held.release();
-  Obj** f = SubObj(product, 0);
-  Obj** x = SubObj(product, 2);
-  if (PredefID(SubObj(product, 1)) != kPredefD || !THOOK(IsKnowable, x)) return held.release();
+  Obj** x = nullptr;
+  bool sum = Is(product, '+') && (*product)->count >= 1;
+  H integrand(sum ? SumIntegrandOf(product, &x) : IntegrandOf(product, &x));
+  if (!integrand) return held.release();
   if (IsConstant(x, nullptr)) ErrorNObj(kErrIntegralVarConstant, x);
-  if (!Is(f, '/') || (*f)->count < 2) return held.release();
+  Obj** f = integrand.get();
+  // A rational integrand that is not one quotient (a constant factor, a sum of fractions, or
+  // an integral whose integrand Expand has distributed) is integrated exactly over its common
+  // denominator, with one constant of integration.
+  if (sum || (*product)->count != 3 || !Is(f, '/') || (*f)->count < 2) {
+    if (Obj** exact = ExactRational(x, f)) return exact;
+    return held.release();
+  }
 
   PolynomialVarGuard guard;
   ChoosePolynomialVar(x);
   Obj** num = SubObj(f, 0);
   Obj** den = SubObj(f, 1);
-  if (!IsPoly(den) || !(IsPoly(num) || IsConstant(num, x))) return cantdoit(DupObj(x), DupObj(f));
+  if (!IsPoly(den) || !(IsPoly(num) || IsConstant(num, x))) {
+    // A denominator typed as a product or a power: exact when the coefficients are rational.
+    if (Obj** exact = ExactRational(x, f)) return exact;
+    return cantdoit(DupObj(x), DupObj(f));
+  }
 
   H nform(FormPoly(Simplify(DupObj(num))));
   H dform(FormPoly(Simplify(DupObj(den))));
   const int32_t degree = Slots(dform.get()) - 1;
+  // Denominators of degree 3 or more with rational coefficients: exact partial fractions over
+  // the factors over the rationals, never over numeric roots.
+  if (degree >= 3) {
+    if (Obj** exact = ExactRational(x, f)) return exact;
+  }
   H whole, rem;
   if (Slots(nform.get()) >= Slots(dform.get())) {
     Obj** quotient = nullptr;

@@ -9,6 +9,7 @@
 #include "algebra/calc_operators.h"
 #include "algebra/collect.h"
 #include "algebra/equiv.h"
+#include "algebra/exact_poly.h"
 #include "algebra/expand.h"
 #include "algebra/factor.h"
 #include "algebra/number_guess.h"
@@ -207,10 +208,44 @@ struct Held {
   }
 };
 
+// A polynomial in several names with rational coefficients, factored over the rationals (FLINT);
+// factors in one name are then split into linear factors as a polynomial in that name alone.
+// Null (x untouched) when x is not such a polynomial.
+Obj** FactorSeveralNames(Obj** x) {
+  MultiFactors mf;
+  if (!FactorMultivariate(x, &mf)) return nullptr;
+  Held parts;
+  parts.v.push_back(mf.constant);
+  mf.constant = nullptr;
+  for (size_t i = 0; i < mf.factors.size(); ++i) {
+    Obj** f = mf.factors[i];
+    mf.factors[i] = nullptr;
+    std::vector<Obj**> names;
+    QPoly single;
+    if (!CollectPolyVariables(f, &names) && names.size() == 1 && ReadQPoly(f, names[0], &single) &&
+        single.Degree() >= 2) {
+      PolynomialVarGuard guard;
+      ChoosePolynomialVar(names[0]);
+      f = FactorPoly(f);
+    }
+    parts.v.push_back(mf.mult[i] == 1 ? f : nPower(f, NewInt(mf.mult[i])));
+  }
+  DisposeObj(x);
+  Obj** product = ProductOf(parts.v);
+  parts.v.clear();
+  return product;
+}
+
 Obj** FactorSum(Obj** x) {
+  if (Obj** several = FactorSeveralNames(x)) return several;
   PolynomialVarGuard guard;
   ObjHolder sum(x);
   bool chosen = ChoosePolynomialVar(x);
+  // With rational coefficients the whole sum goes to the exact factoring, before common
+  // factors are pulled out: that step works on the terms as trees and would turn integers
+  // beyond 32 bits into reals.
+  QPoly exact;
+  if (chosen && ReadQPoly(x, PolynomialVar, &exact) && exact.Degree() >= 1) return FactorPoly(sum.release());
   Obj** c = nullptr;
   CommonFactors(sum.get(), &c);
   ObjHolder common(c);

@@ -1,14 +1,27 @@
 // Isolate and Move Over: the unwrapping handlers of each kind, the frontier of cases that the
-// levels are undone on, and the case theories a split makes.
+// levels are undone on, and the case theories the cases are put into at the end.
+//
+// Every level is undone so that the cases together hold exactly where the level's relation
+// holds, over the reals: squaring (a square root, an even root) keeps the condition that the
+// other side is not negative, an even power or an absolute value below a bound gives both
+// bounds at once, the inverse of a function keeps the range of that function's values, a
+// division keeps the sign and the non-zero condition of what it divides by. A condition whose
+// truth is known decides (the case is dropped, or it is the only one); an unknown one becomes
+// the case's assumption.
 #include "algebra/isolate.h"
 
 #include <algorithm>
+#include <cmath>
+#include <deque>
+#include <numeric>
+#include <numbers>
 
 #include "algebra/classes.h"
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
 #include "algebra/equiv.h"
 #include "algebra/number_guess.h"
+#include "algebra/simplify.h"
 #include "core/errors.h"
 #include "core/assertion_log.h"
 #include "expr/constant_linear.h"
@@ -27,11 +40,17 @@
 namespace {
 
 using H = ObjHolder;
+using Status = oUnwrapState::Status;
+
+constexpr int32_t kP = kMayPositive, kZ = kMayZero, kN = kMayNegative, kReal = kP | kZ | kN;
 
 Obj** Kid(Obj** e, int32_t i) { return e && i >= 0 && i < (*e)->count ? SubObj(e, i) : nullptr; }
 uint8_t KindOf(Obj** e) { return e ? (*e)->type : 0; }
-bool IsIntNode(Obj** e) { return e && (*e)->type == 'i'; }
+// An integer, also as number text not yet compiled.
+bool IsIntNode(Obj** e) { return e && ((*e)->type == 'i' || ((*e)->type == 'n' && IsInt(e))); }
 bool IntIs(Obj** e, int32_t v) { return IsIntNode(e) && GetInt(e) == v; }
+bool Greater(uint8_t r) { return r == '>' || r == ']'; }
+bool Less(uint8_t r) { return r == '<' || r == '['; }
 
 // 1/X for a scalar, X^(-1) otherwise, so that a matrix or operator keeps its side.
 Obj** Inverse(Obj** x) {
@@ -69,23 +88,553 @@ void Replace(Obj*** slot, Obj** value) {
   *slot = value;
 }
 
-// The sign of a product of factors with the given flags: definite when every one is.
-int32_t CombineSigns(int32_t acc, int32_t f) {
-  if (acc == kMayAnything || f == kMayAnything) return kMayAnything;
-  if (acc == kMayNotReal || f == kMayNotReal) {
-    return (acc == kMayNotReal || acc == kMayPositive || acc == kMayNegative) &&
-                   (f == kMayNotReal || f == kMayPositive || f == kMayNegative)
-               ? kMayNotReal
-               : kMayAnything;
-  }
-  if ((acc != kMayPositive && acc != kMayNegative) || (f != kMayPositive && f != kMayNegative)) return kMayAnything;
-  return acc == f ? kMayPositive : kMayNegative;
-}
-bool Definite(int32_t f) { return f == kMayPositive || f == kMayNegative || f == kMayNotReal; }
 bool BlocksFront(Obj** factor) {
   uint8_t c = GetClass(factor);
   return c == kClassOperator || c == kClassFunction;
 }
+
+// ---- signs, domains and exponents ---------------------------------------------------------------
+
+int32_t MirrorSign(int32_t s) { return (s & kZ) | ((s & kP) ? kN : 0) | ((s & kN) ? kP : 0); }
+
+// The signs a + b may have, from the signs of a and b.
+int32_t SumSign(int32_t a, int32_t b) {
+  if (!a || !b) return 0;
+  int32_t out = 0;
+  for (int32_t x : {kP, kZ, kN}) {
+    if (!(a & x)) continue;
+    for (int32_t y : {kP, kZ, kN}) {
+      if (!(b & y)) continue;
+      if (x == kZ) out |= y;
+      else if (y == kZ || x == y) out |= x;
+      else out |= kReal;
+    }
+  }
+  return out;
+}
+
+int32_t ProductSign(int32_t a, int32_t b) {
+  if (!a || !b) return 0;
+  int32_t out = (a | b) & kZ;
+  if (((a & kP) && (b & kP)) || ((a & kN) && (b & kN))) out |= kP;
+  if (((a & kP) && (b & kN)) || ((a & kN) && (b & kP))) out |= kN;
+  return out;
+}
+
+// An exponent read as an exact fraction p/q (q > 0, in lowest terms), or as a real constant.
+struct Exponent {
+  bool rational = false, real = false;
+  int64_t p = 0, q = 1;
+  double value = 0;
+};
+
+bool Reduce(int64_t p, int64_t q, Exponent* out) {
+  if (q == 0) return false;
+  if (q < 0) {
+    p = -p;
+    q = -q;
+  }
+  int64_t g = std::gcd(p < 0 ? -p : p, q);
+  if (g > 1) {
+    p /= g;
+    q /= g;
+  }
+  if (p > INT32_MAX || p < -INT32_MAX || q > INT32_MAX) return false;
+  out->rational = out->real = true;
+  out->p = p;
+  out->q = q;
+  out->value = static_cast<double>(p) / static_cast<double>(q);
+  return true;
+}
+
+bool ExactRatio(Obj** e, Exponent* out) {
+  switch (KindOf(e)) {
+    case 'i': case 'n': return IsIntNode(e) && Reduce(GetInt(e), 1, out);
+    case '(': return ExactRatio(Kid(e, 0), out);
+    case '-':
+      if ((*e)->count != 1 || !ExactRatio(Kid(e, 0), out)) return false;
+      out->p = -out->p;
+      out->value = -out->value;
+      return true;
+    case '/': {
+      Exponent a, b;
+      if ((*e)->count != 2 || !ExactRatio(Kid(e, 0), &a) || !ExactRatio(Kid(e, 1), &b) || b.p == 0) return false;
+      return Reduce(a.p * b.q, a.q * b.p, out);
+    }
+    default: return false;
+  }
+}
+
+// The exponent e: exact when written as integers, else its value when it is a real constant,
+// read as a fraction when it is one with a small denominator (0.5 is 1/2).
+Exponent ReadExponent(Obj** e) {
+  Exponent out;
+  if (!e || ExactRatio(e, &out)) return out;
+  int16_t err = oCatchError([&] {
+    if (!IsConstant(e, nullptr) || GetClass(e) == kClassMatrix) return;
+    cx v = CalcToComplex(e);
+    if (!std::isfinite(v.re) || v.im != 0) return;
+    out.real = true;
+    out.value = v.re;
+    for (int64_t q = 1; q <= 5040; ++q) {
+      if (5040 % q != 0) continue;
+      double p = std::nearbyint(v.re * static_cast<double>(q));
+      if (std::fabs(v.re * static_cast<double>(q) - p) <= 1e-12 * std::max(1.0, std::fabs(p)) &&
+          std::fabs(p) < 1e9) {
+        Reduce(static_cast<int64_t>(p), q, &out);
+        return;
+      }
+    }
+  });
+  if (err) {
+    oDropError();
+    out = Exponent{};
+  }
+  return out;
+}
+
+// What kind of map b -> b^e is, over the reals: odd (one-to-one on the whole line), an even
+// power (|b|^e), or an even root (b >= 0 only, never negative).
+struct Shape {
+  enum Kind : uint8_t { kNone, kOdd, kEvenPower, kEvenRoot } kind = kNone;
+  bool negative = false;  // e < 0: decreasing, and 0 has no value
+  int64_t p = 0, q = 1;   // e = p/q when exact
+};
+
+Shape ShapeOf(const Exponent& x) {
+  Shape s;
+  if (x.rational) {
+    if (x.p == 0) return s;
+    s.p = x.p;
+    s.q = x.q;
+    s.negative = x.p < 0;
+    int64_t ap = x.p < 0 ? -x.p : x.p;
+    s.kind = x.q % 2 == 0 ? Shape::kEvenRoot : (ap % 2 == 0 ? Shape::kEvenPower : Shape::kOdd);
+    return s;
+  }
+  // An irrational power is real only for b >= 0, like an even root.
+  if (x.real && x.value != 0 && std::isfinite(x.value)) {
+    s.kind = Shape::kEvenRoot;
+    s.negative = x.value < 0;
+    s.p = 0;
+  }
+  return s;
+}
+
+// The root of a given index as a power: index a/b is the exponent b/a.
+Shape RootShape(Obj** index) {
+  Exponent x = ReadExponent(index);
+  if (x.rational) {
+    Exponent inv;
+    if (x.p == 0 || !Reduce(x.q, x.p, &inv)) return Shape{};
+    return ShapeOf(inv);
+  }
+  if (x.real && x.value != 0) {
+    x.value = 1 / x.value;
+    return ShapeOf(x);
+  }
+  return Shape{};
+}
+
+int32_t PowerSign(int32_t b, const Shape& s) {
+  if (!b) return 0;
+  switch (s.kind) {
+    case Shape::kEvenPower: {
+      int32_t out = (b & (kP | kN)) ? kP : 0;
+      if ((b & kZ) && !s.negative) out |= kZ;
+      return out;
+    }
+    case Shape::kEvenRoot: {
+      int32_t out = (b & kP) ? kP : 0;
+      if ((b & kZ) && !s.negative) out |= kZ;
+      return out;
+    }
+    case Shape::kOdd: return s.negative ? b & ~kZ : b;
+    case Shape::kNone: break;
+  }
+  return b == kP ? kP : kReal;
+}
+
+int32_t ConstantSign(Obj** e, bool* known) {
+  int32_t out = kReal;
+  *known = false;
+  int16_t err = oCatchError([&] {
+    if (!IsConstant(e, nullptr) || GetClass(e) == kClassMatrix) return;
+    cx v = CalcToComplex(e);
+    *known = true;
+    if (!std::isfinite(v.re) || !std::isfinite(v.im)) {
+      out = 0;
+      return;
+    }
+    // A part below rounding noise is taken as possibly zero, so that a value that is exactly 0
+    // but computed as -4e-16 never makes a case impossible.
+    if (std::fabs(v.im) > 1e-12 * std::max(1.0, std::fabs(v.re))) {
+      out = 0;
+      return;
+    }
+    if (std::fabs(v.re) <= 1e-12) out = kZ | (v.re > 0 ? kP : (v.re < 0 ? kN : 0));
+    else out = v.re > 0 ? kP : kN;
+  });
+  if (err) {
+    oDropError();
+    *known = false;
+    out = kReal;
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+using Known = std::vector<std::pair<Obj**, int32_t>>;
+
+int32_t SignOf(Obj** e, const Known* facts);
+
+// What the assumptions say about the sign of e itself.
+int32_t Assumed(Obj** e, const Known* facts) {
+  int32_t s = kReal;
+  if (facts)
+    for (const auto& [what, sign] : *facts)
+      if (Equivalent(what, e)) s &= sign;
+  return s;
+}
+
+int32_t StructuralSign(Obj** e, const Known* facts) {
+  auto sign = [facts](Obj** x) { return SignOf(x, facts); };
+  switch (KindOf(e)) {
+    case 'v': {
+      if (PredefID(e) > 0) return kReal;
+      int32_t f = Possible(e);
+      return f & kReal ? f & kReal : kReal;
+    }
+    case '(': return sign(Kid(e, 0));
+    case '-': return (*e)->count == 1 ? MirrorSign(sign(Kid(e, 0))) : kReal;
+    case '+': {
+      int32_t s = kZ;
+      for (int32_t i = 0; i < (*e)->count; ++i) s = SumSign(s, sign(Kid(e, i)));
+      return s;
+    }
+    case '*': {
+      if (GetClass(e) == kClassMatrix) return kReal;
+      int32_t s = kP;
+      for (int32_t i = 0; i < (*e)->count; ++i) s = ProductSign(s, sign(Kid(e, i)));
+      return s;
+    }
+    case '/': {
+      int32_t d = sign(Kid(e, 1)) & ~kZ;
+      return d ? ProductSign(sign(Kid(e, 0)), d) : 0;
+    }
+    case '^': return PowerSign(sign(Kid(e, 0)), ShapeOf(ReadExponent(Kid(e, 1))));
+    case '%': return PowerSign(sign(Kid(e, 0)), Shape{Shape::kEvenRoot, false, 1, 2});
+    case '$': return PowerSign(sign(Kid(e, 0)), RootShape(Kid(e, 1)));
+    case '|': {
+      int32_t s = sign(Kid(e, 0));
+      return (s & (kP | kN) ? kP : 0) | (s & kZ);
+    }
+    case ';': {
+      int32_t a = sign(Kid(e, 1));
+      if (!a) return 0;
+      int32_t id = PredefID(Kid(e, 0));
+      return id == kPredefExp || id == 289 ? kP : kReal;
+    }
+    default: return kReal;
+  }
+}
+
+int32_t SignOf(Obj** e, const Known* facts) {
+  if (!e) return kReal;
+  bool known = false;
+  int32_t c = ConstantSign(e, &known);
+  if (known) return c;
+  int32_t s = StructuralSign(e, facts);
+  // An assumption may narrow it, never widen it; one that leaves nothing (the case cannot
+  // hold) leaves the structure's answer.
+  int32_t a = s & Assumed(e, facts);
+  return a ? a : s;
+}
+
+}  // namespace
+
+int32_t RealSign(Obj** e) { return SignOf(e, nullptr); }
+
+bool DefinedForAllReals(Obj** e) {
+  if (!e) return false;
+  auto all = [&] {
+    for (int32_t i = 0; i < (*e)->count; ++i)
+      if (!DefinedForAllReals(Kid(e, i))) return false;
+    return true;
+  };
+  switch (KindOf(e)) {
+    case 'i': case 'r': case 'n': return true;
+    case 'v': {
+      int32_t id = PredefID(e);
+      return id == 0 || id == kPredefPi || id == kPredefE;
+    }
+    case '+': case '*': case '-': case '(': return all();
+    case '/': return all() && !(RealSign(Kid(e, 1)) & kZ) && RealSign(Kid(e, 1));
+    case '^': {
+      if (!all()) return false;
+      Exponent x = ReadExponent(Kid(e, 1));
+      int32_t b = RealSign(Kid(e, 0));
+      if (x.rational && x.q == 1 && x.p >= 0) return true;
+      Shape s = ShapeOf(x);
+      if (s.kind == Shape::kOdd || s.kind == Shape::kEvenPower) return !s.negative || !(b & kZ);
+      if (s.kind == Shape::kEvenRoot) return !(b & kN) && (!s.negative || !(b & kZ));
+      return b == kP;
+    }
+    case '%': return all() && !(RealSign(Kid(e, 0)) & kN);
+    case '$': {
+      if (!all()) return false;
+      Shape s = RootShape(Kid(e, 1));
+      int32_t b = RealSign(Kid(e, 0));
+      if (s.kind == Shape::kOdd) return !s.negative || !(b & kZ);
+      return s.kind == Shape::kEvenRoot && !(b & kN) && (!s.negative || !(b & kZ));
+    }
+    case '|': return all();
+    case ';': {
+      if (!DefinedForAllReals(Kid(e, 1))) return false;
+      switch (PredefID(Kid(e, 0))) {
+        case 256: case 257: case 274: case 288: case 289: case 290: case 291: case 304: return true;
+        default: return false;
+      }
+    }
+    default: return false;
+  }
+}
+
+namespace {
+
+// Whether a value of the signs s meets "R >= 0" (strict: "R > 0"): 1 always, 0 never, -1 when
+// it depends on the names.
+int32_t Meets(int32_t s, bool strict) {
+  int32_t ok = strict ? kP : (kP | kZ);
+  if (!s || !(s & ok)) return 0;
+  return (s & ~ok) ? -1 : 1;
+}
+
+// ---- plans: what each case of a level does -----------------------------------------------------
+
+// The sign of e as far as the case's assumptions tell.
+int32_t Sign(oUnwrapState* st, Obj** e) { return SignOf(e, &st->known); }
+
+// The signs the assumptions "E r 0" (or "0 r E") of a case give E.
+void Learn(Known& facts, const std::vector<oUnwrapState::Level>& levels) {
+  facts.clear();
+  for (const auto& level : levels) {
+    for (Obj** a : level.assumptions) {
+      uint8_t r = KindOf(a);
+      Obj** e = nullptr;
+      if (!Kid(a, 0) || !Kid(a, 1)) continue;
+      if (IsZero(Kid(a, 1))) e = Kid(a, 0);
+      else if (IsZero(Kid(a, 0))) {
+        e = Kid(a, 1);
+        r = MirrorRelation(r);
+      }
+      if (!e) continue;
+      int32_t sign = r == '>' ? kP : r == '<' ? kN : r == ']' ? kP | kZ : r == '[' ? kN | kZ : r == '=' ? kZ : r == '\\' ? kP | kN : kReal;
+      facts.emplace_back(e, sign);
+    }
+  }
+}
+
+// A plan entry is an action and the assumption that tells the case apart.
+enum Action : int32_t {
+  kValue = 1,     // L = kept, R = the inverse of R
+  kNegValue,      // L = kept, R = -(inverse of R); an inequality mirrors
+  kRot90,         // the complex roots of x^4 = R and x^3 = R
+  kRot120,
+  kRot240,
+  kRot270,
+  kTwoSided,      // -(inverse) r kept and kept r inverse, holding together
+  kTwoSidedZero,  // 0 <= kept and kept r inverse
+  kDomain,        // kept >= 0 (an even root above a negative bound)
+  kNegForm,       // the absolute value's second case: -kept r R on the last level, kept r' -R above
+  kKeep,          // the relation as it stands, final
+  kDivide,        // a product: the kept factor alone, the others divided out
+  kDivideFlip,    // the same over a negative divisor: the inequality mirrors
+  kZeroFactor,    // the other factors vanish: 0 r R
+  kLog,           // keep the exponent: the logarithm of R
+  kLogFlip,       // the same through a base below 1
+  kRecip,         // a quotient keeping its denominator: d = n/R
+};
+enum Assume : int32_t {
+  kNoAssume = 0,
+  kRNonNeg,   // R >= 0
+  kRPos,      // R > 0
+  kRNeg,      // R < 0
+  kRNonPos,   // R <= 0
+  kRZero,     // R = 0
+  kQPos,      // the other factors (the divisor) > 0
+  kQNeg,
+  kQZero,
+  kQNonZero,
+  kRange,     // the inverse function's range holds R
+  kBaseOk,    // a logarithm's base: b > 0 and b <> 1
+  kNumNonZero,  // the numerator <> 0 (and R <> 0 when it may be 0)
+};
+int32_t Plan(int32_t a, Assume s = kNoAssume) { return a | (s << 8); }
+Action ActionOf(int32_t plan) { return static_cast<Action>(plan & 255); }
+Assume AssumeOf(int32_t plan) { return static_cast<Assume>(plan >> 8); }
+
+void SetPlan(oUnwrapState* st, int32_t* c, std::vector<int32_t> plan) {
+  st->plan = std::move(plan);
+  *c = static_cast<int32_t>(st->plan.size());
+  st->assumeAlone = *c == 1 && AssumeOf(st->plan[0]) != kNoAssume;
+}
+int32_t PlanAt(oUnwrapState* st, int32_t c) {
+  return c >= 0 && static_cast<size_t>(c) < st->plan.size() ? st->plan[static_cast<size_t>(c)] : Plan(kKeep);
+}
+
+// Counting that found nothing to undo, no solution, or every value of the kept part.
+void Refuse(int32_t* c) { *c = 0; }
+void NoSolution(oUnwrapState* st, int32_t* c) {
+  *c = 0;
+  st->noSolution = true;
+}
+// The relation holds wherever the kept part has a value: every value when it always has one;
+// else it is left as it is.
+void EveryValue(oUnwrapState* st, int32_t* c, Obj** kept) {
+  *c = 0;
+  st->everyValue = DefinedForAllReals(kept);
+}
+
+Obj** RelR(uint8_t kind, Obj** R) { return NewBin(kind, DupObj(R), nZero()); }
+
+// The assumptions about R (the other side) of the shared codes.
+void AssumeAboutR(Assume a, Obj** R, oUnwrapState* st) {
+  switch (a) {
+    case kRNonNeg: st->assumptions.push_back(RelR(']', R)); break;
+    case kRPos: st->assumptions.push_back(RelR('>', R)); break;
+    case kRNeg: st->assumptions.push_back(RelR('<', R)); break;
+    case kRNonPos: st->assumptions.push_back(RelR('[', R)); break;
+    case kRZero: st->assumptions.push_back(RelR('=', R)); break;
+    default: break;
+  }
+}
+
+// ---- the bound family: square roots, roots, powers keeping the base, absolute values -----------
+
+enum class Family : uint8_t { kPower, kAbs };
+
+// Plans a level b^e r R (or |b| r R) keeping b.
+void BoundCount(oUnwrapState* st, int32_t* c, Family fam, const Shape& shape, uint8_t r, Obj** R, Obj** kept,
+                bool rotations3, bool rotations4) {
+  int32_t s = Sign(st, R);
+  Shape::Kind kind = fam == Family::kAbs ? Shape::kEvenPower : shape.kind;
+  if (kind == Shape::kNone) return Refuse(c);
+  if (!s) return NoSolution(st, c);
+  if (r == '=') {
+    if (kind == Shape::kOdd) {
+      if (rotations3) return SetPlan(st, c, {Plan(kValue), Plan(kRot120), Plan(kRot240)});
+      return SetPlan(st, c, {Plan(kValue)});
+    }
+    int32_t m = Meets(s, shape.negative);
+    if (m == 0) return NoSolution(st, c);
+    Assume a = m == 1 ? kNoAssume : (shape.negative ? kRPos : kRNonNeg);
+    if (kind == Shape::kEvenRoot) return SetPlan(st, c, {Plan(kValue, a)});
+    if (fam == Family::kAbs) {
+      if (s == kZ) return SetPlan(st, c, {Plan(kValue)});
+      return SetPlan(st, c, {Plan(kValue, a), Plan(kNegForm, a)});
+    }
+    if (rotations4) return SetPlan(st, c, {Plan(kValue, a), Plan(kRot90, a), Plan(kNegValue, a), Plan(kRot270, a)});
+    // An even power of a base of known sign has the root of that sign only.
+    int32_t b = Sign(st, kept);
+    if (b && !(b & kN)) return SetPlan(st, c, {Plan(kValue, a)});
+    if (b && !(b & kP)) return SetPlan(st, c, {Plan(kNegValue, a)});
+    return SetPlan(st, c, {Plan(kValue, a), Plan(kNegValue, a)});
+  }
+  // Inequalities go through increasing maps only.
+  if (shape.negative && fam == Family::kPower) return Refuse(c);
+  if (kind == Shape::kOdd) return SetPlan(st, c, {Plan(kValue)});
+  Action second = fam == Family::kAbs ? kNegForm : kNegValue;
+  // Above a bound: |b| > R holds for every b where R < 0 (|b| >= R where R <= 0).
+  const bool strictAbove = r == ']';
+  if (kind == Shape::kEvenPower) {
+    if (Greater(r)) {
+      int32_t m = Meets(s, strictAbove);
+      if (m == 0) return EveryValue(st, c, kept);
+      int32_t b = fam == Family::kAbs ? kReal : Sign(st, kept);
+      Assume a = m == 1 ? kNoAssume : (strictAbove ? kRPos : kRNonNeg);
+      std::vector<int32_t> plan;
+      if (!b || (b & (kP | kZ))) plan.push_back(Plan(kValue, a));
+      if (!b || (b & (kN | kZ))) plan.push_back(Plan(second, a));
+      if (m == -1) plan.push_back(Plan(kKeep, strictAbove ? kRNonPos : kRNeg));
+      return SetPlan(st, c, plan);
+    }
+    int32_t m = Meets(s, r == '<');
+    if (m == 0) return NoSolution(st, c);
+    return SetPlan(st, c, {Plan(kTwoSided, m == 1 ? kNoAssume : (r == '<' ? kRPos : kRNonNeg))});
+  }
+  // An even root: b >= 0, and b^e runs over every value >= 0.
+  if (Greater(r)) {
+    int32_t m = Meets(s, strictAbove);
+    if (m == 1) return SetPlan(st, c, {Plan(kValue)});
+    if (m == 0) return SetPlan(st, c, {Plan(kDomain)});
+    if (strictAbove) return SetPlan(st, c, {Plan(kValue, kRPos), Plan(kDomain, kRNonPos)});
+    return SetPlan(st, c, {Plan(kValue, kRNonNeg), Plan(kDomain, kRNeg)});
+  }
+  int32_t m = Meets(s, r == '<');
+  if (m == 0) return NoSolution(st, c);
+  return SetPlan(st, c, {Plan(kTwoSidedZero, m == 1 ? kNoAssume : (r == '<' ? kRPos : kRNonNeg))});
+}
+
+// Performs case c of a bound level: kept is the child kept (taken out of L by the caller, who
+// passes the inverse builder).
+template <class Invert>
+void BoundPerform(oUnwrapState* st, Obj*** L, Obj*** R, int32_t k, int32_t c, uint8_t* flip, uint8_t r, uint8_t* two,
+                  Invert invert) {
+  Action a = ActionOf(PlanAt(st, c));
+  if (a == kKeep) {
+    st->caseDone = true;
+    return;
+  }
+  Obj** kept = TakeObj(*L, k);
+  H hk(kept);
+  switch (a) {
+    case kValue: *R = invert(*R); break;
+    case kNegValue:
+      *R = nNegate(invert(*R));
+      if (r != '=') *flip = 1;
+      break;
+    case kRot90: *R = nTimes(NewPredef(kPredefI), invert(*R)); break;
+    case kRot120: *R = nTimes(cuberoot1(false), invert(*R)); break;
+    case kRot240: *R = nTimes(cuberoot1(true), invert(*R)); break;
+    case kRot270: *R = nNegate(nTimes(NewPredef(kPredefI), invert(*R))); break;
+    case kNegForm:
+      if (st->finalLevel) {
+        Replace(L, nNegate(hk.release()));
+        return;
+      }
+      *R = nNegate(*R);
+      if (r != '=') *flip = 1;
+      break;
+    case kTwoSided: {
+      Obj** bound = invert(*R);
+      Obj** lower = NewBin(r, nNegate(DupObj(bound)), DupObj(hk.get()));
+      *R = NewBin(r, hk.release(), bound);
+      Replace(L, lower);
+      *two = 1;
+      return;
+    }
+    case kTwoSidedZero: {
+      Obj** bound = invert(*R);
+      Obj** lower = NewBin('[', nZero(), DupObj(hk.get()));
+      *R = NewBin(r, hk.release(), bound);
+      Replace(L, lower);
+      *two = 1;
+      return;
+    }
+    case kDomain:
+      Replace(R, nZero());
+      st->newKind = ']';
+      break;
+    default: break;
+  }
+  Replace(L, hk.release());
+}
+
+void BoundSetUp(oUnwrapState* st, Obj** R, int32_t c) { AssumeAboutR(AssumeOf(PlanAt(st, c)), R, st); }
 
 // ---- the handlers ----------------------------------------------------------------------------
 
@@ -113,20 +662,34 @@ void uwSub(Obj*** L, Obj*** R, int32_t, int32_t mode, int32_t* c, uint8_t* flip,
   *flip = 1;
 }
 
-void uwSqrt(Obj*** L, Obj*** R, int32_t, int32_t mode, int32_t* c, uint8_t*, uint8_t, uint8_t*, oUnwrapState*) {
-  if (mode == kUnwrapCount) *c = 1;
-  if (mode != kUnwrapPerform) return;
-  Replace(L, TakeObj(*L, 0));
-  *R = nSquare(*R);
+void uwSqrt(Obj*** L, Obj*** R, int32_t, int32_t mode, int32_t* c, uint8_t* flip, uint8_t r, uint8_t* two,
+            oUnwrapState* st) {
+  const Shape root{Shape::kEvenRoot, false, 1, 2};
+  if (mode == kUnwrapCount) return BoundCount(st, c, Family::kPower, root, r, *R, Kid(*L, 0), false, false);
+  if (mode == kUnwrapSetUp) return BoundSetUp(st, *R, *c);
+  BoundPerform(st, L, R, 0, *c, flip, r, two, [](Obj** v) { return nSquare(v); });
 }
 
-void uwRoot(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t*, uint8_t, uint8_t*, oUnwrapState*) {
+void uwRoot(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* flip, uint8_t r, uint8_t* two,
+            oUnwrapState* st) {
   // A part inside the index is not undone: the root always keeps its radicand.
-  if (mode == kUnwrapCount) *c = k == 0 ? 1 : 0;
-  if (mode != kUnwrapPerform) return;
-  Obj** index = DupObj(SubObj(*L, 1));
-  Replace(L, TakeObj(*L, 0));
-  *R = nPower(*R, index);
+  if (mode == kUnwrapCount) {
+    if (k != 0) return Refuse(c);
+    return BoundCount(st, c, Family::kPower, RootShape(Kid(*L, 1)), r, *R, Kid(*L, 0), false, false);
+  }
+  if (mode == kUnwrapSetUp) return BoundSetUp(st, *R, *c);
+  Obj** index = SubObj(*L, 1);
+  BoundPerform(st, L, R, 0, *c, flip, r, two, [index](Obj** v) { return nPower(v, DupObj(index)); });
+}
+
+void uwAbs(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* flip, uint8_t r, uint8_t* two,
+           oUnwrapState* st) {
+  if (mode == kUnwrapCount) {
+    if (k != 0 || GetClass(Kid(*L, 0)) == kClassMatrix) return Refuse(c);
+    return BoundCount(st, c, Family::kAbs, Shape{Shape::kEvenPower, false, 1, 1}, r, *R, Kid(*L, 0), false, false);
+  }
+  if (mode == kUnwrapSetUp) return BoundSetUp(st, *R, *c);
+  BoundPerform(st, L, R, 0, *c, flip, r, two, [](Obj** v) { return v; });
 }
 
 void uwParen(Obj*** L, Obj***, int32_t, int32_t mode, int32_t* c, uint8_t*, uint8_t, uint8_t*, oUnwrapState*) {
@@ -143,50 +706,66 @@ void uwMat(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t*, ui
   *R = nIndex(*R, nList(NewInt(k / cols + 1), NewInt(k % cols + 1)));
 }
 
+// The cases of a division of an inequality by something of the signs s: the sign that keeps the
+// relation r first, as r reads "divisor r 0" (each sign an assumption when there is a choice),
+// then the divisor 0 when zero is allowed.
+std::vector<int32_t> SignCases(int32_t s, uint8_t r, bool zeroCase) {
+  bool pos = s & kP, neg = s & kN, zero = zeroCase && (s & kZ);
+  int32_t n = (pos ? 1 : 0) + (neg ? 1 : 0) + (zero ? 1 : 0);
+  bool choice = n > 1 || (!zeroCase && (s & kZ));
+  std::vector<int32_t> plan;
+  int32_t p = Plan(kDivide, choice ? kQPos : kNoAssume);
+  int32_t m = Plan(kDivideFlip, choice ? kQNeg : kNoAssume);
+  if (Less(r)) {
+    if (neg) plan.push_back(m);
+    if (pos) plan.push_back(p);
+  } else {
+    if (pos) plan.push_back(p);
+    if (neg) plan.push_back(m);
+  }
+  if (zero) plan.push_back(Plan(kZeroFactor, choice ? kQZero : kNoAssume));
+  return plan;
+}
+
 void uwMult(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* flip, uint8_t r, uint8_t*,
             oUnwrapState* st) {
   Obj** p = *L;
   int32_t n = (*p)->count;
   if (mode == kUnwrapCount) {
-    st->pzero = false;
-    st->pnonzero = true;
-    int32_t sign = kMayPositive;
+    int32_t sign = kP;
     for (int32_t j = 0; j < n; ++j) {
       Obj** f = SubObj(p, j);
-      if (j <= k && BlocksFront(f)) {
-        *c = 0;
-        return;
-      }
-      if (j == k) continue;
-      int32_t flags = Possible(f);
-      if (flags & kMayZero) st->pzero = true;
-      if (flags == kMayZero) st->pnonzero = false;
-      sign = CombineSigns(sign, flags);
+      if (j <= k && BlocksFront(f)) return Refuse(c);
+      if (j != k) sign = ProductSign(sign, Sign(st, f));
     }
     st->otherFlags = sign;
+    if (!sign) return NoSolution(st, c);
     if (r == '=') {
-      *c = (st->pzero ? 1 : 0) + (st->pnonzero ? 1 : 0);
-    } else {
-      *c = Definite(sign) ? 1 : 2;
-      if (sign == kMayNegative) *flip = 1;
+      bool zero = sign & kZ, nonzero = sign & (kP | kN);
+      std::vector<int32_t> plan;
+      if (nonzero) plan.push_back(Plan(kDivide, zero ? kQNonZero : kNoAssume));
+      if (zero) plan.push_back(Plan(kZeroFactor, nonzero ? kQZero : kNoAssume));
+      return SetPlan(st, c, plan);
     }
-    return;
+    // A matrix factor has no sign to divide an inequality by.
+    for (int32_t j = 0; j < n; ++j)
+      if (j != k && GetClass(SubObj(p, j)) == kClassMatrix) return Refuse(c);
+    return SetPlan(st, c, SignCases(sign, r, true));
   }
+  int32_t plan = PlanAt(st, *c);
   if (mode == kUnwrapSetUp) {
+    Assume a = AssumeOf(plan);
+    if (a == kNoAssume) return;
     Obj** q = Others(p, k);
-    if (GetClass(q) == kClassMatrix) q = nAbs(q);
-    uint8_t kind;
-    if (r == '=') {
-      kind = *c == 0 && st->pnonzero ? '\\' : '=';
-    } else {
-      kind = *c == 0 ? r : MirrorRelation(r);
-      if (kind == '<' || kind == '[') *flip = 1;
-    }
-    st->assumption = NewBin(kind, q, nZero());
+    uint8_t kind = a == kQPos ? '>' : a == kQNeg ? '<' : a == kQZero ? '=' : '\\';
+    st->assumptions.push_back(NewBin(kind, q, nZero()));
     return;
   }
-  if (r == '=' && !(*c == 0 && st->pnonzero)) {
-    Replace(L, nZero());
+  Action a = ActionOf(plan);
+  if (a == kZeroFactor) {
+    // 0*u = R: the kept factor must have a value for the product to have one.
+    if (DefinedForAllReals(SubObj(p, k))) Replace(L, nZero());
+    st->caseDone = true;
     return;
   }
   Obj** before = k > 0 ? ExtrObj(p, 0, k) : nullptr;
@@ -199,6 +778,7 @@ void uwMult(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* fl
   if (after) SetObj(prod, at++, Inverse(after));
   *R = SmoothObj(prod);
   Replace(L, kept);
+  if (a == kDivideFlip) *flip = 1;
 }
 
 void uwDiv(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* flip, uint8_t r, uint8_t*,
@@ -209,135 +789,248 @@ void uwDiv(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* fli
     if (mode == kUnwrapCount) *c = 0;
     return;
   }
-  Obj** other = k == 0 ? den : num;
   if (mode == kUnwrapCount) {
-    if (r == '=') {
-      st->otherFlags = Possible(*R);
-      *c = k == 0 ? 1 : ((st->otherFlags & kMayZero) && (st->otherFlags & 13) ? 2 : 1);
-      return;
-    }
     for (int32_t j = 0; j <= k; ++j)
-      if (BlocksFront(SubObj(*L, j))) {
-        *c = 0;
-        return;
-      }
-    st->otherFlags = Possible(other);
-    *c = Definite(st->otherFlags) ? 1 : 2;
-    if (st->otherFlags == kMayNegative) *flip = 1;
+      if (BlocksFront(SubObj(*L, j))) return Refuse(c);
+    int32_t sd = Sign(st, den);
+    if (!(sd & (kP | kN))) return NoSolution(st, c);
+    if (k == 0) {
+      // n/d r R: n r R*d where d <> 0, the relation mirrored where d < 0.
+      if (r == '=') return SetPlan(st, c, {Plan(kDivide, (sd & kZ) ? kQNonZero : kNoAssume)});
+      if (GetClass(den) == kClassMatrix) return Refuse(c);
+      return SetPlan(st, c, SignCases(sd, r, false));
+    }
+    // Keeping the denominator of an inequality would need the signs of d and R at once.
+    if (r != '=') return Refuse(c);
+    // n/d = R: d = n/R where R <> 0 and n <> 0; where R = 0 and n = 0 the relation says only
+    // d <> 0, and stays as it is.
+    int32_t sR = Sign(st, *R), sn = Sign(st, num);
+    if (!sR || !sn) return NoSolution(st, c);
+    bool recip = (sR & (kP | kN)) && (sn & (kP | kN));
+    bool zero = (sR & kZ) && (sn & kZ);
+    std::vector<int32_t> plan;
+    if (recip) plan.push_back(Plan(kRecip, ((sR | sn) & kZ) ? kNumNonZero : kNoAssume));
+    if (zero) plan.push_back(Plan(kKeep, recip ? kRZero : kNoAssume));
+    if (plan.empty()) return NoSolution(st, c);
+    st->otherFlags = sR;
+    return SetPlan(st, c, plan);
+  }
+  int32_t plan = PlanAt(st, *c);
+  Assume as = AssumeOf(plan);
+  if (mode == kUnwrapSetUp) {
+    switch (as) {
+      case kQNonZero: st->assumptions.push_back(NewBin('\\', DupObj(den), nZero())); break;
+      case kQPos: st->assumptions.push_back(NewBin('>', DupObj(den), nZero())); break;
+      case kQNeg: st->assumptions.push_back(NewBin('<', DupObj(den), nZero())); break;
+      case kNumNonZero:
+        if (st->otherFlags & kZ) st->assumptions.push_back(RelR('\\', *R));
+        if (Sign(st, num) & kZ) st->assumptions.push_back(NewBin('\\', DupObj(num), nZero()));
+        break;
+      default: AssumeAboutR(as, *R, st);
+    }
     return;
   }
-  if (mode == kUnwrapSetUp) {
-    if (r == '=') {
-      uint8_t kind = *c == 0 && (st->otherFlags & 5) ? '\\' : '=';
-      st->assumption = NewBin(kind, DupObj(*R), nZero());
-      return;
-    }
-    Obj** q = DupObj(other);
-    if (GetClass(q) == kClassMatrix) q = nAbs(q);
-    uint8_t kind = *c == 0 && st->otherFlags != kMayNegative ? r : MirrorRelation(r);
-    if (kind == '<' || kind == '[') *flip = 1;
-    st->assumption = NewBin(kind, q, nZero());
+  Action a = ActionOf(plan);
+  if (a == kKeep) {
+    st->caseDone = true;
     return;
   }
   if (k == 0) {
-    Obj** d = DupObj(den);
-    *R = nTimes(*R, d);
+    *R = nTimes(*R, DupObj(den));
     Replace(L, TakeObj(*L, 0));
+    if (a == kDivideFlip) *flip = 1;
     return;
   }
+  *R = nDiv(DupObj(num), *R);
+  Replace(L, TakeObj(*L, 1));
+}
+
+// The logarithm of R to the base b: the common logarithm for 10, the natural one for e, else
+// the common logarithm subscripted by the base. The function is found (which may ask for its
+// name) before R is handed over.
+Obj** LogOf(Obj** base, Obj** R) {
+  Obj** fn;
+  if (IntIs(base, 10)) fn = NewPredef(kPredefLog10);
+  else if (PredefID(base) == kPredefE) fn = NewPredef(kPredefLn);
+  else fn = nIndex(NewPredef(kPredefLog10), DupObj(base));
+  return nFFcall(fn, R);
+}
+
+// The value of a constant known to be real; NaN otherwise.
+double RealValueOf(Obj** e) {
+  double out = NAN;
+  int16_t err = oCatchError([&] {
+    if (!IsConstant(e, nullptr) || GetClass(e) == kClassMatrix) return;
+    cx v = CalcToComplex(e);
+    if (std::fabs(v.im) <= 1e-12 * std::max(1.0, std::fabs(v.re))) out = v.re;
+  });
+  if (err) {
+    oDropError();
+    return NAN;
+  }
+  return out;
+}
+
+// An increasing (or, flipped, decreasing) map onto the positive reals undone: b^u or exp(u).
+void ExpCount(oUnwrapState* st, int32_t* c, uint8_t r, Obj** R, Obj** kept, bool flipped) {
+  int32_t s = Sign(st, R);
+  if (!s) return NoSolution(st, c);
+  Action log = flipped ? kLogFlip : kLog;
   if (r == '=') {
-    Obj** d = TakeObj(*L, 1);
-    if (*c == 0 && (st->otherFlags & 5)) {
-      *R = nDiv(DupObj(num), *R);
-    } else {
-      Obj** infinity = NewPredef(kPredefInfinity);
-      DisposeObj(*R);
-      *R = infinity;
-    }
-    Replace(L, d);
-    return;
+    if (!(s & kP)) return NoSolution(st, c);
+    return SetPlan(st, c, {Plan(log)});
   }
-  *R = nDiv(*R, DupObj(num));
-  Replace(L, nRecip(DupObj(den)));
+  int32_t m = Meets(s, true);
+  if (Greater(r)) {
+    if (m == 1) return SetPlan(st, c, {Plan(log)});
+    if (m == 0) return EveryValue(st, c, kept);
+    return SetPlan(st, c, {Plan(log, kRPos), Plan(kKeep, kRNonPos)});
+  }
+  if (m == 0) return NoSolution(st, c);
+  return SetPlan(st, c, {Plan(log, m == 1 ? kNoAssume : kRPos)});
 }
 
 void uwPow(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* flip, uint8_t r, uint8_t* two,
            oUnwrapState* st) {
   Obj** base = SubObj(*L, 0);
   Obj** e = SubObj(*L, 1);
-  if (mode == kUnwrapCount) {
-    st->nroots = -1;
-    if (k == 1) {
-      *c = 1;
-    } else if (r == '=') {
-      if (IntIs(e, 3) || IntIs(e, 4)) {
-        st->nroots = GetInt(e);
-        *c = st->nroots;
-      } else if (IntIs(e, 2)) {
-        st->nroots = 2;
-        st->otherFlags = Possible(base);
-        *c = (st->otherFlags & kMayZero) ? 2 : 1;
-        if (st->otherFlags == kMayZero) *c -= 1;
-      } else {
-        *c = 1;
-      }
-    } else {
-      st->retEven = IsEven(e);
-      *c = st->retEven == kParityOdd ? 1 : (r == '>' || r == ']' ? 2 : 1);
-    }
-    return;
-  }
-  if (mode != kUnwrapPerform) return;
   if (k == 1) {
-    // The function is found (which may ask for its name) before R is handed over.
-    Obj** fn;
-    if (IntIs(base, 10)) fn = NewPredef(kPredefLog10);
-    else if (PredefID(base) == kPredefE) fn = NewPredef(kPredefLn);
-    else fn = nIndex(NewPredef(kPredefLog10), DupObj(base));
-    *R = nFFcall(fn, *R);
-    Replace(L, TakeObj(*L, 1));
-    return;
-  }
-  int32_t cc = *c;
-  if (r == '=') {
-    *R = RootOf(*R, e);
-    if (IntIs(e, 2) && cc == 0 && !(st->otherFlags & kMayPositive)) cc = 1;
-    if (cc >= 1 && st->nroots >= 1) {
-      switch (cc * 360 / st->nroots) {
-        case 90: *R = nTimes(NewPredef(kPredefI), *R); break;
-        case 120: *R = nTimes(cuberoot1(false), *R); break;
-        case 180: *R = nNegate(*R); break;
-        case 240: *R = nTimes(cuberoot1(true), *R); break;
-        case 270: *R = nNegate(nTimes(NewPredef(kPredefI), *R)); break;
-        default: _oAssertionFailure(__FILE__, __LINE__, "uwPower");
-      }
+    // Keeping the exponent: b^u with b a constant above 0 other than 1.
+    if (mode == kUnwrapCount) {
+      double b = RealValueOf(base);
+      if (!(b > 0) || b == 1) return Refuse(c);
+      return ExpCount(st, c, r, *R, e, b < 1 && r != '=');
     }
-    Replace(L, TakeObj(*L, 0));
+    if (mode == kUnwrapSetUp) return BoundSetUp(st, *R, *c);
+    Action a = ActionOf(PlanAt(st, *c));
+    if (a == kKeep) {
+      st->caseDone = true;
+      return;
+    }
+    *R = LogOf(base, *R);
+    Replace(L, TakeObj(*L, 1));
+    if (a == kLogFlip) *flip = 1;
     return;
   }
-  if (st->retEven != kParityEven) {
-    *R = RootOf(*R, e);
-    if (cc > 0) *flip = 1;
-    Replace(L, TakeObj(*L, 0));
+  if (k != 0) {
+    if (mode == kUnwrapCount) Refuse(c);
     return;
   }
-  if (r == '<' || r == '[') {
-    Obj** root = RootOf(*R, e);
-    Obj** lower = NewBin(r, nNegate(DupObj(root)), DupObj(base));
-    *R = NewBin(r, DupObj(base), root);
-    Replace(L, lower);
-    *two = 1;
-    return;
+  Shape shape = ShapeOf(ReadExponent(e));
+  if (mode == kUnwrapCount) {
+    // The complex roots of x^3 = R and x^4 = R are cases only on the last level and with
+    // automatic casing: over the reals they never hold, and a level below would have to undo a
+    // square root or an absolute value of a complex number.
+    bool rot = st->finalLevel && st->autoCasing;
+    return BoundCount(st, c, Family::kPower, shape, r, *R, base, rot && IntIs(e, 3), rot && IntIs(e, 4));
   }
-  *R = RootOf(*R, e);
-  if (cc != 0) {
-    *R = nNegate(*R);
-    *flip = 1;
-  }
-  Replace(L, TakeObj(*L, 0));
+  if (mode == kUnwrapSetUp) return BoundSetUp(st, *R, *c);
+  BoundPerform(st, L, R, 0, *c, flip, r, two, [e](Obj** v) { return RootOf(v, e); });
 }
 
-// The predefined function of a call, with the info bits of its inverse; 0 for none.
+// ---- calls ---------------------------------------------------------------------------------------
+
+// The real values a function takes, [lo, hi] with open or closed ends, less the open interval
+// (gapLo, gapHi) or, when gapLo == gapHi, that one point. `inverse`: the function is itself an
+// inverse (arcsin, ln ...), whose values are a range its undoing must keep as an assumption;
+// for the others a value outside the range only means no solution. `order`: how an inequality
+// goes through it (0 not at all, 1 increasing onto every real, 2 increasing onto the positive
+// reals like exp, 3 increasing from the positive reals like ln).
+struct FnRange {
+  int32_t id;
+  double lo, hi;
+  bool loOpen, hiOpen;
+  double gapLo, gapHi;
+  bool gap, inverse;
+  int32_t order;
+};
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kInf = HUGE_VAL;
+constexpr FnRange kRanges[] = {
+    {272, -kPi / 2, kPi / 2, false, false, 0, 0, false, true, 0},    // arcsin
+    {273, 0, kPi, false, false, 0, 0, false, true, 0},               // arccos
+    {274, -kPi / 2, kPi / 2, true, true, 0, 0, false, true, 0},      // arctan
+    {276, -kPi / 2, kPi / 2, false, false, 0, 0, true, true, 0},     // arccsc, never 0
+    {277, 0, kPi, false, false, kPi / 2, kPi / 2, true, true, 0},    // arcsec, never pi/2
+    {278, 0, kPi, true, true, 0, 0, false, true, 0},                 // arccot, in (0, pi)
+    {304, -kInf, kInf, true, true, 0, 0, false, true, 1},            // arcsinh
+    {305, 0, kInf, false, true, 0, 0, false, true, 0},               // arccosh
+    {306, -kInf, kInf, true, true, 0, 0, false, true, 0},            // arctanh
+    {308, -kInf, kInf, true, true, 0, 0, true, true, 0},             // arccsch, never 0
+    {309, 0, kInf, false, true, 0, 0, false, true, 0},               // arcsech
+    {310, -kInf, kInf, true, true, 0, 0, true, true, 0},             // arccoth, never 0
+    {307, -kInf, kInf, true, true, 0, 0, false, true, 3},            // ln
+    {32, -kInf, kInf, true, true, 0, 0, false, true, 3},             // log
+    {256, -1, 1, false, false, 0, 0, false, false, 0},               // sin
+    {257, -1, 1, false, false, 0, 0, false, false, 0},               // cos
+    {258, -kInf, kInf, true, true, 0, 0, false, false, 0},           // tan
+    {260, -kInf, kInf, true, true, -1, 1, true, false, 0},           // csc
+    {261, -kInf, kInf, true, true, -1, 1, true, false, 0},           // sec
+    {262, -kInf, kInf, true, true, 0, 0, false, false, 0},           // cot
+    {288, -kInf, kInf, true, true, 0, 0, false, false, 1},           // sinh
+    {289, 1, kInf, false, true, 0, 0, false, false, 0},              // cosh
+    {290, -1, 1, true, true, 0, 0, false, false, 0},                 // tanh
+    {292, -kInf, kInf, true, true, 0, 0, true, false, 0},            // csch, never 0
+    {293, 0, 1, true, false, 0, 0, false, false, 0},                 // sech
+    {294, -kInf, kInf, true, true, -1, 1, true, false, 0},           // coth, with |R| = 1 out too
+    {291, 0, kInf, true, true, 0, 0, false, false, 2},               // exp
+};
+
+const FnRange* RangeOf(int32_t id) {
+  for (const FnRange& f : kRanges)
+    if (f.id == id) return &f;
+  return nullptr;
+}
+
+// Whether the real value v lies in the range: 1 yes, 0 no, -1 too close to an edge to tell.
+int32_t InRange(const FnRange& f, double v) {
+  // A value that is the edge itself (pi/2 written as such) is on it; one within rounding of it
+  // may lie on either side.
+  const double tol = 1e-12 * std::max(1.0, std::fabs(v));
+  auto near = [&](double edge) { return std::isfinite(edge) && std::fabs(v - edge) <= tol; };
+  bool unsure = false;
+  if (v == f.lo) {
+    if (f.loOpen) return 0;
+  } else if (near(f.lo)) {
+    if (f.loOpen) unsure = true;
+  } else if (v < f.lo) {
+    return 0;
+  }
+  if (v == f.hi) {
+    if (f.hiOpen) return 0;
+  } else if (near(f.hi)) {
+    if (f.hiOpen) unsure = true;
+  } else if (v > f.hi) {
+    return 0;
+  }
+  if (f.gap) {
+    // coth's values miss [-1, 1] with its ends; the other gaps are open.
+    bool closed = f.id == 294;
+    if (near(f.gapLo) || near(f.gapHi)) {
+      if (closed || f.gapLo == f.gapHi) unsure = true;
+    } else if (v > f.gapLo && v < f.gapHi) {
+      return 0;
+    }
+  }
+  return unsure ? -1 : 1;
+}
+
+// The range's ends as assumptions about R (lo <= R, R <= hi, finite ends only).
+void AssumeRange(const FnRange& f, Obj** R, oUnwrapState* st) {
+  auto bound = [](double v) -> Obj** {
+    // The ends are 0, pi/2, pi and their negations.
+    if (v == 0) return nZero();
+    Obj** pi = NewPredef(kPredefPi);
+    double m = v / kPi;
+    Obj** out = std::fabs(std::fabs(m) - 0.5) < 1e-15 ? nDiv(pi, nTwo()) : pi;
+    return m < 0 ? nNegate(out) : out;
+  };
+  if (std::isfinite(f.lo)) st->assumptions.push_back(NewBin(f.loOpen ? '<' : '[', bound(f.lo), DupObj(R)));
+  if (std::isfinite(f.hi)) st->assumptions.push_back(NewBin(f.hiOpen ? '<' : '[', DupObj(R), bound(f.hi)));
+}
+
+// The predefined function of a call; 0 for none.
 int32_t CallID(Obj** call) { return PredefID(Kid(call, 0)); }
 bool IsLogSubscript(Obj** f) {
   if (KindOf(f) != '_') return false;
@@ -345,80 +1038,193 @@ bool IsLogSubscript(Obj** f) {
   return id == kPredefLog10 || id == kPredefLn;
 }
 
-void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* flip, uint8_t, uint8_t*,
+// The call's own actions, beside the shared ones.
+enum : int32_t { kCallValue = 40, kCallTwoSided, kCallBase };
+
+void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t*, uint8_t r, uint8_t* two,
              oUnwrapState* st) {
   Obj** f = SubObj(*L, 0);
   int32_t id = CallID(*L);
   if (mode == kUnwrapCount) {
     *c = 0;
+    int32_t s = Sign(st, *R);
+    if (k == 0 && IsLogSubscript(f) && r == '=') {
+      // A part of the base of log_b(u) = R: the relation becomes u = b^R, which holds the
+      // base where a later Isolate can reach it.
+      if (!s) return NoSolution(st, c);
+      double bv = RealValueOf(Kid(f, 1));
+      if (std::isnan(bv)) return SetPlan(st, c, {Plan(kCallBase, kBaseOk)});
+      if (!(bv > 0) || bv == 1) return NoSolution(st, c);
+      return SetPlan(st, c, {Plan(kCallBase)});
+    }
     if (k != 1) return;
-    if (id > 0) {
-      int32_t inverse = -1, bits = 0;
-      ArcInfo(id, &inverse, &bits);
-      if (inverse < 1 && id != kPredefLog10) return;
-      *c = (bits & 8) ? 2 : 1;
-    } else if (IsLogSubscript(f)) {
-      *c = 1;
+    if (id <= 0) {
+      // log_b(u) = R: u = b^R, for a base above 0 other than 1.
+      if (!IsLogSubscript(f)) return;
+      if (!s) return NoSolution(st, c);
+      Obj** b = Kid(f, 1);
+      double bv = RealValueOf(b);
+      if (r == '=') {
+        if (!std::isnan(bv)) {
+          if (!(bv > 0) || bv == 1) return NoSolution(st, c);
+          return SetPlan(st, c, {Plan(kCallValue)});
+        }
+        return SetPlan(st, c, {Plan(kCallValue, kBaseOk)});
+      }
+      // An inequality keeps its direction through a base above 1 only.
+      if (!(bv > 1)) return;
+      return SetPlan(st, c, {Plan(Less(r) ? kCallTwoSided : kCallValue)});
+    }
+    int32_t inverse = -1, bits = 0;
+    ArcInfo(id, &inverse, &bits);
+    if (inverse < 1 && id != kPredefLog10) return;
+    const FnRange* range = RangeOf(id);
+    if (!s) return NoSolution(st, c);
+    Assume a = kNoAssume;
+    if (range) {
+      double v = RealValueOf(*R);
+      int32_t in = std::isnan(v) ? -1 : InRange(*range, v);
+      if (in == 0) {
+        // Beyond the values the function takes: an inequality may hold everywhere.
+        if (r == '=' || range->order == 0) return NoSolution(st, c);
+        bool above = v > range->hi || (range->hiOpen && v >= range->hi);
+        if (Less(r) == above) return EveryValue(st, c, Kid(*L, 1));
+        return NoSolution(st, c);
+      }
+      bool bounded = std::isfinite(range->lo) || std::isfinite(range->hi);
+      if (in == -1 && range->inverse && bounded && r == '=') a = kRange;
+    }
+    if (r != '=') {
+      if (!range || range->order == 0) return;
+      if (range->order == 1) return SetPlan(st, c, {Plan(kCallValue)});
+      if (range->order == 2) return ExpCount(st, c, r, *R, Kid(*L, 1), false);
+      return SetPlan(st, c, {Plan(Less(r) ? kCallTwoSided : kCallValue)});
+    }
+    if (bits & 8) return SetPlan(st, c, {Plan(kCallValue, a), Plan(kCallValue, a)});
+    return SetPlan(st, c, {Plan(kCallValue, a)});
+  }
+  int32_t plan = PlanAt(st, *c);
+  if (mode == kUnwrapSetUp) {
+    Assume a = AssumeOf(plan);
+    if (a == kRange) {
+      if (const FnRange* range = RangeOf(id)) AssumeRange(*range, *R, st);
+    } else if (a == kBaseOk) {
+      Obj** b = Kid(f, 1);
+      st->assumptions.push_back(NewBin('>', DupObj(b), nZero()));
+      st->assumptions.push_back(NewBin('\\', DupObj(b), nOne()));
+    } else {
+      AssumeAboutR(a, *R, st);
     }
     return;
   }
-  if (mode != kUnwrapPerform) return;
-  if (id <= 0) {
-    // log_b(u) = R: u = b^R.
-    *R = nPower(DupObj(SubObj(f, 1)), *R);
+  Action act = ActionOf(plan);
+  if (act == kKeep) {
+    st->caseDone = true;
+    return;
+  }
+  if (act == kLog) {
+    // exp(u) r R through ExpCount.
+    *R = LogOf(NewPredef(kPredefE), *R);
     Replace(L, TakeObj(*L, 1));
     return;
   }
-  int32_t inverse = -1, bits = 0;
-  ArcInfo(id, &inverse, &bits);
-  Obj** value = ArcPredef(id, *R);
-  if (value) {
-    DisposeObj(*R);
-  } else {
-    value = nFFcall(nPower(DupObj(f), nMOne()), *R);
+  Obj** value;
+  if (static_cast<int32_t>(act) == kCallBase) {
+    *R = nPower(DupObj(SubObj(f, 1)), *R);
+    Replace(L, TakeObj(*L, 1));
+    st->caseDone = true;
+    return;
   }
+  if (id <= 0) {
+    // log_b(u) = R: u = b^R.
+    value = nPower(DupObj(SubObj(f, 1)), *R);
+  } else {
+    value = ArcPredef(id, *R);
+    if (value) DisposeObj(*R);
+    else value = nFFcall(nPower(DupObj(f), nMOne()), *R);
+  }
+  if (static_cast<int32_t>(act) == kCallTwoSided) {
+    // ln u < R: 0 < u < e^R.
+    Obj** kept = TakeObj(*L, 1);
+    Obj** lower = NewBin('<', nZero(), DupObj(kept));
+    *R = NewBin(r, kept, value);
+    Replace(L, lower);
+    *two = 1;
+    return;
+  }
+  int32_t inverse = -1, bits = 0;
+  if (id > 0) ArcInfo(id, &inverse, &bits);
   int32_t cc = *c;
   H held(value);
-  if (st->autoCasing) {
-    if ((bits & 8) && cc >= 1) {
-      held.reset(nNegate(held.release()));
-      if (bits & 16) {
-        Obj** pi = NewPredef(kPredefPi);
-        held.reset(nPlus(pi, held.release()));
-      }
+  if ((bits & 8) && cc >= 1) {
+    held.reset(nNegate(held.release()));
+    if (bits & 16) {
+      Obj** pi = NewPredef(kPredefPi);
+      held.reset(nPlus(pi, held.release()));
     }
-    if (bits & 1) {
-      H pi(NewPredef(kPredefPi));
-      H i((bits & 2) ? NewPredef(kPredefI) : nullptr);
-      Obj** n = NewArbitraryConstant('i');
-      Obj** t = i ? nTimes(nTwo(), pi.release(), i.release(), n) : nTimes(nTwo(), pi.release(), n);
-      if (bits & 4) DeleteObj(t, 0, 1);
-      t = SmoothObj(t);
-      if (bits & 32) t = nList(nZero(), t);
-      else if (bits & 64) t = nList(nZero(), t, nZero());
-      else if (bits & 128) t = nList(nZero(), nZero(), t);
-      held.reset(AddTerm(held.release(), t));
-    }
+  }
+  // The periodic term: every solution of sin u = R is one of the two families. Only the
+  // exponential's term 2*pi*i*n is never real, and automatic casing off leaves it out.
+  if ((bits & 1) && (st->autoCasing || !(bits & 2))) {
+    H pi(NewPredef(kPredefPi));
+    H i((bits & 2) ? NewPredef(kPredefI) : nullptr);
+    Obj** n = NewArbitraryConstant('i');
+    Obj** t = i ? nTimes(nTwo(), pi.release(), i.release(), n) : nTimes(nTwo(), pi.release(), n);
+    if (bits & 4) DeleteObj(t, 0, 1);
+    t = SmoothObj(t);
+    if (bits & 32) t = nList(nZero(), t);
+    else if (bits & 64) t = nList(nZero(), t, nZero());
+    else if (bits & 128) t = nList(nZero(), nZero(), t);
+    held.reset(AddTerm(held.release(), t));
   }
   *R = held.release();
   Replace(L, TakeObj(*L, 1));
-  if (((id == 256 || id == 261 || id == 289) && cc > 0) || ((id == 257 || id == 260 || id == 293) && cc == 0) ||
-      id == 292 || id == 294)
-    *flip = 1;
 }
 
-// The quadratic formula for a selected pair x, x^2 in a sum (k = -2).
-void uwQuadratic(Obj*** L, Obj*** R, int32_t mode, int32_t* c, oUnwrapState* st) {
+// The quadratic formula for a selected pair x, x^2 in a sum (k = -2), for an equation. Where
+// the coefficient of x^2 may vanish, the cases assume it does not, and a third keeps the
+// relation for where it does.
+// The sign of a term's coefficient of x^2: the term with its square read as 1.
+int32_t CoefficientSign(oUnwrapState* st, Obj** term, Obj** x) {
+  switch (KindOf(term)) {
+    case '^':
+      if (Equivalent(Kid(term, 0), x) && IntIs(Kid(term, 1), 2)) return kP;
+      break;
+    case '-': return (*term)->count == 1 ? MirrorSign(CoefficientSign(st, Kid(term, 0), x)) : kReal;
+    case '*': {
+      int32_t s = kP;
+      for (int32_t i = 0; i < (*term)->count; ++i) s = ProductSign(s, CoefficientSign(st, Kid(term, i), x));
+      return s;
+    }
+    default: break;
+  }
+  return Sign(st, term);
+}
+
+void uwQuadratic(Obj*** L, Obj*** R, int32_t mode, int32_t* c, uint8_t r, oUnwrapState* st) {
+  Obj** sum = *L;
+  bool ok = KindOf(sum) == '+' && st->qpos1 >= 0 && st->qpos2 >= 0 && st->qpos1 < (*sum)->count &&
+            st->qpos2 < (*sum)->count && st->qvar;
+  auto coefficient = [&]() { return nDiv(DupObj(SubObj(sum, st->qpos2)), nSquare(DupObj(st->qvar))); };
   if (mode == kUnwrapCount) {
-    *c = 2;
+    if (!ok || r != '=') return Refuse(c);
+    int32_t s = CoefficientSign(st, SubObj(sum, st->qpos2), st->qvar);
+    if (!(s & (kP | kN))) return Refuse(c);
+    if (s & kZ) return SetPlan(st, c, {Plan(kValue, kQNonZero), Plan(kValue, kQNonZero), Plan(kKeep, kQZero)});
+    return SetPlan(st, c, {Plan(kValue), Plan(kValue)});
+  }
+  int32_t plan = PlanAt(st, *c);
+  if (mode == kUnwrapSetUp) {
+    Assume as = AssumeOf(plan);
+    if (as == kQNonZero || as == kQZero) st->assumptions.push_back(NewBin(as == kQZero ? '=' : '\\', coefficient(), nZero()));
     return;
   }
-  if (mode != kUnwrapPerform) return;
-  Obj** sum = *L;
-  if (KindOf(sum) != '+' || st->qpos1 < 0 || st->qpos2 < 0 || st->qpos1 >= (*sum)->count ||
-      st->qpos2 >= (*sum)->count || !st->qvar)
+  if (mode != kUnwrapPerform || !ok) return;
+  if (ActionOf(plan) == kKeep) {
+    st->caseDone = true;
     return;
-  Obj** a = nDiv(DupObj(SubObj(sum, st->qpos2)), nSquare(DupObj(st->qvar)));
+  }
+  Obj** a = coefficient();
   Obj** b = nDiv(DupObj(SubObj(sum, st->qpos1)), DupObj(st->qvar));
   H ha(a), hb(b);
   SetObj(sum, st->qpos1, nZero());
@@ -426,23 +1232,16 @@ void uwQuadratic(Obj*** L, Obj*** R, int32_t mode, int32_t* c, oUnwrapState* st)
   Obj** cterm = nMinus(SmoothObj(DupObj(sum)), *R);
   Obj** disc = nPlus(nSquare(DupObj(b)), nNegate(nTimes(NewInt(4), DupObj(a), cterm)));
   Obj** s = nSqrt(disc);
-  if (*c != 0) s = nNegate(s);
+  if (*c == 1) s = nNegate(s);
   *R = nDiv(nPlus(nNegate(hb.release()), s), nTimes(nTwo(), ha.release()));
   Replace(L, DupObj(st->qvar));
 }
 
-void uwAbsolute(Obj*** L, int32_t mode, int32_t* c) {
-  if (mode == kUnwrapCount) *c = 2;
-  if (mode != kUnwrapPerform) return;
-  Obj** content = TakeObj(*L, 0);
-  Replace(L, *c == 0 ? content : nNegate(content));
-}
-
 void CallHandler(oUnwrapState& st, Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* flip,
                  uint8_t r, uint8_t* two) {
-  if (k == kKeepQuadratic) return uwQuadratic(L, R, mode, c, &st);
+  if (k == kKeepQuadratic) return uwQuadratic(L, R, mode, c, r, &st);
   if (k == kKeepAbsolute) {
-    if (KindOf(*L) == '|') return uwAbsolute(L, mode, c);
+    if (KindOf(*L) == '|') return uwAbs(L, R, 0, mode, c, flip, r, two, &st);
     if (mode == kUnwrapCount) *c = 0;
     return;
   }
@@ -451,175 +1250,203 @@ void CallHandler(oUnwrapState& st, Obj*** L, Obj*** R, int32_t k, int32_t mode, 
 
 // ---- the frontier ----------------------------------------------------------------------------
 
+using Case = oUnwrapState::Case;
+
 Obj** TwinIn(Obj** root, Obj** node, Obj** copy) {
   if (node == root) return copy;
   Obj** p = TwinIn(root, (*node)->parent, copy);
   return p ? Kid(p, (*node)->index) : nullptr;
 }
 
-void UnWrapOne(oUnwrapState& st, Obj** rel, int32_t c, int32_t k, size_t i, int32_t n) {
+// A copy of a case, with copies of its relations and assumptions.
+Case CopyCase(const Case& from) {
+  Case c;
+  c.path = from.path;
+  c.conjDone = from.conjDone;
+  c.status = from.status;
+  for (Obj** r : from.conj) c.conj.push_back(DupObj(r));
+  for (const auto& level : from.levels) {
+    oUnwrapState::Level copy{level.c, level.n, {}};
+    for (Obj** a : level.assumptions) copy.assumptions.push_back(DupObj(a));
+    c.levels.push_back(std::move(copy));
+  }
+  return c;
+}
+
+std::vector<Obj**> TakeAssumptions(oUnwrapState& st) {
+  std::vector<Obj**> out = std::move(st.assumptions);
+  st.assumptions.clear();
+  return out;
+}
+
+// Performs case c of the level on relation j of case i; returns how many relations now stand
+// in its place (2 when it became two that hold together).
+size_t UnWrapOne(oUnwrapState& st, size_t i, size_t j, int32_t c, int32_t k) {
+  Obj** rel = st.frontier[i].conj[j];
   // The sides are handed to the handler, which keeps both valid trees on every exit; an error
   // puts back what it had then.
   Obj** L = TakeObj(rel, 0);
   Obj** R = TakeObj(rel, 1);
   uint8_t flip = 0, two = 0;
   int32_t cc = c;
+  st.caseDone = false;
+  st.newKind = 0;
   int16_t err = oCatchError([&] { CallHandler(st, &L, &R, k, kUnwrapPerform, &cc, &flip, (*rel)->type, &two); });
   SetObj(rel, 0, L);
   SetObj(rel, 1, R);
   if (err) oError(err);
-  if (two) (*rel)->type = '*';
+  Case& kase = st.frontier[i];
+  if (st.caseDone) kase.conjDone[j] = 1;
+  if (two) {
+    // lower r kept and kept r upper: the lower one turned round, so that both keep the part on
+    // the left for the levels below.
+    Obj** lower = TakeObj(rel, 0);
+    Obj** upper = TakeObj(rel, 1);
+    DisposeObj(rel);
+    FlipRelational(lower);
+    kase.conj[j] = lower;
+    kase.conj.insert(kase.conj.begin() + static_cast<std::ptrdiff_t>(j) + 1, upper);
+    kase.conjDone.insert(kase.conjDone.begin() + static_cast<std::ptrdiff_t>(j) + 1, kase.conjDone[j]);
+    return 2;
+  }
+  if (st.newKind) (*rel)->type = st.newKind;
   else if (flip) (*rel)->type = MirrorRelation((*rel)->type);
-  if (st.replaying) return;
-  if (c == 0) {
-    if (n > 1) st.frontier[i].path.insert(st.frontier[i].path.begin(), {0, n});
-    return;
-  }
-  if (st.frontier.size() >= static_cast<size_t>(kMaxCases)) {
-    st.error = kErrTooManyCases;
-    return;
-  }
-  oUnwrapState::Case added;
-  added.relation = rel;
-  added.path = st.frontier[i].path;
-  added.path.insert(added.path.begin(), {c, n});
-  st.frontier.push_back(added);
+  return 1;
 }
 
-// Inserts a new case theory for case j of relation rel's statement, after `after` in the
-// statement's theory; its first statements are the case's assumption and a copy of the
-// statement. Returns the relation's copy.
-Obj** NewCaseCopy(oUnwrapState& st, Obj** rel, Obj** after, Obj** assumption) {
-  Obj** s = GetObjProp(rel);
-  Obj** theory = (*after)->parent;
-  Obj** kase = NewTheory();
-  (*kase)->level = kInlineLevel;
-  InsertObj(theory, (*after)->index + 1, kase);
-  Obj** copy = DupObj(s);
-  (*copy)->level = 0;
-  if (assumption) AppendProp(NewAssum(assumption), kase);
-  AppendProp(copy, kase);
-  if (st.inserted) st.inserted(kase);
-  return TwinIn(s, rel, copy);
-}
+using Work = std::deque<std::pair<size_t, size_t>>;
 
-void Split(oUnwrapState& st, size_t i, int32_t k, int32_t n) {
-  Obj** rel = st.frontier[i].relation;
-  Obj** s = GetObjProp(rel);
-  if (!s || !(*s)->parent) {
-    UnWrapOne(st, rel, 0, k, i, 1);
-    return;
-  }
+// Splits case i at its relation j into n cases: the copies first (each set up with its
+// assumptions and queued for the relations after j), then case 0 in place.
+size_t Split(oUnwrapState& st, size_t i, size_t j, int32_t k, int32_t n, Work& work) {
   if (st.frontier[i].path.size() >= static_cast<size_t>(kMaxCaseLevels) + 1) {
     st.error = kErrTooManyCases;
-    return;
+    return 1;
   }
-  Obj** theory = (*s)->parent;
-  uint8_t level = (*s)->level;
-  Obj** after = s;
-  for (int32_t j = 1; j < n && !st.error; ++j) {
-    uint8_t flip = 0, two = 0;
-    int32_t cj = j;
-    // Counting and case set-up only read the sides.
+  auto setUp = [&](int32_t c) {
+    Obj** rel = st.frontier[i].conj[j];
     Obj** L = SubObj(rel, 0);
     Obj** R = SubObj(rel, 1);
-    CallHandler(st, &L, &R, k, kUnwrapSetUp, &cj, &flip, (*rel)->type, &two);
-    H assumption(st.assumption);
-    st.assumption = nullptr;
-    Obj** copy = NewCaseCopy(st, rel, after, assumption.release());
-    after = (*GetObjProp(copy))->parent;
-    if (flip) (*copy)->type = MirrorRelation((*copy)->type);
-    UnWrapOne(st, copy, j, k, i, n);
+    uint8_t flip = 0, two = 0;
+    int32_t cc = c;
+    // Counting and case set-up only read the sides.
+    CallHandler(st, &L, &R, k, kUnwrapSetUp, &cc, &flip, (*rel)->type, &two);
+    return TakeAssumptions(st);
+  };
+  for (int32_t c = 1; c < n; ++c) {
+    if (st.frontier.size() >= static_cast<size_t>(kMaxCases)) {
+      st.error = kErrTooManyCases;
+      break;
+    }
+    Case copy = CopyCase(st.frontier[i]);
+    copy.levels.push_back({c, n, setUp(c)});
+    copy.path.insert(copy.path.begin(), {c, n});
+    st.frontier.push_back(std::move(copy));
+    size_t at = st.frontier.size() - 1;
+    size_t advance = UnWrapOne(st, at, j, c, k);
+    work.emplace_back(at, j + advance);
   }
-  if (st.error) return;
-  // Case 0: a case theory takes the statement's place and the statement moves into it.
+  if (st.error) return 1;
+  st.frontier[i].levels.push_back({0, n, setUp(0)});
+  st.frontier[i].path.insert(st.frontier[i].path.begin(), {0, n});
+  return UnWrapOne(st, i, j, 0, k);
+}
+
+// Undoes the level whose kept child has index k on relation j of case i; returns how far the
+// relation index moves on.
+size_t UnWrapConjunct(oUnwrapState& st, size_t i, size_t j, int32_t k, Work& work) {
+  Obj** rel = st.frontier[i].conj[j];
+  uint8_t r = (*rel)->type;
+  int32_t n = 0;
   uint8_t flip = 0, two = 0;
-  int32_t c0 = 0;
+  st.ResetLevel();
+  Learn(st.known, st.frontier[i].levels);
   {
     Obj** L = SubObj(rel, 0);
     Obj** R = SubObj(rel, 1);
-    CallHandler(st, &L, &R, k, kUnwrapSetUp, &c0, &flip, (*rel)->type, &two);
+    CallHandler(st, &L, &R, k, kUnwrapCount, &n, &flip, r, &two);
   }
-  H assumption(st.assumption);
-  st.assumption = nullptr;
-  if (st.deleting) st.deleting(s);
-  int32_t index = (*s)->index;
-  Obj** kase = NewTheory();
-  (*kase)->level = level;
-  TakeObj(theory, index);
-  DeleteObj(theory, index, index + 1);
-  InsertObj(theory, index, kase);
-  (*s)->level = 0;
-  if (assumption) AppendProp(NewAssum(assumption.release()), kase);
-  AppendProp(s, kase);
-  if (st.inserted) st.inserted(kase);
-  if (flip) (*rel)->type = MirrorRelation((*rel)->type);
-  UnWrapOne(st, rel, 0, k, i, n);
+  if (flip) (*rel)->type = MirrorRelation(r);
+  Case& kase = st.frontier[i];
+  if (st.noSolution) {
+    kase.status = Status::kNoSolution;
+    return 1;
+  }
+  if (st.everyValue) {
+    // A relation that always holds adds nothing to the others it holds together with.
+    if (kase.conj.size() > 1) {
+      DisposeObj(rel);
+      kase.conj.erase(kase.conj.begin() + static_cast<std::ptrdiff_t>(j));
+      kase.conjDone.erase(kase.conjDone.begin() + static_cast<std::ptrdiff_t>(j));
+      return 0;
+    }
+    kase.status = Status::kEveryValue;
+    return 1;
+  }
+  if (n == 0) {
+    // Nothing to undo here: the relation stays as it is, also for the levels below.
+    kase.conjDone[j] = 1;
+    return 1;
+  }
+  if (st.replaying && n > 1) {
+    if (st.replayNext >= st.replayPath.size()) ErrorNObj(kErrReplayCaseGone, SubObj(rel, 0));
+    auto [c, m] = st.replayPath[st.replayNext++];
+    if (c >= n) ErrorNObj(kErrReplayCaseGone, SubObj(rel, 0));
+    if (m != n && c == m - 1 && c > 0) ErrorNObj(kErrReplayCaseCount, SubObj(rel, 0));
+    return UnWrapOne(st, i, j, c, k);
+  }
+  if (n == 1) {
+    if (st.assumeAlone) {
+      Obj** L = SubObj(rel, 0);
+      Obj** R = SubObj(rel, 1);
+      int32_t c0 = 0;
+      CallHandler(st, &L, &R, k, kUnwrapSetUp, &c0, &flip, (*rel)->type, &two);
+      std::vector<Obj**> as = TakeAssumptions(st);
+      // A replay finds its case theory made already.
+      if (st.replaying) DisposeDetached(as);
+      else st.frontier[i].levels.push_back({0, 1, std::move(as)});
+    }
+    return UnWrapOne(st, i, j, 0, k);
+  }
+  return Split(st, i, j, k, n, work);
 }
 
 void UnWrapFrontier(oUnwrapState& st, int32_t k) {
-  size_t count = st.frontier.size();
-  for (size_t i = 0; i < count && !st.error; ++i) {
-    Obj** rel = st.frontier[i].relation;
-    if (!IsUnwrapRelation(rel)) continue;
-    uint8_t r = (*rel)->type;
-    int32_t n = 0;
-    uint8_t flip = 0, two = 0;
-    st.ResetLevel();
-    {
-      Obj** L = SubObj(rel, 0);
-      Obj** R = SubObj(rel, 1);
-      CallHandler(st, &L, &R, k, kUnwrapCount, &n, &flip, r, &two);
-    }
-    if (flip) (*rel)->type = MirrorRelation(r);
-    bool oneCase = r == '=' && !st.autoCasing;
-    if (st.replaying && n > 1 && !oneCase) {
-      if (st.replayNext >= st.replayPath.size()) ErrorNObj(kErrReplayCaseGone, SubObj(rel, 0));
-      auto [c, m] = st.replayPath[st.replayNext++];
-      if (c >= n) ErrorNObj(kErrReplayCaseGone, SubObj(rel, 0));
-      if (m != n && c == m - 1 && c > 0) ErrorNObj(kErrReplayCaseCount, SubObj(rel, 0));
-      UnWrapOne(st, rel, c, k, i, n);
-    } else if (n == 0) {
-      continue;
-    } else if (n == 1 || oneCase || st.replaying) {
-      UnWrapOne(st, rel, 0, k, i, 1);
-    } else {
-      Split(st, i, k, n);
+  Work work;
+  for (size_t i = 0; i < st.frontier.size(); ++i) work.emplace_back(i, 0);
+  while (!work.empty() && !st.error) {
+    auto [i, j] = work.front();
+    work.pop_front();
+    while (!st.error) {
+      const Case& kase = st.frontier[i];
+      if (kase.status != Status::kOpen || j >= kase.conj.size()) break;
+      if (kase.conjDone[j] || !IsUnwrapRelation(kase.conj[j])) {
+        ++j;
+        continue;
+      }
+      j += UnWrapConjunct(st, i, j, k, work);
     }
   }
 }
 
-void UnWrapLeft(oUnwrapState& st, Obj** part) {
+// Undoes the levels from the top of the left side down to the one whose kept child is part
+// (with null: the quadratic pair's sum), on every case of the frontier.
+void UnWrapLeft(oUnwrapState& st, Obj** part, bool final) {
   Obj** P;
   int32_t k;
   if (!part) {
-    if (st.quadratic) {
-      P = st.qsum;
-      k = kKeepQuadratic;
-    } else {
-      P = (*st.qsum)->parent;
-      k = kKeepAbsolute;
-    }
+    P = st.qsum;
+    k = kKeepQuadratic;
   } else {
     P = (*part)->parent;
     k = (*part)->index;
   }
   if (!P) return;
-  Obj** G = (*P)->parent;
-  if (!IsUnwrapRelation(G)) {
-    UnWrapLeft(st, P);
-    if (!st.error) UnWrapFrontier(st, k);
-    return;
+  if (!IsUnwrapRelation((*P)->parent)) {
+    UnWrapLeft(st, P, false);
+    if (st.error) return;
   }
-  if (st.frontier.size() == 1 && st.frontier[0].relation == G) {
-    UnWrapFrontier(st, k);
-    return;
-  }
-  st.frontier.clear();
-  oUnwrapState::Case fresh;
-  fresh.relation = G;
-  if (!st.replaying) fresh.path = {{0, 1}};
-  st.frontier.push_back(fresh);
+  st.finalLevel = final;
   UnWrapFrontier(st, k);
 }
 
@@ -629,7 +1456,8 @@ bool OnRightSide(Obj** part, Obj** rel) {
   return (*p)->index == 1;
 }
 
-// Move Over of node e whose parent p is its relation or the relation's left side.
+// Move Over of node e whose parent p is its relation or the relation's left side; the frontier
+// is the one case holding that relation.
 void MoveOne(oUnwrapState& st, Obj** e) {
   Obj** p = (*e)->parent;
   Obj** rel = IsUnwrapRelation(p) ? p : (*p)->parent;
@@ -643,32 +1471,34 @@ void MoveOne(oUnwrapState& st, Obj** e) {
   int32_t at = (*e)->index;
   if (kind == '/') {
     if (at == 0) {
-      UnWrapLeft(st, SubObj(p, 1));
-      if ((*rel)->type == '=') {
+      UnWrapLeft(st, SubObj(p, 1), true);
+      if ((*rel)->type == '=' && st.frontier.size() == 1 && st.frontier[0].conj.size() == 1 &&
+          st.frontier[0].status == Status::kOpen) {
+        Obj** done = st.frontier[0].conj[0];
         for (int32_t side = 0; side < 2; ++side) {
-          Obj** s = TakeObj(rel, side);
+          Obj** s = TakeObj(done, side);
           if (KindOf(s) == '/') {
             Obj** a = TakeObj(s, 0);
             Obj** b = TakeObj(s, 1);
             SetObj(s, 0, b);
             SetObj(s, 1, a);
-            SetObj(rel, side, s);
+            SetObj(done, side, s);
           } else {
-            SetObj(rel, side, nRecip(s));
+            SetObj(done, side, nRecip(s));
           }
         }
       }
     } else {
-      UnWrapLeft(st, SubObj(p, 0));
+      UnWrapLeft(st, SubObj(p, 0), true);
     }
     return;
   }
   if (ObjMap[kind - 32] & kMapBinary) {
-    UnWrapLeft(st, SubObj(p, 1 - at));
+    UnWrapLeft(st, SubObj(p, 1 - at), true);
     return;
   }
   if (ObjMap[kind - 32] & kMapUnary) {
-    UnWrapLeft(st, e);
+    UnWrapLeft(st, e, true);
     return;
   }
   if (!(ObjMap[kind - 32] & kMapNary)) return;
@@ -694,7 +1524,234 @@ void MoveOne(oUnwrapState& st, Obj** e) {
   Obj** moved = DupObj(e);
   Obj** left = first ? NewBin(kind, moved, rest) : NewBin(kind, rest, moved);
   SetObj(rel, 0, left);
-  UnWrapLeft(st, SubObj(left, first ? 1 : 0));
+  UnWrapLeft(st, SubObj(left, first ? 1 : 0), true);
+}
+
+// ---- the end: the cases into the notebook -------------------------------------------------------
+
+bool SameRelation(Obj** a, Obj** b) {
+  uint8_t ka = KindOf(a), kb = KindOf(b);
+  if (ka == kb && Equivalent(Kid(a, 0), Kid(b, 0)) && Equivalent(Kid(a, 1), Kid(b, 1))) return true;
+  return ka == MirrorRelation(kb) && Equivalent(Kid(a, 0), Kid(b, 1)) && Equivalent(Kid(a, 1), Kid(b, 0));
+}
+
+// The case's relation: its one relation, or the product of its relations (each once, a lower
+// bound written with the part on the right, so that the product reads as a chain).
+Obj** CaseRelation(Case& c) {
+  std::vector<Obj**> keep;
+  for (Obj** r : c.conj) {
+    bool met = false;
+    for (Obj** k : keep) met = met || SameRelation(k, r);
+    if (met) DisposeObj(r);
+    else keep.push_back(r);
+  }
+  c.conj.clear();
+  c.conjDone.clear();
+  if (keep.size() == 1) return keep[0];
+  Obj** product = NewNary('*', static_cast<int32_t>(keep.size()));
+  for (size_t i = 0; i < keep.size(); ++i) {
+    Obj** r = keep[i];
+    if ((*r)->type == '>' || (*r)->type == ']') FlipRelational(r);
+    SetObj(product, static_cast<int32_t>(i), r);
+  }
+  return product;
+}
+
+bool HasAssumptions(const Case& c) {
+  for (const auto& level : c.levels)
+    if (!level.assumptions.empty()) return true;
+  return false;
+}
+
+// Puts the surviving cases into the notebook: the first case's relation takes the place of the
+// original one in its statement S; the others go into copies of S. Splits become case theories
+// (the first in S's place, the others after it), each starting with the assumptions of its case;
+// a single case with assumptions gets a case theory of its own. Every insertion and removal in
+// S's theory is journalled.
+class Placer {
+ public:
+  Placer(oUnwrapState& st, Obj** statement, Obj** rel0) : st_(st), s_(statement), rel0_(rel0) {
+    for (Obj** p = rel0; p != statement; p = (*p)->parent) path_.insert(path_.begin(), (*p)->index);
+  }
+
+  void Place(std::vector<Case*> cases) { Group(cases, 0, nullptr); }
+  int32_t made = 0;
+
+ private:
+  // The statement for a case: S the first time, a copy after.
+  Obj** StatementFor(Case& c) {
+    Obj** stmt = used_ ? DupObj(s_) : s_;
+    Obj** slot = rel0_;
+    if (used_) {
+      slot = stmt;
+      for (int32_t i : path_) slot = SubObj(slot, i);
+      (*stmt)->level = 0;
+    }
+    used_ = true;
+    Obj** rel = CaseRelation(c);
+    SetMe(slot, rel);
+    c.relation = rel;
+    if (slot == rel0_) rel0_ = rel;
+    return stmt;
+  }
+
+  // Takes S out of its theory (journalled) and puts theory t in its place, S's outline level
+  // going to t.
+  void ReplaceS(Obj** t) {
+    Obj** theory = (*s_)->parent;
+    if (st_.deleting) st_.deleting(s_);
+    int32_t index = (*s_)->index;
+    (*t)->level = (*s_)->level;
+    (*s_)->level = 0;
+    TakeObj(theory, index);
+    DeleteObj(theory, index, index + 1);
+    InsertObj(theory, index, t);
+    last_ = t;
+  }
+  void Journal(Obj** t) {
+    ++made;
+    if (st_.inserted) st_.inserted(t);
+  }
+
+  static void AddAssumptions(Obj** theory, std::vector<Obj**>& as) {
+    for (Obj** a : as) AppendProp(NewAssum(a), theory);
+    as.clear();
+  }
+
+  // Places cases that share their first `depth` levels, into container (null: S's theory, at
+  // S's place).
+  void Group(std::vector<Case*> g, size_t depth, Obj** container) {
+    Case* first = g[0];
+    size_t m = depth;
+    std::vector<Obj**> singles;
+    while (m < first->levels.size() && first->levels[m].n == 1) {
+      for (Obj** a : first->levels[m].assumptions) singles.push_back(a);
+      first->levels[m].assumptions.clear();
+      for (size_t i = 1; i < g.size(); ++i) {
+        DisposeDetached(g[i]->levels[m].assumptions);
+        g[i]->levels[m].assumptions.clear();
+      }
+      ++m;
+    }
+    if (!container && !singles.empty()) {
+      Obj** t = NewTheory();
+      AddAssumptions(t, singles);
+      ReplaceS(t);
+      Rest(g, m, t);
+      Journal(t);
+      return;
+    }
+    if (container) AddAssumptions(container, singles);
+    Rest(g, m, container);
+  }
+
+  void Rest(std::vector<Case*> g, size_t m, Obj** container) {
+    // Cases whose levels end here (every case but one only when a split stopped early) are
+    // placed as they are.
+    std::vector<Case*> more;
+    for (Case* c : g) {
+      if (m < c->levels.size()) {
+        more.push_back(c);
+        continue;
+      }
+      Obj** stmt = StatementFor(*c);
+      if (container) {
+        AppendProp(stmt, container);
+      } else if (stmt != s_) {
+        Obj** after = last_ ? last_ : s_;
+        InsertObj((*after)->parent, (*after)->index + 1, stmt);
+        last_ = stmt;
+        Journal(stmt);
+      }
+    }
+    if (more.empty()) return;
+    g = std::move(more);
+    // A split: the cases in order of their number at this level.
+    std::stable_sort(g.begin(), g.end(), [m](Case* a, Case* b) { return a->levels[m].c < b->levels[m].c; });
+    std::vector<std::vector<Case*>> subs;
+    for (Case* c : g) {
+      if (subs.empty() || subs.back()[0]->levels[m].c != c->levels[m].c) subs.emplace_back();
+      subs.back().push_back(c);
+    }
+    if (subs.size() == 1 && subs[0][0]->levels[m].assumptions.empty()) return Group(subs[0], m + 1, container);
+    bool firstTheory = true;
+    for (auto& sub : subs) {
+      Obj** t = NewTheory();
+      (*t)->level = firstTheory ? 0 : kInlineLevel;
+      AddAssumptions(t, sub[0]->levels[m].assumptions);
+      for (size_t i = 1; i < sub.size(); ++i) {
+        DisposeDetached(sub[i]->levels[m].assumptions);
+        sub[i]->levels[m].assumptions.clear();
+      }
+      if (container) {
+        Group(sub, m + 1, t);
+        AppendProp(t, container);
+      } else if (firstTheory) {
+        ReplaceS(t);
+        Group(sub, m + 1, t);
+        Journal(t);
+      } else {
+        (*t)->level = kInlineLevel;
+        Obj** theory = (*last_)->parent;
+        Group(sub, m + 1, t);
+        InsertObj(theory, (*last_)->index + 1, t);
+        last_ = t;
+        Journal(t);
+      }
+      firstTheory = false;
+    }
+  }
+
+  oUnwrapState& st_;
+  Obj** s_;
+  Obj** rel0_;
+  std::vector<int32_t> path_;
+  bool used_ = false;
+  Obj** last_ = nullptr;
+};
+
+// Ends the unwrapping of the relation rel0 (its working copy unwrapped in st's frontier): drops
+// the cases without solution and puts the others into the notebook, or leaves rel0 as it was
+// when nothing is left or the relation holds for every value.
+void Finish(oUnwrapState& st, Obj** rel0) {
+  std::vector<Case*> alive;
+  for (Case& c : st.frontier) {
+    if (c.status == Status::kNoSolution) oUnwrapState::DropCase(c);
+    else alive.push_back(&c);
+  }
+  if (alive.empty()) {
+    st.outcome = oUnwrapState::Outcome::kNoSolution;
+    st.frontier.clear();
+    return;
+  }
+  if (alive.size() == 1 && alive[0]->status == Status::kEveryValue && !HasAssumptions(*alive[0])) {
+    st.outcome = oUnwrapState::Outcome::kEveryValue;
+    oUnwrapState::DropCase(*alive[0]);
+    st.frontier.clear();
+    return;
+  }
+  st.outcome = oUnwrapState::Outcome::kCases;
+  Obj** s = GetObjProp(rel0);
+  if (st.replaying || !s || !(*s)->parent) {
+    // Without a theory to split in, the first case alone.
+    for (size_t i = 1; i < alive.size(); ++i) oUnwrapState::DropCase(*alive[i]);
+    alive.resize(1);
+    for (auto& level : alive[0]->levels) {
+      DisposeDetached(level.assumptions);
+      level.assumptions.clear();
+    }
+    alive[0]->levels.clear();
+    Obj** rel = CaseRelation(*alive[0]);
+    SetMe(rel0, rel);
+    alive[0]->relation = rel;
+  } else {
+    Placer placer(st, s, rel0);
+    placer.Place(alive);
+    st.madeTheories = placer.made;
+  }
+  std::vector<Case> kept;
+  for (Case* c : alive) kept.push_back(std::move(*c));
+  st.frontier = std::move(kept);
 }
 
 }  // namespace
@@ -702,20 +1759,29 @@ void MoveOne(oUnwrapState& st, Obj** e) {
 // ---- public --------------------------------------------------------------------------------------
 
 oUnwrapState::~oUnwrapState() {
+  for (Case& c : frontier) DropCase(c);
   DisposeObjQuiet(qvar);
-  DisposeObjQuiet(assumption);
+  for (Obj** a : assumptions) DisposeObjQuiet(a);
+}
+
+void oUnwrapState::DropCase(Case& c) {
+  for (Obj** r : c.conj) DisposeObjQuiet(r);
+  c.conj.clear();
+  c.conjDone.clear();
+  for (auto& level : c.levels) {
+    for (Obj** a : level.assumptions) DisposeObjQuiet(a);
+    level.assumptions.clear();
+  }
 }
 
 void oUnwrapState::ResetLevel() {
-  pzero = false;
-  pnonzero = true;
   otherFlags = kMayAnything;
-  nroots = -1;
-  retEven = 0;
-  DisposeObjQuiet(assumption);
-  assumption = nullptr;
+  plan.clear();
+  noSolution = everyValue = assumeAlone = caseDone = false;
+  newKind = 0;
+  for (Obj** a : assumptions) DisposeObjQuiet(a);
+  assumptions.clear();
 }
-
 int32_t Possible(Obj** e) {
   int32_t flags = kMayAnything;
   bool done = false;
@@ -945,65 +2011,106 @@ bool CanRearrange(Obj**& part, Obj** rel) {
   }
 }
 
-void EssentialUnWrap(oUnwrapState& st, Obj** part, bool isolate) {
-  st.error = 0;
-  st.frontier.clear();
-  Obj** rel = RelationAbove(part);
-  if (!rel) ErrorNObj(kErrNotInRelation, GetObjProp(part));
-  bool flipped = OnRightSide(part, rel);
-  if (flipped) FlipRelational(rel);
-  oUnwrapState::Case whole;
-  whole.relation = rel;
-  if (!st.replaying) whole.path = {{0, 1}};
-  if (isolate) {
-    if (st.quadratic || st.absValue) UnWrapLeft(st, nullptr);
-    else if ((*part)->parent == rel) st.frontier = {whole};
-    else UnWrapLeft(st, part);
-    if (st.frontier.empty()) st.frontier = {whole};
-    return;
-  }
-  if (st.quadratic || st.absValue) return;  // Move Over does not take these forms
-  while ((*part)->parent != rel) {
+namespace {
+
+// Move Over on the working copy: the part climbs through one-child parents and call arguments;
+// products, quotients and negations above it are flattened when they can be; else its parent
+// is isolated first and, in each case, the part is moved from there.
+void MoveOver(oUnwrapState& st, Obj** part, Obj** work) {
+  while ((*part)->parent != work) {
     Obj** p = (*part)->parent;
     bool unary = ObjMap[(*p)->type - 32] & kMapUnary;
     bool argument = KindOf(p) == ';' && (*part)->index == 1;
     if (!unary && !argument) break;
     part = p;
   }
-  std::vector<oUnwrapState::Case> cases;
-  std::vector<Obj**> moving;
   Obj** p = (*part)->parent;
-  if (p != rel && (*p)->parent != rel && !CanRearrange(part, rel)) {
-    p = (*part)->parent;
-    // Isolate the part's parent first; in each case the part is then that parent's child.
-    int32_t at = (*part)->index;
-    uint8_t kind = (*p)->type;
-    UnWrapLeft(st, p);
-    if (st.error) return;
-    for (auto& c : st.frontier) {
-      Obj** left = SubObj(c.relation, 0);
-      if (KindOf(left) == kind && at < (*left)->count) {
-        cases.push_back(c);
-        moving.push_back(SubObj(left, at));
-      }
-    }
-  } else {
-    cases.push_back(whole);
-    moving.push_back(part);
+  if (p == work || (*p)->parent == work || CanRearrange(part, work)) {
+    MoveOne(st, part);
+    return;
   }
-  std::vector<oUnwrapState::Case> done;
-  for (size_t j = 0; j < cases.size(); ++j) {
-    st.frontier = {cases[j]};
+  p = (*part)->parent;
+  int32_t at = (*part)->index;
+  uint8_t kind = (*p)->type;
+  UnWrapLeft(st, p, false);
+  if (st.error) return;
+  std::vector<Case> pending = std::move(st.frontier);
+  st.frontier.clear();
+  std::vector<Case> done;
+  int16_t met = 0;
+  for (Case& c : pending) {
+    Obj** moving = nullptr;
+    if (c.status == Status::kOpen && c.conj.size() == 1 && !c.conjDone[0]) {
+      Obj** left = SubObj(c.conj[0], 0);
+      if (KindOf(left) == kind && at < (*left)->count) moving = SubObj(left, at);
+    }
+    if (!moving) {
+      done.push_back(std::move(c));
+      continue;
+    }
+    st.frontier.clear();
+    st.frontier.push_back(std::move(c));
     st.error = 0;
-    MoveOne(st, moving[j]);
-    int16_t met = st.error;
-    for (auto& c : st.frontier) {
-      if (flipped && IsRelational(c.relation)) FlipRelational(c.relation);
-      done.push_back(c);
-    }
-    if (met) st.error = met;
+    MoveOne(st, moving);
+    if (st.error) met = st.error;
+    for (Case& d : st.frontier) done.push_back(std::move(d));
+    st.frontier.clear();
   }
-  st.frontier = done;
+  st.frontier = std::move(done);
+  st.error = met;
+}
+
+}  // namespace
+
+void EssentialUnWrap(oUnwrapState& st, Obj** part, bool isolate) {
+  st.error = 0;
+  for (Case& c : st.frontier) oUnwrapState::DropCase(c);
+  st.frontier.clear();
+  st.outcome = oUnwrapState::Outcome::kCases;
+  st.madeTheories = 0;
+  Obj** rel = RelationAbove(part);
+  if (!rel) ErrorNObj(kErrNotInRelation, GetObjProp(part));
+  const bool flipped = OnRightSide(part, rel);
+  // The unwrapping works on a copy; the statement changes only when it is done.
+  Case whole;
+  whole.conj = {DupObj(rel)};
+  whole.conjDone = {0};
+  Obj** work = whole.conj[0];
+  if (!st.replaying) whole.path = {{0, 1}};
+  st.frontier.push_back(std::move(whole));
+  Obj** wpart = TwinIn(rel, part, work);
+  if (st.qsum) st.qsum = TwinIn(rel, st.qsum, work);
+  if (flipped) FlipRelational(work);
+  if (isolate) {
+    if (st.quadratic) UnWrapLeft(st, nullptr, true);
+    else if ((*wpart)->parent != work) UnWrapLeft(st, wpart, true);
+  } else if (!st.quadratic && !st.absValue) {
+    MoveOver(st, wpart, work);
+    // The part moved over ends on the side it came from.
+    if (flipped)
+      for (Case& c : st.frontier)
+        for (Obj** r : c.conj)
+          if (IsRelational(r)) FlipRelational(r);
+  }
+  Finish(st, rel);
+}
+
+Obj** SimplifyCaseRelation(Obj** relation) {
+  H rel(relation);
+  bool conjunction = KindOf(relation) == '*' && (*relation)->count > 1;
+  for (int32_t i = 0; conjunction && i < (*relation)->count; ++i) conjunction = IsRelational(SubObj(relation, i));
+  if (!conjunction) return DoAutoSimplify(rel.release());
+  std::vector<Obj**> kept;
+  H out(NewNary('*', 0));
+  for (int32_t i = 0; i < (*relation)->count; ++i) {
+    Obj** one = DoAutoSimplify(TakeObj(relation, i));
+    bool met = false;
+    for (int32_t j = 0; j < (*out.get())->count && !met; ++j) met = SameRelation(SubObj(out.get(), j), one);
+    if (met) DisposeObj(one);
+    else InsertObj(out.get(), (*out.get())->count, one);
+  }
+  if ((*out.get())->count == 1) return TakeObj(out.get(), 0);
+  return out.release();
 }
 
 void InstallUnwrapHandlers() {
@@ -1017,7 +2124,8 @@ void InstallUnwrapHandlers() {
   UnWrapMsg.Register('*', uwMult);
   UnWrapMsg.Register('/', uwDiv);
   UnWrapMsg.Register('^', uwPow);
+  UnWrapMsg.Register('|', uwAbs);
   static const uint8_t kNothingToUndo[] = {'!', '\'', ')', ',', ':', '<', '=', '>', '?', '[', '\\', ']', '_', kWildcardKind,
-                                           'a', 'c', 'd', 'i', 'j', 'l', 'n', 'p', 'r', 's', 'v', 'x', '{', '|'};
+                                           'a', 'c', 'd', 'i', 'j', 'l', 'n', 'p', 'r', 's', 'v', 'x', '{'};
   for (uint8_t k : kNothingToUndo) UnWrapMsg.Register(k, uwOther);
 }

@@ -76,6 +76,13 @@ bool IsList(Obj** e) {
   return rows == 1;
 }
 
+bool IsNumberList(Obj** e) {
+  if (!IsList(e)) return false;
+  for (Obj** x : Elements(e))
+    if (!IsNumberElement(x)) return false;
+  return true;
+}
+
 Obj** AppendThisList(Obj** list, Obj** element) {
   ObjHolder hold(list);
   std::vector<Obj**> kept;

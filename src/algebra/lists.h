@@ -9,6 +9,7 @@ struct Obj;
 
 inline constexpr int16_t kErrNotAList = 13382;
 inline constexpr int16_t kErrNoSelectValue = 13383;
+inline constexpr int16_t kErrNotNumberList = 13384;  // Sort on anything but a list of numbers
 
 // The combining kinds (their step codes).
 inline constexpr int32_t kListUnion = 47;
@@ -22,6 +23,8 @@ inline constexpr int32_t kListSelect = 54;
 
 // A matrix with one row.
 bool IsList(Obj** e);
+// A list whose elements are all integers or reals (or their negations): what Sort orders.
+bool IsNumberList(Obj** e);
 // A new list of list's elements and element (consumed) after them; a 1 x 1 list holding a blank
 // gives a list of element alone. list is consumed.
 Obj** AppendThisList(Obj** list, Obj** element);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "algebra/algebra_hooks.h"
+#include "algebra/exact_poly.h"
 #include "algebra/expand.h"
 #include "algebra/number_guess.h"
 #include "algebra/polynomial.h"
@@ -79,7 +80,154 @@ Obj** NumericSolution(Obj** s) {
   return out;
 }
 
+// ---- Exact decomposition over the rationals ----------------------------------------------------
+
+// A denominator factor: its polynomial, multiplicity and tree (not owned).
+struct ExactFactor {
+  QPoly f;
+  int32_t mult = 1;
+  Obj** tree = nullptr;
+};
+
+std::vector<QFactor> Polys(const std::vector<ExactFactor>& fs) {
+  std::vector<QFactor> out;
+  for (const ExactFactor& f : fs) out.push_back({f.f, f.mult});
+  return out;
+}
+
+// The decomposition as a sum of terms x^k c / f^j (one for each non-zero coefficient c of each
+// numerator, lowest power first), led by the polynomial part when there is one.
+Obj** ExactTerms(const QPoly& whole, const std::vector<ExactFactor>& fs,
+                 const std::vector<std::vector<QPoly>>& numerators, Obj** var) {
+  std::vector<Obj**> terms;
+  struct Held {
+    std::vector<Obj**>& v;
+    ~Held() {
+      for (Obj** t : v) DisposeObjQuiet(t);
+    }
+  } held{terms};
+  if (!whole.IsZero()) terms.push_back(QPolyTree(whole, var));
+  QNum c;
+  for (size_t i = 0; i < fs.size(); ++i) {
+    for (int32_t j = 1; j <= fs[i].mult; ++j) {
+      const QPoly& top = numerators[i][j - 1];
+      for (int32_t k = 0; k <= top.Degree(); ++k) {
+        fmpq_poly_get_coeff_fmpq(c.get(), top.get(), k);
+        if (fmpq_is_zero(c.get())) continue;
+        Obj** coef = ExactNumberTree(c.get());
+        Obj** numerator = k == 0 ? coef : nTimes(k == 1 ? DupObj(var) : nPower(DupObj(var), NewInt(k)), coef);
+        Obj** base = DupObj(fs[i].tree);
+        terms.push_back(nDiv(numerator, j == 1 ? base : nPower(base, NewInt(j))));
+      }
+    }
+  }
+  if (terms.empty()) return nZero();
+  if (terms.size() == 1) {
+    Obj** only = terms[0];
+    terms.clear();
+    return only;
+  }
+  ObjHolder sum(NewNary('+', static_cast<int32_t>(terms.size())));
+  for (size_t i = 0; i < terms.size(); ++i) {
+    SetObj(sum.get(), static_cast<int32_t>(i), terms[i]);
+    terms[i] = nullptr;
+  }
+  terms.clear();
+  return sum.release();
+}
+
+// Trees for FLINT's factors of a denominator (owned by the holder).
+struct FactorTrees {
+  std::vector<Obj**> v;
+  ~FactorTrees() {
+    for (Obj** t : v) DisposeObjQuiet(t);
+  }
+};
+
+// num/den over den's irreducible factors over the rationals (each with coprime integer
+// coefficients), or null when den has a single simple factor; trees keeps the factors' trees.
+// The partial-fractions question is asked for more than three factors.
+Obj** SplitOverFactors(const QPoly& num, const QPoly& den, Obj** var, FactorTrees* trees, bool proper) {
+  QNum unit;
+  std::vector<QFactor> factors;
+  FactorOverQ(den, false, &unit, &factors);
+  if (factors.empty() || (factors.size() == 1 && factors[0].mult == 1)) return nullptr;
+  std::vector<ExactFactor> fs;
+  for (const QFactor& f : factors) {
+    trees->v.push_back(QPolyTree(f.f, var));
+    fs.push_back({f.f, f.mult, trees->v.back()});
+  }
+  if (fs.size() > 3) {
+    ObjHolder shown(nDiv(QPolyTree(num, var), QPolyTree(den, var)));
+    int32_t answer = CallAlgebraHook(AlgebraHooks().AskConfirmation, "AskConfirmation", shown.get(),
+                                     &AlwaysPartialFractions, static_cast<uint8_t>(0));
+    if (answer == 0) return nullptr;
+  }
+  QPoly whole, rest;
+  fmpq_poly_divrem(whole.get(), rest.get(), num.get(), den.get());
+  if (proper && !whole.IsZero()) return nullptr;
+  std::vector<std::vector<QPoly>> numerators;
+  if (!PartialFractionParts(rest, unit, Polys(fs), &numerators)) return nullptr;
+  return ExactTerms(whole, fs, numerators, var);
+}
+
+// PartialFractions with rational coefficients: exact, over the factors given when they are
+// pairwise coprime, else over the irreducible factors of their product. Null when a factor or
+// the numerator is not a polynomial with rational coefficients, or the fraction is not proper.
+Obj** ExactOverGiven(Obj** n, const std::vector<Obj**>& list, Obj** var) {
+  QPoly num;
+  if (!ReadQPoly(n, var, &num)) return nullptr;
+  QNum unit;
+  fmpq_one(unit.get());
+  std::vector<ExactFactor> fs;
+  QPoly den;
+  fmpq_poly_one(den.get());
+  int32_t total = 0;
+  for (Obj** f : list) {
+    int32_t m = 1;
+    Obj** base = f;
+    if (Is(f, '^') && (*f)->count >= 2 && IsInt(SubObj(f, 1))) {
+      base = SubObj(f, 0);
+      m = GetInt(SubObj(f, 1));
+    }
+    if (m < 1 || m > kMaxFractionDegree) return nullptr;
+    ExactFactor e;
+    if (!ReadQPoly(base, var, &e.f) || e.f.IsZero()) return nullptr;
+    if (static_cast<int64_t>(e.f.Degree()) * m + den.Degree() > kMaxExactDegree) return nullptr;
+    QPoly power;
+    fmpq_poly_pow(power.get(), e.f.get(), static_cast<ulong>(m));
+    fmpq_poly_mul(den.get(), den.get(), power.get());
+    if (e.f.Degree() == 0) {
+      QNum c;
+      fmpq_poly_get_coeff_fmpq(c.get(), power.get(), 0);
+      fmpq_mul(unit.get(), unit.get(), c.get());
+      continue;
+    }
+    total += e.f.Degree() * m;
+    e.mult = m;
+    e.tree = base;
+    fs.push_back(e);
+  }
+  if (total <= 1 || num.Degree() >= total) return nullptr;
+  std::vector<std::vector<QPoly>> numerators;
+  QPoly none;
+  if (PartialFractionParts(num, unit, Polys(fs), &numerators)) return ExactTerms(none, fs, numerators, var);
+  FactorTrees trees;
+  return SplitOverFactors(num, den, var, &trees, true);
+}
+
 }  // namespace
+
+Obj** ExpandPartialFractions(Obj** n, Obj** d) {
+  if (n == nullptr || d == nullptr || !Is(d, '+')) return nullptr;
+  PolynomialVarGuard guard;
+  if (!ChoosePolynomialVar(d)) return nullptr;
+  ObjHolder fraction(nDiv(DupObj(n), DupObj(d)));
+  QPoly num, den;
+  if (!ReadQRational(fraction.get(), PolynomialVar, &num, &den) || den.Degree() < 2) return nullptr;
+  FactorTrees trees;
+  return SplitOverFactors(num, den, PolynomialVar, &trees, false);
+}
 
 Obj** PartialFractions(Obj** n, Obj** d) {
   if (n == nullptr || d == nullptr) return nullptr;
@@ -105,6 +253,11 @@ Obj** PartialFractions(Obj** n, Obj** d) {
     chosen = ChoosePolynomialVar(f);
   }
   if (!chosen) return nullptr;
+  if (Obj** exact = ExactOverGiven(n, list, PolynomialVar)) {
+    DisposeObj(n);
+    DisposeObj(d);
+    return exact;
+  }
 
   Forms forms;
   std::vector<Obj**> bases;

@@ -19,4 +19,12 @@ extern uint8_t AlwaysPartialFractions;
 // succeeds; null (both untouched) when the question is declined, no variable is found, the
 // fraction is not proper, a multiplicity or degree exceeds 255, or a system with symbolic
 // coefficients has more than 8 unknowns.
+// With rational coefficients the decomposition is exact (FLINT): over the factors given when
+// they are pairwise coprime, else over the irreducible factors of their product.
 Obj** PartialFractions(Obj** n, Obj** d);
+// Expand Fully on n/d (neither consumed) whose denominator is a sum: with rational coefficients
+// in one variable, the polynomial part and the partial fractions over the irreducible factors
+// of d over the rationals (found by FLINT, no typing in factored form needed). Null when d
+// does not split (a single simple factor), the coefficients are not rational, or the question
+// asked for more than three factors is declined.
+Obj** ExpandPartialFractions(Obj** n, Obj** d);

@@ -7,6 +7,9 @@
 
 #include "algebra/algebra_hooks.h"
 #include "algebra/calc_operators.h"
+#include "algebra/exact_poly.h"
+
+#include <arb_fmpz_poly.h>
 #include "algebra/expand.h"
 #include "algebra/number_guess.h"
 #include "algebra/polynomial.h"
@@ -42,6 +45,8 @@ constexpr double kDivideTolerance = 1e-10;
 constexpr double kRootTolerance = 1e-13;
 constexpr int32_t kRootRestarts = 99;
 constexpr int32_t kLaguerreIterations = 100;
+// Correct bits of the roots of irreducible factors: a double's 53 and a margin.
+constexpr slong kRootBits = 64;
 // Cardano's branch: S*T must equal -Q to this accuracy.
 constexpr double kBranchTolerance = 1e-5;
 
@@ -205,6 +210,19 @@ struct Roots {
   }
 };
 
+// The roots of a x^2 + b x + c by the quadratic formula, exact (with a square root) when the
+// coefficients are; complex roots are kept. The coefficients stay the caller's.
+void QuadraticRoots(Obj** a2, Obj** b1, Obj** c0, std::vector<Obj**>& out) {
+  ObjHolder a(Simp2(DupObj(a2))), b(Simp2(DupObj(b1))), c(DupObj(c0));
+  Obj** inner = Simp2(nMinus(nSquare(DupObj(b.get())), nTimes(NewInt(4), DupObj(a.get()), DupObj(c.get()))));
+  ObjHolder disc(Simp2(Expand(nSqrt(inner))));
+  for (int32_t sign : {1, -1}) {
+    Obj** d = sign > 0 ? DupObj(disc.get()) : nNegate(DupObj(disc.get()));
+    Obj** q = nDiv(nPlus(nNegate(DupObj(b.get())), d), nTimes(NewInt(2), DupObj(a.get())));
+    out.push_back(Simplify(Expand(q)));
+  }
+}
+
 Obj** Numeric(Obj** e) { return IsAllNumerical ? Calculate(e) : e; }
 Obj** Fix(Obj** e) { return Simp2(Numeric(e)); }
 Obj** Int(int32_t v) { return NewInt(v); }
@@ -223,7 +241,7 @@ int32_t Ask(Obj** form, uint8_t* remembered) {
 }
 
 // Ferrari's method for the monic quartic x^4 + a x^3 + b x^2 + c x + d.
-void QuarticRoots(Obj** a, Obj** b, Obj** c, Obj** d, std::vector<Obj**>& out) {
+bool QuarticRoots(Obj** a, Obj** b, Obj** c, Obj** d, std::vector<Obj**>& out) {
   // p = b - 3a^2/8, q = a^3/8 - ab/2 + c, r = (16b - 3a^2) a^2/256 + (d - ac/4).
   ObjHolder p(Fix(nMinus(Dup(b), nDiv(nTimes(Int(3), nSquare(Dup(a))), Int(8)))));
   ObjHolder q(Fix(nPlus(nMinus(nDiv(nPower(Dup(a), Int(3)), Int(8)), nDiv(nTimes(Dup(a), Dup(b)), Int(2))), Dup(c))));
@@ -235,7 +253,7 @@ void QuarticRoots(Obj** a, Obj** b, Obj** c, Obj** d, std::vector<Obj**>& out) {
   ObjHolder c1(Fix(nMinus(nSquare(Dup(p.get())), nTimes(Int(4), Dup(r.get())))));
   ObjHolder c0(Fix(nNegate(nSquare(Dup(q.get())))));
   Obj** z[3] = {};
-  MakeCubicRoots(c2.get(), c1.get(), c0.get(), &z[0], &z[1], &z[2]);
+  if (!MakeCubicRoots(c2.get(), c1.get(), c0.get(), &z[0], &z[1], &z[2])) return false;
   ObjHolder h0(z[0]), h1(z[1]), h2(z[2]);
   ObjHolder s1(Simp2(nSqrt(Expand(Dup(h0.get())))));
   ObjHolder s2(Simp2(nSqrt(Expand(Dup(h1.get())))));
@@ -245,15 +263,17 @@ void QuarticRoots(Obj** a, Obj** b, Obj** c, Obj** d, std::vector<Obj**>& out) {
     // other sign fits better.
     ObjHolder y(nDiv(nPlus(Dup(s1.get()), Dup(s2.get()), Dup(s3.get())), Int(2)));
     ObjHolder tt(nPlus(nTimes(nPlus(nSquare(Dup(y.get())), Dup(p.get())), nSquare(Dup(y.get()))), Dup(r.get())));
-    cd tv = [&] {
-      cx v = CalcToComplex(tt.get());
-      return cd(v.re, v.im);
-    }();
-    cx qy = [&] {
-      ObjHolder e(nTimes(Dup(q.get()), Dup(y.get())));
-      return CalcToComplex(e.get());
-    }();
-    cd qyv(qy.re, qy.im);
+    ObjHolder qyTree(nTimes(Dup(q.get()), Dup(y.get())));
+    cx tc{}, qy{};
+    int16_t code = oCatchError([&] {
+      tc = CalcToComplex(tt.get());
+      qy = CalcToComplex(qyTree.get());
+    });
+    if (code != 0) {
+      oDropError();
+      return false;
+    }
+    cd tv(tc.re, tc.im), qyv(qy.re, qy.im);
     if (std::abs(tv + qyv) > std::abs(tv - qyv)) s1.reset(Simp2(nNegate(s1.release())));
   }
   ObjHolder shift(Fix(nDiv(Dup(a), Int(4))));
@@ -265,6 +285,7 @@ void QuarticRoots(Obj** a, Obj** b, Obj** c, Obj** d, std::vector<Obj**>& out) {
     Obj** root = nMinus(nDiv(nPlus(parts[0], parts[1], parts[2]), Int(2)), Dup(shift.get()));
     out.push_back(Simp2(Expand(Numeric(root))));
   }
+  return true;
 }
 
 }  // namespace
@@ -329,6 +350,57 @@ bool Laguerre(const cd* a, int32_t m, cd* x, double tol, bool polish) {
   return false;
 }
 
+namespace {
+
+// The roots of a[0] + a[1] x + ... + a[m] x^m by Laguerre's method: deflation, each root of the
+// shrinking polynomial in turn starting near the conjugate of the previous one (real
+// polynomials have conjugate pairs), then each polished on the undeflated polynomial. Roots not
+// found or not polished are NaN; the count of good ones is returned.
+int32_t LaguerreRoots(const std::vector<cd>& a, std::vector<cd>* roots) {
+  int32_t m = static_cast<int32_t>(a.size()) - 1;
+  roots->assign(m, cd(NAN, NAN));
+  std::vector<cd> work(a);
+  cd start = a[0];
+  int32_t found = 0;
+  for (int32_t deg = m; deg >= 1; --deg) {
+    cd x = start;
+    bool ok = false;
+    cd s = start;
+    for (int32_t tr = 1; tr <= kRootRestarts && !ok; ++tr) {
+      x = s;
+      ok = Laguerre(work.data(), deg, &x, kRootTolerance, false);
+      if (!ok) s = cd(s.real() * tr, s.imag() / tr);
+    }
+    if (!ok) break;
+    if (std::fabs(x.imag()) <= 2 * kRootTolerance * std::fabs(x.real())) x = cd(x.real(), 0);
+    (*roots)[found++] = x;
+    start = std::conj(x);
+    // Synthetic division by (z - x).
+    cd carry = work[deg];
+    for (int32_t j = deg - 1; j >= 0; --j) {
+      oTakeABreath();
+      cd next = work[j] + carry * x;
+      work[j] = carry;
+      carry = next;
+    }
+    work.resize(deg);
+  }
+  int32_t good = 0;
+  for (int32_t r = 0; r < found; ++r) {
+    cd x = (*roots)[r];
+    if (Laguerre(a.data(), m, &x, kRootTolerance, true)) {
+      if (std::fabs(x.imag()) <= 2 * kRootTolerance * std::fabs(x.real())) x = cd(x.real(), 0);
+      (*roots)[r] = x;
+      ++good;
+    } else {
+      (*roots)[r] = cd(NAN, NAN);
+    }
+  }
+  return good;
+}
+
+}  // namespace
+
 bool NumericalRoots(int32_t k, FactorTable& t) {
   Obj** f = t.factors[k];
   int32_t m = Slots(f) - 1;
@@ -347,50 +419,12 @@ bool NumericalRoots(int32_t k, FactorTable& t) {
   for (const cd& c : a)
     if (!std::isfinite(c.real()) || !std::isfinite(c.imag())) return false;
   if (a[m] == cd(0, 0)) return false;
-  // Deflation: each root of the shrinking polynomial in turn, starting near the conjugate of the
-  // previous one (real polynomials have conjugate pairs).
-  std::vector<cd> roots(m, cd(NAN, NAN));
-  std::vector<cd> work(a);
-  cd start = a[0];
-  int32_t found = 0;
-  for (int32_t deg = m; deg >= 1; --deg) {
-    cd x = start;
-    bool ok = false;
-    cd s = start;
-    for (int32_t tr = 1; tr <= kRootRestarts && !ok; ++tr) {
-      x = s;
-      ok = Laguerre(work.data(), deg, &x, kRootTolerance, false);
-      if (!ok) s = cd(s.real() * tr, s.imag() / tr);
-    }
-    if (!ok) break;
-    if (std::fabs(x.imag()) <= 2 * kRootTolerance * std::fabs(x.real())) x = cd(x.real(), 0);
-    roots[found++] = x;
-    start = std::conj(x);
-    // Synthetic division by (z - x).
-    cd carry = work[deg];
-    for (int32_t j = deg - 1; j >= 0; --j) {
-      oTakeABreath();
-      cd next = work[j] + carry * x;
-      work[j] = carry;
-      carry = next;
-    }
-    work.resize(deg);
-  }
-  bool all = found == m;
-  for (int32_t r = 0; r < found; ++r) {
-    cd x = roots[r];
-    if (Laguerre(a.data(), m, &x, kRootTolerance, true)) {
-      if (std::fabs(x.imag()) <= 2 * kRootTolerance * std::fabs(x.real())) x = cd(x.real(), 0);
-      roots[r] = x;
-    } else {
-      roots[r] = cd(NAN, NAN);
-      all = false;
-    }
-  }
+  std::vector<cd> roots;
+  bool all = LaguerreRoots(a, &roots) == m;
   Roots exprs;
-  for (int32_t r = 0; r < found; ++r) {
-    if (std::isnan(roots[r].real())) continue;
-    cx z{roots[r].real(), roots[r].imag()};
+  for (const cd& x : roots) {
+    if (std::isnan(x.real())) continue;
+    cx z{x.real(), x.imag()};
     Obj** e = GuessRoundComplex(z);
     exprs.v.push_back(e ? e : NewComplex(z.re, z.im));
   }
@@ -410,16 +444,28 @@ bool NumericalRoots(int32_t k, FactorTable& t) {
 
 // ---- Cardano ----------------------------------------------------------------------------------
 
-void MakeCubicRoots(Obj** a2, Obj** a1, Obj** a0, Obj*** r1, Obj*** r2, Obj*** r3) {
+bool MakeCubicRoots(Obj** a2, Obj** a1, Obj** a0, Obj*** r1, Obj*** r2, Obj*** r3) {
   *r1 = *r2 = *r3 = nullptr;
   ObjHolder Q(Fix(nDiv(nMinus(nTimes(Int(3), Dup(a1)), nSquare(Dup(a2))), Int(9))));
   ObjHolder R(Fix(nMinus(nDiv(nMinus(nTimes(Dup(a1), Dup(a2)), nTimes(Int(3), Dup(a0))), Int(6)),
                          nDiv(nPower(Dup(a2), Int(3)), Int(27)))));
   ObjHolder D(Fix(nPlus(nPower(Dup(Q.get()), Int(3)), nSquare(Dup(R.get())))));
   ObjHolder w(UnitRoot());
-  ObjHolder S(nCubeRoot(nPlus(Dup(R.get()), nSqrt(Dup(D.get())))));
-  ObjHolder T(nCubeRoot(nMinus(Dup(R.get()), nSqrt(Dup(D.get())))));
-  cx sv = CalcToComplex(S.get()), tv = CalcToComplex(T.get()), qv = CalcToComplex(Q.get());
+  // S and T are simplified before their values choose the branch: the simplifier may take
+  // another cube root than the principal one the unsimplified forms calculate to.
+  ObjHolder S(Fix(nCubeRoot(nPlus(Dup(R.get()), nSqrt(Dup(D.get()))))));
+  ObjHolder T(Fix(nCubeRoot(nMinus(Dup(R.get()), nSqrt(Dup(D.get()))))));
+  cx sv{}, tv{}, qv{};
+  int16_t code = oCatchError([&] {
+    sv = CalcToComplex(S.get());
+    tv = CalcToComplex(T.get());
+    qv = CalcToComplex(Q.get());
+  });
+  if (code != 0) {
+    // Coefficients without values: the branch cannot be chosen, so no root is claimed.
+    oDropError();
+    return false;
+  }
   const cd wv(-0.5, std::sqrt(3.0) / 2);
   const cd sc(sv.re, sv.im), tc(tv.re, tv.im), qc(qv.re, qv.im);
   int32_t bj = 0, bk = 0;
@@ -427,7 +473,7 @@ void MakeCubicRoots(Obj** a2, Obj** a1, Obj** a0, Obj*** r1, Obj*** r2, Obj*** r
   for (int32_t j = 0; j < 3 && !chosen; ++j) {
     for (int32_t k = 0; k < 3 && !chosen; ++k) {
       cd st = sc * std::pow(wv, j) * tc * std::pow(wv, k);
-      if (std::abs(st + qc) < kBranchTolerance) {
+      if (std::abs(st + qc) < kBranchTolerance * std::max(1.0, std::abs(qc))) {
         bj = j;
         bk = k;
         chosen = true;
@@ -438,8 +484,8 @@ void MakeCubicRoots(Obj** a2, Obj** a1, Obj** a0, Obj*** r1, Obj*** r2, Obj*** r
     if (j == 0) return e;
     return Simp2(nTimes(e, j == 1 ? Dup(w.get()) : nSquare(Dup(w.get()))));
   };
-  ObjHolder s(rotate(Fix(S.release()), chosen ? bj : 0));
-  ObjHolder t(rotate(Fix(T.release()), chosen ? bk : 0));
+  ObjHolder s(rotate(S.release(), chosen ? bj : 0));
+  ObjHolder t(rotate(T.release(), chosen ? bk : 0));
   ObjHolder shift(Fix(nNegate(nDiv(Dup(a2), Int(3)))));
   auto root = [&](Obj** ws, Obj** wt) {
     Obj** sTerm = ws ? nTimes(Dup(s.get()), ws) : Dup(s.get());
@@ -452,6 +498,7 @@ void MakeCubicRoots(Obj** a2, Obj** a1, Obj** a0, Obj*** r1, Obj*** r2, Obj*** r
   *r1 = x1.release();
   *r2 = x2.release();
   *r3 = x3.release();
+  return true;
 }
 
 // ---- Solving passes ---------------------------------------------------------------------------
@@ -467,14 +514,7 @@ bool SureFireSolutions(FactorTable& t, bool formulas) {
     bool failed = false;
     Roots roots;
     if (s == 3) {
-      ObjHolder a(Simp2(Dup(Coef(f, 2)))), b(Simp2(Dup(Coef(f, 1)))), c(Dup(Coef(f, 0)));
-      Obj** inner = Simp2(nMinus(nSquare(Dup(b.get())), nTimes(Int(4), Dup(a.get()), Dup(c.get()))));
-      ObjHolder disc(Simp2(Expand(nSqrt(inner))));
-      for (int32_t sign : {1, -1}) {
-        Obj** d = sign > 0 ? Dup(disc.get()) : nNegate(Dup(disc.get()));
-        Obj** q = nDiv(nPlus(nNegate(Dup(b.get())), d), nTimes(Int(2), Dup(a.get())));
-        roots.v.push_back(Simplify(Expand(q)));
-      }
+      QuadraticRoots(Coef(f, 2), Coef(f, 1), Coef(f, 0), roots.v);
       solved = SplitIntoLinear(i, t, roots.v);
     } else if (s == 4 || s == 5) {
       if (!formulas) {
@@ -493,13 +533,16 @@ bool SureFireSolutions(FactorTable& t, bool formulas) {
           ~Numerical() { IsAllNumerical = saved; }
           uint8_t saved;
         } scope(numeric);
+        bool found = false;
         if (s == 4) {
           Obj** r[3] = {};
-          MakeCubicRoots(Coef(f, 2), Coef(f, 1), Coef(f, 0), &r[0], &r[1], &r[2]);
-          for (Obj** x : r) roots.v.push_back(x);
+          found = MakeCubicRoots(Coef(f, 2), Coef(f, 1), Coef(f, 0), &r[0], &r[1], &r[2]);
+          for (Obj** x : r)
+            if (x) roots.v.push_back(x);
         } else {
-          QuarticRoots(Coef(f, 3), Coef(f, 2), Coef(f, 1), Coef(f, 0), roots.v);
+          found = QuarticRoots(Coef(f, 3), Coef(f, 2), Coef(f, 1), Coef(f, 0), roots.v);
         }
+        if (!found) continue;
         solved = SplitIntoLinear(i, t, roots.v);
       } else {
         continue;
@@ -564,7 +607,148 @@ void TryDivisors(FactorTable& t, int32_t c) {
 
 }  // namespace
 
+// ---- Exact factoring over the rationals --------------------------------------------------------
+
+namespace {
+
+// A relative distance within which a root from a formula and the numeric root it stands for
+// agree; a wrong branch of a cube root misses by far more.
+constexpr double kFormulaCheck = 1e-6;
+
+// The tree of a factor of the product, raised to its multiplicity.
+Obj** Raised(Obj** f, int32_t m) { return m == 1 ? f : nPower(f, Int(m)); }
+
+// The tree of x - root (root taken).
+Obj** LinearFactor(Obj** root) { return CleanupPoly(LinearForm(root)); }
+
+// Whether the roots from a formula are, in some order, the numeric roots.
+bool FormulaRootsAgree(const std::vector<Obj**>& formula, const std::vector<cd>& numeric) {
+  if (formula.size() != numeric.size()) return false;
+  std::vector<bool> used(numeric.size(), false);
+  for (Obj** r : formula) {
+    cx v{};
+    int16_t code = oCatchError([&] { v = CalcToComplex(r); });
+    if (code != 0) {
+      oDropError();
+      return false;
+    }
+    cd z(v.re, v.im);
+    bool matched = false;
+    for (size_t k = 0; k < numeric.size() && !matched; ++k) {
+      if (used[k] || std::abs(z - numeric[k]) > kFormulaCheck * std::max(1.0, std::abs(numeric[k]))) continue;
+      used[k] = matched = true;
+    }
+    if (!matched) return false;
+  }
+  return true;
+}
+
+// The linear factors of an irreducible factor of degree 3 or more (monic, rational): by the
+// cubic or quartic formula when the user asks for it and its roots check out numerically, else
+// by numeric roots shown as reals or complex numbers (approximate, never guessed into exact
+// forms). Appends the factors' trees to out; false leaves the factor whole.
+bool SplitIrreducible(const QPoly& f, int32_t mult, std::vector<Obj**>& out) {
+  int32_t degree = f.Degree();
+  ObjHolder form(FormPoly(QPolyTree(f, PolynomialVar)));
+  int32_t answer = 2;
+  if (degree == 3 || degree == 4) answer = Ask(form.get(), degree == 3 ? &UseCubicFormula : &UseQuarticFormula);
+  if (answer != 1 && answer != 2) return false;
+  std::vector<cd> numeric;
+  bool haveNumeric = ApproximateRoots(f, &numeric);
+  if (answer == 1) {
+    Roots roots;
+    bool found = false;
+    if (degree == 3) {
+      Obj** r[3] = {};
+      found = MakeCubicRoots(Coef(form.get(), 2), Coef(form.get(), 1), Coef(form.get(), 0), &r[0], &r[1], &r[2]);
+      for (Obj** x : r)
+        if (x) roots.v.push_back(x);
+    } else {
+      found = QuarticRoots(Coef(form.get(), 3), Coef(form.get(), 2), Coef(form.get(), 1), Coef(form.get(), 0), roots.v);
+    }
+    if (found && haveNumeric && FormulaRootsAgree(roots.v, numeric)) {
+      for (Obj**& r : roots.v) {
+        Obj** root = r;
+        r = nullptr;
+        out.push_back(Raised(LinearFactor(root), mult));
+      }
+      return true;
+    }
+  }
+  if (!haveNumeric) return false;
+  for (const cd& z : numeric)
+    out.push_back(Raised(LinearFactor(z.imag() == 0 ? NewReal(z.real()) : NewComplex(z.real(), z.imag())), mult));
+  return true;
+}
+
+// FactorPoly for a polynomial with rational coefficients: square-free and irreducible factors
+// over the rationals by FLINT, then linear factors for each: exact for rational roots and
+// quadratics, by SplitIrreducible for the rest. Null (p untouched) when p is not such a
+// polynomial.
+Obj** FactorPolyExact(Obj** p) {
+  if (PolynomialVar == nullptr) return nullptr;
+  QPoly q;
+  if (!ReadQPoly(p, PolynomialVar, &q) || q.Degree() < 1) return nullptr;
+  QNum lead;
+  std::vector<QFactor> factors;
+  FactorOverQ(q, true, &lead, &factors);
+  Roots parts;
+  parts.v.push_back(ExactNumberTree(lead.get()));
+  for (const QFactor& f : factors) {
+    oTakeABreath();
+    int32_t degree = f.f.Degree();
+    if (degree == 1) {
+      parts.v.push_back(Raised(QPolyTree(f.f, PolynomialVar), f.mult));
+    } else if (degree == 2) {
+      ObjHolder form(FormPoly(QPolyTree(f.f, PolynomialVar)));
+      Roots roots;
+      QuadraticRoots(Coef(form.get(), 2), Coef(form.get(), 1), Coef(form.get(), 0), roots.v);
+      for (Obj**& r : roots.v) {
+        Obj** root = r;
+        r = nullptr;
+        parts.v.push_back(Raised(LinearFactor(root), f.mult));
+      }
+    } else if (!SplitIrreducible(f.f, f.mult, parts.v)) {
+      parts.v.push_back(Raised(QPolyTree(f.f, PolynomialVar), f.mult));
+    }
+  }
+  ObjHolder product(NewNary('*', static_cast<int32_t>(parts.v.size())));
+  for (size_t i = 0; i < parts.v.size(); ++i) {
+    SetObj(product.get(), static_cast<int32_t>(i), parts.v[i]);
+    parts.v[i] = nullptr;
+  }
+  DisposeObj(p);
+  return SmoothObj(product.release());
+}
+
+}  // namespace
+
+bool ApproximateRoots(const QPoly& p, std::vector<cd>* out) {
+  int32_t m = p.Degree();
+  out->clear();
+  if (m < 1) return false;
+  fmpz_poly_t z;
+  fmpz_poly_init(z);
+  fmpq_poly_get_numerator(z, p.get());
+  acb_ptr roots = _acb_vec_init(m);
+  // Certified roots (Arb): each to at least kRootBits correct bits, real roots first in
+  // ascending order with the imaginary part exactly 0, then conjugate pairs, the one above
+  // the axis first.
+  arb_fmpz_poly_complex_roots(roots, z, 0, kRootBits);
+  bool ok = true;
+  for (int32_t k = 0; k < m; ++k) {
+    double re = arf_get_d(arb_midref(acb_realref(roots + k)), ARF_RND_NEAR);
+    double im = arf_get_d(arb_midref(acb_imagref(roots + k)), ARF_RND_NEAR);
+    if (!std::isfinite(re) || !std::isfinite(im)) ok = false;
+    out->push_back(cd(re, im));
+  }
+  _acb_vec_clear(roots, m);
+  fmpz_poly_clear(z);
+  return ok;
+}
+
 Obj** FactorPoly(Obj** p) {
+  if (Obj** exact = FactorPolyExact(p)) return exact;
   ObjHolder form(FormPoly(p));
   StripZeroLeading(form.get());
   if (Slots(form.get()) == 0) return nZero();

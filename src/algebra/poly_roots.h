@@ -7,8 +7,10 @@
 
 #include <complex>
 #include <cstdint>
+#include <vector>
 
 struct Obj;
+class QPoly;
 
 // The highest degree among the factors the last solving pass left unsolved, at least 1 when it
 // solved one: 2 or more means a factor of degree 3 or more is left.
@@ -54,13 +56,18 @@ void dividethrough(int32_t k, FactorTable& t);
 // solved.
 bool SureFireSolutions(FactorTable& t, bool formulas);
 // The three roots of x^3 + a2 x^2 + a1 x + a0 by Cardano's formula; the coefficients stay the
-// caller's.
-void MakeCubicRoots(Obj** a2, Obj** a1, Obj** a0, Obj*** r1, Obj*** r2, Obj*** r3);
+// caller's. False (no roots) when the branch of the cube roots cannot be chosen because the
+// coefficients have no numeric value.
+bool MakeCubicRoots(Obj** a2, Obj** a1, Obj** a0, Obj*** r1, Obj*** r2, Obj*** r3);
 // Numeric roots of factor k; true when every root was found and polished.
 bool NumericalRoots(int32_t k, FactorTable& t);
 // Improves the root estimate x of the polynomial a[0] + a[1] x + ... + a[m] x^m; true on
 // success.
 bool Laguerre(const std::complex<double>* a, int32_t m, std::complex<double>* x, double tol, bool polish);
+// Numeric roots of p, square-free with rational coefficients, certified to double precision:
+// the real ones with the imaginary part exactly 0, in ascending order, then the others in
+// conjugate pairs, the one above the axis first. False when a root has no double value.
+bool ApproximateRoots(const QPoly& p, std::vector<std::complex<double>>* roots);
 // Whether x has the shape of a calculated complex number with a non-zero imaginary part: i,
 // c*i, -i, -(c*i), a + i, a + c*i or a - c*i.
 bool isstrictcomplex(Obj** x);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "algebra/algebra_hooks.h"
 #include "algebra/arith.h"
 #include "algebra/classes.h"
 #include "algebra/collect.h"
@@ -434,4 +435,17 @@ void ClearColumnBelowThis(Obj** m, int32_t k) {
     SetObj(m, r * cols + k, nZero());
     for (int32_t c = k + 1; c < cols; ++c) SetObj(m, r * cols + c, row[static_cast<size_t>(c - k - 1)].release());
   }
+}
+
+void InstallMatrixHooks(bool (*byElimination)()) {
+  static bool (*elimination)() = nullptr;
+  elimination = byElimination;
+  oAlgebraHooks& h = AlgebraHooks();
+  h.ExpMatrix = ExpMatrix;
+  h.Determinant = [](Obj** m) { return Determinant(m, elimination && elimination()); };
+  h.VectorNorm = VectorNorm;
+  h.InvertMatrix = [](Obj** m) {
+    ObjHolder held(m);
+    return InvertMatrix(m, elimination && elimination());
+  };
 }

@@ -1,7 +1,7 @@
 // Transform: the user's choice among every transform rule that matches a part (the step
 // function, recorded as a step and replayed) and what its choice dialog shows. Effects above
 // the engine go through RuleHooks (rule_hooks.h). The Transform and New Rule commands are the
-// notebook's (notebook/engine_commands.h).
+// commands library's (commands/engine_commands.h).
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ Obj** UserTransform(Obj** subject);
 Obj** ReTransform(Obj** subject, int32_t* stepData, Obj** conclusion);
 
 // What the choice dialog shows (its callbacks are the Transform command's,
-// notebook/engine_commands.h): candidate startid + i of the page (i 0..3), or null when there
+// commands/engine_commands.h): candidate startid + i of the page (i 0..3), or null when there
 // is none; whether a next or a previous page of candidates exists.
 Obj** TransAmbigCandidate(int32_t i);
 bool TransAmbigNextPage();

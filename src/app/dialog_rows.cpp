@@ -12,8 +12,8 @@
 #include "core/messages.h"
 #include "expr/predef_names.h"
 #include "expr/variables.h"
-#include "notebook/engine_commands.h"
-#include "notebook/info_commands.h"
+#include "commands/engine_commands.h"
+#include "commands/info_commands.h"
 #include "notebook/manip_steps.h"
 
 Obj**& TaylorDialogVariable() {
@@ -173,6 +173,28 @@ std::vector<oDialogRow> makeRows() {
     oDialogRow r;
     r.id = 846;
     r.name = "DomReplaceFilesDialog";
+    r.ok = 1;
+    r.cancel = 2;
+    r.setup = {Init([] { oSetDText(3, oAlertText().c_str()); })};
+    r.hits = {{1, 1}, {2, 2}};
+    rows.push_back(r);
+  }
+  {
+    // A save over a file another program changed: Replace (1), Cancel (2) or Save As (3).
+    oDialogRow r;
+    r.id = 1031;
+    r.name = "DomChangedOnDiskDialog";
+    r.ok = 2;
+    r.cancel = 2;
+    r.setup = {Init([] { oSetDText(4, oAlertText().c_str()); })};
+    r.hits = {{1, 1}, {2, 2}, {3, 3}};
+    rows.push_back(r);
+  }
+  {
+    // A notebook another copy of the program has open: Open (1) or Cancel (2).
+    oDialogRow r;
+    r.id = 1032;
+    r.name = "DomAlreadyOpenDialog";
     r.ok = 1;
     r.cancel = 2;
     r.setup = {Init([] { oSetDText(3, oAlertText().c_str()); })};

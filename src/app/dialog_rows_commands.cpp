@@ -9,7 +9,7 @@
 #include "expr/tree_ops.h"
 #include "notebook/dialog_seams.h"
 #include "notebook/file_head.h"
-#include "notebook/pref_commands.h"
+#include "commands/pref_commands.h"
 #include "notebook/session.h"
 #include "platform/dialog_engine.h"
 #include "platform/dialog_items.h"

@@ -9,13 +9,13 @@
 #include "core/effects.h"
 #include "expr/theory_hooks.h"
 #include "expr/variables.h"
-#include "notebook/info_commands.h"
+#include "commands/info_commands.h"
 #include "notebook/dialog_seams.h"
 #include "integrals/integral_table.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook_hooks.h"
-#include "notebook/table_commands.h"
-#include "notebook/taylor_commands.h"
+#include "commands/table_commands.h"
+#include "commands/taylor_commands.h"
 #include "platform/app_hooks.h"
 #include "platform/fonts.h"
 #include "typeset/display.h"
@@ -42,7 +42,8 @@ int16_t runAlert(int16_t dialogId, int16_t, const char* text) {
   int16_t hit = 0;
   const int32_t status = oRunDialog(dialogId, &a, &hit);
   // The caller reads the item hit; Ctrl-Q (status 0) is the Cancel item where there is one.
-  if (status == 0 && (dialogId == 802 || dialogId == 846)) return 2;
+  if (status == 0 && (dialogId == 802 || dialogId == 846 || dialogId == 1031 || dialogId == 1032))
+    return 2;
   return hit > 0 ? hit : 1;
 }
 

@@ -26,6 +26,7 @@
 #include "numeric/calculate.h"
 #include "numeric/value_stack.h"
 #include "platform/app_hooks.h"
+#include "platform/graphics.h"
 #include "typeset/size_draw.h"
 #include "typeset/statement_hooks.h"
 
@@ -65,6 +66,8 @@ void InitEngine() {
   if (!CalcHooks().DoAutoSimplify) CalcHooks().DoAutoSimplify = DoAutoSimplify;
   AlgebraHooks().Expand = Expand;
   AlgebraHooks().PartialFractions = PartialFractions;
+  // Alt held in the event that started the command asks for elimination in place of cofactors.
+  InstallMatrixHooks([] { return mOptionModifier != 0; });
   // The typesetter last: its tables include the statements' layout and the painter of errors
   // that show an expression.
   InitTypesetTables();

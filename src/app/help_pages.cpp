@@ -9,7 +9,7 @@
 #include "notebook/command_registry.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
-#include "notebook/pref_commands.h"
+#include "commands/pref_commands.h"
 #include "notebook/session.h"
 #include "platform/busy.h"
 #include "platform/host/host.h"

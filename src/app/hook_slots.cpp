@@ -15,15 +15,15 @@
 #include "expr/predef.h"
 #include "expr/theory_hooks.h"
 #include "notebook/click.h"
-#include "notebook/clipboard_commands.h"
+#include "commands/clipboard_commands.h"
 #include "notebook/comment_editing.h"
 #include "notebook/dialog_seams.h"
 #include "formats/expr_encoding.h"
 #include "formats/text_generation.h"
 #include "notebook/file_view.h"
-#include "notebook/find_root_commands.h"
-#include "notebook/num_solve_commands.h"
-#include "notebook/table_commands.h"
+#include "commands/find_root_commands.h"
+#include "commands/num_solve_commands.h"
+#include "commands/table_commands.h"
 #include "notebook/key_edit.h"
 #include "notebook/manip_replay.h"
 #include "notebook/notebook_hooks.h"
@@ -82,7 +82,9 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(NotebookHooks, DrawToggleModeButtons), HOOK_SLOT(NotebookHooks, DeDrawAllGraphs),
       HOOK_SLOT(NotebookHooks, DeQualifyAllGraphs), HOOK_SLOT(NotebookHooks, FlushPixCaches),
       HOOK_SLOT(NotebookHooks, SetKeyCommand), HOOK_SLOT(NotebookHooks, DoDeclareDialog),
-      HOOK_SLOT(NotebookHooks, BigExpandDialog), HOOK_SLOT(NotebookHooks, ClickSel), HOOK_SLOT(NotebookHooks, ExtrMatrix),
+      HOOK_SLOT(NotebookHooks, BigExpandDialog), HOOK_SLOT(NotebookHooks, ClickSel),
+      HOOK_SLOT(NotebookHooks, ClickTable), HOOK_SLOT(NotebookHooks, RClickTable), HOOK_SLOT(NotebookHooks, DoName),
+      HOOK_SLOT(NotebookHooks, ExtrMatrix),
       HOOK_SLOT(NotebookHooks, InsertMatrix), HOOK_SLOT(NotebookHooks, oBePatient), HOOK_SLOT(NotebookHooks, oUserAnxious),
       HOOK_OVERRIDE(NotebookHooks, HighlightZone), HOOK_OVERRIDE(NotebookHooks, InvertZone), HOOK_OVERRIDE(NotebookHooks, Invalidate),
       HOOK_OVERRIDE(NotebookHooks, SetPanorama), HOOK_OVERRIDE(NotebookHooks, VisibleZone), HOOK_OVERRIDE(NotebookHooks, ScrollContent),

@@ -4,7 +4,7 @@
 #include "app/web_help.h"
 #include "expr/obj.h"
 #include "expr/rows.h"
-#include "notebook/clipboard_commands.h"
+#include "commands/clipboard_commands.h"
 #include "notebook/comment_records.h"
 #include "notebook/comments.h"
 #include "notebook/file_view.h"

@@ -16,7 +16,7 @@
 #include "core/errors.h"
 #include "core/not_built.h"
 #include "expr/rows.h"
-#include "notebook/engine_commands.h"
+#include "commands/engine_commands.h"
 #include "notebook/commands.h"
 #include "notebook/manip_replay.h"
 #include "notebook/nb_prefs.h"

@@ -5,7 +5,7 @@
 
 #include "app/palette.h"
 #include "expr/obj.h"
-#include "notebook/name_commands.h"
+#include "commands/name_commands.h"
 #include "platform/fonts.h"
 #include "platform/pane.h"
 

@@ -250,11 +250,30 @@ std::string oIFileStream::getAllBinaryData() {
 }
 
 oIFileStream* oNewIFileStream(const oFilename& name) {
-  auto* s = new oIFileStream;
-  int16_t code = oCatchError([&] { s->file = oFileOpen(name, "rb"); });
+  // Opened without waiting (a pipe with no writer would block the open) and looked at before
+  // anything is read: only a regular file has an end (a device such as /dev/zero has none).
+  const std::string path = name.fullPath();
+  errno = 0;
+  const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  int16_t code = 0;
+  if (fd < 0) {
+    code = errnoCode();
+  } else if (fstat(fd, &st) != 0) {
+    code = errnoCode();
+  } else if (!S_ISREG(st.st_mode)) {
+    code = kErrNotRegularFile;
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    code = errnoCode();
+  }
+  FILE* file = code == 0 ? fdopen(fd, "rb") : nullptr;
+  if (code == 0 && !file) code = errnoCode();
   if (code != 0) {
-    delete s;
+    if (fd >= 0) ::close(fd);
+    oErrorAuxString(name.get_Cname());
     oError(code);
   }
+  auto* s = new oIFileStream;
+  s->file = file;
   return s;
 }

@@ -74,5 +74,7 @@ class oIFileStream : public oIStream {
   virtual std::string getAllBinaryData();
 };
 
-// A file stream on name, opened "rb" through oFileOpen.
+// A file stream on name, opened for reading. Only a regular file is read: a folder, device or
+// pipe raises 13345 (the name as the error's extra) before a byte is read.
+inline constexpr int16_t kErrNotRegularFile = 13345;
 oIFileStream* oNewIFileStream(const oFilename& name);

@@ -2,6 +2,7 @@
 #include "core/picture_records.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "core/errors.h"
@@ -16,11 +17,22 @@ oPictureServices& oPictures() {
 
 void oResetPictureServices() { oPictures() = oPictureServices(); }
 
+void oCheckPictureBudget(int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0) return;
+  // Each side within the budget keeps the product far inside 64 bits.
+  if (width <= kPicturePixelBudget && height <= kPicturePixelBudget &&
+      width * height <= kPicturePixelBudget)
+    return;
+  char size[96];
+  std::snprintf(size, sizeof size, "%lld by %lld pixels", static_cast<long long>(width),
+                static_cast<long long>(height));
+  oErrorAuxString(size);
+  oError(kErrPictureTooLarge);
+}
+
 namespace {
 constexpr int32_t kTextLine = 60;      // characters of a text line
 constexpr int32_t kWordsPerLine = 12;  // base-85 groups of a data line (60 digits)
-// Pixels a size record may announce: 256 MiB at 4 bytes a pixel.
-constexpr int64_t kMaxPixels = 64 * 1024 * 1024;
 // Bytes a record's buffer is given before any of them has been read.
 constexpr int32_t kReserveAhead = 64 * 1024;
 
@@ -130,7 +142,8 @@ void oUFO1Handler(oUFOReadState& state, const uint8_t* data, int32_t length) {
   int32_t height = text.getInt();
   int32_t descent = text.getInt();
   for (int i = 0; i < 2; ++i) text.getInt();
-  if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxPixels) oError(kErrBadData);
+  if (width <= 0 || height <= 0) oError(kErrBadData);
+  oCheckPictureBudget(width, height);
   state.width = width;
   state.height = height;
   // -1: the writer said nothing about a descent; a descent outside the picture is not one.

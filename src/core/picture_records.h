@@ -89,6 +89,15 @@ void oUFO3Handler(oUFOReadState& state, const uint8_t* data, int32_t length);
 // The largest record accepted from outside text.
 inline constexpr int32_t kMaxUFORecordBytes = 256 * 1024 * 1024;
 
+// Pictures from outside (pasted, edited in another program, read from a file) are taken in up
+// to this many pixels, 256 MB once decoded at 4 bytes a pixel; a larger one is refused before
+// anything of its size is allocated. Its few bytes of compressed data say nothing about that.
+inline constexpr int64_t kPicturePixelBudget = 64'000'000;
+inline constexpr int16_t kErrPictureTooLarge = 13157;
+// Raises 13157, with the picture's size as the error's extra, when a picture of width x height
+// pixels is over the budget.
+void oCheckPictureBudget(int64_t width, int64_t height);
+
 // Reads records up to and including the end record and returns the picture built. Malformed
 // records, sizes out of range, no picture by the end and a movie before any picture raise
 // 13136; nothing read so far is kept.

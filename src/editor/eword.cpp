@@ -38,7 +38,8 @@ void eSetUpWord(eWord* w, const char* text, int32_t len, int32_t capacity, const
   w->length = len;
   w->inkOffset = 0;
   w->color = color;
-  memcpy(w->text(), text, static_cast<size_t>(len));
+  // An empty word may come without text at all (a two-byte word of no characters in a file).
+  if (len > 0) memcpy(w->text(), text, static_cast<size_t>(len));
   memset(w->text() + len, 0, static_cast<size_t>(capacity - len));
 }
 

@@ -2,7 +2,7 @@
 // level 0..254; the later statements with a deeper level are its outline kids; a statement of
 // level 255 continues the row of the statement before it (inline). This file holds the index
 // arithmetic of rows and kids and the operations on the tree that the outline commands
-// (notebook/outline_commands.h) are built on: expose, collapse, move with kids, indent.
+// (commands/outline_commands.h) are built on: expose, collapse, move with kids, indent.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ Obj** StartOfRowProp(Obj** obj);
 // Index of the next visible row after the row holding slot i.
 int32_t NextPropRow(Obj** theory, int32_t i);
 
-// ---- outline operations (the commands are the notebook's: notebook/outline_commands.h) ----
+// ---- outline operations (the commands are the commands library's: commands/outline_commands.h) ----
 // Whether statement has outline kids (statements after its inline run that are deeper).
 bool HasOutlineKids(Obj** statement);
 void SetCollapsed(Obj** obj, bool on);

@@ -32,7 +32,7 @@
 #include "graphs/plot_sentences.h"
 #include "notebook/command_registry.h"
 #include "notebook/file_view.h"
-#include "notebook/find_root_commands.h"
+#include "commands/find_root_commands.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"

@@ -12,7 +12,7 @@
 #include "graphs/graph_draw.h"
 #include "graphs/graph_records.h"
 #include "graphs/new_graph.h"
-#include "notebook/num_solve_commands.h"
+#include "commands/num_solve_commands.h"
 #include "numeric/calculate.h"
 #include "typeset/invalidate.h"
 

@@ -41,7 +41,7 @@
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/notebook.h"
-#include "notebook/pref_commands.h"
+#include "commands/pref_commands.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "platform/popup_menu.h"

@@ -6,7 +6,7 @@
 #include "graphs/curves.h"
 #include "graphs/graph_records.h"
 #include "graphs/limits.h"
-#include "notebook/table_commands.h"
+#include "commands/table_commands.h"
 
 Obj** FirstCurvePlot(Obj** graph) {
   for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i) {

@@ -7,12 +7,15 @@
 #include "algebra/algebra_hooks.h"
 #include "algebra/rules.h"
 #include "algebra/sign_safety.h"
+#include "algebra/simp_calls.h"
+#include "algebra/value_ranges.h"
 #include "algebra/wildcards.h"
 #include "core/errors.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/predef.h"
+#include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "integrals/rule_builders.h"
 #include "integrals/rule_table.h"
@@ -133,31 +136,103 @@ bool Compare(uint8_t kind, double l, double r) {
   }
 }
 
-// Whether a condition's relation, with the match's bindings put in, is known to hold: both
-// sides calculate to numbers that satisfy it, or (a side that has no number) the difference is
-// known to be non-negative for >=. Anything else is not known, and the rule is passed over.
+// The opposite relation: what holds exactly when kind does not.
+uint8_t Opposite(uint8_t kind) {
+  switch (kind) {
+    case '<': return ']';
+    case '>': return '[';
+    case '[': return '>';
+    case ']': return '<';
+    case '=': return '\\';
+    case '\\': return '=';
+    default: return 0;
+  }
+}
+
+// Whether a relation with the match's bindings in holds: both sides calculate to numbers that
+// satisfy it (or, the opposite, that fail it), or the bounds the theory states for the names in
+// it (a constant declared a > 0) decide it for every value they allow, or, for >= 0, the side is
+// known to be non-negative. Anything else is not known.
+Truth Decide(Obj** relation) {
+  if ((*relation)->count < 2) return Truth::kUnknown;
+  Obj** left = SubObj(relation, 0);
+  Obj** right = SubObj(relation, 1);
+  const uint8_t kind = (*relation)->type;
+  double l = NAN, v = NAN;
+  const int16_t code = oCatchError([&] {
+    l = CalcToReal(left);
+    v = CalcToReal(right);
+  });
+  if (code == 0) {
+    if (Compare(kind, l, v)) return Truth::kTrue;
+    return Compare(Opposite(kind), l, v) ? Truth::kFalse : Truth::kUnknown;
+  }
+  QuietFold(code);
+  const Truth bounded = RelationTruth(relation);
+  if (bounded != Truth::kUnknown) return bounded;
+  if ((kind == ']' && IsZero(right) && KnownNonNegative(left)) || (kind == '[' && IsZero(left) && KnownNonNegative(right)))
+    return Truth::kTrue;
+  return Truth::kUnknown;
+}
+
+// A condition of a rule: the rule is used only when it is known to hold.
 bool Holds(Obj** relation) {
   H r(PlugInWildcards(DupObj(relation)));
-  if ((*r.get())->count < 2) return false;
-  Obj** left = SubObj(r.get(), 0);
-  Obj** right = SubObj(r.get(), 1);
-  const uint8_t kind = (*r.get())->type;
-  double l = NAN, v = NAN;
-  if (oCatchError([&] {
-        l = CalcToReal(left);
-        v = CalcToReal(right);
-      }) == 0) {
-    return Compare(kind, l, v);
-  }
-  if (kind == ']' && IsZero(right)) return KnownNonNegative(left);
-  if (kind == '[' && IsZero(left)) return KnownNonNegative(right);
-  return false;
+  return Decide(r.get()) == Truth::kTrue;
 }
 
 bool ConditionsHold(int32_t n) {
   for (Obj** relation : State().conditions[static_cast<size_t>(n)])
     if (!Holds(relation)) return false;
   return true;
+}
+
+// The rule's result with the match's bindings in. A result that chooses between cases is decided
+// first, on its conditions alone: a case whose condition is known to hold is the result; when
+// every condition is known to fail, the rule says nothing about this integrand (its result would
+// be undefined, the conclusion "= ?") and null is returned, so the search goes on. Cases not
+// decided stay for the simplifier. Only what is used is put together, so the names of a result
+// passed over are never asked about.
+Obj** BoundResult(Obj** result) {
+  Obj** cond = result;
+  while (cond && (*cond)->type == '(' && (*cond)->count == 1) cond = SubObj(cond, 0);
+  Obj** m = cond && (*cond)->type == '{' && (*cond)->count >= 1 ? SubObj(cond, 0) : nullptr;
+  if (m == nullptr || (*m)->type != 'm' || (MatrixDimsWord(m) & 0xFFFF) != 2) return PlugInWildcards(DupObj(result));
+  const int32_t rows = MatrixDimsWord(m) >> 16;
+  bool allFail = rows > 0;
+  for (int32_t r = 0; r < rows && 2 * r + 1 < (*m)->count; ++r) {
+    Obj** condition = SubObj(m, 2 * r + 1);
+    Truth t = Truth::kUnknown;
+    if (condition != nullptr) {
+      H bound(PlugInWildcards(DupObj(condition)));
+      t = Decide(bound.get());
+    }
+    if (t == Truth::kTrue && SubObj(m, 2 * r) != nullptr) return PlugInWildcards(DupObj(SubObj(m, 2 * r)));
+    allFail = allFail && t == Truth::kFalse;
+  }
+  return allFail ? nullptr : PlugInWildcards(DupObj(result));
+}
+
+// The table writes a function's linear argument as a*x, and gives the argument x alone a rule of
+// its own only for some functions (1/(1 + cos(a*x)) has none for cos(x)). Every call in e whose
+// argument is a bare name gets the argument 1*name, so a*x matches it with a = 1. Whether
+// anything changed.
+bool ArgumentsTimesOne(Obj** e) {
+  if (e == nullptr) return false;
+  GoDeeper(e);
+  bool changed = false;
+  if ((*e)->type == ';' && (*e)->count >= 2) {
+    Obj** arg = SubObj(e, 1);
+    if (arg != nullptr && (*arg)->type == 'v' && PredefID(arg) == 0) {
+      H product(NewNary('*', 2));
+      SetObj(product.get(), 0, NewInt(1));
+      SetObj(product.get(), 1, TakeObj(e, 1));
+      SetObj(e, 1, product.release());
+      return true;
+    }
+  }
+  for (int32_t i = 0; i < (*e)->count; ++i) changed = ArgumentsTimesOne(SubObj(e, i)) || changed;
+  return changed;
 }
 
 }  // namespace
@@ -238,16 +313,25 @@ Obj** TableIntegral(Obj** integral) {
     BuildMatchCopies();
   }
   PlaceholderScope scope;
-  for (size_t i = 1; i < end; ++i) {
-    Obj** rule = s.irule[i];
-    if (!IsRule(rule)) continue;
-    s.tried.push_back(static_cast<int32_t>(i));
-    H subject(DupObj(integral));
-    if (!EqWild(subject.get(), SubObj(rule, 0))) continue;
-    if (!ConditionsHold(static_cast<int32_t>(i))) continue;
-    Obj** result = PlugInWildcards(DupObj(SubObj(rule, 1)));
-    s.lastRule = static_cast<int32_t>(i);
-    return result;
+  auto search = [&](Obj** subjectForm) -> Obj** {
+    for (size_t i = 1; i < end; ++i) {
+      Obj** rule = s.irule[i];
+      if (!IsRule(rule)) continue;
+      s.tried.push_back(static_cast<int32_t>(i));
+      H subject(DupObj(subjectForm));
+      if (!EqWild(subject.get(), SubObj(rule, 0))) continue;
+      if (!ConditionsHold(static_cast<int32_t>(i))) continue;
+      Obj** result = BoundResult(SubObj(rule, 1));
+      if (result == nullptr) continue;
+      s.lastRule = static_cast<int32_t>(i);
+      return result;
+    }
+    return nullptr;
+  };
+  if (Obj** result = search(integral)) return result;
+  H timesOne(DupObj(integral));
+  if (ArgumentsTimesOne(timesOne.get())) {
+    if (Obj** result = search(timesOne.get())) return result;
   }
   return held.release();
 }

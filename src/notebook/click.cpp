@@ -5,7 +5,6 @@
 // children first, so the deepest object holding both points decides. The walk reads the zones
 // of the last size pass; nothing is sized while the mouse moves.
 #include "notebook/click.h"
-#include "notebook/table_commands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -336,7 +335,7 @@ void cEquation(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
 }
 
 void clTable(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
-  if (ClickTable(obj, anchor, point, entry)) return;
+  if (NotebookHooks().ClickTable && NotebookHooks().ClickTable(obj, anchor, point, entry)) return;
   Obj** c = (*obj)->count > 0 ? SubObj(obj, 0) : nullptr;
   if (c && ClickIsIn(c, anchor, point, entry)) return;
   cAllProps(obj, anchor, point, entry, 1);

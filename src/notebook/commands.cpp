@@ -18,9 +18,6 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr/handlers.h"
-#include "notebook/case_commands.h"
-#include "notebook/declare_commands.h"
-#include "notebook/engine_commands.h"
 #include "notebook/hilite.h"
 #include "notebook/key_edit.h"
 #include "notebook/key_handlers.h"
@@ -28,7 +25,6 @@
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
-#include "notebook/outline_commands.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "numeric/calculate.h"
@@ -385,36 +381,16 @@ void NotebookKeystroke(Notebook*, int32_t key) {
 
 namespace {
 
-// The commands whose work the layers below the notebook hold.
+// The commands whose work the notebook layer holds itself.
 void RegisterLayerCommands() {
   RegisterPlainCommand("DoUndo", DoUndo);
   RegisterPlainCommand("ToggleAutoSimplify", [] { ToggleSetting(&Prefs::autoSimplify); });
   RegisterPlainCommand("ToggleAutoCasing", [] { ToggleSetting(&Prefs::autoCasing); });
-  RegisterPlainCommand("DoNewCase", DoNewCase);
-  RegisterPlainCommand("DoNewVarDef", DoNewVarDef);
-  RegisterPlainCommand("DoNewIndepDecl", DoNewIndepDecl);
-  RegisterPlainCommand("DoNewRule", DoNewRule);
-  RegisterCommand("ConverVarRefWithMark", [](int32_t mark) {
-    ConverVarRefWithMark(mark);
-    return 0;
-  });
-  RegisterCommand("DoMakeDefinition", [](int32_t make) {
-    DoMakeDefinition(static_cast<uint8_t>(make));
-    return 0;
-  });
-  RegisterCommand("DoCollapse", [](int32_t collapse) {
-    DoCollapse(collapse);
-    return 0;
-  });
-  RegisterCommand("DoCollapseAll", [](int32_t all) {
-    DoCollapseAll(all);
-    return 0;
-  });
 }
 
 }  // namespace
 
-void InstallCommandDispatch() {
+void InstallKeyDispatch() {
   InitKeystrokeTable();
   MassagePrefs(NotebookHooks().LanguageCategory ? NotebookHooks().LanguageCategory() : 'r');
   ResetCommandRegistry();

@@ -45,6 +45,7 @@ const CommandCodeRow* FindCommandCode(int32_t code);
 const char* CommandOfCode(int32_t code);
 
 // Fills the notebook hook of the keystroke table; resets the table, registry and handlers, and
-// registers the commands of the layers below (outline, new statements, marks, definitions,
-// undo and the preference switches of the active notebook).
-void InstallCommandDispatch();
+// registers the commands this layer holds (undo and the preference switches of the active
+// notebook). InstallCommandDispatch (install_commands.h) adds the user commands that codes and
+// keys reach directly.
+void InstallKeyDispatch();

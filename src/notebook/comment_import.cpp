@@ -10,7 +10,7 @@
 #include "editor/expr_to_editor.h"
 #include "editor/mma_cell.h"
 #include "formats/mathtype_import.h"
-#include "notebook/clipboard_commands.h"
+#include "notebook/clipboard_hooks.h"
 #include "notebook/comments.h"
 #include "notebook/session.h"
 #include "platform/host/host.h"

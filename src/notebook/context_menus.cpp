@@ -8,7 +8,6 @@
 #include "expr/kinds.h"
 #include "expr/obj.h"
 #include "notebook/click.h"
-#include "notebook/table_commands.h"
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
 #include "notebook/file_view.h"
@@ -94,7 +93,7 @@ void rcTheory(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
 }
 
 void rcTable(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  if (RClickTable(obj, a, p, e)) return;
+  if (NotebookHooks().RClickTable && NotebookHooks().RClickTable(obj, a, p, e)) return;
   if (!TrySlots(obj, 0, 1, a, p, e)) GenericMenu(p);
 }
 

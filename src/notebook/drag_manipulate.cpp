@@ -7,11 +7,10 @@
 #include "expr/kinds.h"
 #include "expr/obj.h"
 #include "notebook/click.h"
-#include "notebook/engine_commands.h"
+#include "notebook/command_registry.h"
 #include "notebook/hilite.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
-#include "notebook/outline_commands.h"
 #include "notebook/session.h"
 #include "platform/busy.h"
 #include "platform/graphics.h"
@@ -117,9 +116,9 @@ void ClickManipulate(oPoint* where) {
     if (ActiveSelCount() == 0) return;
     Obj** first = Session.TheSelection[0].obj;
     if (IsProp(first) && Session.TheSelection[0].where == kWhole)
-      DoOutline();
+      RunCommand("DoOutline", 0);
     else
-      DoSimplify();
+      RunCommand("DoSimplify", 0x7001);
     return;
   }
   struct oXorRegion* r = NewSelRegion();
@@ -147,5 +146,7 @@ void ClickManipulate(oPoint* where) {
 }
 
 void InstallDragManipulation() {
-  handlers[kDropOutline] = [](oPoint* p, uint8_t act) { return TryOutline(*p, act != 0); };
+  handlers[kDropOutline] = [](oPoint* p, uint8_t act) {
+    return RunCommand("TryOutline", CommandCall{p->h, p->v, act}) != 0;
+  };
 }

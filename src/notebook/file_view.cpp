@@ -30,6 +30,7 @@
 #include "notebook/commands.h"
 #include "notebook/key_handlers.h"
 #include "notebook/file_head.h"
+#include "notebook/file_names.h"
 #include "notebook/file_read.h"
 #include "notebook/infix_text.h"
 #include "notebook/nb_prefs.h"
@@ -129,7 +130,20 @@ void Retitle(FileView* view, const oFilename& name) {
 
 void MakeUntitled(FileView* view) {
   view->untitled = 1;
+  view->claim.reset();
+  view->diskStamp = oFileStamp{};
   Retitle(view, NewUntitledName());
+}
+
+// Tells other copies of the program that the view's file is open here, when none of them has
+// said so first.
+void ClaimFile(FileView* view) {
+  auto claim = std::make_unique<oFileClaim>();
+  int32_t holder = 0;
+  if (claim->claim(view->file, &holder))
+    view->claim = std::move(claim);
+  else
+    view->claim.reset();
 }
 
 // The active window steps back before a new document window takes the active state, so that
@@ -153,7 +167,47 @@ bool SaveAs(FileView* view) {
   view->notebook->userActions = 0;
   view->untitled = 0;
   Retitle(view, name);
+  view->diskStamp = oStampFile(name);
+  ClaimFile(view);
   return true;
+}
+
+// Save over the view's own file. When someone else wrote the file since this view read or
+// wrote it, the user says whether to replace their changes, save under another name, or not
+// save at all.
+bool SaveOwnFile(FileView* view) {
+  if (!oFileChangedSince(view->file, view->diskStamp)) return view->save();
+  const std::string question = FormatMessage(kMsgChangedOnDisk, TitleOf(view->file).c_str());
+  const int16_t hit =
+      oEffects().alert ? oEffects().alert(kChangedOnDiskDialog, 0, question.c_str()) : 2;
+  switch (hit) {
+    case 1: return view->save();
+    case 3: return SaveAs(view);
+    default: return false;
+  }
+}
+
+// Opens file as a document of its own; a notebook another copy of the program has open asks
+// first, and is then opened without a claim.
+FileView* OpenClaimed(const oFilename& file, uint8_t untitled) {
+  if (untitled) return openFV(file, untitled);
+  auto claim = std::make_unique<oFileClaim>();
+  int32_t holder = 0;
+  if (!claim->claim(file, &holder)) {
+    claim.reset();
+    if (holder >= 0) {
+      const char* format = oGetString(kMsgAlreadyOpen);
+      char question[512];
+      std::snprintf(question, sizeof question, format ? format : "%s (%d)", TitleOf(file).c_str(),
+                    holder);
+      const int16_t hit =
+          oEffects().alert ? oEffects().alert(kAlreadyOpenDialog, 0, question) : 1;
+      if (hit != 1) return nullptr;
+    }
+  }
+  FileView* view = openFV(file, untitled);
+  if (view && !view->untitled) view->claim = std::move(claim);
+  return view;
 }
 
 }  // namespace
@@ -302,6 +356,7 @@ bool FileView::save() {
     autoSaveFailedAt = notebook->userActions;
     return false;
   }
+  diskStamp = oStampFile(file);
   notebook->userActions = 0;
   autoSaveFailedAt = -1;
   DropRecoveryCopy(this);
@@ -317,6 +372,12 @@ int32_t Notebook::bgsaving() {
     // that failed is tried again only after the next change.
     if (!nb->prefs.autoSave || nb->userActions == v->autoSaveFailedAt) continue;
     if (static_cast<int64_t>(nb->userActions) * idleRounds > kAutoSaveThreshold) {
+      // Another writer's changes are never replaced behind the user's back: the next Save
+      // asks about them, and the recovery copy keeps this notebook's changes meanwhile.
+      if (oFileChangedSince(v->file, v->diskStamp)) {
+        v->autoSaveFailedAt = nb->userActions;
+        continue;
+      }
       oBeep(1);
       v->save();
     }
@@ -355,7 +416,7 @@ bool FileView::confirmClose() {
   const int16_t hit =
       oEffects().alert ? oEffects().alert(kSaveChangesDialog, 0, question.c_str()) : 1;
   switch (hit) {
-    case 1: return untitled ? SaveAs(this) : save();  // a failed save keeps the window
+    case 1: return untitled ? SaveAs(this) : SaveOwnFile(this);  // a failed save keeps the window
     case 3:
       // The user discarded the changes: their recovery copy goes with them.
       DropRecoveryCopy(this);
@@ -422,7 +483,7 @@ FileView* OpenFileView(const oFilename& file, uint8_t untitled) {
       if (FileViewHooks().StarterNotebooks) FileViewHooks().StarterNotebooks();
       return nullptr;
     default:
-      return openFV(file, untitled);
+      return OpenClaimed(file, untitled);
   }
 }
 
@@ -434,6 +495,8 @@ FileView* openFV(const oFilename& file, uint8_t untitled) {
     oErrorAuxString(TitleOf(file).c_str());
     oError(kErrNotAFile);
   }
+  // Taken before reading: a change made while the file is read counts as someone else's.
+  const oFileStamp stamp = oStampFile(file);
   char header1[kHeaderStringSize] = {}, header2[kHeaderStringSize] = {};
   oZone zone{};
   oPoint scroll{}, panorama{};
@@ -494,6 +557,7 @@ FileView* openFV(const oFilename& file, uint8_t untitled) {
   NotebookView* read = ReadInSafely(view);
   ResetActiveNotebook();
   if (read == nullptr) return nullptr;
+  view->diskStamp = stamp;
 
   // The file stays closed while shown; a file that cannot be written is shown as an untitled
   // copy, so that saving does not fail on it again and again.
@@ -516,7 +580,11 @@ FileView* RecoverNotebook(const oFilename& copy, const oFilename& origin, bool u
   view->openedFile = untitled ? oFilename() : origin;
   view->untitled = untitled ? 1 : 0;
   Retitle(view, untitled ? NewUntitledName() : origin);
+  // The copy holds changes to the notebook as it is now (a newer notebook drops the copy).
+  view->diskStamp = oStampFile(view->file);
+  if (!untitled) ClaimFile(view);
   view->recoveryCopy = copy;
+  ClaimRecoveryCopy(view);
   // The changes are the user's, not yet saved: Save writes them, closing asks about them.
   view->notebook->changed = 1;
   view->notebook->userActions = 1;
@@ -530,6 +598,7 @@ NotebookView* ReadInSafely(NotebookView* view) {
   const int16_t code = oCatchError([&] {
     ZeroTheSel();
     Select(nb->mainTheory, kWhole);
+    DeclareFileNamesFirst();
     ReadInObj();
   });
   // Typing the file in counted as changes; none of them is the user's.
@@ -645,7 +714,7 @@ FileView* DoNewNotebook() {
 bool DoSaveNotebook() {
   FileView* v = FrontView();
   if (!v) return false;
-  return v->untitled ? SaveAs(v) : v->save();
+  return v->untitled ? SaveAs(v) : SaveOwnFile(v);
 }
 
 bool DoSaveAsNotebook() {

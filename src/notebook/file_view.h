@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "core/file_claims.h"
 #include "core/filename.h"
 #include "platform/scroll_pane.h"
 
@@ -23,6 +25,10 @@ inline constexpr int16_t kMsgSaveChanges = 605;     // a format with the noteboo
 inline constexpr int16_t kMsgSaveAsPrompt = 607;
 inline constexpr int16_t kMsgReadErrorPlace = 608;  // the file's name and the line
 inline constexpr int16_t kSaveChangesDialog = 802;  // items: 1 Save, 2 Cancel, 3 Don't Save
+inline constexpr int16_t kMsgChangedOnDisk = 625;   // a format with the notebook's name
+inline constexpr int16_t kChangedOnDiskDialog = 1031;  // items: 1 Replace, 2 Cancel, 3 Save As
+inline constexpr int16_t kMsgAlreadyOpen = 626;     // the notebook's name and a process id
+inline constexpr int16_t kAlreadyOpenDialog = 1032;    // items: 1 Open, 2 Cancel
 inline constexpr int32_t kWindowMenu = 139;
 
 // A scrolling view of a notebook.
@@ -75,6 +81,15 @@ class FileView : public NotebookView {
   oFilename recoveryCopy;
   int32_t recoveryActions = -1;
   uint32_t recoveryTicks = 0;
+  // Held with the recovery copy: another copy of the program never offers a copy whose
+  // notebook is still open here.
+  std::unique_ptr<oFileClaim> recoveryClaim;
+  // The file as this view last read or wrote it: a save over a file someone else wrote since
+  // asks first.
+  oFileStamp diskStamp;
+  // The claim that tells other copies of the program the file is open here; none for an
+  // untitled view, or when another copy held it when this one opened.
+  std::unique_ptr<oFileClaim> claim;
 };
 
 // What other parts of the program answer for a view; each may be absent.
@@ -111,7 +126,8 @@ oFilename NewUntitledName();
 // A new window with a new notebook: untitled (a new untitled name) or for file.
 FileView* NewNotebookWindow(const oFilename* file, const oZone* zone, uint8_t untitled);
 // The opener: an open file's window comes to the front; stationery opens as an untitled copy;
-// a web page goes to the browser. Null when no view results.
+// a web page goes to the browser. A notebook another copy of the program has open is opened
+// only when the user says so. Null when no view results.
 FileView* OpenFileView(const oFilename& file, uint8_t untitled);
 // Reads file into a new view; raises for a bad head or a file that is not a regular file (a
 // folder, device or pipe: 13344), null after a read error it has shown.
@@ -136,8 +152,10 @@ void OpenDefaultFiles();
 FileView* DoNewNotebook();
 // The default content of a new notebook.
 void DefaultProps(Notebook* nb);
-// Save: the front view's save, or Save As for an untitled view. Save As: asks for a name,
-// saves under it and makes it the view's file. Both answer whether the notebook was written.
+// Save: the front view's save, or Save As for an untitled view; a file changed on disk since
+// the view read or wrote it asks first (replace it, save under another name, or cancel). Save
+// As: asks for a name, saves under it and makes it the view's file. Both answer whether the
+// notebook was written.
 bool DoSaveNotebook();
 bool DoSaveAsNotebook();
 // Close: the front document window's close; true when it closed or there was none.

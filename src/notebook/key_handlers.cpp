@@ -23,7 +23,6 @@
 #include "notebook/keystrokes.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
-#include "notebook/outline_commands.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "typeset/invalidate.h"
@@ -488,7 +487,7 @@ void kProp(Sel* pair) {
       Select(s, kWhole);
       int32_t e = 0;
       while (Session.TheSelection[e + 1].obj) ++e;
-      if (Session.thechar == 0x6631) IndentLeft(e); else IndentRight(e);
+      RunCommand(Session.thechar == 0x6631 ? "IndentLeft" : "IndentRight", e);
       return;
     }
     default: break;

@@ -22,7 +22,6 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "notebook/commands.h"
-#include "notebook/engine_commands.h"
 #include "notebook/hilite.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
@@ -365,27 +364,4 @@ void InstallManipHooks() {
   AlgebraHooks().AskConfirmation = AskConfirmation;
   NotebookHooks().bgmanips = [] { return Session.ActiveNotebook && bgmanips(Session.ActiveNotebook) ? 1 : 0; };
   InstallReplaySteps();
-}
-
-void InstallManipCommands() {
-  RegisterCommand("DoSimplify", [](int32_t) {
-    DoSimplify();
-    return 0;
-  });
-  RegisterCommand("DoTransform", [](int32_t) {
-    DoTransform();
-    return 0;
-  });
-  RegisterCommand("DoCalculate", [](int32_t) {
-    DoCalculate();
-    return 0;
-  });
-  RegisterCommand("DoUnCalculate", [](int32_t) {
-    DoUnCalculate();
-    return 0;
-  });
-  RegisterCommand("DoReManipulateAll", [](int32_t) {
-    DoReManipulateAll();
-    return 0;
-  });
 }

@@ -27,7 +27,3 @@ Obj** NewConclusionAt(int32_t j);
 
 // Fills the algebra and numeric layers' SingleManipulate hooks.
 void InstallManipHooks();
-// Registers the manipulation commands built so far (Simplify, Transform, Calculate,
-// UnCalculate) and queueing every out-of-date conclusion (0x7522) with the command dispatcher.
-// Call it after InstallCommandDispatch, which empties the registry.
-void InstallManipCommands();

@@ -1,6 +1,5 @@
 // New leaves, operators and templates.
 #include "notebook/new_leaves.h"
-#include "notebook/name_commands.h"
 
 #include <array>
 #include <cmath>
@@ -23,11 +22,11 @@
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
 #include "notebook/commands.h"
+#include "notebook/notebook_hooks.h"
 #include "notebook/key_edit.h"
 #include "notebook/key_handlers.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
-#include "notebook/outline_commands.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "platform/graphics.h"
@@ -792,7 +791,7 @@ void DoSomethingElse(Sel* pair) {
     return;
   }
   if ((code & 0xFF00) == 0x5600) {
-    DoNameAt(pair, code);
+    NBHOOK(DoName, pair, code);
     return;
   }
   if ((code & 0xFF00) == 0x5500) {
@@ -836,7 +835,7 @@ void DoSomethingElse(Sel* pair) {
         Select(pair->obj, kWhole);
         int32_t e = 0;
         while (Session.TheSelection[e + 1].obj) ++e;
-        if (code == 0x6631) IndentLeft(e); else IndentRight(e);
+        RunCommand(code == 0x6631 ? "IndentLeft" : "IndentRight", e);
         return;
       }
       case 0x6603:

@@ -8,7 +8,6 @@
 #include "notebook/file_view.h"
 
 #include "notebook/commands.h"
-#include "notebook/declare_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_steps.h"
 
@@ -142,6 +141,15 @@ Notebook::~Notebook() {
     Metrics.UpdatePrefs = nullptr;
   }
   if (MainTheory == mainTheory) MainTheory = nullptr;
+  // An Apply under way on one of this notebook's conclusions ends with the notebook: the step
+  // it would record has nowhere to go.
+  for (Obj** p = Session.ApplyProp; p; p = (*p)->parent)
+    if (p == mainTheory) {
+      Session.ApplyMode = 0;
+      Session.ApplyModeInterrupted = 0;
+      Session.ApplyProp = nullptr;
+      break;
+    }
   DisposeObjQuiet(mainTheory);
   mainTheory = nullptr;
   reManipQueue.clear();
@@ -407,7 +415,6 @@ void InstallNotebookHooks() {
   t.Highlight = [](bool on) { HiliteSel(on ? 1 : 0); };
   t.HasActiveNotebook = [] { return Session.ActiveNotebook != nullptr; };
   t.ChangeNotebook = [](Notebook*) { ChangeNotebook(); };
-  t.AskWhatNameIs = AskWhatNameIs;
   t.ConstantName = [](int32_t kind) -> std::string {
     if (!Session.ThePrefs) return kind == 'r' ? "c" : (kind == 'i' ? "n" : "k");
     return kind == 'r' ? Session.ThePrefs->realConstName

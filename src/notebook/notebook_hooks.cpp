@@ -1,5 +1,6 @@
 // The theNotebookHooks through which the notebook layer calls subsystems built on it.
 #include "notebook/notebook_hooks.h"
+#include "notebook/clipboard_hooks.h"
 
 #include <string>
 
@@ -8,6 +9,11 @@
 #include "core/not_built.h"
 
 void ResetNotebookHooks() { NotebookHooks() = oNotebookHooks{}; }
+
+ClipboardHooks& ClipboardSeams() {
+  static ClipboardHooks hooks;
+  return hooks;
+}
 
 namespace notebook_hooks_detail {
 oNotebookHooks* theNotebookHooks = nullptr;

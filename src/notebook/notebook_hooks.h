@@ -14,6 +14,7 @@
 #include "expr/variables.h"
 
 struct Obj;
+struct Sel;
 class Notebook;
 class oPane;
 struct oFontSpec;
@@ -77,6 +78,13 @@ struct oNotebookHooks {
   std::function<int32_t(Obj** shown, uint8_t numeric, uint8_t* remember)> BigExpandDialog;
   // ---- clicking (unfilled raises 13134) ----
   std::function<Obj**(oPoint p)> ClickSel;
+  // ---- the user commands' parts that clicking and typing reach (filled by the commands
+  // library: InstallTableCommands and InstallNameCommands; absent: plain clicks, no names) ----
+  // A click or context click on a numeric table's fields and buttons; true when it took it.
+  std::function<bool(Obj** table, oPoint* anchor, oPoint* point, Sel* entry)> ClickTable;
+  std::function<bool(Obj** table, oPoint* anchor, oPoint* point, Sel* entry)> RClickTable;
+  // Inserts the declared name of a names-palette code (0x56xx) at pair.
+  std::function<void(Sel* pair, int32_t code)> DoName;
   // ---- symbolic matrices (filled by InstallMatrixCommands) ----
   std::function<Obj**(Obj** matrix, uint32_t where)> ExtrMatrix;
   std::function<void(Obj** matrix, uint32_t where, Obj** tree)> InsertMatrix;

@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "core/charset.h"
 #include "core/effects.h"
+#include "core/file_claims.h"
 #include "core/errors.h"
 #include "core/file_streams.h"
 #include "core/file_types.h"
@@ -26,8 +29,9 @@
 namespace {
 
 constexpr const char* kCopySuffix = ".vnb";
-// Beside each copy, the notebook it stands for: its full path, then "untitled" for a notebook
-// that has no file yet.
+// Beside each copy, the notebook it stands for: its full path ended by a zero byte (the one
+// byte no file name holds: a name may hold line feeds), then "untitled" for a notebook that
+// has no file yet.
 constexpr const char* kOriginSuffix = ".origin";
 
 uint32_t Now() { return oHost().tickCount(); }
@@ -65,17 +69,38 @@ bool Before(const struct timespec& a, const struct timespec& b) {
 }
 
 void WriteOrigin(const oFilename& copy, FileView* view) {
-  oOFileStream* s = oNewOFileStream(OriginFileOf(copy), false);
-  const std::string text = view->file.fullPath() + "\n" + (view->untitled ? "untitled\n" : "");
-  s->putString(text.c_str());
+  oOFileStream* s = oNewOFileStream(OriginFileOf(copy), true);
+  std::string record = view->file.fullPath();
+  record += '\0';
+  if (view->untitled) record += "untitled";
+  s->putBytes(record.data(), static_cast<int32_t>(record.size()));
   s->close();
 }
 
+// The path and flag of an origin record; false for a record that names no notebook.
+bool ParseOrigin(const std::string& record, std::string* path, std::string* flag) {
+  const size_t end = record.find('\0');
+  if (end != std::string::npos) {
+    *path = record.substr(0, end);
+    *flag = record.substr(end + 1);
+  } else {
+    // Records of earlier versions end the path with a line feed: taken only where that cannot
+    // have cut a name short (no other line feed than the ones ending path and flag).
+    const size_t cut = record.find('\n');
+    if (cut == std::string::npos) return false;
+    *path = record.substr(0, cut);
+    *flag = record.substr(cut + 1);
+    if (*flag == "untitled\n") flag->pop_back();
+    if (!flag->empty() && *flag != "untitled") return false;
+  }
+  return !path->empty() && (*path)[0] == '/';
+}
+
 bool ReadOrigin(const oFilename& copy, RecoveryCopy* out) {
-  std::ifstream in(OriginFileOf(copy).fullPath());
+  std::ifstream in(OriginFileOf(copy).fullPath(), std::ios::binary);
+  const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string path, flag;
-  if (!std::getline(in, path) || path.empty() || path[0] != '/') return false;
-  std::getline(in, flag);
+  if (!ParseOrigin(record, &path, &flag)) return false;
   const size_t slash = path.rfind('/');
   out->copy = copy;
   out->origin = oFilename(slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1));
@@ -125,11 +150,21 @@ int16_t WriteRecoveryCopy(FileView* view) {
     return code;
   }
   // A retitled view (Save As, a recovered untitled one) leaves its older copy behind.
-  if (!view->recoveryCopy.equals(copy) && !view->recoveryCopy.get_CFname().empty())
-    DeleteCopy(view->recoveryCopy);
+  const bool moved = !view->recoveryCopy.equals(copy);
+  if (moved && !view->recoveryCopy.get_CFname().empty()) DeleteCopy(view->recoveryCopy);
   view->recoveryCopy = copy;
   view->recoveryActions = nb->userActions;
+  if (moved || !view->recoveryClaim) ClaimRecoveryCopy(view);
   return 0;
+}
+
+void ClaimRecoveryCopy(FileView* view) {
+  auto claim = std::make_unique<oFileClaim>();
+  int32_t holder = 0;
+  if (claim->claim(view->recoveryCopy, &holder))
+    view->recoveryClaim = std::move(claim);
+  else
+    view->recoveryClaim.reset();
 }
 
 void RecoveryIdle() {
@@ -145,6 +180,7 @@ void WriteAllRecoveryCopies() {
 
 void DropRecoveryCopy(FileView* view) {
   if (!view->recoveryCopy.get_CFname().empty()) DeleteCopy(view->recoveryCopy);
+  view->recoveryClaim.reset();
   view->recoveryCopy = oFilename();
   view->recoveryActions = -1;
   view->recoveryTicks = Now();
@@ -167,6 +203,11 @@ std::vector<RecoveryCopy> PendingRecoveryCopies() {
     const oFilename copy(folder, name);
     RecoveryCopy r;
     if (!ReadOrigin(copy, &r)) continue;
+    // Still being written by the copy of the program that has its notebook open.
+    oFileClaim probe;
+    int32_t holder = 0;
+    if (!probe.claim(copy, &holder) && holder >= 0) continue;
+    probe.release();
     const struct timespec copied = ModifiedAt(copy);
     if (r.origin.exists() && !Before(ModifiedAt(r.origin), copied)) {
       // The notebook was saved after the copy was made: the copy has nothing to add.

@@ -33,14 +33,18 @@ void RecoveryIdle();
 void WriteAllRecoveryCopies();
 // Deletes view's copy (its notebook was saved, or its changes discarded).
 void DropRecoveryCopy(FileView* view);
+// Claims view's copy for this process, so that no other copy of the program offers it while
+// the notebook is open here.
+void ClaimRecoveryCopy(FileView* view);
 
 struct RecoveryCopy {
   oFilename copy;
   oFilename origin;  // the notebook's file, or its untitled name
   bool untitled = false;
 };
-// The copies newer than their notebooks, oldest first; copies older than their notebook (it
-// was saved since) are deleted on the way.
+// The copies newer than their notebooks, oldest first, but for copies another running copy
+// of the program holds (its notebook is open there); copies older than their notebook (it was
+// saved since) are deleted on the way.
 std::vector<RecoveryCopy> PendingRecoveryCopies();
 // Asks about each pending copy: Open reads it into a window that stands for its notebook
 // (changed, not yet saved); Discard deletes it.

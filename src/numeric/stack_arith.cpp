@@ -319,8 +319,11 @@ void AbsStack() {
     }
     return;
   }
-  if (EntryIsVector(top)) {
-    // The Euclidean norm: the sum of each element times its conjugate.
+  int32_t dims[2];
+  const bool oneByOne = EntryDims(top, dims, 2) == 2 && dims[0] == 1 && dims[1] == 1;
+  if (EntryIsVector(top) && !oneByOne) {
+    // The Euclidean norm: the sum of each element times its conjugate. A 1 x 1 matrix is a square
+    // one first: its determinant is its element, sign and all.
     int32_t n = ElementCount(top);
     PushInt(0);
     for (int32_t k = 0; k < n; ++k) {

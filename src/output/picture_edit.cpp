@@ -12,6 +12,8 @@
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/filename.h"
+#include "core/messages.h"
+#include "core/picture_records.h"
 #include "core/program_folders.h"
 #include "core/random_digits.h"
 #include "editor/echar.h"
@@ -41,7 +43,8 @@ std::deque<OutstandingEdit>& Edits() {
 
 bool Stat(const std::string& file, struct timespec* changed, off_t* size) {
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return false;
+  // Only a regular file is read back: a pipe put in its place would block, a device not end.
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   *changed = st.st_mtim;
   *size = st.st_size;
   return true;
@@ -112,14 +115,15 @@ void CheckOutstandingEdits() {
     // The edit keeps the picture's resolution: as many points as before for as many pixels.
     const int32_t sp = e.record->sixteenPoints > 0 ? e.record->sixteenPoints : 16;
     // A file the editor is still writing, or one it saved in another form, waits for its next
-    // change.
-    if (oCatchError([&] {
+    // change; a picture over the pixel budget is refused with its message.
+    if (const int16_t code = oCatchError([&] {
           edited = mUFOFromPNG(reinterpret_cast<const uint8_t*>(bytes.data()),
                                static_cast<int32_t>(bytes.size()), 0, 0, e.record->descent);
           edited->right = static_cast<int16_t>(std::min<int32_t>(32767, (edited->pixWidth * 16 + sp / 2) / sp));
           edited->bottom = static_cast<int16_t>(std::min<int32_t>(32767, (edited->pixHeight * 16 + sp / 2) / sp));
           edited->sixteenPoints = sp;
-        }) != 0) {
+        }); code != 0) {
+      if (code == kErrPictureTooLarge) oErrorDialog(code);
       oDropError();
       continue;
     }

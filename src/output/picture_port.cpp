@@ -18,7 +18,7 @@
 #include "expr/tree_ops.h"
 #include "formats/expr_encoding.h"
 #include "formats/mathtype_import.h"
-#include "notebook/clipboard_commands.h"
+#include "commands/clipboard_commands.h"
 #include "notebook/comment_editing.h"
 #include "notebook/hilite.h"
 #include "notebook/notebook.h"

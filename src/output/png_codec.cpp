@@ -300,6 +300,20 @@ void Decode(DecodeRequest& req, const uint8_t* data, int32_t length) {
 
 }  // namespace
 
+bool opngPeekSize(const uint8_t* data, int32_t length, uint32_t* width, uint32_t* height) {
+  // Signature (8 bytes), then the IHDR chunk: length 13, type, width and height big-endian.
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!data || length < 24 || std::memcmp(data, kSignature, 8) != 0 ||
+      std::memcmp(data + 12, "IHDR", 4) != 0)
+    return false;
+  auto be32 = [](const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+  };
+  *width = be32(data + 16);
+  *height = be32(data + 20);
+  return true;
+}
+
 void opngEncode(uint8_t** out, uint32_t* length, const uint8_t* pixels, int32_t width,
                 int32_t height, int32_t rowBytes, const std::string& text, uint8_t alpha,
                 const std::vector<opngTextChunk>& further) {

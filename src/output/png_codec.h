@@ -34,6 +34,10 @@ void opngEncode(uint8_t** out, uint32_t* length, const uint8_t* pixels, int32_t 
                 int32_t height, int32_t rowBytes, const std::string& text, uint8_t alpha,
                 const std::vector<opngTextChunk>& further = {});
 
+// The width and height a PNG's header announces, read without decoding anything; false when
+// the data does not start with a PNG signature and header chunk.
+bool opngPeekSize(const uint8_t* data, int32_t length, uint32_t* width, uint32_t* height);
+
 // Decodes into the caller's buffer of a picture whose size the caller knows: only 8-bit RGB or
 // RGBA of exactly width x height is taken.
 void opngDecodeOLD(uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,

@@ -217,6 +217,10 @@ void decodePNG(const uint8_t* png, int32_t length, std::vector<uint8_t>* pixels,
   int32_t rowBytes = 0;
   bool alpha = false;
   std::vector<opngTextChunk> further;
+  // A few kilobytes may announce a picture of gigabytes: its size decides before decoding.
+  uint32_t announcedWidth = 0, announcedHeight = 0;
+  if (opngPeekSize(png, length, &announcedWidth, &announcedHeight))
+    oCheckPictureBudget(announcedWidth, announcedHeight);
   opngDecode(&data, w, h, &rowBytes, png, length, text, &alpha, &further);
   postScript->clear();
   for (const opngTextChunk& chunk : further)

@@ -29,8 +29,10 @@
 #include "platform/popup_menu.h"
 
 namespace {
-// The save-changes question (items 1 Save, 2 Cancel, 3 Don't Save).
-constexpr int16_t kQuestionDialog = 802, kQuestionCancel = 2;
+// The questions about saving: save changes (items 1 Save, 2 Cancel, 3 Don't Save) and a file
+// changed on disk (1 Replace, 2 Cancel, 3 Save As). Both cancel with item 2.
+constexpr int16_t kQuestionDialog = 802, kChangedOnDiskDialog = 1031, kQuestionCancel = 2;
+bool IsSaveQuestion(int16_t id) { return id == kQuestionDialog || id == kChangedOnDiskDialog; }
 
 // The signals a script may send itself.
 int SignalNumber(const std::string& name) {
@@ -148,6 +150,16 @@ oScriptAnswers& oScriptAnswer() {
   static oScriptAnswers a;
   return a;
 }
+
+namespace {
+// The standing answer for dialog id (its own, else the one for any dialog), or null.
+const int16_t* standingAnswer(int16_t id) {
+  const auto& standing = oScriptAnswer().standing;
+  auto it = standing.find(id);
+  if (it == standing.end()) it = standing.find(0);
+  return it == standing.end() ? nullptr : &it->second;
+}
+}  // namespace
 
 std::string oScriptLogs() {
   std::string all = traceText();
@@ -349,6 +361,23 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
       error = op + " needs a type and a file";
       return false;
     }
+  } else if (op == "answer") {
+    int32_t v = 0;
+    if (w.size() != 2 || (w[0] != "any" && !(toInt(w[0], v) && v > 0)) ||
+        (w[1] != "cancel" && !(toInt(w[1], v) && v > 0))) {
+      error = "answer needs a dialog ID or any, and an item N or cancel";
+      return false;
+    }
+  } else if (op == "note") {
+    if (w.size() != 1) {
+      error = "note needs one quoted text";
+      return false;
+    }
+  } else if (op == "close-all") {
+    if (!w.empty()) {
+      error = op + " takes no arguments";
+      return false;
+    }
   } else {
     error = "unknown command: " + op;
     return false;
@@ -379,16 +408,23 @@ void oEventScript::Install() {
     if (beep) beep(d);
   };
   // The program's alerts run as dialogs the script answers like any other; a message with
-  // only OK that the script does not answer is acknowledged, a question it does not answer
-  // fails the run and is cancelled, so that nothing is saved or discarded unasked.
+  // only OK that the script does not answer is acknowledged, a question about saving it does
+  // not answer fails the run and is cancelled, so that nothing is saved or discarded unasked.
   auto shownAlert = fx.alert;
   fx.alert = [this, shownAlert](int16_t dialogId, int16_t code, const char* text) -> int16_t {
     auto& answers = oScriptAnswer();
     answers.shown.emplace_back(dialogId, code);
     oLogCall("dialog %d %d %s", dialogId, code, text ? text : "");
     auto& hits = answers.dialogHits;
-    if (hits.empty()) {
-      if (dialogId == kQuestionDialog) {
+    const int16_t* standing = hits.empty() ? standingAnswer(dialogId) : nullptr;
+    if (standing && !shownAlert)
+      return *standing != oScriptAnswers::kStandingCancel ? *standing
+             : IsSaveQuestion(dialogId)                  ? kQuestionCancel
+                                                         : int16_t{1};
+    // Shown as a dialog, the alert takes a standing answer there, where its Cancel item is known;
+    // one left to the person at the display is shown as it is.
+    if (hits.empty() && !standing && byUser_ == ByUser::No) {
+      if (IsSaveQuestion(dialogId)) {
         if (exitCode_ == 0) {
           failure_ = name_ + ": question " + std::to_string(dialogId) + " (\"" +
                      std::string(text ? text : "") + "\") has no answer in the script";
@@ -592,12 +628,23 @@ bool oEventScript::answerDialog() {
     }
     return true;
   }
-  if (answers.dialogHits.empty()) return false;
+  int16_t hit = 0;
+  if (!answers.dialogHits.empty()) {
+    hit = answers.dialogHits.front();
+    answers.dialogHits.pop_front();
+  } else if (const int16_t* standing = standingAnswer(mTheDialog ? mTheDialog->id : 0)) {
+    hit = *standing;
+    if (hit == oScriptAnswers::kStandingCancel)
+      hit = mTheDialog->cancelButton > 0 ? mTheDialog->cancelButton
+            : mTheDialog->okButton > 0   ? mTheDialog->okButton
+                                         : 1;
+  } else {
+    return false;
+  }
   oHostEvent e;
   e.kind = oHostEvent::DialogItem;
   e.window = mDialogWindow->id;
-  e.key = static_cast<uint32_t>(answers.dialogHits.front());
-  answers.dialogHits.pop_front();
+  e.key = static_cast<uint32_t>(hit);
   oHost().postEvent(e);
   return true;
 }
@@ -839,6 +886,20 @@ bool oEventScript::run(const oScriptStep& s) {
       return true;
     }
     post(e);
+  } else if (op == "answer") {
+    int32_t id = 0, item = oScriptAnswers::kStandingCancel;
+    if (s.words[0] != "any") toInt(s.words[0], id);
+    if (s.words[1] != "cancel") toInt(s.words[1], item);
+    answers.standing[static_cast<int16_t>(id)] = static_cast<int16_t>(item);
+  } else if (op == "note") {
+    oTrace("note: %s", s.words[0].c_str());
+  } else if (op == "close-all") {
+    for (int32_t id : mClosableHostWindows()) {
+      oHostEvent e;
+      e.kind = oHostEvent::Close;
+      e.window = id;
+      post(e);
+    }
   } else if (op == "signal") {
     // Delivered to this process as from outside: the program's own handler (or, for KILL, the
     // system) takes it.

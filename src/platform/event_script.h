@@ -20,6 +20,10 @@
 //   expect-menu M I checked|unchecked|enabled|disabled  (the menus' model; I 0: the whole menu)
 //   expect-cursor ID (the cursor shown now) | expect-popup MENU | expect-no-popup (the pop-up
 //   menus shown since the last such line: exactly MENU, or none)
+//   answer ID|any N|cancel (from now on dialog ID, or any dialog, that asks while no answer
+//   is queued hits item N, or its Cancel item: its OK item when it has none)
+//   close-all (every document window but the start window is asked to close)
+//   note "text" (the text goes into the trace: a long run shows where it was)
 // Coordinates are in the front window's content unless `in "TITLE"` follows. Every line is
 // parsed before anything runs. Events enter the host queue as the toolkit's would, one each
 // time the loop finds the queue empty (a menu line as the choice of that item); answers wait
@@ -32,6 +36,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,6 +53,10 @@ struct oScriptAnswers {
   std::deque<std::optional<std::string>> files;             // empty: cancel
   std::deque<std::optional<oColor>> colours;
   std::deque<std::string> edits;  // files whose bytes the desktop's application saves
+  // Standing answers (answer lines): dialog id (0: any dialog) to the item hit, kStandingCancel
+  // for the dialog's Cancel item.
+  std::map<int16_t, int16_t> standing;
+  static constexpr int16_t kStandingCancel = -1;
   // Dialogs shown: (dialog id, code or 0).
   std::vector<std::pair<int16_t, int16_t>> shown;
   // Presses on a dialog's items, taken before the queued hits: a press on item's centre
@@ -143,6 +152,9 @@ class oEventScript {
 // host id of the window with a title (UTF-8), 0 for none.
 int32_t mFrontHostWindow();
 int32_t mHostWindowByTitle(const std::string& title);
+// The host ids of the document windows, front to back, without the start window (closing it
+// quits).
+std::vector<int32_t> mClosableHostWindows();
 // The text of every log the script may expect lines from: trace, assertions, URIs, calls and
 // the host's own.
 std::string oScriptLogs();

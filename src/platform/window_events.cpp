@@ -373,3 +373,10 @@ int32_t mHostWindowByTitle(const std::string& title) {
     if (w->title == title) return w->id;
   return 0;
 }
+
+std::vector<int32_t> mClosableHostWindows() {
+  std::vector<int32_t> ids;
+  for (oHostWindow* w : oHost().frontToBack())
+    if (isDocumentWindow(w) && oWindowOf(w) != startWindow) ids.push_back(w->id);
+  return ids;
+}

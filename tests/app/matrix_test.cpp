@@ -463,6 +463,12 @@ TEST_F(Matrices, ExpandReachesTheOperations) {
     AutoSimplifyMode = 1;
     EXPECT_EQ(env.Run(Expand, "@|[[a, b; c, d]]"), "a*d - b*c");
     EXPECT_EQ(env.Run(Expand, "@|[[3, 4]]"), "5");
+    // A 1 x 1 matrix is square: its determinant keeps the element's sign, by Expand and by the
+    // calculator alike (a vector of more elements has its norm).
+    for (auto step : {Expand, Calculate}) {
+      EXPECT_EQ(env.Run(step, "@|[[-3]]"), "-3");
+      EXPECT_EQ(env.Run(step, "@|[[-3; 4]]"), "5");
+    }
     EXPECT_EQ(env.Run(Expand, "@|[[0, 1, 2; 0, 3, 4; 1, 5, 6]]"), "-2");
     mOptionModifier = 1;
     EXPECT_EQ(env.Run(Expand, "@|[[0, 1, 2; 0, 3, 4; 1, 5, 6]]"), "-2");

@@ -10,6 +10,7 @@
 #include "app/menu_commands.h"
 #include "core/errors.h"
 #include "notebook/commands.h"
+#include "commands/install_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/session.h"

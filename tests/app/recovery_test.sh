@@ -29,3 +29,19 @@ for ending in kill term; do
   [ -s "$work/recovered.png" ] || fail "$ending: no picture of the recovered window"
   echo "$ending: recovered"
 done
+
+# A notebook whose name holds a line feed, beside an unrelated file named by the part before
+# it: the recovery copy names its notebook whole, and saving it writes that notebook only.
+rm -rf "$work/state"
+name="$work/notes"$'\n'"x.vnb"
+cp "$fixture" "$name"
+echo "unrelated" >"$work/notes"
+cd "$work"
+"$quantora" --headless --script "$scripts/type_then_kill_linefeed.qs" "$name" >"$work/first.log" 2>&1
+[ $? -eq 137 ] || { cat "$work/first.log"; fail "line feed: the first run did not end by SIGKILL"; }
+"$quantora" --headless --script "$scripts/recover_linefeed.qs" >"$work/second.log" 2>&1 ||
+  { cat "$work/second.log"; fail "line feed: the recovery run failed"; }
+grep -q "x+1" "$name" || fail "line feed: the notebook lacks the typed statement"
+[ "$(cat "$work/notes")" = "unrelated" ] || fail "line feed: the file beside it was written over"
+[ -z "$(ls -A "$work/state/Quantora/Recovery")" ] || fail "line feed: the recovery copy remains"
+echo "line feed in the name: recovered to its own file"

@@ -36,6 +36,16 @@ check 0 'x = 5' calculate 'x = 2 + 3'
 check 0 'sin([1, 2])' calculate 'sin([1, 2])'
 check 1 'error 13236: An index must be a number or a pair of numbers.
 showing: [#1, #2]_[#1, #2, #3]' calculate '1 + [1, 2]_[1, 2, 3]'
+# Free names are variables in every operation, as the program declares them: a product of two
+# commutes and the square root of a square is an absolute value.
+check 0 '0' simplify 'x*y - y*x'
+check 0 '@|[x]' simplify '@%[x^2]'
+# The matrix operations are the program's: a determinant and a 1 x 1 one, which keeps its sign
+# numerically too.
+check 0 'a*d - b*c' expand '@|[[a, b; c, d]]'
+check 0 '-3' expand '@|[[-3]]'
+check 0 '-3' calculate '@|[[-3]]'
+check 0 '5' calculate '@|[[-3, 4]]'
 # Special functions through the calculator: Gamma(1/2) is sqrt(pi) to the last bit (its square
 # then differs from pi by the ulp the multiplication rounds off), Gamma near 0 and Ai on its
 # oscillating side likewise; J0 at the double nearest its first zero is -6.1087652597e-17, here

@@ -15,7 +15,7 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "graph_fixture.h"
-#include "notebook/find_root_commands.h"
+#include "commands/find_root_commands.h"
 #include "notebook/selection.h"
 
 namespace {

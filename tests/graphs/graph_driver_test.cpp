@@ -25,6 +25,7 @@
 #include "notebook/commands.h"
 #include "notebook/file_read.h"
 #include "notebook/infix_text.h"
+#include "commands/install_commands.h"
 #include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "file_fixture.h"

@@ -16,7 +16,7 @@
 #include "graphs/limits.h"
 #include "graphs/pixmap_cache.h"
 #include "graphs/projection.h"
-#include "notebook/pref_commands.h"
+#include "commands/pref_commands.h"
 #include "platform/pixmap.h"
 #include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"

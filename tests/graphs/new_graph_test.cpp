@@ -36,7 +36,7 @@
 #include "notebook/dialog_seams.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
-#include "notebook/table_commands.h"
+#include "commands/table_commands.h"
 #include "notebook/undo.h"
 #include "numeric/calculate.h"
 #include "numeric/tables.h"

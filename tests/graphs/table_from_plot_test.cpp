@@ -19,7 +19,7 @@
 #include "graphs/table_graphs.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
-#include "notebook/table_commands.h"
+#include "commands/table_commands.h"
 #include "notebook/undo.h"
 #include "numeric/tables.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -413,4 +414,90 @@ TEST_F(Integrals, ExpandIntegratesRationalFunctions) {
             kErrIntegralVarConstant);
 }
 
+// Expand on integrals of rational functions with rational coefficients, exactly: the rows of the
+// fault report (numeric roots gave logarithms whose derivative was not the integrand), then
+// random integrands whose denominators have rational, irrational and complex roots, repeated
+// factors and cubic factors. Each answer differentiates back; the rows hold no approximate number
+// (random ones may, where an exact fraction outgrows the 32-bit fractions of the trees).
+// QUANTORA_LONG_CHECKS multiplies the cases.
+TEST_F(Integrals, RationalIntegrandsIntegrateExactly) {
+  AlgebraHooks().AskConfirmation = [](Obj**, uint8_t*, uint8_t) -> int32_t { return 1; };
+  auto expand = [this](const std::string& integrand) {
+    return Settle(ExpandIntegrate(Bound("@j[(" + integrand + ")*d*x]")));
+  };
+  auto holdsReal = [](Obj** e) {
+    bool found = false;
+    TravObj(
+        e, [](Obj** node, void* data) { if ((*node)->type == 'r') *static_cast<bool*>(data) = true; },
+        [](Obj**, void*) {}, &found);
+    return found;
+  };
+  EXPECT_EQ(ShowExpr(ObjHolder(expand("1/(3*x^3 - 11*x^4)")).get()),
+            "-11/(9*x) - 1/(6*x^2) + 121/27*ln(x) - 121/27*ln(11*x - 3)");
+  for (const char* row : {"2/(2*x^4 - 5*x^3 + x^2)", "1/(3*x^3 - 11*x^4)", "(x^2 + 1)/((x^2 + x + 1)^2*(x - 1))",
+                          "1/(x^4 - 2*x^2 - 3)", "(3*x^2)/(x^3 - 2)"}) {
+    ObjHolder r(expand(row));
+    EXPECT_FALSE(holdsReal(r.get())) << row << " " << ShowExpr(r.get());
+    EXPECT_TRUE(DifferentiatesBack(r.get(), row, -3, 3)) << row;
+  }
+  // A sum of fractions and a constant factor, as Expand leaves them, is one rational integrand
+  // with one constant of integration.
+  AlgebraHooks().AutoCasing = [] { return true; };
+  ObjHolder sum(expand("1/(x - 1) + 2/(x^2 + 1)"));
+  EXPECT_EQ(ShowExpr(sum.get()).find("c_101"), std::string::npos) << ShowExpr(sum.get());
+  AlgebraHooks().AutoCasing = nullptr;
+
+  const int32_t cases = std::getenv("QUANTORA_LONG_CHECKS") ? 2000 : 200;
+  std::mt19937 rng(127);
+  std::uniform_int_distribution<int32_t> coef(-5, 5), lead(1, 4), kind(0, 5), mult(1, 3), parts(1, 3);
+  auto poly = [&](int32_t degree, int32_t top) {
+    std::string t = "(" + std::to_string(top) + "*x^" + std::to_string(degree);
+    for (int32_t k = degree - 1; k >= 0; --k) t += " + (" + std::to_string(coef(rng)) + ")*x^" + std::to_string(k);
+    return t + ")";
+  };
+  for (int32_t n = 0; n < cases; ++n) {
+    std::string den;
+    int32_t degree = 0;
+    for (int32_t k = parts(rng); k > 0 && degree < 7; --k) {
+      int32_t kindOf = kind(rng);
+      int32_t d = kindOf <= 1 ? 1 : kindOf <= 4 ? 2 : 3;
+      int32_t m = d == 3 ? 1 : mult(rng);
+      degree += d * m;
+      den += (den.empty() ? "" : "*") + poly(d, lead(rng)) + (m > 1 ? "^" + std::to_string(m) : "");
+    }
+    std::string integrand = poly(std::uniform_int_distribution<int32_t>(0, degree + 1)(rng), lead(rng)) + "/(" + den + ")";
+    SCOPED_TRACE(integrand);
+    ObjHolder r;
+    ASSERT_EQ(oCatchError([&] { r.reset(expand(integrand)); }), 0);
+    EXPECT_TRUE(DifferentiatesBack(r.get(), integrand, -3, 3)) << ShowExpr(r.get());
+  }
+}
+
 }  // namespace
+
+// 1/(1 + cos x), 1/(1 - cos x), 1/(1 + sin x), 1/(1 - sin x): the table's rules for cos(a*x) and
+// sin(a*x) serve x itself (a = 1); a rule whose cases all fail for the integrand (1/(b + cos x)
+// with b = 1 has a case for b^2 > 1 and one for b^2 < 1) is passed over instead of giving an
+// undefined result. Each answer differentiates back.
+TEST_F(Integrals, HalfAngleFormsIntegrate) {
+  for (const char* integrand : {"1/(1 + cos(x))", "1/(1 - cos(x))", "1/(1 + sin(x))", "1/(1 - sin(x))",
+                                "1/(1 + cos(3*x))", "1/(2 + cos(x))", "1/(1 + 2*cos(x))", "1/(cos(x) - 3)"}) {
+    ObjHolder r(Integral("@j[(" + std::string(integrand) + ")*d*x]"));
+    EXPECT_TRUE(DifferentiatesBack(r.get(), integrand, -3, 3)) << integrand << " " << ShowExpr(r.get());
+  }
+}
+
+// A constant stated positive (a > 0) meets the condition a > 0 of a rule; unstated, the rule is
+// passed over.
+TEST_F(Integrals, StatedBoundsMeetRuleConditions) {
+  const std::string integral = "@j[1/(x^2 - a)*d*x]";
+  ObjHolder r(Integral(integral));
+  EXPECT_EQ((*r.get())->type, 'j') << ShowExpr(r.get());
+  Assume("a > 0");
+  Ready();
+  r.reset(Integral(integral));
+  EXPECT_TRUE(DifferentiatesBack(r.get(), "1/(x^2 - a)", -3, 3)) << ShowExpr(r.get());
+  // 1/(a + x^2)^2 holds a root of a^3, real only for a > 0.
+  r.reset(Integral("@j[1/(a + x^2)^2*d*x]"));
+  EXPECT_TRUE(DifferentiatesBack(r.get(), "1/(a + x^2)^2", -3, 3)) << ShowExpr(r.get());
+}

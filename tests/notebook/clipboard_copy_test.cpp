@@ -15,7 +15,7 @@
 #include "expr/leaves.h"
 #include "expr/tree_ops.h"
 #include "file_fixture.h"
-#include "notebook/clipboard_commands.h"
+#include "commands/clipboard_commands.h"
 #include "notebook/commands.h"
 #include "notebook/file_head.h"
 #include "notebook/file_read.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "expr/theory_hooks.h"
-#include "notebook/clipboard_commands.h"
+#include "commands/clipboard_commands.h"
 
 namespace {
 TEST(ClipboardText, TextResemblance) {

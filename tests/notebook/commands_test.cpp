@@ -12,6 +12,7 @@
 #include "expr/tree_ops.h"
 #include "expr_text.h"
 #include "notebook/commands.h"
+#include "commands/install_commands.h"
 #include "notebook/keystrokes.h"
 #include "notebook/session.h"
 #include "notebook/test_mode.h"

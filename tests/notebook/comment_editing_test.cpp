@@ -24,6 +24,7 @@
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
 #include "notebook/comments.h"
+#include "commands/install_commands.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_driver.h"

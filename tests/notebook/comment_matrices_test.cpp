@@ -16,6 +16,7 @@
 #include "notebook/comment_editing.h"
 #include "notebook/comment_matrices.h"
 #include "notebook/comments.h"
+#include "commands/install_commands.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"

@@ -27,6 +27,7 @@
 #include "notebook/comment_import.h"
 #include "notebook/comment_templates.h"
 #include "notebook/comments.h"
+#include "commands/install_commands.h"
 #include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"

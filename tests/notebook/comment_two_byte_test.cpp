@@ -18,6 +18,7 @@
 #include "notebook/comment_matrices.h"
 #include "notebook/comments.h"
 #include "notebook/file_view.h"
+#include "commands/install_commands.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "platform/busy.h"

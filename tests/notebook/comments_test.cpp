@@ -22,6 +22,7 @@
 #include "expr_text.h"
 #include "notebook/commands.h"
 #include "notebook/comments.h"
+#include "commands/install_commands.h"
 #include "notebook/key_edit.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"

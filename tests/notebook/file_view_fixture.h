@@ -28,6 +28,7 @@
 #include "notebook/file_read.h"
 #include "notebook/file_view.h"
 #include "notebook/infix_text.h"
+#include "commands/install_commands.h"
 #include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"

@@ -8,7 +8,7 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
-#include "notebook/fourier_commands.h"
+#include "commands/fourier_commands.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"

@@ -13,7 +13,7 @@
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
 #include "expr_text.h"
-#include "notebook/integral_commands.h"
+#include "commands/integral_commands.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "notebook/selection.h"

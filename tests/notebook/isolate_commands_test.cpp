@@ -19,8 +19,8 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
-#include "notebook/commute_commands.h"
-#include "notebook/isolate_commands.h"
+#include "commands/commute_commands.h"
+#include "commands/isolate_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
@@ -50,7 +50,8 @@ class IsolateCommands : public NotebookTest {
     const struct {
       const char* name;
       int32_t cls, id;
-    } predefined[] = {{"\xB9", 1, 1}, {"i", 1, 4}, {"inf", 1, 3}, {"sin", 5, 256}, {"arcsin", 5, 272}, {"log", 5, 32}};
+    } predefined[] = {{"\xB9", 1, 1},       {"i", 1, 4},       {"inf", 1, 3},         {"sin", 5, 256},
+                      {"arcsin", 5, 272}, {"log", 5, 32},    {"sinh", 5, 288},      {"arcsinh", 5, 304}};
     for (const auto& p : predefined) InsertDeclaration(NewTestDeclaration(p.name, p.cls, p.id), MainTheory);
     Compile(MainTheory);
     oEffects().alert = [this](int16_t, int16_t code, const char*) -> int16_t {
@@ -93,22 +94,33 @@ TEST_F(IsolateCommands, IsolateMakesConclusionsAndCaseTheories) {
     std::vector<int32_t> part, second;
     uint8_t simplify, casing;
     const char* outline;
+    std::vector<int16_t> alerts = {};
   } cases[] = {
       {"2*x+3=7", {0, 0, 1}, {}, 0, 1, "A 2*x + 3 = 7; C x = 1/2*(7 - 3)"},
       {"2*x+3=7", {0, 0, 1}, {}, 1, 1, "A 2*x + 3 = 7; C x = 2"},
       {"x^2=4", {0, 0}, {}, 0, 1, "A x^2 = 4; [C x = 4^(1/2)]; [C x = -4^(1/2)]"},
-      {"x^2=4", {0, 0}, {}, 0, 0, "A x^2 = 4; C x = 4^(1/2)"},
+      // Without automatic casing a real root is still not dropped.
+      {"x^2=4", {0, 0}, {}, 0, 0, "A x^2 = 4; [C x = 4^(1/2)]; [C x = -4^(1/2)]"},
       {"x/y<1", {0, 0}, {}, 0, 1, "A x/y < 1; [A y < 0; C x > 1*y]; [A y > 0; C x < 1*y]"},
       // The quadratic formula for the pair x, x^2 (selected in either order).
       {"x^2+3*x+2=0", {0, 1, 1}, {0, 0, 0}, 1, 0, "A x^2 + 3*x + 2 = 0; [C x = -1]; [C x = -2]"},
+      // A condition of unknown truth is the one case's assumption; a false one leaves no
+      // conclusion but an information alert, as does a relation that holds for every x.
+      {"@%[x]=y", {0, 0}, {}, 0, 1, "A @%[x] = y; [A y >= 0; C x = y^2]"},
+      {"@%[x]=-3", {0, 0}, {}, 0, 1, "A @%[x] = -3", {kErrNoSolution}},
+      {"x^2>-1", {0, 0}, {}, 0, 1, "A x^2 > -1", {kErrEveryValue}},
+      // A case without solution is dropped after the split that made it: (sqrt x)^2 = 4 leaves
+      // the positive root alone, without a case theory.
+      {"@%[x]^2=4", {0, 0, 0}, {}, 1, 1, "A @%[x]^2 = 4; C x = 4"},
   };
   for (const auto& c : cases) {
     AutoSimplifyMode = c.simplify;
     Session.AutoCasingMode = c.casing;
+    alerts.clear();
     Obj** s = Stmt(c.source);
     EXPECT_EQ(Run(DoIsolate, s, c.part, c.second), 0) << c.source;
     EXPECT_EQ(Outline(MainTheory), c.outline) << c.source;
-    EXPECT_TRUE(alerts.empty()) << c.source;
+    EXPECT_EQ(alerts, c.alerts) << c.source;
     DeleteObj(MainTheory, (*s)->index, (*MainTheory)->count);
   }
 }
@@ -116,25 +128,38 @@ TEST_F(IsolateCommands, IsolateMakesConclusionsAndCaseTheories) {
 // A part inside a call's argument parentheses is not taken as parenthesised: the selection
 // stays the part, and the parentheses are undone as a level of their own.
 TEST_F(IsolateCommands, PartInsideACallsArgumentParentheses) {
-  Obj** s = Stmt("2*sin(x)=y");
+  Obj** s = Stmt("2*sinh(x)=y");
   Obj** call = At(s, {0, 1});
   SetObj(call, 1, NewUn('(', TakeObj(call, 1)));
   oUnwrapState st;
   EXPECT_EQ(CheckWrap(st, At(s, {0, 1, 1, 0}), nullptr), At(s, {0, 1, 1, 0}));
   Session.AutoCasingMode = 0;
   ASSERT_EQ(Run(DoIsolate, s, {0, 1, 1, 0}), 0);
-  EXPECT_EQ(Expr(SubObj(MainTheory, (*s)->index + 1)), "x = arcsin(1/2*y)");
+  EXPECT_EQ(Expr(SubObj(MainTheory, (*s)->index + 1)), "x = arcsinh(1/2*y)");
 }
 
 TEST_F(IsolateCommands, OneUndoTakesBackASplit) {
-  Obj** s = Stmt("x/y<1");
-  std::string before = Outline(MainTheory);
-  ASSERT_EQ(Run(DoIsolate, s, {0, 0}), 0);
-  ASSERT_NE(Outline(MainTheory), before);
-  DoUndo();
-  EXPECT_EQ(Outline(MainTheory), before);
-  DoUndo();  // and forwards again
-  EXPECT_EQ(Outline(MainTheory), "A x/y < 1; [A y < 0; C x > 1*y]; [A y > 0; C x < 1*y]");
+  const struct {
+    const char* source;
+    std::vector<int32_t> part;
+    const char* after;
+  } cases[] = {
+      {"x/y<1", {0, 0}, "A x/y < 1; [A y < 0; C x > 1*y]; [A y > 0; C x < 1*y]"},
+      // A split whose second case adds an assumption of its own below.
+      {"(@%[x]-1)^2=y", {0, 0, 0, 0},
+       "A (@%[x] - 1)^2 = y; [A y >= 0; C x = (y^(1/2) + 1)^2]; [A y >= 0; A -y^(1/2) + 1 >= 0; C x = (-y^(1/2) + 1)^2]"},
+  };
+  for (const auto& c : cases) {
+    Obj** s = Stmt(c.source);
+    std::string before = Outline(MainTheory);
+    ASSERT_EQ(Run(DoIsolate, s, c.part), 0) << c.source;
+    ASSERT_EQ(Outline(MainTheory), c.after) << c.source;
+    DoUndo();
+    EXPECT_EQ(Outline(MainTheory), before) << c.source;
+    DoUndo();  // and forwards again
+    EXPECT_EQ(Outline(MainTheory), c.after) << c.source;
+    DeleteObj(MainTheory, (*s)->index, (*MainTheory)->count);
+  }
 }
 
 TEST_F(IsolateCommands, ErrorsAndTheSixLevelProduct) {
@@ -202,7 +227,7 @@ TEST_F(IsolateCommands, ReplayFollowsTheRecordedCase) {
     std::vector<Obj**> cons;
     for (int32_t i = (*s)->index + 1; i < (*MainTheory)->count; ++i) {
       Obj** k = SubObj(MainTheory, i);
-      cons.push_back(SubObj(k, (*k)->count - 1));
+      cons.push_back((*k)->type == 'T' ? SubObj(k, (*k)->count - 1) : k);
     }
     SetObj(s, 0, ReadExpr(edited, ExprReadOptions{true, MainTheory}));
     std::vector<std::string> out;
@@ -221,6 +246,8 @@ TEST_F(IsolateCommands, ReplayFollowsTheRecordedCase) {
   EXPECT_EQ(replay("x^3=8", "x^2=8"), (std::vector<std::string>{"x = 8^(1/2)", "x = -8^(1/2)", "13282"}));
   // More cases now: the last of the old ones can no longer be told apart.
   EXPECT_EQ(replay("x^2=4", "x^3=4"), (std::vector<std::string>{"x = 4^(1/3)", "13283"}));
+  // No solution now: nothing follows from the source.
+  EXPECT_EQ(replay("x^(1/2)=4", "x^(1/2)=-4"), (std::vector<std::string>{"13261"}));
 }
 
 TEST_F(IsolateCommands, SignsAndParity) {

@@ -21,7 +21,8 @@
 #include "expr_text.h"
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
-#include "notebook/list_commands.h"
+#include "commands/install_commands.h"
+#include "commands/list_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
@@ -187,6 +188,52 @@ TEST_F(ListCommands, UnionConclusionReplaysWhenAListChanges) {
   EqData(c)->flags |= kEquationOutOfDate;
   ASSERT_TRUE(ReManipulateInstant(c));
   EXPECT_EQ(EqData(c)->error, kErrStepPath);
+}
+
+// Each command checks what it is given before anything changes: a wrong kind is answered by
+// the message that says what it expects, and no conclusion is made.
+TEST_F(ListCommands, WrongKindsAreRefusedBeforeAnythingChanges) {
+  Obj** x = CompiledStatement("x");
+  Obj** la = CompiledStatement("a=[1, 2]");
+  Obj** eq = CompiledStatement("b=3");
+  Obj** mixed = CompiledStatement("b=[3, a, 2]");
+  struct Case {
+    std::vector<Obj**> selected;  // statements selected whole: their expressions
+    void (*command)();
+    int16_t alert;
+  } cases[] = {
+      {{x}, DoIntersectList, kErrNotAList},  // a name alone: nothing to combine
+      {{x}, DoUnionList, kErrNotAList},
+      {{la, eq}, DoIntersectList, kErrNotAList},  // b=3 carries no list
+      {{eq}, DoUnionList, kErrNotAList},
+      {{mixed}, DoSortList, kErrNotNumberList},  // the equation, not its list
+  };
+  for (const Case& c : cases) {
+    ZeroTheSel();
+    for (Obj** s : c.selected) Select(SubObj(s, 0), kWhole);
+    const int32_t before = (*MainTheory)->count;
+    ASSERT_EQ(oCatchError(c.command), 0);
+    EXPECT_EQ(alerts, std::vector<int16_t>{c.alert}) << ShowExpr(SubObj(c.selected[0], 0));
+    EXPECT_EQ((*MainTheory)->count, before) << ShowExpr(SubObj(c.selected[0], 0));
+    alerts.clear();
+  }
+  // The list of a statement, holding a name: Sort refuses it too.
+  ZeroTheSel();
+  Select(SubObj(SubObj(mixed, 0), 1), kWhole);
+  DoSortList();
+  EXPECT_EQ(alerts, std::vector<int16_t>{kErrNotNumberList});
+  alerts.clear();
+
+  // A name selected with the lists names the result: the intersection takes its place.
+  Obj** lb = CompiledStatement("b=[2, 3]");
+  ZeroTheSel();
+  for (Obj** s : {la, lb, x}) Select(SubObj(s, 0), kWhole);
+  ASSERT_EQ(oCatchError(DoIntersectList), 0) << loggedInfo();
+  EXPECT_TRUE(alerts.empty());
+  std::vector<std::string> conclusions;
+  for (Obj** p : Props())
+    if ((*p)->type == 'C') conclusions.push_back(ShowExpr(SubObj(p, 0)));
+  EXPECT_EQ(conclusions, std::vector<std::string>{"x = [2]"});
 }
 
 TEST_F(ListCommands, TableToListKeepsEveryValueAfterTheTable) {

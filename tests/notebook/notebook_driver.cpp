@@ -2,7 +2,7 @@
 
 #include "algebra/conclusions.h"
 #include "notebook/manip_steps.h"
-#include "notebook/taylor_commands.h"
+#include "commands/taylor_commands.h"
 
 #include <cstdio>
 #include <cstdlib>

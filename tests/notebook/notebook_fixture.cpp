@@ -3,6 +3,7 @@
 #include "notebook/click.h"
 #include "notebook/context_menus.h"
 #include "notebook/cursor.h"
+#include "commands/declare_commands.h"
 #include "notebook/drag_manipulate.h"
 
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "expr_text.h"
 #include "notebook/commands.h"
 #include "notebook/key_edit.h"
+#include "commands/outline_commands.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
@@ -120,6 +122,10 @@ void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
   InstallCursors();
   InstallContextMenus();
   InstallDragManipulation();
+  // What clicking, dragging and compiling reach in the commands: the outline drag and the
+  // question about an undeclared name.
+  InstallOutlineCommands();
+  TheoryHooks().AskWhatNameIs = AskWhatNameIs;
   oNotebookHooks& h = NotebookHooks();
   h.DefaultFont = [defaultFontSize](char, oFontSpec* out) {
     *out = oFontSpec{};

@@ -19,7 +19,7 @@
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook.h"
-#include "notebook/num_solve_commands.h"
+#include "commands/num_solve_commands.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "numeric/calculate.h"

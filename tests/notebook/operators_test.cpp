@@ -14,6 +14,7 @@
 #include "expr/tree_ops.h"
 #include "expr_text.h"
 #include "notebook/commands.h"
+#include "commands/install_commands.h"
 #include "notebook/key_edit.h"
 #include "notebook/new_leaves.h"
 #include "notebook/nb_prefs.h"

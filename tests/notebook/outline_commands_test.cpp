@@ -8,7 +8,7 @@
 #include "expr/rows.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
-#include "notebook/outline_commands.h"
+#include "commands/outline_commands.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"

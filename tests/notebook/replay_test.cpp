@@ -14,6 +14,7 @@
 #include "expr_text.h"
 #include "expr/handlers.h"
 #include "notebook/commands.h"
+#include "commands/install_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"

@@ -16,12 +16,13 @@
 #include "expr_text.h"
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
+#include "commands/install_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
-#include "notebook/taylor_commands.h"
+#include "commands/taylor_commands.h"
 #include "notebook_driver.h"
 #include "notebook_fixture.h"
 
@@ -214,17 +215,18 @@ TEST(TaylorScript, TheDriverAnswersTheDialog) {
 // A part of a conclusion selected with the whole of its source: each selected part goes into a
 // new conclusion, and those left unchanged are removed again with the selection pointed back at
 // the originals. When the second part raises an error after the first was already manipulated
-// (Taylor of the lone 1 has nothing to expand in), the first part's node has been replaced by its
-// result; pointing back through the stale node read freed memory.
+// (a relation has no series), the first part's node has been replaced by its result; pointing
+// back through the stale node read freed memory. A constant is its own series: left unchanged.
 TEST(TaylorScript, CancelOnAPartOfAConclusionAndItsSource) {
   struct {
     const char* first;
     const char* second;
     const char* log;
   } cases[] = {
-      {"1.0", "2.0.0.0", "alert 803 13180"},  // the error after a manipulated part
-      {"2.0.0.0", "1.0", "alert 803 13180"},  // the error first
-      {"1.0", "2.0.1.0", nullptr},            // both cancelled
+      {"1.0", "2.0", "alert 803 13264"},  // the error after a manipulated part
+      {"2.0", "1.0", "alert 803 13264"},  // the error first
+      {"1.0", "2.0.0.0", nullptr},        // the constant is its own series
+      {"1.0", "2.0.1.0", nullptr},        // both cancelled
       {"2.0.1.0", "1.0", nullptr},
   };
   for (const auto& c : cases) {

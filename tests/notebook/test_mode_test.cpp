@@ -19,6 +19,7 @@
 #include "expr_text.h"
 #include "notebook/commands.h"
 #include "notebook/comments.h"
+#include "commands/install_commands.h"
 #include "notebook/manip_driver.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"

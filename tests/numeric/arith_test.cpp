@@ -193,9 +193,10 @@ TEST_F(StackArith, MatrixPowersAndAbsoluteValues) {
   PushMatrix(2, 1, {C(0, 3), L(4)});
   AbsStack();
   EXPECT_EQ(PopText(), "real 5");
+  // A 1 x 1 matrix is square: its determinant keeps the element's sign.
   PushMatrix(1, 1, {L(-7)});
   AbsStack();
-  EXPECT_EQ(PopText(), "real 7");
+  EXPECT_EQ(PopText(), "real -7");
   PushMatrix(2, 2, {L(1), L(2), L(3), L(4)});
   AbsStack();
   EXPECT_EQ(PopText(), "real -2");

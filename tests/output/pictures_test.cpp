@@ -340,7 +340,7 @@ TEST_F(Pictures, BrokenPNGsRaise13155) {
     crc ^= 0xFFFFFFFFu;
     for (int k = 0; k < 4; ++k) huge[29 + k] = static_cast<char>(crc >> (24 - 8 * k));
   }
-  std::vector<std::string> bad = {badCrc, huge, "not a picture at all"};
+  std::vector<std::string> bad = {badCrc, "not a picture at all"};
   for (size_t cut : {size_t{1}, size_t{8}, size_t{20}, size_t{33}, size_t{50}, good.size() - 1}) bad.push_back(good.substr(0, cut));
   for (const std::string& b : bad) {
     mUFO* ufo = nullptr;
@@ -348,6 +348,11 @@ TEST_F(Pictures, BrokenPNGsRaise13155) {
     oDropError();
     EXPECT_EQ(ufo, nullptr);
   }
+  // A size beyond the pixel budget is refused as too large, from the header alone.
+  mUFO* ufo = nullptr;
+  EXPECT_EQ(oCatchError([&] { ufo = FromPNG(huge).release(); }), kErrPictureTooLarge);
+  oDropError();
+  EXPECT_EQ(ufo, nullptr);
 }
 
 TEST_F(Pictures, PictureFilesAreThePNGAndAFailedWriteLeavesNone) {

@@ -11,7 +11,8 @@
 //
 // It is built with the tests: build/debug/bin/qprobe after ./test, e.g.
 //   qprobe print 'a - b*c^2'      qprobe format 1e-5 0      qprobe raAdd 1/2 1/3
-//   qprobe calculate 'x + sin(2)'   (every other name is a variable without a value)
+//   qprobe calculate 'x + sin(2)'   (every other name is a variable without a value, in every
+//                                    operation that works on names)
 //   qprobe simplify '@([@([x]]'  qprobe simplify --terms 'pi/(2*e)'
 //   qprobe derive 'x^3*sin(x)' x
 // Kinds whose simplification handlers are not built yet keep their node (and log "UnSimp").
@@ -33,7 +34,6 @@
 #include "algebra/factoring.h"
 #include "algebra/partial_fractions.h"
 #include "algebra/poly_roots.h"
-#include "algebra/symbolic_matrix.h"
 #include "algebra/polynomial.h"
 #include "expr/constructors.h"
 #include "expr/variables.h"
@@ -122,10 +122,31 @@ std::string OpFraction(const std::vector<std::string>& a) {
   return std::to_string(out.num) + "/" + std::to_string(out.den);
 }
 
+// Names the predefined theory does not know become variables without values, so that
+// calculate and simplify keep them and work on the rest.
+void DeclareFreeNames(Obj** e) {
+  struct Names {
+    std::vector<std::string> list;
+  } names;
+  TravObj(e, [](Obj** node, void* data) {
+    if ((*node)->type == '\'') static_cast<Names*>(data)->list.emplace_back(LeafText(node));
+  }, [](Obj**, void*) {}, &names);
+  std::sort(names.list.begin(), names.list.end());
+  names.list.erase(std::unique(names.list.begin(), names.list.end()), names.list.end());
+  for (const std::string& name : names.list)
+    InsertObj(gTheory, (*gTheory)->count, NewTestDeclaration(name.c_str(), 2, 0));
+}
+
 // simplify [--auto | --terms] EXPR
 std::string OpSimplify(const std::vector<std::string>& a) {
   std::string mode = a.size() > 1 ? a[0] : "";
   const std::string& text = a.back();
+  {
+    // Free names are declared and compiled as calculate does, so names read as the program's.
+    ObjHolder first(Read(text));
+    DeclareFreeNames(first.get());
+  }
+  Compile(gTheory);
   if (mode.empty()) return Result(Simplify(Read(text)));
   if (mode == "--auto") {
     // The passes DoAutoSimplify would run, each shown.
@@ -162,21 +183,6 @@ std::string OpSimplify(const std::vector<std::string>& a) {
   std::string unknown = "unknown option ";
   unknown += mode;
   return unknown;
-}
-
-// Names the predefined theory does not know become variables without values, so that
-// calculate keeps them and calculates the rest.
-void DeclareFreeNames(Obj** e) {
-  struct Names {
-    std::vector<std::string> list;
-  } names;
-  TravObj(e, [](Obj** node, void* data) {
-    if ((*node)->type == '\'') static_cast<Names*>(data)->list.emplace_back(LeafText(node));
-  }, [](Obj**, void*) {}, &names);
-  std::sort(names.list.begin(), names.list.end());
-  names.list.erase(std::unique(names.list.begin(), names.list.end()), names.list.end());
-  for (const std::string& name : names.list)
-    InsertObj(gTheory, (*gTheory)->count, NewTestDeclaration(name.c_str(), 2, 0));
 }
 
 std::string OpCalculate(const std::vector<std::string>& a) {
@@ -258,13 +264,7 @@ std::string OpPartFrac(const std::vector<std::string>& a) {
   Compile(gTheory);
   n.reset(Read(a[0]));
   d.reset(Read(a[1]));
-  oAlgebraHooks& hooks = AlgebraHooks();
-  hooks.AskConfirmation = [](Obj**, uint8_t*, uint8_t) { return 1; };
-  hooks.ExpMatrix = ExpMatrix;
-  hooks.InvertMatrix = [](Obj** m) {
-    ObjHolder held(m);
-    return InvertMatrix(m, false);
-  };
+  AlgebraHooks().AskConfirmation = [](Obj**, uint8_t*, uint8_t) { return 1; };
   AutoSimplifyMode = 1;
   Obj** split = PartialFractions(n.get(), d.get());
   if (split == nullptr) return "not split";

@@ -1,0 +1,412 @@
+// Apply mode and Take.
+#include "commands/apply_commands.h"
+
+#include <vector>
+
+#include "algebra/conclusions.h"
+#include "algebra/definitions.h"
+#include "algebra/isolate.h"
+#include "algebra/knowledge.h"
+#include "algebra/simplify.h"
+#include "core/effects.h"
+#include "core/assertion_log.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "expr/constant_linear.h"
+#include "expr/constructors.h"
+#include "expr/error_obj.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/tree_ops.h"
+#include "notebook/command_registry.h"
+#include "notebook/commands.h"
+#include "notebook/drag_manipulate.h"
+#include "notebook/hilite.h"
+#include "notebook/manip_driver.h"
+#include "notebook/manip_replay.h"
+#include "notebook/manip_steps.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "notebook/session.h"
+#include "commands/substitute_commands.h"
+#include "platform/graphics.h"
+#include "numeric/calculate.h"
+#include "typeset/display_metrics.h"
+#include "typeset/invalidate.h"
+#include "typeset/size_draw.h"
+
+namespace {
+
+constexpr int32_t kManipulateMenu = 162;
+constexpr int32_t kApplyItem = 12;
+
+// The words of the Apply step being recorded (marker, paths, typed codes).
+std::vector<int32_t>& ApplyWords() {
+  static std::vector<int32_t> words;
+  return words;
+}
+
+void CheckApplyItem(bool on) {
+  if (NotebookHooks().CheckItem) NotebookHooks().CheckItem(kManipulateMenu, kApplyItem, on);
+}
+
+bool IsInequality(Obj** e) {
+  if (!e) return false;
+  uint8_t t = (*e)->type;
+  return t == '<' || t == '>' || t == '[' || t == ']';
+}
+
+bool IsApplyRelation(uint8_t t) { return t == '=' || t == '<' || t == '>' || t == '[' || t == ']'; }
+
+// The path words of a selection entry, as a step records them.
+void AppendPath(Obj** statement, Obj** part, uint32_t where) {
+  RememberStepSelection(statement, part, where);
+}
+
+Obj** Blank() { return NewUn('(', NewUnk()); }
+
+// The blank inside a parenthesised blank.
+Obj** Inner(Obj** paren) { return SubObj(paren, 0); }
+
+// Codes that would leave the notebook or make new objects; never run from a recorded step.
+bool RecordableCode(int32_t code) {
+  switch (code & 0xFF00) {
+    case 0x6100: case 0x6600: case 0x7000: case 0x7400: case 0x7500: case 0x7700:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The end of the path that starts at w, or null when the data end first.
+const int32_t* PathEnd(const int32_t* w, const int32_t* end) {
+  for (;;) {
+    if (end - w < 2) return nullptr;
+    int32_t index = w[1];
+    w += 2;
+    if (index < 0) break;
+  }
+  return end - w < 2 ? nullptr : w + 2;
+}
+
+void EndApplyState() {
+  Session.ApplyMode = 0;
+  Session.ApplyModeInterrupted = 0;
+  Session.ReApplyingMode = 0;
+}
+
+// Records the pending Apply words as a step on ApplyProp.
+void RecordApplyStep() {
+  std::vector<int32_t>& w = ApplyWords();
+  w.push_back(0);
+  Obj** prop = Session.ApplyProp;
+  if (prop && (*prop)->type == 'C') {
+    ForgetAdditionalStepData();
+    RememberAdditionalStepData(w.data(), static_cast<int32_t>(w.size()));
+    RememberStep(kStepApply, prop);
+    DeSizeObj(prop);
+  }
+  w.clear();
+}
+
+}  // namespace
+
+void BeginApply(Obj** obj) {
+  ZeroTheSel();
+  uint8_t t = (*obj)->type;
+  if (t == '-') {
+    Obj** p = (*obj)->parent;
+    if (p && (*p)->type == '+') {
+      obj = p;
+    } else {
+      int32_t k = (*obj)->index;
+      Obj** neg = TakeObj(p, k);
+      Obj** sum = NewNary('+', 1);
+      SetObj(sum, 0, neg);
+      SetObj(p, k, sum);
+      obj = sum;
+    }
+    t = '+';
+  }
+  if (IsApplyRelation(t)) {
+    Select(SubObj(obj, 0), kWhole);
+    Select(SubObj(obj, 1), kWhole);
+  } else if (t == '/') {
+    for (int32_t i = 0; i < 2; ++i) {
+      Obj** side = TakeObj(obj, i);
+      SetObj(obj, i, nTimes(Blank(), side));
+    }
+    Select(Inner(SubObj(SubObj(obj, 0), 0)), kWhole);
+    Select(Inner(SubObj(SubObj(obj, 1), 0)), kWhole);
+  } else if (t == '+' || t == '*') {
+    int32_t n = (*obj)->count;
+    InsertObj(obj, n, Blank());
+    InsertObj(obj, n + 1, t == '+' ? nNegate(Blank()) : nRecip(Blank()));
+    Select(Inner(SubObj(obj, n)), kWhole);
+    Obj** second = SubObj(obj, n + 1);
+    Select(Inner(t == '+' ? SubObj(second, 0) : SubObj(second, 1)), kWhole);
+  } else {
+    oError(kErrCannotApply);
+  }
+  DeSizeObj(obj);
+  Session.ApplyMode = 1;
+}
+
+void DoApply() {
+  if (Session.ApplyMode) {
+    StopApplying();
+    return;
+  }
+  if (!Session.ActiveNotebook || !Session.TheSelection) return;
+  Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
+  if (ActiveSelCount() != 1) oError(kErrCannotApply);
+  Sel entry = Session.TheSelection[0];
+  Obj** obj = entry.obj;
+  uint8_t t = (*obj)->type;
+  bool relation = IsApplyRelation(t);
+  if (!relation && t != '+' && t != '-' && t != '*' && t != '/') oError(kErrCannotApply);
+  if (relation) {
+    Obj** p = (*obj)->parent;
+    if (!p || !IsEquation(p) || SubObj(p, 0) != obj) oError(kErrCannotApply);
+  }
+  if (!GetObjProp(obj) || !IsEquation(GetObjProp(obj))) oError(kErrCannotApply);
+  Session.OrigEq = obj;
+  HiliteSel(0);
+  MakeConclusions(Session.TheSelection, nullptr, 0, 0);
+  entry = Session.TheSelection[0];
+  Session.ApplyProp = GetObjProp(entry.obj);
+  ApplyWords().assign(1, kApplyBegun);
+  ForgetAdditionalStepData();
+  AppendPath(Session.ApplyProp, entry.obj, entry.where);
+  std::vector<int32_t>& w = ApplyWords();
+  // The path was gathered as pending data; it moves into the Apply words.
+  int32_t* block = nullptr;
+  SaveRemember(&block);
+  for (int32_t i = 0; i < block[0]; ++i) w.push_back(block[i + 1]);
+  _oDisposeMem(block);
+  BeginApply(entry.obj);
+  ChangeNotebook();
+  CheckApplyItem(true);
+  ScrollToCurrentSel();
+  HiliteSel(1);
+}
+
+void StopApplying() {
+  if (Session.ReApplyingMode || !Session.ApplyMode) {
+    Session.ApplyModeInterrupted = 0;
+    return;
+  }
+  Session.ApplyMode = 0;
+  CheckApplyItem(false);
+  Obj** prop = Session.ApplyProp;
+  RecordApplyStep();
+  oBeep(1);
+  if (prop && (*prop)->type == 'C' && IsInequality(SubObj(prop, 0))) {
+    // The direction of the inequality is settled by replaying the step.
+    EqData(prop)->flags = static_cast<uint8_t>(EqFlags(prop) | kEquationOutOfDate);
+    NoteDerivationChange();
+    QueueReManipulate(prop);
+  }
+  Session.ApplyModeInterrupted = 0;
+}
+
+void InterruptApplying() {
+  if (!Session.ApplyMode || Session.ReApplyingMode) {
+    Session.ApplyModeInterrupted = 0;
+    return;
+  }
+  RecordApplyStep();
+  Session.ApplyModeInterrupted = 1;
+  Session.ApplyMode = 0;
+}
+
+void ResumeApplying() {
+  if (!Session.ApplyModeInterrupted || Session.ReApplyingMode) {
+    Session.ApplyModeInterrupted = 0;
+    return;
+  }
+  Session.ApplyModeInterrupted = 0;
+  if (ActiveSelCount() == 0) return;
+  Sel first = Session.TheSelection[0];
+  Sel second = ActiveSelCount() >= 2 ? Session.TheSelection[1] : first;
+  Obj** prop = GetObjProp(first.obj);
+  if (!prop || (*prop)->type != 'C') {
+    _oAssertionFailure(__FILE__, __LINE__, "ResumeApplying");
+    return;
+  }
+  Session.ApplyProp = prop;
+  ForgetAdditionalStepData();
+  RememberStepSelection(prop, first.obj, first.where);
+  RememberStepSelection(prop, second.obj, second.where);
+  int32_t* block = nullptr;
+  SaveRemember(&block);
+  std::vector<int32_t>& w = ApplyWords();
+  w.assign(1, kApplyResumed);
+  for (int32_t i = 0; i < block[0]; ++i) w.push_back(block[i + 1]);
+  _oDisposeMem(block);
+  Session.ApplyMode = 1;
+}
+
+void ApplyCommand(int32_t code) {
+  if (!Session.ApplyMode || Session.ReApplyingMode) return;
+  switch (code & 0xFF00) {
+    case 0x6600: case 0x7400: case 0x7500: case 0x6100:
+      StopApplying();
+      break;
+    case 0x7000:
+      break;
+    default:
+      ApplyWords().push_back(code);
+      break;
+  }
+}
+
+void ReApply(Obj** con, const int32_t* words, int32_t count) {
+  const int32_t* end = words + count;
+  const int32_t* w = words;
+  const bool resumed = words[0] == kApplyResumed;
+  if (static_cast<int16_t>(words[0]) < 0) {
+    if (words[0] != kApplyBegun && !resumed) oError(kErrApplyData);
+    ++w;
+  }
+  // Every code is checked before anything runs: a step read from a file may hold any word.
+  const int32_t* codes = PathEnd(w, end);
+  if (codes && resumed) codes = PathEnd(codes, end);
+  if (!codes) oError(kErrStepPath);
+  for (const int32_t* c = codes; c < end && *c != 0; ++c)
+    if (!RecordableCode(*c)) oError(kErrApplyData);
+  struct Reset {
+    ~Reset() {
+      EndApplyState();
+      if (Session.TheSelection) ZeroTheSel();
+    }
+  } reset;
+  Sel first{}, second{};
+  w = GetStepSelection(con, w, &first);
+  Obj** original = nullptr;
+  if (resumed) {
+    GetStepSelection(con, w, &second);
+    ZeroTheSel();
+    Select(first.obj, first.where);
+    Select(second.obj, second.where);
+    Session.ApplyMode = 1;
+  } else {
+    if ((*first.obj)->count > 0 && SubObj(first.obj, FirstSubObj(first.obj)))
+      original = DupObj(SubObj(first.obj, FirstSubObj(first.obj)));
+    BeginApply(first.obj);
+  }
+  ObjHolder keep(original);
+  Session.ApplyProp = con;
+  Session.ReApplyingMode = 1;
+  bool check = false;
+  for (const int32_t* c = codes; c < end && *c != 0; ++c) {
+    tUserCommand(*c, 0);
+    uint8_t op = Session.lastOperator;
+    if (IsInequality(SubObj(con, 0)) && (op == '*' || op == '/' || op == '^' || op == '%' || op == '$'))
+      check = true;
+  }
+  // After a resumed step there is no side of the beginning to compare with.
+  if (check && original) {
+    Obj** rel = SubObj(con, 0);
+    Obj** r = SimpOne(nDiv(DupObj(SubObj(rel, 0)), DupObj(original)));
+    ObjHolder hold(r);
+    if (IsKnowable(r) || IsConstant(r, nullptr)) {
+      cx v{0, 0};
+      int16_t err = oCatchError([&] { v = CalcToComplex(r); });
+      if (err) {
+        oDropError();
+      } else if (v.re < 0 && v.im == 0) {
+        (*rel)->type = MirrorRelation((*rel)->type);
+      }
+    }
+  }
+}
+
+namespace {
+
+bool TakeAt(const Sel& part, const oPoint& point, uint8_t act) {
+  Obj** statement = PropUnderPoint(MainTheory, point);
+  if (!statement || !SubObj(statement, 0)) return false;
+  Obj** blank = GetPointedToSubexpr(SubObj(statement, 0), point);
+  if (!IsUnk(blank)) return false;
+  if (act == 0) {
+    Session.ManHiliteRegion = {NodeZone(blank)};
+    Session.ManHiliteRow = Session.ManHiliteCol = -1;
+    return true;
+  }
+  Obj** source = GetObjProp(part.obj);
+  StopApplying();
+  CheckReCompile();
+  HiliteSel(0);
+  ZeroTheSel();
+  Sel targets[2] = {{blank, kWhole}, {nullptr, 0}};
+  Obj** contingencies[1] = {source};
+  MakeConclusions(targets, contingencies, 1, 1);
+  ChangeNotebook();
+  Obj** copyBlank = targets[0].obj;
+  Obj** conclusion = GetObjProp(copyBlank);
+  SetTheConclusion(conclusion);
+  RememberStepSelection(conclusion, copyBlank, kWhole);
+  RememberStepContingent(conclusion, source);
+  RememberStepSelection(source, part.obj, part.where);
+  Obj** taken = ExtrSel(part.obj, part.where, 1);
+  Obj** p = (*copyBlank)->parent;
+  int32_t k = (*copyBlank)->index;
+  SetMe(copyBlank, taken);
+  LiteDeSize(SubObj(p, k));
+  RememberStep(kStepTake, conclusion);
+  SetTheConclusion(nullptr);
+  if ((*conclusion)->type == 'C')
+    EqData(conclusion)->flags = static_cast<uint8_t>(EqFlags(conclusion) & ~kEquationWasAssumption);
+  DeSizeNDraw(conclusion);
+  Select(conclusion, kWhole);
+  ScrollToCurrentSel();
+  return true;
+}
+
+}  // namespace
+
+bool TryTake(oPoint* where, uint8_t act) {
+  if (!Session.sCanTake || !Session.ActiveNotebook || !MainTheory || ActiveSelCount() != 1) return false;
+  Sel entry = Session.TheSelection[0];
+  if (!entry.obj || IsProp(entry.obj) || IsUnk(entry.obj) || EmptyRunOrCaret(entry.where)) return false;
+  // Only a part of an assumption or conclusion can be found again when the step replays.
+  Obj** source = GetObjProp(entry.obj);
+  if (!source || !IsEquation(source)) return false;
+  return TakeAt(entry, *where, act);
+}
+
+void ReTake(Obj** con, const int32_t* words, int32_t count) {
+  const int32_t* end = words + count;
+  const int32_t* w = PathEnd(words, end);
+  if (!w || w >= end || !PathEnd(w + 1, end)) oError(kErrStepPath);
+  Sel blank{}, part{};
+  w = GetStepSelection(con, words, &blank);
+  Obj** source = GetStepContingent(con, *w++);
+  GetStepSelection(source, w, &part);
+  Obj** taken = ExtrSel(part.obj, part.where, 1);
+  if (!taken) ErrorNObj(kErrStepPath, part.obj);
+  Obj** p = (*blank.obj)->parent;
+  int32_t k = (*blank.obj)->index;
+  SetMe(blank.obj, taken);
+  LiteDeSize(SubObj(p, k));
+}
+
+void InstallApplyCommands() {
+  RegisterPlainCommand("DoApply", DoApply);
+  RegisterCommand("ApplyMode", [](int32_t) { return static_cast<int32_t>(Session.ApplyMode); });
+  RegisterCommand("ApplyCommand", [](int32_t code) {
+    ApplyCommand(code);
+    return 0;
+  });
+  RegisterCommand("StopApplying", [](int32_t) {
+    StopApplying();
+    return 0;
+  });
+  oReplayTable& t = ReplayTable();
+  t.ReApply = [](Obj** con, const int32_t* d, int32_t n) { ReApply(con, d, n); };
+  t.ReTake = [](Obj** con, const int32_t* d, int32_t n) { ReTake(con, d, n); };
+  t.InterruptApplying = [] { InterruptApplying(); };
+  t.ResumeApplying = [] { ResumeApplying(); };
+  DropHandlers()[kDropTake] = [](oPoint* p, uint8_t act) { return TryTake(p, act); };
+}

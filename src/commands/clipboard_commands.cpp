@@ -1,0 +1,493 @@
+// The copy and paste commands by text.
+#include "commands/clipboard_commands.h"
+
+#include <glib.h>
+
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "algebra/conclusions.h"
+#include "algebra/knowledge_effects.h"
+#include "core/charset.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/not_built.h"
+#include "core/input_streams.h"
+#include "core/math_speak.h"
+#include "core/memory.h"
+#include "core/output_streams.h"
+#include "editor/enode.h"
+#include "expr/constructors.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/rows.h"
+#include "expr/theories.h"
+#include "expr/theory_hooks.h"
+#include "expr/tree_ops.h"
+#include "formats/expr_encoding.h"
+#include "notebook/commands.h"
+#include "notebook/comments.h"
+#include "notebook/file_head.h"
+#include "notebook/file_read.h"
+#include "notebook/file_records.h"
+#include "notebook/infix_text.h"
+#include "notebook/key_edit.h"
+#include "notebook/nb_prefs.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "notebook/selection.h"
+#include "notebook/session.h"
+#include "notebook/undo.h"
+#include "platform/pasteboard.h"
+#include "typeset/invalidate.h"
+
+namespace {
+bool isLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+std::string PrepareTypedText(std::string text) {
+  if (text.size() <= 2) return text;
+  int32_t score = 0;
+  for (const char ch : text) {
+    const uint8_t c = static_cast<uint8_t>(ch);
+    if (isDigit(c) || c == '.' || c == '-' || c == 'e' || c == 'E')
+      ++score;
+    else if (c == '\r' || c == '\n' || c == '\t')
+      score += 3;
+    else if (isLetter(c) || c == 0x40 || c == '#' || c == 0xA2 || c == 0xD2)
+      --score;
+  }
+  if (score < 0) return text;
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // one line end
+    out += c == '\r' || c == '\n' ? ';' : c == '\t' ? ',' : c;
+  }
+  for (size_t i = out.size(); i > 0 && (out[i - 1] == ';' || out[i - 1] == ','); --i)
+    out[i - 1] = ' ';
+  return out;
+}
+
+// ---- copying ---------------------------------------------------------------------------------
+
+namespace {
+int32_t selectionCount() {
+  int32_t n = 0;
+  while (Session.TheSelection && Session.TheSelection[n].obj) ++n;
+  return n;
+}
+
+// The dependency list of a conclusion or graph, or null.
+Obj** contingsOf(Obj** s) {
+  if ((*s)->type == 'C') return KindRecord<EquationData>(s)->contingencies;
+  if (IsGraph(s) && KnowledgeEffects().GraphContings) return KnowledgeEffects().GraphContings(s);
+  return nullptr;
+}
+
+// Pairs of source statements and their copies, for the copy under way.
+std::unordered_map<Obj**, Obj**>* mtable = nullptr;
+
+void listem(Obj** source, Obj** copy) {
+  for (int32_t i = FirstProp(source); i < (*source)->count && i < (*copy)->count; ++i) {
+    Obj** s = SubObj(source, i);
+    Obj** c = SubObj(copy, i);
+    if (!s || !c) continue;
+    (*mtable)[s] = c;
+    if (IsTheory(s) || IsGraph(s)) listem(s, c);
+  }
+}
+
+// A copy of a selected part, or an empty placeholder when it has none.
+Obj** copyOfPart(const Sel& e) {
+  Obj** part = ExtrSel(e.obj, e.where, 0);
+  return part ? part : NewUnk();
+}
+
+// Releases the memory stream of putstream after an error.
+struct PutStreamGuard {
+  bool open = true;
+  ~PutStreamGuard() {
+    if (!open || !Session.putstream) return;
+    int32_t n = 0;
+    _oDisposeMem(CloseMemoryStream(&n));
+  }
+};
+
+// A failed oStartToCopy still counted its bracket.
+void dropFailedBracket() {
+  if (!_mThePasteboard && oStartCopyCount > 0) --oStartCopyCount;
+}
+}  // namespace
+
+int32_t countem(Obj** statement) {
+  int32_t n = 1;
+  if (IsTheory(statement) || IsGraph(statement))
+    for (int32_t i = FirstProp(statement); i < (*statement)->count; ++i)
+      if (Obj** s = SubObj(statement, i)) n += countem(s);
+  return n;
+}
+
+void AdjustContingencies(Obj** theory) {
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (!s) continue;
+    if (IsTheory(s)) AdjustContingencies(s);
+    if (!HasContings(s)) continue;
+    Obj** list = contingsOf(s);
+    if (!list) continue;
+    std::vector<Obj**> copies;
+    bool complete = mtable != nullptr;
+    for (int32_t k = 0; complete && k < ContingCount(list); ++k) {
+      const auto it = mtable->find(ContingAt(list, k));
+      complete = it != mtable->end();
+      if (complete) copies.push_back(it->second);
+    }
+    if (!complete) {
+      if ((*s)->type == 'C')
+        DeContingentConclusion(s);
+      else
+        ZeroContings(s);
+      continue;
+    }
+    ZeroContings(s);
+    for (Obj** c : copies) AppendConting(s, c);
+  }
+}
+
+Obj** BakeUpSelection() {
+  const int32_t n = selectionCount();
+  if (n == 0) return nullptr;
+  bool anyStatement = false;
+  int32_t statements = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    Obj** obj = Session.TheSelection[k].obj;
+    if (!IsProp(obj)) continue;
+    anyStatement = true;
+    Obj** theory = (*obj)->parent;
+    const int32_t end = theory ? PropAndKids(theory, (*obj)->index) : (*obj)->index + 1;
+    for (int32_t i = (*obj)->index; theory && i < end; ++i) statements += countem(SubObj(theory, i));
+  }
+  if (!anyStatement) {
+    if (n == 1) return ExtrSel(Session.TheSelection[0].obj, Session.TheSelection[0].where, 0);
+    ObjHolder list(NewMatrix(1, n));
+    for (int32_t k = 0; k < n; ++k) SetObj(list.get(), k, copyOfPart(Session.TheSelection[k]));
+    return list.release();
+  }
+  ObjHolder main(NewMainTheory(nullptr));
+  std::unordered_map<Obj**, Obj**> table;
+  table.reserve(static_cast<size_t>(statements));
+  struct TableInUse {
+    explicit TableInUse(std::unordered_map<Obj**, Obj**>* t) { mtable = t; }
+    ~TableInUse() { mtable = nullptr; }
+  } inUse(&table);
+  for (int32_t k = 0; k < n; ++k) {
+    Obj** obj = Session.TheSelection[k].obj;
+    if (!IsProp(obj)) {
+      AppendProp(NewAssum(copyOfPart(Session.TheSelection[k])), main.get());
+      continue;
+    }
+    Obj** theory = (*obj)->parent;
+    if (!theory) continue;
+    const int32_t first = (*obj)->index, end = PropAndKids(theory, first);
+    const uint8_t base = (*obj)->level;
+    for (int32_t i = first; i < end; ++i) {
+      Obj** source = SubObj(theory, i);
+      ObjHolder held(DupObj(source));
+      const uint8_t level = (*source)->level;
+      Obj** copy = held.get();
+      AppendProp(held.release(), main.get());
+      (*copy)->level = level == kInlineLevel ? kInlineLevel
+                                             : static_cast<uint8_t>(level >= base ? level - base : 0);
+      table[source] = copy;
+      if (IsTheory(source) || IsGraph(source)) listem(source, copy);
+    }
+  }
+  AdjustContingencies(main.get());
+  return main.release();
+}
+
+char* CopySelAsText(int32_t* length) {
+  ObjHolder tree(BakeUpSelection());
+  if (!tree) return nullptr;
+  OpenMemoryStream();
+  PutStreamGuard guard;
+  Session.SavingConclusionSteps = 1;
+  Session.SavingGraphCaches = Session.ThePrefs ? (Session.ThePrefs->graphSaving >> 1) & 1 : 0;
+  Session.ShouldNewLineHere = Session.putstream->count + 45;
+  Session.CopyDisplayedDigits = Session.ThePrefs ? Session.ThePrefs->textCopySwitch : 0;
+  PutObj(tree.get(), 0);
+  guard.open = false;
+  return CloseMemoryStream(length);
+}
+
+// Text for an instant message: the record text of the selection, as copied.
+char* CopySelForIMSend(int32_t* length) { return CopySelAsText(length); }
+
+// The selection, or one expression, as spoken mathematics. The text writer is set up as for a
+// copy without derivation steps; the spoken-math writer writes nothing, so the text is empty.
+char* IMObjToText(Obj** expression, int32_t* length) {
+  *length = 0;
+  if (!expression) return nullptr;
+  OpenMemoryStream();
+  PutStreamGuard guard;
+  Session.SavingConclusionSteps = 0;
+  Session.SavingGraphCaches = 0;
+  Session.ShouldNewLineHere = Session.putstream->count + 45;
+  Session.CopyDisplayedDigits = Session.ThePrefs ? Session.ThePrefs->textCopySwitch : 0;
+  PutMathSpeakObj(expression, 0);
+  guard.open = false;
+  return CloseMemoryStream(length);
+}
+
+char* CopySelForMathSpeak(int32_t* length) {
+  *length = 0;
+  ObjHolder tree(BakeUpSelection());
+  if (!tree) return nullptr;
+  return IMObjToText(tree.get(), length);
+}
+
+void CopySelAsExpr() {
+  const int32_t n = selectionCount();
+  if (n == 0) return;
+  if (n > 1) oError(kErrOnePartOnly);
+  ObjHolder part(ExtrSel(Session.TheSelection[0].obj, Session.TheSelection[0].where, 0));
+  if (!part) return;
+  if (!ClipboardSeams().vornToExpr) oMissingHook("ClipboardSeams.vornToExpr");
+  std::unique_ptr<eExpr> tree(ClipboardSeams().vornToExpr(part.get()));
+  part.reset();
+  struct StreamGuard {
+    oOMemoryStream* s;
+    ~StreamGuard() { delete s; }
+  } out{oNewOMemoryStream(256)};
+  WriteEncoding(out.s, tree.get(), "\n", oColor{255, 255, 255, 255}, 1, 0, 0, 0);
+  tree.reset();
+  char* text = nullptr;
+  int32_t length = 0;
+  oOMemoryStream* s = out.s;
+  out.s = nullptr;
+  s->finish(text, length);
+  if (length <= 0) {
+    _oDisposeMem(text);
+    return;
+  }
+  if (!oStartToCopy()) {
+    dropFailedBracket();
+    _oDisposeMem(text);
+    return;
+  }
+  oSetClipboardText(text, length, kFlavourExpr, 0);
+  oFlushCopy();
+}
+
+void CopySel() {
+  int32_t length = 0;
+  char* text = CopySelAsText(&length);
+  if (!text) return;
+  if (!oStartToCopy()) {
+    dropFailedBracket();
+    _oDisposeMem(text);
+    return;
+  }
+  if (length > 0)
+    oSetClipboardText(text, length, kFlavourText, 0);
+  else
+    _oDisposeMem(text);
+  // The encoding of one part rides along; any error of it (several parts, no converter) only
+  // leaves it out.
+  if (oCatchError([] { CopySelAsExpr(); }) != 0) oDropError();
+  oFlushCopy();
+}
+
+void CopySelAsPict() {
+  if (selectionCount() == 0) return;
+  if (!ClipboardSeams().copySelAsPict) oMissingHook("ClipboardSeams.copySelAsPict");
+  ClipboardSeams().copySelAsPict();
+}
+
+// ---- pasting ---------------------------------------------------------------------------------
+
+namespace {
+void collectStatements(Obj** theory, std::unordered_set<Obj**>& out) {
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (!s) continue;
+    out.insert(s);
+    if (IsTheory(s)) collectStatements(s, out);
+  }
+}
+
+// Journals, in order, the statements below theory that were not there before.
+void journalNewStatements(Obj** theory, const std::unordered_set<Obj**>& before) {
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (!s) continue;
+    if (!before.count(s)) {
+      UndoSavePropIns(s);
+      continue;
+    }
+    if (IsTheory(s)) journalNewStatements(s, before);
+  }
+}
+
+// Reads text with the notebook reader at the current selection.
+void readAtSelection(const std::string& text) {
+  oIStream* in = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+  oIStream* saved = Session.getstream;
+  Session.getstream = in;
+  const uint8_t fortranish = Session.Fortranish;
+  Session.Fortranish = 1;
+  const int16_t err = oCatchError([] { InterpText(); });
+  Session.Fortranish = fortranish;
+  Session.getstream = saved;
+  in->close();
+  if (err) oError(err);
+}
+
+// Runs a paste as one undoable change: the selected statements are journalled before, the
+// statements it added after; an error puts everything back and is raised again.
+template <class Work>
+void journalled(Work&& work) {
+  ResetUndo();
+  for (int32_t k = 0; Session.TheSelection && Session.TheSelection[k].obj; ++k) {
+    Obj** statement = GetObjProp(Session.TheSelection[k].obj);
+    if (statement && (*statement)->parent) {
+      UndoSave((*statement)->parent, (*statement)->index);
+      PreserveConclusion(statement);
+    }
+  }
+  std::unordered_set<Obj**> before;
+  if (MainTheory) collectStatements(MainTheory, before);
+  Session.FromKeyboard = 0;
+  Session.FromFile = 0;
+  const int16_t err = oCatchError([&] { work(); });
+  if (MainTheory) journalNewStatements(MainTheory, before);
+  if (err) {
+    oDropError();
+    DoUndo();
+    ResetUndo();
+    oError(err);
+  }
+}
+}  // namespace
+
+namespace {
+// Text typed over a block of matrix cells goes into the block's first cell, whose content is
+// kept aside, and then comes back out as the block's new content.
+struct MatrixBlock {
+  Obj** matrix = nullptr;
+  uint32_t where = 0;
+  int32_t cell = 0;
+  ObjHolder kept;
+
+  void begin(const Sel& e) {
+    if (!e.obj || (*e.obj)->type != 'm' || e.where == kWhole || e.where == kWholeParens ||
+        e.where == kCaretBefore || e.where == kCaretAfter)
+      return;
+    int32_t rows = 0, columns = 0;
+    GetDimensions(e.obj, &rows, &columns);
+    oZone z;
+    GetSelMat(e.obj, e.where, &z);
+    if (z.top < 0 || z.top >= rows || z.left < 0 || z.left >= columns) return;
+    matrix = e.obj;
+    where = e.where;
+    cell = FirstSubObj(matrix) + z.top * columns + z.left;
+    kept.reset(DupObj(SubObj(matrix, cell)));
+    ZeroTheSel();
+    Select(SubObj(matrix, cell), kWhole);
+  }
+
+  // Puts the typed content in place of the block; answers the node to re-size.
+  Obj** end() {
+    Obj** statement = GetObjProp(matrix);
+    ObjHolder typed(TakeObj(matrix, cell));
+    SetObj(matrix, cell, kept.release());
+    typed.reset(SmoothObj(typed.release()));
+    int32_t rows = 0, columns = 0;
+    GetDimensions(matrix, &rows, &columns);
+    oZone z;
+    GetSelMat(matrix, where, &z);
+    ZeroTheSel();
+    if (z.top == 0 && z.left == 0 && z.bottom >= rows && z.right >= columns && (*matrix)->parent) {
+      Obj** parent = (*matrix)->parent;
+      const int32_t index = (*matrix)->index;
+      ObjHolder old(TakeObj(parent, index));
+      Obj** now = typed.release();
+      SetObj(parent, index, now);
+      Select(now, kWhole);
+      return statement ? statement : now;
+    }
+    if (!NotebookHooks().InsertMatrix) oMissingHook("NotebookHooks.InsertMatrix");
+    NotebookHooks().InsertMatrix(matrix, where, typed.release());
+    return statement ? statement : matrix;
+  }
+};
+}  // namespace
+
+void InsertText(const char* text, int32_t length) {
+  if (!ClipboardSeams().resetCompatFontMap) oMissingHook("ClipboardSeams.resetCompatFontMap");
+  ClipboardSeams().resetCompatFontMap();
+  MatrixBlock block;
+  if (Session.TheSelection && Session.TheSelection[0].obj) block.begin(Session.TheSelection[0]);
+  const std::string typed = PrepareTypedText(std::string(text, static_cast<size_t>(length)));
+  Obj** first = Session.TheSelection && Session.TheSelection[0].obj ? Session.TheSelection[0].obj : nullptr;
+  // A part is replaced by what is typed, in parentheses so that it stays one operand.
+  if (first && !IsProp(first)) {
+    const bool placeholder = IsUnk(first);
+    NotebookChar('(');
+    if (!placeholder) NotebookChar(8);
+  }
+  readAtSelection(typed);
+  if (block.matrix) {
+    DeSizeObj(block.end());
+  } else if (first && Session.TheSelection && Session.TheSelection[0].obj) {
+    DeSizeObj(GetObjProp(Session.TheSelection[0].obj) ? GetObjProp(Session.TheSelection[0].obj) : Session.TheSelection[0].obj);
+  } else if (Session.ActiveNotebook) {
+    DeSizeNotebook(Session.ActiveNotebook);
+  }
+}
+
+std::string ClipboardPlainText() {
+  int32_t mask = 0;
+  oGetClipboardInfo(&mask);
+  char* buffer = nullptr;
+  int32_t length = 0;
+  if (mask & kFlavourText) oGetClipboardText(&buffer, &length, kFlavourText);
+  std::string text = buffer ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+  if (buffer) _oDisposeMem(buffer);
+  return text;
+}
+
+void PasteText() {
+  std::string text = ClipboardPlainText();
+  // The plain part a comment copy puts before its encoding.
+  if (const size_t marker = text.find("]|Expr|["); marker != std::string::npos) text.resize(marker);
+  if (text.empty()) {
+    // Another program's picture becomes a comment after the selection.
+    int32_t mask = 0;
+    oGetClipboardInfo(&mask);
+    if (!(mask & kFlavourPICT) || !DoNewPict(nullptr)) oBeep(1);
+    return;
+  }
+  if (text[0] == '~') {
+    journalled([&] { readAtSelection(text); });
+  } else if (TextResemblance(text.c_str()) == 'n' && ClipboardSeams().pasteNewTable) {
+    ClipboardSeams().pasteNewTable(text.data(), static_cast<int32_t>(text.size()));
+  } else {
+    journalled([&] { InsertText(text.data(), static_cast<int32_t>(text.size())); });
+  }
+  if (Session.ActiveNotebook) DeSizeNotebook(Session.ActiveNotebook);
+  ChangeNotebook();
+}
+
+void InstallClipboardCommands() {
+  RegisterCommand("CopySel", [](int32_t) { CopySel(); return 0; });
+  RegisterCommand("CopySelAsExpr", [](int32_t) { CopySelAsExpr(); return 0; });
+  RegisterCommand("CopySelAsPict", [](int32_t) { CopySelAsPict(); return 0; });
+  RegisterCommand("Paste", [](int32_t) { PasteText(); return 0; });
+}

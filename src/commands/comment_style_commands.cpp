@@ -1,0 +1,254 @@
+// Font, size, style and colour commands of comment text: the font, size and style dialog, the
+// style and colour menus for the edited comment, background colours, and the same editor
+// commands over the whole text of selected comment statements.
+#include "commands/comment_style_commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/not_built.h"
+#include "core/messages.h"
+#include "editor/efont.h"
+#include "editor/editing.h"
+#include "editor/estring.h"
+#include "expr/rows.h"
+#include "expr/tree_ops.h"
+#include "notebook/command_registry.h"
+#include "notebook/comments.h"
+#include "notebook/dialog_seams.h"
+#include "notebook/hilite.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "notebook/session.h"
+#include "platform/dialog_items.h"
+#include "platform/list_box.h"
+#include "platform/platform_services.h"
+#include "typeset/color.h"
+#include "typeset/display_metrics.h"
+#include "typeset/invalidate.h"
+
+namespace {
+
+constexpr int16_t kErrNoCommentSelected = 13331;
+constexpr int16_t kColourPrompt = 308;
+constexpr int16_t kFSSLegend = 110;
+
+std::string& LegendBuf() {
+  static std::string legend;
+  return legend;
+}
+
+uint8_t PopupValue(uint8_t v, uint8_t last) { return v <= last ? v : 0; }
+
+}  // namespace
+
+// ---- the font, size and style dialog ---------------------------------------------------------
+
+void SetupFSS() {
+  oSetDText(3, LegendBuf().c_str());
+  oSelectDText(10, 0, 32767);
+}
+
+int32_t FSSDialog(uint8_t relative, const char* legend) {
+  LegendBuf() = legend ? legend : "";
+  tsts& style = SelectedTypeStyle();
+  FSSAnswers a{};
+  const bool anyFamily = style.family[0] == '*' || style.family[0] == '?';
+  if (!anyFamily) std::snprintf(a.family, sizeof a.family, "%s", style.family);
+  a.familyRow = -1;
+  a.keepFamilies = anyFamily ? 1 : 0;
+  const int32_t shownSize = style.size;
+  if (shownSize >= 0) {
+    a.sizeMode = 0;
+    std::snprintf(a.size, sizeof a.size, "%d", static_cast<int>(shownSize));
+  } else {
+    const int32_t k = shownSize == kSizeMixed ? 0 : shownSize + 1000;
+    a.sizeMode = k < 0 ? 2 : 1;
+    std::snprintf(a.size, sizeof a.size, "%d", static_cast<int>(k < 0 ? -k : k));
+  }
+  a.squeeze = PopupValue(FurtherOf(style.attributes), 3);
+  a.bold = PopupValue(style.bold, 5);
+  a.italic = PopupValue(SlantOf(style.attributes), 5);
+  a.underline = PopupValue(style.underline, 5);
+  for (;;) {
+    const int32_t status = RunNotebookDialog(808, &a);
+    if (status == 0) return 0;
+    if (status == 1) break;
+    // More Styles: confirmed, its switches are kept; either way the main dialog comes back.
+    FSSAuxAnswers more{};
+    more.outline = PopupValue(style.outline, 5);
+    more.shadow = PopupValue(style.shadow, 5);
+    more.condensed = PopupValue(style.condense, 5);
+    more.extended = PopupValue(style.extend, 5);
+    if (RunNotebookDialog(809, &more) != 0) {
+      style.outline = static_cast<uint8_t>(more.outline);
+      style.shadow = static_cast<uint8_t>(more.shadow);
+      style.condense = static_cast<uint8_t>(more.condensed);
+      style.extend = static_cast<uint8_t>(more.extended);
+    }
+  }
+  char family[256] = "*";
+  if (!a.keepFamilies && a.familyRow >= 0) oGetFamily(a.familyRow, family);
+  SetTypeStyleFamily(&style, family);
+  bool clamped = false;
+  style.size = FSSDialogSize(a.sizeMode, oParseDNum(a.size), relative, shownSize, &clamped);
+  if (clamped) oBeep(1);
+  const uint8_t slant = static_cast<uint8_t>(a.italic & 0x0F);
+  style.attributes = static_cast<tsf>((style.attributes & 0x80) | slant | ((a.squeeze & 7) << 4));
+  style.italic = slant != 0 ? 1 : 0;
+  style.bold = static_cast<uint8_t>(a.bold);
+  style.underline = static_cast<uint8_t>(a.underline);
+  RemoveAbstractStyle() = 0;
+  return 33;
+}
+
+int32_t FSSPrep() {
+  tsts& style = SelectedTypeStyle();
+  eSelectionStyle(&style);
+  const int32_t result = FSSDialog(1, GetOneString(kFSSLegend, kProgramMessages));
+  if (TheExprContext) TheExprContext->defaultStyle = style;
+  return result;
+}
+
+// ---- styles and colours of the edited comment ------------------------------------------------
+
+static void EditorCommand(int32_t code) {
+  if (!Session.theComment || !eHooks().userCommand) return;
+  eHooks().userCommand(code, 1);
+}
+
+void SetComStyle(int32_t n) { EditorCommand(0x6000 + (n & 0xFF)); }
+
+static int32_t ColourCode(int32_t r, int32_t g, int32_t b) {
+  const oColor c = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255};
+  uint8_t byte = 0;
+  ColorToByte(&byte, &c);
+  return 0x6700 + byte;
+}
+
+void SetComColor(int32_t r, int32_t g, int32_t b) { EditorCommand(ColourCode(r, g, b)); }
+
+// The picker starts from the colour the selected text is drawn in.
+static bool PickFromSelection(oColor* c) {
+  ByteToColor(GetSelColor(eTheSelection), c);
+  return oColorWheelDialog(GetOneString(kColourPrompt, kProgramMessages), c);
+}
+
+void SetOtherComColor() {
+  if (!Session.theComment || !eTheSelection || !eTheSelection[0].node) return;
+  oColor c;
+  if (!PickFromSelection(&c)) return;
+  EditorCommand(ColourCode(c.red, c.green, c.blue));
+}
+
+static void ColourBackground(int32_t r, int32_t g, int32_t b) {
+  Obj** target = Session.ActiveNotebook ? Session.TheSelection[0].obj : nullptr;
+  if (!target) target = Session.theComment;
+  if (!target || (*target)->type != 'Q') return;
+  const oColor c = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255};
+  CommentOf(target)->background = static_cast<int32_t>(oPackColor(&c, kConfPacked));
+  DeSizeComment(target);
+  DeSizeNDraw(target);
+  ChangeNotebook();
+}
+
+void SetComBGColor(int32_t r, int32_t g, int32_t b) { ColourBackground(r, g, b); }
+
+void SetOtherComBGColor() {
+  if (!Session.theComment || !eTheSelection) return;
+  oColor c;
+  if (!PickFromSelection(&c)) return;
+  ColourBackground(c.red, c.green, c.blue);
+}
+
+void SetComBackColor(int32_t r, int32_t g, int32_t b) {
+  if (Session.theComment) SetBackgroundColor(r, g, b);
+}
+
+// ---- whole comments --------------------------------------------------------------------------
+
+void SetWholeCommentText(int32_t code) {
+  if (!Session.ActiveNotebook) return;
+  HiliteSel(0);
+  kBulkMode = 1;
+  Sel saved[kSelPairs];
+  SaveSel(saved);
+  ZeroTheSel();
+  int32_t changed = 0;
+  bool cancelled = false;
+  int16_t err = oCatchError([&] {
+    for (Sel* e = saved; e->obj && !cancelled; e++) {
+      Obj** row = GetSelProp(e);
+      Obj** theory = row ? (*row)->parent : nullptr;
+      if (!theory) continue;
+      const int32_t first = (*row)->index, end = PropAndKids(theory, first);
+      for (int32_t i = first; i < end && !cancelled; i++) {
+        Obj** c = SubObj(theory, i);
+        if (!c || (*c)->type != 'Q' || !CommentOf(c)->text) continue;
+        SelectComment(c);
+        eExpr* text = CommentOf(c)->text->get(0);
+        if (!text) continue;
+        eSelect(text, 0, text->count);
+        // The dialog is asked once, for the first comment; its answer styles them all.
+        if (code == 0x6400) {
+          if (!eHooks().fssPrep) oMissingHook("eHooks.fssPrep");
+          if (eHooks().fssPrep() == 0) {
+            cancelled = true;
+            break;
+          }
+          code = 0x6401;
+        }
+        if (!eHooks().userCommand) oMissingHook("eHooks.userCommand");
+        eHooks().userCommand(code, 0);
+        DeSizeComment(c);
+        DeSizeObj(c);
+        changed++;
+      }
+    }
+  });
+  // Whatever happened, bulk mode ends, no comment stays edited and the selection comes back.
+  ZeroComment();
+  kBulkMode = 0;
+  for (Sel* e = saved; e->obj; e++) Select(e->obj, e->where);
+  if (changed) ChangeNotebook();
+  HiliteSel(1);
+  if (err) oError(err);
+  if (!changed && !cancelled) oError(kErrNoCommentSelected);
+}
+
+// ---- wiring ----------------------------------------------------------------------------------
+
+void InstallCommentStyles() {
+  EditorHooks& e = eHooks();
+  e.prepChangeFont = PrepChangeFont;
+  e.setFont = SetFont;
+  e.fssPrep = FSSPrep;
+  e.setExprPaneFont = SetExprPaneFont;
+  e.deleteAtStartOfExpr = eJoinAtStartOfExpr;
+  DialogSeams().SetupFSS = SetupFSS;
+  auto colour = [](void (*f)(int32_t, int32_t, int32_t)) {
+    return CommandFunction([f](const CommandCall& c) {
+      f(c.a, c.b, c.c);
+      return 0;
+    });
+  };
+  RegisterCommand("SetComColor", colour(SetComColor));
+  RegisterCommand("SetComBGColor", colour(SetComBGColor));
+  RegisterPlainCommand("SetOtherComColor", SetOtherComColor);
+  RegisterPlainCommand("SetOtherComBGColor", SetOtherComBGColor);
+  RegisterCommand("SetComStyle", [](int32_t n) {
+    SetComStyle(n);
+    return 0;
+  });
+  RegisterCommand("SetWholeCommentText", [](int32_t code) {
+    SetWholeCommentText(code);
+    return 0;
+  });
+  RegisterCommand("SplitComment", [](int32_t code) {
+    SplitComment(code);
+    return 0;
+  });
+}

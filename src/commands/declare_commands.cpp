@@ -1,0 +1,80 @@
+// The commands that declare and name variables on the active notebook's selection.
+#include "commands/declare_commands.h"
+
+#include "core/memory.h"
+#include "expr/constructors.h"
+#include "expr/knowledge_hooks.h"
+#include "expr/leaves.h"
+#include "expr/rows.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "expr/variables.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_hooks.h"
+#include "notebook/selection.h"
+#include "notebook/session.h"
+#include "notebook/undo.h"
+#include "typeset/invalidate.h"
+#include "typeset/typeset_hooks.h"
+
+namespace {
+
+// Puts a new statement (consumed) where new statements go, journals it as the one undoable
+// change and selects its first slot.
+Obj** InsertNewStatement(Obj** made) {
+  ObjHolder held(made);
+  InsertProp(held.get(), nullptr);
+  Obj** s = held.release();
+  DeSizeObj(s);
+  ResetUndo();
+  UndoSavePropIns(s);
+  ZeroTheSel();
+  Select(SubObj(s, 0), kWhole);
+  return s;
+}
+
+}  // namespace
+
+void ConverVarRefWithMark(int32_t mark) {
+  if (mark < 0 || mark > 11 || ActiveSelCount() == 0) return;
+  if (MarkVarRef(Session.TheSelection[0].obj, mark)) DeSizeNotebook(Session.ActiveNotebook);
+}
+
+void DoNewVarDef() {
+  if (MainTheory == nullptr) return;
+  Obj** decl = InsertNewStatement(NewVarDef(NewUnk(), 2));
+  ExposeThis(SubObj(decl, 0));
+}
+
+void DoNewIndepDecl() {
+  if (MainTheory == nullptr) return;
+  InsertNewStatement(NewIndep(NewUnk(), 1));
+  ScrollToCurrentSel();
+}
+
+uint8_t AskWhatNameIs(Obj** sym, bool resize) {
+  const oNameQuestion q = NameQuestion(sym);
+  oDeclareAnswer answer{};
+  if (DeclareNamesUnasked) {
+    // A notebook just read is not a conversation: each name it does not declare gets what its
+    // dialog would propose (the built-in meaning it has, else the proposed class), so the whole
+    // notebook compiles and shows at once.
+    answer = oDeclareAnswer{q.meanings > 0 ? 1 : 2, q.proposedClass};
+  } else {
+    // Meanings are listed in table order, so the found ones lead.
+    SetDeclareMeanings(q.ids[0], q.ids[1], q.ids[2]);
+    answer = NBHOOK(DoDeclareDialog, sym, q.meanings, q.proposedClass);
+  }
+  if (answer.item == 3) {
+    QueryForNewNames = 0;
+    return '\'';
+  }
+  bool visible = false;
+  Obj** decl = DeclareAsAnswered(sym, q, answer, &visible);
+  if (visible && resize) ResizeToBirddog(decl, kWhole, nullptr);
+  // Declaring what a file left undeclared is part of reading it, not an edit to undo.
+  if (!DeclareNamesUnasked) UndoSavePropIns(decl);
+  if (TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
+  ReCompile = ReMiniCompile = 1;
+  return EncodeVar(sym);
+}

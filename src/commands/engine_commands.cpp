@@ -1,0 +1,193 @@
+// The commands that run the engine on the active notebook's selection.
+#include "commands/engine_commands.h"
+
+#include <utility>
+#include <vector>
+
+#include "algebra/conclusions.h"
+#include "algebra/definitions.h"
+#include "algebra/knowledge.h"
+#include "algebra/number_guess.h"
+#include "algebra/rules.h"
+#include "algebra/simplify.h"
+#include "algebra/transform.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "expr/constructors.h"
+#include "expr/error_obj.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/rows.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "notebook/commands.h"
+#include "notebook/hilite.h"
+#include "notebook/manip_driver.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "notebook/session.h"
+#include "notebook/undo.h"
+#include "numeric/calculate.h"
+#include "platform/dialog_items.h"
+#include "typeset/invalidate.h"
+
+// ---- manipulations ----
+
+void DoSimplify() {
+  if (ActiveSelCount() <= 0) return;
+  auto firstIsIntegral = [] {
+    Obj** first = ActiveSelCount() > 0 ? Session.TheSelection[0].obj : nullptr;
+    return first != nullptr && (*first)->type == 'j';
+  };
+  bool integral = firstIsIntegral();
+  SingleManipulate(SimplifyManip, kStepSimplify);
+  if (integral && firstIsIntegral()) oInfoDialog(kMsgIntegralStays);
+}
+
+void DoCalculate() { SingleManipulate(CalculateIt, 4); }
+
+void DoUnCalculate() { SingleManipulate(UnCalculate, kStepUnCalculate); }
+
+void DoTransform() { SingleManipulate(UserTransform, kStepTransform); }
+
+void InitTransAmbigDialog() {
+  oEnableDItem(kTransAmbigNextItem, TransAmbigNextPage() ? 1 : 0);
+  oEnableDItem(kTransAmbigPreviousItem, TransAmbigPreviousPage() ? 1 : 0);
+}
+
+bool TransAmbigClickable(int32_t i) { return TransAmbigCandidate(i) != nullptr; }
+
+// ---- number commands ----
+
+void DoRoundIt() { tUserCommand(32769); }
+void DoRoundItUp() { tUserCommand(32770); }
+void DoRoundItDown() { tUserCommand(32771); }
+void DoGetRealPart() { tUserCommand(32772); }
+void DoGetImagPart() { tUserCommand(32773); }
+void DoGetComplexConjugate() { tUserCommand(32774); }
+
+// ---- definitions ----
+
+void DoMakeDefinition(uint8_t make) {
+  if (Session.ActiveNotebook == nullptr) return;
+  CheckReCompile();
+  std::vector<Obj**> statements;
+  for (int32_t i = 0; i < ActiveSelCount(); ++i) statements.push_back(GetObjProp(Session.TheSelection[i].obj));
+  for (Obj** s : statements) {
+    if (s) MakeDefinition(s, make, 1);
+  }
+  ChangeNotebook();
+  CheckReCompile();
+}
+
+// ---- conclusions ----
+
+void DoDeContingent() {
+  int32_t n = ActiveSelCount();
+  if (n == 0) oError(kErrNotConclusion);
+  std::vector<Obj**> statements;
+  for (int32_t i = 0; i < n; ++i) statements.push_back(GetObjProp(Session.TheSelection[i].obj));
+  for (Obj** s : statements) {
+    if (s && (*s)->type == 'C') {
+      DeContingentConclusion(s);
+    } else if (s) {
+      SetErrorNObj(s);
+      oErrorDialog(kErrNotConclusion);
+      ResetErrorNObj();
+    }
+  }
+}
+
+void DoDeDependent() {
+  std::vector<Obj**> statements;
+  for (int32_t i = 0; i < ActiveSelCount(); ++i) statements.push_back(GetObjProp(Session.TheSelection[i].obj));
+  for (Obj** s : statements) {
+    if (s) DQScan(MainTheory, s, 1);
+  }
+}
+
+bool cleanupdiversion(Obj** s) {
+  Obj** parent = (*s)->parent;
+  if (EqData(s)->error != 0) {
+    int32_t from = (*s)->index;
+    DeleteObj(parent, from, PropAndKids(parent, from));
+    DeSizeObj(parent);
+    return true;
+  }
+  if (EqData(s)->steps == nullptr && (*s)->type == 'C') DeContingentConclusion(s);
+  DeSizeObj(s);
+  DQScan(parent, s, 0);
+  Select(s, kWhole);
+  return false;
+}
+
+void DoDivertCascade() {
+  if (ActiveSelCount() != 2) oError(kErrDivertSelection);
+  Obj** a = GetObjProp(Session.TheSelection[0].obj);
+  Obj** b = GetObjProp(Session.TheSelection[1].obj);
+  if (a == nullptr || !IsEquation(a)) ErrorNObj(kErrDivertSelection, a ? a : Session.TheSelection[0].obj);
+  if (b == nullptr || !IsEquation(b) || b == a || (*b)->parent != (*a)->parent) {
+    ErrorNObj(kErrDivertSelection, b ? b : Session.TheSelection[1].obj);
+  }
+  if (((*b)->type == 'C' && DependsOn(b, a)) || ((*a)->type == 'C' && DependsOn(a, b))) {
+    oError(kErrDivertDependent);
+  }
+  ResetUndo();
+  if ((*a)->type != 'C') TxConclusion(a, nullptr);
+  if ((*b)->type != 'C') TxConclusion(b, nullptr);
+  EquationData* da = EqData(a);
+  EquationData* db = EqData(b);
+  std::swap(da->steps, db->steps);
+  std::swap(da->contingencies, db->contingencies);
+  std::swap(da->error, db->error);
+  NoteDerivationChange();
+  constexpr uint8_t kSwapped = kEquationDefinition | kEquationOutOfDate;
+  uint8_t fa = da->flags, fb = db->flags;
+  da->flags = static_cast<uint8_t>((fa & ~kSwapped) | (fb & kSwapped));
+  db->flags = static_cast<uint8_t>((fb & ~kSwapped) | (fa & kSwapped));
+  Obj** ea = TakeObj(a, 0);
+  Obj** eb = TakeObj(b, 0);
+  SetObj(a, 0, eb);
+  SetObj(b, 0, ea);
+  ZeroTheSel();
+  bool aGone = cleanupdiversion(a);
+  bool bGone = cleanupdiversion(b);
+  if (!bGone) ScrollToSel(b, kWhole);
+  else if (!aGone) ScrollToSel(a, kWhole);
+}
+
+// ---- New Rule ----
+
+void dnr(Obj** pattern, Obj** replacement, Obj** row) {
+  ObjHolder rule(NewRule(pattern, replacement));
+  InsertProp(rule.get(), row);
+  Obj** r = rule.release();
+  UndoSavePropIns(r);
+  DeSizeObj(r);
+  Select(SubObj(r, 0), kWhole);
+  ScrollToCurrentSel();
+}
+
+void DoNewRule() {
+  HiliteSel(0);
+  std::vector<Obj**> kept;
+  for (int32_t i = 0, n = ActiveSelCount(); i < n; ++i) kept.push_back(Session.TheSelection[i].obj);
+  ZeroTheSel();
+  ResetUndo();
+  for (Obj** entry : kept) {
+    Obj** row = GetObjProp(entry);
+    Obj** eq = row && ((*row)->type == 'A' || (*row)->type == 'C') && (*row)->count >= 1
+                   ? SubObj(row, FirstSubObj(row))
+                   : nullptr;
+    if (eq && (*eq)->type == '=' && (*eq)->count >= 2 && SubObj(eq, 0) && SubObj(eq, 1)) {
+      Obj** left = DupObj(SubObj(eq, 0));
+      ObjHolder l(left);
+      Obj** right = DupObj(SubObj(eq, 1));
+      dnr(l.release(), right, row);
+    } else {
+      dnr(NewUnk(), NewUnk(), row);
+    }
+  }
+  if (kept.empty()) dnr(NewUnk(), NewUnk(), nullptr);
+  HiliteSel(1);
+}

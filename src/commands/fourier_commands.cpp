@@ -1,0 +1,55 @@
+// The Fourier transform commands on the selection.
+#include "commands/fourier_commands.h"
+
+#include <vector>
+
+#include "core/effects.h"
+#include "core/errors.h"
+#include "expr/error_obj.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "notebook/command_registry.h"
+#include "notebook/hilite.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "notebook/session.h"
+#include "notebook/undo.h"
+#include "numeric/fourier.h"
+#include "numeric/tables.h"
+#include "typeset/invalidate.h"
+
+namespace {
+
+// Transforms each selected table in turn. The selection is cleared first; a later entry that is
+// no table raises 13360 after the earlier ones got their transforms.
+void TransformSelection(bool inverse) {
+  if (Session.TheSelection == nullptr || Session.ActiveNotebook == nullptr || !Session.TheSelection[0].obj) return;
+  HiliteSel(0);
+  std::vector<Sel> entries;
+  for (int32_t i = 0; Session.TheSelection[i].obj; ++i) entries.push_back(Session.TheSelection[i]);
+  ZeroTheSel();
+  for (const Sel& entry : entries) {
+    Obj** source = GetObjProp(entry.obj);
+    if (source == nullptr || (*source)->type != 'N') ErrorNObj(kErrNotATable, entry.obj);
+    Obj** t = FourierTable(source, inverse);
+    InsertProp(t, source);
+    (*t)->level = static_cast<uint8_t>(RowLevel(source) + 1);
+    UndoSavePropIns(t);
+    DeSizeNDraw(t);
+    ZeroTheSel();
+    Select(TableHead(t), kWhole);
+    ScrollToCurrentSel();
+    ChangeNotebook();
+  }
+  oTakeABreath();
+}
+
+}  // namespace
+
+void DoFFT() { TransformSelection(false); }
+void DoInverseFFT() { TransformSelection(true); }
+
+void InstallFourierCommands() {
+  RegisterPlainCommand("DoFFT", DoFFT);
+  RegisterPlainCommand("DoInverseFFT", DoInverseFFT);
+}

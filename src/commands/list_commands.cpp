@@ -1,0 +1,245 @@
+// The list commands and their replay.
+#include "commands/list_commands.h"
+
+#include <vector>
+
+#include "algebra/conclusions.h"
+#include "algebra/definitions.h"
+#include "algebra/knowledge.h"
+#include "algebra/lists.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "expr/error_obj.h"
+#include "expr/kinds.h"
+#include "expr/leaves.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "commands/apply_commands.h"
+#include "notebook/command_registry.h"
+#include "notebook/hilite.h"
+#include "notebook/manip_driver.h"
+#include "notebook/manip_replay.h"
+#include "notebook/manip_steps.h"
+#include "notebook/notebook.h"
+#include "notebook/session.h"
+#include "notebook/undo.h"
+#include "platform/graphics.h"
+#include "typeset/invalidate.h"
+
+namespace {
+
+Obj** ExpressionOf(Obj** o) { return IsProp(o) ? SubObj(o, 0) : o; }
+
+bool Combinable(Obj** o) {
+  if (!o) return false;
+  if (IsProp(o)) {
+    Obj** e = IsEquation(o) ? SubObj(o, 0) : nullptr;
+    return e && (IsRelational(e) || (*e)->type == 'v');
+  }
+  return (*o)->type == '=' || (*o)->type == 'v' || IsRelational(o);
+}
+
+// Puts result in place of the target (an equation gets it as its right side); answers the
+// node that now holds the result, as a target that was replaced is gone.
+Obj** PutResult(Obj** target, uint32_t where, Obj** result) {
+  if ((*target)->type == '=' && (*target)->count >= 2) {
+    SetObj(target, 1, result);
+    LiteDeSize(SubObj(target, 1));
+    return target;
+  }
+  Obj** p = (*target)->parent;
+  int32_t k = (*target)->index;
+  TakeObj(p, k);
+  Obj** n = InsertSel(target, where, result);
+  SetObj(p, k, n);
+  LiteDeSize(n);
+  return n;
+}
+
+// Whether e carries a list the combining takes: a list, or an equation with a list on its
+// right side (or on either side where the list goes through Union's own step).
+bool CarriesList(Obj** e, bool eitherSide) {
+  if (IsList(e)) return true;
+  if ((*e)->type != '=' || (*e)->count < 2) return false;
+  return IsList(SubObj(e, 1)) || (eitherSide && IsList(SubObj(e, 0)));
+}
+
+// What the selected entries must be, checked before anything changes: the first entry that is
+// not a name carries the list to start from; for every kind but Select (whose further entries
+// are conditions) so does every further one. A selection of names alone has nothing to combine.
+bool CombinableLists(const Sel* entries, int32_t n, int32_t kind) {
+  const bool eitherSide = kind == kListXGivenY || (kind == kListUnion && n == 1);
+  bool first = true;
+  for (int32_t i = 0; i < n; ++i) {
+    Obj** e = ExpressionOf(entries[i].obj);
+    if ((*e)->type == 'v') continue;
+    if ((first || kind != kListSelect) && !CarriesList(e, eitherSide)) return false;
+    first = false;
+  }
+  return !first;
+}
+
+}  // namespace
+
+void DoProcessList(int32_t kind) {
+  if (!Session.ActiveNotebook || !Session.TheSelection) return;
+  Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
+  StopApplying();
+  HiliteSel(0);
+  CheckReCompile();
+  const int32_t n = ActiveSelCount();
+  if (n == 0) return;
+  bool combinable = true;
+  for (int32_t i = 0; i < n && combinable; ++i) combinable = Combinable(Session.TheSelection[i].obj);
+  if (!combinable || !CombinableLists(Session.TheSelection, n, kind)) {
+    HiliteSel(1);
+    oErrorDialog(kErrNotAList);
+    return;
+  }
+  int32_t m = -1;
+  for (int32_t i = 0; i < n && m < 0; ++i)
+    if ((*ExpressionOf(Session.TheSelection[i].obj))->type == 'v') m = i;
+  if (kind == kListUnion && n == 1) {
+    HiliteSel(1);
+    SingleManipulate(UnionList, kListUnion);
+    return;
+  }
+  // The lists and their statements as the user selected them.
+  std::vector<Sel> saved(Session.TheSelection, Session.TheSelection + n);
+  std::vector<Obj**> sources;
+  for (const Sel& e : saved) sources.push_back(GetObjProp(e.obj));
+  std::vector<Sel> made;
+  if (n > 1)
+    made.assign(saved.begin() + (m >= 0 ? m : n - 1), saved.end());
+  else
+    made = saved;
+  made.push_back(Sel{nullptr, 0});
+  MakeConclusions(made.data(), nullptr, 0, m < 0 ? 1 : 0);
+  Sel target = made[0];
+  ZeroTheSel();
+  ChangeNotebook();
+  if (IsProp(target.obj)) {
+    target.obj = SubObj(target.obj, 0);
+    target.where = kWhole;
+  }
+  Obj** s = GetObjProp(target.obj);
+  if (m < 0 && s && (*s)->type == 'C') {
+    // The combination is the whole derivation.
+    DeFrockConclusion(s);
+    EqData(s)->flags = static_cast<uint8_t>((EqFlags(s) & ~kEquationOutOfDate) | kEquationWasAssumption);
+    EqData(s)->error = 0;
+    NoteDerivationChange();
+  }
+  Obj** result = nullptr;
+  int16_t err = oCatchError([&] {
+    for (size_t i = 0; i < saved.size(); ++i) {
+      result = ProcessList(result, DupObj(ExpressionOf(saved[i].obj)), kind);
+      if (!result) {
+        result = NewUnk();
+        break;
+      }
+      if (IsUnk(result)) break;
+    }
+  });
+  if (!result) result = NewUnk();
+  if (m >= 0) {
+    const bool replaced = (*target.obj)->type != '=';
+    Obj** holder = PutResult(target.obj, target.where, result);
+    if (replaced) target = Sel{holder, kWhole};
+  } else {
+    SetObj(s, 0, result);
+    LiteDeSize(SubObj(s, 0));
+    target = Sel{SubObj(s, 0), kWhole};
+  }
+  SetTheConclusion(s);
+  RememberStepSelection(s, target.obj, target.where);
+  for (Obj** source : sources) RememberStepContingent(s, source);
+  const int32_t end = -1;
+  RememberAdditionalStepData(&end, 1);
+  RememberStep(kind, s);
+  SetTheConclusion(nullptr);
+  DeSizeNDraw(s);
+  Select(s, kWhole);
+  ScrollToCurrentSel();
+  HiliteSel(1);
+  if (err) oError(err);
+}
+
+void ReProcessList(Obj** con, Sel* target, const int32_t* words, int32_t count, int32_t kind) {
+  CheckReCompile();
+  int32_t i = 0;
+  while (i < count && words[i] != -1) ++i;
+  // The contingencies end with -1 within the step's data.
+  if (i == count) ErrorNObj(kErrStepPath, SubObj(con, 0));
+  if (i == 0) return;
+  Obj** A = nullptr;
+  for (int32_t k = 0; k < i; ++k) {
+    Obj** source = GetStepContingent(con, words[k]);
+    A = ProcessList(A, DupObj(SubObj(source, 0)), kind);
+    if (!A) return;
+  }
+  if (!target || !target->obj) {
+    DisposeObj(A);
+    ErrorNObj(kErrStepPath, SubObj(con, 0));
+  }
+  SetTheory(GetObjTheory(target->obj));
+  PutResult(target->obj, target->where, A);
+  SetTheory(nullptr);
+}
+
+void DoConvertTableToList() {
+  if (!Session.ActiveNotebook || ActiveSelCount() == 0) return;
+  // A field of a table is selected as often as the table itself: the statement decides.
+  Obj** table = GetObjProp(Session.TheSelection[0].obj);
+  if (!table || (*table)->type != 'N') {
+    oErrorDialog(kErrNotAList);
+    return;
+  }
+  HiliteSel(0);
+  Obj** prop = NewAssum(ConvertTableToList(DupObj(table)));
+  InsertProp(prop, table);
+  (*prop)->level = (*table)->level;
+  ZeroTheSel();
+  ResetUndo();
+  UndoSavePropIns(prop);
+  DeSizeNDraw(prop);
+  Select(prop, kWhole);
+  ScrollToCurrentSel();
+  HiliteSel(1);
+  ChangeNotebook();
+}
+
+void DoUnionList() { DoProcessList(kListUnion); }
+void DoIntersectList() { DoProcessList(kListIntersect); }
+void DoXGivenYList() { DoProcessList(kListXGivenY); }
+void DoJoinList() { DoProcessList(kListJoin); }
+void DoSelectInList() { DoProcessList(kListSelect); }
+void DoSortList() {
+  if (!Session.ActiveNotebook || ActiveSelCount() == 0) return;
+  // Sort orders numbers: anything else is refused before a conclusion is made.
+  if (!IsNumberList(ExpressionOf(Session.TheSelection[0].obj))) {
+    oErrorDialog(kErrNotNumberList);
+    return;
+  }
+  SingleManipulate(SortList, kListSort);
+}
+void DoFlattenList() { SingleManipulate(FlattenList, kListFlatten); }
+
+void InstallListCommands() {
+  RegisterPlainCommand("DoUnionList", DoUnionList);
+  RegisterPlainCommand("DoIntersectList", DoIntersectList);
+  RegisterPlainCommand("DoXGivenYList", DoXGivenYList);
+  RegisterPlainCommand("DoJoinList", DoJoinList);
+  RegisterPlainCommand("DoSelectInList", DoSelectInList);
+  RegisterPlainCommand("DoSortList", DoSortList);
+  RegisterPlainCommand("DoFlattenList", DoFlattenList);
+  RegisterPlainCommand("DoConvertTableToList", DoConvertTableToList);
+  oReplayTable& t = ReplayTable();
+  t.step[kListUnion] = UnionList;
+  t.step[kListSort] = SortList;
+  t.step[kListFlatten] = FlattenList;
+  t.step[kListTable] = ConvertTableToList;
+  t.ReProcessList = [](Obj** con, Sel* sel, const int32_t* d, int32_t n, int32_t code) {
+    ReProcessList(con, sel, d, n, code);
+  };
+}

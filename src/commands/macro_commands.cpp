@@ -1,0 +1,378 @@
+// Macro manipulations.
+#include "commands/macro_commands.h"
+
+#include <cmath>
+
+#include "algebra/definitions.h"
+#include "algebra/equiv.h"
+#include "algebra/expand.h"
+#include "algebra/factoring.h"
+#include "algebra/knowledge.h"
+#include "algebra/macro_steps.h"
+#include "algebra/polynomial.h"
+#include "algebra/simplify.h"
+#include "algebra/wildcards.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "expr/constructors.h"
+#include "expr/leaves.h"
+#include "expr/obj.h"
+#include "expr/predef.h"
+#include "expr/tree_ops.h"
+#include "expr/variables.h"
+#include "notebook/command_registry.h"
+#include "notebook/commands.h"
+#include "commands/engine_commands.h"
+#include "commands/factor_commands.h"
+#include "commands/isolate_commands.h"
+#include "notebook/manip_driver.h"
+#include "notebook/manip_replay.h"
+#include "notebook/manip_steps.h"
+#include "notebook/selection.h"
+#include "notebook/session.h"
+#include "commands/substitute_commands.h"
+#include "numeric/calculate.h"
+
+namespace {
+
+// Selection commands: Select In, the statement, First, Next, the whole equation.
+constexpr int32_t kSelectIn = 0x6300;
+constexpr int32_t kSelectStatement = 0x6302;
+constexpr int32_t kSelectFirst = 0x6303;
+constexpr int32_t kSelectNext = 0x6304;
+constexpr int32_t kSelectAll = 0x6306;
+constexpr int32_t kClarify = 0x7502;
+constexpr int32_t kNewtonSetUp = 0x8007;
+constexpr int32_t kMakeDefinition = 0x750D;
+constexpr int32_t kLHopitalTries = 5;
+
+void S(int32_t code) { tUserCommand(code, 0); }
+void S(std::initializer_list<int32_t> codes) {
+  for (int32_t c : codes) tUserCommand(c, 0);
+}
+
+Obj** OnePass(Obj** e) { return Simplify(e); }
+
+// The equation the selected object is or whose expression it is, else null.
+Obj** SelectedEquation(Obj** o) {
+  if (!o) return nullptr;
+  if (IsProp(o)) o = IsEquation(o) ? SubObj(o, 0) : nullptr;
+  return o && (*o)->type == '=' && (*o)->count >= 2 ? o : nullptr;
+}
+
+bool IsZeroSide(Obj** side) {
+  ObjHolder zero(nZero());
+  return Equivalent(side, zero.get());
+}
+
+// The step as the command runs it: the factor's slot is recorded after the path, so that replay
+// takes the same factor of the new factored side.
+Obj** SolveForEachFactorRecorded(Obj** part) {
+  const int32_t k = WhichFactorNow();
+  RememberAdditionalStepData(&k, 1);
+  return SolveForEachFactor(part);
+}
+
+void SelectOnly(Obj** o) {
+  ZeroTheSel();
+  Select(o, kWhole);
+}
+
+Obj** Selected() { return ActiveSelCount() ? Session.TheSelection[0].obj : nullptr; }
+
+// The first node inside e that is the variable v.
+Obj** FirstOccurrence(Obj** e, Obj** v) {
+  if (!e || !v) return nullptr;
+  if ((*e)->type == 'v' && Equivalent(e, v)) return e;
+  if (IsLeaf(e)) return nullptr;
+  for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i)
+    if (Obj** found = FirstOccurrence(SubObj(e, i), v)) return found;
+  return nullptr;
+}
+
+// The limit that holds o (o itself when it is one), or null.
+Obj** EnclosingLimit(Obj** o) {
+  for (; o && !IsProp(o); o = (*o)->parent)
+    if ((*o)->type == 'l') return o;
+  return nullptr;
+}
+
+Obj** SelectedLimit() {
+  Obj** o = Selected();
+  if (o && IsProp(o) && IsEquation(o)) o = SubObj(o, 0);
+  return o && (*o)->type == 'l' && (*o)->count >= 3 ? o : nullptr;
+}
+
+void DeclareIfMissing(const char* name, Obj** statement) {
+  Obj** theory = GetObjTheory(statement);
+  SetTheory(theory);
+  ObjHolder sym(NewSym(name));
+  const bool known = IsKnowable(sym.get());
+  SetTheory(nullptr);
+  if (known) return;
+  Declare(name, 2, theory);
+  S(kClarify);
+}
+
+}  // namespace
+
+void DoFactorPairs() {
+  if (ActiveSelCount() == 0) return;
+  Obj** first = Session.TheSelection[0].obj;
+  // A number typed in stays number text until it is calculated; it counts when it is whole.
+  if (!first || ((*first)->type != 'i' && (*first)->type != 'n')) oError(kErrNotWholeNumber);
+  int32_t n = -1;
+  int16_t err = oCatchError([&] {
+    n = GetInt(first);
+    if (GetReal(first) != n) n = -1;
+  });
+  if (err) oDropError();
+  if (err || n < 0) oError(kErrNotWholeNumber);
+  oFactorPairState& st = FactorPairState();
+  struct Finish {
+    ~Finish() { FactorPairState().now = 1; }
+  } finish;
+  st.now = n;
+  Obj** previous = nullptr;
+  for (int32_t d = n; d > 0; d = NextPairDivisor(n, d)) {
+    st.now = d;
+    SingleManipulate(FactorPairs, kStepFactorPairs);
+    Obj** made = ActiveSelCount() ? GetObjProp(Session.TheSelection[0].obj) : nullptr;
+    // Each pair comes from the one before; they stand at one outline level.
+    if (previous && made && made != previous && (*made)->level > 0) (*made)->level--;
+    previous = made;
+    oTakeABreath();
+  }
+  st.now = 1;
+  S(kClarify);
+}
+
+void DoReduceRoot() {
+  SingleManipulate(FactorInsideRoot, kStepFactorInsideRoot);
+  SingleManipulate(Expand, kStepExpand);
+  SingleManipulate(Expand, kStepExpand);
+  S({kSelectAll, kSelectFirst, kSelectNext, kSelectIn});
+  SingleManipulate(OnePass, kStepSimplify);
+  S({kSelectStatement, kSelectFirst, kSelectFirst, kSelectNext});
+  SingleManipulate(OnePass, kStepSimplify);
+  SingleManipulate(OnePass, kStepSimplify);
+}
+
+void DoCompleteSquare() {
+  oCompleteSquareState& st = CompleteSquareState();
+  st.done = 0;
+  SingleManipulate(CompleteSquare, kStepCompleteSquare);
+  if (st.done != 1) oError(kErrNotQuadratic);
+  const bool moveOver = st.onLeft != 0;
+  S({kSelectAll, kSelectIn});
+  SingleManipulate(OnePass, kStepSimplify);
+  SingleManipulate(OnePass, kStepSimplify);
+  S({kSelectStatement, kSelectIn, kSelectFirst});
+  if (moveOver) S(kSelectNext);
+  DoFactor();
+  if (moveOver) {
+    S({kSelectStatement, kSelectIn, kSelectFirst, kSelectFirst, kSelectNext});
+    DoMoveOver();
+  }
+}
+
+void DoSolveByFactoring() {
+  if (ActiveSelCount() == 0) return;
+  // The macro needs simplification on and case splitting off, and gives both back however it
+  // ends, so the modes keep agreeing with the preferences and their menu marks.
+  struct Modes {
+    uint8_t simplify = AutoSimplifyMode;
+    uint8_t casing = Session.AutoCasingMode;
+    ~Modes() {
+      AutoSimplifyMode = simplify;
+      Session.AutoCasingMode = casing;
+      WhichFactorNow() = 0;
+    }
+  } modes;
+  AutoSimplifyMode = 1;
+  Session.AutoCasingMode = 0;
+  PolynomialVarGuard guard;
+  Obj** eq = SelectedEquation(Selected());
+  if (!eq) oError(kErrNotSolvableByFactoring);
+  Obj** statement = GetObjProp(eq);
+  SetTheory(GetObjTheory(statement));
+  const bool form = ChoosePolynomialVar(SubObj(eq, 0)) && IsPoly(SubObj(eq, 0)) && IsZeroSide(SubObj(eq, 1));
+  SetTheory(nullptr);
+  if (!form) oError(kErrNotSolvableByFactoring);
+  ObjHolder var(PolynomialVar ? DupObj(PolynomialVar) : nullptr);
+  SelectOnly(SubObj(eq, 0));
+  DoFactor();
+  SingleManipulate(OnePass, kStepSimplify);
+  Obj** f = Selected();
+  if (!f) return;
+  ObjHolder factors(DupObj((*f)->type == '-' && (*f)->count == 1 ? SubObj(f, 0) : f));
+  Obj** F = factors.get();
+  // A side that did not factor is its own single factor.
+  const bool product = (*F)->type == '*';
+  const int32_t n = product ? (*F)->count : 1;
+  for (int32_t k = 0; k < n; ++k) {
+    Obj** factor = product ? SubObj(F, k) : F;
+    if (!factor || !FirstOccurrence(factor, var.get())) continue;  // a constant factor has no root
+    SetTheory(GetObjTheory(GetObjProp(f)));
+    const bool solvable = (*factor)->type == '^' || IsPoly(factor);
+    SetTheory(nullptr);
+    if (!solvable) continue;
+    WhichFactorNow() = k;
+    SelectOnly((*f)->parent);
+    SingleManipulate(SolveForEachFactorRecorded, kStepSolveForEachFactor);
+    Obj** zero = Selected();
+    Obj** x = zero && (*zero)->type == '=' ? FirstOccurrence(SubObj(zero, 0), var.get()) : nullptr;
+    if (x) {
+      SelectOnly(x);
+      DoIsolate();
+      if (Obj** solved = Selected()) {
+        SelectOnly(GetObjProp(solved));
+        SingleManipulate(OnePass, kStepSimplify);
+      }
+    }
+    ZeroTheSel();
+    oTakeABreath();
+    Select(f, kWhole);
+  }
+}
+
+void DoSolveByNewton() {
+  Obj** eq = SelectedEquation(Selected());
+  if (!eq || !IsZeroSide(SubObj(eq, 1))) {
+    oErrorDialog(kErrNotForNewton);
+    return;
+  }
+  Obj** statement = GetObjProp(eq);
+  SelectOnly(eq);
+  S(kNewtonSetUp);
+  SelectOnly(eq);
+  Obj** l = SubObj(eq, 0);
+  if ((*l)->type == ';') {
+    // A call is put in from the equation that defines it in the same theory.
+    Obj** theory = GetObjTheory(statement);
+    Obj** definition = nullptr;
+    for (int32_t i = 0; i < (*theory)->count && !definition; ++i) {
+      Obj** s = SubObj(theory, i);
+      if (!s || s == statement || !IsProp(s) || !IsEquation(s)) continue;
+      Obj** e = SubObj(s, 0);
+      if ((*e)->type == '=' && (*e)->count >= 2 && (*SubObj(e, 0))->type == ';' && EqWild(l, SubObj(e, 0)))
+        definition = s;
+    }
+    if (!definition) {
+      oErrorDialog(kErrNotForNewton);
+      return;
+    }
+    Select(l, kWhole);
+    Select(definition, kWhole);
+    DoSubstitute();
+    if (Obj** put = Selected()) SelectOnly(SelectedEquation(GetObjProp(put)) ? SubObj(GetObjProp(put), 0) : put);
+  }
+  SingleManipulate(SolveByNewton, kStepSolveByNewton);
+  Obj** made = Selected();
+  if (!made || (*made)->type != '=' || (*made)->count < 2) return;
+  SelectOnly(SubObj(made, 1));
+  DoCalculate();
+  S(kMakeDefinition);
+}
+
+void DoLimitViaFactor() {
+  Obj** lim = SelectedLimit();
+  if (!lim || (*SubObj(lim, 2))->type == '{') {
+    oErrorDialog(kErrNotALimit);
+    return;
+  }
+  // Numerator and denominator factored, then the quotient simplified to cancel what they share.
+  Obj** q = SubObj(lim, 2);
+  ZeroTheSel();
+  if ((*q)->type == '/' && (*q)->count >= 2) {
+    Select(SubObj(q, 0), kWhole);
+    Select(SubObj(q, 1), kWhole);
+  } else {
+    Select(q, kWhole);
+  }
+  SingleManipulate(FactorOverReal, kStepFactorOverReal);
+  lim = EnclosingLimit(Selected());
+  if (!lim) return;
+  SelectOnly(SubObj(lim, 2));
+  SingleManipulate(OnePass, kStepSimplify);
+  lim = EnclosingLimit(Selected());
+  if (!lim) return;
+  q = SubObj(lim, 2);
+  if ((*q)->type == '/' && (*q)->count >= 2) {
+    // The point cannot be put in where the denominator vanishes or is infinite.
+    SetTheory(GetObjTheory(lim));
+    double d = 0;
+    int16_t err = oCatchError([&] {
+      ObjHolder at(SubstAll(DupObj(SubObj(q, 1)), SubObj(lim, 0), SubObj(lim, 1)));
+      d = CalcToReal(at.get());
+    });
+    SetTheory(nullptr);
+    if (err) oDropError();
+    if (err || d == 0 || std::isinf(d)) return;
+  }
+  SelectOnly(lim);
+  SingleManipulate(LimitViaFactor, kStepLimitViaFactor);
+  Obj** value = Selected();
+  if (value && (*value)->type == '/' && (*value)->count >= 2) {
+    ZeroTheSel();
+    Select(SubObj(value, 0), kWhole);
+    Select(SubObj(value, 1), kWhole);
+    SingleManipulate(Expand, kStepExpand);
+    if (Obj** part = Selected()) SelectOnly((*part)->parent);
+  }
+  SingleManipulate(OnePass, kStepSimplify);
+  SingleManipulate(OnePass, kStepSimplify);
+}
+
+void DoLimitViaLHopital() {
+  Obj** lim = SelectedLimit();
+  if (!lim) {
+    oErrorDialog(kErrNotALimit);
+    return;
+  }
+  DeclareIfMissing("LHRVar", GetObjProp(lim));
+  SelectOnly(lim);
+  for (int32_t tries = 0; tries < kLHopitalTries; ++tries) {
+    Obj** before = GetObjProp(lim);
+    SingleManipulate(LimitViaLHopital, kStepLimitViaLHopital);
+    Obj** now = SelectedLimit();
+    // The rule did not apply (no 0/0 or infinity over infinity): the driver took the unchanged
+    // conclusion away again, and nothing is put in.
+    if (!now || GetObjProp(now) == before) return;
+    lim = now;
+    SetTheory(GetObjTheory(lim));
+    const bool ok = LimitViaSubIfOK(lim);
+    SetTheory(nullptr);
+    if (ok) {
+      SingleManipulate(LimitViaFactor, kStepLimitViaFactor);
+      SingleManipulate(OnePass, kStepSimplify);
+      return;
+    }
+  }
+}
+
+void InstallMacroCommands() {
+  RegisterPlainCommand("DoFactorPairs", DoFactorPairs);
+  RegisterPlainCommand("DoReduceRoot", DoReduceRoot);
+  RegisterPlainCommand("DoCompleteSquare", DoCompleteSquare);
+  RegisterPlainCommand("DoSolveByFactoring", DoSolveByFactoring);
+  RegisterPlainCommand("DoSolveByNewton", DoSolveByNewton);
+  RegisterPlainCommand("DoLimitViaFactor", DoLimitViaFactor);
+  RegisterPlainCommand("DoLimitViaLHopital", DoLimitViaLHopital);
+  oReplayTable& t = ReplayTable();
+  t.step[kStepSolveForEachFactor] = SolveForEachFactor;
+  t.ReSolveForEachFactor = [](Obj** part, const int32_t* rest, int32_t count, Obj**) {
+    // A step with no word after its path takes the first factor.
+    WhichFactorNow() = count > 0 ? rest[0] : 0;
+    struct Reset {
+      ~Reset() { WhichFactorNow() = 0; }
+    } reset;
+    return SolveForEachFactor(part);
+  };
+  t.step[kStepSolveByNewton] = SolveByNewton;
+  t.step[kStepLimitViaFactor] = LimitViaFactor;
+  t.step[kStepLimitViaLHopital] = LimitViaLHopital;
+  t.step[kStepFactorPairs] = FactorPairs;
+  t.step[kStepCompleteSquare] = CompleteSquare;
+}

@@ -1,0 +1,283 @@
+// The outline commands on the active notebook's selection.
+#include "commands/outline_commands.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/errors.h"
+#include "platform/pane.h"
+#include "expr/kinds.h"
+#include "expr/rows.h"
+#include "expr/theories.h"
+#include "expr/tree_ops.h"
+#include "notebook/command_registry.h"
+#include "notebook/hilite.h"
+#include "notebook/notebook.h"
+#include "notebook/selection.h"
+#include "notebook/session.h"
+#include "typeset/display_metrics.h"
+#include "typeset/invalidate.h"
+#include "typeset/prefs.h"
+#include "typeset/size_draw.h"
+
+namespace {
+
+bool Locked(Obj** p) { return ((*p)->flags & kFlagLocked) != 0; }
+
+// Absolute zone of a node in the active view.
+oZone AbsZone(Obj** obj) {
+  SettWhere(obj);
+  return Metrics.tWhere;
+}
+
+// A statement was collapsed or expanded: redraw it and re-size what follows its row.
+void RedisplayRow(Obj** p) {
+  DeDrawObj(p);
+  Obj** theory = (*p)->parent;
+  int32_t next = PropAndInlaws(theory, (*p)->index);
+  DeSizeObj(next < (*theory)->count ? SubObj(theory, next) : p);
+}
+
+void Reselect(Obj** p) {
+  ZeroTheSel();
+  Select(p, kWhole);
+  InvalidateSizeUpward(p);
+  DeSizeObj(p);
+  ChangeObjNotebook(p);
+}
+
+// The picture inside z in the active view moves dh pixels sideways (the strip it leaves keeps
+// its old pixels until the sum is drawn again).
+void ScrollActiveViewBy(const oZone& z, int32_t dh) {
+  if (Session.ActiveView) Session.ActiveView->scrollZone(&z, dh, 0);
+}
+
+// Expanding inside a collapsed sum or product obj: one term more or fewer is shown and the
+// active view scrolls after it in four steps. False when the ordinary expansion applies.
+bool ExpandCollapsedTerms(Obj** obj, int32_t entry) {
+  int32_t where = static_cast<int32_t>(Session.TheSelection[entry].where);
+  int32_t step = 0;
+  if (!StepCollapsedTerms(obj, &where, &step)) return false;
+  Session.TheSelection[entry].where = static_cast<uint32_t>(where);
+  if (step != 0) {
+    int32_t k = (*obj)->level;
+    int32_t n = (*obj)->count;
+    oZone z = AbsZone(obj);
+    int32_t size = Session.ThePrefs ? Session.ThePrefs->fontSizes[(*obj)->flags2 >> 2 & 3] : 12;
+    if (k != 0) z.left += 2 * size;
+    if (k < n - 1) z.right -= 2 * size;
+    int32_t quarter = (z.right - z.left) / 4;
+    for (int32_t i = 0; i < 4; ++i) ScrollActiveViewBy(z, step > 0 ? -quarter : quarter);
+  }
+  DeSizeObj(obj);
+  return true;
+}
+
+bool InZone(const oZone& z, oPoint p) {
+  return z.right > z.left && z.bottom > z.top && p.h >= z.left && p.h < z.right && p.v >= z.top &&
+         p.v < z.bottom;
+}
+
+bool Overlap(const oZone& a, const oZone& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+enum class Indent { Left, Right, RightRecurse };
+
+void DoIndent(int32_t entry, Indent how) {
+  Obj** p = GetObjProp(Session.TheSelection[entry].obj);
+  if (p == nullptr || (*p)->parent == nullptr) return;
+  if (how != Indent::RightRecurse && (*p)->index <= FirstProp((*p)->parent)) {
+    Reselect(p);
+    return;
+  }
+  switch (how) {
+    case Indent::Left:
+      OutdentProp(p);
+      Reselect(p);
+      break;
+    case Indent::Right:
+      if (IndentProp(p)) ExposeThis(p);
+      Reselect(p);
+      break;
+    case Indent::RightRecurse:
+      IndentProp(p);
+      break;
+  }
+}
+
+}  // namespace
+
+void DoCollapseAll(int32_t collapse) {
+  if (Session.ActiveNotebook == nullptr || MainTheory == nullptr) return;
+  collapseThem = ignoreExprs = collapse ? 1 : 0;
+  HiliteSel(0);
+  TravObj(MainTheory, CollapseObj, nothing);
+  DeSizeNotebook(Session.ActiveNotebook);
+  HiliteSel(1);
+  SizeTree(MainTheory, 0);
+  ScrollToCurrentSel();
+  ChangeObjNotebook(MainTheory);
+  if (collapse) ZeroTheSel();
+}
+
+void DoCollapse(int32_t collapse) {
+  if (Session.ActiveNotebook == nullptr) return;
+  int32_t n = ActiveSelCount();
+  if (n == 0) oError(kErrNothingSelected);
+  collapseThem = collapse ? 1 : 0;
+  ignoreExprs = 0;
+  Obj** last = nullptr;
+  for (int32_t entry = 0; entry < n; ++entry) {
+    Obj** obj = Session.TheSelection[entry].obj;
+    if (obj == nullptr) continue;
+    last = obj;
+    uint8_t t = (*obj)->type;
+    if (!collapse && (t == oKind::Sum || t == oKind::Product) && ((*obj)->flags & kFlagCollapsed) &&
+        ExpandCollapsedTerms(obj, entry)) {
+      continue;
+    }
+    if (IsProp(obj)) {
+      if (Locked(obj) || (*obj)->parent == nullptr) continue;
+      CollapseProp(obj, collapseThem != 0);
+      RedisplayRow(obj);
+    } else {
+      SetCollapsed(obj, collapseThem != 0);
+      InvalidateSizeUpward(obj);
+      DeSizeObj(obj);
+    }
+  }
+  HiliteSel(1);
+  ChangeObjNotebook(last);
+  ScrollToCurrentSel();
+}
+
+bool DoOutline() {
+  bool result = false;
+  HiliteSel(0);
+  int32_t n = ActiveSelCount();
+  for (int32_t entry = 0; entry < n; ++entry) {
+    Obj** p = Session.TheSelection[entry].obj;
+    if (p == nullptr || !IsProp(p) || (*p)->parent == nullptr || Locked(p)) continue;
+    if (HasOutlineKids(p)) {
+      (*p)->flags ^= kFlagCollapsed;
+      RedisplayRow(p);
+      ChangeObjNotebook(p);
+      result = true;
+    } else {
+      SetCollapsed(p, false);
+    }
+  }
+  HiliteSel(1);
+  ScrollToCurrentSel();
+  return result;
+}
+
+bool TryOutline(oPoint point, bool doit) {
+  int32_t n = ActiveSelCount();
+  if (n == 0) return false;
+  std::vector<Obj**> props;
+  Obj** theory = nullptr;
+  for (int32_t e = 0; e < n; ++e) {
+    Obj** p = Session.TheSelection[e].obj;
+    if (p == nullptr || !IsProp(p) || (*p)->parent == nullptr) return false;
+    if (theory != nullptr && (*p)->parent != theory) return false;
+    theory = (*p)->parent;
+    props.push_back(p);
+  }
+  if (!IsTheory(theory) || (*theory)->count <= FirstProp(theory)) return false;
+  Obj** fs = props[0];
+  const int32_t icon = Metrics.dIconSize;
+  const int32_t half = Metrics.dIconHalf;
+  Obj** target = nullptr;
+  int32_t mode = 0;  // 1 after, 2 kid, 3 inline
+  oZone hit{};
+  oZone square{};
+  int32_t count = (*theory)->count;
+  for (int32_t i = FirstProp(theory); i < count && target == nullptr;) {
+    Obj** s = SubObj(theory, i);
+    if (((*s)->flags & kFlagHidden) || std::find(props.begin(), props.end(), s) != props.end()) {
+      ++i;
+      continue;
+    }
+    // Rows that move with a selected statement (its kids) are no drop targets.
+    bool moving = false;
+    for (Obj** p : props) {
+      moving = moving || (i > (*p)->index && i < PropAndKids(theory, (*p)->index));
+    }
+    if (moving) {
+      ++i;
+      continue;
+    }
+    int32_t next = ((*s)->flags & kFlagCollapsed) ? PropAndKids(theory, i) : PropAndInlaws(theory, i);
+    bool inlineRow = (*s)->level == kInlineLevel;
+    oZone z = AbsZone(s);
+    oZone inZ{z.right - 4, z.top, z.right + 28, z.bottom, 0, 0};
+    if ((*fs)->level == kInlineLevel && StartOfRowProp(fs) == s) inZ = oZone{};
+    oZone kidZ{z.left + icon, z.bottom - half, z.left + 48, z.bottom + half, 0, 0};
+    if (inlineRow || ((*fs)->level == (*s)->level + 1 && (*fs)->index == PropAndInlaws(theory, i))) {
+      kidZ = oZone{};
+    }
+    int32_t f = PropAndKids(theory, i);
+    int32_t t = f < count ? AbsZone(SubObj(theory, f)).top : AbsZone(theory).bottom;
+    oZone afterZ{z.left, t - half, z.left + icon, t + half, 0, 0};
+    if (inlineRow || (f < count && SubObj(theory, f) == fs && (*fs)->level == (*s)->level)) {
+      afterZ = oZone{};
+    }
+    if (InZone(afterZ, point)) {
+      mode = 1;
+      hit = afterZ;
+    } else if (InZone(kidZ, point)) {
+      mode = 2;
+      hit = kidZ;
+    } else if (InZone(inZ, point)) {
+      mode = 3;
+      hit = inZ;
+    }
+    if (mode != 0) {
+      target = s;
+      square = oZone{z.left, z.bottom - half, z.left + icon, z.bottom + half, 0, 0};
+    }
+    i = next;
+  }
+  if (target == nullptr) return false;
+  if (!doit) {
+    Session.ManHiliteRegion = {hit};
+    if (!(mode == 1 && Overlap(square, hit))) Session.ManHiliteRegion.push_back(square);
+    Session.ManHiliteRow = Session.ManHiliteCol = -1;
+    return true;
+  }
+  for (size_t k = props.size(); k-- > 0;) {
+    MovePropWithKids(theory, (*props[k])->index, (*target)->index, mode == 1, mode == 2, mode == 3);
+  }
+  ZeroTheSel();
+  for (Obj** p : props) Select(p, kWhole);
+  return true;
+}
+
+void IndentLeft(int32_t entry) { DoIndent(entry, Indent::Left); }
+void IndentRight(int32_t entry) { DoIndent(entry, Indent::Right); }
+void IndentRightRecurse(int32_t entry) { DoIndent(entry, Indent::RightRecurse); }
+
+void InstallOutlineCommands() {
+  RegisterCommand("DoCollapse", [](int32_t collapse) {
+    DoCollapse(collapse);
+    return 0;
+  });
+  RegisterCommand("DoCollapseAll", [](int32_t all) {
+    DoCollapseAll(all);
+    return 0;
+  });
+  RegisterCommand("DoOutline", [](int32_t) { return DoOutline() ? 1 : 0; });
+  RegisterCommand("TryOutline", [](const CommandCall& call) {
+    return TryOutline(oPoint{call.a, call.b}, call.c != 0) ? 1 : 0;
+  });
+  RegisterCommand("IndentLeft", [](int32_t entry) {
+    IndentLeft(entry);
+    return 0;
+  });
+  RegisterCommand("IndentRight", [](int32_t entry) {
+    IndentRight(entry);
+    return 0;
+  });
+}

@@ -1,0 +1,196 @@
+// The web-page commands: Save as Web Page (the notebook saved beside a page that embeds it and
+// shows its statements as text) and Copy As > Web Page Text (the embedding tag alone).
+#include "commands/web_page_commands.h"
+
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "core/charset.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/file_streams.h"
+#include "core/file_types.h"
+#include "core/memory.h"
+#include "core/messages.h"
+#include "editor/estring.h"
+#include "expr/obj.h"
+#include "expr/tree_ops.h"
+#include "formats/text_generation.h"
+#include "formats/web_page.h"
+#include "notebook/command_registry.h"
+#include "notebook/comment_editing.h"
+#include "notebook/comments.h"
+#include "notebook/dialog_seams.h"
+#include "notebook/file_view.h"
+#include "notebook/infix_text.h"
+#include "notebook/notebook.h"
+#include "notebook/session.h"
+#include "platform/pasteboard.h"
+
+namespace {
+
+
+FileView* FrontFileView() { return dynamic_cast<FileView*>(Session.ActiveNBView); }
+
+// The comment's plain text in UTF-8: its two-byte words hold characters the program's set has
+// not, and their raw bytes (zero bytes among them) would corrupt the page.
+std::string CommentText(Obj** comment) {
+  CommentData* d = CommentOf(comment);
+  eExpr* text = d && d->text ? d->text->get(0) : nullptr;
+  if (!text) return {};
+  return FormatAsPlainUtf8(text, oColor{255, 255, 255, 255}, 1);
+}
+
+// The statement's expressions as typed text (UTF-8), on one line.
+std::string TypedText(Obj** statement) {
+  oOStream* outer = Session.putstream;
+  const int32_t outerLine = Session.ShouldNewLineHere;
+  const uint8_t outerDigits = Session.CopyDisplayedDigits;
+  struct Restore {
+    oOStream* s;
+    int32_t line;
+    uint8_t digits;
+    ~Restore() {
+      delete Session.putstream;
+      Session.putstream = s;
+      Session.ShouldNewLineHere = line;
+      Session.CopyDisplayedDigits = digits;
+    }
+  } restore{outer, outerLine, outerDigits};
+  oOStringStream* out = new oOStringStream;
+  Session.putstream = out;
+  Session.ShouldNewLineHere = INT32_MAX;
+  Session.CopyDisplayedDigits = 0;
+  const int32_t first = FirstSubObj(statement), n = (*statement)->count;
+  if (n - first == 1)
+    PutObj(SubObj(statement, first), 0);
+  else
+    txAllSubs(statement);
+  return oMacRomanToUtf8(out->text);
+}
+
+void CollectStatements(Obj** theory, std::vector<std::string>& out) {
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (!s) continue;
+    switch ((*s)->type) {
+      case 'Q': out.push_back(CommentText(s)); break;
+      case 'A':
+      case 'C':
+      case 'H': out.push_back(TypedText(s)); break;
+      case 'T': CollectStatements(s, out); break;
+      default: break;  // declarations, graphs, tables and page breaks have no text on the page
+    }
+  }
+}
+
+void TheorySize(Obj** theory, int32_t* width, int32_t* height) {
+  *width = theory ? (*theory)->zone.right - (*theory)->zone.left : 0;
+  *height = theory ? (*theory)->zone.bottom - (*theory)->zone.top : 0;
+}
+
+bool HoldsOther(const oFilename& file, const std::string& text) {
+  std::ifstream in(file.fullPath(), std::ios::binary);
+  if (!in) return false;
+  const std::string was((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return was != text;
+}
+
+void WriteTextFile(const oFilename& file, const std::string& text) {
+  std::unique_ptr<oOFileStream> s(oNewOFileStream(file, false));
+  s->putText(text.data(), static_cast<int32_t>(text.size()));
+  s.release()->close();  // deletes the stream, also when it raises
+}
+
+std::string ToProgramText(const std::string& utf8) {
+  std::string out;
+  oUtf8ToMacRoman(utf8, out);
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> NotebookStatementTexts(Obj** mainTheory) {
+  std::vector<std::string> out;
+  if (mainTheory) CollectStatements(mainTheory, out);
+  return out;
+}
+
+std::string NotebookWebPage(Notebook* nb, const std::string& title, const std::string& paragraph,
+                            const std::string& fileBase) {
+  int32_t w = 0, h = 0;
+  TheorySize(nb->mainTheory, &w, &h);
+  oOStringStream page;
+  WriteHTMLFile(&page, title, fileBase, w, h, paragraph, NotebookStatementTexts(nb->mainTheory));
+  return page.text;
+}
+
+void DoSaveAsHTML() {
+  FileView* view = FrontFileView();
+  if (!view || !view->notebook) return;
+  oFilename name(view->file.folder(), WebFileName(view->file.get_CFname(), true));
+  const char* prompt = oGetString(kMsgWebPagePrompt);
+  if (!oSaveFileDialog(prompt ? prompt : "", name)) return;
+  SaveAsHTMLAnswers answers{};
+  if (RunNotebookDialog(kSaveAsHTMLDialog, &answers) != 1) return;
+  std::string base = WebFileName(name.get_CFname(), false);
+  if (const size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
+  if (base.empty()) {
+    // A name of nothing but other characters would save a file called ".vnp".
+    oErrorAuxString(ToProgramText(name.get_CFname()).c_str());
+    oError(kErrNoWebName);
+  }
+  const std::string folder = name.folder();
+  const oFilename notebookFile(folder, base + ".vnp");
+  const oFilename pageFile(folder, base + ".html");
+  const oFilename typeFile(folder, "htaccess");
+  const std::string page = NotebookWebPage(view->notebook, answers.title, answers.paragraph, base);
+  const std::string typeLine = std::string(kWebTypeLine) + "\n";
+  std::string replaced;
+  if (HoldsOther(pageFile, page)) replaced += "\xD2" + ToProgramText(pageFile.get_CFname()) + "\xD3";
+  if (HoldsOther(typeFile, typeLine)) {
+    if (!replaced.empty()) replaced += " and ";
+    replaced += "\xD2htaccess\xD3";
+  }
+  if (!replaced.empty()) {
+    const char* format = oGetString(kMsgReplaceWebFiles);
+    std::string question = format ? format : "%s";
+    if (const size_t at = question.find("%s"); at != std::string::npos) question.replace(at, 2, replaced);
+    const int16_t hit = oEffects().alert ? oEffects().alert(kReplaceWebFilesDialog, 0, question.c_str()) : 1;
+    if (hit != 1) return;
+  }
+  if (!view->saveUnderName(notebookFile)) return;
+  WriteTextFile(pageFile, page);
+  WriteTextFile(typeFile, typeLine);
+}
+
+void DoCopyHTMLEmbedder() {
+  FileView* view = FrontFileView();
+  if (!view || !view->notebook) return;
+  const std::string name = view->file.get_CFname();
+  if (!EndsInVNP(name.c_str())) {
+    oErrorAuxString(ToProgramText(name).c_str());
+    oInfoDialog(kInfoNotWebNotebook);
+    oErrorAuxString(nullptr);
+  }
+  int32_t w = 0, h = 0;
+  TheorySize(view->notebook->mainTheory, &w, &h);
+  const std::string tag = CreateHTMLEmbedder(name, w, h);
+  if (!oStartToCopy()) {
+    oCancelCopy();
+    return;
+  }
+  char* block = static_cast<char*>(oAllocMem(static_cast<int32_t>(tag.size()) + 1));
+  std::memcpy(block, tag.c_str(), tag.size() + 1);
+  oSetClipboardText(block, static_cast<int32_t>(tag.size()), kFlavourText, 0);
+  oFlushCopy();
+}
+
+void InstallWebPageCommands() {
+  CommentCopy().formatAsText = FormatAsPlainUtf8;
+  RegisterPlainCommand("DoSaveAsHTML", DoSaveAsHTML);
+  RegisterPlainCommand("DoCopyHTMLEmbedder", DoCopyHTMLEmbedder);
+}
