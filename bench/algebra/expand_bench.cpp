@@ -42,10 +42,12 @@ int64_t ExpectedTerms(int64_t variables, int64_t n) {
   return c;
 }
 
-// state.range(0) variables (3 or 4), state.range(1) the power n.
+// state.range(0) variables (3 or 4), state.range(1) the power n, state.range(2) 1 to time GiNaC
+// too (0: ours alone, for the case where GiNaC takes far longer than ours).
 void BM_ExpandFateman(benchmark::State& state) {
   BenchEngine& engine = TheEngine();
   const int64_t variables = state.range(0), n = state.range(1);
+  const bool withPeer = state.range(2) != 0;
   const std::string base = variables == 4 ? "(x + y + z + t + 1)" : "(x + y + z + 1)";
   const std::string p = base + "^" + std::to_string(n);
   ObjHolder product(engine.Read(p + "*(" + p + " + 1)"));
@@ -69,15 +71,17 @@ void BM_ExpandFateman(benchmark::State& state) {
     }
     terms = (*result)->type == '+' ? (*result)->count : 1;
     DisposeObj(result);
-    ratio.Peer([&] {
-      GiNaC::ex expanded = peerProduct.expand();
-      peerTerms = GiNaC::is_a<GiNaC::add>(expanded) ? expanded.nops() : 1;
-    });
+    if (withPeer) {
+      ratio.Peer([&] {
+        GiNaC::ex expanded = peerProduct.expand();
+        peerTerms = GiNaC::is_a<GiNaC::add>(expanded) ? expanded.nops() : 1;
+      });
+    }
     ratio.Next(state);
   }
   // A wrong count is shown beside the time rather than dropping the figure.
   const int64_t expected = ExpectedTerms(variables, n);
-  if (!state.error_occurred() && (terms != expected || static_cast<int64_t>(peerTerms) != expected))
+  if (!state.error_occurred() && (terms != expected || (withPeer && static_cast<int64_t>(peerTerms) != expected)))
     state.SetLabel("WRONG: " + std::to_string(terms) + " terms (GiNaC " + std::to_string(peerTerms) +
                    "), expected " + std::to_string(expected));
   state.counters["terms"] = static_cast<double>(terms);
@@ -85,19 +89,20 @@ void BM_ExpandFateman(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ExpandFateman)
-    ->ArgNames({"vars", "n"})
-    ->Args({3, 5})
-    ->Args({3, 10})
-    ->Args({3, 12})
-    ->Args({3, 15})
-    ->Args({3, 20})
-    ->Args({4, 12})
+    ->ArgNames({"vars", "n", "peer"})
+    ->Args({3, 5, 1})
+    ->Args({3, 10, 1})
+    ->Args({3, 12, 1})
+    ->Args({3, 15, 1})
+    ->Args({3, 20, 1})
+    ->Args({4, 12, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-// GiNaC takes minutes here: one iteration.
+// GiNaC takes many minutes here: one iteration, ours alone first.
 BENCHMARK(BM_ExpandFateman)
-    ->ArgNames({"vars", "n"})
-    ->Args({4, 20})
+    ->ArgNames({"vars", "n", "peer"})
+    ->Args({4, 20, 0})
+    ->Args({4, 20, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
