@@ -172,8 +172,15 @@ void BM_OpenStatements(benchmark::State& state) {
 BENCHMARK(BM_OpenStatements)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // state.range(0): 0 to the first window (the splash), 1 to the notebook window.
+// The display stays open for the whole run: Xvfb resets itself when its last client goes, and a
+// program started during the reset finds no display.
+Display* TheDisplay() {
+  static Display* d = XOpenDisplay(nullptr);
+  return d;
+}
+
 void BM_StartUp(benchmark::State& state) {
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = TheDisplay();
   if (!d) {
     state.SkipWithError("no display (run under xvfb-run)");
     return;
@@ -196,7 +203,6 @@ void BM_StartUp(benchmark::State& state) {
   }
   ratio.Report(state);
   state.SetLabel(notebook ? "to the notebook window" : "to the first window");
-  XCloseDisplay(d);
 }
 BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
