@@ -235,6 +235,12 @@ TEST_F(GtkMenus, FilledMenusDrawIconsWhenShownAndFollowNewItems) {
   oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 440, 340, 0, 0}, 101});
   auto* top = static_cast<GtkWidget*>(host->toplevelOf(doc));
   pumpUntil([&] { return gtk_widget_get_window(top) && gdk_window_is_viewable(gtk_widget_get_window(top)); });
+  // Once the window is up and the loop idle, every menu is filled without being asked for (a
+  // menu popped up before it is filled keeps its empty size).
+  EXPECT_TRUE(pumpUntil([&] {
+    const auto labels = labelsOf(top);
+    return std::find(labels.begin(), labels.end(), "Cut") != labels.end();
+  }));
   auto* bar = static_cast<GtkWidget*>(host->menuBarOf(doc));
   GtkWidget* cut = itemLabelled(bar, "Cut");
   ASSERT_NE(cut, nullptr);

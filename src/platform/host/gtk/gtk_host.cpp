@@ -149,8 +149,9 @@ GtkWidget* buildMenu(oGtkHost* host, oGtkHost::Native* n, int16_t id, int depth)
   return menu;
 }
 
-// A menu of the bar is filled when it is first shown (or its title first selected): a window's
-// bar holds every menu of the program, and building them all delays the window.
+// A menu of the bar is filled once the loop is idle after the window is up, or earlier when it
+// is first shown or its title first selected: a window's bar holds every menu of the program,
+// and building them all delays the window.
 constexpr const char* kUnfilledKey = "quantora-unfilled-menu";
 struct Unfilled {
   oGtkHost* host;
@@ -172,6 +173,16 @@ void fillPending(GtkWidget* menu) {
 }
 
 void onTitleSelected(GtkMenuItem* title, gpointer) { fillPending(gtk_menu_item_get_submenu(title)); }
+
+// Fills every menu of a bar once the loop is idle, after the window's first frame: a menu popped
+// up empty would keep the size it had empty.
+gboolean fillBarWhenIdle(gpointer bar) {
+  GList* titles = gtk_container_get_children(GTK_CONTAINER(bar));
+  for (GList* l = titles; l; l = l->next)
+    if (GTK_IS_MENU_ITEM(l->data)) fillPending(gtk_menu_item_get_submenu(GTK_MENU_ITEM(l->data)));
+  g_list_free(titles);
+  return G_SOURCE_REMOVE;
+}
 void onMenuMapped(GtkWidget* menu, gpointer) { fillPending(menu); }
 
 // An empty menu for the bar, filled with menu id when first needed.
@@ -947,6 +958,7 @@ void oGtkHost::buildMenuBar(Native* n) {
   gtk_box_pack_start(GTK_BOX(n->box), n->menubar, FALSE, FALSE, 0);
   gtk_widget_set_sensitive(n->menubar, !mModalDialogOpen);
   gtk_widget_show_all(n->menubar);
+  g_idle_add_full(G_PRIORITY_LOW, fillBarWhenIdle, g_object_ref(n->menubar), g_object_unref);
 }
 
 void oGtkHost::setMenuBar(const oHostMenuBar& bar) {
