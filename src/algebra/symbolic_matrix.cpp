@@ -35,7 +35,7 @@ Obj** At(Obj** m, int32_t r, int32_t c) { return SubObj(m, r * Cols(m) + c); }
 // Everything that may fail (the unknowns, the larger block) happens before m changes.
 void Reshape(Obj** m, int32_t rows2, int32_t cols2, const std::function<int32_t(int32_t, int32_t)>& source,
              bool fill) {
-  if (rows2 < 1 || cols2 < 1 || rows2 > 0x7FFF || cols2 > 0x7FFF || rows2 * cols2 > kMaxNaryCount)
+  if (rows2 < 1 || cols2 < 1 || rows2 > 0x7FFF || cols2 > 0x7FFF || rows2 * cols2 > kMaxMatrixElements)
     oError(kErrTooManyOperands);
   const int32_t count = (*m)->count;
   const int32_t count2 = rows2 * cols2;
