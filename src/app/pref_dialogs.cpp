@@ -140,26 +140,6 @@ void DoArbConDlg() {
   if (changed) Changed();
 }
 
-// Calculus > Numeric Integration…: the three tolerances and the smallest and largest number of
-// subdivisions. The dialog keeps OK disabled while a tolerance is out of bounds.
-void DoNumIntPrefs() {
-  Prefs* p = Session.ThePrefs;
-  if (!p) return;
-  NumIntPrefsAnswers a{};
-  for (int32_t i = 0; i < 3; ++i) std::snprintf(a.tolerances[i], sizeof a.tolerances[i], "%g", p->numIntTolerances[i]);
-  a.minimum = p->numIntMode;
-  a.maximum = p->numIntLevels;
-  if (RunNotebookDialog(841, &a) != 1) return;
-  for (int32_t i = 0; i < 3; ++i) {
-    double t = 0;
-    if (ParseReal(a.tolerances[i], &t) && t > 0 && t < 0.5) p->numIntTolerances[i] = t;
-  }
-  if (a.minimum >= 0) p->numIntMode = a.minimum;
-  if (a.maximum > 0) p->numIntLevels = a.maximum;
-  if (p->numIntMode > p->numIntLevels) p->numIntMode = p->numIntLevels;
-  Changed();
-}
-
 // Graph > New Graph Preferences…: the colour of new axes, grids and tags, and whether new axes
 // cross at zero when zero is in range. "Other…" in the colour pop-up asks the colour wheel.
 void DoNewGraphPrefs() {
@@ -228,7 +208,6 @@ void RegisterPrefDialogCommands() {
   RegisterPlainCommand("DoCommentsDialog", DoCommentsDialog);
   RegisterPlainCommand("DoShowSteps", DoShowSteps);
   RegisterPlainCommand("DoArbConDlg", DoArbConDlg);
-  RegisterPlainCommand("DoNumIntPrefs", DoNumIntPrefs);
   RegisterPlainCommand("DoNewGraphPrefs", DoNewGraphPrefs);
   RegisterPlainCommand("DoGraphSavingPrefs", DoGraphSavingPrefs);
   RegisterPlainCommand("DoGraphDialog", DoGraphDialog);
