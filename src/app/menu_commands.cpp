@@ -1,5 +1,6 @@
 // The menu-command switch as a table of data.
 #include "app/menu_commands.h"
+#include "app/pref_dialogs.h"
 #include "app/animation_commands.h"
 #include "app/guided_examples.h"
 #include "app/help_pages.h"
@@ -54,7 +55,7 @@ std::vector<oMenuEntry> buildTable() {
       codes(129, 5, 0x7562), codes(129, 7, 0x7563), codes(129, 8, 0x7568),
       call(129, 9, "DoAutoSave"), codes(129, 10, 0x7567), call(129, 12, "DoPageSetup"),
       codes(129, 13, 0x7564), call(129, 14, "DoPrintPrefsDialog"),
-      call(129, 15, "DoShowPageBreaks"), codes(129, 17, 0x7565),
+      codes(129, 16, 0x7565),
       // Editing.
       codes(130, 1, 0x6111), codes(130, 3, 0x6113), codes(130, 4, 0x6114),
       codes(130, 5, 0x6124), codes(130, 6, 0x6125), codes(130, 7, 0x6115),
@@ -305,6 +306,7 @@ void RegisterAppCommands() {
   RegisterPlainCommand("DoDeContingent", DoDeContingent);
   RegisterPlainCommand("DoDeDependent", DoDeDependent);
   RegisterPlainCommand("DoDivertCascade", DoDivertCascade);
+  RegisterPrefDialogCommands();
   RegisterAnimationCommands();
   RegisterWebHelpCommands();
   RegisterHelpCommands();

@@ -464,15 +464,7 @@ void InstallPrefCommands() {
   RegisterPlainCommand("DoNotebookInfo", DoNotebookInfo);
   RegisterCommand("PrepInsertIJ", [](int32_t) { return PrepInsertIJ(); });
   // Present so that the menus and palettes have something to call; they do nothing.
-  RegisterPlainCommand("DoGraphDialog", Nothing);
-  RegisterPlainCommand("DoGraphSavingPrefs", Nothing);
-  RegisterPlainCommand("DoNewGraphPrefs", Nothing);
   RegisterPlainCommand("DoNumIntPrefs", DoNumIntPrefs);
-  RegisterPlainCommand("DoArbConDlg", Nothing);
-  RegisterPlainCommand("DoShowSteps", Nothing);
-  RegisterPlainCommand("DoShowPageBreaks", Nothing);
-  RegisterPlainCommand("DoCommentsDialog", Nothing);
-  RegisterPlainCommand("DoPrintPrefsDialog", Nothing);
   RegisterPlainCommand("PrepNPrintPrefs", Nothing);
   RegisterPlainCommand("DoShowGreek", Nothing);
   RegisterPlainCommand("nsDoSaveAs", Nothing);

@@ -32,12 +32,6 @@ bool Lists(const std::vector<const char*>& names, const char* name) {
 const std::vector<oNotBuiltEntry>& NotBuiltList() {
   // clang-format off
   static const std::vector<oNotBuiltEntry> list = {
-      {"the cursor following the pointer during a drag",
-       {},
-       {"oTracking.overCursor"}},
-      {"the character mapping of a notebook's font in its file",
-       {},
-       {"NotebookHooks.FontMapping"}},
   };
   // clang-format on
   return list;

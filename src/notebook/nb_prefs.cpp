@@ -145,7 +145,6 @@ void ActualizePrefs() {
     Check(173, 3, p->autoCollapse);
     Check(172, 3, p->reManipulate);
     Check(180, 2, p->manualRedraw == 0);
-    Check(129, 15, p->spareSwitch3);
     Check(175, 29, p->graphMenuSwitch);
     Check(176, 23, p->graphMenuSwitch);
     static constexpr int32_t digitItems[10][2] = {{1, 1}, {2, 2}, {3, 3}, {4, 4},  {5, 5},

@@ -533,6 +533,11 @@ void oEventScript::FeedMouse() {
     if (isMouse(pending_.front())) postPending();
     return;
   }
+  // The cursor shown while the button is held is checked where the line stands, inside the drag.
+  while (next_ < steps_.size() && steps_[next_].op == "expect-cursor" && oHost().buttonDown()) {
+    const oScriptStep& check = steps_[next_++];
+    if (!run(check)) return;
+  }
   // No mouse line follows while the button is held: it is let go where the pointer was put.
   if (next_ >= steps_.size() || (steps_[next_].op != "wait" && !isMouse(steps_[next_]))) {
     if (mouseSeen_ && oHost().buttonDown()) {

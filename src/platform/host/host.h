@@ -210,6 +210,12 @@ class oHostBackend {
   virtual bool dumpWindow(const oHostWindow* w, const std::string& path) = 0;
   virtual oHostWindow* window(int32_t id) = 0;
 
+  // The start-up splash: a borderless window centred on the screen showing lines of text
+  // (UTF-8) in a box of width x height; a click on it queues a mouse-down of no window. The
+  // defaults (and the headless host) show nothing.
+  virtual void showSplash(const std::vector<std::string>& lines, int32_t width, int32_t height);
+  virtual void hideSplash();
+
   // Mirroring of the menus' and the open dialog's models into the toolkit; the headless host
   // keeps the models alone.
   // The menu bar every document window shows from now on.

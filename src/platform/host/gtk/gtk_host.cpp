@@ -277,6 +277,19 @@ gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   return TRUE;
 }
 
+// A press or release on the splash reaches the program as one of no window.
+gboolean onSplashButton(GtkWidget*, GdkEventButton* ev, gpointer data) {
+  if (ev->type != GDK_BUTTON_PRESS && ev->type != GDK_BUTTON_RELEASE) return TRUE;
+  oHostEvent e;
+  e.kind = ev->type == GDK_BUTTON_PRESS ? oHostEvent::MouseDown : oHostEvent::MouseUp;
+  e.window = 0;
+  e.modifiers = modifiersOf(ev->state);
+  e.button = static_cast<int32_t>(ev->button);
+  e.when = ticksNow();
+  static_cast<oGtkHost*>(data)->queue(e);
+  return TRUE;
+}
+
 gboolean onButton(GtkWidget*, GdkEventButton* ev, gpointer data) {
   auto* n = static_cast<oGtkHost::Native*>(data);
   if (ev->type != GDK_BUTTON_PRESS && ev->type != GDK_BUTTON_RELEASE) return TRUE;
@@ -461,6 +474,7 @@ oGtkHost::oGtkHost() {
 }
 
 oGtkHost::~oGtkHost() {
+  hideSplash();
   if (drawingHost == this) {
     drawingHost = nullptr;
     oSetSurfaceDrawnHook(nullptr);
@@ -1128,4 +1142,59 @@ void oGtkHost::dialogItemChanged(oHostWindow* hw, int32_t item) {
   gtk_widget_set_sensitive(w, it->highlight != 255);
   gtk_widget_set_visible(w, it->visible);
   mirroring = false;
+}
+
+void oGtkHost::showSplash(const std::vector<std::string>& lines, int32_t width, int32_t height) {
+  hideSplash();
+  GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_decorated(GTK_WINDOW(w), FALSE);
+  gtk_window_set_type_hint(GTK_WINDOW(w), GDK_WINDOW_TYPE_HINT_SPLASHSCREEN);
+  gtk_window_set_position(GTK_WINDOW(w), GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(GTK_WINDOW(w), FALSE);
+  gtk_widget_set_size_request(w, width, height);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(w), TRUE);
+  GtkWidget* frame = gtk_frame_new(nullptr);
+  gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_OUT);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  gtk_container_set_border_width(GTK_CONTAINER(box), 16);
+  bool first = true;
+  for (const std::string& line : lines) {
+    GtkWidget* label = gtk_label_new(nullptr);
+    if (first) {
+      gchar* markup = g_markup_printf_escaped("<big><b>%s</b></big>", line.c_str());
+      gtk_label_set_markup(GTK_LABEL(label), markup);
+      g_free(markup);
+    } else {
+      gtk_label_set_text(GTK_LABEL(label), line.c_str());
+    }
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
+    first = false;
+  }
+  gtk_container_add(GTK_CONTAINER(frame), box);
+  gtk_container_add(GTK_CONTAINER(w), frame);
+  gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+  g_signal_connect(w, "button-press-event", G_CALLBACK(onSplashButton), this);
+  g_signal_connect(w, "button-release-event", G_CALLBACK(onSplashButton), this);
+  static bool drawn;
+  drawn = false;
+  g_signal_connect_after(w, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean {
+                           drawn = true;
+                           return FALSE;
+                         }), nullptr);
+  gtk_widget_show_all(w);
+  splash_ = w;
+  // The start-up work that follows does not pump the toolkit: the splash is drawn now, waiting
+  // at most a fifth of a second for the window manager to map it.
+  for (int i = 0; i < 100 && !drawn; ++i) {
+    pump();
+    g_usleep(2000);
+  }
+  gdk_display_flush(gdk_display_get_default());
+}
+
+void oGtkHost::hideSplash() {
+  if (!splash_) return;
+  gtk_widget_destroy(static_cast<GtkWidget*>(splash_));
+  splash_ = nullptr;
 }
