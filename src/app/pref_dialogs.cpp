@@ -4,6 +4,7 @@
 #include "app/pref_dialogs.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +29,11 @@ namespace {
 
 constexpr double kPointsPerUnit[4] = {72.0, 28.3465, 1.0, 12.0};
 
+// Copies from into the buffer of size bytes, cut to fit and always ended.
 void CopyField(char* to, size_t size, const char* from) {
-  std::strncpy(to, from, size - 1);
-  to[size - 1] = 0;
+  const size_t n = std::min(std::strlen(from), size - 1);
+  std::memcpy(to, from, n);
+  to[n] = 0;
 }
 
 // A real typed into a field, or false when the field holds anything else.
