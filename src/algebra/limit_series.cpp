@@ -9,6 +9,8 @@
 #include <cstring>
 #include <functional>
 
+#include "core/memory.h"
+
 namespace limits {
 
 // ---- Fractions ----
@@ -749,6 +751,7 @@ Series WithoutOsc(const Series& s) {
 
 // Folds an oscillation whose amplitude tends to 0 into the order (or the flat remainder).
 void FoldOsc(Series& s) {
+  if (oStackOverflow()) throw GiveUp{};  // a series nested past the stack gives up
   if (!s.osc) return;
   const Series& m = *s.osc;
   if (IsZeroSeries(m)) {
@@ -775,6 +778,7 @@ void FoldOsc(Series& s) {
 // growth and tends to 0. coefficient(j) gives a_j; `terms` > 0 stops after that many (a
 // polynomial), else the series is infinite and its truncation shows in the order.
 Series Compose(const Series& R, const std::function<Cf(int32_t)>& coefficient, int32_t terms = 0) {
+  if (oStackOverflow()) throw GiveUp{};  // a series nested past the stack gives up
   if (R.osc || !R.growth.empty() || R.undefined) throw GiveUp{};
   std::optional<Q> w = VLow(R);
   Series sum = Constant(coefficient(0));
@@ -816,6 +820,7 @@ struct Split {
 };
 
 Split SplitLead(const Series& a) {
+  if (oStackOverflow()) throw GiveUp{};  // a series nested past the stack gives up
   auto [e, p] = Lead(a);
   if (p.size() != 1) throw GiveUp{};
   Split s;
@@ -913,6 +918,7 @@ Series LogT() {
 }
 
 Series Add(const Series& a, const Series& b) {
+  if (oStackOverflow()) throw GiveUp{};  // a series nested past the stack gives up
   if (a.undefined || b.undefined) return UndefinedSeries();
   if (IsZeroSeries(a)) return b;
   if (IsZeroSeries(b)) return a;
@@ -945,6 +951,7 @@ Series Negate(const Series& a) {
 }
 
 Series Mul(const Series& a, const Series& b) {
+  if (oStackOverflow()) throw GiveUp{};  // a series nested past the stack gives up
   if (a.undefined || b.undefined) return UndefinedSeries();
   if (a.osc && b.osc) throw GiveUp{};
   if (IsZeroSeries(a) || IsZeroSeries(b)) return Series{};
@@ -976,6 +983,7 @@ Series Mul(const Series& a, const Series& b) {
 }
 
 Series Inverse(const Series& a) {
+  if (oStackOverflow()) throw GiveUp{};  // a series nested past the stack gives up
   if (a.undefined) return UndefinedSeries();
   CheckNoOsc(a);
   Series main = a;
@@ -998,6 +1006,7 @@ Series Inverse(const Series& a) {
 Series Div(const Series& a, const Series& b) { return Mul(a, Inverse(b)); }
 
 Series PowQ(const Series& a, Q q) {
+  if (oStackOverflow()) throw GiveUp{};  // a series nested past the stack gives up
   if (q.IsZero()) return Constant(Cf(Q(1)));
   if (a.undefined) return UndefinedSeries();
   if (q.IsInteger()) {
@@ -1160,6 +1169,7 @@ Series SinS(const Series& a) { return SinCos(a, true); }
 Series CosS(const Series& a) { return SinCos(a, false); }
 
 Series ArctanS(const Series& a) {
+  if (oStackOverflow()) throw GiveUp{};  // a series nested past the stack gives up
   if (a.undefined) return UndefinedSeries();
   CheckNoOsc(a);
   if (!a.growth.empty() && GrowthSign(a.growth) < 0) {
@@ -1293,6 +1303,7 @@ bool TendsToZero(const Series& s) {
 }
 
 Behaviour LimitOf(const Series& s) {
+  if (oStackOverflow()) throw GiveUp{};  // a series nested past the stack gives up
   Behaviour b;
   if (s.undefined) {
     b.kind = Behaviour::kUndefined;

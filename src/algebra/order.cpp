@@ -101,7 +101,7 @@ const char* DeclaredName(Obj** decl) {
 // of many factors compare mostly equal factors. A finite real only, since NaN is not alike
 // with itself.
 bool SameArithmeticTree(Obj** a, Obj** b) {
-  if (a == nullptr || b == nullptr) return false;
+  if (a == nullptr || b == nullptr || oStackOverflow()) return false;  // too deep: no shortcut
   const uint8_t k = Kind(a);
   if (k != Kind(b) || (*a)->count != (*b)->count) return false;
   switch (k) {
