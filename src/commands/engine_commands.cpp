@@ -34,14 +34,16 @@
 // ---- manipulations ----
 
 void DoSimplify() {
-  if (ActiveSelCount() <= 0) return;
   auto firstIsIntegral = [] {
     Obj** first = ActiveSelCount() > 0 ? Session.TheSelection[0].obj : nullptr;
     return first != nullptr && (*first)->type == 'j';
   };
   bool integral = firstIsIntegral();
   SingleManipulate(SimplifyManip, kStepSimplify);
-  if (integral && firstIsIntegral()) oInfoDialog(kMsgIntegralStays);
+  if (integral && firstIsIntegral()) {
+    oInfoDialog(kMsgIntegralStays);
+    StartCommandManips();  // said already, in the integral's own words
+  }
 }
 
 void DoCalculate() { SingleManipulate(CalculateIt, 4); }

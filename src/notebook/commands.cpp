@@ -288,7 +288,7 @@ bool CodeCommandBeforeTyping(int32_t code) {
     return true;
   }
   if ((code & 0xFF00) == 0x4100) {
-    RunCommand("ConverVarRefWithMark", code);
+    RunCommand("ConverVarRefWithMark", code & 0xFF);  // the mark number, 0 for none
     return true;
   }
   // Manipulations and whole-code commands are menu codes, far above the character codes.
@@ -358,6 +358,10 @@ void NotebookChar(int32_t code) {
   switch (code) {
     case 0x6113: case 0x6602: case 0x6116: case 0x6114:
     case 0x6124: case 0x6125: case 0x6631: case 0x6632:
+      return;
+    // The selection moves (Select In, Out, First, Next, All Within, Statement) have nothing
+    // to move without a selection: no new statement is made for them.
+    case 0x6300: case 0x6301: case 0x6302: case 0x6303: case 0x6304: case 0x6305: case 0x6306:
       return;
     default: break;
   }

@@ -143,7 +143,7 @@ void ActualizePrefs() {
     Check(173, 2, p->autoCasing);
     Check(173, 3, p->autoCollapse);
     Check(172, 3, p->reManipulate);
-    Check(180, 2, p->manualRedraw == 0);
+    Check(180, 2, p->manualRedraw != 0);  // "Redraw Graphs Only on Request"
     Check(129, 15, p->spareSwitch3);
     Check(175, 29, p->graphMenuSwitch);
     Check(176, 23, p->graphMenuSwitch);
