@@ -662,7 +662,9 @@ void Template(Sel* pair) {
     DisposeObj(x);
     return;
   }
-  if (IsUnk(x)) sel = x;
+  // A blank operand is filled first, except a sum's: its index comes first, then its limits,
+  // then what it sums.
+  if (IsUnk(x) && Session.thechar != 0x480A) sel = x;
   AttachLeaf(node, &target, sel, kWhole);
 }
 
