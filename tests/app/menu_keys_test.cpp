@@ -11,6 +11,7 @@
 #include "app/menu_bar.h"
 #include "app/menu_commands.h"
 #include "core/resources.h"
+#include "notebook/commands.h"
 #include "notebook/keystrokes.h"
 #include "notebook/session.h"
 #include "platform/event_loop.h"
@@ -76,9 +77,11 @@ TEST(MenuKeys, EveryKeyShownDoesItsItemAndNoKeyIsShownTwice) {
         continue;
       }
       // A typed key: the keystroke table's code must be the code the item sends.
+      // Codes that stand for the same typed character count as the same.
+      auto same = [](int32_t c) { return CodeAsCharacter(TemplateAsCharacter(c)); };
       const int32_t code = DefaultKeystrokeTable()[mGetOverKeyCode(e, nullptr)];
       const oMenuEntry* entry = oFindMenuEntry(id, static_cast<int16_t>(i + 1));
-      if (!entry || entry->action != oMenuAction::Codes || entry->a != code) {
+      if (!entry || entry->action != oMenuAction::Codes || same(entry->a) != same(code)) {
         char buf[64];
         std::snprintf(buf, sizeof buf, " types code 0x%X, the item sends 0x%X", static_cast<unsigned>(code),
                       entry && entry->action == oMenuAction::Codes ? static_cast<unsigned>(entry->a) : 0u);
