@@ -60,6 +60,8 @@ void ToggleSetting(uint8_t Prefs::*field) {
   PrefsChanged();
 }
 
+}  // namespace
+
 // Template codes that stand for a typed character.
 int32_t TemplateAsCharacter(int32_t code) {
   if ((code & 0xFF00) == 0x4700) return code - 0x3800;
@@ -93,6 +95,8 @@ int32_t CodeAsCharacter(int32_t code) {
   }
   return code;
 }
+
+namespace {
 
 int32_t SelectionCount() {
   int32_t n = 0;

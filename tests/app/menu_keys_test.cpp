@@ -29,8 +29,15 @@ oHostEvent EventFor(const oMenuItem& item) {
   oHostEvent e;
   e.kind = oHostEvent::KeyDown;
   const bool shift = item.modifiers & kMenuShiftModifier;
+  const bool typed = (item.modifiers & kMenuNoCommandModifier) &&
+                     !(item.modifiers & (kMenuOptionModifier | kMenuControlModifier));
   if (item.keyGlyph != 0) {
     e.keyval = keysym::Return;
+  } else if (typed) {
+    // A typed key shows the character typed; Shift is whatever the US layout needs for it.
+    e.keyval = item.key;
+    e.key = item.key;
+    if (oUsUnshifted(item.key) != 0 && oUsUnshifted(item.key) != item.key) e.modifiers |= kModShift;
   } else {
     uint8_t base = oUsUnshifted(item.key);
     if (!base) base = item.key;
@@ -78,7 +85,12 @@ TEST(MenuKeys, EveryKeyShownDoesItsItemAndNoKeyIsShownTwice) {
       }
       // A typed key: the keystroke table's code must be the code the item sends.
       // Codes that stand for the same typed character count as the same.
-      auto same = [](int32_t c) { return CodeAsCharacter(TemplateAsCharacter(c)); };
+      // In a matrix ';' and ',' are the new row and the new column; a typed '-' is the
+      // subtraction template.
+      auto same = [](int32_t c) {
+        c = CodeAsCharacter(TemplateAsCharacter(c));
+        return c == 0x6603 ? int32_t{';'} : c == 0x6604 ? int32_t{','} : c == 0x480D ? int32_t{'-'} : c;
+      };
       const int32_t code = DefaultKeystrokeTable()[mGetOverKeyCode(e, nullptr)];
       const oMenuEntry* entry = oFindMenuEntry(id, static_cast<int16_t>(i + 1));
       if (!entry || entry->action != oMenuAction::Codes || same(entry->a) != same(code)) {
