@@ -17,10 +17,12 @@
 #include "expr/range_loop.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "graphs/curves.h"
 #include "graphs/graph_records.h"
 #include "graphs/limits.h"
 #include "notebook/notebook.h"
 #include "numeric/calculate.h"
+#include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
 
 namespace {
@@ -92,7 +94,36 @@ bool IsNumberLike(Obj** e) {
   return false;
 }
 
+// How far a scatter plot's markers reach from their points, in device units: the diamond, the
+// widest marker, reaches 1.5 times half the size, and its line a unit more. The size is
+// calculated once, without the index variables; a size that needs them counts as the default.
+int32_t ScatterMarkerReach(Obj** plot) {
+  double points = 0;
+  if ((*plot)->count > 3 && SubObj(plot, 3) != nullptr) {
+    const int16_t code = oCatchError([&] { points = std::fabs(CalcToReal(SubObj(plot, 3))); });
+    if (code != 0) oDropError();
+  }
+  const int32_t sixteen = Metrics.dSixteen > 0 ? Metrics.dSixteen : 16;
+  if (!std::isfinite(points) || points <= 0) points = Metrics.dTinySize > 0 ? Metrics.dTinySize / 2.0 : 5;
+  const double size = std::min(points * sixteen / 16, 512.0);
+  return static_cast<int32_t>(std::ceil(0.75 * size)) + std::max(Metrics.dOne, 1);
+}
+
 }  // namespace
+
+void PadForMarkers(double* low, double* high, int32_t reach, int32_t pixels) {
+  const double span = *high - *low;
+  if (!(span > 0) || reach <= 0 || pixels <= 0) return;
+  // The padding p puts an extreme point reach units inside the plot area: p / (span + 2p) of the
+  // area is reach units, so p = reach * span / (pixels - 2 reach). A plot area too small for the
+  // markers gets a tenth of the span on each side.
+  double pad = pixels > 2 * reach + 2 ? reach * span / (pixels - 2 * reach) : span / 10;
+  // The ends are then rounded to the nearest multiple of a thirtieth of the span (rounded to 1, 2
+  // or 5 times a power of ten), which may take back up to half of it: one such step is added.
+  pad += FindInc((span + 2 * pad) / 30);
+  *low -= pad;
+  *high += pad;
+}
 
 void AnalyzeOne(double* v, int32_t n, double* low, double* high) {
   if (n == 0 || (n == 1 && v[0] == 0)) {
@@ -133,7 +164,8 @@ void SetAutoGraphRange(Obj** graph) {
   Obj** var1 = nullptr;
   Obj** var2 = nullptr;
   const bool threeD = Is3DGraph(graph);
-  bool found = false;
+  bool found = false, scatter = false;
+  int32_t markerSize = 0;
   const int16_t code = oCatchError([&] {
     Obj** plot = nullptr;
     if (!getaplot(graph, &plot)) return;
@@ -144,6 +176,16 @@ void SetAutoGraphRange(Obj** graph) {
     Obj** range1 = (*plot)->count > 2 ? SubObj(plot, 2) : nullptr;
     const uint8_t t = (*plot)->type;
     Obj** range2 = (t == 'D' || t == 'O') && (*plot)->count > 3 ? SubObj(plot, 3) : nullptr;
+    // A product of two range equations (a family of curves, a scatter plot over two indices)
+    // is sampled over both, as a surface's two ranges are.
+    if (range2 == nullptr && IsCurveFamily(range1)) {
+      range2 = FamilyMemberRange(range1);
+      range1 = FamilyCurveRange(range1);
+    }
+    if (t == oKind::ScatterPlot && !threeD) {
+      scatter = true;
+      markerSize = ScatterMarkerReach(plot);
+    }
     double a1 = 0, b1 = 0, a2 = 0, b2 = 0;
     if (vector == nullptr || range1 == nullptr || (*range1)->type == '?' || !ReadRange(range1, &var1, &a1, &b1)) return;
     if (range2 != nullptr && !ReadRange(range2, &var2, &a2, &b2)) var2 = nullptr;
@@ -179,6 +221,11 @@ void SetAutoGraphRange(Obj** graph) {
   AnalyzeOne(samples.x, samples.npoints, &xl, &xh);
   AnalyzeOne(samples.y, samples.npoints, &yl, &yh);
   if (threeD) AnalyzeOne(samples.z, samples.npoints, &zl, &zh);
+  if (scatter) {
+    const oZone& area = GraphNow().gbounds;
+    PadForMarkers(&xl, &xh, markerSize, area.right - area.left);
+    PadForMarkers(&yl, &yh, markerSize, area.bottom - area.top);
+  }
   SetTheory(graph);
   const int16_t stored = oCatchError([&] {
     if (threeD)

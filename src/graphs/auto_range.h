@@ -18,8 +18,11 @@ struct AutoRangeSamples {
 
 // The range of one coordinate over n values; reorders the values.
 void AnalyzeOne(double* values, int32_t n, double* low, double* high);
-// Sets the graph's ranges from its first curve, surface, contour or scatter plot; a graph with
-// none keeps its ranges. Never raises: a failed calculation is shown and the ranges stay.
+// Widens low : high so that a marker reaching reach device units from a point at either end
+// stays inside a plot area of that many pixels, after the ends are rounded.
+void PadForMarkers(double* low, double* high, int32_t reach, int32_t pixels);
+// Sets the graph's ranges from its first curve, surface, contour or scatter plot (a 2-D scatter
+// plot's ranges padded so its markers stay inside); a graph with none keeps its ranges. Never raises: a failed calculation is shown and the ranges stay.
 void SetAutoGraphRange(Obj** graph);
 // An expression with its numbers rounded to multiples of inc (consumes expr).
 Obj** DoRoundify(Obj** expr, double inc);

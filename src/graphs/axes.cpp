@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "algebra/definitions.h"
 #include "core/assertion_log.h"
@@ -18,6 +20,7 @@
 #include "expr/predef.h"
 #include "expr/tree_ops.h"
 #include "graphs/curves.h"
+#include "graphs/frame_buttons.h"
 #include "graphs/graph_records.h"
 #include "graphs/projection.h"
 #include "notebook/manip_replay.h"
@@ -88,6 +91,72 @@ bool LocateLabel(int32_t* h, int32_t* v, int32_t* nh, int32_t* nv) {
   return true;
 }
 
+// Labels kept while a graph is drawn, placed when its drawing ends: the axis names first, then
+// the tick values in the order they came, each skipped when it would overlap a label placed
+// before it. Outside a graph's drawing labels are drawn at once.
+struct PendingLabel {
+  oZone box;
+  oColor colour;
+  std::string text, exponent;  // a tick value
+  int32_t baseWidth = 0;
+  Obj** name = nullptr;  // an axis name: a sized copy of the label (owned)
+};
+struct LabelPlacement {
+  bool deferring = false;
+  bool started = false;  // placed holds the frame's obstacles and the labels placed so far
+  std::vector<PendingLabel> pending;
+  std::vector<oZone> placed;
+};
+LabelPlacement labels;
+
+// The box of a tick value: width and height from the tiny font, aligned to (h, v).
+struct ValueLayout {
+  std::string text, exponent;
+  int32_t baseWidth;
+  oZone box;
+};
+ValueLayout LayOutValue(oGraphPort* port, double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlign,
+                        int32_t digits) {
+  ValueLayout l;
+  l.text = AxisValueText(value, digits, &l.exponent);
+  const int32_t font = Metrics.dTinyFont;
+  l.baseWidth = port->stringWidth(l.text.c_str(), font);
+  const int32_t width = l.baseWidth + (l.exponent.empty() ? 0 : port->stringWidth(l.exponent.c_str(), font)) + 2;
+  const int32_t height = 3 * Metrics.dTinySize / 4 + (l.exponent.empty() ? 2 : 5);
+  const int32_t left = h - width * (hAlign + 1) / 2;
+  const int32_t top = v - height * (vAlign + 1) / 2;
+  l.box = oZone{left, top, left + width, top + height, 0, 0};
+  return l;
+}
+
+void PaintValue(oGraphPort* port, const ValueLayout& l) {
+  port->eraseZone(&l.box);
+  const int32_t font = Metrics.dTinyFont;
+  port->drawString(l.text.c_str(), font, l.box.left + 1, l.box.bottom - 1);
+  if (!l.exponent.empty()) port->drawString(l.exponent.c_str(), font, l.box.left + 1 + l.baseWidth, l.box.bottom - 4);
+}
+
+void PaintName(oGraphPort* port, Obj** copy, const oColor& colour) {
+  port->setColors(&colour, &oWhite);
+  port->eraseZone(&(*copy)->zone);
+  DrawTree(copy);
+  port->setColors(&oBlack, &oWhite);
+}
+
+// Whether box, widened by a gap of two points, meets a label placed already, or reaches out of
+// the graph's frame (where it would be cut and could read as another number).
+bool Crowded(const oZone& box) {
+  const int32_t one = std::max(Metrics.dOne, 1), gap = 2 * one;
+  const oZone& frame = GraphNow().vbounds;
+  if (box.left < frame.left + one || box.right > frame.right - one || box.top < frame.top + one ||
+      box.bottom > frame.bottom - one)
+    return true;
+  for (const oZone& z : labels.placed)
+    if (box.left - gap < z.right && z.left < box.right + gap && box.top - gap < z.bottom && z.top < box.bottom + gap)
+      return true;
+  return false;
+}
+
 void LabelPoint(double value, double span, Obj** axis, int32_t digits) {
   oGraphPort* port = Metrics.DrawPort;
   if (port == nullptr) return;
@@ -101,7 +170,19 @@ void LabelPoint(double value, double span, Obj** axis, int32_t digits) {
   port->line(-2 * one * nh, -2 * one * nv);
   port->endLine();
   if (LabelsFlipped(axis)) nh = -nh, nv = -nv;
-  DrawValue(ShownTickValue(value, span), h + 2 * one * nh, v + 2 * one * nv, -nh / 3, -nv / 3, digits);
+  ValueLayout l =
+      LayOutValue(port, ShownTickValue(value, span), h + 2 * one * nh, v + 2 * one * nv, -nh / 3, -nv / 3, digits);
+  if (!labels.deferring) {
+    PaintValue(port, l);
+    return;
+  }
+  PendingLabel p;
+  p.box = l.box;
+  p.colour = c;
+  p.text = std::move(l.text);
+  p.exponent = std::move(l.exponent);
+  p.baseWidth = l.baseWidth;
+  labels.pending.push_back(std::move(p));
 }
 
 void LabelAxis(Obj** label, Obj** axis) {
@@ -119,9 +200,16 @@ void LabelAxis(Obj** label, Obj** axis) {
   const int32_t left = h + 2 * nh - width * ((-nh) / 3 + 1) / 2;
   const int32_t top = v + 2 * nv - height * ((-nv) / 3 + 1) / 2;
   (*copy)->zone = oZone{left, top, left + width, top + height, z.math, z.base};
-  port->eraseZone(&(*copy)->zone);
-  DrawTree(copy);
-  DisposeObj(copy);
+  if (!labels.deferring) {
+    PaintName(port, copy, c);
+    DisposeObj(copy);
+    return;
+  }
+  PendingLabel p;
+  p.box = (*copy)->zone;
+  p.colour = c;
+  p.name = copy;
+  labels.pending.push_back(std::move(p));
   port->setColors(&oBlack, &oWhite);
 }
 
@@ -306,18 +394,64 @@ std::string AxisValueText(double value, int32_t digits, std::string* exponent) {
 void DrawValue(double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlign, int32_t digits) {
   oGraphPort* port = Metrics.DrawPort;
   if (port == nullptr) return;
-  std::string exponent;
-  const std::string text = AxisValueText(value, digits, &exponent);
-  const int32_t font = Metrics.dTinyFont;
-  const int32_t baseWidth = port->stringWidth(text.c_str(), font);
-  const int32_t width = baseWidth + (exponent.empty() ? 0 : port->stringWidth(exponent.c_str(), font)) + 2;
-  const int32_t height = 3 * Metrics.dTinySize / 4 + (exponent.empty() ? 2 : 5);
-  const int32_t left = h - width * (hAlign + 1) / 2;
-  const int32_t top = v - height * (vAlign + 1) / 2;
-  const oZone box{left, top, left + width, top + height, 0, 0};
-  port->eraseZone(&box);
-  port->drawString(text.c_str(), font, left + 1, box.bottom - 1);
-  if (!exponent.empty()) port->drawString(exponent.c_str(), font, left + 1 + baseWidth, box.bottom - 4);
+  ValueLayout l = LayOutValue(port, value, h, v, hAlign, vAlign, digits);
+  if (!labels.deferring) {
+    PaintValue(port, l);
+    return;
+  }
+  // A contour's level labels take their place among the axes' labels.
+  PendingLabel p;
+  p.box = l.box;
+  p.colour = port->color;
+  p.text = std::move(l.text);
+  p.exponent = std::move(l.exponent);
+  p.baseWidth = l.baseWidth;
+  labels.pending.push_back(std::move(p));
+}
+
+AxisLabelScope::AxisLabelScope(Obj** graph) : graph_(graph) {
+  DiscardLabels();
+  labels.deferring = true;
+}
+
+AxisLabelScope::~AxisLabelScope() {
+  DiscardLabels();
+  labels.deferring = false;
+}
+
+void AxisLabelScope::DropPending() {
+  for (PendingLabel& p : labels.pending)
+    if (p.name != nullptr) DisposeObj(p.name);
+  labels.pending.clear();
+}
+
+void AxisLabelScope::DiscardLabels() {
+  DropPending();
+  labels.placed.clear();
+  labels.started = false;
+}
+
+void AxisLabelScope::PlaceLabels() {
+  oGraphPort* port = Metrics.DrawPort;
+  if (port != nullptr) {
+    // The frame's buttons and icons are drawn over the image: a value under them would be cut.
+    if (!labels.started) labels.placed = GraphFrameObstacles(graph_);
+    labels.started = true;
+    // Names first: an axis is read by its name, and a value next to another name is skipped.
+    for (PendingLabel& p : labels.pending) {
+      if (p.name == nullptr) continue;
+      PaintName(port, p.name, p.colour);
+      labels.placed.push_back(p.box);
+    }
+    for (const PendingLabel& p : labels.pending) {
+      if (p.name != nullptr || Crowded(p.box)) continue;
+      port->setColors(&p.colour, &oWhite);
+      PaintValue(port, ValueLayout{p.text, p.exponent, p.baseWidth, p.box});
+      labels.placed.push_back(p.box);
+    }
+    port->setColors(&oBlack, &oWhite);
+  }
+  DropPending();
 }
 
 Obj** AxisLineRange(Obj** range) {

@@ -44,4 +44,25 @@ double PutAxisRange(AxisRangeLoop* l, int32_t k);
 std::string AxisValueText(double value, int32_t digits, std::string* exponent);
 // The value a tick shows: 0 for one below 1e-5 of the axis's span (span 0: as it is).
 double ShownTickValue(double value, double span);
+// Draws a value in the port's colour, or keeps it with the axes' labels while an AxisLabelScope
+// lives.
 void DrawValue(double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlign, int32_t digits);
+
+// While one lives (the drawing of one graph), tick values and axis names are kept instead of
+// drawn; PlaceLabels draws those kept since its last call: every name, then each value that
+// overlaps no label drawn before it (in this scope) and lies inside the frame clear of its
+// buttons and icons (the others are left out, their tick marks stay). Labels not placed are
+// dropped with the scope (a drawing that failed).
+class AxisLabelScope {
+ public:
+  explicit AxisLabelScope(Obj** graph);
+  ~AxisLabelScope();
+  AxisLabelScope(const AxisLabelScope&) = delete;
+  AxisLabelScope& operator=(const AxisLabelScope&) = delete;
+  void PlaceLabels();
+
+ private:
+  static void DropPending();
+  static void DiscardLabels();
+  Obj** graph_;
+};

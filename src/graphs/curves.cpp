@@ -13,6 +13,7 @@
 #include "core/real_to_int.h"
 #include "expr/constant_linear.h"
 #include "expr/error_obj.h"
+#include "expr/kinds.h"
 #include "expr/obj.h"
 #include "expr/predef.h"
 #include "expr/range_loop.h"
@@ -70,6 +71,9 @@ void SplitUpSegment(const CurvePoint& a, int32_t k, const CurvePoint& b, int32_t
   if (std::abs(static_cast<int32_t>(b.position) - static_cast<int32_t>(a.position)) <= 1) return;
   CurvePoint c{};
   c.position = static_cast<uint16_t>((static_cast<int32_t>(a.position) * (8 - k) + k * static_cast<int32_t>(b.position)) >> 3);
+  // A gap of two rounds down onto a itself: that point is a's again, and the positions of a
+  // curve's records must rise strictly (a family's members are told apart by where they fall).
+  if (c.position <= a.position || c.position >= b.position) return;
   c.p.flags = 0;
   ComputeAt(&c);
   oTakeABreath();
@@ -151,7 +155,9 @@ Obj** PrecalcCurve(Obj** cache) {
       else
         AppendBetterPoints(old[i], old[i + 1], tol);
     }
-  } else if (n == 2) {
+  } else if (n == 2 && validity != 0) {
+    // A valid curve cache of two records was refined to them already: its middle point was
+    // calculated then and dropped, and would be again.
     CurvePoint mid{};
     mid.position = static_cast<uint16_t>((old[0].position + old[1].position) >> 1);
     ComputeAt(&mid);
@@ -269,10 +275,11 @@ void InvalLCache(Obj** cache) {
 
 Obj** ResolveCurve(Obj** cache, int32_t direction, Obj**) {
   if (cache == nullptr || CacheHead(cache)->validity == 1 || direction >= 0) return cache;
-  const int32_t n = CacheHead(cache)->n;
+  // Thinned member by member, so that each member of a family keeps its own ends.
   std::vector<CurvePoint> kept;
-  for (int32_t i = 0; i < n; ++i)
-    if (i == 0 || i == n - 1 || (i & 1)) kept.push_back(CachePoints(cache)[i]);
+  for (const auto& [first, end] : CurveMemberSpans(cache))
+    for (int32_t i = first; i < end; ++i)
+      if (i == first || i == end - 1 || ((i - first) & 1)) kept.push_back(CachePoints(cache)[i]);
   const int32_t m = static_cast<int32_t>(kept.size());
   Obj** fresh = AllocObjHandle(CacheBytes(m));
   CacheHead(fresh)->validity = CacheHead(cache)->validity;
@@ -378,18 +385,136 @@ void PlotCurve(Obj*** cacheRef, Obj** expr, Obj** range, uint8_t flag, const oCo
 }
 
 void PlotCurvePlot(Obj** plot) {
-  if (CurveRec(plot)->style.value == 9) {
+  const CurveData d = *CurveRec(plot);
+  Obj** range = SubObj(plot, 2);
+  if (IsCurveFamily(range)) {
+    if (d.style.value == 9) {
+      ForEachFamilyValue(plot, [&](int32_t) { PlotCurveDots(plot); });
+      return;
+    }
+    Obj** line = FamilyCurveRange(range);
+    ForEachFamilyMember(plot, [&](int32_t, Obj*** cache) { PlotCurve(cache, SubObj(plot, 1), line, 1, &d.colour, d.style.value); });
+    return;
+  }
+  if (d.style.value == 9) {
     PlotCurveDots(plot);
     return;
   }
   Obj** cache = PlotCacheHandle(plot);
-  const CurveData d = *CurveRec(plot);
   struct Store {
     Obj** plot;
     Obj*** cache;
     ~Store() { SetPlotCacheHandle(plot, *cache); }
   } store{plot, &cache};
-  PlotCurve(&cache, SubObj(plot, 1), SubObj(plot, 2), 1, &d.colour, d.style.value);
+  PlotCurve(&cache, SubObj(plot, 1), range, 1, &d.colour, d.style.value);
+}
+
+namespace {
+
+// The expression inside any parentheses: a range read from a file keeps the parentheses it was
+// written with until the graph is compiled.
+Obj** InsideParens(Obj** e) {
+  while (e != nullptr && (*e)->type == oKind::Parens && (*e)->count > FirstSubObj(e)) e = SubObj(e, FirstSubObj(e));
+  return e;
+}
+
+}  // namespace
+
+bool IsCurveFamily(Obj** range) {
+  range = InsideParens(range);
+  if (range == nullptr || (*range)->type != oKind::Product) return false;
+  const int32_t first = FirstSubObj(range);
+  if ((*range)->count - first != 2) return false;
+  for (int32_t i = first; i < first + 2; ++i) {
+    Obj** e = InsideParens(SubObj(range, i));
+    if (e == nullptr || (*e)->type != oKind::Equal) return false;
+  }
+  return true;
+}
+
+Obj** FamilyCurveRange(Obj** range) {
+  range = InsideParens(range);
+  return InsideParens(SubObj(range, FirstSubObj(range)));
+}
+Obj** FamilyMemberRange(Obj** range) {
+  range = InsideParens(range);
+  return InsideParens(SubObj(range, FirstSubObj(range) + 1));
+}
+
+int32_t CurveFamilyMembers(uint8_t resolution) { return std::max(2, 6 * static_cast<int32_t>(resolution)); }
+
+std::vector<std::pair<int32_t, int32_t>> CurveMemberSpans(Obj** cache) {
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  if (cache == nullptr) return spans;
+  const int32_t n = CacheHead(cache)->n;
+  int32_t first = 0;
+  // A member's positions rise strictly (refinement splits only gaps of two or more); the next
+  // member starts again from position 0.
+  for (int32_t i = 1; i < n; ++i)
+    if (CachePoints(cache)[i].position <= CachePoints(cache)[i - 1].position) {
+      spans.emplace_back(first, i);
+      first = i;
+    }
+  if (n > 0) spans.emplace_back(first, n);
+  return spans;
+}
+
+void ForEachFamilyValue(Obj** plot, const std::function<void(int32_t member)>& fn) {
+  Obj** values = FamilyMemberRange(SubObj(plot, 2));
+  if (!KnowableLeft(values)) ErrorNObj(kErrNoRangeVar, values);
+  const int32_t m = CurveFamilyMembers(GetGraphResolution(plot));
+  RangeLoop s;
+  struct End {
+    RangeLoop* loop;
+    ~End() { EndRange(loop); }
+  } end{&s};
+  // m values from the range's start to its end, both ends included.
+  s.init(values, m - 1, 2);
+  for (int32_t j = 0; j < m; ++j) {
+    PutRange(&s, j == m - 1 ? s.end : s.start + j * s.step);
+    fn(j);
+  }
+}
+
+void ForEachFamilyMember(Obj** plot, const std::function<void(int32_t member, Obj*** cacheRef)>& fn) {
+  Obj** old = PlotCacheHandle(plot);
+  const int32_t m = CurveFamilyMembers(GetGraphResolution(plot));
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  if (old != nullptr && CacheHead(old)->validity != kCacheInvalid) spans = CurveMemberSpans(old);
+  const bool reuse = static_cast<int32_t>(spans.size()) == m;
+  // The members share one validity: straight lines (1) when every member stayed one, else
+  // curves (0), which a straight member's records also are.
+  const uint8_t validity = reuse ? CacheHead(old)->validity : 0;
+  bool allLinear = true;
+  std::vector<CurvePoint> all;
+  ForEachFamilyValue(plot, [&](int32_t j) {
+    Obj** member = nullptr;
+    if (reuse) {
+      const int32_t n = spans[j].second - spans[j].first;
+      member = AllocObjHandle(CacheBytes(n));
+      CacheHead(member)->validity = validity;
+      CacheHead(member)->n = n;
+      memcpy(CachePoints(member), CachePoints(old) + spans[j].first, n * sizeof(CurvePoint));
+    } else {
+      member = NewCurveCache(2);
+    }
+    struct Drop {
+      Obj*** cache;
+      ~Drop() {
+        if (*cache != nullptr) _DisposeObjHandle(*cache);
+      }
+    } drop{&member};
+    fn(j, &member);
+    allLinear = allLinear && CacheHead(member)->validity == 1;
+    all.insert(all.end(), CachePoints(member), CachePoints(member) + CacheHead(member)->n);
+  });
+  const int32_t n = static_cast<int32_t>(all.size());
+  Obj** fresh = AllocObjHandle(CacheBytes(n));
+  CacheHead(fresh)->validity = allLinear ? 1 : 0;
+  CacheHead(fresh)->n = n;
+  if (n > 0) memcpy(CachePoints(fresh), all.data(), n * sizeof(CurvePoint));
+  SetPlotCacheHandle(plot, fresh);
+  if (old != nullptr) _DisposeObjHandle(old);
 }
 
 void StealMinMax(double* start, double* end) {

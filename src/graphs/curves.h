@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "graphs/projection.h"
 #include "typeset/color.h"
@@ -25,6 +28,8 @@ struct CurveCacheHeader {
   int32_t n;
 };
 inline constexpr uint8_t kCacheInvalid = 255;
+// The most records a notebook file holds for one curve cache.
+inline constexpr int32_t kMaxSavedCurveRecords = 32000;
 
 // Curve caches are object-heap handles (copied bytewise with their plot).
 Obj** NewCurveCache(int32_t n);
@@ -48,6 +53,23 @@ void PrepCurve(Obj*** cacheRef, Obj** expr, Obj** range, uint8_t flag);
 // Prepares and draws one curve on the draw port.
 void PlotCurve(Obj*** cacheRef, Obj** expr, Obj** range, uint8_t flag, const oColor* colour, int32_t style);
 void PlotCurvePlot(Obj** plot);
+
+// A family of curves: a range child (t = a : b)·(s = c : d) draws one curve over t for each of
+// CurveFamilyMembers values of s, c and d included. The plot's one cache holds the members' records
+// one after the other, each member starting again at parameter position 0.
+bool IsCurveFamily(Obj** range);
+int32_t CurveFamilyMembers(uint8_t resolution);
+// The two range equations of a family (t's, then s's).
+Obj** FamilyCurveRange(Obj** range);
+Obj** FamilyMemberRange(Obj** range);
+// The [first, end) record spans of the members a cache holds, in order.
+std::vector<std::pair<int32_t, int32_t>> CurveMemberSpans(Obj** cache);
+// Runs fn(j) for each member j of a family plot with the family variable at the member's value.
+void ForEachFamilyValue(Obj** plot, const std::function<void(int32_t member)>& fn);
+// Runs member(j, cacheRef) for each member of a family plot with the family variable at its
+// value, each member given its cached records when the plot's cache holds the family whole (else
+// a new invalid cache), then stores the members' records back as the plot's cache.
+void ForEachFamilyMember(Obj** plot, const std::function<void(int32_t member, Obj*** cacheRef)>& member);
 // Starts a line of a style code 1..9 on the draw port.
 void gStartCurve(const oColor* colour, int32_t style);
 // The parameter range of the last curve prepared.

@@ -144,6 +144,16 @@ void FillPoints(Obj** plot) {
 
 void FillCurvePlot(Obj** plot) {
   if (!Complete(plot, 2)) return;
+  Obj** range = SubObj(plot, 2);
+  if (IsCurveFamily(range)) {
+    // The members' segments are numbered along the cache the family keeps: member after member.
+    uint32_t first = 0;
+    ForEachFamilyMember(plot, [&](int32_t, Obj*** cache) {
+      FillCurve(plot, cache, SubObj(plot, 1), FamilyCurveRange(range), first, 1);
+      first += static_cast<uint32_t>(CacheCount(*cache));
+    });
+    return;
+  }
   Obj** cache = PlotCacheHandle(plot);
   struct Store {
     Obj** plot;
@@ -320,7 +330,16 @@ int32_t CountElements(Obj** theory) {
       case 'F':
       case 'S':
       case 'Y': n += CacheCount(PlotCacheHandle(s)); break;
-      case 'L': n += 2 * static_cast<int64_t>(CacheCount(PlotCacheHandle(s))); break;
+      case 'L': {
+        int64_t records = CacheCount(PlotCacheHandle(s));
+        // A family not computed yet: each member is sampled afresh, at most 4 << resolution seeds.
+        if ((*s)->count > 2 && IsCurveFamily(SubObj(s, 2))) {
+          const uint8_t r = std::min<uint8_t>(GetGraphResolution(s), 12);
+          records = std::max<int64_t>(records, static_cast<int64_t>(CurveFamilyMembers(r)) * (4 << r));
+        }
+        n += 2 * records;
+        break;
+      }
       case 'R': {
         Obj** gch = PlotCacheHandle(s);
         for (int32_t i = 0; i < GridCacheCount(gch); ++i) {
@@ -372,7 +391,7 @@ void FillCurve(Obj** plot, Obj*** cacheRef, Obj** expr, Obj** range, uint32_t ba
     }
     if (i > 0) {
       const CurvePoint before = CachePoints(*cacheRef)[i - 1];
-      Add(plot, base | static_cast<uint32_t>(i - 1), (Depth(&before.p) + Depth(&c.p)) / 2);
+      Add(plot, base + static_cast<uint32_t>(i - 1), (Depth(&before.p) + Depth(&c.p)) / 2);
     }
   }
 }

@@ -35,7 +35,7 @@ int32_t CountElements(Obj** theory);
 // Computes the elements of the plots of a graph or case into the array being filled.
 void FillElements(Obj** theory);
 // Samples a curve (its cache made valid; *cacheRef receives the cache to keep) and adds its
-// segments as elements base | i.
+// segments as elements base + i.
 void FillCurve(Obj** plot, Obj*** cacheRef, Obj** expr, Obj** range, uint32_t base, uint8_t flag);
 // Sorts [first, end) by descending depth; equal depths are split alternately between the parts.
 void SortElements(SortElement* first, SortElement* end);

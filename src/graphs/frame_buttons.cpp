@@ -138,3 +138,19 @@ void DrawGraphIcons(Obj** graph) {
     Line(half, &oBlack, {{o.right + two, o.bottom}, {o.right + two, o.top - two}, {o.left, o.top - two}});
   }
 }
+
+std::vector<oZone> GraphFrameObstacles(Obj** graph) {
+  std::vector<oZone> zones;
+  if (!(Metrics.dShowIcons || Metrics.gShowIcons)) return zones;
+  const oZone& vb = GraphNow().vbounds;
+  const int32_t size = Metrics.dIconSize, edge = std::max<int32_t>(Metrics.dTwo, 1) + std::max<int32_t>(Metrics.dHalf, 1);
+  oZone buttons{};
+  SetGBRect(&buttons);
+  if (buttons.right > buttons.left) zones.push_back(buttons);
+  zones.push_back(oZone{vb.right - size - edge, vb.bottom - size - edge, vb.right, vb.bottom, 0, 0});
+  oZone kind{vb.left, vb.top, 0, 0, 0, 0};
+  SizePropIcon(&kind);
+  zones.push_back(oZone{kind.left, kind.top, kind.right + edge, kind.bottom + edge, 0, 0});
+  if (Is3DGraph(graph)) zones.push_back(oZone{vb.left, vb.bottom - size - edge, vb.left + size + edge, vb.bottom, 0, 0});
+  return zones;
+}

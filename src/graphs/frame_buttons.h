@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/zone.h"
 
@@ -23,3 +24,6 @@ oPoint GBTipAnchor();
 void DrawGBs(Obj** graph);
 // The graph's icons: the kind icon, the resize corner and, in 3-D, the orientation icon.
 void DrawGraphIcons(Obj** graph);
+// The zones the buttons and icons (with their edges) cover inside the frame; none when the icons
+// are not shown.
+std::vector<oZone> GraphFrameObstacles(Obj** graph);

@@ -418,15 +418,22 @@ void DrawGraphImage(Obj** graph) {
   SetTheory(graph);
   oGraphPort* port = Metrics.DrawPort;
   int16_t err = oCatchError([&] {
+    // The axes' labels are placed together, so that none overlaps another: in 2-D when the
+    // grids and axes are drawn, so that curves and the other plots still cross them; in 3-D, where
+    // the axes are drawn among the depth-sorted plots, when everything else is drawn.
+    AxisLabelScope labels(graph);
     if (Is3DGraph(graph)) {
       SortNDrawGraph(graph);
-      return;
+    } else {
+      if (port != nullptr) port->eraseZone(&GraphNow().vbounds);
+      for (int32_t pass = 0; pass < 3; ++pass) {
+        if (pass == 2) labels.PlaceLabels();
+        ForEachPlot(graph, [&](Obj** plot) {
+          if (IsPlot(plot) && PlotKindProtocol((*plot)->type).pass == pass) DrawPlot(plot);
+        });
+      }
     }
-    if (port != nullptr) port->eraseZone(&GraphNow().vbounds);
-    for (int32_t pass = 0; pass < 3; ++pass)
-      ForEachPlot(graph, [&](Obj** plot) {
-        if (IsPlot(plot) && PlotKindProtocol((*plot)->type).pass == pass) DrawPlot(plot);
-      });
+    labels.PlaceLabels();
   });
   ResetTheory();
   if (port != nullptr) port->setColors(&oBlack, &oWhite);

@@ -78,6 +78,12 @@ void ApplyFlagsField(Obj** g, int32_t flags) {
 void txCurveCache(Obj** cache) {
   if (!Session.SavingGraphCaches || cache == nullptr) return;
   const CurveCacheHeader* h = CacheHead(cache);
+  // A cache longer than a reader accepts (a fine family of curves) is saved empty and invalid: it
+  // is computed again when the notebook is read.
+  if (h->n > kMaxSavedCurveRecords) {
+    Session.putstream->putF("~gc-1 0 ? ");
+    return;
+  }
   const int32_t validity = h->validity == kCacheInvalid ? -1 : h->validity;
   Session.putstream->putF("~gc%d %d ? ", validity, static_cast<int>(h->n));
   for (int32_t i = 0; i < CacheHead(cache)->n; ++i) {
@@ -533,7 +539,7 @@ void rdGraphicCache(Sel* place) {
   if (c == 'c') {
     if (plot == nullptr || strchr("LXRSFY", (*plot)->type) == nullptr) BadData();
     const int32_t state = GetShort(-1, 1);
-    const int32_t n = GetLong(0, 32000);
+    const int32_t n = GetLong(0, kMaxSavedCurveRecords);
     GetLong(0, 100);
     Obj** cache = NewCurveCache(n);
     struct Guard {
@@ -554,7 +560,11 @@ void rdGraphicCache(Sel* place) {
       if (pt.p.x == kSFixedNone) pt.p.flags |= kPointOffScale;
     }
     CurvePoint* pts = CachePoints(cache);
+    // A family's members follow one another, each starting again at position 0: only a fall
+    // elsewhere is damage to repair.
+    const bool family = (*plot)->type == oKind::CurvePlot && (*plot)->count > 2 && IsCurveFamily(SubObj(plot, 2));
     for (int32_t i = 2; i < n - 1; ++i) {
+      if (family && pts[i].position == 0) continue;
       if (pts[i - 1].position > pts[i].position) {
         if (pts[i].position < pts[i - 2].position) {
           pts[i].position = static_cast<uint16_t>((pts[i - 1].position + pts[i + 1].position) / 2);

@@ -135,7 +135,7 @@ void SetLimits(Obj** graph) {
     if (g.iDistance != 0) g.iMagnification = ((g.iDistance + 4) * g.iMagnification) / 20;
     g.rMagnification = static_cast<double>(g.iMagnification);
     g.iDistance *= 4096;
-    g.iFactor = ((g.gbounds.right - g.gbounds.left) + (g.gbounds.bottom - g.gbounds.top)) / 4;
+    g.iFactor = ProjectionScale(g.gbounds);
   }
   if (g.setrangeerror != nullptr) ErrorNObj(kErrRangeTooNarrow, g.setrangeerror);
   ResetTheory();

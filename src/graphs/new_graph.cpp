@@ -134,11 +134,41 @@ void LineOverX(Obj** indep, Obj** vector, bool is3D, bool log) {
   Append(NewCurvePlot(DupObj(vector), RangeEq(Dup(indep), low, high), Resolution()));
 }
 
+// Selected equations v = e whose variable another statement defined already (not owned: the
+// selected statements' own children). The earlier definition stays, so the plots that show it
+// keep showing it, and a new plot draws a copy of e where it would draw v.
+std::vector<std::pair<Obj**, Obj**>> heldDefinitions;
+
+// A copy of the dependent variable at position i, or of what a held selected equation gives it.
+Obj** DepCopy(int32_t i) {
+  Obj** dep = D(i);
+  for (const auto& [var, value] : heldDefinitions)
+    if (Same(dep, var)) return DupObj(value);
+  return Dup(dep);
+}
+
+// The statement other than st that defines the variable on the left of st's equation, or null.
+Obj** OtherDefinition(Obj** st) {
+  Obj** e = SubObj(st, 0);
+  Obj** left = (*e)->count >= 2 ? SubObj(e, 0) : nullptr;
+  if (left == nullptr) return nullptr;
+  Obj** saved = ResetTheory();
+  SetTheory((*st)->parent);
+  Obj** other = nullptr;
+  const int16_t code = oCatchError([&] {
+    if (IsKnowable(left)) other = GetVarKnowledge(left)->value.statement();
+  });
+  if (code != 0) oDropError();
+  ResetTheory();
+  if (saved != nullptr) SetTheory(saved);
+  return other != st ? other : nullptr;
+}
+
 // The dependent expression of a new curve: a selected table's function, else the first
 // dependent variable.
 Obj** GetRobustY() {
   Obj** table = V().table;
-  if (table == nullptr) return Dup(D(0));
+  if (table == nullptr) return DepCopy(0);
   Obj** f = TableHead(table);
   Obj** y = (*f)->type == ';' && (*f)->count >= 2 ? DupObj(SubObj(f, 0)) : nFFcall(DupObj(f), Dup(I(0)));
   if (IsComplexTable(table)) {
@@ -530,7 +560,7 @@ void Surface3D(Obj** colouring, int32_t mode) {
 void SpecialSurfacePlots(int32_t minor) {
   if (IsOneOf(minor, kFlatKinds)) {
     Obj** plot = NewSurfacePlot(nList(Dup(S(0)), Dup(S(1))), RangeEq(Dup(S(0)), Predef(kPredefLeft), Predef(kPredefRight)),
-                                RangeEq(Dup(S(1)), Predef(kPredefBottom), Predef(kPredefTop)), Dup(D(0)), Resolution());
+                                RangeEq(Dup(S(1)), Predef(kPredefBottom), Predef(kPredefTop)), DepCopy(0), Resolution());
     SurfaceData* d = SurfaceRec(plot);
     SetPopupItem(&d->outline, kMenuOutline, 1);
     SetPopupItem(&d->shading, kMenuShading, 3);
@@ -544,16 +574,16 @@ void SpecialSurfacePlots(int32_t minor) {
   } else if (minor == kColor) {
     Surface3D(RangeEq(Dup(S(2)), Predef(kPredefBottom), Predef(kPredefTop)), 0);
   } else if (minor == kComplex) {
-    Surface3D(Dup(D(0)), 2);
+    Surface3D(DepCopy(0), 2);
   } else if (minor == kParametricSurface) {
     Obj** locus = V().vectorForm ? Dup(D(3)) : gnPrepareVector(minor, kSpace, kSpace, kSpace);
     Append(NewSurfacePlot(locus, RangeEq(Dup(I(0)), Predef(kPredefXLow), Predef(kPredefXHigh)),
-                          RangeEq(Dup(I(1)), Predef(kPredefYLow), Predef(kPredefYHigh)), Dup(D(0)), Resolution()));
+                          RangeEq(Dup(I(1)), Predef(kPredefYLow), Predef(kPredefYHigh)), DepCopy(0), Resolution()));
   } else if (minor == kSpherical || minor == kCylindrical) {
     const bool spherical = minor == kSpherical;
     Obj** locus = V().vectorForm ? Dup(D(3)) : gnPrepareVector(minor, kSpace, kSpace, kSpace);
     // The colour grows with the radius up to the window's.
-    Obj** colouring = nAbs(nDiv(Dup(D(0)), Predef(kPredefRadius)));
+    Obj** colouring = nAbs(nDiv(DepCopy(0), Predef(kPredefRadius)));
     Append(NewSurfacePlot(locus, RangeForIndep(I(0), spherical), RangeForIndep(I(1), spherical), colouring,
                           Resolution()));
   }
@@ -576,10 +606,10 @@ void SpecialContourPlots(int32_t minor) {
     // On the floor of the box.
     Append(NewContourPlot(gnPrepareVector(kIlluminated, kSpace, kSpace, Coord{2}),
                           RangeEq(Dup(S(0)), Predef(kPredefXLow), Predef(kPredefXHigh)),
-                          RangeEq(Dup(S(1)), Predef(kPredefYLow), Predef(kPredefYHigh)), Dup(D(0)), Resolution()));
+                          RangeEq(Dup(S(1)), Predef(kPredefYLow), Predef(kPredefYHigh)), DepCopy(0), Resolution()));
   } else if (IsOneOf(minor, kFlatKinds)) {
     Obj** plot = NewContourPlot(nList(Dup(S(0)), Dup(S(1))), RangeEq(Dup(S(0)), Predef(kPredefLeft), Predef(kPredefRight)),
-                                RangeEq(Dup(S(1)), Predef(kPredefBottom), Predef(kPredefTop)), Dup(D(0)), Resolution());
+                                RangeEq(Dup(S(1)), Predef(kPredefBottom), Predef(kPredefTop)), DepCopy(0), Resolution());
     ContourData* d = ContourRec(plot);
     if (minor == kZeroContour) SetPopupItem(&d->levels, kMenuContourLevels, 1);
     SetPopupItem(&d->colourPopup, kMenuColour, 4);
@@ -596,10 +626,10 @@ namespace {
 
 // A field of D0 at (S0, S1) over the windows of I0 and I1, or at (S0, S1, S2) over I0, I1, I2.
 void Field2D() {
-  Append(NewFieldP(nList(Dup(S(0)), Dup(S(1))), Dup(D(0)), nTimes(gnRectRange(I(0)), gnRectRange(I(1))), Resolution()));
+  Append(NewFieldP(nList(Dup(S(0)), Dup(S(1))), DepCopy(0), nTimes(gnRectRange(I(0)), gnRectRange(I(1))), Resolution()));
 }
 void Field3D() {
-  Append(NewFieldP(nList(Dup(S(0)), Dup(S(1)), Dup(S(2))), Dup(D(0)),
+  Append(NewFieldP(nList(Dup(S(0)), Dup(S(1)), Dup(S(2))), DepCopy(0),
                    nTimes(nTimes(gnRectRange(I(0)), gnRectRange(I(1))), gnRectRange(I(2))), Resolution()));
 }
 
@@ -878,11 +908,23 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
   if (const Sel* sel = Session.TheSelection)
     for (int32_t k = 0; sel[k].obj != nullptr; ++k)
       if (Obj** st = GetObjProp(sel[k].obj)) statements.push_back(st);
+  // The held equations are the selected statements' own children: forgotten when this command ends.
+  heldDefinitions.clear();
+  struct Forget {
+    ~Forget() { heldDefinitions.clear(); }
+  } forget;
   if (major != kAddImplicit && minor != kImplicit) {
     for (Obj** st : statements) {
       const uint8_t t = (*st)->type;
-      Obj** e = (t == 'A' || t == 'C') && (*st)->count >= 1 ? SubObj(st, 0) : nullptr;
-      if (t == 'N' || (e != nullptr && (*e)->type == '=')) MakeDefinition(st, 1, 1);
+      Obj** e = (t == oKind::Assumption || t == oKind::Conclusion) && (*st)->count >= 1 ? SubObj(st, 0) : nullptr;
+      const bool equation = e != nullptr && (*e)->type == oKind::Equal && (*e)->count >= 2;
+      // Making this equation the definition would take its variable from the statement that
+      // defines it now, and every plot showing that one would change with it.
+      if (equation && OtherDefinition(st) != nullptr) {
+        heldDefinitions.emplace_back(SubObj(e, 0), SubObj(e, 1));
+        continue;
+      }
+      if (t == oKind::Table || equation) MakeDefinition(st, 1, 1);
     }
   }
   NewGraphWork& w = W();

@@ -121,7 +121,7 @@ void Norm3DToPix(double x, double y, double z, double* h, double* v) {
     *v = Y * g.rMagnification * 0.05;
   }
   const oZone& b = g.gbounds;
-  const int32_t s = ((b.right - b.left) + (b.bottom - b.top)) / 4;
+  const int32_t s = ProjectionScale(b);
   *h = s * *h + (b.left + b.right) / 2;
   *v = (b.top + b.bottom) / 2 - s * *v;
 }

@@ -52,6 +52,13 @@ struct CurrentGraph {
   Obj** setrangeerror = nullptr;
 };
 CurrentGraph& GraphNow();
+// Device units per normalised unit (before magnification) of a 3-D graph over a plot area: half
+// the area's shorter side, so that a frame made wider or taller shows the box as large as the
+// square its shorter side makes, not cut off at the short sides.
+inline int32_t ProjectionScale(const oZone& area) {
+  const int32_t w = area.right - area.left, h = area.bottom - area.top;
+  return (w < h ? w : h) / 2;
+}
 
 // Normalised coordinates of values in the current graph, with flags.
 void ValuesToP3D(double x, double y, double z, Point3D* p);

@@ -309,6 +309,53 @@ void gDrawPane(Point3D* p0, Point3D* p1, Point3D* p2, Point3D* p3, int32_t outli
                      outline ? std::max(Metrics.dQuarter, 1) : 0, 4);
 }
 
+namespace {
+
+// A density map coloured by a gradient or a colour map without bounds of its own: the bounds are
+// the least and greatest value over the panes' centres, so the colours spread over the values
+// the map shows (a map of x y over -3 : 3 shows its hyperbolas, not only its sign). When a pane
+// still lacks its colour, every pane is coloured again with the new bounds; a map whose values
+// are all equal, or none finite, keeps the values as they are (0 to 1).
+void SampledColourBounds(Obj** plot, Obj** shade, uint8_t* bounded, double* lo, double* hi) {
+  const int32_t mode = SurfaceRec(plot)->colouring.value;
+  if (*bounded || (mode != 2 && mode != 3)) return;
+  Obj** sch = PlotCacheHandle(plot);
+  const int32_t rows = SheetHead(sch)->rows, columns = SheetHead(sch)->columns;
+  bool missing = false;
+  for (int32_t i = 1; i < rows && !missing; ++i)
+    for (int32_t j = 1; j < columns && !missing; ++j) missing = !(SheetAt(sch, i, j)->flags & kPaneColoured);
+  // Panes coloured already keep their colours: the bounds are needed only to colour them all.
+  if (!missing) return;
+  RangeLoop RL1, RL2;
+  RangeEnd end1{&RL1};
+  InitRange(SubObj(plot, 2), &RL1, rows - 1, 2);
+  double least = INFINITY, greatest = -INFINITY;
+  for (int32_t i = 1; i < rows; ++i) {
+    PutRange(&RL1, (i - 0.5 + 0.0001) * RL1.step + RL1.start);
+    RangeEnd end2{&RL2};
+    InitRange(SubObj(plot, 3), &RL2, columns - 1, 2);
+    for (int32_t j = 1; j < columns; ++j) {
+      PutRange(&RL2, (j - 0.5 + 0.0001) * RL2.step + RL2.start);
+      const double t = CalcToReal(shade);
+      if (std::isfinite(t)) {
+        least = std::min(least, t);
+        greatest = std::max(greatest, t);
+      }
+      oTakeABreath();
+    }
+  }
+  sch = PlotCacheHandle(plot);
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < columns; ++j) SheetAt(sch, i, j)->flags &= static_cast<uint8_t>(~kPaneColoured);
+  if (greatest > least) {
+    *bounded = 1;
+    *lo = least;
+    *hi = greatest;
+  }
+}
+
+}  // namespace
+
 void PlotSurface(Obj** plot) {
   Obj** sch = PlotCacheHandle(plot);
   if (sch == nullptr) return;
@@ -318,6 +365,8 @@ void PlotSurface(Obj** plot) {
   uint8_t bounded = 0;
   double lo = 0, hi = 1;
   Obj** shade = ColouringBounds(SubObj(plot, 4), &bounded, &lo, &hi);
+  SampledColourBounds(plot, shade, &bounded, &lo, &hi);
+  sch = PlotCacheHandle(plot);
   const int32_t drawoutline = SurfaceRec(plot)->outline.value - 1;
   const int32_t shading = SurfaceRec(plot)->shading.value;
   RangeLoop RL1, RL2;

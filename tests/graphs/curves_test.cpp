@@ -137,6 +137,59 @@ TEST_F(Curves, SeedingAndThinning) {
   _DisposeObjHandle(thin);
 }
 
+// A curve over (x = 0 : 1)·(a = 0 : 2) at resolution byte 1: six members, a = 0, 0.4, ..., 2
+// (both ends), each the line y = a x, kept one after the other in the plot's one cache; drawn
+// again, nothing is calculated; thinned, each member keeps its ends.
+TEST_F(Curves, FamilyOfCurvesOverTheSecondRange) {
+  graph = ReadGraph("~V?v0 (a)~p0\n0 " +
+                    GraphText("0...1", "0...2", "~L1 0 ? (x,a*x^2):((x=0...1)*(a=0...2))~p0\n0 ", "1 1 160 352", "0 1 1 4 10"));
+  ASSERT_NE(graph, nullptr);
+  SetLimits(graph);
+  SetTheory(graph);
+  Obj** plot = Plot(graph, 0);
+  ASSERT_TRUE(IsCurveFamily(SubObj(plot, 2)));
+  PlotCurvePlot(plot);
+  auto members = [&] { return CurveMemberSpans(PlotCacheHandle(plot)); };
+  const auto spans = members();
+  ASSERT_EQ(spans.size(), 6u);
+  const CurvePoint* pts = CachePoints(PlotCacheHandle(plot));
+  for (size_t j = 0; j < spans.size(); ++j) {
+    const double a = 0.4 * static_cast<double>(j);
+    EXPECT_EQ(pts[spans[j].first].position, 0) << j;
+    EXPECT_EQ(pts[spans[j].second - 1].position, 65535) << j;
+    EXPECT_GE(spans[j].second - spans[j].first, 2) << j;
+    for (int32_t i = spans[j].first; i < spans[j].second; ++i) {
+      const double x = pts[i].position / 65535.0;
+      ASSERT_TRUE(pts[i].p.flags & kPointComputed) << j << " " << i;
+      EXPECT_NEAR(pts[i].p.x / 4096.0, 2 * x - 1, 1.0 / 4096) << j << " " << i;
+      EXPECT_NEAR(pts[i].p.y / 4096.0, a * x * x - 1, 1.0 / 4096) << j << " " << i;
+    }
+  }
+  const int64_t before = CurvePointsCalculated();
+  PlotCurvePlot(plot);
+  EXPECT_EQ(CurvePointsCalculated(), before);
+  EXPECT_EQ(members(), spans);
+  ResolveCurvePlot(plot, -1);
+  const auto thinned = members();
+  ASSERT_EQ(thinned.size(), 6u);
+  for (const auto& [first, end] : thinned) {
+    EXPECT_EQ(CachePoints(PlotCacheHandle(plot))[first].position, 0);
+    EXPECT_EQ(CachePoints(PlotCacheHandle(plot))[end - 1].position, 65535);
+  }
+}
+
+TEST_F(Curves, FamilyWhoseSecondRangeHasNoVariableRaises13177) {
+  graph = ReadGraph(GraphText("0...1", "0...1", "~L1 0 ? (x,x):((x=0...1)*(3=0...1))~p0\n0 "));
+  ASSERT_NE(graph, nullptr);
+  SetLimits(graph);
+  SetTheory(graph);
+  Obj** plot = Plot(graph, 0);
+  Obj** cache = PlotCacheHandle(plot);
+  EXPECT_EQ(oCatchError([&] { PlotCurvePlot(plot); }), kErrNoRangeVar);
+  oDropError();
+  EXPECT_EQ(PlotCacheHandle(plot), cache);
+}
+
 using Axes = GraphTest;
 
 TEST_F(Axes, TickChoiceOnATableOfRanges) {

@@ -163,6 +163,39 @@ TEST_F(GraphFiles, CachesComeBackAsWritten) {
   Session.SavingGraphCaches = 0;
 }
 
+// A family's cache holds its members one after the other, each from position 0: read back, no
+// member start is taken for damage. A cache longer than a reader takes is written empty.
+TEST_F(GraphFiles, FamilyCachesComeBackWholeAndLongCachesEmpty) {
+  ASSERT_EQ(Read(kDeclarations + "~V?v0 (a)~p0\n0 " +
+                 GraphText("0...2*'p", "-2...2", "~L1 0 ? (x,a*sin(x)):((x=0...2*'p)*(a=0...1))~p0\n0 ")),
+            0)
+      << loggedInfo();
+  Compile(MainTheory);
+  Obj** g = GetAnyGraph(MainTheory);
+  SetLimits(g);
+  SetTheory(g);
+  PlotCurvePlot(Plot(g, 0));
+  ResetTheory();
+  const auto spans = CurveMemberSpans(PlotCacheHandle(Plot(g, 0)));
+  ASSERT_EQ(spans.size(), 30u);
+  Session.SavingGraphCaches = 1;
+  const std::string first = WriteTheory();
+  EXPECT_EQ(WriteReadWrite(first), first);
+  Obj** read = PlotCacheHandle(Plot(LastGraph(), 0));
+  EXPECT_EQ(CurveMemberSpans(read), spans);
+  for (int32_t i = 1; i < CacheHead(read)->n; ++i) EXPECT_TRUE(CachePoints(read)[i].p.flags & kPointComputed) << i;
+
+  Obj** plot = Plot(LastGraph(), 0);
+  Obj** longCache = NewCurveCache(kMaxSavedCurveRecords + 1);
+  CacheHead(longCache)->validity = 0;
+  _DisposeObjHandle(PlotCacheHandle(plot));
+  SetPlotCacheHandle(plot, longCache);
+  const std::string written = WriteTheory();
+  EXPECT_NE(written.find("~gc-1 0 ? "), std::string::npos) << written.substr(0, 2000);
+  EXPECT_EQ(WriteReadWrite(written), written);
+  Session.SavingGraphCaches = 0;
+}
+
 TEST_F(GraphFiles, CurveCacheRepairs) {
   struct Case {
     const char* params;

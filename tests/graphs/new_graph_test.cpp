@@ -357,7 +357,8 @@ TEST_F(NewGraphs, PlotsAndFramesOfTheCurveKinds) {
     ASSERT_EQ(Read(kDeclarations + "~V?f128 (polar)~p0\n0 "), 0);
     Compile(MainTheory);
     ZeroTheSel();
-    SelectStatement(c.selected);
+    // Each case's equation goes with its graph: one left behind would define y for the next.
+    Obj** eq = SelectStatement(c.selected);
     ASSERT_EQ(Run(2, c.minor), 0) << c.selected << loggedInfo();
     Obj** g = Graph();
     ASSERT_NE(g, nullptr);
@@ -366,6 +367,7 @@ TEST_F(NewGraphs, PlotsAndFramesOfTheCurveKinds) {
     EXPECT_NE(text.find("~R8405120 1 " + std::string(c.grid)), std::string::npos) << text;
     EXPECT_EQ(GraphRec(g)->frame.right, c.frameRight);
     Remove(g);
+    Remove(eq);
   }
 }
 

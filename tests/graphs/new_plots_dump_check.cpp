@@ -2,9 +2,14 @@
 // 10 top, 20 right, 25 bottom) and checks its plots by plain arithmetic on the pixels' window
 // coordinates:
 //   scatter:  the rows of M = [1, 2; 2, 3; 3, 1; -1, 4] and the point P = (0, 3) over the window
-//             x -1..3, y 1..4: a blue marker at every point, and no blue pixel away from them;
+//             x -1.2..3.2, y 0.8..4.2 (the points' range padded for the markers): a blue marker
+//             at every point, M's four whole alike (none cut at the frame, the corner ones
+//             included), and no blue pixel away from them;
 //   implicit: x^2 + y^2 = 4 over -3..3 by -3..3: every red pixel of the plot area within 2.5
-//             pixels of the circle, and the circle drawn all round (every 10 degrees).
+//             pixels of the circle, and the circle drawn all round (every 10 degrees);
+//   two-curves: y = sin x graphed, then y = cos(x)/2 added, over -3..3 by -1..1: a black pixel
+//             near (x, sin x) and a red one near (x, cos(x)/2) at every x of -2.75..2.75 in
+//             steps of 0.25 but 0 (where the y axis runs).
 // Exit code 0 when all holds.
 
 #include <cmath>
@@ -31,7 +36,7 @@ struct Window {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    fprintf(stderr, "usage: new_plots_dump_check scatter|implicit DUMP.png\n");
+    fprintf(stderr, "usage: new_plots_dump_check scatter|implicit|two-curves DUMP.png\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -50,7 +55,7 @@ int main(int argc, char** argv) {
   const int h0 = static_cast<int>(w.gl) - 4, h1 = static_cast<int>(w.gr) + 4;
   const int v0 = static_cast<int>(w.gt) - 4, v1 = static_cast<int>(w.gb) + 4;
   if (mode == "scatter") {
-    w.x0 = -1, w.x1 = 3, w.y0 = 1, w.y1 = 4;
+    w.x0 = -1.2, w.x1 = 3.2, w.y0 = 0.8, w.y1 = 4.2;
     const std::vector<std::pair<double, double>> points = {{1, 2}, {2, 3}, {3, 1}, {-1, 4}, {0, 3}};
     std::vector<int> seen(points.size(), 0);
     for (int v = v0; v <= v1; ++v) {
@@ -69,6 +74,10 @@ int main(int argc, char** argv) {
     }
     for (size_t i = 0; i < points.size(); ++i)
       if (seen[i] == 0) fail("no marker at a point", w.h(points[i].first), w.v(points[i].second));
+    // M's markers have one shape: one cut by the frame shows half of the others' pixels or less.
+    for (size_t i = 0; i < 4; ++i)
+      if (10 * seen[i] < 8 * seen[0] || 10 * seen[0] < 8 * seen[i])
+        fail("a marker not whole", w.h(points[i].first), w.v(points[i].second));
   } else if (mode == "implicit") {
     // The circle sampled finely in pixels: the distance of a pixel to it is the least distance
     // to these samples (within a tenth of a pixel).
@@ -102,6 +111,22 @@ int main(int argc, char** argv) {
       if (!drawn) fail("the circle is not drawn", ch, cv);
     }
     if (getenv("VERBOSE")) fprintf(stderr, "farthest red pixel %.2f pixels from the circle\n", worst);
+  } else if (mode == "two-curves") {
+    w.y0 = -1, w.y1 = 1;
+    auto near = [&](double x, double y, bool (*colour)(const DumpImage&, int, int)) {
+      const int h = static_cast<int>(std::lround(w.h(x))), v = static_cast<int>(std::lround(w.v(y)));
+      for (int dv = -1; dv <= 1; ++dv)
+        for (int dh = -1; dh <= 1; ++dh)
+          if (colour(im, h + dh, v + dv)) return true;
+      return false;
+    };
+    auto black = [](const DumpImage& i, int h, int v) { return i.dark(h, v); };
+    for (int k = -11; k <= 11; ++k) {
+      if (k == 0) continue;
+      const double x = k * 0.25;
+      if (!near(x, std::sin(x), black)) fail("no black pixel of sin x", w.h(x), w.v(std::sin(x)));
+      if (!near(x, std::cos(x) / 2, Red)) fail("no red pixel of cos(x)/2", w.h(x), w.v(std::cos(x) / 2));
+    }
   } else {
     fprintf(stderr, "unknown mode %s\n", mode.c_str());
     failures = 1;

@@ -1,8 +1,10 @@
 // Fixed-point coordinates, projection and graph limits against plain arithmetic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "algebra/knowledge.h"
 #include "core/errors.h"
@@ -13,6 +15,7 @@
 #include "graphs/graph_records.h"
 #include "graphs/limits.h"
 #include "graphs/projection.h"
+#include "notebook/selection.h"
 
 namespace {
 
@@ -239,6 +242,46 @@ TEST_F(GraphLimits, ThreeDimensionalDefaults) {
   EXPECT_EQ(c.iDistance, 16 * 4096);
   EXPECT_EQ(c.iMagnification, (16 + 4) * 13 / 20);
   EXPECT_EQ(c.iFactor, ((c.gbounds.right - c.gbounds.left) + (c.gbounds.bottom - c.gbounds.top)) / 4);
+}
+
+// A 3-D graph's frame made wider or taller: every corner of its box still projects inside the
+// frame, and the box is as large as in the square the shorter side makes (it fills that side
+// the same way, neither cut off nor shrunk).
+TEST_F(GraphLimits, ThreeDimensionalBoxFitsAResizedFrame) {
+  struct Case {
+    int32_t bottom, right;
+  } cases[] = {{320, 320}, {320, 640}, {640, 320}, {160, 600}, {600, 160}};
+  double squareFill = 0;
+  for (const Case& k : cases) {
+    ASSERT_EQ(Read(kDeclarations + "~Z1 1 " + std::to_string(k.bottom) + " " + std::to_string(k.right) +
+                   " 0\n0.90731 0.42048 0.00000\n0.04288 -0.09253 -0.99478\n-0.41829 0.90257 -0.10198\n"
+                   "1 4 4 5 10 0 0 ? ?\n(-1...1):(-1...1):(-1...1):(?=0...2*'p):('p/5):(10)~t~p0\n0 "),
+              0)
+        << loggedInfo();
+    Compile(MainTheory);
+    Obj** g = GetAnyGraph(MainTheory);
+    ASSERT_NE(g, nullptr);
+    SetLimits(g);
+    const oZone& b = GraphNow().gbounds;
+    const oZone& f = GraphNow().vbounds;
+    double top = INFINITY, bottom = -INFINITY, left = INFINITY, right = -INFINITY;
+    for (int32_t corner = 0; corner < 8; ++corner) {
+      double h = 0, v = 0;
+      ThreeDToPix(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1, &h, &v);
+      left = std::min(left, h), right = std::max(right, h), top = std::min(top, v), bottom = std::max(bottom, v);
+    }
+    const std::string frame = std::to_string(k.right) + " x " + std::to_string(k.bottom);
+    EXPECT_GE(left, f.left) << frame;
+    EXPECT_LE(right, f.right) << frame;
+    EXPECT_GE(top, f.top) << frame;
+    EXPECT_LE(bottom, f.bottom) << frame;
+    const double shorter = std::min(b.right - b.left, b.bottom - b.top);
+    const double fill = std::max(right - left, bottom - top) / shorter;
+    if (k.bottom == k.right) squareFill = fill;
+    EXPECT_NEAR(fill, squareFill, 0.02) << frame;
+    ZeroTheSel();
+    DeleteObj(MainTheory, (*g)->index, (*g)->index + 1);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 //   area's width plus height: its green pixels span those corners' box within a pixel;
 // - two: the surfaces y = -0.5 (red) and y = 0.5 (blue): the centre pixel is red, the nearer;
 // - density: a 2-D map of x over -1 : 1 from black to white is darker on the left in every row;
+// - product: a 2-D map of x y over -3 : 3 by -3 : 3 from black to white coloured over the values
+//   it samples: at points of the plot area away from the axes the grey is (x y + 9) / 18 within
+//   45 levels (the panes' centres and the sampled extremes differ from the points'), and it
+//   grows with x y where x y > 1 and falls where x y < -1, not only white and black by sign;
 // - main: a surface z = x y coloured by a map, a contour plot on the floor and axes: the plot
 //   area is painted over an eighth at least, in many colours, and the contour's red lines show.
 // Exit code 0 when all holds; otherwise what failed.
@@ -100,6 +104,32 @@ int CheckDensity(const DumpImage& im) {
   return failures;
 }
 
+int CheckProduct(const DumpImage& im) {
+  DumpFrame f;
+  if (!FindFrameOrSay(im, &f)) return 1;
+  const int gl = f.left + 40, gt = f.top + 10, gr = f.right + 1 - 20, gb = f.bottom + 1 - 25;
+  auto grey = [&](double x, double y) {
+    return im.red(static_cast<int>(std::lround(gl + (x + 3) / 6 * (gr - gl))),
+                  static_cast<int>(std::lround(gb - (y + 3) / 6 * (gb - gt))));
+  };
+  int failures = 0;
+  const double at[] = {-2.5, -1.5, -0.5, 0.5, 1.5, 2.5};
+  for (double x : at)
+    for (double y : at) {
+      const double expected = 255 * (x * y + 9) / 18;
+      if (std::fabs(grey(x, y) - expected) > 45) {
+        fprintf(stderr, "at (%g, %g) grey %d, expected about %.0f\n", x, y, grey(x, y), expected);
+        ++failures;
+      }
+    }
+  // Along the diagonal x = y = 1.5, 2, 2.5 (x y 2.25, 4, 6.25) and its mirror, the greys part.
+  for (double t : {1.5, 2.0}) {
+    if (!(grey(t, t) + 10 < grey(t + 0.5, t + 0.5))) fprintf(stderr, "no lighter grey beyond (%g, %g)\n", t, t), ++failures;
+    if (!(grey(t, -t) > grey(t + 0.5, -t - 0.5) + 10)) fprintf(stderr, "no darker grey beyond (%g, %g)\n", t, -t), ++failures;
+  }
+  return failures;
+}
+
 int CheckMain(const DumpImage& im, const DumpFrame& f) {
   const int gl = f.left + 20, gt = f.top + 20, gr = f.right + 1 - 20, gb = f.bottom + 1 - 20;
   int painted = 0, total = 0, contour = 0;
@@ -123,7 +153,7 @@ int CheckMain(const DumpImage& im, const DumpFrame& f) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    fprintf(stderr, "usage: surface_dump_check DUMP.png flat|two|density|main\n");
+    fprintf(stderr, "usage: surface_dump_check DUMP.png flat|two|density|product|main\n");
     return 2;
   }
   // The mode may come first (as the new-graph script runner passes it).
@@ -136,6 +166,8 @@ int main(int argc, char** argv) {
   int failures = 0;
   if (std::strcmp(mode, "density") == 0) {
     failures = CheckDensity(im);
+  } else if (std::strcmp(mode, "product") == 0) {
+    failures = CheckProduct(im);
   } else {
     DumpFrame f;
     if (!FindSquareFrame(im, &f)) {

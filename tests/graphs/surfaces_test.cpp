@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,9 +23,11 @@
 #include "graphs/contours.h"
 #include "graphs/curves.h"
 #include "graphs/depth_sort.h"
+#include "graphs/graph_draw.h"
 #include "graphs/graph_records.h"
 #include "graphs/grids.h"
 #include "graphs/limits.h"
+#include "graphs/plot_protocol.h"
 #include "graphs/projection.h"
 #include "graphs/surfaces.h"
 #include "notebook/session.h"
@@ -60,7 +63,7 @@ class Recorder : public oGraphPort {
   void line(int32_t dh, int32_t dv) override { lineTo(pen.h + dh, pen.v + dv); }
   void endLine() override {}
   void paintZone(const oZone*, const oColor*) override {}
-  void eraseZone(const oZone*) override {}
+  void eraseZone(const oZone* z) override { erased.push_back(*z); }
   void setColors(const oColor* fore, const oColor* back) override {
     color = fore ? *fore : oBlack;
     backColor = back ? *back : oWhite;
@@ -75,10 +78,12 @@ class Recorder : public oGraphPort {
   void Clear() {
     polygons.clear();
     segments.clear();
+    erased.clear();
     strings = 0;
   }
   std::vector<Polygon> polygons;
   std::vector<Segment> segments;
+  std::vector<oZone> erased;  // a label's box is erased before it is drawn
   int32_t strings = 0;
   oPoint pen{};
 };
@@ -343,6 +348,118 @@ TEST_F(Surfaces, PanesTakeTheirModeColourOnceAndNaNLeavesThemUnfilled) {
   PlotSurface(s);
   EXPECT_EQ(port.polygons.back().fill.green, 0);
   EXPECT_GT(port.polygons.back().fill.red, 128);
+}
+
+// A density map without colouring bounds of its own colours over the values at its panes'
+// centres: u w over -3 : 3 from black at the least to white at the greatest, each pane by plain
+// arithmetic. Bounds written with the map are kept; a map of one value keeps it as it is.
+TEST_F(Surfaces, DensityMapColoursOverItsSampledValues) {
+  const std::string fields = "2 3 2 0 16777215 ?";
+  Obj** g = Graph2D("-3...3", "-3...3",
+                    Surface(fields, "u,w", "u*w", "u=-3...3", "w=-3...3") +
+                        Surface(fields, "u,w", "u*w=0...1", "u=-3...3", "w=-3...3") +
+                        Surface(fields, "u,w", "0.25", "u=-3...3", "w=-3...3"),
+                    2);
+  ASSERT_NE(g, nullptr);
+  auto centre = [](int32_t i) { return -3 + (i - 0.5 + 0.0001) * 1.5; };
+  double least = INFINITY, greatest = -INFINITY;
+  for (int32_t i = 1; i < 5; ++i)
+    for (int32_t j = 1; j < 5; ++j) {
+      least = std::min(least, centre(i) * centre(j));
+      greatest = std::max(greatest, centre(i) * centre(j));
+    }
+  struct Case {
+    int32_t plot;
+    std::function<double(double)> normalised;
+  };
+  for (const Case& k : {Case{0, [&](double v) { return (v - least) / (greatest - least); }},
+                        Case{1, [](double v) { return v; }}, Case{2, [](double) { return 0.25; }}}) {
+    port.Clear();
+    PlotSurface(Plot(g, k.plot));
+    ASSERT_EQ(port.polygons.size(), 16u);
+    for (int32_t i = 1; i < 5; ++i)
+      for (int32_t j = 1; j < 5; ++j) {
+        const Polygon& p = port.polygons[static_cast<size_t>((i - 1) * 4 + j - 1)];
+        EXPECT_EQ(p.fill.red, ColourByte(k.normalised(centre(i) * centre(j)))) << k.plot << ": " << i << " " << j;
+      }
+  }
+}
+
+// A 3-D family of curves makes the segments of each member and none from one member to the next.
+TEST_F(Surfaces, FamilyMembersAreSeparateCurvesInDepth) {
+  Obj** g = Graph3D("~L1 0 ? (u,w,u*u*w):((u=-1...1)*(w=-1...1))~p0\n0 ");
+  ASSERT_NE(g, nullptr);
+  SortNDrawGraph(g);
+  Obj** curve = Plot(g, 0);
+  const auto spans = CurveMemberSpans(PlotCacheHandle(curve));
+  ASSERT_EQ(spans.size(), 18u);
+  std::vector<bool> starts(static_cast<size_t>(CacheHead(PlotCacheHandle(curve))->n) + 1, false);
+  for (const auto& [first, end] : spans) starts[static_cast<size_t>(first)] = true;
+  int64_t segments = 0;
+  for (const SortElement& e : LastDrawnElements()) {
+    if (e.plot != curve) continue;
+    ++segments;
+    EXPECT_FALSE(starts[e.index + 1]) << "segment " << e.index << " joins two members";
+  }
+  EXPECT_EQ(segments, CacheHead(PlotCacheHandle(curve))->n - static_cast<int64_t>(spans.size()));
+}
+
+// The tick values and axis names of a crowded 3-D floor (two axes, the level labels of a
+// contour plot on the floor) and of polar axes (the radial values run into the axis's name):
+// drawn as the graph draws them, none overlaps another or leaves the frame. Drawn one by one,
+// as they come, they do overlap: the fixtures are crowded.
+TEST_F(Surfaces, AxisLabelsOfFloorsAndPolarAxesNeverOverlap) {
+  const std::string floorAxes = "~X1 0 (x,-1,-1):(x=-1...1):(x)~p0\n0 ~X1 0 (-1,x,-1):(x=-1...1):(x)~p0\n0 ";
+  const std::string polar = "~R8405120 1 (polarToRect(r,t)):(t=0...2*'p):(r=0...steps):(0)~p0\n0 "
+                            "~X1 8405120 (polarToRect(steps,t)):(t=0...2*'p):(t)~p0\n0 "
+                            "~X1 8405120 (polarToRect(r,0)):(r=0...steps):(r)~p0\n0 ";
+  auto labels = [&] {
+    std::vector<oZone> boxes;
+    const oZone& f = GraphNow().vbounds;
+    for (const oZone& z : port.erased)
+      if (z.left != f.left || z.top != f.top || z.right != f.right || z.bottom != f.bottom) boxes.push_back(z);
+    return boxes;
+  };
+  auto overlaps = [](const std::vector<oZone>& boxes) {
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j)
+        if (boxes[i].left < boxes[j].right && boxes[j].left < boxes[i].right && boxes[i].top < boxes[j].bottom &&
+            boxes[j].top < boxes[i].bottom)
+          return true;
+    return false;
+  };
+  for (int32_t kind = 0; kind < 2; ++kind) {
+    const std::string declarations =
+        "~V?f128 (polarToRect)~p0\n0 ~V?v0 (r)~p0\n0 ~V?v0 (t)~p0\n0 ~V?c72 (steps)~p0\n0 ";
+    Obj** g = nullptr;
+    if (kind == 0) {
+      g = Graph3D(floorAxes + Contour(5, "u,w,-1", "u*w", "u=-1...1", "w=-1...1"));
+    } else {
+      Clear();
+      g = ReadGraph(kMore + declarations + GraphText("-1.9...3", "-2.6...2.7", polar, "1 1 208 208"));
+      if (g != nullptr) SetLimits(g), SetTheory(g);
+    }
+    ASSERT_NE(g, nullptr) << kind;
+    port.Clear();
+    ASSERT_EQ(oCatchError([&] {
+                if (kind == 0) {
+                  SortNDrawGraph(g);
+                } else {
+                  for (int32_t n = 0; n < 3; ++n) PlotKindProtocol((*Plot(g, n))->type).draw2D(Plot(g, n));
+                }
+              }),
+              0)
+        << kind;
+    EXPECT_TRUE(overlaps(labels())) << kind << ": the fixture is not crowded";
+    port.Clear();
+    DrawGraphImage(g);
+    const std::vector<oZone> placed = labels();
+    EXPECT_GE(placed.size(), 3u) << kind;
+    EXPECT_FALSE(overlaps(placed)) << kind;
+    const oZone& f = GraphNow().vbounds;
+    for (const oZone& z : placed)
+      EXPECT_TRUE(z.left >= f.left && z.right <= f.right && z.top >= f.top && z.bottom <= f.bottom) << kind;
+  }
 }
 
 TEST_F(Surfaces, PaneOutlineShadingAndCornersOffScale) {
