@@ -34,6 +34,8 @@
 // ---- manipulations ----
 
 void DoSimplify() {
+  // While Apply records, a Simplify with nothing selected is a step of no effect, not a fault.
+  if (Session.ApplyMode && ActiveSelCount() <= 0) return;
   auto firstIsIntegral = [] {
     Obj** first = ActiveSelCount() > 0 ? Session.TheSelection[0].obj : nullptr;
     return first != nullptr && (*first)->type == 'j';

@@ -384,7 +384,8 @@ void StartCommandManips() {
 }
 
 void SayIfManipChangedNothing() {
-  if (sCommandManips != 1 || !sLastUnchanged) return;
+  // While Apply records its step, the step is judged when Apply ends, not command by command.
+  if (sCommandManips != 1 || !sLastUnchanged || Session.ApplyMode) return;
   StartCommandManips();
   std::string name = RunningCommandTitle();
   oInfoDialogNaming(kMsgNothingToChange, name.empty() ? "This command" : name);

@@ -16,6 +16,7 @@
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
 #include "notebook/hilite.h"
+#include "notebook/key_edit.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
@@ -65,6 +66,10 @@ void Touched(Obj** obj) {
   if (!prop || (*prop)->type != 'C') ChangeObj(obj);
 }
 
+// Set when a statement Undo takes away held a part Undo had selected (an edit inside a
+// conclusion is undone by restoring the edited copy, then removing it).
+bool gSelectionTakenAway = false;
+
 // True when node lies below outer.
 bool Below(Obj** outer, Obj** node) {
   for (Obj** p = (*node)->parent; p; p = (*p)->parent)
@@ -113,6 +118,10 @@ void PlayEntry(int32_t i) {
     }
     case kUndoInserted: {
       Obj** prop = SubObj(parent, index);
+      for (int32_t k = 0; Session.TheSelection[k].obj; ++k) {
+        Obj** o = Session.TheSelection[k].obj;
+        if (o == prop || Below(prop, o)) gSelectionTakenAway = true;
+      }
       UnselectInside(prop);
       PropFuneral(prop);
       LiteDeSize(prop);
@@ -265,7 +274,9 @@ void DoUndo() {
   if (Session.nmods == 0) return;
   HiliteSel(0);
   ZeroTheSel();
-  // Where a statement was taken away: the one before it is selected when nothing else is.
+  // Where a statement holding a restored part was taken away: the statement before it is
+  // selected when nothing else is.
+  gSelectionTakenAway = false;
   Obj** removedFrom = nullptr;
   int32_t removedAt = 0;
   auto play = [&](int32_t i) {
@@ -281,7 +292,15 @@ void DoUndo() {
   } else {
     for (int32_t i = Session.nmods - 1; i >= 0; --i) play(i);
   }
-  if (!Session.TheSelection[0].obj && removedFrom && removedAt - 1 >= FirstProp(removedFrom) &&
+  // Whatever went back into the journal leaves the selection (the journal frees it later).
+  for (int32_t k = 0; Session.TheSelection[k].obj;) {
+    if (WentAway(&Session.TheSelection[k])) {
+      for (int32_t m = k; Session.TheSelection[m].obj; ++m) Session.TheSelection[m] = Session.TheSelection[m + 1];
+    } else {
+      ++k;
+    }
+  }
+  if (!Session.TheSelection[0].obj && gSelectionTakenAway && removedFrom && removedAt - 1 >= FirstProp(removedFrom) &&
       removedAt - 1 < (*removedFrom)->count)
     if (Obj** before = SubObj(removedFrom, removedAt - 1)) Select(before, kWhole);
   Compile(MainTheory);
