@@ -27,6 +27,7 @@
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
+#include "numeric/calc_notes.h"
 #include "numeric/calculate.h"
 #include "platform/dialog_items.h"
 #include "typeset/invalidate.h"
@@ -48,7 +49,16 @@ void DoSimplify() {
   }
 }
 
-void DoCalculate() { SingleManipulate(CalculateIt, 4); }
+// A value that is a numeric estimate (a limit found by extrapolation, an integral that missed
+// its tolerance) says so once the conclusion is made.
+void DoCalculate() {
+  ClearCalcNotes();
+  SingleManipulate(CalculateIt, 4);
+  oCalcNote note = TakeCalcNote();
+  if (note.code == 0) return;
+  oSetMessageArgument(note.code, note.text);
+  oInfoDialog(note.code);
+}
 
 void DoUnCalculate() { SingleManipulate(UnCalculate, kStepUnCalculate); }
 

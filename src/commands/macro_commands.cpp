@@ -14,6 +14,7 @@
 #include "algebra/wildcards.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
@@ -83,6 +84,7 @@ Obj** Selected() { return ActiveSelCount() ? Session.TheSelection[0].obj : nullp
 
 // The first node inside e that is the variable v.
 Obj** FirstOccurrence(Obj** e, Obj** v) {
+  oCheckStack();
   if (!e || !v) return nullptr;
   if ((*e)->type == 'v' && Equivalent(e, v)) return e;
   if (IsLeaf(e)) return nullptr;

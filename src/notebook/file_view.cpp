@@ -347,6 +347,7 @@ bool Notebook::save(const oFilename& name, oScrollPane* view) {
   }
   SetTypeLetters(name);
   changed = 0;
+  if (oEffects().noteRecentFile) oEffects().noteRecentFile(name.fullPath());
   return true;
 }
 
@@ -506,8 +507,12 @@ FileView* OpenFileView(const oFilename& file, uint8_t untitled) {
       oOpenUsingDoubleClick(file);
       if (FileViewHooks().StarterNotebooks) FileViewHooks().StarterNotebooks();
       return nullptr;
-    default:
-      return OpenClaimed(file, untitled);
+    default: {
+      FileView* view = OpenClaimed(file, untitled);
+      // A notebook opened as itself (not as an untitled copy) joins the desktop's recent files.
+      if (view && !view->untitled && oEffects().noteRecentFile) oEffects().noteRecentFile(file.fullPath());
+      return view;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "algebra/conclusions.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
@@ -147,6 +148,7 @@ void SelectChild(Obj** child) {
 }
 
 bool Reachable(Obj** root, Obj** target) {
+  oCheckStack();
   if (root == nullptr) return false;
   if (root == target) return true;
   for (int32_t i = FirstSubObj(root); i < (*root)->count; ++i) {

@@ -89,6 +89,7 @@ void DefaultPrefs(Prefs* p) {
   CopyText(p->otherConstName, sizeof p->otherConstName, "k");
   CopyText(p->headerPattern, sizeof p->headerPattern, GetOneString(599, kProgramMessages));
   p->numIntLevels = 43;
+  p->numIntMinLevels = 0;
   p->numIntMode = 1;
   p->numIntTolerances[0] = 1e-8;
   p->numIntTolerances[1] = 1e-4;

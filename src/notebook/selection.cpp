@@ -10,6 +10,7 @@
 #include "algebra/equiv.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
@@ -323,6 +324,7 @@ void CheckTheSel() {
 // ---- copy-out and put-back ------------------------------------------------------------------
 
 bool isindofv(Obj** v, Obj** b) {
+  oCheckStack();
   if (!b) return true;
   uint8_t k = (*b)->type;
   if (IsNumberKind(k) || IsD(b)) return true;
@@ -334,6 +336,7 @@ bool isindofv(Obj** v, Obj** b) {
 }
 
 bool isindofd(Obj** a, Obj** b) {
+  oCheckStack();
   if (!a || !b) return true;
   uint8_t ka = (*a)->type;
   if (Knowable(a)) {

@@ -453,6 +453,7 @@ void RunTest(int32_t n) {
 }
 
 void TestTheory(Obj** theory) {
+  oCheckStack();
   int32_t i = FirstProp(theory);
   while (i < (*theory)->count) {
     oTakeABreath();
@@ -553,6 +554,7 @@ Obj** nupoly() {
 }
 
 void TopNBCount(Obj** node, int32_t* count, int64_t* bytes) {
+  oCheckStack();
   for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i) {
     Obj** child = SubObj(node, i);
     if (!child) continue;
@@ -563,6 +565,7 @@ void TopNBCount(Obj** node, int32_t* count, int64_t* bytes) {
 }
 
 bool SelectMe(Obj** node, Obj** pattern) {
+  oCheckStack();
   if (!node) return false;
   if (!SelectedWhole(node) && IsSameThing(node, pattern)) {
     Select(node, kWhole);
@@ -574,6 +577,7 @@ bool SelectMe(Obj** node, Obj** pattern) {
 }
 
 void fixres(oPane* first) {
+  oCheckStack();
   for (oPane* p = first; p; p = p->next) {
     p->sixteenPoints = Metrics.oScreenSixteenPoints;
     p->onePoint = Metrics.oScreenOnePoint;

@@ -162,7 +162,7 @@ TEST_F(PrefCommands, NotebookCountsMatchTheTree) {
 TEST_F(PrefCommands, EmptyCommandsDoNothingQuietly) {
   const Prefs before = *Session.ThePrefs;
   for (const auto& [m, i] : {std::pair<int16_t, int16_t>{129, 14}, {129, 15}, {138, 8}, {138, 10},
-                             {173, 5}, {173, 6}, {180, 3}, {180, 4}, {180, 5}})
+                             {173, 5}, {180, 3}, {180, 4}, {180, 5}})
     choose(m, i);
   EXPECT_EQ(std::memcmp(&before, Session.ThePrefs, sizeof before), 0);
   EXPECT_FALSE(Logged("error"));

@@ -84,6 +84,8 @@ class oHostWindow {
 struct oHostMenuBar {
   std::vector<int16_t> titles;
   std::function<cairo_surface_t*(int16_t menu, int16_t item)> icon;
+  // Whether an item has an icon, without drawing it (null: ask icon).
+  std::function<bool(int16_t menu, int16_t item)> hasIcon;
   std::function<std::string(int16_t menu, int16_t item)> keyLabel;
 };
 

@@ -50,7 +50,7 @@ class oGtkHost : public oHostBackend {
   oHostWindow* window(int32_t id) override;
   // The toplevel GtkWidget of a window (for tests).
   void* toplevelOf(oHostWindow* w);
-  // The menu bar of a window, or null (for tests).
+  // The menu bar of a window with every menu in it filled, or null (for tests).
   void* menuBarOf(oHostWindow* w);
   // The widget of an item of the open dialog, or null (for tests).
   void* dialogItemWidget(int32_t item);
