@@ -164,7 +164,12 @@ std::vector<oDialogRow> makeRows() {
     r.name = "DomSaveChangesDialog";
     r.ok = 1;
     r.cancel = 2;
-    r.setup = {Init([] { oSetDText(5, oAlertText().c_str()); })};
+    // The question naming the notebook takes the place of the general one: it is asked once.
+    r.setup = {Init([] {
+      if (oAlertText().empty()) return;
+      oSetDText(4, oAlertText().c_str());
+      oSetDText(5, "");
+    })};
     r.hits = {{1, 1}, {2, 0}, {3, 2}};
     rows.push_back(r);
   }

@@ -35,14 +35,18 @@
 // ---- manipulations ----
 
 void DoSimplify() {
-  if (ActiveSelCount() <= 0) return;
+  // While Apply records, a Simplify with nothing selected is a step of no effect, not a fault.
+  if (Session.ApplyMode && ActiveSelCount() <= 0) return;
   auto firstIsIntegral = [] {
     Obj** first = ActiveSelCount() > 0 ? Session.TheSelection[0].obj : nullptr;
     return first != nullptr && (*first)->type == 'j';
   };
   bool integral = firstIsIntegral();
   SingleManipulate(SimplifyManip, kStepSimplify);
-  if (integral && firstIsIntegral()) oInfoDialog(kMsgIntegralStays);
+  if (integral && firstIsIntegral()) {
+    oInfoDialog(kMsgIntegralStays);
+    StartCommandManips();  // said already, in the integral's own words
+  }
 }
 
 // A value that is a numeric estimate (a limit found by extrapolation, an integral that missed

@@ -18,6 +18,11 @@ uint8_t mInhibitDialogRepaint = 0;
 std::string oProductVersion;
 
 namespace {
+// The name "^0" stands for in the alert being shown (oInfoDialogNaming).
+std::string gMessageName;
+}  // namespace
+
+namespace {
 char tempbuf[256];
 char errorbuf[512];
 
@@ -107,10 +112,11 @@ void oSetMessageArgument(int16_t code, const std::string& text) { MessageArgumen
 
 const char* oErrorString(int16_t code) {
   const char* text = GetOneString(code, kErrorMessages);
-  if (text && *text && code == kErrNotAvailable) {
-    // "^0" stands for the name of what is not available.
+  if (text && *text && (code == kErrNotAvailable || !gMessageName.empty())) {
+    // "^0" stands for the name of what is not available, or the name the alert was given.
     std::string s = text;
-    if (size_t at = s.find("^0"); at != std::string::npos) s.replace(at, 2, NotAvailableName());
+    const std::string& name = code == kErrNotAvailable ? NotAvailableName() : gMessageName;
+    if (size_t at = s.find("^0"); at != std::string::npos) s.replace(at, 2, name);
     snprintf(errorbuf, sizeof errorbuf, "%s", s.c_str());
     return errorbuf;
   }
@@ -145,6 +151,14 @@ int16_t oErrorDialog(int16_t code) {
   int16_t hit = oEffects().alert ? oEffects().alert(kErrorDialogId, code, text.c_str()) : 1;
   mInhibitDialogRepaint = 0;
   return hit;
+}
+
+int16_t oInfoDialogNaming(int16_t code, const std::string& name) {
+  struct Named {
+    explicit Named(const std::string& n) { gMessageName = n.empty() ? std::string(" ") : n; }
+    ~Named() { gMessageName.clear(); }
+  } named(name);
+  return oInfoDialog(code);
 }
 
 int16_t oInfoDialog(int16_t code) {

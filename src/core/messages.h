@@ -32,6 +32,8 @@ extern uint8_t mInhibitDialogRepaint;
 int16_t oErrorDialog(int16_t code);
 // Shows alert 804 with the code's text, without a beep.
 int16_t oInfoDialog(int16_t code);
+// Shows alert 804 with the code's text, "^0" in it standing for name.
+int16_t oInfoDialogNaming(int16_t code, const std::string& name);
 // Text of the alerts' message item.
 const char* mErrorDialogInit();
 // Paints the attached extra of the error in the alert's extra area.

@@ -92,6 +92,10 @@ oRunningCommand::~oRunningCommand() {
   if (outermost_) gRunning = nullptr;
 }
 
+std::string RunningCommandTitle() {
+  return gRunning && gTitleLookup ? gTitleLookup(gRunning) : std::string();
+}
+
 void SetCommandTitleLookup(std::function<std::string(const char*)> lookup) {
   gTitleLookup = std::move(lookup);
 }

@@ -337,9 +337,11 @@ int32_t CutOffSuffix(char* name) {
 }
 
 bool MarkVarRef(Obj** v, int32_t mark) {
-  if (mark < 0 || mark > 11 || v == nullptr || (*v)->type != 'v') return false;
-  Obj** decl = VarRefDecl(v);
-  Obj** n = decl ? DeclName(decl) : nullptr;
+  if (mark < 0 || mark > 11 || v == nullptr || ((*v)->type != 'v' && (*v)->type != '\'')) return false;
+  // A name not compiled yet (just typed) carries the mark itself; a variable's declared name
+  // carries it for every use of the variable.
+  Obj** decl = (*v)->type == 'v' ? VarRefDecl(v) : nullptr;
+  Obj** n = (*v)->type == '\'' ? v : decl ? DeclName(decl) : nullptr;
   if (n == nullptr || (*n)->type != '\'') return false;
   char name[kLeafTextSize + 4];
   memcpy(name, LeafText(n), kLeafTextSize);
@@ -354,9 +356,9 @@ bool MarkVarRef(Obj** v, int32_t mark) {
     strcat(name, MARKSUF[mark - 1]);
   }
   MakeSymbolInPlace(n, name);
-  KindRecord<VarDefData>(decl)->sizesValid = 0;
+  if (decl) KindRecord<VarDefData>(decl)->sizesValid = 0;
   InvalidateSizeUpward(n);
-  ChangeObjNotebook(decl);
+  ChangeObjNotebook(decl ? decl : n);
   return true;
 }
 

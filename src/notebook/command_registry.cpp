@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/not_built.h"
+#include "notebook/manip_driver.h"
 
 namespace {
 
@@ -61,7 +62,16 @@ int32_t RunCommand(const char* name, const CommandCall& call) {
   const CommandFunction* f = Find(name);
   if (f == nullptr) oMissingCommand(name);
   oRunningCommand running(name);
-  return (*f)(call);
+  // The outermost command says when the one manipulation it made changed nothing.
+  static int32_t depth = 0;
+  if (depth == 0) StartCommandManips();
+  struct Nest {
+    Nest() { ++depth; }
+    ~Nest() { --depth; }
+  } nest;
+  const int32_t result = (*f)(call);
+  if (depth == 1) SayIfManipChangedNothing();
+  return result;
 }
 
 void ResetCommandRegistry() {

@@ -60,6 +60,8 @@ void ToggleSetting(uint8_t Prefs::*field) {
   PrefsChanged();
 }
 
+}  // namespace
+
 // Template codes that stand for a typed character.
 int32_t TemplateAsCharacter(int32_t code) {
   if ((code & 0xFF00) == 0x4700) return code - 0x3800;
@@ -93,6 +95,8 @@ int32_t CodeAsCharacter(int32_t code) {
   }
   return code;
 }
+
+namespace {
 
 int32_t SelectionCount() {
   int32_t n = 0;
@@ -288,7 +292,7 @@ bool CodeCommandBeforeTyping(int32_t code) {
     return true;
   }
   if ((code & 0xFF00) == 0x4100) {
-    RunCommand("ConverVarRefWithMark", code);
+    RunCommand("ConverVarRefWithMark", code & 0xFF);  // the mark number, 0 for none
     return true;
   }
   // Manipulations and whole-code commands are menu codes, far above the character codes.
@@ -358,6 +362,10 @@ void NotebookChar(int32_t code) {
   switch (code) {
     case 0x6113: case 0x6602: case 0x6116: case 0x6114:
     case 0x6124: case 0x6125: case 0x6631: case 0x6632:
+      return;
+    // The selection moves (Select In, Out, First, Next, All Within, Statement) have nothing
+    // to move without a selection: no new statement is made for them.
+    case 0x6300: case 0x6301: case 0x6302: case 0x6303: case 0x6304: case 0x6305: case 0x6306:
       return;
     default: break;
   }

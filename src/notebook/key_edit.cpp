@@ -169,6 +169,9 @@ void PreserveConclusion(Obj** obj) {
   if (concl == nullptr || (*concl)->type != 'C' || ApplyMode() != 0) return;
   Obj** copy = DupObj(concl);
   InsertProp(copy, concl);
+  // Undo takes the copy away again, with the edit journalled after this, so the notebook is
+  // left with the conclusion alone, as it was.
+  if (Session.FromKeyboard) UndoSavePropIns(copy);
   // The conclusion keeps the unchanged expression; the copy gets the one about to be edited.
   Obj** edited = TakeObj0(concl);
   Obj** unchanged = TakeObj0(copy);

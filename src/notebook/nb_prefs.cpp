@@ -144,7 +144,7 @@ void ActualizePrefs() {
     Check(173, 2, p->autoCasing);
     Check(173, 3, p->autoCollapse);
     Check(172, 3, p->reManipulate);
-    Check(180, 2, p->manualRedraw == 0);
+    Check(180, 2, p->manualRedraw != 0);  // "Redraw Graphs Only on Request"
     Check(175, 29, p->graphMenuSwitch);
     Check(176, 23, p->graphMenuSwitch);
     static constexpr int32_t digitItems[10][2] = {{1, 1}, {2, 2}, {3, 3}, {4, 4},  {5, 5},

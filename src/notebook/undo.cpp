@@ -16,6 +16,7 @@
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
 #include "notebook/hilite.h"
+#include "notebook/key_edit.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
@@ -65,6 +66,41 @@ void Touched(Obj** obj) {
   if (!prop || (*prop)->type != 'C') ChangeObj(obj);
 }
 
+// Set when a statement Undo takes away held a part Undo had selected (an edit inside a
+// conclusion is undone by restoring the edited copy, then removing it).
+bool gSelectionTakenAway = false;
+
+// True when node lies below outer.
+bool Below(Obj** outer, Obj** node) {
+  for (Obj** p = (*node)->parent; p; p = (*p)->parent)
+    if (p == outer) return true;
+  return false;
+}
+
+// Drops the selection entries that lie in node or are node.
+void UnselectInside(Obj** node) {
+  for (int32_t k = 0; Session.TheSelection[k].obj;) {
+    Obj** o = Session.TheSelection[k].obj;
+    if (o == node || Below(node, o)) {
+      Unselect(o);
+      k = 0;
+    } else {
+      ++k;
+    }
+  }
+}
+
+// A restored part is selected, in place of the selected parts inside it, unless it lies in a
+// part already selected.
+void SelectRestored(Obj** node) {
+  for (int32_t k = 0; Session.TheSelection[k].obj; ++k) {
+    Obj** o = Session.TheSelection[k].obj;
+    if (o != node && Below(o, node)) return;
+  }
+  UnselectInside(node);
+  Select(node, kWhole);
+}
+
 void PlayEntry(int32_t i) {
   Obj** parent = Session.modparent[i];
   int32_t index = Session.modindex[i];
@@ -76,11 +112,17 @@ void PlayEntry(int32_t i) {
       DeSizeObj(prop);
       if ((*prop)->type != 'C') ChangeObj(prop);
       ScrollToSel(prop, kWhole);
+      SelectRestored(prop);  // what Undo brings back is what the next command acts on
       Session.modmode[i] = kUndoInserted;
       break;
     }
     case kUndoInserted: {
       Obj** prop = SubObj(parent, index);
+      for (int32_t k = 0; Session.TheSelection[k].obj; ++k) {
+        Obj** o = Session.TheSelection[k].obj;
+        if (o == prop || Below(prop, o)) gSelectionTakenAway = true;
+      }
+      UnselectInside(prop);
       PropFuneral(prop);
       LiteDeSize(prop);
       TakeObj(parent, index);
@@ -93,11 +135,14 @@ void PlayEntry(int32_t i) {
     case kUndoReplaced: {
       ObjHolder zero(nZero());
       if (Equivalent(parent, zero.get())) break;
+      // What goes back into the journal leaves the selection first.
+      if (Obj** leaving = SubObj(parent, index)) UnselectInside(leaving);
       Obj** current = TakeObj(parent, index);
       Obj** saved = Session.modobj[i];
       SetObj(parent, index, saved);
       ScrollToSel(saved, kWhole);
       Touched(saved);
+      SelectRestored(saved);
       decodeobj(current);
       Session.modobj[i] = current;
       break;
@@ -229,11 +274,35 @@ void DoUndo() {
   if (Session.nmods == 0) return;
   HiliteSel(0);
   ZeroTheSel();
+  // Where a statement holding a restored part was taken away: the statement before it is
+  // selected when nothing else is.
+  gSelectionTakenAway = false;
+  Obj** removedFrom = nullptr;
+  int32_t removedAt = 0;
+  auto play = [&](int32_t i) {
+    const bool removes = Session.modmode[i] == kUndoInserted;
+    PlayEntry(i);
+    if (removes) {
+      removedFrom = Session.modparent[i];
+      removedAt = Session.modindex[i];
+    }
+  };
   if (Session.undoundo) {
-    for (int32_t i = 0; i < Session.nmods; ++i) PlayEntry(i);
+    for (int32_t i = 0; i < Session.nmods; ++i) play(i);
   } else {
-    for (int32_t i = Session.nmods - 1; i >= 0; --i) PlayEntry(i);
+    for (int32_t i = Session.nmods - 1; i >= 0; --i) play(i);
   }
+  // Whatever went back into the journal leaves the selection (the journal frees it later).
+  for (int32_t k = 0; Session.TheSelection[k].obj;) {
+    if (WentAway(&Session.TheSelection[k])) {
+      for (int32_t m = k; Session.TheSelection[m].obj; ++m) Session.TheSelection[m] = Session.TheSelection[m + 1];
+    } else {
+      ++k;
+    }
+  }
+  if (!Session.TheSelection[0].obj && gSelectionTakenAway && removedFrom && removedAt - 1 >= FirstProp(removedFrom) &&
+      removedAt - 1 < (*removedFrom)->count)
+    if (Obj** before = SubObj(removedFrom, removedAt - 1)) Select(before, kWhole);
   Compile(MainTheory);
   HiliteSel(1);
   Session.undoundo = !Session.undoundo;
