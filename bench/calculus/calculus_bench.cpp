@@ -4,7 +4,13 @@
 // its coefficients carried as truncated series through the composition (differentiating it
 // instead doubles the terms with every order).
 // Each case reports the result's size in nodes.
+// And the derivative of the same product with the result simplified, as Simplify of the
+// derivative operator times the product does it, beside GiNaC's diff() of the product in the
+// same binary (its result is evaluated, so in canonical form as ours is); the case prints
+// GiNaC's time (peer_ms) and the ratio ours / GiNaC's.
 #include <benchmark/benchmark.h>
+
+#include <ginac/ginac.h>
 
 #include <sstream>
 #include <string>
@@ -16,6 +22,8 @@
 #include "expr/constructors.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
+#include "algebra/simplify.h"
+#include "peer_ratio.h"
 
 namespace {
 
@@ -67,6 +75,43 @@ void BM_TaylorOfComposition(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(size);
 }
 
+void BM_DerivativeOfProductSimplified(benchmark::State& state) {
+  BenchEngine& engine = TheEngine();
+  std::ostringstream text;
+  for (int64_t k = 1; k <= state.range(0); ++k) text << (k > 1 ? "*" : "") << "(x + " << k << ")";
+  ObjHolder product(engine.Read(text.str()));
+  GiNaC::symbol x("x");
+  GiNaC::ex peerProduct = 1;
+  for (int64_t k = 1; k <= state.range(0); ++k) peerProduct = peerProduct * (x + GiNaC::numeric(k));
+  PeerRatio ratio;
+  int64_t terms = 0;
+  size_t peerTerms = 0;
+  for (auto _ : state) {
+    Obj** op = NewUn('p', engine.Read("x"));
+    SetDerivVariant(op, 'p');
+    Obj** request = nTimes(op, DupObj(product.get()));
+    Obj** d = nullptr;
+    ratio.Ours([&] { d = Simplify(request); });
+    terms = (*d)->type == '+' ? (*d)->count : 1;
+    DisposeObj(d);
+    ratio.Peer([&] {
+      GiNaC::ex peer = peerProduct.diff(x);
+      peerTerms = GiNaC::is_a<GiNaC::add>(peer) ? peer.nops() : 1;
+    });
+    ratio.Next(state);
+  }
+  if (terms != static_cast<int64_t>(peerTerms))
+    state.SetLabel("WRONG: " + std::to_string(terms) + " terms, GiNaC " + std::to_string(peerTerms));
+  ratio.Report(state);
+  state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_DerivativeOfProductSimplified)
+    ->RangeMultiplier(2)
+    ->Range(10, 200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK(BM_DerivativeOfProduct)->RangeMultiplier(2)->Range(10, 200)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_TaylorOfComposition)->DenseRange(2, 10, 2)->Unit(benchmark::kMillisecond);
 

@@ -228,10 +228,110 @@ Obj** AbsorbIntoRange(Obj** sum) {
 
 }  // namespace
 
+namespace {
+
+// A sum the list may give back as it stands: two or more terms, each a variable, a power or a
+// product, except the last, which may be an integer (the constant).
+bool CanonicalSumCandidate(Obj** sum) {
+  int32_t n = (*sum)->count;
+  if ((*sum)->type != '+' || n < 2) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    Obj** t = SubObj(sum, i);
+    if (t == nullptr) return false;
+    uint8_t k = (*t)->type;
+    if (!(k == 'v' || k == '^' || k == '*' || (k == 'i' && i == n - 1))) return false;
+  }
+  return true;
+}
+
+// A term the list would rebuild as it stands, apart from records it makes anew: a monomial
+// (AddOrderMonomialCodes) with a positive integer or real coefficient in front or none.
+bool KeptTerm(Obj** t) {
+  if (!Is(t, '*')) return true;  // a variable or a power: the codes decide
+  Obj** c = SubObj(t, 0);
+  if (Is(c, 'i')) return IntValue(c) >= 2;
+  if (Is(c, 'r')) return std::isfinite(RealValue(c)) && RealValue(c) > 0;
+  return true;
+}
+
+// The sum of node's terms (consumed), each simplified once in order as the list simplifies
+// them. When they come out as monomials with positive coefficients in the sum's canonical order
+// (each before the next, none alike) and a positive integer last, the list would give the same
+// sum back, rebuilding the sum, the constant and each product of a coefficient and one factor
+// in new records: the node is kept with those records cleared as new ones. Otherwise null, and
+// *list gets the simplified terms as the list takes them, and *codes their codes when they are
+// monomials (else it is left empty).
+Obj** CanonicalSum(Obj** node, TermList** list, MonomialCodes* codes) {
+  ObjHolder held(node);
+  const int32_t n = (*node)->count;
+  const int32_t capacity = TermListCapacityOfCount(n);
+  for (int32_t i = 0; i < n; ++i) SetObj(node, i, SimpOne(TakeObj(node, i)));
+  Obj** last = SubObj(node, n - 1);
+  const bool constant = Is(last, 'i') && IntValue(last) >= 1;
+  const int32_t terms = constant ? n - 1 : n;
+  bool kept = terms >= 1;
+  for (int32_t i = 0; i < terms && kept; ++i) {
+    Obj** t = SubObj(node, i);
+    kept = t != nullptr && !Is(t, 'i') && KeptTerm(t);
+  }
+  if (kept && terms == 1) {
+    kept = IsMonomial(SubObj(node, 0), true);
+  } else if (kept) {
+    std::vector<Obj**> monomials(static_cast<size_t>(terms));
+    for (int32_t i = 0; i < terms; ++i) monomials[static_cast<size_t>(i)] = SubObj(node, i);
+    kept = AddOrderMonomialCodes(monomials.data(), terms, codes, true);
+    // Codes of monomials are good for the list's sort of the same terms; any others go.
+    if (!kept) *codes = MonomialCodes{};
+    // Each strictly before the next: the order is a total one on monomials, so the sum is
+    // sorted and nothing in it is alike.
+    for (int32_t i = 1; i < terms && kept; ++i) kept = codes->Compare(i - 1, i) < 0;
+  }
+  // Before the constant, a term ending in the imaginary unit would change places with it.
+  if (kept && constant) {
+    Obj** t = SubObj(node, terms - 1);
+    if (Is(t, '*')) t = SubObj(t, (*t)->count - 1);
+    kept = !IsI(t);
+  }
+  if (kept) {
+    for (int32_t i = 0; i < terms; ++i) {
+      Obj** t = SubObj(node, i);
+      if (!Is(t, '*') || !(Is(SubObj(t, 0), 'i') || Is(SubObj(t, 0), 'r'))) continue;
+      ClearAsNew(SubObj(t, 0));
+      if ((*t)->count == 2) ClearAsNew(t);
+    }
+    if (constant) ClearAsNew(last);
+    ClearAsNew(node);
+    return held.release();
+  }
+  ListGuard guard{NewEmptyTermList('+', capacity)};
+  guard.list->estimated = 1;
+  for (int32_t i = 0; i < n; ++i) {
+    if (Obj** t = TakeObj(node, i)) AppSimplifiedTerm(guard.list, t, '+', '-', '*', 1);
+  }
+  *list = guard.release();
+  return nullptr;
+}
+
+}  // namespace
+
 void siAdd(Obj** node, Obj*** place) {
-  ListGuard guard{NewTermList(node, '+', '-', '*')};
+  TermList* built = nullptr;
+  MonomialCodes codes;
+  if (CanonicalSumCandidate(node)) {
+    if (Obj** kept = CanonicalSum(node, &built, &codes)) {
+      *place = kept;
+      return;
+    }
+  } else {
+    built = NewTermList(node, '+', '-', '*');
+  }
+  ListGuard guard{built};
+  // Codes made for the terms as they came stand for the list's entries when there is one entry
+  // per term, in order.
+  const bool known = !codes.starts.empty() && static_cast<int32_t>(codes.keys.size()) == guard.list->count;
   std::vector<int32_t> shapes;
-  TermSortKeyed(guard.list, 0, guard.list->count, AddOrderKey, AddOrderSameKey, &shapes);
+  if (!TermSortMonomials(guard.list, &shapes, known ? &codes : nullptr))
+    TermSortKeyed(guard.list, 0, guard.list->count, AddOrderKey, AddOrderSameKey, &shapes);
   TermCombine(guard.list, '+', shapes.empty() ? nullptr : shapes.data());
   Obj** r = RecoverAdd(guard.release());
   if (Is(r, '+')) r = AbsorbIntoRange(r);
@@ -261,11 +361,13 @@ void FactorSort(TermList* list) {
   for (const TermEntry& e : front) list->entries[k++] = e;
   for (const TermEntry& e : back) list->entries[k++] = e;
   frontCls.insert(frontCls.end(), backCls.begin(), backCls.end());
-  // Runs of class below 3 between barriers are sorted; the barriers keep their places.
+  // Runs of class below 3 between barriers are sorted; the barriers keep their places. The
+  // sort's key is the class, known already.
+  std::vector<int32_t> keys(frontCls.begin(), frontCls.end());
   int32_t start = 0;
   for (int32_t i = 0; i <= n; ++i) {
     if (i == n || frontCls[i] >= kClassMatrix) {
-      if (i - start > 1) TermSortKeyed(list, start, i, MultOrderKey, MultOrderSameKey);
+      if (i - start > 1) TermSortKeyed(list, start, i, MultOrderKey, MultOrderSameKey, nullptr, keys.data() + start);
       start = i + 1;
     }
   }
@@ -504,6 +606,81 @@ Obj** CoefficientTimesFactor(Obj** node, uint8_t* cls) {
   return ProductOfList(guard.release());
 }
 
+// Whether a product is a candidate for MonomialProduct: an optional integer first, then at least
+// two factors each a variable or a power, none of them a derivative operator (which would apply
+// to what follows it). The list takes such factors as they stand, each after one pass.
+bool MonomialCandidate(Obj** node) {
+  int32_t n = (*node)->count;
+  int32_t first = Is(SubObj(node, 0), 'i') ? 1 : 0;
+  if (n - first < 2) return false;
+  for (int32_t i = first; i < n; ++i) {
+    Obj** f = SubObj(node, i);
+    if (f == nullptr || !(Is(f, 'v') || Is(f, '^')) || IsDerivative(f)) return false;
+  }
+  return true;
+}
+
+// The variable a plain power factor stands on.
+Obj** PlainBase(Obj** f) { return Is(f, '^') ? SubObj(f, 0) : f; }
+
+// c*f1*...*fm or f1*...*fm (m >= 2, MonomialCandidate), the commonest term of a polynomial in
+// several variables: every factor is simplified in the list's order. When they come out as an
+// integer of 2 or more (if there is one) and plain power factors whose variables are already
+// in the order the list sorts them into (each before every later one, so none alike), the list
+// would rebuild the same product in new records: the node is kept with its records cleared as
+// new ones, and *cls gets its class (the highest of its factors'). Otherwise the simplified
+// factors go into the list as they would have, and *cls is 0.
+Obj** MonomialProduct(Obj** node, uint8_t* cls) {
+  *cls = 0;
+  ObjHolder held(node);
+  const int32_t n = (*node)->count;
+  const int32_t first = Is(SubObj(node, 0), 'i') ? 1 : 0;
+  // Every factor counts one leaf of the list's room (none is a product, quotient or negation).
+  const int32_t capacity = TermListCapacityOfCount(n);
+  for (int32_t i = 0; i < n; ++i) SetObj(node, i, SimpOne(TakeObj(node, i)));
+  bool plain = first == 0 || (Is(SubObj(node, 0), 'i') && IntValue(SubObj(node, 0)) >= 2);
+  uint8_t highest = 0;
+  uint8_t classes[8];
+  constexpr int32_t kMostFactors = static_cast<int32_t>(sizeof classes);
+  plain = plain && n - first <= kMostFactors;
+  for (int32_t i = first; i < n && plain; ++i) {
+    uint8_t& c = classes[i - first];
+    plain = PlainPowerFactor(SubObj(node, i), &c);
+    highest = std::max(highest, c);
+  }
+  // MultOrder of two variables: their classes, then (for one class) orVarRef, which is all
+  // MultOrderSameKey asks of two variable references.
+  for (int32_t i = first; i < n && plain; ++i) {
+    for (int32_t j = i + 1; j < n && plain; ++j) {
+      uint8_t ci = classes[i - first], cj = classes[j - first];
+      if (ci != cj) {
+        plain = ci < cj;
+        continue;
+      }
+      uint8_t r = kOrderAlike;
+      orVarRef(PlainBase(SubObj(node, i)), PlainBase(SubObj(node, j)), &r);
+      plain = r == kOrderBefore;
+    }
+  }
+  if (plain) {
+    *cls = highest;
+    for (int32_t i = 0; i < n; ++i) {
+      Obj** f = SubObj(node, i);
+      if (Is(f, 'v')) continue;  // the list keeps a variable's own record
+      ClearAsNew(f);
+      if (Is(f, '^')) ClearAsNew(SubObj(f, 1));
+    }
+    ClearAsNew(node);
+    return held.release();
+  }
+  ListGuard guard{NewEmptyTermList('*', capacity)};
+  for (int32_t i = 0; i < n; ++i) {
+    if (Obj** f = TakeObj(node, i)) AppSimplifiedTerm(guard.list, f, '*', '/', '^', 1);
+  }
+  held.reset();
+  return ProductOfList(guard.release());
+}
+
 }  // namespace
 
 void siMult(Obj** node, Obj*** place) {
@@ -518,6 +695,12 @@ void siMult(Obj** node, Obj*** place) {
     return;
   }
   uint8_t c0 = GetClass(node);
+  if (MonomialCandidate(node)) {
+    uint8_t cls;
+    Obj** r = MonomialProduct(held.release(), &cls);
+    FinishMult(r, c0, place, cls);
+    return;
+  }
   FinishMult(ListMultiply(held.release()), c0, place);
 }
 
@@ -746,8 +929,17 @@ bool SameBaseSafe(Obj** base, Obj** e1, Obj** e2) {
 }
 
 // Neither a product's exponent forms nor the merge rules of steps 2c and 2d apply: false.
+// TermCombine calls it for neighbours it found neither equal nor additive inverses.
 bool CombineFactors(TermEntry& left, TermEntry& right) {
   if (Is(left.term, 'V') || Is(right.term, 'V')) return false;
+  // Two factors to the power 1 that are no powers or roots: their common exponent is 1, which
+  // merges nothing, and their bases are the terms themselves, which are neither equal nor
+  // inverses. Nothing to do (the commonest case: the factors of a product of sums).
+  auto plain = [](const TermEntry& e) {
+    uint8_t k = (*e.term)->type;
+    return e.num == 1 && e.den == 1 && k != '^' && k != '$' && k != '%';
+  };
+  if (plain(left) && plain(right)) return false;
   BaseExp L = SplitFactor(left), R = SplitFactor(right);
   if (Is(L.base, 'V') || Is(R.base, 'V')) return false;
   if (!CommutesWith(L.base, R.base)) return false;

@@ -3,17 +3,21 @@
 #include "algebra/calc_operators.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "algebra/classes.h"
 #include "algebra/definitions.h"
 #include "algebra/derivative.h"
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
+#include "algebra/limits.h"
 #include "algebra/list_builtins.h"
 #include "algebra/simp_calls.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/special_reals.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
@@ -21,6 +25,7 @@
 #include "expr/predef.h"
 #include "expr/range_loop.h"
 #include "expr/tree_ops.h"
+#include "numeric/calc_notes.h"
 #include "numeric/calc_state.h"
 #include "numeric/calculate.h"
 #include "numeric/stack_arith.h"
@@ -218,25 +223,8 @@ void caEvalAt(Obj** node) {
 
 // ---- Limits ----
 
-double ValueAt(Obj** v, Obj** f, double x) {
-  SetTempValue(v, x);
-  CalcAtValue(v, f);
-  return PopReal();
-}
-
-// The newest values of a limit's probes, newest first.
-struct History {
-  static constexpr int32_t kSize = 20;
-  double h[kSize] = {};
-  int32_t m = 0;
-  void Push(double y) {
-    memmove(h + 1, h, sizeof(double) * (kSize - 1));
-    h[0] = y;
-    if (m < kSize) ++m;
-  }
-};
-
 bool NamesI(Obj** x) {
+  oCheckStack();
   if (x == nullptr) return false;
   if (IsI(x)) return true;
   if (IsLeaf(x)) return false;
@@ -245,7 +233,21 @@ bool NamesI(Obj** x) {
   return false;
 }
 
-bool Within(double a, double b, double tolerance) { return std::fabs(a - b) < tolerance; }
+// The figures of an estimated limit, for the note the Calculate command shows.
+std::string EstimateText(const LimitResult& r) {
+  char text[96];
+  if (r.kind != LimitResult::kValue) {
+    snprintf(text, sizeof text, "%s", r.kind == LimitResult::kPlusInfinity ? "grows without bound" : "falls without bound");
+  } else if (r.value == 0 && r.error == 0) {
+    // Every value calculated near the point was 0: there is no disagreement to bound.
+    snprintf(text, sizeof text, "0, every value calculated near the point is 0");
+  } else if (r.value == 0) {
+    snprintf(text, sizeof text, "0, error below %.1e", r.error);
+  } else {
+    snprintf(text, sizeof text, "%#.*g, error below %.1e", std::max(r.digits, 1), r.value, r.error);
+  }
+  return text;
+}
 
 void caLimit(Obj** node) {
   Obj** v = Child(node, 0);
@@ -264,36 +266,43 @@ void caLimit(Obj** node) {
     PushReal(oNAN);
     return;
   }
-  double r = 0;
+  int32_t side = direction == '+' || direction == '-' ? direction : 0;
+  LimitResult r;
   KeepingTemp(v, [&] {
+    r = ExactLimit(v, target, f, side);
+    if (r.kind != LimitResult::kUnknown && r.kind != LimitResult::kUndefined) return;
+    double a;
     if (IsInf(target)) {
-      r = ComputeLimit(v, oInfinity, 0, f, '-');
-      return;
-    }
-    if ((*target)->type == '-' && Child(target, 0) != nullptr && IsInf(Child(target, 0))) {
-      r = ComputeLimit(v, oNegInfinity, 0, f, '+');
-      return;
-    }
-    CalcObj(target);
-    double a = PopReal();
-    const double h = 0.1340291204;
-    if (direction == '+' || direction == '-') {
-      r = ComputeLimit(v, a, h, f, direction);
+      a = oInfinity;
+    } else if ((*target)->type == '-' && Child(target, 0) != nullptr && IsInf(Child(target, 0))) {
+      a = oNegInfinity;
     } else {
-      double left = ComputeLimit(v, a, h, f, '-');
-      double right = ComputeLimit(v, a, h, f, '+');
-      if (std::isnan(left) || std::fabs(left) < oROUNDOFFERROR) left = 0;
-      if (std::fabs(right) < oROUNDOFFERROR) right = 0;
-      r = ReconcileLimits(v, f, a, left, right);
+      CalcObj(target);
+      a = PopReal();
     }
-    if (!std::isnan(r) && std::fabs(r) < oROUNDOFFERROR) r = 0;
+    r = NumericLimit(v, a, f, side);
   });
-  PushReal(r);
+  switch (r.kind) {
+    case LimitResult::kValue:
+    case LimitResult::kPlusInfinity:
+    case LimitResult::kMinusInfinity:
+      if (r.approximate) NoteCalc(kMsgLimitEstimated, EstimateText(r));
+      PushReal(r.kind == LimitResult::kValue ? r.value
+               : r.kind == LimitResult::kPlusInfinity ? oInfinity : oNegInfinity);
+      return;
+    case LimitResult::kSidesDiffer:
+      ErrorNObj(kErrLimitSidesDiffer, node);
+    case LimitResult::kOscillates:
+      ErrorNObj(kErrLimitOscillates, node);
+    default:
+      ErrorNObj(kErrLimitUndetermined, node);
+  }
 }
 
 // ---- Complex constants ----
 
 bool ComplexLeaves(Obj** x, bool& realSeen) {
+  oCheckStack();
   if (x == nullptr) return false;
   switch ((*x)->type) {
     case '+':
@@ -341,6 +350,7 @@ double VarDiffValue(Obj** v) {
 void KeepTempOf(Obj** v, const std::function<void()>& work) { KeepingTemp(v, work); }
 
 void EvOpFromHere(Obj** product, int32_t n) {
+  oCheckStack();
   int32_t count = ChildCount(product);
   Obj** factor = Child(product, n);
   if (factor == nullptr) ErrorNObj(kErrCannotEvaluate, product);
@@ -369,105 +379,6 @@ void EvOpFromHere(Obj** product, int32_t n) {
   CalcObj(factor);
   oTakeABreath();
   MultStack();
-}
-
-double ComputeLimit(Obj** v, double a, double h, Obj** f, int32_t side) {
-  bool infinite = std::isinf(a);
-  double x = a == oInfinity ? 10492842.0 : a == oNegInfinity ? -10392023.0 : side == '+' ? a + h : a - h;
-  History hist;
-  double y = ValueAt(v, f, x);
-  hist.Push(y);
-  int32_t towardZero = 0, rising = 0, falling = 0, diverging = 0;
-  for (int32_t k = 0; k < 10000; ++k) {
-    x = infinite ? 100 * x : (x + a) / 2;
-    if ((side == '+' && x <= a) || (side == '-' && x >= a)) break;
-    y = ValueAt(v, f, x);
-    // A value that prints short at 14 digits and has stopped moving is taken as printed, so
-    // that sin(x)/x gives 1 rather than 0.99999999999999989.
-    char text[40];
-    FormatReal(y, text, true, 2);
-    if (strlen(text) <= 9) {
-      if (Within(y, hist.h[0], 1e-5)) return StringToReal(text);
-      for (int32_t j = 0; j + 3 < hist.m; ++j) {
-        if (Within(hist.h[j + 1], hist.h[j], 1e-5) && Within(hist.h[j + 2], hist.h[j], 1e-5) &&
-            Within(hist.h[j + 3], hist.h[j], 1e-5)) {
-          return hist.h[j];
-        }
-      }
-    }
-    if (std::fabs(y) < 1e-200 || std::fabs(y) > 1e200) {
-      if (towardZero > 3) return 0;
-      if (rising > 0 && y > 1e50) return oInfinity;
-      if (falling > 0 && y < -1e50) return oNegInfinity;
-      return std::fabs(y) >= 1e-200 ? y : 0;
-    }
-    // The first probe's value gives way to the first round's.
-    if (k == 0) {
-      hist.h[0] = y;
-    } else {
-      hist.Push(y);
-    }
-    const double* H = hist.h;
-    int32_t m = hist.m;
-    bool diverges = false;
-    for (int32_t j = 0; j <= 16 && j + 2 < m && !diverges; ++j)
-      diverges = std::fabs(H[j] - H[j + 1]) > 3 * std::fabs(H[j + 1] - H[j + 2]) && H[j + 1] != H[j + 2];
-    diverging = diverges ? diverging + 1 : 0;
-    if (m == 1) {
-      ++towardZero;
-      ++rising;
-    } else {
-      bool small = true, up = true, down = true;
-      for (int32_t i = 1; i < m; ++i) {
-        small = small && std::fabs(H[i]) < 1e-20;
-        up = up && H[i] > 1e50;
-        down = down && H[i] < -1e50;
-        for (int32_t j = i + 1; j < m; ++j) {
-          small = small && std::fabs(H[i]) <= std::fabs(H[j]);
-          up = up && H[i] >= H[j];
-          down = down && H[i] <= H[j];
-        }
-      }
-      towardZero += small;
-      rising += up;
-      falling += down;
-    }
-    bool settled = k <= 5;
-    if (!settled) {
-      settled = true;
-      for (int32_t i = 0; i < 5 && settled; ++i)
-        for (int32_t j = i + 1; j < 5 && settled; ++j) settled = Within(H[i], H[j], 1e-20);
-    }
-    if (settled) {
-      if (towardZero > 5) return 0;
-      if (k > 10 && rising == 0 && falling == 0) return y;
-    }
-    if (diverging <= 20) {
-      if (towardZero > 5) return 0;
-      if (rising > 5) return oInfinity;
-      if (falling > 5) return oNegInfinity;
-    }
-  }
-  double ya = ValueAt(v, f, a);
-  if (ya > 1e50) return y < 0 ? oNegInfinity : ya;
-  if (ya < -1e50) return y >= 0 ? oInfinity : ya;
-  if (std::isnan(ya)) return y;
-  return ya;
-}
-
-double ReconcileLimits(Obj** v, Obj** f, double a, double left, double right) {
-  if ((left == oInfinity && right == oNegInfinity) || (left == oNegInfinity && right == oInfinity))
-    return oNAN;
-  if (std::isinf(left)) return left;
-  if (std::isinf(right)) return right;
-  if (std::fabs(left) < 0.1 && std::fabs(right) < 0.1 && ((left < 0 && right > 0) || (left > 0 && right < 0)))
-    return 0;
-  if (std::fabs(left - right) >= 1e-5) {
-    double y = ValueAt(v, f, a);
-    if (!std::isnan(y) && Within(left, y, 1e-5) && Within(right, y, 1e-5)) return y;
-    return oNAN;
-  }
-  return (left + right) / 2;
 }
 
 bool IsComplexNumber(Obj** x) {

@@ -1,6 +1,6 @@
 // Calculation of what operators and ranges mean: a product whose factors may be operators on the
 // factors after them (a derivative operator, the differential of a variable, a summation), the
-// product over a range, evaluation at a point or between two points, and numeric limits. Each
+// product over a range, evaluation at a point or between two points, and limits. Each
 // gives a variable temporary values and puts back the variable's previous temporary state when it
 // is done, also on an error or a cancel.
 #pragma once
@@ -15,11 +15,6 @@ inline constexpr int16_t kErrRangeVariable = 13225;  // a sum or product over a 
 // Pushes the product of factors n .. last of product, applying the operators among them.
 void EvOpFromHere(Obj** product, int32_t n);
 
-// One-sided limit of f as v tends to a (+-infinity allowed) from side '+' or '-', h the first
-// step toward a.
-double ComputeLimit(Obj** v, double a, double h, Obj** f, int32_t side);
-// The two-sided limit from the one-sided ones.
-double ReconcileLimits(Obj** v, Obj** f, double a, double left, double right);
 
 // A complex constant written out: sums, negations, quotients and two-factor products over
 // leaves, with i as the only variable and at least one real literal among the leaves.
@@ -35,6 +30,10 @@ void KeepTempOf(Obj** v, const std::function<void()>& work);
 // Raises 13230 (no variable of integration) and 13245 (not both limits), showing the integral.
 void caIntegral(Obj** node);
 inline constexpr int16_t kErrNoIntegralVar = 13230;
+// Information: an integral whose error estimate missed its tolerance (shown with its figures).
+inline constexpr int16_t kMsgIntegralEstimated = 13445;
+// An integral whose error estimate is as large as its value: no digit of it is known.
+inline constexpr int16_t kErrIntegralNoDigits = 13447;
 // The nesting level of integrals being calculated: 1 outside any, one more inside each
 // integrand being evaluated.
 extern uint8_t integralrecursion;

@@ -9,6 +9,7 @@
 #include "algebra/equiv.h"
 #include "algebra/integral_var.h"
 #include "core/assertion_log.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/handlers.h"
 #include "expr/obj.h"
@@ -53,6 +54,7 @@ uint8_t MatrixToScalar(uint8_t c) { return c == kClassMatrix ? kClassVariable : 
 }  // namespace
 
 uint8_t GetClass(Obj** e) {
+  oCheckStack();
   if (e == nullptr) return kClassConstant;
   InitAlgebraTables();
   uint8_t cls = 0;
@@ -252,6 +254,7 @@ bool ConstantIn(Obj** e, Obj** var) {
 }  // namespace
 
 bool CommutesWith(Obj** a, Obj** b) {
+  oCheckStack();
   if (a == nullptr || b == nullptr) return true;
   if (GetClass(a) + GetClass(b) < 6 || Equivalent(a, b)) return true;
   uint8_t kb = (*b)->type;

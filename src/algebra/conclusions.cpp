@@ -10,6 +10,7 @@
 #include "algebra/knowledge_effects.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "core/object_heap.h"
 #include "expr/constructors.h"
@@ -203,6 +204,7 @@ struct ScanIndex {
   std::unordered_map<Obj**, std::vector<int32_t>> dependants;
 
   void Add(Obj** s) {
+    oCheckStack();
     auto at = static_cast<int32_t>(order.size());
     order.push_back(s);
     end.push_back(at + 1);
@@ -262,6 +264,7 @@ void CheckInfluence(Obj** p, Obj** source, uint8_t cut) {
 // same order, so the marking and the queue come out as a walk of the whole theory per marked
 // conclusion would leave them, in time linear in the statements and their dependencies.
 void DQScan(Obj** theory, Obj** source, uint8_t cut) {
+  oCheckStack();
   if (theory == nullptr) return;
   if (!IsTheory(theory)) {
     CheckInfluence(theory, source, cut);
@@ -335,6 +338,7 @@ void ChangeObj(Obj** object) {
 }
 
 void decodeem(Obj** tree, Obj** declaration) {
+  oCheckStack();
   if (tree == nullptr) return;
   if ((*tree)->type == 'v') {
     if (VarRefDecl(tree) == declaration) DecodeVar(tree);

@@ -12,6 +12,7 @@
 #include "algebra/knowledge_effects.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/real_to_int.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
@@ -111,6 +112,7 @@ Obj** ResetTheory() {
 }
 
 bool IsKnowable(Obj** e) {
+  oCheckStack();
   if (e == nullptr) return false;
   EncodeOneObj(e);
   switch ((*e)->type) {
@@ -326,6 +328,7 @@ void GetVarConstant(Obj** e, uint8_t* constant) {
 }
 
 int16_t RecordDefinition(Obj** statement, Obj** variable, char kind) {
+  oCheckStack();
   bool special = kind == 'd' || kind == 'f' || kind == 'o';
   Obj** left = nullptr;
   Obj** right = nullptr;
@@ -440,6 +443,7 @@ void SetDefinitionBit(Obj** statement, uint8_t bit) {
 }
 
 void MakeDefinition(Obj** statement, uint8_t make, uint8_t record) {
+  oCheckStack();
   int16_t code = record ? kErrNotDefinition : 0;
   Obj** theory = (*statement)->parent;
   bool equation = IsEquation(statement);
@@ -477,6 +481,7 @@ void MakeDefinition(Obj** statement, uint8_t make, uint8_t record) {
 }
 
 bool RecordTabulation(Obj** table, Obj** variable) {
+  oCheckStack();
   Obj** header = (*table)->count > FirstSubObj(table) ? SubObj(table, FirstSubObj(table)) : nullptr;
   if (header == nullptr || IsUnk(header)) return false;
   Obj** name = (*header)->type == ';' && (*header)->count >= 1 ? SubObj(header, 0) : header;

@@ -206,6 +206,7 @@ void eqG3D(Obj** a, Obj** b, uint8_t* result) { eqGraphLike(a, b, result); }
 // ---- Users of plain equality --------------------------------------------------------------
 
 Obj** SubstAll(Obj** tree, Obj** old, Obj** replacement) {
+  oCheckStack();
   if (tree == nullptr) return nullptr;
   ObjHolder held(tree);
   if (Equivalent(tree, old)) return DupObj(replacement);

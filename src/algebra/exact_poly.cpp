@@ -14,6 +14,7 @@
 #include "algebra/classes.h"
 #include "algebra/equiv.h"
 #include "core/effects.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
@@ -73,6 +74,7 @@ bool IsVariable(Obj** e, Obj** var) { return var != nullptr && !IsNumberLeaf(e) 
 bool ReadPoly(Obj** e, Obj** var, QPoly* out) {
   if (e == nullptr) return false;
   oTakeABreath();
+  oCheckStack();
   if (IsVariable(e, var)) {
     fmpq_poly_zero(out->get());
     fmpq_poly_set_coeff_si(out->get(), 1, 1);
@@ -182,6 +184,7 @@ bool Fits(const QRat& r) { return r.num.Degree() <= kMaxExactDegree && r.den.Deg
 bool ReadRat(Obj** e, Obj** var, QRat* out) {
   if (e == nullptr) return false;
   oTakeABreath();
+  oCheckStack();
   fmpq_poly_one(out->den.get());
   switch (IsVariable(e, var) ? 'v' : (*e)->type) {
     case '(':
@@ -275,6 +278,7 @@ Obj** NaturalTree(const fmpz_t v) {
 
 bool ReadExactNumber(Obj** e, QNum* out) {
   if (e == nullptr) return false;
+  oCheckStack();
   switch ((*e)->type) {
     case 'i':
       fmpq_set_si(out->get(), GetInt(e), 1);
@@ -506,6 +510,7 @@ bool IsPolyName(Obj** e) {
 
 bool Collect(Obj** e, std::vector<Obj**>* vars) {
   if (e == nullptr) return false;
+  oCheckStack();
   if (IsPolyName(e)) {
     for (Obj** v : *vars)
       if (Equivalent(v, e)) return true;
@@ -572,6 +577,7 @@ bool MulChecked(MPoly& out, const MPoly& a, const MPoly& b) {
 
 bool ReadM(Obj** e, const std::vector<Obj**>& vars, MPoly& out) {
   oTakeABreath();
+  oCheckStack();
   const fmpq_mpoly_ctx_struct* ctx = out.c.ctx;
   for (size_t i = 0; i < vars.size(); ++i) {
     if (IsPolyName(e) && Equivalent(vars[i], e)) {

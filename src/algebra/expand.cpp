@@ -12,12 +12,14 @@
 #include "algebra/arith.h"
 #include "algebra/classes.h"
 #include "algebra/equiv.h"
+#include "algebra/monomial_product.h"
 #include "algebra/partial_fractions.h"
 #include "algebra/polynomial.h"
 #include "algebra/rules.h"
 #include "algebra/simplify.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/handlers.h"
 #include "expr/leaves.h"
@@ -108,15 +110,22 @@ Obj** SumTimesSum(Obj** f, int32_t from, int32_t to, Obj** acc) {
   return sum.release();
 }
 
-// The sums f and acc multiplied out and simplified. When all the products together would be
-// more terms than one node holds, they are formed a few terms of f at a time and each part is
-// collected into the running result, so only the collected result has to fit in a node (the
-// products of (x + y + z + 1)^20 by one more factor are 45,000 terms collecting to 12,341).
-Obj** MultiplySums(Obj** f, Obj** acc) {
-  // The simplifier rebuilds a sum in a node with one spare slot.
-  constexpr int32_t kMaxTerms = kMaxNaryCount - 1;
+// The sums f and acc multiplied out and simplified. The products are formed a few terms of f at
+// a time (at most kProductsAtOnce products), and each part is collected into the running
+// result, so the working room stays small while the collected result grows as far as memory
+// allows (the products of (x + y + z + 1)^20 by one more factor are 45,000 terms collecting to
+// 12,341). Sums of monomials take the shortcut through exponent vectors, which gives the same;
+// *passed is then set when the result is also what the automatic simplification's next pass
+// would make of it (that pass is due when it is on), so the caller need not run that pass.
+Obj** MultiplySums(Obj** f, Obj** acc, bool* passed) {
+  constexpr int32_t kProductsAtOnce = 31999;
   int32_t nf = (*f)->count, na = (*acc)->count;
-  int32_t per = std::max<int32_t>(1, kMaxTerms / std::max<int32_t>(na, 1));
+  int32_t per = std::max<int32_t>(1, kProductsAtOnce / std::max<int32_t>(na, 1));
+  *passed = false;
+  if (Obj** product = MultiplyMonomialSums(f, acc, per, AutoSimplifyMode != 0)) {
+    *passed = AutoSimplifyMode != 0;
+    return product;
+  }
   if (per >= nf) return Simplify(SumTimesSum(f, 0, nf, acc));
   ObjHolder result;
   for (int32_t from = 0; from < nf; from += per) {
@@ -128,7 +137,6 @@ Obj** MultiplySums(Obj** f, Obj** acc) {
     // The two term lists side by side in one sum (a node that is no sum is one term).
     auto terms = [](Obj** e) { return Is(e, '+') ? (*e)->count : 1; };
     int32_t nr = terms(result.get()), np = terms(part.get());
-    if (static_cast<int64_t>(nr) + np > kMaxTerms) oError(kErrTooManyOperands);
     ObjHolder both(NewNary('+', nr + np));
     int32_t k = 0;
     for (ObjHolder* side : {&result, &part}) {
@@ -254,6 +262,7 @@ Obj** UnravelPower(Obj** node, Obj** base, int32_t n) {
 }
 
 Obj** destroyderivatives(Obj** x) {
+  oCheckStack();
   if (x == nullptr) return nullptr;
   if (Is(x, 'p') || ((*x)->type == 'v' && IsDerivative(x))) {
     DisposeObj(x);
@@ -347,8 +356,9 @@ void exMult(Obj** node, Obj*** place) {
     for (size_t i = factors.size() - 1; i-- > 0;) {
       ObjHolder f(take(i));
       Obj** a = acc.get();
+      bool passed = false;
       if (Is(f.get(), '+') && Is(a, '+')) {
-        acc.reset(MultiplySums(f.get(), a));
+        acc.reset(MultiplySums(f.get(), a, &passed));
       } else if (Is(f.get(), '+')) {
         DistOverAssoc('*', a, f.get(), true);
         acc.reset(Simplify(f.release()));
@@ -379,7 +389,7 @@ void exMult(Obj** node, Obj*** place) {
       } else {
         acc.reset(Prepend(f.release(), acc.release()));
       }
-      acc.reset(AutoSimp(acc.release()));
+      if (!passed) acc.reset(AutoSimp(acc.release()));
     }
   }
   if (GetClass(acc.get()) == kClassOperator && productClass != kClassOperator) {

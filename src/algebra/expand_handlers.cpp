@@ -10,6 +10,7 @@
 #include "algebra/expand.h"
 #include "algebra/simplify.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/leaves.h"
@@ -342,6 +343,7 @@ bool DroppedRangeError(int16_t code) {
 // Whether var stands somewhere in tree. A body in which the index does not stand is repeated
 // as it is, also where the knowledge cannot tell that its names are independent of the index.
 bool Occurs(Obj** tree, Obj** var) {
+  oCheckStack();
   if (tree == nullptr) return false;
   if (Equivalent(tree, var)) return true;
   for (int32_t i = FirstSubObj(tree); i < (*tree)->count; ++i) {

@@ -17,6 +17,7 @@
 #include "algebra/polynomial.h"
 #include "algebra/simplify.h"
 #include "core/effects.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/rational.h"
@@ -346,6 +347,7 @@ Obj** FactorProduct(Obj** x) {
 }  // namespace
 
 Obj** Factor(Obj** x) {
+  oCheckStack();
   if (x == nullptr) return x;
   switch ((*x)->type) {
     case '+':
@@ -456,6 +458,7 @@ Obj** FactorNice(Obj** x) {
 }
 
 Obj** FactorInsideRoot(Obj** x) {
+  oCheckStack();
   if (x == nullptr) return x;
   switch ((*x)->type) {
     case '*':

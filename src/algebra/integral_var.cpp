@@ -2,6 +2,7 @@
 #include "algebra/integral_var.h"
 
 #include "algebra/classes.h"
+#include "core/memory.h"
 #include "expr/obj.h"
 #include "expr/predef.h"
 #include "expr/theory_hooks.h"
@@ -11,6 +12,7 @@ bool Knowable(Obj** var) { return THOOK(IsKnowable, var); }
 }  // namespace
 
 Obj** GetIntegralVar(Obj** e) {
+  oCheckStack();
   if (e == nullptr || (*e)->type == 'j') return nullptr;
   int32_t n = (*e)->count;
   if ((*e)->type == '*' && n >= 2 && IsD(SubObj(e, n - 2)) && SubObj(e, n - 1) &&

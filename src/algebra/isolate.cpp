@@ -24,6 +24,7 @@
 #include "algebra/simplify.h"
 #include "core/errors.h"
 #include "core/assertion_log.h"
+#include "core/memory.h"
 #include "expr/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
@@ -148,6 +149,7 @@ bool Reduce(int64_t p, int64_t q, Exponent* out) {
 }
 
 bool ExactRatio(Obj** e, Exponent* out) {
+  oCheckStack();
   switch (KindOf(e)) {
     case 'i': case 'n': return IsIntNode(e) && Reduce(GetInt(e), 1, out);
     case '(': return ExactRatio(Kid(e, 0), out);
@@ -344,6 +346,7 @@ int32_t StructuralSign(Obj** e, const Known* facts) {
 
 int32_t SignOf(Obj** e, const Known* facts) {
   if (!e) return kReal;
+  oCheckStack();
   bool known = false;
   int32_t c = ConstantSign(e, &known);
   if (known) return c;
@@ -360,6 +363,7 @@ int32_t RealSign(Obj** e) { return SignOf(e, nullptr); }
 
 bool DefinedForAllReals(Obj** e) {
   if (!e) return false;
+  oCheckStack();
   auto all = [&] {
     for (int32_t i = 0; i < (*e)->count; ++i)
       if (!DefinedForAllReals(Kid(e, i))) return false;
@@ -1186,6 +1190,7 @@ void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t*, 
 // relation for where it does.
 // The sign of a term's coefficient of x^2: the term with its square read as 1.
 int32_t CoefficientSign(oUnwrapState* st, Obj** term, Obj** x) {
+  oCheckStack();
   switch (KindOf(term)) {
     case '^':
       if (Equivalent(Kid(term, 0), x) && IntIs(Kid(term, 1), 2)) return kP;
@@ -1239,6 +1244,7 @@ void uwQuadratic(Obj*** L, Obj*** R, int32_t mode, int32_t* c, uint8_t r, oUnwra
 
 void CallHandler(oUnwrapState& st, Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* flip,
                  uint8_t r, uint8_t* two) {
+  oCheckStack();
   if (k == kKeepQuadratic) return uwQuadratic(L, R, mode, c, r, &st);
   if (k == kKeepAbsolute) {
     if (KindOf(*L) == '|') return uwAbs(L, R, 0, mode, c, flip, r, two, &st);
@@ -1432,6 +1438,7 @@ void UnWrapFrontier(oUnwrapState& st, int32_t k) {
 // Undoes the levels from the top of the left side down to the one whose kept child is part
 // (with null: the quadratic pair's sum), on every case of the frontier.
 void UnWrapLeft(oUnwrapState& st, Obj** part, bool final) {
+  oCheckStack();
   Obj** P;
   int32_t k;
   if (!part) {
@@ -1621,6 +1628,7 @@ class Placer {
   // Places cases that share their first `depth` levels, into container (null: S's theory, at
   // S's place).
   void Group(std::vector<Case*> g, size_t depth, Obj** container) {
+    oCheckStack();
     Case* first = g[0];
     size_t m = depth;
     std::vector<Obj**> singles;
@@ -1735,7 +1743,8 @@ void Finish(oUnwrapState& st, Obj** rel0) {
   if (st.replaying || !s || !(*s)->parent) {
     // Without a theory to split in, the first case alone.
     for (size_t i = 1; i < alive.size(); ++i) oUnwrapState::DropCase(*alive[i]);
-    alive.resize(1);
+    // (erase, not resize: GCC's -O3 array-bounds check misreads the resize's growing path)
+    alive.erase(alive.begin() + 1, alive.end());
     for (auto& level : alive[0]->levels) {
       DisposeDetached(level.assumptions);
       level.assumptions.clear();
@@ -1783,6 +1792,7 @@ void oUnwrapState::ResetLevel() {
   assumptions.clear();
 }
 int32_t Possible(Obj** e) {
+  oCheckStack();
   int32_t flags = kMayAnything;
   bool done = false;
   int16_t err = oCatchError([&] {
@@ -1827,6 +1837,7 @@ int32_t Possible(Obj** e) {
 
 namespace {
 int32_t ParityOfNumber(Obj** e) {
+  oCheckStack();
   if (IsIntNode(e)) return (GetInt(e) % 2 == 0) ? kParityEven : kParityOdd;
   if (KindOf(e) == '/' && (*e)->count == 2) {
     Obj** p = SubObj(e, 0);

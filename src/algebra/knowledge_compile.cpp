@@ -1,6 +1,7 @@
 // Knowledge records and arrays, and the compile passes that encode a notebook's trees and
 // gather what each theory knows.
 #include <cstring>
+#include <vector>
 
 #include "algebra/classes.h"
 #include "algebra/conclusions.h"
@@ -15,6 +16,7 @@
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
+#include "expr/kept_text.h"
 #include "expr/leaves.h"
 #include "expr/rows.h"
 #include "expr/theory_hooks.h"
@@ -42,6 +44,7 @@ void FreeArrayOf(Obj** theory) {
 // Fills records from n on with the declarations of theory's enclosing theories (outermost
 // first), then its own; returns the next free index.
 int32_t InitKnowledge(Obj** theory, std::vector<knowledge>& records, int32_t n) {
+  oCheckStack();
   if (theory == nullptr) return n;
   n = InitKnowledge(ParentTheory(theory), records, n);
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
@@ -64,9 +67,37 @@ int32_t InitKnowledge(Obj** theory, std::vector<knowledge>& records, int32_t n) 
 
 int32_t ClassOf(Obj** e) { return e ? GetClass(e) : kClassVariable; }
 
+// The node whose encoding handler runs and its nearest statement. A handler encodes its node's
+// children: a child finds its statement here instead of walking up to it, which would make
+// compiling a deep statement cost the square of its depth.
+Obj** encodingNode = nullptr;
+Obj** encodingProp = nullptr;
+
+// Statements changed by a compile that re-sizes as a group (GroupDeSize): their sizes are
+// thrown away once, when the compile ends, rather than up the tree from every node changed.
+std::vector<Obj**> groupChanged;
+
+// node replaced the node being encoded (enParen), in the statement being encoded.
 void Resize(Obj** node) {
-  if (GroupDeSize) KEFFECT(LiteDeSize, node);
-  else THOOK(DeSizeObj, node);
+  if (!GroupDeSize) {
+    THOOK(DeSizeObj, node);
+  } else if (encodingProp != nullptr) {
+    if (groupChanged.empty() || groupChanged.back() != encodingProp) groupChanged.push_back(encodingProp);
+  } else {
+    KEFFECT(LiteDeSize, node);
+  }
+}
+
+// Throws away the sizes of every statement a group compile changed, and of the theories above.
+void DeSizeGroupChanged() {
+  std::vector<Obj**> changed;
+  changed.swap(groupChanged);
+  for (Obj** s : changed) {
+    TravObj(
+        s, [](Obj** n, void*) { (*n)->flags &= static_cast<uint8_t>(~(kFlagSizeValid | kFlagDrawn)); },
+        [](Obj**, void*) {});
+    KEFFECT(LiteDeSize, s);
+  }
 }
 
 void EncodeChildren(Obj** node) {
@@ -77,7 +108,10 @@ void EncodeChildren(Obj** node) {
 
 void enAll(Obj** node) { EncodeChildren(node); }
 
-void enSym(Obj** node) { EEncodeVar(node, StrongCompile != 0, GroupDeSize == 0); }
+void enSym(Obj** node) {
+  Obj** statement = node == encodingNode ? encodingProp : GetObjProp(node);
+  EEncodeVarIn(node, statement, StrongCompile != 0, GroupDeSize == 0);
+}
 
 void enNum(Obj** node) {
   if (!StrongCompile) return;
@@ -216,6 +250,7 @@ void ForgetTheoryKnow(KnowArray* array, bool forget, bool free) {
 }
 
 void DupElemKnow(KnowList** list) {
+  oCheckStack();
   if (*list == nullptr) return;
   KnowList* copy = new KnowList(**list);
   for (size_t i = 0; i < copy->records.size(); ++i) {
@@ -226,9 +261,17 @@ void DupElemKnow(KnowList** list) {
 }
 
 void freetk(KnowList* list) {
-  if (list == nullptr) return;
-  for (knowledge& k : list->records) freetk(k.elements);
-  delete list;
+  // Element lists nest as deep as subscripts do; freed without recursion, since freeing runs
+  // where nothing may raise.
+  std::vector<KnowList*> pending;
+  if (list != nullptr) pending.push_back(list);
+  while (!pending.empty()) {
+    KnowList* l = pending.back();
+    pending.pop_back();
+    for (knowledge& k : l->records)
+      if (k.elements != nullptr) pending.push_back(k.elements);
+    delete l;
+  }
 }
 
 void FreeKnowArray(KnowArray* array) {
@@ -239,6 +282,7 @@ void FreeKnowArray(KnowArray* array) {
 }
 
 void AllocKnowledge(Obj** theory) {
+  oCheckStack();
   int32_t own = 0;
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
@@ -265,6 +309,7 @@ void AllocKnowledge(Obj** theory) {
 }
 
 void ReallocAllKnowledge(Obj** theory) {
+  oCheckStack();
   FreeArrayOf(theory);
   AllocKnowledge(theory);
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
@@ -288,7 +333,9 @@ void AcquireKnowledge(Obj** theory) {
     }
     for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
       Obj** s = SubObj(theory, i);
-      if (s == nullptr) continue;
+      // A statement kept as text (too deep to build) says nothing until it is edited; its marks,
+      // a definition's included, stay as they were read.
+      if (s == nullptr || (IsKeptStatement(s) && KeptTextOf(s) != nullptr)) continue;
       if (IsEquation(s) && (EqFlags(s) & kEquationDefinition)) {
         Obj** e = SubObj(s, 0);
         bool recorded = false;
@@ -315,6 +362,7 @@ void AcquireKnowledge(Obj** theory) {
 }
 
 void AcquireAllKnowledge(Obj** theory) {
+  oCheckStack();
   if (TheoryKnowledge(theory) == nullptr) AllocKnowledge(theory);
   ForgetTheoryKnow(TheoryKnowledge(theory), true, true);
   int16_t code = oCatchError([&] { AcquireKnowledge(theory); });
@@ -352,6 +400,16 @@ void EncodeObj(Obj** tree) {
     return;
   }
   oCheckStack();
+  struct Context {
+    Obj** node = encodingNode;
+    Obj** prop = encodingProp;
+    ~Context() {
+      encodingNode = node;
+      encodingProp = prop;
+    }
+  } outer;
+  encodingProp = IsProp(tree) ? tree : (outer.node != nullptr && (*tree)->parent == outer.node) ? outer.prop : GetObjProp(tree);
+  encodingNode = tree;
   EncodeMsg[(*tree)->type](tree);
 }
 
@@ -376,9 +434,14 @@ void Compile(Obj** theory) {
 
 void VirginCompile(Obj** theory) {
   GroupDeSize = 1;
+  struct End {
+    ~End() {
+      GroupDeSize = 0;
+      DeSizeGroupChanged();
+    }
+  } end;
   Compile(theory);
   ReCompile = ReMiniCompile = 0;
-  GroupDeSize = 0;
 }
 
 void CheckReCompile() {
@@ -426,6 +489,7 @@ void NameDeclTwice(Obj** decl, Obj** other, Obj** name) {
 }
 
 void ckTheory(Obj** theory) {
+  oCheckStack();
   if (!CheckTheoryValidity) return;
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);

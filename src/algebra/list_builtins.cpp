@@ -2,8 +2,10 @@
 // calculation.
 #include "algebra/list_builtins.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -15,6 +17,8 @@
 #include "algebra/simplify.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
+#include "core/messages.h"
 #include "core/not_built.h"
 #include "core/special_reals.h"
 #include "expr/constructors.h"
@@ -260,6 +264,12 @@ double Newton(Obj** call) {
   Obj** dg = sDerivative(nTimes(op, DupObj(g.get())));
   ObjHolder slope(Simplify(ExpandTree(Simplify(dg))));
   int32_t steps = CalcToInt(Child(argument, 2));
+  auto valueAt = [&](Obj** e, double at) {
+    ObjHolder point(NewReal(at));
+    ObjHolder there(SubstAll(DupObj(e), v.get(), point.get()));
+    return CalcToReal(there.get());
+  };
+  double start = CalcToReal(x.get());
   for (int32_t k = 0; k < steps; ++k) {
     double at = CalcToReal(x.get());
     ObjHolder point(NewReal(at));
@@ -268,7 +278,23 @@ double Newton(Obj** call) {
     x.reset(nMinus(NewReal(at), nDiv(gx, sx)));
     oTakeABreath();
   }
-  return CalcToReal(x.get());
+  double root = CalcToReal(x.get());
+  if (steps > 0) {
+    // A root: the next step would be negligible, or the value has fallen to a negligible part of
+    // the value at the start (a multiple root, where the steps shrink only slowly). Anything
+    // else is the last point the steps reached, not a root, and says so.
+    double value = valueAt(g.get(), root);
+    double next = value / valueAt(slope.get(), root);
+    bool reached = std::isfinite(root) && (std::fabs(next) <= 1e-8 * std::max(1.0, std::fabs(root)) ||
+                                           std::fabs(value) <= 1e-10 * std::max(1.0, std::fabs(valueAt(g.get(), start))));
+    if (!reached) {
+      char text[128];
+      snprintf(text, sizeof text, "after %d steps from %.10g: at %.10g the function is %.3g", steps, start, root, value);
+      oSetMessageArgument(kErrNewtonNoRoot, text);
+      ErrorNObj(kErrNewtonNoRoot, call);
+    }
+  }
+  return root;
 }
 
 void NewtonBuiltin(Obj** call) {
@@ -290,6 +316,7 @@ void NewtonBuiltin(Obj** call) {
 
 // The first node inside e that is Equivalent to shown, or null.
 Obj** FindIn(Obj** e, Obj** shown) {
+  oCheckStack();
   if (e == nullptr) return nullptr;
   if (Equivalent(e, shown)) return e;
   if (IsLeaf(e)) return nullptr;

@@ -24,5 +24,9 @@ void GetMatDims(Obj** e, int32_t* rows, int32_t* cols);
 // enclosing calculation keeps its values.
 Obj** GetIndepVariable(Obj** e);
 
+// Newton's method whose steps end where the function is not (nearly) 0: the last point is no
+// root, and the call says so instead of giving it.
+inline constexpr int16_t kErrNewtonNoRoot = 13446;
+
 // Set while the Newton built-in works out its function: a Newton call met then gives 1.
 extern uint8_t inSolveNewton;

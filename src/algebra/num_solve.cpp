@@ -1,6 +1,7 @@
 // The root of an equation: Newton's method from the start a scan of the range finds.
 #include "algebra/num_solve.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "algebra/algebra_hooks.h"
@@ -67,10 +68,17 @@ Obj** EssentialNumSolve(Obj** x, Obj** equation, double lo, double hi) {
   double v = FindGoodInterval(
       lo, hi, kNumSolveScanPoints, [&](double t) { return ValueAt(g.get(), x, t); },
       [&](double t) { return ValueAt(dg.get(), x, t); }, findgoodcount);
-  // Exactly ten steps, no convergence test: from a start inside the right step they end on the
-  // root or a neighbour of it in double precision.
+  // Ten steps: from a start inside the right step they end on the root or a neighbour of it in
+  // double precision. Where they end elsewhere (no sign change in the range, a start the steps
+  // run away from), the last point is no root, and the solution is the undefined value instead.
+  double start = v;
   int16_t code = oCatchError([&] {
     for (int32_t k = 0; k < 10; ++k) v = v - ValueAt(g.get(), x, v) / ValueAt(dg.get(), x, v);
+    double value = ValueAt(g.get(), x, v);
+    double next = value / ValueAt(dg.get(), x, v);
+    bool reached = std::isfinite(v) && (std::fabs(next) <= 1e-8 * std::max(1.0, std::fabs(v)) ||
+                                        std::fabs(value) <= 1e-10 * std::max(1.0, std::fabs(ValueAt(g.get(), x, start))));
+    if (!reached) v = std::nan("");
   });
   if (code != 0) {
     oDropError();

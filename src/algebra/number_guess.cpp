@@ -6,6 +6,7 @@
 
 #include "algebra/algebra_hooks.h"
 #include "core/effects.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -264,6 +265,7 @@ Obj** UnCalculate(Obj** e) {
 }
 
 Obj** UnCalcObj(Obj** e) {
+  oCheckStack();
   if (e == nullptr) return nullptr;
   uint8_t k = (*e)->type;
   if (k == 'r' || k == 'n') {

@@ -1,6 +1,8 @@
 // Canonical order: AddOrder, MultOrder and the OrderMsg handlers.
 #include "algebra/order.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "algebra/algebra_kinds.h"
 #include "algebra/classes.h"
 #include "algebra/integral_var.h"
+#include "core/memory.h"
 #include "expr/handlers.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -26,6 +29,7 @@ uint8_t Rank(const std::array<uint8_t, kKindTableSize>& table, Obj** e) {
 // Compare by rank: the smaller rank first; equal ranks ask the first node's OrderMsg handler.
 // A missing node goes first, two missing nodes are alike.
 int32_t ByRank(const std::array<uint8_t, kKindTableSize>& table, Obj** a, Obj** b) {
+  oCheckStack();
   if (a == nullptr || b == nullptr) return a == b ? kOrderAlike : a == nullptr ? kOrderBefore : kOrderAfter;
   uint8_t ra = Rank(table, a), rb = Rank(table, b);
   if (ra < rb) return kOrderBefore;
@@ -90,6 +94,30 @@ const char* DeclaredName(Obj** decl) {
   return name && Kind(name) == '\'' ? LeafText(name) : "";
 }
 
+// Whether a and b are the same tree of arithmetic kinds (sums, negations, products, powers,
+// quotients) over integers, finite reals and variable references. Every order below calls two
+// such trees alike (each handler of these kinds answers alike for equal children, and equal
+// leaves are alike), so the long walk through the handlers can be skipped for them: products
+// of many factors compare mostly equal factors. A finite real only, since NaN is not alike
+// with itself.
+bool SameArithmeticTree(Obj** a, Obj** b) {
+  if (a == nullptr || b == nullptr || oStackOverflow()) return false;  // too deep: no shortcut
+  const uint8_t k = Kind(a);
+  if (k != Kind(b) || (*a)->count != (*b)->count) return false;
+  switch (k) {
+    case 'i': return IntValue(a) == IntValue(b);
+    case 'r': return RealValue(a) == RealValue(b) && std::isfinite(RealValue(a));
+    case 'v': return VarRefDecl(a) == VarRefDecl(b);
+    case '+': case '-': case '*': case '^': case '/':
+      for (int32_t i = 0; i < (*a)->count; ++i) {
+        if (!SameArithmeticTree(SubObj(a, i), SubObj(b, i))) return false;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 // ---- MultOrder ----------------------------------------------------------------------------
@@ -97,6 +125,8 @@ const char* DeclaredName(Obj** decl) {
 int32_t MultOrderKey(Obj** a) { return a == nullptr ? -1 : GetClass(a); }
 
 int32_t MultOrder(Obj** a, Obj** b) {
+  // Two integers: both of the lowest class, ranked alike, so orInt decides (the larger first).
+  if (a && b && Kind(a) == 'i' && Kind(b) == 'i') return CompareValues(IntValue(a), IntValue(b), true);
   int32_t ka = MultOrderKey(a), kb = MultOrderKey(b);
   if (ka != kb) return ka < kb ? kOrderBefore : kOrderAfter;
   return MultOrderSameKey(a, b);
@@ -181,6 +211,7 @@ int32_t AddOrderSameKey(Obj** a, Obj** b) {
   bool ma = Kind(a) == '*', mb = Kind(b) == '*';
   if (ma && mb) {
     for (int32_t i = (*a)->count - 1, j = (*b)->count - 1; i >= 0 && j >= 0; --i, --j) {
+      if (SameArithmeticTree(SubObj(a, i), SubObj(b, j))) continue;
       int32_t r = aorder(SubObj(a, i), SubObj(b, j));
       if (r != kOrderAlike) return r;
     }
@@ -255,6 +286,7 @@ void orAdd(Obj** a, Obj** b, uint8_t* result) {
     Obj** x = SubObj(a, i);
     Obj** y = Kind(b) == '+' ? SubObj(b, i) : b;
     bool nx = x && Kind(x) == '-', ny = y && Kind(y) == '-';
+    if (SameArithmeticTree(x, y)) continue;
     int32_t r;
     if (nx && ny) {
       r = MultOrder(Child(x, 0), Child(y, 0));
@@ -278,6 +310,7 @@ void orAdd(Obj** a, Obj** b, uint8_t* result) {
 void orAssoc(Obj** a, Obj** b, uint8_t* result) {
   int32_t n = (*a)->count, m = (*b)->count;
   for (int32_t i = n - 1, j = m - 1; i >= 0 && j >= 0; --i, --j) {
+    if (SameArithmeticTree(SubObj(a, i), SubObj(b, j))) continue;
     int32_t r = MultOrder(SubObj(a, i), SubObj(b, j));
     if (r != kOrderAlike) {
       *result = static_cast<uint8_t>(r);
@@ -285,4 +318,171 @@ void orAssoc(Obj** a, Obj** b, uint8_t* result) {
     }
   }
   *result = static_cast<uint8_t>(n == m ? kOrderAlike : n < m ? kOrderBefore : kOrderAfter);
+}
+
+// ---- Monomial terms of sums ------------------------------------------------------------------
+
+namespace {
+
+// A variable that a monomial may stand on: a reference that is not infinity.
+bool MonomialVariable(Obj** v) { return v && Kind(v) == 'v' && VarRefDecl(v) != nullptr && !IsInf(v); }
+
+// The variable and the power of a monomial's factor (1 for the variable alone); false when it
+// is no such factor.
+bool MonomialFactor(Obj** f, Obj*** var, int32_t* power) {
+  if (f == nullptr) return false;
+  if (Kind(f) == 'v') {
+    *var = f;
+    *power = 1;
+    return MonomialVariable(f);
+  }
+  if (Kind(f) != '^' || (*f)->count != 2) return false;
+  Obj** base = SubObj(f, 0);
+  Obj** e = SubObj(f, 1);
+  if (!MonomialVariable(base) || e == nullptr || Kind(e) != 'i' || IntValue(e) < 2) return false;
+  *var = base;
+  *power = IntValue(e);
+  return true;
+}
+
+}  // namespace
+
+// Why the codes order as AddOrderSameKey does, for monomials:
+// - Two factors (aorder): the variables by orVarRef; of one variable, the higher power first,
+//   the variable alone (power 1) after every power of it. A factor's code is its variable's
+//   rank in the upper half and 2^32 - 1 - power in the lower, so the smaller code goes first.
+// - Two products compare their factors from the last; when the shorter runs out with all alike,
+//   the product order (orAssoc) puts the product of fewer factors first: a product ends with the
+//   code 0, below every factor's.
+// - A product and a single factor whose last factors are alike: the product's rank among the
+//   kinds of sums (aotab: '*' 29, 'v' 45, and a power is ranked by its base, a variable) puts
+//   the product first: a single factor ends with the largest code.
+int32_t MonomialCodes::Compare(int32_t a, int32_t b) const {
+  const int32_t ka = keys[static_cast<size_t>(a)], kb = keys[static_cast<size_t>(b)];
+  if (ka != kb) return ka < kb ? -1 : 1;
+  // Each code list ends with an end code that no factor has, so two lists differ before either
+  // ends unless they are the same.
+  const uint64_t* x = codes.data() + starts[static_cast<size_t>(a)];
+  const uint64_t* y = codes.data() + starts[static_cast<size_t>(b)];
+  for (;; ++x, ++y) {
+    if (*x != *y) return *x < *y ? -1 : 1;
+    if (*x == 0 || *x == ~uint64_t{0}) return 0;
+  }
+}
+
+bool IsMonomial(Obj** t, bool skipCoefficient) {
+  if (t == nullptr) return false;
+  int32_t from = 0;
+  if (skipCoefficient && Kind(t) == '*' && (*t)->count >= 2 && SubObj(t, 0) &&
+      (Kind(SubObj(t, 0)) == 'i' || Kind(SubObj(t, 0)) == 'r')) {
+    from = 1;
+    if ((*t)->count == 2) {
+      t = SubObj(t, 1);
+      from = 0;
+    }
+  }
+  Obj** var;
+  int32_t power;
+  if (t == nullptr || Kind(t) != '*') return MonomialFactor(t, &var, &power);
+  if ((*t)->count - from < 2) return false;
+  for (int32_t j = from; j < (*t)->count; ++j) {
+    if (!MonomialFactor(SubObj(t, j), &var, &power)) return false;
+  }
+  return true;
+}
+
+bool AddOrderMonomialCodes(Obj** const* terms, int32_t n, MonomialCodes* out, bool skipCoefficient) {
+  std::vector<int32_t>* keys = &out->keys;
+  std::vector<int32_t>* starts = &out->starts;
+  std::vector<uint64_t>* codes = &out->codes;
+  static_assert(aotab['*' - 32] < aotab['v' - 32], "a product goes before a variable of a sum");
+  constexpr uint64_t kProductEnd = 0;
+  constexpr uint64_t kSingleEnd = ~uint64_t{0};
+  codes->clear();
+  starts->assign(static_cast<size_t>(n) + 1, 0);
+  keys->assign(static_cast<size_t>(n), 0);
+  // The distinct declarations, each with a reference to it and the reference's class, in order
+  // of first appearance.
+  std::vector<Obj**> decls, refs;
+  std::vector<uint8_t> classes;
+  std::vector<uint32_t> varOf;  // per code, the index into decls
+  auto declIndex = [&](Obj** v) -> uint32_t {
+    Obj** d = VarRefDecl(v);
+    // The terms of a polynomial repeat a few variables: the last ones found are looked at first.
+    for (size_t k = decls.size(); k-- > 0;) {
+      if (decls[k] == d) return static_cast<uint32_t>(k);
+    }
+    decls.push_back(d);
+    refs.push_back(v);
+    classes.push_back(GetClass(v));
+    return static_cast<uint32_t>(decls.size() - 1);
+  };
+  constexpr size_t kMaxVariables = 64;  // the look-up above is linear
+  for (int32_t i = 0; i < n; ++i) {
+    Obj** t = terms[i];
+    (*starts)[static_cast<size_t>(i)] = static_cast<int32_t>(codes->size());
+    if (t == nullptr) return false;
+    Obj** var;
+    int32_t power;
+    // The term's class as GetClass gives it: a power's is its variable's (an integer exponent
+    // is of the lowest class); a product's is its last factor's when that is an operator or a
+    // function, else the highest of its factors' below the operators.
+    uint8_t cls;
+    int32_t from = 0;  // the first factor of the monomial
+    if (skipCoefficient && Kind(t) == '*' && (*t)->count >= 2 && SubObj(t, 0) &&
+        (Kind(SubObj(t, 0)) == 'i' || Kind(SubObj(t, 0)) == 'r')) {
+      from = 1;
+      if ((*t)->count == 2) {  // a coefficient times one factor
+        t = SubObj(t, 1);
+        from = 0;
+      }
+    }
+    if (Kind(t) == '*') {
+      int32_t m = (*t)->count;
+      if (m - from < 2) return false;
+      uint8_t last = kClassConstant, highest = kClassConstant;
+      for (int32_t j = m - 1; j >= from; --j) {
+        if (!MonomialFactor(SubObj(t, j), &var, &power)) return false;
+        uint32_t d = declIndex(var);
+        uint8_t c = std::max(classes[d], kClassConstant);
+        if (j == m - 1) last = c;
+        if (c < kClassOperator) highest = std::max(highest, c);
+        varOf.push_back(d);
+        codes->push_back(static_cast<uint64_t>(0xFFFFFFFFu - static_cast<uint32_t>(power)));
+      }
+      cls = last >= kClassOperator ? last : highest;
+      codes->push_back(kProductEnd);
+      varOf.push_back(0);
+    } else {
+      if (!MonomialFactor(t, &var, &power)) return false;
+      uint32_t d = declIndex(var);
+      cls = power == 1 ? classes[d] : std::max(classes[d], kClassConstant);
+      varOf.push_back(d);
+      codes->push_back(static_cast<uint64_t>(0xFFFFFFFFu - static_cast<uint32_t>(power)));
+      codes->push_back(kSingleEnd);
+      varOf.push_back(0);
+    }
+    (*keys)[static_cast<size_t>(i)] = kClassFunction - cls;
+    if (decls.size() > kMaxVariables) return false;
+  }
+  (*starts)[static_cast<size_t>(n)] = static_cast<int32_t>(codes->size());
+  // The variables' ranks by orVarRef; two different declarations alike (by name) give up.
+  std::vector<uint32_t> byOrder(decls.size());
+  for (uint32_t k = 0; k < byOrder.size(); ++k) byOrder[k] = k;
+  auto before = [&](uint32_t x, uint32_t y) {
+    uint8_t r = kOrderAlike;
+    orVarRef(refs[x], refs[y], &r);
+    return r == kOrderBefore;
+  };
+  std::sort(byOrder.begin(), byOrder.end(), before);
+  std::vector<uint64_t> rank(decls.size());
+  for (size_t k = 0; k < byOrder.size(); ++k) {
+    if (k > 0 && !before(byOrder[k - 1], byOrder[k])) return false;
+    rank[byOrder[k]] = static_cast<uint64_t>(k + 1) << 32;
+  }
+  for (size_t k = 0; k < codes->size(); ++k) {
+    uint64_t& c = (*codes)[k];
+    if (c != kProductEnd && c != kSingleEnd) c |= rank[varOf[k]];
+  }
+  return true;
 }

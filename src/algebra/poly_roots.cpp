@@ -16,6 +16,7 @@
 #include "algebra/simplify.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
@@ -127,6 +128,7 @@ bool RemainderVanishes(Obj** r, double tolerance) {
 }
 
 void DivideInner(int32_t k, FactorTable& t) {
+  oCheckStack();
   if (Slots(t.factors[k]) < 2) return;
   double smallest = 0;
   for (int32_t c = 0; c < Slots(t.factors[k]); ++c) {

@@ -8,6 +8,7 @@
 #include "algebra/equiv.h"
 #include "algebra/expand.h"
 #include "algebra/simplify.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
@@ -54,6 +55,7 @@ bool Accept(Obj** c) {
 }
 
 bool Visit(Obj** t) {
+  oCheckStack();
   if (PolynomialVar != nullptr) return true;
   while (t != nullptr && (Is(t, '-') || Is(t, '/')) && (*t)->count >= 1) t = SubObj(t, 0);
   if (t == nullptr) return false;
@@ -76,6 +78,7 @@ bool Visit(Obj** t) {
 
 // The order of a term in the variable.
 int32_t OrderOf(Obj** t) {
+  oCheckStack();
   if (t == nullptr) return 0;
   switch ((*t)->type) {
     case '*':
@@ -102,6 +105,7 @@ int32_t OrderOf(Obj** t) {
 
 // Splits a term (consumed) into its coefficient and its order.
 int32_t Split(Obj** t, Obj*** coef) {
+  oCheckStack();
   ObjHolder held(t);
   int32_t order = OrderOf(t);
   if (order == 0) {
@@ -197,6 +201,7 @@ bool ChoosePolynomialVar(Obj** x) {
 // ---- Tests ----------------------------------------------------------------------------------
 
 bool IsMonomial(Obj** x) {
+  oCheckStack();
   if (x == nullptr) return false;
   if (ConstantIn(x)) return true;
   switch ((*x)->type) {

@@ -5,6 +5,7 @@
 
 #include "algebra/equiv.h"
 #include "algebra/simplify.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/obj.h"
 #include "expr/predef.h"
@@ -46,6 +47,7 @@ Obj** Times(Obj** n, Obj** d, Obj** c) {
 }
 
 Obj** Step(Obj** e, int32_t retries) {
+  oCheckStack();
   ObjHolder held(e);
   if (!Is(e, '/') || (*e)->count < 2 || !SubObj(e, 0) || !SubObj(e, 1)) return held.release();
   Obj** n = SubObj(e, 0);

@@ -1,11 +1,15 @@
 // Rule statements, the rule lookup and product flattening.
 #include "algebra/rules.h"
 
+#include <unordered_map>
+#include <vector>
+
 #include "algebra/algebra_hooks.h"
 #include "algebra/algebra_kinds.h"
 #include "algebra/conclusions.h"
 #include "algebra/rule_hooks.h"
 #include "algebra/wildcards.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/obj.h"
 #include "expr/theories.h"
@@ -44,10 +48,40 @@ bool UsableRule(Obj** s) {
   return s && (*s)->type == 'H' && (*s)->count >= 2 && SubObj(s, 0) && SubObj(s, 1);
 }
 
+// The rule statements of a theory in its order, as of TheoryEdits = edits. Every node a pass
+// simplifies asks for the rules of its theories, and most theories hold many statements and
+// few rules: the walk goes over the rules only. A statement becomes a rule only as a new record
+// stored into the theory, which counts as an edit; whether a rule can be tried and its kind are
+// read at each look-up.
+struct RuleStatements {
+  uint32_t edits = 0;
+  std::vector<Obj**> list;
+};
+std::unordered_map<Obj**, RuleStatements>& RuleLists() {
+  static auto* lists = new std::unordered_map<Obj**, RuleStatements>;
+  return *lists;
+}
+std::vector<Obj**> RulesOf(Obj** theory) {
+  auto& lists = RuleLists();
+  // A list is good until some theory changes; the lists of theories gone are dropped then.
+  if (!lists.empty() && lists.begin()->second.edits != TheoryEdits) lists.clear();
+  auto [it, made] = lists.try_emplace(theory);
+  RuleStatements& r = it->second;
+  if (made || r.edits != TheoryEdits) {
+    r.list.clear();
+    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+      Obj** s = SubObj(theory, i);
+      if (s != nullptr && (*s)->type == 'H') r.list.push_back(s);
+    }
+    r.edits = TheoryEdits;
+  }
+  // A copy: trying a rule may change a theory, and with it the lists.
+  return r.list;
+}
+
 // The rules of kind directly in theory, in order.
 bool ScanTheory(Obj** subject, int32_t kind, Obj** theory) {
-  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
-    Obj** s = SubObj(theory, i);
+  for (Obj** s : RulesOf(theory)) {
     if (!UsableRule(s) || RuleKind(s) != kind) continue;
     if (TryThisRule(subject, s) && FirstOne) return true;
   }
@@ -131,6 +165,19 @@ Obj** LookupTransformation(Obj** subject, int32_t kind) {
   return result.release();
 }
 
+bool RulesOfKindMayApply(int32_t kind) {
+  using Lookup = Obj** (*)(Obj**, int32_t);
+  const auto& hook = AlgebraHooks().LookupTransformation;
+  const Lookup* target = hook.target<Lookup>();
+  if (!hook || !target || *target != &LookupTransformation) return true;
+  for (Obj** t = TheTheory; t != nullptr; t = (*t)->parent) {
+    for (Obj** s : RulesOf(t)) {
+      if (UsableRule(s) && RuleKind(s) == kind) return true;
+    }
+  }
+  return false;
+}
+
 void InstallRuleHooks() {
   InstallWildcardHooks();
   if (!AlgebraHooks().LookupTransformation) AlgebraHooks().LookupTransformation = LookupTransformation;
@@ -139,6 +186,7 @@ void InstallRuleHooks() {
 // ---- Product flattening ---------------------------------------------------------------------
 
 int32_t CountTheMults(Obj** product) {
+  oCheckStack();
   int32_t n = 0;
   for (int32_t i = 0; i < (*product)->count; ++i) {
     Obj** f = SubObj(product, i);
@@ -148,6 +196,7 @@ int32_t CountTheMults(Obj** product) {
 }
 
 void CollectThemObj(Obj** product, Obj** into, int32_t* countme) {
+  oCheckStack();
   for (int32_t i = 0; i < (*product)->count; ++i) {
     Obj** f = SubObj(product, i);
     if (f && (*f)->type == '*') {

@@ -52,6 +52,10 @@ bool TryThisRule(Obj** subject, Obj** rule);
 // disposed, the rule joins the dependencies of the conclusion being derived, and the
 // replacement is returned. Otherwise null, subject untouched.
 Obj** LookupTransformation(Obj** subject, int32_t kind);
+// Whether the rule hook of the simplification pass may rewrite a node: a hook other than
+// LookupTransformation may, LookupTransformation only when the current theory or one enclosing
+// it holds a usable rule of kind.
+bool RulesOfKindMayApply(int32_t kind);
 // Scans theory and every theory enclosing it; stops at the first match when FirstOne is set.
 // True when the scan stopped on a match.
 bool allintheory(Obj** subject, int32_t kind, Obj** theory);

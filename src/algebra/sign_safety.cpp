@@ -8,6 +8,7 @@
 
 #include "algebra/simp_calls.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/knowledge_hooks.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -85,6 +86,7 @@ bool Reduced(int64_t num, int64_t den, int32_t* p, int32_t* q) {
 }  // namespace
 
 bool ExactRational(Obj** e, int32_t* p, int32_t* q) {
+  oCheckStack();
   if (e == nullptr) return false;
   if (Is(e, 'i')) {
     *p = IntValue(e);
@@ -134,6 +136,7 @@ bool ExactInteger(Obj** e, int32_t* n) {
 }
 
 bool KnownReal(Obj** e) {
+  oCheckStack();
   if (e == nullptr) return false;
   switch ((*e)->type) {
     case 'i':
@@ -167,6 +170,7 @@ bool KnownReal(Obj** e) {
 }
 
 bool KnownNonNegative(Obj** e) {
+  oCheckStack();
   if (e == nullptr) return false;
   switch ((*e)->type) {
     case 'i':

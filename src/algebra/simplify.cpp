@@ -153,6 +153,7 @@ Obj** siConvertDOverDxBack(Obj** e) {
 }
 
 Obj** TravObj2(Obj** e, Obj** (*f)(Obj** e)) {
+  oCheckStack();
   if (e == nullptr) return nullptr;
   ObjHolder result(f(e));
   Obj** r = result.get();

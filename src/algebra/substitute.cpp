@@ -6,6 +6,7 @@
 #include "algebra/integral_var.h"
 #include "algebra/wildcards.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/kinds.h"
 #include "expr/obj.h"
 #include "expr/theories.h"
@@ -66,6 +67,7 @@ bool SubstBoundIntegral(const oSubstitution& s, Obj** node) {
 }
 
 int32_t SubstituteEverywhere(const oSubstitution& s, Obj** node, Obj** place) {
+  oCheckStack();
   if (!node) return 0;
   if ((*node)->parent) {
     int32_t j = MatchSubstDefinition(s, node, place);
@@ -92,6 +94,7 @@ namespace {
 
 bool EachMatch(const oSubstitution& s, Obj** node, Obj** place, bool withHidden,
                const std::function<bool(Obj**, int32_t)>& visit, int32_t limit, int32_t& seen) {
+                 oCheckStack();
   if (!node || (!withHidden && Hidden(node))) return true;
   int32_t j = MatchSubstDefinition(s, node, place);
   if (j >= 0) {

@@ -16,6 +16,7 @@
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/leaves.h"
@@ -34,7 +35,7 @@ Obj** At(Obj** m, int32_t r, int32_t c) { return SubObj(m, r * Cols(m) + c); }
 // Everything that may fail (the unknowns, the larger block) happens before m changes.
 void Reshape(Obj** m, int32_t rows2, int32_t cols2, const std::function<int32_t(int32_t, int32_t)>& source,
              bool fill) {
-  if (rows2 < 1 || cols2 < 1 || rows2 > 0x7FFF || cols2 > 0x7FFF || rows2 * cols2 > kMaxNaryCount)
+  if (rows2 < 1 || cols2 < 1 || rows2 > 0x7FFF || cols2 > 0x7FFF || rows2 * cols2 > kMaxMatrixElements)
     oError(kErrTooManyOperands);
   const int32_t count = (*m)->count;
   const int32_t count2 = rows2 * cols2;
@@ -135,6 +136,7 @@ Obj** SumOf(std::vector<ObjHolder>& terms) {
 // The determinant of the square part of m made of the rows listed and the columns from col on,
 // by cofactors along its first column. The elements are copied.
 Obj** Cofactors(Obj** m, const std::vector<int32_t>& rows, int32_t col) {
+  oCheckStack();
   oTakeABreath();
   if (rows.size() == 1) return DupObj(At(m, rows[0], col));
   if (rows.size() == 2) {

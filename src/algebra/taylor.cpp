@@ -8,6 +8,7 @@
 #include "algebra/equiv.h"
 #include "algebra/number_guess.h"
 #include "algebra/simplify.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "expr/constant_linear.h"
 #include "expr/constructors.h"
@@ -36,6 +37,7 @@ Obj** PartialOp() {
 }
 
 bool FindPartial(Obj** e, Obj** var, Obj** parent) {
+  oCheckStack();
   if (e == nullptr) return false;
   if ((*e)->type == 'p' && (*e)->count >= 1 && SubObj(e, 0) && Equivalent(SubObj(e, 0), var)) {
     SetErrorNObj(parent ? parent : e);
@@ -69,6 +71,7 @@ class SeriesEval {
 
   // False when f holds something not carried.
   bool Eval(Obj** f, Series& out) {
+    oCheckStack();
     out.assign(static_cast<size_t>(n_), 0.0);
     if (f == nullptr) return false;
     if (Equivalent(f, variable)) {
@@ -330,6 +333,7 @@ Obj** OtherTaylor(Obj** f, int32_t N) {
 }
 
 Obj** DeriveTaylor(Obj** f, int32_t N) {
+  oCheckStack();
   H hf(f);
   if (IsLinear(f, variable)) return hf.release();
   const int32_t first = FirstSubObj(f);

@@ -651,9 +651,15 @@ namespace {
 
 // Each of the n entries' key into keys[0..n-1] and shape number into shapes[0..n-1]; returns
 // the number of shapes (NumberShapes).
-int32_t KeysAndShapes(const TermEntry* a, int32_t n, TermKey key, int32_t* keys, int32_t* shapes) {
+int32_t KeysAndShapes(const TermEntry* a, int32_t n, TermKey key, int32_t* keys, int32_t* shapes,
+                      const int32_t* givenKeys) {
   bool name;
   int32_t shapeCount = NumberShapes(a, n, shapes, &name);
+  if (givenKeys) {
+    // The caller asked each term's key already, which encoded its names.
+    std::copy(givenKeys, givenKeys + n, keys);
+    return shapeCount;
+  }
   if (shapeCount > 0 && std::all_of(shapes, shapes + n, [](int32_t s) { return s >= 0; })) {
     // Terms of one shape have one key: it is asked of the first term of each shape only.
     std::vector<int32_t> shapeKeys(static_cast<size_t>(shapeCount));
@@ -680,7 +686,7 @@ void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrde
 }
 
 void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrder sameKey,
-                   std::vector<int32_t>* shapesOut) {
+                   std::vector<int32_t>* shapesOut, const int32_t* givenKeys) {
   if (shapesOut) shapesOut->clear();
   if (lo < 0) lo = 0;
   if (hi > list->count) hi = list->count;
@@ -695,7 +701,7 @@ void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrde
   } freeKeys{keys};
   int32_t* shapes = keys + 2 * n;
   TermEntry* a = list->entries + lo;
-  int32_t shapeCount = KeysAndShapes(a, n, key, keys, shapes);
+  int32_t shapeCount = KeysAndShapes(a, n, key, keys, shapes, givenKeys);
   // answers[s * shapeCount + t]: sameKey of a term of shape s and one of shape t, 0 until asked.
   auto shapesAcross = static_cast<size_t>(shapeCount);
   std::vector<uint8_t> answers(shapesAcross * shapesAcross, 0);
@@ -743,6 +749,92 @@ void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrde
           shapes[to] = shapes[n + from];
         }
       });
+}
+
+bool TermSortMonomials(TermList* list, std::vector<int32_t>* shapesOut, const MonomialCodes* known) {
+  constexpr int32_t kMinMonomialSort = 16;  // shorter sums gain nothing from it
+  const int32_t n = list->count;
+  if (n < kMinMonomialSort) return false;
+  std::vector<Obj**> terms(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) terms[static_cast<size_t>(i)] = list->entries[i].term;
+  MonomialCodes made;
+  if (!known && !AddOrderMonomialCodes(terms.data(), n, &made)) return false;
+  const MonomialCodes& mc = known ? *known : made;
+  const std::vector<uint64_t>& codes = mc.codes;
+  const std::vector<int32_t>& starts = mc.starts;
+  const std::vector<int32_t>& termKeys = mc.keys;
+  auto at = [](auto& v, int32_t i) -> auto& { return v[static_cast<size_t>(i)]; };
+  auto compareCodes = [&](int32_t a, int32_t b) {
+    const uint64_t* x = codes.data() + at(starts, a);
+    const uint64_t* y = codes.data() + at(starts, b);
+    for (;; ++x, ++y) {
+      if (*x != *y) return *x < *y ? -1 : 1;
+      if (*x == 0 || *x == ~uint64_t{0}) return 0;
+    }
+  };
+  // Equal codes are equal terms, and alike terms are equal: the terms fall into groups of equal
+  // terms (many terms of a long sum over few monomials share one), the groups are sorted, and
+  // the entries are put group after group, each group's in their order, as a stable sort of the
+  // entries puts them.
+  std::vector<int32_t> groupOf(static_cast<size_t>(n));
+  std::vector<int32_t> firsts;  // each group's first entry
+  {
+    size_t slots = 16;
+    while (slots < 2 * static_cast<size_t>(n)) slots *= 2;
+    std::vector<int32_t> table(slots, -1);  // a group, by the hash of its codes
+    for (int32_t i = 0; i < n; ++i) {
+      uint64_t h = 0;
+      for (int32_t k = at(starts, i); k < at(starts, i + 1); ++k) h = (h ^ at(codes, k)) * 0x9E3779B97F4A7C15u;
+      for (size_t slot = static_cast<size_t>(h ^ (h >> 29)) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+        int32_t g = table[slot];
+        if (g < 0) {
+          at(groupOf, i) = table[slot] = static_cast<int32_t>(firsts.size());
+          firsts.push_back(i);
+          break;
+        }
+        if (compareCodes(at(firsts, g), i) == 0) {
+          at(groupOf, i) = g;
+          break;
+        }
+      }
+    }
+  }
+  const auto groups = static_cast<int32_t>(firsts.size());
+  // The groups sorted by key, then by codes; most pairs differ in their key or first two codes,
+  // which are compared from a copy beside the group.
+  struct Group {
+    int32_t key;
+    int32_t group;
+    uint64_t code0, code1;
+  };
+  std::vector<Group> byOrder(firsts.size());
+  for (int32_t g = 0; g < groups; ++g) {
+    const uint64_t* c = codes.data() + at(starts, at(firsts, g));
+    // A code list holds at least a factor and its end.
+    at(byOrder, g) = Group{at(termKeys, at(firsts, g)), g, c[0], c[1]};
+  }
+  oTakeABreath();
+  std::sort(byOrder.begin(), byOrder.end(), [&](const Group& a, const Group& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.code0 != b.code0) return a.code0 < b.code0;
+    if (a.code1 != b.code1) return a.code1 < b.code1;
+    return compareCodes(at(firsts, a.group), at(firsts, b.group)) < 0;
+  });
+  // A counting sort of the entries by their groups' ranks.
+  std::vector<int32_t> rankOf(firsts.size()), start(firsts.size() + 1, 0);
+  for (int32_t r = 0; r < groups; ++r) at(rankOf, at(byOrder, r).group) = r;
+  for (int32_t i = 0; i < n; ++i) ++at(start, at(rankOf, at(groupOf, i)) + 1);
+  for (int32_t r = 0; r < groups; ++r) at(start, r + 1) += at(start, r);
+  std::vector<TermEntry> sorted(static_cast<size_t>(n));
+  if (shapesOut) shapesOut->resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t r = at(rankOf, at(groupOf, i));
+    int32_t to = at(start, r)++;
+    at(sorted, to) = list->entries[i];
+    if (shapesOut) at(*shapesOut, to) = r;
+  }
+  std::copy(sorted.begin(), sorted.end(), list->entries);
+  return true;
 }
 
 void DisposeTermList(TermList* list) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 struct Obj;
+struct MonomialCodes;
 
 struct TermEntry {
   int32_t num;  // coefficient (sums) or exponent (products): num / den
@@ -82,8 +83,15 @@ void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrde
 // The same, and when every term of lo..hi-1 has a shape (a tree of arithmetic operators over
 // numbers and variable references of at most a few hundred distinct forms), *shapesOut gets
 // each sorted entry's shape number: entries of one number are equal terms. Otherwise
-// *shapesOut is left empty.
+// *shapesOut is left empty. givenKeys, when given, holds key(term) of each entry lo..hi-1,
+// already asked.
 void TermSortKeyed(TermList* list, int32_t lo, int32_t hi, TermKey key, TermOrder sameKey,
-                   std::vector<int32_t>* shapesOut);
+                   std::vector<int32_t>* shapesOut, const int32_t* givenKeys = nullptr);
+// Sorts a sum's entries as TermSortKeyed(list, 0, count, AddOrderKey, AddOrderSameKey,
+// shapesOut) does, when every term is a monomial (AddOrderMonomialCodes): the order of two terms
+// is then read from short codes instead of their trees. shapesOut gets each sorted entry's
+// number, equal numbers for equal terms. False, with the list untouched, when it does not apply.
+// known, when given, holds the codes of the list's terms in their order.
+bool TermSortMonomials(TermList* list, std::vector<int32_t>* shapesOut, const MonomialCodes* known = nullptr);
 // Frees the list and every term it still owns.
 void DisposeTermList(TermList* list);

@@ -6,6 +6,7 @@
 #include "algebra/classes.h"
 #include "algebra/equiv.h"
 #include "algebra/nary_match.h"
+#include "core/memory.h"
 #include "expr/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
@@ -114,6 +115,7 @@ Obj** BindingOf(Obj** wildcard) {
 // Replaces the bound wildcards below tree, in place: a child is replaced only by a finished
 // copy, so an error leaves a whole tree.
 void PlugInPlace(Obj** tree) {
+  oCheckStack();
   for (int32_t i = FirstSubObj(tree); i < (*tree)->count; ++i) {
     Obj** child = SubObj(tree, i);
     if (child == nullptr) continue;

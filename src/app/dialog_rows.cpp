@@ -1,6 +1,7 @@
 // The table of dialogs the runner executes: the messages, the questions commands ask, the About
 // box, the starter-notebook chooser and its story page, and the pages of the guided examples.
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -31,6 +32,18 @@ namespace {
 using namespace dialog_rows;
 
 constexpr int16_t kClassMenu = 196;
+constexpr int16_t kMsgVersionLine = 637;
+
+// "Version 3.0.0, update 1": the version as the About box and the starter chooser show it.
+std::string VersionLine() {
+  // Copied first: the version's own lookup reuses the buffer messages come back in.
+  const char* text = oGetString(kMsgVersionLine);
+  const std::string format = text ? text : "%s";
+  const std::string version = oVersionInWords();
+  char line[256];
+  std::snprintf(line, sizeof line, format.c_str(), version.c_str());
+  return line;
+}
 
 void drawError(oDlgWidget* w, int32_t) {
   oZone z = w->portZone;
@@ -151,7 +164,12 @@ std::vector<oDialogRow> makeRows() {
     r.name = "DomSaveChangesDialog";
     r.ok = 1;
     r.cancel = 2;
-    r.setup = {Init([] { oSetDText(5, oAlertText().c_str()); })};
+    // The question naming the notebook takes the place of the general one: it is asked once.
+    r.setup = {Init([] {
+      if (oAlertText().empty()) return;
+      oSetDText(4, oAlertText().c_str());
+      oSetDText(5, "");
+    })};
     r.hits = {{1, 1}, {2, 0}, {3, 2}};
     rows.push_back(r);
   }
@@ -335,6 +353,7 @@ std::vector<oDialogRow> makeRows() {
     r.id = 1047;
     r.name = "DoAboutDialog";
     r.ok = 6;
+    r.setup = {Init([] { oSetDText(3, VersionLine().c_str()); })};
     r.hits = {{6, 1}, {5, 2}};
     rows.push_back(r);
   }
@@ -354,7 +373,7 @@ std::vector<oDialogRow> makeRows() {
         Init([] {
           if (StarterDialogHooks().InitStarterDlg) StarterDialogHooks().InitStarterDlg();
         }),
-        Init([] { oSetDText(18, oGetString(630)); })};
+        Init([] { oSetDText(18, VersionLine().c_str()); })};
     r.hits = {{5, 1}, {6, 0}, {7, 4}};
     r.listClicked = [](int32_t item) {
       if (StarterDialogHooks().ClickStarterListBox)

@@ -217,7 +217,12 @@ void AddCommandDialogRows(std::vector<oDialogRow>& rows) {
                Check(10, offsetof(CommentPrefsAnswers, wrap)),
                Check(11, offsetof(CommentPrefsAnswers, ruler)),
                Check(12, offsetof(CommentPrefsAnswers, quotes)),
-               Init([] { SetCommentRulerUnit(oGetRadio(5, 8)); })};
+               Init([] { SetCommentRulerUnit(oGetRadio(5, 8)); }),
+               // Comments always show and smart quotes are not offered: those items only say so.
+               Init([] {
+                 oEnableDItem(1, 0);
+                 oEnableDItem(12, 0);
+               })};
     for (int16_t item = 5; item <= 8; ++item)
       r.actions.push_back({item, [](int32_t hit) { RulerUnitChange(hit - 5); }});
     // Wrapping to the window cannot be switched off.

@@ -192,13 +192,6 @@ struct NPrintPrefsAnswers {  // 839
   uint8_t colourComments;
   int32_t widePages;  // radio 18-19
 };
-struct NumIntPrefsAnswers {  // 841
-  char tolerances[3][kDialogTextSize];
-  int32_t minimum;
-  mDialogPopup* minimumPopup;
-  int32_t maximum;
-  mDialogPopup* maximumPopup;
-};
 using NowPrintingAnswers = NoAnswers;
 using NotPPCAnswers = NoAnswers;
 using ZUDAskLaunchAnswers = NoAnswers;

@@ -42,7 +42,11 @@
 #include "notebook/manip_driver.h"
 #include "notebook/notebook.h"
 #include "commands/pref_commands.h"
+#include "notebook/notebook_hooks.h"
 #include "notebook/recovery.h"
+#include "platform/ps_fonts.h"
+#include "platform/busy.h"
+#include "platform/widget.h"
 #include "notebook/session.h"
 #include "commands/integral_commands.h"
 #include "commands/table_commands.h"
@@ -145,6 +149,16 @@ void NotebookStart() {
   InstallCommentTemplates();
   InstallCommentImport();
   InstallPrefCommands();
+  // The character mapping of a family (Mac Roman, symbol, ...) as the notebook file records it
+  // beside its preferences: a file whose letter says Latin-1 has its header bytes translated.
+  NotebookHooks().FontMapping = [](const char* family) { return oGetFontMapping(family); };
+  // While a drag holds the mouse, the cursor follows what lies under the pointer, as it does
+  // when the mouse only moves: the drag-manipulation cursor over a selection with Ctrl, the
+  // arrow elsewhere, the graph's own shapes over a graph.
+  oTracking().overCursor = [](oWidget* widget, oPoint local) {
+    if (mModalDialogOpen || !widget) return;
+    if (oWindow* win = oWindowOf(widget->window)) mSetOverCursor(win, local);
+  };
   InstallWebPageCommands();
   InstallNameCommands();
   RegisterAppCommands();

@@ -49,10 +49,11 @@ void InitEngine() {
   InstallDerivatives();
   InstallCalcOperators();
   CalcHooks().RandomSeed = [] { return &Session.seeds[Session.whichseed]; };
-  CalcHooks().NumIntPrefs = [](int32_t* levels, double tolerances[3]) {
+  CalcHooks().NumIntPrefs = [](int32_t* levels, int32_t* minimum, double tolerances[3]) {
     if (!WorkingNotebook()) return false;
     const Prefs& p = WorkingNotebook()->prefs;
     *levels = p.numIntLevels;
+    *minimum = p.numIntMinLevels;
     for (int32_t i = 0; i < 3; ++i) tolerances[i] = p.numIntTolerances[i];
     return true;
   };

@@ -39,15 +39,31 @@ void setIcon(int16_t menu, int16_t item, cairo_surface_t* s) {
   icons[{menu, item}].reset(s);
 }
 
+// Icons not drawn yet, drawn when an item's icon is first asked for: start-up draws only the
+// icons of wildcard letters, which take the typesetter's fonts as they are before any notebook.
+struct PendingIcon {
+  int32_t code;
+  uint8_t glyph;
+  uint8_t large;
+};
+std::map<std::pair<int16_t, int16_t>, PendingIcon> pendingIcons;
+
+bool wildcardIcon(const oMenuItem& it) { return it.iconGlyph && (it.iconCode & 0xC000) && ((it.iconCode >> 8) & 0xFF) == 0x55; }
+
 // Sets the icons of a menu's items, in ascending item order.
 void setItemIcons(int16_t id) {
   const oMenu* menu = oAppMenus().Find(id);
   if (!menu) return;
   for (size_t i = 0; i < menu->items.size(); ++i) {
     const oMenuItem& it = menu->items[i];
-    if (it.iconCode)
-      mDrawThisMenuIcon(id, static_cast<int16_t>(i + 1), it.iconCode, it.iconGlyph ? 1 : 0,
-                        it.iconLarge ? 1 : 0);
+    if (!it.iconCode) continue;
+    const auto item = static_cast<int16_t>(i + 1);
+    if (wildcardIcon(it)) {
+      mDrawThisMenuIcon(id, item, it.iconCode, 1, it.iconLarge ? 1 : 0);
+    } else {
+      pendingIcons[{id, item}] = PendingIcon{it.iconCode, static_cast<uint8_t>(it.iconGlyph ? 1 : 0),
+                                             static_cast<uint8_t>(it.iconLarge ? 1 : 0)};
+    }
   }
 }
 
@@ -193,12 +209,24 @@ void mDrawThisMenuIcon(int16_t menu, int16_t item, int32_t code, uint8_t glyph, 
 }
 
 cairo_surface_t* oMenuIcon(int16_t menu, int16_t item) {
+  if (auto p = pendingIcons.find({menu, item}); p != pendingIcons.end()) {
+    const PendingIcon icon = p->second;
+    pendingIcons.erase(p);
+    mDrawThisMenuIcon(menu, item, icon.code, icon.glyph, icon.large);
+  }
   auto it = icons.find({menu, item});
   return it == icons.end() ? nullptr : it->second.get();
 }
 
+bool oMenuHasIcon(int16_t menu, int16_t item) {
+  if (auto p = pendingIcons.find({menu, item}); p != pendingIcons.end())
+    return p->second.glyph || hasPicture(p->second.code);
+  return icons.count({menu, item}) != 0;
+}
+
 void oResetMenuBar() {
   icons.clear();
+  pendingIcons.clear();
   // The font table may have been rebuilt since (a new start-up in the same process).
   menuSymbolfont = menuPlainfont = 0;
   barTitles.clear();
@@ -211,6 +239,7 @@ void oShowMenuBarInHost() {
   oHostMenuBar bar;
   bar.titles = barTitles;
   bar.icon = [](int16_t menu, int16_t item) { return oMenuIcon(menu, item); };
+  bar.hasIcon = [](int16_t menu, int16_t item) { return oMenuHasIcon(menu, item); };
   bar.keyLabel = [](int16_t menu, int16_t item) {
     const oMenuItem* it = oAppMenus().Item(menu, item);
     return it ? oMenuKeyLabel(*it) : std::string();

@@ -36,8 +36,11 @@ int32_t oMenuForCommandKey(uint32_t c);
 // a colour swatch (high byte 0x67) or a wildcard letter (0x55). A missing picture (or no
 // wildcard font) leaves the item without an icon.
 void mDrawThisMenuIcon(int16_t menu, int16_t item, int32_t code, uint8_t glyph, uint8_t large);
-// The item's icon (an RGB24 image owned by the menu bar), or null.
+// The item's icon (an RGB24 image owned by the menu bar), or null. Icons are drawn when first
+// asked for, except those of wildcard letters, drawn when the bar is built.
 cairo_surface_t* oMenuIcon(int16_t menu, int16_t item);
+// Whether the item has an icon, without drawing it.
+bool oMenuHasIcon(int16_t menu, int16_t item);
 // Forgets every icon and the bar (for tests).
 void oResetMenuBar();
 

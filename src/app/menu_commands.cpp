@@ -1,5 +1,6 @@
 // The menu-command switch as a table of data.
 #include "app/menu_commands.h"
+#include "app/pref_dialogs.h"
 #include "app/animation_commands.h"
 #include "app/guided_examples.h"
 #include "app/help_pages.h"
@@ -58,7 +59,7 @@ std::vector<oMenuEntry> buildTable() {
       codes(129, 5, kCmdClose), codes(129, 7, kCmdSave), codes(129, 8, kCmdSaveAs),
       call(129, 9, "DoAutoSave"), codes(129, 10, kCmdRevertToSaved), call(129, 12, "DoPageSetup"),
       codes(129, 13, kCmdPrint), call(129, 14, "DoPrintPrefsDialog"),
-      call(129, 15, "DoShowPageBreaks"), codes(129, 17, kCmdQuit),
+      codes(129, 16, kCmdQuit),
       // Editing.
       codes(130, 1, kCmdUndo), codes(130, 3, kCmdCut), codes(130, 4, kCmdCopy),
       codes(130, 5, kCmdCopyAsPicture), codes(130, 6, kCmdCopyAsExpression), codes(130, 7, kCmdPaste),
@@ -310,6 +311,7 @@ void RegisterAppCommands() {
   RegisterPlainCommand("DoDeContingent", DoDeContingent);
   RegisterPlainCommand("DoDeDependent", DoDeDependent);
   RegisterPlainCommand("DoDivertCascade", DoDivertCascade);
+  RegisterPrefDialogCommands();
   RegisterAnimationCommands();
   RegisterWebHelpCommands();
   RegisterHelpCommands();

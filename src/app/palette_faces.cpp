@@ -52,7 +52,7 @@ constexpr TypedFace kTypedFaces[] = {
     {kCmdDivideOperator, "?/?"}, {kCmdLessOperator, "?<?"}, {kCmdEqualsOperator, "?=?"}, {kCmdGreaterOperator, "?>?"}, {kCmdIntegral, "Integral(?*d*?)"},
     {kCmdPiecewise, "Conditional(?,(?<0);?,(?>=0))"}, {kCmdGreaterOrEqual, "?>=?"}, {kCmdNotEqual, "?<>?"}, {kCmdLessOrEqual, "?<=?"},
     {kCmdCrossProduct, "?*#?"}, {kCmdDotProduct, "?*@?"}, {kCmdTranspose, "?^*"}, {kCmdPartialDerivative, "Diff(?)*?"},
-    {kCmdSum, "Summation(?):(?):(?)"}, {kCmdProduct, "PiProduct(?):(?):(?):(?)"}, {kCmdNegate, "-?"},
+    {kCmdSum, "Summation(?):(?):(?)*?"}, {kCmdProduct, "PiProduct(?):(?):(?):(?)"}, {kCmdNegate, "-?"},
     {kCmdSubtract, "(?)-?"}, {kCmdLimit, "Limit(?):(?):(?)"}, {kCmdRange, "(?)...?"},
     {kCmdLimitFromAbove, "LimitP(?):(?):(?)"}, {kCmdLimitFromBelow, "LimitN(?):(?):(?)"}, {kCmdDerivative, "Derivative(?)*?"},
     {kCmdIntegralSign, "Integral(?)"}, {kCmdIntegralWithLimits, "Integral(?):(?):(?)"}, {0x5212, "?,?"}, {0x5213, "?,?,?"},

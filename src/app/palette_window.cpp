@@ -322,8 +322,11 @@ oZone PaletteTipZone(oPoint lp, const oZone* popup, int32_t paletteWidth, int32_
 std::string PaletteTitle() {
   std::string title;
   if (const char* a = oGetString(636)) title = a;
-  title += ' ';
-  if (const char* b = oGetString(630)) title += b;
+  // "Palettes - Quantora 3.0.0, update 1", the dash an em dash of the program's character set.
+  // Each message is copied before the next lookup reuses the buffer it came in.
+  title += " \xD1 ";
+  if (const char* name = oGetString(632)) title += name;
+  title += " " + oVersionInWords();
   return title;
 }
 

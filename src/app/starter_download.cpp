@@ -5,7 +5,10 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <cstring>
 
 #include "app/dialog_runner.h"
@@ -26,8 +29,7 @@ namespace {
 constexpr int16_t kBarItem = 2, kStatusItem = 3, kDownloadItem = 4;
 // Its messages.
 constexpr int16_t kMsgNotAvailable = 690, kMsgBadURL = 691, kMsgFailed = 692, kMsgFailedNoReason = 693,
-                  kMsgDownloading = 694, kMsgInstalled = 695, kMsgReady = 696, kMsgChecking = 697,
-                  kMsgChecksum = 699;
+                  kMsgDownloading = 694, kMsgInstalled = 695, kMsgReady = 696, kMsgChecking = 697;
 constexpr int64_t kMaxArchiveBytes = int64_t{256} << 20;
 
 std::string text(int16_t n) {
@@ -38,8 +40,35 @@ std::string text(int16_t n) {
 struct TestSource {
   bool set = false;
   std::string base, sha256;
+  std::string certificate;  // a CA file trusted for the test's own server
 };
 TestSource gTestSource;
+
+// Where the real library comes from: the user's settings file
+// $XDG_CONFIG_HOME/Quantora/starter-library, lines "address=https://…" and "sha256=…" (64 hex
+// digits). Without the file, or with either missing, there is nothing to download.
+struct Configured {
+  std::string address, sha256;
+};
+Configured configured() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  std::string folder = xdg && *xdg == '/' ? xdg : std::string(home ? home : "") + "/.config";
+  std::ifstream in(folder + "/Quantora/starter-library");
+  Configured c;
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.rfind("address=", 0) == 0) c.address = line.substr(8);
+    if (line.rfind("sha256=", 0) == 0) c.sha256 = line.substr(7);
+  }
+  bool hex = c.sha256.size() == 64;
+  for (char& ch : c.sha256) {
+    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (!std::isxdigit(static_cast<unsigned char>(ch))) hex = false;
+  }
+  if (!hex) c.sha256.clear();
+  return c;
+}
 
 struct Download {
   std::unique_ptr<oStarterTransfer> transfer;
@@ -49,7 +78,11 @@ struct Download {
 };
 Download gDownload;
 
-std::string checksum() { return gTestSource.set ? gTestSource.sha256 : text(kMsgChecksum); }
+std::string checksum() {
+  if (gTestSource.set) return gTestSource.sha256;
+  const Configured c = configured();
+  return c.address.empty() ? std::string() : c.sha256;
+}
 
 void status(const std::string& s) {
   oSetDText(kStatusItem, s.c_str());
@@ -94,6 +127,7 @@ class CurlTransfer final : public oStarterTransfer {
     curl_easy_setopt(easy_, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!gTestSource.certificate.empty()) curl_easy_setopt(easy_, CURLOPT_CAINFO, gTestSource.certificate.c_str());
     curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxArchiveBytes));
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
@@ -194,15 +228,14 @@ std::unique_ptr<oStarterTransfer> oNewCurlTransfer(const std::string& url, const
   return std::make_unique<CurlTransfer>(url, path, allowFile);
 }
 
-void oSetStarterTestSource(const std::string& base, const std::string& sha256) {
-  gTestSource = TestSource{true, base, sha256};
+void oSetStarterTestSource(const std::string& base, const std::string& sha256, const std::string& certificate) {
+  gTestSource = TestSource{true, base, sha256, certificate};
 }
 
 void oClearStarterTestSource() { gTestSource = TestSource{}; }
 
 std::string oStarterArchiveURL(std::string& why) {
-  const std::string base = gTestSource.set ? gTestSource.base : "https://" + text(634);
-  const std::string url = base + "/starters/StartersFull.zip";
+  const std::string url = gTestSource.set ? gTestSource.base + "/starters/StartersFull.zip" : configured().address;
   bool plain = true;
   for (unsigned char c : url)
     if (c <= ' ' || c >= 0x7F) plain = false;

@@ -35,10 +35,12 @@ oStarterTransferMaker& StarterTransferMaker();
 std::unique_ptr<oStarterTransfer> oNewCurlTransfer(const std::string& url, const std::string& path,
                                                    bool allowFile);
 
-// Where the library comes from: base address and the archive's SHA-256. As shipped they come
-// from the resource file (the web host, and a checksum only once an archive is published);
-// tests set a file:// base and a checksum here, which no resource can.
-void oSetStarterTestSource(const std::string& base, const std::string& sha256);
+// Where the library comes from: its address and the archive's SHA-256. As shipped both are
+// settings of the user's (the file $XDG_CONFIG_HOME/Quantora/starter-library), empty by default;
+// tests set a base (file:// or their own https server) and a checksum here, and may trust the
+// certificate of their server (a CA file) for their own transfers only.
+void oSetStarterTestSource(const std::string& base, const std::string& sha256,
+                           const std::string& certificate = std::string());
 void oClearStarterTestSource();
 // The archive's address, or empty with why when it is not an address the program fetches.
 std::string oStarterArchiveURL(std::string& why);

@@ -29,6 +29,7 @@ std::vector<Obj**> undoodlist;
 }  // namespace
 
 void PullOver(Obj** prop, Obj** to) {
+  oCheckStack();
   Obj** from = (*prop)->parent;
   if (from == nullptr || from == to) return;
   int32_t i = (*prop)->index;

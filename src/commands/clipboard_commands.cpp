@@ -94,6 +94,7 @@ Obj** contingsOf(Obj** s) {
 std::unordered_map<Obj**, Obj**>* mtable = nullptr;
 
 void listem(Obj** source, Obj** copy) {
+  oCheckStack();
   for (int32_t i = FirstProp(source); i < (*source)->count && i < (*copy)->count; ++i) {
     Obj** s = SubObj(source, i);
     Obj** c = SubObj(copy, i);
@@ -126,6 +127,7 @@ void dropFailedBracket() {
 }  // namespace
 
 int32_t countem(Obj** statement) {
+  oCheckStack();
   int32_t n = 1;
   if (IsTheory(statement) || IsGraph(statement))
     for (int32_t i = FirstProp(statement); i < (*statement)->count; ++i)
@@ -134,6 +136,7 @@ int32_t countem(Obj** statement) {
 }
 
 void AdjustContingencies(Obj** theory) {
+  oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (!s) continue;
@@ -314,6 +317,7 @@ void CopySelAsPict() {
 
 namespace {
 void collectStatements(Obj** theory, std::unordered_set<Obj**>& out) {
+  oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (!s) continue;
@@ -324,6 +328,7 @@ void collectStatements(Obj** theory, std::unordered_set<Obj**>& out) {
 
 // Journals, in order, the statements below theory that were not there before.
 void journalNewStatements(Obj** theory, const std::unordered_set<Obj**>& before) {
+  oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (!s) continue;

@@ -28,6 +28,7 @@
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
+#include "numeric/calc_notes.h"
 #include "numeric/calculate.h"
 #include "platform/dialog_items.h"
 #include "typeset/invalidate.h"
@@ -35,17 +36,30 @@
 // ---- manipulations ----
 
 void DoSimplify() {
-  if (ActiveSelCount() <= 0) return;
+  // While Apply records, a Simplify with nothing selected is a step of no effect, not a fault.
+  if (WorkingApply().mode && ActiveSelCount() <= 0) return;
   auto firstIsIntegral = [] {
     Obj** first = ActiveSelCount() > 0 ? WorkingSel()[0].obj : nullptr;
     return first != nullptr && (*first)->type == 'j';
   };
   bool integral = firstIsIntegral();
   SingleManipulate(SimplifyManip, kStepSimplify);
-  if (integral && firstIsIntegral()) oInfoDialog(kMsgIntegralStays);
+  if (integral && firstIsIntegral()) {
+    oInfoDialog(kMsgIntegralStays);
+    StartCommandManips();  // said already, in the integral's own words
+  }
 }
 
-void DoCalculate() { SingleManipulate(CalculateIt, 4); }
+// A value that is a numeric estimate (a limit found by extrapolation, an integral that missed
+// its tolerance) says so once the conclusion is made.
+void DoCalculate() {
+  ClearCalcNotes();
+  SingleManipulate(CalculateIt, 4);
+  oCalcNote note = TakeCalcNote();
+  if (note.code == 0) return;
+  oSetMessageArgument(note.code, note.text);
+  oInfoDialog(note.code);
+}
 
 void DoUnCalculate() { SingleManipulate(UnCalculate, kStepUnCalculate); }
 

@@ -15,6 +15,7 @@
 #include "core/command_codes.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
@@ -76,6 +77,7 @@ Obj** Selected() { return ActiveSelCount() ? WorkingSel()[0].obj : nullptr; }
 
 // The first node inside e that is the variable v.
 Obj** FirstOccurrence(Obj** e, Obj** v) {
+  oCheckStack();
   if (!e || !v) return nullptr;
   if ((*e)->type == 'v' && Equivalent(e, v)) return e;
   if (IsLeaf(e)) return nullptr;

@@ -15,6 +15,7 @@
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/special_reals.h"
+#include "expr/leaves.h"
 #include "expr/range_loop.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
@@ -184,6 +185,26 @@ void DoEnterKeyPrefs() {
   p->keyCommands[2] = a.shiftReturnKey;
   p->keyCommands[3] = a.shiftEnterKey;
   p->enterKeyFlags = a.flags ? 1 : 0;
+  PrefsChanged();
+}
+
+void DoNumIntPrefs() {
+  Prefs* p = WorkingPrefs();
+  if (!p) return;
+  NumIntPrefsAnswers a{};
+  for (int32_t i = 0; i < 3; ++i) std::snprintf(a.tolerances[i], sizeof a.tolerances[i], "%g", p->numIntTolerances[i]);
+  a.minimum = p->numIntMinLevels;
+  a.maximum = p->numIntLevels;
+  if (RunNotebookDialog(841, &a) != 1) return;
+  // OK is enabled only while the tolerance edited last is usable; the others are checked here.
+  double tolerances[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    tolerances[i] = StringToReal(a.tolerances[i]);
+    if (!(tolerances[i] >= oROUNDOFFERROR && tolerances[i] <= 0.5)) return;
+  }
+  for (int32_t i = 0; i < 3; ++i) p->numIntTolerances[i] = tolerances[i];
+  p->numIntLevels = a.maximum;
+  p->numIntMinLevels = std::min(a.minimum, a.maximum);
   PrefsChanged();
 }
 
@@ -447,15 +468,7 @@ void InstallPrefCommands() {
   RegisterPlainCommand("DoNotebookInfo", DoNotebookInfo);
   RegisterCommand("PrepInsertIJ", [](CommandContext&) { return PrepInsertIJ(); });
   // Present so that the menus and palettes have something to call; they do nothing.
-  RegisterPlainCommand("DoGraphDialog", Nothing);
-  RegisterPlainCommand("DoGraphSavingPrefs", Nothing);
-  RegisterPlainCommand("DoNewGraphPrefs", Nothing);
-  RegisterPlainCommand("DoNumIntPrefs", Nothing);
-  RegisterPlainCommand("DoArbConDlg", Nothing);
-  RegisterPlainCommand("DoShowSteps", Nothing);
-  RegisterPlainCommand("DoShowPageBreaks", Nothing);
-  RegisterPlainCommand("DoCommentsDialog", Nothing);
-  RegisterPlainCommand("DoPrintPrefsDialog", Nothing);
+  RegisterPlainCommand("DoNumIntPrefs", DoNumIntPrefs);
   RegisterPlainCommand("PrepNPrintPrefs", Nothing);
   RegisterPlainCommand("DoShowGreek", Nothing);
   RegisterPlainCommand("nsDoSaveAs", Nothing);

@@ -25,6 +25,9 @@ void FlipRulerMode();
 // Shows palette design n (1 to 4) for the active notebook; choosing the one shown hides it.
 void SetActivePalette(int32_t n);
 void DoEnterKeyPrefs();
+// Numeric integration (dialog 841): the tolerances of an integral by nesting level, and the
+// fewest and most halvings of its range, for the active notebook.
+void DoNumIntPrefs();
 void DoNotebookFontPrefs();
 void DoClarify();
 void DoNewPageBreak();

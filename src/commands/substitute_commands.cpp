@@ -9,6 +9,7 @@
 #include "algebra/simplify.h"
 #include "algebra/substitute.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "expr/error_obj.h"
 #include "expr/kinds.h"
@@ -122,6 +123,7 @@ bool EmptyRunOrCaret(uint32_t where) {
 }
 
 Obj** PropUnderPoint(Obj** theory, const oPoint& point) {
+  oCheckStack();
   if (!theory) return nullptr;
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
@@ -270,6 +272,7 @@ bool IsOneOfTheDefinitions(const oSubstitution& s, Obj** e) {
 
 // The outermost match under the point, searched from node (hidden nodes skipped).
 Obj** MatchAtPoint(const oSubstitution& s, Obj** node, Obj** place, const oPoint& point, int32_t* which) {
+  oCheckStack();
   if (!node || Hidden(node)) return nullptr;
   oZone z = AbsZone(node);
   if (!oPtInZone(&z, &point)) return nullptr;

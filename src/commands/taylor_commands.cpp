@@ -80,7 +80,10 @@ Obj** Taylor(Obj** e) {
     auto& dialog = TaylorDialogHook();
     if (!dialog) oMissingHook("TaylorDialogHook");
     const TaylorChoice c = dialog(e, first, terms - 1);
-    if (c.status == 0) return he.release();
+    if (c.status == 0) {
+      StartCommandManips();  // cancelled: the unchanged statement needs no message
+      return he.release();
+    }
     terms = TaylorClampOrder(OrderOf(c.order)) + 1;
     point.reset(c.radio == 1 && c.pointRow >= 0 ? GetVarListBox(c.pointRow) : nullptr);
     variable.reset(c.varRow >= 0 ? GetVarListBox(c.varRow) : nullptr);

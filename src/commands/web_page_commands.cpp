@@ -1,5 +1,5 @@
-// The web-page commands: Save as Web Page (the notebook saved beside a page that embeds it and
-// shows its statements as text) and Copy As > Web Page Text (the embedding tag alone).
+// The web-page commands: Save as Web Page (the notebook saved beside a page that shows its
+// statements as pictures and embeds it) and Copy As > Web Page Text (the embedding tag alone).
 #include "commands/web_page_commands.h"
 
 #include <climits>
@@ -74,6 +74,7 @@ std::string TypedText(Obj** statement) {
 }
 
 void CollectStatements(Obj** theory, std::vector<std::string>& out) {
+  oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (!s) continue;
@@ -86,6 +87,26 @@ void CollectStatements(Obj** theory, std::vector<std::string>& out) {
       default: break;  // declarations, graphs, tables and page breaks have no text on the page
     }
   }
+}
+
+// The text of a shown row for readers of its picture: a comment's text, a case's statements in
+// turn, a statement's mathematics as typed; nothing for what has no text.
+std::string RowText(Obj** row) {
+  if ((*row)->type == 'Q') return CommentText(row);
+  if ((*row)->type == 'G' || (*row)->type == 'Z') {
+    const char* graph = oGetString(kMsgGraphPicture);
+    return oMacRomanToUtf8(graph ? graph : "");
+  }
+  if ((*row)->type == 'T') {
+    std::vector<std::string> texts;
+    CollectStatements(row, texts);
+    std::string joined;
+    for (const std::string& t : texts) joined += (joined.empty() ? "" : "; ") + t;
+    return joined;
+  }
+  std::string text;
+  if (oCatchError([&] { text = TypedText(row); }) != 0) oDropError();
+  return text;
 }
 
 void TheorySize(Obj** theory, int32_t* width, int32_t* height) {
@@ -121,34 +142,50 @@ std::vector<std::string> NotebookStatementTexts(Obj** mainTheory) {
 }
 
 std::string NotebookWebPage(Notebook* nb, const std::string& title, const std::string& paragraph,
-                            const std::string& fileBase) {
+                            const std::string& fileBase, const std::vector<WebPagePicture>& pictures) {
   int32_t w = 0, h = 0;
   TheorySize(nb->mainTheory, &w, &h);
+  std::vector<WebPageItem> items;
+  if (pictures.empty()) {
+    for (std::string& text : NotebookStatementTexts(nb->mainTheory)) items.push_back({std::move(text), {}, 0, 0});
+  }
+  for (const WebPagePicture& p : pictures) items.push_back({RowText(p.row), p.file, p.width, p.height});
+  const char* download = oGetString(kMsgDownloadNotebook);
   oOStringStream page;
-  WriteHTMLFile(&page, title, fileBase, w, h, paragraph, NotebookStatementTexts(nb->mainTheory));
+  WriteHTMLFile(&page, title, fileBase, w, h, paragraph, items, download ? download : "");
   return page.text;
 }
 
 void DoSaveAsHTML() {
   FileView* view = FrontFileView();
   if (!view || !view->notebook) return;
-  oFilename name(view->file.folder(), WebFileName(view->file.get_CFname(), true));
+  oFilename name(view->file.folder(), WebProposedName(view->file.get_CFname()));
   const char* prompt = oGetString(kMsgWebPagePrompt);
   if (!oSaveFileDialog(prompt ? prompt : "", name)) return;
   SaveAsHTMLAnswers answers{};
   if (RunNotebookDialog(kSaveAsHTMLDialog, &answers) != 1) return;
-  std::string base = WebFileName(name.get_CFname(), false);
-  if (const size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
+  // The name as typed names the files; only a name that cannot name them changes, and says so.
+  const WebPageNames names = WebPageNamesFor(name.get_CFname());
+  const std::string& base = names.base;
   if (base.empty()) {
-    // A name of nothing but other characters would save a file called ".vnp".
+    // A name that is only an ending would save a file called ".vnp".
     oErrorAuxString(ToProgramText(name.get_CFname()).c_str());
     oError(kErrNoWebName);
+  }
+  if (names.shortened) {
+    oErrorAuxString(ToProgramText(base).c_str());
+    oInfoDialog(kInfoWebNameShortened);
+    oErrorAuxString(nullptr);
   }
   const std::string folder = name.folder();
   const oFilename notebookFile(folder, base + ".vnp");
   const oFilename pageFile(folder, base + ".html");
   const oFilename typeFile(folder, "htaccess");
-  const std::string page = NotebookWebPage(view->notebook, answers.title, answers.paragraph, base);
+  const std::string pictureFolder = oFilename(folder, WebPictureFolder(base)).fullPath();
+  auto& pictures = WebPageHooks().pictures;
+  const std::string page = NotebookWebPage(view->notebook, answers.title, answers.paragraph, base,
+                                           pictures ? pictures(view->notebook->mainTheory, pictureFolder, false)
+                                                    : std::vector<WebPagePicture>{});
   const std::string typeLine = std::string(kWebTypeLine) + "\n";
   std::string replaced;
   if (HoldsOther(pageFile, page)) replaced += "\xD2" + ToProgramText(pageFile.get_CFname()) + "\xD3";
@@ -164,6 +201,7 @@ void DoSaveAsHTML() {
     if (hit != 1) return;
   }
   if (!view->saveUnderName(notebookFile)) return;
+  if (pictures) pictures(view->notebook->mainTheory, pictureFolder, true);
   WriteTextFile(pageFile, page);
   WriteTextFile(typeFile, typeLine);
 }

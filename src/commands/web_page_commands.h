@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/web_page.h"
+
 class Notebook;
 struct Obj;
 
@@ -14,19 +16,23 @@ inline constexpr int16_t kSaveAsHTMLDialog = 848;
 inline constexpr int16_t kReplaceWebFilesDialog = 846;  // items: 1 Replace, 2 Cancel
 inline constexpr int16_t kInfoNotWebNotebook = 13334;
 inline constexpr int16_t kErrNoWebName = 13335;
+inline constexpr int16_t kInfoWebNameShortened = 13336;  // with the name the files take
+inline constexpr int16_t kMsgDownloadNotebook = 638;
+inline constexpr int16_t kMsgGraphPicture = 639;  // a graph's text on the page
 
 // One UTF-8 text per statement of the main theory in outline order (cases entered): a comment as
 // its plain text through the shipped template file, an assumption, conclusion, definition or
 // rule as its typed mathematics on one line. Declarations, graphs, tables and page breaks are
 // left out.
 std::vector<std::string> NotebookStatementTexts(Obj** mainTheory);
-// The page of the notebook for the notebook file fileBase + ".vnp".
+// The page of the notebook for the notebook file fileBase + ".vnp", showing the pictures of its
+// rows (without any: its statements' texts).
 std::string NotebookWebPage(Notebook* nb, const std::string& title, const std::string& paragraph,
-                            const std::string& fileBase);
+                            const std::string& fileBase, const std::vector<WebPagePicture>& pictures);
 
-// Saves the front notebook as name.vnp beside name.html, a page that embeds it, and the web
-// server's type file "htaccess"; files of that name with other contents are replaced only
-// after asking.
+// Saves the front notebook as name.vnp beside name.html, a page that shows it (pictures in the
+// folder name_files) and embeds it, and the web server's type file "htaccess"; the page and the
+// type file with other contents are replaced only after asking.
 void DoSaveAsHTML();
 // Puts the embedding tag of the front notebook's file on the clipboard (saying so first when
 // the file is not a ".vnp" one).

@@ -379,7 +379,8 @@ bool oRunCrashPageMode(int argc, char** argv, int& exitCode) {
 mCrashReporter::mCrashReporter() {
   productVersion = oProductVersion.empty() ? "Quantora" : oProductVersion;
   platformInfo = oDescribePlatform();
-  oTrace("HW info reported is: %s", platformInfo.c_str());
+  // A line for the trace log of a run that asked for one; the terminal of every start gets none.
+  if (oTraceGoesToFile()) oTrace("HW info reported is: %s", platformInfo.c_str());
   pageTemplate = oFilename(oShippedDataFolder() + "/CrashPage", "crash.html");
   std::string folder = oStateFolderPath();
   std::error_code ec;

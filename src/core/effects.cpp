@@ -60,6 +60,8 @@ oEffectHooks defaults() {
   h.openWithDesktop = oSpawnXdgOpen;
   h.openURI = oSpawnXdgOpenURI;
   h.now = [] { return time(nullptr); };
+  // Without the toolkit there is no desktop list of recent files to add to.
+  h.noteRecentFile = [](const std::string&) {};
   return h;
 }
 

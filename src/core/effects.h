@@ -10,6 +10,18 @@
 #include <string>
 #include <vector>
 
+// A choice a file chooser offers beside the file (a menu of options below its list of files,
+// as the scale of a picture): options by id (scripts name them) and label (UTF-8).
+struct oFileChoice {
+  struct Option {
+    std::string id, label;
+  };
+  std::string id;
+  std::string label;
+  std::vector<Option> options;
+  int32_t selected = 0;  // the option offered first; the option chosen after oSaveFileDialog
+};
+
 // What a file chooser is asked for.
 struct oFileChooserRequest {
   bool save = false;              // a save chooser (else an open chooser)
@@ -17,6 +29,10 @@ struct oFileChooserRequest {
   std::vector<std::string> patterns;  // "*.vnb" ...; empty means any file
   std::string folder;             // proposed folder (absolute path, may be empty)
   std::string name;               // proposed name (save choosers)
+  std::vector<oFileChoice> choices;
+  // The option chosen of each choice, set by a chooser that shows them when the user confirms;
+  // left empty, the options offered first stand.
+  mutable std::vector<int32_t> chosen;
 };
 
 // Side effects the lower layers ask for (sound, alerts, file choosers, the desktop, the
@@ -25,8 +41,9 @@ struct oFileChooserRequest {
 // (oInstallGtkFileChooser, platform/host/gtk/gtk_file_chooser.cpp) and alert with the
 // program's alert dialog (InstallDialogSeams, app/dialog_start.cpp). openURI on GTK
 // (oInstallGtkServices), now on the headless host (it follows the virtual ticks);
-// openWithDesktop keeps its fallback; a headless event script wraps beep and alert and records
-// openWithDesktop and openURI (oEventScript::Install, platform/event_script.cpp).
+// openWithDesktop keeps its fallback; noteRecentFile does nothing but on GTK (GtkRecentManager,
+// oInstallGtkServices); a headless event script wraps beep and alert and records
+// openWithDesktop, openURI and noteRecentFile (oEventScript::Install, platform/event_script.cpp).
 struct oEffectHooks {
   // The platform beep; duration in ticks.
   std::function<void(int16_t duration)> beep;
@@ -45,12 +62,14 @@ struct oEffectHooks {
   std::function<bool(const std::string& uri)> openURI;
   // The current time (seconds since 1970, UTC).
   std::function<time_t()> now;
+  // A notebook was opened or saved (absolute path): the desktop's list of recent files takes it.
+  std::function<void(const std::string& path)> noteRecentFile;
 };
 
 oEffectHooks& oEffects();
 // Back to the defaults: the beep writes a bell to standard error, an alert writes its text there
 // and answers 1, the breath does nothing, a file chooser cancels, opening with the desktop and
-// opening a URI run xdg-open, the clock is the system's.
+// opening a URI run xdg-open, the clock is the system's, a recent file is noted nowhere.
 void oResetEffects();
 
 void oBeep(int16_t duration);

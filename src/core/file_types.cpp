@@ -161,16 +161,23 @@ bool oOpenFileDialog(const char* prompt, oFilename& name, const char* letters) {
   return true;
 }
 
-bool oSaveFileDialog(const char* prompt, oFilename& name) {
+bool oSaveFileDialog(const char* prompt, oFilename& name, std::vector<oFileChoice>* choices) {
   if (!oEffects().fileChooser) return false;
   oFileChooserRequest request;
   request.save = true;
   request.prompt = prompt ? prompt : "";
   request.folder = name.folder();
   request.name = name.get_CFname();
+  if (choices) request.choices = *choices;
   std::string folder, chosen;
   if (!oEffects().fileChooser(request, folder, chosen) || chosen.empty()) return false;
   name = oFilename(folder, chosen);
+  if (choices)
+    for (size_t i = 0; i < choices->size() && i < request.chosen.size(); ++i) {
+      oFileChoice& c = (*choices)[i];
+      if (request.chosen[i] >= 0 && request.chosen[i] < static_cast<int32_t>(c.options.size()))
+        c.selected = request.chosen[i];
+    }
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/effects.h"
 #include "core/filename.h"
 
 // A four-character platform type or creator, first character in the high byte.
@@ -61,8 +62,9 @@ void oSetFileType(const oFilename& name, uint8_t letter, uint8_t creatorLetter);
 std::vector<std::string> oFileDialogPatterns(const char* letters);
 // Runs the open chooser through the file-chooser hook; true and name set when a file was chosen.
 bool oOpenFileDialog(const char* prompt, oFilename& name, const char* letters);
-// Runs the save chooser, proposing name; true and name set when the user confirmed.
-bool oSaveFileDialog(const char* prompt, oFilename& name);
+// Runs the save chooser, proposing name; true and name set when the user confirmed. The chooser
+// offers the choices, whose selected options become the ones chosen.
+bool oSaveFileDialog(const char* prompt, oFilename& name, std::vector<oFileChoice>* choices = nullptr);
 // Hands the file to the application the desktop assigns to it (the open-with-desktop hook).
 void oOpenUsingDoubleClick(const oFilename& name);
 

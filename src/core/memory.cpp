@@ -3,6 +3,9 @@
 #include "core/memory.h"
 
 #include <pthread.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +131,22 @@ void stackLimitFromSystem() {
   pthread_attr_destroy(&attr);
 }
 
+// glibc gives the top of its heap back to the system whenever more than 128 KB of it is free,
+// and serves blocks from 128 KB up (a long sum's term list, a sort buffer) with their own
+// mappings: a command that builds and frees such blocks faults every page of them in again on
+// each call, which made a 2,000-term Simplify slower than an 8,000-term one. Freed memory up to
+// kKeptFree stays with the process, and only blocks from kOwnMappingFrom up get mappings of
+// their own.
+constexpr int kKeptFree = 64 << 20;
+constexpr int kOwnMappingFrom = 16 << 20;
+
+void keepFreedHeap() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+  mallopt(M_TRIM_THRESHOLD, kKeptFree);
+#endif
+}
+
 }  // namespace
 
 int64_t mMemoryBudget() {
@@ -142,6 +161,7 @@ void mAddPurgeProc(std::function<void()> proc) { purgeProcs().push_back(std::mov
 void mInitMemory() {
   if (initialised) return;
   initialised = true;
+  keepFreedHeap();
   oTakeABreath();
   stackLimitFromSystem();
   oTakeABreath();

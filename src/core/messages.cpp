@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/effects.h"
 #include "core/errors.h"
@@ -15,6 +16,11 @@
 int16_t dlgcode = 0;
 uint8_t mInhibitDialogRepaint = 0;
 std::string oProductVersion;
+
+namespace {
+// The name "^0" stands for in the alert being shown (oInfoDialogNaming).
+std::string gMessageName;
+}  // namespace
 
 namespace {
 char tempbuf[256];
@@ -95,12 +101,22 @@ std::string SystemErrorFormat(int16_t code) {
 }
 }  // namespace
 
+namespace {
+std::pair<int16_t, std::string>& MessageArgument() {
+  static std::pair<int16_t, std::string> argument;
+  return argument;
+}
+}  // namespace
+
+void oSetMessageArgument(int16_t code, const std::string& text) { MessageArgument() = {code, text}; }
+
 const char* oErrorString(int16_t code) {
   const char* text = GetOneString(code, kErrorMessages);
-  if (text && *text && code == kErrNotAvailable) {
-    // "^0" stands for the name of what is not available.
+  if (text && *text && (code == kErrNotAvailable || !gMessageName.empty())) {
+    // "^0" stands for the name of what is not available, or the name the alert was given.
     std::string s = text;
-    if (size_t at = s.find("^0"); at != std::string::npos) s.replace(at, 2, NotAvailableName());
+    const std::string& name = code == kErrNotAvailable ? NotAvailableName() : gMessageName;
+    if (size_t at = s.find("^0"); at != std::string::npos) s.replace(at, 2, name);
     snprintf(errorbuf, sizeof errorbuf, "%s", s.c_str());
     return errorbuf;
   }
@@ -108,6 +124,12 @@ const char* oErrorString(int16_t code) {
   if (system && !(text && *text)) return NameTheFile(SystemErrorFormat(code));
   if (text && *text) {
     if (const char* named = NameTheFile(text)) return named;
+    std::string s = text;
+    if (size_t at = s.find("^0"); at != std::string::npos && MessageArgument().first == code) {
+      s.replace(at, 2, MessageArgument().second);
+      snprintf(errorbuf, sizeof errorbuf, "%s", s.c_str());
+      return errorbuf;
+    }
     return text;
   }
   const char* format = GetOneString(kErrNoTextFormat, kErrorMessages);
@@ -131,6 +153,14 @@ int16_t oErrorDialog(int16_t code) {
   return hit;
 }
 
+int16_t oInfoDialogNaming(int16_t code, const std::string& name) {
+  struct Named {
+    explicit Named(const std::string& n) { gMessageName = n.empty() ? std::string(" ") : n; }
+    ~Named() { gMessageName.clear(); }
+  } named(name);
+  return oInfoDialog(code);
+}
+
 int16_t oInfoDialog(int16_t code) {
   dlgcode = code;
   std::string text = mErrorDialogInit();
@@ -142,5 +172,15 @@ void mInitErrors() {
     const char* s = oGetString(n);
     return std::string(s ? s : "");
   };
-  oProductVersion = get(632) + " " + get(633) + ", " + get(630);
+  oProductVersion = get(632) + " " + oVersionInWords();
+}
+
+std::string oVersionInWords() {
+  const char* text = oGetString(630);
+  const std::string version = text ? text : "";
+  int major = 0, minor = 0, third = 0, update = 0;
+  if (std::sscanf(version.c_str(), "%d.%d.%d [U%d]", &major, &minor, &third, &update) < 3) return version;
+  std::string words = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(third);
+  if (update > 0) words += ", update " + std::to_string(update);
+  return words;
 }

@@ -19,6 +19,10 @@ inline constexpr int16_t kLastSystemError = 256;
 // The error message of code, or message 13092 formatted with the code when it has none. An
 // errno value reads as a sentence naming the file of the error's extra text and the reason.
 const char* oErrorString(int16_t code);
+// The text that stands for "^0" in the message of code from now on (the figures of a numeric
+// estimate, say). Other messages keep their "^0" for their callers to fill; the message of code
+// kErrNotAvailable names what is not available there.
+void oSetMessageArgument(int16_t code, const std::string& text);
 
 // Code shown by the alert being opened; set while an error alert is open.
 extern int16_t dlgcode;
@@ -28,6 +32,8 @@ extern uint8_t mInhibitDialogRepaint;
 int16_t oErrorDialog(int16_t code);
 // Shows alert 804 with the code's text, without a beep.
 int16_t oInfoDialog(int16_t code);
+// Shows alert 804 with the code's text, "^0" in it standing for name.
+int16_t oInfoDialogNaming(int16_t code, const std::string& name);
 // Text of the alerts' message item.
 const char* mErrorDialogInit();
 // Paints the attached extra of the error in the alert's extra area.
@@ -36,3 +42,6 @@ void mErrorDialogAuxDraw(class oGraphPort* port, struct oZone* zone);
 // Product name, version and build, for the crash report.
 extern std::string oProductVersion;
 void mInitErrors();
+// The version text (message 630, "3.0.0 [U1]") in plain words: "3.0.0, update 1", or "3.0.0"
+// when it names no update.
+std::string oVersionInWords();

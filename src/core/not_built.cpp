@@ -32,12 +32,6 @@ bool Lists(const std::vector<const char*>& names, const char* name) {
 const std::vector<oNotBuiltEntry>& NotBuiltList() {
   // clang-format off
   static const std::vector<oNotBuiltEntry> list = {
-      {"the cursor following the pointer during a drag",
-       {},
-       {"oTracking.overCursor"}},
-      {"the character mapping of a notebook's font in its file",
-       {},
-       {"NotebookHooks.FontMapping"}},
   };
   // clang-format on
   return list;
@@ -96,6 +90,10 @@ oRunningCommand::oRunningCommand(const char* name) : outermost_(gRunning == null
 
 oRunningCommand::~oRunningCommand() {
   if (outermost_) gRunning = nullptr;
+}
+
+std::string RunningCommandTitle() {
+  return gRunning && gTitleLookup ? gTitleLookup(gRunning) : std::string();
 }
 
 void SetCommandTitleLookup(std::function<std::string(const char*)> lookup) {

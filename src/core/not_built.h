@@ -48,5 +48,7 @@ class oRunningCommand {
  private:
   bool outermost_;
 };
+// The menu item text of the outermost command running now; empty when none or unknown.
+std::string RunningCommandTitle();
 // How a command's menu item text is found (the menus' layer sets it); empty when none.
 void SetCommandTitleLookup(std::function<std::string(const char* command)> lookup);

@@ -38,4 +38,6 @@ void oTraceFile(FILE* file) {
   gTraceFileInstalled = false;
 }
 
+bool oTraceGoesToFile() { return gTraceFileInstalled; }
+
 void oResetTraceLog() { oTraceFile(nullptr); }

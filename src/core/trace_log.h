@@ -15,5 +15,7 @@ void oTraceV(const char* format, va_list args) __attribute__((format(printf, 1, 
 // The first non-null file given becomes the trace stream, unbuffered; further non-null files
 // are ignored. Null closes an installed file and returns the trace to standard error.
 void oTraceFile(FILE* file);
+// Whether the trace goes to a file (--trace, a script's log) rather than to the terminal.
+bool oTraceGoesToFile();
 // For tests: closes any installed file and returns to standard error.
 void oResetTraceLog();

@@ -230,6 +230,7 @@ void ProcessAsianKeystroke(uint16_t ch) {
 static esel asianBackspaceSel;
 
 void eAsian::backspace(int32_t dir) {
+  oCheckStack();
   PreModify(this);
   int32_t from = std::clamp(TheSel->from, 0, length) & ~1;
   const int32_t to = std::max(from, (std::clamp(TheSel->to, 0, length) + 1) & ~1);

@@ -8,6 +8,7 @@
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/not_built.h"
 #include "editor/eselect.h"
 #include "editor/esize.h"
@@ -438,6 +439,7 @@ static void DrawRuler(eDxString* d) {
 }
 
 void eDxString::drawDirect() {
+  oCheckStack();
   oMeasurePort* savedSize = Metrics.SizePort;
   Metrics.SizePort = Metrics.DrawPort;
   eString::draw();
@@ -453,6 +455,7 @@ static bool Printing() {
 }
 
 void eDxString::draw() {
+  oCheckStack();
   if (recursing || ePrintDrawing) {
     drawDirect();
     return;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/assertion_log.h"
+#include "core/memory.h"
 #include "editor/echar.h"
 #include "editor/edxstring.h"
 #include "editor/estring.h"
@@ -22,17 +23,20 @@ bool SameItems(const eExpr* a, const eExpr* b, int32_t n, int32_t flag) {
 }  // namespace
 
 bool eWord::equal(eExpr* other, int32_t) {
+  oCheckStack();
   if (!other || !other->isWord()) return false;
   auto* w = static_cast<eWord*>(other);
   return w->isAsian() == isAsian() && w->length == length && std::memcmp(w->text(), text(), length) == 0;
 }
 
 bool ePseudo::equal(eExpr* other, int32_t) {
+  oCheckStack();
   auto* p = dynamic_cast<ePseudo*>(other);
   return p && p->code == code;
 }
 
 bool eString::equal(eExpr* other, int32_t flag) {
+  oCheckStack();
   if (!other) return false;
   if (other->isString()) {
     _oAssertionFailure(__FILE__, __LINE__, "eString::equal");
@@ -42,12 +46,14 @@ bool eString::equal(eExpr* other, int32_t flag) {
 }
 
 bool eSimpString::equal(eExpr* other, int32_t flag) {
+  oCheckStack();
   if (!other || !other->isString()) return eString::equal(other, flag);
   if (other->isDxString() || other->count != count) return false;
   return SameItems(this, other, count, flag);
 }
 
 bool eDxString::equal(eExpr* other, int32_t flag) {
+  oCheckStack();
   if (!other || !other->isString()) return eString::equal(other, flag);
   if (!other->isDxString() || other->count != count) return false;
   return SameItems(this, other, count, flag);

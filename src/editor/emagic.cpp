@@ -6,6 +6,7 @@
 
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "editor/editing.h"
 #include "editor/ematrix.h"
 #include "editor/etemplates.h"
@@ -16,6 +17,7 @@ uint8_t alignedsomething = 0;
 bool InRingOfMore(eString* s) { return s->coNext && s->coNext != s; }
 
 void Detach(eExpr* node) {
+  oCheckStack();
   if (node->isString()) {
     eString* s = static_cast<eString*>(node);
     if (InRingOfMore(s)) {
@@ -31,6 +33,7 @@ void Detach(eExpr* node) {
 // True when target is a string enclosing s, or in the ring of one, or found the same way from
 // those ring members.
 bool FoundAbove(eString* s, eString* target, std::set<eString*>& seen) {
+  oCheckStack();
   for (eExpr* a = s->parent; a; a = a->parent) {
     if (!a->isString()) continue;
     eString* enclosing = static_cast<eString*>(a);

@@ -8,6 +8,7 @@
 
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "editor/easian.h"
 #include "editor/echar.h"
 #include "editor/editing.h"
@@ -423,6 +424,7 @@ void eMatrix::selectNext(esel* s) {
 
 // Matrix carets go in directly; at the outer edge the string around the matrix moves on.
 void eMatrix::arrowLeft(esel* s) {
+  oCheckStack();
   if (s->from != s->to && !mShiftModifier) {
     eSelect(this, s->from, s->from, 0, rows);
   } else if (s->from == 0) {
@@ -435,6 +437,7 @@ void eMatrix::arrowLeft(esel* s) {
 }
 
 void eMatrix::arrowRight(esel* s) {
+  oCheckStack();
   if (s->from != s->to && !mShiftModifier) {
     eSelect(this, s->to, s->to, 0, rows);
   } else if (s->to >= columns) {
@@ -481,6 +484,7 @@ void eMatrix::selectFirst(esel* s) {
 }
 
 bool eMatrix::equal(eExpr* other, int32_t flag) {
+  oCheckStack();
   if (!other || !other->isMatrix() || other->isDxMatrix() != isDxMatrix()) return false;
   eMatrix* m = static_cast<eMatrix*>(other);
   if (m->rows != rows || m->columns != columns) return false;
@@ -575,6 +579,7 @@ static void TypeIntoMatrix(eMatrix* m, eExpr* w, void (*passOn)(eString* p)) {
 }
 
 void eMatrix::keystroke() {
+  oCheckStack();
   PreModify(this);
   TypeIntoMatrix(this, TheCommandWord(), [](eString* p) { p->keystroke(); });
 }
@@ -582,12 +587,14 @@ void eMatrix::keystroke() {
 static uint16_t gTypedUnit;
 
 void eMatrix::asianKeystroke(uint16_t ch) {
+  oCheckStack();
   PreModify(this);
   gTypedUnit = ch;
   TypeIntoMatrix(this, TheAsianWord(ch), [](eString* p) { p->asianKeystroke(gTypedUnit); });
 }
 
 void eMatrix::backspace(int32_t dir) {
+  oCheckStack();
   esel s = *TheSel;
   eString* p = ParentString(this);
   // An empty range first takes in the column (row) before it, or after it going forward; at the
@@ -697,9 +704,10 @@ void eMatrix::insert(esel* s, eExpr* e) {
   e->insertIntoMatrix(s, this);
 }
 
-void eExpr::insertIntoMatrix(esel* s, eMatrix* into) { eNewStr1(this)->insertIntoMatrix(s, into); }
+void eExpr::insertIntoMatrix(esel* s, eMatrix* into) { oCheckStack(); eNewStr1(this)->insertIntoMatrix(s, into); }
 
 void eString::insertIntoMatrix(esel* sel, eMatrix* m) {
+  oCheckStack();
   esel s = *sel;
   if (AllRows(s, m) && AllCols(s, m)) {
     eString* p = ParentString(m);
@@ -720,6 +728,7 @@ void eString::insertIntoMatrix(esel* sel, eMatrix* m) {
 }
 
 void eMatrix::insertIntoMatrix(esel* sel, eMatrix* target) {
+  oCheckStack();
   esel s = *sel;
   if (AllRows(s, target) && AllCols(s, target)) {
     eExpr* p = target->parent;

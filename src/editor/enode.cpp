@@ -4,6 +4,7 @@
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/not_built.h"
 #include "editor/eselect.h"
 
@@ -68,6 +69,7 @@ void eExpr::init(int32_t n) {
 }
 
 eExpr* eExpr::dupExpr() const {
+  oCheckStack();
   eExpr* copy = static_cast<eExpr*>(dupBytes());
   copy->init(count);
   // The half-built copy belongs to nobody, so a cancel while copying frees it on the way out.
@@ -141,6 +143,7 @@ void eExpr::traverseSel(esel*, uint8_t, uint8_t, exprFn, charFn, selFn) {
 }
 
 void eExpr::traverseExpr(uint8_t split, uint8_t deep, exprFn ef, charFn cf) {
+  oCheckStack();
   if (ef) ef(this);
   if (!deep) return;
   for (int32_t i = 0; i < count; i++)
@@ -177,6 +180,7 @@ void eExpr::keystroke() { eAssertTag("eExpr::keystroke"); }
 void eExpr::backspace(int32_t) {}
 
 int32_t eExpr::whereChar(uint8_t c) {
+  oCheckStack();
   for (int32_t i = 0; i < count; i++) {
     eExpr* child = get(i);
     if (!child) continue;
@@ -211,11 +215,13 @@ void eExpr::selectFirst(esel* s) {
 }
 
 void eExpr::severCohorts(eExpr* x, uint8_t flag) {
+  oCheckStack();
   for (int32_t i = 0; i < count; i++)
     if (eExpr* c = get(i)) c->severCohorts(x, flag);
 }
 
 void eExpr::raiseLower(uint8_t up, int32_t) {
+  oCheckStack();
   if (parent)
     parent->raiseLower(up, index);
   else

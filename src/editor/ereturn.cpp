@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/assertion_log.h"
+#include "core/memory.h"
 #include "editor/echar.h"
 #include "editor/edxstring.h"
 #include "editor/editing.h"
@@ -52,6 +53,7 @@ eString* CutCellAtCaret(eMatrix* m, int32_t i) {
 }
 
 void WordBreak(eWord* w, bool field, int32_t i) {
+  oCheckStack();
   if (i != -1) {
     eAssertTag(field ? "WoNF" : "WoNL");
     return;
@@ -87,6 +89,7 @@ void WordBreak(eWord* w, bool field, int32_t i) {
 }
 
 void StringBreak(eString* s, bool field, int32_t i) {
+  oCheckStack();
   if (i == -1) {
     PreModify(s);
     s = s->replace(TheSel->from, TheSel->to, 0);
@@ -131,17 +134,18 @@ void SlotBreak(eExpr* t, int32_t i, bool field) {
 }
 }  // namespace
 
-void eExpr::newLine(int32_t i) { SlotBreak(this, i, false); }
-void eExpr::newField(int32_t i) { SlotBreak(this, i, true); }
+void eExpr::newLine(int32_t i) { oCheckStack(); SlotBreak(this, i, false); }
+void eExpr::newField(int32_t i) { oCheckStack(); SlotBreak(this, i, true); }
 // A character keeps its entry: nothing breaks at it.
-void eChar::newLine(int32_t) { eSelectSel(TheSel); }
-void eChar::newField(int32_t) { eSelectSel(TheSel); }
-void eWord::newLine(int32_t i) { WordBreak(this, false, i); }
-void eWord::newField(int32_t i) { WordBreak(this, true, i); }
-void eString::newLine(int32_t i) { StringBreak(this, false, i); }
-void eString::newField(int32_t i) { StringBreak(this, true, i); }
+void eChar::newLine(int32_t) { oCheckStack(); eSelectSel(TheSel); }
+void eChar::newField(int32_t) { oCheckStack(); eSelectSel(TheSel); }
+void eWord::newLine(int32_t i) { oCheckStack(); WordBreak(this, false, i); }
+void eWord::newField(int32_t i) { oCheckStack(); WordBreak(this, true, i); }
+void eString::newLine(int32_t i) { oCheckStack(); StringBreak(this, false, i); }
+void eString::newField(int32_t i) { oCheckStack(); StringBreak(this, true, i); }
 
 void eMatrix::newLine(int32_t i) {
+  oCheckStack();
   eSimpString* q = eNewQuest(color, i < 0 ? 1 : 0);
   eMatrix* m;
   eString* first;
@@ -175,6 +179,7 @@ void eMatrix::newLine(int32_t i) {
 }
 
 void eMatrix::newField(int32_t i) {
+  oCheckStack();
   eSimpString* q = eNewQuest(color, i < 0 ? 1 : 0);
   eMatrix* m;
   eString* moved;

@@ -1,6 +1,7 @@
 // Size and draw passes over editor trees.
 #include "editor/esize.h"
 
+#include "core/memory.h"
 #include "editor/eselect.h"
 
 #include "core/effects.h"
@@ -45,6 +46,7 @@ int32_t PictureResolution = 72, PostScriptResolution = 300;
 oColor GuideBackColor = {255, 255, 255, 255};
 
 void InvalUnder(eExpr* e) {
+  oCheckStack();
   e->desize();
   for (int32_t i = 0; i < e->count; i++)
     if (eExpr* c = e->get(i)) InvalUnder(c);
@@ -73,6 +75,7 @@ void SetProperColors(oGraphPort* port, ExprContext* ctx) {
 }
 
 void eExpr::shrink() {
+  oCheckStack();
   const int32_t P = PostScriptResolution, R = PictureResolution, h = P / 2;
   const int32_t X = eWhere[0], Y = eWhere[1], X2 = eWhere[2], Y2 = eWhere[3];
   const oZone old = zone;
@@ -118,6 +121,7 @@ void RetroSizeExpr(eExpr* e, oMeasurePort* port) {
 }
 
 void SizeSubExpr(eExpr* e) {
+  oCheckStack();
   if (e->flags & kSizeValid) {
     e->zone.bottom -= e->zone.top;
     e->zone.top = 0;
@@ -132,6 +136,7 @@ void SizeSubExpr(eExpr* e) {
 }
 
 void eExpr::size() {
+  oCheckStack();
   for (int32_t i = 0; i < count; i++)
     if (eExpr* c = get(i)) SizeSubExpr(c);
   zone.left = 0;
@@ -173,6 +178,7 @@ static void SetPortColor(uint8_t byte) {
 }
 
 void DrawSubExpr(eExpr* e) {
+  oCheckStack();
   bool recolor = !GuideMode && !ColorUniMode && e->color != LastColorByte;
   uint8_t remembered = LastColorByte;
   if (recolor) {
@@ -204,6 +210,7 @@ void DrawSubExpr(eExpr* e) {
 }
 
 void eExpr::draw() {
+  oCheckStack();
   for (int32_t i = 0; i < count; i++) {
     if (eExpr* c = get(i)) DrawSubExpr(c);
     if (Interruptable && oUserAnxious()) break;

@@ -4,6 +4,7 @@
 
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "editor/edxstring.h"
 #include "editor/eslots.h"
 #include "editor/eselect.h"
@@ -183,6 +184,7 @@ void eString::keystroke() {
 static esel backspaceSel;
 
 void eString::backspace(int32_t dir) {
+  oCheckStack();
   int32_t from = TheSel->from, to = TheSel->to;
   if (from == to && dir < 0) {
     if (from == 0) {
@@ -209,6 +211,7 @@ void eString::backspace(int32_t dir) {
 static bool IsNonEmptyString(eExpr* e) { return e && e->isString() && e->count > 0; }
 
 void eString::firstPosBackspace(int32_t) {
+  oCheckStack();
   if (!parent) return;
   if (index != 0) {
     parent->firstPosBackspace(index);
@@ -233,6 +236,7 @@ void eString::firstPosBackspace(int32_t) {
 }
 
 void eExpr::firstPosBackspace(int32_t i) {
+  oCheckStack();
   if (i == 0) {
     esel w;
     getWholeSel(&w);
@@ -324,6 +328,7 @@ void eString::draw() {
 }
 
 bool eLocateClick(eExpr* e, oPoint* anchor, oPoint* current, esel* s, bool right) {
+  oCheckStack();
   int32_t saved[6] = {eWhere[0], eWhere[1], eWhere[2], eWhere[3], eWhere[4], eWhere[5]};
   int32_t l = saved[0] + e->zone.left, t = saved[1] + e->zone.top;
   int32_t r = saved[0] + e->zone.right, b = saved[1] + e->zone.bottom;
@@ -344,6 +349,7 @@ bool eLocateClick(eExpr* e, oPoint* anchor, oPoint* current, esel* s, bool right
 }
 
 static void RowClick(eSimpString* row, oPoint* anchor, oPoint* current, esel* sel, bool right) {
+  oCheckStack();
   for (int32_t i = 0; i < row->count; i++)
     if (eExpr* item = row->get(i))
       if (eLocateClick(item, anchor, current, sel, right)) return;
@@ -370,8 +376,8 @@ static void RowClick(eSimpString* row, oPoint* anchor, oPoint* current, esel* se
   }
 }
 
-void eSimpString::click(oPoint* a, oPoint* c, esel* s) { RowClick(this, a, c, s, false); }
-void eSimpString::rclick(oPoint* a, oPoint* c, esel* s) { RowClick(this, a, c, s, true); }
+void eSimpString::click(oPoint* a, oPoint* c, esel* s) { oCheckStack(); RowClick(this, a, c, s, false); }
+void eSimpString::rclick(oPoint* a, oPoint* c, esel* s) { oCheckStack(); RowClick(this, a, c, s, true); }
 
 void eSimpString::getHiliteArea(esel* sel) {
   int32_t x0 = eWhere[0];
@@ -397,6 +403,7 @@ void eSimpString::getHiliteArea(esel* sel) {
 }
 
 void eString::getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) {
+  oCheckStack();
   if (count == 1 && get(0)) {
     eExpr* item = get(0);
     item->getAccentLoc(start, end, skew);
@@ -526,6 +533,7 @@ void eHeader::size() {
 }
 
 void eHeader::click(oPoint* anchor, oPoint* current, esel* s) {
+  oCheckStack();
   if (eExpr* text = get(0)) eLocateClick(text, anchor, current, s, false);
 }
 

@@ -6,6 +6,7 @@
 #include "core/assertion_log.h"
 #include "core/command_codes.h"
 #include "core/effects.h"
+#include "core/memory.h"
 #include "editor/echar.h"
 #include "editor/editing.h"
 #include "editor/esize.h"
@@ -101,6 +102,7 @@ void eTemplate::click(oPoint* anchor, oPoint* current, esel* s) { clickAt(anchor
 void eTemplate::rclick(oPoint* anchor, oPoint* current, esel* s) { clickAt(anchor, current, s, true); }
 
 bool eTemplate::equal(eExpr* other, int32_t flag) {
+  oCheckStack();
   if (!other || !other->isTemplate() || other->count != count) return false;
   int32_t a = -1, b = -2;
   getTCode(&a);
@@ -249,6 +251,7 @@ eExpandable* eExpandable::replace(int32_t from, int32_t to, int32_t n) {
 }
 
 void eExpandable::raiseLower(uint8_t up, int32_t i) {
+  oCheckStack();
   if (i == 0 && parent) {
     parent->raiseLower(up, index);
     return;

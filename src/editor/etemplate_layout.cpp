@@ -4,6 +4,7 @@
 // truncate toward zero.
 #include <algorithm>
 
+#include "core/memory.h"
 #include "editor/esize.h"
 #include "editor/etemplates.h"
 #include "typeset/display_metrics.h"
@@ -57,6 +58,7 @@ void SetTemplateZone(eExpr* t, int32_t right, int32_t bottom, int32_t centre, in
 int32_t eFraction::getSizeIndex(int32_t) { return variant == 2 ? -3 : 0; }
 
 void eFraction::size() {
+  oCheckStack();
   if (variant != 1) {
     sizeDiagonal();
     return;
@@ -85,6 +87,7 @@ void eFraction::draw() {
 }
 
 void eFraction::sizeDiagonal() {
+  oCheckStack();
   eTemplate::size();
   const eKid N = eKidOf(this, 0), D = eKidOf(this, 1);
   const int32_t r = RuleOf(em);
@@ -166,6 +169,7 @@ void eFraction::drawDiagonal() {
 int32_t eRoot::getSizeIndex(int32_t i) { return i == 1 ? -4 : 0; }
 
 void eRoot::size() {
+  oCheckStack();
   eTemplate::size();
   const eKid X = eKidOf(this, 0), I = eKidOf(this, 1);
   const int32_t r = RuleOf(em);
@@ -210,6 +214,7 @@ void eRoot::draw() {
 // ---- long division -----------------------------------------------------------------------------
 
 void eLongDivision::size() {
+  oCheckStack();
   eTemplate::size();
   const eKid K0 = eKidOf(this, 0), K1 = eKidOf(this, 1), K2 = eKidOf(this, 2), K3 = eKidOf(this, 3);
   const int32_t A = std::max(K0.c, K1.c), D = std::max(K0.h - K0.c, K1.h - K1.c);
@@ -245,6 +250,7 @@ void eLongDivision::draw() {
 // ---- overstrikes -------------------------------------------------------------------------------
 
 void eOverstrike::size() {
+  oCheckStack();
   eTemplate::size();
   const eKid A = eKidOf(this, 0), B = eKidOf(this, 1);
   const int32_t centre = std::max(A.c, B.c);
@@ -264,6 +270,7 @@ void eOverstrike::size() {
 }
 
 void eOverstrike::getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) {
+  oCheckStack();
   bool any = false;
   for (int32_t i = 0; i < 2; i++) {
     eExpr* c = get(i);
@@ -310,6 +317,7 @@ constexpr char kMarkNominal[] = "x12446236742xxxx";
 }  // namespace
 
 void eMark::size() {
+  oCheckStack();
   eTemplate::size();
   const eKid B = eKidOf(this, 0);
   const MarkUnits u(em);
@@ -322,6 +330,7 @@ void eMark::size() {
 }
 
 void eMark::getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) {
+  oCheckStack();
   eExpr* c = get(0);
   if (!c) {
     eExpr::getAccentLoc(start, end, skew);
@@ -468,6 +477,7 @@ int32_t BoxStroke(int32_t variant) {
 }  // namespace
 
 void eBox::size() {
+  oCheckStack();
   eTemplate::size();
   const eKid K = eKidOf(this, 0);
   const int32_t unit = (9 * em) / 8 + 2, tk = BoxStroke(variant);
@@ -524,6 +534,7 @@ void eBox::draw() {
 int32_t eIntegral::getSizeIndex(int32_t i) { return i == 0 ? 0 : -2; }
 
 void eIntegral::size() {
+  oCheckStack();
   eTemplate::size();
   const eKid I = eKidOf(this, 0), Lo = eKidOf(this, 1), U = eKidOf(this, 2);
   const int32_t g1 = std::max(1, em / 16), g2 = std::max(1, em / 32), q = em / 4;
@@ -609,6 +620,7 @@ int32_t eSSScript::getSizeIndex(int32_t i) {
 }
 
 void eSSScript::size() {
+  oCheckStack();
   eTemplate::size();
   // The slots the variant promises, in order; one at or past the count is missing.
   int32_t next = 0;
@@ -694,6 +706,7 @@ void eSSScript::size() {
 int32_t eTensor::getSizeIndex(int32_t i) { return i == 0 ? 0 : -3; }
 
 void eTensor::size() {
+  oCheckStack();
   eTemplate::size();
   const eKid B = eKidOf(this, 0);
   const int32_t sup = SupLine(B), sub = SubLine(B);

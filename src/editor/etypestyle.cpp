@@ -2,6 +2,7 @@
 // entry covers (or of the place a caret stands), and the style and colour a character typed by
 // the current command takes.
 #include "core/assertion_log.h"
+#include "core/memory.h"
 #include "editor/echar.h"
 #include "editor/editing.h"
 #include "editor/estring.h"
@@ -41,6 +42,7 @@ static void sectfontproc(eChar* c) {
 static void CollectPlace(eExpr* node, int32_t pos);
 
 static void getStartOfStringFont(eExpr* s) {
+  oCheckStack();
   if (!s->parent || s->count == 0) return;
   if (s->index == 0) {
     // The start of the comment's text or of a template slot: nothing stands before it.
@@ -56,6 +58,7 @@ static void getStartOfStringFont(eExpr* s) {
 }
 
 static void CollectPlace(eExpr* node, int32_t pos) {
+  oCheckStack();
   if (node->isString()) {
     if (pos > 0) {
       eExpr* before = node->get(pos - 1);

@@ -117,6 +117,7 @@ static eString* ParentString(eExpr* e) {
 }
 
 void eWord::insert(esel* sel, eExpr* e) {
+  oCheckStack();
   replace(sel->from, sel->to, "");
   int32_t at = std::clamp(sel->from, 0, length), k = index;
   eString* p = ParentString(this);
@@ -253,6 +254,7 @@ void eWord::keystroke() {
 static esel wordBackspaceSel;
 
 void eWord::backspace(int32_t dir) {
+  oCheckStack();
   PreModify(this);
   int32_t from = std::clamp(TheSel->from, 0, length), to = std::clamp(TheSel->to, from, length);
   if (from == to) {
@@ -431,12 +433,14 @@ void eWord::getEndSel(esel* s) { *s = {this, length, length, 0, 0}; }
 void eWord::getWholeSel(esel* s) { *s = {this, 0, length, 0, 0}; }
 
 void eWord::escape(esel*) {
+  oCheckStack();
   if (!parent) return;
   esel w = {parent, 0, parent->count, 0, 0};
   parent->escape(&w);
 }
 
 void eWord::selectNext(esel*) {
+  oCheckStack();
   if (!parent) return;
   esel w = {parent, 0, parent->count, 0, 0};
   parent->selectNext(&w);
@@ -462,6 +466,7 @@ void eWord::selectOut(esel* s) {
 }
 
 void eWord::arrowLeft(esel* s) {
+  oCheckStack();
   if (s->from != s->to && !mShiftModifier) {
     eArrowSel(this, s->from, 0, s);
   } else if (s->from <= 0) {
@@ -474,6 +479,7 @@ void eWord::arrowLeft(esel* s) {
 }
 
 void eWord::arrowRight(esel* s) {
+  oCheckStack();
   if (s->from != s->to && !mShiftModifier) {
     eArrowSel(this, s->to, 0, s);
   } else if (s->to >= length) {

@@ -13,6 +13,7 @@
 #include "core/assertion_log.h"
 #include "core/charset.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "editor/echar.h"
 #include "editor/eitems.h"
@@ -57,7 +58,7 @@ ePseudo* ecNewSpace() { return eNewPseudo('s', &st->zero, 0); }
 void ecSpace() { Append(ecNewSpace()); }
 
 // Runs handler of node's kind into a fresh string.
-void Convert(Obj** node) { ExprMsg[(*node)->type](node); }
+void Convert(Obj** node) { oCheckStack(); ExprMsg[(*node)->type](node); }
 
 // A fresh string filled by fill; the string under construction is the outer one again after.
 template <class Fill>

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/memory.h"
 #include "editor/echar.h"
 #include "editor/eitems.h"
 #include "editor/ematrix.h"
@@ -107,6 +108,7 @@ class CellReader {
 
   // End of the token starting at p: past a string, a bracket pair, or one character.
   int32_t Skip(int32_t p) const {
+    oCheckStack();
     if (t_[p] == '"') {
       for (p++; p < n_ && t_[p] != '"'; p++)
         if (t_[p] == '\\') p++;
@@ -229,6 +231,7 @@ class CellReader {
 
   // The item of span read into a string of its own, with the reader's requests kept apart.
   eSimpString* fresh(Span s) {
+    oCheckStack();
     eItems items;
     struct Keep {
       CellReader* r;
@@ -257,6 +260,7 @@ class CellReader {
 
   // Reads a slot in a style a step smaller than the one in force.
   eSimpString* smallerSlot(Span s) {
+    oCheckStack();
     const tsts saved = style_;
     style_ = style_.size == regular_.size ? smaller_ : smallest_;
     struct Back {
@@ -276,6 +280,7 @@ class CellReader {
   // ---- reading ----
 
   void readItem(Span s) {
+    oCheckStack();
     s = Trim(s);
     if (s.b >= s.e) return;
     const char c = t_[s.b];
@@ -296,6 +301,7 @@ class CellReader {
   }
 
   void readSequence(const std::vector<Span>& els) {
+    oCheckStack();
     eTemplate* opened = nullptr;
     for (const Span& el : els) {
       const Want w = want_;
@@ -325,6 +331,7 @@ class CellReader {
   }
 
   void readHead(const std::string& head, const std::vector<Span>& args) {
+    oCheckStack();
     const uint8_t savedColor = color_;
     const bool savedNoExtra = noExtraSpaces_;
     struct Back {
@@ -396,6 +403,7 @@ class CellReader {
   }
 
   void readScripts(const std::string& head, const std::vector<Span>& args) {
+    oCheckStack();
     auto arg = [&](size_t i) { return i < args.size() ? args[i] : Span{0, 0}; };
     isIntegral_ = 0;
     foundPrime_ = false;
@@ -497,6 +505,7 @@ class CellReader {
   }
 
   void readStyleBox(const std::vector<Span>& args) {
+    oCheckStack();
     if (args.empty()) return;
     const tsts savedStyle = style_;
     const uint8_t savedColor = color_;
@@ -520,6 +529,7 @@ class CellReader {
   }
 
   void readGrid(Span s) {
+    oCheckStack();
     s = Trim(s);
     if (s.b >= s.e || t_[s.b] != '{') return;
     std::vector<std::vector<Span>> grid;

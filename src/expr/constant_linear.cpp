@@ -233,6 +233,7 @@ void InitConstantTables() {
 }
 
 bool IsConstant(Obj** expr, Obj** var) {
+  oCheckStack();
   InitConstantTables();
   uint8_t r = 0;
   ++constantDepth;
@@ -246,6 +247,7 @@ bool IsConstant(Obj** expr, Obj** var) {
 }
 
 bool IsLinear(Obj** expr, Obj** var) {
+  oCheckStack();
   InitConstantTables();
   uint8_t r = 0;
   ++linearDepth;

@@ -61,7 +61,7 @@ Obj** NewNary(uint8_t kind, int32_t n) {
 }
 
 Obj** NewMatrix(int32_t rows, int32_t cols) {
-  if (rows < 0 || cols < 0 || rows > 0x7FFF || cols > 0x7FFF || rows * cols > kMaxNaryCount) {
+  if (rows < 0 || cols < 0 || rows > 0x7FFF || cols > 0x7FFF || rows * cols > kMaxMatrixElements) {
     oError(kErrTooManyOperands);
   }
   Obj** h = NewNode('m', rows * cols);

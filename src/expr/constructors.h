@@ -4,11 +4,16 @@
 
 #include <cstdint>
 
+#include "core/object_heap.h"
 #include "expr/obj.h"
 
-inline constexpr int32_t kMaxNaryCount = 32000;
-// Raised by NewNary for more than 32000 children and by NewMatrix for dimensions its
-// dimensions word cannot hold (above 32767) or more than 32000 elements.
+// The most children a node holds: its slots fill the largest block of the object heap (about
+// a million). Below that, how many terms a tree holds is a question of the memory free.
+inline constexpr int32_t kMaxNaryCount = (oMaxObjBlockSize - kObjHeaderSize) / kSlotSize;
+// The most elements of a matrix.
+inline constexpr int32_t kMaxMatrixElements = 32000;
+// Raised by NewNary for more than kMaxNaryCount children and by NewMatrix for dimensions its
+// dimensions word cannot hold (above 32767) or more than kMaxMatrixElements elements.
 inline constexpr int16_t kErrTooManyOperands = 13175;
 
 // A derivative operator 'p' always has room for its variant word in slot position 2 and a
@@ -18,7 +23,7 @@ inline constexpr int16_t kErrTooManyOperands = 13175;
 Obj** NewUn(uint8_t kind, Obj** a);
 // Node with count 2; a in slot 0, b in slot 1, each when non-null.
 Obj** NewBin(uint8_t kind, Obj** a, Obj** b);
-// Node with n null slots; n above 32000 raises 13175 before anything is allocated. A matrix
+// Node with n null slots; n above kMaxNaryCount raises 13175 before anything is allocated. A matrix
 // kind made here (as ExtrObj does for a run of elements) is a 1 x n row.
 Obj** NewNary(uint8_t kind, int32_t n);
 // 'm' with rows x cols null element slots (row-major); the caller fills every element.

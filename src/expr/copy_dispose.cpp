@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "core/not_built.h"
 #include "expr/handlers.h"
+#include "expr/kept_text.h"
 #include "expr/tree_ops.h"
 
 namespace {
@@ -433,6 +434,7 @@ Obj** DupDispatch(Obj** obj) {
   if (copy) {
     (*copy)->flags &= static_cast<uint8_t>(~(kFlagSizeValid | kFlagDrawn));
     (*copy)->parent = nullptr;
+    if (IsKeptStatement(obj)) CopyKeptText(obj, copy);
   }
   return copy;
 }
@@ -474,6 +476,7 @@ void DisposeObj(Obj** obj) {
     return;
   }
   InitObjTables();
+  if (IsKeptStatement(obj)) ForgetKeptText(obj);
   if (disposeDepth > 0) {
     if (oStackOverflow()) {
       // Its parent goes before it does.

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/real_to_int.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
@@ -192,6 +193,7 @@ bool IsInt(Obj** obj) {
 }
 
 bool IsCoefficient(Obj** obj) {
+  oCheckStack();
   if (obj == nullptr) return false;
   switch ((*obj)->type) {
     case 'i': case 'n': case 'r':

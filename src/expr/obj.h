@@ -33,8 +33,9 @@ enum : uint8_t {
   kFlagSizeValid = 1 << 4,
   kFlagDrawn = 1 << 5,
 };
-// flags2: bits 0-1 parenthesis style, bits 2-3 the size level of the cached zone.
-enum : uint8_t { kFlags2ParenMask = 0x03, kFlags2SizeLevelMask = 0x0C };
+// flags2: bits 0-1 parenthesis style, bits 2-3 the size level of the cached zone, bit 4 a
+// statement kept as text and its placeholders (expr/kept_text.h).
+enum : uint8_t { kFlags2ParenMask = 0x03, kFlags2SizeLevelMask = 0x0C, kFlags2Kept = 0x10 };
 
 // One slot: a child handle, a 32-bit word or a pointer, as the kind defines.
 using ObjSlot = uintptr_t;

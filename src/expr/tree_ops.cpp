@@ -3,6 +3,7 @@
 
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/not_built.h"
 #include "expr/constructors.h"
 #include "expr/handlers.h"
@@ -200,12 +201,28 @@ Obj** ExtrObj(Obj** obj, int32_t from, int32_t to) {
 
 void TravObj(Obj** obj, TravProc pre, TravProc post, void* data) {
   if (obj == nullptr) return;
+  // An explicit stack: the walk visits trees of any depth (files, pasted text) in bounded
+  // stack. Each node's children are read as the walk reaches them, as a recursive walk would.
+  struct Frame {
+    Obj** node;
+    int32_t next;
+  };
+  std::vector<Frame> stack;
   pre(obj, data);
-  for (int32_t i = FirstSubObj(obj); i < (*obj)->count; ++i) {
-    Obj** child = SubObj(obj, i);
-    if (child) TravObj(child, pre, post, data);
+  stack.push_back({obj, FirstSubObj(obj)});
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next < (*top.node)->count) {
+      Obj** child = SubObj(top.node, top.next++);
+      if (child == nullptr) continue;
+      pre(child, data);
+      stack.push_back({child, FirstSubObj(child)});
+    } else {
+      Obj** done = top.node;
+      stack.pop_back();
+      post(done, data);
+    }
   }
-  post(obj, data);
 }
 
 namespace {
@@ -258,6 +275,7 @@ Obj** SmoothObj(Obj** obj) {
 }
 
 Obj** SmoothObj2(Obj** obj) {
+  oCheckStack();
   bool done = false;
   while (obj && !done) {
     if ((*obj)->type == '+' && (*obj)->count >= 2) {

@@ -11,6 +11,7 @@
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
 #include "expr/knowledge_hooks.h"
@@ -111,8 +112,15 @@ Obj** VarLookup(Obj** theory, Obj** sym) {
 
 uint8_t EncodeVar(Obj** sym) {
   if ((*sym)->type != '\'') return (*sym)->type;
-  Obj** decl = VarLookup(GetObjTheory(sym), sym);
-  if (decl == nullptr || decl == GetObjProp(sym)) return '\'';
+  return EncodeVarIn(sym, GetObjProp(sym));
+}
+
+uint8_t EncodeVarIn(Obj** sym, Obj** statement) {
+  if ((*sym)->type != '\'') return (*sym)->type;
+  // The theory GetObjTheory gives, from the statement known.
+  Obj** theory = statement ? (*statement)->parent : TheTheory ? TheTheory : MainTheory;
+  Obj** decl = VarLookup(theory, sym);
+  if (decl == nullptr || decl == statement) return '\'';
   (*sym)->type = 'v';
   SetVarRefDecl(sym, decl);
   return 'v';
@@ -166,7 +174,11 @@ Obj** DeclareAsAnswered(Obj** sym, const oNameQuestion& q, oDeclareAnswer answer
 }
 
 uint8_t EEncodeVar(Obj** sym, bool ask, bool resize) {
-  if (EncodeVar(sym) == oKind::VarRef) return KindCode(oKind::VarRef);
+  return EEncodeVarIn(sym, (*sym)->type == oKind::Symbol ? GetObjProp(sym) : nullptr, ask, resize);
+}
+
+uint8_t EEncodeVarIn(Obj** sym, Obj** statement, bool ask, bool resize) {
+  if (EncodeVarIn(sym, statement) == oKind::VarRef) return KindCode(oKind::VarRef);
   if ((*sym)->type != oKind::Symbol) return (*sym)->type;
   if (!THOOK(QueryForNewNames)) return '\'';
   if (!ask) {
@@ -325,9 +337,11 @@ int32_t CutOffSuffix(char* name) {
 }
 
 bool MarkVarRef(Obj** v, int32_t mark) {
-  if (mark < 0 || mark > 11 || v == nullptr || (*v)->type != 'v') return false;
-  Obj** decl = VarRefDecl(v);
-  Obj** n = decl ? DeclName(decl) : nullptr;
+  if (mark < 0 || mark > 11 || v == nullptr || ((*v)->type != 'v' && (*v)->type != '\'')) return false;
+  // A name not compiled yet (just typed) carries the mark itself; a variable's declared name
+  // carries it for every use of the variable.
+  Obj** decl = (*v)->type == 'v' ? VarRefDecl(v) : nullptr;
+  Obj** n = (*v)->type == '\'' ? v : decl ? DeclName(decl) : nullptr;
   if (n == nullptr || (*n)->type != '\'') return false;
   char name[kLeafTextSize + 4];
   memcpy(name, LeafText(n), kLeafTextSize);
@@ -342,9 +356,9 @@ bool MarkVarRef(Obj** v, int32_t mark) {
     strcat(name, MARKSUF[mark - 1]);
   }
   MakeSymbolInPlace(n, name);
-  KindRecord<VarDefData>(decl)->sizesValid = 0;
+  if (decl) KindRecord<VarDefData>(decl)->sizesValid = 0;
   InvalidateSizeUpward(n);
-  ChangeObjNotebook(decl);
+  ChangeObjNotebook(decl ? decl : n);
   return true;
 }
 
@@ -364,6 +378,7 @@ int32_t NameClass(Obj** name) {
 }
 
 void AVarVisit(Obj** node, AVarSearch* s) {
+  oCheckStack();
   if (s->found) return;
   uint8_t t = (*node)->type;
   if (t == 'v' || (t == '_' && (*node)->count >= 1 && SubObj(node, 0) && (*SubObj(node, 0))->type == 'v')) {

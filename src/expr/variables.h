@@ -23,6 +23,10 @@ uint8_t EncodeVar(Obj** sym);
 // Binds a symbol in place; one no declaration names is, when the preference asks about new
 // names, asked about (ask) through the hook AskWhatNameIs, or left for the next compile.
 uint8_t EEncodeVar(Obj** sym, bool ask, bool resize);
+// EncodeVar and EEncodeVar for a symbol whose nearest statement (GetObjProp) the caller knows:
+// a walk over a statement's tree passes it down instead of each symbol walking up to it.
+uint8_t EncodeVarIn(Obj** sym, Obj** statement);
+uint8_t EEncodeVarIn(Obj** sym, Obj** statement, bool ask, bool resize);
 // What the user is asked about an undeclared name: the built-in meanings of its spelling (ids,
 // -1 none, the found ones first), how many there are, and the class the dialog proposes (5 for
 // a name followed by a parenthesis in a product, 3 for a name a matrix is assigned to, else 2).

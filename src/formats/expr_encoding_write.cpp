@@ -4,6 +4,7 @@
 
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/not_built.h"
 #include "core/output_streams.h"
 #include "core/picture_records.h"
@@ -265,6 +266,7 @@ void encodeTemplate(eTemplate* t) {
 }  // namespace
 
 void EncodeItem(eExpr* e) {
+  oCheckStack();
   commonPrefix(e);
   if (auto* c = dynamic_cast<eChar*>(e)) {
     stylePrefix(c);
@@ -296,12 +298,14 @@ void EncodeItem(eExpr* e) {
 void InstallEncodingHooks() { eHooks().encodeText = EncodeItem; }
 
 void writecocode(eExpr* root, eExpr* node) {
+  oCheckStack();
   if (node == root || !node) return;
   writecocode(root, node->parent);
   putInt(node->index);
 }
 
 void WriteCohorts(eExpr* root, eExpr* node) {
+  oCheckStack();
   for (int32_t i = 0; i < node->count; ++i) {
     eExpr* c = node->get(i);
     if (!c) continue;

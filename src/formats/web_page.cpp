@@ -2,6 +2,7 @@
 #include "formats/web_page.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -134,18 +135,39 @@ bool EndsInVNP(const char* name) {
   return e[0] == '.' && (e[1] | 0x20) == 'v' && (e[2] | 0x20) == 'n' && (e[3] | 0x20) == 'p';
 }
 
-std::string WebFileName(const std::string& name, bool proposal) {
-  std::string r;
-  for (char c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.') r += c;
+std::string WebProposedName(const std::string& name) {
+  if (EndsInVNP(name.c_str())) return name;
+  std::string r = name;
+  if (const size_t dot = r.rfind('.'); dot != std::string::npos) r.erase(dot);
+  return r + ".vnp";
+}
+
+WebPageNames WebPageNamesFor(const std::string& typed) {
+  WebPageNames names;
+  names.base = typed;
+  const size_t dot = typed.rfind('.');
+  if (dot != std::string::npos) {
+    std::string ending = typed.substr(dot);
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ending == ".vnp" || ending == ".vnb" || ending == ".ksa" || ending == ".html" || ending == ".htm")
+      names.base.erase(dot);
   }
-  if (proposal && !EndsInVNP(r.c_str())) {
-    const size_t dot = r.rfind('.');
-    if (dot != std::string::npos) r.erase(dot);
-    r += ".vnp";
+  // The longest name made of the base is the folder's: it must fit a file name's 255 bytes.
+  const size_t room = 255 - std::strlen("_files");
+  if (names.base.size() > room) {
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(names.base[cut]) & 0xC0) == 0x80) --cut;
+    names.base.resize(cut);
+    names.shortened = true;
   }
-  return r;
+  return names;
+}
+
+std::string WebPictureFolder(const std::string& base) { return base + "_files"; }
+
+oWebPageHooks& WebPageHooks() {
+  static oWebPageHooks hooks;
+  return hooks;
 }
 
 std::string HTMLText(const std::string& text) {
@@ -198,8 +220,9 @@ std::string CreateHTMLEmbedder(const std::string& fileName, int32_t theoryWidth,
 
 void WriteHTMLFile(oOStream* out, const std::string& title, const std::string& fileBase,
                    int32_t theoryWidth, int32_t theoryHeight, const std::string& paragraph,
-                   const std::vector<std::string>& statements) {
+                   const std::vector<WebPageItem>& items, const std::string& download) {
   const std::string t = HTMLText(title);
+  const std::string folder = EscapeFileName(WebPictureFolder(fileBase)) + "/";
   out->putLine("<!DOCTYPE html>");
   out->putLine("<HTML>");
   out->putLine("<HEAD>");
@@ -208,6 +231,8 @@ void WriteHTMLFile(oOStream* out, const std::string& title, const std::string& f
                 "\">\n")
                    .c_str());
   out->putLine(("<TITLE>" + t + "</TITLE>").c_str());
+  // The rows follow one another as in the notebook's window.
+  out->putLine("<style>.notebook p { margin: 0 0 4px 0; }</style>");
   out->putLine("</HEAD>");
   out->putLine("<BODY bgcolor=#FFFFFF>");
   out->putLine(("<H1>" + t + "</H1>").c_str());
@@ -215,8 +240,28 @@ void WriteHTMLFile(oOStream* out, const std::string& title, const std::string& f
   out->putLine(HTMLText(paragraph).c_str());
   out->putLine("<P>");
   out->putLine("<div class=\"notebook\">");
-  for (const std::string& s : statements) out->putLine(("<p>" + StatementText(s) + "</p>").c_str());
+  for (const WebPageItem& item : items) {
+    if (item.picture.empty()) {
+      out->putLine(("<p>" + StatementText(item.text) + "</p>").c_str());
+      continue;
+    }
+    // A picture's alternative is one line: its line breaks become blanks.
+    std::string alt = item.text;
+    for (char& c : alt)
+      if (c == '\r' || c == '\n') c = ' ';
+    out->putLine(("<p><img src=\"" + folder + EscapeFileName(item.picture) + "\" width=\"" +
+                  std::to_string(item.width) + "\" height=\"" + std::to_string(item.height) + "\" alt=\"" +
+                  StatementText(alt) + "\"></p>")
+                     .c_str());
+  }
   out->putLine("</div>");
+  out->putLine(("<p><a href=\"" + EscapeFileName(fileBase + ".vnp") + "\" download>" + HTMLText(download) +
+                "</a></p>")
+                   .c_str());
+  // The embedding tag stays for the pages and tools that look for it; hidden, it shows no
+  // browser's empty place of a plug-in that no current browser runs.
+  out->putLine("<div class=\"plugin\" hidden>");
   out->putLine(CreateHTMLEmbedder(fileBase + ".vnp", theoryWidth, theoryHeight).c_str());
+  out->putLine("</div>");
   out->putLine("</body></html>");
 }

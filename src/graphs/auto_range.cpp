@@ -10,6 +10,7 @@
 #include "algebra/expand.h"
 #include "algebra/simplify.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
@@ -32,6 +33,7 @@ constexpr double kMaxReal = 1.7976931348623157e308;
 // The first curve, surface, contour or scatter plot of a container, depth first through its
 // case theories.
 bool getaplot(Obj** container, Obj*** plot) {
+  oCheckStack();
   for (int32_t i = FirstProp(container); i < (*container)->count; ++i) {
     Obj** s = SubObj(container, i);
     if (s == nullptr) continue;
@@ -86,6 +88,7 @@ void TypicalPoint(Obj** vector, bool threeD, AutoRangeSamples* s) {
 }
 
 bool IsNumberLike(Obj** e) {
+  oCheckStack();
   if (e == nullptr) return false;
   const uint8_t t = (*e)->type;
   if (t == 'i' || t == 'r' || t == 'n') return true;
@@ -241,6 +244,7 @@ void SetAutoGraphRange(Obj** graph) {
 }
 
 Obj** DoRoundify(Obj** e, double inc) {
+  oCheckStack();
   if (IsNumberLike(e)) {
     const double v = CalcToReal(e);
     DisposeObj(e);

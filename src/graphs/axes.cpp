@@ -197,8 +197,11 @@ void LabelAxis(Obj** label, Obj** axis) {
   SizeTree(copy, 0);
   oZone z = (*copy)->zone;
   const int32_t width = z.right - z.left, height = z.bottom - z.top;
-  const int32_t left = h + 2 * nh - width * ((-nh) / 3 + 1) / 2;
-  const int32_t top = v + 2 * nv - height * ((-nv) / 3 + 1) / 2;
+  // The name stands off the axis by two points along its normal, as the tick labels do, at any
+  // resolution.
+  const int32_t one = std::max(Metrics.dOne, 1);
+  const int32_t left = h + 2 * one * nh - width * ((-nh) / 3 + 1) / 2;
+  const int32_t top = v + 2 * one * nv - height * ((-nv) / 3 + 1) / 2;
   (*copy)->zone = oZone{left, top, left + width, top + height, z.math, z.base};
   if (!labels.deferring) {
     PaintName(port, copy, c);

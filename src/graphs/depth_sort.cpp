@@ -8,6 +8,7 @@
 #include "core/effects.h"
 #include "algebra/definitions.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/kinds.h"
 #include "expr/range_loop.h"
 #include "expr/theories.h"
@@ -318,6 +319,7 @@ struct TheoryScope {
 }  // namespace
 
 int32_t CountElements(Obj** theory) {
+  oCheckStack();
   int64_t n = 0;
   for (int32_t k = FirstProp(theory); k < (*theory)->count; ++k) {
     Obj** s = SubObj(theory, k);
@@ -357,6 +359,7 @@ int32_t CountElements(Obj** theory) {
 }
 
 void FillElements(Obj** theory) {
+  oCheckStack();
   TheoryScope scope(theory);
   for (int32_t k = FirstProp(theory); k < (*theory)->count; ++k) {
     Obj** s = SubObj(theory, k);

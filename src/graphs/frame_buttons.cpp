@@ -9,6 +9,7 @@
 #include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
 #include "typeset/size_draw.h"
+#include "typeset/typeset_hooks.h"
 
 namespace {
 
@@ -53,6 +54,11 @@ void Line(int32_t width, const oColor* colour, std::initializer_list<oPoint> poi
 }
 
 void Icon(const int32_t* images, const oZone& z) { DrawGraphIcon(images[0], images[1], images[2], &z); }
+
+bool Printing() {
+  auto& f = TypesetHooks().doingPrinting;
+  return f && f();
+}
 
 }  // namespace
 
@@ -117,12 +123,17 @@ void DrawGraphIcons(Obj** graph) {
   oGraphPort* port = Metrics.DrawPort;
   const oZone& vb = GraphNow().vbounds;
   const int32_t size = Metrics.dIconSize, two = std::max<int32_t>(Metrics.dTwo, 1), half = std::max<int32_t>(Metrics.dHalf, 1);
-  DrawGBs(graph);
+  // The graph's kind icon is printed as statement icons are; the controls a mouse works (the
+  // frame buttons, the resize corner, the orientation icon) belong to the screen only.
+  const bool controls = !Printing();
+  if (controls) DrawGBs(graph);
   // The resize corner at the bottom right, edged white inside and black outside on its top and left.
-  oZone corner{vb.right - size, vb.bottom - size, vb.right, vb.bottom, 0, 0};
-  Icon(kResizeCorner, corner);
-  Line(two, &oWhite, {{corner.left, corner.bottom}, {corner.left, corner.top}, {corner.right, corner.top}});
-  Line(half, &oBlack, {{corner.left - two, corner.bottom}, {corner.left - two, corner.top - two}, {corner.right, corner.top - two}});
+  if (controls) {
+    oZone corner{vb.right - size, vb.bottom - size, vb.right, vb.bottom, 0, 0};
+    Icon(kResizeCorner, corner);
+    Line(two, &oWhite, {{corner.left, corner.bottom}, {corner.left, corner.top}, {corner.right, corner.top}});
+    Line(half, &oBlack, {{corner.left - two, corner.bottom}, {corner.left - two, corner.top - two}, {corner.right, corner.top - two}});
+  }
   // The kind icon at the top left, edged on its right and bottom.
   oZone kind{vb.left, vb.top, 0, 0, 0, 0};
   SizePropIcon(&kind);
@@ -130,7 +141,7 @@ void DrawGraphIcons(Obj** graph) {
   Icon(Is3DGraph(graph) ? k3DIcon : k2DIcon, kind);
   Line(two, &oWhite, {{kind.right, kind.top}, {kind.right, kind.bottom}, {kind.left, kind.bottom}});
   Line(half, &oBlack, {{kind.right + two, kind.top}, {kind.right + two, kind.bottom + two}, {kind.left, kind.bottom + two}});
-  if (Is3DGraph(graph)) {
+  if (controls && Is3DGraph(graph)) {
     // The orientation icon at the bottom left, edged on its top and right.
     oZone o{vb.left, vb.bottom - size, vb.left + size, vb.bottom, 0, 0};
     Icon(kOrientationIcons[ViewOrientation(Graph3DRec(graph)->matrix) % 6], o);

@@ -14,6 +14,7 @@
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "expr/display_utils.h"
 #include "expr/error_obj.h"
@@ -116,6 +117,7 @@ void Queue(Notebook* nb, Obj** graph) {
 // Each plot of a theory in rows order through fn, entering case theories.
 template <class Fn>
 void ForEachPlot(Obj** theory, Fn fn) {
+  oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr) continue;
@@ -141,6 +143,7 @@ void DrawPlot(Obj** plot) {
 }
 
 void InvalidatePlots(Obj** theory) {
+  oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr) continue;
@@ -569,6 +572,7 @@ void DeQualifyGraph(Obj** graph, uint8_t force) {
 }
 
 void DeQualifyAllGraphs(Obj** tree) {
+  oCheckStack();
   if (tree == nullptr || !IsTheory(tree)) return;
   for (int32_t i = FirstProp(tree); i < (*tree)->count; ++i) {
     Obj** s = SubObj(tree, i);
@@ -584,6 +588,7 @@ void DeQualifyAllGraphs(Obj** tree) {
 void DeDrawAllGraphs(Notebook* nb) {
   if (nb == nullptr) return;
   std::function<void(Obj**)> walk = [&](Obj** theory) {
+    oCheckStack();
     for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
       Obj** s = SubObj(theory, i);
       if (s == nullptr) continue;
@@ -600,6 +605,7 @@ void DeDrawAllGraphs(Notebook* nb) {
 
 void DoReDrawAll() {
   std::function<void(Obj**)> walk = [&](Obj** theory) {
+    oCheckStack();
     for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
       Obj** s = SubObj(theory, i);
       if (s == nullptr) continue;

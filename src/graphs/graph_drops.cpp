@@ -13,6 +13,7 @@
 #include "algebra/knowledge.h"
 #include "algebra/simplify.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
@@ -509,6 +510,7 @@ bool Takes(Obj** graph, Obj** d) {
 }
 
 bool Search(Obj** theory, oPoint* point, uint8_t doIt) {
+  oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr || ((*s)->flags & kFlagHidden)) continue;

@@ -10,6 +10,7 @@
 #include "algebra/expand.h"
 #include "algebra/knowledge.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
@@ -490,6 +491,7 @@ void handledetailsbuttonclick(Obj** graph) {
 }
 
 void AccTheory(Obj** theory, int32_t direction) {
+  oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr) continue;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "algebra/conclusions.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
@@ -100,6 +101,7 @@ uint8_t GetGraphResolution(Obj** obj) {
 }
 
 Obj** GetAnyGraph(Obj** theory) {
+  oCheckStack();
   if (theory == nullptr) return nullptr;
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);

@@ -7,6 +7,7 @@
 #include "algebra/algebra_hooks.h"
 #include "algebra/definitions.h"
 #include "algebra/knowledge_effects.h"
+#include "core/memory.h"
 #include "expr/handlers.h"
 #include "expr/kinds.h"
 #include "expr/obj.h"
@@ -77,6 +78,7 @@ bool RootRange(Obj** range, Obj*** var, double* low, double* high) {
 // theory it is calculated in and its ranges: a curve's horizontal one, a contour's horizontal and
 // vertical ones.
 void CollectRootPlots(Obj** theory, std::vector<FindRootPlot>* out) {
+  oCheckStack();
   SetTheory(theory);
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);

@@ -7,6 +7,7 @@
 #include "algebra/definitions.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
@@ -202,6 +203,7 @@ int32_t knrelease(oPoint*) {
 }
 
 void KnifeSearch(Obj** theory, oPoint* point) {
+  oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr) continue;

@@ -8,6 +8,7 @@
 #include "algebra/knowledge.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/real_to_int.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
@@ -75,6 +76,7 @@ void SetUpInTurn(double d, Fn fn) {
 }
 
 void IterOnePlane(int32_t depth) {
+  oCheckStack();
   if (depth >= static_cast<int32_t>(mr.exprs.size())) {
     mr.prepOne(mr.cache, mr.index);
     ++mr.index;

@@ -1,6 +1,7 @@
 // New Table's graph side.
 #include "graphs/table_graphs.h"
 
+#include "core/memory.h"
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
 #include "graphs/curves.h"
@@ -9,6 +10,7 @@
 #include "commands/table_commands.h"
 
 Obj** FirstCurvePlot(Obj** graph) {
+  oCheckStack();
   for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i) {
     Obj** s = SubObj(graph, i);
     if (s == nullptr) continue;

@@ -15,6 +15,7 @@
 #include "algebra/knowledge_effects.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
 #include "expr/handlers.h"
@@ -474,6 +475,7 @@ void SwallowPress() {
 // The Alt-release search: every node below obj, depth first in child order (child slots
 // only), is visited after obj itself.
 void VisitSubtree(Obj** obj, const std::function<void(Obj**)>& visit) {
+  oCheckStack();
   visit(obj);
   for (int32_t i = FirstSubObj(obj); i < (*obj)->count; ++i)
     if (Obj** c = SubObj(obj, i)) VisitSubtree(c, visit);
@@ -547,6 +549,7 @@ void cAllProps(Obj** statement, oPoint* anchor, oPoint* point, Sel* entry, uint8
 }
 
 bool ClickIsIn(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  oCheckStack();
   if (!obj) {
     // A missing child has no zone: it is not hit.
     _oAssertionFailure(__FILE__, __LINE__, "obj");

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/not_built.h"
 #include "notebook/notebook.h"
+#include "notebook/manip_driver.h"
 
 namespace {
 
@@ -68,7 +69,16 @@ int32_t RunCommand(const char* name, CommandContext& ctx) {
   // The command's notebook is the one its helpers work on for as long as it runs, whatever
   // window comes to the front meanwhile.
   oWorkingNotebook working(ctx.notebook, ctx.view);
-  return (*f)(ctx);
+  // The outermost command says when the one manipulation it made changed nothing.
+  static int32_t depth = 0;
+  if (depth == 0) StartCommandManips();
+  struct Nest {
+    Nest() { ++depth; }
+    ~Nest() { --depth; }
+  } nest;
+  const int32_t result = (*f)(ctx);
+  if (depth == 1) SayIfManipChangedNothing();
+  return result;
 }
 
 int32_t RunCommand(const char* name, int32_t code) { return RunCommand(name, CommandCall{code}); }

@@ -62,6 +62,8 @@ void ToggleSetting(uint8_t Prefs::*field) {
   PrefsChanged();
 }
 
+}  // namespace
+
 // Template codes that stand for a typed character.
 int32_t TemplateAsCharacter(int32_t code) {
   if (CodeFamily(code) == kCodesOperator) return CharCode(static_cast<uint8_t>(CodeMember(code)));
@@ -95,6 +97,8 @@ int32_t CodeAsCharacter(int32_t code) {
   }
   return code;
 }
+
+namespace {
 
 int32_t SelectionCount() {
   int32_t n = 0;
@@ -288,8 +292,8 @@ bool CodeCommandBeforeTyping(int32_t code) {
     RunCommand("SetWholeCommentText", code);
     return true;
   }
-  if ((code & 0xFF00) == kCmdNoMark) {
-    RunCommand("ConverVarRefWithMark", code);
+  if ((code & 0xFF00) == kCodesMark) {
+    RunCommand("ConverVarRefWithMark", code & 0xFF);  // the mark number, 0 for none
     return true;
   }
   // Manipulations and whole-code commands are menu codes, far above the character codes.
@@ -358,6 +362,10 @@ void NotebookChar(int32_t code) {
   switch (code) {
     case kCmdCut: case kCmdBackspace: case kCmdClear: case kCmdCopy:
     case kCmdCopyAsPicture: case kCmdCopyAsExpression: case kCmdIndentLeft: case kCmdIndentRight:
+      return;
+    // The selection moves (Select In, Out, First, Next, All Within, Statement) have nothing
+    // to move without a selection: no new statement is made for them.
+    case 0x6300: case 0x6301: case 0x6302: case 0x6303: case 0x6304: case 0x6305: case 0x6306:
       return;
     default: break;
   }

@@ -24,6 +24,10 @@ int32_t ApplyMode();
 void SizeSelection();
 void tUserCommand(int32_t code, int32_t unused = 0);
 void NotebookChar(int32_t code);
+// A template code that stands for a typed character becomes that character's code (0x0Fcc).
+int32_t TemplateAsCharacter(int32_t code);
+// A code that names a character becomes the character.
+int32_t CodeAsCharacter(int32_t code);
 // A key typed in a view of nb (its program key code).
 void NotebookKeystroke(Notebook* nb, int32_t key);
 

@@ -509,6 +509,7 @@ void CommentPSFonts(Obj** comment) {
 }
 
 static void DeSizeCommentsIn(Obj** theory) {
+  oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; i++) {
     Obj** s = SubObj(theory, i);
     if (!s) continue;

@@ -5,6 +5,7 @@
 
 #include "core/assertion_log.h"
 #include "core/command_codes.h"
+#include "core/memory.h"
 #include "expr/handlers.h"
 #include "expr/kinds.h"
 #include "expr/obj.h"
@@ -185,6 +186,7 @@ void Colour(int32_t r, int32_t g, int32_t b) {
 }  // namespace
 
 bool RClickIsIn(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  oCheckStack();
   if (!obj || ((*obj)->flags & kFlagHidden)) return false;
   const oZone saved = Metrics.tWhere;
   const oZone& oz = (*obj)->zone;

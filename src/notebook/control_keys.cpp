@@ -7,6 +7,7 @@
 
 #include "core/command_codes.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -53,6 +54,7 @@ bool LeftEntry(Obj** n, Place* out);
 }  // namespace
 
 bool SelectLeftEdge(Obj** n, Obj*** out, uint32_t* where) {
+  oCheckStack();
   if (n == nullptr) return false;
   if (IsTextLeaf(n)) {
     *out = n;
@@ -70,6 +72,7 @@ bool SelectLeftEdge(Obj** n, Obj*** out, uint32_t* where) {
 }
 
 bool SelectRightEdge(Obj** n, Obj*** out, uint32_t* where) {
+  oCheckStack();
   if (n == nullptr) return false;
   if (IsTextLeaf(n)) {
     int32_t len = StringLikeLength(n);
@@ -217,6 +220,7 @@ bool HandleMatrixArrow(Obj** c, Obj*** outObj, uint32_t w, uint32_t* outWhere, i
 }
 
 Obj** nextunk(Obj** node, int32_t first) {
+  oCheckStack();
   if (node == nullptr) return nullptr;
   if (IsUnk(node)) return node;
   for (int32_t i = first; i < (*node)->count; ++i) {

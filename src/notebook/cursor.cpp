@@ -3,6 +3,7 @@
 #include "notebook/cursor.h"
 
 #include "core/assertion_log.h"
+#include "core/memory.h"
 #include "expr/handlers.h"
 #include "expr/obj.h"
 #include "notebook/click.h"
@@ -48,6 +49,7 @@ void UnCursor(Obj**, oPoint*, int32_t*, int32_t*, oZone*) {
 }  // namespace
 
 bool CursorIn(Obj** obj, oPoint* point, int32_t* shape, int32_t* help, oZone* zone) {
+  oCheckStack();
   if (!obj || ((*obj)->flags & kFlagHidden)) return false;
   const oZone& z = (*obj)->zone;
   const oZone parent = Metrics.tWhere;

@@ -73,6 +73,16 @@ struct EnterKeyPrefsAnswers {
   mDialogPopup* shiftEnterPopup;
   uint8_t flags;  // check 12: a minus typed on a wholly selected object subtracts
 };
+// 841: numeric integration: the tolerances of an integral and of integrals nested one and two or
+// more deep (texts 6, 8, 10), the halvings before any estimate (pop-up 12, menu 243) and the
+// most halvings (pop-up 14, menu 244), each as the power of 2 of the pieces.
+struct NumIntPrefsAnswers {
+  char tolerances[3][kDialogTextSize];
+  int32_t minimum;
+  mDialogPopup* minimumPopup;
+  int32_t maximum;
+  mDialogPopup* maximumPopup;
+};
 // 851 to 855: the graph variables, N rows of a label, a list of variables and a check that marks
 // the row dependent.
 struct GraphVarRow {

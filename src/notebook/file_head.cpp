@@ -326,16 +326,21 @@ void OwnVersionText(char* out, int32_t size) {
 
 void goan(Obj** node) {
   if (node == nullptr) return;
-  uint8_t k = (*node)->type;
-  bool newer = k == 'Y' || k == 'F';
-  if (k == 'S' && (*node)->count > FirstSubObj(node) + 1) {
-    Obj** second = SubObj(node, FirstSubObj(node) + 1);
-    while (second != nullptr && (*second)->type == '(' && (*second)->count > 0) second = SubObj(second, 0);
-    newer = second != nullptr && ((*second)->type == '*' || (*second)->type == 'm');
-  }
-  if (newer) Session.oldappnumber = std::max<int16_t>(Session.oldappnumber, 300);
-  if (IsLeaf(node)) return;
-  for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i) goan(SubObj(node, i));
+  // Every node of the notebook, walked without recursion (TravObj): saving must not fail on a
+  // deep tree.
+  TravObj(
+      node,
+      [](Obj** n, void*) {
+        uint8_t k = (*n)->type;
+        bool newer = k == 'Y' || k == 'F';
+        if (k == 'S' && (*n)->count > FirstSubObj(n) + 1) {
+          Obj** second = SubObj(n, FirstSubObj(n) + 1);
+          while (second != nullptr && (*second)->type == '(' && (*second)->count > 0) second = SubObj(second, 0);
+          newer = second != nullptr && ((*second)->type == '*' || (*second)->type == 'm');
+        }
+        if (newer) Session.oldappnumber = std::max<int16_t>(Session.oldappnumber, 300);
+      },
+      [](Obj**, void*) {});
 }
 
 int16_t GetOldAppNumber(Notebook* notebook) {

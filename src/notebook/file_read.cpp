@@ -5,14 +5,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/messages.h"
+#include "expr/kept_text.h"
 #include "expr/kinds.h"
+#include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/rows.h"
+#include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "notebook/commands.h"
+#include "notebook/file_records.h"
 #include "notebook/key_handlers.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
@@ -30,16 +37,161 @@ constexpr int32_t kSelectors = 56;  // 0x40..0x77
 
 RecordReader readers[kSelectors] = {};
 
+int NextChar() {
+  if (Session.getstream == nullptr) return kEnd;
+  return Session.getstream->getChar();
+}
+
+// ---- statements and cases too deep to build ----
+// A statement whose expressions come out nested deeper than kMaxTreeDepth is kept as the text
+// that was typed for it, and a case that would lie deeper than kMaxCaseDepth is kept whole as
+// its text (expr/kept_text.h): no walk of the program ever meets a tree of unbounded depth read
+// from outside, and the text is written back unchanged.
+struct TypedText {
+  // The last record made new statements ('A', 'H', 'I'), which the text typed next goes into.
+  bool fresh = false;
+  std::vector<Obj**> statements;  // those statements, found when the first character is typed
+  std::string text;               // what was typed since, as it stood (continuations included)
+  // Where the reading stream puts what it reads while text for those statements is typed:
+  // the characters typed, those the key handlers read ahead, and line continuations.
+  std::string* capture = nullptr;
+  // Typing stops once the caret lies deeper than any statement may go: the rest of the text
+  // is only kept, so that reading stays linear in the text however deep it nests.
+  int32_t sinceDepthCheck = 0;
+  bool skipping = false;
+  bool keptAny = false;
+};
+TypedText typed;
+constexpr int32_t kDepthCheckEvery = 256;
+
+// Whether a selection entry (the caret the text is typed at) lies more than kMaxTreeDepth
+// levels below its statement; the walk up stops there.
+bool CaretTooDeep() {
+  for (int32_t k = 0; WorkingSel() != nullptr && k < kMaxSelEntries && WorkingSel()[k].obj != nullptr; ++k) {
+    int32_t depth = 0;
+    for (Obj** n = WorkingSel()[k].obj; n != nullptr && !IsProp(n); n = (*n)->parent)
+      if (++depth > kMaxTreeDepth) return true;
+  }
+  return false;
+}
+
+// The stream of a reading, over the opener's or paster's: everything read through it while
+// typed.capture is set lands there too, and what is put back is taken out again.
+class CapturingIStream : public oIStream {
+ public:
+  explicit CapturingIStream(oIStream* inner) : inner_(inner) {}
+  int getChar() override {
+    const int c = inner_->getChar();
+    if (c >= 0 && typed.capture != nullptr) typed.capture->push_back(static_cast<char>(c));
+    return c;
+  }
+  void unGetChar(int c) override {
+    if (c < 0) return;
+    if (typed.capture != nullptr && !typed.capture->empty()) typed.capture->pop_back();
+    inner_->unGetChar(c);
+  }
+  void getBinary(void* buffer, int32_t n, int32_t& got) override {
+    inner_->getBinary(buffer, n, got);
+    if (typed.capture != nullptr && got > 0) typed.capture->append(static_cast<const char*>(buffer), static_cast<size_t>(got));
+  }
+  void close() override { inner_->close(); }
+  int32_t tell() override { return inner_->tell(); }
+  void seek(int32_t offset) override { inner_->seek(offset); }
+  oIStream* inner() const { return inner_; }
+
+ private:
+  oIStream* inner_;
+};
+// Cases open at each place: those around the place's theory, and those the text opened since.
+int32_t caseDepth[kMaxReadPlaces] = {};
+
+int32_t CaseDepthOf(Obj** theory) {
+  int32_t d = 0;
+  for (Obj** t = theory; t != nullptr && IsTheory(t) && (*t)->type != 'M' && d <= kMaxCaseDepth; t = (*t)->parent) ++d;
+  return d;
+}
+
+// The statements the typed text went into are measured; one nested too deeply has its
+// expressions replaced by placeholders standing for the text, and the selection entries that
+// lay inside it go to its first placeholder.
+void KeepTooDeepStatements() {
+  std::string text = std::move(typed.text);
+  std::vector<Obj**> statements = std::move(typed.statements);
+  typed = TypedText{{}, {}, {}, nullptr, 0, false, typed.keptAny};
+  std::vector<Obj**> deep;
+  for (Obj** s : statements) {
+    bool tooDeep = false;
+    for (int32_t i = FirstSubObj(s); i < (*s)->count && !tooDeep; ++i)
+      tooDeep = TreeDepth(SubObj(s, i), kMaxTreeDepth) > kMaxTreeDepth;
+    if (tooDeep && std::find(deep.begin(), deep.end(), s) == deep.end()) deep.push_back(s);
+  }
+  if (deep.empty()) return;
+  Sel saved[kSelPairs];
+  SaveSel(saved);
+  Obj** owner[kSelPairs];
+  for (int32_t k = 0; k < kMaxSelEntries && saved[k].obj != nullptr; ++k) owner[k] = GetObjProp(saved[k].obj);
+  ZeroTheSel();
+  for (Obj** s : deep) {
+    for (int32_t i = FirstSubObj(s); i < (*s)->count; ++i) SetObj(s, i, NewUnk());
+    KeepStatementText(s, oKeptText{0, text});
+  }
+  typed.keptAny = true;
+  for (int32_t k = 0; k < kMaxSelEntries && saved[k].obj != nullptr; ++k) {
+    if (std::find(deep.begin(), deep.end(), owner[k]) == deep.end()) {
+      Select(saved[k].obj, saved[k].where);
+    } else if ((*owner[k])->count > FirstSubObj(owner[k])) {
+      Obj** first = SubObj(owner[k], FirstSubObj(owner[k]));
+      bool already = false;
+      for (int32_t j = 0; j < k; ++j) already = already || owner[j] == owner[k];
+      if (!already) Select(first, kWhole);
+    }
+  }
+}
+
+// Record letter after an introducer: a case or graph whose nesting would pass kMaxCaseDepth is
+// read as text up to its end record and kept whole in an empty case standing for it.
+bool KeepTooDeepCase(int letter, Sel* place) {
+  if (letter != 'T' && letter != 'G' && letter != 'Z') return false;
+  if (caseDepth[Session.rWhichSel] + 1 <= kMaxCaseDepth) return false;
+  std::string text;
+  int32_t open = 1;
+  for (;;) {
+    int c = NextChar();
+    if (c == kEnd) break;
+    if (c != kIntroducer && c != kIntroducer2) {
+      text.push_back(static_cast<char>(c));
+      continue;
+    }
+    int selector = NextChar();
+    if (selector == kEnd) {
+      text.push_back(static_cast<char>(c));
+      break;
+    }
+    if (selector == 'T' || selector == 'G' || selector == 'Z') ++open;
+    if (selector == 't' && --open == 0) break;
+    if (selector == 'e') {
+      // The end of the notebook inside the case: the reading loop ends there.
+      Session.getstream->unGetChar(selector);
+      Session.getstream->unGetChar(c);
+      break;
+    }
+    text.push_back(static_cast<char>(c));
+    text.push_back(static_cast<char>(selector));
+  }
+  Obj** t = NewTheory();
+  InsertReadStatement(t, place);
+  KeepStatementText(t, oKeptText{static_cast<uint8_t>(letter), std::move(text)});
+  Select(t, kWhole);
+  typed.keptAny = true;
+  return true;
+}
+
 // Letters whose records belong to the graphs, comments and tables: until those register their
 // readers such a record is something this program cannot read yet, not bad data.
 constexpr const char* kLaterLetters = "DFGLORSXYZgQmP`N";
 
 [[noreturn]] void BadData() { oError(kErrBadFileData); }
 
-int NextChar() {
-  if (Session.getstream == nullptr) return kEnd;
-  return Session.getstream->getChar();
-}
 
 bool IsFieldSpace(int c) { return c == ' ' || c == '\n' || c == '\r'; }
 
@@ -78,6 +230,7 @@ void SetPlace(int32_t w, uint8_t level, int32_t start, Obj** theory) {
   Session.rStartIndex[w] = start;
   Session.rTheory[w] = theory;
   Session.rTheoryLevel[w] = 0;
+  caseDepth[w] = CaseDepthOf(theory);
 }
 
 // The places of a reading: one per selection entry, each just behind the statement the entry
@@ -142,6 +295,9 @@ void Interp1Escape(Sel* place) {
     return;
   }
   if (c < kFirstSelector || c >= kFirstSelector + kSelectors) BadData();
+  if (KeepTooDeepCase(c, place)) return;
+  if (c == 'T' || c == 'G' || c == 'Z') ++caseDepth[Session.rWhichSel];
+  if (c == 't' && caseDepth[Session.rWhichSel] > 0) --caseDepth[Session.rWhichSel];
   RecordReader reader = readers[c - kFirstSelector];
   if (reader == nullptr) {
     if (strchr(kLaterLetters, c) != nullptr) {
@@ -158,9 +314,28 @@ void Interp1Escape(Sel* place) {
 void InterpText() {
   FixPlaces();
   Session.StillReading = 1;
+  typed = TypedText{};
+  if (Session.getstream == nullptr) return;
+  CapturingIStream stream(Session.getstream);
+  struct Restore {
+    oIStream* outer;
+    ~Restore() {
+      Session.getstream = outer;
+      typed.capture = nullptr;
+    }
+  } restore{Session.getstream};
+  Session.getstream = &stream;
   for (;;) {
     int c = NextChar();
     if (c == kIntroducer || c == kIntroducer2) {
+      const int selector = NextChar();
+      if (selector != kEnd) Session.getstream->unGetChar(selector);
+      const bool record = selector != '\n' && selector != ' ';
+      if (record) {
+        // The introducer starts the next record: it is not part of the text typed.
+        if (typed.capture != nullptr && !typed.capture->empty()) typed.capture->pop_back();
+        KeepTooDeepStatements();
+      }
       Sel saved[kSelPairs];
       SaveSel(saved);
       ZeroTheSel();
@@ -185,15 +360,40 @@ void InterpText() {
           Interp1Escape(&saved[k]);
         }
       }
+      if (record) typed.fresh = selector == 'A' || selector == 'H' || selector == 'I';
     } else if (c == kEnd) {
-      return;
+      KeepTooDeepStatements();
+      break;
     } else {
-      Session.ReadAhead = 1;
-      NotebookChar(c);
-      Session.ReadAhead = 0;
+      if (typed.fresh && typed.capture == nullptr) {
+        // The first character typed into the statements the last record made.
+        for (int32_t k = 0; WorkingSel() != nullptr && k < kMaxSelEntries && WorkingSel()[k].obj != nullptr; ++k)
+          if (Obj** s = GetObjProp(WorkingSel()[k].obj)) typed.statements.push_back(s);
+        typed.capture = &typed.text;
+        typed.text.push_back(static_cast<char>(c));
+      }
+      if (!typed.skipping && ++typed.sinceDepthCheck >= kDepthCheckEvery) {
+        typed.sinceDepthCheck = 0;
+        // Text typed into a statement the reading made is kept; text typed into one that was
+        // there before (a paste into an equation) cannot be, and the reading is refused.
+        if (CaretTooDeep()) {
+          if (typed.capture == nullptr) oError(kErrTooDeep);
+          typed.skipping = true;
+        }
+      }
+      if (!typed.skipping) {
+        Session.ReadAhead = 1;
+        NotebookChar(c);
+        Session.ReadAhead = 0;
+      }
     }
     oTakeABreath();
-    if (!Session.StillReading) return;
+    if (!Session.StillReading) break;
+  }
+  // One message for everything kept: the notebook opens with the rest as it was.
+  if (typed.keptAny) {
+    typed.keptAny = false;
+    oErrorDialog(kErrTooDeep);
   }
 }
 
@@ -409,6 +609,8 @@ void oLineCountingIStream::seek(int32_t offset) {
 }
 
 int32_t ReadingLine() {
-  auto* counting = dynamic_cast<oLineCountingIStream*>(Session.getstream);
+  oIStream* stream = Session.getstream;
+  if (auto* capturing = dynamic_cast<CapturingIStream*>(stream)) stream = capturing->inner();
+  auto* counting = dynamic_cast<oLineCountingIStream*>(stream);
   return counting ? counting->line() : 0;
 }

@@ -10,8 +10,10 @@
 #include "algebra/knowledge_effects.h"
 #include "algebra/rules.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "expr/error_obj.h"
+#include "expr/kept_text.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -146,13 +148,21 @@ void txVarDef(Obj** s) {
 }
 
 void txTheory(Obj** s) {
-  Put("~T");
-  txAllProps(s);
+  if (const oKeptText* kept = KeptTextOf(s); kept != nullptr && kept->record != 0) {
+    // A case nested too deeply to build, kept whole as it was read.
+    const char head[3] = {'~', static_cast<char>(kept->record), 0};
+    Put(head);
+    Session.putstream->putText(kept->text.data(), static_cast<int32_t>(kept->text.size()));
+  } else {
+    Put("~T");
+    txAllProps(s);
+  }
   Put("~t");
   txPropInfo(s);
 }
 
 void txAllConc(Obj** theory) {
+  oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr) continue;

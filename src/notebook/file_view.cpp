@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -362,6 +363,7 @@ bool Notebook::save(const oFilename& name, oScrollPane* view) {
   }
   SetTypeLetters(name);
   changed = 0;
+  if (oEffects().noteRecentFile) oEffects().noteRecentFile(name.fullPath());
   return true;
 }
 
@@ -464,12 +466,35 @@ oFilename NewUntitledName() {
 
 // ---- opening -----------------------------------------------------------------------------
 
+namespace {
+// Whether a notebook window has its top left corner within a few pixels of place's.
+bool WindowAt(const oZone& place) {
+  for (FileView* v = Session.NBViewList; v; v = v->nextView) {
+    oPane* top = v;
+    while (top->parent && top->parent != top) top = top->parent;  // the root is its own parent
+    oZone z{};
+    top->getLocation(&z);
+    if (std::abs(z.left - place.left) < 8 && std::abs(z.top - place.top) < 8) return true;
+  }
+  return false;
+}
+}  // namespace
+
 FileView* NewNotebookWindow(const oFilename* file, const oZone* zone, uint8_t untitled) {
   const oFilename name = untitled || !file ? NewUntitledName() : *file;
+  // A new window steps down and right of a notebook window at its place, so that it never
+  // opens exactly over the previous one.
+  oZone place = *zone;
+  for (int32_t step = 0; step < 12 && WindowAt(place); ++step) {
+    place.left += 24;
+    place.right += 24;
+    place.top += 24;
+    place.bottom += 24;
+  }
   auto* nb = new Notebook;
   FileView* view = nullptr;
   const int16_t code = oCatchError([&] {
-    view = new FileView(nb, TitleOf(name).c_str(), zone);
+    view = new FileView(nb, TitleOf(name).c_str(), &place);
   });
   if (code != 0) {
     delete nb;
@@ -498,8 +523,12 @@ FileView* OpenFileView(const oFilename& file, uint8_t untitled) {
       oOpenUsingDoubleClick(file);
       if (FileViewHooks().StarterNotebooks) FileViewHooks().StarterNotebooks();
       return nullptr;
-    default:
-      return OpenClaimed(file, untitled);
+    default: {
+      FileView* view = OpenClaimed(file, untitled);
+      // A notebook opened as itself (not as an untitled copy) joins the desktop's recent files.
+      if (view && !view->untitled && oEffects().noteRecentFile) oEffects().noteRecentFile(file.fullPath());
+      return view;
+    }
   }
 }
 

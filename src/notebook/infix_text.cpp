@@ -7,6 +7,7 @@
 #include "core/assertion_log.h"
 #include "core/memory.h"
 #include "expr/handlers.h"
+#include "expr/kept_text.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -304,6 +305,11 @@ void txOpFunction(Obj** node, const char* name) {
 }
 
 void txAllSubs(Obj** statement) {
+  // A statement too deep to build was kept as its text: that text goes back as it was read.
+  if (const oKeptText* kept = KeptTextOf(statement); kept != nullptr && kept->record == 0) {
+    Session.putstream->putText(kept->text.data(), static_cast<int32_t>(kept->text.size()));
+    return;
+  }
   for (int32_t i = FirstChild(statement); i < (*statement)->count; ++i) {
     if (i > FirstChild(statement)) PutC(':');
     PutC('(');

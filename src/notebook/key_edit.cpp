@@ -7,6 +7,7 @@
 #include "core/command_codes.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
@@ -148,6 +149,7 @@ void SelectChild(Obj** child) {
 }
 
 bool Reachable(Obj** root, Obj** target) {
+  oCheckStack();
   if (root == nullptr) return false;
   if (root == target) return true;
   for (int32_t i = FirstSubObj(root); i < (*root)->count; ++i) {
@@ -168,6 +170,9 @@ void PreserveConclusion(Obj** obj) {
   if (concl == nullptr || (*concl)->type != 'C' || ApplyMode() != 0) return;
   Obj** copy = DupObj(concl);
   InsertProp(copy, concl);
+  // Undo takes the copy away again, with the edit journalled after this, so the notebook is
+  // left with the conclusion alone, as it was.
+  if (Session.FromKeyboard) UndoSavePropIns(copy);
   // The conclusion keeps the unchanged expression; the copy gets the one about to be edited.
   Obj** edited = TakeObj0(concl);
   Obj** unchanged = TakeObj0(copy);

@@ -1,6 +1,7 @@
 // The manipulation driver and the making and removing of new conclusions.
 #include "notebook/manip_driver.h"
 
+#include <string>
 #include <vector>
 
 #include "algebra/algebra_hooks.h"
@@ -14,6 +15,8 @@
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/messages.h"
+#include "core/not_built.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
@@ -37,6 +40,9 @@
 namespace {
 
 constexpr int32_t kTableRoom = kSelPairs;
+// Manipulations made by the running command, and whether the last one changed nothing.
+int32_t sCommandManips = 0;
+bool sLastUnchanged = false;
 Obj*** sProps = nullptr;
 Obj*** sNewProps = nullptr;
 int32_t* sWhichProp = nullptr;
@@ -332,16 +338,32 @@ void SingleManipulate(ManipFunction fn, int32_t code) {
   oReplayTable& apply = ReplayTable();
   if (apply.InterruptApplying) apply.InterruptApplying();
   if (!WorkingSel() || !WorkingSel()[0].obj) oError(kErrManipNothingSelected);
+  // Only a caret in an equation: the manipulation acts on the equation's expression, as a
+  // person typing "2+3" and choosing Calculate expects.
+  Sel& first = WorkingSel()[0];
+  if (!WorkingSel()[1].obj && IsCaretOrEmptyRun(first.where)) {
+    Obj** statement = GetObjProp(first.obj);
+    if (statement && IsEquation(statement) && SubObj(statement, 0)) {
+      HiliteSel(0);
+      ZeroTheSel();
+      Select(SubObj(statement, 0), kWhole);
+    }
+  }
   if (IsUnk(WorkingSel()[0].obj) && !WorkingSel()[1].obj) oError(kErrOnlyBlank);
   HiliteSel(0);
   CheckReCompile();
   std::vector<Sel> saved(kSelPairs);
   SaveSel(saved.data());
   ZeroTheSel();
+  ++sCommandManips;
+  sLastUnchanged = false;
   int16_t err = oCatchError([&] {
     MakeConclusions(saved.data(), nullptr, 0, 0);
     for (int32_t i = 0; saved[static_cast<size_t>(i)].obj; i++) do1manip(fn, &saved[static_cast<size_t>(i)], code);
     ElimConclusions(WorkingSel());
+    bool allRemoved = Session.sNProps > 0;
+    for (int32_t j = 0; j < Session.sNProps; j++) allRemoved = allRemoved && sEliminate[j];
+    sLastUnchanged = allRemoved;
   });
   if (err) {
     // The selection holds the results of the entries manipulated before the error; the saved
@@ -354,6 +376,19 @@ void SingleManipulate(ManipFunction fn, int32_t code) {
   if (Session.sNProps > 1) DeDrawNotebook(WorkingNotebook());
   HiliteSel(1);
   ScrollToCurrentSel();
+}
+
+void StartCommandManips() {
+  sCommandManips = 0;
+  sLastUnchanged = false;
+}
+
+void SayIfManipChangedNothing() {
+  // While Apply records its step, the step is judged when Apply ends, not command by command.
+  if (sCommandManips != 1 || !sLastUnchanged || (WorkingNotebook() && WorkingApply().mode)) return;
+  StartCommandManips();
+  std::string name = RunningCommandTitle();
+  oInfoDialogNaming(kMsgNothingToChange, name.empty() ? "This command" : name);
 }
 
 void InstallManipHooks() {

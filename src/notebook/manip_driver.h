@@ -14,6 +14,7 @@ inline constexpr int16_t kErrManipNothingSelected = 13242;
 inline constexpr int16_t kErrOnlyBlank = 13243;
 inline constexpr int16_t kErrCannotCopyOut = 13244;
 inline constexpr int16_t kErrNotManipulable = 13292;
+inline constexpr int16_t kMsgNothingToChange = 13257;  // "^0 leaves the selection as it is ..."
 
 void InitManips();
 void ExitManips();
@@ -24,6 +25,13 @@ void ElimAllConclusions(Sel* sel);
 Obj** InsideObj(Obj** root, Obj** node, Obj** twin);
 // The copy made from source statement j of the last MakeConclusions (tests).
 Obj** NewConclusionAt(int32_t j);
+
+// A command run from a menu, a key or a script that made exactly one manipulation, and that
+// manipulation changed nothing, says so in an information alert naming the command. The
+// registry brackets every outermost command with these two; a command that already gave its
+// own message for the case calls StartCommandManips again so that nothing more is said.
+void StartCommandManips();
+void SayIfManipChangedNothing();
 
 // Fills the algebra and numeric layers' SingleManipulate hooks.
 void InstallManipHooks();

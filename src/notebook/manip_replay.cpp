@@ -17,6 +17,7 @@
 #include "algebra/transform.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/kinds.h"
@@ -82,6 +83,7 @@ Obj** ChildAt(Obj** cur, int32_t index) {
 bool RemoveFirst(Notebook* nb, Obj** c) { return nb && nb->reManipQueue.remove(c); }
 
 void rma(Obj** theory) {
+  oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; i++) {
     Obj** s = SubObj(theory, i);
     if (!s) continue;
@@ -109,6 +111,7 @@ void DeQueueReManipulate(Obj** c) {
 }
 
 bool hasUnknown(Obj** tree) {
+  oCheckStack();
   if (!tree) return false;
   if (IsUnk(tree)) return true;
   for (int32_t i = FirstSubObj(tree); i < (*tree)->count; i++)

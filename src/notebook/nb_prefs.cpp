@@ -90,6 +90,7 @@ void DefaultPrefs(Prefs* p) {
   CopyText(p->otherConstName, sizeof p->otherConstName, "k");
   CopyText(p->headerPattern, sizeof p->headerPattern, GetOneString(599, kProgramMessages));
   p->numIntLevels = 43;
+  p->numIntMinLevels = 0;
   p->numIntMode = 1;
   p->numIntTolerances[0] = 1e-8;
   p->numIntTolerances[1] = 1e-4;
@@ -144,8 +145,7 @@ void ActualizePrefs() {
     Check(173, 2, p->autoCasing);
     Check(173, 3, p->autoCollapse);
     Check(172, 3, p->reManipulate);
-    Check(180, 2, p->manualRedraw == 0);
-    Check(129, 15, p->spareSwitch3);
+    Check(180, 2, p->manualRedraw != 0);  // "Redraw Graphs Only on Request"
     Check(175, 29, p->graphMenuSwitch);
     Check(176, 23, p->graphMenuSwitch);
     static constexpr int32_t digitItems[10][2] = {{1, 1}, {2, 2}, {3, 3}, {4, 4},  {5, 5},

@@ -618,7 +618,13 @@ bool BuildTemplate(int32_t code, Obj** x, Obj*** node, Obj*** sel) {
       *sel = v;
       return true;
     }
-    case kCmdSum: q = NewUnk(); *node = slots('s', {x, q, NewUnk()}); *sel = q; return true;
+    case kCmdSum:
+      // The sum sign carries its index and limits; what it sums is the factor after it, so X
+      // becomes that factor, where it shows and Tab reaches it after the limits.
+      q = NewUnk();
+      *node = nTimes(slots('s', {q, NewUnk(), NewUnk()}), x);
+      *sel = q;
+      return true;
     case kCmdProduct: q = NewUnk(); *node = slots('x', {x, q, NewUnk(), NewUnk()}); *sel = q; return true;
     case kCmdNegate: *node = nNegate(x); *sel = x; return true;
     case kCmdSubtract: q = NewUnk(); *node = nMinus(x, q); *sel = q; return true;
@@ -656,7 +662,9 @@ void Template(Sel* pair, int32_t code) {
     DisposeObj(x);
     return;
   }
-  if (IsUnk(x)) sel = x;
+  // A blank operand is filled first, except a sum's: its index comes first, then its limits,
+  // then what it sums.
+  if (IsUnk(x) && code != kCmdSum) sel = x;
   AttachLeaf(node, &target, sel, kWhole);
 }
 
@@ -773,6 +781,23 @@ static void SplitIntoComponents(Sel* pair) {
   if (CommandRegistered("DoClarify")) RunCommand("DoClarify", 0);
 }
 
+// A bar typed with the caret at the end of an absolute value's operand closes that absolute
+// value, as ')' closes '(': the caret goes after it, so |x|+1 types as it reads. True when it
+// did.
+bool CloseAbsoluteValue(Sel* pair) {
+  Obj** x = pair->obj;
+  if (x == nullptr || SelWhence(pair) != 1 || IsUnk(x)) return false;
+  for (Obj** p = x; (*p)->parent && !IsProp((*p)->parent); p = (*p)->parent) {
+    Obj** parent = (*p)->parent;
+    if ((*p)->index != (*parent)->count - 1) return false;
+    if ((*parent)->type == '|') {
+      Select(parent, kCaretAfter);
+      return true;
+    }
+  }
+  return false;
+}
+
 void SelectEquation(Obj** obj) {
   Obj** x = obj;
   while (!IsProp(x) && std::strchr("<=>[]", static_cast<char>((*x)->type)) == nullptr) {
@@ -814,6 +839,7 @@ void DoSomethingElse(Sel* pair, int32_t code) {
     AttachLeaf(unk, pair, unk, RunCode(0, 1));
     return;
   }
+  if (code == '|' && CloseAbsoluteValue(pair)) return;
   if (cls == 3) {
     DoNewOp(pair, code);
     return;

@@ -11,6 +11,7 @@
 #include "core/assertion_log.h"
 #include "core/command_codes.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
@@ -324,6 +325,7 @@ void CheckTheSel() {
 // ---- copy-out and put-back ------------------------------------------------------------------
 
 bool isindofv(Obj** v, Obj** b) {
+  oCheckStack();
   if (!b) return true;
   uint8_t k = (*b)->type;
   if (IsNumberKind(k) || IsD(b)) return true;
@@ -335,6 +337,7 @@ bool isindofv(Obj** v, Obj** b) {
 }
 
 bool isindofd(Obj** a, Obj** b) {
+  oCheckStack();
   if (!a || !b) return true;
   uint8_t ka = (*a)->type;
   if (Knowable(a)) {

@@ -30,6 +30,11 @@ inline uint32_t RunCode(int32_t start, int32_t end) {
 inline int32_t RunStart(uint32_t where) { return static_cast<int32_t>(where >> 16); }
 inline int32_t RunEnd(uint32_t where) { return static_cast<int32_t>(where & 0x7FFFu); }
 inline bool IsRunCode(uint32_t where) { return static_cast<int32_t>(where) >= 0; }
+// A caret: before or after a node, or an empty run of its characters or terms.
+inline bool IsCaretOrEmptyRun(uint32_t where) {
+  if (where == kCaretBefore || where == kCaretAfter) return true;
+  return IsRunCode(where) && RunStart(where) == RunEnd(where) && RunStart(where) < 4096;
+}
 
 void ZeroSel(Sel* s);
 void SetWholeSel(Sel* s, Obj** obj, uint32_t where);

@@ -448,6 +448,7 @@ void RunTest(int32_t n) {
 }
 
 void TestTheory(Obj** theory) {
+  oCheckStack();
   int32_t i = FirstProp(theory);
   while (i < (*theory)->count) {
     oTakeABreath();
@@ -548,6 +549,7 @@ Obj** nupoly() {
 }
 
 void TopNBCount(Obj** node, int32_t* count, int64_t* bytes) {
+  oCheckStack();
   for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i) {
     Obj** child = SubObj(node, i);
     if (!child) continue;
@@ -558,6 +560,7 @@ void TopNBCount(Obj** node, int32_t* count, int64_t* bytes) {
 }
 
 bool SelectMe(Obj** node, Obj** pattern) {
+  oCheckStack();
   if (!node) return false;
   if (!SelectedWhole(node) && IsSameThing(node, pattern)) {
     Select(node, kWhole);
@@ -569,6 +572,7 @@ bool SelectMe(Obj** node, Obj** pattern) {
 }
 
 void fixres(oPane* first) {
+  oCheckStack();
   for (oPane* p = first; p; p = p->next) {
     p->sixteenPoints = Metrics.oScreenSixteenPoints;
     p->onePoint = Metrics.oScreenOnePoint;

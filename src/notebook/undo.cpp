@@ -16,6 +16,7 @@
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
 #include "notebook/hilite.h"
+#include "notebook/key_edit.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
@@ -71,6 +72,41 @@ void Touched(Obj** obj) {
   if (!prop || (*prop)->type != oKind::Conclusion) ChangeObj(obj);
 }
 
+// Set when a statement Undo takes away held a part Undo had selected (an edit inside a
+// conclusion is undone by restoring the edited copy, then removing it).
+bool gSelectionTakenAway = false;
+
+// True when node lies below outer.
+bool Below(Obj** outer, Obj** node) {
+  for (Obj** p = (*node)->parent; p; p = (*p)->parent)
+    if (p == outer) return true;
+  return false;
+}
+
+// Drops the selection entries that lie in node or are node.
+void UnselectInside(Obj** node) {
+  for (int32_t k = 0; WorkingSel()[k].obj;) {
+    Obj** o = WorkingSel()[k].obj;
+    if (o == node || Below(node, o)) {
+      Unselect(o);
+      k = 0;
+    } else {
+      ++k;
+    }
+  }
+}
+
+// A restored part is selected, in place of the selected parts inside it, unless it lies in a
+// part already selected.
+void SelectRestored(Obj** node) {
+  for (int32_t k = 0; WorkingSel()[k].obj; ++k) {
+    Obj** o = WorkingSel()[k].obj;
+    if (o != node && Below(o, node)) return;
+  }
+  UnselectInside(node);
+  Select(node, kWhole);
+}
+
 void PlayEntry(UndoJournal& j, int32_t i) {
   Obj** parent = j.parent[i];
   int32_t index = j.index[i];
@@ -82,11 +118,17 @@ void PlayEntry(UndoJournal& j, int32_t i) {
       DeSizeObj(prop);
       if ((*prop)->type != oKind::Conclusion) ChangeObj(prop);
       ScrollToSel(prop, kWhole);
+      SelectRestored(prop);  // what Undo brings back is what the next command acts on
       j.mode[i] = kUndoInserted;
       break;
     }
     case kUndoInserted: {
       Obj** prop = SubObj(parent, index);
+      for (int32_t k = 0; WorkingSel()[k].obj; ++k) {
+        Obj** o = WorkingSel()[k].obj;
+        if (o == prop || Below(prop, o)) gSelectionTakenAway = true;
+      }
+      UnselectInside(prop);
       PropFuneral(prop);
       LiteDeSize(prop);
       TakeObj(parent, index);
@@ -99,11 +141,14 @@ void PlayEntry(UndoJournal& j, int32_t i) {
     case kUndoReplaced: {
       ObjHolder zero(nZero());
       if (Equivalent(parent, zero.get())) break;
+      // What goes back into the journal leaves the selection first.
+      if (Obj** leaving = SubObj(parent, index)) UnselectInside(leaving);
       Obj** current = TakeObj(parent, index);
       Obj** saved = j.saved[i];
       SetObj(parent, index, saved);
       ScrollToSel(saved, kWhole);
       Touched(saved);
+      SelectRestored(saved);
       decodeobj(current);
       j.saved[i] = current;
       break;
@@ -224,11 +269,38 @@ void DoUndo() {
   if (j.nmods == 0) return;
   HiliteSel(0);
   ZeroTheSel();
+  // Where a statement holding a restored part was taken away: the statement before it is
+  // selected when nothing else is.
+  gSelectionTakenAway = false;
+  Obj** removedFrom = nullptr;
+  int32_t removedAt = 0;
+  auto play = [&](int32_t i) {
+    const bool removes = j.mode[i] == kUndoInserted;
+    const auto from = j.parent[i];
+    const auto at = j.index[i];
+    PlayEntry(j, i);
+    if (removes) {
+      removedFrom = from;
+      removedAt = at;
+    }
+  };
   if (j.undoundo) {
-    for (int32_t i = 0; i < j.nmods; ++i) PlayEntry(j, i);
+    for (int32_t i = 0; i < j.nmods; ++i) play(i);
   } else {
-    for (int32_t i = j.nmods - 1; i >= 0; --i) PlayEntry(j, i);
+    for (int32_t i = j.nmods - 1; i >= 0; --i) play(i);
   }
+  // Whatever went back into the journal leaves the selection (the journal frees it later).
+  Sel* sel = WorkingSel();
+  for (int32_t k = 0; sel[k].obj;) {
+    if (WentAway(&sel[k])) {
+      for (int32_t m = k; sel[m].obj; ++m) sel[m] = sel[m + 1];
+    } else {
+      ++k;
+    }
+  }
+  if (!sel[0].obj && gSelectionTakenAway && removedFrom && removedAt - 1 >= FirstProp(removedFrom) &&
+      removedAt - 1 < (*removedFrom)->count)
+    if (Obj** before = SubObj(removedFrom, removedAt - 1)) Select(before, kWhole);
   Compile(nb->mainTheory);
   HiliteSel(1);
   j.undoundo = !j.undoundo;

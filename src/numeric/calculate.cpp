@@ -65,6 +65,7 @@ bool IsPartialCode(int16_t code) {
 // Calculates the child in slot i in place. On an error that passes on, the child is put back
 // unchanged before the error goes on.
 void CalculateChild(Obj** e, int32_t i) {
+  oCheckStack();
   if (SubObj(e, i) == nullptr) return;
   Obj** child = TakeObj(e, i);
   Obj** result = nullptr;
@@ -145,6 +146,7 @@ void CalcTo3Vector(Obj** e, double& x, double& y, double& z) {
 }
 
 Obj** Calculate(Obj** e) {
+  oCheckStack();
   if (e == nullptr) return nullptr;
   if ((*e)->type == '=') {
     int32_t first = FirstSubObj(e);

@@ -135,9 +135,10 @@ struct oCalcHooks {
   std::function<Obj**(Obj** e)> DoAutoSimplify;
   // The random seed in use (the notebook's keystrokes stir the seeds).
   std::function<double*()> RandomSeed;
-  // The active notebook's numeric-integration settings: the refinement depth and the tolerance
-  // factors of nesting levels 1, 2 and 3 or more. False when there are no preferences.
-  std::function<bool(int32_t* levels, double tolerances[3])> NumIntPrefs;
+  // The active notebook's numeric-integration settings: the largest and the smallest number of
+  // halvings of a range (depths) and the tolerances of nesting levels 1, 2 and 3 or more. False
+  // when there are no preferences.
+  std::function<bool(int32_t* levels, int32_t* minimum, double tolerances[3])> NumIntPrefs;
 };
 oCalcHooks& CalcHooks();
 void ResetCalcHooks();

@@ -1,161 +1,443 @@
-// Adaptive Gauss-Legendre quadrature over finite and infinite intervals.
+// Adaptive Gauss-Kronrod and double-exponential quadrature with a global error budget.
 #include "numeric/quadrature.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <queue>
+#include <unordered_map>
+#include <vector>
+
+// tanh-sinh asserts that no node rounds onto an end of the range, which rounding breaks on a
+// narrow piece; the integrand here is guarded against such nodes instead (TanhSinhPiece).
+#define BOOST_DISABLE_ASSERTS
+#include <boost/math/policies/policy.hpp>
+#include <boost/math/quadrature/exp_sinh.hpp>
+#include <boost/math/quadrature/gauss.hpp>
+#include <boost/math/quadrature/gauss_kronrod.hpp>
+#include <boost/math/quadrature/sinh_sinh.hpp>
+#include <boost/math/quadrature/tanh_sinh.hpp>
 
 #include "core/special_reals.h"
 
 namespace {
 
-// Gauss-Legendre with three nodes: the outer nodes sit at +-sqrt(3/5) of the half width, that
-// is sqrt(3/20) of the width from the middle, with weights 5/18, 8/18, 5/18 of the width.
-constexpr double sqrt3o20 = 0.3872983346207417;
-constexpr double Five18ths = 5.0 / 18.0;
-constexpr double Eight18ths = 8.0 / 18.0;
+namespace bq = boost::math::quadrature;
+// The double-exponential rules answer NaN instead of throwing when the integrand is not finite
+// where they look; the caller falls back to Gauss-Kronrod then.
+using Quiet = boost::math::policies::policy<boost::math::policies::domain_error<boost::math::policies::ignore_error>,
+                                            boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
 
-struct GaussLevel {
-  double a, b;
-  double x1, m, x3;
-  cx f1, fm, f3;
-};
-
-cx Estimate(const GaussLevel& g) {
-  double w = g.b - g.a;
-  return cx{w * (Five18ths * g.f1.re + Eight18ths * g.fm.re + Five18ths * g.f3.re),
-            w * (Five18ths * g.f1.im + Eight18ths * g.fm.im + Five18ths * g.f3.im)};
-}
-
-bool HasNaN(cx v) { return std::isnan(v.re) || std::isnan(v.im); }
-
-// One interval in t (x = t, or x = 1/t in reciprocal form, where dx = -dt / t^2).
-class Interval {
- public:
-  Interval(const QuadIntegrand& f, bool reciprocal, const oQuadSettings& settings)
-      : f_(f), reciprocal_(reciprocal), settings_(settings) {}
-
-  cx Integrate(double A, double B) {
-    GaussLevel g = Sub(A, B, At((A + B) / 2));
-    tolerance_ = Tolerance(g);
-    depth_ = 0;
-    return Adapt(g);
-  }
-
- private:
-  cx At(double t) {
-    if (!reciprocal_) return f_(t);
-    cx v = f_(1 / t);
-    double k = 1 / (-t * t);
-    return cx{v.re * k, v.im * k};
-  }
-
-  // The upper middle of the non-zero magnitudes of the three values, times the level's factor:
-  // a scale of the integrand that one huge or undefined value does not set.
-  double Tolerance(const GaussLevel& g) const {
-    double n[6] = {g.f1.re, g.f1.im, g.fm.re, g.fm.im, g.f3.re, g.f3.im};
-    for (double& x : n) x = std::isfinite(x) ? std::fabs(x) : 0.0;
-    std::sort(n, n + 6);
-    int32_t i = 0;
-    while (i < 6 && !(n[i] > 0)) ++i;
-    if (i == 6) return 0;
-    return n[(i + 5) / 2] * settings_.factor;
-  }
-
-  // The level over [a, b] whose middle value is known: its two outer nodes are evaluated.
-  GaussLevel Sub(double a, double b, cx middle) {
-    GaussLevel g;
-    g.a = a;
-    g.b = b;
-    g.m = (a + b) / 2;
-    double s = (b - a) * sqrt3o20;
-    g.x1 = g.m - s;
-    g.x3 = g.m + s;
-    g.fm = middle;
-    g.f1 = At(g.x1);
-    g.f3 = At(g.x3);
-    return g;
-  }
-
-  // Splits the level into three parts centred on its nodes, so that each part's middle value is
-  // one already known, and refines until the three parts agree with the whole. The accepted
-  // value is the finer estimate itself: extrapolating (3 new - old) / 2 moves away from it.
-  cx Adapt(const GaussLevel& g) {
-    cx old = Estimate(g);
-    double c1 = 2 * g.x1 - g.a, c3 = 2 * g.x3 - g.b;
-    GaussLevel s1 = Sub(g.a, c1, g.f1);
-    GaussLevel s2 = Sub(c1, c3, g.fm);
-    GaussLevel s3 = Sub(c3, g.b, g.f3);
-    cx e1 = Estimate(s1), e2 = Estimate(s2), e3 = Estimate(s3);
-    cx now{e1.re + e2.re + e3.re, e1.im + e2.im + e3.im};
-    if (HasNaN(now)) return now;
-    if (depth_ >= settings_.maxDepth) return cx{oNAN, now.im};
-    if (std::fabs(now.re - old.re) + std::fabs(now.im - old.im) <= tolerance_) return now;
-    int32_t depth = depth_;
-    depth_ = depth + 1;
-    cx r1 = Adapt(s1);
-    depth_ = depth + 2;
-    cx r2 = Adapt(s2);
-    depth_ = depth + 2;
-    cx r3 = Adapt(s3);
-    depth_ = depth;
-    return cx{r1.re + r2.re + r3.re, r1.im + r2.im + r3.im};
-  }
-
-  const QuadIntegrand& f_;
-  bool reciprocal_;
-  const oQuadSettings& settings_;
-  double tolerance_ = 0;
-  int32_t depth_ = 0;
-};
-
-cx IntegrateSafeInterval(const QuadIntegrand& f, bool reciprocal, double a, double b,
-                         const oQuadSettings& settings) {
-  Interval interval(f, reciprocal, settings);
-  return reciprocal ? interval.Integrate(1 / a, 1 / b) : interval.Integrate(a, b);
-}
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+// At most this many pieces in one range (QUADPACK has a limit too): a range that needs more is left
+// with its estimate.
+constexpr int32_t kMaxPieces = 200;
 
 cx Add(cx a, cx b) { return cx{a.re + b.re, a.im + b.im}; }
+cx Scale(cx a, double s) { return cx{a.re * s, a.im * s}; }
+double Abs(cx a) { return std::hypot(a.re, a.im); }
+bool Finite(cx a) { return std::isfinite(a.re) && std::isfinite(a.im); }
+
+double Target(const oQuadSettings& s, cx value) { return std::max(s.tolerance, s.tolerance * Abs(value)); }
+
+// A sum with Neumaier's compensation of the rounding of each addition.
+struct Neumaier {
+  double sum = 0, compensation = 0;
+  void Add(double x) {
+    double t = sum + x;
+    compensation += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+    sum = t;
+  }
+  double Sum() const { return sum + compensation; }
+};
+
+// Counts the integrand's values.
+struct Counted {
+  const QuadIntegrand& f;
+  int32_t n = 0;
+  cx operator()(double x) {
+    ++n;
+    return f(x);
+  }
+};
+
+// ---- Gauss-Kronrod ----
+
+struct Piece {
+  double a, b;
+  cx value;
+  double error;
+  int32_t depth;
+  bool undefined;  // a node met a value that is not a number
+  bool final;      // integrated by another rule, or too narrow to halve
+  cx ends[2];      // the polynomial through the node values, at a and at b
+  double scale;    // the largest magnitude of the node values
+  double gap;      // the width between the outermost node and each end
+};
+
+struct ByError {
+  const std::vector<Piece>* pieces;
+  bool operator()(int32_t x, int32_t y) const {
+    return (*pieces)[static_cast<size_t>(x)].error < (*pieces)[static_cast<size_t>(y)].error;
+  }
+};
+
+// The N-point Kronrod rule (15 or 21) on [a, b] with the error estimate QUADPACK gives it: the
+// difference from the embedded Gauss rule, scaled down where the integrand is smooth beside its
+// spread, and never below what rounding of the sum allows.
+template <unsigned N>
+Piece Kronrod(Counted& f, double a, double b, int32_t depth) {
+  using K = bq::gauss_kronrod<double, N>;
+  using G = bq::gauss<double, (N - 1) / 2>;
+  const auto& x = K::abscissa();
+  const auto& wk = K::weights();
+  const auto& wg = G::weights();
+  double centre = (a + b) / 2, half = (b - a) / 2;
+  Piece p{a, b, cx{0, 0}, 0, depth, false, false, {}, 0, 0};
+  std::vector<cx> values(2 * x.size());
+  cx gauss{0, 0};
+  double resabs = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    cx fp = f(centre + half * x[i]);
+    cx fm = i == 0 ? fp : f(centre - half * x[i]);
+    values[2 * i] = fp;
+    values[2 * i + 1] = fm;
+    if (!Finite(fp) || !Finite(fm)) p.undefined = true;
+  }
+  // Sums in QUADPACK's order (the centre, the Gauss nodes from the outside in, the other
+  // Kronrod nodes likewise), so that the two round alike.
+  const unsigned gaussParity = N == 21 ? 1u : 0u;
+  cx kronrod = Scale(values[0], wk[0]);
+  if (gaussParity == 0) gauss = Scale(values[0], wg[0]);
+  resabs = wk[0] * Abs(values[0]);
+  for (unsigned pass = 0; pass < 2 && !p.undefined; ++pass) {
+    for (size_t i = x.size() - 1; i >= 1; --i) {
+      bool isGauss = i % 2 == gaussParity;
+      if (isGauss != (pass == 0)) continue;
+      cx fp = values[2 * i], fm = values[2 * i + 1];
+      cx sum = Add(fp, fm);
+      kronrod = Add(kronrod, Scale(sum, wk[i]));
+      resabs += wk[i] * (Abs(fp) + Abs(fm));
+      if (isGauss) gauss = Add(gauss, Scale(sum, wg[i / 2]));
+    }
+  }
+  if (p.undefined) {
+    p.value = cx{oNAN, 0};
+    p.error = oInfinity;
+    return p;
+  }
+  // The interpolating polynomial at the ends, in barycentric form: a kink hiding in the gap
+  // between the outermost node and an end shows as a mismatch with the value there.
+  static const std::vector<double> weights = [&] {
+    std::vector<double> w(2 * x.size());
+    for (size_t j = 0; j < 2 * x.size(); ++j) {
+      double zj = j % 2 == 0 ? x[j / 2] : -x[j / 2];
+      w[j] = 1;
+      for (size_t k = 0; k < 2 * x.size(); ++k) {
+        if (k == j || k == 1) continue;  // the centre is listed twice, counted once
+        double zk = k % 2 == 0 ? x[k / 2] : -x[k / 2];
+        w[j] /= zj - zk;
+      }
+    }
+    return w;
+  }();
+  for (int32_t side = 0; side < 2; ++side) {
+    double z = side == 0 ? -1.0 : 1.0;
+    double num_re = 0, num_im = 0, den = 0;
+    for (size_t j = 0; j < 2 * x.size(); ++j) {
+      if (j == 1) continue;
+      double zj = j % 2 == 0 ? x[j / 2] : -x[j / 2];
+      double t = weights[j] / (z - zj);
+      num_re += t * values[j].re;
+      num_im += t * values[j].im;
+      den += t;
+    }
+    p.ends[side] = cx{num_re / den, num_im / den};
+  }
+  for (size_t j = 0; j < 2 * x.size(); ++j) p.scale = std::max(p.scale, Abs(values[j]));
+  p.gap = (1 - x[x.size() - 1]) * std::fabs(half);
+  cx mean = Scale(kronrod, 0.5);
+  double resasc = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    double d = Abs(cx{values[2 * i].re - mean.re, values[2 * i].im - mean.im});
+    if (i > 0) d += Abs(cx{values[2 * i + 1].re - mean.re, values[2 * i + 1].im - mean.im});
+    resasc += wk[i] * d;
+  }
+  double err = Abs(cx{kronrod.re - gauss.re, kronrod.im - gauss.im}) * std::fabs(half);
+  resasc *= std::fabs(half);
+  resabs *= std::fabs(half);
+  if (resasc != 0 && err != 0) err = resasc * std::min(1.0, std::pow(200 * err / resasc, 1.5));
+  if (resabs > std::numeric_limits<double>::min() / (50 * kEps)) err = std::max(50 * kEps * resabs, err);
+  p.value = Scale(kronrod, half);
+  p.error = err;
+  return p;
+}
+
+// Runs a double-exponential rule on the real and the imaginary part of f: the second pass asks
+// for the same nodes, which the first one keeps. Gives NaN when the rule found no finite value.
+template <class Rule>
+oQuadResult Doubly(Counted& f, const Rule& rule) {
+  std::unordered_map<double, double> imaginary;
+  bool complex = false;
+  auto re = [&](double x) {
+    cx v = f(x);
+    imaginary[x] = v.im;
+    if (v.im != 0) complex = true;
+    return v.re;
+  };
+  oQuadResult r;
+  double err = 0, errIm = 0;
+  r.value.re = rule(re, &err);
+  r.value.im = 0;
+  if (complex) {
+    auto im = [&](double x) {
+      auto it = imaginary.find(x);
+      return it != imaginary.end() ? it->second : f(x).im;
+    };
+    r.value.im = rule(im, &errIm);
+  }
+  r.error = std::hypot(err, errIm);
+  if (!Finite(r.value) || !std::isfinite(r.error)) {
+    r.value = cx{oNAN, 0};
+    r.error = oInfinity;
+  }
+  return r;
+}
+
+bq::tanh_sinh<double, Quiet>& TanhSinh() {
+  // Ten levels of refinement: about a thousand values at most, where QUADPACK's extrapolation
+  // would take a few hundred.
+  static bq::tanh_sinh<double, Quiet> rule(10);
+  return rule;
+}
+
+// The tanh-sinh rule on a piece at an end of the range where the integrand is singular (or
+// steep): its nodes crowd in on the ends double-exponentially. Near an end other than 0 they
+// cannot come closer than the spacing of doubles there, and the values they take at rounded
+// points miss a sliver of that width; its share, about width x |f| there over (1 - a power below
+// 1), is added to the rule's error estimate: ten times width x |f| covers powers down to -0.9.
+oQuadResult TanhSinhPiece(Counted& f, const Piece& p, double budget) {
+  double tolerance = std::clamp(budget / std::max(Abs(p.value), 1e-300), 64 * kEps, 1e-4);
+  oQuadResult r = Doubly(f, [&](auto g, double* err) {
+    auto guarded = [&](double x) { return x <= p.a || x >= p.b ? 0.0 : g(x); };
+    return TanhSinh().integrate(guarded, p.a, p.b, tolerance, err);
+  });
+  for (double end : {p.a, p.b}) {
+    if (end == 0 || !Finite(r.value)) continue;
+    double width = std::nextafter(std::fabs(end), INFINITY) - std::fabs(end);
+    double inside = end == p.a ? std::nextafter(end, p.b) : std::nextafter(end, p.a);
+    r.error += 10 * width * Abs(f(inside));
+  }
+  return r;
+}
+
+// Global adaptive Gauss-Kronrod on [a, b]: the pieces' errors add up to the whole error, and the
+// piece with the largest error is halved until the sum is within the target. lo and hi are the
+// range's own ends (a piece touching one may be singular there).
+template <unsigned N>
+oQuadResult Adaptive(Counted& f, double a, double b, const oQuadSettings& s, int32_t maxPieces = kMaxPieces) {
+  std::vector<Piece> pieces;
+  int32_t first = 1 << std::clamp(s.minDepth, 0, kNumIntMostFirstDepth);
+  for (int32_t k = 0; k < first; ++k) {
+    double lo = k == 0 ? a : a + (b - a) * k / first, hi = k == first - 1 ? b : a + (b - a) * (k + 1) / first;
+    pieces.push_back(Kronrod<N>(f, lo, hi, s.minDepth));
+  }
+  maxPieces = std::max(maxPieces, 2 * first);
+  ByError order{&pieces};
+  std::priority_queue<int32_t, std::vector<int32_t>, ByError> worst(order);
+  for (int32_t k = 0; k < first; ++k) worst.push(k);
+  // How many halvings in a row went to the piece at each end of the range.
+  int32_t endRun[2] = {0, 0};
+  bool triedEnd[2] = {false, false};
+  // Values at the ends of pieces inside the range, for the check of hidden kinks.
+  std::unordered_map<double, cx> endValue;
+  oQuadResult r;
+  auto totals = [&] {
+    // Compensated sums: hundreds of pieces of an oscillating integrand cancel each other.
+    Neumaier re, im;
+    double error = 0;
+    bool undefined = false;
+    for (const Piece& p : pieces) {
+      if (p.undefined) {
+        undefined = true;
+        continue;
+      }
+      re.Add(p.value.re);
+      im.Add(p.value.im);
+      error += p.error;
+    }
+    r.value = undefined ? cx{oNAN, 0} : cx{re.Sum(), im.Sum()};
+    r.error = undefined ? oInfinity : error;
+  };
+  for (;;) {
+    totals();
+    if (r.error <= Target(s, r.value)) break;
+    if (worst.empty() || static_cast<int32_t>(pieces.size()) >= maxPieces) break;
+    int32_t i = worst.top();
+    worst.pop();
+    Piece p = pieces[static_cast<size_t>(i)];
+    if (p.final) continue;
+    int32_t end = p.a == a ? 0 : p.b == b ? 1 : -1;
+    if (end >= 0 && !p.undefined && endRun[end] >= 3 && !triedEnd[end]) {
+      // Three halvings in a row at the same end have not settled it: a singularity there (or a
+      // kink close to the end, which halving resolves better). The rule is tried once per end,
+      // and its result replaces the piece when it meets half the target.
+      triedEnd[end] = true;
+      double budget = Target(s, r.value) / 2;
+      oQuadResult t = TanhSinhPiece(f, p, budget);
+      if (Finite(t.value) && t.error <= budget) {
+        Piece& q = pieces[static_cast<size_t>(i)];
+        q.value = t.value;
+        q.error = t.error;
+        q.final = true;
+        continue;
+      }
+    }
+    double mid = p.undefined ? 0.512345 * p.a + 0.487655 * p.b : (p.a + p.b) / 2;
+    if (p.depth >= s.maxDepth || !(mid > p.a && mid < p.b) ||
+        std::fabs(p.b - p.a) <= 64 * kEps * std::max(std::fabs(p.a), std::fabs(p.b))) {
+      // Too deep or too narrow: the piece keeps its estimate (an undefined one stays so).
+      pieces[static_cast<size_t>(i)].final = true;
+      continue;
+    }
+    if (end >= 0) {
+      ++endRun[end];
+      endRun[1 - end] = 0;
+    } else {
+      endRun[0] = endRun[1] = 0;
+    }
+    Piece left = Kronrod<N>(f, p.a, mid, p.depth + 1), right = Kronrod<N>(f, mid, p.b, p.depth + 1);
+    if (!p.undefined && !left.undefined && !right.undefined) {
+      // The value at the new end shared by the halves, and at their outer ends when those are
+      // inside the range (the ends of the range itself may be singular): a mismatch with a
+      // half's polynomial there is a kink in the gap past its outermost node, which its
+      // estimate cannot see; it may cost up to the mismatch over the gap.
+      endValue[mid] = f(mid);
+      auto check = [&](Piece& q, int32_t side, double at) {
+        auto it = endValue.find(at);
+        if (it == endValue.end() || !Finite(it->second)) return;
+        double mismatch = Abs(cx{it->second.re - q.ends[side].re, it->second.im - q.ends[side].im});
+        if (mismatch > 1e-9 * q.scale) q.error = std::max(q.error, mismatch * q.gap);
+      };
+      check(left, 0, p.a);
+      check(left, 1, mid);
+      check(right, 0, mid);
+      check(right, 1, p.b);
+      // The Kronrod estimate assumes a smooth integrand; at a kink it can be far too small
+      // (QUADPACK's too). The change from the whole to its halves measures what the whole
+      // missed; when the halves' own estimates do not account for it, neither half is trusted
+      // below it, and each is halved once more, which shows where the kink is.
+      double change = Abs(cx{p.value.re - left.value.re - right.value.re, p.value.im - left.value.im - right.value.im});
+      if (change > left.error + right.error) {
+        left.error = std::max(left.error, change);
+        right.error = std::max(right.error, change);
+      }
+    }
+    pieces[static_cast<size_t>(i)] = left;
+    pieces.push_back(right);
+    worst.push(i);
+    worst.push(static_cast<int32_t>(pieces.size()) - 1);
+  }
+  totals();
+  r.met = r.error <= Target(s, r.value);
+  return r;
+}
+
+// ---- Infinite ranges ----
+
+// x = a + (1 - t)/t maps (0, 1] onto [a, infinity), dx = -dt/t^2 (QUADPACK's mapping), integrated
+// by the 15-point rule, as QUADPACK does; one piece only when maxPieces is 1.
+oQuadResult MappedHalfLine(Counted& f, double a, int32_t direction, const oQuadSettings& s,
+                           int32_t maxPieces = kMaxPieces) {
+  QuadIntegrand g = [&](double t) { return Scale(f(a + direction * (1 - t) / t), 1 / (t * t)); };
+  Counted mapped{g};
+  return Adaptive<15>(mapped, 0, 1, s, maxPieces);
+}
+
+// Better of two results: the one that meets the target, else the smaller error.
+oQuadResult Better(const oQuadResult& x, const oQuadResult& y, const oQuadSettings& s) {
+  bool xm = Finite(x.value) && x.error <= Target(s, x.value);
+  bool ym = Finite(y.value) && y.error <= Target(s, y.value);
+  if (xm != ym) return xm ? x : y;
+  if (!Finite(y.value)) return x;
+  if (!Finite(x.value)) return y;
+  return x.error <= y.error ? x : y;
+}
+
+bool Meets(const oQuadResult& r, const oQuadSettings& s) {
+  return Finite(r.value) && r.error <= Target(s, r.value);
+}
+
+// [a, infinity) (direction 1) or (-infinity, a] (-1): one Kronrod piece over the mapped range
+// first, which ends at once for an integrand that is smooth in 1/x; then the exp-sinh rule, made
+// for the decay of a half line; then adaptive Kronrod over the mapped range.
+oQuadResult HalfLine(Counted& f, double a, int32_t direction, const oQuadSettings& s) {
+  oQuadResult one = MappedHalfLine(f, a, direction, s, 1);
+  if (Meets(one, s)) return one;
+  static bq::exp_sinh<double, Quiet> rule;
+  double tolerance = std::max(s.tolerance, 64 * kEps);
+  oQuadResult r = Doubly(f, [&](auto g, double* err) {
+    auto h = [&](double u) { return g(a + direction * u); };
+    return rule.integrate(h, 0.0, std::numeric_limits<double>::infinity(), tolerance, err);
+  });
+  if (Meets(r, s)) return r;
+  return Better(MappedHalfLine(f, a, direction, s), r, s);
+}
+
+oQuadResult Sum(const oQuadResult& x, const oQuadResult& y) {
+  oQuadResult r;
+  r.value = Add(x.value, y.value);
+  r.error = x.error + y.error;
+  return r;
+}
+
+// The whole line: a Kronrod piece over each mapped half, then the sinh-sinh rule, then each half
+// adaptively.
+oQuadResult WholeLine(Counted& f, const oQuadSettings& s) {
+  oQuadSettings half = s;
+  half.tolerance = s.tolerance / 2;
+  oQuadResult one = Sum(MappedHalfLine(f, 0, -1, half, 1), MappedHalfLine(f, 0, 1, half, 1));
+  if (Meets(one, s)) return one;
+  static bq::sinh_sinh<double, Quiet> rule;
+  double tolerance = std::max(s.tolerance, 64 * kEps);
+  oQuadResult r = Doubly(f, [&](auto g, double* err) { return rule.integrate(g, tolerance, err); });
+  if (Meets(r, s)) return r;
+  return Better(Sum(MappedHalfLine(f, 0, -1, half), MappedHalfLine(f, 0, 1, half)), r, s);
+}
 
 }  // namespace
 
 double NumIntFactor(const double* tolerances, int32_t level) {
-  if (tolerances == nullptr) return 1e-20;
+  constexpr double kFloor = 1e-14;
+  if (tolerances == nullptr) return kFloor;
   double f = tolerances[std::clamp(level, 1, 3) - 1];
-  return f < 1e-20 || std::isnan(f) ? 1e-20 : f;
+  return f < kFloor || std::isnan(f) ? kFloor : f;
 }
 
-cx IntegrateInterval(const QuadIntegrand& f, bool reciprocal, double a, double b,
-                     const oQuadSettings& settings) {
-  cx r = IntegrateSafeInterval(f, reciprocal, a, b, settings);
-  if (!HasNaN(r)) return r;
-  // An off-centre split, so that a point where the integrand is undefined (often the middle of
-  // a symmetric interval) becomes no node of either half.
-  double p = reciprocal ? 1 / (0.512345 / a + 0.487655 / b) : 0.512345 * a + 0.487655 * b;
-  return Add(IntegrateSafeInterval(f, reciprocal, a, p, settings),
-             IntegrateSafeInterval(f, reciprocal, p, b, settings));
-}
-
-cx IntegrateLimits(const QuadIntegrand& f, double lo, double hi, const oQuadSettings& settings) {
-  if (std::isnan(lo) || std::isnan(hi)) return cx{oNAN, 0};
+oQuadResult Integrate(const QuadIntegrand& f, double lo, double hi, const oQuadSettings& settings) {
+  oQuadResult r;
+  if (std::isnan(lo) || std::isnan(hi)) {
+    r.value = cx{oNAN, 0};
+    r.error = oInfinity;
+    r.met = false;
+    return r;
+  }
+  if (lo == hi) return r;
   bool negate = lo > hi;
   if (negate) std::swap(lo, hi);
-  bool loInf = lo == oNegInfinity, hiInf = hi == oInfinity;
-  cx r;
-  if (std::isinf(lo) && lo == hi) {
-    r = cx{0, 0};
-  } else if (!loInf && !hiInf) {
-    r = IntegrateInterval(f, false, lo, hi, settings);
+  Counted counted{f};
+  bool loInf = std::isinf(lo), hiInf = std::isinf(hi);
+  if (!loInf && !hiInf) {
+    r = Adaptive<21>(counted, lo, hi, settings);
   } else if (!loInf) {
-    // The finite part reaches far enough from the origin that 1/x stays well scaled beyond it.
-    double c = lo == 0 ? 3 : 2 * std::fabs(lo);
-    r = Add(IntegrateInterval(f, false, lo, c, settings), IntegrateInterval(f, true, c, hi, settings));
+    r = HalfLine(counted, lo, 1, settings);
   } else if (!hiInf) {
-    double c = hi == 0 ? -3 : -2 * std::fabs(hi);
-    r = Add(IntegrateInterval(f, true, lo, c, settings), IntegrateInterval(f, false, c, hi, settings));
+    r = HalfLine(counted, hi, -1, settings);
   } else {
-    r = Add(Add(IntegrateInterval(f, true, lo, -3, settings), IntegrateInterval(f, false, -3, 3, settings)),
-            IntegrateInterval(f, true, 3, hi, settings));
+    r = WholeLine(counted, settings);
   }
-  if (negate) r = cx{-r.re, -r.im};
+  r.met = Finite(r.value) && r.error <= Target(settings, r.value);
+  r.evaluations = counted.n;
+  if (negate) r.value = cx{-r.value.re, -r.value.im};
   return r;
 }

@@ -1,18 +1,22 @@
 // Export of graphs to EPS, picture and VRML files.
 #include "output/graph_export.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <locale.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/effects.h"
+#include "core/charset.h"
 #include "core/errors.h"
 #include "core/file_streams.h"
 #include "core/file_types.h"
 #include "core/filename.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "expr/kinds.h"
 #include "expr/tree_ops.h"
@@ -54,9 +58,11 @@ void Forget(oMeasurePort* port) {
 class ExportScope {
  public:
   explicit ExportScope(Obj** graph)
-      : nb_(GetObjNotebook(graph)), size_(Metrics.SizePort), draw_(Metrics.DrawPort), where_(Metrics.tWhere) {}
+      : nb_(GetObjNotebook(graph)), size_(Metrics.SizePort), draw_(Metrics.DrawPort), where_(Metrics.tWhere),
+        vis_(Metrics.VisDrawArea) {}
   ~ExportScope() {
     Metrics.tWhere = where_;
+    Metrics.VisDrawArea = vis_;
     Metrics.DrawPort = draw_;
     if (size_ != nullptr) SetSizePort(size_);
     else Metrics.SizePort = nullptr;
@@ -70,14 +76,27 @@ class ExportScope {
   oMeasurePort* size_;
   oGraphPort* draw_;
   oZone where_;
+  oZone vis_;
 };
 
-// The graph placed at the origin and measured at resolution; its plot area.
+// The graph placed at the origin and measured at resolution; its plot area, which becomes the
+// area that drawing shows: what lies outside the window's own area (the screen's units) is the
+// export's all the same, the axis names of a high-resolution export among it.
 oZone Measure(Obj** graph, oMeasurePort* measure) {
   Metrics.tWhere = oZone{};
+  // Sizes measured at another resolution (the screen's, the last export's) go, the names'
+  // widths kept by their declarations among them; the pictures of the screen stay.
+  if (Notebook* nb = GetObjNotebook(graph)) DeSizeNotebookKeepCaches(nb);
   SetSizePort(measure);
   SetLimits(graph);
+  Metrics.VisDrawArea = GraphNow().vbounds;
   return GraphNow().vbounds;
+}
+
+// A message of the resources as UTF-8; fallback when it is missing.
+std::string Utf8Message(int16_t n, const char* fallback) {
+  const char* text = oGetString(n);
+  return oMacRomanToUtf8(text ? text : fallback);
 }
 
 // Runs the save chooser with the default name and prompt of two strings.
@@ -120,6 +139,7 @@ void ForEachRow(Obj** t, Fn fn) {
 // A surface whose sheet was invalidated since its last drawing holds no coordinates: true when
 // some surface of t needs computing.
 bool SheetsStale(Obj** t) {
+  oCheckStack();
   bool stale = false;
   ForEachRow(t, [&](Obj** s) {
     if (stale) return;
@@ -214,8 +234,24 @@ void GenerateEPSPICT(uint8_t kind) {
   if (graph == nullptr) oError(kErrNoGraphToExport);
   oFilename file;
   if (kind != 'E' && kind != 'A') {
-    if (!Choose(kStrPictName, kStrPictPrompt, &file)) return;
-    mUFO* ufo = mGraphPict(graph);
+    // The scale of the picture's pixels over the screen's, chosen beside the file's name; the
+    // screen's own is offered first.
+    static constexpr int32_t kScales[] = {1, 2, 4};
+    std::vector<oFileChoice> choices(1);
+    oFileChoice& scale = choices[0];
+    scale.id = "scale";
+    scale.label = Utf8Message(kStrPictScale, "Scale:");
+    const std::string labels = Utf8Message(kStrPictScales, "1x|2x|4x");
+    size_t from = 0;
+    for (const int32_t k : kScales) {
+      const size_t bar = labels.find('|', from);
+      scale.options.push_back({std::to_string(k), labels.substr(from, bar - from)});
+      from = bar == std::string::npos ? labels.size() : bar + 1;
+    }
+    oFilename name("", oGetString(kStrPictName));
+    if (!oSaveFileDialog(oGetString(kStrPictPrompt), name, &choices)) return;
+    file = name;
+    mUFO* ufo = mGraphPict(graph, kScales[std::clamp<int32_t>(scale.selected, 0, 2)]);
     if (ufo == nullptr) oError(kErrNoGraphToExport);
     struct Dispose {
       mUFO* u;
@@ -230,6 +266,7 @@ void GenerateEPSPICT(uint8_t kind) {
 }
 
 bool addLighting(oOStream* stream, Obj** t) {
+  oCheckStack();
   Obj** surface = nullptr;
   bool inCase = false;
   ForEachRow(t, [&](Obj** s) {
@@ -279,6 +316,7 @@ bool addLighting(oOStream* stream, Obj** t) {
 }
 
 void addTheory(oOStream* stream, Obj** t) {
+  oCheckStack();
   ForEachRow(t, [&](Obj** s) {
     if ((*s)->type == 'T') {
       addTheory(stream, s);

@@ -14,12 +14,16 @@ inline constexpr int16_t kErrNoGraphToExport = 13308;
 // Default names and prompts of the save choosers.
 inline constexpr int16_t kStrEPSName = 611, kStrEPSPrompt = 612, kStrVRMLName = 613, kStrVRMLPrompt = 615,
                          kStrPictName = 616, kStrPictPrompt = 618;
+// The picture chooser's scale: its label and the labels of its options 1x, 2x and 4x, separated
+// by '|'.
+inline constexpr int16_t kStrPictScale = 614, kStrPictScales = 617;
 // Device units per 16 points of the two EPS flavours.
 inline constexpr int32_t kEPSScreenResolution = 16, kEPSHighResolution = 267;
 
 // Export Graph items 1, 2 and 4: kind 'E' (EPS at 16 with a preview), 'A' (EPS at 267 in the
-// high-resolution form, no preview; also 'E' with Alt held) or 'P' (a picture file). 13308
-// without a graph; a drawing error deletes the file and is raised.
+// high-resolution form, no preview; also 'E' with Alt held) or 'P' (a PNG file at the scale the
+// chooser offers: 1, 2 or 4 times the screen's resolution). 13308 without a graph; a drawing
+// error deletes the file and is raised.
 void GenerateEPSPICT(uint8_t kind);
 // Export Graph item 3: the graph's surfaces as a VRML 1.0 world. 13308 without a graph.
 void DoGenerateVRML();

@@ -46,10 +46,11 @@ class GraphPictScope {
  public:
   explicit GraphPictScope(Obj** graph)
       : nb_(GetObjNotebook(graph)), savedSize_(Metrics.SizePort), savedDraw_(Metrics.DrawPort),
-        savedWhere_(Metrics.tWhere), savedPrint_(ePrintDrawing),
+        savedWhere_(Metrics.tWhere), savedVis_(Metrics.VisDrawArea), savedPrint_(ePrintDrawing),
         savedDoing_(PrintSession().oDoingPrinting) {}
   ~GraphPictScope() {
     ePrintDrawing = savedPrint_;
+    Metrics.VisDrawArea = savedVis_;
     PrintSession().oDoingPrinting = savedDoing_;
     Metrics.tWhere = savedWhere_;
     Metrics.DrawPort = savedDraw_;
@@ -68,15 +69,20 @@ class GraphPictScope {
   oMeasurePort* savedSize_;
   oGraphPort* savedDraw_;
   oZone savedWhere_;
+  oZone savedVis_;
   uint8_t savedPrint_, savedDoing_;
 };
 
 // The graph's frame at sixteenPoints units per 16 points, the statement placed at the origin.
-// measure stays the sizing port.
+// measure stays the sizing port. Sizes measured at another scale go (the names' widths kept by
+// their declarations among them), and the frame is the area drawing shows: the axis names are
+// sized and drawn at the picture's own resolution.
 oZone MeasureGraph(Obj** graph, oMeasurePort* measure) {
   Metrics.tWhere = oZone{};
+  if (Notebook* nb = GetObjNotebook(graph)) DeSizeNotebookKeepCaches(nb);
   SetSizePort(measure);
   SetLimits(graph);
+  Metrics.VisDrawArea = GraphNow().vbounds;
   return GraphNow().vbounds;
 }
 
@@ -101,16 +107,16 @@ std::string GraphPostScript(Obj** graph) {
 
 }  // namespace
 
-mUFO* mGraphPict(Obj** graph) {
+mUFO* mGraphPict(Obj** graph, int32_t scale) {
   if (graph == nullptr) graph = GetNearestGraph();
   if (graph == nullptr) return nullptr;
   Notebook* nb = GetObjNotebook(graph);
   if (nb == nullptr) _oAssertionFailure(__FILE__, __LINE__, "GraphPict");
   const Prefs* prefs = nb != nullptr ? &nb->prefs : WorkingPrefs();
-  const bool bitmap = prefs != nullptr && prefs->graphPictScreenRes;
+  const bool bitmap = scale == 0 && prefs != nullptr && prefs->graphPictScreenRes;
   const bool high = prefs != nullptr && prefs->graphPictSwitch;
   const bool withPostScript = nb != nullptr ? nb->prefs.postScriptInPict != 0 : Session.PostScriptInPict != 0;
-  const int32_t dpi = high && !bitmap ? kHighResolution : kLowResolution;
+  const int32_t dpi = scale > 0 ? kLowResolution * scale : high && !bitmap ? kHighResolution : kLowResolution;
   const int32_t sp = oPictSixteenPoints(dpi);
 
   GraphPictScope scope(graph);

@@ -12,5 +12,7 @@ struct mUFO;
 inline constexpr int32_t kGraphPictPostScriptSixteen = 267;
 
 // The picture of the graph, or of the nearest graph when graph is null (null when there is
-// none). The picture is drawn as when printing; drawing errors leave what was drawn.
-mUFO* mGraphPict(Obj** graph);
+// none). The picture is drawn as when printing; drawing errors leave what was drawn. scale 0
+// takes the resolution from the notebook's preferences; 1, 2 or 4 draws the pixels at that many
+// times the screen's 72 dots per inch, whatever the preferences say.
+mUFO* mGraphPict(Obj** graph, int32_t scale = 0);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/memory.h"
 #include "editor/edxstring.h"
 #include "editor/ematrix.h"
 #include "editor/estring.h"
@@ -138,6 +139,7 @@ void EndRule() {
 }
 
 void TheoryWalk(Obj** o) {
+  oCheckStack();
   oPagination& p = Pagination();
   const int32_t first = FirstProp(o);
   for (int32_t i = first; i < (*o)->count; i = NextPropRow(o, i)) {
@@ -187,6 +189,7 @@ void SliceGraph(const oZone& f) {
 }
 
 void GraphPropWalk(Obj** o) {
+  oCheckStack();
   oPagination& p = Pagination();
   for (int32_t i = FirstProp(o); i < (*o)->count; i = NextPropRow(o, i)) {
     Obj** r = SubObj(o, i);
@@ -203,6 +206,7 @@ void GraphPropWalk(Obj** o) {
 }
 
 uint8_t GraphRules(Obj** o) {
+  oCheckStack();
   oPagination& p = Pagination();
   if (FitsOnCurrentPage(o)) return 1;
   oGraphPageFacts g;
@@ -291,6 +295,7 @@ uint8_t FitsOnCurrentPage(Obj** o) {
 }
 
 uint8_t ChopPages(Obj** o, Obj** parent) {
+  oCheckStack();
   (void)parent;
   const uint8_t k = (*o)->type;
   switch (k) {

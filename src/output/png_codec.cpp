@@ -130,7 +130,7 @@ bool SizeAcceptable(uint32_t width, uint32_t height) {
 // Every library call of an encode; false when the library stopped with an error.
 bool RunEncode(PngRun& run, const uint8_t* pixels, int32_t width, int32_t height,
                int32_t rowBytes, const char* text, uint8_t alpha,
-               const std::vector<opngTextChunk>& further) {
+               const std::vector<opngTextChunk>& further, int32_t dotsPerInch) {
   run.png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &run, user_error_fn, user_warning_fn,
                                       &run, user_malloc, user_free);
   if (!run.png) {
@@ -162,6 +162,10 @@ bool RunEncode(PngRun& run, const uint8_t* pixels, int32_t width, int32_t height
   png_set_IHDR(run.png, run.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
                8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (dotsPerInch > 0) {
+    const auto perMetre = static_cast<png_uint_32>(dotsPerInch * 10000 / 254);
+    png_set_pHYs(run.png, run.info, perMetre, perMetre, PNG_RESOLUTION_METER);
+  }
   png_write_info(run.png, run.info);
   // Without alpha the first byte of each pixel is a filler the library drops.
   if (!alpha) png_set_filler(run.png, 0, PNG_FILLER_BEFORE);
@@ -316,7 +320,7 @@ bool opngPeekSize(const uint8_t* data, int32_t length, uint32_t* width, uint32_t
 
 void opngEncode(uint8_t** out, uint32_t* length, const uint8_t* pixels, int32_t width,
                 int32_t height, int32_t rowBytes, const std::string& text, uint8_t alpha,
-                const std::vector<opngTextChunk>& further) {
+                const std::vector<opngTextChunk>& further, int32_t dotsPerInch) {
   *out = nullptr;
   *length = 0;
   PngRun run;
@@ -328,7 +332,7 @@ void opngEncode(uint8_t** out, uint32_t* length, const uint8_t* pixels, int32_t 
   }
   run.out.reserve(1024);
   run.rows.resize(static_cast<size_t>(height));
-  if (!RunEncode(run, pixels, width, height, rowBytes, text.c_str(), alpha, further)) run.raise();
+  if (!RunEncode(run, pixels, width, height, rowBytes, text.c_str(), alpha, further, dotsPerInch)) run.raise();
   auto* block = static_cast<uint8_t*>(oAllocMem(run.out.size()));
   std::memcpy(block, run.out.data(), run.out.size());
   *out = block;

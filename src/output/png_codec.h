@@ -30,9 +30,11 @@ inline constexpr const char* kPngPostScriptKey = "PostScript";
 
 // A PNG file of the pixels: out becomes a block from oAllocMem (freed with _oDisposeMem) and
 // length its size. text, and each further chunk's text, is stored up to its first zero byte.
+// dotsPerInch above 0 is written as the pixels' physical size (pHYs), so that a picture finer
+// than the screen is shown at its size in points.
 void opngEncode(uint8_t** out, uint32_t* length, const uint8_t* pixels, int32_t width,
                 int32_t height, int32_t rowBytes, const std::string& text, uint8_t alpha,
-                const std::vector<opngTextChunk>& further = {});
+                const std::vector<opngTextChunk>& further = {}, int32_t dotsPerInch = 0);
 
 // The width and height a PNG's header announces, read without decoding anything; false when
 // the data does not start with a PNG signature and header chunk.

@@ -1,7 +1,9 @@
 // Notebook printing: metrics, commands, the two styles and the page drawer.
 #include "output/print_notebook.h"
+#include "core/memory.h"
 #include "output/picture_port.h"
 #include "output/ufo.h"
+#include "output/web_page_pictures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -297,7 +299,10 @@ void DrawOnePage(oGraphPort* port, int32_t page) {
   m.horoffset = across * p.PageWidth;
   const int32_t sixteen = m.PageSixteenPoints;
   const int32_t dx = m.PSShiftForMargins.h, dy = m.PSShiftForMargins.v;
-  const int32_t bandHeight = p.pageRows[r + 1].offset - row.offset;
+  int32_t bandHeight = p.pageRows[r + 1].offset - row.offset;
+  // A page that ends inside a statement shows nothing below its end: what lies there is left out,
+  // not drawn and covered, so that a PDF holds no hidden text of the next page.
+  if (row.clip > 0) bandHeight = std::min(bandHeight, row.clip);
   oZone vis{0, sixteen, p.PageWidth, sixteen + bandHeight, 0, 0};
   oOffsetZone(&vis, dx, dy);
   Metrics.VisDrawArea = vis;
@@ -338,6 +343,7 @@ void DrawOnePageHack(oGraphPort* port, int32_t page, oPoint shift) {
 }
 
 void tossintheory(Obj** theory) {
+  oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; i++) {
     Obj** s = SubObj(theory, i);
     if (!s) continue;
@@ -444,4 +450,5 @@ void InstallOutput() {
   InstallPictures();
   InstallPicturePort();
   InstallExprPostScript();
+  InstallWebPagePictures();
 }

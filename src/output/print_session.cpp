@@ -12,6 +12,7 @@
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/messages.h"
+#include "output/vector_port.h"
 #include "platform/dialog_engine.h"
 #include "platform/graphics.h"
 #include "platform/host/host.h"
@@ -129,9 +130,9 @@ std::vector<int32_t> PagesToPrint() {
   return pages;
 }
 
-// Page p (from 0) drawn on a raster of the page rectangle at the job's resolution: the new
-// surface, or null with *err set.
-cairo_surface_t* DrawRasterPage(int32_t p, int32_t w, int32_t h, int16_t* err) {
+// Page p (from 0) drawn on a raster of the page rectangle at the job's resolution, on a port of
+// sixteen units per 16 points: the new surface, or null with *err set.
+cairo_surface_t* DrawRasterPage(int32_t p, int32_t w, int32_t h, int32_t sixteen, int16_t* err) {
   oPrintSession& s = PrintSession();
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
@@ -140,7 +141,7 @@ cairo_surface_t* DrawRasterPage(int32_t p, int32_t w, int32_t h, int16_t* err) {
     return nullptr;
   }
   {
-    PrinterPort port(image, oZone{0, 0, w, h, 0, 0}, s.currentQDres * 16 / 72, 0, 0);
+    PrinterPort port(image, oZone{0, 0, w, h, 0, 0}, sixteen, 0, 0);
     port.setColors(&oBlack, &oWhite);
     const oZone all{0, 0, w, h, 0, 0};
     port.eraseZone(&all);
@@ -234,7 +235,7 @@ int16_t PrintDocPostScript(oHostPostScriptJob& job, const std::string& title) {
       put("%%EndDocument\nshowpage\n");
       if (s.pageDrawn) {
         int16_t e = 0;
-        cairo_surface_t* raster = DrawRasterPage(p, w, h, &e);
+        cairo_surface_t* raster = DrawRasterPage(p, w, h, sixteen, &e);
         if (!raster) oError(e);
         s.pageDrawn(p + 1, raster);
         cairo_surface_destroy(raster);
@@ -244,7 +245,9 @@ int16_t PrintDocPostScript(oHostPostScriptJob& job, const std::string& title) {
   });
 }
 
-// Draws the pages of the session's ranges into the job; 0 or the error that stopped it.
+// Draws the pages of the session's ranges into the job as vectors: each page on a vector port
+// whose device units are the job's dots, placed on the page rectangle in points. 0 or the error
+// that stopped it.
 int16_t PrintDoc(uint8_t high, oHostPrintJob& job) {
   oPrintSession& s = PrintSession();
   (void)high;
@@ -252,30 +255,35 @@ int16_t PrintDoc(uint8_t high, oHostPrintJob& job) {
   const int32_t h = static_cast<int32_t>(s.adjPage[2] - s.adjPage[0]);
   if (w <= 0 || h <= 0) return kErrPrintingUnavailable;
   const double toPoints = 72.0 / s.currentQDres;
+  // The scale the notebook was laid out at for these pages.
+  const int32_t sixteen = oSixteenPointsForDpi(s.currentQDres);
   for (int32_t p : PagesToPrint()) {
+    oTakeABreath();
+    cairo_t* cr = job.beginPage();
+    if (cr == nullptr) return -108;
+    int16_t err = 0;
+    cairo_save(cr);
+    cairo_translate(cr, s.adjPage[1] * toPoints, s.adjPage[0] * toPoints);
+    cairo_scale(cr, toPoints, toPoints);
     {
-      oTakeABreath();
-      int16_t err = 0;
-      cairo_surface_t* image = DrawRasterPage(p, w, h, &err);
-      if (err == 0) {
-        cairo_surface_flush(image);
-        if (s.pageDrawn) s.pageDrawn(p + 1, image);
-        cairo_t* cr = job.beginPage();
-        if (cr == nullptr) {
-          err = -108;
-        } else {
-          cairo_save(cr);
-          cairo_translate(cr, s.adjPage[1] * toPoints, s.adjPage[0] * toPoints);
-          cairo_scale(cr, toPoints, toPoints);
-          cairo_set_source_surface(cr, image, 0, 0);
-          cairo_paint(cr);
-          cairo_restore(cr);
-          job.endPage();
-        }
-      }
-      if (image) cairo_surface_destroy(image);
-      if (err) return err;
+      oVectorPort port(cr, oZone{0, 0, w, h, 0, 0}, sixteen);
+      port.setColors(&oBlack, &oWhite);
+      s.oDoingPrinting = 1;
+      err = oCatchError([&] { s.currentprintproc(&port, p + 1); });
+      if (err) oDropError();
+      mResetThePort();
+      s.oDoingPrinting = 0;
     }
+    cairo_restore(cr);
+    if (err == 0 && cairo_status(cr) != CAIRO_STATUS_SUCCESS) err = -108;
+    if (err) return err;
+    if (s.pageDrawn) {
+      cairo_surface_t* raster = DrawRasterPage(p, w, h, sixteen, &err);
+      if (!raster) return err;
+      s.pageDrawn(p + 1, raster);
+      cairo_surface_destroy(raster);
+    }
+    job.endPage();
   }
   return 0;
 }

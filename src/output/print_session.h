@@ -1,8 +1,9 @@
 // The printing session: one print service for the whole process behind the host layer (a
 // print dialog and job on GTK, PDF files headless), its page format and resolution, the
 // page-setup and print dialogs, and the page loop that hands each page to a page procedure on
-// a printer port. A page is drawn as a raster at the job's resolution and placed on the job's
-// page in points.
+// a printer port. A page is drawn as vectors (text, paths and images) on the job's cairo surface,
+// in units of the job's dots placed on the page rectangle in points; a printer that takes
+// PostScript gets the program's own PostScript instead.
 #pragma once
 
 #include <cairo.h>
@@ -40,7 +41,8 @@ class oOutputPort : public oNativePort {
   EmbedStream* psStream = nullptr;
 };
 
-// The port of one printed page: a pixmap of the page rectangle at the job's resolution.
+// The native port of a page drawn as pixels: the pages' own rasters that tests hold against the
+// job's file.
 class PrinterPort : public oOutputPort {
  public:
   using oOutputPort::oOutputPort;
@@ -65,8 +67,8 @@ struct oPrintSession {
   int16_t lasterror = 0;
   int32_t npages = 0;
   oPageProc currentprintproc;
-  // Told of each page's raster (RGB24, the page rectangle at currentQDres) as it goes into the
-  // job; tests compare it with what the job's file shows.
+  // Told of each page drawn again as a raster (RGB24, the page rectangle at currentQDres) after
+  // it went into the job; tests compare it with what the job's file shows.
   std::function<void(int32_t page, cairo_surface_t* raster)> pageDrawn;
 };
 oPrintSession& PrintSession();

@@ -322,8 +322,10 @@ std::string mUFOPNG(mUFO* ufo) {
   uint32_t length = 0;
   std::vector<opngTextChunk> further;
   if (!ufo->postScript.empty()) further.push_back({kPngPostScriptKey, ufo->postScript});
+  // Pixels finer than the screen's say so: a viewer shows them at the picture's size in points.
+  const int32_t dpi = ufo->sixteenPoints > 16 ? (ufo->sixteenPoints * 72 + 8) / 16 : 0;
   opngEncode(&out, &length, ufo->pixels.data(), ufo->pixWidth, ufo->pixHeight, 4 * ufo->pixWidth,
-             ufo->encoding, 0, further);
+             ufo->encoding, 0, further, dpi);
   ufo->png = takeBlock(out, length);
   return ufo->png;
 }

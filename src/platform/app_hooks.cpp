@@ -7,7 +7,15 @@
 #include "core/errors.h"
 #include "core/not_built.h"
 #include "core/trace_log.h"
+#include "core/charset.h"
+#include "core/resources.h"
+#include "platform/dialog_templates.h"
 #include "platform/event_loop.h"
+#include "platform/host/host.h"
+
+namespace {
+constexpr int16_t kSplashDialog = 1046;
+}  // namespace
 
 namespace {
 oAppHooks standIns() {
@@ -20,8 +28,20 @@ oAppHooks standIns() {
     }
     if (menu != 0) oMissingHook("oApp.genMenu");
   };
-  h.showSplash = [] { oLogCall("splash shown"); };
-  h.disposeSplash = [] { oLogCall("splash gone"); };
+  // The splash shows the texts of its dialog template in a borderless window of its size.
+  h.showSplash = [] {
+    oLogCall("splash shown");
+    oDialogTemplate t;
+    if (oCatchError([&] { oLoadDialogTemplate(oAppResources(), kSplashDialog, t); }) != 0) return;
+    std::vector<std::string> lines;
+    for (const oDialogItem& item : t.items)
+      if (item.kind == kStaticTextDItem && !item.text.empty()) lines.push_back(oMacRomanToUtf8(item.text));
+    oHost().showSplash(lines, t.width, t.height);
+  };
+  h.disposeSplash = [] {
+    oHost().hideSplash();
+    oLogCall("splash gone");
+  };
   h.doAboutDialog = [] { oLogCall("DoAboutDialog"); };
   h.start = [] { oLogCall("oStart"); };
   h.end = [] { oLogCall("oEnd"); };

@@ -38,29 +38,43 @@ bool dueEventWaiting() {
   return oHost().peekEvent(0, &e);
 }
 
-// Ctrl without Alt goes to the menus' Ctrl equivalents first: Ctrl alone to the plain ones,
-// Shift+Ctrl to those that show Shift.
+// A key with Ctrl, Alt or Super goes to the menus first: the item that shows exactly this key
+// and these modifiers runs, so every key a menu shows does that item.
 bool offerToMenus(const oHostEvent& e) {
-  const uint32_t ch = e.keyval < 0x80 ? e.keyval : (e.key < 0x80 ? e.key : 0);
-  if (ch <= ' ') return false;
-  const int up = std::toupper(static_cast<int>(ch));
-  const uint8_t modifiers = (e.modifiers & kModShift) ? kMenuShiftModifier : 0;
-  for (const auto& [id, menu] : oAppMenus().Menus()) {
-    // Only the menu bar's menus answer keys; the pop-up menus of dialogs and palettes do not.
-    if (!menu.enabled || (id > kLastMenuInBar && id != kHelpMenuID)) continue;
-    for (size_t i = 0; i < menu.items.size(); ++i) {
-      const oMenuItem& item = menu.items[i];
-      if (item.enabled && !item.separator && item.modifiers == modifiers && item.keyGlyph == 0 &&
-          item.key != 0 && std::toupper(item.key) == up) {
-        oCallGenMenu(id, static_cast<int16_t>(i + 1));
-        mAdjustCursor();
-        return true;
-      }
-    }
-  }
-  return false;
+  const auto [menu, item] = oMenuKeyItem(e, true);
+  if (menu == 0) return false;
+  oCallGenMenu(menu, item);
+  mAdjustCursor();
+  return true;
 }
 }  // namespace
+
+std::pair<int16_t, int16_t> oMenuKeyItem(const oHostEvent& e, bool enabledOnly) {
+  // The key as its unshifted US character: Shift is compared as a modifier, so Alt+Shift+[
+  // (whose key symbol is '{') finds the item that shows Alt+Shift+[.
+  const uint32_t ch = e.keyval < 0x80 ? e.keyval : (e.key < 0x80 ? e.key : 0);
+  if (ch <= ' ' || ch >= 0x7F) return {0, 0};
+  const uint8_t base = oUsUnshifted(static_cast<uint8_t>(ch));
+  const int up = std::toupper(base ? base : static_cast<int>(ch));
+  uint8_t modifiers = 0;
+  if (e.modifiers & kModShift) modifiers |= kMenuShiftModifier;
+  if (e.modifiers & kModOption) modifiers |= kMenuOptionModifier;
+  if (e.modifiers & kModControl) modifiers |= kMenuControlModifier;
+  if (!(e.modifiers & kModCommand)) modifiers |= kMenuNoCommandModifier;
+  for (const auto& [id, menu] : oAppMenus().Menus()) {
+    // Only the menu bar's menus answer keys; the pop-up menus of dialogs and palettes do not.
+    if ((enabledOnly && !menu.enabled) || (id > kLastMenuInBar && id != kHelpMenuID)) continue;
+    for (size_t i = 0; i < menu.items.size(); ++i) {
+      const oMenuItem& item = menu.items[i];
+      if (item.separator || item.keyGlyph != 0 || item.key == 0 || (enabledOnly && !item.enabled))
+        continue;
+      const uint8_t itemBase = oUsUnshifted(item.key);
+      if (item.modifiers == modifiers && std::toupper(itemBase ? itemBase : item.key) == up)
+        return {id, static_cast<int16_t>(i + 1)};
+    }
+  }
+  return {0, 0};
+}
 
 void oResetEventLoop() {
   KeepRunning = 1;
@@ -148,8 +162,7 @@ void mDoEvent() {
     case oHostEvent::KeyDown:
       if (oApp().snoopKeystrokes) oApp().snoopKeystrokes(e.key);
       mQualifyModifiers(&e);
-      if ((e.modifiers & kModCommand) && !(e.modifiers & kModOption) && offerToMenus(e))
-        break;
+      if ((e.modifiers & (kModCommand | kModOption | kModControl)) && offerToMenus(e)) break;
       if (mHaveActiveWindow()) {
         mKeyboardEvent();
         mAdjustCursor();

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "platform/host/host.h"
 #include "platform/window.h"
@@ -28,6 +29,10 @@ inline constexpr uint32_t kLoopSleepTicks = 10;
 inline constexpr uint32_t kSplashTicks = 240;
 
 void oQuit();
+// The menu bar item (menu id, item number) whose key equivalent the key-down event e is, or
+// {0, 0}: the item that shows the event's key with exactly its modifiers (a typed key, without
+// Ctrl, Alt or Super, is never one). enabledOnly: only enabled menus and items answer.
+std::pair<int16_t, int16_t> oMenuKeyItem(const oHostEvent& e, bool enabledOnly);
 // One turn of the loop.
 void ProgramEvent();
 // Fetches one event into mTheEvent, waiting up to 10 ticks; true when one came.

@@ -312,8 +312,13 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
       return false;
     }
   } else if (op == "choose-file") {
-    if (w.size() != 1) {
-      error = "choose-file needs PATH or cancel";
+    bool ok = !w.empty() && (w[0] != "cancel" || w.size() == 1);
+    for (size_t i = 1; ok && i < w.size(); ++i) {
+      const size_t eq = w[i].find('=');
+      ok = eq != std::string::npos && eq > 0 && eq + 1 < w[i].size();
+    }
+    if (!ok) {
+      error = "choose-file needs PATH [CHOICE=OPTION]... or cancel";
       return false;
     }
   } else if (op == "choose-colour") {
@@ -450,13 +455,23 @@ void oEventScript::Install() {
     } back;
     return shownAlert(dialogId, code, text);
   };
-  fx.fileChooser = [](const oFileChooserRequest&, std::string& folder, std::string& name) {
+  fx.fileChooser = [](const oFileChooserRequest& request, std::string& folder, std::string& name) {
     auto& files = oScriptAnswer().files;
-    if (files.empty() || !files.front()) {
+    if (files.empty() || !files.front().path) {
       if (!files.empty()) files.pop_front();
       return false;
     }
-    const std::string path = *files.front();
+    const std::string path = *files.front().path;
+    // Each choice takes the option the answer names, else keeps the one offered first.
+    request.chosen.clear();
+    for (const oFileChoice& c : request.choices) {
+      int32_t chosen = c.selected;
+      for (const auto& [id, option] : files.front().options)
+        if (id == c.id)
+          for (size_t k = 0; k < c.options.size(); ++k)
+            if (c.options[k].id == option) chosen = static_cast<int32_t>(k);
+      request.chosen.push_back(chosen);
+    }
     files.pop_front();
     const size_t slash = path.rfind('/');
     folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
@@ -476,6 +491,7 @@ void oEventScript::Install() {
     uriLog() += "uri " + uri + "\n";
     return true;
   };
+  fx.noteRecentFile = [](const std::string& path) { uriLog() += "recent " + path + "\n"; };
   oSetColourChooser([](const std::string&, oColor& c) {
     auto& colours = oScriptAnswer().colours;
     if (colours.empty()) return false;
@@ -520,6 +536,11 @@ void oEventScript::FeedMouse() {
   if (!pending_.empty()) {
     if (isMouse(pending_.front())) postPending();
     return;
+  }
+  // The cursor shown while the button is held is checked where the line stands, inside the drag.
+  while (next_ < steps_.size() && steps_[next_].op == "expect-cursor" && oHost().buttonDown()) {
+    const oScriptStep& check = steps_[next_++];
+    if (!run(check)) return;
   }
   // No mouse line follows while the button is held: it is let go where the pointer was put.
   if (next_ >= steps_.size() || (steps_[next_].op != "wait" && !isMouse(steps_[next_]))) {
@@ -827,8 +848,13 @@ bool oEventScript::run(const oScriptStep& s) {
   } else if (op == "edit-opened") {
     answers.edits.push_back(s.words[0]);
   } else if (op == "choose-file") {
-    answers.files.push_back(s.words[0] == "cancel" ? std::nullopt
-                                                   : std::optional<std::string>(s.words[0]));
+    oScriptAnswers::FileAnswer answer;
+    if (s.words[0] != "cancel") answer.path = s.words[0];
+    for (size_t i = 1; i < s.words.size(); ++i) {
+      const size_t eq = s.words[i].find('=');
+      answer.options.emplace_back(s.words[i].substr(0, eq), s.words[i].substr(eq + 1));
+    }
+    answers.files.push_back(std::move(answer));
   } else if (op == "choose-colour") {
     if (s.words[0] == "cancel") {
       answers.colours.push_back(std::nullopt);

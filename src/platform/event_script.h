@@ -6,7 +6,8 @@
 //   menu M I [in "TITLE"] | popup M I|none | dialog-hit N | dialog-text N "text"
 //   dialog-click N [outside] | dialog-row N ROW [double] | dialog-type N "text"
 //   dialog-by-user (the next dialog is answered at the display, by a person or synthesised input)
-//   choose-file PATH|cancel | choose-colour R G B|cancel
+//   choose-file PATH [CHOICE=OPTION]...|cancel | choose-colour R G B|cancel
+//   (a chooser's choices beside the file take the options named by id; the others stay)
 //   clipboard TYPE "text"  (another program's offer; \n and \t in quotes: line feed, tab; \xHH a byte)
 //   clipboard-put TYPE FILE (another program's offer of the file's bytes)
 //   clipboard-dump TYPE FILE (the clipboard's bytes of the type into the file)
@@ -51,7 +52,12 @@
 struct oScriptAnswers {
   std::deque<int16_t> dialogHits;
   std::deque<std::pair<int16_t, std::string>> dialogTexts;  // item, program character set
-  std::deque<std::optional<std::string>> files;             // empty: cancel
+  // A file chooser's answer: the path (none: cancel) and the options chosen, by choice id.
+  struct FileAnswer {
+    std::optional<std::string> path;
+    std::vector<std::pair<std::string, std::string>> options;
+  };
+  std::deque<FileAnswer> files;
   std::deque<std::optional<oColor>> colours;
   std::deque<std::string> edits;  // files whose bytes the desktop's application saves
   // Standing answers (answer lines): dialog id (0: any dialog) to the item hit, kStandingCancel

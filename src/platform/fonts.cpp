@@ -58,7 +58,18 @@ std::map<std::tuple<cairo_font_face_t*, int32_t, bool, bool>, std::unique_ptr<Si
 // face never changes once added, and mInitFonts clears both the families and this table.
 std::unordered_map<uint64_t, SizedFont*> sizedByFamily;
 
+// What oGetFontPostScriptName found for a face in a style: fontconfig's match costs a
+// substitution walk of the whole configuration, and every font index asks for its name.
+struct PostScriptFace {
+  bool found;
+  std::string name;
+  bool styledBold;    // the face carries the weight itself
+  bool styledItalic;  // the face carries the slant itself
+};
+std::map<std::tuple<std::string, bool, bool>, PostScriptFace> postScriptFaces;
+
 void clearCaches() {
+  postScriptFaces.clear();
   sizedByFamily.clear();
   for (auto& [key, s] : sized) cairo_scaled_font_destroy(s->font);
   sized.clear();
@@ -409,6 +420,11 @@ char GetFontMapping(int16_t family) {
   return GetMappingForEncodingBase(isSymbolFamily(family) ? 33 : 0);
 }
 
+char32_t oCharOfByte(int32_t index, uint8_t c) {
+  const oFontEntry* e = oFontTableEntry(index);
+  return decode(c, isSymbolFamily(e ? e->id.family : -1));
+}
+
 oGlyphRun mLayoutString(const char* text, int32_t index, int32_t sp, bool hinted) {
   oGlyphRun run;
   run.textSize = textSizeOf(index, sp);
@@ -654,22 +670,33 @@ bool oGetFontPostScriptName(const std::string& family, bool bold, bool italic, s
   std::string faceName = family;
   for (const Family& f : families)
     if (f.name == family) faceName = f.face;
-  FcPattern* match = matchFace(faceName, bold, italic);
-  FcChar8* ps = nullptr;
-  bool found = false;
-  if (match && FcPatternGetString(match, FC_POSTSCRIPT_NAME, 0, &ps) == FcResultMatch && ps && *ps) {
-    std::string n = reinterpret_cast<const char*>(ps);
-    if (auto it = standardNames().find(n); it != standardNames().end()) n = it->second;
-    *name = n;
-    found = true;
-    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-    // The styles the face carries itself are not synthesised.
-    if (weight >= FC_WEIGHT_DEMIBOLD) *boldOut = false;
-    if (slant != FC_SLANT_ROMAN) *italicOut = false;
+  auto key = std::make_tuple(faceName, bold, italic);
+  auto known = postScriptFaces.find(key);
+  if (known == postScriptFaces.end()) {
+    PostScriptFace face{false, std::string(), false, false};
+    FcPattern* match = matchFace(faceName, bold, italic);
+    FcChar8* ps = nullptr;
+    if (match && FcPatternGetString(match, FC_POSTSCRIPT_NAME, 0, &ps) == FcResultMatch && ps && *ps) {
+      face.name = reinterpret_cast<const char*>(ps);
+      if (auto it = standardNames().find(face.name); it != standardNames().end()) face.name = it->second;
+      face.found = true;
+      int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+      FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+      FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+      face.styledBold = weight >= FC_WEIGHT_DEMIBOLD;
+      face.styledItalic = slant != FC_SLANT_ROMAN;
+    }
+    if (match) FcPatternDestroy(match);
+    known = postScriptFaces.emplace(key, face).first;
   }
-  if (match) FcPatternDestroy(match);
+  const PostScriptFace& face = known->second;
+  bool found = face.found;
+  if (found) {
+    *name = face.name;
+    // The styles the face carries itself are not synthesised.
+    if (face.styledBold) *boldOut = false;
+    if (face.styledItalic) *italicOut = false;
+  }
   if (!found) {
     // The family comes from the notebook: only letters, digits, '-' and '_' go into the name,
     // which PostScript output writes as a name and the font cache uses as a file name.

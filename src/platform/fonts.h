@@ -107,6 +107,9 @@ uint32_t mGlyphForCodePoint(int32_t index, int32_t sixteenPoints, char32_t u);
 std::string mGlyphName(int32_t index, uint32_t glyph);
 // The Unicode code point of a byte in the Symbol encoding (0 when none).
 char32_t oSymbolToUnicode(uint8_t c);
+// The character a byte of text stands for in a font-table entry's face: the Symbol encoding in
+// symbol families, Mac Roman otherwise (0 when none).
+char32_t oCharOfByte(int32_t index, uint8_t c);
 
 // The PostScript name of a family's face in a style, from fontconfig; the URW faces of the 35
 // standard printer fonts answer their standard names (Times-Bold, Helvetica, Symbol ...).

@@ -123,6 +123,14 @@ void oInstallGtkServices() {
     if (error) g_error_free(error);
     return shown != FALSE;
   };
+  oEffects().noteRecentFile = [](const std::string& path) {
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    if (!uri) return;
+    gtk_recent_manager_add_item(gtk_recent_manager_get_default(), uri);
+    g_free(uri);
+  };
   oSetKeymapReader(readKeymap);
   oSetColourChooser(chooseColour);
+  // Windows without an icon of their own show the program's, as the desktop entry names it.
+  gtk_window_set_default_icon_name("org.quantora.Quantora");
 }

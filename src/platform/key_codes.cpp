@@ -166,6 +166,17 @@ uint8_t oOptionLayerChar(uint8_t base, bool shift) {
   return shift ? kUsOptionShift[i] : kUsOption[i];
 }
 
+uint8_t oUsUnshifted(uint8_t c) {
+  const int32_t i = usKeyOf(c);
+  return i < 0 ? 0 : static_cast<uint8_t>(kUsPlain[i]);
+}
+
+uint8_t oUsShifted(uint8_t c) {
+  for (int32_t i = 0; kUsPlain[i] != 0; ++i)
+    if (static_cast<uint8_t>(kUsPlain[i]) == c) return static_cast<uint8_t>(kUsShifted[i]);
+  return 0;
+}
+
 int32_t mGetOverKeyCode(const oHostEvent& e, bool* beep) {
   if (beep) *beep = false;
   const int32_t mods = e.modifiers;

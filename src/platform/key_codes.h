@@ -36,6 +36,10 @@ int32_t oKeypadHardwareKey(uint32_t keysym);
 // The Alt layer of the US layout: the character that Alt (shift: Alt+Shift) gives on the key
 // whose unshifted character is base; 0 for none (also the layer's dead keys).
 uint8_t oOptionLayerChar(uint8_t base, bool shift);
+// The unshifted character of the US key that gives c (plain or shifted), 0 for none.
+uint8_t oUsUnshifted(uint8_t c);
+// The shifted character of the US key whose unshifted character is c, 0 for none.
+uint8_t oUsShifted(uint8_t c);
 
 // How to type a program key code, in the program's character set; "" for a code that cannot be
 // typed. A code below 32 is refused with an assertion line.

@@ -49,8 +49,8 @@ class oWidget : public oNativePort {
 };
 
 // What the tracking loop of a pressed widget calls while the mouse is held. breath stays empty
-// in the program (the loop waits 3 ticks a turn and takes no breath); overCursor waits for the
-// cursor following the pointer during a drag (on the not-built list).
+// in the program (the loop waits 3 ticks a turn and takes no breath); overCursor lets the cursor
+// follow the pointer during a drag.
 struct oTrackHooks {
   std::function<void()> breath;
   // Sets the cursor for the widget's parent at a point in window coordinates (not while a

@@ -2,6 +2,7 @@
 #include "typeset/invalidate.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/assertion_log.h"
 #include "expr/handlers.h"
@@ -299,22 +300,35 @@ void changeit(Obj** node, void*) {
 }
 
 void dpn(Obj** theory) {
-  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
-    Obj** s = SubObj(theory, i);
-    if (!s) continue;
-    DropPixCache(s);
-    if (IsTheory(s)) dpn(s);
+  // Theories within theories, walked with a list of those still to do: the invalidation runs
+  // after every reading and must not fail on cases nested however deep.
+  std::vector<Obj**> pending{theory};
+  while (!pending.empty()) {
+    Obj** t = pending.back();
+    pending.pop_back();
+    for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
+      Obj** s = SubObj(t, i);
+      if (!s) continue;
+      DropPixCache(s);
+      if (IsTheory(s)) pending.push_back(s);
+    }
   }
 }
 
 namespace {
 // changeit on node and every node below it, parents before their kids. Walked directly rather
 // than through TravObj's two calls per node: it runs over the whole notebook after every
-// reading and every change of preferences.
+// reading and every change of preferences. The order does not matter to changeit, so a plain
+// stack of nodes still to visit does, in bounded stack, for trees of any depth.
 void ChangeTree(Obj** node) {
-  changeit(node, nullptr);
-  for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i)
-    if (Obj** child = SubObj(node, i)) ChangeTree(child);
+  std::vector<Obj**> pending{node};
+  while (!pending.empty()) {
+    Obj** n = pending.back();
+    pending.pop_back();
+    changeit(n, nullptr);
+    for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i)
+      if (Obj** child = SubObj(n, i)) pending.push_back(child);
+  }
 }
 
 void ChangeAll(Notebook* nb) {

@@ -40,9 +40,10 @@ struct Prefs {
   uint8_t manualRedraw;      // 0: a click into empty space redraws missing graph images
   char otherConstName[256];
   char headerPattern[100];   // header and footer of printed pages
-  int32_t numIntLevels;      // numeric integration; not saved
+  int32_t numIntLevels;      // numeric integration; not saved: the most halvings of a range,
+  int32_t numIntMinLevels;   // the halvings made before any estimate,
   int32_t numIntMode;
-  double numIntTolerances[3];
+  double numIntTolerances[3];  // and the tolerances of nesting levels 1, 2, and 3 or more
   uint8_t reManipulate;      // replay conclusions whose sources changed
   int32_t keyCommands[4];    // commands of Return, Enter, Shift-Return, Shift-Enter
   uint8_t overlays[3];

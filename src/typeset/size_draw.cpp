@@ -9,6 +9,7 @@
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
+#include "expr/kept_text.h"
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
 #include "typeset/display.h"
@@ -94,7 +95,8 @@ void SizeObj(Obj** node) {
     return;
   }
   if (IsStatementKind(kind)) {
-    SizeMsg[kind](node);
+    if (IsKeptStatement(node) && KeptTextOf(node)) sKept(node);
+    else SizeMsg[kind](node);
     const int32_t first = FirstSubObj(node);
     const int32_t last = IsTheory(node) ? FirstProp(node) : (*node)->count;
     UnSizeChildren(node, first, last);
@@ -153,7 +155,8 @@ void DrawObj(Obj** node) {
       const int32_t dh = (*node)->zone.left, dv = (*node)->zone.top;
       Metrics.here.h += dh;
       Metrics.here.v += dv;
-      DrawMsg[kind](node);
+      if (IsKeptStatement(node) && KeptTextOf(node)) dKept(node);
+      else DrawMsg[kind](node);
       Metrics.here.h -= dh;
       Metrics.here.v -= dv;
       Metrics.tWhere = where;

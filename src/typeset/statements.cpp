@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "expr/handlers.h"
+#include "expr/kept_text.h"
 #include "expr/display_utils.h"
 #include "expr/obj.h"
 #include "expr/rows.h"
@@ -332,6 +333,48 @@ void dPageBreak(Obj** n) {
 }
 
 void dPropBGColor(Obj**) {}
+
+// ---- Statements kept as text -----------------------------------------------------------------
+
+namespace {
+const char* KeptMessage() {
+  const char* text = oGetString(kKeptStatementMessage);
+  return text ? text : "";
+}
+int32_t KeptLineHeight() {
+  const oFontEntry* f = oGetMetrics(Metrics.dItalic[1], Metrics.dSixteen);
+  return f ? f->metrics.lineHeight : Metrics.dSmallSize;
+}
+}  // namespace
+
+void sKept(Obj** n) {
+  const int32_t w = Metrics.SizePort->stringWidth(KeptMessage(), Metrics.dItalic[1]);
+  Metrics.tWidth = Metrics.dIconSize + Metrics.dFour + w + Metrics.dEight;
+  Metrics.tHeight = std::max(Metrics.dIconSize, KeptLineHeight()) + 2 * Metrics.dTwo;
+  Metrics.tMath = Metrics.tHeight / 2;
+  for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i) {
+    if (Obj** c = SubObj(n, i)) {
+      (*c)->flags |= kFlagHidden;
+      (*c)->zone = oZone{};
+    }
+  }
+}
+
+void dKept(Obj** n) {
+  const oZone where = Metrics.tWhere;
+  oGraphPort* p = Metrics.DrawPort;
+  const oFontEntry* f = oGetMetrics(Metrics.dItalic[1], Metrics.dSixteen);
+  const int32_t ascent = f ? f->metrics.ascent : Metrics.dSmallSize;
+  const int32_t height = f ? f->metrics.height : Metrics.dSmallSize;
+  p->setColors(&ErrorColor, &oWhite);
+  p->drawString(KeptMessage(), Metrics.dItalic[1], where.left + Metrics.dIconSize + Metrics.dFour,
+                where.top + (where.bottom - where.top - height) / 2 + ascent);
+  p->setColors(&oBlack, &oWhite);
+  const int32_t* images = IsTheory(n) ? kTheoryIcon : (*n)->type == 'H' ? kRuleIcon
+                          : (*n)->type == 'I' ? kIndependentIcon : &acicons[0];
+  DrawIconAt(images, where.left + Metrics.dOne, where.top + where.math - Metrics.dIconHalf);
+  dPropDots(n, 0);
+}
 
 // ---- Outline dots --------------------------------------------------------------------------
 

@@ -21,6 +21,8 @@ inline constexpr int16_t kReplayErrorMessage = 169;
 inline constexpr int16_t kDeclarationTemplate = 309;
 inline constexpr int16_t kIndependentTemplate = 310;
 inline constexpr int16_t kRuleTemplate = 311;
+// What a statement kept as text (expr/kept_text.h) shows in place of its expressions.
+inline constexpr int16_t kKeptStatementMessage = 313;
 
 // Icon triples: assumption, conclusion, definition assumption, definition conclusion, indexed
 // by (definition * 2 + conclusion) * 3.
@@ -30,6 +32,11 @@ extern const int32_t kDeclarationIcon[3], kIndependentIcon[3], kTheoryIcon[3], k
 
 // The wrap width of a sentence statement: inside a graph its frame, else the page.
 int32_t StatementWrapWidth(Obj** statement);
+
+// A statement kept as text: its icon and a sentence that says it is nested too deeply to show
+// and is kept as it was read. Its placeholders are hidden (clicks select the statement).
+void sKept(Obj** n);
+void dKept(Obj** n);
 
 void sMTheory(Obj** n);
 void dMTheory(Obj** n);

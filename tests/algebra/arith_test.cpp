@@ -328,30 +328,6 @@ TEST_F(ArithTest, UnCalculate) {
   EXPECT_EQ(Show(UnCalculate(X("#0.5 * y"))), "1/2*y");
 }
 
-// Whether two trees are the same records: kinds, counts, header bytes a drawing reads (flags,
-// level, zone) and leaf values.
-bool SameRecords(Obj** a, Obj** b, std::string* where) {
-  if (a == nullptr || b == nullptr) return a == b;
-  const Obj& x = **a;
-  const Obj& y = **b;
-  if (x.type != y.type || x.count != y.count || x.level != y.level || x.flags != y.flags ||
-      x.flags2 != y.flags2 || memcmp(&x.zone, &y.zone, sizeof x.zone) != 0) {
-    *where = ShowExpr(a) + " against " + ShowExpr(b);
-    return false;
-  }
-  if (x.type == 'i' || x.type == 'r' || x.type == 'v' || x.type == '\'' || x.type == 'n') {
-    bool same = x.type == 'i' ? IntValue(a) == IntValue(b)
-                : x.type == '\'' || x.type == 'n' ? strcmp(LeafText(a), LeafText(b)) == 0
-                : memcmp(KindData(*a), KindData(*b), 8) == 0;
-    if (!same) *where = ShowExpr(a) + " against " + ShowExpr(b);
-    return same;
-  }
-  for (int32_t i = 0; i < x.count; ++i) {
-    if (!SameRecords(SubObj(a, i), SubObj(b, i), where)) return false;
-  }
-  return true;
-}
-
 TEST_F(ArithTest, AnIntegerTimesAFactorGivesTheRecordsOfTheGeneralProduct) {
   // c*f with an integer c first is simplified without the product's list when the factor comes
   // out plain; f*c always takes the list. Both must give the same records, flags included.
@@ -369,6 +345,55 @@ TEST_F(ArithTest, AnIntegerTimesAFactorGivesTheRecordsOfTheGeneralProduct) {
       EXPECT_EQ(errorA, errorB) << front << " / " << back;
       std::string where;
       EXPECT_TRUE(SameRecords(a.get(), b.get(), &where)) << front << " / " << back << ": " << where;
+    }
+  }
+}
+
+TEST_F(ArithTest, AMonomialInOrderGivesTheRecordsOfTheGeneralProduct) {
+  // c*f1*f2... (or f1*f2... alone) whose factors come out as plain powers of variables already in
+  // canonical order is kept without the product's list; in the reverse order it always takes
+  // the list, which sorts it. Both must give the same records, flags included, for orders the
+  // list keeps and orders it changes alike. The factors commute (matrices, functions and the
+  // differential do not, and a product keeps their order).
+  const char* coefficients[] = {"", "0", "1", "2", "2147483647", "(-2)", "2.5"};
+  const char* factors[] = {"x", "y", "z", "a", "B", "xy", "i", "k", "inf", "x^2", "y^3",
+                           "x^1", "x^0", "k^2", "i^2", "x^y", "x^(1/2)"};
+  auto product = [&](const char* c, const std::vector<const char*>& fs) {
+    std::vector<Obj**> parts;
+    if (*c) parts.push_back(X(c));
+    for (const char* f : fs) parts.push_back(X(f));
+    Obj** p = NewNary('*', static_cast<int32_t>(parts.size()));
+    for (size_t k = 0; k < parts.size(); ++k) SetObj(p, static_cast<int32_t>(k), parts[k]);
+    return p;
+  };
+  auto reversed = [&](const char* c, std::vector<const char*> fs) {
+    std::vector<Obj**> parts;
+    for (size_t k = fs.size(); k-- > 0;) parts.push_back(X(fs[k]));
+    if (*c) parts.push_back(X(c));
+    Obj** p = NewNary('*', static_cast<int32_t>(parts.size()));
+    for (size_t k = 0; k < parts.size(); ++k) SetObj(p, static_cast<int32_t>(k), parts[k]);
+    return p;
+  };
+  std::mt19937 random(87);
+  std::vector<std::vector<const char*>> tuples;
+  for (const char* f : factors)
+    for (const char* g : factors) tuples.push_back({f, g});
+  for (int32_t k = 0; k < 300; ++k) {
+    std::vector<const char*> t;
+    for (size_t m = 3 + random() % 3; m-- > 0;) t.push_back(factors[random() % std::size(factors)]);
+    tuples.push_back(t);
+  }
+  for (const char* c : coefficients) {
+    for (const std::vector<const char*>& t : tuples) {
+      std::string text = c;
+      for (const char* f : t) text += std::string(text.empty() ? "" : "*") + f;
+      ObjHolder a, b;
+      int16_t errorA = oCatchError([&] { a.reset(Simplify(product(c, t))); });
+      int16_t errorB = oCatchError([&] { b.reset(Simplify(reversed(c, t))); });
+      EXPECT_EQ(errorA, errorB) << text;
+      std::string where;
+      EXPECT_TRUE(SameRecords(a.get(), b.get(), &where)) << text << ": " << ShowExpr(a.get()) << " / "
+                                                         << ShowExpr(b.get()) << ": " << where;
     }
   }
 }

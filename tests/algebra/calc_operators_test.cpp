@@ -9,12 +9,14 @@
 
 #include "../numeric/stack_text.h"
 #include "algebra/calc_operators.h"
+#include "algebra/limits.h"
 #include "algebra/list_builtins.h"
 #include "algebra/simp_calls.h"
 #include "calculus_fixture.h"
 #include "core/effects.h"
 #include "core/special_reals.h"
 #include "expr/leaves.h"
+#include "numeric/calc_notes.h"
 #include "numeric/calc_state.h"
 #include "numeric/value_stack.h"
 
@@ -239,13 +241,10 @@ TEST_F(CalcOps, Limits) {
       {"@l[x, 1, x^2 | 45]", 1.0},
   };
   for (const Case& c : cases) EXPECT_EQ(Real(c.in), c.value) << c.in;
-  // Read back from the short text, not the nearest probe.
   EXPECT_EQ(Value("@l[x, 0, sin(x)/x | 32]"), "real 1");
-  EXPECT_TRUE(std::isnan(Real("@l[x, 0, 1/x | 32]")));
-  EXPECT_TRUE(std::isnan(Real("@l[x, 1.5 + 2.0*i, x | 32]")));
-  ObjHolder x(Bound("x")), f(Bound("x"));
-  EXPECT_EQ(ReconcileLimits(x.get(), f.get(), 0, 2.000001, 1.999999), 2.0);
   std::string shown;
+  EXPECT_EQ(Error("@l[x, 0, 1/x | 32]", &shown), kErrLimitSidesDiffer);
+  EXPECT_TRUE(std::isnan(Real("@l[x, 1.5 + 2.0*i, x | 32]")));
   EXPECT_EQ(Error("@l[x, 0, x | 7]", &shown), kErrCannotEvaluate);
   EXPECT_FALSE(HasTemp("x"));
 }
@@ -312,9 +311,14 @@ TEST_F(CalcOps, ListBuiltins) {
   CalcTo2Vector(polar.get(), px, py);
   EXPECT_EQ(px, 1.2246467991473532e-16);
   EXPECT_EQ(py, 2.0);
-  // Newton's root substituted back.
+  // Newton's root substituted back; a start the steps never bring to a root (the only real
+  // root of x^3 - 9x^2/2 + x - 9/2 is 9/2) says so instead of giving the last point, while a
+  // double root, reached slowly, is still a root.
   double root = Real("newton([x^3 - x - 1, 1.5, 8])");
   EXPECT_NEAR(root * root * root - root - 1, 0, 1e-14);
+  EXPECT_EQ(Error("newton([x^3 - 9*x^2/2 + x - 9/2, -11/5, 20])"), kErrNewtonNoRoot);
+  EXPECT_EQ(Real("newton([x^3 - 9*x^2/2 + x - 9/2, 4, 20])"), 4.5);
+  EXPECT_NEAR(Real("newton([(x - 1)^2, 3, 40])"), 1, 1e-6);
   std::string shown;
   for (const char* call : {"u134([1, 2])", "u143(1)", "u147([1, 2])", "u159(1)", "u163([1, 2])",
                            "u191([1, 2])"})
@@ -457,9 +461,10 @@ class CalcIntegral : public CalcOps {
  protected:
   void SetUp() override {
     CalcOps::SetUp();
-    CalcHooks().NumIntPrefs = [this](int32_t* levels, double tolerances[3]) {
+    CalcHooks().NumIntPrefs = [this](int32_t* levels, int32_t* minimum, double tolerances[3]) {
       levelsSeen_.push_back(integralrecursion);
       *levels = 43;
+      *minimum = 0;
       tolerances[0] = 1e-8;
       tolerances[1] = 1e-4;
       tolerances[2] = 1e-2;
@@ -500,6 +505,25 @@ TEST_F(CalcIntegral, ClosedForms) {
     EXPECT_NEAR(Real(c.text), c.want, c.relative * std::fabs(c.want)) << c.text;
     EXPECT_FALSE(HasTemp("x")) << c.text;
   }
+}
+
+// What the error estimate says reaches the user: a kink inside is integrated to the tolerance
+// without a note; a tolerance missed leaves a note and only the digits the estimate supports;
+// an integral with no digit known (a pole inside) is an error.
+TEST_F(CalcIntegral, EstimatesThatMissTheToleranceSaySo) {
+  ClearCalcNotes();
+  EXPECT_NEAR(Real("@j[@|[x - 1]*d*x, 0, 2]"), 1, 1e-8);
+  EXPECT_EQ(TakeCalcNote().code, 0);
+  double v = Real("@j[(1 - x)^(-1/2)*d*x, 0, 1]");
+  oCalcNote note = TakeCalcNote();
+  EXPECT_EQ(note.code, kMsgIntegralEstimated);
+  // The note shows the value with its digits; one unit of the last is at least the distance to 2.
+  std::string shown = note.text.substr(0, note.text.find(','));
+  EXPECT_EQ(std::strtod(shown.c_str(), nullptr), v) << note.text;
+  size_t digits = shown.size() - (shown.find('.') == std::string::npos ? 0 : 1);
+  EXPECT_LE(std::fabs(v - 2), std::pow(10.0, 1.0 - static_cast<double>(digits))) << note.text;
+  EXPECT_EQ(Error("@j[1/(x - 0.3)*d*x, 0, 1]"), kErrIntegralNoDigits);
+  EXPECT_FALSE(HasTemp("x"));
 }
 
 // A declared differential only scales the integrand's values: the integral is the same.

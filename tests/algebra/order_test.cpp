@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "algebra/equiv.h"
 #include "algebra/term_list.h"
 #include "algebra_fixture.h"
 
@@ -126,6 +127,55 @@ TEST_F(OrderTest, LongSortsWithRepeatedTermsGiveThePlainOrder) {
     }
     DisposeTermList(plain);
     DisposeTermList(keyed);
+  }
+}
+
+TEST_F(OrderTest, SumsOfMonomialsSortAsThePlainOrderSortsThem) {
+  // Monomials are sorted from codes instead of trees: the order must be the plain comparison's,
+  // entry for entry, and the shape numbers equal exactly where adjacent terms are equal. The pool
+  // has variables of every class, powers, and products with repeated and unordered factors.
+  const char* factors[] = {"x", "y", "z", "a", "B", "xy", "i", "k", "A", "f", "d",
+                           "x^2", "x^3", "y^2", "y^7", "i^2", "k^2", "A^2", "f^3"};
+  std::mt19937 random(87);
+  for (int32_t round = 0; round < 24; ++round) {
+    // A pool of distinct monomials, then a list drawing from it with repeats.
+    std::vector<std::string> pool;
+    int32_t distinct = 1 + static_cast<int32_t>(random() % 60);
+    for (int32_t k = 0; k < distinct; ++k) {
+      std::string t;
+      for (size_t m = 1 + random() % 4; m-- > 0;) t += (t.empty() ? "" : "*") + std::string(factors[random() % std::size(factors)]);
+      pool.push_back(t);
+    }
+    int32_t n = 16 + static_cast<int32_t>(random() % 400);
+    TermList* plain = NewTermList(NewNary('+', 0), '+', '-', '*');
+    TermList* coded = NewTermList(NewNary('+', 0), '+', '-', '*');
+    for (int32_t k = 0; k < n; ++k) {
+      const std::string& t = pool[random() % pool.size()];
+      AppTermRaw(plain, k, 1, X(t));
+      AppTermRaw(coded, k, 1, X(t));
+    }
+    TermSort(plain, 0, n, AddOrder);
+    std::vector<int32_t> shapes;
+    ASSERT_TRUE(TermSortMonomials(coded, &shapes)) << "round " << round;
+    ASSERT_EQ(shapes.size(), static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+      ASSERT_EQ(coded->entries[i].num, plain->entries[i].num) << "round " << round << ", place " << i;
+      if (i > 0) {
+        EXPECT_EQ(shapes[i] == shapes[i - 1], Equivalent(coded->entries[i].term, coded->entries[i - 1].term))
+            << ShowExpr(coded->entries[i - 1].term) << " / " << ShowExpr(coded->entries[i].term);
+      }
+    }
+    DisposeTermList(plain);
+    DisposeTermList(coded);
+  }
+  // Terms that are no monomials leave the list to the general sort.
+  for (const char* other : {"2*x", "x^(1/2)", "x^y", "x + y", "sin(x)", "inf", "x^(-1)"}) {
+    TermList* list = NewTermList(NewNary('+', 0), '+', '-', '*');
+    for (int32_t k = 0; k < 20; ++k) AppTermRaw(list, k, 1, X(k == 7 ? other : "x*y"));
+    std::vector<int32_t> shapes;
+    EXPECT_FALSE(TermSortMonomials(list, &shapes)) << other;
+    EXPECT_EQ(list->entries[7].num, 7) << other;
+    DisposeTermList(list);
   }
 }
 

@@ -271,8 +271,7 @@ TEST_F(DialogRunner, TheStarterChooserPassesListClicksOnAndLeavesNoListBox) {
   };
   StarterNotebookAnswers a{};
   EXPECT_EQ(DoStarterNotebookDialog(&a), 1);
-  EXPECT_EQ(text18, oGetString(630));
-  EXPECT_FALSE(text18.empty());
+  EXPECT_EQ(text18, "Version 3.0.0, update 1");  // the version in plain words, as the About box has it
   EXPECT_EQ(clicks, (std::vector<std::pair<int32_t, int32_t>>{{21, 1}, {22, 2}, {22, 2}}));
   EXPECT_EQ(a.row0, 0);
   EXPECT_EQ(a.row1, 3);

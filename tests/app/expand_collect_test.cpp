@@ -17,6 +17,7 @@
 #include "algebra/expand.h"
 #include "algebra/factor.h"
 #include "algebra/knowledge.h"
+#include "algebra/monomial_product.h"
 #include "algebra/polynomial.h"
 #include "algebra/rules.h"
 #include "algebra/simplify.h"
@@ -112,7 +113,8 @@ TEST_F(ExpandCollect, ExpandResults) {
       {"@s[x, 1, 0]*x", "0", nullptr},
       {"@x[x, x, 1, 0]", "1", nullptr},
       {"@s[x, 1, 4]*x^2", "30", nullptr},
-      {"@s[x, 1, 40000]*x", "@s[x, 1, 40000]*x", nullptr},
+      {"@s[x, 1, 40000]*x", "800020000", nullptr},
+      {"@s[x, 1, 2000000]*x", "@s[x, 1, 2000000]*x", nullptr},
       {"@%[a*b*c]", "@%[a]*@%[b]*@%[c]", nullptr},
       {"@%[-x]", "@%[-x]", nullptr},
       {"ln(a*b*c)", "ln(a) + ln(b) + ln(c)", nullptr},
@@ -217,6 +219,144 @@ TEST_F(ExpandCollect, ExpansionsAgreeWithArithmetic) {
     // The binomial coefficients of (a + b)^10 at a = b = 1 sum to 2^10 and the middle one is 252.
     EXPECT_NE(env.Run(Expand, "(a + b)^10").find("252*a^5*b^5"), std::string::npos);
     EXPECT_EQ(env.asked, 4);  // (a + b)^20 and ^33 and the two larger products
+  });
+}
+
+// Products of sums of monomials are multiplied out through exponent vectors; the result must be
+// the general path's record for record, flags included, with and without automatic
+// simplification: random sums (coefficients up to 2^31 - 1, so that products and sums of them
+// turn real), powers of sums, a product formed in two parts, and sums the shortcut leaves to the
+// general path (negative, rational and real coefficients, the imaginary unit, a matrix).
+TEST_F(ExpandCollect, MonomialProductsGiveTheGeneralPathsRecords) {
+  std::mt19937 random(87);
+  auto sum = [&](int32_t terms) {
+    const char* coefficients[] = {"", "", "2*", "3*", "7*", "65537*", "99991*", "2147483647*"};
+    const char* variables[] = {"x", "y", "z", "c", "n"};
+    std::string s;
+    for (int32_t t = 0; t < terms; ++t) {
+      std::string term = coefficients[random() % std::size(coefficients)];
+      int32_t factors = static_cast<int32_t>(random() % 3);
+      for (int32_t f = 0; f < factors; ++f) {
+        term += std::string(f ? "*" : "") + variables[random() % std::size(variables)];
+        if (random() % 2) term += "^" + std::to_string(2 + random() % 3);
+      }
+      if (factors == 0) term += "1";
+      s += (t ? " + " : "") + term;
+    }
+    return "(" + s + ")";
+  };
+  std::vector<std::string> rows;
+  for (int32_t k = 0; k < 12; ++k) {
+    std::string r = sum(1 + static_cast<int32_t>(random() % 6)) + "*" + sum(2 + static_cast<int32_t>(random() % 6));
+    if (k % 3 == 0) r += "*" + sum(2) + "^" + std::to_string(2 + random() % 4);
+    rows.push_back(r);
+  }
+  rows.push_back("(x + y + z + 1)^4*((x + y + z + 1)^4 + 1)");
+  for (const char* other : {"(x - y)*(x + y + 1)", "(x/2 + y)*(x + 3)", "(x + i)*(x + y)",
+                            "(3000000000.5*x + y)*(x + 2)", "(A + x)*(x + y)"}) {
+    rows.push_back(other);
+  }
+  RunWith([&](Env& env) {
+    const int32_t before = MonomialProductsGiven();
+    for (uint8_t autoMode : {1, 0}) {
+      for (const std::string& r : rows) {
+        ObjHolder results[2];
+        int16_t codes[2];
+        for (int32_t shortcut = 0; shortcut < 2; ++shortcut) {
+          AutoSimplifyMode = autoMode;
+          SetMonomialProducts(shortcut != 0);
+          codes[shortcut] = oCatchError([&] { results[shortcut].reset(Expand(env.Read(r))); });
+          if (codes[shortcut] != 0) oDropError();
+        }
+        SetMonomialProducts(true);
+        std::string where;
+        EXPECT_EQ(codes[0], codes[1]) << r;
+        EXPECT_TRUE(SameRecords(results[0].get(), results[1].get(), &where))
+            << r << (autoMode ? "" : " (no automatic simplification)") << ": " << where;
+      }
+    }
+    EXPECT_GT(MonomialProductsGiven() - before, static_cast<int32_t>(rows.size()));
+    // 17 terms times 2,000 are formed in two parts (15 terms of the first sum, then 2), whose
+    // real coefficients add across the parts.
+    std::string f = "1", g = "1", h = "1";
+    for (int32_t k = 1; k < 17; ++k) f += " + 99991*x^" + std::to_string(k);
+    for (int32_t k = 1; k < 80; ++k) g += " + 65537*x^" + std::to_string(k);
+    for (int32_t k = 1; k < 25; ++k) h += " + y^" + std::to_string(k);
+    const std::string parts = "(" + f + ")*((" + g + ")*(" + h + "))";
+    ObjHolder results[2];
+    for (int32_t shortcut = 0; shortcut < 2; ++shortcut) {
+      AutoSimplifyMode = 1;
+      SetMonomialProducts(shortcut != 0);
+      ASSERT_EQ(oCatchError([&] { results[shortcut].reset(Expand(env.Read(parts))); }), 0);
+    }
+    SetMonomialProducts(true);
+    std::string where;
+    EXPECT_TRUE(SameRecords(results[0].get(), results[1].get(), &where)) << where;
+    EXPECT_EQ((*results[1].get())->count, 96 * 25);
+  });
+}
+
+// (x + y + z + t + 1)^n ((x + y + z + t + 1)^n + 1) in four variables: C(2n + 4, 4) terms, each
+// coefficient the exact one (a multinomial sum, up to 6e16 for n = 12) where it fits 32 bits and
+// within rounding where it had to be real. For n = 12 (20,475 terms) the expansion used to stop
+// with 13175 as it collected its parts, although the result is far smaller than a sum can hold.
+TEST_F(ExpandCollect, TheFourVariableFatemanProductIsCompleteAndExact) {
+  const int32_t n = 12;
+  // The exact coefficients, indexed by the exponents of x, y, z, t in base d = 2n + 1.
+  const int32_t d = 2 * n + 1;
+  auto index = [d](int32_t x, int32_t y, int32_t z, int32_t t) { return ((t * d + z) * d + y) * d + x; };
+  std::vector<int64_t> power(static_cast<size_t>(d) * d * d * d, 0), exact(power.size(), 0);
+  power[0] = 1;
+  for (int32_t k = 0; k < n; ++k) {
+    std::vector<int64_t> next(power.size(), 0);
+    for (size_t at = 0; at < power.size(); ++at) {
+      if (power[at] == 0) continue;
+      next[at] += power[at];
+      for (int32_t step : {1, d, d * d, d * d * d}) next[at + static_cast<size_t>(step)] += power[at];
+    }
+    power.swap(next);
+  }
+  std::vector<size_t> terms;
+  for (size_t at = 0; at < power.size(); ++at)
+    if (power[at] != 0) terms.push_back(at);
+  for (size_t a : terms) {
+    exact[a] += power[a];
+    for (size_t b : terms) exact[a + b] += power[a] * power[b];
+  }
+  const auto expected = static_cast<int32_t>(std::count_if(exact.begin(), exact.end(), [](int64_t c) { return c != 0; }));
+  RunWith([&](Env& env) {
+    for (const char* name : {"t"}) InsertObj(env.theory, (*env.theory)->count, NewTestDeclaration(name, 2, 0));
+    Compile(env.theory);
+    const std::string p = "(x + y + z + t + 1)^" + std::to_string(n);
+    ObjHolder out;
+    ASSERT_EQ(oCatchError([&] { out.reset(Expand(env.Read(p + "*(" + p + " + 1)"))); }), 0);
+    ASSERT_EQ((*out)->type, '+');
+    ASSERT_EQ((*out)->count, expected);
+    for (int32_t i = 0; i < (*out)->count; ++i) {
+      Obj** term = SubObj(out.get(), i);
+      double coefficient = 1;
+      bool real = false;
+      int32_t e[4] = {0, 0, 0, 0};
+      for (int32_t k = 0; k < ((*term)->type == '*' ? (*term)->count : 1); ++k) {
+        Obj** f = (*term)->type == '*' ? SubObj(term, k) : term;
+        if ((*f)->type == 'i' || (*f)->type == 'r') {
+          real = (*f)->type == 'r';
+          coefficient = real ? RealValue(f) : IntValue(f);
+          continue;
+        }
+        const std::string name = ShowExpr((*f)->type == '^' ? SubObj(f, 0) : f);
+        e[name == "x" ? 0 : name == "y" ? 1 : name == "z" ? 2 : 3] += (*f)->type == '^' ? IntValue(SubObj(f, 1)) : 1;
+      }
+      const int64_t c = exact[static_cast<size_t>(index(e[0], e[1], e[2], e[3]))];
+      ASSERT_NE(c, 0) << ShowExpr(term);
+      if (c <= INT32_MAX) {
+        EXPECT_FALSE(real) << ShowExpr(term);
+        EXPECT_EQ(coefficient, static_cast<double>(c)) << ShowExpr(term);
+      } else {
+        EXPECT_TRUE(real) << ShowExpr(term);
+        EXPECT_NEAR(coefficient / static_cast<double>(c), 1.0, 1e-12) << ShowExpr(term);
+      }
+    }
   });
 }
 

@@ -217,6 +217,56 @@ TEST_F(GtkMenus, ChecksAndNotebookMenusFollowTheModel) {
   host->disposeWindow(doc);
 }
 
+// The GtkImage of a menu item's row, or null.
+GtkImage* imageOf(GtkWidget* item) {
+  GtkWidget* row = item ? gtk_bin_get_child(GTK_BIN(item)) : nullptr;
+  if (!row || !GTK_IS_CONTAINER(row)) return nullptr;
+  GtkImage* image = nullptr;
+  GList* parts = gtk_container_get_children(GTK_CONTAINER(row));
+  for (GList* p = parts; p && !image; p = p->next)
+    if (GTK_IS_IMAGE(p->data)) image = GTK_IMAGE(p->data);
+  g_list_free(parts);
+  return image;
+}
+
+// Menus are filled when first needed and their pictures drawn when first shown; a menu filled
+// before follows items added and removed afterwards, not only enabled and checked anew.
+TEST_F(GtkMenus, FilledMenusDrawIconsWhenShownAndFollowNewItems) {
+  oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 440, 340, 0, 0}, 101});
+  auto* top = static_cast<GtkWidget*>(host->toplevelOf(doc));
+  pumpUntil([&] { return gtk_widget_get_window(top) && gdk_window_is_viewable(gtk_widget_get_window(top)); });
+  // Once the window is up and the loop idle, every menu is filled without being asked for (a
+  // menu popped up before it is filled keeps its empty size).
+  EXPECT_TRUE(pumpUntil([&] {
+    const auto labels = labelsOf(top);
+    return std::find(labels.begin(), labels.end(), "Cut") != labels.end();
+  }));
+  auto* bar = static_cast<GtkWidget*>(host->menuBarOf(doc));
+  GtkWidget* cut = itemLabelled(bar, "Cut");
+  ASSERT_NE(cut, nullptr);
+  GtkImage* icon = imageOf(cut);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(gtk_image_get_storage_type(icon), GTK_IMAGE_EMPTY);
+  GtkWidget* edit = gtk_widget_get_parent(cut);
+  GdkRectangle at{10, 10, 1, 1};
+  gtk_menu_popup_at_rect(GTK_MENU(edit), gtk_widget_get_window(top), &at, GDK_GRAVITY_NORTH_WEST,
+                         GDK_GRAVITY_NORTH_WEST, nullptr);
+  EXPECT_TRUE(pumpUntil([&] { return gtk_image_get_storage_type(icon) == GTK_IMAGE_PIXBUF; }));
+  gtk_menu_popdown(GTK_MENU(edit));
+
+  // Menu 141 holds the digits items.
+  int reference = 0;
+  oNewMenuItem(141, 0, "Added Item", [](void*) {}, &reference);
+  host->pump();
+  EXPECT_NE(itemLabelled(bar, "Added Item"), nullptr);
+  EXPECT_NE(itemLabelled(bar, "2 Digits"), nullptr);
+  oDeleteMenuItem(0, &reference);
+  host->pump();
+  EXPECT_EQ(itemLabelled(bar, "Added Item"), nullptr);
+  EXPECT_NE(itemLabelled(bar, "2 Digits"), nullptr);
+  host->disposeWindow(doc);
+}
+
 TEST_F(GtkMenus, CommandKeysChooseTheirItems) {
   std::vector<int32_t> sent;
   ResetCommandRegistry();

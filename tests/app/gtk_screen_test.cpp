@@ -358,12 +358,30 @@ std::map<int32_t, ItemRect> itemsOf(int32_t dialog) {
   return items;
 }
 
+// The window's title as the window manager shows it: _NET_WM_NAME (UTF-8) when set, else WM_NAME.
 std::string windowName(Display* dpy, Window w) {
-  char* name = nullptr;
   std::string out;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(dpy, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+      data && format == 8 && count > 0)
+    out.assign(reinterpret_cast<const char*>(data), count);
+  if (data) XFree(data);
+  if (!out.empty()) return out;
+  char* name = nullptr;
   if (XFetchName(dpy, w, &name) && name) out = name;
   if (name) XFree(name);
   return out;
+}
+
+// Whether a top-level window shows a notebook's title: the desktop shows it followed by a dash
+// and the program's name.
+bool NamesNotebook(const std::string& shown, const std::string& title) {
+  return shown.rfind(title + " ", 0) == 0 && shown.size() > title.size() + 8 &&
+         shown.compare(shown.size() - 8, 8, "Quantora") == 0;
 }
 
 // The mapped top-level window with this title, or 0.
@@ -373,7 +391,8 @@ Window findShown(Display* dpy, const std::string& title) {
   if (!XQueryTree(dpy, root, &root, &parent, &kids, &n)) return 0;
   for (unsigned int i = 0; i < n && !found; ++i) {
     XWindowAttributes a;
-    if (XGetWindowAttributes(dpy, kids[i], &a) && a.map_state == IsViewable && windowName(dpy, kids[i]) == title)
+    if (XGetWindowAttributes(dpy, kids[i], &a) && a.map_state == IsViewable &&
+        (windowName(dpy, kids[i]) == title || NamesNotebook(windowName(dpy, kids[i]), title)))
       found = kids[i];
   }
   if (kids) XFree(kids);
@@ -494,7 +513,7 @@ TEST(GtkDialog, TheDeclareDialogShowsTheNameAndItsOkDeclares) {
   // Modal over the notebook window.
   Window owner = 0;
   ASSERT_TRUE(XGetTransientForHint(dpy, dialog, &owner));
-  EXPECT_EQ(windowName(dpy, owner), "Untitled 1.vnb");
+  EXPECT_TRUE(NamesNotebook(windowName(dpy, owner), "Untitled 1.vnb")) << windowName(dpy, owner);
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, after = 0;
@@ -926,7 +945,7 @@ TEST(GtkPalette, AButtonClickedOnTheDisplayActsOnTheNotebookThatStaysActive) {
   const std::vector<Window> shown = shownWindows(dpy);
   for (size_t i = 0; i < shown.size(); ++i) {
     const std::string name = windowName(dpy, shown[i]);
-    if (name == "Untitled 1.vnb") notebook = shown[i], notebookAt = i;
+    if (NamesNotebook(name, "Untitled 1.vnb")) notebook = shown[i], notebookAt = i;
     if (name.rfind("Palettes ", 0) == 0) palette = shown[i], paletteAt = i;
   }
   ASSERT_NE(notebook, 0u);

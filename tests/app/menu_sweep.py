@@ -34,7 +34,7 @@ KINDS = {
 }
 
 # Chosen last or not at all: Quit ends the run.
-SKIPPED = {(129, 17)}
+SKIPPED = {(129, 16)}
 
 REPORTS = ("runtime error", "AddressSanitizer", "LeakSanitizer")
 

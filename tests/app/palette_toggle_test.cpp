@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/palette.h"
+#include "core/charset.h"
 #include "editor/efont.h"
 #include "editor/eselect.h"
 #include "editor/estring.h"
@@ -46,7 +47,7 @@ class PaletteWindow : public NotebookTest {
   }
   // The green level of the pixel at (h, v) of the palette window.
   static int32_t greenAt(int32_t h, int32_t v) {
-    const int32_t id = mHostWindowByTitle(PaletteTitle());
+    const int32_t id = mHostWindowByTitle(oMacRomanToUtf8(PaletteTitle()));
     oHostWindow* w = id ? oHost().window(id) : nullptr;
     if (!w || !w->surface) return -1;
     cairo_surface_flush(w->surface);
@@ -55,7 +56,7 @@ class PaletteWindow : public NotebookTest {
   }
   // The pixels of zone z of the palette window, a row after another.
   static std::vector<uint32_t> windowPixels(const oZone& z) {
-    const int32_t id = mHostWindowByTitle(PaletteTitle());
+    const int32_t id = mHostWindowByTitle(oMacRomanToUtf8(PaletteTitle()));
     oHostWindow* w = id ? oHost().window(id) : nullptr;
     std::vector<uint32_t> out;
     if (!w || !w->surface) return out;

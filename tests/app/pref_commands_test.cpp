@@ -160,13 +160,4 @@ TEST_F(PrefCommands, NotebookCountsMatchTheTree) {
   EXPECT_EQ(OldProgramVersionText(310), "3.1.0");
 }
 
-TEST_F(PrefCommands, EmptyCommandsDoNothingQuietly) {
-  const Prefs before = *WorkingPrefs();
-  for (const auto& [m, i] : {std::pair<int16_t, int16_t>{129, 14}, {129, 15}, {138, 8}, {138, 10},
-                             {173, 5}, {173, 6}, {180, 3}, {180, 4}, {180, 5}})
-    choose(m, i);
-  EXPECT_EQ(std::memcmp(&before, WorkingPrefs(), sizeof before), 0);
-  EXPECT_FALSE(Logged("error"));
-}
-
 }  // namespace

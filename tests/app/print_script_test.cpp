@@ -1,12 +1,15 @@
 // Printing on the program's own start-up, driven from the File menu by event scripts: a notebook
 // of about three pages of statements and comments with a header pattern is printed to a PDF
-// file, which poppler's pdfinfo reads back (page count and size, title, creator) and
-// Ghostscript renders to hold against the program's own page rasters; cancelling writes nothing; the notebook is unchanged by printing; Page
-// Setup keeps the page metrics; --print prints the file with the script's answer and ends.
+// file, which poppler reads back (page count and size, title, creator, embedded fonts, the text,
+// the images) and renders to hold against the program's own page rasters; a graph prints
+// without its frame buttons and resize corner; cancelling writes nothing; the notebook is
+// unchanged by printing; Page Setup keeps the page metrics; --print prints the file with the
+// script's answer and ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,32 @@ class PrintScript : public LoopTest {
     EXPECT_EQ(status, 0) << out;
     return out;
   }
+  // Every font of the PDF is embedded as a subset with a map to its characters, and there is one.
+  void ExpectEmbeddedFonts(const std::string& pdf) {
+    const std::string fonts = Pdf("pdffonts", "'" + pdf + "'");
+    int32_t fontRows = 0;
+    std::istringstream rows(fonts);
+    for (std::string row; std::getline(rows, row);) {
+      if (row.rfind("name", 0) == 0 || row.rfind("---", 0) == 0) continue;
+      ++fontRows;
+      EXPECT_NE(row.find(" yes yes yes "), std::string::npos) << "not embedded as a subset with its characters: " << row;
+    }
+    EXPECT_GE(fontRows, 1) << fonts;
+  }
+  // The share of ink that page-P.png (the page as an interpreter rendered it at 300 dpi) and
+  // raster-P.png (the program's own raster of it) do not have in common, the raster placed at the
+  // page rectangle (tests/output/ink_compare.py; mode "shift" or "drop" spoils the raster first).
+  // The paper outside the page rectangle must be blank.
+  double InkApart(int32_t p, const std::string& mode) {
+    const std::string r = RunCommand("/usr/bin/python3 " QUANTORA_SOURCE_DIR "/tests/output/ink_compare.py '" + dir_ +
+                                     "/page-" + std::to_string(p) + ".png' '" + dir_ + "/raster-" + std::to_string(p) +
+                                     ".png' 300 300 " + mode);
+    double lonely = 1;
+    char paper[8] = {};
+    EXPECT_EQ(std::sscanf(r.c_str(), "%lf %7s", &lonely, paper), 2) << r;
+    EXPECT_STREQ(paper, "True") << "page " << p << ": ink outside the page rectangle";
+    return lonely;
+  }
   void TearDown() override {
     PrintSession().pageDrawn = nullptr;
     LoopTest::TearDown();
@@ -76,7 +105,7 @@ class PrintScript : public LoopTest {
     const int32_t w = cairo_image_surface_get_width(raster), h = cairo_image_surface_get_height(raster);
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     {
-      PrinterPort port(image, oZone{0, 0, w, h, 0, 0}, PrintSession().currentQDres * 16 / 72, 0, 0);
+      PrinterPort port(image, oZone{0, 0, w, h, 0, 0}, oSixteenPointsForDpi(PrintSession().currentQDres), 0, 0);
       port.setColors(&oBlack, &oWhite);
       const oZone all{0, 0, w, h, 0, 0};
       port.eraseZone(&all);
@@ -147,40 +176,32 @@ TEST_F(PrintScript, PrintFromTheMenuWritesThePaginatedPdf) {
   EXPECT_EQ(Field(info, "Page size").substr(0, 14), "612 x 792 pts ");
   EXPECT_EQ(Field(info, "Title"), "before.vnb");  // the window's file since Save As
   EXPECT_EQ(Field(info, "Creator"), "Quantora");
-  // The pages are rasters: no text to extract. Each page's header band (the top 67 rows of its
-  // raster) is inked, and differs from page to page (its number).
-  std::vector<std::string> headers;
-  for (int32_t p = 1; p <= pages; ++p) {
-    const std::string raster = dir_ + "/raster-" + std::to_string(p) + ".png";
-    headers.push_back(RunCommand(
-        "/usr/bin/python3 -c \"from PIL import Image; import hashlib; im=Image.open('" + raster + "').convert('L'); "
-        "band=im.crop((0,0,im.size[0],67)); print(band.getextrema()[0]<128, hashlib.md5(band.tobytes()).hexdigest())\""));
-    EXPECT_EQ(headers.back().substr(0, 5), "True ") << "page " << p;
+  // The pages are vectors: the fonts are embedded as subsets with their characters known, the
+  // statements and the header are text, and the only images are the statement icons.
+  ExpectEmbeddedFonts(out);
+  const std::string text = Pdf("pdftotext", "-layout '" + out + "' -");
+  for (const char* want : {"Page 1 of before.vnb", "Page 3 of before.vnb", "Section 1. This comment explains",
+                           "a 0+ b 0 = c 1", "a 7+ b 7 = c 3"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << " is not in\n" << text;
+  std::istringstream images(Pdf("pdfimages", "-list '" + out + "'"));
+  for (std::string row; std::getline(images, row);) {
+    int page = 0, num = 0, width = 0, height = 0;
+    if (std::sscanf(row.c_str(), "%d %d %*s %d %d", &page, &num, &width, &height) == 4) {
+      EXPECT_LE(std::max(width, height), 64) << "an image larger than an icon: " << row;
+    }
   }
-  EXPECT_NE(headers[0], headers[1]);
-  EXPECT_NE(headers[1], headers[2]);
   // Printing changed nothing in the notebook.
   EXPECT_EQ(ReadFileBytes(dir_ + "/before.vnb"), ReadFileBytes(dir_ + "/after.vnb"));
-  // Ghostscript renders every page at 300 dots per inch as the program drew it: its raster at
-  // the page rectangle (one-inch margins), white paper outside it.
+  // Each page rendered by poppler at 300 dots per inch shows the program's own raster of it at
+  // the page rectangle (one-inch margins), white paper outside it: each inked pixel has one in
+  // the other within two pixels but for a share that antialiased edges explain. Everything
+  // moved by four pixels, or the first statement left out, fails the comparison.
   int status = 0;
-  RunCommand("gs -q -dNOPAUSE -dBATCH -sDEVICE=pnggray -r300 -sOutputFile='" + dir_ +
-                 "/page-%d.png' '" + out + "' 2>&1",
-             &status);
+  RunCommand("pdftoppm -r 300 -gray -png '" + out + "' '" + dir_ + "/page' 2>&1", &status);
   ASSERT_EQ(status, 0);
-  for (int32_t p = 1; p <= pages; ++p) {
-    const std::string png = dir_ + "/page-" + std::to_string(p) + ".png";
-    const std::string raster = dir_ + "/raster-" + std::to_string(p) + ".png";
-    const std::string compared = RunCommand(
-        "/usr/bin/python3 -c \"from PIL import Image, ImageChops; "
-        "page=Image.open('" + png + "').convert('L'); own=Image.open('" + raster + "').convert('L'); "
-        "w,h=page.size; x,y=300,300; ow,oh=own.size; "
-        "diff=ImageChops.difference(page.crop((x,y,x+ow,y+oh)),own); "
-        "changed=sum(1 for v in diff.getdata() if v>64); "
-        "paper=page.copy(); paper.paste(255,(x,y,x+ow,y+oh)); "
-        "print(w,h,ow,oh,changed*1000<=ow*oh,paper.getextrema()[0]>=250)\"");
-    EXPECT_EQ(compared, "2550 3300 1950 2700 True True\n") << "page " << p;
-  }
+  for (int32_t p = 1; p <= pages; ++p) EXPECT_LT(InkApart(p, ""), 0.002) << "page " << p;
+  EXPECT_GT(InkApart(1, "shift"), 0.002);
+  EXPECT_GT(InkApart(2, "drop"), 0.002);
 }
 
 // A destination ending in ".ps" makes the job the program's own PostScript: one document of as
@@ -220,21 +241,11 @@ TEST_F(PrintScript, PrintToAPostScriptFile) {
   EXPECT_EQ(log, "");
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/page-3.png"));
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/page-4.png"));
-  auto compare = [&](int32_t p, const std::string& mode) {
-    const std::string r = RunCommand("/usr/bin/python3 " QUANTORA_SOURCE_DIR "/tests/output/ink_compare.py '" + dir_ +
-                                     "/page-" + std::to_string(p) + ".png' '" + dir_ + "/raster-" + std::to_string(p) +
-                                     ".png' 300 300 " + mode);
-    double lonely = 1;
-    char paper[8] = {};
-    EXPECT_EQ(std::sscanf(r.c_str(), "%lf %7s", &lonely, paper), 2) << r;
-    EXPECT_STREQ(paper, "True") << "page " << p << ": ink outside the page rectangle";
-    return lonely;
-  };
   for (int32_t p = 1; p <= pages; ++p) {
-    EXPECT_LT(compare(p, ""), 0.002) << "page " << p;
+    EXPECT_LT(InkApart(p, ""), 0.002) << "page " << p;
   }
-  EXPECT_GT(compare(1, "shift"), 0.002);
-  EXPECT_GT(compare(2, "drop"), 0.002);  // the page whose first statement has the least ink
+  EXPECT_GT(InkApart(1, "shift"), 0.002);
+  EXPECT_GT(InkApart(2, "drop"), 0.002);  // the page whose first statement has the least ink
 }
 
 TEST_F(PrintScript, APostScriptFileThatCannotBeWrittenIsShown) {
@@ -352,6 +363,28 @@ TEST_F(PrintScript, AGraphCrossingThePageEndPrintsWholeOnTheNextPage) {
     EXPECT_TRUE(inked(2, bottom - 20, bottom)) << "the graph's bottom edge is not on page 2";
     EXPECT_TRUE(inked(1, sixteen, sixteen + graph.top - 40));
     EXPECT_FALSE(inked(1, sixteen + graph.top, sixteen + p.PageHeight)) << "some of the graph is on page 1";
+    // The controls of the graph's frame stay on the screen: inside the frame (its right edge is
+    // the rightmost ink near the graph's top, its top and bottom where that edge runs), the
+    // column of frame buttons at the top and the resize corner at the bottom are blank paper.
+    const std::string controls = RunCommand(
+        "/usr/bin/python3 -c \"from PIL import Image; im=Image.open('" + dir_ + "/graph-2.png').convert('L'); "
+        "top,bottom=" + std::to_string(300 + top) + "," + std::to_string(300 + bottom) + "; "
+        "ink=lambda box: im.crop(box).getextrema()[0]<128; "
+        "R=max(x for x in range(300,2250) if ink((x,top+20,x+1,top+120))); "
+        "edge=[y for y in range(top-20,bottom+20) if ink((R,y,R+1,y+1))]; T,B=min(edge),max(edge); "
+        "print(B-T>400, ink((R-70,T+10,R-8,T+400)), ink((R-60,B-60,R-8,B-8)))\"");
+    EXPECT_EQ(controls, "True False False\n") << "frame buttons or the resize corner printed";
+    // Both pages, the graph's included, are what the program's own rasters show; the
+    // statements and the graph's axis names and numbers are text in embedded fonts.
+    RunCommand("pdftoppm -r 300 -gray -png '" + out + "' '" + dir_ + "/page' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    for (int32_t page = 1; page <= 2; ++page) EXPECT_LT(InkApart(page, ""), 0.002) << "page " << page;
+    ExpectEmbeddedFonts(out);
+    std::string printed;  // pdftotext's layout with each run of blanks made one
+    for (char ch : Pdf("pdftotext", "-layout '" + out + "' -"))
+      if (ch != ' ' || printed.empty() || printed.back() != ' ') printed += ch;
+    for (const char* want : {"a 22 + b = c", "a = b +2", "y 2 x 4 6"})
+      EXPECT_NE(printed.find(want), std::string::npos) << want << " is not in\n" << printed;
   }
 }
 

@@ -4,6 +4,9 @@
 #include "app/starter_download.h"
 
 #include <archive.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <archive_entry.h>
 
 #include <gtest/gtest.h>
@@ -34,6 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Entries whose data starts with "->" are symbolic links to the rest.
 void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files) {
   archive* a = archive_write_new();
   archive_write_set_format_zip(a);
@@ -41,11 +45,18 @@ void writeZip(const std::string& path, const std::vector<std::pair<std::string, 
   for (const auto& [name, data] : files) {
     archive_entry* e = archive_entry_new();
     archive_entry_set_pathname(e, name.c_str());
-    archive_entry_set_filetype(e, AE_IFREG);
     archive_entry_set_perm(e, 0644);
-    archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
-    archive_write_header(a, e);
-    archive_write_data(a, data.data(), data.size());
+    if (data.rfind("->", 0) == 0) {
+      archive_entry_set_filetype(e, AE_IFLNK);
+      archive_entry_set_symlink(e, data.substr(2).c_str());
+      archive_entry_set_size(e, 0);
+      archive_write_header(a, e);
+    } else {
+      archive_entry_set_filetype(e, AE_IFREG);
+      archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
+      archive_write_header(a, e);
+      archive_write_data(a, data.data(), data.size());
+    }
     archive_entry_free(e);
   }
   archive_write_close(a);
@@ -164,7 +175,7 @@ TEST_F(StarterDownload, AsShippedTheLibraryIsNotAvailableAndNothingChanges) {
   idle(3);
   hit(5);
   DoDownloadStarters();
-  EXPECT_NE(status.find("not available"), std::string::npos) << status;
+  EXPECT_NE(status.find("No starter library is set up"), std::string::npos) << status;
   EXPECT_FALSE(downloadEnabled);
   EXPECT_EQ(programFolder(), (std::vector<std::string>{"Starters"}));
 }
@@ -258,6 +269,89 @@ TEST_F(StarterDownload, AFailedOrClosedTransferLeavesEverythingAsItWas) {
   DoDownloadStarters();
   EXPECT_EQ(programFolder(), (std::vector<std::string>{"Starters"}));
   EXPECT_TRUE(fs::exists(program / "Starters" / "own.vnb"));
+}
+
+// The whole path over https from a server on this machine whose self-signed certificate only
+// this test trusts: a good archive is installed; a wrong checksum, an entry outside the folder
+// and a symbolic link are refused and leave the starters as they were; without trusting the
+// certificate nothing is fetched.
+class HttpsServer {
+ public:
+  HttpsServer(const std::string& root, const std::string& certs) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      execlp("python3", "python3", QUANTORA_SOURCE_DIR "/tests/app/https_test_server.py", root.c_str(),
+             certs.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    FILE* in = fdopen(out[0], "r");
+    char line[4096] = {};
+    if (in && std::fgets(line, sizeof line, in)) {
+      // The port, a blank, and the certificate's path (which may hold blanks) to the line's end.
+      std::string text(line);
+      while (!text.empty() && text.back() == '\n') text.pop_back();
+      const size_t blank = text.find(' ');
+      if (blank != std::string::npos) {
+        port_ = std::atoi(text.substr(0, blank).c_str());
+        certificate_ = text.substr(blank + 1);
+      }
+    }
+    if (in) std::fclose(in);
+  }
+  ~HttpsServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  int port() const { return port_; }
+  const std::string& certificate() const { return certificate_; }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string certificate_;
+};
+
+TEST_F(StarterDownload, OverHttpsFromALocalServer) {
+  const fs::path certs = fs::path(dir) / "certs";
+  fs::create_directories(certs);
+  HttpsServer server((fs::path(dir) / "server").string(), certs.string());
+  ASSERT_GT(server.port(), 0) << "the test server did not start";
+  const std::string base = "https://127.0.0.1:" + std::to_string(server.port());
+  const std::string zip = (source / "StartersFull.zip").string();
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> entries;
+    bool wrongSum, trusted;
+    const char* status;
+  } cases[] = {
+      {"untrusted certificate", {{"Starters/new.vnb", "~v300 200\n"}}, false, false, "Failed"},
+      {"wrong checksum", {{"Starters/new.vnb", "~v300 200\n"}}, true, true, "checksum"},
+      {"outside the folder", {{"Starters/new.vnb", "x"}, {"../escaped.vnb", "x"}}, false, true, "Failed"},
+      {"symbolic link", {{"Starters/new.vnb", "x"}, {"Starters/link", "->/etc/passwd"}}, false, true, "Failed"},
+      {"good", {{"Starters/new.vnb", "~v300 200\n"}}, false, true, "installed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeZip(zip, c.entries);
+    const std::string digest = c.wrongSum ? std::string(64, 'a') : oFileSHA256(zip);
+    oSetStarterTestSource(base, digest, c.trusted ? server.certificate() : std::string());
+    const std::string status = downloadFor(60);
+    EXPECT_NE(status.find(c.status), std::string::npos) << status;
+    if (std::string(c.what) != "good") {
+      EXPECT_EQ(programFolder(), (std::vector<std::string>{"Starters"}));
+      EXPECT_TRUE(fs::exists(program / "Starters" / "own.vnb"));
+    }
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "escaped.vnb"));
+  }
+  EXPECT_EQ(programFolder(), (std::vector<std::string>{"Starters", "Starters-old"}));
+  EXPECT_TRUE(fs::exists(program / "Starters" / "new.vnb"));
 }
 
 }  // namespace

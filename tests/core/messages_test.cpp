@@ -80,6 +80,18 @@ TEST_F(Messages, FallbackFormatWithStrayConversionsIsSafe) {
   EXPECT_EQ(str(oErrorString(13300)), "%s went wrong: 13300 %d % %n");
 }
 
+// The figures given for one message fill only that message's "^0": another message whose caller
+// fills "^0" itself (a preference's name, say) must not pick up a number left from an estimate.
+TEST_F(Messages, MessageArgumentFillsOnlyItsOwnMessage) {
+  oAppResources().LoadText("== messages 10000\n13445\tAn estimate (^0).\n13150\tNo ^0 here.\n", "more");
+  oSetMessageArgument(13445, "2.0, error about 3e-07");
+  EXPECT_EQ(str(oErrorString(13445)), "An estimate (2.0, error about 3e-07).");
+  EXPECT_EQ(str(oErrorString(13150)), "No ^0 here.");
+  oSetMessageArgument(13150, "name");
+  EXPECT_EQ(str(oErrorString(13150)), "No name here.");
+  EXPECT_EQ(str(oErrorString(13445)), "An estimate (^0).");
+}
+
 TEST_F(Messages, ASystemFailureNamesTheFileAndTheReason) {
   oAppResources().Clear();
   oAppResources().LoadText("== messages 10000\n28\t“%s” could not be saved: the disk is full.\n"
@@ -119,11 +131,20 @@ TEST_F(Messages, ErrorDialogBeepsAndInfoDialogDoesNot) {
   EXPECT_FALSE(alerts_.back().beeped);
 }
 
-TEST_F(Messages, ProductLineFromThreeMessages) {
-  oAppResources().Clear();
-  oAppResources().LoadText("== messages 256\n630\tbuild 7\n632\tQuantora\n633\t2.1\n", "p");
-  mInitErrors();
-  EXPECT_EQ(oProductVersion, "Quantora 2.1, build 7");
+// The product line says the name and the version in plain words: the update a version text
+// names in brackets is spelled out, none when it is 0; a text of another form stands as it is.
+TEST_F(Messages, ProductLineInPlainWords) {
+  const struct {
+    const char* version;
+    const char* line;
+  } cases[] = {{"3.0.0 [U1]", "Quantora 3.0.0, update 1"}, {"3.1.2 [U0]", "Quantora 3.1.2"},
+               {"4.0.1", "Quantora 4.0.1"}, {"build 7", "Quantora build 7"}};
+  for (const auto& c : cases) {
+    oAppResources().Clear();
+    oAppResources().LoadText(std::string("== messages 256\n630\t") + c.version + "\n632\tQuantora\n633\t2.1\n", "p");
+    mInitErrors();
+    EXPECT_EQ(oProductVersion, c.line) << c.version;
+  }
 }
 
 // Every shipped resource file loads, in name order as at start-up, so no file gives an item that

@@ -11,12 +11,15 @@ namespace {
 using ConstructorsTest = ExprTest;
 
 TEST_F(ConstructorsTest, NaryLimit) {
-  Obj** big = NewNary('+', 32000);
-  EXPECT_EQ((*big)->count, 32000);
-  EXPECT_EQ(SubObj(big, 31999), nullptr);
+  // A node holds as many children as the largest block of the heap has slots: far more than
+  // the 32,000 terms that once were the limit.
+  EXPECT_GT(kMaxNaryCount, 1000000);
+  Obj** big = NewNary('+', kMaxNaryCount);
+  EXPECT_EQ((*big)->count, kMaxNaryCount);
+  EXPECT_EQ(SubObj(big, kMaxNaryCount - 1), nullptr);
   DisposeObj(big);
   int32_t before = ObjLiveHandleCount();
-  EXPECT_EQ(oCatchError([] { NewNary('+', 32001); }), kErrTooManyOperands);
+  EXPECT_EQ(oCatchError([] { NewNary('+', kMaxNaryCount + 1); }), kErrTooManyOperands);
   EXPECT_EQ(ObjLiveHandleCount(), before);
   EXPECT_EQ(ShowAndDispose(NewNary('*', 0)), "*()");
 }

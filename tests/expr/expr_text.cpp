@@ -744,3 +744,25 @@ Obj** NewTestStatement(uint8_t kind, uint8_t level) {
 void InstallTestStatementHooks() {
   ExprHooks().DePxCache = [](Obj**) {};
 }
+
+bool SameRecords(Obj** a, Obj** b, std::string* where) {
+  if (a == nullptr || b == nullptr) return a == b;
+  const Obj& x = **a;
+  const Obj& y = **b;
+  if (x.type != y.type || x.count != y.count || x.level != y.level || x.flags != y.flags ||
+      x.flags2 != y.flags2 || memcmp(&x.zone, &y.zone, sizeof x.zone) != 0) {
+    *where = ShowExpr(a) + " against " + ShowExpr(b);
+    return false;
+  }
+  if (x.type == 'i' || x.type == 'r' || x.type == 'v' || x.type == '\'' || x.type == 'n') {
+    bool same = x.type == 'i' ? IntValue(a) == IntValue(b)
+                : x.type == '\'' || x.type == 'n' ? strcmp(LeafText(a), LeafText(b)) == 0
+                : memcmp(KindData(*a), KindData(*b), 8) == 0;
+    if (!same) *where = ShowExpr(a) + " against " + ShowExpr(b);
+    return same;
+  }
+  for (int32_t i = 0; i < x.count; ++i) {
+    if (!SameRecords(SubObj(a, i), SubObj(b, i), where)) return false;
+  }
+  return true;
+}

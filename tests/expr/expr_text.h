@@ -44,6 +44,9 @@ std::string ShowExpr(Obj** h);
 std::string ShowStructure(Obj** h);
 // Bytes outside printable ASCII as \xHH (for number text and names in messages).
 std::string EscapeBytes(std::string_view bytes);
+// Whether two trees are the same records: kinds, counts, the header bytes a drawing reads
+// (flags, level, zone) and leaf values. On a difference *where shows the two subtrees.
+bool SameRecords(Obj** a, Obj** b, std::string* where);
 
 // Theories for tests. A declaration 'V' of name with class cls, bound to predefined id when id
 // is non-zero, built with the record accessors.

@@ -1,5 +1,5 @@
-// The web page: text and file-name escaping, the names the page is saved under, the embedding
-// tag's size and the page's layout.
+// The web page: text and file-name escaping, the names the page is saved under (as typed), the
+// embedding tag's size and the page's layout with its pictures.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -50,11 +50,31 @@ TEST(WebPage, Names) {
     bool vnp;
   } ends[] = {{"a.VNP", true}, {"a.vnp", true}, {".vnp", true}, {"a.vnb", false}, {"vnp", false}, {"", false}};
   for (const Case& c : ends) EXPECT_EQ(EndsInVNP(c.name), c.vnp) << c.name;
-  EXPECT_EQ(WebFileName("My Notes!.vnb", true), "mynotes.vnp");
-  EXPECT_EQ(WebFileName("Ready.VNP", true), "ready.vnp");
-  EXPECT_EQ(WebFileName("plain", true), "plain.vnp");
-  EXPECT_EQ(WebFileName("caf\xC3\xA9 2.vnb", false), "caf2.vnb");
-  EXPECT_EQ(WebFileName("\xC3\xA9!", false), "");
+  // The proposal keeps the notebook's name, its ending made the web notebook's.
+  EXPECT_EQ(WebProposedName("My Notes!.vnb"), "My Notes!.vnp");
+  EXPECT_EQ(WebProposedName("Ready.VNP"), "Ready.VNP");
+  EXPECT_EQ(WebProposedName("plain"), "plain.vnp");
+  // A typed name is kept as typed, hyphens and all, but for a notebook's or a page's ending.
+  const struct {
+    const char* typed;
+    const char* base;
+  } typed[] = {{"my-notes.vnp", "my-notes"}, {"my-notes", "my-notes"}, {"caf\xC3\xA9 2.VNB", "caf\xC3\xA9 2"},
+               {"page.HTML", "page"}, {"v1.2", "v1.2"}, {"a.b.htm", "a.b"}, {".vnp", ""}};
+  for (const auto& c : typed) {
+    const WebPageNames names = WebPageNamesFor(c.typed);
+    EXPECT_EQ(names.base, c.base) << c.typed;
+    EXPECT_FALSE(names.shortened) << c.typed;
+  }
+  // A name too long for the folder's name (base + "_files" within 255 bytes) is cut, never
+  // inside a character, and says so.
+  std::string twoByte = "x";
+  for (int i = 0; i < 130; ++i) twoByte += "\xC3\xA9";
+  const WebPageNames cut = WebPageNamesFor(twoByte + ".vnp");
+  EXPECT_TRUE(cut.shortened);
+  EXPECT_LE(cut.base.size() + 6, 255u);
+  EXPECT_EQ(cut.base, twoByte.substr(0, 249));
+  EXPECT_EQ(WebPageNamesFor(std::string(249, 'a') + ".vnp").shortened, false);
+  EXPECT_EQ(WebPictureFolder("my-notes"), "my-notes_files");
 }
 
 TEST(WebPage, TagSizeAndName) {
@@ -80,18 +100,28 @@ TEST(WebPage, TagSizeAndName) {
 
 TEST(WebPage, PageLayout) {
   StringStream page;
-  // Statements are UTF-8: characters outside the program's set (a comment's two-byte words) are
+  // Texts are UTF-8: characters outside the program's set (a comment's two-byte words) are
   // character references, a malformed byte one replacement character; the page stays ASCII.
-  WriteHTMLFile(&page, "A&B <x>", "notes", 100, 50, "Some text",
-                {"Declarations", "x=1", "two\rlines\r", "a<b", "ab\xE4\xB8\xAD\xE4\xB8\x80\xE6\x96\x87 caf\xC3\xA9",
-                 "\xF0\x9F\x98\x80|\xE4\xB8|\xC0\xAF"});
+  WriteHTMLFile(&page, "A&B <x>", "my notes", 100, 50, "Some text",
+                {{"Declarations", "statement-001.png", 120, 20},
+                 {"a<b \"c\"\rnext", "statement-002.png", 80, 40},
+                 {"two\rlines\r", "", 0, 0},
+                 {"ab\xE4\xB8\xAD\xE4\xB8\x80\xE6\x96\x87 caf\xC3\xA9", "", 0, 0},
+                 {"\xF0\x9F\x98\x80|\xE4\xB8|\xC0\xAF", "", 0, 0}},
+                "Download the notebook");
   const std::string& t = page.text;
-  const char* order[] = {"<!DOCTYPE html>\n<HTML>\n<HEAD>\n<meta charset=\"utf-8\">\n<META NAME=GENERATOR",
-                         "\n<TITLE>A&amp;B &lt;x&gt;</TITLE>\n</HEAD>\n<BODY bgcolor=#FFFFFF>\n",
-                         "<H1>A&amp;B &lt;x&gt;</H1>\n<P>\nSome text\n<P>\n<div class=\"notebook\">\n",
-                         "<p>Declarations</p>\n<p>x=1</p>\n<p>two<br>lines</p>\n<p>a&lt;b</p>\n",
-                         "<p>ab&#20013;&#19968;&#25991; caf&eacute;</p>\n<p>&#128512;|&#65533;&#65533;|&#65533;&#65533;</p>\n</div>\n",
-                         " <object id=\"KZPlugin\"", "value=\"notes.vnp\"", "</object>\n", "</body></html>\n"};
+  const char* order[] = {
+      "<!DOCTYPE html>\n<HTML>\n<HEAD>\n<meta charset=\"utf-8\">\n<META NAME=GENERATOR",
+      "\n<TITLE>A&amp;B &lt;x&gt;</TITLE>\n<style>", "</style>\n</HEAD>\n<BODY bgcolor=#FFFFFF>\n",
+      "<H1>A&amp;B &lt;x&gt;</H1>\n<P>\nSome text\n<P>\n<div class=\"notebook\">\n",
+      "<p><img src=\"my%20notes_files/statement-001.png\" width=\"120\" height=\"20\" alt=\"Declarations\"></p>\n",
+      "<p><img src=\"my%20notes_files/statement-002.png\" width=\"80\" height=\"40\" "
+      "alt=\"a&lt;b &quot;c&quot; next\"></p>\n",
+      "<p>two<br>lines</p>\n<p>ab&#20013;&#19968;&#25991; caf&eacute;</p>\n",
+      "<p>&#128512;|&#65533;&#65533;|&#65533;&#65533;</p>\n</div>\n",
+      "<p><a href=\"my%20notes.vnp\" download>Download the notebook</a></p>\n",
+      "<div class=\"plugin\" hidden>\n <object id=\"KZPlugin\"", "value=\"my%20notes.vnp\"", "</object>\n",
+      "\n</div>\n</body></html>\n"};
   size_t at = 0;
   for (const char* part : order) {
     const size_t found = t.find(part, at);

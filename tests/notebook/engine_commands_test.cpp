@@ -20,6 +20,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
+#include "notebook/manip_driver.h"
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
 #include "commands/declare_commands.h"
@@ -110,9 +111,9 @@ TEST_F(EngineCommandsTest, ManipulationsRecordTheirSteps) {
   }
 }
 
-TEST_F(EngineCommandsTest, SimplifyWithNothingSelectedDoesNothing) {
+TEST_F(EngineCommandsTest, SimplifyWithNothingSelectedSaysSoAndChangesNothing) {
   Stmt("x + 0 = y");
-  EXPECT_EQ(oCatchError([] { DoSimplify(); }), 0);
+  EXPECT_EQ(oCatchError([] { DoSimplify(); }), kErrManipNothingSelected);
   EXPECT_EQ(Tree(), "A x + 0 = y");
 }
 

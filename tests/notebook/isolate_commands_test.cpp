@@ -159,6 +159,7 @@ TEST_F(IsolateCommands, OneUndoTakesBackASplit) {
     EXPECT_EQ(Outline(MainTheory), before) << c.source;
     DoUndo();  // and forwards again
     EXPECT_EQ(Outline(MainTheory), c.after) << c.source;
+    ZeroTheSel();  // Undo selected what it brought back; the statements go now
     DeleteObj(MainTheory, (*s)->index, (*MainTheory)->count);
   }
 }

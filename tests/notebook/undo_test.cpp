@@ -73,7 +73,9 @@ TEST_F(UndoTest, UndoAndRedoOfACommand) {
 
   Undo();
   EXPECT_EQ(Shown(a), "x^2 + 1");
-  EXPECT_EQ(SelSize(WorkingSel()), 0);
+  // What came back is selected: the restored part, not the statements taken away.
+  ASSERT_EQ(SelSize(WorkingSel()), 1);
+  EXPECT_EQ(WorkingSel()[0].obj, SubObj(SubObj(s, 0), 0));
   Obj** x = SubObj(SubObj(SubObj(s, 0), 0), 0);
   EXPECT_EQ((*x)->type, 'v');
   EXPECT_EQ(VarRefDecl(x), decl);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/effects.h"
 #include "core/errors.h"
@@ -70,6 +71,7 @@ class GraphExport : public GraphTest {
   }
   fs::path folder;
   std::string answer;
+  int32_t scaleFromLast = 0;
 };
 
 // The largest whole number of the drawing, after the header and preview comments.
@@ -151,6 +153,96 @@ TEST_F(GraphExport, EPSOfBothFormsDrawsTheCurveAndPutsTheSettingsBack) {
   EXPECT_GT(LargestNumber(Read("graph-A.eps")), 351 * 10);
   EXPECT_LE(LargestNumber(Read("graph-E.eps")), 400);
   EXPECT_GT(LargestNumber(Read("graph-E-alt.eps")), 351 * 10);
+}
+
+// The high-resolution EPS draws what the screen's EPS draws, the axis names among it: both show
+// the names' text, and rendered alike at 72 dots per inch, each black pixel (axes, ticks, their numbers, the names) of the
+// screen form has ink of the high-resolution form within three pixels (the screen form's pen is
+// a point wide and hangs below its line: its tick ends reach two pixels further).
+TEST_F(GraphExport, HighResolutionEPSKeepsTheAxisNames) {
+  ReadGraph(GraphText("0...2*'p", "-2...2",
+                      "~L1 16711680 ? (x,sin(x)):(x=0...2*'p)~p0\n0 ~X1 0 (x,0):(x=0...2*'p):(x)~p0\n0 "
+                      "~X1 0 (0,y):(y=-2...2):(y)~p0\n0 "));
+  DecodedFrame forms[2];
+  for (const uint8_t kind : {'E', 'A'}) {
+    answer = std::string("axes-") + static_cast<char>(kind) + ".eps";
+    GenerateEPSPICT(kind);
+    const std::string eps = Read(answer);
+    for (const char* name : {"x", "y"})
+      EXPECT_TRUE(eps.find(std::string("(") + name + ") tz") != std::string::npos ||
+                  eps.find(std::string("[/") + name + "] gs") != std::string::npos)
+          << answer << " does not show the axis name " << name;
+    forms[kind == 'A'] = RenderEPS(eps, std::string("axes_") + static_cast<char>(kind));
+    ASSERT_GT(forms[kind == 'A'].width, 0) << answer;
+  }
+  const DecodedFrame &screen = forms[0], &high = forms[1];
+  ASSERT_EQ(screen.width, high.width);
+  ASSERT_EQ(screen.height, high.height);
+  auto black = [](const DecodedFrame& f, int32_t x, int32_t y) {
+    const uint8_t* p = &f.pixels[(static_cast<size_t>(y) * f.width + x) * 3];
+    return p[0] < 100 && p[1] < 100 && p[2] < 100;
+  };
+  auto inked = [](const DecodedFrame& f, int32_t x, int32_t y) {
+    const uint8_t* p = &f.pixels[(static_cast<size_t>(y) * f.width + x) * 3];
+    return p[0] < 200 || p[1] < 200 || p[2] < 200;
+  };
+  int32_t ink = 0, lonely = 0;
+  for (int32_t y = 0; y < screen.height; ++y)
+    for (int32_t x = 0; x < screen.width; ++x) {
+      if (!black(screen, x, y)) continue;
+      ++ink;
+      bool near = false;
+      for (int32_t dy = -3; dy <= 3 && !near; ++dy)
+        for (int32_t dx = -3; dx <= 3 && !near; ++dx) {
+          const int32_t u = x + dx, v = y + dy;
+          near = u >= 0 && v >= 0 && u < high.width && v < high.height && inked(high, u, v);
+        }
+      lonely += !near;
+    }
+  EXPECT_GT(ink, 500);
+  EXPECT_LT(lonely, ink / 50) << lonely << " of " << ink << " black pixels have no counterpart";
+}
+
+// The picture file takes the scale chosen beside its name: the pixels of 2x and 4x are twice and
+// four times the 1x picture's each way, and the file says its resolution so that a viewer shows
+// it at the graph's size.
+TEST_F(GraphExport, PictureFileAtTheChosenScale) {
+  ReadGraph(Sine());
+  std::vector<oFileChoice> offered;
+  oEffects().fileChooser = [&](const oFileChooserRequest& r, std::string& f, std::string& n) {
+    offered = r.choices;
+    f = folder.string();
+    n = answer;
+    if (!r.choices.empty()) r.chosen = {static_cast<int32_t>(r.choices[0].options.size()) - 1 - scaleFromLast};
+    return true;
+  };
+  const struct {
+    int32_t fromLast;  // the option chosen, counted from the last (4x)
+    int32_t scale;
+    const char* dpi;
+  } cases[] = {{2, 1, "None"}, {1, 2, "(144, 144)"}, {0, 4, "(288, 288)"}};
+  int32_t width1 = 0, height1 = 0;
+  for (const auto& c : cases) {
+    scaleFromLast = c.fromLast;
+    answer = "graph-" + std::to_string(c.scale) + "x.png";
+    GenerateEPSPICT('P');
+    ASSERT_EQ(offered.size(), 1u);
+    ASSERT_EQ(offered[0].options.size(), 3u);
+    EXPECT_EQ(offered[0].selected, 0);  // the screen's own scale is offered first
+    const std::string path = (folder / answer).string();
+    const std::string info = RunCommand("/usr/bin/python3 -c \"from PIL import Image; im=Image.open('" + path +
+                                        "'); d=im.info.get('dpi'); print(im.size[0], im.size[1], d and tuple(round(v) for v in d))\"");
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(info.c_str(), "%d %d", &w, &h), 2) << info;
+    if (c.scale == 1) {
+      width1 = w, height1 = h;
+    } else {
+      EXPECT_EQ(w, width1 * c.scale) << answer;
+      EXPECT_EQ(h, height1 * c.scale) << answer;
+    }
+    EXPECT_NE(info.find(c.dpi), std::string::npos) << answer << ": " << info;
+  }
+  EXPECT_GT(width1, 100);
 }
 
 TEST_F(GraphExport, NothingIsWrittenWithoutAGraphOrAChoiceOrOnADrawingError) {

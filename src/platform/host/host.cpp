@@ -32,7 +32,20 @@ void oCairoPrintJob::release() {
 
 cairo_t* oCairoPrintJob::beginPage() {
   if (!cr_) cr_ = cairo_create(surface_);
-  return cairo_status(cr_) == CAIRO_STATUS_SUCCESS ? cr_ : nullptr;
+  if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) return nullptr;
+  // A PDF surface adds the area of every operation on its page to one region, at a cost that
+  // grows with the pieces the region has; a page of text has hundreds, so most of the print's
+  // time went there. Painting the page paper-white first makes that region one rectangle that
+  // holds every later operation, and each then adds in constant time. (A PostScript surface uses
+  // the same region to rasterize translucent pictures that overlap other drawing, so it is left
+  // as it is.)
+  if (cairo_surface_get_type(surface_) == CAIRO_SURFACE_TYPE_PDF) {
+    cairo_save(cr_);
+    cairo_set_source_rgb(cr_, 1, 1, 1);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+  }
+  return cr_;
 }
 
 void oCairoPrintJob::endPage() { cairo_show_page(cr_); }
@@ -135,6 +148,8 @@ oZone oHostWorkAreaAt(const oZone& z) {
 
 void oHostBackend::menuChanged(int16_t) {}
 void oHostBackend::dialogItemChanged(oHostWindow*, int32_t) {}
+void oHostBackend::showSplash(const std::vector<std::string>&, int32_t, int32_t) {}
+void oHostBackend::hideSplash() {}
 void oHostBackend::setMenuBar(const oHostMenuBar&) {}
 bool oHostBackend::clipboardClear() { return false; }
 void oHostBackend::clipboardPut(const std::string&, const std::string&) {}

@@ -84,6 +84,8 @@ class oHostWindow {
 struct oHostMenuBar {
   std::vector<int16_t> titles;
   std::function<cairo_surface_t*(int16_t menu, int16_t item)> icon;
+  // Whether an item has an icon, without drawing it (null: ask icon).
+  std::function<bool(int16_t menu, int16_t item)> hasIcon;
   std::function<std::string(int16_t menu, int16_t item)> keyLabel;
 };
 
@@ -207,6 +209,12 @@ class oHostBackend {
   virtual void postEvent(oHostEvent e) = 0;
   virtual bool dumpWindow(const oHostWindow* w, const std::string& path) = 0;
   virtual oHostWindow* window(int32_t id) = 0;
+
+  // The start-up splash: a borderless window centred on the screen showing lines of text
+  // (UTF-8) in a box of width x height; a click on it queues a mouse-down of no window. The
+  // defaults (and the headless host) show nothing.
+  virtual void showSplash(const std::vector<std::string>& lines, int32_t width, int32_t height);
+  virtual void hideSplash();
 
   // Mirroring of the menus' and the open dialog's models into the toolkit; the headless host
   // keeps the models alone.

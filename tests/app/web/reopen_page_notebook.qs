@@ -1,5 +1,5 @@
 # The notebook saved beside the page opens again and saves under another name.
-expect-window "mynotes.vnp"
+expect-window "my-notes.vnp"
 choose-file reopened.vnb
 menu 129 8
 wait 5

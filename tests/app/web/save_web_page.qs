@@ -4,7 +4,7 @@
 expect-window "web_page.vnb"
 menu 145 2
 type "Hi <script>alert(1)</script> & bye ab中一文"
-choose-file mynotes.vnp
+choose-file my-notes.vnp
 dialog-text 2 "A&B <x>"
 dialog-text 5 "Some text é"
 dialog-hit 8

@@ -1,6 +1,6 @@
 # Save as Web Page over a page with other contents: the question is answered Cancel.
 expect-window "web_page.vnb"
-choose-file mynotes.vnp
+choose-file my-notes.vnp
 dialog-text 2 "Again"
 dialog-hit 8
 dialog-hit 2

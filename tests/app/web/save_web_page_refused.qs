@@ -1,7 +1,7 @@
-# A page name with no letter or digit in it is refused: nothing is written.
+# A page name that is only an ending names no files: it is refused and nothing is written.
 menu 129 3
 type "x=1"
-choose-file refused/!!!.vnp
+choose-file refused/.vnp
 dialog-hit 8
 menu 138 16
 wait 5

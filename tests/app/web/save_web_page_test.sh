@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Save as Web Page end to end on the program's own start-up: the notebook saved as .vnp opens
-# again with its statements; the page is well-formed HTML, declares its charset, holds the
-# comments (through the text templates; a two-byte word's characters as character references)
-# and the statements as escaped text, and embeds the notebook file that was written; the type
-# file is its one line. A second save over files with other contents asks first, and
-# Cancel leaves them as they were.
+# Save as Web Page end to end on the program's own start-up: the notebook saved as .vnp (under
+# the name typed, hyphen kept) opens again with its statements; the page is well-formed HTML,
+# declares its charset and stays ASCII; it shows the notebook without any plug-in: each row
+# (declarations, the graph, the comments, the statements) a picture beside the page, in its
+# folder, at twice the size the page gives it, with the row's text (escaped, a two-byte word's
+# characters as character references) as its alternative; it links the notebook for download and
+# keeps the embedding tag; every file it names exists; the type file is its one line. A second
+# save over files with other contents asks first, and Cancel leaves them as they were.
 #   save_web_page_test.sh QUANTORA SCRIPTS_FOLDER FIXTURE
 set -u
 quantora=$1 scripts=$2 fixture=$3
@@ -13,52 +15,70 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_STATE_HOME=$work/state
 cp "$fixture" "$work/web_page.vnb"
 cd "$work" || exit 1
-fail() { echo "FAIL: $*"; [ -f mynotes.html ] && cat mynotes.html; exit 1; }
+fail() { echo "FAIL: $*"; [ -f my-notes.html ] && cat my-notes.html; exit 1; }
 "$quantora" --headless --script "$scripts/save_web_page.qs" web_page.vnb >run.log 2>&1 ||
   { tail -20 run.log; fail "the run failed"; }
-[ -f mynotes.vnp ] || fail "the notebook was not saved as mynotes.vnp"
-[ -f mynotes.html ] || fail "the page was not written"
-lint=$(xmllint --html --noout mynotes.html 2>&1)
+[ -f my-notes.vnp ] || fail "the notebook was not saved as my-notes.vnp: $(ls)"
+[ -f my-notes.html ] || fail "the page was not written"
+[ -d my-notes_files ] || fail "the page's pictures have no folder"
+lint=$(xmllint --html --noout my-notes.html 2>&1)
 [ -z "$lint" ] || { echo "$lint"; fail "the page is not well-formed"; }
-LC_ALL=C grep -q '[^ -~]' mynotes.html && fail "the page holds bytes outside ASCII"
+LC_ALL=C grep -q '[^ -~]' my-notes.html && fail "the page holds bytes outside ASCII"
 for want in '<TITLE>A&amp;B &lt;x&gt;</TITLE>' '<H1>A&amp;B &lt;x&gt;</H1>' 'Some text &eacute;' \
-            '<p>Squares</p>' '<p>x=1</p>' '<p>a&lt;b</p>' \
-            '<p>Hi &lt;script&gt;alert(1)&lt;/script&gt; &amp; bye ab&#20013;&#19968;&#25991;</p>' \
-            '<meta charset="utf-8">' \
-            '<param name="src" value="mynotes.vnp">' '<embed src="mynotes.vnp"' \
+            'alt="Squares"' 'alt="x=1"' 'alt="a&lt;b"' \
+            'alt="Hi &lt;script&gt;alert(1)&lt;/script&gt; &amp; bye ab&#20013;&#19968;&#25991;"' \
+            '<meta charset="utf-8">' '<a href="my-notes.vnp" download>' \
+            '<param name="src" value="my-notes.vnp">' '<embed src="my-notes.vnp"' \
             '#Version=3,0,0,0"' 'pluginspage="https://'; do
-  grep -qF -- "$want" mynotes.html || fail "the page lacks $want"
+  grep -qF -- "$want" my-notes.html || fail "the page lacks $want"
 done
-grep -qi '<script' mynotes.html && fail "text of the notebook became markup"
-# Declarations and the graph have no paragraph: the comments and the two statements only.
-[ "$(grep -c '^<p>' mynotes.html)" -eq 4 ] || fail "the page should hold four statement paragraphs"
-# Every file the page refers to exists beside it.
-for ref in $(grep -o 'src="[^"]*"' mynotes.html | sed 's/src="//;s/"$//' | sort -u); do
+grep -qi '<script' my-notes.html && fail "text of the notebook became markup"
+# Every row is a picture: seven declarations, the graph, two comments, two statements, in the
+# notebook's order.
+[ "$(grep -c '^<p><img src="my-notes_files/statement-' my-notes.html)" -eq 12 ] ||
+  fail "the page should show twelve rows as pictures"
+[ "$(grep -o 'alt="[^"]*"' my-notes.html | sed -n '9p;12p' | tr '\n' ' ')" = \
+  'alt="Squares" alt="Hi &lt;script&gt;alert(1)&lt;/script&gt; &amp; bye ab&#20013;&#19968;&#25991;" ' ] ||
+  fail "the rows are out of order"
+# Every file the page refers to exists beside it; each picture is a PNG of twice the size the
+# page shows it at, with ink on it.
+for ref in $(grep -o '\(src\|href\)="[^"]*"' my-notes.html | grep -v 'https:' | sed 's/^[a-z]*="//;s/"$//' | sort -u); do
   [ -f "$ref" ] || fail "the page refers to $ref, which was not written"
 done
+/usr/bin/python3 - <<'PY' || fail "a picture does not match the page"
+import re, sys
+from PIL import Image
+page = open('my-notes.html').read()
+for src, w, h in re.findall(r'<img src="([^"]*)" width="(\d+)" height="(\d+)"', page):
+    im = Image.open(src).convert('L')
+    if im.size != (2 * int(w), 2 * int(h)):
+        sys.exit('%s is %s, not twice %sx%s' % (src, im.size, w, h))
+    if im.getextrema()[0] > 128:
+        sys.exit('%s shows nothing' % src)
+PY
 [ "$(cat htaccess)" = "AddType plugin/x-pendrake vnp" ] || fail "htaccess: $(cat htaccess)"
 [ "$(wc -l <htaccess)" -eq 1 ] || fail "htaccess is not one line"
-"$quantora" --headless --script "$scripts/reopen_page_notebook.qs" mynotes.vnp >run2.log 2>&1 ||
+"$quantora" --headless --script "$scripts/reopen_page_notebook.qs" my-notes.vnp >run2.log 2>&1 ||
   { tail -20 run2.log; fail "the saved notebook did not open again"; }
 for want in '~A(x=1)' '~A(a<b)' '~G1' 'Squares'; do
   grep -qF -- "$want" reopened.vnb || fail "the reopened notebook lacks $want"
 done
 # Other contents in the page: the second save asks, and Cancel writes nothing.
-echo "<p>kept</p>" >mynotes.html
-cp mynotes.vnp before.vnp
+echo "<p>kept</p>" >my-notes.html
+cp my-notes.vnp before.vnp
 "$quantora" --headless --script "$scripts/save_web_page_cancel.qs" web_page.vnb >run3.log 2>&1 ||
   { tail -20 run3.log; fail "the cancelled run failed"; }
-[ "$(cat mynotes.html)" = "<p>kept</p>" ] || fail "the page was replaced without asking"
-cmp -s mynotes.vnp before.vnp || fail "the notebook file was replaced after Cancel"
+[ "$(cat my-notes.html)" = "<p>kept</p>" ] || fail "the page was replaced without asking"
+cmp -s my-notes.vnp before.vnp || fail "the notebook file was replaced after Cancel"
 # A new notebook: its leading comment through the templates, its statement as typed.
 mkdir new
 "$quantora" --headless --script "$scripts/save_new_web_page.qs" >run4.log 2>&1 ||
   { tail -20 run4.log; fail "the new notebook's run failed"; }
-grep -qF '<p>Declarations</p>' new/mynotes.html || fail "the new notebook's page lacks its comment"
-grep -qF '<p>x=1</p>' new/mynotes.html || fail "the new notebook's page lacks its statement"
-# A name that filters to nothing is refused, and nothing is written.
+grep -qF 'alt="Declarations"' new/mynotes.html || fail "the new notebook's page lacks its comment"
+grep -qF 'alt="x=1"' new/mynotes.html || fail "the new notebook's page lacks its statement"
+# A name that is only an ending is refused, and nothing is written.
 mkdir refused
 "$quantora" --headless --script "$scripts/save_web_page_refused.qs" >run5.log 2>&1 ||
   { tail -20 run5.log; fail "the refused run failed"; }
 [ -z "$(ls -A refused)" ] || fail "a refused name wrote $(ls -A refused)"
-echo "page, notebook and type file written; the notebook reopens; replacing asks first"
+echo "page, pictures, notebook and type file written; the notebook reopens; replacing asks first"

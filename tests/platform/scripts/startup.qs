@@ -14,7 +14,7 @@ expect-no-dialog
 # library is not available; Escape closes it.
 menu 181 1
 expect-dialog 1050
-expect-log "download The full starter library is not available yet."
+expect-log "download No starter library is set up: put its address and SHA-256 in ~/.config/Quantora/starter-library (lines address=https://… and sha256=…)."
 key Escape
 type "ab"
 suspend

@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include <vector>
+
 #include "core/effects.h"
 
 namespace {
@@ -20,6 +22,19 @@ bool runChooser(const oFileChooserRequest& request, std::string& folder, std::st
     GtkFileFilter* filter = gtk_file_filter_new();
     for (const std::string& p : request.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
     gtk_file_chooser_add_filter(fc, filter);  // the chooser takes the filter
+  }
+  // Choices beside the file: a menu each, below the list of files.
+  for (const oFileChoice& c : request.choices) {
+    std::vector<const char*> ids, labels;
+    for (const oFileChoice::Option& o : c.options) {
+      ids.push_back(o.id.c_str());
+      labels.push_back(o.label.c_str());
+    }
+    ids.push_back(nullptr);
+    labels.push_back(nullptr);
+    gtk_file_chooser_add_choice(fc, c.id.c_str(), c.label.c_str(), ids.data(), labels.data());
+    if (c.selected >= 0 && c.selected < static_cast<int32_t>(c.options.size()))
+      gtk_file_chooser_set_choice(fc, c.id.c_str(), c.options[static_cast<size_t>(c.selected)].id.c_str());
   }
   bool chosen = false;
   // A quit signal hides the chooser, which ends its run as cancelled; the loop then quits.
@@ -42,6 +57,14 @@ bool runChooser(const oFileChooserRequest& request, std::string& folder, std::st
         name = full.substr(slash + 1);
         chosen = true;
       }
+    }
+    request.chosen.clear();
+    for (const oFileChoice& c : request.choices) {
+      const char* picked = gtk_file_chooser_get_choice(fc, c.id.c_str());
+      int32_t k = c.selected;
+      for (size_t i = 0; picked && i < c.options.size(); ++i)
+        if (c.options[i].id == picked) k = static_cast<int32_t>(i);
+      request.chosen.push_back(k);
     }
   }
   g_object_unref(chooser);

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/charset.h"
 #include "platform/dialog_engine.h"
@@ -78,11 +79,128 @@ void onMenuItemActivate(GtkMenuItem* mi, gpointer data) {
 
 void freeRef(gpointer data, GClosure*) { delete static_cast<MenuItemRef*>(data); }
 
-// A GtkMenu mirroring menu id of the model; submenus are built inside it.
+// What a menu's items were built from, beyond their enabled and checked states: a change of
+// those two alone is mirrored into the items already built.
+struct ItemLook {
+  bool separator;
+  bool check;
+  int16_t submenu;
+  std::string text;
+  std::string key;
+  int32_t icon;  // the model's icon code
+  bool operator==(const ItemLook&) const = default;
+};
+using MenuLook = std::vector<ItemLook>;
+constexpr const char* kMenuLookKey = "quantora-menu-look";
+
+MenuLook LookOf(oGtkHost* host, int16_t id) {
+  MenuLook look;
+  const oMenu* m = oAppMenus().Find(id);
+  if (!m) return look;
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    const oMenuItem& it = m->items[i];
+    const auto number = static_cast<int16_t>(i + 1);
+    look.push_back(ItemLook{it.separator, it.checkItem, it.submenu, it.text,
+                            host->menuBar().keyLabel ? host->menuBar().keyLabel(id, number) : "",
+                            it.iconCode});
+  }
+  return look;
+}
+
+constexpr const char* kIconItemKey = "quantora-icon-item";
+
+// The icons of a menu's items, set the first time the menu is shown.
+void setIconsShown(GtkWidget* menu, gpointer data) {
+  auto* host = static_cast<oGtkHost*>(data);
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* l = items; l; l = l->next) {
+    GtkWidget* row = gtk_bin_get_child(GTK_BIN(l->data));
+    if (!row || !GTK_IS_CONTAINER(row)) continue;
+    GList* parts = gtk_container_get_children(GTK_CONTAINER(row));
+    for (GList* p = parts; p; p = p->next) {
+      GObject* image = G_OBJECT(p->data);
+      const int32_t code = GPOINTER_TO_INT(g_object_get_data(image, kIconItemKey));
+      if (!GTK_IS_IMAGE(image) || code == 0) continue;
+      g_object_set_data(image, kIconItemKey, nullptr);
+      cairo_surface_t* icon = host->menuBar().icon ? host->menuBar().icon(static_cast<int16_t>(code >> 8),
+                                                                          static_cast<int16_t>(code & 0xFF))
+                                                   : nullptr;
+      if (!icon) continue;
+      GdkPixbuf* pb = gdk_pixbuf_get_from_surface(icon, 0, 0, cairo_image_surface_get_width(icon),
+                                                  cairo_image_surface_get_height(icon));
+      if (pb) {
+        gtk_image_set_from_pixbuf(GTK_IMAGE(image), pb);
+        g_object_unref(pb);
+      }
+    }
+    g_list_free(parts);
+  }
+  g_list_free(items);
+  g_signal_handlers_disconnect_by_func(menu, reinterpret_cast<gpointer>(setIconsShown), data);
+}
+
+// Fills menu, a new GtkMenu, with the items of menu id of the model; submenus are built inside
+// it.
+void fillMenu(GtkWidget* menu, oGtkHost* host, oGtkHost::Native* n, int16_t id, int depth);
+
 GtkWidget* buildMenu(oGtkHost* host, oGtkHost::Native* n, int16_t id, int depth) {
   GtkWidget* menu = gtk_menu_new();
+  fillMenu(menu, host, n, id, depth);
+  return menu;
+}
+
+// A menu of the bar is filled once the loop is idle after the window is up, or earlier when it
+// is first shown or its title first selected: a window's bar holds every menu of the program,
+// and building them all delays the window.
+constexpr const char* kUnfilledKey = "quantora-unfilled-menu";
+struct Unfilled {
+  oGtkHost* host;
+  oGtkHost::Native* n;
+  int16_t id;
+};
+
+bool unfilled(GtkWidget* menu) { return menu && g_object_get_data(G_OBJECT(menu), kUnfilledKey) != nullptr; }
+
+void fillPending(GtkWidget* menu) {
+  auto* u = static_cast<Unfilled*>(menu ? g_object_get_data(G_OBJECT(menu), kUnfilledKey) : nullptr);
+  if (!u) return;
+  const Unfilled what = *u;
+  g_object_set_data(G_OBJECT(menu), kUnfilledKey, nullptr);  // frees u
+  const bool was = what.host->mirroring;
+  what.host->mirroring = true;
+  fillMenu(menu, what.host, what.n, what.id, 0);
+  what.host->mirroring = was;
+}
+
+void onTitleSelected(GtkMenuItem* title, gpointer) { fillPending(gtk_menu_item_get_submenu(title)); }
+
+// Fills every menu of a bar once the loop is idle, after the window's first frame: a menu popped
+// up empty would keep the size it had empty.
+gboolean fillBarWhenIdle(gpointer bar) {
+  GList* titles = gtk_container_get_children(GTK_CONTAINER(bar));
+  for (GList* l = titles; l; l = l->next)
+    if (GTK_IS_MENU_ITEM(l->data)) fillPending(gtk_menu_item_get_submenu(GTK_MENU_ITEM(l->data)));
+  g_list_free(titles);
+  return G_SOURCE_REMOVE;
+}
+void onMenuMapped(GtkWidget* menu, gpointer) { fillPending(menu); }
+
+// An empty menu for the bar, filled with menu id when first needed.
+GtkWidget* unfilledMenu(oGtkHost* host, oGtkHost::Native* n, int16_t id) {
+  GtkWidget* menu = gtk_menu_new();
+  g_object_set_data_full(G_OBJECT(menu), kUnfilledKey, new Unfilled{host, n, id},
+                         [](gpointer u) { delete static_cast<Unfilled*>(u); });
+  g_signal_connect(menu, "map", G_CALLBACK(onMenuMapped), nullptr);
+  gtk_widget_show(menu);
+  return menu;
+}
+
+void fillMenu(GtkWidget* menu, oGtkHost* host, oGtkHost::Native* n, int16_t id, int depth) {
+  bool pendingIcons = false;
   const oMenu* m = oAppMenus().Find(id);
-  if (!m || depth > 6) return menu;
+  if (!m || depth > 6) return;
+  g_object_set_data_full(G_OBJECT(menu), kMenuLookKey, new MenuLook(LookOf(host, id)),
+                         [](gpointer look) { delete static_cast<MenuLook*>(look); });
   for (size_t i = 0; i < m->items.size(); ++i) {
     const oMenuItem& it = m->items[i];
     const auto number = static_cast<int16_t>(i + 1);
@@ -93,14 +211,17 @@ GtkWidget* buildMenu(oGtkHost* host, oGtkHost::Native* n, int16_t id, int depth)
       mi = it.checkItem ? gtk_check_menu_item_new() : gtk_menu_item_new();
       if (it.checkItem) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mi), it.checked);
       GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-      cairo_surface_t* icon = host->menuBar().icon ? host->menuBar().icon(id, number) : nullptr;
+      // The icon's place, its size kept; the picture is set when the menu is first shown, so
+      // that building the bar draws no icon.
+      const bool icon = host->menuBar().hasIcon ? host->menuBar().hasIcon(id, number)
+                                                : host->menuBar().icon && host->menuBar().icon(id, number);
       if (icon) {
-        GdkPixbuf* pb = gdk_pixbuf_get_from_surface(icon, 0, 0, cairo_image_surface_get_width(icon),
-                                                    cairo_image_surface_get_height(icon));
-        if (pb) {
-          gtk_box_pack_start(GTK_BOX(row), gtk_image_new_from_pixbuf(pb), FALSE, FALSE, 0);
-          g_object_unref(pb);
-        }
+        GtkWidget* image = gtk_image_new();
+        const int side = it.iconLarge ? 24 : 16;
+        gtk_widget_set_size_request(image, side, side);
+        g_object_set_data(G_OBJECT(image), kIconItemKey, GINT_TO_POINTER(oItemCode(id, number)));
+        gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+        pendingIcons = true;
       }
       GtkWidget* text = gtk_label_new(utf8(it.text).c_str());
       gtk_label_set_xalign(GTK_LABEL(text), 0);
@@ -123,8 +244,8 @@ GtkWidget* buildMenu(oGtkHost* host, oGtkHost::Native* n, int16_t id, int depth)
     }
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), mi);
   }
+  if (pendingIcons) g_signal_connect(menu, "map", G_CALLBACK(setIconsShown), host);
   gtk_widget_show_all(menu);
-  return menu;
 }
 
 }  // namespace
@@ -153,6 +274,19 @@ gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   auto* n = static_cast<oGtkHost::Native*>(data);
   cairo_set_source_surface(cr, n->window.surface, 0, 0);
   cairo_paint(cr);
+  return TRUE;
+}
+
+// A press or release on the splash reaches the program as one of no window.
+gboolean onSplashButton(GtkWidget*, GdkEventButton* ev, gpointer data) {
+  if (ev->type != GDK_BUTTON_PRESS && ev->type != GDK_BUTTON_RELEASE) return TRUE;
+  oHostEvent e;
+  e.kind = ev->type == GDK_BUTTON_PRESS ? oHostEvent::MouseDown : oHostEvent::MouseUp;
+  e.window = 0;
+  e.modifiers = modifiersOf(ev->state);
+  e.button = static_cast<int32_t>(ev->button);
+  e.when = ticksNow();
+  static_cast<oGtkHost*>(data)->queue(e);
   return TRUE;
 }
 
@@ -340,6 +474,7 @@ oGtkHost::oGtkHost() {
 }
 
 oGtkHost::~oGtkHost() {
+  hideSplash();
   if (drawingHost == this) {
     drawingHost = nullptr;
     oSetSurfaceDrawnHook(nullptr);
@@ -430,6 +565,16 @@ void oGtkHost::removeEvent(size_t i) {
   if (i < queue_.size()) queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
+namespace {
+// The title the desktop shows: a document window names the program after its own name
+// ("notes.vnb — Quantora"); palettes, dialogs and windows whose title already names it keep
+// theirs.
+std::string DesktopTitle(const std::string& title, bool utility, int32_t kind) {
+  if (utility || kind == kDialogWindowKind || title.find("Quantora") != std::string::npos) return title;
+  return title + " \u2014 Quantora";
+}
+}  // namespace
+
 oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   auto n = std::make_unique<Native>();
   n->host = this;
@@ -443,7 +588,7 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   const int32_t h = spec.placement.bottom - spec.placement.top;
   n->window.surface = oNewBackingSurface(w, h);
   n->toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(n->toplevel), spec.title.c_str());
+  gtk_window_set_title(GTK_WINDOW(n->toplevel), DesktopTitle(spec.title, spec.utility, spec.kind).c_str());
   GtkWindow* top = GTK_WINDOW(n->toplevel);
   if (spec.utility) {
     // A floating window: above the document windows, never taking the keyboard focus.
@@ -658,7 +803,7 @@ void oGtkHost::disposeWindow(oHostWindow* w) {
 void oGtkHost::setTitle(oHostWindow* w, const std::string& title) {
   w->title = title;
   if (auto it = natives_.find(w->id); it != natives_.end())
-    gtk_window_set_title(GTK_WINDOW(it->second->toplevel), title.c_str());
+    gtk_window_set_title(GTK_WINDOW(it->second->toplevel), DesktopTitle(title, w->utility, w->kind).c_str());
 }
 
 void oGtkHost::placeWindow(oHostWindow* w, const oZone& p) {
@@ -805,7 +950,10 @@ void oGtkHost::requestAttention(bool urgent) {
 
 void* oGtkHost::menuBarOf(oHostWindow* w) {
   auto it = natives_.find(w->id);
-  return it == natives_.end() ? nullptr : it->second->menubar;
+  if (it == natives_.end()) return nullptr;
+  // Every menu filled, as a look at the bar expects.
+  for (const auto& [menu, title] : it->second->menuParents) fillPending(gtk_menu_item_get_submenu(GTK_MENU_ITEM(title)));
+  return it->second->menubar;
 }
 
 void* oGtkHost::dialogItemWidget(int32_t item) {
@@ -825,7 +973,8 @@ void oGtkHost::buildMenuBar(Native* n) {
     const oMenu* m = oAppMenus().Find(id);
     if (!m) continue;
     GtkWidget* title = gtk_menu_item_new_with_label(id == kHelpMenuID ? "Help" : utf8(m->title).c_str());
-    gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), buildMenu(this, n, id, 0));
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), unfilledMenu(this, n, id));
+    g_signal_connect(title, "select", G_CALLBACK(onTitleSelected), nullptr);
     gtk_widget_set_sensitive(title, m->enabled);
     n->menuParents[id] = title;
     gtk_menu_shell_append(GTK_MENU_SHELL(n->menubar), title);
@@ -833,6 +982,7 @@ void oGtkHost::buildMenuBar(Native* n) {
   gtk_box_pack_start(GTK_BOX(n->box), n->menubar, FALSE, FALSE, 0);
   gtk_widget_set_sensitive(n->menubar, !mModalDialogOpen);
   gtk_widget_show_all(n->menubar);
+  g_idle_add_full(G_PRIORITY_LOW, fillBarWhenIdle, g_object_ref(n->menubar), g_object_unref);
 }
 
 void oGtkHost::setMenuBar(const oHostMenuBar& bar) {
@@ -851,11 +1001,37 @@ void oGtkHost::setMenuBar(const oHostMenuBar& bar) {
 void oGtkHost::menuChanged(int16_t menu) {
   if (!barSet_) return;
   mirroring = true;
+  const oMenu* m = oAppMenus().Find(menu);
+  std::optional<MenuLook> look;
   for (auto& [id, n] : natives_) {
     if (!n->menubar) continue;
     auto p = n->menuParents.find(menu);
     if (p == n->menuParents.end()) continue;
-    const oMenu* m = oAppMenus().Find(menu);
+    // Items enabled or checked anew (the commonest change, many at a time as a notebook comes
+    // to the front) are set in the items built; anything else builds the menu again.
+    GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(p->second));
+    if (unfilled(sub)) {  // filled from the model as it will be then
+      gtk_widget_set_sensitive(p->second, m && m->enabled);
+      continue;
+    }
+    const auto* built = sub ? static_cast<const MenuLook*>(g_object_get_data(G_OBJECT(sub), kMenuLookKey)) : nullptr;
+    if (m && built) {
+      if (!look) look = LookOf(this, menu);
+      if (*built == *look) {
+        GList* items = gtk_container_get_children(GTK_CONTAINER(sub));
+        size_t i = 0;
+        for (GList* l = items; l && i < m->items.size(); l = l->next, ++i) {
+          const oMenuItem& it = m->items[i];
+          if (it.separator) continue;
+          GtkWidget* mi = GTK_WIDGET(l->data);
+          gtk_widget_set_sensitive(mi, it.enabled);
+          if (GTK_IS_CHECK_MENU_ITEM(mi)) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mi), it.checked);
+        }
+        g_list_free(items);
+        gtk_widget_set_sensitive(p->second, m->enabled);
+        continue;
+      }
+    }
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(p->second), buildMenu(this, n.get(), menu, 0));
     gtk_widget_set_sensitive(p->second, m && m->enabled);
   }
@@ -966,4 +1142,59 @@ void oGtkHost::dialogItemChanged(oHostWindow* hw, int32_t item) {
   gtk_widget_set_sensitive(w, it->highlight != 255);
   gtk_widget_set_visible(w, it->visible);
   mirroring = false;
+}
+
+void oGtkHost::showSplash(const std::vector<std::string>& lines, int32_t width, int32_t height) {
+  hideSplash();
+  GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_decorated(GTK_WINDOW(w), FALSE);
+  gtk_window_set_type_hint(GTK_WINDOW(w), GDK_WINDOW_TYPE_HINT_SPLASHSCREEN);
+  gtk_window_set_position(GTK_WINDOW(w), GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(GTK_WINDOW(w), FALSE);
+  gtk_widget_set_size_request(w, width, height);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(w), TRUE);
+  GtkWidget* frame = gtk_frame_new(nullptr);
+  gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_OUT);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  gtk_container_set_border_width(GTK_CONTAINER(box), 16);
+  bool first = true;
+  for (const std::string& line : lines) {
+    GtkWidget* label = gtk_label_new(nullptr);
+    if (first) {
+      gchar* markup = g_markup_printf_escaped("<big><b>%s</b></big>", line.c_str());
+      gtk_label_set_markup(GTK_LABEL(label), markup);
+      g_free(markup);
+    } else {
+      gtk_label_set_text(GTK_LABEL(label), line.c_str());
+    }
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
+    first = false;
+  }
+  gtk_container_add(GTK_CONTAINER(frame), box);
+  gtk_container_add(GTK_CONTAINER(w), frame);
+  gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+  g_signal_connect(w, "button-press-event", G_CALLBACK(onSplashButton), this);
+  g_signal_connect(w, "button-release-event", G_CALLBACK(onSplashButton), this);
+  static bool drawn;
+  drawn = false;
+  g_signal_connect_after(w, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean {
+                           drawn = true;
+                           return FALSE;
+                         }), nullptr);
+  gtk_widget_show_all(w);
+  splash_ = w;
+  // The start-up work that follows does not pump the toolkit: the splash is drawn now, waiting
+  // at most a fifth of a second for the window manager to map it.
+  for (int i = 0; i < 100 && !drawn; ++i) {
+    pump();
+    g_usleep(2000);
+  }
+  gdk_display_flush(gdk_display_get_default());
+}
+
+void oGtkHost::hideSplash() {
+  if (!splash_) return;
+  gtk_widget_destroy(static_cast<GtkWidget*>(splash_));
+  splash_ = nullptr;
 }

@@ -50,7 +50,7 @@ class oGtkHost : public oHostBackend {
   oHostWindow* window(int32_t id) override;
   // The toplevel GtkWidget of a window (for tests).
   void* toplevelOf(oHostWindow* w);
-  // The menu bar of a window, or null (for tests).
+  // The menu bar of a window with every menu in it filled, or null (for tests).
   void* menuBarOf(oHostWindow* w);
   // The widget of an item of the open dialog, or null (for tests).
   void* dialogItemWidget(int32_t item);
@@ -58,6 +58,10 @@ class oGtkHost : public oHostBackend {
   void setMenuBar(const oHostMenuBar& bar) override;
   void menuChanged(int16_t menu) override;
   void dialogItemChanged(oHostWindow* w, int32_t item) override;
+  void showSplash(const std::vector<std::string>& lines, int32_t width, int32_t height) override;
+  void hideSplash() override;
+  // The splash window, or null (for tests).
+  void* splashWindow() const { return splash_; }
   // Pops a menu up with its top-left at a global point and waits until it closes; the chosen
   // item code or 0.
   int32_t popUp(int32_t menu, int32_t initialItem, oPoint globalTopLeft);
@@ -93,6 +97,7 @@ class oGtkHost : public oHostBackend {
 
  private:
   std::map<int32_t, std::unique_ptr<Native>> natives_;
+  void* splash_ = nullptr;  // the splash's GtkWidget while it shows
   std::deque<oHostEvent> queue_;
   // The order the program gave its windows, from the front; utility windows first (they are
   // kept above the others).

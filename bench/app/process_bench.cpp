@@ -1,0 +1,209 @@
+// The whole program as a user starts it, measured from outside, each case beside its peer in
+// the same run (peer_ms, ratio = ours / peer's):
+// - opening a notebook of 32,000 short statements against opening an empty one: the program
+//   started headless on an event script that only lets the loop turn, until it has quit. Also
+//   the memory each statement costs (KB_per_statement: the difference of the two runs' peak
+//   resident memory over 32,000).
+// - start-up under a display (skipped without one; run under xvfb-run): from the start of the
+//   process until its first window is on the screen (the splash), and until the notebook window
+//   is, against a GTK 3 hello-world's window with a menu bar. The windows are found by their
+//   titles, mapped and viewable, by polling the display.
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "peer_ratio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kStatements = 32000;
+
+// A private home for the runs (recovery copies and preferences stay there) with the notebooks
+// and the script; removed at exit.
+struct Home {
+  fs::path dir;
+  Home() {
+    char pattern[] = "/tmp/quantora-process-bench-XXXXXX";
+    dir = mkdtemp(pattern);
+    for (const char* sub : {"state", "data", "config", "notes"}) fs::create_directories(dir / sub);
+    setenv("HOME", dir.c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    // Each run stands alone: without a session bus no run hands its file to another one (or
+    // to one just ended), for the program and the hello-world alike.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    Write("empty.vnb", 0);
+    Write("statements.vnb", kStatements);
+    std::ofstream(dir / "turn.qs") << "wait 5\n";
+  }
+  ~Home() { fs::remove_all(dir); }
+  // A notebook declaring a, b, c and d, then n assumptions with a short equation, a rule in
+  // every ten.
+  void Write(const char* name, int32_t n) const {
+    std::ofstream out(dir / "notes" / name);
+    out << "~v300 200\n~w60 40 500 600 0 220 0 133 ";
+    for (const char* v : {"a", "b", "c", "d"}) out << "~V?v0 (" << v << ")~p0\n0 ";
+    for (int32_t i = 0; i < n; ++i) {
+      if (i % 10 == 0) out << "~Hs(?x*0):(0)~p0\n0 ";
+      else out << "~A(a_" << i << "+2*b^2=c/(d+1))~p0\n0 ";
+    }
+    out << "~A(?)~p0\n0 ~e\n";
+  }
+  std::string Note(const char* name) const { return (dir / "notes" / name).string(); }
+  std::string Script() const { return (dir / "turn.qs").string(); }
+};
+
+Home& TheHome() {
+  static Home home;
+  return home;
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // The program's trace goes nowhere.
+    freopen("/dev/null", "w", stdout);
+    freopen("/dev/null", "w", stderr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+struct Finished {
+  double seconds = -1;
+  long peakKB = 0;
+  int status = -1;
+};
+
+Finished RunToEnd(const std::vector<std::string>& args) {
+  auto start = Clock::now();
+  pid_t pid = Spawn(args);
+  Finished f;
+  struct rusage use {};
+  if (pid < 0 || wait4(pid, &f.status, 0, &use) != pid) return f;
+  f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  f.peakKB = use.ru_maxrss;
+  return f;
+}
+
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+// Whether a viewable window titled title is among the windows below w, down to depth levels.
+bool Shows(Display* d, Window w, const char* title, int depth) {
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return false;
+  bool found = false;
+  for (unsigned int i = 0; i < n && !found; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+    char* name = nullptr;
+    if (XFetchName(d, children[i], &name) && name) {
+      found = std::strcmp(name, title) == 0;
+      XFree(name);
+    }
+    if (!found && depth > 1) found = Shows(d, children[i], title, depth - 1);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// Seconds from the start of the process until a window titled title is on the screen (the
+// process is then ended), or -1 after 20 s.
+double TimeToWindow(Display* d, const std::vector<std::string>& args, const char* title) {
+  auto start = Clock::now();
+  pid_t pid = Spawn(args);
+  double seconds = -1;
+  while (std::chrono::duration<double>(Clock::now() - start).count() < 20) {
+    if (Shows(d, DefaultRootWindow(d), title, 2)) {
+      seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  // The windows go with the process; the next run must not find them.
+  while (Shows(d, DefaultRootWindow(d), title, 2)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return seconds;
+}
+
+void BM_OpenStatements(benchmark::State& state) {
+  const Home& home = TheHome();
+  PeerRatio ratio;
+  long full = 0, empty = 0;
+  for (auto _ : state) {
+    Finished ours = RunToEnd({QUANTORA_PROGRAM, "--headless", "--script", home.Script(), home.Note("statements.vnb")});
+    Finished theirs = RunToEnd({QUANTORA_PROGRAM, "--headless", "--script", home.Script(), home.Note("empty.vnb")});
+    if (ours.seconds < 0 || theirs.seconds < 0 || ours.status != 0 || theirs.status != 0) {
+      state.SkipWithError("the program did not run to its end");
+      break;
+    }
+    ratio.AddOurs(ours.seconds);
+    ratio.AddPeer(theirs.seconds);
+    full = ours.peakKB;
+    empty = theirs.peakKB;
+    ratio.Next(state);
+  }
+  ratio.Report(state);
+  state.counters["KB_per_statement"] = static_cast<double>(full - empty) / kStatements;
+}
+BENCHMARK(BM_OpenStatements)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// state.range(0): 0 to the first window (the splash), 1 to the notebook window.
+// The display stays open for the whole run: Xvfb resets itself when its last client goes, and a
+// program started during the reset finds no display.
+Display* TheDisplay() {
+  static Display* d = XOpenDisplay(nullptr);
+  return d;
+}
+
+void BM_StartUp(benchmark::State& state) {
+  Display* d = TheDisplay();
+  if (!d) {
+    state.SkipWithError("no display (run under xvfb-run)");
+    return;
+  }
+  XSetErrorHandler(IgnoreXErrors);
+  const Home& home = TheHome();
+  const bool notebook = state.range(0) != 0;
+  PeerRatio ratio;
+  for (auto _ : state) {
+    double ours = notebook ? TimeToWindow(d, {QUANTORA_PROGRAM, "--gtk", home.Note("empty.vnb")}, "empty.vnb")
+                           : TimeToWindow(d, {QUANTORA_PROGRAM, "--gtk", home.Note("empty.vnb")}, "Quantora");
+    double theirs = TimeToWindow(d, {QUANTORA_HELLO}, "Hello");
+    if (ours < 0 || theirs < 0) {
+      state.SkipWithError("a window did not show");
+      break;
+    }
+    ratio.AddOurs(ours);
+    ratio.AddPeer(theirs);
+    ratio.Next(state);
+  }
+  ratio.Report(state);
+  state.SetLabel(notebook ? "to the notebook window" : "to the first window");
+}
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

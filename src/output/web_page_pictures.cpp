@@ -1,0 +1,140 @@
+// The pictures of a notebook's web page: each shown row of the main theory drawn as when printing
+// (no frame buttons, grips, caret or highlight), at twice the screen's resolution so that it
+// stays sharp on fine screens, into a PNG file of the page's folder.
+#include "output/web_page_pictures.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/filename.h"
+#include "expr/obj.h"
+#include "expr/rows.h"
+#include "expr/tree_ops.h"
+#include "formats/web_page.h"
+#include "notebook/notebook.h"
+#include "output/picture_port.h"
+#include "output/print_notebook.h"
+#include "output/print_session.h"
+#include "output/ufo.h"
+#include "platform/pixmap.h"
+#include "typeset/display.h"
+#include "typeset/display_metrics.h"
+#include "typeset/invalidate.h"
+#include "typeset/prefs.h"
+#include "typeset/size_draw.h"
+
+namespace {
+
+constexpr int32_t kPageResolution = 144;  // dots per inch: twice the screen's
+constexpr oColorConf kPictLayout = 32768;
+constexpr int32_t kBorder = 2;  // points of white around a row
+
+// While alive the notebook is laid out at the pictures' scale and drawn as when printing; the
+// screen's ports, area and layout come back after, on every way out.
+class PictureScope {
+ public:
+  PictureScope(Notebook* nb, int32_t sixteenPoints)
+      : nb_(nb), size_(Metrics.SizePort), draw_(Metrics.DrawPort), vis_(Metrics.VisDrawArea),
+        printing_(PrintMetrics().printing), doing_(PrintSession().oDoingPrinting), showIcons_(Metrics.dShowIcons),
+        graphIcons_(Metrics.gShowIcons), measure_(sixteenPoints, false) {
+    SetUpdatePrefs(&nb->prefs);
+    SetSizePort(&measure_);
+    // The statement icons as a printed page has them.
+    Metrics.dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
+    Metrics.gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
+    PrintMetrics().printing = 1;
+    PrintSession().oDoingPrinting = 1;
+    DeSizeNotebook(nb);
+    SizeTree(nb->mainTheory, 0);
+  }
+  ~PictureScope() {
+    PrintMetrics().printing = printing_;
+    PrintSession().oDoingPrinting = doing_;
+    Metrics.dShowIcons = showIcons_;
+    Metrics.gShowIcons = graphIcons_;
+    Metrics.VisDrawArea = vis_;
+    Metrics.DrawPort = draw_;
+    if (size_ != nullptr) {
+      SetSizePort(size_);
+    } else {
+      Metrics.SizePort = nullptr;
+    }
+    if (Metrics.currentport == &measure_) Metrics.currentport = nullptr;
+    DeSizeNotebook(nb_);
+    DeDrawNotebook(nb_);
+  }
+  PictureScope(const PictureScope&) = delete;
+  PictureScope& operator=(const PictureScope&) = delete;
+
+ private:
+  Notebook* nb_;
+  oMeasurePort* size_;
+  oGraphPort* draw_;
+  oZone vis_;
+  uint8_t printing_, doing_, showIcons_, graphIcons_;
+  oMeasurePort measure_;
+};
+
+struct UFOOwner {
+  mUFO* ufo = nullptr;
+  ~UFOOwner() { oDisposeUFO(ufo); }
+};
+
+std::vector<WebPagePicture> WebPagePictures(Obj** main, const std::string& folder, bool write) {
+  std::vector<WebPagePicture> pictures;
+  Notebook* nb = main ? GetObjNotebook(main) : nullptr;
+  if (nb == nullptr) return pictures;
+  std::error_code failed;
+  if (write) std::filesystem::create_directories(folder, failed);
+  if (failed) {
+    oErrorAuxString(folder.c_str());
+    oError(static_cast<int16_t>(failed.value() ? failed.value() : EIO));
+  }
+  const int32_t sp = oPictSixteenPoints(kPageResolution);
+  PictureScope scope(nb, sp);
+  const int32_t border = kBorder * sp / 16;
+  int32_t n = 0;
+  for (int32_t i = FirstProp(main); i < (*main)->count; i = NextPropRow(main, i)) {
+    Obj** row = SubObj(main, i);
+    if (row == nullptr || ((*row)->flags & kFlagHidden) || (*row)->type == 'B') continue;
+    oZone z{};
+    GetGlobalCoords(row, &z);
+    if (z.right <= z.left || z.bottom <= z.top) continue;
+    // From the notebook's left edge, so that a row keeps its indent on the page.
+    oZone area{std::min(0, z.left) - border, z.top - border, z.right + border, z.bottom + border, 0, 0};
+    // Whole points, so that the page shows the pixels at exactly half their size.
+    const int32_t perPoint = sp / 16;
+    area.right += (perPoint - (area.right - area.left) % perPoint) % perPoint;
+    area.bottom += (perPoint - (area.bottom - area.top) % perPoint) % perPoint;
+    const oZone frame{0, 0, area.right - area.left, area.bottom - area.top, 0, 0};
+    char name[32];
+    std::snprintf(name, sizeof name, "statement-%03d.png", static_cast<int>(++n));
+    pictures.push_back({row, name, frame.right * 16 / sp, frame.bottom * 16 / sp});
+    if (!write) continue;
+    UFOOwner picture;
+    {
+      oPictPort pict(frame, kPictLayout, 0, 0, kPageResolution);
+      if (oPixMap* port = pict.port()) {
+        SetDrawPort(port);
+        Metrics.VisDrawArea = frame;
+        DeDrawObj(main);
+        const oPoint at{-area.left, -area.top};
+        DrawMainTheory(main, &at);
+        Metrics.DrawPort = nullptr;
+      }
+      picture.ufo = pict.finishUFO();
+    }
+    oMakeUFOFile(oFilename(folder, name), picture.ufo);
+  }
+  return pictures;
+}
+
+}  // namespace
+
+void InstallWebPagePictures() { WebPageHooks().pictures = WebPagePictures; }
