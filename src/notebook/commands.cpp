@@ -365,7 +365,8 @@ void NotebookChar(int32_t code) {
       return;
     // The selection moves (Select In, Out, First, Next, All Within, Statement) have nothing
     // to move without a selection: no new statement is made for them.
-    case 0x6300: case 0x6301: case 0x6302: case 0x6303: case 0x6304: case 0x6305: case 0x6306:
+    case kCmdSelectIn: case kCmdSelectOut: case kCmdSelectStatement: case kCmdSelectFirst:
+    case kCmdSelectNext: case kCmdEscape: case kCmdSelectAllWithin:
       return;
     default: break;
   }
