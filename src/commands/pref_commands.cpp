@@ -240,8 +240,9 @@ void DoNotebookFontPrefs() {
     oGetFamily(a.familyRow, family);
     // Family names longer than the record's field are cut, as the file reader cuts them.
     if (family[0]) {
-      std::strncpy(p->fontFamily, family, sizeof p->fontFamily - 1);
-      p->fontFamily[sizeof p->fontFamily - 1] = 0;
+      const size_t n = std::min(std::strlen(family), sizeof p->fontFamily - 1);
+      std::memcpy(p->fontFamily, family, n);
+      p->fontFamily[n] = 0;
     }
   }
   PrecalcFonts(p, 0);
