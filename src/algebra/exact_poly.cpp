@@ -373,13 +373,7 @@ bool ReadQRational(Obj** e, Obj** var, QPoly* num, QPoly* den) {
 Obj** QPolyTree(const QPoly& p, Obj** var) {
   int32_t n = p.Degree();
   if (n < 0) return nZero();
-  std::vector<Obj**> terms;
-  struct Held {
-    std::vector<Obj**>& v;
-    ~Held() {
-      for (Obj** t : v) DisposeObjQuiet(t);
-    }
-  } held{terms};
+  std::vector<ObjHolder> terms;
   QNum c, magnitude;
   for (int32_t k = n; k >= 0; --k) {
     fmpq_poly_get_coeff_fmpq(c.get(), p.get(), k);
@@ -393,20 +387,9 @@ Obj** QPolyTree(const QPoly& p, Obj** var) {
       Obj** power = k == 1 ? DupObj(var) : nPower(DupObj(var), NewInt(k));
       term = fmpq_is_one(magnitude.get()) ? power : nTimes(ExactNumberTree(magnitude.get()), power);
     }
-    terms.push_back(negative ? nNegate(term) : term);
+    terms.emplace_back(negative ? nNegate(term) : term);
   }
-  if (terms.size() == 1) {
-    Obj** only = terms[0];
-    terms.clear();
-    return only;
-  }
-  ObjHolder sum(NewNary('+', static_cast<int32_t>(terms.size())));
-  for (size_t i = 0; i < terms.size(); ++i) {
-    SetObj(sum.get(), static_cast<int32_t>(i), terms[i]);
-    terms[i] = nullptr;
-  }
-  terms.clear();
-  return sum.release();
+  return SumOfTerms(terms);
 }
 
 // ---- Factoring ---------------------------------------------------------------------------------

@@ -99,14 +99,8 @@ std::vector<QFactor> Polys(const std::vector<ExactFactor>& fs) {
 // numerator, lowest power first), led by the polynomial part when there is one.
 Obj** ExactTerms(const QPoly& whole, const std::vector<ExactFactor>& fs,
                  const std::vector<std::vector<QPoly>>& numerators, Obj** var) {
-  std::vector<Obj**> terms;
-  struct Held {
-    std::vector<Obj**>& v;
-    ~Held() {
-      for (Obj** t : v) DisposeObjQuiet(t);
-    }
-  } held{terms};
-  if (!whole.IsZero()) terms.push_back(QPolyTree(whole, var));
+  std::vector<ObjHolder> terms;
+  if (!whole.IsZero()) terms.emplace_back(QPolyTree(whole, var));
   QNum c;
   for (size_t i = 0; i < fs.size(); ++i) {
     for (int32_t j = 1; j <= fs[i].mult; ++j) {
@@ -117,23 +111,11 @@ Obj** ExactTerms(const QPoly& whole, const std::vector<ExactFactor>& fs,
         Obj** coef = ExactNumberTree(c.get());
         Obj** numerator = k == 0 ? coef : nTimes(k == 1 ? DupObj(var) : nPower(DupObj(var), NewInt(k)), coef);
         Obj** base = DupObj(fs[i].tree);
-        terms.push_back(nDiv(numerator, j == 1 ? base : nPower(base, NewInt(j))));
+        terms.emplace_back(nDiv(numerator, j == 1 ? base : nPower(base, NewInt(j))));
       }
     }
   }
-  if (terms.empty()) return nZero();
-  if (terms.size() == 1) {
-    Obj** only = terms[0];
-    terms.clear();
-    return only;
-  }
-  ObjHolder sum(NewNary('+', static_cast<int32_t>(terms.size())));
-  for (size_t i = 0; i < terms.size(); ++i) {
-    SetObj(sum.get(), static_cast<int32_t>(i), terms[i]);
-    terms[i] = nullptr;
-  }
-  terms.clear();
-  return sum.release();
+  return SumOfTerms(terms);
 }
 
 // Trees for FLINT's factors of a denominator (owned by the holder).

@@ -125,14 +125,6 @@ Obj** TimesCopy(ObjHolder a, Obj** b) {
   return nTimes(a.release(), y);
 }
 
-// A sum of the terms, or the one term itself.
-Obj** SumOf(std::vector<ObjHolder>& terms) {
-  if (terms.size() == 1) return terms[0].release();
-  ObjHolder sum(NewNary('+', static_cast<int32_t>(terms.size())));
-  for (size_t i = 0; i < terms.size(); ++i) SetObj(sum.get(), static_cast<int32_t>(i), terms[i].release());
-  return sum.release();
-}
-
 // The determinant of the square part of m made of the rows listed and the columns from col on,
 // by cofactors along its first column. The elements are copied.
 Obj** Cofactors(Obj** m, const std::vector<int32_t>& rows, int32_t col) {
@@ -155,7 +147,7 @@ Obj** Cofactors(Obj** m, const std::vector<int32_t>& rows, int32_t col) {
     Obj** term = nTimes(element.release(), sub);
     terms.emplace_back(i % 2 == 1 ? nNegate(term) : term);
   }
-  return SumOf(terms);
+  return SumOfTerms(terms);
 }
 
 void RequireSquare(Obj** m) {
@@ -301,7 +293,7 @@ Obj** ExpMatrix(Obj** a, Obj** b) {
           Obj** y = DupObj(At(right.get(), k, j));
           terms.emplace_back(nTimes(x.release(), y));
         }
-        SetObj(product.get(), i * c2 + j, SumOf(terms));
+        SetObj(product.get(), i * c2 + j, SumOfTerms(terms));
       }
     result = product.release();
   }
@@ -320,7 +312,7 @@ Obj** VectorNorm(Obj** v) {
     oTakeABreath();
     squares.emplace_back(nSquare(DupObj(SubObj(v, i))));
   }
-  return nSqrt(SumOf(squares));
+  return nSqrt(SumOfTerms(squares));
 }
 
 Obj** Determinant(Obj** m, bool byElimination) {

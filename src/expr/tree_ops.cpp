@@ -321,3 +321,11 @@ int32_t FirstProp(Obj** theory) {
       return 0;
   }
 }
+
+Obj** SumOfTerms(std::vector<ObjHolder>& terms) {
+  if (terms.empty()) return nZero();
+  if (terms.size() == 1) return terms[0].release();
+  ObjHolder sum(NewNary('+', static_cast<int32_t>(terms.size())));
+  for (size_t i = 0; i < terms.size(); ++i) SetObj(sum.get(), static_cast<int32_t>(i), terms[i].release());
+  return sum.release();
+}

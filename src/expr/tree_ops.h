@@ -75,6 +75,8 @@ struct ObjDisposer {
   void operator()(Obj** h) const noexcept { DisposeObjQuiet(h); }
 };
 using ObjHolder = std::unique_ptr<Obj*, ObjDisposer>;
+// The sum of the terms, each taken from its holder: zero for none, the term itself for one.
+Obj** SumOfTerms(std::vector<ObjHolder>& terms);
 
 // True while a quiet copy or disposal runs (handlers must then neither breathe nor raise).
 bool ObjQuietMode();
