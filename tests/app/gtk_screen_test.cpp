@@ -1439,7 +1439,7 @@ struct DisplayRecord {
 TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
   GraphOnDisplay on("animate", "animated_sine.vnb", "stopped.vnb",
                     "wait-file clicked 3600\nmenu 174 5\nwait 30\ndump \"animated_sine.vnb\" animating.png\n"
-                    "wait 900\n");
+                    "wait-file watched 3600\n");
   DisplayRecord seen(on.run.dir / "seen");
   seen.note(std::string("display ") + (getenv("DISPLAY") ? getenv("DISPLAY") : "?"));
   ASSERT_NO_FATAL_FAILURE(on.open("animated_sine.vnb"));
@@ -1528,6 +1528,9 @@ TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
   usleep(1000000);
   const Changes stopped = changes(8), rested = changes(8);
   seen.noteWindows(dpy);
+  // The program stays until the test has watched it: under load the grabs take far longer than
+  // their 150 ms apart, and a program that had moved on would leave an empty screen to compare.
+  std::ofstream(run.dir / "watched") << "";
   EXPECT_GE(running.steps, 2) << "the animation shows no new frames; seen: " << seen.dir;
   // (Under load a frame of the first pass may take most of a second to compute.)
   EXPECT_LT(running.longestStill, 2.0) << "one frame stayed for " << running.longestStill << " s; seen: " << seen.dir;
