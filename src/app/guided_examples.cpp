@@ -321,7 +321,7 @@ void special(const std::string& what, Obj** r1) {
   Obj** graph = GraphWork().TheNewGraph;
   if (what == "rule-kind") {
     Obj** o = selectedObject();
-    if (o && (*o)->type == 'H') SetRuleKind(o, kSimplificationRule);
+    if (o && (*o)->type == oKind::Rule) SetRuleKind(o, kSimplificationRule);
   } else if (what == "controls-on") {
     if (graph) {
       GraphRec(graph)->flags |= kGraphDetails;
@@ -331,7 +331,7 @@ void special(const std::string& what, Obj** r1) {
     if (graph && (*graph)->count > GraphFirstChild(graph))
       Select(SubObj(graph, (*graph)->count - 1), kWhole);
   } else if (what == "make-red") {
-    if (r1 && (*r1)->type == 'L') {
+    if (r1 && (*r1)->type == oKind::CurvePlot) {
       CurveData* d = CurveRec(r1);
       oInitPopupValue(&d->colourPopup, kMenuColour, 0xFF0000);
       oUnpackColor(&d->colour, 0xFF0000, kConfPacked);

@@ -17,6 +17,7 @@
 #include "core/errors.h"
 #include "core/input_streams.h"
 #include "expr/constructors.h"
+#include "expr/kind_sets.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -68,7 +69,10 @@ constexpr TypedFace kTypedFaces[] = {
 // their own, which the trees the keys build do not hold. A lone placeholder operand is written
 // in parentheses too, where a following '.' or '-' would otherwise join it (a number, a
 // negation).
-bool argumentsInParens(uint8_t kind) { return kind != 0 && std::strchr("|%$jlsx)p{m", kind) != nullptr; }
+bool argumentsInParens(uint8_t kind) {
+  return KindIn(kind, {oKind::Abs, oKind::SquareRoot, oKind::Root, oKind::Integral, oKind::Limit, oKind::Summation,
+                       oKind::RangeProduct, oKind::EvalAt, oKind::Derivative, oKind::Conditional, oKind::Matrix});
+}
 
 void dropArgumentParens(Obj** e) {
   if (IsLeaf(e)) return;
@@ -76,8 +80,8 @@ void dropArgumentParens(Obj** e) {
   for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i) {
     Obj** kid = SubObj(e, i);
     if (!kid) continue;
-    Obj** content = (*kid)->type == '(' && (*kid)->count > FirstSubObj(kid) ? SubObj(kid, FirstSubObj(kid)) : nullptr;
-    if (content && (args || (*content)->type == '?')) {
+    Obj** content = (*kid)->type == oKind::Parens && (*kid)->count > FirstSubObj(kid) ? SubObj(kid, FirstSubObj(kid)) : nullptr;
+    if (content && (args || (*content)->type == oKind::Unknown)) {
       Obj** inner = TakeObj(kid, FirstSubObj(kid));
       SetObj(e, i, inner);  // disposes the parenthesis node it replaces
       kid = inner;
@@ -88,7 +92,7 @@ void dropArgumentParens(Obj** e) {
 
 // Number text becomes numbers, as the notebook's compile makes them of what it read.
 void encodeNumbers(Obj** e) {
-  if ((*e)->type == 'n') {
+  if ((*e)->type == oKind::NumberText) {
     EncodeNum(e);
     return;
   }
@@ -184,7 +188,7 @@ Obj** ReadPaletteText(const char* text) {
   if (!statement || (*statement)->count < 1) return nullptr;
   // The record's own parentheses around the text.
   Obj** tree = TakeObj0(statement);
-  if ((*tree)->type == '(' && (*tree)->count > FirstSubObj(tree) && SubObj(tree, FirstSubObj(tree))) {
+  if ((*tree)->type == oKind::Parens && (*tree)->count > FirstSubObj(tree) && SubObj(tree, FirstSubObj(tree))) {
     Obj** inner = TakeObj(tree, FirstSubObj(tree));
     DisposeObjQuiet(tree);
     tree = inner;
@@ -366,7 +370,7 @@ Obj** faceDrawTree(uint32_t code) {
   if (it != drawTrees().end()) return it->second;
   Obj** tree = PaletteFaceTree(code);
   if (!tree) return nullptr;
-  Obj** drawn = (*tree)->type == '(' ? NewUn('(', DupObj(tree)) : DupObj(tree);
+  Obj** drawn = (*tree)->type == oKind::Parens ? NewUn('(', DupObj(tree)) : DupObj(tree);
   drawTrees()[code] = drawn;
   return drawn;
 }

@@ -51,7 +51,7 @@ void LayoutNamesInPalette() {
     // The label PaletteNameLabel gives for this number, read from the declaration at hand
     // (looking each number up again would walk the declarations once a name).
     Obj** name = SubObj(decl, 0);
-    if (!name || (*name)->type != '\'') continue;
+    if (!name || (*name)->type != oKind::Symbol) continue;
     const std::string text = std::string(LeafText(name)) + (cls == 5 ? "(x)" : "");
     paldes& d = *designs[cls];
     int32_t row = -1;

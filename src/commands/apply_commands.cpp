@@ -16,6 +16,7 @@
 #include "expr/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
+#include "expr/kind_sets.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/tree_ops.h"
@@ -56,10 +57,10 @@ void CheckApplyItem(bool on) {
 bool IsInequality(Obj** e) {
   if (!e) return false;
   uint8_t t = (*e)->type;
-  return t == '<' || t == '>' || t == '[' || t == ']';
+  return KindIn(t, {oKind::Less, oKind::Greater, oKind::LessEqual, oKind::GreaterEqual});
 }
 
-bool IsApplyRelation(uint8_t t) { return t == '=' || t == '<' || t == '>' || t == '[' || t == ']'; }
+bool IsApplyRelation(uint8_t t) { return KindIn(t, {oKind::Equal, oKind::Less, oKind::Greater, oKind::LessEqual, oKind::GreaterEqual}); }
 
 // The path words of a selection entry, as a step records them.
 void AppendPath(Obj** statement, Obj** part, uint32_t where) {
@@ -103,7 +104,7 @@ void RecordApplyStep() {
   std::vector<int32_t>& w = ApplyWords();
   w.push_back(0);
   Obj** prop = WorkingApply().prop;
-  if (prop && (*prop)->type == 'C') {
+  if (prop && (*prop)->type == oKind::Conclusion) {
     ForgetAdditionalStepData();
     RememberAdditionalStepData(w.data(), static_cast<int32_t>(w.size()));
     RememberStep(kStepApply, prop);
@@ -117,9 +118,9 @@ void RecordApplyStep() {
 void BeginApply(Obj** obj) {
   ZeroTheSel();
   uint8_t t = (*obj)->type;
-  if (t == '-') {
+  if (t == oKind::Negate) {
     Obj** p = (*obj)->parent;
-    if (p && (*p)->type == '+') {
+    if (p && (*p)->type == oKind::Sum) {
       obj = p;
     } else {
       int32_t k = (*obj)->index;
@@ -134,20 +135,20 @@ void BeginApply(Obj** obj) {
   if (IsApplyRelation(t)) {
     Select(SubObj(obj, 0), kWhole);
     Select(SubObj(obj, 1), kWhole);
-  } else if (t == '/') {
+  } else if (t == oKind::Quotient) {
     for (int32_t i = 0; i < 2; ++i) {
       Obj** side = TakeObj(obj, i);
       SetObj(obj, i, nTimes(Blank(), side));
     }
     Select(Inner(SubObj(SubObj(obj, 0), 0)), kWhole);
     Select(Inner(SubObj(SubObj(obj, 1), 0)), kWhole);
-  } else if (t == '+' || t == '*') {
+  } else if (t == oKind::Sum || t == oKind::Product) {
     int32_t n = (*obj)->count;
     InsertObj(obj, n, Blank());
-    InsertObj(obj, n + 1, t == '+' ? nNegate(Blank()) : nRecip(Blank()));
+    InsertObj(obj, n + 1, t == oKind::Sum ? nNegate(Blank()) : nRecip(Blank()));
     Select(Inner(SubObj(obj, n)), kWhole);
     Obj** second = SubObj(obj, n + 1);
-    Select(Inner(t == '+' ? SubObj(second, 0) : SubObj(second, 1)), kWhole);
+    Select(Inner(t == oKind::Sum ? SubObj(second, 0) : SubObj(second, 1)), kWhole);
   } else {
     oError(kErrCannotApply);
   }
@@ -167,7 +168,7 @@ void DoApply() {
   Obj** obj = entry.obj;
   uint8_t t = (*obj)->type;
   bool relation = IsApplyRelation(t);
-  if (!relation && t != '+' && t != '-' && t != '*' && t != '/') oError(kErrCannotApply);
+  if (!relation && !KindIn(t, {oKind::Sum, oKind::Negate, oKind::Product, oKind::Quotient})) oError(kErrCannotApply);
   if (relation) {
     Obj** p = (*obj)->parent;
     if (!p || !IsEquation(p) || SubObj(p, 0) != obj) oError(kErrCannotApply);
@@ -204,7 +205,7 @@ void StopApplying() {
   Obj** prop = WorkingApply().prop;
   RecordApplyStep();
   oBeep(1);
-  if (prop && (*prop)->type == 'C' && IsInequality(SubObj(prop, 0))) {
+  if (prop && (*prop)->type == oKind::Conclusion && IsInequality(SubObj(prop, 0))) {
     // The direction of the inequality is settled by replaying the step.
     EqData(prop)->flags = static_cast<uint8_t>(EqFlags(prop) | kEquationOutOfDate);
     NoteDerivationChange();
@@ -233,7 +234,7 @@ void ResumeApplying() {
   Sel first = WorkingSel()[0];
   Sel second = ActiveSelCount() >= 2 ? WorkingSel()[1] : first;
   Obj** prop = GetObjProp(first.obj);
-  if (!prop || (*prop)->type != 'C') {
+  if (!prop || (*prop)->type != oKind::Conclusion) {
     _oAssertionFailure(__FILE__, __LINE__, "ResumeApplying");
     return;
   }
@@ -359,7 +360,7 @@ bool TakeAt(const Sel& part, const oPoint& point, uint8_t act) {
   LiteDeSize(SubObj(p, k));
   RememberStep(kStepTake, conclusion);
   SetTheConclusion(nullptr);
-  if ((*conclusion)->type == 'C')
+  if ((*conclusion)->type == oKind::Conclusion)
     EqData(conclusion)->flags = static_cast<uint8_t>(EqFlags(conclusion) & ~kEquationWasAssumption);
   DeSizeNDraw(conclusion);
   Select(conclusion, kWhole);

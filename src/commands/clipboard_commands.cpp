@@ -85,7 +85,7 @@ int32_t selectionCount() {
 
 // The dependency list of a conclusion or graph, or null.
 Obj** contingsOf(Obj** s) {
-  if ((*s)->type == 'C') return KindRecord<EquationData>(s)->contingencies;
+  if ((*s)->type == oKind::Conclusion) return KindRecord<EquationData>(s)->contingencies;
   if (IsGraph(s) && KnowledgeEffects().GraphContings) return KnowledgeEffects().GraphContings(s);
   return nullptr;
 }
@@ -152,7 +152,7 @@ void AdjustContingencies(Obj** theory) {
       if (complete) copies.push_back(it->second);
     }
     if (!complete) {
-      if ((*s)->type == 'C')
+      if ((*s)->type == oKind::Conclusion)
         DeContingentConclusion(s);
       else
         ZeroContings(s);
@@ -391,7 +391,7 @@ struct MatrixBlock {
   ObjHolder kept;
 
   void begin(const Sel& e) {
-    if (!e.obj || (*e.obj)->type != 'm' || e.where == kWhole || e.where == kWholeParens ||
+    if (!e.obj || (*e.obj)->type != oKind::Matrix || e.where == kWhole || e.where == kWholeParens ||
         e.where == kCaretBefore || e.where == kCaretAfter)
       return;
     int32_t rows = 0, columns = 0;

@@ -227,7 +227,7 @@ void eJoinAtStartOfExpr(eExpr* s) {
     return;
   }
   Obj** a = SubObj(p, i - 1);
-  if (!a || (*a)->type != 'Q' || !TextString(a)) {
+  if (!a || (*a)->type != oKind::Comment || !TextString(a)) {
     eHiliteToggle();
     ZeroComment();
     HiliteSel(0);

@@ -148,7 +148,7 @@ void SetOtherComColor() {
 static void ColourBackground(int32_t r, int32_t g, int32_t b) {
   Obj** target = WorkingNotebook() ? WorkingSel()[0].obj : nullptr;
   if (!target) target = EditedComment();
-  if (!target || (*target)->type != 'Q') return;
+  if (!target || (*target)->type != oKind::Comment) return;
   const oColor c = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255};
   CommentOf(target)->background = static_cast<int32_t>(oPackColor(&c, kConfPacked));
   DeSizeComment(target);
@@ -188,7 +188,7 @@ void SetWholeCommentText(int32_t code) {
       const int32_t first = (*row)->index, end = PropAndKids(theory, first);
       for (int32_t i = first; i < end && !cancelled; i++) {
         Obj** c = SubObj(theory, i);
-        if (!c || (*c)->type != 'Q' || !CommentOf(c)->text) continue;
+        if (!c || (*c)->type != oKind::Comment || !CommentOf(c)->text) continue;
         SelectComment(c);
         eExpr* text = CommentOf(c)->text->get(0);
         if (!text) continue;

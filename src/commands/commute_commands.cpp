@@ -55,7 +55,7 @@ bool SelectedRun(DragRun& r) {
   }
   if (IsProp(o)) return false;
   Obj** p = (*o)->parent;
-  if (p && !IsProp(p) && (*p)->type == '-') {
+  if (p && !IsProp(p) && (*p)->type == oKind::Negate) {
     o = p;
     p = (*o)->parent;
   }

@@ -40,7 +40,7 @@ void DoSimplify() {
   if (WorkingApply().mode && ActiveSelCount() <= 0) return;
   auto firstIsIntegral = [] {
     Obj** first = ActiveSelCount() > 0 ? WorkingSel()[0].obj : nullptr;
-    return first != nullptr && (*first)->type == 'j';
+    return first != nullptr && (*first)->type == oKind::Integral;
   };
   bool integral = firstIsIntegral();
   SingleManipulate(SimplifyManip, kStepSimplify);
@@ -103,7 +103,7 @@ void DoDeContingent() {
   std::vector<Obj**> statements;
   for (int32_t i = 0; i < n; ++i) statements.push_back(GetObjProp(WorkingSel()[i].obj));
   for (Obj** s : statements) {
-    if (s && (*s)->type == 'C') {
+    if (s && (*s)->type == oKind::Conclusion) {
       DeContingentConclusion(s);
     } else if (s) {
       SetErrorNObj(s);
@@ -129,7 +129,7 @@ bool cleanupdiversion(Obj** s) {
     DeSizeObj(parent);
     return true;
   }
-  if (EqData(s)->steps == nullptr && (*s)->type == 'C') DeContingentConclusion(s);
+  if (EqData(s)->steps == nullptr && (*s)->type == oKind::Conclusion) DeContingentConclusion(s);
   DeSizeObj(s);
   DQScan(parent, s, 0);
   Select(s, kWhole);
@@ -144,12 +144,12 @@ void DoDivertCascade() {
   if (b == nullptr || !IsEquation(b) || b == a || (*b)->parent != (*a)->parent) {
     ErrorNObj(kErrDivertSelection, b ? b : WorkingSel()[1].obj);
   }
-  if (((*b)->type == 'C' && DependsOn(b, a)) || ((*a)->type == 'C' && DependsOn(a, b))) {
+  if (((*b)->type == oKind::Conclusion && DependsOn(b, a)) || ((*a)->type == oKind::Conclusion && DependsOn(a, b))) {
     oError(kErrDivertDependent);
   }
   ResetUndo();
-  if ((*a)->type != 'C') TxConclusion(a, nullptr);
-  if ((*b)->type != 'C') TxConclusion(b, nullptr);
+  if ((*a)->type != oKind::Conclusion) TxConclusion(a, nullptr);
+  if ((*b)->type != oKind::Conclusion) TxConclusion(b, nullptr);
   EquationData* da = EqData(a);
   EquationData* db = EqData(b);
   std::swap(da->steps, db->steps);
@@ -191,10 +191,10 @@ void DoNewRule() {
   ResetUndo();
   for (Obj** entry : kept) {
     Obj** row = GetObjProp(entry);
-    Obj** eq = row && ((*row)->type == 'A' || (*row)->type == 'C') && (*row)->count >= 1
+    Obj** eq = row && ((*row)->type == oKind::Assumption || (*row)->type == oKind::Conclusion) && (*row)->count >= 1
                    ? SubObj(row, FirstSubObj(row))
                    : nullptr;
-    if (eq && (*eq)->type == '=' && (*eq)->count >= 2 && SubObj(eq, 0) && SubObj(eq, 1)) {
+    if (eq && (*eq)->type == oKind::Equal && (*eq)->count >= 2 && SubObj(eq, 0) && SubObj(eq, 1)) {
       Obj** left = DupObj(SubObj(eq, 0));
       ObjHolder l(left);
       Obj** right = DupObj(SubObj(eq, 1));

@@ -25,7 +25,7 @@ namespace {
 
 // The curve of a plotted expression: the last element of a list.
 Obj** CurveOf(Obj** e) {
-  if (e && ((*e)->type == 'm' || (*e)->type == ',') && (*e)->count > 0) return SubObj(e, (*e)->count - 1);
+  if (e && ((*e)->type == oKind::Matrix || (*e)->type == oKind::OldList) && (*e)->count > 0) return SubObj(e, (*e)->count - 1);
   return e;
 }
 
@@ -42,7 +42,7 @@ double ValueAt(Obj** e, Obj** xvar, double x, Obj** yvar = nullptr, double y = 0
   } clear{xvar, yvar};
   if (xvar) SetTempValue(xvar, x);
   if (yvar) SetTempValue(yvar, y);
-  if ((*e)->type == '=') return CalcToReal(SubObj(e, 0)) - CalcToReal(SubObj(e, 1));
+  if ((*e)->type == oKind::Equal) return CalcToReal(SubObj(e, 0)) - CalcToReal(SubObj(e, 1));
   return CalcToReal(e);
 }
 

@@ -30,7 +30,7 @@ void TransformSelection(bool inverse) {
   ZeroTheSel();
   for (const Sel& entry : entries) {
     Obj** source = GetObjProp(entry.obj);
-    if (source == nullptr || (*source)->type != 'N') ErrorNObj(kErrNotATable, entry.obj);
+    if (source == nullptr || (*source)->type != oKind::Table) ErrorNObj(kErrNotATable, entry.obj);
     Obj** t = FourierTable(source, inverse);
     InsertProp(t, source);
     (*t)->level = static_cast<uint8_t>(RowLevel(source) + 1);

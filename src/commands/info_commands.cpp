@@ -42,12 +42,12 @@ InfoState gInfo;
 
 // A predefined name counts as knowable here: More shows its declaration.
 bool KnowableForInfo(Obj** e) {
-  return IsKnowable(e) || ((*e)->type == 'v' && PredefID(e) != 0);
+  return IsKnowable(e) || ((*e)->type == oKind::VarRef && PredefID(e) != 0);
 }
 
 // The contingency list of a holder: a conclusion's; graphs keep none in this build.
 Obj** ContingencyList(Obj** holder) {
-  if ((*holder)->type == 'C') return KindRecord<EquationData>(holder)->contingencies;
+  if ((*holder)->type == oKind::Conclusion) return KindRecord<EquationData>(holder)->contingencies;
   return nullptr;
 }
 
@@ -73,7 +73,7 @@ std::function<int32_t(int16_t)>& GetInfoDialogHook() {
 }
 
 GetInfoFacts DescribeForInfo(Obj** part) {
-  if ((*part)->type == '(' && (*part)->count > FirstSubObj(part)) part = SubObj(part, FirstSubObj(part));
+  if ((*part)->type == oKind::Parens && (*part)->count > FirstSubObj(part)) part = SubObj(part, FirstSubObj(part));
   GetInfoFacts f;
   f.shown = part;
   const uint8_t kind = (*part)->type;
@@ -88,8 +88,8 @@ GetInfoFacts DescribeForInfo(Obj** part) {
   } else {
     f.subExpressions = (*part)->count - first;
   }
-  if (kind == 'm') GetDimensions(part, &f.rows, &f.cols);
-  if (!IsProp(part) && kind != '\'') {
+  if (kind == oKind::Matrix) GetDimensions(part, &f.rows, &f.cols);
+  if (!IsProp(part) && kind != oKind::Symbol) {
     const uint8_t cls = GetClass(part);
     if (cls >= 1 && cls <= 5) {
       char title[256];
@@ -165,7 +165,7 @@ void DoGetInfo() {
     if (RunInfoDialog(830) != 2) continue;
     if (KnowableForInfo(obj)) {
       gInfo.bigObj = gInfo.base = obj;
-      while ((*gInfo.base)->type == '_') gInfo.base = SubObj(gInfo.base, 0);
+      while ((*gInfo.base)->type == oKind::Subscript) gInfo.base = SubObj(gInfo.base, 0);
       const int32_t answer = RunInfoDialog(PredefID(gInfo.base) != 0 ? 832 : 831);
       if (answer >= 2) Reveal(MoreInfoRow(answer - 1));
     } else if (HasContings(obj)) {

@@ -12,6 +12,7 @@
 #include "algebra/derivative.h"
 #include "algebra/simplify.h"
 #include "expr/constant_linear.h"
+#include "expr/kind_sets.h"
 #include "expr/variables.h"
 #include "notebook/undo.h"
 #include "core/errors.h"
@@ -46,10 +47,10 @@ Obj** FindIntegral(const Sel* sel) {
     Obj** o = sel[i].obj;
     const bool whole = sel[i].where == kWhole || sel[i].where == kWholeParens;
     Obj** node = whole ? (*o)->parent : o;
-    while (node && (*node)->type != 'j') {
+    while (node && (*node)->type != oKind::Integral) {
       if (IsProp(node)) ErrorNObj(kErrByPartsSelection, o);
       const uint8_t k = (*node)->type;
-      if (k != '*' && k != '/' && k != '-') ErrorNObj(kErrByPartsShape, o);
+      if (!KindIn(k, {oKind::Product, oKind::Quotient, oKind::Negate})) ErrorNObj(kErrByPartsShape, o);
       node = (*node)->parent;
     }
     if (node == nullptr) ErrorNObj(kErrByPartsSelection, o);
@@ -77,7 +78,7 @@ Obj** FindSubstIntegral(const Sel* sel) {
     Obj** o = sel[i].obj;
     const bool whole = sel[i].where == kWhole || sel[i].where == kWholeParens;
     Obj** node = whole ? (*o)->parent : o;
-    while (node && (*node)->type != 'j') {
+    while (node && (*node)->type != oKind::Integral) {
       if (IsProp(node)) ErrorNObj(kErrSubstitution, o);
       node = (*node)->parent;
     }
@@ -96,7 +97,7 @@ bool UsesDeclaration(Obj** tree, Obj** decl) {
       tree,
       [](Obj** node, void* data) {
         auto* s = static_cast<Search*>(data);
-        if ((*node)->type == 'v' && VarRefDecl(node) == s->decl) s->found = true;
+        if ((*node)->type == oKind::VarRef && VarRefDecl(node) == s->decl) s->found = true;
       },
       [](Obj**, void*) {}, &search);
   return search.found;
@@ -143,9 +144,9 @@ Substitution CheckForUComplete(Obj** integral, Sel* sel) {
   // The integrand without its differential d·x.
   H f(DupObj(integrand));
   const int32_t n = (*f.get())->count;
-  if ((*f.get())->type == '*' && n >= 2 && IsD(SubObj(f.get(), n - 2))) {
+  if ((*f.get())->type == oKind::Product && n >= 2 && IsD(SubObj(f.get(), n - 2))) {
     DeleteObj(f.get(), n - 2, n);
-  } else if ((*f.get())->type == '*' && n >= 1 && IsDifferential(SubObj(f.get(), n - 1))) {
+  } else if ((*f.get())->type == oKind::Product && n >= 1 && IsDifferential(SubObj(f.get(), n - 1))) {
     DeleteObj(f.get(), n - 1, n);
   } else {
     SubstitutionFails(s.g.get(), s.name);
@@ -224,7 +225,7 @@ Obj** DoItByUSub(Sel* sel) {
   H standIn(NewWild(kStandIn));
   Obj** body = SubstAll(s.body.release(), standIn.get(), u.get());
   // One product ending in the differential d·u.
-  if ((*body)->type != '*') {
+  if ((*body)->type != oKind::Product) {
     Obj** product = NewNary('*', 0);
     InsertObj(product, 0, body);
     body = product;

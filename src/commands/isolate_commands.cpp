@@ -52,7 +52,7 @@ struct CommandScope {
 // A selected run inside a sum or product becomes one node first; returns the node to unwrap.
 Obj** MakeOneNode(Obj** o, uint32_t where) {
   if (!o || where == kWhole || where == kWholeParens || !IsRunCode(where)) return o;
-  if ((*o)->type == 'm') {
+  if ((*o)->type == oKind::Matrix) {
     int32_t rows = 0, cols = 0;
     GetDimensions(o, &rows, &cols);
     oZone z;
@@ -112,7 +112,7 @@ int32_t IsolateZoneAt(const oPoint& point, oZone* zone, oZone* bar) {
   Obj** rel = part ? RelationAbove(part) : nullptr;
   if (!rel || (*rel)->count < 2) return -1;
   Obj** statement = GetObjProp(rel);
-  if (!statement || ((*statement)->type != 'A' && (*statement)->type != 'C')) return -1;
+  if (!statement || ((*statement)->type != oKind::Assumption && (*statement)->type != oKind::Conclusion)) return -1;
   Obj** side = part;
   while ((*side)->parent != rel) side = (*side)->parent;
   const int32_t sideIndex = (*side)->index;
@@ -202,7 +202,7 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
     part = CheckWrap(st, one, other);
     if (!part) oError(kErrStepPath);
     if (st.quadratic || st.absValue) AutoCasing() = st.autoCasing = 1;
-    if ((*part)->type == '(' && (*part)->count > 0 && !st.quadratic && !st.absValue) part = SubObj(part, 0);
+    if ((*part)->type == oKind::Parens && (*part)->count > 0 && !st.quadratic && !st.absValue) part = SubObj(part, 0);
     Obj** statement = GetObjProp(part);
     SetTheConclusion(statement);
     SetTheory(GetObjTheory(part));
@@ -274,7 +274,7 @@ void ReUnWrap(Obj** con, const int32_t* data, int32_t count, bool isolate) {
   Obj** part = CheckWrap(st, one, form == 2 ? other.obj : nullptr);
   if (!part || (form == 2 && !st.quadratic)) oError(kErrStepPath);
   if (st.quadratic || st.absValue) AutoCasing() = st.autoCasing = 1;
-  if ((*part)->type == '(' && (*part)->count > 0 && !st.quadratic && !st.absValue) part = SubObj(part, 0);
+  if ((*part)->type == oKind::Parens && (*part)->count > 0 && !st.quadratic && !st.absValue) part = SubObj(part, 0);
   // The recorded case path, latest level first, ends at its first pair of one case.
   std::vector<std::pair<int32_t, int32_t>> path;
   for (; w + 1 < end && static_cast<int32_t>(path.size()) < kMaxCaseLevels; w += 2) {

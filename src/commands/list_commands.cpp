@@ -34,15 +34,15 @@ bool Combinable(Obj** o) {
   if (!o) return false;
   if (IsProp(o)) {
     Obj** e = IsEquation(o) ? SubObj(o, 0) : nullptr;
-    return e && (IsRelational(e) || (*e)->type == 'v');
+    return e && (IsRelational(e) || (*e)->type == oKind::VarRef);
   }
-  return (*o)->type == '=' || (*o)->type == 'v' || IsRelational(o);
+  return (*o)->type == oKind::Equal || (*o)->type == oKind::VarRef || IsRelational(o);
 }
 
 // Puts result in place of the target (an equation gets it as its right side); answers the
 // node that now holds the result, as a target that was replaced is gone.
 Obj** PutResult(Obj** target, uint32_t where, Obj** result) {
-  if ((*target)->type == '=' && (*target)->count >= 2) {
+  if ((*target)->type == oKind::Equal && (*target)->count >= 2) {
     SetObj(target, 1, result);
     LiteDeSize(SubObj(target, 1));
     return target;
@@ -60,7 +60,7 @@ Obj** PutResult(Obj** target, uint32_t where, Obj** result) {
 // right side (or on either side where the list goes through Union's own step).
 bool CarriesList(Obj** e, bool eitherSide) {
   if (IsList(e)) return true;
-  if ((*e)->type != '=' || (*e)->count < 2) return false;
+  if ((*e)->type != oKind::Equal || (*e)->count < 2) return false;
   return IsList(SubObj(e, 1)) || (eitherSide && IsList(SubObj(e, 0)));
 }
 
@@ -72,7 +72,7 @@ bool CombinableLists(const Sel* entries, int32_t n, int32_t kind) {
   bool first = true;
   for (int32_t i = 0; i < n; ++i) {
     Obj** e = ExpressionOf(entries[i].obj);
-    if ((*e)->type == 'v') continue;
+    if ((*e)->type == oKind::VarRef) continue;
     if ((first || kind != kListSelect) && !CarriesList(e, eitherSide)) return false;
     first = false;
   }
@@ -98,7 +98,7 @@ void DoProcessList(int32_t kind) {
   }
   int32_t m = -1;
   for (int32_t i = 0; i < n && m < 0; ++i)
-    if ((*ExpressionOf(WorkingSel()[i].obj))->type == 'v') m = i;
+    if ((*ExpressionOf(WorkingSel()[i].obj))->type == oKind::VarRef) m = i;
   if (kind == kListUnion && n == 1) {
     HiliteSel(1);
     SingleManipulate(UnionList, kListUnion);
@@ -123,7 +123,7 @@ void DoProcessList(int32_t kind) {
     target.where = kWhole;
   }
   Obj** s = GetObjProp(target.obj);
-  if (m < 0 && s && (*s)->type == 'C') {
+  if (m < 0 && s && (*s)->type == oKind::Conclusion) {
     // The combination is the whole derivation.
     DeFrockConclusion(s);
     EqData(s)->flags = static_cast<uint8_t>((EqFlags(s) & ~kEquationOutOfDate) | kEquationWasAssumption);
@@ -143,7 +143,7 @@ void DoProcessList(int32_t kind) {
   });
   if (!result) result = NewUnk();
   if (m >= 0) {
-    const bool replaced = (*target.obj)->type != '=';
+    const bool replaced = (*target.obj)->type != oKind::Equal;
     Obj** holder = PutResult(target.obj, target.where, result);
     if (replaced) target = Sel{holder, kWhole};
   } else {
@@ -191,7 +191,7 @@ void DoConvertTableToList() {
   if (!WorkingNotebook() || ActiveSelCount() == 0) return;
   // A field of a table is selected as often as the table itself: the statement decides.
   Obj** table = GetObjProp(WorkingSel()[0].obj);
-  if (!table || (*table)->type != 'N') {
+  if (!table || (*table)->type != oKind::Table) {
     oErrorDialog(kErrNotAList);
     return;
   }

@@ -52,7 +52,7 @@ Obj** OnePass(Obj** e) { return Simplify(e); }
 Obj** SelectedEquation(Obj** o) {
   if (!o) return nullptr;
   if (IsProp(o)) o = IsEquation(o) ? SubObj(o, 0) : nullptr;
-  return o && (*o)->type == '=' && (*o)->count >= 2 ? o : nullptr;
+  return o && (*o)->type == oKind::Equal && (*o)->count >= 2 ? o : nullptr;
 }
 
 bool IsZeroSide(Obj** side) {
@@ -79,7 +79,7 @@ Obj** Selected() { return ActiveSelCount() ? WorkingSel()[0].obj : nullptr; }
 Obj** FirstOccurrence(Obj** e, Obj** v) {
   oCheckStack();
   if (!e || !v) return nullptr;
-  if ((*e)->type == 'v' && Equivalent(e, v)) return e;
+  if ((*e)->type == oKind::VarRef && Equivalent(e, v)) return e;
   if (IsLeaf(e)) return nullptr;
   for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i)
     if (Obj** found = FirstOccurrence(SubObj(e, i), v)) return found;
@@ -89,14 +89,14 @@ Obj** FirstOccurrence(Obj** e, Obj** v) {
 // The limit that holds o (o itself when it is one), or null.
 Obj** EnclosingLimit(Obj** o) {
   for (; o && !IsProp(o); o = (*o)->parent)
-    if ((*o)->type == 'l') return o;
+    if ((*o)->type == oKind::Limit) return o;
   return nullptr;
 }
 
 Obj** SelectedLimit() {
   Obj** o = Selected();
   if (o && IsProp(o) && IsEquation(o)) o = SubObj(o, 0);
-  return o && (*o)->type == 'l' && (*o)->count >= 3 ? o : nullptr;
+  return o && (*o)->type == oKind::Limit && (*o)->count >= 3 ? o : nullptr;
 }
 
 void DeclareIfMissing(const char* name, Obj** statement) {
@@ -116,7 +116,7 @@ void DoFactorPairs() {
   if (ActiveSelCount() == 0) return;
   Obj** first = WorkingSel()[0].obj;
   // A number typed in stays number text until it is calculated; it counts when it is whole.
-  if (!first || ((*first)->type != 'i' && (*first)->type != 'n')) oError(kErrNotWholeNumber);
+  if (!first || ((*first)->type != oKind::Integer && (*first)->type != oKind::NumberText)) oError(kErrNotWholeNumber);
   int32_t n = -1;
   int16_t err = oCatchError([&] {
     n = GetInt(first);
@@ -201,23 +201,23 @@ void DoSolveByFactoring() {
   SingleManipulate(OnePass, kStepSimplify);
   Obj** f = Selected();
   if (!f) return;
-  ObjHolder factors(DupObj((*f)->type == '-' && (*f)->count == 1 ? SubObj(f, 0) : f));
+  ObjHolder factors(DupObj((*f)->type == oKind::Negate && (*f)->count == 1 ? SubObj(f, 0) : f));
   Obj** F = factors.get();
   // A side that did not factor is its own single factor.
-  const bool product = (*F)->type == '*';
+  const bool product = (*F)->type == oKind::Product;
   const int32_t n = product ? (*F)->count : 1;
   for (int32_t k = 0; k < n; ++k) {
     Obj** factor = product ? SubObj(F, k) : F;
     if (!factor || !FirstOccurrence(factor, var.get())) continue;  // a constant factor has no root
     SetTheory(GetObjTheory(GetObjProp(f)));
-    const bool solvable = (*factor)->type == '^' || IsPoly(factor);
+    const bool solvable = (*factor)->type == oKind::Power || IsPoly(factor);
     SetTheory(nullptr);
     if (!solvable) continue;
     WhichFactorNow() = k;
     SelectOnly((*f)->parent);
     SingleManipulate(SolveForEachFactorRecorded, kStepSolveForEachFactor);
     Obj** zero = Selected();
-    Obj** x = zero && (*zero)->type == '=' ? FirstOccurrence(SubObj(zero, 0), var.get()) : nullptr;
+    Obj** x = zero && (*zero)->type == oKind::Equal ? FirstOccurrence(SubObj(zero, 0), var.get()) : nullptr;
     if (x) {
       SelectOnly(x);
       DoIsolate();
@@ -243,7 +243,7 @@ void DoSolveByNewton() {
   S(kCmdNewtonSetUp);
   SelectOnly(eq);
   Obj** l = SubObj(eq, 0);
-  if ((*l)->type == ';') {
+  if ((*l)->type == oKind::Call) {
     // A call is put in from the equation that defines it in the same theory.
     Obj** theory = GetObjTheory(statement);
     Obj** definition = nullptr;
@@ -251,7 +251,7 @@ void DoSolveByNewton() {
       Obj** s = SubObj(theory, i);
       if (!s || s == statement || !IsProp(s) || !IsEquation(s)) continue;
       Obj** e = SubObj(s, 0);
-      if ((*e)->type == '=' && (*e)->count >= 2 && (*SubObj(e, 0))->type == ';' && EqWild(l, SubObj(e, 0)))
+      if ((*e)->type == oKind::Equal && (*e)->count >= 2 && (*SubObj(e, 0))->type == oKind::Call && EqWild(l, SubObj(e, 0)))
         definition = s;
     }
     if (!definition) {
@@ -265,7 +265,7 @@ void DoSolveByNewton() {
   }
   SingleManipulate(SolveByNewton, kStepSolveByNewton);
   Obj** made = Selected();
-  if (!made || (*made)->type != '=' || (*made)->count < 2) return;
+  if (!made || (*made)->type != oKind::Equal || (*made)->count < 2) return;
   SelectOnly(SubObj(made, 1));
   DoCalculate();
   S(kCmdMakeDefinition);
@@ -273,14 +273,14 @@ void DoSolveByNewton() {
 
 void DoLimitViaFactor() {
   Obj** lim = SelectedLimit();
-  if (!lim || (*SubObj(lim, 2))->type == '{') {
+  if (!lim || (*SubObj(lim, 2))->type == oKind::Conditional) {
     oErrorDialog(kErrNotALimit);
     return;
   }
   // Numerator and denominator factored, then the quotient simplified to cancel what they share.
   Obj** q = SubObj(lim, 2);
   ZeroTheSel();
-  if ((*q)->type == '/' && (*q)->count >= 2) {
+  if ((*q)->type == oKind::Quotient && (*q)->count >= 2) {
     Select(SubObj(q, 0), kWhole);
     Select(SubObj(q, 1), kWhole);
   } else {
@@ -294,7 +294,7 @@ void DoLimitViaFactor() {
   lim = EnclosingLimit(Selected());
   if (!lim) return;
   q = SubObj(lim, 2);
-  if ((*q)->type == '/' && (*q)->count >= 2) {
+  if ((*q)->type == oKind::Quotient && (*q)->count >= 2) {
     // The point cannot be put in where the denominator vanishes or is infinite.
     SetTheory(GetObjTheory(lim));
     double d = 0;
@@ -309,7 +309,7 @@ void DoLimitViaFactor() {
   SelectOnly(lim);
   SingleManipulate(LimitViaFactor, kStepLimitViaFactor);
   Obj** value = Selected();
-  if (value && (*value)->type == '/' && (*value)->count >= 2) {
+  if (value && (*value)->type == oKind::Quotient && (*value)->count >= 2) {
     ZeroTheSel();
     Select(SubObj(value, 0), kWhole);
     Select(SubObj(value, 1), kWhole);

@@ -17,8 +17,8 @@ namespace {
 
 // The matrix inside parentheses counts as the matrix; null when x holds none.
 Obj** MatrixIn(Obj** x) {
-  if (x && (*x)->type == '(' && (*x)->count >= 1) x = SubObj(x, 0);
-  return x && (*x)->type == 'm' ? x : nullptr;
+  if (x && (*x)->type == oKind::Parens && (*x)->count >= 1) x = SubObj(x, 0);
+  return x && (*x)->type == oKind::Matrix ? x : nullptr;
 }
 
 oZone Block(Obj** m, uint32_t where) {

@@ -23,7 +23,7 @@ std::vector<Obj**> NotebookDeclarations() {
   for (int32_t i = first; i < (*MainTheory)->count; ++i) {
     Obj** s = SubObj(MainTheory, i);
     if (!s) break;
-    if ((*s)->type == 'V') out.push_back(s);
+    if ((*s)->type == oKind::Declaration) out.push_back(s);
   }
   return out;
 }
@@ -34,7 +34,7 @@ Obj** GetNameFromKeyNum(int32_t n, bool* isFunction) {
   if (n < 0 || n >= static_cast<int32_t>(decls.size())) return nullptr;
   Obj** decl = decls[static_cast<size_t>(n)];
   Obj** name = SubObj(decl, 0);
-  if (!name || (*name)->type != '\'') return nullptr;
+  if (!name || (*name)->type != oKind::Symbol) return nullptr;
   *isFunction = KindRecord<VarDefData>(decl)->classPopup.value == 5;
   return name;
 }
@@ -53,7 +53,7 @@ void DoName(Sel* pair, int32_t code) {
     AttachLeaf(copy, pair, copy, kWhole);
     return;
   }
-  const bool empty = pair->obj == nullptr || (*pair->obj)->type == '?';
+  const bool empty = pair->obj == nullptr || (*pair->obj)->type == oKind::Unknown;
   Obj** argument = empty ? NewUnk() : ExtrSel(pair->obj, pair->where, 0);
   Obj** call = nFFcall(copy, argument);
   AttachLeaf(call, pair, argument, kWhole);

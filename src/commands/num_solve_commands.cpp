@@ -40,13 +40,13 @@ Obj** DefaultRange() { return nRange(NewInt(-3), NewInt(3)); }
 // Puts the range statement's expression into the shape x = a : b with a < b, and gives a and b.
 Obj** RightRange(Obj** rangeStatement, Obj** x, double* a, double* b) {
   Obj** e = SubObj(rangeStatement, 0);
-  if (e == nullptr || (*e)->type != '=') {
+  if (e == nullptr || (*e)->type != oKind::Equal) {
     SetObj0(rangeStatement, nEqual(DupObj(x), DefaultRange()));
     e = SubObj(rangeStatement, 0);
   }
   int32_t first = FirstSubObj(e);
   Obj** range = SubObj(e, first + 1);
-  if (range == nullptr || (*range)->type != ':' || CalcChildCount(range) < 2) {
+  if (range == nullptr || (*range)->type != oKind::Range || CalcChildCount(range) < 2) {
     SetObj(e, first + 1, DefaultRange());
     range = SubObj(e, first + 1);
   }
@@ -107,7 +107,7 @@ void ReNumSolve(Obj** con, const int32_t* data, int32_t count) {
   NumSolveGraph graph;
   bool withGraph = GraphSources(con, graph);
   Obj** equation = SubObj(equationStatement, 0);
-  if (equation == nullptr || (*equation)->type != '=') ErrorNObj(kErrNotAnEquation, equation);
+  if (equation == nullptr || (*equation)->type != oKind::Equal) ErrorNObj(kErrNotAnEquation, equation);
   double a = 0, b = 0;
   Obj** range = RightRange(rangeStatement, x.get(), &a, &b);
   Obj** root = EssentialNumSolve(x.get(), equation, a, b);

@@ -83,7 +83,7 @@ bool CanHoldValue(Obj** e) { return e != nullptr && IsKnowable(e); }
 void ReadDerivative(Obj** e, Obj*** y, Obj*** x) {
   const int32_t first = FirstSubObj(e);
   Obj** left = SubObj(e, first);
-  if (left != nullptr && (*left)->type == '/' && (*left)->count - FirstSubObj(left) == 2) {
+  if (left != nullptr && (*left)->type == oKind::Quotient && (*left)->count - FirstSubObj(left) == 2) {
     Obj** top = SubObj(left, FirstSubObj(left));
     Obj** bottom = SubObj(left, FirstSubObj(left) + 1);
     if (IsDifferential(top) && IsDifferential(bottom)) {
@@ -93,10 +93,10 @@ void ReadDerivative(Obj** e, Obj*** y, Obj*** x) {
     }
     ErrorNObj(kErrODENotDerivative, IsDifferential(top) ? bottom : top);
   }
-  if (left != nullptr && (*left)->type == '*' && (*left)->count - FirstSubObj(left) == 2) {
+  if (left != nullptr && (*left)->type == oKind::Product && (*left)->count - FirstSubObj(left) == 2) {
     Obj** op = SubObj(left, FirstSubObj(left));
     Obj** of = SubObj(left, FirstSubObj(left) + 1);
-    if (op != nullptr && (*op)->type == 'p') {
+    if (op != nullptr && (*op)->type == oKind::Derivative) {
       Obj** v = (*op)->count > FirstSubObj(op) ? SubObj(op, FirstSubObj(op)) : nullptr;
       if (!CanHoldValue(v)) ErrorNObj(kErrDerivativeVariable, op);
       if (!CanHoldValue(of)) ErrorNObj(kErrODENotDerivative, of);
@@ -182,7 +182,7 @@ void DoODE() {
   for (size_t k = 0; k < statements.size(); ++k) {
     Obj** s = statements[k];
     Obj** e = SubObj(s, FirstSubObj(s));
-    if (e == nullptr || (*e)->type != '=' || (*e)->count - FirstSubObj(e) < 2) ErrorNObj(kErrODENotEquation, e ? e : s);
+    if (e == nullptr || (*e)->type != oKind::Equal || (*e)->count - FirstSubObj(e) < 2) ErrorNObj(kErrODENotEquation, e ? e : s);
     Obj** y = nullptr;
     Obj** x = nullptr;
     ReadDerivative(e, &y, &x);

@@ -329,15 +329,15 @@ NotebookCounts cntm(Obj** mainTheory) {
         const uint8_t t = (*node)->type;
         if (t < 'A' || t > 'Z') return;
         ++k->statements;
-        if (t == 'Q') ++k->comments;
-        if (t == 'H') ++k->rules;
+        if (t == oKind::Comment) ++k->comments;
+        if (t == oKind::Rule) ++k->rules;
         if (IsTheory(node)) ++k->theories;
-        if (t == 'G') ++k->graphs2D;
-        if (t == 'Z') ++k->graphs3D;
+        if (t == oKind::Graph2D) ++k->graphs2D;
+        if (t == oKind::Graph3D) ++k->graphs3D;
       },
       [](Obj**, void*) {}, &c);
   for (int32_t i = FirstSubObj(mainTheory); i < (*mainTheory)->count; ++i)
-    if (Obj** s = SubObj(mainTheory, i); s && (*s)->type == 'V') ++c.names;
+    if (Obj** s = SubObj(mainTheory, i); s && (*s)->type == oKind::Declaration) ++c.names;
   return c;
 }
 

@@ -43,7 +43,7 @@ bool Hidden(Obj** n) { return ((*n)->flags & kFlagHidden) != 0; }
 // An equation that is the whole expression of an assumption or conclusion.
 bool IsDefinitionEntry(const Sel& e) {
   Obj** o = e.obj;
-  if (!o || (*o)->type != '=') return false;
+  if (!o || (*o)->type != oKind::Equal) return false;
   Obj** p = (*o)->parent;
   return p && IsEquation(p) && SubObj(p, 0) == o;
 }
@@ -103,7 +103,7 @@ std::vector<Obj**> Contingencies(const oSubstitution& s) {
 }
 
 Obj** Descend(Obj** node) {
-  while ((*node)->type == '(' && (*node)->count > 0 && SubObj(node, 0)) node = SubObj(node, 0);
+  while ((*node)->type == oKind::Parens && (*node)->count > 0 && SubObj(node, 0)) node = SubObj(node, 0);
   return node;
 }
 
@@ -152,7 +152,7 @@ Obj** GetPointedToSubexpr(Obj** node, const oPoint& point) {
 }
 
 void autosimplify(Obj** anchor, Obj** obj) {
-  if (!AutoSimplifyMode || !obj || IsProp(obj) || (*obj)->type == 'j') return;
+  if (!AutoSimplifyMode || !obj || IsProp(obj) || (*obj)->type == oKind::Integral) return;
   SetTheory(GetObjTheory(anchor));
   Obj** side = SideOf(obj);
   int16_t err = oCatchError([&] { SetMe(side, DoAutoSimplify(DupObj(side))); });
@@ -242,7 +242,7 @@ void ReSubstitute(Obj** con, Sel* target, const int32_t* words, int32_t count) {
     if (static_cast<int32_t>(s.defs.size()) >= kMaxSubstDefinitions) break;
     Obj** statement = GetStepContingent(con, words[i]);
     Obj** e = SubObj(statement, 0);
-    if (!e || (*e)->type != '=') ErrorNObj(kErrSubstNotEquation, e ? e : statement);
+    if (!e || (*e)->type != oKind::Equal) ErrorNObj(kErrSubstNotEquation, e ? e : statement);
     AddSubstDefinition(s, statement);
     s.backward = (words[i + 1] & 1) ? 1 : 0;
     if (words[i + 1] & 2) {
@@ -424,7 +424,7 @@ bool TryMultiTheory(oSubstitution& s, const oPoint& point, uint8_t act) {
   Obj** place = (*statement)->parent;
   Obj** target = nullptr;
   Obj** frame = nullptr;
-  if ((*e)->type == '=' && (*e)->count >= 2) {
+  if ((*e)->type == oKind::Equal && (*e)->count >= 2) {
     for (int32_t i = 0; i < 2 && !target; ++i) {
       Obj** side = SubObj(e, i);
       oZone z = AbsZone(side);

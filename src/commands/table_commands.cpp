@@ -197,7 +197,7 @@ void FormTable(Obj** place, Obj** expression, Obj** theory) {
   if (variable.h && IsKnowable(expr.h) && !IsSameThing(expr.h, variable.h)) {
     SetObj(t, kTableHead, NewBin(';', DupObj(expr.h), DupObj(variable.h)));
   }
-  if ((*expr.h)->type != '?') {
+  if ((*expr.h)->type != oKind::Unknown) {
     int16_t code = oCatchError([&] {
       StartCalc(1);
       for (int32_t i = 0; i < n; ++i) {
@@ -238,7 +238,7 @@ void TableFromCurvePlot(Obj** plot) {
   const int32_t rows = points > 0 ? 2 * points : 100;
   Obj** expr = SubObj(plot, 1);
   // A curve is a vector (x, y) or (x(t), y(t)): the table holds its last element.
-  if (expr && (*expr)->type == 'm' && (*expr)->count > 0) expr = SubObj(expr, (*expr)->count - 1);
+  if (expr && (*expr)->type == oKind::Matrix && (*expr)->count > 0) expr = SubObj(expr, (*expr)->count - 1);
   Obj** graph = GetObjTheory(plot);
   NewTableSettings& s = TableSettings();
   {
@@ -274,7 +274,7 @@ void DoNewTable() {
   for (const Sel& entry : entries) {
     Obj** obj = entry.obj;
     Obj** statement = GetObjProp(obj);
-    if (statement && (*statement)->type == 'L') {
+    if (statement && (*statement)->type == oKind::CurvePlot) {
       TableFromCurvePlot(statement);
       made = true;
       continue;
@@ -288,7 +288,7 @@ void DoNewTable() {
       e.h = ExtrSel(obj, entry.where, 0);
       if (e.h == nullptr) e.h = DupObj(obj);
     }
-    if ((*e.h)->type == '=' && (*e.h)->count >= 2) {
+    if ((*e.h)->type == oKind::Equal && (*e.h)->count >= 2) {
       Obj** right = TakeObj(e.h, 1);
       DisposeObj(e.release());
       e.h = right;
@@ -346,8 +346,8 @@ void RefreshTable(Obj** t) {
   Obj** editor = TableEditor(t);
   // Text that is no number (an emptied cell while it is typed into) reads as NaN: a header
   // field keeps its value, a value cell becomes empty.
-  const bool number = field != kFieldNone && editor && (*editor)->type == 'n' && IsNumberText(LeafText(editor));
-  const double v = number || (editor && (*editor)->type != 'n') ? NumToReal(editor) : std::nan("");
+  const bool number = field != kFieldNone && editor && (*editor)->type == oKind::NumberText && IsNumberText(LeafText(editor));
+  const double v = number || (editor && (*editor)->type != oKind::NumberText) ? NumToReal(editor) : std::nan("");
   auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
   d = TableRec(t);
   switch (field) {
@@ -390,7 +390,7 @@ namespace {
 Obj** EditorTable(Obj** obj) {
   if (obj == nullptr) return nullptr;
   Obj** parent = (*obj)->parent;
-  return parent && (*parent)->type == 'N' && (*obj)->index == kTableEditor ? parent : nullptr;
+  return parent && (*parent)->type == oKind::Table && (*obj)->index == kTableEditor ? parent : nullptr;
 }
 
 // The key handlers hand the cell editor's selection entry on as the selection: takes it out
@@ -410,7 +410,7 @@ bool TakeEditorEntry(Sel* pair) {
 // Puts text into the cell editor, which stays a number node of its own.
 void SetEditorText(Obj** t, const char* text) {
   Obj** editor = TableEditor(t);
-  if (editor == nullptr || (*editor)->type != 'n') {
+  if (editor == nullptr || (*editor)->type != oKind::NumberText) {
     Obj** fresh = NewNum("0");
     SetObj(t, kTableEditor, fresh);
     editor = TableEditor(t);

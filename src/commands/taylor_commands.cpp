@@ -26,10 +26,10 @@ using H = ObjHolder;
 // The declaration a variable's contingent records: its own, or its base name's for a
 // subscripted name; null for anything else.
 Obj** DeclarationOf(Obj** v) {
-  if (v && (*v)->type == '_' && (*v)->count >= 1) v = SubObj(v, 0);
-  if (v && (*v)->type == 'v') {
+  if (v && (*v)->type == oKind::Subscript && (*v)->count >= 1) v = SubObj(v, 0);
+  if (v && (*v)->type == oKind::VarRef) {
     Obj** decl = VarRefDecl(v);
-    if (decl && (*decl)->type == 'V') return decl;
+    if (decl && (*decl)->type == oKind::Declaration) return decl;
   }
   return nullptr;
 }
@@ -39,7 +39,7 @@ Obj** DeclarationOf(Obj** v) {
 Obj** ContingentVariable(Obj** con, int32_t n) {
   if (n < 0) return nullptr;
   Obj** decl = GetStepContingent(con, n);
-  if (decl == nullptr || (*decl)->type != 'V') ErrorNObj(kErrStepPath, decl);
+  if (decl == nullptr || (*decl)->type != oKind::Declaration) ErrorNObj(kErrStepPath, decl);
   return MakeVarRef(decl);
 }
 

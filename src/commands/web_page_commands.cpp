@@ -78,12 +78,12 @@ void CollectStatements(Obj** theory, std::vector<std::string>& out) {
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (!s) continue;
-    switch ((*s)->type) {
-      case 'Q': out.push_back(CommentText(s)); break;
-      case 'A':
-      case 'C':
-      case 'H': out.push_back(TypedText(s)); break;
-      case 'T': CollectStatements(s, out); break;
+    switch (static_cast<oKind>((*s)->type)) {
+      case oKind::Comment: out.push_back(CommentText(s)); break;
+      case oKind::Assumption:
+      case oKind::Conclusion:
+      case oKind::Rule: out.push_back(TypedText(s)); break;
+      case oKind::CaseTheory: CollectStatements(s, out); break;
       default: break;  // declarations, graphs, tables and page breaks have no text on the page
     }
   }
@@ -92,12 +92,12 @@ void CollectStatements(Obj** theory, std::vector<std::string>& out) {
 // The text of a shown row for readers of its picture: a comment's text, a case's statements in
 // turn, a statement's mathematics as typed; nothing for what has no text.
 std::string RowText(Obj** row) {
-  if ((*row)->type == 'Q') return CommentText(row);
-  if ((*row)->type == 'G' || (*row)->type == 'Z') {
+  if ((*row)->type == oKind::Comment) return CommentText(row);
+  if ((*row)->type == oKind::Graph2D || (*row)->type == oKind::Graph3D) {
     const char* graph = oGetString(kMsgGraphPicture);
     return oMacRomanToUtf8(graph ? graph : "");
   }
-  if ((*row)->type == 'T') {
+  if ((*row)->type == oKind::CaseTheory) {
     std::vector<std::string> texts;
     CollectStatements(row, texts);
     std::string joined;

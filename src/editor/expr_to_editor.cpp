@@ -80,7 +80,7 @@ eSimpString* Fresh(Obj** node) {
 }
 
 Obj** StripParens(Obj** node) {
-  while (node && (*node)->type == '(' && (*node)->count > 0 && SubObj(node, 0)) node = SubObj(node, 0);
+  while (node && (*node)->type == oKind::Parens && (*node)->count > 0 && SubObj(node, 0)) node = SubObj(node, 0);
   return node;
 }
 
@@ -106,8 +106,9 @@ void Advance() { st->parenType = st->parenType == 2 ? 0 : st->parenType + 1; }
 void ec_Parens(eExpr* inside) { Append(MakeParens(inside)); }
 
 bool IsMatrixOperand(Obj** child) {
-  return (*child)->type == 'm' || ((*child)->type == '(' && (*child)->count > 0 && SubObj(child, 0) &&
-                                   (*SubObj(child, 0))->type == 'm');
+  return (*child)->type == oKind::Matrix ||
+         ((*child)->type == oKind::Parens && (*child)->count > 0 && SubObj(child, 0) &&
+          (*SubObj(child, 0))->type == oKind::Matrix);
 }
 
 // Adds one operand of parent: bracketed when the notebook would draw brackets there.
@@ -194,7 +195,7 @@ void exVarRef(Obj** node) {
   if (name) Convert(name);
 }
 
-bool IsNegation(Obj** n) { return n && (*n)->type == '-'; }
+bool IsNegation(Obj** n) { return n && (*n)->type == oKind::Negate; }
 
 void exAdd(Obj** node) {
   for (int32_t i = 0; i < Kids(node); i++) {
@@ -271,7 +272,7 @@ void exFcall(Obj** node) {
 
 void exParen(Obj** node) {
   Obj** child = Kid(node, 0);
-  if (child && (*child)->type == 'm') {
+  if (child && (*child)->type == oKind::Matrix) {
     Convert(child);
     return;
   }

@@ -92,17 +92,17 @@ int64_t Now() { return oGetTicks(); }
 // Floor division, toward minus infinity for negative differences too.
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
-bool IsVar(Obj** e) { return e != nullptr && (*e)->type == 'v'; }
+bool IsVar(Obj** e) { return e != nullptr && (*e)->type == oKind::VarRef; }
 
 bool SameVariable(Obj** a, Obj** b) {
   if (a == nullptr || b == nullptr || (*a)->type != (*b)->type) return false;
-  if ((*a)->type == 'v') return GetVarDef(a) == GetVarDef(b);
+  if ((*a)->type == oKind::VarRef) return GetVarDef(a) == GetVarDef(b);
   return IsSameThing(a, b);
 }
 
 Obj** RangeVariable(Obj** graph) {
   Obj** range = SubObj(graph, AnimationChild(graph));
-  if (range == nullptr || (*range)->type != '=') return nullptr;
+  if (range == nullptr || (*range)->type != oKind::Equal) return nullptr;
   Obj** left = SubObj(range, 0);
   return IsVar(left) ? left : nullptr;
 }
@@ -112,9 +112,9 @@ Obj** RowDefining(Obj** graph, Obj** var) {
   if (var == nullptr) return nullptr;
   for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i) {
     Obj** s = SubObj(graph, i);
-    if (s == nullptr || (*s)->type != 'A') continue;
+    if (s == nullptr || (*s)->type != oKind::Assumption) continue;
     Obj** e = SubObj(s, 0);
-    if (e != nullptr && (*e)->type == '=' && SameVariable(SubObj(e, 0), var)) return s;
+    if (e != nullptr && (*e)->type == oKind::Equal && SameVariable(SubObj(e, 0), var)) return s;
   }
   return nullptr;
 }
@@ -125,7 +125,7 @@ Obj** RowDefining(Obj** graph, Obj** var) {
 Obj** ParameterRow(Obj** graph) {
   for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i) {
     Obj** s = SubObj(graph, i);
-    if (s != nullptr && (*s)->type == 'A' && (EqFlags(s) & kEquationAnimationParameter)) return s;
+    if (s != nullptr && (*s)->type == oKind::Assumption && (EqFlags(s) & kEquationAnimationParameter)) return s;
   }
   Obj** row = RowDefining(graph, RangeVariable(graph));
   return row != nullptr && (EqFlags(row) & kEquationDefinition) ? row : nullptr;
@@ -468,7 +468,7 @@ Obj** UpdateEnd(Obj** a, Obj** s, Obj** n, int32_t extra) {
   return Settle(nPlus(DupObj(a), nTimes(steps, DupObj(s))));
 }
 
-bool VarOrSymbol(Obj** e) { return e != nullptr && ((*e)->type == 'v' || (*e)->type == '\''); }
+bool VarOrSymbol(Obj** e) { return e != nullptr && ((*e)->type == oKind::VarRef || (*e)->type == oKind::Symbol); }
 
 void Replace(Obj** parent, int32_t slot, Obj** value) {
   SetObj(parent, slot, value);
@@ -497,13 +497,13 @@ void DoStartAnimation() {
       gAnimatingGraph = nullptr;
       ErrorNObj(kErrRangeBounds, parameter);
     }
-    if ((*A.range)->type == '=') {
+    if ((*A.range)->type == oKind::Equal) {
       SetObj(A.range, 0, DupObj(parameter));
     } else {
       SetObj(g, AnimationChild(g), nEqual(DupObj(parameter), nRange(NewUnk(), NewUnk())));
     }
     TakeChildren(g);
-  } else if ((*A.range)->type != '=' || !IsVar(SubObj(A.range, 0))) {
+  } else if ((*A.range)->type != oKind::Equal || !IsVar(SubObj(A.range, 0))) {
     gAnimatingGraph = nullptr;
     if (first != nullptr) ErrorNObj(kErrNoAnimationGraph, first);
     oError(kErrNoAnimationGraph);
@@ -644,7 +644,7 @@ void FixAniParms(Obj** graph, Obj** changed) {
   Obj** Dequation = D != nullptr ? SubObj(D, 0) : nullptr;
   if (edited == c0) {
     if (P == nullptr) return;
-    if ((*P)->type != '=') {
+    if ((*P)->type != oKind::Equal) {
       if (Dequation != nullptr && !VarOrSymbol(P)) {
         SetObj(graph, c0, nEqual(DupObj(SubObj(Dequation, 0)), nRange(DupObj(P), NoValue())));
       } else {
@@ -659,7 +659,7 @@ void FixAniParms(Obj** graph, Obj** changed) {
     if (!VarOrSymbol(L)) return;
     if (Dequation != nullptr && !SameVariable(L, SubObj(Dequation, 0))) SetObj(Dequation, 0, DupObj(L));
     Obj** right = SubObj(P, 1);
-    if (right == nullptr || (*right)->type != ':') {
+    if (right == nullptr || (*right)->type != oKind::Range) {
       SetObj(P, 1, nRange(right != nullptr ? DupObj(right) : NoValue(), NoValue()));
       LiteDeSize(P);
       ResetListOfPxMaps();
@@ -667,7 +667,7 @@ void FixAniParms(Obj** graph, Obj** changed) {
     }
   }
   P = SubObj(graph, c0);
-  if (P == nullptr || (*P)->type != '=' || SubObj(P, 1) == nullptr || (*SubObj(P, 1))->type != ':') return;
+  if (P == nullptr || (*P)->type != oKind::Equal || SubObj(P, 1) == nullptr || (*SubObj(P, 1))->type != oKind::Range) return;
   Obj** range = SubObj(P, 1);
   Obj** a = SubObj(range, 0);
   Obj** b = SubObj(range, 1);

@@ -13,6 +13,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
+#include "expr/kind_sets.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/range_loop.h"
@@ -38,11 +39,11 @@ bool getaplot(Obj** container, Obj*** plot) {
     Obj** s = SubObj(container, i);
     if (s == nullptr) continue;
     const uint8_t t = (*s)->type;
-    if (t == 'T') {
+    if (t == oKind::CaseTheory) {
       if (getaplot(s, plot)) return true;
       continue;
     }
-    if (t == 'L' || t == 'D' || t == 'O' || t == 'S') {
+    if (KindIn(t, {oKind::CurvePlot, oKind::SurfacePlot, oKind::ContourPlot, oKind::ScatterPlot})) {
       *plot = s;
       return true;
     }
@@ -66,9 +67,9 @@ struct Sequence {
 
 // A range operand var = a : b, read as its variable and the values of its ends.
 bool ReadRange(Obj** range, Obj** var[], double* a, double* b) {
-  if (range == nullptr || (*range)->type != '=' || (*range)->count < 2) return false;
+  if (range == nullptr || (*range)->type != oKind::Equal || (*range)->count < 2) return false;
   Obj** ends = SubObj(range, 1);
-  if (ends == nullptr || (*ends)->type != ':' || (*ends)->count < 2) return false;
+  if (ends == nullptr || (*ends)->type != oKind::Range || (*ends)->count < 2) return false;
   *var = SubObj(range, 0);
   *a = CalcToReal(SubObj(ends, 0));
   *b = CalcToReal(SubObj(ends, 1));
@@ -91,9 +92,9 @@ bool IsNumberLike(Obj** e) {
   oCheckStack();
   if (e == nullptr) return false;
   const uint8_t t = (*e)->type;
-  if (t == 'i' || t == 'r' || t == 'n') return true;
-  if (t == '-' && (*e)->count >= 1) return IsNumberLike(SubObj(e, 0));
-  if (t == '/' && (*e)->count >= 2) return IsNumberLike(SubObj(e, 0)) && IsNumberLike(SubObj(e, 1));
+  if (KindIn(t, {oKind::Integer, oKind::Real, oKind::NumberText})) return true;
+  if (t == oKind::Negate && (*e)->count >= 1) return IsNumberLike(SubObj(e, 0));
+  if (t == oKind::Quotient && (*e)->count >= 2) return IsNumberLike(SubObj(e, 0)) && IsNumberLike(SubObj(e, 1));
   return false;
 }
 
@@ -178,7 +179,7 @@ void SetAutoGraphRange(Obj** graph) {
     Obj** vector = SubObj(plot, 1);
     Obj** range1 = (*plot)->count > 2 ? SubObj(plot, 2) : nullptr;
     const uint8_t t = (*plot)->type;
-    Obj** range2 = (t == 'D' || t == 'O') && (*plot)->count > 3 ? SubObj(plot, 3) : nullptr;
+    Obj** range2 = (t == oKind::SurfacePlot || t == oKind::ContourPlot) && (*plot)->count > 3 ? SubObj(plot, 3) : nullptr;
     // A product of two range equations (a family of curves, a scatter plot over two indices)
     // is sampled over both, as a surface's two ranges are.
     if (range2 == nullptr && IsCurveFamily(range1)) {
@@ -190,7 +191,7 @@ void SetAutoGraphRange(Obj** graph) {
       markerSize = ScatterMarkerReach(plot);
     }
     double a1 = 0, b1 = 0, a2 = 0, b2 = 0;
-    if (vector == nullptr || range1 == nullptr || (*range1)->type == '?' || !ReadRange(range1, &var1, &a1, &b1)) return;
+    if (vector == nullptr || range1 == nullptr || (*range1)->type == oKind::Unknown || !ReadRange(range1, &var1, &a1, &b1)) return;
     if (range2 != nullptr && !ReadRange(range2, &var2, &a2, &b2)) var2 = nullptr;
     const double w1 = b1 - a1, w2 = b2 - a2;
     for (double p : {a1, (a1 + b1) * 0.5, b1}) {
@@ -250,7 +251,7 @@ Obj** DoRoundify(Obj** e, double inc) {
     DisposeObj(e);
     return NewReal(v >= 0 ? inc * std::floor(v / inc + 0.5) : -inc * std::floor(-v / inc + 0.5));
   }
-  if ((*e)->type == '+') {
+  if ((*e)->type == oKind::Sum) {
     for (int32_t i = (*e)->count - 1; i >= 0; --i)
       if (Obj** term = SubObj(e, i)) SetObj(e, i, DoRoundify(DupObj(term), inc));
   }

@@ -251,21 +251,21 @@ void ResolveAxis(Obj** axis, int32_t direction) {
 
 void SetAxisRange(Obj** e, AxisRangeLoop* l, double step) {
   *l = AxisRangeLoop{};
-  if (e == nullptr || (*e)->type != '=' || (*e)->count < 2) ErrorNObj(kErrNoRangeVar, e);
+  if (e == nullptr || (*e)->type != oKind::Equal || (*e)->count < 2) ErrorNObj(kErrNoRangeVar, e);
   Obj** left = SubObj(e, 0);
   Obj** right = SubObj(e, 1);
   Obj** var = nullptr;
   bool log = false;
   if (left != nullptr && IsKnowable(left)) {
     var = left;
-  } else if (left != nullptr && (*left)->type == ';' && (*left)->count >= 2 && SubObj(left, 1) != nullptr &&
+  } else if (left != nullptr && (*left)->type == oKind::Call && (*left)->count >= 2 && SubObj(left, 1) != nullptr &&
              IsKnowable(SubObj(left, 1)) && PredefID(SubObj(left, 0)) == kPredefLog10) {
     var = SubObj(left, 1);
     log = true;
   } else {
     ErrorNObj(kErrNoRangeVar, e);
   }
-  if (right == nullptr || (*right)->type != ':') ErrorNObj(kErrNoRangeVar, e);
+  if (right == nullptr || (*right)->type != oKind::Range) ErrorNObj(kErrNoRangeVar, e);
   const double lo = CalcToReal(SubObj(right, 0)), hi = CalcToReal(SubObj(right, 1));
   double inc = step == 0 ? FindInc((hi - lo) / 3) : std::fabs(step);
   if (lo > hi) inc = -inc;
@@ -458,10 +458,10 @@ void AxisLabelScope::PlaceLabels() {
 }
 
 Obj** AxisLineRange(Obj** range) {
-  Obj** left = (*range)->type == '=' ? SubObj(range, 0) : nullptr;
-  if (left != nullptr && (*left)->type == ';' && PredefID(SubObj(left, 0)) == kPredefLog10) {
+  Obj** left = (*range)->type == oKind::Equal ? SubObj(range, 0) : nullptr;
+  if (left != nullptr && (*left)->type == oKind::Call && PredefID(SubObj(left, 0)) == kPredefLog10) {
     Obj** bounds = SubObj(range, 1);
-    if (bounds != nullptr && (*bounds)->type == ':')
+    if (bounds != nullptr && (*bounds)->type == oKind::Range)
       return NewBin('=', DupObj(SubObj(left, 1)),
                     NewBin(':', NewBin('^', NewInt(10), DupObj(SubObj(bounds, 0))),
                            NewBin('^', NewInt(10), DupObj(SubObj(bounds, 1)))));

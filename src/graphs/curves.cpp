@@ -174,14 +174,14 @@ Obj** PrecalcCurve(Obj** cache) {
 }
 
 bool IsPowerOfWindowValue(Obj** b) {
-  return b != nullptr && (*b)->type == '^' && (*b)->count >= 2 && SubObj(b, 0) != nullptr &&
-         (*SubObj(b, 0))->type == 'i' && SubObj(b, 1) != nullptr && PredefID(SubObj(b, 1)) != 0;
+  return b != nullptr && (*b)->type == oKind::Power && (*b)->count >= 2 && SubObj(b, 0) != nullptr &&
+         (*SubObj(b, 0))->type == oKind::Integer && SubObj(b, 1) != nullptr && PredefID(SubObj(b, 1)) != 0;
 }
 
 // Spaces the positions geometrically over a range 10^a : 10^b that spans two decades or more.
 void Respace(Obj** cache) {
   Obj** bounds = SubObj(work.range, 1);
-  if (bounds == nullptr || (*bounds)->type != ':' || !IsPowerOfWindowValue(SubObj(bounds, 0)) ||
+  if (bounds == nullptr || (*bounds)->type != oKind::Range || !IsPowerOfWindowValue(SubObj(bounds, 0)) ||
       !IsPowerOfWindowValue(SubObj(bounds, 1)))
     return;
   RangeLoop loop;
@@ -203,7 +203,7 @@ void Respace(Obj** cache) {
 }
 
 bool KnowableLeft(Obj** range) {
-  return range != nullptr && (*range)->type == '=' && (*range)->count >= 2 && SubObj(range, 0) != nullptr &&
+  return range != nullptr && (*range)->type == oKind::Equal && (*range)->count >= 2 && SubObj(range, 0) != nullptr &&
          IsKnowable(SubObj(range, 0));
 }
 

@@ -91,7 +91,7 @@ void FillSurface(Obj** plot) {
   uint8_t bounded = 0;
   double lo = 0, hi = 1;
   Obj** shade = ColouringBounds(spec, &bounded, &lo, &hi);
-  if (!bounded && (*spec)->type == '=' && (*spec)->count >= 2) shade = SubObj(spec, 0);
+  if (!bounded && (*spec)->type == oKind::Equal && (*spec)->count >= 2) shade = SubObj(spec, 0);
   RangeLoop R1, R2;
   RangeEnd e1{&R1}, e2{&R2};
   InitRange(SubObj(plot, 2), &R1, rows - 1, 2);
@@ -165,7 +165,7 @@ void FillCurvePlot(Obj** plot) {
 }
 
 void FillGrid(Obj** grid) {
-  if (!Complete(grid, 4) || (*SubObj(grid, 2))->type != '=') return;
+  if (!Complete(grid, 4) || (*SubObj(grid, 2))->type != oKind::Equal) return;
   const double s = CalcToReal(SubObj(grid, 4));
   Obj** gch = PlotCacheHandle(grid);
   if (gch == nullptr) {
@@ -263,8 +263,8 @@ void Sort(SortElement* a, int32_t lo, int32_t hi) {
 void DrawElement(const SortElement& e) {
   Obj** plot = e.plot;
   const uint32_t i = e.index >> 16, j = e.index & 0xFFFF;
-  switch ((*plot)->type) {
-    case 'D': {
+  switch (static_cast<oKind>((*plot)->type)) {
+    case oKind::SurfacePlot: {
       Obj** sch = PlotCacheHandle(plot);
       Point3D c[4] = {*SheetAt(sch, i, j), *SheetAt(sch, i, j + 1), *SheetAt(sch, i + 1, j + 1),
                       *SheetAt(sch, i + 1, j)};
@@ -272,7 +272,7 @@ void DrawElement(const SortElement& e) {
       gDrawPane(&c[0], &c[1], &c[2], &c[3], d.outline.value - 1, d.shading.value);
       break;
     }
-    case 'O': {
+    case oKind::ContourPlot: {
       Obj** sch = PlotCacheHandle(plot);
       const ContourData d = *ContourRec(plot);
       UseContour(plot);
@@ -283,16 +283,16 @@ void DrawElement(const SortElement& e) {
       if (level != kNoLevel && d.levels.value != 1 && d.labels.value == 1) ContourLabel(level, &d.colour);
       break;
     }
-    case 'L': {
+    case oKind::CurvePlot: {
       const CurveData d = *CurveRec(plot);
       DrawLineSeg(PlotCacheHandle(plot), static_cast<int32_t>(e.index), &d.colour, d.style.value == 9 ? 1 : d.style.value);
       break;
     }
-    case 'R':
+    case oKind::GridPlot:
       DrawLineSeg(GridCacheEntry(PlotCacheHandle(plot), static_cast<int32_t>(i)), static_cast<int32_t>(j),
                   &GridRec(plot)->colour, 1);
       break;
-    case 'X':
+    case oKind::Axis:
       if (e.index < kAxisTickElement) {
         const oColor c = AxisRec(plot)->colour;
         DrawLineSeg(PlotCacheHandle(plot), static_cast<int32_t>(e.index), &c, 1);
@@ -324,15 +324,15 @@ int32_t CountElements(Obj** theory) {
   for (int32_t k = FirstProp(theory); k < (*theory)->count; ++k) {
     Obj** s = SubObj(theory, k);
     if (s == nullptr) continue;
-    switch ((*s)->type) {
-      case 'D':
-      case 'O':
+    switch (static_cast<oKind>((*s)->type)) {
+      case oKind::SurfacePlot:
+      case oKind::ContourPlot:
         if (Obj** sch = PlotCacheHandle(s)) n += static_cast<int64_t>(SheetHead(sch)->rows) * SheetHead(sch)->columns;
         break;
-      case 'F':
-      case 'S':
-      case 'Y': n += CacheCount(PlotCacheHandle(s)); break;
-      case 'L': {
+      case oKind::FieldPlot:
+      case oKind::ScatterPlot:
+      case oKind::Tag: n += CacheCount(PlotCacheHandle(s)); break;
+      case oKind::CurvePlot: {
         int64_t records = CacheCount(PlotCacheHandle(s));
         // A family not computed yet: each member is sampled afresh, at most 4 << resolution seeds.
         if ((*s)->count > 2 && IsCurveFamily(SubObj(s, 2))) {
@@ -342,7 +342,7 @@ int32_t CountElements(Obj** theory) {
         n += 2 * records;
         break;
       }
-      case 'R': {
+      case oKind::GridPlot: {
         Obj** gch = PlotCacheHandle(s);
         for (int32_t i = 0; i < GridCacheCount(gch); ++i) {
           Obj** c = GridCacheEntry(gch, i);
@@ -350,8 +350,8 @@ int32_t CountElements(Obj** theory) {
         }
         break;
       }
-      case 'X': n += CacheCount(PlotCacheHandle(s)) + 7; break;
-      case 'T': n += CountElements(s); break;
+      case oKind::Axis: n += CacheCount(PlotCacheHandle(s)) + 7; break;
+      case oKind::CaseTheory: n += CountElements(s); break;
       default: break;
     }
   }
@@ -364,16 +364,16 @@ void FillElements(Obj** theory) {
   for (int32_t k = FirstProp(theory); k < (*theory)->count; ++k) {
     Obj** s = SubObj(theory, k);
     if (s == nullptr) continue;
-    switch ((*s)->type) {
-      case 'D': FillSurface(s); break;
-      case 'O': FillContour(s); break;
-      case 'F':
-      case 'S':
-      case 'Y': FillPoints(s); break;
-      case 'L': FillCurvePlot(s); break;
-      case 'R': FillGrid(s); break;
-      case 'X': FillAxis(s); break;
-      case 'T': FillElements(s); break;
+    switch (static_cast<oKind>((*s)->type)) {
+      case oKind::SurfacePlot: FillSurface(s); break;
+      case oKind::ContourPlot: FillContour(s); break;
+      case oKind::FieldPlot:
+      case oKind::ScatterPlot:
+      case oKind::Tag: FillPoints(s); break;
+      case oKind::CurvePlot: FillCurvePlot(s); break;
+      case oKind::GridPlot: FillGrid(s); break;
+      case oKind::Axis: FillAxis(s); break;
+      case oKind::CaseTheory: FillElements(s); break;
       default: break;
     }
   }
@@ -509,7 +509,7 @@ void SortNDrawGraph(Obj** graph) {
   for (int32_t k = 0; k < n; ++k) {
     oTakeABreath();
     const uint8_t kind = (*sw.elements[k].plot)->type;
-    const bool sheet = kind == 'D' || kind == 'O';
+    const bool sheet = kind == oKind::SurfacePlot || kind == oKind::ContourPlot;
     if (clipSheets && sheet != clipped) {
       port->clipToZone(sheet ? &sheets : &outer);
       clipped = sheet;

@@ -100,22 +100,22 @@ uint8_t ArrowCode(double c, double typical) {
 
 // Inside any parentheses.
 Obj** Bare(Obj** e) {
-  while (e != nullptr && (*e)->type == '(' && (*e)->count > FirstSubObj(e)) e = SubObj(e, FirstSubObj(e));
+  while (e != nullptr && (*e)->type == oKind::Parens && (*e)->count > FirstSubObj(e)) e = SubObj(e, FirstSubObj(e));
   return e;
 }
 
 // Components of a list written (a, b) or {a, b}; 0 for anything else.
 int32_t Components(Obj** e) {
   e = Bare(e);
-  if (e == nullptr || ((*e)->type != 'm' && (*e)->type != ',')) return 0;
+  if (e == nullptr || ((*e)->type != oKind::Matrix && (*e)->type != oKind::OldList)) return 0;
   return (*e)->count - FirstSubObj(e);
 }
 
 bool IsNumber(Obj** e) {
   e = Bare(e);
   if (e == nullptr) return false;
-  if ((*e)->type == '-' && (*e)->count >= 1) e = Bare(SubObj(e, FirstSubObj(e)));
-  return e != nullptr && ((*e)->type == 'i' || (*e)->type == 'r');
+  if ((*e)->type == oKind::Negate && (*e)->count >= 1) e = Bare(SubObj(e, FirstSubObj(e)));
+  return e != nullptr && ((*e)->type == oKind::Integer || (*e)->type == oKind::Real);
 }
 
 // The selection's constant vector of dims numbers: its equation's right side.
@@ -123,11 +123,11 @@ bool SelectionIsConstantVector(int32_t dims) {
   const Sel* sel = WorkingSel();
   if (sel == nullptr || sel[0].obj == nullptr) return false;
   Obj** e = Bare(sel[0].obj);
-  if ((*e)->type != '=') {
+  if ((*e)->type != oKind::Equal) {
     const int32_t first = FirstSubObj(e);
     e = (*e)->count > first ? Bare(SubObj(e, first)) : nullptr;
   }
-  if (e == nullptr || (*e)->type != '=' || (*e)->count < 2) return false;
+  if (e == nullptr || (*e)->type != oKind::Equal || (*e)->count < 2) return false;
   Obj** right = Bare(SubObj(e, 1));
   if (Components(right) < dims) return false;
   const int32_t first = FirstSubObj(right);

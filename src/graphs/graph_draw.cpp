@@ -121,7 +121,7 @@ void ForEachPlot(Obj** theory, Fn fn) {
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr) continue;
-    if ((*s)->type == 'T') {
+    if ((*s)->type == oKind::CaseTheory) {
       SetTheory(s);
       ForEachPlot(s, fn);
       SetTheory(theory);

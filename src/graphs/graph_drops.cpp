@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "expr/constructors.h"
+#include "expr/kind_sets.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
@@ -49,9 +50,9 @@ namespace {
 // The first selected object; a selected assumption or conclusion stands for its equation.
 Obj** Dropped() {
   Obj** d = WorkingSel()[0].obj;
-  if (d != nullptr && ((*d)->type == 'A' || (*d)->type == 'C') && (*d)->count > FirstSubObj(d)) {
+  if (d != nullptr && ((*d)->type == oKind::Assumption || (*d)->type == oKind::Conclusion) && (*d)->count > FirstSubObj(d)) {
     Obj** e = SubObj(d, FirstSubObj(d));
-    if (e != nullptr && (*e)->type == '=') return e;
+    if (e != nullptr && (*e)->type == oKind::Equal) return e;
   }
   return d;
 }
@@ -99,7 +100,7 @@ int32_t WindowCounterpart(int32_t id, bool toThreeD) {
 }
 
 Obj** Swapped(Obj** e, bool toThreeD) {
-  const int32_t id = (*e)->type == 'v' ? PredefID(e) : 0;
+  const int32_t id = (*e)->type == oKind::VarRef ? PredefID(e) : 0;
   const int32_t other = id != 0 ? WindowCounterpart(id, toThreeD) : 0;
   if (other == 0) return e;
   DisposeObj(e);
@@ -109,7 +110,7 @@ Obj** Swapped(Obj** e, bool toThreeD) {
 Obj** convert2DWindowCoordinateVars(Obj** e) { return Swapped(e, true); }
 Obj** convert3DWindowCoordinateVars(Obj** e) { return Swapped(e, false); }
 
-bool IsMatrix(Obj** e) { return e != nullptr && (*e)->type == 'm'; }
+bool IsMatrix(Obj** e) { return e != nullptr && (*e)->type == oKind::Matrix; }
 
 // Element k (from 1) of a vector: the element itself when it is written out, else e_k.
 Obj** Element(Obj** e, int32_t k) {
@@ -134,7 +135,7 @@ void ReshapeChild(Obj** plot, int32_t slot, bool toThreeD) {
 Obj** ConvertedPlot(Obj** plot, bool toThreeD) {
   Obj** copy = TravObj2(DupObj(plot), toThreeD ? convert2DWindowCoordinateVars : convert3DWindowCoordinateVars);
   ReshapeChild(copy, 1, toThreeD);
-  if ((*copy)->type == 'F' || (*copy)->type == 'Y') ReshapeChild(copy, 2, toThreeD);
+  if ((*copy)->type == oKind::FieldPlot || (*copy)->type == oKind::Tag) ReshapeChild(copy, 2, toThreeD);
   return copy;
 }
 
@@ -146,14 +147,16 @@ void GraphOntoGraph(Obj** graph, Obj** from) {
     Obj** s = SubObj(from, i);
     if (s == nullptr) continue;
     const uint8_t kind = (*s)->type;
-    if (kind != 'D' && kind != 'F' && kind != 'L' && kind != 'O' && kind != 'S' && kind != 'Y') continue;
+    if (!KindIn(kind, {oKind::SurfacePlot, oKind::FieldPlot, oKind::CurvePlot, oKind::ContourPlot, oKind::ScatterPlot,
+                       oKind::Tag}))
+      continue;
     Obj** copy = converting ? ConvertedPlot(s, Is3DGraph(graph)) : DupObj(s);
     AppendProp(copy, graph);
-    if (kind == 'Y') {
+    if (kind == oKind::Tag) {
       Obj** last = copy;
       for (int32_t k = i + 1; k < PropAndKids(from, i); ++k) {
         Obj** row = SubObj(from, k);
-        if (row == nullptr || (*row)->type != 'Q') continue;
+        if (row == nullptr || (*row)->type != oKind::Comment) continue;
         Obj** text = DupObj(row);
         InsertGraphProp(text, last);
         last = text;
@@ -170,7 +173,7 @@ void GraphOntoGraph(Obj** graph, Obj** from) {
 
 Obj** RangeOf(Obj** var, int32_t lo, int32_t hi) { return nEqual(DupObj(var), nRange(NewPredef(lo), NewPredef(hi))); }
 
-bool IsWild(Obj** e) { return e != nullptr && (*e)->type == '`'; }
+bool IsWild(Obj** e) { return e != nullptr && (*e)->type == oKind::Wildcard; }
 
 // A vector of n elements written as a row or a column.
 bool IsVector(Obj** e, int32_t n) {
@@ -494,7 +497,7 @@ void OtherEquation(Obj** graph, Obj** d) {
     return;
   }
   WithGraph(graph);
-  if (l == '+' || l == '-' || l == '*' || l == '/' || l == '%' || l == '$') {
+  if (KindIn(l, {oKind::Sum, oKind::Negate, oKind::Product, oKind::Quotient, oKind::SquareRoot, oKind::Root})) {
     DoNewGraphStuff(kAddImplicit, 180);
     return;
   }
@@ -505,7 +508,7 @@ void OtherEquation(Obj** graph, Obj** d) {
 // Whether the dropped object is one this module builds plots from.
 bool Takes(Obj** graph, Obj** d) {
   if (d == nullptr) return false;
-  if ((*d)->type == 'Q' || (*d)->type == '=') return true;
+  if ((*d)->type == oKind::Comment || (*d)->type == oKind::Equal) return true;
   return IsGraph(d) && d != graph;
 }
 
@@ -547,7 +550,7 @@ void UniDoIt(Obj** graph, double fx, double fy) {
   if (d == nullptr || !IsGraph(graph)) return;
   SetTheory(graph);
   CheckReCompile();
-  if ((*d)->type == 'Q') {
+  if ((*d)->type == oKind::Comment) {
     CommentToTag(graph, d, static_cast<float>(fx), static_cast<float>(fy));
     return;
   }
@@ -556,11 +559,11 @@ void UniDoIt(Obj** graph, double fx, double fy) {
   CountUpGraphTypes(graph);
   if (IsGraph(d)) {
     GraphOntoGraph(graph, d);
-  } else if ((*d)->type == '=') {
+  } else if ((*d)->type == oKind::Equal) {
     const uint8_t l = (*SubObj(d, 0))->type;
-    if (l == ';')
+    if (l == oKind::Call)
       FunctionDefinition(graph, d);
-    else if (l == 'v' || l == '_')
+    else if (l == oKind::VarRef || l == oKind::Subscript)
       VariableEquation(graph, d, SubObj(d, 0), SubObj(d, 1));
     else
       OtherEquation(graph, d);

@@ -578,7 +578,7 @@ void rdGraphicCache(Sel* place) {
       }
     }
     if (n > 0) pts[0].p.flags &= static_cast<uint8_t>(~kPointComputed);
-    if ((*plot)->type == 'R') {
+    if ((*plot)->type == oKind::GridPlot) {
       // A grid's lines come one record each, into its first empty entry.
       Obj** gch = PlotCacheHandle(plot);
       int32_t at = 0;
@@ -594,7 +594,7 @@ void rdGraphicCache(Sel* place) {
     guard.cache = nullptr;
     if (old != nullptr) _DisposeObjHandle(old);
   } else {
-    if (plot == nullptr || ((*plot)->type != 'D' && (*plot)->type != 'O')) BadData();
+    if (plot == nullptr || ((*plot)->type != oKind::SurfacePlot && (*plot)->type != oKind::ContourPlot)) BadData();
     const int32_t rows = GetShort(1, 1029);
     const int32_t columns = GetShort(1, 1029);
     Obj** sch = NewSheetCache(rows, columns);

@@ -4,6 +4,7 @@
 #include "algebra/definitions.h"
 #include "expr/constant_linear.h"
 #include "expr/constructors.h"
+#include "expr/kind_sets.h"
 #include "expr/kinds.h"
 #include "expr/obj.h"
 #include "expr/predef.h"
@@ -15,13 +16,15 @@ namespace {
 // Predefined functions that a typical vector may be wrapped in.
 constexpr int32_t kPredefLog10 = 32, kPredefCylindrical = 130, kPredefSpherical = 132;
 
-bool IsMainPlot(uint8_t t) { return t == 'L' || t == 'D' || t == 'O' || t == 'S' || t == 'F'; }
-bool IsFramePlot(uint8_t t) { return t == 'X' || t == 'R' || t == 'Y'; }
+bool IsMainPlot(uint8_t t) {
+  return KindIn(t, {oKind::CurvePlot, oKind::SurfacePlot, oKind::ContourPlot, oKind::ScatterPlot, oKind::FieldPlot});
+}
+bool IsFramePlot(uint8_t t) { return KindIn(t, {oKind::Axis, oKind::GridPlot, oKind::Tag}); }
 
 Obj** Child(Obj** plot, int32_t i) { return i < (*plot)->count ? SubObj(plot, i) : nullptr; }
 
 bool IsLogCall(Obj** e) {
-  return e != nullptr && (*e)->type == ';' && (*e)->count >= 2 && SubObj(e, 0) != nullptr &&
+  return e != nullptr && (*e)->type == oKind::Call && (*e)->count >= 2 && SubObj(e, 0) != nullptr &&
          PredefID(SubObj(e, 0)) == kPredefLog10;
 }
 
@@ -29,7 +32,7 @@ bool IsLogCall(Obj** e) {
 // constant element says nothing about the graph's variables.
 bool UntypicalScatter(Obj** v) {
   if (IsConstant(v, nullptr)) return true;
-  if ((*v)->type != 'm') return false;
+  if ((*v)->type != oKind::Matrix) return false;
   int32_t rows = 0, cols = 0;
   GetDimensions(v, &rows, &cols);
   if (rows > 1) return true;
@@ -60,47 +63,47 @@ int32_t PickOverPlot(int32_t major, uint8_t is3D, Obj** plot) {
   auto keepRange = [&](Obj*** slot, int32_t child) {
     if (*slot == nullptr) *slot = Child(plot, child);
   };
-  switch (kind) {
-    case 'D':
+  switch (static_cast<oKind>(kind)) {
+    case oKind::SurfacePlot:
       ++w.nSurfacePlots;
       keepRange(&w.TypicalRange, 2);
       keepRange(&w.TypicalRange2, 3);
       break;
-    case 'F': ++w.nFieldPlots; break;
-    case 'L':
+    case oKind::FieldPlot: ++w.nFieldPlots; break;
+    case oKind::CurvePlot:
       ++w.nCurvePlots;
       keepRange(&w.TypicalRange, 2);
       break;
-    case 'O':
+    case oKind::ContourPlot:
       ++w.nContourPlots;
       keepRange(&w.TypicalRange, 2);
       keepRange(&w.TypicalRange2, 3);
       break;
-    case 'R':
+    case oKind::GridPlot:
       keepRange(&w.TypicalRange, 2);
       keepRange(&w.TypicalRange2, 3);
       break;
-    case 'S':
+    case oKind::ScatterPlot:
       ++w.nScatterPlots;
       if (first != nullptr && first == w.TypicalVector && UntypicalScatter(first)) w.TypicalVector = nullptr;
       break;
-    case 'X':
+    case oKind::Axis:
       if (w.TypicalRange == nullptr) w.TypicalRange = Child(plot, 2);
       else if (w.TypicalRange2 == nullptr) w.TypicalRange2 = Child(plot, 2);
       if (first == w.TypicalVector) w.TypicalVector = nullptr;
       break;
-    case 'Y':
+    case oKind::Tag:
       if (first == w.TypicalVector) w.TypicalVector = nullptr;
       break;
     default: break;
   }
   if ((major == kAddAxes || major == kAddGrids || major == kAddTag) && !is3D) {
-    if (kind == 'D') return kDensity;
-    if (kind == 'O') return kContour;
+    if (kind == oKind::SurfacePlot) return kDensity;
+    if (kind == oKind::ContourPlot) return kContour;
   }
   Obj** v = w.TypicalVector;
   if (v == nullptr) return 0;
-  if ((*v)->type == ';' && (*v)->count >= 2) {
+  if ((*v)->type == oKind::Call && (*v)->count >= 2) {
     if (!is3D) {
       w.coordsys = 1;
     } else {
@@ -111,11 +114,11 @@ int32_t PickOverPlot(int32_t major, uint8_t is3D, Obj** plot) {
     v = w.TypicalVector = SubObj(v, 1);
     if (v == nullptr) return 0;
   }
-  if ((*v)->type == 'm') {
+  if ((*v)->type == oKind::Matrix) {
     if ((*v)->count >= 1 && IsLogCall(SubObj(v, 0))) w.xlog = 1;
     if ((*v)->count >= 2 && IsLogCall(SubObj(v, 1))) w.ylog = 1;
   }
-  if (IsKnowable(v) && kind == 'L') return is3D ? kParametricThreeD : kParametric;
+  if (IsKnowable(v) && kind == oKind::CurvePlot) return is3D ? kParametricThreeD : kParametric;
   return 0;
 }
 
@@ -123,7 +126,7 @@ int32_t DeriveMinorType(Obj** graph, int32_t major) {
   NewGraphWork& w = GraphWork();
   StartScan(graph);
   for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i)
-    if (Obj** s = SubObj(graph, i); s != nullptr && (*s)->type == 'O') ++w.nContourPlots;
+    if (Obj** s = SubObj(graph, i); s != nullptr && (*s)->type == oKind::ContourPlot) ++w.nContourPlots;
   for (int pass = 0; pass < 2; ++pass) {
     for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i) {
       Obj** s = SubObj(graph, i);
@@ -163,7 +166,7 @@ bool GetGraphType(Obj** graph, int32_t* major, int32_t* minor) {
       if (s == nullptr) continue;
       anyStatement = true;
       const uint8_t t = (*s)->type;
-      if (t == 'S') scatter = true;
+      if (t == oKind::ScatterPlot) scatter = true;
       if (pass == 0 ? !IsMainPlot(t) : !IsFramePlot(t)) continue;
       for (int32_t m = kMajorNewGraph; m <= kAddTag; ++m) {
         if (int32_t r = PickOverPlot(m, threed, s); r != 0) {
@@ -193,12 +196,12 @@ void CountUpGraphTypes(Obj** graph) {
   for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i) {
     Obj** s = SubObj(graph, i);
     if (s == nullptr) continue;
-    switch ((*s)->type) {
-      case 'D': ++w.nSurfacePlots; break;
-      case 'F': ++w.nFieldPlots; break;
-      case 'L': ++w.nCurvePlots; break;
-      case 'O': ++w.nContourPlots; break;
-      case 'S': ++w.nScatterPlots; break;
+    switch (static_cast<oKind>((*s)->type)) {
+      case oKind::SurfacePlot: ++w.nSurfacePlots; break;
+      case oKind::FieldPlot: ++w.nFieldPlots; break;
+      case oKind::CurvePlot: ++w.nCurvePlots; break;
+      case oKind::ContourPlot: ++w.nContourPlots; break;
+      case oKind::ScatterPlot: ++w.nScatterPlots; break;
       default: break;
     }
   }

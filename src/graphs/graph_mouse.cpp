@@ -496,9 +496,9 @@ void AccTheory(Obj** theory, int32_t direction) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr) continue;
     const uint8_t kind = (*s)->type;
-    if (kind == 'T') {
+    if (kind == oKind::CaseTheory) {
       AccTheory(s, direction);
-    } else if (IsPlot(s) && kind != 'S' && kind != 'F') {
+    } else if (IsPlot(s) && kind != oKind::ScatterPlot && kind != oKind::FieldPlot) {
       if (auto resolve = PlotKindProtocol(kind).resolve) resolve(s, direction);
     }
   }

@@ -49,7 +49,7 @@ void InstallGraphPopups() {
     row.record = GraphRecordStart;
     row.places = {{At<GraphRecord>(&g, &g.speed)}, {At<GraphRecord>(&g, &g.end)},
                   {At<GraphRecord>(&g, &g.scales)}, {At<GraphRecord>(&g, &g.margin)}};
-    if (kind == 'Z') row.places.push_back({At<GraphRecord>(&g, &g.perspective)});
+    if (kind == oKind::Graph3D) row.places.push_back({At<GraphRecord>(&g, &g.perspective)});
   }
   using C = CurveData;
   PlotRow<C>('L', 2, {{&C::colourPopup, &C::colour}, {&C::style, nullptr}});

@@ -87,7 +87,7 @@ void SetColorPopup(const oColor* colour, popm* popup) {
   SetPopupItem(popup, kMenuColour, item);
 }
 
-int32_t PlotPass(uint8_t kind) { return kind == 'R' ? 0 : kind == 'X' ? 1 : 2; }
+int32_t PlotPass(uint8_t kind) { return kind == oKind::GridPlot ? 0 : kind == oKind::Axis ? 1 : 2; }
 
 Obj** EnclosingGraph(Obj** obj) {
   for (Obj** p = obj; p != nullptr; p = (*p)->parent)

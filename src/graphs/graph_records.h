@@ -65,7 +65,7 @@ inline GraphRecord* GraphRec(Obj** g) {
 inline Graph3DRecord* Graph3DRec(Obj** g) {
   return reinterpret_cast<Graph3DRecord*>(&ObjSlots(*g)[kGraphRecordWord]);
 }
-inline bool Is3DGraph(Obj** g) { return (*g)->type == 'Z'; }
+inline bool Is3DGraph(Obj** g) { return (*g)->type == oKind::Graph3D; }
 // The fixed children: x, y (and z) ranges, the animation parameter, step and frame count.
 inline int32_t GraphFirstChild(Obj** g) { return Is3DGraph(g) ? kG3DFirstChild : kGraphFirstChild; }
 inline Obj** GraphRange(Obj** g, int32_t axis) { return SubObj(g, GraphFirstChild(g) + axis); }

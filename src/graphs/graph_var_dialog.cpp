@@ -115,7 +115,7 @@ bool gnQueryVariable(Obj** statement, int32_t minor) {
   q.minor = minor;
   GraphVarState& s = GraphVars();
   for (int32_t i = 0; i < s.spaces.count; ++i)
-    if (Obj** v = s.spaces.at(i); v != nullptr && (*v)->type != '\'') PreflightVarListBox(v);
+    if (Obj** v = s.spaces.at(i); v != nullptr && (*v)->type != oKind::Symbol) PreflightVarListBox(v);
   for (int32_t i = 0; i < s.abstracts.count; ++i)
     if (Obj** v = s.abstracts.at(i)) PreflightVarListBox(v);
   PrepVarListBox(true, false, true, true);

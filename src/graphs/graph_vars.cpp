@@ -27,8 +27,8 @@ namespace {
 constexpr int32_t kNoPosition = 8;
 
 int32_t VarClass(Obj** v) {
-  while (v != nullptr && (*v)->type == '_' && (*v)->count >= 1) v = SubObj(v, 0);
-  if (v == nullptr || (*v)->type != 'v' || VarRefDecl(v) == nullptr) return 0;
+  while (v != nullptr && (*v)->type == oKind::Subscript && (*v)->count >= 1) v = SubObj(v, 0);
+  if (v == nullptr || (*v)->type != oKind::VarRef || VarRefDecl(v) == nullptr) return 0;
   return KindRecord<VarDefData>(VarRefDecl(v))->classPopup.value;
 }
 
@@ -45,12 +45,12 @@ void AddLetter(gnVarList* l, char letter) {
 }
 
 bool IsSubscriptedByVariable(Obj** e) {
-  return (*e)->type == '_' && (*e)->count >= 2 && SubObj(e, 1) != nullptr && !IsConstant(SubObj(e, 1), nullptr);
+  return (*e)->type == oKind::Subscript && (*e)->count >= 2 && SubObj(e, 1) != nullptr && !IsConstant(SubObj(e, 1), nullptr);
 }
 
 // Whether v is the plain symbol of a complex-plane axis (messages 622 and 623).
 bool IsComplexAxisName(Obj** v) {
-  if ((*v)->type != '\'') return false;
+  if ((*v)->type != oKind::Symbol) return false;
   for (int16_t m : {622, 623}) {
     const char* name = GetOneString(m, kProgramMessages);
     if (name != nullptr && std::strcmp(LeafText(v), name) == 0) return true;
@@ -63,7 +63,7 @@ bool IsComplexAxisName(Obj** v) {
 // shadow the real and imaginary part functions in the whole notebook).
 void EncodeSymbols(int32_t minor) {
   for (Obj** v : GraphVars().vars) {
-    if ((*v)->type != '\'') continue;
+    if ((*v)->type != oKind::Symbol) continue;
     if (EncodeVar(v) == 'v') continue;
     if (minor == kComplex && IsComplexAxisName(v)) continue;
     if (MainTheory == nullptr) continue;
@@ -124,7 +124,7 @@ void ScanEquation(Obj** statement, Obj** eq, int32_t minor) {
 void ScanTable(Obj** table, int32_t minor) {
   GraphVarState& s = GraphVars();
   Obj** f = TableHead(table);
-  if (f != nullptr && (*f)->type == ';' && (*f)->count >= 2) {
+  if (f != nullptr && (*f)->type == oKind::Call && (*f)->count >= 2) {
     if (Obj** a = GetAVariable(SubObj(f, 1), nullptr, nullptr, 2, false)) {
       // A table of f(a) runs over a: its argument is the plot's independent variable.
       gnAddToList(&s.indeps, a);
@@ -145,7 +145,7 @@ void ScanTable(Obj** table, int32_t minor) {
 void ScanTypicalVector() {
   GraphVarState& s = GraphVars();
   Obj** v = GraphWork().TypicalVector;
-  if (v == nullptr || (*v)->type != 'm') return;
+  if (v == nullptr || (*v)->type != oKind::Matrix) return;
   Obj** theory = GetObjTheory(v);
   SetTheory(theory);
   struct Reset {
@@ -160,7 +160,7 @@ void ScanTypicalVector() {
   }
   if ((*v)->count > 2) {
     Obj** e = SubObj(v, 2);
-    if (e != nullptr && (*e)->type == '|' && (*e)->count >= 1) e = SubObj(e, 0);
+    if (e != nullptr && (*e)->type == oKind::Abs && (*e)->count >= 1) e = SubObj(e, 0);
     if (e != nullptr && IsKnowable(e) && PredefSubID(e) == 0 && !IsSubscriptedByVariable(e)) gnAddToList(&s.spaces, e);
   }
 }
@@ -316,14 +316,14 @@ void DummyOutVars() {
 
 uint8_t GraphVarLetter(Obj** var) {
   Obj** v = var;
-  while (v != nullptr && (*v)->type == '_' && (*v)->count >= 1) v = SubObj(v, 0);
+  while (v != nullptr && (*v)->type == oKind::Subscript && (*v)->count >= 1) v = SubObj(v, 0);
   if (v == nullptr) return 0;
-  if ((*v)->type == '\'') {
+  if ((*v)->type == oKind::Symbol) {
     if (EncodeVar(v) != 'v') return static_cast<uint8_t>(LeafText(v)[0]);
   }
-  if ((*v)->type != 'v' || VarRefDecl(v) == nullptr) return 0;
+  if ((*v)->type != oKind::VarRef || VarRefDecl(v) == nullptr) return 0;
   Obj** name = SubObj(VarRefDecl(v), 0);
-  if (name == nullptr || (*name)->type != '\'') return 0;
+  if (name == nullptr || (*name)->type != oKind::Symbol) return 0;
   return static_cast<uint8_t>(LeafText(name)[0]);
 }
 
@@ -365,10 +365,10 @@ bool PickOutVars(int32_t minor) {
       Obj** st = GetObjProp(sel[k].obj);
       if (st == nullptr) continue;
       const uint8_t t = (*st)->type;
-      if ((t == 'A' || t == 'C') && (*st)->count >= 1) {
+      if ((t == oKind::Assumption || t == oKind::Conclusion) && (*st)->count >= 1) {
         Obj** e = SubObj(st, 0);
-        if (e != nullptr && (*e)->type == '=' && (*e)->count >= 2) ScanEquation(st, e, minor);
-      } else if (t == 'N') {
+        if (e != nullptr && (*e)->type == oKind::Equal && (*e)->count >= 2) ScanEquation(st, e, minor);
+      } else if (t == oKind::Table) {
         ScanTable(st, minor);
       }
     }
@@ -385,7 +385,7 @@ bool PickOutVars(int32_t minor) {
   ShareVars(minor);
   const NewGraphWork& w = GraphWork();
   for (Obj** r : {w.TypicalRange, w.TypicalRange2})
-    if (r != nullptr && (*r)->type == '=' && (*r)->count >= 1 && SubObj(r, 0) != nullptr) gnAddToList(&s.indeps, SubObj(r, 0));
+    if (r != nullptr && (*r)->type == oKind::Equal && (*r)->count >= 1 && SubObj(r, 0) != nullptr) gnAddToList(&s.indeps, SubObj(r, 0));
   ScanTypicalVector();
   ShareVars(minor);
   // Missing axes take the template letters, from the last wanted position down.
@@ -406,7 +406,7 @@ bool PickOutVars(int32_t minor) {
     Obj** statement = nullptr;
     if (const Sel* sel = WorkingSel())
       for (int32_t k = 0; sel[k].obj != nullptr && statement == nullptr; ++k)
-        if (Obj** st = GetObjProp(sel[k].obj); st != nullptr && ((*st)->type == 'A' || (*st)->type == 'C')) statement = st;
+        if (Obj** st = GetObjProp(sel[k].obj); st != nullptr && ((*st)->type == oKind::Assumption || (*st)->type == oKind::Conclusion)) statement = st;
     Obj** theory = statement != nullptr ? (*statement)->parent : MainTheory;
     SetTheory(theory);
     struct Reset {

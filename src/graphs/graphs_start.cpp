@@ -56,8 +56,8 @@ bool GraphSettingsEqual(Obj** a, Obj** b) {
              memcmp(Graph3DRec(a)->matrix, Graph3DRec(b)->matrix, sizeof Graph3DRec(a)->matrix) == 0;
     return true;
   }
-  if ((*a)->type == 'L') return CurveRec(a)->style.value == CurveRec(b)->style.value && oPackColor2(&CurveRec(a)->colour) == oPackColor2(&CurveRec(b)->colour);
-  if ((*a)->type == 'X') return AxisRec(a)->side.value == AxisRec(b)->side.value && oPackColor2(&AxisRec(a)->colour) == oPackColor2(&AxisRec(b)->colour);
+  if ((*a)->type == oKind::CurvePlot) return CurveRec(a)->style.value == CurveRec(b)->style.value && oPackColor2(&CurveRec(a)->colour) == oPackColor2(&CurveRec(b)->colour);
+  if ((*a)->type == oKind::Axis) return AxisRec(a)->side.value == AxisRec(b)->side.value && oPackColor2(&AxisRec(a)->colour) == oPackColor2(&AxisRec(b)->colour);
   return true;
 }
 
@@ -83,7 +83,7 @@ void CollectRootPlots(Obj** theory, std::vector<FindRootPlot>* out) {
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr) continue;
-    if ((*s)->type == 'T') {
+    if ((*s)->type == oKind::CaseTheory) {
       CollectRootPlots(s, out);
       SetTheory(theory);
       continue;
@@ -144,7 +144,7 @@ void InstallGraphs() {
   // Statements drop their cached picture; tables keep theirs with the table.
   eh.DePxCache = [](Obj** statement) {
     auto& drop = StatementHooks().dropTableDrawing;
-    if ((*statement)->type == 'N' && drop) drop(statement);
+    if ((*statement)->type == oKind::Table && drop) drop(statement);
     DePxCache(statement);
   };
   eh.diGridCache = diGridCache;

@@ -185,7 +185,7 @@ void PlotGrid(Obj** grid) {
       hasUnknown(spacing))
     return;
   const double s = CalcToReal(spacing);
-  if ((*range1)->type != '=') return;
+  if ((*range1)->type != oKind::Equal) return;
   Obj** gch = PlotCacheHandle(grid);
   if (gch == nullptr) {
     gch = NewGridCache(kNewGridEntries);

@@ -208,11 +208,11 @@ void KnifeSearch(Obj** theory, oPoint* point) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr) continue;
     const uint8_t kind = (*s)->type;
-    if (kind == 'T') {
+    if (kind == oKind::CaseTheory) {
       KnifeSearch(s, point);
       continue;
     }
-    if ((kind != 'D' && kind != 'O') || PlotCacheHandle(s) == nullptr) continue;
+    if ((kind != oKind::SurfacePlot && kind != oKind::ContourPlot) || PlotCacheHandle(s) == nullptr) continue;
     Obj** sheet = PlotCacheHandle(s);
     int32_t row = -1, column = -1;
     int64_t depth = 0;

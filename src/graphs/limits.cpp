@@ -64,7 +64,7 @@ void SetBounds(Obj** graph) {
 }
 
 void setrange(Obj** range, double* low, double* high) {
-  if (range == nullptr || (*range)->type != ':' || (*range)->count < 2) ErrorNObj(kErrNotARange, range);
+  if (range == nullptr || (*range)->type != oKind::Range || (*range)->count < 2) ErrorNObj(kErrNotARange, range);
   *low = CalcToReal(SubObj(range, 0));
   *high = CalcToReal(SubObj(range, 1));
   if (oIsWicked(*low) || oIsWicked(*high)) ErrorNObj(kErrRangeBounds, range);

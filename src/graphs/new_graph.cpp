@@ -171,7 +171,7 @@ Obj** GetRobustY() {
   Obj** table = V().table;
   if (table == nullptr) return DepCopy(0);
   Obj** f = TableHead(table);
-  Obj** y = (*f)->type == ';' && (*f)->count >= 2 ? DupObj(SubObj(f, 0)) : nFFcall(DupObj(f), Dup(I(0)));
+  Obj** y = (*f)->type == oKind::Call && (*f)->count >= 2 ? DupObj(SubObj(f, 0)) : nFFcall(DupObj(f), Dup(I(0)));
   if (IsComplexTable(table)) {
     y = nFcall(kFnRealPart, y);
     oErrorDialog(kErrComplexTable);
@@ -263,7 +263,7 @@ void WantedSizes(int32_t major, int32_t minor) {
 
 void StyleAddedCurve(Obj** graph) {
   Obj** last = SubObj(graph, (*graph)->count - 1);
-  if (last == nullptr || (*last)->type != 'L') return;
+  if (last == nullptr || (*last)->type != oKind::CurvePlot) return;
   const int32_t n = W().nCurvePlots;
   CurveData* d = CurveRec(last);
   SetPopupItem(&d->style, kMenuLineStyle, n % 4 + 1);
@@ -280,9 +280,9 @@ struct RestoreHilite {
 bool DeclaresName(Obj** theory, const char* name) {
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** st = SubObj(theory, i);
-    if (st == nullptr || (*st)->type != 'V') continue;
+    if (st == nullptr || (*st)->type != oKind::Declaration) continue;
     Obj** n = SubObj(st, 0);
-    if (n != nullptr && (*n)->type == '\'' && std::strcmp(LeafText(n), name) == 0) return true;
+    if (n != nullptr && (*n)->type == oKind::Symbol && std::strcmp(LeafText(n), name) == 0) return true;
   }
   return false;
 }
@@ -292,7 +292,7 @@ bool NamesPredef(Obj** theory, int32_t id) {
   for (; theory != nullptr && IsTheory(theory); theory = (*theory)->parent)
     for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
       Obj** st = SubObj(theory, i);
-      if (st != nullptr && (*st)->type == 'V' && KindRecord<VarDefData>(st)->behaviorPopup.value == id) return true;
+      if (st != nullptr && (*st)->type == oKind::Declaration && KindRecord<VarDefData>(st)->behaviorPopup.value == id) return true;
     }
   return false;
 }
@@ -422,16 +422,16 @@ bool DefinesInGraph(Obj** graph, const char* f, int32_t k) {
   EncodeObj(fk.get());
   for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i) {
     Obj** st = SubObj(graph, i);
-    if (st == nullptr || ((*st)->type != 'A' && (*st)->type != 'C') || (*st)->count < 1) continue;
+    if (st == nullptr || ((*st)->type != oKind::Assumption && (*st)->type != oKind::Conclusion) || (*st)->count < 1) continue;
     Obj** e = SubObj(st, 0);
-    if (e != nullptr && (*e)->type == '=' && (*e)->count >= 2 && IsSameThing(SubObj(e, 0), fk.get())) return true;
+    if (e != nullptr && (*e)->type == oKind::Equal && (*e)->count >= 2 && IsSameThing(SubObj(e, 0), fk.get())) return true;
   }
   return false;
 }
 
 // lhs - rhs of copies, a sum on the left continued rather than nested: x^2 + y^2 - 4.
 Obj** Difference(Obj** lhs, Obj** rhs) {
-  if ((*lhs)->type != '+') return nMinus(DupObj(lhs), DupObj(rhs));
+  if ((*lhs)->type != oKind::Sum) return nMinus(DupObj(lhs), DupObj(rhs));
   const int32_t n = (*lhs)->count;
   ObjHolder sum(NewNary('+', n + 1));
   for (int32_t i = 0; i < n; ++i) SetObj(sum.get(), i, DupObj(SubObj(lhs, i)));
@@ -645,7 +645,7 @@ namespace {
 
 // The class of a knowable name (3 a vector, 2 a plain variable, 5 a function); 0 for anything else.
 int32_t DeclaredClass(Obj** v) {
-  if (v == nullptr || (*v)->type != 'v' || VarRefDecl(v) == nullptr) return 0;
+  if (v == nullptr || (*v)->type != oKind::VarRef || VarRefDecl(v) == nullptr) return 0;
   return KindRecord<VarDefData>(VarRefDecl(v))->classPopup.value;
 }
 
@@ -668,7 +668,7 @@ void SpecialScatterPlots(int32_t minor, int32_t major) {
   const bool threeD = Is3DMinor(minor);
   ObjHolder locus, ranges, assumption;
   Obj** eq = s.equation;
-  Obj** M = eq != nullptr && (*eq)->type == '=' && (*eq)->count >= 2 ? SubObj(eq, 0) : nullptr;
+  Obj** M = eq != nullptr && (*eq)->type == oKind::Equal && (*eq)->count >= 2 ? SubObj(eq, 0) : nullptr;
   const int32_t mClass = M != nullptr && IsKnowable(M) ? DeclaredClass(M) : 0;
   if (W().BlankSlots) {
     locus.reset(threeD ? nList(NewUnk(), NewUnk(), NewUnk()) : nList(NewUnk(), NewUnk()));
@@ -696,7 +696,7 @@ void SpecialScatterPlots(int32_t minor, int32_t major) {
     ObjHolder X(nPlus(NewReal(start), nTimes(NewReal(step), DupObj(k.get()))));
     ObjHolder y;
     Obj** f = TableHead(table);
-    if ((*f)->type == ';' && (*f)->count >= 2) {
+    if ((*f)->type == oKind::Call && (*f)->count >= 2) {
       // A table of f(a): a runs through the table's arguments, and f there is the table's value.
       assumption.reset(NewAssum(nEqual(DupObj(SubObj(f, 1)), X.release())));
       X.reset(DupObj(SubObj(f, 1)));
@@ -1001,7 +1001,7 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
     case kAddSurface: {
       SpecialSurfacePlots(minor);
       Obj** last = SubObj(graph, (*graph)->count - 1);
-      if (last != nullptr && (*last)->type == 'D')
+      if (last != nullptr && (*last)->type == oKind::SurfacePlot)
         oInitPopupValue(&SurfaceRec(last)->shading, kMenuShading, (w.nSurfacePlots + 1) % 3 + 4);
       DeSizeObj(graph);
       break;
@@ -1013,7 +1013,7 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
     case kAddScatter: {
       SpecialScatterPlots(minor, major);
       Obj** last = SubObj(graph, (*graph)->count - 1);
-      if (last != nullptr && (*last)->type == 'S')
+      if (last != nullptr && (*last)->type == oKind::ScatterPlot)
         oInitPopupValue(&ScatterRec(last)->marker, kMenuScatterMarker, (w.nScatterPlots + 2) % 5 + 2);
       DeSizeObj(graph);
       break;
@@ -1141,11 +1141,11 @@ void DoGraphSimpleFunction() {
   const Sel* sel = WorkingSel();
   if (WorkingNotebook() == nullptr || sel == nullptr || sel[0].obj == nullptr) return;
   Obj** st = GetObjProp(sel[0].obj);
-  if (st == nullptr || ((*st)->type != 'A' && (*st)->type != 'C') || (*st)->count < 1) return;
+  if (st == nullptr || ((*st)->type != oKind::Assumption && (*st)->type != oKind::Conclusion) || (*st)->count < 1) return;
   Obj** eq = SubObj(st, 0);
-  if (eq == nullptr || (*eq)->type != '=' || (*eq)->count < 2) return;
+  if (eq == nullptr || (*eq)->type != oKind::Equal || (*eq)->count < 2) return;
   Obj** call = SubObj(eq, 0);
-  if (call == nullptr || (*call)->type != ';' || (*call)->count < 2) return;
+  if (call == nullptr || (*call)->type != oKind::Call || (*call)->count < 2) return;
   Obj** v = SubObj(call, 1);
   Obj** indep = GetAVariable(SubObj(eq, 1), nullptr, nullptr, 2, false);
   if (v == nullptr || indep == nullptr || !IsSameThing(v, indep)) return;

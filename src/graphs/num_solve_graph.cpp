@@ -36,7 +36,7 @@ bool IsPlotOf(Obj** plot, uint8_t kind) { return plot != nullptr && (*plot)->typ
 
 void UpdateNumSolveGraph(const NumSolveGraph& g) {
   Obj** graph = g.graph;
-  if (graph == nullptr || (*graph)->type != 'G') return;
+  if (graph == nullptr || (*graph)->type != oKind::Graph2D) return;
   Obj** lhs = SubObj(g.equation, 0);
   Obj** rhs = SubObj(g.equation, 1);
   Obj** before = TheTheory;

@@ -15,6 +15,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
+#include "expr/kind_sets.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
@@ -60,7 +61,7 @@ constexpr int32_t kRed = 0xFF0000, kBlue = 0x0000FF;
 
 NewGraphWork& W() { return GraphWork(); }
 
-bool IsInequalityKind(uint8_t t) { return t == '>' || t == '<' || t == ']' || t == '['; }
+bool IsInequalityKind(uint8_t t) { return KindIn(t, {oKind::Greater, oKind::Less, oKind::GreaterEqual, oKind::LessEqual}); }
 
 // The relation held by the k-th selected object: a whole statement's expression or a selected
 // node; null when there is no such object.
@@ -231,7 +232,7 @@ struct Grabbed {
 Grabbed GrabSelected(ManipFunction step, int32_t code) {
   SingleManipulate(step, code);
   Obj** rel = SelectedRelation(0);
-  if (rel == nullptr || (*rel)->type != '=') oError(kErrCannotCopyOut);
+  if (rel == nullptr || (*rel)->type != oKind::Equal) oError(kErrCannotCopyOut);
   Obj** statement = GetObjProp(rel);
   // Its name is defined by the relation it copied, so plots can calculate it; the step may
   // have declared the name, so the knowledge is compiled first.
@@ -300,7 +301,7 @@ void CompletePair(ObjHolder* x, ObjHolder* y) {
 // A plain symbol among the pair is declared in the graph when nothing names it yet.
 void DeclarePairNames(Obj** graph, Obj** x, Obj** y) {
   for (Obj** v : {x, y})
-    if ((*v)->type == '\'') DeclareIfNeeded(graph, LeafText(v), 2);
+    if ((*v)->type == oKind::Symbol) DeclareIfNeeded(graph, LeafText(v), 2);
   Recompile(graph);
   SetTheory(graph);
   EncodeObj(x);
@@ -368,7 +369,7 @@ Obj** GrabExpression2(Obj** part) { return Grab(part, "GrabExp", 1, -1); }
 void DoGraph2DIntersection() {
   if (WorkingNotebook() == nullptr) return;
   Obj** source = SelectedRelation(0);
-  if (source == nullptr || (*source)->type != '=' || (*source)->count < 2) oError(kErrIntersectionNeedsEquation);
+  if (source == nullptr || (*source)->type != oKind::Equal || (*source)->count < 2) oError(kErrIntersectionNeedsEquation);
   // The crossings are sampled along the variable of the left side (of the right side when the
   // left has none); an equation without a variable has nothing to graph.
   ObjHolder x(VariableCopy(Side(source, 0)));
@@ -403,7 +404,7 @@ void DoGraph2DIntersection() {
   ObjHolder yq(DupObj(e2.name));
   // The curve of y_p: a red copy of the curve of y_(p+1).
   Obj** last = SubObj(graph, (*graph)->count - 1);
-  if (last != nullptr && (*last)->type == 'L') {
+  if (last != nullptr && (*last)->type == oKind::CurvePlot) {
     Obj** second = SubstAll(DupObj(last), yq.get(), yp.get());
     CurveData* d = CurveRec(second);
     SetColour(&d->colour, &d->colourPopup, kRed);

@@ -119,8 +119,8 @@ Obj** NewScatPlot(Obj** locus, Obj** ranges, Obj** size, uint8_t resolution) {
 void PrepMultiRange(Obj** ranges, MultiRangeCallback prepOne) {
   mr = MultiRange{};
   mr.prepOne = prepOne;
-  if (ranges == nullptr || (*ranges)->type == '?') return;
-  if ((*ranges)->type != '*' && (*ranges)->type != 'm') {
+  if (ranges == nullptr || (*ranges)->type == oKind::Unknown) return;
+  if ((*ranges)->type != oKind::Product && (*ranges)->type != oKind::Matrix) {
     mr.exprs.push_back(ranges);
   } else {
     for (int32_t i = FirstSubObj(ranges); i < (*ranges)->count; ++i) mr.exprs.push_back(SubObj(ranges, i));
@@ -301,9 +301,9 @@ void PlotScatPlot(Obj** plot) {
 
 void PlotCurveDots(Obj** curve) {
   Obj** range = SubObj(curve, 2);
-  if (range != nullptr && (*range)->type == '*' && (*range)->count > FirstSubObj(range))
+  if (range != nullptr && (*range)->type == oKind::Product && (*range)->count > FirstSubObj(range))
     range = SubObj(range, FirstSubObj(range));
-  if (range == nullptr || (*range)->type != '=' || SubObj(range, 1) == nullptr || (*SubObj(range, 1))->type != ':')
+  if (range == nullptr || (*range)->type != oKind::Equal || SubObj(range, 1) == nullptr || (*SubObj(range, 1))->type != oKind::Range)
     ErrorNObj(kErrNoRangeVar, range != nullptr ? range : curve);
   Obj** t = SubObj(range, 0);
   const double a = CalcToReal(SubObj(SubObj(range, 1), 0));

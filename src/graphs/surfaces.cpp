@@ -155,9 +155,9 @@ Obj** ColouringBounds(Obj** spec, uint8_t* bounded, double* lo, double* hi) {
   *bounded = 0;
   *lo = 0;
   *hi = 1;
-  if (spec != nullptr && (*spec)->type == '=' && (*spec)->count >= 2) {
+  if (spec != nullptr && (*spec)->type == oKind::Equal && (*spec)->count >= 2) {
     Obj** right = SubObj(spec, 1);
-    if (right != nullptr && (*right)->type == ':') {
+    if (right != nullptr && (*right)->type == oKind::Range) {
       *lo = CalcToReal(SubObj(right, 0));
       *hi = CalcToReal(SubObj(right, 1));
       *bounded = 1;

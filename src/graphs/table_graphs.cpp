@@ -14,8 +14,8 @@ Obj** FirstCurvePlot(Obj** graph) {
   for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i) {
     Obj** s = SubObj(graph, i);
     if (s == nullptr) continue;
-    if ((*s)->type == 'L') return s;
-    if ((*s)->type == 'T')
+    if ((*s)->type == oKind::CurvePlot) return s;
+    if ((*s)->type == oKind::CaseTheory)
       if (Obj** p = FirstCurvePlot(s)) return p;
   }
   return nullptr;

@@ -47,7 +47,7 @@ Obj** TextComment(Obj** tag) {
   }
   const int32_t next = (*tag)->index + 1;
   Obj** row = next < (*parent)->count ? SubObj(parent, next) : nullptr;
-  if (row == nullptr || (*row)->type != 'Q' || (*row)->level != (*tag)->level + 1) ErrorNObj(kErrTagWithoutText, tag);
+  if (row == nullptr || (*row)->type != oKind::Comment || (*row)->level != (*tag)->level + 1) ErrorNObj(kErrTagWithoutText, tag);
   return row;
 }
 

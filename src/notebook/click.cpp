@@ -183,7 +183,7 @@ void cNegate(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   cExpr(obj, anchor, point, entry);
   if (!oDoubleClick || !entry->obj) return;
   Obj** parent = (*entry->obj)->parent;
-  if (parent && (*parent)->type == '+') SetWholeSel(entry, parent, kWhole);
+  if (parent && (*parent)->type == oKind::Sum) SetWholeSel(entry, parent, kWhole);
 }
 
 void cSym(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
@@ -300,7 +300,7 @@ void cComment(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
 
 // A conclusion that waits for replay, or whose replay failed when it was saved.
 bool Stale(Obj** obj) {
-  if ((*obj)->type != 'C') return false;
+  if ((*obj)->type != oKind::Conclusion) return false;
   return (EqFlags(obj) & kEquationOutOfDate) || EqData(obj)->error == kErrSavedWithError;
 }
 

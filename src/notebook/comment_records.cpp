@@ -276,7 +276,7 @@ Obj** NewPictCommentV1(const uint8_t* data, int32_t n) {
 }
 
 void AttachQuickTimeV1(Obj** comment, const uint8_t* data, int32_t n) {
-  if (!comment || (*comment)->type != 'Q') Bad();
+  if (!comment || (*comment)->type != oKind::Comment) Bad();
   CommentData* r = CommentOf(comment);
   eExpr* s = r && r->text ? r->text->get(0) : nullptr;
   if (!s || s->count != 1 || !s->get(0) || !s->get(0)->isUFO()) Bad();

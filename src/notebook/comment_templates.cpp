@@ -43,10 +43,10 @@ void GetNameFromKey(int32_t n, char* name, int32_t size, bool* function) {
   int32_t k = 0;
   for (int32_t i = FirstProp(theory); i < (*theory)->count; i++) {
     Obj** decl = SubObj(theory, i);
-    if (!decl || (*decl)->type != 'V') continue;
+    if (!decl || (*decl)->type != oKind::Declaration) continue;
     if (k++ != n) continue;
     Obj** sym = (*decl)->count > 0 ? SubObj(decl, 0) : nullptr;
-    if (sym && (*sym)->type == '\'') {
+    if (sym && (*sym)->type == oKind::Symbol) {
       strncpy(name, LeafText(sym), static_cast<size_t>(size - 1));
       name[size - 1] = 0;
     }

@@ -211,7 +211,7 @@ void InstallComment(eExpr* root) {
 }
 
 static bool IsEmptyPlaceholderInAssumption(Obj** where) {
-  return where && (*where)->type == '?' && (*where)->parent && (*(*where)->parent)->type == 'A';
+  return where && (*where)->type == oKind::Unknown && (*where)->parent && (*(*where)->parent)->type == oKind::Assumption;
 }
 
 void DoNewComment(Obj** where, uint8_t journal, char kind) {
@@ -513,7 +513,7 @@ static void DeSizeCommentsIn(Obj** theory) {
   for (int32_t i = FirstProp(theory); i < (*theory)->count; i++) {
     Obj** s = SubObj(theory, i);
     if (!s) continue;
-    if ((*s)->type == 'Q') DeSizeComment(s);
+    if ((*s)->type == oKind::Comment) DeSizeComment(s);
     if (IsTheory(s)) DeSizeCommentsIn(s);
   }
 }
@@ -629,7 +629,7 @@ void PasteIntoComment(const char* text, int32_t length, bool expressionFlavour, 
     Obj** e;
     ~Owner() { DisposeObjQuiet(e); }
   } owner{expression};
-  if ((*expression)->type == '?') return;
+  if ((*expression)->type == oKind::Unknown) return;
   if (!eHooks().vornToExpr) oMissingHook("eHooks.vornToExpr");
   eExpr* tree = eHooks().vornToExpr(expression);
   Obj** main = WorkingNotebook() ? WorkingNotebook()->mainTheory : MainTheory;
@@ -751,7 +751,7 @@ void InstallComments() {
     return 0;
   });
   RegisterCommand("SelectInComment", [](CommandContext&) {
-    if (WorkingCommand().commandObject && (*WorkingCommand().commandObject)->type == 'Q') SelectInComment(WorkingCommand().commandObject);
+    if (WorkingCommand().commandObject && (*WorkingCommand().commandObject)->type == oKind::Comment) SelectInComment(WorkingCommand().commandObject);
     return 0;
   });
   InstallCommentRecords();

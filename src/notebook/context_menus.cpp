@@ -63,7 +63,7 @@ void rcNegate(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
   rcExpr(obj, a, p, e);
   // A double click on a negated term shows its sum.
   Obj** parent = (*obj)->parent;
-  if (oDoubleClick && parent && (*parent)->type == '+') SetWholeSel(e, parent, kWhole);
+  if (oDoubleClick && parent && (*parent)->type == oKind::Sum) SetWholeSel(e, parent, kWhole);
 }
 
 void rcMat(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
@@ -156,7 +156,7 @@ void rcPlot(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
     if (Obj** c = SubObj(obj, slot); c && RClickIsIn(c, a, p, e)) return;
   const oStatementPopups& row = StatementPopups((*obj)->type);
   int32_t count = row.record ? static_cast<int32_t>(row.places.size()) : 0;
-  if ((*obj)->type == 'O' || (*obj)->type == 'R') count = std::min(count, 1);
+  if ((*obj)->type == oKind::ContourPlot || (*obj)->type == oKind::GridPlot) count = std::min(count, 1);
   for (int32_t i = 0; i < count; ++i) {
     popm popup = ReadPopup(obj, i);
     const int32_t old = popup.value;

@@ -8,6 +8,7 @@
 #include "core/command_codes.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "expr/kind_sets.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -28,10 +29,18 @@ namespace {
 
 enum { kLeft = 0, kRight = 1, kUp = 2, kDown = 3 };
 
-bool In(const char* set, uint8_t k) { return k != 0 && std::strchr(set, static_cast<char>(k)) != nullptr; }
-bool Descending(uint8_t k) { return In("!*+-:;<=>ACDHLORVX[\\]^_acd", k); }
-bool Stopping(uint8_t k) { return In("$%(/jmpsx{|", k); }
-bool IsNaryKind(uint8_t k) { return k == '*' || k == '+' || k == ','; }
+bool Descending(uint8_t k) {
+  return KindIn(k, {oKind::Factorial, oKind::Product, oKind::Sum, oKind::Negate, oKind::Range, oKind::Call,
+                    oKind::Less, oKind::Equal, oKind::Greater, oKind::Assumption, oKind::Conclusion,
+                    oKind::SurfacePlot, oKind::Rule, oKind::CurvePlot, oKind::ContourPlot, oKind::GridPlot,
+                    oKind::Declaration, oKind::Axis, oKind::LessEqual, oKind::NotEqual, oKind::GreaterEqual,
+                    oKind::Power, oKind::Subscript, oKind::Adjoint, oKind::Cross, oKind::Dot});
+}
+bool Stopping(uint8_t k) {
+  return KindIn(k, {oKind::Root, oKind::SquareRoot, oKind::Parens, oKind::Quotient, oKind::Integral, oKind::Matrix,
+                    oKind::Derivative, oKind::Summation, oKind::RangeProduct, oKind::Conditional, oKind::Abs});
+}
+bool IsNaryKind(uint8_t k) { return KindIn(k, {oKind::Product, oKind::Sum, oKind::OldList}); }
 bool IsTextLeaf(Obj** n) { return StringLikeLength(n) > 0; }
 int32_t Kids(Obj** n) { return (*n)->count - FirstSubObj(n); }
 Obj** FirstKid(Obj** n) { return Kids(n) > 0 ? SubObj(n, FirstSubObj(n)) : nullptr; }
@@ -81,13 +90,18 @@ bool SelectRightEdge(Obj** n, Obj*** out, uint32_t* where) {
     return true;
   }
   uint8_t k = (*n)->type;
-  if (In("!$%(/mpsx{|", k)) {
+  if (KindIn(k, {oKind::Factorial, oKind::Root, oKind::SquareRoot, oKind::Parens, oKind::Quotient, oKind::Matrix,
+                 oKind::Derivative, oKind::Summation, oKind::RangeProduct, oKind::Conditional, oKind::Abs})) {
     *out = n;
     *where = kCaretAfter;
     return true;
   }
-  if (In("*+:;<=>DHLORVX[\\]^_cd", k)) return SelectRightEdge(LastKid(n), out, where);
-  if (In("-ACaj", k)) return SelectRightEdge(FirstKid(n), out, where);
+  if (KindIn(k, {oKind::Product, oKind::Sum, oKind::Range, oKind::Call, oKind::Less, oKind::Equal, oKind::Greater,
+                 oKind::SurfacePlot, oKind::Rule, oKind::CurvePlot, oKind::ContourPlot, oKind::GridPlot,
+                 oKind::Declaration, oKind::Axis, oKind::LessEqual, oKind::NotEqual, oKind::GreaterEqual,
+                 oKind::Power, oKind::Subscript, oKind::Cross, oKind::Dot}))
+    return SelectRightEdge(LastKid(n), out, where);
+  if (KindIn(k, {oKind::Negate, oKind::Assumption, oKind::Conclusion, oKind::Adjoint, oKind::Integral})) return SelectRightEdge(FirstKid(n), out, where);
   return false;
 }
 
@@ -118,7 +132,7 @@ bool HandleArrowPlusMult(Obj** c, Obj*** outObj, uint32_t w, uint32_t* outWhere,
     if (!IsRunCode(w) && w != kCaretAfter && w != kCaretBefore) return false;
     Obj** obj = c;
     Obj** q = (*obj)->parent;
-    if (q && (*q)->type == '-') {
+    if (q && (*q)->type == oKind::Negate) {
       obj = q;
       q = (*q)->parent;
     }
@@ -162,7 +176,7 @@ bool HandleArrowPlusMult(Obj** c, Obj*** outObj, uint32_t w, uint32_t* outWhere,
 }
 
 bool HandleMatrixArrow(Obj** c, Obj*** outObj, uint32_t w, uint32_t* outWhere, int32_t d) {
-  if ((*c)->type != 'm') return false;
+  if ((*c)->type != oKind::Matrix) return false;
   int32_t r = MatRows(c), k = MatCols(c);
   Place out;
   if (IsRunCode(w)) {
@@ -244,8 +258,8 @@ oZone AbsZone(Obj** n) {
 bool Searchable(Obj** b) {
   if ((*b)->flags & kFlagHidden) return false;
   uint8_t k = (*b)->type;
-  if (k == 'T' && Kids(b) <= FirstProp(b) - FirstSubObj(b)) return false;
-  if ((k == 'G' || k == 'Z') && !((*b)->flags & 1)) return false;
+  if (k == oKind::CaseTheory && Kids(b) <= FirstProp(b) - FirstSubObj(b)) return false;
+  if ((k == oKind::Graph2D || k == oKind::Graph3D) && !((*b)->flags & 1)) return false;
   return true;
 }
 
@@ -263,15 +277,15 @@ bool PhaseA(Obj** x, uint32_t w, int32_t d, Place* out) {
     return false;
   }
   if (w == kCaretBefore && d == kRight) {
-    if (k == 'j' && Kids(x) > 1) { *out = {SubObj(x, FirstSubObj(x) + 1), kCaretBefore}; return true; }
-    if (k == 'j' || In("(|%$", k)) return LeftEntry(FirstKid(x), out);
-    if (ShownInParens(x) && k != 'm') return LeftEntry(x, out);
+    if (k == oKind::Integral && Kids(x) > 1) { *out = {SubObj(x, FirstSubObj(x) + 1), kCaretBefore}; return true; }
+    if (KindIn(k, {oKind::Integral, oKind::Parens, oKind::Abs, oKind::SquareRoot, oKind::Root})) return LeftEntry(FirstKid(x), out);
+    if (ShownInParens(x) && k != oKind::Matrix) return LeftEntry(x, out);
     if (IsTextLeaf(x)) { *out = {x, RunCode(0, 0)}; return true; }
     return false;
   }
   if (w == kCaretAfter && d == kLeft) {
-    if (In("(|%$", k)) return RightEdge(FirstKid(x), out);
-    if (ShownInParens(x) && k != 'm') return RightEdge(x, out);
+    if (KindIn(k, {oKind::Parens, oKind::Abs, oKind::SquareRoot, oKind::Root})) return RightEdge(FirstKid(x), out);
+    if (ShownInParens(x) && k != oKind::Matrix) return RightEdge(x, out);
     if (IsTextLeaf(x)) {
       int32_t n = StringLikeLength(x);
       *out = {x, RunCode(n, n)};
@@ -281,19 +295,22 @@ bool PhaseA(Obj** x, uint32_t w, int32_t d, Place* out) {
   return false;
 }
 
-bool IsRunKind(uint8_t k) { return In("'nirv*+", k); }
+bool IsRunKind(uint8_t k) {
+  return KindIn(k, {oKind::Symbol, oKind::NumberText, oKind::Integer, oKind::Real, oKind::VarRef, oKind::Product,
+                    oKind::Sum});
+}
 
 // Phase B: returns true with a place, or false when the code is not taken.
 bool PhaseB(Obj** x, uint32_t w, int32_t d, Place* out) {
   Obj** c = x;
   uint8_t k = (*c)->type;
   // 1. Matrices.
-  if (k == 'm' && HandleMatrixArrow(c, &out->obj, w, &out->where, d)) {
+  if (k == oKind::Matrix && HandleMatrixArrow(c, &out->obj, w, &out->where, d)) {
     Obj** p = (*c)->parent;
-    if (p && (*p)->type == '{' && !IsRunCode(out->where)) out->obj = p;
+    if (p && (*p)->type == oKind::Conditional && !IsRunCode(out->where)) out->obj = p;
     return true;
   }
-  if (k == '{' && FirstKid(c) && (*FirstKid(c))->type == 'm') {
+  if (k == oKind::Conditional && FirstKid(c) && (*FirstKid(c))->type == oKind::Matrix) {
     Obj** table = FirstKid(c);
     if (HandleMatrixArrow(table, &out->obj, w, &out->where, d)) {
       if (!IsRunCode(out->where)) out->obj = c;
@@ -309,7 +326,7 @@ bool PhaseB(Obj** x, uint32_t w, int32_t d, Place* out) {
   } else if (IsRunCode(w)) {
     bool nonEmpty;
     oZone z{};
-    if (k == 'm') {
+    if (k == oKind::Matrix) {
       GetSelMat(c, w, &z);
       nonEmpty = z.left != z.right && z.top != z.bottom;
     } else {
@@ -317,7 +334,7 @@ bool PhaseB(Obj** x, uint32_t w, int32_t d, Place* out) {
     }
     if (nonEmpty) {
       uint32_t startCode, endCode;
-      if (k == 'm') {
+      if (k == oKind::Matrix) {
         oZone s{z.left, z.top, z.left, z.top, 0, 0};
         oZone e{z.right, z.bottom, z.right, z.bottom, 0, 0};
         startCode = MatWhole(&s);
@@ -332,7 +349,7 @@ bool PhaseB(Obj** x, uint32_t w, int32_t d, Place* out) {
     }
   }
   // 3. Moving in a text.
-  if (IsRunCode(w) && (k == '\'' || k == 'n')) {
+  if (IsRunCode(w) && (k == oKind::Symbol || k == oKind::NumberText)) {
     int32_t n = StringLikeLength(c);
     int32_t e = RunEnd(w);
     if (d == kRight && e < n) { *out = {c, RunCode(e + 1, e + 1)}; return true; }
@@ -349,7 +366,7 @@ bool PhaseB(Obj** x, uint32_t w, int32_t d, Place* out) {
       *out = {x, w};
       return true;
     }
-    if ((*container)->type == 'm' && excluded && (*excluded)->parent == container) {
+    if ((*container)->type == oKind::Matrix && excluded && (*excluded)->parent == container) {
       int32_t cols = MatCols(container), rows = MatRows(container);
       int32_t i = (*excluded)->index;
       int32_t row = i / cols, col = i % cols;
@@ -369,7 +386,7 @@ bool PhaseB(Obj** x, uint32_t w, int32_t d, Place* out) {
         continue;
       }
       Obj** up = (*container)->parent;
-      if (!(up && (*up)->type == 'm') && (d == kLeft || d == kRight)) {
+      if (!(up && (*up)->type == oKind::Matrix) && (d == kLeft || d == kRight)) {
         *out = {container, d == kLeft ? kCaretBefore : kCaretAfter};
         return true;
       }
@@ -392,7 +409,7 @@ bool PhaseB(Obj** x, uint32_t w, int32_t d, Place* out) {
         dx = std::abs(dx);
         if (d == kUp ? dy >= 0 : dy <= 0) continue;
         dy = std::abs(dy);
-        if (dy > 3 && (!best || (dy < bestDy && ((*container)->type == 'M' || dx < bestDx || dy < dx)))) {
+        if (dy > 3 && (!best || (dy < bestDy && ((*container)->type == oKind::MainTheory || dx < bestDx || dy < dx)))) {
           best = b; bestDx = dx; bestDy = dy;
         }
       }
@@ -403,8 +420,8 @@ bool PhaseB(Obj** x, uint32_t w, int32_t d, Place* out) {
         *out = {x, w};
         return true;
       }
-      if (ck == 'j' && d == kLeft) { *out = {container, kCaretBefore}; return true; }
-      if ((ck == '(' || ck == '|') && (d == kLeft || d == kRight)) {
+      if (ck == oKind::Integral && d == kLeft) { *out = {container, kCaretBefore}; return true; }
+      if ((ck == oKind::Parens || ck == oKind::Abs) && (d == kLeft || d == kRight)) {
         *out = {container, d == kLeft ? kCaretBefore : kCaretAfter};
         return true;
       }
@@ -442,10 +459,13 @@ bool Escape(Obj** x) {
   for (;;) {
     Obj** p = (*x)->parent;
     if (p == nullptr) oError(kErrBadData);
-    if (IsProp(p) || (*p)->type == 'M' || NeedsParens(p, x) ||
-        (!Session.Fortranish && In("^_/!%$ajsxp|m)", (*p)->type))) {
-      if (IsProp(p) || (*p)->type == 'M') {
-        Select((*p)->type == 'M' ? x : p, kWhole);
+    if (IsProp(p) || (*p)->type == oKind::MainTheory || NeedsParens(p, x) ||
+        (!Session.Fortranish &&
+         KindIn((*p)->type, {oKind::Power, oKind::Subscript, oKind::Quotient, oKind::Factorial, oKind::SquareRoot,
+                             oKind::Root, oKind::Adjoint, oKind::Integral, oKind::Summation, oKind::RangeProduct,
+                             oKind::Derivative, oKind::Abs, oKind::Matrix, oKind::EvalAt}))) {
+      if (IsProp(p) || (*p)->type == oKind::MainTheory) {
+        Select((*p)->type == oKind::MainTheory ? x : p, kWhole);
       } else {
         Select(p, mShiftModifier ? kWholeParens : kCaretAfter);
       }
@@ -460,7 +480,7 @@ bool SelectNext(Obj** x, uint32_t w) {
   Obj** p;
   int32_t s;
   uint8_t k = (*x)->type;
-  if ((IsNaryKind(k) || k == 'm') && !IsRunCode(w)) {
+  if ((IsNaryKind(k) || k == oKind::Matrix) && !IsRunCode(w)) {
     p = x;
     s = (*x)->count;
   } else {
@@ -498,7 +518,7 @@ bool SelectNext(Obj** x, uint32_t w) {
 
 bool DoControlChar(int32_t code, Obj** x, uint32_t w) {
   // Tab and Return in a table's cell editor move to the next field.
-  const bool tableCell = x && (*x)->parent && (*(*x)->parent)->type == 'N' && (*x)->index == 1;
+  const bool tableCell = x && (*x)->parent && (*(*x)->parent)->type == oKind::Table && (*x)->index == 1;
   if (tableCell && (code == 9 || code == kCmdSelectNext || code == 13 || code == kCmdNewRowOrField)) {
     Select(x, w);
     RunCommand("TableKeystroke", code);

@@ -38,7 +38,7 @@ void cuStatement(Obj**, oPoint* p, int32_t*, int32_t*, oZone* zone) {
 
 // Graphs: the help of a 2-D or 3-D graph, then the graph's own answer.
 void cuGraph(Obj** obj, oPoint* p, int32_t* shape, int32_t* help, oZone* zone) {
-  *help = (*obj)->type == 'Z' ? 443 : 442;
+  *help = (*obj)->type == oKind::Graph3D ? 443 : 442;
   if (GraphMouse().cursor) GraphMouse().cursor(obj, p, shape, help, zone);
 }
 

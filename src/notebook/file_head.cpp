@@ -332,11 +332,11 @@ void goan(Obj** node) {
       node,
       [](Obj** n, void*) {
         uint8_t k = (*n)->type;
-        bool newer = k == 'Y' || k == 'F';
-        if (k == 'S' && (*n)->count > FirstSubObj(n) + 1) {
+        bool newer = k == oKind::Tag || k == oKind::FieldPlot;
+        if (k == oKind::ScatterPlot && (*n)->count > FirstSubObj(n) + 1) {
           Obj** second = SubObj(n, FirstSubObj(n) + 1);
-          while (second != nullptr && (*second)->type == '(' && (*second)->count > 0) second = SubObj(second, 0);
-          newer = second != nullptr && ((*second)->type == '*' || (*second)->type == 'm');
+          while (second != nullptr && (*second)->type == oKind::Parens && (*second)->count > 0) second = SubObj(second, 0);
+          newer = second != nullptr && ((*second)->type == oKind::Product || (*second)->type == oKind::Matrix);
         }
         if (newer) Session.oldappnumber = std::max<int16_t>(Session.oldappnumber, 300);
       },

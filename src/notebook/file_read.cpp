@@ -107,7 +107,7 @@ int32_t caseDepth[kMaxReadPlaces] = {};
 
 int32_t CaseDepthOf(Obj** theory) {
   int32_t d = 0;
-  for (Obj** t = theory; t != nullptr && IsTheory(t) && (*t)->type != 'M' && d <= kMaxCaseDepth; t = (*t)->parent) ++d;
+  for (Obj** t = theory; t != nullptr && IsTheory(t) && (*t)->type != oKind::MainTheory && d <= kMaxCaseDepth; t = (*t)->parent) ++d;
   return d;
 }
 

@@ -166,7 +166,7 @@ void txAllConc(Obj** theory) {
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr) continue;
-    if ((*s)->type == 'C') {
+    if ((*s)->type == oKind::Conclusion) {
       // The paths are checked first: a record that names nothing would make the text
       // unreadable, so it is left out, and a dependency that cannot be named is not counted.
       if (!CanSaveSpot(s)) {
@@ -212,7 +212,7 @@ void rdDefinition(Sel* place) {
 
 void rdSteps(Sel* place) {
   Obj** s = place->obj;
-  if (s == nullptr || ((*s)->type != 'A' && (*s)->type != 'C')) BadData();
+  if (s == nullptr || ((*s)->type != oKind::Assumption && (*s)->type != oKind::Conclusion)) BadData();
   TxConclusion(s, nullptr);
   ReadSteps(s, Session.getstream, Session.VersionReadIn);
   SelectWhole(s);
@@ -275,15 +275,15 @@ void rdThEnd(Sel* place) {
   // selection inside a statement is an empty theory (or a graph without plots) itself.
   if (s != nullptr && place->obj == s && place->where == kWhole) closing = (*s)->parent;
   if (Session.rTheoryLevel[Session.rWhichSel] > 0) --Session.rTheoryLevel[Session.rWhichSel];
-  if (closing == nullptr || (*closing)->type == 'M') return;
+  if (closing == nullptr || (*closing)->type == oKind::MainTheory) return;
   SelectWhole(closing);
 }
 
 void rdContingency(Sel* place) {
   int32_t n = GetShort(0, 30000);
   Obj** c = ReadPlacePath();
-  if ((*c)->type == 'A') TxConclusion(c, nullptr);
-  else if ((*c)->type != 'C') BadData();
+  if ((*c)->type == oKind::Assumption) TxConclusion(c, nullptr);
+  else if ((*c)->type != oKind::Conclusion) BadData();
   bool appending = true;
   for (int32_t k = 0; k < n; ++k) {
     int16_t err = oCatchError([&] {

@@ -705,7 +705,7 @@ void SpankBaby(NotebookView* view) {
   const int32_t first = FirstProp(main);
   if ((*main)->count > first) {
     Obj** last = SubObj(main, (*main)->count - 1);
-    if ((*last)->type == 'A' && (*last)->count > 0 && (*SubObj(last, 0))->type == '?') {
+    if ((*last)->type == oKind::Assumption && (*last)->count > 0 && (*SubObj(last, 0))->type == oKind::Unknown) {
       ZeroTheSel();
       Select(SubObj(last, 0), kWhole);
     }
@@ -794,9 +794,9 @@ void invtab(Obj** theory) {
     for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
       Obj** s = SubObj(t, i);
       const uint8_t kind = (*s)->type;
-      if (kind == 'N') {
+      if (kind == oKind::Table) {
         if (FileViewHooks().DePxCache) FileViewHooks().DePxCache(s);
-      } else if (kind == 'T' || kind == 'G' || kind == 'Z' || IsTheory(s)) {
+      } else if (kind == oKind::CaseTheory || kind == oKind::Graph2D || kind == oKind::Graph3D || IsTheory(s)) {
         pending.push_back(s);
       }
     }

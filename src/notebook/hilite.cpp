@@ -87,25 +87,25 @@ int32_t numWidth(Obj** node, const char* text, int32_t i) {
 
 int32_t partWidth(Obj** obj, int32_t i) {
   char buf[64];
-  switch ((*obj)->type) {
-    case '\'':
+  switch (static_cast<oKind>((*obj)->type)) {
+    case oKind::Symbol:
       return strWidth(obj, LeafText(obj), false, i);
-    case '`': {
+    case oKind::Wildcard: {
       char t[2] = {static_cast<char>(WildLetter(obj)), 0};
       return strWidth(obj, t, true, i);
     }
-    case 'v': {
+    case oKind::VarRef: {
       Obj** decl = VarRefDecl(obj);
       Obj** name = decl && (*decl)->count > 0 ? SubObj(decl, 0) : nullptr;
-      if (!name || (*name)->type != '\'') return 0;
+      if (!name || (*name)->type != oKind::Symbol) return 0;
       return strWidth(obj, LeafText(name), false, i);
     }
-    case 'n':
+    case oKind::NumberText:
       return numWidth(obj, LeafText(obj), i);
-    case 'i':
+    case oKind::Integer:
       FormatInt(IntValue(obj), buf);
       return numWidth(obj, buf, i);
-    case 'r':
+    case oKind::Real:
       FormatReal(RealValue(obj), buf, false, 0);
       return numWidth(obj, buf, i);
     default:
@@ -198,14 +198,14 @@ int32_t partVarOfProduct(Obj** op, int32_t i) {
   Obj** product = (*op)->parent;
   if ((*product)->count < 2) return 0;
   Obj** var = SubObj(product, 1);
-  if ((*var)->type != 'v') return 0;
+  if ((*var)->type != oKind::VarRef) return 0;
   return partWidth(var, i);
 }
 
 void hrPartial(Obj** obj, uint32_t where, oZone* z) {
   *z = Metrics.tWhere;
   Obj** parent = (*obj)->parent;
-  if (DerivVariant(obj) == 'u' && parent && (*parent)->type == '*') {
+  if (DerivVariant(obj) == 'u' && parent && (*parent)->type == oKind::Product) {
     if (IsRunCode(where)) {
       RunZone(obj, where, z, partVarOfProduct);
     } else {

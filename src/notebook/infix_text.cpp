@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "expr/handlers.h"
 #include "expr/kept_text.h"
+#include "expr/kind_sets.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -53,7 +54,7 @@ void txAdd(Obj** node) {
   PutObj(SubObj(node, first), 1);
   for (int32_t i = first + 1; i < n; ++i) {
     Obj** term = SubObj(node, i);
-    if (term != nullptr && (*term)->type == '-' && (*term)->count > 0) {
+    if (term != nullptr && (*term)->type == oKind::Negate && (*term)->count > 0) {
       PutC('-');
       PutNode(SubObj(term, 0), 1, i + 1 < n);
     } else {
@@ -199,17 +200,25 @@ void txNothing(Obj**) {
 // Kinds written as a name and parenthesised slots. Typing the closing parenthesis of the last
 // slot leaves the caret inside that slot, so whatever follows in the text would be typed into
 // it: as an operand such a node is written in parentheses of its own.
-bool IsOpFunctionKind(uint8_t k) { return k != 0 && strchr("%$|{xsj)lp", k) != nullptr; }
+bool IsOpFunctionKind(uint8_t k) {
+  return KindIn(k, {oKind::SquareRoot, oKind::Root, oKind::Abs, oKind::Conditional, oKind::RangeProduct,
+                    oKind::Summation, oKind::Integral, oKind::EvalAt, oKind::Limit, oKind::Derivative});
+}
 
 // Kinds whose writers put operator text after a child: the joined infix kinds, and the postfix
 // ones after their operand.
-bool WritesAfterChildren(uint8_t k) { return k != 0 && strchr("+*,/<=>^[\\]:_cdm!a", k) != nullptr; }
+bool WritesAfterChildren(uint8_t k) {
+  return KindIn(k, {oKind::Sum, oKind::Product, oKind::OldList, oKind::Quotient, oKind::Less, oKind::Equal,
+                    oKind::Greater, oKind::Power, oKind::LessEqual, oKind::NotEqual, oKind::GreaterEqual,
+                    oKind::Range, oKind::Subscript, oKind::Cross, oKind::Dot, oKind::Matrix, oKind::Factorial,
+                    oKind::Adjoint});
+}
 
 bool Followed(Obj** node) {
   Obj** parent = (*node)->parent;
   if (parent == nullptr || !WritesAfterChildren((*parent)->type)) return false;
   uint8_t p = (*parent)->type;
-  if (p == '!' || p == 'a') return true;
+  if (p == oKind::Factorial || p == oKind::Adjoint) return true;
   return (*node)->index + 1 < (*parent)->count;
 }
 
@@ -220,7 +229,7 @@ bool NeedsTextParens(Obj** node) {
   if (IsOpFunctionKind(k)) return true;
   if (NeedsParens(parent, node)) return true;
   if (GetPreced(k) <= GetPreced(p)) return true;
-  return k == ';' && (p == '/' || p == 's');
+  return k == oKind::Call && (p == oKind::Quotient || p == oKind::Summation);
 }
 
 bool EndsWithGroup(Obj** node);
@@ -245,24 +254,25 @@ bool EndsWithGroup(Obj** node) {
   uint8_t k = (*node)->type;
   int32_t first = FirstSubObj(node), n = (*node)->count;
   if (IsOpFunctionKind(k)) return n > first;
-  switch (k) {
-    case '(':
+  switch (static_cast<oKind>(k)) {
+    case oKind::Parens:
       return n > first && EndsWithGroup(SubObj(node, first));
-    case 'm':
+    case oKind::Matrix:
       return (*node)->parent == nullptr || (n > 0 && ChildEnds(SubObj(node, n - 1)));
-    case '+': {
+    case oKind::Sum: {
       if (n <= first) return false;
       Obj** last = SubObj(node, n - 1);
-      if (last != nullptr && (*last)->type == '-' && (*last)->count > 0) {
+      if (last != nullptr && (*last)->type == oKind::Negate && (*last)->count > 0) {
         Obj** operand = SubObj(last, 0);
         return operand != nullptr && (WrittenInParens(operand, false) || EndsWithGroup(operand));
       }
       return ChildEnds(last);
     }
-    case '-':
+    case oKind::Negate:
       return n > first && ChildEnds(SubObj(node, first));
-    case '*': case ',': case '/': case '<': case '=': case '>': case '^': case '[': case '\\':
-    case ']': case ':': case '_': case 'c': case 'd':
+    case oKind::Product: case oKind::OldList: case oKind::Quotient: case oKind::Less: case oKind::Equal:
+    case oKind::Greater: case oKind::Power: case oKind::LessEqual: case oKind::NotEqual:
+    case oKind::GreaterEqual: case oKind::Range: case oKind::Subscript: case oKind::Cross: case oKind::Dot:
       return n > first && ChildEnds(SubObj(node, n - 1));
     default:
       return false;
@@ -347,10 +357,10 @@ char* CloseMemoryStream(int32_t* length) {
 
 bool CanSaveSpot(Obj** statement) {
   if (statement == nullptr) return false;
-  if ((*statement)->type == 'M') return true;
+  if ((*statement)->type == oKind::MainTheory) return true;
   for (Obj** p = (*statement)->parent; p != nullptr; p = (*p)->parent) {
     if (!IsTheory(p)) return false;
-    if ((*p)->type == 'M') return true;
+    if ((*p)->type == oKind::MainTheory) return true;
   }
   return false;
 }
@@ -361,7 +371,7 @@ uint8_t SaveSpot(Obj** statement) {
     Put("-1 ");
     return 0;
   }
-  for (Obj** s = statement; (*s)->type != 'M'; s = (*s)->parent) {
+  for (Obj** s = statement; (*s)->type != oKind::MainTheory; s = (*s)->parent) {
     Obj** parent = (*s)->parent;
     Session.putstream->putF("%d ", static_cast<int>(static_cast<int16_t>((*s)->index - FirstProp(parent))));
   }

@@ -11,6 +11,7 @@
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
+#include "expr/kind_sets.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -130,16 +131,16 @@ int32_t TextLength(Obj** leaf) {
   return n;
 }
 
-bool IsNaryKind(uint8_t k) { return k == '*' || k == '+' || k == ','; }
+bool IsNaryKind(uint8_t k) { return KindIn(k, {oKind::Product, oKind::Sum, oKind::OldList}); }
 
 // The node reached from the selection that stands for "the whole": parentheses are looked
 // through.
 Obj** OutOfParens(Obj** obj) {
-  if (obj && (*obj)->type == '(' && (*obj)->parent) return (*obj)->parent;
+  if (obj && (*obj)->type == oKind::Parens && (*obj)->parent) return (*obj)->parent;
   return obj;
 }
 Obj** IntoParens(Obj** obj) {
-  if (obj && (*obj)->type == '(' && (*obj)->count > FirstSubObj(obj)) return SubObj(obj, FirstSubObj(obj));
+  if (obj && (*obj)->type == oKind::Parens && (*obj)->count > FirstSubObj(obj)) return SubObj(obj, FirstSubObj(obj));
   return obj;
 }
 
@@ -167,7 +168,7 @@ int32_t MatCols(Obj** m) { return MatrixDimsWord(m) & 0xFFFF; }
 void PreserveConclusion(Obj** obj) {
   if (obj == nullptr || IsUnk(obj) || IsProp(obj)) return;
   Obj** concl = GetObjProp(obj);
-  if (concl == nullptr || (*concl)->type != 'C' || ApplyMode() != 0) return;
+  if (concl == nullptr || (*concl)->type != oKind::Conclusion || ApplyMode() != 0) return;
   Obj** copy = DupObj(concl);
   InsertProp(copy, concl);
   // Undo takes the copy away again, with the edit journalled after this, so the notebook is
@@ -251,10 +252,10 @@ void SelOut(Sel* pair) {
   uint8_t k = (*obj)->type;
   bool whole = w == kWhole || w == kWholeParens;
   if (!whole && IsRunCode(w)) {
-    if ((k == '\'' || k == 'n') && RunStart(w) == 0 && RunEnd(w) >= TextLength(obj)) whole = true;
+    if ((k == oKind::Symbol || k == oKind::NumberText) && RunStart(w) == 0 && RunEnd(w) >= TextLength(obj)) whole = true;
     if (IsNaryKind(k) && RunStart(w) == 0 && RunEnd(w) >= (*obj)->count) whole = true;
   }
-  if (whole && (*obj)->parent && (*(*obj)->parent)->type != 'M') obj = (*obj)->parent;
+  if (whole && (*obj)->parent && (*(*obj)->parent)->type != oKind::MainTheory) obj = (*obj)->parent;
   obj = OutOfParens(obj);
   Select(obj, kWholeParens);
 }
@@ -266,7 +267,7 @@ void SelIn(Sel* pair, uint8_t first) {
   int32_t n = (*obj)->count;
   int32_t f = FirstSubObj(obj);
   if (n <= f) {
-    if ((*obj)->type == 'Q') {
+    if ((*obj)->type == oKind::Comment) {
       WorkingCommand().commandObject = obj;
       RunCommand("SelectInComment", 0);
     } else {
@@ -276,7 +277,7 @@ void SelIn(Sel* pair, uint8_t first) {
   }
   if (first) n = f + 1;
   if (w == kCaretBefore || w == kCaretAfter) return;
-  if ((*obj)->type == 'm' && IsRunCode(w)) {
+  if ((*obj)->type == oKind::Matrix && IsRunCode(w)) {
     oZone z{};
     GetSelMat(obj, w, &z);
     int32_t cols = MatCols(obj);
@@ -329,7 +330,7 @@ void kReplaceObj(Obj** old, Obj** replacement, uint32_t where) {
 namespace {
 bool InNumericTableCell(Obj** obj) {
   Obj** parent = (*obj)->parent;
-  return parent && (*parent)->type == 'N' && (*obj)->index == 1;
+  return parent && (*parent)->type == oKind::Table && (*obj)->index == 1;
 }
 void JournalText(Obj** obj) {
   if (Session.FromFile) return;
@@ -341,7 +342,7 @@ void JournalText(Obj** obj) {
 void InsStr(Sel* pair, int32_t code) {
   Obj** obj = pair->obj;
   uint32_t w = pair->where;
-  bool inTable = (*obj)->parent && (*(*obj)->parent)->type == 'N';
+  bool inTable = (*obj)->parent && (*(*obj)->parent)->type == oKind::Table;
   if ((!IsRunCode(w) || (w & kExitMark)) && !inTable) {
     DoSomethingElse(pair, code);
     return;
@@ -366,8 +367,8 @@ void InsStr(Sel* pair, int32_t code) {
   // Reading a file, the rest of the name or number is taken in this one step.
   const uint8_t kind = (*obj)->type;
   if (Session.ReadAhead && Session.FromFile && end == n && !inTable &&
-      ((kind == 'n' && KeyMsg['n'] == kNum) || (kind == '\'' && KeyMsg['\''] == kSym)))
-    caret = ReadTextRun(text, caret, kind == '\'');
+      ((kind == oKind::NumberText && KeyMsg['n'] == kNum) || (kind == oKind::Symbol && KeyMsg['\''] == kSym)))
+    caret = ReadTextRun(text, caret, kind == oKind::Symbol);
   SelectStr(obj, caret, caret);
   KChangeObj(obj);
 }
@@ -477,7 +478,7 @@ void BSUnk(Sel* pair) {
     KChangeObj(q);
     return;
   }
-  if (k == 'm' && n > 2) {
+  if (k == oKind::Matrix && n > 2) {
     int32_t rows = MatRows(q);
     int32_t cols = MatCols(q);
     if (rows == 1) {
@@ -502,7 +503,7 @@ void BSUnk(Sel* pair) {
     return;
   }
   int32_t slots = n - FirstSubObj(q);
-  if (i >= 1 && (k == 'j' || k == 's' || (k == ')' && slots == 3) || (k == 'x' && slots > 2))) {
+  if (i >= 1 && (k == oKind::Integral || k == oKind::Summation || (k == oKind::EvalAt && slots == 3) || (k == oKind::RangeProduct && slots > 2))) {
     ForeModify(q);
     DeleteObj(q, i, i + 1);
     CleanseSelection();
@@ -516,7 +517,7 @@ void BSUnk(Sel* pair) {
     kReplaceObj(q, kept, kWhole);
     return;
   }
-  if (slots == 2 || IsNaryKind(k) || k == 'm') {
+  if (slots == 2 || IsNaryKind(k) || k == oKind::Matrix) {
     ForeModify(q);
     Obj** other = TakeObj(q, FirstSubObj(q) + (1 - (i - FirstSubObj(q))));
     kReplaceObj(q, other, kWhole);
@@ -582,9 +583,9 @@ bool MatrixKey(Sel* pair, int32_t code) {
 
 bool NewLineNewField(Sel* pair, int32_t code) {
   Obj** m = pair->obj;
-  if ((*m)->type != 'm') {
+  if ((*m)->type != oKind::Matrix) {
     m = (*m)->parent;
-    if (m == nullptr || (*m)->type != 'm') return false;
+    if (m == nullptr || (*m)->type != oKind::Matrix) return false;
   }
   ForeModify(m);
   if (code == kCmdNewColumn) {
@@ -607,7 +608,7 @@ void DoInsertIJ(Sel* pair) {
   for (;;) {
     Obj** parent = (*cell)->parent;
     if (parent == nullptr) ErrorNObj(kErrNotInMatrix, pair->obj);
-    if ((*parent)->type == 'm') {
+    if ((*parent)->type == oKind::Matrix) {
       if (skip < 1) {
         m = parent;
         break;

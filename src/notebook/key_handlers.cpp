@@ -116,11 +116,11 @@ void kUnk(Sel* pair, int32_t code) {
   if (code == 0xA4) {
     Obj** parens = (*obj)->parent;
     Obj** quotient = parens ? (*parens)->parent : nullptr;
-    if (parens && (*parens)->type == '(' && quotient && (*quotient)->type == '/' &&
+    if (parens && (*parens)->type == oKind::Parens && quotient && (*quotient)->type == oKind::Quotient &&
         (*parens)->index == FirstSubObj(quotient) + 1) {
       Obj** numerator = SubObj(quotient, FirstSubObj(quotient));
-      Obj** deriv = numerator && (*numerator)->type == '(' ? FirstKid(numerator) : nullptr;
-      if (deriv && (*deriv)->type == 'p' && FirstKid(deriv) && IsUnk(FirstKid(deriv))) {
+      Obj** deriv = numerator && (*numerator)->type == oKind::Parens ? FirstKid(numerator) : nullptr;
+      if (deriv && (*deriv)->type == oKind::Derivative && FirstKid(deriv) && IsUnk(FirstKid(deriv))) {
         ForeModify(quotient);
         Obj** kept = TakeMe(obj);
         SetMe(quotient, kept);
@@ -151,7 +151,7 @@ void kNum(Sel* pair, int32_t code) {
     BSStr(pair, code);
     if (parent) {
       Obj** now = SubObj(parent, index);
-      if (now && (*now)->type == 'n' && static_cast<uint8_t>(LeafText(now)[0]) == kExponentMark) {
+      if (now && (*now)->type == oKind::NumberText && static_cast<uint8_t>(LeafText(now)[0]) == kExponentMark) {
         char* t = LeafText(now);
         int32_t len = TextLength(now);
         if (len < 31) {
@@ -184,7 +184,7 @@ void kNum(Sel* pair, int32_t code) {
     }
   }
   Obj** parent = (*obj)->parent;
-  if (parent && (*parent)->type == 'N' && (*obj)->index == 1) {
+  if (parent && (*parent)->type == oKind::Table && (*obj)->index == 1) {
     // The table's command reads the cell editor's entry from the selection.
     Select(obj, pair->where);
     RunCommand("TableKeystroke", code);
@@ -221,7 +221,7 @@ bool NameBeforeBracket(Sel* pair) {
   Obj** sym = pair->obj;
   Obj** theory = GetObjTheory(sym);
   Obj** decl = theory ? VarLookup(theory, sym) : nullptr;
-  if (decl && (*decl)->type == 'V' && KindRecord<VarDefData>(decl)->classPopup.value == 5) {
+  if (decl && (*decl)->type == oKind::Declaration && KindRecord<VarDefData>(decl)->classPopup.value == 5) {
     ForeModify(sym);
     Obj** unk = NewUnk();
     Obj** parent = (*sym)->parent;
@@ -315,7 +315,7 @@ void kVarRef(Sel* pair, int32_t code) {
   Obj** decl = VarRefDecl(pair->obj);
   if (decl && (*decl)->count > FirstSubObj(decl)) {
     Obj** name = SubObj(decl, FirstSubObj(decl));
-    if (name && (*name)->type != '\'') {
+    if (name && (*name)->type != oKind::Symbol) {
       ExposeAndSelectThis(decl);
       ZeroTheSel();
       Select(name, kWhole);
@@ -446,7 +446,7 @@ void DelProp(Sel* pair) {
   for (int32_t k = i; k < stop; ++k) {
     oTakeABreath();
     Obj** p = SubObj(theory, i);
-    if ((*p)->type == 'V') declaration = true;
+    if ((*p)->type == oKind::Declaration) declaration = true;
     UndoSavePropDel(p);
     PropFuneral(p);
     LiteDeSize(p);
@@ -467,7 +467,7 @@ void DelProp(Sel* pair) {
   }
   if ((*theory)->count > first) {
     Select(SubObj(theory, first), kWhole);
-  } else if ((*theory)->type != 'M') {
+  } else if ((*theory)->type != oKind::MainTheory) {
     Select(theory, kWhole);
   }
 }
@@ -495,7 +495,7 @@ void kProp(Sel* pair, int32_t code) {
   }
   if (DoControlChar(code, s, pair->where)) return;
   if (!IsEquation(s)) {
-    if ((*s)->type == 'Q') {
+    if ((*s)->type == oKind::Comment) {
       if (Session.FromKeyboard) {
         WorkingCommand().commandObject = s;
         RunCommand("SelectInComment", code);

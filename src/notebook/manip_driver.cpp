@@ -60,7 +60,7 @@ void builduniqueprops(Sel* sel) {
   std::vector<Obj**> saved;
   for (int32_t i = 0; sel[i].obj && i < kMaxSelEntries; i++) {
     Obj** s = GetSelProp(&sel[i]);
-    if (s && ((*s)->type == 'N' || (*s)->type == 'V')) oError(kErrNotManipulable);
+    if (s && ((*s)->type == oKind::Table || (*s)->type == oKind::Declaration)) oError(kErrNotManipulable);
     sWhichProp[i] = -1;
     if (!Session.inplace && s && IsEquation(s)) {
       int32_t j = 0;
@@ -95,7 +95,7 @@ void makenewconclusions(Obj*** contingencies, int32_t count, uint8_t keep) {
       SetObj0(copy, nEqual(ce, DupObj(ce)));
     }
     TxConclusion(copy, source);
-    if ((*source)->type == 'C') {
+    if ((*source)->type == oKind::Conclusion) {
       for (ManipStep* s = EqData(source)->steps; s; s = s->next)
         if (StepOf(s)->kind) {
           if (EqData(copy)->steps) StepOf(EqData(copy)->steps)->kind = StepOf(s)->kind;
@@ -239,7 +239,7 @@ void do1manip(ManipFunction fn, Sel* entry, int32_t code) {
   }
   Obj** p = (*o)->parent;
   int32_t k = (*o)->index;
-  bool matrix = (*o)->type == 'm';
+  bool matrix = (*o)->type == oKind::Matrix;
   TakeObj(p, k);
   Obj** n = InsertSel(o, w, result);
   SetObj(p, k, n);

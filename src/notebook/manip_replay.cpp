@@ -69,7 +69,7 @@ void CallReplay(const Fn& fn, const char* name, Args&&... args) {
   fn(static_cast<Args&&>(args)...);
 }
 
-bool OutOfDate(Obj** c) { return (*c)->type == 'C' && (EqFlags(c) & kEquationOutOfDate); }
+bool OutOfDate(Obj** c) { return (*c)->type == oKind::Conclusion && (EqFlags(c) & kEquationOutOfDate); }
 void ClearOutOfDate(Obj** c) {
   EqData(c)->flags = static_cast<uint8_t>(EqFlags(c) & ~kEquationOutOfDate);
   NoteDerivationChange();
@@ -124,7 +124,7 @@ Obj** GetStepContingent(Obj** con, int32_t n) {
   int32_t count = list ? ContingCount(list) : 0;
   if (n < 0 || n >= count) oError(kErrStepPath);
   Obj** e = ContingAt(list, n);
-  if ((*e)->type == 'C' && EqData(e)->error) ErrorNObj(kErrSourceInError, SubObj(e, 0));
+  if ((*e)->type == oKind::Conclusion && EqData(e)->error) ErrorNObj(kErrSourceInError, SubObj(e, 0));
   return e;
 }
 
@@ -167,9 +167,9 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
       continue;
     }
     uint8_t t = (*cur)->type;
-    if ((M == N + 1 || N == M + 1) && (t == '*' || t == '+') && M > 0) {
-      Obj** first = t == '*' ? SubObj(cur, 0) : SubObj(cur, M - 1);
-      int32_t v = t == '*' ? index + M - N : index;
+    if ((M == N + 1 || N == M + 1) && (t == oKind::Product || t == oKind::Sum) && M > 0) {
+      Obj** first = t == oKind::Product ? SubObj(cur, 0) : SubObj(cur, M - 1);
+      int32_t v = t == oKind::Product ? index + M - N : index;
       v = std::clamp(v, 0, M);
       if (first && M == N + 1 && IsCoefficient(first)) {
         Session.fuzziness += 2;
@@ -193,7 +193,7 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
   uint32_t where = (static_cast<uint32_t>(hi) << 16) | (static_cast<uint32_t>(lo) & 0xFFFFu);
   int32_t sw = static_cast<int32_t>(where);
   if (sw < -8 || sw > -1) {
-    if ((*cur)->type == 'm') {
+    if ((*cur)->type == oKind::Matrix) {
       int32_t rows = 0, cols = 0;
       GetDimensions(cur, &rows, &cols);
       if (static_cast<int32_t>(where >> 24) > rows || static_cast<int32_t>((where >> 8) & 0xFF) > rows ||
@@ -316,10 +316,10 @@ bool ReManipulateInstant(Obj** con) {
         case 1021: {
           Obj** e = GetStepContingent(con, n > 0 ? d[0] : -1);
           Obj** x = SubObj(e, 0);
-          if (!x || (*x)->type != '=') ErrorNObj(kErrNotAnEquation, x);
+          if (!x || (*x)->type != oKind::Equal) ErrorNObj(kErrNotAnEquation, x);
           Obj** diff = nMinus(DupObj(SubObj(x, 0)), DupObj(SubObj(x, 1)));
           Obj** mine = SubObj(con, 0);
-          if (mine && (*mine)->type == '=' && (*mine)->count >= 2) {
+          if (mine && (*mine)->type == oKind::Equal && (*mine)->count >= 2) {
             SetObj(mine, 1, diff);
           } else {
             DisposeObj(diff);
@@ -404,7 +404,7 @@ bool ReManipSomething(Obj** con, Notebook* nb) {
     Obj** list = EqData(cur)->contingencies;
     int32_t n = list ? ContingCount(list) : 0;
     Obj** last = n ? ContingAt(list, n - 1) : nullptr;
-    if (last && (*last)->type == 'A' && hasUnknown(SubObj(last, 0))) {
+    if (last && (*last)->type == oKind::Assumption && hasUnknown(SubObj(last, 0))) {
       w.resume = 0;
       w.changes = DerivationChanges;
       w.kept = true;

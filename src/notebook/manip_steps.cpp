@@ -108,7 +108,7 @@ void RememberStepSelection(Obj** statement, Obj** part, uint32_t where) {
   int32_t hi = 65535, lo = 65535;
   if (w >= -8 && w <= -1) {
     lo = w & 0xFFFF;
-  } else if (part && (*part)->type == 'm') {
+  } else if (part && (*part)->type == oKind::Matrix) {
     bool whole = false;
     if (where < 65536) {
       int32_t rows = 0, cols = 0;
@@ -134,7 +134,7 @@ void RememberStepSelection(Obj** statement, Obj** part, uint32_t where) {
 }
 
 void RememberStepContingent(Obj** conclusion, Obj** statement) {
-  if (!conclusion || (*conclusion)->type != 'C') return;
+  if (!conclusion || (*conclusion)->type != oKind::Conclusion) return;
   int32_t index = -1;
   if (statement) {
     AppendConting(conclusion, statement);
@@ -153,7 +153,7 @@ void RememberStepContingent(Obj** conclusion, Obj** statement) {
 }
 
 void RememberStep(int32_t code, Obj** statement) {
-  if (!statement || (*statement)->type != 'C') {
+  if (!statement || (*statement)->type != oKind::Conclusion) {
     ForgetAdditionalStepData();
     return;
   }

@@ -12,6 +12,7 @@
 #include "core/input_streams.h"
 #include "core/not_built.h"
 #include "expr/handlers.h"
+#include "expr/kind_sets.h"
 #include "expr/theories.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
@@ -35,7 +36,7 @@
 
 namespace {
 
-bool IsNaryKind(uint8_t k) { return k == '*' || k == '+' || k == ','; }
+bool IsNaryKind(uint8_t k) { return KindIn(k, {oKind::Product, oKind::Sum, oKind::OldList}); }
 // A leaf's text is a few characters at most, far too short to be worth a library call.
 int32_t TextLength(Obj** leaf) {
   const char* text = LeafText(leaf);
@@ -53,16 +54,12 @@ constexpr uint8_t kOperatorMap[][2] = {
 };
 
 bool IsGrouping(uint8_t k) {
-  switch (k) {
-    case '^': case '_': case '/': case '!': case '%': case '$': case 'a': case 'j':
-    case 's': case 'x': case 'p': case '|': case 'm': case ')':
-      return true;
-    default:
-      return false;
-  }
+  return KindIn(k, {oKind::Power, oKind::Subscript, oKind::Quotient, oKind::Factorial, oKind::SquareRoot, oKind::Root,
+                    oKind::Adjoint, oKind::Integral, oKind::Summation, oKind::RangeProduct, oKind::Derivative,
+                    oKind::Abs, oKind::Matrix, oKind::EvalAt});
 }
 
-bool IsPostfix(uint8_t k) { return k == '!' || k == 'a'; }
+bool IsPostfix(uint8_t k) { return k == oKind::Factorial || k == oKind::Adjoint; }
 
 // Reading a file, an operator's new placeholder is typed into by the very next character, most
 // often the first letter or digit of its operand. That character is read here and made into the
@@ -111,23 +108,23 @@ uint8_t OperatorKindOf(uint8_t typed) {
 }
 
 int32_t StringLikeLength(Obj** leaf) {
-  switch ((*leaf)->type) {
-    case '\'': case 'n': return TextLength(leaf);
-    case 'i': {
+  switch (static_cast<oKind>((*leaf)->type)) {
+    case oKind::Symbol: case oKind::NumberText: return TextLength(leaf);
+    case oKind::Integer: {
       char buf[16];
       FormatInt(IntValue(leaf), buf);
       return static_cast<int32_t>(std::strlen(buf));
     }
-    case 'r': {
+    case oKind::Real: {
       char buf[40];
       FormatReal(RealValue(leaf), buf, false, 0);
       return static_cast<int32_t>(std::strlen(buf));
     }
-    case 'v': {
+    case oKind::VarRef: {
       Obj** decl = VarRefDecl(leaf);
       if (decl && (*decl)->count > FirstSubObj(decl)) {
         Obj** name = SubObj(decl, FirstSubObj(decl));
-        if (name && (*name)->type == '\'') return TextLength(name);
+        if (name && (*name)->type == oKind::Symbol) return TextLength(name);
       }
       return 0;
     }
@@ -142,15 +139,15 @@ int32_t SelWhence(Sel* pair) {
   if (w == kCaretBefore) return -1;
   Obj** obj = pair->obj;
   uint8_t k = (*obj)->type;
-  if (k == 'm' && IsRunCode(w)) {
+  if (k == oKind::Matrix && IsRunCode(w)) {
     oZone z{};
     GetSelMat(obj, w, &z);
     if (z.right == 0) return -1;
     return z.left == MatCols(obj) ? 1 : 0;
   }
   int32_t n = 1;
-  if (k == '\'' || k == 'n') n = TextLength(obj);
-  else if (k == 'v') n = StringLikeLength(obj);
+  if (k == oKind::Symbol || k == oKind::NumberText) n = TextLength(obj);
+  else if (k == oKind::VarRef) n = StringLikeLength(obj);
   else if (IsNaryKind(k)) n = (*obj)->count;
   int32_t start = RunStart(w);
   int32_t end = RunEnd(w);
@@ -197,16 +194,16 @@ void EncloseInOp(Obj** m, int32_t i, Obj** operand, int32_t side) {
   y = TakeObj(m, i);
   uint8_t k = Session.lastOperator;
   int32_t slots;
-  if (k == 'j') slots = Session.alternateform ? 3 : 1;
-  else if (k == 'm') slots = 2;
-  else if (k == '+') slots = 2;
+  if (k == oKind::Integral) slots = Session.alternateform ? 3 : 1;
+  else if (k == oKind::Matrix) slots = 2;
+  else if (k == oKind::Sum) slots = 2;
   else slots = NNewSubObjs(k);
-  Obj** node = k == 'm' ? NewMatrix(Session.alternateform ? 2 : 1, Session.alternateform ? 1 : 2) : NewNary(k, slots);
+  Obj** node = k == oKind::Matrix ? NewMatrix(Session.alternateform ? 2 : 1, Session.alternateform ? 1 : 2) : NewNary(k, slots);
   (*node)->flags |= kFlagFresh;
   int32_t first = FirstSubObj(node);
   int32_t count = (*node)->count - first;
   if (count > 1 && operand == nullptr) operand = NewUnk();
-  if (k == '+' && Session.alternateform) operand = nNegate(operand);
+  if (k == oKind::Sum && Session.alternateform) operand = nNegate(operand);
   if (count == 1) {
     SetObj(node, first, y);
     DisposeObj(operand);
@@ -228,13 +225,13 @@ void InsertOp(Obj** m, int32_t i, Obj** operand, int32_t side, Obj** toSelect, u
   uint8_t k = (*m)->type;
   if (k == Session.lastOperator && IsNaryKind(k)) {
     ForeModify(m);
-    if (k == '+' && Session.alternateform) operand = nNegate(operand);
+    if (k == oKind::Sum && Session.alternateform) operand = nNegate(operand);
     InsertObj(m, i + side, operand);
     KChangeObj(operand);
     SelectAfterInsert(toSelect, where, operand);
     return;
   }
-  if (k == 'm' && Session.lastOperator == 'm') {
+  if (k == oKind::Matrix && Session.lastOperator == oKind::Matrix) {
     DisposeObj(operand);
     int32_t rows = MatRows(m), cols = MatCols(m);
     int32_t row = i / cols, col = i % cols;
@@ -292,8 +289,8 @@ void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint3
     auto boundary = [&] {
       return y != nullptr && (NeedsParens(m, y) || (!Session.Fortranish && IsGrouping((*m)->type)));
     };
-    bool attach = q > mp || (q == mp && (Session.lastOperator == '*' || Session.lastOperator == '+')) ||
-                  (q == mp && Session.lastOperator == 'm' && i >= 0) || (q <= mp && boundary());
+    bool attach = q > mp || (q == mp && (Session.lastOperator == oKind::Product || Session.lastOperator == oKind::Sum)) ||
+                  (q == mp && Session.lastOperator == oKind::Matrix && i >= 0) || (q <= mp && boundary());
     if (attach && i >= 0) {
       InsertOp(m, i, operand, side, toSelect, where);
       return;
@@ -308,11 +305,11 @@ void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint3
 void DoNewOp(Sel* pair, int32_t code) {
   const bool readAhead = Session.ReadAhead != 0;
   Session.ReadAhead = 0;
-  uint8_t t = static_cast<uint8_t>(code);
-  Session.lastOperator = OperatorKindOf(t);
-  Session.alternateform = (t == ';' || t == '-' || t == 0xD1 || t == 0xA2) ? 1 : 0;
+  uint8_t typed = static_cast<uint8_t>(code);
+  Session.lastOperator = OperatorKindOf(typed);
+  Session.alternateform = (typed == ';' || typed == '-' || typed == 0xD1 || typed == 0xA2) ? 1 : 0;
   Obj** obj = pair->obj;
-  if (t == '-') {
+  if (typed == '-') {
     bool flag = WorkingNotebook() && (WorkingNotebook()->prefs.enterKeyFlags & 1);
     int32_t w = SelWhence(pair);
     if (IsUnk(obj) || w == -1 || (w == 0 && !flag)) {
@@ -320,7 +317,7 @@ void DoNewOp(Sel* pair, int32_t code) {
       Session.alternateform = 0;
     }
   }
-  if (t == 0xA2 || !IsUnaryType(Session.lastOperator)) {
+  if (typed == 0xA2 || !IsUnaryType(Session.lastOperator)) {
     int32_t w = SelWhence(pair);
     bool whole = !IsNaryKind((*obj)->type) || !IsRunCode(pair->where) ||
                  (RunStart(pair->where) == 0 && RunEnd(pair->where) >= (*obj)->count);
@@ -328,7 +325,7 @@ void DoNewOp(Sel* pair, int32_t code) {
     // keeps the selection; a subtraction negates its operand and a matrix separator moves on.
     Obj** p = nullptr;
     uint32_t at = kWhole;
-    if (readAhead && Session.alternateform == 0 && Session.lastOperator != 'm' && !(w == 0 && whole && IsUnk(obj))) {
+    if (readAhead && Session.alternateform == 0 && Session.lastOperator != oKind::Matrix && !(w == 0 && whole && IsUnk(obj))) {
       int32_t length = 0;
       p = LeafReadAhead(&length);
       if (p) at = RunCode(length, length);
@@ -361,7 +358,7 @@ void DoNewOp(Sel* pair, int32_t code) {
   uint8_t k = Session.lastOperator;
   int32_t w = SelWhence(pair);
   if (w == -1 || w == 1) {
-    bool attachAsFactor = w == -1 ? (IsPostfix(k) || k == 'p') : !IsPostfix(k);
+    bool attachAsFactor = w == -1 ? (IsPostfix(k) || k == oKind::Derivative) : !IsPostfix(k);
     Obj** p = NewUnk();
     if (attachAsFactor) {
       Obj** node = NewUn(k, p);
@@ -381,9 +378,9 @@ void DoNewOp(Sel* pair, int32_t code) {
     KChangeObj(inner);
   };
   if (!IsNaryKind((*obj)->type) || !IsRunCode(pair->where)) {
-    if (k == '-' && (*obj)->type == '-') {
+    if (k == oKind::Negate && (*obj)->type == oKind::Negate) {
       unwrap(obj);
-    } else if (k == '-' && parent && (*parent)->type == '-') {
+    } else if (k == oKind::Negate && parent && (*parent)->type == oKind::Negate) {
       unwrap(parent);
     } else {
       if (parent == nullptr) oError(kErrBadData);
@@ -405,7 +402,7 @@ void DoNewOp(Sel* pair, int32_t code) {
   int32_t s = RunStart(pair->where);
   int32_t e = RunEnd(pair->where);
   if (s == 0 && e >= (*obj)->count) {
-    if (k == '-' && parent && (*parent)->type == '-') {
+    if (k == oKind::Negate && parent && (*parent)->type == oKind::Negate) {
       unwrap(parent);
     } else {
       InsertOp(parent, (*obj)->index, NewUnk(), 1, obj, kWhole);
@@ -447,27 +444,27 @@ bool ReformMult(Obj** p, uint8_t kind, uint8_t takeAll) {
   return true;
 }
 
-bool SecondCharacter(Sel* pair, int32_t t) {
+bool SecondCharacter(Sel* pair, int32_t typed) {
   Obj** p = pair->obj;
   Obj** q = (*p)->parent;
   if (q == nullptr) return false;
   uint8_t k = (*q)->type;
   uint8_t to = 0;
-  if (k == '<' && t == '=') to = '[';
-  else if (k == '<' && t == '>') to = '\\';
-  else if (k == '>' && t == '=') to = ']';
-  else if (k == ':' && t == '.') to = ':';
+  if (k == oKind::Less && typed == '=') to = '[';
+  else if (k == oKind::Less && typed == '>') to = '\\';
+  else if (k == oKind::Greater && typed == '=') to = ']';
+  else if (k == oKind::Range && typed == '.') to = ':';
   if (to != 0) {
     ForeModify(q);
     (*q)->type = to;
-  } else if (k == '*' && (t == '*' || t == 0x40 || t == '#')) {
+  } else if (k == oKind::Product && (typed == '*' || typed == 0x40 || typed == '#')) {
     Obj** product = q;
     Obj** grand = (*q)->parent;
     int32_t qi = (*q)->index;
     bool small = (*q)->count < 3;
-    if (!ReformMult(p, t == '*' ? '^' : t == 0x40 ? 'd' : 'c', t == '*' ? 0 : 1)) return false;
-    q = small ? product : (t == '*' ? (*p)->parent : SubObj(grand, qi));
-  } else if (k == '^' && t == '*') {
+    if (!ReformMult(p, typed == '*' ? '^' : typed == 0x40 ? 'd' : 'c', typed == '*' ? 0 : 1)) return false;
+    q = small ? product : (typed == '*' ? (*p)->parent : SubObj(grand, qi));
+  } else if (k == oKind::Power && typed == '*') {
     ForeModify(q);
     DeleteObj(q, 1, 2);
     (*q)->type = 'a';
@@ -493,7 +490,7 @@ void DoColon(Obj** x) {
     uint8_t k = (*q)->type;
     if (j < slots) {
       x = SubObj(q, j);
-    } else if (((k == ')' || k == 's') && j < 3) || ((k == 'x' || k == 'j') && j <= 3) || IsNaryKind(k)) {
+    } else if (((k == oKind::EvalAt || k == oKind::Summation) && j < 3) || ((k == oKind::RangeProduct || k == oKind::Integral) && j <= 3) || IsNaryKind(k)) {
       // A definite integral has four slots (integrand, variable, two limits), so typing it
       // back from text grows it to four, as a product over a range does.
       ForeModify(q);
@@ -516,9 +513,9 @@ namespace {
 // slot (the variable of Limit(, the base of a power) leave the caret in place, so ':' still
 // moves on to the next slot, and a matrix cell stays in its matrix, where ',' and ';' go on.
 bool ClosesGroupedOperand(Obj** parent, Obj** x) {
-  if (parent == nullptr || Session.Fortranish || (*x)->type != '(') return false;
+  if (parent == nullptr || Session.Fortranish || (*x)->type != oKind::Parens) return false;
   const uint8_t k = (*parent)->type;
-  return IsGrouping(k) && k != 'm' && (*x)->index == (*parent)->count - 1;
+  return IsGrouping(k) && k != oKind::Matrix && (*x)->index == (*parent)->count - 1;
 }
 
 }  // namespace
@@ -530,7 +527,7 @@ void DoCloseParen(Sel* pair) {
   if (parent && NeedsParens(parent, x) && (w == kCaretBefore || w == kCaretAfter || w == kWholeParens)) x = parent;
   while ((*x)->parent && !IsProp((*x)->parent) && !NeedsParens((*x)->parent, x)) x = (*x)->parent;
   parent = (*x)->parent;
-  if (parent && (*parent)->type == ';') {
+  if (parent && (*parent)->type == oKind::Call) {
     Select(parent, kCaretAfter);
   } else if (ClosesGroupedOperand(parent, x)) {
     Select(parent, kCaretAfter);
@@ -790,7 +787,7 @@ bool CloseAbsoluteValue(Sel* pair) {
   for (Obj** p = x; (*p)->parent && !IsProp((*p)->parent); p = (*p)->parent) {
     Obj** parent = (*p)->parent;
     if ((*p)->index != (*parent)->count - 1) return false;
-    if ((*parent)->type == '|') {
+    if ((*parent)->type == oKind::Abs) {
       Select(parent, kCaretAfter);
       return true;
     }

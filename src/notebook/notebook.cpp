@@ -429,16 +429,16 @@ void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where, co
   if (zh < vis.bottom - vis.top) p.v += zh / 2;
   bool use;
   uint8_t kind = (*obj)->type;
-  if (kind == 'G' || kind == 'Z') {
+  if (kind == oKind::Graph2D || kind == oKind::Graph3D) {
     if (GraphFlagByte(obj) & 1) p.v = z.top;
     Obj** parent = (*obj)->parent;
-    if (parent && (*parent)->type == 'T') {
+    if (parent && (*parent)->type == oKind::CaseTheory) {
       p.v += 20;
     } else {
       p = oPoint{(*obj)->zone.left, (*obj)->zone.top};
     }
     use = true;
-  } else if (kind == 'N' && !((*obj)->flags & kFlagCollapsed)) {
+  } else if (kind == oKind::Table && !((*obj)->flags & kFlagCollapsed)) {
     p.h = z.left;
     use = true;
   } else {
@@ -517,9 +517,9 @@ void InstallNotebookHooks() {
   t.HasActiveNotebook = [] { return WorkingNotebook() != nullptr; };
   t.ChangeNotebook = [](Notebook*) { ChangeNotebook(); };
   t.ConstantName = [](int32_t kind) -> std::string {
-    if (!WorkingPrefs()) return kind == 'r' ? "c" : (kind == 'i' ? "n" : "k");
-    return kind == 'r' ? WorkingPrefs()->realConstName
-                       : (kind == 'i' ? WorkingPrefs()->intConstName : WorkingPrefs()->otherConstName);
+    if (!WorkingPrefs()) return kind == oKind::Real ? "c" : (kind == oKind::Integer ? "n" : "k");
+    return kind == oKind::Real ? WorkingPrefs()->realConstName
+                       : (kind == oKind::Integer ? WorkingPrefs()->intConstName : WorkingPrefs()->otherConstName);
   };
   t.ConstantCounter = [] { return WorkingPrefs() ? WorkingPrefs()->nextConstNumber : 100; };
   t.SetConstantCounter = [](int32_t n) {

@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "expr/constructors.h"
+#include "expr/kind_sets.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -96,8 +97,8 @@ void CopySel(Sel* from, Sel* to) {
   std::memmove(to, from, sizeof(SelEntry) * static_cast<size_t>(n));
 }
 
-bool IsNumberKind(uint8_t k) { return k == 'i' || k == 'n' || k == 'r'; }
-bool NeverIndependent(uint8_t k) { return k == '\'' || k == '?' || k == '`'; }
+bool IsNumberKind(uint8_t k) { return KindIn(k, {oKind::Integer, oKind::NumberText, oKind::Real}); }
+bool NeverIndependent(uint8_t k) { return KindIn(k, {oKind::Symbol, oKind::Unknown, oKind::Wildcard}); }
 bool Knowable(Obj** o) { return IsKnowable(o); }
 
 // Puts result where obj stood in its parent (obj already detached or disposed).
@@ -185,13 +186,13 @@ uint32_t MatWhole(const oZone* z) {
 
 uint32_t StartWhole(Obj** obj) {
   uint8_t k = (*obj)->type;
-  return IsNary(obj) || k == '\'' || k == 'n' ? 0 : kCaretBefore;
+  return IsNary(obj) || k == oKind::Symbol || k == oKind::NumberText ? 0 : kCaretBefore;
 }
 
 uint32_t EndWhole(Obj** obj) {
   uint8_t k = (*obj)->type;
   if (IsNary(obj)) return RunCode(Terms(obj), Terms(obj));
-  if (k == '\'' || k == 'n') {
+  if (k == oKind::Symbol || k == oKind::NumberText) {
     int32_t n = static_cast<int32_t>(std::strlen(LeafText(obj)));
     return RunCode(n, n);
   }
@@ -345,14 +346,14 @@ bool isindofd(Obj** a, Obj** b) {
     if (IsD(b)) return true;
     if (NeverIndependent(kb)) return false;
     if (Knowable(b)) return IsIndependent(b, a);
-    if (IsNumberKind(kb) || kb == 'p' || kb == 's') return true;
+    if (IsNumberKind(kb) || kb == oKind::Derivative || kb == oKind::Summation) return true;
     for (int32_t i = FirstSubObj(b); i < (*b)->count; ++i)
       if (!isindofv(a, SubObj(b, i))) return false;
     return true;
   }
-  if (ka == '*' || ka == 'c' || ka == 'd') return (*a)->count > 0 && isindofd(SubObj(a, (*a)->count - 1), b);
+  if (KindIn(ka, {oKind::Product, oKind::Cross, oKind::Dot})) return (*a)->count > 0 && isindofd(SubObj(a, (*a)->count - 1), b);
   if (IsNumberKind(ka)) return true;
-  if (ka == 'p' || ka == 's') return (*a)->count > 0 && isindofd(SubObj(a, 0), b);
+  if (ka == oKind::Derivative || ka == oKind::Summation) return (*a)->count > 0 && isindofd(SubObj(a, 0), b);
   if (NeverIndependent(ka) || (*a)->count <= FirstSubObj(a)) return false;
   for (int32_t i = FirstSubObj(a); i < (*a)->count; ++i) {
     Obj** c = SubObj(a, i);
@@ -384,7 +385,7 @@ Obj** ExtrSel(Obj** obj, uint32_t where, uint8_t forManipulation) {
   if (IsNary(obj)) {
     int32_t n = Terms(obj);
     int32_t start = RunStart(where), end = RunEnd(where);
-    if (forManipulation && k == '*' && end < n) {
+    if (forManipulation && k == oKind::Product && end < n) {
       int32_t s = start < 0 ? 0 : (start > n ? n : start);
       int32_t e = end > n ? n : end;
       for (int32_t i = s; i < e; ++i) {
@@ -396,25 +397,25 @@ Obj** ExtrSel(Obj** obj, uint32_t where, uint8_t forManipulation) {
     }
     return ExtrObj(obj, start, end);
   }
-  switch (k) {
-    case '\'':
-    case 'n': {
+  switch (static_cast<oKind>(k)) {
+    case oKind::Symbol:
+    case oKind::NumberText: {
       Obj** c = DupObj(obj);
       return forManipulation ? c : Trim(c, where);
     }
-    case 'i': {
+    case oKind::Integer: {
       Obj** c = DupObj(obj);
       if (forManipulation) return c;
       DecodeInt(c);
       return Trim(c, where);
     }
-    case 'r': {
+    case oKind::Real: {
       Obj** c = DupObj(obj);
       int32_t w = static_cast<int32_t>(where);
       DecodeReal(c, &w);
       return forManipulation ? c : Trim(c, static_cast<uint32_t>(w));
     }
-    case 'v': {
+    case oKind::VarRef: {
       Obj** c = DupObj(obj);
       if (forManipulation) return c;
       DecodeVar(c);
@@ -422,7 +423,7 @@ Obj** ExtrSel(Obj** obj, uint32_t where, uint8_t forManipulation) {
       if (c) EncodeVar(c);
       return c;
     }
-    case 'm':
+    case oKind::Matrix:
       return NBHOOK(ExtrMatrix, obj, where);
     default:
       return DupObj(obj);
@@ -435,7 +436,7 @@ Obj** InsertSel(Obj** obj, uint32_t where, Obj** tree) {
     Place place(obj);
     return place.put(where == kCaretBefore ? nTimes(tree, obj) : nTimes(obj, tree));
   }
-  if ((*obj)->type == 'm') {
+  if ((*obj)->type == oKind::Matrix) {
     int32_t rows = 0, cols = 0;
     GetDimensions(obj, &rows, &cols);
     oZone z;

@@ -532,7 +532,7 @@ Obj** nurat() {
   if (LowBits(TestRandom(), 1) == 0) return Simplify(top);
   Obj** bottom = nuint();
   // A zero divisor is drawn again until it is not zero.
-  while ((*bottom)->type == 'i' && GetInt(bottom) == 0) {
+  while ((*bottom)->type == oKind::Integer && GetInt(bottom) == 0) {
     DisposeObj(bottom);
     bottom = nuint();
   }

@@ -28,7 +28,7 @@ namespace {
 void DecodeBelow(Obj** node, void*) {
   for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i) {
     Obj** c = SubObj(node, i);
-    if (c && (*c)->type == 'v') DecodeVar(c);
+    if (c && (*c)->type == oKind::VarRef) DecodeVar(c);
   }
 }
 

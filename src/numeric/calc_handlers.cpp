@@ -193,7 +193,7 @@ void caConditional(Obj** node) {
   Obj** m = ChildCount(node) > 0 ? Child(node, 0) : nullptr;
   int32_t rows = 0, cols = 0;
   if (m) GetDimensions(m, &rows, &cols);
-  if (m == nullptr || (*m)->type != 'm' || cols != 2) ErrorNObj(kErrConditionalShape, node);
+  if (m == nullptr || (*m)->type != oKind::Matrix || cols != 2) ErrorNObj(kErrConditionalShape, node);
   for (int32_t r = 0; r < rows; ++r) {
     CalcObj(Child(m, 2 * r + 1));
     bool holds;
@@ -249,7 +249,7 @@ void caVarRef(Obj** node) {
 
 void caSym(Obj** node) {
   NeedHook(CalcHooks().EncodeVar, "EncodeVar")(node);
-  if ((*node)->type == 'v') {
+  if ((*node)->type == oKind::VarRef) {
     caVarRef(node);
   } else {
     PushReal(oNAN);
@@ -316,7 +316,7 @@ void caIndex(Obj** node) {
       base = value;
     }
   }
-  if (base != nullptr && (*base)->type == 'm') {
+  if (base != nullptr && (*base)->type == oKind::Matrix) {
     CalcObj(index);
     int32_t i, j;
     bool single;
@@ -399,7 +399,7 @@ void CallBesselOfOrder(int32_t id, Obj** order, Obj** argument) {
 // becomes a pair.
 void CallListInsertion(Obj** call, Obj** argument) {
   int32_t rows = 0, cols = 0;
-  if (argument != nullptr && (*argument)->type == 'm') GetDimensions(argument, &rows, &cols);
+  if (argument != nullptr && (*argument)->type == oKind::Matrix) GetDimensions(argument, &rows, &cols);
   if (rows != 1 || cols != 3) NoDefinition(call);
   uint8_t* level = cStackLevel;
   CalcObj(Child(argument, 1));
@@ -416,7 +416,7 @@ void CallListInsertion(Obj** call, Obj** argument) {
   Obj** l = list.get();
   if (IsUnk(l)) {
     scalar(value.get());
-  } else if ((*l)->type == 'm') {
+  } else if ((*l)->type == oKind::Matrix) {
     int32_t m = 0, listCols = 0;
     GetDimensions(l, &m, &listCols);
     // Elements are read by position, so only a single row has positions to insert between.
@@ -469,22 +469,22 @@ void CallUserFunction(Obj** call, Obj** name, Obj** argument) {
   NeedHook(CalcHooks().GetVarValue, "GetVarValue")(name, &value, &tempType, nullptr, nullptr,
                                                      nullptr, 1, 0);
   if (value == nullptr) NoDefinition(call);
-  if ((*value)->type == 'N') {
+  if ((*value)->type == oKind::Table) {
     NeedHook(CalcHooks().CalcTabulation, "CalcTabulation")(argument, value);
     AppendConting(value);
     return;
   }
   CalcGoDeeper(call);
   Obj** equation = (*value)->parent;
-  if (equation == nullptr || (*equation)->type != '=') ErrorNObj(kErrNoDefinition, equation ? equation : call);
+  if (equation == nullptr || (*equation)->type != oKind::Equal) ErrorNObj(kErrNoDefinition, equation ? equation : call);
   Obj** pattern = Child(equation, 0);
-  if (pattern == nullptr || (*pattern)->type != ';') ErrorNObj(kErrNoDefinition, equation);
+  if (pattern == nullptr || (*pattern)->type != oKind::Call) ErrorNObj(kErrNoDefinition, equation);
   Obj** parameters = Child(pattern, 1);
   if (parameters == nullptr) ErrorNObj(kErrNotAWildcard, pattern);
   uint8_t* level = cStackLevel;
   ArgumentSlots slots;
-  if ((*parameters)->type == 'm') {
-    if (argument == nullptr || (*argument)->type != 'm') ErrorNObj(kErrArgumentCount, call);
+  if ((*parameters)->type == oKind::Matrix) {
+    if (argument == nullptr || (*argument)->type != oKind::Matrix) ErrorNObj(kErrArgumentCount, call);
     int32_t k = ChildCount(argument);
     if (k > kMaxParameters) ErrorNObj(kErrTooManyArguments, equation);
     if (k != ChildCount(parameters)) ErrorNObj(kErrArgumentCount, call);
@@ -498,7 +498,7 @@ void CallUserFunction(Obj** call, Obj** name, Obj** argument) {
     for (int32_t i = 0; i < k; ++i) slots.Bind(letters[i], entries[i]);
   } else {
     // A list of arguments written in the call is more than one parameter can take.
-    if (argument != nullptr && (*argument)->type == 'm' && ChildCount(argument) > 1) {
+    if (argument != nullptr && (*argument)->type == oKind::Matrix && ChildCount(argument) > 1) {
       int32_t rows = 0, cols = 0;
       GetDimensions(argument, &rows, &cols);
       if (rows == 1) ErrorNObj(kErrArgumentCount, call);
@@ -524,8 +524,8 @@ Obj** CalcChild(Obj** node, int32_t i) {
 
 Obj** BindCallName(Obj** call) {
   Obj** name = Child(call, 0);
-  Obj** base = name != nullptr && (*name)->type == '_' ? Child(name, 0) : name;
-  if (base != nullptr && (*base)->type != 'v') NeedHook(CalcHooks().EncodeObj, "EncodeObj")(name);
+  Obj** base = name != nullptr && (*name)->type == oKind::Subscript ? Child(name, 0) : name;
+  if (base != nullptr && (*base)->type != oKind::VarRef) NeedHook(CalcHooks().EncodeObj, "EncodeObj")(name);
   return Child(call, 0);  // binding may have replaced it
 }
 
@@ -540,14 +540,14 @@ void caFcall(Obj** call) {
     CallScalarBuiltin(id, argument);
     return;
   }
-  if ((*name)->type == '_') {
+  if ((*name)->type == oKind::Subscript) {
     int32_t id = PredefSubID(name);
     Obj** sub = Child(name, 1);
     if (id == kFnLog10 || id == kFnLn) return CallLogToBase(sub, argument);
     if (id >= kFnBesselJ && id <= kFnBesselK) return CallBesselOfOrder(id, sub, argument);
   }
   if (ThruVars && Knowable(name)) return CallUserFunction(call, name, argument);
-  if ((*name)->type == '\'') ErrorNObj(kErrNotAFunction, call);
+  if ((*name)->type == oKind::Symbol) ErrorNObj(kErrNotAFunction, call);
   NoDefinition(call);
 }
 
@@ -581,7 +581,7 @@ bool eElement(Obj** node) {
   }
   if (value == nullptr) return false;
   CalcGoDeeper(value);
-  if ((*value)->type == 'N') {
+  if ((*value)->type == oKind::Table) {
     NeedHook(CalcHooks().CalcTabulation, "CalcTabulation")(nullptr, value);
   } else {
     CalcObj(value);

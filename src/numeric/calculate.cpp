@@ -12,6 +12,7 @@
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
+#include "expr/kind_sets.h"
 #include "expr/predef.h"
 #include "expr/tree_ops.h"
 #include "numeric/calc_state.h"
@@ -85,8 +86,8 @@ void CalculateChildren(Obj** e) {
   int32_t first = FirstSubObj(e);
   uint8_t kind = (*e)->type;
   for (int32_t i = first; i < (*e)->count; ++i) {
-    if (i == first && (kind == ';' || kind == 'j' || kind == 's' || kind == 'p')) continue;
-    if (i == first + 1 && kind == 'x') continue;
+    if (i == first && KindIn(kind, {oKind::Call, oKind::Integral, oKind::Summation, oKind::Derivative})) continue;
+    if (i == first + 1 && kind == oKind::RangeProduct) continue;
     CalculateChild(e, i);
   }
   CalcComeBack();
@@ -148,7 +149,7 @@ void CalcTo3Vector(Obj** e, double& x, double& y, double& z) {
 Obj** Calculate(Obj** e) {
   oCheckStack();
   if (e == nullptr) return nullptr;
-  if ((*e)->type == '=') {
+  if ((*e)->type == oKind::Equal) {
     int32_t first = FirstSubObj(e);
     for (int32_t i = first; i < first + 2 && i < (*e)->count; ++i) CalculateChild(e, i);
     return e;

@@ -96,7 +96,7 @@ void EvIntConstant(int32_t id) {
     PushReal(oNAN);
     return;
   }
-  bool is3D = (*graph)->type == 'Z';
+  bool is3D = (*graph)->type == oKind::Graph3D;
   if (id == kConstGraphLast) {
     // A typical size of the window: half the mean extent of its first two ranges.
     PushRangeExtent(graph, 0);

@@ -448,7 +448,7 @@ void CalcTabulation(Obj** argument, Obj** table) {
   Obj** holder = argument ? (*argument)->parent : nullptr;
   if (argument == nullptr) {
     Obj** head = TableHead(table);
-    if (head == nullptr || (*head)->type != ';' || (*head)->count < 2 || SubObj(head, 1) == nullptr)
+    if (head == nullptr || (*head)->type != oKind::Call || (*head)->count < 2 || SubObj(head, 1) == nullptr)
       ErrorNObj(kErrTableNotCall, table);
     argument = SubObj(head, 1);
     holder = head;

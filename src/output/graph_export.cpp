@@ -143,9 +143,9 @@ bool SheetsStale(Obj** t) {
   bool stale = false;
   ForEachRow(t, [&](Obj** s) {
     if (stale) return;
-    if ((*s)->type == 'T') {
+    if ((*s)->type == oKind::CaseTheory) {
       stale = SheetsStale(s);
-    } else if ((*s)->type == 'D') {
+    } else if ((*s)->type == oKind::SurfacePlot) {
       Obj** sch = PlotCacheHandle(s);
       if (sch == nullptr) return;
       const int32_t n = SheetHead(sch)->rows * SheetHead(sch)->columns;
@@ -271,9 +271,9 @@ bool addLighting(oOStream* stream, Obj** t) {
   bool inCase = false;
   ForEachRow(t, [&](Obj** s) {
     if (surface != nullptr || inCase) return;
-    if ((*s)->type == 'T') {
+    if ((*s)->type == oKind::CaseTheory) {
       if (addLighting(stream, s)) inCase = true;
-    } else if ((*s)->type == 'D') {
+    } else if ((*s)->type == oKind::SurfacePlot) {
       surface = s;
     }
   });
@@ -318,11 +318,11 @@ bool addLighting(oOStream* stream, Obj** t) {
 void addTheory(oOStream* stream, Obj** t) {
   oCheckStack();
   ForEachRow(t, [&](Obj** s) {
-    if ((*s)->type == 'T') {
+    if ((*s)->type == oKind::CaseTheory) {
       addTheory(stream, s);
       return;
     }
-    if ((*s)->type != 'D' || PlotCacheHandle(s) == nullptr) return;
+    if ((*s)->type != oKind::SurfacePlot || PlotCacheHandle(s) == nullptr) return;
     Obj** sch = PlotCacheHandle(s);
     const int32_t nr = SheetHead(sch)->rows, nc = SheetHead(sch)->columns;
     char line[128];
@@ -451,7 +451,7 @@ void DoPlotPoints(oOStream* stream, Obj** plot, uint8_t all) {
   Obj** cache = PlotCacheHandle(plot);
   if (cache == nullptr) return;
   double x = 0, y = 0, z = 0;
-  if ((*plot)->type == 'L') {
+  if ((*plot)->type == oKind::CurvePlot) {
     const int32_t n = CacheHead(cache)->n;
     for (int32_t i = 0; i < n; ++i) {
       TurnCursor();

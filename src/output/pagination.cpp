@@ -7,6 +7,7 @@
 #include "editor/edxstring.h"
 #include "editor/ematrix.h"
 #include "editor/estring.h"
+#include "expr/kind_sets.h"
 #include "expr/rows.h"
 #include "expr/tree_ops.h"
 #include "graphs/graph_draw.h"
@@ -38,7 +39,7 @@ oZone GlobalZone(Obj** o) {
 
 std::vector<int32_t> SentenceLineTops(Obj** s) {
   std::vector<int32_t> tops;
-  if ((*s)->type == 'H') {
+  if ((*s)->type == oKind::Rule) {
     const RuleData* d = KindRecord<RuleData>(s);
     for (const LineStart& l : d->lines) {
       if (l.offset < 0) break;
@@ -81,7 +82,7 @@ int32_t InsertSpacerComment(Obj** theory, int32_t index) {
 // The graph as laid out at the measuring port's scale: its frame below the statement's top, and
 // the animation sentence under the frame.
 bool GraphPageFacts(Obj** g, oGraphPageFacts* facts) {
-  if ((*g)->type != 'G' && (*g)->type != 'Z') return false;
+  if ((*g)->type != oKind::Graph2D && (*g)->type != oKind::Graph3D) return false;
   facts->flags = GraphRec(g)->flags;
   const oZone where = Metrics.tWhere;
   Metrics.tWhere = PageFacts().zone(g);
@@ -102,12 +103,8 @@ void DefaultFacts(oPageFacts& f) {
 }
 
 bool IsSentenceKind(uint8_t k) {
-  switch (k) {
-    case 'D': case 'F': case 'H': case 'L': case 'O': case 'R': case 'S': case 'X': case 'Y':
-      return true;
-    default:
-      return false;
-  }
+  return KindIn(k, {oKind::SurfacePlot, oKind::FieldPlot, oKind::Rule, oKind::CurvePlot, oKind::ContourPlot,
+                    oKind::GridPlot, oKind::ScatterPlot, oKind::Axis, oKind::Tag});
 }
 
 // Closing the page with clip k and advance a.
@@ -147,7 +144,7 @@ void TheoryWalk(Obj** o) {
     if (!r) continue;
     if (FitsOnCurrentPage(r)) continue;
     bool closed = false;
-    if ((*r)->type == 'T' && i == first) {
+    if ((*r)->type == oKind::CaseTheory && i == first) {
       p.temppageheight += Metrics.dIconSize + Metrics.dFour;
       if (p.temppageheight < p.PageHeight) {
         p.currentpageheight = p.temppageheight;
@@ -279,7 +276,7 @@ void ResetPageFacts() { DefaultFacts(PageFacts()); }
 uint8_t FitsOnCurrentPage(Obj** o) {
   oPagination& p = Pagination();
   const int32_t h = PageFacts().zone(o).bottom - p.vertoffset + p.extrapageheight;
-  const bool pageBreak = (*o)->type == 'B';
+  const bool pageBreak = (*o)->type == oKind::PageBreak;
   if (h < p.PageHeight) {
     p.currentpageheight = h;
     if (pageBreak) {
@@ -298,20 +295,20 @@ uint8_t ChopPages(Obj** o, Obj** parent) {
   oCheckStack();
   (void)parent;
   const uint8_t k = (*o)->type;
-  switch (k) {
-    case 'B':
+  switch (static_cast<oKind>(k)) {
+    case oKind::PageBreak:
       FitsOnCurrentPage(o);
       return 1;
-    case 'N':
+    case oKind::Table:
       return 0;
-    case 'Q':
+    case oKind::Comment:
       return FitsOnCurrentPage(o) ? 1 : ChopUpLines(o);
-    case 'M':
-    case 'T':
+    case oKind::MainTheory:
+    case oKind::CaseTheory:
       TheoryWalk(o);
       return 1;
-    case 'G':
-    case 'Z':
+    case oKind::Graph2D:
+    case oKind::Graph3D:
       return GraphRules(o);
     default:
       return FitsOnCurrentPage(o);
@@ -361,7 +358,7 @@ uint8_t ChopUpLines(Obj** s) {
     y.resize(n);
     return LayLines(y, 1, y[0], 0);
   }
-  if (k != 'Q') return 0;
+  if (k != oKind::Comment) return 0;
   bool table = false;
   const std::vector<int32_t> lines = PageFacts().commentLines(s, &table);
   const int32_t n = static_cast<int32_t>(lines.size());

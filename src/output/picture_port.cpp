@@ -200,7 +200,7 @@ void CopySelAsPictToClipboard() {
   bool first = true;
   for (Sel* s = WorkingSel(); s->obj; ++s) {
     Obj** node = s->obj;
-    if ((*node)->type == '(' && (*node)->count > 0 && SubObj(node, 0)) node = SubObj(node, 0);
+    if ((*node)->type == oKind::Parens && (*node)->count > 0 && SubObj(node, 0)) node = SubObj(node, 0);
     if (entries > 1 && !IsProp(node)) node = GetObjProp(node);
     if (!node) continue;
     oZone z{};

@@ -237,7 +237,7 @@ void PaginateWide(Obj** main) {
     for (;;) {
       Obj** last = SubObj(main, p.thispage);
       for (int32_t i = p.thispage; i < nextpage; i = NextPropRow(main, i)) last = SubObj(main, i);
-      if ((*last)->type == 'B' || nextpage >= count) break;
+      if ((*last)->type == oKind::PageBreak || nextpage >= count) break;
       const int32_t after = NextPropRow(main, nextpage);
       const int32_t nextTop = after < count ? facts.zone(SubObj(main, after)).top : mainBottom;
       if (nextTop - bandTop >= p.PageHeight) break;
@@ -247,7 +247,7 @@ void PaginateWide(Obj** main) {
     int32_t widest = 0;
     for (int32_t i = p.thispage; i < nextpage; ++i) {
       Obj** s = SubObj(main, i);
-      if (i > p.thispage && (*s)->type == 'B' && (*s)->level == kInlineLevel) {
+      if (i > p.thispage && (*s)->type == oKind::PageBreak && (*s)->level == kInlineLevel) {
         ZeroTheSel();
         ExposeAndSelectThis(s);
         oError(kErrPageBreakInRow);
@@ -347,7 +347,7 @@ void tossintheory(Obj** theory) {
   for (int32_t i = FirstProp(theory); i < (*theory)->count; i++) {
     Obj** s = SubObj(theory, i);
     if (!s) continue;
-    if ((*s)->type == 'Q') CommentPSFonts(s);
+    if ((*s)->type == oKind::Comment) CommentPSFonts(s);
     if (IsTheory(s)) tossintheory(s);
   }
 }

@@ -102,7 +102,7 @@ std::vector<WebPagePicture> WebPagePictures(Obj** main, const std::string& folde
   int32_t n = 0;
   for (int32_t i = FirstProp(main); i < (*main)->count; i = NextPropRow(main, i)) {
     Obj** row = SubObj(main, i);
-    if (row == nullptr || ((*row)->flags & kFlagHidden) || (*row)->type == 'B') continue;
+    if (row == nullptr || ((*row)->flags & kFlagHidden) || (*row)->type == oKind::PageBreak) continue;
     oZone z{};
     GetGlobalCoords(row, &z);
     if (z.right <= z.left || z.bottom <= z.top) continue;

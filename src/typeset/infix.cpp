@@ -29,8 +29,8 @@ Shown ShownRange(Obj** n) {
 bool SignBefore(Obj** n, int32_t i) {
   const uint8_t kind = (*n)->type;
   Obj** c = SubObj(n, i);
-  if (kind == '+' && c && (*c)->type == '-') return false;
-  if (kind == '-') return true;
+  if (kind == oKind::Sum && c && (*c)->type == oKind::Negate) return false;
+  if (kind == oKind::Negate) return true;
   return i > 0;
 }
 
@@ -39,12 +39,12 @@ bool IsNumberLeaf(Obj** c) { return c && IsCon(c); }
 // A product factor that is shown with a dot before it: a number, a power of a number, a
 // quotient of numbers.
 bool NumberFactor(Obj** n, int32_t i) {
-  if ((*n)->type != '*' || i == 0) return false;
+  if ((*n)->type != oKind::Product || i == 0) return false;
   Obj** c = SubObj(n, i);
   if (!c) return false;
   if (IsNumberLeaf(c)) return true;
-  if ((*c)->type == '^') return (*c)->count > 0 && IsNumberLeaf(SubObj(c, 0));
-  if ((*c)->type == '/')
+  if ((*c)->type == oKind::Power) return (*c)->count > 0 && IsNumberLeaf(SubObj(c, 0));
+  if ((*c)->type == oKind::Quotient)
     return (*c)->count > 1 && IsNumberLeaf(SubObj(c, 0)) && IsNumberLeaf(SubObj(c, 1));
   return false;
 }
@@ -139,7 +139,7 @@ namespace {
 // solving, else "=".
 const char* EquationSign(Obj** n) {
   Obj** parent = (*n)->parent;
-  if (parent && (*parent)->type == 'C' && TypesetHooks().decisiveStepKind) {
+  if (parent && (*parent)->type == oKind::Conclusion && TypesetHooks().decisiveStepKind) {
     const int32_t kind = TypesetHooks().decisiveStepKind(parent);
     if (kind == 1) return "\xAE";
     if (kind == 2) return "\xC8";

@@ -137,7 +137,7 @@ void DeDrawObj(Obj** node) {
   }
   bool declaration = false;
   for (Obj** n = node; n; n = (*n)->parent) {
-    if ((*n)->type == 'V') declaration = true;
+    if ((*n)->type == oKind::Declaration) declaration = true;
     if (IsCached(n)) DropPixCache(n);
   }
   if (declaration) {
@@ -153,7 +153,7 @@ void DeSizeObj(Obj** node) {
   }
   DeDrawObj(node);
   Obj** parent = (*node)->parent;
-  if (parent && (*parent)->type == 'N' && (*node)->index == 1) return;
+  if (parent && (*parent)->type == oKind::Table && (*node)->index == 1) return;
   Notebook* active = ActiveNb();
   Obj** activeMain = MainTheoryOf(active);
   const bool mainWasSized = activeMain && ((*activeMain)->flags & kFlagSizeValid);
@@ -295,8 +295,8 @@ void DeSizeDown(Obj** node) {
 
 void changeit(Obj** node, void*) {
   ClearBits(node, kFlagSizeValid | kFlagDrawn);
-  if ((*node)->type == 'V') KindRecord<VarDefData>(node)->sizesValid = 0;
-  if ((*node)->type == 'Q' && TypesetHooks().DeSizeComment) TypesetHooks().DeSizeComment(node);
+  if ((*node)->type == oKind::Declaration) KindRecord<VarDefData>(node)->sizesValid = 0;
+  if ((*node)->type == oKind::Comment && TypesetHooks().DeSizeComment) TypesetHooks().DeSizeComment(node);
 }
 
 void dpn(Obj** theory) {

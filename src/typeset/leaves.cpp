@@ -203,7 +203,7 @@ Obj** DeclName(Obj** ref) {
   Obj** decl = VarRefDecl(ref);
   if (decl == nullptr || (*decl)->count < 1) return nullptr;
   Obj** name = SubObj(decl, 0);
-  return name && (*name)->type == '\'' ? name : nullptr;
+  return name && (*name)->type == oKind::Symbol ? name : nullptr;
 }
 }  // namespace
 

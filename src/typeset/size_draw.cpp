@@ -231,7 +231,7 @@ void SetupDraw(Obj** node) {
 
 bool NeedsParens(Obj** parent, Obj** child) {
   const uint8_t c = (*child)->type;
-  if (c == 'm') return !(parent && ((*parent)->type == '(' || (*parent)->type == '{'));
+  if (c == 'm') return !(parent && ((*parent)->type == oKind::Parens || (*parent)->type == oKind::Conditional));
   if (parent == nullptr) return false;
   const uint8_t p = (*parent)->type;
   if (p == 'p') {

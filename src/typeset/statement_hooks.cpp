@@ -16,6 +16,6 @@ void ResetStatementHooks() {
 void InstallStatementDrawingCache() {
   ExprHooks().DePxCache = [](Obj** statement) {
     auto& drop = StatementHooks().dropTableDrawing;
-    if ((*statement)->type == 'N' && drop) drop(statement);
+    if ((*statement)->type == oKind::Table && drop) drop(statement);
   };
 }

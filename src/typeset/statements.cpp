@@ -370,8 +370,8 @@ void dKept(Obj** n) {
   p->drawString(KeptMessage(), Metrics.dItalic[1], where.left + Metrics.dIconSize + Metrics.dFour,
                 where.top + (where.bottom - where.top - height) / 2 + ascent);
   p->setColors(&oBlack, &oWhite);
-  const int32_t* images = IsTheory(n) ? kTheoryIcon : (*n)->type == 'H' ? kRuleIcon
-                          : (*n)->type == 'I' ? kIndependentIcon : &acicons[0];
+  const int32_t* images = IsTheory(n) ? kTheoryIcon : (*n)->type == oKind::Rule ? kRuleIcon
+                          : (*n)->type == oKind::Independent ? kIndependentIcon : &acicons[0];
   DrawIconAt(images, where.left + Metrics.dOne, where.top + where.math - Metrics.dIconHalf);
   dPropDots(n, 0);
 }

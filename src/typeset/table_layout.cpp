@@ -66,11 +66,11 @@ std::string Message(int32_t n) {
 
 // The text of a name: a symbol's own, or that of the declaration a reference names.
 std::string NameText(Obj** e) {
-  if ((*e)->type == 'v') {
+  if ((*e)->type == oKind::VarRef) {
     Obj** decl = VarRefDecl(e);
     if (decl && (*decl)->count >= 1 && SubObj(decl, 0)) e = SubObj(decl, 0);
   }
-  if ((*e)->type == '\'') return LeafText(e);
+  if ((*e)->type == oKind::Symbol) return LeafText(e);
   return "";
 }
 
@@ -348,10 +348,10 @@ void DrawTable(Obj** t) {
   Obj** head = TableHead(t);
   std::string nameText;
   bool call = false;
-  if (head && (*head)->type == ';' && (*head)->count >= 1 && SubObj(head, 0)) {
+  if (head && (*head)->type == oKind::Call && (*head)->count >= 1 && SubObj(head, 0)) {
     call = true;
     nameText = NameText(SubObj(head, 0));
-  } else if (head && (*head)->type != '?') {
+  } else if (head && (*head)->type != oKind::Unknown) {
     nameText = NameText(head);
   }
   const char* name = nameText.empty() ? nullptr : nameText.c_str();
