@@ -98,12 +98,10 @@ struct GraphBench {
     nb->marry(view);
     nb->activate(view);
     const std::string text = kDeclarations + graphText;
-    Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+    NotebookReader in(oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size())));
     ZeroTheSel();
     Select(MainTheory, kWhole);
-    error = oCatchError([] { ReadInObj(); });
-    Session.getstream->close();
-    Session.getstream = nullptr;
+    error = oCatchError([&] { ReadInObj(in); });
     if (error != 0) return;
     Compile(MainTheory);
     graph = GetAnyGraph(MainTheory);

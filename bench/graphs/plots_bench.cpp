@@ -86,12 +86,10 @@ struct PlotBench {
     const std::string text = std::string("~V?v0 (n)~p0\n0 ~V?v0 (i)~p0\n0 ~V?v0 (j)~p0\n0 ~V?v0 (u)~p0\n0 ~V?v0 (t)~p0\n0 ") +
                              "~G1 1 160 352\n" + settings + "\n(-1...10):(-1.5...1.5):(?=0...1):(1/5):(10)" +
                              plotText + "~t~p0\n0 ";
-    Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+    NotebookReader in(oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size())));
     ZeroTheSel();
     Select(MainTheory, kWhole);
-    const int16_t err = oCatchError([] { ReadInObj(); });
-    Session.getstream->close();
-    Session.getstream = nullptr;
+    const int16_t err = oCatchError([&] { ReadInObj(in); });
     if (err != 0) return;
     Compile(MainTheory);
     graph = GetAnyGraph(MainTheory);

@@ -99,12 +99,10 @@ struct SurfaceBench {
     const std::string text = "~V?v0 (u)~p0\n0 ~V?v0 (w)~p0\n0 ~Z1 1 320 320 0\n0.90731 0.42048 0\n"
                              "0.04288 -0.09253 -0.99478\n-0.41829 0.90257 -0.10198\n1 7 4 5 10 0 0 ? ?\n"
                              "(-1...1):(-1...1):(-1...1):(?=0...1):(1/5):(10)" + plotText + "~t~p0\n0 ";
-    Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+    NotebookReader in(oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size())));
     ZeroTheSel();
     Select(MainTheory, kWhole);
-    error = oCatchError([] { ReadInObj(); });
-    Session.getstream->close();
-    Session.getstream = nullptr;
+    error = oCatchError([&] { ReadInObj(in); });
     if (error != 0) return;
     Compile(MainTheory);
     graph = GetAnyGraph(MainTheory);

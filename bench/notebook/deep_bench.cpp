@@ -72,12 +72,10 @@ struct DeepBench {
     oPane* front = Session.ActiveNBView;
     Session.ActiveView = nullptr;
     Session.ActiveNBView = nullptr;
-    Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+    NotebookReader in(oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size())));
     ZeroTheSel();
     Select(MainTheory, kWhole);
-    int16_t err = oCatchError([] { ReadInObj(); });
-    Session.getstream->close();
-    Session.getstream = nullptr;
+    int16_t err = oCatchError([&] { ReadInObj(in); });
     Session.ActiveView = active;
     Session.ActiveNBView = front;
     return err;

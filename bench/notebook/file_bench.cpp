@@ -65,12 +65,10 @@ struct FileBench {
     return nb;
   }
   int16_t Read(const std::string& text) {
-    Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+    NotebookReader in(oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size())));
     ZeroTheSel();
     Select(MainTheory, kWhole);
-    int16_t err = oCatchError([] { ReadInObj(); });
-    Session.getstream->close();
-    Session.getstream = nullptr;
+    int16_t err = oCatchError([&] { ReadInObj(in); });
     return err;
   }
   // Reads as opening a file does: the file view clears the active views while the text is
@@ -87,13 +85,9 @@ struct FileBench {
     return err;
   }
   std::string Write(Notebook* nb) {
-    OpenMemoryStream();
-    WriteOutFile(nullptr, nb);
-    int32_t n = 0;
-    char* block = CloseMemoryStream(&n);
-    std::string s(block, static_cast<size_t>(n));
-    _oDisposeMem(block);
-    return s;
+    NotebookWriter out;
+    WriteOutFile(out, nullptr, nb);
+    return out.TakeText();
   }
 };
 

@@ -34,12 +34,10 @@ void BM_PrecisionResizesTheNotebook(benchmark::State& state) {
     std::string text;
     for (int64_t i = 0; i < state.range(0); ++i)
       text += "~A(a_" + std::to_string(i) + "=" + std::to_string(i) + ".123456789*b)~p0\n0 ";
-    Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+    NotebookReader in(oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size())));
     ZeroTheSel();
     Select(MainTheory, kWhole);
-    const int16_t err = oCatchError([] { ReadInObj(); });
-    Session.getstream->close();
-    Session.getstream = nullptr;
+    const int16_t err = oCatchError([&] { ReadInObj(in); });
     if (err != 0) state.SkipWithError("the notebook did not read");
     int32_t digits = 2;
     for (auto _ : state) {

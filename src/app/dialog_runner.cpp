@@ -10,7 +10,6 @@
 #include "notebook/command_registry.h"
 #include "core/errors.h"
 #include "core/memory.h"
-#include "notebook/session.h"
 #include "platform/graphics.h"
 #include "platform/popup_values.h"
 #include "core/messages.h"
@@ -56,28 +55,8 @@ uint8_t buttonOn = 0;
 std::string InfixOf(Obj** node) {
   if (!node) return {};
   std::string out;
-  // The writer breaks long lines at a position left by whatever it wrote last: the log's line
-  // is one line, and the writer's mark is as it was afterwards.
-  const int32_t savedBreak = Session.ShouldNewLineHere;
-  Session.ShouldNewLineHere = INT32_MAX;
-  struct BackBreak {
-    int32_t s;
-    ~BackBreak() { Session.ShouldNewLineHere = s; }
-  } backBreak{savedBreak};
-  OpenMemoryStream();
-  bool open = true;
-  const int16_t code = oCatchError([&] {
-    PutObj(node, 1);
-    int32_t n = 0;
-    char* text = CloseMemoryStream(&n);
-    open = false;
-    if (text) out.assign(text, static_cast<size_t>(n));
-    _oDisposeMem(text);
-  });
-  if (open) {
-    int32_t n = 0;
-    _oDisposeMem(CloseMemoryStream(&n));
-  }
+  // The log's line is one line.
+  const int16_t code = oCatchError([&] { out = InfixText(node, 1); });
   if (code) oDropError();
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;

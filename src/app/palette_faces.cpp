@@ -117,44 +117,26 @@ std::vector<uint32_t> PaletteTypedCodes() {
 
 Obj** ReadPaletteText(const char* text) {
   if (!text) return nullptr;
-  // The text is read as a file's assumption record, into a main theory of no notebook: the
-  // notebooks, their selection, the undo journal and the reader's switches are left as they
-  // were.
+  // The text is read as a file's assumption record, into a main theory of no notebook, by a
+  // reader of its own: the notebooks, their selection, the undo journal and the typing
+  // switches are left as they were.
   const std::string record = std::string("~A(") + text + ")";
   ObjHolder theory(NewMainTheory(nullptr));
   Sel savedSel[kSelPairs];
   SaveSel(savedSel);
   struct Switches {
-    oIStream* getstream = Session.getstream;
     uint8_t fortranish = Session.Fortranish, fromFile = Session.FromFile,
-            fromKeyboard = Session.FromKeyboard, stillReading = Session.StillReading,
+            fromKeyboard = Session.FromKeyboard,
             changeThisTime = WorkingCommand().changeThisTime, wasMulti = WorkingCommand().wasMultiSelection;
-    int32_t whichSel = Session.rWhichSel, nmods = WorkingJournal() ? WorkingJournal()->nmods : 0;
-    uint8_t levels[kMaxReadPlaces];
-    int32_t starts[kMaxReadPlaces];
-    Obj** theories[kMaxReadPlaces];
-    uint8_t theoryLevels[kMaxReadPlaces];
+    int32_t nmods = WorkingJournal() ? WorkingJournal()->nmods : 0;
     Notebook* nb = WorkingNotebook();
     uint8_t changed = WorkingNotebook() ? WorkingNotebook()->changed : 0;
-    Switches() {
-      std::memcpy(levels, Session.rStartLevels, sizeof levels);
-      std::memcpy(starts, Session.rStartIndex, sizeof starts);
-      std::memcpy(theories, Session.rTheory, sizeof theories);
-      std::memcpy(theoryLevels, Session.rTheoryLevel, sizeof theoryLevels);
-    }
     ~Switches() {
-      Session.getstream = getstream;
       Session.Fortranish = fortranish;
       Session.FromFile = fromFile;
       Session.FromKeyboard = fromKeyboard;
-      Session.StillReading = stillReading;
       WorkingCommand().changeThisTime = changeThisTime;
       WorkingCommand().wasMultiSelection = wasMulti;
-      Session.rWhichSel = whichSel;
-      std::memcpy(Session.rStartLevels, levels, sizeof levels);
-      std::memcpy(Session.rStartIndex, starts, sizeof starts);
-      std::memcpy(Session.rTheory, theories, sizeof theories);
-      std::memcpy(Session.rTheoryLevel, theoryLevels, sizeof theoryLevels);
       // File reading journals nothing; entries about the scratch theory would outlive it.
       for (UndoJournal* j = WorkingJournal(); j && j->nmods > nmods;) {
         --j->nmods;
@@ -167,14 +149,13 @@ Obj** ReadPaletteText(const char* text) {
   int16_t err = 0;
   {
     Switches keep;
-    std::unique_ptr<oIStream> in(oNewIMemoryStream(record.data(), static_cast<int32_t>(record.size())));
-    Session.getstream = in.get();
+    NotebookReader in(oNewIMemoryStream(record.data(), static_cast<int32_t>(record.size())));
     Session.Fortranish = 1;
     Session.FromFile = 1;
     Session.FromKeyboard = 0;
     ZeroTheSel();
     Select(theory.get(), kWhole);
-    err = oCatchError([] { InterpText(); });
+    err = oCatchError([&] { InterpText(in); });
     ZeroTheSel();
   }
   RestoreSel(savedSel);

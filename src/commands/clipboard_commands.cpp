@@ -40,7 +40,6 @@
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
-#include "notebook/session.h"
 #include "notebook/undo.h"
 #include "platform/pasteboard.h"
 #include "typeset/invalidate.h"
@@ -109,16 +108,6 @@ Obj** copyOfPart(const Sel& e) {
   Obj** part = ExtrSel(e.obj, e.where, 0);
   return part ? part : NewUnk();
 }
-
-// Releases the memory stream of putstream after an error.
-struct PutStreamGuard {
-  bool open = true;
-  ~PutStreamGuard() {
-    if (!open || !Session.putstream) return;
-    int32_t n = 0;
-    _oDisposeMem(CloseMemoryStream(&n));
-  }
-};
 
 // A failed oStartToCopy still counted its bracket.
 void dropFailedBracket() {
@@ -218,34 +207,26 @@ Obj** BakeUpSelection() {
 char* CopySelAsText(int32_t* length) {
   ObjHolder tree(BakeUpSelection());
   if (!tree) return nullptr;
-  OpenMemoryStream();
-  PutStreamGuard guard;
-  Session.SavingConclusionSteps = 1;
-  Session.SavingGraphCaches = WorkingPrefs() ? (WorkingPrefs()->graphSaving >> 1) & 1 : 0;
-  Session.ShouldNewLineHere = Session.putstream->count + 45;
-  Session.CopyDisplayedDigits = WorkingPrefs() ? WorkingPrefs()->textCopySwitch : 0;
-  PutObj(tree.get(), 0);
-  guard.open = false;
-  return CloseMemoryStream(length);
+  NotebookWriter out;
+  out.conclusionSteps = 1;
+  out.graphCaches = WorkingPrefs() ? (WorkingPrefs()->graphSaving >> 1) & 1 : 0;
+  out.lineBreakAt = out.count() + 45;
+  out.displayedDigits = WorkingPrefs() ? WorkingPrefs()->textCopySwitch : 0;
+  PutObj(out, tree.get(), 0);
+  return out.Finish(length);
 }
 
 // Text for an instant message: the record text of the selection, as copied.
 char* CopySelForIMSend(int32_t* length) { return CopySelAsText(length); }
 
-// The selection, or one expression, as spoken mathematics. The text writer is set up as for a
-// copy without derivation steps; the spoken-math writer writes nothing, so the text is empty.
+// The selection, or one expression, as spoken mathematics: a text block of its own. The
+// spoken-math writer writes nothing, so the text is empty.
 char* IMObjToText(Obj** expression, int32_t* length) {
   *length = 0;
   if (!expression) return nullptr;
-  OpenMemoryStream();
-  PutStreamGuard guard;
-  Session.SavingConclusionSteps = 0;
-  Session.SavingGraphCaches = 0;
-  Session.ShouldNewLineHere = Session.putstream->count + 45;
-  Session.CopyDisplayedDigits = WorkingPrefs() ? WorkingPrefs()->textCopySwitch : 0;
+  NotebookWriter out;
   PutMathSpeakObj(expression, 0);
-  guard.open = false;
-  return CloseMemoryStream(length);
+  return out.Finish(length);
 }
 
 char* CopySelForMathSpeak(int32_t* length) {
@@ -342,15 +323,11 @@ void journalNewStatements(Obj** theory, const std::unordered_set<Obj**>& before)
 
 // Reads text with the notebook reader at the current selection.
 void readAtSelection(const std::string& text) {
-  oIStream* in = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
-  oIStream* saved = Session.getstream;
-  Session.getstream = in;
+  NotebookReader in(oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size())));
   const uint8_t fortranish = Typing().fortranish;
   Typing().fortranish = 1;
-  const int16_t err = oCatchError([] { InterpText(); });
+  const int16_t err = oCatchError([&] { InterpText(in); });
   Typing().fortranish = fortranish;
-  Session.getstream = saved;
-  in->close();
   if (err) oError(err);
 }
 

@@ -27,7 +27,6 @@
 #include "notebook/file_view.h"
 #include "notebook/infix_text.h"
 #include "notebook/notebook.h"
-#include "notebook/session.h"
 #include "platform/pasteboard.h"
 
 namespace {
@@ -47,30 +46,16 @@ std::string CommentText(Obj** comment) {
 
 // The statement's expressions as typed text (UTF-8), on one line.
 std::string TypedText(Obj** statement) {
-  oOStream* outer = Session.putstream;
-  const int32_t outerLine = Session.ShouldNewLineHere;
-  const uint8_t outerDigits = Session.CopyDisplayedDigits;
-  struct Restore {
-    oOStream* s;
-    int32_t line;
-    uint8_t digits;
-    ~Restore() {
-      delete Session.putstream;
-      Session.putstream = s;
-      Session.ShouldNewLineHere = line;
-      Session.CopyDisplayedDigits = digits;
-    }
-  } restore{outer, outerLine, outerDigits};
-  oOStringStream* out = new oOStringStream;
-  Session.putstream = out;
-  Session.ShouldNewLineHere = INT32_MAX;
-  Session.CopyDisplayedDigits = 0;
+  oOStringStream text;
+  NotebookWriter out(&text);
+  out.lineBreakAt = INT32_MAX;
+  out.displayedDigits = 0;
   const int32_t first = FirstSubObj(statement), n = (*statement)->count;
   if (n - first == 1)
-    PutObj(SubObj(statement, first), 0);
+    PutObj(out, SubObj(statement, first), 0);
   else
-    txAllSubs(statement);
-  return oMacRomanToUtf8(out->text);
+    txAllSubs(out, statement);
+  return oMacRomanToUtf8(text.text);
 }
 
 void CollectStatements(Obj** theory, std::vector<std::string>& out) {

@@ -54,7 +54,7 @@ void fbRClick(Obj**, oPoint*, oPoint*, Sel*) { Unhandled("UnRClick"); }
 void fbCursor(Obj**, oPoint*, int32_t*, int32_t*, oZone*) { Unhandled("UnCursor"); }
 void fbKey(Sel*, int32_t) { Unhandled("UnKey"); }
 void fbHiliteRect(Obj**, uint32_t, oZone*) { Unhandled("UnHilite"); }
-void fbText(Obj**) { Unhandled("UnText"); }
+void fbText(NotebookWriter&, Obj**) { Unhandled("UnText"); }
 void fbExpr(Obj**) { Unhandled("UnExpr"); }
 
 }  // namespace

@@ -15,6 +15,7 @@
 struct Obj;
 struct Sel;   // a selection entry (notebook layer)
 struct mUFO;  // an embedded picture record (output layer)
+class NotebookWriter;  // one writing of notebook text (notebook layer)
 
 template <class Fn>
 class oKindTable {
@@ -79,7 +80,7 @@ using CursorHandler = void (*)(Obj** node, oPoint* point, int32_t* shape, int32_
 // A typed code (a character or a command code, core/command_codes.h) applied at one selection entry.
 using KeyHandler = void (*)(Sel* entry, int32_t code);
 using HiliteRectHandler = void (*)(Obj** node, uint32_t where, oZone* out);
-using TextHandler = void (*)(Obj** node);
+using TextHandler = void (*)(NotebookWriter& out, Obj** node);
 using ExprHandler = void (*)(Obj** node);
 
 // The 24 tables. Fallbacks: an assertion naming the operation ("UnDispose", "UnDup",

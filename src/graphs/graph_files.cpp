@@ -31,7 +31,6 @@
 #include "notebook/file_records.h"
 #include "notebook/infix_text.h"
 #include "notebook/notebook.h"
-#include "notebook/session.h"
 #include "platform/popup_menu.h"
 #include "platform/popup_values.h"
 #include "typeset/display_metrics.h"
@@ -42,8 +41,6 @@ constexpr int32_t kMaxPackedColour = 285212671;
 constexpr int32_t kMaxFieldColour = 385875967;
 
 [[noreturn]] void BadData() { oError(kErrBadFileData); }
-
-void Put(const char* text) { Session.putstream->putString(text); }
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return std::clamp(v, lo, hi); }
 
@@ -75,41 +72,41 @@ void ApplyFlagsField(Obj** g, int32_t flags) {
   SetPopupValue(&r->end, kMenuEnd, (flags & 4) ? 0 : 1);
 }
 
-void txCurveCache(Obj** cache) {
-  if (!Session.SavingGraphCaches || cache == nullptr) return;
+void txCurveCache(NotebookWriter& out, Obj** cache) {
+  if (!out.graphCaches || cache == nullptr) return;
   const CurveCacheHeader* h = CacheHead(cache);
   // A cache longer than a reader accepts (a fine family of curves) is saved empty and invalid: it
   // is computed again when the notebook is read.
   if (h->n > kMaxSavedCurveRecords) {
-    Session.putstream->putF("~gc-1 0 ? ");
+    out.putF("~gc-1 0 ? ");
     return;
   }
   const int32_t validity = h->validity == kCacheInvalid ? -1 : h->validity;
-  Session.putstream->putF("~gc%d %d ? ", validity, static_cast<int>(h->n));
+  out.putF("~gc%d %d ? ", validity, static_cast<int>(h->n));
   for (int32_t i = 0; i < CacheHead(cache)->n; ++i) {
     const CurvePoint c = CachePoints(cache)[i];
     // Points are written as they are held: a point whose bit says "not computed" but which
     // holds coordinates (the first point after reading) keeps them, so text read and written
     // again stays the same.
     const bool valid = !(c.p.flags & kPointOffScale) && c.p.x != kSFixedNone;
-    Session.putstream->putF("%d %d %d %d\n", static_cast<int>(c.position), valid ? c.p.x : -32768, static_cast<int>(c.p.y),
+    out.putF("%d %d %d %d\n", static_cast<int>(c.position), valid ? c.p.x : -32768, static_cast<int>(c.p.y),
                             static_cast<int>(c.p.z));
   }
 }
 
 // The sheet: rows, columns, the two level reals, then per record its flag bits (bit 0 in bit 31
 // down to bit 3 in bit 28) over its packed colour, and x, y, z.
-void txSheetCache(Obj** sch) {
-  if (!Session.SavingGraphCaches || sch == nullptr) return;
+void txSheetCache(NotebookWriter& out, Obj** sch) {
+  if (!out.graphCaches || sch == nullptr) return;
   const SheetHeader h = *SheetHead(sch);
-  Session.putstream->putF("~gs%d %d %g %g ? ", static_cast<int>(h.rows), static_cast<int>(h.columns), h.firstLevel,
+  out.putF("~gs%d %d %g %g ? ", static_cast<int>(h.rows), static_cast<int>(h.columns), h.firstLevel,
                           h.step);
   for (int32_t i = 0; i < h.rows * h.columns; ++i) {
     const Point3D p = SheetPoints(sch)[i];
     uint32_t packed = static_cast<uint32_t>(p.red) << 16 | static_cast<uint32_t>(p.green) << 8 | p.blue;
     for (int32_t b = 0; b < 4; ++b)
       if (p.flags & (1 << b)) packed |= 1u << (31 - b);
-    Session.putstream->putF("%d %d %d %d\n", static_cast<int>(static_cast<int32_t>(packed)), static_cast<int>(p.x),
+    out.putF("%d %d %d %d\n", static_cast<int>(static_cast<int32_t>(packed)), static_cast<int>(p.x),
                             static_cast<int>(p.y), static_cast<int>(p.z));
   }
 }
@@ -144,10 +141,10 @@ uint8_t PlaceResolution(Sel* place) {
   return g != nullptr ? GraphRec(g)->resolution : 5;
 }
 
-void EnterGraph(Obj** g, Sel* place) {
+void EnterGraph(NotebookReader& in, Obj** g, Sel* place) {
   InsertReadStatement(g, place);
   Select(SubObj(g, GraphFirstChild(g)), kWhole);
-  if (Session.rTheoryLevel[Session.rWhichSel] < 255) ++Session.rTheoryLevel[Session.rWhichSel];
+  if (in.place().theoryLevel < 255) ++in.place().theoryLevel;
 }
 
 // The fixed children a reading types into: all blanks.
@@ -156,10 +153,10 @@ void BlankChildren(Obj** g) {
 }
 
 // What follows a plot's own fields: its expressions, its record p and its cache.
-void txPlotBody(Obj** p) {
-  txAllSubs(p);
-  txPropInfo(p);
-  txCurveCache(PlotCacheHandle(p));
+void txPlotBody(NotebookWriter& out, Obj** p) {
+  txAllSubs(out, p);
+  txPropInfo(out, p);
+  txCurveCache(out, PlotCacheHandle(p));
 }
 
 }  // namespace
@@ -167,128 +164,128 @@ void txPlotBody(Obj** p) {
 // ---- writers ----
 
 
-void txGraph(Obj** g) {
+void txGraph(NotebookWriter& out, Obj** g) {
   const GraphRecord* r = GraphRec(g);
-  Session.putstream->putF("~G%d %d %d %d\n", static_cast<int>(static_cast<int16_t>(r->frame.top)),
+  out.putF("~G%d %d %d %d\n", static_cast<int>(static_cast<int16_t>(r->frame.top)),
                           static_cast<int>(static_cast<int16_t>(r->frame.left)),
                           static_cast<int>(static_cast<int16_t>(r->frame.bottom)),
                           static_cast<int>(static_cast<int16_t>(r->frame.right)));
-  Session.putstream->putF("%d %d %d %d %d\n", FlagsField(g), static_cast<int>(r->scales.value), static_cast<int>(r->resolution),
+  out.putF("%d %d %d %d %d\n", FlagsField(g), static_cast<int>(r->scales.value), static_cast<int>(r->resolution),
                           static_cast<int>(r->margin.value), static_cast<int>(r->speed.value));
-  txAllProps(g);
-  Put("~t");
-  txPropInfo(g);
+  txAllProps(out, g);
+  out.put("~t");
+  txPropInfo(out, g);
 }
 
-void txG3D(Obj** g) {
+void txG3D(NotebookWriter& out, Obj** g) {
   const Graph3DRecord* r = Graph3DRec(g);
-  Session.putstream->putF("~Z%d %d %d %d %d\n", static_cast<int>(static_cast<int16_t>(r->frame.top)),
+  out.putF("~Z%d %d %d %d %d\n", static_cast<int>(static_cast<int16_t>(r->frame.top)),
                           static_cast<int>(static_cast<int16_t>(r->frame.left)),
                           static_cast<int>(static_cast<int16_t>(r->frame.bottom)),
                           static_cast<int>(static_cast<int16_t>(r->frame.right)), FlagsField(g));
   for (int row = 0; row < 3; ++row)
-    Session.putstream->putF("%1.5f %1.5f %1.5f\n", static_cast<double>(r->matrix[3 * row]),
+    out.putF("%1.5f %1.5f %1.5f\n", static_cast<double>(r->matrix[3 * row]),
                             static_cast<double>(r->matrix[3 * row + 1]), static_cast<double>(r->matrix[3 * row + 2]));
-  Session.putstream->putF("%d %d %d %d %d ", static_cast<int>(r->scales.value), static_cast<int>(r->perspective.value),
+  out.putF("%d %d %d %d %d ", static_cast<int>(r->scales.value), static_cast<int>(r->perspective.value),
                           static_cast<int>(r->margin.value), static_cast<int>(r->resolution), static_cast<int>(r->speed.value));
   const int32_t sixteen = Metrics.oScreenSixteenPoints > 0 ? Metrics.oScreenSixteenPoints : 16;
   if (g == gRotatingGraph)
-    Session.putstream->putF("%d %d ? ?\n", static_cast<int>(gRotatingVelocity[0] * 64 / sixteen),
+    out.putF("%d %d ? ?\n", static_cast<int>(gRotatingVelocity[0] * 64 / sixteen),
                             static_cast<int>(gRotatingVelocity[1] * 64 / sixteen));
   else
-    Put("0 0 ? ?\n");
-  txAllProps(g);
-  Put("~t");
-  txPropInfo(g);
+    out.put("0 0 ? ?\n");
+  txAllProps(out, g);
+  out.put("~t");
+  txPropInfo(out, g);
 }
 
-void txCurvePlot(Obj** p) {
+void txCurvePlot(NotebookWriter& out, Obj** p) {
   const CurveData* d = CurveRec(p);
-  Session.putstream->putF("~L%d %d ? ", static_cast<int>(d->style.value), static_cast<int>(oPackColor2(&d->colour)));
-  txPlotBody(p);
+  out.putF("~L%d %d ? ", static_cast<int>(d->style.value), static_cast<int>(oPackColor2(&d->colour)));
+  txPlotBody(out, p);
 }
 
-void txAxis(Obj** p) {
+void txAxis(NotebookWriter& out, Obj** p) {
   const AxisData* d = AxisRec(p);
-  Session.putstream->putF("~X%d %d ", static_cast<int>(d->side.value), static_cast<int>(oPackColor2(&d->colour)));
-  txPlotBody(p);
+  out.putF("~X%d %d ", static_cast<int>(d->side.value), static_cast<int>(oPackColor2(&d->colour)));
+  txPlotBody(out, p);
 }
 
-void txGrid(Obj** p) {
+void txGrid(NotebookWriter& out, Obj** p) {
   const GridData* d = GridRec(p);
-  Session.putstream->putF("~R%d %d ", static_cast<int>(oPackColor2(&d->colour)), static_cast<int>(d->style.value));
-  txAllSubs(p);
-  txPropInfo(p);
+  out.putF("~R%d %d ", static_cast<int>(oPackColor2(&d->colour)), static_cast<int>(d->style.value));
+  txAllSubs(out, p);
+  txPropInfo(out, p);
   Obj** gch = PlotCacheHandle(p);
   for (int32_t i = 0; i < GridCacheCount(gch) && GridCacheEntry(gch, i) != nullptr; ++i)
-    txCurveCache(GridCacheEntry(gch, i));
+    txCurveCache(out, GridCacheEntry(gch, i));
 }
 
-void txSurfacePlot(Obj** p) {
+void txSurfacePlot(NotebookWriter& out, Obj** p) {
   const SurfaceData* d = SurfaceRec(p);
   const int32_t style = d->colouring.value;
-  Session.putstream->putF("~D%d %d %d ", static_cast<int>(d->outline.value), static_cast<int>(d->shading.value),
+  out.putF("~D%d %d %d ", static_cast<int>(d->outline.value), static_cast<int>(d->shading.value),
                           static_cast<int>(style));
   if (style == 1)
-    Session.putstream->putF("%d ? ? ", static_cast<int>(oPackColor2(&d->colour1)));
+    out.putF("%d ? ? ", static_cast<int>(oPackColor2(&d->colour1)));
   else if (style == 2)
-    Session.putstream->putF("%d %d ? ", static_cast<int>(oPackColor2(&d->colour1)),
+    out.putF("%d %d ? ", static_cast<int>(oPackColor2(&d->colour1)),
                             static_cast<int>(oPackColor2(&d->colour2)));
   else if (style == 3 || style == 6)
-    Session.putstream->putF("%d ? ? ", static_cast<int>(d->first.value));
+    out.putF("%d ? ? ", static_cast<int>(d->first.value));
   else
-    Put("? ? ? ");
-  txAllSubs(p);
-  txPropInfo(p);
-  txSheetCache(PlotCacheHandle(p));
+    out.put("? ? ? ");
+  txAllSubs(out, p);
+  txPropInfo(out, p);
+  txSheetCache(out, PlotCacheHandle(p));
 }
 
 // The levels popup less one and two reserved fields, then the colon fields that newer readers
 // look ahead to (older readers type them into the blanks that the expressions then replace).
-void txContourPlot(Obj** p) {
+void txContourPlot(NotebookWriter& out, Obj** p) {
   const ContourData* d = ContourRec(p);
-  Session.putstream->putF("~O%d ? ? %d:%d:%d:%d:", static_cast<int>(d->levels.value - 1),
+  out.putF("~O%d ? ? %d:%d:%d:%d:", static_cast<int>(d->levels.value - 1),
                           static_cast<int>(d->resolution.value), static_cast<int>(d->style.value),
                           static_cast<int>(oPackColor2(&d->colour)), static_cast<int>(d->labels.value));
-  txAllSubs(p);
-  txPropInfo(p);
-  txSheetCache(PlotCacheHandle(p));
+  txAllSubs(out, p);
+  txPropInfo(out, p);
+  txSheetCache(out, PlotCacheHandle(p));
 }
 
-void txScatPlot(Obj** p) {
+void txScatPlot(NotebookWriter& out, Obj** p) {
   const ScatterData* d = ScatterRec(p);
-  Session.putstream->putF("~S%d ? %d ? ? ", static_cast<int>(d->marker.value), static_cast<int>(oPackColor2(&d->colour)));
-  txPlotBody(p);
+  out.putF("~S%d ? %d ? ? ", static_cast<int>(d->marker.value), static_cast<int>(oPackColor2(&d->colour)));
+  txPlotBody(out, p);
 }
 
-void txField(Obj** p) {
+void txField(NotebookWriter& out, Obj** p) {
   const FieldData* d = FieldRec(p);
-  Session.putstream->putF("~F%d %d %d %d ? ? %d ? ? ", static_cast<int>(d->style.value), static_cast<int>(d->heads.value),
+  out.putF("~F%d %d %d %d ? ? %d ? ? ", static_cast<int>(d->style.value), static_cast<int>(d->heads.value),
                           static_cast<int>(d->density.value), static_cast<int>(d->length.value),
                           static_cast<int>(oPackColor2(&d->colour)));
-  txPlotBody(p);
+  txPlotBody(out, p);
 }
 
-void txTag(Obj** p) {
+void txTag(NotebookWriter& out, Obj** p) {
   const TagData* d = TagRec(p);
-  Session.putstream->putF("~Y%d %d ? ? %d ", static_cast<int>(d->alignment.value), static_cast<int>(d->pointer.value),
+  out.putF("~Y%d %d ? ? %d ", static_cast<int>(d->alignment.value), static_cast<int>(d->pointer.value),
                           static_cast<int>(oPackColor2(&d->colour)));
-  txPlotBody(p);
+  txPlotBody(out, p);
 }
 
 // ---- readers ----
 
-void rdGraph(Sel* place) {
+void rdGraph(NotebookReader& in, Sel* place) {
   oZone frame{};
-  GetRect(&frame);
-  const int32_t flags = GetShort(0, 15);
-  const int32_t scales = GetShort(1, 2);
-  const int32_t resolution = Clamp(GetShort(0, 12), 0, 10);
-  int32_t margin = GetShort(0, 7);
+  in.GetRect(&frame);
+  const int32_t flags = in.GetShort(0, 15);
+  const int32_t scales = in.GetShort(1, 2);
+  const int32_t resolution = Clamp(in.GetShort(0, 12), 0, 10);
+  int32_t margin = in.GetShort(0, 7);
   if (margin == 0) margin = 4;
-  int32_t speed = GetShort(-1, 120);
+  int32_t speed = in.GetShort(-1, 120);
   if (speed == -1) speed = 10;
-  if (Session.Version150) {
+  if (in.version150) {
     // Older files stored the plot area: the frame is its margins (in points) larger.
     const int32_t* pad = kGraphMargins[margin - 1];
     frame.top -= pad[0];
@@ -308,14 +305,14 @@ void rdGraph(Sel* place) {
   if (flags & 8) {
     if (Notebook* nb = WorkingNotebook()) nb->pendingAnimation = g;
   }
-  EnterGraph(g, place);
+  EnterGraph(in, g, place);
 }
 
-void rdG3D(Sel* place) {
+void rdG3D(NotebookReader& in, Sel* place) {
   oZone frame{};
-  GetRect(&frame);
-  const int32_t flags = GetShort(0, 15);
-  if (Session.Version150) {
+  in.GetRect(&frame);
+  const int32_t flags = in.GetShort(0, 15);
+  if (in.version150) {
     frame.top -= 20;
     frame.left -= 20;
     frame.bottom += 20;
@@ -324,20 +321,20 @@ void rdG3D(Sel* place) {
   float matrix[9];
   for (float& m : matrix) {
     char buf[100];
-    LayoutFields(buf, 1, 96);
+    in.LayoutFields(buf, 1, 96);
     double v = 0;
     if (sscanf(buf, "%lf", &v) != 1) BadData();
     m = static_cast<float>(v);
   }
-  const int32_t scales = GetShort(1, 2);
-  const int32_t perspective = Clamp(GetShort(1, 10), 1, 7);
-  const int32_t magnification = Clamp(GetShort(1, 10), 1, 7);
-  const int32_t resolution = Clamp(GetShort(0, 12), 0, 10);
-  int32_t speed = GetShort(-1, 120);
+  const int32_t scales = in.GetShort(1, 2);
+  const int32_t perspective = Clamp(in.GetShort(1, 10), 1, 7);
+  const int32_t magnification = Clamp(in.GetShort(1, 10), 1, 7);
+  const int32_t resolution = Clamp(in.GetShort(0, 12), 0, 10);
+  int32_t speed = in.GetShort(-1, 120);
   if (speed == -1) speed = 10;
-  int32_t spin[2] = {GetShort(-9999, 9999), GetShort(-9999, 9999)};
-  GetShort(-99, 99);
-  GetShort(-99, 99);
+  int32_t spin[2] = {in.GetShort(-9999, 9999), in.GetShort(-9999, 9999)};
+  in.GetShort(-99, 99);
+  in.GetShort(-99, 99);
   Obj** g = NewG3D(NewUnk(), NewUnk(), NewUnk());
   BlankChildren(g);
   Graph3DRecord* r = Graph3DRec(g);
@@ -358,13 +355,13 @@ void rdG3D(Sel* place) {
   if (flags & 8) {
     if (Notebook* nb = WorkingNotebook()) nb->pendingAnimation = g;
   }
-  EnterGraph(g, place);
+  EnterGraph(in, g, place);
 }
 
-void rdCurvePlot(Sel* place) {
-  const int32_t style = Clamp(GetShort(1, 9), 1, 9);
-  const int32_t colour = GetLong(0, kMaxPackedColour);
-  GetLong(INT32_MIN + 1, INT32_MAX);
+void rdCurvePlot(NotebookReader& in, Sel* place) {
+  const int32_t style = Clamp(in.GetShort(1, 9), 1, 9);
+  const int32_t colour = in.GetLong(0, kMaxPackedColour);
+  in.GetLong(INT32_MIN + 1, INT32_MAX);
   bool first = false;
   Obj** where = PlotPlace(place, &first);
   Obj** p = NewCurvePlot(NewUnk(), NewUnk(), PlaceResolution(place));
@@ -375,9 +372,9 @@ void rdCurvePlot(Sel* place) {
   Select(SubObj(p, 1), kWhole);
 }
 
-void rdAxis(Sel* place) {
-  const int32_t side = GetShort(1, 2);
-  int32_t colour = GetLong(-1, kMaxPackedColour);
+void rdAxis(NotebookReader& in, Sel* place) {
+  const int32_t side = in.GetShort(1, 2);
+  int32_t colour = in.GetLong(-1, kMaxPackedColour);
   bool first = false;
   Obj** where = PlotPlace(place, &first);
   Obj** p = NewAxis(NewUnk(), NewUnk(), NewUnk(), PlaceResolution(place));
@@ -389,9 +386,9 @@ void rdAxis(Sel* place) {
   Select(SubObj(p, 1), kWhole);
 }
 
-void rdGrid(Sel* place) {
-  int32_t colour = GetLong(-1, kMaxPackedColour);
-  int32_t style = GetShort(0, 128);
+void rdGrid(NotebookReader& in, Sel* place) {
+  int32_t colour = in.GetLong(-1, kMaxPackedColour);
+  int32_t style = in.GetShort(0, 128);
   if (style == 0) style = 1;
   bool first = false;
   Obj** where = PlotPlace(place, &first);
@@ -404,13 +401,13 @@ void rdGrid(Sel* place) {
   Select(SubObj(p, 1), kWhole);
 }
 
-void rdSurface(Sel* place) {
-  const int32_t outline = Clamp(GetShort(1, 4), 1, 2);
-  const int32_t shading = Clamp(GetShort(1, 10), 1, 6);
-  const int32_t style = GetShort(1, 100);
-  const int32_t first = GetLong(0, kMaxFieldColour);
-  const int32_t second = GetLong(0, kMaxFieldColour);
-  GetShort(-99, 99);
+void rdSurface(NotebookReader& in, Sel* place) {
+  const int32_t outline = Clamp(in.GetShort(1, 4), 1, 2);
+  const int32_t shading = Clamp(in.GetShort(1, 10), 1, 6);
+  const int32_t style = in.GetShort(1, 100);
+  const int32_t first = in.GetLong(0, kMaxFieldColour);
+  const int32_t second = in.GetLong(0, kMaxFieldColour);
+  in.GetShort(-99, 99);
   bool atFirst = false;
   Obj** where = PlotPlace(place, &atFirst);
   Obj** p = NewSurfacePlot(NewUnk(), NewUnk(), NewUnk(), NewUnk(), PlaceResolution(place));
@@ -433,10 +430,10 @@ void rdSurface(Sel* place) {
   Select(SubObj(p, 1), kWhole);
 }
 
-void rdContour(Sel* place) {
-  const int32_t levels = Clamp(GetShort(0, 20) + 1, 1, 6);
-  GetShort(1, 10);
-  GetShort(1, 10);
+void rdContour(NotebookReader& in, Sel* place) {
+  const int32_t levels = Clamp(in.GetShort(0, 20) + 1, 1, 6);
+  in.GetShort(1, 10);
+  in.GetShort(1, 10);
   bool atFirst = false;
   Obj** where = PlotPlace(place, &atFirst);
   Obj** p = NewContourPlot(NewUnk(), NewUnk(), NewUnk(), NewUnk(), PlaceResolution(place));
@@ -445,9 +442,9 @@ void rdContour(Sel* place) {
   // The newer form's colon fields are looked at, not taken: they are typed into the blanks as
   // the text that follows, and the expressions after them replace them.
   char buf[300];
-  if (ReadNewData(buf, 1) != nullptr) {
+  if (in.ReadNewData(buf, 1) != nullptr) {
     const long v = strtol(buf, nullptr, 10);
-    if (v >= 1 && v <= 10 && ReadNewData(buf, 4) != nullptr) {
+    if (v >= 1 && v <= 10 && in.ReadNewData(buf, 4) != nullptr) {
       long f[4] = {0, 0, 0, 0};
       char* at = buf;
       for (long& field : f) {
@@ -470,12 +467,12 @@ void rdContour(Sel* place) {
   Select(SubObj(p, 1), kWhole);
 }
 
-void rdScatPlot(Sel* place) {
-  const int32_t marker = GetShort(1, 2000);
-  GetShort(-9999, 9999);
-  const int32_t colour = GetLong(0, kMaxFieldColour);
-  GetShort(-9999, 9999);
-  GetShort(-9999, 9999);
+void rdScatPlot(NotebookReader& in, Sel* place) {
+  const int32_t marker = in.GetShort(1, 2000);
+  in.GetShort(-9999, 9999);
+  const int32_t colour = in.GetLong(0, kMaxFieldColour);
+  in.GetShort(-9999, 9999);
+  in.GetShort(-9999, 9999);
   bool first = false;
   Obj** where = PlotPlace(place, &first);
   Obj** p = NewScatPlot(NewUnk(), NewUnk(), NewUnk(), PlaceResolution(place));
@@ -486,16 +483,16 @@ void rdScatPlot(Sel* place) {
   Select(SubObj(p, 1), kWhole);
 }
 
-void rdField(Sel* place) {
-  const int32_t style = GetShort(1, 6);
-  const int32_t heads = GetShort(0, 1);
-  const int32_t density = GetShort(1, 5);
-  const int32_t length = GetShort(0, 5);
-  GetShort(-9999, 9999);
-  GetShort(-9999, 9999);
-  int32_t colour = GetLong(-1, kMaxFieldColour);
-  GetShort(-9999, 9999);
-  GetShort(-9999, 9999);
+void rdField(NotebookReader& in, Sel* place) {
+  const int32_t style = in.GetShort(1, 6);
+  const int32_t heads = in.GetShort(0, 1);
+  const int32_t density = in.GetShort(1, 5);
+  const int32_t length = in.GetShort(0, 5);
+  in.GetShort(-9999, 9999);
+  in.GetShort(-9999, 9999);
+  int32_t colour = in.GetLong(-1, kMaxFieldColour);
+  in.GetShort(-9999, 9999);
+  in.GetShort(-9999, 9999);
   if (colour == -1) colour = 0xFFFFFF;
   bool first = false;
   Obj** where = PlotPlace(place, &first);
@@ -515,12 +512,12 @@ void rdField(Sel* place) {
   Select(SubObj(p, 1), kWhole);
 }
 
-void rdTag(Sel* place) {
-  const int32_t alignment = GetShort(11, 33);
-  const int32_t pointer = GetShort(0, 1);
-  GetShort(-999, 999);
-  GetShort(-999, 999);
-  int32_t colour = GetLong(-1, kMaxPackedColour);
+void rdTag(NotebookReader& in, Sel* place) {
+  const int32_t alignment = in.GetShort(11, 33);
+  const int32_t pointer = in.GetShort(0, 1);
+  in.GetShort(-999, 999);
+  in.GetShort(-999, 999);
+  int32_t colour = in.GetLong(-1, kMaxPackedColour);
   if (colour == -1) colour = 128 << 16 | 64 << 8 | 128;
   bool first = false;
   Obj** where = PlotPlace(place, &first);
@@ -533,14 +530,14 @@ void rdTag(Sel* place) {
   Select(SubObj(p, 1), kWhole);
 }
 
-void rdGraphicCache(Sel* place) {
+void rdGraphicCache(NotebookReader& in, Sel* place) {
   Obj** plot = place != nullptr && place->obj != nullptr ? GetObjProp(place->obj) : nullptr;
-  const int c = Session.getstream->getChar();
+  const int c = in.NextChar();
   if (c == 'c') {
     if (plot == nullptr || strchr("LXRSFY", (*plot)->type) == nullptr) BadData();
-    const int32_t state = GetShort(-1, 1);
-    const int32_t n = GetLong(0, kMaxSavedCurveRecords);
-    GetLong(0, 100);
+    const int32_t state = in.GetShort(-1, 1);
+    const int32_t n = in.GetLong(0, kMaxSavedCurveRecords);
+    in.GetLong(0, 100);
     Obj** cache = NewCurveCache(n);
     struct Guard {
       Obj** cache;
@@ -552,11 +549,11 @@ void rdGraphicCache(Sel* place) {
     for (int32_t i = 0; i < n; ++i) {
       CurvePoint& pt = CachePoints(cache)[i];
       pt = CurvePoint{};
-      pt.position = static_cast<uint16_t>(GetLong(-32768, 65536));
-      pt.p.x = GetShort(INT16_MIN, INT16_MAX);
-      pt.p.y = GetShort(INT16_MIN, INT16_MAX);
-      pt.p.z = GetShort(INT16_MIN, INT16_MAX);
-      pt.p.flags = (pt.p.x != kSFixedNone && !Session.Version110) ? kPointComputed : 0;
+      pt.position = static_cast<uint16_t>(in.GetLong(-32768, 65536));
+      pt.p.x = in.GetShort(INT16_MIN, INT16_MAX);
+      pt.p.y = in.GetShort(INT16_MIN, INT16_MAX);
+      pt.p.z = in.GetShort(INT16_MIN, INT16_MAX);
+      pt.p.flags = (pt.p.x != kSFixedNone && !in.version110) ? kPointComputed : 0;
       if (pt.p.x == kSFixedNone) pt.p.flags |= kPointOffScale;
     }
     CurvePoint* pts = CachePoints(cache);
@@ -595,8 +592,8 @@ void rdGraphicCache(Sel* place) {
     if (old != nullptr) _DisposeObjHandle(old);
   } else {
     if (plot == nullptr || ((*plot)->type != oKind::SurfacePlot && (*plot)->type != oKind::ContourPlot)) BadData();
-    const int32_t rows = GetShort(1, 1029);
-    const int32_t columns = GetShort(1, 1029);
+    const int32_t rows = in.GetShort(1, 1029);
+    const int32_t columns = in.GetShort(1, 1029);
     Obj** sch = NewSheetCache(rows, columns);
     struct Guard {
       Obj** sch;
@@ -607,13 +604,13 @@ void rdGraphicCache(Sel* place) {
     float reals[3] = {0, 0, 0};
     for (float& r : reals) {
       char buf[100];
-      LayoutFields(buf, 1, 96);
+      in.LayoutFields(buf, 1, 96);
       if (sscanf(buf, "%f", &r) != 1) r = 0;
     }
     SheetHead(sch)->firstLevel = reals[0];
     SheetHead(sch)->step = reals[1];
     for (int32_t i = 0; i < rows * columns; ++i) {
-      const uint32_t packed = static_cast<uint32_t>(GetLong(INT32_MIN, INT32_MAX));
+      const uint32_t packed = static_cast<uint32_t>(in.GetLong(INT32_MIN, INT32_MAX));
       Point3D& p = SheetPoints(sch)[i];
       p.red = static_cast<uint8_t>(packed >> 16);
       p.green = static_cast<uint8_t>(packed >> 8);
@@ -621,9 +618,9 @@ void rdGraphicCache(Sel* place) {
       p.flags = 0;
       for (int32_t b = 0; b < 4; ++b)
         if (packed & (1u << (31 - b))) p.flags |= static_cast<uint8_t>(1 << b);
-      p.x = GetShort(INT16_MIN, INT16_MAX);
-      p.y = GetShort(INT16_MIN, INT16_MAX);
-      p.z = GetShort(INT16_MIN, INT16_MAX);
+      p.x = in.GetShort(INT16_MIN, INT16_MAX);
+      p.y = in.GetShort(INT16_MIN, INT16_MAX);
+      p.z = in.GetShort(INT16_MIN, INT16_MAX);
     }
     SheetPoints(sch)[0].flags &= static_cast<uint8_t>(~(kPointComputed | kPaneColoured));
     Obj** old = PlotCacheHandle(plot);

@@ -5,23 +5,25 @@
 #include "notebook/selection.h"
 
 struct Obj;
+class NotebookReader;
+class NotebookWriter;
 
-void txGraph(Obj** graph);
-void txG3D(Obj** graph);
-void txCurvePlot(Obj** plot);
-void txAxis(Obj** plot);
-void txGrid(Obj** plot);
-void txScatPlot(Obj** plot);
-void txField(Obj** plot);
-void txTag(Obj** plot);
-void rdGraph(Sel* place);
-void rdG3D(Sel* place);
-void rdCurvePlot(Sel* place);
-void rdAxis(Sel* place);
-void rdGrid(Sel* place);
-void rdScatPlot(Sel* place);
-void rdField(Sel* place);
-void rdTag(Sel* place);
-void rdGraphicCache(Sel* place);
+void txGraph(NotebookWriter& out, Obj** graph);
+void txG3D(NotebookWriter& out, Obj** graph);
+void txCurvePlot(NotebookWriter& out, Obj** plot);
+void txAxis(NotebookWriter& out, Obj** plot);
+void txGrid(NotebookWriter& out, Obj** plot);
+void txScatPlot(NotebookWriter& out, Obj** plot);
+void txField(NotebookWriter& out, Obj** plot);
+void txTag(NotebookWriter& out, Obj** plot);
+void rdGraph(NotebookReader& in, Sel* place);
+void rdG3D(NotebookReader& in, Sel* place);
+void rdCurvePlot(NotebookReader& in, Sel* place);
+void rdAxis(NotebookReader& in, Sel* place);
+void rdGrid(NotebookReader& in, Sel* place);
+void rdScatPlot(NotebookReader& in, Sel* place);
+void rdField(NotebookReader& in, Sel* place);
+void rdTag(NotebookReader& in, Sel* place);
+void rdGraphicCache(NotebookReader& in, Sel* place);
 // Registers the writers in TextMsg and the readers of G, Z, L, X, R, S, F, Y and g.
 void InstallGraphRecords();

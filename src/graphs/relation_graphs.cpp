@@ -45,7 +45,6 @@
 #include "notebook/notebook.h"
 #include "commands/pref_commands.h"
 #include "notebook/selection.h"
-#include "notebook/session.h"
 #include "platform/popup_menu.h"
 #include "platform/popup_values.h"
 #include "typeset/invalidate.h"
@@ -267,20 +266,8 @@ bool PlaneVariables(Obj** rel, ObjHolder* x, ObjHolder* y, bool simplifySecond) 
 
 // The expression as typed text.
 std::string InfixOf(Obj** e) {
-  // A label is one line: the writer's line breaks are put off past its end.
-  const int32_t breakAt = Session.ShouldNewLineHere;
-  Session.ShouldNewLineHere = INT32_MAX;
-  struct Restore {
-    int32_t at;
-    ~Restore() { Session.ShouldNewLineHere = at; }
-  } restore{breakAt};
-  OpenMemoryStream();
-  PutObj(e, 0);
-  int32_t n = 0;
-  char* text = CloseMemoryStream(&n);
-  std::string s(text, static_cast<size_t>(n));
-  _oDisposeMem(text);
-  return s;
+  // A label is one line.
+  return InfixText(e);
 }
 
 bool Named(Obj** v, const char* name) { return v != nullptr && InfixOf(v) == name; }

@@ -19,6 +19,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr/handlers.h"
+#include "notebook/file_read.h"
 #include "notebook/hilite.h"
 #include "notebook/key_edit.h"
 #include "notebook/key_handlers.h"
@@ -329,8 +330,9 @@ bool CodeCommandBeforeTyping(int32_t code) {
 
 void NotebookChar(int32_t code) {
   // Only the reading loop's own character, typed at one place, may take the next one along.
-  const bool readAhead = Session.ReadAhead != 0;
-  Session.ReadAhead = 0;
+  NotebookReader* reading = TypingReader();
+  const bool readAhead = reading != nullptr && reading->readAhead != 0;
+  if (reading != nullptr) reading->readAhead = 0;
   // A character (every code a file's text types, by the thousand) names no command.
   const bool character = code > 0 && code < 0x100;
   if (!character && CodeCommandBeforeTyping(code)) return;
@@ -341,9 +343,9 @@ void NotebookChar(int32_t code) {
       WorkingSel()[1].obj == nullptr) {
     Sel pair = WorkingSel()[0];
     ZeroTheSel();
-    Session.ReadAhead = readAhead;
+    if (reading != nullptr) reading->readAhead = readAhead;
     KeyMsg[(*pair.obj)->type](&pair, code);
-    Session.ReadAhead = 0;
+    if (reading != nullptr) reading->readAhead = 0;
     if (!Session.FromFile) oTakeABreath();
     return;
   }
@@ -354,9 +356,9 @@ void NotebookChar(int32_t code) {
     SelectEverything();
     return;
   }
-  Session.ReadAhead = readAhead && saved[0].obj != nullptr && saved[1].obj == nullptr;
+  if (reading != nullptr) reading->readAhead = readAhead && saved[0].obj != nullptr && saved[1].obj == nullptr;
   ApplyToEach(saved, code);
-  Session.ReadAhead = 0;
+  if (reading != nullptr) reading->readAhead = 0;
   if (saved[0].obj != nullptr) return;
   if (DoControlChar(code, nullptr, kWhole)) return;
   switch (code) {

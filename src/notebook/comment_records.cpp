@@ -18,7 +18,6 @@
 #include "notebook/file_records.h"
 #include "notebook/infix_text.h"
 #include "notebook/notebook.h"
-#include "notebook/session.h"
 #include "platform/graphics.h"
 #include "typeset/color.h"
 #include "typeset/display_metrics.h"
@@ -33,8 +32,8 @@ std::vector<std::pair<int16_t, std::string>>& FontMap() {
   return map;
 }
 
-int ReadChar() {
-  int c = Session.getstream->getChar();
+int ReadChar(NotebookReader& in) {
+  int c = in.NextChar();
   if (c < 0) Bad();
   return c;
 }
@@ -42,12 +41,13 @@ int ReadChar() {
 // n bytes of the record; the buffer grows with what is actually there, so a length from the
 // file never decides an allocation by itself.
 // Raw bytes: the text's own line-end and zero-byte rules do not apply to them.
-std::vector<uint8_t> ReadBytes(int32_t n) {
+std::vector<uint8_t> ReadBytes(NotebookReader& in, int32_t n) {
   std::vector<uint8_t> out;
   for (int32_t done = 0; done < n;) {
     int32_t chunk = n - done < 65536 ? n - done : 65536, got = 0;
     out.resize(static_cast<size_t>(done + chunk));
-    Session.getstream->getBinary(out.data() + done, chunk, got);
+    if (in.stream() == nullptr) Bad();
+    in.stream()->getBinary(out.data() + done, chunk, got);
     if (got != chunk) Bad();
     done += chunk;
   }
@@ -63,49 +63,50 @@ int32_t BE32(const uint8_t* p) {
 
 // ---- writing ---------------------------------------------------------------------------------
 
-void txCommData(Obj** comment) {
+void txCommData(NotebookWriter& out, Obj** comment) {
   CommentData* r = CommentOf(comment);
   eExpr* text = r && r->text ? r->text->get(0) : nullptr;
-  Session.putstream->putString("~Q");
+  out.put("~Q");
   char kind = r ? r->kind : 'c';
   int32_t background = r ? r->background : -1;
   if (kind == 'c') {
-    Session.putstream->putString("\n");
+    out.put("\n");
   } else {
     char head[48];
     snprintf(head, sizeof head, "%c %d ? ?\n", kind, background);
-    Session.putstream->putString(head);
+    out.put(head);
   }
   oColor back = oWhite;
   if (background != -1) oUnpackColor(&back, static_cast<uint32_t>(background), kConfPacked);
   back.alpha = 255;
   if (!text) oError(kErrBadFileData);
   // A comment without a background of its own stays without one when read back.
-  WriteEncoding(Session.putstream, text, "\n  ", back, background == -1 ? 1 : 0, 1, 1, 0);
+  WriteEncoding(out.stream(), text, "\n  ", back, background == -1 ? 1 : 0, 1, 1, 0);
 }
 
-void txComm(Obj** comment) {
-  txCommData(comment);
-  txPropInfo(comment);
+void txComm(NotebookWriter& out, Obj** comment) {
+  txCommData(out, comment);
+  txPropInfo(out, comment);
 }
 
 // ---- the current and the older comment record ------------------------------------------------
 
-void rdComm(Sel* place) {
-  int c = ReadChar();
+void rdComm(NotebookReader& in, Sel* place) {
+  int c = ReadChar(in);
   char kind = 'c';
   if (c >= 'a' && c <= 'z') {
     kind = static_cast<char>(c);
     // The head's numbers are not used. A background is a packed colour up to 0xFFFFFF, so the
     // fields take any 32-bit value.
-    for (int k = 0; k < 3; k++) GetLong(-2147483647, 2147483647);
-    c = ReadChar();
+    for (int k = 0; k < 3; k++) in.GetLong(-2147483647, 2147483647);
+    c = ReadChar(in);
   }
-  if (c == '\n') c = ReadChar();
-  Session.getstream->unGetChar(c);
+  if (c == '\n') c = ReadChar(in);
+  in.UnGetChar(c);
   Obj** comment = nullptr;
   if (c == ']') {
-    eExpr* tree = ReadEncoding(Session.getstream);
+    if (in.stream() == nullptr) Bad();
+    eExpr* tree = ReadEncoding(in.stream());
     eString* text = tree->isString() ? static_cast<eString*>(tree) : eNewStr1(tree);
     int32_t background = -1;
     if (!DecodedBackTransparent) {
@@ -116,12 +117,12 @@ void rdComm(Sel* place) {
     comment = NewCommentFromExpr2(text, kind);
     CommentOf(comment)->background = background;
   } else {
-    GetShort(0, 30000);
-    int32_t width = GetShort(0, 30000);
-    int32_t n = GetLong(0, 16000000);
-    int32_t m = GetLong(0, 16000000);
-    std::vector<uint8_t> text = ReadBytes(n);
-    std::vector<uint8_t> table = ReadBytes(m);
+    in.GetShort(0, 30000);
+    int32_t width = in.GetShort(0, 30000);
+    int32_t n = in.GetLong(0, 16000000);
+    int32_t m = in.GetLong(0, 16000000);
+    std::vector<uint8_t> text = ReadBytes(in, n);
+    std::vector<uint8_t> table = ReadBytes(in, m);
     std::vector<StyleRun> runs = ParseStyleTable(table.data(), m, n);
     text.push_back(0);
     eDxString* d = FormDx(reinterpret_cast<const char*>(text.data()), n, runs, width);
@@ -246,17 +247,17 @@ eDxString* FormDx(const char* text, int32_t n, const std::vector<StyleRun>& runs
   return d;
 }
 
-void ReadCompatFontMap(Sel*) {
+void ReadCompatFontMap(NotebookReader& in, Sel*) {
   ResetCompatFontMap();
   for (;;) {
-    int16_t id = GetShort(-32768, 32767);
+    int16_t id = in.GetShort(-32768, 32767);
     if (id == -1) break;
     char name[256];
-    LayoutString(name, sizeof name);
+    in.LayoutString(name, sizeof name);
     name[kMaxMapName] = 0;  // names are at most 50 characters
     FontMap().emplace_back(id, name);
   }
-  ReadChar();
+  ReadChar(in);
 }
 
 // ---- pictures and movies of old files --------------------------------------------------------
@@ -284,17 +285,17 @@ void AttachQuickTimeV1(Obj** comment, const uint8_t* data, int32_t n) {
   oPictures().movieHandle(&static_cast<eUFO*>(s->get(0))->ufo, data, n);
 }
 
-void rdPict(Sel* place) {
-  int32_t n = GetLong(10, 16000000);
-  std::vector<uint8_t> data = ReadBytes(n);
+void rdPict(NotebookReader& in, Sel* place) {
+  int32_t n = in.GetLong(10, 16000000);
+  std::vector<uint8_t> data = ReadBytes(in, n);
   Obj** comment = NewPictCommentV1(data.data(), n);
   InsertReadStatement(comment, place);
   Select(comment, kWhole);
 }
 
-void rdQuickTime(Sel* place) {
-  int32_t n = GetLong(10, 16000000);
-  std::vector<uint8_t> data = ReadBytes(n);
+void rdQuickTime(NotebookReader& in, Sel* place) {
+  int32_t n = in.GetLong(10, 16000000);
+  std::vector<uint8_t> data = ReadBytes(in, n);
   Obj** s = place && place->obj ? GetObjProp(place->obj) : nullptr;
   AttachQuickTimeV1(s, data.data(), n);
   Select(s, kWhole);

@@ -10,6 +10,8 @@
 #include "notebook/selection.h"
 
 struct Obj;
+class NotebookReader;
+class NotebookWriter;
 class eDxString;
 
 // One run of a styled-text table, fields in native order.
@@ -26,13 +28,13 @@ inline constexpr int32_t kMaxMapName = 50;
 
 // The comment record writer (statement text writer of 'Q'): "~Q", the payload, the statement
 // information record.
-void txComm(Obj** comment);
-void txCommData(Obj** comment);
+void txComm(NotebookWriter& out, Obj** comment);
+void txCommData(NotebookWriter& out, Obj** comment);
 // Record readers.
-void rdComm(Sel* place);
-void ReadCompatFontMap(Sel* place);
-void rdPict(Sel* place);
-void rdQuickTime(Sel* place);
+void rdComm(NotebookReader& in, Sel* place);
+void ReadCompatFontMap(NotebookReader& in, Sel* place);
+void rdPict(NotebookReader& in, Sel* place);
+void rdQuickTime(NotebookReader& in, Sel* place);
 void ResetCompatFontMap();
 // The family of a font id of the map, or null.
 const char* CompatFontName(int16_t id);

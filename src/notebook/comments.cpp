@@ -556,16 +556,13 @@ static Obj** TypeAsMath(Obj** comment, const char* text, int32_t length) {
   if (!assumption || !theory) return nullptr;
   Obj** expression = nullptr;
   uint8_t savedFortranish = Session.Fortranish, savedKeyboard = Session.FromKeyboard, savedFile = Session.FromFile;
-  oIStream* savedStream = Session.getstream;
   int16_t err = oCatchError([&] {
     Session.Fortranish = 1;
     Session.FromKeyboard = 0;
     Session.FromFile = 0;
-    Session.getstream = oNewIMemoryStream(text, length);
-    InterpText();
+    NotebookReader in(oNewIMemoryStream(text, length));
+    InterpText(in);
   });
-  if (Session.getstream != savedStream && Session.getstream) Session.getstream->close();
-  Session.getstream = savedStream;
   Session.Fortranish = savedFortranish;
   Session.FromKeyboard = savedKeyboard;
   Session.FromFile = savedFile;

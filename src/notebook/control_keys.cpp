@@ -16,6 +16,7 @@
 #include "expr/tree_ops.h"
 #include "notebook/commands.h"
 #include "notebook/key_edit.h"
+#include "notebook/file_read.h"
 #include "notebook/key_handlers.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/new_leaves.h"
@@ -499,7 +500,8 @@ bool SelectNext(Obj** x, uint32_t w) {
     }
     for (int32_t i = s; i < (*p)->count && !found; ++i) {
       Obj** kid = SubObj(p, i);
-      if (kid && !(Session.Version100 && !Session.FromKeyboard)) found = nextunk(kid, FirstSubObj(kid));
+      if (kid && !(TypingReader() != nullptr && TypingReader()->version100 && !Session.FromKeyboard))
+        found = nextunk(kid, FirstSubObj(kid));
     }
     if (found) break;
     s = (*p)->index + 1;
@@ -527,7 +529,7 @@ bool DoControlChar(int32_t code, Obj** x, uint32_t w) {
   switch (code) {
     case kCmdEscape: case 0x60: return Escape(x);
     case 10:
-      if (Session.FromFile && Session.VersionReadIn > 199) {
+      if (Session.FromFile && TypingReader() != nullptr && TypingReader()->version > 199) {
         if (x) Select(x, w);
         return true;
       }

@@ -21,7 +21,6 @@
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
-#include "notebook/session.h"
 #include "platform/scroll_pane.h"
 #include "typeset/color.h"
 #include "typeset/display_metrics.h"
@@ -36,16 +35,12 @@ constexpr const char* kDefaultWindowRecord = "~w143 5 289 549 0 0 0 0 ";
 // three-part version number; at least the newest oldest-version the writer can ask for.
 constexpr const char* kBuiltInVersion = "3.0.0";
 
-void Put(const char* text) { Session.putstream->putString(text); }
-
 [[noreturn]] void BadData() { oError(kErrBadFileData); }
 
-int NextChar() { return Session.getstream->getChar(); }
-
 // Past the line feed that ends the record, unless the last field read was ended by it.
-void SkipToLineEnd() {
-  if (Session.LastFieldEnd == '\n' || Session.LastFieldEnd < 0) return;
-  for (int c = NextChar(); c != '\n'; c = NextChar())
+void SkipToLineEnd(NotebookReader& in) {
+  if (in.lastFieldEnd == '\n' || in.lastFieldEnd < 0) return;
+  for (int c = in.NextChar(); c != '\n'; c = in.NextChar())
     if (c < 0) return;
 }
 
@@ -63,31 +58,31 @@ int S(int32_t v) { return static_cast<int16_t>(v); }
 
 bool NeedsQuotes(const char* name) { return name[0] == 0 || strchr(name, ' ') != nullptr || name[0] == '"'; }
 
-void PutName(const char* name) {
-  if (NeedsQuotes(name)) Session.putstream->putF("\"%s\" ", name);
-  else Session.putstream->putF("%s ", name);
+void PutName(NotebookWriter& out, const char* name) {
+  if (NeedsQuotes(name)) out.putF("\"%s\" ", name);
+  else out.putF("%s ", name);
 }
 
-void PutPattern(const char* pattern) {
-  Session.putstream->putChar('"');
+void PutPattern(NotebookWriter& out, const char* pattern) {
+  out.putChar('"');
   int32_t count = 0;
   for (const auto* p = reinterpret_cast<const uint8_t*>(pattern); *p != 0; ++p) {
     uint8_t b = *p;
     if (b >= 0x20 && b != '\\' && b != '"') {
-      Session.putstream->putChar(static_cast<char>(b));
+      out.putChar(static_cast<char>(b));
       count += 1;
     } else {
-      Session.putstream->putChar('\\');
-      Session.putstream->putChar(static_cast<char>('a' + (b >> 4)));
-      Session.putstream->putChar(static_cast<char>('a' + (b & 15)));
+      out.putChar('\\');
+      out.putChar(static_cast<char>('a' + (b >> 4)));
+      out.putChar(static_cast<char>('a' + (b & 15)));
       count += 3;
     }
     if (count > 60) {
-      Put("\\\n");
+      out.put("\\\n");
       count = 0;
     }
   }
-  Put("\"\n");
+  out.put("\"\n");
 }
 
 // The fields a reader fills when a record ends early (older records): line 7, then line 6
@@ -140,15 +135,15 @@ int EscapeDigit(int c) {
 }
 
 // Fields 35 and 36: the mapping letter and the header pattern.
-void ReadPattern(Prefs* p) {
+void ReadPattern(NotebookReader& in, Prefs* p) {
   char m = FamilyMapping(p->fontFamily);
-  int c = NextChar();
+  int c = in.NextChar();
   if (c == '\n') oError(kErrNoMappingLetter);
   if (c < 0) BadData();
   if (c == 'i' || c == 'm' || c == 'f') {
     // 100 bytes written as escapes with their line breaks fit in 400 characters.
     char text[400];
-    LayoutString(text, sizeof text);
+    in.LayoutString(text, sizeof text);
     int32_t n = 0;
     constexpr int32_t kMax = static_cast<int32_t>(sizeof p->headerPattern) - 1;
     for (const char* t = text; *t != 0 && n < kMax; ++t) {
@@ -169,9 +164,9 @@ void ReadPattern(Prefs* p) {
     p->headerPattern[n] = 0;
     return;
   }
-  Session.getstream->unGetChar(c);
+  in.UnGetChar(c);
   char text[100];
-  LayoutString(text, sizeof text);
+  in.LayoutString(text, sizeof text);
   if (strcmp(text, "?") == 0) {
     const char* standard = GetOneString(599, kProgramMessages);
     snprintf(text, sizeof text, "%s", standard != nullptr ? standard : "");
@@ -179,102 +174,102 @@ void ReadPattern(Prefs* p) {
   snprintf(p->headerPattern, sizeof p->headerPattern, "%s", text);
 }
 
-void ReadPrefsFields(Prefs* p) {
+void ReadPrefsFields(NotebookReader& in, Prefs* p) {
   char word[256];
-  GetShort(-1, 32);
-  for (int32_t& s : p->fontSizes) s = GetShort(3, 16000);
-  GetShort(0, 1);
-  p->iconMode = GetShort(0, 4);
+  in.GetShort(-1, 32);
+  for (int32_t& s : p->fontSizes) s = in.GetShort(3, 16000);
+  in.GetShort(0, 1);
+  p->iconMode = in.GetShort(0, 4);
   if (p->iconMode == 1) p->iconMode = 3;
-  p->palette = GetShort(0, 4);
-  p->autoSimplify = static_cast<uint8_t>(GetShort(0, 1));
-  p->autoCasing = static_cast<uint8_t>(GetShort(0, 1));
-  for (int k = 0; k < 3; ++k) LayoutString(word, sizeof word);
-  LayoutString(p->fontFamily, sizeof p->fontFamily);
-  for (int k = 0; k < 3; ++k) GetShort(-1, 16000);
-  p->postScriptInPict = static_cast<uint8_t>(GetShort(0, 1));
-  GetShort(-1, 2);
-  p->fortranish = static_cast<uint8_t>(GetShort(0, 1));
-  int32_t spare = GetShort(-1, 1);
+  p->palette = in.GetShort(0, 4);
+  p->autoSimplify = static_cast<uint8_t>(in.GetShort(0, 1));
+  p->autoCasing = static_cast<uint8_t>(in.GetShort(0, 1));
+  for (int k = 0; k < 3; ++k) in.LayoutString(word, sizeof word);
+  in.LayoutString(p->fontFamily, sizeof p->fontFamily);
+  for (int k = 0; k < 3; ++k) in.GetShort(-1, 16000);
+  p->postScriptInPict = static_cast<uint8_t>(in.GetShort(0, 1));
+  in.GetShort(-1, 2);
+  p->fortranish = static_cast<uint8_t>(in.GetShort(0, 1));
+  int32_t spare = in.GetShort(-1, 1);
   p->spareSwitch = static_cast<uint8_t>(spare == -1 ? 1 : spare);
 
-  LayoutString(p->secondFamily, sizeof p->secondFamily);
-  p->secondSize = GetShort(2, 16000);
-  GetShort(-1, 255);
-  GetLong(0, 16777215);
-  int32_t digits = GetShort(1, 19);
+  in.LayoutString(p->secondFamily, sizeof p->secondFamily);
+  p->secondSize = in.GetShort(2, 16000);
+  in.GetShort(-1, 255);
+  in.GetLong(0, 16777215);
+  int32_t digits = in.GetShort(1, 19);
   p->displayedDigits = digits > 15 || digits == 14 ? 15 : digits;
-  p->autoCollapse = static_cast<uint8_t>(GetShort(0, 1));
-  LayoutString(p->realConstName, sizeof p->realConstName);
-  LayoutString(p->intConstName, sizeof p->intConstName);
-  p->nextConstNumber = GetLong(0, 999999999);
-  p->graphPictScreenRes = static_cast<uint8_t>(GetShort(0, 1));
-  p->manualRedraw = static_cast<uint8_t>(GetShort(0, 1));
-  p->italicNames = static_cast<uint8_t>(GetShort(0, 2));
-  LayoutString(p->otherConstName, sizeof p->otherConstName);
+  p->autoCollapse = static_cast<uint8_t>(in.GetShort(0, 1));
+  in.LayoutString(p->realConstName, sizeof p->realConstName);
+  in.LayoutString(p->intConstName, sizeof p->intConstName);
+  p->nextConstNumber = in.GetLong(0, 999999999);
+  p->graphPictScreenRes = static_cast<uint8_t>(in.GetShort(0, 1));
+  p->manualRedraw = static_cast<uint8_t>(in.GetShort(0, 1));
+  p->italicNames = static_cast<uint8_t>(in.GetShort(0, 2));
+  in.LayoutString(p->otherConstName, sizeof p->otherConstName);
   if (p->otherConstName[0] == '?') p->otherConstName[0] = 'k';
-  int32_t width = GetShort(10, 32000);
+  int32_t width = in.GetShort(10, 32000);
   p->commentWidth = width <= 19 ? 468 : width;
 
-  ReadPattern(p);
+  ReadPattern(in, p);
 
-  GetShort(-2, 10);
-  p->showSteps = static_cast<uint8_t>(GetShort(0, 1));
-  p->keyCommands[0] = GetShort(0, 32767);
+  in.GetShort(-2, 10);
+  p->showSteps = static_cast<uint8_t>(in.GetShort(0, 1));
+  p->keyCommands[0] = in.GetShort(0, 32767);
   if (p->keyCommands[0] == 0) {
     DefaultLine5(p);
-    SkipToLineEnd();
+    SkipToLineEnd(in);
     return;
   }
-  for (int k = 1; k < 4; ++k) p->keyCommands[k] = GetShort(0, 32767);
-  p->reManipulate = static_cast<uint8_t>(GetShort(0, 1));
-  for (uint8_t& o : p->overlays) o = static_cast<uint8_t>(GetShort(0, 1));
-  p->rulerMode = static_cast<uint8_t>(GetShort(0, 1));
-  p->rulerUnits = GetShort(0, 3);
+  for (int k = 1; k < 4; ++k) p->keyCommands[k] = in.GetShort(0, 32767);
+  p->reManipulate = static_cast<uint8_t>(in.GetShort(0, 1));
+  for (uint8_t& o : p->overlays) o = static_cast<uint8_t>(in.GetShort(0, 1));
+  p->rulerMode = static_cast<uint8_t>(in.GetShort(0, 1));
+  p->rulerUnits = in.GetShort(0, 3);
 
-  int32_t colour = GetLong(-1, 16777215);
+  int32_t colour = in.GetLong(-1, 16777215);
   if (colour == -1) {
     p->colour = oColor{128, 64, 128, 255};
   } else {
     oUnpackColor(&p->colour, static_cast<uint32_t>(colour), kConfPacked);
     p->colour.alpha = 255;
   }
-  int32_t autoSave = GetShort(-1, 1);
+  int32_t autoSave = in.GetShort(-1, 1);
   if (autoSave == -1) {
     DefaultLine6(p);
-    SkipToLineEnd();
+    SkipToLineEnd(in);
     return;
   }
   p->autoSave = static_cast<uint8_t>(autoSave);
-  p->spareSetting1 = GetShort(-1, 1023);
-  p->axesThroughZero = static_cast<uint8_t>(GetShort(0, 1));
-  GetShort(0, 1);
+  p->spareSetting1 = in.GetShort(-1, 1023);
+  p->axesThroughZero = static_cast<uint8_t>(in.GetShort(0, 1));
+  in.GetShort(0, 1);
   p->graphMenuSwitch = 0;
-  p->spareSetting2 = GetShort(-100, 100);
-  for (int k : {0, 2, 1, 3}) p->spareSettings[k] = GetShort(-1, 1000);
-  p->knowledgeSwitch = static_cast<uint8_t>(GetShort(0, 1));
+  p->spareSetting2 = in.GetShort(-100, 100);
+  for (int k : {0, 2, 1, 3}) p->spareSettings[k] = in.GetShort(-1, 1000);
+  p->knowledgeSwitch = static_cast<uint8_t>(in.GetShort(0, 1));
 
-  p->liveUpdate = static_cast<uint8_t>(GetShort(0, 1));
-  int32_t graphSaving = GetShort(-1, 3);
+  p->liveUpdate = static_cast<uint8_t>(in.GetShort(0, 1));
+  int32_t graphSaving = in.GetShort(-1, 3);
   if (graphSaving == -1) {
     DefaultLine7(p);
-    SkipToLineEnd();
+    SkipToLineEnd(in);
     return;
   }
   p->graphSaving = static_cast<uint8_t>(graphSaving);
-  p->enterKeyFlags = static_cast<uint8_t>(GetShort(0, 31));
-  int32_t spare3 = GetShort(-1, 7);
+  p->enterKeyFlags = static_cast<uint8_t>(in.GetShort(0, 31));
+  int32_t spare3 = in.GetShort(-1, 7);
   p->spareSetting3 = static_cast<uint8_t>(spare3 == -1 ? 2 : spare3);
-  p->textCopySwitch = static_cast<uint8_t>(GetShort(0, 1));
-  p->symbolFontSwitch = static_cast<uint8_t>(GetShort(0, 1));
+  p->textCopySwitch = static_cast<uint8_t>(in.GetShort(0, 1));
+  p->symbolFontSwitch = static_cast<uint8_t>(in.GetShort(0, 1));
   Metrics.oUseQurfet = p->symbolFontSwitch;
-  for (int32_t& s : p->psFontSettings) s = GetShort(0, 3);
-  p->spareSwitch2 = static_cast<uint8_t>(GetShort(0, 1));
-  p->graphPictSwitch = static_cast<uint8_t>(GetShort(0, 1));
-  p->printStyle = GetShort(0, 1);
-  GetShort(0, 1);
+  for (int32_t& s : p->psFontSettings) s = in.GetShort(0, 3);
+  p->spareSwitch2 = static_cast<uint8_t>(in.GetShort(0, 1));
+  p->graphPictSwitch = static_cast<uint8_t>(in.GetShort(0, 1));
+  p->printStyle = in.GetShort(0, 1);
+  in.GetShort(0, 1);
   p->spareSwitch3 = 0;
-  SkipToLineEnd();
+  SkipToLineEnd(in);
 }
 
 // Turns back the second header string of older files: each character was raised by a shift
@@ -324,13 +319,13 @@ void OwnVersionText(char* out, int32_t size) {
   snprintf(out, static_cast<size_t>(size), "%s", text.c_str());
 }
 
-void goan(Obj** node) {
-  if (node == nullptr) return;
+int16_t goan(Obj** node, int16_t oldest) {
+  if (node == nullptr) return oldest;
   // Every node of the notebook, walked without recursion (TravObj): saving must not fail on a
   // deep tree.
   TravObj(
       node,
-      [](Obj** n, void*) {
+      [](Obj** n, void* data) {
         uint8_t k = (*n)->type;
         bool newer = k == oKind::Tag || k == oKind::FieldPlot;
         if (k == oKind::ScatterPlot && (*n)->count > FirstSubObj(n) + 1) {
@@ -338,135 +333,136 @@ void goan(Obj** node) {
           while (second != nullptr && (*second)->type == oKind::Parens && (*second)->count > 0) second = SubObj(second, 0);
           newer = second != nullptr && ((*second)->type == oKind::Product || (*second)->type == oKind::Matrix);
         }
-        if (newer) Session.oldappnumber = std::max<int16_t>(Session.oldappnumber, 300);
+        auto* at = static_cast<int16_t*>(data);
+        if (newer) *at = std::max<int16_t>(*at, 300);
       },
-      [](Obj**, void*) {});
+      [](Obj**, void*) {}, &oldest);
+  return oldest;
 }
 
 int16_t GetOldAppNumber(Notebook* notebook) {
-  Session.oldappnumber = 200;
-  if (notebook != nullptr && notebook->mainTheory != nullptr) goan(notebook->mainTheory);
-  return Session.oldappnumber;
+  if (notebook == nullptr || notebook->mainTheory == nullptr) return 200;
+  return goan(notebook->mainTheory);
 }
 
-void WriteOutPrefs(const Prefs* p) {
-  Session.putstream->putF("~f? %d %d %d\n", S(p->fontSizes[0]), S(p->fontSizes[1]), S(p->fontSizes[2]));
-  Session.putstream->putF("? %d %d %d %d ? ? ? \"%s\" ? ? ? %d ? %d %d\n", S(p->iconMode), S(p->palette),
+void WriteOutPrefs(NotebookWriter& out, const Prefs* p) {
+  out.putF("~f? %d %d %d\n", S(p->fontSizes[0]), S(p->fontSizes[1]), S(p->fontSizes[2]));
+  out.putF("? %d %d %d %d ? ? ? \"%s\" ? ? ? %d ? %d %d\n", S(p->iconMode), S(p->palette),
                   Flag(p->autoSimplify), Flag(p->autoCasing), p->fontFamily, Flag(p->postScriptInPict),
                   Flag(p->fortranish), Flag(p->spareSwitch));
-  Session.putstream->putF("\"Times\" 12 ? ? %d %d ", S(p->displayedDigits), Flag(p->autoCollapse));
-  PutName(p->realConstName);
-  PutName(p->intConstName);
-  Session.putstream->putF("%d %d %d %d ", p->nextConstNumber, Flag(p->graphPictScreenRes), Flag(p->manualRedraw),
+  out.putF("\"Times\" 12 ? ? %d %d ", S(p->displayedDigits), Flag(p->autoCollapse));
+  PutName(out, p->realConstName);
+  PutName(out, p->intConstName);
+  out.putF("%d %d %d %d ", p->nextConstNumber, Flag(p->graphPictScreenRes), Flag(p->manualRedraw),
                   static_cast<int>(p->italicNames));
-  PutName(p->otherConstName);
-  Session.putstream->putF("%d\n", S(p->commentWidth));
-  Session.putstream->putChar(FamilyMapping(p->fontFamily));
-  PutPattern(p->headerPattern);
-  Session.putstream->putF("? %d %d %d %d %d %d %d %d %d %d %d\n", Flag(p->showSteps), S(p->keyCommands[0]),
+  PutName(out, p->otherConstName);
+  out.putF("%d\n", S(p->commentWidth));
+  out.putChar(FamilyMapping(p->fontFamily));
+  PutPattern(out, p->headerPattern);
+  out.putF("? %d %d %d %d %d %d %d %d %d %d %d\n", Flag(p->showSteps), S(p->keyCommands[0]),
                   S(p->keyCommands[1]), S(p->keyCommands[2]), S(p->keyCommands[3]), Flag(p->reManipulate),
                   static_cast<int>(p->overlays[0]), static_cast<int>(p->overlays[1]),
                   static_cast<int>(p->overlays[2]), Flag(p->rulerMode), S(p->rulerUnits));
-  Session.putstream->putF("%d %d %d %d %d %d %d %d %d %d %d\n",
+  out.putF("%d %d %d %d %d %d %d %d %d %d %d\n",
                   static_cast<int32_t>(oPackColor(&p->colour, kConfPacked) & 0xFFFFFF), Flag(p->autoSave),
                   S(p->spareSetting1), Flag(p->axesThroughZero), Flag(p->graphMenuSwitch), S(p->spareSetting2),
                   S(p->spareSettings[0]), S(p->spareSettings[2]), S(p->spareSettings[1]), S(p->spareSettings[3]),
                   Flag(p->knowledgeSwitch));
-  Session.putstream->putF("%d %d %d %d %d %d %d %d %d %d %d %d ? ? ? ? ? ? ? \n", Flag(p->liveUpdate),
+  out.putF("%d %d %d %d %d %d %d %d %d %d %d %d ? ? ? ? ? ? ? \n", Flag(p->liveUpdate),
                   static_cast<int>(p->graphSaving), static_cast<int>(p->enterKeyFlags),
                   static_cast<int>(p->spareSetting3), Flag(p->textCopySwitch), Flag(p->symbolFontSwitch),
                   p->psFontSettings[0] != 0 ? 1 : 0, p->psFontSettings[1] != 0 ? 1 : 0, Flag(p->spareSwitch2),
                   Flag(p->graphPictSwitch), p->printStyle != 0 ? 1 : 0, Flag(p->spareSwitch3));
 }
 
-void rdPrefs(Sel* place) {
+void rdPrefs(NotebookReader& in, Sel* place) {
   Prefs* p = WorkingPrefs() != nullptr ? WorkingPrefs() : WorkingNotebook() != nullptr ? &WorkingNotebook()->prefs : nullptr;
   if (p == nullptr) BadData();
-  ReadPrefsFields(p);
+  ReadPrefsFields(in, p);
   PrecalcFonts(p, 1);
   Select(place->obj, place->where);
   if (p->symbolFontSwitch) PrefsChanged();
 }
 
-void WriteOutFile(oScrollPane* view, Notebook* notebook) {
+void WriteOutFile(NotebookWriter& out, oScrollPane* view, Notebook* notebook) {
   Obj** main = notebook->mainTheory;
-  GetOldAppNumber(notebook);
+  const int16_t oldest = GetOldAppNumber(notebook);
   char version[64];
   OwnVersionText(version, sizeof version);
-  Session.putstream->putF("~v%s %d\n", version, static_cast<int>(Session.oldappnumber));
-  Session.SavingConclusionSteps = 1;
-  Session.SavingGraphCaches = notebook->prefs.graphSaving & 1;
+  out.putF("~v%s %d\n", version, static_cast<int>(oldest));
+  out.conclusionSteps = 1;
+  out.graphCaches = notebook->prefs.graphSaving & 1;
   if (view != nullptr) {
     oZone w{};
     view->getLocation(&w);
     // The scroll position and the visible size in pixels of the panorama.
     int32_t top = std::max(0, view->portZone.top), left = std::max(0, view->portZone.left);
-    Session.putstream->putF("~w%d %d %d %d ", w.top, w.left, w.bottom - w.top, w.right - w.left);
-    Session.putstream->putF("%d %d %d %d ", top, std::max(0, view->panoHeight - view->portHeight), left,
+    out.putF("~w%d %d %d %d ", w.top, w.left, w.bottom - w.top, w.right - w.left);
+    out.putF("%d %d %d %d ", top, std::max(0, view->panoHeight - view->portHeight), left,
                     std::max(0, view->panoWidth - view->portWidth));
   } else {
-    Put(kDefaultWindowRecord);
+    out.put(kDefaultWindowRecord);
   }
-  WriteOutPrefs(&notebook->prefs);
-  Session.ShouldNewLineHere = Session.putstream->count + kLineRoom;
-  Session.CopyDisplayedDigits = 0;
-  if (main != nullptr) PutObj(main, 0);
-  Put("~e\n");
+  WriteOutPrefs(out, &notebook->prefs);
+  out.lineBreakAt = out.count() + kLineRoom;
+  out.displayedDigits = 0;
+  if (main != nullptr) PutObj(out, main, 0);
+  out.put("~e\n");
 }
 
-void ReadVersion() {
-  int32_t v = GetShort(0, 4000);
-  Session.VersionReadIn = v;
-  int32_t oldest = v > 199 ? GetShort(0, 999) : 163;
+void ReadVersion(NotebookReader& in) {
+  int32_t v = in.GetShort(0, 4000);
+  in.version = v;
+  int32_t oldest = v > 199 ? in.GetShort(0, 999) : 163;
   int32_t own = OwnVersionNumber();
   if (own >= v && v <= 99) oErrorDialog(kErrFileTooOld);
   if (own < v && oldest > own) oErrorDialog(kErrFileTooNew);
-  Session.Version100 = v == 100 ? 1 : 0;
-  Session.Version110 = v <= 110 ? 1 : 0;
-  Session.Version150 = v <= 150 ? 1 : 0;
-  RetroGradePrecedence(Session.Version150);
+  in.version100 = v == 100 ? 1 : 0;
+  in.version110 = v <= 110 ? 1 : 0;
+  in.version150 = v <= 150 ? 1 : 0;
+  RetroGradePrecedence(in.version150);
 }
 
-void ReadVersionAndName(char* header1, char* header2) {
-  ReadVersion();
+void ReadVersionAndName(NotebookReader& in, char* header1, char* header2) {
+  ReadVersion(in);
   header1[0] = 0;
   header2[0] = 0;
   for (;;) {
-    int c = NextChar();
+    int c = in.NextChar();
     if (c < 0) return;
     if (c == '~') {
-      Session.getstream->unGetChar(c);
+      in.UnGetChar(c);
       return;
     }
     char field[112];
     if (c == '#') {
-      LayoutFields(field, 1, 104);
+      in.LayoutFields(field, 1, 104);
       UnscrambleSecond(field, header2);
     } else if (c == '$') {
-      LayoutFields(field, 1, 104);
+      in.LayoutFields(field, 1, 104);
       UnscrambleFirst(field, header1);
     }
   }
 }
 
-void ReadWinInfo(oZone* window, oPoint* scroll, oPoint* panorama) {
-  int32_t top = GetLong(-2000, 5000);
-  int32_t left = GetLong(-2000, 5000);
-  int32_t height = GetLong(-2000, 5000);
-  int32_t width = GetLong(-2000, 5000);
+void ReadWinInfo(NotebookReader& in, oZone* window, oPoint* scroll, oPoint* panorama) {
+  int32_t top = in.GetLong(-2000, 5000);
+  int32_t left = in.GetLong(-2000, 5000);
+  int32_t height = in.GetLong(-2000, 5000);
+  int32_t width = in.GetLong(-2000, 5000);
   window->top = top;
   window->left = left;
   window->bottom = top + height;
   window->right = left + width;
-  scroll->v = GetLong(0, 10000000);
-  panorama->v = std::max(1, GetLong(0, 10000000));
-  scroll->h = GetLong(0, 10000000);
-  panorama->h = std::max(1, GetLong(0, 10000000));
+  scroll->v = in.GetLong(0, 10000000);
+  panorama->v = std::max(1, in.GetLong(0, 10000000));
+  scroll->h = in.GetLong(0, 10000000);
+  panorama->h = std::max(1, in.GetLong(0, 10000000));
 }
 
-void rdVersion(Sel* place) {
+void rdVersion(NotebookReader& in, Sel* place) {
   char h1[kHeaderStringSize] = {}, h2[kHeaderStringSize] = {};
-  ReadVersionAndName(h1, h2);
+  ReadVersionAndName(in, h1, h2);
   if (WorkingNotebook() != nullptr) {
     if (WorkingNotebook()->headerString1) snprintf(WorkingNotebook()->headerString1, kHeaderStringSize, "%s", h1);
     if (WorkingNotebook()->headerString2) snprintf(WorkingNotebook()->headerString2, kHeaderStringSize, "%s", h2);
@@ -474,9 +470,9 @@ void rdVersion(Sel* place) {
   Select(place->obj, place->where);
 }
 
-void rdWinInfo(Sel* place) {
+void rdWinInfo(NotebookReader& in, Sel* place) {
   oZone z{};
   oPoint s{}, p{};
-  ReadWinInfo(&z, &s, &p);
+  ReadWinInfo(in, &z, &s, &p);
   Select(place->obj, place->where);
 }

@@ -13,7 +13,7 @@
 #include "expr/variables.h"
 #include "notebook/key_edit.h"
 #include "notebook/keystrokes.h"
-#include "notebook/session.h"
+#include "notebook/file_read.h"
 #include "typeset/typeset_hooks.h"
 
 namespace {
@@ -213,10 +213,10 @@ std::vector<FileNameProposal> ScanFileNames(oIStream* in) {
   return scan.Take();
 }
 
-void DeclareFileNamesFirst() {
+void DeclareFileNamesFirst(NotebookReader& in) {
   Obj** main = MainTheory;
-  if (main == nullptr || Session.getstream == nullptr) return;
-  std::vector<FileNameProposal> names = ScanFileNames(Session.getstream);
+  if (main == nullptr || in.stream() == nullptr) return;
+  std::vector<FileNameProposal> names = ScanFileNames(in.stream());
   // Each declaration goes first in the theory: made from the last name back, they stand in the
   // order the text first uses them.
   for (auto it = names.rbegin(); it != names.rend(); ++it) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class NotebookReader;
+
 class oIStream;
 
 struct FileNameProposal {
@@ -29,4 +31,4 @@ std::vector<FileNameProposal> ScanFileNames(oIStream* in);
 // notebook does not declare, as the declare dialog's first answer would: bound to its built-in
 // meaning when it has one, else with the proposed class. Like typing the file in, this is part of
 // reading: nothing is journalled for undo.
-void DeclareFileNamesFirst();
+void DeclareFileNamesFirst(NotebookReader& in);

@@ -19,6 +19,7 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "notebook/commands.h"
+#include "notebook/file_head.h"
 #include "notebook/file_records.h"
 #include "notebook/key_handlers.h"
 #include "notebook/nb_prefs.h"
@@ -37,16 +38,15 @@ constexpr int32_t kSelectors = 56;  // 0x40..0x77
 
 RecordReader readers[kSelectors] = {};
 
-int NextChar() {
-  if (Session.getstream == nullptr) return kEnd;
-  return Session.getstream->getChar();
-}
+NotebookReader* typingReader = nullptr;
+
+}  // namespace
 
 // ---- statements and cases too deep to build ----
 // A statement whose expressions come out nested deeper than kMaxTreeDepth is kept as the text
 // that was typed for it, and a case that would lie deeper than kMaxCaseDepth is kept whole as
 // its text (expr/kept_text.h): no walk of the program ever meets a tree of unbounded depth read
-// from outside, and the text is written back unchanged.
+// from outside, and the text is written back unchanged. One reading's account of it:
 struct TypedText {
   // The last record made new statements ('A', 'H', 'I'), which the text typed next goes into.
   bool fresh = false;
@@ -61,7 +61,9 @@ struct TypedText {
   bool skipping = false;
   bool keptAny = false;
 };
-TypedText typed;
+
+namespace {
+
 constexpr int32_t kDepthCheckEvery = 256;
 
 // Whether a selection entry (the caret the text is typed at) lies more than kMaxTreeDepth
@@ -79,20 +81,20 @@ bool CaretTooDeep() {
 // typed.capture is set lands there too, and what is put back is taken out again.
 class CapturingIStream : public oIStream {
  public:
-  explicit CapturingIStream(oIStream* inner) : inner_(inner) {}
+  CapturingIStream(oIStream* inner, TypedText& typed) : inner_(inner), typed_(typed) {}
   int getChar() override {
     const int c = inner_->getChar();
-    if (c >= 0 && typed.capture != nullptr) typed.capture->push_back(static_cast<char>(c));
+    if (c >= 0 && typed_.capture != nullptr) typed_.capture->push_back(static_cast<char>(c));
     return c;
   }
   void unGetChar(int c) override {
     if (c < 0) return;
-    if (typed.capture != nullptr && !typed.capture->empty()) typed.capture->pop_back();
+    if (typed_.capture != nullptr && !typed_.capture->empty()) typed_.capture->pop_back();
     inner_->unGetChar(c);
   }
   void getBinary(void* buffer, int32_t n, int32_t& got) override {
     inner_->getBinary(buffer, n, got);
-    if (typed.capture != nullptr && got > 0) typed.capture->append(static_cast<const char*>(buffer), static_cast<size_t>(got));
+    if (typed_.capture != nullptr && got > 0) typed_.capture->append(static_cast<const char*>(buffer), static_cast<size_t>(got));
   }
   void close() override { inner_->close(); }
   int32_t tell() override { return inner_->tell(); }
@@ -101,9 +103,8 @@ class CapturingIStream : public oIStream {
 
  private:
   oIStream* inner_;
+  TypedText& typed_;
 };
-// Cases open at each place: those around the place's theory, and those the text opened since.
-int32_t caseDepth[kMaxReadPlaces] = {};
 
 int32_t CaseDepthOf(Obj** theory) {
   int32_t d = 0;
@@ -114,7 +115,7 @@ int32_t CaseDepthOf(Obj** theory) {
 // The statements the typed text went into are measured; one nested too deeply has its
 // expressions replaced by placeholders standing for the text, and the selection entries that
 // lay inside it go to its first placeholder.
-void KeepTooDeepStatements() {
+void KeepTooDeepStatements(TypedText& typed) {
   std::string text = std::move(typed.text);
   std::vector<Obj**> statements = std::move(typed.statements);
   typed = TypedText{{}, {}, {}, nullptr, 0, false, typed.keptAny};
@@ -150,19 +151,19 @@ void KeepTooDeepStatements() {
 
 // Record letter after an introducer: a case or graph whose nesting would pass kMaxCaseDepth is
 // read as text up to its end record and kept whole in an empty case standing for it.
-bool KeepTooDeepCase(int letter, Sel* place) {
+bool KeepTooDeepCase(NotebookReader& in, TypedText& typed, int letter, Sel* place) {
   if (letter != 'T' && letter != 'G' && letter != 'Z') return false;
-  if (caseDepth[Session.rWhichSel] + 1 <= kMaxCaseDepth) return false;
+  if (in.place().caseDepth + 1 <= kMaxCaseDepth) return false;
   std::string text;
   int32_t open = 1;
   for (;;) {
-    int c = NextChar();
+    int c = in.NextChar();
     if (c == kEnd) break;
     if (c != kIntroducer && c != kIntroducer2) {
       text.push_back(static_cast<char>(c));
       continue;
     }
-    int selector = NextChar();
+    int selector = in.NextChar();
     if (selector == kEnd) {
       text.push_back(static_cast<char>(c));
       break;
@@ -171,8 +172,8 @@ bool KeepTooDeepCase(int letter, Sel* place) {
     if (selector == 't' && --open == 0) break;
     if (selector == 'e') {
       // The end of the notebook inside the case: the reading loop ends there.
-      Session.getstream->unGetChar(selector);
-      Session.getstream->unGetChar(c);
+      in.UnGetChar(selector);
+      in.UnGetChar(c);
       break;
     }
     text.push_back(static_cast<char>(c));
@@ -212,9 +213,9 @@ bool ParseNumber(const char* text, int64_t* v) {
   return true;
 }
 
-int64_t GetNumber(int64_t min, int64_t max, int32_t size, int64_t widthMin, int64_t widthMax) {
+int64_t GetNumber(NotebookReader& in, int64_t min, int64_t max, int32_t size, int64_t widthMin, int64_t widthMax) {
   char buf[24];
-  LayoutFields(buf, 1, size);
+  in.LayoutFields(buf, 1, size);
   if (buf[0] == '?') return min;
   int64_t v = 0;
   if (!ParseNumber(buf, &v) || v < widthMin || v > widthMax) BadData();
@@ -225,25 +226,21 @@ int64_t GetNumber(int64_t min, int64_t max, int32_t size, int64_t widthMin, int6
   return v;
 }
 
-void SetPlace(int32_t w, uint8_t level, int32_t start, Obj** theory) {
-  Session.rStartLevels[w] = level;
-  Session.rStartIndex[w] = start;
-  Session.rTheory[w] = theory;
-  Session.rTheoryLevel[w] = 0;
-  caseDepth[w] = CaseDepthOf(theory);
+void SetPlace(NotebookReader& in, int32_t w, uint8_t level, int32_t start, Obj** theory) {
+  in.places[w] = NotebookReader::Place{level, start, theory, 0, CaseDepthOf(theory)};
 }
 
 // The places of a reading: one per selection entry, each just behind the statement the entry
 // lies in and its outline kids, or first in an empty theory.
-void FixPlaces() {
-  Session.rWhichSel = 0;
+void FixPlaces(NotebookReader& in) {
+  in.whichPlace = 0;
   int32_t w = 0;
   for (int32_t k = 0; WorkingSel() != nullptr && WorkingSel()[k].obj != nullptr && w < kMaxReadPlaces; ++k) {
     Obj** s = GetObjProp(WorkingSel()[k].obj);
     if (s == nullptr) {
       // Keeps the places in step with the selection entries.
       Obj** main = MainTheory;
-      SetPlace(w++, 0, main ? (*main)->count : 0, main);
+      SetPlace(in, w++, 0, main ? (*main)->count : 0, main);
       continue;
     }
     Obj** parent = (*s)->parent;
@@ -252,12 +249,12 @@ void FixPlaces() {
       while ((*s)->level == kInlineLevel && i > FirstProp(parent)) s = SubObj(parent, --i);
     }
     if (IsTheory(s) && (*s)->count <= FirstProp(s)) {
-      SetPlace(w, 0, FirstProp(s), s);
+      SetPlace(in, w, 0, FirstProp(s), s);
     } else if (parent == nullptr) {
       // A whole main theory that holds statements: the text goes to its end.
-      SetPlace(w, 0, (*s)->count, s);
+      SetPlace(in, w, 0, (*s)->count, s);
     } else {
-      SetPlace(w, (*s)->level, PropAndKids(parent, (*s)->index), parent);
+      SetPlace(in, w, (*s)->level, PropAndKids(parent, (*s)->index), parent);
     }
     ++w;
   }
@@ -280,13 +277,13 @@ RecordReader RecordReaderOf(uint8_t letter) {
   return nullptr;
 }
 
-void Interp1Escape(Sel* place) {
-  int c = NextChar();
+void Interp1Escape(NotebookReader& in, Sel* place) {
+  int c = in.NextChar();
   if (c == '\n') {
-    if (NextChar() != ' ') BadData();
-    do c = NextChar();
+    if (in.NextChar() != ' ') BadData();
+    do c = in.NextChar();
     while (c == ' ');
-    if (c != kEnd) Session.getstream->unGetChar(c);
+    if (c != kEnd) in.UnGetChar(c);
     Select(place->obj, place->where);
     return;
   }
@@ -295,9 +292,9 @@ void Interp1Escape(Sel* place) {
     return;
   }
   if (c < kFirstSelector || c >= kFirstSelector + kSelectors) BadData();
-  if (KeepTooDeepCase(c, place)) return;
-  if (c == 'T' || c == 'G' || c == 'Z') ++caseDepth[Session.rWhichSel];
-  if (c == 't' && caseDepth[Session.rWhichSel] > 0) --caseDepth[Session.rWhichSel];
+  if (KeepTooDeepCase(in, *in.typed_, c, place)) return;
+  if (c == 'T' || c == 'G' || c == 'Z') ++in.place().caseDepth;
+  if (c == 't' && in.place().caseDepth > 0) --in.place().caseDepth;
   RecordReader reader = readers[c - kFirstSelector];
   if (reader == nullptr) {
     if (strchr(kLaterLetters, c) != nullptr) {
@@ -308,33 +305,35 @@ void Interp1Escape(Sel* place) {
     }
     BadData();
   }
-  reader(place);
+  reader(in, place);
 }
 
-void InterpText() {
-  FixPlaces();
-  Session.StillReading = 1;
+void InterpText(NotebookReader& in) {
+  FixPlaces(in);
+  in.stillReading = 1;
+  TypedText& typed = *in.typed_;
   typed = TypedText{};
-  if (Session.getstream == nullptr) return;
-  CapturingIStream stream(Session.getstream);
+  if (in.stream_ == nullptr) return;
+  CapturingIStream stream(in.stream_, typed);
   struct Restore {
+    NotebookReader& in;
     oIStream* outer;
     ~Restore() {
-      Session.getstream = outer;
-      typed.capture = nullptr;
+      in.stream_ = outer;
+      in.typed_->capture = nullptr;
     }
-  } restore{Session.getstream};
-  Session.getstream = &stream;
+  } restore{in, in.stream_};
+  in.stream_ = &stream;
   for (;;) {
-    int c = NextChar();
+    int c = in.NextChar();
     if (c == kIntroducer || c == kIntroducer2) {
-      const int selector = NextChar();
-      if (selector != kEnd) Session.getstream->unGetChar(selector);
+      const int selector = in.NextChar();
+      if (selector != kEnd) in.UnGetChar(selector);
       const bool record = selector != '\n' && selector != ' ';
       if (record) {
         // The introducer starts the next record: it is not part of the text typed.
         if (typed.capture != nullptr && !typed.capture->empty()) typed.capture->pop_back();
-        KeepTooDeepStatements();
+        KeepTooDeepStatements(typed);
       }
       Sel saved[kSelPairs];
       SaveSel(saved);
@@ -344,25 +343,25 @@ void InterpText() {
       if (n == 0) {
         Obj** main = MainTheory;
         int32_t count = main ? (*main)->count : 0;
-        SetPlace(0, 0, count, main);
+        SetPlace(in, 0, 0, count, main);
         Sel entry{main, kWhole};
         if (main && count > FirstProp(main)) entry.obj = SubObj(main, count - 1);
-        Session.rWhichSel = 0;
-        Interp1Escape(&entry);
+        in.whichPlace = 0;
+        Interp1Escape(in, &entry);
       } else if (n == 1) {
-        Session.rWhichSel = 0;
-        Interp1Escape(&saved[0]);
+        in.whichPlace = 0;
+        Interp1Escape(in, &saved[0]);
       } else {
-        int32_t at = Session.getstream->tell();
+        int32_t at = in.stream_->tell();
         for (int32_t k = 0; k < n && k < kMaxReadPlaces; ++k) {
-          Session.rWhichSel = k;
-          Session.getstream->seek(at);
-          Interp1Escape(&saved[k]);
+          in.whichPlace = k;
+          in.stream_->seek(at);
+          Interp1Escape(in, &saved[k]);
         }
       }
       if (record) typed.fresh = selector == 'A' || selector == 'H' || selector == 'I';
     } else if (c == kEnd) {
-      KeepTooDeepStatements();
+      KeepTooDeepStatements(typed);
       break;
     } else {
       if (typed.fresh && typed.capture == nullptr) {
@@ -382,13 +381,22 @@ void InterpText() {
         }
       }
       if (!typed.skipping) {
-        Session.ReadAhead = 1;
+        // The key handlers type the character; an operator among them may read on from here.
+        struct Typing {
+          NotebookReader* outer;
+          NotebookReader& in;
+          ~Typing() {
+            in.readAhead = 0;
+            typingReader = outer;
+          }
+        } typing{typingReader, in};
+        typingReader = &in;
+        in.readAhead = 1;
         NotebookChar(c);
-        Session.ReadAhead = 0;
       }
     }
     oTakeABreath();
-    if (!Session.StillReading) break;
+    if (!in.stillReading) break;
   }
   // One message for everything kept: the notebook opens with the rest as it was.
   if (typed.keptAny) {
@@ -397,15 +405,15 @@ void InterpText() {
   }
 }
 
-void ReadInObj() {
+void ReadInObj(NotebookReader& in) {
   Session.Fortranish = 1;
   Session.FromKeyboard = 0;
   Session.FromFile = 1;
-  int16_t err = oCatchError([] { InterpText(); });
-  Session.ReadAhead = 0;
-  Session.Version150 = 0;
-  Session.Version110 = 0;
-  Session.Version100 = 0;
+  int16_t err = oCatchError([&] { InterpText(in); });
+  in.readAhead = 0;
+  in.version150 = 0;
+  in.version110 = 0;
+  in.version100 = 0;
   RetroGradePrecedence(0);
   Session.FromFile = 0;
   if (err != 0) oError(err);
@@ -425,9 +433,27 @@ void ReadInObj() {
   ZeroTheSel();
 }
 
+// ---- the reader ----
+
+NotebookReader::NotebookReader(oIStream* stream)
+    : version(OwnVersionNumber()), stream_(stream), typed_(new TypedText) {}
+
+NotebookReader::~NotebookReader() {
+  delete typed_;
+  Close();
+}
+
+void NotebookReader::Close() {
+  oIStream* s = stream_;
+  stream_ = nullptr;
+  if (s != nullptr) s->close();
+}
+
+NotebookReader* TypingReader() { return typingReader; }
+
 // ---- field parsers ----
 
-void LayoutFields(char* buf, int32_t count, int32_t size) {
+void NotebookReader::LayoutFields(char* buf, int32_t count, int32_t size) {
   int32_t at = 0;
   for (int32_t f = 0; f < count; ++f) {
     int c = NextChar();
@@ -442,7 +468,7 @@ void LayoutFields(char* buf, int32_t count, int32_t size) {
       }
       buf[at++] = c == kEnd ? static_cast<char>(0xFF) : static_cast<char>(c);
       if (terminator) {
-        Session.LastFieldEnd = c;
+        lastFieldEnd = c;
         break;
       }
       c = NextChar();
@@ -451,7 +477,7 @@ void LayoutFields(char* buf, int32_t count, int32_t size) {
   buf[at] = 0;
 }
 
-int LayoutString(char* buf, int32_t size) {
+int NotebookReader::LayoutString(char* buf, int32_t size) {
   int32_t n = 0;
   auto store = [&](int c) {
     if (n >= size - 1) {
@@ -480,16 +506,17 @@ int LayoutString(char* buf, int32_t size) {
   return c;
 }
 
-int16_t GetShort(int16_t min, int16_t max) {
-  return static_cast<int16_t>(GetNumber(min, max, 15, INT16_MIN, INT16_MAX));
+int16_t NotebookReader::GetShort(int16_t min, int16_t max) {
+  return static_cast<int16_t>(GetNumber(*this, min, max, 15, INT16_MIN, INT16_MAX));
 }
 
-int32_t GetLong(int32_t min, int32_t max) {
-  return static_cast<int32_t>(GetNumber(min, max, 20, INT32_MIN, INT32_MAX));
+int32_t NotebookReader::GetLong(int32_t min, int32_t max) {
+  return static_cast<int32_t>(GetNumber(*this, min, max, 20, INT32_MIN, INT32_MAX));
 }
 
-char* ReadNewData(char* dst, int32_t count) {
-  int32_t at = Session.getstream->tell();
+char* NotebookReader::ReadNewData(char* dst, int32_t count) {
+  if (stream_ == nullptr) return nullptr;
+  int32_t at = stream_->tell();
   int32_t n = 0;
   int32_t colons = 0;
   bool complete = count <= 0;
@@ -501,18 +528,18 @@ char* ReadNewData(char* dst, int32_t count) {
     if (c == ':' && ++colons == count) complete = true;
   }
   dst[n] = 0;
-  Session.getstream->seek(at);
+  stream_->seek(at);
   return complete ? dst : nullptr;
 }
 
-void GetRect(oZone* z) {
+void NotebookReader::GetRect(oZone* z) {
   z->top = GetShort(-3000, 10000);
   z->left = GetShort(-3000, 10000);
   z->bottom = GetShort(-3000, 10000);
   z->right = GetShort(-3000, 10000);
 }
 
-Obj** rs(Obj** top, uint8_t theoryWanted) {
+Obj** NotebookReader::rs(Obj** top, uint8_t theoryWanted) {
   // The numbers run from the statement outward; all are read before any is resolved, so a
   // path that names nothing is still consumed whole.
   std::vector<int16_t> path;
@@ -522,8 +549,8 @@ Obj** rs(Obj** top, uint8_t theoryWanted) {
   }
   if (top == nullptr) BadData();
   Obj** item = top;
-  int32_t offset = Session.bottomoffset;
-  Session.rsoffset = Session.bottomoffset;
+  int32_t offset = bottomOffset;
+  rsOffset = bottomOffset;
   for (size_t k = path.size(); k-- > 0;) {
     int32_t i = path[k] + offset;
     if (i >= (*item)->count) BadData();
@@ -533,16 +560,16 @@ Obj** rs(Obj** top, uint8_t theoryWanted) {
     if (mustBeTheory) {
       if (!IsTheory(next)) BadData();
       offset = FirstProp(next);
-      Session.rsoffset = offset;
+      rsOffset = offset;
     }
     item = next;
   }
   return item;
 }
 
-Obj** ReadPlacePath() {
-  Session.bottomoffset = Session.rStartIndex[Session.rWhichSel];
-  return rs(Session.rTheory[Session.rWhichSel], 0);
+Obj** NotebookReader::ReadPlacePath() {
+  bottomOffset = place().startIndex;
+  return rs(place().theory, 0);
 }
 
 // ---- line counting ----
@@ -608,8 +635,8 @@ void oLineCountingIStream::seek(int32_t offset) {
   if (mark != marks_.end()) line_ = mark->second;
 }
 
-int32_t ReadingLine() {
-  oIStream* stream = Session.getstream;
+int32_t NotebookReader::Line() const {
+  oIStream* stream = stream_;
   if (auto* capturing = dynamic_cast<CapturingIStream*>(stream)) stream = capturing->inner();
   auto* counting = dynamic_cast<oLineCountingIStream*>(stream);
   return counting ? counting->line() : 0;

@@ -28,7 +28,6 @@
 #include "notebook/key_handlers.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook.h"
-#include "notebook/session.h"
 #include "numeric/tables.h"
 #include "platform/popup_values.h"
 #include "core/real_to_int.h"
@@ -39,25 +38,21 @@ constexpr int32_t kLineRoom = 45;
 constexpr uint32_t kInsideTheory = 12345;  // where code: the next statement goes inside
 constexpr int32_t kDomainMenu = 229;
 
-void Put(const char* text) { Session.putstream->putString(text); }
-
 [[noreturn]] void BadData() { oError(kErrBadFileData); }
 
-int NextChar() { return Session.getstream->getChar(); }
-
-int ReadFieldChar() {
-  int c = NextChar();
+int ReadFieldChar(NotebookReader& in) {
+  int c = in.NextChar();
   if (c < 0) BadData();
   return c;
 }
 
 void SelectWhole(Obj** s) { Select(s, kWhole); }
 
-void txAssumConclude(Obj** s) {
-  Put("~A");
-  txAllSubs(s);
-  txPropInfo(s);
-  if (EqData(s)->flags & kEquationDefinition) Put("~d");
+void txAssumConclude(NotebookWriter& out, Obj** s) {
+  out.put("~A");
+  txAllSubs(out, s);
+  txPropInfo(out, s);
+  if (EqData(s)->flags & kEquationDefinition) out.put("~d");
 }
 
 // The rule kind as its letter; kinds beyond the three named ones are 'o' (0x00 in older text).
@@ -99,69 +94,69 @@ void InsertReadStatement(Obj** statement, Sel* place) {
 
 // ---- writers ----
 
-void txPropInfo(Obj** s) {
+void txPropInfo(NotebookWriter& out, Obj** s) {
   uint8_t f = (*s)->flags;
   int32_t flags = ((f & kFlagCollapsed) ? 1 : 0) | ((f & kFlagLocked) ? 2 : 0);
-  Session.putstream->putF("~p%d\n%d ", flags, static_cast<int>((*s)->level));
-  Session.ShouldNewLineHere = Session.putstream->count + kLineRoom;
+  out.putF("~p%d\n%d ", flags, static_cast<int>((*s)->level));
+  out.lineBreakAt = out.count() + kLineRoom;
 }
 
-void txAssum(Obj** s) { txAssumConclude(s); }
+void txAssum(NotebookWriter& out, Obj** s) { txAssumConclude(out, s); }
 
-void txConclude(Obj** s) {
-  txAssumConclude(s);
-  if (Session.SavingConclusionSteps == 1) {
-    Put("~s");
-    WriteSteps(Session.putstream, s);
+void txConclude(NotebookWriter& out, Obj** s) {
+  txAssumConclude(out, s);
+  if (out.conclusionSteps == 1) {
+    out.put("~s");
+    WriteSteps(out.stream(), s);
   }
 }
 
-void txPageBreak(Obj** s) {
-  Put("~B?");
-  txPropInfo(s);
+void txPageBreak(NotebookWriter& out, Obj** s) {
+  out.put("~B?");
+  txPropInfo(out, s);
 }
 
-void txRule(Obj** s) {
-  Put("~H");
-  Session.putstream->putChar(RuleLetter(RuleKind(s)));
-  txAllSubs(s);
-  txPropInfo(s);
+void txRule(NotebookWriter& out, Obj** s) {
+  out.put("~H");
+  out.putChar(RuleLetter(RuleKind(s)));
+  txAllSubs(out, s);
+  txPropInfo(out, s);
 }
 
-void txIndep(Obj** s) {
+void txIndep(NotebookWriter& out, Obj** s) {
   int32_t kind = KindRecord<IndepData>(s)->popup.value;
-  Put("~I");
-  Session.putstream->putChar(kind == 1 ? 'e' : kind == 2 ? 'a' : '-');
-  txAllSubs(s);
-  txPropInfo(s);
+  out.put("~I");
+  out.putChar(kind == 1 ? 'e' : kind == 2 ? 'a' : '-');
+  txAllSubs(out, s);
+  txPropInfo(out, s);
 }
 
-void txVarDef(Obj** s) {
+void txVarDef(NotebookWriter& out, Obj** s) {
   const VarDefData* d = KindRecord<VarDefData>(s);
   int32_t cls = d->classPopup.value;
   static const char kClassLetters[] = "-cvmdf";
-  Put("~V?");
-  Session.putstream->putChar(cls >= 0 && cls <= 5 ? kClassLetters[cls] : 'f');
-  Session.putstream->putF("%d ", static_cast<int>(static_cast<int16_t>(d->behaviorPopup.value)));
-  txAllSubs(s);
-  txPropInfo(s);
+  out.put("~V?");
+  out.putChar(cls >= 0 && cls <= 5 ? kClassLetters[cls] : 'f');
+  out.putF("%d ", static_cast<int>(static_cast<int16_t>(d->behaviorPopup.value)));
+  txAllSubs(out, s);
+  txPropInfo(out, s);
 }
 
-void txTheory(Obj** s) {
+void txTheory(NotebookWriter& out, Obj** s) {
   if (const oKeptText* kept = KeptTextOf(s); kept != nullptr && kept->record != 0) {
     // A case nested too deeply to build, kept whole as it was read.
     const char head[3] = {'~', static_cast<char>(kept->record), 0};
-    Put(head);
-    Session.putstream->putText(kept->text.data(), static_cast<int32_t>(kept->text.size()));
+    out.put(head);
+    out.putText(kept->text.data(), static_cast<int32_t>(kept->text.size()));
   } else {
-    Put("~T");
-    txAllProps(s);
+    out.put("~T");
+    txAllProps(out, s);
   }
-  Put("~t");
-  txPropInfo(s);
+  out.put("~t");
+  txPropInfo(out, s);
 }
 
-void txAllConc(Obj** theory) {
+void txAllConc(NotebookWriter& out, Obj** theory) {
   oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
@@ -181,51 +176,51 @@ void txAllConc(Obj** theory) {
         if (CanSaveSpot(dep)) deps.push_back(dep);
         else ErrorNObjDialog(kErrUnwritablePath, s);
       }
-      Session.putstream->putF("~c%d\n", static_cast<int>(deps.size()));
-      SaveSpot(s);
-      for (Obj** dep : deps) SaveSpot(dep);
+      out.putF("~c%d\n", static_cast<int>(deps.size()));
+      SaveSpot(out, s);
+      for (Obj** dep : deps) SaveSpot(out, dep);
     } else if (IsTheory(s)) {
-      txAllConc(s);
+      txAllConc(out, s);
     }
   }
 }
 
-void txMTheory(Obj** mainTheory) {
-  txAllProps(mainTheory);
-  txAllConc(mainTheory);
+void txMTheory(NotebookWriter& out, Obj** mainTheory) {
+  txAllProps(out, mainTheory);
+  txAllConc(out, mainTheory);
 }
 
 // ---- readers ----
 
-void rdAssum(Sel* place) {
+void rdAssum(NotebookReader&, Sel* place) {
   Obj** s = NewAssum(NewUnk());
   InsertReadStatement(s, place);
   Select(SubObj(s, 0), kWhole);
 }
 
-void rdDefinition(Sel* place) {
+void rdDefinition(NotebookReader&, Sel* place) {
   Obj** s = place->obj != nullptr ? GetObjProp(place->obj) : nullptr;
   if (s == nullptr || !IsEquation(s)) BadData();
   EqData(s)->flags |= kEquationDefinition;
   SelectWhole(s);
 }
 
-void rdSteps(Sel* place) {
+void rdSteps(NotebookReader& in, Sel* place) {
   Obj** s = place->obj;
   if (s == nullptr || ((*s)->type != oKind::Assumption && (*s)->type != oKind::Conclusion)) BadData();
   TxConclusion(s, nullptr);
-  ReadSteps(s, Session.getstream, Session.VersionReadIn);
+  ReadSteps(s, in.stream(), in.version);
   SelectWhole(s);
 }
 
-void rdPageBreak(Sel* place) {
+void rdPageBreak(NotebookReader&, Sel* place) {
   Obj** s = NewObj('B', 0);
   InsertReadStatement(s, place);
   SelectWhole(s);
 }
 
-void rdRule(Sel* place) {
-  int c = ReadFieldChar();
+void rdRule(NotebookReader& in, Sel* place) {
+  int c = ReadFieldChar(in);
   int32_t kind = c == 's' ? 1 : c == 'e' ? 2 : c == 't' ? 3 : 4;
   Obj** s = NewRule(NewUnk(), NewUnk());
   SetRuleKind(s, kind);
@@ -233,19 +228,19 @@ void rdRule(Sel* place) {
   Select(SubObj(s, 0), kWhole);
 }
 
-void rdIndep(Sel* place) {
-  int c = ReadFieldChar();
+void rdIndep(NotebookReader& in, Sel* place) {
+  int c = ReadFieldChar(in);
   Obj** s = NewIndep(NewUnk(), c == 'a' ? 2 : 1);
   InsertReadStatement(s, place);
   Select(SubObj(s, 0), kWhole);
 }
 
-void rdVarDef(Sel* place) {
-  ReadFieldChar();  // the reserved '?'
-  int c = ReadFieldChar();
+void rdVarDef(NotebookReader& in, Sel* place) {
+  ReadFieldChar(in);  // the reserved '?'
+  int c = ReadFieldChar(in);
   int32_t cls = c == 'c' ? 1 : c == 'v' ? 2 : c == 'm' ? 3 : c == 'd' ? 4 : 5;
   char word[256];
-  LayoutString(word, sizeof word);
+  in.LayoutString(word, sizeof word);
   int32_t value = std::max<int32_t>(NameToID(word), 0);
   int32_t item = oLookupPopupValue(kDomainMenu, value);
   if (item == 0) {
@@ -261,33 +256,33 @@ void rdVarDef(Sel* place) {
   Select(SubObj(s, 0), kWhole);
 }
 
-void rdCaseTheory(Sel* place) {
+void rdCaseTheory(NotebookReader& in, Sel* place) {
   Obj** t = NewTheory();
   InsertReadStatement(t, place);
   Select(t, kInsideTheory);
-  if (Session.rTheoryLevel[Session.rWhichSel] < 255) ++Session.rTheoryLevel[Session.rWhichSel];
+  if (in.place().theoryLevel < 255) ++in.place().theoryLevel;
 }
 
-void rdThEnd(Sel* place) {
+void rdThEnd(NotebookReader& in, Sel* place) {
   Obj** s = place->obj != nullptr ? GetObjProp(place->obj) : nullptr;
   Obj** closing = s;
   // A whole statement was the last one read inside: the theory around it is closed. A
   // selection inside a statement is an empty theory (or a graph without plots) itself.
   if (s != nullptr && place->obj == s && place->where == kWhole) closing = (*s)->parent;
-  if (Session.rTheoryLevel[Session.rWhichSel] > 0) --Session.rTheoryLevel[Session.rWhichSel];
+  if (in.place().theoryLevel > 0) --in.place().theoryLevel;
   if (closing == nullptr || (*closing)->type == oKind::MainTheory) return;
   SelectWhole(closing);
 }
 
-void rdContingency(Sel* place) {
-  int32_t n = GetShort(0, 30000);
-  Obj** c = ReadPlacePath();
+void rdContingency(NotebookReader& in, Sel* place) {
+  int32_t n = in.GetShort(0, 30000);
+  Obj** c = in.ReadPlacePath();
   if ((*c)->type == oKind::Assumption) TxConclusion(c, nullptr);
   else if ((*c)->type != oKind::Conclusion) BadData();
   bool appending = true;
   for (int32_t k = 0; k < n; ++k) {
     int16_t err = oCatchError([&] {
-      Obj** dep = ReadPlacePath();
+      Obj** dep = in.ReadPlacePath();
       if (appending) AppendConting(c, dep);
     });
     if (err == kErrCancel || err == kErrMemFull) oError(err);
@@ -295,19 +290,19 @@ void rdContingency(Sel* place) {
       if (appending) ErrorNObjDialog(kErrDependencyLost, c);
       appending = false;
       // At the end of the text no further path can follow.
-      int next = Session.getstream->getChar();
+      int next = in.NextChar();
       if (next < 0) break;
-      Session.getstream->unGetChar(next);
+      in.UnGetChar(next);
     }
   }
   Select(place->obj, place->where);
 }
 
-void rdPropInfo(Sel* place) {
+void rdPropInfo(NotebookReader& in, Sel* place) {
   Obj** s = place->obj != nullptr ? GetObjProp(place->obj) : nullptr;
   if (s == nullptr) BadData();
-  int32_t flags = GetShort(0, 3);
-  int32_t level = GetShort(0, 255);
+  int32_t flags = in.GetShort(0, 3);
+  int32_t level = in.GetShort(0, 255);
   uint8_t& f = (*s)->flags;
   f = static_cast<uint8_t>((f & ~(kFlagCollapsed | kFlagLocked)) | ((flags & 1) ? kFlagCollapsed : 0) |
                            ((flags & 2) ? kFlagLocked : 0));
@@ -317,7 +312,7 @@ void rdPropInfo(Sel* place) {
     (*s)->level = kInlineLevel;
   } else {
     if (level == kInlineLevel) level = 0;  // nothing above to continue
-    if (Session.rTheoryLevel[Session.rWhichSel] == 0) level += Session.rStartLevels[Session.rWhichSel];
+    if (in.place().theoryLevel == 0) level += in.place().startLevel;
     level = std::min<int32_t>(level, kMaxOutlineLevel);
     if (theory == nullptr) {
       (*s)->level = static_cast<uint8_t>(level);
@@ -339,63 +334,63 @@ void rdPropInfo(Sel* place) {
   SelectWhole(s);
 }
 
-void rdEOF(Sel*) {
-  NextChar();
-  Session.StillReading = 0;
+void rdEOF(NotebookReader& in, Sel*) {
+  in.NextChar();
+  in.stillReading = 0;
 }
 
 namespace {
 // One blank-separated field of at most 96 characters.
-void TableField(char* buf) {
-  int c = NextChar();
-  while (c == ' ') c = NextChar();
+void TableField(NotebookReader& in, char* buf) {
+  int c = in.NextChar();
+  while (c == ' ') c = in.NextChar();
   int32_t n = 0;
   while (c >= 0 && c != ' ' && c != '\n') {
     if (n >= 96) BadData();
     buf[n++] = static_cast<char>(c);
-    c = NextChar();
+    c = in.NextChar();
   }
   if (n == 0) BadData();
   buf[n] = 0;
-  if (c == '\n') Session.getstream->unGetChar(c);
+  if (c == '\n') in.UnGetChar(c);
 }
 }  // namespace
 
-void txTable(Obj** s) {
+void txTable(NotebookWriter& out, Obj** s) {
   if (KnowledgeEffects().RefreshTable) KnowledgeEffects().RefreshTable(s);
   const TableData d = *TableRec(s);
   const int32_t flags = ((d.flags & kTableDetails) ? 1 : 0) | ((d.flags & kTableDefinition) ? 2 : 0);
-  Session.putstream->putF("~N%c%d %d ", (d.flags & kTableComplex) ? 'C' : 'R', static_cast<int>(d.kind), flags);
+  out.putF("~N%c%d %d ", (d.flags & kTableComplex) ? 'C' : 'R', static_cast<int>(d.kind), flags);
   char buf[48];
   FormatReal(d.start, buf, true, 1);
-  Put(buf);
-  Put(" ");
+  out.put(buf);
+  out.put(" ");
   FormatReal(d.step, buf, true, 1);
-  Put(buf);
-  Session.putstream->putF(" %d ? ? ? ?\n", static_cast<int>(d.count));
+  out.put(buf);
+  out.putF(" %d ? ? ? ?\n", static_cast<int>(d.count));
   std::string values = TableText(s);
-  Session.putstream->putText(values.data(), static_cast<int32_t>(values.size()));
+  out.putText(values.data(), static_cast<int32_t>(values.size()));
   // The values end with a line feed: the head starts a fresh line.
-  Session.ShouldNewLineHere = Session.putstream->count + kLineRoom;
-  PutObj(TableHead(s), 0);
-  txPropInfo(s);
+  out.lineBreakAt = out.count() + kLineRoom;
+  PutObj(out, TableHead(s), 0);
+  txPropInfo(out, s);
 }
 
-void rdTable(Sel* place) {
-  int c = ReadFieldChar();
+void rdTable(NotebookReader& in, Sel* place) {
+  int c = ReadFieldChar(in);
   if (c != 'R' && c != 'C') BadData();
   const bool complex = c == 'C';
-  GetShort(1, 1);
-  const int16_t flags = GetShort(0, 15);
+  in.GetShort(1, 1);
+  const int16_t flags = in.GetShort(0, 15);
   char field[100];
-  TableField(field);
+  TableField(in, field);
   const double start = StringToReal(field);
-  TableField(field);
+  TableField(in, field);
   const double step = StringToReal(field);
-  TableField(field);
+  TableField(in, field);
   const int32_t count = oRealToInt32(StringToReal(field));
   if (count < 0) BadData();
-  for (c = NextChar(); c >= 0 && c != '\n'; c = NextChar()) {
+  for (c = in.NextChar(); c >= 0 && c != '\n'; c = in.NextChar()) {
   }
   Obj** t = NewTable(1, complex, 0);
   struct Owner {
@@ -408,7 +403,7 @@ void rdTable(Sel* place) {
                                             ((flags & 2) ? kTableDefinition : 0));
   TableRec(t)->start = start;
   TableRec(t)->step = step;
-  ReadInTable(t, count, Session.getstream);
+  ReadInTable(t, count, in.stream());
   if (TableRec(t)->count != count) BadData();
   owner.t = nullptr;
   InsertReadStatement(t, place);

@@ -8,39 +8,41 @@
 #include "notebook/selection.h"
 
 struct Obj;
+class NotebookReader;
+class NotebookWriter;
 
 inline constexpr int16_t kErrDependencyLost = 13280;
 inline constexpr int16_t kInfoNoDomainItem = 13200;
 
 // Writers (through TextMsg).
-void txAssum(Obj** statement);
-void txConclude(Obj** statement);
-void txPageBreak(Obj** statement);
-void txRule(Obj** statement);
-void txIndep(Obj** statement);
-void txVarDef(Obj** statement);
-void txTheory(Obj** statement);
-void txAllConc(Obj** theory);
-void txMTheory(Obj** mainTheory);
+void txAssum(NotebookWriter& out, Obj** statement);
+void txConclude(NotebookWriter& out, Obj** statement);
+void txPageBreak(NotebookWriter& out, Obj** statement);
+void txRule(NotebookWriter& out, Obj** statement);
+void txIndep(NotebookWriter& out, Obj** statement);
+void txVarDef(NotebookWriter& out, Obj** statement);
+void txTheory(NotebookWriter& out, Obj** statement);
+void txAllConc(NotebookWriter& out, Obj** theory);
+void txMTheory(NotebookWriter& out, Obj** mainTheory);
 // The closing statement-information record of a statement.
-void txPropInfo(Obj** statement);
+void txPropInfo(NotebookWriter& out, Obj** statement);
 
 // Readers.
-void rdAssum(Sel* place);
-void rdDefinition(Sel* place);
-void rdSteps(Sel* place);
-void rdPageBreak(Sel* place);
-void rdRule(Sel* place);
-void rdIndep(Sel* place);
-void rdVarDef(Sel* place);
-void rdCaseTheory(Sel* place);
-void rdThEnd(Sel* place);
-void rdContingency(Sel* place);
-void rdPropInfo(Sel* place);
-void rdEOF(Sel* place);
+void rdAssum(NotebookReader& in, Sel* place);
+void rdDefinition(NotebookReader& in, Sel* place);
+void rdSteps(NotebookReader& in, Sel* place);
+void rdPageBreak(NotebookReader& in, Sel* place);
+void rdRule(NotebookReader& in, Sel* place);
+void rdIndep(NotebookReader& in, Sel* place);
+void rdVarDef(NotebookReader& in, Sel* place);
+void rdCaseTheory(NotebookReader& in, Sel* place);
+void rdThEnd(NotebookReader& in, Sel* place);
+void rdContingency(NotebookReader& in, Sel* place);
+void rdPropInfo(NotebookReader& in, Sel* place);
+void rdEOF(NotebookReader& in, Sel* place);
 // Numeric tables: the header line, the values as table text, then the head typed back.
-void txTable(Obj** table);
-void rdTable(Sel* place);
+void txTable(NotebookWriter& out, Obj** table);
+void rdTable(NotebookReader& in, Sel* place);
 
 // Inserts a new statement relative to the place's selection entry (behind the statement
 // holding it and its outline kids; first in a selected empty theory; at the end of the main

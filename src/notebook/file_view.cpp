@@ -77,27 +77,16 @@ std::string FormatMessage(int16_t n, const char* text) {
 }
 
 // Attaches the file's name and the line being read as the extra text of the next error.
-void AttachReadPlace(const oFilename& file) {
+void AttachReadPlace(const oFilename& file, const NotebookReader& in) {
   const char* format = oGetString(kMsgReadErrorPlace);
   char buf[256];
   std::snprintf(buf, sizeof buf, format ? format : "%s, line %d", TitleOf(file).c_str(),
-                ReadingLine());
+                in.Line());
   oErrorAuxString(buf);
 }
 
 // A head that failed after its version record must not leave the old precedences in force.
-void ResetReadingState() {
-  Session.Version100 = 0;
-  Session.Version110 = 0;
-  Session.Version150 = 0;
-  RetroGradePrecedence(0);
-}
-
-void CloseGetStream() {
-  oIStream* s = Session.getstream;
-  Session.getstream = nullptr;
-  if (s) s->close();
-}
+void ResetReadingState() { RetroGradePrecedence(0); }
 
 // The window a view lives in.
 oWindow* WindowOf(oPane* view) {
@@ -216,16 +205,14 @@ FileView* OpenClaimed(const oFilename& file, uint8_t untitled) {
 
 int16_t WriteNotebookFile(Notebook* nb, const oFilename& name, oScrollPane* view) {
   oOFileStream* stream = nullptr;
-  oOStream* outer = Session.putstream;
   const int16_t code = oCatchError([&] {
     stream = oNewOFileStream(name, false);
-    Session.putstream = stream;
-    WriteOutFile(view, nb);
+    NotebookWriter out(stream);
+    WriteOutFile(out, view, nb);
     oOFileStream* s = stream;
     stream = nullptr;
     s->close();  // deletes the stream, also when it raises
   });
-  Session.putstream = outer;
   delete stream;  // an unfinished stream takes its temporary copy with it
   return code;
 }
@@ -546,26 +533,27 @@ FileView* openFV(const oFilename& file, uint8_t untitled) {
   oZone zone{};
   oPoint scroll{}, panorama{};
   // The head: the version record (and an older file's header strings) and the window record.
-  Session.getstream = new oLineCountingIStream(oNewIFileStream(file));
+  NotebookReader in(new oLineCountingIStream(oNewIFileStream(file)));
   const int16_t headCode = oCatchError([&] {
-    int c = Session.getstream->getChar();
+    oIStream* text = in.stream();
+    int c = text->getChar();
     if (c < 0) oError(kErrEmptyFile);
-    if (c == 'x') c = Session.getstream->getChar();
+    if (c == 'x') c = text->getChar();
     if (c == 255) {
-      if (Session.getstream->getChar() != 'v') oError(kErrBadData);
-      ReadVersion();
-      Session.getstream->skipToChar(255);
+      if (text->getChar() != 'v') oError(kErrBadData);
+      ReadVersion(in);
+      text->skipToChar(255);
     } else {
-      if (c != '~') Session.getstream->skipToChar('~');
-      while (Session.getstream->getChar() != 'v') Session.getstream->skipToChar('~');
-      ReadVersionAndName(header1, header2);
+      if (c != '~') text->skipToChar('~');
+      while (text->getChar() != 'v') text->skipToChar('~');
+      ReadVersionAndName(in, header1, header2);
     }
-    Session.getstream->skipToChar('w');
-    ReadWinInfo(&zone, &scroll, &panorama);
+    text->skipToChar('w');
+    ReadWinInfo(in, &zone, &scroll, &panorama);
   });
   if (headCode != 0) {
-    AttachReadPlace(file);
-    CloseGetStream();
+    AttachReadPlace(file, in);
+    in.Close();
     ResetReadingState();
     oError(headCode);
   }
@@ -593,7 +581,7 @@ FileView* openFV(const oFilename& file, uint8_t untitled) {
     view = NewNotebookWindow(&file, &zone, untitled);
   });
   if (code != 0) {
-    CloseGetStream();
+    in.Close();
     ResetReadingState();
     oError(code);
   }
@@ -609,7 +597,7 @@ FileView* openFV(const oFilename& file, uint8_t untitled) {
     // Read with no view working: the reader's steps size the notebook for every view alike and
     // scroll none of them to a selection that the reading may still replace.
     oWorkingNotebook reading(nb, nullptr);
-    read = ReadInSafely(view);
+    read = ReadInSafely(view, in);
   }
   if (read == nullptr) return nullptr;
   view->diskStamp = stamp;
@@ -646,32 +634,32 @@ FileView* RecoverNotebook(const oFilename& copy, const oFilename& origin, bool u
   return view;
 }
 
-NotebookView* ReadInSafely(NotebookView* view) {
+NotebookView* ReadInSafely(NotebookView* view, NotebookReader& in) {
   auto* fv = static_cast<FileView*>(view);
   Notebook* nb = fv->notebook;
   const oFilename file = fv->file;
   const int16_t code = oCatchError([&] {
     ZeroTheSel();
     Select(nb->mainTheory, kWhole);
-    DeclareFileNamesFirst();
-    ReadInObj();
+    DeclareFileNamesFirst(in);
+    ReadInObj(in);
   });
   // Typing the file in counted as changes; none of them is the user's.
   nb->changed = 0;
   nb->userActions = 0;
   if (code == 0) {
-    CloseGetStream();
+    in.Close();
     return view;
   }
   if (mOptionModifier) {
     // What was read stays; it is not the whole file, so it must not be saved over it.
-    CloseGetStream();
+    in.Close();
     oDropError();
     MakeUntitled(fv);
     return view;
   }
-  AttachReadPlace(fv->openedFile.get_CFname().empty() ? file : fv->openedFile);
-  CloseGetStream();
+  AttachReadPlace(fv->openedFile.get_CFname().empty() ? file : fv->openedFile, in);
+  in.Close();
   fv->close();
   UseBuiltinDisplaySource();
   oErrorDialog(code);

@@ -13,6 +13,7 @@
 #include "platform/scroll_pane.h"
 
 class Notebook;
+class NotebookReader;
 struct Obj;
 
 inline constexpr int16_t kErrCannotHoldFile = 13333;
@@ -138,10 +139,10 @@ FileView* RecoverNotebook(const oFilename& copy, const oFilename& origin, bool u
 // Writes nb to name by safe replacement; 0, or the code of the failure (the file on disk is
 // then as it was and no temporary copy is left).
 int16_t WriteNotebookFile(Notebook* nb, const oFilename& name, oScrollPane* view);
-// Reads the rest of getstream into the view's notebook; after an error (shown here, naming
-// file and line) the window is closed and null returned, unless Alt is held: then the part
-// read stays, as an untitled view.
-NotebookView* ReadInSafely(NotebookView* view);
+// Reads the rest of the opener's text into the view's notebook and closes the text; after an
+// error (shown here, naming file and line) the window is closed and null returned, unless Alt
+// is held: then the part read stays, as an untitled view.
+NotebookView* ReadInSafely(NotebookView* view, NotebookReader& in);
 // Shows a freshly read notebook: compiles, sizes, shows and activates it.
 void SpankBaby(NotebookView* view);
 

@@ -2,6 +2,9 @@
 // out exactly what the key handlers build the same node from.
 #include "notebook/infix_text.h"
 
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "core/assertion_log.h"
@@ -16,7 +19,6 @@
 #include "expr/tree_ops.h"
 #include "notebook/file_records.h"
 #include "notebook/keystrokes.h"
-#include "notebook/session.h"
 #include "typeset/size_draw.h"
 
 namespace {
@@ -25,176 +27,174 @@ constexpr int32_t kLineRoom = 45;
 
 // PutObj with followed known: the node's text is followed by more operator text of its
 // parent (or of the sum a negated term belongs to).
-void PutNode(Obj** node, uint8_t inInfix, bool followed);
+void PutNode(NotebookWriter& out, Obj** node, uint8_t inInfix, bool followed);
 
-void Put(const char* text) { Session.putstream->putString(text); }
-void PutC(char c) { Session.putstream->putChar(c); }
 
 // The children of a node that are not payload words.
 int32_t FirstChild(Obj** node) { return FirstSubObj(node); }
 
-void PutJoined(Obj** node, const char* joint) {
+void PutJoined(NotebookWriter& out, Obj** node, const char* joint) {
   int32_t first = FirstChild(node), n = (*node)->count;
   if (n <= first) {
-    PutC('?');
+    out.putChar('?');
     return;
   }
   for (int32_t i = first; i < n; ++i) {
-    if (i > first) Put(joint);
-    PutObj(SubObj(node, i), 1);
+    if (i > first) out.put(joint);
+    PutObj(out, SubObj(node, i), 1);
   }
 }
 
-void txAdd(Obj** node) {
+void txAdd(NotebookWriter& out, Obj** node) {
   int32_t first = FirstChild(node), n = (*node)->count;
   if (n <= first) {
-    PutC('0');
+    out.putChar('0');
     return;
   }
-  PutObj(SubObj(node, first), 1);
+  PutObj(out, SubObj(node, first), 1);
   for (int32_t i = first + 1; i < n; ++i) {
     Obj** term = SubObj(node, i);
     if (term != nullptr && (*term)->type == oKind::Negate && (*term)->count > 0) {
-      PutC('-');
-      PutNode(SubObj(term, 0), 1, i + 1 < n);
+      out.putChar('-');
+      PutNode(out, SubObj(term, 0), 1, i + 1 < n);
     } else {
-      PutC('+');
-      PutObj(term, 1);
+      out.putChar('+');
+      PutObj(out, term, 1);
     }
   }
 }
 
-void txIx(Obj** node) {
+void txIx(NotebookWriter& out, Obj** node) {
   char joint[2] = {static_cast<char>((*node)->type), 0};
-  PutJoined(node, joint);
+  PutJoined(out, node, joint);
 }
-void txLe(Obj** node) { PutJoined(node, "<="); }
-void txNe(Obj** node) { PutJoined(node, "<>"); }
-void txGe(Obj** node) { PutJoined(node, ">="); }
-void txRange(Obj** node) { PutJoined(node, "..."); }
+void txLe(NotebookWriter& out, Obj** node) { PutJoined(out, node, "<="); }
+void txNe(NotebookWriter& out, Obj** node) { PutJoined(out, node, "<>"); }
+void txGe(NotebookWriter& out, Obj** node) { PutJoined(out, node, ">="); }
+void txRange(NotebookWriter& out, Obj** node) { PutJoined(out, node, "..."); }
 
 Obj** Child(Obj** node, int32_t k) {
   int32_t i = FirstChild(node) + k;
   return i < (*node)->count ? SubObj(node, i) : nullptr;
 }
 
-void txSub(Obj** node) {
-  PutC('-');
-  PutObj(Child(node, 0), 1);
+void txSub(NotebookWriter& out, Obj** node) {
+  out.putChar('-');
+  PutObj(out, Child(node, 0), 1);
 }
-void txFact(Obj** node) {
-  PutObj(Child(node, 0), 1);
-  PutC('!');
+void txFact(NotebookWriter& out, Obj** node) {
+  PutObj(out, Child(node, 0), 1);
+  out.putChar('!');
 }
-void txIndex(Obj** node) {
-  PutObj(Child(node, 0), 1);
-  PutC('_');
-  PutObj(Child(node, 1), 1);
+void txIndex(NotebookWriter& out, Obj** node) {
+  PutObj(out, Child(node, 0), 1);
+  out.putChar('_');
+  PutObj(out, Child(node, 1), 1);
 }
-void txAdjoint(Obj** node) {
-  PutObj(Child(node, 0), 1);
-  Put("^*");
+void txAdjoint(NotebookWriter& out, Obj** node) {
+  PutObj(out, Child(node, 0), 1);
+  out.put("^*");
 }
-void txCrossProd(Obj** node) {
-  PutObj(Child(node, 0), 1);
-  Put("*#");
-  PutObj(Child(node, 1), 1);
+void txCrossProd(NotebookWriter& out, Obj** node) {
+  PutObj(out, Child(node, 0), 1);
+  out.put("*#");
+  PutObj(out, Child(node, 1), 1);
 }
-void txDotProd(Obj** node) {
-  PutObj(Child(node, 0), 1);
-  Put("*@");
-  PutObj(Child(node, 1), 1);
+void txDotProd(NotebookWriter& out, Obj** node) {
+  PutObj(out, Child(node, 0), 1);
+  out.put("*@");
+  PutObj(out, Child(node, 1), 1);
 }
-void txFcall(Obj** node) {
-  PutObj(Child(node, 0), 0);
-  PutC('(');
-  PutObj(Child(node, 1), 0);
-  PutC(')');
+void txFcall(NotebookWriter& out, Obj** node) {
+  PutObj(out, Child(node, 0), 0);
+  out.putChar('(');
+  PutObj(out, Child(node, 1), 0);
+  out.putChar(')');
 }
-void txParen(Obj** node) { PutObj(Child(node, 0), 0); }
+void txParen(NotebookWriter& out, Obj** node) { PutObj(out, Child(node, 0), 0); }
 
-void txSqrt(Obj** node) { txOpFunction(node, "sqrt"); }
-void txRoot(Obj** node) { txOpFunction(node, "root"); }
-void txAbs(Obj** node) { txOpFunction(node, "abs"); }
-void txConditional(Obj** node) { txOpFunction(node, "Conditional"); }
-void txProd(Obj** node) { txOpFunction(node, "PiProduct"); }
-void txSum(Obj** node) { txOpFunction(node, "Summation"); }
-void txInteg(Obj** node) { txOpFunction(node, "Integral"); }
-void txEvalAt(Obj** node) { txOpFunction(node, "EvaluateAt"); }
-void txLimit(Obj** node) {
+void txSqrt(NotebookWriter& out, Obj** node) { txOpFunction(out, node, "sqrt"); }
+void txRoot(NotebookWriter& out, Obj** node) { txOpFunction(out, node, "root"); }
+void txAbs(NotebookWriter& out, Obj** node) { txOpFunction(out, node, "abs"); }
+void txConditional(NotebookWriter& out, Obj** node) { txOpFunction(out, node, "Conditional"); }
+void txProd(NotebookWriter& out, Obj** node) { txOpFunction(out, node, "PiProduct"); }
+void txSum(NotebookWriter& out, Obj** node) { txOpFunction(out, node, "Summation"); }
+void txInteg(NotebookWriter& out, Obj** node) { txOpFunction(out, node, "Integral"); }
+void txEvalAt(NotebookWriter& out, Obj** node) { txOpFunction(out, node, "EvaluateAt"); }
+void txLimit(NotebookWriter& out, Obj** node) {
   int32_t d = LimitDirection(node);
-  txOpFunction(node, d == '+' ? "LimitP" : d == '-' ? "LimitN" : "Limit");
+  txOpFunction(out, node, d == '+' ? "LimitP" : d == '-' ? "LimitN" : "Limit");
 }
-void txPartial(Obj** node) {
+void txPartial(NotebookWriter& out, Obj** node) {
   int32_t v = DerivVariant(node);
-  txOpFunction(node, v == 'd' ? "Derivative" : v == 'u' ? "DOverDx" : v == 'v' ? "POverPx" : "Diff");
+  txOpFunction(out, node, v == 'd' ? "Derivative" : v == 'u' ? "DOverDx" : v == 'v' ? "POverPx" : "Diff");
 }
 
-void txMat(Obj** node) {
+void txMat(NotebookWriter& out, Obj** node) {
   int32_t rows = MatrixDimsWord(node) >> 16, cols = MatrixDimsWord(node) & 0xFFFF;
   bool alone = (*node)->parent == nullptr;
-  if (alone) PutC('(');
+  if (alone) out.putChar('(');
   for (int32_t r = 0; r < rows; ++r) {
-    if (r > 0) PutC(';');
+    if (r > 0) out.putChar(';');
     for (int32_t c = 0; c < cols; ++c) {
-      if (c > 0) PutC(',');
+      if (c > 0) out.putChar(',');
       int32_t i = r * cols + c;
-      PutObj(i < (*node)->count ? SubObj(node, i) : nullptr, 1);
+      PutObj(out, i < (*node)->count ? SubObj(node, i) : nullptr, 1);
     }
   }
-  if (alone) PutC(')');
+  if (alone) out.putChar(')');
 }
 
-void txVarRef(Obj** node) {
+void txVarRef(NotebookWriter& out, Obj** node) {
   Obj** decl = VarRefDecl(node);
-  PutObj(decl != nullptr && (*decl)->count > 0 ? SubObj(decl, 0) : nullptr, 0);
+  PutObj(out, decl != nullptr && (*decl)->count > 0 ? SubObj(decl, 0) : nullptr, 0);
 }
 
-void txSym(Obj** node) {
+void txSym(NotebookWriter& out, Obj** node) {
   const auto* name = reinterpret_cast<const uint8_t*>(LeafText(node));
   for (int32_t k = 0; k < kLeafTextSize && name[k] != 0; ++k) {
     uint8_t b = name[k];
     char letter = b >= 0x80 ? VornToApostrophe(static_cast<char>(b)) : 0;
     if (letter != 0) {
-      PutC('\'');
-      PutC(letter);
+      out.putChar('\'');
+      out.putChar(letter);
     } else {
       // A byte without an apostrophe letter types itself back.
-      PutC(static_cast<char>(b));
+      out.putChar(static_cast<char>(b));
     }
   }
 }
 
-void txUnk(Obj**) { PutC('?'); }
+void txUnk(NotebookWriter& out, Obj**) { out.putChar('?'); }
 
-void txWild(Obj** node) {
-  PutC('?');
-  PutC(static_cast<char>(WildLetter(node)));
+void txWild(NotebookWriter& out, Obj** node) {
+  out.putChar('?');
+  out.putChar(static_cast<char>(WildLetter(node)));
 }
 
-void txInt(Obj** node) {
+void txInt(NotebookWriter& out, Obj** node) {
   char buf[16];
   FormatInt(IntValue(node), buf);
-  Put(buf);
+  out.put(buf);
 }
 
-void txReal(Obj** node) {
+void txReal(NotebookWriter& out, Obj** node) {
   char buf[40];
-  FormatReal(RealValue(node), buf, true, Session.CopyDisplayedDigits ? 0 : 1);
-  Put(buf);
+  FormatReal(RealValue(node), buf, true, out.displayedDigits ? 0 : 1);
+  out.put(buf);
 }
 
-void txNum(Obj** node) {
+void txNum(NotebookWriter& out, Obj** node) {
   const auto* text = reinterpret_cast<const uint8_t*>(LeafText(node));
-  if (text[0] == '.') PutC('0');
+  if (text[0] == '.') out.putChar('0');
   for (int32_t k = 0; k < kLeafTextSize && text[k] != 0; ++k)
-    PutC(text[k] == kExponentMark ? 'E' : static_cast<char>(text[k]));
+    out.putChar(text[k] == kExponentMark ? 'E' : static_cast<char>(text[k]));
 }
 
 // A kind without a writer: a placeholder keeps the text readable.
-void txNothing(Obj**) {
+void txNothing(NotebookWriter& out, Obj**) {
   _oAssertionFailure(__FILE__, __LINE__, "UnText");
-  PutC('?');
+  out.putChar('?');
 }
 
 // Kinds written as a name and parenthesised slots. Typing the closing parenthesis of the last
@@ -281,78 +281,127 @@ bool EndsWithGroup(Obj** node) {
 
 }  // namespace
 
-void PutObj(Obj** node, uint8_t inInfix) { PutNode(node, inInfix, node != nullptr && Followed(node)); }
+void PutObj(NotebookWriter& out, Obj** node, uint8_t inInfix) { PutNode(out, node, inInfix, node != nullptr && Followed(node)); }
 
 namespace {
-void PutNode(Obj** node, uint8_t inInfix, bool followed) {
+void PutNode(NotebookWriter& out, Obj** node, uint8_t inInfix, bool followed) {
   if (node == nullptr) {
-    PutC('?');
+    out.putChar('?');
     return;
   }
   oCheckStack();
-  if (Session.putstream->count > Session.ShouldNewLineHere) {
-    Put("~\n ");
-    Session.ShouldNewLineHere = Session.putstream->count + kLineRoom;
+  if (out.count() > out.lineBreakAt) {
+    out.put("~\n ");
+    out.lineBreakAt = out.count() + kLineRoom;
   }
   if (inInfix && WrittenInParens(node, followed)) {
-    PutC('(');
-    TextMsg[(*node)->type](node);
-    PutC(')');
+    out.putChar('(');
+    TextMsg[(*node)->type](out, node);
+    out.putChar(')');
   } else {
-    TextMsg[(*node)->type](node);
+    TextMsg[(*node)->type](out, node);
   }
 }
 }  // namespace
 
-void txOpFunction(Obj** node, const char* name) {
-  Put(name);
+void txOpFunction(NotebookWriter& out, Obj** node, const char* name) {
+  out.put(name);
   for (int32_t i = FirstChild(node); i < (*node)->count; ++i) {
-    if (i > FirstChild(node)) PutC(':');
-    PutC('(');
-    PutObj(SubObj(node, i), 0);
-    PutC(')');
+    if (i > FirstChild(node)) out.putChar(':');
+    out.putChar('(');
+    PutObj(out, SubObj(node, i), 0);
+    out.putChar(')');
   }
 }
 
-void txAllSubs(Obj** statement) {
+void txAllSubs(NotebookWriter& out, Obj** statement) {
   // A statement too deep to build was kept as its text: that text goes back as it was read.
   if (const oKeptText* kept = KeptTextOf(statement); kept != nullptr && kept->record == 0) {
-    Session.putstream->putText(kept->text.data(), static_cast<int32_t>(kept->text.size()));
+    out.putText(kept->text.data(), static_cast<int32_t>(kept->text.size()));
     return;
   }
   for (int32_t i = FirstChild(statement); i < (*statement)->count; ++i) {
-    if (i > FirstChild(statement)) PutC(':');
-    PutC('(');
-    PutObj(SubObj(statement, i), 0);
-    PutC(')');
+    if (i > FirstChild(statement)) out.putChar(':');
+    out.putChar('(');
+    PutObj(out, SubObj(statement, i), 0);
+    out.putChar(')');
   }
 }
 
-void txAllProps(Obj** theory) {
+void txAllProps(NotebookWriter& out, Obj** theory) {
   oCheckStack();
   int32_t first = FirstProp(theory);
   for (int32_t i = FirstChild(theory); i < first && i < (*theory)->count; ++i) {
-    if (i > FirstChild(theory)) PutC(':');
-    PutC('(');
-    PutObj(SubObj(theory, i), 0);
-    PutC(')');
+    if (i > FirstChild(theory)) out.putChar(':');
+    out.putChar('(');
+    PutObj(out, SubObj(theory, i), 0);
+    out.putChar(')');
   }
   for (int32_t i = first; i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
-    if (s != nullptr) TextMsg[(*s)->type](s);
+    if (s != nullptr) TextMsg[(*s)->type](out, s);
   }
 }
 
-void OpenMemoryStream() { Session.putstream = oNewOMemoryStream(512); }
+NotebookWriter::NotebookWriter() : stream_(nullptr) {
+  memory_ = oNewOMemoryStream(512);
+  stream_ = memory_;
+}
 
-char* CloseMemoryStream(int32_t* length) {
-  auto* stream = static_cast<oOMemoryStream*>(Session.putstream);
-  Session.putstream = nullptr;
+NotebookWriter::~NotebookWriter() { delete memory_; }
+
+void NotebookWriter::putF(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  char small[256];
+  const int n = vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (n < 0) {
+    va_end(again);
+    return;
+  }
+  std::string text;
+  if (static_cast<size_t>(n) >= sizeof small) {
+    text.resize(static_cast<size_t>(n) + 1);
+    vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<size_t>(n));
+  } else {
+    text.assign(small, static_cast<size_t>(n));
+  }
+  va_end(again);
+  // Through the stream's own putF: a file stream writes putF text as it is, line ends included.
+  stream_->putF("%s", text.c_str());
+}
+
+char* NotebookWriter::Finish(int32_t* length) {
   char* text = nullptr;
   int32_t n = 0;
-  stream->finish(text, n);
+  if (memory_ != nullptr) {
+    // finish deletes the stream once the block is made; until then the writer still owns it.
+    memory_->finish(text, n);
+    memory_ = nullptr;
+    stream_ = nullptr;
+  }
   if (length != nullptr) *length = n;
   return text;
+}
+
+std::string NotebookWriter::TakeText() {
+  int32_t n = 0;
+  char* text = Finish(&n);
+  std::string s(text != nullptr ? text : "", static_cast<size_t>(n));
+  if (text != nullptr) _oDisposeMem(text);
+  return s;
+}
+
+std::string InfixText(Obj** node, uint8_t inInfix) {
+  NotebookWriter out;
+  // One line: the line breaks are put off past its end.
+  out.lineBreakAt = INT32_MAX;
+  PutObj(out, node, inInfix);
+  return out.TakeText();
 }
 
 bool CanSaveSpot(Obj** statement) {
@@ -365,17 +414,17 @@ bool CanSaveSpot(Obj** statement) {
   return false;
 }
 
-uint8_t SaveSpot(Obj** statement) {
+uint8_t SaveSpot(NotebookWriter& out, Obj** statement) {
   if (!CanSaveSpot(statement)) {
     ErrorNObjDialog(kErrUnwritablePath, statement);
-    Put("-1 ");
+    out.put("-1 ");
     return 0;
   }
   for (Obj** s = statement; (*s)->type != oKind::MainTheory; s = (*s)->parent) {
     Obj** parent = (*s)->parent;
-    Session.putstream->putF("%d ", static_cast<int>(static_cast<int16_t>((*s)->index - FirstProp(parent))));
+    out.putF("%d ", static_cast<int>(static_cast<int16_t>((*s)->index - FirstProp(parent))));
   }
-  Put("-1 ");
+  out.put("-1 ");
   return 1;
 }
 

@@ -19,6 +19,7 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "notebook/commands.h"
+#include "notebook/file_read.h"
 #include "core/input_streams.h"
 #include "notebook/hilite.h"
 #include "notebook/key_handlers.h"
@@ -366,7 +367,8 @@ void InsStr(Sel* pair, int32_t code) {
   int32_t caret = start + 1;
   // Reading a file, the rest of the name or number is taken in this one step.
   const uint8_t kind = (*obj)->type;
-  if (Session.ReadAhead && Session.FromFile && end == n && !inTable &&
+  NotebookReader* reading = TypingReader();
+  if (reading != nullptr && reading->readAhead && Session.FromFile && end == n && !inTable &&
       ((kind == oKind::NumberText && KeyMsg['n'] == kNum) || (kind == oKind::Symbol && KeyMsg['\''] == kSym)))
     caret = ReadTextRun(text, caret, kind == oKind::Symbol);
   SelectStr(obj, caret, caret);
@@ -374,7 +376,7 @@ void InsStr(Sel* pair, int32_t code) {
 }
 
 int32_t ReadTextRun(char* text, int32_t n, bool name) {
-  oIStream* in = Session.getstream;
+  oIStream* in = TypingReader() != nullptr ? TypingReader()->stream() : nullptr;
   if (in == nullptr) return n;
   const uint8_t want = name ? 1 : 2;
   while (n < kLeafTextSize - 1) {
@@ -556,7 +558,7 @@ bool MatrixKey(Sel* pair, int32_t code) {
     int32_t cols = MatCols(m);
     int32_t typed = code;
     // Every cell takes the operator; none may read the file's next character as its operand.
-    Session.ReadAhead = 0;
+    if (NotebookReader* reading = TypingReader()) reading->readAhead = 0;
     for (int32_t r = z.top; r < z.bottom; ++r)
       for (int32_t c = z.left; c < z.right; ++c) {
         Sel cell{SubObj(m, r * cols + c), kWhole};

@@ -25,6 +25,7 @@
 #include "expr/variables.h"
 #include "notebook/commands.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/file_read.h"
 #include "notebook/key_edit.h"
 #include "notebook/key_handlers.h"
 #include "notebook/nb_prefs.h"
@@ -71,7 +72,7 @@ bool IsPostfix(uint8_t k) { return k == oKind::Factorial || k == oKind::Adjoint;
 // "0.", '?' selects the placeholder's text, 0xA4 may take over a quotient, '=' '>' '*' '@' '#'
 // may combine with the operator before them).
 Obj** LeafReadAhead(int32_t* length) {
-  oIStream* in = Session.getstream;
+  oIStream* in = TypingReader() != nullptr ? TypingReader()->stream() : nullptr;
   if (in == nullptr || KeyMsg['?'] != kUnk) return nullptr;
   const int c = in->getChar();
   const int32_t cls = CharClass(c);
@@ -303,8 +304,9 @@ void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint3
 }
 
 void DoNewOp(Sel* pair, int32_t code) {
-  const bool readAhead = Session.ReadAhead != 0;
-  Session.ReadAhead = 0;
+  NotebookReader* reading = TypingReader();
+  const bool readAhead = reading != nullptr && reading->readAhead != 0;
+  if (reading != nullptr) reading->readAhead = 0;
   uint8_t typed = static_cast<uint8_t>(code);
   Session.lastOperator = OperatorKindOf(typed);
   Session.alternateform = (typed == ';' || typed == '-' || typed == 0xD1 || typed == 0xA2) ? 1 : 0;

@@ -1,6 +1,7 @@
 // The notebook layer's session state: the open notebooks, the front one and the one an event
-// works on, the typing state of the key handlers, the file reader's and writer's working state,
-// the comment editor's context, the mouse's tracking and the working copies of settings. What a
+// works on, the typing state of the key handlers, the comment editor's context, the mouse's
+// tracking and the working copies of settings. A reading or writing of notebook text keeps its
+// state in its own NotebookReader or NotebookWriter (file_read.h, infix_text.h). What a
 // notebook owns (selection, preferences, undo journal, highlight, Apply mode, the comment being
 // edited) lives in the notebook. One object, Session; reset() frees what the session owns and
 // returns it to its start state.
@@ -20,10 +21,7 @@ struct oXorRegion;
 class Notebook;
 class FileView;
 class oPane;
-class oIStream;
-class oOStream;
 
-inline constexpr int32_t kMaxReadPlaces = 256;
 // The marker bit of BigExpandAnswerBits: answers below it were given.
 inline constexpr int32_t kAnswerMarker = 16384;
 
@@ -76,8 +74,6 @@ struct NotebookSession {
   int32_t InsertIJNestDepth = 0;
   int32_t InsertIJRowFactor = 0;
   int32_t InsertIJColFactor = 0;
-  int32_t VersionReadIn = 0;  // the file reader's version (set while it types a file)
-  uint8_t Version100 = 0;     // the file being read is of the first version
 
   // ---- manipulations (manip_driver.cpp, manip_steps.cpp, manip_replay.cpp) ----
   uint8_t inplace = 0;
@@ -97,31 +93,6 @@ struct NotebookSession {
   // ---- comments (comments.cpp) ----
   ExprContext myContext{};        // the editing context of comments
   Obj** commentTheory = nullptr;  // the theory of the comment being sized, drawn or edited
-
-  // ---- reading notebook text, one reading at a time (file_read.cpp, file_head.cpp) ----
-  oIStream* getstream = nullptr;  // the text being read; set and cleared by the opener or paster
-  uint8_t StillReading = 0;       // cleared by record e
-  // Set by the reading loop for the character it hands to NotebookChar, cleared by the first
-  // operator that reads on (DoNewOp): that operator may take the next character along.
-  uint8_t ReadAhead = 0;
-  uint8_t rStartLevels[kMaxReadPlaces] = {};
-  int32_t rStartIndex[kMaxReadPlaces] = {};
-  Obj** rTheory[kMaxReadPlaces] = {};
-  uint8_t rTheoryLevel[kMaxReadPlaces] = {};
-  int32_t rWhichSel = 0;     // the place whose copy of the record is being read
-  int32_t bottomoffset = 0;  // working offsets of the statement-path reader
-  int32_t rsoffset = 0;
-  int LastFieldEnd = 0;      // the character that ended the last field (-1: end of the input)
-  uint8_t Version110 = 0;    // the file is of version 1.10 or older
-  uint8_t Version150 = 0;    // of version 1.50 or older (old precedences)
-  int16_t oldappnumber = 200;
-
-  // ---- writing notebook text (infix_text.cpp, file_head.cpp, file_records.cpp) ----
-  oOStream* putstream = nullptr;      // the stream every text writer writes to
-  int32_t ShouldNewLineHere = 0;      // the next node starting beyond this position breaks the line
-  uint8_t CopyDisplayedDigits = 0;    // 1: reals at the displayed digits (clipboard text)
-  uint8_t SavingGraphCaches = 0;      // plot caches go into the text (set by the writer)
-  uint8_t SavingConclusionSteps = 0;  // record s follows conclusions
 
   // ---- document views (file_view.cpp) ----
   FileView* NBViewList = nullptr;  // every document view, newest first

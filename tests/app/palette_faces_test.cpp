@@ -145,7 +145,7 @@ TEST(PaletteTypedText, ReadingLeavesTheActiveNotebookAlone) {
   ASSERT_TRUE(driver.Run("tree\nsel\n")) << driver.failure();
   EXPECT_EQ(driver.output(), before + before.substr(before.find("== tree")));
   EXPECT_EQ(WorkingNotebook()->changed, changed);
-  EXPECT_EQ(Session.getstream, nullptr);
+  EXPECT_EQ(TypingReader(), nullptr);
   NotebookDriver::KeyDispatcher() = nullptr;
   ResetCommandRegistry();
 }

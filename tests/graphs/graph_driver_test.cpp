@@ -67,12 +67,10 @@ void InstallGraphVerbs() {
         text += rest[i];
       }
     }
-    Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+    NotebookReader in(oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size())));
     ZeroTheSel();
     Select(MainTheory, kWhole);
-    const int16_t err = oCatchError([] { ReadInObj(); });
-    Session.getstream->close();
-    Session.getstream = nullptr;
+    const int16_t err = oCatchError([&] { ReadInObj(in); });
     if (err) oError(err);
     Compile(MainTheory);
     return std::string();

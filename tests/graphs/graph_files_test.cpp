@@ -155,12 +155,12 @@ TEST_F(GraphFiles, CachesComeBackAsWritten) {
   Obj** cache = PlotCacheHandle(plot);
   PrepCurve(&cache, SubObj(plot, 1), SubObj(plot, 2), 1);
   SetPlotCacheHandle(plot, cache);
-  Session.SavingGraphCaches = 1;
+  savingGraphCaches = 1;
   const std::string first = WriteTheory();
   EXPECT_NE(first.find("~gc0 "), std::string::npos) << first;
   EXPECT_NE(first.find("~gc-1 "), std::string::npos) << first;
   EXPECT_EQ(WriteReadWrite(first), first);
-  Session.SavingGraphCaches = 0;
+  savingGraphCaches = 0;
 }
 
 // A family's cache holds its members one after the other, each from position 0: read back, no
@@ -178,7 +178,7 @@ TEST_F(GraphFiles, FamilyCachesComeBackWholeAndLongCachesEmpty) {
   ResetTheory();
   const auto spans = CurveMemberSpans(PlotCacheHandle(Plot(g, 0)));
   ASSERT_EQ(spans.size(), 30u);
-  Session.SavingGraphCaches = 1;
+  savingGraphCaches = 1;
   const std::string first = WriteTheory();
   EXPECT_EQ(WriteReadWrite(first), first);
   Obj** read = PlotCacheHandle(Plot(LastGraph(), 0));
@@ -193,7 +193,7 @@ TEST_F(GraphFiles, FamilyCachesComeBackWholeAndLongCachesEmpty) {
   const std::string written = WriteTheory();
   EXPECT_NE(written.find("~gc-1 0 ? "), std::string::npos) << written.substr(0, 2000);
   EXPECT_EQ(WriteReadWrite(written), written);
-  Session.SavingGraphCaches = 0;
+  savingGraphCaches = 0;
 }
 
 TEST_F(GraphFiles, CurveCacheRepairs) {

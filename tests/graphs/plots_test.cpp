@@ -825,9 +825,9 @@ TEST_F(Plots, RecordsComeBackAsWritten) {
   PlotGrid(Plot(g, 0));
   PlotScatPlot(Plot(g, 1));
   ResetTheory();
-  Session.SavingGraphCaches = 1;
+  savingGraphCaches = 1;
   const std::string cached = WriteTheory();
-  Session.SavingGraphCaches = 0;
+  savingGraphCaches = 0;
   size_t lines = 0;
   for (size_t at = cached.find("~gc"); at != std::string::npos; at = cached.find("~gc", at + 1)) ++lines;
   EXPECT_EQ(lines, 11u + 1 + 1 + 1) << cached;
@@ -835,12 +835,12 @@ TEST_F(Plots, RecordsComeBackAsWritten) {
   for (int32_t k = 0; k < 2; ++k) {
     const std::string& t = texts[k];
     Clear();
-    Session.SavingGraphCaches = static_cast<uint8_t>(k);
+    savingGraphCaches = static_cast<uint8_t>(k);
     ASSERT_EQ(Read(t), 0) << loggedInfo();
     Compile(MainTheory);
     EXPECT_EQ(WriteTheory(), t);
   }
-  Session.SavingGraphCaches = 0;
+  savingGraphCaches = 0;
   g = GetAnyGraph(MainTheory);
   EXPECT_EQ(ScatterRec(Plot(g, 1))->marker.value, kMarkerDisc);
   EXPECT_EQ(FieldRec(Plot(g, 2))->density.value, 4);

@@ -779,14 +779,14 @@ TEST_F(Surfaces, RecordsComeBackAsWritten) {
     ResetTheory();
   };
   drawAll();
-  Session.SavingGraphCaches = 1;
+  savingGraphCaches = 1;
   const std::string cached = WriteTheory();
-  Session.SavingGraphCaches = 0;
+  savingGraphCaches = 0;
   EXPECT_NE(cached.find("~gs5 5 "), std::string::npos);
   const std::string texts[2] = {first, cached};
   for (int32_t k = 0; k < 2; ++k) {
     Clear();
-    Session.SavingGraphCaches = static_cast<uint8_t>(k);
+    savingGraphCaches = static_cast<uint8_t>(k);
     ASSERT_EQ(Read(texts[k]), 0) << loggedInfo();
     Compile(MainTheory);
     if (k == 1) {
@@ -796,7 +796,7 @@ TEST_F(Surfaces, RecordsComeBackAsWritten) {
     }
     EXPECT_EQ(WriteTheory(), texts[k]);
   }
-  Session.SavingGraphCaches = 0;
+  savingGraphCaches = 0;
   // A sheet record on a curve is bad data.
   Clear();
   EXPECT_EQ(Read(kDeclarations + GraphText("0...1", "0...1", "~L1 0 ? (x,x):(x=0...1)~p0\n0 ~gs2 2 0 0 ? 0 0 0 0\n0 0 0 0\n0 0 0 0\n0 0 0 0\n")),

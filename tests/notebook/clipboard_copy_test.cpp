@@ -140,7 +140,6 @@ std::string TheoryWithConclusion() {
 }
 
 TEST_F(ClipboardTest, ConclusionsKeepTheirSourcesOnlyWhenCopiedWithThem) {
-  Session.VersionReadIn = OwnVersionNumber();
   ASSERT_EQ(Read(TheoryWithConclusion()), 0) << loggedInfo();
   Obj** theory = Statement(0);
   Obj** c = SubObj(theory, FirstProp(theory) + 2);
@@ -171,8 +170,22 @@ TEST_F(ClipboardTest, RealsAtTheDisplayedDigitsOrInFull) {
   EXPECT_EQ(Clip(kFlavourText), "0.10000000000000001");
 }
 
+// Clipboard text carries no version record: it reads as this program's own text, whatever
+// version a file read before the paste was written by.
+TEST_F(ClipboardTest, PastedStepsReadAsTheProgramsOwnAfterAnOlderFile) {
+  ASSERT_EQ(Read(TheoryWithConclusion()), 0) << loggedInfo();
+  SelectOnly({Statement(0)});
+  CopySel();
+  const std::string copied = Clip(kFlavourText);
+  ASSERT_NE(copied.find("~s"), std::string::npos) << copied;
+  nb = NewActive();
+  ASSERT_EQ(Read("~v150\n~A(z)~p0\n0 "), 0) << loggedInfo();
+  nb = NewActive();
+  PasteText();
+  EXPECT_EQ(WriteTheory(), copied);
+}
+
 TEST_F(ClipboardTest, StatementsPastedIntoAnEmptyNotebookWriteTheSameText) {
-  Session.VersionReadIn = OwnVersionNumber();
   ASSERT_EQ(Read(TheoryWithConclusion() + "~A(y)~p0\n0 ~A(x)~p0\n1 "), 0) << loggedInfo();
   const std::string written = WriteTheory();
   SelectOnly({Statement(0), Statement(1)});  // y brings its outline kid x

@@ -107,11 +107,11 @@ TEST_F(Comments, ANewNotebookIsHeadedByACollapsedComment) {
 
 TEST_F(Comments, ATemplateFileCarriesItsDefaultMatrixAsAnEncoding) {
   Obj** other = Comment("xyz");
-  OpenMemoryStream();
-  Session.putstream->putString("Cp");
-  WriteEncoding(Session.putstream, CommentOf(other)->text->get(0), "", oWhite, 1, 0, 0, 0);
+  NotebookWriter out;
+  out.put("Cp");
+  WriteEncoding(out.stream(), CommentOf(other)->text->get(0), "", oWhite, 1, 0, 0, 0);
   int32_t n = 0;
-  char* file = CloseMemoryStream(&n);
+  char* file = out.Finish(&n);
   CatDescription d;
   EXPECT_EQ(oCatchError([&] { d.loadCATFile(oNewIMemoryStream(file, n)); }), 0);
   _oDisposeMem(file);
@@ -281,10 +281,10 @@ TEST_F(CommentPaste, PlainTextIsTypedAndAnEncodingInsertedWhole) {
   EXPECT_EQ(gEditor, "hilite text hello there ");
   gEditor.clear();
   Obj** other = Comment("xyz");
-  OpenMemoryStream();
-  WriteEncoding(Session.putstream, CommentOf(other)->text->get(0), "", oWhite, 1, 0, 0, 0);
+  NotebookWriter out;
+  WriteEncoding(out.stream(), CommentOf(other)->text->get(0), "", oWhite, 1, 0, 0, 0);
   int32_t n = 0;
-  char* encoding = CloseMemoryStream(&n);
+  char* encoding = out.Finish(&n);
   PasteIntoComment(encoding, n, false);
   _oDisposeMem(encoding);
   EXPECT_EQ(gEditor.substr(0, 9), "insert 1 ");
@@ -294,10 +294,10 @@ TEST_F(CommentPaste, PlainTextIsTypedAndAnEncodingInsertedWhole) {
 TEST_F(CommentPaste, AnEncodingInTextOfAnotherScriptIsInsertedWhole) {
   Obj** c = Comment("ab");
   Obj** other = Comment("xyz");
-  OpenMemoryStream();
-  WriteEncoding(Session.putstream, CommentOf(other)->text->get(0), "", oWhite, 1, 0, 0, 0);
+  NotebookWriter out;
+  WriteEncoding(out.stream(), CommentOf(other)->text->get(0), "", oWhite, 1, 0, 0, 0);
   int32_t n = 0;
-  char* encoding = CloseMemoryStream(&n);
+  char* encoding = out.Finish(&n);
   const std::string utf8 = "\u4E2D\u6587 " + std::string(encoding, n);
   const std::string roman = "?? " + std::string(encoding, n);
   _oDisposeMem(encoding);

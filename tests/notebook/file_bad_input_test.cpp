@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -52,7 +53,6 @@ class FileBadInputTest : public FileTest {
 const char* const kFixtures[] = {"records.vnb", "preferences.vnb"};
 
 TEST_F(FileBadInputTest, FixturesReadAndWriteBackUnchanged) {
-  Session.VersionReadIn = 300;
   for (const char* name : kFixtures) {
     SCOPED_TRACE(name);
     std::string text = Bytes(kFolder + "/" + name);
@@ -95,13 +95,12 @@ TEST_F(FileBadInputTest, ByteCorruptionsEndCleanly) {
 TEST_F(FileBadInputTest, AReadErrorNamesItsLine) {
   std::string path = kFolder + "/records.vnb";
   std::string before = Bytes(path);
-  Session.getstream = new oLineCountingIStream(oNewIFileStream(oFilename(kFolder, "records.vnb")));
+  auto in = std::make_unique<NotebookReader>(new oLineCountingIStream(oNewIFileStream(oFilename(kFolder, "records.vnb"))));
   ZeroTheSel();
   Select(MainTheory, kWhole);
-  EXPECT_EQ(oCatchError([] { ReadInObj(); }), 0) << loggedInfo();
-  EXPECT_EQ(ReadingLine(), 23);  // the line of the end record
-  Session.getstream->close();
-  Session.getstream = nullptr;
+  EXPECT_EQ(oCatchError([&] { ReadInObj(*in); }), 0) << loggedInfo();
+  EXPECT_EQ(in->Line(), 23);  // the line of the end record
+  in.reset();
   EXPECT_EQ(Bytes(path), before);
 
   // A record letter nobody reads on line 17: the error leaves the stream on that line.
@@ -112,13 +111,12 @@ TEST_F(FileBadInputTest, AReadErrorNamesItsLine) {
   std::ofstream(tmp + "/quantora-damaged.vnb", std::ios::binary) << damaged;
   Session.reset();
   nb = NewActive();
-  Session.getstream = new oLineCountingIStream(oNewIFileStream(oFilename(tmp, "quantora-damaged.vnb")));
+  in = std::make_unique<NotebookReader>(new oLineCountingIStream(oNewIFileStream(oFilename(tmp, "quantora-damaged.vnb"))));
   ZeroTheSel();
   Select(MainTheory, kWhole);
-  EXPECT_EQ(oCatchError([] { ReadInObj(); }), 13136);
-  EXPECT_EQ(ReadingLine(), 17);
-  Session.getstream->close();
-  Session.getstream = nullptr;
+  EXPECT_EQ(oCatchError([&] { ReadInObj(*in); }), 13136);
+  EXPECT_EQ(in->Line(), 17);
+  in.reset();
   std::filesystem::remove(tmp + "/quantora-damaged.vnb");
 }
 

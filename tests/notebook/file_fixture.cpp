@@ -45,9 +45,8 @@ void LoadProgramResources() {
 
 namespace {
 
-std::string Text(char* block, int32_t length) {
-  std::string s(block, static_cast<size_t>(length));
-  _oDisposeMem(block);
+// The writer's text with its line ends as a file has them.
+std::string Text(std::string s) {
   for (char& c : s)
     if (c == '\r') c = '\n';
   return s;
@@ -74,8 +73,6 @@ void FileTest::SetUp() {
 
 void FileTest::TearDown() {
   mOptionModifier = 0;
-  Session.getstream = nullptr;
-  Session.putstream = nullptr;
   TextMsg.Reset();
   KeyMsg.Reset();
   ResetKeyEditHooks();
@@ -86,34 +83,28 @@ void FileTest::TearDown() {
 }
 
 int16_t FileTest::Read(const std::string& text, bool selectMain) {
-  Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
+  NotebookReader in(oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size())));
   if (selectMain) {
     ZeroTheSel();
     Select(MainTheory, kWhole);
   }
-  int16_t err = oCatchError([] { ReadInObj(); });
-  Session.getstream->close();
-  Session.getstream = nullptr;
-  return err;
+  return oCatchError([&] { ReadInObj(in); });
 }
 
 std::string FileTest::WriteTheory() {
-  OpenMemoryStream();
-  Session.SavingConclusionSteps = 1;
-  Session.CopyDisplayedDigits = 0;
-  Session.ShouldNewLineHere = 45;
-  PutObj(MainTheory, 0);
-  int32_t n = 0;
-  char* block = CloseMemoryStream(&n);
-  return Text(block, n);
+  NotebookWriter out;
+  out.conclusionSteps = 1;
+  out.displayedDigits = 0;
+  out.lineBreakAt = 45;
+  out.graphCaches = savingGraphCaches;
+  PutObj(out, MainTheory, 0);
+  return Text(out.TakeText());
 }
 
 std::string FileTest::WriteFile(oScrollPane* view) {
-  OpenMemoryStream();
-  WriteOutFile(view, nb);
-  int32_t n = 0;
-  char* block = CloseMemoryStream(&n);
-  return Text(block, n);
+  NotebookWriter out;
+  WriteOutFile(out, view, nb);
+  return Text(out.TakeText());
 }
 
 std::string FileTest::Tree(Obj** theory) {

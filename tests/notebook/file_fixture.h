@@ -23,7 +23,8 @@ class FileTest : public NotebookTest {
   // Reads text into the active notebook at its current selection (the whole main theory when
   // select is true); returns the error raised, 0 when none.
   int16_t Read(const std::string& text, bool selectMain = true);
-  // The main theory's statements as record text, and the whole notebook as a file.
+  // The main theory's statements as record text (plot caches with them when
+  // savingGraphCaches is set), and the whole notebook as a file.
   std::string WriteTheory();
   std::string WriteFile(oScrollPane* view = nullptr);
   // Statements of theory (the main one when null): "kind level flags infix", nested theories
@@ -33,5 +34,6 @@ class FileTest : public NotebookTest {
   void ExpectRoundTrip(const std::string& text);
 
   Notebook* nb = nullptr;
+  uint8_t savingGraphCaches = 0;
   std::vector<int16_t> alerts;  // codes of the error and information alerts shown
 };

@@ -70,39 +70,34 @@ TEST_F(FileTest, ReadingLoopAndFields) {
 TEST_F(FileTest, StringFields) {
   char buf[32];
   std::string text = "\"two words\" bare next";
-  Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
-  EXPECT_EQ(LayoutString(buf, sizeof buf), ' ');
+  NotebookReader in(oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size())));
+  EXPECT_EQ(in.LayoutString(buf, sizeof buf), ' ');
   EXPECT_STREQ(buf, "two words");
-  EXPECT_EQ(LayoutString(buf, sizeof buf), ' ');
+  EXPECT_EQ(in.LayoutString(buf, sizeof buf), ' ');
   EXPECT_STREQ(buf, "bare");
-  EXPECT_EQ(oCatchError([&] { LayoutString(buf, 3); }), 13136);  // "next" does not fit
-  Session.getstream->close();
+  EXPECT_EQ(oCatchError([&] { in.LayoutString(buf, 3); }), 13136);  // "next" does not fit
 }
 
 TEST_F(FileTest, LookAheadLeavesTheStreamWhereItWas) {
   char buf[300];
   std::string text = "1 ~\n 2:3 :4 rest";
-  Session.getstream = oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()));
-  ASSERT_NE(ReadNewData(buf, 2), nullptr);
+  NotebookReader in(oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size())));
+  ASSERT_NE(in.ReadNewData(buf, 2), nullptr);
   EXPECT_STREQ(buf, "12:3:");
-  EXPECT_EQ(ReadNewData(buf, 3), nullptr);  // an older form without the third colon
-  EXPECT_EQ(GetShort(0, 9), 1);
-  Session.getstream->close();
+  EXPECT_EQ(in.ReadNewData(buf, 3), nullptr);  // an older form without the third colon
+  EXPECT_EQ(in.GetShort(0, 9), 1);
   std::string longer(300, 'a');
-  Session.getstream = oNewIMemoryStream(longer.data(), static_cast<int32_t>(longer.size()));
-  EXPECT_EQ(ReadNewData(buf, 1), nullptr);
-  EXPECT_EQ(Session.getstream->tell(), 0);
-  Session.getstream->close();
+  NotebookReader all(oNewIMemoryStream(longer.data(), static_cast<int32_t>(longer.size())));
+  EXPECT_EQ(all.ReadNewData(buf, 1), nullptr);
+  EXPECT_EQ(all.stream()->tell(), 0);
 }
 
 // Reads a path below the main theory from its first statement slot.
 Obj** Path(const char* text, int16_t* error) {
   Obj** found = nullptr;
-  Session.getstream = oNewIMemoryStream(text, static_cast<int32_t>(strlen(text)));
-  Session.bottomoffset = FirstProp(MainTheory);
-  *error = oCatchError([&] { found = rs(MainTheory, 0); });
-  Session.getstream->close();
-  Session.getstream = nullptr;
+  NotebookReader in(oNewIMemoryStream(text, static_cast<int32_t>(strlen(text))));
+  in.bottomOffset = FirstProp(MainTheory);
+  *error = oCatchError([&] { found = in.rs(MainTheory, 0); });
   return found;
 }
 
@@ -138,13 +133,10 @@ TEST_F(FileTest, RecordTextAtTwoPlaces) {
 TEST_F(FileTest, AnErrorResetsTheVersionStateAndKeepsWhatWasRead) {
   ASSERT_NE(Read("~v150 163\n~A(a)~p0\n0 ~k"), 0);
   EXPECT_EQ(Tree(), "A0 (a)");
-  EXPECT_EQ(Session.Version150, 0);
-  EXPECT_EQ(Session.Version110, 0);
   EXPECT_EQ(precedtab, &precedtabcurrent);
 }
 
 TEST_F(FileTest, RecordTextRoundTrips) {
-  Session.VersionReadIn = OwnVersionNumber();
   const std::string cases[] = {
       "~A(a=b)~p0\n0 ",
       "~A(g=x^2)~p1\n0 ~d",
@@ -203,7 +195,6 @@ TEST_F(FileTest, ReadingBuildsWhatTheSameKeysType) {
 }
 
 TEST_F(FileTest, RecordsBuildTheirStatements) {
-  Session.VersionReadIn = OwnVersionNumber();
   ASSERT_EQ(Read("~T~A(a)~p0\n0 ~A(b)~p0\n1 ~A(a+b)~p0\n0 ~s" + StepsText() + "~t~p0\n0 ~c2\n2 0 -1 0 0 -1 1 0 -1 "),
             0) << loggedInfo();
   Obj** theory = SubObj(MainTheory, FirstProp(MainTheory));
@@ -273,14 +264,11 @@ TEST_F(FileTest, ADependencyThatCannotBeNamedIsLeftOut) {
   Obj** detached = NewAssum(NewSym("d"));
   TxConclusion(c, a);
   AppendConting(c, detached);
-  Session.SavingConclusionSteps = 0;
-  OpenMemoryStream();
-  Session.ShouldNewLineHere = 45;
-  PutObj(MainTheory, 0);
-  int32_t n = 0;
-  char* block = CloseMemoryStream(&n);
-  std::string text(block, static_cast<size_t>(n));
-  _oDisposeMem(block);
+  NotebookWriter out;
+  out.conclusionSteps = 0;
+  out.lineBreakAt = 45;
+  PutObj(out, MainTheory, 0);
+  const std::string text = out.TakeText();
   // The record counts and names only the dependency that can be found again.
   EXPECT_EQ(text.substr(text.find("~c")), "~c1\r1 -1 0 -1 ");
   EXPECT_EQ(alerts, std::vector<int16_t>{13321});
@@ -330,14 +318,11 @@ TEST_F(FileTest, OutlineLevels) {
 // ---- infix text ----
 
 std::string Infix(Obj** node) {
-  OpenMemoryStream();
-  Session.ShouldNewLineHere = 1000;
-  Session.CopyDisplayedDigits = 0;
-  PutObj(node, 0);
-  int32_t n = 0;
-  char* block = CloseMemoryStream(&n);
-  std::string s(block, static_cast<size_t>(n));
-  _oDisposeMem(block);
+  NotebookWriter out;
+  out.lineBreakAt = 1000;
+  out.displayedDigits = 0;
+  PutObj(out, node, 0);
+  std::string s = out.TakeText();
   return s;
 }
 
@@ -422,15 +407,13 @@ TEST_F(FileTest, InfixText) {
   DisposeObj(sum);
   Obj** r = RealLeaf(0.1);
   EXPECT_EQ(Infix(r), "0.10000000000000001");
-  Session.CopyDisplayedDigits = 1;  // clipboard text: the digits the notebook shows
-  OpenMemoryStream();
-  Session.ShouldNewLineHere = 1000;
-  PutObj(r, 0);
-  int32_t n = 0;
-  char* block = CloseMemoryStream(&n);
-  EXPECT_EQ(std::string(block, static_cast<size_t>(n)), "0.1");
-  _oDisposeMem(block);
-  Session.CopyDisplayedDigits = 0;
+  {
+    NotebookWriter out;
+    out.displayedDigits = 1;  // clipboard text: the digits the notebook shows
+    out.lineBreakAt = 1000;
+    PutObj(out, r, 0);
+    EXPECT_EQ(out.TakeText(), "0.1");
+  }
   DisposeObj(r);
   r = RealLeaf(HUGE_VAL);
   EXPECT_EQ(Infix(r), "\xB0");

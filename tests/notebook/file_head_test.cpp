@@ -38,10 +38,10 @@ std::string Lines(char* block, int32_t n) {
 }
 
 std::string PrefsRecord(const Prefs& p) {
-  OpenMemoryStream();
-  WriteOutPrefs(&p);
+  NotebookWriter out;
+  WriteOutPrefs(out, &p);
   int32_t n = 0;
-  char* block = CloseMemoryStream(&n);
+  char* block = out.Finish(&n);
   return Lines(block, n);
 }
 
@@ -197,7 +197,6 @@ TEST_F(FileTest, WholeNotebookWithoutAView) {
 }
 
 TEST_F(FileTest, EveryPreferenceSurvivesSaveAndReopen) {
-  Session.VersionReadIn = OwnVersionNumber();
   Prefs defaults = DefaultRecordPrefs();
   SetOddPrefs(&nb->prefs);
   ASSERT_EQ(Read("~T~A(a)~p0\n0 ~A(b)~p0\n1 ~A(a+b)~p0\n0 ~c2\n2 0 -1 0 0 -1 1 0 -1 ~t~p1\n0 ~A(c)~p0\n0 "), 0)
@@ -321,7 +320,11 @@ TEST_F(FileTest, HeaderPattern) {
 }
 
 const std::array<uint8_t, kKindTableSize>* seenPrecedences = nullptr;
-void NotePrecedences(Sel*) { seenPrecedences = precedtab; }
+uint8_t seenVersion150 = 0;
+void NotePrecedences(NotebookReader& in, Sel*) {
+  seenPrecedences = precedtab;
+  seenVersion150 = in.version150;
+}
 
 TEST_F(FileTest, VersionRecord) {
   ASSERT_EQ(Read("~v99\n~A(a)~p0\n0 "), 0);
@@ -346,29 +349,29 @@ TEST_F(FileTest, VersionRecord) {
     Read(text);
     EXPECT_EQ(seenPrecedences, strcmp(text, "~v151\n~D") == 0 ? &precedtabcurrent : &precedtab150);
     EXPECT_EQ(precedtab, &precedtabcurrent);
-    EXPECT_EQ(Session.Version150, 0);
+    // The version's flag belonged to that reading only.
+    EXPECT_EQ(seenVersion150, strcmp(text, "~v151\n~D") == 0 ? 0 : 1);
   }
 }
 
 TEST_F(FileTest, HeadOfTheFile) {
   std::string head = "300 200\n junk ~w143 5 289 549 10 20 30 0 ";
-  Session.getstream = oNewIMemoryStream(head.data(), static_cast<int32_t>(head.size()));
+  auto in = std::make_unique<NotebookReader>(oNewIMemoryStream(head.data(), static_cast<int32_t>(head.size())));
   char h1[kHeaderStringSize], h2[kHeaderStringSize];
-  ASSERT_EQ(oCatchError([&] { ReadVersionAndName(h1, h2); }), 0);
-  EXPECT_EQ(Session.VersionReadIn, 300);
+  ASSERT_EQ(oCatchError([&] { ReadVersionAndName(*in, h1, h2); }), 0);
+  EXPECT_EQ(in->version, 300);
   EXPECT_STREQ(h1, "");
   EXPECT_STREQ(h2, "");
-  EXPECT_EQ(Session.getstream->getChar(), '~');
-  EXPECT_EQ(Session.getstream->getChar(), 'w');
+  EXPECT_EQ(in->NextChar(), '~');
+  EXPECT_EQ(in->NextChar(), 'w');
   oZone window{};
   oPoint scroll{}, panorama{};
-  ASSERT_EQ(oCatchError([&] { ReadWinInfo(&window, &scroll, &panorama); }), 0);
+  ASSERT_EQ(oCatchError([&] { ReadWinInfo(*in, &window, &scroll, &panorama); }), 0);
   EXPECT_EQ(ZoneText(window), "5 143 554 432");
   EXPECT_EQ(scroll.v, 10);
   EXPECT_EQ(panorama.v, 20);
   EXPECT_EQ(scroll.h, 30);
   EXPECT_EQ(panorama.h, 1);  // at least 1
-  Session.getstream->close();
 
   // A first header string of 50 encoded bytes keeps 31 of them; a character that encodes no
   // four bits is bad data.
@@ -376,16 +379,14 @@ TEST_F(FileTest, HeadOfTheFile) {
   static const char kOffsets[8] = {'A', 'C', 'E', 'G', 'B', 'D', 'F', 'H'};
   for (int k = 0; k < 100; ++k) pairs += static_cast<char>(kOffsets[k % 8] + (k % 2 == 0 ? 4 : 1));
   head = "300 200\n$" + pairs + " ~";
-  Session.getstream = oNewIMemoryStream(head.data(), static_cast<int32_t>(head.size()));
-  ASSERT_EQ(oCatchError([&] { ReadVersionAndName(h1, h2); }), 0);
+  in = std::make_unique<NotebookReader>(oNewIMemoryStream(head.data(), static_cast<int32_t>(head.size())));
+  ASSERT_EQ(oCatchError([&] { ReadVersionAndName(*in, h1, h2); }), 0);
   EXPECT_EQ(strlen(h1), 31u);
   EXPECT_EQ(static_cast<uint8_t>(h1[0]), 0x41);
-  Session.getstream->close();
   head = "300 200\n$A~ ~";
-  Session.getstream = oNewIMemoryStream(head.data(), static_cast<int32_t>(head.size()));
-  EXPECT_EQ(oCatchError([&] { ReadVersionAndName(h1, h2); }), 13136);
-  Session.getstream->close();
-  Session.getstream = nullptr;
+  in = std::make_unique<NotebookReader>(oNewIMemoryStream(head.data(), static_cast<int32_t>(head.size())));
+  EXPECT_EQ(oCatchError([&] { ReadVersionAndName(*in, h1, h2); }), 13136);
+  in.reset();
 }
 
 // A plot node with a payload word and two expressions (not through the constructors).
@@ -420,9 +421,7 @@ TEST_F(FileTest, OldestVersionAbleToRead) {
     if ((*c.second)->type == 'm') SetObj(c.second, 0, NewSym("m"));
     Obj** plot = Plot(c.kind, c.second);
     Obj** holder = NewBin('=', NewSym("g"), plot);
-    Session.oldappnumber = 200;
-    goan(holder);
-    EXPECT_EQ(Session.oldappnumber, c.oldest) << c.kind;
+    EXPECT_EQ(goan(holder), c.oldest) << c.kind;
     Obj** taken = TakeObj(holder, 1);
     DisposePlot(taken);
     DisposeObj(holder);
@@ -453,12 +452,10 @@ TEST_F(FileTest, WindowRecordOfAView) {
   EXPECT_GT(view->portZone.top, 0);
 
   // Read back, the record gives the window's zone, scroll position and panorama.
-  Session.getstream = oNewIMemoryStream(record.data() + 2, static_cast<int32_t>(record.size() - 2));
+  NotebookReader in(oNewIMemoryStream(record.data() + 2, static_cast<int32_t>(record.size() - 2)));
   oZone window{};
   oPoint scroll{}, panorama{};
-  ASSERT_EQ(oCatchError([&] { ReadWinInfo(&window, &scroll, &panorama); }), 0);
-  Session.getstream->close();
-  Session.getstream = nullptr;
+  ASSERT_EQ(oCatchError([&] { ReadWinInfo(in, &window, &scroll, &panorama); }), 0);
   EXPECT_EQ(ZoneText(window), "30 60 530 460");
   EXPECT_EQ(scroll.v, view->portZone.top);
   EXPECT_EQ(panorama.v, 3000 - view->portHeight);
