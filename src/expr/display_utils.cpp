@@ -1,11 +1,10 @@
-// Digits of a range, complex colouring, hatching and the keystroke-table adjustment.
+// Digits of a range and complex colouring.
 #include "expr/display_utils.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "expr/leaves.h"
-#include "expr/theory_hooks.h"
 
 int32_t NDigits(double step, double a, double b) {
   double r = step / (std::fabs(a) + std::fabs(b));
@@ -68,32 +67,3 @@ void SetComplexColoring(double re, double im, uint8_t rgb[3], bool alt) {
     blue = Byte((1 - Ratio(re, y)) * 127.5);
   }
 }
-
-void CrossHatchZone(const oZone& zone) {
-  int32_t pt = THOOK(PointUnits);
-  int32_t left = zone.left + 2 * pt;
-  int32_t top = zone.top + 2 * pt;
-  int32_t right = zone.right - 2 * pt;
-  int32_t bottom = zone.bottom - 2 * pt;
-  int32_t h = bottom - top;
-  int32_t w = right - left;
-  if (h + w <= 8 * pt) return;
-  THOOK(HatchPen, true);
-  for (int32_t k = 8 * pt; k < h + w; k += 16 * pt) {
-    int32_t x0 = left + k - h;
-    int32_t y0 = bottom;
-    int32_t x1 = left + k;
-    int32_t y1 = top;
-    if (k < h) {
-      x0 = left;
-      y0 = bottom - (h - k);
-    }
-    if (k > w) {
-      x1 = right;
-      y1 = top + (k - w);
-    }
-    THOOK(DrawLine, x0, y0, x1, y1);
-  }
-  THOOK(HatchPen, false);
-}
-

@@ -1,6 +1,5 @@
-// Small numeric and drawing routines of the display of graphs, tables and statements: digits
-// for the values of a range, the colour of a complex value, the hatching of out-of-date
-// zones, and the keystroke table's adjustment to the keyboard layout.
+// Small numeric routines of the display of graphs and tables: digits for the values of a range
+// and the colour of a complex value (the typesetter hatches out-of-date zones).
 #pragma once
 
 #include <cstdint>
@@ -11,5 +10,3 @@
 int32_t NDigits(double step, double a, double b);
 // Red, green and blue bytes of the colour of re + i im.
 void SetComplexColoring(double re, double im, uint8_t rgb[3], bool alt);
-// Dark grey 45-degree lines over zone in the current draw port.
-void CrossHatchZone(const oZone& zone);

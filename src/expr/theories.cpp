@@ -1,5 +1,4 @@
-// Theories as containers: new theories, where new statements go, the layout of a theory as
-// rows, and the recursion guard.
+// Theories as containers: new theories, where new statements go, and the recursion guard.
 #include "expr/theories.h"
 
 #include <algorithm>
@@ -124,108 +123,6 @@ bool InsertDeclaration(Obj** decl, Obj** theory) {
   InvalidateSizeUpward(decl);
   ChangeObjNotebook(theory);
   return visible;
-}
-
-void SizeTheory(Obj** theory, oZone* zone) {
-  InitObjTables();
-  int32_t left = zone->left;
-  int32_t x = left;
-  int32_t y = zone->top;
-  int32_t rowHeight = 0;
-  int32_t widest = 0;
-  bool isCase = (*theory)->type == 'T';
-  bool icons = isCase && THOOK(ShowIcons);
-  int32_t iconSize = THOOK(dIconSize);
-  int32_t threshold = 250;
-  int32_t rowLevel = 0;
-  int32_t first = FirstProp(theory);
-  bool any = false;
-  for (int32_t i = first; i < (*theory)->count; ++i) {
-    Obj** s = SubObj(theory, i);
-    if (s == nullptr) continue;
-    bool startsRow = (*s)->level != kInlineLevel;
-    if (startsRow) rowLevel = (*s)->level;
-    if (rowLevel > threshold) {
-      (*s)->flags = static_cast<uint8_t>(((*s)->flags | kFlagHidden) & ~kFlagSizeValid);
-      (*s)->zone = oZone{};
-      continue;
-    }
-    (*s)->flags &= static_cast<uint8_t>(~kFlagHidden);
-    if (startsRow) threshold = 250;
-    if (auto& size = TheoryHooks().SizeObj) {
-      size(s);
-    } else {
-      SizeMsg[(*s)->type](s);
-    }
-    oZone z = (*s)->zone;
-    int32_t w = z.right - z.left;
-    int32_t h = z.bottom - z.top;
-    if (startsRow || !any) {
-      widest = std::max(widest, x);
-      y += rowHeight;
-      if (rowLevel == 0 && i != first) icons = false;
-      x = left + rowLevel * iconSize + (icons ? iconSize + 2 : 0);
-      if ((*s)->flags & kFlagCollapsed) {
-        rowHeight = h + 3;
-        threshold = rowLevel;
-      } else {
-        rowHeight = h;
-      }
-    } else {
-      rowHeight = std::max(rowHeight, h);
-    }
-    (*s)->zone.left = x;
-    (*s)->zone.top = y;
-    (*s)->zone.right = x + w;
-    (*s)->zone.bottom = y + h;
-    x += w;
-    any = true;
-  }
-  int32_t right;
-  if (any) {
-    right = std::max(x, widest);
-    zone->bottom = y + rowHeight;
-  } else {
-    right = std::max(left, 0);
-    zone->bottom = zone->top;
-  }
-  // A case is drawn with a margin for its bracket, in steps of 32.
-  if (isCase) right = (right + 34) / 32 * 32;
-  zone->right = right;
-  zone->math = 8;
-  zone->base = 8;
-}
-
-void EraseTheory(const oZone& zone, Obj** theory, oPoint origin) {
-  std::vector<oZone> keep;
-  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
-    Obj** s = SubObj(theory, i);
-    if (s == nullptr || ((*s)->flags & kFlagHidden)) continue;
-    oZone a = (*s)->zone;
-    a.left += origin.h;
-    a.right += origin.h;
-    a.top += origin.v;
-    a.bottom += origin.v;
-    if (a.bottom <= zone.top || a.top >= zone.bottom) continue;
-    oZone cut{std::max(a.left, zone.left), std::max(a.top, zone.top), std::min(a.right, zone.right),
-              std::min(a.bottom, zone.bottom), 0, 0};
-    if (cut.right > cut.left && cut.bottom > cut.top) keep.push_back(cut);
-  }
-  THOOK(EraseArea, zone, keep);
-}
-
-void DrawTheory(Obj** theory) {
-  InitObjTables();
-  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
-    Obj** s = SubObj(theory, i);
-    if (s == nullptr || ((*s)->flags & kFlagHidden)) continue;
-    if (auto& draw = TheoryHooks().DrawObj) {
-      draw(s);
-    } else {
-      DrawMsg[(*s)->type](s);
-    }
-  }
-  THOOK(ResetPortColors);
 }
 
 void GoDeeper(Obj** obj) {

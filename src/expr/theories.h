@@ -1,7 +1,7 @@
 // Theories: containers of statements. The main theory 'M' is a notebook's root; case theories
 // 'T' nest in it; graphs 'G' and 'Z' hold plot statements after their settings. Names and
 // rules are looked up in a statement's theory and then outward. This file holds where new
-// statements go, the layout of a theory as rows and the recursion guard of deep walks.
+// statements go and the recursion guard of deep walks (the typesetter lays a theory out as rows).
 #pragma once
 
 #include <cstdint>
@@ -21,9 +21,6 @@ void GetPropInfo(Obj** where, Obj*** theory, int32_t* index, int32_t* level);
 void InsertProp(Obj** prop, Obj** where);
 void InsertGraphProp(Obj** prop, Obj** where);
 bool InsertDeclaration(Obj** decl, Obj** theory);
-void SizeTheory(Obj** theory, oZone* zone);
-void EraseTheory(const oZone& zone, Obj** theory, oPoint origin);
-void DrawTheory(Obj** theory);
 void GoDeeper(Obj** obj);
 void ComeBack();
 // Marks the notebook owning obj's tree changed (nothing for a detached tree).

@@ -1,9 +1,11 @@
 // What declarations, theories and the outline operations need from the layers above: dialogs,
-// asking what an undeclared name is, the selection of the notebook, sizing and drawing,
-// compiling and knowledge, preferences. Filled at start-up by the layer that owns each: the
-// dialogs by the application (InstallDialogSeams), the asking, the selection and preferences by
-// the notebook (InstallNotebookHooks, InstallCommandDispatch), sizing and drawing by the typesetter
-// (ConnectTheoryDisplay), compiling and knowledge by the knowledge install (InstallKnowledge).
+// asking what an undeclared name is, the selection of the notebook, dropping cached sizes and
+// measuring names, compiling and knowledge, preferences. Filled at start-up by the layer that
+// owns each: the dialogs by the application (InstallDialogSeams), the asking by the commands
+// (InstallCommandDispatch), the selection and preferences by the notebook (InstallNotebookHooks,
+// InstallCommandDispatch), the sizes by the typesetter (ConnectTheoryDisplay), compiling and
+// knowledge by the knowledge install (InstallKnowledge, InitAlgebraTables). The layout of a
+// theory as rows and its drawing are the typesetter's own (typeset/theory_layout.h).
 // Calling one that is unset logs its name and raises 13134.
 #pragma once
 
@@ -62,28 +64,15 @@ struct oTheoryHooks {
   std::function<void()> ClearSelection;
   std::function<void(Obj** obj)> SelectObj;  // adds obj whole to the selection
   std::function<void()> ScrollToSelection;
-  std::function<void(bool on)> Highlight;
   std::function<bool()> HasActiveNotebook;
   std::function<void(Notebook* nb)> ChangeNotebook;  // marks a notebook changed
 
-  // ---- sizing and drawing ----
+  // ---- cached sizes ----
   std::function<void(Obj** obj)> DeSizeObj;
   std::function<void(Obj** obj)> DeDrawObj;
   std::function<void()> DeSizeNotebook;
-  // The typesetter's size and draw of one statement (its cached box, the drawing origin).
-  // Unset: the kind's handler in SizeMsg or DrawMsg is called directly.
-  std::function<void(Obj** statement)> SizeObj;
-  std::function<void(Obj** statement)> DrawObj;
   // Measures name at size level with port (null: a private screen port); fills its zone.
   std::function<void(Obj** name, int32_t level, oGraphPort* port, oZone* zone)> MeasureName;
-  std::function<int32_t()> dIconSize;
-  std::function<bool()> ShowIcons;
-  std::function<void()> ResetPortColors;  // black on white
-  // Erases zone except the rectangles in keep (the visible statements' parts inside it).
-  std::function<void(const oZone& zone, const std::vector<oZone>& keep)> EraseArea;
-  std::function<void(int32_t h1, int32_t v1, int32_t h2, int32_t v2)> DrawLine;
-  std::function<void(bool hatch)> HatchPen;  // true: half a point, dark grey; false: restore
-  std::function<int32_t()> PointUnits;       // device units of one point
 
   // ---- compiling and knowledge ----
   std::function<void(Obj** theory)> Compile;

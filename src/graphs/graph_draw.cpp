@@ -16,7 +16,6 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/messages.h"
-#include "expr/display_utils.h"
 #include "expr/error_obj.h"
 #include "expr/kinds.h"
 #include "expr/obj.h"
@@ -44,6 +43,7 @@
 #include "expr/theories.h"
 #include "typeset/size_draw.h"
 #include "typeset/statements.h"
+#include "typeset/theory_layout.h"
 #include "typeset/typeset_hooks.h"
 #include "typeset/word_wrap.h"
 

@@ -513,7 +513,6 @@ void InstallNotebookHooks() {
   t.ClearSelection = [] { ZeroTheSel(); };
   t.SelectObj = [](Obj** o) { Select(o, kWhole); };
   t.ScrollToSelection = [] { ScrollToCurrentSel(); };
-  t.Highlight = [](bool on) { HiliteSel(on ? 1 : 0); };
   t.HasActiveNotebook = [] { return WorkingNotebook() != nullptr; };
   t.ChangeNotebook = [](Notebook*) { ChangeNotebook(); };
   t.ConstantName = [](int32_t kind) -> std::string {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "core/assertion_log.h"
 #include "core/charset.h"
@@ -197,6 +198,664 @@ bool oEventScript::Parse(const std::string& text, const std::string& name, std::
   return true;
 }
 
+// ---- The verbs ----
+// Each verb of the script has a parser, which checks a line's arguments when the script is read
+// and fills what the step carries (its event, its window title), and a handler, which runs the
+// step when its turn comes. The table below maps the verb to both.
+
+// A line being read: the step it becomes, its arguments (a parser may take words off, as
+// `in "TITLE"`) and the line as written, for messages.
+struct oScriptLine {
+  oScriptStep& step;
+  std::vector<std::string>& words;
+  const std::string& text;
+  const std::string& op() const { return step.op; }
+};
+
+// A verb: its name, the parser of its lines and the handler of its steps. An answer verb
+// answers what asks before the first event line (RunLeadingAnswers); a waiting verb holds the
+// feed until its time has come.
+struct oScriptVerb {
+  const char* name;
+  bool (*parse)(oScriptLine& line, std::string& error);
+  bool (*run)(oEventScript& script, const oScriptStep& step);
+  uint8_t role;
+};
+
+namespace {
+enum : uint8_t { kVerbPlain = 0, kVerbAnswers = 1, kVerbWaits = 2 };
+const oScriptVerb* findVerb(std::string_view name);
+
+// The first n arguments are numbers (and there are at least n).
+bool leadingInts(const std::vector<std::string>& w, size_t n) {
+  int32_t v;
+  if (w.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (!toInt(w[i], v)) return false;
+  return true;
+}
+
+// Sets error and answers false, so that a parser ends with `return fails(...)`.
+bool fails(std::string& error, const std::string& why) {
+  error = why;
+  return false;
+}
+
+// down|up|move|click|right-click X Y [modifiers] [in "TITLE"]
+bool parseMouse(oScriptLine& l, std::string& error) {
+  const std::vector<std::string>& w = l.words;
+  if (!leadingInts(w, 2)) return fails(error, l.op() + " needs X Y");
+  std::vector<std::string> rest(w.begin() + 2, w.end());
+  if (rest.size() >= 2 && rest[rest.size() - 2] == "in") {
+    l.step.title = rest.back();
+    rest.resize(rest.size() - 2);
+  }
+  int32_t mods = 0;
+  if (!modifiersFrom(rest, 0, mods)) return fails(error, "unknown modifier in: " + l.text);
+  int32_t x = 0, y = 0;
+  toInt(w[0], x);
+  toInt(w[1], y);
+  oHostEvent& e = l.step.event;
+  e.where = {x, y};
+  e.modifiers = mods;
+  e.button = l.op() == "right-click" ? 3 : 1;
+  e.kind = l.op() == "up"     ? oHostEvent::MouseUp
+           : l.op() == "move" ? oHostEvent::MouseMove
+                              : oHostEvent::MouseDown;
+  return true;
+}
+
+// key NAME [modifiers]
+bool parseKey(oScriptLine& l, std::string& error) {
+  const std::vector<std::string>& w = l.words;
+  int32_t mods = 0;
+  if (w.empty() || !modifiersFrom(w, 1, mods)) return fails(error, "key needs a key name and modifiers");
+  uint32_t keyval;
+  gunichar single = 0;
+  const gchar* end = nullptr;
+  // One character, ASCII or not (UTF-8), names the key that types it.
+  if (g_utf8_validate(w[0].c_str(), -1, &end) && g_utf8_strlen(w[0].c_str(), -1) == 1)
+    single = g_utf8_get_char(w[0].c_str());
+  if (single != 0) {
+    keyval = gdk_unicode_to_keyval(single);
+  } else {
+    keyval = gdk_keyval_from_name(w[0].c_str());
+    if (keyval == GDK_KEY_VoidSymbol || keyval == 0) return fails(error, "unknown key: " + w[0]);
+  }
+  l.step.event = keyEvent(keyval, mods);
+  return true;
+}
+
+bool parseNoArguments(oScriptLine& l, std::string& error) {
+  return l.words.empty() || fails(error, l.op() + " takes no arguments");
+}
+
+bool parseOneText(oScriptLine& l, std::string& error) {
+  return l.words.size() == 1 || fails(error, l.op() + " needs one quoted text");
+}
+
+bool parseNumber(oScriptLine& l, std::string& error) {
+  return (l.words.size() == 1 && leadingInts(l.words, 1)) || fails(error, l.op() + " needs a number");
+}
+
+// menu M I [in "TITLE"]
+bool parseMenu(oScriptLine& l, std::string& error) {
+  std::vector<std::string>& w = l.words;
+  if (w.size() == 4 && w[2] == "in") {
+    l.step.title = w[3];
+    w.resize(2);
+  }
+  return (w.size() == 2 && leadingInts(w, 2)) || fails(error, "menu needs M I");
+}
+
+// popup M I | popup none
+bool parsePopup(oScriptLine& l, std::string& error) {
+  const std::vector<std::string>& w = l.words;
+  return (w.size() == 2 && leadingInts(w, 2)) || (w.size() == 1 && w[0] == "none") ||
+         fails(error, "popup needs M I");
+}
+
+bool parseWaitFile(oScriptLine& l, std::string& error) {
+  int32_t ticks = 0;
+  return (l.words.size() == 2 && toInt(l.words[1], ticks)) ||
+         fails(error, "wait-file needs a file and a number");
+}
+
+bool parseExpectMenu(oScriptLine& l, std::string& error) {
+  const std::vector<std::string>& w = l.words;
+  return (w.size() == 3 && leadingInts(w, 2) &&
+          (w[2] == "checked" || w[2] == "unchecked" || w[2] == "enabled" || w[2] == "disabled")) ||
+         fails(error, "expect-menu needs M I checked|unchecked|enabled|disabled");
+}
+
+bool parseDialogClick(oScriptLine& l, std::string& error) {
+  const std::vector<std::string>& w = l.words;
+  return (!w.empty() && w.size() <= 2 && leadingInts(w, 1) && (w.size() == 1 || w[1] == "outside")) ||
+         fails(error, "dialog-click needs N [outside]");
+}
+
+bool parseDialogRow(oScriptLine& l, std::string& error) {
+  const std::vector<std::string>& w = l.words;
+  return (w.size() >= 2 && w.size() <= 3 && leadingInts(w, 2) && (w.size() == 2 || w[2] == "double")) ||
+         fails(error, "dialog-row needs N ROW [double]");
+}
+
+// dialog-text and dialog-type: an item and a text.
+bool parseDialogText(oScriptLine& l, std::string& error) {
+  return (l.words.size() == 2 && leadingInts(l.words, 1)) || fails(error, "dialog-text needs N \"text\"");
+}
+
+bool parseChooseFile(oScriptLine& l, std::string& error) {
+  const std::vector<std::string>& w = l.words;
+  bool ok = !w.empty() && (w[0] != "cancel" || w.size() == 1);
+  for (size_t i = 1; ok && i < w.size(); ++i) {
+    const size_t eq = w[i].find('=');
+    ok = eq != std::string::npos && eq > 0 && eq + 1 < w[i].size();
+  }
+  return ok || fails(error, "choose-file needs PATH [CHOICE=OPTION]... or cancel");
+}
+
+bool parseChooseColour(oScriptLine& l, std::string& error) {
+  const std::vector<std::string>& w = l.words;
+  int32_t v;
+  bool ok = (w.size() == 1 && w[0] == "cancel") || (w.size() == 3 && leadingInts(w, 3));
+  for (size_t i = 0; ok && w.size() == 3 && i < 3; ++i) ok = toInt(w[i], v) && v >= 0 && v <= 255;
+  return ok || fails(error, "choose-colour needs R G B (0-255) or cancel");
+}
+
+bool parseClose(oScriptLine& l, std::string& error) {
+  return l.words.size() == 1 || fails(error, "close needs a window title");
+}
+
+bool parseResize(oScriptLine& l, std::string& error) {
+  const std::vector<std::string>& w = l.words;
+  bool ok = w.size() == 1;
+  if (w.size() == 3) {
+    int32_t width = 0, height = 0;
+    ok = toInt(w[1], width) && toInt(w[2], height) && width > 0 && height > 0;
+  }
+  return ok || fails(error, "resize needs a window title and an optional W H");
+}
+
+bool parseSignal(oScriptLine& l, std::string& error) {
+  return (l.words.size() == 1 && SignalNumber(l.words[0]) != 0) ||
+         fails(error, "signal needs TERM, HUP, INT or KILL");
+}
+
+bool parseDump(oScriptLine& l, std::string& error) {
+  return l.words.size() == 2 || fails(error, "dump needs a window title and a file");
+}
+
+bool parseEditOpened(oScriptLine& l, std::string& error) {
+  return l.words.size() == 1 || fails(error, "edit-opened needs a file");
+}
+
+bool parseClipboard(oScriptLine& l, std::string& error) {
+  return l.words.size() == 2 || fails(error, "clipboard needs a type and a quoted text");
+}
+
+// clipboard-put and clipboard-dump: a type and a file.
+bool parseTypeAndFile(oScriptLine& l, std::string& error) {
+  return l.words.size() == 2 || fails(error, l.op() + " needs a type and a file");
+}
+
+bool parseAnswer(oScriptLine& l, std::string& error) {
+  const std::vector<std::string>& w = l.words;
+  int32_t v = 0;
+  return (w.size() == 2 && (w[0] == "any" || (toInt(w[0], v) && v > 0)) &&
+          (w[1] == "cancel" || (toInt(w[1], v) && v > 0))) ||
+         fails(error, "answer needs a dialog ID or any, and an item N or cancel");
+}
+
+int32_t intOf(const std::string& word) {
+  int32_t v = 0;
+  toInt(word, v);
+  return v;
+}
+
+void postNow(oHostEvent e) {
+  e.when = oHost().tickCount();
+  oHost().postEvent(e);
+}
+
+bool isMouseEvent(const oHostEvent& e) {
+  return e.kind == oHostEvent::MouseDown || e.kind == oHostEvent::MouseUp || e.kind == oHostEvent::MouseMove;
+}
+}  // namespace
+
+// What a verb does when its step runs. The handlers reach the runner's own state (the pending
+// half of a click, the counts of what expectations have seen), so they are its friends.
+struct oScriptVerbs {
+  using Step = const oScriptStep&;
+
+  // down, up, move and key: the parsed event goes into the queue, a mouse event into the
+  // window named or the front one, a key into the front one.
+  static bool Event(oEventScript& r, Step s) {
+    oHostEvent e = s.event;
+    if (isMouseEvent(e)) {
+      e.window = r.windowFor(s);
+      if (e.window == 0) {
+        r.fail(s, "no such window");
+        return false;
+      }
+      r.lastMouse_ = e;
+      r.lastMouse_.when = oHost().tickCount();
+      r.mouseSeen_ = true;
+    } else {
+      e.window = mFrontHostWindow();
+    }
+    postNow(e);
+    return true;
+  }
+
+  // click and right-click: the press now, the release when the loop next finds the queue empty.
+  static bool Click(oEventScript& r, Step s) {
+    if (!Event(r, s)) return false;
+    oScriptStep up = s;
+    up.event.kind = oHostEvent::MouseUp;
+    r.pending_.push_back(up);
+    return true;
+  }
+
+  // The text's characters become key presses, one each time the queue is empty.
+  static bool Type(oEventScript& r, Step s) {
+    const std::string& text = s.words[0];
+    for (size_t i = 0; i < text.size();) {
+      gunichar u = g_utf8_get_char_validated(text.c_str() + i, static_cast<gssize>(text.size() - i));
+      if (u == static_cast<gunichar>(-1) || u == static_cast<gunichar>(-2)) break;
+      i = static_cast<size_t>(g_utf8_next_char(text.c_str() + i) - text.c_str());
+      oScriptStep k = s;
+      k.op = "key";
+      k.verb = findVerb("key");
+      k.event = keyEvent(gdk_unicode_to_keyval(u), (u >= 'A' && u <= 'Z') ? kModShift : 0);
+      k.event.window = mFrontHostWindow();
+      r.pending_.push_back(k);
+    }
+    return true;
+  }
+
+  // As the toolkit's menu bar does it: the choice is queued and the loop hands it to genMenu.
+  static bool Menu(oEventScript& r, Step s) {
+    oHostEvent e;
+    e.kind = oHostEvent::MenuChosen;
+    e.window = r.windowFor(s);
+    if (e.window == 0 && !s.title.empty()) {
+      r.fail(s, "no window \"" + s.title + "\"");
+      return false;
+    }
+    e.where = {intOf(s.words[0]), intOf(s.words[1])};
+    postNow(e);
+    return true;
+  }
+
+  // The next pop-up menu that is tracked takes it; "none" closes it without a choice.
+  static bool Popup(oEventScript&, Step s) {
+    oQueuedPopupAnswers().push_back(
+        s.words[0] == "none" ? 0 : oItemCode(static_cast<int16_t>(intOf(s.words[0])), intOf(s.words[1])));
+    return true;
+  }
+
+  static bool DialogHit(oEventScript&, Step s) {
+    oScriptAnswer().dialogHits.push_back(static_cast<int16_t>(intOf(s.words[0])));
+    return true;
+  }
+
+  static bool DialogClick(oEventScript&, Step s) {
+    oScriptAnswers::DialogAction act{s.words.size() == 2 ? 'o' : 'c', static_cast<int16_t>(intOf(s.words[0])),
+                                     0, {}};
+    oScriptAnswer().dialogActions.push_back(act);
+    return true;
+  }
+
+  static bool DialogRow(oEventScript&, Step s) {
+    oScriptAnswers::DialogAction act{s.words.size() == 3 ? 'd' : 'r', static_cast<int16_t>(intOf(s.words[0])),
+                                     intOf(s.words[1]), {}};
+    oScriptAnswer().dialogActions.push_back(act);
+    return true;
+  }
+
+  static bool DialogType(oEventScript&, Step s) {
+    oScriptAnswers::DialogAction act{'t', static_cast<int16_t>(intOf(s.words[0])), 0, {}};
+    oUtf8ToMacRoman(s.words[1], act.text);
+    oScriptAnswer().dialogActions.push_back(act);
+    return true;
+  }
+
+  static bool DialogText(oEventScript&, Step s) {
+    std::string text;
+    oUtf8ToMacRoman(s.words[1], text);
+    oScriptAnswer().dialogTexts.emplace_back(static_cast<int16_t>(intOf(s.words[0])), text);
+    return true;
+  }
+
+  static bool DialogByUser(oEventScript& r, Step) {
+    r.byUser_ = oEventScript::ByUser::Next;
+    return true;
+  }
+
+  static bool EditOpened(oEventScript&, Step s) {
+    oScriptAnswer().edits.push_back(s.words[0]);
+    return true;
+  }
+
+  static bool ChooseFile(oEventScript&, Step s) {
+    oScriptAnswers::FileAnswer answer;
+    if (s.words[0] != "cancel") answer.path = s.words[0];
+    for (size_t i = 1; i < s.words.size(); ++i) {
+      const size_t eq = s.words[i].find('=');
+      answer.options.emplace_back(s.words[i].substr(0, eq), s.words[i].substr(eq + 1));
+    }
+    oScriptAnswer().files.push_back(std::move(answer));
+    return true;
+  }
+
+  static bool ChooseColour(oEventScript&, Step s) {
+    auto& colours = oScriptAnswer().colours;
+    if (s.words[0] == "cancel") {
+      colours.push_back(std::nullopt);
+    } else {
+      colours.push_back(oColor{static_cast<uint8_t>(intOf(s.words[0])), static_cast<uint8_t>(intOf(s.words[1])),
+                               static_cast<uint8_t>(intOf(s.words[2])), 255});
+    }
+    return true;
+  }
+
+  // Another program's offer: the clipboard holds this text (UTF-8) under the type.
+  static bool Clipboard(oEventScript&, Step s) {
+    oHostBackend& host = oHost();
+    host.clipboardClear();
+    host.clipboardPut(s.words[0], s.words[1]);
+    host.clipboardSync(true);
+    return true;
+  }
+
+  // Another program's offer of a file's bytes.
+  static bool ClipboardPut(oEventScript& r, Step s) {
+    std::ifstream in(s.words[1], std::ios::binary);
+    if (!in) {
+      r.fail(s, "cannot read " + s.words[1]);
+      return false;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    oHostBackend& host = oHost();
+    host.clipboardClear();
+    host.clipboardPut(s.words[0], bytes);
+    host.clipboardSync(true);
+    return true;
+  }
+
+  static bool ClipboardDump(oEventScript& r, Step s) {
+    std::string bytes;
+    if (!oHost().clipboardGet(s.words[0], &bytes)) {
+      r.fail(s, "the clipboard holds no " + s.words[0]);
+      return false;
+    }
+    std::ofstream out(s.words[1], std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      r.fail(s, "cannot write " + s.words[1]);
+      return false;
+    }
+    return true;
+  }
+
+  static bool Suspend(oEventScript&, Step) {
+    oHostEvent e;
+    e.kind = oHostEvent::Suspend;
+    postNow(e);
+    return true;
+  }
+
+  static bool Resume(oEventScript&, Step) {
+    oHostEvent e;
+    e.kind = oHostEvent::Resume;
+    postNow(e);
+    return true;
+  }
+
+  // The host id of the window the line's first word names; 0 (and the script failed) for none.
+  static int32_t namedWindow(oEventScript& r, Step s) {
+    const int32_t id = mHostWindowByTitle(s.words[0]);
+    if (id == 0) r.fail(s, "no window \"" + s.words[0] + "\"");
+    return id;
+  }
+
+  static bool Close(oEventScript& r, Step s) {
+    oHostEvent e;
+    e.window = namedWindow(r, s);
+    if (e.window == 0) return false;
+    e.kind = oHostEvent::Close;
+    postNow(e);
+    return true;
+  }
+
+  static bool Resize(oEventScript& r, Step s) {
+    const int32_t id = namedWindow(r, s);
+    if (id == 0) return false;
+    if (s.words.size() != 3) {
+      // Maximize or restore, as the window manager does it.
+      if (oHostWindow* w = oHost().window(id)) oHost().toggleMaximized(w);
+      return true;
+    }
+    oHostEvent e;
+    e.window = id;
+    e.kind = oHostEvent::Resize;
+    e.area = oZone{0, 0, intOf(s.words[1]), intOf(s.words[2]), 0, 0};
+    postNow(e);
+    return true;
+  }
+
+  static bool CloseAll(oEventScript&, Step) {
+    for (int32_t id : mClosableHostWindows()) {
+      oHostEvent e;
+      e.kind = oHostEvent::Close;
+      e.window = id;
+      postNow(e);
+    }
+    return true;
+  }
+
+  static bool Answer(oEventScript&, Step s) {
+    const int32_t id = s.words[0] == "any" ? 0 : intOf(s.words[0]);
+    const int32_t item = s.words[1] == "cancel" ? oScriptAnswers::kStandingCancel : intOf(s.words[1]);
+    oScriptAnswer().standing[static_cast<int16_t>(id)] = static_cast<int16_t>(item);
+    return true;
+  }
+
+  static bool Note(oEventScript&, Step s) {
+    oTrace("note: %s", s.words[0].c_str());
+    return true;
+  }
+
+  // Delivered to this process as from outside: the program's own handler (or, for KILL, the
+  // system) takes it.
+  static bool Signal(oEventScript&, Step s) {
+    std::raise(SignalNumber(s.words[0]));
+    return true;
+  }
+
+  static bool Dump(oEventScript& r, Step s) {
+    oHostBackend& host = oHost();
+    const int32_t id = mHostWindowByTitle(s.words[0]);
+    oHostWindow* w = id ? host.window(id) : nullptr;
+    // Written beside the target and renamed over it: whoever watches for the picture (a test
+    // on the display, while the program runs on) never reads a half-written file.
+    const std::string part = s.words[1] + ".part";
+    if (!w || !host.dumpWindow(w, part) || std::rename(part.c_str(), s.words[1].c_str()) != 0) {
+      std::remove(part.c_str());
+      r.fail(s, "cannot dump window \"" + s.words[0] + "\" to " + s.words[1]);
+      return false;
+    }
+    return true;
+  }
+
+  // wait and wait-file hold the feed until their time (or file) has come.
+  static bool Wait(oEventScript& r, Step s) {
+    r.startWaiting(s);
+    return true;
+  }
+
+  static bool ExpectDialog(oEventScript& r, Step s) {
+    const auto& shown = oScriptAnswer().shown;
+    const int32_t id = intOf(s.words[0]);
+    bool found = false;
+    for (; r.dialogsSeen_ < shown.size() && !found; ++r.dialogsSeen_) found = shown[r.dialogsSeen_].first == id;
+    if (!found) {
+      r.fail(s, "expected dialog " + s.words[0] + " was not shown");
+      return false;
+    }
+    return true;
+  }
+
+  static bool ExpectNoDialog(oEventScript& r, Step s) {
+    const auto& shown = oScriptAnswer().shown;
+    if (r.dialogsSeen_ < shown.size()) {
+      r.fail(s, "dialog " + std::to_string(shown[r.dialogsSeen_].first) + " was shown");
+      return false;
+    }
+    return true;
+  }
+
+  static bool ExpectMenu(oEventScript& r, Step s) {
+    const int32_t m = intOf(s.words[0]), i = intOf(s.words[1]);
+    const oMenu* menu = oAppMenus().Find(static_cast<int16_t>(m));
+    const oMenuItem* item = i > 0 ? oAppMenus().Item(static_cast<int16_t>(m), i) : nullptr;
+    if (!menu || (i > 0 && !item)) {
+      r.fail(s, "no menu item " + s.words[0] + "/" + s.words[1]);
+      return false;
+    }
+    // An item counts as enabled only while its menu is; item 0 stands for the whole menu.
+    const std::string& want = s.words[2];
+    const bool enabled = menu->enabled && (!item || item->enabled);
+    const bool holds = want == "checked"     ? item && item->checked
+                       : want == "unchecked" ? !item || !item->checked
+                       : want == "enabled"   ? enabled
+                                             : !enabled;
+    if (!holds) {
+      r.fail(s, "menu item " + s.words[0] + "/" + s.words[1] + " is not " + want);
+      return false;
+    }
+    return true;
+  }
+
+  static bool ExpectCursor(oEventScript& r, Step s) {
+    if (mShownCursor() != intOf(s.words[0])) {
+      r.fail(s, "the cursor is " + std::to_string(mShownCursor()) + ", not " + s.words[0]);
+      return false;
+    }
+    return true;
+  }
+
+  // The pop-up menus shown since the last expectation about them, each after a space.
+  static std::string popupsShown(oEventScript& r) {
+    const std::vector<int32_t>& popped = oPoppedMenus();
+    std::string shown;
+    for (size_t i = r.popupsSeen_; i < popped.size(); ++i) shown += " " + std::to_string(popped[i]);
+    r.popupsSeen_ = popped.size();
+    return shown;
+  }
+
+  static bool ExpectPopup(oEventScript& r, Step s) {
+    const std::string shown = popupsShown(r);
+    if (shown != " " + s.words[0]) {
+      r.fail(s, "expected pop-up menu " + s.words[0] + ", shown:" + (shown.empty() ? " none" : shown));
+      return false;
+    }
+    return true;
+  }
+
+  static bool ExpectNoPopup(oEventScript& r, Step s) {
+    const std::string shown = popupsShown(r);
+    if (!shown.empty()) {
+      r.fail(s, "pop-up menu shown:" + shown);
+      return false;
+    }
+    return true;
+  }
+
+  static bool ExpectBeep(oEventScript& r, Step s) {
+    if (r.beepsSeen_ >= static_cast<size_t>(beeps)) {
+      r.fail(s, "expected a beep");
+      return false;
+    }
+    ++r.beepsSeen_;
+    return true;
+  }
+
+  static bool ExpectWindow(oEventScript& r, Step s) {
+    if (mHostWindowByTitle(s.words[0]) == 0) {
+      r.fail(s, "no window \"" + s.words[0] + "\"");
+      return false;
+    }
+    return true;
+  }
+
+  static bool ExpectLog(oEventScript& r, Step s) {
+    std::string text;
+    oUtf8ToMacRoman(s.words[0], text);
+    const std::string logs = oScriptLogs();
+    if (logs.find(s.words[0]) == std::string::npos && logs.find(text) == std::string::npos) {
+      r.fail(s, "no log line with \"" + s.words[0] + "\"");
+      return false;
+    }
+    return true;
+  }
+};
+
+namespace {
+using V = oScriptVerbs;
+// Every verb of the script language (the head of event_script.h says what each line means).
+const oScriptVerb kScriptVerbs[] = {
+    {"down", parseMouse, V::Event, kVerbPlain},
+    {"up", parseMouse, V::Event, kVerbPlain},
+    {"move", parseMouse, V::Event, kVerbPlain},
+    {"click", parseMouse, V::Click, kVerbPlain},
+    {"right-click", parseMouse, V::Click, kVerbPlain},
+    {"key", parseKey, V::Event, kVerbPlain},
+    {"type", parseOneText, V::Type, kVerbPlain},
+    {"menu", parseMenu, V::Menu, kVerbPlain},
+    {"popup", parsePopup, V::Popup, kVerbAnswers},
+    {"dialog-hit", parseNumber, V::DialogHit, kVerbAnswers},
+    {"dialog-text", parseDialogText, V::DialogText, kVerbAnswers},
+    {"dialog-click", parseDialogClick, V::DialogClick, kVerbAnswers},
+    {"dialog-row", parseDialogRow, V::DialogRow, kVerbAnswers},
+    {"dialog-type", parseDialogText, V::DialogType, kVerbAnswers},
+    {"dialog-by-user", parseNoArguments, V::DialogByUser, kVerbPlain},
+    {"choose-file", parseChooseFile, V::ChooseFile, kVerbAnswers},
+    {"choose-colour", parseChooseColour, V::ChooseColour, kVerbAnswers},
+    {"edit-opened", parseEditOpened, V::EditOpened, kVerbAnswers},
+    {"clipboard", parseClipboard, V::Clipboard, kVerbPlain},
+    {"clipboard-put", parseTypeAndFile, V::ClipboardPut, kVerbPlain},
+    {"clipboard-dump", parseTypeAndFile, V::ClipboardDump, kVerbPlain},
+    {"wait", parseNumber, V::Wait, kVerbWaits},
+    {"wait-file", parseWaitFile, V::Wait, kVerbWaits},
+    {"suspend", parseNoArguments, V::Suspend, kVerbPlain},
+    {"resume", parseNoArguments, V::Resume, kVerbPlain},
+    {"close", parseClose, V::Close, kVerbPlain},
+    {"resize", parseResize, V::Resize, kVerbPlain},
+    {"close-all", parseNoArguments, V::CloseAll, kVerbPlain},
+    {"dump", parseDump, V::Dump, kVerbPlain},
+    {"signal", parseSignal, V::Signal, kVerbPlain},
+    {"answer", parseAnswer, V::Answer, kVerbPlain},
+    {"note", parseOneText, V::Note, kVerbPlain},
+    {"expect-dialog", parseNumber, V::ExpectDialog, kVerbPlain},
+    {"expect-no-dialog", parseNoArguments, V::ExpectNoDialog, kVerbPlain},
+    {"expect-window", parseOneText, V::ExpectWindow, kVerbPlain},
+    {"expect-beep", parseNoArguments, V::ExpectBeep, kVerbPlain},
+    {"expect-log", parseOneText, V::ExpectLog, kVerbPlain},
+    {"expect-menu", parseExpectMenu, V::ExpectMenu, kVerbPlain},
+    {"expect-cursor", parseNumber, V::ExpectCursor, kVerbPlain},
+    {"expect-popup", parseNumber, V::ExpectPopup, kVerbPlain},
+    {"expect-no-popup", parseNoArguments, V::ExpectNoPopup, kVerbPlain},
+};
+
+const oScriptVerb* findVerb(std::string_view name) {
+  for (const oScriptVerb& v : kScriptVerbs)
+    if (name == v.name) return &v;
+  return nullptr;
+}
+}  // namespace
+
 bool oEventScript::parseLine(const std::string& line, int32_t number, std::string& error) {
   std::vector<std::string> w;
   if (!splitWords(line, w, error)) return false;
@@ -205,196 +864,19 @@ bool oEventScript::parseLine(const std::string& line, int32_t number, std::strin
   s.line = number;
   s.op = w[0];
   w.erase(w.begin());
-  const std::string& op = s.op;
-  auto nInts = [&](size_t n) {
-    int32_t v;
-    if (w.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-      if (!toInt(w[i], v)) return false;
-    return true;
-  };
-  if (op == "down" || op == "up" || op == "move" || op == "click" || op == "right-click") {
-    if (!nInts(2)) {
-      error = op + " needs X Y";
-      return false;
-    }
-    std::vector<std::string> rest(w.begin() + 2, w.end());
-    if (rest.size() >= 2 && rest[rest.size() - 2] == "in") {
-      s.title = rest.back();
-      rest.resize(rest.size() - 2);
-    }
-    int32_t mods = 0;
-    if (!modifiersFrom(rest, 0, mods)) {
-      error = "unknown modifier in: " + line;
-      return false;
-    }
-    int32_t x = 0, y = 0;
-    toInt(w[0], x);
-    toInt(w[1], y);
-    s.event.where = {x, y};
-    s.event.modifiers = mods;
-    s.event.button = op == "right-click" ? 3 : 1;
-    s.event.kind = op == "up" ? oHostEvent::MouseUp
-                   : op == "move" ? oHostEvent::MouseMove
-                                  : oHostEvent::MouseDown;
-  } else if (op == "key") {
-    int32_t mods = 0;
-    if (w.empty() || !modifiersFrom(w, 1, mods)) {
-      error = "key needs a key name and modifiers";
-      return false;
-    }
-    uint32_t keyval;
-    gunichar single = 0;
-    const gchar* end = nullptr;
-    // One character, ASCII or not (UTF-8), names the key that types it.
-    if (g_utf8_validate(w[0].c_str(), -1, &end) && g_utf8_strlen(w[0].c_str(), -1) == 1)
-      single = g_utf8_get_char(w[0].c_str());
-    if (single != 0) {
-      keyval = gdk_unicode_to_keyval(single);
-    } else {
-      keyval = gdk_keyval_from_name(w[0].c_str());
-      if (keyval == GDK_KEY_VoidSymbol || keyval == 0) {
-        error = "unknown key: " + w[0];
-        return false;
-      }
-    }
-    s.event = keyEvent(keyval, mods);
-  } else if (op == "clipboard") {
-    if (w.size() != 2) {
-      error = "clipboard needs a type and a quoted text";
-      return false;
-    }
-  } else if (op == "type" || op == "expect-log" || op == "expect-window") {
-    if (w.size() != 1) {
-      error = op + " needs one quoted text";
-      return false;
-    }
-  } else if (op == "menu" || op == "popup") {
-    if (op == "menu" && w.size() == 4 && w[2] == "in") {
-      s.title = w[3];
-      w.resize(2);
-    }
-    if (!(w.size() == 2 && nInts(2)) && !(op == "popup" && w.size() == 1 && w[0] == "none")) {
-      error = op + " needs M I";
-      return false;
-    }
-  } else if (op == "wait-file") {
-    int32_t ticks = 0;
-    if (w.size() != 2 || !toInt(w[1], ticks)) {
-      error = "wait-file needs a file and a number";
-      return false;
-    }
-  } else if (op == "dialog-hit" || op == "wait" || op == "expect-dialog" ||
-             op == "expect-cursor" || op == "expect-popup") {
-    if (w.size() != 1 || !nInts(1)) {
-      error = op + " needs a number";
-      return false;
-    }
-  } else if (op == "expect-menu") {
-    if (w.size() != 3 || !nInts(2) ||
-        (w[2] != "checked" && w[2] != "unchecked" && w[2] != "enabled" && w[2] != "disabled")) {
-      error = "expect-menu needs M I checked|unchecked|enabled|disabled";
-      return false;
-    }
-  } else if (op == "dialog-click") {
-    if (w.empty() || w.size() > 2 || !nInts(1) || (w.size() == 2 && w[1] != "outside")) {
-      error = "dialog-click needs N [outside]";
-      return false;
-    }
-  } else if (op == "dialog-row") {
-    if (w.size() < 2 || w.size() > 3 || !nInts(2) || (w.size() == 3 && w[2] != "double")) {
-      error = "dialog-row needs N ROW [double]";
-      return false;
-    }
-  } else if (op == "dialog-text" || op == "dialog-type") {
-    if (w.size() != 2 || !nInts(1)) {
-      error = "dialog-text needs N \"text\"";
-      return false;
-    }
-  } else if (op == "choose-file") {
-    bool ok = !w.empty() && (w[0] != "cancel" || w.size() == 1);
-    for (size_t i = 1; ok && i < w.size(); ++i) {
-      const size_t eq = w[i].find('=');
-      ok = eq != std::string::npos && eq > 0 && eq + 1 < w[i].size();
-    }
-    if (!ok) {
-      error = "choose-file needs PATH [CHOICE=OPTION]... or cancel";
-      return false;
-    }
-  } else if (op == "choose-colour") {
-    int32_t v;
-    bool ok = (w.size() == 1 && w[0] == "cancel") || (w.size() == 3 && nInts(3));
-    for (size_t i = 0; ok && w.size() == 3 && i < 3; ++i) ok = toInt(w[i], v) && v >= 0 && v <= 255;
-    if (!ok) {
-      error = "choose-colour needs R G B (0-255) or cancel";
-      return false;
-    }
-  } else if (op == "suspend" || op == "resume" || op == "expect-no-dialog" || op == "expect-beep" ||
-             op == "dialog-by-user" || op == "expect-no-popup") {
-    if (!w.empty()) {
-      error = op + " takes no arguments";
-      return false;
-    }
-  } else if (op == "close") {
-    if (w.size() != 1) {
-      error = "close needs a window title";
-      return false;
-    }
-  } else if (op == "resize") {
-    bool ok = w.size() == 1;
-    if (w.size() == 3) {
-      int32_t width = 0, height = 0;
-      ok = toInt(w[1], width) && toInt(w[2], height) && width > 0 && height > 0;
-    }
-    if (!ok) {
-      error = "resize needs a window title and an optional W H";
-      return false;
-    }
-  } else if (op == "signal") {
-    if (w.size() != 1 || SignalNumber(w[0]) == 0) {
-      error = "signal needs TERM, HUP, INT or KILL";
-      return false;
-    }
-  } else if (op == "dump") {
-    if (w.size() != 2) {
-      error = "dump needs a window title and a file";
-      return false;
-    }
-  } else if (op == "edit-opened") {
-    if (w.size() != 1) {
-      error = "edit-opened needs a file";
-      return false;
-    }
-  } else if (op == "clipboard-put" || op == "clipboard-dump") {
-    if (w.size() != 2) {
-      error = op + " needs a type and a file";
-      return false;
-    }
-  } else if (op == "answer") {
-    int32_t v = 0;
-    if (w.size() != 2 || (w[0] != "any" && !(toInt(w[0], v) && v > 0)) ||
-        (w[1] != "cancel" && !(toInt(w[1], v) && v > 0))) {
-      error = "answer needs a dialog ID or any, and an item N or cancel";
-      return false;
-    }
-  } else if (op == "note") {
-    if (w.size() != 1) {
-      error = "note needs one quoted text";
-      return false;
-    }
-  } else if (op == "close-all") {
-    if (!w.empty()) {
-      error = op + " takes no arguments";
-      return false;
-    }
-  } else {
-    error = "unknown command: " + op;
+  s.verb = findVerb(s.op);
+  if (!s.verb) {
+    error = "unknown command: " + s.op;
     return false;
   }
+  oScriptLine parsed{s, w, line};
+  if (!s.verb->parse(parsed, error)) return false;
   s.words = w;
   steps_.push_back(std::move(s));
   return true;
 }
+
+bool oEventScript::run(const oScriptStep& s) { return s.verb->run(*this, s); }
 
 void oEventScript::CaptureTrace() {
   if (KZDebugStream != stderr) return;  // a trace file is open already
@@ -554,9 +1036,9 @@ void oEventScript::FeedMouse() {
     return;
   }
   const oScriptStep& s = steps_[next_];
-  if (s.op == "wait" || s.op == "wait-file") {
+  if (s.verb->role == kVerbWaits) {
     ++next_;
-    startWaiting(s);
+    run(s);
   } else if (isMouse(s)) {
     ++next_;
     run(s);
@@ -697,15 +1179,7 @@ void oEventScript::FeedDialog() {
 }
 
 void oEventScript::RunLeadingAnswers() {
-  static const char* const kAnswers[] = {"choose-file", "choose-colour", "dialog-hit", "dialog-text",
-                                         "dialog-click", "dialog-row", "dialog-type", "popup",
-                                         "edit-opened"};
-  auto isAnswer = [](const std::string& op) {
-    for (const char* a : kAnswers)
-      if (op == a) return true;
-    return false;
-  };
-  while (next_ < steps_.size() && isAnswer(steps_[next_].op))
+  while (next_ < steps_.size() && steps_[next_].verb->role == kVerbAnswers)
     if (!run(steps_[next_++])) break;
 }
 
@@ -721,8 +1195,8 @@ void oEventScript::Feed(bool forDialog) {
   }
   while (next_ < steps_.size()) {
     const oScriptStep& s = steps_[next_++];
-    if (s.op == "wait" || s.op == "wait-file") {
-      startWaiting(s);
+    if (s.verb->role == kVerbWaits) {
+      run(s);
       return;
     }
     if (!run(s)) break;
@@ -757,272 +1231,4 @@ void oEventScript::Feed(bool forDialog) {
     // A window refused to close at the end: the run still ends.
     oQuit();
   }
-}
-
-bool oEventScript::run(const oScriptStep& s) {
-  oHostBackend& host = oHost();
-  auto& answers = oScriptAnswer();
-  auto post = [&](oHostEvent e) {
-    e.when = host.tickCount();
-    host.postEvent(e);
-  };
-  int32_t a = 0, b = 0, c = 0;
-  const std::string& op = s.op;
-  if (s.event.kind != oHostEvent::NoEvent) {
-    oHostEvent e = s.event;
-    if (e.kind == oHostEvent::MouseDown || e.kind == oHostEvent::MouseUp ||
-        e.kind == oHostEvent::MouseMove) {
-      e.window = windowFor(s);
-      if (e.window == 0) {
-        fail(s, "no such window");
-        return false;
-      }
-      lastMouse_ = e;
-      lastMouse_.when = host.tickCount();
-      mouseSeen_ = true;
-    } else {
-      e.window = mFrontHostWindow();
-    }
-    post(e);
-    if (op == "click" || op == "right-click") {
-      oScriptStep up = s;
-      up.event.kind = oHostEvent::MouseUp;
-      pending_.push_back(up);
-    }
-  } else if (op == "type") {
-    std::string text = s.words[0];
-    for (size_t i = 0; i < text.size();) {
-      gunichar u = g_utf8_get_char_validated(text.c_str() + i, static_cast<gssize>(text.size() - i));
-      if (u == static_cast<gunichar>(-1) || u == static_cast<gunichar>(-2)) break;
-      i = static_cast<size_t>(g_utf8_next_char(text.c_str() + i) - text.c_str());
-      oScriptStep k = s;
-      k.op = "key";
-      k.event = keyEvent(gdk_unicode_to_keyval(u), (u >= 'A' && u <= 'Z') ? kModShift : 0);
-      k.event.window = mFrontHostWindow();
-      pending_.push_back(k);
-    }
-  } else if (op == "menu") {
-    // As the toolkit's menu bar does it: the choice is queued and the loop hands it to genMenu.
-    toInt(s.words[0], a);
-    toInt(s.words[1], b);
-    oHostEvent e;
-    e.kind = oHostEvent::MenuChosen;
-    e.window = windowFor(s);
-    if (e.window == 0 && !s.title.empty()) {
-      fail(s, "no window \"" + s.title + "\"");
-      return false;
-    }
-    e.where = {a, b};
-    post(e);
-  } else if (op == "popup") {
-    // The next pop-up menu that is tracked takes it; "none" closes it without a choice.
-    if (s.words[0] == "none") {
-      oQueuedPopupAnswers().push_back(0);
-    } else {
-      toInt(s.words[0], a);
-      toInt(s.words[1], b);
-      oQueuedPopupAnswers().push_back(oItemCode(static_cast<int16_t>(a), b));
-    }
-  } else if (op == "dialog-hit") {
-    toInt(s.words[0], a);
-    answers.dialogHits.push_back(static_cast<int16_t>(a));
-  } else if (op == "dialog-click" || op == "dialog-row" || op == "dialog-type") {
-    toInt(s.words[0], a);
-    oScriptAnswers::DialogAction act{'c', static_cast<int16_t>(a), 0, {}};
-    if (op == "dialog-click" && s.words.size() == 2) act.kind = 'o';
-    if (op == "dialog-row") {
-      toInt(s.words[1], b);
-      act.row = b;
-      act.kind = s.words.size() == 3 ? 'd' : 'r';
-    }
-    if (op == "dialog-type") {
-      act.kind = 't';
-      oUtf8ToMacRoman(s.words[1], act.text);
-    }
-    answers.dialogActions.push_back(act);
-  } else if (op == "dialog-text") {
-    toInt(s.words[0], a);
-    std::string text;
-    oUtf8ToMacRoman(s.words[1], text);
-    answers.dialogTexts.emplace_back(static_cast<int16_t>(a), text);
-  } else if (op == "edit-opened") {
-    answers.edits.push_back(s.words[0]);
-  } else if (op == "choose-file") {
-    oScriptAnswers::FileAnswer answer;
-    if (s.words[0] != "cancel") answer.path = s.words[0];
-    for (size_t i = 1; i < s.words.size(); ++i) {
-      const size_t eq = s.words[i].find('=');
-      answer.options.emplace_back(s.words[i].substr(0, eq), s.words[i].substr(eq + 1));
-    }
-    answers.files.push_back(std::move(answer));
-  } else if (op == "choose-colour") {
-    if (s.words[0] == "cancel") {
-      answers.colours.push_back(std::nullopt);
-    } else {
-      toInt(s.words[0], a);
-      toInt(s.words[1], b);
-      toInt(s.words[2], c);
-      answers.colours.push_back(oColor{static_cast<uint8_t>(a), static_cast<uint8_t>(b),
-                                       static_cast<uint8_t>(c), 255});
-    }
-  } else if (op == "dialog-by-user") {
-    byUser_ = ByUser::Next;
-  } else if (op == "clipboard") {
-    // Another program's offer: the clipboard holds this text (UTF-8) under the type.
-    host.clipboardClear();
-    host.clipboardPut(s.words[0], s.words[1]);
-    host.clipboardSync(true);
-  } else if (op == "clipboard-put") {
-    // Another program's offer of a file's bytes.
-    std::ifstream in(s.words[1], std::ios::binary);
-    if (!in) {
-      fail(s, "cannot read " + s.words[1]);
-      return false;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    host.clipboardClear();
-    host.clipboardPut(s.words[0], bytes);
-    host.clipboardSync(true);
-  } else if (op == "clipboard-dump") {
-    std::string bytes;
-    if (!host.clipboardGet(s.words[0], &bytes)) {
-      fail(s, "the clipboard holds no " + s.words[0]);
-      return false;
-    }
-    std::ofstream out(s.words[1], std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      fail(s, "cannot write " + s.words[1]);
-      return false;
-    }
-  } else if (op == "suspend" || op == "resume") {
-    oHostEvent e;
-    e.kind = op == "suspend" ? oHostEvent::Suspend : oHostEvent::Resume;
-    post(e);
-  } else if (op == "close" || op == "resize") {
-    const int32_t id = mHostWindowByTitle(s.words[0]);
-    if (id == 0) {
-      fail(s, "no window \"" + s.words[0] + "\"");
-      return false;
-    }
-    oHostEvent e;
-    e.window = id;
-    if (op == "close") {
-      e.kind = oHostEvent::Close;
-    } else if (s.words.size() == 3) {
-      e.kind = oHostEvent::Resize;
-      toInt(s.words[1], a);
-      toInt(s.words[2], b);
-      e.area = oZone{0, 0, a, b, 0, 0};
-    } else {
-      // Maximize or restore, as the window manager does it.
-      if (oHostWindow* w = host.window(id)) host.toggleMaximized(w);
-      return true;
-    }
-    post(e);
-  } else if (op == "answer") {
-    int32_t id = 0, item = oScriptAnswers::kStandingCancel;
-    if (s.words[0] != "any") toInt(s.words[0], id);
-    if (s.words[1] != "cancel") toInt(s.words[1], item);
-    answers.standing[static_cast<int16_t>(id)] = static_cast<int16_t>(item);
-  } else if (op == "note") {
-    oTrace("note: %s", s.words[0].c_str());
-  } else if (op == "close-all") {
-    for (int32_t id : mClosableHostWindows()) {
-      oHostEvent e;
-      e.kind = oHostEvent::Close;
-      e.window = id;
-      post(e);
-    }
-  } else if (op == "signal") {
-    // Delivered to this process as from outside: the program's own handler (or, for KILL, the
-    // system) takes it.
-    std::raise(SignalNumber(s.words[0]));
-  } else if (op == "dump") {
-    const int32_t id = mHostWindowByTitle(s.words[0]);
-    oHostWindow* w = id ? host.window(id) : nullptr;
-    // Written beside the target and renamed over it: whoever watches for the picture (a test
-    // on the display, while the program runs on) never reads a half-written file.
-    const std::string part = s.words[1] + ".part";
-    if (!w || !host.dumpWindow(w, part) || std::rename(part.c_str(), s.words[1].c_str()) != 0) {
-      std::remove(part.c_str());
-      fail(s, "cannot dump window \"" + s.words[0] + "\" to " + s.words[1]);
-      return false;
-    }
-  } else if (op == "expect-dialog") {
-    toInt(s.words[0], a);
-    bool found = false;
-    for (; dialogsSeen_ < answers.shown.size() && !found; ++dialogsSeen_)
-      found = answers.shown[dialogsSeen_].first == a;
-    if (!found) {
-      fail(s, "expected dialog " + s.words[0] + " was not shown");
-      return false;
-    }
-  } else if (op == "expect-menu") {
-    int32_t m = 0, i = 0;
-    toInt(s.words[0], m);
-    toInt(s.words[1], i);
-    const oMenu* menu = oAppMenus().Find(static_cast<int16_t>(m));
-    const oMenuItem* item = i > 0 ? oAppMenus().Item(static_cast<int16_t>(m), i) : nullptr;
-    if (!menu || (i > 0 && !item)) {
-      fail(s, "no menu item " + s.words[0] + "/" + s.words[1]);
-      return false;
-    }
-    // An item counts as enabled only while its menu is; item 0 stands for the whole menu.
-    const std::string& want = s.words[2];
-    const bool enabled = menu->enabled && (!item || item->enabled);
-    const bool holds = want == "checked"     ? item && item->checked
-                       : want == "unchecked" ? !item || !item->checked
-                       : want == "enabled"   ? enabled
-                                             : !enabled;
-    if (!holds) {
-      fail(s, "menu item " + s.words[0] + "/" + s.words[1] + " is not " + want);
-      return false;
-    }
-  } else if (op == "expect-cursor") {
-    toInt(s.words[0], a);
-    if (mShownCursor() != a) {
-      fail(s, "the cursor is " + std::to_string(mShownCursor()) + ", not " + s.words[0]);
-      return false;
-    }
-  } else if (op == "expect-popup" || op == "expect-no-popup") {
-    // Pop-up menus shown since the last expectation about them.
-    const std::vector<int32_t>& popped = oPoppedMenus();
-    std::string shown;
-    for (size_t i = popupsSeen_; i < popped.size(); ++i) shown += " " + std::to_string(popped[i]);
-    popupsSeen_ = popped.size();
-    if (op == "expect-no-popup" && !shown.empty()) {
-      fail(s, "pop-up menu shown:" + shown);
-      return false;
-    }
-    if (op == "expect-popup" && shown != " " + s.words[0]) {
-      fail(s, "expected pop-up menu " + s.words[0] + ", shown:" + (shown.empty() ? " none" : shown));
-      return false;
-    }
-  } else if (op == "expect-no-dialog") {
-    if (dialogsSeen_ < answers.shown.size()) {
-      fail(s, "dialog " + std::to_string(answers.shown[dialogsSeen_].first) + " was shown");
-      return false;
-    }
-  } else if (op == "expect-beep") {
-    if (beepsSeen_ >= static_cast<size_t>(beeps)) {
-      fail(s, "expected a beep");
-      return false;
-    }
-    ++beepsSeen_;
-  } else if (op == "expect-window") {
-    if (mHostWindowByTitle(s.words[0]) == 0) {
-      fail(s, "no window \"" + s.words[0] + "\"");
-      return false;
-    }
-  } else if (op == "expect-log") {
-    std::string text;
-    oUtf8ToMacRoman(s.words[0], text);
-    if (oScriptLogs().find(s.words[0]) == std::string::npos &&
-        oScriptLogs().find(text) == std::string::npos) {
-      fail(s, "no log line with \"" + s.words[0] + "\"");
-      return false;
-    }
-  }
-  return true;
 }

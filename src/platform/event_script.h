@@ -81,9 +81,12 @@ struct oScriptAnswers {
 };
 oScriptAnswers& oScriptAnswer();
 
+struct oScriptVerb;
+
 struct oScriptStep {
   int32_t line = 0;
   std::string op;
+  const oScriptVerb* verb = nullptr;  // the verb's parser and handler (event_script.cpp)
   std::vector<std::string> words;  // arguments, quotes removed
   oHostEvent event;                // for event lines
   std::string title;               // `in "TITLE"` or the window argument
@@ -121,8 +124,10 @@ class oEventScript {
   bool finished() const { return next_ >= steps_.size() && pending_.empty(); }
 
  private:
+  // The verbs' handlers (event_script.cpp) run steps on the runner's state.
+  friend struct oScriptVerbs;
   bool parseLine(const std::string& line, int32_t number, std::string& error);
-  // Runs one non-event step; false when the script stops (failed expect).
+  // Runs one step by its verb's handler; false when the script stops (failed expect).
   bool run(const oScriptStep& s);
   void fail(const oScriptStep& s, const std::string& what);
   // Fills the open dialog's items with the queued texts and queues a hit of the next queued

@@ -8,7 +8,6 @@
 #include "expr/handlers.h"
 #include "expr/obj.h"
 #include "expr/rows.h"
-#include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "typeset/display.h"
 #include "typeset/display_metrics.h"
@@ -82,8 +81,7 @@ int32_t WidthAfterNarrowing(Obj** theory, Obj** s, int32_t sRight, int32_t width
 bool SizeStatementInPlace(Obj** main, const ChainEntry& entry, const oZone& mainBefore) {
   Obj** s = entry.node;
   const oZone before = entry.zone;
-  auto& size = TheoryHooks().SizeObj;
-  if (!size || (*s)->parent != main || ((*s)->flags & kFlagHidden) || (*s)->level == kInlineLevel)
+  if ((*s)->parent != main || ((*s)->flags & kFlagHidden) || (*s)->level == kInlineLevel)
     return false;
   const int32_t index = (*s)->index;
   Obj** next = index + 1 < (*main)->count ? SubObj(main, index + 1) : nullptr;
@@ -94,7 +92,7 @@ bool SizeStatementInPlace(Obj** main, const ChainEntry& entry, const oZone& main
   const int32_t saved = Metrics.theSize;
   Metrics.theSize = 0;
   Metrics.tParenStyle = 0;
-  size(s);
+  SizeObj(s);
   Metrics.theSize = saved;
   const int32_t w = (*s)->zone.right - (*s)->zone.left;
   const int32_t h = (*s)->zone.bottom - (*s)->zone.top;

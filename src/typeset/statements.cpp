@@ -9,7 +9,6 @@
 #include "core/messages.h"
 #include "expr/handlers.h"
 #include "expr/kept_text.h"
-#include "expr/display_utils.h"
 #include "expr/obj.h"
 #include "expr/rows.h"
 #include "expr/theories.h"
@@ -24,6 +23,7 @@
 #include "typeset/sentence.h"
 #include "typeset/size_draw.h"
 #include "typeset/statement_hooks.h"
+#include "typeset/theory_layout.h"
 #include "typeset/typeset_hooks.h"
 #include "typeset/word_wrap.h"
 #include "typeset/zone.h"
@@ -442,55 +442,26 @@ void MeasureNameAt(Obj** name, int32_t level, oGraphPort* port, oZone* zone) {
   if (swap && saved) SetSizePort(saved);
 }
 
-// The sizing and drawing that theories, rows and declarations ask of the typesetter. Hooks a
-// test or a higher layer set first are kept.
+// The sizing that rows, declarations, conclusions and knowledge ask of the typesetter: a
+// statement's cached box dropped, a name measured. Hooks a test or a higher layer set first are
+// kept.
 void ConnectTheoryDisplay() {
   auto& h = TheoryHooks();
   auto fill = [](auto& hook, auto fn) {
     if (!hook) hook = fn;
   };
-  fill(h.SizeObj, [](Obj** s) { SizeObj(s); });
   fill(h.DeSizeObj, [](Obj** o) { DeSizeObj(o); });
   fill(h.DeDrawObj, [](Obj** o) { DeDrawObj(o); });
   fill(h.DeSizeNotebook, [] {
     auto& th = TypesetHooks();
     if (Notebook* nb = th.activeNotebook ? th.activeNotebook() : nullptr) DeSizeNotebook(nb);
   });
-  fill(h.DrawObj, [](Obj** s) { DrawObj(s); });
-  fill(h.dIconSize, [] { return Metrics.dIconSize; });
-  fill(h.ShowIcons, [] { return Metrics.dShowIcons != 0 || Metrics.gShowIcons != 0; });
-  fill(h.PointUnits, [] { return Metrics.dOne; });
   fill(h.MeasureName, MeasureNameAt);
   // A reference is sized from its declaration's cached name sizes: whatever dropped them (a
   // preference that changes sizes, a new declaration) has them measured again here, on the
   // port being sized for (the current measuring port when that one cannot draw).
   fill(TypesetHooks().SetVarSizes, [](Obj** decl, oMeasurePort* port) {
     SetVarSizes(decl, dynamic_cast<oGraphPort*>(port));
-  });
-  fill(h.ResetPortColors, [] {
-    if (Metrics.DrawPort) Metrics.DrawPort->setColors(&oBlack, &oWhite);
-  });
-  fill(h.HatchPen, [](bool on) {
-    if (!Metrics.DrawPort) return;
-    if (on) {
-      Metrics.DrawPort->startDeluxeLine(Metrics.dHalf, &oDkGray, kLineSolid, 1);
-    } else {
-      Metrics.DrawPort->endLine();
-    }
-  });
-  fill(h.DrawLine, [](int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
-    if (!Metrics.DrawPort) return;
-    Metrics.DrawPort->moveTo(h1, v1);
-    Metrics.DrawPort->lineTo(h2, v2);
-  });
-  fill(h.EraseArea, [](const oZone& zone, const std::vector<oZone>& keep) {
-    auto& th = TypesetHooks();
-    if (!Metrics.DrawPort || !th.newEraseArea) return;
-    void* area = th.newEraseArea(&zone);
-    if (th.xorEraseArea)
-      for (const oZone& k : keep) th.xorEraseArea(area, &k);
-    Metrics.DrawPort->eraseArea(area);
-    if (th.disposeEraseArea) th.disposeEraseArea(area);
   });
 }
 

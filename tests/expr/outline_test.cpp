@@ -1,5 +1,5 @@
 // Theories as containers, rows and outline levels, the outline operations on the tree and the
-// display utilities.
+// display utilities (the typesetter's tests lay theories out).
 #include <functional>
 
 #include "theory_fixture.h"
@@ -64,38 +64,6 @@ TEST_F(OutlineTest, WhereNewStatementsGo) {
   ObjHolder detached(NewTestStatement('A', 0));
   ObjHolder p(NewTestStatement('A', 0));
   EXPECT_EQ(oCatchError([&] { InsertProp(p.get(), detached.get()); }), kErrNoTheory);
-}
-
-TEST_F(OutlineTest, SizeTheoryHidesUnderCollapsedRows) {
-  Obj** kase = NewTheory();
-  InsertObj(main_, (*main_)->count, kase);
-  Fill(kase, {0, 1, 2, 3, 2, 1, 0});
-  (*At(kase, 1))->flags |= kFlagCollapsed;
-  oZone z{0, 0, 0, 0, 0, 0};
-  SizeTheory(kase, &z);
-  for (int32_t k : {2, 3, 4}) EXPECT_TRUE((*At(kase, k))->flags & kFlagHidden) << k;
-  for (int32_t k : {0, 1, 5, 6}) EXPECT_FALSE((*At(kase, k))->flags & kFlagHidden) << k;
-  EXPECT_EQ((*At(kase, 5))->zone.top, 10 + 13);  // the collapsed row is h + 3 high
-  EXPECT_EQ((*At(kase, 5))->zone.left, 12);
-  EXPECT_EQ(z.bottom, 10 + 13 + 10 + 10);
-  EXPECT_EQ(z.math, 8);
-  DrawTheory(kase);
-  EXPECT_EQ(d_.drawn.size(), 4u);
-
-  Obj** wide = NewTheory();
-  InsertObj(main_, (*main_)->count, wide);
-  Fill(wide, {0});
-  d_.sizes[At(wide, 0)] = oZone{0, 0, 100, 10, 0, 0};
-  oZone w{0, 0, 0, 0, 0, 0};
-  SizeTheory(wide, &w);
-  EXPECT_EQ(w.right, 128);
-
-  Obj** empty = NewTheory();
-  InsertObj(main_, (*main_)->count, empty);
-  oZone e{10, 40, 0, 0, 0, 0};
-  SizeTheory(empty, &e);
-  EXPECT_EQ(e.right, 32);
-  EXPECT_EQ(e.bottom, 40);
 }
 
 TEST_F(OutlineTest, GoDeeperGuardsTheStack) {
@@ -165,11 +133,6 @@ TEST_F(OutlineTest, RowAndKidArithmetic) {
   EXPECT_EQ(PropAndKids(m2, f), f + 4);
   EXPECT_EQ(NextPropRow(m2, f + 2), f + 3);
   EXPECT_EQ(StartOfRowProp(At(m2, 2)), At(m2, 0));
-  (*At(m2, 0))->flags |= kFlagCollapsed;
-  oZone z{0, 0, 0, 0, 0, 0};
-  SizeTheory(m2, &z);
-  EXPECT_FALSE((*At(m2, 2))->flags & kFlagHidden);
-  EXPECT_TRUE((*At(m2, 3))->flags & kFlagHidden);
 
   (*At(m2, 0))->level = kInlineLevel;
   StartOfRowProp(At(m2, 2));
@@ -268,10 +231,6 @@ TEST_F(OutlineTest, DisplayUtilities) {
     EXPECT_EQ(rgb[1], c.g) << c.re << " " << c.im;
     EXPECT_EQ(rgb[2], c.b) << c.re << " " << c.im;
   }
-  CrossHatchZone(oZone{0, 0, 2, 6, 0, 0});
-  EXPECT_TRUE(d_.lines.empty());
-  CrossHatchZone(oZone{0, 0, 40, 20, 0, 0});
-  EXPECT_FALSE(d_.lines.empty());
 }
 
 TEST_F(OutlineTest, NothingMovesIntoItsOwnKids) {
@@ -301,19 +260,6 @@ TEST_F(OutlineTest, CollapsingEveryRow) {
   collapseThem = ignoreExprs = 0;
   TravObj(main_, CollapseObj, nothing);
   EXPECT_FALSE((*At(main_, 0))->flags & kFlagCollapsed);
-}
-
-TEST_F(OutlineTest, ErasingKeepsTheStatementsShown) {
-  Fill(main_, {0, 0});
-  oZone z{0, 0, 0, 0, 0, 0};
-  SizeTheory(main_, &z);
-  std::vector<oZone> keep;
-  TheoryHooks().EraseArea = [&](const oZone&, const std::vector<oZone>& k) { keep = k; };
-  EraseTheory(oZone{0, 0, 10, 15, 0, 0}, main_, oPoint{0, 0});
-  ASSERT_EQ(keep.size(), 2u);
-  EXPECT_EQ(keep[0].right, 10);
-  EXPECT_EQ(keep[1].top, 10);
-  EXPECT_EQ(keep[1].bottom, 15);
 }
 
 }  // namespace

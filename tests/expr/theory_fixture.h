@@ -25,7 +25,6 @@ struct Doubles {
   std::vector<int32_t> confirmAnswers;
   std::vector<std::pair<int32_t, std::string>> chooseAnswers;
   std::vector<Obj**> drawn;
-  std::vector<oZone> lines;
   bool query = true;
   int32_t counter = 0;
   int32_t declareDialogs = 0;
@@ -84,7 +83,6 @@ class TheoryTest : public ExprTest {
     h.ClearSelection = [&d] { d.sel.clear(); };
     h.SelectObj = [&d](Obj** o) { d.sel.push_back(o); };
     h.ScrollToSelection = [] {};
-    h.Highlight = [](bool) {};
     h.HasActiveNotebook = [] { return true; };
     h.ChangeNotebook = [log](Notebook*) { log("changed"); };
     h.DeSizeObj = [](Obj**) {};
@@ -94,9 +92,6 @@ class TheoryTest : public ExprTest {
       int32_t len = (*name)->type == '\'' ? static_cast<int32_t>(strlen(LeafText(name))) : 1;
       *z = oZone{0, 0, len * (10 - 2 * level), 12 - level, 6 - level, 9};
     };
-    h.dIconSize = [] { return 12; };
-    h.ShowIcons = [] { return false; };
-    h.ResetPortColors = [] {};
     h.Compile = [](Obj**) {};
     h.SetReCompile = [log] { log("recompile"); };
     h.GetVarKnowledge = [&d](Obj** v) -> void* {
@@ -146,9 +141,6 @@ class TheoryTest : public ExprTest {
                         std::to_string(selected));
     };
     h.ListRowHeight = [] { return 16; };
-    h.DrawLine = [&d](int32_t a, int32_t b, int32_t c, int32_t e) { d.lines.push_back({a, b, c, e, 0, 0}); };
-    h.HatchPen = [](bool) {};
-    h.PointUnits = [] { return 1; };
     SizeMsg.SetFallback(&TheoryTest::Size);
     DrawMsg.SetFallback([](Obj** s) { gDoubles->drawn.push_back(s); });
   }

@@ -19,6 +19,7 @@
 #include "notebook/test_mode.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ class CommandsTest : public NotebookTest {
     KeyMsg.Register('?', RecordingHandler);
     KeyMsg.Register('\'', RecordingHandler);
     KeyMsg.Register('A', RecordingHandler);
-    TheoryHooks().dIconSize = [] { return int32_t{0}; };
+    Metrics.dIconSize = 0;
     oEffects().alert = [this](int16_t, int16_t code, const char*) {
       alerts.push_back(code);
       return int16_t{1};

@@ -22,6 +22,7 @@
 #include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "platform/graphics.h"
+#include "typeset/display_metrics.h"
 #include "typeset/size_draw.h"
 
 namespace {
@@ -33,7 +34,7 @@ class OperatorsTest : public NotebookTest {
     InstallCommandDispatch();
     NewActive();
     TheoryHooks().DeSizeObj = [](Obj**) {};
-    TheoryHooks().dIconSize = [] { return int32_t{0}; };
+    Metrics.dIconSize = 0;
     ExprHooks().DupConclusion = [](Obj**, Obj**) {};
     oEffects().alert = [this](int16_t, int16_t code, const char*) {
       alerts.push_back(code);

@@ -22,6 +22,7 @@
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class TypingTest : public NotebookTest {
     NewActive();
     ExprHooks().DupConclusion = [](Obj**, Obj**) {};
     TheoryHooks().DeSizeObj = [](Obj**) {};
-    TheoryHooks().dIconSize = [] { return int32_t{0}; };
+    Metrics.dIconSize = 0;
     InstallMatrixCommands();
     oEffects().alert = [this](int16_t, int16_t code, const char*) {
       alerts.push_back(code);
