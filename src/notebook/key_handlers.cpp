@@ -447,11 +447,11 @@ void DelProp(Sel* pair) {
     oTakeABreath();
     Obj** p = SubObj(theory, i);
     if ((*p)->type == 'V') declaration = true;
-    UndoSavePropDel(p);
+    UndoSaveDependants(p);
     PropFuneral(p);
     LiteDeSize(p);
     Unselect(p);
-    DeleteObj(theory, i, i + 1);
+    UndoTakePropDel(p);
     oTakeABreath();
   }
   DeDrawNotebook(WorkingNotebook());
