@@ -64,6 +64,13 @@ void FormatG(double x, int32_t digits, char* buf, size_t size) {
   *r.ptr = 0;
 }
 
+// The shortest text that reads back as exactly x (fixed or with an exponent, whichever is
+// shorter): 2.7 stays 2.7 where 17 digits would write 2.7000000000000002, and nothing is lost.
+void FormatShortest(double x, char* buf, size_t size) {
+  auto r = std::to_chars(buf, buf + size - 1, x);
+  *r.ptr = 0;
+}
+
 // True when every significant digit of the mantissa (the text before any 'e') is a 9: the
 // digits were rounded from a run of nines, and one digit fewer gives the next number up.
 bool AllNines(const char* text) {
@@ -240,6 +247,7 @@ void FormatReal(double x, char* buf, bool keepE, int32_t mode) {
   } else if (mode == 1) {
     FormatG(x, 17, text, sizeof text);
     if (AllNines(text)) FormatG(x, oREALDIGITS - 1, text, sizeof text);
+    else FormatShortest(x, text, sizeof text);
   } else {
     FormatG(x, oREALDIGITS - 1, text, sizeof text);
   }
