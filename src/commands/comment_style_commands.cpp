@@ -116,9 +116,14 @@ int32_t FSSPrep() {
 
 // ---- styles and colours of the edited comment ------------------------------------------------
 
+// The selected text of the edited comment takes the style or colour; with no comment edited,
+// every comment among the statements selected whole takes it on all of its text.
 static void EditorCommand(int32_t code) {
-  if (!EditedComment() || !eHooks().userCommand) return;
-  eHooks().userCommand(code, 1);
+  if (EditedComment()) {
+    if (eHooks().userCommand) eHooks().userCommand(code, 1);
+    return;
+  }
+  if (WorkingNotebook() && WorkingSel()[0].obj) SetWholeCommentText(code);
 }
 
 void SetComStyle(int32_t n) { EditorCommand(kCodesCommentStyle + (n & 0xFF)); }
