@@ -19,6 +19,7 @@
 #include "algebra/equiv.h"
 #include "algebra/rules.h"
 #include "app/dialog_runner.h"
+#include "core/command_codes.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
@@ -262,7 +263,19 @@ Obj** buildShow(const std::string& what) {
 
 oExampleActions defaultActions() {
   oExampleActions a;
-  a.newNotebook = [] { DoNewNotebook(); };
+  a.newNotebook = [] {
+    DoNewNotebook();
+    // The example makes its own statements: the empty statement a new notebook starts with
+    // would stay behind, empty, so it is cleared first.
+    if (Session.ActiveNotebook == nullptr) return;
+    oWorkingNotebook working(Session.ActiveNotebook, Session.ActiveView);
+    Obj** s = WorkingSel() ? WorkingSel()[0].obj : nullptr;
+    if (s && !IsProp(s)) s = GetObjProp(s);
+    if (s && (*s)->type == oKind::Assumption && (*s)->count > 0 && IsUnk(SubObj(s, 0))) {
+      tUserCommand(kCmdSelectStatement, 1);
+      tUserCommand(kCmdClear, 1);
+    }
+  };
   a.page = [](int16_t id) -> int32_t {
 #define QUANTORA_PAGE_CASE(name, pid, ok, cancel, widget) \
   if (id == pid) {                                        \

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/command_codes.h"
 #include "core/effects.h"
@@ -116,9 +117,14 @@ int32_t FSSPrep() {
 
 // ---- styles and colours of the edited comment ------------------------------------------------
 
+// The selected text of the edited comment takes the style or colour; with no comment edited,
+// every comment among the statements selected whole takes it on all of its text.
 static void EditorCommand(int32_t code) {
-  if (!EditedComment() || !eHooks().userCommand) return;
-  eHooks().userCommand(code, 1);
+  if (EditedComment()) {
+    if (eHooks().userCommand) eHooks().userCommand(code, 1);
+    return;
+  }
+  if (WorkingNotebook() && WorkingSel()[0].obj) SetWholeCommentText(code);
 }
 
 void SetComStyle(int32_t n) { EditorCommand(kCodesCommentStyle + (n & 0xFF)); }
@@ -171,6 +177,11 @@ void SetComBackColor(int32_t r, int32_t g, int32_t b) {
 
 // ---- whole comments --------------------------------------------------------------------------
 
+// The colour a whole comment's text takes: every node of it, words included, so that what is
+// drawn now is what the saved comment reads back as.
+static uint8_t gWholeColour = 0;
+static void TakeWholeColour(eExpr* node) { node->color = gWholeColour; }
+
 void SetWholeCommentText(int32_t code) {
   if (!WorkingNotebook()) return;
   HiliteSel(0);
@@ -179,6 +190,7 @@ void SetWholeCommentText(int32_t code) {
   SaveSel(saved);
   ZeroTheSel();
   int32_t changed = 0;
+  std::vector<Obj**> styled;
   bool cancelled = false;
   int16_t err = oCatchError([&] {
     for (Sel* e = saved; e->obj && !cancelled; e++) {
@@ -204,8 +216,13 @@ void SetWholeCommentText(int32_t code) {
         }
         if (!eHooks().userCommand) oMissingHook("eHooks.userCommand");
         eHooks().userCommand(code, 0);
+        if (CodeFamily(code) == kCodesCommentColour) {
+          gWholeColour = static_cast<uint8_t>(code & 255);
+          text->traverseExpr(0, 1, TakeWholeColour, nullptr);
+        }
         DeSizeComment(c);
         DeSizeObj(c);
+        styled.push_back(c);
         changed++;
       }
     }
@@ -213,6 +230,8 @@ void SetWholeCommentText(int32_t code) {
   // Whatever happened, bulk mode ends, no comment stays edited and the selection comes back.
   ZeroComment();
   kBulkMode = 0;
+  // A colour leaves the comment's size as it was: each changed comment is drawn again now.
+  for (Obj** c : styled) DeSizeNDraw(c);
   for (Sel* e = saved; e->obj; e++) Select(e->obj, e->where);
   if (changed) ChangeNotebook();
   HiliteSel(1);

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -61,6 +62,28 @@ bool LeafIs(Obj** obj, double v) {
 // printf("%-1.*g", digits, x), in the C conventions whatever the locale.
 void FormatG(double x, int32_t digits, char* buf, size_t size) {
   auto r = std::to_chars(buf, buf + size - 1, x, std::chars_format::general, digits);
+  *r.ptr = 0;
+}
+
+// The fewest significant digits that read back as exactly x, laid out as %.17g would lay
+// them out (fixed unless the exponent is below -4 or above 16): 2.7 stays 2.7 where 17
+// digits would write 2.7000000000000002, 100000 stays 100000, and nothing is lost.
+void FormatShortest(double x, char* buf, size_t size) {
+  char sci[40];
+  auto r = std::to_chars(sci, sci + sizeof sci - 1, x, std::chars_format::scientific);
+  *r.ptr = 0;
+  const char* e = std::strchr(sci, 'e');
+  const int32_t exponent = e ? static_cast<int32_t>(std::strtol(e + 1, nullptr, 10)) : 0;
+  int32_t digits = 0;
+  for (const char* p = sci; *p && p != e; ++p)
+    if (IsDigit(static_cast<uint8_t>(*p))) ++digits;
+  if (exponent < -4 || exponent > 16) {
+    std::strncpy(buf, sci, size - 1);
+    buf[size - 1] = 0;
+    return;
+  }
+  const int32_t decimals = digits - 1 - exponent > 0 ? digits - 1 - exponent : 0;
+  r = std::to_chars(buf, buf + size - 1, x, std::chars_format::fixed, decimals);
   *r.ptr = 0;
 }
 
@@ -240,6 +263,7 @@ void FormatReal(double x, char* buf, bool keepE, int32_t mode) {
   } else if (mode == 1) {
     FormatG(x, 17, text, sizeof text);
     if (AllNines(text)) FormatG(x, oREALDIGITS - 1, text, sizeof text);
+    else FormatShortest(x, text, sizeof text);
   } else {
     FormatG(x, oREALDIGITS - 1, text, sizeof text);
   }

@@ -60,9 +60,9 @@ bool IsNumberText(const char* text);
 // ---- Conversions ----
 // Decimal text of v; buf holds at least 12 bytes.
 void FormatInt(int32_t v, char* buf);
-// Text of x in buf (at least 32 bytes). mode 0: the displayed digits; 1: full precision;
-// 2: editing precision (14 digits). Without keepE the exponent's 'e' becomes the mark. The
-// exponent never carries '+' or leading zeros.
+// Text of x in buf (at least 32 bytes). mode 0: the displayed digits; 1: full precision, the
+// shortest text that reads back as x; 2: editing precision (14 digits). Without keepE the
+// exponent's 'e' becomes the mark. The exponent never carries '+' or leading zeros.
 void FormatReal(double x, char* buf, bool keepE, int32_t mode);
 double StringToReal(const char* text);
 double NumToReal(Obj** n);

@@ -23,6 +23,7 @@
 #include "notebook/key_edit.h"
 #include "notebook/keystrokes.h"
 #include "notebook/notebook.h"
+#include "notebook/new_leaves.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
@@ -447,11 +448,11 @@ void DelProp(Sel* pair) {
     oTakeABreath();
     Obj** p = SubObj(theory, i);
     if ((*p)->type == oKind::Declaration) declaration = true;
-    UndoSavePropDel(p);
+    UndoSaveDependants(p);
     PropFuneral(p);
     LiteDeSize(p);
     Unselect(p);
-    DeleteObj(theory, i, i + 1);
+    UndoTakePropDel(p);
     oTakeABreath();
   }
   DeDrawNotebook(WorkingNotebook());
@@ -484,6 +485,14 @@ void kProp(Sel* pair, int32_t code) {
     case kCmdSelectEveryStatement: SelectEverything(); return;
     case kCmdSelectIn: SelIn(pair, 0); return;
     case kCmdCut: case kCmdClear: case kCmdBackspace: DelProp(pair); return;
+    // A statement selected whole is what these act on, not a new statement typed after it.
+    case kCmdRound: case kCmdRoundUp: case kCmdRoundDown: case kCmdRealPart: case kCmdImaginaryPart:
+    case kCmdComplexConjugate:
+      if (IsEquation(s)) {
+        NumericFunctionOfSelection(pair, code);
+        return;
+      }
+      break;
     case kCmdIndentLeft: case kCmdIndentRight: {
       Select(s, kWhole);
       int32_t e = 0;

@@ -697,25 +697,6 @@ void RandomNumber(Sel* pair) {
   AttachLeaf(r, pair, r, kWhole);
 }
 
-// Round, Round Up, Round Down, Real Part, Imaginary Part, Complex Conjugate of the selected
-// part, as a new assumption after its statement, then calculated.
-void NumericFunctionOfSelection(Sel* pair, int32_t code) {
-  static constexpr int32_t kIds[6] = {38, 37, 36, 33, 34, 42};
-  Obj** statement = IsProp(pair->obj) ? pair->obj : GetObjProp(pair->obj);
-  if (statement == nullptr) return;
-  Obj** part = IsProp(pair->obj) ? DupObj(SubObj(pair->obj, 0)) : ExtrSel(pair->obj, pair->where, 0);
-  Obj** prop = NewAssum(nFcall(kIds[code - kCmdRound], part));
-  InsertProp(prop, statement);
-  if (ExprHooks().DeFrockConclusion) ExprHooks().DeFrockConclusion(prop);
-  KindRecord<EquationData>(prop)->flags &= static_cast<uint8_t>(~kEquationDefinition);
-  (*prop)->type = 'A';
-  if (Session.FromKeyboard) UndoSavePropIns(prop);
-  CleanseSelection();
-  Select(prop, kWhole);
-  ChangeNotebook();
-  RunCommand("DoCalculate", kCmdCalculate);
-}
-
 // Declares name in the theory of statement with class 2 unless it already has a meaning there.
 static void DeclareIfUnknown(const char* name, Obj** statement) {
   Obj** theory = GetObjTheory(statement);
@@ -807,6 +788,27 @@ void SelectEquation(Obj** obj) {
 }
 
 }  // namespace
+
+// The function of the selected part as a new assumption after its statement, then calculated.
+// With only a caret the function takes the statement that holds it, as the manipulations do.
+void NumericFunctionOfSelection(Sel* pair, int32_t code) {
+  static constexpr int32_t kIds[6] = {38, 37, 36, 33, 34, 42};
+  Obj** statement = IsProp(pair->obj) ? pair->obj : GetObjProp(pair->obj);
+  if (statement == nullptr || (*statement)->count < 1 || SubObj(statement, 0) == nullptr) return;
+  const bool whole = IsProp(pair->obj) || IsCaretOrEmptyRun(pair->where);
+  Obj** part = whole ? DupObj(SubObj(statement, 0)) : ExtrSel(pair->obj, pair->where, 0);
+  if (part == nullptr) return;
+  Obj** prop = NewAssum(nFcall(kIds[code - kCmdRound], part));
+  InsertProp(prop, statement);
+  if (ExprHooks().DeFrockConclusion) ExprHooks().DeFrockConclusion(prop);
+  KindRecord<EquationData>(prop)->flags &= static_cast<uint8_t>(~kEquationDefinition);
+  (*prop)->type = 'A';
+  if (Session.FromKeyboard) UndoSavePropIns(prop);
+  CleanseSelection();
+  Select(prop, kWhole);
+  ChangeNotebook();
+  RunCommand("DoCalculate", kCmdCalculate);
+}
 
 void DoSomethingElse(Sel* pair, int32_t code) {
   if ((code & 0xF000) == kCodesFence) {

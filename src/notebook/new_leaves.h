@@ -23,5 +23,8 @@ void EncloseInOp(Obj** node, int32_t slot, Obj** operand, int32_t side);
 bool ReformMult(Obj** placeholder, uint8_t kind, uint8_t takeAll);
 void DoColon(Obj** obj);
 void DoCloseParen(Sel* pair);
+// Round, Round Up, Round Down, Real Part, Imaginary Part, Complex Conjugate (code) of the
+// selected part, or of the whole statement when the selection is a statement or a caret.
+void NumericFunctionOfSelection(Sel* pair, int32_t code);
 // The operator kind of a typed operator character.
 uint8_t OperatorKindOf(uint8_t typed);

@@ -3,6 +3,9 @@
 // Undo turns the names into references again.
 #include "notebook/undo.h"
 
+#include <utility>
+#include <vector>
+
 #include "algebra/conclusions.h"
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
@@ -17,6 +20,7 @@
 #include "expr/variables.h"
 #include "notebook/hilite.h"
 #include "notebook/key_edit.h"
+#include "notebook/manip_replay.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
@@ -64,6 +68,11 @@ void Add(UndoJournal& j, uint8_t mode, Obj** saved, Obj** parent, int32_t index)
   j.index[j.nmods] = index;
   j.mode[j.nmods] = mode;
   ++j.nmods;
+}
+
+// An assumption or a conclusion: the statements whose kind data is EquationData.
+bool IsEquationStatement(Obj** s) {
+  return (*s)->type == oKind::Assumption || (*s)->type == oKind::Conclusion;
 }
 
 void Touched(Obj** obj) {
@@ -153,9 +162,45 @@ void PlayEntry(UndoJournal& j, int32_t i) {
       j.saved[i] = current;
       break;
     }
+    case kUndoDerivation: {
+      // The statement keeps its place and its handle (what depends on it names the handle);
+      // only what makes it a conclusion changes hands with the journal's node.
+      Obj** live = SubObj(parent, index);
+      Obj** held = j.saved[i];
+      if (!live || !held || !IsEquationStatement(live) || !IsEquationStatement(held)) break;
+      DeQueueReManipulate(live);
+      const EquationData was = *EqData(live);
+      *EqData(live) = *EqData(held);
+      *EqData(held) = was;
+      std::swap((*live)->type, (*held)->type);
+      NoteDerivationChange();
+      if ((*live)->type == oKind::Conclusion && (EqFlags(live) & kEquationOutOfDate))
+        QueueReManipulate(live);
+      DeSizeObj(live);
+      break;
+    }
     default:
       break;
   }
+}
+
+// Drops the derivation entries whose saved conclusion names prop among its sources.
+void DropDerivationsNaming(UndoJournal& j, Obj** prop) {
+  int32_t kept = 0;
+  for (int32_t i = 0; i < j.nmods; ++i) {
+    if (j.mode[i] == kUndoDerivation && j.saved[i] && DependsOn(j.saved[i], prop)) {
+      DisposeObjQuiet(j.saved[i]);
+      j.saved[i] = nullptr;
+      continue;
+    }
+    j.saved[kept] = j.saved[i];
+    j.parent[kept] = j.parent[i];
+    j.index[kept] = j.index[i];
+    j.mode[kept] = j.mode[i];
+    ++kept;
+  }
+  for (int32_t i = kept; i < j.nmods; ++i) j.saved[i] = nullptr;
+  j.nmods = kept;
 }
 
 }  // namespace
@@ -239,6 +284,57 @@ void UndoSavePropIns(Obj** prop) {
   UndoJournal* j = Journal("UndoSavePropIns");
   if (!j) return;
   Add(*j, kUndoInserted, nullptr, (*prop)->parent, (*prop)->index);
+}
+
+void UndoSaveDependants(Obj** prop) {
+  Obj** top = (*prop)->parent;
+  if (!top) return;
+  // The conclusions below prop's theory (in theories inside it too) that name prop.
+  std::vector<Obj**> dependants;
+  std::vector<Obj**> theories{top};
+  if ((*top)->type == oKind::Conclusion && DependsOn(top, prop)) dependants.push_back(top);
+  while (!theories.empty()) {
+    Obj** t = theories.back();
+    theories.pop_back();
+    if (!IsTheory(t)) continue;
+    for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
+      Obj** s = SubObj(t, i);
+      if (!s) continue;
+      if ((*s)->type == oKind::Conclusion && DependsOn(s, prop)) dependants.push_back(s);
+      if (IsTheory(s)) theories.push_back(s);
+    }
+  }
+  if (dependants.empty()) return;
+  UndoJournal* j = Journal("UndoSaveDependants");
+  // Room for all of them and for prop's own entry, or none: an entry that restores a link to
+  // a statement the journal does not hold would name a disposed one.
+  if (!j || j->nmods + static_cast<int32_t>(dependants.size()) + 1 >= kUndoEntries) return;
+  for (Obj** d : dependants) {
+    Obj** copy = nullptr;
+    int16_t err = oCatchError([&] { copy = DecodedCopy(d); });
+    if (err) {
+      oDropError();
+      DropDerivationsNaming(*j, prop);
+      return;
+    }
+    Add(*j, kUndoDerivation, copy, (*d)->parent, (*d)->index);
+  }
+}
+
+void UndoTakePropDel(Obj** prop) {
+  Obj** parent = (*prop)->parent;
+  if (!parent) return;
+  int32_t index = (*prop)->index;
+  UndoJournal* j = Journal("UndoTakePropDel");
+  if (!j) {
+    if (UndoJournal* w = Working()) DropDerivationsNaming(*w, prop);
+    DeleteObj(parent, index, index + 1);
+    return;
+  }
+  TakeObj(parent, index);
+  DeleteObj(parent, index, index + 1);
+  decodeobj(prop);
+  Add(*j, kUndoDeleted, prop, parent, index);
 }
 
 void ElevateUndo(Obj** node) {

@@ -12,7 +12,9 @@ class Notebook;
 
 inline constexpr int16_t kErrUndoIncomplete = 13329;
 
-enum : uint8_t { kUndoReplaced = 2, kUndoDeleted = 3, kUndoInserted = 4 };
+// kUndoDerivation: the entry's saved node holds what a conclusion at parent/index was as a
+// conclusion (kind, steps, sources); playing it swaps that with what the statement has now.
+enum : uint8_t { kUndoReplaced = 2, kUndoDeleted = 3, kUndoInserted = 4, kUndoDerivation = 5 };
 
 void ResetUndo(Notebook& nb);
 void ResetUndo();
@@ -20,6 +22,14 @@ void UndoSave(Obj** parent, int32_t index);
 void SingleUndoSave(Obj** obj);
 void UndoSavePropDel(Obj** prop);
 void UndoSavePropIns(Obj** prop);
+// Removing a statement turns the conclusions derived from it into assumptions (PropFuneral):
+// called before that, it journals what each of them is, so that Undo gives them back their
+// steps and their link to the statement.
+void UndoSaveDependants(Obj** prop);
+// Takes prop out of its theory into the journal as it is, not as a copy: the conclusions
+// journalled by UndoSaveDependants name this very statement. Without room in the journal prop
+// is disposed, and the entries that would name it are dropped.
+void UndoTakePropDel(Obj** prop);
 void ElevateUndo(Obj** node);
 void DoUndo();
 // The working notebook's journal; null with no notebook.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Every shipped starter opens without an error on the program's own start-up, and Save As
-# writes it again byte for byte after its window record (its first two lines).
+# Every shipped starter opens without an error on the program's own start-up, carries no empty
+# statement, and after Select Statement Save As writes it again byte for byte after its window
+# record (its first two lines): Select Statement added nothing.
 # shipped_starters.sh PROGRAM STARTERS-FOLDER SCRATCH-FOLDER
 set -euo pipefail
 program=$1
@@ -16,7 +17,10 @@ while IFS= read -r -d '' f; do
   cp "$f" "$copy"
   out="$scratch/written-$count.vnb"
   name=$(basename "$copy")
-  printf 'expect-window "%s"\nchoose-file %s\nmenu 129 8\nwait 5\nexpect-no-dialog\n' "$name" "$out" \
+  if grep -q '~A(?)' "$f"; then
+    echo "$f: carries an empty statement"; exit 1
+  fi
+  printf 'expect-window "%s"\nmenu 136 6\nchoose-file %s\nmenu 129 8\nwait 5\nexpect-no-dialog\n' "$name" "$out" \
     > "$scratch/run.qs"
   if ! log=$("$program" --headless --script "$scratch/run.qs" "$copy" 2>&1); then
     echo "$f: the run failed"; echo "$log"; exit 1

@@ -139,7 +139,10 @@ const FormatCase kFormatCases[] = {
     {1e20, false, 0, 15, "1\x90" "20"},
     {1.0 / 3, false, 0, 6, "0.333333"},
     {1.0 / 3, false, 2, 6, "0.33333333333333"},
-    {0.1, false, 1, 15, "0.10000000000000001"},
+    {0.1, false, 1, 15, "0.1"},
+    {2.7, true, 1, 15, "2.7"},
+    {100000.0, true, 1, 15, "100000"},
+    {1e-7, true, 1, 15, "1e-7"},
     {-2.5e-300, true, 0, 15, "-2.5e-300"},
     {kNaN, false, 0, 15, "?"},
     {-kInf, false, 0, 15, "-\xB0"},
@@ -157,6 +160,27 @@ void CheckFormatCases() {
 }
 
 TEST_F(LeavesTest, FormatRealWritesCText) { CheckFormatCases(); }
+
+// Full precision writes the shortest text that reads back as the same double: it reads back
+// exactly, and its digits less one do not.
+TEST_F(LeavesTest, FullPrecisionIsTheShortestTextThatReadsBack) {
+  const double cases[] = {2.7, 0.1 + 0.2, -2.7, 1.0 / 3, 123456789.123, 1e300, 1.7976931348623157e308,
+                          4.9e-324, 2.2250738585072014e-308, -1e-7, 0.9999999999999999, 100.0};
+  for (double x : cases) {
+    char buf[40];
+    FormatReal(x, buf, true, 1);
+    EXPECT_EQ(StringToReal(buf), x) << buf;
+    // Its significant digits, without the zeros that only place the point.
+    std::string digits;
+    for (const char* p = buf; *p && *p != 'e'; ++p)
+      if (isdigit(static_cast<unsigned char>(*p)) && !(digits.empty() && *p == '0')) digits += *p;
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    if (digits.size() <= 1) continue;
+    char shorter[40];
+    snprintf(shorter, sizeof shorter, "%.*e", static_cast<int>(digits.size()) - 2, x);
+    EXPECT_NE(StringToReal(shorter), x) << buf << " is not the shortest: " << shorter;
+  }
+}
 
 TEST_F(LeavesTest, FormatRealIgnoresACommaDecimalLocale) {
   std::string old = setlocale(LC_ALL, nullptr);

@@ -160,14 +160,14 @@ TEST_F(ClipboardTest, RealsAtTheDisplayedDigitsOrInFull) {
   Obj** holder = Part(Statement(0), {0});
   ASSERT_EQ((*holder)->type, '(');
   DisposeObj(TakeObj(holder, FirstSubObj(holder)));
-  SetObj(holder, FirstSubObj(holder), NewReal(0.1));
+  SetObj(holder, FirstSubObj(holder), NewReal(1.0 / 3));
   SelectOnly({Part(holder, {0})});
   WorkingPrefs()->textCopySwitch = 1;
   CopySel();
-  EXPECT_EQ(Clip(kFlavourText), "0.1");
+  EXPECT_EQ(Clip(kFlavourText), "0.333333333333333");
   WorkingPrefs()->textCopySwitch = 0;
   CopySel();
-  EXPECT_EQ(Clip(kFlavourText), "0.10000000000000001");
+  EXPECT_EQ(Clip(kFlavourText), "0.3333333333333333");
 }
 
 // Clipboard text carries no version record: it reads as this program's own text, whatever

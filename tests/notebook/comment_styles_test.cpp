@@ -147,11 +147,11 @@ class CommentStyles : public NotebookTest {
 
 // ---- colours ---------------------------------------------------------------------------------
 
-TEST_F(CommentStyles, TextColoursNeedAnEditedCommentAndBackgroundsAComment) {
+TEST_F(CommentStyles, TextColoursReachACommentSelectedWholeAndBackgroundsAComment) {
   Obj** c = Comment("abc");
   Select(c, kWhole);
   RunCommand("SetComColor", CommandCall{255, 0, 0});
-  EXPECT_EQ(Word(c, 0)->color, 0);
+  EXPECT_EQ(Word(c, 0)->color, 0xE0);  // red, on every word of it
   // A background on a selected assumption changes nothing.
   Obj** a = CompiledStatement("x");
   ZeroTheSel();

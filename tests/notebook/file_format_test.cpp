@@ -406,7 +406,7 @@ TEST_F(FileTest, InfixText) {
   EXPECT_EQ(Infix(sum), "0");
   DisposeObj(sum);
   Obj** r = RealLeaf(0.1);
-  EXPECT_EQ(Infix(r), "0.10000000000000001");
+  EXPECT_EQ(Infix(r), "0.1");
   {
     NotebookWriter out;
     out.displayedDigits = 1;  // clipboard text: the digits the notebook shows

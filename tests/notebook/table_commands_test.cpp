@@ -427,7 +427,7 @@ TEST_F(TableButtons, SaveThenLoadGivesTheValuesBack) {
   TableSave(t);
   std::ifstream in(File());
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "0\t0\n?\t-0.10000000000000001\n2\t20\n");
+  EXPECT_EQ(text, "0\t0\n?\t-0.1\n2\t20\n");
   Obj** u = Table(1, true);
   TableLoad(u);
   ASSERT_EQ(Count(u), 3);

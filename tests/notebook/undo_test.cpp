@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "algebra/conclusions.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "expr/leaves.h"
@@ -115,6 +116,50 @@ TEST_F(UndoTest, FullJournalRestoresTheRecordedPart) {
   Undo();
   EXPECT_EQ(alerts, std::vector<int16_t>{kErrUndoIncomplete});
   EXPECT_EQ(Shown(a), "y");
+}
+
+// Removing a statement unlinks the conclusions derived from it; Undo links them to that very
+// statement again, redo unlinks them again. Without room in the journal for both, the
+// statement comes back alone and nothing names a freed one (the sanitizers would see it).
+TEST_F(UndoTest, RemovedSourceGetsItsConclusionBack) {
+  for (int32_t filled : {0, kUndoEntries - 2}) {
+    SCOPED_TRACE(filled);
+    Obj** source = Stmt("x + 0 = 2");
+    Obj** derived = Stmt("x = 2");
+    (*derived)->type = 'C';
+    EqData(derived)->contingencies = NewContings(0);
+    AppendConting(derived, SubObj(source, 0));
+    ASSERT_TRUE(DependsOn(derived, source));
+    ResetUndo();
+    for (int32_t i = 0; i < filled; ++i) UndoSave(derived, 0);
+    UndoSaveDependants(source);
+    PropFuneral(source);
+    UndoTakePropDel(source);
+    EXPECT_EQ((*derived)->type, 'A');
+    EXPECT_EQ(Shown(a), "x = 2");
+
+    Undo();
+    alerts.clear();
+    EXPECT_EQ(Shown(a), "x + 0 = 2; x = 2");
+    if (filled) {
+      EXPECT_EQ((*derived)->type, 'A');
+    } else {
+      EXPECT_EQ((*derived)->type, 'C');
+      EXPECT_TRUE(DependsOn(derived, SubObj(MainTheory, (*derived)->index - 1)));
+      Undo();  // redo
+      EXPECT_EQ(Shown(a), "x = 2");
+      EXPECT_EQ((*derived)->type, 'A');
+      Undo();
+      EXPECT_EQ((*derived)->type, 'C');
+      EXPECT_TRUE(DependsOn(derived, SubObj(MainTheory, (*derived)->index - 1)));
+    }
+    ResetUndo();
+    ZeroTheSel();
+    for (int32_t i = (*MainTheory)->count - 1; i > (*decl)->index; --i) {
+      PropFuneral(SubObj(MainTheory, i));
+      DeleteObj(MainTheory, i, i + 1);
+    }
+  }
 }
 
 TEST_F(UndoTest, CancelWhileCopyingResetsTheJournal) {

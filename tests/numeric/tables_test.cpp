@@ -70,7 +70,7 @@ TEST_F(Tables, TextIsWrittenInFullAndReadBack) {
   DisposeObj(t);
   double tenth = 0.1;
   t = NewR1Table(0, 1, 1, &tenth);
-  EXPECT_EQ(TableText(t), "0.10000000000000001\n");
+  EXPECT_EQ(TableText(t), "0.1\n");
   DisposeObj(t);
   cx c{1, -2};
   t = NewC1Table(0, 1, 1, &c);
