@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "platform/dialog_engine.h"
+#include "platform/dialog_layout.h"
+
 oHeadlessHost::oHeadlessHost() = default;
 oHeadlessHost::~oHeadlessHost() = default;
 
@@ -20,7 +23,23 @@ oHostWindow* oHeadlessHost::newWindow(const oHostWindowSpec& spec) {
   windows_[out->id] = std::move(w);
   stack_.push_back(out);
   raiseWindow(out);
+  if (spec.kind == kDialogWindowKind && mTheDialog) {
+    // A dialog's standard items are painted into its surface, so that a dump shows them.
+    cairo_t* cr = cairo_create(out->surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    for (int32_t n = 1; n <= static_cast<int32_t>(mTheDialog->items.size()); ++n) dialogItemChanged(out, n);
+  }
   return out;
+}
+
+void oHeadlessHost::dialogItemChanged(oHostWindow* w, int32_t item) {
+  const oDialogItemState* it = mTheDialog ? mTheDialog->Item(item) : nullptr;
+  if (!it || !w || !w->surface) return;
+  cairo_t* cr = cairo_create(w->surface);
+  oPaintDialogItem(cr, *it, item == mDefaultItem, item == mTheDialog->focus);
+  cairo_destroy(cr);
 }
 
 void oHeadlessHost::disposeWindow(oHostWindow* w) {
