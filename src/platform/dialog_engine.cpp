@@ -1,8 +1,10 @@
 // The modal dialog engine and the dialog items that draw.
 #include "platform/dialog_engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "core/assertion_log.h"
 #include "core/charset.h"
@@ -10,6 +12,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/resources.h"
+#include "platform/dialog_layout.h"
 #include "platform/dialog_templates.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
@@ -51,8 +54,46 @@ void presentItem(int32_t n) {
     oHost().present(mDialogWindow, oZone{it->left, it->top - 3, it->right, it->bottom + 3, 0, 0});
 }
 
+bool dialogRunning = false;  // the dialog waits for input (its set-up is done)
+bool relayingOut = false;
+void drawAll();
+
+// A static text set after the dialog was laid out that needs more room than its item has lays
+// the dialog out again: the items move, the window takes its new size, and what the program
+// draws (user items, pop-ups) is drawn again at the new places.
+void relayoutForText(int32_t n) {
+  const oDialogItemState* it = item(n);
+  if (relayingOut || !mDialogWindow || !it || it->kind != kStaticTextDItem || !it->visible ||
+      it->right <= it->left || it->text.empty())
+    return;
+  const int32_t w = it->right - it->left, h = it->bottom - it->top;
+  const oPoint need = oHost().dialogItemSize(kStaticTextDItem, oMacRomanToUtf8(it->text), w);
+  if (need.h <= w && need.v <= h) return;
+  relayingOut = true;
+  oLayoutDialog(*mTheDialog);
+  const oZone b = oHost().contentBounds(mDialogWindow);
+  oHost().placeWindow(mDialogWindow, oZone{b.left, b.top, b.left + mTheDialog->width, b.top + mTheDialog->height, 0, 0});
+  lastBounds = oHost().contentBounds(mDialogWindow);
+  cairo_t* cr = cairo_create(mDialogWindow->surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  for (int32_t k = 1; k <= static_cast<int32_t>(mTheDialog->items.size()); ++k)
+    oHost().dialogItemChanged(mDialogWindow, k);
+  for (mDialogPopup* p = mTheDialogPopupList; p; p = p->next)
+    if (const oDialogItemState* at = item(p->item)) {
+      p->p.zone = oZone{at->left, at->top - 3, at->right, at->bottom + 3, 0, 0};
+      mDrawDlgPopup(p);
+    }
+  if (dialogRunning) drawAll();
+  oHost().present(mDialogWindow, oZone{0, 0, mTheDialog->width, mTheDialog->height, 0, 0});
+  relayingOut = false;
+}
+
 void itemChanged(int32_t n) {
-  if (mDialogWindow) oHost().dialogItemChanged(mDialogWindow, n);
+  if (!mDialogWindow) return;
+  oHost().dialogItemChanged(mDialogWindow, n);
+  relayoutForText(n);
 }
 
 std::string clipboardText() {
@@ -169,8 +210,43 @@ void drawAll() {
     if (item(n)->kind == kUserDItem) MyUserItemProc(static_cast<int16_t>(n));
 }
 
-void defaultCancelRule() {
-  if (mKeystrokeField < 0 && mOkButton <= 0 && mCancelButton > 0) mDrawOKOutline(mCancelButton);
+// The default button is the one Return presses: OK while it is active, else Cancel. A
+// keystroke field takes Return as a key, so its dialog shows none.
+void defaultButtonRule() {
+  if (mKeystrokeField >= 0) return;
+  if (mOkButton > 0 && activeButton(mOkButton))
+    mDrawOKOutline(mOkButton);
+  else if (mCancelButton > 0 && (mOkButton <= 0 || activeButton(mCancelButton)))
+    mDrawOKOutline(mCancelButton);
+}
+
+// Tab and Shift+Tab move the focus to the next or previous shown, active text field in the
+// order the fields are laid out (top to bottom, left to right), selecting its whole text.
+// True when the key was one of them.
+bool tabToField(const oHostEvent& e) {
+  constexpr uint32_t kTab = 9, kBackTab = 0xFE20;  // Shift+Tab as some keyboards send it
+  if (e.key != kTab && e.key != kBackTab) return false;
+  if ((e.modifiers & (kModCommand | kModOption | kModControl)) != 0) return false;
+  const bool back = e.key == kBackTab || (e.modifiers & kModShift) != 0;
+  std::vector<int32_t> fields;
+  for (int32_t n = 1; n <= static_cast<int32_t>(mTheDialog->items.size()); ++n) {
+    const oDialogItemState& it = *item(n);
+    if (it.kind == kEditTextDItem && it.visible && it.highlight != 255 && it.right > it.left) fields.push_back(n);
+  }
+  if (fields.empty()) return true;
+  std::stable_sort(fields.begin(), fields.end(), [](int32_t a, int32_t b) {
+    const oDialogItemState &x = *item(a), &y = *item(b);
+    return x.top != y.top ? x.top < y.top : x.left < y.left;
+  });
+  const auto at = std::find(fields.begin(), fields.end(), mTheDialog->focus);
+  const auto count = static_cast<int32_t>(fields.size());
+  int32_t index = at == fields.end() ? (back ? 0 : -1) : static_cast<int32_t>(at - fields.begin());
+  index = ((back ? index - 1 : index + 1) % count + count) % count;
+  const int32_t previous = mTheDialog->focus;
+  mTheDialog->focus = fields[static_cast<size_t>(index)];
+  if (previous > 0 && previous != mTheDialog->focus) itemChanged(previous);
+  oSelectDText(mTheDialog->focus, 0, 32000);
+  return true;
 }
 
 // A move of the dialog (by the window manager, or headless by a drag in its title bar) is
@@ -212,6 +288,7 @@ void mOpenDialog(int16_t id, int16_t ok, int16_t cancel, int16_t keystroke, void
   oDialogTemplate t;
   oLoadDialogTemplate(oAppResources(), id, t);
   if (mTheDialog) mCloseDialog();
+  dialogRunning = false;
   openDialog = std::make_unique<oDialog>(t);
   mTheDialog = openDialog.get();
   mOkButton = ok;
@@ -223,6 +300,11 @@ void mOpenDialog(int16_t id, int16_t ok, int16_t cancel, int16_t keystroke, void
   mTheAnswerStruct = answers;
   mTheDialogPopupList = nullptr;
   mDefaultItem = 0;
+  // The items take the sizes of the host's controls, and each radio group starts with one
+  // choice shown.
+  oLayoutDialog(*mTheDialog);
+  oChooseFirstRadios(*mTheDialog);
+  const int16_t width = mTheDialog->width, height = mTheDialog->height;
   for (int32_t n = 1; n <= static_cast<int32_t>(mTheDialog->items.size()); ++n) {
     oDialogItemState& it = *item(n);
     if (it.kind == kEditTextDItem) {
@@ -236,7 +318,7 @@ void mOpenDialog(int16_t id, int16_t ok, int16_t cancel, int16_t keystroke, void
   // Where it was last dragged when that point is on the screen, else centred on the front
   // window (on the work area without one).
   const oZone work = oHost().workArea();
-  oZone place{0, 0, t.width, t.height, 0, 0};
+  oZone place{0, 0, width, height, 0, 0};
   if (position && (position->h || position->v) && position->h >= work.left &&
       position->h < work.right && position->v >= work.top && position->v < work.bottom) {
     oOffsetZone(&place, position->h, position->v);
@@ -247,8 +329,8 @@ void mOpenDialog(int16_t id, int16_t ok, int16_t cancel, int16_t keystroke, void
         over = oHost().contentBounds(w);
         break;
       }
-    oOffsetZone(&place, (over.left + over.right - t.width) / 2,
-                std::max(work.top, (over.top + over.bottom - t.height) / 2));
+    oOffsetZone(&place, (over.left + over.right - width) / 2,
+                std::max(work.top, (over.top + over.bottom - height) / 2));
   }
   oHostWindowSpec spec;
   spec.title = oMacRomanToUtf8(t.title);
@@ -272,6 +354,7 @@ void mPrepareDialog() {
 }
 
 void mRunDialog(int16_t* itemHit, oPoint* position) {
+  dialogRunning = true;
   mResetThePort();
   oHost().setCursor(0);
   // The filter sees a null event first: it only redraws.
@@ -279,7 +362,7 @@ void mRunDialog(int16_t* itemHit, oPoint* position) {
   int16_t ignored = 0;
   mFilterProc(&none, &ignored);
   drawAll();
-  defaultCancelRule();
+  defaultButtonRule();
   for (;;) {
     // A quit signal ends the program here rather than wait for an answer that may never come.
     if (oQuitSignal && oDialogEngineHooks().quitSignal) oDialogEngineHooks().quitSignal();
@@ -304,6 +387,7 @@ void mRunDialog(int16_t* itemHit, oPoint* position) {
 }
 
 void mCloseDialog() {
+  dialogRunning = false;
   oSetDialogItemChangedHook(nullptr);
   if (mDialogWindow) oHost().disposeWindow(mDialogWindow);
   mDialogWindow = nullptr;
@@ -367,7 +451,7 @@ bool mFilterProc(oHostEvent* e, int16_t* itemHit) {
       return false;
     case oHostEvent::Update:
       if (mDialogWindow && e->window == mDialogWindow->id)
-        defaultCancelRule();
+        defaultButtonRule();
       else
         repaintOther(*e);
       return false;
@@ -417,7 +501,16 @@ bool mFilterProc(oHostEvent* e, int16_t* itemHit) {
     oDialogStatus = 0;
     return true;
   }
+  if (tabToField(*e)) {
+    e->kind = oHostEvent::NoEvent;
+    return false;
+  }
   if (command && focused > 0) {
+    if (c == 'a' || c == 'A') {
+      oSelectDText(focused, 0, 32000);
+      e->kind = oHostEvent::NoEvent;
+      return false;
+    }
     if (c == 'c' || c == 'C') {
       mHiliteMenu(mEditMenuID);
       copyText(focused);

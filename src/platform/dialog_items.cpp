@@ -59,7 +59,9 @@ locale_t cLocale() {
 
 }  // namespace
 
-oDialog::oDialog(const oDialogTemplate& t) : id(t.id), title(t.title), width(t.width), height(t.height) {
+oDialog::oDialog(const oDialogTemplate& t)
+    : id(t.id), title(t.title), width(t.width), height(t.height), templateItems(t.items),
+      templateWidth(t.width), templateHeight(t.height) {
   for (const oDialogItem& d : t.items) {
     oDialogItemState s;
     s.kind = d.kind;

@@ -32,6 +32,10 @@ class oDialog {
   std::vector<oDialogItemState> items;  // items[0] is item 1
   int32_t focus = 0;                    // the item holding the keyboard focus, 0 for none
   int16_t okButton = -1, cancelButton = -1, keystrokeField = -1;
+  // The template's rectangles and size, from which the dialog is laid out (again when a text
+  // set later needs more room).
+  std::vector<oDialogItem> templateItems;
+  int16_t templateWidth = 0, templateHeight = 0;
 
   // Item n (from 1), or null.
   oDialogItemState* Item(int32_t n);

@@ -612,22 +612,16 @@ TEST(GtkDialog, TheFontDialogFollowsTheNormalSizeTypedOnTheDisplay) {
     if (listInk < 200) awaitDisplay(dpy);
   }
   EXPECT_GE(listInk, 200) << "item 5 shows no family names";
-  auto click = [&](const ItemRect& r) {
-    XTestFakeMotionEvent(dpy, -1, originX + (r.left + r.right) / 2, originY + (r.top + r.bottom) / 2, CurrentTime);
-    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-    XFlush(dpy);
-    awaitDisplay(dpy);
-  };
   auto press = [&](KeySym k) {
     XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, k), True, CurrentTime);
     XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, k), False, CurrentTime);
     XFlush(dpy);
     awaitDisplay(dpy);
   };
-  click(items.at(7));
+  // The dialog opens with the focus in its first field, item 7; the laid-out dialog's OK is its
+  // default button, which Return presses.
   for (KeySym k : {XK_End, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_2, XK_4}) press(k);
-  click(items.at(1));
+  press(XK_Return);
   for (const auto until = within(120); Clock::now() < until && !program.reaped;) {
     program.reaped = waitpid(program.pid, &status, WNOHANG) == program.pid;
     if (!program.reaped) awaitDisplay(dpy);

@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/resources.h"
+#include "platform/dialog_layout.h"
 #include "platform/fonts.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/menu_model.h"
@@ -21,28 +26,29 @@
 namespace {
 
 // 900: OK, Cancel, a text, a button "apply", a check box, a user item, a button "Again".
-// 901: Cancel only, with buttons. 902: a keystroke field.
+// 901: Cancel only, with buttons. 902: a keystroke field. Their items are as large as the
+// toolkit's controls, so that laying them out moves nothing.
 const char* kDialogs =
     "== DLOG 900 T\ntitle\tTest\nsize\t300\t200\n"
     "== DITL 900 T\n"
-    "1\tbutton\t200 160 280 180\tOK\n"
-    "2\tbutton\t100 160 180 180\tCancel\n"
-    "3\tedit\t20 20 200 40\tabc\n"
-    "4\tbutton\t20 60 100 80\tapply\n"
-    "5\tcheck\t20 90 200 110\tAuto\n"
+    "1\tbutton\t200 160 280 194\tOK\n"
+    "2\tbutton\t100 160 180 194\tCancel\n"
+    "3\tedit\t20 20 200 54\tabc\n"
+    "4\tbutton\t20 56 100 90\tapply\n"
+    "5\tcheck\t20 90 200 112\tAuto\n"
     "6\tuser\t20 120 200 140\n"
-    "7\tbutton\t120 60 200 80\tAgain\n"
+    "7\tbutton\t120 56 200 90\tAgain\n"
     "== DLOG 901 T\ntitle\tTest\nsize\t300\t200\n"
     "== DITL 901 T\n"
-    "1\tbutton\t100 160 180 180\tCancel\n"
-    "2\tbutton\t20 60 100 80\tApply\n"
-    "3\tbutton\t120 60 200 80\tall\n"
+    "1\tbutton\t100 160 180 194\tCancel\n"
+    "2\tbutton\t20 60 100 94\tApply\n"
+    "3\tbutton\t120 60 200 94\tall\n"
     "4\tuser\t20 100 200 120\n"
     "== DLOG 902 T\ntitle\tKey\nsize\t300\t200\n"
     "== DITL 902 T\n"
-    "1\tbutton\t200 160 280 180\tOK\n"
-    "2\tbutton\t100 160 180 180\tCancel\n"
-    "3\tedit\t20 20 200 40\n"
+    "1\tbutton\t200 160 280 194\tOK\n"
+    "2\tbutton\t100 160 180 194\tCancel\n"
+    "3\tedit\t20 20 200 54\n"
     "== MENU 130 Edit\ntitle\tEdit\n1\tUndo\n2\t-\n3\tCut\n4\tCopy\n"
     "== MENU 214 Speed\ntitle\tSpeed\n1\t2\n2\t4\n3\t6\n4\t10\n5\t15\n6\t30\n7\t60\n8\t120\n";
 
@@ -120,7 +126,14 @@ TEST_F(DialogEngine, KeysHitTheirButtons) {
   key('z');
   EXPECT_EQ(run(), 3);
   EXPECT_STREQ(oGetDText(3), "z");
-  // Ctrl+a: a button's initial, also with the focus in a text item.
+  // Ctrl+A in a text item selects its whole text and presses no button.
+  oSelectDText(3, 1, 1);
+  key('a', kModCommand);
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(mTheDialog->Item(3)->selStart, 0);
+  EXPECT_EQ(mTheDialog->Item(3)->selEnd, 1);
+  // Without a focused text item Ctrl+a is a button's initial.
+  mTheDialog->focus = 0;
   key('a', kModCommand);
   EXPECT_EQ(run(), 4);
   oEnableDItem(4, 0);
@@ -328,6 +341,113 @@ TEST_F(DialogEngine, FontProblemTexts) {
   EXPECT_STREQ(oGetDText(10), "/usr/share/fonts/s.t1");
   EXPECT_STREQ(oGetDText(11), "no glyphs");
   FontProblemName = FontProblemPath = FontProblemInfo = "";
+}
+
+// 903: text fields numbered out of their layout order (5 and 4 on the first row, 3 on the
+// second, 6 on the third) and two radio groups split by a check box.
+const char* kLayoutOrderDialog =
+    "== DLOG 903 T\ntitle\tOrder\nsize\t400\t300\n== DITL 903 T\n"
+    "1\tbutton\t300 250 380 284\tOK\n2\tbutton\t200 250 280 284\tCancel\n"
+    "3\tedit\t20 60 380 94\tsecond row\n4\tedit\t200 20 380 54\tright\n5\tedit\t20 20 180 54\tleft\n"
+    "6\tedit\t20 100 380 134\tthird row\n"
+    "7\tradio\t20 140 200 162\tOne\n8\tradio\t20 164 200 186\tTwo\n9\tcheck\t20 190 200 212\tBox\n"
+    "10\tradio\t20 216 200 238\tThree\n11\tradio\t200 216 380 238\tFour\n";
+
+TEST_F(DialogEngine, TabMovesThroughShownActiveFieldsInLayoutOrder) {
+  oAppResources().LoadText(kLayoutOrderDialog, "order.rsrc");
+  open(903, 1, 2);
+  EXPECT_EQ(mTheDialog->focus, 3);  // the first field by number has the focus at first
+  oEnableDItem(6, 0);
+  struct Step {
+    int32_t mods;
+    int32_t focus;
+  };
+  // From the second row, forward wraps to the top left; Shift+Tab goes back; the inactive
+  // third-row field is passed over.
+  const Step steps[] = {{0, 5}, {0, 4}, {0, 3}, {0, 5}, {kModShift, 3}, {kModShift, 4}};
+  for (const Step& st : steps) {
+    key(9, st.mods);
+    EXPECT_EQ(run(), -1);
+    ASSERT_EQ(mTheDialog->focus, st.focus);
+    const oDialogItemState& it = *mTheDialog->Item(st.focus);
+    EXPECT_EQ(it.selStart, 0);
+    EXPECT_EQ(it.selEnd, static_cast<int32_t>(it.text.size()));
+  }
+  // Typing replaces the whole text of the field Tab came to.
+  key('z');
+  EXPECT_EQ(run(), 4);
+  EXPECT_STREQ(oGetDText(4), "z");
+}
+
+TEST_F(DialogEngine, ReturnPressesTheButtonShownAsDefault) {
+  struct Case {
+    int16_t ok, cancel;
+    bool okActive;
+    int16_t shown;
+  };
+  const Case cases[] = {{1, 2, true, 1}, {1, 2, false, 2}, {-1, 1, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ok " << c.ok << " active " << c.okActive);
+    open(c.ok > 0 ? 900 : 901, c.ok, c.cancel);
+    if (!c.okActive) oEnableDItem(c.ok, 0);
+    key(13);
+    EXPECT_EQ(run(), c.shown);
+    EXPECT_EQ(mDefaultItem, c.shown);
+    mCloseDialog();
+  }
+}
+
+TEST_F(DialogEngine, EachRadioGroupStartsWithOneChoice) {
+  oAppResources().LoadText(kLayoutOrderDialog, "order.rsrc");
+  open(903, 1, 2);
+  const auto groups = oRadioGroups(*mTheDialog);
+  ASSERT_EQ(groups, (std::vector<std::pair<int32_t, int32_t>>{{7, 8}, {10, 11}}));
+  EXPECT_EQ(oGetRadio(7, 8), 0);
+  EXPECT_EQ(oGetRadio(10, 11), 0);
+  mClickRadio(10, 11, 11);
+  EXPECT_EQ(mTheDialog->Item(10)->value + mTheDialog->Item(11)->value, 1);
+}
+
+TEST_F(DialogEngine, ItemsGrowToTheirControlsAndPushTheirNeighbours) {
+  // Rectangles for a smaller font: a short label with a long text beside a field, a block of
+  // text below, an OK button 22 high, and a window far larger than its items.
+  const char* kSmall =
+      "== DLOG 904 T\ntitle\tSmall\nsize\t600\t400\n== DITL 904 T\n"
+      "1\tbutton\t200 100 280 122\tOK\n"
+      "2\tstatic\t20 20 60 36\tA rather long label:\n"
+      "3\tedit\t70 18 280 40\n"
+      "4\tstatic\t20 50 280 82\tA block of text that takes more than two lines of this width once "
+      "the toolkit's font draws it, so the block grows.\n";
+  oAppResources().LoadText(kSmall, "small.rsrc");
+  open(904, 1, -1);
+  const oDialog& d = *mTheDialog;
+  auto at = [&](int32_t n) { return *mTheDialog->Item(n); };
+  auto need = [&](int32_t n, int32_t width) {
+    return oHost().dialogItemSize(at(n).kind, at(n).text, width);
+  };
+  // Each item is as large as its control needs.
+  EXPECT_GE(at(2).right - at(2).left, need(2, 0).h);
+  EXPECT_GE(at(3).bottom - at(3).top, need(3, 210).v);
+  EXPECT_GE(at(4).bottom - at(4).top, need(4, 260).v);
+  EXPECT_GE(at(1).bottom - at(1).top, need(1, 80).v);
+  // The field moved right by as much as the label widened, keeping the 10-pixel gap; the label
+  // is centred on the taller field.
+  EXPECT_EQ(at(3).left, at(2).right + 10);
+  EXPECT_LE(std::abs((at(2).top + at(2).bottom) - (at(3).top + at(3).bottom)), 1);
+  // The block and the button keep their gaps below what grew.
+  EXPECT_EQ(at(4).top, at(3).bottom + 10);
+  EXPECT_EQ(at(1).top, at(4).bottom + 18);
+  // The window holds its items with margins of at most 20 pixels.
+  int32_t right = 0, bottom = 0;
+  for (const oDialogItemState& it : d.items) {
+    right = std::max<int32_t>(right, it.right);
+    bottom = std::max<int32_t>(bottom, it.bottom);
+  }
+  EXPECT_EQ(d.width, right + 20);
+  EXPECT_EQ(d.height, bottom + 20);
+  const oZone shown = host->contentBounds(mDialogWindow);
+  EXPECT_EQ(shown.right - shown.left, d.width);
+  EXPECT_EQ(shown.bottom - shown.top, d.height);
 }
 
 }  // namespace

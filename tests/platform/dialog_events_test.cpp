@@ -26,15 +26,15 @@
 namespace {
 
 // 1990: OK, Cancel, a text (the keystroke field when asked for), a button "Apply" and a second
-// text.
+// text, as large as the toolkit's controls, so that laying the dialog out moves nothing.
 const char* kTemplates =
     "== DLOG 1990 T\ntitle\tEvents\nsize\t300\t200\n"
     "== DITL 1990 T\n"
-    "1\tbutton\t200 160 280 180\tOK\n"
-    "2\tbutton\t100 160 180 180\tCancel\n"
-    "3\tedit\t20 20 200 40\tabc\n"
-    "4\tbutton\t20 60 100 80\tApply\n"
-    "5\tedit\t20 100 200 120\n";
+    "1\tbutton\t200 160 280 194\tOK\n"
+    "2\tbutton\t100 160 180 194\tCancel\n"
+    "3\tedit\t20 20 200 54\tabc\n"
+    "4\tbutton\t20 60 100 94\tApply\n"
+    "5\tedit\t20 100 200 134\n";
 
 bool Contains(const std::vector<std::string>& log, const std::string& line) {
   for (const auto& l : log)

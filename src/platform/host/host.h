@@ -224,6 +224,11 @@ class oHostBackend {
   virtual void menuChanged(int16_t menu);
   // An item of the open dialog (whose window is w) changed.
   virtual void dialogItemChanged(oHostWindow* w, int32_t item);
+  // The size a dialog item of kind (kButtonDItem ...) showing text (UTF-8) takes when it is
+  // given width pixels: h is the width it needs at least (width or more), v its height at
+  // that width. The default measures the toolkit's standard controls with its "Sans 10" font
+  // (platform/dialog_layout.cpp); the gtk host asks its own widgets.
+  virtual oPoint dialogItemSize(uint8_t kind, const std::string& text, int32_t width);
 
   // Printing. One print service serves the process: its page format and settings are kept
   // from one dialog to the next. Without a service (the defaults) nothing prints.

@@ -394,6 +394,15 @@ void onSizeAllocate(GtkWidget*, GdkRectangle* a, gpointer data) {
   n->host->queue(e);
 }
 
+// Holds a dialog window at width x height: it cannot be resized by the user.
+void fixDialogSize(GtkWindow* top, int32_t width, int32_t height) {
+  GdkGeometry g{};
+  g.min_width = g.max_width = std::max(width, 1);
+  g.min_height = g.max_height = std::max(height, 1);
+  gtk_window_set_geometry_hints(top, nullptr, &g, static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  gtk_window_set_default_size(top, g.min_width, g.min_height);
+}
+
 // Dialog items only report hits; their state is the model's and is mirrored back.
 void onDialogButton(GtkButton* b, gpointer data) {
   auto* n = static_cast<oGtkHost::Native*>(data);
@@ -401,7 +410,19 @@ void onDialogButton(GtkButton* b, gpointer data) {
   int32_t item = 0;
   for (auto& [k, w] : n->items)
     if (w == GTK_WIDGET(b)) item = k;
-  if (GTK_IS_TOGGLE_BUTTON(b) && mTheDialog) {
+  if (GTK_IS_RADIO_BUTTON(b) && mTheDialog) {
+    // A click on a radio button also clicks the one of its group it turns off: that one is no
+    // hit. The group shows the model's choice again until the program takes the click.
+    if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(b))) return;
+    n->host->mirroring = true;
+    for (GSList* g = gtk_radio_button_get_group(GTK_RADIO_BUTTON(b)); g; g = g->next)
+      for (auto& [k, w] : n->items)
+        if (w == g->data) {
+          const oDialogItemState* st = mTheDialog->Item(k);
+          if (st && st->value) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), TRUE);
+        }
+    n->host->mirroring = false;
+  } else if (GTK_IS_TOGGLE_BUTTON(b) && mTheDialog) {
     const oDialogItemState* st = mTheDialog->Item(item);
     n->host->mirroring = true;
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(b), st && st->value);
@@ -634,7 +655,10 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
     // A modal dialog over the front document window, its items over the drawing area.
     gtk_window_set_modal(top, TRUE);
     gtk_window_set_type_hint(top, GDK_WINDOW_TYPE_HINT_DIALOG);
-    gtk_window_set_resizable(top, FALSE);
+    // Exactly the laid-out size. A window that may not be resized takes its content's natural
+    // size, and a wrapping label's is its whole text on one line: the window would be far too
+    // wide. The size is held by equal smallest and largest sizes instead.
+    fixDialogSize(top, w, h);
     if (Native* front = frontDocument()) gtk_window_set_transient_for(top, GTK_WINDOW(front->toplevel));
     n->fixed = gtk_fixed_new();
     gtk_widget_set_size_request(n->area, w, h);
@@ -688,6 +712,9 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   if (n->im) gtk_im_context_set_client_window(n->im, gtk_widget_get_window(n->area));
   if (!n->fixed) gtk_widget_grab_focus(n->area);
   natives_[raw->window.id] = std::move(n);
+  // A dialog's widgets show the model's state (visibility, values, enabling, focus).
+  if (raw->fixed)
+    for (auto& [i, w] : raw->items) dialogItemChanged(&raw->window, i);
   stack_.push_back(&raw->window);
   restack(&raw->window, 0);
   if (isDocumentWindow(raw)) {
@@ -972,6 +999,10 @@ void oGtkHost::placeWindow(oHostWindow* w, const oZone& p) {
   if (it == natives_.end()) return;
   const int32_t nw = p.right - p.left, nh = p.bottom - p.top;
   oResizeBackingSurface(w, nw, nh);
+  if (it->second->fixed) {
+    gtk_widget_set_size_request(it->second->area, std::max(nw, 1), std::max(nh, 1));
+    fixDialogSize(GTK_WINDOW(it->second->toplevel), nw, nh);
+  }
   const int32_t barHeight = it->second->menubar ? menuBarHeight(it->second->menubar) : 0;
   gtk_window_resize(GTK_WINDOW(it->second->toplevel), std::max(nw, 1), std::max(nh, 1) + barHeight);
   w->placement = p;
@@ -1232,46 +1263,76 @@ int32_t oGtkHost::popUp(int32_t menu, int32_t, oPoint globalTopLeft) {
   return popupChoice;
 }
 
+namespace {
+
+// The widget of a standard dialog item (null for a user item, which the program draws). A radio
+// button joins the group of the radio button made before it (null: a group of its own).
+GtkWidget* newItemWidget(uint8_t kind, const std::string& text, GtkWidget* radioBefore) {
+  switch (kind) {
+    case kButtonDItem:
+      return gtk_button_new_with_label(text.c_str());
+    case kCheckDItem:
+      return gtk_check_button_new_with_label(text.c_str());
+    case kRadioDItem:
+      return radioBefore ? gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(radioBefore), text.c_str())
+                         : gtk_radio_button_new_with_label(nullptr, text.c_str());
+    case kStaticTextDItem: {
+      GtkWidget* w = gtk_label_new(text.c_str());
+      gtk_label_set_xalign(GTK_LABEL(w), 0);
+      gtk_label_set_yalign(GTK_LABEL(w), 0);
+      gtk_label_set_line_wrap(GTK_LABEL(w), TRUE);
+      return w;
+    }
+    case kEditTextDItem: {
+      GtkWidget* w = gtk_entry_new();
+      gtk_entry_set_max_length(GTK_ENTRY(w), 255);
+      // As narrow as the item: the entry's own minimum is some 150 pixels.
+      gtk_entry_set_width_chars(GTK_ENTRY(w), 0);
+      gtk_entry_set_activates_default(GTK_ENTRY(w), TRUE);
+      return w;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+oPoint oGtkHost::dialogItemSize(uint8_t kind, const std::string& text, int32_t width) {
+  GtkWidget* w = newItemWidget(kind, text, nullptr);
+  if (!w) return oPoint{width, 0};
+  g_object_ref_sink(w);
+  gtk_widget_show_all(w);
+  if (kind == kStaticTextDItem && width <= 0) gtk_label_set_line_wrap(GTK_LABEL(w), FALSE);
+  int minW = 0, natW = 0, minH = 0, natH = 0;
+  gtk_widget_get_preferred_width(w, &minW, &natW);
+  // A label that wraps can be as narrow as its longest word; on one line it needs all of it.
+  const int need = kind == kStaticTextDItem && width <= 0 ? natW : minW;
+  const int at = std::max(need, width);
+  gtk_widget_get_preferred_height_for_width(w, at, &minH, &natH);
+  gtk_widget_destroy(w);
+  g_object_unref(w);
+  return oPoint{at, minH};
+}
+
 void oGtkHost::buildDialog(Native* n) {
   if (!mTheDialog) return;
+  GtkWidget* radioBefore = nullptr;
   for (int32_t i = 1; i <= static_cast<int32_t>(mTheDialog->items.size()); ++i) {
     const oDialogItemState& it = *mTheDialog->Item(i);
-    GtkWidget* w = nullptr;
     const std::string text = utf8(it.text);
-    switch (it.kind) {
-      case kButtonDItem:
-        w = gtk_button_new_with_label(text.c_str());
-        g_signal_connect(w, "clicked", G_CALLBACK(onDialogButton), n);
-        break;
-      case kCheckDItem:
-        w = gtk_check_button_new_with_label(text.c_str());
-        g_signal_connect(w, "clicked", G_CALLBACK(onDialogButton), n);
-        break;
-      case kRadioDItem:
-        // Each its own group: the program sets the states.
-        w = gtk_radio_button_new_with_label(nullptr, text.c_str());
-        g_signal_connect(w, "clicked", G_CALLBACK(onDialogButton), n);
-        break;
-      case kStaticTextDItem:
-        w = gtk_label_new(text.c_str());
-        gtk_label_set_xalign(GTK_LABEL(w), 0);
-        gtk_label_set_yalign(GTK_LABEL(w), 0);
-        gtk_label_set_line_wrap(GTK_LABEL(w), TRUE);
-        break;
-      case kEditTextDItem:
-        w = gtk_entry_new();
-        gtk_entry_set_max_length(GTK_ENTRY(w), 255);
-        g_signal_connect(w, "button-press-event", G_CALLBACK(onEntryPress), n);
-        break;
-      default:
-        break;  // user items draw into the backing surface under the widgets
-    }
+    // Consecutive radio buttons are one group: choosing one turns the others off.
+    GtkWidget* w = newItemWidget(it.kind, text, it.kind == kRadioDItem ? radioBefore : nullptr);
+    radioBefore = it.kind == kRadioDItem ? w : nullptr;
     if (!w) continue;
+    if (GTK_IS_BUTTON(w)) g_signal_connect(w, "clicked", G_CALLBACK(onDialogButton), n);
+    if (GTK_IS_ENTRY(w)) g_signal_connect(w, "button-press-event", G_CALLBACK(onEntryPress), n);
     gtk_widget_set_size_request(w, std::max(it.right - it.left, 1), std::max(it.bottom - it.top, 1));
+    // Shown as the model has it, not by the window's showing all it holds.
+    gtk_widget_set_no_show_all(w, TRUE);
     gtk_fixed_put(GTK_FIXED(n->fixed), w, it.left, it.top);
     n->items[i] = w;
   }
-  for (auto& [i, w] : n->items) dialogItemChanged(&n->window, i);
 }
 
 void oGtkHost::dialogItemChanged(oHostWindow* hw, int32_t item) {
@@ -1283,6 +1344,9 @@ void oGtkHost::dialogItemChanged(oHostWindow* hw, int32_t item) {
   if (wit == n->items.end() || !it) return;
   GtkWidget* w = wit->second;
   mirroring = true;
+  // Where the layout put the item (it moves when a text set later needs more room).
+  gtk_widget_set_size_request(w, std::max(it->right - it->left, 1), std::max(it->bottom - it->top, 1));
+  gtk_fixed_move(GTK_FIXED(n->fixed), w, it->left, it->top);
   const std::string text = utf8(it->text);
   if (GTK_IS_ENTRY(w)) {
     if (text != gtk_entry_get_text(GTK_ENTRY(w))) gtk_entry_set_text(GTK_ENTRY(w), text.c_str());
@@ -1295,14 +1359,17 @@ void oGtkHost::dialogItemChanged(oHostWindow* hw, int32_t item) {
     gtk_label_set_text(GTK_LABEL(w), text.c_str());
   } else if (GTK_IS_BUTTON(w)) {
     gtk_button_set_label(GTK_BUTTON(w), text.c_str());
-    if (GTK_IS_TOGGLE_BUTTON(w)) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), it->value != 0);
+    // A radio button of a group is turned off by turning another on, which the model does next.
+    if (GTK_IS_TOGGLE_BUTTON(w) && (it->value != 0 || !GTK_IS_RADIO_BUTTON(w)))
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), it->value != 0);
     if (item == mDefaultItem) {
       gtk_widget_set_can_default(w, TRUE);
       gtk_widget_grab_default(w);
     }
   }
   gtk_widget_set_sensitive(w, it->highlight != 255);
-  gtk_widget_set_visible(w, it->visible);
+  // Items of no size stand for unused numbers: a text given to one is not shown.
+  gtk_widget_set_visible(w, it->visible && it->right > it->left && it->bottom > it->top);
   mirroring = false;
 }
 

@@ -58,6 +58,8 @@ class oGtkHost : public oHostBackend {
   void setMenuBar(const oHostMenuBar& bar) override;
   void menuChanged(int16_t menu) override;
   void dialogItemChanged(oHostWindow* w, int32_t item) override;
+  // Measured on a widget of the kind the dialog would make.
+  oPoint dialogItemSize(uint8_t kind, const std::string& text, int32_t width) override;
   void showSplash(const std::vector<std::string>& lines, int32_t width, int32_t height) override;
   void hideSplash() override;
   // The splash window, or null (for tests).

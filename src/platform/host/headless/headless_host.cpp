@@ -5,6 +5,7 @@
 
 #include "core/trace_log.h"
 #include "platform/dialog_engine.h"
+#include "platform/dialog_layout.h"
 
 oHeadlessHost::oHeadlessHost() = default;
 oHeadlessHost::~oHeadlessHost() = default;
@@ -24,6 +25,14 @@ oHostWindow* oHeadlessHost::newWindow(const oHostWindowSpec& spec) {
   stack_.push_back(out);
   raiseWindow(out);
   if (out->utility) keepFloatingClear();
+  if (spec.kind == kDialogWindowKind && mTheDialog) {
+    // A dialog's standard items are painted into its surface, so that a dump shows them.
+    cairo_t* cr = cairo_create(out->surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    for (int32_t n = 1; n <= static_cast<int32_t>(mTheDialog->items.size()); ++n) dialogItemChanged(out, n);
+  }
   return out;
 }
 
@@ -54,6 +63,14 @@ void oHeadlessHost::keepFloatingClear() {
     oTrace("floating window \"%s\" placed at %d,%d beside \"%s\"", u->title.c_str(), u->placement.left,
            u->placement.top, owner->title.c_str());
   }
+}
+
+void oHeadlessHost::dialogItemChanged(oHostWindow* w, int32_t item) {
+  const oDialogItemState* it = mTheDialog ? mTheDialog->Item(item) : nullptr;
+  if (!it || !w || !w->surface) return;
+  cairo_t* cr = cairo_create(w->surface);
+  oPaintDialogItem(cr, *it, item == mDefaultItem, item == mTheDialog->focus);
+  cairo_destroy(cr);
 }
 
 void oHeadlessHost::disposeWindow(oHostWindow* w) {

@@ -31,6 +31,8 @@ class oHeadlessHost : public oHostBackend {
   std::vector<std::string> log;
 
   oHostWindow* newWindow(const oHostWindowSpec& spec) override;
+  // Paints the item into the dialog's surface (the toolkit's picture of it).
+  void dialogItemChanged(oHostWindow* w, int32_t item) override;
   void disposeWindow(oHostWindow* w) override;
   void setTitle(oHostWindow* w, const std::string& title) override;
   void placeWindow(oHostWindow* w, const oZone& placement) override;

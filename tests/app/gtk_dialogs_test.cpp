@@ -1,0 +1,159 @@
+// Every shipped dialog on the GTK backend under a virtual display: each item's widget gets
+// exactly the rectangle the layout gave it (so the toolkit needed no more room than the layout
+// measured), the widgets' rectangles hold the layout's rules, each radio group shows one
+// choice and a click on another radio button moves the choice, and the OK button is the
+// window's default widget. What the screen shows of each dialog is written to
+// gtk-dialog-dumps/ in the build folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/resources.h"
+#include "dialog_layout_check.h"
+#include "platform/dialog_engine.h"
+#include "platform/dialog_layout.h"
+#include "platform/host/gtk/gtk_host.h"
+#include "platform/menu_model.h"
+#include "platform/menu_primitives.h"
+#include "shipped_resources.h"
+
+#include <fontconfig/fontconfig.h>
+#include <gtk/gtk.h>
+// Xlib defines macros such as None; it comes after the program's own headers.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
+namespace {
+
+oGtkHost* host = nullptr;
+
+template <class Cond>
+bool pumpUntil(Cond cond) {
+  Display* dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  for (int i = 0; i < 5000 && !cond(); ++i) {
+    XSync(dpy, False);
+    host->pump();
+  }
+  return cond();
+}
+
+class GtkDialogs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_setenv("NO_AT_BRIDGE", "1", TRUE);
+    ASSERT_TRUE(oGtkHost::available(nullptr, nullptr));
+    auto h = std::make_unique<oGtkHost>();
+    host = h.get();
+    oSetHost(std::move(h));
+    LoadShippedResources();
+    oAppMenus().Clear();
+    oAppMenus().Load(oAppResources());
+    mLastMenuInBar = 127;
+  }
+  static void TearDownTestSuite() {
+    oAppMenus().Clear();
+    oAppResources().Clear();
+    oSetHost(nullptr);
+    host = nullptr;
+    pango_cairo_font_map_set_default(nullptr);
+    FcFini();
+  }
+};
+
+GtkWidget* itemWidget(int32_t n) { return static_cast<GtkWidget*>(host->dialogItemWidget(n)); }
+
+// True once every shown item's widget has its place on the screen (an unplaced widget sits
+// at -1, -1).
+bool allocated() {
+  for (int32_t n = 1; n <= static_cast<int32_t>(mTheDialog->items.size()); ++n) {
+    GtkWidget* w = itemWidget(n);
+    if (!w || !gtk_widget_get_visible(w)) continue;
+    GtkAllocation a{};
+    gtk_widget_get_allocation(w, &a);
+    if (!gtk_widget_get_mapped(w) || a.x < 0 || a.y < 0) return false;
+  }
+  return true;
+}
+
+TEST_F(GtkDialogs, EveryDialogsWidgetsKeepTheLayout) {
+  std::filesystem::create_directories("gtk-dialog-dumps");
+  oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 540, 440, 0, 0}, 101});
+  int32_t dialogs = 0;
+  for (int32_t id = 128; id <= 32767; ++id) {
+    if (!oAppResources().Find("DLOG", static_cast<int16_t>(id))) continue;
+    SCOPED_TRACE(testing::Message() << "dialog " << id);
+    ++dialogs;
+    oPoint where{0, 0};
+    mOpenDialog(static_cast<int16_t>(id), 1, -1, -1, nullptr, &where);
+    mPrepareDialog();
+    ASSERT_TRUE(pumpUntil(allocated));
+    auto* top = static_cast<GtkWidget*>(host->toplevelOf(mDialogWindow));
+    GtkAllocation content{};
+    gtk_widget_get_allocation(gtk_bin_get_child(GTK_BIN(top)), &content);
+    std::vector<oLaidOutItem> items;
+    for (int32_t n = 1; n <= static_cast<int32_t>(mTheDialog->items.size()); ++n) {
+      const oDialogItemState& it = *mTheDialog->Item(n);
+      GtkWidget* w = itemWidget(n);
+      oLaidOutItem out{n, oDialogItemKindName(it.kind), it.left, it.top, it.right, it.bottom, it.visible, false};
+      if (w) {
+        GtkAllocation a{};
+        gtk_widget_get_allocation(w, &a);
+        out.shown = gtk_widget_get_visible(w);
+        if (out.shown) {
+          out.left = a.x, out.top = a.y, out.right = a.x + a.width, out.bottom = a.y + a.height;
+          EXPECT_TRUE(out.left == it.left && out.top == it.top && out.right == it.right && out.bottom == it.bottom)
+              << "item " << n << " (" << out.kind << ") laid out at " << it.left << "," << it.top << "-" << it.right
+              << "," << it.bottom << " is shown at " << out.left << "," << out.top << "-" << out.right << ","
+              << out.bottom;
+        }
+        out.chosen = GTK_IS_RADIO_BUTTON(w) && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w));
+      }
+      items.push_back(out);
+    }
+    for (const std::string& f : DialogLayoutFaults(id, content.width, content.height, items, oRadioGroups(*mTheDialog)))
+      ADD_FAILURE() << f;
+    const std::string png = "gtk-dialog-dumps/dialog-" + std::to_string(id) + ".png";
+    EXPECT_TRUE(host->dumpWindow(mDialogWindow, png)) << png;
+    mCloseDialog();
+  }
+  EXPECT_GT(dialogs, 0) << "no dialog resources were loaded";
+  host->disposeWindow(doc);
+}
+
+TEST_F(GtkDialogs, RadioButtonsShowTheModelsOneChoiceAndOkIsTheDefault) {
+  oPoint where{0, 0};
+  // Insert Indices: OK 1, Cancel 2, the radio group 3 to 7.
+  mOpenDialog(812, 1, 2, -1, nullptr, &where);
+  mPrepareDialog();
+  ASSERT_TRUE(pumpUntil(allocated));
+  auto active = [](int32_t n) { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(itemWidget(n))) != 0; };
+  auto chosen = [&] {
+    std::vector<int32_t> on;
+    for (int32_t n = 3; n <= 7; ++n)
+      if (active(n)) on.push_back(n);
+    return on;
+  };
+  EXPECT_EQ(chosen(), std::vector<int32_t>{3});
+  oSetRadio(3, 7, 3);
+  EXPECT_EQ(chosen(), std::vector<int32_t>{6});
+  // A click reports the item and the group keeps showing the model's choice until the program
+  // takes the click.
+  gtk_button_clicked(GTK_BUTTON(itemWidget(4)));
+  EXPECT_EQ(chosen(), std::vector<int32_t>{6});
+  oHostEvent e;
+  bool hit = false;
+  ASSERT_TRUE(pumpUntil([&] { return hit = hit || (host->nextEvent(&e, 0) && e.kind == oHostEvent::DialogItem); }));
+  EXPECT_EQ(e.key, 4u);
+  mClickRadio(3, 7, 4);
+  EXPECT_EQ(chosen(), std::vector<int32_t>{4});
+  // The button the engine shows as the default is the window's default widget.
+  mDrawOKOutline(1);
+  auto* top = static_cast<GtkWidget*>(host->toplevelOf(mDialogWindow));
+  EXPECT_EQ(gtk_window_get_default_widget(GTK_WINDOW(top)), itemWidget(1));
+  mCloseDialog();
+}
+
+}  // namespace
