@@ -2,6 +2,7 @@
 // std::from_chars, which never consult the process locale.
 #include "expr/leaves.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -78,8 +79,9 @@ void FormatShortest(double x, char* buf, size_t size) {
   for (const char* p = sci; *p && p != e; ++p)
     if (IsDigit(static_cast<uint8_t>(*p))) ++digits;
   if (exponent < -4 || exponent > 16) {
-    std::strncpy(buf, sci, size - 1);
-    buf[size - 1] = 0;
+    const size_t n = std::min(std::strlen(sci), size - 1);
+    std::memcpy(buf, sci, n);
+    buf[n] = 0;
     return;
   }
   const int32_t decimals = digits - 1 - exponent > 0 ? digits - 1 - exponent : 0;

@@ -15,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -132,6 +133,24 @@ class StarterDownload : public ::testing::Test {
     for (int32_t i = 0; i < n; ++i) steps.push_back([] {});
   }
   std::string statusText() const { return mTheDialog->Item(3)->text; }
+  // Download, then idle turns until the status says how the transfer ended (or `seconds` pass),
+  // then Close: the status text shown before Close. A real server answers in its own time, so
+  // a fixed count of turns would be a guess that load can beat.
+  std::string downloadUntilEnded(int32_t seconds) {
+    std::string status;
+    hit(4);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::function<void()> check = [&] {
+      status = statusText();
+      for (const char* end : {"installed", "Failed", "checksum"})
+        if (status.find(end) != std::string::npos) return;
+      if (std::chrono::steady_clock::now() < deadline) steps.push_front(check);
+    };
+    steps.push_back(check);
+    hit(5);
+    DoDownloadStarters();
+    return status;
+  }
   // Download, n idle turns, Close: the status text shown before Close.
   std::string downloadFor(int32_t n) {
     std::string status;
@@ -342,7 +361,7 @@ TEST_F(StarterDownload, OverHttpsFromALocalServer) {
     writeZip(zip, c.entries);
     const std::string digest = c.wrongSum ? std::string(64, 'a') : oFileSHA256(zip);
     oSetStarterTestSource(base, digest, c.trusted ? server.certificate() : std::string());
-    const std::string status = downloadFor(60);
+    const std::string status = downloadUntilEnded(120);
     EXPECT_NE(status.find(c.status), std::string::npos) << status;
     if (std::string(c.what) != "good") {
       EXPECT_EQ(programFolder(), (std::vector<std::string>{"Starters"}));
