@@ -5,6 +5,7 @@
 
 #include "algebra/definitions.h"
 #include "algebra/equiv.h"
+#include "algebra/knowledge.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "expr/constant_linear.h"
@@ -412,7 +413,18 @@ bool PickOutVars(int32_t minor) {
     struct Reset {
       ~Reset() { ResetTheory(); }
     } reset;
-    if (!gnQueryVariable(statement, minor)) return false;
+    // An axis the graph named from its template letters because the equation has no such
+    // variable (a constant equation under a spherical or cylindrical surface) is declared but
+    // not compiled: it cannot be offered for choice. What the selection lacks is said instead.
+    bool chosen = true;
+    const int16_t code = oCatchError([&] { chosen = gnQueryVariable(statement, minor); });
+    if (code != 0) {
+      oDropError();
+      if (code != kErrNotCompiled) oError(code);
+      oErrorDialog(kErrTooFewIndeps);
+      return false;
+    }
+    if (!chosen) return false;
     ShareVars(minor);
   }
   if (IsScatterMinor(minor)) return FillInVars();
