@@ -25,6 +25,7 @@
 // Xlib defines macros such as None; it comes after the program's own headers.
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
+#include "../platform/gtk_pump.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ oGtkHost* host = nullptr;
 
 template <class Cond>
 bool pumpUntil(Cond cond) {
-  Display* dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-  for (int i = 0; i < 5000 && !cond(); ++i) {
-    XSync(dpy, False);
-    host->pump();
-  }
-  return cond();
+  return ::pumpUntil(*host, cond);
 }
 
 class GtkDialogs : public ::testing::Test {

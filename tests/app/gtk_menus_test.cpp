@@ -29,6 +29,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
+#include "../platform/gtk_pump.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ oGtkHost* host = nullptr;
 
 template <class Cond>
 bool pumpUntil(Cond cond) {
-  Display* dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-  for (int i = 0; i < 5000 && !cond(); ++i) {
-    XSync(dpy, False);
-    host->pump();
-  }
-  return cond();
+  return ::pumpUntil(*host, cond);
 }
 
 void pressKeys(const std::vector<KeySym>& keys) {

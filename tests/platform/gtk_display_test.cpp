@@ -8,19 +8,11 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
+#include "gtk_pump.h"
 
 namespace {
 // Pumps until cond holds. The X server works asynchronously: each round waits for it to have
 // handled every request (XSync) instead of sleeping, and the rounds are bounded.
-template <class Cond>
-bool pumpUntil(oGtkHost& host, Cond cond) {
-  Display* dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-  for (int i = 0; i < 5000 && !cond(); ++i) {
-    XSync(dpy, False);
-    host.pump();
-  }
-  return cond();
-}
 }  // namespace
 
 TEST(GtkHost, WindowShowsItsSurfaceAndClicksArriveInWindowCoordinates) {

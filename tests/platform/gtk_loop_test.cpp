@@ -16,17 +16,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
+#include "gtk_pump.h"
 
 namespace {
-template <class Cond>
-bool pumpUntil(oGtkHost& host, Cond cond) {
-  Display* dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-  for (int i = 0; i < 5000 && !cond(); ++i) {
-    XSync(dpy, False);
-    host.pump();
-  }
-  return cond();
-}
 
 TEST(GtkLoop, CtrlPeriodCancelsABreathingComputation) {
   g_setenv("NO_AT_BRIDGE", "1", TRUE);
