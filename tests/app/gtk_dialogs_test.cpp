@@ -155,7 +155,6 @@ TEST_F(GtkDialogs, RadioButtonsShowTheModelsOneChoiceAndOkIsTheDefault) {
 // The keyboard moves the toolkit's focus along the model's: Tab from the field to the buttons
 // and the radio group, an arrow to the next radio button; the focus ring is shown.
 TEST_F(GtkDialogs, TabMovesTheToolkitsFocusAlongTheModel) {
-  std::filesystem::create_directories("gtk-dialog-dumps");
   oPoint where{0, 0};
   // Insert Indices: OK 1, Cancel 2, the radio group 3 to 7, a pop-up 9, the field 11.
   mOpenDialog(812, 1, 2, -1, nullptr, &where);
@@ -186,9 +185,6 @@ TEST_F(GtkDialogs, TabMovesTheToolkitsFocusAlongTheModel) {
     EXPECT_EQ(mTheDialog->focus, st.focus);
     EXPECT_TRUE(pumpUntil([&] { return gtk_window_get_focus(top) == itemWidget(st.focus); }));
     EXPECT_TRUE(gtk_window_get_focus_visible(top));
-    if (st.focus == 2) {
-      EXPECT_TRUE(host->dumpWindow(mDialogWindow, "gtk-dialog-dumps/focus-812-cancel.png"));
-    }
   }
   // Space clicks the focused radio button; Return answers the default button from it.
   EXPECT_EQ(press(' ', 0), 4);
