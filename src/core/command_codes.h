@@ -170,6 +170,9 @@ inline constexpr int32_t kCmdIntegralWithLimits = 0x4816;
 
 // ---- special characters and pseudo-characters -----------------------------------------------
 inline constexpr int32_t kCmdPseudoTab = 0x5302;
+// Shift+Tab: the tab character as a typed character of its own code; in a comment's template or
+// matrix it goes back to the previous slot.
+inline constexpr int32_t kCmdBackTab = 0x1009;
 inline constexpr int32_t kCmdPseudoBar = 0x5311;
 inline constexpr int32_t kCmdPseudoSlash = 0x5312;
 inline constexpr int32_t kCmdPseudoBackslash = 0x5313;
@@ -225,6 +228,10 @@ inline constexpr int32_t kCmdArrowLeft = 0x6310;
 inline constexpr int32_t kCmdArrowRight = 0x6311;
 inline constexpr int32_t kCmdArrowUp = 0x6312;
 inline constexpr int32_t kCmdArrowDown = 0x6313;
+// Home and End: in a comment the start or end of the line, or of a template's slot and then out
+// of the template; in a statement Home selects the first part, as Select First does.
+inline constexpr int32_t kCmdLineStart = 0x6314;
+inline constexpr int32_t kCmdLineEnd = 0x6315;
 // The developer's scans of a notebook, each part selected and shown in turn: the parts of the
 // selected statement, every statement, the notebook line by line; three more scans reach the
 // same handler and do nothing.

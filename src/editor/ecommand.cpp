@@ -1,5 +1,6 @@
 // The editor's command dispatcher: one command code applied to the edited expression, once for
 // the whole command or to each selection entry in turn.
+#include <algorithm>
 #include <cstring>
 
 #include "core/command_codes.h"
@@ -7,7 +8,10 @@
 #include "core/errors.h"
 #include "core/not_built.h"
 #include "editor/echar.h"
+#include "editor/edxstring.h"
+#include "editor/ematrix.h"
 #include "editor/editing.h"
+#include "editor/eselect.h"
 #include "editor/estring.h"
 #include "editor/eword.h"
 #include "platform/event_loop.h"
@@ -64,6 +68,108 @@ bool oneShotCommand(int32_t code) {
   return false;
 }
 
+// ---- slots, Tab, Home and End ----------------------------------------------------------------
+
+// A slot: a row that is one part of a template or one cell of a plain matrix, inside the text.
+// A paragraph (the comment's text, a line of a ruled matrix) is no slot: Tab types a tab there.
+static bool IsSlot(const eExpr* row) {
+  if (!row || !row->isString() || row->isDxString()) return false;
+  const eExpr* owner = row->parent;
+  return owner && owner->parent && (owner->isTemplate() || (owner->isMatrix() && !owner->isDxMatrix()));
+}
+
+// The row an entry lies in: its own node when that is a row, else the row that holds the node.
+static eExpr* RowOf(const esel* s) {
+  eExpr* n = s ? s->node : nullptr;
+  if (!n) return nullptr;
+  if (n->isString()) return n;
+  return n->parent && n->parent->isString() ? n->parent : nullptr;
+}
+
+// Whether Tab at the entry moves between slots rather than typing a tab: a caret or selection in
+// a slot, or a block of cells of a plain matrix.
+static bool TabMovesAt(const esel* s) {
+  if (!s || !s->node) return false;
+  if (s->node->isMatrix()) return !s->node->isDxMatrix();
+  return IsSlot(RowOf(s));
+}
+
+// Tab selects the whole of the next slot (the next cell across, then down), Shift+Tab the
+// previous one; both wrap around.
+static void MoveToSlot(esel* s, bool back) {
+  eExpr* n = s->node;
+  if (n->isMatrix()) {
+    if (!back) return n->selectNext(s);
+    auto* m = static_cast<eMatrix*>(n);
+    const int32_t cell = s->from2 * m->columns + s->from;
+    const int32_t count = m->columns * m->rows;
+    const int32_t prev = count > 0 ? (cell - 1 + count) % count : 0;
+    if (eExpr* c = m->get(prev)) {
+      esel w;
+      c->getWholeSel(&w);
+      eSelectSel(&w);
+    }
+    return;
+  }
+  eExpr* row = RowOf(s);
+  eExpr* owner = row->parent;
+  const int32_t k = owner->count;
+  eExpr* next = owner->get(((row->index + (back ? -1 : 1)) % k + k) % k);
+  if (!next) return eSelectSel(s);
+  esel w;
+  next->getWholeSel(&w);
+  eSelectSel(&w);
+}
+
+// Home (toEnd false) and End at one entry. In a slot the caret goes to the slot's start or end,
+// and from there out of the template (or matrix), before or after it; in a paragraph to the
+// start or end of the line that holds the caret as last laid out. Shift extends the selection.
+static void LineEdge(esel* s, bool toEnd) {
+  eExpr* n = s->node;
+  eExpr* row = RowOf(s);
+  if (!row) return eSelectSel(s);
+  // The caret's place in the row, and whether it lies inside a word rather than at an edge.
+  int32_t at = 0;
+  bool insideWord = false;
+  if (n == row) {
+    at = toEnd ? s->to : s->from;
+  } else {
+    at = toEnd ? n->index + 1 : n->index;
+    if (n->isWord()) {
+      const int32_t length = static_cast<eWord*>(n)->length;
+      insideWord = toEnd ? s->to < length : s->from > 0;
+    }
+  }
+  if (row->isDxString()) {
+    auto* para = static_cast<eDxString*>(row);
+    int32_t first = 0, next = para->count;  // the line: items first..next-1
+    bool lastLine = true;
+    if (para->info && para->info->lineCount > 0 && para->count > 0) {
+      // The item the caret is shown with: the node of the entry, or the item after a caret.
+      const int32_t item = n == row ? std::min(std::max(at, 0), para->count - 1) : n->index;
+      const int32_t line = para->lineOf(item);
+      const eDxStringInfo::Line* lines = para->info->lines();
+      first = lines[line].first;
+      lastLine = line + 1 >= para->info->lineCount;
+      if (!lastLine) next = std::min(lines[line + 1].first, para->count);
+    }
+    if (!toEnd) return eArrowSel(para, first, 0, s);
+    if (lastLine || next <= first) return eArrowSel(para, para->count, 0, s);
+    // A line that wraps ends in the blank it broke at, or in a word: the caret goes before the
+    // blank, or after the word, so that it shows on this line rather than at the next one's start.
+    eExpr* last = para->get(next - 1);
+    if (last && last->isWord()) return eArrowSel(last, static_cast<eWord*>(last)->length, 0, s);
+    if (last && (last->isSpace() || last->isTab())) return eArrowSel(para, next - 1, 0, s);
+    return eArrowSel(para, next, 0, s);
+  }
+  const bool atEdge = !insideWord && (toEnd ? at >= row->count : at <= 0);
+  if (atEdge && IsSlot(row)) {
+    eExpr* owner = row->parent;
+    return eArrowSel(owner->parent, toEnd ? owner->index + 1 : owner->index, 0, s);
+  }
+  eArrowSel(row, toEnd ? row->count : 0, 0, s);
+}
+
 // ---- per entry -------------------------------------------------------------------------------
 
 void DoEditingCommand() {
@@ -98,7 +204,7 @@ void DoEditingCommand() {
   }
   switch (c) {
     case kCmdSelectIn: case kCmdSelectOut: case kCmdSelectFirst: case kCmdEscape: case kCmdArrowLeft: case kCmdArrowRight: case kCmdArrowUp:
-    case kCmdArrowDown: case kCmdBackspace:
+    case kCmdArrowDown: case kCmdBackspace: case kCmdLineStart: case kCmdLineEnd:
       SquelchNextVariation();
       break;
     default:
@@ -118,6 +224,8 @@ void DoEditingCommand() {
     case kCmdArrowUp: n->arrowUp(s); break;
     case kCmdArrowDown: n->arrowDown(s); break;
     case kCmdBackspace: n->backspace(-1); break;
+    case kCmdLineStart: LineEdge(s, false); break;
+    case kCmdLineEnd: LineEdge(s, true); break;
     default: break;
   }
 }
@@ -226,8 +334,22 @@ void eUserCommand(int32_t code, int32_t kind) {
   }
   // A cancel between entries leaves the entries done so far changed: the command still ends
   // as usual (copy freed, words merged, closed) before the cancel goes on.
+  // Tab and Shift+Tab in a template's slot or a matrix's cell move between the slots.
+  const bool slotMove = (base == kCmdSelectNext || base == kCmdBackTab) && TabMovesAt(StartSavedSel);
+  const bool tabCharacter = base == kCmdSelectNext && !slotMove;
   int16_t err = oCatchError([&] {
-    if (base == kCmdSelectNext) {
+    if (slotMove) {
+      SquelchNextVariation();
+      for (esel* e = StartSavedSel; e < EndSavedSel && e->node; e++) {
+        TheSel = e;
+        if (TabMovesAt(e))
+          MoveToSlot(e, base == kCmdBackTab);
+        else
+          eSelectSel(e);
+      }
+      return;
+    }
+    if (tabCharacter) {
       SquelchNextVariation();
       if (StartSavedSel == EndSavedSel) return;
       TheCommand = code;
@@ -246,7 +368,7 @@ void eUserCommand(int32_t code, int32_t kind) {
   });
   TheSel = nullptr;
   if (StartSavedSel == saved) eDisposeSel(saved);
-  if (base == kCmdSelectNext) {
+  if (tabCharacter) {
     ClosePostModify();
   } else if (!kBulkMode) {
     UnifyWords();

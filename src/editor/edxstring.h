@@ -75,11 +75,12 @@ class eDxString : public eString {
   void scanLine();
   void positionLine();
   void sizeZero();
+  // The line (from 0) that holds item, by the line table of the last size pass.
+  int32_t lineOf(int32_t item) const;
 
  private:
   void drawDirect();
   void clickAt(oPoint* anchor, oPoint* current, esel* s, bool right);
-  int32_t lineOf(int32_t item) const;
 };
 
 // A paragraph of n empty slots, modelled on model (and in its co-string ring) or new, in a block

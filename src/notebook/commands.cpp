@@ -30,6 +30,7 @@
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "numeric/calculate.h"
+#include "platform/graphics.h"
 #include "typeset/invalidate.h"
 
 namespace {
@@ -231,7 +232,17 @@ const CommandCodeRow* FindCommandCode(int32_t code) {
 
 int32_t ApplyMode() { return CommandRegistered("ApplyMode") ? RunCommand("ApplyMode", 0) : 0; }
 
+// Home and End act on a comment's text only: in a statement Home is Select First, as it always
+// was, and Shift+Home and End do nothing.
+static int32_t LineKeyOutsideComment(int32_t code) {
+  if (NotebookHooks().theComment && NotebookHooks().theComment() != nullptr) return code;
+  if (code == kCmdLineStart) return mShiftModifier ? 0 : kCmdSelectFirst;
+  if (code == kCmdLineEnd) return 0;
+  return code;
+}
+
 void tUserCommand(int32_t code, int32_t) {
+  code = LineKeyOutsideComment(code);
   HiliteSel(0);
   auto report = [](int16_t err) {
     if (err == 0) return;

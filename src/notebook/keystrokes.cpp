@@ -30,9 +30,9 @@ constexpr KeyEntry kCharacterKeys[] = {
 
 // Function, arrow and keypad keys (256 and up, without Command).
 constexpr KeyEntry kSpecialKeys[] = {
-    {256, kCmdClear}, {257, kCmdSelectFirst}, {259, kCmdNewTextComment}, {264, kCmdBackspace}, {265, kCmdSelectNext}, {267, kCmdSelectOut},
+    {256, kCmdClear}, {257, kCmdLineStart}, {259, kCmdNewTextComment}, {260, kCmdLineEnd}, {264, kCmdBackspace}, {265, kCmdSelectNext}, {267, kCmdSelectOut},
     {268, kCmdSelectIn}, {269, kCmdNewMathStatement}, {274, kCmdNewTextComment}, {281, CharCode(0x19)}, {282, CharCode(0x1A)}, {283, kCmdEscape},
-    {284, kCmdArrowLeft}, {285, kCmdArrowRight}, {286, kCmdArrowUp}, {287, kCmdArrowDown}, {320, AlternateCode(kCmdEditorKey6)}, {329, 0x1009},
+    {284, kCmdArrowLeft}, {285, kCmdArrowRight}, {286, kCmdArrowUp}, {287, kCmdArrowDown}, {320, AlternateCode(kCmdEditorKey6)}, {321, kCmdLineStart}, {324, kCmdLineEnd}, {329, kCmdBackTab},
     {347, kCmdSelectOut}, {348, kCmdArrowLeft}, {349, kCmdArrowRight}, {350, kCmdArrowUp}, {351, kCmdArrowDown}, {385, kCmdUndo},
     {386, kCmdCut}, {387, kCmdCopy}, {388, kCmdPaste}, {389, kCmdClear}, {390, kCmdCopyAsPicture}, {394, kCmdSelectIn},
     {395, kCmdSelectOut}, {396, kCmdSelectFirst}, {397, kCmdSelectNext}, {398, kCmdEscape}, {399, kCmdSelectStatement},

@@ -16,6 +16,8 @@
 #include "platform/dialog_templates.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
+#include "platform/key_codes.h"
+#include "platform/list_box.h"
 #include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
 #include "platform/popup_values.h"
@@ -56,21 +58,23 @@ void presentItem(int32_t n) {
 
 bool dialogRunning = false;  // the dialog waits for input (its set-up is done)
 bool relayingOut = false;
+std::vector<bool> shownAtLayout;  // which items the last layout placed as shown
 void drawAll();
+void drawListFocus(int32_t n, bool on);
+bool isTextField(int32_t n);
 
-// A static text set after the dialog was laid out that needs more room than its item has lays
-// the dialog out again: the items move, the window takes its new size, and what the program
-// draws (user items, pop-ups) is drawn again at the new places.
-void relayoutForText(int32_t n) {
-  const oDialogItemState* it = item(n);
-  if (relayingOut || !mDialogWindow || !it || it->kind != kStaticTextDItem || !it->visible ||
-      it->right <= it->left || it->text.empty())
-    return;
-  const int32_t w = it->right - it->left, h = it->bottom - it->top;
-  const oPoint need = oHost().dialogItemSize(kStaticTextDItem, oMacRomanToUtf8(it->text), w);
-  if (need.h <= w && need.v <= h) return;
+void noteLayout() {
+  shownAtLayout.clear();
+  if (!mTheDialog) return;
+  for (const oDialogItemState& it : mTheDialog->items) shownAtLayout.push_back(it.visible);
+}
+
+// Lays the open dialog out again: the items move, the window takes its new size, and what the
+// program draws (user items, pop-ups) is drawn again at the new places.
+void relayout() {
   relayingOut = true;
   oLayoutDialog(*mTheDialog);
+  noteLayout();
   const oZone b = oHost().contentBounds(mDialogWindow);
   oHost().placeWindow(mDialogWindow, oZone{b.left, b.top, b.left + mTheDialog->width, b.top + mTheDialog->height, 0, 0});
   lastBounds = oHost().contentBounds(mDialogWindow);
@@ -86,14 +90,40 @@ void relayoutForText(int32_t n) {
       mDrawDlgPopup(p);
     }
   if (dialogRunning) drawAll();
+  for (oListBox* box : oLiveListBoxes())
+    if (const oDialogItemState* at = item(box->item)) {
+      box->itemZone = oZone{at->left, at->top, at->right, at->bottom, 0, 0};
+      box->repaint();
+    }
+  if (mTheDialog->focus > 0) drawListFocus(mTheDialog->focus, true);
   oHost().present(mDialogWindow, oZone{0, 0, mTheDialog->width, mTheDialog->height, 0, 0});
   relayingOut = false;
 }
 
+// A static text set after the dialog was laid out that needs more room than its item has lays
+// the dialog out again.
+bool textNeedsRoom(const oDialogItemState* it) {
+  if (it->kind != kStaticTextDItem || !it->visible || it->right <= it->left || it->text.empty()) return false;
+  const int32_t w = it->right - it->left, h = it->bottom - it->top;
+  const oPoint need = oHost().dialogItemSize(kStaticTextDItem, oMacRomanToUtf8(it->text), w);
+  return need.h > w || need.v > h;
+}
+
+// An item shown or hidden after the layout lays the dialog out again, so that a shown item
+// takes its room and the window fits what is shown.
+bool shownChanged(int32_t n, const oDialogItemState* it) {
+  const auto i = static_cast<size_t>(n - 1);
+  return i < shownAtLayout.size() && shownAtLayout[i] != it->visible;
+}
+
 void itemChanged(int32_t n) {
   if (!mDialogWindow) return;
+  oDialogItemState* it = item(n);
+  // A hidden item gives up the keyboard focus.
+  if (it && !it->visible && mTheDialog->focus == n) mTheDialog->focus = 0;
   oHost().dialogItemChanged(mDialogWindow, n);
-  relayoutForText(n);
+  if (relayingOut || !it) return;
+  if (textNeedsRoom(it) || shownChanged(n, it)) relayout();
 }
 
 std::string clipboardText() {
@@ -196,7 +226,7 @@ bool dialogSelect(const oHostEvent& e, int16_t* itemHit) {
     }
     return false;
   }
-  if (e.kind == oHostEvent::KeyDown && mTheDialog->focus > 0) {
+  if (e.kind == oHostEvent::KeyDown && isTextField(mTheDialog->focus)) {
     typeIntoText(mTheDialog->focus, e);
     *itemHit = static_cast<int16_t>(mTheDialog->focus);
     return true;
@@ -220,33 +250,141 @@ void defaultButtonRule() {
     mDrawOKOutline(mCancelButton);
 }
 
-// Tab and Shift+Tab move the focus to the next or previous shown, active text field in the
-// order the fields are laid out (top to bottom, left to right), selecting its whole text.
-// True when the key was one of them.
-bool tabToField(const oHostEvent& e) {
-  constexpr uint32_t kTab = 9, kBackTab = 0xFE20;  // Shift+Tab as some keyboards send it
-  if (e.key != kTab && e.key != kBackTab) return false;
-  if ((e.modifiers & (kModCommand | kModOption | kModControl)) != 0) return false;
-  const bool back = e.key == kBackTab || (e.modifiers & kModShift) != 0;
-  std::vector<int32_t> fields;
-  for (int32_t n = 1; n <= static_cast<int32_t>(mTheDialog->items.size()); ++n) {
-    const oDialogItemState& it = *item(n);
-    if (it.kind == kEditTextDItem && it.visible && it.highlight != 255 && it.right > it.left) fields.push_back(n);
+// ---- keyboard focus ------------------------------------------------------------------------
+
+bool isListBox(int32_t n) { return oListBoxOnItem(n) != nullptr; }
+
+bool isTextField(int32_t n) {
+  const oDialogItemState* it = item(n);
+  return it && it->kind == kEditTextDItem;
+}
+
+// A control the keyboard can operate: shown, active, of some size, and a text field, button,
+// check box, radio button or list box.
+bool focusable(int32_t n) {
+  const oDialogItemState* it = item(n);
+  if (!it || !it->visible || it->highlight == 255 || it->right <= it->left || it->bottom <= it->top) return false;
+  switch (it->kind) {
+    case kEditTextDItem:
+    case kButtonDItem:
+    case kCheckDItem:
+    case kRadioDItem: return true;
+    case kUserDItem: return isListBox(n);
+    default: return false;
   }
-  if (fields.empty()) return true;
-  std::stable_sort(fields.begin(), fields.end(), [](int32_t a, int32_t b) {
+}
+
+// The radio group (first, last) that holds item n, or (0, 0).
+std::pair<int32_t, int32_t> groupOf(int32_t n) {
+  for (const auto& g : oRadioGroups(*mTheDialog))
+    if (n >= g.first && n <= g.second) return g;
+  return {0, 0};
+}
+
+// The stops of Tab in layout order: top to bottom by the middle of each control, then left to
+// right. A radio group is one stop: the focused button of it, else its chosen one, else its
+// first that can take the focus.
+std::vector<int32_t> tabStops() {
+  std::vector<int32_t> stops;
+  const auto count = static_cast<int32_t>(mTheDialog->items.size());
+  for (int32_t n = 1; n <= count; ++n) {
+    if (!focusable(n)) continue;
+    if (item(n)->kind == kRadioDItem) {
+      const auto [first, last] = groupOf(n);
+      int32_t stop = 0;
+      const int32_t focus = mTheDialog->focus;
+      if (focus >= first && focus <= last && focusable(focus)) stop = focus;
+      for (int32_t k = first; k <= last && !stop; ++k)
+        if (focusable(k) && item(k)->value) stop = k;
+      for (int32_t k = first; k <= last && !stop; ++k)
+        if (focusable(k)) stop = k;
+      if (stop != n) continue;
+    }
+    stops.push_back(n);
+  }
+  std::stable_sort(stops.begin(), stops.end(), [](int32_t a, int32_t b) {
     const oDialogItemState &x = *item(a), &y = *item(b);
-    return x.top != y.top ? x.top < y.top : x.left < y.left;
+    const int32_t mx = x.top + x.bottom, my = y.top + y.bottom;
+    return mx != my ? mx < my : x.left < y.left;
   });
-  const auto at = std::find(fields.begin(), fields.end(), mTheDialog->focus);
-  const auto count = static_cast<int32_t>(fields.size());
-  int32_t index = at == fields.end() ? (back ? 0 : -1) : static_cast<int32_t>(at - fields.begin());
-  index = ((back ? index - 1 : index + 1) % count + count) % count;
+  return stops;
+}
+
+// The ring around a list box that holds the focus, drawn beside its frame (a list box is the
+// program's own drawing, on both hosts); off erases it.
+void drawListFocus(int32_t n, bool on) {
+  const oDialogItemState* it = item(n);
+  oListBox* box = oListBoxOnItem(n);
+  if (!it || !box || !mDialogWindow || !mDialogWindow->surface) return;
+  const int32_t bottom = box->itemZone.top + box->visibleRows * box->cellHeight;
+  cairo_t* cr = cairo_create(mDialogWindow->surface);
+  cairo_set_line_width(cr, 2);
+  if (on)
+    cairo_set_source_rgb(cr, 0x35 / 255.0, 0x84 / 255.0, 0xE4 / 255.0);
+  else
+    cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_rectangle(cr, box->itemZone.left - 3, box->itemZone.top - 3, box->itemZone.right - box->itemZone.left + 6,
+                  bottom - box->itemZone.top + 6);
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  oHost().present(mDialogWindow, oZone{box->itemZone.left - 5, box->itemZone.top - 5, box->itemZone.right + 5, bottom + 5, 0, 0});
+}
+
+// Gives the keyboard focus to item to (0: none). A text field shows its whole text selected.
+void moveFocus(int32_t to) {
   const int32_t previous = mTheDialog->focus;
-  mTheDialog->focus = fields[static_cast<size_t>(index)];
-  if (previous > 0 && previous != mTheDialog->focus) itemChanged(previous);
-  oSelectDText(mTheDialog->focus, 0, 32000);
+  mTheDialog->focus = to;
+  if (previous > 0 && previous != to) {
+    drawListFocus(previous, false);
+    itemChanged(previous);
+  }
+  if (to <= 0) return;
+  if (isTextField(to))
+    oSelectDText(to, 0, 32000);
+  else
+    itemChanged(to);
+  drawListFocus(to, true);
+}
+
+// Tab and Shift+Tab move the focus to the next or previous control in layout order, wrapping
+// around. True when the key was one of them.
+bool tabToControl(const oHostEvent& e) {
+  constexpr uint32_t kTab = 9;
+  const bool tab = e.key == kTab || e.key == keysym::Tab || e.keyval == keysym::Tab;
+  const bool backTab = e.key == keysym::ISO_Left_Tab || e.keyval == keysym::ISO_Left_Tab;
+  if (!tab && !backTab) return false;
+  if ((e.modifiers & (kModCommand | kModOption | kModControl)) != 0) return false;
+  const bool back = backTab || (e.modifiers & kModShift) != 0;
+  const std::vector<int32_t> stops = tabStops();
+  if (stops.empty()) return true;
+  const auto at = std::find(stops.begin(), stops.end(), mTheDialog->focus);
+  const auto count = static_cast<int32_t>(stops.size());
+  int32_t index = at == stops.end() ? (back ? 0 : -1) : static_cast<int32_t>(at - stops.begin());
+  index = ((back ? index - 1 : index + 1) % count + count) % count;
+  moveFocus(stops[static_cast<size_t>(index)]);
   return true;
+}
+
+bool keyIs(const oHostEvent& e, uint32_t sym) { return e.key == sym || e.keyval == sym; }
+
+// The arrows on a focused radio button choose the previous or next button of its group (as a
+// click on it would), wrapping around; the focus goes with the choice. 0 when the key is none of
+// them.
+int16_t radioArrow(const oHostEvent& e, int32_t focused) {
+  const bool back = keyIs(e, keysym::Up) || keyIs(e, keysym::Left);
+  const bool forward = keyIs(e, keysym::Down) || keyIs(e, keysym::Right);
+  if (!back && !forward) return 0;
+  const auto [first, last] = groupOf(focused);
+  if (first == 0) return 0;
+  const int32_t size = last - first + 1;
+  for (int32_t step = 1; step < size; ++step) {
+    const int32_t k = first + ((focused - first + (back ? -step : step)) % size + size) % size;
+    if (focusable(k)) {
+      moveFocus(k);
+      return static_cast<int16_t>(k);
+    }
+  }
+  return static_cast<int16_t>(focused);
 }
 
 // A move of the dialog (by the window manager, or headless by a drag in its title bar) is
@@ -303,6 +441,7 @@ void mOpenDialog(int16_t id, int16_t ok, int16_t cancel, int16_t keystroke, void
   // The items take the sizes of the host's controls, and each radio group starts with one
   // choice shown.
   oLayoutDialog(*mTheDialog);
+  noteLayout();
   oChooseFirstRadios(*mTheDialog);
   const int16_t width = mTheDialog->width, height = mTheDialog->height;
   for (int32_t n = 1; n <= static_cast<int32_t>(mTheDialog->items.size()); ++n) {
@@ -388,6 +527,7 @@ void mRunDialog(int16_t* itemHit, oPoint* position) {
 
 void mCloseDialog() {
   dialogRunning = false;
+  shownAtLayout.clear();
   oSetDialogItemChangedHook(nullptr);
   if (mDialogWindow) oHost().disposeWindow(mDialogWindow);
   mDialogWindow = nullptr;
@@ -479,6 +619,31 @@ bool mFilterProc(oHostEvent* e, int16_t* itemHit) {
     *itemHit = mKeystrokeField;
     return true;
   }
+  const bool plain = (e->modifiers & (kModCommand | kModOption | kModControl | kModShift)) == 0;
+  const oDialogItemState* focusedItem = focused > 0 && focusable(focused) ? item(focused) : nullptr;
+  const bool textFocus = focused > 0 && isTextField(focused);
+  // A focused push button answers Return; Space clicks the focused button, check box or radio
+  // button. From a text field, a check box, a radio button or a list box Return answers the
+  // default button.
+  if (focusedItem && plain && !textFocus && focusedItem->kind != kUserDItem &&
+      (e->key == ' ' || (focusedItem->kind == kButtonDItem && (e->key == kReturn || e->key == kEnter)))) {
+    *itemHit = static_cast<int16_t>(focused);
+    return true;
+  }
+  if (focusedItem && focusedItem->kind == kRadioDItem && plain) {
+    if (const int16_t hit = radioArrow(*e, focused)) {
+      *itemHit = hit;
+      return true;
+    }
+  }
+  // The arrows, Home, End and the page keys move a focused list box's selection; the program
+  // hears a hit of the list, which reads the key.
+  if (focusedItem && focusedItem->kind == kUserDItem &&
+      (keyIs(*e, keysym::Up) || keyIs(*e, keysym::Down) || keyIs(*e, keysym::Home) || keyIs(*e, keysym::End) ||
+       keyIs(*e, keysym::Page_Up) || keyIs(*e, keysym::Page_Down))) {
+    *itemHit = static_cast<int16_t>(focused);
+    return true;
+  }
   if (e->key == kReturn || e->key == kEnter) {
     if (mOkButton > 0 && activeButton(mOkButton)) {
       *itemHit = mOkButton;
@@ -501,11 +666,11 @@ bool mFilterProc(oHostEvent* e, int16_t* itemHit) {
     oDialogStatus = 0;
     return true;
   }
-  if (tabToField(*e)) {
+  if (tabToControl(*e)) {
     e->kind = oHostEvent::NoEvent;
     return false;
   }
-  if (command && focused > 0) {
+  if (command && textFocus) {
     if (c == 'a' || c == 'A') {
       oSelectDText(focused, 0, 32000);
       e->kind = oHostEvent::NoEvent;
@@ -539,7 +704,7 @@ bool mFilterProc(oHostEvent* e, int16_t* itemHit) {
     e->kind = oHostEvent::NoEvent;
     return false;
   }
-  if (focused > 0 && !command) return false;
+  if (textFocus && !command) return false;
   if (const int16_t hit = KeystrokeButton(c)) {
     *itemHit = hit;
     return true;

@@ -1,7 +1,8 @@
 // The modal dialog engine: opens the one dialog from its template over a host dialog window,
 // runs its private modal loop (other windows are repainted, never given input), turns keys
 // into item hits (Return, Enter, Escape, Ctrl+period, Ctrl+Q, a button's initial, Ctrl+X, C,
-// V in text items, a captured keystroke) and closes it again. Also the dialog items that draw:
+// V in text items, a captured keystroke; Space, Return and the arrows on the control that holds
+// the keyboard focus, which Tab moves over every control in layout order) and closes it again. Also the dialog items that draw:
 // user items as ports (oDlgWidget), pop-up menus on user items, small icons.
 #pragma once
 

@@ -321,5 +321,14 @@ void oPaintDialogItem(cairo_t* cr, const oDialogItemState& it, bool isDefault, b
     default:
       break;
   }
+  // The keyboard focus on a button, check box or radio button: a dotted ring inside its edge.
+  if (focused && (it.kind == kButtonDItem || it.kind == kCheckDItem || it.kind == kRadioDItem)) {
+    const double dash[] = {1, 1};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_set_line_width(cr, 1);
+    setColour(cr, 0x2E3436);
+    cairo_rectangle(cr, x + 3.5, y + 3.5, w - 7, h - 7);
+    cairo_stroke(cr);
+  }
   cairo_restore(cr);
 }

@@ -11,6 +11,7 @@
 #include "platform/dialog_engine.h"
 #include "platform/dialog_items.h"
 #include "platform/fonts.h"
+#include "platform/key_codes.h"
 #include "platform/graphics.h"
 #include "typeset/display_metrics.h"
 #include "typeset/font_table.h"
@@ -132,7 +133,36 @@ void oListBox::repaint() {
 
 bool oListBox::click() {
   const oHostEvent& e = mLastDialogEvent();
+  if (e.kind == oHostEvent::KeyDown) return key(e);
   return click(e.where, e.when);
+}
+
+bool oListBox::key(const oHostEvent& e) {
+  TheListBox = this;
+  oDoubleClick = 0;
+  if (cellCount <= 0) return false;
+  auto is = [&](uint32_t sym) { return e.key == sym || e.keyval == sym; };
+  const int32_t page = std::max(1, visibleRows - 1);
+  int32_t row = selected;
+  if (is(keysym::Up))
+    row = selected < 0 ? 0 : selected - 1;
+  else if (is(keysym::Down))
+    row = selected + 1;
+  else if (is(keysym::Home))
+    row = 0;
+  else if (is(keysym::End))
+    row = cellCount - 1;
+  else if (is(keysym::Page_Up))
+    row = selected < 0 ? 0 : selected - page;
+  else if (is(keysym::Page_Down))
+    row = selected + page;
+  else
+    return false;
+  row = std::max(0, std::min(row, cellCount - 1));
+  if (row == selected) return false;
+  setValue(row);
+  mResetThePort();
+  return true;
 }
 
 bool oListBox::click(oPoint where, uint32_t when) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/host/host.h"
 #include "platform/widget.h"
 
 class oListBox;
@@ -23,6 +24,10 @@ class oListBox : public oWidget {
   // true when the selection changed or the click was a double click.
   bool click();
   bool click(oPoint where, uint32_t when);
+  // A key on the list box while it holds the focus: the arrows move the selection one row, the
+  // page keys a screenful, Home and End to the first and last row; true when the selection
+  // changed. The last event being a key, click() answers it this way.
+  bool key(const oHostEvent& e);
   int32_t getValue() const { return selected; }
   // Selects row (none for a negative row) and scrolls it into view.
   void setValue(int32_t row);

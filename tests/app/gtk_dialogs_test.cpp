@@ -152,4 +152,44 @@ TEST_F(GtkDialogs, RadioButtonsShowTheModelsOneChoiceAndOkIsTheDefault) {
   mCloseDialog();
 }
 
+// The keyboard moves the toolkit's focus along the model's: Tab from the field to the buttons
+// and the radio group, an arrow to the next radio button; the focus ring is shown.
+TEST_F(GtkDialogs, TabMovesTheToolkitsFocusAlongTheModel) {
+  oPoint where{0, 0};
+  // Insert Indices: OK 1, Cancel 2, the radio group 3 to 7, a pop-up 9, the field 11.
+  mOpenDialog(812, 1, 2, -1, nullptr, &where);
+  mPrepareDialog();
+  ASSERT_TRUE(pumpUntil(allocated));
+  auto* top = GTK_WINDOW(host->toplevelOf(mDialogWindow));
+  auto press = [&](uint32_t key, int32_t mods) {
+    oHostEvent e;
+    e.kind = oHostEvent::KeyDown;
+    e.window = mDialogWindow->id;
+    e.key = key;
+    e.modifiers = mods;
+    int16_t hit = 0;
+    return mFilterProc(&e, &hit) ? hit : int16_t{0};
+  };
+  ASSERT_TRUE(pumpUntil([&] { return gtk_window_get_focus(top) == itemWidget(11); }));
+  struct Step {
+    uint32_t key;
+    int32_t mods;
+    int16_t hit;
+    int32_t focus;
+  };
+  const Step steps[] = {{9, 0, 0, 2}, {9, 0, 0, 1}, {9, 0, 0, 3}, {0xFF54, 0, 4, 4}, {9, kModShift, 0, 1}, {9, 0, 0, 4}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << "to " << st.focus);
+    EXPECT_EQ(press(st.key, st.mods), st.hit);
+    if (st.hit) mClickRadio(3, 7, st.hit);
+    EXPECT_EQ(mTheDialog->focus, st.focus);
+    EXPECT_TRUE(pumpUntil([&] { return gtk_window_get_focus(top) == itemWidget(st.focus); }));
+    EXPECT_TRUE(gtk_window_get_focus_visible(top));
+  }
+  // Space clicks the focused radio button; Return answers the default button from it.
+  EXPECT_EQ(press(' ', 0), 4);
+  EXPECT_EQ(press(13, 0), 1);
+  mCloseDialog();
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/resources.h"
 #include "platform/dialog_layout.h"
 #include "platform/fonts.h"
+#include "platform/list_box.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
@@ -353,7 +354,7 @@ const char* kLayoutOrderDialog =
     "7\tradio\t20 140 200 162\tOne\n8\tradio\t20 164 200 186\tTwo\n9\tcheck\t20 190 200 212\tBox\n"
     "10\tradio\t20 216 200 238\tThree\n11\tradio\t200 216 380 238\tFour\n";
 
-TEST_F(DialogEngine, TabMovesThroughShownActiveFieldsInLayoutOrder) {
+TEST_F(DialogEngine, TabMovesThroughEveryControlInLayoutOrder) {
   oAppResources().LoadText(kLayoutOrderDialog, "order.rsrc");
   open(903, 1, 2);
   EXPECT_EQ(mTheDialog->focus, 3);  // the first field by number has the focus at first
@@ -362,21 +363,156 @@ TEST_F(DialogEngine, TabMovesThroughShownActiveFieldsInLayoutOrder) {
     int32_t mods;
     int32_t focus;
   };
-  // From the second row, forward wraps to the top left; Shift+Tab goes back; the inactive
-  // third-row field is passed over.
-  const Step steps[] = {{0, 5}, {0, 4}, {0, 3}, {0, 5}, {kModShift, 3}, {kModShift, 4}};
+  // From the second row: each radio group is one stop (its chosen button), the check box
+  // between them another, then the buttons left to right, wrapping to the top left; the
+  // inactive third-row field is passed over. Shift+Tab goes back.
+  const Step steps[] = {{0, 7},         {0, 9},         {0, 10}, {0, 2}, {0, 1}, {0, 5}, {0, 4},
+                        {kModShift, 5}, {kModShift, 1}, {kModShift, 2}, {0, 1}, {0, 5}, {0, 4}};
   for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << "to " << st.focus);
     key(9, st.mods);
     EXPECT_EQ(run(), -1);
     ASSERT_EQ(mTheDialog->focus, st.focus);
     const oDialogItemState& it = *mTheDialog->Item(st.focus);
-    EXPECT_EQ(it.selStart, 0);
-    EXPECT_EQ(it.selEnd, static_cast<int32_t>(it.text.size()));
+    if (it.kind == kEditTextDItem) {
+      EXPECT_EQ(it.selStart, 0);
+      EXPECT_EQ(it.selEnd, static_cast<int32_t>(it.text.size()));
+    }
   }
   // Typing replaces the whole text of the field Tab came to.
   key('z');
   EXPECT_EQ(run(), 4);
   EXPECT_STREQ(oGetDText(4), "z");
+  // Shift+Tab as the keyboard sends it goes back as well.
+  key(0xFE20);
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(mTheDialog->focus, 5);
+}
+
+TEST_F(DialogEngine, KeysActOnTheFocusedControl) {
+  oAppResources().LoadText(kLayoutOrderDialog, "order.rsrc");
+  open(903, 1, 2);
+  auto focusOn = [&](int32_t n) {
+    for (int i = 0; i < 12 && mTheDialog->focus != n; ++i) {
+      key(9);
+      run();
+    }
+    ASSERT_EQ(mTheDialog->focus, n);
+  };
+  // Space clicks the focused check box; Return from it answers the default button.
+  focusOn(9);
+  key(' ');
+  EXPECT_EQ(run(), 9);
+  key(13);
+  EXPECT_EQ(run(), 1);
+  // Without a text field focused a letter still presses the control it starts ("Box"), and
+  // one that starts none does nothing.
+  key('b');
+  EXPECT_EQ(run(), 9);
+  key('x');
+  EXPECT_EQ(run(), -1);
+  // The arrows choose within the focused radio group, wrapping; the focus goes with the choice.
+  focusOn(7);
+  const std::pair<uint32_t, int32_t> arrows[] = {{0xFF54, 8}, {0xFF54, 7}, {0xFF51, 8}, {0xFF53, 7}};
+  for (const auto& [k, hit] : arrows) {
+    key(k);
+    EXPECT_EQ(run(), hit);
+    EXPECT_EQ(mTheDialog->focus, hit);
+    mClickRadio(7, 8, hit);  // what the dialog function does with the hit
+  }
+  // Return on a focused push button presses that button, not the default; Space too.
+  focusOn(2);
+  key(13);
+  EXPECT_EQ(run(), 2);
+  key(' ');
+  EXPECT_EQ(run(), 2);
+  // Back in a text field, Return answers the default button and Space types.
+  focusOn(5);
+  key(' ');
+  EXPECT_EQ(run(), 5);
+  EXPECT_STREQ(oGetDText(5), " ");
+  key(13);
+  EXPECT_EQ(run(), 1);
+}
+
+TEST_F(DialogEngine, AListBoxTakesTheFocusAndItsKeys) {
+  const char* kList =
+      "== DLOG 905 T\ntitle\tList\nsize\t300\t260\n== DITL 905 T\n"
+      "1\tbutton\t200 210 280 244\tOK\n2\tbutton\t100 210 180 244\tCancel\n"
+      "3\tedit\t20 20 280 54\tname\n4\tuser\t20 70 280 134\n";
+  oAppResources().LoadText(kList, "list.rsrc");
+  open(905, 1, 2);
+  std::unique_ptr<oListBox> list(oNewListBox(4, 10, -1, 16, nullptr));
+  ASSERT_EQ(list->visibleRows, 4);
+  key(9);
+  EXPECT_EQ(run(), -1);
+  ASSERT_EQ(mTheDialog->focus, 4);  // the list box follows the field
+  // The ring beside the frame shows the focus on the program's own drawing.
+  const auto ring = [&] {
+    cairo_surface_t* s = mDialogWindow->surface;
+    cairo_surface_flush(s);
+    const unsigned char* px = cairo_image_surface_get_data(s) +
+                              (list->itemZone.top + 10) * cairo_image_surface_get_stride(s) + (list->itemZone.left - 3) * 4;
+    return px[0] != 255 || px[1] != 255 || px[2] != 255;
+  };
+  EXPECT_TRUE(ring());
+  struct Step {
+    uint32_t key;
+    int32_t row;
+  };
+  // Down from no selection takes the first row; End the last (scrolled into view); Page Up a
+  // screenful back; Up at the top stays.
+  const Step steps[] = {{0xFF54, 1}, {0xFF52, 0}, {0xFF52, 0}, {0xFF57, 9}, {0xFF55, 6}, {0xFF50, 0}};
+  key(0xFF54);
+  EXPECT_EQ(run(), 4);
+  EXPECT_TRUE(list->click());
+  EXPECT_EQ(list->getValue(), 0);
+  for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << "key " << std::hex << st.key);
+    key(st.key);
+    EXPECT_EQ(run(), 4);
+    const int32_t before = list->getValue();
+    EXPECT_EQ(list->click(), st.row != before);
+    EXPECT_EQ(list->getValue(), st.row);
+    EXPECT_GE(st.row, list->top);
+    EXPECT_LT(st.row, list->top + list->visibleRows);
+  }
+  // Return on the list answers the default button; Tab moves on and takes the ring away.
+  key(13);
+  EXPECT_EQ(run(), 1);
+  key(9);
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(mTheDialog->focus, 2);
+  EXPECT_FALSE(ring());
+}
+
+TEST_F(DialogEngine, HidingOrShowingAnItemLaysTheDialogOutAgain) {
+  oAppResources().LoadText(kLayoutOrderDialog, "order.rsrc");
+  open(903, 1, 2);
+  const int16_t wide = mTheDialog->width, tall = mTheDialog->height;
+  const oZone before = host->contentBounds(mDialogWindow);
+  ASSERT_EQ(before.bottom - before.top, tall);
+  // The buttons are the lowest items: hidden, the window ends below the radio buttons.
+  oEnableEditTextItem(1, 0);
+  oEnableEditTextItem(2, 0);
+  EXPECT_EQ(mTheDialog->height, mTheDialog->Item(11)->bottom + 20);
+  EXPECT_LT(mTheDialog->height, tall);
+  oZone shown = host->contentBounds(mDialogWindow);
+  EXPECT_EQ(shown.bottom - shown.top, mTheDialog->height);
+  // Shown again, the window is as it was.
+  oEnableEditTextItem(1, 1);
+  oEnableEditTextItem(2, 1);
+  EXPECT_EQ(mTheDialog->height, tall);
+  EXPECT_EQ(mTheDialog->width, wide);
+  shown = host->contentBounds(mDialogWindow);
+  EXPECT_EQ(shown.bottom - shown.top, tall);
+  // A hidden field gives up the focus: typed letters no longer go into it.
+  ASSERT_EQ(mTheDialog->focus, 3);
+  oEnableEditTextItem(3, 0);
+  EXPECT_EQ(mTheDialog->focus, 0);
+  key(9);
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(mTheDialog->focus, 5);
 }
 
 TEST_F(DialogEngine, ReturnPressesTheButtonShownAsDefault) {

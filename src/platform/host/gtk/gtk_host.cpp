@@ -1163,7 +1163,11 @@ void oGtkHost::buildDialog(Native* n) {
     GtkWidget* w = newItemWidget(it.kind, text, it.kind == kRadioDItem ? radioBefore : nullptr);
     radioBefore = it.kind == kRadioDItem ? w : nullptr;
     if (!w) continue;
-    if (GTK_IS_BUTTON(w)) g_signal_connect(w, "clicked", G_CALLBACK(onDialogButton), n);
+    if (GTK_IS_BUTTON(w)) {
+      g_signal_connect(w, "clicked", G_CALLBACK(onDialogButton), n);
+      // The keyboard focus is the model's: a click on a button leaves it where it was.
+      gtk_widget_set_focus_on_click(w, FALSE);
+    }
     if (GTK_IS_ENTRY(w)) g_signal_connect(w, "button-press-event", G_CALLBACK(onEntryPress), n);
     gtk_widget_set_size_request(w, std::max(it.right - it.left, 1), std::max(it.bottom - it.top, 1));
     // Shown as the model has it, not by the window's showing all it holds.
@@ -1179,7 +1183,11 @@ void oGtkHost::dialogItemChanged(oHostWindow* hw, int32_t item) {
   Native* n = nit->second.get();
   auto wit = n->items.find(item);
   const oDialogItemState* it = mTheDialog->Item(item);
-  if (wit == n->items.end() || !it) return;
+  if (wit == n->items.end() || !it) {
+    // The focus on an item without a widget (a list box the program draws): no widget shows it.
+    if (it && mTheDialog->focus == item && n->area) gtk_widget_grab_focus(n->area);
+    return;
+  }
   GtkWidget* w = wit->second;
   mirroring = true;
   // Where the layout put the item (it moves when a text set later needs more room).
@@ -1197,6 +1205,11 @@ void oGtkHost::dialogItemChanged(oHostWindow* hw, int32_t item) {
     gtk_label_set_text(GTK_LABEL(w), text.c_str());
   } else if (GTK_IS_BUTTON(w)) {
     gtk_button_set_label(GTK_BUTTON(w), text.c_str());
+    if (mTheDialog->focus == item) {
+      // Moved there by the keyboard: the theme's focus ring shows it.
+      gtk_widget_grab_focus(w);
+      gtk_window_set_focus_visible(GTK_WINDOW(n->toplevel), TRUE);
+    }
     // A radio button of a group is turned off by turning another on, which the model does next.
     if (GTK_IS_TOGGLE_BUTTON(w) && (it->value != 0 || !GTK_IS_RADIO_BUTTON(w)))
       gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), it->value != 0);
