@@ -23,11 +23,6 @@
 #include "notebook/undo.h"
 #include "typeset/invalidate.h"
 
-namespace {
-// Statements already journalled for undo during one New Case.
-std::vector<Obj**> undoodlist;
-}  // namespace
-
 void PullOver(Obj** prop, Obj** to) {
   oCheckStack();
   Obj** from = (*prop)->parent;
@@ -46,14 +41,14 @@ void PullOver(Obj** prop, Obj** to) {
   std::vector<Obj**> moved;
   for (int32_t k = 0; k < n; ++k) {
     Obj** s = SubObj(from, i);
-    if (std::find(undoodlist.begin(), undoodlist.end(), s) == undoodlist.end()) {
-      UndoSavePropDel(s);
-      undoodlist.push_back(s);
-    }
+    const uint8_t level = (*s)->level;
     TakeObj(from, i);
     DeleteObj(from, i, i + 1);
     if ((*s)->level != kInlineLevel) (*s)->level = static_cast<uint8_t>((*s)->level - L);
     InsertObj(to, (*to)->count, s);
+    // Journalled as a move of the statement itself: Undo puts this very statement back, so
+    // the conclusions that name it (moved along or left behind) still do.
+    UndoSavePropMove(s, from, i, level);
     InvalidateSizeUpward(s);
     moved.push_back(s);
   }
@@ -80,7 +75,6 @@ void DoNewCase() {
   ObjHolder kase(NewTheory());
   ResetUndo();
   HiliteSel(0);
-  undoodlist.clear();
   Obj** compileTheory = nullptr;
   int32_t n = ActiveSelCount();
   if (n == 0) {
@@ -135,13 +129,11 @@ void DoNewCase() {
     DeSizeNDraw(k);
     Compile(compileTheory);
     ScrollToCurrentSel();
-    undoodlist.clear();
-    return;
+      return;
   }
   HiliteSel(1);
   DeSizeNDraw(compileTheory);
   Compile(compileTheory);
   ScrollToCurrentSel();
-  undoodlist.clear();
 }
 

@@ -67,7 +67,21 @@ void Add(UndoJournal& j, uint8_t mode, Obj** saved, Obj** parent, int32_t index)
   j.parent[j.nmods] = parent;
   j.index[j.nmods] = index;
   j.mode[j.nmods] = mode;
+  j.otherParent[j.nmods] = nullptr;
+  j.otherIndex[j.nmods] = 0;
+  j.otherLevel[j.nmods] = 0;
   ++j.nmods;
+}
+
+// Entry `from` moved down to `to` while the journal is compacted.
+void KeepEntry(UndoJournal& j, int32_t from, int32_t to) {
+  j.saved[to] = j.saved[from];
+  j.parent[to] = j.parent[from];
+  j.index[to] = j.index[from];
+  j.mode[to] = j.mode[from];
+  j.otherParent[to] = j.otherParent[from];
+  j.otherIndex[to] = j.otherIndex[from];
+  j.otherLevel[to] = j.otherLevel[from];
 }
 
 // An assumption or a conclusion: the statements whose kind data is EquationData.
@@ -179,6 +193,30 @@ void PlayEntry(UndoJournal& j, int32_t i) {
       DeSizeObj(live);
       break;
     }
+    case kUndoMoved: {
+      // The statement itself goes back, so conclusions and graphs that name it still do.
+      Obj** back = j.otherParent[i];
+      int32_t backAt = j.otherIndex[i];
+      Obj** prop = index < (*parent)->count ? SubObj(parent, index) : nullptr;
+      if (!prop || !back || backAt < FirstProp(back) || backAt > (*back)->count) break;
+      const uint8_t level = (*prop)->level;
+      LiteDeSize(prop);
+      TakeObj(parent, index);
+      DeleteObj(parent, index, index + 1);
+      (*prop)->level = j.otherLevel[i];
+      InsertObj(back, backAt, prop);
+      InvalidateSizeUpward(prop);
+      DeSizeObj(parent);
+      DeSizeObj(back);
+      UnselectInside(prop);
+      SelectRestored(prop);
+      j.otherParent[i] = parent;
+      j.otherIndex[i] = index;
+      j.otherLevel[i] = level;
+      j.parent[i] = back;
+      j.index[i] = backAt;
+      break;
+    }
     default:
       break;
   }
@@ -193,10 +231,7 @@ void DropDerivationsNaming(UndoJournal& j, Obj** prop) {
       j.saved[i] = nullptr;
       continue;
     }
-    j.saved[kept] = j.saved[i];
-    j.parent[kept] = j.parent[i];
-    j.index[kept] = j.index[i];
-    j.mode[kept] = j.mode[i];
+    KeepEntry(j, i, kept);
     ++kept;
   }
   for (int32_t i = kept; i < j.nmods; ++i) j.saved[i] = nullptr;
@@ -230,15 +265,12 @@ void ForgetUndoInside(Obj** tree) {
   };
   int32_t kept = 0;
   for (int32_t i = 0; i < j->nmods; ++i) {
-    if (inside(j->parent[i])) {
+    if (inside(j->parent[i]) || (j->mode[i] == kUndoMoved && inside(j->otherParent[i]))) {
       DisposeObjQuiet(j->saved[i]);
       j->saved[i] = nullptr;
       continue;
     }
-    j->saved[kept] = j->saved[i];
-    j->parent[kept] = j->parent[i];
-    j->index[kept] = j->index[i];
-    j->mode[kept] = j->mode[i];
+    KeepEntry(*j, i, kept);
     ++kept;
   }
   for (int32_t i = kept; i < j->nmods; ++i) j->saved[i] = nullptr;
@@ -284,6 +316,16 @@ void UndoSavePropIns(Obj** prop) {
   UndoJournal* j = Journal("UndoSavePropIns");
   if (!j) return;
   Add(*j, kUndoInserted, nullptr, (*prop)->parent, (*prop)->index);
+}
+
+void UndoSavePropMove(Obj** prop, Obj** was, int32_t from, uint8_t level) {
+  UndoJournal* j = Journal("UndoSavePropMove");
+  if (!j || !(*prop)->parent) return;
+  Add(*j, kUndoMoved, nullptr, (*prop)->parent, (*prop)->index);
+  j->otherParent[j->nmods - 1] = was;
+  j->otherIndex[j->nmods - 1] = from;
+  j->otherLevel[j->nmods - 1] = level;
+  if (j->nmods >= kUndoEntries) _oAssertionFailure(__FILE__, __LINE__, "UndoSaveOflow");
 }
 
 void UndoSaveDependants(Obj** prop) {

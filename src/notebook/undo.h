@@ -14,7 +14,10 @@ inline constexpr int16_t kErrUndoIncomplete = 13329;
 
 // kUndoDerivation: the entry's saved node holds what a conclusion at parent/index was as a
 // conclusion (kind, steps, sources); playing it swaps that with what the statement has now.
-enum : uint8_t { kUndoReplaced = 2, kUndoDeleted = 3, kUndoInserted = 4, kUndoDerivation = 5 };
+// kUndoMoved: the statement at parent/index was moved there from another place; playing it
+// moves the statement itself back (what depends on it keeps naming it) and the entry then
+// records the way forward again.
+enum : uint8_t { kUndoReplaced = 2, kUndoDeleted = 3, kUndoInserted = 4, kUndoDerivation = 5, kUndoMoved = 6 };
 
 void ResetUndo(Notebook& nb);
 void ResetUndo();
@@ -22,6 +25,9 @@ void UndoSave(Obj** parent, int32_t index);
 void SingleUndoSave(Obj** obj);
 void UndoSavePropDel(Obj** prop);
 void UndoSavePropIns(Obj** prop);
+// Journals a move that has just happened: prop, now in its theory, was at index `from` of theory
+// `was` with outline level `level`.
+void UndoSavePropMove(Obj** prop, Obj** was, int32_t from, uint8_t level);
 // Removing a statement turns the conclusions derived from it into assumptions (PropFuneral):
 // called before that, it journals what each of them is, so that Undo gives them back their
 // steps and their link to the statement.
