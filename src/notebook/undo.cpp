@@ -130,6 +130,29 @@ void SelectRestored(Obj** node) {
   Select(node, kWhole);
 }
 
+// True when node lies in a notebook's main theory (not in a tree the journal holds).
+bool InNotebook(Obj** node) {
+  for (; node; node = (*node)->parent)
+    if ((*node)->type == oKind::MainTheory) return true;
+  return false;
+}
+
+// live (a statement in the notebook) and held (a detached tree) exchange their records: live
+// keeps its handle and its place and holds what held held (outline level included), and the
+// other way round.
+void SwapRecords(Obj** live, Obj** held) {
+  Obj** parent = (*live)->parent;
+  const int32_t index = (*live)->index;
+  std::swap(*live, *held);
+  (*live)->parent = parent;
+  (*live)->index = index;
+  (*held)->parent = nullptr;
+  (*held)->index = -1;
+  for (Obj** h : {live, held})
+    for (int32_t k = FirstSubObj(h); k < (*h)->count; ++k)
+      if (Obj** c = SubObj(h, k)) (*c)->parent = h;
+}
+
 void PlayEntry(UndoJournal& j, int32_t i) {
   Obj** parent = j.parent[i];
   int32_t index = j.index[i];
@@ -164,6 +187,23 @@ void PlayEntry(UndoJournal& j, int32_t i) {
     case kUndoReplaced: {
       ObjHolder zero(nZero());
       if (Equivalent(parent, zero.get())) break;
+      Obj** live = SubObj(parent, index);
+      if (live && j.saved[i] && IsTheory(parent)) {
+        // A whole statement (a manipulation made in place): the statement keeps its handle, which
+        // the conclusions derived from it name, and takes back what it was.
+        UnselectInside(live);
+        if ((*live)->type == oKind::Conclusion) DeQueueReManipulate(live);
+        SwapRecords(live, j.saved[i]);
+        if ((*live)->type == oKind::Conclusion || (*j.saved[i])->type == oKind::Conclusion)
+          NoteDerivationChange();
+        if ((*live)->type == oKind::Conclusion && (EqFlags(live) & kEquationOutOfDate))
+          QueueReManipulate(live);
+        ScrollToSel(live, kWhole);
+        Touched(live);
+        SelectRestored(live);
+        decodeobj(j.saved[i]);
+        break;
+      }
       // What goes back into the journal leaves the selection first.
       if (Obj** leaving = SubObj(parent, index)) UnselectInside(leaving);
       Obj** current = TakeObj(parent, index);
@@ -205,11 +245,16 @@ void PlayEntry(UndoJournal& j, int32_t i) {
       DeleteObj(parent, index, index + 1);
       (*prop)->level = j.otherLevel[i];
       InsertObj(back, backAt, prop);
-      InvalidateSizeUpward(prop);
-      DeSizeObj(parent);
-      DeSizeObj(back);
+      // Either end may be a case theory the journal holds for now (Undo takes a case away
+      // before it moves the statements out of it, and Redo moves them in before the case
+      // comes back): only what is in the notebook is laid out and selected.
       UnselectInside(prop);
-      SelectRestored(prop);
+      if (InNotebook(parent)) DeSizeObj(parent);
+      if (InNotebook(back)) {
+        InvalidateSizeUpward(prop);
+        DeSizeObj(back);
+        SelectRestored(prop);
+      }
       j.otherParent[i] = parent;
       j.otherIndex[i] = index;
       j.otherLevel[i] = level;
