@@ -9,6 +9,7 @@
 #include "algebra/conclusions.h"
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
+#include "algebra/knowledge_effects.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "core/messages.h"
@@ -262,6 +263,11 @@ void PlayEntry(UndoJournal& j, int32_t i) {
       j.index[i] = backAt;
       break;
     }
+    case kUndoGraph: {
+      Obj** g = index < (*parent)->count ? SubObj(parent, index) : nullptr;
+      if (g && IsGraph(g) && KnowledgeEffects().DeQualifyGraph) KnowledgeEffects().DeQualifyGraph(g, 0);
+      break;
+    }
     default:
       break;
   }
@@ -376,7 +382,7 @@ void UndoSavePropMove(Obj** prop, Obj** was, int32_t from, uint8_t level) {
 void UndoSaveDependants(Obj** prop) {
   Obj** top = (*prop)->parent;
   if (!top) return;
-  // The conclusions below prop's theory (in theories inside it too) that name prop.
+  // The conclusions and graphs below prop's theory (in theories inside it too) that name prop.
   std::vector<Obj**> dependants;
   std::vector<Obj**> theories{top};
   if ((*top)->type == oKind::Conclusion && DependsOn(top, prop)) dependants.push_back(top);
@@ -387,7 +393,7 @@ void UndoSaveDependants(Obj** prop) {
     for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
       Obj** s = SubObj(t, i);
       if (!s) continue;
-      if ((*s)->type == oKind::Conclusion && DependsOn(s, prop)) dependants.push_back(s);
+      if (((*s)->type == oKind::Conclusion || IsGraph(s)) && DependsOn(s, prop)) dependants.push_back(s);
       if (IsTheory(s)) theories.push_back(s);
     }
   }
@@ -397,6 +403,10 @@ void UndoSaveDependants(Obj** prop) {
   // a statement the journal does not hold would name a disposed one.
   if (!j || j->nmods + static_cast<int32_t>(dependants.size()) + 1 >= kUndoEntries) return;
   for (Obj** d : dependants) {
+    if (IsGraph(d)) {
+      Add(*j, kUndoGraph, nullptr, (*d)->parent, (*d)->index);
+      continue;
+    }
     Obj** copy = nullptr;
     int16_t err = oCatchError([&] { copy = DecodedCopy(d); });
     if (err) {
