@@ -10,6 +10,7 @@
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/messages.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
@@ -69,6 +70,37 @@ void PullOver(Obj** prop, Obj** to) {
   }
 }
 
+namespace {
+
+// How many statements PullOver would move for props: each with its outline kids, then the
+// conclusions of the same theory derived from one moved, with their kids, and so on.
+int32_t StatementsToMove(const std::vector<Obj**>& props) {
+  std::vector<Obj**> moved;
+  auto isMoved = [&](Obj** s) { return std::find(moved.begin(), moved.end(), s) != moved.end(); };
+  std::vector<Obj**> pending(props.begin(), props.end());
+  while (!pending.empty()) {
+    Obj** p = pending.back();
+    pending.pop_back();
+    Obj** from = (*p)->parent;
+    if (!from || isMoved(p)) continue;
+    const int32_t i = (*p)->index;
+    const int32_t stop = PropAndKids(from, i);
+    for (int32_t k = i; k < stop; ++k) {
+      Obj** m = SubObj(from, k);
+      if (!m || isMoved(m)) continue;
+      moved.push_back(m);
+      if (moved.size() >= static_cast<size_t>(kUndoEntries)) return static_cast<int32_t>(moved.size());
+      for (int32_t j = FirstProp(from); j < (*from)->count; ++j) {
+        Obj** s = SubObj(from, j);
+        if (s && (*s)->type == oKind::Conclusion && !isMoved(s) && DependsOn(s, m)) pending.push_back(s);
+      }
+    }
+  }
+  return static_cast<int32_t>(moved.size());
+}
+
+}  // namespace
+
 void DoNewCase() {
   if (WorkingNotebook() == nullptr) return;
   CheckReCompile();
@@ -114,6 +146,11 @@ void DoNewCase() {
     for (Obj** p : props) {
       if ((*p)->parent == inner && (first == nullptr || (*p)->index < (*first)->index)) first = p;
     }
+    // Each statement moved takes an entry of the journal, and a journal that holds only some of
+    // the moves would take the case away with the others inside: when they cannot all be
+    // recorded, the user is told before anything moves, and the journal keeps none of them.
+    const bool unrecorded = StatementsToMove(props) + 1 >= kUndoEntries;
+    if (unrecorded) oInfoDialog(kInfoTooBigToUndo);
     Obj** k = kase.release();
     (*k)->level = RowLevel(first);
     InsertObj(inner, (*first)->index, k);
@@ -124,6 +161,7 @@ void DoNewCase() {
       for (Obj** t = (*p)->parent; t; t = (*t)->parent) inCase = inCase || t == k;
       if (!inCase) PullOver(p, k);
     }
+    if (unrecorded) ResetUndo();
     compileTheory = outer;
     HiliteSel(1);
     DeSizeNDraw(k);

@@ -11,6 +11,8 @@ struct Obj;
 class Notebook;
 
 inline constexpr int16_t kErrUndoIncomplete = 13329;
+// Said before a command whose changes the journal could not hold whole; it then keeps none.
+inline constexpr int16_t kInfoTooBigToUndo = 13332;
 
 // kUndoDerivation: the entry's saved node holds what a conclusion at parent/index was as a
 // conclusion (kind, steps, sources); playing it swaps that with what the statement has now.

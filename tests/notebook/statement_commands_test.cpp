@@ -3,6 +3,7 @@
 // asked about a name nobody declared. Each is undone by one Undo.
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "algebra/conclusions.h"
 #include "algebra/knowledge.h"
@@ -108,10 +109,17 @@ TEST_F(StatementCommandsTest, NewCasePullsTheSelectedStatementsOverWithWhatDepen
   EXPECT_EQ(Outline(), "A0 a = 1; T0 [A0 b = 2; A1 c = 3; C0 b = 5; A0 e = 5]; A0 d = 4");
   Undo();
   EXPECT_EQ(Outline(), before);
+  // The statements themselves came back: the conclusion still names b, which is in the notebook.
+  EXPECT_EQ((*b)->parent, MainTheory);
+  EXPECT_EQ((*derived)->parent, MainTheory);
+  EXPECT_TRUE(DependsOn(derived, b));
+  Undo();
+  EXPECT_EQ(Outline(), "A0 a = 1; T0 [A0 b = 2; A1 c = 3; C0 b = 5; A0 e = 5]; A0 d = 4");
+  EXPECT_TRUE(DependsOn(derived, b));
+  Undo();
+  EXPECT_EQ(Outline(), before);
 
-  // Statements of two sibling cases do not nest. (Undo put copies back.)
-  d = SubObj(MainTheory, FirstProp(MainTheory) + 3);
-  e = SubObj(MainTheory, FirstProp(MainTheory) + 4);
+  // Statements of two sibling cases do not nest.
   for (Obj** s : {d, e}) {
     SelectOnly({SubObj(s, 0)});
     ASSERT_EQ(oCatchError([] { DoNewCase(); }), 0);
@@ -119,6 +127,43 @@ TEST_F(StatementCommandsTest, NewCasePullsTheSelectedStatementsOverWithWhatDepen
   EXPECT_EQ(Outline(), "A0 a = 1; A0 b = 2; A1 c = 3; T0 [A0 d = 4]; T0 [A0 e = 5]; C0 b = 5");
   SelectOnly({SubObj(d, 0), SubObj(e, 0)});
   EXPECT_EQ(oCatchError([] { DoNewCase(); }), kErrTheoriesDontNest);
+}
+
+// A case that would take more moves than the journal holds is said to be beyond Undo before
+// anything moves; it is made whole, and Undo then leaves it (it would otherwise take the case
+// away with the statements the journal had no room for).
+TEST_F(StatementCommandsTest, ACaseTooBigToUndoIsSaidSoFirstAndKeptWhole) {
+  std::vector<int16_t> infos;
+  std::string outlineWhenTold;
+  oEffects().alert = [&](int16_t, int16_t code, const char*) {
+    infos.push_back(code);
+    outlineWhenTold = Outline();
+    return int16_t{1};
+  };
+  for (int32_t kids : {kUndoEntries - 3, kUndoEntries - 1}) {
+    SCOPED_TRACE(kids);
+    infos.clear();
+    ZeroTheSel();
+    DeleteObj(MainTheory, FirstProp(MainTheory), (*MainTheory)->count);
+    Obj** a = Stmt("a = 1");
+    for (int32_t k = 0; k < kids; ++k) Stmt("b = 2", 1);
+    const std::string before = Outline();
+    SelectOnly({SubObj(a, 0)});
+    ASSERT_EQ(oCatchError([] { DoNewCase(); }), 0) << loggedInfo();
+    Obj** kase = SubObj(MainTheory, FirstProp(MainTheory));
+    ASSERT_EQ((*kase)->type, 'T');
+    EXPECT_EQ((*kase)->count - FirstProp(kase), kids + 1);
+    const std::string cased = Outline();
+    Undo();
+    if (kids + 2 < kUndoEntries) {
+      EXPECT_TRUE(infos.empty());
+      EXPECT_EQ(Outline(), before);
+    } else {
+      EXPECT_EQ(infos, std::vector<int16_t>{kInfoTooBigToUndo});
+      EXPECT_EQ(outlineWhenTold, before);
+      EXPECT_EQ(Outline(), cased);
+    }
+  }
 }
 
 TEST_F(StatementCommandsTest, NothingIsPulledIntoOneOfItsOwnKids) {
