@@ -167,7 +167,7 @@ void DoNewCase() {
     DeSizeNDraw(k);
     Compile(compileTheory);
     ScrollToCurrentSel();
-      return;
+    return;
   }
   HiliteSel(1);
   DeSizeNDraw(compileTheory);

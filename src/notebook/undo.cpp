@@ -238,7 +238,7 @@ void PlayEntry(UndoJournal& j, int32_t i) {
       // The statement itself goes back, so conclusions and graphs that name it still do.
       Obj** back = j.otherParent[i];
       int32_t backAt = j.otherIndex[i];
-      Obj** prop = index < (*parent)->count ? SubObj(parent, index) : nullptr;
+      Obj** prop = index >= FirstProp(parent) && index < (*parent)->count ? SubObj(parent, index) : nullptr;
       if (!prop || !back || backAt < FirstProp(back) || backAt > (*back)->count) break;
       const uint8_t level = (*prop)->level;
       LiteDeSize(prop);
@@ -264,7 +264,7 @@ void PlayEntry(UndoJournal& j, int32_t i) {
       break;
     }
     case kUndoGraph: {
-      Obj** g = index < (*parent)->count ? SubObj(parent, index) : nullptr;
+      Obj** g = index >= FirstProp(parent) && index < (*parent)->count ? SubObj(parent, index) : nullptr;
       if (g && IsGraph(g) && KnowledgeEffects().DeQualifyGraph) KnowledgeEffects().DeQualifyGraph(g, 0);
       break;
     }
