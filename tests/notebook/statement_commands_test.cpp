@@ -129,6 +129,36 @@ TEST_F(StatementCommandsTest, NewCasePullsTheSelectedStatementsOverWithWhatDepen
   EXPECT_EQ(oCatchError([] { DoNewCase(); }), kErrTheoriesDontNest);
 }
 
+// Two sibling cases selected whole merge into a new case; Undo takes out the very theories and
+// statements that went in, so a conclusion in one still names its source there.
+TEST_F(StatementCommandsTest, MergedCasesComeBackThemselves) {
+  Stmt("a = 1");
+  Obj** t1 = NewTheory();
+  AppendProp(t1, MainTheory);
+  Obj** b = Stmt("b = 2", 0, 'A', t1);
+  Obj** derived = Stmt("b = 5", 0, 'A', t1);
+  TxConclusion(derived, nullptr);
+  AppendConting(derived, b);
+  Obj** t2 = NewTheory();
+  AppendProp(t2, MainTheory);
+  Stmt("c = 3", 0, 'A', t2);
+  const std::string before = Outline();
+  SelectOnly({t1, t2});
+  ASSERT_EQ(oCatchError([] { DoNewCase(); }), 0) << loggedInfo();
+  const std::string merged = Outline();
+  EXPECT_EQ(merged, "A0 a = 1; T0 [T0 [A0 b = 2; C0 b = 5]; T0 [A0 c = 3]]");
+  Undo();
+  EXPECT_EQ(Outline(), before);
+  EXPECT_EQ((*t1)->parent, MainTheory);
+  EXPECT_EQ((*b)->parent, t1);
+  EXPECT_TRUE(DependsOn(derived, b));
+  Undo();
+  EXPECT_EQ(Outline(), merged);
+  Undo();
+  EXPECT_EQ(Outline(), before);
+  EXPECT_EQ((*t2)->parent, MainTheory);
+}
+
 // A case that would take more moves than the journal holds is said to be beyond Undo before
 // anything moves; it is made whole, and Undo then leaves it (it would otherwise take the case
 // away with the statements the journal had no room for).
