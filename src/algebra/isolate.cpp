@@ -1581,7 +1581,10 @@ class Placer {
     for (Obj** p = rel0; p != statement; p = (*p)->parent) path_.insert(path_.begin(), (*p)->index);
   }
 
-  void Place(std::vector<Case*> cases) { Group(cases, 0, nullptr); }
+  void Place(std::vector<Case*> cases) {
+    Group(cases, 0, nullptr);
+    if (movedFrom_) _oAssertionFailure(__FILE__, __LINE__, "Placer: S not placed");
+  }
   int32_t made = 0;
 
  private:
@@ -1606,8 +1609,17 @@ class Placer {
   // going to t.
   void ReplaceS(Obj** t) {
     Obj** theory = (*s_)->parent;
-    if (st_.deleting) st_.deleting(s_);
     int32_t index = (*s_)->index;
+    // S holds the first case still to be placed: it goes into t itself and is journalled as a
+    // move once it is there, so that Undo brings back this very statement, which conclusions may
+    // name. Once placed, S leaves for good.
+    if (!used_ && st_.moved) {
+      movedFrom_ = theory;
+      movedAt_ = index;
+      movedLevel_ = (*s_)->level;
+    } else if (st_.deleting) {
+      st_.deleting(s_);
+    }
     (*t)->level = (*s_)->level;
     (*s_)->level = 0;
     TakeObj(theory, index);
@@ -1665,6 +1677,10 @@ class Placer {
       Obj** stmt = StatementFor(*c);
       if (container) {
         AppendProp(stmt, container);
+        if (stmt == s_ && movedFrom_) {
+          st_.moved(s_, movedFrom_, movedAt_, movedLevel_);
+          movedFrom_ = nullptr;
+        }
       } else if (stmt != s_) {
         Obj** after = last_ ? last_ : s_;
         InsertObj((*after)->parent, (*after)->index + 1, stmt);
@@ -1716,6 +1732,10 @@ class Placer {
   std::vector<int32_t> path_;
   bool used_ = false;
   Obj** last_ = nullptr;
+  // Where S was before ReplaceS, until S is placed in the case theory.
+  Obj** movedFrom_ = nullptr;
+  int32_t movedAt_ = 0;
+  uint8_t movedLevel_ = 0;
 };
 
 // Ends the unwrapping of the relation rel0 (its working copy unwrapped in st's frontier): drops

@@ -66,8 +66,10 @@ struct oUnwrapState {
   std::vector<std::pair<int32_t, int32_t>> replayPath;
   size_t replayNext = 0;
   // Undo journal of the case theories made: inserted once complete, and a statement about to
-  // move into one.
+  // leave its theory for good; moved: the statement, now in a case theory, was at index `from`
+  // of theory `was` with outline level `level`.
   std::function<void(Obj**)> inserted, deleting;
+  std::function<void(Obj** prop, Obj** was, int32_t from, uint8_t level)> moved;
 
   // The quadratic pair or absolute value form (set by CheckWrap).
   uint8_t quadratic = 0, absValue = 0;

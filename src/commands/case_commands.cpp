@@ -10,6 +10,7 @@
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/messages.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
@@ -22,11 +23,6 @@
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "typeset/invalidate.h"
-
-namespace {
-// Statements already journalled for undo during one New Case.
-std::vector<Obj**> undoodlist;
-}  // namespace
 
 void PullOver(Obj** prop, Obj** to) {
   oCheckStack();
@@ -46,14 +42,14 @@ void PullOver(Obj** prop, Obj** to) {
   std::vector<Obj**> moved;
   for (int32_t k = 0; k < n; ++k) {
     Obj** s = SubObj(from, i);
-    if (std::find(undoodlist.begin(), undoodlist.end(), s) == undoodlist.end()) {
-      UndoSavePropDel(s);
-      undoodlist.push_back(s);
-    }
+    const uint8_t level = (*s)->level;
     TakeObj(from, i);
     DeleteObj(from, i, i + 1);
     if ((*s)->level != kInlineLevel) (*s)->level = static_cast<uint8_t>((*s)->level - L);
     InsertObj(to, (*to)->count, s);
+    // Journalled as a move of the statement itself: Undo puts this very statement back, so
+    // the conclusions that name it (moved along or left behind) still do.
+    UndoSavePropMove(s, from, i, level);
     InvalidateSizeUpward(s);
     moved.push_back(s);
   }
@@ -74,13 +70,43 @@ void PullOver(Obj** prop, Obj** to) {
   }
 }
 
+namespace {
+
+// How many statements PullOver would move for props: each with its outline kids, then the
+// conclusions of the same theory derived from one moved, with their kids, and so on.
+int32_t StatementsToMove(const std::vector<Obj**>& props) {
+  std::vector<Obj**> moved;
+  auto isMoved = [&](Obj** s) { return std::find(moved.begin(), moved.end(), s) != moved.end(); };
+  std::vector<Obj**> pending(props.begin(), props.end());
+  while (!pending.empty()) {
+    Obj** p = pending.back();
+    pending.pop_back();
+    Obj** from = (*p)->parent;
+    if (!from || isMoved(p)) continue;
+    const int32_t i = (*p)->index;
+    const int32_t stop = PropAndKids(from, i);
+    for (int32_t k = i; k < stop; ++k) {
+      Obj** m = SubObj(from, k);
+      if (!m || isMoved(m)) continue;
+      moved.push_back(m);
+      if (moved.size() >= static_cast<size_t>(kUndoEntries)) return static_cast<int32_t>(moved.size());
+      for (int32_t j = FirstProp(from); j < (*from)->count; ++j) {
+        Obj** s = SubObj(from, j);
+        if (s && (*s)->type == oKind::Conclusion && !isMoved(s) && DependsOn(s, m)) pending.push_back(s);
+      }
+    }
+  }
+  return static_cast<int32_t>(moved.size());
+}
+
+}  // namespace
+
 void DoNewCase() {
   if (WorkingNotebook() == nullptr) return;
   CheckReCompile();
   ObjHolder kase(NewTheory());
   ResetUndo();
   HiliteSel(0);
-  undoodlist.clear();
   Obj** compileTheory = nullptr;
   int32_t n = ActiveSelCount();
   if (n == 0) {
@@ -120,6 +146,11 @@ void DoNewCase() {
     for (Obj** p : props) {
       if ((*p)->parent == inner && (first == nullptr || (*p)->index < (*first)->index)) first = p;
     }
+    // Each statement moved takes an entry of the journal, and a journal that holds only some of
+    // the moves would take the case away with the others inside: when they cannot all be
+    // recorded, the user is told before anything moves, and the journal keeps none of them.
+    const bool unrecorded = StatementsToMove(props) + 1 >= kUndoEntries;
+    if (unrecorded) oInfoDialog(kInfoTooBigToUndo);
     Obj** k = kase.release();
     (*k)->level = RowLevel(first);
     InsertObj(inner, (*first)->index, k);
@@ -130,18 +161,17 @@ void DoNewCase() {
       for (Obj** t = (*p)->parent; t; t = (*t)->parent) inCase = inCase || t == k;
       if (!inCase) PullOver(p, k);
     }
+    if (unrecorded) ResetUndo();
     compileTheory = outer;
     HiliteSel(1);
     DeSizeNDraw(k);
     Compile(compileTheory);
     ScrollToCurrentSel();
-    undoodlist.clear();
     return;
   }
   HiliteSel(1);
   DeSizeNDraw(compileTheory);
   Compile(compileTheory);
   ScrollToCurrentSel();
-  undoodlist.clear();
 }
 

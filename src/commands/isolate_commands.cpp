@@ -194,6 +194,7 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
   st.autoCasing = AutoCasing();
   st.inserted = [](Obj** s) { UndoSavePropIns(s); };
   st.deleting = [](Obj** s) { UndoSavePropDel(s); };
+  st.moved = [](Obj** s, Obj** was, int32_t from, uint8_t level) { UndoSavePropMove(s, was, from, level); };
   Obj** part = nullptr;
   int32_t* pending = nullptr;
   int16_t err = oCatchError([&] {

@@ -17,7 +17,11 @@ struct UndoJournal {
   Obj** saved[kUndoEntries] = {};   // the saved tree of an entry (null for an insertion)
   Obj** parent[kUndoEntries] = {};  // where the entry's node sits
   int32_t index[kUndoEntries] = {};
-  uint8_t mode[kUndoEntries] = {};  // kUndoReplaced, kUndoDeleted or kUndoInserted
+  uint8_t mode[kUndoEntries] = {};  // kUndoReplaced, kUndoDeleted, kUndoInserted, ...
+  // kUndoMoved: where the statement at parent/index goes back to, and its outline level there.
+  Obj** otherParent[kUndoEntries] = {};
+  int32_t otherIndex[kUndoEntries] = {};
+  uint8_t otherLevel[kUndoEntries] = {};
   int32_t nmods = 0;
   uint8_t undoundo = 0;
 };

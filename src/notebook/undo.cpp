@@ -9,6 +9,7 @@
 #include "algebra/conclusions.h"
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
+#include "algebra/knowledge_effects.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "core/messages.h"
@@ -67,7 +68,21 @@ void Add(UndoJournal& j, uint8_t mode, Obj** saved, Obj** parent, int32_t index)
   j.parent[j.nmods] = parent;
   j.index[j.nmods] = index;
   j.mode[j.nmods] = mode;
+  j.otherParent[j.nmods] = nullptr;
+  j.otherIndex[j.nmods] = 0;
+  j.otherLevel[j.nmods] = 0;
   ++j.nmods;
+}
+
+// Entry `from` moved down to `to` while the journal is compacted.
+void KeepEntry(UndoJournal& j, int32_t from, int32_t to) {
+  j.saved[to] = j.saved[from];
+  j.parent[to] = j.parent[from];
+  j.index[to] = j.index[from];
+  j.mode[to] = j.mode[from];
+  j.otherParent[to] = j.otherParent[from];
+  j.otherIndex[to] = j.otherIndex[from];
+  j.otherLevel[to] = j.otherLevel[from];
 }
 
 // An assumption or a conclusion: the statements whose kind data is EquationData.
@@ -116,6 +131,29 @@ void SelectRestored(Obj** node) {
   Select(node, kWhole);
 }
 
+// True when node lies in a notebook's main theory (not in a tree the journal holds).
+bool InNotebook(Obj** node) {
+  for (; node; node = (*node)->parent)
+    if ((*node)->type == oKind::MainTheory) return true;
+  return false;
+}
+
+// live (a statement in the notebook) and held (a detached tree) exchange their records: live
+// keeps its handle and its place and holds what held held (outline level included), and the
+// other way round.
+void SwapRecords(Obj** live, Obj** held) {
+  Obj** parent = (*live)->parent;
+  const int32_t index = (*live)->index;
+  std::swap(*live, *held);
+  (*live)->parent = parent;
+  (*live)->index = index;
+  (*held)->parent = nullptr;
+  (*held)->index = -1;
+  for (Obj** h : {live, held})
+    for (int32_t k = FirstSubObj(h); k < (*h)->count; ++k)
+      if (Obj** c = SubObj(h, k)) (*c)->parent = h;
+}
+
 void PlayEntry(UndoJournal& j, int32_t i) {
   Obj** parent = j.parent[i];
   int32_t index = j.index[i];
@@ -150,6 +188,23 @@ void PlayEntry(UndoJournal& j, int32_t i) {
     case kUndoReplaced: {
       ObjHolder zero(nZero());
       if (Equivalent(parent, zero.get())) break;
+      Obj** live = SubObj(parent, index);
+      if (live && j.saved[i] && IsTheory(parent)) {
+        // A whole statement (a manipulation made in place): the statement keeps its handle, which
+        // the conclusions derived from it name, and takes back what it was.
+        UnselectInside(live);
+        if ((*live)->type == oKind::Conclusion) DeQueueReManipulate(live);
+        SwapRecords(live, j.saved[i]);
+        if ((*live)->type == oKind::Conclusion || (*j.saved[i])->type == oKind::Conclusion)
+          NoteDerivationChange();
+        if ((*live)->type == oKind::Conclusion && (EqFlags(live) & kEquationOutOfDate))
+          QueueReManipulate(live);
+        ScrollToSel(live, kWhole);
+        Touched(live);
+        SelectRestored(live);
+        decodeobj(j.saved[i]);
+        break;
+      }
       // What goes back into the journal leaves the selection first.
       if (Obj** leaving = SubObj(parent, index)) UnselectInside(leaving);
       Obj** current = TakeObj(parent, index);
@@ -179,6 +234,40 @@ void PlayEntry(UndoJournal& j, int32_t i) {
       DeSizeObj(live);
       break;
     }
+    case kUndoMoved: {
+      // The statement itself goes back, so conclusions and graphs that name it still do.
+      Obj** back = j.otherParent[i];
+      int32_t backAt = j.otherIndex[i];
+      Obj** prop = index >= FirstProp(parent) && index < (*parent)->count ? SubObj(parent, index) : nullptr;
+      if (!prop || !back || backAt < FirstProp(back) || backAt > (*back)->count) break;
+      const uint8_t level = (*prop)->level;
+      LiteDeSize(prop);
+      TakeObj(parent, index);
+      DeleteObj(parent, index, index + 1);
+      (*prop)->level = j.otherLevel[i];
+      InsertObj(back, backAt, prop);
+      // Either end may be a case theory the journal holds for now (Undo takes a case away
+      // before it moves the statements out of it, and Redo moves them in before the case
+      // comes back): only what is in the notebook is laid out and selected.
+      UnselectInside(prop);
+      if (InNotebook(parent)) DeSizeObj(parent);
+      if (InNotebook(back)) {
+        InvalidateSizeUpward(prop);
+        DeSizeObj(back);
+        SelectRestored(prop);
+      }
+      j.otherParent[i] = parent;
+      j.otherIndex[i] = index;
+      j.otherLevel[i] = level;
+      j.parent[i] = back;
+      j.index[i] = backAt;
+      break;
+    }
+    case kUndoGraph: {
+      Obj** g = index >= FirstProp(parent) && index < (*parent)->count ? SubObj(parent, index) : nullptr;
+      if (g && IsGraph(g) && KnowledgeEffects().DeQualifyGraph) KnowledgeEffects().DeQualifyGraph(g, 0);
+      break;
+    }
     default:
       break;
   }
@@ -193,10 +282,7 @@ void DropDerivationsNaming(UndoJournal& j, Obj** prop) {
       j.saved[i] = nullptr;
       continue;
     }
-    j.saved[kept] = j.saved[i];
-    j.parent[kept] = j.parent[i];
-    j.index[kept] = j.index[i];
-    j.mode[kept] = j.mode[i];
+    KeepEntry(j, i, kept);
     ++kept;
   }
   for (int32_t i = kept; i < j.nmods; ++i) j.saved[i] = nullptr;
@@ -230,15 +316,12 @@ void ForgetUndoInside(Obj** tree) {
   };
   int32_t kept = 0;
   for (int32_t i = 0; i < j->nmods; ++i) {
-    if (inside(j->parent[i])) {
+    if (inside(j->parent[i]) || (j->mode[i] == kUndoMoved && inside(j->otherParent[i]))) {
       DisposeObjQuiet(j->saved[i]);
       j->saved[i] = nullptr;
       continue;
     }
-    j->saved[kept] = j->saved[i];
-    j->parent[kept] = j->parent[i];
-    j->index[kept] = j->index[i];
-    j->mode[kept] = j->mode[i];
+    KeepEntry(*j, i, kept);
     ++kept;
   }
   for (int32_t i = kept; i < j->nmods; ++i) j->saved[i] = nullptr;
@@ -286,10 +369,20 @@ void UndoSavePropIns(Obj** prop) {
   Add(*j, kUndoInserted, nullptr, (*prop)->parent, (*prop)->index);
 }
 
+void UndoSavePropMove(Obj** prop, Obj** was, int32_t from, uint8_t level) {
+  UndoJournal* j = Journal("UndoSavePropMove");
+  if (!j || !(*prop)->parent) return;
+  Add(*j, kUndoMoved, nullptr, (*prop)->parent, (*prop)->index);
+  j->otherParent[j->nmods - 1] = was;
+  j->otherIndex[j->nmods - 1] = from;
+  j->otherLevel[j->nmods - 1] = level;
+  if (j->nmods >= kUndoEntries) _oAssertionFailure(__FILE__, __LINE__, "UndoSaveOflow");
+}
+
 void UndoSaveDependants(Obj** prop) {
   Obj** top = (*prop)->parent;
   if (!top) return;
-  // The conclusions below prop's theory (in theories inside it too) that name prop.
+  // The conclusions and graphs below prop's theory (in theories inside it too) that name prop.
   std::vector<Obj**> dependants;
   std::vector<Obj**> theories{top};
   if ((*top)->type == oKind::Conclusion && DependsOn(top, prop)) dependants.push_back(top);
@@ -300,7 +393,7 @@ void UndoSaveDependants(Obj** prop) {
     for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
       Obj** s = SubObj(t, i);
       if (!s) continue;
-      if ((*s)->type == oKind::Conclusion && DependsOn(s, prop)) dependants.push_back(s);
+      if (((*s)->type == oKind::Conclusion || IsGraph(s)) && DependsOn(s, prop)) dependants.push_back(s);
       if (IsTheory(s)) theories.push_back(s);
     }
   }
@@ -310,6 +403,10 @@ void UndoSaveDependants(Obj** prop) {
   // a statement the journal does not hold would name a disposed one.
   if (!j || j->nmods + static_cast<int32_t>(dependants.size()) + 1 >= kUndoEntries) return;
   for (Obj** d : dependants) {
+    if (IsGraph(d)) {
+      Add(*j, kUndoGraph, nullptr, (*d)->parent, (*d)->index);
+      continue;
+    }
     Obj** copy = nullptr;
     int16_t err = oCatchError([&] { copy = DecodedCopy(d); });
     if (err) {

@@ -11,10 +11,24 @@ struct Obj;
 class Notebook;
 
 inline constexpr int16_t kErrUndoIncomplete = 13329;
+// Said before a command whose changes the journal could not hold whole; it then keeps none.
+inline constexpr int16_t kInfoTooBigToUndo = 13332;
 
 // kUndoDerivation: the entry's saved node holds what a conclusion at parent/index was as a
 // conclusion (kind, steps, sources); playing it swaps that with what the statement has now.
-enum : uint8_t { kUndoReplaced = 2, kUndoDeleted = 3, kUndoInserted = 4, kUndoDerivation = 5 };
+// kUndoMoved: the statement at parent/index was moved there from another place; playing it
+// moves the statement itself back (what depends on it keeps naming it) and the entry then
+// records the way forward again.
+// kUndoGraph: the graph at parent/index was drawn from a statement the command removed; playing
+// it either way has the graph computed again from what the notebook then holds.
+enum : uint8_t {
+  kUndoReplaced = 2,
+  kUndoDeleted = 3,
+  kUndoInserted = 4,
+  kUndoDerivation = 5,
+  kUndoMoved = 6,
+  kUndoGraph = 7
+};
 
 void ResetUndo(Notebook& nb);
 void ResetUndo();
@@ -22,9 +36,13 @@ void UndoSave(Obj** parent, int32_t index);
 void SingleUndoSave(Obj** obj);
 void UndoSavePropDel(Obj** prop);
 void UndoSavePropIns(Obj** prop);
-// Removing a statement turns the conclusions derived from it into assumptions (PropFuneral):
-// called before that, it journals what each of them is, so that Undo gives them back their
-// steps and their link to the statement.
+// Journals a move that has just happened: prop, now in its theory, was at index `from` of theory
+// `was` with outline level `level`.
+void UndoSavePropMove(Obj** prop, Obj** was, int32_t from, uint8_t level);
+// Removing a statement turns the conclusions derived from it into assumptions and has the graphs
+// drawn from it computed without it (PropFuneral): called before that, it journals what each of
+// those conclusions is and which graphs those are, so that Undo gives the conclusions back their
+// steps and their link to the statement, and draws the graphs from the statement again.
 void UndoSaveDependants(Obj** prop);
 // Takes prop out of its theory into the journal as it is, not as a copy: the conclusions
 // journalled by UndoSaveDependants name this very statement. Without room in the journal prop

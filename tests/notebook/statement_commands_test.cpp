@@ -3,6 +3,7 @@
 // asked about a name nobody declared. Each is undone by one Undo.
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "algebra/conclusions.h"
 #include "algebra/knowledge.h"
@@ -108,10 +109,17 @@ TEST_F(StatementCommandsTest, NewCasePullsTheSelectedStatementsOverWithWhatDepen
   EXPECT_EQ(Outline(), "A0 a = 1; T0 [A0 b = 2; A1 c = 3; C0 b = 5; A0 e = 5]; A0 d = 4");
   Undo();
   EXPECT_EQ(Outline(), before);
+  // The statements themselves came back: the conclusion still names b, which is in the notebook.
+  EXPECT_EQ((*b)->parent, MainTheory);
+  EXPECT_EQ((*derived)->parent, MainTheory);
+  EXPECT_TRUE(DependsOn(derived, b));
+  Undo();
+  EXPECT_EQ(Outline(), "A0 a = 1; T0 [A0 b = 2; A1 c = 3; C0 b = 5; A0 e = 5]; A0 d = 4");
+  EXPECT_TRUE(DependsOn(derived, b));
+  Undo();
+  EXPECT_EQ(Outline(), before);
 
-  // Statements of two sibling cases do not nest. (Undo put copies back.)
-  d = SubObj(MainTheory, FirstProp(MainTheory) + 3);
-  e = SubObj(MainTheory, FirstProp(MainTheory) + 4);
+  // Statements of two sibling cases do not nest.
   for (Obj** s : {d, e}) {
     SelectOnly({SubObj(s, 0)});
     ASSERT_EQ(oCatchError([] { DoNewCase(); }), 0);
@@ -119,6 +127,73 @@ TEST_F(StatementCommandsTest, NewCasePullsTheSelectedStatementsOverWithWhatDepen
   EXPECT_EQ(Outline(), "A0 a = 1; A0 b = 2; A1 c = 3; T0 [A0 d = 4]; T0 [A0 e = 5]; C0 b = 5");
   SelectOnly({SubObj(d, 0), SubObj(e, 0)});
   EXPECT_EQ(oCatchError([] { DoNewCase(); }), kErrTheoriesDontNest);
+}
+
+// Two sibling cases selected whole merge into a new case; Undo takes out the very theories and
+// statements that went in, so a conclusion in one still names its source there.
+TEST_F(StatementCommandsTest, MergedCasesComeBackThemselves) {
+  Stmt("a = 1");
+  Obj** t1 = NewTheory();
+  AppendProp(t1, MainTheory);
+  Obj** b = Stmt("b = 2", 0, 'A', t1);
+  Obj** derived = Stmt("b = 5", 0, 'A', t1);
+  TxConclusion(derived, nullptr);
+  AppendConting(derived, b);
+  Obj** t2 = NewTheory();
+  AppendProp(t2, MainTheory);
+  Stmt("c = 3", 0, 'A', t2);
+  const std::string before = Outline();
+  SelectOnly({t1, t2});
+  ASSERT_EQ(oCatchError([] { DoNewCase(); }), 0) << loggedInfo();
+  const std::string merged = Outline();
+  EXPECT_EQ(merged, "A0 a = 1; T0 [T0 [A0 b = 2; C0 b = 5]; T0 [A0 c = 3]]");
+  Undo();
+  EXPECT_EQ(Outline(), before);
+  EXPECT_EQ((*t1)->parent, MainTheory);
+  EXPECT_EQ((*b)->parent, t1);
+  EXPECT_TRUE(DependsOn(derived, b));
+  Undo();
+  EXPECT_EQ(Outline(), merged);
+  Undo();
+  EXPECT_EQ(Outline(), before);
+  EXPECT_EQ((*t2)->parent, MainTheory);
+}
+
+// A case that would take more moves than the journal holds is said to be beyond Undo before
+// anything moves; it is made whole, and Undo then leaves it (it would otherwise take the case
+// away with the statements the journal had no room for).
+TEST_F(StatementCommandsTest, ACaseTooBigToUndoIsSaidSoFirstAndKeptWhole) {
+  std::vector<int16_t> infos;
+  std::string outlineWhenTold;
+  oEffects().alert = [&](int16_t, int16_t code, const char*) {
+    infos.push_back(code);
+    outlineWhenTold = Outline();
+    return int16_t{1};
+  };
+  for (int32_t kids : {kUndoEntries - 3, kUndoEntries - 1}) {
+    SCOPED_TRACE(kids);
+    infos.clear();
+    ZeroTheSel();
+    DeleteObj(MainTheory, FirstProp(MainTheory), (*MainTheory)->count);
+    Obj** a = Stmt("a = 1");
+    for (int32_t k = 0; k < kids; ++k) Stmt("b = 2", 1);
+    const std::string before = Outline();
+    SelectOnly({SubObj(a, 0)});
+    ASSERT_EQ(oCatchError([] { DoNewCase(); }), 0) << loggedInfo();
+    Obj** kase = SubObj(MainTheory, FirstProp(MainTheory));
+    ASSERT_EQ((*kase)->type, 'T');
+    EXPECT_EQ((*kase)->count - FirstProp(kase), kids + 1);
+    const std::string cased = Outline();
+    Undo();
+    if (kids + 2 < kUndoEntries) {
+      EXPECT_TRUE(infos.empty());
+      EXPECT_EQ(Outline(), before);
+    } else {
+      EXPECT_EQ(infos, std::vector<int16_t>{kInfoTooBigToUndo});
+      EXPECT_EQ(outlineWhenTold, before);
+      EXPECT_EQ(Outline(), cased);
+    }
+  }
 }
 
 TEST_F(StatementCommandsTest, NothingIsPulledIntoOneOfItsOwnKids) {

@@ -162,6 +162,35 @@ TEST_F(UndoTest, RemovedSourceGetsItsConclusionBack) {
   }
 }
 
+// A whole statement journalled before a change made in place (a manipulation with the in-place
+// modifiers): Undo and redo give the statement back its old and new content under its own
+// handle, so the conclusion derived from it names a statement in the notebook throughout.
+TEST_F(UndoTest, StatementChangedInPlaceKeepsItsDependants) {
+  Obj** source = Stmt("x + 0 = 2");
+  Obj** derived = Stmt("x = 2");
+  (*derived)->type = 'C';
+  EqData(derived)->contingencies = NewContings(0);
+  AppendConting(derived, SubObj(source, 0));
+  (*source)->level = 3;
+  ResetUndo();
+  UndoSave(MainTheory, (*source)->index);
+  SetObj(source, 0, ReadExpr("x = 2"));
+  (*source)->level = 0;
+  Undo();
+  EXPECT_EQ(Shown(a), "x + 0 = 2; x = 2");
+  EXPECT_EQ(SubObj(MainTheory, (*decl)->index + 1), source);
+  EXPECT_EQ((*source)->parent, MainTheory);
+  EXPECT_EQ((*source)->level, 3);
+  EXPECT_EQ((*SubObj(source, 0))->parent, source);
+  EXPECT_TRUE(DependsOn(derived, source));
+  Undo();  // redo
+  EXPECT_EQ(Shown(a), "x = 2; x = 2");
+  EXPECT_EQ(SubObj(MainTheory, (*decl)->index + 1), source);
+  EXPECT_EQ((*source)->level, 0);
+  EXPECT_EQ((*SubObj(source, 0))->parent, source);
+  EXPECT_TRUE(DependsOn(derived, source));
+}
+
 TEST_F(UndoTest, CancelWhileCopyingResetsTheJournal) {
   Obj** s = Stmt("y");
   Obj** big = Stmt("p + q + r");
