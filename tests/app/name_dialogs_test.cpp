@@ -43,6 +43,29 @@ const char* kListDialog =
     "1\tbutton\t200 220 280 242\tOK\n"
     "2\tuser\t20 20 220 200\n";
 
+// How many pixels of the dialog's surface in zone are not white.
+int32_t Ink(const oZone& z) {
+  cairo_surface_t* s = mDialogWindow->surface;
+  cairo_surface_flush(s);
+  const uint8_t* data = cairo_image_surface_get_data(s);
+  const int32_t stride = cairo_image_surface_get_stride(s);
+  int32_t n = 0;
+  for (int32_t v = z.top; v < z.bottom; ++v) {
+    for (int32_t h = z.left; h < z.right; ++h) {
+      uint32_t px;
+      std::memcpy(&px, data + v * stride + 4 * h, 4);
+      if ((px & 0xFFFFFF) != 0xFFFFFF) ++n;
+    }
+  }
+  return n;
+}
+
+// The ink of item's zone in the open dialog.
+int32_t ItemInk(int32_t item) {
+  const oDialogItemState* it = mTheDialog->Item(item);
+  return Ink(oZone{it->left + 1, it->top + 1, it->right - 1, it->bottom - 1, 0, 0});
+}
+
 class NameDialogs : public NotebookTest {
  protected:
   void SetUp() override {
@@ -119,13 +142,16 @@ class NameDialogs : public NotebookTest {
 };
 
 // OK on 817 declares the proposed short name in the main theory, bound to the id; the question
-// names the id's long name, and a second use finds the declaration without asking.
+// names the id's long name and the answer area shows the proposal, and a second use finds the
+// declaration without asking.
 TEST_F(NameDialogs, ConfirmingTheProposalDeclaresTheName) {
   const std::string shortName = ShortName(kPredefE);
   ASSERT_EQ(NameLookup(MainTheory, shortName.c_str()), nullptr);
   std::string question;
+  int32_t shown = 0;
   answers_.push_back([&] {
     question = Text(4);
+    shown = ItemInk(5);
     return 1;
   });
   ObjHolder ref(NewPredef(kPredefE));
@@ -135,6 +161,7 @@ TEST_F(NameDialogs, ConfirmingTheProposalDeclaresTheName) {
   EXPECT_EQ(std::string(LeafText(SubObj(VarRefDecl(ref.get()), 0))), shortName);
   EXPECT_NE(question.find(LongName(kPredefE)), std::string::npos) << question;
   EXPECT_EQ(question.find("%s"), std::string::npos) << question;
+  EXPECT_GT(shown, 0) << "the proposal drawn in the answer area";
 
   ObjHolder again(NewPredef(kPredefE));
   EXPECT_EQ(VarRefDecl(again.get()), VarRefDecl(ref.get()));
@@ -174,7 +201,7 @@ TEST_F(NameDialogs, AnotherNameIsAskedForUntilItCanBeDeclared) {
 }
 
 // Cancel on either dialog stops with the cancel error and declares nothing; with the short name
-// declared already (to something else) nothing is proposed.
+// declared already (to something else) nothing is proposed, drawn or typed.
 TEST_F(NameDialogs, CancelDeclaresNothing) {
   const std::string shortName = ShortName(kPredefI);
   struct Case {
@@ -190,7 +217,11 @@ TEST_F(NameDialogs, CancelDeclaresNothing) {
   }
   Declare(shortName.c_str(), 2, MainTheory);
   std::string typed = "?";
-  Hit(3);
+  int32_t shown = -1;
+  answers_.push_back([&] {
+    shown = ItemInk(5);
+    return 3;
+  });
   answers_.push_back([&] {
     typed = Text(6);
     return 2;
@@ -198,6 +229,7 @@ TEST_F(NameDialogs, CancelDeclaresNothing) {
   EXPECT_EQ(oCatchError([] { DisposeObj(NewPredef(kPredefI)); }), kErrCancel);
   EXPECT_EQ(PredefNameProposal(), "");
   EXPECT_EQ(typed, "");
+  EXPECT_EQ(shown, 0) << "no proposal to draw";
 }
 
 // The declare dialogs with built-in meanings name each meaning in its item and make the item of
@@ -232,23 +264,6 @@ TEST_F(NameDialogs, DeclareDialogsNameTheBuiltInMeanings) {
     }
     EXPECT_EQ(highlight, 0);
   }
-}
-
-// How many pixels of the dialog's surface in zone are not white.
-int32_t Ink(const oZone& z) {
-  cairo_surface_t* s = mDialogWindow->surface;
-  cairo_surface_flush(s);
-  const uint8_t* data = cairo_image_surface_get_data(s);
-  const int32_t stride = cairo_image_surface_get_stride(s);
-  int32_t n = 0;
-  for (int32_t v = z.top; v < z.bottom; ++v) {
-    for (int32_t h = z.left; h < z.right; ++h) {
-      uint32_t px;
-      std::memcpy(&px, data + v * stride + 4 * h, 4);
-      if ((px & 0xFFFFFF) != 0xFFFFFF) ++n;
-    }
-  }
-  return n;
 }
 
 // A variable list with a label row: the row of the variable asked for is selected, the label
