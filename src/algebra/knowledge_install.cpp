@@ -70,7 +70,6 @@ void InstallKnowledge() {
   x.FreeKnowledge = [](void* k) { FreeKnowArray(static_cast<KnowArray*>(k)); };
 
   oTheoryHooks& t = TheoryHooks();
-  t.Compile = Compile;
   t.SetReCompile = [] { ReCompile = ReMiniCompile = 1; };
   t.GetVarKnowledge = [](Obj** v) -> void* { return GetVarKnowledge(v); };
   t.KnowledgeIndep = [](void* k) { return k ? static_cast<knowledge*>(k)->independence : nullptr; };

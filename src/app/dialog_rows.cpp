@@ -11,7 +11,8 @@
 #include "app/dialog_runner.h"
 #include "app/starter_download.h"
 #include "core/messages.h"
-#include "expr/predef_names.h"
+#include "commands/name_dialogs.h"
+#include "commands/var_list_box.h"
 #include "expr/variables.h"
 #include "commands/engine_commands.h"
 #include "commands/info_commands.h"
@@ -49,7 +50,7 @@ void drawError(oDlgWidget* w, int32_t) {
   oZone z = w->portZone;
   mErrorDialogAuxDraw(w, &z);
 }
-void drawConfirmName(oDlgWidget*, int32_t) { ConfirmNameDrawShortName(); }
+void drawConfirmName(oDlgWidget* w, int32_t) { ConfirmNameDrawShortName(w); }
 // Candidate i of the choice dialog's page, drawn as the dialog's expression.
 void drawTransAmbig(oDlgWidget* w, int32_t i) {
   if (Obj** candidate = TransAmbigCandidate(i)) {
@@ -232,7 +233,7 @@ std::vector<oDialogRow> makeRows() {
     r.name = "DoConfirmPredefNameDialog";
     r.ok = 1;
     r.cancel = 2;
-    r.setup = {Widget(5, offsetof(WidgetAnswers, widget), drawConfirmName),
+    r.setup = {Widget(5, offsetof(ConfirmPredefNameAnswers, widget), drawConfirmName),
                Init(InitConfirmPredefNameDialog)};
     r.hits = {{1, 1}, {5, 1}, {2, 0}, {3, 2}};
     rows.push_back(r);

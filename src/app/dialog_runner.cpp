@@ -13,7 +13,6 @@
 #include "platform/graphics.h"
 #include "platform/popup_values.h"
 #include "core/messages.h"
-#include "expr/predef_names.h"
 #include "expr/variables.h"
 #include "notebook/infix_text.h"
 #include "notebook/manip_steps.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/name_dialogs.h"
 #include "expr/obj.h"
 #include "notebook/dialog_seams.h"
 #include "platform/dialog_engine.h"
@@ -87,7 +88,7 @@ std::string oFillDialogFormat(const std::string& format, const std::vector<oForm
 
 // ---- answers records ----
 struct NoAnswers {};
-struct WidgetAnswers {  // 803, 804, 817, 830
+struct WidgetAnswers {  // 803, 804, 830
   oDlgWidget* widget;
 };
 struct DeclareNormalAnswers {  // 813 to 816
@@ -98,10 +99,6 @@ struct DeclareNormalAnswers {  // 813 to 816
 using DeclareSpecialAnswers = DeclareNormalAnswers;
 using DeclareSpecial2Answers = DeclareNormalAnswers;
 using DeclareSpecial3Answers = DeclareNormalAnswers;
-using ConfirmPredefNameAnswers = WidgetAnswers;
-struct ChoosePredefNameAnswers {
-  char name[kDialogTextSize];
-};
 struct BigExpandAnswers {
   oDlgWidget* widget;
   uint8_t dontAsk;

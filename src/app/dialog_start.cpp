@@ -1,13 +1,13 @@
 // The dialogs' start-up.
 #include "app/dialog_start.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "algebra/rule_hooks.h"
 #include "app/dialog_runner.h"
 #include "core/effects.h"
-#include "expr/theory_hooks.h"
 #include "expr/variables.h"
 #include "commands/info_commands.h"
 #include "notebook/dialog_seams.h"
@@ -17,24 +17,9 @@
 #include "commands/table_commands.h"
 #include "commands/taylor_commands.h"
 #include "platform/app_hooks.h"
-#include "platform/fonts.h"
 #include "typeset/display.h"
-#include "typeset/display_metrics.h"
-#include "typeset/font_table.h"
-#include "typeset/size_draw.h"
 
 namespace {
-
-void drawCenteredInAnswer(const std::string& text) {
-  oDlgWidget* w = oDrawingWidget();
-  if (!w) return;
-  const oFontID sys{mSystemID, static_cast<int16_t>(mSystemFontDSize), 0};
-  const int32_t font = oGetFontIndex(&sys, sys.size);
-  const oZone& z = w->portZone;
-  const int32_t width = w->stringWidth(text.c_str(), font);
-  w->drawString(text.c_str(), font, z.left + std::max(0, (z.right - z.left - width) / 2),
-                (z.top + z.bottom) / 2 + mSystemFontDSize / 3);
-}
 
 int16_t runAlert(int16_t dialogId, int16_t, const char* text) {
   oAlertText() = text ? text : "";
@@ -57,42 +42,6 @@ void InstallDialogSeams() {
     const int32_t status = oRunDialog(id, &a);
     return oDeclareAnswer{status, a.cls};
   };
-  oTheoryHooks& t = TheoryHooks();
-  t.DoConfirmPredefNameDialog = [] {
-    ConfirmPredefNameAnswers a{};
-    return DoConfirmPredefNameDialog(&a);
-  };
-  t.DoChoosePredefNameDialog = [](std::string& name) {
-    ChoosePredefNameAnswers a{};
-    std::snprintf(a.name, sizeof a.name, "%s", name.c_str());
-    const int32_t status = DoChoosePredefNameDialog(&a);
-    name = a.name;
-    return status;
-  };
-  t.GetDialogItemText = [](int32_t item) -> std::string {
-    const oDialogItemState* it = mTheDialog ? mTheDialog->Item(item) : nullptr;
-    return it ? it->text : std::string();
-  };
-  t.SetDialogItemText = [](int32_t item, const std::string& text) { oSetDText(item, text.c_str()); };
-  t.EnableDialogItem = [](int32_t item, bool on) { oEnableDItem(item, on ? 1 : 0); };
-  t.DrawCenteredInAnswer = drawCenteredInAnswer;
-  // The variable lists draw each row from the prepared list of variables.
-  t.oNewListBox = [](int32_t item, int32_t rows, int32_t rowHeight, int32_t selected) {
-    oNewListBox(item, rows, selected, rowHeight,
-                [](oListBox* box, int32_t row) { drawNameItem(box->item, row, box->portZone); });
-  };
-  t.DrawListLabel = [](const std::string& label, const oZone& cell) {
-    if (!TheListBox) return;
-    const int32_t font = oGetDefaultFont('d');
-    TheListBox->drawString(label.c_str(), font, cell.left + 3, cell.bottom - 4);
-    TheListBox->moveTo(cell.left, cell.bottom - 1);
-    TheListBox->lineTo(cell.right, cell.bottom - 1);
-  };
-  t.DrawListEntry = [](Obj** expr, const oZone& cell) {
-    if (TheListBox) DrawExprInZone(TheListBox, cell, expr);
-  };
-  t.ListRowHeight = [] { return 3 * Metrics.dMainDescent + Metrics.dMainSize; };
-
   oRuleHooks& r = RuleHooks();
   r.DoTransformAmbiguityDialog = [](Obj** shown) {
     DialogWidgetObj = shown;

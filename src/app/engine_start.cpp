@@ -18,7 +18,7 @@
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
 #include "expr/predef.h"
-#include "expr/predef_names.h"
+#include "commands/name_dialogs.h"
 #include "notebook/key_edit.h"
 #include "notebook/notebook.h"
 #include "integrals/integral_table.h"

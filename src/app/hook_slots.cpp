@@ -147,25 +147,17 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(ExprHooks, oDisposeUFO), HOOK_SLOT(ExprHooks, Simplify), HOOK_SLOT(ExprHooks, FreeKnowledge)});
   AddHookSlots<oPredefHooks, kHookFunction>(out, {HOOK_SLOT(PredefHooks, queryNewPredefName)});
   AddHookSlots<oTheoryHooks, kHookFunction>(out, {
-      HOOK_SLOT(TheoryHooks, AskWhatNameIs), HOOK_SLOT(TheoryHooks, DoConfirmPredefNameDialog),
-      HOOK_SLOT(TheoryHooks, DoChoosePredefNameDialog), HOOK_SLOT(TheoryHooks, GetDialogItemText),
-      HOOK_SLOT(TheoryHooks, SetDialogItemText), HOOK_SLOT(TheoryHooks, EnableDialogItem),
-      HOOK_SLOT(TheoryHooks, DrawCenteredInAnswer), HOOK_SLOT(TheoryHooks, oNewListBox),
-      HOOK_SLOT(TheoryHooks, DrawListLabel), HOOK_SLOT(TheoryHooks, DrawListEntry), HOOK_SLOT(TheoryHooks, ListRowHeight),
+      HOOK_SLOT(TheoryHooks, AskWhatNameIs),
       HOOK_SLOT(TheoryHooks, SelCount), HOOK_SLOT(TheoryHooks, SelObj), HOOK_SLOT(TheoryHooks, SelRange),
       HOOK_SLOT(TheoryHooks, SetSelRange), HOOK_SLOT(TheoryHooks, ClearSelection), HOOK_SLOT(TheoryHooks, SelectObj),
       HOOK_SLOT(TheoryHooks, ScrollToSelection),
       HOOK_SLOT(TheoryHooks, HasActiveNotebook), HOOK_SLOT(TheoryHooks, ChangeNotebook), HOOK_SLOT(TheoryHooks, DeSizeObj),
       HOOK_SLOT(TheoryHooks, DeDrawObj), HOOK_SLOT(TheoryHooks, DeSizeNotebook),
-      HOOK_SLOT(TheoryHooks, MeasureName),
-      HOOK_SLOT(TheoryHooks, Compile), HOOK_SLOT(TheoryHooks, SetReCompile),
+      HOOK_SLOT(TheoryHooks, MeasureName), HOOK_SLOT(TheoryHooks, SetReCompile),
       HOOK_SLOT(TheoryHooks, GetVarKnowledge), HOOK_SLOT(TheoryHooks, KnowledgeIndep), HOOK_SLOT(TheoryHooks, IsKnowable),
       HOOK_SLOT(TheoryHooks, KnownVars), HOOK_SLOT(TheoryHooks, IsSameThing), HOOK_SLOT(TheoryHooks, QueryForNewNames),
       HOOK_SLOT(TheoryHooks, ConstantName),
-      HOOK_SLOT(TheoryHooks, ConstantCounter), HOOK_SLOT(TheoryHooks, SetConstantCounter),
-      HOOK_SLOT(TheoryHooks, VornToApostrophe), HOOK_SLOT(TheoryHooks, ApostropheToVorn),
-      HOOK_SLOT(TheoryHooks, IsSymbolicChar),
-      HOOK_SLOT(TheoryHooks, oGetLanguageCategory)});
+      HOOK_SLOT(TheoryHooks, ConstantCounter), HOOK_SLOT(TheoryHooks, SetConstantCounter)});
   AddHookSlots<oKnowHooks, kHookFunction>(out, {
       HOOK_SLOT(KnowHooks, EncodeObj), HOOK_SLOT(KnowHooks, IsKnowable), HOOK_SLOT(KnowHooks, Equivalent),
       HOOK_SLOT(KnowHooks, GetClass), HOOK_SLOT(KnowHooks, GetVarConstant), HOOK_SLOT(KnowHooks, GetVarDefinition),

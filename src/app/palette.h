@@ -122,8 +122,11 @@ struct PaletteColors {
   oColor foreComp, foreCmd, foreFont, foreChar, foreMacro, back, darkBevel, brightBevel, border;
 };
 PaletteColors PaletteColorScheme(int32_t greyLevels);
-// Makes the palette fonts of the current button mode.
+// Makes the palette fonts of the current button mode: the small texts in Helvetica for an
+// interface language of Roman script (language category 'r'), else in the dialog font. The
+// first takes the interface's own language (oGetLanguageCategory).
 void kInitFonts();
+void kInitFonts(char language);
 void DrawPalette(oGraphPort* port, const paldes& design, const oZone& origin);
 void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone& zone);
 void DrawButtonBeveling(oGraphPort* port, const oZone& zone);

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "app/palette.h"
+#include "app/web_help.h"
 #include "core/command_codes.h"
 #include "core/messages.h"
 #include "editor/efont.h"
 #include "editor/emacros.h"
-#include "expr/theory_hooks.h"
 #include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "platform/fonts.h"
@@ -240,11 +240,12 @@ const PaletteButton* popupFace(const paldes& d) {
 
 std::string PaletteButtonLabel(uint32_t code) { return labelOf(code); }
 
-void kInitFonts() {
+void kInitFonts() { kInitFonts(oGetLanguageCategory()); }
+
+void kInitFonts(char language) {
   PaletteFonts& fonts = Palette().fonts;
   oFontSpec spec{};
-  const auto& language = TheoryHooks().oGetLanguageCategory;
-  if (language && language() == 'r') {
+  if (language == 'r') {
     std::snprintf(spec.family, sizeof spec.family, "%s", "Helvetica");
   } else {
     oGetFontSpec(oGetDefaultFont('d'), &spec);

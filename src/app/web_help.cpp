@@ -9,7 +9,6 @@
 #include "core/filename.h"
 #include "core/messages.h"
 #include "core/program_folders.h"
-#include "expr/theory_hooks.h"
 #include "notebook/command_registry.h"
 
 namespace {
@@ -88,5 +87,4 @@ void RegisterWebHelpCommands() {
   RegisterCommand("oSurfQuantora",
                   [](CommandContext& ctx) {
     const CommandCall& call = ctx.call; return oSurfQuantora(call.text); });
-  TheoryHooks().oGetLanguageCategory = oGetLanguageCategory;
 }

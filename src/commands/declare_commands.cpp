@@ -1,6 +1,7 @@
 // The commands that declare and name variables on the active notebook's selection.
 #include "commands/declare_commands.h"
 
+#include "commands/name_dialogs.h"
 #include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/knowledge_hooks.h"

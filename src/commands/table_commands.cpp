@@ -30,6 +30,7 @@
 #include "expr/variables.h"
 #include "notebook/click.h"
 #include "commands/clipboard_commands.h"
+#include "commands/var_list_box.h"
 #include "notebook/command_registry.h"
 #include "notebook/dialog_seams.h"
 #include "notebook/hilite.h"

@@ -68,8 +68,9 @@ bool IsInf(Obj** obj);
 // New 'v' referring to decl (which it does not own).
 Obj** MakeVarRef(Obj** decl);
 
-// What binding needs from the declarations layer. Unset, a call logs its name and raises 13134.
-// Filled by InstallPredefNaming (expr/predef_names.cpp), from InitEngine
+// What binding needs from the commands above: the question that names a predefined id. Unset,
+// a call logs its name and raises 13134.
+// Filled by InstallPredefNaming (commands/name_dialogs.cpp), from InitEngine
 // (app/engine_start.cpp).
 struct oPredefHooks {
   // Asks the user to name id, declares it in the main theory and returns a reference to it.

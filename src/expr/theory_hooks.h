@@ -1,11 +1,9 @@
-// What declarations, theories and the outline operations need from the layers above: dialogs,
-// asking what an undeclared name is, the selection of the notebook, dropping cached sizes and
-// measuring names, compiling and knowledge, preferences. Filled at start-up by the layer that
-// owns each: the dialogs by the application (InstallDialogSeams), the asking by the commands
-// (InstallCommandDispatch), the selection and preferences by the notebook (InstallNotebookHooks,
-// InstallCommandDispatch), the sizes by the typesetter (ConnectTheoryDisplay), compiling and
-// knowledge by the knowledge install (InstallKnowledge, InitAlgebraTables). The layout of a
-// theory as rows and its drawing are the typesetter's own (typeset/theory_layout.h).
+// What declarations, theories and the outline operations need from the layers above: asking
+// what an undeclared name is, the selection of the notebook, dropping cached sizes and measuring
+// names, knowledge. Each group's head names who fills it at start-up; the dialogs of names and
+// the variable lists of dialogs are the commands' own (commands/name_dialogs.h,
+// commands/var_list_box.h), and the layout of a theory as rows and its drawing the
+// typesetter's (typeset/theory_layout.h).
 // Calling one that is unset logs its name and raises 13134.
 #pragma once
 
@@ -35,28 +33,12 @@ struct oKnownVar {
 };
 
 struct oTheoryHooks {
-  // ---- dialogs ----
+  // ---- asking: the commands (InstallCommandDispatch) ----
   // Asks what the undeclared name sym is, declares it as answered (re-sizing to show the new
   // declaration when resize) and answers sym's kind after ('v', or ''' when left undeclared).
   std::function<uint8_t(Obj** sym, bool resize)> AskWhatNameIs;
-  std::function<int32_t()> DoConfirmPredefNameDialog;
-  // Answer 1 confirm, 2 cancel; name receives the text typed (Mac Roman).
-  std::function<int32_t(std::string& name)> DoChoosePredefNameDialog;
-  // Text of item of the dialog being set up (Mac Roman); setting replaces it.
-  std::function<std::string(int32_t item)> GetDialogItemText;
-  std::function<void(int32_t item, const std::string& text)> SetDialogItemText;
-  std::function<void(int32_t item, bool enabled)> EnableDialogItem;
-  // Draws text (Mac Roman) centred in the confirm dialog's answer area.
-  std::function<void(const std::string& text)> DrawCenteredInAnswer;
-  // A list box on dialog item with rows rows of height rowHeight, selected row (-1 none).
-  std::function<void(int32_t item, int32_t rows, int32_t rowHeight, int32_t selected)> oNewListBox;
-  // Draws a list-box label (plain font, tiny size) and a line one point above the cell bottom.
-  std::function<void(const std::string& label, const oZone& cell)> DrawListLabel;
-  // Draws expr sized at level 0, centred in cell.
-  std::function<void(Obj** expr, const oZone& cell)> DrawListEntry;
-  std::function<int32_t()> ListRowHeight;  // 3 x descent + size of the main text level
 
-  // ---- selection, undo, notebook ----
+  // ---- selection, notebook and arbitrary constants: the notebook (InstallNotebookHooks) ----
   std::function<int32_t()> SelCount;
   std::function<Obj**(int32_t i)> SelObj;
   std::function<int32_t(int32_t i)> SelRange;  // the entry's where word
@@ -66,32 +48,25 @@ struct oTheoryHooks {
   std::function<void()> ScrollToSelection;
   std::function<bool()> HasActiveNotebook;
   std::function<void(Notebook* nb)> ChangeNotebook;  // marks a notebook changed
+  std::function<std::string(int32_t kind)> ConstantName;  // 'r', 'i' or other
+  std::function<int32_t()> ConstantCounter;
+  std::function<void(int32_t n)> SetConstantCounter;
 
-  // ---- cached sizes ----
+  // ---- cached sizes: the typesetter (ConnectTheoryDisplay) ----
   std::function<void(Obj** obj)> DeSizeObj;
   std::function<void(Obj** obj)> DeDrawObj;
   std::function<void()> DeSizeNotebook;
   // Measures name at size level with port (null: a private screen port); fills its zone.
   std::function<void(Obj** name, int32_t level, oGraphPort* port, oZone* zone)> MeasureName;
 
-  // ---- compiling and knowledge ----
-  std::function<void(Obj** theory)> Compile;
+  // ---- knowledge: the knowledge install (InstallKnowledge; IsSameThing InitAlgebraTables) ----
   std::function<void()> SetReCompile;  // ReCompile and ReMiniCompile
   std::function<void*(Obj** var)> GetVarKnowledge;  // raises 13180 when none
   std::function<Obj**(void* knowledge)> KnowledgeIndep;  // the 'I' statement named, or null
   std::function<bool(Obj** obj)> IsKnowable;
   std::function<std::vector<oKnownVar>(Obj** theory)> KnownVars;
   std::function<bool(Obj** a, Obj** b)> IsSameThing;
-
-  // ---- preferences, keys, host ----
-  std::function<bool()> QueryForNewNames;
-  std::function<std::string(int32_t kind)> ConstantName;  // 'r', 'i' or other
-  std::function<int32_t()> ConstantCounter;
-  std::function<void(int32_t n)> SetConstantCounter;
-  std::function<std::string(const std::string& name)> VornToApostrophe;
-  std::function<std::string(const std::string& text)> ApostropheToVorn;
-  std::function<bool(uint8_t c)> IsSymbolicChar;
-  std::function<char()> oGetLanguageCategory;
+  std::function<bool()> QueryForNewNames;  // the preference: ask about new names
 };
 oTheoryHooks& TheoryHooks();
 void ResetTheoryHooks();

@@ -1,5 +1,5 @@
 // Names bound to declarations through the chain of theories, declarations, independent
-// variables, arbitrary constants, accent marks and the variable list boxes.
+// variables, arbitrary constants, accent marks and the list of known variables dialogs offer.
 #include "expr/variables.h"
 
 #include <algorithm>
@@ -405,21 +405,13 @@ Obj** GetAVariable(Obj** expr, Obj** not1, Obj** not2, int32_t wanted, bool allo
   return s.found;
 }
 
-// ---- variable list boxes ----
+// ---- the variables a list box offers ----
 
 namespace {
-struct NullLabel {
-  std::string label;
-  int32_t item = 0;
-};
 struct VarList {
   std::vector<Obj**> linearlist;
-  bool includessubs = false;
-  bool includeconstants = false;
-  bool includemlinears = false;
-  bool hasNullLabels = false;
+  bool hasLabelRow = false;
   bool prepared = false;
-  NullLabel nullLabels[7];
 };
 VarList& List() {
   static VarList list;
@@ -439,17 +431,13 @@ void ResetVarList() {
 
 int32_t VarListSize() { return static_cast<int32_t>(List().linearlist.size()); }
 
-void PrepVarListBox(bool subs, bool constants, bool mlinears, bool nullLabel) {
+void PrepVarListBox(bool subs, bool constants, bool mlinears, bool labelRow) {
   Obj** theory = TheTheory ? TheTheory : MainTheory;
   std::vector<oKnownVar> vars = THOOK(KnownVars, theory);
   if (vars.empty()) oError(kErrNoListVariables);
   EmptyList();
   VarList& l = List();
-  l.includessubs = subs;
-  l.includeconstants = constants;
-  l.includemlinears = mlinears;
-  l.hasNullLabels = nullLabel;
-  for (NullLabel& n : l.nullLabels) n = NullLabel{};
+  l.hasLabelRow = labelRow;
   l.prepared = true;
   for (const oKnownVar& v : vars) {
     bool listed = v.cls == 2 || (v.cls == 1 && constants) || (v.cls == 3 && mlinears);
@@ -465,57 +453,34 @@ void PrepVarListBox(bool subs, bool constants, bool mlinears, bool nullLabel) {
 
 void* PreflightVarListBox(Obj** var) { return THOOK(GetVarKnowledge, var); }
 
-void NewVarListBox(int32_t item, Obj** var, const char* label) {
-  VarList& l = List();
-  if (!l.prepared) {
-    _oAssertionFailure(__FILE__, __LINE__, "must call PrepVarListBox");
-    return;
-  }
-  int32_t offset = l.hasNullLabels ? 1 : 0;
-  int32_t selected = -1;
-  if (var) {
-    for (size_t i = 0; i < l.linearlist.size(); ++i) {
-      if (THOOK(IsSameThing, l.linearlist[i], var)) {
-        selected = static_cast<int32_t>(i) + offset;
-        break;
-      }
+bool VarListPrepared() { return List().prepared; }
+
+bool VarListHasLabelRow() { return List().hasLabelRow; }
+
+int32_t VarListRows() { return VarListSize() + (List().hasLabelRow ? 1 : 0); }
+
+int32_t VarListRowOf(Obj** var) {
+  if (var == nullptr) return -1;
+  const VarList& l = List();
+  for (size_t i = 0; i < l.linearlist.size(); ++i) {
+    if (THOOK(IsSameThing, l.linearlist[i], var)) {
+      return static_cast<int32_t>(i) + (l.hasLabelRow ? 1 : 0);
     }
   }
-  if (label) {
-    for (NullLabel& n : l.nullLabels) {
-      if (n.item == 0) {
-        n.label = label;
-        n.item = item;
-        break;
-      }
-    }
-  }
-  THOOK(oNewListBox, item, VarListSize() + offset, THOOK(ListRowHeight), selected);
+  return -1;
 }
 
-Obj** GetVarListBox(int32_t row) {
-  VarList& l = List();
-  if (l.hasNullLabels) {
+Obj** VarListEntry(int32_t row) {
+  const VarList& l = List();
+  if (l.hasLabelRow) {
     if (row == 0) return nullptr;
     --row;
   }
   if (row < 0 || row >= VarListSize()) return nullptr;
-  return DupObj(l.linearlist[static_cast<size_t>(row)]);
+  return l.linearlist[static_cast<size_t>(row)];
 }
 
-void drawNameItem(int32_t item, int32_t row, const oZone& cell) {
-  VarList& l = List();
-  if (l.hasNullLabels && row == 0) {
-    for (const NullLabel& n : l.nullLabels) {
-      if (n.item == item && n.item != 0) {
-        THOOK(DrawListLabel, n.label, cell);
-        return;
-      }
-    }
-    THOOK(DrawListLabel, std::string(), cell);
-    return;
-  }
-  if (l.hasNullLabels) --row;
-  if (row < 0 || row >= VarListSize()) return;
-  THOOK(DrawListEntry, l.linearlist[static_cast<size_t>(row)], cell);
+Obj** GetVarListBox(int32_t row) {
+  Obj** e = VarListEntry(row);
+  return e ? DupObj(e) : nullptr;
 }

@@ -1,6 +1,6 @@
 // Variables and declarations: names bound to declarations 'V' through the chain of theories,
 // the independent-variable statement 'I', arbitrary constants, accent marks on names and the
-// variable list boxes of dialogs.
+// list of known variables that dialogs offer.
 #pragma once
 
 #include <cstdint>
@@ -70,20 +70,24 @@ int32_t CutOffSuffix(char* name);
 bool MarkVarRef(Obj** v, int32_t mark);
 Obj** GetAVariable(Obj** expr, Obj** not1, Obj** not2, int32_t wanted, bool allowPredef);
 
-// ---- variable list boxes ----
-void PrepVarListBox(bool subs, bool constants, bool mlinears, bool nullLabel);
+// ---- the variables a list box offers ----
+// The variables the current theory knows, in knowledge order: those of class 2, with the
+// constants (class 1) and the matrices (class 3) when asked, each followed by its subscripted
+// elements when subs; labelRow puts a label row above them (row 0). 13208 when none is known.
+// The dialogs' list boxes over them are the commands' (commands/var_list_box.h).
+void PrepVarListBox(bool subs, bool constants, bool mlinears, bool labelRow);
+// The knowledge of var (13180 when it has none), asked before a list that selects var.
 void* PreflightVarListBox(Obj** var);
-void NewVarListBox(int32_t item, Obj** var, const char* label);
+// A copy of the entry in row (label row counted); null for the label row or past the end.
 Obj** GetVarListBox(int32_t row);
-void drawNameItem(int32_t item, int32_t row, const oZone& cell);
-// Entries in the list (label row not counted).
+// The list's own entry in row, as GetVarListBox but not copied.
+Obj** VarListEntry(int32_t row);
+// The row whose entry is the same thing as var (label row counted); -1 for none or null.
+int32_t VarListRowOf(Obj** var);
+bool VarListPrepared();
+bool VarListHasLabelRow();
+// Entries in the list (label row not counted), and rows (label row counted).
 int32_t VarListSize();
-// Empties the list and its labels (tests and quitting).
+int32_t VarListRows();
+// Empties the list (tests and quitting).
 void ResetVarList();
-
-// Set-up hooks of the declare dialogs with one, two or three predefined meanings of the name
-// being declared (SetDeclareMeanings gives them).
-void SetDeclareMeanings(int32_t id1, int32_t id2, int32_t id3);
-void InitDeclareSpecial();
-void InitDeclareSpecial2();
-void InitDeclareSpecial3();

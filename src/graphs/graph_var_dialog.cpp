@@ -10,6 +10,7 @@
 #include "expr/leaves.h"
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
+#include "commands/var_list_box.h"
 #include "graphs/graph_kind.h"
 #include "graphs/graph_vars.h"
 #include "notebook/dialog_seams.h"

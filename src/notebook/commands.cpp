@@ -16,7 +16,6 @@
 #include "expr/rows.h"
 #include "expr/variables.h"
 #include "expr/theories.h"
-#include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr/handlers.h"
 #include "notebook/file_read.h"
@@ -419,13 +418,5 @@ void InstallKeyDispatch() {
   KeyMsg.Reset();
   InstallKeyHandlers();
   RegisterLayerCommands();
-  // Names typed with apostrophes for the program's special letters, both ways.
-  TheoryHooks().VornToApostrophe = VornToApostropheText;
-  TheoryHooks().ApostropheToVorn = ApostropheToVornText;
-  // The whole byte indexes the class table: names with letters from 0x80 up (pi) are names.
-  TheoryHooks().IsSymbolicChar = [](uint8_t c) { return keycharmap[c] == 1; };
-  TheoryHooks().oGetLanguageCategory = [] {
-    return NotebookHooks().LanguageCategory ? NotebookHooks().LanguageCategory() : 'r';
-  };
   NotebookHooks().SetKeyCommand = [](int32_t key, int32_t command) { SetKeyCommand(key, command); };
 }

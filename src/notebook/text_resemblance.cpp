@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/charset.h"
-#include "expr/theory_hooks.h"
+#include "notebook/notebook_hooks.h"
 
 namespace {
 bool isLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -66,7 +66,7 @@ char TextResemblance(const char* text) {
   }
   const int64_t scanned = at - p;
   const char category =
-      TheoryHooks().oGetLanguageCategory ? TheoryHooks().oGetLanguageCategory() : 0;
+      NotebookHooks().LanguageCategory ? NotebookHooks().LanguageCategory() : 0;
   if ((category == 'j' || category == 'a') && twoByteScore(p, at) > 0) return 'j';
   if (2 * int64_t{digits} > scanned && 64 * int64_t{lines} > scanned && marks == 0) return 'n';
   if (paren) score += 20;

@@ -21,7 +21,6 @@
 #include "core/messages.h"
 #include "core/resources.h"
 #include "expr/constructors.h"
-#include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "notebook/manip_steps.h"
 #include "notebook/dialog_seams.h"
@@ -63,9 +62,6 @@ class DialogRunner : public ::testing::Test {
     // The queue running dry ends the dialog with an error (the test's "nothing more").
     oDialogEngineHooks().noEvent = [] { oError(1); };
     InstallDialogSeams();
-    // The notebook layer's name conversions, which the name dialogs draw through.
-    TheoryHooks().ApostropheToVorn = [](const std::string& s) { return s; };
-    TheoryHooks().VornToApostrophe = [](const std::string& s) { return s; };
     DialogWidgetObj = nullptr;
   }
   void TearDown() override {

@@ -19,11 +19,11 @@
 #include "core/effects.h"
 #include "expr/obj.h"
 #include "expr/predef.h"
-#include "expr/predef_names.h"
-#include "expr/theory_hooks.h"
+#include "commands/name_dialogs.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
 #include "notebook/commands.h"
+#include "notebook/dialog_seams.h"
 #include "notebook/file_read.h"
 #include "commands/install_commands.h"
 #include "notebook/key_edit.h"
@@ -85,7 +85,7 @@ TEST(PaletteTypedText, ReadsAsTheTreeTheCodesKeyMakes) {
     KeyEditHooks().GetIndepVariable = GetIndepVariable;
     InstallPredefNaming();
     // The first integral of a notebook asks for the name of its differential: the name offered.
-    TheoryHooks().DoConfirmPredefNameDialog = [] { return int32_t{1}; };
+    DialogSeams().RunDialog = [](int16_t id, void*) { return int32_t{id == 817 ? 1 : 0}; };
     const std::vector<uint32_t> codes = PaletteTypedCodes();
     std::string script;
     for (uint32_t code : codes) script += "new\ncmd " + Hex(code) + "\ntree\n";
@@ -124,6 +124,7 @@ TEST(PaletteTypedText, ReadsAsTheTreeTheCodesKeyMakes) {
   }
   NotebookDriver::CommandDispatcher() = nullptr;
   PredefHooks().queryNewPredefName = nullptr;
+  DialogSeams().RunDialog = nullptr;
   ResetKeyEditHooks();
   ResetCommandRegistry();
 }

@@ -10,7 +10,6 @@
 
 #include "app/palette.h"
 #include "expr/obj.h"
-#include "expr/theory_hooks.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
@@ -145,9 +144,8 @@ TEST_F(PaletteFontsTest, FamilyByLanguageAndSizesByButtonMode) {
   oFontSpec dialog{};
   oGetFontSpec(oGetDefaultFont('d'), &dialog);
   for (const Case& c : {Case{'r', 0, 16, 8, 10}, Case{'r', 4, 48, 14, 16}, Case{'j', 0, 16, 8, 10}}) {
-    TheoryHooks().oGetLanguageCategory = [&] { return c.language; };
     SetPaletteButtonMode(c.mode);
-    kInitFonts();
+    kInitFonts(c.language);
     const PaletteFonts& f = Palette().fonts;
     EXPECT_EQ(f.family, c.language == 'r' ? std::string("Helvetica") : std::string(dialog.family)) << c.language;
     oFontSpec spec{};

@@ -1,5 +1,5 @@
-// Names bound to declarations, the declare and name dialogs, arbitrary constants, accent marks,
-// independence and the variable list boxes.
+// Names bound to declarations, arbitrary constants, accent marks, independence and the list of
+// known variables.
 #include <cstring>
 
 #include "theory_fixture.h"
@@ -248,75 +248,42 @@ TEST_F(DeclarationTest, Independence) {
   EXPECT_FALSE(IsIndependent(rx.get(), rd.get()));
 }
 
-TEST_F(DeclarationTest, VariableListBoxes) {
+// The list of known variables the dialogs' lists offer: which variables, their subscripted
+// elements, the label row, and the row that shows a given variable.
+TEST_F(DeclarationTest, KnownVariablesListed) {
   EXPECT_EQ(oCatchError([] { PrepVarListBox(false, false, false, false); }), kErrNoListVariables);
-  NewVarListBox(5, nullptr, nullptr);
-  EXPECT_TRUE(Logged("must call PrepVarListBox"));
+  EXPECT_FALSE(VarListPrepared());
 
   ObjHolder x(ReadExpr("x")), c(ReadExpr("c")), m(ReadExpr("M")), k(ReadExpr("k"));
   d_.known = {{x.get(), 2, {{1, 3, nullptr}, {2, 0, k.get()}}}, {c.get(), 1, {}}, {m.get(), 3, {}}};
   PrepVarListBox(true, false, true, true);
-  NewVarListBox(7, k.get(), "none");
   EXPECT_EQ(VarListSize(), 4);
+  EXPECT_EQ(VarListRows(), 5);
+  EXPECT_TRUE(VarListHasLabelRow());
   EXPECT_EQ(GetVarListBox(0), nullptr);
   EXPECT_EQ(GetVarListBox(5), nullptr);
   ObjHolder row2(GetVarListBox(2)), row3(GetVarListBox(3)), row4(GetVarListBox(4));
   EXPECT_EQ(ShowExpr(row2.get()), "x_3");
   EXPECT_EQ(ShowExpr(row3.get()), "x_k");
   EXPECT_EQ(ShowExpr(row4.get()), "M");
-  EXPECT_EQ(d_.calls.back(), "listbox 7 5 -1");
+  EXPECT_EQ(VarListEntry(4), VarListEntry(4));  // the list's own node, not a copy
+  ObjHolder xk(ReadExpr("x_k"));
+  EXPECT_EQ(VarListRowOf(x.get()), 1);
+  EXPECT_EQ(VarListRowOf(xk.get()), 3);
+  EXPECT_EQ(VarListRowOf(k.get()), -1);
+  EXPECT_EQ(VarListRowOf(nullptr), -1);
+
+  // Without a label row, rows count from the first variable; constants join when asked.
+  PrepVarListBox(false, true, false, false);
+  EXPECT_EQ(VarListRows(), 2);
+  ObjHolder first(GetVarListBox(0)), second(GetVarListBox(1));
+  EXPECT_EQ(ShowExpr(first.get()), "x");
+  EXPECT_EQ(ShowExpr(second.get()), "c");
+  EXPECT_EQ(VarListRowOf(c.get()), 1);
 
   Obj** v = Decl(main_, "v");
   ObjHolder ref(MakeVarRef(v));
   EXPECT_EQ(oCatchError([&] { PreflightVarListBox(ref.get()); }), kErrNoKnowledge);
-}
-
-TEST_F(DeclarationTest, NamingAPredefinedConstant) {
-  d_.confirmAnswers = {1};
-  ObjHolder ref(NewPredef(kPredefPi));
-  ASSERT_EQ((*ref)->type, 'v');
-  EXPECT_EQ((*VarRefDecl(ref.get()))->parent, main_);
-  EXPECT_EQ(PredefID(ref.get()), kPredefPi);
-  ObjHolder again(NewPredef(kPredefPi));
-  EXPECT_EQ(d_.Count("confirm"), 1);
-}
-
-TEST_F(DeclarationTest, ChoosingANameAsksAgainUntilItIsGood) {
-  Decl(main_, "taken");
-  int16_t shown[4] = {};
-  int32_t nShown = 0;
-  oEffects().alert = [&](int16_t, int16_t code, const char*) -> int16_t {
-    if (nShown < 4) shown[nShown++] = code;
-    return 1;
-  };
-  d_.confirmAnswers = {2, 2};
-  d_.chooseAnswers = {{1, ""}, {1, "a-b"}, {1, "taken"}, {1, "ee"}};
-  ObjHolder ref(NewPredef(kPredefE));
-  EXPECT_EQ(ShowExpr(ref.get()), "ee");
-  EXPECT_EQ(nShown, 3);
-  EXPECT_EQ(shown[0], kErrBadName);
-  EXPECT_EQ(shown[1], kErrBadName);
-  EXPECT_EQ(shown[2], kErrNameDeclared);
-  EXPECT_EQ(d_.Count("confirm"), 2);
-
-  d_.confirmAnswers = {2};
-  d_.chooseAnswers = {{2, ""}};
-  EXPECT_EQ(oCatchError([] { DisposeObj(NewPredef(kPredefI)); }), kErrCancel);
-
-  // Proposal empty when the short name is taken.
-  Decl(main_, "i");
-  d_.confirmAnswers = {3};
-  EXPECT_EQ(oCatchError([] { DisposeObj(NewPredef(kPredefI)); }), kErrCancel);
-  EXPECT_EQ(PredefNameProposal(), "");
-}
-
-TEST_F(DeclarationTest, DialogItemsGetTheLongName) {
-  d_.itemText[6] = "Use it as %s?";
-  InitItemToLongName(kPredefSin, 6);
-  char longName[256];
-  IDToLongName(kPredefSin, longName);
-  EXPECT_NE(longName[0], 0);
-  EXPECT_EQ(d_.itemText[6], std::string("Use it as ") + longName + "?");
 }
 
 TEST_F(DeclarationTest, FirstVariableOfAnExpression) {
@@ -335,38 +302,6 @@ TEST_F(DeclarationTest, FirstVariableOfAnExpression) {
   EXPECT_EQ(ShowExpr(GetAVariable(e.get(), nullptr, nullptr, 5, false)), "f");
   ObjHolder x(ReadExpr("x", options));
   EXPECT_EQ(GetAVariable(e.get(), y.get(), x.get(), 1, false), nullptr);
-}
-
-TEST_F(DeclarationTest, ListBoxDrawsLabelAndEntries) {
-  ObjHolder x(ReadExpr("x"));
-  d_.known = {{x.get(), 2, {}}};
-  std::string label;
-  std::string entry;
-  TheoryHooks().DrawListLabel = [&](const std::string& l, const oZone&) { label = l; };
-  TheoryHooks().DrawListEntry = [&](Obj** e, const oZone&) { entry = ShowExpr(e); };
-  PrepVarListBox(false, false, false, true);
-  NewVarListBox(9, x.get(), "none");
-  EXPECT_EQ(d_.calls.back(), "listbox 9 2 1");
-  drawNameItem(9, 0, oZone{});
-  drawNameItem(9, 1, oZone{});
-  EXPECT_EQ(label, "none");
-  EXPECT_EQ(entry, "x");
-}
-
-TEST_F(DeclarationTest, DeclareDialogSetUp) {
-  std::vector<int32_t> enabled;
-  TheoryHooks().EnableDialogItem = [&](int32_t item, bool) { enabled.push_back(item); };
-  for (int32_t item = 6; item <= 10; ++item) d_.itemText[item] = "as %s";
-  SetDeclareMeanings(kPredefSin, kPredefCos, kPredefLn);
-  InitDeclareSpecial3();
-  InitDeclareSpecial();
-  EXPECT_EQ(enabled, (std::vector<int32_t>{4, 3}));
-  char sine[256], ln[256];
-  IDToLongName(kPredefSin, sine);
-  IDToLongName(kPredefLn, ln);
-  EXPECT_EQ(d_.itemText[8], std::string("as ") + sine);
-  EXPECT_EQ(d_.itemText[10], std::string("as ") + ln);
-  EXPECT_EQ(d_.itemText[6], std::string("as ") + sine);
 }
 
 }  // namespace

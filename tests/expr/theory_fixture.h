@@ -1,5 +1,5 @@
 // Fixture of the declaration, theory and outline tests: a main theory, scripted doubles of the
-// hooks the notebook, dialogs, typesetter and knowledge layers fill, and fixed statement sizes.
+// hooks the notebook, typesetter and knowledge layers fill, and fixed statement sizes.
 #pragma once
 
 #include <map>
@@ -22,13 +22,10 @@ struct Doubles {
   std::vector<int32_t> ranges;
   std::vector<std::string> calls;
   std::map<Obj**, oZone> sizes;  // statement sizes (width right, height bottom); default 20 x 10
-  std::vector<int32_t> confirmAnswers;
-  std::vector<std::pair<int32_t, std::string>> chooseAnswers;
   std::vector<Obj**> drawn;
   bool query = true;
   int32_t counter = 0;
   int32_t declareDialogs = 0;
-  std::map<int32_t, std::string> itemText;
   std::map<Obj**, void*> knowledge;    // variable's declaration -> knowledge (an 'I' or a tag)
   std::vector<oKnownVar> known;
   int32_t Count(const std::string& c) const {
@@ -50,7 +47,6 @@ class TheoryTest : public ExprTest {
     ResetPredefHooks();
     ResetTheoryHooks();
     ResetVarList();
-    InstallPredefNaming();
     gDoubles = &d_;
     Install();
     main_ = NewMainTheory(reinterpret_cast<Notebook*>(&d_));
@@ -92,7 +88,6 @@ class TheoryTest : public ExprTest {
       int32_t len = (*name)->type == '\'' ? static_cast<int32_t>(strlen(LeafText(name))) : 1;
       *z = oZone{0, 0, len * (10 - 2 * level), 12 - level, 6 - level, 9};
     };
-    h.Compile = [](Obj**) {};
     h.SetReCompile = [log] { log("recompile"); };
     h.GetVarKnowledge = [&d](Obj** v) -> void* {
       Obj** decl = (*v)->type == 'v' ? VarRefDecl(v) : nullptr;
@@ -118,29 +113,6 @@ class TheoryTest : public ExprTest {
       ++d.declareDialogs;
       return '\'';
     };
-    h.DoConfirmPredefNameDialog = [&d] {
-      d.calls.push_back("confirm");
-      int32_t a = d.confirmAnswers.front();
-      d.confirmAnswers.erase(d.confirmAnswers.begin());
-      return a;
-    };
-    h.DoChoosePredefNameDialog = [&d](std::string& name) {
-      d.calls.push_back("choose");
-      auto a = d.chooseAnswers.front();
-      d.chooseAnswers.erase(d.chooseAnswers.begin());
-      name = a.second;
-      return a.first;
-    };
-    h.VornToApostrophe = [](const std::string& s) { return s; };
-    h.ApostropheToVorn = [](const std::string& s) { return s; };
-    h.IsSymbolicChar = [](uint8_t c) { return isalnum(c) || c >= 0x80; };
-    h.GetDialogItemText = [&d](int32_t item) { return d.itemText[item]; };
-    h.SetDialogItemText = [&d](int32_t item, const std::string& t) { d.itemText[item] = t; };
-    h.oNewListBox = [&d](int32_t item, int32_t rows, int32_t, int32_t selected) {
-      d.calls.push_back("listbox " + std::to_string(item) + " " + std::to_string(rows) + " " +
-                        std::to_string(selected));
-    };
-    h.ListRowHeight = [] { return 16; };
     SizeMsg.SetFallback(&TheoryTest::Size);
     DrawMsg.SetFallback([](Obj** s) { gDoubles->drawn.push_back(s); });
   }

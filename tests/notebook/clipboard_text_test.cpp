@@ -1,7 +1,7 @@
 // Classifying pasted text and preparing text to be typed into a selection.
 #include <gtest/gtest.h>
 
-#include "expr/theory_hooks.h"
+#include "notebook/notebook_hooks.h"
 #include "commands/clipboard_commands.h"
 
 namespace {
@@ -29,10 +29,10 @@ TEST(ClipboardText, TextResemblance) {
 TEST(ClipboardText, TwoByteTextOnlyWhereTheLanguageUsesIt) {
   const char text[] = "\x82\xA0\x82\xA2\x82\xA4";
   EXPECT_EQ(TextResemblance(text), 0);
-  TheoryHooks().oGetLanguageCategory = [] { return 'j'; };
+  NotebookHooks().LanguageCategory = [] { return 'j'; };
   EXPECT_EQ(TextResemblance(text), 'j');
   EXPECT_EQ(TextResemblance("a+b"), 't');
-  ResetTheoryHooks();
+  ResetNotebookHooks();
 }
 
 // UTF-8 text from the clipboard: characters of another script count whatever the language is.
