@@ -411,10 +411,7 @@ void genMenu(int16_t menu, int16_t item) {
   // the start window), on the front document window's.
   FileView* view = ViewOfHostWindow(mTheEvent.window);
   std::optional<oWorkingNotebook> working;
-  if (view)
-    working.emplace(view->notebook, view);
-  else if (Session.ActiveNotebook)
-    working.emplace(Session.ActiveNotebook, Session.ActiveView);
+  if (view) working.emplace(view->notebook, view);
   const int16_t code = oCatchError([&] {
     mDoAdHocMenu(menu, item);
     if (const oMenuEntry* e = oFindMenuEntry(menu, item)) {

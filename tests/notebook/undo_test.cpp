@@ -97,14 +97,11 @@ TEST_F(UndoTest, OnlyInTheJournalsNotebook) {
   TestView viewB;
   b->marry(&viewB);
   b->activate(&viewB);
-  {
-    oWorkingNotebook inB(b, &viewB);  // Undo chosen in b's window
-    Undo();
-  }
+  Undo();
   EXPECT_EQ(Shown(a), "w");
   b->deactivate(&viewB);
   a->activate(viewA);
-  Undo();  // in a's window
+  Undo();
   EXPECT_EQ(Shown(a), "y");
   b->divorce(&viewB);
 }
