@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 #include "core/assertion_log.h"
 #include "core/charset.h"
@@ -1050,6 +1051,7 @@ void oEventScript::startWaiting(const oScriptStep& s) {
   toInt(s.words.back(), t);
   waitUntil_ = oHost().tickCount() + static_cast<uint32_t>(std::max(t, 0));
   waitFile_ = s.op == "wait-file" ? &s : nullptr;
+  fileDeadline_ = std::chrono::steady_clock::now() + std::chrono::microseconds(int64_t{std::max(t, 0)} * 1000000 / 60);
   waiting_ = true;
 }
 
@@ -1059,20 +1061,31 @@ bool oEventScript::stillWaiting() {
   if (waitFile_) {
     // Another program (a test at the display) writes the file once it has done its part. The
     // wait lasts one tick more, so that the loop takes what that program sent before the file
-    // (its clicks) before the next line runs.
+    // (its clicks) before the next line runs. The limit is real time: headless, the loop's clock
+    // runs as fast as the loop turns, and would run out while the other program is still at
+    // work. The file is looked for once more after the limit passed, so that one written
+    // between the last look and the limit is not taken for missing.
+    const std::string& path = waitFile_->words[0];
     struct stat st;
-    if (stat(waitFile_->words[0].c_str(), &st) == 0) {
+    auto there = [&] { return stat(path.c_str(), &st) == 0; };
+    bool found = there();
+    if (!found && std::chrono::steady_clock::now() >= fileDeadline_) {
+      found = there();
+      if (!found) {
+        const oScriptStep& s = *waitFile_;
+        waiting_ = false;
+        waitFile_ = nullptr;
+        fail(s, "no file " + s.words[0]);
+        return true;
+      }
+    }
+    if (found) {
       waitFile_ = nullptr;
       waitUntil_ = oHost().tickCount() + 1;
       return true;
     }
-    if (due) {
-      const oScriptStep& s = *waitFile_;
-      waiting_ = false;
-      waitFile_ = nullptr;
-      fail(s, "no file " + s.words[0]);
-      return true;
-    }
+    // The other program gets the processor meanwhile; the headless loop would spin.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
   }
   if (!due) return true;

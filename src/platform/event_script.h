@@ -15,7 +15,7 @@
 //   the application that opens it saves an edit)
 //   wait T (ticks) | suspend | resume | close "TITLE" | resize "TITLE" [W H]
 //   wait-file FILE T (until the file exists, written by another program; the line fails
-//   after T ticks)
+//   after T ticks of real time, also headless)
 //   dump "TITLE" FILE.png | signal TERM|HUP|INT|KILL (sent to the program itself)
 //   expect-dialog ID | expect-no-dialog | expect-window "TITLE" | expect-beep | expect-log "text"
 //   expect-menu M I checked|unchecked|enabled|disabled  (the menus' model; I 0: the whole menu)
@@ -36,6 +36,7 @@
 // prints before any line runs: the answer lines that open the script answer its dialogs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -150,6 +151,9 @@ class oEventScript {
   uint32_t waitUntil_ = 0;
   bool waiting_ = false;
   const oScriptStep* waitFile_ = nullptr;  // the wait-file line being waited on
+  // When the wait-file line runs out, in real time: the file comes from another program, which
+  // runs at the pace of the real clock, not of the loop's (headless, virtual) one.
+  std::chrono::steady_clock::time_point fileDeadline_{};
   bool ended_ = false;
   int32_t quitTurns_ = 0;
   int32_t exitCode_ = 0;

@@ -133,6 +133,27 @@ TEST(GtkScreen, TypingAndSelectingShowWhatTheHeadlessDumpShows) {
   }
 }
 
+// A window covered by another one is still drawn as it is: Simplify in the notebook in back
+// shows there, and the picture starts at the top of its content, under its menu bar.
+TEST(GtkScreen, ANotebookInBackShowsWhatACommandChangedThere) {
+  const std::string script = QUANTORA_SOURCE_DIR "/tests/app/screen_back_window.qs";
+  const fs::path base = fs::current_path() / "gtk_screen_back";
+  ASSERT_EQ(runProgram(base / "headless", false, script, nullptr), 0);
+  ASSERT_EQ(runProgram(base / "gtk", true, script, nullptr), 0);
+  // The front window's caret blinks by the display's clock: it may be shown on one host only.
+  const struct {
+    const char* moment;
+    int32_t tolerance;
+  } moments[] = {{"back.png", 8}, {"front.png", 24}};
+  for (const auto& m : moments) {
+    SCOPED_TRACE(m.moment);
+    const Difference d = compare(base / "headless" / m.moment, base / "gtk" / m.moment);
+    ASSERT_TRUE(d.sameSize);
+    EXPECT_GT(d.inked, 100);
+    EXPECT_LE(d.pixels, m.tolerance) << "of " << d.inked << " inked pixels";
+  }
+}
+
 TEST(GtkScreen, ANotebookSavedAndReopenedFiveTimesIsDrawnEachTime) {
   const std::string script = QUANTORA_SOURCE_DIR "/tests/app/reopen_rounds.qs";
   const fs::path base = fs::current_path() / "gtk_rounds";

@@ -1,8 +1,12 @@
 // Windows on the GTK host under a virtual display: floating windows are utility windows that
-// leave the document window active, and what a scroll pane draws reaches the screen.
+// leave the document window active, what a scroll pane draws reaches the screen, and a window
+// in back is dumped as it is drawn.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,18 +22,10 @@
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 
+#include "gtk_pump.h"
+
 namespace {
 Display* xDisplay() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
-
-// Pumps until cond holds; each round waits for the X server to have handled every request.
-template <class Cond>
-bool pumpUntil(oGtkHost& host, Cond cond) {
-  for (int i = 0; i < 5000 && !cond(); ++i) {
-    XSync(xDisplay(), False);
-    host.pump();
-  }
-  return cond();
-}
 
 class Stripes : public oScrollPane {
  public:
@@ -155,5 +151,72 @@ TEST(GtkWindows, FloatingWindowsStayUtilitiesAndScrolledPixelsReachTheScreen) {
   oFreeWindows();
   oActiveWindow = mNextActiveWindow = mFrontmostWindow = nullptr;
   mResetThePort();
+  oSetHost(nullptr);
+}
+
+namespace {
+// The colour of a pixel of a PNG file, as 0xRRGGBB.
+uint32_t pixelOf(const std::string& png, int x, int y) {
+  GdkPixbuf* pb = gdk_pixbuf_new_from_file(png.c_str(), nullptr);
+  if (!pb) return 0xFFFFFFFFu;
+  const guchar* p = gdk_pixbuf_get_pixels(pb) + y * gdk_pixbuf_get_rowstride(pb) + x * gdk_pixbuf_get_n_channels(pb);
+  const uint32_t c = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  g_object_unref(pb);
+  return c;
+}
+
+void fill(cairo_surface_t* s, double r, double g, double b) {
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, r, g, b);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+}
+}  // namespace
+
+// Two windows at one place: the dump of the one in back is what it holds, corner to corner,
+// not what the screen shows there (the window in front), also after it was drawn while behind.
+TEST(GtkWindows, AWindowInBackIsDumpedAsItIsDrawn) {
+  g_setenv("NO_AT_BRIDGE", "1", TRUE);
+  ASSERT_TRUE(oGtkHost::available(nullptr, nullptr));
+  auto owned = std::make_unique<oGtkHost>();
+  oGtkHost& host = *owned;
+  oSetHost(std::move(owned));
+  oHostWindowSpec spec;
+  spec.placement = oZone{120, 400, 420, 600, 0, 0};
+  spec.title = "Back";
+  oHostWindow* back = host.newWindow(spec);
+  spec.title = "Front";
+  oHostWindow* front = host.newWindow(spec);
+  host.raiseWindow(front);
+  fill(back->surface, 1, 0, 0);
+  fill(front->surface, 0, 0, 1);
+  host.present(back, oZone{0, 0, 300, 200, 0, 0});
+  host.present(front, oZone{0, 0, 300, 200, 0, 0});
+  auto viewable = [&](oHostWindow* w) {
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(host.toplevelOf(w)));
+    return gw && gdk_window_is_viewable(gw);
+  };
+  ASSERT_TRUE(pumpUntil(host, [&] { return viewable(back) && viewable(front); }));
+  const std::string dir = ::testing::TempDir();
+  const std::string backPng = dir + "/back-" + std::to_string(getpid()) + ".png";
+  const std::string frontPng = dir + "/front-" + std::to_string(getpid()) + ".png";
+  // The front one as the screen shows it, once the display has drawn it.
+  ASSERT_TRUE(pumpUntil(host, [&] { return host.dumpWindow(front, frontPng) && pixelOf(frontPng, 150, 100) == 0x0000FF; }));
+  struct Point { int x, y; };
+  for (uint32_t colour : {0xFF0000u, 0x00FF00u}) {
+    if (colour == 0x00FF00u) {
+      // Drawn again while in back.
+      fill(back->surface, 0, 1, 0);
+      host.present(back, oZone{0, 0, 300, 200, 0, 0});
+      host.pump();
+    }
+    ASSERT_TRUE(host.dumpWindow(back, backPng));
+    for (Point p : {Point{0, 0}, Point{150, 100}, Point{299, 199}, Point{0, 199}})
+      EXPECT_EQ(pixelOf(backPng, p.x, p.y), colour) << "at " << p.x << "," << p.y;
+  }
+  EXPECT_EQ(pixelOf(frontPng, 0, 0), 0x0000FFu);
+  std::remove(backPng.c_str());
+  std::remove(frontPng.c_str());
   oSetHost(nullptr);
 }

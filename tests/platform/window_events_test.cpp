@@ -2,6 +2,8 @@
 // repaint errors, suspend and resume, idle work, the splash, keys and the cursor.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <unistd.h>
 
 #include <cairo.h>
@@ -335,10 +337,17 @@ TEST_F(WindowEvents, AScriptWaitsForAFileAnotherProgramWrites) {
   for (int32_t i = 0; i < 20; ++i) turn();
   EXPECT_FALSE(fs::exists(after)) << "the script did not wait for the file";
   EXPECT_EQ(script.exitCode(), 0);
+  // The other program is slow: meanwhile the headless clock runs far past the line's limit, as
+  // it does when the loop turns while nothing happens. The limit is the other program's time.
+  host().advance(100000);
+  for (int32_t i = 0; i < 20; ++i) turn();
+  EXPECT_EQ(script.exitCode(), 0) << script.failure();
   std::ofstream(go) << "";
   for (int32_t i = 0; i < 20 && !fs::exists(after); ++i) turn();
   EXPECT_TRUE(fs::exists(after)) << "the script did not go on once the file was there";
-  for (int32_t i = 0; i < 40 && !script.finished(); ++i) {
+  // The file that never comes: the line fails once its half second of real time has passed.
+  const auto start = std::chrono::steady_clock::now();
+  while (!script.finished() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
     host().advance(1);
     turn();
   }

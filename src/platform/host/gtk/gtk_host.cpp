@@ -569,13 +569,40 @@ bool oGtkHost::dumpWindow(const oHostWindow* w, const std::string& path) {
   pump();
   GdkWindow* gw = gtk_widget_get_window(it->second->area);
   if (!gw || !gdk_window_is_viewable(gw)) return false;
-  // Only what the toolkit was already asked to draw is drawn; stale pixels stay stale.
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  gdk_window_process_updates(gw, TRUE);
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  gdk_display_sync(gdk_window_get_display(gw));
-  GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, 0, 0, gdk_window_get_width(gw),
-                                             gdk_window_get_height(gw));
+  // Where the content lies on the screen, and whether a window in front of it covers part of it.
+  int32_t x = 0, y = 0;
+  gdk_window_get_origin(gw, &x, &y);
+  const int32_t width = gdk_window_get_width(gw), height = gdk_window_get_height(gw);
+  const GdkRectangle content{x, y, width, height};
+  bool covered = false;
+  for (oHostWindow* other : stack_) {
+    if (other == w) break;
+    auto o = natives_.find(other->id);
+    if (o == natives_.end() || !other->visible) continue;
+    GdkWindow* og = gtk_widget_get_window(o->second->toplevel);
+    if (!og || !gdk_window_is_viewable(og)) continue;
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(og, &frame);
+    covered = covered || gdk_rectangle_intersect(&content, &frame, nullptr);
+  }
+  GdkPixbuf* pb = nullptr;
+  if (covered) {
+    // The screen shows the window in front there, not this one: the picture is what the
+    // toolkit draws for the content when it is shown, taken from the content's own origin.
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(image);
+    gtk_widget_draw(it->second->area, cr);
+    cairo_destroy(cr);
+    pb = gdk_pixbuf_get_from_surface(image, 0, 0, width, height);
+    cairo_surface_destroy(image);
+  } else {
+    // Only what the toolkit was already asked to draw is drawn; stale pixels stay stale.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_updates(gw, TRUE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gdk_display_sync(gdk_window_get_display(gw));
+    pb = gdk_pixbuf_get_from_window(gw, 0, 0, width, height);
+  }
   if (!pb) return false;
   const gboolean ok = gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
   g_object_unref(pb);
