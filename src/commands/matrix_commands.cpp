@@ -2,6 +2,7 @@
 #include "commands/matrix_commands.h"
 
 #include "algebra/symbolic_matrix.h"
+#include "core/errors.h"
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
 #include "notebook/command_registry.h"
@@ -14,6 +15,8 @@
 #include "notebook/session.h"
 
 namespace {
+
+constexpr int16_t kErrRowReduceNoMatrix = 13302;  // "Row Reduce works on a matrix ..."
 
 // The matrix inside parentheses counts as the matrix; null when x holds none.
 Obj** MatrixIn(Obj** x) {
@@ -37,7 +40,8 @@ Obj** RowReduceStep(Obj** part) {
 }
 
 void DoRowEchelon() {
-  if (WorkingSel() == nullptr || MatrixIn(WorkingSel()[0].obj) == nullptr) return;
+  if (WorkingSel() == nullptr || !WorkingSel()[0].obj) oError(kErrManipNothingSelected);
+  if (MatrixIn(WorkingSel()[0].obj) == nullptr) oError(kErrRowReduceNoMatrix);
   SingleManipulate(RowReduceStep, kStepRowReduce);
 }
 

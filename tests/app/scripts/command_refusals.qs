@@ -1,5 +1,5 @@
-# Isolate and Move Over on a selection they cannot work on say why, and leave the notebook as it
-# was; on one they can work on, they act. Each refusal below is one kind of selection.
+# Commands on a selection they cannot work on say why and leave the notebook as it was; on one
+# they can work on, they act. Each refusal of Isolate and Move Over is one kind of selection.
 answer 802 3
 menu 129 3
 # A whole statement, then the whole relation inside one: nothing says what to isolate.
@@ -51,6 +51,16 @@ menu 145 1
 menu 162 18
 expect-dialog 803
 expect-log "dialog 803 13243 A blank cannot be manipulated"
+# Row Reduce on an equation, and Factor Selected Terms, which is not built.
+menu 145 1
+type "x^2+2*x=3"
+menu 136 6
+menu 165 7
+expect-dialog 803
+expect-log "dialog 803 13302 Row Reduce works on a matrix"
+menu 164 4
+expect-dialog 803
+expect-log "dialog 803 13135 Factor Selected Terms is not available"
 expect-no-dialog
 choose-file refused.vnb
 menu 129 8
