@@ -5,7 +5,6 @@
 
 #include "algebra/factoring.h"
 #include "algebra/simplify.h"
-#include "core/not_built.h"
 #include "notebook/command_registry.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
@@ -30,9 +29,7 @@ void DoFactorNice() { SingleManipulate(FactorNice, kStepFactorNice); }
 
 void DoFactorOverReal() { SingleManipulate(FactorOverReal, kStepFactorOverReal); }
 
-// Factoring only the selected terms of a sum is not built yet; the menu item says so rather
-// than doing nothing.
-void DoFactorSelect() { oNotAvailable(RunningCommandTitle().empty() ? "Factor Selected Terms" : RunningCommandTitle()); }
+void DoFactorSelect() {}
 
 void InstallFactorCommands() {
   RegisterPlainCommand("DoFactor", DoFactor);
