@@ -2,7 +2,6 @@
 #include "commands/matrix_commands.h"
 
 #include "algebra/symbolic_matrix.h"
-#include "core/errors.h"
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
 #include "notebook/command_registry.h"
@@ -15,8 +14,6 @@
 #include "notebook/session.h"
 
 namespace {
-
-constexpr int16_t kErrRowReduceNoMatrix = 13302;  // "Row Reduce works on a matrix ..."
 
 // The matrix inside parentheses counts as the matrix; null when x holds none.
 Obj** MatrixIn(Obj** x) {
@@ -40,8 +37,7 @@ Obj** RowReduceStep(Obj** part) {
 }
 
 void DoRowEchelon() {
-  if (WorkingSel() == nullptr || !WorkingSel()[0].obj) oError(kErrManipNothingSelected);
-  if (MatrixIn(WorkingSel()[0].obj) == nullptr) oError(kErrRowReduceNoMatrix);
+  if (WorkingSel() == nullptr || MatrixIn(WorkingSel()[0].obj) == nullptr) return;
   SingleManipulate(RowReduceStep, kStepRowReduce);
 }
 

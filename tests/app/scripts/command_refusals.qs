@@ -51,13 +51,10 @@ menu 145 1
 menu 162 18
 expect-dialog 803
 expect-log "dialog 803 13243 A blank cannot be manipulated"
-# Row Reduce and Round on an equation.
+# Round on an equation.
 menu 145 1
 type "x^2+2*x=3"
 menu 136 6
-menu 165 7
-expect-dialog 803
-expect-log "dialog 803 13302 Row Reduce works on a matrix"
 # Round of a whole equation would make round(x^2+2*x=3).
 menu 166 1
 expect-dialog 803
