@@ -6,15 +6,18 @@
 
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
+#include "algebra/equiv.h"
 #include "algebra/isolate.h"
 #include "algebra/knowledge.h"
 #include "algebra/simplify.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/not_built.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/kinds.h"
+#include "expr/leaves.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "commands/apply_commands.h"
@@ -38,6 +41,39 @@ namespace {
 
 constexpr int32_t kStepIsolate = 9;
 constexpr int32_t kStepMoveOver = 10;
+
+// Why a selection cannot be isolated or moved over.
+constexpr int16_t kErrUnwrapWholeRelation = 13272;  // a whole relation or statement
+constexpr int16_t kErrMoveOverNeedsCases = 13276;   // a square pair or an absolute value with Move Over
+constexpr int16_t kErrNotSquarePair = 13284;        // two parts that are no variable and its square
+
+// The message for a selection CheckWrap or RelationAbove turned down: a blank, a whole relation
+// or statement, two parts that make no pair to complete the square with, or a part in no
+// relation.
+int16_t UnwrapRefusal(Obj** part, Obj** second) {
+  if (IsUnk(part) && !second) return kErrOnlyBlank;
+  if ((ObjMap[(*part)->type - 32] & kMapStatement) || IsUnwrapRelation(part)) return kErrUnwrapWholeRelation;
+  if (second && !(ObjMap[(*second)->type - 32] & kMapStatement)) return kErrNotSquarePair;
+  if (second) return kErrUnwrapWholeRelation;
+  return kErrNotInRelation;
+}
+
+// True when part already stands alone on the left of its relation and isolating it would
+// give the relation back unchanged (after the automatic simplification the result gets).
+bool AloneOnLeft(Obj** part, const Sel& first, const oUnwrapState& probe) {
+  if (probe.quadratic || probe.absValue || (*part)->type == oKind::Parens) return false;
+  // A run inside the side's sum or product is less than the whole side.
+  if (IsRunCode(first.where) && IsNary(first.obj) &&
+      (RunStart(first.where) > 0 || RunEnd(first.where) < (*first.obj)->count))
+    return false;
+  Obj** rel = RelationAbove(part);
+  if (!rel || (*part)->parent != rel || (*part)->index != 0) return false;
+  if (!AutoSimplifyMode) return true;
+  Obj** simplified = SimplifyCaseRelation(DupObj(rel));
+  const bool same = Equivalent(simplified, rel);
+  DisposeObj(simplified);
+  return same;
+}
 
 // The automatic-casing setting and the current theory and conclusion, put back on every exit.
 struct CommandScope {
@@ -171,16 +207,21 @@ bool TryIsolate(oPoint* where, uint8_t act) {
 }
 
 void DoUnWrap(uint8_t flip, uint8_t isolate) {
-  if (!WorkingNotebook() || !WorkingSel() || !WorkingSel()[0].obj) return;
+  if (!WorkingNotebook()) return;
+  if (!WorkingSel() || !WorkingSel()[0].obj) oError(kErrManipNothingSelected);
   CommandScope scope;
   Sel first = WorkingSel()[0];
   Sel second = ActiveSelCount() >= 2 ? WorkingSel()[1] : Sel{nullptr, 0};
   {
     oUnwrapState probe;
     Obj** part = CheckWrap(probe, first.obj, second.obj);
-    if (!part) return;
-    if ((probe.quadratic || probe.absValue) && !isolate) return;
-    if (!RelationAbove(part)) return;
+    if (!part) oError(UnwrapRefusal(first.obj, second.obj));
+    if ((probe.quadratic || probe.absValue) && !isolate) oError(kErrMoveOverNeedsCases);
+    if (!RelationAbove(part)) oError(UnwrapRefusal(part, nullptr));
+    if (isolate && !flip && !second.obj && AloneOnLeft(part, first, probe)) {
+      oInfoDialogNaming(kMsgNothingToChange, RunningCommandTitle().empty() ? "Isolate" : RunningCommandTitle());
+      return;
+    }
   }
   ManipInPlace() = mCommandModifier && mOptionModifier ? 1 : 0;
   CheckReCompile();

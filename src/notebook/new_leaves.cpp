@@ -18,6 +18,7 @@
 #include "expr/error_obj.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
+#include "notebook/manip_driver.h"
 #include "expr/obj.h"
 #include "expr/predef.h"
 #include "expr/rows.h"
@@ -789,6 +790,8 @@ void SelectEquation(Obj** obj) {
 
 }  // namespace
 
+constexpr int16_t kErrNumberFormOfRelation = 13346;  // "Round and the other number forms ..."
+
 // The function of the selected part as a new assumption after its statement, then calculated.
 // With only a caret the function takes the statement that holds it, as the manipulations do.
 void NumericFunctionOfSelection(Sel* pair, int32_t code) {
@@ -798,6 +801,13 @@ void NumericFunctionOfSelection(Sel* pair, int32_t code) {
   const bool whole = IsProp(pair->obj) || IsCaretOrEmptyRun(pair->where);
   Obj** part = whole ? DupObj(SubObj(statement, 0)) : ExtrSel(pair->obj, pair->where, 0);
   if (part == nullptr) return;
+  // A relation has no rounded, real or imaginary part, and a blank has no value yet: say so
+  // rather than make round(x = 2) or round(?).
+  if (IsRelational(part) || IsUnk(part)) {
+    const int16_t why = IsUnk(part) ? kErrOnlyBlank : kErrNumberFormOfRelation;
+    DisposeObj(part);
+    oError(why);
+  }
   Obj** prop = NewAssum(nFcall(kIds[code - kCmdRound], part));
   InsertProp(prop, statement);
   if (ExprHooks().DeFrockConclusion) ExprHooks().DeFrockConclusion(prop);

@@ -167,7 +167,7 @@ TEST_F(IsolateCommands, OneUndoTakesBackASplit) {
 TEST_F(IsolateCommands, ErrorsAndTheSixLevelProduct) {
   // Outside any relation: 13268.
   Obj** s = Stmt("x+1");
-  EXPECT_EQ(Run(DoIsolate, s, {0}), 0);  // a statement with no relation: nothing is done
+  EXPECT_EQ(Run(DoIsolate, s, {0}), kErrNotInRelation);  // a statement with no relation: nothing is done, and said
   Obj** t = Stmt("2*x+3=7");
   EXPECT_EQ(oCatchError([&] {
     oUnwrapState st;
