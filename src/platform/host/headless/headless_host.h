@@ -103,6 +103,9 @@ class oHeadlessHost : public oHostBackend {
   std::vector<oHostWindow*> stack_;        // from the front; utility windows first
   std::map<int32_t, oZone> unmaximized_;  // placements of maximized windows before
   void restack(oHostWindow* w, size_t at);
+  // Moves each shown floating window that covers the front document window's title bar beside
+  // that window, as the GTK host does under a window manager; each move goes into the trace.
+  void keepFloatingClear();
   std::deque<oHostEvent> queue_;
   size_t applied_ = 0;  // queued events already applied to the pointer state
   bool button_ = false;
