@@ -173,7 +173,14 @@ oZone oPlaceFloating(const oZone& owner, int32_t barsBottom, int32_t width, int3
   };
   if (owner.right + width <= work.right) return atTop(std::max(owner.right, work.left), owner.top);
   if (owner.left - width >= work.left) return atTop(std::min(owner.left, work.right) - width, owner.top);
-  // No room beside: over the owner's right edge, below its bars as long as the work area lets it.
+  // Above the owner, left edges level: a notebook that made room for the palette below it keeps
+  // the palette there, clear of its bars and of its content.
+  if (owner.top - height >= work.top) {
+    const int32_t left = std::max(work.left, std::min(owner.left, work.right - width));
+    return oZone{left, owner.top - height, left + width, owner.top, 0, 0};
+  }
+  // No room beside or above: over the owner's right edge, below its bars as long as the work
+  // area lets it.
   const int32_t left = std::max(work.left, std::min(owner.right, work.right) - width);
   const int32_t top = std::max(work.top, std::min(barsBottom, work.bottom - height));
   return oZone{left, top, left + width, top + height, 0, 0};

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/charset.h"
+#include "core/trace_log.h"
 #include "platform/dialog_engine.h"
 #include "platform/graphics.h"
 #include "platform/menu_model.h"
@@ -902,6 +903,8 @@ void oGtkHost::keepFloatingClear() {
     n->window.placement = to;
     n->movePending = true;
     gtk_window_move(GTK_WINDOW(n->toplevel), to.left, to.top);
+    oTrace("floating window \"%s\" placed at %d,%d clear of \"%s\"", n->window.title.c_str(), to.left, to.top,
+           owner->window.title.c_str());
   }
   // Estimated frames are made good once the windows are mapped and framed.
   floatingPending_ = !known;

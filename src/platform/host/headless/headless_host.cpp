@@ -60,7 +60,7 @@ void oHeadlessHost::keepFloatingClear() {
     const oZone to = oPlaceFloating(ownerFrame, owner->placement.top, frame.right - frame.left,
                                     frame.bottom - frame.top, oHostWorkAreaAt(owner->placement));
     oOffsetZone(&u->placement, to.left - frame.left, to.top - frame.top);
-    oTrace("floating window \"%s\" placed at %d,%d beside \"%s\"", u->title.c_str(), u->placement.left,
+    oTrace("floating window \"%s\" placed at %d,%d clear of \"%s\"", u->title.c_str(), u->placement.left,
            u->placement.top, owner->title.c_str());
   }
 }
@@ -203,7 +203,14 @@ bool oHeadlessHost::nextEvent(oHostEvent* out, uint32_t waitTicks) {
   *out = queue_.front();
   queue_.pop_front();
   if (applied_ > 0) --applied_;
+  if (out->kind == oHostEvent::Resize) floatingPending_ = true;
   return true;
+}
+
+void oHeadlessHost::pump() {
+  if (!floatingPending_) return;
+  floatingPending_ = false;
+  keepFloatingClear();
 }
 
 bool oHeadlessHost::takeMouseUp(oHostEvent* out) {
