@@ -1,7 +1,7 @@
 // Windows in their places under a window manager. The program runs on the virtual display with
 // openbox managing its windows; an event script opens a notebook (the palette shows with it), a
-// modal dialog, the toolkit's file chooser and a second notebook, closes the notebooks and opens
-// one again. At each stage the frames the window manager reports must show that no window covers
+// modal dialog, the toolkit's file chooser and a second notebook, closes the notebooks, opens
+// the starter library's dialogs over the start window and opens a notebook again. At each stage the frames the window manager reports must show that no window covers
 // another's title bar or a document window's menu bar, that the palette is never above a dialog
 // it overlaps, and that the palette is not shown while no notebook is open.
 //
@@ -302,6 +302,19 @@ class WindowPlaces : public ::testing::Test {
   // Lets the script go on past its wait-file line for the stage.
   void release(const std::string& stage) { std::ofstream(dir_ / stage) << "checked\n"; }
 
+  // The window manager's close request (its close button), sent to a window.
+  void closeByWindowManager(Window w) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = w;
+    close.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy_, w, False, NoEventMask, &close);
+    XFlush(dpy_);
+  }
+
   void screenshot(const std::string& name) {
     std::system(("import -display \"$DISPLAY\" -window root '" + (dir_ / name).string() + "' 2>/dev/null").c_str());
   }
@@ -326,6 +339,7 @@ TEST_F(WindowPlaces, NoWindowCoversAnothersTitleBarOrMenuBar) {
         "wait-file stage-second 216000\n"
         "menu 129 5\nmenu 129 5\n"
         "wait-file stage-none 216000\n"
+        "dialog-by-user\nmenu 129 1\n"
         "menu 129 3\n"
         "wait-file stage-again 216000\n");
 
@@ -376,15 +390,7 @@ TEST_F(WindowPlaces, NoWindowCoversAnothersTitleBarOrMenuBar) {
   notebook = find(stack, [](const Managed& m) { return namesNotebook(m, "Untitled 1.vnb"); });
   ASSERT_NE(notebook, nullptr);
   EXPECT_EQ(chooser->transientFor, notebook->id);
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = chooser->id;
-  close.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-  close.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy_, chooser->id, False, NoEventMask, &close);
-  XFlush(dpy_);
+  closeByWindowManager(chooser->id);
   awaitWindows("the chooser closed", [](const std::vector<Managed>& s) {
     return !find(s, [](const Managed& m) { return m.type == "DIALOG"; });
   });
@@ -417,7 +423,41 @@ TEST_F(WindowPlaces, NoWindowCoversAnothersTitleBarOrMenuBar) {
     return s.size() == 1 && s[0].name == "Quantora" && faults(s).empty();
   });
   screenshot("none.png");
+  const Box startClient = stack[0].client;
   release("stage-none");
+
+  // New from Starter Library there: its first dialog opens below the start window's menu bar
+  // (the start window is small: centred on it, the dialog would cover its bars), sized to its
+  // text and buttons. Continue, clicked on the display, goes on to the library (cancelled).
+  stack = awaitWindows("the starter library's dialog", [](const std::vector<Managed>& s) {
+    return find(s, [](const Managed& m) { return m.type == "DIALOG" && m.name == "Starter Library"; }) &&
+           faults(s).empty();
+  });
+  screenshot("starters.png");
+  const Managed* starters = find(stack, [](const Managed& m) { return m.type == "DIALOG" && m.name == "Starter Library"; });
+  ASSERT_NE(starters, nullptr);
+  EXPECT_GE(starters->frame.top, startClient.top + kMenuBarBand);
+  const Box next = dialogItem(1049, 16);
+  ASSERT_GT(next.right, next.left);
+  XTestFakeMotionEvent(dpy_, -1, starters->client.left + (next.left + next.right) / 2,
+                       starters->client.top + (next.top + next.bottom) / 2, CurrentTime);
+  XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+  XFlush(dpy_);
+  const Window story = starters->id;
+  // The library itself, taller than the screen's room above and beside the start window: below
+  // its menu bar as well. Closed by the window manager, it opens nothing.
+  stack = awaitWindows("the starter library", [story](const std::vector<Managed>& s) {
+    return find(s, [story](const Managed& m) { return m.type == "DIALOG" && m.id != story; }) && faults(s).empty();
+  });
+  screenshot("library.png");
+  const Managed* library = find(stack, [story](const Managed& m) { return m.type == "DIALOG" && m.id != story; });
+  ASSERT_NE(library, nullptr);
+  EXPECT_GE(library->frame.top, startClient.top + kMenuBarBand);
+  closeByWindowManager(library->id);
+  awaitWindows("the library closed", [](const std::vector<Managed>& s) {
+    return !find(s, [](const Managed& m) { return m.type == "DIALOG"; });
+  });
 
   // A notebook again: the palette with it.
   awaitWindows("the palette back with a new notebook", [](const std::vector<Managed>& s) {
