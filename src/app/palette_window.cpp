@@ -388,6 +388,9 @@ void DoShowHidePalette(int32_t design) {
     FillInBehindPalette(&s.ThePaletteZone);
   } else {
     RevealPalette();
+    // The host may have put the window elsewhere (beside the notebook, clear of its title bar):
+    // room is made where it is.
+    if (s.ThePalettePane) s.ThePalettePane->getLocation(&s.ThePaletteZone);
     oZone z = s.ThePaletteZone;
     MakeRoomForPalette(&z);
   }
@@ -400,6 +403,7 @@ void InstallPalettes() {
   NotebookHooks().DoShowHidePalette = DoShowHidePalette;
   NotebookHooks().MakeRoomForPalette = [] {
     if (!Palette().ThePalettePane) return;
+    Palette().ThePalettePane->getLocation(&Palette().ThePaletteZone);
     oZone z = Palette().ThePaletteZone;
     MakeRoomForPalette(&z);
   };

@@ -454,14 +454,16 @@ oFilename NewUntitledName() {
 // ---- opening -----------------------------------------------------------------------------
 
 namespace {
-// Whether a notebook window has its top left corner within a few pixels of place's.
+// Whether a notebook window stands at place: its left edge and its top or bottom edge within a
+// few pixels of place's. (A window that made room for the palette keeps its bottom edge and
+// gave up the top of the place asked for; one opened there next would cover it exactly.)
 bool WindowAt(const oZone& place) {
   for (FileView* v = Session.NBViewList; v; v = v->nextView) {
-    oPane* top = v;
-    while (top->parent && top->parent != top) top = top->parent;  // the root is its own parent
     oZone z{};
-    top->getLocation(&z);
-    if (std::abs(z.left - place.left) < 8 && std::abs(z.top - place.top) < 8) return true;
+    v->getLocation(&z);  // its window's place on the screen
+    if (std::abs(z.left - place.left) < 8 &&
+        (std::abs(z.top - place.top) < 8 || std::abs(z.bottom - place.bottom) < 8))
+      return true;
   }
   return false;
 }

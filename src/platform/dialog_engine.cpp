@@ -455,7 +455,9 @@ void mOpenDialog(int16_t id, int16_t ok, int16_t cancel, int16_t keystroke, void
     }
   }
   // Where it was last dragged when that point is on the screen, else centred on the front
-  // window (on the work area without one).
+  // window (on the work area without one). Its title bar stays below the front window's title
+  // bar and menu bar (a gap below the top of the window's content) as far as the work area has
+  // room: centred on a small window such as the start window it would hide them.
   const oZone work = oHost().workArea();
   oZone place{0, 0, width, height, 0, 0};
   if (position && (position->h || position->v) && position->h >= work.left &&
@@ -463,13 +465,19 @@ void mOpenDialog(int16_t id, int16_t ok, int16_t cancel, int16_t keystroke, void
     oOffsetZone(&place, position->h, position->v);
   } else {
     oZone over = work;
+    bool front = false;
     for (oHostWindow* w : oHost().frontToBack())
       if (!w->utility && w->visible) {
         over = oHost().contentBounds(w);
+        front = true;
         break;
       }
-    oOffsetZone(&place, (over.left + over.right - width) / 2,
-                std::max(work.top, (over.top + over.bottom - height) / 2));
+    int32_t top = std::max<int32_t>(work.top, (over.top + over.bottom - height) / 2);
+    if (front)
+      top = std::max(top, std::min<int32_t>(over.top + oHost().titleBarHeight() + 16, work.bottom - height));
+    const int32_t left = std::max<int32_t>(work.left, std::min<int32_t>((over.left + over.right - width) / 2,
+                                                                         work.right - width));
+    oOffsetZone(&place, left, top);
   }
   oHostWindowSpec spec;
   spec.title = oMacRomanToUtf8(t.title);
@@ -597,6 +605,13 @@ bool mFilterProc(oHostEvent* e, int16_t* itemHit) {
       return false;
     case oHostEvent::KeyDown:
       break;
+    case oHostEvent::Close:
+      // The window manager's close button is the dialog's Cancel, where it has one.
+      if (mDialogWindow && e->window == mDialogWindow->id && mCancelButton > 0 && activeButton(mCancelButton)) {
+        *itemHit = mCancelButton;
+        return true;
+      }
+      return false;
     default:
       return false;
   }

@@ -938,7 +938,13 @@ void oEventScript::Install() {
     } back;
     return shownAlert(dialogId, code, text);
   };
-  fx.fileChooser = [](const oFileChooserRequest& request, std::string& folder, std::string& name) {
+  auto shownChooser = fx.fileChooser;
+  fx.fileChooser = [this, shownChooser](const oFileChooserRequest& request, std::string& folder, std::string& name) {
+    // Left to the person at the display: the toolkit's chooser is shown and answered there.
+    if (byUser_ == ByUser::Next && shownChooser && !dynamic_cast<oHeadlessHost*>(&oHost())) {
+      byUser_ = ByUser::No;
+      return shownChooser(request, folder, name);
+    }
     auto& files = oScriptAnswer().files;
     if (files.empty() || !files.front().path) {
       if (!files.empty()) files.pop_front();

@@ -5,7 +5,8 @@
 //   type "text"
 //   menu M I [in "TITLE"] | popup M I|none | dialog-hit N | dialog-text N "text"
 //   dialog-click N [outside] | dialog-row N ROW [double] | dialog-type N "text"
-//   dialog-by-user (the next dialog is answered at the display, by a person or synthesised input)
+//   dialog-by-user (the next dialog or file chooser is answered at the display, by a person or
+//   synthesised input)
 //   choose-file PATH [CHOICE=OPTION]...|cancel | choose-colour R G B|cancel
 //   (a chooser's choices beside the file take the options named by id; the others stay)
 //   clipboard TYPE "text"  (another program's offer; \n and \t in quotes: line feed, tab; \xHH a byte)

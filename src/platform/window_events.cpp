@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/trace_log.h"
 #include "platform/app_hooks.h"
 #include "platform/busy.h"
 #include "platform/event_loop.h"
@@ -52,6 +53,18 @@ bool oStartWindow::closingAll = false;
 oStartWindow* startWindow = nullptr;
 
 uint32_t nextBlink = 0;
+
+// Floating windows (the palette) serve the notebooks: they are hidden while no document window
+// is open and shown again with the first one. The change goes into the trace.
+void showFloatingWindows(bool show) {
+  bool changed = false;
+  for (oHostWindow* w : oHost().frontToBack())
+    if (const oWindow* win = oWindowOf(w); win && win->floating() && w->visible != show) {
+      oHost().showWindow(w, show);
+      changed = true;
+    }
+  if (changed) oTrace(show ? "floating windows shown: a notebook is open" : "floating windows hidden: no notebook is open");
+}
 }  // namespace
 
 void mResetWindowEvents() {
@@ -64,6 +77,7 @@ void mKeepStartWindow() {
   bool document = false;
   for (oPane* c = oDesktop ? oDesktop->firstChild : nullptr; c; c = c->next)
     if (c != startWindow && !static_cast<oWindow*>(c)->floating()) document = true;
+  showFloatingWindows(document);
   if (document && startWindow) {
     oStartWindow* w = startWindow;
     startWindow = nullptr;

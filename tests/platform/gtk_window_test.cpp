@@ -91,7 +91,9 @@ TEST(GtkWindows, FloatingWindowsStayUtilitiesAndScrolledPixelsReachTheScreen) {
   EXPECT_EQ(atomsOf(host, palette, "_NET_WM_WINDOW_TYPE"), Names{"_NET_WM_WINDOW_TYPE_UTILITY"});
   EXPECT_EQ(atomsOf(host, doc, "_NET_WM_WINDOW_TYPE"), Names{"_NET_WM_WINDOW_TYPE_NORMAL"});
   const Names state = atomsOf(host, palette, "_NET_WM_STATE");
-  EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end());
+  // Above its notebook only (as its transient), not above every window: dialogs and file
+  // choosers come above it.
+  EXPECT_EQ(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end());
   EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR"), state.end());
   EXPECT_FALSE(gtk_window_get_accept_focus(toplevel(host, palette)));
   EXPECT_EQ(gtk_window_get_transient_for(toplevel(host, palette)), toplevel(host, doc));

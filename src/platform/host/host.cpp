@@ -157,3 +157,31 @@ bool oHostBackend::clipboardSync(bool) { return false; }
 void oHostBackend::clipboardCancel() {}
 std::vector<std::string> oHostBackend::clipboardTypes() { return {}; }
 bool oHostBackend::clipboardGet(const std::string&, std::string*) { return false; }
+
+bool oCoversBars(const oZone& floating, const oZone& owner, int32_t barsBottom) {
+  const oZone bars{owner.left, owner.top, owner.right, barsBottom, 0, 0};
+  oZone common{};
+  return oSectZone(&floating, &bars, &common);
+}
+
+oZone oPlaceFloating(const oZone& owner, int32_t barsBottom, int32_t width, int32_t height,
+                     const oZone& work) {
+  // Top edges level with the owner's, moved up as far as needed to end inside the work area.
+  auto atTop = [&](int32_t left, int32_t top) {
+    top = std::max(work.top, std::min(top, work.bottom - height));
+    return oZone{left, top, left + width, top + height, 0, 0};
+  };
+  if (owner.right + width <= work.right) return atTop(std::max(owner.right, work.left), owner.top);
+  if (owner.left - width >= work.left) return atTop(std::min(owner.left, work.right) - width, owner.top);
+  // Above the owner, left edges level: a notebook that made room for the palette below it keeps
+  // the palette there, clear of its bars and of its content.
+  if (owner.top - height >= work.top) {
+    const int32_t left = std::max(work.left, std::min(owner.left, work.right - width));
+    return oZone{left, owner.top - height, left + width, owner.top, 0, 0};
+  }
+  // No room beside or above: over the owner's right edge, below its bars as long as the work
+  // area lets it.
+  const int32_t left = std::max(work.left, std::min(owner.right, work.right) - width);
+  const int32_t top = std::max(work.top, std::min(barsBottom, work.bottom - height));
+  return oZone{left, top, left + width, top + height, 0, 0};
+}

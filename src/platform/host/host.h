@@ -286,3 +286,15 @@ void oResizeBackingSurface(oHostWindow* w, int32_t width, int32_t height);
 // The work area of the monitor that holds most of a 32 x 32 square around the zone's centre
 // (the first monitor when none does).
 oZone oHostWorkAreaAt(const oZone& z);
+
+// Floating windows (palettes) and the document window in front of them. Zones are outer frames
+// on the screen (the window manager's title bar and borders included); barsBottom is the screen
+// line where the owner's title bar and menu bar end.
+// Whether the floating window hides part of the owner's title bar or menu bar.
+bool oCoversBars(const oZone& floating, const oZone& owner, int32_t barsBottom);
+// Where a floating window of the given outer size goes: right of the owner, top edges level;
+// else left of it; else above it; else, where there is room on no side, over the owner's right
+// part just below its bars. Always inside the work area, and never over the owner's bars where
+// the work area below them has room for it.
+oZone oPlaceFloating(const oZone& owner, int32_t barsBottom, int32_t width, int32_t height,
+                     const oZone& work);

@@ -1,4 +1,4 @@
-// The open and save file choosers on GTK: the toolkit's native chooser, run modally.
+// The open and save file choosers on GTK: the toolkit's chooser dialog, run modally.
 #include "platform/host/gtk/gtk_file_chooser.h"
 
 #include <gtk/gtk.h>
@@ -6,14 +6,34 @@
 #include <vector>
 
 #include "core/effects.h"
+#include "platform/host/gtk/gtk_host.h"
 
 namespace {
 
 bool runChooser(const oFileChooserRequest& request, std::string& folder, std::string& name) {
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      request.prompt.empty() ? nullptr : request.prompt.c_str(), nullptr,
-      request.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
-  GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
+  // The toolkit's chooser dialog, modal over the front document window: the window manager keeps
+  // it above that window and above the palette that belongs to it. It opens below the window's
+  // title bar and menu bar, at a size that fits the screen there.
+  auto* host = dynamic_cast<oGtkHost*>(&oHost());
+  GtkWindow* parent = host ? static_cast<GtkWindow*>(host->dialogParent()) : nullptr;
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      request.prompt.empty() ? nullptr : request.prompt.c_str(), parent,
+      request.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+      GTK_RESPONSE_CANCEL, request.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  static oZone place;
+  if (host && host->modalPlace(760, 540, &place)) {
+    gtk_window_set_gravity(GTK_WINDOW(dialog), GDK_GRAVITY_STATIC);
+    gtk_window_set_default_size(GTK_WINDOW(dialog), place.right - place.left, place.bottom - place.top);
+    gtk_window_move(GTK_WINDOW(dialog), place.left, place.top);
+    // The chooser gives itself the size it had last when it is mapped: the place's size wins.
+    g_signal_connect_after(dialog, "map", G_CALLBACK(+[](GtkWidget* shown, gpointer) {
+                             gtk_window_resize(GTK_WINDOW(shown), place.right - place.left, place.bottom - place.top);
+                             gtk_window_move(GTK_WINDOW(shown), place.left, place.top);
+                           }), nullptr);
+  }
+  GtkFileChooser* fc = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(fc, TRUE);
   if (request.save) gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
   if (!request.folder.empty()) gtk_file_chooser_set_current_folder(fc, request.folder.c_str());
@@ -40,12 +60,12 @@ bool runChooser(const oFileChooserRequest& request, std::string& folder, std::st
   // A quit signal hides the chooser, which ends its run as cancelled; the loop then quits.
   const guint watch = g_timeout_add(
       100,
-      [](gpointer dialog) -> gboolean {
-        if (oQuitSignal) gtk_native_dialog_hide(GTK_NATIVE_DIALOG(dialog));
+      [](gpointer shown) -> gboolean {
+        if (oQuitSignal) gtk_widget_hide(GTK_WIDGET(shown));
         return G_SOURCE_CONTINUE;
       },
-      chooser);
-  const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser));
+      dialog);
+  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   g_source_remove(watch);
   if (response == GTK_RESPONSE_ACCEPT && !oQuitSignal) {
     if (char* path = gtk_file_chooser_get_filename(fc)) {
@@ -67,7 +87,7 @@ bool runChooser(const oFileChooserRequest& request, std::string& folder, std::st
       request.chosen.push_back(k);
     }
   }
-  g_object_unref(chooser);
+  gtk_widget_destroy(dialog);
   return chosen;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/charset.h"
+#include "core/trace_log.h"
 #include "platform/dialog_engine.h"
 #include "platform/graphics.h"
 #include "platform/menu_model.h"
@@ -33,6 +34,8 @@ struct oGtkHost::Native {
   // Document windows: the input method the keys go through first, and the key it is filtering.
   GtkIMContext* im = nullptr;
   GdkEventKey* filtering = nullptr;
+  // A floating window the host moved, until the window manager reports where it is.
+  bool movePending = false;
 };
 
 namespace {
@@ -450,6 +453,19 @@ gboolean onEntryPress(GtkWidget* w, GdkEventButton* ev, gpointer data) {
   return TRUE;
 }
 
+// A window moved, resized or mapped: the host looks again whether a floating window covers the
+// front document window's bars.
+gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+  auto* n = static_cast<oGtkHost::Native*>(data);
+  n->movePending = false;
+  n->host->floatingMoved();
+  return FALSE;
+}
+gboolean onMapped(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<oGtkHost::Native*>(data)->host->floatingMoved();
+  return FALSE;
+}
+
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* n = static_cast<oGtkHost::Native*>(data);
   oHostEvent e;
@@ -530,6 +546,7 @@ void oGtkHost::pump() {
   }
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
+  if (floatingPending_) keepFloatingClear();
   bool front = false;
   for (auto& [id, n] : natives_)
     if (gtk_window_is_active(GTK_WINDOW(n->toplevel))) front = true;
@@ -639,18 +656,20 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   gtk_window_set_title(GTK_WINDOW(n->toplevel), DesktopTitle(spec.title, spec.utility, spec.kind).c_str());
   GtkWindow* top = GTK_WINDOW(n->toplevel);
   if (spec.utility) {
-    // A floating window: above the document windows, never taking the keyboard focus.
+    // A floating window, never taking the keyboard focus. It belongs to the front document
+    // window, so the window manager keeps it above that window only: modal dialogs and file
+    // choosers come above it, and other programs' windows may cover it.
     gtk_window_set_type_hint(top, GDK_WINDOW_TYPE_HINT_UTILITY);
     gtk_window_set_accept_focus(top, FALSE);
     gtk_window_set_focus_on_map(top, FALSE);
     gtk_window_set_skip_taskbar_hint(top, TRUE);
     gtk_window_set_skip_pager_hint(top, TRUE);
-    gtk_window_set_keep_above(top, TRUE);
-    for (oHostWindow* x : stack_)
-      if (!x->utility) {
-        gtk_window_set_transient_for(top, GTK_WINDOW(natives_[x->id]->toplevel));
-        break;
-      }
+    if (Native* front = frontDocument()) {
+      gtk_window_set_transient_for(top, GTK_WINDOW(front->toplevel));
+      bool known = false;
+      n->window.placement = floatingPlace(front, n.get(), &known);
+    }
+    floatingPending_ = true;
   }
   gtk_window_set_resizable(top, TRUE);
   n->area = gtk_drawing_area_new();
@@ -668,11 +687,7 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
     // size, and a wrapping label's is its whole text on one line: the window would be far too
     // wide. The size is held by equal smallest and largest sizes instead.
     fixDialogSize(top, w, h);
-    for (oHostWindow* x : stack_)
-      if (!x->utility) {
-        gtk_window_set_transient_for(top, GTK_WINDOW(natives_[x->id]->toplevel));
-        break;
-      }
+    if (Native* front = frontDocument()) gtk_window_set_transient_for(top, GTK_WINDOW(front->toplevel));
     n->fixed = gtk_fixed_new();
     gtk_widget_set_size_request(n->area, w, h);
     gtk_fixed_put(GTK_FIXED(n->fixed), n->area, 0, 0);
@@ -703,13 +718,24 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   g_signal_connect(n->area, "key-release-event", G_CALLBACK(onKey), raw);
   g_signal_connect(n->toplevel, "delete-event", G_CALLBACK(onDelete), raw);
   g_signal_connect(n->area, "size-allocate", G_CALLBACK(onSizeAllocate), raw);
+  g_signal_connect(n->toplevel, "configure-event", G_CALLBACK(onConfigure), raw);
+  g_signal_connect(n->toplevel, "map-event", G_CALLBACK(onMapped), raw);
   // Exact on X11, best effort on Wayland. The placement is the content's, as contentBounds
   // answers it: the toplevel goes by its client area (static gravity, without the window
   // manager's frame) and the menu bar above the content.
   gtk_window_set_gravity(top, GDK_GRAVITY_STATIC);
-  gtk_window_move(top, spec.placement.left,
-                  spec.placement.top - (n->menubar ? menuBarHeight(n->menubar) : 0));
+  gtk_window_move(top, n->window.placement.left,
+                  n->window.placement.top - (n->menubar ? menuBarHeight(n->menubar) : 0));
   gtk_window_set_default_size(top, w, h + (n->menubar ? menuBarHeight(n->menubar) : 0));
+#ifdef GDK_WINDOWING_X11
+  // A document window opens because it was asked for now: the window manager is given the time,
+  // or it may keep a window that opens without fresh input behind the one that has the focus.
+  if (isDocumentWindow(raw)) {
+    gtk_widget_realize(n->toplevel);
+    if (GdkWindow* gw = gtk_widget_get_window(n->toplevel); gw && GDK_IS_X11_WINDOW(gw))
+      gdk_x11_window_set_user_time(gw, gdk_x11_get_server_time(gw));
+  }
+#endif
   gtk_widget_show_all(n->toplevel);
   if (n->im) gtk_im_context_set_client_window(n->im, gtk_widget_get_window(n->area));
   if (!n->fixed) gtk_widget_grab_focus(n->area);
@@ -719,6 +745,12 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
     for (auto& [i, w] : raw->items) dialogItemChanged(&raw->window, i);
   stack_.push_back(&raw->window);
   restack(&raw->window, 0);
+  if (isDocumentWindow(raw)) {
+    // A new document window is the front one: the floating windows belong to it now.
+    for (auto& [id, other] : natives_)
+      if (other->window.utility) gtk_window_set_transient_for(GTK_WINDOW(other->toplevel), top);
+    keepFloatingClear();
+  }
   return &raw->window;
 }
 
@@ -744,20 +776,32 @@ void oGtkHost::raiseWindow(oHostWindow* w) {
     if (GdkWindow* gw = gtk_widget_get_window(it->second->toplevel)) gdk_window_raise(gw);
   } else {
     // Floating windows belong to the front document window.
-    for (auto& [id, n] : natives_)
-      if (n->window.utility)
-        gtk_window_set_transient_for(GTK_WINDOW(n->toplevel), GTK_WINDOW(it->second->toplevel));
+    if (isDocumentWindow(it->second.get()))
+      for (auto& [id, n] : natives_)
+        if (n->window.utility)
+          gtk_window_set_transient_for(GTK_WINDOW(n->toplevel), GTK_WINDOW(it->second->toplevel));
     gtk_window_present(GTK_WINDOW(it->second->toplevel));
-    // They stay in front of it, also where no window manager keeps them there.
+    // They stay in front of it, also where no window manager keeps them there; an open modal
+    // dialog stays in front of them.
     for (auto& [id, n] : natives_)
       if (n->window.utility && n->window.visible)
         if (GdkWindow* gw = gtk_widget_get_window(n->toplevel)) gdk_window_raise(gw);
+    for (auto& [id, n] : natives_)
+      if (n->window.kind == kDialogWindowKind)
+        if (GdkWindow* gw = gtk_widget_get_window(n->toplevel)) gdk_window_raise(gw);
+    keepFloatingClear();
   }
 }
 
 void oGtkHost::placeBehind(oHostWindow* w, oHostWindow* behind) {
   auto a = natives_.find(w->id), b = natives_.find(behind->id);
   if (a == natives_.end() || b == natives_.end() || w == behind) return;
+  // Directly behind a floating window is in front of every document window; the window manager
+  // keeps the floating windows above the front document window they belong to.
+  if (behind->utility && !w->utility) {
+    raiseWindow(w);
+    return;
+  }
   stack_.erase(std::remove(stack_.begin(), stack_.end(), w), stack_.end());
   auto it = std::find(stack_.begin(), stack_.end(), behind);
   restack(w, it == stack_.end() ? 0 : static_cast<size_t>(it - stack_.begin()) + 1);
@@ -774,6 +818,123 @@ void oGtkHost::showWindow(oHostWindow* w, bool show) {
     gtk_widget_show(it->second->toplevel);
   else
     gtk_widget_hide(it->second->toplevel);
+  keepFloatingClear();
+}
+
+oGtkHost::Native* oGtkHost::frontDocument() {
+  for (oHostWindow* x : stack_)
+    if (auto it = natives_.find(x->id); it != natives_.end() && isDocumentWindow(it->second.get()) && x->visible)
+      return it->second.get();
+  return nullptr;
+}
+
+namespace {
+// A mapped window's outer frame on the screen (the window manager's title bar and borders
+// included) and where its client area begins.
+struct Framed {
+  oZone frame;
+  int32_t clientLeft, clientTop;
+};
+std::optional<Framed> framedOf(GtkWidget* toplevel) {
+  GdkWindow* gw = gtk_widget_get_window(toplevel);
+  if (!gw || !gdk_window_is_viewable(gw)) return std::nullopt;
+  GdkRectangle f;
+  gdk_window_get_frame_extents(gw, &f);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gw, &x, &y);
+  return Framed{oZone{f.x, f.y, f.x + f.width, f.y + f.height, 0, 0}, x, y};
+}
+
+// Where a document window's title bar and menu bar end on the screen: the top of its content.
+int32_t barsBottomOf(const oGtkHost::Native* n, const Framed& f) {
+  GdkWindow* content = gtk_widget_get_window(n->area);
+  int cx = 0, cy = f.clientTop;
+  if (content) gdk_window_get_origin(content, &cx, &cy);
+  return std::max(cy, f.clientTop);
+}
+}  // namespace
+
+bool oGtkHost::modalPlace(int32_t width, int32_t height, oZone* content) {
+  Native* owner = frontDocument();
+  const std::optional<Framed> of = owner ? framedOf(owner->toplevel) : std::nullopt;
+  if (!of) return false;
+  // The modal window's frame is taken to be as wide as the document window's.
+  GdkWindow* gw = gtk_widget_get_window(owner->toplevel);
+  const int32_t extLeft = of->clientLeft - of->frame.left, extTop = of->clientTop - of->frame.top;
+  const int32_t extRight = of->frame.right - of->clientLeft - gdk_window_get_width(gw);
+  const int32_t extBottom = of->frame.bottom - of->clientTop - gdk_window_get_height(gw);
+  const oZone work = oHostWorkAreaAt(of->frame);
+  // Below the bars with a gap, shorter where the work area below them is short, centred on the
+  // window.
+  const int32_t barsBottom = barsBottomOf(owner, *of) + 16;
+  const int32_t room = work.bottom - std::max(barsBottom, work.top) - extTop - extBottom;
+  if (room >= 240) height = std::min(height, room);
+  const int32_t outerWidth = width + extLeft + extRight, outerHeight = height + extTop + extBottom;
+  int32_t left = (of->frame.left + of->frame.right) / 2 - outerWidth / 2;
+  left = std::max(work.left, std::min(left, work.right - outerWidth));
+  const int32_t top = std::max(work.top, std::min(barsBottom, work.bottom - outerHeight));
+  *content = oZone{left + extLeft, top + extTop, left + extLeft + width, top + extTop + height, 0, 0};
+  return true;
+}
+
+oZone oGtkHost::floatingPlace(Native* owner, Native* floating, bool* known) {
+  // The frames as the window manager shows them once a window is mapped; before, as a framed
+  // window shows them (else a title bar of the usual height alone) around where it was put.
+  int32_t extLeft = 0, extTop = titleBarHeight(), extRight = 0, extBottom = 0;
+  for (auto& [id, n] : natives_)
+    if (const std::optional<Framed> f = framedOf(n->toplevel)) {
+      GdkWindow* gw = gtk_widget_get_window(n->toplevel);
+      extLeft = f->clientLeft - f->frame.left;
+      extTop = f->clientTop - f->frame.top;
+      extRight = f->frame.right - f->clientLeft - gdk_window_get_width(gw);
+      extBottom = f->frame.bottom - f->clientTop - gdk_window_get_height(gw);
+      break;
+    }
+  // A window's outer frame and where its content starts within it.
+  struct Outer {
+    oZone frame;
+    int32_t barsBottom, insetLeft, insetTop;
+  };
+  auto outerOf = [&](Native* n, int32_t bar) {
+    std::optional<Framed> f = framedOf(n->toplevel);
+    // A window moved to where it already was reports no move.
+    if (f && n->movePending && f->clientLeft == n->window.placement.left && f->clientTop == n->window.placement.top)
+      n->movePending = false;
+    if (f && !n->movePending)
+      return Outer{f->frame, barsBottomOf(n, *f), f->clientLeft - f->frame.left, f->clientTop - f->frame.top + bar};
+    *known = false;
+    const oZone& c = n->window.placement;
+    return Outer{oZone{c.left - extLeft, c.top - bar - extTop, c.right + extRight, c.bottom + extBottom, 0, 0}, c.top,
+                 extLeft, extTop + bar};
+  };
+  *known = true;
+  const Outer o = outerOf(owner, owner->menubar ? menuBarHeight(owner->menubar) : 0);
+  const Outer f = outerOf(floating, 0);
+  oZone out = floating->window.placement;
+  if (!oCoversBars(f.frame, o.frame, o.barsBottom)) return out;
+  const oZone to = oPlaceFloating(o.frame, o.barsBottom, f.frame.right - f.frame.left, f.frame.bottom - f.frame.top,
+                                  oHostWorkAreaAt(o.frame));
+  oOffsetZone(&out, to.left + f.insetLeft - out.left, to.top + f.insetTop - out.top);
+  return out;
+}
+
+void oGtkHost::keepFloatingClear() {
+  Native* owner = frontDocument();
+  bool known = true;
+  for (auto& [id, n] : natives_) {
+    if (!owner || !n->window.utility || !n->window.visible) continue;
+    bool framed = true;
+    const oZone to = floatingPlace(owner, n.get(), &framed);
+    known = known && framed;
+    if (to.left == n->window.placement.left && to.top == n->window.placement.top) continue;
+    n->window.placement = to;
+    n->movePending = true;
+    gtk_window_move(GTK_WINDOW(n->toplevel), to.left, to.top);
+    oTrace("floating window \"%s\" placed at %d,%d clear of \"%s\"", n->window.title.c_str(), to.left, to.top,
+           owner->window.title.c_str());
+  }
+  // Estimated frames are made good once the windows are mapped and framed.
+  floatingPending_ = !known;
 }
 
 void oGtkHost::toggleMaximized(oHostWindow* w) {
@@ -793,7 +954,9 @@ oZone oGtkHost::contentBounds(oHostWindow* w) {
   const int32_t height = cairo_image_surface_get_height(w->surface);
   // Only X11 tells where a window is; elsewhere the last position set stands.
 #ifdef GDK_WINDOWING_X11
-  if (gw && GDK_IS_X11_WINDOW(gw)) {
+  // A window not shown yet, or moved by the host until the move is done, is where it was put.
+  const bool moving = it != natives_.end() && it->second->movePending;
+  if (gw && GDK_IS_X11_WINDOW(gw) && gdk_window_is_viewable(gw) && !moving) {
     int x = 0, y = 0;
     gdk_window_get_origin(gw, &x, &y);
     return oZone{x, y, x + width, y + height, 0, 0};
@@ -852,6 +1015,7 @@ void oGtkHost::disposeWindow(oHostWindow* w) {
   gtk_widget_destroy(it->second->toplevel);
   natives_.erase(it);
   if (dialog) setMenuBarsSensitive(true);
+  keepFloatingClear();  // another document window may be in front now
 }
 
 void oGtkHost::setTitle(oHostWindow* w, const std::string& title) {
@@ -873,6 +1037,7 @@ void oGtkHost::placeWindow(oHostWindow* w, const oZone& p) {
   gtk_window_resize(GTK_WINDOW(it->second->toplevel), std::max(nw, 1), std::max(nh, 1) + barHeight);
   w->placement = p;
   gtk_window_move(GTK_WINDOW(it->second->toplevel), p.left, p.top - barHeight);
+  keepFloatingClear();
 }
 
 void oGtkHost::present(oHostWindow* w, const oZone& a) {

@@ -93,9 +93,15 @@ class oGtkHost : public oHostBackend {
   std::unique_ptr<oHostPostScriptJob> newPostScriptJob(const std::string& title, int16_t* error) override;
   // The document window the print dialogs are modal over (a GtkWindow), or null.
   void* dialogParent();
+  // Where a modal window (a file chooser) with content of about width x height goes: below the
+  // front document window's title bar and menu bar, centred on it, inside the work area, its
+  // height cut to the room there. False while no document window is shown.
+  bool modalPlace(int32_t width, int32_t height, oZone* content);
 
   struct Native;  // the GTK side of a window
   void queue(const oHostEvent& e);
+  // A window moved, changed size or was mapped: floating windows are checked on the next pump.
+  void floatingMoved() { floatingPending_ = true; }
 
  private:
   std::map<int32_t, std::unique_ptr<Native>> natives_;
@@ -124,6 +130,16 @@ class oGtkHost : public oHostBackend {
   int32_t postedWindow_ = 0;
   oPoint postedWhere_{0, 0};
   bool inFront_ = false;
+  // Floating windows are kept clear of the front document window's title bar and menu bar:
+  // each one that covers them goes beside that window (oPlaceFloating), at once by estimated
+  // frames and again by the window manager's once the windows are mapped (pending till then).
+  bool floatingPending_ = false;
+  Native* frontDocument();  // the front shown document window, or null
+  void keepFloatingClear();
+  // Where a floating window goes: where it is, or beside the owner when it covers the owner's
+  // bars. Frames not known yet (a window not mapped, or moving) are estimated from a framed
+  // window's; known is cleared then, and the check stays pending.
+  oZone floatingPlace(Native* owner, Native* floating, bool* known);
   // Surfaces drawn into since the last pump: their windows are redrawn on the screen.
   std::vector<cairo_surface_t*> drawn_;
   static void surfaceDrawn(cairo_surface_t* s);

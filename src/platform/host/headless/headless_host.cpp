@@ -24,6 +24,7 @@ oHostWindow* oHeadlessHost::newWindow(const oHostWindowSpec& spec) {
   windows_[out->id] = std::move(w);
   stack_.push_back(out);
   raiseWindow(out);
+  if (out->utility) keepFloatingClear();
   if (spec.kind == kDialogWindowKind && mTheDialog) {
     // A dialog's standard items are painted into its surface, so that a dump shows them.
     cairo_t* cr = cairo_create(out->surface);
@@ -33,6 +34,35 @@ oHostWindow* oHeadlessHost::newWindow(const oHostWindowSpec& spec) {
     for (int32_t n = 1; n <= static_cast<int32_t>(mTheDialog->items.size()); ++n) dialogItemChanged(out, n);
   }
   return out;
+}
+
+namespace {
+// The simulated window manager frames every window with a title bar and no borders.
+oZone outerFrame(const oHostWindow* w, int32_t titleBar) {
+  return oZone{w->placement.left, w->placement.top - titleBar, w->placement.right, w->placement.bottom, 0, 0};
+}
+}  // namespace
+
+void oHeadlessHost::keepFloatingClear() {
+  oHostWindow* owner = nullptr;
+  for (oHostWindow* x : stack_)
+    if (!x->utility && x->kind != kDialogWindowKind && x->visible) {
+      owner = x;
+      break;
+    }
+  if (!owner) return;
+  const int32_t bar = titleBarHeight();
+  const oZone ownerFrame = outerFrame(owner, bar);
+  for (oHostWindow* u : stack_) {
+    if (!u->utility || !u->visible) continue;
+    const oZone frame = outerFrame(u, bar);
+    if (!oCoversBars(frame, ownerFrame, owner->placement.top)) continue;
+    const oZone to = oPlaceFloating(ownerFrame, owner->placement.top, frame.right - frame.left,
+                                    frame.bottom - frame.top, oHostWorkAreaAt(owner->placement));
+    oOffsetZone(&u->placement, to.left - frame.left, to.top - frame.top);
+    oTrace("floating window \"%s\" placed at %d,%d clear of \"%s\"", u->title.c_str(), u->placement.left,
+           u->placement.top, owner->title.c_str());
+  }
 }
 
 void oHeadlessHost::dialogItemChanged(oHostWindow* w, int32_t item) {
@@ -60,7 +90,10 @@ void oHeadlessHost::restack(oHostWindow* w, size_t at) {
                         [](const oHostWindow* x) { return x->utility; });
 }
 
-void oHeadlessHost::raiseWindow(oHostWindow* w) { restack(w, 0); }
+void oHeadlessHost::raiseWindow(oHostWindow* w) {
+  restack(w, 0);
+  if (!w->utility) keepFloatingClear();
+}
 
 void oHeadlessHost::placeBehind(oHostWindow* w, oHostWindow* behind) {
   if (w == behind) return;
@@ -69,7 +102,10 @@ void oHeadlessHost::placeBehind(oHostWindow* w, oHostWindow* behind) {
   restack(w, it == stack_.end() ? 0 : static_cast<size_t>(it - stack_.begin()) + 1);
 }
 
-void oHeadlessHost::showWindow(oHostWindow* w, bool show) { w->visible = show; }
+void oHeadlessHost::showWindow(oHostWindow* w, bool show) {
+  w->visible = show;
+  if (show) keepFloatingClear();
+}
 
 void oHeadlessHost::toggleMaximized(oHostWindow* w) {
   oZone to;
@@ -109,6 +145,7 @@ void oHeadlessHost::setTitle(oHostWindow* w, const std::string& title) { w->titl
 void oHeadlessHost::placeWindow(oHostWindow* w, const oZone& placement) {
   oResizeBackingSurface(w, placement.right - placement.left, placement.bottom - placement.top);
   w->placement = placement;
+  keepFloatingClear();
 }
 
 void oHeadlessHost::present(oHostWindow*, const oZone&) { ++presented; }
@@ -166,7 +203,14 @@ bool oHeadlessHost::nextEvent(oHostEvent* out, uint32_t waitTicks) {
   *out = queue_.front();
   queue_.pop_front();
   if (applied_ > 0) --applied_;
+  if (out->kind == oHostEvent::Resize) floatingPending_ = true;
   return true;
+}
+
+void oHeadlessHost::pump() {
+  if (!floatingPending_) return;
+  floatingPending_ = false;
+  keepFloatingClear();
 }
 
 bool oHeadlessHost::takeMouseUp(oHostEvent* out) {

@@ -41,6 +41,10 @@ class oHeadlessHost : public oHostBackend {
   uint32_t tickCount() override;
   void delay(uint32_t ticks) override;
   bool nextEvent(oHostEvent* out, uint32_t waitTicks) override;
+  // A window resized by the (simulated) window manager has its new size once the program took
+  // the event: floating windows are checked again then, as the GTK host does on its configure
+  // events.
+  void pump() override;
   bool takeMouseUp(oHostEvent* out) override;
   bool buttonDown() override;
   oPoint pointer(const oHostWindow* w) override;
@@ -103,6 +107,10 @@ class oHeadlessHost : public oHostBackend {
   std::vector<oHostWindow*> stack_;        // from the front; utility windows first
   std::map<int32_t, oZone> unmaximized_;  // placements of maximized windows before
   void restack(oHostWindow* w, size_t at);
+  // Moves each shown floating window that covers the front document window's title bar beside
+  // that window, as the GTK host does under a window manager; each move goes into the trace.
+  void keepFloatingClear();
+  bool floatingPending_ = false;  // a resize was handed out since the last check
   std::deque<oHostEvent> queue_;
   size_t applied_ = 0;  // queued events already applied to the pointer state
   bool button_ = false;

@@ -1,0 +1,477 @@
+// Windows in their places under a window manager. The program runs on the virtual display with
+// openbox managing its windows; an event script opens a notebook (the palette shows with it), a
+// modal dialog, the toolkit's file chooser and a second notebook, closes the notebooks, opens
+// the starter library's dialogs over the start window and opens a notebook again. At each stage the frames the window manager reports must show that no window covers
+// another's title bar or a document window's menu bar, that the palette is never above a dialog
+// it overlaps, and that the palette is not shown while no notebook is open.
+//
+// The script holds each stage with a wait-file line until this test has looked at the display;
+// the test waits for each state by watching the display, with a deadline, never by sleeping.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The part of a document window's client area that its menu bar takes, at most: the toolkit's
+// menu bar in the default theme is under 30 pixels high (24 under Xvfb).
+constexpr int32_t kMenuBarBand = 30;
+
+struct Box {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool meets(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+};
+
+std::string describe(const Box& b) {
+  std::ostringstream s;
+  s << "(" << b.left << "," << b.top << ")-(" << b.right << "," << b.bottom << ")";
+  return s.str();
+}
+
+// A top-level window the window manager manages, as it reports it.
+struct Managed {
+  Window id = 0;
+  std::string name;
+  std::string type;  // the last part of _NET_WM_WINDOW_TYPE: NORMAL, DIALOG, UTILITY, ...
+  Window transientFor = 0;
+  bool above = false;  // _NET_WM_STATE_ABOVE
+  Box client;          // the client area on the screen
+  Box frame;           // the client grown by _NET_FRAME_EXTENTS
+  bool framed = false; // the extents were set
+  bool document() const { return type == "NORMAL"; }
+  bool palette() const { return type == "UTILITY"; }
+  // The title bar, and for a document window its menu bar below it.
+  Box bars() const {
+    return Box{frame.left, frame.top, frame.right, client.top + (document() ? kMenuBarBand : 0)};
+  }
+  Box titleBar() const { return Box{frame.left, frame.top, frame.right, client.top}; }
+};
+
+std::vector<unsigned long> cardinals(Display* dpy, Window w, const char* property, Atom type) {
+  std::vector<unsigned long> out;
+  Atom actual = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, property, False), 0, 4096, False, type, &actual, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 32)
+    out.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+  if (data) XFree(data);
+  return out;
+}
+
+std::string windowName(Display* dpy, Window w) {
+  std::string out;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(dpy, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+      data && format == 8)
+    out.assign(reinterpret_cast<const char*>(data), count);
+  if (data) XFree(data);
+  return out;
+}
+
+std::string atomName(Display* dpy, Atom a) {
+  char* n = XGetAtomName(dpy, a);
+  std::string out = n ? n : "";
+  if (n) XFree(n);
+  return out;
+}
+
+// The managed windows from the bottom of the stack to the top (_NET_CLIENT_LIST_STACKING).
+std::vector<Managed> managedWindows(Display* dpy) {
+  std::vector<Managed> out;
+  const Window root = DefaultRootWindow(dpy);
+  for (unsigned long id : cardinals(dpy, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) {
+    Managed m;
+    m.id = id;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, m.id, &a) || a.map_state != IsViewable) continue;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy, m.id, root, 0, 0, &x, &y, &child);
+    m.client = Box{x, y, x + a.width, y + a.height};
+    const auto ext = cardinals(dpy, m.id, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    m.framed = ext.size() == 4;
+    m.frame = m.client;
+    if (m.framed) {
+      m.frame.left -= static_cast<int32_t>(ext[0]);
+      m.frame.right += static_cast<int32_t>(ext[1]);
+      m.frame.top -= static_cast<int32_t>(ext[2]);
+      m.frame.bottom += static_cast<int32_t>(ext[3]);
+    }
+    m.name = windowName(dpy, m.id);
+    const auto types = cardinals(dpy, m.id, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    const std::string type = types.empty() ? "_NET_WM_WINDOW_TYPE_NORMAL" : atomName(dpy, types[0]);
+    m.type = type.substr(type.rfind('_') + 1);
+    XGetTransientForHint(dpy, m.id, &m.transientFor);
+    const Atom above = XInternAtom(dpy, "_NET_WM_STATE_ABOVE", False);
+    for (unsigned long s : cardinals(dpy, m.id, "_NET_WM_STATE", XA_ATOM)) m.above = m.above || s == above;
+    out.push_back(m);
+  }
+  return out;
+}
+
+// What breaks the rules in a stack of windows: a window over another's title bar or menu bar,
+// the palette over a dialog it overlaps, a window whose frame is not known yet. Document windows
+// cascade: one in front leaves the title bars of those behind it free (their menu bars serve
+// them once they come to the front).
+std::vector<std::string> faults(const std::vector<Managed>& stack) {
+  std::vector<std::string> out;
+  for (size_t lower = 0; lower < stack.size(); ++lower) {
+    const Managed& b = stack[lower];
+    if (!b.framed) out.push_back("\"" + b.name + "\" has no frame yet");
+    for (size_t upper = lower + 1; upper < stack.size(); ++upper) {
+      const Managed& a = stack[upper];
+      const Box bars = a.document() ? b.titleBar() : b.bars();
+      if (a.frame.meets(bars))
+        out.push_back("\"" + a.name + "\" " + describe(a.frame) + " covers the bars of \"" + b.name + "\" " +
+                      describe(bars));
+      if (a.palette() && b.type == "DIALOG" && a.frame.meets(b.frame))
+        out.push_back("the palette covers the dialog \"" + b.name + "\"");
+    }
+  }
+  return out;
+}
+
+std::string listed(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += "\n  " + l;
+  return out;
+}
+
+// A notebook's window shows its title followed by a dash and the program's name.
+bool namesNotebook(const Managed& m, const std::string& title) {
+  return m.name.rfind(title + " ", 0) == 0 && m.name.size() > 8 &&
+         m.name.compare(m.name.size() - 8, 8, "Quantora") == 0;
+}
+
+const Managed* find(const std::vector<Managed>& stack, const std::function<bool(const Managed&)>& which) {
+  for (const Managed& m : stack)
+    if (which(m)) return &m;
+  return nullptr;
+}
+
+// Waits for the X server to report something (a window mapped, moved, a property changed) or a
+// quarter of a second, draining what it reported.
+void awaitDisplay(Display* dpy) {
+  XFlush(dpy);
+  pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+  poll(&p, 1, 250);
+  while (XPending(dpy)) {
+    XEvent e;
+    XNextEvent(dpy, &e);
+  }
+}
+
+// Where the resource file puts a dialog's item (left top right bottom in its content).
+Box dialogItem(int32_t dialog, int32_t item) {
+  std::ifstream in(QUANTORA_SOURCE_DIR "/resources/dialogs.rsrc");
+  const std::string head = "== DITL " + std::to_string(dialog);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("== ", 0) == 0) {
+      inside = line == head;
+      continue;
+    }
+    std::istringstream fields(line);
+    int32_t n = 0;
+    std::string kind;
+    Box r;
+    if (inside && fields >> n >> kind >> r.left >> r.top >> r.right >> r.bottom && n == item) return r;
+  }
+  return Box{};
+}
+
+// A process started in a process group of its own, killed with its group unless it ended.
+struct Started {
+  pid_t pid = -1;
+  bool reaped = false;
+  int status = 0;
+  explicit Started(const std::string& cmd) {
+    pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  bool ended() {
+    if (!reaped && pid > 0) reaped = waitpid(pid, &status, WNOHANG) == pid;
+    return reaped;
+  }
+  ~Started() {
+    if (reaped || pid <= 0) return;
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The display with openbox managing it, and the program on it running a script.
+class WindowPlaces : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::current_path() / "gtk_window_places";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "home");
+    dpy_ = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy_, nullptr) << "no display";
+    // Windows come and go while they are read: a window gone meanwhile is only a window less.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask | PropertyChangeMask);
+    const std::string home = (dir_ / "home").string();
+    wm_ = std::make_unique<Started>("HOME='" + home + "' XDG_CONFIG_HOME='" + home +
+                                    "' exec openbox --sm-disable > '" + (dir_ / "openbox.log").string() + "' 2>&1");
+    // The window manager is up once it names its check window on the root window.
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < until && !wm_->ended() &&
+           cardinals(dpy_, DefaultRootWindow(dpy_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty())
+      awaitDisplay(dpy_);
+    ASSERT_FALSE(cardinals(dpy_, DefaultRootWindow(dpy_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty())
+        << "openbox did not start: " << fileText(dir_ / "openbox.log");
+  }
+
+  void TearDown() override {
+    program_.reset();
+    wm_.reset();
+    if (dpy_) XCloseDisplay(dpy_);
+  }
+
+  void start(const std::string& script) {
+    const fs::path file = dir_ / "places.qs";
+    std::ofstream(file) << script;
+    program_ = std::make_unique<Started>(
+        "cd '" + dir_.string() + "' && HOME='" + dir_.string() + "' XDG_STATE_HOME='" + dir_.string() +
+        "' GSETTINGS_BACKEND=memory ASAN_OPTIONS=detect_leaks=0 '" QUANTORA_PROGRAM "' --gtk --script '" + file.string() + "' > run.log 2>&1");
+  }
+
+  // Watches the display until the windows satisfy `ready` (two minutes at most: the program
+  // starts under the sanitizers); the windows last seen, which fail the test when not ready.
+  std::vector<Managed> awaitWindows(const std::string& what, const std::function<bool(const std::vector<Managed>&)>& ready) {
+    std::vector<Managed> stack;
+    for (const auto until = Clock::now() + std::chrono::seconds(120); Clock::now() < until;) {
+      stack = managedWindows(dpy_);
+      if (ready(stack)) return stack;
+      if (program_->ended()) break;
+      awaitDisplay(dpy_);
+    }
+    std::string seen;
+    for (const Managed& m : stack)
+    seen += "\n  " + m.type + " \"" + m.name + "\" " + describe(m.frame) + " window " + std::to_string(m.id) +
+            (m.transientFor ? " for " + std::to_string(m.transientFor) : "");
+    ADD_FAILURE() << what << ": not reached; windows from the bottom:" << seen << "\nfaults:" << listed(faults(stack))
+                  << "\nrun.log:\n" << fileText(dir_ / "run.log");
+    return stack;
+  }
+
+  // Lets the script go on past its wait-file line for the stage.
+  void release(const std::string& stage) { std::ofstream(dir_ / stage) << "checked\n"; }
+
+  // The window manager's close request (its close button), sent to a window.
+  void closeByWindowManager(Window w) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = w;
+    close.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy_, w, False, NoEventMask, &close);
+    XFlush(dpy_);
+  }
+
+  void screenshot(const std::string& name) {
+    std::system(("import -display \"$DISPLAY\" -window root '" + (dir_ / name).string() + "' 2>/dev/null").c_str());
+  }
+
+  fs::path dir_;
+  Display* dpy_ = nullptr;
+  std::unique_ptr<Started> wm_, program_;
+};
+
+bool isPalette(const Managed& m) { return m.palette(); }
+
+TEST_F(WindowPlaces, NoWindowCoversAnothersTitleBarOrMenuBar) {
+  // Each stage waits for this test before the script goes on (an hour of ticks at most).
+  start("menu 129 3\n"
+        "wait-file stage-notebook 216000\n"
+        "type \"2*t+3*t\"\nkey Escape\n"
+        "dialog-by-user\nmenu 162 7\nexpect-dialog 813\n"
+        "dialog-by-user\nmenu 129 4\n"
+        "choose-file first.vnb\nmenu 129 8\n"
+        "wait-file stage-chooser 216000\n"
+        "menu 129 3\n"
+        "wait-file stage-second 216000\n"
+        "menu 129 5\nmenu 129 5\n"
+        "wait-file stage-none 216000\n"
+        "dialog-by-user\nmenu 129 1\n"
+        "menu 129 3\n"
+        "wait-file stage-again 216000\n");
+
+  // A notebook with the palette beside it, the palette a utility window of that notebook and
+  // not kept above every other window.
+  auto stack = awaitWindows("a notebook with its palette", [](const std::vector<Managed>& s) {
+    return find(s, [](const Managed& m) { return namesNotebook(m, "Untitled 1.vnb"); }) && find(s, isPalette) &&
+           faults(s).empty();
+  });
+  screenshot("notebook.png");
+  const Managed* notebook = find(stack, [](const Managed& m) { return namesNotebook(m, "Untitled 1.vnb"); });
+  const Managed* palette = find(stack, isPalette);
+  ASSERT_TRUE(notebook && palette);
+  EXPECT_EQ(palette->transientFor, notebook->id);
+  EXPECT_FALSE(palette->above);
+  EXPECT_GT(palette, notebook) << "the palette is behind its notebook";  // the stack runs upward
+  EXPECT_EQ(palette->name.rfind("Palettes", 0), 0u) << palette->name;
+  EXPECT_FALSE(palette->frame.meets(notebook->frame)) << "room beside the notebook, yet the palette is over it";
+  const Box firstFrame = notebook->frame;
+  release("stage-notebook");
+
+  // The declare dialog, modal over the notebook: above the palette.
+  stack = awaitWindows("the declare dialog", [](const std::vector<Managed>& s) {
+    return find(s, [](const Managed& m) { return m.name == "Declare Variable"; }) && faults(s).empty();
+  });
+  screenshot("dialog.png");
+  const Managed* dialog = find(stack, [](const Managed& m) { return m.name == "Declare Variable"; });
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->type, "DIALOG");
+  // OK (item 1), clicked on the display, declares t.
+  const Box ok = dialogItem(813, 1);
+  ASSERT_GT(ok.right, ok.left);
+  XTestFakeMotionEvent(dpy_, -1, dialog->client.left + (ok.left + ok.right) / 2,
+                       dialog->client.top + (ok.top + ok.bottom) / 2, CurrentTime);
+  XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+  XFlush(dpy_);
+
+  // The toolkit's file chooser, modal over the notebook: above the palette. Closed by the window
+  // manager's close request, it chooses nothing.
+  stack = awaitWindows("the file chooser", [](const std::vector<Managed>& s) {
+    return find(s, [](const Managed& m) { return m.type == "DIALOG" && m.name != "Declare Variable"; }) &&
+           find(s, isPalette) && faults(s).empty();
+  });
+  screenshot("chooser.png");
+  const Managed* chooser = find(stack, [](const Managed& m) { return m.type == "DIALOG" && m.name != "Declare Variable"; });
+  ASSERT_NE(chooser, nullptr);
+  notebook = find(stack, [](const Managed& m) { return namesNotebook(m, "Untitled 1.vnb"); });
+  ASSERT_NE(notebook, nullptr);
+  EXPECT_EQ(chooser->transientFor, notebook->id);
+  closeByWindowManager(chooser->id);
+  awaitWindows("the chooser closed", [](const std::vector<Managed>& s) {
+    return !find(s, [](const Managed& m) { return m.type == "DIALOG"; });
+  });
+  // A key pressed at the notebook, as a person works: the window manager lets the next window
+  // the program opens come to the front (it keeps a window opened without any input behind).
+  const KeyCode shift = XKeysymToKeycode(dpy_, XK_Shift_L);
+  XTestFakeKeyEvent(dpy_, shift, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, shift, False, CurrentTime);
+  XFlush(dpy_);
+  release("stage-chooser");
+
+  // A second notebook cascades from the first; the palette follows it to the front.
+  stack = awaitWindows("a second notebook", [](const std::vector<Managed>& s) {
+    const Managed* second = find(s, [](const Managed& m) { return namesNotebook(m, "Untitled 2.vnb"); });
+    const Managed* p = find(s, isPalette);
+    return second && p && p->transientFor == second->id && faults(s).empty();
+  });
+  screenshot("second.png");
+  const Managed* second = find(stack, [](const Managed& m) { return namesNotebook(m, "Untitled 2.vnb"); });
+  ASSERT_NE(second, nullptr);
+  EXPECT_GT(second->frame.left, firstFrame.left);
+  // In front of the first notebook (the stack lists the windows from the bottom).
+  const Managed* first = find(stack, [](const Managed& m) { return namesNotebook(m, "first.vnb"); });
+  ASSERT_NE(first, nullptr);
+  EXPECT_GT(second, first);
+  release("stage-second");
+
+  // No notebook: the start window alone, no palette.
+  stack = awaitWindows("the start window without the palette", [](const std::vector<Managed>& s) {
+    return s.size() == 1 && s[0].name == "Quantora" && faults(s).empty();
+  });
+  screenshot("none.png");
+  const Box startClient = stack[0].client;
+  release("stage-none");
+
+  // New from Starter Library there: its first dialog opens below the start window's menu bar
+  // (the start window is small: centred on it, the dialog would cover its bars), sized to its
+  // text and buttons. Continue, clicked on the display, goes on to the library (cancelled).
+  stack = awaitWindows("the starter library's dialog", [](const std::vector<Managed>& s) {
+    return find(s, [](const Managed& m) { return m.type == "DIALOG" && m.name == "Starter Library"; }) &&
+           faults(s).empty();
+  });
+  screenshot("starters.png");
+  const Managed* starters = find(stack, [](const Managed& m) { return m.type == "DIALOG" && m.name == "Starter Library"; });
+  ASSERT_NE(starters, nullptr);
+  EXPECT_GE(starters->frame.top, startClient.top + kMenuBarBand);
+  const Box next = dialogItem(1049, 16);
+  ASSERT_GT(next.right, next.left);
+  XTestFakeMotionEvent(dpy_, -1, starters->client.left + (next.left + next.right) / 2,
+                       starters->client.top + (next.top + next.bottom) / 2, CurrentTime);
+  XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+  XFlush(dpy_);
+  const Window story = starters->id;
+  // The library itself, taller than the screen's room above and beside the start window: below
+  // its menu bar as well. Closed by the window manager, it opens nothing.
+  stack = awaitWindows("the starter library", [story](const std::vector<Managed>& s) {
+    return find(s, [story](const Managed& m) { return m.type == "DIALOG" && m.id != story; }) && faults(s).empty();
+  });
+  screenshot("library.png");
+  const Managed* library = find(stack, [story](const Managed& m) { return m.type == "DIALOG" && m.id != story; });
+  ASSERT_NE(library, nullptr);
+  EXPECT_GE(library->frame.top, startClient.top + kMenuBarBand);
+  closeByWindowManager(library->id);
+  awaitWindows("the library closed", [](const std::vector<Managed>& s) {
+    return !find(s, [](const Managed& m) { return m.type == "DIALOG"; });
+  });
+
+  // A notebook again: the palette with it.
+  awaitWindows("the palette back with a new notebook", [](const std::vector<Managed>& s) {
+    const Managed* nb = find(s, [](const Managed& m) { return namesNotebook(m, "Untitled 3.vnb"); });
+    const Managed* p = find(s, isPalette);
+    return nb && p && p->transientFor == nb->id && faults(s).empty();
+  });
+  release("stage-again");
+
+  for (const auto until = Clock::now() + std::chrono::seconds(120); Clock::now() < until && !program_->ended();)
+    awaitDisplay(dpy_);
+  ASSERT_TRUE(program_->ended()) << "the program still runs at the end of its script";
+  EXPECT_TRUE(WIFEXITED(program_->status) && WEXITSTATUS(program_->status) == 0) << fileText(dir_ / "run.log");
+  EXPECT_NE(fileText(dir_ / "first.vnb").find("~V?v0 (t)"), std::string::npos) << "OK of the dialog declared nothing";
+}
+
+}  // namespace
