@@ -34,6 +34,8 @@
 #include <utility>
 #include <vector>
 
+#include "x11_windows.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -379,25 +381,6 @@ std::map<int32_t, ItemRect> itemsOf(int32_t dialog) {
   return items;
 }
 
-// The window's title as the window manager shows it: _NET_WM_NAME (UTF-8) when set, else WM_NAME.
-std::string windowName(Display* dpy, Window w) {
-  std::string out;
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1024, False,
-                         XInternAtom(dpy, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
-      data && format == 8 && count > 0)
-    out.assign(reinterpret_cast<const char*>(data), count);
-  if (data) XFree(data);
-  if (!out.empty()) return out;
-  char* name = nullptr;
-  if (XFetchName(dpy, w, &name) && name) out = name;
-  if (name) XFree(name);
-  return out;
-}
-
 // Whether a top-level window shows a notebook's title: the desktop shows it followed by a dash
 // and the program's name.
 bool NamesNotebook(const std::string& shown, const std::string& title) {
@@ -421,14 +404,7 @@ Window findShown(Display* dpy, const std::string& title) {
 }
 
 // Waits for the X server to report something (or half a second), draining what it reported.
-void awaitDisplay(Display* dpy) {
-  pollfd p{ConnectionNumber(dpy), POLLIN, 0};
-  poll(&p, 1, 500);
-  while (XPending(dpy)) {
-    XEvent e;
-    XNextEvent(dpy, &e);
-  }
-}
+void awaitDisplay(Display* dpy) { ::awaitDisplay(dpy, 500); }
 
 // Inked pixels of the screen picture inside r (dialog content coordinates): darker than light
 // grey in every channel, so that the antialiased stem of a 12-point letter counts.

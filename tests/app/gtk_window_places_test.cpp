@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "x11_windows.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -83,20 +85,6 @@ std::vector<unsigned long> cardinals(Display* dpy, Window w, const char* propert
                          &after, &data) == Success &&
       data && format == 32)
     out.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
-  if (data) XFree(data);
-  return out;
-}
-
-std::string windowName(Display* dpy, Window w) {
-  std::string out;
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1024, False,
-                         XInternAtom(dpy, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
-      data && format == 8)
-    out.assign(reinterpret_cast<const char*>(data), count);
   if (data) XFree(data);
   return out;
 }
@@ -184,15 +172,7 @@ const Managed* find(const std::vector<Managed>& stack, const std::function<bool(
 
 // Waits for the X server to report something (a window mapped, moved, a property changed) or a
 // quarter of a second, draining what it reported.
-void awaitDisplay(Display* dpy) {
-  XFlush(dpy);
-  pollfd p{ConnectionNumber(dpy), POLLIN, 0};
-  poll(&p, 1, 250);
-  while (XPending(dpy)) {
-    XEvent e;
-    XNextEvent(dpy, &e);
-  }
-}
+void awaitDisplay(Display* dpy) { ::awaitDisplay(dpy, 250); }
 
 // Where the resource file puts a dialog's item (left top right bottom in its content).
 Box dialogItem(int32_t dialog, int32_t item) {

@@ -1,0 +1,39 @@
+// Reading the program's top-level windows from the X server, for the display tests that look at
+// them as a desktop would.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <poll.h>
+
+#include <string>
+
+// The window's title as the window manager shows it: _NET_WM_NAME (UTF-8) when set, else WM_NAME.
+inline std::string windowName(Display* dpy, Window w) {
+  std::string out;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(dpy, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+      data && format == 8 && count > 0)
+    out.assign(reinterpret_cast<const char*>(data), count);
+  if (data) XFree(data);
+  if (!out.empty()) return out;
+  char* name = nullptr;
+  if (XFetchName(dpy, w, &name) && name) out = name;
+  if (name) XFree(name);
+  return out;
+}
+
+// Waits for the X server to report something (a window mapped, moved, a property changed) or
+// for timeoutMs, draining what it reported.
+inline void awaitDisplay(Display* dpy, int timeoutMs) {
+  XFlush(dpy);
+  pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+  poll(&p, 1, timeoutMs);
+  while (XPending(dpy)) {
+    XEvent e;
+    XNextEvent(dpy, &e);
+  }
+}
