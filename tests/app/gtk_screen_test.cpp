@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "dialog_items.h"
 #include "x11_windows.h"
 
 namespace fs = std::filesystem;
@@ -355,31 +356,6 @@ TEST(SavedNotebook, ReopenedAndSavedAgainHoldsWhatWasTyped) {
 }
 
 // ---- a dialog on the display ----
-
-struct ItemRect {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
-
-// The items of a dialog as the shipped resource file places them (left top right bottom).
-std::map<int32_t, ItemRect> itemsOf(int32_t dialog) {
-  std::ifstream in(QUANTORA_SOURCE_DIR "/resources/dialogs.rsrc");
-  std::map<int32_t, ItemRect> items;
-  const std::string head = "== DITL " + std::to_string(dialog);
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("== ", 0) == 0) {
-      inside = line == head;
-      continue;
-    }
-    if (!inside || line.empty()) continue;
-    std::istringstream fields(line);
-    int32_t n = 0;
-    std::string kind;
-    ItemRect r;
-    if (fields >> n >> kind >> r.left >> r.top >> r.right >> r.bottom) items[n] = r;
-  }
-  return items;
-}
 
 // Whether a top-level window shows a notebook's title: the desktop shows it followed by a dash
 // and the program's name.

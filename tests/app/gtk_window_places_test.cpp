@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_items.h"
 #include "x11_windows.h"
 
 namespace fs = std::filesystem;
@@ -176,21 +177,11 @@ void awaitDisplay(Display* dpy) { ::awaitDisplay(dpy, 250); }
 
 // Where the resource file puts a dialog's item (left top right bottom in its content).
 Box dialogItem(int32_t dialog, int32_t item) {
-  std::ifstream in(QUANTORA_SOURCE_DIR "/resources/dialogs.rsrc");
-  const std::string head = "== DITL " + std::to_string(dialog);
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("== ", 0) == 0) {
-      inside = line == head;
-      continue;
-    }
-    std::istringstream fields(line);
-    int32_t n = 0;
-    std::string kind;
-    Box r;
-    if (inside && fields >> n >> kind >> r.left >> r.top >> r.right >> r.bottom && n == item) return r;
-  }
-  return Box{};
+  const auto items = itemsOf(dialog);
+  const auto found = items.find(item);
+  if (found == items.end()) return Box{};
+  const ItemRect& r = found->second;
+  return Box{r.left, r.top, r.right, r.bottom};
 }
 
 // A process started in a process group of its own, killed with its group unless it ended.
