@@ -41,6 +41,9 @@ namespace {
 
 constexpr int32_t kStepIsolate = 9;
 constexpr int32_t kStepMoveOver = 10;
+// Added to the step's form word when the result was turned around (the part dropped to the right
+// of the relation): the replay turns its result around the same way.
+constexpr int32_t kFormFlipped = 16;
 
 // Why a selection cannot be isolated or moved over.
 constexpr int16_t kErrUnwrapWholeRelation = 13272;  // a whole relation or statement
@@ -250,6 +253,7 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
     SetTheory(GetObjTheory(part));
     RememberStepSelection(statement, part, kWhole);
     int32_t form = st.quadratic ? 2 : (st.absValue ? 3 : 1);
+    if (flip && isolate) form |= kFormFlipped;
     RememberAdditionalStepData(&form, 1);
     if (st.quadratic) RememberStepSelection(statement, other && other != one ? other : one, kWhole);
     if (st.absValue) RememberStepSelection(statement, part, kWhole);
@@ -310,6 +314,8 @@ void ReUnWrap(Obj** con, const int32_t* data, int32_t count, bool isolate) {
   const int32_t* w = GetStepSelection(con, data, &sel);
   if (w >= end) oError(kErrStepPath);
   int32_t form = *w++;
+  const bool flipped = (form & kFormFlipped) != 0;
+  form &= ~kFormFlipped;
   Sel other{};
   if ((form == 2 || form == 3) && w < end) w = GetStepSelection(con, w, &other);
   Obj** one = MakeOneNode(sel.obj, sel.where);
@@ -328,9 +334,21 @@ void ReUnWrap(Obj** con, const int32_t* data, int32_t count, bool isolate) {
   EssentialUnWrap(st, part, isolate);
   // The source changed so that its relation has no solution any more: nothing follows.
   if (st.outcome == oUnwrapState::Outcome::kNoSolution) oError(kErrNoSolution);
-  if (AutoSimplifyMode)
-    for (const auto& c : st.frontier)
-      if (c.relation) SetMe(c.relation, SimplifyCaseRelation(DupObj(c.relation)));
+  // A split the recorded path still names did not happen: the first case goes on as the only
+  // one, a later case no longer exists (it must not take the first case's result as its own).
+  for (size_t i = st.replayNext; i < st.replayPath.size(); ++i)
+    if (st.replayPath[i].first > 0) ErrorNObj(kErrReplayCaseGone, SubObj(con, 0));
+  // As the command finished each case: simplified, then turned around when it was.
+  for (const auto& c : st.frontier) {
+    Obj** rel = c.relation;
+    if (!rel) continue;
+    if (AutoSimplifyMode) {
+      Obj** simplified = SimplifyCaseRelation(DupObj(rel));
+      SetMe(rel, simplified);
+      rel = simplified;
+    }
+    if (flipped && isolate && IsRelational(rel)) FlipRelational(rel);
+  }
 }
 
 void InstallIsolateCommands() {

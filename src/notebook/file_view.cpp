@@ -1,5 +1,6 @@
 // Document windows: file views, the opener, saving, autosave and closing.
 #include "notebook/file_view.h"
+#include "notebook/manip_replay.h"
 
 #include <sys/stat.h>
 
@@ -603,6 +604,7 @@ FileView* openFV(const oFilename& file, uint8_t untitled) {
   }
   if (read == nullptr) return nullptr;
   view->diskStamp = stamp;
+  QueueOutOfDate(nb);
 
   // The file stays closed while shown; a file that cannot be written is shown as an untitled
   // copy, so that saving does not fail on it again and again.

@@ -77,6 +77,9 @@ void builduniqueprops(Sel* sel) {
       if (!met && (*s)->parent) {
         saved.push_back(s);
         UndoSave((*s)->parent, (*s)->index);
+        // The statement itself is about to change: what was derived from it is out of date
+        // and is derived again from what it will say (marked now, replayed when idle).
+        DQScan((*s)->parent, s, 0);
       }
     }
   }

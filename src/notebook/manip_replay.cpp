@@ -474,6 +474,11 @@ void DoReManipulateAll() {
   if (MainTheory) rma(MainTheory);
 }
 
+void QueueOutOfDate(Notebook* nb) {
+  if (!nb || !nb->mainTheory || !nb->prefs.liveUpdate || !nb->prefs.reManipulate) return;
+  rma(nb->mainTheory);
+}
+
 void InstallReplaySteps() {
   oReplayTable& t = ReplayTable();
   t.step[1] = SimplifyManip;

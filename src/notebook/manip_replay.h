@@ -25,6 +25,9 @@ bool ReManipSomething(Obj** conclusion, Notebook* nb);
 bool ReManipulateInstant(Obj** conclusion);
 void ReSingleManipulate(Obj** conclusion, ManipStep* step);
 void DoReManipulateAll();
+// Queues every conclusion of nb marked out of date, when nb re-derives by itself: a notebook
+// saved while a re-derivation was still due is brought up to date after it is opened.
+void QueueOutOfDate(Notebook* nb);
 const int32_t* GetStepSelection(Obj** conclusion, const int32_t* words, Sel* out);
 Obj** GetStepContingent(Obj** conclusion, int32_t n);
 bool hasUnknown(Obj** tree);

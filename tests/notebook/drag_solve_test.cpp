@@ -186,12 +186,12 @@ TEST_F(DragSolve, IsolateDropRecordsItsStepAndReplays) {
   EXPECT_EQ(ShowExpr(SubObj(con, 0)), "2 = x");
   ASSERT_GT(StepCount(con), 0);
   EXPECT_EQ(StepAt(con, StepCount(con) - 1)->code, 9);
-  // The source changes: the replay isolates again (x = 3) and leaves x on the left, as the
-  // step replays the unwrapping; substituted back, 2*3 + 3 = 9.
+  // The source changes: the replay isolates again and turns the result around as the drop
+  // did (3 = x); substituted back, 2*3 + 3 = 9.
   SetObj(s, 0, ReadExpr("2*x+3=9", ExprReadOptions{true, MainTheory}));
   EqData(con)->flags |= kEquationOutOfDate;
   ReManipulateInstant(con);
-  EXPECT_EQ(ShowExpr(SubObj(con, 0)), "x = 3");
+  EXPECT_EQ(ShowExpr(SubObj(con, 0)), "3 = x");
 }
 
 TEST_F(DragSolve, CommuteDropsMoveTheRunWithinItsContainer) {

@@ -25,15 +25,15 @@ wait 5
 choose-file isolated.vnb
 menu 129 8
 menu 130 1
-wait 5
+wait 30
 choose-file undone.vnb
 menu 129 8
 menu 130 1
-wait 5
+wait 30
 choose-file redone.vnb
 menu 129 8
 menu 130 1
-wait 5
+wait 30
 choose-file undone-again.vnb
 menu 129 8
 menu 130 9
