@@ -906,7 +906,10 @@ void oEventScript::Install() {
   fx.alert = [this, shownAlert](int16_t dialogId, int16_t code, const char* text) -> int16_t {
     auto& answers = oScriptAnswer();
     answers.shown.emplace_back(dialogId, code);
-    oLogCall("dialog %d %d %s", dialogId, code, text ? text : "");
+    // The alert's text is in the program's character set; the log (which goes to the terminal
+    // with the trace) and the failure lines are UTF-8.
+    const std::string shownText = oMacRomanToUtf8(text ? text : "");
+    oLogCall("dialog %d %d %s", dialogId, code, shownText.c_str());
     auto& hits = answers.dialogHits;
     const int16_t* standing = hits.empty() ? standingAnswer(dialogId) : nullptr;
     if (standing && !shownAlert)
@@ -918,8 +921,8 @@ void oEventScript::Install() {
     if (hits.empty() && !standing && byUser_ == ByUser::No) {
       if (IsSaveQuestion(dialogId)) {
         if (exitCode_ == 0) {
-          failure_ = name_ + ": question " + std::to_string(dialogId) + " (\"" +
-                     std::string(text ? text : "") + "\") has no answer in the script";
+          failure_ = name_ + ": question " + std::to_string(dialogId) + " (\"" + shownText +
+                     "\") has no answer in the script";
           std::fprintf(stderr, "%s\n", failure_.c_str());
           exitCode_ = 1;
         }
