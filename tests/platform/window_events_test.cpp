@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cairo.h>
+#include <glib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/trace_log.h"
 #include "core/memory.h"
 #include "core/resources.h"
 #include "loop_test_env.h"
@@ -399,5 +401,16 @@ TEST_F(WindowEvents, AScriptsFailureLinesAreUtf8) {
       << script.failure();
   EXPECT_NE(oScriptLogs().find("dialog 802 0 Save the changes to \u201CCaf\u00E9\u201D?"), std::string::npos)
       << oScriptLogs();
+  // The trace goes to the terminal as UTF-8 too: text in the program's character set is
+  // converted, text already in UTF-8 (a script's note) is left as it is.
+  ::testing::internal::CaptureStderr();
+  oTrace("window \xD2" "Caf\x8E\xD3 opened");
+  oTrace("note: %s", "caf\u00E9 \u2192 \u221E");
+  oTrace("ends in \xD2");
+  const std::string shown = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(shown.find("window \u201CCaf\u00E9\u201D opened\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("note: caf\u00E9 \u2192 \u221E\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("ends in \u201C\n"), std::string::npos) << shown;
+  EXPECT_TRUE(g_utf8_validate(shown.data(), static_cast<gssize>(shown.size()), nullptr)) << shown;
 }
 }  // namespace
