@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -168,8 +169,10 @@ class ScriptOnDisplay : public ::testing::Test {
     XFlush(dpy_);
   }
 
-  // Pixels of ink (anything clearly darker than the white page) the screen shows in a window's
-  // content below its menu bar.
+  // Pixels of ink (anything clearly darker than the white page) the screen shows at the top of
+  // a window's content, below its menu bar, where the first statements are; -1 while another
+  // window is over that band (the splash, or the palette before it has gone to its place, stay
+  // a while when the machine is slow).
   int32_t inkIn(Window w) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(dpy_, w, &a)) return 0;
@@ -180,8 +183,22 @@ class ScriptOnDisplay : public ::testing::Test {
     constexpr int kMenuBarBand = 30;
     if (a.height <= kMenuBarBand) return 0;
     // Read from the root window: what the screen shows, not what the window would draw.
-    XImage* image = XGetImage(dpy_, root, x, y + kMenuBarBand, static_cast<unsigned>(a.width),
-                              static_cast<unsigned>(a.height - kMenuBarBand), AllPlanes, ZPixmap);
+    const int width = std::min(a.width, 400), height = std::min(a.height - kMenuBarBand, 150);
+    const int top = y + kMenuBarBand;
+    Window parent = 0, unused = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    bool covered = false;
+    if (XQueryTree(dpy_, root, &unused, &parent, &children, &n))
+      for (unsigned int k = 0; k < n; ++k) {
+        XWindowAttributes o;
+        if (children[k] == w || !XGetWindowAttributes(dpy_, children[k], &o) || o.map_state != IsViewable) continue;
+        covered = covered || (o.x < x + width && x < o.x + o.width && o.y < top + height && top < o.y + o.height);
+      }
+    if (children) XFree(children);
+    if (covered) return -1;
+    XImage* image = XGetImage(dpy_, root, x, top, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return 0;
     int32_t ink = 0;
     for (int j = 0; j < image->height; ++j)
@@ -219,7 +236,7 @@ TEST_F(ScriptOnDisplay, TheScreenShowsWhatTheScriptTypesAsItRuns) {
   int32_t before = -1;
   ASSERT_TRUE(await("the empty notebook drawn", [&] {
     const int32_t now = inkIn(notebook);
-    const bool still = now == before && now > 50;
+    const bool still = now == before && now > 50;  // -1, covered, never holds
     before = now;
     return still;
   }));
@@ -227,7 +244,8 @@ TEST_F(ScriptOnDisplay, TheScreenShowsWhatTheScriptTypesAsItRuns) {
   // Two statements typed: a few hundred pixels of ink more than the empty notebook's (the caret
   // and the empty statement's mark come to far less).
   int32_t after = 0;
-  const bool shown = await("the typed statements on the screen", [&] { return (after = inkIn(notebook)) > before + 150; });
+  const bool shown =
+      await("the typed statements on the screen", [&] { return (after = inkIn(notebook)) > before + 150; });
   std::system(("import -window root '" + (dir_ / "typed.png").string() + "' 2>/dev/null").c_str());
   EXPECT_TRUE(shown) << "ink before typing " << before << ", after " << after;
   release("stage-typed");
