@@ -232,11 +232,13 @@ TEST_F(ScriptOnDisplay, TheScreenShowsWhatTheScriptTypesAsItRuns) {
         "answer 802 3\n");
   Window notebook = 0;
   ASSERT_TRUE(await("the notebook on the screen", [&] { return (notebook = shownWindow(dpy_, "Untitled 1.vnb ")) != 0; }));
-  // The empty notebook as drawn at first: its declarations line, read again until it holds still.
+  // The empty notebook as drawn at first: its declarations line on the white page, read again
+  // until it holds still. A window mapped but not painted yet (on a slow machine, for a while)
+  // reads dark all over: that is not the page.
   int32_t before = -1;
   ASSERT_TRUE(await("the empty notebook drawn", [&] {
     const int32_t now = inkIn(notebook);
-    const bool still = now == before && now > 50;  // -1, covered, never holds
+    const bool still = now == before && now > 50 && now < 5000;  // -1, covered, never holds
     before = now;
     return still;
   }));
