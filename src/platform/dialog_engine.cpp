@@ -606,10 +606,15 @@ bool mFilterProc(oHostEvent* e, int16_t* itemHit) {
     case oHostEvent::KeyDown:
       break;
     case oHostEvent::Close:
-      // The window manager's close button is the dialog's Cancel, where it has one.
-      if (mDialogWindow && e->window == mDialogWindow->id && mCancelButton > 0 && activeButton(mCancelButton)) {
-        *itemHit = mCancelButton;
-        return true;
+      // The window manager's close button answers as the safe choice: the dialog's Cancel where
+      // it has one, else its default button (a message with only OK or Continue is
+      // acknowledged). A dialog whose answer button is dimmed stays open.
+      if (mDialogWindow && e->window == mDialogWindow->id) {
+        const int16_t safe = mCancelButton > 0 ? mCancelButton : mOkButton;
+        if (safe > 0 && activeButton(safe)) {
+          *itemHit = safe;
+          return true;
+        }
       }
       return false;
     default:

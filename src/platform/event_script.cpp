@@ -57,10 +57,33 @@ std::string& uriLog() {
 }
 int32_t beeps = 0;
 
+// The terminal reads UTF-8, while the trace holds text in the program's character set (dialog
+// texts, window titles) beside text already in UTF-8 (the script's own notes and paths). Each
+// piece written goes out as it is when it is valid UTF-8, else converted from the program's
+// character set; a UTF-8 character cut at the end of a piece waits for the next piece (the
+// line's end follows at once).
+std::string forTerminal(const char* buf, size_t size) {
+  static std::string pending;
+  std::string piece = pending + std::string(buf, size);
+  pending.clear();
+  const gchar* end = nullptr;
+  if (g_utf8_validate(piece.data(), static_cast<gssize>(piece.size()), &end)) return piece;
+  const size_t valid = static_cast<size_t>(end - piece.data());
+  const size_t tail = piece.size() - valid;
+  if (tail <= 3 && g_utf8_get_char_validated(end, static_cast<gssize>(tail)) == static_cast<gunichar>(-2)) {
+    pending = piece.substr(valid);
+    piece.resize(valid);
+    return piece;
+  }
+  return oMacRomanToUtf8(piece);
+}
+
 // The trace stream while a script runs: standard error and a copy the script can expect from.
 ssize_t teeWrite(void*, const char* buf, size_t size) {
   traceText().append(buf, size);
-  return static_cast<ssize_t>(std::fwrite(buf, 1, size, stderr));
+  const std::string shown = forTerminal(buf, size);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
+  return static_cast<ssize_t>(size);
 }
 
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
@@ -906,7 +929,10 @@ void oEventScript::Install() {
   fx.alert = [this, shownAlert](int16_t dialogId, int16_t code, const char* text) -> int16_t {
     auto& answers = oScriptAnswer();
     answers.shown.emplace_back(dialogId, code);
-    oLogCall("dialog %d %d %s", dialogId, code, text ? text : "");
+    // The alert's text is in the program's character set; the log (which goes to the terminal
+    // with the trace) and the failure lines are UTF-8.
+    const std::string shownText = oMacRomanToUtf8(text ? text : "");
+    oLogCall("dialog %d %d %s", dialogId, code, shownText.c_str());
     auto& hits = answers.dialogHits;
     const int16_t* standing = hits.empty() ? standingAnswer(dialogId) : nullptr;
     if (standing && !shownAlert)
@@ -918,8 +944,8 @@ void oEventScript::Install() {
     if (hits.empty() && !standing && byUser_ == ByUser::No) {
       if (IsSaveQuestion(dialogId)) {
         if (exitCode_ == 0) {
-          failure_ = name_ + ": question " + std::to_string(dialogId) + " (\"" +
-                     std::string(text ? text : "") + "\") has no answer in the script";
+          failure_ = name_ + ": question " + std::to_string(dialogId) + " (\"" + shownText +
+                     "\") has no answer in the script";
           std::fprintf(stderr, "%s\n", failure_.c_str());
           exitCode_ = 1;
         }

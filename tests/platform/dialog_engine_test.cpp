@@ -142,6 +142,36 @@ TEST_F(DialogEngine, KeysHitTheirButtons) {
   EXPECT_EQ(run(), 5);  // the check box "Auto" comes before the button "Again"
 }
 
+// The window manager's close button answers with the safe choice: Cancel where the dialog has
+// one, else its default button (a message with only OK). A dialog whose answering button is
+// dimmed stays open; a close of another window is not the dialog's.
+TEST_F(DialogEngine, TheWindowManagersCloseAnswersWithTheSafeButton) {
+  struct Case {
+    const char* what;
+    int16_t dialog, ok, cancel, dimmed, expected;  // expected -1: no answer
+  } const cases[] = {
+      {"OK and Cancel", 900, 1, 2, 0, 2},
+      {"Cancel dimmed: not OK instead", 900, 1, 2, 2, -1},
+      {"OK only", 900, 1, 0, 0, 1},
+      {"OK only, dimmed", 900, 1, 0, 1, -1},
+      {"Cancel only", 901, -1, 1, 0, 1},
+      {"no answering button", 900, 0, 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    open(c.dialog, c.ok, c.cancel);
+    if (c.dimmed) oEnableDItem(c.dimmed, 0);
+    oHostEvent close;
+    close.kind = oHostEvent::Close;
+    close.window = mDialogWindow->id + 1000;
+    host->postEvent(close);
+    EXPECT_EQ(run(), -1) << c.what << ": another window's close answered the dialog";
+    close.window = mDialogWindow->id;
+    host->postEvent(close);
+    EXPECT_EQ(run(), c.expected) << c.what;
+    mCloseDialog();
+  }
+}
+
 TEST_F(DialogEngine, CommandQEndsTheDialogAndQuits) {
   int quits = 0;
   oDialogEngineHooks().initiateQuit = [&] { ++quits; };

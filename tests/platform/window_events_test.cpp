@@ -7,12 +7,16 @@
 #include <unistd.h>
 
 #include <cairo.h>
+#include <glib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
+#include "core/effects.h"
 #include "core/errors.h"
+#include "core/trace_log.h"
 #include "core/memory.h"
 #include "core/resources.h"
 #include "loop_test_env.h"
@@ -355,5 +359,58 @@ TEST_F(WindowEvents, AScriptWaitsForAFileAnotherProgramWrites) {
   EXPECT_NE(script.failure().find("wait.qs:3: no file"), std::string::npos) << script.failure();
   EXPECT_FALSE(fs::exists(dir / "late.png"));
   fs::remove_all(dir);
+}
+
+// A wait on the last line holds the end of the script (oDoQuit) until its ticks have passed, also
+// after a typed text and a click, whose keys and release come first.
+TEST_F(WindowEvents, AWaitOnTheLastLineHoldsTheEnd) {
+  for (const char* lines : {"wait 300\n", "type \"ab\"\nclick 20 20\nwait 300\n# the end\n"}) {
+    // The end of the script closes every window: each run has its own.
+    open("Doc", 100);
+    oCallLog().clear();
+    oEventScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse(lines, "end.qs", error)) << error;
+    script.Install();
+    const uint32_t start = host().tickCount();
+    std::optional<uint32_t> quitAt;
+    for (int32_t i = 0; i < 1000 && !quitAt; ++i) {
+      turn();
+      for (const std::string& l : oCallLog())
+        if (l.rfind("oDoQuit", 0) == 0) quitAt = host().tickCount();
+    }
+    ASSERT_TRUE(quitAt) << lines << ": the script never ended";
+    EXPECT_GE(*quitAt - start, 300u) << lines;
+    EXPECT_EQ(script.exitCode(), 0) << script.failure();
+    oResetEventLoop();
+  }
+}
+
+// The script's own failure lines and its log of the alerts shown are UTF-8, whatever the
+// program's character set holds: a question it cannot answer is quoted as the terminal shows it.
+TEST_F(WindowEvents, AScriptsFailureLinesAreUtf8) {
+  oEventScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("wait 30\n", "ask.qs", error)) << error;
+  script.Install();
+  // 0xD2 and 0xD3 are the curved double quotes of the program's character set.
+  EXPECT_EQ(oEffects().alert(802, 0, "Save the changes to \xD2" "Caf\x8E\xD3?"), 2);
+  EXPECT_EQ(script.exitCode(), 1);
+  EXPECT_NE(script.failure().find("ask.qs: question 802 (\"Save the changes to \u201CCaf\u00E9\u201D?\")"),
+            std::string::npos)
+      << script.failure();
+  EXPECT_NE(oScriptLogs().find("dialog 802 0 Save the changes to \u201CCaf\u00E9\u201D?"), std::string::npos)
+      << oScriptLogs();
+  // The trace goes to the terminal as UTF-8 too: text in the program's character set is
+  // converted, text already in UTF-8 (a script's note) is left as it is.
+  ::testing::internal::CaptureStderr();
+  oTrace("window \xD2" "Caf\x8E\xD3 opened");
+  oTrace("note: %s", "caf\u00E9 \u2192 \u221E");
+  oTrace("ends in \xD2");
+  const std::string shown = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(shown.find("window \u201CCaf\u00E9\u201D opened\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("note: caf\u00E9 \u2192 \u221E\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("ends in \u201C\n"), std::string::npos) << shown;
+  EXPECT_TRUE(g_utf8_validate(shown.data(), static_cast<gssize>(shown.size()), nullptr)) << shown;
 }
 }  // namespace
