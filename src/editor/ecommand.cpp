@@ -13,6 +13,7 @@
 #include "editor/editing.h"
 #include "editor/eselect.h"
 #include "editor/estring.h"
+#include "editor/etemplates.h"
 #include "editor/eword.h"
 #include "platform/event_loop.h"
 #include "platform/fonts.h"
@@ -121,6 +122,16 @@ static void MoveToSlot(esel* s, bool back) {
   eSelectSel(&w);
 }
 
+// What Home and End leave from a slot of owner: owner itself, or the brackets around a matrix
+// when the matrix is all they hold, so that the caret does not stop between them.
+static eExpr* LeftFrom(eExpr* owner) {
+  eExpr* row = owner->parent;
+  if (!owner->isMatrix() || !row || row->count != 1) return owner;
+  eExpr* bracket = row->parent;
+  if (!bracket || !bracket->parent || !dynamic_cast<eFence*>(bracket)) return owner;
+  return bracket;
+}
+
 // Home (toEnd false) and End at one entry. In a slot the caret goes to the slot's start or end,
 // and from there out of the template (or matrix), before or after it; in a paragraph to the
 // start or end of the line that holds the caret as last laid out. Shift extends the selection.
@@ -164,7 +175,7 @@ static void LineEdge(esel* s, bool toEnd) {
   }
   const bool atEdge = !insideWord && (toEnd ? at >= row->count : at <= 0);
   if (atEdge && IsSlot(row)) {
-    eExpr* owner = row->parent;
+    eExpr* owner = LeftFrom(row->parent);
     return eArrowSel(owner->parent, toEnd ? owner->index + 1 : owner->index, 0, s);
   }
   eArrowSel(row, toEnd ? row->count : 0, 0, s);
@@ -286,6 +297,14 @@ void HandleBackSelect() {
 
 // ---- the dispatcher --------------------------------------------------------------------------
 
+// A node just built takes the colour of the place it goes to, down to its deepest placeholder
+// (a matrix in brackets lies four levels down).
+static void ColorAll(eExpr* node, uint8_t color) {
+  node->color = color;
+  for (int32_t i = 0; i < node->count; i++)
+    if (eExpr* c = node->get(i)) ColorAll(c, color);
+}
+
 static void ApplyToEntry(int32_t code) {
   TheCommand = code;
   HandleBackSelect();
@@ -297,14 +316,7 @@ static void ApplyToEntry(int32_t code) {
   } else {
     eExpr* node = gBuilders[FamilyOf(TheCommand)](TheCommand);
     if (!node) return;
-    uint8_t color = GetSelColor(TheSel);
-    node->color = color;
-    for (int32_t i = 0; i < node->count; i++)
-      if (eExpr* c = node->get(i)) {
-        c->color = color;
-        for (int32_t j = 0; j < c->count; j++)
-          if (eExpr* g = c->get(j)) g->color = color;
-      }
+    ColorAll(node, GetSelColor(TheSel));
     DoInsertion(node, 1);
   }
 }
