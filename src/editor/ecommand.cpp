@@ -2,6 +2,7 @@
 // the whole command or to each selection entry in turn.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/command_codes.h"
 #include "core/effects.h"
@@ -298,11 +299,16 @@ void HandleBackSelect() {
 // ---- the dispatcher --------------------------------------------------------------------------
 
 // A node just built takes the colour of the place it goes to, down to its deepest placeholder
-// (a matrix in brackets lies four levels down).
+// (the cells of a matrix in brackets lie four levels down).
 static void ColorAll(eExpr* node, uint8_t color) {
-  node->color = color;
-  for (int32_t i = 0; i < node->count; i++)
-    if (eExpr* c = node->get(i)) ColorAll(c, color);
+  std::vector<eExpr*> todo{node};
+  while (!todo.empty()) {
+    eExpr* n = todo.back();
+    todo.pop_back();
+    n->color = color;
+    for (int32_t i = 0; i < n->count; i++)
+      if (eExpr* c = n->get(i)) todo.push_back(c);
+  }
 }
 
 static void ApplyToEntry(int32_t code) {
