@@ -133,30 +133,23 @@ void DoFactorOverReal() { SingleManipulate(FactorOverReal, kStepFactorOverReal);
 
 // Brings the selected terms together at the first one's place, each move recorded as a drag of
 // that term, then factors the group they form (a Factor step on that run of terms), all in
-// one new conclusion; the result is selected. Refused with a sentence, before anything
-// changes, when fewer than two terms of one sum are selected or the terms have no factor in
-// common and do not factor together.
+// one new conclusion (never in place: a refusal takes the conclusion away again, which an
+// edit in place could not undo); the result is selected. Refused with a sentence, the
+// notebook and the selection as they were, when fewer than two terms of one sum are selected
+// or the group has nothing to take out. Factor runs once, so a question it asks (the cubic
+// formula) is asked once.
 void DoFactorSelect() {
   if (!WorkingNotebook()) return;
   if (!WorkingSel() || !WorkingSel()[0].obj) oError(kErrManipNothingSelected);
   Obj** sum = nullptr;
   std::vector<int32_t> terms;
   if (!SelectedTerms(WorkingSel(), &sum, &terms)) oError(kErrFactorSelectNeedsTerms);
-  {
-    SetTheory(GetObjTheory(sum));
-    struct Reset {
-      ~Reset() { SetTheory(nullptr); }
-    } reset;
-    std::vector<ObjHolder> group;
-    for (int32_t k : terms) group.emplace_back(DupObj(SubObj(sum, k)));
-    NoAutoSimplify off;
-    ObjHolder trial(FactoredGroup(SumOfTerms(group)));
-    if (!trial) oError(kErrFactorSelectNoFactor);
-  }
   StopApplying();
-  Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
+  Session.inplace = 0;
   HiliteSel(0);
   CheckReCompile();
+  std::vector<Sel> saved(kSelPairs);
+  SaveSel(saved.data());
   Sel sel[2] = {{sum, kWhole}, {nullptr, 0}};
   ZeroTheSel();
   const int32_t start = terms.front(), end = start + static_cast<int32_t>(terms.size());
@@ -172,7 +165,6 @@ void DoFactorSelect() {
         SetTheConclusion(nullptr);
       }
     } reset;
-    ChangeNotebook();
     for (const TermMove& m : GatherTermMoves(terms)) {
       if (!CommuteMoveAllowed(copy, m.from, m.from + 1, m.to)) oError(kErrCommuteBlocked);
       RememberStepSelection(conclusion, copy, RunCode(m.from, m.from + 1));
@@ -188,6 +180,11 @@ void DoFactorSelect() {
       result = Factor(ExtrSel(copy, run, 1));
       RememberStep(kStepFactor, conclusion);
     }
+    // A group with nothing to take out comes back a sum, at most with its terms in another order.
+    if (IsSum(result)) {
+      DisposeObj(result);
+      oError(kErrFactorSelectNoFactor);
+    }
     Obj** p = (*copy)->parent;
     const int32_t k = (*copy)->index;
     TakeObj(p, k);
@@ -196,15 +193,18 @@ void DoFactorSelect() {
     // The factored group is what is selected: one term of the sum, or the whole of what was
     // the sum when every term was in the group.
     if (n == copy && IsSum(n) && start < (*n)->count)
-      Select(n, RunCode(start, start + 1));
+      Select(SubObj(n, start), kWhole);
     else
       Select(n, kWhole);
+    ChangeNotebook();
     DeSizeObj(n);
     DeSizeNDraw(conclusion);
   });
   if (err) {
     ForgetAdditionalStepData();
     ElimAllConclusions(WorkingSel());
+    ZeroTheSel();
+    RestoreSel(saved.data());
     HiliteSel(1);
     oError(err);
   }
