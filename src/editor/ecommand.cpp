@@ -123,16 +123,6 @@ static void MoveToSlot(esel* s, bool back) {
   eSelectSel(&w);
 }
 
-// What Home and End leave from a slot of owner: owner itself, or the brackets around a matrix
-// when the matrix is all they hold, so that the caret does not stop between them.
-static eExpr* LeftFrom(eExpr* owner) {
-  eExpr* row = owner->parent;
-  if (!owner->isMatrix() || !row || row->count != 1) return owner;
-  eExpr* bracket = row->parent;
-  if (!bracket || !bracket->parent || !dynamic_cast<eFence*>(bracket)) return owner;
-  return bracket;
-}
-
 // Home (toEnd false) and End at one entry. In a slot the caret goes to the slot's start or end,
 // and from there out of the template (or matrix), before or after it; in a paragraph to the
 // start or end of the line that holds the caret as last laid out. Shift extends the selection.
@@ -176,7 +166,7 @@ static void LineEdge(esel* s, bool toEnd) {
   }
   const bool atEdge = !insideWord && (toEnd ? at >= row->count : at <= 0);
   if (atEdge && IsSlot(row)) {
-    eExpr* owner = LeftFrom(row->parent);
+    eExpr* owner = eLeftByCaret(row->parent);
     return eArrowSel(owner->parent, toEnd ? owner->index + 1 : owner->index, 0, s);
   }
   eArrowSel(row, toEnd ? row->count : 0, 0, s);
