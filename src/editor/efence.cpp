@@ -176,12 +176,12 @@ eExpr* eLeftByCaret(eExpr* owner) {
 }
 
 void eFence::arrowFromLeft(esel* s) {
-  if (eExpr* m = MatrixInside(this)) return m->arrowFromLeft(s);
+  if (eExpr* m = MatrixInside(this)) return m->eExpr::arrowFromLeft(s);
   eTemplate::arrowFromLeft(s);
 }
 
 void eFence::arrowFromRight(esel* s) {
-  if (eExpr* m = MatrixInside(this)) return m->arrowFromRight(s);
+  if (eExpr* m = MatrixInside(this)) return m->eExpr::arrowFromRight(s);
   eTemplate::arrowFromRight(s);
 }
 
