@@ -2,6 +2,7 @@
 // the whole command or to each selection entry in turn.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/command_codes.h"
 #include "core/effects.h"
@@ -13,6 +14,7 @@
 #include "editor/editing.h"
 #include "editor/eselect.h"
 #include "editor/estring.h"
+#include "editor/etemplates.h"
 #include "editor/eword.h"
 #include "platform/event_loop.h"
 #include "platform/fonts.h"
@@ -164,7 +166,7 @@ static void LineEdge(esel* s, bool toEnd) {
   }
   const bool atEdge = !insideWord && (toEnd ? at >= row->count : at <= 0);
   if (atEdge && IsSlot(row)) {
-    eExpr* owner = row->parent;
+    eExpr* owner = eLeftByCaret(row->parent);
     return eArrowSel(owner->parent, toEnd ? owner->index + 1 : owner->index, 0, s);
   }
   eArrowSel(row, toEnd ? row->count : 0, 0, s);
@@ -286,6 +288,19 @@ void HandleBackSelect() {
 
 // ---- the dispatcher --------------------------------------------------------------------------
 
+// A node just built takes the colour of the place it goes to, down to its deepest placeholder
+// (the cells of a matrix in brackets lie four levels down).
+static void ColorAll(eExpr* node, uint8_t color) {
+  std::vector<eExpr*> todo{node};
+  while (!todo.empty()) {
+    eExpr* n = todo.back();
+    todo.pop_back();
+    n->color = color;
+    for (int32_t i = 0; i < n->count; i++)
+      if (eExpr* c = n->get(i)) todo.push_back(c);
+  }
+}
+
 static void ApplyToEntry(int32_t code) {
   TheCommand = code;
   HandleBackSelect();
@@ -297,14 +312,7 @@ static void ApplyToEntry(int32_t code) {
   } else {
     eExpr* node = gBuilders[FamilyOf(TheCommand)](TheCommand);
     if (!node) return;
-    uint8_t color = GetSelColor(TheSel);
-    node->color = color;
-    for (int32_t i = 0; i < node->count; i++)
-      if (eExpr* c = node->get(i)) {
-        c->color = color;
-        for (int32_t j = 0; j < c->count; j++)
-          if (eExpr* g = c->get(j)) g->color = color;
-      }
+    ColorAll(node, GetSelColor(TheSel));
     DoInsertion(node, 1);
   }
 }

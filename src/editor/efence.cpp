@@ -153,6 +153,38 @@ void DrawStatementFence(oGraphPort* port, const oZone* zone, int32_t code, int32
 
 // ---- fences ------------------------------------------------------------------------------------
 
+namespace {
+// The matrix that the brackets hold alone in their slot, else null.
+eExpr* MatrixInside(const eExpr* fence) {
+  const eExpr* slot = fence->count == 1 ? fence->get(0) : nullptr;
+  if (!slot || !slot->isString() || slot->count != 1) return nullptr;
+  eExpr* m = slot->get(0);
+  return m && m->isMatrix() ? m : nullptr;
+}
+}  // namespace
+
+eExpr* eBracketsAroundMatrix(const eExpr* m) {
+  if (!m || !m->isMatrix() || !m->parent) return nullptr;
+  eExpr* fence = m->parent->parent;
+  if (!fence || !fence->parent || !dynamic_cast<eFence*>(fence)) return nullptr;
+  return MatrixInside(fence) == m ? fence : nullptr;
+}
+
+eExpr* eLeftByCaret(eExpr* owner) {
+  eExpr* fence = eBracketsAroundMatrix(owner);
+  return fence ? fence : owner;
+}
+
+void eFence::arrowFromLeft(esel* s) {
+  if (eExpr* m = MatrixInside(this)) return m->eExpr::arrowFromLeft(s);
+  eTemplate::arrowFromLeft(s);
+}
+
+void eFence::arrowFromRight(esel* s) {
+  if (eExpr* m = MatrixInside(this)) return m->eExpr::arrowFromRight(s);
+  eTemplate::arrowFromRight(s);
+}
+
 void eFence::size() {
   eTemplate::size();
   const bool vertical = variant & 256;

@@ -15,8 +15,14 @@
 #include "editor/eslots.h"
 #include "editor/esize.h"
 #include "editor/estring.h"
+#include "editor/etemplates.h"
 #include "editor/eword.h"
 #include "platform/graphics.h"
+
+// What stands for the matrix in the text around it: the brackets that hold it alone (a matrix
+// made by the matrix menu in a comment), else the matrix itself. Replacing, dissolving, and
+// typing or deleting beside the whole matrix act there, so the brackets go with the matrix.
+static eExpr* PlaceOf(eExpr* m) { return eLeftByCaret(m); }
 
 #define eAssertTag(text) _oAssertionFailure(__FILE__, __LINE__, text)
 
@@ -340,7 +346,8 @@ static void MatrixClick(eMatrix* m, oPoint* a, oPoint* c, esel* sel, bool right)
     if (sel->to2 < sel->from2) sel->to2 = sel->from2;
   }
   if (sel->from == 0 && sel->to == m->columns && sel->from2 == 0 && sel->to2 == m->rows) {
-    if (m->parent) *sel = {m->parent, m->index, m->index + 1, 0, m->rows};
+    eExpr* place = PlaceOf(m);
+    if (place->parent) *sel = {place->parent, place->index, place->index + 1, 0, m->rows};
     return;
   }
   if (sel->to == sel->from + 1 && sel->to2 == sel->from2 + 1) {
@@ -503,7 +510,8 @@ bool AllRows(const esel& s, const eMatrix* m) { return s.from2 == 0 && s.to2 == 
 bool AllCols(const esel& s, const eMatrix* m) { return s.from == 0 && s.to == m->columns; }
 
 eString* ParentString(eExpr* e) {
-  return e->parent && e->parent->isString() ? static_cast<eString*>(e->parent) : nullptr;
+  eExpr* place = PlaceOf(e);
+  return place->parent && place->parent->isString() ? static_cast<eString*>(place->parent) : nullptr;
 }
 
 // Whole rows or whole columns of the block become one new row or column (step of typing and
@@ -528,7 +536,7 @@ eMatrix* OpenBlock(eMatrix* m, esel* s) {
 eString* Dissolve(eMatrix* m, int32_t* at) {
   eString* p = ParentString(m);
   if (!p) return nullptr;
-  const int32_t k = m->index;
+  const int32_t k = PlaceOf(m)->index;
   eExpr* cell = m->take(0);
   esel place = {p, k, k + 1, 0, 0};
   if (!cell) cell = eNewBlank();
@@ -544,12 +552,12 @@ eString* Dissolve(eMatrix* m, int32_t* at) {
 static void TypeIntoMatrix(eMatrix* m, eExpr* w, void (*passOn)(eString* p)) {
   esel s = *TheSel;
   if (AllRows(s, m) && AllCols(s, m)) {
-    eExpr* p = m->parent;
+    eExpr* p = PlaceOf(m)->parent;
     if (!p) {
       delete w;
       return;
     }
-    const int32_t k = m->index;
+    const int32_t k = PlaceOf(m)->index;
     p->set(k, w);
     eSelect(p, k + 1, k + 1, 0, 0);
     PostModify(w);
@@ -559,7 +567,7 @@ static void TypeIntoMatrix(eMatrix* m, eExpr* w, void (*passOn)(eString* p)) {
     delete w;
     eString* p = ParentString(m);
     if (!p) return;
-    const int32_t at = s.from == 0 ? m->index : m->index + 1;
+    const int32_t at = s.from == 0 ? PlaceOf(m)->index : PlaceOf(m)->index + 1;
     *TheSel = {p, at, at, 0, 0};
     passOn(p);
     return;
@@ -601,7 +609,7 @@ void eMatrix::backspace(int32_t dir) {
   // edge the string around the matrix deletes instead.
   auto passOn = [&](bool before) {
     if (!p) return;
-    const int32_t at = before ? index : index + 1;
+    const int32_t at = before ? PlaceOf(this)->index : PlaceOf(this)->index + 1;
     static esel out;
     out = {p, at, at, 0, 0};
     TheSel = &out;
@@ -623,7 +631,7 @@ void eMatrix::backspace(int32_t dir) {
   PreModify(this);
   if (AllRows(s, this) && AllCols(s, this)) {
     if (!p) return;
-    const int32_t k = index;
+    const int32_t k = PlaceOf(this)->index;
     eString* t = p->replace(k, k + 1, 0);
     eSelect(t, k, k);
     PostModify(t);
@@ -715,7 +723,7 @@ void eString::insertIntoMatrix(esel* sel, eMatrix* m) {
       delete this;
       return;
     }
-    const int32_t k = m->index, n = count;
+    const int32_t k = PlaceOf(m)->index, n = count;
     eString* t = replaceString(p, k, k + 1, this);
     InsertedSel = {t, k, k + n, 0, 0};
     return;
@@ -731,12 +739,12 @@ void eMatrix::insertIntoMatrix(esel* sel, eMatrix* target) {
   oCheckStack();
   esel s = *sel;
   if (AllRows(s, target) && AllCols(s, target)) {
-    eExpr* p = target->parent;
+    eExpr* p = PlaceOf(target)->parent;
     if (!p) {
       delete this;
       return;
     }
-    const int32_t k = target->index;
+    const int32_t k = PlaceOf(target)->index;
     p->set(k, this);
     InsertedSel = {p, k, k + 1, 0, 0};
     return;

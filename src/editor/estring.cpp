@@ -1,6 +1,7 @@
 // Rows of editor nodes, their replacement operations, typing and deleting in a row, row layout,
 // drawing and clicks, and the root header.
 #include "editor/estring.h"
+#include "editor/etemplates.h"
 
 #include "core/assertion_log.h"
 #include "core/errors.h"
@@ -490,7 +491,8 @@ void eString::arrowLeft(esel* s) {
     parent->get(index - 1)->getEndSel(&e);
     eArrowSel(e.node, e.from, 0, s);
   } else if (parent && parent->parent) {
-    eArrowSel(parent->parent, parent->index, 0, s);
+    eExpr* left = eLeftByCaret(parent);
+    eArrowSel(left->parent, left->index, 0, s);
   } else {
     // At the start of the text Shift keeps the selection whole, not the caret a word handed up.
     eSelectSel(eShiftAnchor(s));
@@ -503,9 +505,10 @@ void eString::arrowRight(esel* s) {
   } else if (s->to < count && get(s->to)) {
     get(s->to)->arrowFromLeft(s);
   } else if (parent && index == parent->count - 1) {
-    if (parent->parent)
-      eArrowSel(parent->parent, parent->index + 1, 0, s);
-    else
+    if (parent->parent) {
+      eExpr* left = eLeftByCaret(parent);
+      eArrowSel(left->parent, left->index + 1, 0, s);
+    } else
       eSelectSel(eShiftAnchor(s));
   } else if (parent && parent->get(index + 1)) {
     eArrowSel(parent->get(index + 1), 0, 0, s);

@@ -60,7 +60,19 @@ class eFence : public eTemplate {
   void size() override;
   void draw() override;
   int32_t getTCode(int32_t* code) override;
+  // Brackets round a matrix alone are entered straight into its first or last cell.
+  void arrowFromLeft(esel* s) override;
+  void arrowFromRight(esel* s) override;
 };
+
+// A matrix in brackets (as the matrix menu makes it in a comment) is one thing to the caret:
+// arrows, Home and End pass in and out of the brackets and the matrix together, with no stop
+// inside the brackets beside the matrix. The brackets that hold m when m is a matrix they hold
+// alone, else null.
+eExpr* eBracketsAroundMatrix(const eExpr* m);
+// What the caret leaves when it leaves a slot of owner: the brackets round owner when owner is
+// a matrix they hold alone, else owner itself.
+eExpr* eLeftByCaret(eExpr* owner);
 
 class eIntegral : public eTemplate {
  public:

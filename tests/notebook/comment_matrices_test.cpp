@@ -81,8 +81,13 @@ class CommentMatrices : public NotebookTest {
   std::string Shown() { return Render(Text()); }
   // The first matrix of the text.
   eMatrix* M() {
-    for (int32_t i = 0; i < Text()->count; i++)
-      if (Text()->get(i)->isMatrix()) return static_cast<eMatrix*>(Text()->get(i));
+    for (int32_t i = 0; i < Text()->count; i++) {
+      eExpr* item = Text()->get(i);
+      // The matrix menu's matrix sits alone in brackets.
+      if (item->isTemplate() && item->count == 1 && item->get(0) && item->get(0)->count == 1)
+        item = item->get(0)->get(0);
+      if (item && item->isMatrix()) return static_cast<eMatrix*>(item);
+    }
     return nullptr;
   }
   void SelectOnly(std::initializer_list<esel> entries) {

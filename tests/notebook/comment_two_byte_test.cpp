@@ -110,8 +110,13 @@ class CommentTwoByte : public NotebookTest {
     return out;
   }
   eMatrix* M() {
-    for (int32_t i = 0; i < Text()->count; i++)
-      if (Text()->get(i)->isMatrix()) return static_cast<eMatrix*>(Text()->get(i));
+    for (int32_t i = 0; i < Text()->count; i++) {
+      eExpr* item = Text()->get(i);
+      // The matrix menu's matrix sits alone in brackets.
+      if (item->isTemplate() && item->count == 1 && item->get(0) && item->get(0)->count == 1)
+        item = item->get(0)->get(0);
+      if (item && item->isMatrix()) return static_cast<eMatrix*>(item);
+    }
     return nullptr;
   }
 };
