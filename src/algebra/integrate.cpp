@@ -1,6 +1,8 @@
 // Symbolic integration.
 #include "algebra/integrate.h"
 
+#include <cmath>
+
 #include "algebra/algebra_hooks.h"
 #include "algebra/classes.h"
 #include "algebra/derivative.h"
@@ -18,6 +20,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
+#include "numeric/calculate.h"
 
 namespace {
 
@@ -488,6 +491,51 @@ Obj** Integrate(Obj** var, Obj** integrand) {
   return answer.release();
 }
 
+namespace {
+
+// The calculator's finite value of e, false when it has none (a cancel still goes through).
+bool CalculatedValue(Obj** e, double* value) {
+  if (int16_t err = oCatchError([&] { *value = CalcToReal(e); })) {
+    if (err == kErrCancel) oError(err);
+    oDropError();
+    return false;
+  }
+  return std::isfinite(*value);
+}
+
+// F(b) - F(a) is the integral from a to b only where F is continuous on [a, b] and the integrand
+// bounded there: an antiderivative with a jump (an arctangent of a quotient whose denominator
+// crosses 0) or a pole between the limits (1/x^2 over [-1, 1] gives -2) would give a wrong
+// value. The evaluation is held against the program's quadrature of the integral: another
+// value, or no quadrature of an integrand that has numbers, and the evaluation is not taken.
+bool EvaluationGivesTheIntegral(Obj** evaluation, Obj** integral) {
+  Obj** antiderivative = SubObj(evaluation, 0);
+  if (Is(antiderivative, 'j') || (*evaluation)->count < 3) return true;
+  // F at the limit in slot i (var = value) of the evaluation, complex where F takes the
+  // logarithm of a negative number on the way.
+  cx lo{}, hi{};
+  auto at = [&](int32_t i, cx* value) {
+    Obj** limit = SubObj(evaluation, i);
+    if (!Is(limit, '=') || (*limit)->count < 2) return false;
+    H put(SubstAll(DupObj(antiderivative), SubObj(limit, 0), SubObj(limit, 1)));
+    if (int16_t err = oCatchError([&] { *value = CalcToComplex(put.get()); })) {
+      if (err == kErrCancel) oError(err);
+      oDropError();
+      return false;
+    }
+    return std::isfinite(value->re) && std::isfinite(value->im);
+  };
+  // No number at a limit: a constant without a value, nothing to hold the evaluation against.
+  if (!at(1, &lo) || !at(2, &hi)) return true;
+  // Numbers at the limits but no quadrature: the integrand has no finite value between them.
+  double q = 0;
+  if (!CalculatedValue(integral, &q)) return false;
+  const double tolerance = 1e-5 * (1 + std::fabs(q));
+  return std::fabs(hi.re - lo.re - q) <= tolerance && std::fabs(hi.im - lo.im) <= tolerance;
+}
+
+}  // namespace
+
 Obj** sIntegral(Obj** integral) {
   H hn(integral);
   if ((*integral)->count < 1 || SubObj(integral, 0) == nullptr) return hn.release();
@@ -508,6 +556,9 @@ Obj** sIntegral(Obj** integral) {
     SetObj(integral, 0, f.release());
     return hn.release();
   }
+  // The integral as given, to keep when its antiderivative does not give its value.
+  H given(n >= 3 ? DupObj(integral) : nullptr);
+  if (given) SetObj(given.get(), 0, DupObj(f.get()));
   H at(NewNary(')', 0));
   InsertObj(at.get(), 0, Integrate(nullptr, f.release()));
   for (int32_t i = 1; i < n && i <= 2; ++i) {
@@ -516,6 +567,7 @@ Obj** sIntegral(Obj** integral) {
     if (!Is(limit, '=')) limit = nEqual(DupObj(var.get()), limit);
     InsertObj(at.get(), i, limit);
   }
+  if (given && !EvaluationGivesTheIntegral(at.get(), given.get())) return given.release();
   return at.release();
 }
 

@@ -1,6 +1,8 @@
 // Step functions of the macro manipulations.
 #include "algebra/macro_steps.h"
 
+#include <vector>
+
 #include "algebra/definitions.h"
 #include "algebra/encode_one.h"
 #include "algebra/equiv.h"
@@ -10,8 +12,10 @@
 #include "algebra/simplify.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
+#include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/predef.h"
@@ -88,8 +92,53 @@ bool Quadratic(Obj** side, Obj*** c, Obj*** b, Obj*** a) {
   return true;
 }
 
-// (b / (2 a))^2 a
-Obj** SquareTerm(Obj** b, Obj** a) { return nTimes(nSquare(nDiv(DupObj(b), nTimes(nTwo(), DupObj(a)))), DupObj(a)); }
+// The distinct variables of e, in the order met.
+void CollectVariables(Obj** e, std::vector<Obj**>* found) {
+  oCheckStack();
+  if (e == nullptr) return;
+  if ((*e)->type == oKind::VarRef) {
+    for (Obj** v : *found)
+      if (Equivalent(v, e)) return;
+    found->push_back(e);
+    return;
+  }
+  if (IsLeaf(e)) return;
+  for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i) CollectVariables(SubObj(e, i), found);
+}
+
+bool DegreeTwo(Obj** side) {
+  if (!IsPoly(side)) return false;
+  ObjHolder p(FormPoly(Simplify(DupObj(side))));
+  return p.get() != nullptr && (*p.get())->count == 3;
+}
+
+// side is a polynomial of degree 2 in one of its variables, which becomes the polynomial
+// variable: the one the polynomial code chooses when it serves, else the first that does (in
+// x^2 + k x + 1 the first term met may be k x, linear in k).
+bool IsQuadraticSide(Obj** side) {
+  if (!ChoosePolynomialVar(side)) return false;
+  if (DegreeTwo(side)) return true;
+  std::vector<Obj**> vars;
+  CollectVariables(side, &vars);
+  for (Obj** v : vars) {
+    ResetPolynomialVar();
+    PolynomialVar = DupObj(v);
+    if (DegreeTwo(side)) return true;
+  }
+  ResetPolynomialVar();
+  return false;
+}
+
+bool IsZeroTerm(Obj** e) {
+  ObjHolder zero(nZero());
+  return Equivalent(e, zero.get());
+}
+
+// side - c, or side itself when c is 0.
+Obj** WithoutConstant(Obj** side, Obj** c) { return IsZeroTerm(c) ? DupObj(side) : nMinus(DupObj(side), DupObj(c)); }
+
+// b^2 / (4 a), simplified: the constant that makes a x^2 + b x a times a square.
+Obj** SquareTerm(Obj** b, Obj** a) { return Simplify(nDiv(nSquare(DupObj(b)), nTimes(NewInt(4), DupObj(a)))); }
 
 }  // namespace
 
@@ -102,23 +151,24 @@ Obj** CompleteSquare(Obj** part) {
   Obj** l = SubObj(part, 0);
   Obj** r = SubObj(part, 1);
   PolynomialVarGuard guard;
+  // The right side when it is a quadratic, else the left.
+  const bool quadraticRight = IsQuadraticSide(r);
+  if (!quadraticRight && !IsQuadraticSide(l)) oError(kErrNotQuadratic);
+  Obj** quadratic = quadraticRight ? r : l;
+  Obj** other = quadraticRight ? l : r;
   Obj **c = nullptr, **b = nullptr, **a = nullptr;
-  if (ChoosePolynomialVar(r) && IsPoly(r)) {
-    Quadratic(r, &c, &b, &a);
-    ObjHolder hc(c), hb(b), ha(a);
-    Obj** left = nPlus(nMinus(DupObj(l), DupObj(c)), SquareTerm(b, a));
-    Obj** right = nPlus(Simplify(nMinus(DupObj(r), DupObj(c))), SquareTerm(b, a));
-    st.done = 1;
-    return nEqual(left, right);
-  }
-  if (!ChoosePolynomialVar(l) || !IsPoly(l)) return hold.release();
-  Quadratic(l, &c, &b, &a);
+  Quadratic(quadratic, &c, &b, &a);
   ObjHolder hc(c), hb(b), ha(a);
-  Obj** left = nPlus(Simplify(nMinus(DupObj(l), DupObj(c))), SquareTerm(b, a));
-  Obj** right = nPlus(nMinus(DupObj(r), DupObj(c)), SquareTerm(b, a));
+  // a x^2 + c is a square plus a constant already: there is no first-degree term to absorb.
+  if (IsZeroTerm(b)) oError(kErrNoSquareToComplete);
+  // Both sides less c plus b^2/(4a): the quadratic side becomes a x^2 + b x + b^2/(4a).
+  Obj** q = SquareTerm(b, a);
+  ObjHolder hq(q);
+  Obj** squareSide = Simplify(nPlus(Simplify(WithoutConstant(quadratic, c)), DupObj(q)));
+  Obj** otherSide = nPlus(WithoutConstant(other, c), DupObj(q));
   st.done = 1;
-  st.onLeft = 0;
-  return nEqual(left, right);
+  st.onLeft = quadraticRight ? 1 : 0;
+  return quadraticRight ? nEqual(otherSide, squareSide) : nEqual(squareSide, otherSide);
 }
 
 // ---- solving ----

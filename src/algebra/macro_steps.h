@@ -9,6 +9,7 @@
 struct Obj;
 
 inline constexpr int16_t kErrNotQuadratic = 13299;
+inline constexpr int16_t kErrNoSquareToComplete = 13421;
 inline constexpr int16_t kErrNotWholeNumber = 13301;
 inline constexpr int32_t kStepCompleteSquare = 27;
 inline constexpr int32_t kStepFactorPairs = 36;
@@ -39,8 +40,9 @@ struct oCompleteSquareState {
   uint8_t onLeft = 1;  // 1: built from the right side (the macro then moves terms over)
 };
 oCompleteSquareState& CompleteSquareState();
-// An equation l = r with a quadratic side: (l - c) + q = (r - c) + q with q = (b / 2a)^2 a,
-// simplified on the quadratic's side; anything else unchanged. Consumes part.
+// An equation l = r with a quadratic side a x^2 + b x + c: both sides less c plus q = b^2/(4a),
+// simplified on the quadratic's side; raises kErrNoSquareToComplete when b is 0 and
+// kErrNotQuadratic when neither side is a quadratic; what is no equation unchanged. Consumes part.
 Obj** CompleteSquare(Obj** part);
 
 // The slot of the factored side that SolveForEachFactor takes next.

@@ -142,13 +142,12 @@ bool IsIntQuotient(Obj** e) {
 Obj** Scaled(Obj** guess, Obj** factor) { return guess ? nTimes(guess, factor) : nullptr; }
 
 // g times i; unit multiples read i and -i rather than 1*i.
+// g i (consumes g). g is held while i is made: a theory without i raises there.
 Obj** TimesI(Obj** g) {
-  if (IsOne(g) || IsMOne(g)) {
-    bool minus = IsMOne(g);
-    DisposeObjQuiet(g);
-    return minus ? nNegate(NewPredef(kPredefI)) : NewPredef(kPredefI);
-  }
-  return nTimes(g, NewPredef(kPredefI));
+  ObjHolder held(g);
+  Obj** i = NewPredef(kPredefI);
+  if (IsOne(g) || IsMOne(g)) return IsMOne(g) ? nNegate(i) : i;
+  return nTimes(held.release(), i);
 }
 
 }  // namespace
@@ -256,7 +255,8 @@ Obj** GuessRoundComplex(cx z) {
   ObjHolder reHeld(re);
   Obj** im = GuessRoundNumber(z.im, 0);
   if (im == nullptr) return nullptr;
-  return nPlus(reHeld.release(), TimesI(im));
+  Obj** imaginary = TimesI(im);
+  return nPlus(reHeld.release(), imaginary);
 }
 
 Obj** UnCalculate(Obj** e) {

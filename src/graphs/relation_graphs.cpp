@@ -54,6 +54,7 @@ namespace {
 
 constexpr int32_t kFnMin = 161, kFnMax = 162;
 constexpr int32_t kHeaderMessage = 603;
+constexpr int32_t kLeftSideLabel = 660, kRightSideLabel = 661;
 constexpr int32_t kMenuMarker = 222;
 constexpr int32_t kMarkerDot = 1, kMarkerSquareDot = 21;
 constexpr int32_t kRed = 0xFF0000, kBlue = 0x0000FF;
@@ -89,6 +90,14 @@ Obj** VariableCopy(Obj** e) {
   EncodeObj(copy.get());
   Obj** v = GetAVariable(copy.get(), nullptr, nullptr, 2, false);
   return v != nullptr ? DupObj(v) : nullptr;
+}
+
+// l - r holds a variable other than x.
+bool HasSecondVariable(Obj** rel, Obj** x) {
+  if (Obj** theory = GetObjTheory(rel)) SetTheory(theory);
+  ObjHolder d(nMinus(DupObj(Side(rel, 0)), DupObj(Side(rel, 1))));
+  EncodeObj(d.get());
+  return GetAVariable(d.get(), x, nullptr, 2, false) != nullptr;
 }
 
 // The name sym_sub, declaring sym in the current theory when it is not knowable there.
@@ -325,16 +334,13 @@ Obj** NewMarkers(Obj** locus, Obj** ranges, int32_t size, int32_t marker, uint8_
   return s;
 }
 
-// A tag from position to the point, with its pointer, and its text one level deeper.
-void Label(Obj** graph, Obj** position, Obj** point, Obj** name) {
+// A tag from position to the point, with its pointer, and the message text one level deeper.
+void Label(Obj** graph, Obj** position, Obj** point, int32_t message) {
   Obj** tag = NewTagPlot(position, point, Resolution(graph));
   SetPopupItem(&TagRec(tag)->pointer, kMenuTagPointer, 1);
   Put(graph, tag);
-  // The label shows the name as the notebook draws it; its typed text when it has no editor form.
-  InstallExprConversion();
-  eSimpString* math = nullptr;
-  if (oCatchError([&] { math = VornToExpr(name); }) != 0) oDropError();
-  Obj** comment = math != nullptr ? NewCommentFromExpr2(math, 'c') : NewComment(InfixOf(name).c_str(), 0, 'c');
+  const char* text = GetOneString(message, kProgramMessages);
+  Obj** comment = NewComment(text != nullptr ? text : "", 0, 'c');
   AppendProp(comment, graph);
   (*comment)->level = static_cast<uint8_t>((*tag)->level + 1);
 }
@@ -362,6 +368,9 @@ void DoGraph2DIntersection() {
   ObjHolder x(VariableCopy(Side(source, 0)));
   if (x.get() == nullptr) x.reset(VariableCopy(Side(source, 1)));
   if (x.get() == nullptr) oError(kErrIntersectionNeedsEquation);
+  // Each side is a curve over that one variable: a second variable (y = x^2, x y = 1) leaves a
+  // side that no value of x alone evaluates, so no crossing could be found.
+  if (HasSecondVariable(source, x.get())) oError(kErrIntersectionNeedsOneVariable);
   CheckReCompile();
   const Sel first = FirstSelected();
   NewGraphWork& w = W();
@@ -397,6 +406,20 @@ void DoGraph2DIntersection() {
     SetColour(&d->colour, &d->colourPopup, kRed);
     Put(graph, second);
   }
+  // The vertical axis runs over a plain y, not over the working name it was made for.
+  DeclareIfNeeded(graph, "y", 2);
+  Recompile(graph);
+  {
+    ObjHolder plainY(Sym("y"));
+    SetTheory(graph);
+    EncodeObj(plainY.get());
+    for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i) {
+      Obj** st = SubObj(graph, i);
+      if (st == nullptr || (*st)->type != oKind::Axis) continue;
+      for (int32_t j = FirstSubObj(st); j < (*st)->count; ++j)
+        if (SubObj(st, j) != nullptr) SetObj(st, j, SubstAll(DupObj(SubObj(st, j)), yq.get(), plainY.get()));
+    }
+  }
   DeclareWindow(graph, {kFnMax, kFnMin});
   Clarify(graph);
   SampleFunction(graph, 500);
@@ -429,11 +452,19 @@ void DoGraph2DIntersection() {
   Put(graph, NewMarkers(points(drop), nTimes(N(), nEqual(Sym("xK"), nRange(nZero(), NewInt(6)))), 3,
                         kMarkerSquareDot, r));
   Recompile(graph);
-  // Labels: y_p from the top left, y_(p+1) from the bottom right.
+  // Labels: the left side's curve from the top left, the right side's from the bottom right.
+  // They name the sides in words: the working names y_p are no concern of the user's, and a
+  // copy of a side's math would go stale when the source is edited and the curves follow it.
   auto at = [&](int32_t num, int32_t den) { return nPlus(L(), nDiv(nTimes(NewInt(num), Width()), NewInt(den))); };
-  Label(graph, nList(at(1, 8), T()), nList(at(1, 4), E(yp.get(), at(1, 4))), yp.get());
-  Label(graph, nList(at(7, 8), B()), nList(at(3, 4), E(yq.get(), at(3, 4))), yq.get());
+  Label(graph, nList(at(1, 8), T()), nList(at(1, 4), E(yp.get(), at(1, 4))), kLeftSideLabel);
+  Label(graph, nList(at(7, 8), B()), nList(at(3, 4), E(yq.get(), at(3, 4))), kRightSideLabel);
   Recompile(graph);
+  // The two definitions the curves are drawn from go under the graph, which is collapsed: the
+  // notebook shows the equation and its graph.
+  if ((*graph)->level > (*e2.statement)->level) (*graph)->level = (*e2.statement)->level;
+  MoveUnderGraph(e1.statement, graph);
+  MoveUnderGraph(e2.statement, graph);
+  Collapse(graph);
   DeSizeObj(graph);
   DeDrawGraph(graph, 0);
   ChangeNotebook();

@@ -10,6 +10,7 @@ struct Obj;
 
 inline constexpr int16_t kErrIntersectionNeedsEquation = 13375;
 inline constexpr int16_t kErrNotAnInequality = 13376;
+inline constexpr int16_t kErrIntersectionNeedsOneVariable = 13422;
 inline constexpr int16_t kErrNotTwoInequalities = 13378;
 
 // Step codes of the grab steps.

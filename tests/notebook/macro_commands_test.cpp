@@ -2,6 +2,7 @@
 // factoring and by Newton's method, and limits by factoring and by l'Hospital's rule, each
 // conclusion checked against plain arithmetic.
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
@@ -160,6 +162,65 @@ TEST_F(MacroCommands, CompleteTheSquare) {
   Obj** t = CompiledStatement("y=x^3+1");
   EXPECT_EQ(Run(DoCompleteSquare, SubObj(t, 0)), kErrNotQuadratic);
   EXPECT_TRUE(After(t).empty());
+}
+
+// Complete the Square on a table of quadratics, on either side, monic or not, with negative,
+// fractional and symbolic coefficients. Every conclusion keeps the source's left minus right at
+// random values of x, y and the constant k; the last one is a completed square: x appears in it once, and no
+// zero term or unit factor of the construction is left in any conclusion. A quadratic without a
+// first-degree term has no square to complete: a sentence, and no conclusion.
+TEST_F(MacroCommands, CompleteTheSquareOnATableOfQuadratics) {
+  InsertDeclaration(NewTestDeclaration("k", 1, 0), MainTheory);
+  Compile(MainTheory);
+  const char* const cases[] = {
+      "y=x^2+6*x+5",   "y=2*x^2+4*x+1",     "y=-x^2+4*x-1",  "y=x^2+3*x+1",
+      "y=1/2*x^2-x+3", "x^2-2*x-3=y",       "y=3*x^2-5*x",   "y=-2*x^2-3*x+7/4",
+      "y=x^2+k*x+1",   "2*x^2+k*x=y",       "y+1=x^2-x",
+  };
+  std::mt19937 rng(85);
+  std::uniform_real_distribution<double> pick(-3, 3);
+  // l - r of e at x, y, k.
+  auto difference = [](Obj** e, double x, double y, double k) {
+    ObjHolder d(nMinus(DupObj(SubObj(e, 0)), DupObj(SubObj(e, 1))));
+    for (auto [name, v] : {std::pair{"y", y}, std::pair{"k", k}}) {
+      ObjHolder old(ReadExpr(name, ExprReadOptions{true, MainTheory}));
+      ObjHolder value(NewReal(v));
+      d.reset(SubstAll(d.release(), old.get(), value.get()));
+    }
+    return Value(d.get(), x);
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    alerts.clear();
+    Obj** s = CompiledStatement(text);
+    ASSERT_EQ(Run(DoCompleteSquare, SubObj(s, 0)), 0);
+    EXPECT_TRUE(alerts.empty());
+    std::vector<Obj**> made = After(s);
+    ASSERT_FALSE(made.empty());
+    for (Obj** c : made) {
+      Obj** e = SubObj(c, 0);
+      ASSERT_EQ((*e)->type, '=') << ShowExpr(e);
+      const std::string shown = ShowExpr(e);
+      EXPECT_EQ(shown.find("0/"), std::string::npos) << shown;
+      EXPECT_EQ(shown.find("*1)"), std::string::npos) << shown;
+      EXPECT_EQ(shown.find("^2*1"), std::string::npos) << shown;
+      for (int32_t i = 0; i < 6; ++i) {
+        const double x = pick(rng), y = pick(rng), k = pick(rng);
+        const double want = difference(SubObj(s, 0), x, y, k);
+        EXPECT_NEAR(difference(e, x, y, k), want, 1e-9 * (1 + std::fabs(want))) << shown << " at x = " << x;
+      }
+    }
+    const std::string last = ShowExpr(SubObj(made.back(), 0));
+    int32_t xs = 0;
+    for (char ch : last) xs += ch == 'x';
+    EXPECT_EQ(xs, 1) << last;
+    EXPECT_NE(last.find("^2"), std::string::npos) << last;
+  }
+  for (const char* bare : {"x^2=4", "y=3*x^2-2"}) {
+    Obj** t = CompiledStatement(bare);
+    EXPECT_EQ(Run(DoCompleteSquare, SubObj(t, 0)), kErrNoSquareToComplete) << bare;
+    EXPECT_TRUE(After(t).empty()) << bare;
+  }
 }
 
 TEST_F(MacroCommands, ReduceRootKeepsTheValue) {
