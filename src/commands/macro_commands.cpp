@@ -145,6 +145,9 @@ void DoFactorPairs() {
 
 void DoReduceRoot() {
   SingleManipulate(FactorInsideRoot, kStepFactorInsideRoot);
+  // No square factor to take out of a root: the tidying steps below would work on the
+  // statement anyway and change what the user did not ask for.
+  if (LastManipChangedNothing()) return;
   SingleManipulate(Expand, kStepExpand);
   SingleManipulate(Expand, kStepExpand);
   S({kCmdSelectAllWithin, kCmdSelectFirst, kCmdSelectNext, kCmdSelectIn});

@@ -195,7 +195,7 @@ const std::vector<CommandCodeRow>& CommandCodeTable() {
       {kCmdGetInfo, "DoGetInfo",          0, true,  true},
       {kCmdExpandSelection, "DoCollapse",         0, false, true},
       {kCmdCollapseSelection, "DoCollapse",         1, false, true},
-      {kCmdReDeriveMarked, "DoReManipulateAll",  0, true,  true},
+      {kCmdReDeriveMarked, "DoReDeriveMarked",   0, true,  true},
       {kCmdClose, "DoCloseNotebook",    0, true,  true},
       {kCmdSave, "DoSaveNotebook",     0, true,  true},
       {kCmdPrint, "PrintNotebook",      0, true,  true},

@@ -25,6 +25,8 @@ bool ReManipSomething(Obj** conclusion, Notebook* nb);
 bool ReManipulateInstant(Obj** conclusion);
 void ReSingleManipulate(Obj** conclusion, ManipStep* step);
 void DoReManipulateAll();
+// The menu's re-derive command: DoReManipulateAll, and a note when no conclusion was out of date.
+void DoReDeriveMarked();
 const int32_t* GetStepSelection(Obj** conclusion, const int32_t* words, Sel* out);
 Obj** GetStepContingent(Obj** conclusion, int32_t n);
 bool hasUnknown(Obj** tree);
