@@ -113,7 +113,7 @@ void DeclareIfMissing(const char* name, Obj** statement) {
 }  // namespace
 
 void DoFactorPairs() {
-  if (ActiveSelCount() == 0) return;
+  if (ActiveSelCount() == 0) oError(kErrManipNothingSelected);
   Obj** first = WorkingSel()[0].obj;
   // A number typed in stays number text until it is calculated; it counts when it is whole.
   if (!first || ((*first)->type != oKind::Integer && (*first)->type != oKind::NumberText)) oError(kErrNotWholeNumber);
@@ -176,7 +176,7 @@ void DoCompleteSquare() {
 }
 
 void DoSolveByFactoring() {
-  if (ActiveSelCount() == 0) return;
+  if (ActiveSelCount() == 0) oError(kErrManipNothingSelected);
   // The macro needs simplification on and case splitting off, and gives both back however it
   // ends, so the modes keep agreeing with the preferences and their menu marks.
   struct Modes {

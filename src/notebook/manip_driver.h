@@ -14,7 +14,7 @@ inline constexpr int16_t kErrManipNothingSelected = 13242;
 inline constexpr int16_t kErrOnlyBlank = 13243;
 inline constexpr int16_t kErrCannotCopyOut = 13244;
 inline constexpr int16_t kErrNotManipulable = 13292;
-inline constexpr int16_t kErrNoMathSelected = 13391;  // a comment or a graph selected whole
+inline constexpr int16_t kErrNoMathSelected = 13391;  // a comment, a graph or a page break
 // The commands beside the manipulations that refuse in words when they would change nothing.
 inline constexpr int16_t kErrNotADefinition = 13392;    // Make Plain Definition
 inline constexpr int16_t kErrNotAMatrix = 13393;        // Row Reduce
