@@ -443,7 +443,7 @@ void SetDefinitionBit(Obj** statement, uint8_t bit) {
 }
 
 bool HasDefinitionMark(Obj** statement) {
-  if ((*statement)->type == 'N') return (KEFFECT(TableOptions, statement) & 4) != 0;
+  if ((*statement)->type == oKind::Table) return (KEFFECT(TableOptions, statement) & 4) != 0;
   return IsEquation(statement) && (EqFlags(statement) & kEquationDefinition) != 0;
 }
 
