@@ -442,6 +442,11 @@ void SetDefinitionBit(Obj** statement, uint8_t bit) {
   if (was && !bit) DQScan((*statement)->parent, statement, 0);
 }
 
+bool HasDefinitionMark(Obj** statement) {
+  if ((*statement)->type == oKind::Table) return (KEFFECT(TableOptions, statement) & 4) != 0;
+  return IsEquation(statement) && (EqFlags(statement) & kEquationDefinition) != 0;
+}
+
 void MakeDefinition(Obj** statement, uint8_t make, uint8_t record) {
   oCheckStack();
   int16_t code = record ? kErrNotDefinition : 0;

@@ -33,6 +33,8 @@ void GetVarConstant(Obj** e, uint8_t* constant);
 int16_t RecordDefinition(Obj** statement, Obj** variable, char kind);
 void MakeDefinition(Obj** statement, uint8_t make, uint8_t record);
 void SetDefinitionBit(Obj** statement, uint8_t bit);
+// The statement carries the definition mark (an equation's flag, a table's option).
+bool HasDefinitionMark(Obj** statement);
 bool RecordTabulation(Obj** table, Obj** variable);
 void RecordIndependence(Obj** statement);
 

@@ -87,10 +87,16 @@ void DoMakeDefinition(uint8_t make) {
   if (WorkingNotebook() == nullptr) return;
   CheckReCompile();
   std::vector<Obj**> statements;
-  for (int32_t i = 0; i < ActiveSelCount(); ++i) statements.push_back(GetObjProp(WorkingSel()[i].obj));
-  for (Obj** s : statements) {
-    if (s) MakeDefinition(s, make, 1);
+  for (int32_t i = 0; i < ActiveSelCount(); ++i)
+    if (Obj** s = GetObjProp(WorkingSel()[i].obj)) statements.push_back(s);
+  if (statements.empty()) oError(kErrManipNothingSelected);
+  // Taking the mark off needs a statement that has it; otherwise nothing would change.
+  if (!make) {
+    bool marked = false;
+    for (Obj** s : statements) marked = marked || HasDefinitionMark(s);
+    if (!marked) oError(kErrNotADefinition);
   }
+  for (Obj** s : statements) MakeDefinition(s, make, 1);
   ChangeNotebook();
   CheckReCompile();
 }
@@ -115,10 +121,16 @@ void DoDeContingent() {
 
 void DoDeDependent() {
   std::vector<Obj**> statements;
-  for (int32_t i = 0; i < ActiveSelCount(); ++i) statements.push_back(GetObjProp(WorkingSel()[i].obj));
-  for (Obj** s : statements) {
-    if (s) DQScan(MainTheory, s, 1);
-  }
+  for (int32_t i = 0; i < ActiveSelCount(); ++i)
+    if (Obj** s = GetObjProp(WorkingSel()[i].obj)) statements.push_back(s);
+  if (statements.empty()) oError(kErrManipNothingSelected);
+  // Cutting a dependant loose is a change of derivations; none means nothing named a selected
+  // statement among its sources.
+  const uint32_t before = DerivationChanges;
+  for (Obj** s : statements) DQScan(MainTheory, s, 1);
+  if (DerivationChanges == before) oError(kErrNothingDepends);
+  ResetUndo();
+  ChangeNotebook();
 }
 
 bool cleanupdiversion(Obj** s) {

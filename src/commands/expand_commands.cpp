@@ -28,6 +28,8 @@ void DoCollect() { SingleManipulate(Collect, kStepCollect); }
 
 void DoRationalizeDenominator() {
   SingleManipulate(MultiplyByOne, kStepRationalize);
+  // No root below the line: nothing for the expansion and simplification that follow to tidy.
+  if (LastManipChangedNothing()) return;
   for (int32_t code : kRationalizeSelectionCodes) tUserCommand(code);
   SingleManipulate(Expand, kStepExpand);
   SingleManipulate(OnePass, kStepSimplify);

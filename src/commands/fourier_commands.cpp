@@ -10,6 +10,7 @@
 #include "expr/tree_ops.h"
 #include "notebook/command_registry.h"
 #include "notebook/hilite.h"
+#include "notebook/manip_driver.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
@@ -23,7 +24,8 @@ namespace {
 // Transforms each selected table in turn. The selection is cleared first; a later entry that is
 // no table raises 13360 after the earlier ones got their transforms.
 void TransformSelection(bool inverse) {
-  if (WorkingSel() == nullptr || WorkingNotebook() == nullptr || !WorkingSel()[0].obj) return;
+  if (WorkingSel() == nullptr || WorkingNotebook() == nullptr) return;
+  if (!WorkingSel()[0].obj) oError(kErrManipNothingSelected);
   HiliteSel(0);
   std::vector<Sel> entries;
   for (int32_t i = 0; WorkingSel()[i].obj; ++i) entries.push_back(WorkingSel()[i]);

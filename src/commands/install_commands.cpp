@@ -51,4 +51,8 @@ void InstallManipCommands() {
     DoReManipulateAll();
     return 0;
   });
+  RegisterCommand("DoReDeriveMarked", [](CommandContext&) {
+    DoReDeriveMarked();
+    return 0;
+  });
 }

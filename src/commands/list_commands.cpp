@@ -88,7 +88,10 @@ void DoProcessList(int32_t kind) {
   HiliteSel(0);
   CheckReCompile();
   const int32_t n = ActiveSelCount();
-  if (n == 0) return;
+  if (n == 0) {
+    HiliteSel(1);
+    oError(kErrManipNothingSelected);
+  }
   bool combinable = true;
   for (int32_t i = 0; i < n && combinable; ++i) combinable = Combinable(WorkingSel()[i].obj);
   if (!combinable || !CombinableLists(WorkingSel(), n, kind)) {
@@ -188,7 +191,8 @@ void ReProcessList(Obj** con, Sel* target, const int32_t* words, int32_t count, 
 }
 
 void DoConvertTableToList() {
-  if (!WorkingNotebook() || ActiveSelCount() == 0) return;
+  if (!WorkingNotebook()) return;
+  if (ActiveSelCount() == 0) oError(kErrManipNothingSelected);
   // A field of a table is selected as often as the table itself: the statement decides.
   Obj** table = GetObjProp(WorkingSel()[0].obj);
   if (!table || (*table)->type != oKind::Table) {
@@ -215,7 +219,8 @@ void DoXGivenYList() { DoProcessList(kListXGivenY); }
 void DoJoinList() { DoProcessList(kListJoin); }
 void DoSelectInList() { DoProcessList(kListSelect); }
 void DoSortList() {
-  if (!WorkingNotebook() || ActiveSelCount() == 0) return;
+  if (!WorkingNotebook()) return;
+  if (ActiveSelCount() == 0) oError(kErrManipNothingSelected);
   // Sort orders numbers: anything else is refused before a conclusion is made.
   if (!IsNumberList(ExpressionOf(WorkingSel()[0].obj))) {
     oErrorDialog(kErrNotNumberList);

@@ -113,7 +113,7 @@ void DeclareIfMissing(const char* name, Obj** statement) {
 }  // namespace
 
 void DoFactorPairs() {
-  if (ActiveSelCount() == 0) return;
+  if (ActiveSelCount() == 0) oError(kErrManipNothingSelected);
   Obj** first = WorkingSel()[0].obj;
   // A number typed in stays number text until it is calculated; it counts when it is whole.
   if (!first || ((*first)->type != oKind::Integer && (*first)->type != oKind::NumberText)) oError(kErrNotWholeNumber);
@@ -145,6 +145,9 @@ void DoFactorPairs() {
 
 void DoReduceRoot() {
   SingleManipulate(FactorInsideRoot, kStepFactorInsideRoot);
+  // No square factor to take out of a root: the tidying steps below would work on the
+  // statement anyway and change what the user did not ask for.
+  if (LastManipChangedNothing()) return;
   SingleManipulate(Expand, kStepExpand);
   SingleManipulate(Expand, kStepExpand);
   S({kCmdSelectAllWithin, kCmdSelectFirst, kCmdSelectNext, kCmdSelectIn});
@@ -173,7 +176,7 @@ void DoCompleteSquare() {
 }
 
 void DoSolveByFactoring() {
-  if (ActiveSelCount() == 0) return;
+  if (ActiveSelCount() == 0) oError(kErrManipNothingSelected);
   // The macro needs simplification on and case splitting off, and gives both back however it
   // ends, so the modes keep agreeing with the preferences and their menu marks.
   struct Modes {

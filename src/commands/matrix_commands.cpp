@@ -2,6 +2,7 @@
 #include "commands/matrix_commands.h"
 
 #include "algebra/symbolic_matrix.h"
+#include "core/errors.h"
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
 #include "notebook/command_registry.h"
@@ -37,7 +38,8 @@ Obj** RowReduceStep(Obj** part) {
 }
 
 void DoRowEchelon() {
-  if (WorkingSel() == nullptr || MatrixIn(WorkingSel()[0].obj) == nullptr) return;
+  if (WorkingSel() == nullptr || !WorkingSel()[0].obj) oError(kErrManipNothingSelected);
+  if (MatrixIn(WorkingSel()[0].obj) == nullptr) oError(kErrNotAMatrix);
   SingleManipulate(RowReduceStep, kStepRowReduce);
 }
 

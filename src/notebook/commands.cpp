@@ -22,6 +22,7 @@
 #include "notebook/hilite.h"
 #include "notebook/key_edit.h"
 #include "notebook/key_handlers.h"
+#include "notebook/manip_driver.h"
 #include "notebook/keystrokes.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
@@ -195,7 +196,7 @@ const std::vector<CommandCodeRow>& CommandCodeTable() {
       {kCmdGetInfo, "DoGetInfo",          0, true,  true},
       {kCmdExpandSelection, "DoCollapse",         0, false, true},
       {kCmdCollapseSelection, "DoCollapse",         1, false, true},
-      {kCmdReDeriveMarked, "DoReManipulateAll",  0, true,  true},
+      {kCmdReDeriveMarked, "DoReDeriveMarked",   0, true,  true},
       {kCmdClose, "DoCloseNotebook",    0, true,  true},
       {kCmdSave, "DoSaveNotebook",     0, true,  true},
       {kCmdPrint, "PrintNotebook",      0, true,  true},
@@ -259,6 +260,12 @@ void tUserCommand(int32_t code, int32_t) {
     report(err);
     if (!document && err == 0) {
       if (NotebookHooks().theComment && NotebookHooks().theComment() != nullptr) {
+        // Round and the other number forms work on math: passed to the comment's keys, the
+        // command's code would replace the comment's selected text.
+        if (code >= kCmdRound && code <= kCmdComplexConjugate) {
+          oErrorDialog(kErrNoMathSelected);
+          return;
+        }
         Session.FromFile = 0;
         Session.FromKeyboard = 1;
         report(oCatchError([&] { RunCommand("KeyComment", code); }));

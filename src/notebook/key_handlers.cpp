@@ -488,11 +488,10 @@ void kProp(Sel* pair, int32_t code) {
     // A statement selected whole is what these act on, not a new statement typed after it.
     case kCmdRound: case kCmdRoundUp: case kCmdRoundDown: case kCmdRealPart: case kCmdImaginaryPart:
     case kCmdComplexConjugate:
-      if (IsEquation(s)) {
-        NumericFunctionOfSelection(pair, code);
-        return;
-      }
-      break;
+      // Any other statement (a comment, a graph) is refused there, in words: passed on to the
+      // comment's keys, the command's code would replace the selected text.
+      NumericFunctionOfSelection(pair, code);
+      return;
     case kCmdIndentLeft: case kCmdIndentRight: {
       Select(s, kWhole);
       int32_t e = 0;

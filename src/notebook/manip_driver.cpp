@@ -353,6 +353,15 @@ void SingleManipulate(ManipFunction fn, int32_t code) {
     }
   }
   if (IsUnk(WorkingSel()[0].obj) && !WorkingSel()[1].obj) oError(kErrOnlyBlank);
+  // A comment, a graph or a page break selected whole holds no math to work on: each entry
+  // like it would be passed over, so a selection of nothing else is refused in words.
+  // (Declarations and tables have their own message, raised when the copies are made.)
+  bool math = false;
+  for (int32_t i = 0; i < kMaxSelEntries && WorkingSel()[i].obj && !math; i++) {
+    Obj** o = WorkingSel()[i].obj;
+    math = !IsProp(o) || IsEquation(o) || (*o)->type == oKind::Table || (*o)->type == oKind::Declaration;
+  }
+  if (!math) oError(kErrNoMathSelected);
   HiliteSel(0);
   CheckReCompile();
   std::vector<Sel> saved(kSelPairs);
@@ -380,6 +389,8 @@ void SingleManipulate(ManipFunction fn, int32_t code) {
   HiliteSel(1);
   ScrollToCurrentSel();
 }
+
+bool LastManipChangedNothing() { return sLastUnchanged; }
 
 void StartCommandManips() {
   sCommandManips = 0;

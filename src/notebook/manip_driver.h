@@ -14,6 +14,12 @@ inline constexpr int16_t kErrManipNothingSelected = 13242;
 inline constexpr int16_t kErrOnlyBlank = 13243;
 inline constexpr int16_t kErrCannotCopyOut = 13244;
 inline constexpr int16_t kErrNotManipulable = 13292;
+inline constexpr int16_t kErrNoMathSelected = 13391;  // a comment, a graph or a page break
+// The commands beside the manipulations that refuse in words when they would change nothing.
+inline constexpr int16_t kErrNotADefinition = 13392;    // Make Plain Definition
+inline constexpr int16_t kErrNotAMatrix = 13393;        // Row Reduce
+inline constexpr int16_t kMsgNothingOutOfDate = 13394;  // Re-derive Marked Conclusions
+inline constexpr int16_t kErrNothingDepends = 13395;    // Make Independent
 inline constexpr int16_t kMsgNothingToChange = 13257;  // "^0 leaves the selection as it is ..."
 
 void InitManips();
@@ -32,6 +38,10 @@ Obj** NewConclusionAt(int32_t j);
 // own message for the case calls StartCommandManips again so that nothing more is said.
 void StartCommandManips();
 void SayIfManipChangedNothing();
+// The last manipulation of the running command left its selection as it was. A command made of
+// several manipulations stops there when its first one had nothing to change: it then made
+// exactly one manipulation, so the registry says so.
+bool LastManipChangedNothing();
 
 // Fills the algebra and numeric layers' SingleManipulate hooks.
 void InstallManipHooks();

@@ -18,6 +18,7 @@
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/messages.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/kinds.h"
@@ -26,6 +27,7 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "notebook/hilite.h"
+#include "notebook/manip_driver.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
@@ -477,6 +479,14 @@ void DoReManipulateAll() {
 void QueueOutOfDate(Notebook* nb) {
   if (!nb || !nb->mainTheory || !nb->prefs.liveUpdate || !nb->prefs.reManipulate) return;
   rma(nb->mainTheory);
+}
+
+void DoReDeriveMarked() {
+  Notebook* nb = WorkingNotebook();
+  if (!nb || !MainTheory) return;
+  DoReManipulateAll();
+  // Replay runs from the queue in idle turns; an empty queue means nothing was out of date.
+  if (nb->reManipQueue.empty()) oInfoDialog(kMsgNothingOutOfDate);
 }
 
 void InstallReplaySteps() {

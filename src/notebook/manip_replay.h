@@ -28,6 +28,8 @@ void DoReManipulateAll();
 // Queues every conclusion of nb marked out of date, when nb re-derives by itself: a notebook
 // saved while a re-derivation was still due is brought up to date after it is opened.
 void QueueOutOfDate(Notebook* nb);
+// The menu's re-derive command: DoReManipulateAll, and a note when no conclusion was out of date.
+void DoReDeriveMarked();
 const int32_t* GetStepSelection(Obj** conclusion, const int32_t* words, Sel* out);
 Obj** GetStepContingent(Obj** conclusion, int32_t n);
 bool hasUnknown(Obj** tree);

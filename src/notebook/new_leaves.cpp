@@ -797,16 +797,29 @@ constexpr int16_t kErrNumberFormOfRelation = 13346;  // "Round and the other num
 void NumericFunctionOfSelection(Sel* pair, int32_t code) {
   static constexpr int32_t kIds[6] = {38, 37, 36, 33, 34, 42};
   Obj** statement = IsProp(pair->obj) ? pair->obj : GetObjProp(pair->obj);
-  if (statement == nullptr || (*statement)->count < 1 || SubObj(statement, 0) == nullptr) return;
+  if (statement == nullptr) oError(kErrManipNothingSelected);
   const bool whole = IsProp(pair->obj) || IsCaretOrEmptyRun(pair->where);
+  // The typing loop took the selection away before it called here: a refusal puts it back, so
+  // the user sees what was refused and the next command still has it.
+  auto refuse = [pair](int16_t why) {
+    Select(pair->obj, pair->where);
+    oError(why);
+  };
+  // The whole of a comment, a graph or a table is no number: wrapping its contents in round()
+  // would make a statement of text or points (and the comment's text was lost doing so).
+  if (whole && !IsEquation(statement)) {
+    const uint8_t t = (*statement)->type;
+    refuse(t == oKind::Table || t == oKind::Declaration ? kErrNotManipulable : kErrNoMathSelected);
+  }
+  if ((*statement)->count < 1 || SubObj(statement, 0) == nullptr) refuse(kErrOnlyBlank);
   Obj** part = whole ? DupObj(SubObj(statement, 0)) : ExtrSel(pair->obj, pair->where, 0);
-  if (part == nullptr) return;
+  if (part == nullptr) refuse(kErrCannotCopyOut);
   // A relation has no rounded, real or imaginary part, and a blank has no value yet: say so
   // rather than make round(x = 2) or round(?).
   if (IsRelational(part) || IsUnk(part)) {
     const int16_t why = IsUnk(part) ? kErrOnlyBlank : kErrNumberFormOfRelation;
     DisposeObj(part);
-    oError(why);
+    refuse(why);
   }
   Obj** prop = NewAssum(nFcall(kIds[code - kCmdRound], part));
   InsertProp(prop, statement);

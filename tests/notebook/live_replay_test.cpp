@@ -120,7 +120,7 @@ TEST_F(LiveReplayTest, ReManipulateAllCommandQueuesOutOfDateConclusions) {
 }
 
 // Row Reduce: the conclusion and its step 39 (kind 1), replayed when the source changes; a
-// matrix in parentheses counts as the matrix, anything else is left.
+// matrix in parentheses counts as the matrix; anything else is refused in words and left as it was.
 TEST_F(LiveReplayTest, RowReduceConcludesTheReducedMatrixAndReplaysIt) {
   InstallMatrixCommands();
   Obj** a = Stmt("[1, 2; 4, 5]");
@@ -159,9 +159,9 @@ TEST_F(LiveReplayTest, RowReduceTakesAMatrixInParenthesesAndLeavesAnythingElse) 
   ZeroTheSel();
   Obj** b = Stmt("x + 1");
   Select(SubObj(b, 0), kWhole);
-  RunCommand("DoRowEchelon", 0);
-  EXPECT_EQ(errors, "");
+  EXPECT_EQ(oCatchError([] { RunCommand("DoRowEchelon", 0); }), kErrNotAMatrix);
   EXPECT_EQ(Statements(), 3);
+  EXPECT_EQ(Expr(b), "x + 1");
 }
 
 // A step that asks the large-expansion question twice (the first time offering the numeric

@@ -385,6 +385,8 @@ TEST(ManipScriptTest, StepsDumpAfterSimplifyAndIdle) {
       "cmd 0x7001\n"
       "tree\n"
       "steps\n"
+      // Nothing is out of date: re-deriving says so.
+      "answer alert 1\n"
       "cmd 0x7522\n"
       "idle 2\n"
       "steps\n");
