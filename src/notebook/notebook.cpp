@@ -128,8 +128,12 @@ Notebook::~Notebook() {
   }
   if (MainTheory == mainTheory) MainTheory = nullptr;
   // An Apply under way on one of this notebook's conclusions ends with the notebook: its Apply
-  // state is the notebook's own and goes with it.
-  DisposeObjQuiet(mainTheory);
+  // state is the notebook's own and goes with it. Its tree goes with this notebook worked on: a
+  // comment of it being edited ends here, whichever notebook is in front.
+  {
+    oWorkingNotebook disposing(this, nullptr);
+    DisposeObjQuiet(mainTheory);
+  }
   mainTheory = nullptr;
   reManipQueue.clear();
   graphQueue.clear();
@@ -252,8 +256,8 @@ void Notebook::paint(const oZone* zone, oGraphPort* port) {
 
 namespace {
 
-// The engine's inputs follow the working notebook when it changes: its main theory and its
-// automatic simplification and casing modes (which a command may then switch for its steps).
+// The engine's inputs are the working notebook's: its main theory and its automatic
+// simplification and casing modes (which a command may then switch for its steps).
 void FollowNotebook(Notebook* nb) {
   MainTheory = nb ? nb->mainTheory : nullptr;
   if (!nb) return;
@@ -263,32 +267,23 @@ void FollowNotebook(Notebook* nb) {
 
 }  // namespace
 
-void SetActiveNotebook(Notebook* nb) {
-  const bool changed = Session.ActiveNotebook != nb;
-  Session.ActiveNotebook = nb;
-  if (Session.NotebookFixed) return;  // the event's own notebook stays the one worked on
-  if (changed)
-    FollowNotebook(nb);
-  else
-    MainTheory = nb ? nb->mainTheory : nullptr;
-}
+// Activation only says which window is in front, for the menus and the palette; the engine's
+// inputs stay those of the notebook the event being handled works on.
+void SetActiveNotebook(Notebook* nb) { Session.ActiveNotebook = nb; }
 
-void ResetActiveNotebook() {
-  Session.ActiveNotebook = nullptr;
-  if (!Session.NotebookFixed) MainTheory = nullptr;
-}
+void ResetActiveNotebook() { Session.ActiveNotebook = nullptr; }
 
 Notebook* WorkingNotebook() { return Session.NotebookFixed ? Session.FixedNotebook : Session.ActiveNotebook; }
 
 oPane* WorkingView() { return Session.NotebookFixed ? Session.FixedView : Session.ActiveView; }
 
-void FollowWorkingNotebook() { FollowNotebook(WorkingNotebook()); }
+void FollowWorkingNotebook() { FollowNotebook(Session.NotebookFixed ? Session.FixedNotebook : nullptr); }
 
 oWorkingNotebook::oWorkingNotebook(Notebook* nb, oPane* view)
     : savedNotebook_(Session.FixedNotebook),
       savedView_(Session.FixedView),
       savedFixed_(Session.NotebookFixed != 0),
-      savedWorking_(WorkingNotebook()),
+      savedTheory_(MainTheory),
       savedSimplify_(AutoSimplifyMode),
       savedCasing_(Session.AutoCasingMode),
       outer_(Innermost()) {
@@ -296,7 +291,9 @@ oWorkingNotebook::oWorkingNotebook(Notebook* nb, oPane* view)
   Session.FixedView = view;
   Session.NotebookFixed = 1;
   Innermost() = this;
-  if (savedWorking_ != nb) FollowNotebook(nb);
+  // Inside a command on the same notebook the modes stay as that command set them (a replayed
+  // step or Isolate may switch casing for its own steps); any other start takes them from nb.
+  if (!(savedFixed_ && savedNotebook_ == nb)) FollowNotebook(nb);
 }
 
 oWorkingNotebook::~oWorkingNotebook() {
@@ -305,19 +302,15 @@ oWorkingNotebook::~oWorkingNotebook() {
   Session.FixedNotebook = savedNotebook_;
   Session.FixedView = savedView_;
   Session.NotebookFixed = savedFixed_ ? 1 : 0;
-  // Back to the notebook worked on before, and to the modes it had then; the same notebook keeps
-  // what its own command set (a switch of the preferences). A notebook that became the active
-  // one meanwhile (a window opened by the command) is followed as it is.
-  Notebook* const now = WorkingNotebook();
-  if (now != savedWorking_) {
-    FollowNotebook(now);
+  // The same notebook keeps what its own command set (a switch of the preferences); otherwise
+  // the engine's inputs go back to what they were before: the outer notebook's, or none.
+  if (savedFixed_ && savedNotebook_ == fixed && fixed) {
+    MainTheory = fixed->mainTheory;
     return;
   }
-  MainTheory = now ? now->mainTheory : nullptr;
-  if (fixed != now) {
-    AutoSimplifyMode = savedSimplify_;
-    Session.AutoCasingMode = savedCasing_;
-  }
+  MainTheory = savedFixed_ && savedNotebook_ ? savedNotebook_->mainTheory : savedTheory_;
+  AutoSimplifyMode = savedSimplify_;
+  Session.AutoCasingMode = savedCasing_;
 }
 
 oWorkingNotebook*& oWorkingNotebook::Innermost() {
@@ -328,7 +321,7 @@ oWorkingNotebook*& oWorkingNotebook::Innermost() {
 void oWorkingNotebook::Forget(Notebook* nb) {
   for (oWorkingNotebook* w = Innermost(); w; w = w->outer_) {
     if (w->savedNotebook_ == nb) w->savedNotebook_ = nullptr;
-    if (w->savedWorking_ == nb) w->savedWorking_ = nullptr;
+    if (w->savedTheory_ == nb->mainTheory) w->savedTheory_ = nullptr;
   }
   if (Session.FixedNotebook == nb) Session.FixedNotebook = nullptr;
 }

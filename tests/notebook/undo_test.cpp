@@ -97,11 +97,14 @@ TEST_F(UndoTest, OnlyInTheJournalsNotebook) {
   TestView viewB;
   b->marry(&viewB);
   b->activate(&viewB);
-  Undo();
+  {
+    oWorkingNotebook inB(b, &viewB);  // Undo chosen in b's window
+    Undo();
+  }
   EXPECT_EQ(Shown(a), "w");
   b->deactivate(&viewB);
   a->activate(viewA);
-  Undo();
+  Undo();  // in a's window
   EXPECT_EQ(Shown(a), "y");
   b->divorce(&viewB);
 }
