@@ -89,7 +89,29 @@ void InvalidateViews(Notebook* nb) {
 
 // ---- the notebook ----------------------------------------------------------------------------
 
+namespace {
+
+// The place being scrolled to while the notebook is sized for it (sizing may drop a node).
+Sel* scrollTarget = nullptr;
+
+void Follow(Sel* s, Obj** gone, Obj** kept) {
+  if (s->obj != gone) return;
+  s->obj = kept;
+  if (s->where != kCaretBefore && s->where != kCaretAfter) s->where = kWhole;
+}
+
+// The selections of every notebook (and the place being scrolled to) that point at gone point
+// at kept instead: a caret keeps its side, anything else selects kept whole.
+void SelectionsFollow(Obj** gone, Obj** kept) {
+  for (Notebook* nb = Session.NotebookList; nb; nb = nb->next)
+    for (Sel* s = nb->sel; s->obj; ++s) Follow(s, gone, kept);
+  if (scrollTarget) Follow(scrollTarget, gone, kept);
+}
+
+}  // namespace
+
 Notebook::Notebook() {
+  ExprHooks().NodeGivesWay = SelectionsFollow;
   // A new notebook takes the preferences of the front window's notebook, when one is active.
   if (Session.ActiveNotebook)
     prefs = Session.ActiveNotebook->prefs;
@@ -400,7 +422,17 @@ void ReLabelWindowsMenu(const char* title) {
 // ---- sizing and scrolling ---------------------------------------------------------------
 
 void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where, const oZone* zone) {
+  // Sizing may replace the node scrolled to (parentheses dropped around a declared name): the
+  // place follows it.
+  Sel target{obj, where};
+  struct Tracking {
+    Sel* outer = scrollTarget;
+    explicit Tracking(Sel* t) { scrollTarget = t; }
+    ~Tracking() { scrollTarget = outer; }
+  } tracking(&target);
   int32_t m = ResizeToPort(pane, nb);
+  obj = target.obj;
+  where = target.where;
   const oZone& mz = (*nb->mainTheory)->zone;
   int32_t width = mz.right + m, height = mz.bottom + m;
   if (!obj) {

@@ -4,17 +4,21 @@
 #include "algebra/knowledge.h"
 #include "algebra/simplify.h"
 #include "core/errors.h"
+#include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "expr/variables.h"
 #include "expr_text.h"
 #include "notebook/command_registry.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
+#include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
 #include "typeset/display.h"
+#include "typeset/invalidate.h"
 
 namespace {
 
@@ -394,6 +398,44 @@ TEST_F(NotebookTest, PrefsChangedAppliesTheRecord) {
   DoAutoSave();
   EXPECT_EQ(nb->prefs.autoSave, 1);
   Session.ActiveNBView = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Sizing a declaration drops the parentheses typed around its name. A selection left on them
+// (the caret after the typed ")") moves to the name, both in the notebook and in the place a
+// scroll to the selection works with, whether the scroll or an edit's re-sizing sizes it;
+// before, both kept the freed node.
+TEST_F(NotebookTest, ASelectionOnParenthesesAroundADeclaredNameMovesToTheName) {
+  Notebook* nb = NewActive();
+  const struct {
+    const char* name;
+    uint32_t where;
+    bool edited;  // re-sized as an edit does it, before the scroll
+  } cases[] = {{"y", kCaretAfter, false}, {"z", kWholeParens, false}, {"w", kCaretBefore, true}};
+  for (const auto& [text, where, edited] : cases) {
+    SCOPED_TRACE(text);
+    Obj** decl = NewVarDef(NewUnk(), 2);
+    InsertObj(nb->mainTheory, (*nb->mainTheory)->count, decl);
+    Obj** name = NewSym(text);
+    Obj** parens = NewUn('(', name);
+    SetObj(decl, 0, parens);
+    ZeroSel(nb->sel);
+    SetWholeSel(nb->sel, parens, where);
+    if (edited) {
+      DeSizeObj(decl);
+    } else {
+      // Sized in an earlier round: only the new declaration and its theory are to be sized.
+      (*nb->mainTheory)->flags &= ~kFlagSizeValid;
+    }
+    ScrollToCurrentSel();
+    EXPECT_EQ(SubObj(decl, 0), name);
+    EXPECT_EQ(nb->sel[0].obj, name);
+    EXPECT_EQ(nb->sel[0].where, where == kWholeParens ? kWhole : where);
+    EXPECT_EQ(nb->sel[1].obj, nullptr);
+  }
 }
 
 }  // namespace
