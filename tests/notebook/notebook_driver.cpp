@@ -196,7 +196,7 @@ NotebookDriver::NotebookDriver() : state_(new State) {
     s->alertAnswers.pop_front();
     return item;
   };
-  NotebookHooks().DoDeclareDialog = [s](Obj**, int32_t, int32_t) {
+  NotebookHooks().DoDeclareDialog = [s](Obj**, int32_t, const std::array<int32_t, 3>&, int32_t) {
     if (s->declareAnswers.empty()) s->Fail("unanswered dialog: declare");
     oDeclareAnswer a = s->declareAnswers.front();
     s->declareAnswers.pop_front();

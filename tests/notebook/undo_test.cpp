@@ -32,7 +32,9 @@ class UndoTest : public NotebookTest {
       return int16_t{1};
     };
     // The declare dialog is answered "leave undeclared names alone".
-    NotebookHooks().DoDeclareDialog = [](Obj**, int32_t, int32_t) { return oDeclareAnswer{3, 0}; };
+    NotebookHooks().DoDeclareDialog = [](Obj**, int32_t, const std::array<int32_t, 3>&, int32_t) {
+      return oDeclareAnswer{3, 0};
+    };
     decl = NewTestDeclaration("x", 2, 0);
     AppendProp(decl, MainTheory);
     ResetUndo();
