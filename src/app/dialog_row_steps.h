@@ -47,6 +47,11 @@ inline oSetupStep Init(std::function<void()> f) {
   s.init = std::move(f);
   return s;
 }
+inline oSetupStep InitFromRecord(std::function<void(void* record)> f) {
+  oSetupStep s = Step(oSetupKind::Init, 0);
+  s.initRecord = std::move(f);
+  return s;
+}
 inline oSetupStep List(int16_t item, int32_t value, int32_t slot,
                 std::function<oListBox*(int32_t, void*)> make) {
   oSetupStep s = Step(oSetupKind::List, item);

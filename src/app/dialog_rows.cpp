@@ -60,7 +60,7 @@ void drawTransAmbig(oDlgWidget* w, int32_t i) {
 }
 
 oDialogRow Declare(int16_t id, const char* name, int16_t widget, int16_t popup,
-                   std::function<void()> init, int16_t cancel,
+                   void (*init)(const std::array<int32_t, 3>& meanings), int16_t cancel,
                    std::vector<std::pair<int16_t, int32_t>> hits) {
   oDialogRow r;
   r.id = id;
@@ -70,7 +70,8 @@ oDialogRow Declare(int16_t id, const char* name, int16_t widget, int16_t popup,
   r.setup = {Widget(widget, offsetof(DeclareNormalAnswers, widget)),
              Popup(popup, kClassMenu, offsetof(DeclareNormalAnswers, cls),
                    offsetof(DeclareNormalAnswers, clsPopup))};
-  if (init) r.setup.push_back(Init(std::move(init)));
+  if (init)
+    r.setup.push_back(InitFromRecord([init](void* record) { init(static_cast<DeclareNormalAnswers*>(record)->meanings); }));
   r.hits = std::move(hits);
   return r;
 }

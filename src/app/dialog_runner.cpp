@@ -144,6 +144,7 @@ void setUp(const oSetupStep& s, void* record, std::vector<Made>& made) {
       break;
     case oSetupKind::Init:
       if (s.init) s.init();
+      if (s.initRecord) s.initRecord(record);
       break;
     case oSetupKind::Disable:
       oEnableDItem(s.item, 0);

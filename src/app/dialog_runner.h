@@ -6,6 +6,7 @@
 // the runner destroys before it returns, so they mean nothing to the caller afterwards).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,8 +34,9 @@ struct oSetupStep {
   bool (*accept)(int32_t index) = nullptr;
   // Lists: made by makeList (null: an empty list) from the record.
   std::function<oListBox*(int32_t item, void* record)> makeList;
-  // Initialisers.
+  // Initialisers: init, or initRecord given the answers record the dialog runs with.
   std::function<void()> init;
+  std::function<void(void* record)> initRecord;
 };
 
 struct oDialogRow {
@@ -95,6 +97,7 @@ struct DeclareNormalAnswers {  // 813 to 816
   oDlgWidget* widget;
   int32_t cls;
   mDialogPopup* clsPopup;
+  std::array<int32_t, 3> meanings;  // 814 to 816: the built-in meanings named, in order
 };
 using DeclareSpecialAnswers = DeclareNormalAnswers;
 using DeclareSpecial2Answers = DeclareNormalAnswers;

@@ -35,9 +35,10 @@ int16_t runAlert(int16_t dialogId, int16_t, const char* text) {
 }  // namespace
 
 void InstallDialogSeams() {
-  NotebookHooks().DoDeclareDialog = [](Obj** shown, int32_t nMeanings, int32_t proposedClass) {
+  NotebookHooks().DoDeclareDialog = [](Obj** shown, int32_t nMeanings, const std::array<int32_t, 3>& meanings,
+                                       int32_t proposedClass) {
     DialogWidgetObj = shown;
-    DeclareNormalAnswers a{nullptr, proposedClass, nullptr};
+    DeclareNormalAnswers a{nullptr, proposedClass, nullptr, meanings};
     const int16_t id = static_cast<int16_t>(813 + std::max(0, std::min(nMeanings, 3)));
     const int32_t status = oRunDialog(id, &a);
     return oDeclareAnswer{status, a.cls};

@@ -144,7 +144,8 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(ExprHooks, StopMovingGraphs), HOOK_SLOT(ExprHooks, InvalidateAnimatedGraph),
       HOOK_SLOT(ExprHooks, DupConclusion), HOOK_SLOT(ExprHooks, DeFrockConclusion), HOOK_SLOT(ExprHooks, ResetTheory),
       HOOK_SLOT(ExprHooks, DuplicateComment), HOOK_SLOT(ExprHooks, DisposeComment), HOOK_SLOT(ExprHooks, oDuplicateUFO),
-      HOOK_SLOT(ExprHooks, oDisposeUFO), HOOK_SLOT(ExprHooks, Simplify), HOOK_SLOT(ExprHooks, FreeKnowledge)});
+      HOOK_SLOT(ExprHooks, oDisposeUFO), HOOK_SLOT(ExprHooks, Simplify), HOOK_SLOT(ExprHooks, FreeKnowledge),
+      HOOK_OVERRIDE(ExprHooks, NodeGivesWay)});  // empty while no notebook exists: nothing to follow
   AddHookSlots<oPredefHooks, kHookFunction>(out, {HOOK_SLOT(PredefHooks, queryNewPredefName)});
   AddHookSlots<oTheoryHooks, kHookFunction>(out, {
       HOOK_SLOT(TheoryHooks, AskWhatNameIs),

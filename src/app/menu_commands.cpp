@@ -411,7 +411,10 @@ void genMenu(int16_t menu, int16_t item) {
   // the start window), on the front document window's.
   FileView* view = ViewOfHostWindow(mTheEvent.window);
   std::optional<oWorkingNotebook> working;
-  if (view) working.emplace(view->notebook, view);
+  if (view)
+    working.emplace(view->notebook, view);
+  else if (Session.ActiveNotebook)
+    working.emplace(Session.ActiveNotebook, Session.ActiveView);
   const int16_t code = oCatchError([&] {
     mDoAdHocMenu(menu, item);
     if (const oMenuEntry* e = oFindMenuEntry(menu, item)) {

@@ -207,7 +207,8 @@ void drawName(oGraphPort* port, const std::string& name, const oZone& z, const o
 }
 
 uint8_t toggleState(uint32_t code) {
-  const Prefs* p = WorkingPrefs();
+  // The palette shows the modes of the front notebook, the one its buttons act on.
+  const Prefs* p = Session.ActiveNotebook ? &Session.ActiveNotebook->prefs : nullptr;
   if (!p) return 0;
   switch (code & 0xFF) {
     case 0x03: return p->rulerMode;

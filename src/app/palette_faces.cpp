@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -122,6 +123,11 @@ Obj** ReadPaletteText(const char* text) {
   // switches are left as they were.
   const std::string record = std::string("~A(") + text + ")";
   ObjHolder theory(NewMainTheory(nullptr));
+  // The reading borrows the selection of the notebook worked on (and puts it back); drawn
+  // outside any event of a notebook, the palette borrows its front notebook's, the one it is
+  // drawn for, and works on that one meanwhile.
+  std::optional<oWorkingNotebook> working;
+  if (!Session.NotebookFixed && Session.ActiveNotebook) working.emplace(Session.ActiveNotebook, Session.ActiveView);
   Sel savedSel[kSelPairs];
   SaveSel(savedSel);
   struct Switches {

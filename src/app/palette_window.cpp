@@ -4,6 +4,7 @@
 // help tip for the button under the mouse while Ctrl is held.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "app/palette.h"
 #include "core/errors.h"
@@ -32,7 +33,11 @@ void checkItem(int32_t menu, int32_t item, bool on) {
   if (NotebookHooks().CheckItem) NotebookHooks().CheckItem(menu, item, on);
 }
 
-void send(uint32_t code) { RunCommand("tUserCommand", static_cast<int32_t>(code)); }
+// A palette button acts on the front document window's notebook, the one the palette is shown for.
+void send(uint32_t code) {
+  CommandContext ctx{Session.ActiveNotebook, Session.ActiveView, CommandCall{static_cast<int32_t>(code)}};
+  RunCommand("tUserCommand", ctx);
+}
 
 class PalettePane : public oPane {
  public:
@@ -98,6 +103,9 @@ class PalettePane : public oPane {
 
   bool confirmClose() override {
     PaletteState& s = Palette();
+    // Closing the palette switches it off in the front notebook, the one it is shown for.
+    std::optional<oWorkingNotebook> working;
+    if (Session.ActiveNotebook) working.emplace(Session.ActiveNotebook, Session.ActiveView);
     if (Prefs* prefs = WorkingPrefs(); prefs && WorkingNotebook() && prefs->palette != 0) {
       prefs->palette = 0;
       Session.LastPaletteShown = 0;

@@ -63,8 +63,8 @@ uint8_t AskWhatNameIs(Obj** sym, bool resize) {
     answer = oDeclareAnswer{q.meanings > 0 ? 1 : 2, q.proposedClass};
   } else {
     // Meanings are listed in table order, so the found ones lead.
-    SetDeclareMeanings(q.ids[0], q.ids[1], q.ids[2]);
-    answer = NBHOOK(DoDeclareDialog, sym, q.meanings, q.proposedClass);
+    const std::array<int32_t, 3> meanings{q.ids[0], q.ids[1], q.ids[2]};
+    answer = NBHOOK(DoDeclareDialog, sym, q.meanings, meanings, q.proposedClass);
   }
   if (answer.item == 3) {
     QueryForNewNames = 0;

@@ -22,7 +22,6 @@ namespace {
 
 int32_t gQueryId = 0;
 std::string gProposal;
-int32_t gDeclareIds[3] = {-1, -1, -1};
 
 // Why a typed name cannot be declared: 0 fine, else the message to show. The whole byte
 // indexes the class table: names with letters from 0x80 up (pi) are names.
@@ -110,26 +109,20 @@ void ConfirmNameDrawShortName(oDlgWidget* w) {
                 (z.top + z.bottom) / 2 + mSystemFontDSize / 3);
 }
 
-void SetDeclareMeanings(int32_t id1, int32_t id2, int32_t id3) {
-  gDeclareIds[0] = id1;
-  gDeclareIds[1] = id2;
-  gDeclareIds[2] = id3;
-}
-
-void InitDeclareSpecial() {
+void InitDeclareSpecial(const std::array<int32_t, 3>& meanings) {
   oEnableDItem(3, 1);
-  InitItemToLongName(gDeclareIds[0], 6);
+  InitItemToLongName(meanings[0], 6);
 }
 
-void InitDeclareSpecial2() {
+void InitDeclareSpecial2(const std::array<int32_t, 3>& meanings) {
   oEnableDItem(4, 1);
-  InitItemToLongName(gDeclareIds[0], 7);
-  InitItemToLongName(gDeclareIds[1], 8);
+  InitItemToLongName(meanings[0], 7);
+  InitItemToLongName(meanings[1], 8);
 }
 
-void InitDeclareSpecial3() {
+void InitDeclareSpecial3(const std::array<int32_t, 3>& meanings) {
   oEnableDItem(4, 1);
-  InitItemToLongName(gDeclareIds[0], 8);
-  InitItemToLongName(gDeclareIds[1], 9);
-  InitItemToLongName(gDeclareIds[2], 10);
+  InitItemToLongName(meanings[0], 8);
+  InitItemToLongName(meanings[1], 9);
+  InitItemToLongName(meanings[2], 10);
 }

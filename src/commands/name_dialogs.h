@@ -5,6 +5,7 @@
 // drawing functions here.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -45,9 +46,7 @@ void ConfirmNameDrawShortName(oDlgWidget* w);
 void InitItemToLongName(int32_t id, int32_t item);
 
 // Set-up of the declare dialogs with one, two or three built-in meanings of the name being
-// declared (814 to 816): SetDeclareMeanings gives the ids before the dialog runs, and each
-// set-up names them in its items.
-void SetDeclareMeanings(int32_t id1, int32_t id2, int32_t id3);
-void InitDeclareSpecial();
-void InitDeclareSpecial2();
-void InitDeclareSpecial3();
+// declared (814 to 816): each names the meanings' ids, in order, in its items.
+void InitDeclareSpecial(const std::array<int32_t, 3>& meanings);
+void InitDeclareSpecial2(const std::array<int32_t, 3>& meanings);
+void InitDeclareSpecial3(const std::array<int32_t, 3>& meanings);

@@ -129,7 +129,7 @@ void ResetObjTables();
 // (algebra/algebra_tables.cpp) Simplify; InstallStatementDrawingCache
 // (typeset/statement_hooks.cpp) DePxCache; all three from InitEngine (app/engine_start.cpp).
 // DuplicateComment and DisposeComment by InstallComments (notebook/comments.cpp) during
-// NotebookStart. The grid caches, the graph slots and oDuplicateUFO and oDisposeUFO wait for
+// NotebookStart. NodeGivesWay by every Notebook made (notebook/notebook.cpp). The grid caches, the graph slots and oDuplicateUFO and oDisposeUFO wait for
 // graphs and pictures (on the not-built list).
 struct oExprHooks {
   std::function<void(Obj** statement)> DePxCache;        // drop a statement's cached picture
@@ -146,6 +146,9 @@ struct oExprHooks {
   std::function<void(mUFO* picture)> oDisposeUFO;
   std::function<Obj**(Obj** expr)> Simplify;             // one simplification pass
   std::function<void(void* knowledge)> FreeKnowledge;    // free a theory's knowledge array
+  // A node about to be disposed gives way to another that takes its place (what pointed at
+  // the first, a notebook's selection, points at the second).
+  std::function<void(Obj** gone, Obj** kept)> NodeGivesWay;
 };
 oExprHooks& ExprHooks();
 // All hooks unset.

@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "expr/constructors.h"
+#include "expr/handlers.h"
 #include "expr/kinds.h"
 #include "expr/knowledge_hooks.h"
 #include "expr/leaves.h"
@@ -236,8 +237,11 @@ Obj** NewVarDef(Obj** name, int32_t cls) {
 void SetVarSizes(Obj** decl, oGraphPort* port) {
   Obj** name = SubObj(decl, 0);
   if (name && (*name)->type == '(' && (*name)->count >= 1 && SubObj(name, 0)) {
-    // One pair of parentheses around the declared name is dropped for good.
-    SetObj(decl, 0, TakeObj(name, 0));
+    // One pair of parentheses around the declared name is dropped for good. A selection on
+    // the parentheses (where typing the name left it) moves to the name before they go.
+    Obj** inner = TakeObj(name, 0);
+    if (ExprHooks().NodeGivesWay) ExprHooks().NodeGivesWay(name, inner);
+    SetObj(decl, 0, inner);
     name = SubObj(decl, 0);
   }
   // Entry 3 repeats size level 2 (what the cache layout expects); measure largest first.

@@ -89,7 +89,29 @@ void InvalidateViews(Notebook* nb) {
 
 // ---- the notebook ----------------------------------------------------------------------------
 
+namespace {
+
+// The place being scrolled to while the notebook is sized for it (sizing may drop a node).
+Sel* scrollTarget = nullptr;
+
+void Follow(Sel* s, Obj** gone, Obj** kept) {
+  if (s->obj != gone) return;
+  s->obj = kept;
+  if (s->where != kCaretBefore && s->where != kCaretAfter) s->where = kWhole;
+}
+
+// The selections of every notebook (and the place being scrolled to) that point at gone point
+// at kept instead: a caret keeps its side, anything else selects kept whole.
+void SelectionsFollow(Obj** gone, Obj** kept) {
+  for (Notebook* nb = Session.NotebookList; nb; nb = nb->next)
+    for (Sel* s = nb->sel; s->obj; ++s) Follow(s, gone, kept);
+  if (scrollTarget) Follow(scrollTarget, gone, kept);
+}
+
+}  // namespace
+
 Notebook::Notebook() {
+  ExprHooks().NodeGivesWay = SelectionsFollow;
   // A new notebook takes the preferences of the front window's notebook, when one is active.
   if (Session.ActiveNotebook)
     prefs = Session.ActiveNotebook->prefs;
@@ -128,8 +150,12 @@ Notebook::~Notebook() {
   }
   if (MainTheory == mainTheory) MainTheory = nullptr;
   // An Apply under way on one of this notebook's conclusions ends with the notebook: its Apply
-  // state is the notebook's own and goes with it.
-  DisposeObjQuiet(mainTheory);
+  // state is the notebook's own and goes with it. Its tree goes with this notebook worked on: a
+  // comment of it being edited ends here, whichever notebook is in front.
+  {
+    oWorkingNotebook disposing(this, nullptr);
+    DisposeObjQuiet(mainTheory);
+  }
   mainTheory = nullptr;
   reManipQueue.clear();
   graphQueue.clear();
@@ -252,8 +278,8 @@ void Notebook::paint(const oZone* zone, oGraphPort* port) {
 
 namespace {
 
-// The engine's inputs follow the working notebook when it changes: its main theory and its
-// automatic simplification and casing modes (which a command may then switch for its steps).
+// The engine's inputs are the working notebook's: its main theory and its automatic
+// simplification and casing modes (which a command may then switch for its steps).
 void FollowNotebook(Notebook* nb) {
   MainTheory = nb ? nb->mainTheory : nullptr;
   if (!nb) return;
@@ -263,32 +289,23 @@ void FollowNotebook(Notebook* nb) {
 
 }  // namespace
 
-void SetActiveNotebook(Notebook* nb) {
-  const bool changed = Session.ActiveNotebook != nb;
-  Session.ActiveNotebook = nb;
-  if (Session.NotebookFixed) return;  // the event's own notebook stays the one worked on
-  if (changed)
-    FollowNotebook(nb);
-  else
-    MainTheory = nb ? nb->mainTheory : nullptr;
-}
+// Activation only says which window is in front, for the menus and the palette; the engine's
+// inputs stay those of the notebook the event being handled works on.
+void SetActiveNotebook(Notebook* nb) { Session.ActiveNotebook = nb; }
 
-void ResetActiveNotebook() {
-  Session.ActiveNotebook = nullptr;
-  if (!Session.NotebookFixed) MainTheory = nullptr;
-}
+void ResetActiveNotebook() { Session.ActiveNotebook = nullptr; }
 
 Notebook* WorkingNotebook() { return Session.NotebookFixed ? Session.FixedNotebook : Session.ActiveNotebook; }
 
 oPane* WorkingView() { return Session.NotebookFixed ? Session.FixedView : Session.ActiveView; }
 
-void FollowWorkingNotebook() { FollowNotebook(WorkingNotebook()); }
+void FollowWorkingNotebook() { FollowNotebook(Session.NotebookFixed ? Session.FixedNotebook : nullptr); }
 
 oWorkingNotebook::oWorkingNotebook(Notebook* nb, oPane* view)
     : savedNotebook_(Session.FixedNotebook),
       savedView_(Session.FixedView),
       savedFixed_(Session.NotebookFixed != 0),
-      savedWorking_(WorkingNotebook()),
+      savedTheory_(MainTheory),
       savedSimplify_(AutoSimplifyMode),
       savedCasing_(Session.AutoCasingMode),
       outer_(Innermost()) {
@@ -296,7 +313,9 @@ oWorkingNotebook::oWorkingNotebook(Notebook* nb, oPane* view)
   Session.FixedView = view;
   Session.NotebookFixed = 1;
   Innermost() = this;
-  if (savedWorking_ != nb) FollowNotebook(nb);
+  // Inside a command on the same notebook the modes stay as that command set them (a replayed
+  // step or Isolate may switch casing for its own steps); any other start takes them from nb.
+  if (!(savedFixed_ && savedNotebook_ == nb)) FollowNotebook(nb);
 }
 
 oWorkingNotebook::~oWorkingNotebook() {
@@ -305,19 +324,15 @@ oWorkingNotebook::~oWorkingNotebook() {
   Session.FixedNotebook = savedNotebook_;
   Session.FixedView = savedView_;
   Session.NotebookFixed = savedFixed_ ? 1 : 0;
-  // Back to the notebook worked on before, and to the modes it had then; the same notebook keeps
-  // what its own command set (a switch of the preferences). A notebook that became the active
-  // one meanwhile (a window opened by the command) is followed as it is.
-  Notebook* const now = WorkingNotebook();
-  if (now != savedWorking_) {
-    FollowNotebook(now);
+  // The same notebook keeps what its own command set (a switch of the preferences); otherwise
+  // the engine's inputs go back to what they were before: the outer notebook's, or none.
+  if (savedFixed_ && savedNotebook_ == fixed && fixed) {
+    MainTheory = fixed->mainTheory;
     return;
   }
-  MainTheory = now ? now->mainTheory : nullptr;
-  if (fixed != now) {
-    AutoSimplifyMode = savedSimplify_;
-    Session.AutoCasingMode = savedCasing_;
-  }
+  MainTheory = savedFixed_ && savedNotebook_ ? savedNotebook_->mainTheory : savedTheory_;
+  AutoSimplifyMode = savedSimplify_;
+  Session.AutoCasingMode = savedCasing_;
 }
 
 oWorkingNotebook*& oWorkingNotebook::Innermost() {
@@ -328,7 +343,7 @@ oWorkingNotebook*& oWorkingNotebook::Innermost() {
 void oWorkingNotebook::Forget(Notebook* nb) {
   for (oWorkingNotebook* w = Innermost(); w; w = w->outer_) {
     if (w->savedNotebook_ == nb) w->savedNotebook_ = nullptr;
-    if (w->savedWorking_ == nb) w->savedWorking_ = nullptr;
+    if (w->savedTheory_ == nb->mainTheory) w->savedTheory_ = nullptr;
   }
   if (Session.FixedNotebook == nb) Session.FixedNotebook = nullptr;
 }
@@ -407,7 +422,17 @@ void ReLabelWindowsMenu(const char* title) {
 // ---- sizing and scrolling ---------------------------------------------------------------
 
 void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where, const oZone* zone) {
+  // Sizing may replace the node scrolled to (parentheses dropped around a declared name): the
+  // place follows it.
+  Sel target{obj, where};
+  struct Tracking {
+    Sel* outer = scrollTarget;
+    explicit Tracking(Sel* t) { scrollTarget = t; }
+    ~Tracking() { scrollTarget = outer; }
+  } tracking(&target);
   int32_t m = ResizeToPort(pane, nb);
+  obj = target.obj;
+  where = target.where;
   const oZone& mz = (*nb->mainTheory)->zone;
   int32_t width = mz.right + m, height = mz.bottom + m;
   if (!obj) {

@@ -71,10 +71,11 @@ class Notebook : public oObject {
 // ---- the notebook an event works on --------------------------------------------------------
 // A menu choice, a key, a click, a script line or a piece of idle work works on the notebook of
 // its window. An oWorkingNotebook fixes that notebook and view for as long as it lives (nested
-// ones restore the outer); a window coming to the front meanwhile changes neither. With none
-// alive, the working notebook is the active one: the front window's, or the one start-up,
-// opening or printing a file or a test set. The engine's MainTheory and AutoSimplifyMode follow
-// the working notebook.
+// ones restore the outer); a window coming to the front meanwhile changes neither. The engine's
+// inputs (MainTheory, AutoSimplifyMode, the automatic casing mode) are the fixed notebook's, and
+// only an oWorkingNotebook sets them: outside every one there is no main theory. With none
+// alive, WorkingNotebook answers the active one (the front window's), which only routes menus
+// and the palette.
 class oWorkingNotebook {
  public:
   oWorkingNotebook(Notebook* nb, oPane* view);
@@ -90,7 +91,7 @@ class oWorkingNotebook {
   Notebook* savedNotebook_;
   oPane* savedView_;
   bool savedFixed_;
-  Notebook* savedWorking_;  // the notebook worked on before
+  Obj** savedTheory_;  // the engine's main theory before
   uint8_t savedSimplify_, savedCasing_;
   oWorkingNotebook* outer_;
 };
@@ -112,15 +113,15 @@ CommandState& WorkingCommand();
 ApplyState& WorkingApply();
 HiliteState& WorkingHilite();
 Obj**& EditedComment();
-// Sets the engine's MainTheory, AutoSimplifyMode and automatic casing from the working notebook,
-// after its preferences changed.
+// Sets the engine's MainTheory, AutoSimplifyMode and automatic casing from the fixed working
+// notebook (none outside an oWorkingNotebook).
 void FollowWorkingNotebook();
 // The automatic casing mode the manipulations work with (a replayed step or Isolate may switch
 // it for its own steps).
 uint8_t& AutoCasing();
 
-// The front window's notebook (the active notebook): set by the window's activation and by code
-// that works on a notebook without a window coming to the front. It copies nothing.
+// The front window's notebook (the active notebook): set by the window's activation. It only
+// records which notebook the menus and the palette are for; it sets none of the engine's inputs.
 void SetActiveNotebook(Notebook* nb);
 void ResetActiveNotebook();
 void ChangeNotebook();

@@ -6,6 +6,7 @@
 // menu bar, no palette); the others raise 13134.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -71,7 +72,10 @@ struct oNotebookHooks {
   // ---- dialogs (unfilled raise 13134) ----
   // The declare dialog about the undeclared name shown: nMeanings 0..3 (its built-in meanings)
   // picks the normal, special, special 2 or special 3 dialog; proposedClass sets its class.
-  std::function<oDeclareAnswer(Obj** shown, int32_t nMeanings, int32_t proposedClass)> DoDeclareDialog;
+  // The declare dialog for shown with nMeanings built-in meanings (their ids in order).
+  std::function<oDeclareAnswer(Obj** shown, int32_t nMeanings, const std::array<int32_t, 3>& meanings,
+                               int32_t proposedClass)>
+      DoDeclareDialog;
   // The confirmation dialog 819 about a large result shown: returns 1 (item 1, expand), 0
   // (item 2, cancel) or 2 (item 3, the numeric choice, offered only when numeric is set) and
   // sets *remember when its check box (item 6) was ticked.

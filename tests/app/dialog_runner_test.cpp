@@ -154,7 +154,7 @@ TEST_F(DialogRunner, KeysEndDialogsAsTheirOkAndCancelItems) {
 }
 
 TEST_F(DialogRunner, ResultsComeBackAfterCancelAndSlotsAreCleared) {
-  DeclareNormalAnswers a{nullptr, 3, nullptr};
+  DeclareNormalAnswers a{nullptr, 3, nullptr, {}};
   post(oHostEvent::DialogItem, 2);
   arm();
   EXPECT_EQ(DoDeclareNormalDialog(&a), 3);

@@ -245,7 +245,6 @@ TEST_F(NameDialogs, DeclareDialogsNameTheBuiltInMeanings) {
       {815, 4, {{7, kPredefSin}, {8, kPredefCos}}},
       {816, 4, {{8, kPredefSin}, {9, kPredefCos}, {10, kPredefLn}}},
   };
-  SetDeclareMeanings(kPredefSin, kPredefCos, kPredefLn);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     std::vector<std::string> texts;
@@ -255,7 +254,7 @@ TEST_F(NameDialogs, DeclareDialogsNameTheBuiltInMeanings) {
       highlight = mTheDialog->Item(c.enabled)->highlight;
       return 2;
     });
-    DeclareNormalAnswers a{nullptr, 2, nullptr};
+    DeclareNormalAnswers a{nullptr, 2, nullptr, {kPredefSin, kPredefCos, kPredefLn}};
     oRunDialog(c.id, &a);
     ASSERT_EQ(texts.size(), c.named.size());
     for (size_t i = 0; i < texts.size(); ++i) {

@@ -370,6 +370,8 @@ TEST(NotebookDriverMouse, DragRightClickAndCursorLines) {
   {
     NotebookDriver d;
     ASSERT_TRUE(d.Run("new\nanswer declare 3 0\nassume x + 0 = y\n")) << d.failure();
+    // The zones are read from the notebook the driver made, as its window's event would.
+    oWorkingNotebook reading(Session.ActiveNotebook, Session.ActiveView);
     Obj** s = SubObj(MainTheory, FirstProp(MainTheory));
     Obj** rel = SubObj(s, 0);
     Obj** sum = SubObj(rel, 0);

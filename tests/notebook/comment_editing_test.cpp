@@ -200,6 +200,7 @@ TEST_F(CommentEditing, UndoBelongsToTheCommentAndNotebookItWasTakenIn) {
   Notebook* nb2 = NewActive(&other);
   EXPECT_FALSE(DoCommentUndo());
   nb->activate(view);
+  oWorkingNotebook backInFirst(nb, view);  // the commands below come from nb's window again
   // Once the comment is gone, Undo has nothing to give back (and reads no freed record).
   EXPECT_TRUE(eHasUndo());
   ZeroComment();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -195,7 +196,7 @@ NotebookDriver::NotebookDriver() : state_(new State) {
     s->alertAnswers.pop_front();
     return item;
   };
-  NotebookHooks().DoDeclareDialog = [s](Obj**, int32_t, int32_t) {
+  NotebookHooks().DoDeclareDialog = [s](Obj**, int32_t, const std::array<int32_t, 3>&, int32_t) {
     if (s->declareAnswers.empty()) s->Fail("unanswered dialog: declare");
     oDeclareAnswer a = s->declareAnswers.front();
     s->declareAnswers.pop_front();
@@ -336,6 +337,9 @@ bool NotebookDriver::Run(const std::string& script) {
     std::getline(words, rest);
     if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
     int16_t err = oCatchError([&] {
+      // Each line is an event of the front window: it works on that window's notebook.
+      std::optional<oWorkingNotebook> event;
+      if (verb != "new" && Session.ActiveNotebook) event.emplace(Session.ActiveNotebook, Session.ActiveView);
       if (verb == "new") {
         if (WorkingNotebook()) WorkingNotebook()->deactivate(Session.ActiveView);
         auto* nb = new Notebook;

@@ -162,6 +162,7 @@ void NotebookTest::SetUp() {
 }
 
 void NotebookTest::TearDown() {
+  while (!working_.empty()) working_.pop_back();
   TearDownNotebookTest();
   for (TestView* v : views_) delete v;
   views_.clear();
@@ -175,6 +176,7 @@ Notebook* NotebookTest::NewActive(TestView** view) {
   views_.push_back(v);
   nb->marry(v);
   nb->activate(v);
+  working_.push_back(std::make_unique<oWorkingNotebook>(nb, v));
   if (view) *view = v;
   return nb;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,5 +78,8 @@ class NotebookTest : public ::testing::Test {
 
   NotebookRecord rec;
   int32_t live_ = 0;
+  // The notebooks NewActive made, each the one the test works on from then on (as a key or a
+  // command fixes its window's notebook); ended in reverse order before the session is reset.
+  std::vector<std::unique_ptr<oWorkingNotebook>> working_;
   std::vector<TestView*> views_;
 };

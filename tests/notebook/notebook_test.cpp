@@ -4,16 +4,21 @@
 #include "algebra/knowledge.h"
 #include "algebra/simplify.h"
 #include "core/errors.h"
+#include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "expr/variables.h"
 #include "expr_text.h"
+#include "notebook/command_registry.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
+#include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
 #include "typeset/display.h"
+#include "typeset/invalidate.h"
 
 namespace {
 
@@ -60,25 +65,99 @@ TEST_F(NotebookTest, FifthViewIsRefusedAndLastDivorceDeletes) {
   EXPECT_EQ(MainTheory, nullptr);
 }
 
-TEST_F(NotebookTest, ActivationSwitchesAllGlobalsTogether) {
-  TestView* v = nullptr;
-  Notebook* nb = NewActive(&v);
+// Activation only says which notebook is in front: its selection, preferences and highlight are
+// the notebook's own, and the engine's inputs are left to the notebook an event works on.
+TEST_F(NotebookTest, ActivationRoutesButSetsNoEngineInputs) {
+  auto* nb = new Notebook;
+  auto* v = new TestView;
+  views_.push_back(v);
+  nb->marry(v);
   nb->prefs.autoSimplify = 0;
+  AutoSimplifyMode = 1;
+  nb->activate(v);
+  EXPECT_EQ(WorkingNotebook(), nb);
+  EXPECT_EQ(WorkingSel(), nb->sel);
+  EXPECT_EQ(WorkingPrefs(), &nb->prefs);
+  EXPECT_EQ(Session.ActiveView, v);
+  EXPECT_EQ(WorkingHilite().on, 1);
+  EXPECT_EQ(MainTheory, nullptr);
+  EXPECT_EQ(AutoSimplifyMode, 1);
   nb->deactivate(v);
   EXPECT_EQ(WorkingNotebook(), nullptr);
   EXPECT_EQ(WorkingPrefs(), nullptr);
   EXPECT_EQ(Session.ActiveView, nullptr);
-  nb->activate(v);
-  EXPECT_EQ(WorkingNotebook(), nb);
-  EXPECT_EQ(WorkingSel(), nb->sel);
-  EXPECT_EQ(MainTheory, nb->mainTheory);
-  EXPECT_EQ(WorkingPrefs(), &nb->prefs);
-  EXPECT_EQ(Session.ActiveView, v);
-  EXPECT_EQ(AutoSimplifyMode, 0);
-  EXPECT_EQ(WorkingHilite().on, 1);
-  ResetActiveNotebook();
-  EXPECT_EQ(Session.ActiveView, v);
-  EXPECT_EQ(WorkingPrefs(), nullptr);
+}
+
+// Two notebooks with their own theories and modes: a command sent to the one in back, or typing
+// into it, works with that one's theory and modes while the other stays in front; afterwards
+// the engine has no main theory again, and a command of the front one gets the front one's.
+TEST_F(NotebookTest, ACommandSentToTheNotebookInBackUsesItsOwnTheoryAndModes) {
+  Notebook* nbs[2];
+  TestView* vs[2];
+  for (int i = 0; i < 2; ++i) {
+    nbs[i] = new Notebook;
+    vs[i] = new TestView;
+    views_.push_back(vs[i]);
+    nbs[i]->marry(vs[i]);
+    nbs[i]->prefs.autoSimplify = static_cast<uint8_t>(i);
+    nbs[i]->prefs.autoCasing = static_cast<uint8_t>(1 - i);
+  }
+  Notebook* back = nbs[0];
+  Notebook* front = nbs[1];
+  back->activate(vs[0]);
+  back->deactivate(vs[0]);
+  front->activate(vs[1]);
+  struct Seen {
+    Notebook* nb;
+    oPane* view;
+    Obj** theory;
+    uint8_t simplify, casing;
+  };
+  std::vector<Seen> seen;
+  RegisterCommand("SeeInputs", [&](CommandContext& ctx) {
+    seen.push_back({ctx.notebook, ctx.view, MainTheory, AutoSimplifyMode, AutoCasing()});
+    return 0;
+  });
+  struct Case {
+    Notebook* nb;
+    oPane* view;
+  };
+  for (const Case& c : {Case{back, vs[0]}, Case{front, vs[1]}, Case{back, vs[0]}}) {
+    CommandContext ctx{c.nb, c.view, {}};
+    RunCommand("SeeInputs", ctx);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().theory, c.nb->mainTheory);
+    EXPECT_EQ(seen.back().simplify, c.nb->prefs.autoSimplify);
+    EXPECT_EQ(seen.back().casing, c.nb->prefs.autoCasing);
+    EXPECT_EQ(Session.ActiveNotebook, front);
+    EXPECT_EQ(MainTheory, nullptr) << "the command's theory outlived it";
+  }
+  // A command that switches the casing mode for its own steps leaves it switched behind it;
+  // the next command of the same notebook still starts from the notebook's own mode.
+  RegisterCommand("SwitchCasing", [&](CommandContext&) {
+    AutoCasing() = static_cast<uint8_t>(!AutoCasing());
+    return 0;
+  });
+  for (const Case& c : {Case{front, vs[1]}, Case{back, vs[0]}}) {
+    CommandContext ctx{c.nb, c.view, {}};
+    RunCommand("SwitchCasing", ctx);
+    RunCommand("SeeInputs", ctx);
+    EXPECT_EQ(seen.back().casing, c.nb->prefs.autoCasing);
+  }
+  RegisterCommand("SwitchCasing", CommandFunction());
+  // A key typed into the back notebook's view: the statement goes into its theory, compiled
+  // with its modes, and the front one is untouched.
+  const int32_t frontCount = (*front->mainTheory)->count;
+  {
+    oWorkingNotebook working(back, vs[0]);
+    EXPECT_EQ(MainTheory, back->mainTheory);
+    EXPECT_EQ(AutoSimplifyMode, 0);
+    EXPECT_EQ(AutoCasing(), 1);
+    AppendProp(NewTestStatement('A', 0), MainTheory);
+  }
+  EXPECT_EQ((*front->mainTheory)->count, frontCount);
+  EXPECT_GT((*back->mainTheory)->count, FirstProp(back->mainTheory));
+  RegisterCommand("SeeInputs", CommandFunction());
 }
 
 TEST_F(NotebookTest, ChangeNotebookCountsOnlyWithAnActiveNotebook) {
@@ -319,6 +398,44 @@ TEST_F(NotebookTest, PrefsChangedAppliesTheRecord) {
   DoAutoSave();
   EXPECT_EQ(nb->prefs.autoSave, 1);
   Session.ActiveNBView = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Sizing a declaration drops the parentheses typed around its name. A selection left on them
+// (the caret after the typed ")") moves to the name, both in the notebook and in the place a
+// scroll to the selection works with, whether the scroll or an edit's re-sizing sizes it;
+// before, both kept the freed node.
+TEST_F(NotebookTest, ASelectionOnParenthesesAroundADeclaredNameMovesToTheName) {
+  Notebook* nb = NewActive();
+  const struct {
+    const char* name;
+    uint32_t where;
+    bool edited;  // re-sized as an edit does it, before the scroll
+  } cases[] = {{"y", kCaretAfter, false}, {"z", kWholeParens, false}, {"w", kCaretBefore, true}};
+  for (const auto& [text, where, edited] : cases) {
+    SCOPED_TRACE(text);
+    Obj** decl = NewVarDef(NewUnk(), 2);
+    InsertObj(nb->mainTheory, (*nb->mainTheory)->count, decl);
+    Obj** name = NewSym(text);
+    Obj** parens = NewUn('(', name);
+    SetObj(decl, 0, parens);
+    ZeroSel(nb->sel);
+    SetWholeSel(nb->sel, parens, where);
+    if (edited) {
+      DeSizeObj(decl);
+    } else {
+      // Sized in an earlier round: only the new declaration and its theory are to be sized.
+      (*nb->mainTheory)->flags &= ~kFlagSizeValid;
+    }
+    ScrollToCurrentSel();
+    EXPECT_EQ(SubObj(decl, 0), name);
+    EXPECT_EQ(nb->sel[0].obj, name);
+    EXPECT_EQ(nb->sel[0].where, where == kWholeParens ? kWhole : where);
+    EXPECT_EQ(nb->sel[1].obj, nullptr);
+  }
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class StatementCommandsTest : public NotebookTest {
     NewActive();
     UseEngineDefaults();
     oEffects().beep = [this](int16_t) { ++beeps_; };
-    NotebookHooks().DoDeclareDialog = [this](Obj** shown, int32_t meanings, int32_t cls) {
+    NotebookHooks().DoDeclareDialog = [this](Obj** shown, int32_t meanings, const std::array<int32_t, 3>&, int32_t cls) {
       asked_.push_back(ShowExpr(shown) + " " + std::to_string(meanings) + " " + std::to_string(cls));
       // Unscripted questions (the compile after an Undo asks again) are cancelled.
       if (answers_.empty()) return oDeclareAnswer{3, 0};

@@ -32,7 +32,9 @@ class UndoTest : public NotebookTest {
       return int16_t{1};
     };
     // The declare dialog is answered "leave undeclared names alone".
-    NotebookHooks().DoDeclareDialog = [](Obj**, int32_t, int32_t) { return oDeclareAnswer{3, 0}; };
+    NotebookHooks().DoDeclareDialog = [](Obj**, int32_t, const std::array<int32_t, 3>&, int32_t) {
+      return oDeclareAnswer{3, 0};
+    };
     decl = NewTestDeclaration("x", 2, 0);
     AppendProp(decl, MainTheory);
     ResetUndo();
@@ -97,11 +99,14 @@ TEST_F(UndoTest, OnlyInTheJournalsNotebook) {
   TestView viewB;
   b->marry(&viewB);
   b->activate(&viewB);
-  Undo();
+  {
+    oWorkingNotebook inB(b, &viewB);  // Undo chosen in b's window
+    Undo();
+  }
   EXPECT_EQ(Shown(a), "w");
   b->deactivate(&viewB);
   a->activate(viewA);
-  Undo();
+  Undo();  // in a's window
   EXPECT_EQ(Shown(a), "y");
   b->divorce(&viewB);
 }
