@@ -315,10 +315,13 @@ TEST_F(WindowPlaces, NoWindowCoversAnothersTitleBarOrMenuBar) {
         "wait-file stage-again 216000\n");
 
   // A notebook with the palette beside it, the palette a utility window of that notebook and
-  // not kept above every other window.
+  // not kept above every other window. The window manager restacks a transient window after it
+  // maps it, so the wait lasts until the palette stands above its notebook (or the time runs out
+  // and the checks below report the order seen).
   auto stack = awaitWindows("a notebook with its palette", [](const std::vector<Managed>& s) {
-    return find(s, [](const Managed& m) { return namesNotebook(m, "Untitled 1.vnb"); }) && find(s, isPalette) &&
-           faults(s).empty();
+    const Managed* n = find(s, [](const Managed& m) { return namesNotebook(m, "Untitled 1.vnb"); });
+    const Managed* p = find(s, isPalette);
+    return n && p && p > n && faults(s).empty();
   });
   screenshot("notebook.png");
   const Managed* notebook = find(stack, [](const Managed& m) { return namesNotebook(m, "Untitled 1.vnb"); });
@@ -376,8 +379,9 @@ TEST_F(WindowPlaces, NoWindowCoversAnothersTitleBarOrMenuBar) {
   // A second notebook cascades from the first; the palette follows it to the front.
   stack = awaitWindows("a second notebook", [](const std::vector<Managed>& s) {
     const Managed* second = find(s, [](const Managed& m) { return namesNotebook(m, "Untitled 2.vnb"); });
+    const Managed* first = find(s, [](const Managed& m) { return namesNotebook(m, "first.vnb"); });
     const Managed* p = find(s, isPalette);
-    return second && p && p->transientFor == second->id && faults(s).empty();
+    return second && first && second > first && p && p->transientFor == second->id && faults(s).empty();
   });
   screenshot("second.png");
   const Managed* second = find(stack, [](const Managed& m) { return namesNotebook(m, "Untitled 2.vnb"); });
