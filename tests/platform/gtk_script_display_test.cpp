@@ -27,41 +27,13 @@
 #include <vector>
 
 #include "../app/x11_windows.h"
+#include "../app/started_process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A process started in a process group of its own, killed with its group unless it ended.
-struct Started {
-  pid_t pid = -1;
-  bool reaped = false;
-  int status = 0;
-  explicit Started(const std::string& cmd) {
-    pid = fork();
-    if (pid == 0) {
-      setpgid(0, 0);
-      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  bool ended() {
-    if (!reaped && pid > 0) reaped = waitpid(pid, &status, WNOHANG) == pid;
-    return reaped;
-  }
-  ~Started() {
-    if (reaped || pid <= 0) return;
-    kill(-pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-};
-
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::vector<Window> windowList(Display* dpy, Window w, const char* property) {
   std::vector<Window> out;
