@@ -24,7 +24,6 @@
 #include "notebook/manip_steps.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
-#include "notebook/session.h"
 #include "platform/graphics.h"
 #include "typeset/invalidate.h"
 
@@ -145,7 +144,7 @@ void DoFactorSelect() {
   std::vector<int32_t> terms;
   if (!SelectedTerms(WorkingSel(), &sum, &terms)) oError(kErrFactorSelectNeedsTerms);
   StopApplying();
-  Session.inplace = 0;
+  ManipInPlace() = 0;
   HiliteSel(0);
   CheckReCompile();
   std::vector<Sel> saved(kSelPairs);
