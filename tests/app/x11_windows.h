@@ -37,3 +37,16 @@ inline void awaitDisplay(Display* dpy, int timeoutMs) {
     XNextEvent(dpy, &e);
   }
 }
+
+// The window manager's close request (its close button), sent to a window.
+inline void closeByWindowManager(Display* dpy, Window w) {
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = w;
+  close.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, w, False, NoEventMask, &close);
+  XFlush(dpy);
+}

@@ -128,18 +128,7 @@ class ScriptOnDisplay : public ::testing::Test {
   // Lets the script go on past its wait-file line for the stage.
   void release(const std::string& stage) { std::ofstream(dir_ / stage) << "seen\n"; }
 
-  // The window manager's close request (its close button), sent to a window.
-  void closeByWindowManager(Window w) {
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = w;
-    close.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy_, w, False, NoEventMask, &close);
-    XFlush(dpy_);
-  }
+  void closeByWindowManager(Window w) { ::closeByWindowManager(dpy_, w); }
 
   // Pixels of ink (anything clearly darker than the white page) the screen shows at the top of
   // a window's content, below its menu bar, where the first statements are; -1 while another
