@@ -6,6 +6,7 @@
 #include "commands/clipboard_commands.h"
 #include "fuzz_program.h"
 #include "notebook/file_view.h"
+#include "notebook/notebook.h"
 #include "platform/host/host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,7 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   oHost().clipboardClear();
   oHost().clipboardPut(kClipTextType, std::string(reinterpret_cast<const char*>(data), size));
   oHost().clipboardSync(true);
-  oCatchError([] { PasteText(); });
+  // Paste chosen in the notebook's window: the command works on that notebook, as its menu
+  // event fixes it in the program.
+  oCatchError([&] {
+    oWorkingNotebook scope(view->notebook, view);
+    PasteText();
+  });
   oDropError();
   return 0;
 }
