@@ -445,6 +445,54 @@ std::string ClipboardPlainText() {
   return text;
 }
 
+namespace {
+// The statement the selection lies in when it is a single empty statement, the "?" that New Math
+// Statement makes, with no outline kids under it: a paste replaces it. Null otherwise.
+Obj** SelectedBlank() {
+  const Sel* sel = WorkingSel();
+  if (sel == nullptr || sel[0].obj == nullptr || sel[1].obj != nullptr) return nullptr;
+  Obj** s = GetObjProp(sel[0].obj);
+  if (s == nullptr || (*s)->type != oKind::Assumption || (*s)->parent == nullptr) return nullptr;
+  const int32_t first = FirstSubObj(s);
+  if ((*s)->count != first + 1 || !IsUnk(SubObj(s, first))) return nullptr;
+  Obj** theory = (*s)->parent;
+  if (PropAndKids(theory, (*s)->index) != (*s)->index + 1) return nullptr;
+  return s;
+}
+
+// Takes the blank out of the notebook into the undo journal, after what was pasted in its place.
+void RemoveBlank(Obj** blank) {
+  Unselect(blank);
+  LiteDeSize(blank);
+  UndoTakePropDel(blank);
+}
+
+// Parentheses typed around the whole of a statement's expression, the bracket of a pasted
+// record or the one that keeps pasted text one operand, group nothing there: the expression
+// takes their place, as when the notebook is compiled, so the statement shows what was copied.
+void DropFieldParens(Obj** statement) {
+  if (statement == nullptr) return;
+  const uint8_t t = (*statement)->type;
+  if (t != oKind::Assumption && t != oKind::Conclusion) return;
+  for (int32_t i = FirstSubObj(statement); i < (*statement)->count; ++i) {
+    Obj** field = SubObj(statement, i);
+    bool dropped = false;
+    while (field != nullptr && (*field)->type == oKind::Parens && (*field)->count == 1 && SubObj(field, 0)) {
+      // A selection of the parentheses themselves moves to what they hold; one inside it
+      // stays, as that node moves up whole.
+      Sel* sel = WorkingSel();
+      for (int32_t k = 0; sel != nullptr && sel[k].obj != nullptr; ++k)
+        if (sel[k].obj == field) sel[k].obj = SubObj(field, 0);
+      Obj** inner = TakeObj(field, 0);
+      SetMe(field, inner);
+      field = inner;
+      dropped = true;
+    }
+    if (dropped) DeSizeObj(statement);
+  }
+}
+}  // namespace
+
 void PasteText() {
   std::string text = ClipboardPlainText();
   // The plain part a comment copy puts before its encoding.
@@ -456,12 +504,37 @@ void PasteText() {
     if (!(mask & kFlavourPICT) || !DoNewPict(nullptr)) oBeep(1);
     return;
   }
+  // Into an empty statement the paste goes in place of its "?": copied statements replace the
+  // statement, text replaces the placeholder.
+  Obj** blank = SelectedBlank();
+  std::unordered_set<Obj**> before;
+  if (MainTheory) collectStatements(MainTheory, before);
   if (text[0] == '~') {
-    journalled([&] { readAtSelection(text); });
+    journalled([&] {
+      readAtSelection(text);
+      if (blank && (*blank)->parent) RemoveBlank(blank);
+    });
   } else if (TextResemblance(text.c_str()) == 'n' && ClipboardSeams().pasteNewTable) {
     ClipboardSeams().pasteNewTable(text.data(), static_cast<int32_t>(text.size()));
+    blank = nullptr;
   } else {
+    if (blank) {
+      ZeroTheSel();
+      Select(SubObj(blank, FirstSubObj(blank)), kWhole);
+    }
     journalled([&] { InsertText(text.data(), static_cast<int32_t>(text.size())); });
+  }
+  // The statements the paste made or typed into show what was copied, without the brackets
+  // of the text it came as.
+  if (MainTheory) {
+    std::unordered_set<Obj**> after;
+    collectStatements(MainTheory, after);
+    for (Obj** s : after)
+      if (!before.count(s) || s == blank) DropFieldParens(s);
+    std::vector<Obj**> selected;
+    const Sel* sel = WorkingSel();
+    for (int32_t k = 0; sel != nullptr && sel[k].obj != nullptr; ++k) selected.push_back(GetObjProp(sel[k].obj));
+    for (Obj** s : selected) DropFieldParens(s);
   }
   if (WorkingNotebook()) DeSizeNotebook(WorkingNotebook());
   ChangeNotebook();

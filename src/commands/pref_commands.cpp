@@ -312,6 +312,9 @@ void DoNewPageBreak() {
   DeSizeNDraw(page);
   ResetUndo();
   UndoSavePropIns(page);
+  // The new page break is selected, as every New item selects what it inserts, so the next
+  // command (Clear, Cut, a move) acts on it.
+  Select(page, kWhole);
   ScrollToCurrentSel();
   ChangeNotebook();
 }

@@ -14,6 +14,7 @@
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/tree_ops.h"
+#include "expr_text.h"
 #include "file_fixture.h"
 #include "commands/clipboard_commands.h"
 #include "notebook/commands.h"
@@ -203,7 +204,7 @@ TEST_F(ClipboardTest, RecordTextPastesAtEverySelectedPlace) {
   SelectOnly({Statement(0), Statement(1)});
   Offer("~A(x+1)~p0\n0 ");
   PasteText();
-  EXPECT_EQ(Tree(), "A0 (a); A0 (x + #1); A0 (b); A0 (x + #1)");
+  EXPECT_EQ(Tree(), "A0 (a); A0 x + #1; A0 (b); A0 x + #1");
   DoUndo();
   EXPECT_EQ(WriteTheory(), before);
 }
@@ -217,6 +218,56 @@ TEST_F(ClipboardTest, TypedTextReplacesThePlaceholderAsOneUndoableChange) {
   EXPECT_EQ(WriteTheory(), "~A(x^2+1)~p0\n0 ") << Tree();
   DoUndo();
   EXPECT_EQ(WriteTheory(), before);
+}
+
+// An empty statement (the "?" New Math Statement makes) takes a paste in its place, whether its
+// placeholder or the statement is selected: copied statements replace it, text fills it, and
+// neither arrives in brackets the copy did not have. Undo gives the empty statement back. An
+// empty statement with an outline kid under it stays, and a placeholder inside an expression
+// keeps the brackets that hold the pasted text together.
+TEST_F(ClipboardTest, APasteIntoAnEmptyStatementTakesItsPlace) {
+  struct Case {
+    const char* notebook;
+    int32_t statement;
+    bool placeholder;  // the "?" selected, else the statement
+    const char* clip;
+    const char* tree;
+    const char* selected;  // the first selected entry's statement after the paste
+  } cases[] = {
+      {"~A(c)~p0\n0 ~A?~p0\n0 ", 1, true, "~A(x+1)~p0\n0 ", "A0 (c); A0 x + #1", "x + #1"},
+      {"~A(c)~p0\n0 ~A?~p0\n0 ", 1, false, "~A(x+1)~p0\n0 ", "A0 (c); A0 x + #1", "x + #1"},
+      {"~A?~p0\n0 ~A(c)~p0\n0 ", 0, true, "~A(x+1)~p0\n0 ~A(y)~p0\n0 ", "A0 x + #1; A0 y; A0 (c)", "y"},
+      {"~A(c)~p0\n0 ~A?~p0\n0 ", 1, true, "x+1", "A0 (c); A0 x + #1", "x + #1"},
+      {"~A(c)~p0\n0 ~A?~p0\n0 ", 1, false, "x+1", "A0 (c); A0 x + #1", "x + #1"},
+      {"~A?~p0\n0 ~A(c)~p0\n1 ", 0, true, "~A(x+1)~p0\n0 ", "A0 ?; A1 (c); A0 x + #1", "x + #1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.clip) + (c.placeholder ? " over the placeholder" : " over the statement"));
+    nb = NewActive();
+    ASSERT_EQ(Read(c.notebook), 0) << loggedInfo();
+    const std::string before = WriteTheory();
+    Obj** blank = Statement(c.statement);
+    SelectOnly({c.placeholder ? SubObj(blank, FirstSubObj(blank)) : blank});
+    Offer(c.clip);
+    PasteText();
+    EXPECT_EQ(Tree(), c.tree);
+    ASSERT_NE(WorkingSel()[0].obj, nullptr);
+    Obj** s = GetObjProp(WorkingSel()[0].obj);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(ShowExpr(SubObj(s, FirstSubObj(s))), c.selected);
+    DoUndo();
+    EXPECT_EQ(WriteTheory(), before);
+  }
+  // Inside an expression the pasted sum stays one operand.
+  nb = NewActive();
+  ASSERT_EQ(Read("~A(2*?)~p0\n0 "), 0) << loggedInfo();
+  Obj** product = Part(Statement(0), {0});
+  while ((*product)->type == oKind::Parens) product = SubObj(product, 0);
+  ASSERT_EQ((*product)->type, '*');
+  SelectOnly({SubObj(product, 1)});
+  Offer("x+1");
+  PasteText();
+  EXPECT_EQ(WriteTheory(), "~A(2*(x+1))~p0\n0 ") << Tree();
 }
 
 TEST_F(ClipboardTest, ATableOfNumbersIsTypedAsAMatrixUntilTablesTakeIt) {
