@@ -330,11 +330,11 @@ oZone PaletteTipZone(oPoint lp, const oZone* popup, int32_t paletteWidth, int32_
 std::string PaletteTitle() {
   std::string title;
   if (const char* a = oGetString(636)) title = a;
-  // "Palettes - Quantora 3.0.0, update 1", the dash an em dash of the program's character set.
-  // Each message is copied before the next lookup reuses the buffer it came in.
+  // "Palettes - Quantora", the dash an em dash of the program's character set: the window names
+  // the program, as the notebook windows do, and the version stays in the About box. Each
+  // message is copied before the next lookup reuses the buffer it came in.
   title += " \xD1 ";
   if (const char* name = oGetString(632)) title += name;
-  title += " " + oVersionInWords();
   return title;
 }
 

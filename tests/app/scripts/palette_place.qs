@@ -5,8 +5,8 @@
 # when it makes room for the palette (another set of buttons is chosen), its top goes below the
 # palette and the palette stays above it, clear of its bars and of its content.
 menu 129 3
-expect-window "Palettes — Quantora 3.0.0, update 1"
-expect-log "floating window \"Palettes — Quantora 3.0.0, update 1\" placed at 640,60 clear of \"Untitled 1.vnb\""
+expect-window "Palettes — Quantora"
+expect-log "floating window \"Palettes — Quantora\" placed at 640,60 clear of \"Untitled 1.vnb\""
 menu 129 3
 expect-log "placed at 664,84 clear of \"Untitled 2.vnb\""
 menu 129 5

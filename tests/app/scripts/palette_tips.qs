@@ -2,12 +2,12 @@
 # right of the pointer; near the palette's right edge the tip shows left of the pointer; without
 # Ctrl the palette shows no tip. Each state is dumped for palette_tips_test.py to read.
 menu 129 3
-move 36 68 ctrl in "Palettes — Quantora 3.0.0, update 1"
+move 36 68 ctrl in "Palettes — Quantora"
 wait 2
-dump "Palettes — Quantora 3.0.0, update 1" tip-right.png
-move 490 20 ctrl in "Palettes — Quantora 3.0.0, update 1"
+dump "Palettes — Quantora" tip-right.png
+move 490 20 ctrl in "Palettes — Quantora"
 wait 2
-dump "Palettes — Quantora 3.0.0, update 1" tip-left.png
-move 300 20 in "Palettes — Quantora 3.0.0, update 1"
+dump "Palettes — Quantora" tip-left.png
+move 300 20 in "Palettes — Quantora"
 wait 2
-dump "Palettes — Quantora 3.0.0, update 1" tip-none.png
+dump "Palettes — Quantora" tip-none.png
