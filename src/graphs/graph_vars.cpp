@@ -122,6 +122,26 @@ void ScanEquation(Obj** statement, Obj** eq, int32_t minor) {
   }
 }
 
+// A curve of y over x from a statement holding an expression e, not an equation: the graph
+// shows y = e, with y the template's dependent letter and x the variable of e (the template's
+// letter when e has none). An expression in two variables, or in y itself, has no such curve.
+bool IsCurveOverX(int32_t minor) {
+  return minor == kLinear || minor == kSemilogX || minor == kSemilog || minor == kLogLog;
+}
+
+void ScanExpression(Obj** e) {
+  GraphVarState& s = GraphVars();
+  Obj** v = GetAVariable(e, nullptr, nullptr, 2, false);
+  if (v != nullptr && GetAVariable(e, v, nullptr, 2, false) != nullptr) oError(kErrCurveOfExpression);
+  if (v != nullptr && GraphVarLetter(v) == static_cast<uint8_t>(s.spacelabel[1])) oError(kErrCurveOfExpression);
+  AddLetter(&s.deps, s.spacelabel[1]);
+  if (v != nullptr)
+    gnAddToList(&s.indeps, v);
+  else
+    AddLetter(&s.indeps, s.spacelabel[0]);
+  s.expression = e;
+}
+
 void ScanTable(Obj** table, int32_t minor) {
   GraphVarState& s = GraphVars();
   Obj** f = TableHead(table);
@@ -206,7 +226,7 @@ void gnResetLists() {
 void gnResetVars() {
   gnResetLists();
   GraphVarState& s = GraphVars();
-  s.equation = s.table = s.domainVar = nullptr;
+  s.equation = s.table = s.domainVar = s.expression = nullptr;
   s.vectorForm = 0;
 }
 
@@ -361,7 +381,29 @@ void SetGraphTemplate(int32_t minor, int32_t independents) {
 bool PickOutVars(int32_t minor) {
   GraphVarState& s = GraphVars();
   gnResetVars();
-  if (const Sel* sel = WorkingSel()) {
+  // One statement selected, holding an expression rather than an equation: a curve of it.
+  Obj** single = nullptr;
+  if (const Sel* sel = WorkingSel(); sel != nullptr && sel[0].obj != nullptr)
+    for (int32_t k = 0; sel[k].obj != nullptr; ++k) {
+      Obj** st = GetObjProp(sel[k].obj);
+      if (st == nullptr || (single != nullptr && st != single)) {
+        single = nullptr;
+        break;
+      }
+      single = st;
+    }
+  Obj** expression = nullptr;
+  if (single != nullptr && ((*single)->type == oKind::Assumption || (*single)->type == oKind::Conclusion) &&
+      (*single)->count >= 1 && IsCurveOverX(minor)) {
+    Obj** e = SubObj(single, 0);
+    // A name alone is graphed from its own definition, as before (a curve of y defined by
+    // y = x^2 elsewhere).
+    const bool name = e != nullptr && ((*e)->type == oKind::VarRef || (*e)->type == oKind::Symbol ||
+                                       (*e)->type == oKind::Subscript);
+    if (e != nullptr && !name && !IsUnk(e) && !IsRelational(e)) expression = e;
+  }
+  if (expression != nullptr) ScanExpression(expression);
+  if (const Sel* sel = WorkingSel(); sel != nullptr && expression == nullptr) {
     for (int32_t k = 0; sel[k].obj != nullptr; ++k) {
       Obj** st = GetObjProp(sel[k].obj);
       if (st == nullptr) continue;

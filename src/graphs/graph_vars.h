@@ -17,6 +17,8 @@ inline constexpr int16_t kErrTooFewSpaces = 13368;
 inline constexpr int16_t kErrTooFewIndeps = 13369;
 inline constexpr int16_t kErrTooFewDeps = 13370;
 inline constexpr int16_t kErrTooManyGraphVars = 13379;
+// A curve asked for over a selected expression that is no equation and not in one variable.
+inline constexpr int16_t kErrCurveOfExpression = 13372;
 
 // One list of positions into the shared variables; an index of -1 is skipped by every search.
 struct gnVarList {
@@ -34,6 +36,9 @@ struct GraphVarState {
   gnVarList spaces, indeps, deps, abstracts;
   Obj** equation = nullptr;   // the last selected equation (not owned)
   Obj** table = nullptr;      // the last selected numeric table (not owned)
+  // The selected statement's expression when it is no equation: a curve graphs it as the
+  // dependent variable's value (not owned).
+  Obj** expression = nullptr;
   Obj** domainVar = nullptr;  // the selected table's argument (not owned)
   double domainMin = 0, domainMax = 0;
   uint8_t vectorForm = 0;         // the parametric variable names a vector

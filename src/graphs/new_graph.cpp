@@ -945,6 +945,8 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
   w.BlankSlots = BlankPref() ? 1 : 0;
   if (w.BlankSlots) DummyOutVars();
   else if (!PickOutVars(minor)) return;
+  // A selected expression is what the curve draws where it would draw the dependent variable.
+  if (!w.BlankSlots && V().expression != nullptr && V().deps.count > 0) heldDefinitions.emplace_back(D(0), V().expression);
 
   if (major == kMajorNewGraph) {
     graph = Is3DMinor(minor) ? NewG3D(nRange(NewInt(-3), NewInt(3)), nRange(NewInt(-3), NewInt(3)),
