@@ -15,6 +15,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
+#include "expr/error_obj.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -129,6 +130,38 @@ bool IsQuadraticSide(Obj** side) {
   return false;
 }
 
+// The first variable of side, other than the one the side would be a quadratic in, that keeps
+// it from being one: with every other variable put to a number, side is of degree 2 in that
+// variable. A variable's value may depend on another variable, so a polynomial in x takes only
+// numbers and constants as coefficients; the user is told which letter to declare a constant.
+// Null when no such variable is found.
+Obj** VariableCoefficient(Obj** side) {
+  std::vector<Obj**> vars;
+  CollectVariables(side, &vars);
+  if (vars.size() < 2) return nullptr;
+  for (Obj** v : vars) {
+    Obj** first = nullptr;
+    ObjHolder trial(DupObj(side));
+    int32_t n = 0;
+    for (Obj** w : vars) {
+      if (w == v) continue;
+      if (first == nullptr) first = w;
+      // Numbers unlikely to cancel a term: 7/3, 11/5, 13/7, ...
+      static const int32_t kTops[] = {7, 11, 13, 17, 19, 23, 29};
+      const int32_t top = kTops[n % 7], bottom = 3 + 2 * (n % 7);
+      ++n;
+      ObjHolder value(nDiv(NewInt(top), NewInt(bottom)));
+      trial.reset(SubstAll(trial.release(), w, value.get()));
+    }
+    ResetPolynomialVar();
+    PolynomialVar = DupObj(v);
+    const bool quadratic = DegreeTwo(trial.get());
+    ResetPolynomialVar();
+    if (quadratic) return first;
+  }
+  return nullptr;
+}
+
 bool IsZeroTerm(Obj** e) {
   ObjHolder zero(nZero());
   return Equivalent(e, zero.get());
@@ -153,7 +186,11 @@ Obj** CompleteSquare(Obj** part) {
   PolynomialVarGuard guard;
   // The right side when it is a quadratic, else the left.
   const bool quadraticRight = IsQuadraticSide(r);
-  if (!quadraticRight && !IsQuadraticSide(l)) oError(kErrNotQuadratic);
+  if (!quadraticRight && !IsQuadraticSide(l)) {
+    for (Obj** side : {r, l})
+      if (Obj** letter = VariableCoefficient(side)) ErrorNObj(kErrVariableCoefficient, letter);
+    oError(kErrNotQuadratic);
+  }
   Obj** quadratic = quadraticRight ? r : l;
   Obj** other = quadraticRight ? l : r;
   Obj **c = nullptr, **b = nullptr, **a = nullptr;

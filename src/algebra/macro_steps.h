@@ -10,6 +10,9 @@ struct Obj;
 
 inline constexpr int16_t kErrNotQuadratic = 13299;
 inline constexpr int16_t kErrNoSquareToComplete = 13421;
+// A side quadratic in one variable once a coefficient letter declared as a variable (which may
+// depend on it) is taken as a constant: the letter is shown with the message.
+inline constexpr int16_t kErrVariableCoefficient = 13396;
 inline constexpr int16_t kErrNotWholeNumber = 13301;
 inline constexpr int32_t kStepCompleteSquare = 27;
 inline constexpr int32_t kStepFactorPairs = 36;

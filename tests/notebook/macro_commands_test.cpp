@@ -166,23 +166,28 @@ TEST_F(MacroCommands, CompleteTheSquare) {
 
 // Complete the Square on a table of quadratics, on either side, monic or not, with negative,
 // fractional and symbolic coefficients. Every conclusion keeps the source's left minus right at
-// random values of x, y and the constant k; the last one is a completed square: x appears in it once, and no
+// random values of x, y and the constants k and m; the last one is a completed square: x appears in it once, and no
 // zero term or unit factor of the construction is left in any conclusion. A quadratic without a
-// first-degree term has no square to complete: a sentence, and no conclusion.
+// first-degree term has no square to complete: a sentence, and no conclusion. A coefficient
+// letter declared as a variable (which may depend on x) is named in a sentence that asks for it
+// to be declared a constant, and nothing is concluded.
 TEST_F(MacroCommands, CompleteTheSquareOnATableOfQuadratics) {
   InsertDeclaration(NewTestDeclaration("k", 1, 0), MainTheory);
+  InsertDeclaration(NewTestDeclaration("m", 1, 0), MainTheory);
+  for (const char* name : {"a", "b"}) InsertDeclaration(NewTestDeclaration(name, 2, 0), MainTheory);
   Compile(MainTheory);
   const char* const cases[] = {
       "y=x^2+6*x+5",   "y=2*x^2+4*x+1",     "y=-x^2+4*x-1",  "y=x^2+3*x+1",
       "y=1/2*x^2-x+3", "x^2-2*x-3=y",       "y=3*x^2-5*x",   "y=-2*x^2-3*x+7/4",
-      "y=x^2+k*x+1",   "2*x^2+k*x=y",       "y+1=x^2-x",
+      "y=x^2+k*x+1",   "2*x^2+k*x=y",       "y+1=x^2-x",     "y=-3*x^2+m*x+k",
+      "m*x+x^2=y-k",
   };
   std::mt19937 rng(85);
   std::uniform_real_distribution<double> pick(-3, 3);
   // l - r of e at x, y, k.
   auto difference = [](Obj** e, double x, double y, double k) {
     ObjHolder d(nMinus(DupObj(SubObj(e, 0)), DupObj(SubObj(e, 1))));
-    for (auto [name, v] : {std::pair{"y", y}, std::pair{"k", k}}) {
+    for (auto [name, v] : {std::pair{"y", y}, std::pair{"k", k}, std::pair{"m", 1.5 - y * k}}) {
       ObjHolder old(ReadExpr(name, ExprReadOptions{true, MainTheory}));
       ObjHolder value(NewReal(v));
       d.reset(SubstAll(d.release(), old.get(), value.get()));
@@ -221,6 +226,18 @@ TEST_F(MacroCommands, CompleteTheSquareOnATableOfQuadratics) {
     EXPECT_EQ(Run(DoCompleteSquare, SubObj(t, 0)), kErrNoSquareToComplete) << bare;
     EXPECT_TRUE(After(t).empty()) << bare;
   }
+  // The letter the sentence shows is a coefficient declared as a variable.
+  const struct {
+    const char* text;
+    const char* letter;
+  } variables[] = {{"a*x^2+b*x+k=0", "a"}, {"y=x^2+b*x+1", "b"}, {"y=k*x^2+x+a", "a"}};
+  for (const auto& c : variables) {
+    Obj** t = CompiledStatement(c.text);
+    EXPECT_EQ(Run(DoCompleteSquare, SubObj(t, 0)), kErrVariableCoefficient) << c.text;
+    EXPECT_TRUE(After(t).empty()) << c.text;
+  }
+  Obj** cubic = CompiledStatement("y=a*x^3+1");
+  EXPECT_EQ(Run(DoCompleteSquare, SubObj(cubic, 0)), kErrNotQuadratic);
 }
 
 TEST_F(MacroCommands, ReduceRootKeepsTheValue) {
