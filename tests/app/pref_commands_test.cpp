@@ -6,6 +6,7 @@
 
 #include "app/menu_commands.h"
 #include "core/errors.h"
+#include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/theories.h"
@@ -108,7 +109,10 @@ TEST_F(PrefCommands, ANewPageBreakFollowsTheStatementAndItsKidsAndUndoRemovesIt)
   Select(SubObj(SubObj(a, 0), 0), kWhole);
   choose(145, 9);
   EXPECT_EQ(Outline(), "A0 A1 B0 A0");
-  EXPECT_EQ(WorkingSel()[0].obj, nullptr);
+  // The new page break is selected, so the next command acts on it.
+  ASSERT_NE(WorkingSel()[0].obj, nullptr);
+  EXPECT_EQ((*WorkingSel()[0].obj)->type, oKind::PageBreak);
+  EXPECT_EQ(WorkingSel()[1].obj, nullptr);
   tUserCommand(0x6111);  // Undo
   EXPECT_EQ(Outline(), "A0 A1 A0");
   // With nothing selected it goes last, at level 0.
