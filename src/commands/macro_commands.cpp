@@ -221,7 +221,9 @@ void DoSolveByFactoring() {
     SingleManipulate(SolveForEachFactorRecorded, kStepSolveForEachFactor);
     Obj** zero = Selected();
     Obj** x = zero && (*zero)->type == oKind::Equal ? FirstOccurrence(SubObj(zero, 0), var.get()) : nullptr;
-    if (x) {
+    // The factor that is the variable itself gives var = 0, solved already: Isolate would only
+    // say that it has nothing to change.
+    if (x && x != SubObj(zero, 0)) {
       SelectOnly(x);
       DoIsolate();
       if (Obj** solved = Selected()) {
