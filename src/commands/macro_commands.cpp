@@ -309,7 +309,10 @@ void DoLimitViaFactor() {
     });
     SetTheory(nullptr);
     if (err) oDropError();
-    if (err || d == 0 || std::isinf(d)) return;
+    if (err || d == 0 || std::isinf(d)) {
+      oErrorDialog(kErrLimitStillUndefined);
+      return;
+    }
   }
   SelectOnly(lim);
   SingleManipulate(LimitViaFactor, kStepLimitViaFactor);
@@ -338,8 +341,12 @@ void DoLimitViaLHopital() {
     SingleManipulate(LimitViaLHopital, kStepLimitViaLHopital);
     Obj** now = SelectedLimit();
     // The rule did not apply (no 0/0 or infinity over infinity): the driver took the unchanged
-    // conclusion away again, and nothing is put in.
-    if (!now || GetObjProp(now) == before) return;
+    // conclusion away again, and nothing is put in. After a first step that applied, the limit
+    // it left still has no value at the point: say so rather than stop in silence.
+    if (!now || GetObjProp(now) == before) {
+      if (tries > 0) oErrorDialog(kErrLimitStillUndefined);
+      return;
+    }
     lim = now;
     SetTheory(GetObjTheory(lim));
     const bool ok = LimitViaSubIfOK(lim);
@@ -350,6 +357,7 @@ void DoLimitViaLHopital() {
       return;
     }
   }
+  oErrorDialog(kErrLimitStillUndefined);
 }
 
 void InstallMacroCommands() {
