@@ -222,6 +222,7 @@ bool EquivalentToZero(Obj** e) {
 
 // A part without a value at the point: the placeholder a conditional or 0/0 leaves.
 bool HoldsNoValue(Obj** e) {
+  oCheckStack();
   if (e == nullptr || IsUnk(e)) return true;
   for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i)
     if (SubObj(e, i) && HoldsNoValue(SubObj(e, i))) return true;

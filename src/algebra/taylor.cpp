@@ -278,9 +278,10 @@ bool SeriesCoefficients(Obj** f, double point, int32_t N, Series& out) {
 // Whether a calculated coefficient has no value: an undefined part (0/0 at the point) or an
 // infinity. A series made of such coefficients would be no answer.
 bool HasNoValue(Obj** e) {
+  oCheckStack();
   if (e == nullptr || IsUnk(e)) return true;
-  if ((*e)->type == 'v' && PredefID(e) == kPredefInfinity) return true;
-  if ((*e)->type == 'r' && !std::isfinite(RealValue(e))) return true;
+  if ((*e)->type == oKind::VarRef && PredefID(e) == kPredefInfinity) return true;
+  if ((*e)->type == oKind::Real && !std::isfinite(RealValue(e))) return true;
   for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i)
     if (SubObj(e, i) && HasNoValue(SubObj(e, i))) return true;
   return false;
