@@ -16,6 +16,7 @@
 #include "algebra/partial_fractions.h"
 #include "algebra/polynomial.h"
 #include "algebra/rules.h"
+#include "algebra/sign_safety.h"
 #include "algebra/simplify.h"
 #include "core/effects.h"
 #include "core/errors.h"
@@ -400,6 +401,27 @@ void exMult(Obj** node, Obj*** place) {
 
 // ---- Powers ----------------------------------------------------------------------------------
 
+bool PowerSpreadsOverRealFactors(Obj** e) {
+  int32_t p = 0, q = 0;
+  return ExactRational(e, &p, &q) && q % 2 != 0;
+}
+
+std::vector<Obj**> FactorsToSpreadOver(const std::vector<Obj**>& factors) {
+  std::vector<Obj**> known, unknown;
+  for (Obj** f : factors) (KnownNonNegative(f) ? known : unknown).push_back(f);
+  std::vector<Obj**> out;
+  if (unknown.size() >= 2 && known.empty()) return out;
+  for (Obj** f : known) out.push_back(DupObj(f));
+  if (unknown.size() == 1) {
+    out.push_back(DupObj(unknown[0]));
+  } else if (unknown.size() >= 2) {
+    Obj** rest = NewNary('*', static_cast<int32_t>(unknown.size()));
+    for (size_t i = 0; i < unknown.size(); ++i) SetObj(rest, static_cast<int32_t>(i), DupObj(unknown[i]));
+    out.push_back(rest);
+  }
+  return out;
+}
+
 namespace {
 
 // factor^e (e copied), expanded when the budget allows.
@@ -435,6 +457,21 @@ Obj** DistributePower(Obj** b, Obj** e) {
   return RaiseTo(base.release(), e, !leaf);
 }
 
+// The product's factors regrouped by FactorsToSpreadOver, in place; false when none can leave.
+bool RegroupForSpreading(Obj** product) {
+  std::vector<Obj**> factors;
+  for (int32_t i = 0; i < (*product)->count; ++i) factors.push_back(SubObj(product, i));
+  std::vector<Obj**> spread = FactorsToSpreadOver(factors);
+  if (spread.empty()) return false;
+  if (spread.size() == factors.size()) {
+    for (Obj** f : spread) DisposeObj(f);
+    return true;
+  }
+  DeleteObj(product, 0, (*product)->count);
+  for (Obj** f : spread) InsertObj(product, (*product)->count, f);
+  return true;
+}
+
 // Integer value of an integer literal or its negation.
 bool IntegerValue(Obj** e, int32_t* n) {
   if (!IsInteger(e)) return false;
@@ -455,7 +492,15 @@ void exPow(Obj** node, Obj*** place) {
   bool productLike = Is(b, '*') || Is(b, '-');
   uint8_t cls = productLike ? GetClass(b) : 0;
 
-  // Scalars: the power goes onto every factor; a negation gives the factor (-1)^e.
+  // Scalars: the power goes onto every factor; a negation gives the factor (-1)^e. For an
+  // exponent like 1/2 that holds only for factors known non-negative.
+  if (productLike && cls <= kClassVariable && !PowerSpreadsOverRealFactors(e)) {
+    bool spreads = Is(b, '-') ? (*b)->count >= 1 && KnownNonNegative(SubObj(b, 0)) : RegroupForSpreading(b);
+    if (!spreads) {
+      *place = held.release();
+      return;
+    }
+  }
   if (productLike && cls <= kClassVariable) {
     ObjHolder exponent(DupObj(e));
     ObjHolder base(TakeObj(node, 0));

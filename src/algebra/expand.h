@@ -8,6 +8,8 @@
 // the budget is spent, handlers still rewrite the node in hand but no longer descend.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 struct Obj;
@@ -59,8 +61,19 @@ Obj** destroyderivatives(Obj** x);
 // replaced by each value. Null when it cannot be written out (the range has no whole-number
 // bounds, or more steps than a node can hold). body and iteration stay the caller's.
 Obj** ExpIteration(Obj** body, Obj** iteration, uint8_t kind);
-// The root of a product (or of a power) as a product of roots. Consumes root.
+// Whether (u*v)^e equals u^e*v^e for all real u and v: e is an integer or a fraction of odd
+// denominator (an odd root of a negative number is real).
+bool PowerSpreadsOverRealFactors(Obj** e);
+// The factors of a product that a power, an even root or a logarithm may be spread over:
+// (P*u)^e = P^e*u^e and ln(P*u) = ln(P) + ln(u) hold for P >= 0 whatever u is, but not for two
+// factors of unknown sign (sqrt((-1)*(-1)) is 1, sqrt(-1)*sqrt(-1) is -1). The factors known
+// non-negative each, and the others as one product when there are several (copies). Empty
+// when no factor can leave: several of unknown sign and none known non-negative.
+std::vector<Obj**> FactorsToSpreadOver(const std::vector<Obj**>& factors);
+// The root of a product (or of a power) as a product of roots; an even root leaves whole the
+// factors of unknown sign (FactorsToSpreadOver). Consumes root.
 Obj** ExpandRootsOfProduct(Obj** root);
-// ln (or log) of a product as the sum of the logs of its factors, unless a factor before the
-// last does not commute. Anything else is returned unchanged. Consumes call.
+// ln (or log) of a product as the sum of the logs of its factors (the factors of unknown sign
+// kept together, FactorsToSpreadOver), unless a factor before the last does not commute.
+// Anything else is returned unchanged. Consumes call.
 Obj** ExpandPredef(Obj** call);

@@ -258,9 +258,13 @@ void exAdjoint(Obj** node, Obj*** place) {
 
 Obj** ExpandRootsOfProduct(Obj** root) {
   ObjHolder held(root);
+  ObjHolder original(DupObj(root));
   bool square = Is(root, '%');
   ObjHolder index(square ? nTwo() : DupObj(SubObj(root, 1)));
   if (!square && IsInt(index.get()) && GetInt(index.get()) == 2) square = true;
+  // An odd root of a real is real and spreads over every factor; any other only over factors
+  // known non-negative.
+  const bool odd = !square && IsInt(index.get()) && GetInt(index.get()) % 2 != 0;
   ObjHolder radicand(TakeObj(root, 0));
   held.reset();
   if (Is(radicand.get(), '-') && (*radicand)->count >= 1) {
@@ -291,10 +295,15 @@ Obj** ExpandRootsOfProduct(Obj** root) {
   } else {
     items.push_back(r);
   }
-  ObjHolder product(NewNary('*', static_cast<int32_t>(items.size())));
-  for (size_t i = 0; i < items.size(); ++i) {
-    SetObj(product.get(), static_cast<int32_t>(i), rootOf(DupObj(items[i])));
+  std::vector<Obj**> parts;
+  if (odd) {
+    for (Obj** f : items) parts.push_back(DupObj(f));
+  } else {
+    parts = FactorsToSpreadOver(items);
+    if (parts.empty()) return original.release();
   }
+  ObjHolder product(NewNary('*', static_cast<int32_t>(parts.size())));
+  for (size_t i = 0; i < parts.size(); ++i) SetObj(product.get(), static_cast<int32_t>(i), rootOf(parts[i]));
   return product.release();
 }
 
@@ -467,11 +476,14 @@ Obj** ExpandPredef(Obj** call) {
   for (int32_t i = 0; i < k - 1; ++i) {
     if (GetClass(SubObj(arg, i)) > kClassVariable) return held.release();
   }
-  ObjHolder sum(NewNary('+', k));
-  for (int32_t i = 0; i < k; ++i) {
+  std::vector<Obj**> factors;
+  for (int32_t i = 0; i < k; ++i) factors.push_back(SubObj(arg, i));
+  std::vector<Obj**> parts = FactorsToSpreadOver(factors);
+  if (parts.empty()) return held.release();
+  ObjHolder sum(NewNary('+', static_cast<int32_t>(parts.size())));
+  for (size_t i = 0; i < parts.size(); ++i) {
     ObjHolder fn(DupObj(f));
-    Obj** factor = DupObj(SubObj(arg, i));
-    SetObj(sum.get(), i, nFFcall(fn.release(), factor));
+    SetObj(sum.get(), static_cast<int32_t>(i), nFFcall(fn.release(), parts[i]));
   }
   return sum.release();
 }

@@ -257,6 +257,15 @@ bool EquivalentToZero(Obj** e) {
   return Equivalent(e, zero.get());
 }
 
+// A part without a value at the point: the placeholder a conditional or 0/0 leaves.
+bool HoldsNoValue(Obj** e) {
+  oCheckStack();
+  if (e == nullptr || IsUnk(e)) return true;
+  for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i)
+    if (SubObj(e, i) && HoldsNoValue(SubObj(e, i))) return true;
+  return false;
+}
+
 }  // namespace
 
 Obj** LimitViaFactor(Obj** part) {
@@ -276,6 +285,7 @@ bool LimitViaSubIfOK(Obj** limit) {
   Obj** point = SubObj(limit, kLimitPoint);
   ObjHolder n(AtPoint(SubObj(q, 0), x, point));
   ObjHolder d(AtPoint(SubObj(q, 1), x, point));
+  if (HoldsNoValue(n.get()) || HoldsNoValue(d.get())) return false;
   if (EquivalentToZero(d.get())) return false;
   if (IsInf(n.get()) && IsInf(d.get())) return false;
   if (!EquivalentToZero(n.get())) return true;

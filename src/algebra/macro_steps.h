@@ -23,6 +23,9 @@ inline constexpr int32_t kStepLimitViaLHopital = 31;
 inline constexpr int16_t kErrNotSolvableByFactoring = 13300;
 inline constexpr int16_t kErrNotForNewton = 13374;
 inline constexpr int16_t kErrNotALimit = 13377;
+// The point put in still leaves no value (0/0, a division by 0, a part undefined there): the
+// limit commands stop and say so.
+inline constexpr int16_t kErrLimitStillUndefined = 13231;
 
 struct oFactorPairState {
   int32_t now = 0;       // the first member of the next pair

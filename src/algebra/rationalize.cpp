@@ -55,11 +55,15 @@ Obj** Step(Obj** e, int32_t retries) {
   if (IsI(d)) return held.release();
   if (Is(d, '+')) {
     int32_t count = (*d)->count;
+    // When every term holds a root, negating them all would give -D, whose product with D keeps
+    // the roots: the first term keeps its sign and the others change theirs.
+    bool allRoots = true;
+    for (int32_t k = 0; k < count; ++k) allRoots = allRoots && HoldsSquareRoot(SubObj(d, k));
     ObjHolder conj(NewNary('+', count));
     for (int32_t k = 0; k < count; ++k) {
       Obj** t = SubObj(d, k);
       Obj** c;
-      if (!HoldsSquareRoot(t)) c = DupObj(t);
+      if (!HoldsSquareRoot(t) || (allRoots && k == 0)) c = DupObj(t);
       else if (Is(t, '-') && (*t)->count >= 1) c = DupObj(SubObj(t, 0));  // -(-u) is u
       else c = nNegate(DupObj(t));
       SetObj(conj.get(), k, c);

@@ -1,6 +1,8 @@
 // Substitution of definitions into expressions.
 #include "algebra/substitute.h"
 
+#include <functional>
+
 #include "algebra/definitions.h"
 #include "algebra/equiv.h"
 #include "algebra/integral_var.h"
@@ -66,6 +68,61 @@ bool SubstBoundIntegral(const oSubstitution& s, Obj** node) {
   return false;
 }
 
+namespace {
+
+// The variable a summation, a range product, a limit or a derivative binds, or null.
+Obj** BoundVariable(Obj** node) {
+  const int32_t first = FirstSubObj(node);
+  const auto type = (*node)->type;
+  if (type == oKind::Summation || type == oKind::Limit || type == oKind::Derivative)
+    return first < (*node)->count ? SubObj(node, first) : nullptr;
+  if (type == oKind::RangeProduct) return first + 1 < (*node)->count ? SubObj(node, first + 1) : nullptr;
+  return nullptr;
+}
+
+// Whether node binds a name that a definition defines: inside its scope that name is another
+// variable, which the definition does not speak of.
+bool BindsDefinedName(const oSubstitution& s, Obj** node) {
+  Obj** var = BoundVariable(node);
+  if (!var) return false;
+  for (int32_t j = 0; j < static_cast<int32_t>(s.defs.size()); ++j)
+    if (s.Pattern(j) && Equivalent(var, s.Pattern(j))) return true;
+  return false;
+}
+
+// Visits the children of node that lie outside the scope of a bound name the definitions
+// define (until visit answers false): of such a summation only its bounds, of such a range
+// product its bounds, of such a limit its point, of such a derivative nothing; in a product,
+// the factors after such a summation or derivative are its body and are not visited.
+bool EachFreeChild(const oSubstitution& s, Obj** node, const std::function<bool(Obj**)>& visit) {
+  const int32_t first = FirstSubObj(node);
+  int32_t from = first;
+  if (BindsDefinedName(s, node)) {
+    const auto type = (*node)->type;
+    if (type == oKind::Summation) {
+      from = first + 1;
+    } else if (type == oKind::RangeProduct) {
+      from = first + 2;
+    } else if (type == oKind::Limit) {
+      return first + 1 < (*node)->count && SubObj(node, first + 1) ? visit(SubObj(node, first + 1)) : true;
+    } else {
+      return true;
+    }
+  }
+  const bool product = (*node)->type == oKind::Product;
+  for (int32_t i = from; i < (*node)->count; ++i) {
+    Obj** child = SubObj(node, i);
+    // Judged before the visit, which may replace the child.
+    const bool opensBody = product && child && BindsDefinedName(s, child) &&
+                           ((*child)->type == oKind::Summation || (*child)->type == oKind::Derivative);
+    if (!visit(child)) return false;
+    if (opensBody) break;
+  }
+  return true;
+}
+
+}  // namespace
+
 int32_t SubstituteEverywhere(const oSubstitution& s, Obj** node, Obj** place) {
   oCheckStack();
   if (!node) return 0;
@@ -78,7 +135,10 @@ int32_t SubstituteEverywhere(const oSubstitution& s, Obj** node, Obj** place) {
   }
   if (SubstBoundIntegral(s, node)) return 0;
   int32_t n = 0;
-  for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i) n += SubstituteEverywhere(s, SubObj(node, i), place);
+  EachFreeChild(s, node, [&](Obj** child) {
+    n += SubstituteEverywhere(s, child, place);
+    return true;
+  });
   return n;
 }
 
@@ -102,9 +162,7 @@ bool EachMatch(const oSubstitution& s, Obj** node, Obj** place, bool withHidden,
     return visit(node, j) && seen < limit;
   }
   if (SubstBoundIntegral(s, node)) return true;
-  for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i)
-    if (!EachMatch(s, SubObj(node, i), place, withHidden, visit, limit, seen)) return false;
-  return true;
+  return EachFreeChild(s, node, [&](Obj** child) { return EachMatch(s, child, place, withHidden, visit, limit, seen); });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "algebra/equiv.h"
 #include "algebra/number_guess.h"
 #include "algebra/simplify.h"
+#include "core/errors.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "expr/constant_linear.h"
@@ -274,6 +275,18 @@ bool SeriesCoefficients(Obj** f, double point, int32_t N, Series& out) {
   return true;
 }
 
+// Whether a calculated coefficient has no value: an undefined part (0/0 at the point) or an
+// infinity. A series made of such coefficients would be no answer.
+bool HasNoValue(Obj** e) {
+  oCheckStack();
+  if (e == nullptr || IsUnk(e)) return true;
+  if ((*e)->type == oKind::VarRef && PredefID(e) == kPredefInfinity) return true;
+  if ((*e)->type == oKind::Real && !std::isfinite(RealValue(e))) return true;
+  for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i)
+    if (SubObj(e, i) && HasNoValue(SubObj(e, i))) return true;
+  return false;
+}
+
 }  // namespace
 
 int32_t TaylorClampOrder(int32_t order) {
@@ -311,6 +324,7 @@ Obj** OtherTaylor(Obj** f, int32_t N) {
     Obj** c = Calculate(q.get());
     q.release();
     H hc(UnCalculate(c));
+    if (HasNoValue(hc.get())) oError(kErrTaylorNoValue);
     Obj** shift = nMinus(DupObj(variable), DupObj(p.get()));
     Obj** power = nPower(shift, NewInt(k));
     SetObj(sum.get(), k, nTimes(hc.release(), power));

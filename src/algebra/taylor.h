@@ -14,6 +14,8 @@ inline constexpr int16_t kErrTaylorRelation = 13264;      // raised, the relatio
 inline constexpr int16_t kErrTaylorNoDerivative = 13265;  // shown; the series is cut there
 inline constexpr int16_t kErrTaylorVariableIsPoint = 13266;
 inline constexpr int16_t kErrTaylorNoVariable = 13267;
+// The expression or a derivative has no value at the point (sin(x)/x about 0): raised.
+inline constexpr int16_t kErrTaylorNoValue = 13237;
 inline constexpr int32_t kTaylorMinOrder = 1;
 inline constexpr int32_t kTaylorMaxOrder = 99;
 inline constexpr int32_t kTaylorFirstOrder = 3;  // the order the first dialog offers

@@ -221,7 +221,9 @@ void DoSolveByFactoring() {
     SingleManipulate(SolveForEachFactorRecorded, kStepSolveForEachFactor);
     Obj** zero = Selected();
     Obj** x = zero && (*zero)->type == oKind::Equal ? FirstOccurrence(SubObj(zero, 0), var.get()) : nullptr;
-    if (x) {
+    // The factor that is the variable itself gives var = 0, solved already: Isolate would only
+    // say that it has nothing to change.
+    if (x && x != SubObj(zero, 0)) {
       SelectOnly(x);
       DoIsolate();
       if (Obj** solved = Selected()) {
@@ -307,7 +309,10 @@ void DoLimitViaFactor() {
     });
     SetTheory(nullptr);
     if (err) oDropError();
-    if (err || d == 0 || std::isinf(d)) return;
+    if (err || d == 0 || std::isinf(d)) {
+      oErrorDialog(kErrLimitStillUndefined);
+      return;
+    }
   }
   SelectOnly(lim);
   SingleManipulate(LimitViaFactor, kStepLimitViaFactor);
@@ -336,8 +341,12 @@ void DoLimitViaLHopital() {
     SingleManipulate(LimitViaLHopital, kStepLimitViaLHopital);
     Obj** now = SelectedLimit();
     // The rule did not apply (no 0/0 or infinity over infinity): the driver took the unchanged
-    // conclusion away again, and nothing is put in.
-    if (!now || GetObjProp(now) == before) return;
+    // conclusion away again, and nothing is put in. After a first step that applied, the limit
+    // it left still has no value at the point: say so rather than stop in silence.
+    if (!now || GetObjProp(now) == before) {
+      if (tries > 0) oErrorDialog(kErrLimitStillUndefined);
+      return;
+    }
     lim = now;
     SetTheory(GetObjTheory(lim));
     const bool ok = LimitViaSubIfOK(lim);
@@ -348,6 +357,7 @@ void DoLimitViaLHopital() {
       return;
     }
   }
+  oErrorDialog(kErrLimitStillUndefined);
 }
 
 void InstallMacroCommands() {

@@ -115,9 +115,15 @@ TEST_F(ExpandCollect, ExpandResults) {
       {"@s[x, 1, 4]*x^2", "30", nullptr},
       {"@s[x, 1, 40000]*x", "800020000", nullptr},
       {"@s[x, 1, 2000000]*x", "@s[x, 1, 2000000]*x", nullptr},
-      {"@%[a*b*c]", "@%[a]*@%[b]*@%[c]", nullptr},
+      // An even root or a logarithm spreads only over factors known non-negative (p > 0): two
+      // negative factors have a positive product.
+      {"@%[a*b*c]", "@%[a*b*c]", nullptr},
+      {"@%[p*a*b]", "@%[a*b*p]", nullptr},
+      {"@%[4*p*a]", "2*@%[a*p]", nullptr},
       {"@%[-x]", "@%[-x]", nullptr},
-      {"ln(a*b*c)", "ln(a) + ln(b) + ln(c)", nullptr},
+      {"ln(a*b*c)", "ln(a*b*c)", nullptr},
+      {"ln(p*a*b)", "ln(p) + ln(a*b)", nullptr},
+      {"ln(p*a)", "ln(a) + ln(p)", nullptr},
       {"ln(A*B)", "ln(A*B)", nullptr},
   };
   RunWith([&](Env& env) {
@@ -137,7 +143,8 @@ TEST_F(ExpandCollect, UnsimplifiedForms) {
     EXPECT_EQ(env.Run(Expand, "(-x^2)^3"), "(-1)^3*(x^2)^3");
     EXPECT_EQ(env.Run(Expand, "@d[[1, 2], [3, 4]]"), "1*3 + 2*4");
     EXPECT_EQ(env.Run(Expand, "@s[x, 1, n]*c"), "c*(n - 1 + 1)");
-    EXPECT_EQ(env.Run(Expand, "@%[-(a*b)]"), "@%[-1]*@%[a]*@%[b]");
+    EXPECT_EQ(env.Run(Expand, "@%[-(a*b)]"), "@%[-a*b]");
+    EXPECT_EQ(env.Run(Expand, "@%[-(p*b)]"), "@%[p]*@%[(-1)*b]");
     // A power of a sum inside a product is sized and asked about like any other.
     env.answer = 0;
     EXPECT_EQ(env.Run(Expand, "2*(a + b)^40"), "2*(a + b)^40");

@@ -164,6 +164,15 @@ Cx Call(int32_t id, Cx z, bool* known) {
     case 32:
       if (z == Cx(0)) return Cx(NAN, NAN);
       return real && x > 0 ? Cx(std::log10(x)) : std::log10(z);
+    case 260: return Cx(1) / (real ? Cx(std::sin(x)) : std::sin(z));
+    case 261: return Cx(1) / (real ? Cx(std::cos(x)) : std::cos(z));
+    case 262: return real ? Cx(std::cos(x) / std::sin(x)) : std::cos(z) / std::sin(z);
+    case 292: return Cx(1) / (real ? Cx(std::sinh(x)) : std::sinh(z));
+    case 293: return Cx(1) / (real ? Cx(std::cosh(x)) : std::cosh(z));
+    case 294: return real ? Cx(std::cosh(x) / std::sinh(x)) : std::cosh(z) / std::sinh(z);
+    case 304: return real ? Cx(std::asinh(x)) : std::asinh(z);
+    case 305: return real && x >= 1 ? Cx(std::acosh(x)) : std::acosh(z);
+    case 306: return real && std::fabs(x) < 1 ? Cx(std::atanh(x)) : std::atanh(z);
     case 288: return real ? Cx(std::sinh(x)) : std::sinh(z);
     case 289: return real ? Cx(std::cosh(x)) : std::cosh(z);
     case 290: return real ? Cx(std::tanh(x)) : std::tanh(z);
@@ -284,6 +293,37 @@ Value Evaluator::Eval(Obj** e, const long double* point) const {
       Cx z = known ? child(1) : Cx(0);
       out.v = known ? Call(id, z, &known) : Cx(0);
       out.ok = out.ok && known;
+      break;
+    }
+    case '{': {
+      // A conditional: the value of the first row whose condition holds; none holds, no value.
+      Obj** m = n == 1 ? SubObj(e, 0) : nullptr;
+      out.ok = false;
+      if (m == nullptr || (*m)->type != 'm') break;
+      const int32_t first = FirstSubObj(m), cells = (*m)->count - first;
+      for (int32_t r = 0; r + 1 < cells; r += 2) {
+        Obj** cond = SubObj(m, first + r + 1);
+        if (cond == nullptr || (*cond)->count != 2) break;
+        Value a = Eval(SubObj(cond, 0), point), b = Eval(SubObj(cond, 1), point);
+        if (!a.ok || !b.ok || a.v.imag() != 0 || b.v.imag() != 0) break;
+        const L x = a.v.real(), y = b.v.real();
+        bool holds = false;
+        switch ((*cond)->type) {
+          case '<': holds = x < y; break;
+          case '>': holds = x > y; break;
+          case '[': holds = x <= y; break;
+          case ']': holds = x >= y; break;
+          case '=': holds = x == y; break;
+          case '\\': holds = x != y; break;
+          default: break;
+        }
+        if (!holds) continue;
+        Value v = Eval(SubObj(m, first + r), point);
+        out.ok = v.ok;
+        out.v = v.v;
+        out.size = std::max(out.size, v.size);
+        break;
+      }
       break;
     }
     default: out.ok = false;
