@@ -1,6 +1,7 @@
 // The Isolate and Move Over commands and their replay.
 #include "commands/isolate_commands.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,26 @@ constexpr int32_t kStepMoveOver = 10;
 // Added to the step's form word when the result was turned around (the part dropped to the right
 // of the relation): the replay turns its result around the same way.
 constexpr int32_t kFormFlipped = 16;
+// Added when the part was a variable: its name follows the form word (its length, then one
+// character a word), so the replay isolates that variable wherever the edit has put it.
+constexpr int32_t kFormNamed = 32;
+
+void RememberVariableName(const std::string& name) {
+  std::vector<int32_t> words{static_cast<int32_t>(name.size())};
+  for (unsigned char c : name) words.push_back(c);
+  RememberAdditionalStepData(words.data(), static_cast<int32_t>(words.size()));
+}
+
+// The name recorded at w (bounded by end); 13270 for a record that cannot hold one.
+const int32_t* ReadVariableName(const int32_t* w, const int32_t* end, std::string* name) {
+  if (w >= end || *w < 1 || *w >= kLeafTextSize || *w > end - w - 1) oError(kErrStepPath);
+  const int32_t n = *w++;
+  for (int32_t i = 0; i < n; ++i, ++w) {
+    if (*w < 1 || *w > 255) oError(kErrStepPath);
+    name->push_back(static_cast<char>(*w));
+  }
+  return w;
+}
 
 // Why a selection cannot be isolated or moved over.
 constexpr int16_t kErrUnwrapWholeRelation = 13272;  // a whole relation or statement
@@ -254,7 +275,10 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
     RememberStepSelection(statement, part, kWhole);
     int32_t form = st.quadratic ? 2 : (st.absValue ? 3 : 1);
     if (flip && isolate) form |= kFormFlipped;
+    const std::string name = StepVariableName(part);
+    if (!name.empty()) form |= kFormNamed;
     RememberAdditionalStepData(&form, 1);
+    if (!name.empty()) RememberVariableName(name);
     if (st.quadratic) RememberStepSelection(statement, other && other != one ? other : one, kWhole);
     if (st.absValue) RememberStepSelection(statement, part, kWhole);
     SaveRemember(&pending);
@@ -311,11 +335,24 @@ void ReUnWrap(Obj** con, const int32_t* data, int32_t count, bool isolate) {
   st.autoCasing = AutoCasing();
   const int32_t* end = data + count;
   Sel sel{};
-  const int32_t* w = GetStepSelection(con, data, &sel);
+  bool variableLost = false;
+  const int32_t* w = GetStepSelection(con, data, &sel, &variableLost);
   if (w >= end) oError(kErrStepPath);
   int32_t form = *w++;
   const bool flipped = (form & kFormFlipped) != 0;
-  form &= ~kFormFlipped;
+  std::string name;
+  if (form & kFormNamed) w = ReadVariableName(w, end, &name);
+  form &= ~(kFormFlipped | kFormNamed);
+  if (!name.empty() && StepVariableName(sel.obj) != name) {
+    // The edit moved the variable (or put another part where it stood): the step isolates the
+    // variable it named, when the relation holds it once; else the step no longer applies.
+    std::vector<Obj**> found;
+    FindVariablesNamed(SubObj(con, 0), name, &found);
+    if (found.size() != 1) ErrorNObj(kErrStepPath, SubObj(con, 0));
+    sel = Sel{found[0], kWhole};
+  } else if (name.empty() && variableLost) {
+    ErrorNObj(kErrStepPath, sel.obj);
+  }
   Sel other{};
   if ((form == 2 || form == 3) && w < end) w = GetStepSelection(con, w, &other);
   Obj** one = MakeOneNode(sel.obj, sel.where);

@@ -317,6 +317,22 @@ static void ApplyToEntry(int32_t code) {
   }
 }
 
+// How an edit joins the one undo step: runs of the same kind (typing, Backspace, breaking lines or
+// fields) share the snapshot taken before the run; kind 0 takes a snapshot of its own. What builds
+// a template or a matrix, or restyles or recolours the text, is a step of its own, so Undo right
+// after it takes back only that and keeps the text typed before it.
+static int32_t UndoKindOf(int32_t code, int32_t kind) {
+  const int32_t base = code & ~0x8000;
+  if (base == kCmdBackspace) return 2;
+  if (base == kCmdNewRowOrField || base == kCmdNewColumn) return 3;
+  if ((code & 0x3FFF) == 0 || IsBuildingCode(code)) return 0;
+  const int32_t family = CodeFamily(base);
+  if (family == kCodesCommentStyle || family == kCodesCommentColour || base == kCmdFontSizeStyle ||
+      base == kCmdFontSizeStyleAgain)
+    return 0;
+  return kind;
+}
+
 void eUserCommand(int32_t code, int32_t kind) {
   ExprContext* ctx = TheExprContext;
   if (!ctx || !ctx->root) return;
@@ -325,8 +341,7 @@ void eUserCommand(int32_t code, int32_t kind) {
   if (IsBuildingCode(code) && !gBuilders[FamilyOf(code)]) oError(kErrUnimplemented);
   if (oneShotCommand(code)) return;
   const int32_t base = code & ~0x8000;
-  const int32_t undoKind = base == kCmdBackspace ? 2 : base == kCmdNewRowOrField ? 3 : (code & 0x3FFF) == 0 ? 0 : kind;
-  PrePreModify(undoKind);
+  PrePreModify(UndoKindOf(code, kind));
   esel* saved = eSaveSel();
   if (StartSavedSel == EndSavedSel) {
     eExpr* text = ctx->root->get(0);

@@ -192,9 +192,11 @@ void eMatrix::newField(int32_t i) {
     }
     row = i / columns;
     c = i % columns;
-    eExpr* nextNode = rows >= 2 && c < columns - 1 ? get(i + 1) : nullptr;
+    // A ruled matrix (lines and fields of text) of several rows: the rest goes to the start of
+    // the next field of the line, which is then selected. A matrix of cells always gains the
+    // column its command names, as New Row always gains a row.
+    eExpr* nextNode = isDxMatrix() && rows >= 2 && c < columns - 1 ? get(i + 1) : nullptr;
     if (nextNode && nextNode->isString()) {
-      // The rest goes to the start of the next cell of the row, which is then selected.
       eString* next = static_cast<eString*>(nextNode);
       const int32_t n = moved->count;
       if (n > 0) {

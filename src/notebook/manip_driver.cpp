@@ -411,7 +411,7 @@ void InstallManipHooks() {
   k.QueueReManipulate = [](Obj** c) { QueueReManipulate(c); };
   k.DeQueueReManipulate = [](Obj** c) { DeQueueReManipulate(c); };
   AlgebraHooks().AskConfirmation = AskConfirmation;
-  NotebookHooks().bgmanips = [] { return WorkingNotebook() && bgmanips(WorkingNotebook()) ? 1 : 0; };
+  NotebookHooks().bgmanips = [] { return WorkingNotebook() && ReplayIdleTurn(WorkingNotebook()) ? 1 : 0; };
   InstallReplaySteps();
 }
 

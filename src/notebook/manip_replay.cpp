@@ -4,6 +4,9 @@
 #include "algebra/rationalize.h"
 #include "notebook/manip_replay.h"
 
+#include <chrono>
+#include <cstring>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -130,15 +133,48 @@ Obj** GetStepContingent(Obj** con, int32_t n) {
   return e;
 }
 
+std::string StepVariableName(Obj** v) {
+  if (!v) return {};
+  if ((*v)->type == oKind::VarRef) {
+    Obj** decl = VarRefDecl(v);
+    v = decl && (*decl)->count > 0 ? SubObj(decl, 0) : nullptr;
+    if (!v) return {};
+  }
+  if ((*v)->type != oKind::Symbol) return {};
+  const char* text = LeafText(v);
+  return std::string(text, strnlen(text, kLeafTextSize));
+}
+
+void FindVariablesNamed(Obj** tree, const std::string& name, std::vector<Obj**>* found) {
+  oCheckStack();
+  if (!tree) return;
+  if (StepVariableName(tree) == name) {
+    found->push_back(tree);
+    return;
+  }
+  for (int32_t i = FirstSubObj(tree); i < (*tree)->count; i++) FindVariablesNamed(SubObj(tree, i), name, found);
+}
+
 const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
+  bool variableLost = false;
+  const int32_t* rest = GetStepSelection(con, w, out, &variableLost);
+  // The step worked on a variable and the path now leads to something else (a number, another
+  // operation): acting on that would be another step than the one recorded.
+  if (variableLost) ErrorNObj(kErrStepPath, out->obj);
+  return rest;
+}
+
+const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out, bool* variableLost) {
   Obj** cur = SubObj(con, 0);
   Session.fuzziness = 0;
+  *variableLost = false;
   int32_t N = 0;
+  int32_t K = 0;
   bool matched = false;
   for (;;) {
     int32_t desc = *w++;
     int32_t index = *w++;
-    int32_t K = (desc >> 8) & 0xFF;
+    K = (desc >> 8) & 0xFF;
     N = desc & 0xFF;
     matched = desc >= 0 && (*cur)->type == K;
     if (!matched && desc >= 0) {
@@ -217,6 +253,8 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
     }
   }
   if (Session.fuzziness > 30) ErrorNObj(kErrStepPath, cur);
+  const auto isVariable = [](int32_t kind) { return kind == oKind::VarRef || kind == oKind::Symbol; };
+  *variableLost = isVariable(K) && !isVariable((*cur)->type);
   out->obj = cur;
   out->where = where;
   return w;
@@ -470,6 +508,29 @@ bool bgmanips(Notebook* nb) {
       WorkingView()->invalidate(nullptr);
   }
   return true;
+}
+
+bool ReplayTurn(Notebook* nb, const std::function<bool()>& moreTime) {
+  // Each bgmanips call replays the conclusion the walk from the queue's front reaches first, its
+  // out-of-date sources before it, so a run of calls keeps the order of dependencies that a run
+  // of turns keeps.
+  bool worked = false;
+  while (bgmanips(nb)) {
+    worked = true;
+    if (!moreTime()) break;
+  }
+  return worked;
+}
+
+bool ReplayIdleTurn(Notebook* nb) {
+  const auto end = std::chrono::steady_clock::now() + kReplayTurnTime;
+  return ReplayTurn(nb, [end] {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    // A key or a click that arrived meanwhile ends the turn: it is handled before the next
+    // replay.
+    const auto& anxious = NotebookHooks().oUserAnxious;
+    return !(anxious && anxious());
+  });
 }
 
 void DoReManipulateAll() {

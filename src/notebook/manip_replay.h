@@ -1,10 +1,14 @@
 // Replay of manipulations: the notebook's queue of out-of-date conclusions, the idle piece that
-// replays one per turn (sources first, circles detected), the replay of a conclusion's steps,
-// and the re-finding of a recorded part in an expression that has changed shape.
+// replays them (sources first, circles detected, as many as a turn's time allows), the replay of
+// a conclusion's steps, and the re-finding of a recorded part in an expression that has changed
+// shape.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "notebook/selection.h"
 
@@ -20,7 +24,18 @@ inline constexpr int16_t kErrApplyData = 13173;
 
 void QueueReManipulate(Obj** conclusion);
 void DeQueueReManipulate(Obj** conclusion);
+// Replays one queued conclusion (its out-of-date sources first); false when no work was done.
 bool bgmanips(Notebook* nb);
+// One idle turn of re-derivation: bgmanips again and again while there is work and moreTime()
+// allows another; at least one when there is work. False when no work was done.
+bool ReplayTurn(Notebook* nb, const std::function<bool()>& moreTime);
+// The real time one idle turn may spend starting new replays: a chain of many conclusions
+// settles in one turn or a few, while a key pressed meanwhile waits for no more than this and
+// the replay under way.
+inline constexpr std::chrono::milliseconds kReplayTurnTime{30};
+// The program's idle turn: ReplayTurn within kReplayTurnTime, ended early by a key or a click
+// waiting (NotebookHooks().oUserAnxious).
+bool ReplayIdleTurn(Notebook* nb);
 bool ReManipSomething(Obj** conclusion, Notebook* nb);
 bool ReManipulateInstant(Obj** conclusion);
 void ReSingleManipulate(Obj** conclusion, ManipStep* step);
@@ -30,7 +45,18 @@ void DoReManipulateAll();
 void QueueOutOfDate(Notebook* nb);
 // The menu's re-derive command: DoReManipulateAll, and a note when no conclusion was out of date.
 void DoReDeriveMarked();
+// Re-finds the part a step recorded (words: its path) in the conclusion's expression as it is
+// now, within a tolerance for changes of shape; 13270 when nothing close enough is there, or when
+// the recorded part was a variable and the path now leads to something that is none.
 const int32_t* GetStepSelection(Obj** conclusion, const int32_t* words, Sel* out);
+// The same without the variable check: *variableLost tells the caller, which then finds the
+// variable by the name its step recorded.
+const int32_t* GetStepSelection(Obj** conclusion, const int32_t* words, Sel* out, bool* variableLost);
+// The name of a variable (a reference to a declaration, or a name not bound yet); empty for
+// anything else.
+std::string StepVariableName(Obj** v);
+// Every variable of that name in tree, in order, not looking inside a match.
+void FindVariablesNamed(Obj** tree, const std::string& name, std::vector<Obj**>* found);
 Obj** GetStepContingent(Obj** conclusion, int32_t n);
 bool hasUnknown(Obj** tree);
 void markcircerr(Obj** conclusion, Notebook* nb);

@@ -32,7 +32,7 @@ struct oFontSpec;
 // host pane, the typesetter and the host's fonts do the work).
 struct oNotebookHooks {
   // ---- idle work (absent: nothing to do, answer 0) ----
-  std::function<int32_t()> bgmanips;  // replays one queued conclusion
+  std::function<int32_t()> bgmanips;  // one idle turn of replaying queued conclusions
   std::function<int32_t(Notebook* nb)> bggraphs;  // images one of nb's queued graphs or one motion frame
   std::function<int32_t()> bgsaving;  // autosave
   // ---- graphs (absent: no graph moves) ----

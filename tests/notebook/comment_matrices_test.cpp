@@ -3,6 +3,7 @@
 // cells, and the matrix index word.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/resources.h"
@@ -218,23 +219,24 @@ TEST_F(CommentMatrices, ReturnAndNewFieldInCells) {
   tUserCommand(0x5222);
   Fill(0, 0, "uv");
   tUserCommand(0x6310);
-  // New field in a 2-row matrix, not in the last column: the rest goes to the next cell.
+  // New field in a 2-row matrix, not in the last column: a new column after the cell, the rest
+  // in it, selected; the other rows get placeholders.
   tUserCommand(0x6604);
-  EXPECT_EQ(Shown(), "M|{u;v|?/?;?}");
-  EXPECT_EQ(Sel(), "v|?@0-2 ");
-  // In the last column: a new column.
-  SelectOnly({{M()->getMat(1, 1)->get(0), 1, 1, 0, 0}});
+  EXPECT_EQ(Shown(), "M|{u;v;?/?;?;?}");
+  EXPECT_EQ(Sel(), "v@0-1 ");
+  // In the last column: a new column at the end.
+  SelectOnly({{M()->getMat(1, 2)->get(0), 1, 1, 0, 0}});
   tUserCommand(0x6604);
-  EXPECT_EQ(Shown(), "M|{u;v|?;?/?;?;}");
+  EXPECT_EQ(Shown(), "M|{u;v;?;?/?;?;?;}");
   // Return in a cell: the rest starts a new row below; its other cells are placeholders.
   SelectOnly({{M()->getMat(0, 1)->get(0), 1, 1, 0, 0}});
   tUserCommand(0x6603);
-  EXPECT_EQ(Shown(), "M|{u;v;?/?;?;?/?;?;}");
+  EXPECT_EQ(Shown(), "M|{u;v;?;?/;?;?;?/?;?;?;}");
   EXPECT_EQ(eTheSelection[0].node, M()->getMat(1, 0));
   // On whole rows: one new row instead of them.
-  SelectOnly({{M(), 0, 3, 0, 2}});
+  SelectOnly({{M(), 0, 4, 0, 2}});
   tUserCommand(0x6603);
-  EXPECT_EQ(Shown(), "M|{;?;?/?;?;}");
+  EXPECT_EQ(Shown(), "M|{;?;?;?/?;?;?;}");
   // A one-row matrix always gains a column.
   SelectOnly({{Text(), 2, 2, 0, 0}});
   tUserCommand(0x5212);
@@ -242,6 +244,47 @@ TEST_F(CommentMatrices, ReturnAndNewFieldInCells) {
   tUserCommand(0x6310);
   tUserCommand(0x6604);
   EXPECT_EQ(Render(Text()->get(2)), "{s;t;?}");
+}
+
+// New Row and New Column from every cell of 1 x 1, 2 x 3 and 3 x 2 matrices, the caret after
+// the first of the two letters the cell holds: the matrix gains one row below the cell's row
+// (New Row) or one column after the cell's column (New Column); the cell keeps its first letter,
+// the second moves into the new row's first cell or into the new column beside the cell, and
+// every other new cell is a placeholder.
+TEST_F(CommentMatrices, NewRowAndNewColumnFromEveryCell) {
+  for (const auto& [rows, cols] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{3, 2}}) {
+    for (int32_t r = 0; r < rows; r++) {
+      for (int32_t c = 0; c < cols; c++) {
+        for (const int32_t command : {0x6603, 0x6604}) {
+          const bool column = command == 0x6604;
+          SelectOnly({{Text(), 0, Text()->count, 0, 0}});
+          Type("M");
+          tUserCommand(0x5200 | rows << 4 | cols);
+          Fill(r, c, "ab");
+          tUserCommand(0x6310);
+          tUserCommand(command);
+          const std::string what = std::to_string(rows) + "x" + std::to_string(cols) + " cell " +
+                                   std::to_string(r) + "," + std::to_string(c) +
+                                   (column ? " New Column" : " New Row");
+          eMatrix* m = M();
+          ASSERT_NE(m, nullptr) << what;
+          ASSERT_EQ(m->rows, rows + (column ? 0 : 1)) << what;
+          ASSERT_EQ(m->columns, cols + (column ? 1 : 0)) << what;
+          const int32_t mr = column ? r : r + 1, mc = column ? c + 1 : 0;
+          std::string expected;
+          for (int32_t i = 0; i < m->rows; i++)
+            for (int32_t k = 0; k < m->columns; k++) {
+              const int32_t oi = !column && i > r ? i - 1 : i, ok = column && k > c ? k - 1 : k;
+              const bool fresh = column ? k == mc : i == mr;
+              const char* cell = i == mr && k == mc ? "b" : fresh ? "?" : oi == r && ok == c ? "a" : "?";
+              expected += std::string(k ? ";" : i ? "/" : "") + cell;
+            }
+          EXPECT_EQ(Shown(), "M|{" + expected + "}") << what;
+          EXPECT_EQ(eTheSelection[0].node, m->getMat(mr, mc)) << what;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(CommentMatrices, ReturnOnACharacterChangesNothing) {

@@ -252,6 +252,55 @@ TEST_F(IsolateCommands, ReplayFollowsTheRecordedCase) {
   EXPECT_EQ(replay("x^(1/2)=4", "x^(1/2)=-4"), (std::vector<std::string>{"13261"}));
 }
 
+// Isolate records the variable it isolated by name: after an edit moves x (or puts another
+// part where x stood) the replay isolates x again, and where x is gone it says the step no
+// longer applies. A record of an older build, without the name, refuses rather than isolate the
+// number 2 that now stands where x stood.
+TEST_F(IsolateCommands, ReplayIsolatesTheVariableItNamed) {
+  AutoSimplifyMode = 1;
+  const struct {
+    const char* edited;
+    bool named;
+    const char* result;  // or the error
+  } cases[] = {
+      {"2*x+3=9", true, "x = 3"},
+      {"2=x", true, "x = 2"},
+      {"7=3+2*x", true, "x = 2"},
+      {"3*y+2*x=7", true, "x = 1/2*(-3*y + 7)"},
+      {"2*y+3=7", true, "13270"},
+      {"2*x+3=9", false, "x = 3"},
+      {"2=x", false, "13270"},
+  };
+  for (const auto& c : cases) {
+    Obj** s = Stmt("2*x+3=7");
+    ASSERT_EQ(Run(DoIsolate, s, {0, 0, 1}), 0) << c.edited;
+    Obj** con = SubObj(MainTheory, (*s)->index + 1);
+    ASSERT_EQ(Expr(con), "x = 2");
+    if (!c.named) {
+      // The record as older builds wrote it: the form word after the path (its pairs end at the
+      // index -1, then two words of range) without the name bit and the name's words.
+      ManipStep* m = EqData(con)->steps;
+      while (m && m->code != 9) m = m->next;
+      ASSERT_TRUE(m);
+      StepRecord* r = StepOf(m);
+      int32_t i = 1;
+      while (i < r->count && r->data[i] != -1) i += 2;
+      const int32_t at = i + 3;
+      ASSERT_LT(at + 1, r->count);
+      ASSERT_EQ(r->data[at], 1 | 32);
+      const int32_t skip = 1 + r->data[at + 1];
+      r->data[at] = 1;
+      for (int32_t k = at + 1; k + skip < r->count; ++k) r->data[k] = r->data[k + skip];
+      r->count -= skip;
+    }
+    SetObj(s, 0, ReadExpr(c.edited, ExprReadOptions{true, MainTheory}));
+    EqData(con)->flags |= kEquationOutOfDate;
+    ReManipulateInstant(con);
+    EXPECT_EQ(EqData(con)->error ? std::to_string(EqData(con)->error) : Expr(con), c.result) << c.edited;
+    DeleteObj(MainTheory, (*s)->index, (*MainTheory)->count);
+  }
+}
+
 TEST_F(IsolateCommands, SignsAndParity) {
   Obj** def = Stmt("x>0");
   SetTheory(MainTheory);

@@ -170,10 +170,10 @@ TEST_F(ReplayTest, SourcesReplayFirstOneConclusionPerTurn) {
   EXPECT_FALSE(EqFlags(c2) & kEquationOutOfDate);
 }
 
-// A -> C1 -> C2: a change of A replays C1 in the first idle turn and C2 in the second. When
-// C1's recorded part no longer fits, C1 keeps what its first step produced and shows 13270,
-// and C2, whose source is now in error, shows 13279.
-TEST_F(ReplayTest, ChainReplaysOneLinkPerIdleTurn) {
+// A -> C1 -> C2: a change of A replays C1 in the first step of the idle work and C2 in the
+// second. When C1's recorded part no longer fits, C1 keeps what its first step produced and
+// shows 13270, and C2, whose source is now in error, shows 13279.
+TEST_F(ReplayTest, ChainReplaysOneLinkPerStep) {
   Obj** a = Stmt("a + 0 = p + q + r + s + (t + 0)");
   Obj** c1 = Derive(a, {1, 4});
   ASSERT_TRUE(c1);
@@ -184,20 +184,20 @@ TEST_F(ReplayTest, ChainReplaysOneLinkPerIdleTurn) {
 
   Edit(a, "a + 0 = p + q + r + s + (u + 0)");
   ASSERT_TRUE(EqFlags(c2) & kEquationOutOfDate);
-  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(bgmanips(nb), true);
   EXPECT_EQ(Expr(c1), "a + 0 = p + q + r + s + u");
   EXPECT_EQ(Expr(c2), "a = p + q + r + s + t");
   EXPECT_TRUE(EqFlags(c2) & kEquationOutOfDate);
-  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(bgmanips(nb), true);
   EXPECT_EQ(Expr(c2), "a = p + q + r + s + u");
   EXPECT_EQ(EqData(c2)->error, 0);
-  EXPECT_EQ(nb->background(), 0);
+  EXPECT_EQ(bgmanips(nb), false);
 
   Edit(a, "a + 0 = 2");
-  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(bgmanips(nb), true);
   EXPECT_EQ(EqData(c1)->error, kErrStepPath);
   EXPECT_EQ(Expr(c1), "a + 0 = 2");
-  EXPECT_EQ(nb->background(), 1);
+  EXPECT_EQ(bgmanips(nb), true);
   EXPECT_EQ(EqData(c2)->error, kErrSourceInError);
   EXPECT_EQ(Expr(c2), "a = p + q + r + s + u");
   EXPECT_FALSE(EqFlags(c2) & kEquationOutOfDate);
@@ -262,6 +262,68 @@ TEST_F(ReplayTest, OrderOfReplayOverTurns) {
       ASSERT_EQ((EqFlags(chain[k]) & kEquationOutOfDate) != 0, k > i) << "turn " << i << ", link " << k;
   }
   EXPECT_EQ(EqData(chain.back())->error, 0);
+}
+
+// A chain of 20 conclusions from x + 0 = y, each simplifying the one before. One idle turn
+// replays as many links as its time allows, sources first: a turn that has time for k links
+// leaves exactly the first k up to date; an edit of the source between turns is taken up by the
+// next turn; a key waiting ends the turn after the link under way.
+TEST_F(ReplayTest, AnIdleTurnReplaysLinksSourcesFirstWhileTimeAllows) {
+  Obj** a = Stmt("x + 0 = y");
+  std::vector<Obj**> chain;
+  Obj** prev = a;
+  for (int32_t i = 0; i < 20; ++i) {
+    Obj** c = DupObj(prev);
+    AppendProp(c, MainTheory);
+    TxConclusion(c, prev);
+    RememberStepSelection(c, SubObj(SubObj(c, 0), 0), kWhole);
+    RememberStep(1, c);
+    chain.push_back(c);
+    prev = c;
+  }
+  Compile(MainTheory);
+  // Links up to date ('+'), waiting ('.'), or in error ('!').
+  auto state = [&] {
+    std::string out;
+    for (Obj** c : chain) out += EqData(c)->error ? '!' : (EqFlags(c) & kEquationOutOfDate) ? '.' : '+';
+    return out;
+  };
+  // A turn with time for `links` replays.
+  auto turn = [&](int32_t links) {
+    int32_t done = 0;
+    return ReplayTurn(nb, [&] { return ++done < links; });
+  };
+  Edit(a, "u + 0 = y");
+  ASSERT_EQ(state(), std::string(20, '.'));
+  EXPECT_TRUE(turn(1));
+  EXPECT_EQ(state(), "+" + std::string(19, '.'));
+  EXPECT_TRUE(turn(6));
+  EXPECT_EQ(state(), std::string(7, '+') + std::string(13, '.'));
+  // Typed between turns: the source changes again, the whole chain is due again.
+  Edit(a, "w + 0 = y");
+  EXPECT_EQ(state(), std::string(20, '.'));
+  EXPECT_TRUE(turn(1000));
+  EXPECT_EQ(state(), std::string(20, '+'));
+  for (Obj** c : chain) EXPECT_EQ(Expr(c), "w = y");
+  EXPECT_FALSE(turn(1000));
+
+  // The program's turn stops at a key or click waiting, after the link under way: here the
+  // third time it asks.
+  int32_t asked = 0;
+  NotebookHooks().oUserAnxious = [&] { return ++asked > 2; };
+  Edit(a, "v + 0 = y");
+  EXPECT_EQ(nb->background(), 1);
+  // Three links at most (fewer when the turn's time ran out first), the first ones.
+  const std::string after = state();
+  const size_t done = after.find('.');
+  EXPECT_GE(done, 1u) << after;
+  EXPECT_LE(done, 3u) << after;
+  EXPECT_EQ(after, std::string(done, '+') + std::string(20 - done, '.'));
+  NotebookHooks().oUserAnxious = nullptr;
+  while (nb->background()) {
+  }
+  EXPECT_EQ(state(), std::string(20, '+'));
+  EXPECT_EQ(Expr(chain.back()), "v = y");
 }
 
 TEST_F(ReplayTest, PlainExpressionSourceReplaysAsAnEquation) {

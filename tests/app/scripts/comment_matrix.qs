@@ -1,6 +1,6 @@
 # The matrix menu's 2 by 3 item puts a matrix of placeholders into a comment with the first one
-# selected; "uv" typed over it, Left, then Ctrl-Tab moves "v" to the start of the second cell and
-# selects that cell; the index key (dialog answered: across then down, from 1) numbers it 2.
+# selected; "uv" typed over it, Left, then Ctrl-Tab (New Column) puts "v" into a new second column
+# and selects it (2 by 4); the index key (dialog answered: across then down, from 1) numbers it 2.
 # Saved, closed, reopened and saved again, the file is the same byte for byte.
 menu 129 3
 menu 145 2
