@@ -511,35 +511,36 @@ TEST_F(Integrals, StatedBoundsMeetRuleConditions) {
 // on 400 panels, exact to far below the tolerance for these smooth integrands): limits on both
 // signs, results holding logarithms, roots, arctangents and hyperbolic functions, rules of the
 // table and of the handlers. An integrand that is unbounded inside its interval has no value
-// there: the answer must not be a finite number.
+// there: the answer must not be a finite number. Table answers carry a constant term of their
+// own, and rules may leave integrals for later passes: neither may take the evaluation between
+// the limits past the check.
 TEST_F(Integrals, DefiniteIntegralsAgreeWithQuadrature) {
   struct Case {
     const char* integrand;
     double lo, hi;
   };
-  std::vector<Case> cases = {
+  const std::vector<Case> cases = {
       {"x^2", 0, 1},           {"x^3 - 2*x^2 + 5", -2, 3}, {"e^(2*x)", -1, 1},     {"1/x", 1, 2},
       {"1/x", -3, -1},         {"1/(x^2 + 4)", -1, 2},      {"x*e^x", 0, 2},        {"ln(x)", 1, 3},
       {"x*sin(x)", -1, 3},     {"1/sinh(x)", 0.5, 2},       {"@%[x]", 0.25, 4},     {"x/(x^2 + 1)", -2, 1},
       {"cos(3*x)", -1, 2},     {"sin(x)^2", 0, 3},          {"x^2*e^(2*x)", -1, 1}, {"1/(1 + cos(x))", -2, 2},
       {"sec(x)", -1, 1},       {"tanh(x)", -1, 2},          {"arctan(2*x)", -1, 2}, {"x*ln(x)", 0.5, 2},
-      {"2^x", -1, 2},          {"@$[x + 1, 3]", -3, 2},     {"cosh(x)^2", -1, 1},
+      {"2^x", -1, 2},          {"@$[x + 1, 3]", -3, 2},     {"cosh(x)^2", -1, 1},   {"1/(x^2 - 1)", 2, 4},
+      {"sec(x)^2", -1, 1},     {"1/(2 + cos(x))", -1, 1},
   };
-  // Not mended yet (see below): 1/(2 + cos x) over [-3, 3] gives -0.282 for 3.345, its arctangent
-  // jumping where 2 cos x + 1 = 0.
-  const bool knownFaults = std::getenv("QUANTORA_KNOWN_FAULTS") != nullptr;
-  if (knownFaults) cases.push_back({"1/(2 + cos(x))", -3, 3});
   auto bound = [](double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%.17g", v);
     return v < 0 ? "(" + std::string(text) + ")" : std::string(text);
   };
+  auto definite = [&](const Case& c) {
+    return Integral("@j[(" + std::string(c.integrand) + ")*d*x, " + bound(c.lo) + ", " + bound(c.hi) + "]");
+  };
   // Gauss-Legendre nodes and weights on [-1, 1].
   const double node[5] = {0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640, 0.9061798459386640};
   const double weight[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891,
                             0.2369268850561891};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.integrand);
+  auto quadrature = [&](const Case& c) {
     ObjHolder f(Bound(c.integrand));
     const int32_t panels = 400;
     const double h = (c.hi - c.lo) / panels;
@@ -549,7 +550,12 @@ TEST_F(Integrals, DefiniteIntegralsAgreeWithQuadrature) {
         const double x = c.lo + h * (p + 0.5 + 0.5 * node[k]);
         want += 0.5 * h * weight[k] * ObjEvaluator(x).Eval(f.get()).v.real();
       }
-    ObjHolder r(Integral("@j[(" + std::string(c.integrand) + ")*d*x, " + bound(c.lo) + ", " + bound(c.hi) + "]"));
+    return want;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.integrand);
+    const double want = quadrature(c);
+    ObjHolder r(definite(c));
     dual::D got;
     try {
       got = ObjEvaluator(0).Eval(r.get());
@@ -560,14 +566,24 @@ TEST_F(Integrals, DefiniteIntegralsAgreeWithQuadrature) {
     EXPECT_NEAR(got.v.real(), want, 1e-8 * (1 + std::fabs(want))) << ShowExpr(r.get());
     EXPECT_NEAR(got.v.imag(), 0, 1e-9) << ShowExpr(r.get());
   }
-  std::vector<Case> unbounded = {{"1/x^2", -1, 1}, {"1/x", -1, 2}, {"tan(x)", 0, 2}};
-  // Not mended yet: these answers of the integral table reach their evaluation between the
-  // limits by a way that the quadrature check does not see, and give a finite value. Run with
-  // QUANTORA_KNOWN_FAULTS set to see them.
-  if (knownFaults) unbounded.insert(unbounded.end(), {{"1/(x^2 - 1)", 0, 2}, {"sec(x)^2", 1, 2}, {"1/(1 + cos(x))", 0, 4}});
+  // Bounded integrands whose antiderivative is no answer between these limits: the arctangent
+  // of 1/(2 + cos x) jumps where 2 cos x + 1 = 0 (F(3) - F(-3) = -0.282 for 3.345), and x ln x - x
+  // has no value at 0. Each either stays an integral or agrees with the quadrature.
+  for (const Case& c : std::vector<Case>{{"1/(2 + cos(x))", -3, 3}, {"ln(x)", 0, 1}}) {
+    SCOPED_TRACE(c.integrand);
+    ObjHolder r(definite(c));
+    try {
+      const double want = c.lo == 0 ? -1 : quadrature(c);
+      EXPECT_NEAR(ObjEvaluator(0).Eval(r.get()).v.real(), want, 1e-8 * (1 + std::fabs(want))) << ShowExpr(r.get());
+    } catch (const Unevaluated&) {
+    }
+  }
+  const std::vector<Case> unbounded = {{"1/x^2", -1, 1},        {"1/x", -1, 2},        {"tan(x)", 0, 2},
+                                       {"1/(x^2 - 1)", 0, 2},   {"sec(x)^2", 1, 2},    {"1/(1 + cos(x))", 0, 4},
+                                       {"1/x^3", 0, 1},         {"1/(x^2 - 1)", -2, 0}};
   for (const Case& c : unbounded) {
     SCOPED_TRACE(c.integrand);
-    ObjHolder r(Integral("@j[(" + std::string(c.integrand) + ")*d*x, " + bound(c.lo) + ", " + bound(c.hi) + "]"));
+    ObjHolder r(definite(c));
     double value = NAN;
     try {
       dual::D got = ObjEvaluator(0).Eval(r.get());
@@ -575,5 +591,31 @@ TEST_F(Integrals, DefiniteIntegralsAgreeWithQuadrature) {
     } catch (const Unevaluated&) {
     }
     EXPECT_FALSE(std::isfinite(value)) << "an unbounded integrand given the value " << ShowExpr(r.get());
+  }
+}
+
+// A constant of integration cancels between the limits: with casing on, a definite integral
+// gets none and uses up no number of the counter.
+TEST_F(Integrals, DefiniteIntegralsMakeNoConstantOfIntegration) {
+  AlgebraHooks().AutoCasing = [] { return true; };
+  EXPECT_EQ(Show("@j[x^2*d*x, 0, 1]"), "1/3");
+  EXPECT_EQ(Show("@j[(1/(1 + cos(x)))*d*x, 0, 1]"), "tan(1/2)");
+  EXPECT_EQ(Show("@j[2*x*d*x]"), "c_100 + x^2");
+}
+
+// Limits or integrands holding a constant without a value cannot be calculated: the evaluation
+// is taken only where the antiderivative is continuous for every value of x (polynomials,
+// exponentials, sines and cosines), so that F(b) - F(a) is the integral whatever the constant.
+TEST_F(Integrals, SymbolicLimitsAreEvaluatedOnlyWhereNoValueCanBreakTheAntiderivative) {
+  const char* const evaluated[][2] = {
+      {"@j[x^2*d*x, 0, a]", "1/3*a^3"},
+      {"@j[(a*x + 1)*d*x, 0, 1]", "1/2*a + 1"},
+      {"@j[cos(x)*d*x, 0, a]", "sin(a)"},
+  };
+  for (const auto& c : evaluated) EXPECT_EQ(Show(c[0]), c[1]) << c[0];
+  // 1/x^2 from -1 to a is -1/a - 1 only for a < 0; 1/(x - a) has its pole at a.
+  for (const char* kept : {"@j[(1/x^2)*d*x, -1, a]", "@j[(1/(x - a))*d*x, 0, 1]", "@j[tan(x)*d*x, 0, a]"}) {
+    ObjHolder r(Integral(kept));
+    EXPECT_EQ((*r.get())->type, 'j') << kept << " gave " << ShowExpr(r.get());
   }
 }
