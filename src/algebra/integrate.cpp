@@ -190,6 +190,18 @@ Obj** inMult(Obj** v, Obj** f) {
   return result;
 }
 
+// Whether e holds the constant infinity: a quotient by 0 on the way.
+bool HoldsInfinity(Obj** e) {
+  bool found = false;
+  TravObj(
+      e,
+      [](Obj** node, void* data) {
+        if ((*node)->type == 'v' && PredefID(node) == kPredefInfinity) *static_cast<bool*>(data) = true;
+      },
+      [](Obj**, void*) {}, &found);
+  return found;
+}
+
 // The constant factors of a numerator or denominator taken out: a product gives its factors
 // constant in v to the constant part and keeps the rest; a constant is replaced by one; a
 // non-constant non-product is kept whole. Consumes e; the constant part is added to into.
@@ -233,9 +245,19 @@ Obj** inDiv(Obj** v, Obj** f) {
     return r.release();
   }
   if (v == nullptr) return cantdoit(nullptr, hf.release());
-  Obj** ratio = nDiv(DupObj(num), sDerivative(nTimes(PartialIn(v), DupObj(den))));
+  // A denominator whose derivative is 0 (-2cos(x)^2 - 2sin(x)^2) is a constant written in v: the
+  // quotient is the numerator's integral over it. The logarithm rule below would divide by that
+  // derivative and give infinity times a logarithm.
+  H slope(Simplify(Simplify(sDerivative(nTimes(PartialIn(v), DupObj(den))))));
+  if (IsZero(slope.get())) {
+    Obj** top = TakeObj(f, 0);
+    SetObj(f, 0, NewUnk());
+    SetObj(f, 0, Integrate(hv.release(), top));
+    return hf.release();
+  }
+  Obj** ratio = nDiv(DupObj(num), slope.release());
   H q(Simplify(Simplify(Simplify(ratio))));
-  if (Constant(q.get(), v)) {
+  if (Constant(q.get(), v) && !HoldsInfinity(q.get())) {
     Obj** ln = nFFcall(NewPredef(kPredefLn), TakeObj(f, 1));
     SetObj(f, 1, NewUnk());
     return nTimes(q.release(), ln);
