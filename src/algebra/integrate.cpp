@@ -196,7 +196,7 @@ bool HoldsInfinity(Obj** e) {
   TravObj(
       e,
       [](Obj** node, void* data) {
-        if ((*node)->type == 'v' && PredefID(node) == kPredefInfinity) *static_cast<bool*>(data) = true;
+        if ((*node)->type == oKind::VarRef && PredefID(node) == kPredefInfinity) *static_cast<bool*>(data) = true;
       },
       [](Obj**, void*) {}, &found);
   return found;
@@ -547,26 +547,27 @@ int16_t Quadrature(Obj** integral, double* value) {
 constexpr int32_t kIdSinh = 288, kIdCosh = 289;
 
 bool ContinuousEverywhere(Obj** e, Obj** var) {
+  oCheckStack();
   if (e == nullptr) return false;
   if (Constant(e, var)) return true;
-  switch ((*e)->type) {
-    case 'v': return Equivalent(e, var);
-    case '+':
-    case '*':
-    case '-':
-    case '(':
+  switch (static_cast<oKind>((*e)->type)) {
+    case oKind::VarRef: return Equivalent(e, var);
+    case oKind::Sum:
+    case oKind::Product:
+    case oKind::Negate:
+    case oKind::Parens:
       for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i)
         if (!ContinuousEverywhere(SubObj(e, i), var)) return false;
       return true;
-    case '/': return (*e)->count == 2 && Constant(SubObj(e, 1), var) && ContinuousEverywhere(SubObj(e, 0), var);
-    case '^': {
+    case oKind::Quotient: return (*e)->count == 2 && Constant(SubObj(e, 1), var) && ContinuousEverywhere(SubObj(e, 0), var);
+    case oKind::Power: {
       if ((*e)->count != 2) return false;
       Obj** base = SubObj(e, 0);
       Obj** exponent = SubObj(e, 1);
-      if (Is(exponent, 'i') && IntValue(exponent) >= 0) return ContinuousEverywhere(base, var);
-      return Is(base, 'v') && PredefID(base) == kPredefE && ContinuousEverywhere(exponent, var);
+      if (Is(exponent, KindCode(oKind::Integer)) && IntValue(exponent) >= 0) return ContinuousEverywhere(base, var);
+      return Is(base, KindCode(oKind::VarRef)) && PredefID(base) == kPredefE && ContinuousEverywhere(exponent, var);
     }
-    case ';': {
+    case oKind::Call: {
       if ((*e)->count != 2) return false;
       const int32_t id = PredefID(SubObj(e, 0));
       const bool entire = id == kPredefSin || id == kPredefCos || id == kPredefExp || id == kIdSinh ||
@@ -647,18 +648,18 @@ Obj** sIntegral(Obj** integral) {
     return hn.release();
   }
   if (n < 3) {
-    H at(NewNary(')', 0));
+    H at(NewNary(KindCode(oKind::EvalAt), 0));
     InsertObj(at.get(), 0, Integrate(nullptr, f.release()));
     Obj** limit = TakeObj(integral, 1);
     SetObj(integral, 1, NewUnk());
-    if (!Is(limit, '=')) limit = nEqual(DupObj(var.get()), limit);
+    if (!Is(limit, KindCode(oKind::Equal))) limit = nEqual(DupObj(var.get()), limit);
     InsertObj(at.get(), 1, limit);
     return at.release();
   }
   // The integral as given, to keep when its antiderivative does not give its value.
   H given(DupObj(integral));
   SetObj(given.get(), 0, DupObj(f.get()));
-  H at(NewNary(')', 0));
+  H at(NewNary(KindCode(oKind::EvalAt), 0));
   {
     DefiniteIntegration definite;
     InsertObj(at.get(), 0, Settled(Integrate(nullptr, f.release())));
@@ -666,13 +667,13 @@ Obj** sIntegral(Obj** integral) {
   for (int32_t i = 1; i <= 2; ++i) {
     Obj** limit = TakeObj(integral, i);
     SetObj(integral, i, NewUnk());
-    if (!Is(limit, '=')) limit = nEqual(DupObj(var.get()), limit);
+    if (!Is(limit, KindCode(oKind::Equal))) limit = nEqual(DupObj(var.get()), limit);
     InsertObj(at.get(), i, limit);
   }
   // Not integrated, or an integral in the variable left inside the antiderivative (a rule's
   // remainder): there is nothing to evaluate between the limits that could be checked.
   Obj** antiderivative = SubObj(at.get(), 0);
-  if (Is(antiderivative, 'j') || !eaOK(antiderivative, var.get())) return given.release();
+  if (Is(antiderivative, KindCode(oKind::Integral)) || !eaOK(antiderivative, var.get())) return given.release();
   if (!EvaluationGivesTheIntegral(at.get(), given.get(), var.get())) return given.release();
   return at.release();
 }

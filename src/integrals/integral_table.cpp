@@ -220,7 +220,7 @@ Obj** BoundResult(Obj** result) {
     }
     Obj** value = SubObj(m, 2 * r);
     // A row without a formula ('?') gives nothing, whatever its condition.
-    const bool formula = value != nullptr && (*value)->type != '?';
+    const bool formula = value != nullptr && (*value)->type != oKind::Unknown;
     if (t == Truth::kTrue && formula) return PlugInWildcards(DupObj(value));
     allFail = allFail && (t == Truth::kFalse || !formula);
   }
