@@ -8,6 +8,7 @@
 #include "algebra/derivative.h"
 #include "algebra/equiv.h"
 #include "algebra/integral_var.h"
+#include "algebra/simp_calls.h"
 #include "algebra/simplify.h"
 #include "core/assertion_log.h"
 #include "core/memory.h"
@@ -189,6 +190,18 @@ Obj** inMult(Obj** v, Obj** f) {
   return result;
 }
 
+// Whether e holds the constant infinity: a quotient by 0 on the way.
+bool HoldsInfinity(Obj** e) {
+  bool found = false;
+  TravObj(
+      e,
+      [](Obj** node, void* data) {
+        if ((*node)->type == oKind::VarRef && PredefID(node) == kPredefInfinity) *static_cast<bool*>(data) = true;
+      },
+      [](Obj**, void*) {}, &found);
+  return found;
+}
+
 // The constant factors of a numerator or denominator taken out: a product gives its factors
 // constant in v to the constant part and keeps the rest; a constant is replaced by one; a
 // non-constant non-product is kept whole. Consumes e; the constant part is added to into.
@@ -232,9 +245,19 @@ Obj** inDiv(Obj** v, Obj** f) {
     return r.release();
   }
   if (v == nullptr) return cantdoit(nullptr, hf.release());
-  Obj** ratio = nDiv(DupObj(num), sDerivative(nTimes(PartialIn(v), DupObj(den))));
+  // A denominator whose derivative is 0 (-2cos(x)^2 - 2sin(x)^2) is a constant written in v: the
+  // quotient is the numerator's integral over it. The logarithm rule below would divide by that
+  // derivative and give infinity times a logarithm.
+  H slope(Simplify(Simplify(sDerivative(nTimes(PartialIn(v), DupObj(den))))));
+  if (IsZero(slope.get())) {
+    Obj** top = TakeObj(f, 0);
+    SetObj(f, 0, NewUnk());
+    SetObj(f, 0, Integrate(hv.release(), top));
+    return hf.release();
+  }
+  Obj** ratio = nDiv(DupObj(num), slope.release());
   H q(Simplify(Simplify(Simplify(ratio))));
-  if (Constant(q.get(), v)) {
+  if (Constant(q.get(), v) && !HoldsInfinity(q.get())) {
     Obj** ln = nFFcall(NewPredef(kPredefLn), TakeObj(f, 1));
     SetObj(f, 1, NewUnk());
     return nTimes(q.release(), ln);
@@ -402,7 +425,19 @@ void ResetIntegralState() {
   s = oIntegralState{};
 }
 
+namespace {
+// While a definite integral is integrated, no constant of integration is made: it cancels
+// between the limits, and a constant without a value would stop the antiderivative from being
+// calculated at the limits.
+int32_t gDefinite = 0;
+struct DefiniteIntegration {
+  DefiniteIntegration() { ++gDefinite; }
+  ~DefiniteIntegration() { --gDefinite; }
+};
+}  // namespace
+
 bool IntegrationCasing() {
+  if (gDefinite > 0) return false;
   const auto& hook = AlgebraHooks().AutoCasing;
   return hook && hook();
 }
@@ -493,24 +528,70 @@ Obj** Integrate(Obj** var, Obj** integrand) {
 
 namespace {
 
-// The calculator's finite value of e, false when it has none (a cancel still goes through).
-bool CalculatedValue(Obj** e, double* value) {
-  if (int16_t err = oCatchError([&] { *value = CalcToReal(e); })) {
-    if (err == kErrCancel) oError(err);
+// The calculator's quadrature of a definite integral: 0 and its value, or the error that stopped
+// it (kErrNoValue: a name without a value; -1: no finite value). A cancel goes through.
+int16_t Quadrature(Obj** integral, double* value) {
+  int16_t err = oCatchError([&] { *value = CalcToReal(integral); });
+  if (err == kErrCancel) oError(err);
+  if (err != 0) {
     oDropError();
-    return false;
+    return err;
   }
-  return std::isfinite(*value);
+  return std::isfinite(*value) ? 0 : -1;
+}
+
+// Whether e, a function of var, is continuous for every real value of var whatever values its
+// other names take: sums, products and natural powers of var and of names, divided by what does
+// not depend on var, in the exponential, sine, cosine and the hyperbolic sine and cosine. Such an
+// antiderivative gives F(b) - F(a) for every pair of limits.
+constexpr int32_t kIdSinh = 288, kIdCosh = 289;
+
+bool ContinuousEverywhere(Obj** e, Obj** var) {
+  oCheckStack();
+  if (e == nullptr) return false;
+  if (Constant(e, var)) return true;
+  switch (static_cast<oKind>((*e)->type)) {
+    case oKind::VarRef: return Equivalent(e, var);
+    case oKind::Sum:
+    case oKind::Product:
+    case oKind::Negate:
+    case oKind::Parens:
+      for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i)
+        if (!ContinuousEverywhere(SubObj(e, i), var)) return false;
+      return true;
+    case oKind::Quotient: return (*e)->count == 2 && Constant(SubObj(e, 1), var) && ContinuousEverywhere(SubObj(e, 0), var);
+    case oKind::Power: {
+      if ((*e)->count != 2) return false;
+      Obj** base = SubObj(e, 0);
+      Obj** exponent = SubObj(e, 1);
+      if (Is(exponent, KindCode(oKind::Integer)) && IntValue(exponent) >= 0) return ContinuousEverywhere(base, var);
+      return Is(base, KindCode(oKind::VarRef)) && PredefID(base) == kPredefE && ContinuousEverywhere(exponent, var);
+    }
+    case oKind::Call: {
+      if ((*e)->count != 2) return false;
+      const int32_t id = PredefID(SubObj(e, 0));
+      const bool entire = id == kPredefSin || id == kPredefCos || id == kPredefExp || id == kIdSinh ||
+                          id == kIdCosh;
+      return entire && ContinuousEverywhere(SubObj(e, 1), var);
+    }
+    default: return false;
+  }
 }
 
 // F(b) - F(a) is the integral from a to b only where F is continuous on [a, b] and the integrand
-// bounded there: an antiderivative with a jump (an arctangent of a quotient whose denominator
-// crosses 0) or a pole between the limits (1/x^2 over [-1, 1] gives -2) would give a wrong
-// value. The evaluation is held against the program's quadrature of the integral: another
-// value, or no quadrature of an integrand that has numbers, and the evaluation is not taken.
-bool EvaluationGivesTheIntegral(Obj** evaluation, Obj** integral) {
+// has no singularity there that makes the integral diverge: an antiderivative with a jump (an
+// arctangent of a quotient whose denominator crosses 0) or a pole between the limits (1/x^2
+// over [-1, 1] gives -2) would give a wrong value. With numbers for every name the evaluation is
+// held against the program's quadrature of the integral: another value, no quadrature, or an
+// antiderivative without a number at a limit, and the evaluation is not taken. With names
+// without values nothing can be calculated, and the evaluation is taken only for an
+// antiderivative continuous for every value of the variable.
+bool EvaluationGivesTheIntegral(Obj** evaluation, Obj** integral, Obj** var) {
   Obj** antiderivative = SubObj(evaluation, 0);
-  if (Is(antiderivative, 'j') || (*evaluation)->count < 3) return true;
+  double q = 0;
+  const int16_t quadrature = Quadrature(integral, &q);
+  if (quadrature == kErrNoValue) return ContinuousEverywhere(antiderivative, var);
+  if (quadrature != 0) return false;
   // F at the limit in slot i (var = value) of the evaluation, complex where F takes the
   // logarithm of a negative number on the way.
   cx lo{}, hi{};
@@ -525,13 +606,23 @@ bool EvaluationGivesTheIntegral(Obj** evaluation, Obj** integral) {
     }
     return std::isfinite(value->re) && std::isfinite(value->im);
   };
-  // No number at a limit: a constant without a value, nothing to hold the evaluation against.
-  if (!at(1, &lo) || !at(2, &hi)) return true;
-  // Numbers at the limits but no quadrature: the integrand has no finite value between them.
-  double q = 0;
-  if (!CalculatedValue(integral, &q)) return false;
+  if (!at(1, &lo) || !at(2, &hi)) return false;
   const double tolerance = 1e-5 * (1 + std::fabs(q));
   return std::fabs(hi.re - lo.re - q) <= tolerance && std::fabs(hi.im - lo.im) <= tolerance;
+}
+
+// The antiderivative simplified until a pass leaves it as it was (at most 10 passes), so that
+// the table's constant term and the integrals a rule leaves for later are worked out before it
+// is judged. Consumes e.
+Obj** Settled(Obj** e) {
+  H current(e);
+  for (int32_t pass = 0; pass < 10; ++pass) {
+    H next(Simplify(DupObj(current.get())));
+    const bool same = IsSameThing(next.get(), current.get());
+    current.reset(next.release());
+    if (same) break;
+  }
+  return current.release();
 }
 
 }  // namespace
@@ -556,18 +647,34 @@ Obj** sIntegral(Obj** integral) {
     SetObj(integral, 0, f.release());
     return hn.release();
   }
+  if (n < 3) {
+    H at(NewNary(KindCode(oKind::EvalAt), 0));
+    InsertObj(at.get(), 0, Integrate(nullptr, f.release()));
+    Obj** limit = TakeObj(integral, 1);
+    SetObj(integral, 1, NewUnk());
+    if (!Is(limit, KindCode(oKind::Equal))) limit = nEqual(DupObj(var.get()), limit);
+    InsertObj(at.get(), 1, limit);
+    return at.release();
+  }
   // The integral as given, to keep when its antiderivative does not give its value.
-  H given(n >= 3 ? DupObj(integral) : nullptr);
-  if (given) SetObj(given.get(), 0, DupObj(f.get()));
-  H at(NewNary(')', 0));
-  InsertObj(at.get(), 0, Integrate(nullptr, f.release()));
-  for (int32_t i = 1; i < n && i <= 2; ++i) {
+  H given(DupObj(integral));
+  SetObj(given.get(), 0, DupObj(f.get()));
+  H at(NewNary(KindCode(oKind::EvalAt), 0));
+  {
+    DefiniteIntegration definite;
+    InsertObj(at.get(), 0, Settled(Integrate(nullptr, f.release())));
+  }
+  for (int32_t i = 1; i <= 2; ++i) {
     Obj** limit = TakeObj(integral, i);
     SetObj(integral, i, NewUnk());
-    if (!Is(limit, '=')) limit = nEqual(DupObj(var.get()), limit);
+    if (!Is(limit, KindCode(oKind::Equal))) limit = nEqual(DupObj(var.get()), limit);
     InsertObj(at.get(), i, limit);
   }
-  if (given && !EvaluationGivesTheIntegral(at.get(), given.get())) return given.release();
+  // Not integrated, or an integral in the variable left inside the antiderivative (a rule's
+  // remainder): there is nothing to evaluate between the limits that could be checked.
+  Obj** antiderivative = SubObj(at.get(), 0);
+  if (Is(antiderivative, KindCode(oKind::Integral)) || !eaOK(antiderivative, var.get())) return given.release();
+  if (!EvaluationGivesTheIntegral(at.get(), given.get(), var.get())) return given.release();
   return at.release();
 }
 

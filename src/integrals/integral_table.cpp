@@ -79,6 +79,17 @@ void Dispose(Obj**& h) {
   h = nullptr;
 }
 
+// Rules whose result is a power series cut off after a few terms (the exponential, logarithmic,
+// hyperbolic sine and cosine integrals: e^(a x)/x, 1/ln x, x^m/ln x, sinh(a x)/x, cosh(a x)/x).
+// Away from its centre such a sum is no antiderivative (at x = 2, d/dx of the series for e^x/x
+// misses by 2e-5; inside a recursive rule by more than 10%), and a sum of powers reads as an exact
+// answer. The integral stays as written instead; its value between limits is still calculated.
+bool IsTruncatedSeries(size_t n) {
+  for (size_t series : {2, 3, 21, 22, 29, 30, 31, 32})
+    if (n == series) return true;
+  return false;
+}
+
 bool IsRule(Obj** r) { return r != nullptr && (*r)->count >= 2 && SubObj(r, 0) && SubObj(r, 1); }
 
 // The end marker: the placeholder of e.
@@ -189,7 +200,7 @@ bool ConditionsHold(int32_t n) {
 
 // The rule's result with the match's bindings in. A result that chooses between cases is decided
 // first, on its conditions alone: a case whose condition is known to hold is the result; when
-// every condition is known to fail, the rule says nothing about this integrand (its result would
+// every condition is known to fail or its row has no formula, the rule says nothing about this integrand (its result would
 // be undefined, the conclusion "= ?") and null is returned, so the search goes on. Cases not
 // decided stay for the simplifier. Only what is used is put together, so the names of a result
 // passed over are never asked about.
@@ -207,8 +218,11 @@ Obj** BoundResult(Obj** result) {
       H bound(PlugInWildcards(DupObj(condition)));
       t = Decide(bound.get());
     }
-    if (t == Truth::kTrue && SubObj(m, 2 * r) != nullptr) return PlugInWildcards(DupObj(SubObj(m, 2 * r)));
-    allFail = allFail && t == Truth::kFalse;
+    Obj** value = SubObj(m, 2 * r);
+    // A row without a formula ('?') gives nothing, whatever its condition.
+    const bool formula = value != nullptr && (*value)->type != oKind::Unknown;
+    if (t == Truth::kTrue && formula) return PlugInWildcards(DupObj(value));
+    allFail = allFail && (t == Truth::kFalse || !formula);
   }
   return allFail ? nullptr : PlugInWildcards(DupObj(result));
 }
@@ -316,7 +330,7 @@ Obj** TableIntegral(Obj** integral) {
   auto search = [&](Obj** subjectForm) -> Obj** {
     for (size_t i = 1; i < end; ++i) {
       Obj** rule = s.irule[i];
-      if (!IsRule(rule)) continue;
+      if (!IsRule(rule) || IsTruncatedSeries(i)) continue;
       s.tried.push_back(static_cast<int32_t>(i));
       H subject(DupObj(subjectForm));
       if (!EqWild(subject.get(), SubObj(rule, 0))) continue;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "dual_numbers.h"
 #include "expr/theories.h"
 #include "integrals/integral_table.h"
+#include "integrals/rule_table.h"
 
 using namespace qintegrals;
 
@@ -94,11 +96,33 @@ class ObjEvaluator {
         return it == letterOf_.end() ? K(NAN) : Call(it->second, u);
       }
       case 'j': throw Unevaluated{};
+      case '{': {
+        // A result by cases: the value of the first row whose condition holds at x.
+        Obj** m = (*e)->count >= 1 ? SubObj(e, 0) : nullptr;
+        if (m == nullptr || (*m)->type != 'm' || (MatrixDimsWord(m) & 0xFFFF) != 2) return K(NAN);
+        for (int32_t r = 0; r < (MatrixDimsWord(m) >> 16) && 2 * r + 1 < (*m)->count; ++r)
+          if (Holds(SubObj(m, 2 * r + 1))) return Eval(SubObj(m, 2 * r));
+        return K(NAN);
+      }
       default: return K(NAN);
     }
   }
 
  private:
+  bool Holds(Obj** relation) {
+    if (relation == nullptr || (*relation)->count != 2) return false;
+    const double l = Eval(SubObj(relation, 0)).v.real(), r = Eval(SubObj(relation, 1)).v.real();
+    switch ((*relation)->type) {
+      case '<': return l < r;
+      case '>': return l > r;
+      case '[': return l <= r;
+      case ']': return l >= r;
+      case '=': return l == r;
+      case '\\': return l != r;
+      default: return false;
+    }
+  }
+
   dual::cd x_;
   std::map<int32_t, char> letterOf_;
 };
@@ -107,6 +131,9 @@ class Integrals : public CalculusTest {
  protected:
   void SetUp() override {
     CalculusTest::SetUp();
+    // Infinity named, as the program's notebooks name it when a result first holds it.
+    InsertObj(main_, (*main_)->count, NewTestDeclaration("inf", 1, 3));
+    Ready();
     // Definite integrals are held against the calculator's quadrature, as in the program.
     InstallCalcOperators();
     InstallIntegrator();
@@ -144,7 +171,7 @@ class Integrals : public CalculusTest {
   // d/dx of the answer against the integrand at random points of [lo, hi] where the integrand is
   // real and finite; false when fewer than 5 points could be judged.
   ::testing::AssertionResult DifferentiatesBack(Obj** answer, const std::string& integrand, double lo,
-                                                double hi) {
+                                                double hi, int32_t* judgedOut = nullptr) {
     ObjHolder f(Bound(integrand));
     std::mt19937 rng(1234);
     std::uniform_real_distribution<double> pick(lo, hi);
@@ -169,7 +196,9 @@ class Integrals : public CalculusTest {
         return ::testing::AssertionFailure() << ShowExpr(answer) << ": derivative " << got.d.real()
                                              << " against " << want.v.real() << " at x = " << x;
     }
-    if (judged < 5) return ::testing::AssertionFailure() << "too few points judged for " << integrand;
+    if (judgedOut != nullptr) *judgedOut = judged;
+    if (judged < 5 && judgedOut == nullptr)
+      return ::testing::AssertionFailure() << "too few points judged for " << integrand;
     return ::testing::AssertionSuccess();
   }
 
@@ -342,6 +371,10 @@ TEST_F(Integrals, AnswersDifferentiateBackToTheirIntegrands) {
       {"1/(x^2 + 4)", -3, 3},
       {"x*ln(x)", 0.1, 3},
       {"sin(x)^2", -3, 3},
+      // Denominators that are constants written in x: the logarithm rule divided by their
+      // derivative 0 and gave infinity times a logarithm.
+      {"1/(-2*cos(x)^2 - 2*sin(x)^2)", -3, 3},
+      {"(x + 1)/(cosh(x)^2 - sinh(x)^2)", -2, 2},
   };
   // The check itself tells a wrong answer.
   ObjHolder wrong(Bound("x^3/3 + x"));
@@ -350,6 +383,122 @@ TEST_F(Integrals, AnswersDifferentiateBackToTheirIntegrands) {
     ObjHolder r(Integral("@j[(" + std::string(c.integrand) + ")*d*x]"));
     EXPECT_TRUE(DifferentiatesBack(r.get(), c.integrand, c.lo, c.hi)) << c.integrand << " " << ShowExpr(r.get());
   }
+}
+
+// The program's own integrand text of a rule's pattern with numbers for its constants: the
+// constants a..g and the exponents m, n from the set given, the table's placeholder letters as
+// the functions and constants they stand for. Empty where the pattern holds what a typed
+// integrand cannot (a factorial, a conditional, an integral).
+std::string PatternText(const RuleTree& t, int32_t i, const std::map<char, std::string>& values) {
+  static const std::map<char, std::string> kNames = {
+      {'A', "pi"},      {'B', "e"},       {'F', "log"},     {'G', "ln"},      {'H', "sin"},     {'I', "cos"},
+      {'J', "tan"},     {'K', "csc"},     {'L', "sec"},     {'M', "cot"},     {'N', "arcsin"},  {'O', "arccos"},
+      {'P', "arctan"},  {'Q', "arccsc"},  {'R', "arcsec"},  {'S', "arccot"},  {'T', "sinh"},    {'U', "cosh"},
+      {'V', "tanh"},    {'W', "csch"},    {'X', "sech"},    {'Y', "coth"},    {'Z', "arcsinh"}, {'1', "arccosh"},
+      {'2', "arctanh"}, {'3', "arccsch"}, {'4', "arcsech"}, {'5', "arccoth"}};
+  const RuleNode& n = t.at(i);
+  auto k = [&](int32_t j) { return PatternText(t, n.kid[j], values); };
+  auto both = [&](const char* op) {
+    const std::string l = k(0), r = k(1);
+    return l.empty() || r.empty() ? std::string() : "(" + l + op + r + ")";
+  };
+  switch (n.kind) {
+    case kRuleInt: return n.value < 0 ? "(" + std::to_string(n.value) + ")" : std::to_string(n.value);
+    case kRuleWild: {
+      if (n.letter == 'x') return "x";
+      auto v = values.find(n.letter);
+      if (v != values.end()) return v->second;
+      auto f = kNames.find(n.letter);
+      return f == kNames.end() || f->first >= 'F' ? std::string() : f->second;
+    }
+    case kRuleCall: {
+      auto f = kNames.find(t.at(n.kid[0]).letter);
+      const std::string u = k(1);
+      return f == kNames.end() || u.empty() ? std::string() : f->second + "(" + u + ")";
+    }
+    case kRuleSqrt: return k(0).empty() ? std::string() : "@%[" + k(0) + "]";
+    case kRuleAbs: return k(0).empty() ? std::string() : "@|[" + k(0) + "]";
+    case kRuleRoot: return k(0).empty() || k(1).empty() ? std::string() : "@$[" + k(0) + ", " + k(1) + "]";
+    case kRuleNeg: return k(0).empty() ? std::string() : "(-" + k(0) + ")";
+    case kRulePlus: return both(" + ");
+    case kRuleTimes: return both("*");
+    case kRuleDiv: return both("/");
+    case kRulePower: return both("^");
+    default: return std::string();
+  }
+}
+
+// Whether e holds an integral anywhere.
+bool HoldsIntegral(Obj** e) {
+  bool found = false;
+  TravObj(
+      e, [](Obj** node, void* data) { if ((*node)->type == 'j') *static_cast<bool*>(data) = true; },
+      [](Obj**, void*) {}, &found);
+  return found;
+}
+
+// The integral table as the program uses it: rules loaded into expression trees, matched against
+// typed integrands whose constants are numbers, conditions decided on those numbers, cases chosen
+// and results simplified. The rows themselves are checked apart from the program (the
+// derivative check of the table); here each rule's pattern is typed with two sets of constants
+// (seeded: both signs, magnitudes 1/2 to 5) and whatever the program answers must differentiate
+// back to the integrand at random points of [-3, 3] where the integrand is real. Every fourth
+// rule in this run; QUANTORA_LONG_CHECKS takes every rule.
+TEST_F(Integrals, TypedPatternsOfTheTableDifferentiateBack) {
+  const int32_t stride = std::getenv("QUANTORA_LONG_CHECKS") ? 1 : 4;
+  std::mt19937 rng(85);
+  const char* const numbers[] = {"2", "3", "5", "(-2)", "(-3)", "(1/2)", "(-1/2)", "(3/2)", "4", "(-5)"};
+  std::uniform_int_distribution<int32_t> pick(0, 9), exponent(2, 4);
+  std::set<int32_t> answeredBy;
+  int32_t integrated = 0;
+  for (int32_t number = 1; number < kIntegralRuleCount; number += stride) {
+    const RuleRow& row = IntegralRuleRow(number);
+    if (row.kind != RuleRowKind::kRule) continue;
+    RuleTree pattern, result;
+    ReadIntegralRule(row, pattern, result);
+    const RuleNode& root = pattern.at(pattern.root);
+    if (root.kind != kRuleTimes) continue;
+    for (int32_t set = 0; set < 2; ++set) {
+      std::map<char, std::string> values;
+      for (char c : {'a', 'b', 'c', 'd', 'f', 'g'}) values[c] = numbers[pick(rng)];
+      values['m'] = std::to_string(exponent(rng));
+      values['n'] = std::to_string(exponent(rng));
+      const std::string integrand = PatternText(pattern, root.kid[0], values);
+      if (integrand.empty()) continue;
+      SCOPED_TRACE("rule " + std::to_string(number) + ": " + integrand);
+      ObjHolder r;
+      ASSERT_EQ(oCatchError([&] { r.reset(Integral("@j[" + integrand + "*d*x]")); }), 0);
+      if (HoldsIntegral(r.get())) continue;   // no answer, or one with an integral left for later
+      int32_t judged = 0;
+      EXPECT_TRUE(DifferentiatesBack(r.get(), integrand, -3, 3, &judged)) << ShowExpr(r.get());
+      if (judged >= 5) {
+        ++integrated;
+        answeredBy.insert(LastIntegralRule());
+      }
+    }
+  }
+  // The corpus reaches the table widely, not only the handlers.
+  // (515 integrands answered by 167 rules when this was written.)
+  EXPECT_GT(integrated, 350 * 4 / stride) << answeredBy.size();
+  EXPECT_GT(static_cast<int32_t>(answeredBy.size()), 110 * 4 / stride) << integrated;
+}
+
+// The exponential, logarithmic and hyperbolic integrals have no closed form: the table's rows for
+// them hold power series cut off after a few terms, which miss away from 0 (and more inside a
+// recursive rule: sinh(5x)/x^2 through the series of cosh(5x)/x missed by 12% at x = 1.9). They
+// stay integrals; a rule that reaches one through a remainder leaves the remainder as written.
+TEST_F(Integrals, SeriesRowsGiveNoAnswer) {
+  for (const char* integrand : {"e^x/x", "e^(2*x)/x", "1/ln(x)", "x^2/ln(x)", "sinh(x)/x", "sinh(3*x)/x",
+                                "cosh(x)/x", "cosh(2*x)/x"}) {
+    ObjHolder r(Integral("@j[(" + std::string(integrand) + ")*d*x]"));
+    EXPECT_EQ((*r.get())->type, 'j') << integrand << " gave " << ShowExpr(r.get());
+  }
+  ObjHolder r(Integral("@j[(sinh(5*x)/x^2)*d*x]"));
+  EXPECT_TRUE(HoldsIntegral(r.get())) << ShowExpr(r.get());
+  // Its value between limits is still the calculator's.
+  r.reset(Integral("@j[(e^x/x)*d*x, 1, 2]"));
+  EXPECT_EQ((*r.get())->type, 'j') << ShowExpr(r.get());
+  EXPECT_NEAR(CalcToReal(r.get()), 3.0591165396459977, 1e-7);
 }
 
 // Mended cases: a power -1 with automatic simplification off gives a logarithm; a logarithm to
@@ -511,35 +660,36 @@ TEST_F(Integrals, StatedBoundsMeetRuleConditions) {
 // on 400 panels, exact to far below the tolerance for these smooth integrands): limits on both
 // signs, results holding logarithms, roots, arctangents and hyperbolic functions, rules of the
 // table and of the handlers. An integrand that is unbounded inside its interval has no value
-// there: the answer must not be a finite number.
+// there: the answer must not be a finite number. Table answers carry a constant term of their
+// own, and rules may leave integrals for later passes: neither may take the evaluation between
+// the limits past the check.
 TEST_F(Integrals, DefiniteIntegralsAgreeWithQuadrature) {
   struct Case {
     const char* integrand;
     double lo, hi;
   };
-  std::vector<Case> cases = {
+  const std::vector<Case> cases = {
       {"x^2", 0, 1},           {"x^3 - 2*x^2 + 5", -2, 3}, {"e^(2*x)", -1, 1},     {"1/x", 1, 2},
       {"1/x", -3, -1},         {"1/(x^2 + 4)", -1, 2},      {"x*e^x", 0, 2},        {"ln(x)", 1, 3},
       {"x*sin(x)", -1, 3},     {"1/sinh(x)", 0.5, 2},       {"@%[x]", 0.25, 4},     {"x/(x^2 + 1)", -2, 1},
       {"cos(3*x)", -1, 2},     {"sin(x)^2", 0, 3},          {"x^2*e^(2*x)", -1, 1}, {"1/(1 + cos(x))", -2, 2},
       {"sec(x)", -1, 1},       {"tanh(x)", -1, 2},          {"arctan(2*x)", -1, 2}, {"x*ln(x)", 0.5, 2},
-      {"2^x", -1, 2},          {"@$[x + 1, 3]", -3, 2},     {"cosh(x)^2", -1, 1},
+      {"2^x", -1, 2},          {"@$[x + 1, 3]", -3, 2},     {"cosh(x)^2", -1, 1},   {"1/(x^2 - 1)", 2, 4},
+      {"sec(x)^2", -1, 1},     {"1/(2 + cos(x))", -1, 1},
   };
-  // Not mended yet (see below): 1/(2 + cos x) over [-3, 3] gives -0.282 for 3.345, its arctangent
-  // jumping where 2 cos x + 1 = 0.
-  const bool knownFaults = std::getenv("QUANTORA_KNOWN_FAULTS") != nullptr;
-  if (knownFaults) cases.push_back({"1/(2 + cos(x))", -3, 3});
   auto bound = [](double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%.17g", v);
     return v < 0 ? "(" + std::string(text) + ")" : std::string(text);
   };
+  auto definite = [&](const Case& c) {
+    return Integral("@j[(" + std::string(c.integrand) + ")*d*x, " + bound(c.lo) + ", " + bound(c.hi) + "]");
+  };
   // Gauss-Legendre nodes and weights on [-1, 1].
   const double node[5] = {0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640, 0.9061798459386640};
   const double weight[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891,
                             0.2369268850561891};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.integrand);
+  auto quadrature = [&](const Case& c) {
     ObjHolder f(Bound(c.integrand));
     const int32_t panels = 400;
     const double h = (c.hi - c.lo) / panels;
@@ -549,7 +699,12 @@ TEST_F(Integrals, DefiniteIntegralsAgreeWithQuadrature) {
         const double x = c.lo + h * (p + 0.5 + 0.5 * node[k]);
         want += 0.5 * h * weight[k] * ObjEvaluator(x).Eval(f.get()).v.real();
       }
-    ObjHolder r(Integral("@j[(" + std::string(c.integrand) + ")*d*x, " + bound(c.lo) + ", " + bound(c.hi) + "]"));
+    return want;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.integrand);
+    const double want = quadrature(c);
+    ObjHolder r(definite(c));
     dual::D got;
     try {
       got = ObjEvaluator(0).Eval(r.get());
@@ -560,14 +715,24 @@ TEST_F(Integrals, DefiniteIntegralsAgreeWithQuadrature) {
     EXPECT_NEAR(got.v.real(), want, 1e-8 * (1 + std::fabs(want))) << ShowExpr(r.get());
     EXPECT_NEAR(got.v.imag(), 0, 1e-9) << ShowExpr(r.get());
   }
-  std::vector<Case> unbounded = {{"1/x^2", -1, 1}, {"1/x", -1, 2}, {"tan(x)", 0, 2}};
-  // Not mended yet: these answers of the integral table reach their evaluation between the
-  // limits by a way that the quadrature check does not see, and give a finite value. Run with
-  // QUANTORA_KNOWN_FAULTS set to see them.
-  if (knownFaults) unbounded.insert(unbounded.end(), {{"1/(x^2 - 1)", 0, 2}, {"sec(x)^2", 1, 2}, {"1/(1 + cos(x))", 0, 4}});
+  // Bounded integrands whose antiderivative is no answer between these limits: the arctangent
+  // of 1/(2 + cos x) jumps where 2 cos x + 1 = 0 (F(3) - F(-3) = -0.282 for 3.345), and x ln x - x
+  // has no value at 0. Each either stays an integral or agrees with the quadrature.
+  for (const Case& c : std::vector<Case>{{"1/(2 + cos(x))", -3, 3}, {"ln(x)", 0, 1}}) {
+    SCOPED_TRACE(c.integrand);
+    ObjHolder r(definite(c));
+    try {
+      const double want = c.lo == 0 ? -1 : quadrature(c);
+      EXPECT_NEAR(ObjEvaluator(0).Eval(r.get()).v.real(), want, 1e-8 * (1 + std::fabs(want))) << ShowExpr(r.get());
+    } catch (const Unevaluated&) {
+    }
+  }
+  const std::vector<Case> unbounded = {{"1/x^2", -1, 1},        {"1/x", -1, 2},        {"tan(x)", 0, 2},
+                                       {"1/(x^2 - 1)", 0, 2},   {"sec(x)^2", 1, 2},    {"1/(1 + cos(x))", 0, 4},
+                                       {"1/x^3", 0, 1},         {"1/(x^2 - 1)", -2, 0}};
   for (const Case& c : unbounded) {
     SCOPED_TRACE(c.integrand);
-    ObjHolder r(Integral("@j[(" + std::string(c.integrand) + ")*d*x, " + bound(c.lo) + ", " + bound(c.hi) + "]"));
+    ObjHolder r(definite(c));
     double value = NAN;
     try {
       dual::D got = ObjEvaluator(0).Eval(r.get());
@@ -575,5 +740,31 @@ TEST_F(Integrals, DefiniteIntegralsAgreeWithQuadrature) {
     } catch (const Unevaluated&) {
     }
     EXPECT_FALSE(std::isfinite(value)) << "an unbounded integrand given the value " << ShowExpr(r.get());
+  }
+}
+
+// A constant of integration cancels between the limits: with casing on, a definite integral
+// gets none and uses up no number of the counter.
+TEST_F(Integrals, DefiniteIntegralsMakeNoConstantOfIntegration) {
+  AlgebraHooks().AutoCasing = [] { return true; };
+  EXPECT_EQ(Show("@j[x^2*d*x, 0, 1]"), "1/3");
+  EXPECT_EQ(Show("@j[(1/(1 + cos(x)))*d*x, 0, 1]"), "tan(1/2)");
+  EXPECT_EQ(Show("@j[2*x*d*x]"), "c_100 + x^2");
+}
+
+// Limits or integrands holding a constant without a value cannot be calculated: the evaluation
+// is taken only where the antiderivative is continuous for every value of x (polynomials,
+// exponentials, sines and cosines), so that F(b) - F(a) is the integral whatever the constant.
+TEST_F(Integrals, SymbolicLimitsAreEvaluatedOnlyWhereNoValueCanBreakTheAntiderivative) {
+  const char* const evaluated[][2] = {
+      {"@j[x^2*d*x, 0, a]", "1/3*a^3"},
+      {"@j[(a*x + 1)*d*x, 0, 1]", "1/2*a + 1"},
+      {"@j[cos(x)*d*x, 0, a]", "sin(a)"},
+  };
+  for (const auto& c : evaluated) EXPECT_EQ(Show(c[0]), c[1]) << c[0];
+  // 1/x^2 from -1 to a is -1/a - 1 only for a < 0; 1/(x - a) has its pole at a.
+  for (const char* kept : {"@j[(1/x^2)*d*x, -1, a]", "@j[(1/(x - a))*d*x, 0, 1]", "@j[tan(x)*d*x, 0, a]"}) {
+    ObjHolder r(Integral(kept));
+    EXPECT_EQ((*r.get())->type, 'j') << kept << " gave " << ShowExpr(r.get());
   }
 }
