@@ -84,7 +84,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(NotebookHooks, OpeningFile), HOOK_SLOT(NotebookHooks, InvalidatePalette),
       HOOK_SLOT(NotebookHooks, DrawToggleModeButtons), HOOK_SLOT(NotebookHooks, DeDrawAllGraphs),
       HOOK_SLOT(NotebookHooks, DeQualifyAllGraphs), HOOK_SLOT(NotebookHooks, FlushPixCaches),
-      HOOK_SLOT(NotebookHooks, SetKeyCommand), HOOK_SLOT(NotebookHooks, DoDeclareDialog),
+      HOOK_SLOT(NotebookHooks, DoDeclareDialog),
       HOOK_SLOT(NotebookHooks, BigExpandDialog), HOOK_SLOT(NotebookHooks, ClickSel),
       HOOK_SLOT(NotebookHooks, ClickTable), HOOK_SLOT(NotebookHooks, RClickTable), HOOK_SLOT(NotebookHooks, DoName),
       HOOK_SLOT(NotebookHooks, ExtrMatrix),

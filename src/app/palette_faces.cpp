@@ -393,7 +393,8 @@ bool DrawPaletteFace(oGraphPort* port, uint32_t code, const oZone& z, const oCol
   const int32_t inset = 2 * Palette().ButtonBevelAmount;
   const int32_t width = z.right - z.left - 2 * inset, height = z.bottom - z.top - 2 * inset;
   if (width <= 0 || height <= 0) return false;
-  const Prefs* current = WorkingPrefs();
+  // The faces are drawn in the font of the front notebook, the one the palette is shown for.
+  const Prefs* current = Session.ActiveNotebook ? &Session.ActiveNotebook->prefs : nullptr;
   const std::string family = current && current->fontFamily[0] ? current->fontFamily : "Times";
   const bool italic = current && current->italicNames;
   auto key = std::make_tuple(code, width, height, family + (italic ? "/i" : ""));

@@ -425,5 +425,4 @@ void InstallKeyDispatch() {
   KeyMsg.Reset();
   InstallKeyHandlers();
   RegisterLayerCommands();
-  NotebookHooks().SetKeyCommand = [](int32_t key, int32_t command) { SetKeyCommand(key, command); };
 }

@@ -86,7 +86,8 @@ void FreeComments() {
   if (CurrentCAT != DefaultCAT) delete CurrentCAT;
   delete DefaultCAT;
   DefaultCAT = CurrentCAT = nullptr;
-  EditedComment() = nullptr;
+  // The editing context is gone: no notebook goes on editing a comment in it.
+  for (Notebook* nb = Session.NotebookList; nb; nb = nb->next) nb->editedComment = nullptr;
   Session.commentTheory = nullptr;
 }
 

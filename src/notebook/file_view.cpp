@@ -385,6 +385,8 @@ int32_t Notebook::bgsaving() {
         continue;
       }
       oBeep(1);
+      // Saved as that notebook's own event, whichever notebook's idle turn found it due.
+      oWorkingNotebook saving(nb, v);
       v->save();
     }
   }
@@ -405,6 +407,8 @@ oFilename RecoveryName(const oFilename& file) {
 
 bool FileView::confirmClose() {
   if (notebook->viewCount > 1) return true;
+  // Closing (a click on the window's close box, Close, Quit) works on this window's notebook.
+  oWorkingNotebook working(notebook, this);
   if (Session.Lifeboats) {
     // Quitting because something went badly wrong, or on a signal: no questions; what changed
     // goes to a recovery copy that the next start offers, never over the file.
@@ -563,12 +567,12 @@ FileView* openFV(const oFilename& file, uint8_t untitled) {
 
   auto& hooks = FileViewHooks();
   if (hooks.ClosePaletteWindow) {
-    Notebook* active = WorkingNotebook();
+    // Closing the palette switches it off in the front notebook, the one it is shown for; here
+    // that notebook keeps its setting.
+    Notebook* active = Session.ActiveNotebook;
     const int32_t palette = active ? active->prefs.palette : 0;
     bool closed = false;
     {
-      // Closing the palette must not switch it off in the active notebook: it closes with no
-      // notebook worked on.
       oWorkingNotebook none(nullptr, nullptr);
       closed = hooks.ClosePaletteWindow();
     }

@@ -2,6 +2,8 @@
 #include "notebook/keystrokes.h"
 
 #include "core/command_codes.h"
+#include "notebook/nb_prefs.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 
 #include <cstring>
@@ -109,6 +111,11 @@ void InitKeystrokeTable() {
 
 int32_t TranslateChar(int32_t key) {
   if (key < 0 || key >= kKeystrokeEntries) return 0;
+  // Return, Enter and their shifted forms do what the preferences of the notebook the key is
+  // typed into say (each notebook has its own).
+  if (const Prefs* p = WorkingPrefs())
+    for (int32_t i = 0; i < 4; ++i)
+      if (key == kPrefKeyCodes[i]) return p->keyCommands[i];
   return Session.KeystrokeCommands[key];
 }
 

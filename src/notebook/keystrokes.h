@@ -12,10 +12,11 @@ inline constexpr int32_t kKeystrokeEntries = 2048;
 
 // Fills the table as built (every rewrite undone).
 void InitKeystrokeTable();
-// The command code of a key code; 0 for a key code outside 0..2047.
+// The command code of a key code; 0 for a key code outside 0..2047. Return, Enter,
+// Shift-Return and Shift-Enter give the commands the working notebook's preferences set for
+// them (the table's entries with no notebook).
 int32_t TranslateChar(int32_t key);
-// Rewrites one entry (the preferences set Return, Enter, Shift-Return and Shift-Enter); a key
-// code outside the table is ignored.
+// Rewrites one entry; a key code outside the table is ignored.
 void SetKeyCommand(int32_t key, int32_t command);
 // Rewrites the typed characters 32..255 to type themselves when the keyboard script is not a
 // Roman one (language category other than 'r').

@@ -1,5 +1,6 @@
-// Preferences: the defaults, the font indices computed from the record, and bringing menus,
-// palette and working globals in line with the active notebook's record.
+// Preferences: the defaults, the font indices computed from the record, and bringing the menus
+// and palette in line with the front notebook's record and the working settings with the record
+// of the notebook an event works on.
 #include "notebook/nb_prefs.h"
 
 #include <cstdio>
@@ -126,9 +127,13 @@ void DefaultPrefs(Prefs* p) {
 }
 
 void ActualizePrefs() {
-  Prefs* p = WorkingPrefs();
-  if (!p) return;
-  if (Session.ActiveNBView) {
+  // The event's own notebook: what its typing and number display read follows its record.
+  FollowWorkingPrefs();
+  // The menus' check marks and the palette show the front document window's notebook, the one
+  // the user sees them with, whichever notebook the event changed.
+  Notebook* front = Session.ActiveNotebook;
+  if (Session.ActiveNBView && front) {
+    const Prefs* p = &front->prefs;
     Check(129, 9, p->autoSave);
     Check(137, 1, p->fortranish);
     Check(172, 1, p->liveUpdate);
@@ -166,10 +171,6 @@ void ActualizePrefs() {
     }
     Session.LastPaletteShown = p->palette;
   }
-  Session.Fortranish = p->fortranish;
-  gDisplayedDigits = p->displayedDigits;
-  for (int32_t i = 0; i < 4; ++i) NBMAYBE(SetKeyCommand, kPrefKeyCodes[i], p->keyCommands[i]);
-  Session.PostScriptInPict = p->postScriptInPict;
 }
 
 void PrefsChanged() {

@@ -1,5 +1,5 @@
 // The preferences record of a notebook: its defaults, the font indices computed from it, and
-// how the menus, the palette and the working globals follow the active record.
+// how the menus and the palette follow the front notebook's record.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,8 @@ inline constexpr int32_t kPrefKeyCodes[4] = {269, 259, 333, 323};
 
 void DefaultPrefs(Prefs* p);
 void PrecalcFonts(Prefs* p, uint8_t force);
+// A record changed or a window came to the front: the working notebook's settings follow its
+// record (FollowWorkingPrefs) and the menus' check marks and the palette show the front one's.
 void ActualizePrefs();
 void PrefsChanged();
 void DoAutoSave();

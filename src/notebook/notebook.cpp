@@ -19,6 +19,7 @@
 #include "algebra/simplify.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/theories.h"
 #include "expr/theory_hooks.h"
@@ -278,13 +279,22 @@ void Notebook::paint(const oZone* zone, oGraphPort* port) {
 
 namespace {
 
-// The engine's inputs are the working notebook's: its main theory and its automatic
-// simplification and casing modes (which a command may then switch for its steps).
+// The settings of a notebook's record that typing, number formatting and graph pictures read.
+void TakeSettings(const Prefs& p) {
+  Session.Fortranish = p.fortranish;
+  gDisplayedDigits = p.displayedDigits;
+  Session.PostScriptInPict = p.postScriptInPict;
+}
+
+// The engine's inputs are the working notebook's: its main theory, its automatic
+// simplification and casing modes (which a command may then switch for its steps), and the
+// settings above.
 void FollowNotebook(Notebook* nb) {
   MainTheory = nb ? nb->mainTheory : nullptr;
   if (!nb) return;
   AutoSimplifyMode = nb->prefs.autoSimplify;
   Session.AutoCasingMode = nb->prefs.autoCasing;
+  TakeSettings(nb->prefs);
 }
 
 }  // namespace
@@ -295,11 +305,15 @@ void SetActiveNotebook(Notebook* nb) { Session.ActiveNotebook = nb; }
 
 void ResetActiveNotebook() { Session.ActiveNotebook = nullptr; }
 
-Notebook* WorkingNotebook() { return Session.NotebookFixed ? Session.FixedNotebook : Session.ActiveNotebook; }
+Notebook* WorkingNotebook() { return Session.NotebookFixed ? Session.FixedNotebook : nullptr; }
 
-oPane* WorkingView() { return Session.NotebookFixed ? Session.FixedView : Session.ActiveView; }
+oPane* WorkingView() { return Session.NotebookFixed ? Session.FixedView : nullptr; }
 
 void FollowWorkingNotebook() { FollowNotebook(Session.NotebookFixed ? Session.FixedNotebook : nullptr); }
+
+void FollowWorkingPrefs() {
+  if (Notebook* nb = WorkingNotebook()) TakeSettings(nb->prefs);
+}
 
 oWorkingNotebook::oWorkingNotebook(Notebook* nb, oPane* view)
     : savedNotebook_(Session.FixedNotebook),
@@ -308,6 +322,9 @@ oWorkingNotebook::oWorkingNotebook(Notebook* nb, oPane* view)
       savedTheory_(MainTheory),
       savedSimplify_(AutoSimplifyMode),
       savedCasing_(Session.AutoCasingMode),
+      savedTypedMath_(Session.Fortranish),
+      savedPostScript_(Session.PostScriptInPict),
+      savedDigits_(gDisplayedDigits),
       outer_(Innermost()) {
   Session.FixedNotebook = nb;
   Session.FixedView = view;
@@ -333,6 +350,9 @@ oWorkingNotebook::~oWorkingNotebook() {
   MainTheory = savedFixed_ && savedNotebook_ ? savedNotebook_->mainTheory : savedTheory_;
   AutoSimplifyMode = savedSimplify_;
   Session.AutoCasingMode = savedCasing_;
+  Session.Fortranish = savedTypedMath_;
+  Session.PostScriptInPict = savedPostScript_;
+  gDisplayedDigits = savedDigits_;
 }
 
 oWorkingNotebook*& oWorkingNotebook::Innermost() {

@@ -72,10 +72,11 @@ class Notebook : public oObject {
 // A menu choice, a key, a click, a script line or a piece of idle work works on the notebook of
 // its window. An oWorkingNotebook fixes that notebook and view for as long as it lives (nested
 // ones restore the outer); a window coming to the front meanwhile changes neither. The engine's
-// inputs (MainTheory, AutoSimplifyMode, the automatic casing mode) are the fixed notebook's, and
-// only an oWorkingNotebook sets them: outside every one there is no main theory. With none
-// alive, WorkingNotebook answers the active one (the front window's), which only routes menus
-// and the palette.
+// inputs (MainTheory, AutoSimplifyMode, the automatic casing mode) and the settings typing and
+// number display read (typed math, displayed digits, graph pictures' PostScript) are the fixed
+// notebook's, and only an oWorkingNotebook sets them: outside every one there is no main theory.
+// With none alive there is no working notebook: code that needs one and runs outside an event
+// (start-up, quit, a test) names its notebook with an oWorkingNotebook of its own.
 class oWorkingNotebook {
  public:
   oWorkingNotebook(Notebook* nb, oPane* view);
@@ -93,10 +94,13 @@ class oWorkingNotebook {
   bool savedFixed_;
   Obj** savedTheory_;  // the engine's main theory before
   uint8_t savedSimplify_, savedCasing_;
+  uint8_t savedTypedMath_, savedPostScript_;  // typed math and graph pictures' PostScript
+  int32_t savedDigits_;                       // the digits numbers are shown with
   oWorkingNotebook* outer_;
 };
+// The notebook the event being handled works on; null outside every oWorkingNotebook.
 Notebook* WorkingNotebook();
-// The view the working notebook's event came from (the active view when none fixed one).
+// The view the working notebook's event came from; null when none fixed one.
 oPane* WorkingView();
 // The working notebook's selection and preferences; null with no notebook.
 inline Sel* WorkingSel() {
@@ -116,6 +120,10 @@ Obj**& EditedComment();
 // Sets the engine's MainTheory, AutoSimplifyMode and automatic casing from the fixed working
 // notebook (none outside an oWorkingNotebook).
 void FollowWorkingNotebook();
+// The working notebook's record changed: typed math, the digits numbers are shown with and the
+// PostScript of graph pictures follow it for the rest of the event (an oWorkingNotebook takes
+// them from its notebook on entry and puts back the outer ones on exit).
+void FollowWorkingPrefs();
 // The automatic casing mode the manipulations work with (a replayed step or Isolate may switch
 // it for its own steps).
 uint8_t& AutoCasing();

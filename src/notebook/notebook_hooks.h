@@ -22,8 +22,7 @@ struct oFontSpec;
 
 // Filled during NotebookStart (app/document_hooks.cpp): bgmanips by InstallManipHooks
 // (notebook/manip_driver.cpp), bgsaving by InstallFileViews (notebook/file_view.cpp),
-// ZeroComment and theComment by InstallComments (notebook/comments.cpp), SetKeyCommand by
-// InstallCommandDispatch (notebook/commands.cpp); the dialogs by InstallDialogSeams
+// ZeroComment and theComment by InstallComments (notebook/comments.cpp); the dialogs by InstallDialogSeams
 // (app/dialog_start.cpp, the program's oApp().initDialogs); waiting for the user, the language
 // category by InstallHostServices (app/host_services.cpp). The others are
 // filled by graphs, printing, the comment editor, menus, palettes and matrix editing (FontMapping
@@ -67,8 +66,6 @@ struct oNotebookHooks {
   std::function<void()> DeDrawAllGraphs;
   std::function<void()> DeQualifyAllGraphs;  // every graph recomputed when next shown
   std::function<void()> FlushPixCaches;      // the statements' cached pictures dropped
-  // ---- keystroke table (absent: there is none yet) ----
-  std::function<void(int32_t key, int32_t command)> SetKeyCommand;
   // ---- dialogs (unfilled raise 13134) ----
   // The declare dialog about the undeclared name shown: nMeanings 0..3 (its built-in meanings)
   // picks the normal, special, special 2 or special 3 dialog; proposedClass sets its class.

@@ -8,8 +8,12 @@
 NotebookSession Session;
 
 void NotebookSession::reset() {
-  HiliteSel(0);
-  ResetBlink();
+  // The front notebook's highlight and caret come off its window before it goes.
+  if (ActiveNotebook) {
+    oWorkingNotebook front(ActiveNotebook, ActiveView);
+    HiliteSel(0);
+    ResetBlink();
+  }
   ResetActiveNotebook();
   while (NotebookList) delete NotebookList;
   FreeTestBlocks();

@@ -138,14 +138,16 @@ TEST(PaletteTypedText, ReadingLeavesTheActiveNotebookAlone) {
   NotebookDriver::KeyDispatcher() = [](int32_t key) { WorkingNotebook()->keystroke(key); };
   ASSERT_TRUE(driver.Run("new\nanswer declare 3 0\nkey 120\ntree\nsel\n")) << driver.failure();
   const std::string before = driver.output();
-  const uint8_t changed = WorkingNotebook()->changed;
+  // The driver's notebook is the front one; read outside its events, the face is read as the
+  // palette's drawing reads it.
+  const uint8_t changed = Session.ActiveNotebook->changed;
   ObjHolder read(ReadPaletteText("Integral(?):(?):(?)"));
   ASSERT_TRUE(read);
   ObjHolder bad(ReadPaletteText("~Z"));
   EXPECT_FALSE(bad);
   ASSERT_TRUE(driver.Run("tree\nsel\n")) << driver.failure();
   EXPECT_EQ(driver.output(), before + before.substr(before.find("== tree")));
-  EXPECT_EQ(WorkingNotebook()->changed, changed);
+  EXPECT_EQ(Session.ActiveNotebook->changed, changed);
   EXPECT_EQ(TypingReader(), nullptr);
   NotebookDriver::KeyDispatcher() = nullptr;
   ResetCommandRegistry();

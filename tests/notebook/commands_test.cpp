@@ -194,7 +194,7 @@ TEST_F(CommandsTest, KeyWithoutCommandScrollsTheSelectionIntoView) {
   view->visible = oZone{0, 2000, 400, 2300, 0, 0};  // scrolled far below the statement
   Obj** s = Stmt("y");
   Select(SubObj(s, 0), kWhole);
-  SetKeyCommand(269, 0);
+  nb->prefs.keyCommands[0] = 0;  // Return does nothing in this notebook
   rec.Clear();
   nb->keystroke(269);
   EXPECT_TRUE(seen.calls.empty());

@@ -80,6 +80,14 @@ inline void WriteBytes(const fs::path& p, const std::string& bytes) {
 
 class FileViewTest : public ::testing::Test {
  protected:
+  // Runs f as a menu choice or key in the front document window runs: on that window's
+  // notebook, which the program's event fixes (none while no window is open).
+  template <class F>
+  static void InFront(F&& f) {
+    std::optional<oWorkingNotebook> event;
+    if (Session.ActiveNotebook) event.emplace(Session.ActiveNotebook, Session.ActiveView);
+    f();
+  }
   void SetUp() override {
     SetUpNotebookTest(&rec);
     if (oAppResources().Count() == 0) mInitResources();

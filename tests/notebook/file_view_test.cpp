@@ -47,9 +47,11 @@ TEST_F(FileViewTest, NewGivesTheDefaultDeclarationsAndASelectedEmptyAssumption) 
   EXPECT_EQ(predefs, "16 32 257 256 1 ");
   ASSERT_NE(last, nullptr);
   EXPECT_EQ((*last)->type, 'A');
-  EXPECT_EQ(WorkingSel()[0].obj, SubObj(last, 0));
-  EXPECT_EQ(WorkingSel()[0].where, kWhole);
-  EXPECT_EQ(WorkingSel()[1].obj, nullptr);
+  InFront([&] {
+    EXPECT_EQ(WorkingSel()[0].obj, SubObj(last, 0));
+    EXPECT_EQ(WorkingSel()[0].where, kWhole);
+    EXPECT_EQ(WorkingSel()[1].obj, nullptr);
+  });
 }
 
 TEST_F(FileViewTest, AFailedSaveKeepsTheOriginalAndTheChanges) {
@@ -76,7 +78,7 @@ TEST_F(FileViewTest, AutosaveThatFailsTriesAgainOnlyAfterTheNextChange) {
   FileView* v = DoNewNotebook();
   Notebook* nb = v->notebook;
   nb->prefs.autoSave = 1;
-  AutoSaveUserAction(50);
+  InFront([] { AutoSaveUserAction(50); });
   UnwritableFolder refuse(desktop());
   for (int32_t turn = 1; turn <= 200; ++turn) v->background();
   EXPECT_EQ(beeps, 0);
@@ -85,7 +87,7 @@ TEST_F(FileViewTest, AutosaveThatFailsTriesAgainOnlyAfterTheNextChange) {
   EXPECT_EQ(shown.size(), 1u);
   for (int32_t turn = 0; turn < 500; ++turn) v->background();
   EXPECT_EQ(shown.size(), 1u) << "the failed save is not repeated";
-  AutoSaveUserAction(1);
+  InFront([] { AutoSaveUserAction(1); });
   for (int32_t turn = 0; turn < 200; ++turn) v->background();
   EXPECT_EQ(beeps, 4);
   EXPECT_EQ(shown.size(), 2u);
@@ -95,7 +97,7 @@ TEST_F(FileViewTest, AutosaveThatFailsTriesAgainOnlyAfterTheNextChange) {
 TEST_F(FileViewTest, AutosaveWritesOnceTheChangesTimesTheIdleTurnsPassTheThreshold) {
   FileView* v = DoNewNotebook();
   v->notebook->prefs.autoSave = 1;
-  AutoSaveUserAction(50);
+  InFront([] { AutoSaveUserAction(50); });
   for (int32_t turn = 1; turn <= 200; ++turn) v->background();
   EXPECT_FALSE(v->file.exists());
   v->background();
@@ -108,7 +110,7 @@ TEST_F(FileViewTest, AutosaveWritesOnceTheChangesTimesTheIdleTurnsPassTheThresho
 TEST_F(FileViewTest, WithAutosaveOffNothingIsEverSaved) {
   FileView* v = DoNewNotebook();
   v->notebook->prefs.autoSave = 0;
-  AutoSaveUserAction(10000);
+  InFront([] { AutoSaveUserAction(10000); });
   for (int32_t turn = 0; turn < 300; ++turn) v->background();
   EXPECT_EQ(beeps, 0);
   EXPECT_TRUE(shown.empty());
@@ -200,9 +202,9 @@ TEST_F(FileViewTest, SaveAsNamesTheViewAndItsFileOpensAgainWithThePlaceholderSel
   Obj** main = v->notebook->mainTheory;
   const int32_t statements = (*main)->count;
   v->notebook->changed = 1;
-  AutoSaveUserAction(3);
+  InFront([] { AutoSaveUserAction(3); });
   chosen = {home / "first.vnb"};
-  EXPECT_TRUE(DoSaveNotebook());  // untitled: Save goes through Save As
+  InFront([] { EXPECT_TRUE(DoSaveNotebook()); });  // untitled: Save goes through Save As
   EXPECT_FALSE(v->untitled);
   EXPECT_EQ(title(v), "first.vnb");
   EXPECT_EQ(v->notebook->changed, 0);
@@ -220,7 +222,7 @@ TEST_F(FileViewTest, SaveAsNamesTheViewAndItsFileOpensAgainWithThePlaceholderSel
   main = again->notebook->mainTheory;
   EXPECT_EQ((*main)->count, statements);
   Obj** last = SubObj(main, (*main)->count - 1);
-  EXPECT_EQ(WorkingSel()[0].obj, SubObj(last, 0));
+  InFront([&] { EXPECT_EQ(WorkingSel()[0].obj, SubObj(last, 0)); });
   EXPECT_EQ(again->notebook->changed, 0);
   EXPECT_EQ(again->notebook->userActions, 0);
   EXPECT_TRUE(shown.empty());
@@ -277,7 +279,7 @@ TEST_F(FileViewTest, AReadErrorClosesTheWindowUnlessAltKeepsAnUntitledPart) {
   EXPECT_EQ(title(v), "Untitled 1.vnb");
   EXPECT_TRUE(shown.empty());
   v->notebook->changed = 1;
-  EXPECT_TRUE(DoSaveNotebook() == false);  // Save asks for a name; cancelled
+  InFront([] { EXPECT_TRUE(DoSaveNotebook() == false); });  // Save asks for a name; cancelled
   EXPECT_EQ(ReadBytes(home / "bad.vnb"), bytes);
 }
 
@@ -368,16 +370,16 @@ TEST_F(FileViewTest, TheNextStartOffersCopiesNewerThanTheirNotebooks) {
 }
 
 TEST_F(FileViewTest, TheFileCommandsReachTheViews) {
-  tUserCommand(0x7560);  // New needs no notebook
+  InFront([] { tUserCommand(0x7560); });  // New needs no notebook
   ASSERT_EQ(views(), 1);
   chosen = {home / "as.vnb"};
-  tUserCommand(0x7568);  // Save As
+  InFront([] { tUserCommand(0x7568); });  // Save As
   EXPECT_EQ(title(Session.NBViewList), "as.vnb");
   EXPECT_TRUE(fs::exists(home / "as.vnb"));
   fs::remove(home / "as.vnb");
-  tUserCommand(0x7563);  // Save: the view's own file now
+  InFront([] { tUserCommand(0x7563); });  // Save: the view's own file now
   EXPECT_TRUE(fs::exists(home / "as.vnb"));
-  tUserCommand(0x7562);  // Close
+  InFront([] { tUserCommand(0x7562); });  // Close
   EXPECT_EQ(views(), 0);
   EXPECT_TRUE(shown.empty());
 }

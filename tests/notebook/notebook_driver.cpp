@@ -341,7 +341,7 @@ bool NotebookDriver::Run(const std::string& script) {
       std::optional<oWorkingNotebook> event;
       if (verb != "new" && Session.ActiveNotebook) event.emplace(Session.ActiveNotebook, Session.ActiveView);
       if (verb == "new") {
-        if (WorkingNotebook()) WorkingNotebook()->deactivate(Session.ActiveView);
+        if (Session.ActiveNotebook) Session.ActiveNotebook->deactivate(Session.ActiveView);
         auto* nb = new Notebook;
         auto* v = new TestView;
         s.views.push_back(v);

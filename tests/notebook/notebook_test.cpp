@@ -3,6 +3,7 @@
 
 #include "algebra/knowledge.h"
 #include "algebra/simplify.h"
+#include "core/command_codes.h"
 #include "core/errors.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
@@ -11,6 +12,7 @@
 #include "expr/variables.h"
 #include "expr_text.h"
 #include "notebook/command_registry.h"
+#include "notebook/keystrokes.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
@@ -66,7 +68,8 @@ TEST_F(NotebookTest, FifthViewIsRefusedAndLastDivorceDeletes) {
 }
 
 // Activation only says which notebook is in front: its selection, preferences and highlight are
-// the notebook's own, and the engine's inputs are left to the notebook an event works on.
+// the notebook's own, the engine's inputs are left to the notebook an event works on, and code
+// run after it outside any event has no notebook to work on.
 TEST_F(NotebookTest, ActivationRoutesButSetsNoEngineInputs) {
   auto* nb = new Notebook;
   auto* v = new TestView;
@@ -75,14 +78,20 @@ TEST_F(NotebookTest, ActivationRoutesButSetsNoEngineInputs) {
   nb->prefs.autoSimplify = 0;
   AutoSimplifyMode = 1;
   nb->activate(v);
-  EXPECT_EQ(WorkingNotebook(), nb);
-  EXPECT_EQ(WorkingSel(), nb->sel);
-  EXPECT_EQ(WorkingPrefs(), &nb->prefs);
+  EXPECT_EQ(Session.ActiveNotebook, nb);
+  EXPECT_EQ(WorkingNotebook(), nullptr) << "activation fixed a notebook for later code";
+  EXPECT_EQ(WorkingView(), nullptr);
+  {
+    oWorkingNotebook event(nb, v);
+    EXPECT_EQ(WorkingSel(), nb->sel);
+    EXPECT_EQ(WorkingPrefs(), &nb->prefs);
+    EXPECT_EQ(WorkingHilite().on, 1);
+  }
   EXPECT_EQ(Session.ActiveView, v);
-  EXPECT_EQ(WorkingHilite().on, 1);
   EXPECT_EQ(MainTheory, nullptr);
   EXPECT_EQ(AutoSimplifyMode, 1);
   nb->deactivate(v);
+  EXPECT_EQ(Session.ActiveNotebook, nullptr);
   EXPECT_EQ(WorkingNotebook(), nullptr);
   EXPECT_EQ(WorkingPrefs(), nullptr);
   EXPECT_EQ(Session.ActiveView, nullptr);
@@ -158,6 +167,68 @@ TEST_F(NotebookTest, ACommandSentToTheNotebookInBackUsesItsOwnTheoryAndModes) {
   EXPECT_EQ((*front->mainTheory)->count, frontCount);
   EXPECT_GT((*back->mainTheory)->count, FirstProp(back->mainTheory));
   RegisterCommand("SeeInputs", CommandFunction());
+}
+
+// Typed math, the digits numbers are shown with, graph pictures' PostScript and what Return and
+// Enter do are each notebook's own: an event working on the notebook in back gets that one's,
+// bringing a window to the front changes none of them, a preference the event's command changes
+// is followed at once, and the event's end puts back what was there before.
+TEST_F(NotebookTest, TypingSettingsAreThoseOfTheNotebookAnEventWorksOn) {
+  InitKeystrokeTable();
+  Notebook* nbs[2];
+  TestView* vs[2];
+  for (int i = 0; i < 2; ++i) {
+    nbs[i] = new Notebook;
+    vs[i] = new TestView;
+    views_.push_back(vs[i]);
+    nbs[i]->marry(vs[i]);
+    nbs[i]->prefs.fortranish = static_cast<uint8_t>(i);
+    nbs[i]->prefs.postScriptInPict = static_cast<uint8_t>(1 - i);
+    nbs[i]->prefs.displayedDigits = i ? 6 : 12;
+    nbs[i]->prefs.keyCommands[0] = i ? kCmdNewTextComment : kCmdNewMathStatement;
+    nbs[i]->prefs.keyCommands[1] = i ? kCmdNewMathStatement : kCmdNewRowOrField;
+  }
+  Notebook* back = nbs[0];
+  Notebook* front = nbs[1];
+  Session.Fortranish = 1;
+  Session.PostScriptInPict = 1;
+  gDisplayedDigits = 15;
+  back->activate(vs[0]);
+  back->deactivate(vs[0]);
+  front->activate(vs[1]);
+  EXPECT_EQ(Session.Fortranish, 1) << "activation set typed math";
+  EXPECT_EQ(Session.PostScriptInPict, 1);
+  EXPECT_EQ(gDisplayedDigits, 15) << "activation set the displayed digits";
+  EXPECT_EQ(TranslateChar(269), kCmdNewMathStatement) << "with no event, the table's Return";
+  for (Notebook* nb : {back, front, back}) {
+    oPane* view = nb == back ? vs[0] : vs[1];
+    {
+      oWorkingNotebook working(nb, view);
+      EXPECT_EQ(Session.Fortranish, nb->prefs.fortranish);
+      EXPECT_EQ(Session.PostScriptInPict, nb->prefs.postScriptInPict);
+      EXPECT_EQ(gDisplayedDigits, nb->prefs.displayedDigits);
+      EXPECT_EQ(TranslateChar(269), nb->prefs.keyCommands[0]);
+      EXPECT_EQ(TranslateChar(259), nb->prefs.keyCommands[1]);
+      EXPECT_EQ(TranslateChar(561), kCmdSimplify) << "other keys are the table's";
+      // The other notebook comes to the front meanwhile: the event keeps its own settings.
+      Notebook* other = nb == back ? front : back;
+      other->activate(other == back ? vs[0] : vs[1]);
+      EXPECT_EQ(gDisplayedDigits, nb->prefs.displayedDigits);
+      EXPECT_EQ(TranslateChar(269), nb->prefs.keyCommands[0]);
+      // The event's command changes the record: the settings follow it for the rest of it.
+      const int32_t digits = nb->prefs.displayedDigits;
+      nb->prefs.displayedDigits = 3;
+      ActualizePrefs();
+      EXPECT_EQ(gDisplayedDigits, 3);
+      nb->prefs.displayedDigits = digits;
+      ActualizePrefs();
+    }
+    EXPECT_EQ(Session.Fortranish, 1);
+    EXPECT_EQ(Session.PostScriptInPict, 1);
+    EXPECT_EQ(gDisplayedDigits, 15);
+    EXPECT_EQ(TranslateChar(269), kCmdNewMathStatement);
+  }
+  front->activate(vs[1]);
 }
 
 TEST_F(NotebookTest, ChangeNotebookCountsOnlyWithAnActiveNotebook) {
@@ -283,13 +354,11 @@ TEST_F(NotebookTest, ItalicNamesChangeOnlyNameAndWildcardFaces) {
 
 TEST_F(NotebookTest, ActualizePrefsWithoutFrontWindowSetsOnlyTheWorkingGlobals) {
   std::vector<std::string> menus;
-  int32_t keys[400] = {};
   std::vector<int32_t> shown;
   bool paletteShown = false;
   NotebookHooks().CheckItem = [&](int32_t m, int32_t i, bool on) {
     menus.push_back(std::to_string(m) + "," + std::to_string(i) + (on ? "+" : "-"));
   };
-  NotebookHooks().SetKeyCommand = [&](int32_t k, int32_t c) { keys[k] = c; };
   NotebookHooks().PaletteShown = [&] { return paletteShown; };
   NotebookHooks().DoShowHidePalette = [&](int32_t d) {
     shown.push_back(d);
@@ -306,10 +375,10 @@ TEST_F(NotebookTest, ActualizePrefsWithoutFrontWindowSetsOnlyTheWorkingGlobals) 
   EXPECT_TRUE(shown.empty());
   EXPECT_EQ(Session.Fortranish, 0);
   EXPECT_EQ(Session.PostScriptInPict, 0);
-  EXPECT_EQ(keys[269], 0x6641);
-  EXPECT_EQ(keys[259], 0x6642);
-  EXPECT_EQ(keys[333], 0x1234);
-  EXPECT_EQ(keys[323], 0x6642);
+  EXPECT_EQ(TranslateChar(269), 0x6641);
+  EXPECT_EQ(TranslateChar(259), 0x6642);
+  EXPECT_EQ(TranslateChar(333), 0x1234);
+  EXPECT_EQ(TranslateChar(323), 0x6642);
 
   Session.ActiveNBView = views_[0];
   ActualizePrefs();  // design 1, not shown yet: shown
@@ -382,8 +451,6 @@ TEST_F(NotebookTest, PrefsChangedAppliesTheRecord) {
   TestView* v = nullptr;
   Notebook* nb = NewActive(&v);
   Session.ActiveNBView = v;
-  int32_t keys[400] = {};
-  NotebookHooks().SetKeyCommand = [&](int32_t k, int32_t c) { keys[k] = c; };
   nb->prefs.autoSimplify = 0;
   nb->prefs.fontSizes[0] = 20;
   nb->prefs.keyCommands[0] = 0x6111;
@@ -393,7 +460,7 @@ TEST_F(NotebookTest, PrefsChangedAppliesTheRecord) {
   EXPECT_EQ(AutoSimplifyMode, 0);
   EXPECT_NE(nb->prefs.plainFonts[0], oldFont);
   EXPECT_EQ(nb->changed, 1);
-  EXPECT_EQ(keys[269], 0x6111);
+  EXPECT_EQ(TranslateChar(269), 0x6111);
   EXPECT_FALSE(rec.Of("invalidate").empty());  // re-sized and repainted
   DoAutoSave();
   EXPECT_EQ(nb->prefs.autoSave, 1);
