@@ -17,6 +17,7 @@ type "y=c*x^2"
 menu 136 6
 menu 175 1
 expect-dialog 803
+expect-log "dialog 803 13248 This variable has no value to calculate with"
 wait 20
 menu 174 5
 wait 30
