@@ -409,11 +409,10 @@ void StartAnimatingChecked(Obj** graph) {
 }
 
 bool IsVarName(Obj** e) {
-  const uint8_t t = (*e)->type;
-  if (t == 'v') return true;
-  if (t != '_' || (*e)->count < 1) return false;
+  if ((*e)->type == oKind::VarRef) return true;
+  if ((*e)->type != oKind::Subscript || (*e)->count < 1) return false;
   Obj** base = SubObj(e, 0);
-  return base != nullptr && (*base)->type == 'v';
+  return base != nullptr && (*base)->type == oKind::VarRef;
 }
 
 // The variables a plot names as its own operands: an operand that is a variable, an element of
