@@ -19,6 +19,7 @@
 #include "core/effects.h"
 #include "core/memory.h"
 #include "expr/constructors.h"
+#include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/rational.h"
 #include "expr/tree_ops.h"
@@ -374,6 +375,12 @@ Obj** Factor(Obj** x) {
     case '/':
       return Finish(FactorProduct(x));
     default:
+      // A relation factors side by side (x^2 + 3x - 4 = 0 gives (x + 4)(x - 1) = 0): each side is
+      // rewritten as an equal expression, so the relation holds exactly where it held before.
+      if (IsRelational(x)) {
+        for (int32_t i = FirstSubObj(x); i < (*x)->count; ++i)
+          if (SubObj(x, i) != nullptr) SetObj(x, i, Factor(TakeObj(x, i)));
+      }
       return x;
   }
 }

@@ -19,6 +19,7 @@
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "core/real_to_int.h"
 #include "core/special_reals.h"
@@ -407,17 +408,80 @@ void StartAnimatingChecked(Obj** graph) {
   }
 }
 
-// The parameter the selection names: the first selected object that can carry knowledge with a
-// class of 2 or less, else the first variable of class 1 or 2 inside a selected non-graph.
-Obj** SelectedParameter(Obj*** firstSelected) {
+bool IsVarName(Obj** e) {
+  if ((*e)->type == oKind::VarRef) return true;
+  if ((*e)->type != oKind::Subscript || (*e)->count < 1) return false;
+  Obj** base = SubObj(e, 0);
+  return base != nullptr && (*base)->type == oKind::VarRef;
+}
+
+// The variables a plot names as its own operands: an operand that is a variable, an element of
+// its vector (x and y of (x, y)) and the variable a range runs (x of x = xmin...xmax). Deeper
+// nodes are left alone: once compiled, a curve's vector holds what y stands for (c x^2 for
+// y = c x^2), whose variables are the parameters the plot depends on, not its coordinates.
+void CollectVariables(Obj** plot, std::vector<Obj**>* out) {
+  for (int32_t i = FirstSubObj(plot); i < (*plot)->count; ++i) {
+    Obj** operand = SubObj(plot, i);
+    if (operand == nullptr) continue;
+    if (IsVarName(operand)) {
+      out->push_back(operand);
+      continue;
+    }
+    for (int32_t j = FirstSubObj(operand); j < (*operand)->count; ++j)
+      if (Obj** e = SubObj(operand, j); e != nullptr && IsVarName(e)) out->push_back(e);
+  }
+}
+
+// The variables the graph's plots, grids and axes run over or place along an axis (x and y of a
+// curve, the parameter of a parametric curve, the window limits). A frame that held one of them
+// fixed would draw the plotted relation at a constant instead of the relation itself, so none of
+// them can be what the animation steps.
+std::vector<Obj**> PlottedVariables(Obj** graph) {
+  std::vector<Obj**> vars;
+  for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i) {
+    Obj** s = SubObj(graph, i);
+    if (s != nullptr && IsPlot(s)) CollectVariables(s, &vars);
+  }
+  return vars;
+}
+
+bool IsPlotted(const std::vector<Obj**>& plotted, Obj** v) {
+  for (Obj** p : plotted)
+    if (SameVariable(v, p)) return true;
+  return false;
+}
+
+// The first variable of class 1 or 2 in expr (not a predefined name) that the graph does not plot,
+// in the order GetAVariable would find it.
+Obj** FreeParameterIn(Obj** expr, const std::vector<Obj**>& plotted) {
+  oCheckStack();
+  if (IsVarName(expr) && GetAVariable(expr, nullptr, nullptr, 1, false) == expr && !IsPlotted(plotted, expr))
+    return expr;
+  for (int32_t i = FirstSubObj(expr); i < (*expr)->count; ++i)
+    if (Obj** c = SubObj(expr, i))
+      if (Obj** v = FreeParameterIn(c, plotted)) return v;
+  return nullptr;
+}
+
+// The parameter the selection names for the graph: the first selected object that can carry
+// knowledge with a class of 2 or less (13461 when the graph plots it), else the first variable of
+// class 1 or 2 inside a selected non-graph that the graph does not plot.
+Obj** SelectedParameter(Obj** graph, Obj*** firstSelected) {
   Sel* sel = WorkingSel();
   *firstSelected = sel != nullptr ? sel[0].obj : nullptr;
   if (sel == nullptr) return nullptr;
+  const std::vector<Obj**> plotted = PlottedVariables(graph);
   for (int32_t i = 0; i < 5 && sel[i].obj != nullptr; ++i)
-    if (IsKnowable(sel[i].obj) && GetClass(sel[i].obj) <= 2) return sel[i].obj;
+    if (IsKnowable(sel[i].obj) && GetClass(sel[i].obj) <= 2) {
+      if (IsVarName(sel[i].obj) && IsPlotted(plotted, sel[i].obj)) {
+        gAnimatingGraph = nullptr;
+        ErrorNObj(kErrAnimatePlottedVariable, sel[i].obj);
+      }
+      return sel[i].obj;
+    }
   for (int32_t i = 0; i < 5 && sel[i].obj != nullptr; ++i) {
     if (IsGraph(sel[i].obj)) continue;
-    if (Obj** v = GetAVariable(sel[i].obj, nullptr, nullptr, 1, false)) return v;
+    if (Obj** v = FreeParameterIn(sel[i].obj, plotted)) return v;
   }
   return nullptr;
 }
@@ -491,7 +555,7 @@ void DoStartAnimation() {
   TakeChildren(g);
   CheckReCompile();
   Obj** first = nullptr;
-  Obj** parameter = SelectedParameter(&first);
+  Obj** parameter = SelectedParameter(g, &first);
   if (parameter != nullptr) {
     if (!IsVar(parameter)) {
       gAnimatingGraph = nullptr;
@@ -505,6 +569,7 @@ void DoStartAnimation() {
     TakeChildren(g);
   } else if ((*A.range)->type != oKind::Equal || !IsVar(SubObj(A.range, 0))) {
     gAnimatingGraph = nullptr;
+    if (first != nullptr && !IsGraph(first)) ErrorNObj(kErrNoFreeParameter, first);
     if (first != nullptr) ErrorNObj(kErrNoAnimationGraph, first);
     oError(kErrNoAnimationGraph);
   }

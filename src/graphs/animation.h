@@ -19,6 +19,8 @@ inline constexpr int16_t kErrAnimationNoSpan = 13306;     // start and end are e
 inline constexpr int16_t kErrAnimationNoFrames = 13307;   // the step points away or is too large
 inline constexpr int16_t kErrAnimationMemory = 13312;     // not every frame fits the pixmap budget
 inline constexpr int16_t kErrAnimationSaveNoFrames = 13313;
+// A variable the graph plots was selected to animate; a selected statement holds no other variable.
+inline constexpr int16_t kErrAnimatePlottedVariable = 13461, kErrNoFreeParameter = 13462;
 // The two lines shown while a new frame is computed, and while a reclaimed one is computed again.
 inline constexpr int16_t kStrFrameComputing = 302, kStrFrameRecomputing = 304;
 inline constexpr int32_t kBusyIcon = 14688;

@@ -1,6 +1,7 @@
 // Choosing the variables of a new graph.
 #include "graphs/graph_vars.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "algebra/definitions.h"
@@ -140,6 +141,19 @@ void ScanExpression(Obj** e) {
   else
     AddLetter(&s.indeps, s.spacelabel[0]);
   s.expression = e;
+}
+
+// The variables of the list whose letter is one of the graph's template letters (x, y, z for a
+// curve) come first, the others keep their order behind them: y = a x^2 offers x as the variable
+// the curve runs over, not the parameter a that the search met first.
+void PreferTemplateLetters(gnVarList* l) {
+  const GraphVarState& s = GraphVars();
+  auto named = [&](int32_t k) {
+    if (k < 0 || k >= static_cast<int32_t>(s.vars.size())) return false;
+    const uint8_t c = GraphVarLetter(s.vars[k]);
+    return c != 0 && std::memchr(s.spacelabel, c, sizeof s.spacelabel) != nullptr;
+  };
+  std::stable_partition(l->index, l->index + l->count, named);
 }
 
 void ScanTable(Obj** table, int32_t minor) {
@@ -416,6 +430,7 @@ bool PickOutVars(int32_t minor) {
       }
     }
   }
+  PreferTemplateLetters(&s.indeps);
   if (minor == kComplex) {
     for (int32_t i = 0; i < s.indeps.count; ++i) Append(&s.deps, s.indeps.index[i]);
     s.indeps.count = 0;
