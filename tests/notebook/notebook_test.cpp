@@ -1,5 +1,6 @@
 // The notebook document, the active state, preferences, painting, the idle order and sizing.
 #include <cstring>
+#include <vector>
 
 #include "algebra/knowledge.h"
 #include "algebra/simplify.h"
@@ -23,6 +24,19 @@
 #include "typeset/invalidate.h"
 
 namespace {
+
+// Two notebooks, each married to a view of its own (kept in views for the fixture to delete);
+// set(i, prefs) gives notebook i its preferences.
+template <class SetPrefs>
+void MakeTwoNotebooks(Notebook* nbs[2], TestView* vs[2], std::vector<TestView*>& views, SetPrefs set) {
+  for (int i = 0; i < 2; ++i) {
+    nbs[i] = new Notebook;
+    vs[i] = new TestView;
+    views.push_back(vs[i]);
+    nbs[i]->marry(vs[i]);
+    set(i, nbs[i]->prefs);
+  }
+}
 
 void Place(Obj** o, oZone z) {
   (*o)->zone = z;
@@ -103,14 +117,10 @@ TEST_F(NotebookTest, ActivationRoutesButSetsNoEngineInputs) {
 TEST_F(NotebookTest, ACommandSentToTheNotebookInBackUsesItsOwnTheoryAndModes) {
   Notebook* nbs[2];
   TestView* vs[2];
-  for (int i = 0; i < 2; ++i) {
-    nbs[i] = new Notebook;
-    vs[i] = new TestView;
-    views_.push_back(vs[i]);
-    nbs[i]->marry(vs[i]);
-    nbs[i]->prefs.autoSimplify = static_cast<uint8_t>(i);
-    nbs[i]->prefs.autoCasing = static_cast<uint8_t>(1 - i);
-  }
+  MakeTwoNotebooks(nbs, vs, views_, [](int i, Prefs& p) {
+    p.autoSimplify = static_cast<uint8_t>(i);
+    p.autoCasing = static_cast<uint8_t>(1 - i);
+  });
   Notebook* back = nbs[0];
   Notebook* front = nbs[1];
   back->activate(vs[0]);
@@ -177,17 +187,13 @@ TEST_F(NotebookTest, TypingSettingsAreThoseOfTheNotebookAnEventWorksOn) {
   InitKeystrokeTable();
   Notebook* nbs[2];
   TestView* vs[2];
-  for (int i = 0; i < 2; ++i) {
-    nbs[i] = new Notebook;
-    vs[i] = new TestView;
-    views_.push_back(vs[i]);
-    nbs[i]->marry(vs[i]);
-    nbs[i]->prefs.fortranish = static_cast<uint8_t>(i);
-    nbs[i]->prefs.postScriptInPict = static_cast<uint8_t>(1 - i);
-    nbs[i]->prefs.displayedDigits = i ? 6 : 12;
-    nbs[i]->prefs.keyCommands[0] = i ? kCmdNewTextComment : kCmdNewMathStatement;
-    nbs[i]->prefs.keyCommands[1] = i ? kCmdNewMathStatement : kCmdNewRowOrField;
-  }
+  MakeTwoNotebooks(nbs, vs, views_, [](int i, Prefs& p) {
+    p.fortranish = static_cast<uint8_t>(i);
+    p.postScriptInPict = static_cast<uint8_t>(1 - i);
+    p.displayedDigits = i ? 6 : 12;
+    p.keyCommands[0] = i ? kCmdNewTextComment : kCmdNewMathStatement;
+    p.keyCommands[1] = i ? kCmdNewMathStatement : kCmdNewRowOrField;
+  });
   Notebook* back = nbs[0];
   Notebook* front = nbs[1];
   Session.Fortranish = 1;
