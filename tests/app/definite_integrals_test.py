@@ -9,10 +9,8 @@ FILE:any one that may also keep it.
 usage: definite_integrals_test.py PROGRAM SCRIPT FILE:value|FILE:any..."""
 import math
 import re
-import sys
-import tempfile
 
-from notebook_pictures import fail, run_script
+from notebook_pictures import check_saved_files, fail
 
 NODES = [(0.0, 0.5688888888888889), (-0.5384693101056831, 0.4786286704993665),
          (0.5384693101056831, 0.4786286704993665), (-0.9061798459386640, 0.2369268850561891),
@@ -59,12 +57,7 @@ def check(path, must_evaluate):
 
 
 def main():
-    program, script = sys.argv[1], sys.argv[2]
-    with tempfile.TemporaryDirectory() as folder:
-        run_script(program, script, folder)
-        for spec in sys.argv[3:]:
-            path, kind = spec.rsplit(":", 1)
-            check(path, kind == "value")
+    check_saved_files(check, lambda kind: kind == "value")
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 HIGHLIGHT = (181, 213, 255)  # the headless window's selection colour
 TEXT_LEFT = 30  # right of the statement icons
@@ -64,6 +65,18 @@ def run_script(program, script, folder):
         fail("the program ended with %d: %s%s" % (run.returncode, run.stdout.decode(errors="replace")[-2000:],
                                                   run.stderr.decode(errors="replace")[-2000:]))
     return run
+
+
+def check_saved_files(check, convert):
+    """The main of a test that runs the program (argv 1) headless on a script (argv 2) in a fresh
+    folder, then checks each saved file named FILE:ARG in the other arguments with
+    check(FILE, convert(ARG))."""
+    program, script = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory() as folder:
+        run_script(program, script, folder)
+        for spec in sys.argv[3:]:
+            path, arg = spec.rsplit(":", 1)
+            check(path, convert(arg))
 
 
 def bands(rows):

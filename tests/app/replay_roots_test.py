@@ -6,10 +6,8 @@ back), be up to date and not in error, and the roots must be as many as named an
 
 usage: replay_roots_test.py PROGRAM SCRIPT FILE:COUNT..."""
 import re
-import sys
-import tempfile
 
-from notebook_pictures import fail, run_script
+from notebook_pictures import check_saved_files, fail
 
 
 def statements(text):
@@ -66,12 +64,7 @@ def check(path, count):
 
 
 def main():
-    program, script = sys.argv[1], sys.argv[2]
-    with tempfile.TemporaryDirectory() as folder:
-        run_script(program, script, folder)
-        for spec in sys.argv[3:]:
-            path, count = spec.rsplit(":", 1)
-            check(path, int(count))
+    check_saved_files(check, int)
 
 
 if __name__ == "__main__":
