@@ -192,11 +192,8 @@ class WindowPlaces : public ::testing::Test {
     dir_ = fs::current_path() / "gtk_window_places";
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "home");
-    dpy_ = XOpenDisplay(nullptr);
+    dpy_ = openWatchedDisplay();
     ASSERT_NE(dpy_, nullptr) << "no display";
-    // Windows come and go while they are read: a window gone meanwhile is only a window less.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask | PropertyChangeMask);
     const std::string home = (dir_ / "home").string();
     wm_ = std::make_unique<Started>("HOME='" + home + "' XDG_CONFIG_HOME='" + home +
                                     "' exec openbox --sm-disable > '" + (dir_ / "openbox.log").string() + "' 2>&1");

@@ -7,6 +7,17 @@
 
 #include <string>
 
+// The test's own connection to the display, told of windows mapped, moved and renamed (for
+// awaitDisplay); null without a display. Windows come and go while they are read: a window gone
+// meanwhile is only a window less, not an error.
+inline Display* openWatchedDisplay() {
+  Display* dpy = XOpenDisplay(nullptr);
+  if (dpy == nullptr) return nullptr;
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask | PropertyChangeMask);
+  return dpy;
+}
+
 // The window's title as the window manager shows it: _NET_WM_NAME (UTF-8) when set, else WM_NAME.
 inline std::string windowName(Display* dpy, Window w) {
   std::string out;

@@ -78,11 +78,8 @@ class ScriptOnDisplay : public ::testing::Test {
     dir_ = fs::current_path() / ("gtk_script_display_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "home");
-    dpy_ = XOpenDisplay(nullptr);
+    dpy_ = openWatchedDisplay();
     ASSERT_NE(dpy_, nullptr) << "no display";
-    // Windows come and go while they are read: a window gone meanwhile is only a window less.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask | PropertyChangeMask);
   }
 
   void TearDown() override {
