@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -459,18 +460,18 @@ oFilename NewUntitledName() {
 // ---- opening -----------------------------------------------------------------------------
 
 namespace {
-// Whether a notebook window stands at place: its left edge and its top or bottom edge within a
-// few pixels of place's. (A window that made room for the palette keeps its bottom edge and
-// gave up the top of the place asked for; one opened there next would cover it exactly.)
-bool WindowAt(const oZone& place) {
+// The place of a notebook window standing at place: its left edge and its top or bottom edge
+// within a few pixels of place's. (A window that made room for the palette keeps its bottom edge
+// and gave up the top of the place asked for; one opened there next would cover it.)
+std::optional<oZone> WindowAt(const oZone& place) {
   for (FileView* v = Session.NBViewList; v; v = v->nextView) {
     oZone z{};
     v->getLocation(&z);  // its window's place on the screen
     if (std::abs(z.left - place.left) < 8 &&
         (std::abs(z.top - place.top) < 8 || std::abs(z.bottom - place.bottom) < 8))
-      return true;
+      return z;
   }
-  return false;
+  return std::nullopt;
 }
 }  // namespace
 
@@ -478,12 +479,17 @@ FileView* NewNotebookWindow(const oFilename* file, const oZone* zone, uint8_t un
   const oFilename name = untitled || !file ? NewUntitledName() : *file;
   // A new window steps down and right of a notebook window at its place, so that it never
   // opens exactly over the previous one.
+  // The step is taken from the window found, not from the place asked for: a window that moved
+  // down to make room for the palette would otherwise have its title bar covered by the new one.
   oZone place = *zone;
-  for (int32_t step = 0; step < 12 && WindowAt(place); ++step) {
-    place.left += 24;
-    place.right += 24;
-    place.top += 24;
-    place.bottom += 24;
+  for (int32_t step = 0; step < 12; ++step) {
+    const std::optional<oZone> at = WindowAt(place);
+    if (!at) break;
+    const int32_t dh = at->left + 24 - place.left, dv = std::max(place.top, at->top) + 24 - place.top;
+    place.left += dh;
+    place.right += dh;
+    place.top += dv;
+    place.bottom += dv;
   }
   auto* nb = new Notebook;
   FileView* view = nullptr;

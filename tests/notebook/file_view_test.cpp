@@ -155,6 +155,25 @@ TEST_F(FileViewTest, AnOpenFileComesToTheFrontAndIsNotReadAgain) {
   EXPECT_TRUE(shown.empty());
 }
 
+// A new window steps aside from a notebook at its place, and below that notebook's title bar
+// even when the notebook gave up the top of its place (as it does to make room for the palette,
+// keeping its bottom edge): stepping from the place asked for would cover that title bar.
+TEST_F(FileViewTest, ANewWindowStepsBelowTheTitleBarOfTheNotebookAtItsPlace) {
+  for (const int32_t gaveUp : {0, 100}) {
+    SCOPED_TRACE(gaveUp);
+    const oZone lowered{kZone.left, kZone.top + gaveUp, kZone.right, kZone.bottom, 0, 0};
+    FileView* first = NewNotebookWindow(nullptr, &lowered, 1);
+    FileView* second = NewNotebookWindow(nullptr, &kZone, 1);
+    oZone a{}, b{};
+    first->getLocation(&a);
+    second->getLocation(&b);
+    EXPECT_EQ(b.left, a.left + 24);
+    EXPECT_EQ(b.top, a.top + 24);
+    EXPECT_TRUE(second->close());
+    EXPECT_TRUE(first->close());
+  }
+}
+
 TEST_F(FileViewTest, ABadHeadLeavesNoWindowAndNamesTheFile) {
   const struct {
     const char* bytes;
