@@ -10,9 +10,10 @@ struct Sel;
 struct oPoint;
 
 // The New Table settings: kept for as long as the program runs, each use of the dialog leaving
-// its values as the next defaults.
+// its values as the next defaults. The first defaults agree with each other as the dialog's
+// callbacks keep them: 64 rows from 0 to 6.3, the last row at 6.3 exactly.
 struct NewTableSettings {
-  double start = 0, end = 6.3, step = 0.0984375;
+  double start = 0, end = 6.3, step = (6.3 - 0) / (64 - 1);
   int32_t count = 64;
   Obj** variable = nullptr;  // owned copy, or null
   bool complex = false;

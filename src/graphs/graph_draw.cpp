@@ -60,8 +60,23 @@ bool Printing() {
   return f && f();
 }
 
-bool ManualRedraw() { return Metrics.UpdatePrefs != nullptr && Metrics.UpdatePrefs->manualRedraw != 0; }
-bool LiveUpdate() { return Metrics.UpdatePrefs == nullptr || Metrics.UpdatePrefs->liveUpdate != 0; }
+Notebook* NotebookOf(Obj** obj) { return obj != nullptr ? GetObjNotebook(obj) : nullptr; }
+
+// The redraw settings of the notebook that holds the graph: the display's preferences belong to
+// whichever notebook drew or came to the front last, which need not be this graph's. A graph
+// in no notebook follows the display's preferences.
+const Prefs* RedrawPrefs(Obj** graph) {
+  if (Notebook* nb = NotebookOf(graph)) return &nb->prefs;
+  return Metrics.UpdatePrefs;
+}
+bool ManualRedraw(Obj** graph) {
+  const Prefs* p = RedrawPrefs(graph);
+  return p != nullptr && p->manualRedraw != 0;
+}
+bool LiveUpdate(Obj** graph) {
+  const Prefs* p = RedrawPrefs(graph);
+  return p == nullptr || p->liveUpdate != 0;
+}
 
 bool Meets(const oZone& a, const oZone& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -77,7 +92,6 @@ oZone Inset(oZone z, int32_t dh, int32_t dv) {
 
 int32_t Unit(int32_t v, int32_t fallback) { return v > 0 ? v : fallback; }
 
-Notebook* NotebookOf(Obj** obj) { return obj != nullptr ? GetObjNotebook(obj) : nullptr; }
 
 // A message centred in the frame (where 'c') or at the bottom-left of the plot area ('b').
 void DrawGraphMessage(const char* text, char where) {
@@ -359,12 +373,12 @@ void DrawGraph(Obj** graph) {
       port->clipToZone(nullptr);
     } else if (oPixMap* pm = GetPxMap(graph)) {
       port->restorePix(g.vbounds.left, g.vbounds.top, pm);
-    } else if ((!ManualRedraw() && LiveUpdate()) || (r->flags & kGraphMustImage)) {
+    } else if ((!ManualRedraw(graph) && LiveUpdate(graph)) || (r->flags & kGraphMustImage)) {
       Queue(NotebookOf(graph), graph);
       const oZone inner = Inset(g.vbounds, Unit(Metrics.dOne, 1), Unit(Metrics.dOne, 1));
       port->eraseZone(&inner);
       DrawGraphFrame(graph);
-      if (!(ManualRedraw() && !(r->flags & kGraphMustImage))) {
+      if (!(ManualRedraw(graph) && !(r->flags & kGraphMustImage))) {
         const std::string text = std::string(10, ' ') + oGetString(kStrGraphWorking) + std::string(10, ' ');
         DrawGraphMessage(text.c_str(), 'c');
       }

@@ -125,13 +125,15 @@ void ScanEquation(Obj** statement, Obj** eq, int32_t minor) {
 
 // A curve of y over x from a statement holding an expression e, not an equation: the graph
 // shows y = e, with y the template's dependent letter and x the variable of e (the template's
-// letter when e has none). An expression in two variables, or in y itself, has no such curve.
+// letter when e has none). An expression in two variables, or in y itself, has no such curve;
+// nor has a vector, whose value is no number at any x.
 bool IsCurveOverX(int32_t minor) {
   return minor == kLinear || minor == kSemilogX || minor == kSemilog || minor == kLogLog;
 }
 
 void ScanExpression(Obj** e) {
   GraphVarState& s = GraphVars();
+  if ((*e)->type == oKind::Matrix) oError(kErrCurveOfVector);
   Obj** v = GetAVariable(e, nullptr, nullptr, 2, false);
   if (v != nullptr && GetAVariable(e, v, nullptr, 2, false) != nullptr) oError(kErrCurveOfExpression);
   if (v != nullptr && GraphVarLetter(v) == static_cast<uint8_t>(s.spacelabel[1])) oError(kErrCurveOfExpression);

@@ -19,6 +19,8 @@ inline constexpr int16_t kErrTooFewDeps = 13370;
 inline constexpr int16_t kErrTooManyGraphVars = 13379;
 // A curve asked for over a selected expression that is no equation and not in one variable.
 inline constexpr int16_t kErrCurveOfExpression = 13372;
+// A curve asked for over a selected vector: its components are a parametric curve.
+inline constexpr int16_t kErrCurveOfVector = 13426;
 
 // One list of positions into the shared variables; an index of -1 is skipped by every search.
 struct gnVarList {

@@ -189,7 +189,9 @@ Box dialogItem(int32_t dialog, int32_t item) {
 class WindowPlaces : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::current_path() / "gtk_window_places";
+    // A folder for each test: the tests may run side by side.
+    dir_ = fs::current_path() / (std::string("gtk_window_places_") +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "home");
     dpy_ = openWatchedDisplay();
@@ -405,6 +407,39 @@ TEST_F(WindowPlaces, NoWindowCoversAnothersTitleBarOrMenuBar) {
   ASSERT_TRUE(program_->ended()) << "the program still runs at the end of its script";
   EXPECT_TRUE(WIFEXITED(program_->status) && WEXITSTATUS(program_->status) == 0) << fileText(dir_ / "run.log");
   EXPECT_NE(fileText(dir_ / "first.vnb").find("~V?v0 (t)"), std::string::npos) << "OK of the dialog declared nothing";
+}
+
+// The toolkit's print dialog, modal over a notebook and taller than the room beside it: below
+// the notebook's title bar and menu bar, not centred over them. Closed by the window manager,
+// it prints nothing.
+TEST_F(WindowPlaces, ThePrintDialogLeavesTheNotebooksBarsFree) {
+  start("menu 129 3\n"
+        "wait-file stage-notebook 216000\n"
+        "dialog-by-user\nmenu 129 13\n"
+        "wait-file stage-printed 216000\n");
+  auto stack = awaitWindows("a notebook with its palette", [](const std::vector<Managed>& s) {
+    const Managed* n = find(s, [](const Managed& m) { return namesNotebook(m, "Untitled 1.vnb"); });
+    return n && find(s, isPalette) && faults(s).empty();
+  });
+  release("stage-notebook");
+  stack = awaitWindows("the print dialog", [](const std::vector<Managed>& s) {
+    return find(s, [](const Managed& m) { return m.type == "DIALOG"; }) && faults(s).empty();
+  });
+  screenshot("print.png");
+  const Managed* print = find(stack, [](const Managed& m) { return m.type == "DIALOG"; });
+  const Managed* notebook = find(stack, [](const Managed& m) { return namesNotebook(m, "Untitled 1.vnb"); });
+  ASSERT_TRUE(print && notebook);
+  EXPECT_EQ(print->transientFor, notebook->id);
+  EXPECT_GE(print->frame.top, notebook->client.top + kMenuBarBand) << describe(print->frame);
+  closeByWindowManager(print->id);
+  awaitWindows("the print dialog closed", [](const std::vector<Managed>& s) {
+    return !find(s, [](const Managed& m) { return m.type == "DIALOG"; });
+  });
+  release("stage-printed");
+  for (const auto until = Clock::now() + std::chrono::seconds(120); Clock::now() < until && !program_->ended();)
+    awaitDisplay(dpy_);
+  ASSERT_TRUE(program_->ended()) << "the program still runs at the end of its script";
+  EXPECT_TRUE(WIFEXITED(program_->status) && WEXITSTATUS(program_->status) == 0) << fileText(dir_ / "run.log");
 }
 
 }  // namespace

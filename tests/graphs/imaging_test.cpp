@@ -17,7 +17,9 @@
 #include "graphs/pixmap_cache.h"
 #include "graphs/projection.h"
 #include "commands/pref_commands.h"
+#include "notebook/notebook.h"
 #include "platform/pixmap.h"
+#include "typeset/display.h"
 #include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
 #include "typeset/size_draw.h"
@@ -130,6 +132,44 @@ TEST_F(Imaging, WithoutAutomaticImagingAnEditedGraphWaitsForRedrawAll) {
   EXPECT_TRUE(Queued(g));
   EXPECT_TRUE(nb->background());
   EXPECT_NE(GetPxMap(g), nullptr);
+}
+
+// A graph follows the redraw settings of the notebook that holds it, whichever notebook's
+// preferences the display holds when it is drawn (the one that drew or came to the front last).
+TEST_F(Imaging, AGraphRedrawsAsItsOwnNotebookSays) {
+  struct Case {
+    const char* what;
+    uint8_t manual, live;            // the graph's own notebook
+    uint8_t otherManual, otherLive;  // the notebook whose preferences the display holds
+    bool queued;
+  };
+  const Case cases[] = {
+      {"only on request, the other notebook redrawing by itself", 1, 1, 0, 1, false},
+      {"by itself, the other notebook only on request", 0, 1, 1, 1, true},
+      {"by itself, the other notebook not updating live", 0, 1, 0, 0, true},
+  };
+  Load(sine);
+  Obj** g = Graph(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    nb->prefs.manualRedraw = c.manual;
+    nb->prefs.liveUpdate = c.live;
+    GraphRec(g)->flags &= static_cast<uint8_t>(~kGraphMustImage);
+    Paint();
+    nb->graphQueue.clear();
+    auto* other = new Notebook;
+    other->prefs.manualRedraw = c.otherManual;
+    other->prefs.liveUpdate = c.otherLive;
+    SetUpdatePrefs(&other->prefs);
+    // Drawn directly, outside its own notebook's update.
+    SettWhere(g);
+    Metrics.VisDrawArea = oZone{0, 0, 600, 600, 0, 0};
+    DrawGraph(g);
+    EXPECT_EQ(Queued(g), c.queued);
+    SetUpdatePrefs(&nb->prefs);
+    delete other;
+    nb->graphQueue.clear();
+  }
 }
 
 TEST_F(Imaging, EditsDropTheImageAndDisposalTheQueueEntry) {

@@ -124,6 +124,28 @@ class GtkPostScriptJob : public oHostPostScriptJob {
   std::string path_;
 };
 
+// Puts a modal dialog below the front notebook's title bar and menu bar, centred on it, at its
+// own natural size (shorter where the screen below the bars is short). Left to the window
+// manager, a dialog as tall as the print dialog is centred on its parent and covers the bars.
+void PlaceBelowBars(oGtkHost* host, GtkWindow* dialog) {
+  GtkRequisition natural{};
+  gtk_widget_get_preferred_size(GTK_WIDGET(dialog), nullptr, &natural);
+  oZone place;
+  if (natural.width <= 0 || natural.height <= 0 || !host->modalPlace(natural.width, natural.height, &place)) return;
+  auto* kept = new oZone(place);
+  g_object_set_data_full(G_OBJECT(dialog), "quantora-place", kept, [](gpointer z) { delete static_cast<oZone*>(z); });
+  gtk_window_set_gravity(dialog, GDK_GRAVITY_STATIC);
+  gtk_window_set_default_size(dialog, place.right - place.left, place.bottom - place.top);
+  gtk_window_move(dialog, place.left, place.top);
+  // The window manager may place a mapped dialog by its own rule: the place is given again.
+  g_signal_connect_after(dialog, "map", G_CALLBACK(+[](GtkWidget* shown, gpointer) {
+                           auto* z = static_cast<oZone*>(g_object_get_data(G_OBJECT(shown), "quantora-place"));
+                           if (!z) return;
+                           gtk_window_resize(GTK_WINDOW(shown), z->right - z->left, z->bottom - z->top);
+                           gtk_window_move(GTK_WINDOW(shown), z->left, z->top);
+                         }), nullptr);
+}
+
 }  // namespace
 
 bool oGtkHost::printerAcceptsPostScript() {
@@ -200,6 +222,7 @@ bool oGtkHost::runPrintDialog(const std::string& documentName) {
       d, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_COPIES |
                                            GTK_PRINT_CAPABILITY_GENERATE_PDF |
                                            GTK_PRINT_CAPABILITY_GENERATE_PS));
+  PlaceBelowBars(this, GTK_WINDOW(dialog));
   // A quit signal closes the dialog as cancelled; the loop then quits.
   const guint watch = g_timeout_add(
       100,
