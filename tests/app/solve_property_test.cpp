@@ -564,4 +564,121 @@ TEST_F(SolveProperty, TransformWithATrueRuleKeepsTheValue) {
 }
 
 
+// A point with every name a real in [-2.5, 2.5].
+std::vector<L> AnyPoint(std::mt19937& rng) {
+  std::vector<L> p;
+  for (int32_t j = 0; j < property::kNameCount; ++j) p.push_back(std::uniform_real_distribution<double>(-2.5, 2.5)(rng));
+  return p;
+}
+
+// Factor and Uncalculate rewrite a part into an equal one: each conclusion's two sides agree at
+// random points where both have a value.
+TEST_F(SolveProperty, FactorAndUncalculateKeepTheValue) {
+  struct Row {
+    const char* command;
+    const char* in;
+  };
+  const Row rows[] = {
+      {"DoFactor", "x^2 - 5*x + 6"},        {"DoFactor", "x^3 - x"},
+      {"DoFactor", "6*x^2 - 5*x + 1"},      {"DoFactor", "x^4 - 16"},
+      {"DoFactor", "x^2*y^2 - 1"},          {"DoFactor", "2*x*y + 4*x"},
+      {"DoFactor", "x^3 + 8"},              {"DoFactor", "x^2 + 2*x*y + y^2"},
+      {"DoFactor", "x^6 - 1"},              {"DoFactor", "4*x^2 - 12*x + 9"},
+      {"DoFactor", "-x^2 + 1"},             {"DoFactor", "x^2/4 - 1/9"},
+      {"DoFactor", "x^5 - x^3 + x^2 - 1"},  {"DoFactor", "3*x^3 - 3*x^2 - 6*x"},
+      {"DoFactor", "x^2 - 5*x + 6 = x - 3"}, {"DoFactor", "0.5*x^2 - 2"},
+      {"DoUnCalculate", "0.5"},             {"DoUnCalculate", "-0.125*x"},
+      {"DoUnCalculate", "2.75 + x"},        {"DoUnCalculate", "0.1 + 0.2"},
+      {"DoUnCalculate", "1.2e-3"},          {"DoUnCalculate", "x^0.5"},
+  };
+  std::vector<std::string> failures;
+  int32_t rc = property::RunOnPad([&](Pad& pad) {
+    property::Evaluator eval(pad.Theory());
+    std::mt19937 rng(162);
+    for (const Row& r : rows) {
+      Obj** s = pad.Assume(r.in);
+      PadRun run = pad.Run(r.command, {SubObj(s, 0)});
+      std::string line = std::string(r.command) + " " + r.in + " (" + run.outline + ")";
+      if (!run.Conclusion() && run.error == 0 && run.alerts.empty()) failures.push_back(line + ": nothing made, nothing said");
+      for (Obj** c : run.made) {
+        Obj** e = SubObj(c, 0);
+        if ((*c)->type != oKind::Conclusion || (*e)->type != oKind::Equal) continue;
+        // A relation rewritten side by side: each side keeps its value.
+        Obj** source = SubObj(s, 0);
+        const bool relation = (*source)->type == oKind::Equal;
+        for (int32_t k = 0; k < 6; ++k) {
+          std::vector<L> p = AnyPoint(rng);
+          Value a = eval.Eval(relation ? SubObj(source, 0) : SubObj(e, 0), p.data());
+          Value b = eval.Eval(SubObj(e, relation ? 0 : 1), p.data());
+          std::string d = property::Differ(a, b, 1e-9L);
+          if (relation && d.empty()) d = property::Differ(eval.Eval(SubObj(source, 1), p.data()), eval.Eval(SubObj(e, 1), p.data()), 1e-9L);
+          if (!d.empty() && d != "no value") {
+            failures.push_back(line + ": " + d);
+            break;
+          }
+        }
+      }
+      pad.Clear();
+    }
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Lines(failures), "");
+}
+
+// Complete the Square: every equation it derives holds exactly where the source holds: its left
+// less its right side is a fixed nonzero multiple of the source's, at random points.
+TEST_F(SolveProperty, CompletedSquaresHoldWhereTheEquationHolds) {
+  const char* rows[] = {
+      "x^2 + 6*x + 5 = 0", "x^2 - 3*x = 4",     "2*x^2 + 8*x - 1 = 0", "x^2 + x + 1 = 0",
+      "3 = x^2 - 4*x",     "-x^2 + 2*x + 3 = 0", "x^2/2 + x = 1",       "y = x^2 + 2*x + 3",
+      "5*x^2 - 3*x = x + 2",
+  };
+  std::vector<std::string> failures;
+  int32_t rc = property::RunOnPad([&](Pad& pad) {
+    property::Evaluator eval(pad.Theory());
+    std::mt19937 rng(167);
+    for (const char* in : rows) {
+      Obj** s = pad.Assume(in);
+      PadRun run = pad.Run("DoCompleteSquare", {SubObj(s, 0)});
+      std::string line = std::string(in) + " (" + run.outline + ")";
+      if (!run.Conclusion()) {
+        failures.push_back(line + ": error " + std::to_string(run.error));
+        pad.Clear();
+        continue;
+      }
+      Obj** source = SubObj(s, 0);
+      for (Obj** c : run.made) {
+        Obj** e = SubObj(c, 0);
+        if ((*c)->type != oKind::Conclusion || (*e)->type != oKind::Equal) continue;
+        bool first = true;
+        Cx ratio = 0;
+        for (int32_t k = 0; k < 8; ++k) {
+          std::vector<L> p = AnyPoint(rng);
+          Value sl = eval.Eval(SubObj(source, 0), p.data()), sr = eval.Eval(SubObj(source, 1), p.data());
+          Value cl = eval.Eval(SubObj(e, 0), p.data()), cr = eval.Eval(SubObj(e, 1), p.data());
+          if (!sl.ok || !sr.ok || !cl.ok || !cr.ok) continue;
+          const Cx ds = sl.v - sr.v, dc = cl.v - cr.v;
+          const L size = std::max<L>({1, sl.size, sr.size, cl.size, cr.size});
+          if (std::abs(ds) < 1e-6L * size) continue;
+          const Cx q = dc / ds;
+          if (first) {
+            ratio = q;
+            first = false;
+          }
+          if (std::abs(q) < 1e-9L || std::abs(q - ratio) > 1e-8L * std::max<L>(1, std::abs(ratio))) {
+            char m[96];
+            std::snprintf(m, sizeof m, ": %s is %.6g times the source's here, %.6g elsewhere", ShowExpr(e).c_str(),
+                          static_cast<double>(q.real()), static_cast<double>(ratio.real()));
+            failures.push_back(line + m);
+            break;
+          }
+        }
+      }
+      pad.Clear();
+    }
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Lines(failures), "");
+}
+
 }  // namespace
