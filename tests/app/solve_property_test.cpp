@@ -571,12 +571,13 @@ std::vector<L> AnyPoint(std::mt19937& rng) {
   return p;
 }
 
-// Factor and Uncalculate rewrite a part into an equal one: each conclusion's two sides agree at
-// random points where both have a value.
+// Factor, Factor Selected Terms and Uncalculate rewrite a part into an equal one: each
+// conclusion's two sides agree at random points where both have a value.
 TEST_F(SolveProperty, FactorAndUncalculateKeepTheValue) {
   struct Row {
     const char* command;
     const char* in;
+    std::vector<const char*> parts = {};  // the parts selected, by their text; none: the whole
   };
   const Row rows[] = {
       {"DoFactor", "x^2 - 5*x + 6"},        {"DoFactor", "x^3 - x"},
@@ -590,6 +591,11 @@ TEST_F(SolveProperty, FactorAndUncalculateKeepTheValue) {
       {"DoUnCalculate", "0.5"},             {"DoUnCalculate", "-0.125*x"},
       {"DoUnCalculate", "2.75 + x"},        {"DoUnCalculate", "0.1 + 0.2"},
       {"DoUnCalculate", "1.2e-3"},          {"DoUnCalculate", "x^0.5"},
+      {"DoFactorSelect", "x*y + x*z + 1", {"x*y", "x*z"}},
+      {"DoFactorSelect", "2*x + y + 4*z", {"2*x", "4*z"}},
+      {"DoFactorSelect", "x^2 - 1 + y", {"x^2", "-1"}},
+      {"DoFactorSelect", "x^3 - x^2 + y*x^2", {"x^3", "y*x^2"}},
+      {"DoFactorSelect", "a*b - a + 5", {"a*b", "-a"}},
   };
   std::vector<std::string> failures;
   int32_t rc = property::RunOnPad([&](Pad& pad) {
@@ -597,7 +603,11 @@ TEST_F(SolveProperty, FactorAndUncalculateKeepTheValue) {
     std::mt19937 rng(162);
     for (const Row& r : rows) {
       Obj** s = pad.Assume(r.in);
-      PadRun run = pad.Run(r.command, {SubObj(s, 0)});
+      std::vector<Obj**> parts;
+      for (const char* t : r.parts) parts.push_back(FindPart(SubObj(s, 0), t));
+      if (parts.empty()) parts.push_back(SubObj(s, 0));
+      ASSERT_EQ(std::count(parts.begin(), parts.end(), nullptr), 0) << r.in;
+      PadRun run = pad.Run(r.command, parts);
       std::string line = std::string(r.command) + " " + r.in + " (" + run.outline + ")";
       if (!run.Conclusion() && run.error == 0 && run.alerts.empty()) failures.push_back(line + ": nothing made, nothing said");
       for (Obj** c : run.made) {
