@@ -11,6 +11,17 @@ namespace {
 // Relative tests against a value that may be 0: against 1 then, an absolute test.
 double Relative(double d, double x) { return std::fabs(x) > 0 ? std::fabs(d / x) : std::fabs(d); }
 
+// Where a bracket has closed, the value there as a share of the values at the bracket's ends
+// above which the closing point is a jump rather than a root. A steep root such as that of
+// the cube root of x - 1 leaves about 1e-5 there; a step leaves a value like its ends'.
+constexpr double kRootTolerance = 1e-3;
+
+// d, or a step of the same sign just large enough for a difference quotient at `at`.
+double AtLeast(double d, double at) {
+  const double least = 1e-9 * std::fmax(1.0, std::fabs(at));
+  return std::fabs(d) >= least ? d : d < 0 ? -least : least;
+}
+
 
 }  // namespace
 
@@ -46,6 +57,12 @@ bool FindBracketedRoot(double a, double g, double b, const RootFunction& f, doub
     // that keeps one end fixed still closes the bracket.
     if (it % 4 == 3) x = (18 * x + x1 + x2) * 0.05;
   }
+  // The bracket closed without meeting 0. It holds a root only where the function changes
+  // sign across it and comes close to 0 there: ends of one sign mean no crossing was found,
+  // and a change of sign with values far from 0 on both sides is a jump (x/|x|, a step), not
+  // a root.
+  if ((f1 < 0) == (f2 < 0)) return false;
+  const double size = std::fmax(std::fabs(flo), std::fabs(fhi));
   if (std::fabs(f2) < std::fabs(f1)) {
     *root = x2;
     *value = f2;
@@ -53,6 +70,7 @@ bool FindBracketedRoot(double a, double g, double b, const RootFunction& f, doub
     *root = x1;
     *value = f1;
   }
+  if (!(std::fabs(*value) <= kRootTolerance * size)) return false;
   return std::isfinite(*root) && std::isfinite(*value);
 }
 
@@ -85,13 +103,17 @@ void FindCrossing(double lowx, double highx, double lowy, double highy, const Ro
     double ny = y + (c * F1 - a * F2) / det;
     // A singular Jacobian or a function without a value gives no next point at all.
     if (!std::isfinite(nx) || !std::isfinite(ny)) oError(kErrNoRootFound);
-    if (Relative(x - nx, x) < 1e-14 || Relative(y - ny, y) < 1e-14) {
+    // Both coordinates must have settled: one that is right already (the centre may lie on
+    // one of the curves) says nothing about the other.
+    if (Relative(x - nx, x) < 1e-14 && Relative(y - ny, y) < 1e-14) {
       *outx = x;
       *outy = y;
       return;
     }
-    dx = (nx - x) / 10;
-    dy = (ny - y) / 10;
+    // The next difference steps are a tenth of this step, but never so small that the
+    // quotients lose every digit (or divide by 0 where one coordinate has settled already).
+    dx = AtLeast((nx - x) / 10, nx);
+    dy = AtLeast((ny - y) / 10, ny);
     x = nx;
     y = ny;
     if (x < lowx || x > highx || y < lowy || y > highy) oError(kErrNoRootFound);

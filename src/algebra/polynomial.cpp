@@ -8,8 +8,10 @@
 #include "algebra/equiv.h"
 #include "algebra/expand.h"
 #include "algebra/simplify.h"
+#include "core/errors.h"
 #include "core/memory.h"
 #include "expr/constructors.h"
+#include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
 #include "expr/tree_ops.h"
@@ -242,6 +244,26 @@ bool IsPoly(Obj** x) {
     return true;
   }
   return IsMonomial(x) && hasrightvar;
+}
+
+bool ChoosePolyVarExpanded(Obj** x, bool* written) {
+  auto aName = [] {
+    return PolynomialVar != nullptr && ((*PolynomialVar)->type == oKind::VarRef || (*PolynomialVar)->type == oKind::Subscript);
+  };
+  *written = ChoosePolynomialVar(x) && aName() && IsPoly(x);
+  if (*written) return true;
+  // An expansion that fails (too large, declined) only means the form is not recognised.
+  bool poly = false;
+  const int16_t err = oCatchError([&] {
+    ObjHolder expanded(Expand(DupObj(x)));
+    poly = ChoosePolynomialVar(expanded.get()) && aName() && IsPoly(expanded.get());
+  });
+  if (err) {
+    oDropError();
+    ResetPolynomialVar();
+    return false;
+  }
+  return poly;
 }
 
 // ---- The coefficient form --------------------------------------------------------------------

@@ -45,6 +45,12 @@ bool ChoosePolynomialVar(Obj** x);
 bool IsMonomial(Obj** x);
 // A sum of monomials, or a monomial holding the variable.
 bool IsPoly(Obj** x);
+// Chooses a name as the variable of x (not consumed) and tells whether x is a polynomial in
+// it, either as written (*written set) or once multiplied out: (x - 1)^2 (x + 2) and (x - 5)^2
+// are, written as products and powers of polynomials. Where ChoosePolynomialVar would take a
+// whole base (x - 5 of (x - 5)^2) as the variable, the name inside is taken. Needs the
+// current theory.
+bool ChoosePolyVarExpanded(Obj** x, bool* written);
 // The coefficient form of x (consumed); chooses a variable when none is set.
 Obj** FormPoly(Obj** x);
 // Sum and product of two forms, both consumed. A sum drops leading coefficients that cancel:

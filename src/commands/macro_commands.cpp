@@ -195,11 +195,15 @@ void DoSolveByFactoring() {
   if (!eq) oError(kErrNotSolvableByFactoring);
   Obj** statement = GetObjProp(eq);
   SetTheory(GetObjTheory(statement));
-  const bool form = ChoosePolynomialVar(SubObj(eq, 0)) && IsPoly(SubObj(eq, 0)) && IsZeroSide(SubObj(eq, 1));
+  bool written = false;
+  const bool form = ChoosePolyVarExpanded(SubObj(eq, 0), &written) && IsZeroSide(SubObj(eq, 1));
   SetTheory(nullptr);
   if (!form) oError(kErrNotSolvableByFactoring);
   ObjHolder var(PolynomialVar ? DupObj(PolynomialVar) : nullptr);
   SelectOnly(SubObj(eq, 0));
+  // A left side written as a product of polynomials is multiplied out first, so that Factor
+  // takes it apart as it takes any polynomial, down to factors it can solve.
+  if (!written) SingleManipulate(Expand, kStepExpand);
   DoFactor();
   SingleManipulate(OnePass, kStepSimplify);
   Obj** f = Selected();
@@ -248,7 +252,10 @@ void DoSolveByNewton() {
   S(kCmdNewtonSetUp);
   SelectOnly(eq);
   Obj** l = SubObj(eq, 0);
-  if ((*l)->type == oKind::Call) {
+  // A call of a function the user defined is put in from its definition; a built-in function
+  // (sin x = 0) needs none.
+  Obj** head = (*l)->type == oKind::Call ? SubObj(l, 0) : nullptr;
+  if (head && !((*head)->type == oKind::VarRef && PredefID(head) != 0)) {
     // A call is put in from the equation that defines it in the same theory.
     Obj** theory = GetObjTheory(statement);
     Obj** definition = nullptr;

@@ -219,6 +219,7 @@ Value Evaluator::Eval(Obj** e, const long double* point) const {
     out.ok = false;
     return out;
   }
+  if (special && special(e, point, &out)) return out;
   auto child = [&](int32_t i) {
     Value c = Eval(SubObj(e, i), point);
     out.ok = out.ok && c.ok;

@@ -53,6 +53,9 @@ class Evaluator {
   // coarse: every intermediate value rounded to a double, as the calculator keeps it.
   explicit Evaluator(Obj** theory, bool coarse = false);
   Value Eval(Obj** e, const long double* point) const;
+  // Asked first at every node: true when it has given the node's value in *out (kinds the
+  // evaluator does not know itself, such as integrals, or names beyond kNames).
+  std::function<bool(Obj** e, const long double* point, Value* out)> special;
 
  private:
   Obj** decls_[kNameCount] = {};

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -96,6 +98,64 @@ TEST_F(FindRootOnGraphs, ContoursThatDoNotMeetAsNewtonNeeds) {
     auto [err, at] = Find(c.plots);
     EXPECT_EQ(err, c.error) << c.plots;
     EXPECT_TRUE(std::isnan(at.first)) << c.plots;  // nothing was added
+  }
+}
+
+// Every root Find Root reports, put back into the curve's function, gives a value that is small
+// beside the function's values at the ends of the range; where the curve does not cross 0 (a
+// constant, a pole, a step) no root is reported. A crossing of two contours puts both functions
+// near 0, also when the centre of the window lies on one of them already.
+TEST_F(FindRootOnGraphs, ReportedRootsPutBackGiveZero) {
+  const struct {
+    const char* f;
+    const char* range;
+    double (*value)(double);
+    bool root;  // the curve crosses 0 in the range
+  } curves[] = {
+      {"x^2-2", "0...4", [](double x) { return x * x - 2; }, true},
+      {"sin(x)-x/2", "1...3", [](double x) { return std::sin(x) - x / 2; }, true},
+      {"x^3-x-1", "0...2", [](double x) { return x * x * x - x - 1; }, true},
+      {"(x-1)^3", "0...3", [](double x) { return (x - 1) * (x - 1) * (x - 1); }, true},
+      {"x^5-3", "-1...2", [](double x) { return std::pow(x, 5) - 3; }, true},
+      {"sin(3*x)", "0.5...1.5", [](double x) { return std::sin(3 * x); }, true},
+      {"3", "0...4", [](double) { return 3.0; }, false},
+      {"x^2+1", "-2...2", [](double x) { return x * x + 1; }, false},
+      {"1/(x-1)", "0...2", [](double x) { return 1 / (x - 1); }, false},
+      {"(x-1)/abs(x-1)", "0...2", [](double x) { return (x - 1) / std::fabs(x - 1); }, false},
+      {"x-1+(x-1)/abs(x-1)", "0...3", [](double x) { return x - 1 + (x - 1) / std::fabs(x - 1); }, false},
+  };
+  for (const auto& c : curves) {
+    auto [err, at] = Find(Curve(c.f, c.range), c.range, "-5...5");
+    if (c.root) {
+      EXPECT_EQ(err, 0) << c.f;
+    }
+    if (err != 0) {
+      EXPECT_EQ(err, kErrNoRootFound) << c.f;
+      continue;
+    }
+    const double lo = std::strtod(c.range, nullptr), hi = std::strtod(std::strstr(c.range, "...") + 3, nullptr);
+    const double scale = std::fmax(std::fabs(c.value(lo)), std::fabs(c.value(hi)));
+    EXPECT_TRUE(c.root) << c.f << ": a root reported at " << at.first;
+    EXPECT_LE(std::fabs(c.value(at.first)), 1e-3 * scale) << c.f << " at " << at.first;
+  }
+  const struct {
+    std::string plots;
+    double (*f1)(double, double);
+    double (*f2)(double, double);
+  } crossings[] = {
+      // The window's centre (1, 1) lies on x = 1: x has settled at the first step, y not yet.
+      {Contour("x-1") + Contour("y-x/2"), [](double x, double) { return x - 1; },
+       [](double x, double y) { return y - x / 2; }},
+      {Contour("y-1") + Contour("x-y^2/4"), [](double, double y) { return y - 1; },
+       [](double x, double y) { return x - y * y / 4; }},
+      {Contour("x*y-1/2") + Contour("x-2*y"), [](double x, double y) { return x * y - 0.5; },
+       [](double x, double y) { return x - 2 * y; }},
+  };
+  for (const auto& c : crossings) {
+    auto [err, at] = Find(c.plots);
+    ASSERT_EQ(err, 0) << c.plots;
+    EXPECT_LT(std::fabs(c.f1(at.first, at.second)), 1e-9) << c.plots << " at " << at.first << ", " << at.second;
+    EXPECT_LT(std::fabs(c.f2(at.first, at.second)), 1e-9) << c.plots << " at " << at.first << ", " << at.second;
   }
 }
 
