@@ -86,12 +86,15 @@ void FindArctans(Obj** e, Obj** var, bool linear, std::vector<ArctanAt>* found) 
 // arctan(u) at var = x, the principal value; false where u has no real value.
 bool ArctanAtPoint(Obj** u, Obj** var, double x, double* angle) {
   cx value{};
-  bool ok = false;
-  KeepTempOf(var, [&] {
-    SetTempValue(var, x);
-    ok = ValueOf(u, &value);
+  const bool ok = Quietly([&] {
+    KeepTempOf(var, [&] {
+      SetTempValue(var, x);
+      value = CalcToComplex(u);
+    });
   });
-  if (!ok || std::fabs(value.im) > 1e-9 * (1 + std::fabs(value.re))) return false;
+  if (!ok || std::isnan(value.re) || !std::isfinite(value.im) ||
+      std::fabs(value.im) > 1e-9 * (1 + std::fabs(value.re)))
+    return false;
   *angle = std::atan(value.re);
   return true;
 }
