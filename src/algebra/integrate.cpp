@@ -2,9 +2,11 @@
 #include "algebra/integrate.h"
 
 #include <cmath>
+#include <optional>
 
 #include "algebra/algebra_hooks.h"
 #include "algebra/classes.h"
+#include "algebra/definite_value.h"
 #include "algebra/derivative.h"
 #include "algebra/equiv.h"
 #include "algebra/integral_var.h"
@@ -586,12 +588,14 @@ bool ContinuousEverywhere(Obj** e, Obj** var) {
 // antiderivative without a number at a limit, and the evaluation is not taken. With names
 // without values nothing can be calculated, and the evaluation is taken only for an
 // antiderivative continuous for every value of the variable.
-bool EvaluationGivesTheIntegral(Obj** evaluation, Obj** integral, Obj** var) {
+// *quadrature is set where the quadrature found a value.
+bool EvaluationGivesTheIntegral(Obj** evaluation, Obj** integral, Obj** var, std::optional<double>* quadrature) {
   Obj** antiderivative = SubObj(evaluation, 0);
   double q = 0;
-  const int16_t quadrature = Quadrature(integral, &q);
-  if (quadrature == kErrNoValue) return ContinuousEverywhere(antiderivative, var);
-  if (quadrature != 0) return false;
+  const int16_t found = Quadrature(integral, &q);
+  if (found == kErrNoValue) return ContinuousEverywhere(antiderivative, var);
+  if (found != 0) return false;
+  *quadrature = q;
   // F at the limit in slot i (var = value) of the evaluation, complex where F takes the
   // logarithm of a negative number on the way.
   cx lo{}, hi{};
@@ -674,8 +678,14 @@ Obj** sIntegral(Obj** integral) {
   // remainder): there is nothing to evaluate between the limits that could be checked.
   Obj** antiderivative = SubObj(at.get(), 0);
   if (Is(antiderivative, KindCode(oKind::Integral)) || !eaOK(antiderivative, var.get())) return given.release();
-  if (!EvaluationGivesTheIntegral(at.get(), given.get(), var.get())) return given.release();
-  return at.release();
+  std::optional<double> quadrature;
+  if (EvaluationGivesTheIntegral(at.get(), given.get(), var.get(), &quadrature)) return at.release();
+  // F(b) - F(a) is not the value, but with every name valued F's one-sided limits at the limits
+  // and its arctangents made continuous between them may give it.
+  if (quadrature) {
+    if (Obj** value = ValueAcrossJumps(at.get(), var.get(), *quadrature)) return value;
+  }
+  return given.release();
 }
 
 void InstallIntegrator() {

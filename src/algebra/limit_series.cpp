@@ -290,6 +290,23 @@ bool Equal(const Cf& a, const Cf& b) { return (a - b).IsExactZero(); }
 
 // ---- Constants ----
 
+AtomView ViewAtom(int32_t atom) {
+  if (atom < 0 || static_cast<size_t>(atom) >= gAtoms.size()) return AtomView{};
+  const Atom& a = gAtoms[static_cast<size_t>(atom)];
+  AtomView view;
+  switch (a.kind) {
+    case Atom::kPi: view.kind = AtomView::kPi; break;
+    case Atom::kExp: view.kind = AtomView::kExp; break;
+    case Atom::kLn: view.kind = AtomView::kLn; break;
+    case Atom::kRoot: view.kind = AtomView::kRoot; break;
+    case Atom::kOther: view.kind = AtomView::kOther; break;
+  }
+  view.index = a.index;
+  view.radicand = a.radicand;
+  view.arg = a.arg;
+  return view;
+}
+
 void ResetAtoms() {
   gAtoms.clear();
   gAtomIndex.clear();

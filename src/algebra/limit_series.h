@@ -107,6 +107,17 @@ Cf FunctionAtom(const char* name, const Cf& c, double fvalue);
 // A readable form, for tests and traces.
 std::string ToString(const Cf& c);
 
+// What an atom of the current limit stands for, so that a constant can be written out as an
+// expression: pi; e^arg (index s > 0: arg is 1/s); ln of the prime `radicand`, or ln(arg) when
+// radicand is 0; the index-th root of the integer `radicand`; or an opaque value (kOther).
+struct AtomView {
+  enum Kind { kPi, kExp, kLn, kRoot, kOther } kind = kOther;
+  int32_t index = 0;
+  int64_t radicand = 0;
+  Cf arg;
+};
+AtomView ViewAtom(int32_t atom);
+
 // Forgets every atom; the start of each limit.
 void ResetAtoms();
 // Starts with no atoms and the default cap, and puts back the enclosing limit's atoms and cap

@@ -14,10 +14,12 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "expr/constant_linear.h"
+#include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
+#include "expr/tree_ops.h"
 #include "numeric/builtin_values.h"
 #include "numeric/calculate.h"
 #include "numeric/value_stack.h"
@@ -515,6 +517,85 @@ LimitResult ExactLimit(Obj** v, Obj** target, Obj** f, int32_t side) {
   } catch (const NeedMore&) {
     return LimitResult{};
   }
+}
+
+namespace {
+
+// An integer or a fraction of the limit engine as a number node; null when it does not fit the
+// program's 32-bit integers.
+Obj** FractionNode(Q q) {
+  const auto fits = [](int64_t n) { return n >= -INT32_MAX && n <= INT32_MAX; };
+  if (!fits(q.n) || !fits(q.d)) return nullptr;
+  if (q.d == 1) return NewInt(static_cast<int32_t>(q.n));
+  return nDiv(NewInt(static_cast<int32_t>(q.n)), NewInt(static_cast<int32_t>(q.d)));
+}
+
+Obj** ConstantNode(const Cf& c);
+
+Obj** AtomNode(int32_t atom) {
+  const AtomView a = ViewAtom(atom);
+  switch (a.kind) {
+    case AtomView::kPi: return NewPredef(kPredefPi);
+    case AtomView::kExp: {
+      ObjHolder exponent(a.index > 0 ? FractionNode(Q(1, a.index)) : ConstantNode(a.arg));
+      if (!exponent) return nullptr;
+      return nPower(NewPredef(kPredefE), exponent.release());
+    }
+    case AtomView::kLn: {
+      ObjHolder arg(a.radicand > 0 ? FractionNode(Q(a.radicand)) : ConstantNode(a.arg));
+      if (!arg) return nullptr;
+      return nFcall(kPredefLn, arg.release());
+    }
+    case AtomView::kRoot: {
+      ObjHolder radicand(FractionNode(Q(a.radicand)));
+      if (!radicand || a.index < 2) return nullptr;
+      if (a.index == 2) return nSqrt(radicand.release());
+      return nRoot(radicand.release(), NewInt(a.index));
+    }
+    case AtomView::kOther: return nullptr;
+  }
+  return nullptr;
+}
+
+// c as a sum of fractions times products of powers of its atoms; null when an atom is opaque.
+Obj** ConstantNode(const Cf& c) {
+  oCheckStack();
+  std::vector<ObjHolder> terms;
+  for (const auto& [mono, q] : c.terms) {
+    ObjHolder term(FractionNode(q));
+    if (!term) return nullptr;
+    for (const auto& [atom, k] : mono) {
+      ObjHolder factor(AtomNode(atom));
+      if (!factor) return nullptr;
+      if (k != 1) factor.reset(nPower(factor.release(), NewInt(k)));
+      term.reset(nTimes(term.release(), factor.release()));
+    }
+    terms.push_back(std::move(term));
+  }
+  if (terms.empty()) return NewInt(0);
+  return SumOfTerms(terms);
+}
+
+}  // namespace
+
+Obj** ExactLimitExpression(Obj** v, Obj** target, Obj** f, int32_t side, LimitResult::Kind* kind) {
+  *kind = LimitResult::kUnknown;
+  if (side != '+' && side != '-') return nullptr;
+  Scope scope;
+  try {
+    Builder b(v, Series{});
+    const Cf a = b.ConstantOf(target);
+    const Behaviour found = SideLimit(v, f, a, side == '+' ? 1 : -1);
+    *kind = FromBehaviour(found).kind;
+    if (*kind != LimitResult::kValue) return nullptr;
+    Obj** value = ConstantNode(found.value);
+    if (value == nullptr) *kind = LimitResult::kUnknown;
+    return value;
+  } catch (const GiveUp&) {
+  } catch (const NeedMore&) {
+  }
+  *kind = LimitResult::kUnknown;
+  return nullptr;
 }
 
 LimitResult NumericLimit(Obj** v, double a, Obj** f, int32_t side) {

@@ -27,6 +27,11 @@ struct LimitResult {
 // The exact limit of f as v tends to target (a constant expression or +-infinity) from side
 // '+' or '-', or from both sides (side 0). kUnknown when the exact route cannot decide.
 LimitResult ExactLimit(Obj** v, Obj** target, Obj** f, int32_t side);
+// The same one-sided limit (side '+' or '-') written out as an expression (a new tree), when the
+// exact route finds a finite value made of fractions, pi, radicals and logarithms of integers
+// and powers of e; null otherwise, with *kind saying what the exact route found (kUnknown also
+// for a finite value that cannot be written out).
+Obj** ExactLimitExpression(Obj** v, Obj** target, Obj** f, int32_t side, LimitResult::Kind* kind);
 // A numeric estimate of the same (a is the point's value, +-infinity allowed).
 LimitResult NumericLimit(Obj** v, double a, Obj** f, int32_t side);
 // x rounded to `digits` significant digits.

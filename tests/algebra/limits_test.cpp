@@ -153,6 +153,66 @@ TEST_F(Limits, ClassicLimitsTable) {
   EXPECT_EQ(estimated, 0);
 }
 
+// One-sided limits written out as expressions (what a definite integral puts in for its
+// antiderivative at a limit where it has no number): over the same table, each side of each
+// limit with a finite value, and each side that tends to infinity. An expression written out
+// must calculate to the limit's value; an infinite side is never written out as a number.
+TEST_F(Limits, OneSidedLimitsWrittenOutCalculateToTheirValues) {
+  std::ifstream in(std::string(QUANTORA_SOURCE_DIR) + "/tests/algebra/data/classic_limits.txt");
+  ASSERT_TRUE(in) << "the table is missing";
+  ObjHolder x(Bound("x"));
+  auto written = [&](const std::string& point, const std::string& f, char side, LimitResult::Kind* kind) {
+    ObjHolder at(Bound(point)), fx(Bound(f));
+    Obj** e = nullptr;
+    EXPECT_EQ(oCatchError([&] { e = ExactLimitExpression(x.get(), at.get(), fx.get(), side, kind); }), 0);
+    return ObjHolder(e);
+  };
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> field;
+    std::stringstream fields(line);
+    for (std::string f; std::getline(fields, f, '|');) field.push_back(Trim(f));
+    while (field.size() > 4) {
+      field[2] += "|" + field[3];
+      field.erase(field.begin() + 3);
+    }
+    ASSERT_EQ(field.size(), 4u) << line;
+    const std::string& want = field[3];
+    if (want == "differ" || want == "oscillates") continue;
+    for (char side : {'+', '-'}) {
+      if ((field[1] == "+" || field[1] == "-") && field[1][0] != side) continue;
+      LimitResult::Kind kind;
+      ObjHolder e(written(field[0], field[2], side, &kind));
+      if (want == "inf" || want == "-inf") {
+        EXPECT_EQ(e.get(), nullptr) << line << " side " << side;
+        continue;
+      }
+      if (!e) continue;
+      EXPECT_EQ(kind, LimitResult::kValue) << line;
+      const double exact = Exact(want);
+      double got = oNAN;
+      EXPECT_EQ(oCatchError([&] { got = CalcToReal(e.get()); }), 0) << line;
+      EXPECT_NEAR(got, exact, 1e-13 * std::max(1.0, std::fabs(exact))) << line << " side " << side;
+    }
+  }
+  // Limits an integral's antiderivative meets at its limits, each with a closed form.
+  const char* const closed[][3] = {
+      {"0", "x*ln(x) - x", "0"},       {"0", "arctan(1/x)", "pi/2"}, {"0", "x^x", "1"},
+      {"1", "(x^2 - 1)/(x - 1)", "2"}, {"0", "(1 + x)^(1/x)", "e"},  {"0", "2*x^(1/2)", "0"},
+  };
+  for (const auto& c : closed) {
+    LimitResult::Kind kind;
+    ObjHolder e(written(c[0], c[1], '+', &kind));
+    ASSERT_NE(e.get(), nullptr) << c[1];
+    EXPECT_NEAR(CalcToReal(e.get()), Exact(c[2]), 1e-13) << c[1];
+  }
+  LimitResult::Kind kind;
+  ObjHolder infinite(written("0", "ln(x)", '+', &kind));
+  EXPECT_EQ(infinite.get(), nullptr);
+  EXPECT_EQ(kind, LimitResult::kMinusInfinity);
+}
+
 // ---- Plain arithmetic ----
 
 // A quotient p q / (r q) with q vanishing at the point: the limit is p/r there, which plain

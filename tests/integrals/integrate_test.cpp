@@ -676,6 +676,14 @@ TEST_F(Integrals, DefiniteIntegralsAgreeWithQuadrature) {
       {"sec(x)", -1, 1},       {"tanh(x)", -1, 2},          {"arctan(2*x)", -1, 2}, {"x*ln(x)", 0.5, 2},
       {"2^x", -1, 2},          {"@$[x + 1, 3]", -3, 2},     {"cosh(x)^2", -1, 1},   {"1/(x^2 - 1)", 2, 4},
       {"sec(x)^2", -1, 1},     {"1/(2 + cos(x))", -1, 1},
+      // Arctangents that jump by pi between the limits while the integrand stays bounded: the
+      // arctangent of a quotient whose denominator crosses 0 (at x = +-2pi/3 for 1/(2 + cos x)),
+      // of a tangent at its poles; the limits either way round.
+      {"1/(2 + cos(x))", -3, 3}, {"1/(2 + cos(x))", 3, -3},   {"1/(2 + cos(x))", 0, 10},
+      {"1/(2 + sin(x))", -4, 5}, {"1/(3 + cos(2*x))", 0, 4},  {"1/(3 + cos(2*x))", -2, 7},
+      // No number at a limit, a finite one-sided limit there: x ln x - x and x^3 ln x at 0.
+      {"ln(x)", 0, 1},           {"x^2*ln(x)", 0, 1},         {"ln(x)", 2, 0},
+      {"@%[x]", 0, 4},           {"1/@%[x]", 0, 1},
   };
   auto bound = [](double v) {
     char text[64];
@@ -689,16 +697,30 @@ TEST_F(Integrals, DefiniteIntegralsAgreeWithQuadrature) {
   const double node[5] = {0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640, 0.9061798459386640};
   const double weight[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891,
                             0.2369268850561891};
+  // Composite Gauss-Legendre; the first and last panels are cut in halves toward the limit, 100
+  // times, so that an integrable singularity at a limit (ln x, 1/sqrt x at 0) is integrated to
+  // the last digits.
   auto quadrature = [&](const Case& c) {
     ObjHolder f(Bound(c.integrand));
+    auto panel = [&](double l, double r) {
+      double sum = 0;
+      for (int32_t k = 0; k < 5; ++k)
+        sum += 0.5 * (r - l) * weight[k] * ObjEvaluator(l + (r - l) * (0.5 + 0.5 * node[k])).Eval(f.get()).v.real();
+      return sum;
+    };
+    auto towards = [&](double end, double inner) {
+      double sum = 0;
+      for (int32_t level = 0; level < 100; ++level) {
+        const double near = end + (inner - end) / std::ldexp(1.0, level + 1);
+        if (near == end) break;
+        sum += panel(near, end + (inner - end) / std::ldexp(1.0, level));
+      }
+      return sum;
+    };
     const int32_t panels = 400;
     const double h = (c.hi - c.lo) / panels;
-    double want = 0;
-    for (int32_t p = 0; p < panels; ++p)
-      for (int32_t k = 0; k < 5; ++k) {
-        const double x = c.lo + h * (p + 0.5 + 0.5 * node[k]);
-        want += 0.5 * h * weight[k] * ObjEvaluator(x).Eval(f.get()).v.real();
-      }
+    double want = towards(c.lo, c.lo + h) - towards(c.hi, c.hi - h);
+    for (int32_t p = 1; p < panels - 1; ++p) want += panel(c.lo + h * p, c.lo + h * (p + 1));
     return want;
   };
   for (const Case& c : cases) {
@@ -715,21 +737,31 @@ TEST_F(Integrals, DefiniteIntegralsAgreeWithQuadrature) {
     EXPECT_NEAR(got.v.real(), want, 1e-8 * (1 + std::fabs(want))) << ShowExpr(r.get());
     EXPECT_NEAR(got.v.imag(), 0, 1e-9) << ShowExpr(r.get());
   }
-  // Bounded integrands whose antiderivative is no answer between these limits: the arctangent
-  // of 1/(2 + cos x) jumps where 2 cos x + 1 = 0 (F(3) - F(-3) = -0.282 for 3.345), and x ln x - x
-  // has no value at 0. Each either stays an integral or agrees with the quadrature.
-  for (const Case& c : std::vector<Case>{{"1/(2 + cos(x))", -3, 3}, {"ln(x)", 0, 1}}) {
-    SCOPED_TRACE(c.integrand);
-    ObjHolder r(definite(c));
+  // Limits written exactly, with the closed forms worked by hand: 2 pi/sqrt 3 over a whole period
+  // of 1/(2 + cos x) (its arctangent jumps twice), pi/sqrt 3 up to the jump at pi itself.
+  const struct {
+    const char* integral;
+    double value;
+  } exact[] = {
+      {"@j[(1/(2 + cos(x)))*d*x, 0, 2*pi]", 2 * M_PI / std::sqrt(3.0)},
+      {"@j[(1/(2 + cos(x)))*d*x, 0, pi]", M_PI / std::sqrt(3.0)},
+      {"@j[(1/(3 + cos(2*x)))*d*x, 0, pi]", M_PI / std::sqrt(8.0)},
+      {"@j[ln(x)*d*x, 0, 1]", -1},
+      {"@j[(1/@%[x])*d*x, 0, 1]", 2},
+  };
+  for (const auto& c : exact) {
+    SCOPED_TRACE(c.integral);
+    ObjHolder r(Integral(c.integral));
     try {
-      const double want = c.lo == 0 ? -1 : quadrature(c);
-      EXPECT_NEAR(ObjEvaluator(0).Eval(r.get()).v.real(), want, 1e-8 * (1 + std::fabs(want))) << ShowExpr(r.get());
+      EXPECT_NEAR(ObjEvaluator(0).Eval(r.get()).v.real(), c.value, 1e-12) << ShowExpr(r.get());
     } catch (const Unevaluated&) {
+      ADD_FAILURE() << "still an integral: " << ShowExpr(r.get());
     }
   }
   const std::vector<Case> unbounded = {{"1/x^2", -1, 1},        {"1/x", -1, 2},        {"tan(x)", 0, 2},
                                        {"1/(x^2 - 1)", 0, 2},   {"sec(x)^2", 1, 2},    {"1/(1 + cos(x))", 0, 4},
-                                       {"1/x^3", 0, 1},         {"1/(x^2 - 1)", -2, 0}};
+                                       {"1/x^3", 0, 1},         {"1/(x^2 - 1)", -2, 0},
+                                       {"1/x", 0, 1},           {"ln(x)/x", 0, 1},     {"1/(1 + 2*cos(x))", 0, 3}};
   for (const Case& c : unbounded) {
     SCOPED_TRACE(c.integrand);
     ObjHolder r(definite(c));
@@ -763,7 +795,9 @@ TEST_F(Integrals, SymbolicLimitsAreEvaluatedOnlyWhereNoValueCanBreakTheAntideriv
   };
   for (const auto& c : evaluated) EXPECT_EQ(Show(c[0]), c[1]) << c[0];
   // 1/x^2 from -1 to a is -1/a - 1 only for a < 0; 1/(x - a) has its pole at a.
-  for (const char* kept : {"@j[(1/x^2)*d*x, -1, a]", "@j[(1/(x - a))*d*x, 0, 1]", "@j[tan(x)*d*x, 0, a]"}) {
+  // 1/(x^2 + a) has a pole for a <= 0 and no jump-free form for every a.
+  for (const char* kept : {"@j[(1/x^2)*d*x, -1, a]", "@j[(1/(x - a))*d*x, 0, 1]", "@j[tan(x)*d*x, 0, a]",
+                           "@j[(1/(x^2 + a))*d*x, 0, 1]"}) {
     ObjHolder r(Integral(kept));
     EXPECT_EQ((*r.get())->type, 'j') << kept << " gave " << ShowExpr(r.get());
   }
