@@ -6,9 +6,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include <glib-object.h>
 #include <glib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -784,4 +786,50 @@ bool mFontSfnt(int32_t index, std::string* sfnt, bool* cff) {
   cairo_ft_scaled_font_unlock_face(s->font);
   if (!ok) sfnt->clear();
   return ok;
+}
+
+namespace {
+// How long the program's end waits for Pango's font work on a released map: matching and sorting
+// take milliseconds, so only a stuck thread reaches it, and the program ends all the same.
+constexpr gint64 kFontWorkWait = 5 * G_TIME_SPAN_SECOND;
+
+// The waiter's and the map's shared word that the map is gone. Whichever of the two lets go
+// last frees it, so a map that goes after the waiter gave up finds it still there.
+struct MapRelease {
+  GMutex mutex;
+  GCond cond;
+  bool gone = false;
+  std::atomic<int> holders{2};
+};
+
+void letGo(MapRelease* r) {
+  if (r->holders.fetch_sub(1) != 1) return;
+  g_cond_clear(&r->cond);
+  g_mutex_clear(&r->mutex);
+  delete r;
+}
+
+void mapGone(gpointer data, GObject*) {
+  auto* r = static_cast<MapRelease*>(data);
+  g_mutex_lock(&r->mutex);
+  r->gone = true;
+  g_cond_broadcast(&r->cond);
+  g_mutex_unlock(&r->mutex);
+  letGo(r);
+}
+}  // namespace
+
+void oReleaseFontMap(PangoFontMap* map) {
+  if (!map) return;
+  auto* r = new MapRelease;
+  g_mutex_init(&r->mutex);
+  g_cond_init(&r->cond);
+  g_object_weak_ref(G_OBJECT(map), mapGone, r);
+  g_object_unref(map);
+  const gint64 deadline = g_get_monotonic_time() + kFontWorkWait;
+  g_mutex_lock(&r->mutex);
+  while (!r->gone && g_cond_wait_until(&r->cond, &r->mutex, deadline)) {
+  }
+  g_mutex_unlock(&r->mutex);
+  letGo(r);
 }
