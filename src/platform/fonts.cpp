@@ -27,6 +27,19 @@
 #include "core/messages.h"
 #include "typeset/display_metrics.h"
 
+// The leak check's interface in sanitizer builds: GCC announces the sanitizer with a macro,
+// clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUANTORA_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUANTORA_LEAK_CHECK 1
+#endif
+#endif
+#ifdef QUANTORA_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int16_t SymbolID = -1, TimesID = -1, HelveticaID = -1, CourierID = -1;
 int16_t mApplicationID = -1, mSystemID = -1;
 int32_t mApplicationFontPSize = 12, mApplicationFontDSize = 12, mSystemFontPSize = 12,
@@ -260,10 +273,22 @@ int32_t charTypeLow(uint8_t c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return 0;
   return 2;
 }
+
+// Loads fontconfig's configuration and font lists, which live until the program ends. A pattern
+// the configuration holds (the <rejectfont> pattern of the system's configuration that leaves
+// out bitmap fonts) keeps its values in an array that it reaches by an offset from itself, not
+// by a pointer: the leak check cannot follow that and would call the array lost at every end.
+// What this one call allocates belongs to the configuration and is not checked.
+void loadFontConfiguration() {
+#ifdef QUANTORA_LEAK_CHECK
+  __lsan::ScopedDisabler configurationLivesToTheEnd;
+#endif
+  FcInit();
+}
 }  // namespace
 
 void mInitFonts() {
-  FcInit();
+  loadFontConfiguration();
   clearCaches();
   families.clear();
   missingGlyphLogged.clear();
