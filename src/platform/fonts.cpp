@@ -834,7 +834,10 @@ void letGo(MapRelease* r) {
   delete r;
 }
 
-void mapGone(gpointer data, GObject*) {
+// Called when the map's data are cleared, the last step of its finalisation: by then the map
+// has given back its fonts and fontconfig patterns. (A weak reference would be told at the
+// start of the map's disposal, while the thread that drops it still has that work ahead.)
+void mapGone(gpointer data) {
   auto* r = static_cast<MapRelease*>(data);
   g_mutex_lock(&r->mutex);
   r->gone = true;
@@ -849,7 +852,7 @@ void oReleaseFontMap(PangoFontMap* map) {
   auto* r = new MapRelease;
   g_mutex_init(&r->mutex);
   g_cond_init(&r->cond);
-  g_object_weak_ref(G_OBJECT(map), mapGone, r);
+  g_object_set_data_full(G_OBJECT(map), "quantora-release", r, mapGone);
   g_object_unref(map);
   const gint64 deadline = g_get_monotonic_time() + kFontWorkWait;
   g_mutex_lock(&r->mutex);
