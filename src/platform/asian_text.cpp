@@ -28,10 +28,10 @@ std::string oAsianToUtf8(const uint16_t* text, int32_t count) {
 namespace {
 
 // The font map of two-byte text, the program's own rather than Pango's default one, so that
-// its caches go when the program ends.
+// its caches go when the program ends (once Pango's font threads on it have ended).
 struct FontMap {
   PangoFontMap* map = pango_cairo_font_map_new();
-  ~FontMap() { g_object_unref(map); }
+  ~FontMap() { oReleaseFontMap(map); }
 };
 
 PangoFontMap* fontMap() {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/charset.h"
+#include "platform/fonts.h"
 #include "platform/host/host.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr int32_t kEntryPadW = 18, kEntryMinH = 34;
 constexpr int32_t kIndicator = 14;
 
 // The font map of the controls' texts, the program's own rather than Pango's default one, so
-// that its caches go when the program ends.
+// that its caches go when the program ends (once Pango's font threads on it have ended).
 struct ControlFonts {
   PangoFontMap* map = pango_cairo_font_map_new();
   PangoContext* measure = nullptr;  // for sizes: 96 dots per inch, no surface
@@ -36,7 +37,7 @@ struct ControlFonts {
   }
   ~ControlFonts() {
     g_object_unref(measure);
-    g_object_unref(map);
+    oReleaseFontMap(map);
   }
 };
 

@@ -6,9 +6,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include <glib-object.h>
 #include <glib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +26,19 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "typeset/display_metrics.h"
+
+// The leak check's interface in sanitizer builds: GCC announces the sanitizer with a macro,
+// clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUANTORA_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUANTORA_LEAK_CHECK 1
+#endif
+#endif
+#ifdef QUANTORA_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 
 int16_t SymbolID = -1, TimesID = -1, HelveticaID = -1, CourierID = -1;
 int16_t mApplicationID = -1, mSystemID = -1;
@@ -258,10 +273,22 @@ int32_t charTypeLow(uint8_t c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return 0;
   return 2;
 }
+
+// Loads fontconfig's configuration and font lists, which live until the program ends. A pattern
+// the configuration holds (the <rejectfont> pattern of the system's configuration that leaves
+// out bitmap fonts) keeps its values in an array that it reaches by an offset from itself, not
+// by a pointer: the leak check cannot follow that and would call the array lost at every end.
+// What this one call allocates belongs to the configuration and is not checked.
+void loadFontConfiguration() {
+#ifdef QUANTORA_LEAK_CHECK
+  __lsan::ScopedDisabler configurationLivesToTheEnd;
+#endif
+  FcInit();
+}
 }  // namespace
 
 void mInitFonts() {
-  FcInit();
+  loadFontConfiguration();
   clearCaches();
   families.clear();
   missingGlyphLogged.clear();
@@ -784,4 +811,53 @@ bool mFontSfnt(int32_t index, std::string* sfnt, bool* cff) {
   cairo_ft_scaled_font_unlock_face(s->font);
   if (!ok) sfnt->clear();
   return ok;
+}
+
+namespace {
+// How long the program's end waits for Pango's font work on a released map: matching and sorting
+// take milliseconds, so only a stuck thread reaches it, and the program ends all the same.
+constexpr gint64 kFontWorkWait = 5 * G_TIME_SPAN_SECOND;
+
+// The waiter's and the map's shared word that the map is gone. Whichever of the two lets go
+// last frees it, so a map that goes after the waiter gave up finds it still there.
+struct MapRelease {
+  GMutex mutex;
+  GCond cond;
+  bool gone = false;
+  std::atomic<int> holders{2};
+};
+
+void letGo(MapRelease* r) {
+  if (r->holders.fetch_sub(1) != 1) return;
+  g_cond_clear(&r->cond);
+  g_mutex_clear(&r->mutex);
+  delete r;
+}
+
+// Called when the map's data are cleared, the last step of its finalisation: by then the map
+// has given back its fonts and fontconfig patterns. (A weak reference would be told at the
+// start of the map's disposal, while the thread that drops it still has that work ahead.)
+void mapGone(gpointer data) {
+  auto* r = static_cast<MapRelease*>(data);
+  g_mutex_lock(&r->mutex);
+  r->gone = true;
+  g_cond_broadcast(&r->cond);
+  g_mutex_unlock(&r->mutex);
+  letGo(r);
+}
+}  // namespace
+
+void oReleaseFontMap(PangoFontMap* map) {
+  if (!map) return;
+  auto* r = new MapRelease;
+  g_mutex_init(&r->mutex);
+  g_cond_init(&r->cond);
+  g_object_set_data_full(G_OBJECT(map), "quantora-release", r, mapGone);
+  g_object_unref(map);
+  const gint64 deadline = g_get_monotonic_time() + kFontWorkWait;
+  g_mutex_lock(&r->mutex);
+  while (!r->gone && g_cond_wait_until(&r->cond, &r->mutex, deadline)) {
+  }
+  g_mutex_unlock(&r->mutex);
+  letGo(r);
 }

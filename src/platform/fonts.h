@@ -13,6 +13,8 @@
 
 #include "typeset/font_table.h"
 
+typedef struct _PangoFontMap PangoFontMap;
+
 // A font description: family name, size in points and the seven style flags.
 struct oFontSpec {
   char family[128];
@@ -123,3 +125,9 @@ bool oIsStandardPostScriptFont(const std::string& name);
 // the face's own tables; cff is set for CFF outlines. False (and sfnt empty) when the face is
 // no sfnt or its tables cannot be read.
 bool mFontSfnt(int32_t index, std::string* sfnt, bool* cff);
+
+// Drops the program's reference to one of its own Pango font maps and waits (a few seconds at
+// most) until the map is gone. Pango matches and sorts fonts on threads of its own, each holding
+// the map until it ends; a map left to such a thread would outlive the program's end with the
+// fontconfig patterns it holds.
+void oReleaseFontMap(PangoFontMap* map);
