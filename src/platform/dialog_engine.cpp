@@ -49,17 +49,6 @@ bool activeButton(int32_t n) {
   return n > 0 && it && it->kind == kButtonDItem && it->highlight == 0;
 }
 
-// True when item n is the one push button the dialog shows.
-bool onlyButton(int32_t n) {
-  if (!mTheDialog) return false;
-  for (size_t k = 0; k < mTheDialog->items.size(); ++k) {
-    const oDialogItemState& it = mTheDialog->items[k];
-    const bool shown = it.visible && it.right > it.left && it.bottom > it.top;
-    if (it.kind == kButtonDItem && shown && static_cast<int32_t>(k) + 1 != n) return false;
-  }
-  return true;
-}
-
 // Shows the part of the dialog's backing surface that an item drew into.
 void presentItem(int32_t n) {
   const oDialogItemState* it = item(n);
@@ -688,11 +677,6 @@ bool mFilterProc(oHostEvent* e, int16_t* itemHit) {
   if (e->key == kEscape || (c == '.' && command)) {
     if (mCancelButton > 0 && activeButton(mCancelButton)) {
       *itemHit = mCancelButton;
-      return true;
-    }
-    // A message whose only button is its OK is acknowledged, as its close button does.
-    if (mCancelButton <= 0 && activeButton(mOkButton) && onlyButton(mOkButton)) {
-      *itemHit = mOkButton;
       return true;
     }
   }

@@ -34,17 +34,7 @@ const char* kTemplates =
     "2\tbutton\t100 160 180 194\tCancel\n"
     "3\tedit\t20 20 200 54\tabc\n"
     "4\tbutton\t20 60 100 94\tApply\n"
-    "5\tedit\t20 100 200 134\n"
-    // 1991: a message with OK alone; 1992: an offer of two answers and no Cancel.
-    "== DLOG 1991 T\ntitle\tMessage\nsize\t300\t100\n"
-    "== DITL 1991 T\n"
-    "1\tbutton\t200 60 280 94\tOK\n"
-    "2\tstatic\t20 10 280 50\tDone.\n"
-    "== DLOG 1992 T\ntitle\tOffer\nsize\t300\t100\n"
-    "== DITL 1992 T\n"
-    "1\tbutton\t200 60 280 94\tOpen\n"
-    "2\tbutton\t100 60 180 94\tDiscard\n"
-    "3\tstatic\t20 10 280 50\tOpen it?\n";
+    "5\tedit\t20 100 200 134\n";
 
 bool Contains(const std::vector<std::string>& log, const std::string& line) {
   for (const auto& l : log)
@@ -63,14 +53,11 @@ class DialogEvents : public LoopTest {
     (void)loaded;
     mInstallDialogEngineHooks();
     // Menu 1, item 1: the dialog as a dialog function runs it; item 2: with its text as the
-    // keystroke field; items 3 and 4: dialogs 1991 and 1992, OK their item 1 and no Cancel.
+    // keystroke field.
     oApp().genMenu = [this](int16_t menu, int16_t item) {
       if (menu != 1) return;
       oPoint where{0, 0};
-      if (item >= 3)
-        mOpenDialog(static_cast<int16_t>(1988 + item), 1, -1, -1, nullptr, &where);
-      else
-        mOpenDialog(1990, 1, 2, item == 2 ? 3 : -1, nullptr, &where);
+      mOpenDialog(1990, 1, 2, item == 2 ? 3 : -1, nullptr, &where);
       const int16_t code = oCatchError([&] {
         mPrepareDialog();
         while (oDialogStatus < 0) {
@@ -176,32 +163,6 @@ TEST_F(DialogEvents, OpeningADialogEndsTheSplash) {
   EXPECT_EQ(run("dialog-hit 2\nmenu 1 1\n"), 0) << failure;
   EXPECT_EQ(mSplashUp, 0);
   EXPECT_TRUE(Contains(oCallLog(), "splash gone"));
-}
-
-// Escape hits Cancel; with no Cancel it acknowledges a message whose only button is OK, and
-// leaves a choice between two answers to the user.
-TEST_F(DialogEvents, EscapeCancelsOrAcknowledgesAMessage) {
-  struct Case {
-    const char* script;
-    std::vector<int16_t> hits;
-  };
-  const Case cases[] = {
-      {"menu 1 1\nkey Escape\n", {2}},
-      {"menu 1 3\nkey Escape\n", {1}},
-      {"menu 1 4\nkey Escape\nwait 5\ndialog-hit 2\n", {2}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
-    // The loop ends with each script: each case starts on a fresh one.
-    if (&c != cases) {
-      TearDown();
-      SetUp();
-    }
-    hits.clear();
-    EXPECT_EQ(run(c.script), 0) << failure;
-    EXPECT_EQ(hits, c.hits);
-    EXPECT_EQ(mTheDialog, nullptr);
-  }
 }
 
 TEST_F(DialogEvents, PopupLinesAnswerPopUpMenus) {
