@@ -15,6 +15,7 @@
 #include "dialog_layout_check.h"
 #include "platform/dialog_engine.h"
 #include "platform/dialog_layout.h"
+#include "core/charset.h"
 #include "core/effects.h"
 #include "platform/host/gtk/gtk_file_chooser.h"
 #include "platform/host/gtk/gtk_host.h"
@@ -95,7 +96,8 @@ TEST_F(GtkDialogs, EveryDialogsWidgetsKeepTheLayout) {
     for (int32_t n = 1; n <= static_cast<int32_t>(mTheDialog->items.size()); ++n) {
       const oDialogItemState& it = *mTheDialog->Item(n);
       GtkWidget* w = itemWidget(n);
-      oLaidOutItem out{n, oDialogItemKindName(it.kind), it.left, it.top, it.right, it.bottom, it.visible, false};
+      oLaidOutItem out{n, oDialogItemKindName(it.kind), it.left, it.top, it.right, it.bottom, it.visible, false,
+                       oMacRomanToUtf8(it.text)};
       if (w) {
         GtkAllocation a{};
         gtk_widget_get_allocation(w, &a);
