@@ -661,6 +661,17 @@ NotebookView* ReadInSafely(NotebookView* view, NotebookReader& in) {
   // Typing the file in counted as changes; none of them is the user's.
   nb->changed = 0;
   nb->userActions = 0;
+  if (code == 0 && in.stillReading) {
+    // The file ended before the notebook's end record: it was cut short (a copy or a save that
+    // stopped). What was read is shown as an untitled copy, so that saving cannot put less than
+    // the file held in its place, and the user is told.
+    AttachReadPlace(fv->openedFile.get_CFname().empty() ? file : fv->openedFile, in);
+    in.Close();
+    MakeUntitled(fv);
+    oErrorDialog(kErrFileCutShort);
+    oDropError();
+    return view;
+  }
   if (code == 0) {
     in.Close();
     return view;

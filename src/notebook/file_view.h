@@ -19,6 +19,7 @@ struct Obj;
 inline constexpr int16_t kErrCannotHoldFile = 13333;
 inline constexpr int16_t kErrEmptyFile = 13341;
 inline constexpr int16_t kErrNotAFile = 13344;  // a folder, device or pipe given as a notebook
+inline constexpr int16_t kErrFileCutShort = 13473;  // the file ends before the end record
 inline constexpr int16_t kMsgOpenPrompt = 596;
 inline constexpr int16_t kMsgNewNotebookComment = 602;
 inline constexpr int16_t kMsgUntitledName = 604;    // a format with one integer
