@@ -201,6 +201,7 @@ const std::vector<CommandCodeRow>& CommandCodeTable() {
       {kCmdSave, "DoSaveNotebook",     0, true,  true},
       {kCmdPrint, "PrintNotebook",      0, true,  true},
       {kCmdSaveAs, "DoSaveAsNotebook",   0, true,  true},
+      {kCmdRevertToSaved, "DoRevertNotebook",   0, true,  true},
   };
   // clang-format on
   return table;

@@ -661,6 +661,17 @@ NotebookView* ReadInSafely(NotebookView* view, NotebookReader& in) {
   // Typing the file in counted as changes; none of them is the user's.
   nb->changed = 0;
   nb->userActions = 0;
+  if (code == 0 && in.stillReading) {
+    // The file ended before the notebook's end record: it was cut short (a copy or a save that
+    // stopped). What was read is shown as an untitled copy, so that saving cannot put less than
+    // the file held in its place, and the user is told.
+    AttachReadPlace(fv->openedFile.get_CFname().empty() ? file : fv->openedFile, in);
+    in.Close();
+    MakeUntitled(fv);
+    oErrorDialog(kErrFileCutShort);
+    oDropError();
+    return view;
+  }
   if (code == 0) {
     in.Close();
     return view;
@@ -785,6 +796,54 @@ bool DoCloseNotebook() {
   return v ? v->close() : true;
 }
 
+// Revert to Saved: once the user confirms, the front notebook's windows give way to its file as
+// last saved, in the place of the front one. The file is read before any window closes, so a
+// file that can no longer be read leaves the notebook as it is and its error says why.
+bool DoRevertNotebook() {
+  FileView* v = FrontView();
+  if (!v) return false;
+  if (v->untitled) {
+    oInfoDialogNaming(kInfoRevertUntitled, TitleOf(v->file));
+    return false;
+  }
+  Notebook* old = v->notebook;
+  if (!old->changed && !oFileChangedSince(v->file, v->diskStamp)) {
+    oInfoDialogNaming(kInfoRevertUnchanged, TitleOf(v->file));
+    return false;
+  }
+  const int16_t hit = oEffects().alert ? oEffects().alert(kRevertDialog, 0, "") : 1;
+  if (hit != 1) return false;
+  const oFilename file = v->file;
+  oWindow* front = WindowOf(v);
+  const std::optional<oZone> place =
+      front && front->window ? std::optional<oZone>(front->window->placement) : std::nullopt;
+  FileView* fresh = openFV(file, 0);
+  if (fresh == nullptr) return false;  // a read error it has shown
+  // The changes are given up: no question, and their recovery copy goes with them.
+  old->changed = 0;
+  for (FileView* w = Session.NBViewList; w;) {
+    if (w->notebook != old) {
+      w = w->nextView;
+      continue;
+    }
+    DropRecoveryCopy(w);
+    if (!w->close()) break;
+    w = Session.NBViewList;
+  }
+  oWindow* shown = WindowOf(fresh);
+  if (place && shown && shown->window) {
+    oZone z = shown->window->placement;
+    const int32_t dh = place->left - z.left, dv = place->top - z.top;
+    z.left += dh;
+    z.right += dh;
+    z.top += dv;
+    z.bottom += dv;
+    oHost().placeWindow(shown->window, z);
+  }
+  ClaimFile(fresh);
+  return true;
+}
+
 // ---- cached images -------------------------------------------------------------------------
 
 void invtab(Obj** theory) {
@@ -826,6 +885,7 @@ void InstallFileViews() {
   RegisterCommand("DoSaveNotebook", [](CommandContext&) { return DoSaveNotebook() ? 1 : 0; });
   RegisterCommand("DoSaveAsNotebook", [](CommandContext&) { return DoSaveAsNotebook() ? 1 : 0; });
   RegisterCommand("DoCloseNotebook", [](CommandContext&) { return DoCloseNotebook() ? 1 : 0; });
+  RegisterCommand("DoRevertNotebook", [](CommandContext&) { return DoRevertNotebook() ? 1 : 0; });
   NotebookHooks().bgsaving = [] {
     RecoveryIdle();
     return WorkingNotebook() ? WorkingNotebook()->bgsaving() : 0;

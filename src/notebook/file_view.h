@@ -19,6 +19,7 @@ struct Obj;
 inline constexpr int16_t kErrCannotHoldFile = 13333;
 inline constexpr int16_t kErrEmptyFile = 13341;
 inline constexpr int16_t kErrNotAFile = 13344;  // a folder, device or pipe given as a notebook
+inline constexpr int16_t kErrFileCutShort = 13473;  // the file ends before the end record
 inline constexpr int16_t kMsgOpenPrompt = 596;
 inline constexpr int16_t kMsgNewNotebookComment = 602;
 inline constexpr int16_t kMsgUntitledName = 604;    // a format with one integer
@@ -30,6 +31,9 @@ inline constexpr int16_t kMsgChangedOnDisk = 625;   // a format with the noteboo
 inline constexpr int16_t kChangedOnDiskDialog = 1031;  // items: 1 Replace, 2 Cancel, 3 Save As
 inline constexpr int16_t kMsgAlreadyOpen = 626;     // the notebook's name and a process id
 inline constexpr int16_t kAlreadyOpenDialog = 1032;    // items: 1 Open, 2 Cancel
+inline constexpr int16_t kRevertDialog = 845;          // items: 1 Revert, 2 Cancel
+inline constexpr int16_t kInfoRevertUntitled = 13471;   // the notebook's name as ^0
+inline constexpr int16_t kInfoRevertUnchanged = 13472;  // the notebook's name as ^0
 inline constexpr int32_t kWindowMenu = 139;
 
 // A scrolling view of a notebook.
@@ -163,6 +167,10 @@ bool DoSaveNotebook();
 bool DoSaveAsNotebook();
 // Close: the close of the command's document window; true when it closed or there was none.
 bool DoCloseNotebook();
+// Revert to Saved: after the user confirms (845), the command's notebook is read again from its
+// file and shown in its window's place; an untitled or unchanged notebook says so instead. True
+// when the notebook was read again.
+bool DoRevertNotebook();
 
 // The name an emergency quit gives a view: its file's name cut to 27 characters, then " rec".
 oFilename RecoveryName(const oFilename& file);

@@ -1,7 +1,8 @@
 // What a laid-out dialog must hold, whoever placed its items (the model headless, the
 // toolkit's widgets on a display): no two shown items overlap, every item lies inside the
 // window, the window is not much larger than its items, and every radio group shows exactly
-// one choice. Faults come back as sentences naming the dialog and items.
+// one choice, and OK stands right of Cancel as in every other dialog. Faults come back as
+// sentences naming the dialog and items.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +17,7 @@ struct oLaidOutItem {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   bool shown = true;
   bool chosen = false;  // radio buttons
+  std::string text;      // a button's title (UTF-8), where the caller knows it
 };
 
 // The largest empty band right of and below the items that a window may keep.
@@ -51,6 +53,11 @@ inline std::vector<std::string> DialogLayoutFaults(int32_t id, int32_t width, in
   if (!shown.empty() && (width - right > kLayoutSlack || height - bottom > kLayoutSlack))
     faults.push_back(name + ": the window " + std::to_string(width) + "x" + std::to_string(height) +
                      " is half empty around items reaching " + std::to_string(right) + "," + std::to_string(bottom));
+  for (const oLaidOutItem* ok : shown)
+    for (const oLaidOutItem* cancel : shown)
+      if (ok->text == "OK" && cancel->text == "Cancel" && ok->top < cancel->bottom && cancel->top < ok->bottom &&
+          ok->left < cancel->left)
+        faults.push_back(name + ": OK (" + label(*ok) + ") stands left of Cancel (" + label(*cancel) + ")");
   for (const auto& [first, last] : radioGroups) {
     int32_t chosen = 0;
     for (const oLaidOutItem& it : items)

@@ -1,7 +1,7 @@
 // Every shipped dialog opened as the program opens it and laid out for the host's controls on
 // the headless host: the layout holds (no overlaps, nothing outside, no half-empty window, one
-// choice per radio group) and every text fits its item, also after long texts are set; a
-// picture of each dialog is written to dialog-dumps/ in the build folder.
+// choice per radio group, OK right of Cancel) and every text fits its item, also after long
+// texts are set; a picture of each dialog is written to dialog-dumps/ in the build folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,7 +48,7 @@ std::vector<std::string> faultsOfOpenDialog() {
   for (int32_t n = 1; n <= static_cast<int32_t>(d.items.size()); ++n) {
     const oDialogItemState& it = d.items[static_cast<size_t>(n - 1)];
     items.push_back({n, kindName(it.kind), it.left, it.top, it.right, it.bottom, it.visible,
-                     it.kind == kRadioDItem && it.value != 0});
+                     it.kind == kRadioDItem && it.value != 0, oMacRomanToUtf8(it.text)});
     const int32_t w = it.right - it.left, h = it.bottom - it.top;
     if (!it.visible || w <= 0 || h <= 0 || it.kind == kUserDItem) continue;
     const oPoint need = oHost().dialogItemSize(it.kind, oMacRomanToUtf8(it.text), w);

@@ -15,6 +15,9 @@
 #include "dialog_layout_check.h"
 #include "platform/dialog_engine.h"
 #include "platform/dialog_layout.h"
+#include "core/charset.h"
+#include "core/effects.h"
+#include "platform/host/gtk/gtk_file_chooser.h"
 #include "platform/host/gtk/gtk_host.h"
 #include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
@@ -93,7 +96,8 @@ TEST_F(GtkDialogs, EveryDialogsWidgetsKeepTheLayout) {
     for (int32_t n = 1; n <= static_cast<int32_t>(mTheDialog->items.size()); ++n) {
       const oDialogItemState& it = *mTheDialog->Item(n);
       GtkWidget* w = itemWidget(n);
-      oLaidOutItem out{n, oDialogItemKindName(it.kind), it.left, it.top, it.right, it.bottom, it.visible, false};
+      oLaidOutItem out{n, oDialogItemKindName(it.kind), it.left, it.top, it.right, it.bottom, it.visible, false,
+                       oMacRomanToUtf8(it.text)};
       if (w) {
         GtkAllocation a{};
         gtk_widget_get_allocation(w, &a);
@@ -190,6 +194,52 @@ TEST_F(GtkDialogs, TabMovesTheToolkitsFocusAlongTheModel) {
   EXPECT_EQ(press(' ', 0), 4);
   EXPECT_EQ(press(13, 0), 1);
   mCloseDialog();
+}
+
+// The file choosers' filter menus name what each filter lets through (a filter without a name
+// shows as "Untitled filter"); an open chooser also offers every file.
+TEST_F(GtkDialogs, FileChoosersNameTheirFilters) {
+  oInstallGtkFileChooser();
+  struct Case {
+    bool save;
+    std::vector<std::string> patterns;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {false, {"*.vnb", "*.txt"}, {"*.vnb, *.txt", "All files"}},
+      {true, {"*.gif"}, {"*.gif"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.front());
+    oFileChooserRequest request;
+    request.save = c.save;
+    request.prompt = "Choose";
+    request.patterns = c.patterns;
+    request.name = "a.gif";
+    static std::vector<std::string> names;
+    names.clear();
+    // Read once the chooser is up, then cancelled.
+    const guint timer = g_timeout_add(50, [](gpointer) -> gboolean {
+      GList* tops = gtk_window_list_toplevels();
+      GtkWidget* chooser = nullptr;
+      for (GList* t = tops; t; t = t->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(t->data) && gtk_widget_get_mapped(GTK_WIDGET(t->data))) chooser = GTK_WIDGET(t->data);
+      g_list_free(tops);
+      if (!chooser) return G_SOURCE_CONTINUE;
+      GSList* filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(chooser));
+      for (GSList* f = filters; f; f = f->next) {
+        const char* name = gtk_file_filter_get_name(GTK_FILE_FILTER(f->data));
+        names.emplace_back(name ? name : "(none)");
+      }
+      g_slist_free(filters);
+      gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+      return G_SOURCE_REMOVE;
+    }, nullptr);
+    std::string folder, name;
+    EXPECT_FALSE(oEffects().fileChooser(request, folder, name));
+    if (names.empty()) g_source_remove(timer);
+    EXPECT_EQ(names, c.names);
+  }
 }
 
 }  // namespace

@@ -404,7 +404,8 @@ TEST_F(FileViewTest, TheFileCommandsReachTheViews) {
 }
 
 // Every cut of a notebook file either opens or ends with one error that names the file and
-// the line; no window or notebook is left behind.
+// the line; no window or notebook is left behind. A cut that opens without the end record is
+// shown as an untitled copy, with one error saying the file was cut short.
 TEST_F(FileViewTest, EveryTruncationOpensOrShowsOneError) {
   FileView* v = DoNewNotebook();
   ASSERT_TRUE(v->saveUnderName(nameIn(home, "whole.vnb")));
@@ -424,6 +425,11 @@ TEST_F(FileViewTest, EveryTruncationOpensOrShowsOneError) {
     }
     if (cut != nullptr) {
       EXPECT_EQ(raised, 0);
+      const bool ended = n >= whole.rfind("~e") + 2;
+      EXPECT_EQ(cut->untitled, ended ? 0 : 1);
+      size_t cutShort = 0;
+      for (const std::string& d : shown) cutShort += d.compare(0, 10, "803 13473 ") == 0 ? 1 : 0;
+      EXPECT_EQ(cutShort, ended ? 0u : 1u);
       EXPECT_TRUE(cut->close());
     } else {
       // Warnings about the version, after which reading goes on, and information do not end

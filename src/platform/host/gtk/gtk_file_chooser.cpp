@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
 #include <vector>
 
 #include "core/effects.h"
@@ -39,9 +40,23 @@ bool runChooser(const oFileChooserRequest& request, std::string& folder, std::st
   if (!request.folder.empty()) gtk_file_chooser_set_current_folder(fc, request.folder.c_str());
   if (request.save && !request.name.empty()) gtk_file_chooser_set_current_name(fc, request.name.c_str());
   if (!request.patterns.empty()) {
+    // The filter's menu shows its name: the patterns it lets through ("*.vnb, *.txt").
     GtkFileFilter* filter = gtk_file_filter_new();
-    for (const std::string& p : request.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
+    std::string shown;
+    for (const std::string& p : request.patterns) {
+      gtk_file_filter_add_pattern(filter, p.c_str());
+      shown += (shown.empty() ? "" : ", ") + p;
+    }
+    gtk_file_filter_set_name(filter, shown.c_str());
     gtk_file_chooser_add_filter(fc, filter);  // the chooser takes the filter
+    // Opening, any file may be tried: a notebook under another name, or a file that is not
+    // one, which then says why it cannot be read.
+    if (!request.save) {
+      GtkFileFilter* any = gtk_file_filter_new();
+      gtk_file_filter_add_pattern(any, "*");
+      gtk_file_filter_set_name(any, "All files");
+      gtk_file_chooser_add_filter(fc, any);
+    }
   }
   // Choices beside the file: a menu each, below the list of files.
   for (const oFileChoice& c : request.choices) {
