@@ -815,8 +815,8 @@ bool DoRevertNotebook() {
   if (hit != 1) return false;
   const oFilename file = v->file;
   oWindow* front = WindowOf(v);
-  const std::optional<oZone> place =
-      front && front->window ? std::optional<oZone>(front->window->placement) : std::nullopt;
+  const bool placed = front && front->window;
+  const oZone place = placed ? front->window->placement : oZone{};
   FileView* fresh = openFV(file, 0);
   if (fresh == nullptr) return false;  // a read error it has shown
   // The changes are given up: no question, and their recovery copy goes with them.
@@ -831,9 +831,9 @@ bool DoRevertNotebook() {
     w = Session.NBViewList;
   }
   oWindow* shown = WindowOf(fresh);
-  if (place && shown && shown->window) {
+  if (placed && shown && shown->window) {
     oZone z = shown->window->placement;
-    const int32_t dh = place->left - z.left, dv = place->top - z.top;
+    const int32_t dh = place.left - z.left, dv = place.top - z.top;
     z.left += dh;
     z.right += dh;
     z.top += dv;
