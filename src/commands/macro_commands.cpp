@@ -107,8 +107,7 @@ void DeclareIfMissing(const char* name, Obj** statement) {
   const bool known = IsKnowable(sym.get());
   SetTheory(nullptr);
   if (known) return;
-  // Journalled, so that Undo of the command takes the name away with the rest.
-  UndoSavePropIns(Declare(name, 2, theory));
+  Declare(name, 2, theory);
   S(kCmdClarify);
 }
 

@@ -422,6 +422,10 @@ void UndoSavePropIns(Obj** prop) {
   Add(*j, kUndoInserted, nullptr, (*prop)->parent, (*prop)->index);
 }
 
+void UndoSaveDeclarationIns(Obj** decl) {
+  if (gOneStep.depth > 0 && !gOneStep.lost && (*decl)->parent) UndoSavePropIns(decl);
+}
+
 void UndoSavePropMove(Obj** prop, Obj** was, int32_t from, uint8_t level) {
   UndoJournal* j = Journal("UndoSavePropMove");
   if (!j || !(*prop)->parent) return;

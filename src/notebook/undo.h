@@ -65,6 +65,10 @@ void UndoSave(Obj** parent, int32_t index);
 void SingleUndoSave(Obj** obj);
 void UndoSavePropDel(Obj** prop);
 void UndoSavePropIns(Obj** prop);
+// A declaration just put into a theory: a command made of steps journals it as an insertion, so
+// that a name its steps declared goes with Undo, and the places its entries name stay right (a
+// declaration goes in above the statements). Elsewhere the command that declares journals it.
+void UndoSaveDeclarationIns(Obj** decl);
 // Journals a move that has just happened: prop, now in its theory, was at index `from` of theory
 // `was` with outline level `level`.
 void UndoSavePropMove(Obj** prop, Obj** was, int32_t from, uint8_t level);

@@ -85,5 +85,29 @@ menu 129 8
 menu 130 1
 choose-file pairs-undone-again.vnb
 menu 129 8
+# Solve by Newton's Method declares names as it goes (the seed's, and the built-in's short name
+# asked for): Undo takes them away with the rest, and the places the journal names stay right.
+menu 129 3
+type "x^2-2=0"
+key Escape
+choose-file newton-before.vnb
+menu 129 8
+menu 136 6
+menu 136 1
+menu 168 2
+expect-dialog 817
+dialog-hit 1
+wait 2
+choose-file newton-after.vnb
+menu 129 8
+menu 130 1
+choose-file newton-undone.vnb
+menu 129 8
+menu 130 1
+choose-file newton-redone.vnb
+menu 129 8
+menu 130 1
+choose-file newton-undone-again.vnb
+menu 129 8
 wait 5
 expect-no-dialog
