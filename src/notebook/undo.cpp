@@ -64,8 +64,18 @@ struct OneStep {
   bool lost = false;
 } gOneStep;
 
+void ClearJournal(UndoJournal& j) {
+  for (int32_t i = 0; i < j.nmods; ++i) {
+    DisposeObjQuiet(j.saved[i]);
+    j.saved[i] = nullptr;
+  }
+  j.nmods = 0;
+  j.undoundo = 0;
+  j.unrecorded = 0;
+}
+
 void EmptyJournal() {
-  if (Notebook* nb = WorkingNotebook()) ResetUndo(*nb);
+  if (UndoJournal* j = Working()) ClearJournal(*j);
   NBMAYBE(eResetUndo);
 }
 
@@ -324,16 +334,7 @@ void DropDerivationsNaming(UndoJournal& j, Obj** prop) {
 
 }  // namespace
 
-void ResetUndo(Notebook& nb) {
-  UndoJournal& j = nb.undo;
-  for (int32_t i = 0; i < j.nmods; ++i) {
-    DisposeObjQuiet(j.saved[i]);
-    j.saved[i] = nullptr;
-  }
-  j.nmods = 0;
-  j.undoundo = 0;
-  j.unrecorded = 0;
-}
+void ResetUndo(Notebook& nb) { ClearJournal(nb.undo); }
 
 void ResetUndo() {
   if (gOneStep.depth > 0) {
