@@ -153,6 +153,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(TheoryHooks, SetSelRange), HOOK_SLOT(TheoryHooks, ClearSelection), HOOK_SLOT(TheoryHooks, SelectObj),
       HOOK_SLOT(TheoryHooks, ScrollToSelection),
       HOOK_SLOT(TheoryHooks, HasActiveNotebook), HOOK_SLOT(TheoryHooks, ChangeNotebook), HOOK_SLOT(TheoryHooks, DeSizeObj),
+      HOOK_SLOT(TheoryHooks, DeclarationInserted),
       HOOK_SLOT(TheoryHooks, DeDrawObj), HOOK_SLOT(TheoryHooks, DeSizeNotebook),
       HOOK_SLOT(TheoryHooks, MeasureName), HOOK_SLOT(TheoryHooks, SetReCompile),
       HOOK_SLOT(TheoryHooks, GetVarKnowledge), HOOK_SLOT(TheoryHooks, KnowledgeIndep), HOOK_SLOT(TheoryHooks, IsKnowable),

@@ -9,6 +9,7 @@
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
 #include "notebook/manip_driver.h"
+#include "notebook/undo.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void DoExpand() { SingleManipulate(ExpandShallow, kStepExpandShallow); }
 void DoCollect() { SingleManipulate(Collect, kStepCollect); }
 
 void DoRationalizeDenominator() {
+  UndoAsOneStep oneStep;
   SingleManipulate(MultiplyByOne, kStepRationalize);
   // No root below the line: nothing for the expansion and simplification that follow to tidy.
   if (LastManipChangedNothing()) return;

@@ -34,6 +34,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/undo.h"
 #include "commands/substitute_commands.h"
 #include "numeric/calculate.h"
 
@@ -113,6 +114,7 @@ void DeclareIfMissing(const char* name, Obj** statement) {
 }  // namespace
 
 void DoFactorPairs() {
+  UndoAsOneStep oneStep;
   if (ActiveSelCount() == 0) oError(kErrManipNothingSelected);
   Obj** first = WorkingSel()[0].obj;
   // A number typed in stays number text until it is calculated; it counts when it is whole.
@@ -144,6 +146,7 @@ void DoFactorPairs() {
 }
 
 void DoReduceRoot() {
+  UndoAsOneStep oneStep;
   SingleManipulate(FactorInsideRoot, kStepFactorInsideRoot);
   // No square factor to take out of a root: the tidying steps below would work on the
   // statement anyway and change what the user did not ask for.
@@ -158,6 +161,7 @@ void DoReduceRoot() {
 }
 
 void DoCompleteSquare() {
+  UndoAsOneStep oneStep;
   oCompleteSquareState& st = CompleteSquareState();
   st.done = 0;
   SingleManipulate(CompleteSquare, kStepCompleteSquare);
@@ -176,6 +180,7 @@ void DoCompleteSquare() {
 }
 
 void DoSolveByFactoring() {
+  UndoAsOneStep oneStep;
   if (ActiveSelCount() == 0) oError(kErrManipNothingSelected);
   // The macro needs simplification on and case splitting off, and gives both back however it
   // ends, so the modes keep agreeing with the preferences and their menu marks.
@@ -242,6 +247,7 @@ void DoSolveByFactoring() {
 }
 
 void DoSolveByNewton() {
+  UndoAsOneStep oneStep;
   Obj** eq = SelectedEquation(Selected());
   if (!eq || !IsZeroSide(SubObj(eq, 1))) {
     oErrorDialog(kErrNotForNewton);
@@ -284,6 +290,7 @@ void DoSolveByNewton() {
 }
 
 void DoLimitViaFactor() {
+  UndoAsOneStep oneStep;
   Obj** lim = SelectedLimit();
   if (!lim || (*SubObj(lim, 2))->type == oKind::Conditional) {
     oErrorDialog(kErrNotALimit);
@@ -336,6 +343,7 @@ void DoLimitViaFactor() {
 }
 
 void DoLimitViaLHopital() {
+  UndoAsOneStep oneStep;
   Obj** lim = SelectedLimit();
   if (!lim) {
     oErrorDialog(kErrNotALimit);

@@ -297,7 +297,8 @@ void DoClarify() {
   ForceReCompile();
   ScrollToCurrentSel();
   HiliteSel(1);
-  ResetUndo();
+  // Clarify changes no statement: inside a command made of steps the journal goes on.
+  StartUndo();
 }
 
 Obj** NewPageBreak() { return NewObj('B', 0); }

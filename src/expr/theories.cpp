@@ -122,6 +122,7 @@ bool InsertDeclaration(Obj** decl, Obj** theory) {
   InsertObj(theory, i, decl);
   InvalidateSizeUpward(decl);
   ChangeObjNotebook(theory);
+  if (TheoryHooks().DeclarationInserted) TheoryHooks().DeclarationInserted(decl);
   return visible;
 }
 

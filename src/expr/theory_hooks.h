@@ -56,6 +56,8 @@ struct oTheoryHooks {
   std::function<void(Obj** obj)> DeSizeObj;
   std::function<void(Obj** obj)> DeDrawObj;
   std::function<void()> DeSizeNotebook;
+  // A declaration has just been put into a theory (for the undo journal of a running command).
+  std::function<void(Obj** decl)> DeclarationInserted;
   // Measures name at size level with port (null: a private screen port); fills its zone.
   std::function<void(Obj** name, int32_t level, oGraphPort* port, oZone* zone)> MeasureName;
 

@@ -354,7 +354,9 @@ void NotebookChar(int32_t code) {
   // A character (every code a file's text types, by the thousand) names no command.
   const bool character = code > 0 && code < 0x100;
   if (!character && CodeCommandBeforeTyping(code)) return;
-  if (Session.FromKeyboard) ResetUndo();
+  // Typed at fewer than four places, every edit is journalled (ForeModify): a new journal, or
+  // the journal of the command made of steps that sent the code goes on.
+  if (Session.FromKeyboard) StartUndo();
   // One place typed at, the common case and every character of a file read at one place: the
   // pair is taken as it is, without copying the whole selection out and back.
   if (code != kCmdSelectEveryStatement && WorkingNotebook() != nullptr && WorkingSel()[0].obj != nullptr &&

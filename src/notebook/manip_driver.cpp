@@ -55,7 +55,7 @@ void EnsureTables() {
 
 // Selection entry i's statement goes to copy sWhichProp[i]; chooses the copies.
 void builduniqueprops(Sel* sel) {
-  ResetUndo();
+  StartUndo();
   Session.sNProps = 0;
   std::vector<Obj**> saved;
   for (int32_t i = 0; sel[i].obj && i < kMaxSelEntries; i++) {
@@ -193,6 +193,8 @@ void DeleteMarked() {
     int32_t k = (*copy)->index;
     sNewProps[j] = nullptr;
     if (!parent) continue;
+    // The copy goes as if it had never been made: the journal keeps the rest of the command.
+    UndoForgetInsertion(copy);
     DeleteObj(parent, k, k + 1);
     if (k < (*parent)->count && SubObj(parent, k) && IsProp(SubObj(parent, k))) DeSizeObj(SubObj(parent, k));
   }
@@ -307,7 +309,6 @@ void MakeConclusions(Sel* sel, Obj*** contingencies, int32_t count, uint8_t keep
 
 void ElimConclusions(Sel* sel) {
   EnsureTables();
-  bool any = false;
   for (int32_t j = 0; j < Session.sNProps; j++) {
     Obj** copy = sNewProps[j];
     Obj** e = SubObj(sProps[j], 0);
@@ -318,9 +319,7 @@ void ElimConclusions(Sel* sel) {
     Obj** ce = SubObj(copy, 0);
     Obj** other = noDupToRHS[j] ? ce : SubObj(ce, 1);
     sEliminate[j] = IsSameThing(e, other) ? 1 : 0;
-    any = any || sEliminate[j];
   }
-  if (any) ResetUndo();
   PointBack(sel);
   DeleteMarked();
 }
@@ -328,7 +327,6 @@ void ElimConclusions(Sel* sel) {
 void ElimAllConclusions(Sel* sel) {
   EnsureTables();
   for (int32_t j = 0; j < Session.sNProps; j++) sEliminate[j] = sNewProps[j] ? 1 : 0;
-  ResetUndo();
   PointBack(sel);
   DeleteMarked();
 }

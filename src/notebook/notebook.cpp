@@ -560,6 +560,7 @@ void InstallNotebookHooks() {
   t.ScrollToSelection = [] { ScrollToCurrentSel(); };
   t.HasActiveNotebook = [] { return WorkingNotebook() != nullptr; };
   t.ChangeNotebook = [](Notebook*) { ChangeNotebook(); };
+  t.DeclarationInserted = [](Obj** decl) { UndoSaveDeclarationIns(decl); };
   t.ConstantName = [](int32_t kind) -> std::string {
     if (!WorkingPrefs()) return kind == oKind::Real ? "c" : (kind == oKind::Integer ? "n" : "k");
     return kind == oKind::Real ? WorkingPrefs()->realConstName

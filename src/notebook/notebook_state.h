@@ -24,6 +24,9 @@ struct UndoJournal {
   uint8_t otherLevel[kUndoEntries] = {};
   int32_t nmods = 0;
   uint8_t undoundo = 0;
+  // The last command changed more than the journal could hold (or changed what it could not
+  // record): the journal keeps nothing of it, and Undo says that it cannot take it back.
+  uint8_t unrecorded = 0;
 };
 
 // The selection's highlight and the caret region that blinks (hilite.h).

@@ -13,6 +13,7 @@
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "core/messages.h"
+#include "core/not_built.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
 #include "expr/obj.h"
@@ -21,6 +22,7 @@
 #include "expr/variables.h"
 #include "notebook/hilite.h"
 #include "notebook/key_edit.h"
+#include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
@@ -54,11 +56,52 @@ UndoJournal* Working() {
   return nb ? &nb->undo : nullptr;
 }
 
+// The command made of steps being run (UndoAsOneStep): how deeply such commands are nested,
+// whether their journal has been started, and whether it has been given up.
+struct OneStep {
+  int32_t depth = 0;
+  bool begun = false;
+  bool lost = false;
+} gOneStep;
+
+void ClearJournal(UndoJournal& j) {
+  for (int32_t i = 0; i < j.nmods; ++i) {
+    DisposeObjQuiet(j.saved[i]);
+    j.saved[i] = nullptr;
+  }
+  j.nmods = 0;
+  j.undoundo = 0;
+  j.unrecorded = 0;
+}
+
+void EmptyJournal() {
+  if (UndoJournal* j = Working()) ClearJournal(*j);
+  NBMAYBE(eResetUndo);
+}
+
+// The command made of steps changed what its journal cannot hold: the journal keeps nothing of
+// it (a part of it would put back a notebook that never was) and adds nothing more.
+void LoseOneStep() {
+  EmptyJournal();
+  if (UndoJournal* j = Working()) j->unrecorded = 1;
+  gOneStep.lost = true;
+}
+
+// The journal to add one entry to, or null when it takes no more.
 UndoJournal* Journal(const char* noNotebook) {
   UndoJournal* j = Working();
   if (!j) {
     _oAssertionFailure(__FILE__, __LINE__, noNotebook);
     return nullptr;
+  }
+  if (gOneStep.depth > 0) {
+    if (gOneStep.lost) return nullptr;
+    StartUndo();
+    // Full is kept for a journal that ran over; the whole command either fits or is not kept.
+    if (j->nmods + 1 >= kUndoEntries) {
+      LoseOneStep();
+      return nullptr;
+    }
   }
   return j->nmods < kUndoEntries ? j : nullptr;
 }
@@ -291,20 +334,31 @@ void DropDerivationsNaming(UndoJournal& j, Obj** prop) {
 
 }  // namespace
 
-void ResetUndo(Notebook& nb) {
-  UndoJournal& j = nb.undo;
-  for (int32_t i = 0; i < j.nmods; ++i) {
-    DisposeObjQuiet(j.saved[i]);
-    j.saved[i] = nullptr;
-  }
-  j.nmods = 0;
-  j.undoundo = 0;
-}
+void ResetUndo(Notebook& nb) { ClearJournal(nb.undo); }
 
 void ResetUndo() {
-  if (Notebook* nb = WorkingNotebook()) ResetUndo(*nb);
-  NBMAYBE(eResetUndo);
+  if (gOneStep.depth > 0) {
+    if (!gOneStep.lost) LoseOneStep();
+    return;
+  }
+  EmptyJournal();
 }
+
+void StartUndo() {
+  if (gOneStep.depth == 0) {
+    EmptyJournal();
+    return;
+  }
+  if (gOneStep.begun || gOneStep.lost) return;
+  gOneStep.begun = true;
+  EmptyJournal();
+}
+
+UndoAsOneStep::UndoAsOneStep() {
+  if (gOneStep.depth++ == 0) gOneStep = OneStep{1, false, false};
+}
+
+UndoAsOneStep::~UndoAsOneStep() { --gOneStep.depth; }
 
 void ForgetUndoInside(Obj** tree) {
   UndoJournal* j = Working();
@@ -369,6 +423,10 @@ void UndoSavePropIns(Obj** prop) {
   Add(*j, kUndoInserted, nullptr, (*prop)->parent, (*prop)->index);
 }
 
+void UndoSaveDeclarationIns(Obj** decl) {
+  if (gOneStep.depth > 0 && !gOneStep.lost && (*decl)->parent) UndoSavePropIns(decl);
+}
+
 void UndoSavePropMove(Obj** prop, Obj** was, int32_t from, uint8_t level) {
   UndoJournal* j = Journal("UndoSavePropMove");
   if (!j || !(*prop)->parent) return;
@@ -401,7 +459,10 @@ void UndoSaveDependants(Obj** prop) {
   UndoJournal* j = Journal("UndoSaveDependants");
   // Room for all of them and for prop's own entry, or none: an entry that restores a link to
   // a statement the journal does not hold would name a disposed one.
-  if (!j || j->nmods + static_cast<int32_t>(dependants.size()) + 1 >= kUndoEntries) return;
+  if (!j || j->nmods + static_cast<int32_t>(dependants.size()) + 1 >= kUndoEntries) {
+    if (j && gOneStep.depth > 0) LoseOneStep();
+    return;
+  }
   for (Obj** d : dependants) {
     if (IsGraph(d)) {
       Add(*j, kUndoGraph, nullptr, (*d)->parent, (*d)->index);
@@ -434,6 +495,93 @@ void UndoTakePropDel(Obj** prop) {
   Add(*j, kUndoDeleted, prop, parent, index);
 }
 
+void UndoForgetInsertion(Obj** prop) {
+  UndoJournal* j = Working();
+  Obj** theory = prop ? (*prop)->parent : nullptr;
+  if (!j || !theory || j->nmods == 0) return;
+  const int32_t now = (*prop)->index;
+  // True when node is prop or lies inside it.
+  auto inProp = [prop](Obj** node) {
+    for (; node; node = (*node)->parent)
+      if (node == prop) return true;
+    return false;
+  };
+  // What becomes of each entry when prop leaves the journal's history.
+  enum Fate : uint8_t { kKeep, kShift, kDrop };
+  std::vector<Fate> fate(static_cast<size_t>(j->nmods));
+  // Follows prop from the insertion recorded by entry e through the entries after it: true when
+  // it ends where prop is now, with fate saying what each later entry becomes. Insertions and
+  // deletions in prop's theory move prop; an entry that names prop's place after it names one
+  // place less without prop; an entry about prop itself or inside it goes with prop.
+  auto follow = [&](int32_t e) {
+    int32_t at = j->index[e];
+    for (int32_t f = e + 1; f < j->nmods; ++f) {
+      fate[static_cast<size_t>(f)] = kKeep;
+      if (inProp(j->parent[f])) {
+        fate[static_cast<size_t>(f)] = kDrop;
+        continue;
+      }
+      if (j->mode[f] == kUndoMoved && (j->parent[f] == theory || j->otherParent[f] == theory)) return false;
+      if (j->parent[f] != theory) continue;
+      const int32_t k = j->index[f];
+      switch (j->mode[f]) {
+        case kUndoInserted:
+          if (k <= at)
+            ++at;
+          else
+            fate[static_cast<size_t>(f)] = kShift;
+          break;
+        case kUndoDeleted:
+          if (k == at) return false;  // prop was deleted: the entry was another statement's
+          if (k < at)
+            --at;
+          else
+            fate[static_cast<size_t>(f)] = kShift;
+          break;
+        default:
+          if (k == at)
+            fate[static_cast<size_t>(f)] = kDrop;
+          else if (k > at)
+            fate[static_cast<size_t>(f)] = kShift;
+          break;
+      }
+    }
+    return at == now;
+  };
+  int32_t e = j->nmods - 1;
+  for (; e >= 0; --e)
+    if (j->mode[e] == kUndoInserted && j->parent[e] == theory && follow(e)) break;
+  if (e < 0) {
+    // Its insertion is not in the journal: the journal agrees with the deletion only when no
+    // entry names a place in its theory or inside it.
+    for (int32_t f = 0; f < j->nmods; ++f)
+      if (j->parent[f] == theory || inProp(j->parent[f]) ||
+          (j->mode[f] == kUndoMoved && j->otherParent[f] == theory)) {
+        if (gOneStep.depth > 0)
+          LoseOneStep();
+        else
+          EmptyJournal();
+        return;
+      }
+    return;
+  }
+  fate[static_cast<size_t>(e)] = kDrop;
+  int32_t kept = 0;
+  for (int32_t f = 0; f < j->nmods; ++f) {
+    const Fate what = f < e ? kKeep : fate[static_cast<size_t>(f)];
+    if (what == kDrop) {
+      DisposeObjQuiet(j->saved[f]);
+      j->saved[f] = nullptr;
+      continue;
+    }
+    if (what == kShift) --j->index[f];
+    KeepEntry(*j, f, kept);
+    ++kept;
+  }
+  for (int32_t f = kept; f < j->nmods; ++f) j->saved[f] = nullptr;
+  j->nmods = kept;
+}
+
 void ElevateUndo(Obj** node) {
   UndoJournal* j = Working();
   if (!j || !(*node)->parent) return;
@@ -459,7 +607,14 @@ void DoUndo() {
   UndoJournal& j = nb->undo;
   if (j.nmods >= kUndoEntries) oErrorDialog(kErrUndoIncomplete);
   DeDrawNotebook(nb);
-  if (j.nmods == 0) return;
+  if (j.nmods == 0) {
+    // Nothing to take back is said, never passed over in silence.
+    if (j.unrecorded)
+      oInfoDialog(kInfoUndoUnrecorded);
+    else
+      oInfoDialogNaming(kMsgNothingToChange, RunningCommandTitle().empty() ? "Undo" : RunningCommandTitle());
+    return;
+  }
   HiliteSel(0);
   ZeroTheSel();
   // Where a statement holding a restored part was taken away: the statement before it is

@@ -19,6 +19,7 @@
 #include "expr_text.h"
 #include "commands/case_commands.h"
 #include "commands/declare_commands.h"
+#include "notebook/manip_driver.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
@@ -167,7 +168,7 @@ TEST_F(StatementCommandsTest, ACaseTooBigToUndoIsSaidSoFirstAndKeptWhole) {
   std::string outlineWhenTold;
   oEffects().alert = [&](int16_t, int16_t code, const char*) {
     infos.push_back(code);
-    outlineWhenTold = Outline();
+    if (code == kInfoTooBigToUndo) outlineWhenTold = Outline();
     return int16_t{1};
   };
   for (int32_t kids : {kUndoEntries - 3, kUndoEntries - 1}) {
@@ -189,7 +190,8 @@ TEST_F(StatementCommandsTest, ACaseTooBigToUndoIsSaidSoFirstAndKeptWhole) {
       EXPECT_TRUE(infos.empty());
       EXPECT_EQ(Outline(), before);
     } else {
-      EXPECT_EQ(infos, std::vector<int16_t>{kInfoTooBigToUndo});
+      // Undo then says it has nothing to take back.
+      EXPECT_EQ(infos, (std::vector<int16_t>{kInfoTooBigToUndo, kMsgNothingToChange}));
       EXPECT_EQ(outlineWhenTold, before);
       EXPECT_EQ(Outline(), cased);
     }

@@ -1,5 +1,6 @@
 // The undo journal: undo and redo of inserted statements and replaced parts, the journal's
-// notebook, its limit, a cancelled copy, and a closed notebook.
+// notebook, its limit, a cancelled copy, a closed notebook, statements taken out of the journal
+// as never made, and commands made of steps.
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
 #include "expr_text.h"
+#include "notebook/manip_driver.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
@@ -44,6 +46,19 @@ class UndoTest : public NotebookTest {
     AppendProp(s, MainTheory);
     SetObj(s, 0, ReadExpr(text, ExprReadOptions{true, MainTheory}));
     return s;
+  }
+  // A new statement put at place `at` among those after the declaration, journalled.
+  Obj** Inserted(const char* text, int32_t at) {
+    Obj** s = NewTestStatement('A', 0);
+    InsertObj(MainTheory, (*decl)->index + 1 + at, s);
+    SetObj(s, 0, ReadExpr(text, ExprReadOptions{true, MainTheory}));
+    UndoSavePropIns(s);
+    return s;
+  }
+  // Deletes s as a manipulation deletes a new conclusion it left unchanged.
+  static void Forget(Obj** s) {
+    UndoForgetInsertion(s);
+    DeleteObj((*s)->parent, (*s)->index, (*s)->index + 1);
   }
   // Undo inside an error frame, so that an error names itself with the assertion log.
   void Undo() { EXPECT_EQ(oCatchError([] { DoUndo(); }), 0) << loggedInfo(); }
@@ -209,6 +224,141 @@ TEST_F(UndoTest, CancelWhileCopyingResetsTheJournal) {
   SetObj(s, 0, ReadExpr("w"));
   Undo();
   EXPECT_EQ(Shown(a), "w; p + q + r");
+}
+
+// A statement the command made and took away again leaves the journal as if never made: Undo
+// gives back the notebook before the command, redo the one after it, whatever came between
+// its insertion and its removal (the sanitizers see an entry left for the freed statement).
+TEST_F(UndoTest, StatementTakenAwayAsNeverMade) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, int32_t>> inserted;  // text and place, in order
+    const char* forgotten;
+    bool changedInside;  // the forgotten statement was changed after it was inserted
+    const char* after;   // the notebook after the command (and after redo)
+  };
+  const Case cases[] = {
+      {"last of three", {{"a", 1}, {"b", 2}, {"c", 3}}, "c", false, "q; a; b"},
+      {"middle of three", {{"a", 1}, {"b", 2}, {"c", 3}}, "b", false, "q; a; c"},
+      {"first, others after it", {{"a", 1}, {"b", 2}, {"c", 3}}, "a", false, "q; b; c"},
+      {"later ones put before it", {{"a", 1}, {"b", 1}, {"c", 0}}, "a", false, "c; q; b"},
+      {"changed in place and inside", {{"a", 1}, {"b", 2}}, "a", true, "q; b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Obj** p = Stmt("p");
+    ResetUndo();
+    UndoSave(MainTheory, (*p)->index);
+    SetObj(p, 0, ReadExpr("q"));
+    Obj** forgotten = nullptr;
+    for (const auto& [text, at] : c.inserted) {
+      Obj** s = Inserted(text, at);
+      if (std::string(text) == c.forgotten) forgotten = s;
+    }
+    ASSERT_NE(forgotten, nullptr);
+    if (c.changedInside) {
+      UndoSave(MainTheory, (*forgotten)->index);
+      UndoSave(forgotten, 0);
+      SetObj(forgotten, 0, ReadExpr("r"));
+    }
+    Forget(forgotten);
+    EXPECT_EQ(Shown(a), c.after);
+    Undo();
+    EXPECT_EQ(Shown(a), "p");
+    Undo();  // redo
+    EXPECT_EQ(Shown(a), c.after);
+    Undo();
+    EXPECT_EQ(Shown(a), "p");
+    EXPECT_TRUE(alerts.empty());
+    ResetUndo();
+    ZeroTheSel();
+    DeleteObj(MainTheory, (*decl)->index + 1, (*MainTheory)->count);
+  }
+}
+
+// Taken away without its insertion in the journal, a statement whose place the journal names
+// would leave entries pointing one place off: the journal is emptied, and Undo says it has
+// nothing to do instead of taking away the wrong statement.
+TEST_F(UndoTest, UnjournalledStatementTakenAwayEmptiesTheJournal) {
+  Stmt("p");
+  Obj** s = Stmt("s");
+  ResetUndo();
+  Inserted("a", 2);
+  Forget(s);
+  EXPECT_EQ(a->undo.nmods, 0);
+  Undo();
+  EXPECT_EQ(Shown(a), "p; a");
+  EXPECT_EQ(alerts, std::vector<int16_t>{kMsgNothingToChange});
+}
+
+// The steps of a command made of several (each starting its own journal) are undone and redone
+// together; a command that refuses before it changes anything leaves the journal of the one
+// before it.
+TEST_F(UndoTest, CommandOfStepsIsOneUndoStep) {
+  Stmt("p");
+  ResetUndo();
+  Inserted("z", 1);
+  {
+    UndoAsOneStep refused;  // refused before its first step
+  }
+  EXPECT_EQ(a->undo.nmods, 1);
+  {
+    UndoAsOneStep command;
+    StartUndo();
+    Inserted("a", 2);
+    {
+      UndoAsOneStep nested;
+      StartUndo();
+      Inserted("b", 3);
+    }
+    StartUndo();
+    Forget(Inserted("c", 4));
+    Inserted("d", 4);
+  }
+  EXPECT_EQ(Shown(a), "p; z; a; b; d");
+  Undo();
+  EXPECT_EQ(Shown(a), "p; z");
+  Undo();
+  EXPECT_EQ(Shown(a), "p; z; a; b; d");
+  EXPECT_TRUE(alerts.empty());
+  // The next command starts a journal of its own.
+  StartUndo();
+  Undo();
+  EXPECT_EQ(Shown(a), "p; z; a; b; d");
+  EXPECT_EQ(alerts, std::vector<int16_t>{kMsgNothingToChange});
+}
+
+// A command made of steps that changes more than the journal holds, or runs a step that does
+// not record its change, keeps nothing in the journal: Undo says so and changes nothing (part of
+// the command put back would be a notebook that never was).
+TEST_F(UndoTest, CommandOfStepsNotRecordedIsSaid) {
+  for (bool overflow : {true, false}) {
+    SCOPED_TRACE(overflow ? "overflow" : "unrecorded step");
+    Stmt("p");
+    ResetUndo();
+    {
+      UndoAsOneStep command;
+      StartUndo();
+      Inserted("a", 1);
+      if (overflow) {
+        for (int32_t i = 0; i < kUndoEntries; ++i) Inserted("b", 2);
+      } else {
+        ResetUndo();
+        Stmt("b");
+        StartUndo();
+        Inserted("c", 1);
+      }
+    }
+    EXPECT_EQ(a->undo.nmods, 0);
+    const int32_t count = (*MainTheory)->count;
+    alerts.clear();
+    Undo();
+    EXPECT_EQ((*MainTheory)->count, count);
+    EXPECT_EQ(alerts, std::vector<int16_t>{kInfoUndoUnrecorded});
+    ResetUndo();
+    ZeroTheSel();
+    DeleteObj(MainTheory, (*decl)->index + 1, (*MainTheory)->count);
+  }
 }
 
 TEST_F(UndoTest, ClosedNotebookLeavesNoJournal) {
