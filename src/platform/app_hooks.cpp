@@ -75,12 +75,6 @@ std::vector<std::string>& oCallLog() {
   return log;
 }
 
-namespace {
-bool gTraceCalls = false;
-}  // namespace
-
-void oTraceCalls(bool on) { gTraceCalls = on; }
-
 void oLogCall(const char* format, ...) {
   char line[512];
   va_list args;
@@ -88,7 +82,7 @@ void oLogCall(const char* format, ...) {
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
   oCallLog().emplace_back(line);
-  if (gTraceCalls) oTrace("%s", line);
+  oTrace("%s", line);
 }
 
 void oCallGenMenu(int16_t menu, int16_t item) { oApp().genMenu(menu, item); }

@@ -56,9 +56,6 @@ void oResetAppHooks();
 // read by the event scripts' expect-log.
 std::vector<std::string>& oCallLog();
 void oLogCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Whether the logged calls also go to the trace (a script's run or --trace); off, the terminal of
-// a plain start stays quiet.
-void oTraceCalls(bool on);
 
 // Calls through the hooks.
 // Hands a chosen menu item to the menu-command switch the application installed (oApp().genMenu).

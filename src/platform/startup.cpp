@@ -148,7 +148,6 @@ int32_t oRunProgram(int argc, char** argv) {
     return 0;
   }
   traceSteps = options.trace || !options.script.empty();
-  oTraceCalls(traceSteps);
   oSetKeyTableDump(options.trace);
   // A script is read whole before anything runs: a bad line ends the run here.
   std::unique_ptr<oEventScript> script;
