@@ -102,24 +102,41 @@ std::string Trim(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-// ---- The table ----
-
-TEST_F(Limits, ClassicLimitsTable) {
-  std::ifstream in(std::string(QUANTORA_SOURCE_DIR) + "/tests/algebra/data/classic_limits.txt");
-  ASSERT_TRUE(in) << "the table is missing";
+// The classic limits table: one row per line, "point | side | function | value" (side "+", "-"
+// or blank). An absolute value is written @|[...], whose bar the split at "|" cuts; it is put
+// back together here. Each row keeps its line for messages.
+struct LimitRow {
   std::string line;
-  int32_t cases = 0, wrong = 0, estimated = 0;
+  std::vector<std::string> field;
+};
+
+std::vector<LimitRow> ReadClassicLimits() {
+  std::ifstream in(std::string(QUANTORA_SOURCE_DIR) + "/tests/algebra/data/classic_limits.txt");
+  EXPECT_TRUE(in) << "the table is missing";
+  std::vector<LimitRow> rows;
+  std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::vector<std::string> field;
     std::stringstream fields(line);
     for (std::string f; std::getline(fields, f, '|');) field.push_back(Trim(f));
-    // An absolute value is written @|[...], whose bar the split above cut.
     while (field.size() > 4) {
       field[2] += "|" + field[3];
       field.erase(field.begin() + 3);
     }
-    ASSERT_EQ(field.size(), 4u) << line;
+    EXPECT_EQ(field.size(), 4u) << line;
+    if (field.size() == 4) rows.push_back({line, field});
+  }
+  return rows;
+}
+
+// ---- The table ----
+
+TEST_F(Limits, ClassicLimitsTable) {
+  int32_t cases = 0, wrong = 0, estimated = 0;
+  for (const LimitRow& row : ReadClassicLimits()) {
+    const std::string& line = row.line;
+    const std::vector<std::string>& field = row.field;
     ++cases;
     char side = field[1] == "+" ? '+' : field[1] == "-" ? '-' : ' ';
     Outcome got = Calc(Limit(field[0], field[2], side));
@@ -158,8 +175,6 @@ TEST_F(Limits, ClassicLimitsTable) {
 // limit with a finite value, and each side that tends to infinity. An expression written out
 // must calculate to the limit's value; an infinite side is never written out as a number.
 TEST_F(Limits, OneSidedLimitsWrittenOutCalculateToTheirValues) {
-  std::ifstream in(std::string(QUANTORA_SOURCE_DIR) + "/tests/algebra/data/classic_limits.txt");
-  ASSERT_TRUE(in) << "the table is missing";
   ObjHolder x(Bound("x"));
   auto written = [&](const std::string& point, const std::string& f, char side, LimitResult::Kind* kind) {
     ObjHolder at(Bound(point)), fx(Bound(f));
@@ -167,17 +182,9 @@ TEST_F(Limits, OneSidedLimitsWrittenOutCalculateToTheirValues) {
     EXPECT_EQ(oCatchError([&] { e = ExactLimitExpression(x.get(), at.get(), fx.get(), side, kind); }), 0);
     return ObjHolder(e);
   };
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> field;
-    std::stringstream fields(line);
-    for (std::string f; std::getline(fields, f, '|');) field.push_back(Trim(f));
-    while (field.size() > 4) {
-      field[2] += "|" + field[3];
-      field.erase(field.begin() + 3);
-    }
-    ASSERT_EQ(field.size(), 4u) << line;
+  for (const LimitRow& row : ReadClassicLimits()) {
+    const std::string& line = row.line;
+    const std::vector<std::string>& field = row.field;
     const std::string& want = field[3];
     if (want == "differ" || want == "oscillates") continue;
     for (char side : {'+', '-'}) {
