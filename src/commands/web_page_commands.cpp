@@ -3,6 +3,7 @@
 #include "commands/web_page_commands.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,7 +16,12 @@
 #include "core/file_types.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "editor/echar.h"
+#include "editor/ematrix.h"
+#include "editor/esize.h"
 #include "editor/estring.h"
+#include "editor/eword.h"
+#include "expr/kinds.h"
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
 #include "formats/text_generation.h"
@@ -74,14 +80,38 @@ void CollectStatements(Obj** theory, std::vector<std::string>& out) {
   }
 }
 
+// A graph's picture in a sentence: what it plots, each plot's expression as typed ("A graph of
+// y=sin(x); x^2+y^2=1"), cases entered.
+void CollectPlots(Obj** t, std::string& plots) {
+  oCheckStack();
+  for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
+    Obj** s = SubObj(t, i);
+    if (!s) continue;
+    if ((*s)->type == oKind::CaseTheory) {
+      CollectPlots(s, plots);
+      continue;
+    }
+    if (!IsPlot(s) || FirstSubObj(s) >= (*s)->count || !SubObj(s, FirstSubObj(s))) continue;
+    std::string text;
+    if (oCatchError([&] { text = oMacRomanToUtf8(InfixText(SubObj(s, FirstSubObj(s)))); }) != 0) oDropError();
+    if (!text.empty()) plots += (plots.empty() ? "" : "; ") + text;
+  }
+}
+
+std::string GraphText(Obj** graph) {
+  std::string plots;
+  CollectPlots(graph, plots);
+  const char* text = oGetString(plots.empty() ? kMsgGraphPicture : kMsgGraphOf);
+  std::string sentence = oMacRomanToUtf8(text ? text : "");
+  if (const size_t at = sentence.find("%s"); at != std::string::npos) sentence.replace(at, 2, plots);
+  return sentence;
+}
+
 // The text of a shown row for readers of its picture: a comment's text, a case's statements in
 // turn, a statement's mathematics as typed; nothing for what has no text.
 std::string RowText(Obj** row) {
   if ((*row)->type == oKind::Comment) return CommentText(row);
-  if ((*row)->type == oKind::Graph2D || (*row)->type == oKind::Graph3D) {
-    const char* graph = oGetString(kMsgGraphPicture);
-    return oMacRomanToUtf8(graph ? graph : "");
-  }
+  if ((*row)->type == oKind::Graph2D || (*row)->type == oKind::Graph3D) return GraphText(row);
   if ((*row)->type == oKind::CaseTheory) {
     std::vector<std::string> texts;
     CollectStatements(row, texts);
@@ -92,6 +122,117 @@ std::string RowText(Obj** row) {
   std::string text;
   if (oCatchError([&] { text = TypedText(row); }) != 0) oDropError();
   return text;
+}
+
+// A comment as page markup: its words as text in their family, size, face and colour, blanks
+// and tabs as blanks, the lines of a ruled comment as line breaks, and everything else (math
+// templates, matrices, pictures) as a picture of the page's folder whose alternative is the
+// math as plain text. The screen draws no underline, so none is written either.
+class CommentMarkup {
+ public:
+  CommentMarkup(const std::string& folder, bool write, int32_t* pictures)
+      : folder_(folder), write_(write), pictures_(pictures) {}
+  std::string html;
+
+  void walk(eExpr* e) {
+    oCheckStack();
+    if (e == nullptr) return;
+    if (e->isWord()) {
+      word(static_cast<eWord*>(e));
+    } else if (auto* p = dynamic_cast<ePseudo*>(e); p && (p->isSpace() || p->isTab())) {
+      html += ' ';
+    } else if (e->isDxMatrix()) {
+      // Ruled lines and fields of a comment's text.
+      auto* m = static_cast<eMatrix*>(e);
+      for (int32_t r = 0; r < m->rows; ++r) {
+        if (r > 0) html += "<br>";
+        for (int32_t c = 0; c < m->columns; ++c) {
+          if (c > 0) html += ' ';
+          walk(m->getMat(r, c));
+        }
+      }
+    } else if (e->isString() && !e->isTemplate()) {
+      for (int32_t i = 0; i < e->count; ++i) walk(e->get(i));
+    } else {
+      math(e);
+    }
+  }
+
+ private:
+  void word(eWord* w) {
+    const std::string text = FormatAsPlainUtf8(w, oColor{255, 255, 255, 255}, 1);
+    if (text.empty()) return;
+    const tsts saved = LocalTypeStyle;
+    SetLocalTypeStyle(w);
+    tsts style{};
+    w->effectiveStyle(&style);
+    LocalTypeStyle = saved;
+    std::string css;
+    const std::string family(style.family, strnlen(style.family, sizeof style.family));
+    // A symbol font's characters come as their Unicode characters: any font shows them.
+    if (!family.empty() && family[0] != '*' && family[0] != '?' && family.compare(0, 6, "Symbol") != 0 &&
+        family.compare(0, 6, "Qurfet") != 0) {
+      std::string name;
+      for (char c : family)
+        if (c != '\'' && c != '\\' && c != ';') name += c;
+      css += "font-family: '" + HTMLText(name) + "'; ";
+    }
+    if (style.size > 0 && style.size < 1000) css += "font-size: " + std::to_string(style.size) + "pt; ";
+    if (style.bold == 1) css += "font-weight: bold; ";
+    if (style.italic == 1) css += "font-style: italic; ";
+    if (w->color != 0) {
+      oColor c{};
+      ByteToColor(w->color, &c);
+      char rgb[32];
+      std::snprintf(rgb, sizeof rgb, "color: #%02X%02X%02X; ", c.red, c.green, c.blue);
+      css += rgb;
+    }
+    if (!css.empty()) css.pop_back();
+    std::string shown = text;
+    for (char& c : shown)
+      if (c == '\r') c = '\n';
+    const std::string body = HTMLTextUtf8(shown);
+    html += css.empty() ? body : "<span style=\"" + css + "\">" + body + "</span>";
+  }
+
+  void math(eExpr* e) {
+    auto& picture = WebPageHooks().mathPicture;
+    std::string alt = FormatAsPlainUtf8(e, oColor{255, 255, 255, 255}, 1);
+    for (char& c : alt)
+      if (c == '\r' || c == '\n') c = ' ';
+    if (!picture) {
+      html += HTMLTextUtf8(alt);
+      return;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "math-%03d.png", static_cast<int>(++*pictures_));
+    const WebPagePicture p = picture(e, folder_, name, write_);
+    html += "<img src=\"" + EscapeFileName(WebPictureFolder(base())) + "/" + name + "\" width=\"" +
+            std::to_string(p.width) + "\" height=\"" + std::to_string(p.height) + "\" style=\"vertical-align: -" +
+            std::to_string(p.descent) + "pt\" alt=\"" + HTMLTextUtf8(alt) + "\">";
+  }
+
+  // The base of the page's names: the folder's name without its "_files".
+  std::string base() const {
+    const size_t slash = folder_.rfind('/');
+    std::string name = slash == std::string::npos ? folder_ : folder_.substr(slash + 1);
+    const std::string ending = WebPictureFolder("");
+    if (name.size() >= ending.size()) name.resize(name.size() - ending.size());
+    return name;
+  }
+
+  std::string folder_;
+  bool write_;
+  int32_t* pictures_;
+};
+
+std::string CommentHTML(Obj** comment, const std::string& folder, bool write, int32_t* pictures) {
+  CommentData* d = CommentOf(comment);
+  eExpr* text = d && d->text ? d->text->get(0) : nullptr;
+  if (!text) return {};
+  CommentMarkup markup(folder, write, pictures);
+  markup.walk(text);
+  return markup.html;
 }
 
 void TheorySize(Obj** theory, int32_t* width, int32_t* height) {
@@ -127,14 +268,25 @@ std::vector<std::string> NotebookStatementTexts(Obj** mainTheory) {
 }
 
 std::string NotebookWebPage(Notebook* nb, const std::string& title, const std::string& paragraph,
-                            const std::string& fileBase, const std::vector<WebPagePicture>& pictures) {
+                            const std::string& fileBase, const std::vector<WebPagePicture>& pictures,
+                            const std::string& pictureFolder, bool write) {
   int32_t w = 0, h = 0;
   TheorySize(nb->mainTheory, &w, &h);
   std::vector<WebPageItem> items;
   if (pictures.empty()) {
-    for (std::string& text : NotebookStatementTexts(nb->mainTheory)) items.push_back({std::move(text), {}, 0, 0});
+    for (std::string& text : NotebookStatementTexts(nb->mainTheory)) items.push_back({std::move(text), {}, 0, 0, {}});
   }
-  for (const WebPagePicture& p : pictures) items.push_back({RowText(p.row), p.file, p.width, p.height});
+  const std::string folder = pictureFolder.empty() ? WebPictureFolder(fileBase) : pictureFolder;
+  int32_t math = 0;
+  for (const WebPagePicture& p : pictures) {
+    if (p.file.empty() && (*p.row)->type == oKind::Comment) {
+      std::string html = CommentHTML(p.row, folder, write, &math);
+      // An empty comment keeps its place as an empty line.
+      items.push_back({{}, {}, 0, 0, html.empty() ? "<br>" : html});
+      continue;
+    }
+    items.push_back({RowText(p.row), p.file, p.width, p.height, {}});
+  }
   const char* download = oGetString(kMsgDownloadNotebook);
   oOStringStream page;
   WriteHTMLFile(&page, title, fileBase, w, h, paragraph, items, download ? download : "");
@@ -170,7 +322,8 @@ void DoSaveAsHTML() {
   auto& pictures = WebPageHooks().pictures;
   const std::string page = NotebookWebPage(view->notebook, answers.title, answers.paragraph, base,
                                            pictures ? pictures(view->notebook->mainTheory, pictureFolder, false)
-                                                    : std::vector<WebPagePicture>{});
+                                                    : std::vector<WebPagePicture>{},
+                                           pictureFolder, false);
   const std::string typeLine = std::string(kWebTypeLine) + "\n";
   std::string replaced;
   if (HoldsOther(pageFile, page)) replaced += "\xD2" + ToProgramText(pageFile.get_CFname()) + "\xD3";
@@ -186,7 +339,11 @@ void DoSaveAsHTML() {
     if (hit != 1) return;
   }
   if (!view->saveUnderName(notebookFile)) return;
-  if (pictures) pictures(view->notebook->mainTheory, pictureFolder, true);
+  if (pictures) {
+    // The rows' pictures, then the comments' math, which the same page names.
+    const std::vector<WebPagePicture> drawn = pictures(view->notebook->mainTheory, pictureFolder, true);
+    NotebookWebPage(view->notebook, answers.title, answers.paragraph, base, drawn, pictureFolder, true);
+  }
   WriteTextFile(pageFile, page);
   WriteTextFile(typeFile, typeLine);
 }

@@ -18,7 +18,8 @@ inline constexpr int16_t kInfoNotWebNotebook = 13334;
 inline constexpr int16_t kErrNoWebName = 13335;
 inline constexpr int16_t kInfoWebNameShortened = 13336;  // with the name the files take
 inline constexpr int16_t kMsgDownloadNotebook = 638;
-inline constexpr int16_t kMsgGraphPicture = 639;  // a graph's text on the page
+inline constexpr int16_t kMsgGraphPicture = 639;  // a graph's text on the page, plotting nothing
+inline constexpr int16_t kMsgGraphOf = 640;  // a graph's text on the page: a format with its plots
 
 // One UTF-8 text per statement of the main theory in outline order (cases entered): a comment as
 // its plain text through the shipped template file, an assumption, conclusion, definition or
@@ -26,9 +27,11 @@ inline constexpr int16_t kMsgGraphPicture = 639;  // a graph's text on the page
 // left out.
 std::vector<std::string> NotebookStatementTexts(Obj** mainTheory);
 // The page of the notebook for the notebook file fileBase + ".vnp", showing the pictures of its
-// rows (without any: its statements' texts).
+// rows and its comments as text (without any pictures: its statements' texts). The comments'
+// math pictures go into pictureFolder (the page's folder when empty), written only when write.
 std::string NotebookWebPage(Notebook* nb, const std::string& title, const std::string& paragraph,
-                            const std::string& fileBase, const std::vector<WebPagePicture>& pictures);
+                            const std::string& fileBase, const std::vector<WebPagePicture>& pictures,
+                            const std::string& pictureFolder = {}, bool write = false);
 
 // Saves the front notebook as name.vnp beside name.html, a page that shows it (pictures in the
 // folder name_files) and embeds it, and the web server's type file "htaccess"; the page and the

@@ -740,7 +740,13 @@ void DoOpenNotebook() {
   if (oOpenFileDialog(prompt ? prompt : "", name, "nNt")) OpenFileView(name, 0);
 }
 
-void OpenDefaultFiles() { DoOpenNotebook(); }
+void OpenDefaultFiles() {
+  // The chooser of a plain launch: a file handed over by a second launch meanwhile closes it and
+  // opens at once.
+  oFilename name;
+  const char* prompt = oGetString(kMsgOpenPrompt);
+  if (oOpenFileDialog(prompt ? prompt : "", name, "nNt", true)) OpenFileView(name, 0);
+}
 
 void DefaultProps(Notebook* nb) {
   Obj** main = nb->mainTheory;

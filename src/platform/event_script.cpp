@@ -29,6 +29,7 @@
 #include "platform/menu_model.h"
 #include "platform/platform_services.h"
 #include "platform/popup_menu.h"
+#include "platform/trace_destination.h"
 
 namespace {
 // The questions about saving: save changes (items 1 Save, 2 Cancel, 3 Don't Save) and a file
@@ -57,31 +58,11 @@ std::string& uriLog() {
 }
 int32_t beeps = 0;
 
-// The terminal reads UTF-8, while the trace holds text in the program's character set (dialog
-// texts, window titles) beside text already in UTF-8 (the script's own notes and paths). Each
-// piece written goes out as it is when it is valid UTF-8, else converted from the program's
-// character set; a UTF-8 character cut at the end of a piece waits for the next piece (the
-// line's end follows at once).
-std::string forTerminal(const char* buf, size_t size) {
-  static std::string pending;
-  std::string piece = pending + std::string(buf, size);
-  pending.clear();
-  const gchar* end = nullptr;
-  if (g_utf8_validate(piece.data(), static_cast<gssize>(piece.size()), &end)) return piece;
-  const size_t valid = static_cast<size_t>(end - piece.data());
-  const size_t tail = piece.size() - valid;
-  if (tail <= 3 && g_utf8_get_char_validated(end, static_cast<gssize>(tail)) == static_cast<gunichar>(-2)) {
-    pending = piece.substr(valid);
-    piece.resize(valid);
-    return piece;
-  }
-  return oMacRomanToUtf8(piece);
-}
-
 // The trace stream while a script runs: standard error and a copy the script can expect from.
 ssize_t teeWrite(void*, const char* buf, size_t size) {
   traceText().append(buf, size);
-  const std::string shown = forTerminal(buf, size);
+  static oTraceUtf8 terminal;
+  const std::string shown = terminal.convert(buf, size);
   std::fwrite(shown.data(), 1, shown.size(), stderr);
   return static_cast<ssize_t>(size);
 }
