@@ -577,19 +577,23 @@ void oVectorPort::drawAsianString(const uint16_t* text, int32_t font, int32_t h,
   cairo_save(cr_);
   cairo_translate(cr_, h, v);
   cairo_rotate(cr_, Radians(angle));
-  cairo_new_path(cr_);
-  cairo_append_path(cr_, path);
   if (mode != 1) {
+    cairo_new_path(cr_);
+    cairo_append_path(cr_, path);
     double x1, y1, x2, y2;
     cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
     cairo_new_path(cr_);
     cairo_rectangle(cr_, x1, y1, x2 - x1, y2 - y1);
     ink(backColor, 1);
     cairo_fill(cr_);
-    cairo_append_path(cr_, path);
   }
+  // Shown as text, not filled as outlines: a reader of the document finds and copies the
+  // characters (a typed sign outside the program's own set, such as the multiplication sign).
   ink(c ? *c : color, mode == 0 ? 1 : mode);
-  cairo_fill(cr_);
+  cairo_new_path(cr_);
+  cairo_move_to(cr_, 0, 0);
+  oAsianTextShow(cr_, text, count, font, sixteenPoints);
+  cairo_new_path(cr_);
   cairo_restore(cr_);
   cairo_path_destroy(path);
 }

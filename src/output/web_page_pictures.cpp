@@ -16,6 +16,7 @@
 #include "core/filename.h"
 #include "editor/editing.h"
 #include "editor/enode.h"
+#include "editor/esize.h"
 #include "expr/obj.h"
 #include "expr/rows.h"
 #include "expr/tree_ops.h"
