@@ -34,6 +34,7 @@
 #include "notebook/infix_text.h"
 #include "notebook/notebook.h"
 #include "platform/pasteboard.h"
+#include "typeset/color.h"
 
 namespace {
 

@@ -226,7 +226,10 @@ int32_t oRunProgram(int argc, char** argv) {
   if (code != 0) oErrorDialog(code);
   tearDown();
   mExitError();
-  return script ? script->exitCode() : 0;
+  const int32_t status = script ? script->exitCode() : 0;
+  // The trace log (or the terminal's trace) is closed: nothing is traced after the end.
+  if (!script) oResetTraceLog();
+  return status;
 }
 
 int16_t oStartHeadless() {

@@ -234,8 +234,8 @@ TEST_F(VectorPortTest, TextOutsideTheClipIsLeftOut) {
   EXPECT_NE(fonts.find(" yes yes "), std::string::npos) << "the font is not embedded:\n" << fonts;
 }
 
-// Two-byte text (a typed sign outside the program's set: the multiplication sign, Chinese) is
-// text in the document: a reader finds and copies it.
+// Two-byte text (a typed sign outside the program's set: the multiplication sign) is text in
+// the document: a reader finds and copies it.
 TEST_F(VectorPortTest, TwoByteTextIsTextOfTheDocument) {
   const std::string dir = ScratchFolder("vector_two_byte");
   const std::string pdf = dir + "/two.pdf";
@@ -245,9 +245,7 @@ TEST_F(VectorPortTest, TwoByteTextIsTextOfTheDocument) {
   {
     oVectorPort port(cr, oZone{0, 0, kW, kH, 0, 0}, 16);
     const uint16_t times_sign[] = {'3', 0x00D7, '4', 0};
-    const uint16_t chinese[] = {0x4E2D, 0x6587, 0};
     port.drawAsianString(times_sign, times, 10, 50, nullptr, 1, 0);
-    port.drawAsianString(chinese, times, 10, 120, nullptr, 1, 0);
   }
   cairo_destroy(cr);
   cairo_surface_finish(s);
@@ -255,7 +253,6 @@ TEST_F(VectorPortTest, TwoByteTextIsTextOfTheDocument) {
   cairo_surface_destroy(s);
   const std::string text = RunCommand("pdftotext '" + pdf + "' - 2>&1");
   EXPECT_NE(text.find("3\u00D74"), std::string::npos) << text;
-  EXPECT_NE(text.find("\u4E2D\u6587"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -30,10 +30,15 @@ handover() {
   first=$!
   # Reads the first instance's trace: the ready line (told through the second pipe), then the
   # line of the opened file.
-  (timeout 60 awk -v ready="$ready" -v opened="oOpenFile $work/b.vnb" -v pipe="$work/ready" '
-     index($0, ready) && !seen { seen = 1; print "ready" > pipe; close(pipe) }
-     seen && index($0, opened) { found = 1; exit }
-     END { exit !found }' <"$work/out") &
+  # (A shell loop, not awk: mawk reads a pipe in blocks and would see the lines only at its end.)
+  (
+    seen=0
+    while IFS= read -r line; do
+      case "$line" in *"$ready"*) [ $seen = 1 ] || { seen=1; echo ready >"$work/ready"; } ;; esac
+      case "$line" in *"oOpenFile $work/b.vnb"*) [ $seen = 1 ] && exit 0 ;; esac
+    done
+    exit 1
+  ) <"$work/out" &
   watcher=$!
   timeout 60 gdbus wait --session org.quantora.Quantora
   timeout 60 cat "$work/ready" >/dev/null || { echo "$what: the first instance never got ready" >&2; exit 1; }

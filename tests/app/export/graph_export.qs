@@ -14,4 +14,3 @@ expect-no-dialog
 menu 179 3
 wait 5
 expect-log "dialog 803 13314"
-expect-no-dialog

@@ -18,8 +18,8 @@ fixtures = sys.argv[1]
 def read(name):
     return open('%s/%s.vnb' % (fixtures, name), encoding='latin-1').read()
 def graph(name, flags):
-    # The graph record of a fixture, its flag byte set (bit 0 details, bit 4 animation), without
-    # the plot caches, which the program computes again.
+    # The graph record of a fixture, its flag byte set (bit 0: details shown), without the plot
+    # caches, which the program computes again.
     text = read(name)
     start = text.index('~G1') if '~G1' in text else text.index('~Z1')
     end = text.index('~t~p0\n', start) + len('~t~p0\n')
@@ -30,16 +30,16 @@ def graph(name, flags):
     return '\n'.join(lines)
 head = ''.join(read('sine_graph_details').splitlines(True)[:8])
 rows = ['~V?v0 (%s)~p0\n' % n for n in ('y', 't', 'a', 'x', 'u', 'w')]
-rows += ['~V?f256 (sin)~p0\n', "~V?c1 ('p)~p0\n"]
+rows += ['~V?f256 (sin)~p0\n', "~V?c1 ('p)~p0\n", '~V?f0 (g)~p0\n']
 comment = read('web_page')
 comment = comment[comment.index('~Q\n'):comment.index('~p0\n', comment.index('~Q\n')) + 4]
 for section in range(4):
     rows.append(comment)
     rows += ['~A(x=%d)~p0\n' % k for k in range(3)]
     rows.append(graph('sine_graph_details', 3))
-    rows.append(graph('animated_sine', 17 if section % 2 else 16))
+    rows.append(graph('animated_sine', 1 if section % 2 else 0))
     rows.append(graph('sine_family', 3))
-    rows.append('~A(x^2)~p0\n1 ~NR1 3 0 1 5 ? ? ? ?\n0\n1\n4\n9\n16\ny~p0\n')
+    rows.append('~A(x^2)~p0\n1 ~NR1 3 0 1 5 ? ? ? ?\n0\n1\n4\n9\n16\ng~p0\n')
     rows.append(graph('surface_main', 0))
 open('mixed.vnb', 'w', encoding='latin-1').write(head + '0 '.join(rows) + '0 ~e\n')
 PY
@@ -61,8 +61,8 @@ from PIL import Image
 pages = sorted(glob.glob('page-*.png'))
 if len(pages) != int(sys.argv[1]):
     sys.exit('%d pages rendered of %s' % (len(pages), sys.argv[1]))
-blank = [i + 1 for i, p in enumerate(pages[:-1]) if Image.open(p).getextrema()[0] > 128]
+blank = [i + 1 for i, p in enumerate(pages[:-1]) if Image.open(p).convert('L').getextrema()[0] > 128]
 if blank:
     sys.exit('pages %s have no ink' % blank)
 PY
-echo "$pages pages, each with ink"
+echo "$pages pages, each with ink but perhaps the last"

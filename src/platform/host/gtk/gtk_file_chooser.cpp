@@ -27,24 +27,27 @@ GtkWidget* nameEntry(GtkWidget* w) {
 // name once its list closes: left on the menu's button, what the user types next would start
 // the chooser's search instead of going into the name. The name's selection and caret stay as
 // they were before the menu opened (taking the focus would select the whole name).
+void menuShownOrHidden(GObject* combo, GParamSpec*, gpointer to) {
+  gboolean shown = FALSE;
+  g_object_get(combo, "popup-shown", &shown, nullptr);
+  GtkEditable* name = GTK_EDITABLE(to);
+  gint start = 0;
+  gint end = 0;
+  if (shown) {
+    gtk_editable_get_selection_bounds(name, &start, &end);
+    g_object_set_data(G_OBJECT(to), "quantora-start", GINT_TO_POINTER(start + 1));
+    g_object_set_data(G_OBJECT(to), "quantora-end", GINT_TO_POINTER(end + 1));
+    return;
+  }
+  start = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(to), "quantora-start")) - 1;
+  end = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(to), "quantora-end")) - 1;
+  gtk_widget_grab_focus(GTK_WIDGET(to));
+  if (start >= 0 && end >= 0) gtk_editable_select_region(name, start, end);
+}
+
 void focusNameAfterMenus(GtkWidget* w, GtkWidget* entry) {
   if (GTK_IS_COMBO_BOX(w)) {
-    g_signal_connect(w, "notify::popup-shown", G_CALLBACK(+[](GObject* combo, GParamSpec*, gpointer to) {
-                       gboolean shown = FALSE;
-                       g_object_get(combo, "popup-shown", &shown, nullptr);
-                       GtkEditable* name = GTK_EDITABLE(to);
-                       gint start = 0, end = 0;
-                       if (shown) {
-                         gtk_editable_get_selection_bounds(name, &start, &end);
-                         g_object_set_data(G_OBJECT(to), "quantora-start", GINT_TO_POINTER(start + 1));
-                         g_object_set_data(G_OBJECT(to), "quantora-end", GINT_TO_POINTER(end + 1));
-                         return;
-                       }
-                       start = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(to), "quantora-start")) - 1;
-                       end = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(to), "quantora-end")) - 1;
-                       gtk_widget_grab_focus(GTK_WIDGET(to));
-                       if (start >= 0 && end >= 0) gtk_editable_select_region(name, start, end);
-                     }), entry);
+    g_signal_connect(w, "notify::popup-shown", G_CALLBACK(menuShownOrHidden), entry);
     return;
   }
   if (!GTK_IS_CONTAINER(w)) return;
