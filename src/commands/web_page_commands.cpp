@@ -146,7 +146,10 @@ class CommentMarkup {
       // Ruled lines and fields of a comment's text.
       auto* m = static_cast<eMatrix*>(e);
       for (int32_t r = 0; r < m->rows; ++r) {
-        if (r > 0) html += "<br>";
+        if (r > 0) {
+          close();
+          html += "<br>";
+        }
         for (int32_t c = 0; c < m->columns; ++c) {
           if (c > 0) html += ' ';
           walk(m->getMat(r, c));
@@ -192,11 +195,26 @@ class CommentMarkup {
     std::string shown = text;
     for (char& c : shown)
       if (c == '\r') c = '\n';
-    const std::string body = HTMLTextUtf8(shown);
-    html += css.empty() ? body : "<span style=\"" + css + "\">" + body + "</span>";
+    // Words of one style share one span, with the blanks between them.
+    if (css != open_) {
+      close();
+      if (!css.empty()) html += "<span style=\"" + css + "\">";
+      open_ = css;
+    }
+    html += HTMLTextUtf8(shown);
   }
 
+ public:
+  // Ends the span of the words last written.
+  void close() {
+    if (!open_.empty()) html += "</span>";
+    open_.clear();
+  }
+
+ private:
+
   void math(eExpr* e) {
+    close();
     auto& picture = WebPageHooks().mathPicture;
     std::string alt = FormatAsPlainUtf8(e, oColor{255, 255, 255, 255}, 1);
     for (char& c : alt)
@@ -225,6 +243,7 @@ class CommentMarkup {
   std::string folder_;
   bool write_;
   int32_t* pictures_;
+  std::string open_;  // the style of the open span, empty when none is open
 };
 
 std::string CommentHTML(Obj** comment, const std::string& folder, bool write, int32_t* pictures) {
@@ -233,6 +252,7 @@ std::string CommentHTML(Obj** comment, const std::string& folder, bool write, in
   if (!text) return {};
   CommentMarkup markup(folder, write, pictures);
   markup.walk(text);
+  markup.close();
   return markup.html;
 }
 

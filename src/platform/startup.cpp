@@ -169,7 +169,14 @@ int32_t oRunProgram(int argc, char** argv) {
   if (!launch.headless && !script && mRegisterInstance(launch)) return 0;
   // The trace of a run goes to the trace log, or to the terminal when asked for: a plain start
   // keeps the terminal quiet. A script's run keeps the trace it captured.
-  if (!script && !options.version) mOpenTraceDestination(options.trace);
+  // The run's own trace destination is closed on every way out of the run.
+  struct TraceScope {
+    bool opened = false;
+    ~TraceScope() {
+      if (opened) oResetTraceLog();
+    }
+  } traceScope;
+  if (!script && !options.version) traceScope.opened = mOpenTraceDestination(options.trace);
   for (const std::string& option : options.unknown) oTrace("unknown option: %s", option.c_str());
 
   step("mInitMemory");
@@ -226,10 +233,7 @@ int32_t oRunProgram(int argc, char** argv) {
   if (code != 0) oErrorDialog(code);
   tearDown();
   mExitError();
-  const int32_t status = script ? script->exitCode() : 0;
-  // The trace log (or the terminal's trace) is closed: nothing is traced after the end.
-  if (!script) oResetTraceLog();
-  return status;
+  return script ? script->exitCode() : 0;
 }
 
 int16_t oStartHeadless() {

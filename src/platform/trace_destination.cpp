@@ -52,7 +52,8 @@ int destinationClose(void* cookie) {
 
 std::string oTraceLogPath() { return oStateFolderPath() + "/trace.log"; }
 
-void mOpenTraceDestination(bool toTerminal) {
+bool mOpenTraceDestination(bool toTerminal) {
+  if (oTraceGoesToFile()) return false;
   auto* d = new Destination;
   if (toTerminal) {
     d->target = stderr;
@@ -66,17 +67,16 @@ void mOpenTraceDestination(bool toTerminal) {
   }
   if (d->target == nullptr) {
     delete d;
-    return;
+    return false;
   }
   cookie_io_functions_t io{};
   io.write = destinationWrite;
   io.close = destinationClose;
   if (FILE* f = fopencookie(d, "w", io)) {
     oTraceFile(f);
-    if (KZDebugStream == f) return;
-    std::fclose(f);  // a trace file was open already: it keeps the trace
-    return;
+    return true;
   }
   if (d->owned) std::fclose(d->target);
   delete d;
+  return false;
 }

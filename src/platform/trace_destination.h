@@ -24,5 +24,6 @@ class oTraceUtf8 {
 std::string oTraceLogPath();
 
 // Makes the trace of this run go to the terminal (standard error) when toTerminal, else to the
-// trace log, in UTF-8. A log that cannot be created leaves the trace where it was.
-void mOpenTraceDestination(bool toTerminal);
+// trace log, in UTF-8; true when it did. A trace file installed already keeps the trace, and a
+// log that cannot be created leaves the trace where it was.
+bool mOpenTraceDestination(bool toTerminal);

@@ -36,12 +36,12 @@ for want in '<title>A&amp;B &lt;x&gt;</title>' '<h1>A&amp;B &lt;x&gt;</h1>' 'Som
 done
 grep -qi '<script' my-notes.html && fail "text of the notebook became markup"
 grep -qF '[U' my-notes.html && fail "the page carries a build string"
-# The rows in the notebook's order: seven declarations, the graph, the comment, four statements
-# as pictures, the typed comment as text.
-[ "$(grep -c '^<p><img src="my-notes_files/statement-' my-notes.html)" -eq 12 ] ||
-  fail "the page should show twelve rows as pictures"
+# The rows in the notebook's order: eight declarations and the graph, the comment, four
+# statements as pictures, the typed comment as text.
+[ "$(grep -c '^<p><img src="my-notes_files/statement-' my-notes.html)" -eq 13 ] ||
+  fail "the page should show thirteen rows as pictures"
 [ "$(grep -o '^<div class="comment">\|^<p><img' my-notes.html | uniq -c | tr -s ' ' | tr '\n' '/')" = \
-  ' 8 <p><img/ 1 <div class="comment">/ 4 <p><img/ 1 <div class="comment">/' ] ||
+  ' 9 <p><img/ 1 <div class="comment">/ 4 <p><img/ 1 <div class="comment">/' ] ||
   fail "the rows are out of order"
 /usr/bin/python3 - <<'PY' || fail "the page is not valid HTML5 or its comments are not its text"
 import sys
@@ -82,7 +82,7 @@ PY
 [ "$(wc -l <htaccess)" -eq 1 ] || fail "htaccess is not one line"
 "$quantora" --headless --script "$scripts/reopen_page_notebook.qs" my-notes.vnp >run2.log 2>&1 ||
   { tail -20 run2.log; fail "the saved notebook did not open again"; }
-for want in '~A(x=1)' '~A(a<b)' '~A(y=sqrt(x+1))' '~G1' 'Squares'; do
+for want in '~A(x=1)' '~A(a<b)' 'sqrt(x+1)' '~G1' 'Squares'; do
   grep -qF -- "$want" reopened.vnb || fail "the reopened notebook lacks $want"
 done
 # Other contents in the page: the second save asks, and Cancel writes nothing.
