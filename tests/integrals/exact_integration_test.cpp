@@ -8,6 +8,7 @@
 
 #include "algebra/exact_integration.h"
 #include "algebra/expand_integrate.h"
+#include "algebra/integral_substitution.h"
 #include "integrals_fixture.h"
 
 namespace {
@@ -108,6 +109,112 @@ TEST_F(ExactIntegration, TheCheckTellsWrongAnswers) {
   for (const auto& c : wrong) {
     ObjHolder f(Bound(c[0])), g(Bound(c[1]));
     EXPECT_FALSE(DifferentiatesBackAtPoints(f.get(), g.get(), x.get())) << c[0];
+  }
+}
+
+// The substitutions, each through its own entry point and through the stage the pipeline calls:
+// an answer that differentiates back, with no approximate number.
+TEST_F(ExactIntegration, SubstitutionsMakeRationalIntegrands) {
+  ObjHolder x(Bound("x"));
+  const struct {
+    Obj** (*method)(Obj**, Obj**);
+    const char* integrand;
+    double lo, hi;
+  } cases[] = {
+      // Roots of one linear fraction, the exponents' common denominator taken.
+      {IntegrateRootOfLinearFraction, "x/@%[x + 1]", -0.9, 3},
+      {IntegrateRootOfLinearFraction, "1/(@%[x] + @$[x, 3])", 0.1, 4},
+      {IntegrateRootOfLinearFraction, "@%[(x + 1)/(x - 1)]", 1.1, 4},
+      {IntegrateRootOfLinearFraction, "1/(x*@%[x + 4])", 0.1, 4},
+      {IntegrateRootOfLinearFraction, "x^2*@$[2*x + 3, 3]", -3, 3},
+      {IntegrateRootOfLinearFraction, "@%[4*x]/(1 + x)", 0.1, 4},
+      // Binomial differentials: (m + 1)/n an integer, then (m + 1)/n + p.
+      {IntegrateBinomialDifferential, "x^3*@%[1 + x^2]", -3, 3},
+      {IntegrateBinomialDifferential, "x/@%[x^2 + 1]", -3, 3},
+      {IntegrateBinomialDifferential, "1/(x*@%[x^2 - 1])", 1.1, 4},
+      {IntegrateBinomialDifferential, "@%[1 + x^(1/3)]/x^(2/3)", 0.1, 4},
+      {IntegrateBinomialDifferential, "1/(x^2*@%[1 + x^2])", -3, 3},
+      {IntegrateBinomialDifferential, "1/(x^4*@%[1 + x^2])", -3, 3},
+      {IntegrateBinomialDifferential, "1/(1 + x^2)^(3/2)", -3, 3},
+      // Rational functions of e^(kx) and of the hyperbolic functions.
+      {IntegrateRationalOfExp, "1/(1 + e^x)", -3, 3},
+      {IntegrateRationalOfExp, "e^(2*x)/(e^x + 1)", -3, 3},
+      {IntegrateRationalOfExp, "e^(3*x)/(e^(2*x) - 1)", 0.1, 3},
+      {IntegrateRationalOfExp, "1/(e^x + e^(-x))", -3, 3},
+      {IntegrateRationalOfExp, "tanh(x)", -3, 3},
+      {IntegrateRationalOfExp, "1/cosh(2*x)", -3, 3},
+      // Rational functions of ln x over x.
+      {IntegrateRationalOfLn, "1/(x*ln(x))", 1.1, 4},
+      {IntegrateRationalOfLn, "ln(x)^2/x", 0.1, 4},
+      {IntegrateRationalOfLn, "1/(x*(ln(x)^2 + 1))", 0.1, 4},
+      // Bioche's three substitutions, multiple angles included.
+      {IntegrateRationalOfTrig, "sin(x)^3*cos(x)^2", -3, 3},
+      {IntegrateRationalOfTrig, "sec(x)", -1.5, 1.5},
+      {IntegrateRationalOfTrig, "tan(x)", -1.5, 1.5},
+      {IntegrateRationalOfTrig, "1/(sin(x)*cos(x))", 0.1, 1.5},
+      {IntegrateRationalOfTrig, "sin(2*x)*cos(x)", -3, 3},
+      {IntegrateRationalOfTrig, "tan(x)^3", -1.5, 1.5},
+      {IntegrateRationalOfTrig, "1/(1 + cos(x)^2)", -1.5, 1.5},
+      {IntegrateRationalOfTrig, "cos(3*x)^3/sin(3*x)^2", 0.1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.integrand);
+    ObjHolder f(Bound(c.integrand));
+    ObjHolder r(c.method(x.get(), f.get()));
+    ASSERT_TRUE(r) << "no answer";
+    EXPECT_FALSE(Holds(r.get(), KindCode(oKind::Real))) << ShowExpr(r.get());
+    EXPECT_TRUE(DifferentiatesBack(r.get(), c.integrand, c.lo, c.hi)) << ShowExpr(r.get());
+    ObjHolder staged(IntegrateBySubstitution(x.get(), f.get()));
+    ASSERT_TRUE(staged) << "the stage gives no answer";
+    EXPECT_TRUE(DifferentiatesBack(staged.get(), c.integrand, c.lo, c.hi)) << ShowExpr(staged.get());
+  }
+  // What a substitution does not reach.
+  const struct {
+    Obj** (*method)(Obj**, Obj**);
+    const char* integrand;
+  } refused[] = {
+      {IntegrateRootOfLinearFraction, "@%[x^2 + 1]"},          // not a linear fraction
+      {IntegrateRootOfLinearFraction, "@%[x] + @%[x + 1]"},    // two different fractions
+      {IntegrateBinomialDifferential, "@%[1 + x^3]"},          // Chebyshev: not elementary
+      {IntegrateRationalOfExp, "x*e^x"},                       // x outside the exponentials
+      {IntegrateRationalOfExp, "e^(x^2)"},                     // no multiple of x
+      {IntegrateRationalOfLn, "ln(x)"},                        // no 1/x
+      {IntegrateRationalOfTrig, "x*sin(x)"},
+      {IntegrateRationalOfTrig, "1/(2 + sin(x))"},             // none of Bioche's symmetries
+  };
+  for (const auto& c : refused) {
+    ObjHolder f(Bound(c.integrand));
+    ObjHolder r(c.method(x.get(), f.get()));
+    EXPECT_FALSE(r) << c.integrand << " gave " << ShowExpr(r.get());
+  }
+}
+
+// The Risch-Norman stage on integrands of mixed exponentials, logarithms, arctangents and
+// trigonometric functions; integrands without an elementary antiderivative give none.
+TEST_F(ExactIntegration, RischNormanSolvesMixedTowers) {
+  ObjHolder x(Bound("x"));
+  const struct {
+    const char* integrand;
+    double lo, hi;
+  } cases[] = {
+      {"x*e^(x^2)", -2, 2},          {"ln(x)^2", 0.1, 4},           {"e^x*cos(x)", -3, 3},
+      {"x*arctan(x)", -3, 3},        {"x^2*sin(x)", -3, 3},         {"1/(x*ln(x))", 1.1, 4},
+      {"x*e^x/(x + 1)^2", 0, 3},     {"arctan(x)/x^2", 0.1, 3},     {"e^(2*x)*sin(3*x)", -2, 2},
+      {"x^3*e^(2*x)", -2, 2},        {"ln(x)/x^2", 0.1, 4},         {"tan(x)", -1.5, 1.5},
+      {"sin(x)^2", -3, 3},           {"x*ln(x^2 + 1)", -3, 3},      {"e^x*(sin(x) + cos(x))", -3, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.integrand);
+    ObjHolder f(Bound(c.integrand));
+    ObjHolder r(IntegrateRischNorman(x.get(), f.get()));
+    ASSERT_TRUE(r) << "no answer";
+    EXPECT_FALSE(Holds(r.get(), KindCode(oKind::Real))) << ShowExpr(r.get());
+    EXPECT_TRUE(DifferentiatesBack(r.get(), c.integrand, c.lo, c.hi)) << ShowExpr(r.get());
+  }
+  for (const char* none : {"e^(x^2)", "e^x/x", "sin(x)/x", "1/ln(x)"}) {
+    ObjHolder f(Bound(none));
+    ObjHolder r(IntegrateRischNorman(x.get(), f.get()));
+    EXPECT_FALSE(r) << none << " gave " << ShowExpr(r.get());
   }
 }
 
