@@ -4,6 +4,7 @@
 #include <flint/fmpz.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "algebra/equiv.h"
@@ -12,6 +13,7 @@
 #include "algebra/rational_integral.h"
 #include "algebra/simplify.h"
 #include "core/effects.h"
+#include "core/errors.h"
 #include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
@@ -19,6 +21,7 @@
 #include "expr/obj.h"
 #include "expr/predef.h"
 #include "expr/tree_ops.h"
+#include "numeric/calculate.h"
 
 namespace {
 
@@ -346,15 +349,46 @@ bool RationalPower(const QNum& c, const QNum& e, QNum* out) {
   return true;
 }
 
+// The value of e at x = v; false when it has none.
+bool ValueAt(Obj** e, Obj** x, double v, cx* out) {
+  ObjHolder value(NewReal(v));
+  ObjHolder at(SubstAll(DupObj(e), x, value.get()));
+  const int16_t err = oCatchError([&] { *out = CalcToComplex(at.get()); });
+  if (err == kErrCancel) oError(err);
+  if (err != 0) {
+    oDropError();
+    return false;
+  }
+  return std::isfinite(out->re) && std::isfinite(out->im);
+}
+
+// Whether the antiderivative jumps at x0 where the integrand has a finite real value: across
+// 2 eps its change would be about 2 eps f(x0), far below the tolerance.
+bool JumpsAt(Obj** antiderivative, Obj** integrand, Obj** x, double x0) {
+  cx f{}, left{}, right{};
+  if (!ValueAt(integrand, x, x0, &f) || std::fabs(f.im) > 1e-12) return false;
+  constexpr double kEps = 1e-7;
+  if (!ValueAt(antiderivative, x, x0 - kEps, &left) || !ValueAt(antiderivative, x, x0 + kEps, &right)) return true;
+  return std::hypot(right.re - left.re, right.im - left.im) > 1e-4 * (1 + std::fabs(f.re));
+}
+
 // ---- binomial differentials -----------------------------------------------------------------------
 
-// The integrand as a product c * x^m * B^p, B a sum a + b x^n; false for any other shape.
+// The binomial a + b x^n that every term's root is a power of, and its tree.
 struct Binomial {
-  QNum c, m, p, a, b, n;
+  QNum a, b, n;
   Obj** sum = nullptr;
 };
 
-// c * x^e for a term: false when the term holds anything else.
+// One term c x^m B^p.
+struct BinomialTerm {
+  QNum c, m, p;
+};
+
+// A sum of terms read so far grows no further than this.
+constexpr size_t kMaxBinomialTerms = 64;
+
+// c * x^e for a term of the binomial itself: false when the term holds anything else.
 bool MonomialOf(Obj** e, Obj** x, QNum* c, QNum* power) {
   oCheckStack();
   if (IsX(e, x)) {
@@ -411,60 +445,98 @@ bool MonomialOf(Obj** e, Obj** x, QNum* c, QNum* power) {
   }
 }
 
-// Reads the factors of e, each to the power scale, into b: x's powers into m, numbers into c,
-// one sum a + b x^n (the same sum may come twice) into p.
-bool BinomialFactors(Obj** e, Obj** x, const QNum& scale, Binomial* b) {
+// Whether sum (a Sum node) is a + b x^n with a, b and n not zero; the binomial of the
+// integrand when it is the first, else it must be the same one.
+bool AsBinomial(Obj** sum, Obj** x, Binomial* b) {
+  if ((*sum)->count != 2) return false;
+  QNum c0, p0, c1, p1;
+  if (!MonomialOf(SubObj(sum, 0), x, &c0, &p0) || !MonomialOf(SubObj(sum, 1), x, &c1, &p1)) return false;
+  if (fmpq_is_zero(p1.get())) {
+    std::swap(c0, c1);
+    std::swap(p0, p1);
+  }
+  if (!fmpq_is_zero(p0.get()) || fmpq_is_zero(p1.get()) || fmpq_is_zero(c0.get()) || fmpq_is_zero(c1.get()))
+    return false;
+  if (b->sum != nullptr)
+    return fmpq_equal(b->a.get(), c0.get()) && fmpq_equal(b->b.get(), c1.get()) && fmpq_equal(b->n.get(), p1.get());
+  b->sum = sum;
+  b->a = c0;
+  b->b = c1;
+  b->n = p1;
+  return true;
+}
+
+// The products of the terms of two sums.
+bool MultiplyTerms(const std::vector<BinomialTerm>& l, const std::vector<BinomialTerm>& r,
+                   std::vector<BinomialTerm>* out) {
+  if (l.size() * r.size() > kMaxBinomialTerms) return false;
+  std::vector<BinomialTerm> product;
+  for (const BinomialTerm& u : l) {
+    for (const BinomialTerm& v : r) {
+      BinomialTerm t;
+      fmpq_mul(t.c.get(), u.c.get(), v.c.get());
+      fmpq_add(t.m.get(), u.m.get(), v.m.get());
+      fmpq_add(t.p.get(), u.p.get(), v.p.get());
+      product.push_back(t);
+    }
+  }
+  *out = product;
+  return true;
+}
+
+// e as a sum of terms c x^m B^p for one binomial B: sums, products, quotients by a single
+// term, powers of a single term, integer powers of sums, and powers of B. False for any other
+// shape.
+bool BinomialTerms(Obj** e, Obj** x, Binomial* b, std::vector<BinomialTerm>* out) {
   oCheckStack();
-  QNum q;
-  if (ReadExactNumber(e, &q)) {
-    if (fmpq_is_zero(q.get())) return false;
-    // A number to a rational power stays rational only for integer powers here.
-    if (!fmpz_is_one(fmpq_denref(scale.get()))) return false;
-    fmpq_pow_si(q.get(), q.get(), fmpz_get_si(fmpq_numref(scale.get())));
-    fmpq_mul(b->c.get(), b->c.get(), q.get());
+  out->clear();
+  BinomialTerm single;
+  if (ReadExactNumber(e, &single.c)) {
+    out->push_back(single);
     return true;
   }
   if (IsX(e, x)) {
-    fmpq_add(b->m.get(), b->m.get(), scale.get());
+    fmpq_one(single.c.get());
+    fmpq_one(single.m.get());
+    out->push_back(single);
     return true;
   }
   switch (static_cast<oKind>((*e)->type)) {
     case oKind::Parens:
-      return (*e)->count == 1 && BinomialFactors(SubObj(e, 0), x, scale, b);
+      return (*e)->count == 1 && BinomialTerms(SubObj(e, 0), x, b, out);
     case oKind::Negate:
-      if ((*e)->count != 1 || !fmpz_is_one(fmpq_denref(scale.get()))) return false;
-      if (fmpz_is_odd(fmpq_numref(scale.get()))) fmpq_neg(b->c.get(), b->c.get());
-      return BinomialFactors(SubObj(e, 0), x, scale, b);
-    case oKind::Product:
-      for (int32_t i = 0; i < (*e)->count; ++i)
-        if (!BinomialFactors(SubObj(e, i), x, scale, b)) return false;
+      if ((*e)->count != 1 || !BinomialTerms(SubObj(e, 0), x, b, out)) return false;
+      for (BinomialTerm& t : *out) fmpq_neg(t.c.get(), t.c.get());
       return true;
-    case oKind::Quotient: {
-      if ((*e)->count != 2) return false;
-      QNum negated;
-      fmpq_neg(negated.get(), scale.get());
-      return BinomialFactors(SubObj(e, 0), x, scale, b) && BinomialFactors(SubObj(e, 1), x, negated, b);
-    }
     case oKind::Sum: {
-      if ((*e)->count != 2) return false;
-      if (b->sum != nullptr) {
-        if (!Equivalent(b->sum, e)) return false;
-        fmpq_add(b->p.get(), b->p.get(), scale.get());
-        return true;
+      std::vector<BinomialTerm> part;
+      for (int32_t i = 0; i < (*e)->count; ++i) {
+        if (!BinomialTerms(SubObj(e, i), x, b, &part)) return false;
+        out->insert(out->end(), part.begin(), part.end());
+        if (out->size() > kMaxBinomialTerms) return false;
       }
-      QNum c0, p0, c1, p1;
-      if (!MonomialOf(SubObj(e, 0), x, &c0, &p0) || !MonomialOf(SubObj(e, 1), x, &c1, &p1)) return false;
-      if (fmpq_is_zero(p1.get())) {
-        std::swap(c0, c1);
-        std::swap(p0, p1);
-      }
-      if (!fmpq_is_zero(p0.get()) || fmpq_is_zero(p1.get()) || fmpq_is_zero(c0.get()) || fmpq_is_zero(c1.get()))
+      return true;
+    }
+    case oKind::Product: {
+      std::vector<BinomialTerm> part;
+      out->push_back(BinomialTerm());
+      fmpq_one(out->back().c.get());
+      for (int32_t i = 0; i < (*e)->count; ++i)
+        if (!BinomialTerms(SubObj(e, i), x, b, &part) || !MultiplyTerms(*out, part, out)) return false;
+      return true;
+    }
+    case oKind::Quotient: {
+      std::vector<BinomialTerm> below;
+      if ((*e)->count != 2 || !BinomialTerms(SubObj(e, 0), x, b, out)) return false;
+      std::vector<BinomialTerm> top = *out;
+      if (!BinomialTerms(SubObj(e, 1), x, b, &below) || below.size() != 1 || fmpq_is_zero(below[0].c.get()))
         return false;
-      b->sum = e;
-      b->a = c0;
-      b->b = c1;
-      b->n = p1;
-      b->p = scale;
+      for (BinomialTerm& t : top) {
+        fmpq_div(t.c.get(), t.c.get(), below[0].c.get());
+        fmpq_sub(t.m.get(), t.m.get(), below[0].m.get());
+        fmpq_sub(t.p.get(), t.p.get(), below[0].p.get());
+      }
+      *out = top;
       return true;
     }
     default: {
@@ -475,8 +547,41 @@ bool BinomialFactors(Obj** e, Obj** x, const QNum& scale, Binomial* b) {
       } else if (!AsRadical(e, &base, &exponent)) {
         return false;
       }
-      fmpq_mul(exponent.get(), exponent.get(), scale.get());
-      return BinomialFactors(base, x, exponent, b);
+      while (Is(base, oKind::Parens) && (*base)->count == 1) base = SubObj(base, 0);
+      if (Is(base, oKind::Sum) && AsBinomial(base, x, b)) {
+        single.p = exponent;
+        fmpq_one(single.c.get());
+        out->push_back(single);
+        return true;
+      }
+      std::vector<BinomialTerm> inner;
+      if (!BinomialTerms(base, x, b, &inner)) return false;
+      if (inner.size() == 1) {
+        BinomialTerm t = inner[0];
+        QNum c;
+        if (fmpz_is_one(fmpq_denref(exponent.get()))) {
+          if (fmpz_cmp_si(fmpq_numref(exponent.get()), 64) > 0 || fmpz_cmp_si(fmpq_numref(exponent.get()), -64) < 0 ||
+              (fmpz_sgn(fmpq_numref(exponent.get())) < 0 && fmpq_is_zero(t.c.get())))
+            return false;
+          fmpq_pow_si(c.get(), t.c.get(), fmpz_get_si(fmpq_numref(exponent.get())));
+        } else if (!RationalPower(t.c, exponent, &c)) {
+          return false;
+        }
+        t.c = c;
+        fmpq_mul(t.m.get(), t.m.get(), exponent.get());
+        fmpq_mul(t.p.get(), t.p.get(), exponent.get());
+        out->push_back(t);
+        return true;
+      }
+      // A sum to a small natural power, multiplied out.
+      if (!fmpz_is_one(fmpq_denref(exponent.get())) || fmpz_sgn(fmpq_numref(exponent.get())) <= 0 ||
+          fmpz_cmp_si(fmpq_numref(exponent.get()), 6) > 0)
+        return false;
+      out->push_back(BinomialTerm());
+      fmpq_one(out->back().c.get());
+      for (slong k = fmpz_get_si(fmpq_numref(exponent.get())); k > 0; --k)
+        if (!MultiplyTerms(*out, inner, out)) return false;
+      return true;
     }
   }
 }
@@ -822,48 +927,78 @@ Obj** IntegrateRootOfLinearFraction(Obj** x, Obj** integrand) {
 
 Obj** IntegrateBinomialDifferential(Obj** x, Obj** integrand) {
   Binomial b;
-  fmpq_one(b.c.get());
+  std::vector<BinomialTerm> terms;
+  if (!BinomialTerms(integrand, x, &b, &terms) || b.sum == nullptr) return nullptr;
+  // s: the common denominator of the powers of B (none fractional: a rational function of a root
+  // of x, the first substitution's case).
+  fmpz_t lcm;
+  fmpz_init_set_ui(lcm, 1);
+  for (const BinomialTerm& t : terms) fmpz_lcm(lcm, lcm, fmpq_denref(t.p.get()));
+  const bool small = fmpz_cmp_si(lcm, kMaxMultiple) <= 0;
+  const int32_t s = small ? static_cast<int32_t>(fmpz_get_si(lcm)) : 0;
+  fmpz_clear(lcm);
+  if (!small || s == 1) return nullptr;
+  // Chebyshev's cases: every (m + 1)/n an integer, or every (m + 1)/n + p.
   QNum one;
   fmpq_one(one.get());
-  if (!BinomialFactors(integrand, x, one, &b) || b.sum == nullptr) return nullptr;
-  if (fmpz_is_one(fmpq_denref(b.p.get()))) return nullptr;  // an integer power: a rational function of a root of x
-  // k1 = (m + 1)/n, k2 = k1 + p.
-  QNum k1, k2;
-  fmpq_add(k1.get(), b.m.get(), one.get());
-  fmpq_div(k1.get(), k1.get(), b.n.get());
-  fmpq_add(k2.get(), k1.get(), b.p.get());
-  // s the denominator of p, ps = p s an integer.
-  int32_t k = 0, s = 0, ps = 0;
-  QNum denominator, psq;
-  fmpq_set_fmpz_frac(denominator.get(), fmpq_denref(b.p.get()), fmpq_denref(one.get()));
-  if (!SmallInteger(denominator, &s) || s > kMaxMultiple) return nullptr;
-  fmpq_mul_si(psq.get(), b.p.get(), s);
-  if (!SmallInteger(psq, &ps)) return nullptr;
+  bool secondCase = true, thirdCase = true;
+  std::vector<int32_t> k2, k3, ps;
+  for (const BinomialTerm& t : terms) {
+    QNum k, kp, scaled;
+    fmpq_add(k.get(), t.m.get(), one.get());
+    fmpq_div(k.get(), k.get(), b.n.get());
+    fmpq_add(kp.get(), k.get(), t.p.get());
+    int32_t v = 0;
+    secondCase = secondCase && SmallInteger(k, &v);
+    k2.push_back(v);
+    thirdCase = thirdCase && SmallInteger(kp, &v);
+    k3.push_back(v);
+    fmpq_mul_si(scaled.get(), t.p.get(), s);
+    if (!SmallInteger(scaled, &v)) return nullptr;
+    ps.push_back(v);
+  }
+  if (!secondCase && !thirdCase) return nullptr;
+  // The sum of the terms' rational functions of t.
   QPoly num, den;
+  fmpq_poly_one(den.get());
+  for (size_t i = 0; i < terms.size(); ++i) {
+    QNum scale;
+    QPoly tn, td, t1;
+    fmpq_set_si(scale.get(), secondCase ? s : -s, 1);
+    fmpq_mul(scale.get(), scale.get(), terms[i].c.get());
+    fmpq_div(scale.get(), scale.get(), b.n.get());
+    if (secondCase) {
+      // c/n ((t^s - a)/b)^(k-1) t^(ps) s t^(s-1)/b for t^s = a + b x^n.
+      fmpq_div(scale.get(), scale.get(), b.b.get());
+      RationalInT(s, b.a, b.b, k2[i] - 1, ps[i] + s - 1, scale, &tn, &td);
+    } else {
+      // -c s/(n a) ((t^s - b)/a)^(-k-1) t^(ps) t^(s-1) for t^s = a x^-n + b.
+      fmpq_div(scale.get(), scale.get(), b.a.get());
+      RationalInT(s, b.b, b.a, -k3[i] - 1, ps[i] + s - 1, scale, &tn, &td);
+    }
+    fmpq_poly_mul(num.get(), num.get(), td.get());
+    fmpq_poly_mul(t1.get(), tn.get(), den.get());
+    fmpq_poly_add(num.get(), num.get(), t1.get());
+    fmpq_poly_mul(den.get(), den.get(), td.get());
+    QPoly g;
+    fmpq_poly_gcd(g.get(), num.get(), den.get());
+    if (!g.IsZero() && g.Degree() > 0) {
+      fmpq_poly_div(num.get(), num.get(), g.get());
+      fmpq_poly_div(den.get(), den.get(), g.get());
+    }
+    if (den.Degree() > kMaxExactDegree / 4) return nullptr;
+  }
   ObjHolder root(s == 2 ? nSqrt(DupObj(b.sum)) : nRoot(DupObj(b.sum), NewInt(s)));
-  if (SmallInteger(k1, &k)) {
-    // c/n ((t^s - a)/b)^(k-1) t^(ps) s t^(s-1)/b.
-    QNum scale;
-    fmpq_set_si(scale.get(), s, 1);
-    fmpq_mul(scale.get(), scale.get(), b.c.get());
-    fmpq_div(scale.get(), scale.get(), b.n.get());
-    fmpq_div(scale.get(), scale.get(), b.b.get());
-    RationalInT(s, b.a, b.b, k - 1, ps + s - 1, scale, &num, &den);
-    return IntegrateInT(num, den, x, root.get());
-  }
-  if (SmallInteger(k2, &k)) {
-    // -c s/(n a) ((t^s - b)/a)^(-k-1) t^(ps) t^(s-1), t = x^(-n/s) (a + b x^n)^(1/s).
-    QNum scale;
-    fmpq_set_si(scale.get(), -s, 1);
-    fmpq_mul(scale.get(), scale.get(), b.c.get());
-    fmpq_div(scale.get(), scale.get(), b.n.get());
-    fmpq_div(scale.get(), scale.get(), b.a.get());
-    RationalInT(s, b.b, b.a, -k - 1, ps + s - 1, scale, &num, &den);
-    QNum power;
-    fmpq_div_fmpz(power.get(), b.n.get(), fmpq_denref(b.p.get()));
-    fmpq_neg(power.get(), power.get());
-    ObjHolder back(nTimes(nPower(DupObj(x), ExactNumberTree(power.get())), root.release()));
-    return IntegrateInT(num, den, x, back.get());
-  }
-  return nullptr;
+  if (secondCase) return IntegrateInT(num, den, x, root.get());
+  // t = x^(-n/s) (a + b x^n)^(1/s): equal to (a x^-n + b)^(1/s) for x > 0, and the form that
+  // keeps the answer right for x < 0 where the integrand is defined there.
+  QNum power;
+  fmpq_set_si(power.get(), -s, 1);
+  fmpq_div(power.get(), b.n.get(), power.get());
+  ObjHolder back(nTimes(nPower(DupObj(x), ExactNumberTree(power.get())), root.release()));
+  ObjHolder answer(IntegrateInT(num, den, x, back.get()));
+  // t has a pole at x = 0; where the integrand is finite there (sqrt(4 - x^2)), an arctangent of
+  // t jumps and the answer is no antiderivative across 0.
+  if (answer && JumpsAt(answer.get(), integrand, x, 0)) return nullptr;
+  return answer.release();
 }

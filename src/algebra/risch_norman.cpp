@@ -12,6 +12,7 @@
 #include "algebra/equiv.h"
 #include "algebra/exact_poly.h"
 #include "algebra/multi_rational.h"
+#include "algebra/rational_integral.h"
 #include "core/effects.h"
 #include "core/memory.h"
 #include "expr/constructors.h"
@@ -154,6 +155,16 @@ class Tower {
   }
 
   bool Empty() const { return kernels_.empty(); }
+
+  // Whether every kernel of other is one of this tower's.
+  bool Covers(const Tower& other) const {
+    for (const auto& k : other.kernels_) {
+      bool found = false;
+      for (const auto& mine : kernels_) found = found || (mine->kind == k->kind && Same(mine->key.get(), k->key.get()));
+      if (!found) return false;
+    }
+    return true;
+  }
 
   // Gives every kernel its variables (x is 0) and the ring; false when a multiple is too large.
   bool Build() {
@@ -474,6 +485,15 @@ class Tower {
   std::vector<MPoly> nums_;
 };
 
+// Whether e holds an integral.
+bool HoldsIntegral(Obj** e) {
+  bool found = false;
+  TravObj(
+      e, [](Obj** node, void* data) { if ((*node)->type == oKind::Integral) *static_cast<bool*>(data) = true; },
+      [](Obj**, void*) {}, &found);
+  return found;
+}
+
 // The irreducible factors of p over Q with their multiplicities (constants left out).
 bool Factors(const MPoly& p, std::vector<MPoly>* fs, std::vector<int32_t>* mult) {
   const fmpq_mpoly_ctx_struct* ctx = p.ctx();
@@ -627,9 +647,8 @@ bool Solve(const std::vector<MPoly>& columns, const MPoly& target, std::vector<Q
   return ok;
 }
 
-}  // namespace
-
-Obj** RischNormanAntiderivative(Obj** x, Obj** integrand) {
+// The ansatz on the whole integrand.
+Obj** WholeAntiderivative(Obj** x, Obj** integrand) {
   Tower tower(x);
   if (!tower.Collect(integrand) || tower.Empty() || !tower.Build()) return nullptr;
   const MRing& r = tower.Ring();
@@ -688,13 +707,35 @@ Obj** RischNormanAntiderivative(Obj** x, Obj** integrand) {
     fmpq_mpoly_mul(q.get(), q.get(), tower.DeriveTimesDen(l).get(), ctx);
     logColumns.push_back(q);
   }
+  // A logarithm's argument in x alone of degree d >= 2 also takes x^k / l for k < d - 1, whose
+  // integrals are arctangents or logarithms over l's roots (the rational integrator writes them):
+  // ln(x^2 + 1) integrates to x ln(x^2 + 1) - 2x + 2 arctan x.
+  struct RootColumn {
+    size_t log;
+    int32_t k;
+  };
+  std::vector<RootColumn> rootColumns;
+  std::vector<MPoly> rootPolys;
+  for (size_t j = 0; j < logs.size(); ++j) {
+    QPoly in;
+    if (!MToQPoly(logs[j], 0, &in) || in.Degree() < 2) continue;
+    MPoly q(r);
+    if (!fmpq_mpoly_divides(q.get(), w.get(), logs[j].get(), ctx)) return nullptr;
+    for (int32_t k = 0; k + 1 < in.Degree(); ++k) {
+      MPoly column(r), xk(r);
+      fmpq_mpoly_pow_ui(xk.get(), MPoly::Gen(r, 0).get(), static_cast<ulong>(k), ctx);
+      fmpq_mpoly_mul(column.get(), q.get(), xk.get(), ctx);
+      logColumns.push_back(column);
+      rootColumns.push_back({j, k});
+    }
+  }
   const MPoly dv = tower.DeriveTimesDen(v);
   const int32_t first = std::max<int32_t>(0, f.num.TotalDegree() - f.den.TotalDegree() + v.TotalDegree()) + 1;
   for (int32_t degree = first; degree <= first + kExtraDegrees; ++degree) {
     oTakeABreath();
     std::vector<std::vector<ulong>> monomials;
     Monomials(r.Vars(), degree, &monomials);
-    if (static_cast<int32_t>(monomials.size() + logs.size()) > kMaxUnknowns) break;
+    if (static_cast<int32_t>(monomials.size() + logColumns.size()) > kMaxUnknowns) break;
     // Each monomial's column: W/(B V^2) * (D(m) B V - m D(V) B).
     std::vector<MPoly> columns;
     QNum one;
@@ -738,7 +779,67 @@ Obj** RischNormanAntiderivative(Obj** x, Obj** integrand) {
       Obj** ln = nFFcall(NewPredef(kPredefLn), PolyTree(logs[j], gens));
       terms.emplace_back(fmpq_is_one(coefficient.get()) ? ln : nTimes(ExactNumberTree(coefficient.get()), ln));
     }
+    // The x^k / l parts, each l's numerator gathered and integrated exactly.
+    for (size_t j = 0; j < logs.size(); ++j) {
+      QPoly top, l;
+      for (size_t i = 0; i < rootColumns.size(); ++i) {
+        if (rootColumns[i].log != j) continue;
+        const QNum& coefficient = solution[monomials.size() + logs.size() + i];
+        fmpq_poly_set_coeff_fmpq(top.get(), rootColumns[i].k, coefficient.get());
+      }
+      if (top.IsZero()) continue;
+      MToQPoly(logs[j], 0, &l);
+      Obj** part = IntegrateQRational(top, l, x);
+      if (part == nullptr) return nullptr;
+      terms.emplace_back(part);
+      for (const ObjHolder& t : terms)
+        if (HoldsIntegral(t.get())) return nullptr;
+    }
     return SumOfTerms(terms);
   }
   return nullptr;
+}
+
+// Whether two towers hold the same kernels.
+bool SameKernels(const Tower& a, const Tower& b) { return a.Covers(b) && b.Covers(a); }
+
+}  // namespace
+
+Obj** RischNormanAntiderivative(Obj** x, Obj** integrand) {
+  if (Obj** whole = WholeAntiderivative(x, integrand)) return whole;
+  // A sum whose terms hold different kernels (x e^(x^2) plus e^(3x) sin x, or a rational term
+  // beside them): each group of terms with the same kernels is integrated on its own tower,
+  // which keeps every tower small; a group without kernels is a rational function. Terms that
+  // only integrate together (e^(x^2) + 2x^2 e^(x^2)) share their kernels and stay together.
+  if (!Is(integrand, oKind::Sum) || (*integrand)->count < 2) return nullptr;
+  const int32_t n = (*integrand)->count;
+  std::vector<std::unique_ptr<Tower>> towers;
+  std::vector<int32_t> group(static_cast<size_t>(n), -1);
+  std::vector<int32_t> leaders;
+  for (int32_t i = 0; i < n; ++i) {
+    auto t = std::make_unique<Tower>(x);
+    if (!t->Collect(SubObj(integrand, i))) return nullptr;
+    for (size_t g = 0; g < leaders.size() && group[static_cast<size_t>(i)] < 0; ++g)
+      if (SameKernels(*towers[static_cast<size_t>(leaders[g])], *t)) group[static_cast<size_t>(i)] = static_cast<int32_t>(g);
+    if (group[static_cast<size_t>(i)] < 0) {
+      group[static_cast<size_t>(i)] = static_cast<int32_t>(leaders.size());
+      leaders.push_back(i);
+    }
+    towers.push_back(std::move(t));
+  }
+  if (leaders.size() < 2) return nullptr;
+  std::vector<ObjHolder> parts;
+  for (size_t g = 0; g < leaders.size(); ++g) {
+    std::vector<ObjHolder> terms;
+    for (int32_t i = 0; i < n; ++i)
+      if (group[static_cast<size_t>(i)] == static_cast<int32_t>(g)) terms.emplace_back(DupObj(SubObj(integrand, i)));
+    ObjHolder sum(SumOfTerms(terms));
+    Obj** part = nullptr;
+    QPoly num, den;
+    if (!towers[static_cast<size_t>(leaders[g])]->Empty()) part = WholeAntiderivative(x, sum.get());
+    else if (ReadQRational(sum.get(), x, &num, &den)) part = IntegrateQRational(num, den, x);
+    if (part == nullptr) return nullptr;
+    parts.emplace_back(part);
+  }
+  return SumOfTerms(parts);
 }

@@ -4,7 +4,11 @@
 // evaluator and must hold no approximate number.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "algebra/exact_integration.h"
 #include "algebra/expand_integrate.h"
@@ -215,6 +219,62 @@ TEST_F(ExactIntegration, RischNormanSolvesMixedTowers) {
     ObjHolder f(Bound(none));
     ObjHolder r(IntegrateRischNorman(x.get(), f.get()));
     EXPECT_FALSE(r) << none << " gave " << ShowExpr(r.get());
+  }
+}
+
+// Generated families: antiderivatives F of each method's shape with random parameters (seeded),
+// differentiated by the program, and the late stages (substitutions, then Risch-Norman) asked
+// for the integral of F'. Each family is answered at least 90 % of the time, and every answer
+// differentiates back, by the tests' own dual numbers and by the program's derivative.
+// QUANTORA_LONG_CHECKS takes ten times as many.
+TEST_F(ExactIntegration, GeneratedAntiderivativesComeBack) {
+  const int32_t perFamily = std::getenv("QUANTORA_LONG_CHECKS") ? 400 : 40;
+  const struct {
+    const char* name;
+    std::vector<const char*> shapes;  // F with %d for random integers 1 to 4
+    double lo, hi;
+  } families[] = {
+      {"exp", {"ln(e^(%d*x) + %d)", "1/(e^(%d*x) + %d)", "%d*arctan(e^(%d*x))", "e^(%d*x)/(e^x + %d)",
+               "%d*ln(%d + cosh(x))", "%d*tanh(%d*x)^2"}, -2, 2},
+      {"trig", {"sin(%d*x)^3*cos(x)^%d", "%d*ln(%d + cos(x))", "1/(%d + sin(%d*x))", "%d*tan(x)^%d",
+                "sin(x)^%d/cos(x)^3", "%d*cos(%d*x)^5"}, 0.1, 1.4},
+      {"ln", {"%d*ln(x)^(%d + 1)", "ln(ln(x)^2 + %d)", "%d*arctan(ln(x))", "1/(ln(x) + %d)",
+              "ln(x)^%d/(ln(x) + %d)"}, 0.2, 3},
+      {"root", {"(x + %d)^(3/2)*x^%d", "@%%[(x + %d)/(x + %d + 1)]", "ln(@%%[x] + %d)", "x^%d*@$[x + %d, 3]",
+                "@%%[%d*x + 1]/(x + %d)"}, 0.2, 3},
+      {"binomial", {"%d*(1 + x^2)^(3/2)", "@%%[%d + x^2]/x", "x^%d*@%%[1 + x^2]", "@%%[x^2 + %d]/x^3",
+                    "%d*(1 + x^(1/2))^(3/2)"}, 0.2, 3},
+      {"tower", {"x^%d*e^(%d*x)", "x^%d*sin(%d*x)", "e^(%d*x)*cos(%d*x)", "x^%d*ln(x)^2", "x^%d*arctan(x)",
+                 "e^(x^2)*x^%d", "ln(x^2 + %d)*x^%d", "x*e^(%d*x)*sin(%d*x)"}, 0.2, 2},
+  };
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int32_t> pick(1, 4);
+  ObjHolder x(Bound("x"));
+  for (const auto& family : families) {
+    int32_t answered = 0, simplifiedToZero = 0;
+    for (int32_t i = 0; i < perFamily; ++i) {
+      char antiderivative[160];
+      const int32_t a = pick(rng), b = pick(rng), c = pick(rng);
+      std::snprintf(antiderivative, sizeof antiderivative, family.shapes[static_cast<size_t>(i) % family.shapes.size()], a,
+                    b, c);
+      ObjHolder derivative(Derivative(antiderivative));
+      const std::string f = ShowExpr(derivative.get());
+      SCOPED_TRACE(std::string(family.name) + ": F = " + antiderivative + ", f = " + f);
+      ObjHolder integral(Bound("@j[(" + f + ")*d*x]"));
+      ObjHolder r;
+      ASSERT_EQ(oCatchError([&] { r.reset(IntegrateAfterTable(integral.get())); }), 0);
+      if (!r) continue;
+      ++answered;
+      EXPECT_FALSE(Holds(r.get(), KindCode(oKind::Real))) << ShowExpr(r.get());
+      EXPECT_TRUE(DifferentiatesBack(r.get(), f, family.lo, family.hi)) << ShowExpr(r.get());
+      ObjHolder fx(Bound(f));
+      EXPECT_TRUE(DifferentiatesBackAtPoints(r.get(), fx.get(), x.get())) << ShowExpr(r.get());
+      ObjHolder difference(Settle(nMinus(sDerivative(nTimes(Partial("x"), DupObj(r.get()))), Bound(f))));
+      if (IsZero(difference.get())) ++simplifiedToZero;
+    }
+    EXPECT_GE(answered * 10, perFamily * 9) << family.name << ": " << answered << " of " << perFamily;
+    RecordProperty(std::string(family.name) + "_answered", answered);
+    RecordProperty(std::string(family.name) + "_simplified_to_zero", simplifiedToZero);
   }
 }
 
