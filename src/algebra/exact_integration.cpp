@@ -5,7 +5,9 @@
 
 #include "algebra/derivative.h"
 #include "algebra/equiv.h"
+#include "algebra/integral_substitution.h"
 #include "algebra/rational_integral.h"
+#include "algebra/risch_norman.h"
 #include "algebra/simplify.h"
 #include "core/errors.h"
 #include "expr/constructors.h"
@@ -58,6 +60,14 @@ Obj** IntegrandOf(Obj** integral, Obj*** x) {
   return factors.release();
 }
 
+// The number of nodes of e: the measure of an answer's size.
+int32_t NodeCount(Obj** e) {
+  int32_t n = 0;
+  TravObj(
+      e, [](Obj**, void* count) { ++*static_cast<int32_t*>(count); }, [](Obj**, void*) {}, &n);
+  return n;
+}
+
 // A stage's answer kept only when it differentiates back.
 Obj** Checked(Obj** answer, Obj** x, Obj** integrand) {
   if (answer == nullptr) return nullptr;
@@ -104,9 +114,18 @@ Obj** IntegrateRationalFunction(Obj** x, Obj** integrand) {
   return Checked(IntegrateRational(x, integrand), x, integrand);
 }
 
-Obj** IntegrateBySubstitution(Obj** /*x*/, Obj** /*integrand*/) { return nullptr; }
+Obj** IntegrateBySubstitution(Obj** x, Obj** integrand) {
+  using Method = Obj** (*)(Obj**, Obj**);
+  for (Method method : {IntegrateRationalOfExp, IntegrateRationalOfLn, IntegrateRationalOfTrig,
+                        IntegrateRootOfLinearFraction, IntegrateBinomialDifferential}) {
+    if (Obj** r = Checked(method(x, integrand), x, integrand)) return r;
+  }
+  return nullptr;
+}
 
-Obj** IntegrateRischNorman(Obj** /*x*/, Obj** /*integrand*/) { return nullptr; }
+Obj** IntegrateRischNorman(Obj** x, Obj** integrand) {
+  return Checked(RischNormanAntiderivative(x, integrand), x, integrand);
+}
 
 Obj** IntegrateBeforeTable(Obj** integral) {
   Obj** x = nullptr;
@@ -119,6 +138,12 @@ Obj** IntegrateAfterTable(Obj** integral) {
   Obj** x = nullptr;
   ObjHolder f(IntegrandOf(integral, &x));
   if (!f) return nullptr;
-  if (Obj** r = IntegrateBySubstitution(x, f.get())) return r;
-  return IntegrateRischNorman(x, f.get());
+  // Both stages may answer a trigonometric or exponential integrand, in different shapes
+  // (sin(x)^2 by t = tan x, or as -sin(x)cos(x)/2 + x/2): the smaller answer is kept.
+  ObjHolder bySubstitution(IntegrateBySubstitution(x, f.get()));
+  ObjHolder byAnsatz(IntegrateRischNorman(x, f.get()));
+  if (!bySubstitution || !byAnsatz) return bySubstitution ? bySubstitution.release() : byAnsatz.release();
+  bySubstitution.reset(Simplify(bySubstitution.release()));
+  byAnsatz.reset(Simplify(byAnsatz.release()));
+  return NodeCount(byAnsatz.get()) < NodeCount(bySubstitution.get()) ? byAnsatz.release() : bySubstitution.release();
 }
