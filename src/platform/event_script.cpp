@@ -672,6 +672,19 @@ struct oScriptVerbs {
     return true;
   }
 
+  // Where the window's content is on the screen, as the program put it.
+  static bool NotePlace(oEventScript& r, Step s) {
+    const int32_t id = mHostWindowByTitle(s.words[0]);
+    oHostWindow* w = id ? oHost().window(id) : nullptr;
+    if (!w) {
+      r.fail(s, "no window \"" + s.words[0] + "\"");
+      return false;
+    }
+    const oZone z = oHost().contentBounds(w);
+    oTrace("window \"%s\" content at %d,%d-%d,%d", s.words[0].c_str(), z.left, z.top, z.right, z.bottom);
+    return true;
+  }
+
   // Delivered to this process as from outside: the program's own handler (or, for KILL, the
   // system) takes it.
   static bool Signal(oEventScript&, Step s) {
@@ -843,6 +856,7 @@ const oScriptVerb kScriptVerbs[] = {
     {"signal", parseSignal, V::Signal, kVerbPlain},
     {"answer", parseAnswer, V::Answer, kVerbPlain},
     {"note", parseOneText, V::Note, kVerbPlain},
+    {"note-place", parseOneText, V::NotePlace, kVerbPlain},
     {"expect-dialog", parseNumber, V::ExpectDialog, kVerbPlain},
     {"expect-no-dialog", parseNoArguments, V::ExpectNoDialog, kVerbPlain},
     {"expect-window", parseOneText, V::ExpectWindow, kVerbPlain},

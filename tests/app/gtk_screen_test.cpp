@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cstdint>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -29,8 +30,10 @@
 #include <iomanip>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1679,4 +1682,109 @@ TEST(GtkPrint, PageSetupAndPrintDialogsAreModalAndPrintToAFile) {
   const int64_t differ = differingPixels(printed.string() + "-1.png", own.string() + "-1.png");
   EXPECT_GE(differ, 0);
   EXPECT_LE(differ, 2550 * 3300 / 1000);
+}
+
+// ---- where the windows go ----
+
+namespace {
+
+// Keeps every core of the machine busy while it lives: on a loaded machine the window system
+// answers late, and a start-up that placed windows from what it had answered so far placed them
+// otherwise than on an idle one.
+class BusyLoad {
+ public:
+  BusyLoad() {
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+      threads_.emplace_back([this] {
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+  }
+  ~BusyLoad() {
+    stop_ = true;
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+// A window's content on the screen, as "left,top-right,bottom".
+std::string placeText(int32_t left, int32_t top, int32_t width, int32_t height) {
+  return std::to_string(left) + "," + std::to_string(top) + "-" + std::to_string(left + width) + "," +
+         std::to_string(top + height);
+}
+
+// Where the program says a window's content is (a note-place line of its log), or "".
+std::string loggedPlace(const std::string& log, const std::string& title) {
+  const std::string head = "window \"" + title + "\" content at ";
+  const size_t at = log.find(head);
+  if (at == std::string::npos) return "";
+  const size_t from = at + head.size();
+  return log.substr(from, log.find('\n', from) - from);
+}
+
+// Where the display shows a top-level window's content: the bottom part of its client area as
+// high as the window's dump (below a notebook's menu bar).
+std::string screenPlace(Display* dpy, Window w, const fs::path& dump) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(dump.c_str());
+  const int32_t width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
+  cairo_surface_destroy(s);
+  const auto [x, y] = contentOrigin(dpy, w, dump);
+  return placeText(x, y, width, height);
+}
+
+}  // namespace
+
+// A notebook opened at start-up and the palette that shows with it stand where the headless host
+// puts them (the notebook where its file says, the palette beside it), drawn as the headless
+// dumps show them, with the splash gone: on an idle machine and on one whose every core is busy.
+TEST(GtkPlacement, NotebookAndPaletteStandWhereTheHeadlessHostPutsThem) {
+  const std::string palette = "Palettes \xE2\x80\x94 Quantora";
+  const std::string places = "expect-window \"typing.vnb\"\nexpect-window \"" + palette +
+                             "\"\ndump \"typing.vnb\" notebook.png\ndump \"" + palette +
+                             "\" palette.png\nnote-place \"typing.vnb\"\nnote-place \"" + palette + "\"\n";
+  const ScriptedCase headless("gtk_placement", "headless");
+  std::ofstream(headless.script) << places;
+  ASSERT_EQ(runProgram(headless.dir, false, headless.script.string()), 0) << fileText(headless.dir / "run.log");
+  const std::string log = fileText(headless.dir / "run.log");
+  const std::string notebookAt = loggedPlace(log, "typing.vnb"), paletteAt = loggedPlace(log, palette);
+  ASSERT_EQ(notebookAt, "40,60-640,560") << log;
+  ASSERT_EQ(paletteAt.substr(0, 7), "640,60-") << log;
+  for (const bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "every core busy" : "idle");
+    std::optional<BusyLoad> load;
+    if (loaded) load.emplace();
+    const ScriptedCase run("gtk_placement", loaded ? "loaded" : "idle");
+    // The script holds the windows until the test has looked at them.
+    std::ofstream(run.script) << places << "wait-file looked 36000\n";
+    ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), "typing.vnb"));
+    ASSERT_GE(program.pid, 0);
+    ASSERT_NE(program.dpy, nullptr);
+    Display* dpy = program.dpy;
+    ASSERT_TRUE(program.awaitFile(run.dir / "palette.png")) << fileText(run.dir / "run.log");
+    const Window notebookWindow = findShown(dpy, "typing.vnb"), paletteWindow = findShown(dpy, palette);
+    ASSERT_NE(notebookWindow, 0u);
+    ASSERT_NE(paletteWindow, 0u);
+    EXPECT_EQ(screenPlace(dpy, notebookWindow, run.dir / "notebook.png"), notebookAt);
+    EXPECT_EQ(screenPlace(dpy, paletteWindow, run.dir / "palette.png"), paletteAt);
+    const Atom splash = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_SPLASH", False);
+    for (Window w : shownWindows(dpy)) EXPECT_NE(windowType(dpy, w), splash) << "the splash still shows";
+    std::ofstream(run.dir / "looked");
+    XCloseDisplay(dpy);
+    program.dpy = nullptr;
+    int status = 0;
+    ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
+    program.reaped = true;
+    ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+    // Drawn as headless: the notebook's statements and every button of the palette.
+    for (const char* dump : {"notebook.png", "palette.png"}) {
+      SCOPED_TRACE(dump);
+      const Difference d = compare(headless.dir / dump, run.dir / dump);
+      ASSERT_TRUE(d.sameSize);
+      EXPECT_GT(d.inked, 100);
+      EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
+    }
+  }
 }

@@ -2,6 +2,7 @@
 // autosave, closing with the question about unsaved changes, and the opener.
 #include "file_view_fixture.h"
 
+#include "core/file_claims.h"
 #include "core/file_types.h"
 #include "core/messages.h"
 #include "notebook/notebook.h"
@@ -386,6 +387,62 @@ TEST_F(FileViewTest, TheNextStartOffersCopiesNewerThanTheirNotebooks) {
   ASSERT_TRUE(v->save());
   EXPECT_EQ(ReadBytes(desktop() / "opened.vnb").substr(0, 3), "~v3");
   EXPECT_FALSE(fs::exists(copies[2]));
+}
+
+// A copy belongs to the running copy of the program that writes it. Another running copy holds
+// the claim (here an object of this process: a claim is per open file, so it stands for another
+// process as well). A copy of a notebook open there is never offered, even as it lies on the disk
+// between its writing and its claim; once the notebook is no longer open there, it is.
+TEST_F(FileViewTest, ACopyOfANotebookOpenInAnotherRunningCopyIsNeverOffered) {
+  WriteBytes(desktop() / "shared.vnb", "the saved notebook");
+  FileView* v = DoNewNotebook();
+  v->file = nameIn(desktop(), "shared.vnb");
+  v->untitled = 0;
+  v->notebook->changed = 1;
+  ASSERT_EQ(WriteRecoveryCopy(v), 0);
+  const fs::path copy = RecoveryCopyOf(v->file).fullPath();
+  ResetFileViews();  // its claim on the copy goes with the view
+  InstallFileViews();
+  {
+    oFileClaim open;
+    int32_t holder = 0;
+    ASSERT_TRUE(open.claim(nameIn(desktop(), "shared.vnb"), &holder));
+    OfferRecoveryCopies();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_EQ(views(), 0);
+  }
+  answers = {2};
+  OfferRecoveryCopies();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].substr(0, 6), "806 0 ");
+  EXPECT_FALSE(fs::exists(copy));
+}
+
+// A copy is claimed before it is written: under a name another running copy of the program holds
+// (the same notebook open there too) nothing is written, and the copy takes a name of its own.
+TEST_F(FileViewTest, ACopyIsWrittenOnlyUnderANameThisCopyOfTheProgramHolds) {
+  FileView* v = DoNewNotebook();
+  v->file = nameIn(desktop(), "twice.vnb");
+  v->untitled = 0;
+  v->notebook->changed = 1;
+  const oFilename theirs = RecoveryCopyOf(v->file);
+  fs::create_directories(RecoveryFolder());
+  WriteBytes(theirs.fullPath(), "the other copy's work");
+  oFileClaim other;
+  int32_t holder = 0;
+  ASSERT_TRUE(other.claim(theirs, &holder));
+  ASSERT_EQ(WriteRecoveryCopy(v), 0);
+  EXPECT_EQ(ReadBytes(theirs.fullPath()), "the other copy's work");
+  ASSERT_FALSE(v->recoveryCopy.equals(theirs));
+  const fs::path mine = v->recoveryCopy.fullPath();
+  EXPECT_EQ(ReadBytes(mine).substr(0, 3), "~v3");
+  oFileClaim probe;
+  EXPECT_FALSE(probe.claim(v->recoveryCopy, &holder)) << "the new copy is held";
+  // Saved, the notebook's copy goes; the other's stays.
+  ASSERT_TRUE(v->save());
+  EXPECT_FALSE(fs::exists(mine));
+  EXPECT_EQ(ReadBytes(theirs.fullPath()), "the other copy's work");
 }
 
 TEST_F(FileViewTest, TheFileCommandsReachTheViews) {
