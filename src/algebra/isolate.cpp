@@ -1395,7 +1395,7 @@ size_t UnWrapConjunct(oUnwrapState& st, size_t i, size_t j, int32_t k, Work& wor
     return 1;
   }
   if (st.replaying && n > 1) {
-    if (st.replayNext >= st.replayPath.size()) ErrorNObj(kErrReplayCaseGone, SubObj(rel, 0));
+    if (st.replayNext >= st.replayPath.size()) ErrorNObj(kErrReplayNewCases, SubObj(rel, 0));
     auto [c, m] = st.replayPath[st.replayNext++];
     if (c >= n) ErrorNObj(kErrReplayCaseGone, SubObj(rel, 0));
     if (m != n && c == m - 1 && c > 0) ErrorNObj(kErrReplayCaseCount, SubObj(rel, 0));

@@ -112,6 +112,11 @@ void CheckReCompile();
 void CheckReMiniCompile();
 void ForceReCompile();
 void EncodeObj(Obj** tree);
+// Encodes a copy the program made of typed input (a replay's copy of its source) as a full
+// compile would encode the input itself: numbers still held as typed text become numbers and
+// typed parentheses go. It asks about no name: one not declared yet stays as typed, to be
+// declared when its own statement is compiled.
+void EncodeAsCompiled(Obj** tree);
 void AllocKnowledge(Obj** theory);
 void ReallocAllKnowledge(Obj** theory);
 void AcquireKnowledge(Obj** theory);

@@ -444,6 +444,20 @@ void VirginCompile(Obj** theory) {
   ReCompile = ReMiniCompile = 0;
 }
 
+void EncodeAsCompiled(Obj** tree) {
+  if (tree == nullptr) return;
+  struct Restore {
+    uint8_t strong = StrongCompile, query = QueryForNewNames;
+    ~Restore() {
+      StrongCompile = strong;
+      QueryForNewNames = query;
+    }
+  } restore;
+  StrongCompile = 1;
+  QueryForNewNames = 0;
+  EncodeObj(tree);
+}
+
 void CheckReCompile() {
   if (!ReCompile && !ReMiniCompile) return;
   GroupDeSize = 0;

@@ -343,9 +343,10 @@ void ReUnWrap(Obj** con, const int32_t* data, int32_t count, bool isolate) {
   std::string name;
   if (form & kFormNamed) w = ReadVariableName(w, end, &name);
   form &= ~(kFormFlipped | kFormNamed);
-  if (!name.empty() && StepVariableName(sel.obj) != name) {
-    // The edit moved the variable (or put another part where it stood): the step isolates the
-    // variable it named, when the relation holds it once; else the step no longer applies.
+  if (!name.empty() && (variableLost || StepVariableName(sel.obj) != name)) {
+    // The edit moved the variable (or put another part where it stood, or around it): the step
+    // isolates the variable it named, when the relation holds it once; else the step no longer
+    // applies.
     std::vector<Obj**> found;
     FindVariablesNamed(SubObj(con, 0), name, &found);
     if (found.size() != 1) ErrorNObj(kErrStepPath, SubObj(con, 0));

@@ -306,9 +306,11 @@ bool Stale(Obj** obj) {
 
 }  // namespace
 
-// A press right of the icon of a stale conclusion queues its replay; true when it did.
+// A press right of the icon of a stale conclusion queues its replay; true when it did. One that
+// waits for an answer replays with its questions shown.
 bool QueueStaleConclusion(Obj** obj, const oPoint* anchor) {
   const bool right = anchor->h > Metrics.tWhere.left + Metrics.dIconSize + Metrics.dTwo;
+  if (right && AskWaitingConclusion(obj)) return true;
   if (!right || !Stale(obj)) return false;
   EqData(obj)->flags |= kEquationOutOfDate;
   NoteDerivationChange();

@@ -21,6 +21,16 @@ inline constexpr int16_t kErrCircular = 13274;
 inline constexpr int16_t kErrNotAnEquation = 13275;
 inline constexpr int16_t kErrSourceInError = 13279;
 inline constexpr int16_t kErrApplyData = 13173;
+// A replay in idle time reached a question it has no recorded answer for: the conclusion waits
+// until the user clicks it, and the replay then asks.
+inline constexpr int16_t kErrReplayAsks = 13490;
+
+// Called by every dialog before it shows: raises kErrReplayAsks while a conclusion replays
+// in idle time, so that a replay never opens a dialog the user did not ask for.
+void RefuseQuestionInReplay();
+// Queues the replay of a conclusion that waits for an answer, its questions to be shown;
+// false when c does not wait for one.
+bool AskWaitingConclusion(Obj** c);
 
 void QueueReManipulate(Obj** conclusion);
 void DeQueueReManipulate(Obj** conclusion);

@@ -219,7 +219,8 @@ TEST_F(IsolateCommands, MoveOver) {
 }
 
 // A recorded split replays its own case; when the source now splits differently the replay
-// stores 13282 (the recorded case is gone) or 13283 (the last case of a changed count).
+// stores 13282 (the recorded case is gone), 13283 (the last case of a changed count) or 13491
+// (cases where the step split nothing).
 TEST_F(IsolateCommands, ReplayFollowsTheRecordedCase) {
   // Isolates x in source, then replays every case after the source became `edited`; returns
   // each case's conclusion and error.
@@ -248,6 +249,8 @@ TEST_F(IsolateCommands, ReplayFollowsTheRecordedCase) {
   EXPECT_EQ(replay("x^3=8", "x^2=8"), (std::vector<std::string>{"x = 8^(1/2)", "x = -8^(1/2)", "13282"}));
   // More cases now: the last of the old ones can no longer be told apart.
   EXPECT_EQ(replay("x^2=4", "x^3=4"), (std::vector<std::string>{"x = 4^(1/3)", "13283"}));
+  // Cases where there were none: one conclusion cannot hold them.
+  EXPECT_EQ(replay("x/2=4", "x^2=8"), (std::vector<std::string>{"13491"}));
   // No solution now: nothing follows from the source.
   EXPECT_EQ(replay("x^(1/2)=4", "x^(1/2)=-4"), (std::vector<std::string>{"13261"}));
 }
