@@ -40,7 +40,7 @@ namespace {
 
 
 // The document window the command's event came from.
-FileView* FrontFileView() { return dynamic_cast<FileView*>(WorkingView()); }
+FileView* FrontFileView(const CommandContext& ctx) { return dynamic_cast<FileView*>(ctx.view); }
 
 // The comment's plain text in UTF-8: its two-byte words hold characters the program's set has
 // not, and their raw bytes (zero bytes among them) would corrupt the page.
@@ -314,8 +314,8 @@ std::string NotebookWebPage(Notebook* nb, const std::string& title, const std::s
   return page.text;
 }
 
-void DoSaveAsHTML() {
-  FileView* view = FrontFileView();
+void DoSaveAsHTML(CommandContext& ctx) {
+  FileView* view = FrontFileView(ctx);
   if (!view || !view->notebook) return;
   oFilename name(view->file.folder(), WebProposedName(view->file.get_CFname()));
   const char* prompt = oGetString(kMsgWebPagePrompt);
@@ -369,8 +369,8 @@ void DoSaveAsHTML() {
   WriteTextFile(typeFile, typeLine);
 }
 
-void DoCopyHTMLEmbedder() {
-  FileView* view = FrontFileView();
+void DoCopyHTMLEmbedder(CommandContext& ctx) {
+  FileView* view = FrontFileView(ctx);
   if (!view || !view->notebook) return;
   const std::string name = view->file.get_CFname();
   if (!EndsInVNP(name.c_str())) {
@@ -393,6 +393,6 @@ void DoCopyHTMLEmbedder() {
 
 void InstallWebPageCommands() {
   CommentCopy().formatAsText = FormatAsPlainUtf8;
-  RegisterPlainCommand("DoSaveAsHTML", DoSaveAsHTML);
-  RegisterPlainCommand("DoCopyHTMLEmbedder", DoCopyHTMLEmbedder);
+  RegisterCommand("DoSaveAsHTML", DoSaveAsHTML);
+  RegisterCommand("DoCopyHTMLEmbedder", DoCopyHTMLEmbedder);
 }

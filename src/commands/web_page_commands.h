@@ -1,6 +1,8 @@
 // The web-page commands: Notebook > Save as Web Page… and Copy As > Web Page Text.
 #pragma once
 
+struct CommandContext;
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,9 +38,9 @@ std::string NotebookWebPage(Notebook* nb, const std::string& title, const std::s
 // Saves the front notebook as name.vnp beside name.html, a page that shows it (pictures in the
 // folder name_files) and embeds it, and the web server's type file "htaccess"; the page and the
 // type file with other contents are replaced only after asking.
-void DoSaveAsHTML();
+void DoSaveAsHTML(CommandContext& ctx);
 // Puts the embedding tag of the front notebook's file on the clipboard (saying so first when
 // the file is not a ".vnp" one).
-void DoCopyHTMLEmbedder();
+void DoCopyHTMLEmbedder(CommandContext& ctx);
 // Registers both commands and makes comment copies generate their plain text (start-up).
 void InstallWebPageCommands();

@@ -340,7 +340,7 @@ int16_t goan(Obj** node, int16_t oldest) {
   return oldest;
 }
 
-int16_t GetOldAppNumber(Notebook* notebook) {
+int16_t GetOldAppNumber(const Notebook* notebook) {
   if (notebook == nullptr || notebook->mainTheory == nullptr) return 200;
   return goan(notebook->mainTheory);
 }

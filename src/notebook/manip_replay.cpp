@@ -687,21 +687,17 @@ bool ReplayIdleTurn(Notebook* nb) {
   });
 }
 
-void DoReManipulateAll() {
-  if (MainTheory) rma(MainTheory);
-}
+void DoReManipulateAll(Notebook& nb) { rma(nb.mainTheory); }
 
 void QueueOutOfDate(Notebook* nb) {
   if (!nb || !nb->mainTheory || !nb->prefs.liveUpdate || !nb->prefs.reManipulate) return;
   rma(nb->mainTheory);
 }
 
-void DoReDeriveMarked() {
-  Notebook* nb = WorkingNotebook();
-  if (!nb || !MainTheory) return;
-  DoReManipulateAll();
+void DoReDeriveMarked(Notebook& nb) {
+  DoReManipulateAll(nb);
   // Replay runs from the queue in idle turns; an empty queue means nothing was out of date.
-  if (nb->reManipQueue.empty()) oInfoDialog(kMsgNothingOutOfDate);
+  if (nb.reManipQueue.empty()) oInfoDialog(kMsgNothingOutOfDate);
 }
 
 void InstallReplaySteps() {

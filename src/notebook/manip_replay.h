@@ -49,12 +49,12 @@ bool ReplayIdleTurn(Notebook* nb);
 bool ReManipSomething(Obj** conclusion, Notebook* nb);
 bool ReManipulateInstant(Obj** conclusion);
 void ReSingleManipulate(Obj** conclusion, ManipStep* step);
-void DoReManipulateAll();
+void DoReManipulateAll(Notebook& nb);
 // Queues every conclusion of nb marked out of date, when nb re-derives by itself: a notebook
 // saved while a re-derivation was still due is brought up to date after it is opened.
 void QueueOutOfDate(Notebook* nb);
 // The menu's re-derive command: DoReManipulateAll, and a note when no conclusion was out of date.
-void DoReDeriveMarked();
+void DoReDeriveMarked(Notebook& nb);
 // Re-finds the part a step recorded (words: its path) in the conclusion's expression as it is
 // now, within a tolerance for changes of shape; 13270 when nothing close enough is there, or when
 // the recorded part was a variable and the path now leads to something that is none.
@@ -90,7 +90,8 @@ struct oReplayTable {
   ReplayWithRest ReTransform, ReTaylor, ReSolveForEachFactor;
   ReplayWithData ReIsolate, ReMoveOver, ReApply, ReIntByParts, ReIntByUSub, ReTake, ReNumSolve;
   ReplayWithSel ReSubstitute, ReCommute, ReProcessList;
-  std::function<void()> InterruptApplying, ResumeApplying;
+  // Around a manipulation of nb while Apply records: the step so far is closed, then resumed.
+  std::function<void(Notebook& nb)> InterruptApplying, ResumeApplying;
 };
 oReplayTable& ReplayTable();
 // The steps of the algebra and numeric layers that this layer links.

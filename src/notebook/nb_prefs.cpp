@@ -10,6 +10,7 @@
 #include "core/command_codes.h"
 #include "core/messages.h"
 #include "expr/leaves.h"
+#include "notebook/command_registry.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
@@ -126,9 +127,28 @@ void DefaultPrefs(Prefs* p) {
   p->spareSwitch3 = 0;
 }
 
-void ActualizePrefs() {
+namespace {
+
+// The menus' check marks and the palette show the front document window's notebook, the one
+// the user sees them with, whichever notebook the event changed.
+void ShowFrontPrefs();
+
+}  // namespace
+
+void ActualizePrefs(const Notebook& nb) {
   // The event's own notebook: what its typing and number display read follows its record.
+  FollowPrefs(nb);
+  ShowFrontPrefs();
+}
+
+void ActualizePrefs() {
   FollowWorkingPrefs();
+  ShowFrontPrefs();
+}
+
+namespace {
+
+void ShowFrontPrefs() {
   // The menus' check marks and the palette show the front document window's notebook, the one
   // the user sees them with, whichever notebook the event changed.
   Notebook* front = Session.ActiveNotebook;
@@ -173,27 +193,32 @@ void ActualizePrefs() {
   }
 }
 
-void PrefsChanged() {
-  Prefs* p = WorkingPrefs();
-  if (!p) return;
+}  // namespace
+
+void PrefsChanged(Notebook& nb, oPane* view) {
+  Prefs* p = &nb.prefs;
   AutoSimplifyMode = p->autoSimplify;
   Session.AutoCasingMode = p->autoCasing;
   Metrics.oUseQurfet = p->symbolFontSwitch;
   PrecalcFonts(p, 0);
   SetUpdatePrefs(p);
-  DeSizeNotebook(WorkingNotebook());
+  DeSizeNotebook(&nb);
   NBMAYBE(InvalidatePalette);
-  ScrollToCurrentSel();
+  ScrollToCurrentSel(nb, view);
   NBMAYBE(DeDrawAllGraphs);
-  ChangeNotebook();
-  ActualizePrefs();
+  ChangeNotebook(nb);
+  ActualizePrefs(nb);
   NBMAYBE(DrawToggleModeButtons);
 }
 
-void DoAutoSave() {
-  if (!WorkingNotebook()) return;
-  WorkingPrefs()->autoSave = !WorkingPrefs()->autoSave;
-  ActualizePrefs();
+void PrefsChanged() {
+  if (Notebook* nb = WorkingNotebook()) PrefsChanged(*nb, WorkingView());
+}
+
+void DoAutoSave(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  ctx.prefs().autoSave = !ctx.prefs().autoSave;
+  ActualizePrefs(ctx.nb());
 }
 
 int32_t& CurrentPalette() { return Session.CurrentPalNum; }

@@ -72,13 +72,13 @@ class IsolateCommands : public NotebookTest {
   Obj** Stmt(const char* text) { return CompiledStatement(text); }
   static Obj** At(Obj** s, std::vector<int32_t> path) { return PartAt(s, path); }
   // Runs command on the part at path (and a second part), returns the error it raised.
-  int16_t Run(void (*command)(), Obj** s, std::vector<int32_t> path, std::vector<int32_t> second = {}) {
+  int16_t Run(void (*command)(CommandContext&), Obj** s, std::vector<int32_t> path, std::vector<int32_t> second = {}) {
     Select(At(s, path), kWhole);
     if (!second.empty()) {
       WorkingSel()[1] = Sel{At(s, second), kWhole};
       WorkingSel()[2] = Sel{nullptr, 0};
     }
-    int16_t err = oCatchError([&] { command(); });
+    int16_t err = oCatchError([&] { command(Here()); });
     if (err) oDropError();
     ZeroTheSel();
     return err;

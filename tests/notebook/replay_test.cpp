@@ -455,7 +455,7 @@ TEST_F(ReplayTest, ReManipulateAllQueuesSubTheories) {
   EqData(c1)->flags |= kEquationOutOfDate;
   EqData(c2)->flags |= kEquationOutOfDate;
   nb->reManipQueue.clear();
-  DoReManipulateAll();
+  DoReManipulateAll(*WorkingNotebook());
   EXPECT_EQ(nb->reManipQueue.size(), 2u);
   EXPECT_EQ(nb->reManipQueue.front(), c2);
 }
