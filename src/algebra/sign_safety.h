@@ -22,6 +22,6 @@ bool KnownNonNegative(Obj** e);
 
 // How (base^inner)^outer may be written.
 enum class Flatten : uint8_t { kKeep, kFlatten, kFlattenAbs };
-// kFlatten: base^(inner*outer) equals it; kFlattenAbs: |base|^(inner*outer) does; kKeep:
-// neither is known to.
+// kFlatten: base^(inner*outer) equals it, over the reals wherever either has a value;
+// kFlattenAbs: |base|^(inner*outer) does; kKeep: neither is known to.
 Flatten FlattenPower(Obj** base, Obj** inner, Obj** outer);
