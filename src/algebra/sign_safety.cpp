@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "algebra/equiv.h"
 #include "algebra/simp_calls.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -17,6 +18,9 @@
 #include "numeric/calculate.h"
 
 namespace {
+
+// The radicands of the RadicandsOfSource scopes alive, innermost last.
+std::vector<Obj**> sSourceRadicands;
 
 bool Is(Obj** e, uint8_t kind) { return e != nullptr && (*e)->type == kind; }
 
@@ -169,9 +173,17 @@ bool KnownReal(Obj** e) {
   }
 }
 
+RadicandsOfSource::RadicandsOfSource(const std::vector<Obj**>& radicands) : mark_(sSourceRadicands.size()) {
+  sSourceRadicands.insert(sSourceRadicands.end(), radicands.begin(), radicands.end());
+}
+
+RadicandsOfSource::~RadicandsOfSource() { sSourceRadicands.resize(mark_); }
+
 bool KnownNonNegative(Obj** e) {
   oCheckStack();
   if (e == nullptr) return false;
+  for (Obj** r : sSourceRadicands)
+    if (IsSameThing(e, r)) return true;
   switch ((*e)->type) {
     case 'i':
       return IntValue(e) >= 0;

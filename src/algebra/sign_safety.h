@@ -4,7 +4,9 @@
 // only for non-negative bases ask here first; answers are conservative (false when unsure).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct Obj;
 
@@ -19,6 +21,20 @@ bool KnownReal(Obj** e);
 // Real and at least 0: non-negative numbers, pi, e, absolute values, variables whose lower
 // bound is a number at least 0, and sums, products, quotients, roots and real powers of such.
 bool KnownNonNegative(Obj** e);
+
+// While it lives, KnownNonNegative takes each of these radicands (not owned; compared as trees)
+// as at least 0: a step whose source has a value only where they are (the source holds their
+// square roots) works on that domain. Scopes nest.
+class RadicandsOfSource {
+ public:
+  explicit RadicandsOfSource(const std::vector<Obj**>& radicands);
+  ~RadicandsOfSource();
+  RadicandsOfSource(const RadicandsOfSource&) = delete;
+  RadicandsOfSource& operator=(const RadicandsOfSource&) = delete;
+
+ private:
+  size_t mark_;
+};
 
 // How (base^inner)^outer may be written.
 enum class Flatten : uint8_t { kKeep, kFlatten, kFlattenAbs };
