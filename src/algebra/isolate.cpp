@@ -476,6 +476,7 @@ enum Assume : int32_t {
   kRange,     // the inverse function's range holds R
   kBaseOk,    // a logarithm's base: b > 0 and b <> 1
   kNumNonZero,  // the numerator <> 0 (and R <> 0 when it may be 0)
+  kRNonZero,    // R <> 0
 };
 int32_t Plan(int32_t a, Assume s = kNoAssume) { return a | (s << 8); }
 Action ActionOf(int32_t plan) { return static_cast<Action>(plan & 255); }
@@ -513,6 +514,7 @@ void AssumeAboutR(Assume a, Obj** R, oUnwrapState* st) {
     case kRNeg: st->assumptions.push_back(RelR('<', R)); break;
     case kRNonPos: st->assumptions.push_back(RelR('[', R)); break;
     case kRZero: st->assumptions.push_back(RelR('=', R)); break;
+    case kRNonZero: st->assumptions.push_back(RelR('\\', R)); break;
     default: break;
   }
 }
@@ -530,8 +532,11 @@ void BoundCount(oUnwrapState* st, int32_t* c, Family fam, const Shape& shape, ui
   if (!s) return NoSolution(st, c);
   if (r == '=') {
     if (kind == Shape::kOdd) {
+      // A negative power is never 0: b^(-1) = 0 has no solution (0^(-1) would be infinity).
+      if (shape.negative && s == kZ) return NoSolution(st, c);
+      Assume a = shape.negative && (s & kZ) ? kRNonZero : kNoAssume;
       if (rotations3) return SetPlan(st, c, {Plan(kValue), Plan(kRot120), Plan(kRot240)});
-      return SetPlan(st, c, {Plan(kValue)});
+      return SetPlan(st, c, {Plan(kValue, a)});
     }
     int32_t m = Meets(s, shape.negative);
     if (m == 0) return NoSolution(st, c);
@@ -1043,9 +1048,11 @@ bool IsLogSubscript(Obj** f) {
 }
 
 // The call's own actions, beside the shared ones.
-enum : int32_t { kCallValue = 40, kCallTwoSided, kCallBase };
+// The flipped ones undo a decreasing function (a logarithm to a base between 0 and 1): the
+// relation turns round.
+enum : int32_t { kCallValue = 40, kCallTwoSided, kCallBase, kCallValueFlipped, kCallTwoSidedFlipped };
 
-void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t*, uint8_t r, uint8_t* two,
+void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* flip, uint8_t r, uint8_t* two,
              oUnwrapState* st) {
   Obj** f = SubObj(*L, 0);
   int32_t id = CallID(*L);
@@ -1075,9 +1082,11 @@ void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t*, 
         }
         return SetPlan(st, c, {Plan(kCallValue, kBaseOk)});
       }
-      // An inequality keeps its direction through a base above 1 only.
-      if (!(bv > 1)) return;
-      return SetPlan(st, c, {Plan(Less(r) ? kCallTwoSided : kCallValue)});
+      // An inequality keeps its direction through a base above 1 and turns round through a
+      // base between 0 and 1; for a base not known to be either it is left as it is.
+      if (bv > 1) return SetPlan(st, c, {Plan(Less(r) ? kCallTwoSided : kCallValue)});
+      if (bv > 0 && bv < 1) return SetPlan(st, c, {Plan(Less(r) ? kCallValueFlipped : kCallTwoSidedFlipped)});
+      return;
     }
     int32_t inverse = -1, bits = 0;
     ArcInfo(id, &inverse, &bits);
@@ -1147,13 +1156,20 @@ void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t*, 
     if (value) DisposeObj(*R);
     else value = nFFcall(nPower(DupObj(f), nMOne()), *R);
   }
-  if (static_cast<int32_t>(act) == kCallTwoSided) {
-    // ln u < R: 0 < u < e^R.
+  if (static_cast<int32_t>(act) == kCallTwoSided || static_cast<int32_t>(act) == kCallTwoSidedFlipped) {
+    // ln u < R: 0 < u < e^R; log_(1/2)(u) > R: 0 < u < (1/2)^R.
     Obj** kept = TakeObj(*L, 1);
     Obj** lower = NewBin('<', nZero(), DupObj(kept));
-    *R = NewBin(r, kept, value);
+    *R = NewBin(static_cast<int32_t>(act) == kCallTwoSided ? r : MirrorRelation(r), kept, value);
     Replace(L, lower);
     *two = 1;
+    return;
+  }
+  if (static_cast<int32_t>(act) == kCallValueFlipped) {
+    // log_(1/2)(u) < R: u > (1/2)^R, which is above 0.
+    *R = value;
+    Replace(L, TakeObj(*L, 1));
+    *flip = 1;
     return;
   }
   int32_t inverse = -1, bits = 0;

@@ -2,6 +2,7 @@
 #include "notebook/manip_driver.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "algebra/algebra_hooks.h"
@@ -186,6 +187,19 @@ void PointBack(Sel* sel) {
 }
 
 void DeleteMarked() {
+  // What the command derived may have been derived from a copy about to go (a copy of an
+  // assumption is knowledge like its source while the command runs): such dependencies are
+  // handed to the source first, so that no conclusion is left naming a disposed statement.
+  std::unordered_map<Obj**, Obj**> moves;
+  Obj** root = nullptr;
+  for (int32_t j = 0; j < Session.sNProps; j++) {
+    Obj** copy = sNewProps[j];
+    if (!sEliminate[j] || !copy || !(*copy)->parent) continue;
+    moves[copy] = sProps[j];
+    if (!root)
+      for (root = copy; (*root)->parent;) root = (*root)->parent;
+  }
+  RepointDependants(root, moves);
   for (int32_t j = 0; j < Session.sNProps; j++) {
     if (!sEliminate[j]) continue;
     Obj** copy = sNewProps[j];
