@@ -20,6 +20,7 @@ struct oLaunchOptions {
 };
 
 // Reads the command line: opens the trace report file for --trace, traces unknown options.
+// Every argument after "--" is a file, even one that starts with a dash.
 oLaunchOptions mOpenParams(int argc, char** argv);
 // The trace report's name: Quantora_Report_YYYY-MM-DD-hh-mm-ss.txt (UTC) of a time.
 std::string oTraceReportName(time_t t);

@@ -171,6 +171,12 @@ TEST_F(Launch, CommandLineOptions) {
   std::ifstream in(captured);
   std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(text.find("unknown option: -x"), std::string::npos);
+  // After "--" every argument is a file, options and a second "--" included.
+  char dashes[] = "--", dashed[] = "-x.vnb", headless[] = "--headless";
+  char* argv3[] = {prog, file, dashes, dashed, headless, dashes};
+  const oLaunchOptions files = mOpenParams(6, argv3);
+  EXPECT_EQ(files.files, (std::vector<std::string>{"doc.vnb", "-x.vnb", "--headless", "--"}));
+  EXPECT_FALSE(files.headless);
 
   oEffects().now = [] { return static_cast<time_t>(1700000000); };  // 2023-11-14 22:13:20 UTC
   char trace[] = "--TRACE";
