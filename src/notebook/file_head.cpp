@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "expr/kinds.h"
+#include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
 #include "notebook/file_read.h"
@@ -88,6 +89,7 @@ void PutPattern(NotebookWriter& out, const char* pattern) {
 // The fields a reader fills when a record ends early (older records): line 7, then line 6
 // (fields 50-60), then line 5 (fields 43-49).
 void DefaultLine7(Prefs* p) {
+  DefaultNumIntPrefs(p);
   p->graphSaving = 1;
   p->enterKeyFlags = 0;
   p->spareSetting3 = 2;
@@ -97,6 +99,45 @@ void DefaultLine7(Prefs* p) {
   p->spareSwitch2 = 0;
   p->graphPictSwitch = 0;
   p->printStyle = 0;
+}
+
+// The next field of the record's last line into buf, or false when the line ends first (the
+// numeric-integration fields are missing from files written before they were kept).
+bool FieldOnLine(NotebookReader& in, char* buf, int32_t size) {
+  if (in.lastFieldEnd == '\n' || in.lastFieldEnd < 0) return false;
+  int c = in.NextChar();
+  while (c == ' ' || c == '\r') c = in.NextChar();
+  if (c == '\n' || c < 0) {
+    in.lastFieldEnd = c;
+    return false;
+  }
+  in.UnGetChar(c);
+  in.LayoutFields(buf, 1, size);
+  return true;
+}
+
+// The numeric-integration settings, in the first five of the last line's reserved fields: the
+// tolerances of nesting levels 1, 2 and 3 or more, then the most and the fewest halvings. A
+// field that is '?', or holds what the Numeric Integration dialog would not take, leaves the
+// notebook's default.
+void ReadNumIntFields(NotebookReader& in, Prefs* p) {
+  DefaultNumIntPrefs(p);
+  char field[40];
+  for (int32_t i = 0; i < 3; ++i) {
+    if (!FieldOnLine(in, field, sizeof field)) return;
+    if (field[0] == '?') continue;
+    const double t = StringToReal(field);
+    if (t >= oROUNDOFFERROR && t <= 0.5) p->numIntTolerances[i] = t;
+  }
+  int32_t levels[2] = {p->numIntLevels, p->numIntMinLevels};
+  for (int32_t& l : levels) {
+    if (!FieldOnLine(in, field, sizeof field)) break;
+    if (field[0] == '?') continue;
+    const double v = StringToReal(field);
+    if (v >= 0 && v <= kMaxNumIntLevels && v == static_cast<int32_t>(v)) l = static_cast<int32_t>(v);
+  }
+  p->numIntLevels = levels[0];
+  p->numIntMinLevels = std::min(levels[1], levels[0]);
 }
 
 void DefaultLine6(Prefs* p) {
@@ -269,6 +310,7 @@ void ReadPrefsFields(NotebookReader& in, Prefs* p) {
   p->printStyle = in.GetShort(0, 1);
   in.GetShort(0, 1);
   p->spareSwitch3 = 0;
+  ReadNumIntFields(in, p);
   SkipToLineEnd(in);
 }
 
@@ -368,11 +410,24 @@ void WriteOutPrefs(NotebookWriter& out, const Prefs* p) {
                   S(p->spareSetting1), Flag(p->axesThroughZero), Flag(p->graphMenuSwitch), S(p->spareSetting2),
                   S(p->spareSettings[0]), S(p->spareSettings[2]), S(p->spareSettings[1]), S(p->spareSettings[3]),
                   Flag(p->knowledgeSwitch));
-  out.putF("%d %d %d %d %d %d %d %d %d %d %d %d ? ? ? ? ? ? ? \n", Flag(p->liveUpdate),
+  out.putF("%d %d %d %d %d %d %d %d %d %d %d %d ", Flag(p->liveUpdate),
                   static_cast<int>(p->graphSaving), static_cast<int>(p->enterKeyFlags),
                   static_cast<int>(p->spareSetting3), Flag(p->textCopySwitch), Flag(p->symbolFontSwitch),
                   p->psFontSettings[0] != 0 ? 1 : 0, p->psFontSettings[1] != 0 ? 1 : 0, Flag(p->spareSwitch2),
                   Flag(p->graphPictSwitch), p->printStyle != 0 ? 1 : 0, Flag(p->spareSwitch3));
+  // The numeric-integration settings take the first five reserved fields, each '?' while it
+  // has its default (so that a notebook that never changed them is written as before); readers
+  // that do not know them skip them with the rest of the line.
+  Prefs defaults;
+  DefaultNumIntPrefs(&defaults);
+  for (int32_t i = 0; i < 3; ++i) {
+    char text[40] = "?";
+    if (p->numIntTolerances[i] != defaults.numIntTolerances[i]) FormatReal(p->numIntTolerances[i], text, true, 1);
+    out.putF("%s ", text);
+  }
+  const auto level = [](int32_t v, int32_t standard) { return v == standard ? std::string("?") : std::to_string(v); };
+  out.putF("%s %s ? ? \n", level(p->numIntLevels, defaults.numIntLevels).c_str(),
+           level(p->numIntMinLevels, defaults.numIntMinLevels).c_str());
 }
 
 void rdPrefs(NotebookReader& in, Sel* place) {

@@ -10,6 +10,10 @@ struct Prefs;
 inline constexpr int32_t kPrefKeyCodes[4] = {269, 259, 333, 323};
 
 void DefaultPrefs(Prefs* p);
+// The numeric-integration settings alone, as DefaultPrefs makes them: the tolerances, the most
+// and fewest halvings of a range (at most kMaxNumIntLevels) and the mode.
+void DefaultNumIntPrefs(Prefs* p);
+inline constexpr int32_t kMaxNumIntLevels = 43;
 void PrecalcFonts(Prefs* p, uint8_t force);
 // A record changed or a window came to the front: the working notebook's settings follow its
 // record (FollowWorkingPrefs) and the menus' check marks and the palette show the front one's.

@@ -83,6 +83,12 @@ Prefs DefaultRecordPrefs() {
   return p;
 }
 
+std::string FullText(double x) {
+  char text[40];
+  FormatReal(x, text, true, 1);
+  return text;
+}
+
 // Every field the record saves, with its value, so that two records compare field by field.
 std::vector<std::pair<std::string, std::string>> SavedFields(const Prefs& p) {
   auto s = [](auto v) { return std::to_string(v); };
@@ -132,6 +138,9 @@ std::vector<std::pair<std::string, std::string>> SavedFields(const Prefs& p) {
       {"spareSwitch2", s(p.spareSwitch2)},
       {"graphPictSwitch", s(p.graphPictSwitch)},
       {"printStyle", s(p.printStyle)},
+      {"numIntTolerances", FullText(p.numIntTolerances[0]) + " " + FullText(p.numIntTolerances[1]) + " " +
+                               FullText(p.numIntTolerances[2])},
+      {"numIntLevels", s(p.numIntLevels) + " " + s(p.numIntMinLevels)},
   };
 }
 
@@ -185,6 +194,11 @@ void SetOddPrefs(Prefs* p) {
   p->spareSwitch2 = 1;
   p->graphPictSwitch = 1;
   p->printStyle = 1;
+  p->numIntTolerances[0] = 1e-3;
+  p->numIntTolerances[1] = 2.5e-5;
+  p->numIntTolerances[2] = 0.25;
+  p->numIntLevels = 30;
+  p->numIntMinLevels = 4;
 }
 
 TEST_F(FileTest, WholeNotebookWithoutAView) {
@@ -230,6 +244,15 @@ TEST_F(FileTest, PreferenceFieldsReadAsTheyMust) {
       {25, "9", [](const Prefs& p) { return p.displayedDigits; }, 9},
       {6, "1", [](const Prefs& p) { return p.iconMode; }, 3},
       {57, "9", [](const Prefs& p) { return p.spareSettings[1]; }, 9},  // stored first, third, second, fourth
+      // The numeric-integration fields: what the Numeric Integration dialog would not take is
+      // read as the default.
+      {72, "0.25", [](const Prefs& p) { return int32_t{p.numIntTolerances[0] == 0.25}; }, 1},
+      {72, "0.7", [](const Prefs& p) { return int32_t{p.numIntTolerances[0] == 1e-8}; }, 1},
+      {74, "1e-20", [](const Prefs& p) { return int32_t{p.numIntTolerances[2] == 0.01}; }, 1},
+      {75, "20", [](const Prefs& p) { return p.numIntLevels; }, 20},
+      {75, "44", [](const Prefs& p) { return p.numIntLevels; }, 43},
+      {76, "12", [](const Prefs& p) { return p.numIntMinLevels; }, 12},
+      {76, "2.5", [](const Prefs& p) { return p.numIntMinLevels; }, 0},
   };
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.field) + " " + c.value);
@@ -251,6 +274,7 @@ TEST_F(FileTest, OlderPreferenceRecordsTakeDefaults) {
     p->textCopySwitch = 1;
     p->colour = oColor{1, 2, 3, 255};
     p->spareSwitch3 = 1;
+    p->numIntLevels = 5;
   };
   // A first key command of '?': line 5 ends the record and every later field takes its default.
   scramble(&nb->prefs);
@@ -266,6 +290,7 @@ TEST_F(FileTest, OlderPreferenceRecordsTakeDefaults) {
   EXPECT_EQ(p.liveUpdate, 1);
   EXPECT_EQ(p.graphSaving, 1);
   EXPECT_EQ(p.textCopySwitch, 0);
+  EXPECT_EQ(p.numIntLevels, 43);
 
   // A '?' in field 50: line 6 ends the record.
   nb = NewActive();
