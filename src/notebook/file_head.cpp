@@ -57,12 +57,29 @@ int Flag(uint8_t b) { return b ? 1 : 0; }
 // Short fields are written as their low 16 bits, as the reader's field width takes them.
 int S(int32_t v) { return static_cast<int16_t>(v); }
 
-bool NeedsQuotes(const char* name) { return name[0] == 0 || strchr(name, ' ') != nullptr || name[0] == '"'; }
-
-void PutName(NotebookWriter& out, const char* name) {
-  if (NeedsQuotes(name)) out.putF("\"%s\" ", name);
-  else out.putF("%s ", name);
+// A string field and its blank, in a form LayoutString reads back as the same text: in double
+// quotes (always when quoted is set, and for an empty text or one with a blank), else as a bare
+// word. Quoted text has no escape for a quote, so a text holding one goes bare when it can (no
+// blank, no quote in first place); when it cannot, its quotes are left out, the nearest text
+// the field can hold, rather than a record that does not read back.
+void PutString(NotebookWriter& out, const char* text, bool quoted) {
+  const bool blank = text[0] == 0 || strchr(text, ' ') != nullptr;
+  const bool quote = strchr(text, '"') != nullptr;
+  if (quote && !blank && text[0] != '"') {
+    out.putF("%s ", text);
+    return;
+  }
+  if (!quoted && !blank && !quote) {
+    out.putF("%s ", text);
+    return;
+  }
+  std::string kept;
+  for (const char* t = text; *t != 0; ++t)
+    if (*t != '"') kept.push_back(*t);
+  out.putF("\"%s\" ", kept.c_str());
 }
+
+void PutName(NotebookWriter& out, const char* name) { PutString(out, name, false); }
 
 void PutPattern(NotebookWriter& out, const char* pattern) {
   out.putChar('"');
@@ -389,9 +406,9 @@ int16_t GetOldAppNumber(Notebook* notebook) {
 
 void WriteOutPrefs(NotebookWriter& out, const Prefs* p) {
   out.putF("~f? %d %d %d\n", S(p->fontSizes[0]), S(p->fontSizes[1]), S(p->fontSizes[2]));
-  out.putF("? %d %d %d %d ? ? ? \"%s\" ? ? ? %d ? %d %d\n", S(p->iconMode), S(p->palette),
-                  Flag(p->autoSimplify), Flag(p->autoCasing), p->fontFamily, Flag(p->postScriptInPict),
-                  Flag(p->fortranish), Flag(p->spareSwitch));
+  out.putF("? %d %d %d %d ? ? ? ", S(p->iconMode), S(p->palette), Flag(p->autoSimplify), Flag(p->autoCasing));
+  PutString(out, p->fontFamily, true);
+  out.putF("? ? ? %d ? %d %d\n", Flag(p->postScriptInPict), Flag(p->fortranish), Flag(p->spareSwitch));
   out.putF("\"Times\" 12 ? ? %d %d ", S(p->displayedDigits), Flag(p->autoCollapse));
   PutName(out, p->realConstName);
   PutName(out, p->intConstName);

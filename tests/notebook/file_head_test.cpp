@@ -315,6 +315,34 @@ TEST_F(FileTest, OlderPreferenceRecordsTakeDefaults) {
   EXPECT_EQ(nb->prefs.spareSwitch3, 1);
 }
 
+// The preferences' string fields read back as the text written, whatever the text holds; a text
+// that neither form can hold (quotes with blanks) reads back without its quotes.
+TEST_F(FileTest, StringFieldsReadBackAsWritten) {
+  struct Case {
+    const char* text;
+    const char* readBack;
+  };
+  const Case cases[] = {
+      {"Times", "Times"},          {"two words", "two words"},      {"~K\"Times\"", "~K\"Times\""},
+      {"say \"hi\"", "say hi"},    {"\"q", "q"},                    {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Prefs p = DefaultRecordPrefs();
+    snprintf(p.fontFamily, sizeof p.fontFamily, "%s", c.text);
+    snprintf(p.realConstName, sizeof p.realConstName, "%s", c.text);
+    const std::string record = PrefsRecord(p);
+    nb = NewActive();
+    ASSERT_EQ(Read(record + "~A(a)~p0\n0 "), 0) << record << loggedInfo();
+    EXPECT_STREQ(nb->prefs.fontFamily, c.readBack);
+    EXPECT_STREQ(nb->prefs.realConstName, c.readBack);
+    EXPECT_EQ(Tree(), "A0 (a)");
+    if (std::string(c.text) == c.readBack) {
+      EXPECT_EQ(PrefsRecord(nb->prefs), record);
+    }
+  }
+}
+
 TEST_F(FileTest, HeaderPattern) {
   Prefs p = DefaultRecordPrefs();
   snprintf(p.headerPattern, sizeof p.headerPattern, "%s", "A\tB");
