@@ -518,18 +518,21 @@ void ReadVersionAndName(NotebookReader& in, char* header1, char* header2) {
 }
 
 void ReadWinInfo(NotebookReader& in, oZone* window, oPoint* scroll, oPoint* panorama) {
-  int32_t top = in.GetLong(-2000, 5000);
-  int32_t left = in.GetLong(-2000, 5000);
-  int32_t height = in.GetLong(-2000, 5000);
-  int32_t width = in.GetLong(-2000, 5000);
+  // The figures only say how the window was left: a notebook taller or wider than the scroll
+  // range, or a window on a screen larger than this one, still opens, with the figures brought
+  // into range.
+  int32_t top = in.GetClamped(-2000, 5000);
+  int32_t left = in.GetClamped(-2000, 5000);
+  int32_t height = in.GetClamped(-2000, 5000);
+  int32_t width = in.GetClamped(-2000, 5000);
   window->top = top;
   window->left = left;
   window->bottom = top + height;
   window->right = left + width;
-  scroll->v = in.GetLong(0, 10000000);
-  panorama->v = std::max(1, in.GetLong(0, 10000000));
-  scroll->h = in.GetLong(0, 10000000);
-  panorama->h = std::max(1, in.GetLong(0, 10000000));
+  scroll->v = in.GetClamped(0, 10000000);
+  panorama->v = std::max(1, in.GetClamped(0, 10000000));
+  scroll->h = in.GetClamped(0, 10000000);
+  panorama->h = std::max(1, in.GetClamped(0, 10000000));
 }
 
 void rdVersion(NotebookReader& in, Sel* place) {

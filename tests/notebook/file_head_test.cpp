@@ -426,6 +426,25 @@ TEST_F(FileTest, HeadOfTheFile) {
   EXPECT_EQ(scroll.h, 30);
   EXPECT_EQ(panorama.h, 1);  // at least 1
 
+  // Figures out of range (a notebook taller than the scroll range, a window on a larger screen)
+  // are brought into range; only a field that is no number is bad data.
+  for (const char* record : {"-9000 99999 289 549 22000000 99999999999999999999999 -5 12000000 ",
+                             "-9000 99999 289 549 22000000 99999999999999999999999 -5 x "}) {
+    SCOPED_TRACE(record);
+    in = std::make_unique<NotebookReader>(oNewIMemoryStream(record, static_cast<int32_t>(strlen(record))));
+    const int16_t code = oCatchError([&] { ReadWinInfo(*in, &window, &scroll, &panorama); });
+    if (strchr(record, 'x') != nullptr) {
+      EXPECT_EQ(code, 13136);
+      continue;
+    }
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(ZoneText(window), "5000 -2000 5549 -1711");
+    EXPECT_EQ(scroll.v, 10000000);
+    EXPECT_EQ(panorama.v, 10000000);
+    EXPECT_EQ(scroll.h, 0);
+    EXPECT_EQ(panorama.h, 10000000);
+  }
+
   // A first header string of 50 encoded bytes keeps 31 of them; a character that encodes no
   // four bits is bad data.
   std::string pairs;
