@@ -60,6 +60,15 @@ void PrecalcFonts(Prefs* p, uint8_t force) {
   p->digitsDescend = z.bottom > z.top + z.base ? 1 : 0;
 }
 
+void DefaultNumIntPrefs(Prefs* p) {
+  p->numIntLevels = 43;
+  p->numIntMinLevels = 0;
+  p->numIntMode = 1;
+  p->numIntTolerances[0] = 1e-8;
+  p->numIntTolerances[1] = 1e-4;
+  p->numIntTolerances[2] = 0.01;
+}
+
 void DefaultPrefs(Prefs* p) {
   *p = Prefs{};
   ResetTypeStyles();
@@ -91,12 +100,7 @@ void DefaultPrefs(Prefs* p) {
   p->manualRedraw = 0;
   CopyText(p->otherConstName, sizeof p->otherConstName, "k");
   CopyText(p->headerPattern, sizeof p->headerPattern, GetOneString(599, kProgramMessages));
-  p->numIntLevels = 43;
-  p->numIntMinLevels = 0;
-  p->numIntMode = 1;
-  p->numIntTolerances[0] = 1e-8;
-  p->numIntTolerances[1] = 1e-4;
-  p->numIntTolerances[2] = 0.01;
+  DefaultNumIntPrefs(p);
   p->showSteps = 1;
   p->reManipulate = 1;
   p->keyCommands[0] = kCmdNewMathStatement;

@@ -13,6 +13,10 @@ class oPane;
 inline constexpr int32_t kPrefKeyCodes[4] = {269, 259, 333, 323};
 
 void DefaultPrefs(Prefs* p);
+// The numeric-integration settings alone, as DefaultPrefs makes them: the tolerances, the most
+// and fewest halvings of a range (at most kMaxNumIntLevels) and the mode.
+void DefaultNumIntPrefs(Prefs* p);
+inline constexpr int32_t kMaxNumIntLevels = 43;
 void PrecalcFonts(Prefs* p, uint8_t force);
 // A record changed or a window came to the front: what typing and number display read follows
 // nb's record (the working notebook's in the form without one) and the menus' check marks and

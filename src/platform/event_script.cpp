@@ -928,6 +928,9 @@ void oEventScript::Install() {
     // with the trace) and the failure lines are UTF-8.
     const std::string shownText = oMacRomanToUtf8(text ? text : "");
     oLogCall("dialog %d %d %s", dialogId, code, shownText.c_str());
+    // The extra the alert shows below its text (where a file's reading stopped, what was kept).
+    if (const char* extra = oGetErrorAuxString(); extra && *extra)
+      oLogCall("dialog %d extra %s", dialogId, oMacRomanToUtf8(extra).c_str());
     auto& hits = answers.dialogHits;
     const int16_t* standing = hits.empty() ? standingAnswer(dialogId) : nullptr;
     if (standing && !shownAlert)

@@ -65,10 +65,15 @@ int16_t eachFile(const std::vector<std::string>& files, bool print) {
 
 oLaunchOptions mOpenParams(int argc, char** argv) {
   oLaunchOptions o;
+  bool options = true;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    if (a[0] != '-') {
+    if (!options || a[0] != '-') {
       o.files.emplace_back(a);
+    } else if (std::strcmp(a, "--") == 0) {
+      // Everything after "--" names a file, so that a notebook whose name starts with a dash
+      // can be opened.
+      options = false;
     } else if (strcasecmp(a, "--trace") == 0) {
       o.trace = true;
     } else if (std::strcmp(a, "--headless") == 0) {

@@ -20,7 +20,7 @@ struct oLaunchOptions {
   std::vector<std::string> unknown;  // other options, traced once the trace has its destination
 };
 
-// Reads the command line.
+// Reads the command line. Every argument after "--" is a file, even one that starts with a dash.
 oLaunchOptions mOpenParams(int argc, char** argv);
 
 // The answer a quit request carries to the save question: -1 none. Nothing sets it here.

@@ -146,7 +146,9 @@ int32_t oRunProgram(int argc, char** argv) {
         "  --headless      run without a display\n"
         "  --script FILE   run headless on the event script FILE\n"
         "  --help          show this help and quit\n"
-        "  --version       show the version and quit\n");
+        "  --version       show the version and quit\n"
+        "  --              the arguments that follow are notebooks, even those\n"
+        "                  whose names start with a dash\n");
     return 0;
   }
   traceSteps = options.trace || !options.script.empty();

@@ -163,6 +163,13 @@ TEST_F(Launch, CommandLineOptions) {
   EXPECT_EQ(o.script, "s.qs");
   EXPECT_EQ(o.unknown, std::vector<std::string>{"-x"});
   EXPECT_FALSE(o.trace);
+  // After "--" every argument is a file, options and a second "--" included.
+  char dashes[] = "--", dashed[] = "-x.vnb", headless[] = "--headless";
+  char* argv3[] = {prog, file, dashes, dashed, headless, dashes};
+  const oLaunchOptions files = mOpenParams(6, argv3);
+  EXPECT_EQ(files.files, (std::vector<std::string>{"doc.vnb", "-x.vnb", "--headless", "--"}));
+  EXPECT_FALSE(files.headless);
+  EXPECT_TRUE(files.unknown.empty());
   char trace[] = "--TRACE";
   char* argv2[] = {prog, trace};
   EXPECT_TRUE(mOpenParams(2, argv2).trace);
