@@ -29,6 +29,8 @@ constexpr double kTolerance = 1e-7;
 // answer there says nothing.
 constexpr double kLargest = 1e6;
 constexpr int32_t kPointsNeeded = 3;
+// Agreement at this many points of a set of values is taken as enough.
+constexpr int32_t kPointsEnough = 10;
 
 struct Holds {
   bool integral = false;
@@ -75,6 +77,24 @@ bool ValueAt(Obj** e, Obj** x, double at, const std::vector<Obj**>& names, const
   return true;
 }
 
+// Whether e has a value at the point in the calculator's real arithmetic.
+bool HasRealValue(Obj** e, Obj** x, double at, const std::vector<Obj**>& names, const double* values) {
+  ObjHolder point(NewReal(at));
+  ObjHolder put(SubstAll(DupObj(e), x, point.get()));
+  for (size_t i = 0; i < names.size(); ++i) {
+    ObjHolder value(NewReal(values[i % 6]));
+    put.reset(SubstAll(put.release(), names[i], value.get()));
+  }
+  double v = 0;
+  const int16_t err = oCatchError([&] { v = CalcToReal(put.get()); });
+  if (err == kErrCancel) oError(err);
+  if (err != 0) {
+    oDropError();
+    return false;
+  }
+  return std::isfinite(v);
+}
+
 }  // namespace
 
 bool IsAntiderivative(Obj** F, Obj** f, Obj** x) {
@@ -83,25 +103,35 @@ bool IsAntiderivative(Obj** F, Obj** f, Obj** x) {
   Collect(F, x, &inF);
   if (inF.integral) return false;
   Ex dF = Deriv(Ex::Copy(F), x);
-  Ex difference = Settle(dF - Ex::Copy(f));
-  if (IsZeroEx(difference)) return true;
+  const bool zero = IsZeroEx(Settle(dF - Ex::Copy(f)));
   Holds names;
   Collect(dF.get(), x, &names);
   if (names.integral) return false;
   Collect(f, x, &names);
   if (names.names.size() > 6) return false;
-  for (const double* values : kNameValues) {
+  for (int32_t set = 0; set < 2; ++set) {
+    const double* values = kNameValues[set];
     int32_t judged = 0;
+    bool realSomewhere = false;
     for (double at : kPoints) {
+      if (judged >= kPointsEnough && realSomewhere) break;
       cx want{}, got{};
       if (!ValueAt(f, x, at, names.names, values, &want)) continue;
       const double size = std::hypot(want.re, want.im);
       if (std::fabs(want.im) > 1e-12 * (1 + std::fabs(want.re)) || size > kLargest) continue;
-      if (!ValueAt(dF.get(), x, at, names.names, values, &got)) continue;
+      if (!zero) {
+        if (!ValueAt(dF.get(), x, at, names.names, values, &got)) continue;
+        if (std::hypot(got.re - want.re, got.im - want.im) > kTolerance * (1 + size)) return false;
+      }
       ++judged;
-      if (std::hypot(got.re - want.re, got.im - want.im) > kTolerance * (1 + size)) return false;
+      if (!realSomewhere) realSomewhere = HasRealValue(F, x, at, names.names, values);
     }
-    if (judged < kPointsNeeded) return false;
+    // The first set (positive values) must decide: enough points and, for a real integrand, an
+    // antiderivative with a value in the program's real arithmetic somewhere (a formula taking a
+    // root of a negative number wherever the integrand is real, as arctan(2x/sqrt(-4a)) 2/sqrt(-4a)
+    // does for a > 0, real only through complex intermediates, does not). The second set, whose
+    // values may break what the notebook states about the names, may only refute.
+    if (set == 0 && ((!zero && judged < kPointsNeeded) || !realSomewhere)) return false;
     if (names.names.empty()) break;
   }
   return true;

@@ -262,8 +262,10 @@ Ex IntegralSearch::Work(const Ex& f) {
   }
   Ex c, rest;
   if (SplitConstantFactor(f, x_, &c, &rest)) {
-    Ex r = Integrate(rest);
-    return r ? Settle(std::move(c) * std::move(r)) : Ex();
+    if (Ex r = Integrate(rest)) return Settle(std::move(c) * std::move(r));
+    // The table's rules also hold constant factors of their own: it sees the integrand as given
+    // as well as the forms the methods make of it.
+    return exhausted() ? Ex() : Check(Attempt([&] { return Table(f); }), f);
   }
   return Methods(f);
 }

@@ -125,6 +125,20 @@ Ex SameArgument(IntegralSearch& s, bool hyp, int32_t m, int32_t n) {
   Obj** x = s.x();
   const int32_t idS = hyp ? kIdSinh : kIdSin, idC = hyp ? kIdCosh : kIdCos, idT = hyp ? kIdTanh : kIdTan;
   if (m == 0 && n == 0) return Ex::Copy(x);
+  // sec^k and csc^k, k odd: the reduction formulas give the forms of the tables,
+  //   integral of sec^k = sec^(k-2) tan/(k-1) + (k-2)/(k-1) integral of sec^(k-2),
+  //   integral of csc^k = -csc^(k-2) cot/(k-1) + (k-2)/(k-1) integral of csc^(k-2),
+  // down to sec and csc themselves.
+  if (!hyp && (m == 0 || n == 0) && std::abs(m + n) >= 3 && (m + n) % 2 != 0 && m + n < 0) {
+    const int32_t k = -(m + n);
+    const bool secant = m == 0;
+    Ex power = Pow(Fn(secant ? kIdSec : kIdCsc, Ex::Copy(x)), Int(k - 2));
+    Ex lower = s.Sub(power);
+    if (lower) {
+      Ex first = power * Fn(secant ? kIdTan : kIdCot, Ex::Copy(x)) / Int(k - 1);
+      return (secant ? std::move(first) : -std::move(first)) + Frac(k - 2, k - 1) * std::move(lower);
+    }
+  }
   if (std::abs(m) % 2 == 1) {
     // u = cos x: sin^(m-1) = (1 - u^2)^((m-1)/2), sin x dx = -du. Hyperbolic: sinh^2 = u^2 - 1,
     // sinh x dx = du.

@@ -19,7 +19,7 @@
 #include "algebra/integrate.h"
 #include "algebra/wildcards.h"
 #include "calculus_fixture.h"
-#include "integral_fixture.h"
+#include "integrals_fixture.h"
 #include "core/effects.h"
 #include "dual_numbers.h"
 #include "expr/theories.h"
@@ -34,10 +34,6 @@ Obj** InvertMatrix(Obj** m, bool byElimination);
 Obj** ExpMatrix(Obj** a, Obj** b);
 
 namespace {
-
-using Integrals = integral_tests::IntegralTest;
-using integral_tests::ObjEvaluator;
-using integral_tests::Unevaluated;
 
 TEST_F(Integrals, HandlersIntegrateWithoutTheTable) {
   const char* const cases[][2] = {

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "integral_fixture.h"
+#include "integrals_fixture.h"
 
 namespace {
 
-using Corpus = integral_tests::IntegralTest;
+using Corpus = Integrals;
 
 struct Problem {
   std::string integrand;   // text, or empty when antiderivative is set

@@ -6,11 +6,11 @@
 #include "algebra/integrate_check.h"
 #include "algebra/integrate_pipeline.h"
 #include "expr/predef.h"
-#include "integral_fixture.h"
+#include "integrals_fixture.h"
 
 namespace {
 
-using Integration = integral_tests::IntegralTest;
+using Integration = Integrals;
 
 bool HoldsReal(Obj** e) {
   bool found = false;

@@ -1,6 +1,6 @@
-// The integrator's tests on the program's own engine: a fixture with the engine, the integral table
-// and the integrator installed, and an evaluator of the tests' own (dual numbers, apart from the
-// calculator and sDerivative) that differentiates answers back at random points.
+// Fixture of the integrator's tests: the engine with the integral table installed for real, and
+// an evaluator of the tests' own (dual numbers, apart from the calculator and sDerivative) that
+// differentiates an answer back at random points.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,10 +20,6 @@
 #include "expr/theories.h"
 #include "integrals/integral_table.h"
 
-namespace integral_tests {
-
-using namespace qintegrals;
-
 // The result still holds an integral: there is no antiderivative to check.
 struct Unevaluated {};
 
@@ -31,7 +27,7 @@ struct Unevaluated {};
 class ObjEvaluator {
  public:
   explicit ObjEvaluator(double x) : x_(x) {
-    const int32_t* ids = IntegralPlaceholderIds();
+    const int32_t* ids = qintegrals::IntegralPlaceholderIds();
     for (int32_t c = 0; c < 128; ++c)
       if (ids[c] >= 256 || ids[c] == 32 || ids[c] == 307) letterOf_[ids[c]] = static_cast<char>(c);
   }
@@ -117,7 +113,7 @@ class ObjEvaluator {
   std::map<int32_t, char> letterOf_;
 };
 
-class IntegralTest : public CalculusTest {
+class Integrals : public CalculusTest {
  protected:
   void SetUp() override {
     CalculusTest::SetUp();
@@ -127,9 +123,9 @@ class IntegralTest : public CalculusTest {
     // Definite integrals are held against the calculator's quadrature, as in the program.
     InstallCalcOperators();
     InstallIntegrator();
-    InstallIntegralTable();
+    qintegrals::InstallIntegralTable();
     ResetIntegralState();
-    IntegralTableDialogs().load = [this] {
+    qintegrals::IntegralTableDialogs().load = [this] {
       ++asked_;
       return answer_;
     };
@@ -143,8 +139,8 @@ class IntegralTest : public CalculusTest {
     AutoSimplifyMode = 1;
   }
   void TearDown() override {
-    UnloadIntegralTables();
-    IntegralTableDialogs() = {};
+    qintegrals::UnloadIntegralTables();
+    qintegrals::IntegralTableDialogs() = {};
     ResetIntegralState();
     AutoSimplifyMode = 0;
     CalculusTest::TearDown();
@@ -204,4 +200,3 @@ class IntegralTest : public CalculusTest {
   std::vector<int16_t> shown_;
 };
 
-}  // namespace integral_tests
