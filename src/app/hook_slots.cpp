@@ -110,7 +110,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(AlgebraHooks, IsConstant), HOOK_SLOT(AlgebraHooks, GetRangeVar),
       HOOK_SLOT(AlgebraHooks, LookupTransformation), HOOK_SLOT(AlgebraHooks, ProcessWild),
       HOOK_SLOT(AlgebraHooks, WildNary), HOOK_SLOT(AlgebraHooks, sDerivative), HOOK_SLOT(AlgebraHooks, sIntegral),
-      HOOK_SLOT(AlgebraHooks, IntegralTable),
+      HOOK_SLOT(AlgebraHooks, IntegralTable), HOOK_SLOT(AlgebraHooks, IntegralTableLoaded),
       HOOK_SLOT(AlgebraHooks, Expand), HOOK_SLOT(AlgebraHooks, ExpMatrix),
       HOOK_SLOT(AlgebraHooks, Determinant), HOOK_SLOT(AlgebraHooks, VectorNorm),
       HOOK_SLOT(AlgebraHooks, InvertMatrix), HOOK_SLOT(AlgebraHooks, PartialFractions),
