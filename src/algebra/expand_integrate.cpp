@@ -4,6 +4,7 @@
 
 #include "algebra/algebra_hooks.h"
 #include "algebra/equiv.h"
+#include "algebra/exact_poly.h"
 #include "algebra/integrate.h"
 #include "algebra/partial_fractions.h"
 #include "algebra/poly_roots.h"
@@ -162,6 +163,10 @@ Obj** ExpandIntegrate(Obj** integral) {
   // the factors over the rationals, never over numeric roots.
   if (degree >= 3) {
     if (Obj** exact = ExactRational(x, f)) return exact;
+    // Rational coefficients without an exact antiderivative here: the integral stays as it is
+    // rather than take coefficients from numeric roots.
+    QPoly exactNum, exactDen;
+    if (ReadQRational(f, x, &exactNum, &exactDen)) return held.release();
   }
   H whole, rem;
   if (Slots(nform.get()) >= Slots(dform.get())) {

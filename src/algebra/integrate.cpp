@@ -9,6 +9,7 @@
 #include "algebra/definite_value.h"
 #include "algebra/derivative.h"
 #include "algebra/equiv.h"
+#include "algebra/exact_integration.h"
 #include "algebra/integral_var.h"
 #include "algebra/simp_calls.h"
 #include "algebra/simplify.h"
@@ -515,12 +516,23 @@ Obj** Integrate(Obj** var, Obj** integrand) {
     uint8_t kind = (*integrand)->type;
     h = kind >= 32 && kind < 128 ? kIntegralMsg.at[kind - 32] : UnIntegral;
   }
+  // The exact stages that answer did integrate: the flag cantdoit set goes back as it was.
+  const uint8_t unanswered = IntegralState().wedidntdoit;
+  auto answered = [unanswered](Obj** e) {
+    IntegralState().wedidntdoit = unanswered;
+    return e;
+  };
   H r(h(hv.release(), hf.release()));
   if (!Is(r.get(), 'j')) return r.release();
+  if (Obj** exact = IntegrateBeforeTable(r.get())) return answered(exact);
   const auto& table = AlgebraHooks().IntegralTable;
-  if (!table || (gTableMiss && IsSameThing(gTableMiss, r.get()))) return r.release();
+  if (!table || (gTableMiss && IsSameThing(gTableMiss, r.get()))) {
+    if (Obj** late = IntegrateAfterTable(r.get())) return answered(late);
+    return r.release();
+  }
   H answer(table(r.release()));
   if (Is(answer.get(), 'j')) {
+    if (Obj** late = IntegrateAfterTable(answer.get())) return answered(late);
     Obj** copy = DupObj(answer.get());
     DisposeObjQuiet(gTableMiss);
     gTableMiss = copy;
