@@ -175,6 +175,31 @@ std::vector<std::pair<std::string, std::vector<Family>>> Families() {
       [](Rand& r) { return Problem{"1/(x^" + std::to_string(r.In(3, 4)) + " + " + N(r.NonZero(3)) + ")", "", -3, 3}; },
       [](Rand& r) { return Problem{"x/((x^2 + " + N(r.In(1, 3)) + ")^2*(x - " + N(r.NonZero(3)) + "))", "", -3, 3}; },
   }});
+  f.push_back({"substitutions to rational", {
+      [](Rand& r) { return Problem{"x/@%[x + " + N(r.In(1, 5)) + "]", "", 0.2, 3}; },
+      [](Rand& r) { return Problem{"1/(" + N(r.In(1, 3)) + "*@%[x] + @$[x, 3])", "", 0.2, 3}; },
+      [](Rand& r) { return Problem{"1/(x*@%[x + " + N(r.In(1, 5)) + "])", "", 0.2, 3}; },
+      [](Rand& r) { return Problem{"x^" + std::to_string(r.In(1, 2)) + "*@$[2*x + " + N(r.NonZero(3)) + ", 3]", "", -3, 3}; },
+      [](Rand& r) { return Problem{"@%[(x + " + N(r.In(1, 3)) + ")/(x + " + N(r.In(4, 6)) + ")]", "", 0.2, 3}; },
+      [](Rand& r) { return Problem{"x^3*@%[" + N(r.In(1, 5)) + " + x^2]", "", -3, 3}; },
+      [](Rand& r) { return Problem{"1/(x^2*@%[" + N(r.In(1, 5)) + " + x^2])", "", 0.2, 3}; },
+      [](Rand& r) { return Problem{"@%[" + N(r.In(1, 3)) + " + x^(1/3)]/x^(2/3)", "", 0.2, 3}; },
+      [](Rand& r) { return Problem{"1/(" + N(r.In(1, 4)) + " + e^(" + N(r.NonZero(3)) + "*x))", "", -2, 2}; },
+      [](Rand& r) { return Problem{"e^(2*x)/(e^x + " + N(r.In(1, 5)) + ")", "", -2, 2}; },
+      [](Rand& r) { return Problem{"1/(x*(ln(x)^2 + " + N(r.In(1, 5)) + "))", "", 0.2, 3}; },
+      [](Rand& r) { return Problem{"1/(" + N(r.In(1, 4)) + " + cos(x)^2)", "", -1.4, 1.4}; },
+  }});
+  // Antiderivatives over a tower of exponentials, logarithms and trigonometric functions that no
+  // single method above shapes: their derivatives are the integrands.
+  f.push_back({"exp, log and trig towers", {
+      [](Rand& r) { return Problem{"", "e^(" + N(r.NonZero(3)) + "*x)*ln(x)", 0.2, 3}; },
+      [](Rand& r) { return Problem{"", "e^x/(x + " + N(r.In(1, 4)) + ")", 0.2, 3}; },
+      [](Rand& r) { return Problem{"", "x^" + std::to_string(r.In(1, 2)) + "*e^(x^2)", -2, 2}; },
+      [](Rand& r) { return Problem{"", "ln(x)*" + r.Pick<std::string>({"sin", "cos"}) + "(" + N(r.NonZero(3)) + "*x)", 0.2, 3}; },
+      [](Rand& r) { return Problem{"", "e^(" + N(r.NonZero(2)) + "*x)*arctan(x)", -2, 2}; },
+      [](Rand& r) { return Problem{"", "x*e^x*ln(x) + " + N(r.NonZero(3)) + "*e^x/x", 0.2, 3}; },
+      [](Rand& r) { return Problem{"", "e^(x^2)/x^" + std::to_string(r.In(1, 2)), 0.2, 3}; },
+  }});
   return f;
 }
 
