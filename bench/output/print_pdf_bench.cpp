@@ -29,16 +29,14 @@ namespace fs = std::filesystem;
 constexpr int kSections = 152;  // 8 statements and a comment of four lines each: about 50 pages
 // With a 2-D graph (160 points high) and a 3-D surface (320 points) a section fills about a page
 // and a third.
-constexpr int kGraphSections = 38;
+constexpr int kGraphSections = 40;
 constexpr int kSurfaceGrid = 16;    // panes each way of the surface's default resolution
 constexpr int kCurvePoints = 200;   // points of groff's curve
 
+// The bench's folder, made again after a case removed it.
 fs::path Folder() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("quantora-print-bench-" + std::to_string(getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
+  static const fs::path dir = fs::temp_directory_path() / ("quantora-print-bench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
   return dir;
 }
 
