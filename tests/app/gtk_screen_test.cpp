@@ -1609,8 +1609,9 @@ std::string pdfField(const fs::path& pdf, const std::string& name) {
 // Page Setup and Print from the File menu open the toolkit's own dialogs, modal over the
 // notebook window; Escape cancels each and nothing is printed. Print once more, with Print to
 // File (the toolkit's own printer, the only one the run lets it list) chosen from the
-// keyboard, writes the notebook into output.pdf in the program's working folder: the pages of
-// the headless print of the same notebook, US Letter, page 1 as the headless PDF shows it.
+// keyboard, writes the notebook into printing.pdf (the notebook's own name, which the dialog
+// proposes) in the program's working folder: the pages of the headless print of the same
+// notebook, US Letter, page 1 as the headless PDF shows it.
 TEST(GtkPrint, PageSetupAndPrintDialogsAreModalAndPrintToAFile) {
   const ScriptedCase run("gtk_print", "gtk");
   std::ofstream(run.script) << "expect-window \"printing.vnb\"\ndump \"printing.vnb\" ready.png\n"
@@ -1675,7 +1676,7 @@ TEST(GtkPrint, PageSetupAndPrintDialogsAreModalAndPrintToAFile) {
   };
   ASSERT_TRUE(answer("page_setup", {XK_Escape})) << "no Page Setup dialog, or Escape left it open";
   ASSERT_TRUE(answer("print_cancelled", {XK_Escape})) << "no Print dialog, or Escape left it open";
-  EXPECT_FALSE(fs::exists(run.dir / "output.pdf")) << "a cancelled print wrote a file";
+  EXPECT_FALSE(fs::exists(run.dir / "printing.pdf")) << "a cancelled print wrote a file";
   // The first row of the printers is Print to File; Return prints.
   ASSERT_TRUE(answer("print_to_file", {XK_Down, XK_Return})) << "the Print dialog did not print";
   ASSERT_TRUE(program.awaitFile(run.dir / "printed.png"));
@@ -1690,7 +1691,7 @@ TEST(GtkPrint, PageSetupAndPrintDialogsAreModalAndPrintToAFile) {
   const fs::path headlessScript = headless.string() + ".qs";
   std::ofstream(headlessScript) << "expect-window \"printing.vnb\"\nchoose-file headless.pdf\nmenu 129 13\n";
   ASSERT_EQ(runProgram(headless, false, headlessScript.string(), "printing.vnb"), 0);
-  const fs::path printed = run.dir / "output.pdf", own = headless / "headless.pdf";
+  const fs::path printed = run.dir / "printing.pdf", own = headless / "headless.pdf";
   for (const fs::path& pdf : {printed, own}) {
     ASSERT_EQ(std::system(("pdfinfo '" + pdf.string() + "' > '" + pdf.string() + ".info' 2>&1 && pdftoppm -r 300 "
                            "-gray -png -f 1 -l 1 '" + pdf.string() + "' '" + pdf.string() + "'").c_str()),
