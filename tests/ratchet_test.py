@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """tools/check-names on a small source tree of its own: a folder at its baseline passes and
 leaves the baseline alone, a rise fails naming the file and line that added the use, a fall
 passes and lowers the baseline, and declarations of the Working... functions are not calls."""

@@ -44,8 +44,8 @@ bool ValueAt(Obj** e, Obj** x, double v, cx* out) {
   return std::isfinite(out->re) && std::isfinite(out->im);
 }
 
-// The integrand and variable of an unevaluated integral as cantdoit writes it: the product
-// f1 * ... * fk * d * x. Null when it has no variable.
+}  // namespace
+
 Obj** IntegrandOf(Obj** integral, Obj*** x) {
   if (!Is(integral, oKind::Integral) || (*integral)->count != 1) return nullptr;
   Obj** product = SubObj(integral, 0);
@@ -59,6 +59,8 @@ Obj** IntegrandOf(Obj** integral, Obj*** x) {
   for (int32_t i = 0; i < k; ++i) SetObj(factors.get(), i, DupObj(SubObj(product, i)));
   return factors.release();
 }
+
+namespace {
 
 // The number of nodes of e: the measure of an answer's size.
 int32_t NodeCount(Obj** e) {
@@ -138,10 +140,14 @@ Obj** IntegrateAfterTable(Obj** integral) {
   Obj** x = nullptr;
   ObjHolder f(IntegrandOf(integral, &x));
   if (!f) return nullptr;
+  return IntegrateLateStages(x, f.get());
+}
+
+Obj** IntegrateLateStages(Obj** x, Obj** integrand) {
   // Both stages may answer a trigonometric or exponential integrand, in different shapes
   // (sin(x)^2 by t = tan x, or as -sin(x)cos(x)/2 + x/2): the smaller answer is kept.
-  ObjHolder bySubstitution(IntegrateBySubstitution(x, f.get()));
-  ObjHolder byAnsatz(IntegrateRischNorman(x, f.get()));
+  ObjHolder bySubstitution(IntegrateBySubstitution(x, integrand));
+  ObjHolder byAnsatz(IntegrateRischNorman(x, integrand));
   if (!bySubstitution || !byAnsatz) return bySubstitution ? bySubstitution.release() : byAnsatz.release();
   bySubstitution.reset(Simplify(bySubstitution.release()));
   byAnsatz.reset(Simplify(byAnsatz.release()));

@@ -119,9 +119,18 @@ bool IsAntiderivative(Obj** F, Obj** f, Obj** x) {
       if (!ValueAt(f, x, at, names.names, values, &want)) continue;
       const double size = std::hypot(want.re, want.im);
       if (std::fabs(want.im) > 1e-12 * (1 + std::fabs(want.re)) || size > kLargest) continue;
-      if (!zero) {
-        if (!ValueAt(dF.get(), x, at, names.names, values, &got)) continue;
-        if (std::hypot(got.re - want.re, got.im - want.im) > kTolerance * (1 + size)) return false;
+      // Where the integrand has a value the answer must have one, complex at worst (ln of a
+      // negative number differs from the real logarithm by a constant): an answer that is infinite
+      // or undefined there, as ln(sqrt((x - 1)^2) + x - 1) left of 1, holds only elsewhere.
+      cx value{};
+      if (set == 0 && !ValueAt(F, x, at, names.names, values, &value)) return false;
+      // The points are compared even when the difference simplified to zero: a simplification
+      // that holds only for some values (sqrt(u^2) taken for u) must not pass an answer that is
+      // wrong for the others.
+      if (!ValueAt(dF.get(), x, at, names.names, values, &got)) {
+        if (!zero) continue;
+      } else if (std::hypot(got.re - want.re, got.im - want.im) > kTolerance * (1 + size)) {
+        return false;
       }
       ++judged;
       if (!realSomewhere) realSomewhere = HasRealValue(F, x, at, names.names, values);

@@ -7,6 +7,7 @@
 
 #include "algebra/algebra_hooks.h"
 #include "algebra/equiv.h"
+#include "algebra/exact_integration.h"
 #include "algebra/exact_poly.h"
 #include "algebra/integrate.h"
 #include "algebra/integrate_check.h"
@@ -150,6 +151,43 @@ Ex Tidy(Ex answer, const Ex& f, Obj** x) {
   }
   if (IsSameThing(tidied.get(), answer.get())) return answer;
   return IsAntiderivative(tidied.get(), f.get(), x) ? tidied : answer;
+}
+
+// The general stages on the integrand of a request the search did not answer: they hold bounds
+// of their own, so a search that spent its steps on methods that led nowhere still gets them.
+Ex LateStages(const Ex& f, Obj** x) {
+  Ex r = Attempt([&] { return Ex::Take(IntegrateLateStages(x, f.get())); });
+  if (!r) return {};
+  r = Settle(std::move(r));
+  if (HoldsReal(r.get()) && !HoldsReal(f.get())) return {};
+  return IsAntiderivative(r.get(), f.get(), x) ? r : Ex();
+}
+
+// A rational function whose denominator has a factor without exact logarithms: the exact
+// integrator's answer over the other factors, checked against the integrand less the part it
+// leaves as an integral; *left is that part's integrand.
+Ex PartialRational(const Ex& f, Obj** x, Ex* left) {
+  QPoly num, den;
+  if (!ReadQRational(f.get(), x, &num, &den)) return {};
+  Ex r = Attempt([&] { return Ex::Take(IntegrateRational(x, f.get())); });
+  if (!r || !r.Is(oKind::Sum)) return {};
+  Ex done, h;
+  for (int32_t i = 0; i < r.count(); ++i) {
+    Ex term = r.sub(i);
+    if (!term.Is(oKind::Integral)) {
+      done = done ? std::move(done) + std::move(term) : std::move(term);
+      continue;
+    }
+    Obj** v = nullptr;
+    Ex integrand = Ex::Take(IntegrandOf(term.get(), &v));
+    if (h || !integrand || !Equivalent(v, x)) return {};
+    h = std::move(integrand);
+  }
+  if (!done || !h) return {};
+  done = Settle(std::move(done));
+  if (HoldsReal(done.get()) || !IsAntiderivative(done.get(), Settle(f - h).get(), x)) return {};
+  *left = std::move(h);
+  return done;
 }
 
 // The names of predefined functions a request needs and the notebook has not declared. The
@@ -305,6 +343,7 @@ Ex IntegralSearch::Methods(const Ex& f) {
   if (Ex r = tryMethod([&] { return IntegrateHalfAngle(*this, f); })) return r;
   // The general stages for what no method above shapes come last: substitutions that make an
   // algebraic integrand rational, and the Risch-Norman ansatz.
+  if (Ex r = tryMethod([&] { return Ex::Take(IntegrateLateStages(x, f.get())); })) return r;
   return {};
 }
 
@@ -335,7 +374,9 @@ Obj** FindAntiderivative(Obj** x, Obj** f) {
     IntegralSearch search(x);
     ActiveSearch active(&search);
     WithoutConstantsOfIntegration noConstants;
-    if (Ex r = search.Integrate(Ex::Copy(f))) found = Tidy(std::move(r), Ex::Copy(f), x);
+    Ex r = search.Integrate(Ex::Copy(f));
+    if (!r && search.exhausted()) r = LateStages(Ex::Copy(f), x);
+    if (r) found = Tidy(std::move(r), Ex::Copy(f), x);
   }
   if (names) found = Ex::Take(names->Rebind(found.release()));
   return found.release();
@@ -354,8 +395,12 @@ Obj** IntegrateInVariable(Obj** x, Obj** f) {
     IntegralSearch search(x);
     ActiveSearch active(&search);
     WithoutConstantsOfIntegration noConstants;
-    if (Ex r = search.Integrate(Ex::Copy(f))) {
+    Ex r = search.Integrate(Ex::Copy(f));
+    if (!r && search.exhausted()) r = LateStages(Ex::Copy(f), x);
+    if (r) {
       found = Tidy(std::move(r), Ex::Copy(f), x);
+    } else if (Ex part = PartialRational(Ex::Copy(f), x, &rest)) {
+      found = std::move(part);
     } else if ((*f)->type == oKind::Sum) {
       // A sum whose terms did not all integrate: those that did, plus the integral of the others.
       for (int32_t i = 0; i < (*f)->count; ++i) {

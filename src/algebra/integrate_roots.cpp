@@ -17,6 +17,7 @@
 #include "algebra/exact_poly.h"
 #include "algebra/integrate_methods.h"
 #include "core/memory.h"
+#include "expr/constructors.h"
 #include "expr/leaves.h"
 
 namespace {
@@ -222,17 +223,23 @@ Ex InverseRootIntegral(const QPoly& Q, const Ex& R, Obj** x) {
   QNum q2 = Coeff(Q, 2), q1 = Coeff(Q, 1), q0 = Coeff(Q, 0);
   QNum half;
   fmpq_div_2exp(half.get(), q1.get(), 1);
-  if (fmpq_sgn(q2.get()) > 0) {
-    Ex root = Settle(Sqrt(Number(q2.get())));
-    Ex arg = root * R + Number(q2.get()) * Ex::Copy(x) + Number(half.get());
-    return Fn(kIdLn, std::move(arg)) / root;
-  }
-  // D = q1^2 - 4 q2 q0 must be positive for R to take real values.
+  // D = q1^2 - 4 q2 q0.
   QNum D, t;
   fmpq_mul(D.get(), q1.get(), q1.get());
   fmpq_mul(t.get(), q2.get(), q0.get());
   fmpq_mul_si(t.get(), t.get(), 4);
   fmpq_sub(D.get(), D.get(), t.get());
+  if (fmpq_sgn(q2.get()) > 0) {
+    // Q a square times q2: R = sqrt(q2)|x - h|, and the logarithm's argument is 0 left of h.
+    if (fmpq_is_zero(D.get())) return {};
+    // q2 Q = (q2 x + q1/2)^2 - D/4: with real roots (D > 0) the argument is negative left of
+    // them, where the real antiderivative takes its absolute value.
+    Ex root = Settle(Sqrt(Number(q2.get())));
+    Ex arg = root * R + Number(q2.get()) * Ex::Copy(x) + Number(half.get());
+    if (fmpq_sgn(D.get()) > 0) arg = Ex::Take(nAbs(arg.release()));
+    return Fn(kIdLn, std::move(arg)) / root;
+  }
+  // R takes real values only for D positive.
   if (fmpq_sgn(D.get()) <= 0) return {};
   QNum minus2q2, negq2, negq1;
   fmpq_mul_si(minus2q2.get(), q2.get(), -2);

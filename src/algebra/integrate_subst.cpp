@@ -272,6 +272,29 @@ Ex IntegrateLinearArgument(IntegralSearch& s, const Ex& f) {
   return Subst(H, x, linear.get()) / a;
 }
 
+// Whether e holds an absolute value other than as a logarithm's argument: what putting g back
+// makes of powers of e^(ln x) and the like over the reals (|x| for x, |x^3|^(5/3) for x^5), right
+// where the integrand is real but not a form to show while another method may find the plain one.
+namespace {
+bool HoldsBareAbs(Obj** e) {
+  struct Count {
+    int32_t abs = 0, lnOfAbs = 0;
+  } count;
+  TravObj(
+      e,
+      [](Obj** node, void* data) {
+        auto* c = static_cast<Count*>(data);
+        const uint8_t k = (*node)->type;
+        if (k == oKind::Abs) ++c->abs;
+        if (k == oKind::Call && (*node)->count == 2 && PredefID(SubObj(node, 0)) == kIdLn &&
+            (*SubObj(node, 1))->type == oKind::Abs)
+          ++c->lnOfAbs;
+      },
+      [](Obj**, void*) {}, &count);
+  return count.abs > count.lnOfAbs;
+}
+}  // namespace
+
 Ex IntegrateDerivativeDivides(IntegralSearch& s, const Ex& f) {
   Obj** x = s.x();
   Parts parts{x, true, {}};
@@ -291,6 +314,7 @@ Ex IntegrateDerivativeDivides(IntegralSearch& s, const Ex& f) {
     Ex H = s.Sub(h);
     if (!H) continue;
     Ex F = Settle(Subst(H, x, g.get()));
+    if (HoldsBareAbs(F.get()) && !HoldsBareAbs(f.get())) continue;
     if (Ex checked = s.Check(F, f)) return checked;
   }
   return {};

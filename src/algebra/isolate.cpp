@@ -1301,6 +1301,18 @@ std::vector<Obj**> TakeAssumptions(oUnwrapState& st) {
   return out;
 }
 
+// A theory around statement (or one around that) already assumes a: the case theory the step
+// made when it was first taken, holding what the replay would assume again.
+bool AssumedAround(Obj** statement, Obj** a) {
+  for (Obj** t = statement ? (*statement)->parent : nullptr; t && IsTheory(t); t = (*t)->parent) {
+    for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
+      Obj** s = SubObj(t, i);
+      if (s && (*s)->type == oKind::Assumption && (*s)->count > 0 && Equivalent(SubObj(s, 0), a)) return true;
+    }
+  }
+  return false;
+}
+
 // Performs case c of the level on relation j of case i; returns how many relations now stand
 // in its place (2 when it became two that hold together).
 size_t UnWrapOne(oUnwrapState& st, size_t i, size_t j, int32_t c, int32_t k) {
@@ -1424,9 +1436,16 @@ size_t UnWrapConjunct(oUnwrapState& st, size_t i, size_t j, int32_t k, Work& wor
       int32_t c0 = 0;
       CallHandler(st, &L, &R, k, kUnwrapSetUp, &c0, &flip, (*rel)->type, &two);
       std::vector<Obj**> as = TakeAssumptions(st);
-      // A replay finds its case theory made already.
-      if (st.replaying) DisposeDetached(as);
-      else st.frontier[i].levels.push_back({0, 1, std::move(as)});
+      if (st.replaying) {
+        // A replay finds its case theory made already, assuming what the step assumed. An
+        // assumption no theory around the conclusion holds is a case the step did not make:
+        // the conclusion without it would claim more than follows.
+        const bool held = std::all_of(as.begin(), as.end(), [](Obj** a) { return AssumedAround(TheConclusion, a); });
+        DisposeDetached(as);
+        if (!held) ErrorNObj(kErrReplayNewCases, SubObj(rel, 0));
+      } else {
+        st.frontier[i].levels.push_back({0, 1, std::move(as)});
+      }
     }
     return UnWrapOne(st, i, j, 0, k);
   }

@@ -539,10 +539,10 @@ void ckTheoryInto(Obj** theory, std::vector<DeclaredTwice>& twice) {
   std::unordered_map<std::string, Obj**> first;
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** d = SubObj(theory, i);
-    if (d == nullptr || (*d)->type != 'V' || (*d)->count < 1) continue;
+    if (d == nullptr || (*d)->type != oKind::Declaration || (*d)->count < 1) continue;
     Obj** n = SubObj(d, 0);
-    while (n && (*n)->type == '(' && (*n)->count >= 1) n = SubObj(n, 0);
-    if (n && (*n)->type == '\'') first.emplace(LeafText(n), d);
+    while (n && (*n)->type == oKind::Parens && (*n)->count >= 1) n = SubObj(n, 0);
+    if (n && (*n)->type == oKind::Symbol) first.emplace(LeafText(n), d);
   }
   Obj** parent = ParentTheory(theory);
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
@@ -552,13 +552,13 @@ void ckTheoryInto(Obj** theory, std::vector<DeclaredTwice>& twice) {
       ckTheoryInto(s, twice);
       continue;
     }
-    if ((*s)->type != 'V' || (*s)->count < 1 || SubObj(s, 0) == nullptr) continue;
+    if ((*s)->type != oKind::Declaration || (*s)->count < 1 || SubObj(s, 0) == nullptr) continue;
     Obj** name = SubObj(s, 0);
-    if ((*name)->type == '\'') {
+    if ((*name)->type == oKind::Symbol) {
       auto found = first.find(LeafText(name));
       if (found != first.end() && found->second != s) twice.push_back(DeclaredTwice{s, found->second, name});
       if (Obj** outer = parent ? VarLookup(parent, name) : nullptr) twice.push_back(DeclaredTwice{s, outer, name});
-    } else if ((*name)->type != '?') {
+    } else if ((*name)->type != oKind::Unknown) {
       TellDeclaredTwice(twice);
       ExposeAndSelectThis(name);
       ErrorNObj(kErrDeclarationName, name);

@@ -41,12 +41,17 @@ bool HoldsSquareRoot(Obj** t) {
 
 bool IsNegatedRoot(Obj** d) { return Is(d, '-') && (*d)->count >= 1 && Is(SubObj(d, 0), '%'); }
 
-// The radicands of the square roots in e.
+// The radicands of the square roots in e, outer before inner and left before right. The walk
+// keeps its own list, so a tree of any depth is looked through.
 void Radicands(Obj** e, std::vector<Obj**>& out) {
-  oCheckStack();
-  if (e == nullptr) return;
-  if (Is(e, '%') && (*e)->count >= 1 && SubObj(e, 0)) out.push_back(SubObj(e, 0));
-  for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i) Radicands(SubObj(e, i), out);
+  std::vector<Obj**> pending{e};
+  while (!pending.empty()) {
+    Obj** node = pending.back();
+    pending.pop_back();
+    if (node == nullptr) continue;
+    if (Is(node, '%') && (*node)->count >= 1 && SubObj(node, 0)) out.push_back(SubObj(node, 0));
+    for (int32_t i = (*node)->count - 1; i >= FirstSubObj(node); --i) pending.push_back(SubObj(node, i));
+  }
 }
 
 // n c / (d c), the denominator multiplied out and simplified. The roots below the line are the

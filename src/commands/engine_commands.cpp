@@ -89,6 +89,28 @@ void DoGetRealPart(CommandContext&) { tUserCommand(kCmdRealPart); }
 void DoGetImagPart(CommandContext&) { tUserCommand(kCmdImaginaryPart); }
 void DoGetComplexConjugate(CommandContext&) { tUserCommand(kCmdComplexConjugate); }
 
+void DoInverse(CommandContext& ctx) {
+  tUserCommand(kCmdPower);
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  // Power fills a blank operand first: the caret is then in the base, and -1 typed there would
+  // make (-1)^base.
+  Obj** base = nb.sel[0].obj;
+  Obj** power = base && IsUnk(base) && nb.sel[1].obj == nullptr ? (*base)->parent : nullptr;
+  const bool blankBase = power && (*power)->type == oKind::Power && (*power)->count == FirstSubObj(power) + 2 &&
+                         SubObj(power, FirstSubObj(power)) == base;
+  if (blankBase) {
+    ZeroTheSel(nb, ctx.view);
+    Select(nb, SubObj(power, FirstSubObj(power) + 1), kWhole);
+  }
+  tUserCommand('-');
+  tUserCommand('1');
+  if (blankBase) {
+    ZeroTheSel(nb, ctx.view);
+    Select(nb, base, kWhole);
+  }
+}
+
 // ---- definitions ----
 
 void DoMakeDefinition(CommandContext& ctx) {

@@ -34,6 +34,10 @@ void DoRoundItDown(CommandContext& ctx);
 void DoGetRealPart(CommandContext& ctx);
 void DoGetImagPart(CommandContext& ctx);
 void DoGetComplexConjugate(CommandContext& ctx);
+// Inverse: what is selected raised to the power -1. A power whose base is left blank (an empty
+// slot, or a new statement where a whole statement was selected) takes the -1 as its exponent
+// and keeps the blank base selected for typing.
+void DoInverse(CommandContext& ctx);
 
 // Makes (code 1) or unmakes (code 0) each selected statement a definition, recording it in the
 // knowledge.

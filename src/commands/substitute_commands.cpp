@@ -283,9 +283,13 @@ Obj** MatchAtPoint(const oSubstitution& s, Obj** node, Obj** place, const oPoint
     *which = j;
     return node;
   }
-  if (SubstBoundIntegral(s, node)) return nullptr;
-  for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i)
-    if (Obj** m = MatchAtPoint(s, SubObj(node, i), place, point, which)) return m;
+  // Of an integral over a defined name only the limits (of a limit a = 0 only its value).
+  const bool bound = SubstBoundIntegral(s, node);
+  for (int32_t i = FirstSubObj(node) + (bound ? 1 : 0); i < (*node)->count; ++i) {
+    Obj** child = SubObj(node, i);
+    if (bound && child && (*child)->type == oKind::Equal) child = (*child)->count == 2 ? SubObj(child, 1) : nullptr;
+    if (Obj** m = MatchAtPoint(s, child, place, point, which)) return m;
+  }
   return nullptr;
 }
 

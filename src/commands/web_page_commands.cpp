@@ -51,19 +51,25 @@ std::string CommentText(Obj** comment) {
   return FormatAsPlainUtf8(text, oColor{255, 255, 255, 255}, 1);
 }
 
-// The statement's expressions as typed text (UTF-8), on one line.
-std::string TypedText(Obj** statement) {
+// Mathematics as a person types it (UTF-8), on one line: names in their own letters, numbers as
+// shown, no parentheses the reader does not need. A statement's expressions (statement), or the
+// one expression node.
+std::string ReadersText(Obj** node, bool statement) {
   oOStringStream text;
   NotebookWriter out(&text);
   out.lineBreakAt = INT32_MAX;
-  out.displayedDigits = 0;
-  const int32_t first = FirstSubObj(statement), n = (*statement)->count;
-  if (n - first == 1)
-    PutObj(out, SubObj(statement, first), 0);
+  out.displayedDigits = 1;
+  out.forReaders = 1;
+  const int32_t first = FirstSubObj(node), n = (*node)->count;
+  if (!statement)
+    PutObj(out, node, 0);
+  else if (n - first == 1)
+    PutObj(out, SubObj(node, first), 0);
   else
-    txAllSubs(out, statement);
+    txAllSubs(out, node);
   return oMacRomanToUtf8(text.text);
 }
+std::string TypedText(Obj** statement) { return ReadersText(statement, true); }
 
 void CollectStatements(Obj** theory, std::vector<std::string>& out) {
   oCheckStack();
@@ -94,7 +100,7 @@ void CollectPlots(Obj** t, std::string& plots) {
     }
     if (!IsPlot(s) || FirstSubObj(s) >= (*s)->count || !SubObj(s, FirstSubObj(s))) continue;
     std::string text;
-    if (oCatchError([&] { text = oMacRomanToUtf8(InfixText(SubObj(s, FirstSubObj(s)))); }) != 0) oDropError();
+    if (oCatchError([&] { text = ReadersText(SubObj(s, FirstSubObj(s)), false); }) != 0) oDropError();
     if (!text.empty()) plots += (plots.empty() ? "" : "; ") + text;
   }
 }

@@ -21,7 +21,7 @@ inline constexpr int16_t kErrNoWebName = 13335;
 inline constexpr int16_t kInfoWebNameShortened = 13336;  // with the name the files take
 inline constexpr int16_t kMsgDownloadNotebook = 638;
 inline constexpr int16_t kMsgGraphPicture = 639;  // a graph's text on the page, plotting nothing
-inline constexpr int16_t kMsgGraphOf = 640;  // a graph's text on the page: a format with its plots
+inline constexpr int16_t kMsgGraphOf = 645;  // a graph's text on the page: a format with its plots
 
 // One UTF-8 text per statement of the main theory in outline order (cases entered): a comment as
 // its plain text through the shipped template file, an assumption, conclusion, definition or

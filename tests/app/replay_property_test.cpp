@@ -215,6 +215,45 @@ std::vector<Obj**> Statements(Obj** theory) {
   return out;
 }
 
+// Takes the replayed conclusions out of the notebook while a step is taken afresh, each with the
+// case theory it stands in: a conclusion is a statement the notebook knows (x^2 = 0 makes x^2
+// simplify to 0), which the step did not know when it was first taken. Each goes back to its
+// place after.
+class SetAside {
+ public:
+  SetAside(Notebook* nb, oPane* view, Obj** theory, const std::vector<Obj**>& statements)
+      : nb_(nb), view_(view), theory_(theory) {
+    for (Obj** s : statements) {
+      while (s && (*s)->parent && (*s)->parent != theory) s = (*s)->parent;
+      if (s && (*s)->parent == theory && std::find(held_.begin(), held_.end(), s) == held_.end()) held_.push_back(s);
+    }
+    // From the last place up, so that each place stays what it was when it goes back.
+    std::sort(held_.begin(), held_.end(), [](Obj** a, Obj** b) { return (*a)->index > (*b)->index; });
+    oWorkingNotebook working(nb_, view_);
+    for (Obj** s : held_) {
+      const int32_t at = (*s)->index;
+      at_.push_back(at);
+      TakeObj(theory_, at);
+      DeleteObj(theory_, at, at + 1);
+    }
+    if (!held_.empty()) ForceReCompile();
+  }
+  ~SetAside() {
+    oWorkingNotebook working(nb_, view_);
+    for (size_t k = held_.size(); k-- > 0;) InsertObj(theory_, at_[k], held_[k]);
+    if (!held_.empty()) ForceReCompile();
+  }
+  SetAside(const SetAside&) = delete;
+  SetAside& operator=(const SetAside&) = delete;
+
+ private:
+  Notebook* nb_;
+  oPane* view_;
+  Obj** theory_;
+  std::vector<Obj**> held_;
+  std::vector<int32_t> at_;
+};
+
 // Kinds that stand for one another at a place: numbers however held, names bound or not.
 int32_t Family(int32_t k) {
   if (KindIn(static_cast<uint8_t>(k), {oKind::Integer, oKind::Real, oKind::NumberText})) return 'i';
@@ -423,7 +462,11 @@ class Case {
     sel.push_back({part, where});
     const size_t shown = oScriptAnswer().shown.size();
     int16_t alert = 0;
-    Obj** fresh = Run(command, sel, &a.error, &a.cases, &alert);
+    Obj** fresh = nullptr;
+    {
+      SetAside aside(nb_, pad_.view(), pad_.Theory(), aside_);
+      fresh = Run(command, sel, &a.error, &a.cases, &alert);
+    }
     a.asked = oScriptAnswer().shown.size() > shown;
     // A step that makes nothing and says why in an alert (no solution) ends in that message;
     // one that only had nothing to change ends in the copy it started from.
@@ -526,6 +569,8 @@ class Case {
   }
 
   const std::string& edited() const { return edited_; }
+  // The replayed conclusions kept out of the notebook while a step is taken afresh.
+  void SetAsideWhileAfresh(std::vector<Obj**> statements) { aside_ = std::move(statements); }
 
   std::mt19937& rng() { return rng_; }
 
@@ -535,6 +580,7 @@ class Case {
   std::mt19937 rng_;
   uint32_t seed_;
   std::string edited_;
+  std::vector<Obj**> aside_;
 };
 
 // One case of the property: made, edited, replayed and checked. trail says how far it got.
@@ -595,7 +641,9 @@ void OneCase(Pad& pad, int32_t k, uint32_t seed, std::map<std::string, Tally>& b
   ++te.cases;
   Tally t;
   const bool identity = m.source != Source::kRelation && m.source != Source::kTarget;
+  one.SetAsideWhileAfresh({first, second});
   std::string d = one.Check(first, source, m.command, definition, identity, firstName, t);
+  one.SetAsideWhileAfresh({second});
   if (d.empty() && second) d = one.Check(second, first, then, nullptr, identity, secondName, t);
   for (Tally* x : {&tm, &te}) {
     x->compared += t.compared;

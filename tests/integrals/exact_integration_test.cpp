@@ -51,7 +51,7 @@ TEST_F(ExactIntegration, RationalFunctionsIntegrateExactlyByEveryBranch) {
       // Cubics with one real root (Cardano), pure and general, and a repeated one.
       {"1/(x^3 - 2)", "ln(x - @$[2, 3])"},
       {"(x^2 + 3)/(x^3 + x + 1)", "@$["},
-      {"1/(x^3 - 2)^2", "-x/(6*(x^3 - 2))"},
+      {"1/(x^3 - 2)^2", "-x/(6*x^3 - 12)"},
       // Three real roots: their trigonometric form.
       {"1/(x^3 - 3*x + 1)", "cos("},
       // Quartics split over a real quadratic field by the resolvent cubic.

@@ -77,12 +77,13 @@ TEST_F(Integrals, MessagesForWhatCannotBeIntegrated) {
   EXPECT_EQ(Shown(kErrIntegralNoVariable), 1);
 }
 
-// The table is asked about an integral no method of the integrator answers.
+// The table is asked about an integral no method before it answers; declined, the substitutions
+// after it still answer.
 TEST_F(Integrals, DeclinedTablesAreAskedForAgainAfterOneRequest) {
   answer_ = false;
   const char* integral = "@j[@%[1 + @%[x]]*d*x]";
   ObjHolder r(sIntegral(Bound(integral)));
-  EXPECT_EQ((*r.get())->type, 'j');
+  EXPECT_TRUE(DifferentiatesBack(r.get(), "@%[1 + @%[x]]", 0.1, 4)) << ShowExpr(r.get());
   EXPECT_EQ(asked_, 1);
   r.reset(sIntegral(Bound(integral)));
   EXPECT_EQ(asked_, 1);

@@ -59,7 +59,7 @@ TEST_F(Integration, AnswersTakeTheFormsPeopleWrite) {
 }
 
 // The check itself: a right answer passes, one off by a constant factor, by a term, or right only
-// for x > 0 fails, and so does one that cannot be judged anywhere.
+// on part of the integrand's domain fails, and so does one that cannot be judged anywhere.
 TEST_F(Integration, TheCheckTellsRightFromWrong) {
   const char* const right[][2] = {
       {"1/2*x^2", "x"},
@@ -72,6 +72,8 @@ TEST_F(Integration, TheCheckTellsRightFromWrong) {
       {"x^2", "x"},
       {"1/2*x^2 + sin(x)/1000", "x"},
       {"-arcsin(1/x)", "1/(x*@%[x^2 - 1])"},   // right for x > 1 only
+      // Right for x > 1; left of 1 the logarithm's argument is 0, though the integrand is real.
+      {"1/2*@%[2]*ln(1/2*@%[4*x^2 - 8*x + 4] + x - 1)", "1/@%[2*x^2 - 4*x + 2]"},
       {"x^2/2", "a*x"},
       {"@%[-1 - x^2]", "x/@%[-1 - x^2]"},        // no real point to judge at
   };

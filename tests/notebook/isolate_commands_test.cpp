@@ -220,7 +220,7 @@ TEST_F(IsolateCommands, MoveOver) {
 
 // A recorded split replays its own case; when the source now splits differently the replay
 // stores 13282 (the recorded case is gone), 13283 (the last case of a changed count) or 13491
-// (cases where the step split nothing).
+// (cases, or an assumption, where the step made none).
 TEST_F(IsolateCommands, ReplayFollowsTheRecordedCase) {
   // Isolates x in source, then replays every case after the source became `edited`; returns
   // each case's conclusion and error.
@@ -251,6 +251,10 @@ TEST_F(IsolateCommands, ReplayFollowsTheRecordedCase) {
   EXPECT_EQ(replay("x^2=4", "x^3=4"), (std::vector<std::string>{"x = 4^(1/3)", "13283"}));
   // Cases where there were none: one conclusion cannot hold them.
   EXPECT_EQ(replay("x/2=4", "x^2=8"), (std::vector<std::string>{"13491"}));
+  // An assumption the step never made (to divide by a, a is not 0): no theory around the
+  // conclusion holds it. One the step made is held by the case theory it made then.
+  EXPECT_EQ(replay("x/2=4", "x*a=4"), (std::vector<std::string>{"13491"}));
+  EXPECT_EQ(replay("x/a=4", "x/a=5"), (std::vector<std::string>{"x = 5*a"}));
   // No solution now: nothing follows from the source.
   EXPECT_EQ(replay("x^(1/2)=4", "x^(1/2)=-4"), (std::vector<std::string>{"13261"}));
 }

@@ -195,6 +195,13 @@ TEST_F(SubstituteCommands, WhatIsNotSubstituted) {
   Obj** target = Stmt("x+@j[x*d*x, 0, 1]");
   ASSERT_EQ(Run(DoSubstitute, {SubObj(def, 0), SubObj(target, 0)}), 0);
   EXPECT_EQ(Expr(Props()[2]), "x + @j[x*d*x, 0, 1] = 2 + @j[x*d*x, 0, 1]");
+  // Its limits lie outside the integral's scope and take the definition: with a = 2 the
+  // integral of a^2 from 0 to a is the one from 0 to 2 (no free a left).
+  Obj** defA = Stmt("a=2");
+  Obj** overA = Stmt("@j[a^2*d*a, 0, a]");
+  ASSERT_EQ(Run(DoSubstitute, {SubObj(defA, 0), SubObj(overA, 0)}), 0);
+  Obj** c = Props().back();
+  EXPECT_EQ(Expr(c), "@j[a^2*d*a, 0, a] = @j[a^2*d*a, 0, 2]");
   // No definition, or no target: 13256 and nothing made.
   size_t before = Props().size();
   EXPECT_EQ(Run(DoSubstitute, {SubObj(target, 0)}), kErrNothingToSubstitute);

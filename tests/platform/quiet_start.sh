@@ -14,11 +14,9 @@ cleanup() {
 trap cleanup EXIT
 export NO_AT_BRIDGE=1 HOME=$work/home XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config
 export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-# What is checked is the program's own output on the terminal. A plain GTK run ends with caches
-# of Pango and fontconfig still held (patterns made in Pango's fontconfig thread and for GTK's
-# labels, with no frame of the program): LeakSanitizer's report of them at exit would be output
-# of the sanitizer, not of the program.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# LeakSanitizer stays on. The full unwinder lets its reports name Pango's fontconfig caches,
+# which tools/lsan.supp lists, through fontconfig's frames (built without frame pointers).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 mkdir -p "$HOME"
 log=$XDG_STATE_HOME/Quantora/trace.log
 printf '~v300 200\n~w60 40 500 600 0 220 0 133 ~e\n' >"$work/a.vnb"

@@ -18,8 +18,8 @@ fixtures = sys.argv[1]
 def read(name):
     return open('%s/%s.vnb' % (fixtures, name), encoding='latin-1').read()
 def graph(name, flags):
-    # The graph record of a fixture, its flag byte set (bit 0: details shown), without the plot
-    # caches, which the program computes again.
+    # The graph record of a fixture, its flags field set (1: details shown, 2: animated), without
+    # the plot caches, which the program computes again.
     text = read(name)
     start = text.index('~G1') if '~G1' in text else text.index('~Z1')
     end = text.index('~t~p0\n', start) + len('~t~p0\n')
@@ -37,7 +37,7 @@ for section in range(4):
     rows.append(comment)
     rows += ['~A(x=%d)~p0\n' % k for k in range(3)]
     rows.append(graph('sine_graph_details', 3))
-    rows.append(graph('animated_sine', 1 if section % 2 else 0))
+    rows.append(graph('animated_sine', 2 | (1 if section % 2 else 0)))
     rows.append(graph('sine_family', 3))
     rows.append('~A(x^2)~p0\n1 ~NR1 3 0 1 5 ? ? ? ?\n0\n1\n4\n9\n16\ng~p0\n')
     rows.append(graph('surface_main', 0))

@@ -28,7 +28,7 @@ lint=$(xmllint --html --noout my-notes.html 2>&1)
 [ -z "$lint" ] || { echo "$lint"; fail "the page is not well-formed"; }
 LC_ALL=C grep -q '[^ -~]' my-notes.html && fail "the page holds bytes outside ASCII"
 for want in '<title>A&amp;B &lt;x&gt;</title>' '<h1>A&amp;B &lt;x&gt;</h1>' 'Some text &eacute;' \
-            'alt="x=1"' 'alt="a&lt;b"' 'alt="A graph of ' \
+            'alt="x=1"' 'alt="a&lt;b"' 'alt="x=1/(a+b)"' 'alt="y=sqrt(x+1)"' 'alt="&pi;"' 'alt="A graph of ' \
             '<meta charset="utf-8">' '<meta name="generator" content="Quantora 3.0.0">' \
             '<a href="my-notes.vnp" download>' '<div class="plugin" hidden>' \
             '<param name="src" value="my-notes.vnp">' '<embed src="my-notes.vnp"' 'pluginspage="https://'; do
