@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Paste chosen in the notebook's window: the command works on that notebook, as its menu
   // event fixes it in the program.
   oCatchError([&] {
-    CommandContext ctx{view->notebook, view};
+    CommandContext ctx;
+    ctx.notebook = view->notebook;
+    ctx.view = view;
     RunCommand("Paste", ctx);
   });
   oDropError();
