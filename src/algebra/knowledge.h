@@ -26,6 +26,7 @@ enum : int16_t {
   kErrClassTooHigh = 13195,
   kErrDefinedAsItself = 13196,
   kErrDeclaredTwice = 13202,
+  kErrDeclaredTwiceMany = 13481,  // ^0: how many declarations repeat a name
   kErrDeclarationName = 13203,
   kErrIndepNotVariable = 13205,
   kErrIndepTwice = 13206,
@@ -122,6 +123,8 @@ void ReallocAllKnowledge(Obj** theory);
 void AcquireKnowledge(Obj** theory);
 void AcquireAllKnowledge(Obj** theory);
 void ckTheory(Obj** theory);
-void NameDeclTwice(Obj** decl, Obj** other, Obj** name);
+// Shows decl (and other, the declaration it repeats) and says that name is declared twice; with
+// a count above 1, that so many declarations repeat a name, this being the first.
+void NameDeclTwice(Obj** decl, Obj** other, Obj** name, int32_t count = 1);
 // Registers the encoding handlers in EncodeMsg (idempotent).
 void InitEncodeTable();

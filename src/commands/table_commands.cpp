@@ -653,10 +653,13 @@ namespace {
 
 // Reads the values of text into the table. The text is read into a copy first, so that text the
 // reader refuses raises its error and leaves the table as it was.
-void ReadValuesInto(Obj** t, const std::string& text) {
+// The values read (by read, into a copy of the table) replace the table's; on an error the
+// table keeps those it had.
+template <class Read>
+void ReadValuesInto(Obj** t, Read read) {
   ReSelectTable(t, kFieldNone);
   Owned scratch(DupObj(t));
-  const TableReadResult result = ReadTableText(scratch.h, text.data(), static_cast<int32_t>(text.size()));
+  const TableReadResult result = read(scratch.h);
   const int32_t n = TableRec(scratch.h)->count;
   const int32_t stride = TableStride(t);
   ResizeTable(t, n, false);
@@ -701,19 +704,47 @@ void TableSave(Obj** t) {
   oSetFileType(target, 't', 't');
 }
 
+namespace {
+// A file taken byte by byte as it stands (a carriage return is a separator in table text, not a
+// line end), read a piece at a time.
+class FilePieces : public oIStream {
+ public:
+  explicit FilePieces(oIFileStream& file) : file_(file) {}
+  int getChar() override {
+    if (at_ == got_) {
+      at_ = got_ = 0;
+      file_.getBinary(piece_, sizeof piece_, got_);
+      if (got_ <= 0) {
+        got_ = 0;
+        return -1;
+      }
+    }
+    return static_cast<uint8_t>(piece_[at_++]);
+  }
+
+ private:
+  oIFileStream& file_;
+  char piece_[65536];
+  int32_t at_ = 0, got_ = 0;
+};
+}  // namespace
+
 void TableLoad(Obj** t) {
   oFilename name;
   const char* prompt = oGetString(182);
   if (!oOpenFileDialog(prompt ? prompt : "", name, "t")) return;
   const int16_t code = oCatchError([&] {
     oIFileStream* in = oNewIFileStream(name);
-    std::string text;
-    const int16_t readCode = oCatchError([&] { text = in->getAllBinaryData(); });
-    in->close();
-    if (readCode != 0) oError(readCode);
     ResetUndo(HoldingNotebook(t));
     ForeModify(t);
-    ReadValuesInto(t, text);
+    // The file is read in pieces as the values are taken: a file of any size holds no more
+    // memory than a piece and the rows a table may take (kMaxTableRows), then stops with a
+    // sentence.
+    FilePieces pieces(*in);
+    const int16_t readCode =
+        oCatchError([&] { ReadValuesInto(t, [&](Obj** into) { return ReadInTable(into, -1, &pieces); }); });
+    in->close();
+    if (readCode != 0) oError(readCode);
   });
   if (code != 0) {
     oErrorDialog(code);  // naming the file, the error's extra
@@ -745,7 +776,7 @@ void TablePaste(Obj** t) {
   HiliteSel(nb, OwnView(nb), 0);
   ResetUndo(nb);
   ForeModify(t);
-  ReadValuesInto(t, text);
+  ReadValuesInto(t, [&](Obj** into) { return ReadTableText(into, text.data(), static_cast<int32_t>(text.size())); });
   ValuesChanged(t);
 }
 

@@ -18,10 +18,10 @@ inline constexpr int16_t kErrBadFileData = 13136;
 inline constexpr int32_t kMaxReadPlaces = 256;
 // The extras of the alert that says statements are kept as the text read: one or several,
 // with the line of the first, or without a line (text that was not read from a file).
-inline constexpr int16_t kMsgKeptOneAt = 640;   // the line
-inline constexpr int16_t kMsgKeptSomeAt = 641;  // the count and the line of the first
-inline constexpr int16_t kMsgKeptOne = 642;
-inline constexpr int16_t kMsgKeptSome = 643;    // the count
+inline constexpr int16_t kMsgKeptOneAt = 670;   // the line
+inline constexpr int16_t kMsgKeptSomeAt = 671;  // the count and the line of the first
+inline constexpr int16_t kMsgKeptOne = 672;
+inline constexpr int16_t kMsgKeptSome = 673;    // the count
 
 struct TypedText;
 

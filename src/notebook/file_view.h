@@ -28,7 +28,7 @@ inline constexpr int16_t kMsgSaveAsPrompt = 607;
 inline constexpr int16_t kMsgReadErrorPlace = 608;  // the file's name and the line
 // The extra of the alert about a file damaged past some point: its name and the line where
 // reading stopped.
-inline constexpr int16_t kMsgReadStopped = 644;
+inline constexpr int16_t kMsgReadStopped = 674;
 inline constexpr int16_t kSaveChangesDialog = 802;  // items: 1 Save, 2 Cancel, 3 Don't Save
 inline constexpr int16_t kMsgChangedOnDisk = 625;   // a format with the notebook's name
 inline constexpr int16_t kChangedOnDiskDialog = 1031;  // items: 1 Replace, 2 Cancel, 3 Save As

@@ -459,6 +459,17 @@ TEST_F(TableButtons, TextTheReaderRefusesKeepsTheTable) {
   EXPECT_EQ(Values(t), "5 6 7");
   EXPECT_EQ(TableRec(t)->start, 1);
   EXPECT_EQ(TableRec(t)->step, 1);
+  // A complex table takes rows up to the limit (its values then fill one record), and the next
+  // row is refused with a sentence, the table keeping what it had.
+  {
+    std::ofstream out(File());
+    for (int32_t i = 0; i <= kMaxTableRows; ++i) out << "2\n";
+  }
+  Obj** u = Table(2, true);
+  alerts.clear();
+  TableLoad(u);
+  EXPECT_EQ(alerts, std::vector<int16_t>{kErrTableTooLarge});
+  EXPECT_EQ(Count(u), 2);
 }
 
 TEST_F(TableButtons, CopyThenPasteIntoAnotherTable) {
