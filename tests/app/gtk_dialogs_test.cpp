@@ -258,6 +258,7 @@ TEST_F(GtkDialogs, TypingAfterAChoiceGoesIntoTheName) {
   struct State {
     int stage = 0;
     std::string focusType, name, chosen;
+    GtkWidget* scale = nullptr;  // found once: after the choice its active item is no longer "1"
   };
   static State st;
   st = State{};
@@ -281,9 +282,9 @@ TEST_F(GtkDialogs, TypingAfterAChoiceGoesIntoTheName) {
         g_list_free(children);
       }
     }
-    GtkWidget* scale = nullptr;
     for (GtkWidget* c : combos)
-      if (g_strcmp0(gtk_combo_box_get_active_id(GTK_COMBO_BOX(c)), "1") == 0) scale = c;
+      if (!st.scale && g_strcmp0(gtk_combo_box_get_active_id(GTK_COMBO_BOX(c)), "1") == 0) st.scale = c;
+    GtkWidget* scale = st.scale;
     if (!scale) return G_SOURCE_CONTINUE;
     switch (st.stage++) {
       case 0:
