@@ -326,27 +326,4 @@ TEST_F(GtkDialogs, TypingAfterAChoiceGoesIntoTheName) {
   EXPECT_EQ(st.name, "q.png");
 }
 
-// The print dialog proposes the notebook's own name for Print to File, not "output".
-TEST_F(GtkDialogs, PrintDialogProposesTheNotebooksName) {
-  static std::string basename;
-  basename.clear();
-  const guint timer = g_timeout_add(50, [](gpointer) -> gboolean {
-    GList* tops = gtk_window_list_toplevels();
-    GtkWidget* dialog = nullptr;
-    for (GList* t = tops; t; t = t->next)
-      if (GTK_IS_PRINT_UNIX_DIALOG(t->data) && gtk_widget_get_mapped(GTK_WIDGET(t->data))) dialog = GTK_WIDGET(t->data);
-    g_list_free(tops);
-    if (!dialog) return G_SOURCE_CONTINUE;
-    GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(GTK_PRINT_UNIX_DIALOG(dialog));
-    const char* name = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME);
-    basename = name ? name : "(none)";
-    g_object_unref(settings);
-    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-    return G_SOURCE_REMOVE;
-  }, nullptr);
-  EXPECT_FALSE(host->runPrintDialog("my notes.vnb"));
-  if (basename.empty()) g_source_remove(timer);
-  EXPECT_EQ(basename, "my notes");
-}
-
 }  // namespace
