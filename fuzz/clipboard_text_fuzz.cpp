@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "commands/clipboard_commands.h"
+#include "notebook/command_registry.h"
 #include "fuzz_program.h"
 #include "notebook/file_view.h"
 #include "notebook/notebook.h"
@@ -31,8 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Paste chosen in the notebook's window: the command works on that notebook, as its menu
   // event fixes it in the program.
   oCatchError([&] {
-    oWorkingNotebook scope(view->notebook, view);
-    PasteText();
+    CommandContext ctx;
+    ctx.notebook = view->notebook;
+    ctx.view = view;
+    RunCommand("Paste", ctx);
   });
   oDropError();
   return 0;

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes tests/numeric/data/special_values.tsv: reference values of the special and built-in
 functions at chosen points, computed with mpmath at 40 significant digits, with the tolerance
 each row is held to. The test numeric_special_tests reads the file; run it with

@@ -41,7 +41,7 @@ void BM_PrecisionResizesTheNotebook(benchmark::State& state) {
     if (err != 0) state.SkipWithError("the notebook did not read");
     int32_t digits = 2;
     for (auto _ : state) {
-      DoSetPrecision(digits);
+      DoSetPrecision(Here(digits));
       digits = digits == 2 ? 15 : 2;
     }
     state.SetComplexityN(state.range(0));

@@ -34,6 +34,9 @@ struct oAlgebraHooks {
   // The integral table: an unevaluated integral (consumed) answered by the first rule that
   // matches it, or returned as it is. Unset, no table is consulted.
   std::function<Obj**(Obj** integral)> IntegralTable;
+  // Whether the table's rules are loaded: once the user has declined loading them, the integrator
+  // asks the table no more during that request. Unset: not loaded.
+  std::function<bool()> IntegralTableLoaded;
   // Expand of a tree, consumed. Unset, trees are taken as they are (merging square roots
   // compares their exponents unexpanded).
   std::function<Obj**(Obj** e)> Expand;

@@ -102,6 +102,29 @@ bool DependsOn(Obj** statement, Obj** source) {
   return false;
 }
 
+void RepointDependants(Obj** root, const std::unordered_map<Obj**, Obj**>& moves) {
+  if (root == nullptr || moves.empty()) return;
+  // A loop over an explicit stack: theories nest as deep as a notebook does.
+  std::vector<Obj**> theories{root};
+  while (!theories.empty()) {
+    Obj** theory = theories.back();
+    theories.pop_back();
+    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+      Obj** s = SubObj(theory, i);
+      if (s == nullptr) continue;
+      if (Obj** list = ContingsOf(s)) {
+        for (int32_t k = 0; k < ContingCount(list); ++k) {
+          auto found = moves.find(ContingAt(list, k));
+          if (found == moves.end()) continue;
+          ContingSlots(list)[k] = found->second;
+          NoteDerivationChange();
+        }
+      }
+      if (IsTheory(s)) theories.push_back(s);
+    }
+  }
+}
+
 void ZeroContings(Obj** conclusion) {
   Obj** list = ContingsOf(conclusion);
   if (list == nullptr) {

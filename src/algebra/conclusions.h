@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <unordered_map>
 
 #include "expr/obj.h"
 
@@ -48,6 +49,11 @@ Obj** ContingAt(Obj** list, int32_t i);
 void ZeroContings(Obj** conclusion);
 void AppendConting(Obj** conclusion, Obj** object);
 bool DependsOn(Obj** statement, Obj** source);
+// Every dependency on a key of `moves` held by a statement below root (conclusions and graphs,
+// in nested theories too) becomes one on its value, in the same place of the list, so that the
+// indexes recorded steps keep into the list still name the same statement. A statement about to
+// be disposed hands its dependants to the one it stands for this way.
+void RepointDependants(Obj** root, const std::unordered_map<Obj**, Obj**>& moves);
 
 void DupConclusion(Obj** copy, Obj** source);
 void DeFrockConclusion(Obj** conclusion);

@@ -5,7 +5,9 @@
 
 #include "algebra/derivative.h"
 #include "algebra/equiv.h"
+#include "algebra/integral_substitution.h"
 #include "algebra/rational_integral.h"
+#include "algebra/risch_norman.h"
 #include "algebra/simplify.h"
 #include "core/errors.h"
 #include "expr/constructors.h"
@@ -42,8 +44,8 @@ bool ValueAt(Obj** e, Obj** x, double v, cx* out) {
   return std::isfinite(out->re) && std::isfinite(out->im);
 }
 
-// The integrand and variable of an unevaluated integral as cantdoit writes it: the product
-// f1 * ... * fk * d * x. Null when it has no variable.
+}  // namespace
+
 Obj** IntegrandOf(Obj** integral, Obj*** x) {
   if (!Is(integral, oKind::Integral) || (*integral)->count != 1) return nullptr;
   Obj** product = SubObj(integral, 0);
@@ -56,6 +58,16 @@ Obj** IntegrandOf(Obj** integral, Obj*** x) {
   ObjHolder factors(NewNary(KindCode(oKind::Product), k));
   for (int32_t i = 0; i < k; ++i) SetObj(factors.get(), i, DupObj(SubObj(product, i)));
   return factors.release();
+}
+
+namespace {
+
+// The number of nodes of e: the measure of an answer's size.
+int32_t NodeCount(Obj** e) {
+  int32_t n = 0;
+  TravObj(
+      e, [](Obj**, void* count) { ++*static_cast<int32_t*>(count); }, [](Obj**, void*) {}, &n);
+  return n;
 }
 
 // A stage's answer kept only when it differentiates back.
@@ -104,9 +116,18 @@ Obj** IntegrateRationalFunction(Obj** x, Obj** integrand) {
   return Checked(IntegrateRational(x, integrand), x, integrand);
 }
 
-Obj** IntegrateBySubstitution(Obj** /*x*/, Obj** /*integrand*/) { return nullptr; }
+Obj** IntegrateBySubstitution(Obj** x, Obj** integrand) {
+  using Method = Obj** (*)(Obj**, Obj**);
+  for (Method method : {IntegrateRationalOfExp, IntegrateRationalOfLn, IntegrateRationalOfTrig,
+                        IntegrateRootOfLinearFraction, IntegrateBinomialDifferential}) {
+    if (Obj** r = Checked(method(x, integrand), x, integrand)) return r;
+  }
+  return nullptr;
+}
 
-Obj** IntegrateRischNorman(Obj** /*x*/, Obj** /*integrand*/) { return nullptr; }
+Obj** IntegrateRischNorman(Obj** x, Obj** integrand) {
+  return Checked(RischNormanAntiderivative(x, integrand), x, integrand);
+}
 
 Obj** IntegrateBeforeTable(Obj** integral) {
   Obj** x = nullptr;
@@ -119,6 +140,16 @@ Obj** IntegrateAfterTable(Obj** integral) {
   Obj** x = nullptr;
   ObjHolder f(IntegrandOf(integral, &x));
   if (!f) return nullptr;
-  if (Obj** r = IntegrateBySubstitution(x, f.get())) return r;
-  return IntegrateRischNorman(x, f.get());
+  return IntegrateLateStages(x, f.get());
+}
+
+Obj** IntegrateLateStages(Obj** x, Obj** integrand) {
+  // Both stages may answer a trigonometric or exponential integrand, in different shapes
+  // (sin(x)^2 by t = tan x, or as -sin(x)cos(x)/2 + x/2): the smaller answer is kept.
+  ObjHolder bySubstitution(IntegrateBySubstitution(x, integrand));
+  ObjHolder byAnsatz(IntegrateRischNorman(x, integrand));
+  if (!bySubstitution || !byAnsatz) return bySubstitution ? bySubstitution.release() : byAnsatz.release();
+  bySubstitution.reset(Simplify(bySubstitution.release()));
+  byAnsatz.reset(Simplify(byAnsatz.release()));
+  return NodeCount(byAnsatz.get()) < NodeCount(bySubstitution.get()) ? byAnsatz.release() : bySubstitution.release();
 }

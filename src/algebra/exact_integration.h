@@ -12,12 +12,17 @@ struct Obj;
 Obj** IntegrateRationalFunction(Obj** x, Obj** integrand);
 Obj** IntegrateBySubstitution(Obj** x, Obj** integrand);
 Obj** IntegrateRischNorman(Obj** x, Obj** integrand);
+// The substitutions and Risch-Norman both tried; where both answer, the smaller answer.
+Obj** IntegrateLateStages(Obj** x, Obj** integrand);
 
 // The stages that run before the integral table (rational functions) or after it (the
 // substitutions, then Risch-Norman) on an unevaluated integral as cantdoit makes it (not
 // consumed): the integrand and its variable are read from it. Null when it names no variable
 // or no stage answers.
 Obj** IntegrateBeforeTable(Obj** integral);
+// The integrand (a new tree) and, in *x, the variable of an unevaluated integral as cantdoit
+// writes it (the product f1 * ... * fk * d * x); null when it names no variable.
+Obj** IntegrandOf(Obj** integral, Obj*** x);
 Obj** IntegrateAfterTable(Obj** integral);
 
 // Whether d/dx F equals f at sample points: at least three points where both have finite

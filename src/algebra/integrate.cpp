@@ -11,6 +11,7 @@
 #include "algebra/equiv.h"
 #include "algebra/exact_integration.h"
 #include "algebra/integral_var.h"
+#include "algebra/integrate_pipeline.h"
 #include "algebra/simp_calls.h"
 #include "algebra/simplify.h"
 #include "core/assertion_log.h"
@@ -180,12 +181,8 @@ Obj** inMult(Obj** v, Obj** f) {
   Obj** integral;
   if ((*r.get())->count == 0) {
     integral = DupObj(v);
-  } else if ((*r.get())->count == 1) {
-    Obj** only = TakeObj(r.get(), 0);
-    r.reset();
-    integral = Integrate(DupObj(v), only);
   } else {
-    integral = cantdoit(DupObj(v), r.release());
+    integral = Integrate(DupObj(v), SmoothObj(r.release()));
   }
   InsertObj(c.get(), (*c.get())->count, integral);
   Obj** result = SmoothObj(c.release());
@@ -433,11 +430,10 @@ namespace {
 // between the limits, and a constant without a value would stop the antiderivative from being
 // calculated at the limits.
 int32_t gDefinite = 0;
-struct DefiniteIntegration {
-  DefiniteIntegration() { ++gDefinite; }
-  ~DefiniteIntegration() { --gDefinite; }
-};
 }  // namespace
+
+WithoutConstantsOfIntegration::WithoutConstantsOfIntegration() { ++gDefinite; }
+WithoutConstantsOfIntegration::~WithoutConstantsOfIntegration() { --gDefinite; }
 
 bool IntegrationCasing() {
   if (gDefinite > 0) return false;
@@ -491,7 +487,45 @@ Obj** inLog(Obj** var, Obj** call) {
   return OverFactor(nTimes(copyU, hc.release()), a.get());
 }
 
+Obj** IntegrateDirect(Obj** var, Obj** f) {
+  if (var == nullptr || f == nullptr) return nullptr;
+  Handler h = nullptr;
+  switch (static_cast<oKind>((*f)->type)) {
+    case oKind::VarRef:
+    case oKind::Subscript: h = inVarRef; break;
+    case oKind::SquareRoot: h = inSqrt; break;
+    case oKind::Root: h = inRoot; break;
+    case oKind::Power: h = inPow; break;
+    case oKind::Call: h = inFcall; break;
+    default: return nullptr;
+  }
+  const uint8_t unevaluated = IntegralState().wedidntdoit;
+  H r(h(DupObj(var), DupObj(f)));
+  IntegralState().wedidntdoit = unevaluated;
+  if (Is(r.get(), KindCode(oKind::Integral))) return nullptr;
+  return r.release();
+}
+
 namespace {
+// The kinds of integrand the integrator's search takes apart; the others keep the rule of their
+// kind (a relation or an absolute value is shown as not integrable, a placeholder stays).
+bool TakenApart(uint8_t kind) {
+  switch (static_cast<oKind>(kind)) {
+    case oKind::VarRef:
+    case oKind::Subscript:
+    case oKind::Sum:
+    case oKind::Negate:
+    case oKind::Parens:
+    case oKind::Product:
+    case oKind::Quotient:
+    case oKind::SquareRoot:
+    case oKind::Root:
+    case oKind::Power:
+    case oKind::Call: return true;
+    default: return false;
+  }
+}
+
 // One request (an outermost Integrate) asks the table about an integral once: the integral a
 // nested call left unanswered comes back to each caller unchanged.
 int32_t gDepth = 0;
@@ -511,6 +545,8 @@ Obj** Integrate(Obj** var, Obj** integrand) {
   H hv(var), hf(integrand);
   oCheckStack();
   RequestDepth depth;
+  if (var != nullptr && !Constant(integrand, var) && TakenApart((*integrand)->type))
+    return IntegrateInVariable(hv.release(), hf.release());
   Handler h = Constant(integrand, var) ? inConst : nullptr;
   if (h == nullptr) {
     uint8_t kind = (*integrand)->type;
@@ -522,8 +558,11 @@ Obj** Integrate(Obj** var, Obj** integrand) {
     IntegralState().wedidntdoit = unanswered;
     return e;
   };
+  const bool ownVariable = var != nullptr;
   H r(h(hv.release(), hf.release()));
-  if (!Is(r.get(), 'j')) return r.release();
+  // Without a variable the handlers pass the integrand with its own differential on to Integrate
+  // in that variable, where the search has asked the table already.
+  if (!Is(r.get(), 'j') || !ownVariable) return r.release();
   if (Obj** exact = IntegrateBeforeTable(r.get())) return answered(exact);
   const auto& table = AlgebraHooks().IntegralTable;
   if (!table || (gTableMiss && IsSameThing(gTableMiss, r.get()))) {
@@ -677,7 +716,7 @@ Obj** sIntegral(Obj** integral) {
   SetObj(given.get(), 0, DupObj(f.get()));
   H at(NewNary(KindCode(oKind::EvalAt), 0));
   {
-    DefiniteIntegration definite;
+    WithoutConstantsOfIntegration definite;
     InsertObj(at.get(), 0, Settled(Integrate(nullptr, f.release())));
   }
   for (int32_t i = 1; i <= 2; ++i) {

@@ -41,6 +41,21 @@ void ResetIntegralState();
 
 // Whether new constants of integration are made (the casing preference; off while unset).
 bool IntegrationCasing();
+// No constants of integration are made while one lives: a definite integral's cancels between the
+// limits, and the parts of one antiderivative the integrator puts together get one at the end.
+class WithoutConstantsOfIntegration {
+ public:
+  WithoutConstantsOfIntegration();
+  ~WithoutConstantsOfIntegration();
+  WithoutConstantsOfIntegration(const WithoutConstantsOfIntegration&) = delete;
+  WithoutConstantsOfIntegration& operator=(const WithoutConstantsOfIntegration&) = delete;
+};
+
+// The antiderivative of f in var by the rule for its kind alone, for the forms integrated at
+// sight: a power, root or square root of a linear expression, a constant to a linear power, a
+// predefined function or a logarithm to a base of a linear argument, the variable itself. Null for
+// anything else. Neither argument is consumed.
+Obj** IntegrateDirect(Obj** var, Obj** f);
 
 // Fills AlgebraHooks().sIntegral. Idempotent.
 void InstallIntegrator();

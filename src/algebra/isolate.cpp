@@ -476,6 +476,7 @@ enum Assume : int32_t {
   kRange,     // the inverse function's range holds R
   kBaseOk,    // a logarithm's base: b > 0 and b <> 1
   kNumNonZero,  // the numerator <> 0 (and R <> 0 when it may be 0)
+  kRNonZero,    // R <> 0
 };
 int32_t Plan(int32_t a, Assume s = kNoAssume) { return a | (s << 8); }
 Action ActionOf(int32_t plan) { return static_cast<Action>(plan & 255); }
@@ -513,6 +514,7 @@ void AssumeAboutR(Assume a, Obj** R, oUnwrapState* st) {
     case kRNeg: st->assumptions.push_back(RelR('<', R)); break;
     case kRNonPos: st->assumptions.push_back(RelR('[', R)); break;
     case kRZero: st->assumptions.push_back(RelR('=', R)); break;
+    case kRNonZero: st->assumptions.push_back(RelR('\\', R)); break;
     default: break;
   }
 }
@@ -530,8 +532,11 @@ void BoundCount(oUnwrapState* st, int32_t* c, Family fam, const Shape& shape, ui
   if (!s) return NoSolution(st, c);
   if (r == '=') {
     if (kind == Shape::kOdd) {
+      // A negative power is never 0: b^(-1) = 0 has no solution (0^(-1) would be infinity).
+      if (shape.negative && s == kZ) return NoSolution(st, c);
+      Assume a = shape.negative && (s & kZ) ? kRNonZero : kNoAssume;
       if (rotations3) return SetPlan(st, c, {Plan(kValue), Plan(kRot120), Plan(kRot240)});
-      return SetPlan(st, c, {Plan(kValue)});
+      return SetPlan(st, c, {Plan(kValue, a)});
     }
     int32_t m = Meets(s, shape.negative);
     if (m == 0) return NoSolution(st, c);
@@ -1043,9 +1048,11 @@ bool IsLogSubscript(Obj** f) {
 }
 
 // The call's own actions, beside the shared ones.
-enum : int32_t { kCallValue = 40, kCallTwoSided, kCallBase };
+// The flipped ones undo a decreasing function (a logarithm to a base between 0 and 1): the
+// relation turns round.
+enum : int32_t { kCallValue = 40, kCallTwoSided, kCallBase, kCallValueFlipped, kCallTwoSidedFlipped };
 
-void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t*, uint8_t r, uint8_t* two,
+void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* flip, uint8_t r, uint8_t* two,
              oUnwrapState* st) {
   Obj** f = SubObj(*L, 0);
   int32_t id = CallID(*L);
@@ -1075,9 +1082,11 @@ void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t*, 
         }
         return SetPlan(st, c, {Plan(kCallValue, kBaseOk)});
       }
-      // An inequality keeps its direction through a base above 1 only.
-      if (!(bv > 1)) return;
-      return SetPlan(st, c, {Plan(Less(r) ? kCallTwoSided : kCallValue)});
+      // An inequality keeps its direction through a base above 1 and turns round through a
+      // base between 0 and 1; for a base not known to be either it is left as it is.
+      if (bv > 1) return SetPlan(st, c, {Plan(Less(r) ? kCallTwoSided : kCallValue)});
+      if (bv > 0 && bv < 1) return SetPlan(st, c, {Plan(Less(r) ? kCallValueFlipped : kCallTwoSidedFlipped)});
+      return;
     }
     int32_t inverse = -1, bits = 0;
     ArcInfo(id, &inverse, &bits);
@@ -1147,13 +1156,20 @@ void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t*, 
     if (value) DisposeObj(*R);
     else value = nFFcall(nPower(DupObj(f), nMOne()), *R);
   }
-  if (static_cast<int32_t>(act) == kCallTwoSided) {
-    // ln u < R: 0 < u < e^R.
+  if (static_cast<int32_t>(act) == kCallTwoSided || static_cast<int32_t>(act) == kCallTwoSidedFlipped) {
+    // ln u < R: 0 < u < e^R; log_(1/2)(u) > R: 0 < u < (1/2)^R.
     Obj** kept = TakeObj(*L, 1);
     Obj** lower = NewBin('<', nZero(), DupObj(kept));
-    *R = NewBin(r, kept, value);
+    *R = NewBin(static_cast<int32_t>(act) == kCallTwoSided ? r : MirrorRelation(r), kept, value);
     Replace(L, lower);
     *two = 1;
+    return;
+  }
+  if (static_cast<int32_t>(act) == kCallValueFlipped) {
+    // log_(1/2)(u) < R: u > (1/2)^R, which is above 0.
+    *R = value;
+    Replace(L, TakeObj(*L, 1));
+    *flip = 1;
     return;
   }
   int32_t inverse = -1, bits = 0;
@@ -1285,6 +1301,18 @@ std::vector<Obj**> TakeAssumptions(oUnwrapState& st) {
   return out;
 }
 
+// A theory around statement (or one around that) already assumes a: the case theory the step
+// made when it was first taken, holding what the replay would assume again.
+bool AssumedAround(Obj** statement, Obj** a) {
+  for (Obj** t = statement ? (*statement)->parent : nullptr; t && IsTheory(t); t = (*t)->parent) {
+    for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
+      Obj** s = SubObj(t, i);
+      if (s && (*s)->type == oKind::Assumption && (*s)->count > 0 && Equivalent(SubObj(s, 0), a)) return true;
+    }
+  }
+  return false;
+}
+
 // Performs case c of the level on relation j of case i; returns how many relations now stand
 // in its place (2 when it became two that hold together).
 size_t UnWrapOne(oUnwrapState& st, size_t i, size_t j, int32_t c, int32_t k) {
@@ -1395,7 +1423,7 @@ size_t UnWrapConjunct(oUnwrapState& st, size_t i, size_t j, int32_t k, Work& wor
     return 1;
   }
   if (st.replaying && n > 1) {
-    if (st.replayNext >= st.replayPath.size()) ErrorNObj(kErrReplayCaseGone, SubObj(rel, 0));
+    if (st.replayNext >= st.replayPath.size()) ErrorNObj(kErrReplayNewCases, SubObj(rel, 0));
     auto [c, m] = st.replayPath[st.replayNext++];
     if (c >= n) ErrorNObj(kErrReplayCaseGone, SubObj(rel, 0));
     if (m != n && c == m - 1 && c > 0) ErrorNObj(kErrReplayCaseCount, SubObj(rel, 0));
@@ -1408,9 +1436,16 @@ size_t UnWrapConjunct(oUnwrapState& st, size_t i, size_t j, int32_t k, Work& wor
       int32_t c0 = 0;
       CallHandler(st, &L, &R, k, kUnwrapSetUp, &c0, &flip, (*rel)->type, &two);
       std::vector<Obj**> as = TakeAssumptions(st);
-      // A replay finds its case theory made already.
-      if (st.replaying) DisposeDetached(as);
-      else st.frontier[i].levels.push_back({0, 1, std::move(as)});
+      if (st.replaying) {
+        // A replay finds its case theory made already, assuming what the step assumed. An
+        // assumption no theory around the conclusion holds is a case the step did not make:
+        // the conclusion without it would claim more than follows.
+        const bool held = std::all_of(as.begin(), as.end(), [](Obj** a) { return AssumedAround(TheConclusion, a); });
+        DisposeDetached(as);
+        if (!held) ErrorNObj(kErrReplayNewCases, SubObj(rel, 0));
+      } else {
+        st.frontier[i].levels.push_back({0, 1, std::move(as)});
+      }
     }
     return UnWrapOne(st, i, j, 0, k);
   }

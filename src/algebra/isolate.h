@@ -22,6 +22,9 @@ inline constexpr int16_t kErrMoveBlocked = 13255;
 inline constexpr int16_t kErrNotInRelation = 13268;
 inline constexpr int16_t kErrReplayCaseGone = 13282;
 inline constexpr int16_t kErrReplayCaseCount = 13283;
+// The replayed relation splits into cases where the step took it whole: one conclusion cannot
+// hold them.
+inline constexpr int16_t kErrReplayNewCases = 13491;
 
 // Sign flags of Possible: the signs a value may have. 63: nothing is known.
 enum : int32_t { kMayPositive = 1, kMayZero = 2, kMayNegative = 4, kMayNotReal = 8, kMayAnything = 63 };

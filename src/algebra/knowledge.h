@@ -26,6 +26,7 @@ enum : int16_t {
   kErrClassTooHigh = 13195,
   kErrDefinedAsItself = 13196,
   kErrDeclaredTwice = 13202,
+  kErrDeclaredTwiceMany = 13481,  // ^0: how many declarations repeat a name
   kErrDeclarationName = 13203,
   kErrIndepNotVariable = 13205,
   kErrIndepTwice = 13206,
@@ -112,11 +113,18 @@ void CheckReCompile();
 void CheckReMiniCompile();
 void ForceReCompile();
 void EncodeObj(Obj** tree);
+// Encodes a copy the program made of typed input (a replay's copy of its source) as a full
+// compile would encode the input itself: numbers still held as typed text become numbers and
+// typed parentheses go. It asks about no name: one not declared yet stays as typed, to be
+// declared when its own statement is compiled.
+void EncodeAsCompiled(Obj** tree);
 void AllocKnowledge(Obj** theory);
 void ReallocAllKnowledge(Obj** theory);
 void AcquireKnowledge(Obj** theory);
 void AcquireAllKnowledge(Obj** theory);
 void ckTheory(Obj** theory);
-void NameDeclTwice(Obj** decl, Obj** other, Obj** name);
+// Shows decl (and other, the declaration it repeats) and says that name is declared twice; with
+// a count above 1, that so many declarations repeat a name, this being the first.
+void NameDeclTwice(Obj** decl, Obj** other, Obj** name, int32_t count = 1);
 // Registers the encoding handlers in EncodeMsg (idempotent).
 void InitEncodeTable();

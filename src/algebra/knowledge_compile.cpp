@@ -1,6 +1,8 @@
 // Knowledge records and arrays, and the compile passes that encode a notebook's trees and
 // gather what each theory knows.
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "algebra/classes.h"
@@ -115,6 +117,9 @@ void enSym(Obj** node) {
 
 void enNum(Obj** node) {
   if (!StrongCompile) return;
+  // An integer no double holds exactly stays the text it was written as, so that the statement
+  // shows and saves it exactly; the engine's own copies still make it a real to compute with.
+  if (IsInexactIntegerText(LeafText(node))) return;
   EncodeNum(node);
   if (!GroupDeSize) {
     THOOK(DeSizeObj, node);
@@ -444,6 +449,20 @@ void VirginCompile(Obj** theory) {
   ReCompile = ReMiniCompile = 0;
 }
 
+void EncodeAsCompiled(Obj** tree) {
+  if (tree == nullptr) return;
+  struct Restore {
+    uint8_t strong = StrongCompile, query = QueryForNewNames;
+    ~Restore() {
+      StrongCompile = strong;
+      QueryForNewNames = query;
+    }
+  } restore;
+  StrongCompile = 1;
+  QueryForNewNames = 0;
+  EncodeObj(tree);
+}
+
 void CheckReCompile() {
   if (!ReCompile && !ReMiniCompile) return;
   GroupDeSize = 0;
@@ -476,7 +495,7 @@ void ForceReCompile() {
   }
 }
 
-void NameDeclTwice(Obj** decl, Obj** other, Obj** name) {
+void NameDeclTwice(Obj** decl, Obj** other, Obj** name, int32_t count) {
   THOOK(ClearSelection);
   ExposeAndSelectThis(other);
   if (THOOK(SelCount) > 0 && THOOK(SelObj, 0) == other) {
@@ -485,29 +504,73 @@ void NameDeclTwice(Obj** decl, Obj** other, Obj** name) {
     THOOK(ClearSelection);
     ExposeAndSelectThis(decl);
   }
-  ErrorNObjDialog(kErrDeclaredTwice, name);
+  if (count <= 1) {
+    ErrorNObjDialog(kErrDeclaredTwice, name);
+    return;
+  }
+  oSetMessageArgument(kErrDeclaredTwiceMany, std::to_string(count));
+  ErrorNObjDialog(kErrDeclaredTwiceMany, name);
 }
 
-void ckTheory(Obj** theory) {
+namespace {
+
+// A declaration whose name another declaration of the same theory, or of a theory around it,
+// holds already.
+struct DeclaredTwice {
+  Obj** decl;
+  Obj** other;
+  Obj** name;
+};
+
+// One alert for every name declared twice that a check found: the first is shown, with how
+// many there are, so that a notebook repeating a declaration a thousand times asks once.
+void TellDeclaredTwice(std::vector<DeclaredTwice>& twice) {
+  if (twice.empty()) return;
+  const DeclaredTwice first = twice.front();
+  const auto count = static_cast<int32_t>(twice.size());
+  twice.clear();
+  NameDeclTwice(first.decl, first.other, first.name, count);
+}
+
+void ckTheoryInto(Obj** theory, std::vector<DeclaredTwice>& twice) {
   oCheckStack();
-  if (!CheckTheoryValidity) return;
+  // The first declaration of each name in this theory, as NameLookup finds it: looked up once
+  // per declaration, so that the check stays linear in the declarations.
+  std::unordered_map<std::string, Obj**> first;
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** d = SubObj(theory, i);
+    if (d == nullptr || (*d)->type != oKind::Declaration || (*d)->count < 1) continue;
+    Obj** n = SubObj(d, 0);
+    while (n && (*n)->type == oKind::Parens && (*n)->count >= 1) n = SubObj(n, 0);
+    if (n && (*n)->type == oKind::Symbol) first.emplace(LeafText(n), d);
+  }
+  Obj** parent = ParentTheory(theory);
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr) continue;
     if (IsTheory(s)) {
-      ckTheory(s);
+      ckTheoryInto(s, twice);
       continue;
     }
-    if ((*s)->type != 'V' || (*s)->count < 1 || SubObj(s, 0) == nullptr) continue;
+    if ((*s)->type != oKind::Declaration || (*s)->count < 1 || SubObj(s, 0) == nullptr) continue;
     Obj** name = SubObj(s, 0);
-    if ((*name)->type == '\'') {
-      Obj** found = VarLookup(theory, name);
-      if (found && found != s) NameDeclTwice(s, found, name);
-      Obj** parent = ParentTheory(theory);
-      if (Obj** outer = parent ? VarLookup(parent, name) : nullptr) NameDeclTwice(s, outer, name);
-    } else if ((*name)->type != '?') {
+    if ((*name)->type == oKind::Symbol) {
+      auto found = first.find(LeafText(name));
+      if (found != first.end() && found->second != s) twice.push_back(DeclaredTwice{s, found->second, name});
+      if (Obj** outer = parent ? VarLookup(parent, name) : nullptr) twice.push_back(DeclaredTwice{s, outer, name});
+    } else if ((*name)->type != oKind::Unknown) {
+      TellDeclaredTwice(twice);
       ExposeAndSelectThis(name);
       ErrorNObj(kErrDeclarationName, name);
     }
   }
+}
+
+}  // namespace
+
+void ckTheory(Obj** theory) {
+  if (!CheckTheoryValidity) return;
+  std::vector<DeclaredTwice> twice;
+  ckTheoryInto(theory, twice);
+  TellDeclaredTwice(twice);
 }

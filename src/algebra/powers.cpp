@@ -83,14 +83,15 @@ bool LeafValue(Obj** e, double v) {
 
 // (root of index n of a)^E equals a^(E/n): a known non-negative, or E and n integers with n odd
 // and a real (a real odd root keeps its sign through an integer power), or E/n reducing to an even
-// denominator or to an integer (the power of the complex even root is then a^(E/n) too).
+// denominator (both then have a value exactly where a >= 0). E/n reducing to an integer is not
+// enough: the even root of a negative a has no real value, its whole power a^(E/n) has one.
 bool RootPowerSafe(Obj** a, Obj** n, Obj** E) {
   if (KnownNonNegative(a)) return true;
   int32_t e, k;
   if (!ExactInteger(E, &e) || !ExactInteger(n, &k) || k == 0) return false;
   if (k % 2 != 0) return KnownReal(a);
   int32_t q = k / std::gcd(e < 0 ? -e : e, k < 0 ? -k : k);
-  return q % 2 == 0 || q == 1 || q == -1;
+  return q % 2 == 0;
 }
 
 // k^q when it stays below 2^62, else -1.
@@ -288,13 +289,13 @@ void siPow(Obj** node, Obj*** place) {
   ObjHolder E1(Pass(E.release()));
   ObjHolder B1(Pass(B.release()));
   // 5. A square root raised: a^(E/2), unless a may be negative and E/2 reduces to an odd
-  // denominator (a real odd root where the power of the imaginary root is complex) or to one
-  // the calculator does not read (it reads denominators that divide 5040).
+  // denominator or to an integer ((sqrt a)^2 has no real value where a < 0, a has one), or to
+  // one the calculator does not read (it reads denominators that divide 5040). An odd numerator
+  // of E keeps the even denominator.
   int32_t ep, eq;
   bool eExact = ExactRational(E1.get(), &ep, &eq);
   if (Is(B1.get(), '%') && (*B1.get())->count >= 1 && SubObj(B1.get(), 0) &&
-      ((eExact && (eq == 1 || (ep % 2 != 0 && 5040 % (2 * eq) == 0))) ||
-       KnownNonNegative(SubObj(B1.get(), 0)))) {
+      ((eExact && ep % 2 != 0 && 5040 % (2 * eq) == 0) || KnownNonNegative(SubObj(B1.get(), 0)))) {
     Obj** a = TakeObj(B1.get(), 0);
     ObjHolder aHeld(a);
     Obj** e = Pass(nDiv(E1.release(), nTwo()));

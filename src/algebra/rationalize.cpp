@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "algebra/equiv.h"
+#include "algebra/expand.h"
+#include "algebra/sign_safety.h"
 #include "algebra/simplify.h"
 #include "core/memory.h"
 #include "expr/constructors.h"
@@ -39,11 +41,37 @@ bool HoldsSquareRoot(Obj** t) {
 
 bool IsNegatedRoot(Obj** d) { return Is(d, '-') && (*d)->count >= 1 && Is(SubObj(d, 0), '%'); }
 
+// The radicands of the square roots in e, outer before inner and left before right. The walk
+// keeps its own list, so a tree of any depth is looked through.
+void Radicands(Obj** e, std::vector<Obj**>& out) {
+  std::vector<Obj**> pending{e};
+  while (!pending.empty()) {
+    Obj** node = pending.back();
+    pending.pop_back();
+    if (node == nullptr) continue;
+    if (Is(node, '%') && (*node)->count >= 1 && SubObj(node, 0)) out.push_back(SubObj(node, 0));
+    for (int32_t i = (*node)->count - 1; i >= FirstSubObj(node); --i) pending.push_back(SubObj(node, i));
+  }
+}
+
+// n c / (d c), the denominator multiplied out and simplified. The roots below the line are the
+// source's, which has a value only where their radicands are at least 0; there (sqrt u)^2 is u,
+// which an expression of its own could not assume.
 Obj** Times(Obj** n, Obj** d, Obj** c) {
   ObjHolder cHeld(c);
   Obj** top = nTimes(DupObj(n), DupObj(c));
   ObjHolder topHeld(top);
-  return nDiv(topHeld.release(), nTimes(DupObj(d), cHeld.release()));
+  std::vector<Obj**> found, radicands;
+  Radicands(d, found);
+  // Each as the simplifier meets it (x + 1 in the order it gives a sum).
+  std::vector<ObjHolder> simplified;
+  for (Obj** r : found) {
+    simplified.emplace_back(Simplify(DupObj(r)));
+    radicands.push_back(simplified.back().get());
+  }
+  RadicandsOfSource scope(radicands);
+  ObjHolder below(Simplify(Expand(nTimes(DupObj(d), cHeld.release()))));
+  return nDiv(topHeld.release(), below.release());
 }
 
 Obj** Step(Obj** e, int32_t retries) {

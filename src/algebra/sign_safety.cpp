@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "algebra/equiv.h"
 #include "algebra/simp_calls.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -17,6 +18,9 @@
 #include "numeric/calculate.h"
 
 namespace {
+
+// The radicands of the RadicandsOfSource scopes alive, innermost last.
+std::vector<Obj**> sSourceRadicands;
 
 bool Is(Obj** e, uint8_t kind) { return e != nullptr && (*e)->type == kind; }
 
@@ -169,9 +173,17 @@ bool KnownReal(Obj** e) {
   }
 }
 
+RadicandsOfSource::RadicandsOfSource(const std::vector<Obj**>& radicands) : mark_(sSourceRadicands.size()) {
+  sSourceRadicands.insert(sSourceRadicands.end(), radicands.begin(), radicands.end());
+}
+
+RadicandsOfSource::~RadicandsOfSource() { sSourceRadicands.resize(mark_); }
+
 bool KnownNonNegative(Obj** e) {
   oCheckStack();
   if (e == nullptr) return false;
+  for (Obj** r : sSourceRadicands)
+    if (IsSameThing(e, r)) return true;
   switch ((*e)->type) {
     case 'i':
       return IntValue(e) >= 0;
@@ -223,9 +235,11 @@ Flatten FlattenPower(Obj** base, Obj** inner, Obj** outer) {
     }
   }
   if (outerExact && q2 == 1) {
-    // (b^e)^n = b^(e n) for the principal value; for a negative real b and e = p/q with q
-    // even, b^e is complex while b^(e n) may be a real odd root.
-    if (innerExact && q1 % 2 == 0 && Q % 2 == 1 && Q > 1) return Flatten::kKeep;
+    // (b^e)^n = b^(e n) for the principal value. Over the reals, b^e with e = p/q, q even, has
+    // no value for a negative b, while b^(e n) with an odd denominator (a whole power among
+    // them: (sqrt b)^2 is not b) has one: the flattened form would hold where the power does
+    // not, so it is kept unless b is known non-negative (above).
+    if (innerExact && q1 % 2 == 0 && Q % 2 == 1) return Flatten::kKeep;
     return Flatten::kFlatten;
   }
   if (!innerExact || !outerExact || !KnownReal(base)) return Flatten::kKeep;

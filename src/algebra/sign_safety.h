@@ -4,7 +4,9 @@
 // only for non-negative bases ask here first; answers are conservative (false when unsure).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct Obj;
 
@@ -20,8 +22,22 @@ bool KnownReal(Obj** e);
 // bound is a number at least 0, and sums, products, quotients, roots and real powers of such.
 bool KnownNonNegative(Obj** e);
 
+// While it lives, KnownNonNegative takes each of these radicands (not owned; compared as trees)
+// as at least 0: a step whose source has a value only where they are (the source holds their
+// square roots) works on that domain. Scopes nest.
+class RadicandsOfSource {
+ public:
+  explicit RadicandsOfSource(const std::vector<Obj**>& radicands);
+  ~RadicandsOfSource();
+  RadicandsOfSource(const RadicandsOfSource&) = delete;
+  RadicandsOfSource& operator=(const RadicandsOfSource&) = delete;
+
+ private:
+  size_t mark_;
+};
+
 // How (base^inner)^outer may be written.
 enum class Flatten : uint8_t { kKeep, kFlatten, kFlattenAbs };
-// kFlatten: base^(inner*outer) equals it; kFlattenAbs: |base|^(inner*outer) does; kKeep:
-// neither is known to.
+// kFlatten: base^(inner*outer) equals it, over the reals wherever either has a value;
+// kFlattenAbs: |base|^(inner*outer) does; kKeep: neither is known to.
 Flatten FlattenPower(Obj** base, Obj** inner, Obj** outer);

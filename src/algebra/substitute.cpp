@@ -97,6 +97,17 @@ bool BindsDefinedName(const oSubstitution& s, Obj** node) {
 bool EachFreeChild(const oSubstitution& s, Obj** node, const std::function<bool(Obj**)>& visit) {
   const int32_t first = FirstSubObj(node);
   int32_t from = first;
+  if (SubstBoundIntegral(s, node)) {
+    // Inside, the variable of integration is another name; the limits lie outside its scope
+    // and take the definitions (a = 2 makes the upper limit a of an integral over a 2).
+    // A limit written a = 0 names the variable on its left: only its value is visited.
+    for (int32_t i = first + 1; i < (*node)->count; ++i) {
+      Obj** limit = SubObj(node, i);
+      if (limit && (*limit)->type == oKind::Equal) limit = (*limit)->count == 2 ? SubObj(limit, 1) : nullptr;
+      if (limit && !visit(limit)) return false;
+    }
+    return true;
+  }
   if (BindsDefinedName(s, node)) {
     const auto type = (*node)->type;
     if (type == oKind::Summation) {
@@ -133,7 +144,6 @@ int32_t SubstituteEverywhere(const oSubstitution& s, Obj** node, Obj** place) {
       return 1;
     }
   }
-  if (SubstBoundIntegral(s, node)) return 0;
   int32_t n = 0;
   EachFreeChild(s, node, [&](Obj** child) {
     n += SubstituteEverywhere(s, child, place);
@@ -161,7 +171,6 @@ bool EachMatch(const oSubstitution& s, Obj** node, Obj** place, bool withHidden,
     ++seen;
     return visit(node, j) && seen < limit;
   }
-  if (SubstBoundIntegral(s, node)) return true;
   return EachFreeChild(s, node, [&](Obj** child) { return EachMatch(s, child, place, withHidden, visit, limit, seen); });
 }
 

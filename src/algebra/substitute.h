@@ -38,8 +38,8 @@ bool AddSubstDefinition(oSubstitution& s, Obj** statement);
 int32_t MatchSubstDefinition(const oSubstitution& s, Obj** node, Obj** place);
 // A copy of definition j's replacement side with the last match's bindings put in.
 Obj** SubstBound(const oSubstitution& s, int32_t j);
-// A definite integral whose variable of integration is one of the patterns: nothing inside it
-// is substituted, so that x = 2 leaves the x of an integral over x alone.
+// A definite integral whose variable of integration is one of the patterns: only its limits
+// take the definitions, so that x = 2 leaves the x of an integral over x alone.
 bool SubstBoundIntegral(const oSubstitution& s, Obj** node);
 // Replaces every match below node (node itself only when it has a parent) in place; a
 // replacement is not searched again. Returns the number of replacements.

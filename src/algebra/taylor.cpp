@@ -1,11 +1,13 @@
-// Taylor polynomials by repeated differentiation, with exact coefficients recognised from their
-// calculated values.
+// Taylor polynomials: exact coefficients by arithmetic on truncated series over the rationals,
+// else by the same arithmetic in floating point or by repeated differentiation, with exact
+// coefficients recognised from their calculated values.
 #include "algebra/taylor.h"
 
 #include <cmath>
 #include <vector>
 
 #include "algebra/equiv.h"
+#include "algebra/exact_poly.h"
 #include "algebra/number_guess.h"
 #include "algebra/simplify.h"
 #include "core/errors.h"
@@ -84,16 +86,16 @@ class SeriesEval {
     const int32_t first = FirstSubObj(f);
     const int32_t count = (*f)->count - first;
     Series a, b;
-    switch ((*f)->type) {
-      case '(':
+    switch (static_cast<oKind>((*f)->type)) {
+      case oKind::Parens:
         return count == 1 && Eval(SubObj(f, first), out);
-      case '+':
+      case oKind::Sum:
         for (int32_t i = 0; i < count; ++i) {
           if (!Eval(SubObj(f, first + i), a)) return false;
           for (int32_t k = 0; k < n_; ++k) out[At(k)] += a[At(k)];
         }
         return count > 0;
-      case '-':
+      case oKind::Negate:
         if (count == 1) {
           if (!Eval(SubObj(f, first), out)) return false;
           for (double& v : out) v = -v;
@@ -102,20 +104,20 @@ class SeriesEval {
         if (count != 2 || !Eval(SubObj(f, first), out) || !Eval(SubObj(f, first + 1), a)) return false;
         for (int32_t k = 0; k < n_; ++k) out[At(k)] -= a[At(k)];
         return true;
-      case '*':
+      case oKind::Product:
         if (count < 1 || !Eval(SubObj(f, first), out)) return false;
         for (int32_t i = 1; i < count; ++i) {
           if (!Eval(SubObj(f, first + i), a)) return false;
           out = Times(out, a);
         }
         return true;
-      case '/':
+      case oKind::Quotient:
         return count == 2 && Eval(SubObj(f, first), a) && Eval(SubObj(f, first + 1), b) && Divide(a, b, out);
-      case '%':
+      case oKind::SquareRoot:
         return count == 1 && Eval(SubObj(f, first), a) && RealPower(a, 0.5, out);
-      case '^':
+      case oKind::Power:
         return count == 2 && Power(SubObj(f, first), SubObj(f, first + 1), out);
-      case ';':
+      case oKind::Call:
         return (*f)->count >= 2 && Call(PredefID(SubObj(f, 0)), SubObj(f, 1), out);
       default:
         return false;
@@ -235,7 +237,7 @@ class SeriesEval {
 
   bool Call(int32_t id, Obj** arg, Series& out) {
     Series u, s, c;
-    if (id == 0 || (*arg)->type == 'm' || !Eval(arg, u)) return false;
+    if (id == 0 || (*arg)->type == oKind::Matrix || !Eval(arg, u)) return false;
     switch (id) {
       case kPredefExp: Exp(u, out); return true;
       case kPredefLn: return Log(u, out);
@@ -264,6 +266,289 @@ class SeriesEval {
     }
   }
 };
+
+// ---- Exact coefficients ----------------------------------------------------------------------
+//
+// The same recurrences over the rationals, for an expression whose numbers are all exact and
+// whose functions are met where their values are rational: exp, sin, cos, sinh, cosh, tan,
+// tanh and arctan of a part that is 0 at the point, ln of a part that is 1 there, and powers
+// u^(p/q) where u's value is a rational q-th power. cos(9x) about 0 then gives 4782969/4480 x^8,
+// which a double (1067.6270089285715) cannot be recognised back as. Anything else gives up and
+// leaves the expansion to the floating-point series.
+
+using QSeries = std::vector<QNum>;
+
+// r = a / k.
+void DivideBy(fmpq* r, const fmpq* a, slong k) {
+  fmpz_t z;
+  fmpz_init_set_si(z, k);
+  fmpq_div_fmpz(r, a, z);
+  fmpz_clear(z);
+}
+
+// The exact value of a part free of the variable: the number it writes, or the fraction its
+// calculated value is exactly (a name defined as 1/2): the number guess's fraction is taken
+// only when dividing its terms gives the very double calculated.
+bool ExactConstant(Obj** e, QNum* out) {
+  if (ReadExactNumber(e, out)) return true;
+  double v = 0;
+  bool real = false;
+  const int16_t err = oCatchError([&] {
+    H value(Calculate(DupObj(e)));
+    v = GetReal(value.get());
+    real = true;
+  });
+  if (err != 0 || !real || !std::isfinite(v)) return false;
+  H guess(UnCalculate(NewReal(v)));
+  if (!ReadExactNumber(guess.get(), out)) return false;
+  const fmpz* num = fmpq_numref(out->get());
+  const fmpz* den = fmpq_denref(out->get());
+  if (fmpz_bits(num) > 53 || fmpz_bits(den) > 53) return false;
+  return fmpz_get_d(num) / fmpz_get_d(den) == v;
+}
+
+class ExactSeriesEval {
+ public:
+  ExactSeriesEval(int32_t n, const QNum& point) : n_(n), point_(point) {}
+
+  bool Eval(Obj** f, QSeries& out) {
+    oCheckStack();
+    out.assign(At(n_), QNum());
+    if (f == nullptr) return false;
+    if (Equivalent(f, variable)) {
+      fmpq_set(out[0].get(), point_.get());
+      if (n_ > 1) fmpq_one(out[1].get());
+      return true;
+    }
+    if (IsConstant(f, variable)) return ExactConstant(f, &out[0]);
+    const int32_t first = FirstSubObj(f);
+    const int32_t count = (*f)->count - first;
+    QSeries a, b;
+    switch (static_cast<oKind>((*f)->type)) {
+      case oKind::Parens:
+        return count == 1 && Eval(SubObj(f, first), out);
+      case oKind::Sum:
+        for (int32_t i = 0; i < count; ++i) {
+          if (!Eval(SubObj(f, first + i), a)) return false;
+          for (int32_t k = 0; k < n_; ++k) fmpq_add(out[At(k)].get(), out[At(k)].get(), a[At(k)].get());
+        }
+        return count > 0;
+      case oKind::Negate:
+        if (count == 1) {
+          if (!Eval(SubObj(f, first), out)) return false;
+          for (QNum& v : out) fmpq_neg(v.get(), v.get());
+          return true;
+        }
+        if (count != 2 || !Eval(SubObj(f, first), out) || !Eval(SubObj(f, first + 1), a)) return false;
+        for (int32_t k = 0; k < n_; ++k) fmpq_sub(out[At(k)].get(), out[At(k)].get(), a[At(k)].get());
+        return true;
+      case oKind::Product:
+        if (count < 1 || !Eval(SubObj(f, first), out)) return false;
+        for (int32_t i = 1; i < count; ++i) {
+          if (!Eval(SubObj(f, first + i), a)) return false;
+          out = Times(out, a);
+        }
+        return true;
+      case oKind::Quotient:
+        return count == 2 && Eval(SubObj(f, first), a) && Eval(SubObj(f, first + 1), b) && Divide(a, b, out);
+      case oKind::SquareRoot: {
+        QNum half;
+        fmpq_set_si(half.get(), 1, 2);
+        return count == 1 && Eval(SubObj(f, first), a) && RationalPower(a, half, out);
+      }
+      case oKind::Power:
+        return count == 2 && Power(SubObj(f, first), SubObj(f, first + 1), out);
+      case oKind::Call:
+        return (*f)->count >= 2 && Call(PredefID(SubObj(f, 0)), SubObj(f, 1), out);
+      default:
+        return false;
+    }
+  }
+
+ private:
+  int32_t n_;
+  QNum point_;
+
+  static size_t At(int32_t k) { return static_cast<size_t>(k); }
+
+  QSeries Times(const QSeries& a, const QSeries& b) const {
+    QSeries c(At(n_));
+    for (int32_t k = 0; k < n_; ++k)
+      for (int32_t i = 0; i <= k; ++i) fmpq_addmul(c[At(k)].get(), a[At(i)].get(), b[At(k - i)].get());
+    return c;
+  }
+
+  bool Divide(const QSeries& a, const QSeries& b, QSeries& c) const {
+    if (fmpq_is_zero(b[0].get())) return false;
+    c.assign(At(n_), QNum());
+    QNum v;
+    for (int32_t k = 0; k < n_; ++k) {
+      fmpq_set(v.get(), a[At(k)].get());
+      for (int32_t i = 1; i <= k; ++i) fmpq_submul(v.get(), b[At(i)].get(), c[At(k - i)].get());
+      fmpq_div(c[At(k)].get(), v.get(), b[0].get());
+    }
+    return true;
+  }
+
+  // x^e when it is rational: e = p/q, x > 0 a q-th power of a rational (or x = 0 and e > 0).
+  static bool RationalValue(const QNum& x, const QNum& e, QNum* out) {
+    const fmpz* p = fmpq_numref(e.get());
+    const fmpz* q = fmpq_denref(e.get());
+    if (!fmpz_fits_si(p) || !fmpz_fits_si(q) || fmpz_get_si(q) > 64 || fmpz_cmp_si(p, 64) > 0 ||
+        fmpz_cmp_si(p, -64) < 0)
+      return false;
+    const slong pp = fmpz_get_si(p), qq = fmpz_get_si(q);
+    if (fmpq_is_zero(x.get())) {
+      if (pp <= 0) return false;
+      fmpq_zero(out->get());
+      return true;
+    }
+    if (fmpq_sgn(x.get()) < 0) return false;
+    fmpz_t rn, rd, back;
+    fmpz_init(rn);
+    fmpz_init(rd);
+    fmpz_init(back);
+    fmpz_root(rn, fmpq_numref(x.get()), qq);
+    fmpz_pow_ui(back, rn, static_cast<ulong>(qq));
+    bool exact = fmpz_equal(back, fmpq_numref(x.get()));
+    fmpz_root(rd, fmpq_denref(x.get()), qq);
+    fmpz_pow_ui(back, rd, static_cast<ulong>(qq));
+    exact = exact && fmpz_equal(back, fmpq_denref(x.get()));
+    if (exact) {
+      fmpq_set_fmpz_frac(out->get(), rn, rd);
+      fmpq_pow_si(out->get(), out->get(), pp);
+    }
+    fmpz_clear(rn);
+    fmpz_clear(rd);
+    fmpz_clear(back);
+    return exact;
+  }
+
+  // u^a for a rational a: p' u = a u' p, so k u0 p_k = sum_j (a j - (k - j)) u_j p_(k-j).
+  bool RationalPower(const QSeries& u, const QNum& a, QSeries& p) const {
+    p.assign(At(n_), QNum());
+    if (fmpq_is_zero(u[0].get()) || !RationalValue(u[0], a, &p[0])) return false;
+    QNum v, w, t;
+    for (int32_t k = 1; k < n_; ++k) {
+      fmpq_zero(v.get());
+      for (int32_t j = 1; j <= k; ++j) {
+        fmpq_mul_si(w.get(), a.get(), j);
+        fmpq_sub_si(w.get(), w.get(), k - j);
+        fmpq_mul(t.get(), u[At(j)].get(), p[At(k - j)].get());
+        fmpq_addmul(v.get(), w.get(), t.get());
+      }
+      fmpq_mul_si(t.get(), u[0].get(), k);
+      fmpq_div(p[At(k)].get(), v.get(), t.get());
+    }
+    return true;
+  }
+
+  bool Power(Obj** base, Obj** exponent, QSeries& out) {
+    QSeries u;
+    QNum a;
+    if (!IsConstant(exponent, variable) || !ExactConstant(exponent, &a) || !Eval(base, u)) return false;
+    if (fmpz_is_one(fmpq_denref(a.get())) && fmpz_sgn(fmpq_numref(a.get())) >= 0 &&
+        fmpz_cmp_si(fmpq_numref(a.get()), 64) <= 0) {
+      // Whole powers by repeated products: the base may vanish at the point.
+      out.assign(At(n_), QNum());
+      fmpq_one(out[0].get());
+      for (slong i = 0; i < fmpz_get_si(fmpq_numref(a.get())); ++i) out = Times(out, u);
+      return true;
+    }
+    return RationalPower(u, a, out);
+  }
+
+  // exp(u) with u(point) = 0: k e_k = sum j u_j e_(k-j).
+  bool Exp(const QSeries& u, QSeries& e) const {
+    if (!fmpq_is_zero(u[0].get())) return false;
+    e.assign(At(n_), QNum());
+    fmpq_one(e[0].get());
+    QNum v;
+    for (int32_t k = 1; k < n_; ++k) {
+      fmpq_zero(v.get());
+      for (int32_t j = 1; j <= k; ++j) {
+        QNum t;
+        fmpq_mul(t.get(), u[At(j)].get(), e[At(k - j)].get());
+        fmpq_mul_si(t.get(), t.get(), j);
+        fmpq_add(v.get(), v.get(), t.get());
+      }
+      DivideBy(e[At(k)].get(), v.get(), k);
+    }
+    return true;
+  }
+
+  // ln(u) with u(point) = 1: k l_k = k u_k - sum_(j<k) j l_j u_(k-j).
+  bool Log(const QSeries& u, QSeries& l) const {
+    if (!fmpq_is_one(u[0].get())) return false;
+    l.assign(At(n_), QNum());
+    QNum v, t;
+    for (int32_t k = 1; k < n_; ++k) {
+      fmpq_mul_si(v.get(), u[At(k)].get(), k);
+      for (int32_t j = 1; j < k; ++j) {
+        fmpq_mul(t.get(), l[At(j)].get(), u[At(k - j)].get());
+        fmpq_mul_si(t.get(), t.get(), j);
+        fmpq_sub(v.get(), v.get(), t.get());
+      }
+      DivideBy(l[At(k)].get(), v.get(), k);
+    }
+    return true;
+  }
+
+  // Sine and cosine (sign -1) or their hyperbolic kin (sign 1) of u with u(point) = 0.
+  bool SinCos(const QSeries& u, int32_t sign, QSeries& s, QSeries& c) const {
+    if (!fmpq_is_zero(u[0].get())) return false;
+    s.assign(At(n_), QNum());
+    c.assign(At(n_), QNum());
+    fmpq_one(c[0].get());
+    QNum vs, vc, t;
+    for (int32_t k = 1; k < n_; ++k) {
+      fmpq_zero(vs.get());
+      fmpq_zero(vc.get());
+      for (int32_t j = 1; j <= k; ++j) {
+        fmpq_mul_si(t.get(), u[At(j)].get(), j);
+        fmpq_addmul(vs.get(), t.get(), c[At(k - j)].get());
+        fmpq_addmul(vc.get(), t.get(), s[At(k - j)].get());
+      }
+      DivideBy(s[At(k)].get(), vs.get(), k);
+      DivideBy(c[At(k)].get(), vc.get(), sign * k);
+    }
+    return true;
+  }
+
+  bool Call(int32_t id, Obj** arg, QSeries& out) {
+    QSeries u, s, c;
+    if (id == 0 || (*arg)->type == oKind::Matrix || !Eval(arg, u)) return false;
+    switch (id) {
+      case kPredefExp: return Exp(u, out);
+      case kPredefLn: return Log(u, out);
+      case kPredefSin: return SinCos(u, -1, out, c);
+      case kPredefCos: return SinCos(u, -1, s, out);
+      case kSeriesTan: return SinCos(u, -1, s, c) && Divide(s, c, out);
+      case kSeriesSinh: return SinCos(u, 1, out, c);
+      case kSeriesCosh: return SinCos(u, 1, s, out);
+      case kSeriesTanh: return SinCos(u, 1, s, c) && Divide(s, c, out);
+      case kSeriesArcTan: {
+        // t' = u'/(1 + u^2), integrated term by term; t(point) = arctan 0 = 0.
+        if (!fmpq_is_zero(u[0].get())) return false;
+        QSeries du(At(n_)), q;
+        for (int32_t k = 0; k + 1 < n_; ++k) fmpq_mul_si(du[At(k)].get(), u[At(k + 1)].get(), k + 1);
+        QSeries w = Times(u, u);
+        fmpq_add_si(w[0].get(), w[0].get(), 1);
+        if (!Divide(du, w, q)) return false;
+        out.assign(At(n_), QNum());
+        for (int32_t k = 1; k < n_; ++k) DivideBy(out[At(k)].get(), q[At(k - 1)].get(), k);
+        return true;
+      }
+      default: return false;
+    }
+  }
+};
+
+// The first N coefficients of f about the point, exactly; false when a part is not carried.
+bool ExactSeriesCoefficients(Obj** f, const QNum& point, int32_t N, QSeries& out) {
+  ExactSeriesEval eval(N, point);
+  return eval.Eval(f, out);
+}
 
 // The first N coefficients of f about the point, when every part of f is carried and each one
 // comes out a finite number.
@@ -303,6 +588,17 @@ Obj** OtherTaylor(Obj** f, int32_t N) {
     Obj** value = Calculate(p.get());
     p.release();
     p.reset(value);
+  }
+  // An exact point (a number, or a name whose value is one) and exact parts: exact coefficients.
+  QNum exactPoint;
+  QSeries exact;
+  H point(PointCopy());
+  if (ExactConstant(point.get(), &exactPoint) && ExactSeriesCoefficients(hf.get(), exactPoint, N, exact)) {
+    for (int32_t k = 0; k < N; ++k) {
+      Obj** shift = nMinus(DupObj(variable), ExactNumberTree(exactPoint.get()));
+      SetObj(sum.get(), k, nTimes(ExactNumberTree(exact[static_cast<size_t>(k)].get()), nPower(shift, NewInt(k))));
+    }
+    return SmoothObj(sum.release());
   }
   Series quick;
   double at = 0;
@@ -351,22 +647,22 @@ Obj** DeriveTaylor(Obj** f, int32_t N) {
   H hf(f);
   if (IsLinear(f, variable)) return hf.release();
   const int32_t first = FirstSubObj(f);
-  switch ((*f)->type) {
-    case '*': {
+  switch (static_cast<oKind>((*f)->type)) {
+    case oKind::Product: {
       for (int32_t i = first; i < (*f)->count - 1; ++i)
         if (!IsConstant(SubObj(f, i), variable)) return OtherTaylor(hf.release(), N);
       Obj** last = TakeObj(f, (*f)->count - 1);
       SetObj(f, (*f)->count - 1, DeriveTaylor(last, N));
       return hf.release();
     }
-    case '+':
-    case '-':
+    case oKind::Sum:
+    case oKind::Negate:
       for (int32_t i = first; i < (*f)->count; ++i) {
         Obj** child = TakeObj(f, i);
         if (child) SetObj(f, i, DeriveTaylor(child, N));
       }
       return hf.release();
-    case '^': {
+    case oKind::Power: {
       Obj** base = SubObj(f, 0);
       Obj** exponent = SubObj(f, 1);
       if (base && exponent && Equivalent(base, variable) && (*exponent)->type == 'i' &&

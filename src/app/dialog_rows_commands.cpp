@@ -18,10 +18,11 @@
 
 using namespace dialog_rows;
 
-void InitGNIDialog() {
-  oSetDText(3, NotebookInfoFileName().c_str());
-  oSetDText(5, NotebookInfoHeader().c_str());
-  const NotebookCounts c = cntm(MainTheory);
+void InitGNIDialog(void* record) {
+  const Notebook* nb = static_cast<GetNotebookInfoAnswers*>(record)->notebook;
+  oSetDText(3, nb ? NotebookInfoFileName(*nb).c_str() : "");
+  oSetDText(5, nb ? NotebookInfoHeader(*nb).c_str() : "");
+  const NotebookCounts c = cntm(nb ? nb->mainTheory : nullptr);
   // The items' own texts are the formats.
   const std::string counts = oGetDText(9);
   oSetDText(9, oFillDialogFormat(counts, {{nullptr, c.statements - 1},
@@ -34,7 +35,7 @@ void InitGNIDialog() {
   oSetDText(10, oFillDialogFormat(theories, {{nullptr, c.theories}, {nullptr, c.graphs2D}, {nullptr, c.graphs3D}})
                     .c_str());
   const std::string version = oGetDText(12);
-  const std::string old = OldProgramVersionText(GetOldAppNumber(WorkingNotebook()));
+  const std::string old = OldProgramVersionText(GetOldAppNumber(nb));
   oSetDText(12, oFillDialogFormat(version, {{old.c_str(), 0}}).c_str());
 }
 
@@ -290,7 +291,7 @@ void AddCommandDialogRows(std::vector<oDialogRow>& rows) {
   }
   {
     oDialogRow r = Row(849, "DoGetNotebookInfoDialog", 1, -1, {{1, 1}});
-    r.setup = {Init(InitGNIDialog)};
+    r.setup = {InitFromRecord(InitGNIDialog)};
     rows.push_back(r);
   }
   {

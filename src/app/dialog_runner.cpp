@@ -15,6 +15,7 @@
 #include "core/messages.h"
 #include "expr/variables.h"
 #include "notebook/infix_text.h"
+#include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook.h"
 #include "platform/app_hooks.h"
@@ -289,6 +290,7 @@ std::string oFillDialogFormat(const std::string& format, const std::vector<oForm
 
 int32_t oRunDialogRow(const oDialogRow& row, void* record, int16_t* lastHit) {
   if (row.ready && !row.ready()) oError(kErrUnimplemented);
+  RefuseQuestionInReplay();
   oPoint& position = gPositions[row.id];
   mOpenDialog(row.id, row.ok, row.cancel, -1, record, &position);
   if (!oScriptAnswer().inAlert) oScriptAnswer().shown.emplace_back(row.id, 0);

@@ -262,8 +262,8 @@ int32_t DoGraphVar3Dialog(GraphVarAnswers<3>* a);
 int32_t DoGraphVar4Dialog(GraphVarAnswers<4>* a);
 int32_t DoGraphVar5Dialog(GraphVarAnswers<5>* a);
 int32_t DoGraphVar6Dialog(GraphVarAnswers<6>* a);
-// Fills the notebook information dialog (849) for the active notebook.
-void InitGNIDialog();
+// Fills the notebook information dialog (849) for the notebook its answers record names.
+void InitGNIDialog(void* record);
 int32_t DoAckDialog(AckAnswers* a);
 int32_t DoAboutDialog(AboutAnswers* a);
 int32_t DoStarterNotebookDialog(StarterNotebookAnswers* a);

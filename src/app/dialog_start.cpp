@@ -8,6 +8,7 @@
 #include "algebra/rule_hooks.h"
 #include "app/dialog_runner.h"
 #include "core/effects.h"
+#include "core/errors.h"
 #include "expr/variables.h"
 #include "commands/info_commands.h"
 #include "notebook/dialog_seams.h"
@@ -17,9 +18,43 @@
 #include "commands/table_commands.h"
 #include "commands/taylor_commands.h"
 #include "platform/app_hooks.h"
+#include "platform/fonts.h"
 #include "typeset/display.h"
+#include "typeset/font_table.h"
+#include "typeset/graph_port.h"
 
 namespace {
+
+// The error's extra text (where a reading stopped, what it kept as text, the line of a damaged
+// record) in the alert's extra area below the message, in the system font, wrapped at blanks. A
+// name the message already shows in quotation marks is not shown again.
+void PaintAlertExtra(oGraphPort* port, oZone* zone, const char* text) {
+  if (port == nullptr || zone == nullptr || text == nullptr || *text == 0) return;
+  const std::string extra = text;
+  if (oAlertText().find("\xD2" + extra + "\xD3") != std::string::npos) return;
+  const oFontID sys{mSystemID, static_cast<int16_t>(mSystemFontDSize), 0};
+  const int32_t font = oGetFontIndex(&sys, sys.size);
+  const int32_t width = zone->right - zone->left;
+  const int32_t line = mSystemFontDSize + 4;
+  int32_t baseline = zone->top + mSystemFontDSize;
+  std::string shown;
+  size_t at = 0;
+  while (at < extra.size() && baseline <= zone->bottom) {
+    size_t end = extra.find(' ', at);
+    if (end == std::string::npos) end = extra.size();
+    const std::string word = extra.substr(at, end - at);
+    const std::string longer = shown.empty() ? word : shown + " " + word;
+    if (!shown.empty() && port->stringWidth(longer.c_str(), font) > width) {
+      port->drawString(shown.c_str(), font, zone->left, baseline);
+      baseline += line;
+      shown = word;
+    } else {
+      shown = longer;
+    }
+    at = end + 1;
+  }
+  if (!shown.empty() && baseline <= zone->bottom) port->drawString(shown.c_str(), font, zone->left, baseline);
+}
 
 int16_t runAlert(int16_t dialogId, int16_t, const char* text) {
   oAlertText() = text ? text : "";
@@ -129,6 +164,7 @@ void InstallDialogSeams() {
     }
   };
   oEffects().alert = runAlert;
+  oSetAuxTextPainter(PaintAlertExtra);
   DialogSeams().RunDialog = [](int16_t id, void* record) { return oRunDialog(id, record); };
   DialogSeams().RunDialogShowing = [](int16_t id, void* record, Obj** shown) {
     Obj** saved = DialogWidgetObj;

@@ -65,14 +65,14 @@ int32_t runPage(PageFn page) {
   return page(&a);
 }
 
-int32_t bracketed(PageFn page) {
+int32_t bracketed(CommandContext& ctx, PageFn page) {
   oExampleSettings s;
   s.full = true;
   oSettingsBracket bracket(s);
   const int32_t answer = runPage(page);
   if (answer != 1) return 0;
   bracket.restore();
-  DoClarify();
+  DoClarify(ctx);
   return answer;
 }
 
@@ -87,11 +87,11 @@ int32_t legend(std::initializer_list<PageFn> pages) {
 
 }  // namespace
 
-int32_t DoCustomizeNewNotebook() { return bracketed(DoR11Dialog); }
-int32_t DoCustomizeStarterLibrary() { return bracketed(DoR21Dialog); }
-int32_t DoSecretKeystrokes() { return bracketed(DoR31Dialog); }
-int32_t DoTypingFunctionNames() { return bracketed(DoR41Dialog); }
-int32_t DoContextualMenus() { return bracketed(DoR51Dialog); }
+int32_t DoCustomizeNewNotebook(CommandContext& ctx) { return bracketed(ctx, DoR11Dialog); }
+int32_t DoCustomizeStarterLibrary(CommandContext& ctx) { return bracketed(ctx, DoR21Dialog); }
+int32_t DoSecretKeystrokes(CommandContext& ctx) { return bracketed(ctx, DoR31Dialog); }
+int32_t DoTypingFunctionNames(CommandContext& ctx) { return bracketed(ctx, DoR41Dialog); }
+int32_t DoContextualMenus(CommandContext& ctx) { return bracketed(ctx, DoR51Dialog); }
 int32_t DoAboutFolioset() { return runPage(DoZ71Dialog); }
 int32_t DoAboutKZP() { return runPage(DoZ61Dialog); }
 int32_t DoShowKZPUsage() { return runPage(DoZ81Dialog); }
@@ -116,11 +116,11 @@ void DoWait() {
 }
 
 void RegisterHelpCommands() {
-  RegisterCommand("DoCustomizeNewNotebook", [](CommandContext&) { return DoCustomizeNewNotebook(); });
-  RegisterCommand("DoCustomizeStarterLibrary", [](CommandContext&) { return DoCustomizeStarterLibrary(); });
-  RegisterCommand("DoSecretKeystrokes", [](CommandContext&) { return DoSecretKeystrokes(); });
-  RegisterCommand("DoTypingFunctionNames", [](CommandContext&) { return DoTypingFunctionNames(); });
-  RegisterCommand("DoContextualMenus", [](CommandContext&) { return DoContextualMenus(); });
+  RegisterCommand("DoCustomizeNewNotebook", DoCustomizeNewNotebook);
+  RegisterCommand("DoCustomizeStarterLibrary", DoCustomizeStarterLibrary);
+  RegisterCommand("DoSecretKeystrokes", DoSecretKeystrokes);
+  RegisterCommand("DoTypingFunctionNames", DoTypingFunctionNames);
+  RegisterCommand("DoContextualMenus", DoContextualMenus);
   RegisterCommand("DoAboutFolioset", [](CommandContext&) { return DoAboutFolioset(); });
   RegisterCommand("DoAboutKZP", [](CommandContext&) { return DoAboutKZP(); });
   RegisterCommand("DoShowKZPUsage", [](CommandContext&) { return DoShowKZPUsage(); });

@@ -4,6 +4,8 @@
 // example.
 #pragma once
 
+struct CommandContext;
+
 #include <cstdint>
 
 // Temporary settings of a help page or a guided example: what is set while it runs and put back
@@ -33,11 +35,11 @@ class oSettingsBracket {
 };
 
 // The five bracketed pages (menu 189 items 1, 2, 4, 5, 6): 1 when continued, 0 when stopped.
-int32_t DoCustomizeNewNotebook();
-int32_t DoCustomizeStarterLibrary();
-int32_t DoSecretKeystrokes();
-int32_t DoTypingFunctionNames();
-int32_t DoContextualMenus();
+int32_t DoCustomizeNewNotebook(CommandContext& ctx);
+int32_t DoCustomizeStarterLibrary(CommandContext& ctx);
+int32_t DoSecretKeystrokes(CommandContext& ctx);
+int32_t DoTypingFunctionNames(CommandContext& ctx);
+int32_t DoContextualMenus(CommandContext& ctx);
 // About and usage pages, the starter-library pointer.
 int32_t DoAboutFolioset();
 int32_t DoAboutKZP();

@@ -53,7 +53,7 @@ std::vector<oHookSlot> HookSlots() {
   AddHookSlots<oEffectHooks, kHookFunction>(out, {
       HOOK_SLOT(oEffects, beep), HOOK_SLOT(oEffects, alert), HOOK_SLOT(oEffects, breath), HOOK_SLOT(oEffects, fileChooser),
       HOOK_SLOT(oEffects, openWithDesktop), HOOK_SLOT(oEffects, openURI), HOOK_SLOT(oEffects, now),
-      HOOK_SLOT(oEffects, noteRecentFile)});
+      HOOK_SLOT(oEffects, noteRecentFile), HOOK_SLOT(oEffects, launchWaiting)});
   AddHookSlots<oPictureServices, kHookFunction, sizeof(oPictureServices) - 9 * kHookFunction>(out, {
       HOOK_SLOT(oPictures, getInfo), HOOK_SLOT(oPictures, writeComponents), HOOK_SLOT(oPictures, encodePNG),
       HOOK_SLOT(oPictures, pictHandle), HOOK_SLOT(oPictures, movieHandle), HOOK_SLOT(oPictures, fromPixels16),
@@ -68,7 +68,8 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(FileViewHooks, NewNotebookComment), HOOK_SLOT(FileViewHooks, ClosePaletteWindow),
       HOOK_SLOT(FileViewHooks, StarterNotebooks), HOOK_SLOT(FileViewHooks, DeDrawAllGraphs),
       HOOK_SLOT(FileViewHooks, DeDrawAllComments), HOOK_SLOT(FileViewHooks, DePxCache)});
-  AddHookSlots<oWebPageHooks, kHookFunction>(out, {HOOK_SLOT(WebPageHooks, pictures)});
+  AddHookSlots<oWebPageHooks, kHookFunction>(out,
+                                             {HOOK_SLOT(WebPageHooks, pictures), HOOK_SLOT(WebPageHooks, mathPicture)});
   AddHookSlots<oNotebookHooks, kHookFunction>(out, {
       HOOK_SLOT(NotebookHooks, bgmanips), HOOK_SLOT(NotebookHooks, bggraphs), HOOK_SLOT(NotebookHooks, bgsaving),
       HOOK_SLOT(NotebookHooks, StopMovingGraphs), HOOK_SLOT(NotebookHooks, StartAnimating),
@@ -109,7 +110,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(AlgebraHooks, IsConstant), HOOK_SLOT(AlgebraHooks, GetRangeVar),
       HOOK_SLOT(AlgebraHooks, LookupTransformation), HOOK_SLOT(AlgebraHooks, ProcessWild),
       HOOK_SLOT(AlgebraHooks, WildNary), HOOK_SLOT(AlgebraHooks, sDerivative), HOOK_SLOT(AlgebraHooks, sIntegral),
-      HOOK_SLOT(AlgebraHooks, IntegralTable),
+      HOOK_SLOT(AlgebraHooks, IntegralTable), HOOK_SLOT(AlgebraHooks, IntegralTableLoaded),
       HOOK_SLOT(AlgebraHooks, Expand), HOOK_SLOT(AlgebraHooks, ExpMatrix),
       HOOK_SLOT(AlgebraHooks, Determinant), HOOK_SLOT(AlgebraHooks, VectorNorm),
       HOOK_SLOT(AlgebraHooks, InvertMatrix), HOOK_SLOT(AlgebraHooks, PartialFractions),

@@ -110,7 +110,7 @@ std::vector<oMenuEntry> buildTable() {
       codes(158, 20, kCmdNewRowOrField), codes(158, 21, kCmdNewColumn),
       codes(159, 1, kCmdPiecewise), codes(159, 3, kCmdSum), codes(159, 4, kCmdProduct),
       codes(159, 6, kCmdDotProduct), codes(159, 7, kCmdCrossProduct), codes(159, 9, kCmdTranspose),
-      codes(159, 10, kCmdPower, 0x002D, 0x0031), codes(159, 11, kCmdAbsoluteValue),
+      call(159, 10, "DoInverse"), codes(159, 11, kCmdAbsoluteValue),
       codes(160, 1, kCmdPowerOfPower), codes(160, 4, kCmdIntegralTemplate2), codes(160, 5, kCmdIntegralTemplate3),
       codes(160, 6, kCmdEvaluationTemplate),
       codes(161, 1, kCmdParentheses), codes(161, 2, kCmdSquareBrackets), codes(161, 3, kCmdBraces),
@@ -300,17 +300,20 @@ void RegisterAppCommands() {
     return 0;
   });
   RegisterPlainCommand("oDoAboutDialog", oDoAboutDialog);
-  RegisterPlainCommand("PrefsChanged", PrefsChanged);
-  RegisterPlainCommand("DoAutoSave", DoAutoSave);
-  RegisterPlainCommand("DoRoundIt", DoRoundIt);
-  RegisterPlainCommand("DoRoundItDown", DoRoundItDown);
-  RegisterPlainCommand("DoRoundItUp", DoRoundItUp);
-  RegisterPlainCommand("DoGetRealPart", DoGetRealPart);
-  RegisterPlainCommand("DoGetImagPart", DoGetImagPart);
-  RegisterPlainCommand("DoGetComplexConjugate", DoGetComplexConjugate);
-  RegisterPlainCommand("DoDeContingent", DoDeContingent);
-  RegisterPlainCommand("DoDeDependent", DoDeDependent);
-  RegisterPlainCommand("DoDivertCascade", DoDivertCascade);
+  RegisterCommand("PrefsChanged", [](CommandContext& ctx) {
+    if (ctx.notebook) PrefsChanged(ctx.nb(), ctx.view);
+  });
+  RegisterCommand("DoAutoSave", DoAutoSave);
+  RegisterCommand("DoRoundIt", DoRoundIt);
+  RegisterCommand("DoRoundItDown", DoRoundItDown);
+  RegisterCommand("DoRoundItUp", DoRoundItUp);
+  RegisterCommand("DoGetRealPart", DoGetRealPart);
+  RegisterCommand("DoInverse", DoInverse);
+  RegisterCommand("DoGetImagPart", DoGetImagPart);
+  RegisterCommand("DoGetComplexConjugate", DoGetComplexConjugate);
+  RegisterCommand("DoDeContingent", DoDeContingent);
+  RegisterCommand("DoDeDependent", DoDeDependent);
+  RegisterCommand("DoDivertCascade", DoDivertCascade);
   RegisterPrefDialogCommands();
   RegisterAnimationCommands();
   RegisterWebHelpCommands();

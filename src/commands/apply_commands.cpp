@@ -93,17 +93,17 @@ const int32_t* PathEnd(const int32_t* w, const int32_t* end) {
   return end - w < 2 ? nullptr : w + 2;
 }
 
-void EndApplyState() {
-  WorkingApply().mode = 0;
-  WorkingApply().interrupted = 0;
-  WorkingApply().replaying = 0;
+void EndApplyState(ApplyState& a) {
+  a.mode = 0;
+  a.interrupted = 0;
+  a.replaying = 0;
 }
 
-// Records the pending Apply words as a step on ApplyProp.
-void RecordApplyStep() {
+// Records the pending Apply words as a step on the Apply conclusion.
+void RecordApplyStep(ApplyState& a) {
   std::vector<int32_t>& w = ApplyWords();
   w.push_back(0);
-  Obj** prop = WorkingApply().prop;
+  Obj** prop = a.prop;
   if (prop && (*prop)->type == oKind::Conclusion) {
     ForgetAdditionalStepData();
     RememberAdditionalStepData(w.data(), static_cast<int32_t>(w.size()));
@@ -115,8 +115,8 @@ void RecordApplyStep() {
 
 }  // namespace
 
-void BeginApply(Obj** obj) {
-  ZeroTheSel();
+void BeginApply(Notebook& nb, oPane* view, Obj** obj) {
+  ZeroTheSel(nb, view);
   uint8_t t = (*obj)->type;
   if (t == oKind::Negate) {
     Obj** p = (*obj)->parent;
@@ -133,38 +133,40 @@ void BeginApply(Obj** obj) {
     t = '+';
   }
   if (IsApplyRelation(t)) {
-    Select(SubObj(obj, 0), kWhole);
-    Select(SubObj(obj, 1), kWhole);
+    Select(nb, SubObj(obj, 0), kWhole);
+    Select(nb, SubObj(obj, 1), kWhole);
   } else if (t == oKind::Quotient) {
     for (int32_t i = 0; i < 2; ++i) {
       Obj** side = TakeObj(obj, i);
       SetObj(obj, i, nTimes(Blank(), side));
     }
-    Select(Inner(SubObj(SubObj(obj, 0), 0)), kWhole);
-    Select(Inner(SubObj(SubObj(obj, 1), 0)), kWhole);
+    Select(nb, Inner(SubObj(SubObj(obj, 0), 0)), kWhole);
+    Select(nb, Inner(SubObj(SubObj(obj, 1), 0)), kWhole);
   } else if (t == oKind::Sum || t == oKind::Product) {
     int32_t n = (*obj)->count;
     InsertObj(obj, n, Blank());
     InsertObj(obj, n + 1, t == oKind::Sum ? nNegate(Blank()) : nRecip(Blank()));
-    Select(Inner(SubObj(obj, n)), kWhole);
+    Select(nb, Inner(SubObj(obj, n)), kWhole);
     Obj** second = SubObj(obj, n + 1);
-    Select(Inner(t == oKind::Sum ? SubObj(second, 0) : SubObj(second, 1)), kWhole);
+    Select(nb, Inner(t == oKind::Sum ? SubObj(second, 0) : SubObj(second, 1)), kWhole);
   } else {
     oError(kErrCannotApply);
   }
   DeSizeObj(obj);
-  WorkingApply().mode = 1;
+  nb.apply.mode = 1;
 }
 
-void DoApply() {
-  if (WorkingApply().mode) {
-    StopApplying();
+void DoApply(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  ApplyState& a = nb.apply;
+  if (a.mode) {
+    StopApplying(nb);
     return;
   }
-  if (!WorkingNotebook() || !WorkingSel()) return;
   ManipInPlace() = mCommandModifier && mOptionModifier ? 1 : 0;
-  if (ActiveSelCount() != 1) oError(kErrCannotApply);
-  Sel entry = WorkingSel()[0];
+  if (SelSize(nb.sel) != 1) oError(kErrCannotApply);
+  Sel entry = nb.sel[0];
   Obj** obj = entry.obj;
   uint8_t t = (*obj)->type;
   bool relation = IsApplyRelation(t);
@@ -174,36 +176,37 @@ void DoApply() {
     if (!p || !IsEquation(p) || SubObj(p, 0) != obj) oError(kErrCannotApply);
   }
   if (!GetObjProp(obj) || !IsEquation(GetObjProp(obj))) oError(kErrCannotApply);
-  WorkingApply().origEq = obj;
-  HiliteSel(0);
-  MakeConclusions(WorkingSel(), nullptr, 0, 0);
-  entry = WorkingSel()[0];
-  WorkingApply().prop = GetObjProp(entry.obj);
+  a.origEq = obj;
+  HiliteSel(nb, ctx.view, 0);
+  MakeConclusions(nb, nb.sel, nullptr, 0, 0);
+  entry = nb.sel[0];
+  a.prop = GetObjProp(entry.obj);
   ApplyWords().assign(1, kApplyBegun);
   ForgetAdditionalStepData();
-  AppendPath(WorkingApply().prop, entry.obj, entry.where);
+  AppendPath(a.prop, entry.obj, entry.where);
   std::vector<int32_t>& w = ApplyWords();
   // The path was gathered as pending data; it moves into the Apply words.
   int32_t* block = nullptr;
   SaveRemember(&block);
   for (int32_t i = 0; i < block[0]; ++i) w.push_back(block[i + 1]);
   _oDisposeMem(block);
-  BeginApply(entry.obj);
-  ChangeNotebook();
+  BeginApply(nb, ctx.view, entry.obj);
+  ChangeNotebook(nb);
   CheckApplyItem(true);
-  ScrollToCurrentSel();
-  HiliteSel(1);
+  ScrollToCurrentSel(nb, ctx.view);
+  HiliteSel(nb, ctx.view, 1);
 }
 
-void StopApplying() {
-  if (WorkingApply().replaying || !WorkingApply().mode) {
-    WorkingApply().interrupted = 0;
+void StopApplying(Notebook& nb) {
+  ApplyState& a = nb.apply;
+  if (a.replaying || !a.mode) {
+    a.interrupted = 0;
     return;
   }
-  WorkingApply().mode = 0;
+  a.mode = 0;
   CheckApplyItem(false);
-  Obj** prop = WorkingApply().prop;
-  RecordApplyStep();
+  Obj** prop = a.prop;
+  RecordApplyStep(a);
   oBeep(1);
   if (prop && (*prop)->type == oKind::Conclusion && IsInequality(SubObj(prop, 0))) {
     // The direction of the inequality is settled by replaying the step.
@@ -211,34 +214,37 @@ void StopApplying() {
     NoteDerivationChange();
     QueueReManipulate(prop);
   }
-  WorkingApply().interrupted = 0;
+  a.interrupted = 0;
 }
 
-void InterruptApplying() {
-  if (!WorkingApply().mode || WorkingApply().replaying) {
-    WorkingApply().interrupted = 0;
+void InterruptApplying(Notebook& nb) {
+  ApplyState& a = nb.apply;
+  if (!a.mode || a.replaying) {
+    a.interrupted = 0;
     return;
   }
-  RecordApplyStep();
-  WorkingApply().interrupted = 1;
-  WorkingApply().mode = 0;
+  RecordApplyStep(a);
+  a.interrupted = 1;
+  a.mode = 0;
 }
 
-void ResumeApplying() {
-  if (!WorkingApply().interrupted || WorkingApply().replaying) {
-    WorkingApply().interrupted = 0;
+void ResumeApplying(Notebook& nb) {
+  ApplyState& a = nb.apply;
+  if (!a.interrupted || a.replaying) {
+    a.interrupted = 0;
     return;
   }
-  WorkingApply().interrupted = 0;
-  if (ActiveSelCount() == 0) return;
-  Sel first = WorkingSel()[0];
-  Sel second = ActiveSelCount() >= 2 ? WorkingSel()[1] : first;
+  a.interrupted = 0;
+  const int32_t count = SelSize(nb.sel);
+  if (count == 0) return;
+  Sel first = nb.sel[0];
+  Sel second = count >= 2 ? nb.sel[1] : first;
   Obj** prop = GetObjProp(first.obj);
   if (!prop || (*prop)->type != oKind::Conclusion) {
     _oAssertionFailure(__FILE__, __LINE__, "ResumeApplying");
     return;
   }
-  WorkingApply().prop = prop;
+  a.prop = prop;
   ForgetAdditionalStepData();
   RememberStepSelection(prop, first.obj, first.where);
   RememberStepSelection(prop, second.obj, second.where);
@@ -248,14 +254,14 @@ void ResumeApplying() {
   w.assign(1, kApplyResumed);
   for (int32_t i = 0; i < block[0]; ++i) w.push_back(block[i + 1]);
   _oDisposeMem(block);
-  WorkingApply().mode = 1;
+  a.mode = 1;
 }
 
-void ApplyCommand(int32_t code) {
-  if (!WorkingApply().mode || WorkingApply().replaying) return;
+void ApplyCommand(Notebook& nb, int32_t code) {
+  if (!nb.apply.mode || nb.apply.replaying) return;
   switch (code & 0xFF00) {
     case kCodesStatements: case kCodesGraph: case kCodesNotebook: case kCodesEdit:
-      StopApplying();
+      StopApplying(nb);
       break;
     case kCodesManipulation:
       break;
@@ -279,29 +285,33 @@ void ReApply(Obj** con, const int32_t* words, int32_t count) {
   if (!codes) oError(kErrStepPath);
   for (const int32_t* c = codes; c < end && *c != 0; ++c)
     if (!RecordableCode(*c)) oError(kErrApplyData);
+  Notebook& nb = HoldingNotebook(con);
+  oPane* view = OwnView(nb);
   struct Reset {
+    Notebook& nb;
+    oPane* view;
     ~Reset() {
-      EndApplyState();
-      if (WorkingSel()) ZeroTheSel();
+      EndApplyState(nb.apply);
+      ZeroTheSel(nb, view);
     }
-  } reset;
+  } reset{nb, view};
   Sel first{}, second{};
   w = GetStepSelection(con, w, &first);
   Obj** original = nullptr;
   if (resumed) {
     GetStepSelection(con, w, &second);
-    ZeroTheSel();
-    Select(first.obj, first.where);
-    Select(second.obj, second.where);
-    WorkingApply().mode = 1;
+    ZeroTheSel(nb, view);
+    Select(nb, first.obj, first.where);
+    Select(nb, second.obj, second.where);
+    nb.apply.mode = 1;
   } else {
     if ((*first.obj)->count > 0 && SubObj(first.obj, FirstSubObj(first.obj)))
       original = DupObj(SubObj(first.obj, FirstSubObj(first.obj)));
-    BeginApply(first.obj);
+    BeginApply(nb, view, first.obj);
   }
   ObjHolder keep(original);
-  WorkingApply().prop = con;
-  WorkingApply().replaying = 1;
+  nb.apply.prop = con;
+  nb.apply.replaying = 1;
   bool check = false;
   for (const int32_t* c = codes; c < end && *c != 0; ++c) {
     tUserCommand(*c, 0);
@@ -328,8 +338,8 @@ void ReApply(Obj** con, const int32_t* words, int32_t count) {
 
 namespace {
 
-bool TakeAt(const Sel& part, const oPoint& point, uint8_t act) {
-  Obj** statement = PropUnderPoint(MainTheory, point);
+bool TakeAt(Notebook& nb, oPane* view, const Sel& part, const oPoint& point, uint8_t act) {
+  Obj** statement = PropUnderPoint(nb.mainTheory, point);
   if (!statement || !SubObj(statement, 0)) return false;
   Obj** blank = GetPointedToSubexpr(SubObj(statement, 0), point);
   if (!IsUnk(blank)) return false;
@@ -339,14 +349,14 @@ bool TakeAt(const Sel& part, const oPoint& point, uint8_t act) {
     return true;
   }
   Obj** source = GetObjProp(part.obj);
-  StopApplying();
+  StopApplying(nb);
   CheckReCompile();
-  HiliteSel(0);
-  ZeroTheSel();
+  HiliteSel(nb, view, 0);
+  ZeroTheSel(nb, view);
   Sel targets[2] = {{blank, kWhole}, {nullptr, 0}};
   Obj** contingencies[1] = {source};
-  MakeConclusions(targets, contingencies, 1, 1);
-  ChangeNotebook();
+  MakeConclusions(nb, targets, contingencies, 1, 1);
+  ChangeNotebook(nb);
   Obj** copyBlank = targets[0].obj;
   Obj** conclusion = GetObjProp(copyBlank);
   SetTheConclusion(conclusion);
@@ -363,21 +373,21 @@ bool TakeAt(const Sel& part, const oPoint& point, uint8_t act) {
   if ((*conclusion)->type == oKind::Conclusion)
     EqData(conclusion)->flags = static_cast<uint8_t>(EqFlags(conclusion) & ~kEquationWasAssumption);
   DeSizeNDraw(conclusion);
-  Select(conclusion, kWhole);
-  ScrollToCurrentSel();
+  Select(nb, conclusion, kWhole);
+  ScrollToCurrentSel(nb, view);
   return true;
 }
 
 }  // namespace
 
-bool TryTake(oPoint* where, uint8_t act) {
-  if (!CanTake() || !WorkingNotebook() || !MainTheory || ActiveSelCount() != 1) return false;
-  Sel entry = WorkingSel()[0];
+bool TryTake(Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
+  if (!CanTake() || !nb.mainTheory || SelSize(nb.sel) != 1) return false;
+  Sel entry = nb.sel[0];
   if (!entry.obj || IsProp(entry.obj) || IsUnk(entry.obj) || EmptyRunOrCaret(entry.where)) return false;
   // Only a part of an assumption or conclusion can be found again when the step replays.
   Obj** source = GetObjProp(entry.obj);
   if (!source || !IsEquation(source)) return false;
-  return TakeAt(entry, *where, act);
+  return TakeAt(nb, view, entry, *where, act);
 }
 
 void ReTake(Obj** con, const int32_t* words, int32_t count) {
@@ -397,21 +407,21 @@ void ReTake(Obj** con, const int32_t* words, int32_t count) {
 }
 
 void InstallApplyCommands() {
-  RegisterPlainCommand("DoApply", DoApply);
-  RegisterCommand("ApplyMode", [](CommandContext&) { return static_cast<int32_t>(WorkingApply().mode); });
+  RegisterCommand("DoApply", DoApply);
+  RegisterCommand("ApplyMode",
+                  [](CommandContext& ctx) { return ctx.notebook ? static_cast<int32_t>(ctx.nb().apply.mode) : 0; });
   RegisterCommand("ApplyCommand", [](CommandContext& ctx) {
-    const int32_t code = ctx.code();
-    ApplyCommand(code);
+    if (ctx.notebook) ApplyCommand(ctx.nb(), ctx.code());
     return 0;
   });
-  RegisterCommand("StopApplying", [](CommandContext&) {
-    StopApplying();
+  RegisterCommand("StopApplying", [](CommandContext& ctx) {
+    if (ctx.notebook) StopApplying(ctx.nb());
     return 0;
   });
   oReplayTable& t = ReplayTable();
   t.ReApply = [](Obj** con, const int32_t* d, int32_t n) { ReApply(con, d, n); };
   t.ReTake = [](Obj** con, const int32_t* d, int32_t n) { ReTake(con, d, n); };
-  t.InterruptApplying = [] { InterruptApplying(); };
-  t.ResumeApplying = [] { ResumeApplying(); };
-  DropHandlers()[kDropTake] = [](oPoint* p, uint8_t act) { return TryTake(p, act); };
+  t.InterruptApplying = InterruptApplying;
+  t.ResumeApplying = ResumeApplying;
+  DropHandlers()[kDropTake] = TryTake;
 }

@@ -10,6 +10,9 @@
 #include "core/zone.h"
 
 struct Obj;
+struct CommandContext;
+class Notebook;
+class oPane;
 
 inline constexpr int16_t kErrCannotApply = 13263;
 inline constexpr int32_t kStepApply = 13;
@@ -20,22 +23,23 @@ inline constexpr int32_t kApplyBegun = 32769;
 inline constexpr int32_t kApplyResumed = 32770;
 
 // Manipulate item 12, Ctrl+6 (0x700D): starts Apply on the selection, or ends it when it is on.
-void DoApply();
-// Prepares obj for typing into both sides and turns Apply mode on; 13263 for other kinds.
-void BeginApply(Obj** obj);
-// Ends Apply mode and records its step (nothing while replaying or when the mode is off).
-void StopApplying();
-// Around a manipulation run while Apply is on: the step so far is recorded, and Apply goes on
-// with the manipulation's result.
-void InterruptApplying();
-void ResumeApplying();
-// Every command code while Apply mode is on: recorded, or the mode ends.
-void ApplyCommand(int32_t code);
+void DoApply(CommandContext& ctx);
+// Prepares obj for typing into both sides, selecting the blanks to type into, and turns nb's
+// Apply mode on; 13263 for other kinds.
+void BeginApply(Notebook& nb, oPane* view, Obj** obj);
+// Ends nb's Apply mode and records its step (nothing while replaying or when the mode is off).
+void StopApplying(Notebook& nb);
+// Around a manipulation of nb run while Apply is on: the step so far is recorded, and Apply
+// goes on with the manipulation's result.
+void InterruptApplying(Notebook& nb);
+void ResumeApplying(Notebook& nb);
+// Every command code while nb's Apply mode is on: recorded, or the mode ends.
+void ApplyCommand(Notebook& nb, int32_t code);
 // Replays an Apply step.
 void ReApply(Obj** conclusion, const int32_t* words, int32_t count);
 
-// The Take drop handler: one selected part onto a blank under the point.
-bool TryTake(oPoint* where, uint8_t act);
+// The Take drop handler: nb's one selected part onto a blank under the point of view.
+bool TryTake(Notebook& nb, oPane* view, oPoint* where, uint8_t act);
 // Replays a Take step (17 or 1041).
 void ReTake(Obj** conclusion, const int32_t* words, int32_t count);
 

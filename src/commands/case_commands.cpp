@@ -18,6 +18,7 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "notebook/hilite.h"
+#include "notebook/command_registry.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
@@ -101,14 +102,16 @@ int32_t StatementsToMove(const std::vector<Obj**>& props) {
 
 }  // namespace
 
-void DoNewCase() {
-  if (WorkingNotebook() == nullptr) return;
+void DoNewCase(CommandContext& ctx) {
+  if (ctx.notebook == nullptr) return;
+  Notebook& nb = ctx.nb();
+  oPane* view = ctx.view;
   CheckReCompile();
   ObjHolder kase(NewTheory());
-  ResetUndo();
-  HiliteSel(0);
+  ResetUndo(nb);
+  HiliteSel(nb, view, 0);
   Obj** compileTheory = nullptr;
-  int32_t n = ActiveSelCount();
+  int32_t n = SelSize(nb.sel);
   if (n == 0) {
     Obj** theory = nullptr;
     int32_t index = 0;
@@ -119,15 +122,15 @@ void DoNewCase() {
     (*k)->level = static_cast<uint8_t>(level);
     InsertObj(theory, index, k);
     UndoSavePropIns(k);
-    ZeroTheSel();
+    ZeroTheSel(nb, view);
     Obj** a = NewAssum(NewUnk());
     AppendProp(a, k);
-    Select((*a)->count > 0 && SubObj(a, 0) ? SubObj(a, 0) : a, kWhole);
+    Select(nb, (*a)->count > 0 && SubObj(a, 0) ? SubObj(a, 0) : a, kWhole);
     compileTheory = k;
   } else {
     std::vector<Obj**> props;
     for (int32_t e = 0; e < n; ++e) {
-      Obj** p = GetObjProp(WorkingSel()[e].obj);
+      Obj** p = GetObjProp(nb.sel[e].obj);
       if (p && (*p)->parent && std::find(props.begin(), props.end(), p) == props.end()) {
         props.push_back(p);
       }
@@ -161,17 +164,17 @@ void DoNewCase() {
       for (Obj** t = (*p)->parent; t; t = (*t)->parent) inCase = inCase || t == k;
       if (!inCase) PullOver(p, k);
     }
-    if (unrecorded) ResetUndo();
+    if (unrecorded) ResetUndo(nb);
     compileTheory = outer;
-    HiliteSel(1);
+    HiliteSel(nb, view, 1);
     DeSizeNDraw(k);
     Compile(compileTheory);
-    ScrollToCurrentSel();
+    ScrollToCurrentSel(nb, view);
     return;
   }
-  HiliteSel(1);
+  HiliteSel(nb, view, 1);
   DeSizeNDraw(compileTheory);
   Compile(compileTheory);
-  ScrollToCurrentSel();
+  ScrollToCurrentSel(nb, view);
 }
 

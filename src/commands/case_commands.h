@@ -2,6 +2,8 @@
 // Theories themselves (where statements go, nesting) live in src/expr/theories.
 #pragma once
 
+struct CommandContext;
+
 struct Obj;
 
 // Moves statement prop with its outline kids to the end of theory to, keeping their levels
@@ -13,4 +15,4 @@ void PullOver(Obj** prop, Obj** to);
 // assumption whose placeholder is selected; else a case put before the first selected statement
 // of the innermost theory, with every selected statement pulled over into it (13198 when the
 // selected statements' theories do not nest). Compiles and shows the result.
-void DoNewCase();
+void DoNewCase(CommandContext& ctx);

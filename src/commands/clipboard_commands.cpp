@@ -29,6 +29,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "formats/expr_encoding.h"
+#include "notebook/command_registry.h"
 #include "notebook/commands.h"
 #include "notebook/comments.h"
 #include "notebook/file_head.h"
@@ -76,12 +77,6 @@ std::string PrepareTypedText(std::string text) {
 // ---- copying ---------------------------------------------------------------------------------
 
 namespace {
-int32_t selectionCount() {
-  int32_t n = 0;
-  while (WorkingSel() && WorkingSel()[n].obj) ++n;
-  return n;
-}
-
 // The dependency list of a conclusion or graph, or null.
 Obj** contingsOf(Obj** s) {
   if ((*s)->type == oKind::Conclusion) return KindRecord<EquationData>(s)->contingencies;
@@ -152,13 +147,13 @@ void AdjustContingencies(Obj** theory) {
   }
 }
 
-Obj** BakeUpSelection() {
-  const int32_t n = selectionCount();
+Obj** BakeUpSelection(Sel* sel) {
+  const int32_t n = SelSize(sel);
   if (n == 0) return nullptr;
   bool anyStatement = false;
   int32_t statements = 0;
   for (int32_t k = 0; k < n; ++k) {
-    Obj** obj = WorkingSel()[k].obj;
+    Obj** obj = sel[k].obj;
     if (!IsProp(obj)) continue;
     anyStatement = true;
     Obj** theory = (*obj)->parent;
@@ -166,9 +161,9 @@ Obj** BakeUpSelection() {
     for (int32_t i = (*obj)->index; theory && i < end; ++i) statements += countem(SubObj(theory, i));
   }
   if (!anyStatement) {
-    if (n == 1) return ExtrSel(WorkingSel()[0].obj, WorkingSel()[0].where, 0);
+    if (n == 1) return ExtrSel(sel[0].obj, sel[0].where, 0);
     ObjHolder list(NewMatrix(1, n));
-    for (int32_t k = 0; k < n; ++k) SetObj(list.get(), k, copyOfPart(WorkingSel()[k]));
+    for (int32_t k = 0; k < n; ++k) SetObj(list.get(), k, copyOfPart(sel[k]));
     return list.release();
   }
   ObjHolder main(NewMainTheory(nullptr));
@@ -179,9 +174,9 @@ Obj** BakeUpSelection() {
     ~TableInUse() { mtable = nullptr; }
   } inUse(&table);
   for (int32_t k = 0; k < n; ++k) {
-    Obj** obj = WorkingSel()[k].obj;
+    Obj** obj = sel[k].obj;
     if (!IsProp(obj)) {
-      AppendProp(NewAssum(copyOfPart(WorkingSel()[k])), main.get());
+      AppendProp(NewAssum(copyOfPart(sel[k])), main.get());
       continue;
     }
     Obj** theory = (*obj)->parent;
@@ -204,20 +199,20 @@ Obj** BakeUpSelection() {
   return main.release();
 }
 
-char* CopySelAsText(int32_t* length) {
-  ObjHolder tree(BakeUpSelection());
+char* CopySelAsText(Notebook& nb, int32_t* length) {
+  ObjHolder tree(BakeUpSelection(nb.sel));
   if (!tree) return nullptr;
   NotebookWriter out;
   out.conclusionSteps = 1;
-  out.graphCaches = WorkingPrefs() ? (WorkingPrefs()->graphSaving >> 1) & 1 : 0;
+  out.graphCaches = (nb.prefs.graphSaving >> 1) & 1;
   out.lineBreakAt = out.count() + 45;
-  out.displayedDigits = WorkingPrefs() ? WorkingPrefs()->textCopySwitch : 0;
+  out.displayedDigits = nb.prefs.textCopySwitch;
   PutObj(out, tree.get(), 0);
   return out.Finish(length);
 }
 
 // Text for an instant message: the record text of the selection, as copied.
-char* CopySelForIMSend(int32_t* length) { return CopySelAsText(length); }
+char* CopySelForIMSend(Notebook& nb, int32_t* length) { return CopySelAsText(nb, length); }
 
 // The selection, or one expression, as spoken mathematics: a text block of its own. The
 // spoken-math writer writes nothing, so the text is empty.
@@ -229,18 +224,20 @@ char* IMObjToText(Obj** expression, int32_t* length) {
   return out.Finish(length);
 }
 
-char* CopySelForMathSpeak(int32_t* length) {
+char* CopySelForMathSpeak(Notebook& nb, int32_t* length) {
   *length = 0;
-  ObjHolder tree(BakeUpSelection());
+  ObjHolder tree(BakeUpSelection(nb.sel));
   if (!tree) return nullptr;
   return IMObjToText(tree.get(), length);
 }
 
-void CopySelAsExpr() {
-  const int32_t n = selectionCount();
+void CopySelAsExpr(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Sel* sel = ctx.sel();
+  const int32_t n = SelSize(sel);
   if (n == 0) return;
   if (n > 1) oError(kErrOnePartOnly);
-  ObjHolder part(ExtrSel(WorkingSel()[0].obj, WorkingSel()[0].where, 0));
+  ObjHolder part(ExtrSel(sel[0].obj, sel[0].where, 0));
   if (!part) return;
   if (!ClipboardSeams().vornToExpr) oMissingHook("ClipboardSeams.vornToExpr");
   std::unique_ptr<eExpr> tree(ClipboardSeams().vornToExpr(part.get()));
@@ -269,9 +266,10 @@ void CopySelAsExpr() {
   oFlushCopy();
 }
 
-void CopySel() {
+void CopySel(CommandContext& ctx) {
+  if (!ctx.notebook) return;
   int32_t length = 0;
-  char* text = CopySelAsText(&length);
+  char* text = CopySelAsText(ctx.nb(), &length);
   if (!text) return;
   if (!oStartToCopy()) {
     dropFailedBracket();
@@ -284,12 +282,12 @@ void CopySel() {
     _oDisposeMem(text);
   // The encoding of one part rides along; any error of it (several parts, no converter) only
   // leaves it out.
-  if (oCatchError([] { CopySelAsExpr(); }) != 0) oDropError();
+  if (oCatchError([&] { CopySelAsExpr(ctx); }) != 0) oDropError();
   oFlushCopy();
 }
 
-void CopySelAsPict() {
-  if (selectionCount() == 0) return;
+void CopySelAsPict(CommandContext& ctx) {
+  if (!ctx.notebook || SelSize(ctx.sel()) == 0) return;
   if (!ClipboardSeams().copySelAsPict) oMissingHook("ClipboardSeams.copySelAsPict");
   ClipboardSeams().copySelAsPict();
 }
@@ -334,25 +332,25 @@ void readAtSelection(const std::string& text) {
 // Runs a paste as one undoable change: the selected statements are journalled before, the
 // statements it added after; an error puts everything back and is raised again.
 template <class Work>
-void journalled(Work&& work) {
-  ResetUndo();
-  for (int32_t k = 0; WorkingSel() && WorkingSel()[k].obj; ++k) {
-    Obj** statement = GetObjProp(WorkingSel()[k].obj);
+void journalled(Notebook& nb, Work&& work) {
+  ResetUndo(nb);
+  for (int32_t k = 0; nb.sel[k].obj; ++k) {
+    Obj** statement = GetObjProp(nb.sel[k].obj);
     if (statement && (*statement)->parent) {
       UndoSave((*statement)->parent, (*statement)->index);
       PreserveConclusion(statement);
     }
   }
   std::unordered_set<Obj**> before;
-  if (MainTheory) collectStatements(MainTheory, before);
+  collectStatements(nb.mainTheory, before);
   Typing().fromKeyboard = 0;
   Typing().fromFile = 0;
   const int16_t err = oCatchError([&] { work(); });
-  if (MainTheory) journalNewStatements(MainTheory, before);
+  journalNewStatements(nb.mainTheory, before);
   if (err) {
     oDropError();
     DoUndo();
-    ResetUndo();
+    ResetUndo(nb);
     oError(err);
   }
 }
@@ -362,6 +360,8 @@ namespace {
 // Text typed over a block of matrix cells goes into the block's first cell, whose content is
 // kept aside, and then comes back out as the block's new content.
 struct MatrixBlock {
+  Notebook& nb;
+  oPane* view;
   Obj** matrix = nullptr;
   uint32_t where = 0;
   int32_t cell = 0;
@@ -380,8 +380,8 @@ struct MatrixBlock {
     where = e.where;
     cell = FirstSubObj(matrix) + z.top * columns + z.left;
     kept.reset(DupObj(SubObj(matrix, cell)));
-    ZeroTheSel();
-    Select(SubObj(matrix, cell), kWhole);
+    ZeroTheSel(nb, view);
+    Select(nb, SubObj(matrix, cell), kWhole);
   }
 
   // Puts the typed content in place of the block; answers the node to re-size.
@@ -394,14 +394,14 @@ struct MatrixBlock {
     GetDimensions(matrix, &rows, &columns);
     oZone z;
     GetSelMat(matrix, where, &z);
-    ZeroTheSel();
+    ZeroTheSel(nb, view);
     if (z.top == 0 && z.left == 0 && z.bottom >= rows && z.right >= columns && (*matrix)->parent) {
       Obj** parent = (*matrix)->parent;
       const int32_t index = (*matrix)->index;
       ObjHolder old(TakeObj(parent, index));
       Obj** now = typed.release();
       SetObj(parent, index, now);
-      Select(now, kWhole);
+      Select(nb, now, kWhole);
       return statement ? statement : now;
     }
     if (!NotebookHooks().InsertMatrix) oMissingHook("NotebookHooks.InsertMatrix");
@@ -411,13 +411,14 @@ struct MatrixBlock {
 };
 }  // namespace
 
-void InsertText(const char* text, int32_t length) {
+void InsertText(Notebook& nb, oPane* view, const char* text, int32_t length) {
   if (!ClipboardSeams().resetCompatFontMap) oMissingHook("ClipboardSeams.resetCompatFontMap");
   ClipboardSeams().resetCompatFontMap();
-  MatrixBlock block;
-  if (WorkingSel() && WorkingSel()[0].obj) block.begin(WorkingSel()[0]);
+  Sel* sel = nb.sel;
+  MatrixBlock block{nb, view, nullptr, 0, 0, ObjHolder()};
+  if (sel[0].obj) block.begin(sel[0]);
   const std::string typed = PrepareTypedText(std::string(text, static_cast<size_t>(length)));
-  Obj** first = WorkingSel() && WorkingSel()[0].obj ? WorkingSel()[0].obj : nullptr;
+  Obj** first = sel[0].obj;
   // A part is replaced by what is typed, in parentheses so that it stays one operand.
   if (first && !IsProp(first)) {
     const bool placeholder = IsUnk(first);
@@ -427,10 +428,10 @@ void InsertText(const char* text, int32_t length) {
   readAtSelection(typed);
   if (block.matrix) {
     DeSizeObj(block.end());
-  } else if (first && WorkingSel() && WorkingSel()[0].obj) {
-    DeSizeObj(GetObjProp(WorkingSel()[0].obj) ? GetObjProp(WorkingSel()[0].obj) : WorkingSel()[0].obj);
-  } else if (WorkingNotebook()) {
-    DeSizeNotebook(WorkingNotebook());
+  } else if (first && sel[0].obj) {
+    DeSizeObj(GetObjProp(sel[0].obj) ? GetObjProp(sel[0].obj) : sel[0].obj);
+  } else {
+    DeSizeNotebook(&nb);
   }
 }
 
@@ -448,9 +449,8 @@ std::string ClipboardPlainText() {
 namespace {
 // The statement the selection lies in when it is a single empty statement, the "?" that New Math
 // Statement makes, with no outline kids under it: a paste replaces it. Null otherwise.
-Obj** SelectedBlank() {
-  const Sel* sel = WorkingSel();
-  if (sel == nullptr || sel[0].obj == nullptr || sel[1].obj != nullptr) return nullptr;
+Obj** SelectedBlank(const Sel* sel) {
+  if (sel[0].obj == nullptr || sel[1].obj != nullptr) return nullptr;
   Obj** s = GetObjProp(sel[0].obj);
   if (s == nullptr || (*s)->type != oKind::Assumption || (*s)->parent == nullptr) return nullptr;
   const int32_t first = FirstSubObj(s);
@@ -461,8 +461,8 @@ Obj** SelectedBlank() {
 }
 
 // Takes the blank out of the notebook into the undo journal, after what was pasted in its place.
-void RemoveBlank(Obj** blank) {
-  Unselect(blank);
+void RemoveBlank(Notebook& nb, Obj** blank) {
+  Unselect(nb, blank);
   LiteDeSize(blank);
   UndoTakePropDel(blank);
 }
@@ -470,7 +470,7 @@ void RemoveBlank(Obj** blank) {
 // Parentheses typed around the whole of a statement's expression, the bracket of a pasted
 // record or the one that keeps pasted text one operand, group nothing there: the expression
 // takes their place, as when the notebook is compiled, so the statement shows what was copied.
-void DropFieldParens(Obj** statement) {
+void DropFieldParens(Sel* sel, Obj** statement) {
   if (statement == nullptr) return;
   const uint8_t t = (*statement)->type;
   if (t != oKind::Assumption && t != oKind::Conclusion) return;
@@ -480,8 +480,7 @@ void DropFieldParens(Obj** statement) {
     while (field != nullptr && (*field)->type == oKind::Parens && (*field)->count == 1 && SubObj(field, 0)) {
       // A selection of the parentheses themselves moves to what they hold; one inside it
       // stays, as that node moves up whole.
-      Sel* sel = WorkingSel();
-      for (int32_t k = 0; sel != nullptr && sel[k].obj != nullptr; ++k)
+      for (int32_t k = 0; sel[k].obj != nullptr; ++k)
         if (sel[k].obj == field) sel[k].obj = SubObj(field, 0);
       Obj** inner = TakeObj(field, 0);
       SetMe(field, inner);
@@ -493,7 +492,8 @@ void DropFieldParens(Obj** statement) {
 }
 }  // namespace
 
-void PasteText() {
+void PasteText(CommandContext& ctx) {
+  Notebook& nb = ctx.nb();
   std::string text = ClipboardPlainText();
   // The plain part a comment copy puts before its encoding.
   if (const size_t marker = text.find("]|Expr|["); marker != std::string::npos) text.resize(marker);
@@ -506,43 +506,40 @@ void PasteText() {
   }
   // Into an empty statement the paste goes in place of its "?": copied statements replace the
   // statement, text replaces the placeholder.
-  Obj** blank = SelectedBlank();
+  Obj** blank = SelectedBlank(nb.sel);
   std::unordered_set<Obj**> before;
-  if (MainTheory) collectStatements(MainTheory, before);
+  collectStatements(nb.mainTheory, before);
   if (text[0] == '~') {
-    journalled([&] {
+    journalled(nb, [&] {
       readAtSelection(text);
-      if (blank && (*blank)->parent) RemoveBlank(blank);
+      if (blank && (*blank)->parent) RemoveBlank(nb, blank);
     });
   } else if (TextResemblance(text.c_str()) == 'n' && ClipboardSeams().pasteNewTable) {
-    ClipboardSeams().pasteNewTable(text.data(), static_cast<int32_t>(text.size()));
+    ClipboardSeams().pasteNewTable(nb, ctx.view, text.data(), static_cast<int32_t>(text.size()));
     blank = nullptr;
   } else {
     if (blank) {
-      ZeroTheSel();
-      Select(SubObj(blank, FirstSubObj(blank)), kWhole);
+      ZeroTheSel(nb, ctx.view);
+      Select(nb, SubObj(blank, FirstSubObj(blank)), kWhole);
     }
-    journalled([&] { InsertText(text.data(), static_cast<int32_t>(text.size())); });
+    journalled(nb, [&] { InsertText(nb, ctx.view, text.data(), static_cast<int32_t>(text.size())); });
   }
   // The statements the paste made or typed into show what was copied, without the brackets
   // of the text it came as.
-  if (MainTheory) {
-    std::unordered_set<Obj**> after;
-    collectStatements(MainTheory, after);
-    for (Obj** s : after)
-      if (!before.count(s) || s == blank) DropFieldParens(s);
-    std::vector<Obj**> selected;
-    const Sel* sel = WorkingSel();
-    for (int32_t k = 0; sel != nullptr && sel[k].obj != nullptr; ++k) selected.push_back(GetObjProp(sel[k].obj));
-    for (Obj** s : selected) DropFieldParens(s);
-  }
-  if (WorkingNotebook()) DeSizeNotebook(WorkingNotebook());
-  ChangeNotebook();
+  std::unordered_set<Obj**> after;
+  collectStatements(nb.mainTheory, after);
+  for (Obj** s : after)
+    if (!before.count(s) || s == blank) DropFieldParens(nb.sel, s);
+  std::vector<Obj**> selected;
+  for (int32_t k = 0; nb.sel[k].obj != nullptr; ++k) selected.push_back(GetObjProp(nb.sel[k].obj));
+  for (Obj** s : selected) DropFieldParens(nb.sel, s);
+  DeSizeNotebook(&nb);
+  ChangeNotebook(nb);
 }
 
 void InstallClipboardCommands() {
-  RegisterCommand("CopySel", [](CommandContext&) { CopySel(); return 0; });
-  RegisterCommand("CopySelAsExpr", [](CommandContext&) { CopySelAsExpr(); return 0; });
-  RegisterCommand("CopySelAsPict", [](CommandContext&) { CopySelAsPict(); return 0; });
-  RegisterCommand("Paste", [](CommandContext&) { PasteText(); return 0; });
+  RegisterCommand("CopySel", CopySel);
+  RegisterCommand("CopySelAsExpr", CopySelAsExpr);
+  RegisterCommand("CopySelAsPict", CopySelAsPict);
+  RegisterCommand("Paste", PasteText);
 }

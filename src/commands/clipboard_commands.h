@@ -9,14 +9,18 @@
 #include "notebook/text_resemblance.h"
 
 struct Obj;
+struct Sel;
+struct CommandContext;
+class Notebook;
+class oPane;
 class eExpr;
 
 inline constexpr int16_t kErrOnePartOnly = 13320;
 
-// The copy of the selection: one part, a one-row matrix of several parts, or a main theory of
-// the selected statements (with their outline kids) and of assumptions holding the other
+// The copy of the selection sel: one part, a one-row matrix of several parts, or a main theory
+// of the selected statements (with their outline kids) and of assumptions holding the other
 // parts, dependencies pointing at the copies. Null when nothing is selected.
-Obj** BakeUpSelection();
+Obj** BakeUpSelection(Sel* sel);
 // 1, plus the statements of a theory or graph.
 int32_t countem(Obj** statement);
 // Rewrites the dependency lists inside a copied tree from sources to their copies; a list with
@@ -24,27 +28,28 @@ int32_t countem(Obj** statement);
 void AdjustContingencies(Obj** theory);
 // The clipboard's plain text (program character set), empty when it holds none.
 std::string ClipboardPlainText();
-// The record text of the selection's copy (an oAllocMem block the caller frees), or null.
-char* CopySelAsText(int32_t* length);
+// The record text of the copy of nb's selection, written with nb's preferences (an oAllocMem
+// block the caller frees), or null.
+char* CopySelAsText(Notebook& nb, int32_t* length);
 // The selection's text for an instant message (the record text), and the selection or one
 // expression as spoken mathematics (empty: there is no spoken-math writer). Blocks as above.
-char* CopySelForIMSend(int32_t* length);
-char* CopySelForMathSpeak(int32_t* length);
+char* CopySelForIMSend(Notebook& nb, int32_t* length);
+char* CopySelForMathSpeak(Notebook& nb, int32_t* length);
 char* IMObjToText(Obj** expression, int32_t* length);
 // The copy commands: text and the encoding of one part; the encoding alone; a picture.
 // (CopySel(Sel*, Sel*) in selection.cpp copies a selection record, not the clipboard.)
-void CopySel();
-void CopySelAsExpr();
-void CopySelAsPict();
+void CopySel(CommandContext& ctx);
+void CopySelAsExpr(CommandContext& ctx);
+void CopySelAsPict(CommandContext& ctx);
 
 // Text about to be typed into the selection: numbers in lines and columns become a matrix's
 // rows and entries (line ends ';', tabs ',', trailing ones blanks).
 std::string PrepareTypedText(std::string text);
-// Types text into the current selection as if typed (the file syntax of typed text allowed).
-void InsertText(const char* text, int32_t length);
+// Types text into nb's selection as if typed (the file syntax of typed text allowed).
+void InsertText(Notebook& nb, oPane* view, const char* text, int32_t length);
 // The notebook's Paste: the clipboard's text as record text or typed into the selection, as one
 // undoable change; on an error the notebook is left as it was and the error raised.
-void PasteText();
+void PasteText(CommandContext& ctx);
 
 // Registers "CopySel", "CopySelAsExpr", "CopySelAsPict" and "Paste" with the command registry.
 void InstallClipboardCommands();

@@ -143,8 +143,8 @@ void Relayout(Obj** comment) {
 
 // ---- splitting -------------------------------------------------------------------------------
 
-void SplitComment(int32_t) {
-  Obj** c = EditedComment();
+void SplitComment(CommandContext& ctx) {
+  Obj** c = ctx.notebook ? ctx.nb().editedComment : nullptr;
   eString* s = c ? TextString(c) : nullptr;
   if (!s) return;
   if (!GalleyOf(s)) FoldGalleys(s);

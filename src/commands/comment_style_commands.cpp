@@ -119,15 +119,17 @@ int32_t FSSPrep() {
 
 // The selected text of the edited comment takes the style or colour; with no comment edited,
 // every comment among the statements selected whole takes it on all of its text.
-static void EditorCommand(int32_t code) {
-  if (EditedComment()) {
+static void EditorCommand(CommandContext& ctx, int32_t code) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  if (nb.editedComment) {
     if (eHooks().userCommand) eHooks().userCommand(code, 1);
     return;
   }
-  if (WorkingNotebook() && WorkingSel()[0].obj) SetWholeCommentText(code);
+  if (nb.sel[0].obj) SetWholeCommentText(nb, ctx.view, code);
 }
 
-void SetComStyle(int32_t n) { EditorCommand(kCodesCommentStyle + (n & 0xFF)); }
+void SetComStyle(CommandContext& ctx) { EditorCommand(ctx, kCodesCommentStyle + (ctx.code() & 0xFF)); }
 
 static int32_t ColourCode(int32_t r, int32_t g, int32_t b) {
   const oColor c = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255};
@@ -136,7 +138,10 @@ static int32_t ColourCode(int32_t r, int32_t g, int32_t b) {
   return kCodesCommentColour + byte;
 }
 
-void SetComColor(int32_t r, int32_t g, int32_t b) { EditorCommand(ColourCode(r, g, b)); }
+void SetComColor(CommandContext& ctx) {
+  const CommandCall& c = ctx.call;
+  EditorCommand(ctx, ColourCode(c.a, c.b, c.c));
+}
 
 // The picker starts from the colour the selected text is drawn in.
 static bool PickFromSelection(oColor* c) {
@@ -144,31 +149,34 @@ static bool PickFromSelection(oColor* c) {
   return oColorWheelDialog(GetOneString(kColourPrompt, kProgramMessages), c);
 }
 
-void SetOtherComColor() {
-  if (!EditedComment() || !eTheSelection || !eTheSelection[0].node) return;
+void SetOtherComColor(CommandContext& ctx) {
+  if (!ctx.notebook || !ctx.nb().editedComment || !eTheSelection || !eTheSelection[0].node) return;
   oColor c;
   if (!PickFromSelection(&c)) return;
-  EditorCommand(ColourCode(c.red, c.green, c.blue));
+  EditorCommand(ctx, ColourCode(c.red, c.green, c.blue));
 }
 
-static void ColourBackground(int32_t r, int32_t g, int32_t b) {
-  Obj** target = WorkingNotebook() ? WorkingSel()[0].obj : nullptr;
-  if (!target) target = EditedComment();
+static void ColourBackground(Notebook& nb, int32_t r, int32_t g, int32_t b) {
+  Obj** target = nb.sel[0].obj;
+  if (!target) target = nb.editedComment;
   if (!target || (*target)->type != oKind::Comment) return;
   const oColor c = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255};
   CommentOf(target)->background = static_cast<int32_t>(oPackColor(&c, kConfPacked));
   DeSizeComment(target);
   DeSizeNDraw(target);
-  ChangeNotebook();
+  ChangeNotebook(nb);
 }
 
-void SetComBGColor(int32_t r, int32_t g, int32_t b) { ColourBackground(r, g, b); }
+void SetComBGColor(CommandContext& ctx) {
+  const CommandCall& c = ctx.call;
+  if (ctx.notebook) ColourBackground(ctx.nb(), c.a, c.b, c.c);
+}
 
-void SetOtherComBGColor() {
-  if (!EditedComment() || !eTheSelection) return;
+void SetOtherComBGColor(CommandContext& ctx) {
+  if (!ctx.notebook || !ctx.nb().editedComment || !eTheSelection) return;
   oColor c;
   if (!PickFromSelection(&c)) return;
-  ColourBackground(c.red, c.green, c.blue);
+  ColourBackground(ctx.nb(), c.red, c.green, c.blue);
 }
 
 void SetComBackColor(int32_t r, int32_t g, int32_t b) {
@@ -182,13 +190,12 @@ void SetComBackColor(int32_t r, int32_t g, int32_t b) {
 static uint8_t gWholeColour = 0;
 static void TakeWholeColour(eExpr* node) { node->color = gWholeColour; }
 
-void SetWholeCommentText(int32_t code) {
-  if (!WorkingNotebook()) return;
-  HiliteSel(0);
+void SetWholeCommentText(Notebook& nb, oPane* view, int32_t code) {
+  HiliteSel(nb, view, 0);
   kBulkMode = 1;
   Sel saved[kSelPairs];
-  SaveSel(saved);
-  ZeroTheSel();
+  SaveSel(nb, saved);
+  ZeroTheSel(nb, view);
   int32_t changed = 0;
   std::vector<Obj**> styled;
   bool cancelled = false;
@@ -232,9 +239,9 @@ void SetWholeCommentText(int32_t code) {
   kBulkMode = 0;
   // A colour leaves the comment's size as it was: each changed comment is drawn again now.
   for (Obj** c : styled) DeSizeNDraw(c);
-  for (Sel* e = saved; e->obj; e++) Select(e->obj, e->where);
-  if (changed) ChangeNotebook();
-  HiliteSel(1);
+  for (Sel* e = saved; e->obj; e++) Select(nb, e->obj, e->where);
+  if (changed) ChangeNotebook(nb);
+  HiliteSel(nb, view, 1);
   if (err) oError(err);
   if (!changed && !cancelled) oError(kErrNoCommentSelected);
 }
@@ -249,30 +256,13 @@ void InstallCommentStyles() {
   e.setExprPaneFont = SetExprPaneFont;
   e.deleteAtStartOfExpr = eJoinAtStartOfExpr;
   DialogSeams().SetupFSS = SetupFSS;
-  auto colour = [](void (*f)(int32_t, int32_t, int32_t)) {
-    return CommandFunction([f](CommandContext& ctx) {
-      const CommandCall& c = ctx.call;
-      f(c.a, c.b, c.c);
-      return 0;
-    });
-  };
-  RegisterCommand("SetComColor", colour(SetComColor));
-  RegisterCommand("SetComBGColor", colour(SetComBGColor));
-  RegisterPlainCommand("SetOtherComColor", SetOtherComColor);
-  RegisterPlainCommand("SetOtherComBGColor", SetOtherComBGColor);
-  RegisterCommand("SetComStyle", [](CommandContext& ctx) {
-    const int32_t n = ctx.code();
-    SetComStyle(n);
-    return 0;
-  });
+  RegisterCommand("SetComColor", SetComColor);
+  RegisterCommand("SetComBGColor", SetComBGColor);
+  RegisterCommand("SetOtherComColor", SetOtherComColor);
+  RegisterCommand("SetOtherComBGColor", SetOtherComBGColor);
+  RegisterCommand("SetComStyle", SetComStyle);
   RegisterCommand("SetWholeCommentText", [](CommandContext& ctx) {
-    const int32_t code = ctx.code();
-    SetWholeCommentText(code);
-    return 0;
+    if (ctx.notebook) SetWholeCommentText(ctx.nb(), ctx.view, ctx.code());
   });
-  RegisterCommand("SplitComment", [](CommandContext& ctx) {
-    const int32_t code = ctx.code();
-    SplitComment(code);
-    return 0;
-  });
+  RegisterCommand("SplitComment", SplitComment);
 }

@@ -7,6 +7,9 @@
 
 class eExpr;
 struct Obj;
+struct CommandContext;
+class Notebook;
+class oPane;
 
 // The font, size and style dialog over SelectedTypeStyle(): 0 when cancelled, 33 when
 // confirmed (the result is then in SelectedTypeStyle()).
@@ -16,23 +19,25 @@ int32_t FSSPrep();
 // The dialog's set-up: the legend in item 3, the size's whole text selected.
 void SetupFSS();
 
-// Standard style n for the edited comment's selection (nothing without one).
-void SetComStyle(int32_t n);
-// Text colour (r, g, b) for the edited comment's selection (nothing without one).
-void SetComColor(int32_t r, int32_t g, int32_t b);
+// Standard style n (the call's code) for the edited comment's selection, or the whole text of
+// the selected comments when none is edited.
+void SetComStyle(CommandContext& ctx);
+// Text colour (the call's a, b, c as red, green, blue) for the same.
+void SetComColor(CommandContext& ctx);
 // Text colour from the colour picker, starting from the selection's colour.
-void SetOtherComColor();
-// Background of the selected comment, or of the edited one when nothing is selected.
-void SetComBGColor(int32_t r, int32_t g, int32_t b);
-void SetOtherComBGColor();
+void SetOtherComColor(CommandContext& ctx);
+// Background (the call's a, b, c) of the selected comment, or of the edited one when nothing is
+// selected.
+void SetComBGColor(CommandContext& ctx);
+void SetOtherComBGColor(CommandContext& ctx);
 // Background of the editing context while a comment is edited.
 void SetComBackColor(int32_t r, int32_t g, int32_t b);
-// An editor command (0x60xx, 0x67xx, 0x6400) over the whole text of the selected comments and
+// An editor command (0x60xx, 0x67xx, 0x6400) over the whole text of nb's selected comments and
 // their outline children; error 13331 when none of the rows is a comment.
-void SetWholeCommentText(int32_t code);
+void SetWholeCommentText(Notebook& nb, oPane* view, int32_t code);
 
 // Splits the edited comment at the caret: the text before it becomes a new comment above.
-void SplitComment(int32_t code);
+void SplitComment(CommandContext& ctx);
 // Backspace at the very start of the edited text: joins the comment to a comment above it.
 void eJoinAtStartOfExpr(eExpr* s);
 // A new comment holding a's text followed by b's.

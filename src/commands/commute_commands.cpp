@@ -40,10 +40,10 @@ struct DragRun {
 // The run the selection drags: a selected range of terms or factors, or else the selected
 // object alone in its parent (a negated term moves with its sign). False when the selection
 // is not one entry or the run lies in no sum or product.
-bool SelectedRun(DragRun& r) {
-  if (ActiveSelCount() != 1) return false;
-  Obj** o = WorkingSel()[0].obj;
-  const uint32_t where = WorkingSel()[0].where;
+bool SelectedRun(const Sel* sel, DragRun& r) {
+  if (SelSize(sel) != 1) return false;
+  Obj** o = sel[0].obj;
+  const uint32_t where = sel[0].where;
   if (!o || where == kCaretBefore || where == kCaretAfter) return false;
   if (IsCommuteContainer(o) && IsRunCode(where)) {
     const int32_t start = RunStart(where), end = RunEnd(where);
@@ -92,7 +92,9 @@ int32_t PlaceAt(const DragRun& r, const oPoint& point, oZone* band) {
 
 }  // namespace
 
-void DoCommute() { SingleManipulate(CommuteManip, kStepCommute); }
+void DoCommute(CommandContext& ctx) {
+  if (ctx.notebook) SingleManipulate(ctx.nb(), ctx.view, CommuteManip, kStepCommute);
+}
 
 void ReCommute(Obj** con, Sel* run, const int32_t* data, int32_t count) {
   Obj** c = run ? run->obj : nullptr;
@@ -113,10 +115,10 @@ void ReCommute(Obj** con, Sel* run, const int32_t* data, int32_t count) {
   MoveRun(c, start, end, dest);
 }
 
-bool TryCommute(oPoint* where, uint8_t act) {
-  if (!WorkingNotebook() || !WorkingSel() || !where) return false;
+bool TryCommute(Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
+  if (!where) return false;
   DragRun r;
-  if (!SelectedRun(r)) return false;
+  if (!SelectedRun(nb.sel, r)) return false;
   oZone band{};
   const int32_t p = PlaceAt(r, *where, &band);
   if (p < 0) return false;
@@ -126,32 +128,32 @@ bool TryCommute(oPoint* where, uint8_t act) {
     DropTarget().col = 2;
     return true;
   }
-  StopApplying();
-  HiliteSel(0);
+  StopApplying(nb);
+  HiliteSel(nb, view, 0);
   CheckReCompile();
   const uint32_t run = RunCode(r.start, r.end);
   Sel sel[2] = {{r.container, run}, {nullptr, 0}};
-  ZeroTheSel();
-  MakeConclusions(sel, nullptr, 0, 0);
+  ZeroTheSel(nb, view);
+  MakeConclusions(nb, sel, nullptr, 0, 0);
   Obj** copy = sel[0].obj;
   Obj** conclusion = GetObjProp(copy);
-  ChangeNotebook();
+  ChangeNotebook(nb);
   SetTheConclusion(conclusion);
   RememberStepSelection(conclusion, copy, run);
   RememberAdditionalStepData(&p, 1);
   const int32_t at = MoveRun(copy, r.start, r.end, p);
   RememberStep(kStepCommuteDrag, conclusion);
   SetTheConclusion(nullptr);
-  Select(copy, RunCode(at, at + r.end - r.start));
+  Select(nb, copy, RunCode(at, at + r.end - r.start));
   DeSizeNDraw(conclusion);
-  ScrollToCurrentSel();
-  HiliteSel(1);
+  ScrollToCurrentSel(nb, view);
+  HiliteSel(nb, view, 1);
   return true;
 }
 
 void InstallCommuteCommands() {
-  RegisterPlainCommand("DoCommute", DoCommute);
+  RegisterCommand("DoCommute", DoCommute);
   ReplayTable().step[kStepCommute] = CommuteManip;
   ReplayTable().ReCommute = [](Obj** con, Sel* sel, const int32_t* d, int32_t n, int32_t) { ReCommute(con, sel, d, n); };
-  DropHandlers()[kDropCommute] = [](oPoint* p, uint8_t act) { return TryCommute(p, act); };
+  DropHandlers()[kDropCommute] = TryCommute;
 }

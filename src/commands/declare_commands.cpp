@@ -10,6 +10,7 @@
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
+#include "notebook/command_registry.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
@@ -22,35 +23,36 @@ namespace {
 
 // Puts a new statement (consumed) where new statements go, journals it as the one undoable
 // change and selects its first slot.
-Obj** InsertNewStatement(Obj** made) {
+Obj** InsertNewStatement(Notebook& nb, oPane* view, Obj** made) {
   ObjHolder held(made);
   InsertProp(held.get(), nullptr);
   Obj** s = held.release();
   DeSizeObj(s);
-  ResetUndo();
+  ResetUndo(nb);
   UndoSavePropIns(s);
-  ZeroTheSel();
-  Select(SubObj(s, 0), kWhole);
+  ZeroTheSel(nb, view);
+  Select(nb, SubObj(s, 0), kWhole);
   return s;
 }
 
 }  // namespace
 
-void ConverVarRefWithMark(int32_t mark) {
-  if (mark < 0 || mark > 11 || ActiveSelCount() == 0) return;
-  if (MarkVarRef(WorkingSel()[0].obj, mark)) DeSizeNotebook(WorkingNotebook());
+void ConverVarRefWithMark(CommandContext& ctx) {
+  const int32_t mark = ctx.code();
+  if (mark < 0 || mark > 11 || !ctx.notebook || !ctx.sel()[0].obj) return;
+  if (MarkVarRef(ctx.sel()[0].obj, mark)) DeSizeNotebook(&ctx.nb());
 }
 
-void DoNewVarDef() {
-  if (MainTheory == nullptr) return;
-  Obj** decl = InsertNewStatement(NewVarDef(NewUnk(), 2));
+void DoNewVarDef(CommandContext& ctx) {
+  if (ctx.notebook == nullptr) return;
+  Obj** decl = InsertNewStatement(ctx.nb(), ctx.view, NewVarDef(NewUnk(), 2));
   ExposeThis(SubObj(decl, 0));
 }
 
-void DoNewIndepDecl() {
-  if (MainTheory == nullptr) return;
-  InsertNewStatement(NewIndep(NewUnk(), 1));
-  ScrollToCurrentSel();
+void DoNewIndepDecl(CommandContext& ctx) {
+  if (ctx.notebook == nullptr) return;
+  InsertNewStatement(ctx.nb(), ctx.view, NewIndep(NewUnk(), 1));
+  ScrollToCurrentSel(ctx.nb(), ctx.view);
 }
 
 uint8_t AskWhatNameIs(Obj** sym, bool resize) {

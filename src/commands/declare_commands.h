@@ -7,15 +7,16 @@
 #include <cstdint>
 
 struct Obj;
+struct CommandContext;
 
-// Gives the variable referred to by the first selected entry the accent mark 0..11 (a key of
-// the 0x41xx family), and re-sizes the notebook.
-void ConverVarRefWithMark(int32_t mark);
+// Gives the variable referred to by the first selected entry the accent mark 0..11 (the call's
+// code, from a key of the 0x41xx family), and re-sizes the notebook.
+void ConverVarRefWithMark(CommandContext& ctx);
 // New Variable Definition: a declaration of class 2 with an empty name, put where new
 // statements go, journalled for undo, its name selected and shown.
-void DoNewVarDef();
+void DoNewVarDef(CommandContext& ctx);
 // New Independent Declaration: the same with an independent-variable statement.
-void DoNewIndepDecl();
+void DoNewIndepDecl(CommandContext& ctx);
 // The asking half of binding a name (TheoryHooks().AskWhatNameIs): the declare dialog about
 // sym, or, while a notebook just read compiles, what that dialog proposes without asking.
 // Cancel (item 3) stops the asking for new names. Otherwise the declaration is made as

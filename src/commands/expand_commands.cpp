@@ -21,25 +21,33 @@ Obj** OnePass(Obj** e) { return Simplify(e); }
 
 }  // namespace
 
-void DoSuperExpand() { SingleManipulate(Expand, kStepExpand); }
+void DoSuperExpand(CommandContext& ctx) {
+  if (ctx.notebook) SingleManipulate(ctx.nb(), ctx.view, Expand, kStepExpand);
+}
 
-void DoExpand() { SingleManipulate(ExpandShallow, kStepExpandShallow); }
+void DoExpand(CommandContext& ctx) {
+  if (ctx.notebook) SingleManipulate(ctx.nb(), ctx.view, ExpandShallow, kStepExpandShallow);
+}
 
-void DoCollect() { SingleManipulate(Collect, kStepCollect); }
+void DoCollect(CommandContext& ctx) {
+  if (ctx.notebook) SingleManipulate(ctx.nb(), ctx.view, Collect, kStepCollect);
+}
 
-void DoRationalizeDenominator() {
+void DoRationalizeDenominator(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
   UndoAsOneStep oneStep;
-  SingleManipulate(MultiplyByOne, kStepRationalize);
+  SingleManipulate(nb, ctx.view, MultiplyByOne, kStepRationalize);
   // No root below the line: nothing for the expansion and simplification that follow to tidy.
   if (LastManipChangedNothing()) return;
   for (int32_t code : kRationalizeSelectionCodes) tUserCommand(code);
-  SingleManipulate(Expand, kStepExpand);
-  SingleManipulate(OnePass, kStepSimplify);
+  SingleManipulate(nb, ctx.view, Expand, kStepExpand);
+  SingleManipulate(nb, ctx.view, OnePass, kStepSimplify);
 }
 
 void InstallExpandCommands() {
-  RegisterPlainCommand("DoSuperExpand", DoSuperExpand);
-  RegisterPlainCommand("DoExpand", DoExpand);
-  RegisterPlainCommand("DoCollect", DoCollect);
-  RegisterPlainCommand("DoRationalizeDenominator", DoRationalizeDenominator);
+  RegisterCommand("DoSuperExpand", DoSuperExpand);
+  RegisterCommand("DoExpand", DoExpand);
+  RegisterCommand("DoCollect", DoCollect);
+  RegisterCommand("DoRationalizeDenominator", DoRationalizeDenominator);
 }

@@ -43,9 +43,9 @@ struct NoAutoSimplify {
 };
 
 // Runs a factoring step with automatic simplification off, putting the mode back on every exit.
-void WithoutAutoSimplify(ManipFunction fn, int32_t code) {
+void WithoutAutoSimplify(CommandContext& ctx, ManipFunction fn, int32_t code) {
   NoAutoSimplify off;
-  SingleManipulate(fn, code);
+  SingleManipulate(ctx.nb(), ctx.view, fn, code);
 }
 
 bool IsSum(Obj** x) { return x && (*x)->type == oKind::Sum; }
@@ -124,11 +124,17 @@ Obj** FactorTermsOf(Obj** sum, const std::vector<int32_t>& terms) {
   return InsertSel(owned.release(), RunCode(start, end), factored);
 }
 
-void DoFactor() { WithoutAutoSimplify(Factor, kStepFactor); }
+void DoFactor(CommandContext& ctx) {
+  if (ctx.notebook) WithoutAutoSimplify(ctx, Factor, kStepFactor);
+}
 
-void DoFactorNice() { SingleManipulate(FactorNice, kStepFactorNice); }
+void DoFactorNice(CommandContext& ctx) {
+  if (ctx.notebook) SingleManipulate(ctx.nb(), ctx.view, FactorNice, kStepFactorNice);
+}
 
-void DoFactorOverReal() { SingleManipulate(FactorOverReal, kStepFactorOverReal); }
+void DoFactorOverReal(CommandContext& ctx) {
+  if (ctx.notebook) SingleManipulate(ctx.nb(), ctx.view, FactorOverReal, kStepFactorOverReal);
+}
 
 // Brings the selected terms together at the first one's place, each move recorded as a drag of
 // that term, then factors the group they form (a Factor step on that run of terms), all in
@@ -137,23 +143,25 @@ void DoFactorOverReal() { SingleManipulate(FactorOverReal, kStepFactorOverReal);
 // notebook and the selection as they were, when fewer than two terms of one sum are selected
 // or the group has nothing to take out. Factor runs once, so a question it asks (the cubic
 // formula) is asked once.
-void DoFactorSelect() {
-  if (!WorkingNotebook()) return;
-  if (!WorkingSel() || !WorkingSel()[0].obj) oError(kErrManipNothingSelected);
+void DoFactorSelect(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  oPane* view = ctx.view;
+  if (!nb.sel[0].obj) oError(kErrManipNothingSelected);
   Obj** sum = nullptr;
   std::vector<int32_t> terms;
-  if (!SelectedTerms(WorkingSel(), &sum, &terms)) oError(kErrFactorSelectNeedsTerms);
-  StopApplying();
+  if (!SelectedTerms(nb.sel, &sum, &terms)) oError(kErrFactorSelectNeedsTerms);
+  StopApplying(nb);
   ManipInPlace() = 0;
-  HiliteSel(0);
+  HiliteSel(nb, view, 0);
   CheckReCompile();
   std::vector<Sel> saved(kSelPairs);
-  SaveSel(saved.data());
+  SaveSel(nb, saved.data());
   Sel sel[2] = {{sum, kWhole}, {nullptr, 0}};
-  ZeroTheSel();
+  ZeroTheSel(nb, view);
   const int32_t start = terms.front(), end = start + static_cast<int32_t>(terms.size());
   int16_t err = oCatchError([&] {
-    MakeConclusions(sel, nullptr, 0, 0);
+    MakeConclusions(nb, sel, nullptr, 0, 0);
     Obj** copy = sel[0].obj;
     Obj** conclusion = GetObjProp(copy);
     SetTheConclusion(conclusion);
@@ -192,30 +200,30 @@ void DoFactorSelect() {
     // The factored group is what is selected: one term of the sum, or the whole of what was
     // the sum when every term was in the group.
     if (n == copy && IsSum(n) && start < (*n)->count)
-      Select(SubObj(n, start), kWhole);
+      Select(nb, SubObj(n, start), kWhole);
     else
-      Select(n, kWhole);
-    ChangeNotebook();
+      Select(nb, n, kWhole);
+    ChangeNotebook(nb);
     DeSizeObj(n);
     DeSizeNDraw(conclusion);
   });
   if (err) {
     ForgetAdditionalStepData();
-    ElimAllConclusions(WorkingSel());
-    ZeroTheSel();
-    RestoreSel(saved.data());
-    HiliteSel(1);
+    ElimAllConclusions(nb.sel);
+    ZeroTheSel(nb, view);
+    RestoreSel(nb, view, saved.data());
+    HiliteSel(nb, view, 1);
     oError(err);
   }
-  ScrollToCurrentSel();
-  HiliteSel(1);
+  ScrollToCurrentSel(nb, view);
+  HiliteSel(nb, view, 1);
 }
 
 void InstallFactorCommands() {
-  RegisterPlainCommand("DoFactor", DoFactor);
-  RegisterPlainCommand("DoFactorNice", DoFactorNice);
-  RegisterPlainCommand("DoFactorOverReal", DoFactorOverReal);
-  RegisterPlainCommand("DoFactorSelect", DoFactorSelect);
+  RegisterCommand("DoFactor", DoFactor);
+  RegisterCommand("DoFactorNice", DoFactorNice);
+  RegisterCommand("DoFactorOverReal", DoFactorOverReal);
+  RegisterCommand("DoFactorSelect", DoFactorSelect);
   oReplayTable& t = ReplayTable();
   t.step[kStepFactor] = Factor;
   t.step[kStepFactorNice] = FactorNice;

@@ -3,6 +3,8 @@
 // computed lives in src/algebra.
 #pragma once
 
+struct CommandContext;
+
 #include <cstdint>
 #include <vector>
 
@@ -13,17 +15,17 @@ inline constexpr int16_t kErrFactorSelectNoFactor = 13218;
 
 // Factor (step 7) with automatic simplification off while the step runs, so that it does not
 // multiply the factors back out; the step records the mode and replays with it.
-void DoFactor();
+void DoFactor(CommandContext& ctx);
 // Factor Nicely (step 18): fractions inside the polynomial factors cleared.
-void DoFactorNice();
+void DoFactorNice(CommandContext& ctx);
 // Factor over the Reals (step 21): conjugate complex linear factors multiplied back.
-void DoFactorOverReal();
+void DoFactorOverReal(CommandContext& ctx);
 // Factor Selected Terms: the selected terms of one sum (a run of them, or terms picked one by
 // one) brought together at the first one's place and factored as one group, in a new
 // conclusion whose steps are the drags of the terms moved and a Factor step on the group, so
 // that it replays. 13217 when the selection is not two or more terms of one sum, 13218 when
 // they have nothing to factor out; nothing changes then.
-void DoFactorSelect();
+void DoFactorSelect(CommandContext& ctx);
 
 // One move of the grouping: the term at `from` goes to place `to` (before the term there).
 struct TermMove {

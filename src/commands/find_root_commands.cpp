@@ -58,7 +58,7 @@ oFindRootSeam& FindRootSeam() {
   return seam;
 }
 
-void DoFindRoot() {
+void DoFindRoot(CommandContext& ctx) {
   FindRootGraph g;
   auto& seam = FindRootSeam();
   if (!seam.nearestGraph || !seam.nearestGraph(&g) || !g.graph || !g.twoD) oError(kErrNoGraphForRoot);
@@ -103,7 +103,8 @@ void DoFindRoot() {
                  [&](double u, double v) { return ValueAt(a->expression, a->xvar, u, a->yvar, v); },
                  [&](double u, double v) { return ValueAt(b->expression, b->xvar, u, b->yvar, v); }, &x, &y);
   }
-  ResetUndo();
+  Notebook& nb = ctx.nb();
+  ResetUndo(nb);
   Obj** kase = NewTheory();
   ObjHolder held(kase);
   const FindRootPlot* at = plot2 ? plot2 : plot1;
@@ -114,11 +115,11 @@ void DoFindRoot() {
   (*kase)->level = (*g.graph)->level;
   UndoSavePropIns(kase);
   Compile((*kase)->parent);
-  ChangeNotebook();
+  ChangeNotebook(nb);
   DeSizeNDraw(kase);
-  if (WorkingNotebook()) DeDrawNotebook(WorkingNotebook());
+  DeDrawNotebook(&nb);
 }
 
 void InstallFindRootCommands() {
-  RegisterPlainCommand("DoFindRoot", DoFindRoot);
+  RegisterCommand("DoFindRoot", DoFindRoot);
 }

@@ -3,6 +3,8 @@
 // is read through one seam that the graphs layer fills.
 #pragma once
 
+struct CommandContext;
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -35,6 +37,6 @@ oFindRootSeam& FindRootSeam();
 
 // Solve submenu item 3. 13286: no 2-D graph or no suitable curve; 13287: no root found; 13288:
 // the plots are not two contour plots over the same ranges.
-void DoFindRoot();
+void DoFindRoot(CommandContext& ctx);
 // Registers DoFindRoot.
 void InstallFindRootCommands();

@@ -23,13 +23,15 @@ namespace {
 
 // Transforms each selected table in turn. The selection is cleared first; a later entry that is
 // no table raises 13360 after the earlier ones got their transforms.
-void TransformSelection(bool inverse) {
-  if (WorkingSel() == nullptr || WorkingNotebook() == nullptr) return;
-  if (!WorkingSel()[0].obj) oError(kErrManipNothingSelected);
-  HiliteSel(0);
+void TransformSelection(CommandContext& ctx, bool inverse) {
+  if (ctx.notebook == nullptr) return;
+  Notebook& nb = ctx.nb();
+  oPane* view = ctx.view;
+  if (!nb.sel[0].obj) oError(kErrManipNothingSelected);
+  HiliteSel(nb, view, 0);
   std::vector<Sel> entries;
-  for (int32_t i = 0; WorkingSel()[i].obj; ++i) entries.push_back(WorkingSel()[i]);
-  ZeroTheSel();
+  for (int32_t i = 0; nb.sel[i].obj; ++i) entries.push_back(nb.sel[i]);
+  ZeroTheSel(nb, view);
   for (const Sel& entry : entries) {
     Obj** source = GetObjProp(entry.obj);
     if (source == nullptr || (*source)->type != oKind::Table) ErrorNObj(kErrNotATable, entry.obj);
@@ -38,20 +40,20 @@ void TransformSelection(bool inverse) {
     (*t)->level = static_cast<uint8_t>(RowLevel(source) + 1);
     UndoSavePropIns(t);
     DeSizeNDraw(t);
-    ZeroTheSel();
-    Select(TableHead(t), kWhole);
-    ScrollToCurrentSel();
-    ChangeNotebook();
+    ZeroTheSel(nb, view);
+    Select(nb, TableHead(t), kWhole);
+    ScrollToCurrentSel(nb, view);
+    ChangeNotebook(nb);
   }
   oTakeABreath();
 }
 
 }  // namespace
 
-void DoFFT() { TransformSelection(false); }
-void DoInverseFFT() { TransformSelection(true); }
+void DoFFT(CommandContext& ctx) { TransformSelection(ctx, false); }
+void DoInverseFFT(CommandContext& ctx) { TransformSelection(ctx, true); }
 
 void InstallFourierCommands() {
-  RegisterPlainCommand("DoFFT", DoFFT);
-  RegisterPlainCommand("DoInverseFFT", DoInverseFFT);
+  RegisterCommand("DoFFT", DoFFT);
+  RegisterCommand("DoInverseFFT", DoInverseFFT);
 }

@@ -2,7 +2,9 @@
 // transform inserted as a new table right after it.
 #pragma once
 
-void DoFFT();
-void DoInverseFFT();
+struct CommandContext;
+
+void DoFFT(CommandContext& ctx);
+void DoInverseFFT(CommandContext& ctx);
 // Registers both commands.
 void InstallFourierCommands();

@@ -51,12 +51,12 @@ Obj** ContingencyList(Obj** holder) {
   return nullptr;
 }
 
-void Reveal(Obj** statement) {
+void Reveal(Notebook& nb, oPane* view, Obj** statement) {
   if (statement == nullptr) return;
-  ZeroTheSel();
+  ZeroTheSel(nb, view);
   ExposeAndSelectThis(statement);
   DeSizeObj(statement);
-  ScrollToSel(statement, kWhole);
+  ScrollToSel(nb, view, statement, kWhole);
 }
 
 int32_t RunInfoDialog(int16_t id) {
@@ -142,19 +142,20 @@ bool MoreInfoClickable(int32_t row) { return MoreInfoRow(row) != nullptr; }
 bool MorePdefClickable(int32_t) { return true; }
 bool MoreContigClickable(int32_t row) { return MoreContigRow(row) != nullptr; }
 
-void DoGetInfo() {
-  if (EditedComment()) {
-    Obj** comment = EditedComment();
-    HiliteSel(0);
-    ZeroTheSel();
-    Select(comment, kWhole);
-    HiliteSel(1);
+void DoGetInfo(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  oPane* view = ctx.view;
+  if (Obj** comment = nb.editedComment) {
+    HiliteSel(nb, view, 0);
+    ZeroTheSel(nb, view);
+    Select(nb, comment, kWhole);
+    HiliteSel(nb, view, 1);
   }
-  if (!WorkingNotebook()) return;
-  if (!WorkingSel() || !WorkingSel()[0].obj) oError(kErrGetInfoNothingSelected);
+  if (!nb.sel[0].obj) oError(kErrGetInfoNothingSelected);
   // The entries taken now: a reveal changes the selection but not the dialogs still to come.
   std::vector<Obj**> parts;
-  for (int32_t i = 0; WorkingSel()[i].obj; ++i) parts.push_back(WorkingSel()[i].obj);
+  for (int32_t i = 0; nb.sel[i].obj; ++i) parts.push_back(nb.sel[i].obj);
   struct Clear {
     ~Clear() { gInfo = InfoState{}; }
   } clear;
@@ -167,15 +168,15 @@ void DoGetInfo() {
       gInfo.bigObj = gInfo.base = obj;
       while ((*gInfo.base)->type == oKind::Subscript) gInfo.base = SubObj(gInfo.base, 0);
       const int32_t answer = RunInfoDialog(PredefID(gInfo.base) != 0 ? 832 : 831);
-      if (answer >= 2) Reveal(MoreInfoRow(answer - 1));
+      if (answer >= 2) Reveal(nb, view, MoreInfoRow(answer - 1));
     } else if (HasContings(obj)) {
       gInfo.holder = obj;
       const int32_t answer = RunInfoDialog(833);
-      if (answer >= 2) Reveal(MoreContigRow(answer - 1));
+      if (answer >= 2) Reveal(nb, view, MoreContigRow(answer - 1));
     }
   }
 }
 
 void InstallInfoCommands() {
-  RegisterPlainCommand("DoGetInfo", DoGetInfo);
+  RegisterCommand("DoGetInfo", DoGetInfo);
 }

@@ -4,6 +4,8 @@
 // selects it. The dialogs are run by the start-up's dialog functions through GetInfoDialogHook.
 #pragma once
 
+struct CommandContext;
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,6 +48,6 @@ bool MoreContigClickable(int32_t row);
 std::function<int32_t(int16_t dialog)>& GetInfoDialogHook();
 
 // The command (code 0x7507).
-void DoGetInfo();
+void DoGetInfo(CommandContext& ctx);
 // Registers DoGetInfo; call it after InstallCommandDispatch, which empties the registry.
 void InstallInfoCommands();

@@ -12,47 +12,25 @@
 
 void InstallCommandDispatch() {
   InstallKeyDispatch();
-  RegisterPlainCommand("DoNewCase", DoNewCase);
-  RegisterPlainCommand("DoNewVarDef", DoNewVarDef);
-  RegisterPlainCommand("DoNewIndepDecl", DoNewIndepDecl);
-  RegisterPlainCommand("DoNewRule", DoNewRule);
-  RegisterCommand("ConverVarRefWithMark", [](CommandContext& ctx) {
-    const int32_t mark = ctx.code();
-    ConverVarRefWithMark(mark);
-    return 0;
-  });
-  RegisterCommand("DoMakeDefinition", [](CommandContext& ctx) {
-    const int32_t make = ctx.code();
-    DoMakeDefinition(static_cast<uint8_t>(make));
-    return 0;
-  });
+  RegisterCommand("DoNewCase", DoNewCase);
+  RegisterCommand("DoNewVarDef", DoNewVarDef);
+  RegisterCommand("DoNewIndepDecl", DoNewIndepDecl);
+  RegisterCommand("DoNewRule", DoNewRule);
+  RegisterCommand("ConverVarRefWithMark", ConverVarRefWithMark);
+  RegisterCommand("DoMakeDefinition", DoMakeDefinition);
   InstallOutlineCommands();
   TheoryHooks().AskWhatNameIs = AskWhatNameIs;
 }
 
 void InstallManipCommands() {
-  RegisterCommand("DoSimplify", [](CommandContext&) {
-    DoSimplify();
-    return 0;
+  RegisterCommand("DoSimplify", DoSimplify);
+  RegisterCommand("DoTransform", DoTransform);
+  RegisterCommand("DoCalculate", DoCalculate);
+  RegisterCommand("DoUnCalculate", DoUnCalculate);
+  RegisterCommand("DoReManipulateAll", [](CommandContext& ctx) {
+    if (ctx.notebook) DoReManipulateAll(ctx.nb());
   });
-  RegisterCommand("DoTransform", [](CommandContext&) {
-    DoTransform();
-    return 0;
-  });
-  RegisterCommand("DoCalculate", [](CommandContext&) {
-    DoCalculate();
-    return 0;
-  });
-  RegisterCommand("DoUnCalculate", [](CommandContext&) {
-    DoUnCalculate();
-    return 0;
-  });
-  RegisterCommand("DoReManipulateAll", [](CommandContext&) {
-    DoReManipulateAll();
-    return 0;
-  });
-  RegisterCommand("DoReDeriveMarked", [](CommandContext&) {
-    DoReDeriveMarked();
-    return 0;
+  RegisterCommand("DoReDeriveMarked", [](CommandContext& ctx) {
+    if (ctx.notebook) DoReDeriveMarked(ctx.nb());
   });
 }

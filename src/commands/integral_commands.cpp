@@ -169,15 +169,15 @@ Substitution CheckForUComplete(Obj** integral, Sel* sel) {
 // The command around a rewrite: new conclusions from the selection, the paths and -5 recorded,
 // the rewrite run in the conclusion, the step recorded and its result selected. An error
 // removes the new conclusions and goes on to the caller.
-void RunIntegralCommand(Obj** (*doIt)(Sel*), int32_t code) {
+void RunIntegralCommand(Notebook& nb, oPane* view, Obj** (*doIt)(Sel*), int32_t code) {
   ManipInPlace() = mCommandModifier && mOptionModifier ? 1 : 0;
-  HiliteSel(0);
+  HiliteSel(nb, view, 0);
   CheckReCompile();
   std::vector<Sel> saved(kSelPairs);
-  SaveSel(saved.data());
-  ZeroTheSel();
+  SaveSel(nb, saved.data());
+  ZeroTheSel(nb, view);
   const int16_t err = oCatchError([&] {
-    MakeConclusions(saved.data(), nullptr, 0, 0);
+    MakeConclusions(nb, saved.data(), nullptr, 0, 0);
     Obj** statement = GetObjProp(saved[0].obj);
     SetTheConclusion(statement);
     struct Reset {
@@ -192,19 +192,19 @@ void RunIntegralCommand(Obj** (*doIt)(Sel*), int32_t code) {
     RememberAdditionalStepData(&end, 1);
     Obj** result = doIt(saved.data());
     RememberStep(code, statement);
-    Select(result, kWhole);
+    Select(nb, result, kWhole);
     DeSizeObj(result);
-    ChangeNotebook();
+    ChangeNotebook(nb);
     DeSizeNDraw(statement);
   });
   if (err) {
     ForgetAdditionalStepData();
-    ElimAllConclusions(WorkingSel());
-    HiliteSel(1);
+    ElimAllConclusions(nb.sel);
+    HiliteSel(nb, view, 1);
     oError(err);
   }
-  HiliteSel(1);
-  ScrollToCurrentSel();
+  HiliteSel(nb, view, 1);
+  ScrollToCurrentSel(nb, view);
 }
 
 }  // namespace
@@ -252,19 +252,20 @@ Obj** DoItByUSub(Sel* sel) {
   return placed;
 }
 
-void DoIntegrateByUSub() {
-  if (!WorkingNotebook()) return;
+void DoIntegrateByUSub(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
   // Checked on the source first: a substitution that does not work raises before any
   // conclusion is made or any name declared.
   {
-    Obj** integral = FindSubstIntegral(WorkingSel());
+    Obj** integral = FindSubstIntegral(nb.sel);
     SetTheory(GetObjTheory(integral));
     struct Reset {
       ~Reset() { SetTheory(nullptr); }
     } reset;
-    CheckForUComplete(integral, WorkingSel());
+    CheckForUComplete(integral, nb.sel);
   }
-  RunIntegralCommand(DoItByUSub, kStepIntByUSub);
+  RunIntegralCommand(nb, ctx.view, DoItByUSub, kStepIntByUSub);
 }
 
 namespace {
@@ -341,10 +342,10 @@ Obj** DoItByParts(Sel* sel) {
   return result;
 }
 
-void DoIntegrateByParts() {
-  if (!WorkingNotebook()) return;
-  FindIntegral(WorkingSel());
-  RunIntegralCommand(DoItByParts, kStepIntByParts);
+void DoIntegrateByParts(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  FindIntegral(ctx.sel());
+  RunIntegralCommand(ctx.nb(), ctx.view, DoItByParts, kStepIntByParts);
 }
 
 void ReIntByParts(Obj** con, const int32_t* data, int32_t count) {
@@ -353,8 +354,8 @@ void ReIntByParts(Obj** con, const int32_t* data, int32_t count) {
 }
 
 void InstallIntegralCommands() {
-  RegisterPlainCommand("DoIntegrateByParts", DoIntegrateByParts);
-  RegisterPlainCommand("DoIntegrateByUSub", DoIntegrateByUSub);
+  RegisterCommand("DoIntegrateByParts", DoIntegrateByParts);
+  RegisterCommand("DoIntegrateByUSub", DoIntegrateByUSub);
   ReplayTable().ReIntByParts = [](Obj** con, const int32_t* data, int32_t count) {
     ReIntByParts(con, data, count);
   };

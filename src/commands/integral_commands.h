@@ -2,6 +2,8 @@
 // integrand and their replays.
 #pragma once
 
+struct CommandContext;
+
 #include <cstdint>
 
 #include "notebook/selection.h"
@@ -21,7 +23,7 @@ inline constexpr int32_t kStepIntByUSub = 46;
 // and leaves the integral as it was when the parts do not qualify. Returns the node that now
 // stands where the integral stood.
 Obj** DoItByParts(Sel* sel);
-void DoIntegrateByParts();
+void DoIntegrateByParts(CommandContext& ctx);
 // The replay of a recorded step: the paths up to the word -5, then the same rewrite.
 void ReIntByParts(Obj** conclusion, const int32_t* data, int32_t count);
 
@@ -31,7 +33,7 @@ void ReIntByParts(Obj** conclusion, const int32_t* data, int32_t count);
 // automatically. Raises 13260 (with the equation u = g shown) when the integrand cannot be
 // written in u alone; a name not yet declared is declared only once the substitution works.
 Obj** DoItByUSub(Sel* sel);
-void DoIntegrateByUSub();
+void DoIntegrateByUSub(CommandContext& ctx);
 void ReIntByUSub(Obj** conclusion, const int32_t* data, int32_t count);
 
 void InstallIntegralCommands();

@@ -150,23 +150,23 @@ std::vector<int32_t> PathWords(const std::vector<std::pair<int32_t, int32_t>>& p
   return w;
 }
 
-void FinishCase(Obj** rel, uint8_t flip, uint8_t isolate) {
+void FinishCase(Notebook& nb, Obj** rel, uint8_t flip, uint8_t isolate) {
   Obj** statement = GetObjProp(rel);
   if (AutoSimplifyMode) {
     Obj** simplified = SimplifyCaseRelation(DupObj(rel));
     SetMe(rel, simplified);
     rel = simplified;
   }
-  Select(rel, kWhole);
+  Select(nb, rel, kWhole);
   if (flip && isolate && IsRelational(rel)) FlipRelational(rel);
   DeSizeNDraw(statement);
 }
 
 // The drop zone of the selection's relation holding point, or -1; zone and bar are its
 // highlight.
-int32_t IsolateZoneAt(const oPoint& point, oZone* zone, oZone* bar) {
-  Sel first = WorkingSel()[0];
-  Sel second = ActiveSelCount() >= 2 ? WorkingSel()[1] : Sel{nullptr, 0};
+int32_t IsolateZoneAt(const Sel* sel, const oPoint& point, oZone* zone, oZone* bar) {
+  Sel first = sel[0];
+  Sel second = sel[1].obj ? sel[1] : Sel{nullptr, 0};
   oUnwrapState probe;
   Obj** part = CheckWrap(probe, first.obj, second.obj);
   Obj** rel = part ? RelationAbove(part) : nullptr;
@@ -214,11 +214,10 @@ int32_t IsolateZoneAt(const oPoint& point, oZone* zone, oZone* bar) {
 
 }  // namespace
 
-bool TryIsolate(oPoint* where, uint8_t act) {
-  if (!WorkingNotebook() || !WorkingSel() || !WorkingSel()[0].obj || !where)
-    return false;
+bool TryIsolate(Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
+  if (!nb.sel[0].obj || !where) return false;
   oZone zone{}, bar{};
-  const int32_t z = IsolateZoneAt(*where, &zone, &bar);
+  const int32_t z = IsolateZoneAt(nb.sel, *where, &zone, &bar);
   if (z < 0) return false;
   if (!act) {
     DropTarget().region = {zone, bar};
@@ -226,16 +225,15 @@ bool TryIsolate(oPoint* where, uint8_t act) {
     DropTarget().col = z;
     return true;
   }
-  DoUnWrap(z > 1 ? 1 : 0, z == 0 || z == 3 ? 1 : 0);
+  DoUnWrap(nb, view, z > 1 ? 1 : 0, z == 0 || z == 3 ? 1 : 0);
   return true;
 }
 
-void DoUnWrap(uint8_t flip, uint8_t isolate) {
-  if (!WorkingNotebook()) return;
-  if (!WorkingSel() || !WorkingSel()[0].obj) oError(kErrManipNothingSelected);
+void DoUnWrap(Notebook& nb, oPane* view, uint8_t flip, uint8_t isolate) {
+  if (!nb.sel[0].obj) oError(kErrManipNothingSelected);
   CommandScope scope;
-  Sel first = WorkingSel()[0];
-  Sel second = ActiveSelCount() >= 2 ? WorkingSel()[1] : Sel{nullptr, 0};
+  Sel first = nb.sel[0];
+  Sel second = nb.sel[1].obj ? nb.sel[1] : Sel{nullptr, 0};
   {
     oUnwrapState probe;
     Obj** part = CheckWrap(probe, first.obj, second.obj);
@@ -249,12 +247,12 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
   }
   ManipInPlace() = mCommandModifier && mOptionModifier ? 1 : 0;
   CheckReCompile();
-  StopApplying();
-  HiliteSel(0);
+  StopApplying(nb);
+  HiliteSel(nb, view, 0);
   std::vector<Sel> saved(kSelPairs);
-  SaveSel(saved.data());
-  ZeroTheSel();
-  MakeConclusions(saved.data(), nullptr, 0, 0);
+  SaveSel(nb, saved.data());
+  ZeroTheSel(nb, view);
+  MakeConclusions(nb, saved.data(), nullptr, 0, 0);
   oUnwrapState st;
   st.autoCasing = AutoCasing();
   st.inserted = [](Obj** s) { UndoSavePropIns(s); };
@@ -286,8 +284,8 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
   });
   if (err) {
     if (pending) _oDisposeMem(pending);
-    ElimConclusions(WorkingSel());
-    HiliteSel(1);
+    ElimConclusions(nb.sel);
+    HiliteSel(nb, view, 1);
     oError(err);
   }
   if (st.outcome != oUnwrapState::Outcome::kCases) {
@@ -296,8 +294,8 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
     if (pending) _oDisposeMem(pending);
     ForgetAdditionalStepData();
     ElimAllConclusions(saved.data());
-    RestoreSel(saved.data());
-    HiliteSel(1);
+    RestoreSel(nb, view, saved.data());
+    HiliteSel(nb, view, 1);
     oInfoDialog(st.outcome == oUnwrapState::Outcome::kNoSolution ? kErrNoSolution : kErrEveryValue);
     return;
   }
@@ -308,24 +306,28 @@ void DoUnWrap(uint8_t flip, uint8_t isolate) {
     std::vector<int32_t> words = PathWords(c.path);
     if (!words.empty()) RememberAdditionalStepData(words.data(), static_cast<int32_t>(words.size()));
     RememberStep(isolate ? kStepIsolate : kStepMoveOver, statement);
-    FinishCase(c.relation, flip, isolate);
+    FinishCase(nb, c.relation, flip, isolate);
     // A statement marked as a definition defines again what it says now.
     if (IsEquation(statement) && (EqFlags(statement) & kEquationDefinition)) MakeDefinition(statement, 1, 1);
   }
   if (pending) _oDisposeMem(pending);
   ForgetAdditionalStepData();
-  ChangeNotebook();
+  ChangeNotebook(nb);
   if (split) {
-    Compile(MainTheory);
-    DeDrawNotebook(WorkingNotebook());
+    Compile(nb.mainTheory);
+    DeDrawNotebook(&nb);
   }
   if (st.error && st.error != kErrMoveBlocked) oErrorDialog(st.error);
-  ScrollToCurrentSel();
-  HiliteSel(1);
+  ScrollToCurrentSel(nb, view);
+  HiliteSel(nb, view, 1);
 }
 
-void DoIsolate() { DoUnWrap(0, 1); }
-void DoMoveOver() { DoUnWrap(0, 0); }
+void DoIsolate(CommandContext& ctx) {
+  if (ctx.notebook) DoUnWrap(ctx.nb(), ctx.view, 0, 1);
+}
+void DoMoveOver(CommandContext& ctx) {
+  if (ctx.notebook) DoUnWrap(ctx.nb(), ctx.view, 0, 0);
+}
 
 void ReUnWrap(Obj** con, const int32_t* data, int32_t count, bool isolate) {
   CommandScope scope;
@@ -343,9 +345,10 @@ void ReUnWrap(Obj** con, const int32_t* data, int32_t count, bool isolate) {
   std::string name;
   if (form & kFormNamed) w = ReadVariableName(w, end, &name);
   form &= ~(kFormFlipped | kFormNamed);
-  if (!name.empty() && StepVariableName(sel.obj) != name) {
-    // The edit moved the variable (or put another part where it stood): the step isolates the
-    // variable it named, when the relation holds it once; else the step no longer applies.
+  if (!name.empty() && (variableLost || StepVariableName(sel.obj) != name)) {
+    // The edit moved the variable (or put another part where it stood, or around it): the step
+    // isolates the variable it named, when the relation holds it once; else the step no longer
+    // applies.
     std::vector<Obj**> found;
     FindVariablesNamed(SubObj(con, 0), name, &found);
     if (found.size() != 1) ErrorNObj(kErrStepPath, SubObj(con, 0));
@@ -389,9 +392,9 @@ void ReUnWrap(Obj** con, const int32_t* data, int32_t count, bool isolate) {
 }
 
 void InstallIsolateCommands() {
-  RegisterPlainCommand("DoIsolate", DoIsolate);
-  RegisterPlainCommand("DoMoveOver", DoMoveOver);
+  RegisterCommand("DoIsolate", DoIsolate);
+  RegisterCommand("DoMoveOver", DoMoveOver);
   ReplayTable().ReIsolate = [](Obj** con, const int32_t* d, int32_t n) { ReUnWrap(con, d, n, true); };
   ReplayTable().ReMoveOver = [](Obj** con, const int32_t* d, int32_t n) { ReUnWrap(con, d, n, false); };
-  DropHandlers()[kDropIsolate] = [](oPoint* p, uint8_t act) { return TryIsolate(p, act); };
+  DropHandlers()[kDropIsolate] = TryIsolate;
 }

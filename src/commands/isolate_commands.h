@@ -7,13 +7,17 @@
 
 struct Obj;
 struct oPoint;
+struct CommandContext;
+class Notebook;
+class oPane;
 
 // Manipulate item 11, Ctrl+5 (0x7009): isolate the selection (steps 9).
-void DoIsolate();
+void DoIsolate(CommandContext& ctx);
 // Manipulate item 18 (0x700A): move the selection to the other side (steps 10).
-void DoMoveOver();
-// flip: leave an isolated part on the right; isolate: isolate (1) or move over (0).
-void DoUnWrap(uint8_t flip, uint8_t isolate);
+void DoMoveOver(CommandContext& ctx);
+// On nb's selection (view: the view of the event); flip: leave an isolated part on the right;
+// isolate: isolate (1) or move over (0).
+void DoUnWrap(Notebook& nb, oPane* view, uint8_t flip, uint8_t isolate);
 // Replays a recorded step on a conclusion; data are the step's words.
 void ReUnWrap(Obj** conclusion, const int32_t* data, int32_t count, bool isolate);
 
@@ -24,7 +28,7 @@ void ReUnWrap(Obj** conclusion, const int32_t* data, int32_t count, bool isolate
 // only the strips. act 0 answers whether where lies in an allowed zone and makes it (with a bar
 // from the part to it) the drag highlight; act 1 moves the part over (zones 1 and 2) or isolates
 // it (0, and 3 which leaves it on the right).
-bool TryIsolate(oPoint* where, uint8_t act);
+bool TryIsolate(Notebook& nb, oPane* view, oPoint* where, uint8_t act);
 
 // Registers DoIsolate, DoMoveOver, the replay slots ReIsolate and ReMoveOver and the isolate
 // drop handler.

@@ -81,34 +81,37 @@ bool CombinableLists(const Sel* entries, int32_t n, int32_t kind) {
 
 }  // namespace
 
-void DoProcessList(int32_t kind) {
-  if (!WorkingNotebook() || !WorkingSel()) return;
+void DoProcessList(CommandContext& ctx, int32_t kind) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  oPane* view = ctx.view;
+  Sel* sel = nb.sel;
   ManipInPlace() = mCommandModifier && mOptionModifier ? 1 : 0;
-  StopApplying();
-  HiliteSel(0);
+  StopApplying(nb);
+  HiliteSel(nb, view, 0);
   CheckReCompile();
-  const int32_t n = ActiveSelCount();
+  const int32_t n = SelSize(sel);
   if (n == 0) {
-    HiliteSel(1);
+    HiliteSel(nb, view, 1);
     oError(kErrManipNothingSelected);
   }
   bool combinable = true;
-  for (int32_t i = 0; i < n && combinable; ++i) combinable = Combinable(WorkingSel()[i].obj);
-  if (!combinable || !CombinableLists(WorkingSel(), n, kind)) {
-    HiliteSel(1);
+  for (int32_t i = 0; i < n && combinable; ++i) combinable = Combinable(sel[i].obj);
+  if (!combinable || !CombinableLists(sel, n, kind)) {
+    HiliteSel(nb, view, 1);
     oErrorDialog(kErrNotAList);
     return;
   }
   int32_t m = -1;
   for (int32_t i = 0; i < n && m < 0; ++i)
-    if ((*ExpressionOf(WorkingSel()[i].obj))->type == oKind::VarRef) m = i;
+    if ((*ExpressionOf(sel[i].obj))->type == oKind::VarRef) m = i;
   if (kind == kListUnion && n == 1) {
-    HiliteSel(1);
-    SingleManipulate(UnionList, kListUnion);
+    HiliteSel(nb, view, 1);
+    SingleManipulate(nb, view, UnionList, kListUnion);
     return;
   }
   // The lists and their statements as the user selected them.
-  std::vector<Sel> saved(WorkingSel(), WorkingSel() + n);
+  std::vector<Sel> saved(sel, sel + n);
   std::vector<Obj**> sources;
   for (const Sel& e : saved) sources.push_back(GetObjProp(e.obj));
   std::vector<Sel> made;
@@ -117,10 +120,10 @@ void DoProcessList(int32_t kind) {
   else
     made = saved;
   made.push_back(Sel{nullptr, 0});
-  MakeConclusions(made.data(), nullptr, 0, m < 0 ? 1 : 0);
+  MakeConclusions(nb, made.data(), nullptr, 0, m < 0 ? 1 : 0);
   Sel target = made[0];
-  ZeroTheSel();
-  ChangeNotebook();
+  ZeroTheSel(nb, view);
+  ChangeNotebook(nb);
   if (IsProp(target.obj)) {
     target.obj = SubObj(target.obj, 0);
     target.where = kWhole;
@@ -162,9 +165,9 @@ void DoProcessList(int32_t kind) {
   RememberStep(kind, s);
   SetTheConclusion(nullptr);
   DeSizeNDraw(s);
-  Select(s, kWhole);
-  ScrollToCurrentSel();
-  HiliteSel(1);
+  Select(nb, s, kWhole);
+  ScrollToCurrentSel(nb, view);
+  HiliteSel(nb, view, 1);
   if (err) oError(err);
 }
 
@@ -190,55 +193,60 @@ void ReProcessList(Obj** con, Sel* target, const int32_t* words, int32_t count, 
   SetTheory(nullptr);
 }
 
-void DoConvertTableToList() {
-  if (!WorkingNotebook()) return;
-  if (ActiveSelCount() == 0) oError(kErrManipNothingSelected);
+void DoConvertTableToList(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  oPane* view = ctx.view;
+  if (nb.sel[0].obj == nullptr) oError(kErrManipNothingSelected);
   // A field of a table is selected as often as the table itself: the statement decides.
-  Obj** table = GetObjProp(WorkingSel()[0].obj);
+  Obj** table = GetObjProp(nb.sel[0].obj);
   if (!table || (*table)->type != oKind::Table) {
     oErrorDialog(kErrNotAList);
     return;
   }
-  HiliteSel(0);
+  HiliteSel(nb, view, 0);
   Obj** prop = NewAssum(ConvertTableToList(DupObj(table)));
   InsertProp(prop, table);
   (*prop)->level = (*table)->level;
-  ZeroTheSel();
-  ResetUndo();
+  ZeroTheSel(nb, view);
+  ResetUndo(nb);
   UndoSavePropIns(prop);
   DeSizeNDraw(prop);
-  Select(prop, kWhole);
-  ScrollToCurrentSel();
-  HiliteSel(1);
-  ChangeNotebook();
+  Select(nb, prop, kWhole);
+  ScrollToCurrentSel(nb, view);
+  HiliteSel(nb, view, 1);
+  ChangeNotebook(nb);
 }
 
-void DoUnionList() { DoProcessList(kListUnion); }
-void DoIntersectList() { DoProcessList(kListIntersect); }
-void DoXGivenYList() { DoProcessList(kListXGivenY); }
-void DoJoinList() { DoProcessList(kListJoin); }
-void DoSelectInList() { DoProcessList(kListSelect); }
-void DoSortList() {
-  if (!WorkingNotebook()) return;
-  if (ActiveSelCount() == 0) oError(kErrManipNothingSelected);
+void DoUnionList(CommandContext& ctx) { DoProcessList(ctx, kListUnion); }
+void DoIntersectList(CommandContext& ctx) { DoProcessList(ctx, kListIntersect); }
+void DoXGivenYList(CommandContext& ctx) { DoProcessList(ctx, kListXGivenY); }
+void DoJoinList(CommandContext& ctx) { DoProcessList(ctx, kListJoin); }
+void DoSelectInList(CommandContext& ctx) { DoProcessList(ctx, kListSelect); }
+void DoSortList(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  if (nb.sel[0].obj == nullptr) oError(kErrManipNothingSelected);
   // Sort orders numbers: anything else is refused before a conclusion is made.
-  if (!IsNumberList(ExpressionOf(WorkingSel()[0].obj))) {
+  if (!IsNumberList(ExpressionOf(nb.sel[0].obj))) {
     oErrorDialog(kErrNotNumberList);
     return;
   }
-  SingleManipulate(SortList, kListSort);
+  SingleManipulate(nb, ctx.view, SortList, kListSort);
 }
-void DoFlattenList() { SingleManipulate(FlattenList, kListFlatten); }
+void DoFlattenList(CommandContext& ctx) {
+  if (ctx.notebook) SingleManipulate(ctx.nb(), ctx.view, FlattenList, kListFlatten);
+}
 
 void InstallListCommands() {
-  RegisterPlainCommand("DoUnionList", DoUnionList);
-  RegisterPlainCommand("DoIntersectList", DoIntersectList);
-  RegisterPlainCommand("DoXGivenYList", DoXGivenYList);
-  RegisterPlainCommand("DoJoinList", DoJoinList);
-  RegisterPlainCommand("DoSelectInList", DoSelectInList);
-  RegisterPlainCommand("DoSortList", DoSortList);
-  RegisterPlainCommand("DoFlattenList", DoFlattenList);
-  RegisterPlainCommand("DoConvertTableToList", DoConvertTableToList);
+  RegisterCommand("DoUnionList", DoUnionList);
+  RegisterCommand("DoIntersectList", DoIntersectList);
+  RegisterCommand("DoXGivenYList", DoXGivenYList);
+  RegisterCommand("DoJoinList", DoJoinList);
+  RegisterCommand("DoSelectInList", DoSelectInList);
+  RegisterCommand("DoSortList", DoSortList);
+  RegisterCommand("DoFlattenList", DoFlattenList);
+  RegisterCommand("DoConvertTableToList", DoConvertTableToList);
   oReplayTable& t = ReplayTable();
   t.step[kListUnion] = UnionList;
   t.step[kListSort] = SortList;

@@ -9,19 +9,20 @@
 #include "notebook/selection.h"
 
 struct Obj;
+struct CommandContext;
 
-void DoUnionList();
-void DoIntersectList();
-void DoXGivenYList();
-void DoJoinList();
-void DoSelectInList();
-void DoSortList();
-void DoFlattenList();
+void DoUnionList(CommandContext& ctx);
+void DoIntersectList(CommandContext& ctx);
+void DoXGivenYList(CommandContext& ctx);
+void DoJoinList(CommandContext& ctx);
+void DoSelectInList(CommandContext& ctx);
+void DoSortList(CommandContext& ctx);
+void DoFlattenList(CommandContext& ctx);
 // Table to List: the selected table as the assumption tabulated expression = [its values],
 // inserted after it and journalled (no step); 13382 in the error dialog for anything else.
-void DoConvertTableToList();
+void DoConvertTableToList(CommandContext& ctx);
 // The combining command of the given kind (the step code).
-void DoProcessList(int32_t kind);
+void DoProcessList(CommandContext& ctx, int32_t kind);
 // Replays a combining step on the re-found target.
 void ReProcessList(Obj** conclusion, Sel* target, const int32_t* words, int32_t count, int32_t kind);
 

@@ -69,12 +69,12 @@ Obj** SolveForEachFactorRecorded(Obj** part) {
   return SolveForEachFactor(part);
 }
 
-void SelectOnly(Obj** o) {
-  ZeroTheSel();
-  Select(o, kWhole);
+void SelectOnly(Notebook& nb, oPane* view, Obj** o) {
+  ZeroTheSel(nb, view);
+  Select(nb, o, kWhole);
 }
 
-Obj** Selected() { return ActiveSelCount() ? WorkingSel()[0].obj : nullptr; }
+Obj** Selected(const Notebook& nb) { return nb.sel[0].obj; }
 
 // The first node inside e that is the variable v.
 Obj** FirstOccurrence(Obj** e, Obj** v) {
@@ -94,8 +94,8 @@ Obj** EnclosingLimit(Obj** o) {
   return nullptr;
 }
 
-Obj** SelectedLimit() {
-  Obj** o = Selected();
+Obj** SelectedLimit(const Notebook& nb) {
+  Obj** o = Selected(nb);
   if (o && IsProp(o) && IsEquation(o)) o = SubObj(o, 0);
   return o && (*o)->type == oKind::Limit && (*o)->count >= 3 ? o : nullptr;
 }
@@ -113,10 +113,13 @@ void DeclareIfMissing(const char* name, Obj** statement) {
 
 }  // namespace
 
-void DoFactorPairs() {
+void DoFactorPairs(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  oPane* view = ctx.view;
   UndoAsOneStep oneStep;
-  if (ActiveSelCount() == 0) oError(kErrManipNothingSelected);
-  Obj** first = WorkingSel()[0].obj;
+  if (nb.sel[0].obj == nullptr) oError(kErrManipNothingSelected);
+  Obj** first = nb.sel[0].obj;
   // A number typed in stays number text until it is calculated; it counts when it is whole.
   if (!first || ((*first)->type != oKind::Integer && (*first)->type != oKind::NumberText)) oError(kErrNotWholeNumber);
   int32_t n = -1;
@@ -134,8 +137,8 @@ void DoFactorPairs() {
   Obj** previous = nullptr;
   for (int32_t d = n; d > 0; d = NextPairDivisor(n, d)) {
     st.now = d;
-    SingleManipulate(FactorPairs, kStepFactorPairs);
-    Obj** made = ActiveSelCount() ? GetObjProp(WorkingSel()[0].obj) : nullptr;
+    SingleManipulate(nb, view, FactorPairs, kStepFactorPairs);
+    Obj** made = nb.sel[0].obj ? GetObjProp(nb.sel[0].obj) : nullptr;
     // Each pair comes from the one before; they stand at one outline level.
     if (previous && made && made != previous && (*made)->level > 0) (*made)->level--;
     previous = made;
@@ -145,43 +148,52 @@ void DoFactorPairs() {
   S(kCmdClarify);
 }
 
-void DoReduceRoot() {
+void DoReduceRoot(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  oPane* view = ctx.view;
   UndoAsOneStep oneStep;
-  SingleManipulate(FactorInsideRoot, kStepFactorInsideRoot);
+  SingleManipulate(nb, view, FactorInsideRoot, kStepFactorInsideRoot);
   // No square factor to take out of a root: the tidying steps below would work on the
   // statement anyway and change what the user did not ask for.
   if (LastManipChangedNothing()) return;
-  SingleManipulate(Expand, kStepExpand);
-  SingleManipulate(Expand, kStepExpand);
+  SingleManipulate(nb, view, Expand, kStepExpand);
+  SingleManipulate(nb, view, Expand, kStepExpand);
   S({kCmdSelectAllWithin, kCmdSelectFirst, kCmdSelectNext, kCmdSelectIn});
-  SingleManipulate(OnePass, kStepSimplify);
+  SingleManipulate(nb, view, OnePass, kStepSimplify);
   S({kCmdSelectStatement, kCmdSelectFirst, kCmdSelectFirst, kCmdSelectNext});
-  SingleManipulate(OnePass, kStepSimplify);
-  SingleManipulate(OnePass, kStepSimplify);
+  SingleManipulate(nb, view, OnePass, kStepSimplify);
+  SingleManipulate(nb, view, OnePass, kStepSimplify);
 }
 
-void DoCompleteSquare() {
+void DoCompleteSquare(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  oPane* view = ctx.view;
   UndoAsOneStep oneStep;
   oCompleteSquareState& st = CompleteSquareState();
   st.done = 0;
-  SingleManipulate(CompleteSquare, kStepCompleteSquare);
+  SingleManipulate(nb, view, CompleteSquare, kStepCompleteSquare);
   if (st.done != 1) oError(kErrNotQuadratic);
   const bool moveOver = st.onLeft != 0;
   S({kCmdSelectAllWithin, kCmdSelectIn});
-  SingleManipulate(OnePass, kStepSimplify);
-  SingleManipulate(OnePass, kStepSimplify);
+  SingleManipulate(nb, view, OnePass, kStepSimplify);
+  SingleManipulate(nb, view, OnePass, kStepSimplify);
   S({kCmdSelectStatement, kCmdSelectIn, kCmdSelectFirst});
   if (moveOver) S(kCmdSelectNext);
-  DoFactor();
+  DoFactor(ctx);
   if (moveOver) {
     S({kCmdSelectStatement, kCmdSelectIn, kCmdSelectFirst, kCmdSelectFirst, kCmdSelectNext});
-    DoMoveOver();
+    DoMoveOver(ctx);
   }
 }
 
-void DoSolveByFactoring() {
+void DoSolveByFactoring(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  oPane* view = ctx.view;
   UndoAsOneStep oneStep;
-  if (ActiveSelCount() == 0) oError(kErrManipNothingSelected);
+  if (nb.sel[0].obj == nullptr) oError(kErrManipNothingSelected);
   // The macro needs simplification on and case splitting off, and gives both back however it
   // ends, so the modes keep agreeing with the preferences and their menu marks.
   struct Modes {
@@ -196,7 +208,7 @@ void DoSolveByFactoring() {
   AutoSimplifyMode = 1;
   AutoCasing() = 0;
   PolynomialVarGuard guard;
-  Obj** eq = SelectedEquation(Selected());
+  Obj** eq = SelectedEquation(Selected(nb));
   if (!eq) oError(kErrNotSolvableByFactoring);
   Obj** statement = GetObjProp(eq);
   SetTheory(GetObjTheory(statement));
@@ -205,13 +217,13 @@ void DoSolveByFactoring() {
   SetTheory(nullptr);
   if (!form) oError(kErrNotSolvableByFactoring);
   ObjHolder var(PolynomialVar ? DupObj(PolynomialVar) : nullptr);
-  SelectOnly(SubObj(eq, 0));
+  SelectOnly(nb, view, SubObj(eq, 0));
   // A left side written as a product of polynomials is multiplied out first, so that Factor
   // takes it apart as it takes any polynomial, down to factors it can solve.
-  if (!written) SingleManipulate(Expand, kStepExpand);
-  DoFactor();
-  SingleManipulate(OnePass, kStepSimplify);
-  Obj** f = Selected();
+  if (!written) SingleManipulate(nb, view, Expand, kStepExpand);
+  DoFactor(ctx);
+  SingleManipulate(nb, view, OnePass, kStepSimplify);
+  Obj** f = Selected(nb);
   if (!f) return;
   ObjHolder factors(DupObj((*f)->type == oKind::Negate && (*f)->count == 1 ? SubObj(f, 0) : f));
   Obj** F = factors.get();
@@ -226,37 +238,40 @@ void DoSolveByFactoring() {
     SetTheory(nullptr);
     if (!solvable) continue;
     WhichFactorNow() = k;
-    SelectOnly((*f)->parent);
-    SingleManipulate(SolveForEachFactorRecorded, kStepSolveForEachFactor);
-    Obj** zero = Selected();
+    SelectOnly(nb, view, (*f)->parent);
+    SingleManipulate(nb, view, SolveForEachFactorRecorded, kStepSolveForEachFactor);
+    Obj** zero = Selected(nb);
     Obj** x = zero && (*zero)->type == oKind::Equal ? FirstOccurrence(SubObj(zero, 0), var.get()) : nullptr;
     // The factor that is the variable itself gives var = 0, solved already: Isolate would only
     // say that it has nothing to change.
     if (x && x != SubObj(zero, 0)) {
-      SelectOnly(x);
-      DoIsolate();
-      if (Obj** solved = Selected()) {
-        SelectOnly(GetObjProp(solved));
-        SingleManipulate(OnePass, kStepSimplify);
+      SelectOnly(nb, view, x);
+      DoIsolate(ctx);
+      if (Obj** solved = Selected(nb)) {
+        SelectOnly(nb, view, GetObjProp(solved));
+        SingleManipulate(nb, view, OnePass, kStepSimplify);
       }
     }
-    ZeroTheSel();
+    ZeroTheSel(nb, view);
     oTakeABreath();
-    Select(f, kWhole);
+    Select(nb, f, kWhole);
   }
 }
 
-void DoSolveByNewton() {
+void DoSolveByNewton(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  oPane* view = ctx.view;
   UndoAsOneStep oneStep;
-  Obj** eq = SelectedEquation(Selected());
+  Obj** eq = SelectedEquation(Selected(nb));
   if (!eq || !IsZeroSide(SubObj(eq, 1))) {
     oErrorDialog(kErrNotForNewton);
     return;
   }
   Obj** statement = GetObjProp(eq);
-  SelectOnly(eq);
+  SelectOnly(nb, view, eq);
   S(kCmdNewtonSetUp);
-  SelectOnly(eq);
+  SelectOnly(nb, view, eq);
   Obj** l = SubObj(eq, 0);
   // A call of a function the user defined is put in from its definition; a built-in function
   // (sin x = 0) needs none.
@@ -276,41 +291,44 @@ void DoSolveByNewton() {
       oErrorDialog(kErrNotForNewton);
       return;
     }
-    Select(l, kWhole);
-    Select(definition, kWhole);
-    DoSubstitute();
-    if (Obj** put = Selected()) SelectOnly(SelectedEquation(GetObjProp(put)) ? SubObj(GetObjProp(put), 0) : put);
+    Select(nb, l, kWhole);
+    Select(nb, definition, kWhole);
+    DoSubstitute(ctx);
+    if (Obj** put = Selected(nb)) SelectOnly(nb, view, SelectedEquation(GetObjProp(put)) ? SubObj(GetObjProp(put), 0) : put);
   }
-  SingleManipulate(SolveByNewton, kStepSolveByNewton);
-  Obj** made = Selected();
+  SingleManipulate(nb, view, SolveByNewton, kStepSolveByNewton);
+  Obj** made = Selected(nb);
   if (!made || (*made)->type != oKind::Equal || (*made)->count < 2) return;
-  SelectOnly(SubObj(made, 1));
-  DoCalculate();
+  SelectOnly(nb, view, SubObj(made, 1));
+  DoCalculate(ctx);
   S(kCmdMakeDefinition);
 }
 
-void DoLimitViaFactor() {
+void DoLimitViaFactor(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  oPane* view = ctx.view;
   UndoAsOneStep oneStep;
-  Obj** lim = SelectedLimit();
+  Obj** lim = SelectedLimit(nb);
   if (!lim || (*SubObj(lim, 2))->type == oKind::Conditional) {
     oErrorDialog(kErrNotALimit);
     return;
   }
   // Numerator and denominator factored, then the quotient simplified to cancel what they share.
   Obj** q = SubObj(lim, 2);
-  ZeroTheSel();
+  ZeroTheSel(nb, view);
   if ((*q)->type == oKind::Quotient && (*q)->count >= 2) {
-    Select(SubObj(q, 0), kWhole);
-    Select(SubObj(q, 1), kWhole);
+    Select(nb, SubObj(q, 0), kWhole);
+    Select(nb, SubObj(q, 1), kWhole);
   } else {
-    Select(q, kWhole);
+    Select(nb, q, kWhole);
   }
-  SingleManipulate(FactorOverReal, kStepFactorOverReal);
-  lim = EnclosingLimit(Selected());
+  SingleManipulate(nb, view, FactorOverReal, kStepFactorOverReal);
+  lim = EnclosingLimit(Selected(nb));
   if (!lim) return;
-  SelectOnly(SubObj(lim, 2));
-  SingleManipulate(OnePass, kStepSimplify);
-  lim = EnclosingLimit(Selected());
+  SelectOnly(nb, view, SubObj(lim, 2));
+  SingleManipulate(nb, view, OnePass, kStepSimplify);
+  lim = EnclosingLimit(Selected(nb));
   if (!lim) return;
   q = SubObj(lim, 2);
   if ((*q)->type == oKind::Quotient && (*q)->count >= 2) {
@@ -328,33 +346,36 @@ void DoLimitViaFactor() {
       return;
     }
   }
-  SelectOnly(lim);
-  SingleManipulate(LimitViaFactor, kStepLimitViaFactor);
-  Obj** value = Selected();
+  SelectOnly(nb, view, lim);
+  SingleManipulate(nb, view, LimitViaFactor, kStepLimitViaFactor);
+  Obj** value = Selected(nb);
   if (value && (*value)->type == oKind::Quotient && (*value)->count >= 2) {
-    ZeroTheSel();
-    Select(SubObj(value, 0), kWhole);
-    Select(SubObj(value, 1), kWhole);
-    SingleManipulate(Expand, kStepExpand);
-    if (Obj** part = Selected()) SelectOnly((*part)->parent);
+    ZeroTheSel(nb, view);
+    Select(nb, SubObj(value, 0), kWhole);
+    Select(nb, SubObj(value, 1), kWhole);
+    SingleManipulate(nb, view, Expand, kStepExpand);
+    if (Obj** part = Selected(nb)) SelectOnly(nb, view, (*part)->parent);
   }
-  SingleManipulate(OnePass, kStepSimplify);
-  SingleManipulate(OnePass, kStepSimplify);
+  SingleManipulate(nb, view, OnePass, kStepSimplify);
+  SingleManipulate(nb, view, OnePass, kStepSimplify);
 }
 
-void DoLimitViaLHopital() {
+void DoLimitViaLHopital(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  oPane* view = ctx.view;
   UndoAsOneStep oneStep;
-  Obj** lim = SelectedLimit();
+  Obj** lim = SelectedLimit(nb);
   if (!lim) {
     oErrorDialog(kErrNotALimit);
     return;
   }
   DeclareIfMissing("LHRVar", GetObjProp(lim));
-  SelectOnly(lim);
+  SelectOnly(nb, view, lim);
   for (int32_t tries = 0; tries < kLHopitalTries; ++tries) {
     Obj** before = GetObjProp(lim);
-    SingleManipulate(LimitViaLHopital, kStepLimitViaLHopital);
-    Obj** now = SelectedLimit();
+    SingleManipulate(nb, view, LimitViaLHopital, kStepLimitViaLHopital);
+    Obj** now = SelectedLimit(nb);
     // The rule did not apply (no 0/0 or infinity over infinity): the driver took the unchanged
     // conclusion away again, and nothing is put in. After a first step that applied, the limit
     // it left still has no value at the point: say so rather than stop in silence.
@@ -367,8 +388,8 @@ void DoLimitViaLHopital() {
     const bool ok = LimitViaSubIfOK(lim);
     SetTheory(nullptr);
     if (ok) {
-      SingleManipulate(LimitViaFactor, kStepLimitViaFactor);
-      SingleManipulate(OnePass, kStepSimplify);
+      SingleManipulate(nb, view, LimitViaFactor, kStepLimitViaFactor);
+      SingleManipulate(nb, view, OnePass, kStepSimplify);
       return;
     }
   }
@@ -376,13 +397,13 @@ void DoLimitViaLHopital() {
 }
 
 void InstallMacroCommands() {
-  RegisterPlainCommand("DoFactorPairs", DoFactorPairs);
-  RegisterPlainCommand("DoReduceRoot", DoReduceRoot);
-  RegisterPlainCommand("DoCompleteSquare", DoCompleteSquare);
-  RegisterPlainCommand("DoSolveByFactoring", DoSolveByFactoring);
-  RegisterPlainCommand("DoSolveByNewton", DoSolveByNewton);
-  RegisterPlainCommand("DoLimitViaFactor", DoLimitViaFactor);
-  RegisterPlainCommand("DoLimitViaLHopital", DoLimitViaLHopital);
+  RegisterCommand("DoFactorPairs", DoFactorPairs);
+  RegisterCommand("DoReduceRoot", DoReduceRoot);
+  RegisterCommand("DoCompleteSquare", DoCompleteSquare);
+  RegisterCommand("DoSolveByFactoring", DoSolveByFactoring);
+  RegisterCommand("DoSolveByNewton", DoSolveByNewton);
+  RegisterCommand("DoLimitViaFactor", DoLimitViaFactor);
+  RegisterCommand("DoLimitViaLHopital", DoLimitViaLHopital);
   oReplayTable& t = ReplayTable();
   t.step[kStepSolveForEachFactor] = SolveForEachFactor;
   t.ReSolveForEachFactor = [](Obj** part, const int32_t* rest, int32_t count, Obj**) {

@@ -37,14 +37,14 @@ Obj** RowReduceStep(Obj** part) {
   return MatrixRowReduce(m);
 }
 
-void DoRowEchelon() {
-  if (WorkingSel() == nullptr || !WorkingSel()[0].obj) oError(kErrManipNothingSelected);
-  if (MatrixIn(WorkingSel()[0].obj) == nullptr) oError(kErrNotAMatrix);
-  SingleManipulate(RowReduceStep, kStepRowReduce);
+void DoRowEchelon(CommandContext& ctx) {
+  if (ctx.notebook == nullptr || !ctx.sel()[0].obj) oError(kErrManipNothingSelected);
+  if (MatrixIn(ctx.sel()[0].obj) == nullptr) oError(kErrNotAMatrix);
+  SingleManipulate(ctx.nb(), ctx.view, RowReduceStep, kStepRowReduce);
 }
 
 void InstallMatrixCommands() {
-  RegisterPlainCommand("DoRowEchelon", DoRowEchelon);
+  RegisterCommand("DoRowEchelon", DoRowEchelon);
   ReplayTable().step[kStepRowReduce] = RowReduceStep;
 
   oKeyEditHooks& keys = KeyEditHooks();

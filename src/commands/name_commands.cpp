@@ -61,8 +61,7 @@ void DoName(Sel* pair, int32_t code) {
 
 void InstallNameCommands() {
   RegisterCommand("DoName", [](CommandContext& ctx) {
-    const int32_t code = ctx.code();
-    DoName(&WorkingSel()[0], code);
+    if (ctx.notebook) DoName(&ctx.sel()[0], ctx.code());
     return 0;
   });
   NotebookHooks().DoName = DoName;

@@ -89,7 +89,7 @@ bool GraphSources(Obj** con, NumSolveGraph& g) {
 
 oNumSolveSeam& NumSolveSeam() { return gSeam; }
 
-void DoNumSolve() { oInfoDialog(kInfoNotImplemented); }
+void DoNumSolve(CommandContext&) { oInfoDialog(kInfoNotImplemented); }
 
 void ReNumSolve(Obj** con, const int32_t* data, int32_t count) {
   if (count < 2) oError(kErrStepPath);
@@ -125,7 +125,7 @@ void ReNumSolve(Obj** con, const int32_t* data, int32_t count) {
 }
 
 void InstallNumSolveCommands() {
-  RegisterPlainCommand("DoNumSolve", DoNumSolve);
+  RegisterCommand("DoNumSolve", DoNumSolve);
   ReplayTable().step[kStepNumSolve] = NumSolve;
   ReplayTable().ReNumSolve = ReNumSolve;
 }

@@ -3,6 +3,8 @@
 // 1079), which finds the root again when the equation or its range changed.
 #pragma once
 
+struct CommandContext;
+
 #include <cstdint>
 #include <functional>
 
@@ -31,7 +33,7 @@ struct oNumSolveSeam {
 oNumSolveSeam& NumSolveSeam();
 
 // Solve submenu item 20 (code 0x7037): shows information message 13373 and does nothing else.
-void DoNumSolve();
+void DoNumSolve(CommandContext& ctx);
 // Replay of a numeric solve: the selected variable from the step's data, the equation and the
 // range statement from the conclusion's first two sources, the graph's statements from the
 // next four when present. The range statement is put right first (no equation: x = -3 : 3; a

@@ -119,17 +119,17 @@ void DropTable(Obj** t) {
 
 // InvalidateStuff: each table made a definition, re-sized and selected; the notebook redrawn
 // when two or more came, and the first brought into view.
-void InvalidateStuff(const std::vector<Equation>& eqs) {
-  ResetUndo();
+void InvalidateStuff(Notebook& nb, oPane* view, const std::vector<Equation>& eqs) {
+  ResetUndo(nb);
   for (const Equation& q : eqs) {
     MakeDefinition(q.table, 1, 1);
     UndoSavePropIns(q.table);
     DeSizeNDraw(q.table);
-    Select(TableHead(q.table), kWhole);
+    Select(nb, TableHead(q.table), kWhole);
   }
-  if (eqs.size() >= 2) DeDrawNotebook(WorkingNotebook());
-  ScrollToSel(TableHead(eqs.front().table), kWhole);
-  ChangeNotebook();
+  if (eqs.size() >= 2) DeDrawNotebook(&nb);
+  ScrollToSel(nb, view, TableHead(eqs.front().table), kWhole);
+  ChangeNotebook(nb);
 }
 
 }  // namespace
@@ -166,14 +166,15 @@ void ODERecalcNPoints(int32_t) {
   }
 }
 
-void DoODE() {
-  if (WorkingNotebook() == nullptr || WorkingSel() == nullptr) return;
+void DoODE(CommandContext& ctx) {
+  if (ctx.notebook == nullptr) return;
+  Notebook& nb = ctx.nb();
   CheckReCompile();
   // Every selected entry stands for its statement, each statement once.
   std::vector<Obj**> statements;
-  for (int32_t i = 0; WorkingSel()[i].obj; ++i) {
-    Obj** s = GetObjProp(WorkingSel()[i].obj);
-    if (s == nullptr || !IsEquation(s)) ErrorNObj(kErrODENotEquation, WorkingSel()[i].obj);
+  for (int32_t i = 0; nb.sel[i].obj; ++i) {
+    Obj** s = GetObjProp(nb.sel[i].obj);
+    if (s == nullptr || !IsEquation(s)) ErrorNObj(kErrODENotEquation, nb.sel[i].obj);
     if (std::find(statements.begin(), statements.end(), s) == statements.end()) statements.push_back(s);
   }
   if (statements.empty()) oError(kErrODENothingSelected);
@@ -219,8 +220,8 @@ void DoODE() {
     settings.startValues[k] = start[k] = StringToReal(dep.initial);
   }
 
-  HiliteSel(0);
-  ZeroTheSel();
+  HiliteSel(nb, ctx.view, 0);
+  ZeroTheSel(nb, ctx.view);
   for (Equation& q : eqs) {
     Obj** t = NewR1Table(r.start, r.step, n, nullptr);
     SetObj(t, kTableHead, NewBin(';', DupObj(q.variable.get()), DupObj(XX.get())));
@@ -255,15 +256,15 @@ void DoODE() {
   SetTheory(saved);
   if (code != 0 && stored < 2) {
     for (Equation& q : eqs) DropTable(q.table);
-    DeDrawNotebook(WorkingNotebook());
+    DeDrawNotebook(&nb);
     oError(code);
   }
-  InvalidateStuff(eqs);
+  InvalidateStuff(nb, ctx.view, eqs);
   if (code != 0) oError(code);
 }
 
 void InstallODECommands() {
-  RegisterPlainCommand("DoODE", DoODE);
+  RegisterCommand("DoODE", DoODE);
   oDialogSeams& d = DialogSeams();
   d.ODERecalcNPoints = ODERecalcNPoints;
   d.ODERecalcIncr = ODERecalcIncr;

@@ -4,6 +4,8 @@
 // independent-variable dialog, which keep the number of points and the increment in step.
 #pragma once
 
+struct CommandContext;
+
 #include <cstdint>
 #include <vector>
 
@@ -42,7 +44,7 @@ void ODERecalcNPoints(int32_t item);
 // Euler steps, made a definition and selected. Cancel in either dialog ends it with nothing
 // made. An error while stepping keeps the tables when two or more points were stored (deletes
 // them otherwise) and is raised again.
-void DoODE();
+void DoODE(CommandContext& ctx);
 
 // Registers DoODE and fills the dialog's item actions.
 void InstallODECommands();

@@ -39,36 +39,31 @@ void RedisplayRow(Obj** p) {
   DeSizeObj(next < (*theory)->count ? SubObj(theory, next) : p);
 }
 
-void Reselect(Obj** p) {
-  ZeroTheSel();
-  Select(p, kWhole);
+void Reselect(Notebook& nb, oPane* view, Obj** p) {
+  ZeroTheSel(nb, view);
+  Select(nb, p, kWhole);
   InvalidateSizeUpward(p);
   DeSizeObj(p);
   ChangeObjNotebook(p);
 }
 
-// The picture inside z in the active view moves dh pixels sideways (the strip it leaves keeps
-// its old pixels until the sum is drawn again).
-void ScrollActiveViewBy(const oZone& z, int32_t dh) {
-  if (WorkingView()) WorkingView()->scrollZone(&z, dh, 0);
-}
-
-// Expanding inside a collapsed sum or product obj: one term more or fewer is shown and the
-// active view scrolls after it in four steps. False when the ordinary expansion applies.
-bool ExpandCollapsedTerms(Obj** obj, int32_t entry) {
-  int32_t where = static_cast<int32_t>(WorkingSel()[entry].where);
+// Expanding inside a collapsed sum or product obj: one term more or fewer is shown and view
+// scrolls after it in four steps (the strip it leaves keeps its old pixels until the sum is
+// drawn again). False when the ordinary expansion applies.
+bool ExpandCollapsedTerms(Notebook& nb, oPane* view, Obj** obj, int32_t entry) {
+  int32_t where = static_cast<int32_t>(nb.sel[entry].where);
   int32_t step = 0;
   if (!StepCollapsedTerms(obj, &where, &step)) return false;
-  WorkingSel()[entry].where = static_cast<uint32_t>(where);
+  nb.sel[entry].where = static_cast<uint32_t>(where);
   if (step != 0) {
     int32_t k = (*obj)->level;
     int32_t n = (*obj)->count;
     oZone z = AbsZone(obj);
-    int32_t size = WorkingPrefs() ? WorkingPrefs()->fontSizes[(*obj)->flags2 >> 2 & 3] : 12;
+    int32_t size = nb.prefs.fontSizes[(*obj)->flags2 >> 2 & 3];
     if (k != 0) z.left += 2 * size;
     if (k < n - 1) z.right -= 2 * size;
     int32_t quarter = (z.right - z.left) / 4;
-    for (int32_t i = 0; i < 4; ++i) ScrollActiveViewBy(z, step > 0 ? -quarter : quarter);
+    for (int32_t i = 0; i < 4 && view; ++i) view->scrollZone(&z, step > 0 ? -quarter : quarter, 0);
   }
   DeSizeObj(obj);
   return true;
@@ -85,21 +80,22 @@ bool Overlap(const oZone& a, const oZone& b) {
 
 enum class Indent { Left, Right, RightRecurse };
 
-void DoIndent(int32_t entry, Indent how) {
-  Obj** p = GetObjProp(WorkingSel()[entry].obj);
+void DoIndent(Notebook& nb, oPane* view, int32_t entry, Indent how) {
+  if (entry < 0 || entry >= SelSize(nb.sel)) return;
+  Obj** p = GetObjProp(nb.sel[entry].obj);
   if (p == nullptr || (*p)->parent == nullptr) return;
   if (how != Indent::RightRecurse && (*p)->index <= FirstProp((*p)->parent)) {
-    Reselect(p);
+    Reselect(nb, view, p);
     return;
   }
   switch (how) {
     case Indent::Left:
       OutdentProp(p);
-      Reselect(p);
+      Reselect(nb, view, p);
       break;
     case Indent::Right:
       if (IndentProp(p)) ExposeThis(p);
-      Reselect(p);
+      Reselect(nb, view, p);
       break;
     case Indent::RightRecurse:
       IndentProp(p);
@@ -109,33 +105,37 @@ void DoIndent(int32_t entry, Indent how) {
 
 }  // namespace
 
-void DoCollapseAll(int32_t collapse) {
-  if (WorkingNotebook() == nullptr || MainTheory == nullptr) return;
+void DoCollapseAll(CommandContext& ctx) {
+  if (ctx.notebook == nullptr) return;
+  Notebook& nb = ctx.nb();
+  const int32_t collapse = ctx.code();
   collapseThem = ignoreExprs = collapse ? 1 : 0;
-  HiliteSel(0);
-  TravObj(MainTheory, CollapseObj, nothing);
-  DeSizeNotebook(WorkingNotebook());
-  HiliteSel(1);
-  SizeTree(MainTheory, 0);
-  ScrollToCurrentSel();
-  ChangeObjNotebook(MainTheory);
-  if (collapse) ZeroTheSel();
+  HiliteSel(nb, ctx.view, 0);
+  TravObj(nb.mainTheory, CollapseObj, nothing);
+  DeSizeNotebook(&nb);
+  HiliteSel(nb, ctx.view, 1);
+  SizeTree(nb.mainTheory, 0);
+  ScrollToCurrentSel(nb, ctx.view);
+  ChangeObjNotebook(nb.mainTheory);
+  if (collapse) ZeroTheSel(nb, ctx.view);
 }
 
-void DoCollapse(int32_t collapse) {
-  if (WorkingNotebook() == nullptr) return;
-  int32_t n = ActiveSelCount();
+void DoCollapse(CommandContext& ctx) {
+  if (ctx.notebook == nullptr) return;
+  Notebook& nb = ctx.nb();
+  const int32_t collapse = ctx.code();
+  int32_t n = SelSize(nb.sel);
   if (n == 0) oError(kErrNothingSelected);
   collapseThem = collapse ? 1 : 0;
   ignoreExprs = 0;
   Obj** last = nullptr;
   for (int32_t entry = 0; entry < n; ++entry) {
-    Obj** obj = WorkingSel()[entry].obj;
+    Obj** obj = nb.sel[entry].obj;
     if (obj == nullptr) continue;
     last = obj;
     uint8_t t = (*obj)->type;
     if (!collapse && (t == oKind::Sum || t == oKind::Product) && ((*obj)->flags & kFlagCollapsed) &&
-        ExpandCollapsedTerms(obj, entry)) {
+        ExpandCollapsedTerms(nb, ctx.view, obj, entry)) {
       continue;
     }
     if (IsProp(obj)) {
@@ -148,17 +148,19 @@ void DoCollapse(int32_t collapse) {
       DeSizeObj(obj);
     }
   }
-  HiliteSel(1);
+  HiliteSel(nb, ctx.view, 1);
   ChangeObjNotebook(last);
-  ScrollToCurrentSel();
+  ScrollToCurrentSel(nb, ctx.view);
 }
 
-bool DoOutline() {
+bool DoOutline(CommandContext& ctx) {
+  if (ctx.notebook == nullptr) return false;
+  Notebook& nb = ctx.nb();
   bool result = false;
-  HiliteSel(0);
-  int32_t n = ActiveSelCount();
+  HiliteSel(nb, ctx.view, 0);
+  int32_t n = SelSize(nb.sel);
   for (int32_t entry = 0; entry < n; ++entry) {
-    Obj** p = WorkingSel()[entry].obj;
+    Obj** p = nb.sel[entry].obj;
     if (p == nullptr || !IsProp(p) || (*p)->parent == nullptr || Locked(p)) continue;
     if (HasOutlineKids(p)) {
       (*p)->flags ^= kFlagCollapsed;
@@ -169,18 +171,18 @@ bool DoOutline() {
       SetCollapsed(p, false);
     }
   }
-  HiliteSel(1);
-  ScrollToCurrentSel();
+  HiliteSel(nb, ctx.view, 1);
+  ScrollToCurrentSel(nb, ctx.view);
   return result;
 }
 
-bool TryOutline(oPoint point, bool doit) {
-  int32_t n = ActiveSelCount();
+bool TryOutline(Notebook& nb, oPane* view, oPoint point, bool doit) {
+  int32_t n = SelSize(nb.sel);
   if (n == 0) return false;
   std::vector<Obj**> props;
   Obj** theory = nullptr;
   for (int32_t e = 0; e < n; ++e) {
-    Obj** p = WorkingSel()[e].obj;
+    Obj** p = nb.sel[e].obj;
     if (p == nullptr || !IsProp(p) || (*p)->parent == nullptr) return false;
     if (theory != nullptr && (*p)->parent != theory) return false;
     theory = (*p)->parent;
@@ -251,39 +253,27 @@ bool TryOutline(oPoint point, bool doit) {
   for (size_t k = props.size(); k-- > 0;) {
     MovePropWithKids(theory, (*props[k])->index, (*target)->index, mode == 1, mode == 2, mode == 3);
   }
-  ZeroTheSel();
-  for (Obj** p : props) Select(p, kWhole);
+  ZeroTheSel(nb, view);
+  for (Obj** p : props) Select(nb, p, kWhole);
   return true;
 }
 
-void IndentLeft(int32_t entry) { DoIndent(entry, Indent::Left); }
-void IndentRight(int32_t entry) { DoIndent(entry, Indent::Right); }
-void IndentRightRecurse(int32_t entry) { DoIndent(entry, Indent::RightRecurse); }
+void IndentLeft(CommandContext& ctx) {
+  if (ctx.notebook) DoIndent(ctx.nb(), ctx.view, ctx.code(), Indent::Left);
+}
+void IndentRight(CommandContext& ctx) {
+  if (ctx.notebook) DoIndent(ctx.nb(), ctx.view, ctx.code(), Indent::Right);
+}
+void IndentRightRecurse(Notebook& nb, int32_t entry) { DoIndent(nb, nullptr, entry, Indent::RightRecurse); }
 
 void InstallOutlineCommands() {
-  RegisterCommand("DoCollapse", [](CommandContext& ctx) {
-    const int32_t collapse = ctx.code();
-    DoCollapse(collapse);
-    return 0;
-  });
-  RegisterCommand("DoCollapseAll", [](CommandContext& ctx) {
-    const int32_t all = ctx.code();
-    DoCollapseAll(all);
-    return 0;
-  });
-  RegisterCommand("DoOutline", [](CommandContext&) { return DoOutline() ? 1 : 0; });
+  RegisterCommand("DoCollapse", DoCollapse);
+  RegisterCommand("DoCollapseAll", DoCollapseAll);
+  RegisterCommand("DoOutline", [](CommandContext& ctx) { return DoOutline(ctx) ? 1 : 0; });
   RegisterCommand("TryOutline", [](CommandContext& ctx) {
     const CommandCall& call = ctx.call;
-    return TryOutline(oPoint{call.a, call.b}, call.c != 0) ? 1 : 0;
+    return ctx.notebook && TryOutline(ctx.nb(), ctx.view, oPoint{call.a, call.b}, call.c != 0) ? 1 : 0;
   });
-  RegisterCommand("IndentLeft", [](CommandContext& ctx) {
-    const int32_t entry = ctx.code();
-    IndentLeft(entry);
-    return 0;
-  });
-  RegisterCommand("IndentRight", [](CommandContext& ctx) {
-    const int32_t entry = ctx.code();
-    IndentRight(entry);
-    return 0;
-  });
+  RegisterCommand("IndentLeft", IndentLeft);
+  RegisterCommand("IndentRight", IndentRight);
 }

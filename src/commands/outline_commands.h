@@ -7,24 +7,29 @@
 
 #include "core/zone.h"
 
-// Collapse All (1) collapses every row that has outline kids; Expand All (0) expands every row
-// and every expression.
-void DoCollapseAll(int32_t collapse);
-// Collapse Selection (1) or Expand Selection (0) of each selected statement or expression;
+class Notebook;
+class oPane;
+struct CommandContext;
+
+// Collapse All (code 1) collapses every row that has outline kids; Expand All (0) expands every
+// row and every expression.
+void DoCollapseAll(CommandContext& ctx);
+// Collapse Selection (code 1) or Expand Selection (0) of each selected statement or expression;
 // 13323 when nothing is selected. Expanding inside a collapsed sum or product shows a term
 // more or fewer.
-void DoCollapse(int32_t collapse);
+void DoCollapse(CommandContext& ctx);
 // Toggles the collapse of each selected statement that has outline kids; true when one changed.
-bool DoOutline();
-// The outline drag of the selected rows over point: with doit they move (with their kids)
-// after, under or inline with the row whose drop zone holds point; without, the drop zone is
-// the drag highlight (DropTarget, notebook/drag_manipulate.h). False when no row's zone holds point.
-bool TryOutline(oPoint point, bool doit);
-// Outdent and indent the statement of selection entry entry with its kids, then reselect it;
+bool DoOutline(CommandContext& ctx);
+// The outline drag of nb's selected rows over point of view: with doit they move (with their
+// kids) after, under or inline with the row whose drop zone holds point; without, the drop zone
+// is the drag highlight (DropTarget, notebook/drag_manipulate.h). False when no row's zone holds
+// point.
+bool TryOutline(Notebook& nb, oPane* view, oPoint point, bool doit);
+// Outdent and indent the statement of selection entry code with its kids, then reselect it;
 // IndentRightRecurse moves only (no reselecting, no exposing).
-void IndentLeft(int32_t entry);
-void IndentRight(int32_t entry);
-void IndentRightRecurse(int32_t entry);
+void IndentLeft(CommandContext& ctx);
+void IndentRight(CommandContext& ctx);
+void IndentRightRecurse(Notebook& nb, int32_t entry);
 // Registers the outline commands: the collapse commands, the outline toggle and drag, and the
 // indents the Tab keys reach.
 void InstallOutlineCommands();

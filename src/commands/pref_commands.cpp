@@ -93,12 +93,12 @@ void ShowFieldMessage(int16_t code, const std::string& name) {
   if (oEffects().alert) oEffects().alert(kErrorDialogId, code, text.c_str());
 }
 
-void RefreshAfterDigits() {
-  DeSizeNotebook(WorkingNotebook());
-  if (MainTheory) DeSizeObj(MainTheory);
-  ChangeNotebook();
-  ScrollToCurrentSel();
-  ActualizePrefs();
+void RefreshAfterDigits(Notebook& nb, oPane* view) {
+  DeSizeNotebook(&nb);
+  DeSizeObj(nb.mainTheory);
+  ChangeNotebook(nb);
+  ScrollToCurrentSel(nb, view);
+  ActualizePrefs(nb);
 }
 
 // ---- the arbitrary-names lists (838) ----
@@ -139,40 +139,42 @@ std::vector<std::string>& ArbitraryNameList(int32_t which) { return gArbitraryNa
 
 // ---- preference commands ----
 
-void DoSetPrecision(int32_t digits) {
-  if (!WorkingPrefs()) return;
-  WorkingPrefs()->displayedDigits = digits;
-  RefreshAfterDigits();
+void DoSetPrecision(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  ctx.prefs().displayedDigits = ctx.code();
+  RefreshAfterDigits(ctx.nb(), ctx.view);
 }
 
-void DoShowIcons(int32_t mode) {
-  if (!WorkingPrefs()) return;
-  WorkingPrefs()->iconMode = mode;
-  PrefsChanged();
-  DeSizeNotebook(WorkingNotebook());
+void DoShowIcons(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  ctx.prefs().iconMode = ctx.code();
+  PrefsChanged(ctx.nb(), ctx.view);
+  DeSizeNotebook(&ctx.nb());
 }
 
-void SetActivePalette(int32_t n) {
-  Prefs* p = WorkingPrefs();
-  if (!p || n < 1 || n > 4) return;
+void SetActivePalette(CommandContext& ctx) {
+  const int32_t n = ctx.code();
+  if (!ctx.notebook || n < 1 || n > 4) return;
+  Prefs* p = &ctx.prefs();
   p->palette = p->palette == n ? 0 : n;
   CurrentPalette() = p->palette;
-  PrefsChanged();
+  PrefsChanged(ctx.nb(), ctx.view);
   if (TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
 }
 
-void FlipRulerMode() {
-  if (!WorkingPrefs()) return;
-  WorkingPrefs()->rulerMode = WorkingPrefs()->rulerMode ? 0 : 1;
-  DeSizeNotebook(WorkingNotebook());
-  ChangeNotebook();
-  ScrollToCurrentSel();
-  ActualizePrefs();
+void FlipRulerMode(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  nb.prefs.rulerMode = nb.prefs.rulerMode ? 0 : 1;
+  DeSizeNotebook(&nb);
+  ChangeNotebook(nb);
+  ScrollToCurrentSel(nb, ctx.view);
+  ActualizePrefs(nb);
 }
 
-void DoEnterKeyPrefs() {
-  Prefs* p = WorkingPrefs();
-  if (!p) return;
+void DoEnterKeyPrefs(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Prefs* p = &ctx.prefs();
   EnterKeyPrefsAnswers a{};
   a.returnKey = p->keyCommands[0];
   a.enterKey = p->keyCommands[1];
@@ -185,12 +187,12 @@ void DoEnterKeyPrefs() {
   p->keyCommands[2] = a.shiftReturnKey;
   p->keyCommands[3] = a.shiftEnterKey;
   p->enterKeyFlags = a.flags ? 1 : 0;
-  PrefsChanged();
+  PrefsChanged(ctx.nb(), ctx.view);
 }
 
-void DoNumIntPrefs() {
-  Prefs* p = WorkingPrefs();
-  if (!p) return;
+void DoNumIntPrefs(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Prefs* p = &ctx.prefs();
   NumIntPrefsAnswers a{};
   for (int32_t i = 0; i < 3; ++i) std::snprintf(a.tolerances[i], sizeof a.tolerances[i], "%g", p->numIntTolerances[i]);
   a.minimum = p->numIntMinLevels;
@@ -205,18 +207,21 @@ void DoNumIntPrefs() {
   for (int32_t i = 0; i < 3; ++i) p->numIntTolerances[i] = tolerances[i];
   p->numIntLevels = a.maximum;
   p->numIntMinLevels = std::min(a.minimum, a.maximum);
-  PrefsChanged();
+  PrefsChanged(ctx.nb(), ctx.view);
 }
 
-void DoNotebookFontPrefs() {
-  Prefs* p = WorkingPrefs();
-  if (!p) return;
-  HiliteSel(0);
+void DoNotebookFontPrefs(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  Prefs* p = &nb.prefs;
+  HiliteSel(nb, ctx.view, 0);
   struct BackOn {
-    ~BackOn() { HiliteSel(1); }
-  } backOn;
+    CommandContext& ctx;
+    ~BackOn() { HiliteSel(ctx.nb(), ctx.view, 1); }
+  } backOn{ctx};
   ExprFontAnswers a{};
   a.familyRow = -1;
+  a.family = p->fontFamily;
   std::snprintf(a.mainSize, sizeof a.mainSize, "%d", p->fontSizes[0]);
   std::snprintf(a.smallSize, sizeof a.smallSize, "%d", p->fontSizes[1]);
   std::snprintf(a.tinySize, sizeof a.tinySize, "%d", p->fontSizes[2]);
@@ -247,15 +252,15 @@ void DoNotebookFontPrefs() {
   }
   PrecalcFonts(p, 0);
   SetUpdatePrefs(p);
-  DeSizeNotebook(WorkingNotebook());
-  ScrollToCurrentSel();
+  DeSizeNotebook(&nb);
+  ScrollToCurrentSel(nb, ctx.view);
   NBMAYBE(DeDrawAllGraphs);
-  PrefsChanged();
+  PrefsChanged(nb, ctx.view);
 }
 
 oListBox* InitExprFontListBox(int32_t item, void* record) {
   auto* a = static_cast<ExprFontAnswers*>(record);
-  oListBox* box = oListFamilies(item, WorkingPrefs() ? WorkingPrefs()->fontFamily : nullptr);
+  oListBox* box = oListFamilies(item, a ? a->family : nullptr);
   if (a && a->familyRow >= 0 && a->familyRow < box->cellCount) box->setValue(a->familyRow);
   if (a) a->familyList = box;
   return box;
@@ -288,36 +293,38 @@ void AdjustExprFontSizeProgression(int32_t item) {
   }
 }
 
-void DoClarify() {
-  if (!WorkingNotebook()) return;
+void DoClarify(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
   NBMAYBE(DeQualifyAllGraphs);
   NBMAYBE(FlushPixCaches);
-  if (oPane* view = WorkingView()) view->invalidate(nullptr);
-  HiliteSel(0);
+  if (ctx.view) ctx.view->invalidate(nullptr);
+  HiliteSel(nb, ctx.view, 0);
   ForceReCompile();
-  ScrollToCurrentSel();
-  HiliteSel(1);
+  ScrollToCurrentSel(nb, ctx.view);
+  HiliteSel(nb, ctx.view, 1);
   // Clarify changes no statement: inside a command made of steps the journal goes on.
   StartUndo();
 }
 
 Obj** NewPageBreak() { return NewObj('B', 0); }
 
-void DoNewPageBreak() {
-  if (!WorkingNotebook()) return;
-  Obj** first = WorkingSel() ? WorkingSel()[0].obj : nullptr;
+void DoNewPageBreak(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  Obj** first = nb.sel[0].obj;
   Obj** after = first ? GetObjProp(first) : nullptr;
-  ZeroTheSel();
+  ZeroTheSel(nb, ctx.view);
   Obj** page = NewPageBreak();
   InsertProp(page, after);
   DeSizeNDraw(page);
-  ResetUndo();
+  ResetUndo(nb);
   UndoSavePropIns(page);
   // The new page break is selected, as every New item selects what it inserts, so the next
   // command (Clear, Cut, a move) acts on it.
-  Select(page, kWhole);
-  ScrollToCurrentSel();
-  ChangeNotebook();
+  Select(nb, page, kWhole);
+  ScrollToCurrentSel(nb, ctx.view);
+  ChangeNotebook(nb);
 }
 
 // ---- the notebook information ----
@@ -352,24 +359,22 @@ std::string OldProgramVersionText(int32_t n) {
   return text;
 }
 
-std::string NotebookInfoFileName() {
-  Notebook* nb = WorkingNotebook();
-  auto* view = nb && nb->viewCount > 0 ? dynamic_cast<FileView*>(nb->views[0]) : nullptr;
+std::string NotebookInfoFileName(const Notebook& nb) {
+  auto* view = nb.viewCount > 0 ? dynamic_cast<FileView*>(nb.views[0]) : nullptr;
   if (!view || view->untitled) return {};
   char name[256];
   oGetFriendlyFilename(name, sizeof name, view->file);
   return name;
 }
 
-std::string NotebookInfoHeader() {
-  Notebook* nb = WorkingNotebook();
-  if (!nb || !nb->headerString1 || !nb->headerString1[0]) return {};
-  return std::string(nb->headerString1) + " <" + (nb->headerString2 ? nb->headerString2 : "") + ">";
+std::string NotebookInfoHeader(const Notebook& nb) {
+  if (!nb.headerString1 || !nb.headerString1[0]) return {};
+  return std::string(nb.headerString1) + " <" + (nb.headerString2 ? nb.headerString2 : "") + ">";
 }
 
-void DoNotebookInfo() {
-  if (!WorkingNotebook()) return;
-  GetNotebookInfoAnswers a;
+void DoNotebookInfo(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  GetNotebookInfoAnswers a{&ctx.nb()};
   RunNotebookDialog(849, &a);
 }
 
@@ -450,30 +455,18 @@ void Nothing() {}
 }  // namespace
 
 void InstallPrefCommands() {
-  RegisterCommand("DoSetPrecision", [](CommandContext& ctx) {
-    const int32_t digits = ctx.code();
-    DoSetPrecision(digits);
-    return 0;
-  });
-  RegisterCommand("DoShowIcons", [](CommandContext& ctx) {
-    const int32_t mode = ctx.code();
-    DoShowIcons(mode);
-    return 0;
-  });
-  RegisterPlainCommand("FlipRulerMode", FlipRulerMode);
-  RegisterCommand("SetActivePalette", [](CommandContext& ctx) {
-    const CommandCall& call = ctx.call;
-    SetActivePalette(call.a);
-    return 0;
-  });
-  RegisterPlainCommand("DoEnterKeyPrefs", DoEnterKeyPrefs);
-  RegisterPlainCommand("DoNotebookFontPrefs", DoNotebookFontPrefs);
-  RegisterPlainCommand("DoClarify", DoClarify);
-  RegisterPlainCommand("DoNewPageBreak", DoNewPageBreak);
-  RegisterPlainCommand("DoNotebookInfo", DoNotebookInfo);
+  RegisterCommand("DoSetPrecision", DoSetPrecision);
+  RegisterCommand("DoShowIcons", DoShowIcons);
+  RegisterCommand("FlipRulerMode", FlipRulerMode);
+  RegisterCommand("SetActivePalette", SetActivePalette);
+  RegisterCommand("DoEnterKeyPrefs", DoEnterKeyPrefs);
+  RegisterCommand("DoNotebookFontPrefs", DoNotebookFontPrefs);
+  RegisterCommand("DoClarify", DoClarify);
+  RegisterCommand("DoNewPageBreak", DoNewPageBreak);
+  RegisterCommand("DoNotebookInfo", DoNotebookInfo);
   RegisterCommand("PrepInsertIJ", [](CommandContext&) { return PrepInsertIJ(); });
+  RegisterCommand("DoNumIntPrefs", DoNumIntPrefs);
   // Present so that the menus and palettes have something to call; they do nothing.
-  RegisterPlainCommand("DoNumIntPrefs", DoNumIntPrefs);
   RegisterPlainCommand("PrepNPrintPrefs", Nothing);
   RegisterPlainCommand("DoShowGreek", Nothing);
   RegisterPlainCommand("nsDoSaveAs", Nothing);

@@ -12,6 +12,8 @@
 #include "expr/obj.h"
 
 class oListBox;
+class Notebook;
+struct CommandContext;
 
 inline constexpr int16_t kErrFontSizeField = 13366;   // "^0" names the field
 inline constexpr int16_t kErrFirstIndexField = 13367;
@@ -19,21 +21,23 @@ inline constexpr int16_t kErrFirstIndexField = 13367;
 // Registers the commands of this file (and the empty ones the menus and palettes call).
 void InstallPrefCommands();
 
-void DoSetPrecision(int32_t digits);
-void DoShowIcons(int32_t mode);
-void FlipRulerMode();
-// Shows palette design n (1 to 4) for the active notebook; choosing the one shown hides it.
-void SetActivePalette(int32_t n);
-void DoEnterKeyPrefs();
+// The digits numbers are shown with (the call's code) and the icons shown (its mode).
+void DoSetPrecision(CommandContext& ctx);
+void DoShowIcons(CommandContext& ctx);
+void FlipRulerMode(CommandContext& ctx);
+// Shows palette design n (the call's code, 1 to 4) for the notebook; choosing the one shown
+// hides it.
+void SetActivePalette(CommandContext& ctx);
+void DoEnterKeyPrefs(CommandContext& ctx);
 // Numeric integration (dialog 841): the tolerances of an integral by nesting level, and the
-// fewest and most halvings of its range, for the active notebook.
-void DoNumIntPrefs();
-void DoNotebookFontPrefs();
-void DoClarify();
-void DoNewPageBreak();
+// fewest and most halvings of its range, for the notebook.
+void DoNumIntPrefs(CommandContext& ctx);
+void DoNotebookFontPrefs(CommandContext& ctx);
+void DoClarify(CommandContext& ctx);
+void DoNewPageBreak(CommandContext& ctx);
 // A page-break statement, detached.
 Obj** NewPageBreak();
-void DoNotebookInfo();
+void DoNotebookInfo(CommandContext& ctx);
 // The numbering dialog (812) with the current settings; 0 when cancelled, else the settings
 // are stored and the answer is 1.
 int32_t PrepInsertIJ();
@@ -72,7 +76,7 @@ NotebookCounts cntm(Obj** mainTheory);
 // The oldest program version that reads a file of version number n: "2.50" for 200, else its
 // three decimal digits as "d.d.d".
 std::string OldProgramVersionText(int32_t n);
-// Texts of items 3 and 5 of 849 for the active notebook: the file of its first view (empty
-// when untitled) and its two header strings as "first <second>" (empty without a first).
-std::string NotebookInfoFileName();
-std::string NotebookInfoHeader();
+// Texts of items 3 and 5 of 849 for nb: the file of its first view (empty when untitled) and
+// its two header strings as "first <second>" (empty without a first).
+std::string NotebookInfoFileName(const Notebook& nb);
+std::string NotebookInfoHeader(const Notebook& nb);

@@ -180,24 +180,26 @@ Obj** DoSubOnSel(const oSubstitution& s, Obj** obj, uint32_t where) {
   return n;
 }
 
-void DoSubstitute() {
-  if (!WorkingNotebook() || !WorkingSel()) return;
+void DoSubstitute(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Notebook& nb = ctx.nb();
+  oPane* view = ctx.view;
   ManipInPlace() = mCommandModifier && mOptionModifier ? 1 : 0;
-  StopApplying();
-  HiliteSel(0);
+  StopApplying(nb);
+  HiliteSel(nb, view, 0);
   CheckReCompile();
   oSubstitution s;
   std::vector<Sel> targets;
-  ReadSubstSelection(WorkingSel(), s, targets);
+  ReadSubstSelection(nb.sel, s, targets);
   if (s.defs.empty() || targets.empty()) {
-    HiliteSel(1);
+    HiliteSel(nb, view, 1);
     oError(kErrNothingToSubstitute);
   }
-  ZeroTheSel();
+  ZeroTheSel(nb, view);
   targets.push_back(Sel{nullptr, 0});
   std::vector<Obj**> contingencies = Contingencies(s);
-  MakeConclusions(targets.data(), contingencies.data(), static_cast<int32_t>(contingencies.size()), 0);
-  ChangeNotebook();
+  MakeConclusions(nb, targets.data(), contingencies.data(), static_cast<int32_t>(contingencies.size()), 0);
+  ChangeNotebook(nb);
   s.backward = 0;
   // The changed sides, as (statement, slot path), found again at the end.
   std::vector<std::pair<Obj**, std::vector<int32_t>>> sides;
@@ -228,11 +230,11 @@ void DoSubstitute() {
   }
   for (const auto& [statement, path] : sides) {
     if (Obj** side = Follow(statement, path)) autosimplify(statement, side);
-    Select(statement, kWhole);
+    Select(nb, statement, kWhole);
   }
   if (last) DeSizeNDraw(last);
-  ScrollToCurrentSel();
-  HiliteSel(1);
+  ScrollToCurrentSel(nb, view);
+  HiliteSel(nb, view, 1);
   if (err) oError(err);
 }
 
@@ -258,9 +260,9 @@ void ReSubstitute(Obj** con, Sel* target, const int32_t* words, int32_t count) {
 namespace {
 
 // The definitions a drag carries; false when anything but definitions is selected.
-bool ReadDraggedDefinitions(oSubstitution& s) {
+bool ReadDraggedDefinitions(Sel* sel, oSubstitution& s) {
   std::vector<Sel> targets;
-  ReadSubstSelection(WorkingSel(), s, targets);
+  ReadSubstSelection(sel, s, targets);
   return targets.empty() && !s.defs.empty();
 }
 
@@ -281,37 +283,40 @@ Obj** MatchAtPoint(const oSubstitution& s, Obj** node, Obj** place, const oPoint
     *which = j;
     return node;
   }
-  if (SubstBoundIntegral(s, node)) return nullptr;
-  for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i)
-    if (Obj** m = MatchAtPoint(s, SubObj(node, i), place, point, which)) return m;
+  // Of an integral over a defined name only the limits (of a limit a = 0 only its value).
+  const bool bound = SubstBoundIntegral(s, node);
+  for (int32_t i = FirstSubObj(node) + (bound ? 1 : 0); i < (*node)->count; ++i) {
+    Obj** child = SubObj(node, i);
+    if (bound && child && (*child)->type == oKind::Equal) child = (*child)->count == 2 ? SubObj(child, 1) : nullptr;
+    if (Obj** m = MatchAtPoint(s, child, place, point, which)) return m;
+  }
   return nullptr;
 }
 
 // Makes the new conclusion of a drop on target and selects it whole; returns the target's
 // place in the copy.
-Obj** DropConclusion(const oSubstitution& s, Obj** target, std::vector<Obj**> contingencies) {
-  StopApplying();
+Obj** DropConclusion(Notebook& nb, oPane* view, Obj** target, std::vector<Obj**> contingencies) {
+  StopApplying(nb);
   CheckReCompile();
-  HiliteSel(0);
-  ZeroTheSel();
+  HiliteSel(nb, view, 0);
+  ZeroTheSel(nb, view);
   Sel sel[2] = {{target, kWhole}, {nullptr, 0}};
-  MakeConclusions(sel, contingencies.data(), static_cast<int32_t>(contingencies.size()), 0);
-  (void)s;
+  MakeConclusions(nb, sel, contingencies.data(), static_cast<int32_t>(contingencies.size()), 0);
   Obj** copyTarget = sel[0].obj;
   Obj** conclusion = GetObjProp(copyTarget);
-  Select(conclusion, kWhole);
-  HiliteSel(1);
-  ChangeNotebook();
+  Select(nb, conclusion, kWhole);
+  HiliteSel(nb, view, 1);
+  ChangeNotebook(nb);
   return copyTarget;
 }
 
-void Finish(Obj** conclusion) {
+void Finish(Notebook& nb, oPane* view, Obj** conclusion) {
   DeSizeNDraw(conclusion);
-  ScrollToCurrentSel();
+  ScrollToCurrentSel(nb, view);
 }
 
-bool TryOneTheory(oSubstitution& s, const oPoint& point, uint8_t act) {
-  Obj** statement = PropUnderPoint(MainTheory, point);
+bool TryOneTheory(Notebook& nb, oPane* view, oSubstitution& s, const oPoint& point, uint8_t act) {
+  Obj** statement = PropUnderPoint(nb.mainTheory, point);
   if (!statement) return false;
   Obj** e = SubObj(statement, 0);
   if (!e || IsOneOfTheDefinitions(s, e)) return false;
@@ -327,7 +332,7 @@ bool TryOneTheory(oSubstitution& s, const oPoint& point, uint8_t act) {
     return true;
   }
   node = Descend(node);
-  Obj** copy = DropConclusion(s, node, {s.defs[static_cast<size_t>(which)].value});
+  Obj** copy = DropConclusion(nb, view, node, {s.defs[static_cast<size_t>(which)].value});
   Obj** conclusion = GetObjProp(copy);
   oSubstitution one;
   one.defs.push_back(s.defs[static_cast<size_t>(which)]);
@@ -346,7 +351,7 @@ bool TryOneTheory(oSubstitution& s, const oPoint& point, uint8_t act) {
   RememberStep(kStepDropSubstitute, conclusion);
   SetTheConclusion(nullptr);
   autosimplify(conclusion, replacement);
-  Finish(conclusion);
+  Finish(nb, view, conclusion);
   return true;
 }
 
@@ -397,9 +402,9 @@ bool HasMatch(const oSubstitution& s, Obj** node, Obj** place) {
   return found;
 }
 
-void MultiDoIt(const oSubstitution& s, Obj** target, Obj** place) {
+void MultiDoIt(Notebook& nb, oPane* view, const oSubstitution& s, Obj** target, Obj** place) {
   target = Descend(target);
-  Obj** copy = DropConclusion(s, target, Contingencies(s));
+  Obj** copy = DropConclusion(nb, view, target, Contingencies(s));
   Obj** conclusion = GetObjProp(copy);
   SetTheConclusion(conclusion);
   RememberStepSelection(conclusion, copy, kWhole);
@@ -413,11 +418,11 @@ void MultiDoIt(const oSubstitution& s, Obj** target, Obj** place) {
   RememberStep(kStepDropSubstitute, conclusion);
   SetTheConclusion(nullptr);
   autosimplify(conclusion, SubObj(p, k));
-  Finish(conclusion);
+  Finish(nb, view, conclusion);
 }
 
-bool TryMultiTheory(oSubstitution& s, const oPoint& point, uint8_t act) {
-  Obj** statement = PropUnderPoint(MainTheory, point);
+bool TryMultiTheory(Notebook& nb, oPane* view, oSubstitution& s, const oPoint& point, uint8_t act) {
+  Obj** statement = PropUnderPoint(nb.mainTheory, point);
   if (!statement) return false;
   Obj** e = SubObj(statement, 0);
   if (!e || IsOneOfTheDefinitions(s, e)) return false;
@@ -439,31 +444,30 @@ bool TryMultiTheory(oSubstitution& s, const oPoint& point, uint8_t act) {
   if (act == 0)
     MultiHilite(s, frame, target, place);
   else
-    MultiDoIt(s, target, place);
+    MultiDoIt(nb, view, s, target, place);
   return true;
 }
 
 }  // namespace
 
-bool TrySubstitute(oPoint* where, uint8_t act) {
-  if (!WorkingNotebook() || !WorkingSel() || !MainTheory) return false;
+bool TrySubstitute(Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
   oSubstitution s;
-  if (!ReadDraggedDefinitions(s)) return false;
+  if (!ReadDraggedDefinitions(nb.sel, s)) return false;
   struct Reset {
     ~Reset() { SetTheory(nullptr); }
   } reset;
   s.backward = 0;
-  if (TryOneTheory(s, *where, act)) return true;
+  if (TryOneTheory(nb, view, s, *where, act)) return true;
   s.backward = 1;
-  if (TryOneTheory(s, *where, act)) return true;
+  if (TryOneTheory(nb, view, s, *where, act)) return true;
   s.backward = 0;
-  return TryMultiTheory(s, *where, act);
+  return TryMultiTheory(nb, view, s, *where, act);
 }
 
 void InstallSubstituteCommands() {
-  RegisterPlainCommand("DoSubstitute", DoSubstitute);
+  RegisterCommand("DoSubstitute", DoSubstitute);
   ReplayTable().ReSubstitute = [](Obj** con, Sel* sel, const int32_t* d, int32_t n, int32_t) {
     ReSubstitute(con, sel, d, n);
   };
-  DropHandlers()[kDropSubstitute] = [](oPoint* p, uint8_t act) { return TrySubstitute(p, act); };
+  DropHandlers()[kDropSubstitute] = TrySubstitute;
 }

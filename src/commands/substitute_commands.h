@@ -9,6 +9,9 @@
 
 struct Obj;
 struct oSubstitution;
+struct CommandContext;
+class Notebook;
+class oPane;
 
 inline constexpr int16_t kErrNothingToSubstitute = 13256;
 inline constexpr int32_t kStepSubstitute = 16;
@@ -16,7 +19,7 @@ inline constexpr int32_t kStepDropSubstitute = 1040;
 
 // Manipulate item 17 (0x7010): puts the selected definitions into the other selected parts,
 // each part's equation copied as a new conclusion (steps 16).
-void DoSubstitute();
+void DoSubstitute(CommandContext& ctx);
 // Substitutes into the part (obj, where) in place; returns the node now at obj's place.
 Obj** DoSubOnSel(const oSubstitution& s, Obj** obj, uint32_t where);
 // Simplifies the side of the relation that holds obj when automatic simplification is on;
@@ -26,7 +29,7 @@ void autosimplify(Obj** anchor, Obj** obj);
 void ReSubstitute(Obj** conclusion, Sel* target, const int32_t* words, int32_t count);
 // The drop handler: dragged definitions onto a matching node (forward, then backward) or onto
 // a side or expression holding matches.
-bool TrySubstitute(oPoint* where, uint8_t act);
+bool TrySubstitute(Notebook& nb, oPane* view, oPoint* where, uint8_t act);
 
 // The statement under a point (view coordinates) in theory and the theories it holds; null when
 // none. Hidden statements are passed over.

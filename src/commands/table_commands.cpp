@@ -166,7 +166,7 @@ void NTChangeSeparation() {
 
 // ---- New Table ---------------------------------------------------------------------------------
 
-void FormTable(Obj** place, Obj** expression, Obj** theory) {
+void FormTable(Notebook& nb, oPane* view, Obj** place, Obj** expression, Obj** theory) {
   if (theory == nullptr) oError(kErrBadFileData);
   Owned expr(DupObj(expression));
   SetTheory(theory);
@@ -222,9 +222,9 @@ void FormTable(Obj** place, Obj** expression, Obj** theory) {
   if (row) (*t)->level = static_cast<uint8_t>(RowLevel(row) + 1);
   UndoSavePropIns(t);
   DeSizeNDraw(t);
-  Select(TableHead(t), kWhole);
-  ScrollToCurrentSel();
-  ChangeNotebook();
+  Select(nb, TableHead(t), kWhole);
+  ScrollToCurrentSel(nb, view);
+  ChangeNotebook(nb);
 }
 
 oTableGraphSeam& TableGraphSeam() {
@@ -232,7 +232,7 @@ oTableGraphSeam& TableGraphSeam() {
   return seam;
 }
 
-void TableFromCurvePlot(Obj** plot) {
+void TableFromCurvePlot(Notebook& nb, oPane* view, Obj** plot) {
   auto& seam = TableGraphSeam();
   if (!seam.curvePoints) oMissingHook("TableGraphSeam.curvePoints");
   const int32_t points = seam.curvePoints(plot);
@@ -256,27 +256,30 @@ void TableFromCurvePlot(Obj** plot) {
     s.count = rows;
     EndRange(&loop);
   }
-  FormTable(graph, expr, graph);
+  FormTable(nb, view, graph, expr, graph);
 }
 
-void DoNewTable() {
-  if (WorkingSel() == nullptr || WorkingNotebook() == nullptr) return;
-  HiliteSel(0);
+void DoNewTable(CommandContext& ctx) {
+  if (ctx.notebook == nullptr) return;
+  Notebook& nb = ctx.nb();
+  oPane* view = ctx.view;
+  HiliteSel(nb, view, 0);
   CheckReCompile();
   std::vector<Sel> entries;
-  for (int32_t i = 0; WorkingSel()[i].obj; ++i) entries.push_back(WorkingSel()[i]);
-  ZeroTheSel();
-  ResetUndo();
+  for (int32_t i = 0; nb.sel[i].obj; ++i) entries.push_back(nb.sel[i]);
+  ZeroTheSel(nb, view);
+  ResetUndo(nb);
   SetVariable(nullptr);
   struct Restore {
-    ~Restore() { HiliteSel(1); }
-  } restore;
+    CommandContext& ctx;
+    ~Restore() { HiliteSel(ctx.nb(), ctx.view, 1); }
+  } restore{ctx};
   bool made = false;
   for (const Sel& entry : entries) {
     Obj** obj = entry.obj;
     Obj** statement = GetObjProp(obj);
     if (statement && (*statement)->type == oKind::CurvePlot) {
-      TableFromCurvePlot(statement);
+      TableFromCurvePlot(nb, view, statement);
       made = true;
       continue;
     }
@@ -299,22 +302,22 @@ void DoNewTable() {
     SetVariable(var);
     // Inside a graph its window constants calculate once its limits are computed.
     if (TableGraphSeam().limitsAround) TableGraphSeam().limitsAround(obj);
-    FormTable(obj, e.h, statement ? GetObjTheory(statement) : nullptr);
+    FormTable(nb, view, obj, e.h, statement ? GetObjTheory(statement) : nullptr);
     made = true;
   }
   if (!made) {
     if (Obj** plot = TableGraphSeam().nearestCurvePlot ? TableGraphSeam().nearestCurvePlot() : nullptr) {
-      TableFromCurvePlot(plot);
+      TableFromCurvePlot(nb, view, plot);
       return;
     }
     Owned unknown(NewUnk());
-    FormTable(nullptr, unknown.h, WorkingNotebook()->mainTheory);
+    FormTable(nb, view, nullptr, unknown.h, nb.mainTheory);
   }
 }
 
 // ---- tables from numeric text ----------------------------------------------------------------
 
-void PasteNewTable(const char* text, int32_t length) {
+void PasteNewTable(Notebook& nb, oPane* view, const char* text, int32_t length) {
   Owned t(NewR1Table(0, 1, 0, nullptr));
   TableReadResult result;
   int16_t code = oCatchError([&] { result = ReadTableText(t.h, text, length); });
@@ -332,9 +335,9 @@ void PasteNewTable(const char* text, int32_t length) {
   Obj** table = t.release();
   InsertProp(table, nullptr);
   DeSizeNDraw(table);
-  Select(TableHead(table), kWhole);
-  ScrollToCurrentSel();
-  ChangeNotebook();
+  Select(nb, TableHead(table), kWhole);
+  ScrollToCurrentSel(nb, view);
+  ChangeNotebook(nb);
 }
 
 // ---- cell editor -------------------------------------------------------------------------------
@@ -396,12 +399,11 @@ Obj** EditorTable(Obj** obj) {
 
 // The key handlers hand the cell editor's selection entry on as the selection: takes it out
 // of the selection (the command places the selection itself); false when there is none.
-bool TakeEditorEntry(Sel* pair) {
-  if (WorkingSel() == nullptr) return false;
-  for (int32_t i = 0; WorkingSel()[i].obj; ++i) {
-    if (EditorTable(WorkingSel()[i].obj)) {
-      *pair = WorkingSel()[i];
-      Unselect(pair->obj);
+bool TakeEditorEntry(Notebook& nb, Sel* pair) {
+  for (int32_t i = 0; nb.sel[i].obj; ++i) {
+    if (EditorTable(nb.sel[i].obj)) {
+      *pair = nb.sel[i];
+      Unselect(nb, pair->obj);
       return true;
     }
   }
@@ -436,10 +438,10 @@ double FieldValue(Obj** t, int32_t field) {
 int32_t EditorLength(Obj** editor) { return static_cast<int32_t>(strnlen(LeafText(editor), kLeafTextSize - 1)); }
 
 // Makes the editor's selection the one given, alone among the editor's entries.
-void SelectEditor(Obj** t, int32_t from, int32_t to) {
+void SelectEditor(Notebook& nb, Obj** t, int32_t from, int32_t to) {
   Obj** editor = TableEditor(t);
-  Unselect(editor);
-  SelectStr(editor, from, to);
+  Unselect(nb, editor);
+  SelectStr(nb, editor, from, to);
 }
 
 // Grows the table by one empty row, journalled for undo.
@@ -453,10 +455,12 @@ void AppendEmptyRow(Obj** t) {
 void RedrawTable(Obj** t) {
   if (StatementHooks().dropTableDrawing) StatementHooks().dropTableDrawing(t);
   DeSizeNDraw(t);
-  ResizeToBirddog(nullptr, kWhole, nullptr);
-  if (WorkingView()) {
-    const oZone vis = VisibleZone(WorkingView());
-    InvalidateView(WorkingView(), &vis);
+  Notebook& nb = HoldingNotebook(t);
+  oPane* view = OwnView(nb);
+  ResizeToBirddog(nb, view, nullptr, kWhole, nullptr);
+  if (view) {
+    const oZone vis = VisibleZone(view);
+    InvalidateView(view, &vis);
   }
 }
 
@@ -484,12 +488,13 @@ void detailshandler(Obj** t) {
     d = TableRec(t);
     d->selected = kFieldNone;
     d->flags &= static_cast<uint8_t>(~kTableEditPending);
-    Unselect(TableEditor(t));
+    Unselect(HoldingNotebook(t), TableEditor(t));
   }
   PlaceTableEditor(t);
   RedrawTable(t);
-  ChangeNotebook();
-  ScrollToSel(t, kWhole);
+  Notebook& nb = HoldingNotebook(t);
+  ChangeNotebook(nb);
+  ScrollToSel(nb, OwnView(nb), t, kWhole);
 }
 
 bool ClickTable(Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
@@ -561,9 +566,9 @@ bool ClickTable(Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
 
 bool RClickTable(Obj** t, oPoint* anchor, oPoint* point, Sel* entry) { return ClickTable(t, anchor, point, entry); }
 
-void TableKeystroke(int32_t code) {
+void TableKeystroke(Notebook& nb, int32_t code) {
   Sel entry{};
-  if (!TakeEditorEntry(&entry)) return;
+  if (!TakeEditorEntry(nb, &entry)) return;
   Sel* pair = &entry;
   Obj** editor = pair->obj;
   Obj** t = EditorTable(editor);
@@ -573,7 +578,7 @@ void TableKeystroke(int32_t code) {
       const bool negative = code == 0xB0 && LeafText(editor)[0] == '-';
       SetEditorText(t, code == '?' ? "?" : negative ? "-\xB0" : "\xB0");
       editor = TableEditor(t);
-      SelectEditor(t, 0, 1);
+      SelectEditor(nb, t, 0, 1);
       KChangeObj(editor);
       RefreshTable(t);
       return;
@@ -599,24 +604,24 @@ void TableKeystroke(int32_t code) {
       }
       ReSelectTable(t, field);
       editor = TableEditor(t);
-      SelectEditor(t, 0, EditorLength(editor));
+      SelectEditor(nb, t, 0, EditorLength(editor));
       return;
     }
     default:
-      Select(editor, pair->where);
+      Select(nb, editor, pair->where);
   }
 }
 
-void TableBS() {
+void TableBS(Notebook& nb) {
   Sel entry{};
-  if (!TakeEditorEntry(&entry)) return;
+  if (!TakeEditorEntry(nb, &entry)) return;
   Sel* pair = &entry;
   Obj** editor = pair->obj;
   Obj** t = EditorTable(editor);
   if (LeafText(editor)[0] != 0) {
     ForeModify(t);
     LeafText(editor)[0] = 0;
-    SelectEditor(t, 0, 0);
+    SelectEditor(nb, t, 0, 0);
     KChangeObj(editor);
     return;
   }
@@ -624,7 +629,7 @@ void TableBS() {
   if (field < 0) {
     if (field != kFieldNone) {
       SetEditorText(t, "?");
-      Unselect(TableEditor(t));
+      Unselect(nb, TableEditor(t));
     }
     return;
   }
@@ -637,7 +642,7 @@ void TableBS() {
   ReSelectTable(t, k == 0 ? kFieldStep : k - 1);
   editor = TableEditor(t);
   const int32_t n = EditorLength(editor);
-  SelectEditor(t, n, n);
+  SelectEditor(nb, t, n, n);
   KChangeObj(t);
   RedrawTable(t);
 }
@@ -648,10 +653,13 @@ namespace {
 
 // Reads the values of text into the table. The text is read into a copy first, so that text the
 // reader refuses raises its error and leaves the table as it was.
-void ReadValuesInto(Obj** t, const std::string& text) {
+// The values read (by read, into a copy of the table) replace the table's; on an error the
+// table keeps those it had.
+template <class Read>
+void ReadValuesInto(Obj** t, Read read) {
   ReSelectTable(t, kFieldNone);
   Owned scratch(DupObj(t));
-  const TableReadResult result = ReadTableText(scratch.h, text.data(), static_cast<int32_t>(text.size()));
+  const TableReadResult result = read(scratch.h);
   const int32_t n = TableRec(scratch.h)->count;
   const int32_t stride = TableStride(t);
   ResizeTable(t, n, false);
@@ -664,8 +672,9 @@ void ReadValuesInto(Obj** t, const std::string& text) {
 void ValuesChanged(Obj** t) {
   KChangeObj(t);
   RedrawTable(t);
-  ScrollToCurrentSel();
-  ChangeNotebook();
+  Notebook& nb = HoldingNotebook(t);
+  ScrollToCurrentSel(nb, OwnView(nb));
+  ChangeNotebook(nb);
 }
 
 }  // namespace
@@ -695,19 +704,47 @@ void TableSave(Obj** t) {
   oSetFileType(target, 't', 't');
 }
 
+namespace {
+// A file taken byte by byte as it stands (a carriage return is a separator in table text, not a
+// line end), read a piece at a time.
+class FilePieces : public oIStream {
+ public:
+  explicit FilePieces(oIFileStream& file) : file_(file) {}
+  int getChar() override {
+    if (at_ == got_) {
+      at_ = got_ = 0;
+      file_.getBinary(piece_, sizeof piece_, got_);
+      if (got_ <= 0) {
+        got_ = 0;
+        return -1;
+      }
+    }
+    return static_cast<uint8_t>(piece_[at_++]);
+  }
+
+ private:
+  oIFileStream& file_;
+  char piece_[65536];
+  int32_t at_ = 0, got_ = 0;
+};
+}  // namespace
+
 void TableLoad(Obj** t) {
   oFilename name;
   const char* prompt = oGetString(182);
   if (!oOpenFileDialog(prompt ? prompt : "", name, "t")) return;
   const int16_t code = oCatchError([&] {
     oIFileStream* in = oNewIFileStream(name);
-    std::string text;
-    const int16_t readCode = oCatchError([&] { text = in->getAllBinaryData(); });
+    ResetUndo(HoldingNotebook(t));
+    ForeModify(t);
+    // The file is read in pieces as the values are taken: a file of any size holds no more
+    // memory than a piece and the rows a table may take (kMaxTableRows), then stops with a
+    // sentence.
+    FilePieces pieces(*in);
+    const int16_t readCode =
+        oCatchError([&] { ReadValuesInto(t, [&](Obj** into) { return ReadInTable(into, -1, &pieces); }); });
     in->close();
     if (readCode != 0) oError(readCode);
-    ResetUndo();
-    ForeModify(t);
-    ReadValuesInto(t, text);
   });
   if (code != 0) {
     oErrorDialog(code);  // naming the file, the error's extra
@@ -735,10 +772,11 @@ void TablePaste(Obj** t) {
   oGetClipboardInfo(&mask);
   if (!(mask & kFlavourText)) return;
   const std::string text = ClipboardPlainText();
-  HiliteSel(0);
-  ResetUndo();
+  Notebook& nb = HoldingNotebook(t);
+  HiliteSel(nb, OwnView(nb), 0);
+  ResetUndo(nb);
   ForeModify(t);
-  ReadValuesInto(t, text);
+  ReadValuesInto(t, [&](Obj** into) { return ReadTableText(into, text.data(), static_cast<int32_t>(text.size())); });
   ValuesChanged(t);
 }
 
@@ -770,11 +808,16 @@ void InstallTableCommands() {
   ds.NTRecalcIncr = NTRecalcIncr;
   ds.NTChangeSeparation = NTChangeSeparation;
   ClipboardSeams().pasteNewTable = PasteNewTable;
-  RegisterPlainCommand("DoNewTable", DoNewTable);
-  RegisterCommand("TableKeystroke", [](CommandContext& ctx) { TableKeystroke(ctx.code()); });
-  RegisterCommand("TableBS", [](CommandContext&) { TableBS(); });
-  RegisterPlainCommand("PasteNewTable", [] {
+  RegisterCommand("DoNewTable", DoNewTable);
+  RegisterCommand("TableKeystroke", [](CommandContext& ctx) {
+    if (ctx.notebook) TableKeystroke(ctx.nb(), ctx.code());
+  });
+  RegisterCommand("TableBS", [](CommandContext& ctx) {
+    if (ctx.notebook) TableBS(ctx.nb());
+  });
+  RegisterCommand("PasteNewTable", [](CommandContext& ctx) {
+    if (!ctx.notebook) return;
     const std::string text = ClipboardPlainText();
-    PasteNewTable(text.data(), static_cast<int32_t>(text.size()));
+    PasteNewTable(ctx.nb(), ctx.view, text.data(), static_cast<int32_t>(text.size()));
   });
 }

@@ -8,6 +8,9 @@
 struct Obj;
 struct Sel;
 struct oPoint;
+struct CommandContext;
+class Notebook;
+class oPane;
 
 // The New Table settings: kept for as long as the program runs, each use of the dialog leaving
 // its values as the next defaults. The first defaults agree with each other as the dialog's
@@ -51,15 +54,16 @@ struct oTableGraphSeam {
 oTableGraphSeam& TableGraphSeam();
 
 // The command (menu 165 item 1, code 0x7520).
-void DoNewTable();
-// A table sampling a curve plot: twice as many rows as the plot's cache has points (100 without
-// one) over its range, of its expression (a vector's last element), after the plot's graph.
-void TableFromCurvePlot(Obj** plot);
+void DoNewTable(CommandContext& ctx);
+// A table of nb sampling a curve plot: twice as many rows as the plot's cache has points (100
+// without one) over its range, of its expression (a vector's last element), after the plot's
+// graph. view: the view of the event, scrolled to the table.
+void TableFromCurvePlot(Notebook& nb, oPane* view, Obj** plot);
 // Runs the dialog for the expression at place (null: the empty placeholder) and inserts the
-// table after place's row in theory.
-void FormTable(Obj** place, Obj** expression, Obj** theory);
-// A new table made from numeric text, inserted at the insertion point.
-void PasteNewTable(const char* text, int32_t length);
+// table after place's row in theory, selecting it in nb.
+void FormTable(Notebook& nb, oPane* view, Obj** place, Obj** expression, Obj** theory);
+// A new table of nb made from numeric text, inserted at the insertion point.
+void PasteNewTable(Notebook& nb, oPane* view, const char* text, int32_t length);
 // Commits the cell editor's text into the selected field when an edit is pending.
 void RefreshTable(Obj** table);
 
@@ -71,10 +75,10 @@ void detailshandler(Obj** table);
 // field or a value cell. True when handled.
 bool ClickTable(Obj** table, oPoint* anchor, oPoint* point, Sel* entry);
 bool RClickTable(Obj** table, oPoint* anchor, oPoint* point, Sel* entry);
-// A key the number editor passed on from a table's cell editor.
-void TableKeystroke(int32_t code);
-// A backspace that would empty a table's cell editor.
-void TableBS();
+// A key the number editor passed on from a table's cell editor selected in nb.
+void TableKeystroke(Notebook& nb, int32_t code);
+// A backspace that would empty a table's cell editor selected in nb.
+void TableBS(Notebook& nb);
 // The panel's buttons: the values to and from a text file and the clipboard.
 void TableSave(Obj** table);
 void TableLoad(Obj** table);

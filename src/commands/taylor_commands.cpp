@@ -129,10 +129,12 @@ Obj** ReTaylor(Obj** e, const int32_t* data, int32_t count, Obj** con) {
   return DoAutoSimplify(TaylorExpand(he.release(), terms, variable.get(), point.get()));
 }
 
-void DoTaylor() { SingleManipulate(Taylor, kStepTaylor); }
+void DoTaylor(CommandContext& ctx) {
+  if (ctx.notebook) SingleManipulate(ctx.nb(), ctx.view, Taylor, kStepTaylor);
+}
 
 void InstallTaylorCommands() {
-  RegisterPlainCommand("DoTaylor", DoTaylor);
+  RegisterCommand("DoTaylor", DoTaylor);
   ReplayTable().ReTaylor = [](Obj** part, const int32_t* data, int32_t count, Obj** con) {
     return ReTaylor(part, data, count, con);
   };

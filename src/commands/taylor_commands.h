@@ -3,6 +3,8 @@
 // The expansion itself lives in src/algebra/taylor.cpp.
 #pragma once
 
+struct CommandContext;
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,7 +27,7 @@ struct TaylorChoice {
 std::function<TaylorChoice(Obj** shown, Obj** variable, int32_t order)>& TaylorDialogHook();
 
 // The command (menu Calculus, item 1; code 0x700C).
-void DoTaylor();
+void DoTaylor(CommandContext& ctx);
 // Step function: asks and expands; the expression itself when the dialog is cancelled.
 Obj** Taylor(Obj** e);
 // Replay of a recorded step: data after the selection path, new form (-1, N, reserved, -1,

@@ -3,6 +3,7 @@
 #include "commands/web_page_commands.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,7 +16,12 @@
 #include "core/file_types.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "editor/echar.h"
+#include "editor/ematrix.h"
+#include "editor/esize.h"
 #include "editor/estring.h"
+#include "editor/eword.h"
+#include "expr/kinds.h"
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
 #include "formats/text_generation.h"
@@ -28,12 +34,13 @@
 #include "notebook/infix_text.h"
 #include "notebook/notebook.h"
 #include "platform/pasteboard.h"
+#include "typeset/color.h"
 
 namespace {
 
 
 // The document window the command's event came from.
-FileView* FrontFileView() { return dynamic_cast<FileView*>(WorkingView()); }
+FileView* FrontFileView(const CommandContext& ctx) { return dynamic_cast<FileView*>(ctx.view); }
 
 // The comment's plain text in UTF-8: its two-byte words hold characters the program's set has
 // not, and their raw bytes (zero bytes among them) would corrupt the page.
@@ -44,19 +51,25 @@ std::string CommentText(Obj** comment) {
   return FormatAsPlainUtf8(text, oColor{255, 255, 255, 255}, 1);
 }
 
-// The statement's expressions as typed text (UTF-8), on one line.
-std::string TypedText(Obj** statement) {
+// Mathematics as a person types it (UTF-8), on one line: names in their own letters, numbers as
+// shown, no parentheses the reader does not need. A statement's expressions (statement), or the
+// one expression node.
+std::string ReadersText(Obj** node, bool statement) {
   oOStringStream text;
   NotebookWriter out(&text);
   out.lineBreakAt = INT32_MAX;
-  out.displayedDigits = 0;
-  const int32_t first = FirstSubObj(statement), n = (*statement)->count;
-  if (n - first == 1)
-    PutObj(out, SubObj(statement, first), 0);
+  out.displayedDigits = 1;
+  out.forReaders = 1;
+  const int32_t first = FirstSubObj(node), n = (*node)->count;
+  if (!statement)
+    PutObj(out, node, 0);
+  else if (n - first == 1)
+    PutObj(out, SubObj(node, first), 0);
   else
-    txAllSubs(out, statement);
+    txAllSubs(out, node);
   return oMacRomanToUtf8(text.text);
 }
+std::string TypedText(Obj** statement) { return ReadersText(statement, true); }
 
 void CollectStatements(Obj** theory, std::vector<std::string>& out) {
   oCheckStack();
@@ -74,14 +87,38 @@ void CollectStatements(Obj** theory, std::vector<std::string>& out) {
   }
 }
 
+// A graph's picture in a sentence: what it plots, each plot's expression as typed ("A graph of
+// y=sin(x); x^2+y^2=1"), cases entered.
+void CollectPlots(Obj** t, std::string& plots) {
+  oCheckStack();
+  for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
+    Obj** s = SubObj(t, i);
+    if (!s) continue;
+    if ((*s)->type == oKind::CaseTheory) {
+      CollectPlots(s, plots);
+      continue;
+    }
+    if (!IsPlot(s) || FirstSubObj(s) >= (*s)->count || !SubObj(s, FirstSubObj(s))) continue;
+    std::string text;
+    if (oCatchError([&] { text = ReadersText(SubObj(s, FirstSubObj(s)), false); }) != 0) oDropError();
+    if (!text.empty()) plots += (plots.empty() ? "" : "; ") + text;
+  }
+}
+
+std::string GraphText(Obj** graph) {
+  std::string plots;
+  CollectPlots(graph, plots);
+  const char* text = oGetString(plots.empty() ? kMsgGraphPicture : kMsgGraphOf);
+  std::string sentence = oMacRomanToUtf8(text ? text : "");
+  if (const size_t at = sentence.find("%s"); at != std::string::npos) sentence.replace(at, 2, plots);
+  return sentence;
+}
+
 // The text of a shown row for readers of its picture: a comment's text, a case's statements in
 // turn, a statement's mathematics as typed; nothing for what has no text.
 std::string RowText(Obj** row) {
   if ((*row)->type == oKind::Comment) return CommentText(row);
-  if ((*row)->type == oKind::Graph2D || (*row)->type == oKind::Graph3D) {
-    const char* graph = oGetString(kMsgGraphPicture);
-    return oMacRomanToUtf8(graph ? graph : "");
-  }
+  if ((*row)->type == oKind::Graph2D || (*row)->type == oKind::Graph3D) return GraphText(row);
   if ((*row)->type == oKind::CaseTheory) {
     std::vector<std::string> texts;
     CollectStatements(row, texts);
@@ -92,6 +129,137 @@ std::string RowText(Obj** row) {
   std::string text;
   if (oCatchError([&] { text = TypedText(row); }) != 0) oDropError();
   return text;
+}
+
+// A comment as page markup: its words as text in their family, size, face and colour, blanks
+// and tabs as blanks, the lines of a ruled comment as line breaks, and everything else (math
+// templates, matrices, pictures) as a picture of the page's folder whose alternative is the
+// math as plain text. The screen draws no underline, so none is written either.
+class CommentMarkup {
+ public:
+  CommentMarkup(const std::string& folder, bool write, int32_t* pictures)
+      : folder_(folder), write_(write), pictures_(pictures) {}
+  std::string html;
+
+  void walk(eExpr* e) {
+    oCheckStack();
+    if (e == nullptr) return;
+    if (e->isWord()) {
+      word(static_cast<eWord*>(e));
+    } else if (auto* p = dynamic_cast<ePseudo*>(e); p && (p->isSpace() || p->isTab())) {
+      html += ' ';
+    } else if (e->isDxMatrix()) {
+      // Ruled lines and fields of a comment's text.
+      auto* m = static_cast<eMatrix*>(e);
+      for (int32_t r = 0; r < m->rows; ++r) {
+        if (r > 0) {
+          close();
+          html += "<br>";
+        }
+        for (int32_t c = 0; c < m->columns; ++c) {
+          if (c > 0) html += ' ';
+          walk(m->getMat(r, c));
+        }
+      }
+    } else if (e->isString() && !e->isTemplate()) {
+      for (int32_t i = 0; i < e->count; ++i) walk(e->get(i));
+    } else {
+      math(e);
+    }
+  }
+
+ private:
+  void word(eWord* w) {
+    const std::string text = FormatAsPlainUtf8(w, oColor{255, 255, 255, 255}, 1);
+    if (text.empty()) return;
+    const tsts saved = LocalTypeStyle;
+    SetLocalTypeStyle(w);
+    tsts style{};
+    w->effectiveStyle(&style);
+    LocalTypeStyle = saved;
+    std::string css;
+    const std::string family(style.family, strnlen(style.family, sizeof style.family));
+    // A symbol font's characters come as their Unicode characters: any font shows them.
+    if (!family.empty() && family[0] != '*' && family[0] != '?' && family.compare(0, 6, "Symbol") != 0 &&
+        family.compare(0, 6, "Qurfet") != 0) {
+      std::string name;
+      for (char c : family)
+        if (c != '\'' && c != '\\' && c != ';') name += c;
+      css += "font-family: '" + HTMLText(name) + "'; ";
+    }
+    if (style.size > 0 && style.size < 1000) css += "font-size: " + std::to_string(style.size) + "pt; ";
+    if (style.bold == 1) css += "font-weight: bold; ";
+    if (style.italic == 1) css += "font-style: italic; ";
+    if (w->color != 0) {
+      oColor c{};
+      ByteToColor(w->color, &c);
+      char rgb[32];
+      std::snprintf(rgb, sizeof rgb, "color: #%02X%02X%02X; ", c.red, c.green, c.blue);
+      css += rgb;
+    }
+    if (!css.empty()) css.pop_back();
+    std::string shown = text;
+    for (char& c : shown)
+      if (c == '\r') c = '\n';
+    // Words of one style share one span, with the blanks between them.
+    if (css != open_) {
+      close();
+      if (!css.empty()) html += "<span style=\"" + css + "\">";
+      open_ = css;
+    }
+    html += HTMLTextUtf8(shown);
+  }
+
+ public:
+  // Ends the span of the words last written.
+  void close() {
+    if (!open_.empty()) html += "</span>";
+    open_.clear();
+  }
+
+ private:
+
+  void math(eExpr* e) {
+    close();
+    auto& picture = WebPageHooks().mathPicture;
+    std::string alt = FormatAsPlainUtf8(e, oColor{255, 255, 255, 255}, 1);
+    for (char& c : alt)
+      if (c == '\r' || c == '\n') c = ' ';
+    if (!picture) {
+      html += HTMLTextUtf8(alt);
+      return;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "math-%03d.png", static_cast<int>(++*pictures_));
+    const WebPagePicture p = picture(e, folder_, name, write_);
+    html += "<img src=\"" + EscapeFileName(WebPictureFolder(base())) + "/" + name + "\" width=\"" +
+            std::to_string(p.width) + "\" height=\"" + std::to_string(p.height) + "\" style=\"vertical-align: -" +
+            std::to_string(p.descent) + "pt\" alt=\"" + HTMLTextUtf8(alt) + "\">";
+  }
+
+  // The base of the page's names: the folder's name without its "_files".
+  std::string base() const {
+    const size_t slash = folder_.rfind('/');
+    std::string name = slash == std::string::npos ? folder_ : folder_.substr(slash + 1);
+    const std::string ending = WebPictureFolder("");
+    if (name.size() >= ending.size()) name.resize(name.size() - ending.size());
+    return name;
+  }
+
+  std::string folder_;
+  bool write_;
+  int32_t* pictures_;
+  std::string open_;  // the style of the open span, empty when none is open
+};
+
+std::string CommentHTML(Obj** comment, const std::string& folder, bool write, int32_t* pictures) {
+  CommentData* d = CommentOf(comment);
+  eExpr* text = d && d->text ? d->text->get(0) : nullptr;
+  if (!text) return {};
+  CommentMarkup markup(folder, write, pictures);
+  markup.walk(text);
+  markup.close();
+  return markup.html;
 }
 
 void TheorySize(Obj** theory, int32_t* width, int32_t* height) {
@@ -127,22 +295,33 @@ std::vector<std::string> NotebookStatementTexts(Obj** mainTheory) {
 }
 
 std::string NotebookWebPage(Notebook* nb, const std::string& title, const std::string& paragraph,
-                            const std::string& fileBase, const std::vector<WebPagePicture>& pictures) {
+                            const std::string& fileBase, const std::vector<WebPagePicture>& pictures,
+                            const std::string& pictureFolder, bool write) {
   int32_t w = 0, h = 0;
   TheorySize(nb->mainTheory, &w, &h);
   std::vector<WebPageItem> items;
   if (pictures.empty()) {
-    for (std::string& text : NotebookStatementTexts(nb->mainTheory)) items.push_back({std::move(text), {}, 0, 0});
+    for (std::string& text : NotebookStatementTexts(nb->mainTheory)) items.push_back({std::move(text), {}, 0, 0, {}});
   }
-  for (const WebPagePicture& p : pictures) items.push_back({RowText(p.row), p.file, p.width, p.height});
+  const std::string folder = pictureFolder.empty() ? WebPictureFolder(fileBase) : pictureFolder;
+  int32_t math = 0;
+  for (const WebPagePicture& p : pictures) {
+    if (p.file.empty() && (*p.row)->type == oKind::Comment) {
+      std::string html = CommentHTML(p.row, folder, write, &math);
+      // An empty comment keeps its place as an empty line.
+      items.push_back({{}, {}, 0, 0, html.empty() ? "<br>" : html});
+      continue;
+    }
+    items.push_back({RowText(p.row), p.file, p.width, p.height, {}});
+  }
   const char* download = oGetString(kMsgDownloadNotebook);
   oOStringStream page;
   WriteHTMLFile(&page, title, fileBase, w, h, paragraph, items, download ? download : "");
   return page.text;
 }
 
-void DoSaveAsHTML() {
-  FileView* view = FrontFileView();
+void DoSaveAsHTML(CommandContext& ctx) {
+  FileView* view = FrontFileView(ctx);
   if (!view || !view->notebook) return;
   oFilename name(view->file.folder(), WebProposedName(view->file.get_CFname()));
   const char* prompt = oGetString(kMsgWebPagePrompt);
@@ -170,7 +349,8 @@ void DoSaveAsHTML() {
   auto& pictures = WebPageHooks().pictures;
   const std::string page = NotebookWebPage(view->notebook, answers.title, answers.paragraph, base,
                                            pictures ? pictures(view->notebook->mainTheory, pictureFolder, false)
-                                                    : std::vector<WebPagePicture>{});
+                                                    : std::vector<WebPagePicture>{},
+                                           pictureFolder, false);
   const std::string typeLine = std::string(kWebTypeLine) + "\n";
   std::string replaced;
   if (HoldsOther(pageFile, page)) replaced += "\xD2" + ToProgramText(pageFile.get_CFname()) + "\xD3";
@@ -186,13 +366,17 @@ void DoSaveAsHTML() {
     if (hit != 1) return;
   }
   if (!view->saveUnderName(notebookFile)) return;
-  if (pictures) pictures(view->notebook->mainTheory, pictureFolder, true);
+  if (pictures) {
+    // The rows' pictures, then the comments' math, which the same page names.
+    const std::vector<WebPagePicture> drawn = pictures(view->notebook->mainTheory, pictureFolder, true);
+    NotebookWebPage(view->notebook, answers.title, answers.paragraph, base, drawn, pictureFolder, true);
+  }
   WriteTextFile(pageFile, page);
   WriteTextFile(typeFile, typeLine);
 }
 
-void DoCopyHTMLEmbedder() {
-  FileView* view = FrontFileView();
+void DoCopyHTMLEmbedder(CommandContext& ctx) {
+  FileView* view = FrontFileView(ctx);
   if (!view || !view->notebook) return;
   const std::string name = view->file.get_CFname();
   if (!EndsInVNP(name.c_str())) {
@@ -215,6 +399,6 @@ void DoCopyHTMLEmbedder() {
 
 void InstallWebPageCommands() {
   CommentCopy().formatAsText = FormatAsPlainUtf8;
-  RegisterPlainCommand("DoSaveAsHTML", DoSaveAsHTML);
-  RegisterPlainCommand("DoCopyHTMLEmbedder", DoCopyHTMLEmbedder);
+  RegisterCommand("DoSaveAsHTML", DoSaveAsHTML);
+  RegisterCommand("DoCopyHTMLEmbedder", DoCopyHTMLEmbedder);
 }

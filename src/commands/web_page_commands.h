@@ -1,6 +1,8 @@
 // The web-page commands: Notebook > Save as Web Page… and Copy As > Web Page Text.
 #pragma once
 
+struct CommandContext;
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +20,8 @@ inline constexpr int16_t kInfoNotWebNotebook = 13334;
 inline constexpr int16_t kErrNoWebName = 13335;
 inline constexpr int16_t kInfoWebNameShortened = 13336;  // with the name the files take
 inline constexpr int16_t kMsgDownloadNotebook = 638;
-inline constexpr int16_t kMsgGraphPicture = 639;  // a graph's text on the page
+inline constexpr int16_t kMsgGraphPicture = 639;  // a graph's text on the page, plotting nothing
+inline constexpr int16_t kMsgGraphOf = 645;  // a graph's text on the page: a format with its plots
 
 // One UTF-8 text per statement of the main theory in outline order (cases entered): a comment as
 // its plain text through the shipped template file, an assumption, conclusion, definition or
@@ -26,16 +29,18 @@ inline constexpr int16_t kMsgGraphPicture = 639;  // a graph's text on the page
 // left out.
 std::vector<std::string> NotebookStatementTexts(Obj** mainTheory);
 // The page of the notebook for the notebook file fileBase + ".vnp", showing the pictures of its
-// rows (without any: its statements' texts).
+// rows and its comments as text (without any pictures: its statements' texts). The comments'
+// math pictures go into pictureFolder (the page's folder when empty), written only when write.
 std::string NotebookWebPage(Notebook* nb, const std::string& title, const std::string& paragraph,
-                            const std::string& fileBase, const std::vector<WebPagePicture>& pictures);
+                            const std::string& fileBase, const std::vector<WebPagePicture>& pictures,
+                            const std::string& pictureFolder = {}, bool write = false);
 
 // Saves the front notebook as name.vnp beside name.html, a page that shows it (pictures in the
 // folder name_files) and embeds it, and the web server's type file "htaccess"; the page and the
 // type file with other contents are replaced only after asking.
-void DoSaveAsHTML();
+void DoSaveAsHTML(CommandContext& ctx);
 // Puts the embedding tag of the front notebook's file on the clipboard (saying so first when
 // the file is not a ".vnp" one).
-void DoCopyHTMLEmbedder();
+void DoCopyHTMLEmbedder(CommandContext& ctx);
 // Registers both commands and makes comment copies generate their plain text (start-up).
 void InstallWebPageCommands();

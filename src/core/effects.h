@@ -30,6 +30,9 @@ struct oFileChooserRequest {
   std::string folder;             // proposed folder (absolute path, may be empty)
   std::string name;               // proposed name (save choosers)
   std::vector<oFileChoice> choices;
+  // The open chooser of a plain launch: a file another launch hands over while it is up closes
+  // it (as cancelled), so that the file opens at once instead of after the chooser.
+  bool givesWayToLaunch = false;
   // The option chosen of each choice, set by a chooser that shows them when the user confirms;
   // left empty, the options offered first stand.
   mutable std::vector<int32_t> chosen;
@@ -42,7 +45,7 @@ struct oFileChooserRequest {
 // program's alert dialog (InstallDialogSeams, app/dialog_start.cpp). openURI on GTK
 // (oInstallGtkServices), now on the headless host (it follows the virtual ticks);
 // openWithDesktop keeps its fallback; noteRecentFile does nothing but on GTK (GtkRecentManager,
-// oInstallGtkServices); a headless event script wraps beep and alert and records
+// oInstallGtkServices); launchWaiting is start-up's (installEffects); a headless event script wraps beep and alert and records
 // openWithDesktop, openURI and noteRecentFile (oEventScript::Install, platform/event_script.cpp).
 struct oEffectHooks {
   // The platform beep; duration in ticks.
@@ -64,6 +67,9 @@ struct oEffectHooks {
   std::function<time_t()> now;
   // A notebook was opened or saved (absolute path): the desktop's list of recent files takes it.
   std::function<void(const std::string& path)> noteRecentFile;
+  // Whether files handed over by another launch wait to be opened or printed (start-up fills
+  // it from the launch requests); null: none ever waits.
+  std::function<bool()> launchWaiting;
 };
 
 oEffectHooks& oEffects();

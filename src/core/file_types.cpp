@@ -149,9 +149,10 @@ std::vector<std::string> oFileDialogPatterns(const char* letters) {
   return patterns;
 }
 
-bool oOpenFileDialog(const char* prompt, oFilename& name, const char* letters) {
+bool oOpenFileDialog(const char* prompt, oFilename& name, const char* letters, bool givesWayToLaunch) {
   if (!oEffects().fileChooser) return false;
   oFileChooserRequest request;
+  request.givesWayToLaunch = givesWayToLaunch;
   request.prompt = prompt ? prompt : "";
   request.patterns = oFileDialogPatterns(letters);
   request.folder = name.folder();

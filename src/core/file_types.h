@@ -61,7 +61,8 @@ void oSetFileType(const oFilename& name, uint8_t letter, uint8_t creatorLetter);
 // the extension table maps to them. Empty (any file) when some letter has none.
 std::vector<std::string> oFileDialogPatterns(const char* letters);
 // Runs the open chooser through the file-chooser hook; true and name set when a file was chosen.
-bool oOpenFileDialog(const char* prompt, oFilename& name, const char* letters);
+// givesWayToLaunch: the chooser of a plain launch, closed by a file another launch hands over.
+bool oOpenFileDialog(const char* prompt, oFilename& name, const char* letters, bool givesWayToLaunch = false);
 // Runs the save chooser, proposing name; true and name set when the user confirmed. The chooser
 // offers the choices, whose selected options become the ones chosen.
 bool oSaveFileDialog(const char* prompt, oFilename& name, std::vector<oFileChoice>* choices = nullptr);

@@ -184,3 +184,13 @@ std::string oVersionInWords() {
   if (update > 0) words += ", update " + std::to_string(update);
   return words;
 }
+
+std::string oNameAndVersion() {
+  const char* name = oGetString(632);
+  std::string out = name ? name : "Quantora";
+  const char* text = oGetString(630);
+  int major = 0, minor = 0, third = 0;
+  if (text && std::sscanf(text, "%d.%d.%d", &major, &minor, &third) == 3)
+    out += " " + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(third);
+  return out;
+}

@@ -45,3 +45,6 @@ void mInitErrors();
 // The version text (message 630, "3.0.0 [U1]") in plain words: "3.0.0, update 1", or "3.0.0"
 // when it names no update.
 std::string oVersionInWords();
+// The program's name and version number for metadata and titles ("Quantora 3.0.0"): the version
+// text without the build it names.
+std::string oNameAndVersion();

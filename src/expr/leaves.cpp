@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -189,6 +190,21 @@ bool IsIntegerText(const char* text) {
     if (!IsDigit(static_cast<uint8_t>(text[k]))) return false;
   }
   return true;
+}
+
+bool IsInexactIntegerText(const char* text) {
+  while (*text == '0' && text[1] != 0) ++text;
+  const size_t n = strlen(text);
+  // Every integer of at most 15 digits is a double exactly.
+  if (n <= static_cast<size_t>(oREALDIGITS)) return false;
+  for (size_t k = 0; k < n; ++k)
+    if (!IsDigit(static_cast<uint8_t>(text[k]))) return false;
+  const double x = StringToReal(text);
+  if (!std::isfinite(x)) return true;
+  // The double's own value, every digit of it: an integer that far out is one exactly.
+  char exact[400];
+  std::snprintf(exact, sizeof exact, "%.0f", x);
+  return std::strcmp(exact, text) != 0;
 }
 
 bool IsNumberText(const char* text) {

@@ -52,6 +52,9 @@ bool IsCoefficient(Obj** obj);
 bool OneCharSym(const char* name);
 // True when text is number text of an integer: 1 to 9 characters, every one a digit.
 bool IsIntegerText(const char* text);
+// True when text is the digits of an integer that no double holds exactly (beyond 2^53 and not a
+// multiple of a power of two large enough): made a real, it would change.
+bool IsInexactIntegerText(const char* text);
 // True when text is whole number text: "?", infinity (0xB0, or '-' and 0xB0), or digits with
 // at most one '.' and at least one digit, then optionally the mark, a sign and exponent digits
 // (an exponent not yet typed counts). Anything else is text a number must not be made of.

@@ -37,6 +37,7 @@ bool debugMoves = false;
 #else
 bool debugMoves = true;
 #endif
+constexpr int32_t kDebugMovesUpTo = 256 * 1024;
 
 constexpr uint8_t kPoisonByte = 0xDB;
 
@@ -121,7 +122,10 @@ int32_t _ResizeObjHandle(Obj** h, int32_t size, int32_t slack) {
     oError(kErrMemFull);
   }
   int32_t have = oGetObjBlockSize(*h);
-  if (size <= have && !debugMoves) return have;
+  // Debug moves make every resize copy the record, which makes a record grown one slot at a time
+  // (a sum of a million terms read from a file) quadratic; one that large moves only when it
+  // outgrows its block, as in the release build.
+  if (size <= have && (!debugMoves || have > kDebugMovesUpTo)) return have;
   int32_t want = size <= have ? have : size + slack;
   void* block = oAllocObjBlock(want);
   memcpy(block, *h, static_cast<size_t>(have < want ? have : want));

@@ -31,8 +31,11 @@ uint8_t Version2Encoding = 0;
 namespace {
 // Deeper nesting than any editor tree has; the bound keeps hostile text off the stack.
 constexpr int32_t kMaxNesting = 200;
-// Children of one string in the current form.
-constexpr int32_t kMaxStringChildren = 32000;
+// Children of one string in the current form. The editor holds a string of any length (a
+// word or a blank per child: 80 KB of pasted prose make more than 32,000), and the writer
+// writes it whole, so the reader takes every child the text holds; the bound only keeps the
+// count within what one allocation of slots may take.
+constexpr int32_t kMaxStringChildren = 1 << 24;
 constexpr int32_t kMaxFamilyName = 127;
 constexpr int32_t kMaxTwoByteChars = 127;  // 254 bytes: a word holds at most 255
 

@@ -378,11 +378,10 @@ void EmbedAttributes(eExpr* node) {
     ~PortGuard() { Metrics.SizePort = saved; }
   } guard;
   RetroSizeExpr(node, guard.port.get());
-  const char* version = oGetString(630);
-  const std::string v = version ? version : "";
+  const std::string v = oNameAndVersion();
   const char* host = oGetString(634);
   const std::string h = host ? host : "";
-  G.out->putF("\nMadeWith=\"Quantora %s https://%s/\"", v.c_str(), h.c_str());
+  G.out->putF("\nMadeWith=\"%s https://%s/\"", v.c_str(), h.c_str());
   G.out->putF("\nwidth=%d height=%d align=center ", static_cast<int>(node->zone.right),
               static_cast<int>(2 * (node->zone.math + node->em / 4)));
   const ExprContext* ctx = TheExprContext;

@@ -218,29 +218,62 @@ std::string CreateHTMLEmbedder(const std::string& fileName, int32_t theoryWidth,
   return t;
 }
 
+std::string HTMLTextUtf8(const std::string& utf8) { return StatementText(utf8); }
+
+namespace {
+// The tag as the page holds it, hidden: what a plug-in or a tool reads (the notebook's file, its
+// type and size, the plug-in's page) in the form an HTML5 parser takes without error.
+std::string PageEmbedder(const std::string& fileName, int32_t theoryWidth, int32_t theoryHeight) {
+  const std::string file = EscapeFileName(fileName);
+  const std::string w = std::to_string(TagWidth(theoryWidth));
+  const std::string h = std::to_string(TagHeight(theoryHeight));
+  const std::string page = "https://" + Message(kMsgWebHost) + "/3.0/?type=downplug&amp;lang=" +
+                           HTMLText(Message(kMsgLanguage));
+  std::string t;
+  t += "<object id=\"KZPlugin\" name=\"KZPlugin\" type=\"plugin/x-pendrake\" data=\"" + file + "\" width=\"" + w +
+       "\" height=\"" + h + "\">\n";
+  t += "<param name=\"src\" value=\"" + file + "\">\n";
+  t += "<embed src=\"" + file + "\" type=\"plugin/x-pendrake\" width=\"" + w + "\" height=\"" + h +
+       "\" pluginspage=\"" + page + "\">\n";
+  t += "No support for KZ Objects\n</object>";
+  return t;
+}
+
+std::string PageLanguage() {
+  std::string lang = Message(kMsgLanguage).substr(0, 2);
+  for (char c : lang)
+    if (!std::isalpha(static_cast<unsigned char>(c))) return "en";
+  return lang.size() == 2 ? lang : "en";
+}
+}  // namespace
+
 void WriteHTMLFile(oOStream* out, const std::string& title, const std::string& fileBase,
                    int32_t theoryWidth, int32_t theoryHeight, const std::string& paragraph,
                    const std::vector<WebPageItem>& items, const std::string& download) {
   const std::string t = HTMLText(title);
   const std::string folder = EscapeFileName(WebPictureFolder(fileBase)) + "/";
   out->putLine("<!DOCTYPE html>");
-  out->putLine("<HTML>");
-  out->putLine("<HEAD>");
+  out->putLine(("<html lang=\"" + PageLanguage() + "\">").c_str());
+  out->putLine("<head>");
   out->putLine("<meta charset=\"utf-8\">");
-  out->putLine(("<META NAME=GENERATOR content=\"Quantora Crafter " + HTMLText(Message(kMsgVersion)) +
-                "\">\n")
-                   .c_str());
-  out->putLine(("<TITLE>" + t + "</TITLE>").c_str());
-  // The rows follow one another as in the notebook's window.
-  out->putLine("<style>.notebook p { margin: 0 0 4px 0; }</style>");
-  out->putLine("</HEAD>");
-  out->putLine("<BODY bgcolor=#FFFFFF>");
-  out->putLine(("<H1>" + t + "</H1>").c_str());
-  out->putLine("<P>");
-  out->putLine(HTMLText(paragraph).c_str());
-  out->putLine("<P>");
+  out->putLine(("<meta name=\"generator\" content=\"" + HTMLText(oNameAndVersion()) + "\">").c_str());
+  out->putLine(("<title>" + t + "</title>").c_str());
+  // The rows follow one another as in the notebook's window; a comment's math stands on the
+  // line's baseline as in the notebook.
+  out->putLine("<style>body { background: #FFFFFF; } .notebook p, .notebook .comment { margin: 0 0 4px 0; } "
+               ".comment img { vertical-align: baseline; }</style>");
+  out->putLine("</head>");
+  out->putLine("<body>");
+  out->putLine(("<h1>" + t + "</h1>").c_str());
+  std::string para;
+  for (char c : paragraph) para += c == '\r' ? '\n' : c;
+  out->putLine(("<p>" + StatementText(oMacRomanToUtf8(para)) + "</p>").c_str());
   out->putLine("<div class=\"notebook\">");
   for (const WebPageItem& item : items) {
+    if (!item.html.empty()) {
+      out->putLine(("<div class=\"comment\">" + item.html + "</div>").c_str());
+      continue;
+    }
     if (item.picture.empty()) {
       out->putLine(("<p>" + StatementText(item.text) + "</p>").c_str());
       continue;
@@ -261,7 +294,8 @@ void WriteHTMLFile(oOStream* out, const std::string& title, const std::string& f
   // The embedding tag stays for the pages and tools that look for it; hidden, it shows no
   // browser's empty place of a plug-in that no current browser runs.
   out->putLine("<div class=\"plugin\" hidden>");
-  out->putLine(CreateHTMLEmbedder(fileBase + ".vnp", theoryWidth, theoryHeight).c_str());
+  out->putLine(PageEmbedder(fileBase + ".vnp", theoryWidth, theoryHeight).c_str());
   out->putLine("</div>");
-  out->putLine("</body></html>");
+  out->putLine("</body>");
+  out->putLine("</html>");
 }

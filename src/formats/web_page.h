@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class eExpr;
 class oOStream;
 struct Obj;
 
@@ -33,11 +34,13 @@ WebPageNames WebPageNamesFor(const std::string& typed);
 std::string WebPictureFolder(const std::string& base);
 
 // One shown row of the notebook on its page: its picture in the page's folder (empty: the text
-// alone) with its size in points, and its text (UTF-8) for readers that show no pictures.
+// alone) with its size in points, and its text (UTF-8) for readers that show no pictures; or
+// the row as page markup already (html: a comment's text with its styles, its math as pictures).
 struct WebPageItem {
   std::string text;
   std::string picture;
   int32_t width = 0, height = 0;
+  std::string html;
 };
 
 // What the output layer draws for a page (filled at start-up by InstallOutput): each shown row of
@@ -45,13 +48,19 @@ struct WebPageItem {
 // page break) as when printing, into a PNG file at twice the screen's resolution in folder, which
 // is made when missing. A write error is raised. Without write only the files' names and sizes
 // are told: nothing is drawn or written.
+// A comment's row gets no picture (file empty): the page shows its text.
 struct WebPagePicture {
   Obj** row = nullptr;
   std::string file;  // its name inside the folder (UTF-8)
   int32_t width = 0, height = 0;  // points
+  int32_t descent = 0;  // points below the baseline (a comment's math)
 };
 struct oWebPageHooks {
   std::function<std::vector<WebPagePicture>(Obj** mainTheory, const std::string& folder, bool write)> pictures;
+  // A piece of a comment's math (an editor tree, left as it is) drawn as a PNG file of the
+  // folder at twice the screen's resolution; written only when write, its size told always.
+  std::function<WebPagePicture(eExpr* math, const std::string& folder, const std::string& file, bool write)>
+      mathPicture;
 };
 oWebPageHooks& WebPageHooks();
 
@@ -59,6 +68,9 @@ oWebPageHooks& WebPageHooks();
 // 0x80 as its HTML entity name where HTML has one for its character, else as a numeric
 // character reference.
 std::string HTMLText(const std::string& text);
+// Text in UTF-8 as page text, the same way; line ends (CR, LF or both) as line breaks, a final
+// one dropped.
+std::string HTMLTextUtf8(const std::string& utf8);
 // A file name (UTF-8) for a URL inside an attribute: unsafe bytes as '%' and two lower-case
 // hexadecimal digits.
 std::string EscapeFileName(const std::string& name);
@@ -67,11 +79,12 @@ std::string EscapeFileName(const std::string& name);
 std::string CreateHTMLEmbedder(const std::string& fileName, int32_t theoryWidth,
                                int32_t theoryHeight);
 
-// The page: title and paragraph (program character set) escaped, the tag for fileBase + ".vnp",
-// and between them the notebook: each item's picture from the folder fileBase_files at its size
-// in points with its text as the picture's alternative, or (without a picture) its text as a
-// paragraph; then a link that downloads the notebook, named by download (program character set),
-// and the tag, hidden.
+// The page, an HTML5 document: title and paragraph (program character set) escaped, then the
+// notebook: each item's markup as a block of its own, else its picture from the folder
+// fileBase_files at its size in points with its text as the picture's alternative, or (without
+// a picture) its text as a paragraph; then a link that downloads the notebook, named by
+// download (program character set), and the embedding tag of fileBase + ".vnp", hidden, in the
+// form HTML5 parses (no end tag of the embed element, no presentational attributes).
 // Texts are UTF-8 escaped as HTMLText does, characters outside the program's set as character
 // references; a paragraph's inner line ends become line breaks (blanks in an alternative), a
 // final one is dropped.

@@ -36,6 +36,7 @@
 #include "notebook/drag_manipulate.h"
 #include "notebook/notebook.h"
 #include "commands/pref_commands.h"
+#include "notebook/command_registry.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "commands/substitute_commands.h"
@@ -84,7 +85,7 @@ void CommentToTag(Obj** graph, Obj** comment, double fx, double fy) {
   AppendProp(tag, graph);
   InsertGraphProp(DupObj(comment), tag);
   DeSizeNDraw(graph);
-  DoClarify();
+  RunCommand("DoClarify", 0);
 }
 
 // The ends of a graph's window swapped between the 2-D and 3-D predefined values: a plot
@@ -164,9 +165,9 @@ void GraphOntoGraph(Obj** graph, Obj** from) {
       DeSizeObj(copy);
     }
     Finish(graph);
-    if (converting) DoClarify();
+    if (converting) RunCommand("DoClarify", 0);
   }
-  DoClarify();
+  RunCommand("DoClarify", 0);
 }
 
 // ---- plots from equations ----
@@ -241,7 +242,7 @@ void AssumeArguments(Obj** statement, Obj** d, const std::vector<Obj**>& args, b
   ZeroTheSel();
   for (Obj** a : assumptions) Select(SubObj(a, FirstSubObj(a)), kWhole);
   Select(statement, kWhole);
-  DoSubstitute();
+  RunCommand("DoSubstitute", 0);
   if (WorkingSel() != nullptr && WorkingSel()[0].obj != nullptr)
     if (Obj** made = GetObjProp(WorkingSel()[0].obj)) MakeDefinition(made, 1, 1);
   const uint8_t level = RowLevel(statement);
@@ -360,7 +361,7 @@ void FunctionDefinition(Obj** graph, Obj** d) {
 void AppendBuilt(Obj** graph, Obj** plot) {
   AppendProp(plot, graph);
   Finish(graph);
-  DoClarify();
+  RunCommand("DoClarify", 0);
 }
 
 // Adds the graph to the selection, so that the new-graph command sees the dropped equation and
@@ -445,7 +446,7 @@ void VariableEquation(Obj** graph, Obj** d, Obj** L, Obj** R) {
     ZeroTheSel();
     Select(d, kWhole);
     Select(SubObj(eq, 1), kWhole);
-    DoSubstitute();
+    RunCommand("DoSubstitute", 0);
     if (WorkingSel() != nullptr && WorkingSel()[0].obj != nullptr)
       if (Obj** made = GetObjProp(WorkingSel()[0].obj)) MakeDefinition(made, 1, 1);
     (*a)->level = static_cast<uint8_t>(std::min<int32_t>(RowLevel(statement) + 1, kMaxOutlineLevel));
@@ -579,5 +580,5 @@ bool TryAddGraph(oPoint* point, uint8_t doIt) {
 }
 
 void InstallGraphDrops() {
-  DropHandlers()[kDropAddGraph] = [](oPoint* p, uint8_t act) { return TryAddGraph(p, act); };
+  DropHandlers()[kDropAddGraph] = [](Notebook&, oPane*, oPoint* p, uint8_t act) { return TryAddGraph(p, act); };
 }

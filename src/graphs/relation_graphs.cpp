@@ -161,7 +161,7 @@ void Recompile(Obj** graph) {
 
 // Clarifies the notebook; the graph stays the current theory, where its names are looked up.
 void Clarify(Obj** graph) {
-  DoClarify();
+  RunCommand("DoClarify", 0);
   SetTheory(graph);
 }
 
@@ -379,7 +379,7 @@ void DoGraph2DIntersection() {
   Reselect(first);
   const Grabbed e2 = GrabSelected(GrabRHS, kStepGrabRHS);
   NextBase();
-  DoClarify();
+  RunCommand("DoClarify", 0);
   oTakeABreath();
   // The graph of y_(p+1), selected alone.
   HiliteSel(0);
@@ -468,7 +468,7 @@ void DoGraph2DIntersection() {
   DeSizeObj(graph);
   DeDrawGraph(graph, 0);
   ChangeNotebook();
-  DoClarify();
+  RunCommand("DoClarify", 0);
 }
 
 void DoGraph1DInequality() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/effects.h"
@@ -287,6 +288,12 @@ void ResolveSurfacePlot(Obj** plot, int32_t direction) {
   _DisposeObjHandle(old);
 }
 
+namespace {
+// Points a pane must span for its outline to be drawn: the screen's one-point lines then cover
+// at most half of the surface, a printer's quarter-point lines an eighth.
+constexpr int32_t kMeshRoom = 4;
+}  // namespace
+
 void gDrawPane(Point3D* p0, Point3D* p1, Point3D* p2, Point3D* p3, int32_t outline, int32_t shading) {
   oGraphPort* port = Metrics.DrawPort;
   if (port == nullptr) return;
@@ -304,9 +311,17 @@ void gDrawPane(Point3D* p0, Point3D* p1, Point3D* p2, Point3D* p3, int32_t outli
     case 6: IlluminateColor(&fill, shading); break;
     default: break;
   }
+  // The mesh is drawn only where a pane is a few points across: on a fine grid (257 samples
+  // each way) the outlines of panes a pixel wide would cover every pixel and draw the surface
+  // solid black, hiding its shading.
+  const int32_t width = std::max(Metrics.dQuarter, 1);
+  int32_t across = 0;
+  for (int32_t a = 0; a < 4; ++a)
+    for (int32_t b = a + 1; b < 4; ++b)
+      across = std::max({across, std::abs(pts[a].h - pts[b].h), std::abs(pts[a].v - pts[b].v)});
+  if (across < kMeshRoom * std::max(Metrics.dOne, 1)) outline = 0;
   port->setColors(&oBlack, &oWhite);
-  port->paintPolygon(4, pts, (p0->flags & kPaneUnfilled) ? nullptr : &fill, mode,
-                     outline ? std::max(Metrics.dQuarter, 1) : 0, 4);
+  port->paintPolygon(4, pts, (p0->flags & kPaneUnfilled) ? nullptr : &fill, mode, outline ? width : 0, 4);
 }
 
 namespace {

@@ -353,6 +353,7 @@ Obj** TableIntegral(Obj** integral) {
 void InstallIntegralTable() {
   oAlgebraHooks& h = AlgebraHooks();
   if (!h.IntegralTable) h.IntegralTable = TableIntegral;
+  if (!h.IntegralTableLoaded) h.IntegralTableLoaded = IntegralTablesLoaded;
 }
 
 }  // namespace qintegrals

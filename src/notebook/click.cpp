@@ -306,9 +306,11 @@ bool Stale(Obj** obj) {
 
 }  // namespace
 
-// A press right of the icon of a stale conclusion queues its replay; true when it did.
+// A press right of the icon of a stale conclusion queues its replay; true when it did. One that
+// waits for an answer replays with its questions shown.
 bool QueueStaleConclusion(Obj** obj, const oPoint* anchor) {
   const bool right = anchor->h > Metrics.tWhere.left + Metrics.dIconSize + Metrics.dTwo;
+  if (right && AskWaitingConclusion(obj)) return true;
   if (!right || !Stale(obj)) return false;
   EqData(obj)->flags |= kEquationOutOfDate;
   NoteDerivationChange();
@@ -740,7 +742,7 @@ void NotebookClick(Notebook* nb, oPoint point) {
   if (!local->obj) {
     const Prefs& prefs = nb->prefs;
     if (!prefs.liveUpdate && ActiveSelCount() == 0) {
-      if (prefs.reManipulate) DoReManipulateAll();
+      if (prefs.reManipulate) DoReManipulateAll(*nb);
       if (!prefs.manualRedraw && CommandRegistered("DoReDrawAll")) RunCommand("DoReDrawAll", 0);
     }
     if (WorkingView()) {

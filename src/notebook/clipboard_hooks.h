@@ -5,6 +5,8 @@
 
 struct Obj;
 class eExpr;
+class Notebook;
+class oPane;
 
 // What copying and pasting need of later work; each raises 13134 until registered, except
 // pasteNewTable, without which a table of numbers is typed like any other text.
@@ -16,8 +18,8 @@ struct ClipboardHooks {
   eExpr* (*vornToExpr)(Obj** expression) = nullptr;
   // The picture of the selected statements on the clipboard.
   void (*copySelAsPict)() = nullptr;
-  // Pasted numbers in lines and columns as a new table.
-  void (*pasteNewTable)(const char* text, int32_t length) = nullptr;
+  // Pasted numbers in lines and columns as a new table of nb (view: the view of the paste).
+  void (*pasteNewTable)(Notebook& nb, oPane* view, const char* text, int32_t length) = nullptr;
   // Frees the font map of old comment records before text is typed.
   void (*resetCompatFontMap)() = nullptr;
 };

@@ -62,6 +62,10 @@ Notebook& CommandContext::nb() const {
   return *notebook;
 }
 
+Sel* CommandContext::sel() const { return nb().sel; }
+
+Prefs& CommandContext::prefs() const { return nb().prefs; }
+
 int32_t RunCommand(const char* name, CommandContext& ctx) {
   const CommandFunction* f = Find(name);
   if (f == nullptr) oMissingCommand(name);

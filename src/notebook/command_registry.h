@@ -11,6 +11,8 @@
 
 class Notebook;
 class oPane;
+struct Prefs;
+struct Sel;
 
 // Arguments of a command. Callers that pass one number (a key handler's code, a menu's
 // precision) pass it as `a`.
@@ -20,9 +22,10 @@ struct CommandCall {
 };
 
 // What a command acts on and was asked with. The notebook and view are those of the window the
-// menu choice, key, click or script line went to, fixed when the event was taken (an
-// oWorkingNotebook around it): a window coming to the front while the command runs does not
-// change them. The application's commands (New, Open, Quit) may run with no notebook.
+// menu choice, key, click or script line went to, fixed when the event was taken: a window
+// coming to the front while the command runs does not change them. A command reads its
+// notebook, view, selection and preferences from here and passes them on to what it calls.
+// The application's commands (New, Open, Quit) may run with no notebook.
 struct CommandContext {
   Notebook* notebook = nullptr;
   oPane* view = nullptr;
@@ -30,6 +33,9 @@ struct CommandContext {
   int16_t menu = 0, item = 0;  // the menu item chosen, when one was
   // The command's notebook; raises 13134 for a notebook command run without one.
   Notebook& nb() const;
+  // The notebook's selection and preferences (raising as nb() does without a notebook).
+  Sel* sel() const;
+  Prefs& prefs() const;
   int32_t code() const { return call.a; }
 };
 

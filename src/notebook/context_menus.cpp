@@ -303,7 +303,7 @@ void NotebookRClick(Notebook* nb, oPoint point) {
   if (!local->obj) {
     const Prefs& prefs = nb->prefs;
     if (!prefs.liveUpdate && ActiveSelCount() == 0) {
-      if (prefs.reManipulate) DoReManipulateAll();
+      if (prefs.reManipulate) DoReManipulateAll(*nb);
       if (!prefs.manualRedraw && CommandRegistered("DoReDrawAll")) RunCommand("DoReDrawAll", 0);
     }
   }

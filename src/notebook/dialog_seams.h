@@ -6,6 +6,8 @@
 // on the not-built list; a dialog that needs an unfilled one raises 13134 before it is shown.
 #pragma once
 
+class Notebook;
+
 #include <cstdint>
 #include <functional>
 
@@ -32,6 +34,7 @@ struct ExprFontAnswers {
   char smallSize[kDialogTextSize];  // text 9
   char tinySize[kDialogTextSize];   // text 11
   uint8_t italicNames;              // check 12
+  const char* family;               // the notebook's family, selected in the list when shown
 };
 // 808: the font, size and style of comment text.
 struct FSSAnswers {
@@ -97,7 +100,9 @@ struct GraphVarAnswers {
   GraphVarRow rows[N];
 };
 // 849: the notebook information shows only.
-struct GetNotebookInfoAnswers {};
+struct GetNotebookInfoAnswers {
+  const Notebook* notebook;  // the notebook the information is about
+};
 // 848: the web page's title (text 2) and paragraph (text 5).
 struct SaveAsHTMLAnswers {
   char title[kDialogTextSize];

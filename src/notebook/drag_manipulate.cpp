@@ -58,8 +58,10 @@ void FeedbackOff() {
 }
 
 bool AskHandlers(oPoint* p, uint8_t act) {
+  Notebook* nb = WorkingNotebook();
+  if (!nb) return false;
   for (DropHandler& h : handlers)
-    if (h && h(p, act)) return true;
+    if (h && h(*nb, WorkingView(), p, act)) return true;
   return false;
 }
 
@@ -147,8 +149,9 @@ void ClickManipulate(oPoint* where) {
 }
 
 void InstallDragManipulation() {
-  handlers[kDropOutline] = [](oPoint* p, uint8_t act) {
-    return RunCommand("TryOutline", CommandCall{p->h, p->v, act}) != 0;
+  handlers[kDropOutline] = [](Notebook& nb, oPane* view, oPoint* p, uint8_t act) {
+    CommandContext ctx{&nb, view, CommandCall{p->h, p->v, act}};
+    return RunCommand("TryOutline", ctx) != 0;
   };
 }
 

@@ -11,9 +11,13 @@
 
 #include "core/zone.h"
 
-// A drop handler: with act 0 it answers whether point is a target (and sets the target's
-// highlight, Session.ManHiliteRegion, Row and Col); with act 1 it drops the selection there.
-using DropHandler = std::function<bool(oPoint* point, uint8_t act)>;
+class Notebook;
+class oPane;
+
+// A drop handler: with act 0 it answers whether point of view (a view of nb) is a target for
+// nb's selection (and sets the target's highlight, Session.ManHiliteRegion, Row and Col); with
+// act 1 it drops the selection there.
+using DropHandler = std::function<bool(Notebook& nb, oPane* view, oPoint* point, uint8_t act)>;
 // The handlers in the order they are asked: add a plot to a graph, substitute, take, isolate,
 // commute, move rows. An empty slot offers no target; each owner fills its own slot.
 enum DropSlot : int32_t {

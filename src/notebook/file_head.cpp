@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "expr/kinds.h"
+#include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
 #include "notebook/file_read.h"
@@ -56,12 +57,29 @@ int Flag(uint8_t b) { return b ? 1 : 0; }
 // Short fields are written as their low 16 bits, as the reader's field width takes them.
 int S(int32_t v) { return static_cast<int16_t>(v); }
 
-bool NeedsQuotes(const char* name) { return name[0] == 0 || strchr(name, ' ') != nullptr || name[0] == '"'; }
-
-void PutName(NotebookWriter& out, const char* name) {
-  if (NeedsQuotes(name)) out.putF("\"%s\" ", name);
-  else out.putF("%s ", name);
+// A string field and its blank, in a form LayoutString reads back as the same text: in double
+// quotes (always when quoted is set, and for an empty text or one with a blank), else as a bare
+// word. Quoted text has no escape for a quote, so a text holding one goes bare when it can (no
+// blank, no quote in first place); when it cannot, its quotes are left out, the nearest text
+// the field can hold, rather than a record that does not read back.
+void PutString(NotebookWriter& out, const char* text, bool quoted) {
+  const bool blank = text[0] == 0 || strchr(text, ' ') != nullptr;
+  const bool quote = strchr(text, '"') != nullptr;
+  if (quote && !blank && text[0] != '"') {
+    out.putF("%s ", text);
+    return;
+  }
+  if (!quoted && !blank && !quote) {
+    out.putF("%s ", text);
+    return;
+  }
+  std::string kept;
+  for (const char* t = text; *t != 0; ++t)
+    if (*t != '"') kept.push_back(*t);
+  out.putF("\"%s\" ", kept.c_str());
 }
+
+void PutName(NotebookWriter& out, const char* name) { PutString(out, name, false); }
 
 void PutPattern(NotebookWriter& out, const char* pattern) {
   out.putChar('"');
@@ -88,6 +106,7 @@ void PutPattern(NotebookWriter& out, const char* pattern) {
 // The fields a reader fills when a record ends early (older records): line 7, then line 6
 // (fields 50-60), then line 5 (fields 43-49).
 void DefaultLine7(Prefs* p) {
+  DefaultNumIntPrefs(p);
   p->graphSaving = 1;
   p->enterKeyFlags = 0;
   p->spareSetting3 = 2;
@@ -97,6 +116,45 @@ void DefaultLine7(Prefs* p) {
   p->spareSwitch2 = 0;
   p->graphPictSwitch = 0;
   p->printStyle = 0;
+}
+
+// The next field of the record's last line into buf, or false when the line ends first (the
+// numeric-integration fields are missing from files written before they were kept).
+bool FieldOnLine(NotebookReader& in, char* buf, int32_t size) {
+  if (in.lastFieldEnd == '\n' || in.lastFieldEnd < 0) return false;
+  int c = in.NextChar();
+  while (c == ' ' || c == '\r') c = in.NextChar();
+  if (c == '\n' || c < 0) {
+    in.lastFieldEnd = c;
+    return false;
+  }
+  in.UnGetChar(c);
+  in.LayoutFields(buf, 1, size);
+  return true;
+}
+
+// The numeric-integration settings, in the first five of the last line's reserved fields: the
+// tolerances of nesting levels 1, 2 and 3 or more, then the most and the fewest halvings. A
+// field that is '?', or holds what the Numeric Integration dialog would not take, leaves the
+// notebook's default.
+void ReadNumIntFields(NotebookReader& in, Prefs* p) {
+  DefaultNumIntPrefs(p);
+  char field[40];
+  for (int32_t i = 0; i < 3; ++i) {
+    if (!FieldOnLine(in, field, sizeof field)) return;
+    if (field[0] == '?') continue;
+    const double t = StringToReal(field);
+    if (t >= oROUNDOFFERROR && t <= 0.5) p->numIntTolerances[i] = t;
+  }
+  int32_t levels[2] = {p->numIntLevels, p->numIntMinLevels};
+  for (int32_t& l : levels) {
+    if (!FieldOnLine(in, field, sizeof field)) break;
+    if (field[0] == '?') continue;
+    const double v = StringToReal(field);
+    if (v >= 0 && v <= kMaxNumIntLevels && v == static_cast<int32_t>(v)) l = static_cast<int32_t>(v);
+  }
+  p->numIntLevels = levels[0];
+  p->numIntMinLevels = std::min(levels[1], levels[0]);
 }
 
 void DefaultLine6(Prefs* p) {
@@ -269,6 +327,7 @@ void ReadPrefsFields(NotebookReader& in, Prefs* p) {
   p->printStyle = in.GetShort(0, 1);
   in.GetShort(0, 1);
   p->spareSwitch3 = 0;
+  ReadNumIntFields(in, p);
   SkipToLineEnd(in);
 }
 
@@ -340,16 +399,16 @@ int16_t goan(Obj** node, int16_t oldest) {
   return oldest;
 }
 
-int16_t GetOldAppNumber(Notebook* notebook) {
+int16_t GetOldAppNumber(const Notebook* notebook) {
   if (notebook == nullptr || notebook->mainTheory == nullptr) return 200;
   return goan(notebook->mainTheory);
 }
 
 void WriteOutPrefs(NotebookWriter& out, const Prefs* p) {
   out.putF("~f? %d %d %d\n", S(p->fontSizes[0]), S(p->fontSizes[1]), S(p->fontSizes[2]));
-  out.putF("? %d %d %d %d ? ? ? \"%s\" ? ? ? %d ? %d %d\n", S(p->iconMode), S(p->palette),
-                  Flag(p->autoSimplify), Flag(p->autoCasing), p->fontFamily, Flag(p->postScriptInPict),
-                  Flag(p->fortranish), Flag(p->spareSwitch));
+  out.putF("? %d %d %d %d ? ? ? ", S(p->iconMode), S(p->palette), Flag(p->autoSimplify), Flag(p->autoCasing));
+  PutString(out, p->fontFamily, true);
+  out.putF("? ? ? %d ? %d %d\n", Flag(p->postScriptInPict), Flag(p->fortranish), Flag(p->spareSwitch));
   out.putF("\"Times\" 12 ? ? %d %d ", S(p->displayedDigits), Flag(p->autoCollapse));
   PutName(out, p->realConstName);
   PutName(out, p->intConstName);
@@ -368,11 +427,24 @@ void WriteOutPrefs(NotebookWriter& out, const Prefs* p) {
                   S(p->spareSetting1), Flag(p->axesThroughZero), Flag(p->graphMenuSwitch), S(p->spareSetting2),
                   S(p->spareSettings[0]), S(p->spareSettings[2]), S(p->spareSettings[1]), S(p->spareSettings[3]),
                   Flag(p->knowledgeSwitch));
-  out.putF("%d %d %d %d %d %d %d %d %d %d %d %d ? ? ? ? ? ? ? \n", Flag(p->liveUpdate),
+  out.putF("%d %d %d %d %d %d %d %d %d %d %d %d ", Flag(p->liveUpdate),
                   static_cast<int>(p->graphSaving), static_cast<int>(p->enterKeyFlags),
                   static_cast<int>(p->spareSetting3), Flag(p->textCopySwitch), Flag(p->symbolFontSwitch),
                   p->psFontSettings[0] != 0 ? 1 : 0, p->psFontSettings[1] != 0 ? 1 : 0, Flag(p->spareSwitch2),
                   Flag(p->graphPictSwitch), p->printStyle != 0 ? 1 : 0, Flag(p->spareSwitch3));
+  // The numeric-integration settings take the first five reserved fields, each '?' while it
+  // has its default (so that a notebook that never changed them is written as before); readers
+  // that do not know them skip them with the rest of the line.
+  Prefs defaults;
+  DefaultNumIntPrefs(&defaults);
+  for (int32_t i = 0; i < 3; ++i) {
+    char text[40] = "?";
+    if (p->numIntTolerances[i] != defaults.numIntTolerances[i]) FormatReal(p->numIntTolerances[i], text, true, 1);
+    out.putF("%s ", text);
+  }
+  const auto level = [](int32_t v, int32_t standard) { return v == standard ? std::string("?") : std::to_string(v); };
+  out.putF("%s %s ? ? \n", level(p->numIntLevels, defaults.numIntLevels).c_str(),
+           level(p->numIntMinLevels, defaults.numIntMinLevels).c_str());
 }
 
 void rdPrefs(NotebookReader& in, Sel* place) {
@@ -446,18 +518,21 @@ void ReadVersionAndName(NotebookReader& in, char* header1, char* header2) {
 }
 
 void ReadWinInfo(NotebookReader& in, oZone* window, oPoint* scroll, oPoint* panorama) {
-  int32_t top = in.GetLong(-2000, 5000);
-  int32_t left = in.GetLong(-2000, 5000);
-  int32_t height = in.GetLong(-2000, 5000);
-  int32_t width = in.GetLong(-2000, 5000);
+  // The figures only say how the window was left: a notebook taller or wider than the scroll
+  // range, or a window on a screen larger than this one, still opens, with the figures brought
+  // into range.
+  int32_t top = in.GetClamped(-2000, 5000);
+  int32_t left = in.GetClamped(-2000, 5000);
+  int32_t height = in.GetClamped(-2000, 5000);
+  int32_t width = in.GetClamped(-2000, 5000);
   window->top = top;
   window->left = left;
   window->bottom = top + height;
   window->right = left + width;
-  scroll->v = in.GetLong(0, 10000000);
-  panorama->v = std::max(1, in.GetLong(0, 10000000));
-  scroll->h = in.GetLong(0, 10000000);
-  panorama->h = std::max(1, in.GetLong(0, 10000000));
+  scroll->v = in.GetClamped(0, 10000000);
+  panorama->v = std::max(1, in.GetClamped(0, 10000000));
+  scroll->h = in.GetClamped(0, 10000000);
+  panorama->h = std::max(1, in.GetClamped(0, 10000000));
 }
 
 void rdVersion(NotebookReader& in, Sel* place) {

@@ -27,7 +27,7 @@ void rdPrefs(NotebookReader& in, Sel* place);
 // The oldest program version able to read node's tree: oldest, raised to 300 by a node that
 // only the newer versions read.
 int16_t goan(Obj** node, int16_t oldest = 200);
-int16_t GetOldAppNumber(Notebook* notebook);
+int16_t GetOldAppNumber(const Notebook* notebook);
 // The program's version number from message 630 (d1 d3 d5), and its version text.
 int32_t OwnVersionNumber();
 void OwnVersionText(char* out, int32_t size);

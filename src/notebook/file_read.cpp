@@ -42,11 +42,13 @@ NotebookReader* typingReader = nullptr;
 
 }  // namespace
 
-// ---- statements and cases too deep to build ----
-// A statement whose expressions come out nested deeper than kMaxTreeDepth is kept as the text
-// that was typed for it, and a case that would lie deeper than kMaxCaseDepth is kept whole as
-// its text (expr/kept_text.h): no walk of the program ever meets a tree of unbounded depth read
-// from outside, and the text is written back unchanged. One reading's account of it:
+// ---- statements the reading cannot build ----
+// A statement whose expressions come out nested deeper than kMaxTreeDepth, or whose text the key
+// handlers refuse (a number of more digits than a number holds, a sum of more terms than a sum
+// holds, memory running out), is kept as the text that was typed for it, and a case that would
+// lie deeper than kMaxCaseDepth is kept whole as its text (expr/kept_text.h): no walk of the
+// program ever meets a tree of unbounded depth read from outside, the rest of the text is read
+// as usual, and the kept text is written back unchanged. One reading's account of it:
 struct TypedText {
   // The last record made new statements ('A', 'H', 'I'), which the text typed next goes into.
   bool fresh = false;
@@ -55,11 +57,36 @@ struct TypedText {
   // Where the reading stream puts what it reads while text for those statements is typed:
   // the characters typed, those the key handlers read ahead, and line continuations.
   std::string* capture = nullptr;
-  // Typing stops once the caret lies deeper than any statement may go: the rest of the text
-  // is only kept, so that reading stays linear in the text however deep it nests.
+  int32_t line = 0;  // where that text starts (0: the stream counts no lines)
+  // Typing stops once the caret lies deeper than any statement may go, or once typing the text
+  // raised (failure: the code): the rest of the text is only kept, so that reading stays
+  // linear in the text however deep it nests.
   int32_t sinceDepthCheck = 0;
   bool skipping = false;
-  bool keptAny = false;
+  int16_t failure = 0;
+  // What was kept, one entry per reason (in the order met): how many statements and cases, and
+  // the line of the first.
+  struct Kept {
+    int16_t reason;
+    int32_t count;
+    int32_t firstLine;
+  };
+  std::vector<Kept> kept;
+
+  // Starts the account of the next record's text; what was kept so far stays.
+  void NextRecord() {
+    std::vector<Kept> keptSoFar = std::move(kept);
+    *this = TypedText{};
+    kept = std::move(keptSoFar);
+  }
+  void NoteKept(int16_t reason, int32_t count, int32_t where) {
+    for (Kept& k : kept)
+      if (k.reason == reason) {
+        k.count += count;
+        return;
+      }
+    kept.push_back(Kept{reason, count, where});
+  }
 };
 
 namespace {
@@ -112,33 +139,35 @@ int32_t CaseDepthOf(Obj** theory) {
   return d;
 }
 
-// The statements the typed text went into are measured; one nested too deeply has its
-// expressions replaced by placeholders standing for the text, and the selection entries that
-// lay inside it go to its first placeholder.
-void KeepTooDeepStatements(TypedText& typed) {
+// The statements the typed text went into are measured: those nested too deeply, or all of them
+// when typing their text failed, have their expressions replaced by placeholders standing for
+// the text, and the selection entries that lay inside them go to their first placeholder.
+void KeepUnbuiltStatements(TypedText& typed) {
   std::string text = std::move(typed.text);
   std::vector<Obj**> statements = std::move(typed.statements);
-  typed = TypedText{{}, {}, {}, nullptr, 0, false, typed.keptAny};
-  std::vector<Obj**> deep;
+  const int16_t failure = typed.failure;
+  const int32_t line = typed.line;
+  typed.NextRecord();
+  std::vector<Obj**> kept;
   for (Obj** s : statements) {
-    bool tooDeep = false;
-    for (int32_t i = FirstSubObj(s); i < (*s)->count && !tooDeep; ++i)
-      tooDeep = TreeDepth(SubObj(s, i), kMaxTreeDepth) > kMaxTreeDepth;
-    if (tooDeep && std::find(deep.begin(), deep.end(), s) == deep.end()) deep.push_back(s);
+    bool keep = failure != 0;
+    for (int32_t i = FirstSubObj(s); i < (*s)->count && !keep; ++i)
+      keep = TreeDepth(SubObj(s, i), kMaxTreeDepth) > kMaxTreeDepth;
+    if (keep && std::find(kept.begin(), kept.end(), s) == kept.end()) kept.push_back(s);
   }
-  if (deep.empty()) return;
+  if (kept.empty()) return;
   Sel saved[kSelPairs];
   SaveSel(saved);
   Obj** owner[kSelPairs];
   for (int32_t k = 0; k < kMaxSelEntries && saved[k].obj != nullptr; ++k) owner[k] = GetObjProp(saved[k].obj);
   ZeroTheSel();
-  for (Obj** s : deep) {
+  for (Obj** s : kept) {
     for (int32_t i = FirstSubObj(s); i < (*s)->count; ++i) SetObj(s, i, NewUnk());
     KeepStatementText(s, oKeptText{0, text});
   }
-  typed.keptAny = true;
+  typed.NoteKept(failure != 0 ? failure : int16_t{kErrTooDeep}, static_cast<int32_t>(kept.size()), line);
   for (int32_t k = 0; k < kMaxSelEntries && saved[k].obj != nullptr; ++k) {
-    if (std::find(deep.begin(), deep.end(), owner[k]) == deep.end()) {
+    if (std::find(kept.begin(), kept.end(), owner[k]) == kept.end()) {
       Select(saved[k].obj, saved[k].where);
     } else if ((*owner[k])->count > FirstSubObj(owner[k])) {
       Obj** first = SubObj(owner[k], FirstSubObj(owner[k]));
@@ -149,11 +178,33 @@ void KeepTooDeepStatements(TypedText& typed) {
   }
 }
 
+}  // namespace
+
+void NotebookReader::TellKept() {
+  std::vector<TypedText::Kept> kept = std::move(typed_->kept);
+  typed_->kept.clear();
+  for (const TypedText::Kept& k : kept) {
+    const char* format = oGetString(k.firstLine > 0 ? (k.count == 1 ? kMsgKeptOneAt : kMsgKeptSomeAt)
+                                                    : (k.count == 1 ? kMsgKeptOne : kMsgKeptSome));
+    char extra[256];
+    if (k.count == 1)
+      snprintf(extra, sizeof extra, format ? format : "%d", k.firstLine);
+    else
+      snprintf(extra, sizeof extra, format ? format : "%d %d", k.count, k.firstLine);
+    oErrorAuxString(extra);
+    oErrorDialog(k.reason);
+    oErrorAuxString(nullptr);
+  }
+}
+
+namespace {
+
 // Record letter after an introducer: a case or graph whose nesting would pass kMaxCaseDepth is
 // read as text up to its end record and kept whole in an empty case standing for it.
 bool KeepTooDeepCase(NotebookReader& in, TypedText& typed, int letter, Sel* place) {
   if (letter != 'T' && letter != 'G' && letter != 'Z') return false;
   if (in.place().caseDepth + 1 <= kMaxCaseDepth) return false;
+  const int32_t line = in.Line();
   std::string text;
   int32_t open = 1;
   for (;;) {
@@ -183,7 +234,7 @@ bool KeepTooDeepCase(NotebookReader& in, TypedText& typed, int letter, Sel* plac
   InsertReadStatement(t, place);
   KeepStatementText(t, oKeptText{static_cast<uint8_t>(letter), std::move(text)});
   Select(t, kWhole);
-  typed.keptAny = true;
+  typed.NoteKept(kErrTooDeep, 1, line);
   return true;
 }
 
@@ -208,6 +259,21 @@ bool ParseNumber(const char* text, int64_t* v) {
     value = value * 10 + (*p - '0');
     if (value > 0x7FFFFFFFLL + 1) return false;
   }
+  if (*p != 0 && !IsFieldSpace(static_cast<uint8_t>(*p)) && static_cast<uint8_t>(*p) != 0xFF) return false;
+  *v = negative ? -value : value;
+  return true;
+}
+
+// Parses a decimal field like ParseNumber, of any number of digits, saturating at the ends of
+// 64 bits; false when the text is not a number.
+bool ParseSaturated(const char* text, int64_t* v) {
+  const char* p = text;
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  if (!(*p >= '0' && *p <= '9')) return false;
+  int64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if (value < INT64_MAX / 10) value = value * 10 + (*p - '0');
   if (*p != 0 && !IsFieldSpace(static_cast<uint8_t>(*p)) && static_cast<uint8_t>(*p) != 0xFF) return false;
   *v = negative ? -value : value;
   return true;
@@ -313,6 +379,7 @@ void InterpText(NotebookReader& in) {
   in.stillReading = 1;
   TypedText& typed = *in.typed_;
   typed = TypedText{};
+
   if (in.stream_ == nullptr) return;
   CapturingIStream stream(in.stream_, typed);
   struct Restore {
@@ -333,7 +400,7 @@ void InterpText(NotebookReader& in) {
       if (record) {
         // The introducer starts the next record: it is not part of the text typed.
         if (typed.capture != nullptr && !typed.capture->empty()) typed.capture->pop_back();
-        KeepTooDeepStatements(typed);
+        KeepUnbuiltStatements(typed);
       }
       Sel saved[kSelPairs];
       SaveSel(saved);
@@ -361,7 +428,7 @@ void InterpText(NotebookReader& in) {
       }
       if (record) typed.fresh = selector == 'A' || selector == 'H' || selector == 'I';
     } else if (c == kEnd) {
-      KeepTooDeepStatements(typed);
+      KeepUnbuiltStatements(typed);
       break;
     } else {
       if (typed.fresh && typed.capture == nullptr) {
@@ -370,6 +437,7 @@ void InterpText(NotebookReader& in) {
           if (Obj** s = GetObjProp(WorkingSel()[k].obj)) typed.statements.push_back(s);
         typed.capture = &typed.text;
         typed.text.push_back(static_cast<char>(c));
+        typed.line = in.Line();
       }
       if (!typed.skipping && ++typed.sinceDepthCheck >= kDepthCheckEvery) {
         typed.sinceDepthCheck = 0;
@@ -382,27 +450,40 @@ void InterpText(NotebookReader& in) {
       }
       if (!typed.skipping) {
         // The key handlers type the character; an operator among them may read on from here.
-        struct Typing {
-          NotebookReader* outer;
-          NotebookReader& in;
-          ~Typing() {
-            in.readAhead = 0;
-            typingReader = outer;
+        auto type = [&] {
+          struct Typing {
+            NotebookReader* outer;
+            NotebookReader& in;
+            ~Typing() {
+              in.readAhead = 0;
+              typingReader = outer;
+            }
+          } typing{typingReader, in};
+          typingReader = &in;
+          in.readAhead = 1;
+          NotebookChar(c);
+        };
+        if (typed.capture == nullptr) {
+          type();
+        } else {
+          // Text typed into statements the reading made: what the key handlers refuse (a
+          // number too long, too many terms) keeps those statements as their text, and the
+          // reading goes on. The user's cancel ends the reading.
+          const int16_t code = oCatchError(type);
+          if (code == kErrCancel) oError(code);
+          if (code != 0) {
+            oDropError();
+            typed.failure = code;
+            typed.skipping = true;
           }
-        } typing{typingReader, in};
-        typingReader = &in;
-        in.readAhead = 1;
-        NotebookChar(c);
+        }
       }
     }
     oTakeABreath();
     if (!in.stillReading) break;
   }
-  // One message for everything kept: the notebook opens with the rest as it was.
-  if (typed.keptAny) {
-    typed.keptAny = false;
-    oErrorDialog(kErrTooDeep);
-  }
+  // One message for each reason something was kept: the notebook opens with the rest as it was.
+  in.TellKept();
 }
 
 void ReadInObj(NotebookReader& in) {
@@ -417,6 +498,10 @@ void ReadInObj(NotebookReader& in) {
   RetroGradePrecedence(0);
   Session.FromFile = 0;
   if (err != 0) oError(err);
+  SettleReadNotebook();
+}
+
+void SettleReadNotebook() {
   // PrefsChanged throws away every size, then sizes the notebook for its view to scroll to the
   // selection. Nothing that a size depends on changes after that, so with one view those sizes
   // are kept and the view is only marked for drawing again. Without preferences PrefsChanged
@@ -512,6 +597,15 @@ int16_t NotebookReader::GetShort(int16_t min, int16_t max) {
 
 int32_t NotebookReader::GetLong(int32_t min, int32_t max) {
   return static_cast<int32_t>(GetNumber(*this, min, max, 20, INT32_MIN, INT32_MAX));
+}
+
+int32_t NotebookReader::GetClamped(int32_t min, int32_t max) {
+  char buf[64];
+  LayoutFields(buf, 1, sizeof buf);
+  if (buf[0] == '?') return min;
+  int64_t v = 0;
+  if (!ParseSaturated(buf, &v)) BadData();
+  return static_cast<int32_t>(std::clamp<int64_t>(v, min, max));
 }
 
 char* NotebookReader::ReadNewData(char* dst, int32_t count) {

@@ -16,6 +16,12 @@ struct Obj;
 inline constexpr int16_t kErrBadFileData = 13136;
 
 inline constexpr int32_t kMaxReadPlaces = 256;
+// The extras of the alert that says statements are kept as the text read: one or several,
+// with the line of the first, or without a line (text that was not read from a file).
+inline constexpr int16_t kMsgKeptOneAt = 670;   // the line
+inline constexpr int16_t kMsgKeptSomeAt = 671;  // the count and the line of the first
+inline constexpr int16_t kMsgKeptOne = 672;
+inline constexpr int16_t kMsgKeptSome = 673;    // the count
 
 struct TypedText;
 
@@ -54,6 +60,10 @@ class NotebookReader {
   // held); a field that is not a number, or beyond the field's width, raises 13136.
   int16_t GetShort(int16_t min, int16_t max);
   int32_t GetLong(int32_t min, int32_t max);
+  // One numeric field brought into [min, max] whatever its value (up to 60 characters); '?'
+  // gives min. For figures that describe rather than define (a window's place, a scroll
+  // extent): out of range they are taken at the nearest end, never refused.
+  int32_t GetClamped(int32_t min, int32_t max);
   // Looks ahead without consuming: copies the characters up to the count-th colon (blanks, line
   // ends and introducers left out) into dst (at least 257 bytes) and returns dst; returns null
   // when the colons are not met within 256 characters or before the end (an older record form).
@@ -65,6 +75,12 @@ class NotebookReader {
   Obj** rs(Obj** top, uint8_t theoryWanted);
   // The place's own statement path: counted from the place's start, rs over its theory.
   Obj** ReadPlacePath();
+
+  // Shows what the reading kept as text instead of building it (statements nested too deeply,
+  // or whose text the key handlers refused): one alert per reason, its extra saying how many
+  // and where the first is. The reading loop calls it when it ends; after a reading that ended
+  // in an error its caller may, when it keeps what was read.
+  void TellKept();
 
   // ---- the version the text was written by (ReadVersion) ----
   int32_t version;
@@ -125,6 +141,10 @@ void ResetRecordReaders();
 // again after that (what was read stays). On success applies the preferences read, invalidates
 // every size and empties the selection.
 void ReadInObj(NotebookReader& in);
+// What ReadInObj does after a reading that succeeded: applies the preferences read, marks every
+// size and drawing out of date and empties the selection. A caller that keeps what a failed
+// reading read calls it itself.
+void SettleReadNotebook();
 // The reading loop; also used by the paste paths.
 void InterpText(NotebookReader& in);
 // Reads the selector after an introducer and runs its reader for place.

@@ -634,6 +634,9 @@ FileView* openFV(const oFilename& file, uint8_t untitled) {
 FileView* RecoverNotebook(const oFilename& copy, const oFilename& origin, bool untitled) {
   FileView* view = openFV(copy, 0);
   if (!view) return nullptr;
+  // A copy that could be read only in part stands for no file: its notebook is saved under a
+  // name the user gives, never over the notebook it was made for.
+  if (view->untitled) untitled = true;
   view->openedFile = untitled ? oFilename() : origin;
   view->untitled = untitled ? 1 : 0;
   Retitle(view, untitled ? NewUntitledName() : origin);
@@ -676,20 +679,35 @@ NotebookView* ReadInSafely(NotebookView* view, NotebookReader& in) {
     in.Close();
     return view;
   }
-  if (mOptionModifier) {
-    // What was read stays; it is not the whole file, so it must not be saved over it.
+  if (code == kErrCancel) {
+    // The user stopped the reading: nothing of it is shown.
     in.Close();
+    fv->close();
+    UseBuiltinDisplaySource();
     oDropError();
-    MakeUntitled(fv);
-    return view;
+    return nullptr;
   }
-  AttachReadPlace(fv->openedFile.get_CFname().empty() ? file : fv->openedFile, in);
+  // Damage past some point: what was read before it is shown, as an untitled copy so that
+  // saving cannot put less than the file held in its place, and the alert names the reason and
+  // the line where reading stopped.
+  oDropError();
+  const oFilename named = fv->openedFile.get_CFname().empty() ? file : fv->openedFile;
+  const int32_t line = in.Line();
   in.Close();
-  fv->close();
-  UseBuiltinDisplaySource();
+  MakeUntitled(fv);
+  // What the reading left half made is finished as a whole reading finishes it.
+  const int16_t settled = oCatchError([&] { SettleReadNotebook(); });
+  if (settled != 0) oDropError();
+  nb->changed = 0;
+  nb->userActions = 0;
+  const char* format = oGetString(kMsgReadStopped);
+  char extra[256];
+  std::snprintf(extra, sizeof extra, format ? format : "%s, line %d", TitleOf(named).c_str(), line);
+  oErrorAuxString(extra);
   oErrorDialog(code);
   oDropError();
-  return nullptr;
+  in.TellKept();
+  return view;
 }
 
 void SpankBaby(NotebookView* view) {
@@ -740,7 +758,13 @@ void DoOpenNotebook() {
   if (oOpenFileDialog(prompt ? prompt : "", name, "nNt")) OpenFileView(name, 0);
 }
 
-void OpenDefaultFiles() { DoOpenNotebook(); }
+void OpenDefaultFiles() {
+  // The chooser of a plain launch: a file handed over by a second launch meanwhile closes it and
+  // opens at once.
+  oFilename name;
+  const char* prompt = oGetString(kMsgOpenPrompt);
+  if (oOpenFileDialog(prompt ? prompt : "", name, "nNt", true)) OpenFileView(name, 0);
+}
 
 void DefaultProps(Notebook* nb) {
   Obj** main = nb->mainTheory;
@@ -819,6 +843,9 @@ bool DoRevertNotebook() {
   const oZone place = placed ? front->window->placement : oZone{};
   FileView* fresh = openFV(file, 0);
   if (fresh == nullptr) return false;  // a read error it has shown
+  // A file that could be read only in part is shown as an untitled copy beside the notebook,
+  // which stays as it is: its changes are not given up for less than the file held.
+  if (fresh->untitled) return false;
   // The changes are given up: no question, and their recovery copy goes with them.
   old->changed = 0;
   for (FileView* w = Session.NBViewList; w;) {

@@ -26,6 +26,9 @@ inline constexpr int16_t kMsgUntitledName = 604;    // a format with one integer
 inline constexpr int16_t kMsgSaveChanges = 605;     // a format with the notebook's name
 inline constexpr int16_t kMsgSaveAsPrompt = 607;
 inline constexpr int16_t kMsgReadErrorPlace = 608;  // the file's name and the line
+// The extra of the alert about a file damaged past some point: its name and the line where
+// reading stopped.
+inline constexpr int16_t kMsgReadStopped = 674;
 inline constexpr int16_t kSaveChangesDialog = 802;  // items: 1 Save, 2 Cancel, 3 Don't Save
 inline constexpr int16_t kMsgChangedOnDisk = 625;   // a format with the notebook's name
 inline constexpr int16_t kChangedOnDiskDialog = 1031;  // items: 1 Replace, 2 Cancel, 3 Save As
@@ -143,9 +146,10 @@ FileView* RecoverNotebook(const oFilename& copy, const oFilename& origin, bool u
 // Writes nb to name by safe replacement; 0, or the code of the failure (the file on disk is
 // then as it was and no temporary copy is left).
 int16_t WriteNotebookFile(Notebook* nb, const oFilename& name, oScrollPane* view);
-// Reads the rest of the opener's text into the view's notebook and closes the text; after an
-// error (shown here, naming file and line) the window is closed and null returned, unless Alt
-// is held: then the part read stays, as an untitled view.
+// Reads the rest of the opener's text into the view's notebook and closes the text. After an
+// error the part read stays, as an untitled view, and the alert names the reason, the file and
+// the line where reading stopped; after the user's cancel the window is closed and null
+// returned.
 NotebookView* ReadInSafely(NotebookView* view, NotebookReader& in);
 // Shows a freshly read notebook: compiles, sizes, shows and activates it.
 void SpankBaby(NotebookView* view);

@@ -35,21 +35,21 @@ void oXorRegion::toggle(const oZone& z) {
 
 namespace {
 
-void ViewHighlight(const oZone& z) {
-  if (!WorkingView()) return;
+void ViewHighlight(oPane* view, const oZone& z) {
+  if (!view) return;
   if (NotebookHooks().HighlightZone)
-    NotebookHooks().HighlightZone(WorkingView(), z);
+    NotebookHooks().HighlightZone(view, z);
   else
-    WorkingView()->highlightZone(&z);
+    view->highlightZone(&z);
 }
 
-void ViewInvertRegion(const oXorRegion& r) {
-  if (!WorkingView()) return;
+void ViewInvertRegion(oPane* view, const oXorRegion& r) {
+  if (!view) return;
   for (const oZone& z : r.zones) {
     if (NotebookHooks().InvertZone)
-      NotebookHooks().InvertZone(WorkingView(), z);
+      NotebookHooks().InvertZone(view, z);
     else
-      WorkingView()->invertZone(&z);
+      view->invertZone(&z);
   }
 }
 
@@ -239,25 +239,49 @@ void hrProp(Obj** obj, uint32_t, oZone* z) {
 
 bool InvalidEntry(Obj** obj) { return !obj || !(*obj)->parent || (*obj)->type <= 32; }
 
-void HideCaretRegion() {
-  HiliteState& h = WorkingHilite();
+void HideCaretRegion(HiliteState& h, oPane* view) {
   if (h.blink && h.blinkThere) {
-    ViewInvertRegion(*h.blink);
+    ViewInvertRegion(view, *h.blink);
     h.blinkThere = 0;
   }
 }
 
-void AddCaret(oZone z) {
+void AddCaret(HiliteState& h, oPane* view, oZone z) {
   if (z.right == z.left)
     z.left -= 1;
   else
     z.top -= 1;
-  HideCaretRegion();
-  HiliteState& h = WorkingHilite();
+  HideCaretRegion(h, view);
   if (!h.blink) h.blink = std::make_unique<oXorRegion>();
   h.blink->toggle(z);
-  ViewInvertRegion(*h.blink);
+  ViewInvertRegion(view, *h.blink);
   h.blinkThere = 1;
+}
+
+void ClearBlink(HiliteState& h, oPane* view) {
+  HideCaretRegion(h, view);
+  h.blink.reset();
+  h.blinkThere = 0;
+}
+
+void InvertEntry(HiliteState& h, oPane* view, Sel* entry) {
+  Obj** obj = entry->obj;
+  if (InvalidEntry(obj)) {
+    _oAssertionFailure(__FILE__, __LINE__, "Hilite -- invalid obj.");
+    return;
+  }
+  oZone z;
+  OneSelZone(obj, entry->where, &z);
+  int32_t w = z.right - z.left, ht = z.bottom - z.top;
+  if (w < 0 || ht < 0) {
+    ClearBlink(h, view);
+    return;
+  }
+  if (w > 0 && ht > 0) {
+    ViewHighlight(view, z);
+    return;
+  }
+  AddCaret(h, view, z);
 }
 
 }  // namespace
@@ -304,39 +328,29 @@ void OneSelZone(Obj** obj, uint32_t where, oZone* out) {
   HiliteRectMsg[(*obj)->type](obj, where, out);
 }
 
-void InvertSel(Sel* entry) {
-  Obj** obj = entry->obj;
-  if (InvalidEntry(obj)) {
-    _oAssertionFailure(__FILE__, __LINE__, "Hilite -- invalid obj.");
-    return;
-  }
-  oZone z;
-  OneSelZone(obj, entry->where, &z);
-  int32_t w = z.right - z.left, h = z.bottom - z.top;
-  if (w < 0 || h < 0) {
-    ResetBlink();
-    return;
-  }
-  if (w > 0 && h > 0) {
-    ViewHighlight(z);
-    return;
-  }
-  AddCaret(z);
+void InvertSel(Sel* entry) { InvertEntry(WorkingHilite(), WorkingView(), entry); }
+
+void HiliteThem(Notebook& nb, oPane* view) {
+  if (!view) return;
+  for (int32_t i = 0; nb.sel[i].obj; ++i) InvertEntry(nb.hilite, view, &nb.sel[i]);
 }
 
 void HiliteThem() {
-  if (!WorkingNotebook() || !WorkingView()) return;
-  for (int32_t i = 0; WorkingSel()[i].obj; ++i) InvertSel(&WorkingSel()[i]);
+  if (Notebook* nb = WorkingNotebook()) HiliteThem(*nb, WorkingView());
+}
+
+void HiliteSel(Notebook& nb, oPane* view, uint8_t on) {
+  if (on == nb.hilite.on) return;
+  if (view) {
+    SetUpdatePrefs(&nb.prefs);
+    SetDrawPort(view);
+    HiliteThem(nb, view);
+  }
+  nb.hilite.on = on;
 }
 
 void HiliteSel(uint8_t on) {
-  if (on == WorkingHilite().on) return;
-  if (WorkingView() && WorkingNotebook()) {
-    SetUpdatePrefs(WorkingPrefs());
-    SetDrawPort(WorkingView());
-    for (int32_t i = 0; WorkingSel()[i].obj; ++i) InvertSel(&WorkingSel()[i]);
-  }
-  WorkingHilite().on = on;
+  if (Notebook* nb = WorkingNotebook()) HiliteSel(*nb, WorkingView(), on);
 }
 
 bool PointInSel(const oPoint* p, oZone* zone, Obj*** obj) {
@@ -371,17 +385,14 @@ oXorRegion* NewSelRegion() {
   return r;
 }
 
-void ResetBlink() {
-  HideCaretRegion();
-  HiliteState& h = WorkingHilite();
-  h.blink.reset();
-  h.blinkThere = 0;
-}
+void ResetBlink(Notebook& nb, oPane* view) { ClearBlink(nb.hilite, view); }
+
+void ResetBlink() { ClearBlink(WorkingHilite(), WorkingView()); }
 
 HiliteState::HiliteState() = default;
 HiliteState::~HiliteState() = default;
 
-void AppBlink(const oZone* z) { AddCaret(*z); }
+void AppBlink(const oZone* z) { AddCaret(WorkingHilite(), WorkingView(), *z); }
 
 void SetHiliteFlag() { WorkingHilite().on = 1; }
 void ResetHiliteFlag() { WorkingHilite().on = 0; }

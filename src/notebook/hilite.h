@@ -18,12 +18,22 @@ struct oXorRegion {
   void toggle(const oZone& z);
 };
 
+class Notebook;
+class oPane;
+
+// Shows (on 1) or hides nb's selection in view, the view its event came from, by inversion;
+// nothing when it is already so. The forms without a notebook act on the working notebook.
+void HiliteSel(Notebook& nb, oPane* view, uint8_t on);
 void HiliteSel(uint8_t on);
+// Inverts every entry of nb's selection in view.
+void HiliteThem(Notebook& nb, oPane* view);
 void HiliteThem();
 void InvertSel(Sel* entry);
 void OneSelZone(Obj** obj, uint32_t where, oZone* out);
 bool PointInSel(const oPoint* p, oZone* zone, Obj*** obj);
 oXorRegion* NewSelRegion();
+// Takes the caret region off view and forgets it.
+void ResetBlink(Notebook& nb, oPane* view);
 void ResetBlink();
 void AppBlink(const oZone* z);
 void SetHiliteFlag();

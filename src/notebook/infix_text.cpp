@@ -154,7 +154,7 @@ void txSym(NotebookWriter& out, Obj** node) {
   const auto* name = reinterpret_cast<const uint8_t*>(LeafText(node));
   for (int32_t k = 0; k < kLeafTextSize && name[k] != 0; ++k) {
     uint8_t b = name[k];
-    char letter = b >= 0x80 ? VornToApostrophe(static_cast<char>(b)) : 0;
+    char letter = b >= 0x80 && !out.forReaders ? VornToApostrophe(static_cast<char>(b)) : 0;
     if (letter != 0) {
       out.putChar('\'');
       out.putChar(letter);
@@ -294,7 +294,9 @@ void PutNode(NotebookWriter& out, Obj** node, uint8_t inInfix, bool followed) {
     out.put("~\n ");
     out.lineBreakAt = out.count() + kLineRoom;
   }
-  if (inInfix && WrittenInParens(node, followed)) {
+  const bool parens = out.forReaders ? !IsOpFunctionKind((*node)->type) && NeedsTextParens(node)
+                                     : WrittenInParens(node, followed);
+  if (inInfix && parens) {
     out.putChar('(');
     TextMsg[(*node)->type](out, node);
     out.putChar(')');

@@ -42,6 +42,10 @@ class NotebookWriter {
   uint8_t displayedDigits = 0;  // reals at the displayed digits (clipboard text), else in full
   uint8_t graphCaches = 0;      // plot caches go into the text
   uint8_t conclusionSteps = 0;  // record s follows conclusions
+  // Text for a reader rather than for typing back (a picture's alternative text): names with
+  // their own characters (pi as its letter, not 'p) and a function's call such as sqrt(x+1)
+  // without parentheses of its own, which only the keys' typing model needs.
+  uint8_t forReaders = 0;
 
  private:
   oOStream* stream_;

@@ -2,6 +2,7 @@
 #include "notebook/manip_driver.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "algebra/algebra_hooks.h"
@@ -85,7 +86,7 @@ void builduniqueprops(Sel* sel) {
   }
 }
 
-void makenewconclusions(Obj*** contingencies, int32_t count, uint8_t keep) {
+void makenewconclusions(Notebook& nb, Obj*** contingencies, int32_t count, uint8_t keep) {
   for (int32_t j = 0; j < Session.sNProps; j++) {
     Obj** source = sProps[j];
     Obj** copy = DupObj(source);
@@ -121,7 +122,7 @@ void makenewconclusions(Obj*** contingencies, int32_t count, uint8_t keep) {
       if (row && ((*row)->flags & kFlagCollapsed) && !((*row)->flags & kFlagLocked)) {
         (*row)->flags = static_cast<uint8_t>((*row)->flags & ~kFlagCollapsed);
         (*copy)->flags = static_cast<uint8_t>((*copy)->flags & ~kFlagCollapsed);
-        DeDrawNotebook(WorkingNotebook());
+        DeDrawNotebook(&nb);
       }
     } else {
       int32_t last = (*theory)->count - 1;
@@ -186,6 +187,19 @@ void PointBack(Sel* sel) {
 }
 
 void DeleteMarked() {
+  // What the command derived may have been derived from a copy about to go (a copy of an
+  // assumption is knowledge like its source while the command runs): such dependencies are
+  // handed to the source first, so that no conclusion is left naming a disposed statement.
+  std::unordered_map<Obj**, Obj**> moves;
+  Obj** root = nullptr;
+  for (int32_t j = 0; j < Session.sNProps; j++) {
+    Obj** copy = sNewProps[j];
+    if (!sEliminate[j] || !copy || !(*copy)->parent) continue;
+    moves[copy] = sProps[j];
+    if (!root)
+      for (root = copy; (*root)->parent;) root = (*root)->parent;
+  }
+  RepointDependants(root, moves);
   for (int32_t j = 0; j < Session.sNProps; j++) {
     if (!sEliminate[j]) continue;
     Obj** copy = sNewProps[j];
@@ -200,7 +214,7 @@ void DeleteMarked() {
   }
 }
 
-void do1manip(ManipFunction fn, Sel* entry, int32_t code) {
+void do1manip(Notebook& nb, ManipFunction fn, Sel* entry, int32_t code) {
   Obj** o = entry->obj;
   uint32_t w = entry->where;
   Obj** statement = GetObjProp(o);
@@ -214,7 +228,7 @@ void do1manip(ManipFunction fn, Sel* entry, int32_t code) {
   } reset;
   if (IsProp(o)) {
     if (!IsEquation(o)) {
-      Select(o, kWhole);
+      Select(nb, o, kWhole);
       return;
     }
     Obj** copy = DupObj(SubObj(o, 0));
@@ -226,7 +240,7 @@ void do1manip(ManipFunction fn, Sel* entry, int32_t code) {
     // The result is what is selected, not its statement: the next selection command (the
     // macros' "select the whole equation", a typed key) then works on the equation instead of
     // starting a new statement below it.
-    Select(SubObj(o, 0), kWhole);
+    Select(nb, SubObj(o, 0), kWhole);
     DeSizeNDraw(o);
     return;
   }
@@ -249,11 +263,11 @@ void do1manip(ManipFunction fn, Sel* entry, int32_t code) {
   Obj** n = InsertSel(o, w, result);
   SetObj(p, k, n);
   if (matrix)
-    Select(n, w);
+    Select(nb, n, w);
   else
-    Select(n, kWhole);
+    Select(nb, n, kWhole);
   DeSizeObj(n);
-  ChangeNotebook();
+  ChangeNotebook(nb);
   DeSizeNDraw(GetObjProp(n));
 }
 
@@ -300,11 +314,15 @@ Obj** InsideObj(Obj** root, Obj** node, Obj** twin) {
   return SubObj(parent, i);
 }
 
-void MakeConclusions(Sel* sel, Obj*** contingencies, int32_t count, uint8_t keep) {
+void MakeConclusions(Notebook& nb, Sel* sel, Obj*** contingencies, int32_t count, uint8_t keep) {
   EnsureTables();
   builduniqueprops(sel);
-  makenewconclusions(contingencies, count, keep);
+  makenewconclusions(nb, contingencies, count, keep);
   reformsellist(sel);
+}
+
+void MakeConclusions(Sel* sel, Obj*** contingencies, int32_t count, uint8_t keep) {
+  if (Notebook* nb = WorkingNotebook()) MakeConclusions(*nb, sel, contingencies, count, keep);
 }
 
 void ElimConclusions(Sel* sel) {
@@ -331,46 +349,46 @@ void ElimAllConclusions(Sel* sel) {
   DeleteMarked();
 }
 
-void SingleManipulate(ManipFunction fn, int32_t code) {
-  if (!WorkingNotebook()) return;
+void SingleManipulate(Notebook& nb, oPane* view, ManipFunction fn, int32_t code) {
   EnsureTables();
   Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
   // A running Apply is closed for the time of the manipulation (nothing while Apply is absent).
   oReplayTable& apply = ReplayTable();
-  if (apply.InterruptApplying) apply.InterruptApplying();
-  if (!WorkingSel() || !WorkingSel()[0].obj) oError(kErrManipNothingSelected);
+  if (apply.InterruptApplying) apply.InterruptApplying(nb);
+  Sel* sel = nb.sel;
+  if (!sel[0].obj) oError(kErrManipNothingSelected);
   // Only a caret in an equation: the manipulation acts on the equation's expression, as a
   // person typing "2+3" and choosing Calculate expects.
-  Sel& first = WorkingSel()[0];
-  if (!WorkingSel()[1].obj && IsCaretOrEmptyRun(first.where)) {
+  Sel& first = sel[0];
+  if (!sel[1].obj && IsCaretOrEmptyRun(first.where)) {
     Obj** statement = GetObjProp(first.obj);
     if (statement && IsEquation(statement) && SubObj(statement, 0)) {
-      HiliteSel(0);
-      ZeroTheSel();
-      Select(SubObj(statement, 0), kWhole);
+      HiliteSel(nb, view, 0);
+      ZeroTheSel(nb, view);
+      Select(nb, SubObj(statement, 0), kWhole);
     }
   }
-  if (IsUnk(WorkingSel()[0].obj) && !WorkingSel()[1].obj) oError(kErrOnlyBlank);
+  if (IsUnk(sel[0].obj) && !sel[1].obj) oError(kErrOnlyBlank);
   // A comment, a graph or a page break selected whole holds no math to work on: each entry
   // like it would be passed over, so a selection of nothing else is refused in words.
   // (Declarations and tables have their own message, raised when the copies are made.)
   bool math = false;
-  for (int32_t i = 0; i < kMaxSelEntries && WorkingSel()[i].obj && !math; i++) {
-    Obj** o = WorkingSel()[i].obj;
+  for (int32_t i = 0; i < kMaxSelEntries && sel[i].obj && !math; i++) {
+    Obj** o = sel[i].obj;
     math = !IsProp(o) || IsEquation(o) || (*o)->type == oKind::Table || (*o)->type == oKind::Declaration;
   }
   if (!math) oError(kErrNoMathSelected);
-  HiliteSel(0);
+  HiliteSel(nb, view, 0);
   CheckReCompile();
   std::vector<Sel> saved(kSelPairs);
-  SaveSel(saved.data());
-  ZeroTheSel();
+  SaveSel(nb, saved.data());
+  ZeroTheSel(nb, view);
   ++sCommandManips;
   sLastUnchanged = false;
   int16_t err = oCatchError([&] {
-    MakeConclusions(saved.data(), nullptr, 0, 0);
-    for (int32_t i = 0; saved[static_cast<size_t>(i)].obj; i++) do1manip(fn, &saved[static_cast<size_t>(i)], code);
-    ElimConclusions(WorkingSel());
+    MakeConclusions(nb, saved.data(), nullptr, 0, 0);
+    for (int32_t i = 0; saved[static_cast<size_t>(i)].obj; i++) do1manip(nb, fn, &saved[static_cast<size_t>(i)], code);
+    ElimConclusions(nb.sel);
     bool allRemoved = Session.sNProps > 0;
     for (int32_t j = 0; j < Session.sNProps; j++) allRemoved = allRemoved && sEliminate[j];
     sLastUnchanged = allRemoved;
@@ -378,14 +396,18 @@ void SingleManipulate(ManipFunction fn, int32_t code) {
   if (err) {
     // The selection holds the results of the entries manipulated before the error; the saved
     // list still names the nodes those results replaced, so it is not the list to point back.
-    ElimConclusions(WorkingSel());
-    HiliteSel(1);
+    ElimConclusions(nb.sel);
+    HiliteSel(nb, view, 1);
     oError(err);
   }
-  if (apply.ResumeApplying) apply.ResumeApplying();
-  if (Session.sNProps > 1) DeDrawNotebook(WorkingNotebook());
-  HiliteSel(1);
-  ScrollToCurrentSel();
+  if (apply.ResumeApplying) apply.ResumeApplying(nb);
+  if (Session.sNProps > 1) DeDrawNotebook(&nb);
+  HiliteSel(nb, view, 1);
+  ScrollToCurrentSel(nb, view);
+}
+
+void SingleManipulate(ManipFunction fn, int32_t code) {
+  if (Notebook* nb = WorkingNotebook()) SingleManipulate(*nb, WorkingView(), fn, code);
 }
 
 bool LastManipChangedNothing() { return sLastUnchanged; }

@@ -8,6 +8,8 @@
 #include "notebook/selection.h"
 
 struct Obj;
+class Notebook;
+class oPane;
 using ManipFunction = Obj** (*)(Obj** part);
 
 inline constexpr int16_t kErrManipNothingSelected = 13242;
@@ -24,7 +26,16 @@ inline constexpr int16_t kMsgNothingToChange = 13257;  // "^0 leaves the selecti
 
 void InitManips();
 void ExitManips();
+// Runs fn on each entry of nb's selection as step code: each statement holding one is copied
+// as a new conclusion under it, the entry replaced by fn's result there and selected; copies
+// fn left as they were go again. view is the view of the event (highlight and scrolling). The
+// form without a notebook runs on the working notebook.
+void SingleManipulate(Notebook& nb, oPane* view, ManipFunction fn, int32_t code);
 void SingleManipulate(ManipFunction fn, int32_t code);
+// Copies the statement of each entry of sel as a new conclusion of nb (depending also on the
+// statements of contingencies; keep: the copy's equation is kept whole instead of becoming
+// "old = new") and points the entries at the same places in the copies.
+void MakeConclusions(Notebook& nb, Sel* sel, Obj*** contingencies, int32_t count, uint8_t keep);
 void MakeConclusions(Sel* sel, Obj*** contingencies, int32_t count, uint8_t keep);
 void ElimConclusions(Sel* sel);
 void ElimAllConclusions(Sel* sel);

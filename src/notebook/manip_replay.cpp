@@ -19,11 +19,13 @@
 #include "algebra/simplify.h"
 #include "algebra/transform.h"
 #include "core/assertion_log.h"
+#include "core/effects.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
+#include "expr/kind_sets.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -97,7 +99,59 @@ void rma(Obj** theory) {
   }
 }
 
+// While a conclusion replays in idle time nothing is shown or sounded: an error alert of a
+// step marks the conclusion instead (its result is what the step gives when its error is only
+// shown, as automatic simplification's), an information alert tells nothing the conclusion
+// does not, and an alert that asks stops the replay as any dialog does (RefuseQuestionInReplay).
+class QuietReplay {
+ public:
+  explicit QuietReplay(bool on) : on_(on) {
+    if (!on_) return;
+    oEffectHooks& e = oEffects();
+    savedAlert_ = e.alert;
+    savedBeep_ = e.beep;
+    e.alert = [this](int16_t dialogId, int16_t code, const char*) -> int16_t {
+      if (dialogId != kErrorDialogId && dialogId != kInfoDialogId) RefuseQuestionInReplay();
+      if (dialogId == kErrorDialogId && error_ == 0) error_ = code;
+      return 1;
+    };
+    e.beep = [](int16_t) {};
+  }
+  ~QuietReplay() {
+    if (!on_) return;
+    oEffects().alert = std::move(savedAlert_);
+    oEffects().beep = std::move(savedBeep_);
+  }
+  QuietReplay(const QuietReplay&) = delete;
+  QuietReplay& operator=(const QuietReplay&) = delete;
+  // The code of the first error alert a step gave, or 0.
+  int16_t error() const { return error_; }
+
+ private:
+  bool on_;
+  int16_t error_ = 0;
+  std::function<int16_t(int16_t, int16_t, const char*)> savedAlert_;
+  std::function<void(int16_t)> savedBeep_;
+};
+
 }  // namespace
+
+void RefuseQuestionInReplay() {
+  if (!Session.ReManipulating || Session.ReplayMayAsk) return;
+  Session.ReplayRefusedQuestion = 1;
+  oError(kErrReplayAsks);
+}
+
+bool AskWaitingConclusion(Obj** c) {
+  if (!c || (*c)->type != oKind::Conclusion || EqData(c)->error != kErrReplayAsks) return false;
+  Notebook* nb = GetObjNotebook(c);
+  if (!nb) return false;
+  EqData(c)->flags |= kEquationOutOfDate;
+  NoteDerivationChange();
+  QueueReManipulate(c);
+  nb->reManipQueue.asking = c;
+  return true;
+}
 
 void QueueReManipulate(Obj** c) {
   Notebook* nb = GetObjNotebook(c);
@@ -164,28 +218,92 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out) {
   return rest;
 }
 
+namespace {
+
+// Kinds that stand for the same part when one replaces the other at the user's place: a number
+// however it is held (typed text, integer, real), a name bound or not yet bound.
+int32_t KindFamily(int32_t kind) {
+  const auto k = static_cast<uint8_t>(kind);
+  if (KindIn(k, {oKind::Integer, oKind::Real, oKind::NumberText})) return KindCode(oKind::Integer);
+  if (KindIn(k, {oKind::VarRef, oKind::Symbol})) return KindCode(oKind::VarRef);
+  return kind;
+}
+
+bool IsVariableKind(int32_t kind) { return KindFamily(kind) == KindCode(oKind::VarRef); }
+
+bool IsRelationKind(int32_t kind) {
+  return KindIn(static_cast<uint8_t>(kind),
+                {oKind::Equal, oKind::Less, oKind::Greater, oKind::LessEqual, oKind::NotEqual, oKind::GreaterEqual});
+}
+
+bool IsWholeWhere(int32_t hi, int32_t lo) {
+  const int32_t where = static_cast<int32_t>((static_cast<uint32_t>(hi) << 16) | (static_cast<uint32_t>(lo) & 0xFFFFu));
+  return where == static_cast<int32_t>(kWhole) || where == static_cast<int32_t>(kWholeParens);
+}
+
+// A step recorded on the whole expression, or on a whole side of a relation, takes the whole
+// expression or that side as it is now, whatever its new shape: the user chose the whole, not
+// the nodes that stood in it. Null for any other path.
+Obj** WholeRecorded(Obj** root, const int32_t* w, const int32_t** rest, int32_t* kind) {
+  if (!root || w[0] < 0) return nullptr;
+  if (w[1] < 0) {
+    if (!IsWholeWhere(w[2], w[3])) return nullptr;
+    *rest = w + 4;
+    *kind = (w[0] >> 8) & 0xFF;
+    return root;
+  }
+  const int32_t side = w[1];
+  // A side the recorded relation did not have is no recording of a side.
+  if (w[2] < 0 || w[3] >= 0 || !IsWholeWhere(w[4], w[5]) || side >= (w[0] & 0xFF)) return nullptr;
+  if (!IsRelationKind((w[0] >> 8) & 0xFF) || !IsRelational(root) || side < 0 || side >= (*root)->count) return nullptr;
+  Obj** part = SubObj(root, side);
+  if (!part) return nullptr;
+  *rest = w + 6;
+  *kind = (w[2] >> 8) & 0xFF;
+  return part;
+}
+
+}  // namespace
+
 const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out, bool* variableLost) {
   Obj** cur = SubObj(con, 0);
   Session.fuzziness = 0;
   *variableLost = false;
+  {
+    const int32_t* rest = nullptr;
+    int32_t kind = 0;
+    if (Obj** whole = WholeRecorded(cur, w, &rest, &kind)) {
+      *variableLost = IsVariableKind(kind) && !IsVariableKind((*whole)->type);
+      out->obj = whole;
+      out->where = kWhole;
+      return rest;
+    }
+  }
   int32_t N = 0;
   int32_t K = 0;
+  int32_t desc = 0;
   bool matched = false;
+  // The last recorded level was found only inside a node that now stands at its place.
+  bool wrappedAtEnd = false;
   for (;;) {
-    int32_t desc = *w++;
+    desc = *w++;
     int32_t index = *w++;
     K = (desc >> 8) & 0xFF;
     N = desc & 0xFF;
-    matched = desc >= 0 && (*cur)->type == K;
+    // A number stays a number however it is held (typed text, integer, real), and a name a
+    // name whether bound yet or not.
+    matched = desc >= 0 && KindFamily((*cur)->type) == KindFamily(K);
+    wrappedAtEnd = false;
     if (!matched && desc >= 0) {
       Obj** parent = cur;
       int32_t first = FirstSubObj(parent);
       for (int32_t j = first; j < (*parent)->count; j++) {
         Obj** child = SubObj(parent, j);
-        if (child && (*child)->type == K) {
+        if (child && KindFamily((*child)->type) == KindFamily(K)) {
           cur = child;
           Session.fuzziness += 2 * (j - first) + 2;
           matched = true;
+          wrappedAtEnd = index < 0 && (*parent)->type != oKind::Parens;
           break;
         }
       }
@@ -253,8 +371,17 @@ const int32_t* GetStepSelection(Obj** con, const int32_t* w, Sel* out, bool* var
     }
   }
   if (Session.fuzziness > 30) ErrorNObj(kErrStepPath, cur);
-  const auto isVariable = [](int32_t kind) { return kind == oKind::VarRef || kind == oKind::Symbol; };
-  *variableLost = isVariable(K) && !isVariable((*cur)->type);
+  // What now stands at the user's place must be the part the user chose: something of another
+  // kind there (a sum where a power was), or a node found only inside what now stands there (a
+  // term of a sum that took the power's place), is a different part, and the step acting on it
+  // would be a different step. A variable lost that way is the caller's to find by its name.
+  // Paths of old files recorded no kinds.
+  const bool otherPart = desc >= 0 && (wrappedAtEnd || KindFamily((*cur)->type) != KindFamily(K));
+  if (otherPart) {
+    if (!IsVariableKind(K)) ErrorNObj(kErrStepPath, cur);
+    *variableLost = true;
+  }
+  *variableLost = *variableLost || (IsVariableKind(K) && !IsVariableKind((*cur)->type));
   out->obj = cur;
   out->where = where;
   return w;
@@ -321,7 +448,8 @@ bool ReManipulateInstant(Obj** con) {
       StepRecord* s = StepOf(m);
       AutoSimplifyMode = s->autoSimplify;
       Session.AutoCasingMode = s->autoCasing;
-      Session.BigExpandAnswerBits = s->answers;
+      Session.BigExpandAnswerBits = ReplayAnswerRegister(s->answers);
+      Session.ReplayStepUnanswered = s->answers == 0 ? 1 : 0;
       const int32_t* d = s->data;
       int32_t n = s->count;
       switch (m->code) {
@@ -361,6 +489,7 @@ bool ReManipulateInstant(Obj** con) {
           Obj** mine = SubObj(con, 0);
           if (mine && (*mine)->type == oKind::Equal && (*mine)->count >= 2) {
             SetObj(mine, 1, diff);
+            EncodeAsCompiled(SubObj(mine, 1));
           } else {
             DisposeObj(diff);
             ErrorNObj(kErrNotAnEquation, mine);
@@ -372,10 +501,17 @@ bool ReManipulateInstant(Obj** con) {
           Obj** x = SubObj(e, 0);
           Obj** copy = IsRelational(x) ? DupObj(x) : nEqual(DupObj(x), DupObj(x));
           SetObj0(con, copy);
+          // The source may still hold what is being typed into it (numbers as text, typed
+          // parentheses): the steps act on it as they would once it is compiled, as they did
+          // when they were first taken.
+          EncodeAsCompiled(SubObj(con, 0));
           break;
         }
         default: ReSingleManipulate(con, m); break;
       }
+      // Questions the user answered for this replay are the step's answers from now on.
+      if (Session.ReplayMayAsk && Session.ReplayStepUnanswered && Session.BigExpandAnswerBits != kAnswerMarker)
+        s->answers = StepAnswers(Session.BigExpandAnswerBits);
     }
   });
   RestoreSel(saved.data());
@@ -453,11 +589,29 @@ bool ReManipSomething(Obj** con, Notebook* nb) {
   }
   uint8_t simplify = AutoSimplifyMode, casing = Session.AutoCasingMode;
   Session.ReManipulating = 1;
+  Notebook* home = GetObjNotebook(cur);
+  const bool asking = home && home->reManipQueue.asking == cur;
+  Session.ReplayMayAsk = asking ? 1 : 0;
+  Session.ReplayRefusedQuestion = 0;
   const uint32_t before = DerivationChanges;
   int16_t err = oCatchError([&] {
-    ReManipulateInstant(cur);
+    QuietReplay quiet(!asking);
+    if (ReManipulateInstant(cur)) {
+      uint16_t& word = EqData(cur)->error;
+      const uint16_t was = word;
+      if (Session.ReplayRefusedQuestion) word = static_cast<uint16_t>(kErrReplayAsks);
+      if (quiet.error() && word == 0) word = static_cast<uint16_t>(quiet.error());
+      // A question the user cancelled still waits for an answer.
+      if (asking && word == kErrCancel) word = static_cast<uint16_t>(kErrReplayAsks);
+      if (word != was) DeSizeObj(cur);
+    }
     if (!RemoveFirst(GetObjNotebook(cur), cur)) _oAssertionFailure(__FILE__, __LINE__, "couldn't remove conc");
   });
+  Session.ReplayMayAsk = 0;
+  Session.ReplayRefusedQuestion = 0;
+  // What the replayed steps left in the answer register is no answer of the next step taken.
+  Session.BigExpandAnswerBits = kAnswerMarker;
+  Session.ReplayStepUnanswered = 0;
   // The replay's one change is cur's out-of-date flag: the walk goes on in the list that led to
   // cur, after it. Any other change, and the walk starts again next turn.
   if (!err && DerivationChanges == before + 1 && w.path.size() > 1) {
@@ -533,21 +687,17 @@ bool ReplayIdleTurn(Notebook* nb) {
   });
 }
 
-void DoReManipulateAll() {
-  if (MainTheory) rma(MainTheory);
-}
+void DoReManipulateAll(Notebook& nb) { rma(nb.mainTheory); }
 
 void QueueOutOfDate(Notebook* nb) {
   if (!nb || !nb->mainTheory || !nb->prefs.liveUpdate || !nb->prefs.reManipulate) return;
   rma(nb->mainTheory);
 }
 
-void DoReDeriveMarked() {
-  Notebook* nb = WorkingNotebook();
-  if (!nb || !MainTheory) return;
-  DoReManipulateAll();
+void DoReDeriveMarked(Notebook& nb) {
+  DoReManipulateAll(nb);
   // Replay runs from the queue in idle turns; an empty queue means nothing was out of date.
-  if (nb->reManipQueue.empty()) oInfoDialog(kMsgNothingOutOfDate);
+  if (nb.reManipQueue.empty()) oInfoDialog(kMsgNothingOutOfDate);
 }
 
 void InstallReplaySteps() {

@@ -21,6 +21,16 @@ inline constexpr int16_t kErrCircular = 13274;
 inline constexpr int16_t kErrNotAnEquation = 13275;
 inline constexpr int16_t kErrSourceInError = 13279;
 inline constexpr int16_t kErrApplyData = 13173;
+// A replay in idle time reached a question it has no recorded answer for: the conclusion waits
+// until the user clicks it, and the replay then asks.
+inline constexpr int16_t kErrReplayAsks = 13490;
+
+// Called by every dialog before it shows: raises kErrReplayAsks while a conclusion replays
+// in idle time, so that a replay never opens a dialog the user did not ask for.
+void RefuseQuestionInReplay();
+// Queues the replay of a conclusion that waits for an answer, its questions to be shown;
+// false when c does not wait for one.
+bool AskWaitingConclusion(Obj** c);
 
 void QueueReManipulate(Obj** conclusion);
 void DeQueueReManipulate(Obj** conclusion);
@@ -39,12 +49,12 @@ bool ReplayIdleTurn(Notebook* nb);
 bool ReManipSomething(Obj** conclusion, Notebook* nb);
 bool ReManipulateInstant(Obj** conclusion);
 void ReSingleManipulate(Obj** conclusion, ManipStep* step);
-void DoReManipulateAll();
+void DoReManipulateAll(Notebook& nb);
 // Queues every conclusion of nb marked out of date, when nb re-derives by itself: a notebook
 // saved while a re-derivation was still due is brought up to date after it is opened.
 void QueueOutOfDate(Notebook* nb);
 // The menu's re-derive command: DoReManipulateAll, and a note when no conclusion was out of date.
-void DoReDeriveMarked();
+void DoReDeriveMarked(Notebook& nb);
 // Re-finds the part a step recorded (words: its path) in the conclusion's expression as it is
 // now, within a tolerance for changes of shape; 13270 when nothing close enough is there, or when
 // the recorded part was a variable and the path now leads to something that is none.
@@ -80,7 +90,8 @@ struct oReplayTable {
   ReplayWithRest ReTransform, ReTaylor, ReSolveForEachFactor;
   ReplayWithData ReIsolate, ReMoveOver, ReApply, ReIntByParts, ReIntByUSub, ReTake, ReNumSolve;
   ReplayWithSel ReSubstitute, ReCommute, ReProcessList;
-  std::function<void()> InterruptApplying, ResumeApplying;
+  // Around a manipulation of nb while Apply records: the step so far is closed, then resumed.
+  std::function<void(Notebook& nb)> InterruptApplying, ResumeApplying;
 };
 oReplayTable& ReplayTable();
 // The steps of the algebra and numeric layers that this layer links.

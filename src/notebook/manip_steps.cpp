@@ -1,6 +1,8 @@
 // Derivation steps: recording, the path form, the derivation text and the "~s" payload.
 #include "notebook/manip_steps.h"
 
+#include "notebook/manip_replay.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -163,9 +165,7 @@ void RememberStep(int32_t code, Obj** statement) {
   s->autoSimplify = AutoSimplifyMode;
   s->autoCasing = Session.AutoCasingMode;
   for (int32_t i = 0; i < n; i++) s->data[i] = additionalData[static_cast<size_t>(i)];
-  int32_t v = Session.BigExpandAnswerBits;
-  while (v != 0 && (v & 1) == 0) v >>= 2;
-  s->answers = v >> 1;
+  s->answers = StepAnswers(Session.BigExpandAnswerBits);
   s->kind = code == 39 ? 1 : (code == 55 || code == 1079 ? 2 : 0);
   ForgetAdditionalStepData();
   AppendStep(statement, s);
@@ -345,8 +345,29 @@ bool NeedConfirmation(const uint8_t* remembered) {
   return !(remembered && *remembered);
 }
 
+int32_t StepAnswers(int32_t v) {
+  // The marker moves down two places per answer recorded, from bit 14 (none) to bit 0 (seven).
+  const int32_t marker = v > 0 ? __builtin_ctz(static_cast<uint32_t>(v)) : 14;
+  const int32_t asked = marker <= 14 ? (14 - marker) / 2 : 0;
+  while (v != 0 && (v & 1) == 0) v >>= 2;
+  v >>= 1;
+  return asked > 0 ? v | kAnswersCounted | (asked << kAnswerCountShift) : v;
+}
+
+int32_t ReplayAnswerRegister(int32_t answers) {
+  if (answers == 0) return kAnswerMarker;
+  if (answers & kAnswersCounted) return answers & (kAnswerMarker - 1);
+  return answers;
+}
+
 int32_t AskConfirmation(Obj** shown, uint8_t* remembered, uint8_t numeric) {
-  if (Session.ReManipulating) {
+  // A replayed step whose first run asked nothing has no answer to give: what the user chose once
+  // for good still stands, and otherwise the question waits for the user (RefuseQuestionInReplay),
+  // and is asked when the user clicks the conclusion.
+  if (Session.ReManipulating && Session.ReplayStepUnanswered) {
+    if (remembered && *remembered) return *remembered;
+    RefuseQuestionInReplay();
+  } else if (Session.ReManipulating) {
     int32_t answer = Session.BigExpandAnswerBits & 3;
     Session.BigExpandAnswerBits = (Session.BigExpandAnswerBits >> 2) | (Session.BigExpandAnswerBits & 0x300);
     if (Session.BigExpandAnswerBits == 0) Session.BigExpandAnswerBits = answer;

@@ -17,12 +17,25 @@ struct StepRecord {
   ManipStep head;        // next, code
   uint8_t autoSimplify;  // AutoSimplifyMode when recorded
   uint8_t autoCasing;    // AutoCasingMode when recorded
-  int32_t answers;       // two bits per answered question, first in bits 0-1
+  // Two bits per answered question, first in bits 0-1; a step that asked says how many it
+  // asked (kAnswersCounted), so that no answer at all reads apart from one declining answer.
+  int32_t answers;
   int32_t count;         // data words
   int32_t kind;          // 1 row reduction, 2 numeric solve, else 0
   int32_t data[1];       // count words (at least one slot of room)
 };
 inline StepRecord* StepOf(ManipStep* s) { return reinterpret_cast<StepRecord*>(s); }
+
+// The answers word of a step that asked questions: bit 15 set above the seven answers (bits
+// 0-13), the number asked in bits 16-18. Steps of older files say no number: they answer as
+// recorded.
+inline constexpr int32_t kAnswersCounted = 1 << 15;
+inline constexpr int32_t kAnswerCountShift = 16;
+// The answers word of a step from the answer register (marker and answers) it left.
+int32_t StepAnswers(int32_t answerRegister);
+// The answer register a replayed step starts from: its answers, or an empty register (the
+// marker alone) when it recorded none.
+int32_t ReplayAnswerRegister(int32_t answers);
 
 inline constexpr int16_t kErrStepPath = 13270;
 inline constexpr int16_t kErrSavedWithError = 13281;

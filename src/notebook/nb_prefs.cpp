@@ -10,6 +10,7 @@
 #include "core/command_codes.h"
 #include "core/messages.h"
 #include "expr/leaves.h"
+#include "notebook/command_registry.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
@@ -59,6 +60,15 @@ void PrecalcFonts(Prefs* p, uint8_t force) {
   p->digitsDescend = z.bottom > z.top + z.base ? 1 : 0;
 }
 
+void DefaultNumIntPrefs(Prefs* p) {
+  p->numIntLevels = 43;
+  p->numIntMinLevels = 0;
+  p->numIntMode = 1;
+  p->numIntTolerances[0] = 1e-8;
+  p->numIntTolerances[1] = 1e-4;
+  p->numIntTolerances[2] = 0.01;
+}
+
 void DefaultPrefs(Prefs* p) {
   *p = Prefs{};
   ResetTypeStyles();
@@ -90,12 +100,7 @@ void DefaultPrefs(Prefs* p) {
   p->manualRedraw = 0;
   CopyText(p->otherConstName, sizeof p->otherConstName, "k");
   CopyText(p->headerPattern, sizeof p->headerPattern, GetOneString(599, kProgramMessages));
-  p->numIntLevels = 43;
-  p->numIntMinLevels = 0;
-  p->numIntMode = 1;
-  p->numIntTolerances[0] = 1e-8;
-  p->numIntTolerances[1] = 1e-4;
-  p->numIntTolerances[2] = 0.01;
+  DefaultNumIntPrefs(p);
   p->showSteps = 1;
   p->reManipulate = 1;
   p->keyCommands[0] = kCmdNewMathStatement;
@@ -126,9 +131,28 @@ void DefaultPrefs(Prefs* p) {
   p->spareSwitch3 = 0;
 }
 
-void ActualizePrefs() {
+namespace {
+
+// The menus' check marks and the palette show the front document window's notebook, the one
+// the user sees them with, whichever notebook the event changed.
+void ShowFrontPrefs();
+
+}  // namespace
+
+void ActualizePrefs(const Notebook& nb) {
   // The event's own notebook: what its typing and number display read follows its record.
+  FollowPrefs(nb);
+  ShowFrontPrefs();
+}
+
+void ActualizePrefs() {
   FollowWorkingPrefs();
+  ShowFrontPrefs();
+}
+
+namespace {
+
+void ShowFrontPrefs() {
   // The menus' check marks and the palette show the front document window's notebook, the one
   // the user sees them with, whichever notebook the event changed.
   Notebook* front = Session.ActiveNotebook;
@@ -173,27 +197,32 @@ void ActualizePrefs() {
   }
 }
 
-void PrefsChanged() {
-  Prefs* p = WorkingPrefs();
-  if (!p) return;
+}  // namespace
+
+void PrefsChanged(Notebook& nb, oPane* view) {
+  Prefs* p = &nb.prefs;
   AutoSimplifyMode = p->autoSimplify;
   Session.AutoCasingMode = p->autoCasing;
   Metrics.oUseQurfet = p->symbolFontSwitch;
   PrecalcFonts(p, 0);
   SetUpdatePrefs(p);
-  DeSizeNotebook(WorkingNotebook());
+  DeSizeNotebook(&nb);
   NBMAYBE(InvalidatePalette);
-  ScrollToCurrentSel();
+  ScrollToCurrentSel(nb, view);
   NBMAYBE(DeDrawAllGraphs);
-  ChangeNotebook();
-  ActualizePrefs();
+  ChangeNotebook(nb);
+  ActualizePrefs(nb);
   NBMAYBE(DrawToggleModeButtons);
 }
 
-void DoAutoSave() {
-  if (!WorkingNotebook()) return;
-  WorkingPrefs()->autoSave = !WorkingPrefs()->autoSave;
-  ActualizePrefs();
+void PrefsChanged() {
+  if (Notebook* nb = WorkingNotebook()) PrefsChanged(*nb, WorkingView());
+}
+
+void DoAutoSave(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  ctx.prefs().autoSave = !ctx.prefs().autoSave;
+  ActualizePrefs(ctx.nb());
 }
 
 int32_t& CurrentPalette() { return Session.CurrentPalNum; }

@@ -23,6 +23,7 @@
 #include "expr/obj.h"
 #include "expr/theories.h"
 #include "expr/theory_hooks.h"
+#include "core/not_built.h"
 #include "expr/tree_ops.h"
 #include "notebook/hilite.h"
 #include "notebook/nb_prefs.h"
@@ -211,7 +212,7 @@ void Notebook::deactivate(oPane* view) {
 }
 
 int32_t Notebook::background() {
-  oWorkingNotebook working(this, Session.ActiveNotebook == this ? Session.ActiveView : views[0]);
+  oWorkingNotebook working(this, OwnView(*this));
   auto& h = NotebookHooks();
   if (h.bgmanips && h.bgmanips()) return 1;
   if (h.bggraphs && h.bggraphs(this)) return 1;
@@ -299,6 +300,14 @@ void FollowNotebook(Notebook* nb) {
 
 }  // namespace
 
+Notebook& HoldingNotebook(Obj** obj) {
+  Notebook* nb = GetObjNotebook(obj);
+  if (!nb) oMissingHook("NotebookOf");
+  return *nb;
+}
+
+oPane* OwnView(const Notebook& nb) { return Session.ActiveNotebook == &nb ? Session.ActiveView : nb.views[0]; }
+
 // Activation only says which window is in front, for the menus and the palette; the engine's
 // inputs stay those of the notebook the event being handled works on.
 void SetActiveNotebook(Notebook* nb) { Session.ActiveNotebook = nb; }
@@ -314,6 +323,8 @@ void FollowWorkingNotebook() { FollowNotebook(Session.NotebookFixed ? Session.Fi
 void FollowWorkingPrefs() {
   if (Notebook* nb = WorkingNotebook()) TakeSettings(nb->prefs);
 }
+
+void FollowPrefs(const Notebook& nb) { TakeSettings(nb.prefs); }
 
 oWorkingNotebook::oWorkingNotebook(Notebook* nb, oPane* view)
     : savedNotebook_(Session.FixedNotebook),
@@ -416,13 +427,19 @@ void AutoSaveUserAction(int32_t count) {
   nb->idleRounds = 0;
 }
 
+void ChangeNotebook(Notebook& nb) {
+  nb.changed = 1;
+  NBMAYBE(PageBreaksDirty);
+  nb.userActions += 1;
+  nb.idleRounds = 0;
+  nb.command.changeThisTime = 1;
+}
+
 void ChangeNotebook() {
-  if (Notebook* nb = WorkingNotebook()) {
-    nb->changed = 1;
-    NBMAYBE(PageBreaksDirty);
-    AutoSaveUserAction(1);
-  }
-  WorkingCommand().changeThisTime = 1;
+  if (Notebook* nb = WorkingNotebook())
+    ChangeNotebook(*nb);
+  else
+    WorkingCommand().changeThisTime = 1;
 }
 
 void WindowMenuItemHandler(void* view) {
@@ -492,29 +509,38 @@ void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where, co
   SetPanorama(pane, width, height, use ? &p : nullptr);
 }
 
+void ResizeToBirddog(Notebook& nb, oPane* view, Obj** obj, uint32_t where, const oZone* zone) {
+  // With no document window in front, only an event's own view is sized: a notebook being read
+  // (no view working) is sized once it is shown, after its statements are compiled.
+  if (!Session.ActiveNBView && !view) return;
+  for (int32_t i = 0; i < nb.viewCount; ++i) {
+    oPane* v = nb.views[i];
+    if (ScrollContent(v)) {
+      if (v == view)
+        ResizeToScrollPort(v, &nb, obj, where, zone);
+      else
+        ResizeToScrollPort(v, &nb, nullptr, kWhole, nullptr);
+    } else {
+      ResizeToPort(v, &nb);
+    }
+  }
+}
+
 void ResizeToBirddog(Obj** obj, uint32_t where, const oZone* zone) {
   Notebook* nb = WorkingNotebook();
   oPane* view = WorkingView();
-  // With no document window in front, only an event's own view is sized: a notebook being read
-  // (no view working) is sized once it is shown, after its statements are compiled.
   if (!Session.ActiveNBView && !(Session.NotebookFixed && view)) {
     if (!view) return;
     _oAssertionFailure(__FILE__, __LINE__, "");
     if (nb) ResizeToPort(view, nb);
     return;
   }
-  if (!nb) return;
-  for (int32_t i = 0; i < nb->viewCount; ++i) {
-    oPane* v = nb->views[i];
-    if (ScrollContent(v)) {
-      if (v == view)
-        ResizeToScrollPort(v, nb, obj, where, zone);
-      else
-        ResizeToScrollPort(v, nb, nullptr, kWhole, nullptr);
-    } else {
-      ResizeToPort(v, nb);
-    }
-  }
+  if (nb) ResizeToBirddog(*nb, view, obj, where, zone);
+}
+
+void ScrollToSel(Notebook& nb, oPane* view, Obj** obj, uint32_t where) {
+  ResizeToBirddog(nb, view, obj, where, nullptr);
+  InvalidateViews(&nb);
 }
 
 void ScrollToSel(Obj** obj, uint32_t where) {
@@ -522,14 +548,16 @@ void ScrollToSel(Obj** obj, uint32_t where) {
   if (Notebook* nb = WorkingNotebook()) InvalidateViews(nb);
 }
 
-void ScrollToCurrentSel() {
-  Notebook* nb = WorkingNotebook();
-  if (!nb) return;
+void ScrollToCurrentSel(Notebook& nb, oPane* view) {
   Obj** comment = NotebookHooks().theComment ? NotebookHooks().theComment() : nullptr;
   if (comment)
-    ScrollToSel(comment, kWhole);
+    ScrollToSel(nb, view, comment, kWhole);
   else
-    ScrollToSel(nb->sel[0].obj, nb->sel[0].where);
+    ScrollToSel(nb, view, nb.sel[0].obj, nb.sel[0].where);
+}
+
+void ScrollToCurrentSel() {
+  if (Notebook* nb = WorkingNotebook()) ScrollToCurrentSel(*nb, WorkingView());
 }
 
 int32_t ResizeToPort(oMeasurePort* port, Notebook* nb) {

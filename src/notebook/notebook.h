@@ -124,14 +124,26 @@ void FollowWorkingNotebook();
 // PostScript of graph pictures follow it for the rest of the event (an oWorkingNotebook takes
 // them from its notebook on entry and puts back the outer ones on exit).
 void FollowWorkingPrefs();
+// The same from nb's record, for an event that works on nb.
+void FollowPrefs(const Notebook& nb);
 // The automatic casing mode the manipulations work with (a replayed step or Isolate may switch
 // it for its own steps).
 uint8_t& AutoCasing();
+
+// The notebook obj is in; raises 13134 for a node in none (a replayed step's conclusion is
+// always in one).
+Notebook& HoldingNotebook(Obj** obj);
+// The view work on nb that came from no window of its own (idle work, replay) shows it in: the
+// front window's view when nb is in front, else its first (null with none).
+oPane* OwnView(const Notebook& nb);
 
 // The front window's notebook (the active notebook): set by the window's activation. It only
 // records which notebook the menus and the palette are for; it sets none of the engine's inputs.
 void SetActiveNotebook(Notebook* nb);
 void ResetActiveNotebook();
+// nb changed: marked for saving, its page breaks to be found again, its running command's
+// change to be scrolled into view.
+void ChangeNotebook(Notebook& nb);
 void ChangeNotebook();
 void AutoSaveUserAction(int32_t count);
 
@@ -142,12 +154,18 @@ void ReLabelWindowsMenu(const char* title);
 // relative to the object.
 void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where,
                         const oZone* zone);
+// Sizes nb's views after a change, scrolling view (the view of the event) to show where of obj
+// (or zone of it); the forms without a notebook size the working notebook's.
+void ResizeToBirddog(Notebook& nb, oPane* view, Obj** obj, uint32_t where, const oZone* zone);
 void ResizeToBirddog(Obj** obj, uint32_t where, const oZone* zone);
+void ScrollToSel(Notebook& nb, oPane* view, Obj** obj, uint32_t where);
 void ScrollToSel(Obj** obj, uint32_t where);
 // Invalidates z of a view (through the view hook when one is filled); the visible zone of a
 // view in panorama coordinates.
 void InvalidateView(oPane* view, const oZone* z);
 oZone VisibleZone(oPane* pane);
+// Scrolls view to the comment being edited or else to the first entry of nb's selection.
+void ScrollToCurrentSel(Notebook& nb, oPane* view);
 void ScrollToCurrentSel();
 // Sizes nb's main theory for port (a view or a printer's page): sized at level 0 with the
 // notebook's preferences and icon modes, then moved in by the margin, which is returned.

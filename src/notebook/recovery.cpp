@@ -116,6 +116,39 @@ void DeleteCopy(const oFilename& copy) {
   oDropError();
 }
 
+// Names a notebook's copy may take: its own, then numbered ones for the same notebook open in
+// other running copies of the program at the same time.
+constexpr int32_t kCopyNames = 8;
+
+oFilename NumberedCopy(const oFilename& copy, int32_t number) {
+  if (number == 1) return copy;
+  std::string name = copy.get_CFname();
+  name.insert(name.size() - std::string(kCopySuffix).size(), "-" + std::to_string(number));
+  return oFilename(copy.folder(), name);
+}
+
+// The name of view's copy, claimed for this process before anything of the copy is on the disk,
+// so that another running copy of the program never sees it unclaimed and takes it for
+// abandoned: the name the view holds, else the first that no other running copy holds. The new
+// claim comes back in *claim (none where the view holds the name already, or where claims
+// cannot be made at all). False when other running copies hold every name.
+bool ClaimCopyName(FileView* view, oFilename* copy, std::unique_ptr<oFileClaim>* claim) {
+  const oFilename own = RecoveryCopyOf(view->file);
+  for (int32_t number = 1; number <= kCopyNames; ++number) {
+    const oFilename name = NumberedCopy(own, number);
+    *copy = name;
+    if (view->recoveryClaim && view->recoveryCopy.equals(name)) return true;
+    auto made = std::make_unique<oFileClaim>();
+    int32_t holder = 0;
+    if (made->claim(name, &holder)) {
+      *claim = std::move(made);
+      return true;
+    }
+    if (holder < 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string RecoveryFolder() { return oStateFolderPath() + "/Recovery"; }
@@ -137,24 +170,29 @@ int16_t WriteRecoveryCopy(FileView* view) {
   if (!view->recoveryCopy.get_CFname().empty() && nb->userActions == view->recoveryActions &&
       view->recoveryCopy.exists())
     return 0;
-  const oFilename copy = RecoveryCopyOf(view->file);
   if (!MakeFolder(RecoveryFolder())) return kErrFileNotFound;
+  oFilename copy;
+  std::unique_ptr<oFileClaim> claim;
+  view->recoveryTicks = Now();
+  if (!ClaimCopyName(view, &copy, &claim)) {
+    oTrace("recovery copy of %s not written: other copies of the program hold its names",
+           view->file.fullPath().c_str());
+    return 0;
+  }
   // Never the notebook itself, whatever the folders are called.
   if (copy.equals(view->file) || copy.equals(view->openedFile)) return 0;
   int16_t code = oCatchError([&] { WriteOrigin(copy, view); });
   if (code == 0) code = WriteNotebookFile(nb, copy, view);
-  view->recoveryTicks = Now();
   if (code != 0) {
     oTrace("recovery copy %s not written (%d)", copy.fullPath().c_str(), code);
     oDropError();
     return code;
   }
   // A retitled view (Save As, a recovered untitled one) leaves its older copy behind.
-  const bool moved = !view->recoveryCopy.equals(copy);
-  if (moved && !view->recoveryCopy.get_CFname().empty()) DeleteCopy(view->recoveryCopy);
+  if (!view->recoveryCopy.equals(copy) && !view->recoveryCopy.get_CFname().empty()) DeleteCopy(view->recoveryCopy);
   view->recoveryCopy = copy;
   view->recoveryActions = nb->userActions;
-  if (moved || !view->recoveryClaim) ClaimRecoveryCopy(view);
+  if (claim) view->recoveryClaim = std::move(claim);
   return 0;
 }
 
@@ -203,10 +241,13 @@ std::vector<RecoveryCopy> PendingRecoveryCopies() {
     const oFilename copy(folder, name);
     RecoveryCopy r;
     if (!ReadOrigin(copy, &r)) continue;
-    // Still being written by the copy of the program that has its notebook open.
+    // Held by the running copy of the program that writes it.
     oFileClaim probe;
     int32_t holder = 0;
     if (!probe.claim(copy, &holder) && holder >= 0) continue;
+    probe.release();
+    // Its notebook is open in another running copy of the program: the copy is that one's.
+    if (!r.untitled && !probe.claim(r.origin, &holder) && holder >= 0) continue;
     probe.release();
     const struct timespec copied = ModifiedAt(copy);
     if (r.origin.exists() && !Before(ModifiedAt(r.origin), copied)) {

@@ -37,6 +37,7 @@ class ReplayQueue {
   bool push_back(Obj** c) { return add(order_.end(), c); }
   // Takes c out of the queue; true when it was there.
   bool remove(Obj** c) {
+    if (c == asking) asking = nullptr;
     auto it = where_.find(c);
     if (it == where_.end()) return false;
     order_.erase(it->second);
@@ -47,6 +48,7 @@ class ReplayQueue {
     order_.clear();
     where_.clear();
     walk = ReplayWalk{};
+    asking = nullptr;
   }
   bool empty() const { return order_.empty(); }
   size_t size() const { return order_.size(); }
@@ -56,6 +58,9 @@ class ReplayQueue {
   const_iterator end() const { return order_.end(); }
 
   ReplayWalk walk;
+  // The queued conclusion the user clicked to answer the question its replay stopped at: its
+  // next replay shows its questions.
+  Obj** asking = nullptr;
 
  private:
   bool add(std::list<Obj**>::iterator at, Obj** c) {

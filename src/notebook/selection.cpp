@@ -199,13 +199,16 @@ uint32_t EndWhole(Obj** obj) {
   return kCaretAfter;
 }
 
-int32_t SelSize(Sel* s) {
+int32_t SelSize(const Sel* s) {
   int32_t n = 0;
   while (s[n].obj) ++n;
   return n;
 }
 
-int32_t ActiveSelCount() { return WorkingNotebook() ? SelSize(WorkingSel()) : 0; }
+int32_t ActiveSelCount() {
+  Notebook* nb = WorkingNotebook();
+  return nb ? SelSize(nb->sel) : 0;
+}
 
 void SelAppend(Sel* from, Sel* to) {
   int32_t n = SelSize(to);
@@ -224,84 +227,110 @@ bool AreNested(Obj** a, Obj** b) { return a == b || IsAncestor(a, b) || InOutlin
 
 // ---- the active selection ------------------------------------------------------------------
 
-void Select(Obj** obj, uint32_t where) {
-  if (!WorkingNotebook()) {
-    _oAssertionFailure(__FILE__, __LINE__, "win");
-    return;
-  }
+void Select(Notebook& nb, Obj** obj, uint32_t where) {
   if (!obj) return;
   EndCommentEditing();
   // An empty selection (every keystroke empties it before its key handler selects) overlaps
   // nothing.
-  if (WorkingSel()[0].obj == nullptr) {
-    SetWholeSel(WorkingSel(), obj, where);
+  if (nb.sel[0].obj == nullptr) {
+    SetWholeSel(nb.sel, obj, where);
     return;
   }
-  int32_t i = FindOverlap(WorkingSel(), obj);
+  int32_t i = FindOverlap(nb.sel, obj);
   if (i >= 0) {
-    RemoveInside(WorkingSel(), WorkingSel()[i].obj);
+    RemoveInside(nb.sel, nb.sel[i].obj);
     return;
   }
-  Append(WorkingSel(), obj, where);
+  Append(nb.sel, obj, where);
+}
+
+void Select(Obj** obj, uint32_t where) {
+  if (Notebook* nb = WorkingNotebook())
+    Select(*nb, obj, where);
+  else
+    _oAssertionFailure(__FILE__, __LINE__, "win");
+}
+
+void SelectSmart(Notebook& nb, Obj** obj, uint32_t where) {
+  if (!obj) return;
+  EndCommentEditing();
+  if (FindOverlap(nb.sel, obj) >= 0) return;
+  Append(nb.sel, obj, where);
 }
 
 void SelectSmart(Obj** obj, uint32_t where) {
-  if (!WorkingNotebook()) {
+  if (Notebook* nb = WorkingNotebook())
+    SelectSmart(*nb, obj, where);
+  else
     _oAssertionFailure(__FILE__, __LINE__, "Select_Nowin");
-    return;
-  }
-  if (!obj) return;
-  EndCommentEditing();
-  if (FindOverlap(WorkingSel(), obj) >= 0) return;
-  Append(WorkingSel(), obj, where);
 }
 
+void Unselect(Notebook& nb, Obj** obj) { RemoveInside(nb.sel, obj); }
+
 void Unselect(Obj** obj) {
-  if (!WorkingNotebook()) {
+  if (Notebook* nb = WorkingNotebook())
+    Unselect(*nb, obj);
+  else
     _oAssertionFailure(__FILE__, __LINE__, "Unselect_nowin");
-    return;
-  }
-  RemoveInside(WorkingSel(), obj);
 }
+
+void SelectStr(Notebook& nb, Obj** obj, int32_t start, int32_t end) { Select(nb, obj, RunCode(start, end)); }
 
 void SelectStr(Obj** obj, int32_t start, int32_t end) { Select(obj, RunCode(start, end)); }
 
-void SelectUnk(Obj** obj) {
+void SelectUnk(Notebook& nb, Obj** obj) {
   int32_t first = FirstSubObj(obj);
   for (int32_t i = first; i < (*obj)->count; ++i) {
     Obj** c = SubObj(obj, i);
     if (c && IsUnk(c)) {
-      Select(c, kWhole);
+      Select(nb, c, kWhole);
       return;
     }
   }
-  if ((*obj)->count > first) Select(SubObj(obj, first), kWhole);
+  if ((*obj)->count > first) Select(nb, SubObj(obj, first), kWhole);
+}
+
+void SelectUnk(Obj** obj) {
+  if (Notebook* nb = WorkingNotebook())
+    SelectUnk(*nb, obj);
+  else
+    _oAssertionFailure(__FILE__, __LINE__, "win");
 }
 
 void FindAndSelectThis(Obj** obj) {
   if (Session.testObj && Equivalent(obj, Session.testObj)) SelectSmart(obj, kWhole);
 }
 
-void ZeroTheSel() {
+void ZeroTheSel(Notebook& nb, oPane* view) {
   EndCommentEditing();
-  if (!WorkingNotebook()) return;
-  ResetBlink();
-  ZeroSel(WorkingSel());
+  ResetBlink(nb, view);
+  ZeroSel(nb.sel);
 }
 
+void ZeroTheSel() {
+  if (Notebook* nb = WorkingNotebook())
+    ZeroTheSel(*nb, WorkingView());
+  else
+    EndCommentEditing();
+}
+
+void SaveSel(Notebook& nb, Sel* s) { CopySel(nb.sel, s); }
+
 void SaveSel(Sel* s) {
-  if (!WorkingNotebook()) {
+  if (Notebook* nb = WorkingNotebook())
+    SaveSel(*nb, s);
+  else
     ZeroSel(s);
-    return;
-  }
-  CopySel(WorkingSel(), s);
+}
+
+void RestoreSel(Notebook& nb, oPane* view, Sel* s) {
+  EndCommentEditing();
+  ResetBlink(nb, view);
+  CopySel(s, nb.sel);
 }
 
 void RestoreSel(Sel* s) {
-  if (!WorkingNotebook()) return;
-  EndCommentEditing();
-  ResetBlink();
-  CopySel(s, WorkingSel());
+  if (Notebook* nb = WorkingNotebook()) RestoreSel(*nb, WorkingView(), s);
 }
 
 void RestoreAnySel(Sel* s) { RestoreSel(s); }

@@ -8,6 +8,8 @@
 #include "core/zone.h"
 
 struct Obj;
+class Notebook;
+class oPane;
 
 struct Sel {
   Obj** obj;
@@ -46,20 +48,34 @@ void GetSelMat(Obj** matrix, uint32_t where, oZone* out);
 uint32_t MatWhole(const oZone* z);
 uint32_t StartWhole(Obj** obj);
 uint32_t EndWhole(Obj** obj);
-int32_t SelSize(Sel* s);
+int32_t SelSize(const Sel* s);
 // The entries of the active notebook's selection; 0 without an active notebook.
 int32_t ActiveSelCount();
 void SelAppend(Sel* from, Sel* to);
 Obj** GetSelProp(Sel* s);
 
+// Changing nb's selection: Select adds obj (a part overlapping an entry takes that entry out
+// instead), SelectSmart adds it unless it overlaps one, Unselect takes out the entries inside
+// obj, SelectStr selects a run of characters or terms, SelectUnk the first blank of obj (or its
+// first part). The forms without a notebook act on the working notebook.
+void Select(Notebook& nb, Obj** obj, uint32_t where);
 void Select(Obj** obj, uint32_t where);
+void SelectSmart(Notebook& nb, Obj** obj, uint32_t where);
 void SelectSmart(Obj** obj, uint32_t where);
+void Unselect(Notebook& nb, Obj** obj);
 void Unselect(Obj** obj);
+void SelectStr(Notebook& nb, Obj** obj, int32_t start, int32_t end);
 void SelectStr(Obj** obj, int32_t start, int32_t end);
+void SelectUnk(Notebook& nb, Obj** obj);
 void SelectUnk(Obj** obj);
 void FindAndSelectThis(Obj** obj);
+// Empties nb's selection, taking its caret off view.
+void ZeroTheSel(Notebook& nb, oPane* view);
 void ZeroTheSel();
+// Copies nb's selection into s, and back.
+void SaveSel(Notebook& nb, Sel* s);
 void SaveSel(Sel* s);
+void RestoreSel(Notebook& nb, oPane* view, Sel* s);
 void RestoreSel(Sel* s);
 void RestoreAnySel(Sel* s);
 void SaveAnySel(Sel* s);

@@ -83,6 +83,14 @@ struct NotebookSession {
   int32_t BigExpandAnswerBits = kAnswerMarker;
   // Set while a recorded step is replayed: questions are answered from BigExpandAnswerBits.
   uint8_t ReManipulating = 0;
+  // Set while the replay runs that the user asked for by clicking a conclusion waiting for an
+  // answer: its questions are shown. Any other replay shows none (RefuseQuestionInReplay).
+  uint8_t ReplayMayAsk = 0;
+  // Set when a replay refused a question; the engine may have gone on without its answer
+  // (a fallback in place of a name it would have declared), so the conclusion waits all the same.
+  uint8_t ReplayRefusedQuestion = 0;
+  // The step being replayed recorded no answer: a question it meets is asked, or waits.
+  uint8_t ReplayStepUnanswered = 0;
   uint8_t NumOption = 0;  // the question being asked offers the numeric choice
   // The program message that question shows in place of the large-expansion text (0: none).
   int16_t ConfirmText = 0;

@@ -3,6 +3,7 @@
 #include "numeric/calculate.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/assertion_log.h"
 #include "core/effects.h"
@@ -13,6 +14,7 @@
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
 #include "expr/kind_sets.h"
+#include "expr/leaves.h"
 #include "expr/predef.h"
 #include "expr/tree_ops.h"
 #include "numeric/calc_state.h"
@@ -106,6 +108,22 @@ KnowTemp TempRecord(Obj** var) {
   return know(var);
 }
 
+// Whether e names something that is no variable (a name left undeclared, as when the question
+// about it was cancelled). Such a name has no value to calculate with; the calculator reads it
+// as NaN, which Calculate must not conclude as "no value exists".
+// The walk keeps its own list, so a tree of any depth is looked through.
+bool HasUndeclaredName(Obj** e) {
+  std::vector<Obj**> pending{e};
+  while (!pending.empty()) {
+    Obj** node = pending.back();
+    pending.pop_back();
+    if (node == nullptr) continue;
+    if ((*node)->type == oKind::Symbol) return true;
+    for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i) pending.push_back(SubObj(node, i));
+  }
+  return false;
+}
+
 }  // namespace
 
 oCalcHooks& CalcHooks() { return gHooks; }
@@ -162,13 +180,20 @@ Obj** Calculate(Obj** e) {
     result = PopObj();
     EndCalc();
   });
-  if (code == 0) {
+  // A value that is not a number because a name in e names no variable: e has no value as a
+  // whole, as with a variable that has none (the names were bound while calculating).
+  if (code == 0 && IsUnk(result) && HasUndeclaredName(e)) {
+    DisposeObj(result);
+    RestoreErrorObj(saved);
+    code = kErrNoValue;
+  } else if (code == 0) {
     RestoreErrorObj(saved);
     DisposeObj(e);
     return result;
+  } else {
+    if (!IsPartialCode(code)) oError(code);
+    oDropError();
   }
-  if (!IsPartialCode(code)) oError(code);
-  oDropError();
   ResetErrorNObj();
   if (!IsLeaf(e)) CalculateChildren(e);
   return e;

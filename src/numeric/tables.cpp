@@ -1,6 +1,7 @@
 // Numeric tables: record, growth, text form and interpolation.
 #include "numeric/tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +113,9 @@ void ResizeTable(Obj** t, int32_t n, bool fill) {
   const int32_t capacity = TableRec(t)->capacity;
   if (capacity < n) {
     int64_t grown = static_cast<int64_t>(n) + count / 2 + 8;
+    // Growing by half again would take a table read row by row past the size of one record
+    // before it reaches the rows a table may take.
+    if (n <= kMaxTableRows) grown = std::min<int64_t>(grown, kMaxTableRows);
     if (grown > INT32_MAX / 2) oError(-108);
     const int32_t newCapacity = static_cast<int32_t>(grown);
     _ResizeObjHandle(t, RecordBytes(newCapacity, stride), 0);
@@ -280,6 +284,8 @@ class TableReader {
   }
 
   void store(double v) {
+    // Text from outside stops at the rows a table may take; a notebook's record says its count.
+    if (wanted_ < 0 && taken_ >= kMaxTableRows) oError(kErrTableTooLarge);
     if (!complex_) {
       AppendR1Table(t_, v);
       ++taken_;

@@ -68,8 +68,8 @@ Obj** NewTable(int32_t kind, bool complex, int32_t n);
 // A real (complex) table of n rows from start by step: values copied, or all NaN when null.
 Obj** NewR1Table(double start, double step, int32_t n, const double* values);
 Obj** NewC1Table(double start, double step, int32_t n, const cx* values);
-// Makes the count n. When the capacity is below n it becomes n + count/2 + 8 and the new slots
-// are NaN; with fill the rows from the old count to n - 1 become NaN. Shrinking keeps the values
+// Makes the count n. When the capacity is below n it becomes n + count/2 + 8 (no more than
+// kMaxTableRows while n is within it) and the new slots are NaN; with fill the rows from the old count to n - 1 become NaN. Shrinking keeps the values
 // beyond the count, so growing back without fill shows them again. The record may move.
 void ResizeTable(Obj** t, int32_t n, bool fill);
 void AppendR1Table(Obj** t, double value);
@@ -85,7 +85,12 @@ enum : int16_t {
   kErrTableInconsistent = 13297,
   kInfoTableUneven = 13298,  // the arguments are not evenly spaced
   kErrTableNotCall = 13293,   // a table used with an implicit argument is not named y(x)
+  kErrTableTooLarge = 13486,  // table text of more rows than kMaxTableRows
 };
+// The most rows table text (a file loaded, text pasted) may give a table: a table's values are
+// one record, and half a million complex rows (8 MB) are what one record holds. Reading stops
+// there with a sentence, so that loading a file of any size stays within bounded memory.
+inline constexpr int32_t kMaxTableRows = 500000;
 // The values as text: one row per line ended by a line feed, a complex row as real part, tab,
 // imaginary part; numbers in full precision, NaN "?", infinities 0xB0 and '-' 0xB0.
 std::string TableText(Obj** t);
@@ -94,7 +99,8 @@ struct TableReadResult {
   bool uneven = false;  // the text had arguments that were not evenly spaced: start 1, step 1
 };
 // Replaces the values with those read from in (n values, or all when n < 0). Raises 13295, 13296
-// or 13297 (13136 when n >= 0, a notebook file) on bad text; the values read before stay. With
+// or 13297 (13136 when n >= 0, a notebook file) on bad text, and 13486 when n < 0 and the text
+// holds more than kMaxTableRows rows; the values read before stay. With
 // an argument column the start and step come from it (see TableReadResult).
 TableReadResult ReadInTable(Obj** t, int32_t n, oIStream* in);
 // The same over text in memory.

@@ -381,9 +381,24 @@ void WriteVRML(Obj** graph, oOStream* stream) {
   stream->putString("\n\n}\n\n");
 }
 
+namespace {
+// Whether t (a graph or a case inside it) holds a surface: the one thing a VRML world shows.
+bool HoldsSurface(Obj** t) {
+  oCheckStack();
+  bool found = false;
+  ForEachRow(t, [&](Obj** s) {
+    if ((*s)->type == oKind::SurfacePlot || ((*s)->type == oKind::CaseTheory && HoldsSurface(s))) found = true;
+  });
+  return found;
+}
+}  // namespace
+
 void DoGenerateVRML() {
   Obj** graph = GetNearestGraph();
   if (graph == nullptr) oError(kErrNoGraphToExport);
+  // A world without a surface would be an empty scene: the user is told instead, before any
+  // file is chosen.
+  if (!HoldsSurface(graph)) oError(kErrNoSurfaceToExport);
   oFilename file;
   if (!Choose(kStrVRMLName, kStrVRMLPrompt, &file)) return;
   // Sheets invalidated since they were drawn are computed first: the file never holds NaN

@@ -11,6 +11,8 @@ class oFilename;
 class oOStream;
 
 inline constexpr int16_t kErrNoGraphToExport = 13308;
+// A VRML world of a graph without surfaces (a 2-D graph, curves alone).
+inline constexpr int16_t kErrNoSurfaceToExport = 13314;
 // Default names and prompts of the save choosers.
 inline constexpr int16_t kStrEPSName = 611, kStrEPSPrompt = 612, kStrVRMLName = 613, kStrVRMLPrompt = 615,
                          kStrPictName = 616, kStrPictPrompt = 618;
@@ -25,7 +27,8 @@ inline constexpr int32_t kEPSScreenResolution = 16, kEPSHighResolution = 267;
 // chooser offers: 1, 2 or 4 times the screen's resolution). 13308 without a graph; a drawing
 // error deletes the file and is raised.
 void GenerateEPSPICT(uint8_t kind);
-// Export Graph item 3: the graph's surfaces as a VRML 1.0 world. 13308 without a graph.
+// Export Graph item 3: the graph's surfaces as a VRML 1.0 world. 13308 without a graph, 13314
+// when it has no surface.
 void DoGenerateVRML();
 
 // The EPS of the graph into file at resolution (16 or 267); 0 or the drawing error (then the

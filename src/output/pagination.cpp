@@ -191,11 +191,14 @@ void GraphPropWalk(Obj** o) {
   for (int32_t i = FirstProp(o); i < (*o)->count; i = NextPropRow(o, i)) {
     Obj** r = SubObj(o, i);
     if (!r) continue;
+    const int32_t pageBefore = p.vpageno;
     if (FitsOnCurrentPage(r) || ChopUpLines(r)) {
       p.cliphere = 0;
       continue;
     }
-    ClosePage(p.cliphere, p.currentpageheight);
+    // A one-line statement that does not fit has ended the page above itself already: ending it
+    // once more would leave a page without ink (the statement then starts the page after it).
+    if (p.vpageno == pageBefore) ClosePage(p.cliphere, p.currentpageheight);
     if (!FitsOnCurrentPage(r)) ChopPages(r, o);
     p.cliphere = 0;
   }
@@ -213,8 +216,11 @@ uint8_t GraphRules(Obj** o) {
     g.flags = 0;
     g.frame = z;
   }
+  // A graph that does not fit on a page with nothing on it yet is sliced: moving it on would
+  // end that page empty, and paginating it again would find the same page.
+  const bool freshPage = p.currentpageheight == 0;
   if (!(g.flags & 1)) {
-    if (z.bottom - z.top > p.PageHeight) {
+    if (z.bottom - z.top > p.PageHeight || freshPage) {
       SliceGraph(z);
       return 1;
     }
@@ -227,7 +233,7 @@ uint8_t GraphRules(Obj** o) {
   const int32_t firstProp = FirstProp(o);
   const oZone pz = firstProp < (*o)->count && SubObj(o, firstProp) ? PageFacts().zone(SubObj(o, firstProp)) : z;
   const int32_t d = (pz.top - z.top) - f - Metrics.dTwo;
-  if (f >= p.PageHeight) {
+  if (f >= p.PageHeight || (freshPage && f + Metrics.dTwo >= p.PageHeight)) {
     SliceGraph(g.frame);
     GraphPropWalk(o);
     return 1;

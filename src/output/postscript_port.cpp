@@ -26,7 +26,7 @@ std::string PSReal(double x) {
 
 namespace {
 
-inline constexpr int16_t kMsgProgramName = 632, kMsgVersion = 630;
+inline constexpr int16_t kMsgProgramName = 632;
 
 std::string Real(double x) { return PSReal(x); }
 
@@ -98,15 +98,11 @@ oPostScriptPort::oPostScriptPort(oOStream* s, const oZone* zone, const oPoint* o
   boundsPts.bottom += originV;
   oTakeABreath();
 
-  // Messages come in one buffer: each is copied before the next is asked for.
   const char* text = oGetString(kMsgProgramName);
   const std::string program = text ? text : "";
-  text = oGetString(kMsgVersion);
-  const std::string version = text ? text : "";
   const std::string title = program + " Printing";
   stream->putLine("%!PS-Adobe-2.0 EPSF-1.2");
-  stream->putF("%%%%Creator: %s (R) ", program.c_str());
-  stream->putFLine("version %s", version.c_str());
+  stream->putFLine("%%%%Creator: %s", oNameAndVersion().c_str());
   stream->putFLine("%%%%Title:%s", title.c_str());
   stream->putFLine("%%%%CreationDate:%s", oGetTimeStamp().c_str());
   stream->putLine("%%Pages 0");
@@ -492,14 +488,10 @@ void oPostScriptPort::drawDeluxeString(const char* text, int32_t font, int32_t h
     put(") tz \n");
     stream->putFLine("%%%%CF: %s %d %d %d %c", name.c_str(), size, deviceSize, font, mapping);
   }
-  if (underline) {
-    oZone z{};
-    stringZone(text, font, &z);
-    startDeluxeLine(onePoint, c ? c : &color, kLineSolid, 1);
-    moveTo(h, v + 2 * onePoint);
-    lineTo(h + z.right - z.left, v + 2 * onePoint);
-    endLine();
-  }
+  // A font's underline style draws no line on the screen or in a PDF (cairo shows the face
+  // alone), so none is drawn here either: a comment in a style that carries it (Small Print)
+  // prints as it looks, not underlined word by word.
+  (void)underline;
 }
 
 void oPostScriptPort::drawRotatedString(const char* text, int32_t font, int32_t h, int32_t v, const oColor* c,

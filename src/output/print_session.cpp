@@ -194,9 +194,8 @@ int16_t PrintDocPostScript(oHostPostScriptJob& job, const std::string& title) {
   oImage1x1 none;
   PrinterPort printerport(none.surface, oZone{0, 0, 1, 1, 0, 0}, sixteen, 0, 0);
   return oCatchError([&] {
-    const char* creator = oGetString(632);
     put("%!PS-Adobe-3.0\n");
-    put(std::string("%%Creator: ") + (creator ? creator : "") + "\n");
+    put("%%Creator: " + oNameAndVersion() + "\n");
     put("%%Title: " + title + "\n");
     put("%%Pages: " + std::to_string(pages.size()) + "\n");
     put("%%BoundingBox: 0 0 " + std::to_string(static_cast<int32_t>(s.paperWidth)) + " " +

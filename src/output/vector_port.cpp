@@ -305,22 +305,32 @@ void oVectorPort::paintPolygon(int32_t n, const oPoint* pts, const oColor* fill,
   if (n < 1) return;
   mSetThePort(this);
   flush();
+  // The frame is stroked on the fill's own outline, as the PostScript port does: an opaque
+  // fill and its frame then reach a document as one outline filled and stroked together, so a
+  // surface's thousands of framed panes write each outline once.
+  cairo_save(cr_);
+  cairo_new_path(cr_);
+  cairo_move_to(cr_, pts[0].h, pts[0].v);
+  for (int32_t i = 1; i < n; ++i) cairo_line_to(cr_, pts[i].h, pts[i].v);
+  cairo_close_path(cr_);
   if (fill) {
-    cairo_save(cr_);
     ink(*fill, mode == 0 ? 1 : mode);
-    cairo_move_to(cr_, pts[0].h, pts[0].v);
-    for (int32_t i = 1; i < n; ++i) cairo_line_to(cr_, pts[i].h, pts[i].v);
-    cairo_close_path(cr_);
-    cairo_fill(cr_);
-    cairo_restore(cr_);
+    if (frameWidth > 0)
+      cairo_fill_preserve(cr_);
+    else
+      cairo_fill(cr_);
   }
   if (frameWidth > 0) {
-    oColor c = color;
-    startDeluxeLine(frameWidth, &c, kLineSolid, 1);
-    moveTo(pts[0].h, pts[0].v);
-    for (int32_t i = 1; i <= n; ++i) lineTo(pts[i % n].h, pts[i % n].v);
-    endLine();
+    cairo_set_line_width(cr_, frameWidth);
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE);  // as the port's lines: no change of state
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr_, 2);
+    cairo_set_dash(cr_, nullptr, 0, 0);
+    ink(color, 1);
+    cairo_stroke(cr_);
   }
+  cairo_new_path(cr_);
+  cairo_restore(cr_);
 }
 
 void oVectorPort::frameZone(const oZone* z, int32_t width, const oColor* c, oLineStyle style, uint8_t mode) {
@@ -577,19 +587,23 @@ void oVectorPort::drawAsianString(const uint16_t* text, int32_t font, int32_t h,
   cairo_save(cr_);
   cairo_translate(cr_, h, v);
   cairo_rotate(cr_, Radians(angle));
-  cairo_new_path(cr_);
-  cairo_append_path(cr_, path);
   if (mode != 1) {
+    cairo_new_path(cr_);
+    cairo_append_path(cr_, path);
     double x1, y1, x2, y2;
     cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
     cairo_new_path(cr_);
     cairo_rectangle(cr_, x1, y1, x2 - x1, y2 - y1);
     ink(backColor, 1);
     cairo_fill(cr_);
-    cairo_append_path(cr_, path);
   }
+  // Shown as text, not filled as outlines: a reader of the document finds and copies the
+  // characters (a typed sign outside the program's own set, such as the multiplication sign).
   ink(c ? *c : color, mode == 0 ? 1 : mode);
-  cairo_fill(cr_);
+  cairo_new_path(cr_);
+  cairo_move_to(cr_, 0, 0);
+  oAsianTextShow(cr_, text, count, font, sixteenPoints);
+  cairo_new_path(cr_);
   cairo_restore(cr_);
   cairo_path_destroy(path);
 }

@@ -7,12 +7,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/filename.h"
+#include "editor/editing.h"
+#include "editor/enode.h"
+#include "editor/esize.h"
 #include "expr/obj.h"
 #include "expr/rows.h"
 #include "expr/tree_ops.h"
@@ -106,6 +110,11 @@ std::vector<WebPagePicture> WebPagePictures(Obj** main, const std::string& folde
     oZone z{};
     GetGlobalCoords(row, &z);
     if (z.right <= z.left || z.bottom <= z.top) continue;
+    // A comment is text on the page: it gets no picture.
+    if ((*row)->type == oKind::Comment) {
+      pictures.push_back({row, {}, 0, 0, 0});
+      continue;
+    }
     // From the notebook's left edge, so that a row keeps its indent on the page.
     oZone area{std::min(0, z.left) - border, z.top - border, z.right + border, z.bottom + border, 0, 0};
     // Whole points, so that the page shows the pixels at exactly half their size.
@@ -115,14 +124,18 @@ std::vector<WebPagePicture> WebPagePictures(Obj** main, const std::string& folde
     const oZone frame{0, 0, area.right - area.left, area.bottom - area.top, 0, 0};
     char name[32];
     std::snprintf(name, sizeof name, "statement-%03d.png", static_cast<int>(++n));
-    pictures.push_back({row, name, frame.right * 16 / sp, frame.bottom * 16 / sp});
+    pictures.push_back({row, name, frame.right * 16 / sp, frame.bottom * 16 / sp, 0});
     if (!write) continue;
     UFOOwner picture;
     {
       oPictPort pict(frame, kPictLayout, 0, 0, kPageResolution);
       if (oPixMap* port = pict.port()) {
         SetDrawPort(port);
-        Metrics.VisDrawArea = frame;
+        // Only the row's own band is drawn: the border around it stays white, whatever of the
+        // rows above and below (a root's bar, a frame's edge, a band of colour) reaches into it.
+        const oZone band{0, z.top - area.top, frame.right, z.bottom - area.top, 0, 0};
+        Metrics.VisDrawArea = band;
+        port->clipToZone(&band);
         DeDrawObj(main);
         const oPoint at{-area.left, -area.top};
         DrawMainTheory(main, &at);
@@ -135,6 +148,36 @@ std::vector<WebPagePicture> WebPagePictures(Obj** main, const std::string& folde
   return pictures;
 }
 
+// A comment's math at the page's resolution, drawn from a copy so that the comment's own
+// layout stays as it is.
+WebPagePicture MathPicture(eExpr* math, const std::string& folder, const std::string& file, bool write) {
+  WebPagePicture out;
+  out.file = file;
+  std::unique_ptr<eExpr> copy(eDuplicate(math));
+  const int32_t saved = PictureResolution;
+  PictureResolution = kPageResolution;
+  UFOOwner picture;
+  const int16_t code = oCatchError([&] { picture.ufo = ExprToUFO(copy.get(), oWhite, 0); });
+  PictureResolution = saved;
+  if (code) oError(code);
+  if (picture.ufo == nullptr) return out;
+  out.width = picture.ufo->right - picture.ufo->left;
+  out.height = picture.ufo->bottom - picture.ufo->top;
+  out.descent = picture.ufo->descent;
+  if (!write) return out;
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  if (failed) {
+    oErrorAuxString(folder.c_str());
+    oError(static_cast<int16_t>(failed.value() ? failed.value() : EIO));
+  }
+  oMakeUFOFile(oFilename(folder, file), picture.ufo);
+  return out;
+}
+
 }  // namespace
 
-void InstallWebPagePictures() { WebPageHooks().pictures = WebPagePictures; }
+void InstallWebPagePictures() {
+  WebPageHooks().pictures = WebPagePictures;
+  WebPageHooks().mathPicture = MathPicture;
+}

@@ -135,3 +135,14 @@ cairo_path_t* oAsianTextPath(const uint16_t* text, int32_t count, int32_t index,
   cairo_path_t* path = cairo_copy_path(s.cr);
   return path;
 }
+
+void oAsianTextShow(cairo_t* cr, const uint16_t* text, int32_t count, int32_t index, int32_t sixteenPoints) {
+  if (count <= 0) return;
+  PangoLayout* layout = layoutFor(cr, text, count, index, sixteenPoints, true);
+  const double baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+  double x = 0, y = 0;
+  if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &x, &y);
+  cairo_move_to(cr, x, y - baseline);
+  pango_cairo_show_layout(cr, layout);
+  g_object_unref(layout);
+}

@@ -29,6 +29,7 @@
 #include "platform/menu_model.h"
 #include "platform/platform_services.h"
 #include "platform/popup_menu.h"
+#include "platform/trace_destination.h"
 
 namespace {
 // The questions about saving: save changes (items 1 Save, 2 Cancel, 3 Don't Save) and a file
@@ -57,31 +58,11 @@ std::string& uriLog() {
 }
 int32_t beeps = 0;
 
-// The terminal reads UTF-8, while the trace holds text in the program's character set (dialog
-// texts, window titles) beside text already in UTF-8 (the script's own notes and paths). Each
-// piece written goes out as it is when it is valid UTF-8, else converted from the program's
-// character set; a UTF-8 character cut at the end of a piece waits for the next piece (the
-// line's end follows at once).
-std::string forTerminal(const char* buf, size_t size) {
-  static std::string pending;
-  std::string piece = pending + std::string(buf, size);
-  pending.clear();
-  const gchar* end = nullptr;
-  if (g_utf8_validate(piece.data(), static_cast<gssize>(piece.size()), &end)) return piece;
-  const size_t valid = static_cast<size_t>(end - piece.data());
-  const size_t tail = piece.size() - valid;
-  if (tail <= 3 && g_utf8_get_char_validated(end, static_cast<gssize>(tail)) == static_cast<gunichar>(-2)) {
-    pending = piece.substr(valid);
-    piece.resize(valid);
-    return piece;
-  }
-  return oMacRomanToUtf8(piece);
-}
-
 // The trace stream while a script runs: standard error and a copy the script can expect from.
 ssize_t teeWrite(void*, const char* buf, size_t size) {
   traceText().append(buf, size);
-  const std::string shown = forTerminal(buf, size);
+  static oTraceUtf8 terminal;
+  const std::string shown = terminal.convert(buf, size);
   std::fwrite(shown.data(), 1, shown.size(), stderr);
   return static_cast<ssize_t>(size);
 }
@@ -691,6 +672,19 @@ struct oScriptVerbs {
     return true;
   }
 
+  // Where the window's content is on the screen, as the program put it.
+  static bool NotePlace(oEventScript& r, Step s) {
+    const int32_t id = mHostWindowByTitle(s.words[0]);
+    oHostWindow* w = id ? oHost().window(id) : nullptr;
+    if (!w) {
+      r.fail(s, "no window \"" + s.words[0] + "\"");
+      return false;
+    }
+    const oZone z = oHost().contentBounds(w);
+    oTrace("window \"%s\" content at %d,%d-%d,%d", s.words[0].c_str(), z.left, z.top, z.right, z.bottom);
+    return true;
+  }
+
   // Delivered to this process as from outside: the program's own handler (or, for KILL, the
   // system) takes it.
   static bool Signal(oEventScript&, Step s) {
@@ -862,6 +856,7 @@ const oScriptVerb kScriptVerbs[] = {
     {"signal", parseSignal, V::Signal, kVerbPlain},
     {"answer", parseAnswer, V::Answer, kVerbPlain},
     {"note", parseOneText, V::Note, kVerbPlain},
+    {"note-place", parseOneText, V::NotePlace, kVerbPlain},
     {"expect-dialog", parseNumber, V::ExpectDialog, kVerbPlain},
     {"expect-no-dialog", parseNoArguments, V::ExpectNoDialog, kVerbPlain},
     {"expect-window", parseOneText, V::ExpectWindow, kVerbPlain},
@@ -933,6 +928,9 @@ void oEventScript::Install() {
     // with the trace) and the failure lines are UTF-8.
     const std::string shownText = oMacRomanToUtf8(text ? text : "");
     oLogCall("dialog %d %d %s", dialogId, code, shownText.c_str());
+    // The extra the alert shows below its text (where a file's reading stopped, what was kept).
+    if (const char* extra = oGetErrorAuxString(); extra && *extra)
+      oLogCall("dialog %d extra %s", dialogId, oMacRomanToUtf8(extra).c_str());
     auto& hits = answers.dialogHits;
     const int16_t* standing = hits.empty() ? standingAnswer(dialogId) : nullptr;
     if (standing && !shownAlert)

@@ -26,6 +26,7 @@
 //   is queued hits item N, or its Cancel item: its OK item when it has none)
 //   close-all (every document window but the start window is asked to close)
 //   note "text" (the text goes into the trace: a long run shows where it was)
+//   note-place "TITLE" (where the window's content is on the screen goes into the trace)
 // Coordinates are in the front window's content unless `in "TITLE"` follows; a menu line chooses
 // the item in the front window, or in the window of the title that follows `in`. Every line is
 // parsed before anything runs. Events enter the host queue as the toolkit's would, one each

@@ -80,6 +80,9 @@ cairo_surface_t* oAsianTextMask(const uint16_t* text, int32_t count, int32_t ind
 // device units of the resolution (the caller destroys it); null for empty text.
 cairo_path_t* oAsianTextPath(const uint16_t* text, int32_t count, int32_t index,
                              int32_t sixteenPoints);
+// The same text shown as text on cr with its baseline origin at the current point, in the
+// source cr has: a PDF or PostScript document then holds its characters, not only their shapes.
+void oAsianTextShow(cairo_t* cr, const uint16_t* text, int32_t count, int32_t index, int32_t sixteenPoints);
 // The table rule: the entry's derived metrics trimmed for text without ascenders or descenders.
 void QuickdrawStringZone(const char* text, int32_t index, int32_t sixteenPoints, oZone* out,
                          bool narrowItalic);

@@ -63,30 +63,19 @@ int16_t eachFile(const std::vector<std::string>& files, bool print) {
 }
 }  // namespace
 
-std::string oTraceReportName(time_t t) {
-  struct tm u {};
-  gmtime_r(&t, &u);
-  char name[64];
-  std::snprintf(name, sizeof name, "Quantora_Report_%4d-%02d-%02d-%02d-%02d-%02d.txt",
-                u.tm_year + 1900, u.tm_mon + 1, u.tm_mday, u.tm_hour, u.tm_min, u.tm_sec);
-  return name;
-}
-
 oLaunchOptions mOpenParams(int argc, char** argv) {
   oLaunchOptions o;
+  bool options = true;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    if (a[0] != '-') {
+    if (!options || a[0] != '-') {
       o.files.emplace_back(a);
+    } else if (std::strcmp(a, "--") == 0) {
+      // Everything after "--" names a file, so that a notebook whose name starts with a dash
+      // can be opened.
+      options = false;
     } else if (strcasecmp(a, "--trace") == 0) {
       o.trace = true;
-      oFilename desktop;
-      oGetDesktopFilename(desktop);
-      desktop.set_name(oTraceReportName(oEffects().now()));
-      if (FILE* f = std::fopen(desktop.fullPath().c_str(), "wt"))
-        oTraceFile(f);
-      else
-        oTrace("cannot create the trace file %s", desktop.fullPath().c_str());
     } else if (std::strcmp(a, "--headless") == 0) {
       o.headless = true;
     } else if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
@@ -104,7 +93,7 @@ oLaunchOptions mOpenParams(int argc, char** argv) {
         o.script = argv[++i];
       }
     } else {
-      oTrace("unknown option: %s", a);
+      o.unknown.emplace_back(a);
     }
   }
   return o;
@@ -118,6 +107,12 @@ void mPostPrintDocuments(const std::vector<std::string>& files) {
   requests().push_back({RequestKind::Print, files});
 }
 void mPostQuit() { requests().push_back({RequestKind::Quit, {}}); }
+
+bool mFilesWaiting() {
+  for (const Request& r : requests())
+    if (r.kind == RequestKind::Open || r.kind == RequestKind::Print) return true;
+  return false;
+}
 void oResetLaunchRequests() {
   requests().clear();
   mPhoneySaveAnswer = -1;

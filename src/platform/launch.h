@@ -12,17 +12,16 @@ struct oLaunchOptions {
   std::string script;  // --script FILE
   bool gtk = false;    // --gtk: a script drives the GTK host on the display (else headless)
   bool print = false;  // --print: the files are printed, then the program quits
-  bool trace = false;  // --trace (any case): a report file on the desktop takes the trace
+  bool trace = false;  // --trace (any case): the trace goes to the terminal, not to the trace log
   std::vector<std::string> files;
   std::string error;   // a bad command line (an option missing its argument)
   bool help = false;     // --help: the usage is printed, and the program ends
   bool version = false;  // --version: the version is printed, and the program ends
+  std::vector<std::string> unknown;  // other options, traced once the trace has its destination
 };
 
-// Reads the command line: opens the trace report file for --trace, traces unknown options.
+// Reads the command line. Every argument after "--" is a file, even one that starts with a dash.
 oLaunchOptions mOpenParams(int argc, char** argv);
-// The trace report's name: Quantora_Report_YYYY-MM-DD-hh-mm-ss.txt (UTC) of a time.
-std::string oTraceReportName(time_t t);
 
 // The answer a quit request carries to the save question: -1 none. Nothing sets it here.
 extern int16_t mPhoneySaveAnswer;
@@ -35,6 +34,8 @@ void mPostQuit();
 // The requests of a launch: files open in order, none shows the Open dialog once, --print
 // prints and quits.
 void mPostLaunchRequests(const oLaunchOptions& options);
+// Whether files to open or print wait among the requests (a second launch handed them over).
+bool mFilesWaiting();
 // Handles the oldest waiting request; false when none waits.
 bool mHandleLaunchRequest();
 void oResetLaunchRequests();

@@ -100,6 +100,15 @@ void oRaster::fillRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
   top = std::max(top, clipTop);
   right = std::min(right, clipRight);
   bottom = std::min(bottom, clipBottom);
+  if (!ink.pattern && (ink.op == oInkOp::Opaque || ink.op == oInkOp::Ink)) {
+    // Solid ink sets every pixel to its colour: row by row, without the per-pixel decisions of
+    // plot (erasing windows and pixmaps is most of the drawing a notebook does).
+    for (int32_t y = top; y < bottom; ++y) {
+      auto* px = reinterpret_cast<uint32_t*>(data_ + static_cast<ptrdiff_t>(y) * stride_);
+      for (int32_t x = left; x < right; ++x) px[x] = (px[x] & 0xFF000000u) | ink.color;
+    }
+    return;
+  }
   for (int32_t y = top; y < bottom; ++y)
     for (int32_t x = left; x < right; ++x) plot(x, y, ink);
 }

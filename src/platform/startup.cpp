@@ -28,6 +28,7 @@
 #include "platform/launch.h"
 #include "platform/menu_model.h"
 #include "platform/pane.h"
+#include "platform/trace_destination.h"
 
 namespace {
 std::function<void(const char*)> observer;
@@ -72,6 +73,7 @@ void installEffects() {
   oEffects().beep = [](int16_t) { oHost().beep(); };
   oEffects().breath = [] { mTakeABreath(); };
   oGraphics().breath = [] { oTakeABreath(); };
+  oEffects().launchWaiting = mFilesWaiting;
   mInstallDialogEngineHooks();
 }
 
@@ -140,11 +142,13 @@ int32_t oRunProgram(int argc, char** argv) {
         "Usage: quantora [OPTION]... [NOTEBOOK]...\n"
         "Opens the notebooks given, or offers to open one.\n\n"
         "  --print         print the notebooks given, then quit\n"
-        "  --trace         write a trace report to the desktop\n"
+        "  --trace         write the trace on standard error, not in the trace log\n"
         "  --headless      run without a display\n"
         "  --script FILE   run headless on the event script FILE\n"
         "  --help          show this help and quit\n"
-        "  --version       show the version and quit\n");
+        "  --version       show the version and quit\n"
+        "  --              the arguments that follow are notebooks, even those\n"
+        "                  whose names start with a dash\n");
     return 0;
   }
   traceSteps = options.trace || !options.script.empty();
@@ -165,6 +169,17 @@ int32_t oRunProgram(int argc, char** argv) {
   // handed to a running instance.
   if (script && !launch.gtk) launch.headless = true;
   if (!launch.headless && !script && mRegisterInstance(launch)) return 0;
+  // The trace of a run goes to the trace log, or to the terminal when asked for: a plain start
+  // keeps the terminal quiet. A script's run keeps the trace it captured.
+  // The run's own trace destination is closed on every way out of the run.
+  struct TraceScope {
+    bool opened = false;
+    ~TraceScope() {
+      if (opened) oResetTraceLog();
+    }
+  } traceScope;
+  if (!script && !options.version) traceScope.opened = mOpenTraceDestination(options.trace);
+  for (const std::string& option : options.unknown) oTrace("unknown option: %s", option.c_str());
 
   step("mInitMemory");
   mInitMemory();

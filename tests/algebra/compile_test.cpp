@@ -100,6 +100,21 @@ TEST_F(CompileTest, DeclarationChecks) {
   EXPECT_EQ(ShowExpr(ErrorObj), "w + #1");
 }
 
+// A name declared a thousand times (a file that repeats a declaration line) gives one alert that
+// counts the repeats and selects the first of them.
+TEST_F(CompileTest, RepeatedDeclarationsGiveOneAlert) {
+  Obj** first = DeclOf("x");
+  for (int32_t i = 0; i < 999; ++i) Decl(main_, "x");
+  Obj** eq = Assume("x = 2");
+  Compile(main_);
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(dialogs_[0], kErrDeclaredTwiceMany);
+  EXPECT_EQ(shown_[0], "x");
+  ASSERT_FALSE(sel_.empty());
+  EXPECT_EQ(sel_[0].first, first);
+  EXPECT_EQ((*SubObj(SubObj(eq, 0), 0))->type, 'v') << "the compile went on";
+}
+
 TEST_F(CompileTest, DefinitionMarkOnANonRelationIsRemoved) {
   Obj** s = Assume("x + 1");
   EqData(s)->flags |= kEquationDefinition;

@@ -16,12 +16,12 @@ export HOME=$work XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/data XDG_CONFIG
 deep() {  # deep KIND N: the deep statement's records
   local n=$2
   case $1 in
-    parens) python3 -c "import sys; n=$n; sys.stdout.write('~A(' + '('*n + 'x' + ')'*n + ')~p0\n0 ')" ;;
-    negations) python3 -c "import sys; n=$n; sys.stdout.write('~A(' + '-('*n + 'x' + ')'*n + ')~p0\n0 ')" ;;
-    powers) python3 -c "import sys; n=$n; sys.stdout.write('~A(' + 'x^('*n + 'x' + ')'*n + ')~p0\n0 ')" ;;
-    fractions) python3 -c "import sys; n=$n; sys.stdout.write('~A(' + '1/('*n + 'x' + ')'*n + ')~p0\n0 ')" ;;
-    calls) python3 -c "import sys; n=$n; sys.stdout.write('~A(' + 'sin('*n + 'x' + ')'*n + ')~p0\n0 ')" ;;
-    cases) python3 -c "import sys; n=$n; sys.stdout.write('~T'*n + '~A(x=1)~p0\n0 ' + '~t~p0\n0 '*n)" ;;
+    parens) /usr/bin/python3 -c "import sys; n=$n; sys.stdout.write('~A(' + '('*n + 'x' + ')'*n + ')~p0\n0 ')" ;;
+    negations) /usr/bin/python3 -c "import sys; n=$n; sys.stdout.write('~A(' + '-('*n + 'x' + ')'*n + ')~p0\n0 ')" ;;
+    powers) /usr/bin/python3 -c "import sys; n=$n; sys.stdout.write('~A(' + 'x^('*n + 'x' + ')'*n + ')~p0\n0 ')" ;;
+    fractions) /usr/bin/python3 -c "import sys; n=$n; sys.stdout.write('~A(' + '1/('*n + 'x' + ')'*n + ')~p0\n0 ')" ;;
+    calls) /usr/bin/python3 -c "import sys; n=$n; sys.stdout.write('~A(' + 'sin('*n + 'x' + ')'*n + ')~p0\n0 ')" ;;
+    cases) /usr/bin/python3 -c "import sys; n=$n; sys.stdout.write('~T'*n + '~A(x=1)~p0\n0 ' + '~t~p0\n0 '*n)" ;;
     *) echo "unknown kind $1" >&2; exit 2 ;;
   esac
 }

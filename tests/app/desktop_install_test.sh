@@ -3,7 +3,8 @@
 # desktop entry, the notebooks' MIME types, the icon at the hicolor theme's sizes and the
 # AppStream metadata in place; desktop-file-validate and appstreamcli accept them; the MIME
 # database the install updated gives each kind of notebook its type (xdg-mime, through GLib as a
-# GNOME desktop asks); the entry starts the installed program on the files it is given, and the
+# GNOME desktop asks) and the desktop database makes the program the one that opens it (GIO);
+# a staged install leaves the databases alone; the entry starts the installed program on the files it is given, and the
 # program starts headless from the prefix, finds its resources there, opens a notebook, saves it
 # and tells the desktop's recent files; its version is the metadata's newest release.
 #   desktop_install_test.sh BUILD_DIR FIXTURE
@@ -54,6 +55,31 @@ for pair in notes.vnb:application/x-quantora-notebook page.vnp:application/x-qua
   got=$(XDG_DATA_DIRS=$share:/usr/share XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype "$work/$file" 2>&1)
   [ "$got" = "$want" ] || fail "$file is $got, not $want"
   case ";$types" in *";$want;"*) ;; *) fail "the entry does not open $want" ;; esac
+done
+
+# The desktop opens a notebook with the program: the install brought the prefix's desktop database
+# up to date, so GIO (as a file manager asks it) and xdg-mime name the program's entry as the
+# default for each kind of notebook, ahead of a text editor that opens any text. TryExec finds
+# the program on the path, as it would in ~/.local/bin.
+[ -f "$share/applications/mimeinfo.cache" ] || fail "the install did not update the desktop database"
+[ -f "$share/icons/hicolor/icon-theme.cache" ] || fail "the install did not update the icon cache"
+desktop=$(basename "$entry")
+for type in application/x-quantora-notebook application/x-quantora-web-notebook; do
+  got=$(PATH=$prefix/bin:$PATH XDG_DATA_DIRS=$share:/usr/share gio mime "$type" 2>&1 | head -1)
+  case "$got" in *": $desktop") ;; *) fail "GIO opens $type with: $got" ;; esac
+  got=$(PATH=$prefix/bin:$PATH XDG_DATA_DIRS=$share:/usr/share XDG_CURRENT_DESKTOP=GNOME \
+        xdg-mime query default "$type" 2>&1)
+  [ "$got" = "$desktop" ] || fail "xdg-mime opens $type with: $got"
+done
+got=$(PATH=$prefix/bin:$PATH XDG_DATA_DIRS=$share:/usr/share gio info -a standard::content-type "$work/notes.vnb" 2>&1 |
+      sed -n 's/^ *standard::content-type: //p')
+[ "$got" = application/x-quantora-notebook ] || fail "GIO takes notes.vnb for $got"
+
+# A staged install (DESTDIR) leaves the databases to the package's triggers.
+DESTDIR=$work/stage cmake --install "$build" --prefix /usr >"$work/stage.log" 2>&1 || { tail -20 "$work/stage.log"; fail "the staged install failed"; }
+[ -f "$work/stage/usr/share/applications/org.quantora.Quantora.desktop" ] || fail "the staged install put no entry"
+for cache in applications/mimeinfo.cache mime/mime.cache icons/hicolor/icon-theme.cache; do
+  [ ! -e "$work/stage/usr/share/$cache" ] || fail "the staged install wrote $cache"
 done
 
 # The version in plain words, as the metadata's newest release has it.

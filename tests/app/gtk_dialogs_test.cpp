@@ -25,6 +25,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 // Xlib defines macros such as None; it comes after the program's own headers.
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
@@ -240,6 +241,89 @@ TEST_F(GtkDialogs, FileChoosersNameTheirFilters) {
     if (names.empty()) g_source_remove(timer);
     EXPECT_EQ(names, c.names);
   }
+}
+
+// After a choice beside the file is picked from its menu (the picture's scale), what the user
+// types goes into the file's name, replacing what was selected in it, and does not start the
+// chooser's search.
+TEST_F(GtkDialogs, TypingAfterAChoiceGoesIntoTheName) {
+  oInstallGtkFileChooser();
+  oFileChooserRequest request;
+  request.save = true;
+  request.prompt = "Export";
+  request.patterns = {"*.png"};
+  request.folder = std::filesystem::temp_directory_path();
+  request.name = "graph.png";
+  request.choices = {{"scale", "Scale", {{"1", "1x"}, {"2", "2x"}, {"4", "4x"}}, 0}};
+  struct State {
+    int stage = 0;
+    std::string focusType, name, chosen;
+    GtkWidget* scale = nullptr;  // found once: after the choice its active item is no longer "1"
+  };
+  static State st;
+  st = State{};
+  const guint timer = g_timeout_add(50, [](gpointer) -> gboolean {
+    GList* tops = gtk_window_list_toplevels();
+    GtkWidget* chooser = nullptr;
+    for (GList* t = tops; t; t = t->next)
+      if (GTK_IS_FILE_CHOOSER_DIALOG(t->data) && gtk_widget_get_mapped(GTK_WIDGET(t->data))) chooser = GTK_WIDGET(t->data);
+    g_list_free(tops);
+    if (!chooser) return G_SOURCE_CONTINUE;
+    // The scale's menu: the chooser's combo box that holds the option "4".
+    std::vector<GtkWidget*> combos;
+    std::vector<GtkWidget*> todo{chooser};
+    while (!todo.empty()) {
+      GtkWidget* w = todo.back();
+      todo.pop_back();
+      if (GTK_IS_COMBO_BOX(w)) combos.push_back(w);
+      if (GTK_IS_CONTAINER(w)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+        for (GList* c = children; c; c = c->next) todo.push_back(GTK_WIDGET(c->data));
+        g_list_free(children);
+      }
+    }
+    for (GtkWidget* c : combos)
+      if (!st.scale && g_strcmp0(gtk_combo_box_get_active_id(GTK_COMBO_BOX(c)), "1") == 0) st.scale = c;
+    GtkWidget* scale = st.scale;
+    if (!scale) return G_SOURCE_CONTINUE;
+    switch (st.stage++) {
+      case 0:
+        // As a click does: the menu's button takes the focus and its list opens.
+        gtk_widget_grab_focus(scale);
+        gtk_combo_box_popup(GTK_COMBO_BOX(scale));
+        return G_SOURCE_CONTINUE;
+      case 1:
+        gtk_combo_box_set_active_id(GTK_COMBO_BOX(scale), "4");
+        gtk_combo_box_popdown(GTK_COMBO_BOX(scale));
+        return G_SOURCE_CONTINUE;
+      case 2: {
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(chooser));
+        st.focusType = focus ? G_OBJECT_TYPE_NAME(focus) : "(none)";
+        GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
+        key->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(chooser)));
+        key->key.keyval = GDK_KEY_q;
+        key->key.string = g_strdup("q");
+        key->key.length = 1;
+        gdk_event_set_device(key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+        gtk_main_do_event(key);
+        gdk_event_free(key);
+        return G_SOURCE_CONTINUE;
+      }
+      default: {
+        char* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(chooser));
+        st.name = name ? name : "";
+        g_free(name);
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+        return G_SOURCE_REMOVE;
+      }
+    }
+  }, nullptr);
+  std::string folder, name;
+  EXPECT_FALSE(oEffects().fileChooser(request, folder, name));
+  if (st.stage < 4) g_source_remove(timer);
+  EXPECT_EQ(st.focusType, "GtkFileChooserEntry");
+  // The chooser proposes the name with its stem selected: the key replaces the stem.
+  EXPECT_EQ(st.name, "q.png");
 }
 
 }  // namespace

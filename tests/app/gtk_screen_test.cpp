@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cstdint>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -29,8 +30,10 @@
 #include <iomanip>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -769,8 +772,8 @@ void pressKey(Display* dpy, KeySym sym, bool shift, bool ctrl = false) {
 // running (its palette is opened and drawn after it), so its appearance is no such sign.
 void typeIntoNewComment(const ScriptedCase& gtk, const std::string& environment,
                         const std::function<void(Display*)>& keys) {
-  // The script waits (ten seconds of ticks) while the keys arrive from the display.
-  std::ofstream(gtk.script) << "menu 129 3\nmenu 145 2\ndump \"Untitled 1.vnb\" ready.png\nwait 600\n"
+  // The script waits while the keys arrive from the display, until the test says they are sent.
+  std::ofstream(gtk.script) << "menu 129 3\nmenu 145 2\ndump \"Untitled 1.vnb\" ready.png\nwait-file typed 3600\n"
                                "choose-file typed.vnb\nmenu 129 8\nwait 5\n";
   std::string cmd = programCommand(gtk.dir, true, gtk.script.string(), nullptr);
   cmd.insert(cmd.find("HOME="), environment);
@@ -799,6 +802,8 @@ void typeIntoNewComment(const ScriptedCase& gtk, const std::string& environment,
   ASSERT_TRUE(fs::exists(ready)) << "the script did not reach New Comment";
   XSetInputFocus(dpy, window, RevertToParent, CurrentTime);
   keys(dpy);
+  XSync(dpy, False);
+  std::ofstream(gtk.dir / "typed");
   XCloseDisplay(dpy);
   program.dpy = nullptr;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -896,10 +901,10 @@ Atom windowType(Display* dpy, Window w) {
 // saves it.
 TEST(GtkPalette, AButtonClickedOnTheDisplayActsOnTheNotebookThatStaysActive) {
   const ScriptedCase run("gtk_palette", "gtk");
-  // The script waits (six seconds of ticks) for the click; the dump tells the test that the
-  // statement is typed and selected.
+  // The script waits for the click until the test says it is done; the dump tells the test that
+  // the statement is typed and selected.
   std::ofstream(run.script) << "menu 129 3\ntype \"x+1\"\nmenu 136 6\nmenu 136 1\n"
-                               "dump \"Untitled 1.vnb\" ready.png\nwait 360\nchoose-file abs.vnb\n"
+                               "dump \"Untitled 1.vnb\" ready.png\nwait-file clicked 3600\nchoose-file abs.vnb\n"
                                "menu 129 8\nwait 5\n";
   ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), nullptr));
   ASSERT_GE(program.pid, 0);
@@ -929,6 +934,7 @@ TEST(GtkPalette, AButtonClickedOnTheDisplayActsOnTheNotebookThatStaysActive) {
   XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
   XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
   XSync(dpy, False);
+  std::ofstream(run.dir / "clicked");
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(dpy, &focus, &revert);
@@ -997,10 +1003,9 @@ Window shownPopupMenu(Display* dpy) {
 // shows the context menu as a menu of the toolkit, which Escape closes with nothing changed.
 TEST(GtkMouse, PressDragAndContextMenuOnTheDisplay) {
   const ScriptedCase run("gtk_mouse", "gtk");
-  // The script waits (twenty seconds of ticks, for a loaded machine) while the mouse works on
-  // the display.
+  // The script waits while the mouse works on the display, until the test says it is done.
   std::ofstream(run.script) << "menu 129 3\ntype \"x+0=y\"\nkey Escape\ndump \"Untitled 1.vnb\" ready.png\n"
-                               "wait 1200\nmenu 162 7\nchoose-file clicked.vnb\nmenu 129 8\nwait 5\n";
+                               "wait-file done 3600\nmenu 162 7\nchoose-file clicked.vnb\nmenu 129 8\nwait 5\n";
   ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), nullptr));
   ASSERT_GE(program.pid, 0);
   ASSERT_NE(program.dpy, nullptr);
@@ -1085,6 +1090,7 @@ TEST(GtkMouse, PressDragAndContextMenuOnTheDisplay) {
   EXPECT_EQ(menu, 0u) << "Escape left the context menu open";
   XDestroyImage(before);
   XDestroyImage(dragged);
+  std::ofstream(run.dir / "done");
   XCloseDisplay(dpy);
   program.dpy = nullptr;
   ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
@@ -1120,9 +1126,10 @@ TEST(GtkTable, ACountCellEditedOnTheDisplayShowsTheHeadlessPanel) {
   ASSERT_EQ(runProgram(headless.dir, false, headless.script.string(), "table_details.vnb"), 0)
       << fileText(headless.dir / "run.log");
   const ScriptedCase run("gtk_table", "gtk");
-  // The script waits (twenty seconds of ticks) while the keys and the mouse work on the display.
+  // The script waits while the keys and the mouse work on the display, until the test says they
+  // are done.
   std::ofstream(run.script) << "expect-window \"table_details.vnb\"\ndump \"table_details.vnb\" ready.png\n"
-                               "wait 1200\ndump \"table_details.vnb\" edited.png\n"
+                               "wait-file edited 3600\ndump \"table_details.vnb\" edited.png\n"
                                "choose-file edited.vnb\nmenu 129 8\nwait 5\n";
   ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), "table_details.vnb"));
   ASSERT_GE(program.pid, 0);
@@ -1146,6 +1153,7 @@ TEST(GtkTable, ACountCellEditedOnTheDisplayShowsTheHeadlessPanel) {
     XSync(dpy, False);
     awaitDisplay(dpy);
   }
+  std::ofstream(run.dir / "edited");
   XCloseDisplay(dpy);
   program.dpy = nullptr;
   int status = 0;
@@ -1168,8 +1176,9 @@ struct GraphOnDisplay {
   ProgramOnDisplay program;
   Display* dpy = nullptr;
   int32_t originX = 0, originY = 0;
-  // `steps` run while the test works the pointer (by default, a wait of half a minute).
-  GraphOnDisplay(const char* name, const char* notebook, const char* saved, const char* steps = "wait 1800\n")
+  // `steps` run while the test works the pointer (by default, a wait until the test calls done()).
+  GraphOnDisplay(const char* name, const char* notebook, const char* saved,
+                 const char* steps = "wait-file done 3600\n")
       : run("gtk_graph", name), program(command(run, notebook, saved, steps)) {}
   // Writes the program's script (closed before the program starts) and gives its command.
   static std::string command(const ScriptedCase& run, const char* notebook, const char* saved, const char* steps) {
@@ -1202,6 +1211,11 @@ struct GraphOnDisplay {
     XSync(dpy, False);
     awaitDisplay(dpy);
     usleep(300000);
+  }
+  // Lets the script go on (to save) once the pointer's work is sent.
+  void done() {
+    XSync(dpy, False);
+    std::ofstream(run.dir / "done");
   }
 };
 
@@ -1260,6 +1274,7 @@ TEST(GtkGraph, ScrollButtonsResizeAndZoomBoxOnTheDisplay) {
   button(true);
   button(false);
   drag(95, 107, 142, 231);
+  shown.done();
   XCloseDisplay(dpy);
   program.dpy = nullptr;
   int status = 0;
@@ -1287,7 +1302,9 @@ TEST(GtkGraph, ScrollButtonsResizeAndZoomBoxOnTheDisplay) {
 // leaves the graph spinning, and a press stops it (the screen then stays still); the turn is
 // saved in the view matrix.
 TEST(GtkGraph, KnifeSpinAndStopOnTheDisplay) {
-  GraphOnDisplay shown("turn", "surface_main.vnb", "turned.vnb");
+  // The script dumps the window once the press that stops the spin has been handled.
+  GraphOnDisplay shown("turn", "surface_main.vnb", "turned.vnb",
+                       "wait-file stopping 3600\ndump \"surface_main.vnb\" stopped.png\nwait-file done 3600\n");
   ASSERT_NO_FATAL_FAILURE(shown.open("surface_main.vnb"));
   const ScriptedCase& run = shown.run;
   ProgramOnDisplay& program = shown.program;
@@ -1333,8 +1350,10 @@ TEST(GtkGraph, KnifeSpinAndStopOnTheDisplay) {
   moveTo(160, 300);
   button(true);
   button(false);
-  awaitDisplay(dpy);
+  std::ofstream(run.dir / "stopping");
+  ASSERT_TRUE(program.awaitFile(run.dir / "stopped.png")) << fileText(run.dir / "run.log");
   EXPECT_EQ(moving(), 0) << "a press did not stop the spin";
+  shown.done();
   XCloseDisplay(dpy);
   program.dpy = nullptr;
   int status = 0;
@@ -1404,9 +1423,11 @@ struct DisplayRecord {
 // the window rests from then on. On a failure the check keeps what it saw in the folder its
 // message names.
 TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
+  // The script animates once the test says its first click is done, dumps the window once the
+  // press that stops the animation has been handled, and waits until the test has watched.
   GraphOnDisplay on("animate", "animated_sine.vnb", "stopped.vnb",
                     "wait-file clicked 3600\nmenu 174 5\nwait 30\ndump \"animated_sine.vnb\" animating.png\n"
-                    "wait-file watched 3600\n");
+                    "wait-file stopping 3600\ndump \"animated_sine.vnb\" still.png\nwait-file watched 3600\n");
   DisplayRecord seen(on.run.dir / "seen");
   seen.note(std::string("display ") + (getenv("DISPLAY") ? getenv("DISPLAY") : "?"));
   ASSERT_NO_FATAL_FAILURE(on.open("animated_sine.vnb"));
@@ -1491,8 +1512,11 @@ TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
   const Changes running = changes(16);
   click((left + right) / 2, (top + bottom) / 2);
   seen.note("stopping click done");
-  // The still picture is drawn again in its place first.
-  usleep(1000000);
+  // The program handles the press (and draws the still picture) before the script dumps: from
+  // then on the frame stays still.
+  std::ofstream(run.dir / "stopping") << "";
+  const bool handled = program.awaitFile(run.dir / "still.png");
+  seen.noteFile(run.dir / "still.png");
   const Changes stopped = changes(8), rested = changes(8);
   seen.noteWindows(dpy);
   // The program stays until the test has watched it: under load the grabs take far longer than
@@ -1501,6 +1525,7 @@ TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
   EXPECT_GE(running.steps, 2) << "the animation shows no new frames; seen: " << seen.dir;
   // (Under load a frame of the first pass may take most of a second to compute.)
   EXPECT_LT(running.longestStill, 2.0) << "one frame stayed for " << running.longestStill << " s; seen: " << seen.dir;
+  ASSERT_TRUE(handled) << "the press inside the frame was not handled; seen: " << seen.dir;
   EXPECT_EQ(stopped.pixels, 0) << "a press inside the frame did not stop the animation; seen: " << seen.dir;
   EXPECT_EQ(rested.pixels, 0) << "the animation started again after the press; seen: " << seen.dir;
   XCloseDisplay(dpy);
@@ -1584,7 +1609,8 @@ std::string pdfField(const fs::path& pdf, const std::string& name) {
 // Page Setup and Print from the File menu open the toolkit's own dialogs, modal over the
 // notebook window; Escape cancels each and nothing is printed. Print once more, with Print to
 // File (the toolkit's own printer, the only one the run lets it list) chosen from the
-// keyboard, writes the notebook into output.pdf in the program's working folder: the pages of
+// keyboard, writes the notebook into printing.pdf (the name the dialog proposes is the
+// notebook's, not the toolkit's output.pdf) in the program's working folder: the pages of
 // the headless print of the same notebook, US Letter, page 1 as the headless PDF shows it.
 TEST(GtkPrint, PageSetupAndPrintDialogsAreModalAndPrintToAFile) {
   const ScriptedCase run("gtk_print", "gtk");
@@ -1650,6 +1676,7 @@ TEST(GtkPrint, PageSetupAndPrintDialogsAreModalAndPrintToAFile) {
   };
   ASSERT_TRUE(answer("page_setup", {XK_Escape})) << "no Page Setup dialog, or Escape left it open";
   ASSERT_TRUE(answer("print_cancelled", {XK_Escape})) << "no Print dialog, or Escape left it open";
+  EXPECT_FALSE(fs::exists(run.dir / "printing.pdf")) << "a cancelled print wrote a file";
   EXPECT_FALSE(fs::exists(run.dir / "output.pdf")) << "a cancelled print wrote a file";
   // The first row of the printers is Print to File; Return prints.
   ASSERT_TRUE(answer("print_to_file", {XK_Down, XK_Return})) << "the Print dialog did not print";
@@ -1665,7 +1692,8 @@ TEST(GtkPrint, PageSetupAndPrintDialogsAreModalAndPrintToAFile) {
   const fs::path headlessScript = headless.string() + ".qs";
   std::ofstream(headlessScript) << "expect-window \"printing.vnb\"\nchoose-file headless.pdf\nmenu 129 13\n";
   ASSERT_EQ(runProgram(headless, false, headlessScript.string(), "printing.vnb"), 0);
-  const fs::path printed = run.dir / "output.pdf", own = headless / "headless.pdf";
+  EXPECT_FALSE(fs::exists(run.dir / "output.pdf")) << "the dialog proposed the toolkit's name";
+  const fs::path printed = run.dir / "printing.pdf", own = headless / "headless.pdf";
   for (const fs::path& pdf : {printed, own}) {
     ASSERT_EQ(std::system(("pdfinfo '" + pdf.string() + "' > '" + pdf.string() + ".info' 2>&1 && pdftoppm -r 300 "
                            "-gray -png -f 1 -l 1 '" + pdf.string() + "' '" + pdf.string() + "'").c_str()),
@@ -1679,4 +1707,139 @@ TEST(GtkPrint, PageSetupAndPrintDialogsAreModalAndPrintToAFile) {
   const int64_t differ = differingPixels(printed.string() + "-1.png", own.string() + "-1.png");
   EXPECT_GE(differ, 0);
   EXPECT_LE(differ, 2550 * 3300 / 1000);
+}
+
+// ---- where the windows go ----
+
+namespace {
+
+// Keeps every core of the machine busy while it lives: on a loaded machine the window system
+// answers late, and a start-up that placed windows from what it had answered so far placed them
+// otherwise than on an idle one.
+class BusyLoad {
+ public:
+  BusyLoad() {
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+      threads_.emplace_back([this] {
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+  }
+  ~BusyLoad() {
+    stop_ = true;
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+// A window's content on the screen, as "left,top-right,bottom".
+std::string placeText(int32_t left, int32_t top, int32_t width, int32_t height) {
+  return std::to_string(left) + "," + std::to_string(top) + "-" + std::to_string(left + width) + "," +
+         std::to_string(top + height);
+}
+
+// Where the program says a window's content is (a note-place line of its log), or "".
+std::string loggedPlace(const std::string& log, const std::string& title) {
+  const std::string head = "window \"" + title + "\" content at ";
+  const size_t at = log.find(head);
+  if (at == std::string::npos) return "";
+  const size_t from = at + head.size();
+  return log.substr(from, log.find('\n', from) - from);
+}
+
+// Where the display shows a top-level window's content: the bottom part of its client area as
+// high as the window's dump (below a notebook's menu bar).
+std::string screenPlace(Display* dpy, Window w, const fs::path& dump) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(dump.c_str());
+  const int32_t width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
+  cairo_surface_destroy(s);
+  const auto [x, y] = contentOrigin(dpy, w, dump);
+  return placeText(x, y, width, height);
+}
+
+// What the display shows of a top-level window's content, compared with the window's dump: the
+// first grab that shows it as the dump does, or the last one of two minutes (a window the
+// program never draws stays blank). The grab is kept beside the dump as NAME-screen.png.
+Difference shownOnScreen(Display* dpy, Window w, const fs::path& dump) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(dump.c_str());
+  const int32_t width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
+  cairo_surface_destroy(s);
+  const auto [x, y] = contentOrigin(dpy, w, dump);
+  fs::path grab = dump;
+  grab.replace_filename(dump.stem().string() + "-screen.png");
+  Difference d;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);;) {
+    XSync(dpy, False);
+    XImage* part = XGetImage(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (part == nullptr) return d;
+    savePicture(part, grab);
+    XDestroyImage(part);
+    d = compare(dump, grab);
+    if ((d.sameSize && d.pixels <= 8) || std::chrono::steady_clock::now() >= until) return d;
+    awaitDisplay(dpy);
+  }
+}
+
+}  // namespace
+
+// A notebook opened at start-up and the palette that shows with it stand where the headless host
+// puts them (the notebook where its file says, the palette beside it), drawn as the headless
+// dumps show them and shown so on the screen (the palette's buttons drawn when it first shows),
+// with the splash gone: on an idle machine and on one whose every core is busy.
+TEST(GtkPlacement, NotebookAndPaletteStandWhereTheHeadlessHostPutsThem) {
+  const std::string palette = "Palettes \xE2\x80\x94 Quantora";
+  const std::string places = "expect-window \"typing.vnb\"\nexpect-window \"" + palette +
+                             "\"\ndump \"typing.vnb\" notebook.png\ndump \"" + palette +
+                             "\" palette.png\nnote-place \"typing.vnb\"\nnote-place \"" + palette + "\"\n";
+  const ScriptedCase headless("gtk_placement", "headless");
+  std::ofstream(headless.script) << places;
+  ASSERT_EQ(runProgram(headless.dir, false, headless.script.string()), 0) << fileText(headless.dir / "run.log");
+  const std::string log = fileText(headless.dir / "run.log");
+  const std::string notebookAt = loggedPlace(log, "typing.vnb"), paletteAt = loggedPlace(log, palette);
+  ASSERT_EQ(notebookAt, "40,60-640,560") << log;
+  ASSERT_EQ(paletteAt.substr(0, 7), "640,60-") << log;
+  for (const bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "every core busy" : "idle");
+    std::optional<BusyLoad> load;
+    if (loaded) load.emplace();
+    const ScriptedCase run("gtk_placement", loaded ? "loaded" : "idle");
+    // The script holds the windows until the test has looked at them.
+    std::ofstream(run.script) << places << "wait-file looked 3600\n";
+    ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), "typing.vnb"));
+    ASSERT_GE(program.pid, 0);
+    ASSERT_NE(program.dpy, nullptr);
+    Display* dpy = program.dpy;
+    ASSERT_TRUE(program.awaitFile(run.dir / "palette.png")) << fileText(run.dir / "run.log");
+    const Window notebookWindow = findShown(dpy, "typing.vnb"), paletteWindow = findShown(dpy, palette);
+    ASSERT_NE(notebookWindow, 0u);
+    ASSERT_NE(paletteWindow, 0u);
+    EXPECT_EQ(screenPlace(dpy, notebookWindow, run.dir / "notebook.png"), notebookAt);
+    EXPECT_EQ(screenPlace(dpy, paletteWindow, run.dir / "palette.png"), paletteAt);
+    const Atom splash = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_SPLASH", False);
+    for (Window w : shownWindows(dpy)) EXPECT_NE(windowType(dpy, w), splash) << "the splash still shows";
+    for (const auto& [window, dump] : {std::pair{notebookWindow, "notebook.png"}, {paletteWindow, "palette.png"}}) {
+      const Difference d = shownOnScreen(dpy, window, run.dir / dump);
+      EXPECT_TRUE(d.sameSize && d.pixels <= 8) << dump << " is not what the screen shows: " << d.pixels << " of "
+                                               << d.inked << " inked pixels differ";
+    }
+    std::ofstream(run.dir / "looked");
+    XCloseDisplay(dpy);
+    program.dpy = nullptr;
+    int status = 0;
+    ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
+    program.reaped = true;
+    ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+    // Drawn as headless: the notebook's statements and every button of the palette.
+    for (const char* dump : {"notebook.png", "palette.png"}) {
+      SCOPED_TRACE(dump);
+      const Difference d = compare(headless.dir / dump, run.dir / dump);
+      ASSERT_TRUE(d.sameSize);
+      EXPECT_GT(d.inked, 100);
+      EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
+    }
+  }
 }

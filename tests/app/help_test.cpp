@@ -143,7 +143,7 @@ TEST_F(Help, ControlPeriodInAPauseCancels) {
 TEST_F(Help, AHelpPageWithNoNotebookGivesBackSimplificationAndTypedMath) {
   ASSERT_EQ(WorkingNotebook(), nullptr);
   struct Case {
-    int32_t (*page)();
+    int32_t (*page)(CommandContext&);
     int16_t item;  // the item that ends it: continue, or 994's stop
   } const cases[] = {{DoCustomizeNewNotebook, 8}, {DoCustomizeNewNotebook, 9}, {DoCustomizeStarterLibrary, 5},
                      {DoSecretKeystrokes, 8},     {DoTypingFunctionNames, 3},  {DoContextualMenus, 5}};
@@ -162,7 +162,8 @@ TEST_F(Help, AHelpPageWithNoNotebookGivesBackSimplificationAndTypedMath) {
       e.when = host->tickCount();
       host->postEvent(e);
     };
-    c.page();
+    CommandContext none;
+    c.page(none);
     EXPECT_TRUE(bracketed);
     EXPECT_EQ(AutoSimplifyMode, 1);
     EXPECT_EQ(Session.Fortranish, 0);

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Serves a folder over HTTPS on 127.0.0.1 for the download tests: makes a self-signed
 certificate for 127.0.0.1 in the folder given, prints the port and the certificate's path on one
 line, then serves until killed.  Usage: https_test_server.py ROOT CERT_FOLDER"""

@@ -1,7 +1,8 @@
 // Isolate and Move Over on the program's own start-up, checked against plain arithmetic. Each
 // case a split produces is read back (its relation and the assumptions of the case theories
 // around it). Fixed sources show the forms; random sources built from square roots, roots,
-// powers, absolute values and linear parts, with the other side of either sign, are checked
+// powers, absolute values, linear parts, and logarithms and exponentials to bases on both sides
+// of 1, with the other side of either sign, are checked
 // point by point: at every real point, the source holds exactly where one of its cases holds
 // (all its assumptions and its relation). The values come from an evaluator of the test's own,
 // not the calculator; over the reals, a part without a real value makes its relation false.
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 #include <numeric>
 #include <random>
@@ -232,6 +234,13 @@ TEST_F(IsolateProperty, CasesAndTheirAssumptions) {
       {"10^x=8", {"x = log(8)"}},
       {"e^x=8", {"x = ln(8)"}},
       {"(1/2)^x<8", {"x > log_(1/2)(8)"}},
+      // Through a logarithm to a base between 0 and 1 an inequality turns round.
+      {"log_(1/2)(x)<3", {"x > (1/2)^3"}},
+      {"log_(1/2)(x)>=3", {"(0 < x)*(x <= (1/2)^3)"}},
+      {"log_2(x)<3", {"(0 < x)*(x < 2^3)"}},
+      // A negative power is never 0.
+      {"x^(-1)=0", {"no solution"}},
+      {"x^(-1)=y", {"x = y^(1/(-1)) | y <> 0"}},
       {"(1-\\xB9)*x<3", {"x > 1/(1 - \\xB9)*3"}},
       // Without a notebook's preferences the constants' counter stays at 100.
       {"sin(x)=y", {"x = arcsin(y) + 2*\\xB9*n_100", "x = \\xB9 - arcsin(y) + 2*\\xB9*n_100"}},
@@ -293,6 +302,28 @@ TEST_F(IsolateProperty, CasesAndTheirAssumptions) {
   int32_t rc = property::RunOnProgram([&](Obj** theory) {
     Bench bench(theory);
     AutoSimplifyMode = 0;
+    for (const Shape& s : shapes) got.push_back(Texts(bench.Isolate(s.source, s.name, 0, -1, true, s.casing)));
+  });
+  EXPECT_EQ(rc, 0);
+  ASSERT_EQ(got.size(), std::size(shapes));
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], shapes[i].cases) << shapes[i].source;
+}
+
+// With automatic simplification on, as a notebook has it: a square root squared is not its
+// radicand where that may be negative, so no case holds where the source has no real value.
+TEST_F(IsolateProperty, SimplifiedCasesKeepTheirRoots) {
+  const Shape shapes[] = {
+      {"@%[x]^(-2)<5", {"1/@%[x]^2 < 5"}},
+      {"@%[-x/2-5]^2>-2", {"@%[-1/2*x - 5]^2 > -2"}},
+      {"@%[x]^2=-4", {"no solution"}},
+      {"@%[x]^2<0", {"no solution"}},
+      {"x^(-1)=0", {"no solution"}},
+      {"(x-2)^(-2)=0", {"no solution"}},
+  };
+  std::vector<std::vector<std::string>> got;
+  int32_t rc = property::RunOnProgram([&](Obj** theory) {
+    Bench bench(theory);
+    AutoSimplifyMode = 1;
     for (const Shape& s : shapes) got.push_back(Texts(bench.Isolate(s.source, s.name, 0, -1, true, s.casing)));
   });
   EXPECT_EQ(rc, 0);
@@ -496,8 +527,8 @@ TEST_F(IsolateProperty, MovedOverRelationsHoldWhereTheirSourceHolds) {
 
 // One layer of a random left side, around the part u below it.
 struct Layer {
-  enum Kind : uint8_t { kSqrt, kRootPower, kRoot, kPower, kFraction, kAbs, kNeg, kLinear } kind = kNeg;
-  int32_t p = 1, q = 1;  // a power's exponent p/q; a root's index q
+  enum Kind : uint8_t { kSqrt, kRootPower, kRoot, kPower, kFraction, kAbs, kNeg, kLinear, kLog, kExp } kind = kNeg;
+  int32_t p = 1, q = 1;  // a power's exponent p/q; a root's index q; a logarithm's or exponential's base p/q
   int32_t c = 1, d = 0;  // a linear layer c*u + d
 };
 
@@ -522,6 +553,8 @@ struct Source {
         case Layer::kLinear:
           u = std::to_string(l.c) + "*(" + u + ")" + (l.d < 0 ? "" : "+") + std::to_string(l.d);
           break;
+        case Layer::kLog: u = "log_" + (l.q == 1 ? p : "(" + p + "/" + q + ")") + "(" + u + ")"; break;
+        case Layer::kExp: u = (l.q == 1 ? p : "(" + p + "/" + q + ")") + "^(" + u + ")"; break;
       }
     }
     return u + relation + other;
@@ -538,7 +571,11 @@ Source RandomSource(std::mt19937& rng) {
   int32_t depth = 1 + pick(3);
   for (int32_t i = 0; i < depth; ++i) {
     Layer l;
-    switch (pick(9)) {
+    // A logarithm or an exponential (9, 10) only outermost: its bound is then the other side
+    // itself, and an exponential of a power would leave the range of the evaluator.
+    int32_t choice = pick(11);
+    if (choice >= 9 && i + 1 < depth) choice = 8;
+    switch (choice) {
       case 0: l.kind = Layer::kSqrt; break;
       case 1: l.kind = Layer::kRootPower; l.q = 2 + pick(4); break;
       case 2: l.kind = Layer::kRoot; l.q = 2 + pick(3); break;
@@ -558,6 +595,18 @@ Source RandomSource(std::mt19937& rng) {
       }
       case 6: l.kind = Layer::kAbs; break;
       case 7: l.kind = Layer::kNeg; break;
+      case 9:
+      case 10: {
+        // Bases on both sides of 1: through a base between 0 and 1 an inequality turns round.
+        static const int32_t kBase[][2] = {{2, 1}, {1, 2}, {10, 1}, {1, 3}, {3, 2}, {2, 3}};
+        bool powers = false;
+        for (const Layer& below : s.layers) powers = powers || below.kind == Layer::kPower || below.kind == Layer::kFraction;
+        l.kind = pick(2) || powers ? Layer::kLog : Layer::kExp;
+        int32_t b = pick(6);
+        l.p = kBase[b][0];
+        l.q = kBase[b][1];
+        break;
+      }
       default:
         l.kind = Layer::kLinear;
         l.c = (pick(2) ? 1 : -1) * (1 + pick(3));
@@ -610,6 +659,10 @@ std::vector<L> Preimages(const Layer& l, L t) {
       break;
     case Layer::kNeg: out.push_back(-t); break;
     case Layer::kLinear: out.push_back((t - l.d) / l.c); break;
+    case Layer::kLog: out.push_back(std::pow(static_cast<L>(l.p) / l.q, t)); break;
+    case Layer::kExp:
+      if (t > 0) out.push_back(std::log(t) / std::log(static_cast<L>(l.p) / l.q));
+      break;
   }
   return out;
 }
@@ -749,6 +802,7 @@ class Intervals {
         if (c.hi <= 0) return Keep(c, -c.hi, -c.lo, false);
         return Keep(c, 0, std::max(-c.lo, c.hi), false);
       }
+      case ';': return Call(e, point);
       default: return Unknown();
     }
   }
@@ -864,10 +918,40 @@ class Intervals {
     out.hi += std::fabs(out.hi) * u;
     return out;
   }
+  // ln, exp, log and log to a constant base: each monotone, a logarithm only of a positive part.
+  Interval Call(Obj** e, const L* point) const {
+    Interval out;
+    Obj** f = SubObj(e, 0);
+    Interval u = Eval(SubObj(e, 1), point);
+    if (Stop(u, &out)) return out;
+    L base = 0;
+    switch (f && (*f)->type == '_' ? PredefID(SubObj(f, 0)) : PredefID(f)) {
+      case kPredefExp: return Ranged(u, std::exp(u.lo), std::exp(u.hi));
+      case kPredefLn: base = std::numbers::e_v<L>; break;
+      case kPredefLog10: base = 10; break;
+      default: return Unknown();
+    }
+    if ((*f)->type == '_') {
+      Interval b = Eval(SubObj(f, 1), point);
+      if (Stop(b, &out)) return out;
+      base = (b.lo + b.hi) / 2;
+      if (b.hi - b.lo > 1e-15L * base || b.lo <= 0 || b.lo == 1) return Unknown();
+    }
+    if (u.hi <= 0) return None();
+    if (u.lo <= 0) return Maybe();
+    L a = std::log(u.lo) / std::log(base), z = std::log(u.hi) / std::log(base);
+    return Keep(u, std::min(a, z), std::max(a, z));
+  }
   static Interval PowerReal(const Interval& b, const Interval& x) {
     if (b.lo <= 0) return b.hi < 0 ? None() : Maybe();
     std::vector<L> v{std::pow(b.lo, x.lo), std::pow(b.lo, x.hi), std::pow(b.hi, x.lo), std::pow(b.hi, x.hi)};
-    return Keep(b, *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+    return Ranged(b, *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+  }
+  // A positive result from lo to hi; unsure where it overflowed or underflowed (10^(-20000) is
+  // not 0, and 2 + 10^(-20000) is not 2).
+  static Interval Ranged(const Interval& like, L lo, L hi) {
+    if (!std::isnormal(lo) || !std::isnormal(hi)) return Maybe();
+    return Keep(like, lo, hi);
   }
 
   Obj** decls_[property::kNameCount] = {};
@@ -962,7 +1046,8 @@ int32_t EnvCount(const char* name, int32_t fallback) {
 
 // Random sources: at 200 real points or more each (the names a, b and y of either sign, x also
 // where the truth may change and outside the domain), the source holds exactly where one of its
-// cases holds, and no case bounds x by a number that is not real. QUANTORA_ISOLATE_SOURCES sets
+// cases holds, and no case bounds x by a number that is not real; with automatic
+// simplification off and on. QUANTORA_ISOLATE_SOURCES sets
 // the number of sources (2000 by default), QUANTORA_ISOLATE_SEED the first seed.
 TEST_F(IsolateProperty, RandomSourcesHoldExactlyWhereTheirCasesHold) {
   const int32_t sources = EnvCount("QUANTORA_ISOLATE_SOURCES", 2000);
@@ -976,12 +1061,14 @@ TEST_F(IsolateProperty, RandomSourcesHoldExactlyWhereTheirCasesHold) {
     Intervals iv(theory);
     ObjHolder x(bench.Read("x"));
     std::mt19937 rng(static_cast<uint32_t>(EnvCount("QUANTORA_ISOLATE_SEED", 20270611)));
-    // The cases as the unwrapping leaves them: automatic simplification reads (sqrt u)^2 as u,
-    // which is so over the complex numbers but not where u < 0 over the reals.
-    AutoSimplifyMode = 0;
-    for (int32_t n = 0; n < sources; ++n) {
-      const Source src = RandomSource(rng);
+    Source src;
+    for (int32_t n = 0; n < 2 * sources; ++n) {
+      // Each source twice: the cases as the unwrapping leaves them, then as a notebook with its
+      // default settings shows them (automatic simplification on).
+      AutoSimplifyMode = static_cast<uint8_t>(n % 2);
+      if (n % 2 == 0) src = RandomSource(rng);
       const std::string text = src.Text();
+      const std::string label = text + (AutoSimplifyMode ? " (simplified)" : "");
       Result run = bench.Isolate(text);
       ObjHolder source(bench.Read(text));
       ObjHolder k(bench.Read(src.k)), m(bench.Read(src.m)), other(bench.Read(src.other));
@@ -989,7 +1076,7 @@ TEST_F(IsolateProperty, RandomSourcesHoldExactlyWhereTheirCasesHold) {
       // Too many cases: the relation stays where the splitting stopped, which must hold as well.
       tooMany += run.error == kErrTooManyCases;
       if (run.error && run.error != kErrTooManyCases) {
-        failures.push_back(text + ": error " + std::to_string(run.error));
+        failures.push_back(label + ": error " + std::to_string(run.error));
         continue;
       }
       noSolution += run.outcome == Outcome::kNoSolution;
@@ -999,7 +1086,7 @@ TEST_F(IsolateProperty, RandomSourcesHoldExactlyWhereTheirCasesHold) {
         all = all && Isolated(c.relation.get(), x.get());
         bool complex = ComplexBound(bench, c.relation.get());
         for (const ObjHolder& a : c.assumptions) complex = complex || ComplexBound(bench, a.get());
-        if (complex) failures.push_back(text + ": a bound that is not real in " + c.text);
+        if (complex) failures.push_back(label + ": a bound that is not real in " + c.text);
       }
       isolated += all;
       // Where the cases together say the source holds.
@@ -1072,7 +1159,7 @@ TEST_F(IsolateProperty, RandomSourcesHoldExactlyWhereTheirCasesHold) {
           if (want == got) continue;
           ++mismatches;
           if (wrongHere++ == 0 && failures.size() < 40) {
-            std::string line = text + " at x=" + std::to_string(static_cast<double>(xv)) +
+            std::string line = label + " at x=" + std::to_string(static_cast<double>(xv)) +
                                " y=" + std::to_string(static_cast<double>(point[1])) +
                                " a=" + std::to_string(static_cast<double>(point[3])) +
                                " b=" + std::to_string(static_cast<double>(point[4])) + ": source " +
@@ -1083,14 +1170,14 @@ TEST_F(IsolateProperty, RandomSourcesHoldExactlyWhereTheirCasesHold) {
         }
       }
       if (here < kPointsEach) {
-        std::string line = text + ": compared at " + std::to_string(here) + " points only;";
+        std::string line = label + ": compared at " + std::to_string(here) + " points only;";
         for (const std::string& t : Texts(run)) line += " [" + t + "]";
         failures.push_back(line);
       }
     }
   });
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(done, sources);
+  EXPECT_EQ(done, 2 * sources);
   EXPECT_FALSE(unknown) << "a result of a kind the intervals do not read";
   EXPECT_EQ(mismatches, 0);
   EXPECT_TRUE(failures.empty()) << Lines(failures);

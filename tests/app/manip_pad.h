@@ -34,6 +34,8 @@ class Pad {
  public:
   Pad(Notebook* nb, oPane* view);
   Obj** Theory() const;
+  Notebook* notebook() const { return nb_; }
+  oPane* view() const { return view_; }
   // An expression read in the notebook's theory (owned by the caller).
   Obj** Read(const std::string& text) const;
   // A new assumption at the end of the notebook holding text, compiled.

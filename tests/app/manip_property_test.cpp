@@ -10,11 +10,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "algebra/conclusions.h"
+#include "algebra/knowledge.h"
 #include "algebra/macro_steps.h"
 #include "algebra/taylor.h"
 #include "commands/taylor_commands.h"
@@ -603,8 +607,99 @@ TEST_F(ManipProperty, SubstituteKeepsTheValueWhereTheDefinitionHolds) {
   EXPECT_EQ(Lines(failures), "");
 }
 
+// The Taylor dialog answered: x the variable, the point 0 or the name point, the order.
+void AnswerTaylor(const char* order, const char* point) {
+  TaylorDialogHook() = [order, point](Obj**, Obj**, int32_t) {
+    TaylorChoice c;
+    c.status = 1;
+    for (int32_t k = 0; k < VarListSize(); ++k) {
+      ObjHolder v(GetVarListBox(k));
+      if (!v) continue;
+      if (ShowExpr(v.get()) == "x") c.varRow = k;
+      if (*point && ShowExpr(v.get()) == point) c.pointRow = k;
+    }
+    c.radio = *point ? 1 : 0;
+    c.order = order;
+    return c;
+  };
+}
+
+// "" when the polynomial t of order n about centre agrees with f to that order along the real
+// line: halving the distance from the point divides the difference by at least about 2^(n+1).
+std::string AgreesAlongTheLine(Pad& pad, Obj** f, Obj** t, int32_t n, L centre) {
+  property::Evaluator eval(pad.Theory());
+  auto difference = [&](L h) {
+    std::vector<L> p = {centre + h, 0.3L, 0.4L, centre, 0.6L};
+    Value a = eval.Eval(f, p.data()), b = eval.Eval(t, p.data());
+    return a.ok && b.ok ? std::abs(a.v - b.v) : L(NAN);
+  };
+  for (L h : {0.1L, -0.1L}) {
+    L e1 = difference(h), e2 = difference(h / 2);
+    if (std::isnan(e1) || std::isnan(e2)) return "no value near the point";
+    // Rounding of long doubles sits far below; 1.6 leaves room for the next terms.
+    if (e2 > 1e-15L && e2 > e1 * std::pow(2.0L, -(n + 1)) * 1.6L) {
+      char m[96];
+      std::snprintf(m, sizeof m, "off by %.3g at %.3g and %.3g at %.3g", static_cast<double>(e1),
+                    static_cast<double>(h), static_cast<double>(e2), static_cast<double>(h / 2));
+      return m;
+    }
+  }
+  return "";
+}
+
+// "" when the polynomial t of order n about centre agrees with f to that order: their Taylor
+// coefficients up to n, each the mean of the function over a circle of radius 0.2 about the
+// point (the discrete Cauchy formula, 64 points: exact for the polynomial, and for f to far
+// below the tolerance), are the same. The halving of a distance along the line can be fooled
+// where two terms cancel; this cannot. An absolute value or a case is not analytic, and is
+// compared along the line. The other names are fixed (a is the centre).
+std::string AgreesToOrder(Pad& pad, Obj** f, Obj** t, int32_t n, L centre) {
+  if (Holds(f, '|') || Holds(t, '|') || Holds(t, '{') || Holds(f, '{')) return AgreesAlongTheLine(pad, f, t, n, centre);
+  constexpr int32_t kPoints = 64;
+  // Well inside the radius of convergence of the forms tested (0.26 for 1/(1 - 3x - 3x^2)):
+  // the coefficients beyond n that alias onto those up to n fall below (0.1/0.26)^64.
+  const L radius = 0.1L;
+  L largest = 1;
+  Cx z;
+  // x takes the complex value z; the other names stay real.
+  property::Evaluator at(pad.Theory());
+  ObjHolder x(pad.Read("x"));
+  at.special = [&](Obj** e, const L*, Value* out) {
+    if ((*e)->type != 'v' || VarRefDecl(e) != VarRefDecl(x.get())) return false;
+    *out = Value{z, std::abs(z), true};
+    return true;
+  };
+  std::vector<Cx> cf(static_cast<size_t>(n + 1)), ct(static_cast<size_t>(n + 1));
+  const std::vector<L> p = {centre, 0.3L, 0.4L, centre, 0.6L};
+  for (int32_t j = 0; j < kPoints; ++j) {
+    const Cx w = std::polar(1.0L, 2 * std::numbers::pi_v<L> * j / kPoints);
+    z = centre + radius * w;
+    Value a = at.Eval(f, p.data()), b = at.Eval(t, p.data());
+    if (!a.ok || !b.ok || !std::isfinite(std::abs(a.v)) || !std::isfinite(std::abs(b.v))) return "no value near the point";
+    largest = std::max({largest, std::abs(a.v), std::abs(b.v)});
+    Cx wk = 1;
+    for (int32_t k = 0; k <= n; ++k) {
+      cf[static_cast<size_t>(k)] += a.v * std::conj(wk) / static_cast<L>(kPoints);
+      ct[static_cast<size_t>(k)] += b.v * std::conj(wk) / static_cast<L>(kPoints);
+      wk *= w;
+    }
+  }
+  for (int32_t k = 0; k <= n; ++k) {
+    // Coefficients of (x - point)^k times radius^k, of the size of the values on the circle:
+    // their rounding stays near 1e-18 of it, so a coefficient of degree 8 off by 1e-5 shows.
+    const Cx a = cf[static_cast<size_t>(k)], b = ct[static_cast<size_t>(k)];
+    if (std::abs(a - b) > 1e-13L * largest) {
+      char m[160];
+      std::snprintf(m, sizeof m, "coefficient of degree %d is %.12g where the function has %.12g", k,
+                    static_cast<double>(b.real() / std::pow(radius, k)), static_cast<double>(a.real() / std::pow(radius, k)));
+      return m;
+    }
+  }
+  return "";
+}
+
 // Taylor Series: the polynomial of order n about the point agrees with the function to that
-// order: halving the distance from the point divides the difference by at least about 2^(n+1).
+// order.
 TEST_F(ManipProperty, TaylorPolynomialsAgreeToTheirOrder) {
   struct Row {
     const char* f;
@@ -625,21 +720,8 @@ TEST_F(ManipProperty, TaylorPolynomialsAgreeToTheirOrder) {
   };
   std::vector<std::string> failures;
   int32_t rc = property::RunOnPad([&](Pad& pad) {
-    property::Evaluator eval(pad.Theory());
     for (const Row& r : rows) {
-      TaylorDialogHook() = [&](Obj**, Obj**, int32_t) {
-        TaylorChoice c;
-        c.status = 1;
-        for (int32_t k = 0; k < VarListSize(); ++k) {
-          ObjHolder v(GetVarListBox(k));
-          if (!v) continue;
-          if (ShowExpr(v.get()) == "x") c.varRow = k;
-          if (*r.point && ShowExpr(v.get()) == r.point) c.pointRow = k;
-        }
-        c.radio = *r.point ? 1 : 0;
-        c.order = r.order;
-        return c;
-      };
+      AnswerTaylor(r.order, r.point);
       PadRun run = pad.RunOn("DoTaylor", r.f);
       TaylorDialogHook() = nullptr;
       std::string line = std::string(r.f) + " order " + r.order + (*r.point ? " about a" : "") + " (" + run.outline + ")";
@@ -655,34 +737,93 @@ TEST_F(ManipProperty, TaylorPolynomialsAgreeToTheirOrder) {
         continue;
       }
       ObjHolder f(pad.Read(r.f));
-      Obj** t = SubObj(SubObj(c, 0), 1);
-      const int32_t n = std::atoi(r.order);
-      const L centre = *r.point ? 0.7L : 0;
-      auto difference = [&](L h) {
-        std::vector<L> p = {centre + h, 0.3L, 0.4L, centre, 0.6L};
-        Value a = eval.Eval(f.get(), p.data()), b = eval.Eval(t, p.data());
-        return a.ok && b.ok ? std::abs(a.v - b.v) : L(NAN);
-      };
-      bool wrong = false;
-      for (L h : {0.1L, -0.1L}) {
-        L e1 = difference(h), e2 = difference(h / 2);
-        if (std::isnan(e1) || std::isnan(e2)) {
-          failures.push_back(line + ": no value near the point");
-          wrong = true;
-          break;
-        }
-        // Rounding of long doubles sits far below; 1.6 leaves room for the next terms.
-        if (e2 > 1e-15L && e2 > e1 * std::pow(2.0L, -(n + 1)) * 1.6L) {
-          char m[96];
-          std::snprintf(m, sizeof m, ": off by %.3g at %.3g and %.3g at %.3g", static_cast<double>(e1),
-                        static_cast<double>(h), static_cast<double>(e2), static_cast<double>(h / 2));
-          failures.push_back(line + m);
-          wrong = true;
-          break;
-        }
-      }
-      (void)wrong;
+      std::string d = AgreesToOrder(pad, f.get(), SubObj(SubObj(c, 0), 1), std::atoi(r.order), *r.point ? 0.7L : 0);
+      if (!d.empty()) failures.push_back(line + ": " + d);
       pad.Clear();
+    }
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Lines(failures), "");
+}
+
+bool HasDecimal(Obj** e) {
+  if (!e) return false;
+  if ((*e)->type == 'r') return true;
+  for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i)
+    if (HasDecimal(SubObj(e, i))) return true;
+  return false;
+}
+
+// Exact input, exact coefficients: random functions of x with rational coefficients, whose
+// series about 0 (or about a = 1/2) have only rational coefficients, expanded to orders 3 to 8:
+// no coefficient is a decimal, and each polynomial agrees with its function to its order.
+// cos(9x) to order 8 ends in 4782969/4480 x^8. QUANTORA_TAYLOR_SERIES sets the number (120).
+TEST_F(ManipProperty, TaylorCoefficientsOfExactInputStayExact) {
+  const char* env = std::getenv("QUANTORA_TAYLOR_SERIES");
+  const int32_t count = env && std::atoi(env) > 0 ? std::atoi(env) : 120;
+  std::mt19937 rng(20270805);
+  auto pick = [&](int32_t n) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(n)); };
+  // Factors of any size; the part u of a function's argument keeps its coefficients' terms
+  // small, so that the coefficients of order 8 still have terms of 32 bits, which is what the
+  // program's exact numbers hold.
+  auto fraction = [&] {
+    static const char* const kRationals[] = {"1", "2", "-3", "1/2", "-2/3", "5/4", "3", "-1"};
+    return std::string(kRationals[pick(8)]);
+  };
+  auto small = [&] {
+    static const char* const kRationals[] = {"1", "2", "-3", "1/2", "3", "-1"};
+    return std::string(kRationals[pick(6)]);
+  };
+  struct Case {
+    std::string f, order, point;
+  };
+  // A root of the value at the point: (4 + x)^(-1/2) starts at 1/2.
+  std::vector<Case> cases{{"cos(9*x)", "8", ""}, {"(4 + x)^(-1/2)", "4", ""}};
+  for (int32_t i = 0; i < count; ++i) {
+    // u vanishes at the point, so that every function below has a rational value there.
+    const bool about = pick(4) == 0;
+    const std::string h = about ? "(x - a)" : "x";
+    std::string f;
+    const int32_t terms = 1 + pick(2);
+    for (int32_t t = 0; t < terms; ++t) {
+      static const char* const kSquare[] = {"1", "-1", "2", "1/2"};
+      const std::string u = "(" + small() + "*" + h + (pick(2) ? " + " + std::string(kSquare[pick(4)]) + "*" + h + "^2" : "") + ")";
+      static const char* const kForms[] = {"exp(U)", "sin(U)", "cos(U)", "sinh(U)", "cosh(U)", "tan(U)", "tanh(U)",
+                                           "arctan(U)", "ln(1 + U)", "(1 + U)^(1/3)", "@%[1 + U]", "1/(1 - U)",
+                                           "U^3", "(1 + U)^(-1/2)"};
+      std::string g = kForms[pick(14)];
+      g.replace(g.find('U'), 1, u);
+      f += (t ? " + " : "") + fraction() + "*" + g;
+    }
+    // The sum of two series adds their coefficients, whose common denominators grow faster.
+    cases.push_back({f, std::to_string(3 + pick(terms == 1 ? 6 : 4)), about ? "a" : ""});
+  }
+  std::vector<std::string> failures;
+  int32_t rc = property::RunOnPad([&](Pad& pad) {
+    // The point a is 1/2.
+    Obj** point = pad.Assume("a = 1/2");
+    EqData(point)->flags |= kEquationDefinition;
+    Compile(pad.Theory());
+    for (const Case& k : cases) {
+      AnswerTaylor(k.order.c_str(), k.point.c_str());
+      PadRun run = pad.RunOn("DoTaylor", k.f);
+      TaylorDialogHook() = nullptr;
+      const std::string line = k.f + " order " + k.order + (k.point.empty() ? "" : " about a = 1/2");
+      Obj** c = run.Conclusion();
+      if (run.error || !c) {
+        failures.push_back(line + ": no series, error " + std::to_string(run.error));
+      } else {
+        Obj** t = SubObj(SubObj(c, 0), 1);
+        if (HasDecimal(t)) failures.push_back(line + ": a decimal coefficient in " + ShowExpr(t));
+        ObjHolder f(pad.Read(k.f));
+        std::string d = AgreesToOrder(pad, f.get(), t, std::atoi(k.order.c_str()), k.point.empty() ? 0 : 0.5L);
+        if (!d.empty()) failures.push_back(line + ": " + d + " in " + ShowExpr(t));
+        if (k.f == "cos(9*x)" && ShowExpr(t).find("4782969/4480") == std::string::npos)
+          failures.push_back(line + ": " + ShowExpr(t));
+      }
+      // Everything but the definition of a goes.
+      Obj** theory = pad.Theory();
+      for (int32_t i = (*theory)->count - 1; i > (*point)->index; --i) DeleteObj(theory, i, i + 1);
     }
   });
   EXPECT_EQ(rc, 0);

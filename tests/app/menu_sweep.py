@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Every item of the menu bar chosen on one kind of statement, in one run of the program.
 
     menu_sweep.py QUANTORA MENUS_RSRC KIND [FIRST_MENU LAST_MENU]

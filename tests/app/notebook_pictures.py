@@ -46,14 +46,14 @@ def png_records(path):
     return found
 
 
-def run_headless(program, script, folder):
+def run_headless(program, script, folder, timeout=100):
     """Runs the program headless on the script in folder, its state and caches kept there; the
-    completed process."""
+    completed process. A run longer than timeout seconds fails."""
     env = dict(os.environ)
     for name in ("XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
         env[name] = os.path.join(folder, name.lower())
     return subprocess.run([program, "--headless", "--script", script], env=env,
-                          capture_output=True, timeout=100), env
+                          capture_output=True, timeout=timeout), env
 
 
 def run_script(program, script, folder):

@@ -125,7 +125,7 @@ TEST_F(PrefCommands, ClarifyRecompilesAndLeavesNothingToUndo) {
   Select(SubObj(SubObj(a, 0), 0), kWhole);
   choose(145, 9);
   const std::string before = Outline();
-  EXPECT_EQ(oCatchError([] { DoClarify(); }), 0);
+  EXPECT_EQ(oCatchError([] { DoClarify(Here()); }), 0);
   EXPECT_EQ(Outline(), before);
   tUserCommand(0x6111);  // nothing to undo: the page break stays
   EXPECT_EQ(Outline(), before);

@@ -175,7 +175,7 @@ TEST_F(PrintScript, PrintFromTheMenuWritesThePaginatedPdf) {
   EXPECT_EQ(Field(info, "Pages"), std::to_string(pages));
   EXPECT_EQ(Field(info, "Page size").substr(0, 14), "612 x 792 pts ");
   EXPECT_EQ(Field(info, "Title"), "before.vnb");  // the window's file since Save As
-  EXPECT_EQ(Field(info, "Creator"), "Quantora");
+  EXPECT_EQ(Field(info, "Creator"), "Quantora 3.0.0");
   // The pages are vectors: the fonts are embedded as subsets with their characters known, the
   // statements and the header are text, and the only images are the statement icons.
   ExpectEmbeddedFonts(out);

@@ -19,8 +19,16 @@ cp "$fixture" notes.vnb
 "$quantora" --headless --script "$scripts/save_conflict_first.qs" notes.vnb >first.log 2>&1 &
 first=$!
 await ready.png
+# A recovery copy of the notebook as the first copy's lies on the disk in the moment after its
+# writing, before its claim: the notebook is open in a running copy, so the copy is that one's.
+# The second copy must not offer it as abandoned, every run.
+mkdir -p state/Quantora/Recovery
+cp "$fixture" state/Quantora/Recovery/notes-unclaimed.vnb
+printf '%s\0' "$work/notes.vnb" >state/Quantora/Recovery/notes-unclaimed.origin
 "$quantora" --headless --script "$scripts/save_conflict_second.qs" notes.vnb >second.log 2>&1 ||
   fail "the second copy failed"
+! grep -q "^dialog 806 " second.log || fail "the second copy offered the first copy's recovery copy"
+[ -e state/Quantora/Recovery/notes-unclaimed.vnb ] || fail "the second copy took the first copy's recovery copy"
 grep -q "y+2" notes.vnb || fail "the second copy's change was not saved"
 touch go
 await saved-as.png

@@ -303,7 +303,7 @@ class HttpsServer {
     if (pid_ == 0) {
       dup2(out[1], 1);
       close(out[0]);
-      execlp("python3", "python3", QUANTORA_SOURCE_DIR "/tests/app/https_test_server.py", root.c_str(),
+      execl("/usr/bin/python3", "python3", QUANTORA_SOURCE_DIR "/tests/app/https_test_server.py", root.c_str(),
              certs.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }

@@ -133,17 +133,22 @@ TEST_F(Messages, ErrorDialogBeepsAndInfoDialogDoesNot) {
 
 // The product line says the name and the version in plain words: the update a version text
 // names in brackets is spelled out, none when it is 0; a text of another form stands as it is.
+// Metadata carry the name and the version number alone, never the build in brackets.
 TEST_F(Messages, ProductLineInPlainWords) {
   const struct {
     const char* version;
     const char* line;
-  } cases[] = {{"3.0.0 [U1]", "Quantora 3.0.0, update 1"}, {"3.1.2 [U0]", "Quantora 3.1.2"},
-               {"4.0.1", "Quantora 4.0.1"}, {"build 7", "Quantora build 7"}};
+    const char* metadata;
+  } cases[] = {{"3.0.0 [U1]", "Quantora 3.0.0, update 1", "Quantora 3.0.0"},
+               {"3.1.2 [U0]", "Quantora 3.1.2", "Quantora 3.1.2"},
+               {"4.0.1", "Quantora 4.0.1", "Quantora 4.0.1"},
+               {"build 7", "Quantora build 7", "Quantora"}};
   for (const auto& c : cases) {
     oAppResources().Clear();
     oAppResources().LoadText(std::string("== messages 256\n630\t") + c.version + "\n632\tQuantora\n633\t2.1\n", "p");
     mInitErrors();
     EXPECT_EQ(oProductVersion, c.line) << c.version;
+    EXPECT_EQ(oNameAndVersion(), c.metadata) << c.version;
   }
 }
 

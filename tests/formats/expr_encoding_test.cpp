@@ -445,6 +445,21 @@ TEST_F(Encoding, RandomTreesWriteReadWriteTheSameText) {
   }
 }
 
+// A string of more children than 32,000 (words and blanks of pasted prose), plain and ruled, is
+// written whole and read back whole.
+TEST_F(Encoding, LongStringsReadBackWhole) {
+  for (const bool ruled : {false, true}) {
+    SCOPED_TRACE(ruled ? "ruled" : "plain");
+    std::vector<eExpr*> kids;
+    for (int i = 0; i < 40000; ++i) kids.push_back(W(i % 2 ? " " : "word"));
+    std::unique_ptr<eExpr> tree(ruled ? static_cast<eExpr*>(NewRuled(kids)) : S(kids));
+    const std::string first = Encode(tree.get(), "\n");
+    std::unique_ptr<eExpr> back;
+    ASSERT_EQ(oCatchError([&] { back.reset(EncodingToTree(first.data(), static_cast<int32_t>(first.size()))); }), 0);
+    EXPECT_EQ(Encode(back.get(), "\n"), first);
+  }
+}
+
 // ---- hostile text ----------------------------------------------------------------------------
 
 TEST_F(Encoding, EveryTruncationIsDamage) {

@@ -101,27 +101,32 @@ TEST(WebPage, TagSizeAndName) {
 TEST(WebPage, PageLayout) {
   StringStream page;
   // Texts are UTF-8: characters outside the program's set (a comment's two-byte words) are
-  // character references, a malformed byte one replacement character; the page stays ASCII.
-  WriteHTMLFile(&page, "A&B <x>", "my notes", 100, 50, "Some text",
-                {{"Declarations", "statement-001.png", 120, 20},
-                 {"a<b \"c\"\rnext", "statement-002.png", 80, 40},
-                 {"two\rlines\r", "", 0, 0},
-                 {"ab\xE4\xB8\xAD\xE4\xB8\x80\xE6\x96\x87 caf\xC3\xA9", "", 0, 0},
-                 {"\xF0\x9F\x98\x80|\xE4\xB8|\xC0\xAF", "", 0, 0}},
+  // character references, a malformed byte one replacement character; the page stays ASCII. A
+  // row given as markup (a comment) stands as it is in a block of its own.
+  WriteHTMLFile(&page, "A&B <x>", "my notes", 100, 50, "Some text\rmore",
+                {{"Declarations", "statement-001.png", 120, 20, {}},
+                 {"a<b \"c\"\rnext", "statement-002.png", 80, 40, {}},
+                 {"", "", 0, 0, "<span style=\"color: #FF0000\">red</span> words"},
+                 {"two\rlines\r", "", 0, 0, {}},
+                 {"ab\xE4\xB8\xAD\xE4\xB8\x80\xE6\x96\x87 caf\xC3\xA9", "", 0, 0, {}},
+                 {"\xF0\x9F\x98\x80|\xE4\xB8|\xC0\xAF", "", 0, 0, {}}},
                 "Download the notebook");
   const std::string& t = page.text;
   const char* order[] = {
-      "<!DOCTYPE html>\n<HTML>\n<HEAD>\n<meta charset=\"utf-8\">\n<META NAME=GENERATOR",
-      "\n<TITLE>A&amp;B &lt;x&gt;</TITLE>\n<style>", "</style>\n</HEAD>\n<BODY bgcolor=#FFFFFF>\n",
-      "<H1>A&amp;B &lt;x&gt;</H1>\n<P>\nSome text\n<P>\n<div class=\"notebook\">\n",
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<meta name=\"generator\" content=\"",
+      "\">\n<title>A&amp;B &lt;x&gt;</title>\n<style>", "</style>\n</head>\n<body>\n",
+      "<h1>A&amp;B &lt;x&gt;</h1>\n<p>Some text<br>more</p>\n<div class=\"notebook\">\n",
       "<p><img src=\"my%20notes_files/statement-001.png\" width=\"120\" height=\"20\" alt=\"Declarations\"></p>\n",
       "<p><img src=\"my%20notes_files/statement-002.png\" width=\"80\" height=\"40\" "
       "alt=\"a&lt;b &quot;c&quot; next\"></p>\n",
+      "<div class=\"comment\"><span style=\"color: #FF0000\">red</span> words</div>\n",
       "<p>two<br>lines</p>\n<p>ab&#20013;&#19968;&#25991; caf&eacute;</p>\n",
       "<p>&#128512;|&#65533;&#65533;|&#65533;&#65533;</p>\n</div>\n",
       "<p><a href=\"my%20notes.vnp\" download>Download the notebook</a></p>\n",
-      "<div class=\"plugin\" hidden>\n <object id=\"KZPlugin\"", "value=\"my%20notes.vnp\"", "</object>\n",
-      "\n</div>\n</body></html>\n"};
+      "<div class=\"plugin\" hidden>\n<object id=\"KZPlugin\" name=\"KZPlugin\" type=\"plugin/x-pendrake\" "
+      "data=\"my%20notes.vnp\" width=\"430\" height=\"77\">\n<param name=\"src\" value=\"my%20notes.vnp\">\n"
+      "<embed src=\"my%20notes.vnp\" type=\"plugin/x-pendrake\" width=\"430\" height=\"77\" pluginspage=\"",
+      "\">\nNo support for KZ Objects\n</object>\n</div>\n</body>\n</html>\n"};
   size_t at = 0;
   for (const char* part : order) {
     const size_t found = t.find(part, at);
@@ -129,6 +134,8 @@ TEST(WebPage, PageLayout) {
     at = found + std::strlen(part);
   }
   EXPECT_EQ(at, t.size());
+  // HTML5 has no end tag for embed: the page's copy of the tag closes none.
+  EXPECT_EQ(t.find("</embed>"), std::string::npos);
   for (char c : t) ASSERT_LT(static_cast<uint8_t>(c), 0x80) << t;
 }
 

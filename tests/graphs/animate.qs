@@ -1,7 +1,7 @@
 # Opens the graph of sin(x + t) animated over t, starts it with Animate, dumps two frames a
 # second apart, stops it with a press inside its frame and dumps twice more (the graph rests);
 # then saves the animation as a GIF, a PNG sequence and an MNG movie, and exports the graph as
-# EPS, as high-resolution EPS and as a 3-D scene.
+# EPS and as high-resolution EPS; a 3-D scene of it is refused in a sentence.
 expect-log "oOpenFile "
 expect-window "animated_sine.vnb"
 wait 30
@@ -25,7 +25,10 @@ choose-file graph.eps
 menu 179 1
 choose-file graph-high.eps
 menu 179 2
-choose-file scene.wrl
+# A VRML world of this 2-D graph would be an empty scene: the program says so in a sentence and
+# asks for no file.
 menu 179 3
+wait 5
+expect-log "dialog 803 13314"
 choose-file saved.vnb
 menu 129 8

@@ -2,8 +2,8 @@
 graph animated by Animate shows frames that change and rest after a press inside the frame; the
 saved GIF, PNG sequence and MNG hold its 10 frames, each the curve sin(x + k pi/5) of its frame
 (checked by plain arithmetic on the red pixels); the EPS files carry the frame's bounding box,
-render in Ghostscript and show the curve; a 2-D graph's scene has the camera and the four
-default lights, and the scene of the surface z = u w holds its 17 x 17 grid with every point on
+render in Ghostscript and show the curve; a 2-D graph's scene is refused and nothing written,
+and the scene of the surface z = u w holds its 17 x 17 grid with every point on
 the surface.
 
 usage: animate_test.py PROGRAM ANIMATE.qs ANIMATED.vnb SURFACE.qs SURFACE.vnb"""
@@ -125,10 +125,9 @@ def main():
         if curve_error(image, k * math.pi / 5) > 2:
             fail("%s does not draw sin(x + t) at a frame's value" % name)
 
-    # The scene of a 2-D graph: the camera and the four default lights, no shapes.
-    scene = open(f("scene.wrl")).read()
-    if not scene.startswith("#VRML V1.0 ascii\n") or scene.count("DirectionalLight") != 4 or "Coordinate3" in scene:
-        fail("the 2-D graph's scene:\n" + scene)
+    # A 2-D graph has no scene: nothing is written (the script read the refusal in the log).
+    if any(name.endswith(".wrl") for name in os.listdir(folder)):
+        fail("a scene of the 2-D graph was written")
 
     # The notebook saved with the graph's definition row of t reads back (a row before the plots).
     log = run(program, os.path.join(os.path.dirname(animate), "reopen_animated.qs"), f("saved.vnb"), folder)

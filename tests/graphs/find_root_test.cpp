@@ -41,7 +41,7 @@ class FindRootOnGraphs : public GraphTest {
     if (g == nullptr) return {-1, {}};
     ZeroTheSel();
     const int32_t before = (*MainTheory)->count;
-    const int16_t err = oCatchError([] { DoFindRoot(); });
+    const int16_t err = oCatchError([] { DoFindRoot(Here()); });
     if (err) oDropError();
     std::pair<double, double> at{NAN, NAN};
     if ((*MainTheory)->count > before) {

@@ -2,9 +2,12 @@
 
 
 #include "algebra/knowledge.h"
+#include "commands/pref_commands.h"
+#include "commands/substitute_commands.h"
 #include "expr/kinds.h"
 #include "expr/tree_ops.h"
 #include "graphs/graph_draw.h"
+#include "notebook/drag_manipulate.h"
 #include "graphs/graph_records.h"
 #include "graphs/graphs_start.h"
 #include "graphs/pixmap_cache.h"
@@ -13,10 +16,14 @@
 void GraphTest::SetUp() {
   FileTest::SetUp();
   InstallGraphs();
+  // The commands the graphs' own commands run through the registry.
+  InstallPrefCommands();
+  InstallSubstituteCommands();
   Metrics.tWhere = oZone{};
 }
 
 void GraphTest::TearDown() {
+  DropHandlers()[kDropSubstitute] = nullptr;
   FlushPixCaches();
   FileTest::TearDown();
 }

@@ -643,7 +643,7 @@ class GraphDrops : public GraphTools {
   // The drag manipulation's add-to-graph target, asked (act 0) and used (act 1) at a point.
   bool Drop(oPoint p, uint8_t act) {
     oPoint q = p;
-    return DropHandlers()[kDropAddGraph](&q, act);
+    return DropHandlers()[kDropAddGraph](*WorkingNotebook(), WorkingView(), &q, act);
   }
 };
 

@@ -197,7 +197,7 @@ TEST_F(Imaging, RedrawEverythingComputesEveryGraphAgain) {
   nb->background();
   ASSERT_NE(GetPxMap(g), nullptr);
   // The command's own route: every graph de-qualified, every cached picture dropped.
-  DoClarify();
+  DoClarify(Here());
   EXPECT_EQ(PixCacheEntries(), 0);
   Paint();
   EXPECT_TRUE(Queued(g));

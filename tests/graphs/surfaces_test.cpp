@@ -462,6 +462,25 @@ TEST_F(Surfaces, AxisLabelsOfFloorsAndPolarAxesNeverOverlap) {
   }
 }
 
+// The mesh shows where panes are several line widths across; on a fine grid (257 samples each
+// way, panes under a pixel) outlines would cover every pixel, so the panes are filled alone and
+// the shading shows.
+TEST_F(Surfaces, FineGridDrawsNoMeshOverItsShading) {
+  for (int32_t r : {2, 8}) {
+    Obj** g = Graph2D("-1...1", "-1...1", Surface("2 3 1 65280 ? ?", "u,w", "0"), r);
+    ASSERT_NE(g, nullptr);
+    PlotSurface(Plot(g, 0));
+    const int32_t side = (1 << r) + 1;
+    ASSERT_EQ(port.polygons.size(), static_cast<size_t>((side - 1) * (side - 1))) << "resolution " << r;
+    size_t framed = 0;
+    for (const auto& p : port.polygons) {
+      framed += p.frame > 0;
+      EXPECT_TRUE(p.filled);
+    }
+    EXPECT_EQ(framed, r == 2 ? port.polygons.size() : 0u) << "resolution " << r;
+  }
+}
+
 TEST_F(Surfaces, PaneOutlineShadingAndCornersOffScale) {
   Obj** g = Graph2D("-1...1", "-1...1", Surface("1 3 1 16711680 ? ?", "u,w", "0"), 0);
   ASSERT_NE(g, nullptr);

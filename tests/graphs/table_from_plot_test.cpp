@@ -88,7 +88,7 @@ TEST_F(TableFromPlot, ACachedCurveGivesTwiceItsPointsOverItsRange) {
   CacheOf(plot, 40);
   ZeroTheSel();
   Select(SubObj(plot, 1), kWhole);  // a part of the plot selects it
-  DoNewTable();
+  DoNewTable(Here());
   Obj** t = After(graph);
   ASSERT_TRUE(t && (*t)->type == 'N');
   EXPECT_EQ(asked, std::vector<std::string>{"0.5 2.5 80"});
@@ -107,7 +107,7 @@ TEST_F(TableFromPlot, AParametricCurveTabulatesItsLastElement) {
   CacheHead(PlotCacheHandle(plot))->validity = kCacheInvalid;
   ZeroTheSel();
   Select(plot, kWhole);
-  DoNewTable();
+  DoNewTable(Here());
   Obj** t = After(graph);
   ASSERT_TRUE(t && (*t)->type == 'N');
   EXPECT_EQ(TableRec(t)->count, 100);
@@ -123,7 +123,7 @@ TEST_F(TableFromPlot, NothingSelectedSamplesTheNearestGraphsFirstCurve) {
   ASSERT_NE(plot, nullptr);
   CacheOf(plot, 5);
   ZeroTheSel();
-  DoNewTable();
+  DoNewTable(Here());
   Obj** t = After(graph);
   ASSERT_TRUE(t && (*t)->type == 'N');
   EXPECT_EQ(TableRec(t)->count, 10);
@@ -136,7 +136,7 @@ TEST_F(TableFromPlot, ARangeThatIsNoVariableRangeIsRefused) {
   const int32_t before = (*MainTheory)->count;
   ZeroTheSel();
   Select(Plot(graph, 0), kWhole);
-  int16_t code = oCatchError([] { DoNewTable(); });
+  int16_t code = oCatchError([] { DoNewTable(Here()); });
   oDropError();
   EXPECT_EQ(code, 13177);
   EXPECT_EQ((*MainTheory)->count, before);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -16,6 +17,7 @@
 #include "calculus_fixture.h"
 #include "core/effects.h"
 #include "dual_numbers.h"
+#include "expr/theories.h"
 #include "integrals/integral_table.h"
 
 // The result still holds an integral: there is no antiderivative to check.
@@ -157,13 +159,19 @@ class Integrals : public CalculusTest {
   ::testing::AssertionResult DifferentiatesBack(Obj** answer, const std::string& integrand, double lo,
                                                 double hi, int32_t* judgedOut = nullptr) {
     ObjHolder f(Bound(integrand));
+    return DifferentiatesBackTo(answer, f.get(), lo, hi, judgedOut);
+  }
+  // The same against an integrand given as a tree (the caller's).
+  ::testing::AssertionResult DifferentiatesBackTo(Obj** answer, Obj** integrand, double lo, double hi,
+                                                  int32_t* judgedOut = nullptr) {
+    Obj** f = integrand;
     std::mt19937 rng(1234);
     std::uniform_real_distribution<double> pick(lo, hi);
     int32_t judged = 0;
     for (int32_t i = 0; i < 40 && judged < 12; ++i) {
       const double x = pick(rng);
       ObjEvaluator ev(x);
-      dual::D want = ev.Eval(f.get());
+      dual::D want = ev.Eval(f);
       if (!std::isfinite(want.v.real()) || std::fabs(want.v.imag()) > 1e-12 || std::fabs(want.v.real()) > 1e6)
         continue;
       dual::D got;
@@ -182,7 +190,7 @@ class Integrals : public CalculusTest {
     }
     if (judgedOut != nullptr) *judgedOut = judged;
     if (judged < 5 && judgedOut == nullptr)
-      return ::testing::AssertionFailure() << "too few points judged for " << integrand;
+      return ::testing::AssertionFailure() << "too few points judged for " << ShowExpr(integrand);
     return ::testing::AssertionSuccess();
   }
 
@@ -191,3 +199,4 @@ class Integrals : public CalculusTest {
   int32_t counter_ = 100;
   std::vector<int16_t> shown_;
 };
+

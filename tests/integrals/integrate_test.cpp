@@ -19,6 +19,7 @@
 #include "algebra/integrate.h"
 #include "algebra/wildcards.h"
 #include "calculus_fixture.h"
+#include "integrals_fixture.h"
 #include "core/effects.h"
 #include "dual_numbers.h"
 #include "integrals_fixture.h"
@@ -76,21 +77,24 @@ TEST_F(Integrals, MessagesForWhatCannotBeIntegrated) {
   EXPECT_EQ(Shown(kErrIntegralNoVariable), 1);
 }
 
+// The table is asked about an integral no method before it answers; declined, the substitutions
+// after it still answer.
 TEST_F(Integrals, DeclinedTablesAreAskedForAgainAfterOneRequest) {
   answer_ = false;
-  const char* integral = "@j[e^@%[x]/@%[x]*d*x]";
+  const char* integral = "@j[@%[1 + @%[x]]*d*x]";
   ObjHolder r(sIntegral(Bound(integral)));
-  EXPECT_EQ((*r.get())->type, 'j');
+  EXPECT_TRUE(DifferentiatesBack(r.get(), "@%[1 + @%[x]]", 0.1, 4)) << ShowExpr(r.get());
   EXPECT_EQ(asked_, 1);
   r.reset(sIntegral(Bound(integral)));
   EXPECT_EQ(asked_, 1);
   answer_ = true;
   r.reset(Integral(integral));
   EXPECT_EQ(asked_, 2);
-  EXPECT_EQ(ShowExpr(r.get()), "2*e^@%[x]");
+  EXPECT_EQ(ShowExpr(r.get()), "4/15*(3*@%[x] - 2)*(@%[x] + 1)^(3/2)");
   r.reset(Integral("@j[sin(x^2)*d*x]"));
   EXPECT_EQ(ShowExpr(r.get()), "@j[sin(x^2)*d*x]");
   EXPECT_EQ(asked_, 2);
+  r.reset(TableIntegral(Bound("@j[sin(x^2)*d*x]")));
   const std::vector<int32_t>& tried = IntegralRulesTried();
   for (int32_t absent : {256, 1140, 1143, 1355})
     EXPECT_EQ(std::count(tried.begin(), tried.end(), absent), 0) << absent;
@@ -111,7 +115,7 @@ TEST_F(Integrals, DeclinedTablesAreAskedForAgainAfterOneRequest) {
 // The table loaded while one notebook's theory is current answers in another after the first
 // is gone: its results refer only to the theory they are made in.
 TEST_F(Integrals, TableOutlivesTheNotebookItWasLoadedIn) {
-  ObjHolder r(Integral("@j[e^@%[x]/@%[x]*d*x]"));
+  ObjHolder r(Integral("@j[@%[1 + @%[x]]*d*x]"));
   r.reset();
   ASSERT_TRUE(IntegralTablesLoaded());
   Obj** second = NewTestMainTheory({{"x"}, {"d", 16, 4}, {"e", 2, 1}, {"sinh", 288, 5}, {"cosh", 289, 5},
@@ -121,7 +125,7 @@ TEST_F(Integrals, TableOutlivesTheNotebookItWasLoadedIn) {
   MainTheory = main_;
   SetTheoryNotebook(main_, reinterpret_cast<Notebook*>(this));
   Ready();
-  r.reset(Integral("@j[1/sinh(x)*d*x]"));
+  r.reset(Settle(TableIntegral(Bound("@j[1/sinh(x)*d*x]"))));
   EXPECT_EQ(LastIntegralRule(), 38);
   bool foreign = false;
   TravObj(
@@ -136,9 +140,9 @@ TEST_F(Integrals, TableOutlivesTheNotebookItWasLoadedIn) {
 
 // A rule whose condition does not hold for the bound constants is passed over.
 TEST_F(Integrals, RuleConditionsAreCheckedAgainstTheValues) {
-  ObjHolder r(sIntegral(Bound("@j[sinh(x)*sinh(2*x)*d*x]")));
+  ObjHolder r(TableIntegral(Bound("@j[sinh(x)*sinh(2*x)*d*x]")));
   EXPECT_EQ(LastIntegralRule(), 46);
-  r.reset(sIntegral(Bound("@j[sinh(x)*sinh(1*x)*d*x]")));
+  r.reset(TableIntegral(Bound("@j[sinh(x)*sinh(1*x)*d*x]")));
   EXPECT_NE(LastIntegralRule(), 46);
 }
 
@@ -293,14 +297,18 @@ TEST_F(Integrals, TypedPatternsOfTheTableDifferentiateBack) {
       const std::string integrand = PatternText(pattern, root.kid[0], values);
       if (integrand.empty()) continue;
       SCOPED_TRACE("rule " + std::to_string(number) + ": " + integrand);
+      // The rule the table itself matches the integrand with; the program may answer it by a
+      // method of its own before it asks the table.
       ObjHolder r;
+      ASSERT_EQ(oCatchError([&] { r.reset(TableIntegral(Bound("@j[" + integrand + "*d*x]"))); }), 0);
+      const int32_t rule = LastIntegralRule();
       ASSERT_EQ(oCatchError([&] { r.reset(Integral("@j[" + integrand + "*d*x]")); }), 0);
       if (HoldsIntegral(r.get())) continue;   // no answer, or one with an integral left for later
       int32_t judged = 0;
       EXPECT_TRUE(DifferentiatesBack(r.get(), integrand, -3, 3, &judged)) << ShowExpr(r.get());
       if (judged >= 5) {
         ++integrated;
-        answeredBy.insert(LastIntegralRule());
+        if (rule != 0) answeredBy.insert(rule);
       }
     }
   }
@@ -329,14 +337,14 @@ TEST_F(Integrals, SeriesRowsGiveNoAnswer) {
 }
 
 // Mended cases: a power -1 with automatic simplification off gives a logarithm; a logarithm to
-// a base is divided by its argument's coefficient; a non-linear argument stays unevaluated.
+// a base of a non-linear argument is integrated by parts, not by the rule for a linear one.
 TEST_F(Integrals, MendedPowerAndLogarithmCases) {
   AutoSimplifyMode = 0;
   ObjHolder r(sIntegral(Bound("@j[x^(-1)*d*x]")));
   EXPECT_TRUE(DifferentiatesBack(r.get(), "x^(-1)", 0.1, 4));
   AutoSimplifyMode = 1;
   r.reset(Integral("@j[log_2(x^2)*d*x]"));
-  EXPECT_EQ((*r.get())->type, 'j') << ShowExpr(r.get());
+  EXPECT_TRUE(DifferentiatesBack(r.get(), "log_2(x^2)", 0.1, 4));
 }
 
 // Expand on an integral of a rational function: the closed forms of quadratic denominators by

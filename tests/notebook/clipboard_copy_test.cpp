@@ -87,7 +87,7 @@ TEST_F(ClipboardTest, CopyOfOnePartIsItsInfixTextAndItsEncoding) {
   Obj** eq = Part(Statement(0), {0, 0});
   ASSERT_EQ((*eq)->type, '=');
   SelectOnly({Part(eq, {1})});
-  CopySel();
+  CopySel(Here());
   EXPECT_EQ(Clip(kFlavourText), "1+1");
   EXPECT_EQ(Clip(kFlavourExpr).substr(0, 18), "]|Expr|[#b @`b___}");
   EXPECT_EQ(Mask(), kFlavourText | kFlavourExpr);
@@ -97,30 +97,30 @@ TEST_F(ClipboardTest, MessageTextIsTheCopyTextAndSpokenTextIsEmpty) {
   ASSERT_EQ(Read("~A(x=1+1)~p0\n0 "), 0) << loggedInfo();
   SelectOnly({Part(Part(Statement(0), {0, 0}), {1})});
   int32_t length = -1;
-  char* text = CopySelForIMSend(&length);
+  char* text = CopySelForIMSend(*WorkingNotebook(), &length);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::string(text, static_cast<size_t>(length)), "1+1");
   _oDisposeMem(text);
-  text = CopySelForMathSpeak(&length);
+  text = CopySelForMathSpeak(*WorkingNotebook(), &length);
   EXPECT_EQ(length, 0);
   _oDisposeMem(text);
   ZeroTheSel();
-  EXPECT_EQ(CopySelForMathSpeak(&length), nullptr);
+  EXPECT_EQ(CopySelForMathSpeak(*WorkingNotebook(), &length), nullptr);
   EXPECT_EQ(length, 0);
 }
 
 TEST_F(ClipboardTest, SeveralPartsAreAListWithoutEncoding) {
   ASSERT_EQ(Read("~A(a)~p0\n0 ~A(b)~p0\n0 "), 0);
   SelectOnly({Part(Statement(0), {0, 0}), Part(Statement(1), {0, 0})});
-  CopySel();
+  CopySel(Here());
   EXPECT_EQ(Clip(kFlavourText), "(a,b)");
   EXPECT_EQ(Mask(), kFlavourText);
-  EXPECT_EQ(oCatchError([] { CopySelAsExpr(); }), kErrOnePartOnly);
+  EXPECT_EQ(oCatchError([] { CopySelAsExpr(Here()); }), kErrOnePartOnly);
 
   // Without the converter to editor trees the text still goes.
   ClipboardSeams().vornToExpr = nullptr;
   SelectOnly({Part(Statement(0), {0, 0})});
-  CopySel();
+  CopySel(Here());
   EXPECT_EQ(Clip(kFlavourText), "a");
   EXPECT_EQ(Mask(), kFlavourText);
 }
@@ -130,7 +130,7 @@ TEST_F(ClipboardTest, StatementsCopyWithLevelsRelativeToTheirOwn) {
                  "~A(g)~p0\n0 "),
             0);
   SelectOnly({Statement(3)});
-  CopySel();
+  CopySel(Here());
   EXPECT_EQ(Clip(kFlavourText), "~A(d)~p0\n0 ~A(e)~p0\n1 ~A(f)~p0\n1 ");
 }
 
@@ -146,13 +146,13 @@ TEST_F(ClipboardTest, ConclusionsKeepTheirSourcesOnlyWhenCopiedWithThem) {
   Obj** c = SubObj(theory, FirstProp(theory) + 2);
   ASSERT_EQ((*c)->type, 'C');
   SelectOnly({theory});
-  CopySel();
+  CopySel(Here());
   const std::string whole = Clip(kFlavourText);
   EXPECT_NE(whole.find("~s"), std::string::npos) << whole;
   EXPECT_NE(whole.find("~c2"), std::string::npos) << whole;
 
   SelectOnly({c});
-  CopySel();
+  CopySel(Here());
   EXPECT_EQ(Clip(kFlavourText), "~A(a+b)~p0\n0 ");
 }
 
@@ -164,10 +164,10 @@ TEST_F(ClipboardTest, RealsAtTheDisplayedDigitsOrInFull) {
   SetObj(holder, FirstSubObj(holder), NewReal(1.0 / 3));
   SelectOnly({Part(holder, {0})});
   WorkingPrefs()->textCopySwitch = 1;
-  CopySel();
+  CopySel(Here());
   EXPECT_EQ(Clip(kFlavourText), "0.333333333333333");
   WorkingPrefs()->textCopySwitch = 0;
-  CopySel();
+  CopySel(Here());
   EXPECT_EQ(Clip(kFlavourText), "0.3333333333333333");
 }
 
@@ -176,13 +176,13 @@ TEST_F(ClipboardTest, RealsAtTheDisplayedDigitsOrInFull) {
 TEST_F(ClipboardTest, PastedStepsReadAsTheProgramsOwnAfterAnOlderFile) {
   ASSERT_EQ(Read(TheoryWithConclusion()), 0) << loggedInfo();
   SelectOnly({Statement(0)});
-  CopySel();
+  CopySel(Here());
   const std::string copied = Clip(kFlavourText);
   ASSERT_NE(copied.find("~s"), std::string::npos) << copied;
   nb = NewActive();
   ASSERT_EQ(Read("~v150\n~A(z)~p0\n0 "), 0) << loggedInfo();
   nb = NewActive();
-  PasteText();
+  PasteText(Here());
   EXPECT_EQ(WriteTheory(), copied);
 }
 
@@ -190,11 +190,11 @@ TEST_F(ClipboardTest, StatementsPastedIntoAnEmptyNotebookWriteTheSameText) {
   ASSERT_EQ(Read(TheoryWithConclusion() + "~A(y)~p0\n0 ~A(x)~p0\n1 "), 0) << loggedInfo();
   const std::string written = WriteTheory();
   SelectOnly({Statement(0), Statement(1)});  // y brings its outline kid x
-  CopySel();
+  CopySel(Here());
   const std::string copied = Clip(kFlavourText);
   EXPECT_EQ(copied, written);
   nb = NewActive();
-  PasteText();
+  PasteText(Here());
   EXPECT_EQ(WriteTheory(), copied);
 }
 
@@ -203,7 +203,7 @@ TEST_F(ClipboardTest, RecordTextPastesAtEverySelectedPlace) {
   const std::string before = WriteTheory();
   SelectOnly({Statement(0), Statement(1)});
   Offer("~A(x+1)~p0\n0 ");
-  PasteText();
+  PasteText(Here());
   EXPECT_EQ(Tree(), "A0 (a); A0 x + #1; A0 (b); A0 x + #1");
   DoUndo();
   EXPECT_EQ(WriteTheory(), before);
@@ -214,7 +214,7 @@ TEST_F(ClipboardTest, TypedTextReplacesThePlaceholderAsOneUndoableChange) {
   const std::string before = WriteTheory();
   SelectOnly({Part(Statement(0), {0})});
   Offer("x^2+1");
-  PasteText();
+  PasteText(Here());
   EXPECT_EQ(WriteTheory(), "~A(x^2+1)~p0\n0 ") << Tree();
   DoUndo();
   EXPECT_EQ(WriteTheory(), before);
@@ -249,7 +249,7 @@ TEST_F(ClipboardTest, APasteIntoAnEmptyStatementTakesItsPlace) {
     Obj** blank = Statement(c.statement);
     SelectOnly({c.placeholder ? SubObj(blank, FirstSubObj(blank)) : blank});
     Offer(c.clip);
-    PasteText();
+    PasteText(Here());
     EXPECT_EQ(Tree(), c.tree);
     ASSERT_NE(WorkingSel()[0].obj, nullptr);
     Obj** s = GetObjProp(WorkingSel()[0].obj);
@@ -266,7 +266,7 @@ TEST_F(ClipboardTest, APasteIntoAnEmptyStatementTakesItsPlace) {
   ASSERT_EQ((*product)->type, '*');
   SelectOnly({SubObj(product, 1)});
   Offer("x+1");
-  PasteText();
+  PasteText(Here());
   EXPECT_EQ(WriteTheory(), "~A(2*(x+1))~p0\n0 ") << Tree();
 }
 
@@ -274,15 +274,15 @@ TEST_F(ClipboardTest, ATableOfNumbersIsTypedAsAMatrixUntilTablesTakeIt) {
   ASSERT_EQ(Read("~A?~p0\n0 "), 0);
   SelectOnly({Part(Statement(0), {0})});
   Offer("1\t2\n");
-  EXPECT_EQ(oCatchError([] { PasteText(); }), 0) << loggedInfo();
+  EXPECT_EQ(oCatchError([] { PasteText(Here()); }), 0) << loggedInfo();
   EXPECT_EQ(WriteTheory(), "~A(1,2)~p0\n0 ") << Tree();
 
   static std::string table;
-  ClipboardSeams().pasteNewTable = [](const char* text, int32_t length) {
+  ClipboardSeams().pasteNewTable = [](Notebook&, oPane*, const char* text, int32_t length) {
     table.assign(text, static_cast<size_t>(length));
   };
   Offer("10\n20\n30");
-  PasteText();
+  PasteText(Here());
   EXPECT_EQ(table, "10\n20\n30");
   EXPECT_EQ(WriteTheory(), "~A(1,2)~p0\n0 ");
 }
@@ -296,7 +296,7 @@ TEST_F(ClipboardTest, TextOverAMatrixBlockBecomesTheBlock) {
   ZeroTheSel();
   Select(block[0].obj, block[0].where);
   Offer("x+1");
-  PasteText();
+  PasteText(Here());
   EXPECT_EQ(WriteTheory(), "~A(x+1,b)~p0\n0 ");  // the pasted text becomes the first element
 
   // A block covering the whole matrix is replaced.
@@ -305,7 +305,7 @@ TEST_F(ClipboardTest, TextOverAMatrixBlockBecomesTheBlock) {
   ZeroTheSel();
   Select(block[0].obj, block[0].where);
   Offer("y");
-  PasteText();
+  PasteText(Here());
   EXPECT_EQ(WriteTheory(), "~A(y)~p0\n0 ");
 }
 
@@ -324,9 +324,9 @@ TEST_F(ClipboardTest, PasteBeepsWithoutText) {
   oEffects().beep = [&](int16_t) { ++beeps; };
   ASSERT_EQ(Read("~A(a)~p0\n0 "), 0);
   host->clipboard = {{kExprClipType, "]|Expr|[#b @`b___}^x]|["}};
-  PasteText();
+  PasteText(Here());
   Offer("]|Expr|[#b @`b___}^x]|[");
-  PasteText();
+  PasteText(Here());
   EXPECT_EQ(beeps, 2);
   EXPECT_EQ(Tree(), "A0 (a)");
 }

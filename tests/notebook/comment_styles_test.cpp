@@ -246,7 +246,7 @@ TEST_F(CommentStyles, AnErrorInTheSecondCommentEndsBulkModeAndRestoresTheSelecti
     if (++*counter == 2) oError(kErrCancel);
     PrepChangeFont(s);
   };
-  EXPECT_EQ(oCatchError([] { SetWholeCommentText(0x6005); }), kErrCancel);
+  EXPECT_EQ(oCatchError([] { SetWholeCommentText(*WorkingNotebook(), WorkingView(), 0x6005); }), kErrCancel);
   EXPECT_EQ(kBulkMode, 0);
   EXPECT_EQ(EditedComment(), nullptr);
   EXPECT_EQ(ActiveSelCount(), 3);

@@ -88,7 +88,7 @@ class EngineCommandsTest : public NotebookTest {
 // Each manipulation command runs its step function on the selection and records its code.
 TEST_F(EngineCommandsTest, ManipulationsRecordTheirSteps) {
   const struct {
-    void (*command)();
+    void (*command)(CommandContext&);
     const char* source;
     const char* tree;
     const char* codes;
@@ -104,7 +104,7 @@ TEST_F(EngineCommandsTest, ManipulationsRecordTheirSteps) {
     Select(SubObj(SubObj(a, 0), 0), kWhole);
     ASSERT_EQ(oCatchError([&] {
       Compile(MainTheory);
-      c.command();
+      c.command(Here());
     }), 0) << c.source << " " << loggedInfo();
     EXPECT_EQ(Tree(), c.tree);
     EXPECT_EQ(Codes(SubObj(MainTheory, FirstProp(MainTheory) + 1)), c.codes) << c.source;
@@ -113,7 +113,7 @@ TEST_F(EngineCommandsTest, ManipulationsRecordTheirSteps) {
 
 TEST_F(EngineCommandsTest, SimplifyWithNothingSelectedSaysSoAndChangesNothing) {
   Stmt("x + 0 = y");
-  EXPECT_EQ(oCatchError([] { DoSimplify(); }), kErrManipNothingSelected);
+  EXPECT_EQ(oCatchError([] { DoSimplify(Here()); }), kErrManipNothingSelected);
   EXPECT_EQ(Tree(), "A x + 0 = y");
 }
 
@@ -122,7 +122,7 @@ TEST_F(EngineCommandsTest, AnIntegralThatStaysAnIntegralIsReported) {
   Obj** a = Stmt("@j[x*d*x] = y");
   Select(SubObj(SubObj(a, 0), 0), kWhole);
   Compile(MainTheory);
-  DoSimplify();
+  DoSimplify(Here());
   EXPECT_EQ(alerts_, std::vector<int16_t>{kMsgIntegralStays});
   AlgebraHooks().sIntegral = [](Obj** integral) -> Obj** {
     DisposeObj(integral);
@@ -132,7 +132,7 @@ TEST_F(EngineCommandsTest, AnIntegralThatStaysAnIntegralIsReported) {
   ZeroTheSel();
   Obj** b = Stmt("@j[x*d*x] = z");
   Select(SubObj(SubObj(b, 0), 0), kWhole);
-  DoSimplify();
+  DoSimplify(Here());
   EXPECT_TRUE(alerts_.empty());
 }
 
@@ -144,9 +144,9 @@ TEST_F(EngineCommandsTest, NumberCommandsSendTheirCodes) {
     sent.push_back(code);
     return 0;
   });
-  for (void (*command)() : {DoRoundIt, DoRoundItUp, DoRoundItDown, DoGetRealPart, DoGetImagPart,
+  for (void (*command)(CommandContext&) : {DoRoundIt, DoRoundItUp, DoRoundItDown, DoGetRealPart, DoGetImagPart,
                             DoGetComplexConjugate})
-    oCatchError([&] { command(); });
+    oCatchError([&] { command(Here()); });
   RegisterCommand("ApplyCommand", CommandFunction());
   EXPECT_EQ(sent, (std::vector<int32_t>{32769, 32770, 32771, 32772, 32773, 32774}));
 }
@@ -158,13 +158,13 @@ TEST_F(EngineCommandsTest, MakeDefinition) {
   Compile(MainTheory);
   WorkingNotebook()->changed = 0;
   SelectOnly({SubObj(good, 0), bad});
-  DoMakeDefinition(1);
+  DoMakeDefinition(Here(1));
   EXPECT_TRUE(EqFlags(good) & kEquationDefinition);
   EXPECT_FALSE(EqFlags(bad) & kEquationDefinition) << "the mark is taken back";
   EXPECT_EQ(alerts_, (std::vector<int16_t>{kErrNotDefinition}));
   EXPECT_NE(WorkingNotebook()->changed, 0);
   SelectOnly({good});
-  DoMakeDefinition(0);
+  DoMakeDefinition(Here(0));
   EXPECT_FALSE(EqFlags(good) & kEquationDefinition);
   EXPECT_EQ(alerts_.size(), 1u);
 }
@@ -185,9 +185,9 @@ class ConclusionCommandsTest : public EngineCommandsTest {
 };
 
 TEST_F(ConclusionCommandsTest, DeContingent) {
-  EXPECT_EQ(oCatchError([] { DoDeContingent(); }), kErrNotConclusion);
+  EXPECT_EQ(oCatchError([] { DoDeContingent(Here()); }), kErrNotConclusion);
   SelectOnly({SubObj(a_, 0), c2_});
-  DoDeContingent();
+  DoDeContingent(Here());
   EXPECT_EQ(alerts_, (std::vector<int16_t>{kErrNotConclusion}));
   EXPECT_EQ((*c2_)->type, 'A');
   EXPECT_EQ((*c1_)->type, 'C');
@@ -195,22 +195,22 @@ TEST_F(ConclusionCommandsTest, DeContingent) {
 
 TEST_F(ConclusionCommandsTest, DivertNeedsTwoIndependentEquationsOfOneTheory) {
   SelectOnly({a_});
-  EXPECT_EQ(oCatchError([] { DoDivertCascade(); }), kErrDivertSelection);
+  EXPECT_EQ(oCatchError([] { DoDivertCascade(Here()); }), kErrDivertSelection);
   ResetErrorNObj();
   Obj** kase = AddTestCase(MainTheory, {});
   Obj** other = NewAssum(ReadExpr("y = 1"));
   InsertObj(kase, (*kase)->count, other);
   SelectOnly({a_, other});
-  EXPECT_EQ(oCatchError([] { DoDivertCascade(); }), kErrDivertSelection);
+  EXPECT_EQ(oCatchError([] { DoDivertCascade(Here()); }), kErrDivertSelection);
   ResetErrorNObj();
   SelectOnly({a_, c1_});
-  EXPECT_EQ(oCatchError([] { DoDivertCascade(); }), kErrDivertDependent);
+  EXPECT_EQ(oCatchError([] { DoDivertCascade(Here()); }), kErrDivertDependent);
 }
 
 TEST_F(ConclusionCommandsTest, DivertSwapsTwoDerivations) {
   Obj** b = Stmt("y = 2");
   SelectOnly({SubObj(a_, 0), b});
-  DoDivertCascade();
+  DoDivertCascade(Here());
   EXPECT_EQ(ShowExpr(SubObj(a_, 0)), "y = 2");
   EXPECT_EQ(ShowExpr(SubObj(b, 0)), "x = 1");
   EXPECT_EQ((*a_)->type, 'A') << "without steps, both are assumptions again";
@@ -220,7 +220,7 @@ TEST_F(ConclusionCommandsTest, DivertSwapsTwoDerivations) {
 
 TEST_F(ConclusionCommandsTest, DeDependentCutsEverythingThatDependsOnTheSelection) {
   SelectOnly({c1_});
-  DoDeDependent();
+  DoDeDependent(Here());
   EXPECT_EQ((*c3_)->type, 'A');
   EXPECT_EQ((*c1_)->type, 'C');
   EXPECT_EQ((*c2_)->type, 'C');
@@ -230,7 +230,7 @@ TEST_F(EngineCommandsTest, NewRuleFromTheSelectedEquationAfterItsRow) {
   Obj** row = Stmt("x^2 - 1 = (x - 1)*(x + 1)");
   Stmt("y = 1");
   SelectOnly({SubObj(row, 0)});
-  DoNewRule();
+  DoNewRule(Here());
   Obj** rule = SubObj(MainTheory, (*row)->index + 1);
   ASSERT_EQ((*rule)->type, 'H');
   EXPECT_EQ(RuleKind(rule), kTransformRule);
@@ -242,7 +242,7 @@ TEST_F(EngineCommandsTest, NewRuleFromTheSelectedEquationAfterItsRow) {
 }
 
 TEST_F(EngineCommandsTest, NewRuleWithNothingSelectedIsTwoPlaceholders) {
-  DoNewRule();
+  DoNewRule(Here());
   Obj** rule = SubObj(MainTheory, (*MainTheory)->count - 1);
   EXPECT_EQ(ShowStructure(rule), "@H[?, ?]");
   EXPECT_EQ(RuleKind(rule), kTransformRule);
@@ -268,7 +268,7 @@ TEST_F(EngineCommandsTest, TransformRecordsItsRuleAndReplaysWithIt) {
   for (const auto& c : cases) {
     Obj** a = Stmt(c.source);
     SelectOnly({SubObj(a, 0)});
-    DoTransform();
+    DoTransform(Here());
     ASSERT_GT((*MainTheory)->count, (*a)->index + 1) << Tree();
     Obj** con = SubObj(MainTheory, (*a)->index + 1);
     ASSERT_EQ((*con)->type, 'C') << c.source;
@@ -295,11 +295,11 @@ TEST_F(EngineCommandsTest, AccentMarkRenamesTheSelectedVariable) {
   Obj** s = Stmt("xDOT");
   ASSERT_EQ((*SubObj(s, 0))->type, 'v');
   Select(SubObj(s, 0), kWhole);
-  ConverVarRefWithMark(4);
+  ConverVarRefWithMark(Here(4));
   EXPECT_STREQ(LeafText(SubObj(decl, 0)), "xVEC");
-  ConverVarRefWithMark(0);
+  ConverVarRefWithMark(Here(0));
   EXPECT_STREQ(LeafText(SubObj(decl, 0)), "x");
-  ConverVarRefWithMark(12);  // no such mark
+  ConverVarRefWithMark(Here(12));  // no such mark
   EXPECT_STREQ(LeafText(SubObj(decl, 0)), "x");
 }
 

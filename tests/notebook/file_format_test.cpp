@@ -183,15 +183,23 @@ TEST_F(FileTest, ReadingBuildsWhatTheSameKeysType) {
     EXPECT_EQ(error, typedError);
     EXPECT_EQ(read, Tree());
   }
-  // One letter too many: reading stops with the error typing shows, at the same tree.
-  const char* tooLong = "p+abcdefghijklmnopqrstuvwxyzabcdef";
-  nb = NewActive();
-  EXPECT_EQ(Read(std::string("~A") + tooLong + "~p0\n0 "), kErrNameTooLong);
-  const std::string read = Tree();
-  nb = NewActive();
-  Session.Fortranish = 1;
-  TypeKeys(tooLong);
-  EXPECT_EQ(read, Tree());
+  // One letter too many, or one digit: typing refuses it, and the reading keeps the statement
+  // as the text read, with the one alert typing shows, reads on and writes the text back.
+  for (const char* tooLong : {"p+abcdefghijklmnopqrstuvwxyzabcdef", "q*12345678901234567890123456789012+2"}) {
+    SCOPED_TRACE(tooLong);
+    nb = NewActive();
+    Session.Fortranish = 1;
+    alerts.clear();
+    TypeKeys(tooLong);
+    EXPECT_EQ(alerts, std::vector<int16_t>{kErrNameTooLong});
+    nb = NewActive();
+    alerts.clear();
+    const std::string record = std::string("~A(") + tooLong + ")~p0\n0 ";
+    ASSERT_EQ(Read(record + "~A(b)~p0\n0 "), 0);
+    EXPECT_EQ(alerts, std::vector<int16_t>{kErrNameTooLong});
+    EXPECT_EQ(Tree(), "A0 ?; A0 (b)");
+    EXPECT_EQ(WriteTheory(), record + "~A(b)~p0\n0 ");
+  }
 }
 
 TEST_F(FileTest, RecordsBuildTheirStatements) {

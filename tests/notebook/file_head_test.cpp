@@ -83,6 +83,12 @@ Prefs DefaultRecordPrefs() {
   return p;
 }
 
+std::string FullText(double x) {
+  char text[40];
+  FormatReal(x, text, true, 1);
+  return text;
+}
+
 // Every field the record saves, with its value, so that two records compare field by field.
 std::vector<std::pair<std::string, std::string>> SavedFields(const Prefs& p) {
   auto s = [](auto v) { return std::to_string(v); };
@@ -132,6 +138,9 @@ std::vector<std::pair<std::string, std::string>> SavedFields(const Prefs& p) {
       {"spareSwitch2", s(p.spareSwitch2)},
       {"graphPictSwitch", s(p.graphPictSwitch)},
       {"printStyle", s(p.printStyle)},
+      {"numIntTolerances", FullText(p.numIntTolerances[0]) + " " + FullText(p.numIntTolerances[1]) + " " +
+                               FullText(p.numIntTolerances[2])},
+      {"numIntLevels", s(p.numIntLevels) + " " + s(p.numIntMinLevels)},
   };
 }
 
@@ -185,6 +194,11 @@ void SetOddPrefs(Prefs* p) {
   p->spareSwitch2 = 1;
   p->graphPictSwitch = 1;
   p->printStyle = 1;
+  p->numIntTolerances[0] = 1e-3;
+  p->numIntTolerances[1] = 2.5e-5;
+  p->numIntTolerances[2] = 0.25;
+  p->numIntLevels = 30;
+  p->numIntMinLevels = 4;
 }
 
 TEST_F(FileTest, WholeNotebookWithoutAView) {
@@ -230,6 +244,15 @@ TEST_F(FileTest, PreferenceFieldsReadAsTheyMust) {
       {25, "9", [](const Prefs& p) { return p.displayedDigits; }, 9},
       {6, "1", [](const Prefs& p) { return p.iconMode; }, 3},
       {57, "9", [](const Prefs& p) { return p.spareSettings[1]; }, 9},  // stored first, third, second, fourth
+      // The numeric-integration fields: what the Numeric Integration dialog would not take is
+      // read as the default.
+      {72, "0.25", [](const Prefs& p) { return int32_t{p.numIntTolerances[0] == 0.25}; }, 1},
+      {72, "0.7", [](const Prefs& p) { return int32_t{p.numIntTolerances[0] == 1e-8}; }, 1},
+      {74, "1e-20", [](const Prefs& p) { return int32_t{p.numIntTolerances[2] == 0.01}; }, 1},
+      {75, "20", [](const Prefs& p) { return p.numIntLevels; }, 20},
+      {75, "44", [](const Prefs& p) { return p.numIntLevels; }, 43},
+      {76, "12", [](const Prefs& p) { return p.numIntMinLevels; }, 12},
+      {76, "2.5", [](const Prefs& p) { return p.numIntMinLevels; }, 0},
   };
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.field) + " " + c.value);
@@ -251,6 +274,7 @@ TEST_F(FileTest, OlderPreferenceRecordsTakeDefaults) {
     p->textCopySwitch = 1;
     p->colour = oColor{1, 2, 3, 255};
     p->spareSwitch3 = 1;
+    p->numIntLevels = 5;
   };
   // A first key command of '?': line 5 ends the record and every later field takes its default.
   scramble(&nb->prefs);
@@ -266,6 +290,7 @@ TEST_F(FileTest, OlderPreferenceRecordsTakeDefaults) {
   EXPECT_EQ(p.liveUpdate, 1);
   EXPECT_EQ(p.graphSaving, 1);
   EXPECT_EQ(p.textCopySwitch, 0);
+  EXPECT_EQ(p.numIntLevels, 43);
 
   // A '?' in field 50: line 6 ends the record.
   nb = NewActive();
@@ -288,6 +313,34 @@ TEST_F(FileTest, OlderPreferenceRecordsTakeDefaults) {
   EXPECT_EQ(nb->prefs.spareSetting3, 2);
   EXPECT_EQ(nb->prefs.textCopySwitch, 0);
   EXPECT_EQ(nb->prefs.spareSwitch3, 1);
+}
+
+// The preferences' string fields read back as the text written, whatever the text holds; a text
+// that neither form can hold (quotes with blanks) reads back without its quotes.
+TEST_F(FileTest, StringFieldsReadBackAsWritten) {
+  struct Case {
+    const char* text;
+    const char* readBack;
+  };
+  const Case cases[] = {
+      {"Times", "Times"},          {"two words", "two words"},      {"~K\"Times\"", "~K\"Times\""},
+      {"say \"hi\"", "say hi"},    {"\"q", "q"},                    {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Prefs p = DefaultRecordPrefs();
+    snprintf(p.fontFamily, sizeof p.fontFamily, "%s", c.text);
+    snprintf(p.realConstName, sizeof p.realConstName, "%s", c.text);
+    const std::string record = PrefsRecord(p);
+    nb = NewActive();
+    ASSERT_EQ(Read(record + "~A(a)~p0\n0 "), 0) << record << loggedInfo();
+    EXPECT_STREQ(nb->prefs.fontFamily, c.readBack);
+    EXPECT_STREQ(nb->prefs.realConstName, c.readBack);
+    EXPECT_EQ(Tree(), "A0 (a)");
+    if (std::string(c.text) == c.readBack) {
+      EXPECT_EQ(PrefsRecord(nb->prefs), record);
+    }
+  }
 }
 
 TEST_F(FileTest, HeaderPattern) {
@@ -372,6 +425,25 @@ TEST_F(FileTest, HeadOfTheFile) {
   EXPECT_EQ(panorama.v, 20);
   EXPECT_EQ(scroll.h, 30);
   EXPECT_EQ(panorama.h, 1);  // at least 1
+
+  // Figures out of range (a notebook taller than the scroll range, a window on a larger screen)
+  // are brought into range; only a field that is no number is bad data.
+  for (const char* record : {"-9000 99999 289 549 22000000 99999999999999999999999 -5 12000000 ",
+                             "-9000 99999 289 549 22000000 99999999999999999999999 -5 x "}) {
+    SCOPED_TRACE(record);
+    in = std::make_unique<NotebookReader>(oNewIMemoryStream(record, static_cast<int32_t>(strlen(record))));
+    const int16_t code = oCatchError([&] { ReadWinInfo(*in, &window, &scroll, &panorama); });
+    if (strchr(record, 'x') != nullptr) {
+      EXPECT_EQ(code, 13136);
+      continue;
+    }
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(ZoneText(window), "5000 -2000 5549 -1711");
+    EXPECT_EQ(scroll.v, 10000000);
+    EXPECT_EQ(panorama.v, 10000000);
+    EXPECT_EQ(scroll.h, 0);
+    EXPECT_EQ(panorama.h, 10000000);
+  }
 
   // A first header string of 50 encoded bytes keeps 31 of them; a character that encodes no
   // four bits is bad data.

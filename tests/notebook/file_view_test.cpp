@@ -2,6 +2,7 @@
 // autosave, closing with the question about unsaved changes, and the opener.
 #include "file_view_fixture.h"
 
+#include "core/file_claims.h"
 #include "core/file_types.h"
 #include "core/messages.h"
 #include "notebook/notebook.h"
@@ -277,28 +278,26 @@ TEST_F(FileViewTest, ALeadingXIsSkipped) {
   EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(FileViewTest, AReadErrorClosesTheWindowUnlessAltKeepsAnUntitledPart) {
-  const std::string bytes = "~v300 200\n~w60 40 500 600 0 220 0 133 ~A(?)~p0\n0 ~k\n~e\n";
+// A file damaged past some point opens what reads before it, as an untitled copy (a save must
+// not put the fragment over the whole file), and the one alert names the reason and the line
+// where reading stopped.
+TEST_F(FileViewTest, AReadErrorKeepsThePartReadAsAnUntitledCopy) {
+  const std::string bytes = "~v300 200\n~w60 40 500 600 0 220 0 133 ~A(x=1)~p0\n0 ~k\n~A(y=2)~p0\n0 ~e\n";
   WriteBytes(home / "bad.vnb", bytes);
-  const oFilename bad = nameIn(home, "bad.vnb");
-  EXPECT_EQ(OpenFileView(bad, 0), nullptr);
-  EXPECT_EQ(views(), 0);
-  EXPECT_EQ(Session.NotebookList, nullptr);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].substr(0, 10), "803 13136 ");
-
-  // With Alt held the part read stays, but as an untitled copy: a save must not put the
-  // fragment over the whole file.
-  shown.clear();
-  mOptionModifier = 1;
-  FileView* v = OpenFileView(bad, 0);
-  mOptionModifier = 0;
+  FileView* v = OpenFileView(nameIn(home, "bad.vnb"), 0);
   ASSERT_NE(v, nullptr);
   EXPECT_TRUE(v->untitled);
   EXPECT_EQ(title(v), "Untitled 1.vnb");
-  EXPECT_TRUE(shown.empty());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].substr(0, 10), "803 13136 ");
+  EXPECT_EQ(extras[0].substr(0, 36), "Reading \xD2" "bad.vnb\xD3 stopped at line 3.");
+  EXPECT_EQ(v->notebook->changed, 0);
   v->notebook->changed = 1;
   InFront([] { EXPECT_TRUE(DoSaveNotebook() == false); });  // Save asks for a name; cancelled
+  ASSERT_TRUE(v->saveUnderName(nameIn(home, "part.vnb")));
+  const std::string part = ReadBytes(home / "part.vnb");
+  EXPECT_NE(part.find("~A(x=1)"), std::string::npos) << part;
+  EXPECT_EQ(part.find("y=2"), std::string::npos) << part;
   EXPECT_EQ(ReadBytes(home / "bad.vnb"), bytes);
 }
 
@@ -388,6 +387,62 @@ TEST_F(FileViewTest, TheNextStartOffersCopiesNewerThanTheirNotebooks) {
   EXPECT_FALSE(fs::exists(copies[2]));
 }
 
+// A copy belongs to the running copy of the program that writes it. Another running copy holds
+// the claim (here an object of this process: a claim is per open file, so it stands for another
+// process as well). A copy of a notebook open there is never offered, even as it lies on the disk
+// between its writing and its claim; once the notebook is no longer open there, it is.
+TEST_F(FileViewTest, ACopyOfANotebookOpenInAnotherRunningCopyIsNeverOffered) {
+  WriteBytes(desktop() / "shared.vnb", "the saved notebook");
+  FileView* v = DoNewNotebook();
+  v->file = nameIn(desktop(), "shared.vnb");
+  v->untitled = 0;
+  v->notebook->changed = 1;
+  ASSERT_EQ(WriteRecoveryCopy(v), 0);
+  const fs::path copy = RecoveryCopyOf(v->file).fullPath();
+  ResetFileViews();  // its claim on the copy goes with the view
+  InstallFileViews();
+  {
+    oFileClaim open;
+    int32_t holder = 0;
+    ASSERT_TRUE(open.claim(nameIn(desktop(), "shared.vnb"), &holder));
+    OfferRecoveryCopies();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_EQ(views(), 0);
+  }
+  answers = {2};
+  OfferRecoveryCopies();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].substr(0, 6), "806 0 ");
+  EXPECT_FALSE(fs::exists(copy));
+}
+
+// A copy is claimed before it is written: under a name another running copy of the program holds
+// (the same notebook open there too) nothing is written, and the copy takes a name of its own.
+TEST_F(FileViewTest, ACopyIsWrittenOnlyUnderANameThisCopyOfTheProgramHolds) {
+  FileView* v = DoNewNotebook();
+  v->file = nameIn(desktop(), "twice.vnb");
+  v->untitled = 0;
+  v->notebook->changed = 1;
+  const oFilename theirs = RecoveryCopyOf(v->file);
+  fs::create_directories(RecoveryFolder());
+  WriteBytes(theirs.fullPath(), "the other copy's work");
+  oFileClaim other;
+  int32_t holder = 0;
+  ASSERT_TRUE(other.claim(theirs, &holder));
+  ASSERT_EQ(WriteRecoveryCopy(v), 0);
+  EXPECT_EQ(ReadBytes(theirs.fullPath()), "the other copy's work");
+  ASSERT_FALSE(v->recoveryCopy.equals(theirs));
+  const fs::path mine = v->recoveryCopy.fullPath();
+  EXPECT_EQ(ReadBytes(mine).substr(0, 3), "~v3");
+  oFileClaim probe;
+  EXPECT_FALSE(probe.claim(v->recoveryCopy, &holder)) << "the new copy is held";
+  // Saved, the notebook's copy goes; the other's stays.
+  ASSERT_TRUE(v->save());
+  EXPECT_FALSE(fs::exists(mine));
+  EXPECT_EQ(ReadBytes(theirs.fullPath()), "the other copy's work");
+}
+
 TEST_F(FileViewTest, TheFileCommandsReachTheViews) {
   InFront([] { tUserCommand(0x7560); });  // New needs no notebook
   ASSERT_EQ(views(), 1);
@@ -405,7 +460,8 @@ TEST_F(FileViewTest, TheFileCommandsReachTheViews) {
 
 // Every cut of a notebook file either opens or ends with one error that names the file and
 // the line; no window or notebook is left behind. A cut that opens without the end record is
-// shown as an untitled copy, with one error saying the file was cut short.
+// shown as an untitled copy, with one error: the file was cut short (a cut between records), or
+// reading stopped at a line (a cut inside one).
 TEST_F(FileViewTest, EveryTruncationOpensOrShowsOneError) {
   FileView* v = DoNewNotebook();
   ASSERT_TRUE(v->saveUnderName(nameIn(home, "whole.vnb")));
@@ -427,9 +483,17 @@ TEST_F(FileViewTest, EveryTruncationOpensOrShowsOneError) {
       EXPECT_EQ(raised, 0);
       const bool ended = n >= whole.rfind("~e") + 2;
       EXPECT_EQ(cut->untitled, ended ? 0 : 1);
-      size_t cutShort = 0;
-      for (const std::string& d : shown) cutShort += d.compare(0, 10, "803 13473 ") == 0 ? 1 : 0;
-      EXPECT_EQ(cutShort, ended ? 0u : 1u);
+      size_t told = 0;
+      for (size_t i = 0; i < shown.size(); ++i) {
+        const std::string& d = shown[i];
+        if (d.compare(0, 4, "803 ") != 0 || d.compare(4, 5, "13338") == 0 || d.compare(4, 5, "13339") == 0)
+          continue;
+        ++told;
+        if (d.compare(0, 10, "803 13473 ") != 0) {
+          EXPECT_EQ(extras[i].substr(0, 34), "Reading \xD2" "cut.vnb\xD3 stopped at line ") << d;
+        }
+      }
+      EXPECT_EQ(told, ended ? 0u : 1u);
       EXPECT_TRUE(cut->close());
     } else {
       // Warnings about the version, after which reading goes on, and information do not end

@@ -44,7 +44,7 @@ TEST_F(FourierCommand, TableThenEquation) {
   WorkingSel()[1] = Sel{SubObj(equation, 0), kWhole};
   WorkingSel()[2] = Sel{TableHead(other), kWhole};
   int32_t before = (*MainTheory)->count;
-  EXPECT_EQ(oCatchError([] { DoFFT(); }), kErrNotATable);
+  EXPECT_EQ(oCatchError([] { DoFFT(Here()); }), kErrNotATable);
   oDropError();
   ResetErrorNObj();
   // The first table got its transform; the equation stopped the command before the last table.
@@ -64,13 +64,13 @@ TEST_F(FourierCommand, TableThenEquation) {
 TEST_F(FourierCommand, InverseGivesTheValuesBack) {
   Obj** t = Table({3, -1, 4, 1, -5, 9, 2, -6}, 0.125);
   Select(TableHead(t), kWhole);
-  DoFFT();
+  DoFFT(Here());
   Obj** forward = After(t);
   ASSERT_EQ((*forward)->type, 'N');
   EXPECT_TRUE(IsComplexTable(forward));
   ZeroTheSel();
   Select(TableHead(forward), kWhole);
-  DoInverseFFT();
+  DoInverseFFT(Here());
   Obj** back = After(forward);
   ASSERT_EQ((*back)->type, 'N');
   EXPECT_EQ(TableRec(back)->step, 0.125);

@@ -52,10 +52,10 @@ class IntegralCommands : public NotebookTest {
   Obj** Source(const std::string& text) { return CompiledStatement(text.c_str()); }
   static Obj** At(Obj** s, std::vector<int32_t> path) { return PartAt(s, path); }
   // Runs command on the parts selected; the error it raised (0 none) and the statement after s.
-  int16_t Run(void (*command)(), Obj** s, std::vector<std::vector<int32_t>> parts) {
+  int16_t Run(void (*command)(CommandContext&), Obj** s, std::vector<std::vector<int32_t>> parts) {
     ZeroTheSel();
     for (const auto& p : parts) Select(At(s, p), kWhole);
-    const int16_t err = oCatchError(command);
+    const int16_t err = oCatchError([&] { command(Here()); });
     ZeroTheSel();
     return err;
   }

@@ -72,13 +72,13 @@ class IsolateCommands : public NotebookTest {
   Obj** Stmt(const char* text) { return CompiledStatement(text); }
   static Obj** At(Obj** s, std::vector<int32_t> path) { return PartAt(s, path); }
   // Runs command on the part at path (and a second part), returns the error it raised.
-  int16_t Run(void (*command)(), Obj** s, std::vector<int32_t> path, std::vector<int32_t> second = {}) {
+  int16_t Run(void (*command)(CommandContext&), Obj** s, std::vector<int32_t> path, std::vector<int32_t> second = {}) {
     Select(At(s, path), kWhole);
     if (!second.empty()) {
       WorkingSel()[1] = Sel{At(s, second), kWhole};
       WorkingSel()[2] = Sel{nullptr, 0};
     }
-    int16_t err = oCatchError([&] { command(); });
+    int16_t err = oCatchError([&] { command(Here()); });
     if (err) oDropError();
     ZeroTheSel();
     return err;
@@ -219,7 +219,8 @@ TEST_F(IsolateCommands, MoveOver) {
 }
 
 // A recorded split replays its own case; when the source now splits differently the replay
-// stores 13282 (the recorded case is gone) or 13283 (the last case of a changed count).
+// stores 13282 (the recorded case is gone), 13283 (the last case of a changed count) or 13491
+// (cases, or an assumption, where the step made none).
 TEST_F(IsolateCommands, ReplayFollowsTheRecordedCase) {
   // Isolates x in source, then replays every case after the source became `edited`; returns
   // each case's conclusion and error.
@@ -248,6 +249,12 @@ TEST_F(IsolateCommands, ReplayFollowsTheRecordedCase) {
   EXPECT_EQ(replay("x^3=8", "x^2=8"), (std::vector<std::string>{"x = 8^(1/2)", "x = -8^(1/2)", "13282"}));
   // More cases now: the last of the old ones can no longer be told apart.
   EXPECT_EQ(replay("x^2=4", "x^3=4"), (std::vector<std::string>{"x = 4^(1/3)", "13283"}));
+  // Cases where there were none: one conclusion cannot hold them.
+  EXPECT_EQ(replay("x/2=4", "x^2=8"), (std::vector<std::string>{"13491"}));
+  // An assumption the step never made (to divide by a, a is not 0): no theory around the
+  // conclusion holds it. One the step made is held by the case theory it made then.
+  EXPECT_EQ(replay("x/2=4", "x*a=4"), (std::vector<std::string>{"13491"}));
+  EXPECT_EQ(replay("x/a=4", "x/a=5"), (std::vector<std::string>{"x = 5*a"}));
   // No solution now: nothing follows from the source.
   EXPECT_EQ(replay("x^(1/2)=4", "x^(1/2)=-4"), (std::vector<std::string>{"13261"}));
 }

@@ -156,7 +156,7 @@ TEST_F(ListCommands, UnionConclusionReplaysWhenAListChanges) {
   ZeroTheSel();
   Select(SubObj(la, 0), kWhole);
   Select(SubObj(lb, 0), kWhole);
-  DoUnionList();
+  DoUnionList(Here());
   ASSERT_TRUE(alerts.empty());
   std::vector<Obj**> props = Props();
   ASSERT_EQ(props.size(), 3u);
@@ -178,7 +178,7 @@ TEST_F(ListCommands, UnionConclusionReplaysWhenAListChanges) {
   // Union of one list goes through the driver: step 47 on a copy of the equation.
   ZeroTheSel();
   Select(SubObj(la, 0), kWhole);
-  DoUnionList();
+  DoUnionList(Here());
   Obj** one = SubObj(MainTheory, (*la)->index + 1);
   ASSERT_EQ((*one)->type, 'C');
   EXPECT_EQ(ShowExpr(SubObj(one, 0)), "a = [1, 2]");
@@ -199,7 +199,7 @@ TEST_F(ListCommands, WrongKindsAreRefusedBeforeAnythingChanges) {
   Obj** mixed = CompiledStatement("b=[3, a, 2]");
   struct Case {
     std::vector<Obj**> selected;  // statements selected whole: their expressions
-    void (*command)();
+    void (*command)(CommandContext&);
     int16_t alert;
   } cases[] = {
       {{x}, DoIntersectList, kErrNotAList},  // a name alone: nothing to combine
@@ -212,7 +212,7 @@ TEST_F(ListCommands, WrongKindsAreRefusedBeforeAnythingChanges) {
     ZeroTheSel();
     for (Obj** s : c.selected) Select(SubObj(s, 0), kWhole);
     const int32_t before = (*MainTheory)->count;
-    ASSERT_EQ(oCatchError(c.command), 0);
+    ASSERT_EQ(oCatchError([&] { c.command(Here()); }), 0);
     EXPECT_EQ(alerts, std::vector<int16_t>{c.alert}) << ShowExpr(SubObj(c.selected[0], 0));
     EXPECT_EQ((*MainTheory)->count, before) << ShowExpr(SubObj(c.selected[0], 0));
     alerts.clear();
@@ -220,7 +220,7 @@ TEST_F(ListCommands, WrongKindsAreRefusedBeforeAnythingChanges) {
   // The list of a statement, holding a name: Sort refuses it too.
   ZeroTheSel();
   Select(SubObj(SubObj(mixed, 0), 1), kWhole);
-  DoSortList();
+  DoSortList(Here());
   EXPECT_EQ(alerts, std::vector<int16_t>{kErrNotNumberList});
   alerts.clear();
 
@@ -228,7 +228,7 @@ TEST_F(ListCommands, WrongKindsAreRefusedBeforeAnythingChanges) {
   Obj** lb = CompiledStatement("b=[2, 3]");
   ZeroTheSel();
   for (Obj** s : {la, lb, x}) Select(SubObj(s, 0), kWhole);
-  ASSERT_EQ(oCatchError(DoIntersectList), 0) << loggedInfo();
+  ASSERT_EQ(oCatchError([] { DoIntersectList(Here()); }), 0) << loggedInfo();
   EXPECT_TRUE(alerts.empty());
   std::vector<std::string> conclusions;
   for (Obj** p : Props())
@@ -242,7 +242,7 @@ TEST_F(ListCommands, TableToListKeepsEveryValueAfterTheTable) {
   const int32_t before = (*MainTheory)->count;
   ZeroTheSel();
   Select(SubObj(s, 0), kWhole);
-  DoConvertTableToList();
+  DoConvertTableToList(Here());
   EXPECT_EQ(alerts, std::vector<int16_t>{kErrNotAList});
   alerts.clear();
   EXPECT_EQ((*MainTheory)->count, before);
@@ -264,7 +264,7 @@ TEST_F(ListCommands, TableToListKeepsEveryValueAfterTheTable) {
     AppendProp(c.table, MainTheory);
     ZeroTheSel();
     Select(TableHead(c.table), kWhole);
-    ASSERT_EQ(oCatchError(DoConvertTableToList), 0) << loggedInfo();
+    ASSERT_EQ(oCatchError([] { DoConvertTableToList(Here()); }), 0) << loggedInfo();
     Obj** made = SubObj(MainTheory, (*c.table)->index + 1);
     ASSERT_NE(made, nullptr);
     ASSERT_EQ((*made)->type, 'A');

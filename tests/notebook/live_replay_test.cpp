@@ -142,7 +142,8 @@ TEST_F(LiveReplayTest, RowReduceConcludesTheReducedMatrixAndReplaysIt) {
   ASSERT_EQ(errors, "");
   EXPECT_EQ(Expr(a), "[1, 2; #8, 5]");
   Idle(2);
-  EXPECT_EQ(Expr(c), "[1, 2; #8, 5] = [1, 2; 0, -11]");
+  // The conclusion's copy of the source holds the 8 as a number, as a compile makes it.
+  EXPECT_EQ(Expr(c), "[1, 2; 8, 5] = [1, 2; 0, -11]");
   EXPECT_EQ(EqData(c)->error, 0);
 }
 
@@ -212,8 +213,8 @@ TEST(BigExpandScript, AnswersComeFromTheScriptAndReplayWithoutAsking) {
   EXPECT_EQ(rememberFirst, 0);
   EXPECT_EQ(rememberSecond, 1);
   const std::string& out = d.output();
-  // Answers 2 then 1 are recorded as 2 + (1 << 2).
-  const char* recorded = "== steps\n1 error 0 F0x04\n 1023 1 1 0 0 : 0\n 7 1 1 6 0 : 15618 0 11010 -1 65535 65535\n";
+  // Answers 2 then 1 are recorded as 2 + (1 << 2), with their number, 2 (kAnswersCounted).
+  const char* recorded = "== steps\n1 error 0 F0x04\n 1023 1 1 0 0 : 0\n 7 1 1 163846 0 : 15618 0 11010 -1 65535 65535\n";
   size_t first = out.find(recorded);
   ASSERT_NE(first, std::string::npos) << out;
   size_t replayed = out.find("== tree\nA L0 F0x30 w + 0 = y\nC L1 F0x10 w = y\n");

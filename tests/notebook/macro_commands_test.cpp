@@ -79,10 +79,10 @@ class MacroCommands : public NotebookTest {
     CalcHooks().DoAutoSimplify = nullptr;
     NotebookTest::TearDown();
   }
-  int16_t Run(void (*command)(), Obj** part) {
+  int16_t Run(void (*command)(CommandContext&), Obj** part) {
     ZeroTheSel();
     Select(part, kWhole);
-    int16_t err = oCatchError([&] { command(); });
+    int16_t err = oCatchError([&] { command(Here()); });
     if (err) oDropError();
     return err;
   }
@@ -347,7 +347,7 @@ TEST_F(MacroCommands, NewtonDefinesTheRootItReaches) {
 
 TEST_F(MacroCommands, LimitsAgreeWithTheFunctionNearThePoint) {
   struct Case {
-    void (*command)();
+    void (*command)(CommandContext&);
     const char* limit;
     double point;
     double (*f)(double);
@@ -384,7 +384,7 @@ TEST_F(MacroCommands, LimitMacrosLeaveWhatTheyCannotTake) {
   EXPECT_TRUE(After(s).empty()) << Joined(Shown(After(s)));
   EXPECT_TRUE(alerts.empty());
   // A non-limit: 13377 in the error dialog from both, nothing made.
-  for (void (*command)() : {DoLimitViaFactor, DoLimitViaLHopital}) {
+  for (void (*command)(CommandContext&) : {DoLimitViaFactor, DoLimitViaLHopital}) {
     alerts.clear();
     Obj** t = CompiledStatement("x+1");
     EXPECT_EQ(Run(command, SubObj(t, 0)), 0);

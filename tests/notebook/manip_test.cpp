@@ -157,8 +157,8 @@ TEST_F(ManipTest, Errors) {
 // Apply is closed while a manipulation runs and resumed only after one that succeeded.
 TEST_F(ManipTest, ApplyIsInterruptedAndResumedOnlyAfterSuccess) {
   std::string calls;
-  ReplayTable().InterruptApplying = [&] { calls += "interrupt "; };
-  ReplayTable().ResumeApplying = [&] { calls += "resume "; };
+  ReplayTable().InterruptApplying = [&](Notebook&) { calls += "interrupt "; };
+  ReplayTable().ResumeApplying = [&](Notebook&) { calls += "resume "; };
   Obj** a = Stmt("x + 0 = y");
   Select(SubObj(SubObj(a, 0), 0), kWhole);
   EXPECT_EQ(oCatchError([] {

@@ -236,6 +236,12 @@ void TypeKeys(const char* text) {
   for (const char* p = text; *p; ++p) tUserCommand(0x0F00 + static_cast<uint8_t>(*p));
 }
 
+CommandContext& Here(int32_t code) {
+  static CommandContext ctx;
+  ctx = CommandContext{WorkingNotebook(), WorkingView(), CommandCall{code}};
+  return ctx;
+}
+
 std::string FirstSelText() {
   if (!WorkingSel()[0].obj) return "";
   Obj** o = WorkingSel()[0].obj;

@@ -13,6 +13,7 @@
 
 #include "core/assertion_log.h"
 #include "expr/obj.h"
+#include "notebook/command_registry.h"
 #include "notebook/hilite.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
@@ -50,6 +51,9 @@ void TearDownNotebookTest();
 void TypeKeys(const char* text);
 // The first selected entry: "expression/where" ("stmt" for a statement, "" with none).
 std::string FirstSelText();
+// The context of a command run on the notebook and view the test works on (the working ones),
+// with code as its argument. One record, filled anew by each call.
+CommandContext& Here(int32_t code = 0);
 
 class NotebookTest : public ::testing::Test {
  protected:

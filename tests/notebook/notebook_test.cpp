@@ -468,7 +468,7 @@ TEST_F(NotebookTest, PrefsChangedAppliesTheRecord) {
   EXPECT_EQ(nb->changed, 1);
   EXPECT_EQ(TranslateChar(269), 0x6111);
   EXPECT_FALSE(rec.Of("invalidate").empty());  // re-sized and repainted
-  DoAutoSave();
+  DoAutoSave(Here());
   EXPECT_EQ(nb->prefs.autoSave, 1);
   Session.ActiveNBView = nullptr;
 }

@@ -148,7 +148,7 @@ TEST_F(NumSolveReplay, GraphIsUpdatedThroughItsSeam) {
 TEST_F(NumSolveReplay, SolveNumericallySaysItIsNotAvailable) {
   Obj** equation = Stmt("x^2 = 2");
   int32_t before = (*MainTheory)->count;
-  DoNumSolve();
+  DoNumSolve(Here());
   EXPECT_EQ(alerts, std::vector<int16_t>{kInfoNotImplemented});
   EXPECT_EQ((*MainTheory)->count, before);
   EXPECT_EQ(Expr(equation), "x^2 = 2");

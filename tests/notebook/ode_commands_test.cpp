@@ -87,7 +87,7 @@ class ODECommand : public NotebookTest {
   int16_t Run(const std::vector<Obj**>& statements) {
     ZeroTheSel();
     for (Obj** s : statements) Select(SubObj(s, 0), kWhole);
-    const int16_t err = oCatchError(DoODE);
+    const int16_t err = oCatchError([] { DoODE(Here()); });
     if (err != 0) {
       oDropError();
       ResetErrorNObj();
@@ -308,7 +308,7 @@ TEST_F(ODECommand, RefusalsMakeNothing) {
   }
   // Nothing selected.
   ZeroTheSel();
-  EXPECT_EQ(oCatchError(DoODE), kErrODENothingSelected);
+  EXPECT_EQ(oCatchError([] { DoODE(Here()); }), kErrODENothingSelected);
   oDropError();
   // Fewer than one point is refused after the first dialog, before the tables are made.
   Obj** eq = Stmt("(d*y)/(d*x) = y");

@@ -44,7 +44,7 @@ class OutlineCommandsTest : public NotebookTest {
 };
 
 TEST_F(OutlineCommandsTest, CollapseAndExpandTheSelection) {
-  EXPECT_EQ(oCatchError([] { DoCollapse(1); }), kErrNothingSelected);
+  EXPECT_EQ(oCatchError([] { DoCollapse(Here(1)); }), kErrNothingSelected);
   Fill({0, 1, 0, 0});
   SetObj(At(3), 0, ReadExpr("a + b", ExprReadOptions{true, MainTheory}));
   Obj** sum = SubObj(At(3), 0);
@@ -53,14 +53,14 @@ TEST_F(OutlineCommandsTest, CollapseAndExpandTheSelection) {
   Select(At(2), kWhole);
   Select(sum, kWhole);
   ASSERT_EQ(ActiveSelCount(), 3);
-  DoCollapse(1);
+  DoCollapse(Here(1));
   EXPECT_TRUE(Collapsed(At(0)));
   EXPECT_FALSE(Collapsed(At(2)));
   EXPECT_TRUE(Collapsed(sum));
   EXPECT_TRUE(WorkingNotebook()->changed);
   // A locked row keeps its state.
   (*At(0))->flags |= kFlagLocked;
-  DoCollapse(0);
+  DoCollapse(Here(0));
   EXPECT_TRUE(Collapsed(At(0)));
   EXPECT_FALSE(Collapsed(sum));
 }
@@ -74,13 +74,13 @@ TEST_F(OutlineCommandsTest, ExpandingInsideACollapsedSum) {
   (*sum)->flags |= kFlagCollapsed;
   (*sum)->level = 4;
   SelectOnly(sum, 5 << 16 | 6);
-  DoCollapse(0);
+  DoCollapse(Here(0));
   EXPECT_EQ(WorkingSel()[0].where, 4u);
   EXPECT_TRUE(Collapsed(sum));
 
   (*sum)->level = 1;
   SelectOnly(sum, 2 << 16 | 5);
-  EXPECT_EQ(oCatchError([] { DoCollapse(0); }), 0);
+  EXPECT_EQ(oCatchError([] { DoCollapse(Here(0)); }), 0);
   EXPECT_EQ((*sum)->level, 2);
   EXPECT_EQ(WorkingSel()[0].where, static_cast<uint32_t>(3 << 16 | 5));
 }
@@ -90,13 +90,13 @@ TEST_F(OutlineCommandsTest, OutlineTogglesRowsWithKids) {
   SelectOnly(At(0));
   Select(At(2), kWhole);
   (*At(2))->flags |= kFlagCollapsed;  // no kids: cleared
-  EXPECT_TRUE(DoOutline());
+  EXPECT_TRUE(DoOutline(Here()));
   EXPECT_TRUE(Collapsed(At(0)));
   EXPECT_FALSE(Collapsed(At(2)));
-  EXPECT_TRUE(DoOutline());
+  EXPECT_TRUE(DoOutline(Here()));
   EXPECT_FALSE(Collapsed(At(0)));
   (*At(0))->flags |= kFlagLocked;
-  EXPECT_FALSE(DoOutline());
+  EXPECT_FALSE(DoOutline(Here()));
   EXPECT_FALSE(Collapsed(At(0)));
 }
 
@@ -106,7 +106,7 @@ TEST_F(OutlineCommandsTest, IndentingReselectsTheStatement) {
   Fill({0, 0});
   Obj** p = At(1);
   const struct {
-    void (*command)(int32_t);
+    void (*command)(CommandContext&);
     const char* levels;
   } steps[] = {
       {IndentRight, "0 1"}, {IndentRight, "0 i"}, {IndentLeft, "0 1"},  // inline: its row start's kid
@@ -114,7 +114,7 @@ TEST_F(OutlineCommandsTest, IndentingReselectsTheStatement) {
   };
   for (const auto& s : steps) {
     SelectOnly(SubObj(p, 0));
-    s.command(0);
+    s.command(Here(0));
     EXPECT_EQ(Levels(), s.levels);
     EXPECT_EQ(WorkingSel()[0].obj, p);
     EXPECT_EQ(WorkingSel()[1].obj, nullptr);
@@ -122,7 +122,7 @@ TEST_F(OutlineCommandsTest, IndentingReselectsTheStatement) {
   EXPECT_EQ(beeps, 1);
   // The first statement of its theory is only reselected.
   SelectOnly(SubObj(At(0), 0));
-  IndentRight(0);
+  IndentRight(Here(0));
   EXPECT_EQ(Levels(), "0 0");
   EXPECT_EQ(WorkingSel()[0].obj, At(0));
   EXPECT_EQ(beeps, 1);
@@ -130,7 +130,7 @@ TEST_F(OutlineCommandsTest, IndentingReselectsTheStatement) {
   Fill({1, 2, 0});
   (*At(1))->flags |= kFlagCollapsed;
   SelectOnly(At(4));
-  IndentRight(0);
+  IndentRight(Here(0));
   EXPECT_EQ(Levels(), "0 0 1 2 1");
   EXPECT_FALSE(Collapsed(At(1)));
 }
@@ -141,12 +141,12 @@ TEST_F(OutlineCommandsTest, CollapseAllLeavesExpressionsAlone) {
   Obj** sum = SubObj(At(1), 0);
   (*sum)->flags |= kFlagCollapsed;
   SelectOnly(At(2));
-  DoCollapseAll(1);
+  DoCollapseAll(Here(1));
   EXPECT_TRUE(Collapsed(At(0)));
   EXPECT_FALSE(Collapsed(At(2)));  // no kids
   EXPECT_TRUE(Collapsed(sum));     // left alone
   EXPECT_EQ(WorkingSel()[0].obj, nullptr);
-  DoCollapseAll(0);
+  DoCollapseAll(Here(0));
   EXPECT_FALSE(Collapsed(At(0)));
   EXPECT_FALSE(Collapsed(sum));
 }
@@ -157,14 +157,14 @@ TEST_F(OutlineCommandsTest, DraggingRows) {
   // Over row 0's inline zone the drop zone is highlighted with row 0's icon square.
   SelectOnly(At(1));
   oZone r0 = Zone(At(0));
-  ASSERT_TRUE(TryOutline(oPoint{r0.right, r0.top + 2}, false));
+  ASSERT_TRUE(TryOutline(*WorkingNotebook(), WorkingView(), oPoint{r0.right, r0.top + 2}, false));
   ASSERT_EQ(Session.ManHiliteRegion.size(), 2u);
   EXPECT_EQ(Session.ManHiliteRegion[0].left, r0.right - 4);
   EXPECT_EQ(Session.ManHiliteRegion[1].left, r0.left);
   EXPECT_EQ(Levels(), "0 0 1 2");
-  EXPECT_FALSE(TryOutline(oPoint{r0.right + 500, r0.bottom + 500}, false));
+  EXPECT_FALSE(TryOutline(*WorkingNotebook(), WorkingView(), oPoint{r0.right + 500, r0.bottom + 500}, false));
   // Dropped on row 0's kid zone, row 1 and its kids go one level deeper, still selected.
-  ASSERT_TRUE(TryOutline(oPoint{r0.left + Metrics.dIconSize + 1, r0.bottom}, true));
+  ASSERT_TRUE(TryOutline(*WorkingNotebook(), WorkingView(), oPoint{r0.left + Metrics.dIconSize + 1, r0.bottom}, true));
   EXPECT_EQ(Levels(), "0 1 2 3");
   EXPECT_EQ(WorkingSel()[0].obj, At(1));
 }

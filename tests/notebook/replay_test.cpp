@@ -83,6 +83,11 @@ TEST_F(ReplayTest, ReFindingInChangedShapes) {
       {"a = x * y", {1, 1}, "a = 2 * x * y", "y", 2},
       {"a = p + q + r", {1, 2}, "a = p + q + r + s + t", "s", 5},
       {"a = p + q + r", {1, 2}, "a = p + q + r", "r", 0},
+      // A whole side, or the whole expression, is taken whole whatever its new shape.
+      {"a = 2^10", {1}, "a = 3^4 + 1", "3^4 + 1", 0},
+      {"y = (x + 1)^2", {}, "y < x", "y < x", 0},
+      // A number edited in place is still the part chosen.
+      {"a = 5*x + 9", {1, 1}, "a = 5*x + #15", "#15", 0},
   };
   for (const Case& k : cases) {
     Obj** c = Conc(k.before);
@@ -96,6 +101,33 @@ TEST_F(ReplayTest, ReFindingInChangedShapes) {
     ASSERT_EQ(oCatchError([&] { EXPECT_EQ(GetStepSelection(c, s->data, &out), s->data + s->count); }), 0) << k.after;
     EXPECT_EQ(ShowExpr(out.obj), k.found) << k.after;
     EXPECT_EQ(Session.fuzziness, k.fuzz) << k.after;
+  }
+}
+
+// What now stands at the chosen place is another part: something of another kind (a sum where a
+// power was), or a part of the recorded kind found only inside what took the place (the power
+// as a term of the sum now standing there). Acting on it would be another step.
+TEST_F(ReplayTest, AnotherPartAtThePlaceIsNotFound) {
+  const struct {
+    const char* before;
+    std::vector<int32_t> path;
+    const char* after;
+  } cases[] = {
+      {"a = 5*2^10", {1, 1}, "a = 5*(3^4 + 1)"},
+      {"a = 3*(x + 1)^2 + 5", {1, 0, 1}, "a = 3*(x + 1) + 5"},
+      {"a = 7*9", {1, 1}, "a = 7*x"},
+  };
+  for (const auto& k : cases) {
+    Obj** c = Conc(k.before);
+    Obj** part = SubObj(c, 0);
+    for (int32_t i : k.path) part = SubObj(part, i);
+    RememberStepSelection(c, part, kWhole);
+    RememberStep(8, c);
+    SetObj(c, 0, ReadExpr(k.after, ExprReadOptions{true, MainTheory}));
+    Sel out{};
+    EXPECT_EQ(oCatchError([&] { GetStepSelection(c, StepOf(EqData(c)->steps)->data, &out); }), kErrStepPath)
+        << k.after << " gave " << (out.obj ? ShowExpr(out.obj) : "nothing");
+    oDropError();
   }
 }
 
@@ -423,7 +455,7 @@ TEST_F(ReplayTest, ReManipulateAllQueuesSubTheories) {
   EqData(c1)->flags |= kEquationOutOfDate;
   EqData(c2)->flags |= kEquationOutOfDate;
   nb->reManipQueue.clear();
-  DoReManipulateAll();
+  DoReManipulateAll(*WorkingNotebook());
   EXPECT_EQ(nb->reManipQueue.size(), 2u);
   EXPECT_EQ(nb->reManipQueue.front(), c2);
 }

@@ -87,7 +87,7 @@ class StatementCommandsTest : public NotebookTest {
 
 TEST_F(StatementCommandsTest, NewCaseWithNothingSelectedHoldsAnAssumptionToType) {
   Stmt("x = 1");
-  ASSERT_EQ(oCatchError([] { DoNewCase(); }), 0) << loggedInfo();
+  ASSERT_EQ(oCatchError([] { DoNewCase(Here()); }), 0) << loggedInfo();
   EXPECT_EQ(Outline(), "A0 x = 1; T0 [A0 ?]");
   Obj** kase = SubObj(MainTheory, FirstProp(MainTheory) + 1);
   EXPECT_EQ(WorkingSel()[0].obj, SubObj(SubObj(kase, FirstProp(kase)), 0));
@@ -106,7 +106,7 @@ TEST_F(StatementCommandsTest, NewCasePullsTheSelectedStatementsOverWithWhatDepen
   AppendConting(derived, b);
   const std::string before = Outline();
   SelectOnly({SubObj(b, 0), SubObj(e, 0)});
-  ASSERT_EQ(oCatchError([] { DoNewCase(); }), 0) << loggedInfo();
+  ASSERT_EQ(oCatchError([] { DoNewCase(Here()); }), 0) << loggedInfo();
   EXPECT_EQ(Outline(), "A0 a = 1; T0 [A0 b = 2; A1 c = 3; C0 b = 5; A0 e = 5]; A0 d = 4");
   Undo();
   EXPECT_EQ(Outline(), before);
@@ -123,11 +123,11 @@ TEST_F(StatementCommandsTest, NewCasePullsTheSelectedStatementsOverWithWhatDepen
   // Statements of two sibling cases do not nest.
   for (Obj** s : {d, e}) {
     SelectOnly({SubObj(s, 0)});
-    ASSERT_EQ(oCatchError([] { DoNewCase(); }), 0);
+    ASSERT_EQ(oCatchError([] { DoNewCase(Here()); }), 0);
   }
   EXPECT_EQ(Outline(), "A0 a = 1; A0 b = 2; A1 c = 3; T0 [A0 d = 4]; T0 [A0 e = 5]; C0 b = 5");
   SelectOnly({SubObj(d, 0), SubObj(e, 0)});
-  EXPECT_EQ(oCatchError([] { DoNewCase(); }), kErrTheoriesDontNest);
+  EXPECT_EQ(oCatchError([] { DoNewCase(Here()); }), kErrTheoriesDontNest);
 }
 
 // Two sibling cases selected whole merge into a new case; Undo takes out the very theories and
@@ -145,7 +145,7 @@ TEST_F(StatementCommandsTest, MergedCasesComeBackThemselves) {
   Stmt("c = 3", 0, 'A', t2);
   const std::string before = Outline();
   SelectOnly({t1, t2});
-  ASSERT_EQ(oCatchError([] { DoNewCase(); }), 0) << loggedInfo();
+  ASSERT_EQ(oCatchError([] { DoNewCase(Here()); }), 0) << loggedInfo();
   const std::string merged = Outline();
   EXPECT_EQ(merged, "A0 a = 1; T0 [T0 [A0 b = 2; C0 b = 5]; T0 [A0 c = 3]]");
   Undo();
@@ -180,7 +180,7 @@ TEST_F(StatementCommandsTest, ACaseTooBigToUndoIsSaidSoFirstAndKeptWhole) {
     for (int32_t k = 0; k < kids; ++k) Stmt("b = 2", 1);
     const std::string before = Outline();
     SelectOnly({SubObj(a, 0)});
-    ASSERT_EQ(oCatchError([] { DoNewCase(); }), 0) << loggedInfo();
+    ASSERT_EQ(oCatchError([] { DoNewCase(Here()); }), 0) << loggedInfo();
     Obj** kase = SubObj(MainTheory, FirstProp(MainTheory));
     ASSERT_EQ((*kase)->type, 'T');
     EXPECT_EQ((*kase)->count - FirstProp(kase), kids + 1);
@@ -213,7 +213,7 @@ TEST_F(StatementCommandsTest, NothingIsPulledIntoOneOfItsOwnKids) {
 
 TEST_F(StatementCommandsTest, NewDeclarationsGoAfterTheSelectedRowWithTheirNameSelected) {
   const struct {
-    void (*command)();
+    void (*command)(CommandContext&);
     const char* outline;
   } cases[] = {
       {DoNewVarDef, "A0 a = 1; A1 b = 2; V0 ?; A0 c = 3"},
@@ -224,7 +224,7 @@ TEST_F(StatementCommandsTest, NewDeclarationsGoAfterTheSelectedRowWithTheirNameS
   Stmt("c = 3");
   for (const auto& c : cases) {
     SelectOnly({SubObj(a, 0)});
-    ASSERT_EQ(oCatchError([&] { c.command(); }), 0) << loggedInfo();
+    ASSERT_EQ(oCatchError([&] { c.command(Here()); }), 0) << loggedInfo();
     EXPECT_EQ(Outline(), c.outline);
     Obj** made = SubObj(MainTheory, FirstProp(MainTheory) + 2);
     EXPECT_EQ(WorkingSel()[0].obj, SubObj(made, 0));

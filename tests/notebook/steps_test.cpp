@@ -19,6 +19,7 @@
 #include "algebra/knowledge.h"
 #include "expr/theory_hooks.h"
 #include "expr_text.h"
+#include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
@@ -175,7 +176,7 @@ TEST_F(StepsTest, WriteReadWriteIsIdentical) {
   Obj** d = Conc("q = r");
   ASSERT_EQ(Read(d, first, 162), 0);
   EXPECT_EQ(Written(d), first);
-  EXPECT_EQ(StepOf(StepAt(d, 1))->answers, 1);
+  EXPECT_EQ(StepOf(StepAt(d, 1))->answers, 1 | kAnswersCounted | 1 << kAnswerCountShift);
 }
 
 TEST_F(StepsTest, OlderForms) {
@@ -278,14 +279,33 @@ TEST_F(StepsTest, ConfirmationAnswers) {
   EXPECT_EQ(AskConfirmation(nullptr, &remembered, 0), 1);
   Obj** c = Conc("x = y");
   RememberStep(2, c);
-  EXPECT_EQ(StepOf(StepAt(c, 0))->answers, 4);
+  EXPECT_EQ(StepOf(StepAt(c, 0))->answers, 4 | kAnswersCounted | 2 << kAnswerCountShift);
+  // One declining answer is recorded as an answer, apart from none at all.
+  AskConfirmation(nullptr, &remembered, 0);
+  RememberStep(2, c);
+  EXPECT_EQ(ReplayAnswerRegister(StepOf(StepAt(c, 1))->answers), 0);
+  RememberStep(2, c);
+  EXPECT_EQ(StepOf(StepAt(c, 2))->answers, 0);
+  EXPECT_EQ(ReplayAnswerRegister(0), kAnswerMarker);
 
   Session.ReManipulating = 1;
-  Session.BigExpandAnswerBits = 4;
+  Session.BigExpandAnswerBits = ReplayAnswerRegister(StepOf(StepAt(c, 0))->answers);
   EXPECT_FALSE(NeedConfirmation(&remembered));
   EXPECT_EQ(AskConfirmation(nullptr, &remembered, 0), 0);
   EXPECT_EQ(AskConfirmation(nullptr, &remembered, 0), 1);
   EXPECT_EQ(AskConfirmation(nullptr, &remembered, 0), 1);
+  // A replayed step that asked nothing when first taken has no answer: the question waits, and
+  // no dialog opens, unless the user's standing answer gives it.
+  Session.ReplayStepUnanswered = 1;
+  const size_t before = asked;
+  EXPECT_EQ(oCatchError([&] { AskConfirmation(nullptr, &remembered, 0); }), kErrReplayAsks);
+  oDropError();
+  EXPECT_EQ(asked, before);
+  remembered = 2;
+  EXPECT_EQ(AskConfirmation(nullptr, &remembered, 0), 2);
+  remembered = 0;
+  Session.ReplayStepUnanswered = 0;
+  Session.ReplayRefusedQuestion = 0;
   Session.ReManipulating = 0;
 
   // Seven answers fill the register; the eighth is not recorded.
@@ -293,7 +313,7 @@ TEST_F(StepsTest, ConfirmationAnswers) {
   answers = {2};
   for (int32_t i = 0; i < 8; i++) AskConfirmation(nullptr, &remembered, 1);
   RememberStep(2, c);
-  EXPECT_EQ(StepOf(StepAt(c, 1))->answers, 0x2AAA);
+  EXPECT_EQ(StepOf(StepAt(c, 3))->answers, 0x2AAA | kAnswersCounted | 7 << kAnswerCountShift);
 
   // A ticked box remembers the answer.
   NotebookHooks().BigExpandDialog = [](Obj**, uint8_t, uint8_t* tick) {

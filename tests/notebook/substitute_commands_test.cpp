@@ -91,10 +91,10 @@ class SubstituteCommands : public NotebookTest {
     return out;
   }
   // Selects the given parts (whole) and runs the command, returning the error it raised.
-  int16_t Run(void (*command)(), std::vector<Obj**> parts) {
+  int16_t Run(void (*command)(CommandContext&), std::vector<Obj**> parts) {
     ZeroTheSel();
     for (Obj** p : parts) Select(p, kWhole);
-    int16_t err = oCatchError([&] { command(); });
+    int16_t err = oCatchError([&] { command(Here()); });
     if (err) oDropError();
     return err;
   }
@@ -195,6 +195,13 @@ TEST_F(SubstituteCommands, WhatIsNotSubstituted) {
   Obj** target = Stmt("x+@j[x*d*x, 0, 1]");
   ASSERT_EQ(Run(DoSubstitute, {SubObj(def, 0), SubObj(target, 0)}), 0);
   EXPECT_EQ(Expr(Props()[2]), "x + @j[x*d*x, 0, 1] = 2 + @j[x*d*x, 0, 1]");
+  // Its limits lie outside the integral's scope and take the definition: with a = 2 the
+  // integral of a^2 from 0 to a is the one from 0 to 2 (no free a left).
+  Obj** defA = Stmt("a=2");
+  Obj** overA = Stmt("@j[a^2*d*a, 0, a]");
+  ASSERT_EQ(Run(DoSubstitute, {SubObj(defA, 0), SubObj(overA, 0)}), 0);
+  Obj** c = Props().back();
+  EXPECT_EQ(Expr(c), "@j[a^2*d*a, 0, a] = @j[a^2*d*a, 0, 2]");
   // No definition, or no target: 13256 and nothing made.
   size_t before = Props().size();
   EXPECT_EQ(Run(DoSubstitute, {SubObj(target, 0)}), kErrNothingToSubstitute);
@@ -296,10 +303,10 @@ TEST_F(SubstituteCommands, ApplyOnSumsNegationsAndErrors) {
   Obj** m = Stmt("-a");
   ASSERT_EQ(Run(DoApply, {At(n, {1, 0})}), 0);
   EXPECT_EQ(Expr(SubObj(MainTheory, (*n)->index + 1)), "y = -a + b + @([?] - @([?]");
-  StopApplying();
+  StopApplying(*WorkingNotebook());
   ASSERT_EQ(Run(DoApply, {SubObj(m, 0)}), 0);
   EXPECT_EQ(Expr(SubObj(MainTheory, (*m)->index + 1)), "-a = -a + @([?] - @([?]");
-  StopApplying();
+  StopApplying(*WorkingNotebook());
   // Two entries, or a relation that is not a statement's whole expression: 13263, no change.
   Obj** two = Stmt("x=y");
   Obj** inner = Stmt("f(x<y)=1");
@@ -367,10 +374,10 @@ TEST_F(SubstituteCommands, TakeFillsABlank) {
   ZeroTheSel();
   Select(At(part, {1}), kWhole);
   Session.sCanTake = 0;
-  EXPECT_FALSE(TryTake(&p, 0));
+  EXPECT_FALSE(TryTake(*WorkingNotebook(), WorkingView(), &p, 0));
   Session.sCanTake = 1;
-  ASSERT_TRUE(TryTake(&p, 0));
-  ASSERT_TRUE(TryTake(&p, 1));
+  ASSERT_TRUE(TryTake(*WorkingNotebook(), WorkingView(), &p, 0));
+  ASSERT_TRUE(TryTake(*WorkingNotebook(), WorkingView(), &p, 1));
   Obj** c = Props()[2];
   ASSERT_EQ((*c)->type, 'C');
   EXPECT_EQ(Expr(c), "z = (x^2 + 1) + a");
@@ -403,9 +410,9 @@ TEST_F(SubstituteCommands, DroppedDefinitions) {
   ZeroTheSel();
   Select(SubObj(def, 0), kWhole);
   oPoint onB = Centre(At(target, {0, 0}));
-  ASSERT_TRUE(TrySubstitute(&onB, 0));
+  ASSERT_TRUE(TrySubstitute(*WorkingNotebook(), WorkingView(), &onB, 0));
   EXPECT_EQ(Session.ManHiliteRegion.size(), 1u);
-  ASSERT_TRUE(TrySubstitute(&onB, 1));
+  ASSERT_TRUE(TrySubstitute(*WorkingNotebook(), WorkingView(), &onB, 1));
   Obj** c = SubObj(MainTheory, (*target)->index + 1);
   ASSERT_EQ((*c)->type, 'C');
   EXPECT_EQ(Expr(c), "a + 1 = y");
@@ -418,11 +425,11 @@ TEST_F(SubstituteCommands, DroppedDefinitions) {
   Select(SubObj(xdef, 0), kWhole);
   // On a z: no match under the point, but the side holds 300.
   oPoint onZ = Centre(At(many, {1, 0, 1}));
-  ASSERT_TRUE(TrySubstitute(&onZ, 0));
+  ASSERT_TRUE(TrySubstitute(*WorkingNotebook(), WorkingView(), &onZ, 0));
   size_t zones = Session.ManHiliteRegion.size();
   EXPECT_GT(zones, 2u + 256u + 1u);
   EXPECT_LT(zones, 2u + 300u + 1u);
-  ASSERT_TRUE(TrySubstitute(&onZ, 1));
+  ASSERT_TRUE(TrySubstitute(*WorkingNotebook(), WorkingView(), &onZ, 1));
   Obj** d = SubObj(MainTheory, (*many)->index + 1);
   ASSERT_EQ((*d)->type, 'C');
   std::string text = Expr(d);
@@ -432,7 +439,7 @@ TEST_F(SubstituteCommands, DroppedDefinitions) {
   ZeroTheSel();
   Select(SubObj(xdef, 0), kWhole);
   oPoint onOwn = Centre(At(xdef, {0}));
-  EXPECT_FALSE(TrySubstitute(&onOwn, 0));
+  EXPECT_FALSE(TrySubstitute(*WorkingNotebook(), WorkingView(), &onOwn, 0));
 }
 
 }  // namespace

@@ -312,7 +312,7 @@ TEST_F(NewTableCommand, TabulatesTheSelectionOverTheVariable) {
   Obj** s = CompiledStatement("y=x^2");
   ZeroTheSel();
   Select(s, kWhole);
-  DoNewTable();
+  DoNewTable(Here());
   ASSERT_EQ(Tables().size(), 1u);
   Obj** t = Tables()[0];
   EXPECT_EQ(shownTexts, std::vector<std::string>{"x^2"});
@@ -338,7 +338,7 @@ TEST_F(NewTableCommand, ANameTabulatedOverAnotherVariableNamesTheTable) {
     variable = c.variable;
     ZeroTheSel();
     Select(SubObj(s, 0), kWhole);
-    DoNewTable();
+    DoNewTable(Here());
   }
   const std::vector<Obj**> tables = Tables();
   ASSERT_EQ(tables.size(), 2u);
@@ -354,7 +354,7 @@ TEST_F(NewTableCommand, EachSelectedExpressionGetsItsDialogAndTable) {
   Obj** c = CompiledStatement("x^3");
   ZeroTheSel();
   for (Obj** e : {a, b, c}) Select(SubObj(e, 0), kWhole);
-  DoNewTable();
+  DoNewTable(Here());
   EXPECT_EQ(shownTexts, (std::vector<std::string>{"x + 1", "2*x", "x^3"}));
   ASSERT_EQ(Tables().size(), 3u);
   EXPECT_EQ(Values(After(a)), "1 2 3 4 5");
@@ -372,7 +372,7 @@ TEST_F(NewTableCommand, ARootOfNegativeArgumentsIsComplexByDefault) {
   count = 3;
   ZeroTheSel();
   Select(SubObj(s, 0), kWhole);
-  DoNewTable();
+  DoNewTable(Here());
   EXPECT_EQ(shownTexts, std::vector<std::string>{ShowExpr(SubObj(s, 0)) + " complex"});
   Obj** t = After(s);
   ASSERT_TRUE(IsComplexTable(t));
@@ -387,7 +387,7 @@ TEST_F(NewTableCommand, ARootOfNegativeArgumentsIsComplexByDefault) {
 
 TEST_F(NewTableCommand, NothingSelectedTabulatesTheEmptyPlaceholder) {
   ZeroTheSel();
-  DoNewTable();
+  DoNewTable(Here());
   ASSERT_EQ(Tables().size(), 1u);
   EXPECT_EQ(ShowExpr(TableHead(Tables()[0])), "?");
   EXPECT_EQ(Values(Tables()[0]), "? ? ? ? ?");
@@ -459,6 +459,17 @@ TEST_F(TableButtons, TextTheReaderRefusesKeepsTheTable) {
   EXPECT_EQ(Values(t), "5 6 7");
   EXPECT_EQ(TableRec(t)->start, 1);
   EXPECT_EQ(TableRec(t)->step, 1);
+  // A complex table takes rows up to the limit (its values then fill one record), and the next
+  // row is refused with a sentence, the table keeping what it had.
+  {
+    std::ofstream out(File());
+    for (int32_t i = 0; i <= kMaxTableRows; ++i) out << "2\n";
+  }
+  Obj** u = Table(2, true);
+  alerts.clear();
+  TableLoad(u);
+  EXPECT_EQ(alerts, std::vector<int16_t>{kErrTableTooLarge});
+  EXPECT_EQ(Count(u), 2);
 }
 
 TEST_F(TableButtons, CopyThenPasteIntoAnotherTable) {

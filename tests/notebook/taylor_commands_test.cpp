@@ -81,7 +81,7 @@ class TaylorCommand : public NotebookTest {
       return c;
     };
     Select(SubObj(source, 0), kWhole);
-    EXPECT_EQ(oCatchError([] { DoTaylor(); }), 0);
+    EXPECT_EQ(oCatchError([] { DoTaylor(Here()); }), 0);
     TaylorDialogHook() = nullptr;
     ZeroTheSel();
     Obj** theory = (*source)->parent;

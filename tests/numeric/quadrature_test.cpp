@@ -56,7 +56,7 @@ TEST(Quadrature, KnownAntiderivativesAtRandomBounds) {
 }
 
 TEST(Quadrature, ComplexIntegrandKeepsBothParts) {
-  // e^(ix) over [0, 2]: sin 2 + i (1 - cos 2); over [0, inf) e^((i - 1) x) is 1/(1 - i).
+  // e^(ix) over [0, 2]: sin 2 + i (1 - cos 2); over [0, inf) e^((i - 1) x) is 1/(1 - i) = (1 + i)/2.
   oQuadResult r = Integrate([](double x) { return cx{std::cos(x), std::sin(x)}; }, 0, 2, oQuadSettings{});
   EXPECT_NEAR(r.value.re, std::sin(2.0), 1e-12);
   EXPECT_NEAR(r.value.im, 1 - std::cos(2.0), 1e-12);
@@ -65,6 +65,14 @@ TEST(Quadrature, ComplexIntegrandKeepsBothParts) {
   EXPECT_NEAR(r.value.re, 0.5, 1e-10);
   EXPECT_NEAR(r.value.im, 0.5, 1e-10);
   EXPECT_TRUE(r.met);
+  // Limits in descending order negate both parts, on a finite and on an infinite range.
+  r = Integrate([](double x) { return cx{std::cos(x), std::sin(x)}; }, 2, 0, oQuadSettings{});
+  EXPECT_NEAR(r.value.re, -std::sin(2.0), 1e-12);
+  EXPECT_NEAR(r.value.im, -(1 - std::cos(2.0)), 1e-12);
+  r = Integrate([](double x) { return cx{std::exp(-x) * std::cos(x), std::exp(-x) * std::sin(x)}; }, oInfinity, 0,
+                oQuadSettings{});
+  EXPECT_NEAR(r.value.re, -0.5, 1e-10);
+  EXPECT_NEAR(r.value.im, -0.5, 1e-10);
 }
 
 TEST(Quadrature, InfiniteRanges) {

@@ -253,7 +253,9 @@ TEST_F(GraphExport, NothingIsWrittenWithoutAGraphOrAChoiceOrOnADrawingError) {
   ReadGraph("~V?v0 (u)~p0\n0 " + Sine("sin(x+u)"));
   answer = "";
   GenerateEPSPICT('E');
-  DoGenerateVRML();
+  // A graph of curves only has no scene to write: refused before a file is chosen.
+  EXPECT_EQ(oCatchError([] { DoGenerateVRML(); }), kErrNoSurfaceToExport);
+  oDropError();
   EXPECT_TRUE(fs::is_empty(folder));
   answer = "broken.eps";
   PSDoc().makeEPSFile = 0;

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # Compares the ink of a page that an interpreter rendered with the program's own raster of it:
 # the page's region at (x, y) of the raster's size against the raster, each one's ink (grey
 # below 128) looked for within two pixels in the other. Prints the share of ink that has no

@@ -87,7 +87,7 @@ TEST_F(PostScriptPortTest, AnEmptyDocumentIsTheHeaderAndTheTrailer) {
   all.erase(date, all.find('\n', date) + 1 - date);
   EXPECT_EQ(all,
             "%!PS-Adobe-2.0 EPSF-1.2\n"
-            "%%Creator: Quantora (R) version 3.0.0 [U1]\n"
+            "%%Creator: Quantora 3.0.0\n"
             "%%Title:Quantora Printing\n"
             "%%Pages 0\n"
             "%%DocumentFonts: \n"
@@ -265,6 +265,19 @@ TEST_F(PostScriptPortTest, TextFormsOfTheFonts) {
   auto unflipped = Port(400, 100, 16, 0);
   unflipped->drawString("x", dejavu, 0, 0);
   EXPECT_NE(out.take().find("/fmat [ fsize 0 fital fsize neg 0 0 ] def"), std::string::npos);
+}
+
+// A face with the underline style prints as the screen and a PDF show it: its text alone, no
+// line stroked under each word (comments in Small Print).
+TEST_F(PostScriptPortTest, UnderlineStyleDrawsNoLine) {
+  auto port = Port(400, 100, 16, 1);
+  const int32_t plain = FontOf(mSystemID, 12), underlined = FontOf(mSystemID, 12, kStyleUnderline);
+  port->drawString("word", plain, 5, 50);
+  const std::string expected = out.take();
+  port->drawString("word", underlined, 5, 50);
+  const std::string got = out.take();
+  EXPECT_EQ(Count(got, " Sz"), 0u) << got;
+  EXPECT_NE(got.find("5 50 /DejaVuSans 0 0 0 12 Tz\n[/w/o/r/d] gs\n"), std::string::npos) << got << expected;
 }
 
 TEST_F(PostScriptPortTest, ANameStartingSymbolIsASymbolFont) {

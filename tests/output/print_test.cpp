@@ -406,6 +406,49 @@ TEST_F(PaginationTest, ATallGraphIsSliced) {
   EXPECT_EQ(Rows(), (R{{0, 0}, {600, 0}, {1200, 0}, {2204, 0}}));
 }
 
+// A graph with its declarations shown whose frame fits at the foot of a page: the first
+// one-line declaration below it does not, and moves to the next page, which it starts. No page
+// between them is left without ink (each page shows from its offset on: clip 0 is "up to the
+// next page", and a next page at the same offset would show nothing).
+TEST_F(PaginationTest, AGraphsDeclarationMovesOnWithoutAnEmptyPage) {
+  Add('A', 0, 300);
+  Obj** g = NewGraph(NewUnk(), NewUnk());
+  InsertObj(main_, (*main_)->count, g);
+  zones_[g] = oZone{0, 300, 400, 660, 0, 0};
+  for (int32_t k = 0; k < 3; ++k) {
+    Obj** plot = NewObj('L', 0);
+    InsertObj(g, (*g)->count, plot);
+    zones_[plot] = oZone{0, 570 + 30 * k, 400, 600 + 30 * k, 0, 0};
+    lines_[plot] = {0};
+  }
+  PageFacts().graphFacts = [](Obj**, oGraphPageFacts* facts) {
+    facts->flags = 1;  // details shown
+    facts->frame = oZone{0, 300, 400, 560, 0, 0};
+    return true;
+  };
+  PaginateMainTheory(main_);
+  // The statement and the frame on page 1, clipped above the first declaration, which starts
+  // page 2 with the other two.
+  EXPECT_EQ(Rows(), (R{{0, 570}, {570, 0}, {570 + 98 + 600, 0}}));
+  for (size_t k = 1; k < Pagination().pageRows.size(); ++k)
+    EXPECT_GT(Pagination().pageRows[k].offset, Pagination().pageRows[k - 1].offset) << "page " << k;
+}
+
+// A graph that fits on no page, even one that starts with it, is sliced there, not moved on to
+// an empty page again and again.
+TEST_F(PaginationTest, AGraphThatFitsNowhereIsSlicedNotMovedOn) {
+  Add('A', 0, 100);
+  Add('G', 110, 705);  // 595 high: with the 10 above it, more than a page
+  PageFacts().graphFacts = [](Obj**, oGraphPageFacts* g) {
+    g->flags = 0;
+    return true;
+  };
+  PaginateMainTheory(main_);
+  ASSERT_GE(Pagination().totalpages, 2);
+  for (size_t k = 1; k < Pagination().pageRows.size(); ++k)
+    EXPECT_GT(Pagination().pageRows[k].offset, Pagination().pageRows[k - 1].offset) << "page " << k;
+}
+
 TEST_F(PaginationTest, AGraphsFactsAreReadFromItsRecord) {
   // A graph record with details shown whose frame, 20 to 170 points high, stands 300 units down
   // the main theory; laid out at 32 units to 16 points, the frame is twice its points.

@@ -4,6 +4,7 @@
 // shows it too, with its text as text in an embedded font.
 #include <gtest/gtest.h>
 
+#include <cairo-pdf.h>
 #include <cairo-ps.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -231,6 +232,27 @@ TEST_F(VectorPortTest, TextOutsideTheClipIsLeftOut) {
   EXPECT_EQ(text.find("Hidden"), std::string::npos) << text;
   const std::string fonts = RunCommand("pdffonts '" + pdf + "' 2>&1");
   EXPECT_NE(fonts.find(" yes yes "), std::string::npos) << "the font is not embedded:\n" << fonts;
+}
+
+// Two-byte text (a typed sign outside the program's set: the multiplication sign) is text in
+// the document: a reader finds and copies it.
+TEST_F(VectorPortTest, TwoByteTextIsTextOfTheDocument) {
+  const std::string dir = ScratchFolder("vector_two_byte");
+  const std::string pdf = dir + "/two.pdf";
+  const int32_t times = Font(TimesID, 24);
+  cairo_surface_t* s = cairo_pdf_surface_create(pdf.c_str(), kW, kH);
+  cairo_t* cr = cairo_create(s);
+  {
+    oVectorPort port(cr, oZone{0, 0, kW, kH, 0, 0}, 16);
+    const uint16_t times_sign[] = {'3', 0x00D7, '4', 0};
+    port.drawAsianString(times_sign, times, 10, 50, nullptr, 1, 0);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(s);
+  ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(s);
+  const std::string text = RunCommand("pdftotext '" + pdf + "' - 2>&1");
+  EXPECT_NE(text.find("3\u00D74"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "core/effects.h"
 #include "core/errors.h"
@@ -17,6 +18,7 @@
 #include "platform/graphics.h"
 #include "platform/launch.h"
 #include "platform/platform_services.h"
+#include "platform/trace_destination.h"
 
 namespace {
 class Loop : public LoopTest {};
@@ -154,32 +156,53 @@ TEST_F(Launch, UnfilledOpenRaisesUnimplemented) {
 }
 
 TEST_F(Launch, CommandLineOptions) {
-  namespace fs = std::filesystem;
-  const fs::path home = fs::temp_directory_path() / ("quantora-home-" + std::to_string(getpid()));
-  fs::create_directories(home);
-  const std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
-  setenv("HOME", home.c_str(), 1);
-  unsetenv("XDG_CONFIG_HOME");
-  const fs::path captured = home / "trace.txt";
-  oTraceFile(std::fopen(captured.c_str(), "w"));
   char prog[] = "quantora", x[] = "-x", file[] = "doc.vnb", script[] = "--script", s[] = "s.qs";
   char* argv1[] = {prog, x, file, script, s};
   const oLaunchOptions o = mOpenParams(5, argv1);
   EXPECT_EQ(o.files, std::vector<std::string>{"doc.vnb"});
   EXPECT_EQ(o.script, "s.qs");
-  oResetTraceLog();
-  std::ifstream in(captured);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_NE(text.find("unknown option: -x"), std::string::npos);
-
-  oEffects().now = [] { return static_cast<time_t>(1700000000); };  // 2023-11-14 22:13:20 UTC
+  EXPECT_EQ(o.unknown, std::vector<std::string>{"-x"});
+  EXPECT_FALSE(o.trace);
+  // After "--" every argument is a file, options and a second "--" included.
+  char dashes[] = "--", dashed[] = "-x.vnb", headless[] = "--headless";
+  char* argv3[] = {prog, file, dashes, dashed, headless, dashes};
+  const oLaunchOptions files = mOpenParams(6, argv3);
+  EXPECT_EQ(files.files, (std::vector<std::string>{"doc.vnb", "-x.vnb", "--headless", "--"}));
+  EXPECT_FALSE(files.headless);
+  EXPECT_TRUE(files.unknown.empty());
   char trace[] = "--TRACE";
   char* argv2[] = {prog, trace};
   EXPECT_TRUE(mOpenParams(2, argv2).trace);
+}
+
+// A run's trace goes to trace.log in the state folder, in UTF-8 whatever character set a traced
+// text is in; the next run keeps the previous log beside its own.
+TEST_F(Launch, TraceLogInTheStateFolder) {
+  namespace fs = std::filesystem;
+  const fs::path state = fs::temp_directory_path() / ("quantora-state-" + std::to_string(getpid()));
+  fs::remove_all(state);
+  const char* old = getenv("XDG_STATE_HOME");
+  const std::string oldState = old ? old : "";
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  auto text = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
   oResetTraceLog();
-  EXPECT_TRUE(fs::exists(home / "Quantora_Report_2023-11-14-22-13-20.txt"));
-  setenv("HOME", oldHome.c_str(), 1);
-  fs::remove_all(home);
+  mOpenTraceDestination(false);
+  oTrace("dialog \xD2x\xD3 \xA5");  // program's character set: quotes and a bullet
+  oTrace("path /tmp/caf\xC3\xA9");   // UTF-8 already
+  oResetTraceLog();
+  const fs::path log = state / "Quantora" / "trace.log";
+  EXPECT_EQ(log.string(), oTraceLogPath());
+  EXPECT_EQ(text(log), "dialog \u201Cx\u201D \u2022\npath /tmp/caf\u00E9\n");
+  mOpenTraceDestination(false);
+  oTrace("second run");
+  oResetTraceLog();
+  EXPECT_EQ(text(log), "second run\n");
+  EXPECT_EQ(text(state / "Quantora" / "trace.previous.log").substr(0, 7), "dialog ");
+  if (old) setenv("XDG_STATE_HOME", oldState.c_str(), 1); else unsetenv("XDG_STATE_HOME");
+  fs::remove_all(state);
 }
 
 TEST(Services, TimeStampUserNameAndStrings) {

@@ -156,8 +156,9 @@ TEST_F(PaneTest, WindowsPlaceTheirFrameOnTheMonitorUnderTheirCentre) {
 }
 
 // A floating window that would hide a notebook's title bar or menu bar (the band from the frame's
-// top down to barsBottom) goes right of the notebook, else left of it, else above it, else over
-// its right part just below the bars; always inside the work area.
+// top down to barsBottom) goes right of the notebook, else left of it, its content (below its own
+// title bar of 22) level with the notebook's, else above it, else over its right part just below
+// the bars; always inside the work area.
 TEST_F(PaneTest, FloatingWindowsGoBesideTheNotebookClearOfItsBars) {
   const oZone work{0, 30, 1280, 1000, 0, 0};
   const struct {
@@ -165,14 +166,14 @@ TEST_F(PaneTest, FloatingWindowsGoBesideTheNotebookClearOfItsBars) {
     int32_t barsBottom;
     const char* placed;
   } cases[] = {
-      {{40, 60, 640, 560, 0, 0}, 104, "(640,60,1140,200)"},      // room on the right
-      {{700, 60, 1260, 560, 0, 0}, 104, "(200,60,700,200)"},    // on the left
+      {{40, 60, 640, 560, 0, 0}, 104, "(640,82,1140,222)"},      // room on the right
+      {{700, 60, 1260, 560, 0, 0}, 104, "(200,82,700,222)"},    // on the left
       {{40, 300, 1240, 900, 0, 0}, 344, "(40,160,540,300)"},    // above: a notebook that made room
       {{0, 30, 1280, 1000, 0, 0}, 74, "(780,74,1280,214)"},     // filling the screen: below the bars
       {{40, 900, 640, 1000, 0, 0}, 944, "(640,860,1140,1000)"}, // kept inside the work area
   };
   for (const auto& c : cases) {
-    const oZone to = oPlaceFloating(c.owner, c.barsBottom, 500, 140, work);
+    const oZone to = oPlaceFloating(c.owner, c.barsBottom, 500, 140, 22, work);
     EXPECT_EQ(zoneText(to), c.placed) << zoneText(c.owner);
     const bool roomBeside = c.owner.right + 500 <= work.right || c.owner.left - 500 >= work.left;
     EXPECT_FALSE(oCoversBars(to, c.owner, c.barsBottom)) << zoneText(c.owner);

@@ -164,15 +164,17 @@ bool oCoversBars(const oZone& floating, const oZone& owner, int32_t barsBottom) 
   return oSectZone(&floating, &bars, &common);
 }
 
-oZone oPlaceFloating(const oZone& owner, int32_t barsBottom, int32_t width, int32_t height,
+oZone oPlaceFloating(const oZone& owner, int32_t barsBottom, int32_t width, int32_t height, int32_t insetTop,
                      const oZone& work) {
-  // Top edges level with the owner's, moved up as far as needed to end inside the work area.
+  // The content level with the owner's (which begins below its bars), moved up as far as needed
+  // to end inside the work area.
   auto atTop = [&](int32_t left, int32_t top) {
     top = std::max(work.top, std::min(top, work.bottom - height));
     return oZone{left, top, left + width, top + height, 0, 0};
   };
-  if (owner.right + width <= work.right) return atTop(std::max(owner.right, work.left), owner.top);
-  if (owner.left - width >= work.left) return atTop(std::min(owner.left, work.right) - width, owner.top);
+  const int32_t level = barsBottom - insetTop;
+  if (owner.right + width <= work.right) return atTop(std::max(owner.right, work.left), level);
+  if (owner.left - width >= work.left) return atTop(std::min(owner.left, work.right) - width, level);
   // Above the owner, left edges level: a notebook that made room for the palette below it keeps
   // the palette there, clear of its bars and of its content.
   if (owner.top - height >= work.top) {

@@ -292,9 +292,10 @@ oZone oHostWorkAreaAt(const oZone& z);
 // line where the owner's title bar and menu bar end.
 // Whether the floating window hides part of the owner's title bar or menu bar.
 bool oCoversBars(const oZone& floating, const oZone& owner, int32_t barsBottom);
-// Where a floating window of the given outer size goes: right of the owner, top edges level;
-// else left of it; else above it; else, where there is room on no side, over the owner's right
-// part just below its bars. Always inside the work area, and never over the owner's bars where
-// the work area below them has room for it.
-oZone oPlaceFloating(const oZone& owner, int32_t barsBottom, int32_t width, int32_t height,
+// Where a floating window of the given outer size goes: right of the owner, its content level
+// with the owner's (insetTop: from the top of its frame to its content); else left of it; else
+// above it; else, where there is room on no side, over the owner's right part just below its
+// bars. Always inside the work area, and never over the owner's bars where the work area below
+// them has room for it.
+oZone oPlaceFloating(const oZone& owner, int32_t barsBottom, int32_t width, int32_t height, int32_t insetTop,
                      const oZone& work);

@@ -9,3 +9,8 @@ menu 179 4
 choose-file graph-4x.png scale=4
 menu 179 4
 expect-no-dialog
+# A VRML world of this 2-D graph would be an empty scene: the program says so in a sentence and
+# asks for no file.
+menu 179 3
+wait 5
+expect-log "dialog 803 13314"

@@ -2,7 +2,8 @@
 # Export Graph end to end on the program's own start-up: the high-resolution EPS of a graph
 # rendered by Ghostscript shows its axis names x and y (their text is in the document, and the
 # rendering has ink where the names stand beside the axes), and the picture file chosen at 4x
-# has four times the pixels of the 1x one each way and says its 288 dots per inch.
+# has four times the pixels of the 1x one each way and says its 288 dots per inch. A VRML world
+# of the 2-D graph is refused in a sentence.
 #   graph_export_test.sh QUANTORA SCRIPTS_FOLDER FIXTURE
 set -u
 quantora=$1 scripts=$2 fixture=$3
@@ -48,4 +49,5 @@ for y in range(h):
 if inked < 200 or lonely > inked // 50:
     sys.exit('%d of %d dark pixels of the picture have no ink in the EPS' % (lonely, inked))
 PY
-echo "high-resolution EPS with its axis names; the picture at 1x and 4x"
+[ -z "$(ls ./*.wrl 2>/dev/null)" ] || fail "a VRML file was written for a graph without surfaces"
+echo "high-resolution EPS with its axis names; the picture at 1x and 4x; no VRML world without surfaces"

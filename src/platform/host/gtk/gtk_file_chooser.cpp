@@ -11,6 +11,51 @@
 
 namespace {
 
+// The save chooser's entry of the file's name: the chooser's own entry widget, found among its
+// descendants by its type (the toolkit gives it no accessor).
+GtkWidget* nameEntry(GtkWidget* w) {
+  if (GTK_IS_ENTRY(w) && g_strcmp0(G_OBJECT_TYPE_NAME(w), "GtkFileChooserEntry") == 0) return w;
+  if (!GTK_IS_CONTAINER(w)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+  GtkWidget* found = nullptr;
+  for (GList* c = children; c && !found; c = c->next) found = nameEntry(GTK_WIDGET(c->data));
+  g_list_free(children);
+  return found;
+}
+
+// Each menu of the chooser (a choice beside the file, the filter) hands the focus back to the
+// name once its list closes: left on the menu's button, what the user types next would start
+// the chooser's search instead of going into the name. The name's selection and caret stay as
+// they were before the menu opened (taking the focus would select the whole name).
+void menuShownOrHidden(GObject* combo, GParamSpec*, gpointer to) {
+  gboolean shown = FALSE;
+  g_object_get(combo, "popup-shown", &shown, nullptr);
+  GtkEditable* name = GTK_EDITABLE(to);
+  gint start = 0;
+  gint end = 0;
+  if (shown) {
+    gtk_editable_get_selection_bounds(name, &start, &end);
+    g_object_set_data(G_OBJECT(to), "quantora-start", GINT_TO_POINTER(start + 1));
+    g_object_set_data(G_OBJECT(to), "quantora-end", GINT_TO_POINTER(end + 1));
+    return;
+  }
+  start = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(to), "quantora-start")) - 1;
+  end = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(to), "quantora-end")) - 1;
+  gtk_widget_grab_focus(GTK_WIDGET(to));
+  if (start >= 0 && end >= 0) gtk_editable_select_region(name, start, end);
+}
+
+void focusNameAfterMenus(GtkWidget* w, GtkWidget* entry) {
+  if (GTK_IS_COMBO_BOX(w)) {
+    g_signal_connect(w, "notify::popup-shown", G_CALLBACK(menuShownOrHidden), entry);
+    return;
+  }
+  if (!GTK_IS_CONTAINER(w)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+  for (GList* c = children; c; c = c->next) focusNameAfterMenus(GTK_WIDGET(c->data), entry);
+  g_list_free(children);
+}
+
 bool runChooser(const oFileChooserRequest& request, std::string& folder, std::string& name) {
   // The toolkit's chooser dialog, modal over the front document window: the window manager keeps
   // it above that window and above the palette that belongs to it. It opens below the window's
@@ -71,15 +116,24 @@ bool runChooser(const oFileChooserRequest& request, std::string& folder, std::st
     if (c.selected >= 0 && c.selected < static_cast<int32_t>(c.options.size()))
       gtk_file_chooser_set_choice(fc, c.id.c_str(), c.options[static_cast<size_t>(c.selected)].id.c_str());
   }
+  if (request.save)
+    if (GtkWidget* entry = nameEntry(dialog)) focusNameAfterMenus(dialog, entry);
   bool chosen = false;
-  // A quit signal hides the chooser, which ends its run as cancelled; the loop then quits.
+  // A quit signal hides the chooser, which ends its run as cancelled; the loop then quits. So
+  // does a file handed over to the chooser of a plain launch: the loop then opens it.
+  struct Watched {
+    GtkWidget* dialog;
+    bool givesWay;
+  } watched{dialog, request.givesWayToLaunch};
   const guint watch = g_timeout_add(
       100,
-      [](gpointer shown) -> gboolean {
-        if (oQuitSignal) gtk_widget_hide(GTK_WIDGET(shown));
+      [](gpointer data) -> gboolean {
+        const auto* w = static_cast<const Watched*>(data);
+        const bool handedOver = w->givesWay && oEffects().launchWaiting && oEffects().launchWaiting();
+        if (oQuitSignal || handedOver) gtk_widget_hide(w->dialog);
         return G_SOURCE_CONTINUE;
       },
-      dialog);
+      &watched);
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   g_source_remove(watch);
   if (response == GTK_RESPONSE_ACCEPT && !oQuitSignal) {

@@ -34,7 +34,12 @@ struct oGtkHost::Native {
   // Document windows: the input method the keys go through first, and the key it is filtering.
   GtkIMContext* im = nullptr;
   GdkEventKey* filtering = nullptr;
-  // A floating window the host moved, until the window manager reports where it is.
+  // Mapped by the window system (and framed by the window manager, if one runs).
+  bool mapped = false;
+  // The toplevel's place the program last asked for (its client area, on the screen), pending
+  // until the window system reports the window there: till then the window is where it was
+  // asked to be, and reports of other places are the window manager's steps on the way.
+  oPoint requested{0, 0};
   bool movePending = false;
 };
 
@@ -453,16 +458,27 @@ gboolean onEntryPress(GtkWidget* w, GdkEventButton* ev, gpointer data) {
   return TRUE;
 }
 
-// A window moved, resized or mapped: the host looks again whether a floating window covers the
-// front document window's bars.
-gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+// The window system reports a toplevel's place (a move, a new size, the window manager's frame):
+// the host takes it as the window's place unless a move it asked for is still on its way, and
+// looks again whether a floating window covers the front document window's bars.
+gboolean onConfigure(GtkWidget*, GdkEventConfigure* ev, gpointer data) {
   auto* n = static_cast<oGtkHost::Native*>(data);
-  n->movePending = false;
-  n->host->floatingMoved();
+  n->host->reported(n, ev->x, ev->y);
   return FALSE;
 }
-gboolean onMapped(GtkWidget*, GdkEvent*, gpointer data) {
-  static_cast<oGtkHost::Native*>(data)->host->floatingMoved();
+// Mapped: the window manager has placed and framed the window; where it put it is the answer to
+// the place asked for.
+gboolean onMapped(GtkWidget* w, GdkEvent*, gpointer data) {
+  auto* n = static_cast<oGtkHost::Native*>(data);
+  n->mapped = true;
+  n->movePending = false;
+  int x = n->requested.h, y = n->requested.v;
+  if (GdkWindow* gw = gtk_widget_get_window(w)) gdk_window_get_origin(gw, &x, &y);
+  n->host->reported(n, x, y);
+  return FALSE;
+}
+gboolean onUnmapped(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<oGtkHost::Native*>(data)->mapped = false;
   return FALSE;
 }
 
@@ -720,12 +736,12 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   g_signal_connect(n->area, "size-allocate", G_CALLBACK(onSizeAllocate), raw);
   g_signal_connect(n->toplevel, "configure-event", G_CALLBACK(onConfigure), raw);
   g_signal_connect(n->toplevel, "map-event", G_CALLBACK(onMapped), raw);
+  g_signal_connect(n->toplevel, "unmap-event", G_CALLBACK(onUnmapped), raw);
   // Exact on X11, best effort on Wayland. The placement is the content's, as contentBounds
   // answers it: the toplevel goes by its client area (static gravity, without the window
   // manager's frame) and the menu bar above the content.
   gtk_window_set_gravity(top, GDK_GRAVITY_STATIC);
-  gtk_window_move(top, n->window.placement.left,
-                  n->window.placement.top - (n->menubar ? menuBarHeight(n->menubar) : 0));
+  moveToplevel(raw, n->window.placement);
   gtk_window_set_default_size(top, w, h + (n->menubar ? menuBarHeight(n->menubar) : 0));
 #ifdef GDK_WINDOWING_X11
   // A document window opens because it was asked for now: the window manager is given the time,
@@ -745,13 +761,62 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
     for (auto& [i, w] : raw->items) dialogItemChanged(&raw->window, i);
   stack_.push_back(&raw->window);
   restack(&raw->window, 0);
+  // The splash stays in front of the windows that open while it shows.
+  if (splash_)
+    if (GdkWindow* gw = gtk_widget_get_window(static_cast<GtkWidget*>(splash_))) gdk_window_raise(gw);
+  // What is placed next is placed beside this window as the window system shows it.
+  if (raw->window.kind != kDialogWindowKind) awaitMapped(raw);
   if (isDocumentWindow(raw)) {
     // A new document window is the front one: the floating windows belong to it now.
     for (auto& [id, other] : natives_)
       if (other->window.utility) gtk_window_set_transient_for(GTK_WINDOW(other->toplevel), top);
-    keepFloatingClear();
   }
+  keepFloatingClear();
   return &raw->window;
+}
+
+void oGtkHost::moveToplevel(Native* n, const oZone& content) {
+  const int32_t x = content.left, y = content.top - (n->menubar ? menuBarHeight(n->menubar) : 0);
+  if (!n->movePending && n->requested.h == x && n->requested.v == y && n->mapped) return;
+  n->requested = oPoint{x, y};
+  n->movePending = true;
+  gtk_window_move(GTK_WINDOW(n->toplevel), x, y);
+}
+
+void oGtkHost::reported(Native* n, int32_t x, int32_t y) {
+  floatingPending_ = true;
+  // Only X11 tells where a window is; elsewhere the place asked for stands.
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* gw = gtk_widget_get_window(n->toplevel);
+  if (!gw || !GDK_IS_X11_WINDOW(gw)) return;
+#else
+  return;
+#endif
+  if (n->movePending) {
+    if (x == n->requested.h && y == n->requested.v) n->movePending = false;
+    return;
+  }
+  // Moved by the user or the window manager: the content follows the toplevel.
+  n->requested = oPoint{x, y};
+  oZone& p = n->window.placement;
+  oOffsetZone(&p, x - p.left, y + (n->menubar ? menuBarHeight(n->menubar) : 0) - p.top);
+}
+
+void oGtkHost::awaitMapped(Native* n) {
+  if (n->mapped || !gtk_widget_get_visible(n->toplevel)) return;
+  // Long enough for a window manager on a machine with every core busy; a window that is never
+  // mapped (a display that shows nothing) only delays the program this once.
+  constexpr guint kMapWaitMs = 10000;
+  bool late = false;
+  const guint timer = g_timeout_add(kMapWaitMs, +[](gpointer p) -> gboolean {
+    *static_cast<bool*>(p) = true;
+    return G_SOURCE_REMOVE;
+  }, &late);
+  while (!n->mapped && !late) g_main_context_iteration(nullptr, TRUE);
+  if (late)
+    oTrace("window \"%s\" not shown by the window system after %u ms", n->window.title.c_str(), kMapWaitMs);
+  else
+    g_source_remove(timer);
 }
 
 void oGtkHost::restack(oHostWindow* w, size_t at) {
@@ -814,10 +879,12 @@ void oGtkHost::showWindow(oHostWindow* w, bool show) {
   auto it = natives_.find(w->id);
   if (it == natives_.end()) return;
   w->visible = show;
-  if (show)
+  if (show) {
     gtk_widget_show(it->second->toplevel);
-  else
+    if (w->kind != kDialogWindowKind) awaitMapped(it->second.get());
+  } else {
     gtk_widget_hide(it->second->toplevel);
+  }
   keepFloatingClear();
 }
 
@@ -829,92 +896,73 @@ oGtkHost::Native* oGtkHost::frontDocument() {
 }
 
 namespace {
-// A mapped window's outer frame on the screen (the window manager's title bar and borders
-// included) and where its client area begins.
-struct Framed {
-  oZone frame;
-  int32_t clientLeft, clientTop;
-};
-std::optional<Framed> framedOf(GtkWidget* toplevel) {
+// The frame of a mapped toplevel as the window manager drew it.
+std::optional<oGtkHost::Extents> frameExtents(GtkWidget* toplevel) {
   GdkWindow* gw = gtk_widget_get_window(toplevel);
   if (!gw || !gdk_window_is_viewable(gw)) return std::nullopt;
   GdkRectangle f;
   gdk_window_get_frame_extents(gw, &f);
   int x = 0, y = 0;
   gdk_window_get_origin(gw, &x, &y);
-  return Framed{oZone{f.x, f.y, f.x + f.width, f.y + f.height, 0, 0}, x, y};
-}
-
-// Where a document window's title bar and menu bar end on the screen: the top of its content.
-int32_t barsBottomOf(const oGtkHost::Native* n, const Framed& f) {
-  GdkWindow* content = gtk_widget_get_window(n->area);
-  int cx = 0, cy = f.clientTop;
-  if (content) gdk_window_get_origin(content, &cx, &cy);
-  return std::max(cy, f.clientTop);
+  return oGtkHost::Extents{x - f.x, y - f.y, f.x + f.width - x - gdk_window_get_width(gw),
+                           f.y + f.height - y - gdk_window_get_height(gw)};
 }
 }  // namespace
 
+oGtkHost::Extents oGtkHost::extentsFor(const Native* n, bool* known) {
+  if (n->mapped)
+    if (const std::optional<Extents> e = frameExtents(n->toplevel)) return *e;
+  // Not framed yet: framed as a shown window of its kind is, else as any shown window, else with
+  // a title bar of the usual height alone.
+  *known = false;
+  for (const bool sameKind : {true, false})
+    for (auto& [id, other] : natives_)
+      if (other->mapped && other->window.kind != kDialogWindowKind &&
+          (!sameKind || other->window.utility == n->window.utility))
+        if (const std::optional<Extents> e = frameExtents(other->toplevel)) return *e;
+  return Extents{0, 22, 0, 0};
+}
+
+oZone oGtkHost::outerFrame(const Native* n, const Extents& e) {
+  const oZone c = contentBounds(const_cast<oHostWindow*>(&n->window));
+  const int32_t bar = n->menubar ? menuBarHeight(n->menubar) : 0;
+  return oZone{c.left - e.left, c.top - bar - e.top, c.right + e.right, c.bottom + e.bottom, 0, 0};
+}
+
 bool oGtkHost::modalPlace(int32_t width, int32_t height, oZone* content) {
   Native* owner = frontDocument();
-  const std::optional<Framed> of = owner ? framedOf(owner->toplevel) : std::nullopt;
-  if (!of) return false;
-  // The modal window's frame is taken to be as wide as the document window's.
-  GdkWindow* gw = gtk_widget_get_window(owner->toplevel);
-  const int32_t extLeft = of->clientLeft - of->frame.left, extTop = of->clientTop - of->frame.top;
-  const int32_t extRight = of->frame.right - of->clientLeft - gdk_window_get_width(gw);
-  const int32_t extBottom = of->frame.bottom - of->clientTop - gdk_window_get_height(gw);
-  const oZone work = oHostWorkAreaAt(of->frame);
+  if (!owner || !owner->mapped) return false;
+  // The modal window's frame is taken to be as the document window's.
+  bool known = true;
+  const Extents e = extentsFor(owner, &known);
+  const oZone frame = outerFrame(owner, e);
+  const oZone work = oHostWorkAreaAt(frame);
   // Below the bars with a gap, shorter where the work area below them is short, centred on the
   // window.
-  const int32_t barsBottom = barsBottomOf(owner, *of) + 16;
-  const int32_t room = work.bottom - std::max(barsBottom, work.top) - extTop - extBottom;
+  const int32_t barsBottom = owner->window.placement.top + 16;
+  const int32_t room = work.bottom - std::max(barsBottom, work.top) - e.top - e.bottom;
   if (room >= 240) height = std::min(height, room);
-  const int32_t outerWidth = width + extLeft + extRight, outerHeight = height + extTop + extBottom;
-  int32_t left = (of->frame.left + of->frame.right) / 2 - outerWidth / 2;
+  const int32_t outerWidth = width + e.left + e.right, outerHeight = height + e.top + e.bottom;
+  int32_t left = (frame.left + frame.right) / 2 - outerWidth / 2;
   left = std::max(work.left, std::min(left, work.right - outerWidth));
   const int32_t top = std::max(work.top, std::min(barsBottom, work.bottom - outerHeight));
-  *content = oZone{left + extLeft, top + extTop, left + extLeft + width, top + extTop + height, 0, 0};
+  *content = oZone{left + e.left, top + e.top, left + e.left + width, top + e.top + height, 0, 0};
   return true;
 }
 
 oZone oGtkHost::floatingPlace(Native* owner, Native* floating, bool* known) {
-  // The frames as the window manager shows them once a window is mapped; before, as a framed
-  // window shows them (else a title bar of the usual height alone) around where it was put.
-  int32_t extLeft = 0, extTop = titleBarHeight(), extRight = 0, extBottom = 0;
-  for (auto& [id, n] : natives_)
-    if (const std::optional<Framed> f = framedOf(n->toplevel)) {
-      GdkWindow* gw = gtk_widget_get_window(n->toplevel);
-      extLeft = f->clientLeft - f->frame.left;
-      extTop = f->clientTop - f->frame.top;
-      extRight = f->frame.right - f->clientLeft - gdk_window_get_width(gw);
-      extBottom = f->frame.bottom - f->clientTop - gdk_window_get_height(gw);
-      break;
-    }
-  // A window's outer frame and where its content starts within it.
-  struct Outer {
-    oZone frame;
-    int32_t barsBottom, insetLeft, insetTop;
-  };
-  auto outerOf = [&](Native* n, int32_t bar) {
-    std::optional<Framed> f = framedOf(n->toplevel);
-    // A window moved to where it already was reports no move.
-    if (f && n->movePending && f->clientLeft == n->window.placement.left && f->clientTop == n->window.placement.top)
-      n->movePending = false;
-    if (f && !n->movePending)
-      return Outer{f->frame, barsBottomOf(n, *f), f->clientLeft - f->frame.left, f->clientTop - f->frame.top + bar};
-    *known = false;
-    const oZone& c = n->window.placement;
-    return Outer{oZone{c.left - extLeft, c.top - bar - extTop, c.right + extRight, c.bottom + extBottom, 0, 0}, c.top,
-                 extLeft, extTop + bar};
-  };
+  // From the places the program gave both windows and the frames the window manager puts
+  // around them: what the screen shows once the window system has done what it was asked.
   *known = true;
-  const Outer o = outerOf(owner, owner->menubar ? menuBarHeight(owner->menubar) : 0);
-  const Outer f = outerOf(floating, 0);
-  oZone out = floating->window.placement;
-  if (!oCoversBars(f.frame, o.frame, o.barsBottom)) return out;
-  const oZone to = oPlaceFloating(o.frame, o.barsBottom, f.frame.right - f.frame.left, f.frame.bottom - f.frame.top,
-                                  oHostWorkAreaAt(o.frame));
-  oOffsetZone(&out, to.left + f.insetLeft - out.left, to.top + f.insetTop - out.top);
+  const Extents oe = extentsFor(owner, known);
+  const Extents fe = extentsFor(floating, known);
+  const oZone o = outerFrame(owner, oe);
+  const oZone f = outerFrame(floating, fe);
+  const int32_t barsBottom = owner->window.placement.top;
+  oZone out = contentBounds(&floating->window);
+  if (!oCoversBars(f, o, barsBottom)) return out;
+  const oZone to = oPlaceFloating(o, barsBottom, f.right - f.left, f.bottom - f.top, fe.top, oHostWorkAreaAt(o));
+  oOffsetZone(&out, to.left + fe.left - out.left, to.top + fe.top - out.top);
   return out;
 }
 
@@ -927,13 +975,12 @@ void oGtkHost::keepFloatingClear() {
     const oZone to = floatingPlace(owner, n.get(), &framed);
     known = known && framed;
     if (to.left == n->window.placement.left && to.top == n->window.placement.top) continue;
-    n->window.placement = to;
-    n->movePending = true;
-    gtk_window_move(GTK_WINDOW(n->toplevel), to.left, to.top);
+    oOffsetZone(&n->window.placement, to.left - n->window.placement.left, to.top - n->window.placement.top);
+    moveToplevel(n.get(), n->window.placement);
     oTrace("floating window \"%s\" placed at %d,%d clear of \"%s\"", n->window.title.c_str(), to.left, to.top,
            owner->window.title.c_str());
   }
-  // Estimated frames are made good once the windows are mapped and framed.
+  // Frames taken from another window are made good once the window itself is framed.
   floatingPending_ = !known;
 }
 
@@ -948,22 +995,11 @@ void oGtkHost::toggleMaximized(oHostWindow* w) {
 }
 
 oZone oGtkHost::contentBounds(oHostWindow* w) {
-  auto it = natives_.find(w->id);
-  GdkWindow* gw = it != natives_.end() ? gtk_widget_get_window(it->second->area) : nullptr;
+  // Where the program put the window, or where the window system reported it since (a move by
+  // the user or the window manager): never a place on the way to the one asked for.
   const int32_t width = cairo_image_surface_get_width(w->surface);
   const int32_t height = cairo_image_surface_get_height(w->surface);
-  // Only X11 tells where a window is; elsewhere the last position set stands.
-#ifdef GDK_WINDOWING_X11
-  // A window not shown yet, or moved by the host until the move is done, is where it was put.
-  const bool moving = it != natives_.end() && it->second->movePending;
-  if (gw && GDK_IS_X11_WINDOW(gw) && gdk_window_is_viewable(gw) && !moving) {
-    int x = 0, y = 0;
-    gdk_window_get_origin(gw, &x, &y);
-    return oZone{x, y, x + width, y + height, 0, 0};
-  }
-#endif
-  return oZone{w->placement.left, w->placement.top, w->placement.left + width,
-               w->placement.top + height, 0, 0};
+  return oZone{w->placement.left, w->placement.top, w->placement.left + width, w->placement.top + height, 0, 0};
 }
 
 std::vector<oHostMonitor> oGtkHost::monitors() {
@@ -1036,7 +1072,7 @@ void oGtkHost::placeWindow(oHostWindow* w, const oZone& p) {
   const int32_t barHeight = it->second->menubar ? menuBarHeight(it->second->menubar) : 0;
   gtk_window_resize(GTK_WINDOW(it->second->toplevel), std::max(nw, 1), std::max(nh, 1) + barHeight);
   w->placement = p;
-  gtk_window_move(GTK_WINDOW(it->second->toplevel), p.left, p.top - barHeight);
+  moveToplevel(it->second.get(), p);
   keepFloatingClear();
 }
 
@@ -1421,6 +1457,9 @@ void oGtkHost::showSplash(const std::vector<std::string>& lines, int32_t width, 
   GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_decorated(GTK_WINDOW(w), FALSE);
   gtk_window_set_type_hint(GTK_WINDOW(w), GDK_WINDOW_TYPE_HINT_SPLASHSCREEN);
+  // In front of the program's windows that open while it shows (newWindow raises it again where
+  // no window manager keeps it there).
+  gtk_window_set_keep_above(GTK_WINDOW(w), TRUE);
   gtk_window_set_position(GTK_WINDOW(w), GTK_WIN_POS_CENTER);
   gtk_window_set_resizable(GTK_WINDOW(w), FALSE);
   gtk_widget_set_size_request(w, width, height);

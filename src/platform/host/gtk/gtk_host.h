@@ -100,8 +100,14 @@ class oGtkHost : public oHostBackend {
 
   struct Native;  // the GTK side of a window
   void queue(const oHostEvent& e);
-  // A window moved, changed size or was mapped: floating windows are checked on the next pump.
-  void floatingMoved() { floatingPending_ = true; }
+  // The window system reports a window's toplevel at x, y on the screen (moved, resized or
+  // mapped): the window's place unless a move the program asked for is still on its way.
+  // Floating windows are checked on the next pump.
+  void reported(Native* n, int32_t x, int32_t y);
+  // How far a window manager's frame reaches beyond a toplevel's client area on each side.
+  struct Extents {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+  };
 
  private:
   std::map<int32_t, std::unique_ptr<Native>> natives_;
@@ -131,15 +137,26 @@ class oGtkHost : public oHostBackend {
   oPoint postedWhere_{0, 0};
   bool inFront_ = false;
   // Floating windows are kept clear of the front document window's title bar and menu bar:
-  // each one that covers them goes beside that window (oPlaceFloating), at once by estimated
-  // frames and again by the window manager's once the windows are mapped (pending till then).
+  // each one that covers them goes beside that window (oPlaceFloating). Places are the ones the
+  // program gave the windows, never what the screen shows on the way there; the frames are the
+  // window manager's, taken from a framed window of the same kind until the window itself is
+  // framed (pending till then).
   bool floatingPending_ = false;
   Native* frontDocument();  // the front shown document window, or null
   void keepFloatingClear();
   // Where a floating window goes: where it is, or beside the owner when it covers the owner's
-  // bars. Frames not known yet (a window not mapped, or moving) are estimated from a framed
-  // window's; known is cleared then, and the check stays pending.
+  // bars. Frames not known yet (a window not mapped) are taken from another window; known is
+  // cleared then, and the check stays pending.
   oZone floatingPlace(Native* owner, Native* floating, bool* known);
+  // A window's frame (known cleared when it is not its own yet) and its outer zone on the screen.
+  Extents extentsFor(const Native* n, bool* known);
+  oZone outerFrame(const Native* n, const Extents& e);
+  // Moves a toplevel so that its content is at content's top-left; the move is pending until
+  // the window system reports it done.
+  void moveToplevel(Native* n, const oZone& content);
+  // Waits until the window system has mapped a window just shown (and a window manager has
+  // framed it), so that whatever is placed next is placed beside the window as it is shown.
+  void awaitMapped(Native* n);
   // Surfaces drawn into since the last pump: their windows are redrawn on the screen.
   std::vector<cairo_surface_t*> drawn_;
   static void surfaceDrawn(cairo_surface_t* s);

@@ -209,8 +209,28 @@ bool oGtkHost::runPageSetup() {
   return true;
 }
 
+namespace {
+// Print to File proposes the notebook's own name (its ending made the format's), in the folder
+// printed to last: GTK proposes "output" in the current folder unless told, and keeps the whole
+// file chosen last, which would give every notebook the first one's name.
+void ProposeOutputName(GtkPrintSettings* settings, const std::string& documentName) {
+  std::string stem = documentName;
+  const size_t dot = stem.rfind('.');
+  if (dot != std::string::npos && dot > 0) stem.resize(dot);
+  if (stem.empty()) return;
+  if (const char* last = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
+    gchar* folder = g_path_get_dirname(last);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, folder);
+    g_free(folder);
+    gtk_print_settings_unset(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+  }
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, stem.c_str());
+}
+}  // namespace
+
 bool oGtkHost::runPrintDialog(const std::string& documentName) {
   PrintState& s = State();
+  ProposeOutputName(s.settings, documentName);
   GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, GTK_WINDOW(dialogParent()));
   GtkPrintUnixDialog* d = GTK_PRINT_UNIX_DIALOG(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);

@@ -58,7 +58,7 @@ void oHeadlessHost::keepFloatingClear() {
     const oZone frame = outerFrame(u, bar);
     if (!oCoversBars(frame, ownerFrame, owner->placement.top)) continue;
     const oZone to = oPlaceFloating(ownerFrame, owner->placement.top, frame.right - frame.left,
-                                    frame.bottom - frame.top, oHostWorkAreaAt(owner->placement));
+                                    frame.bottom - frame.top, bar, oHostWorkAreaAt(owner->placement));
     oOffsetZone(&u->placement, to.left - frame.left, to.top - frame.top);
     oTrace("floating window \"%s\" placed at %d,%d clear of \"%s\"", u->title.c_str(), u->placement.left,
            u->placement.top, owner->title.c_str());

@@ -19,7 +19,6 @@ namespace {
 
 inline constexpr double kLetterWidth = 612, kLetterHeight = 792, kMargin = 72;
 inline constexpr int32_t kPrintResolution = 300;
-inline constexpr int16_t kMsgCreator = 632;
 
 oFilename FilenameFromPath(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -50,8 +49,7 @@ class PdfJob : public oCairoPrintJob {
     }
     surface_ = cairo_pdf_surface_create_for_stream(Write, this, kLetterWidth, kLetterHeight);
     cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
-    const char* creator = oGetString(kMsgCreator);
-    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, creator ? creator : "");
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, oNameAndVersion().c_str());
   }
   ~PdfJob() override {
     // The surface writes through this job: it goes first.
