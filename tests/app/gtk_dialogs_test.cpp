@@ -6,6 +6,7 @@
 // gtk-dialog-dumps/ in the build folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,6 +41,19 @@ bool pumpUntil(Cond cond) {
   return ::pumpUntil(*host, cond);
 }
 
+// An empty folder of the test's own for the file choosers to show. The shared temporary folder
+// and the build folder change all the time while other tests run beside this one; a chooser
+// showing them keeps reloading its list and its name's completions, so what it does depends on
+// what else runs.
+std::string quietFolder() {
+  static std::string folder;
+  if (folder.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quantora-chooser-XXXXXX").string();
+    if (mkdtemp(pattern.data())) folder = pattern;
+  }
+  return folder;
+}
+
 class GtkDialogs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -54,6 +68,7 @@ class GtkDialogs : public ::testing::Test {
     mLastMenuInBar = 127;
   }
   static void TearDownTestSuite() {
+    if (!quietFolder().empty()) std::filesystem::remove_all(quietFolder());
     oAppMenus().Clear();
     oAppResources().Clear();
     oSetHost(nullptr);
@@ -64,6 +79,7 @@ class GtkDialogs : public ::testing::Test {
 };
 
 GtkWidget* itemWidget(int32_t n) { return static_cast<GtkWidget*>(host->dialogItemWidget(n)); }
+
 
 // True once every shown item's widget has its place on the screen (an unplaced widget sits
 // at -1, -1).
@@ -217,6 +233,7 @@ TEST_F(GtkDialogs, FileChoosersNameTheirFilters) {
     request.prompt = "Choose";
     request.patterns = c.patterns;
     request.name = "a.gif";
+    request.folder = quietFolder();
     static std::vector<std::string> names;
     names.clear();
     // Read once the chooser is up, then cancelled.
@@ -252,11 +269,12 @@ TEST_F(GtkDialogs, TypingAfterAChoiceGoesIntoTheName) {
   request.save = true;
   request.prompt = "Export";
   request.patterns = {"*.png"};
-  request.folder = std::filesystem::temp_directory_path();
+  request.folder = quietFolder();
   request.name = "graph.png";
   request.choices = {{"scale", "Scale", {{"1", "1x"}, {"2", "2x"}, {"4", "4x"}}, 0}};
   struct State {
     int stage = 0;
+    int waits = 0;  // ticks spent waiting for the list to show (bounded: a test never hangs)
     std::string focusType, name, chosen;
     GtkWidget* scale = nullptr;  // found once: after the choice its active item is no longer "1"
   };
@@ -285,7 +303,12 @@ TEST_F(GtkDialogs, TypingAfterAChoiceGoesIntoTheName) {
     for (GtkWidget* c : combos)
       if (!st.scale && g_strcmp0(gtk_combo_box_get_active_id(GTK_COMBO_BOX(c)), "1") == 0) st.scale = c;
     GtkWidget* scale = st.scale;
-    if (!scale) return G_SOURCE_CONTINUE;
+    // The menu opens only once its button is on the screen with its style applied (before
+    // that, GTK has no list to show); a slow machine maps the chooser before its children.
+    if (!scale || !gtk_widget_get_mapped(scale)) return G_SOURCE_CONTINUE;
+    gboolean shown = FALSE;
+    g_object_get(scale, "popup-shown", &shown, nullptr);
+    if (st.stage == 1 && !shown && ++st.waits < 200) return G_SOURCE_CONTINUE;
     switch (st.stage++) {
       case 0:
         // As a click does: the menu's button takes the focus and its list opens.
