@@ -416,9 +416,15 @@ TEST_F(TreeOpsTest, StatementOfANodeFollowsRandomEdits) {
       case 0:  // a subtree taken out
         if (p) loose.push_back(TakeObj(p, i));
         break;
-      case 1:  // a detached tree put in place of a subtree, which is disposed
-        if (p && !loose.empty()) SetObj(p, i, takeLoose());
+      case 1: {  // a detached tree put in place of a subtree, which is disposed
+        Obj** root = n;
+        while (root && (*root)->parent) root = (*root)->parent;
+        if (p && !loose.empty() && loose.back() != root) {
+          SetObj(p, i, loose.back());
+          loose.pop_back();
+        }
         break;
+      }
       case 2:  // wrapped where it stands, as typing an operator around it does
         if (p) SetObj(p, i, nNegate(TakeObj(p, i)));
         break;

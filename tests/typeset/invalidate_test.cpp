@@ -220,6 +220,10 @@ TEST_F(InvalidateTest, MarkingReachesTheRootThroughRandomEdits) {
     }
     return found;
   };
+  auto RootOf = [](Obj** n) {
+    while ((*n)->parent) n = (*n)->parent;
+    return n;
+  };
   Obj** last = nullptr;  // marking runs down a path, as typing does, until an edit picks anew
   for (int32_t step = 0; step < 2000; ++step) {
     std::vector<Obj**> all = expressions();
@@ -251,7 +255,7 @@ TEST_F(InvalidateTest, MarkingReachesTheRootThroughRandomEdits) {
     } else if (op == 6 && p && !IsProp(p)) {
       loose.push_back(TakeObj(p, at));
       SetObj(p, at, NewSym("z"));
-    } else if (op == 7 && p && !IsProp(p) && !loose.empty()) {
+    } else if (op == 7 && p && !IsProp(p) && !loose.empty() && RootOf(p) == main) {
       SetObj(p, at, loose.back());
       loose.pop_back();
     }
