@@ -449,6 +449,10 @@ void eDxString::drawDirect() {
 
 static bool recursing = false;
 
+// A comment whose drawing would take a cache of more pixels than this (16 MB) is drawn directly
+// each time: such a cache is a whole screen-sized copy of the large pictures the comment holds.
+static constexpr int64_t kMaxCachedCommentPixels = 4 * 1024 * 1024;
+
 static bool Printing() {
   auto& h = TypesetHooks().doingPrinting;
   return h && h();
@@ -461,6 +465,12 @@ void eDxString::draw() {
     return;
   }
   oZone z = {eWhere[0], eWhere[1], eWhere[2], eWhere[3], 0, 0};
+  if (int64_t{z.right - z.left} * (z.bottom - z.top) > kMaxCachedCommentPixels) {
+    delete picture;
+    picture = nullptr;
+    drawDirect();
+    return;
+  }
   bool fresh = false;
   if (!picture) {
     picture = oTryPixMap(&z);

@@ -196,6 +196,8 @@ mUFO* mUFOFromPixels(const uint8_t* pixels, int32_t width, int32_t height, int32
   auto* ufo = new mUFO;
   ufo->pixWidth = std::max(width, 0);
   ufo->pixHeight = std::max(height, 0);
+  ufo->sourceWidth = ufo->pixWidth;
+  ufo->sourceHeight = ufo->pixHeight;
   ufo->sixteenPoints = sixteenPoints > 0 ? sixteenPoints : 16;
   ufo->pixels.resize(static_cast<size_t>(ufo->pixWidth) * ufo->pixHeight * 4);
   for (int32_t y = 0; y < ufo->pixHeight; ++y)
@@ -209,57 +211,130 @@ mUFO* mUFOFromPixels(const uint8_t* pixels, int32_t width, int32_t height, int32
 }
 
 namespace {
-// Decodes a PNG into (0, r, g, b) pixels, alpha laid over white; postScript gets the text of
-// its PostScript chunk.
+// Shrinks rows of a decode into the picture's view as they come: each view pixel is the mean
+// of a kx x ky block of the picture's pixels (alpha laid over white first); blocks at the right
+// and bottom edges may be smaller.
+class ViewShrinker {
+ public:
+  explicit ViewShrinker(std::vector<uint8_t>* view) : view_(view) {}
+
+  void start(int32_t width, int32_t height, bool alpha) {
+    width_ = width;
+    height_ = height;
+    alpha_ = alpha;
+    mUFOViewFactors(width, height, &kx_, &ky_);
+    viewWidth_ = (width + kx_ - 1) / kx_;
+    viewHeight_ = (height + ky_ - 1) / ky_;
+    view_->assign(static_cast<size_t>(viewWidth_) * viewHeight_ * 4, 0);
+    if (kx_ > 1 || ky_ > 1) sums_.assign(static_cast<size_t>(viewWidth_) * 3, 0);
+  }
+
+  void row(int32_t y, const uint8_t* from) {
+    if (kx_ == 1 && ky_ == 1) {
+      uint8_t* to = view_->data() + static_cast<size_t>(y) * 4 * width_;
+      for (int32_t x = 0; x < width_; ++x) composite(from + 4 * x, to + 4 * x + 1);
+      return;
+    }
+    uint8_t rgb[3];
+    for (int32_t x = 0; x < width_; ++x) {
+      composite(from + 4 * x, rgb);
+      uint32_t* sum = sums_.data() + static_cast<size_t>(x / kx_) * 3;
+      sum[0] += rgb[0];
+      sum[1] += rgb[1];
+      sum[2] += rgb[2];
+    }
+    const int32_t blockRow = y / ky_;
+    if ((y + 1) % ky_ != 0 && y + 1 != height_) return;
+    const uint32_t rows = static_cast<uint32_t>(y - blockRow * ky_ + 1);
+    uint8_t* to = view_->data() + static_cast<size_t>(blockRow) * 4 * viewWidth_;
+    for (int32_t v = 0; v < viewWidth_; ++v) {
+      const uint32_t count = rows * static_cast<uint32_t>(std::min(kx_, width_ - v * kx_));
+      for (int c = 0; c < 3; ++c) {
+        uint32_t& sum = sums_[static_cast<size_t>(v) * 3 + static_cast<size_t>(c)];
+        to[4 * v + 1 + c] = static_cast<uint8_t>((sum + count / 2) / count);
+        sum = 0;
+      }
+    }
+  }
+
+  int32_t viewWidth() const { return viewWidth_; }
+  int32_t viewHeight() const { return viewHeight_; }
+
+ private:
+  // One pixel's red, green and blue, alpha laid over white.
+  void composite(const uint8_t* from, uint8_t* rgb) const {
+    if (!alpha_) {
+      std::memcpy(rgb, from + 1, 3);
+      return;
+    }
+    const int32_t a = from[3];
+    for (int c = 0; c < 3; ++c)
+      rgb[c] = static_cast<uint8_t>((from[c] * a + 255 * (255 - a) + 127) / 255);
+  }
+
+  std::vector<uint8_t>* view_;
+  std::vector<uint32_t> sums_;  // red, green, blue of the block row being gathered
+  int32_t width_ = 0, height_ = 0, kx_ = 1, ky_ = 1, viewWidth_ = 0, viewHeight_ = 0;
+  bool alpha_ = false;
+};
+
+// Decodes a PNG into its view of (0, r, g, b) pixels, alpha laid over white, without ever
+// holding the picture's own pixels: w and h get the picture's size, viewW and viewH the view's;
+// postScript gets the text of its PostScript chunk.
 void decodePNG(const uint8_t* png, int32_t length, std::vector<uint8_t>* pixels, int32_t* w,
-               int32_t* h, std::string* text, std::string* postScript) {
-  uint8_t* data = nullptr;
-  int32_t rowBytes = 0;
-  bool alpha = false;
-  std::vector<opngTextChunk> further;
+               int32_t* h, int32_t* viewW, int32_t* viewH, std::string* text,
+               std::string* postScript) {
   // A few kilobytes may announce a picture of gigabytes: its size decides before decoding.
   uint32_t announcedWidth = 0, announcedHeight = 0;
   if (opngPeekSize(png, length, &announcedWidth, &announcedHeight))
     oCheckPictureBudget(announcedWidth, announcedHeight);
-  opngDecode(&data, w, h, &rowBytes, png, length, text, &alpha, &further);
+  std::vector<uint8_t> view;
+  ViewShrinker shrinker(&view);
+  opngRowSink sink;
+  sink.start = [&](int32_t width, int32_t height, bool alpha) {
+    *w = width;
+    *h = height;
+    shrinker.start(width, height, alpha);
+  };
+  sink.row = [&](int32_t y, const uint8_t* row) { shrinker.row(y, row); };
+  std::vector<opngTextChunk> further;
+  opngDecodeRows(png, length, sink, text, &further);
   postScript->clear();
   for (const opngTextChunk& chunk : further)
     if (chunk.key == kPngPostScriptKey) {
       *postScript = chunk.text;
       break;
     }
-  std::unique_ptr<uint8_t[]> owned(data);
-  pixels->resize(static_cast<size_t>(*w) * *h * 4);
-  for (int32_t y = 0; y < *h; ++y) {
-    const uint8_t* from = data + static_cast<ptrdiff_t>(y) * rowBytes;
-    uint8_t* to = pixels->data() + static_cast<size_t>(y) * 4 * *w;
-    for (int32_t x = 0; x < *w; ++x) {
-      if (!alpha) {
-        std::memcpy(to + 4 * x, from + 4 * x, 4);
-        to[4 * x] = 0;
-        continue;
-      }
-      const int32_t a = from[4 * x + 3];
-      to[4 * x] = 0;
-      for (int c = 0; c < 3; ++c)
-        to[4 * x + 1 + c] = static_cast<uint8_t>((from[4 * x + c] * a + 255 * (255 - a) + 127) / 255);
-    }
-  }
+  pixels->swap(view);
+  *viewW = shrinker.viewWidth();
+  *viewH = shrinker.viewHeight();
 }
 }  // namespace
+
+void mUFOViewFactors(int64_t width, int64_t height, int32_t* kx, int32_t* ky) {
+  *kx = *ky = 1;
+  if (width <= 0 || height <= 0) return;
+  auto cells = [&](int32_t fx, int32_t fy) {
+    return ((width + fx - 1) / fx) * ((height + fy - 1) / fy);
+  };
+  int32_t k = 1;
+  while (cells(k, k) > kUFOViewPixels) ++k;
+  *kx = std::max<int32_t>(k, static_cast<int32_t>((width + kUFOViewSide - 1) / kUFOViewSide));
+  *ky = std::max<int32_t>(k, static_cast<int32_t>((height + kUFOViewSide - 1) / kUFOViewSide));
+}
 
 mUFO* mUFOFromPNG(const uint8_t* png, int32_t length, int32_t widthPoints, int32_t heightPoints,
                   int16_t descent) {
   auto ufo = std::make_unique<mUFO>();
-  decodePNG(png, length, &ufo->pixels, &ufo->pixWidth, &ufo->pixHeight, &ufo->encoding,
-            &ufo->postScript);
+  decodePNG(png, length, &ufo->pixels, &ufo->sourceWidth, &ufo->sourceHeight, &ufo->pixWidth,
+            &ufo->pixHeight, &ufo->encoding, &ufo->postScript);
   ufo->png.assign(reinterpret_cast<const char*>(png), static_cast<size_t>(length));
-  const int32_t wp = widthPoints > 0 ? widthPoints : ufo->pixWidth;
-  const int32_t hp = heightPoints > 0 ? heightPoints : ufo->pixHeight;
+  const int32_t wp = widthPoints > 0 ? widthPoints : ufo->sourceWidth;
+  const int32_t hp = heightPoints > 0 ? heightPoints : ufo->sourceHeight;
   ufo->right = clamp16(wp);
   ufo->bottom = clamp16(hp);
-  // The pixels' resolution: as many units per 16 points as the PNG has pixels a point.
-  ufo->sixteenPoints = wp > 0 ? std::max<int32_t>(1, static_cast<int32_t>((int64_t{ufo->pixWidth} * 16 + wp / 2) / wp)) : 16;
+  // The picture's resolution: as many units per 16 points as the PNG has pixels a point.
+  ufo->sixteenPoints = wp > 0 ? std::max<int32_t>(1, static_cast<int32_t>((int64_t{ufo->sourceWidth} * 16 + wp / 2) / wp)) : 16;
   ufo->descent = descent;
   return ufo.release();
 }
@@ -267,12 +342,14 @@ mUFO* mUFOFromPNG(const uint8_t* png, int32_t length, int32_t widthPoints, int32
 void mGiveUFOPNG(mUFO* ufo, const uint8_t* png, int32_t length) {
   if (ufo->hasPixels()) return;
   std::vector<uint8_t> pixels;
-  int32_t w = 0, h = 0;
+  int32_t w = 0, h = 0, viewW = 0, viewH = 0;
   std::string text, postScript;
-  decodePNG(png, length, &pixels, &w, &h, &text, &postScript);
+  decodePNG(png, length, &pixels, &w, &h, &viewW, &viewH, &text, &postScript);
   ufo->pixels.swap(pixels);
-  ufo->pixWidth = w;
-  ufo->pixHeight = h;
+  ufo->pixWidth = viewW;
+  ufo->pixHeight = viewH;
+  ufo->sourceWidth = w;
+  ufo->sourceHeight = h;
   const int32_t wp = ufo->width();
   ufo->sixteenPoints = wp > 0 ? std::max<int32_t>(1, static_cast<int32_t>((int64_t{w} * 16 + wp / 2) / wp)) : 16;
   ufo->png.assign(reinterpret_cast<const char*>(png), static_cast<size_t>(length));
