@@ -12,6 +12,7 @@
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/messages.h"
 #include "core/picture_records.h"
 #include "core/random_digits.h"
 #include "core/temporary_file.h"
@@ -25,6 +26,9 @@
 #include "platform/pasteboard.h"
 #include "platform/pixmap.h"
 #include "typeset/color.h"
+#include "platform/fonts.h"
+#include "typeset/font_table.h"
+#include "typeset/word_wrap.h"
 
 namespace {
 
@@ -73,10 +77,26 @@ std::unique_ptr<oPixMap> pixelsAsPixMap(const mUFO* ufo) {
   return pm;
 }
 
+// The font of the sentence an over-budget picture shows: the system font, as alerts use.
+int32_t SentenceFont() {
+  const oFontID sys{mSystemID, static_cast<int16_t>(mSystemFontDSize), 0};
+  return oGetFontIndex(&sys, sys.size);
+}
+
 // The picture drawn into zone z of a cairo port: its pixels stretched, or the grey frame of a
 // foreign picture that came without any.
 void drawOnNative(const mUFO* ufo, oGraphPort* port, const oZone& z) {
   if (z.right <= z.left || z.bottom <= z.top) return;
+  if (ufo->overBudget) {
+    const int32_t one = std::max(1, port->onePoint);
+    port->frameZone(&z, one, &oGray, kLineSolid, 0);
+    // The sentence keeps to a readable width however wide the picture.
+    const oZone inner{z.left + 4 * one, z.top + 4 * one,
+                      std::min(z.right - 4 * one, z.left + 4 * one + 320 * one), z.bottom - 4 * one, 0, 0};
+    if (inner.right > inner.left && inner.bottom > inner.top)
+      oDrawWordWrapDeluxe(port, mUFOOverBudgetText(ufo).c_str(), SentenceFont(), &inner, &oBlack, 1);
+    return;
+  }
   if (std::unique_ptr<oPixMap> pm = pixelsAsPixMap(ufo)) {
     port->restoreStretch(&z, pm.get(), 0);
     return;
@@ -357,6 +377,29 @@ void mGiveUFOPNG(mUFO* ufo, const uint8_t* png, int32_t length) {
   if (ufo->postScript.empty()) ufo->postScript = postScript;
 }
 
+mUFO* mUFOKeptPNG(const uint8_t* png, int32_t length, int32_t widthPoints, int32_t heightPoints,
+                  int16_t descent) {
+  auto ufo = std::make_unique<mUFO>();
+  uint32_t w = 0, h = 0;
+  opngPeekSize(png, length, &w, &h);
+  ufo->sourceWidth = static_cast<int32_t>(std::min<uint32_t>(w, INT32_MAX));
+  ufo->sourceHeight = static_cast<int32_t>(std::min<uint32_t>(h, INT32_MAX));
+  ufo->png.assign(reinterpret_cast<const char*>(png), static_cast<size_t>(std::max(length, 0)));
+  ufo->right = clamp16(widthPoints > 0 ? widthPoints : ufo->sourceWidth);
+  ufo->bottom = clamp16(heightPoints > 0 ? heightPoints : ufo->sourceHeight);
+  ufo->descent = descent;
+  ufo->overBudget = true;
+  return ufo.release();
+}
+
+std::string mUFOOverBudgetText(const mUFO* ufo) {
+  const char* text = GetOneString(kMsgPictureKeptAsItCame, kErrorMessages);
+  std::string s = text && *text ? text : "^0";
+  const std::string size = std::to_string(ufo->sourceWidth) + " by " + std::to_string(ufo->sourceHeight);
+  if (size_t at = s.find("^0"); at != std::string::npos) s.replace(at, 2, size);
+  return s;
+}
+
 mUFO* oDuplicateUFO(mUFO* ufo) { return ufo ? new mUFO(*ufo) : nullptr; }
 
 void oDisposeUFO(mUFO* ufo) {
@@ -393,8 +436,9 @@ void oDrawUFO(mUFO* ufo, oGraphPort* port, int32_t x, int32_t y) {
 }
 
 std::string mUFOPNG(mUFO* ufo) {
-  if (!ufo || !ufo->hasPixels()) return {};
+  if (!ufo) return {};
   if (!ufo->png.empty()) return ufo->png;
+  if (!ufo->hasPixels()) return {};
   uint8_t* out = nullptr;
   uint32_t length = 0;
   std::vector<opngTextChunk> further;
@@ -488,6 +532,14 @@ mUFO* fromPixels16(const uint8_t* data, int32_t width, int32_t height) {
 }
 }  // namespace
 
+namespace {
+// Whether a PNG's header announces more pixels than the budget lets a picture take in.
+bool OverPixelBudget(const uint8_t* png, int32_t length) {
+  uint32_t w = 0, h = 0;
+  return opngPeekSize(png, length, &w, &h) && oOverPictureBudget(w, h);
+}
+}  // namespace
+
 void InstallPictures() {
   oPictureServices& s = oPictures();
   s.getInfo = [](mUFO* u) {
@@ -515,11 +567,21 @@ void InstallPictures() {
     mAttachQuickTime(*place, data, length);
   };
   s.fromPixels16 = fromPixels16;
+  // A notebook's picture over the pixel budget is kept as it came: the rest of the notebook
+  // opens, and saving writes the picture back unchanged.
   s.fromPNG = [](const uint8_t* png, int32_t length, int32_t width, int32_t height, int32_t,
                  int32_t descent) {
+    if (OverPixelBudget(png, length))
+      return mUFOKeptPNG(png, length, width, height, static_cast<int16_t>(descent));
     return mUFOFromPNG(png, length, width, height, static_cast<int16_t>(descent));
   };
-  s.givePNG = [](mUFO* u, const uint8_t* png, int32_t length) { mGiveUFOPNG(u, png, length); };
+  s.givePNG = [](mUFO* u, const uint8_t* png, int32_t length) {
+    if (!OverPixelBudget(png, length)) {
+      mGiveUFOPNG(u, png, length);
+    } else if (!u->hasPixels() && u->png.empty()) {
+      u->png.assign(reinterpret_cast<const char*>(png), static_cast<size_t>(std::max(length, 0)));
+    }
+  };
   s.dispose = oDisposeUFO;
   ExprHooks().oDuplicateUFO = oDuplicateUFO;
   ExprHooks().oDisposeUFO = oDisposeUFO;

@@ -29,6 +29,9 @@ struct mUFO {
   std::string png;       // the PNG the pixels came as, while they are unchanged
   std::string pict;      // foreign picture bytes, written back as they came
   std::string movie;     // foreign movie bytes, written back as they came
+  // A PNG of a notebook over the pixel budget: kept in png as it came and written back so,
+  // drawn as a box that says why it is not shown.
+  bool overBudget = false;
 
   int32_t width() const { return right - left; }
   int32_t height() const { return bottom - top; }
@@ -65,6 +68,12 @@ mUFO* mUFOFromPNG(const uint8_t* png, int32_t length, int32_t widthPoints, int32
                   int16_t descent);
 // Gives a record without pixels the pixels of a PNG, scaled onto its bounds.
 void mGiveUFOPNG(mUFO* ufo, const uint8_t* png, int32_t length);
+// The record of a notebook's PNG that is over the pixel budget: the PNG kept as it came, no
+// pixels, its size in points as given (0: one point a pixel of the PNG's header).
+mUFO* mUFOKeptPNG(const uint8_t* png, int32_t length, int32_t widthPoints, int32_t heightPoints,
+                  int16_t descent);
+// The sentence an over-budget picture shows in its box.
+std::string mUFOOverBudgetText(const mUFO* ufo);
 
 mUFO* oDuplicateUFO(mUFO* ufo);
 void oDisposeUFO(mUFO* ufo);
@@ -79,7 +88,7 @@ void oGetUFOInfo(mUFO* ufo, int32_t* width, int32_t* height, int32_t* ascent,
 void oDrawUFO(mUFO* ufo, oGraphPort* port, int32_t x, int32_t y);
 
 // The picture as PNG with its encoding in the text chunk (and its PostScript in a second one):
-// the PNG it came as while current, else its pixels encoded. Empty for a picture without pixels.
+// the PNG it came as while current, else its pixels encoded. Empty for a picture with neither.
 std::string mUFOPNG(mUFO* ufo);
 
 // The RTF document of a copied picture: the picture group around the PNG, sized from the

@@ -4,7 +4,9 @@ run's peak memory stays within a few megabytes of a run that pastes a 16 x 16 pi
 taken in. Pictures within the pixel budget but far larger than a screen (7000 x 7000 and
 1,000,000 x 64 pixels) are taken in at a peak of at most 200 MB over the small paste; the saved
 notebook holds the pasted PNG unchanged, opens again with the picture drawn (a dump of the
-window), and is written back with the same PNG.
+window), and is written back with the same PNG. A notebook that holds a picture over the
+budget (from elsewhere) opens whole: the picture is a box with a sentence saying why it is not
+drawn, and saving writes it back unchanged.
 
 usage: picture_budget_test.py PROGRAM SCRIPT REOPEN_SCRIPT"""
 import os
@@ -14,7 +16,7 @@ import sys
 import tempfile
 import zlib
 
-from notebook_pictures import png_records
+from notebook_pictures import png_records, with_picture
 
 # What a refused picture may cost beyond a small one: the compressed bytes and their copies.
 SLACK_KB = 32 * 1024
@@ -78,7 +80,7 @@ def taken_in(program, script, reopen, width, height, small_peak):
         log, peak, pictures, _ = paste(program, script, png, folder)
         if "dialog 803" in log:
             fail("%d x %d was refused\n%s" % (width, height, log[-2000:]))
-        if pictures != [png]:
+        if not holds(pictures, png):
             fail("%d x %d: the saved notebook does not hold the pasted PNG" % (width, height))
         if peak > small_peak + TAKEN_IN_KB:
             fail("%d x %d: peak memory %d KB, %d KB more than pasting a small picture" %
@@ -87,7 +89,7 @@ def taken_in(program, script, reopen, width, height, small_peak):
         if "dialog 803" in log:
             fail("%d x %d: reopening gave an alert\n%s" % (width, height, log[-2000:]))
         again = os.path.join(folder, "reopened.vnb")
-        if not os.path.exists(again) or png_records(again) != [png]:
+        if not os.path.exists(again) or not holds(png_records(again), png):
             fail("%d x %d: the reopened notebook was not written back with its PNG" % (width, height))
         grey = grey_pixels(os.path.join(folder, "reopened.png"))
         # The picture fills the window below its line; the strip is 64 points high.
@@ -97,9 +99,50 @@ def taken_in(program, script, reopen, width, height, small_peak):
               "pixels drawn, written back unchanged" % (width, height, len(png), peak - small_peak, grey))
 
 
+def holds(records, png):
+    """Whether the records are the one PNG (base-85 records pad it to whole words)."""
+    return len(records) == 1 and records[0] == png + b"\0" * (-len(png) % 4)
+
+
+def frame_and_sentence(dump):
+    """Whether the dump shows a long grey line (a box's top) with dark text below it."""
+    from PIL import Image
+    image = Image.open(dump).convert("RGB")
+    width, height = image.size
+    pixels = image.load()
+    for y in range(height - 20):
+        row = [pixels[x, y] for x in range(width - 20)]
+        if sum(1 for p in row if p != (255, 255, 255) and p[0] == p[1] == p[2] and p[0] > 60) < 400:
+            continue
+        dark = sum(1 for yy in range(y + 2, y + 22) for x in range(width - 20)
+                   if sum(pixels[x, yy]) < 200)
+        return dark >= 50
+    return False
+
+
+def kept_over_budget(program, reopen, small_notebook):
+    """A notebook holding a picture over the budget opens whole and writes it back."""
+    png = grey_png(8192, 8192)
+    with tempfile.TemporaryDirectory() as folder:
+        notebook = with_picture(small_notebook.decode("latin-1"), png, 8192, 8192)
+        open(os.path.join(folder, "pasted.vnb"), "wb").write(notebook.encode("latin-1"))
+        log, _ = run(program, reopen, folder)
+        if "dialog 803" in log:
+            fail("the notebook with a picture over the budget gave an alert\n" + log[-2000:])
+        again = os.path.join(folder, "reopened.vnb")
+        if not os.path.exists(again) or not holds(png_records(again), png):
+            fail("the picture over the budget was not written back unchanged")
+        if b"*Hi" not in open(again, "rb").read():
+            fail("the comment's text was not written back")
+        if not frame_and_sentence(os.path.join(folder, "reopened.png")):
+            fail("the picture over the budget is not shown as a box with its sentence")
+        print("a notebook holding 8192 x 8192 opens whole; the picture is a box with a sentence "
+              "and is written back unchanged")
+
+
 def main():
     program, script, reopen = sys.argv[1], sys.argv[2], sys.argv[3]
-    small_log, small_peak, small_pictures, _ = paste(program, script, grey_png(16, 16))
+    small_log, small_peak, small_pictures, small_notebook = paste(program, script, grey_png(16, 16))
     if "dialog 803" in small_log or len(small_pictures) != 1:
         fail("the small picture was not pasted\n" + small_log[-2000:])
     big = grey_png(8192, 8192)
@@ -114,6 +157,7 @@ def main():
           (len(big), peak, small_peak))
     for width, height in ((7000, 7000), (1000000, 64)):
         taken_in(program, script, reopen, width, height, small_peak)
+    kept_over_budget(program, reopen, small_notebook)
 
 
 if __name__ == "__main__":
