@@ -155,6 +155,7 @@ void BM_PastedPictureMemory(benchmark::State& state) {
 BENCHMARK(BM_PastedPictureMemory)
     ->Args({7000, 7000})
     ->Args({1000000, 64})
+    ->Args({2828, 2828})  // the largest picture drawn from its own pixels
     ->Args({2000, 2000})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

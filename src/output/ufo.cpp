@@ -22,11 +22,13 @@
 #include "output/picture_edit.h"
 #include "output/png_codec.h"
 #include "output/postscript_port.h"
+#include "platform/fonts.h"
 #include "platform/host/host.h"
+#include "platform/native_port.h"
 #include "platform/pasteboard.h"
 #include "platform/pixmap.h"
+#include "platform/raster.h"
 #include "typeset/color.h"
-#include "platform/fonts.h"
 #include "typeset/font_table.h"
 #include "typeset/word_wrap.h"
 
@@ -83,6 +85,30 @@ int32_t SentenceFont() {
   return oGetFontIndex(&sys, sys.size);
 }
 
+// The picture's pixels stretched onto zone z of a port that draws into pixels of its own, each
+// from its nearest pixel of the picture, as a pixmap restored stretched would be; only the part
+// of the zone inside the port's clip is visited and no copy of the picture is made. False for a
+// port of another kind.
+bool drawOnRaster(const mUFO* ufo, oGraphPort* port, const oZone& z) {
+  auto* native = dynamic_cast<oNativePort*>(port);
+  if (!native || !native->surface()) return false;
+  mSetThePort(native);
+  oRaster r = native->raster();
+  const int64_t w = int64_t{z.right} - z.left, h = int64_t{z.bottom} - z.top;
+  const int64_t left = int64_t{z.left} + native->originH, top = int64_t{z.top} + native->originV;
+  const int64_t x0 = std::clamp<int64_t>(r.clipLeft - left, 0, w), x1 = std::clamp<int64_t>(r.clipRight - left, 0, w);
+  const int64_t y0 = std::clamp<int64_t>(r.clipTop - top, 0, h), y1 = std::clamp<int64_t>(r.clipBottom - top, 0, h);
+  for (int64_t y = y0; y < y1; ++y) {
+    const uint8_t* row = ufo->pixels.data() + static_cast<size_t>(y * ufo->pixHeight / h) * 4 * ufo->pixWidth;
+    for (int64_t x = x0; x < x1; ++x) {
+      const uint8_t* p = row + static_cast<size_t>(x * ufo->pixWidth / w) * 4;
+      r.plot(static_cast<int32_t>(left + x), static_cast<int32_t>(top + y),
+             oInk{oInkOp::Ink, uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3], 0, nullptr});
+    }
+  }
+  return true;
+}
+
 // The picture drawn into zone z of a cairo port: its pixels stretched, or the grey frame of a
 // foreign picture that came without any.
 void drawOnNative(const mUFO* ufo, oGraphPort* port, const oZone& z) {
@@ -97,6 +123,7 @@ void drawOnNative(const mUFO* ufo, oGraphPort* port, const oZone& z) {
       oDrawWordWrapDeluxe(port, mUFOOverBudgetText(ufo).c_str(), SentenceFont(), &inner, &oBlack, 1);
     return;
   }
+  if (ufo->hasPixels() && drawOnRaster(ufo, port, z)) return;
   if (std::unique_ptr<oPixMap> pm = pixelsAsPixMap(ufo)) {
     port->restoreStretch(&z, pm.get(), 0);
     return;

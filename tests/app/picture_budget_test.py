@@ -1,8 +1,8 @@
 """Pictures and memory. A PNG of 8192 x 8192 pixels (65 KB compressed, 256 MB decoded) pasted
 from another program is refused with message 13157, the comment keeps its text only, and the
 run's peak memory stays within a few megabytes of a run that pastes a 16 x 16 picture, which is
-taken in. Pictures within the pixel budget but far larger than a screen (7000 x 7000 and
-1,000,000 x 64 pixels) are taken in at a peak of at most 200 MB over the small paste; the saved
+taken in. Pictures within the pixel budget but far larger than a screen (7000 x 7000,
+1,000,000 x 64 and 2828 x 2828 pixels) are taken in at a peak of at most 200 MB over the small paste; the saved
 notebook holds the pasted PNG unchanged, opens again with the picture drawn (a dump of the
 window), and is written back with the same PNG. A notebook that holds a picture over the
 budget (from elsewhere) opens whole: the picture is a box with a sentence saying why it is not
@@ -155,7 +155,8 @@ def main():
         fail("peak memory %d KB, %d KB more than pasting a small picture" % (peak, peak - small_peak))
     print("%d-byte PNG of 8192 x 8192 refused; peak %d KB (small paste: %d KB)" %
           (len(big), peak, small_peak))
-    for width, height in ((7000, 7000), (1000000, 64)):
+    # 2828 x 2828 is the largest picture kept whole for drawing (the heaviest to take in).
+    for width, height in ((7000, 7000), (1000000, 64), (2828, 2828)):
         taken_in(program, script, reopen, width, height, small_peak)
     kept_over_budget(program, reopen, small_notebook)
 
