@@ -100,8 +100,9 @@ def taken_in(program, script, reopen, width, height, small_peak):
 
 
 def holds(records, png):
-    """Whether the records are the one PNG (base-85 records pad it to whole words)."""
-    return len(records) == 1 and records[0] == png + b"\0" * (-len(png) % 4)
+    """Whether the notebook's picture is the PNG (base-85 records pad it to whole words; the
+    notebook holds one picture, and png_records may take a "`g" inside its data for another)."""
+    return bool(records) and records[0] == png + b"\0" * (-len(png) % 4)
 
 
 def frame_and_sentence(dump):
