@@ -136,18 +136,34 @@ void drawOnNative(const mUFO* ufo, oGraphPort* port, const oZone& z) {
 void drawOnPostScript(const mUFO* ufo, oPostScriptPort* ps, const oZone& z) {
   const int32_t W = z.right - z.left, H = z.bottom - z.top;
   if (W <= 0 || H <= 0) return;
-  oZone pz{0, 0, W, H, 0, 0};
+  // A picture without pixels (a foreign picture's frame, an over-budget picture's box) is lines
+  // and text.
+  if (!ufo->hasPixels()) {
+    drawOnNative(ufo, ps, z);
+    return;
+  }
+  // The image has no more samples than the picture has pixels: a large picture printed at a
+  // fine resolution costs its own pixels, not the device pixels of its zone.
+  const int32_t pw = std::min(W, ufo->pixWidth), ph = std::min(H, ufo->pixHeight);
+  oZone pz{0, 0, pw, ph, 0, 0};
   std::unique_ptr<oPixMap> pm(oNewPixMap(&pz, ps->sixteenPoints, kConfPlatform32));
   if (!pm) return;
   pm->eraseZone(&pm->portZone);
   drawOnNative(ufo, pm.get(), pm->portZone);
   oOStream* out = ps->stream;
   char line[128];
-  std::snprintf(line, sizeof line, "gsave /mUFOpicstr %d string def ", 3 * W);
+  std::snprintf(line, sizeof line, "gsave /mUFOpicstr %d string def ", 3 * pw);
   out->putString(line);
   ps->putPoint(z.left, z.top);
   out->putString("translate\n");
-  std::snprintf(line, sizeof line, "%d %d 8 [1 0 0 %d 0 %d]", W, H, ps->flipped ? -1 : 1, 0);
+  const int32_t flip = ps->flipped ? -1 : 1;
+  if (pw == W && ph == H) {
+    std::snprintf(line, sizeof line, "%d %d 8 [1 0 0 %d 0 %d]", W, H, flip, 0);
+  } else {
+    std::snprintf(line, sizeof line, "%d %d 8 [%s 0 0 %s 0 0]", pw, ph,
+                  PSReal(static_cast<double>(pw) / W).c_str(),
+                  PSReal(static_cast<double>(flip) * ph / H).c_str());
+  }
   out->putString(line);
   out->putString("{currentfile mUFOpicstr readhexstring pop } false 3 colorimage\n");
   uint8_t* base = nullptr;
@@ -158,10 +174,10 @@ void drawOnPostScript(const mUFO* ufo, oPostScriptPort* ps, const oZone& z) {
   const int32_t r = occRedIndex(kConfPlatform32), g = occGreenIndex(kConfPlatform32),
                 b = occBlueIndex(kConfPlatform32);
   std::string row;
-  for (int32_t y = 0; y < H; ++y) {
+  for (int32_t y = 0; y < ph; ++y) {
     row.clear();
     const uint8_t* p = base + static_cast<ptrdiff_t>(y) * rowBytes;
-    for (int32_t x = 0; x < W; ++x) {
+    for (int32_t x = 0; x < pw; ++x) {
       for (int32_t c : {r, g, b}) {
         row += digits[p[4 * x + c] >> 4];
         row += digits[p[4 * x + c] & 15];

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/errors.h"
@@ -254,24 +255,26 @@ TEST_F(Pictures, APictureGrowsWithThePortsPoint) {
 }
 
 // On a PostScript port a picture is a colour image read by readhexstring: three bytes a pixel
-// in the declared string whatever the dialect asked for; its matrix follows the port's y
+// in the declared string whatever the dialect asked for, no more samples than the picture has
+// pixels on a port finer than a point (one = 4 units a point); its matrix follows the port's y
 // direction, and Ghostscript shows its pixels upright on a page.
 TEST_F(Pictures, OnAPostScriptPortThePixelsAreAnImageGhostscriptRenders) {
   const std::string dir = ScratchFolder("ufo_ps");
   for (int32_t type : {0, 1}) {
-    for (auto [w, h] : {std::pair{3, 2}, std::pair{5, 3}}) {
+    for (auto [w, h, one] : {std::tuple{3, 2, 1}, std::tuple{5, 3, 1}, std::tuple{5, 3, 4}}) {
       PSDoc().PSOutputType = type;
       std::unique_ptr<mUFO> ufo = FromPNG(MakePNG(w, h, Colourful));
-      const oZone z{0, 0, w + 4, h + 4, 0, 0};
+      const oZone z{0, 0, (w + 4) * one, (h + 4) * one, 0, 0};
       for (uint8_t flipped : {0, 1}) {
         oOStringStream out;
         opsResetDocFonts();
-        std::unique_ptr<oPostScriptPort> port(oNewPostScriptPort(&out, &z, nullptr, 16, 0, flipped, 0));
+        std::unique_ptr<oPostScriptPort> port(oNewPostScriptPort(&out, &z, nullptr, 16 * one, 0, flipped, 0));
         const size_t header = out.text.size();
-        oDrawUFO(ufo.get(), port.get(), 2, 2);
+        oDrawUFO(ufo.get(), port.get(), 2 * one, 2 * one);
         const std::string image = out.text.substr(header);
         EXPECT_NE(image.find("/mUFOpicstr " + std::to_string(3 * w) + " string def"), std::string::npos) << image;
-        const std::string matrix = flipped ? " 8 [1 0 0 -1 0 0]" : " 8 [1 0 0 1 0 0]";
+        const std::string scale = one == 1 ? "1" : "0.25";
+        const std::string matrix = " 8 [" + scale + " 0 0 " + (flipped ? "-" : "") + scale + " 0 0]";
         EXPECT_NE(image.find(std::to_string(w) + " " + std::to_string(h) + matrix), std::string::npos) << image;
         if (!flipped) continue;
         port->writeTrailer();
@@ -540,6 +543,42 @@ TEST_F(Pictures, ALargePictureKeepsItsPNGAndDrawsFromABlockMeanView) {
           ADD_FAILURE() << "view pixel " << vx << "," << vy << " channel " << c;
     }
   EXPECT_EQ(wrong, 0);
+}
+
+// A notebook's picture over the pixel budget keeps its PNG for writing back and is drawn as a
+// box with its sentence: on a fine PostScript port as lines and text, not as an image of the
+// box's device pixels (8192 points at 4 units a point would be a pixmap of gigabytes).
+TEST_F(Pictures, AnOverBudgetPictureIsKeptAndDrawnAsABoxWithItsSentence) {
+  std::string png = MakePNG(2, 2, Colourful);
+  for (int i : {16, 20}) {  // the header's width and height: 8192 each
+    png[static_cast<size_t>(i)] = 0;
+    png[static_cast<size_t>(i) + 1] = 0;
+    png[static_cast<size_t>(i) + 2] = 0x20;
+    png[static_cast<size_t>(i) + 3] = 0;
+  }
+  std::unique_ptr<mUFO> ufo(mUFOKeptPNG(reinterpret_cast<const uint8_t*>(png.data()),
+                                        static_cast<int32_t>(png.size()), 0, 0, 3));
+  EXPECT_TRUE(ufo->overBudget);
+  EXPECT_FALSE(ufo->hasPixels());
+  EXPECT_EQ(mUFOPNG(ufo.get()), png);
+  EXPECT_EQ(ufo->width(), 8192);
+  EXPECT_EQ(ufo->height(), 8192);
+  EXPECT_EQ(ufo->descent, 3);
+  const std::string sentence = mUFOOverBudgetText(ufo.get());
+  EXPECT_NE(sentence.find("8192 by 8192 pixels"), std::string::npos) << sentence;
+
+  const oZone z{0, 0, 8200 * 4, 8200 * 4, 0, 0};
+  oOStringStream out;
+  opsResetDocFonts();
+  std::unique_ptr<oPostScriptPort> port(oNewPostScriptPort(&out, &z, nullptr, 64, 0, 1, 0));
+  const size_t header = out.text.size();
+  oDrawUFO(ufo.get(), port.get(), 8, 8);
+  const std::string drawn = out.text.substr(header);
+  EXPECT_EQ(drawn.find("colorimage"), std::string::npos);
+  // The sentence goes out as glyph names.
+  EXPECT_NE(drawn.find("/eight/one/nine/two/space/b/y/space/eight/one/nine/two"), std::string::npos)
+      << drawn.substr(0, 3000);
+  EXPECT_LT(drawn.size(), 20000u);
 }
 
 }  // namespace
