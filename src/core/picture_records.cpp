@@ -17,12 +17,15 @@ oPictureServices& oPictures() {
 
 void oResetPictureServices() { oPictures() = oPictureServices(); }
 
-void oCheckPictureBudget(int64_t width, int64_t height) {
-  if (width <= 0 || height <= 0) return;
+bool oOverPictureBudget(int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0) return false;
   // Each side within the budget keeps the product far inside 64 bits.
-  if (width <= kPicturePixelBudget && height <= kPicturePixelBudget &&
-      width * height <= kPicturePixelBudget)
-    return;
+  return !(width <= kPicturePixelBudget && height <= kPicturePixelBudget &&
+           width * height <= kPicturePixelBudget);
+}
+
+void oCheckPictureBudget(int64_t width, int64_t height) {
+  if (!oOverPictureBudget(width, height)) return;
   char size[96];
   std::snprintf(size, sizeof size, "%lld by %lld pixels", static_cast<long long>(width),
                 static_cast<long long>(height));
@@ -143,7 +146,6 @@ void oUFO1Handler(oUFOReadState& state, const uint8_t* data, int32_t length) {
   int32_t descent = text.getInt();
   for (int i = 0; i < 2; ++i) text.getInt();
   if (width <= 0 || height <= 0) oError(kErrBadData);
-  oCheckPictureBudget(width, height);
   state.width = width;
   state.height = height;
   // -1: the writer said nothing about a descent; a descent outside the picture is not one.
@@ -153,6 +155,8 @@ void oUFO1Handler(oUFOReadState& state, const uint8_t* data, int32_t length) {
 void oUFO2Handler(oUFOReadState& state, const uint8_t* data, int32_t length) {
   if (state.picture) return;
   if (state.width <= 0 || state.height <= 0) oError(kErrBadData);
+  // This record's pixels are as many as the size record's points.
+  oCheckPictureBudget(state.width, state.height);
   if (int64_t{state.width} * state.height * 2 > length) oError(kErrBadData);
   if (oPictures().fromPixels16) state.picture = oPictures().fromPixels16(data, state.width, state.height);
 }

@@ -94,6 +94,10 @@ inline constexpr int32_t kMaxUFORecordBytes = 256 * 1024 * 1024;
 // anything of its size is allocated. Its few bytes of compressed data say nothing about that.
 inline constexpr int64_t kPicturePixelBudget = 64'000'000;
 inline constexpr int16_t kErrPictureTooLarge = 13157;
+// The sentence a notebook's picture over the budget shows in place of its pixels ("^0": its size).
+inline constexpr int16_t kMsgPictureKeptAsItCame = 13159;
+// Whether a picture of width x height pixels is over the budget (never for an empty size).
+bool oOverPictureBudget(int64_t width, int64_t height);
 // Raises 13157, with the picture's size as the error's extra, when a picture of width x height
 // pixels is over the budget.
 void oCheckPictureBudget(int64_t width, int64_t height);

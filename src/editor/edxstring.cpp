@@ -449,6 +449,12 @@ void eDxString::drawDirect() {
 
 static bool recursing = false;
 
+// A comment whose drawing would take a cache of more pixels than this (16 MB) is drawn directly
+// each time: such a cache is a whole screen-sized copy of the large pictures the comment holds.
+// So is one wider or taller than a pixmap can be, whose cache would cut it off.
+static constexpr int64_t kMaxCachedCommentPixels = 4 * 1024 * 1024;
+static constexpr int32_t kMaxCachedCommentSide = 32000;
+
 static bool Printing() {
   auto& h = TypesetHooks().doingPrinting;
   return h && h();
@@ -461,6 +467,13 @@ void eDxString::draw() {
     return;
   }
   oZone z = {eWhere[0], eWhere[1], eWhere[2], eWhere[3], 0, 0};
+  if (int64_t{z.right - z.left} * (z.bottom - z.top) > kMaxCachedCommentPixels ||
+      z.right - z.left > kMaxCachedCommentSide || z.bottom - z.top > kMaxCachedCommentSide) {
+    delete picture;
+    picture = nullptr;
+    drawDirect();
+    return;
+  }
   bool fresh = false;
   if (!picture) {
     picture = oTryPixMap(&z);

@@ -14,6 +14,7 @@
 #include "expr/obj.h"
 #include "expr/rows.h"
 #include "expr/tree_ops.h"
+#include "notebook/comments.h"
 #include "notebook/commands.h"
 #include "notebook/key_edit.h"
 #include "notebook/file_read.h"
@@ -556,7 +557,9 @@ bool DoControlChar(int32_t code, Obj** x, uint32_t w) {
     case kCmdNewMathStatement:
       InsAssume(x ? (IsProp(x) ? x : GetObjProp(x)) : nullptr, 1);
       return true;
-    case kCmdNewTextComment: RunCommand("DoNewComment", 'c'); return true;
+    // The comment goes after the statement of the part the key came to (in place of a "?" that
+    // holds nothing yet, as in a new notebook), as a new math statement does.
+    case kCmdNewTextComment: DoNewComment(x, 1, 'c'); return true;
     case kCmdNewIndependentVariable: RunCommand("DoNewIndepDecl", code); return true;
     case kCmdNewRule: RunCommand("DoNewRule", code); return true;
     case kCmdNewVariable: RunCommand("DoNewVarDef", code); return true;

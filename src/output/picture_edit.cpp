@@ -119,8 +119,8 @@ void CheckOutstandingEdits() {
     if (const int16_t code = oCatchError([&] {
           edited = mUFOFromPNG(reinterpret_cast<const uint8_t*>(bytes.data()),
                                static_cast<int32_t>(bytes.size()), 0, 0, e.record->descent);
-          edited->right = static_cast<int16_t>(std::min<int32_t>(32767, (edited->pixWidth * 16 + sp / 2) / sp));
-          edited->bottom = static_cast<int16_t>(std::min<int32_t>(32767, (edited->pixHeight * 16 + sp / 2) / sp));
+          edited->right = static_cast<int16_t>(std::min<int32_t>(32767, (edited->sourceWidth * 16 + sp / 2) / sp));
+          edited->bottom = static_cast<int16_t>(std::min<int32_t>(32767, (edited->sourceHeight * 16 + sp / 2) / sp));
           edited->sixteenPoints = sp;
         }); code != 0) {
       if (code == kErrPictureTooLarge) oErrorDialog(code);

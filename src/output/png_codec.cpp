@@ -8,6 +8,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -189,6 +190,40 @@ struct DecodeRequest {
   std::vector<opngTextChunk> further;
 };
 
+// Everything becomes 8-bit RGB (a filler byte first), or RGBA where the picture has alpha; the
+// text chunks go into req. Called after png_read_info, before any row is read.
+void SetUpAny(PngRun& run, int depth, int colorType, bool* alphaOut, std::string* text,
+              std::vector<opngTextChunk>* further) {
+  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    png_set_palette_to_rgb(run.png);
+    if (png_get_valid(run.png, run.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(run.png);
+  }
+  if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(run.png);
+  if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+    png_set_gray_to_rgb(run.png);
+  if (depth == 16) png_set_strip_16(run.png);
+  const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) ||
+                     (colorType == PNG_COLOR_TYPE_PALETTE && png_get_valid(run.png, run.info, PNG_INFO_tRNS));
+  *alphaOut = alpha;
+  // Transforms must all be set before the library is told to take them in.
+  if (!alpha) png_set_filler(run.png, 0, PNG_FILLER_BEFORE);
+  png_set_interlace_handling(run.png);
+  png_read_update_info(run.png, run.info);
+  png_textp texts = nullptr;
+  int count = 0;
+  png_get_text(run.png, run.info, &texts, &count);
+  bool found = false;
+  for (int i = 0; i < count; ++i) {
+    const std::string body(texts[i].text ? texts[i].text : "", texts[i].text ? texts[i].text_length : 0);
+    if (!found && std::strcmp(texts[i].key, kTextKey) == 0) {
+      *text = body;
+      found = true;
+    } else if (std::strcmp(texts[i].key, kTextKey) != 0) {
+      further->push_back({texts[i].key, body});
+    }
+  }
+}
+
 bool RunDecode(PngRun& run, DecodeRequest& req) {
   run.reading = true;
   run.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &run, user_error_fn, user_warning_fn,
@@ -224,35 +259,7 @@ bool RunDecode(PngRun& run, DecodeRequest& req) {
       return false;
     }
   } else {
-    // Everything becomes 8-bit RGB, or RGBA where the picture has alpha.
-    if (colorType == PNG_COLOR_TYPE_PALETTE) {
-      png_set_palette_to_rgb(run.png);
-      if (png_get_valid(run.png, run.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(run.png);
-    }
-    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(run.png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-      png_set_gray_to_rgb(run.png);
-    if (depth == 16) png_set_strip_16(run.png);
-    const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) ||
-                       (colorType == PNG_COLOR_TYPE_PALETTE && png_get_valid(run.png, run.info, PNG_INFO_tRNS));
-    req.alpha = alpha;
-    // Transforms must all be set before the library is told to take them in.
-    if (!alpha) png_set_filler(run.png, 0, PNG_FILLER_BEFORE);
-    png_set_interlace_handling(run.png);
-    png_read_update_info(run.png, run.info);
-    png_textp texts = nullptr;
-    int count = 0;
-    png_get_text(run.png, run.info, &texts, &count);
-    bool found = false;
-    for (int i = 0; i < count; ++i) {
-      const std::string body(texts[i].text ? texts[i].text : "", texts[i].text ? texts[i].text_length : 0);
-      if (!found && std::strcmp(texts[i].key, kTextKey) == 0) {
-        req.text = body;
-        found = true;
-      } else if (std::strcmp(texts[i].key, kTextKey) != 0) {
-        req.further.push_back({texts[i].key, body});
-      }
-    }
+    SetUpAny(run, depth, colorType, &req.alpha, &req.text, &req.further);
   }
   const bool fits = req.mode == DecodeMode::Any && !req.pixels
                         ? true
@@ -288,6 +295,104 @@ bool RunDecode(PngRun& run, DecodeRequest& req) {
     run.rows[r] = req.pixels + static_cast<ptrdiff_t>(r) * req.rowBytes;
   png_read_image(run.png, run.rows.data());
   png_read_end(run.png, run.endInfo);
+  return true;
+}
+
+struct RowRequest {
+  const opngRowSink* sink = nullptr;
+  size_t bandBytes = kPngBandBytes;
+  int32_t width = 0, height = 0;
+  bool alpha = false;
+  bool interlaced = false;
+  bool started = false;
+  int32_t bandStart = 0;  // first row delivered by this run
+  int32_t bandRows = 0;   // rows delivered by this run
+  std::vector<uint8_t> buffer;  // one row, or a band and a scratch row
+  std::string text;
+  std::vector<opngTextChunk> further;
+  std::string scrapText;
+  std::vector<opngTextChunk> scrapFurther;
+};
+
+// Runs work of ours between library calls; an error it raises ends the run and is raised
+// once the library has returned.
+template <class Work>
+bool Guarded(PngRun& run, Work&& work) {
+  const int16_t code = oCatchError(work);
+  if (code == 0) return true;
+  oDropError();
+  if (run.code == 0) run.code = code;
+  return false;
+}
+
+bool RunDecodeRows(PngRun& run, RowRequest& req) {
+  run.reading = true;
+  run.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &run, user_error_fn, user_warning_fn,
+                                     &run, user_malloc, user_free);
+  if (!run.png) {
+    run.setMessage("png_create_read_struct failed");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(run.png))) return false;
+  run.info = png_create_info_struct(run.png);
+  run.endInfo = run.info ? png_create_info_struct(run.png) : nullptr;
+  if (!run.info || !run.endInfo) {
+    run.setMessage("read_info_ptr failed");
+    return false;
+  }
+  png_set_read_fn(run.png, &run, user_read_data);
+  png_set_read_status_fn(run.png, read_row_callback);
+  png_read_info(run.png, run.info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colorType = 0;
+  png_get_IHDR(run.png, run.info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
+  if (!SizeAcceptable(width, height)) {
+    run.setMessage("the picture is too large");
+    return false;
+  }
+  // The text chunks are kept from the first run; later runs read them again into scrap.
+  SetUpAny(run, depth, colorType, &req.alpha, req.started ? &req.scrapText : &req.text,
+           req.started ? &req.scrapFurther : &req.further);
+  const size_t rowBytes = size_t{width} * 4;
+  if (!req.started) {
+    req.width = static_cast<int32_t>(width);
+    req.height = static_cast<int32_t>(height);
+    req.interlaced = png_get_interlace_type(run.png, run.info) != PNG_INTERLACE_NONE;
+    if (!Guarded(run, [&] { req.sink->start(req.width, req.height, req.alpha); })) return false;
+    req.started = true;
+  }
+  if (!req.interlaced) {
+    if (!Guarded(run, [&] { req.buffer.resize(rowBytes); })) return false;
+    for (int32_t y = 0; y < req.height; ++y) {
+      png_read_row(run.png, req.buffer.data(), nullptr);
+      if (!Guarded(run, [&] { req.sink->row(y, req.buffer.data()); })) return false;
+    }
+    png_read_end(run.png, run.endInfo);
+    req.bandRows = req.height;
+    return true;
+  }
+  // The band's rows each have their own place; every other row goes to one scratch row.
+  const int32_t band = static_cast<int32_t>(std::clamp<size_t>(req.bandBytes / rowBytes, 1, size_t{height}));
+  const int32_t rows = std::min(band, req.height - req.bandStart);
+  if (!Guarded(run, [&] {
+        req.buffer.resize((static_cast<size_t>(rows) + 1) * rowBytes);
+        run.rows.resize(height);
+      }))
+    return false;
+  uint8_t* scratch = req.buffer.data() + static_cast<size_t>(rows) * rowBytes;
+  for (int32_t y = 0; y < req.height; ++y)
+    run.rows[static_cast<size_t>(y)] =
+        y >= req.bandStart && y < req.bandStart + rows
+            ? req.buffer.data() + static_cast<size_t>(y - req.bandStart) * rowBytes
+            : scratch;
+  png_read_image(run.png, run.rows.data());
+  png_read_end(run.png, run.endInfo);
+  for (int32_t y = 0; y < rows; ++y)
+    if (!Guarded(run, [&] {
+          req.sink->row(req.bandStart + y, req.buffer.data() + static_cast<size_t>(y) * rowBytes);
+        }))
+      return false;
+  req.bandRows = rows;
   return true;
 }
 
@@ -356,5 +461,21 @@ void opngDecode(uint8_t** pixels, int32_t* width, int32_t* height, int32_t* rowB
   *rowBytes = req.rowBytes;
   if (text) *text = req.text;
   if (alpha) *alpha = req.alpha;
+  if (further) *further = std::move(req.further);
+}
+
+void opngDecodeRows(const uint8_t* data, int32_t length, const opngRowSink& sink,
+                    std::string* text, std::vector<opngTextChunk>* further, size_t bandBytes) {
+  RowRequest req;
+  req.sink = &sink;
+  req.bandBytes = bandBytes;
+  do {
+    PngRun run;
+    run.in = data;
+    run.inLength = data && length > 0 ? static_cast<size_t>(length) : 0;
+    if (!RunDecodeRows(run, req)) run.raise();
+    req.bandStart += req.bandRows;
+  } while (req.interlaced && req.bandStart < req.height);
+  if (text) *text = std::move(req.text);
   if (further) *further = std::move(req.further);
 }

@@ -12,7 +12,9 @@
 // own state, and every exit releases everything the run made.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,3 +55,21 @@ void opngDecodeOLD(uint8_t* pixels, int32_t width, int32_t height, int32_t rowBy
 void opngDecode(uint8_t** pixels, int32_t* width, int32_t* height, int32_t* rowBytes,
                 const uint8_t* data, int32_t length, std::string* text, bool* alpha = nullptr,
                 std::vector<opngTextChunk>* further = nullptr);
+
+// What a decode row by row hands on: start is told the picture's size and whether its pixels
+// come as RGBA before any row; row is given each row, top to bottom, as width 4-byte pixels
+// laid out as opngDecode's. Either may raise: the decode ends and the error is raised once the
+// library has returned.
+struct opngRowSink {
+  std::function<void(int32_t width, int32_t height, bool alpha)> start;
+  std::function<void(int32_t y, const uint8_t* row)> row;
+};
+
+// Decodes a PNG as opngDecode does without holding the whole picture: each row goes to the
+// sink as soon as it is whole. An interlaced picture's rows are whole only after its last pass,
+// so it is decoded in bands of rows of at most bandBytes decoded bytes (and one row at least),
+// one pass over the data for each band.
+inline constexpr size_t kPngBandBytes = size_t{32} * 1024 * 1024;
+void opngDecodeRows(const uint8_t* data, int32_t length, const opngRowSink& sink,
+                    std::string* text, std::vector<opngTextChunk>* further,
+                    size_t bandBytes = kPngBandBytes);

@@ -12,6 +12,7 @@
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/messages.h"
 #include "core/picture_records.h"
 #include "core/random_digits.h"
 #include "core/temporary_file.h"
@@ -21,10 +22,15 @@
 #include "output/picture_edit.h"
 #include "output/png_codec.h"
 #include "output/postscript_port.h"
+#include "platform/fonts.h"
 #include "platform/host/host.h"
+#include "platform/native_port.h"
 #include "platform/pasteboard.h"
 #include "platform/pixmap.h"
+#include "platform/raster.h"
 #include "typeset/color.h"
+#include "typeset/font_table.h"
+#include "typeset/word_wrap.h"
 
 namespace {
 
@@ -73,10 +79,51 @@ std::unique_ptr<oPixMap> pixelsAsPixMap(const mUFO* ufo) {
   return pm;
 }
 
+// The font of the sentence an over-budget picture shows: the system font, as alerts use.
+int32_t SentenceFont() {
+  const oFontID sys{mSystemID, static_cast<int16_t>(mSystemFontDSize), 0};
+  return oGetFontIndex(&sys, sys.size);
+}
+
+// The picture's pixels stretched onto zone z of a port that draws into pixels of its own, each
+// from its nearest pixel of the picture, as a pixmap restored stretched would be; only the part
+// of the zone inside the port's clip is visited and no copy of the picture is made. False for a
+// port of another kind.
+bool drawOnRaster(const mUFO* ufo, oGraphPort* port, const oZone& z) {
+  auto* native = dynamic_cast<oNativePort*>(port);
+  if (!native || !native->surface()) return false;
+  mSetThePort(native);
+  oRaster r = native->raster();
+  const int64_t w = int64_t{z.right} - z.left, h = int64_t{z.bottom} - z.top;
+  const int64_t left = int64_t{z.left} + native->originH, top = int64_t{z.top} + native->originV;
+  const int64_t x0 = std::clamp<int64_t>(r.clipLeft - left, 0, w), x1 = std::clamp<int64_t>(r.clipRight - left, 0, w);
+  const int64_t y0 = std::clamp<int64_t>(r.clipTop - top, 0, h), y1 = std::clamp<int64_t>(r.clipBottom - top, 0, h);
+  for (int64_t y = y0; y < y1; ++y) {
+    const uint8_t* row = ufo->pixels.data() + static_cast<size_t>(y * ufo->pixHeight / h) * 4 * ufo->pixWidth;
+    for (int64_t x = x0; x < x1; ++x) {
+      const uint8_t* p = row + static_cast<size_t>(x * ufo->pixWidth / w) * 4;
+      r.plot(static_cast<int32_t>(left + x), static_cast<int32_t>(top + y),
+             oInk{oInkOp::Ink, uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3], 0, nullptr});
+    }
+  }
+  return true;
+}
+
 // The picture drawn into zone z of a cairo port: its pixels stretched, or the grey frame of a
 // foreign picture that came without any.
 void drawOnNative(const mUFO* ufo, oGraphPort* port, const oZone& z) {
   if (z.right <= z.left || z.bottom <= z.top) return;
+  if (ufo->overBudget) {
+    const int32_t one = std::max(1, port->onePoint);
+    port->frameZone(&z, one, &oGray, kLineSolid, 0);
+    // The sentence keeps to a readable width however wide the picture.
+    const oZone inner{z.left + 4 * one, z.top + 4 * one,
+                      std::min(z.right - 4 * one, z.left + 4 * one + 320 * one), z.bottom - 4 * one, 0, 0};
+    if (inner.right > inner.left && inner.bottom > inner.top)
+      oDrawWordWrapDeluxe(port, mUFOOverBudgetText(ufo).c_str(), SentenceFont(), &inner, &oBlack, 1);
+    return;
+  }
+  if (ufo->hasPixels() && drawOnRaster(ufo, port, z)) return;
   if (std::unique_ptr<oPixMap> pm = pixelsAsPixMap(ufo)) {
     port->restoreStretch(&z, pm.get(), 0);
     return;
@@ -89,18 +136,34 @@ void drawOnNative(const mUFO* ufo, oGraphPort* port, const oZone& z) {
 void drawOnPostScript(const mUFO* ufo, oPostScriptPort* ps, const oZone& z) {
   const int32_t W = z.right - z.left, H = z.bottom - z.top;
   if (W <= 0 || H <= 0) return;
-  oZone pz{0, 0, W, H, 0, 0};
+  // A picture without pixels (a foreign picture's frame, an over-budget picture's box) is lines
+  // and text.
+  if (!ufo->hasPixels()) {
+    drawOnNative(ufo, ps, z);
+    return;
+  }
+  // The image has no more samples than the picture has pixels: a large picture printed at a
+  // fine resolution costs its own pixels, not the device pixels of its zone.
+  const int32_t pw = std::min(W, ufo->pixWidth), ph = std::min(H, ufo->pixHeight);
+  oZone pz{0, 0, pw, ph, 0, 0};
   std::unique_ptr<oPixMap> pm(oNewPixMap(&pz, ps->sixteenPoints, kConfPlatform32));
   if (!pm) return;
   pm->eraseZone(&pm->portZone);
   drawOnNative(ufo, pm.get(), pm->portZone);
   oOStream* out = ps->stream;
   char line[128];
-  std::snprintf(line, sizeof line, "gsave /mUFOpicstr %d string def ", 3 * W);
+  std::snprintf(line, sizeof line, "gsave /mUFOpicstr %d string def ", 3 * pw);
   out->putString(line);
   ps->putPoint(z.left, z.top);
   out->putString("translate\n");
-  std::snprintf(line, sizeof line, "%d %d 8 [1 0 0 %d 0 %d]", W, H, ps->flipped ? -1 : 1, 0);
+  const int32_t flip = ps->flipped ? -1 : 1;
+  if (pw == W && ph == H) {
+    std::snprintf(line, sizeof line, "%d %d 8 [1 0 0 %d 0 %d]", W, H, flip, 0);
+  } else {
+    std::snprintf(line, sizeof line, "%d %d 8 [%s 0 0 %s 0 0]", pw, ph,
+                  PSReal(static_cast<double>(pw) / W).c_str(),
+                  PSReal(static_cast<double>(flip) * ph / H).c_str());
+  }
   out->putString(line);
   out->putString("{currentfile mUFOpicstr readhexstring pop } false 3 colorimage\n");
   uint8_t* base = nullptr;
@@ -111,10 +174,10 @@ void drawOnPostScript(const mUFO* ufo, oPostScriptPort* ps, const oZone& z) {
   const int32_t r = occRedIndex(kConfPlatform32), g = occGreenIndex(kConfPlatform32),
                 b = occBlueIndex(kConfPlatform32);
   std::string row;
-  for (int32_t y = 0; y < H; ++y) {
+  for (int32_t y = 0; y < ph; ++y) {
     row.clear();
     const uint8_t* p = base + static_cast<ptrdiff_t>(y) * rowBytes;
-    for (int32_t x = 0; x < W; ++x) {
+    for (int32_t x = 0; x < pw; ++x) {
       for (int32_t c : {r, g, b}) {
         row += digits[p[4 * x + c] >> 4];
         row += digits[p[4 * x + c] & 15];
@@ -196,6 +259,8 @@ mUFO* mUFOFromPixels(const uint8_t* pixels, int32_t width, int32_t height, int32
   auto* ufo = new mUFO;
   ufo->pixWidth = std::max(width, 0);
   ufo->pixHeight = std::max(height, 0);
+  ufo->sourceWidth = ufo->pixWidth;
+  ufo->sourceHeight = ufo->pixHeight;
   ufo->sixteenPoints = sixteenPoints > 0 ? sixteenPoints : 16;
   ufo->pixels.resize(static_cast<size_t>(ufo->pixWidth) * ufo->pixHeight * 4);
   for (int32_t y = 0; y < ufo->pixHeight; ++y)
@@ -209,57 +274,130 @@ mUFO* mUFOFromPixels(const uint8_t* pixels, int32_t width, int32_t height, int32
 }
 
 namespace {
-// Decodes a PNG into (0, r, g, b) pixels, alpha laid over white; postScript gets the text of
-// its PostScript chunk.
+// Shrinks rows of a decode into the picture's view as they come: each view pixel is the mean
+// of a kx x ky block of the picture's pixels (alpha laid over white first); blocks at the right
+// and bottom edges may be smaller.
+class ViewShrinker {
+ public:
+  explicit ViewShrinker(std::vector<uint8_t>* view) : view_(view) {}
+
+  void start(int32_t width, int32_t height, bool alpha) {
+    width_ = width;
+    height_ = height;
+    alpha_ = alpha;
+    mUFOViewFactors(width, height, &kx_, &ky_);
+    viewWidth_ = (width + kx_ - 1) / kx_;
+    viewHeight_ = (height + ky_ - 1) / ky_;
+    view_->assign(static_cast<size_t>(viewWidth_) * viewHeight_ * 4, 0);
+    if (kx_ > 1 || ky_ > 1) sums_.assign(static_cast<size_t>(viewWidth_) * 3, 0);
+  }
+
+  void row(int32_t y, const uint8_t* from) {
+    if (kx_ == 1 && ky_ == 1) {
+      uint8_t* to = view_->data() + static_cast<size_t>(y) * 4 * width_;
+      for (int32_t x = 0; x < width_; ++x) composite(from + 4 * x, to + 4 * x + 1);
+      return;
+    }
+    uint8_t rgb[3];
+    for (int32_t x = 0; x < width_; ++x) {
+      composite(from + 4 * x, rgb);
+      uint32_t* sum = sums_.data() + static_cast<size_t>(x / kx_) * 3;
+      sum[0] += rgb[0];
+      sum[1] += rgb[1];
+      sum[2] += rgb[2];
+    }
+    const int32_t blockRow = y / ky_;
+    if ((y + 1) % ky_ != 0 && y + 1 != height_) return;
+    const uint32_t rows = static_cast<uint32_t>(y - blockRow * ky_ + 1);
+    uint8_t* to = view_->data() + static_cast<size_t>(blockRow) * 4 * viewWidth_;
+    for (int32_t v = 0; v < viewWidth_; ++v) {
+      const uint32_t count = rows * static_cast<uint32_t>(std::min(kx_, width_ - v * kx_));
+      for (int c = 0; c < 3; ++c) {
+        uint32_t& sum = sums_[static_cast<size_t>(v) * 3 + static_cast<size_t>(c)];
+        to[4 * v + 1 + c] = static_cast<uint8_t>((sum + count / 2) / count);
+        sum = 0;
+      }
+    }
+  }
+
+  int32_t viewWidth() const { return viewWidth_; }
+  int32_t viewHeight() const { return viewHeight_; }
+
+ private:
+  // One pixel's red, green and blue, alpha laid over white.
+  void composite(const uint8_t* from, uint8_t* rgb) const {
+    if (!alpha_) {
+      std::memcpy(rgb, from + 1, 3);
+      return;
+    }
+    const int32_t a = from[3];
+    for (int c = 0; c < 3; ++c)
+      rgb[c] = static_cast<uint8_t>((from[c] * a + 255 * (255 - a) + 127) / 255);
+  }
+
+  std::vector<uint8_t>* view_;
+  std::vector<uint32_t> sums_;  // red, green, blue of the block row being gathered
+  int32_t width_ = 0, height_ = 0, kx_ = 1, ky_ = 1, viewWidth_ = 0, viewHeight_ = 0;
+  bool alpha_ = false;
+};
+
+// Decodes a PNG into its view of (0, r, g, b) pixels, alpha laid over white, without ever
+// holding the picture's own pixels: w and h get the picture's size, viewW and viewH the view's;
+// postScript gets the text of its PostScript chunk.
 void decodePNG(const uint8_t* png, int32_t length, std::vector<uint8_t>* pixels, int32_t* w,
-               int32_t* h, std::string* text, std::string* postScript) {
-  uint8_t* data = nullptr;
-  int32_t rowBytes = 0;
-  bool alpha = false;
-  std::vector<opngTextChunk> further;
+               int32_t* h, int32_t* viewW, int32_t* viewH, std::string* text,
+               std::string* postScript) {
   // A few kilobytes may announce a picture of gigabytes: its size decides before decoding.
   uint32_t announcedWidth = 0, announcedHeight = 0;
   if (opngPeekSize(png, length, &announcedWidth, &announcedHeight))
     oCheckPictureBudget(announcedWidth, announcedHeight);
-  opngDecode(&data, w, h, &rowBytes, png, length, text, &alpha, &further);
+  std::vector<uint8_t> view;
+  ViewShrinker shrinker(&view);
+  opngRowSink sink;
+  sink.start = [&](int32_t width, int32_t height, bool alpha) {
+    *w = width;
+    *h = height;
+    shrinker.start(width, height, alpha);
+  };
+  sink.row = [&](int32_t y, const uint8_t* row) { shrinker.row(y, row); };
+  std::vector<opngTextChunk> further;
+  opngDecodeRows(png, length, sink, text, &further);
   postScript->clear();
   for (const opngTextChunk& chunk : further)
     if (chunk.key == kPngPostScriptKey) {
       *postScript = chunk.text;
       break;
     }
-  std::unique_ptr<uint8_t[]> owned(data);
-  pixels->resize(static_cast<size_t>(*w) * *h * 4);
-  for (int32_t y = 0; y < *h; ++y) {
-    const uint8_t* from = data + static_cast<ptrdiff_t>(y) * rowBytes;
-    uint8_t* to = pixels->data() + static_cast<size_t>(y) * 4 * *w;
-    for (int32_t x = 0; x < *w; ++x) {
-      if (!alpha) {
-        std::memcpy(to + 4 * x, from + 4 * x, 4);
-        to[4 * x] = 0;
-        continue;
-      }
-      const int32_t a = from[4 * x + 3];
-      to[4 * x] = 0;
-      for (int c = 0; c < 3; ++c)
-        to[4 * x + 1 + c] = static_cast<uint8_t>((from[4 * x + c] * a + 255 * (255 - a) + 127) / 255);
-    }
-  }
+  pixels->swap(view);
+  *viewW = shrinker.viewWidth();
+  *viewH = shrinker.viewHeight();
 }
 }  // namespace
+
+void mUFOViewFactors(int64_t width, int64_t height, int32_t* kx, int32_t* ky) {
+  *kx = *ky = 1;
+  if (width <= 0 || height <= 0) return;
+  auto cells = [&](int32_t fx, int32_t fy) {
+    return ((width + fx - 1) / fx) * ((height + fy - 1) / fy);
+  };
+  int32_t k = 1;
+  while (cells(k, k) > kUFOViewPixels) ++k;
+  *kx = std::max<int32_t>(k, static_cast<int32_t>((width + kUFOViewSide - 1) / kUFOViewSide));
+  *ky = std::max<int32_t>(k, static_cast<int32_t>((height + kUFOViewSide - 1) / kUFOViewSide));
+}
 
 mUFO* mUFOFromPNG(const uint8_t* png, int32_t length, int32_t widthPoints, int32_t heightPoints,
                   int16_t descent) {
   auto ufo = std::make_unique<mUFO>();
-  decodePNG(png, length, &ufo->pixels, &ufo->pixWidth, &ufo->pixHeight, &ufo->encoding,
-            &ufo->postScript);
+  decodePNG(png, length, &ufo->pixels, &ufo->sourceWidth, &ufo->sourceHeight, &ufo->pixWidth,
+            &ufo->pixHeight, &ufo->encoding, &ufo->postScript);
   ufo->png.assign(reinterpret_cast<const char*>(png), static_cast<size_t>(length));
-  const int32_t wp = widthPoints > 0 ? widthPoints : ufo->pixWidth;
-  const int32_t hp = heightPoints > 0 ? heightPoints : ufo->pixHeight;
+  const int32_t wp = widthPoints > 0 ? widthPoints : ufo->sourceWidth;
+  const int32_t hp = heightPoints > 0 ? heightPoints : ufo->sourceHeight;
   ufo->right = clamp16(wp);
   ufo->bottom = clamp16(hp);
-  // The pixels' resolution: as many units per 16 points as the PNG has pixels a point.
-  ufo->sixteenPoints = wp > 0 ? std::max<int32_t>(1, static_cast<int32_t>((int64_t{ufo->pixWidth} * 16 + wp / 2) / wp)) : 16;
+  // The picture's resolution: as many units per 16 points as the PNG has pixels a point.
+  ufo->sixteenPoints = wp > 0 ? std::max<int32_t>(1, static_cast<int32_t>((int64_t{ufo->sourceWidth} * 16 + wp / 2) / wp)) : 16;
   ufo->descent = descent;
   return ufo.release();
 }
@@ -267,17 +405,42 @@ mUFO* mUFOFromPNG(const uint8_t* png, int32_t length, int32_t widthPoints, int32
 void mGiveUFOPNG(mUFO* ufo, const uint8_t* png, int32_t length) {
   if (ufo->hasPixels()) return;
   std::vector<uint8_t> pixels;
-  int32_t w = 0, h = 0;
+  int32_t w = 0, h = 0, viewW = 0, viewH = 0;
   std::string text, postScript;
-  decodePNG(png, length, &pixels, &w, &h, &text, &postScript);
+  decodePNG(png, length, &pixels, &w, &h, &viewW, &viewH, &text, &postScript);
   ufo->pixels.swap(pixels);
-  ufo->pixWidth = w;
-  ufo->pixHeight = h;
+  ufo->pixWidth = viewW;
+  ufo->pixHeight = viewH;
+  ufo->sourceWidth = w;
+  ufo->sourceHeight = h;
   const int32_t wp = ufo->width();
   ufo->sixteenPoints = wp > 0 ? std::max<int32_t>(1, static_cast<int32_t>((int64_t{w} * 16 + wp / 2) / wp)) : 16;
   ufo->png.assign(reinterpret_cast<const char*>(png), static_cast<size_t>(length));
   if (ufo->encoding.empty()) ufo->encoding = text;
   if (ufo->postScript.empty()) ufo->postScript = postScript;
+}
+
+mUFO* mUFOKeptPNG(const uint8_t* png, int32_t length, int32_t widthPoints, int32_t heightPoints,
+                  int16_t descent) {
+  auto ufo = std::make_unique<mUFO>();
+  uint32_t w = 0, h = 0;
+  opngPeekSize(png, length, &w, &h);
+  ufo->sourceWidth = static_cast<int32_t>(std::min<uint32_t>(w, INT32_MAX));
+  ufo->sourceHeight = static_cast<int32_t>(std::min<uint32_t>(h, INT32_MAX));
+  ufo->png.assign(reinterpret_cast<const char*>(png), static_cast<size_t>(std::max(length, 0)));
+  ufo->right = clamp16(widthPoints > 0 ? widthPoints : ufo->sourceWidth);
+  ufo->bottom = clamp16(heightPoints > 0 ? heightPoints : ufo->sourceHeight);
+  ufo->descent = descent;
+  ufo->overBudget = true;
+  return ufo.release();
+}
+
+std::string mUFOOverBudgetText(const mUFO* ufo) {
+  const char* text = GetOneString(kMsgPictureKeptAsItCame, kErrorMessages);
+  std::string s = text && *text ? text : "^0";
+  const std::string size = std::to_string(ufo->sourceWidth) + " by " + std::to_string(ufo->sourceHeight);
+  if (size_t at = s.find("^0"); at != std::string::npos) s.replace(at, 2, size);
+  return s;
 }
 
 mUFO* oDuplicateUFO(mUFO* ufo) { return ufo ? new mUFO(*ufo) : nullptr; }
@@ -316,8 +479,9 @@ void oDrawUFO(mUFO* ufo, oGraphPort* port, int32_t x, int32_t y) {
 }
 
 std::string mUFOPNG(mUFO* ufo) {
-  if (!ufo || !ufo->hasPixels()) return {};
+  if (!ufo) return {};
   if (!ufo->png.empty()) return ufo->png;
+  if (!ufo->hasPixels()) return {};
   uint8_t* out = nullptr;
   uint32_t length = 0;
   std::vector<opngTextChunk> further;
@@ -411,6 +575,14 @@ mUFO* fromPixels16(const uint8_t* data, int32_t width, int32_t height) {
 }
 }  // namespace
 
+namespace {
+// Whether a PNG's header announces more pixels than the budget lets a picture take in.
+bool OverPixelBudget(const uint8_t* png, int32_t length) {
+  uint32_t w = 0, h = 0;
+  return opngPeekSize(png, length, &w, &h) && oOverPictureBudget(w, h);
+}
+}  // namespace
+
 void InstallPictures() {
   oPictureServices& s = oPictures();
   s.getInfo = [](mUFO* u) {
@@ -438,11 +610,21 @@ void InstallPictures() {
     mAttachQuickTime(*place, data, length);
   };
   s.fromPixels16 = fromPixels16;
+  // A notebook's picture over the pixel budget is kept as it came: the rest of the notebook
+  // opens, and saving writes the picture back unchanged.
   s.fromPNG = [](const uint8_t* png, int32_t length, int32_t width, int32_t height, int32_t,
                  int32_t descent) {
+    if (OverPixelBudget(png, length))
+      return mUFOKeptPNG(png, length, width, height, static_cast<int16_t>(descent));
     return mUFOFromPNG(png, length, width, height, static_cast<int16_t>(descent));
   };
-  s.givePNG = [](mUFO* u, const uint8_t* png, int32_t length) { mGiveUFOPNG(u, png, length); };
+  s.givePNG = [](mUFO* u, const uint8_t* png, int32_t length) {
+    if (!OverPixelBudget(png, length)) {
+      mGiveUFOPNG(u, png, length);
+    } else if (!u->hasPixels() && u->png.empty()) {
+      u->png.assign(reinterpret_cast<const char*>(png), static_cast<size_t>(std::max(length, 0)));
+    }
+  };
   s.dispose = oDisposeUFO;
   ExprHooks().oDuplicateUFO = oDuplicateUFO;
   ExprHooks().oDisposeUFO = oDisposeUFO;

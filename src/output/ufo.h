@@ -15,10 +15,13 @@
 class oGraphPort;
 
 struct mUFO {
-  // Rows of 4 * pixWidth bytes, each pixel (0, red, green, blue).
+  // What the picture is drawn from: rows of 4 * pixWidth bytes, each pixel (0, red, green,
+  // blue). A picture that came as a PNG of more than kUFOViewPixels pixels keeps a reduced view
+  // here (its PNG stays whole); otherwise these are its own pixels.
   std::vector<uint8_t> pixels;
   int32_t pixWidth = 0, pixHeight = 0;
-  int32_t sixteenPoints = 16;  // device units of the pixels per 16 points
+  int32_t sourceWidth = 0, sourceHeight = 0;  // the picture's own pixels (its PNG's size)
+  int32_t sixteenPoints = 16;  // device units of the picture's own pixels per 16 points
   int16_t top = 0, left = 0, bottom = 0, right = 0;  // bounds in points
   int16_t descent = 0;  // points below the baseline
   std::string encoding;  // the printable expression encoding the picture carries
@@ -26,11 +29,25 @@ struct mUFO {
   std::string png;       // the PNG the pixels came as, while they are unchanged
   std::string pict;      // foreign picture bytes, written back as they came
   std::string movie;     // foreign movie bytes, written back as they came
+  // A PNG of a notebook over the pixel budget: kept in png as it came and written back so,
+  // drawn as a box that says why it is not shown.
+  bool overBudget = false;
 
   int32_t width() const { return right - left; }
   int32_t height() const { return bottom - top; }
   bool hasPixels() const { return pixWidth > 0 && pixHeight > 0; }
+  bool reducedView() const { return pixWidth != sourceWidth || pixHeight != sourceHeight; }
 };
+
+// The view a picture from a PNG keeps to draw from holds at most this many pixels (32 MB), and
+// at most kUFOViewSide a side: a larger picture is decoded a row at a time and shrunk by whole
+// factors as it comes, so taking it in costs its view, never its own size.
+inline constexpr int64_t kUFOViewPixels = 8'000'000;
+inline constexpr int32_t kUFOViewSide = 16384;
+// The factors by which a picture of width x height pixels is shrunk for its view: 1 and 1 when
+// it fits; else the least whole factor k that fits it, raised on a side longer than
+// kUFOViewSide times the factor.
+void mUFOViewFactors(int64_t width, int64_t height, int32_t* kx, int32_t* ky);
 
 // The descent a foreign picture's bytes carry: the long comment of kind 100 tagged B7 78 70 72
 // at any byte position, first match; 0 when there is none.
@@ -51,6 +68,12 @@ mUFO* mUFOFromPNG(const uint8_t* png, int32_t length, int32_t widthPoints, int32
                   int16_t descent);
 // Gives a record without pixels the pixels of a PNG, scaled onto its bounds.
 void mGiveUFOPNG(mUFO* ufo, const uint8_t* png, int32_t length);
+// The record of a notebook's PNG that is over the pixel budget: the PNG kept as it came, no
+// pixels, its size in points as given (0: one point a pixel of the PNG's header).
+mUFO* mUFOKeptPNG(const uint8_t* png, int32_t length, int32_t widthPoints, int32_t heightPoints,
+                  int16_t descent);
+// The sentence an over-budget picture shows in its box.
+std::string mUFOOverBudgetText(const mUFO* ufo);
 
 mUFO* oDuplicateUFO(mUFO* ufo);
 void oDisposeUFO(mUFO* ufo);
@@ -65,7 +88,7 @@ void oGetUFOInfo(mUFO* ufo, int32_t* width, int32_t* height, int32_t* ascent,
 void oDrawUFO(mUFO* ufo, oGraphPort* port, int32_t x, int32_t y);
 
 // The picture as PNG with its encoding in the text chunk (and its PostScript in a second one):
-// the PNG it came as while current, else its pixels encoded. Empty for a picture without pixels.
+// the PNG it came as while current, else its pixels encoded. Empty for a picture with neither.
 std::string mUFOPNG(mUFO* ufo);
 
 // The RTF document of a copied picture: the picture group around the PNG, sized from the

@@ -340,8 +340,15 @@ void copyOnto(oNativePort* port, oPixMap* pm, int32_t h0, int32_t v0, int32_t w,
   oRaster r = port->raster();
   const int32_t sw = pm->portWidth, sh = pm->portHeight;
   cairo_surface_flush(pm->surface());
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
+  // Only the part inside the port's clip is visited: a large picture drawn into a small
+  // window costs the window's pixels, not its own.
+  const int64_t left = int64_t{h0} + port->originH, top = int64_t{v0} + port->originV;
+  const int32_t x0 = static_cast<int32_t>(std::clamp<int64_t>(r.clipLeft - left, 0, w));
+  const int32_t x1 = static_cast<int32_t>(std::clamp<int64_t>(r.clipRight - left, 0, w));
+  const int32_t y0 = static_cast<int32_t>(std::clamp<int64_t>(r.clipTop - top, 0, h));
+  const int32_t y1 = static_cast<int32_t>(std::clamp<int64_t>(r.clipBottom - top, 0, h));
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) {
       const uint32_t px = pm->rawPixel(static_cast<int32_t>(int64_t{x} * sw / w),
                                        static_cast<int32_t>(int64_t{y} * sh / h));
       uint32_t out = px;

@@ -135,8 +135,10 @@ TEST_F(DialogRunner, EveryEndingItemAnswersItsStatus) {
 
 TEST_F(DialogRunner, KeysEndDialogsAsTheirOkAndCancelItems) {
   alignas(8) unsigned char record[256] = {};
-  // Page 995 has no Cancel: Escape is ignored, Return is OK.
+  // Page 995 has no Cancel and OK is its only button: Escape answers OK, as Return does.
   post(oHostEvent::KeyDown, 27);
+  arm();
+  EXPECT_EQ(oRunDialog(995, record), 1);
   post(oHostEvent::KeyDown, 13);
   arm();
   EXPECT_EQ(oRunDialog(995, record), 1);

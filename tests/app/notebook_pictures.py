@@ -46,6 +46,36 @@ def png_records(path):
     return found
 
 
+def put_int(value):
+    """A number in the compact form of notebook files."""
+    magnitude = -value if value < 0 else value
+    if magnitude < 32:
+        return chr((value & 63) + 32)
+    groups = next(g for g, limit in ((2, 2048), (3, 131072), (4, 8388608), (5, 536870912), (6, 1 << 32))
+                  if magnitude < limit)
+    return chr(ord("a") + groups - 1) + "".join(chr(((value >> (6 * g)) & 63) + 32)
+                                                for g in range(groups - 1, -1, -1))
+
+
+def with_picture(notebook, png, width, height):
+    """The text of a notebook whose first picture is replaced by png, width x height points,
+    written as the program writes a picture: its size record, its PNG record, its end."""
+    separator = "|\n  |"
+    size = put_int(width) + put_int(height) + put_int(0) + put_int(-1) + put_int(-1)
+    data = png + b"\0" * (-len(png) % 4)
+    words = []
+    for i in range(0, len(data), 4):
+        value, digits = int.from_bytes(data[i:i + 4], "big"), ""
+        for _ in range(5):
+            digits, value = chr(value % 85 + 33) + digits, value // 85
+        words.append(digits)
+    lines = ["".join(words[i:i + 12]) for i in range(0, len(words), 12)]
+    record = ("`g" + separator + "1" + put_int(len(size)) * 2 + separator + size + separator +
+              "3" + put_int(5 * len(words)) + put_int(len(png)) + separator +
+              separator.join(lines) + separator + "9}")
+    return re.sub(r"`g\|\r?\n  \|1.*?\|9\}", lambda _: record, notebook, count=1, flags=re.S)
+
+
 def run_headless(program, script, folder, timeout=100):
     """Runs the program headless on the script in folder, its state and caches kept there; the
     completed process. A run longer than timeout seconds fails."""

@@ -1,9 +1,14 @@
-"""Pictures over the pixel budget: a PNG of 8192 x 8192 pixels (65 KB compressed, 256 MB
-decoded) pasted from another program is refused with message 13157, the comment keeps its
-text only, and the run's peak memory stays within a few megabytes of a run that pastes a
-16 x 16 picture, which is taken in.
+"""Pictures and memory. A PNG of 8192 x 8192 pixels (65 KB compressed, 256 MB decoded) pasted
+from another program is refused with message 13157, the comment keeps its text only, and the
+run's peak memory stays within a few megabytes of a run that pastes a 16 x 16 picture, which is
+taken in. Pictures within the pixel budget but far larger than a screen (7000 x 7000,
+1,000,000 x 64 and 2828 x 2828 pixels) are taken in at a peak of at most 200 MB over the small paste; the saved
+notebook holds the pasted PNG unchanged, opens again with the picture drawn (a dump of the
+window), and is written back with the same PNG. A notebook that holds a picture over the
+budget (from elsewhere) opens whole: the picture is a box with a sentence saying why it is not
+drawn, and saving writes it back unchanged.
 
-usage: picture_budget_test.py PROGRAM SCRIPT"""
+usage: picture_budget_test.py PROGRAM SCRIPT REOPEN_SCRIPT"""
 import os
 import struct
 import subprocess
@@ -11,10 +16,13 @@ import sys
 import tempfile
 import zlib
 
-from notebook_pictures import png_records
+from notebook_pictures import png_records, with_picture
 
 # What a refused picture may cost beyond a small one: the compressed bytes and their copies.
 SLACK_KB = 32 * 1024
+# What a picture that is taken in may cost beyond a small one, whatever its size.
+TAKEN_IN_KB = 200 * 1024
+GREY = (0x80, 0x80, 0x80)
 
 
 def fail(message):
@@ -31,28 +39,111 @@ def grey_png(width, height):
             chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
-def paste(program, script, png):
-    """Runs the script with png as the clipboard's picture: (log, peak resident KB, records)."""
+def run(program, script, folder):
+    """Runs the script in folder: (log, peak resident KB)."""
+    env = dict(os.environ)
+    for name in ("XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
+        env[name] = os.path.join(folder, name.lower())
+    child = subprocess.Popen([program, "--headless", "--script", script], cwd=folder, env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    log = child.stdout.read().decode("latin-1")
+    _, status, usage = os.wait4(child.pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        fail("exit %d\n%s" % (os.waitstatus_to_exitcode(status), log[-3000:]))
+    return log, usage.ru_maxrss
+
+
+def paste(program, script, png, folder=None):
+    """Runs the script with png as the clipboard's picture: (log, peak resident KB, records,
+    saved bytes). With a folder, the run's files stay there."""
+    if folder is None:
+        with tempfile.TemporaryDirectory() as scratch:
+            return paste(program, script, png, scratch)
+    open(os.path.join(folder, "paste.png"), "wb").write(png)
+    log, peak = run(program, script, folder)
+    saved = os.path.join(folder, "pasted.vnb")
+    if not os.path.exists(saved):
+        fail("pasted.vnb was not saved\n" + log[-3000:])
+    return log, peak, png_records(saved), open(saved, "rb").read()
+
+
+def grey_pixels(dump):
+    """How many pixels of the window dump are the pictures' grey."""
+    from PIL import Image
+    return sum(1 for p in Image.open(dump).convert("RGB").getdata() if p == GREY)
+
+
+def taken_in(program, script, reopen, width, height, small_peak):
+    """A picture within the budget: pasted, saved, opened again, drawn and saved again."""
+    png = grey_png(width, height)
     with tempfile.TemporaryDirectory() as folder:
-        open(os.path.join(folder, "paste.png"), "wb").write(png)
-        env = dict(os.environ)
-        for name in ("XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
-            env[name] = os.path.join(folder, name.lower())
-        run = subprocess.Popen([program, "--headless", "--script", script], cwd=folder, env=env,
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        log = run.stdout.read().decode("latin-1")
-        _, status, usage = os.wait4(run.pid, 0)
-        if os.waitstatus_to_exitcode(status) != 0:
-            fail("exit %d\n%s" % (os.waitstatus_to_exitcode(status), log[-3000:]))
-        saved = os.path.join(folder, "pasted.vnb")
-        if not os.path.exists(saved):
-            fail("pasted.vnb was not saved\n" + log[-3000:])
-        return log, usage.ru_maxrss, png_records(saved), open(saved, "rb").read()
+        log, peak, pictures, _ = paste(program, script, png, folder)
+        if "dialog 803" in log:
+            fail("%d x %d was refused\n%s" % (width, height, log[-2000:]))
+        if not holds(pictures, png):
+            fail("%d x %d: the saved notebook does not hold the pasted PNG" % (width, height))
+        if peak > small_peak + TAKEN_IN_KB:
+            fail("%d x %d: peak memory %d KB, %d KB more than pasting a small picture" %
+                 (width, height, peak, peak - small_peak))
+        log, _ = run(program, reopen, folder)
+        if "dialog 803" in log:
+            fail("%d x %d: reopening gave an alert\n%s" % (width, height, log[-2000:]))
+        again = os.path.join(folder, "reopened.vnb")
+        if not os.path.exists(again) or not holds(png_records(again), png):
+            fail("%d x %d: the reopened notebook was not written back with its PNG" % (width, height))
+        grey = grey_pixels(os.path.join(folder, "reopened.png"))
+        # The picture fills the window below its line; the strip is 64 points high.
+        if grey < 64 * 200:
+            fail("%d x %d: the reopened picture is not drawn (%d grey pixels)" % (width, height, grey))
+        print("%d x %d (%d-byte PNG) taken in at %d KB over a small paste; reopened, %d grey "
+              "pixels drawn, written back unchanged" % (width, height, len(png), peak - small_peak, grey))
+
+
+def holds(records, png):
+    """Whether the notebook's picture is the PNG (base-85 records pad it to whole words; the
+    notebook holds one picture, and png_records may take a "`g" inside its data for another)."""
+    return bool(records) and records[0] == png + b"\0" * (-len(png) % 4)
+
+
+def frame_and_sentence(dump):
+    """Whether the dump shows a long grey line (a box's top) with dark text below it."""
+    from PIL import Image
+    image = Image.open(dump).convert("RGB")
+    width, height = image.size
+    pixels = image.load()
+    for y in range(height - 20):
+        row = [pixels[x, y] for x in range(width - 20)]
+        if sum(1 for p in row if p != (255, 255, 255) and p[0] == p[1] == p[2] and p[0] > 60) < 400:
+            continue
+        dark = sum(1 for yy in range(y + 2, y + 22) for x in range(width - 20)
+                   if sum(pixels[x, yy]) < 200)
+        return dark >= 50
+    return False
+
+
+def kept_over_budget(program, reopen, small_notebook):
+    """A notebook holding a picture over the budget opens whole and writes it back."""
+    png = grey_png(8192, 8192)
+    with tempfile.TemporaryDirectory() as folder:
+        notebook = with_picture(small_notebook.decode("latin-1"), png, 8192, 8192)
+        open(os.path.join(folder, "pasted.vnb"), "wb").write(notebook.encode("latin-1"))
+        log, _ = run(program, reopen, folder)
+        if "dialog 803" in log:
+            fail("the notebook with a picture over the budget gave an alert\n" + log[-2000:])
+        again = os.path.join(folder, "reopened.vnb")
+        if not os.path.exists(again) or not holds(png_records(again), png):
+            fail("the picture over the budget was not written back unchanged")
+        if b"*Hi" not in open(again, "rb").read():
+            fail("the comment's text was not written back")
+        if not frame_and_sentence(os.path.join(folder, "reopened.png")):
+            fail("the picture over the budget is not shown as a box with its sentence")
+        print("a notebook holding 8192 x 8192 opens whole; the picture is a box with a sentence "
+              "and is written back unchanged")
 
 
 def main():
-    program, script = sys.argv[1], sys.argv[2]
-    small_log, small_peak, small_pictures, _ = paste(program, script, grey_png(16, 16))
+    program, script, reopen = sys.argv[1], sys.argv[2], sys.argv[3]
+    small_log, small_peak, small_pictures, small_notebook = paste(program, script, grey_png(16, 16))
     if "dialog 803" in small_log or len(small_pictures) != 1:
         fail("the small picture was not pasted\n" + small_log[-2000:])
     big = grey_png(8192, 8192)
@@ -65,6 +156,10 @@ def main():
         fail("peak memory %d KB, %d KB more than pasting a small picture" % (peak, peak - small_peak))
     print("%d-byte PNG of 8192 x 8192 refused; peak %d KB (small paste: %d KB)" %
           (len(big), peak, small_peak))
+    # 2828 x 2828 is the largest picture kept whole for drawing (the heaviest to take in).
+    for width, height in ((7000, 7000), (1000000, 64), (2828, 2828)):
+        taken_in(program, script, reopen, width, height, small_peak)
+    kept_over_budget(program, reopen, small_notebook)
 
 
 if __name__ == "__main__":

@@ -27,10 +27,10 @@ namespace {
 
 const std::string kDir = QUANTORA_TEST_BINARY_DIR "/comment_styles";
 
-// Script lines; the saved files go into kDir. The comment stands at y 55 (64 once larger),
-// its text from x 32; "Energy" then spans 32 to 110 and "and" 143 to 183.
+// Script lines; the saved files go into kDir. The comment stands at y 55 (64 once larger) below
+// the assumption x, its text from x 32; "Energy" then spans 32 to 110 and "and" 143 to 183.
 const char* const kScript[] = {
-    "menu 129 3", "menu 145 2", "type \"Energy E and \"", "key a alt",
+    "menu 129 3", "type \"x\"", "menu 145 2", "type \"Energy E and \"", "key a alt",
     "click 16 55",  // the comment's icon: the comment as a whole
     "menu 130 11", "expect-dialog 808",
     "expect-log \"dialog 808 list 5 15 -1\"",  // no family chosen
@@ -42,7 +42,7 @@ const char* const kScript[] = {
     "choose-file @/styled.vnb", "menu 129 8",
     "key Right", "key KP_Enter", "choose-file @/split.vnb", "menu 129 8",
     "key BackSpace", "choose-file @/joined.vnb", "menu 129 8",
-    "click 30 36", "menu 130 11", "expect-dialog 803",  // an assumption: 13331
+    "click 30 36", "menu 130 11", "expect-dialog 803",  // the assumption x: 13331
     "expect-log \"dialog 803 13331\"",
     "choose-file @/refused.vnb", "menu 129 8",
     "down 145 64", "move 165 64", "move 182 64", "up 182 64",
@@ -57,9 +57,9 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-// The statement records after the empty assumption a new notebook starts with.
+// The statement records after the assumption x the script types first.
 std::string CommentRecordsOf(const std::string& file) {
-  const size_t q = file.find("~Q", file.find("~A(?)"));
+  const size_t q = file.find("~Q", file.find("~A(x)"));
   const size_t end = file.rfind("~e");
   return q == std::string::npos || end == std::string::npos ? std::string() : file.substr(q, end - q);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/errors.h"
@@ -254,24 +255,26 @@ TEST_F(Pictures, APictureGrowsWithThePortsPoint) {
 }
 
 // On a PostScript port a picture is a colour image read by readhexstring: three bytes a pixel
-// in the declared string whatever the dialect asked for; its matrix follows the port's y
+// in the declared string whatever the dialect asked for, no more samples than the picture has
+// pixels on a port finer than a point (one = 4 units a point); its matrix follows the port's y
 // direction, and Ghostscript shows its pixels upright on a page.
 TEST_F(Pictures, OnAPostScriptPortThePixelsAreAnImageGhostscriptRenders) {
   const std::string dir = ScratchFolder("ufo_ps");
   for (int32_t type : {0, 1}) {
-    for (auto [w, h] : {std::pair{3, 2}, std::pair{5, 3}}) {
+    for (auto [w, h, one] : {std::tuple{3, 2, 1}, std::tuple{5, 3, 1}, std::tuple{5, 3, 4}}) {
       PSDoc().PSOutputType = type;
       std::unique_ptr<mUFO> ufo = FromPNG(MakePNG(w, h, Colourful));
-      const oZone z{0, 0, w + 4, h + 4, 0, 0};
+      const oZone z{0, 0, (w + 4) * one, (h + 4) * one, 0, 0};
       for (uint8_t flipped : {0, 1}) {
         oOStringStream out;
         opsResetDocFonts();
-        std::unique_ptr<oPostScriptPort> port(oNewPostScriptPort(&out, &z, nullptr, 16, 0, flipped, 0));
+        std::unique_ptr<oPostScriptPort> port(oNewPostScriptPort(&out, &z, nullptr, 16 * one, 0, flipped, 0));
         const size_t header = out.text.size();
-        oDrawUFO(ufo.get(), port.get(), 2, 2);
+        oDrawUFO(ufo.get(), port.get(), 2 * one, 2 * one);
         const std::string image = out.text.substr(header);
         EXPECT_NE(image.find("/mUFOpicstr " + std::to_string(3 * w) + " string def"), std::string::npos) << image;
-        const std::string matrix = flipped ? " 8 [1 0 0 -1 0 0]" : " 8 [1 0 0 1 0 0]";
+        const std::string scale = one == 1 ? "1" : "0.25";
+        const std::string matrix = " 8 [" + scale + " 0 0 " + (flipped ? "-" : "") + scale + " 0 0]";
         EXPECT_NE(image.find(std::to_string(w) + " " + std::to_string(h) + matrix), std::string::npos) << image;
         if (!flipped) continue;
         port->writeTrailer();
@@ -468,4 +471,115 @@ TEST_F(PictureEdits, ADoubleClickSendsThePictureOutAndTenAreFollowed) {
   EXPECT_EQ(OutstandingEditCount(), 0);
 }
 
+TEST(PictureViews, FactorsKeepTheViewWithinItsPixelsAndSides) {
+  struct Case {
+    int64_t w, h;
+    int32_t kx, ky;
+  } cases[] = {{16, 16, 1, 1},       {4000, 2000, 1, 1},      {4001, 2000, 2, 2},
+               {7000, 7000, 3, 3},   {1000000, 64, 62, 3},   {40000, 3, 3, 1},
+               {3, 40000, 1, 3},     {8000, 8000, 3, 3}};
+  for (const Case& c : cases) {
+    int32_t kx = 0, ky = 0;
+    mUFOViewFactors(c.w, c.h, &kx, &ky);
+    EXPECT_EQ(kx, c.kx) << c.w << "x" << c.h;
+    EXPECT_EQ(ky, c.ky) << c.w << "x" << c.h;
+    const int64_t vw = (c.w + kx - 1) / kx, vh = (c.h + ky - 1) / ky;
+    EXPECT_LE(vw * vh, kUFOViewPixels);
+    EXPECT_LE(vw, kUFOViewSide);
+    EXPECT_LE(vh, kUFOViewSide);
+  }
+}
+
+// A picture over the view's pixels keeps its PNG whole and its size in points, and draws from a
+// view whose every pixel is the mean of its block (partial blocks at the right and bottom
+// edges), alpha laid over white; computed here by plain arithmetic from the pixels encoded.
+TEST_F(Pictures, ALargePictureKeepsItsPNGAndDrawsFromABlockMeanView) {
+  const int32_t w = 4001, h = 2001;  // 8,006,001 pixels: shrunk by 2 each way
+  auto red = [](int32_t x, int32_t y) { return static_cast<uint8_t>((x * 7 + y * 3) & 255); };
+  auto green = [](int32_t x, int32_t y) { return static_cast<uint8_t>((x ^ y) & 255); };
+  auto alphaOf = [](int32_t x, int32_t y) { return static_cast<uint8_t>((x + 5 * y) % 256); };
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint8_t* p = &pixels[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = red(x, y);
+      p[1] = green(x, y);
+      p[2] = 255;
+      p[3] = alphaOf(x, y);
+    }
+  uint8_t* out = nullptr;
+  uint32_t length = 0;
+  opngEncode(&out, &length, pixels.data(), w, h, 4 * w, "x+1", 1);
+  const std::string png(reinterpret_cast<char*>(out), length);
+  _oDisposeMem(out);
+  std::unique_ptr<mUFO> ufo = FromPNG(png);
+  EXPECT_EQ(ufo->png, png);
+  EXPECT_EQ(mUFOPNG(ufo.get()), png);
+  EXPECT_EQ(ufo->encoding, "x+1");
+  EXPECT_EQ(ufo->sourceWidth, w);
+  EXPECT_EQ(ufo->sourceHeight, h);
+  EXPECT_EQ(ufo->width(), w);
+  EXPECT_EQ(ufo->height(), h);
+  EXPECT_EQ(ufo->sixteenPoints, 16);
+  ASSERT_EQ(ufo->pixWidth, 2001);
+  ASSERT_EQ(ufo->pixHeight, 1001);
+  ASSERT_EQ(ufo->pixels.size(), size_t{2001} * 1001 * 4);
+  EXPECT_TRUE(ufo->reducedView());
+  auto over = [](int32_t c, int32_t a) { return (c * a + 255 * (255 - a) + 127) / 255; };
+  int32_t wrong = 0;
+  for (int32_t vy = 0; vy < 1001; ++vy)
+    for (int32_t vx = 0; vx < 2001; ++vx) {
+      int32_t sums[3] = {0, 0, 0}, n = 0;
+      for (int32_t y = 2 * vy; y < std::min(h, 2 * vy + 2); ++y)
+        for (int32_t x = 2 * vx; x < std::min(w, 2 * vx + 2); ++x) {
+          sums[0] += over(red(x, y), alphaOf(x, y));
+          sums[1] += over(green(x, y), alphaOf(x, y));
+          sums[2] += over(255, alphaOf(x, y));
+          ++n;
+        }
+      const uint8_t* v = &ufo->pixels[(static_cast<size_t>(vy) * 2001 + vx) * 4];
+      for (int c = 0; c < 3; ++c)
+        if (v[1 + c] != (sums[c] + n / 2) / n && ++wrong < 5)
+          ADD_FAILURE() << "view pixel " << vx << "," << vy << " channel " << c;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+// A notebook's picture over the pixel budget keeps its PNG for writing back and is drawn as a
+// box with its sentence: on a fine PostScript port as lines and text, not as an image of the
+// box's device pixels (8192 points at 4 units a point would be a pixmap of gigabytes).
+TEST_F(Pictures, AnOverBudgetPictureIsKeptAndDrawnAsABoxWithItsSentence) {
+  std::string png = MakePNG(2, 2, Colourful);
+  for (int i : {16, 20}) {  // the header's width and height: 8192 each
+    png[static_cast<size_t>(i)] = 0;
+    png[static_cast<size_t>(i) + 1] = 0;
+    png[static_cast<size_t>(i) + 2] = 0x20;
+    png[static_cast<size_t>(i) + 3] = 0;
+  }
+  std::unique_ptr<mUFO> ufo(mUFOKeptPNG(reinterpret_cast<const uint8_t*>(png.data()),
+                                        static_cast<int32_t>(png.size()), 0, 0, 3));
+  EXPECT_TRUE(ufo->overBudget);
+  EXPECT_FALSE(ufo->hasPixels());
+  EXPECT_EQ(mUFOPNG(ufo.get()), png);
+  EXPECT_EQ(ufo->width(), 8192);
+  EXPECT_EQ(ufo->height(), 8192);
+  EXPECT_EQ(ufo->descent, 3);
+  const std::string sentence = mUFOOverBudgetText(ufo.get());
+  EXPECT_NE(sentence.find("8192 by 8192 pixels"), std::string::npos) << sentence;
+
+  const oZone z{0, 0, 8200 * 4, 8200 * 4, 0, 0};
+  oOStringStream out;
+  opsResetDocFonts();
+  std::unique_ptr<oPostScriptPort> port(oNewPostScriptPort(&out, &z, nullptr, 64, 0, 1, 0));
+  const size_t header = out.text.size();
+  oDrawUFO(ufo.get(), port.get(), 8, 8);
+  const std::string drawn = out.text.substr(header);
+  EXPECT_EQ(drawn.find("colorimage"), std::string::npos);
+  // The sentence goes out as glyph names.
+  EXPECT_NE(drawn.find("/eight/one/nine/two/space/b/y/space/eight/one/nine/two"), std::string::npos)
+      << drawn.substr(0, 3000);
+  EXPECT_LT(drawn.size(), 20000u);
+}
+
 }  // namespace
+

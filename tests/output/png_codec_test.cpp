@@ -3,6 +3,7 @@
 #include "output/png_codec.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -79,6 +80,53 @@ int16_t Raised(F&& f, std::string* text = nullptr) {
   const int16_t code = oCatchError(f);
   if (text) *text = oErrorAuxText;
   return code;
+}
+
+
+// An Adam7-interlaced PNG of the pixels (rows of 4 * w bytes, RGBA), written by libpng itself.
+std::vector<uint8_t> InterlacedRgba(const std::vector<uint8_t>& pixels, int32_t w, int32_t h) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, [](png_structp p, png_bytep data, size_t n) {
+    auto* o = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+    o->insert(o->end(), data, data + n);
+  }, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_bytep> rows(static_cast<size_t>(h));
+  for (int32_t y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * 4 * w]);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// Rows as the row-by-row decoder hands them on, with the size it was told first.
+struct RowsSeen {
+  int32_t width = -1, height = -1;
+  bool alpha = false;
+  std::vector<int32_t> order;
+  std::vector<uint8_t> pixels;
+};
+
+int16_t DecodeRows(const std::vector<uint8_t>& png, size_t bandBytes, RowsSeen* seen,
+                   std::string* text, int32_t failAtRow = -1) {
+  opngRowSink sink;
+  sink.start = [&](int32_t w, int32_t h, bool alpha) {
+    seen->width = w;
+    seen->height = h;
+    seen->alpha = alpha;
+    seen->pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+  };
+  sink.row = [&](int32_t y, const uint8_t* row) {
+    if (y == failAtRow) oError(kErrMemFull);
+    seen->order.push_back(y);
+    std::memcpy(&seen->pixels[static_cast<size_t>(y) * 4 * seen->width], row, static_cast<size_t>(4 * seen->width));
+  };
+  return Raised([&] { opngDecodeRows(png.data(), static_cast<int32_t>(png.size()), sink, text, nullptr, bandBytes); });
 }
 
 class PngCodec : public ::testing::Test {
@@ -325,4 +373,55 @@ TEST_F(PngCodec, AMemoryShortageInsideTheLibraryIsRaisedAfterTheCleanUp) {
   EXPECT_EQ(Raised([&] { Encode(pixels, 30, 30, 120, "", false); }), 0);
 }
 
+// The row-by-row decoder hands on the same rows as the whole-picture decoder, each once and in
+// order: plain and interlaced pictures, the latter in bands of one row, of a few rows, and of
+// more rows than the picture has. A cut picture and a sink that raises end it with their code.
+TEST_F(PngCodec, RowByRowDecodingGivesTheWholeDecodersRows) {
+  const int32_t w = 37, h = 29;
+  const std::vector<uint8_t> pixels = RandomPixels(h, 4 * w, 23);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> png;
+    size_t bandBytes;
+  };
+  const std::vector<Case> cases = {
+      {"plain RGB", Encode(pixels, w, h, 4 * w, "rows", false).bytes, kPngBandBytes},
+      {"plain RGBA", Encode(pixels, w, h, 4 * w, "rows", true).bytes, 1},
+      {"interlaced, one row a band", InterlacedRgba(pixels, w, h), 1},
+      {"interlaced, 5 rows a band", InterlacedRgba(pixels, w, h), 5 * 4 * w + 3},
+      {"interlaced, one band", InterlacedRgba(pixels, w, h), kPngBandBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint8_t* whole = nullptr;
+    int32_t ww = 0, wh = 0, rb = 0;
+    std::string wholeText, rowsText;
+    bool alpha = false;
+    opngDecode(&whole, &ww, &wh, &rb, c.png.data(), static_cast<int32_t>(c.png.size()), &wholeText, &alpha);
+    std::unique_ptr<uint8_t[]> owned(whole);
+    RowsSeen seen;
+    ASSERT_EQ(DecodeRows(c.png, c.bandBytes, &seen, &rowsText), 0);
+    EXPECT_EQ(seen.width, w);
+    EXPECT_EQ(seen.height, h);
+    EXPECT_EQ(seen.alpha, alpha);
+    EXPECT_EQ(rowsText, wholeText);
+    ASSERT_EQ(seen.order.size(), static_cast<size_t>(h));
+    for (int32_t y = 0; y < h; ++y) EXPECT_EQ(seen.order[static_cast<size_t>(y)], y);
+    EXPECT_EQ(std::memcmp(seen.pixels.data(), whole, seen.pixels.size()), 0);
+    // The decoded pixels are the picture's own (RGBA as encoded; RGB after a zero byte).
+    for (size_t i = 0; i < pixels.size(); ++i)
+      ASSERT_EQ(seen.pixels[i], alpha || i % 4 != 0 ? pixels[i] : 0) << i;
+
+    RowsSeen failed;
+    EXPECT_EQ(DecodeRows(c.png, c.bandBytes, &failed, &rowsText, 11), kErrMemFull);
+    EXPECT_EQ(failed.order.size(), 11u);
+    for (size_t cut : {c.png.size() / 2, c.png.size() - 13}) {
+      const std::vector<uint8_t> part(c.png.begin(), c.png.begin() + static_cast<ptrdiff_t>(cut));
+      RowsSeen some;
+      EXPECT_EQ(DecodeRows(part, c.bandBytes, &some, &rowsText), kErrPicture) << cut;
+    }
+  }
+}
+
 }  // namespace
+
