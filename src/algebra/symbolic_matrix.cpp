@@ -73,6 +73,7 @@ void Reshape(Obj** m, int32_t rows2, int32_t cols2, const std::function<int32_t(
   for (int32_t i = 0; i < count; ++i) {
     Obj** e = old[static_cast<size_t>(i)];
     if (kept[static_cast<size_t>(i)] || e == nullptr) continue;
+    NoteUnlinked(e);
     (*e)->parent = nullptr;
     gone.push_back(e);
   }

@@ -246,6 +246,7 @@ void DisposeChildren(Obj** obj, int32_t from) {
     Obj** child = SubObj(obj, i);
     if (child == nullptr) continue;
     PutSlotObj(obj, i, nullptr);
+    NoteUnlinked(child);
     (*child)->parent = nullptr;
     // A leaf disposed by the plain handler, with no picture to drop, is only its block: the
     // commonest child (numbers and names) skips the checks a whole tree needs.
@@ -480,6 +481,7 @@ void DisposeObj(Obj** obj) {
   if (disposeDepth > 0) {
     if (oStackOverflow()) {
       // Its parent goes before it does.
+      NoteUnlinked(obj);
       (*obj)->parent = nullptr;
       deferred.push_back(obj);
       return;

@@ -70,6 +70,7 @@ uint32_t TheoryEdits = 0;
 
 void ResetObjHandles() {
   ++TheoryEdits;
+  ForgetAllOwners();
   SpareMasterPointers().clear();
   MasterBlocks().clear();
   liveHandles = 0;
@@ -105,6 +106,7 @@ void _DisposeObjHandle(Obj** h) {
   if (h == nullptr) return;
   void* block = *h;
   if (block) NoteTheoryEdit(static_cast<Obj*>(block)->type);
+  ForgetOwner(h);
   if (debugMoves && block) memset(block, kPoisonByte, oGetObjBlockSize(block));
   oDisposeObjBlock(block);
   --liveHandles;

@@ -89,6 +89,24 @@ void SetObjDebugMoves(bool on);
 bool ObjDebugMoves();
 inline constexpr uintptr_t kPoisonMaster = 0xDEADBEEFDEAD0001u;
 
+// ---- The statement above a node -----------------------------------------------------------
+// GetObjProp (expr/tree_ops.h) remembers the statement it found for a node, so that work done
+// node by node down a deep tree (typing or pasting nested text) does not walk up the whole
+// tree each time. What it remembers follows the parent links and nothing else, so it stays
+// right as long as every link that is cut or moved is reported before it changes:
+// Reports that node's parent link is about to be cut or to point elsewhere. A node with slots
+// may have descendants whose statement changes with it: everything remembered is dropped; a
+// node without slots forgets only its own.
+void NoteUnlinked(Obj** node);
+// Forgets what was remembered for h (its handle is freed and may be reused).
+void ForgetOwner(Obj** h);
+// Drops everything remembered: records exchanged between handles, handles reset.
+void ForgetAllOwners();
+// One node at a time is watched: LinksUnchanged(node) holds while node is the one watched and
+// no link from it up to the root of its tree was cut or moved since WatchLinks(node).
+void WatchLinks(Obj** node);
+bool LinksUnchanged(Obj** node);
+
 // ---- Records ---------------------------------------------------------------------------
 
 // New record of header plus extra bytes, all zero: type set, index -1, parent null, count 0.

@@ -1,6 +1,8 @@
 // Storing, detaching, inserting and deleting children; traversal; smoothing; walks upward.
 #include "expr/tree_ops.h"
 
+#include <iterator>
+
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -50,6 +52,7 @@ void CheckResizable([[maybe_unused]] Obj** obj) {
 void Adopt(Obj** obj, int32_t i, Obj** child) {
   PutSlotObj(obj, i, child);
   if (child) {
+    if ((*child)->parent != nullptr && (*child)->parent != obj) NoteUnlinked(child);
     (*child)->parent = obj;
     (*child)->index = i;
   }
@@ -67,6 +70,7 @@ void SetObj(Obj** obj, int32_t i, Obj** child) {
   // (a hook, the breath function) finds the tree whole.
   Adopt(obj, i, child);
   if (old) {
+    NoteUnlinked(old);
     (*old)->parent = nullptr;
     DisposeObj(old);
   }
@@ -76,7 +80,10 @@ Obj** TakeObj(Obj** obj, int32_t i) {
   if (!ChildSlotOK(obj, i)) return nullptr;
   Obj** child = SubObj(obj, i);
   PutSlotObj(obj, i, nullptr);
-  if (child) (*child)->parent = nullptr;
+  if (child) {
+    NoteUnlinked(child);
+    (*child)->parent = nullptr;
+  }
   return child;
 }
 
@@ -85,6 +92,7 @@ Obj** TakeMe(Obj** obj) {
   if (parent) {
     int32_t i = (*obj)->index;
     if (i >= 0 && i < (*parent)->count && SubObj(parent, i) == obj) PutSlotObj(parent, i, nullptr);
+    NoteUnlinked(obj);
     (*obj)->parent = nullptr;
   }
   return obj;
@@ -152,6 +160,7 @@ void DeleteObj(Obj** obj, int32_t from, int32_t to) {
     Obj** child = SubObj(obj, k);
     if (child == nullptr) continue;
     PutSlotObj(obj, k, nullptr);
+    NoteUnlinked(child);
     (*child)->parent = nullptr;
     gone[n++] = child;
   }
@@ -293,9 +302,100 @@ Obj** SmoothObj2(Obj** obj) {
   return obj;
 }
 
-Obj** GetObjProp(Obj** obj) {
+namespace {
+
+// The statements found for nodes, remembered in a small table indexed by handle (master
+// pointers are 8 bytes apart, so neighbours land in neighbouring entries). An entry holds
+// while its epoch is the table's: cutting or moving a link above nodes that were remembered
+// starts a new epoch. Only statements are remembered, never "none": a detached tree that
+// holds no statement is not remembered, so attaching it needs no report.
+struct OwnerEntry {
+  Obj** node = nullptr;
+  Obj** owner = nullptr;
+  uint64_t epoch = 0;
+};
+constexpr size_t kOwnerEntries = size_t{1} << 12;
+// A walk remembers the node it started from and every kOwnerStride-th node it passed, so a
+// later walk from anywhere on that path meets a remembered node within that many steps.
+constexpr int32_t kOwnerStride = 64;
+
+struct OwnerTable {
+  OwnerEntry entries[kOwnerEntries];
+  uint64_t epoch = 1;
+  Obj** watched = nullptr;
+  uint64_t watchedEpoch = 0;
+  OwnerEntry& at(Obj** h) { return entries[(reinterpret_cast<uintptr_t>(h) >> 3) & (kOwnerEntries - 1)]; }
+  void remember(Obj** node, Obj** owner) { at(node) = OwnerEntry{node, owner, epoch}; }
+};
+
+OwnerTable& Owners() {
+  static OwnerTable table;
+  return table;
+}
+
+}  // namespace
+
+void NoteUnlinked(Obj** node) {
+  OwnerTable& t = Owners();
+  if ((*node)->count > 0) {
+    ++t.epoch;
+    return;
+  }
+  OwnerEntry& e = t.at(node);
+  if (e.node == node) e.node = nullptr;
+  // A node without slots is the only node on its own way up that has none.
+  if (t.watched == node) t.watched = nullptr;
+}
+
+void ForgetOwner(Obj** h) {
+  OwnerTable& t = Owners();
+  OwnerEntry& e = t.at(h);
+  if (e.node == h) e.node = nullptr;
+  if (t.watched == h) t.watched = nullptr;
+}
+
+void ForgetAllOwners() { ++Owners().epoch; }
+
+void WatchLinks(Obj** node) {
+  OwnerTable& t = Owners();
+  t.watched = node;
+  t.watchedEpoch = t.epoch;
+}
+
+bool LinksUnchanged(Obj** node) {
+  const OwnerTable& t = Owners();
+  return node != nullptr && t.watched == node && t.watchedEpoch == t.epoch;
+}
+
+Obj** WalkToObjProp(Obj** obj) {
   while (obj && !IsProp(obj)) obj = (*obj)->parent;
   return obj;
+}
+
+Obj** GetObjProp(Obj** obj) {
+  if (obj == nullptr || IsProp(obj)) return obj;
+  OwnerTable& t = Owners();
+  Obj** owner = nullptr;
+  Obj** passed[128];  // checkpoints of the walk; past 128 of them, the rest are not remembered
+  int32_t checkpoints = 0;
+  int32_t steps = 0;
+  for (Obj** n = obj; n != nullptr; n = (*n)->parent) {
+    if (IsProp(n)) {
+      owner = n;
+      break;
+    }
+    const OwnerEntry& e = t.at(n);
+    if (e.node == n && e.epoch == t.epoch) {
+      owner = e.owner;
+      break;
+    }
+    if (n != obj && ++steps % kOwnerStride == 0 && checkpoints < static_cast<int32_t>(std::size(passed)))
+      passed[checkpoints++] = n;
+  }
+  if (owner == nullptr) return nullptr;
+  t.remember(obj, owner);
+  for (int32_t k = 0; k < checkpoints; ++k) t.remember(passed[k], owner);
+  return owner;
 }
 
 Obj** GetObjTheory(Obj** obj) {
@@ -306,6 +406,8 @@ Obj** GetObjTheory(Obj** obj) {
 
 Notebook* GetObjNotebook(Obj** obj) {
   if (obj == nullptr) return nullptr;
+  // Above a node, its statement first: the rest of the way up is only theories.
+  if (Obj** prop = GetObjProp(obj)) obj = prop;
   while ((*obj)->parent) obj = (*obj)->parent;
   return (*obj)->type == 'M' ? TheoryNotebook(obj) : nullptr;
 }

@@ -95,8 +95,12 @@ Obj** SmoothObj(Obj** obj);
 // SmoothObj that also simplifies sums once and rebuilds square roots of smoothed children.
 Obj** SmoothObj2(Obj** obj);
 
-// Nearest statement ('A'..'Z') at or above obj; null when none or obj null.
+// Nearest statement ('A'..'Z') at or above obj; null when none or obj null. Remembered from
+// earlier walks where the links between are unchanged (NoteUnlinked, expr/obj.h), so that
+// asking for node after node down a deep tree costs about the same at any depth.
 Obj** GetObjProp(Obj** obj);
+// The same answer found by walking up every time: what GetObjProp must always agree with.
+Obj** WalkToObjProp(Obj** obj);
 // Parent of the nearest statement at or above obj; with no statement, TheTheory, else
 // MainTheory.
 Obj** GetObjTheory(Obj** obj);

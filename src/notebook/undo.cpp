@@ -187,6 +187,7 @@ bool InNotebook(Obj** node) {
 void SwapRecords(Obj** live, Obj** held) {
   Obj** parent = (*live)->parent;
   const int32_t index = (*live)->index;
+  ForgetAllOwners();
   std::swap(*live, *held);
   (*live)->parent = parent;
   (*live)->index = index;

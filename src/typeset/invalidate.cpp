@@ -112,6 +112,7 @@ bool SizeStatementInPlace(Obj** main, const ChainEntry& entry, const oZone& main
   (*main)->zone = mainBefore;
   (*main)->zone.right = mainBefore.left + newWidth;
   (*main)->flags |= kFlagSizeValid;
+  NoteBoxStored();
   return true;
 }
 
@@ -237,13 +238,37 @@ void DeDrawTheory(Obj** theory, int32_t index, uint8_t acrossRow) {
     if (Obj** c = SubObj(theory, i)) ClearBits(c, kFlagDrawn);
 }
 
+namespace {
+// Where the last LiteDeSize started, and how many boxes had been stored then: it left every
+// node from there up to the root marked for sizing, and they stay so while no box is stored
+// and no link on that way up changes. Typing or pasting nested text marks node after node
+// down one path; each then stops where the one before started instead of walking to the root.
+struct LiteStart {
+  Obj** node = nullptr;
+  uint64_t boxes = 0;
+};
+LiteStart lastLite;
+}  // namespace
+
 void LiteDeSize(Obj** node) {
   if (node == nullptr) return;
-  Obj** n = node;
-  for (; n && !IsProp(n); n = (*n)->parent) ClearBits(n, kFlagSizeValid);
-  if (!n) return;
-  DropPixCache(n);
-  for (; n; n = (*n)->parent) ClearBits(n, kFlagSizeValid);
+  const uint64_t boxes = BoxesStored();
+  Obj** const marked = lastLite.boxes == boxes && LinksUnchanged(lastLite.node) ? lastLite.node : nullptr;
+  lastLite = LiteStart{node, boxes};
+  WatchLinks(node);
+  bool statementDone = false;
+  for (Obj** n = node; n; n = (*n)->parent) {
+    if (n == marked) {
+      if (!statementDone)
+        if (Obj** s = GetObjProp(n)) DropPixCache(s);
+      return;
+    }
+    if (!statementDone && IsProp(n)) {
+      DropPixCache(n);
+      statementDone = true;
+    }
+    ClearBits(n, kFlagSizeValid);
+  }
 }
 
 void DeSizeNDraw(Obj** node) {

@@ -44,8 +44,11 @@ void UnSizeChildren(Obj** node, int32_t from, int32_t to) {
   }
 }
 
+uint64_t boxesStored = 0;
+
 // Step 6 of sizing: the box goes into the node's zone at the origin.
 void StoreBox(Obj** node) {
+  ++boxesStored;
   oZone& z = (*node)->zone;
   z.top = 0;
   z.bottom = Metrics.tHeight;
@@ -74,6 +77,9 @@ void SetupChild(Obj** node, int32_t i, int32_t* w, int32_t* h, int32_t* m) {
 bool tablesReady = false;
 
 }  // namespace
+
+uint64_t BoxesStored() { return boxesStored; }
+void NoteBoxStored() { ++boxesStored; }
 
 int32_t StoredLevel(Obj** node) { return ((*node)->flags2 & kFlags2SizeLevelMask) >> 2; }
 int32_t StoredParenStyle(Obj** node) { return (*node)->flags2 & kFlags2ParenMask; }

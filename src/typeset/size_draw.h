@@ -17,6 +17,10 @@ struct Obj;
 inline constexpr bool screenDrawingWithPDF = false;
 
 void SizeObj(Obj** node);
+// How many boxes were stored (a node marked sized) since start: while it stays the same, no
+// node became sized.
+uint64_t BoxesStored();
+void NoteBoxStored();
 void DrawObj(Obj** node);
 void SizeTree(Obj** root, int32_t level);
 void DrawTree(Obj** root);

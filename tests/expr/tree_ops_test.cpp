@@ -1,4 +1,6 @@
 // Storing, detaching, inserting, deleting, copying, disposing, traversing and smoothing.
+#include <cstddef>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -335,6 +337,134 @@ TEST_F(TreeOpsTest, WalksUpToStatementTheoryAndNotebook) {
   EXPECT_EQ(GetObjNotebook(loose), nullptr);
   TheTheory = MainTheory = nullptr;
   DisposeObj(loose);
+  DisposeObj(main);
+}
+
+// GetObjProp remembers the statements it found. Random edits of nested trees (subtrees taken
+// out, put back elsewhere, wrapped, replaced, copied, disposed; terms inserted and deleted;
+// whole statements moved between the notebook and a case) must never leave it answering other
+// than a walk up: after every edit, every node in the notebook and in the detached trees is
+// asked, which also fills what is remembered for the edits after it.
+TEST_F(TreeOpsTest, StatementOfANodeFollowsRandomEdits) {
+  ExprHooks().DePxCache = [](Obj**) {};
+  auto* notebook = reinterpret_cast<Notebook*>(0x1000);
+  Obj** main = NewObj('M', 3 * kSlotSize);
+  (*main)->count = 2;
+  SetTheoryNotebook(main, notebook);
+  Obj** kase = NewObj('T', 2 * kSlotSize);
+  (*kase)->count = 1;
+  InsertObj(main, 2, kase);
+  // Chains as nested typing makes them: negations and sums, 150 levels, deeper than the
+  // stride at which a walk remembers the nodes it passes.
+  auto chain = [](int32_t depth) {
+    Obj** e = Sym("x");
+    for (int32_t i = 0; i < depth; ++i) e = i % 3 == 2 ? nPlus(e, Sym("y")) : nNegate(e);
+    return e;
+  };
+  for (int32_t k = 0; k < 5; ++k) {
+    Obj** theory = k < 3 ? main : kase;
+    InsertObj(theory, (*theory)->count, NewUn('A', chain(150)));
+  }
+  std::vector<Obj**> loose;  // detached trees
+  auto collect = [&](Obj** root, std::vector<Obj**>& out) {
+    std::vector<Obj**> pending{root};
+    while (!pending.empty()) {
+      Obj** n = pending.back();
+      pending.pop_back();
+      out.push_back(n);
+      for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i)
+        if (Obj** c = SubObj(n, i)) pending.push_back(c);
+    }
+  };
+  auto everything = [&] {
+    std::vector<Obj**> all;
+    collect(main, all);
+    for (Obj** l : loose) collect(l, all);
+    return all;
+  };
+  auto notebookWalked = [](Obj** n) {
+    while ((*n)->parent) n = (*n)->parent;
+    return (*n)->type == oKind::MainTheory ? TheoryNotebook(n) : nullptr;
+  };
+  std::mt19937 rng(98);
+  auto pick = [&](const std::vector<Obj**>& from) { return from[rng() % from.size()]; };
+  // An expression node of the notebook or of a detached tree, or null when there is none.
+  auto expression = [&] {
+    std::vector<Obj**> all = everything(), found;
+    for (Obj** n : all)
+      if (!IsProp(n) && !IsTheory(n)) found.push_back(n);
+    return found.empty() ? nullptr : pick(found);
+  };
+  auto statements = [&] {
+    std::vector<Obj**> all, found;
+    collect(main, all);
+    for (Obj** n : all)
+      if (IsProp(n) && !IsTheory(n)) found.push_back(n);
+    return found;
+  };
+  auto takeLoose = [&] {
+    const size_t at = rng() % loose.size();
+    Obj** l = loose[at];
+    loose.erase(loose.begin() + static_cast<std::ptrdiff_t>(at));
+    return l;
+  };
+  for (int32_t step = 0; step < 1500; ++step) {
+    Obj** n = expression();
+    Obj** p = n ? (*n)->parent : nullptr;
+    const int32_t i = n ? (*n)->index : -1;
+    switch (rng() % 9) {
+      case 0:  // a subtree taken out
+        if (p) loose.push_back(TakeObj(p, i));
+        break;
+      case 1: {  // a detached tree put in place of a subtree, which is disposed
+        Obj** root = n;
+        while (root && (*root)->parent) root = (*root)->parent;
+        if (p && !loose.empty() && loose.back() != root) {
+          SetObj(p, i, loose.back());
+          loose.pop_back();
+        }
+        break;
+      }
+      case 2:  // wrapped where it stands, as typing an operator around it does
+        if (p) SetObj(p, i, nNegate(TakeObj(p, i)));
+        break;
+      case 3:  // replaced, and kept detached
+        if (p) loose.push_back(RepMe(n, Sym("z")));
+        break;
+      case 4:  // copied
+        if (n) loose.push_back(DupObj(n));
+        break;
+      case 5:  // disposed
+        if (!loose.empty()) DisposeObj(takeLoose());
+        break;
+      case 6:  // a term inserted into or deleted from a sum
+        if (n && (*n)->type == oKind::Sum) {
+          if (rng() % 2) InsertObj(n, static_cast<int32_t>(rng() % static_cast<uint32_t>((*n)->count + 1)), chain(3));
+          else if ((*n)->count > 1) DeleteObj(n, 0, 1);
+        }
+        break;
+      case 7: {  // a whole statement moved to the other theory, or out and in again
+        std::vector<Obj**> all = statements();
+        if (all.empty()) break;
+        Obj** s = pick(all);
+        Obj** from = (*s)->parent;
+        const int32_t at = (*s)->index;
+        Obj** moved = TakeObj(from, at);
+        DeleteObj(from, at, at + 1);
+        Obj** to = rng() % 2 ? main : kase;
+        InsertObj(to, FirstProp(to) + static_cast<int32_t>(rng() % static_cast<uint32_t>((*to)->count - FirstProp(to) + 1)), moved);
+        break;
+      }
+      default:  // a detached tree becomes a new statement
+        if (!loose.empty()) InsertObj(kase, (*kase)->count, NewUn('A', takeLoose()));
+        break;
+    }
+    for (Obj** node : everything()) {
+      ASSERT_EQ(GetObjProp(node), WalkToObjProp(node)) << "after step " << step;
+      ASSERT_EQ(GetObjNotebook(node), notebookWalked(node)) << "after step " << step;
+    }
+  }
+  for (Obj** l : loose) DisposeObj(l);
   DisposeObj(main);
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,74 @@ TEST_F(InvalidateTest, NotebookWideOperations) {
   EXPECT_FALSE((*main)->flags & kFlagSizeValid);
   EXPECT_EQ(dropped, (std::vector<Obj**>{s}));
   EXPECT_TRUE(areas.empty());
+}
+
+// Marking a node for sizing stops where the marking before it started, while nothing was sized
+// and no link on the way up changed since. Random markings down nested statements, sizings,
+// and edits (subtrees wrapped, taken out, put back elsewhere, statements moved): after every
+// marking, the node and everything above it are marked, and its statement dropped its picture.
+TEST_F(InvalidateTest, MarkingReachesTheRootThroughRandomEdits) {
+  for (int32_t k = 0; k < 3; ++k) {
+    Obj** e = NewSym("x");
+    for (int32_t i = 0; i < 60; ++i) e = i % 2 ? nNegate(e) : nPlus(e, NewSym("y"));
+    AddStatement('A', e);
+  }
+  Lay();
+  std::vector<Obj**> loose;
+  std::mt19937 rng(98);
+  auto expressions = [&] {
+    std::vector<Obj**> found, pending{main};
+    for (Obj** l : loose) pending.push_back(l);
+    while (!pending.empty()) {
+      Obj** n = pending.back();
+      pending.pop_back();
+      if (!IsProp(n)) found.push_back(n);
+      for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i)
+        if (Obj** c = SubObj(n, i)) pending.push_back(c);
+    }
+    return found;
+  };
+  auto RootOf = [](Obj** n) {
+    while ((*n)->parent) n = (*n)->parent;
+    return n;
+  };
+  Obj** last = nullptr;  // marking runs down a path, as typing does, until an edit picks anew
+  for (int32_t step = 0; step < 2000; ++step) {
+    std::vector<Obj**> all = expressions();
+    Obj** n = all[rng() % all.size()];
+    if (last && rng() % 4 != 0) {
+      for (int32_t i = FirstSubObj(last); i < (*last)->count; ++i)
+        if (Obj** c = SubObj(last, i)) n = c;
+    }
+    Obj** p = (*n)->parent;
+    const int32_t at = (*n)->index;
+    const uint32_t op = rng() % 8;
+    if (op < 4) {
+      dropped.clear();
+      LiteDeSize(n);
+      for (Obj** up = n; up; up = (*up)->parent)
+        ASSERT_FALSE((*up)->flags & kFlagSizeValid) << "after step " << step;
+      if (Obj** statement = WalkToObjProp(n)) {
+        ASSERT_FALSE(dropped.empty()) << "after step " << step;
+        ASSERT_EQ(dropped.back(), statement) << "after step " << step;
+      }
+      last = n;
+      continue;
+    }
+    last = nullptr;
+    if (op == 4) {
+      Lay();
+    } else if (op == 5 && p) {  // wrapped where it stands: a new node, never sized
+      SetObj(p, at, nNegate(TakeObj(p, at)));
+    } else if (op == 6 && p && !IsProp(p)) {
+      loose.push_back(TakeObj(p, at));
+      SetObj(p, at, NewSym("z"));
+    } else if (op == 7 && p && !IsProp(p) && !loose.empty() && RootOf(p) == main) {
+      SetObj(p, at, loose.back());
+      loose.pop_back();
+    }
+  }
+  for (Obj** l : loose) DisposeObj(l);
 }
 
 TEST_F(InvalidateTest, ResizeAndDrawAtOnce) {

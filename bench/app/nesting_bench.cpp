@@ -1,0 +1,174 @@
+// Nested text put into a new notebook on the program's own start-up (headless, in this process),
+// beside GiNaC's parser reading the same text in the same iteration (peer_ms, ratio = ours /
+// peer's). The text -(-(...-(x)...)) nests n levels: n/2 negations, each around parentheses,
+// so the statement made is n + 2 nodes deep (tree_depth, which also shows that it was built as a
+// tree and not kept as text; 5,000 is the most a statement read or pasted may hold).
+// - BM_PasteNested: Edit > Paste of the text from the clipboard;
+// - BM_TypeNested: the same text typed key by key into the notebook's window, as the keyboard
+//   types it (journal, re-size and redraw of each key included).
+// us_per_level is our time over n: it stays flat while the work grows linearly with the nesting.
+#include <benchmark/benchmark.h>
+
+#include <ginac/ginac.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/document_hooks.h"
+#include "app/engine_start.h"
+#include "app/menu_start.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "expr/kept_text.h"
+#include "expr/obj.h"
+#include "expr/tree_ops.h"
+#include "notebook/command_registry.h"
+#include "notebook/file_view.h"
+#include "notebook/notebook.h"
+#include "peer_ratio.h"
+#include "platform/host/host.h"
+#include "platform/startup.h"
+
+namespace {
+
+// The program started once for the whole run, with its folders in a private home that is
+// removed at exit.
+void BootProgram() {
+  static const bool booted = [] {
+    static std::string home = (std::filesystem::temp_directory_path() / "qnesting-XXXXXX").string();
+    if (!mkdtemp(home.data())) std::abort();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(home, ignored);
+    });
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("FONTCONFIG_FILE", QUANTORA_FIXTURES "/fonts.conf", 0);
+    InstallEngineStart();
+    InstallMenuStart();
+    InstallDocumentHooks();
+    if (const int16_t code = oStartHeadless(); code != 0) {
+      std::fprintf(stderr, "nesting_bench: the program's start-up failed with %d\n", code);
+      std::abort();
+    }
+    // Closing the notebooks made here asks about unsaved changes: Don't Save.
+    oEffects().beep = [](int16_t) {};
+    oEffects().alert = [](int16_t dialogId, int16_t, const char*) -> int16_t {
+      return dialogId == kSaveChangesDialog ? 3 : 1;
+    };
+    return true;
+  }();
+  (void)booted;
+}
+
+std::string NestedText(int64_t levels) {
+  std::string text;
+  for (int64_t i = 0; i < levels / 2; ++i) text += "-(";
+  text += "x";
+  return text + std::string(static_cast<size_t>(levels / 2), ')');
+}
+
+// The depth of the deepest statement of the notebook.
+int32_t DeepestStatement(Notebook* nb) {
+  int32_t deepest = 0;
+  Obj** main = nb->mainTheory;
+  for (int32_t i = FirstProp(main); i < (*main)->count; ++i)
+    if (Obj** s = SubObj(main, i)) deepest = std::max(deepest, TreeDepth(s, 1 << 20));
+  return deepest;
+}
+
+void Close(FileView* view) {
+  oCatchError([&] { view->close(); });
+  oDropError();
+}
+
+// GiNaC's parser descends once for every level and needs more than the main thread's stack
+// for the deepest texts.
+template <class F>
+void OnLargeStack(F&& f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, size_t{256} << 20);
+  pthread_t thread;
+  auto run = [](void* p) -> void* {
+    (*static_cast<F*>(p))();
+    return nullptr;
+  };
+  if (pthread_create(&thread, &attr, run, &f) != 0) std::abort();
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+void GinacParse(const std::string& text) {
+  GiNaC::parser reader;
+  benchmark::DoNotOptimize(reader(text));
+}
+
+template <class Put>
+void RunNested(benchmark::State& state, Put put) {
+  BootProgram();
+  const int64_t levels = state.range(0);
+  const std::string text = NestedText(levels);
+  PeerRatio ratio;
+  int32_t depth = 0;
+  double ours = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    FileView* view = nullptr;
+    oCatchError([&] { view = DoNewNotebook(); });
+    oDropError();
+    if (!view) {
+      state.SkipWithError("no new notebook");
+      break;
+    }
+    int16_t err = 0;
+    const auto start = std::chrono::steady_clock::now();
+    err = oCatchError([&] { put(view, text); });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ratio.AddOurs(seconds);
+    ours += seconds;
+    ++runs;
+    ratio.Peer([&] { OnLargeStack([&] { GinacParse(text); }); });
+    ratio.Next(state);
+    depth = DeepestStatement(view->notebook);
+    Close(view);
+    if (err != 0 || depth < levels) {
+      state.SkipWithError(("the text was not built as a tree: error " + std::to_string(err) + ", depth " +
+                           std::to_string(depth)).c_str());
+      break;
+    }
+  }
+  ratio.Report(state);
+  state.counters["tree_depth"] = depth;
+  if (runs > 0) state.counters["us_per_level"] = 1e6 * ours / static_cast<double>(runs * levels);
+  state.SetComplexityN(levels);
+}
+
+void BM_PasteNested(benchmark::State& state) {
+  RunNested(state, [](FileView* view, const std::string& text) {
+    oHost().clipboardClear();
+    oHost().clipboardPut(kClipTextType, text);
+    oHost().clipboardSync(true);
+    CommandContext ctx;
+    ctx.notebook = view->notebook;
+    ctx.view = view;
+    RunCommand("Paste", ctx);
+  });
+}
+
+void BM_TypeNested(benchmark::State& state) {
+  RunNested(state, [](FileView* view, const std::string& text) {
+    for (const char c : text) view->keystroke(static_cast<uint8_t>(c));
+  });
+}
+
+BENCHMARK(BM_PasteNested)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_TypeNested)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace
