@@ -253,6 +253,7 @@ std::vector<oDialogRow> makeRows() {
     oDialogRow r;
     r.id = 819;
     r.name = "DoBigExpandDialog";
+    r.ok = 1;  // Expand: Return does what the default button says
     r.cancel = 2;
     r.setup = {Widget(4, offsetof(BigExpandAnswers, widget)),
                Check(6, offsetof(BigExpandAnswers, dontAsk)), Init(InitBigExpandDialog)};

@@ -29,6 +29,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "formats/expr_encoding.h"
+#include "commands/web_page_commands.h"
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
 #include "notebook/comments.h"
@@ -292,6 +293,80 @@ void CopySelAsPict(CommandContext& ctx) {
   ClipboardSeams().copySelAsPict();
 }
 
+namespace {
+// Puts UTF-8 text on the clipboard as its only plain text.
+void putPlainText(const std::string& text) {
+  if (!oStartToCopy()) {
+    dropFailedBracket();
+    return;
+  }
+  oSetClipboardUtf8(text, kFlavourText);
+  oFlushCopy();
+}
+
+// A statement as a person types it, appended to out; a case theory's statements each, in order.
+// Graphs, tables, declarations and page breaks have no such text.
+void plainTextsOf(Obj** statement, std::vector<std::string>& out) {
+  std::vector<Obj**> todo{statement};  // a stack, not recursion: case theories nest without bound
+  while (!todo.empty()) {
+    Obj** s = todo.back();
+    todo.pop_back();
+    switch (static_cast<oKind>((*s)->type)) {
+      case oKind::Comment:
+      case oKind::Assumption:
+      case oKind::Conclusion:
+      case oKind::Rule: out.push_back(PlainTextOf(s, true)); break;
+      case oKind::CaseTheory:
+        for (int32_t i = (*s)->count - 1; i >= FirstProp(s); --i)
+          if (Obj** kid = SubObj(s, i)) todo.push_back(kid);
+        break;
+      default: break;
+    }
+  }
+}
+}  // namespace
+
+void CopySelAsPlainText(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  Sel* sel = ctx.sel();
+  const int32_t n = SelSize(sel);
+  std::vector<std::string> lines;
+  for (int32_t k = 0; k < n; ++k) {
+    Obj** obj = sel[k].obj;
+    if (!IsProp(obj)) {
+      ObjHolder part(copyOfPart(sel[k]));
+      lines.push_back(PlainTextOf(part.get(), false));
+      continue;
+    }
+    Obj** theory = (*obj)->parent;
+    const int32_t first = (*obj)->index, end = theory ? PropAndKids(theory, first) : first + 1;
+    for (int32_t i = first; i < end; ++i)
+      if (Obj** s = theory ? SubObj(theory, i) : obj) plainTextsOf(s, lines);
+  }
+  if (lines.empty()) return;
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  putPlainText(text);
+}
+
+void CopySelAsTypedMath(CommandContext& ctx) {
+  if (!ctx.notebook) return;
+  int32_t length = 0;
+  char* text = CopySelAsText(ctx.nb(), &length);
+  if (!text) return;
+  if (length <= 0) {
+    _oDisposeMem(text);
+    return;
+  }
+  if (!oStartToCopy()) {
+    dropFailedBracket();
+    _oDisposeMem(text);
+    return;
+  }
+  oSetClipboardText(text, length, kFlavourText, 0);
+  oFlushCopy();
+}
+
 // ---- pasting ---------------------------------------------------------------------------------
 
 namespace {
@@ -541,5 +616,7 @@ void InstallClipboardCommands() {
   RegisterCommand("CopySel", CopySel);
   RegisterCommand("CopySelAsExpr", CopySelAsExpr);
   RegisterCommand("CopySelAsPict", CopySelAsPict);
+  RegisterCommand("CopySelAsPlainText", CopySelAsPlainText);
+  RegisterCommand("CopySelAsTypedMath", CopySelAsTypedMath);
   RegisterCommand("Paste", PasteText);
 }

@@ -41,6 +41,10 @@ char* IMObjToText(Obj** expression, int32_t* length);
 void CopySel(CommandContext& ctx);
 void CopySelAsExpr(CommandContext& ctx);
 void CopySelAsPict(CommandContext& ctx);
+// Copy As: the selection as a person types it (statements one to a line, parts likewise), and
+// the selection's record text alone; each as the clipboard's only text.
+void CopySelAsPlainText(CommandContext& ctx);
+void CopySelAsTypedMath(CommandContext& ctx);
 
 // Text about to be typed into the selection: numbers in lines and columns become a matrix's
 // rows and entries (line ends ';', tabs ',', trailing ones blanks).
@@ -51,5 +55,6 @@ void InsertText(Notebook& nb, oPane* view, const char* text, int32_t length);
 // undoable change; on an error the notebook is left as it was and the error raised.
 void PasteText(CommandContext& ctx);
 
-// Registers "CopySel", "CopySelAsExpr", "CopySelAsPict" and "Paste" with the command registry.
+// Registers "CopySel", "CopySelAsExpr", "CopySelAsPict", "CopySelAsPlainText",
+// "CopySelAsTypedMath" and "Paste" with the command registry.
 void InstallClipboardCommands();

@@ -288,6 +288,11 @@ std::string ToProgramText(const std::string& utf8) {
 
 }  // namespace
 
+std::string PlainTextOf(Obj** node, bool statement) {
+  if (statement && (*node)->type == oKind::Comment) return CommentText(node);
+  return ReadersText(node, statement);
+}
+
 std::vector<std::string> NotebookStatementTexts(Obj** mainTheory) {
   std::vector<std::string> out;
   if (mainTheory) CollectStatements(mainTheory, out);

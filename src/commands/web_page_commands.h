@@ -28,6 +28,9 @@ inline constexpr int16_t kMsgGraphOf = 645;  // a graph's text on the page: a fo
 // rule as its typed mathematics on one line. Declarations, graphs, tables and page breaks are
 // left out.
 std::vector<std::string> NotebookStatementTexts(Obj** mainTheory);
+// One statement (statement true) or one part of a statement as a person types it, in UTF-8 on
+// one line: a comment as its plain text, any other statement as its expressions.
+std::string PlainTextOf(Obj** node, bool statement);
 // The page of the notebook for the notebook file fileBase + ".vnp", showing the pictures of its
 // rows and its comments as text (without any pictures: its statements' texts). The comments'
 // math pictures go into pictureFolder (the page's folder when empty), written only when write.

@@ -130,6 +130,8 @@ struct CharCommand {
 constexpr CharCommand kCharCommands[] = {
     {kCmdNumSolve, "DoNumSolve", false},   {kCmdCopyAsPicture, "CopySelAsPict", false},
     {kCmdCopyAsExpression, "CopySelAsExpr", false}, {kCmdCopy, "CopySel", false},
+    {kCmdCopyAsImage, "CopySelAsPict", false},     {kCmdCopyAsPlainText, "CopySelAsPlainText", false},
+    {kCmdCopyAsTypedMath, "CopySelAsTypedMath", false},
     {kCmdPaste, "Paste", true},          {kCmdFlipRulerMode, "FlipRulerMode", true},
 };
 
@@ -383,7 +385,8 @@ void NotebookChar(int32_t code) {
   if (DoControlChar(code, nullptr, kWhole)) return;
   switch (code) {
     case kCmdCut: case kCmdBackspace: case kCmdClear: case kCmdCopy:
-    case kCmdCopyAsPicture: case kCmdCopyAsExpression: case kCmdIndentLeft: case kCmdIndentRight:
+    case kCmdCopyAsPicture: case kCmdCopyAsExpression: case kCmdCopyAsImage: case kCmdCopyAsPlainText:
+    case kCmdCopyAsTypedMath: case kCmdIndentLeft: case kCmdIndentRight:
       return;
     // The selection moves (Select In, Out, First, Next, All Within, Statement) have nothing
     // to move without a selection: no new statement is made for them.

@@ -170,6 +170,8 @@ void ShowFrontPrefs() {
     for (const auto& it : paletteItems) Check(140, it[0], p->palette == it[1]);
     static constexpr int32_t iconItems[4][2] = {{1, 3}, {2, 4}, {3, 2}, {4, 0}};
     for (const auto& it : iconItems) Check(142, it[0], p->iconMode == it[1]);
+    Check(162, 2, p->autoSimplify);  // Manipulate's own copies of the two switches
+    Check(162, 3, p->autoCasing);
     Check(173, 1, p->autoSimplify);
     Check(173, 2, p->autoCasing);
     Check(173, 3, p->autoCollapse);

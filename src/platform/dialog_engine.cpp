@@ -49,6 +49,15 @@ bool activeButton(int32_t n) {
   return n > 0 && it && it->kind == kButtonDItem && it->highlight == 0;
 }
 
+// The OK button of a dialog whose only button it is (an alert): Escape answers it, as Cancel
+// would where there is one. 0 when the dialog has a Cancel button or other buttons.
+int32_t loneOkButton() {
+  if (!mTheDialog || mCancelButton > 0 || !activeButton(mOkButton)) return 0;
+  for (int32_t n = 1; n <= static_cast<int32_t>(mTheDialog->items.size()); ++n)
+    if (n != mOkButton && item(n)->kind == kButtonDItem && item(n)->visible) return 0;
+  return mOkButton;
+}
+
 // Shows the part of the dialog's backing surface that an item drew into.
 void presentItem(int32_t n) {
   const oDialogItemState* it = item(n);
@@ -677,6 +686,10 @@ bool mFilterProc(oHostEvent* e, int16_t* itemHit) {
   if (e->key == kEscape || (c == '.' && command)) {
     if (mCancelButton > 0 && activeButton(mCancelButton)) {
       *itemHit = mCancelButton;
+      return true;
+    }
+    if (const int32_t ok = loneOkButton()) {
+      *itemHit = static_cast<int16_t>(ok);
       return true;
     }
   }

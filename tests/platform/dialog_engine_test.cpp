@@ -27,8 +27,8 @@
 namespace {
 
 // 900: OK, Cancel, a text, a button "apply", a check box, a user item, a button "Again".
-// 901: Cancel only, with buttons. 902: a keystroke field. Their items are as large as the
-// toolkit's controls, so that laying them out moves nothing.
+// 901: Cancel only, with buttons. 902: a keystroke field. 909: an alert, OK alone. Their items
+// are as large as the toolkit's controls, so that laying them out moves nothing.
 const char* kDialogs =
     "== DLOG 900 T\ntitle\tTest\nsize\t300\t200\n"
     "== DITL 900 T\n"
@@ -50,6 +50,10 @@ const char* kDialogs =
     "1\tbutton\t200 160 280 194\tOK\n"
     "2\tbutton\t100 160 180 194\tCancel\n"
     "3\tedit\t20 20 200 54\n"
+    "== DLOG 909 T\ntitle\tAlert\nsize\t300\t200\n"
+    "== DITL 909 T\n"
+    "1\tbutton\t200 160 280 194\tOK\n"
+    "2\tstatic\t20 20 280 54\tSaid.\n"
     "== MENU 130 Edit\ntitle\tEdit\n1\tUndo\n2\t-\n3\tCut\n4\tCopy\n"
     "== MENU 214 Speed\ntitle\tSpeed\n1\t2\n2\t4\n3\t6\n4\t10\n5\t15\n6\t30\n7\t60\n8\t120\n";
 
@@ -110,6 +114,18 @@ class DialogEngine : public ::testing::Test {
   oHeadlessHost* host = nullptr;
   oPoint position{0, 0};
 };
+
+// Escape answers an alert's lone OK as it answers Cancel elsewhere; with other buttons and no
+// Cancel it presses nothing.
+TEST_F(DialogEngine, EscapeClosesAnAlertWithOnlyOk) {
+  open(909, 1, -1);
+  key(27);
+  EXPECT_EQ(run(), 1);
+  mCloseDialog();
+  open(901, 2, -1);
+  key(27);
+  EXPECT_EQ(run(), -1);
+}
 
 TEST_F(DialogEngine, KeysHitTheirButtons) {
   open(900, 1, 2);
