@@ -65,10 +65,31 @@ bool Sides(Obj** statement, uint8_t kind, Obj*** left, Obj*** right) {
 
 Obj** RightSide(Obj** statement) { return SubObj(SubObj(statement, 0), 1); }
 
-// Searches one slot: when not looked up and the search finds nothing, it becomes empty.
+// While a conclusion replays, a conclusion still waiting to be derived again tells nothing: it
+// shows what its sources said before they changed, and among such conclusions are the one
+// replaying and all that follow from it. Taken as known, it would hand the step its own old
+// result (x = -6/11 telling Isolate the sign of x), which the step did not have when it was
+// first taken.
+bool Unsettled(Obj** s) {
+  return s != nullptr && (*s)->type == oKind::Conclusion && (EqFlags(s) & kEquationOutOfDate) != 0 &&
+         KEFFECT(Replaying);
+}
+
+// The statement a slot holds, unless it is unsettled.
+Obj** Settled(const DefSlot& slot) {
+  Obj** s = slot.statement();
+  return Unsettled(s) ? nullptr : s;
+}
+
+bool DigUp(Obj** theory, Obj** e, const char* kinds, bool* passedOver);
+
+// Searches one slot: when not looked up and the search finds nothing, it becomes empty. One that
+// passed over an unsettled conclusion stays to be looked up again once that conclusion is
+// derived again.
 void SearchSlot(Obj** e, DefSlot knowledge::*slot, const char* kinds) {
   if (!(GetVarKnowledge(e)->*slot).notLookedUp()) return;
-  if (!DigUpVarKnowledge(TheTheory, e, kinds)) {
+  bool passedOver = false;
+  if (!DigUp(TheTheory, e, kinds, &passedOver) && !passedOver) {
     knowledge* k = GetVarKnowledge(e);
     if ((k->*slot).notLookedUp()) k->*slot = DefSlot::None();
   }
@@ -219,12 +240,18 @@ knowledge* GetVarKnowledge(Obj** e) {
   return k;
 }
 
-bool DigUpVarKnowledge(Obj** theory, Obj** e, const char* kinds) {
+namespace {
+
+bool DigUp(Obj** theory, Obj** e, const char* kinds, bool* passedOver) {
   if (!THOOK(HasActiveNotebook) || !KEFFECT(AutoDefinitions)) return false;
   for (Obj** t = theory; t && IsTheory(t); t = (*t)->parent) {
     for (int32_t i = (*t)->count - 1; i >= FirstProp(t); --i) {
       Obj** s = SubObj(t, i);
       if (s == nullptr) continue;
+      if (Unsettled(s)) {
+        *passedOver = true;
+        continue;
+      }
       bool found = false;
       if (IsEquation(s) && SubObj(s, 0)) {
         for (const char* k = kinds; *k && !found; ++k) {
@@ -245,13 +272,20 @@ bool DigUpVarKnowledge(Obj** theory, Obj** e, const char* kinds) {
   return false;
 }
 
+}  // namespace
+
+bool DigUpVarKnowledge(Obj** theory, Obj** e, const char* kinds) {
+  bool passedOver = false;
+  return DigUp(theory, e, kinds, &passedOver);
+}
+
 void GetVarValue(Obj** e, Obj*** value, uint8_t* tempType, cx* complex, double* real,
                  int32_t* integer, uint8_t search, uint8_t noTable) {
   knowledge* k = GetVarKnowledge(e);
   bool temporary = (k->flags & kKnowTemporary) != 0;
   if (search && !temporary) SearchSlot(e, &knowledge::value, "=fn");
   k = GetVarKnowledge(e);
-  Obj** d = k->value.statement();
+  Obj** d = Settled(k->value);
   Obj** result = nullptr;
   if (d && (*d)->type == 'N') {
     result = noTable ? nullptr : d;
@@ -278,8 +312,8 @@ void GetVarBounds(Obj** e, Obj*** lower, Obj*** upper, uint8_t* inclusive) {
   SearchSlot(e, &knowledge::lower, ">]");
   SearchSlot(e, &knowledge::upper, "<[");
   knowledge* k = GetVarKnowledge(e);
-  Obj** lo = k->lower.statement();
-  Obj** hi = k->upper.statement();
+  Obj** lo = Settled(k->lower);
+  Obj** hi = Settled(k->upper);
   uint8_t flags = k->flags;
   if (lower) *lower = lo ? RightSide(lo) : nullptr;
   if (upper) *upper = hi ? RightSide(hi) : nullptr;
@@ -293,7 +327,7 @@ void GetVarBounds(Obj** e, Obj*** lower, Obj*** upper, uint8_t* inclusive) {
 
 void GetVarDiff(Obj** e) {
   SearchSlot(e, &knowledge::differential, "d");
-  Obj** d = GetVarKnowledge(e)->differential.statement();
+  Obj** d = Settled(GetVarKnowledge(e)->differential);
   if (d) {
     Obj** right = RightSide(d);
     GoDeeper(right);
@@ -316,14 +350,14 @@ void GetVarDiff(Obj** e) {
 
 int32_t GetVarOrder(Obj** e) {
   SearchSlot(e, &knowledge::order, "o");
-  Obj** d = GetVarKnowledge(e)->order.statement();
+  Obj** d = Settled(GetVarKnowledge(e)->order);
   if (d == nullptr) return -1;
   return GetInt(SubObj(SubObj(SubObj(d, 0), 0), 1));
 }
 
 void GetVarConstant(Obj** e, uint8_t* constant) {
   SearchSlot(e, &knowledge::differential, "d");
-  Obj** d = GetVarKnowledge(e)->differential.statement();
+  Obj** d = Settled(GetVarKnowledge(e)->differential);
   *constant = d != nullptr && IsZero(RightSide(d));
 }
 

@@ -12,7 +12,7 @@
 
 struct ManipStep;
 
-// Filled during NotebookStart: the preferences, undo, marking and selection slots by
+// Filled during NotebookStart: the preferences, undo, marking and selection slots and Replaying by
 // InstallNotebookHooks (notebook/notebook.cpp), QueueReManipulate and DeQueueReManipulate by
 // InstallManipHooks (notebook/manip_driver.cpp), RememberStep, RememberStepContingent and
 // FreeStep by InstallStepHooks (notebook/manip_steps.cpp). The graph and table slots
@@ -29,6 +29,8 @@ struct oKnowledgeEffects {
   // The edit being reported comes from the keyboard.
   std::function<bool()> FromKeyboard;
   // ---- re-derivation and steps ----
+  // A conclusion is being derived again from its recorded steps.
+  std::function<bool()> Replaying;
   std::function<void(Obj** conclusion)> QueueReManipulate;
   std::function<void(Obj** conclusion)> DeQueueReManipulate;
   std::function<void(Obj** statement, int32_t code)> RememberStep;

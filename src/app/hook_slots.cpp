@@ -97,6 +97,7 @@ std::vector<oHookSlot> HookSlots() {
   AddHookSlots<oKnowledgeEffects, kHookFunction>(out, {
       HOOK_SLOT(KnowledgeEffects, AutoDefinitions), HOOK_SLOT(KnowledgeEffects, ReDeriveDependants),
       HOOK_SLOT(KnowledgeEffects, ApplyMode), HOOK_SLOT(KnowledgeEffects, FromKeyboard),
+      HOOK_SLOT(KnowledgeEffects, Replaying),
       HOOK_SLOT(KnowledgeEffects, QueueReManipulate), HOOK_SLOT(KnowledgeEffects, DeQueueReManipulate),
       HOOK_SLOT(KnowledgeEffects, RememberStep), HOOK_SLOT(KnowledgeEffects, RememberStepContingent),
       HOOK_SLOT(KnowledgeEffects, FreeStep), HOOK_SLOT(KnowledgeEffects, ElevateUndo),

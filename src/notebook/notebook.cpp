@@ -604,6 +604,7 @@ void InstallNotebookHooks() {
   k.ReDeriveDependants = [] { return WorkingPrefs() ? WorkingPrefs()->liveUpdate && WorkingPrefs()->reManipulate : true; };
   k.ApplyMode = [] { return ApplyMode() != 0; };
   k.FromKeyboard = [] { return Session.FromKeyboard != 0; };
+  k.Replaying = [] { return Session.ReManipulating != 0; };
   // QueueReManipulate and DeQueueReManipulate are the manipulation driver's (InstallManipHooks).
   k.ElevateUndo = [](Obj** o) { ElevateUndo(o); };
   k.LiteDeSize = [](Obj** o) { LiteDeSize(o); };

@@ -57,6 +57,36 @@ TEST_F(DefinitionsTest, OneDefinitionPerKindAndTheory) {
   EXPECT_EQ(Value("x"), "4");
 }
 
+// A conclusion waiting to be derived again says what its sources said before they changed:
+// while conclusions replay it is no definition, found or made, and tells no bound; once derived
+// again it is found as before. Outside a replay it is taken as it stands.
+TEST_F(DefinitionsTest, ConclusionsWaitingToBeDerivedAgainTellNothingWhileReplaying) {
+  Obj** source = Assume("11*x + 9 = 3");
+  Obj** found = Conclude("x = -2", {source});
+  Obj** made = Conclude("y = 5", {source});
+  Obj** bound = Conclude("y > 2", {source});
+  Ready();
+  MakeDefinition(made, 1, 1);
+  for (Obj** c : {found, made, bound}) EqData(c)->flags |= kEquationOutOfDate;
+  Ready();
+  replaying_ = true;
+  EXPECT_EQ(Value("x"), "none");
+  EXPECT_FALSE(EqFlags(found) & kEquationDefinition) << "an out-of-date conclusion is made no definition";
+  EXPECT_EQ(Value("y"), "none");
+  ObjHolder y(Bound("y"));
+  Obj** lo = nullptr;
+  GetVarBounds(y.get(), &lo, nullptr, nullptr);
+  EXPECT_EQ(lo, nullptr);
+  // Derived again: found, although it was passed over before.
+  EqData(found)->flags &= static_cast<uint8_t>(~kEquationOutOfDate);
+  EXPECT_EQ(Value("x"), "-2");
+  replaying_ = false;
+  EXPECT_EQ(Value("y"), "5");
+  GetVarBounds(y.get(), &lo, nullptr, nullptr);
+  ASSERT_NE(lo, nullptr);
+  EXPECT_EQ(ShowExpr(lo), "2");
+}
+
 TEST_F(DefinitionsTest, Bounds) {
   Assume("x > 0");
   Assume("x <= 1");

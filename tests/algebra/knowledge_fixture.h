@@ -128,6 +128,7 @@ class KnowledgeTest : public ExprTest {
     e.ReDeriveDependants = [this] { return reDerive_; };
     e.ApplyMode = [] { return false; };
     e.FromKeyboard = [] { return false; };
+    e.Replaying = [this] { return replaying_; };
     e.QueueReManipulate = [this](Obj** c) { queued_.push_back(c); };
     e.DeQueueReManipulate = [this](Obj**) { calls_.push_back("dequeue"); };
     e.RememberStep = [this](Obj**, int32_t code) { calls_.push_back("step " + std::to_string(code)); };
@@ -156,6 +157,7 @@ class KnowledgeTest : public ExprTest {
   bool active_ = true;
   bool autoDefinitions_ = true;
   bool reDerive_ = true;
+  bool replaying_ = false;
   int32_t declareDialogs_ = 0;
   std::vector<std::pair<Obj**, int32_t>> sel_;
   std::vector<std::string> calls_;

@@ -28,6 +28,7 @@ class MatchTest : public AlgebraTest {
     e.ReDeriveDependants = [] { return false; };
     e.ApplyMode = [] { return false; };
     e.FromKeyboard = [] { return false; };
+    e.Replaying = [] { return false; };
     TheoryHooks().MeasureName = [](Obj**, int32_t, oGraphPort*, oZone* z) { *z = oZone{0, 0, 10, 12, 6, 9}; };
     TheoryHooks().SelCount = [] { return 0; };
     TheoryHooks().HasActiveNotebook = [] { return false; };

@@ -10,9 +10,9 @@
 // - elsewhere the re-finding's tolerance decides: the conclusion is marked with an error, or it
 //   is what the same manipulation makes afresh on some part of the recorded kind;
 // - every replayed conclusion without a mark keeps the value of its source at random points.
-// QUANTORA_REPLAY_CASES sets the number of cases (300 by default), QUANTORA_REPLAY_SEED runs
-// only the case of that seed (a failure names its seed); the counts per manipulation and per
-// kind of edit are printed.
+// QUANTORA_REPLAY_CASES sets the number of cases (300 by default), QUANTORA_REPLAY_FROM the seed
+// of the first (1000 by default), QUANTORA_REPLAY_SEED runs only the case of that seed (a failure
+// names its seed); the counts per manipulation and per kind of edit are printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -655,25 +655,37 @@ void OneCase(Pad& pad, int32_t k, uint32_t seed, std::map<std::string, Tally>& b
                        Expr(source) + " (typed " + one.edited() + "): " + d);
 }
 
-constexpr uint32_t kFirstSeed = 1000;
-
-int32_t CaseCount() {
-  const char* env = std::getenv("QUANTORA_REPLAY_CASES");
+int32_t EnvCount(const char* name, int32_t otherwise) {
+  const char* env = std::getenv(name);
   const int32_t n = env ? std::atoi(env) : 0;
-  return n > 0 ? n : 300;
+  return n > 0 ? n : otherwise;
 }
+
+// Cases that longer runs found, run with every run: case k of a run from seed 1000 (k % 11 picks
+// the manipulation, k % 3 == 2 a chain).
+// - 1391: Isolate of x in 11x + 9 = 3, its result calculated, the 11 typed over with x*x: the
+//   calculated conclusion still held x = -0.5454... while the Isolate replayed, and gave it the
+//   sign of x.
+const int32_t kFoundCases[] = {1391};
 
 TEST_F(ReplayProperty, ReplayedConclusionsEqualTheStepTakenAfresh) {
   std::vector<std::string> failures;
   std::map<std::string, Tally> byManipulation, byEdit;
-  const int32_t cases = CaseCount();
+  const int32_t cases = EnvCount("QUANTORA_REPLAY_CASES", 300);
+  // QUANTORA_REPLAY_FROM: the seed of case 0, for runs over other cases.
+  const uint32_t first = static_cast<uint32_t>(EnvCount("QUANTORA_REPLAY_FROM", 1000));
+  std::vector<int32_t> runs;
+  for (int32_t k = 0; k < cases; ++k) runs.push_back(k);
+  if (first == 1000)
+    for (int32_t k : kFoundCases)
+      if (k >= cases) runs.push_back(k);
   int32_t rc = property::RunOnPad([&](Pad& pad) {
     // The large-expansion and formula questions are answered yes, first run and afresh alike.
     oScriptAnswer().standing[kBigExpandDialog] = kBigExpandOkItem;
     const char* only = std::getenv("QUANTORA_REPLAY_SEED");
-    for (int32_t k = 0; k < cases; ++k) {
-      if (only && kFirstSeed + k != static_cast<uint32_t>(std::atoi(only))) continue;
-      const uint32_t seed = kFirstSeed + static_cast<uint32_t>(k);
+    for (int32_t k : runs) {
+      const uint32_t seed = first + static_cast<uint32_t>(k);
+      if (only && seed != static_cast<uint32_t>(std::atoi(only))) continue;
       std::string trail;
       const int16_t code = oCatchError([&] { OneCase(pad, k, seed, byManipulation, byEdit, failures, trail); });
       if (code) {
