@@ -91,7 +91,7 @@ void BM_StyleWholeComments(benchmark::State& state) {
   for (auto _ : state) {
     ZeroTheSel();
     Select(comments[0], kWhole);
-    SetWholeCommentText(0x6000 + style);
+    SetWholeCommentText(*b.nb, b.view, 0x6000 + style);
     style = style == 4 ? 3 : 4;
   }
   state.SetComplexityN(state.range(0));

@@ -85,12 +85,15 @@ class Sink : public oOStream {
 };
 
 void BM_WebPageOf2000Statements(benchmark::State& state) {
-  std::vector<std::string> statements;
-  for (int32_t i = 0; i < 2000; ++i)
-    statements.push_back(i % 10 == 0 ? "A comment with <markup> & a line\rand \x8E more" : "x_" + std::to_string(i) + "<=" + std::to_string(i * 3));
+  std::vector<WebPageItem> statements;
+  for (int32_t i = 0; i < 2000; ++i) {
+    WebPageItem item;
+    item.text = i % 10 == 0 ? "A comment with <markup> & a line\rand \x8E more" : "x_" + std::to_string(i) + "<=" + std::to_string(i * 3);
+    statements.push_back(item);
+  }
   for (auto _ : state) {
     Sink out;
-    WriteHTMLFile(&out, "A notebook", "notes", 600, 40000, "Its paragraph", statements);
+    WriteHTMLFile(&out, "A notebook", "notes", 600, 40000, "Its paragraph", statements, "Download the notebook");
     benchmark::DoNotOptimize(out.count);
   }
 }

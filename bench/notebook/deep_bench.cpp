@@ -16,6 +16,7 @@
 #include <string>
 
 #include "algebra/knowledge.h"
+#include "commands/install_commands.h"
 #include "core/errors.h"
 #include "expr/handlers.h"
 #include "expr/kept_text.h"

@@ -16,6 +16,7 @@
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
+#include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
 #include "fresh_heap.h"
 #include "notebook_fixture.h"
@@ -29,7 +30,7 @@ void BM_TypeLongSum(benchmark::State& state) {
   SetObjDebugMoves(false);
   InstallCommandDispatch();
   TheoryHooks().DeSizeObj = [](Obj**) {};
-  TheoryHooks().dIconSize = [] { return int32_t{0}; };
+  Metrics.dIconSize = 0;
   const char* term = "x+";
   int64_t keys = 0;
   for (auto _ : state) {
