@@ -267,7 +267,10 @@ void CopySelAsExpr(CommandContext& ctx) {
   oFlushCopy();
 }
 
-void CopySel(CommandContext& ctx) {
+namespace {
+// The record text of the selection as the clipboard's text; with the encoding of one part
+// beside it when withEncoding.
+void copyRecordText(CommandContext& ctx, bool withEncoding) {
   if (!ctx.notebook) return;
   int32_t length = 0;
   char* text = CopySelAsText(ctx.nb(), &length);
@@ -283,9 +286,12 @@ void CopySel(CommandContext& ctx) {
     _oDisposeMem(text);
   // The encoding of one part rides along; any error of it (several parts, no converter) only
   // leaves it out.
-  if (oCatchError([&] { CopySelAsExpr(ctx); }) != 0) oDropError();
+  if (withEncoding && oCatchError([&] { CopySelAsExpr(ctx); }) != 0) oDropError();
   oFlushCopy();
 }
+}  // namespace
+
+void CopySel(CommandContext& ctx) { copyRecordText(ctx, true); }
 
 void CopySelAsPict(CommandContext& ctx) {
   if (!ctx.notebook || SelSize(ctx.sel()) == 0) return;
@@ -349,23 +355,7 @@ void CopySelAsPlainText(CommandContext& ctx) {
   putPlainText(text);
 }
 
-void CopySelAsTypedMath(CommandContext& ctx) {
-  if (!ctx.notebook) return;
-  int32_t length = 0;
-  char* text = CopySelAsText(ctx.nb(), &length);
-  if (!text) return;
-  if (length <= 0) {
-    _oDisposeMem(text);
-    return;
-  }
-  if (!oStartToCopy()) {
-    dropFailedBracket();
-    _oDisposeMem(text);
-    return;
-  }
-  oSetClipboardText(text, length, kFlavourText, 0);
-  oFlushCopy();
-}
+void CopySelAsTypedMath(CommandContext& ctx) { copyRecordText(ctx, false); }
 
 // ---- pasting ---------------------------------------------------------------------------------
 
