@@ -217,7 +217,7 @@ void SetAutoGraphRange(Obj** graph, bool raiseNoValue) {
   if (code != 0) {
     ResetTheory();
     // A name without a value fails every point alike: the caller that asks for it decides.
-    if (raiseNoValue && (code == kErrNoValue || code == kErrNoDefinition || code == kErrNotAFunction)) oError(code);
+    if (raiseNoValue && code == kErrNoValue) oError(code);
     oErrorDialog(code);
     oDropError();
     return;

@@ -1102,8 +1102,7 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
   const int16_t code = oCatchError([&] { built = BuildNewGraphStuff(major, minor); });
   if (code == 0 && built) return;
   // The error is shown once the notebook is back: what it is about is kept until then.
-  const bool noValue = code == kErrNoValue || code == kErrNoDefinition || code == kErrNotAFunction;
-  const std::string name = noValue ? NamedInError() : std::string();
+  const std::string name = code == kErrNoValue ? NamedInError() : std::string();
   ObjHolder shown(code != 0 && ErrorObj != nullptr ? DupObj(ErrorObj) : nullptr);
   if (code != 0) oDropError();
   Obj** graph = W().TheNewGraph;
