@@ -921,6 +921,14 @@ void EqualScalesIfAlike(Obj** graph) {
   SetPopupItem(&GraphRec(graph)->scales, kMenuScales, 2);
 }
 
+// Whether node names one of the new graph's dependent variables.
+bool NamesADependent(Obj** node) {
+  if (node == nullptr) return false;
+  for (int32_t i = 0; i < V().deps.count; ++i)
+    if (Same(node, D(i))) return true;
+  return false;
+}
+
 // The command's work; false when it stopped without a graph (the variables were not chosen).
 bool BuildNewGraphStuff(int32_t major, int32_t minor) {
   HiliteSel(0);
@@ -1012,8 +1020,15 @@ bool BuildNewGraphStuff(int32_t major, int32_t minor) {
         SpecialAxes(minor);
         if (minor & 128) SpecialGrids(minor);
         for (int32_t i = 0; i < axes; ++i) ReplaceRange(graph, i, NewDefinedRange(S(i)));
-        // A plot that names something without a value draws nothing anywhere: no graph.
-        SetAutoGraphRange(graph, true);
+        // A coordinate the plot is to compute that has no value draws nothing anywhere: no
+        // graph. Another name without a value (a parameter, to be given one or animated later)
+        // is said, and the graph stays.
+        const int16_t ranged = oCatchError([&] { SetAutoGraphRange(graph, true); });
+        if (ranged != 0) {
+          if (NamesADependent(ErrorObj)) oError(ranged);
+          oErrorDialog(ranged);
+          oDropError();
+        }
         if (minor == kParametric) EqualScalesIfAlike(graph);
       } else {
         for (int32_t i = 0; i < axes; ++i) ReplaceRange(graph, i, NewUnk());
