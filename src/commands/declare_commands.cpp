@@ -76,7 +76,7 @@ uint8_t AskWhatNameIs(Obj** sym, bool resize) {
   Obj** decl = DeclareAsAnswered(sym, q, answer, &visible);
   if (visible && resize) ResizeToBirddog(decl, kWhole, nullptr);
   // Declaring what a file left undeclared is part of reading it, not an edit to undo.
-  if (!DeclareNamesUnasked) UndoSavePropIns(decl);
+  if (!DeclareNamesUnasked) UndoSaveAnsweredDeclaration(decl);
   if (TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
   ReCompile = ReMiniCompile = 1;
   return EncodeVar(sym);
