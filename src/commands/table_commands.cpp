@@ -278,6 +278,9 @@ void DoNewTable(CommandContext& ctx) {
   for (const Sel& entry : entries) {
     Obj** obj = entry.obj;
     Obj** statement = GetObjProp(obj);
+    // A caret selects no part: the table is of the statement it stands in, as when the
+    // statement is selected (not of the node the caret touches, the 2 of x^2 just typed).
+    if (statement && IsEquation(statement) && IsCaretOrEmptyRun(entry.where)) obj = statement;
     if (statement && (*statement)->type == oKind::CurvePlot) {
       TableFromCurvePlot(nb, view, statement);
       made = true;
