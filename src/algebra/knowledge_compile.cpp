@@ -334,7 +334,7 @@ void LookInTheCaseFirst(Obj** theory) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr || !IsEquation(s) || (IsKeptStatement(s) && KeptTextOf(s) != nullptr)) continue;
     Obj** e = SubObj(s, 0);
-    if (e == nullptr || (*e)->type != '=' || (*e)->count < 2) continue;
+    if (e == nullptr || (*e)->type != oKind::Equal || (*e)->count < 2) continue;
     Obj** name = SubObj(e, 0);
     if (name == nullptr || (*name)->type != oKind::VarRef) continue;
     knowledge* k = GetVarKnowledge(name);

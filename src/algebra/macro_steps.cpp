@@ -211,7 +211,7 @@ Obj** CompleteSquare(Obj** part) {
   st.done = 0;
   st.onLeft = 1;
   st.bare = 0;
-  if ((*part)->type != '=' || (*part)->count < 2) return SquareOfQuadratic(hold.release());
+  if ((*part)->type != oKind::Equal || (*part)->count < 2) return SquareOfQuadratic(hold.release());
   Obj** l = SubObj(part, 0);
   Obj** r = SubObj(part, 1);
   PolynomialVarGuard guard;
