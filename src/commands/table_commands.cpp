@@ -12,6 +12,7 @@
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
 #include "algebra/knowledge_effects.h"
+#include "commands/declare_commands.h"
 #include "core/command_codes.h"
 #include "core/effects.h"
 #include "core/errors.h"
@@ -263,8 +264,13 @@ void DoNewTable(CommandContext& ctx) {
   if (ctx.notebook == nullptr) return;
   Notebook& nb = ctx.nb();
   oPane* view = ctx.view;
+  NameQuestionsFor questions(nb);
   HiliteSel(nb, view, 0);
   CheckReCompile();
+  if (questions.cancelled()) {
+    HiliteSel(nb, view, 1);
+    return;
+  }
   std::vector<Sel> entries;
   for (int32_t i = 0; nb.sel[i].obj; ++i) entries.push_back(nb.sel[i]);
   ZeroTheSel(nb, view);
