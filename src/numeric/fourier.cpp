@@ -72,8 +72,22 @@ void Radix4Block(double* x, int32_t L, const double* tw, int32_t stride, double 
   double* x1 = x + 2 * q;
   double* x2 = x + 4 * q;
   double* x3 = x + 6 * q;
-  for (int32_t j = 0; j < q; ++j) {
-    const int32_t a = 2 * j;
+  // Element 0 of each quarter has all its twiddles 1.
+  {
+    const double t0r = x0[0] + x2[0], t0i = x0[1] + x2[1], t1r = x0[0] - x2[0], t1i = x0[1] - x2[1];
+    const double t2r = x1[0] + x3[0], t2i = x1[1] + x3[1];
+    const double t3r = -sign * (x1[1] - x3[1]), t3i = sign * (x1[0] - x3[0]);
+    x0[0] = t0r + t2r;
+    x0[1] = t0i + t2i;
+    x1[0] = t0r - t2r;
+    x1[1] = t0i - t2i;
+    x2[0] = t1r + t3r;
+    x2[1] = t1i + t3i;
+    x3[0] = t1r - t3r;
+    x3[1] = t1i - t3i;
+  }
+  for (int32_t j = 1; j < q; ++j) {
+    const size_t a = 2 * static_cast<size_t>(j);
     const double a0r = x0[a], a0i = x0[a + 1], a1r = x1[a], a1i = x1[a + 1];
     const double a2r = x2[a], a2i = x2[a + 1], a3r = x3[a], a3i = x3[a + 1];
     const double t0r = a0r + a2r, t0i = a0i + a2i, t1r = a0r - a2r, t1i = a0i - a2i;
@@ -85,16 +99,7 @@ void Radix4Block(double* x, int32_t L, const double* tw, int32_t stride, double 
     const double ur = t0r - t2r, ui = t0i - t2i;
     const double vr = t1r + t3r, vi = t1i + t3i;
     const double yr = t1r - t3r, yi = t1i - t3i;
-    if (j == 0) {
-      x1[a] = ur;
-      x1[a + 1] = ui;
-      x2[a] = vr;
-      x2[a + 1] = vi;
-      x3[a] = yr;
-      x3[a + 1] = yi;
-      continue;
-    }
-    const size_t i1 = 2 * static_cast<size_t>(j) * stride;
+    const size_t i1 = a * static_cast<size_t>(stride);
     const double w1r = tw[i1], w1i = sign * tw[i1 + 1];
     const double w2r = tw[2 * i1], w2i = sign * tw[2 * i1 + 1];
     const double w3r = w1r * w2r - w1i * w2i, w3i = w1r * w2i + w1i * w2r;
@@ -119,9 +124,9 @@ void Radix2Pairs(double* x, int32_t n) {
   }
 }
 
-// Blocks of this many values fit the first-level cache: once the stages reach them, each block
+// Blocks of this many values (64 KB) stay in a core's cache: once the stages reach them, each block
 // runs through all its remaining stages before the next is touched.
-constexpr int32_t kCacheBlock = 2048;
+constexpr int32_t kCacheBlock = 4096;
 
 }  // namespace
 
