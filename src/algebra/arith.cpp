@@ -330,9 +330,11 @@ void siAdd(Obj** node, Obj*** place) {
   // per term, in order.
   const bool known = !codes.starts.empty() && static_cast<int32_t>(codes.keys.size()) == guard.list->count;
   std::vector<int32_t> shapes;
-  if (!TermSortMonomials(guard.list, &shapes, known ? &codes : nullptr))
-    TermSortKeyed(guard.list, 0, guard.list->count, AddOrderKey, AddOrderSameKey, &shapes);
-  TermCombine(guard.list, '+', shapes.empty() ? nullptr : shapes.data());
+  // The monomial sort's groups are exact: terms of different groups have different codes, so
+  // they are different terms, and TermCombine need not compare them.
+  const bool monomials = TermSortMonomials(guard.list, &shapes, known ? &codes : nullptr);
+  if (!monomials) TermSortKeyed(guard.list, 0, guard.list->count, AddOrderKey, AddOrderSameKey, &shapes);
+  TermCombine(guard.list, '+', shapes.empty() ? nullptr : shapes.data(), monomials);
   Obj** r = RecoverAdd(guard.release());
   if (Is(r, '+')) r = AbsorbIntoRange(r);
   *place = r;
@@ -1039,14 +1041,17 @@ void AddRealCoefs(TermEntry& left, TermEntry& right) {
 
 }  // namespace
 
-void TermCombine(TermList* list, uint8_t op, const int32_t* shapes) {
+void TermCombine(TermList* list, uint8_t op, const int32_t* shapes, bool shapesExact) {
   for (int32_t k = 0; k + 1 < list->count; ++k) {
     oTakeABreath();
     TermEntry& left = list->entries[k];
     TermEntry& right = list->entries[k + 1];
     if (left.term == nullptr || right.term == nullptr) continue;
-    // Terms of one shape are equal without a walk of both.
-    bool equal = shapes && shapes[k] == shapes[k + 1] ? true : Equivalent(left.term, right.term);
+    // Terms of one shape are equal without a walk of both; of exact shapes, terms of two shapes
+    // are not.
+    bool equal = shapes && shapes[k] == shapes[k + 1] ? true
+                 : shapes && shapesExact         ? false
+                                                 : Equivalent(left.term, right.term);
     bool inverse = !equal && op == '*' && IsAddInverse(left.term, right.term);
     // Factors of one base: their exponents add only where the signs of the powers allow.
     if ((equal || inverse) && op == '*' && !KnownNonNegative(right.term) &&

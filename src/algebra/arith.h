@@ -29,7 +29,7 @@ bool IsSummation(Obj** e);
 bool IsDerivative(Obj** e);
 // Merges neighbouring like entries of a sorted list; op is '+' or '*'. shapes, when given,
 // holds a shape number per entry (TermSortKeyed): neighbours of one number are equal.
-void TermCombine(TermList* list, uint8_t op, const int32_t* shapes = nullptr);
+void TermCombine(TermList* list, uint8_t op, const int32_t* shapes = nullptr, bool shapesExact = false);
 // The rebuilding pass: a product's term list built and rebuilt, without sorting or combining;
 // the breath function first, no rules.
 Obj** SimpNiceOne(Obj** e);
