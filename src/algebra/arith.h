@@ -13,7 +13,10 @@ extern uint8_t newmadeproduct;
 
 // Rebuild a sum or a product from a term list; the list is freed.
 Obj** RecoverAdd(TermList* list);
-Obj** RecoverMult(TermList* list);
+// cls, when given, gets the class of the product made when it follows from the factors' own
+// classes without a walk of the product (every factor below a matrix's class and none a
+// product), else 0.
+Obj** RecoverMult(TermList* list, uint8_t* cls = nullptr);
 // After the constant was appended as term n-1 of sum, puts it before an imaginary last term.
 void FlipForI(Obj** sum, int32_t n);
 // Constants to the front; runs of variables between matrices, operators and functions sorted.
