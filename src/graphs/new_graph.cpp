@@ -1103,7 +1103,8 @@ std::string NamedInError() {
 }  // namespace
 
 void DoNewGraphStuff(int32_t major, int32_t minor) {
-  if (WorkingNotebook() == nullptr) return;
+  Notebook* const nb = WorkingNotebook();
+  if (nb == nullptr) return;
   // A pair that names no kind is a wiring fault, refused before anything changes.
   if (!NewGraphStuffBuilt(major, minor)) oMissingCapability("graph kind");
   // The names the notebook itself leaves undeclared are asked about first: the answers belong to
@@ -1122,7 +1123,7 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
   if (code != 0) oDropError();
   Obj** graph = W().TheNewGraph;
   W().TheNewGraph = nullptr;
-  if (!UndoTakeBackStep() && major == kMajorNewGraph && graph != nullptr) RemoveNewGraph(graph);
+  if (!UndoTakeBackStep(nb) && major == kMajorNewGraph && graph != nullptr) RemoveNewGraph(graph);
   ResetTheory();
   if (code == 0) return;
   if (!name.empty()) {

@@ -649,8 +649,7 @@ void PlayJournal(Notebook& nb) {
 }
 }  // namespace
 
-bool UndoTakeBackStep() {
-  Notebook* nb = WorkingNotebook();
+bool UndoTakeBackStep(Notebook* nb) {
   if (!nb || gOneStep.depth == 0 || gOneStep.lost) return false;
   if (!gOneStep.begun || nb->undo.nmods == 0) return true;
   nb->undo.undoundo = 0;

@@ -58,7 +58,7 @@ class UndoAsOneStep {
 // The running command made of steps gives up: what it changed so far is taken back, and the
 // journal holds nothing of it (Undo then has nothing to take back). False, changing nothing,
 // when the journal could not hold the command's changes or no such command runs.
-bool UndoTakeBackStep();
+bool UndoTakeBackStep(Notebook* nb);
 
 // prop, a statement whose insertion the running command journalled, is about to be deleted as
 // if it had never been made (a new conclusion the manipulation left as its source was): its
