@@ -432,6 +432,7 @@ void mOpenDialog(int16_t id, int16_t ok, int16_t cancel, int16_t keystroke, void
                  oPoint* position) {
   mHiliteMenu(0);
   if (mSplashUp && oDialogEngineHooks().disposeSplash) oDialogEngineHooks().disposeSplash();
+  if (oDialogEngineHooks().drawPendingUpdates) oDialogEngineHooks().drawPendingUpdates();
   oDialogTemplate t;
   oLoadDialogTemplate(oAppResources(), id, t);
   if (mTheDialog) mCloseDialog();

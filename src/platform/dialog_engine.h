@@ -51,6 +51,9 @@ struct oDialogHooks {
   std::function<void()> quitSignal;
   std::function<bool()> userAnxious;  // a click or key is waiting
   std::function<void()> disposeSplash;  // the start-up splash goes when a dialog opens
+  // The windows draw what waits to be drawn before a dialog comes over them: what the dialog
+  // is about shows as it is now, not as it was before the command changed it.
+  std::function<void()> drawPendingUpdates;
   std::function<void(const oHostEvent&)> osEvent;  // suspend and resume while a dialog runs
 };
 oDialogHooks& oDialogEngineHooks();
