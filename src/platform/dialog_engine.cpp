@@ -109,12 +109,19 @@ void relayout() {
   relayingOut = false;
 }
 
-// A static text set after the dialog was laid out that needs more room than its item has lays
-// the dialog out again.
+// A static text, or a button's, check box's or radio button's title, set after the dialog was
+// laid out that needs more room than its item has lays the dialog out again.
 bool textNeedsRoom(const oDialogItemState* it) {
-  if (it->kind != kStaticTextDItem || !it->visible || it->right <= it->left || it->text.empty()) return false;
+  switch (it->kind) {
+    case kStaticTextDItem:
+    case kButtonDItem:
+    case kCheckDItem:
+    case kRadioDItem: break;
+    default: return false;
+  }
+  if (!it->visible || it->right <= it->left || it->text.empty()) return false;
   const int32_t w = it->right - it->left, h = it->bottom - it->top;
-  const oPoint need = oHost().dialogItemSize(kStaticTextDItem, oMacRomanToUtf8(it->text), w);
+  const oPoint need = oHost().dialogItemSize(it->kind, oMacRomanToUtf8(it->text), w);
   return need.h > w || need.v > h;
 }
 
@@ -432,7 +439,6 @@ void mOpenDialog(int16_t id, int16_t ok, int16_t cancel, int16_t keystroke, void
                  oPoint* position) {
   mHiliteMenu(0);
   if (mSplashUp && oDialogEngineHooks().disposeSplash) oDialogEngineHooks().disposeSplash();
-  if (oDialogEngineHooks().drawPendingUpdates) oDialogEngineHooks().drawPendingUpdates();
   oDialogTemplate t;
   oLoadDialogTemplate(oAppResources(), id, t);
   if (mTheDialog) mCloseDialog();
@@ -541,6 +547,10 @@ void mRunDialog(int16_t* itemHit, oPoint* position) {
     if (dialogSelect(e, itemHit)) break;
   }
   drawAll();
+}
+
+void oSetDialogTitle(const char* title) {
+  if (mDialogWindow && title) oHost().setTitle(mDialogWindow, oMacRomanToUtf8(title));
 }
 
 void mCloseDialog() {
@@ -795,6 +805,15 @@ bool oBePatient(int32_t n) {
 oDlgWidget::oDlgWidget(int32_t n, const oZone& z)
     : oWidget(mDialogWindow, oZone{0, 0, z.right - z.left, z.bottom - z.top, 0, 0}, z.left, z.top),
       item(n) {}
+
+void oDlgWidget::followItem() {
+  followSurface();
+  if (const oDialogItemState* it = ::item(item)) {
+    initWidget(oZone{0, 0, it->right - it->left, it->bottom - it->top, 0, 0});
+    originH = it->left;
+    originV = it->top;
+  }
+}
 
 void oDlgWidget::getMouse(int32_t* x, int32_t* y) {
   const oPoint p = mDialogWindow ? oHost().pointer(mDialogWindow) : oPoint{0, 0};

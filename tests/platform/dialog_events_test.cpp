@@ -195,36 +195,32 @@ TEST_F(DialogEvents, DialogTextGoesThroughTheSystemClipboardAsUtf8) {
   EXPECT_EQ(oStartCopyCount, 0);
 }
 
-// A command that changed a window and then asks something: the window shows the change before
-// the dialog comes over it, not once the dialog has gone.
-TEST_F(DialogEvents, AWindowDrawsWhatChangedBeforeADialogOpensOverIt) {
+// The windows draw what waits to be drawn (an alert at the end of a command comes after), and
+// the loop's event stays the one being handled.
+TEST_F(DialogEvents, PendingUpdatesAreDrawnAndTheHandledEventStays) {
   struct Changing : oWindow {
-    std::vector<std::string>* log;
-    const std::vector<int16_t>* answered;
-    Changing(std::vector<std::string>* l, const std::vector<int16_t>* a) : log(l), answered(a) {}
+    int32_t repaints = 0;
     void repaint() override {
-      log->push_back(answered->empty() ? "repaint" : "repaint after the dialog");
+      ++repaints;
       oWindow::repaint();
     }
   };
   oInitWindows();
-  std::vector<std::string> log;
-  auto* w = new Changing(&log, &hits);
+  auto* w = new Changing;
   w->initWindow("Doc", oZone{40, 40, 240, 240, 0, 0}, 0);
   w->birth();
-  const auto ask = oApp().genMenu;
-  oApp().genMenu = [&](int16_t menu, int16_t item) {
-    if (menu == 1) {
-      const oZone changed{10, 10, 60, 30, 0, 0};
-      w->invalidate(&changed);
-      log.push_back("changed");
-    }
-    ask(menu, item);
-  };
-  EXPECT_EQ(run("dialog-hit 2\nmenu 1 1\n"), 0) << failure;
-  const auto changed = std::find(log.begin(), log.end(), "changed");
-  ASSERT_NE(changed, log.end());
-  ASSERT_NE(changed + 1, log.end());
-  EXPECT_EQ(changed[1], "repaint");
+  oHostEvent update;
+  while (mNextUpdate(&update)) {
+    mTheEvent = update;
+    mUpdateEvent();
+  }
+  const oZone changed{10, 10, 60, 30, 0, 0};
+  w->invalidate(&changed);
+  mTheEvent.kind = oHostEvent::MenuChosen;
+  const int32_t before = w->repaints;
+  oDialogEngineHooks().drawPendingUpdates();
+  EXPECT_EQ(w->repaints, before + 1);
+  EXPECT_FALSE(mNextUpdate(&update));
+  EXPECT_EQ(mTheEvent.kind, oHostEvent::MenuChosen);
   oFreeWindows();
 }
