@@ -350,3 +350,36 @@ TEST_F(GtkDialogs, TypingAfterAChoiceGoesIntoTheName) {
 }
 
 }  // namespace
+
+// A long text set after the dialog opened wraps at the dialog's width: the window and the text
+// keep the rectangles the layout gave them.
+TEST_F(GtkDialogs, ALongTextWrapsAtTheDialogsWidth) {
+  oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 540, 440, 0, 0}, 101});
+  oPoint where{0, 0};
+  mOpenDialog(804, 1, -1, -1, nullptr, &where);
+  // Sentences, and a file's path too long for a line, which breaks between its characters.
+  std::string text = "The notebook /home/someone/";
+  for (int i = 0; i < 8; ++i) text += "a-folder-with-a-long-name/";
+  text += "notes.vnb could not be opened. ";
+  for (int i = 0; i < 6; ++i) text += "This sentence is one of several that make the message long. ";
+  oSetDText(2, text.c_str());
+  mPrepareDialog();
+  ASSERT_TRUE(pumpUntil(allocated));
+  auto* top = static_cast<GtkWidget*>(host->toplevelOf(mDialogWindow));
+  const oDialogItemState& it = *mTheDialog->Item(2);
+  GtkAllocation content{}, label{};
+  auto settled = [&] {
+    gtk_widget_get_allocation(gtk_bin_get_child(GTK_BIN(top)), &content);
+    gtk_widget_get_allocation(itemWidget(2), &label);
+    return content.width == mTheDialog->width && label.width == it.right - it.left;
+  };
+  pumpUntil(settled);
+  EXPECT_EQ(content.width, mTheDialog->width);
+  EXPECT_EQ(content.height, mTheDialog->height);
+  EXPECT_EQ(label.x, it.left);
+  EXPECT_EQ(label.width, it.right - it.left);
+  EXPECT_EQ(label.height, it.bottom - it.top);
+  EXPECT_LE(it.right, mTheDialog->width);
+  mCloseDialog();
+  host->disposeWindow(doc);
+}
