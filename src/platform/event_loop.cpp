@@ -221,7 +221,9 @@ void ProgramEvent() {
     oQuitSignal = 0;
     oDoQuit(1);
   }
-  if (mUseStartWindow) mKeepStartWindow();
+  // A launch that opens files shows their windows, not the start window first: it comes only if
+  // none opens.
+  if (mUseStartWindow && !mFilesWaiting()) mKeepStartWindow();
   if (mHandleLaunchRequest()) return;
   // The splash does not hold a window back: the window comes to the front at once and the
   // splash goes when the first window has drawn its content (mUpdateEvent).
