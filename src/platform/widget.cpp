@@ -40,6 +40,14 @@ void oWidget::initWidget(const oZone& zone) {
 
 oWidget::~oWidget() = default;
 
+void oWidget::followSurface() {
+  cairo_surface_t* s = window ? window->surface : nullptr;
+  if (platformPort == s) return;
+  if (Metrics.currentport == this) mResetThePort();
+  cairo_surface_destroy(surface());
+  platformPort = s ? cairo_surface_reference(s) : nullptr;
+}
+
 bool oWidget::saveIsOK(int32_t h, int32_t v, const oPoint* size) {
   if (!mWeAreInFront) return false;
   const oZone r{h, v, h + size->h, v + size->v, 0, 0};
