@@ -863,7 +863,11 @@ void mDrawDlgPopup(mDialogPopup* popup) {
   if (!mDialogWindow) return;
   const bool focused = mTheDialog && mTheDialog->focus == popup->item;
   if (focused) drawListFocus(popup->item, false);
-  std::unique_ptr<oDlgWidget> w(mInitDlgWidget(popup->item));
+  // The menu's box reaches three pixels above and below its item (as presentItem shows it), so it
+  // is drawn on a widget of that height: one of the item's own height would clip its top edge.
+  const oDialogItemState* it = item(popup->item);
+  if (!it || it->kind != kUserDItem) _oAssertionFailure(__FILE__, __LINE__, "mDrawDlgPopup");
+  std::unique_ptr<oDlgWidget> w(new oDlgWidget(popup->item, oZone{it->left, it->top - 3, it->right, it->bottom + 3, 0, 0}));
   oZone z = popup->p.zone;
   oOffsetZone(&z, -w->originH, -w->originV);
   w->eraseZone(&z);

@@ -344,6 +344,22 @@ TEST_F(DialogEngine, PopupsOnUserItems) {
   EXPECT_NE(loggedInfo().find("GetPop"), std::string::npos);
 }
 
+TEST_F(DialogEngine, APopupsBoxIsDrawnWhole) {
+  open(900, 1, 2);
+  // Item 6 is (20, 120)-(200, 140); the menu's box reaches three pixels above and below it, and
+  // its top edge, a thin line just inside the box, must show like its left edge.
+  static mDialogPopup speed;
+  mInitDlgPopup(&speed, 6, 214, 30);
+  const auto darkIn = [](int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y <= y1; ++y)
+      for (int32_t x = x0; x <= x1; ++x)
+        if (pixelAt(mDialogWindow->surface, x, y).red < 128) return true;
+    return false;
+  };
+  EXPECT_TRUE(darkIn(40, 40, 116, 120)) << "top edge";
+  EXPECT_TRUE(darkIn(20, 22, 130, 130)) << "left edge";
+}
+
 TEST_F(DialogEngine, UserItemsDrawThroughTheirWidgets) {
   open(900, 1, 2);
   // Item 6 is (20, 120)-(200, 140): its widget's (0, 0) is that corner.
