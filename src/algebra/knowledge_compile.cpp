@@ -1,5 +1,6 @@
 // Knowledge records and arrays, and the compile passes that encode a notebook's trees and
 // gather what each theory knows.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -135,7 +136,21 @@ void enParen(Obj** node) {
   Resize(child);
 }
 
+// A power whose base is a group in parentheses, as `(x)^2` in the typed `f(x)^2`.
+bool IsPowerOfGroup(Obj** a) {
+  if (a == nullptr || (*a)->type != oKind::Power || (*a)->count < 2) return false;
+  Obj** base = SubObj(a, 0);
+  return base != nullptr && (*base)->type == oKind::Parens;
+}
+
 void enMult(Obj** node) {
+  // The powers of groups are noted before encoding, which drops the parentheses: a name that
+  // turns out to be a function followed by `(x)^2` is called on the group and the call raised to
+  // the power, as `f(x)^2` reads when f is known as a function at typing, not called on x^2.
+  std::vector<Obj**> powersOfGroups;
+  for (int32_t i = 1; i < (*node)->count; ++i) {
+    if (IsPowerOfGroup(SubObj(node, i))) powersOfGroups.push_back(SubObj(node, i));
+  }
   for (int32_t i = 0; i < (*node)->count; ++i) {
     if (Obj** c = SubObj(node, i)) EncodeObj(c);
   }
@@ -144,7 +159,26 @@ void enMult(Obj** node) {
     if (i + 1 >= (*node)->count) continue;
     Obj** f = SubObj(node, i);
     Obj** a = SubObj(node, i + 1);
-    if (f == nullptr || a == nullptr || ClassOf(f) != 5 || ClassOf(a) >= 5) continue;
+    if (f == nullptr || a == nullptr || ClassOf(f) != 5) continue;
+    const bool powerOfGroup = (*a)->type == oKind::Power && (*a)->count >= 2 && SubObj(a, 0) != nullptr &&
+                              std::find(powersOfGroups.begin(), powersOfGroups.end(), a) != powersOfGroups.end();
+    if (powerOfGroup && ClassOf(SubObj(a, 0)) < 5) {
+      KEFFECT(ElevateUndo, node);
+      changed = true;
+      Obj** fn = TakeObj(node, i);
+      Obj** group = TakeObj(a, 0);
+      SetObj(a, 0, NewBin(';', fn, group));
+      DeleteObj(node, i, i + 1);
+      if ((*node)->count == 1) {
+        // The product was the name and the power alone: the power takes its place.
+        Obj** power = TakeObj(node, 0);
+        SetMe(node, power);
+        if (!GroupDeSize) THOOK(DeSizeObj, power);
+        return;
+      }
+      continue;
+    }
+    if (ClassOf(a) >= 5) continue;
     KEFFECT(ElevateUndo, node);
     changed = true;
     if ((*node)->count == 2) {
