@@ -380,6 +380,19 @@ Obj** inIllegal(Obj** v, Obj** f) {
 
 Obj** inOther(Obj** v, Obj** f) { return cantdoit(v, f); }
 
+// |u| with u linear in v, u = a·v + b: u·|u|/(2a). It is one antiderivative on the whole line,
+// continuous where u changes sign, so a definite integral across u = 0 is its difference too.
+Obj** inAbs(Obj** v, Obj** f) {
+  H hv(v), hf(f);
+  if (v == nullptr) return NoVariable(nullptr, hf.release());
+  Obj** u = SubObj(f, 0);
+  if (u == nullptr || !IsLinear(u, v)) return inIllegal(hv.release(), hf.release());
+  H a(GetFactor(u, v));
+  if (!a) return inIllegal(hv.release(), hf.release());
+  Obj** copyU = DupObj(u);
+  return OverFactor(nDiv(nTimes(copyU, hf.release()), NewInt(2)), a.get());
+}
+
 Obj** UnIntegral(Obj** v, Obj** f) {
   _oAssertionFailure(__FILE__, __LINE__, "UnIntegral");
   return cantdoit(v, f);
@@ -406,7 +419,8 @@ struct IntegralTable {
     set('^', inPow);
     set(';', inFcall);
     set('p', inPartial);
-    for (uint8_t k : {'<', '=', '>', '[', '\\', ']', '|'}) set(k, inIllegal);
+    for (uint8_t k : {'<', '=', '>', '[', '\\', ']'}) set(k, inIllegal);
+    set('|', inAbs);
     for (uint8_t k : {'!', ')', '`', 'a', 'c', 'd', 'j', 'm', '{', 'l', ':'}) set(k, inOther);
   }
 };

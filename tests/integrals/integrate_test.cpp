@@ -68,8 +68,9 @@ TEST_F(Integrals, ConstantsOfIntegrationFollowCasing) {
 }
 
 TEST_F(Integrals, MessagesForWhatCannotBeIntegrated) {
-  ObjHolder first(Integral("@j[@|[x]*d*x]"));
-  ObjHolder second(Integral("@j[@|[x]*d*x]"));
+  // The absolute value of a linear expression integrates; of anything else it is said once.
+  ObjHolder first(Integral("@j[@|[x^2 - 1]*d*x]"));
+  ObjHolder second(Integral("@j[@|[x^2 - 1]*d*x]"));
   EXPECT_EQ(Shown(kErrIllegalIntegrand), 1);
   EXPECT_EQ((*second.get())->type, 'j');
   EXPECT_EQ(oCatchError([&] { ObjHolder r(Integral("@j[x^2*d*a]")); }), kErrIntegralVarConstant);

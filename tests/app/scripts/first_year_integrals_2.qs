@@ -64,3 +64,15 @@ wait 3
 choose-file first10.vnb
 menu 129 8
 wait 5
+menu 129 3
+type "abs(2*x-3)"
+menu 136 6
+menu 136 1
+menu 157 1
+type "x"
+menu 136 6
+menu 162 7
+wait 3
+choose-file first17.vnb
+menu 129 8
+wait 5
