@@ -136,20 +136,31 @@ void enParen(Obj** node) {
   Resize(child);
 }
 
-// A power whose base is a group in parentheses, as `(x)^2` in the typed `f(x)^2`.
-bool IsPowerOfGroup(Obj** a) {
-  if (a == nullptr || (*a)->type != oKind::Power || (*a)->count < 2) return false;
-  Obj** base = SubObj(a, 0);
-  return base != nullptr && (*base)->type == oKind::Parens;
+// How deep a group in parentheses begins a, down the left operands of powers, quotients and
+// factorials: 1 for the `(x)^2` of a typed `f(x)^2`, 2 for the `(x)^2/x` of `f(x)^2/x`; 0 when a
+// does not begin so below its top.
+int32_t LeadingGroupDepth(Obj** a) {
+  int32_t depth = 0;
+  while (a != nullptr) {
+    const uint8_t k = (*a)->type;
+    if (k == oKind::Parens) return depth;
+    const bool binary = k == oKind::Power || k == oKind::Quotient;
+    if (!(binary ? (*a)->count >= 2 : k == oKind::Factorial && (*a)->count >= 1)) return 0;
+    a = SubObj(a, 0);
+    ++depth;
+  }
+  return 0;
 }
 
 void enMult(Obj** node) {
-  // The powers of groups are noted before encoding, which drops the parentheses: a name that
-  // turns out to be a function followed by `(x)^2` is called on the group and the call raised to
-  // the power, as `f(x)^2` reads when f is known as a function at typing, not called on x^2.
-  std::vector<Obj**> powersOfGroups;
+  // Encoding drops parentheses, so the factors that begin with a group are noted first: a name
+  // that turns out to be a function followed by `(x)^2` or `(x)/x` is called on the group, and the
+  // power or quotient applies to the call, as `f(x)^2` and `f(x)/x` read when f is known as a
+  // function at typing: not f of x^2 or of x/x.
+  std::vector<std::pair<Obj**, int32_t>> beginWithGroup;
   for (int32_t i = 1; i < (*node)->count; ++i) {
-    if (IsPowerOfGroup(SubObj(node, i))) powersOfGroups.push_back(SubObj(node, i));
+    Obj** a = SubObj(node, i);
+    if (const int32_t depth = LeadingGroupDepth(a)) beginWithGroup.emplace_back(a, depth);
   }
   for (int32_t i = 0; i < (*node)->count; ++i) {
     if (Obj** c = SubObj(node, i)) EncodeObj(c);
@@ -160,20 +171,31 @@ void enMult(Obj** node) {
     Obj** f = SubObj(node, i);
     Obj** a = SubObj(node, i + 1);
     if (f == nullptr || a == nullptr || ClassOf(f) != 5) continue;
-    const bool powerOfGroup = (*a)->type == oKind::Power && (*a)->count >= 2 && SubObj(a, 0) != nullptr &&
-                              std::find(powersOfGroups.begin(), powersOfGroups.end(), a) != powersOfGroups.end();
-    if (powerOfGroup && ClassOf(SubObj(a, 0)) < 5) {
+    const auto noted = std::find_if(beginWithGroup.begin(), beginWithGroup.end(),
+                                    [a](const std::pair<Obj**, int32_t>& n) { return n.first == a; });
+    // The operator whose left operand was the group, found down the same path.
+    Obj** holder = noted == beginWithGroup.end() ? nullptr : a;
+    for (int32_t d = 1; holder != nullptr; ++d) {
+      const uint8_t k = (*holder)->type;
+      if (!(k == oKind::Power || k == oKind::Quotient || k == oKind::Factorial) || SubObj(holder, 0) == nullptr)
+        holder = nullptr;
+      else if (d < noted->second)
+        holder = SubObj(holder, 0);
+      else
+        break;
+    }
+    if (holder != nullptr && ClassOf(SubObj(holder, 0)) < 5) {
       KEFFECT(ElevateUndo, node);
       changed = true;
       Obj** fn = TakeObj(node, i);
-      Obj** group = TakeObj(a, 0);
-      SetObj(a, 0, NewBin(';', fn, group));
+      Obj** group = TakeObj(holder, 0);
+      SetObj(holder, 0, NewBin(';', fn, group));
       DeleteObj(node, i, i + 1);
       if ((*node)->count == 1) {
-        // The product was the name and the power alone: the power takes its place.
-        Obj** power = TakeObj(node, 0);
-        SetMe(node, power);
-        if (!GroupDeSize) THOOK(DeSizeObj, power);
+        // The product was the name and that factor alone: the factor takes its place.
+        Obj** only = TakeObj(node, 0);
+        SetMe(node, only);
+        if (!GroupDeSize) THOOK(DeSizeObj, only);
         return;
       }
       continue;
