@@ -48,10 +48,10 @@ constexpr int32_t kP = kMayPositive, kZ = kMayZero, kN = kMayNegative, kReal = k
 Obj** Kid(Obj** e, int32_t i) { return e && i >= 0 && i < (*e)->count ? SubObj(e, i) : nullptr; }
 uint8_t KindOf(Obj** e) { return e ? (*e)->type : 0; }
 // An integer, also as number text not yet compiled.
-bool IsIntNode(Obj** e) { return e && ((*e)->type == 'i' || ((*e)->type == 'n' && IsInt(e))); }
+bool IsIntNode(Obj** e) { return e && ((*e)->type == oKind::Integer || ((*e)->type == oKind::NumberText && IsInt(e))); }
 bool IntIs(Obj** e, int32_t v) { return IsIntNode(e) && GetInt(e) == v; }
-bool Greater(uint8_t r) { return r == '>' || r == ']'; }
-bool Less(uint8_t r) { return r == '<' || r == '['; }
+bool Greater(uint8_t r) { return r == oKind::Greater || r == oKind::GreaterEqual; }
+bool Less(uint8_t r) { return r == oKind::Less || r == oKind::LessEqual; }
 
 // 1/X for a scalar, X^(-1) otherwise, so that a matrix or operator keeps its side.
 Obj** Inverse(Obj** x) {
@@ -74,7 +74,7 @@ Obj** Others(Obj** node, int32_t k) {
 
 // a + t, with t appended when a already is a sum.
 Obj** AddTerm(Obj** a, Obj** t) {
-  if (KindOf(a) == '+') {
+  if (KindOf(a) == oKind::Sum) {
     InsertObj(a, (*a)->count, t);
     return a;
   }
@@ -150,15 +150,15 @@ bool Reduce(int64_t p, int64_t q, Exponent* out) {
 
 bool ExactRatio(Obj** e, Exponent* out) {
   oCheckStack();
-  switch (KindOf(e)) {
-    case 'i': case 'n': return IsIntNode(e) && Reduce(GetInt(e), 1, out);
-    case '(': return ExactRatio(Kid(e, 0), out);
-    case '-':
+  switch (static_cast<oKind>(KindOf(e))) {
+    case oKind::Integer: case oKind::NumberText: return IsIntNode(e) && Reduce(GetInt(e), 1, out);
+    case oKind::Parens: return ExactRatio(Kid(e, 0), out);
+    case oKind::Negate:
       if ((*e)->count != 1 || !ExactRatio(Kid(e, 0), out)) return false;
       out->p = -out->p;
       out->value = -out->value;
       return true;
-    case '/': {
+    case oKind::Quotient: {
       Exponent a, b;
       if ((*e)->count != 2 || !ExactRatio(Kid(e, 0), &a) || !ExactRatio(Kid(e, 1), &b) || b.p == 0) return false;
       return Reduce(a.p * b.q, a.q * b.p, out);
@@ -304,37 +304,37 @@ int32_t Assumed(Obj** e, const Known* facts) {
 
 int32_t StructuralSign(Obj** e, const Known* facts) {
   auto sign = [facts](Obj** x) { return SignOf(x, facts); };
-  switch (KindOf(e)) {
-    case 'v': {
+  switch (static_cast<oKind>(KindOf(e))) {
+    case oKind::VarRef: {
       if (PredefID(e) > 0) return kReal;
       int32_t f = Possible(e);
       return f & kReal ? f & kReal : kReal;
     }
-    case '(': return sign(Kid(e, 0));
-    case '-': return (*e)->count == 1 ? MirrorSign(sign(Kid(e, 0))) : kReal;
-    case '+': {
+    case oKind::Parens: return sign(Kid(e, 0));
+    case oKind::Negate: return (*e)->count == 1 ? MirrorSign(sign(Kid(e, 0))) : kReal;
+    case oKind::Sum: {
       int32_t s = kZ;
       for (int32_t i = 0; i < (*e)->count; ++i) s = SumSign(s, sign(Kid(e, i)));
       return s;
     }
-    case '*': {
+    case oKind::Product: {
       if (GetClass(e) == kClassMatrix) return kReal;
       int32_t s = kP;
       for (int32_t i = 0; i < (*e)->count; ++i) s = ProductSign(s, sign(Kid(e, i)));
       return s;
     }
-    case '/': {
+    case oKind::Quotient: {
       int32_t d = sign(Kid(e, 1)) & ~kZ;
       return d ? ProductSign(sign(Kid(e, 0)), d) : 0;
     }
-    case '^': return PowerSign(sign(Kid(e, 0)), ShapeOf(ReadExponent(Kid(e, 1))));
-    case '%': return PowerSign(sign(Kid(e, 0)), Shape{Shape::kEvenRoot, false, 1, 2});
-    case '$': return PowerSign(sign(Kid(e, 0)), RootShape(Kid(e, 1)));
-    case '|': {
+    case oKind::Power: return PowerSign(sign(Kid(e, 0)), ShapeOf(ReadExponent(Kid(e, 1))));
+    case oKind::SquareRoot: return PowerSign(sign(Kid(e, 0)), Shape{Shape::kEvenRoot, false, 1, 2});
+    case oKind::Root: return PowerSign(sign(Kid(e, 0)), RootShape(Kid(e, 1)));
+    case oKind::Abs: {
       int32_t s = sign(Kid(e, 0));
       return (s & (kP | kN) ? kP : 0) | (s & kZ);
     }
-    case ';': {
+    case oKind::Call: {
       int32_t a = sign(Kid(e, 1));
       if (!a) return 0;
       int32_t id = PredefID(Kid(e, 0));
@@ -369,15 +369,15 @@ bool DefinedForAllReals(Obj** e) {
       if (!DefinedForAllReals(Kid(e, i))) return false;
     return true;
   };
-  switch (KindOf(e)) {
-    case 'i': case 'r': case 'n': return true;
-    case 'v': {
+  switch (static_cast<oKind>(KindOf(e))) {
+    case oKind::Integer: case oKind::Real: case oKind::NumberText: return true;
+    case oKind::VarRef: {
       int32_t id = PredefID(e);
       return id == 0 || id == kPredefPi || id == kPredefE;
     }
-    case '+': case '*': case '-': case '(': return all();
-    case '/': return all() && !(RealSign(Kid(e, 1)) & kZ) && RealSign(Kid(e, 1));
-    case '^': {
+    case oKind::Sum: case oKind::Product: case oKind::Negate: case oKind::Parens: return all();
+    case oKind::Quotient: return all() && !(RealSign(Kid(e, 1)) & kZ) && RealSign(Kid(e, 1));
+    case oKind::Power: {
       if (!all()) return false;
       Exponent x = ReadExponent(Kid(e, 1));
       int32_t b = RealSign(Kid(e, 0));
@@ -387,16 +387,16 @@ bool DefinedForAllReals(Obj** e) {
       if (s.kind == Shape::kEvenRoot) return !(b & kN) && (!s.negative || !(b & kZ));
       return b == kP;
     }
-    case '%': return all() && !(RealSign(Kid(e, 0)) & kN);
-    case '$': {
+    case oKind::SquareRoot: return all() && !(RealSign(Kid(e, 0)) & kN);
+    case oKind::Root: {
       if (!all()) return false;
       Shape s = RootShape(Kid(e, 1));
       int32_t b = RealSign(Kid(e, 0));
       if (s.kind == Shape::kOdd) return !s.negative || !(b & kZ);
       return s.kind == Shape::kEvenRoot && !(b & kN) && (!s.negative || !(b & kZ));
     }
-    case '|': return all();
-    case ';': {
+    case oKind::Abs: return all();
+    case oKind::Call: {
       if (!DefinedForAllReals(Kid(e, 1))) return false;
       switch (PredefID(Kid(e, 0))) {
         case 256: case 257: case 274: case 288: case 289: case 290: case 291: case 304: return true;
@@ -436,7 +436,7 @@ void Learn(Known& facts, const std::vector<oUnwrapState::Level>& levels) {
         r = MirrorRelation(r);
       }
       if (!e) continue;
-      int32_t sign = r == '>' ? kP : r == '<' ? kN : r == ']' ? kP | kZ : r == '[' ? kN | kZ : r == '=' ? kZ : r == '\\' ? kP | kN : kReal;
+      int32_t sign = r == oKind::Greater ? kP : r == oKind::Less ? kN : r == oKind::GreaterEqual ? kP | kZ : r == oKind::LessEqual ? kN | kZ : r == oKind::Equal ? kZ : r == oKind::NotEqual ? kP | kN : kReal;
       facts.emplace_back(e, sign);
     }
   }
@@ -530,7 +530,7 @@ void BoundCount(oUnwrapState* st, int32_t* c, Family fam, const Shape& shape, ui
   Shape::Kind kind = fam == Family::kAbs ? Shape::kEvenPower : shape.kind;
   if (kind == Shape::kNone) return Refuse(c);
   if (!s) return NoSolution(st, c);
-  if (r == '=') {
+  if (r == oKind::Equal) {
     if (kind == Shape::kOdd) {
       // A negative power is never 0: b^(-1) = 0 has no solution (0^(-1) would be infinity).
       if (shape.negative && s == kZ) return NoSolution(st, c);
@@ -558,7 +558,7 @@ void BoundCount(oUnwrapState* st, int32_t* c, Family fam, const Shape& shape, ui
   if (kind == Shape::kOdd) return SetPlan(st, c, {Plan(kValue)});
   Action second = fam == Family::kAbs ? kNegForm : kNegValue;
   // Above a bound: |b| > R holds for every b where R < 0 (|b| >= R where R <= 0).
-  const bool strictAbove = r == ']';
+  const bool strictAbove = r == oKind::GreaterEqual;
   if (kind == Shape::kEvenPower) {
     if (Greater(r)) {
       int32_t m = Meets(s, strictAbove);
@@ -571,9 +571,9 @@ void BoundCount(oUnwrapState* st, int32_t* c, Family fam, const Shape& shape, ui
       if (m == -1) plan.push_back(Plan(kKeep, strictAbove ? kRNonPos : kRNeg));
       return SetPlan(st, c, plan);
     }
-    int32_t m = Meets(s, r == '<');
+    int32_t m = Meets(s, r == oKind::Less);
     if (m == 0) return NoSolution(st, c);
-    return SetPlan(st, c, {Plan(kTwoSided, m == 1 ? kNoAssume : (r == '<' ? kRPos : kRNonNeg))});
+    return SetPlan(st, c, {Plan(kTwoSided, m == 1 ? kNoAssume : (r == oKind::Less ? kRPos : kRNonNeg))});
   }
   // An even root: b >= 0, and b^e runs over every value >= 0.
   if (Greater(r)) {
@@ -583,9 +583,9 @@ void BoundCount(oUnwrapState* st, int32_t* c, Family fam, const Shape& shape, ui
     if (strictAbove) return SetPlan(st, c, {Plan(kValue, kRPos), Plan(kDomain, kRNonPos)});
     return SetPlan(st, c, {Plan(kValue, kRNonNeg), Plan(kDomain, kRNeg)});
   }
-  int32_t m = Meets(s, r == '<');
+  int32_t m = Meets(s, r == oKind::Less);
   if (m == 0) return NoSolution(st, c);
-  return SetPlan(st, c, {Plan(kTwoSidedZero, m == 1 ? kNoAssume : (r == '<' ? kRPos : kRNonNeg))});
+  return SetPlan(st, c, {Plan(kTwoSidedZero, m == 1 ? kNoAssume : (r == oKind::Less ? kRPos : kRNonNeg))});
 }
 
 // Performs case c of a bound level: kept is the child kept (taken out of L by the caller, who
@@ -604,7 +604,7 @@ void BoundPerform(oUnwrapState* st, Obj*** L, Obj*** R, int32_t k, int32_t c, ui
     case kValue: *R = invert(*R); break;
     case kNegValue:
       *R = nNegate(invert(*R));
-      if (r != '=') *flip = 1;
+      if (r != oKind::Equal) *flip = 1;
       break;
     case kRot90: *R = nTimes(NewPredef(kPredefI), invert(*R)); break;
     case kRot120: *R = nTimes(cuberoot1(false), invert(*R)); break;
@@ -616,7 +616,7 @@ void BoundPerform(oUnwrapState* st, Obj*** L, Obj*** R, int32_t k, int32_t c, ui
         return;
       }
       *R = nNegate(*R);
-      if (r != '=') *flip = 1;
+      if (r != oKind::Equal) *flip = 1;
       break;
     case kTwoSided: {
       Obj** bound = invert(*R);
@@ -749,7 +749,7 @@ void uwMult(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* fl
     }
     st->otherFlags = sign;
     if (!sign) return NoSolution(st, c);
-    if (r == '=') {
+    if (r == oKind::Equal) {
       bool zero = sign & kZ, nonzero = sign & (kP | kN);
       std::vector<int32_t> plan;
       if (nonzero) plan.push_back(Plan(kDivide, zero ? kQNonZero : kNoAssume));
@@ -805,12 +805,12 @@ void uwDiv(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* fli
     if (!(sd & (kP | kN))) return NoSolution(st, c);
     if (k == 0) {
       // n/d r R: n r R*d where d <> 0, the relation mirrored where d < 0.
-      if (r == '=') return SetPlan(st, c, {Plan(kDivide, (sd & kZ) ? kQNonZero : kNoAssume)});
+      if (r == oKind::Equal) return SetPlan(st, c, {Plan(kDivide, (sd & kZ) ? kQNonZero : kNoAssume)});
       if (GetClass(den) == kClassMatrix) return Refuse(c);
       return SetPlan(st, c, SignCases(sd, r, false));
     }
     // Keeping the denominator of an inequality would need the signs of d and R at once.
-    if (r != '=') return Refuse(c);
+    if (r != oKind::Equal) return Refuse(c);
     // n/d = R: d = n/R where R <> 0 and n <> 0; where R = 0 and n = 0 the relation says only
     // d <> 0, and stays as it is.
     int32_t sR = Sign(st, *R), sn = Sign(st, num);
@@ -885,7 +885,7 @@ void ExpCount(oUnwrapState* st, int32_t* c, uint8_t r, Obj** R, Obj** kept, bool
   int32_t s = Sign(st, R);
   if (!s) return NoSolution(st, c);
   Action log = flipped ? kLogFlip : kLog;
-  if (r == '=') {
+  if (r == oKind::Equal) {
     if (!(s & kP)) return NoSolution(st, c);
     return SetPlan(st, c, {Plan(log)});
   }
@@ -908,7 +908,7 @@ void uwPow(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* fli
     if (mode == kUnwrapCount) {
       double b = RealValueOf(base);
       if (!(b > 0) || b == 1) return Refuse(c);
-      return ExpCount(st, c, r, *R, e, b < 1 && r != '=');
+      return ExpCount(st, c, r, *R, e, b < 1 && r != oKind::Equal);
     }
     if (mode == kUnwrapSetUp) return BoundSetUp(st, *R, *c);
     Action a = ActionOf(PlanAt(st, *c));
@@ -1042,7 +1042,7 @@ void AssumeRange(const FnRange& f, Obj** R, oUnwrapState* st) {
 // The predefined function of a call; 0 for none.
 int32_t CallID(Obj** call) { return PredefID(Kid(call, 0)); }
 bool IsLogSubscript(Obj** f) {
-  if (KindOf(f) != '_') return false;
+  if (KindOf(f) != oKind::Subscript) return false;
   int32_t id = PredefID(Kid(f, 0));
   return id == kPredefLog10 || id == kPredefLn;
 }
@@ -1059,7 +1059,7 @@ void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* f
   if (mode == kUnwrapCount) {
     *c = 0;
     int32_t s = Sign(st, *R);
-    if (k == 0 && IsLogSubscript(f) && r == '=') {
+    if (k == 0 && IsLogSubscript(f) && r == oKind::Equal) {
       // A part of the base of log_b(u) = R: the relation becomes u = b^R, which holds the
       // base where a later Isolate can reach it.
       if (!s) return NoSolution(st, c);
@@ -1075,7 +1075,7 @@ void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* f
       if (!s) return NoSolution(st, c);
       Obj** b = Kid(f, 1);
       double bv = RealValueOf(b);
-      if (r == '=') {
+      if (r == oKind::Equal) {
         if (!std::isnan(bv)) {
           if (!(bv > 0) || bv == 1) return NoSolution(st, c);
           return SetPlan(st, c, {Plan(kCallValue)});
@@ -1099,15 +1099,15 @@ void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* f
       int32_t in = std::isnan(v) ? -1 : InRange(*range, v);
       if (in == 0) {
         // Beyond the values the function takes: an inequality may hold everywhere.
-        if (r == '=' || range->order == 0) return NoSolution(st, c);
+        if (r == oKind::Equal || range->order == 0) return NoSolution(st, c);
         bool above = v > range->hi || (range->hiOpen && v >= range->hi);
         if (Less(r) == above) return EveryValue(st, c, Kid(*L, 1));
         return NoSolution(st, c);
       }
       bool bounded = std::isfinite(range->lo) || std::isfinite(range->hi);
-      if (in == -1 && range->inverse && bounded && r == '=') a = kRange;
+      if (in == -1 && range->inverse && bounded && r == oKind::Equal) a = kRange;
     }
-    if (r != '=') {
+    if (r != oKind::Equal) {
       if (!range || range->order == 0) return;
       if (range->order == 1) return SetPlan(st, c, {Plan(kCallValue)});
       if (range->order == 2) return ExpCount(st, c, r, *R, Kid(*L, 1), false);
@@ -1207,12 +1207,12 @@ void uwFcall(Obj*** L, Obj*** R, int32_t k, int32_t mode, int32_t* c, uint8_t* f
 // The sign of a term's coefficient of x^2: the term with its square read as 1.
 int32_t CoefficientSign(oUnwrapState* st, Obj** term, Obj** x) {
   oCheckStack();
-  switch (KindOf(term)) {
-    case '^':
+  switch (static_cast<oKind>(KindOf(term))) {
+    case oKind::Power:
       if (Equivalent(Kid(term, 0), x) && IntIs(Kid(term, 1), 2)) return kP;
       break;
-    case '-': return (*term)->count == 1 ? MirrorSign(CoefficientSign(st, Kid(term, 0), x)) : kReal;
-    case '*': {
+    case oKind::Negate: return (*term)->count == 1 ? MirrorSign(CoefficientSign(st, Kid(term, 0), x)) : kReal;
+    case oKind::Product: {
       int32_t s = kP;
       for (int32_t i = 0; i < (*term)->count; ++i) s = ProductSign(s, CoefficientSign(st, Kid(term, i), x));
       return s;
@@ -1224,11 +1224,11 @@ int32_t CoefficientSign(oUnwrapState* st, Obj** term, Obj** x) {
 
 void uwQuadratic(Obj*** L, Obj*** R, int32_t mode, int32_t* c, uint8_t r, oUnwrapState* st) {
   Obj** sum = *L;
-  bool ok = KindOf(sum) == '+' && st->qpos1 >= 0 && st->qpos2 >= 0 && st->qpos1 < (*sum)->count &&
+  bool ok = KindOf(sum) == oKind::Sum && st->qpos1 >= 0 && st->qpos2 >= 0 && st->qpos1 < (*sum)->count &&
             st->qpos2 < (*sum)->count && st->qvar;
   auto coefficient = [&]() { return nDiv(DupObj(SubObj(sum, st->qpos2)), nSquare(DupObj(st->qvar))); };
   if (mode == kUnwrapCount) {
-    if (!ok || r != '=') return Refuse(c);
+    if (!ok || r != oKind::Equal) return Refuse(c);
     int32_t s = CoefficientSign(st, SubObj(sum, st->qpos2), st->qvar);
     if (!(s & (kP | kN))) return Refuse(c);
     if (s & kZ) return SetPlan(st, c, {Plan(kValue, kQNonZero), Plan(kValue, kQNonZero), Plan(kKeep, kQZero)});
@@ -1263,7 +1263,7 @@ void CallHandler(oUnwrapState& st, Obj*** L, Obj*** R, int32_t k, int32_t mode, 
   oCheckStack();
   if (k == kKeepQuadratic) return uwQuadratic(L, R, mode, c, r, &st);
   if (k == kKeepAbsolute) {
-    if (KindOf(*L) == '|') return uwAbs(L, R, 0, mode, c, flip, r, two, &st);
+    if (KindOf(*L) == oKind::Abs) return uwAbs(L, R, 0, mode, c, flip, r, two, &st);
     if (mode == kUnwrapCount) *c = 0;
     return;
   }
@@ -1511,15 +1511,15 @@ void MoveOne(oUnwrapState& st, Obj** e) {
   }
   uint8_t kind = (*p)->type;
   int32_t at = (*e)->index;
-  if (kind == '/') {
+  if (kind == oKind::Quotient) {
     if (at == 0) {
       UnWrapLeft(st, SubObj(p, 1), true);
-      if ((*rel)->type == '=' && st.frontier.size() == 1 && st.frontier[0].conj.size() == 1 &&
+      if ((*rel)->type == oKind::Equal && st.frontier.size() == 1 && st.frontier[0].conj.size() == 1 &&
           st.frontier[0].status == Status::kOpen) {
         Obj** done = st.frontier[0].conj[0];
         for (int32_t side = 0; side < 2; ++side) {
           Obj** s = TakeObj(done, side);
-          if (KindOf(s) == '/') {
+          if (KindOf(s) == oKind::Quotient) {
             Obj** a = TakeObj(s, 0);
             Obj** b = TakeObj(s, 1);
             SetObj(s, 0, b);
@@ -1545,7 +1545,7 @@ void MoveOne(oUnwrapState& st, Obj** e) {
   }
   if (!(ObjMap[kind - 32] & kMapNary)) return;
   bool first = false;
-  if (kind == '*') {
+  if (kind == oKind::Product) {
     for (int32_t j = 0; j <= at; ++j) {
       uint8_t cl = GetClass(SubObj(p, j));
       if (cl == kClassOperator || cl == kClassFunction) {
@@ -1593,7 +1593,7 @@ Obj** CaseRelation(Case& c) {
   Obj** product = NewNary('*', static_cast<int32_t>(keep.size()));
   for (size_t i = 0; i < keep.size(); ++i) {
     Obj** r = keep[i];
-    if ((*r)->type == '>' || (*r)->type == ']') FlipRelational(r);
+    if ((*r)->type == oKind::Greater || (*r)->type == oKind::GreaterEqual) FlipRelational(r);
     SetObj(product, static_cast<int32_t>(i), r);
   }
   return product;
@@ -1861,7 +1861,7 @@ int32_t Possible(Obj** e) {
   if (err) oDropError();
   if (done) return flags;
   flags = kMayAnything;
-  if (KindOf(e) != 'v' || PredefID(e) > 0) return flags;
+  if (KindOf(e) != oKind::VarRef || PredefID(e) > 0) return flags;
   err = oCatchError([&] {
     if (!IsKnowable(e)) return;
     Obj** lo = nullptr;
@@ -1894,14 +1894,14 @@ namespace {
 int32_t ParityOfNumber(Obj** e) {
   oCheckStack();
   if (IsIntNode(e)) return (GetInt(e) % 2 == 0) ? kParityEven : kParityOdd;
-  if (KindOf(e) == '/' && (*e)->count == 2) {
+  if (KindOf(e) == oKind::Quotient && (*e)->count == 2) {
     Obj** p = SubObj(e, 0);
     Obj** q = SubObj(e, 1);
     if (IsIntNode(p) && GetInt(p) % 2 == 0) return kParityEven;
     if (!IsIntNode(q)) return kParityOdd;
     return ParityOfNumber(q);
   }
-  if (KindOf(e) == '-' && (*e)->count == 1) return ParityOfNumber(SubObj(e, 0));
+  if (KindOf(e) == oKind::Negate && (*e)->count == 1) return ParityOfNumber(SubObj(e, 0));
   return -1;
 }
 }  // namespace
@@ -1910,7 +1910,7 @@ int32_t IsEven(Obj** e) {
   if (!e) return kParityUndetermined;
   bool knowable = false, constant = false;
   int16_t err = oCatchError([&] {
-    knowable = KindOf(e) == 'v' && IsKnowable(e);
+    knowable = KindOf(e) == oKind::VarRef && IsKnowable(e);
     constant = IsConstant(e, nullptr);
   });
   if (err) {
@@ -1943,15 +1943,16 @@ Obj** cuberoot1(bool negative) {
 
 bool IsUnwrapRelation(Obj** e) {
   uint8_t t = KindOf(e);
-  return t == '<' || t == '=' || t == '>' || t == '[' || t == ']';
+  return t == oKind::Less || t == oKind::Equal || t == oKind::Greater || t == oKind::LessEqual ||
+         t == oKind::GreaterEqual;
 }
 
 uint8_t MirrorRelation(uint8_t kind) {
-  switch (kind) {
-    case '<': return '>';
-    case '>': return '<';
-    case '[': return ']';
-    case ']': return '[';
+  switch (static_cast<oKind>(kind)) {
+    case oKind::Less: return '>';
+    case oKind::Greater: return '<';
+    case oKind::LessEqual: return ']';
+    case oKind::GreaterEqual: return '[';
     default: return kind;
   }
 }
@@ -1976,13 +1977,13 @@ Obj** RelationAbove(Obj** part) {
 Obj** CheckWrap(oUnwrapState& st, Obj** part, Obj** second) {
   if (!part || (ObjMap[(*part)->type - 32] & kMapStatement)) return nullptr;
   // Up through parentheses that are not a call's argument parentheses.
-  while ((*part)->parent && KindOf((*part)->parent) == '(') {
+  while ((*part)->parent && KindOf((*part)->parent) == oKind::Parens) {
     Obj** paren = (*part)->parent;
     Obj** above = (*paren)->parent;
-    if (KindOf(above) == ';' && (*paren)->index == 1) break;
+    if (KindOf(above) == oKind::Call && (*paren)->index == 1) break;
     part = paren;
   }
-  if (KindOf((*part)->parent) == '|') {
+  if (KindOf((*part)->parent) == oKind::Abs) {
     st.absValue = 1;
     st.qsum = part;
     return part;
@@ -1993,9 +1994,9 @@ Obj** CheckWrap(oUnwrapState& st, Obj** part, Obj** second) {
   // text until it is compiled.
   auto isSquareBase = [](Obj** x) {
     Obj** p = (*x)->parent;
-    if (KindOf(p) != '^' || (*x)->index != 0) return false;
+    if (KindOf(p) != oKind::Power || (*x)->index != 0) return false;
     Obj** e = Kid(p, 1);
-    return IntIs(e, 2) || (KindOf(e) == 'n' && IsInt(e) && GetInt(e) == 2);
+    return IntIs(e, 2) || (KindOf(e) == oKind::NumberText && IsInt(e) && GetInt(e) == 2);
   };
   Obj** linear = part;
   Obj** square = second;
@@ -2006,8 +2007,8 @@ Obj** CheckWrap(oUnwrapState& st, Obj** part, Obj** second) {
   auto termOf = [](Obj** x, Obj** start) -> Obj** {
     Obj** t = start;
     (void)x;
-    while ((*t)->parent && (KindOf((*t)->parent) == '*' || KindOf((*t)->parent) == '-')) t = (*t)->parent;
-    return KindOf((*t)->parent) == '+' ? t : nullptr;
+    while ((*t)->parent && (KindOf((*t)->parent) == oKind::Product || KindOf((*t)->parent) == oKind::Negate)) t = (*t)->parent;
+    return KindOf((*t)->parent) == oKind::Sum ? t : nullptr;
   };
   Obj** t1 = termOf(linear, linear);
   Obj** t2 = termOf(square, (*square)->parent);
@@ -2023,7 +2024,7 @@ Obj** CheckWrap(oUnwrapState& st, Obj** part, Obj** second) {
 
 namespace {
 
-bool IsProductOrQuotient(Obj** x) { return KindOf(x) == '*' || KindOf(x) == '/'; }
+bool IsProductOrQuotient(Obj** x) { return KindOf(x) == oKind::Product || KindOf(x) == oKind::Quotient; }
 
 void AppendFactor(Obj** product, Obj** factor) { InsertObj(product, (*product)->count, factor); }
 
@@ -2035,10 +2036,10 @@ bool CanRearrange(Obj**& part, Obj** rel) {
     Obj** p = (*part)->parent;
     if (p == rel || (*p)->parent == rel) return true;
     Obj** g = (*p)->parent;
-    if (round == kMostRounds || !IsProductOrQuotient(p) || !(IsProductOrQuotient(g) || KindOf(g) == '-'))
+    if (round == kMostRounds || !IsProductOrQuotient(p) || !(IsProductOrQuotient(g) || KindOf(g) == oKind::Negate))
       return false;
     // A quotient a/b becomes the product a*(1/b); a part that was b is now 1/b.
-    if (KindOf(p) == '/') {
+    if (KindOf(p) == oKind::Quotient) {
       const bool denominator = (*part)->index == 1;
       Obj** a = TakeObj(p, 0);
       Obj** reciprocal = nDiv(nOne(), TakeObj(p, 1));
@@ -2047,11 +2048,11 @@ bool CanRearrange(Obj**& part, Obj** rel) {
       p = product;
       if (denominator) part = reciprocal;
     }
-    if (KindOf(g) == '-') {
+    if (KindOf(g) == oKind::Negate) {
       // -(P) becomes P*(-1).
       AppendFactor(p, nNegate(nOne()));
       SetMe(g, TakeMe(p));
-    } else if (KindOf(g) == '/' && (*p)->index == 1) {
+    } else if (KindOf(g) == oKind::Quotient && (*p)->index == 1) {
       // N/P becomes (1/part)*(N/P'), the part replaced by 1 in P.
       const int32_t k = (*part)->index;
       Obj** taken = TakeObj(p, k);
@@ -2062,7 +2063,7 @@ bool CanRearrange(Obj**& part, Obj** rel) {
       SetObj(holder, 0, reciprocal);
       SetObj(holder, 1, quotient);
       part = reciprocal;
-    } else if (KindOf(g) == '/') {
+    } else if (KindOf(g) == oKind::Quotient) {
       // P/d becomes P*(1/d).
       AppendFactor(p, nDiv(nOne(), TakeObj(g, 1)));
       SetMe(g, TakeMe(p));
@@ -2086,7 +2087,7 @@ void MoveOver(oUnwrapState& st, Obj** part, Obj** work) {
   while ((*part)->parent != work) {
     Obj** p = (*part)->parent;
     bool unary = ObjMap[(*p)->type - 32] & kMapUnary;
-    bool argument = KindOf(p) == ';' && (*part)->index == 1;
+    bool argument = KindOf(p) == oKind::Call && (*part)->index == 1;
     if (!unary && !argument) break;
     part = p;
   }
@@ -2163,7 +2164,7 @@ void EssentialUnWrap(oUnwrapState& st, Obj** part, bool isolate) {
 
 Obj** SimplifyCaseRelation(Obj** relation) {
   H rel(relation);
-  bool conjunction = KindOf(relation) == '*' && (*relation)->count > 1;
+  bool conjunction = KindOf(relation) == oKind::Product && (*relation)->count > 1;
   for (int32_t i = 0; conjunction && i < (*relation)->count; ++i) conjunction = IsRelational(SubObj(relation, i));
   if (!conjunction) return DoAutoSimplify(rel.release());
   std::vector<Obj**> kept;
