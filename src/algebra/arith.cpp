@@ -83,12 +83,12 @@ void TrimTo(Obj** node, int32_t used) {
 
 }  // namespace
 
-bool IsDerivative(Obj** e) { return e != nullptr && ((*e)->type == 'p' || IsD(e)); }
+bool IsDerivative(Obj** e) { return e != nullptr && ((*e)->type == oKind::Derivative || IsD(e)); }
 
 bool IsSummation(Obj** e) {
   if (e == nullptr) return false;
-  if ((*e)->type == 's') return true;
-  if ((*e)->type != '*') return false;
+  if ((*e)->type == oKind::Summation) return true;
+  if ((*e)->type != oKind::Product) return false;
   for (int32_t i = 0; i < (*e)->count; ++i) {
     if (Is(SubObj(e, i), 's')) return true;
   }
@@ -235,12 +235,14 @@ namespace {
 // product, except the last, which may be an integer (the constant).
 bool CanonicalSumCandidate(Obj** sum) {
   int32_t n = (*sum)->count;
-  if ((*sum)->type != '+' || n < 2) return false;
+  if ((*sum)->type != oKind::Sum || n < 2) return false;
   for (int32_t i = 0; i < n; ++i) {
     Obj** t = SubObj(sum, i);
     if (t == nullptr) return false;
     uint8_t k = (*t)->type;
-    if (!(k == 'v' || k == '^' || k == '*' || (k == 'i' && i == n - 1))) return false;
+    if (!(k == oKind::VarRef || k == oKind::Power || k == oKind::Product ||
+          (k == oKind::Integer && i == n - 1)))
+      return false;
   }
   return true;
 }
@@ -864,11 +866,11 @@ BaseExp SplitFactor(const TermEntry& entry) {
   for (;;) {
     uint8_t k = (*b)->type;
     ObjHolder inner;
-    if (k == '^' && (*b)->count >= 2 && SubObj(b, 0) && SubObj(b, 1)) {
+    if (k == oKind::Power && (*b)->count >= 2 && SubObj(b, 0) && SubObj(b, 1)) {
       inner.reset(DupObj(SubObj(b, 1)));
-    } else if (k == '$' && (*b)->count >= 2 && SubObj(b, 0) && SubObj(b, 1)) {
+    } else if (k == oKind::Root && (*b)->count >= 2 && SubObj(b, 0) && SubObj(b, 1)) {
       inner.reset(SimpOne(nRecip(DupObj(SubObj(b, 1)))));
-    } else if (k == '%' && (*b)->count >= 1 && SubObj(b, 0)) {
+    } else if (k == oKind::SquareRoot && (*b)->count >= 1 && SubObj(b, 0)) {
       inner.reset(nDiv(nOne(), nTwo()));
     } else {
       break;
@@ -959,14 +961,14 @@ bool CombineFactors(TermEntry& left, TermEntry& right) {
   // inverses. Nothing to do (the commonest case: the factors of a product of sums).
   auto plain = [](const TermEntry& e) {
     uint8_t k = (*e.term)->type;
-    return e.num == 1 && e.den == 1 && k != '^' && k != '$' && k != '%';
+    return e.num == 1 && e.den == 1 && k != oKind::Power && k != oKind::Root && k != oKind::SquareRoot;
   };
   if (plain(left) && plain(right)) return false;
   BaseExp L = SplitFactor(left), R = SplitFactor(right);
   if (Is(L.base, 'V') || Is(R.base, 'V')) return false;
   if (!CommutesWith(L.base, R.base)) return false;
-  bool bothSqrt = L.kind == '%' && R.kind == '%';
-  bool bothRoot = L.kind == '$' && R.kind == '$';
+  bool bothSqrt = L.kind == oKind::SquareRoot && R.kind == oKind::SquareRoot;
+  bool bothRoot = L.kind == oKind::Root && R.kind == oKind::Root;
   if (!Is(left.term, '+') && !Is(right.term, '+') && Equivalent(L.exp.get(), R.exp.get()) &&
       CommonExponentSafe(L.base, R.base, L.exp.get())) {
     Obj** merged = nullptr;

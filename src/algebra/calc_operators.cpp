@@ -155,14 +155,14 @@ void EvSumProd(Obj** s, Rest&& rest) {
   });
 }
 
-bool IsDifferential(Obj** f) { return (*f)->type == 'v' && PredefID(f) == kPredefD; }
+bool IsDifferential(Obj** f) { return (*f)->type == oKind::VarRef && PredefID(f) == kPredefD; }
 
 void caMult(Obj** node) { EvOpFromHere(node, 0); }
 
 // A derivative operator of variant 117 or 118 carries its operand as second child and is the
 // product of the two; any other operator, a range and a summation act only inside a product.
 void caOperator(Obj** node) {
-  int32_t variant = (*node)->type == 'p' ? DerivVariant(node) : 0;
+  int32_t variant = (*node)->type == oKind::Derivative ? DerivVariant(node) : 0;
   if ((variant == 117 || variant == 118) && Child(node, 1) != nullptr) {
     EvPartial(node, [&] { CalcObj(Child(node, 1)); });
     return;
@@ -197,8 +197,8 @@ void caEvalAt(Obj** node) {
   Obj** f = Child(node, 0);
   Obj** lower = Child(node, 1);
   Obj** upper = Child(node, 2);
-  if (f == nullptr || lower == nullptr || (*lower)->type != '=' ||
-      (upper != nullptr && (*upper)->type != '=')) {
+  if (f == nullptr || lower == nullptr || (*lower)->type != oKind::Equal ||
+      (upper != nullptr && (*upper)->type != oKind::Equal)) {
     ErrorNObj(kErrEvalAtNotEquation, node);
   }
   Obj** v = Child(lower, 0);
@@ -274,7 +274,7 @@ void caLimit(Obj** node) {
     double a;
     if (IsInf(target)) {
       a = oInfinity;
-    } else if ((*target)->type == '-' && Child(target, 0) != nullptr && IsInf(Child(target, 0))) {
+    } else if ((*target)->type == oKind::Negate && Child(target, 0) != nullptr && IsInf(Child(target, 0))) {
       a = oNegInfinity;
     } else {
       CalcObj(target);
@@ -304,23 +304,23 @@ void caLimit(Obj** node) {
 bool ComplexLeaves(Obj** x, bool& realSeen) {
   oCheckStack();
   if (x == nullptr) return false;
-  switch ((*x)->type) {
-    case '+':
-    case '-':
-    case '/':
+  switch (static_cast<oKind>((*x)->type)) {
+    case oKind::Sum:
+    case oKind::Negate:
+    case oKind::Quotient:
       for (int32_t i = 0; i < ChildCount(x); ++i)
         if (!ComplexLeaves(Child(x, i), realSeen)) return false;
       return true;
-    case '*':
+    case oKind::Product:
       return ChildCount(x) == 2 && ComplexLeaves(Child(x, 0), realSeen) &&
              ComplexLeaves(Child(x, 1), realSeen);
-    case 'v':
-    case '\'':
+    case oKind::VarRef:
+    case oKind::Symbol:
       return IsI(x);
-    case 'r':
+    case oKind::Real:
       realSeen = true;
       return true;
-    case 'n':
+    case oKind::NumberText:
       if (strpbrk(LeafText(x), ".")) realSeen = true;
       return true;
     default:
@@ -359,7 +359,7 @@ void EvOpFromHere(Obj** product, int32_t n) {
     return;
   }
   auto rest = [&] { EvOpFromHere(product, n + 1); };
-  if ((*factor)->type == 'p') {
+  if ((*factor)->type == oKind::Derivative) {
     EvPartial(factor, rest);
     return;
   }
@@ -370,7 +370,7 @@ void EvOpFromHere(Obj** product, int32_t n) {
       return;
     }
   }
-  if ((*factor)->type == 's') {
+  if ((*factor)->type == oKind::Summation) {
     EvSumProd(factor, rest);
     return;
   }

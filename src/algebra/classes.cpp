@@ -31,7 +31,7 @@ uint8_t LargestElementClass(Obj** m) {
   return c;
 }
 
-bool IsMatrix(Obj** e) { return e && (*e)->type == 'm'; }
+bool IsMatrix(Obj** e) { return e && (*e)->type == oKind::Matrix; }
 
 // A list (a one-row matrix) counts its largest element class; anything else its own class.
 uint8_t ListOrClass(Obj** e) {
@@ -92,8 +92,9 @@ void cmWild(Obj** e, uint8_t* cls) {
 
 void cmVarRef(Obj** e, uint8_t* cls) {
   Obj** decl = VarRefDecl(e);
-  *cls = decl && (*decl)->type == 'V' ? static_cast<uint8_t>(KindRecord<VarDefData>(decl)->classPopup.value)
-                                      : 0;
+  *cls = decl && (*decl)->type == oKind::Declaration
+             ? static_cast<uint8_t>(KindRecord<VarDefData>(decl)->classPopup.value)
+             : 0;
 }
 
 void cmSym(Obj** e, uint8_t* cls) {
@@ -168,7 +169,7 @@ void cmFcall(Obj** e, uint8_t* cls) {
   } else {
     c = GetClass(arg);
   }
-  if (f && (*f)->type == '_') c = std::max(c, ListOrClass(Child(f, 1)));
+  if (f && (*f)->type == oKind::Subscript) c = std::max(c, ListOrClass(Child(f, 1)));
   *cls = c;
 }
 
@@ -197,13 +198,13 @@ void cmIntegral(Obj** e, uint8_t* cls) {
 void cmEvalAt(Obj** e, uint8_t* cls) {
   Obj** body = Child(e, 0);
   Obj** eq1 = Child(e, 1);
-  if (eq1 && (*eq1)->type == '=' && (*eq1)->count >= 2) {
+  if (eq1 && (*eq1)->type == oKind::Equal && (*eq1)->count >= 2) {
     if ((*e)->count < 3) {
       *cls = cmEnclosing(body, SubObj(eq1, 0), SubObj(eq1, 1), nullptr);
       return;
     }
     Obj** eq2 = Child(e, 2);
-    if (eq2 && (*eq2)->type == '=' && (*eq2)->count >= 2) {
+    if (eq2 && (*eq2)->type == oKind::Equal && (*eq2)->count >= 2) {
       *cls = cmEnclosing(body, SubObj(eq1, 0), SubObj(eq1, 1), SubObj(eq2, 1));
       return;
     }
@@ -258,26 +259,26 @@ bool CommutesWith(Obj** a, Obj** b) {
   if (a == nullptr || b == nullptr) return true;
   if (GetClass(a) + GetClass(b) < 6 || Equivalent(a, b)) return true;
   uint8_t kb = (*b)->type;
-  switch ((*a)->type) {
-    case ';': {
+  switch (static_cast<oKind>((*a)->type)) {
+    case oKind::Call: {
       Obj** f = Child(a, 0);
-      if (f && (*f)->type == '_' && !CommutesWithEach(b, Child(f, 1))) return false;
+      if (f && (*f)->type == oKind::Subscript && !CommutesWithEach(b, Child(f, 1))) return false;
       return CommutesWithEach(b, Child(a, 1));
     }
-    case '_': {
+    case oKind::Subscript: {
       Obj** base = Child(a, 0);
       if (!CommutesWith(b, base)) return false;
       if (base && Equivalent(b, base)) return false;
       return CommutesWithEach(b, Child(a, 1));
     }
-    case 'm':
-      if (kb == 'm') return false;
+    case oKind::Matrix:
+      if (kb == oKind::Matrix) return false;
       return CommutesWith(b, a);
-    case 'p': {
+    case oKind::Derivative: {
       Obj** var = Child(a, 0);
       if (!Knowable(var)) return false;
-      if (kb == 'p') return true;
-      if (kb == 's') {
+      if (kb == oKind::Derivative) return true;
+      if (kb == oKind::Summation) {
         for (int32_t i = 0; i < (*b)->count; ++i) {
           Obj** c = SubObj(b, i);
           if (c && !CommutesWith(c, a)) return false;
@@ -286,21 +287,21 @@ bool CommutesWith(Obj** a, Obj** b) {
       }
       return ConstantIn(b, var);
     }
-    case 's': {
+    case oKind::Summation: {
       Obj** range = Child(a, 0);
       Obj** var = range ? CallAlgebraHook(AlgebraHooks().GetRangeVar, "GetRangeVar", range) : nullptr;
       if (!Knowable(var)) return false;
-      if (kb != 'p' && kb != 's') return ConstantIn(b, var);
+      if (kb != oKind::Derivative && kb != oKind::Summation) return ConstantIn(b, var);
       return CommutesWithChildren(b, a);
     }
-    case 'v':
-      if (kb == 'm') return false;
-      if (kb != 'v') return CommutesWith(b, a);
+    case oKind::VarRef:
+      if (kb == oKind::Matrix) return false;
+      if (kb != oKind::VarRef) return CommutesWith(b, a);
       return IsIndependent(a, b);
-    case '{':
+    case oKind::Conditional:
       return CommutesWithEach(b, Child(a, 0));
     default:
-      if (IsLeaf(a)) return kb == 'p' || kb == 's' ? CommutesWith(b, a) : false;
+      if (IsLeaf(a)) return kb == oKind::Derivative || kb == oKind::Summation ? CommutesWith(b, a) : false;
       return CommutesWithChildren(b, a);
   }
 }

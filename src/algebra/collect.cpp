@@ -69,30 +69,30 @@ class FactorLister {
     if (t == nullptr) return;
     GoDeeper(t);
     rt scaled{};
-    switch ((*t)->type) {
-      case '%':
+    switch (static_cast<oKind>((*t)->type)) {
+      case oKind::SquareRoot:
         if (raMult(e, rt{1, 2}, &scaled)) List(SubObj(t, 0), scaled, out);
         return;
-      case '(':
+      case oKind::Parens:
         List(SubObj(t, 0), e, out);
         return;
-      case '*':
+      case oKind::Product:
         for (int32_t i = 0; i < (*t)->count; ++i) {
           Obj** f = SubObj(t, i);
           if (GetClass(f) > kClassVariable) return;
           List(f, e, out);
         }
         return;
-      case '-':
+      case oKind::Negate:
         List(SubObj(t, 0), e, out);
         if (e.num % 2 != 0) Add(minusOne_, rt{1, 1}, out);
         return;
-      case '/':
+      case oKind::Quotient:
         if ((*t)->count < 2) break;
         List(SubObj(t, 1), rt{-e.num, e.den}, out);
         List(SubObj(t, 0), e, out);
         return;
-      case '^': {
+      case oKind::Power: {
         rt k{};
         if ((*t)->count >= 2 && RationalExponent(SubObj(t, 1), &k) && raMult(e, k, &scaled)) {
           List(SubObj(t, 0), scaled, out);
@@ -160,8 +160,9 @@ bool IsWrittenNumber(Obj** e) {
   if (e == nullptr) return false;
   if (IsCon(e)) return true;
   GoDeeper(e);
-  switch ((*e)->type) {
-    case '+': case '-': case '*': case '/': case '^': case '(':
+  switch (static_cast<oKind>((*e)->type)) {
+    case oKind::Sum: case oKind::Negate: case oKind::Product: case oKind::Quotient: case oKind::Power:
+    case oKind::Parens:
       break;
     default:
       return false;
@@ -188,17 +189,17 @@ Obj** breakupints(Obj** x) {
   if (Is(x, 'i')) return FactorInt(x);
   ObjHolder held(x);
   GoDeeper(x);
-  switch ((*x)->type) {
-    case '*':
-    case '+':
-    case '-':
-    case '/':
-    case 'm':
+  switch (static_cast<oKind>((*x)->type)) {
+    case oKind::Product:
+    case oKind::Sum:
+    case oKind::Negate:
+    case oKind::Quotient:
+    case oKind::Matrix:
       for (int32_t i = FirstSubObj(x); i < (*x)->count; ++i) {
         if (SubObj(x, i)) SetObj(x, i, breakupints(TakeObj(x, i)));
       }
       break;
-    case '^':
+    case oKind::Power:
       if ((*x)->count >= 1 && SubObj(x, 0)) SetObj(x, 0, breakupints(TakeObj(x, 0)));
       break;
     default:

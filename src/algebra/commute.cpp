@@ -16,13 +16,13 @@ bool IsOperator(Obj** e) { return GetClass(e) == kClassOperator; }
 bool IsCommuteContainer(Obj** x) {
   if (!x) return false;
   uint8_t t = (*x)->type;
-  return t == '+' || t == '*' || t == 'd';
+  return t == oKind::Sum || t == oKind::Product || t == oKind::Dot;
 }
 
 bool CommuteMoveAllowed(Obj** c, int32_t start, int32_t end, int32_t p) {
   int32_t n = (*c)->count;
   if (start < 0 || end > n || start >= end || p < 0 || p > n || (p >= start && p <= end)) return false;
-  if ((*c)->type == '+') return true;
+  if ((*c)->type == oKind::Sum) return true;
   int32_t from = p > end ? end : p;
   int32_t to = p > end ? p : start;
   for (int32_t i = start; i < end; ++i)
@@ -48,7 +48,7 @@ Obj** CommuteManip(Obj** x) {
   ObjHolder hx(x);
   if (!IsCommuteContainer(x)) ErrorNObj(kErrCommuteNotSum, x);
   int32_t n = (*x)->count;
-  if ((*x)->type != '+' && n >= 2) {
+  if ((*x)->type != oKind::Sum && n >= 2) {
     for (int32_t k = 1; k < n; ++k)
       for (int32_t i = 0; i < k; ++i)
         for (int32_t j = k; j < n; ++j)

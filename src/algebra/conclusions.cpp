@@ -33,7 +33,7 @@ struct ContingHeader {
 };
 
 Obj** ContingsOf(Obj** p) {
-  if ((*p)->type == 'C') return EqData(p)->contingencies;
+  if ((*p)->type == oKind::Conclusion) return EqData(p)->contingencies;
   if (IsGraph(p)) return KEFFECT(GraphContings, p);
   return nullptr;
 }
@@ -152,13 +152,13 @@ void AppendConting(Obj** conclusion, Obj** object) {
 
 void TxConclusion(Obj** statement, Obj** source) {
   NoteDerivationChange();
-  if ((*statement)->type == 'A') {
+  if ((*statement)->type == oKind::Assumption) {
     (*statement)->type = 'C';
     EquationData* d = EqData(statement);
     d->steps = nullptr;
     d->flags = static_cast<uint8_t>((d->flags & ~kEquationOutOfDate) | kEquationWasAssumption);
     d->error = 0;
-  } else if ((*statement)->type == 'C') {
+  } else if ((*statement)->type == oKind::Conclusion) {
     KEFFECT(DeQueueReManipulate, statement);
     FreeSteps(statement);
   } else {
@@ -262,9 +262,9 @@ bool Influence(Obj** p, Obj** source, uint8_t cut) {
   if (list == nullptr || ContingCount(list) == 0 || !DependsOn(p, source)) return false;
   if (cut) {
     ZeroContings(p);
-    if ((*p)->type == 'C') ToAssumption(p);
+    if ((*p)->type == oKind::Conclusion) ToAssumption(p);
   }
-  if ((*p)->type == 'C' && !(EqFlags(p) & kEquationOutOfDate)) {
+  if ((*p)->type == oKind::Conclusion && !(EqFlags(p) & kEquationOutOfDate)) {
     EqData(p)->flags |= kEquationOutOfDate;
     NoteDerivationChange();
     THOOK(DeDrawObj, p);
@@ -362,9 +362,11 @@ void ChangeObj(Obj** object) {
   if (!KEFFECT(ApplyMode)) {
     Obj** s = GetObjProp(object);
     if (s) {
-      if ((*s)->type == 'C') _oAssertionFailure(__FILE__, __LINE__, "Change of a Conclusion");
+      if ((*s)->type == oKind::Conclusion) _oAssertionFailure(__FILE__, __LINE__, "Change of a Conclusion");
       uint8_t t = (*s)->type;
-      if (t == 'A' || t == 'C' || t == 'V' || t == 'N' || t == 'H') DQScan((*s)->parent, s, 0);
+      if (t == oKind::Assumption || t == oKind::Conclusion || t == oKind::Declaration || t == oKind::Table ||
+          t == oKind::Rule)
+        DQScan((*s)->parent, s, 0);
       if (Obj** g = EnclosingGraph(s)) {
         if (KEFFECT(GraphAnimated, g) && KEFFECT(FromKeyboard)) KEFFECT(FixAniParms, g, object);
         KEFFECT(DeQualifyGraph, g, 0);
@@ -372,7 +374,7 @@ void ChangeObj(Obj** object) {
     }
   }
   Obj** parent = (*object)->parent;
-  if ((*object)->type == 'n' && parent && (*parent)->type == 'N') {
+  if ((*object)->type == oKind::NumberText && parent && (*parent)->type == oKind::Table) {
     KEFFECT(SetTableOptions, parent, static_cast<uint8_t>(KEFFECT(TableOptions, parent) | 8));
   }
 }
@@ -380,7 +382,7 @@ void ChangeObj(Obj** object) {
 void decodeem(Obj** tree, Obj** declaration) {
   oCheckStack();
   if (tree == nullptr) return;
-  if ((*tree)->type == 'v') {
+  if ((*tree)->type == oKind::VarRef) {
     if (VarRefDecl(tree) == declaration) DecodeVar(tree);
     return;
   }
@@ -392,7 +394,7 @@ void PropFuneral(Obj** statement) {
   THOOK(ChangeNotebook, GetObjNotebook(statement));
   Obj** parent = (*statement)->parent;
   DQScan(parent, statement, 1);
-  if ((*statement)->type == 'V' && parent) {
+  if ((*statement)->type == oKind::Declaration && parent) {
     for (int32_t i = FirstSubObj(parent); i < (*parent)->count; ++i) decodeem(SubObj(parent, i), statement);
   }
   if (Obj** g = EnclosingGraph(parent)) KEFFECT(DeQualifyGraph, g, 0);

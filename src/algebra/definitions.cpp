@@ -41,7 +41,7 @@ void EndCalcHack() {
 namespace {
 
 Obj** StripParens(Obj** e) {
-  while (e && (*e)->type == '(' && (*e)->count >= 1) e = SubObj(e, 0);
+  while (e && (*e)->type == oKind::Parens && (*e)->count >= 1) e = SubObj(e, 0);
   return e;
 }
 
@@ -136,24 +136,24 @@ bool IsKnowable(Obj** e) {
   oCheckStack();
   if (e == nullptr) return false;
   EncodeOneObj(e);
-  switch ((*e)->type) {
-    case 'v': {
+  switch (static_cast<oKind>((*e)->type)) {
+    case oKind::VarRef: {
       Obj** decl = VarRefDecl(e);
-      return decl != nullptr && (*decl)->type == 'V' && !IsPredefDecl(decl);
+      return decl != nullptr && (*decl)->type == oKind::Declaration && !IsPredefDecl(decl);
     }
-    case '_': {
+    case oKind::Subscript: {
       if ((*e)->count < 2) return false;
       Obj** base = SubObj(e, 0);
       Obj** sub = SubObj(e, 1);
       if (sub == nullptr || !Knowable(base)) return false;
       EncodeOneObj(sub);
       int32_t n = 0;
-      switch ((*sub)->type) {
-        case 'i':
+      switch (static_cast<oKind>((*sub)->type)) {
+        case oKind::Integer:
           return true;
-        case 'r':
+        case oKind::Real:
           return oIsInt32Valued(RealValue(sub), &n);
-        case 'v': {
+        case oKind::VarRef: {
           Obj** d = VarRefDecl(sub);
           n = d ? VarNumber(d) : -1;
           return n >= 0 && n < 65536;
@@ -172,13 +172,13 @@ knowledge* LookupElement(KnowList* list, Obj** subscript) {
   uint8_t keyKind = kKeyBad;
   int32_t keyValue = 0;
   int32_t n = 0;
-  if ((*subscript)->type == 'i') {
+  if ((*subscript)->type == oKind::Integer) {
     keyKind = kKeyInteger;
     keyValue = IntValue(subscript);
-  } else if ((*subscript)->type == 'r' && oIsInt32Valued(RealValue(subscript), &n)) {
+  } else if ((*subscript)->type == oKind::Real && oIsInt32Valued(RealValue(subscript), &n)) {
     keyKind = kKeyInteger;
     keyValue = n;
-  } else if ((*subscript)->type == 'v' && VarRefDecl(subscript) &&
+  } else if ((*subscript)->type == oKind::VarRef && VarRefDecl(subscript) &&
              (n = VarNumber(VarRefDecl(subscript))) >= 0 && n < 65536) {
     keyKind = kKeyVariable;
     keyValue = n;
@@ -213,7 +213,7 @@ knowledge* GetVarKnowledge(Obj** e) {
   if (TheTheoryKnowledge == nullptr) SetTheory(GetObjTheory(e));
   std::vector<Obj**> subscripts;
   Obj** base = e;
-  while ((*base)->type == '_') {
+  while ((*base)->type == oKind::Subscript) {
     subscripts.push_back(SubObj(base, 1));
     base = SubObj(base, 0);
   }
@@ -255,10 +255,10 @@ bool DigUp(Obj** theory, Obj** e, const char* kinds, bool* passedOver) {
       bool found = false;
       if (IsEquation(s) && SubObj(s, 0)) {
         for (const char* k = kinds; *k && !found; ++k) {
-          if (*k == 'n') continue;
+          if (*k == oKind::NumberText) continue;
           found = RecordDefinition(s, e, *k) == 0 && NotRecursive(e, static_cast<uint8_t>(*k));
         }
-      } else if ((*s)->type == 'N' && strchr(kinds, 'n')) {
+      } else if ((*s)->type == oKind::Table && strchr(kinds, 'n')) {
         found = RecordTabulation(s, e);
       }
       if (!found) continue;
@@ -287,12 +287,12 @@ void GetVarValue(Obj** e, Obj*** value, uint8_t* tempType, cx* complex, double* 
   k = GetVarKnowledge(e);
   Obj** d = Settled(k->value);
   Obj** result = nullptr;
-  if (d && (*d)->type == 'N') {
+  if (d && (*d)->type == oKind::Table) {
     result = noTable ? nullptr : d;
   } else if (d) {
-    if ((*d)->type == 'C' && EqData(d)->error != 0) ErrorNObj(static_cast<int16_t>(EqData(d)->error), d);
+    if ((*d)->type == oKind::Conclusion && EqData(d)->error != 0) ErrorNObj(static_cast<int16_t>(EqData(d)->error), d);
     Obj** expr = SubObj(d, 0);
-    if (expr == nullptr || (*expr)->type != '=') ErrorNObj(kErrDefinitionNotEquation, d);
+    if (expr == nullptr || (*expr)->type != oKind::Equal) ErrorNObj(kErrDefinitionNotEquation, d);
     result = SubObj(expr, 1);
   } else if (CalcHack) {
     result = NewUnk();
@@ -363,7 +363,7 @@ void GetVarConstant(Obj** e, uint8_t* constant) {
 
 int16_t RecordDefinition(Obj** statement, Obj** variable, char kind) {
   oCheckStack();
-  bool special = kind == 'd' || kind == 'f' || kind == 'o';
+  bool special = kind == kDefineDifferential || kind == kDefineFunction || kind == kDefineOrder;
   Obj** left = nullptr;
   Obj** right = nullptr;
   if (!IsEquation(statement) ||
@@ -373,23 +373,23 @@ int16_t RecordDefinition(Obj** statement, Obj** variable, char kind) {
   Obj** v = nullptr;
   int32_t order = 0;
   switch (kind) {
-    case 'd': {
+    case kDefineDifferential: {
       if (IsDifferential(left)) {
         v = SubObj(left, 1);
         break;
       }
-      if ((*left)->type == '*' && (*left)->count >= 1 && IsD(SubObj(left, 0))) return kErrDifferentialForm;
+      if ((*left)->type == oKind::Product && (*left)->count >= 1 && IsD(SubObj(left, 0))) return kErrDifferentialForm;
       return kErrNotDefinition;
       break;
     }
-    case 'f': {
-      if ((*left)->type != ';' || (*left)->count < 2) return kErrNotDefinition;
+    case kDefineFunction: {
+      if ((*left)->type != oKind::Call || (*left)->count < 2) return kErrNotDefinition;
       Obj** arg = StripParens(SubObj(left, 1));
       if (arg == nullptr) return kErrArgsNotWild;
       if ((*arg)->type != kWildcardKind) {
         int32_t rows = 0, cols = 0;
         GetDimensions(arg, &rows, &cols);
-        if ((*arg)->type != 'm' || rows != 1) return kErrArgsNotWild;
+        if ((*arg)->type != oKind::Matrix || rows != 1) return kErrArgsNotWild;
         for (int32_t i = 0; i < cols; ++i) {
           Obj** w = SubObj(arg, i);
           if (w == nullptr || (*w)->type != kWildcardKind) return kErrArgsNotWild;
@@ -403,11 +403,11 @@ int16_t RecordDefinition(Obj** statement, Obj** variable, char kind) {
       v = f;
       break;
     }
-    case 'o': {
-      if ((*left)->type != '^' || (*left)->count < 2) return kErrNotDefinition;
+    case kDefineOrder: {
+      if ((*left)->type != oKind::Power || (*left)->count < 2) return kErrNotDefinition;
       Obj** exponent = SubObj(left, 1);
       if (exponent) EncodeOneObj(exponent);
-      if (exponent == nullptr || (*exponent)->type != 'i' || !Knowable(SubObj(left, 0))) return kErrOrderForm;
+      if (exponent == nullptr || (*exponent)->type != oKind::Integer || !Knowable(SubObj(left, 0))) return kErrOrderForm;
       EncodeOneObj(right);
       if (!IsZero(right)) return kErrOrderNotZero;
       v = SubObj(left, 0);
@@ -420,7 +420,7 @@ int16_t RecordDefinition(Obj** statement, Obj** variable, char kind) {
         if ((*left)->type == (*right)->type && Equivalent(left, right)) return kErrDefinedAsItself;
         v = left;
       } else {
-        return (*left)->type == '\'' ? int16_t{kErrNoKnowledge} : int16_t{kErrVariableNotLeft};
+        return (*left)->type == oKind::Symbol ? int16_t{kErrNoKnowledge} : int16_t{kErrVariableNotLeft};
       }
       break;
   }
@@ -430,21 +430,21 @@ int16_t RecordDefinition(Obj** statement, Obj** variable, char kind) {
     if (code != kErrNotCompiled) ClearDefinitionMark(statement);
     oError(code);
   }
-  if (kind == 'o' && (order < 2 || order > 250)) ErrorNObj(kErrOrderRange, statement);
+  if (kind == kDefineOrder && (order < 2 || order > 250)) ErrorNObj(kErrOrderRange, statement);
   DefSlot knowledge::*slot = &knowledge::value;
   switch (kind) {
-    case '<':
-    case '[':
+    case KindCode(oKind::Less):
+    case KindCode(oKind::LessEqual):
       slot = &knowledge::upper;
       break;
-    case '>':
-    case ']':
+    case KindCode(oKind::Greater):
+    case KindCode(oKind::GreaterEqual):
       slot = &knowledge::lower;
       break;
-    case 'd':
+    case kDefineDifferential:
       slot = &knowledge::differential;
       break;
-    case 'o':
+    case kDefineOrder:
       slot = &knowledge::order;
       break;
     default:
@@ -454,16 +454,16 @@ int16_t RecordDefinition(Obj** statement, Obj** variable, char kind) {
   if (old && old != statement && (*old)->parent == (*statement)->parent) MakeDefinition(old, 0, 0);
   knowledge* k = GetVarKnowledge(v);
   k->*slot = DefSlot::Of(statement);
-  if (kind == '<') k->flags &= static_cast<uint8_t>(~kKnowUpperInclusive);
-  if (kind == '[') k->flags |= kKnowUpperInclusive;
-  if (kind == '>') k->flags &= static_cast<uint8_t>(~kKnowLowerInclusive);
-  if (kind == ']') k->flags |= kKnowLowerInclusive;
+  if (kind == oKind::Less) k->flags &= static_cast<uint8_t>(~kKnowUpperInclusive);
+  if (kind == oKind::LessEqual) k->flags |= kKnowUpperInclusive;
+  if (kind == oKind::Greater) k->flags &= static_cast<uint8_t>(~kKnowLowerInclusive);
+  if (kind == oKind::GreaterEqual) k->flags |= kKnowLowerInclusive;
   return 0;
 }
 
 void SetDefinitionBit(Obj** statement, uint8_t bit) {
   bool was;
-  if ((*statement)->type == 'N') {
+  if ((*statement)->type == oKind::Table) {
     uint8_t options = KEFFECT(TableOptions, statement);
     was = (options & 4) != 0;
     KEFFECT(SetTableOptions, statement, static_cast<uint8_t>(bit ? options | 4 : options & ~4));
@@ -486,7 +486,7 @@ void MakeDefinition(Obj** statement, uint8_t make, uint8_t record) {
   int16_t code = record ? kErrNotDefinition : 0;
   Obj** theory = (*statement)->parent;
   bool equation = IsEquation(statement);
-  bool table = (*statement)->type == 'N';
+  bool table = (*statement)->type == oKind::Table;
   if (equation || table) {
     SetDefinitionBit(statement, make ? 1 : 0);
     if (record) {
@@ -523,7 +523,7 @@ bool RecordTabulation(Obj** table, Obj** variable) {
   oCheckStack();
   Obj** header = (*table)->count > FirstSubObj(table) ? SubObj(table, FirstSubObj(table)) : nullptr;
   if (header == nullptr || IsUnk(header)) return false;
-  Obj** name = (*header)->type == ';' && (*header)->count >= 1 ? SubObj(header, 0) : header;
+  Obj** name = (*header)->type == oKind::Call && (*header)->count >= 1 ? SubObj(header, 0) : header;
   bool ok = Knowable(name) && ((GetClass(name) == 5) == (header == name));
   if (!ok) {
     if (StrongCompile) ErrorNObj(kErrTableHeader, name);
@@ -541,7 +541,7 @@ void RecordIndependence(Obj** statement) {
   std::vector<Obj**> vars;
   if (Knowable(first)) {
     vars.push_back(first);
-  } else if (first && (*first)->type == 'm') {
+  } else if (first && (*first)->type == oKind::Matrix) {
     for (int32_t i = 0; i < (*first)->count; ++i) vars.push_back(SubObj(first, i));
   } else {
     if (StrongCompile) ErrorNObj(kErrIndepNotVariable, first ? first : statement);

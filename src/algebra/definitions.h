@@ -30,6 +30,11 @@ void GetVarDiff(Obj** e);
 int32_t GetVarOrder(Obj** e);
 void GetVarConstant(Obj** e, uint8_t* constant);
 
+// What an equation defines: a value or a bound when kind is its relation's kind code ('=', '<', '[',
+// '>', ']'), or one of these forms, each read from an equation.
+inline constexpr char kDefineDifferential = 'd';  // d x = ...: the variable's differential
+inline constexpr char kDefineFunction = 'f';      // f(x_) = ...: a function of wildcards
+inline constexpr char kDefineOrder = 'o';         // x^n = 0: the order n of the variable
 int16_t RecordDefinition(Obj** statement, Obj** variable, char kind);
 void MakeDefinition(Obj** statement, uint8_t make, uint8_t record);
 void SetDefinitionBit(Obj** statement, uint8_t bit);

@@ -37,14 +37,14 @@ Obj** Dup(Obj** e) { return DupObj(e); }
 
 // The variable of a partial operator; null for the differential d (which differentiates in
 // every variable at once).
-Obj** OpVar(Obj** op) { return (*op)->type == 'p' && (*op)->count >= 1 ? SubObj(op, 0) : nullptr; }
+Obj** OpVar(Obj** op) { return (*op)->type == oKind::Derivative && (*op)->count >= 1 ? SubObj(op, 0) : nullptr; }
 
 // Constant for the operator: in its variable, or in every variable for d.
 bool Con(Obj** e, Obj** op) { return IsConstant(e, OpVar(op)); }
 
 // A partial's variable must be able to hold a value and be of class 2.
 void CheckPartialVariable(Obj** op, bool needKnowable) {
-  if ((*op)->type != 'p') return;
+  if ((*op)->type != oKind::Derivative) return;
   Obj** y = OpVar(op);
   if (y == nullptr || (needKnowable && !IsKnowable(y)) || GetClass(y) != kClassVariable)
     ErrorNObj(kErrDerivativeVariable, op);
@@ -88,7 +88,7 @@ void dvOther(Obj** op, Obj** e, Obj*** place) { *place = nTimes(op, e); }
 // A reference (or anything that is a knowable name) x.
 Obj** VarLike(Obj** op, Obj** x) {
   H hop(op), hx(x);
-  if ((*op)->type != 'p') return IsConstant(x, nullptr) ? nZero() : nTimes(hop.release(), hx.release());
+  if ((*op)->type != oKind::Derivative) return IsConstant(x, nullptr) ? nZero() : nTimes(hop.release(), hx.release());
   CheckPartialVariable(op, true);
   Obj** y = OpVar(op);
   if (Equivalent(x, y)) return nOne();
@@ -109,7 +109,7 @@ void dvSym(Obj** op, Obj** e, Obj*** place) {
 
 void dvWild(Obj** op, Obj** e, Obj*** place) {
   H hop(op), he(e);
-  if ((*op)->type == 'p') {
+  if ((*op)->type == oKind::Derivative) {
     CheckPartialVariable(op, false);
     if (Equivalent(e, OpVar(op))) {
       *place = nOne();
@@ -222,7 +222,7 @@ Obj** PowerRule(Obj** op, Obj** e) {
     } else if (Equivalent(u, op)) {
       // Powers of an operator compose.
       t1.reset(nPower(Dup(u), nPlus(Dup(x), nOne())));
-    } else if ((*x)->type == 'i') {
+    } else if ((*x)->type == oKind::Integer) {
       // The derivative of the remaining power stays an operator for a later pass.
       H w(SimpOne(nPower(Dup(u), nMinus(Dup(x), nOne()))));
       Obj** a = nTimes(nTimes(Dup(op), Dup(u)), Dup(w.get()));
@@ -310,11 +310,11 @@ void dvFcall(Obj** op, Obj** e, Obj*** place) {
   Obj** u = (*e)->count >= 2 ? SubObj(e, 1) : nullptr;
   if (g && u) {
     int32_t id = PredefID(g);
-    if (id != 0 && (*u)->type != 'm') {
+    if (id != 0 && (*u)->type != oKind::Matrix) {
       *place = DerivIntFunction(hop.release(), he.release(), id);
       return;
     }
-    if ((*g)->type == '_' && (*g)->count >= 2 && SubObj(g, 1)) {
+    if ((*g)->type == oKind::Subscript && (*g)->count >= 2 && SubObj(g, 1)) {
       int32_t base = PredefID(SubObj(g, 0));
       if (base == kPredefLog10 || base == kPredefLn) {
         *place = LogBase(hop.release(), he.release());
@@ -435,7 +435,7 @@ Obj** DerivIntFunction(Obj** dop, Obj** call, int32_t id) {
 }
 
 Obj** sDerivative(Obj** request) {
-  if (request == nullptr || (*request)->type != '*' || (*request)->count - FirstSubObj(request) != 2)
+  if (request == nullptr || (*request)->type != oKind::Product || (*request)->count - FirstSubObj(request) != 2)
     return request;
   H hr(request);
   const int32_t first = FirstSubObj(request);

@@ -7,9 +7,9 @@
 
 void EncodeOneObj(Obj** node) {
   if (node == nullptr) return;
-  switch ((*node)->type) {
-    case '\'': EncodeVar(node); break;
-    case 'n': EncodeNum(node); break;
+  switch (static_cast<oKind>((*node)->type)) {
+    case oKind::Symbol: EncodeVar(node); break;
+    case oKind::NumberText: EncodeNum(node); break;
     default: break;
   }
 }

@@ -23,7 +23,7 @@ Obj** seqDifferentProp = nullptr;
 namespace {
 
 Obj** StripParens(Obj** e) {
-  while (e && (*e)->type == '(' && (*e)->count >= 1 && SubObj(e, 0)) e = SubObj(e, 0);
+  while (e && (*e)->type == oKind::Parens && (*e)->count >= 1 && SubObj(e, 0)) e = SubObj(e, 0);
   return e;
 }
 
@@ -72,8 +72,8 @@ bool Equiv(Obj** a, Obj** b) {
     return result != 0;
   }
   if (SameThing) {
-    if (ka == 'i' && kb == 'r') return static_cast<double>(IntValue(a)) == RealValue(b);
-    if (ka == 'r' && kb == 'i') return RealValue(a) == static_cast<double>(IntValue(b));
+    if (ka == oKind::Integer && kb == oKind::Real) return static_cast<double>(IntValue(a)) == RealValue(b);
+    if (ka == oKind::Real && kb == oKind::Integer) return RealValue(a) == static_cast<double>(IntValue(b));
   }
   return false;
 }
@@ -219,14 +219,14 @@ Obj** SubstAll(Obj** tree, Obj** old, Obj** replacement) {
 }
 
 bool IsAddInverse(Obj** a, Obj** b) {
-  if (a == nullptr || b == nullptr || (*a)->type != '+' || (*b)->type != '+') return false;
+  if (a == nullptr || b == nullptr || (*a)->type != oKind::Sum || (*b)->type != oKind::Sum) return false;
   if ((*a)->count != (*b)->count) return false;
   for (int32_t i = 0; i < (*a)->count; ++i) {
     Obj** x = SubObj(a, i);
     Obj** y = SubObj(b, i);
     if (x == nullptr || y == nullptr) return false;
-    bool nx = (*x)->type == '-' && (*x)->count >= 1;
-    bool ny = (*y)->type == '-' && (*y)->count >= 1;
+    bool nx = (*x)->type == oKind::Negate && (*x)->count >= 1;
+    bool ny = (*y)->type == oKind::Negate && (*y)->count >= 1;
     if (nx == ny) return false;
     if (nx ? !Equivalent(SubObj(x, 0), y) : !Equivalent(x, SubObj(y, 0))) return false;
   }

@@ -80,22 +80,22 @@ bool ReadPoly(Obj** e, Obj** var, QPoly* out) {
     fmpq_poly_set_coeff_si(out->get(), 1, 1);
     return true;
   }
-  switch ((*e)->type) {
-    case 'i':
-    case 'n':
-    case 'r': {
+  switch (static_cast<oKind>((*e)->type)) {
+    case oKind::Integer:
+    case oKind::NumberText:
+    case oKind::Real: {
       QNum q;
       if (!ReadExactNumber(e, &q)) return false;
       fmpq_poly_set_fmpq(out->get(), q.get());
       return true;
     }
-    case '(':
+    case oKind::Parens:
       return Kids(e) == 1 && ReadPoly(SubObj(e, 0), var, out);
-    case '-':
+    case oKind::Negate:
       if (Kids(e) != 1 || !ReadPoly(SubObj(e, 0), var, out)) return false;
       fmpq_poly_neg(out->get(), out->get());
       return true;
-    case '+': {
+    case oKind::Sum: {
       fmpq_poly_zero(out->get());
       QPoly t;
       for (int32_t i = 0; i < Kids(e); ++i) {
@@ -104,7 +104,7 @@ bool ReadPoly(Obj** e, Obj** var, QPoly* out) {
       }
       return true;
     }
-    case '*': {
+    case oKind::Product: {
       if (Kids(e) < 1) return false;
       fmpq_poly_one(out->get());
       QPoly t;
@@ -119,7 +119,7 @@ bool ReadPoly(Obj** e, Obj** var, QPoly* out) {
       }
       return true;
     }
-    case '/': {
+    case oKind::Quotient: {
       if (Kids(e) != 2) return false;
       QNum d;
       if (!ReadExactNumber(SubObj(e, 1), &d) || fmpq_is_zero(d.get())) return false;
@@ -127,7 +127,7 @@ bool ReadPoly(Obj** e, Obj** var, QPoly* out) {
       fmpq_poly_scalar_div_fmpq(out->get(), out->get(), d.get());
       return true;
     }
-    case '^': {
+    case oKind::Power: {
       if (Kids(e) != 2) return false;
       int32_t n = 0;
       if (!SmallIntExponent(SubObj(e, 1), &n)) return false;
@@ -186,14 +186,14 @@ bool ReadRat(Obj** e, Obj** var, QRat* out) {
   oTakeABreath();
   oCheckStack();
   fmpq_poly_one(out->den.get());
-  switch (IsVariable(e, var) ? 'v' : (*e)->type) {
-    case '(':
+  switch (static_cast<oKind>(IsVariable(e, var) ? 'v' : (*e)->type)) {
+    case oKind::Parens:
       return Kids(e) == 1 && ReadRat(SubObj(e, 0), var, out);
-    case '-':
+    case oKind::Negate:
       if (Kids(e) != 1 || !ReadRat(SubObj(e, 0), var, out)) return false;
       fmpq_poly_neg(out->num.get(), out->num.get());
       return true;
-    case '+': {
+    case oKind::Sum: {
       fmpq_poly_zero(out->num.get());
       QRat t;
       for (int32_t i = 0; i < Kids(e); ++i) {
@@ -211,7 +211,7 @@ bool ReadRat(Obj** e, Obj** var, QRat* out) {
       }
       return true;
     }
-    case '*': {
+    case oKind::Product: {
       if (Kids(e) < 1) return false;
       fmpq_poly_one(out->num.get());
       QRat t;
@@ -226,7 +226,7 @@ bool ReadRat(Obj** e, Obj** var, QRat* out) {
       }
       return true;
     }
-    case '/': {
+    case oKind::Quotient: {
       if (Kids(e) != 2) return false;
       QRat b;
       if (!ReadRat(SubObj(e, 0), var, out) || !ReadRat(SubObj(e, 1), var, &b) || b.num.IsZero()) return false;
@@ -236,7 +236,7 @@ bool ReadRat(Obj** e, Obj** var, QRat* out) {
       fmpq_poly_mul(out->den.get(), out->den.get(), b.num.get());
       return Reduce(out);
     }
-    case '^': {
+    case oKind::Power: {
       if (Kids(e) != 2) return false;
       int32_t n = 0;
       if (!SmallIntExponent(SubObj(e, 1), &n)) return false;
@@ -279,11 +279,11 @@ Obj** NaturalTree(const fmpz_t v) {
 bool ReadExactNumber(Obj** e, QNum* out) {
   if (e == nullptr) return false;
   oCheckStack();
-  switch ((*e)->type) {
-    case 'i':
+  switch (static_cast<oKind>((*e)->type)) {
+    case oKind::Integer:
       fmpq_set_si(out->get(), GetInt(e), 1);
       return true;
-    case 'n': {
+    case oKind::NumberText: {
       fmpz_t v;
       fmpz_init(v);
       bool ok = IntegerTextValue(LeafText(e), v);
@@ -291,7 +291,7 @@ bool ReadExactNumber(Obj** e, QNum* out) {
       fmpz_clear(v);
       return ok;
     }
-    case 'r': {
+    case oKind::Real: {
       double v = GetReal(e);
       if (!std::isfinite(v) || v != std::floor(v)) return false;
       fmpz_t z;
@@ -301,15 +301,15 @@ bool ReadExactNumber(Obj** e, QNum* out) {
       fmpz_clear(z);
       return true;
     }
-    case '(':
+    case oKind::Parens:
       return Kids(e) == 1 && ReadExactNumber(SubObj(e, 0), out);
-    case '-':
+    case oKind::Negate:
       if (Kids(e) != 1 || !ReadExactNumber(SubObj(e, 0), out)) return false;
       fmpq_neg(out->get(), out->get());
       return true;
-    case '+':
-    case '*': {
-      bool sum = (*e)->type == '+';
+    case oKind::Sum:
+    case oKind::Product: {
+      bool sum = (*e)->type == oKind::Sum;
       if (Kids(e) < 1) return false;
       if (sum) fmpq_zero(out->get());
       else fmpq_one(out->get());
@@ -323,7 +323,7 @@ bool ReadExactNumber(Obj** e, QNum* out) {
       }
       return true;
     }
-    case '/': {
+    case oKind::Quotient: {
       QNum d;
       if (Kids(e) != 2 || !ReadExactNumber(SubObj(e, 0), out) || !ReadExactNumber(SubObj(e, 1), &d) ||
           fmpq_is_zero(d.get()))
@@ -331,7 +331,7 @@ bool ReadExactNumber(Obj** e, QNum* out) {
       fmpq_div(out->get(), out->get(), d.get());
       return true;
     }
-    case '^': {
+    case oKind::Power: {
       int32_t n = 0;
       if (Kids(e) != 2 || !SmallIntExponent(SubObj(e, 1), &n) || !ReadExactNumber(SubObj(e, 0), out)) return false;
       if (n < 0 && fmpq_is_zero(out->get())) return false;
@@ -500,25 +500,25 @@ bool Collect(Obj** e, std::vector<Obj**>* vars) {
     vars->push_back(e);
     return true;
   }
-  switch ((*e)->type) {
-    case 'i':
-    case 'n':
-    case 'r': {
+  switch (static_cast<oKind>((*e)->type)) {
+    case oKind::Integer:
+    case oKind::NumberText:
+    case oKind::Real: {
       QNum q;
       return ReadExactNumber(e, &q);
     }
-    case '(':
-    case '-':
-    case '+':
-    case '*':
+    case oKind::Parens:
+    case oKind::Negate:
+    case oKind::Sum:
+    case oKind::Product:
       for (int32_t i = 0; i < Kids(e); ++i)
         if (!Collect(SubObj(e, i), vars)) return false;
       return Kids(e) >= 1;
-    case '/': {
+    case oKind::Quotient: {
       QNum d;
       return Kids(e) == 2 && ReadExactNumber(SubObj(e, 1), &d) && !fmpq_is_zero(d.get()) && Collect(SubObj(e, 0), vars);
     }
-    case '^': {
+    case oKind::Power: {
       int32_t n = 0;
       return Kids(e) == 2 && SmallIntExponent(SubObj(e, 1), &n) && n >= 0 && Collect(SubObj(e, 0), vars);
     }
@@ -568,22 +568,22 @@ bool ReadM(Obj** e, const std::vector<Obj**>& vars, MPoly& out) {
       return true;
     }
   }
-  switch ((*e)->type) {
-    case 'i':
-    case 'n':
-    case 'r': {
+  switch (static_cast<oKind>((*e)->type)) {
+    case oKind::Integer:
+    case oKind::NumberText:
+    case oKind::Real: {
       QNum q;
       if (!ReadExactNumber(e, &q)) return false;
       fmpq_mpoly_set_fmpq(out.p, q.get(), ctx);
       return true;
     }
-    case '(':
+    case oKind::Parens:
       return Kids(e) == 1 && ReadM(SubObj(e, 0), vars, out);
-    case '-':
+    case oKind::Negate:
       if (Kids(e) != 1 || !ReadM(SubObj(e, 0), vars, out)) return false;
       fmpq_mpoly_neg(out.p, out.p, ctx);
       return true;
-    case '+': {
+    case oKind::Sum: {
       fmpq_mpoly_zero(out.p, ctx);
       MPoly t(out.c);
       for (int32_t i = 0; i < Kids(e); ++i) {
@@ -593,7 +593,7 @@ bool ReadM(Obj** e, const std::vector<Obj**>& vars, MPoly& out) {
       }
       return true;
     }
-    case '*': {
+    case oKind::Product: {
       fmpq_mpoly_one(out.p, ctx);
       MPoly t(out.c), product(out.c);
       for (int32_t i = 0; i < Kids(e); ++i) {
@@ -603,14 +603,14 @@ bool ReadM(Obj** e, const std::vector<Obj**>& vars, MPoly& out) {
       }
       return true;
     }
-    case '/': {
+    case oKind::Quotient: {
       QNum d;
       if (Kids(e) != 2 || !ReadExactNumber(SubObj(e, 1), &d) || fmpq_is_zero(d.get())) return false;
       if (!ReadM(SubObj(e, 0), vars, out)) return false;
       fmpq_mpoly_scalar_div_fmpq(out.p, out.p, d.get(), ctx);
       return true;
     }
-    case '^': {
+    case oKind::Power: {
       int32_t n = 0;
       if (Kids(e) != 2 || !SmallIntExponent(SubObj(e, 1), &n) || n < 0) return false;
       MPoly base(out.c);

@@ -265,7 +265,7 @@ Obj** UnravelPower(Obj** node, Obj** base, int32_t n) {
 Obj** destroyderivatives(Obj** x) {
   oCheckStack();
   if (x == nullptr) return nullptr;
-  if (Is(x, 'p') || ((*x)->type == 'v' && IsDerivative(x))) {
+  if (Is(x, 'p') || ((*x)->type == oKind::VarRef && IsDerivative(x))) {
     DisposeObj(x);
     return nZero();
   }
@@ -273,15 +273,15 @@ Obj** destroyderivatives(Obj** x) {
   auto redo = [&](int32_t i) {
     if (i < (*x)->count && SubObj(x, i) != nullptr) SetObj(x, i, destroyderivatives(TakeObj(x, i)));
   };
-  switch ((*x)->type) {
-    case '*':
+  switch (static_cast<oKind>((*x)->type)) {
+    case oKind::Product:
       if ((*x)->count > 0) redo((*x)->count - 1);
       break;
-    case '+':
-    case '-':
+    case oKind::Sum:
+    case oKind::Negate:
       for (int32_t i = 0; i < (*x)->count; ++i) redo(i);
       break;
-    case '/':
+    case oKind::Quotient:
       redo(0);
       break;
     default:

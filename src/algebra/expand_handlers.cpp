@@ -118,15 +118,15 @@ void exAbs(Obj** node, Obj*** place) {
     return;
   }
   uint8_t kind = (*x)->type;
-  if (kind == '*' || kind == '/' || kind == '%' || kind == '^') {
+  if (kind == oKind::Product || kind == oKind::Quotient || kind == oKind::SquareRoot || kind == oKind::Power) {
     ObjHolder inner(TakeObj(node, 0));
     held.reset();
     bool wrapped = false;
     Obj** in = inner.get();
-    if (kind == '^') {
+    if (kind == oKind::Power) {
       SetObj(in, 0, nAbs(TakeObj(in, 0)));
       wrapped = true;
-    } else if (kind == '/' || kind == '%') {
+    } else if (kind == oKind::Quotient || kind == oKind::SquareRoot) {
       for (int32_t i = 0; i < (*in)->count; ++i) {
         if (SubObj(in, i) == nullptr) continue;
         SetObj(in, i, nAbs(TakeObj(in, i)));
@@ -372,7 +372,7 @@ struct LoopEnd {
 }  // namespace
 
 Obj** ExpIteration(Obj** body, Obj** iteration, uint8_t kind) {
-  bool sum = kind == '+';
+  bool sum = kind == oKind::Sum;
   int32_t n = (*iteration)->count;
   while (n > 0 && SubObj(iteration, n - 1) == nullptr) --n;  // unused trailing slots
   // Slots of the layouts: (variable, value), (variable, low, high), or a range equation; a

@@ -137,8 +137,9 @@ Obj** PrimeProduct(bool negative, std::vector<uint64_t> primes) {
 
 // A fraction's part, an integer leaf or its negation, factored.
 Obj** FactorPart(Obj** e) {
-  if (e && (*e)->type == 'i') return FactorInt(e);
-  if (e && (*e)->type == '-' && (*e)->count >= 1 && (*SubObj(e, 0))->type == 'i') return FactorInt(e);
+  if (e && (*e)->type == oKind::Integer) return FactorInt(e);
+  if (e && (*e)->type == oKind::Negate && (*e)->count >= 1 && (*SubObj(e, 0))->type == oKind::Integer)
+    return FactorInt(e);
   return e;
 }
 
@@ -154,10 +155,10 @@ Obj** FactorReal(Obj** r) {
     held.reset();
     ObjHolder g(guess);
     Obj** q = guess;
-    bool negative = (*q)->type == '-' && (*q)->count >= 1;
+    bool negative = (*q)->type == oKind::Negate && (*q)->count >= 1;
     if (negative) q = SubObj(q, 0);
-    if ((*q)->type == 'i') return FactorInt(g.release());
-    if ((*q)->type == '/' && (*q)->count == 2) {
+    if ((*q)->type == oKind::Integer) return FactorInt(g.release());
+    if ((*q)->type == oKind::Quotient && (*q)->count == 2) {
       SetObj(q, 0, FactorPart(TakeObj(q, 0)));
       SetObj(q, 1, FactorPart(TakeObj(q, 1)));
     }
@@ -350,10 +351,10 @@ Obj** FactorProduct(Obj** x) {
 Obj** Factor(Obj** x) {
   oCheckStack();
   if (x == nullptr) return x;
-  switch ((*x)->type) {
-    case '+':
+  switch (static_cast<oKind>((*x)->type)) {
+    case oKind::Sum:
       return Finish(FactorSum(x));
-    case '-': {
+    case oKind::Negate: {
       if ((*x)->count < 1) return x;
       ObjHolder held(x);
       ObjHolder inner(Factor(TakeObj(x, 0)));
@@ -364,15 +365,15 @@ Obj** Factor(Obj** x) {
       }
       return Finish(nTimes(nMOne(), inner.release()));
     }
-    case 'i':
+    case oKind::Integer:
       return FactorInt(x);
-    case 'n':
+    case oKind::NumberText:
       if (EncodeNum(x) == 'i') return FactorInt(x);
       return x;
-    case 'r':
+    case oKind::Real:
       return FactorReal(x);
-    case '*':
-    case '/':
+    case oKind::Product:
+    case oKind::Quotient:
       return Finish(FactorProduct(x));
     default:
       // A relation factors side by side (x^2 + 3x - 4 = 0 gives (x + 4)(x - 1) = 0): each side is
@@ -467,15 +468,15 @@ Obj** FactorNice(Obj** x) {
 Obj** FactorInsideRoot(Obj** x) {
   oCheckStack();
   if (x == nullptr) return x;
-  switch ((*x)->type) {
-    case '*':
+  switch (static_cast<oKind>((*x)->type)) {
+    case oKind::Product:
       for (int32_t i = 0; i < (*x)->count; ++i) {
         Obj** f = SubObj(x, i);
         if (Is(f, '%') || Is(f, '$') || Is(f, '^')) SetObj(x, i, FactorInsideRoot(TakeObj(x, i)));
       }
       return x;
-    case '%':
-    case '$': {
+    case oKind::SquareRoot:
+    case oKind::Root: {
       if ((*x)->count < 1 || SubObj(x, 0) == nullptr) return x;
       Obj** radicand = SubObj(x, 0);
       if (Is(radicand, '*') && (*radicand)->count >= 2) {
@@ -485,7 +486,7 @@ Obj** FactorInsideRoot(Obj** x) {
       }
       return x;
     }
-    case '^':
+    case oKind::Power:
       if ((*x)->count >= 1 && SubObj(x, 0)) SetObj(x, 0, FactorInsideRoot(TakeObj(x, 0)));
       return x;
     default:

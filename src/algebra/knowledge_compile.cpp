@@ -52,7 +52,7 @@ int32_t InitKnowledge(Obj** theory, std::vector<knowledge>& records, int32_t n) 
   n = InitKnowledge(ParentTheory(theory), records, n);
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
-    if (s == nullptr || (*s)->type != 'V') continue;
+    if (s == nullptr || (*s)->type != oKind::Declaration) continue;
     if (IsPredefDecl(s)) {
       DeclData(s)->knowledgeIndex = -1;
       continue;
@@ -222,7 +222,7 @@ void enFcall(Obj** node) {
   KEFFECT(ElevateUndo, node);
   (*node)->type = '*';
   Obj** parent = (*node)->parent;
-  if (parent && (*parent)->type == '*') {
+  if (parent && (*parent)->type == oKind::Product) {
     KEFFECT(ElevateUndo, parent);
     int32_t at = (*node)->index;
     Obj** a = TakeObj(node, 0);
@@ -239,11 +239,11 @@ void enTable(Obj** node) {
   int32_t first = FirstSubObj(node);
   Obj** header = (*node)->count > first ? SubObj(node, first) : nullptr;
   if (header) {
-    if ((*header)->type == '*' && (*header)->count == 2) {
+    if ((*header)->type == oKind::Product && (*header)->count == 2) {
       (*header)->type = ';';
       KEFFECT(LiteDeSize, header);
     }
-    if ((*header)->type == ';') {
+    if ((*header)->type == oKind::Call) {
       for (int32_t i = 0; i < 2 && i < (*header)->count; ++i) {
         if (Obj** c = SubObj(header, i)) EncodeObj(c);
       }
@@ -255,7 +255,7 @@ void enTable(Obj** node) {
 }
 
 void enVarDef(Obj** node) {
-  while ((*node)->count >= 1 && SubObj(node, 0) && (*SubObj(node, 0))->type == '(' &&
+  while ((*node)->count >= 1 && SubObj(node, 0) && (*SubObj(node, 0))->type == oKind::Parens &&
          (*SubObj(node, 0))->count >= 1 && SubObj(SubObj(node, 0), 0)) {
     SetObj(node, 0, TakeObj(SubObj(node, 0), 0));
   }
@@ -267,8 +267,8 @@ void enIndex(Obj** node) { EncodeChildren(node); }
 void MoveSelectionOffParens() {
   for (int32_t i = 0; i < THOOK(SelCount); ++i) {
     Obj** o = THOOK(SelObj, i);
-    if (o == nullptr || (*o)->type != '(') continue;
-    while (o && (*o)->type == '(' && (*o)->count >= 1 && SubObj(o, 0)) o = SubObj(o, 0);
+    if (o == nullptr || (*o)->type != oKind::Parens) continue;
+    while (o && (*o)->type == oKind::Parens && (*o)->count >= 1 && SubObj(o, 0)) o = SubObj(o, 0);
     KEFFECT(SetSelEntry, i, o, -1);
   }
 }
@@ -278,7 +278,7 @@ void FixSelectionOnCalls() {
   for (int32_t i = 0; i < THOOK(SelCount); ++i) {
     Obj** o = THOOK(SelObj, i);
     int32_t where = THOOK(SelRange, i);
-    if (o && (*o)->type == ';' && (where < -8 || where > -1)) THOOK(SetSelRange, i, -1);
+    if (o && (*o)->type == oKind::Call && (where < -8 || where > -1)) THOOK(SetSelRange, i, -1);
   }
 }
 
@@ -347,7 +347,7 @@ void AllocKnowledge(Obj** theory) {
   int32_t own = 0;
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
-    if (s == nullptr || (*s)->type != 'V' || IsPredefDecl(s)) continue;
+    if (s == nullptr || (*s)->type != oKind::Declaration || IsPredefDecl(s)) continue;
     ++own;
     if (!DeclData(s)->sizesValid) SetVarSizes(s, nullptr);
   }
@@ -431,9 +431,9 @@ void AcquireKnowledge(Obj** theory) {
           }
         }
         if (!recorded) SetDefinitionBit(s, 0);
-      } else if ((*s)->type == 'I') {
+      } else if ((*s)->type == oKind::Independent) {
         RecordIndependence(s);
-      } else if ((*s)->type == 'N' && (KEFFECT(TableOptions, s) & 4)) {
+      } else if ((*s)->type == oKind::Table && (KEFFECT(TableOptions, s) & 4)) {
         RecordTabulation(s, nullptr);
       }
     }

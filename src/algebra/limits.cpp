@@ -87,55 +87,56 @@ class Builder {
   Series Of(Obj** e) {
     if (e == nullptr || oStackOverflow()) throw GiveUp{};
     if (IsTheVariable(e)) return x_;
-    switch ((*e)->type) {
-      case 'i':
+    switch (static_cast<oKind>((*e)->type)) {
+      case oKind::Integer:
         return Constant(Cf(Q(GetInt(e))));
-      case 'n':
+      case oKind::NumberText:
         if (auto q = TextFraction(LeafText(e))) return Constant(Cf(*q));
         return Constant(Number(NumToReal(e)));
-      case 'r':
+      case oKind::Real:
         return Constant(Number(GetReal(e)));
-      case 'v':
+      case oKind::VarRef:
         return Reference(e);
-      case '(':
+      case oKind::Parens:
         return Of(Child(e, 0));
-      case '+': {
+      case oKind::Sum: {
         Series sum;
         for (int32_t i = 0; i < CalcChildCount(e); ++i) sum = Add(sum, Of(Child(e, i)));
         return sum;
       }
-      case '-':
+      case oKind::Negate:
         if (CalcChildCount(e) != 1) break;
         return Negate(Of(Child(e, 0)));
-      case '*': {
+      case oKind::Product: {
         Series product = Constant(Cf(Q(1)));
         for (int32_t i = 0; i < CalcChildCount(e); ++i) {
           Obj** factor = Child(e, i);
           // Operators act on the factors after them; the numeric route knows them.
-          if (factor == nullptr || (*factor)->type == 'p' || (*factor)->type == 's' || IsD(factor))
+          if (factor == nullptr || (*factor)->type == oKind::Derivative ||
+              (*factor)->type == oKind::Summation || IsD(factor))
             throw GiveUp{};
           product = Mul(product, Of(factor));
         }
         return product;
       }
-      case '/':
+      case oKind::Quotient:
         if (CalcChildCount(e) != 2) break;
         return Div(Of(Child(e, 0)), Of(Child(e, 1)));
-      case '^':
+      case oKind::Power:
         if (CalcChildCount(e) != 2) break;
         return Pow(Of(Child(e, 0)), Of(Child(e, 1)));
-      case '%':
+      case oKind::SquareRoot:
         return PowQ(Of(Child(e, 0)), Q(1, 2));
-      case '$': {
+      case oKind::Root: {
         std::optional<Q> index = RationalOf(Child(e, 1));
         if (!index || index->IsZero()) throw GiveUp{};
         return PowQ(Of(Child(e, 0)), Q(1) / *index);
       }
-      case '|':
+      case oKind::Abs:
         return AbsS(Of(Child(e, 0)));
-      case ';':
+      case oKind::Call:
         return Call(e);
-      case 'l': {
+      case oKind::Limit: {
         // A limit inside: constant when its point and its expression are, its own variable
         // aside.
         Obj** own = Child(e, 0);
@@ -164,7 +165,7 @@ class Builder {
  private:
   static Obj** Child(Obj** e, int32_t i) { return CalcChild(e, i); }
 
-  bool IsTheVariable(Obj** e) { return (*e)->type == 'v' && Equivalent(e, v_); }
+  bool IsTheVariable(Obj** e) { return (*e)->type == oKind::VarRef && Equivalent(e, v_); }
 
   // Whether e is free of the variable, following names into their definitions.
   bool Independent(Obj** e) {
@@ -182,13 +183,13 @@ class Builder {
   // Whether e is free of the variable, the variable `bound` of a limit inside aside.
   bool FreeOf(Obj** e, Obj** bound) {
     if (e == nullptr || oStackOverflow()) return false;
-    if ((*e)->type == 'v') {
+    if ((*e)->type == oKind::VarRef) {
       if (Equivalent(e, bound)) return true;
       if (Equivalent(e, v_)) return false;
       return PredefID(e) != 0 || Independent(e);
     }
     if (IsLeaf(e)) return Independent(e);
-    int32_t first = (*e)->type == ';' ? 1 : 0;
+    int32_t first = (*e)->type == oKind::Call ? 1 : 0;
     for (int32_t i = first; i < CalcChildCount(e); ++i)
       if (!FreeOf(Child(e, i), bound)) return false;
     return true;
@@ -233,7 +234,7 @@ class Builder {
     Obj** name = BindCallName(e);
     Obj** argument = Child(e, 1);
     int32_t id = name != nullptr ? PredefID(name) : 0;
-    if (id == 0 || argument == nullptr || (*argument)->type == 'm' || CalcChildCount(e) != 2) {
+    if (id == 0 || argument == nullptr || (*argument)->type == oKind::Matrix || CalcChildCount(e) != 2) {
       if (Independent(e)) return Numeric(e);
       throw GiveUp{};
     }
@@ -485,7 +486,7 @@ LimitResult ExactLimit(Obj** v, Obj** target, Obj** f, int32_t side) {
     int32_t infinity = 0;
     if (IsInf(target)) {
       infinity = 1;
-    } else if ((*target)->type == '-' && CalcChildCount(target) == 1 && IsInf(CalcChild(target, 0))) {
+    } else if ((*target)->type == oKind::Negate && CalcChildCount(target) == 1 && IsInf(CalcChild(target, 0))) {
       infinity = -1;
     } else {
       Builder b(v, Series{});

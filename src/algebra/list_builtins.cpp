@@ -245,7 +245,7 @@ Obj** ExpandTree(Obj** e) {
 double Newton(Obj** call) {
   Obj** argument = Child(call, 1);
   int32_t rows = 0, cols = 0;
-  if (argument != nullptr && (*argument)->type == 'm') GetDimensions(argument, &rows, &cols);
+  if (argument != nullptr && (*argument)->type == oKind::Matrix) GetDimensions(argument, &rows, &cols);
   if (rows != 1 || cols != 3) NoListValue(call);
   ObjHolder f(Calc(DupObj(Child(argument, 0))));
   ObjHolder v;
@@ -344,7 +344,7 @@ Obj** TryCalculate(Obj** e, uint8_t thru, bool* failed) {
 
 double MinMax(Obj** e, int32_t id, double current) {
   if (e == nullptr) return oNAN;
-  if ((*e)->type == 'v' && IsKnowable(e)) {
+  if ((*e)->type == oKind::VarRef && IsKnowable(e)) {
     bool numeric = false;
     Obj** value = ValueExpression(e, &numeric);
     if (numeric) {
@@ -369,7 +369,7 @@ double MinMax(Obj** e, int32_t id, double current) {
   for (int32_t i = 0; i < n; ++i) {
     Obj** child = Child(e, i);
     double v;
-    if (child != nullptr && (*child)->type == 'm') {
+    if (child != nullptr && (*child)->type == oKind::Matrix) {
       v = MinMax(child, id, current);
     } else {
       CalcObj(child);
@@ -421,18 +421,20 @@ void GetMatDims(Obj** e, int32_t* rows, int32_t* cols) {
   *rows = *cols = -1;
   if (e == nullptr) return;
   auto one = [&] { *rows = *cols = 1; };
-  switch ((*e)->type) {
-    case '!': case '<': case '=': case '>': case '[': case '\\': case ']':
-    case 'd': case 'i': case 'n': case 'r': case '|':
+  switch (static_cast<oKind>((*e)->type)) {
+    case oKind::Factorial: case oKind::Less: case oKind::Equal: case oKind::Greater: case oKind::LessEqual:
+    case oKind::NotEqual: case oKind::GreaterEqual:
+    case oKind::Dot: case oKind::Integer: case oKind::NumberText: case oKind::Real: case oKind::Abs:
       return one();
-    case '$': case '%': case '(': case ')': case '-': case '^': case 'j':
+    case oKind::Root: case oKind::SquareRoot: case oKind::Parens: case oKind::EvalAt: case oKind::Negate:
+    case oKind::Power: case oKind::Integral:
       return GetMatDims(Child(e, 0), rows, cols);
-    case 'a':
+    case oKind::Adjoint:
       return GetMatDims(Child(e, 0), cols, rows);
-    case 'm':
+    case oKind::Matrix:
       GetDimensions(e, rows, cols);
       return;
-    case '*': {
+    case oKind::Product: {
       // The rows of the first factor that is no scalar and the columns of the last one. A
       // column vector is no scalar, so a 2 by 3 matrix times a 3 by 1 vector is 2 by 1.
       int32_t n = ChildCount(e);
@@ -451,7 +453,7 @@ void GetMatDims(Obj** e, int32_t* rows, int32_t* cols) {
       scan(n - 1, -1, false);
       return;
     }
-    case '+':
+    case oKind::Sum:
       for (int32_t i = 0; i < ChildCount(e); ++i) {
         int32_t r, c;
         GetMatDims(Child(e, i), &r, &c);
@@ -459,7 +461,7 @@ void GetMatDims(Obj** e, int32_t* rows, int32_t* cols) {
         if (c > *cols) *cols = c;
       }
       return;
-    case kWildcardKind: {
+    case oKind::Wildcard: {
       uint8_t* entry = GetCalcWild(e);
       if (entry == nullptr || EntryIsScalar(entry)) return one();
       int32_t dims[3] = {0, 0, 0};
@@ -468,7 +470,7 @@ void GetMatDims(Obj** e, int32_t* rows, int32_t* cols) {
       *cols = k > 1 ? dims[1] : 0;
       return;
     }
-    case 'v': {
+    case oKind::VarRef: {
       if (PredefID(e) != 0 || GetClass(e) <= 2) return one();
       if (!ThruVars) return;
       bool numeric = false;

@@ -20,7 +20,7 @@
 
 namespace {
 
-bool IsMatrix(Obj** e) { return e && (*e)->type == 'm'; }
+bool IsMatrix(Obj** e) { return e && (*e)->type == oKind::Matrix; }
 
 // A list of the given nodes (handed over), a 1 x 1 blank when there are none.
 Obj** NewList(std::vector<Obj**>& elements) {
@@ -53,18 +53,18 @@ bool Holds(const std::vector<Obj**>& r, Obj** e) {
 
 // An equation whose right side is a matrix stands for that matrix.
 Obj** ListOf(Obj** e) {
-  if (e && (*e)->type == '=' && (*e)->count >= 2 && IsMatrix(SubObj(e, 1))) return SubObj(e, 1);
+  if (e && (*e)->type == oKind::Equal && (*e)->count >= 2 && IsMatrix(SubObj(e, 1))) return SubObj(e, 1);
   return e;
 }
 
 bool IsNumberElement(Obj** e) {
   if (!e) return false;
   uint8_t t = (*e)->type;
-  if (t == '-' && (*e)->count == 1) {
+  if (t == oKind::Negate && (*e)->count == 1) {
     e = SubObj(e, 0);
     t = e ? (*e)->type : 0;
   }
-  return t == 'i' || t == 'r';
+  return t == oKind::Integer || t == oKind::Real;
 }
 
 }  // namespace
@@ -99,11 +99,11 @@ Obj** UnionList(Obj** part) {
   CheckReCompile();
   Obj** list = part;
   Obj** name = nullptr;
-  if ((*part)->type == '=' && (*part)->count >= 2) {
+  if ((*part)->type == oKind::Equal && (*part)->count >= 2) {
     Obj** l = SubObj(part, 0);
     Obj** r = SubObj(part, 1);
-    if ((*l)->type == 'v') list = r, name = l;
-    else if ((*r)->type == 'v') list = l, name = r;
+    if ((*l)->type == oKind::VarRef) list = r, name = l;
+    else if ((*r)->type == oKind::VarRef) list = l, name = r;
     else if (IsMatrix(l)) list = l;
     else if (IsMatrix(r)) list = r;
     else return NewUnk();
@@ -180,7 +180,7 @@ namespace {
 // variable or a has no numeric value.
 bool Selected(Obj** a, Obj** b, bool* failed) {
   Obj** x = GetAVariable(b, nullptr, nullptr, 2, false);
-  if (!x || (*x)->type != 'v') {
+  if (!x || (*x)->type != oKind::VarRef) {
     *failed = true;
     return false;
   }
@@ -200,7 +200,7 @@ bool Selected(Obj** a, Obj** b, bool* failed) {
   err = oCatchError([&] {
     ObjHolder t(Calculate(SubstAll(DupObj(b), x, v)));
     Obj** r = t.get();
-    if ((*r)->type == '=' && (*r)->count >= 2) {
+    if ((*r)->type == oKind::Equal && (*r)->count >= 2) {
       keep = Equivalent(SubObj(r, 0), SubObj(r, 1));
     } else {
       ObjHolder one(nOne());
@@ -222,7 +222,7 @@ Obj** ProcessList(Obj** accumulated, Obj** item, int32_t kind) {
   }
   Obj** A = ListOf(accumulated);
   Obj** B = ListOf(item);
-  if ((*item)->type == 'v') {
+  if ((*item)->type == oKind::VarRef) {
     holdA.release();
     return accumulated;
   }
@@ -292,7 +292,7 @@ Obj** ProcessList(Obj** accumulated, Obj** item, int32_t kind) {
 
 Obj** ConvertTableToList(Obj** part) {
   ObjHolder hold(part);
-  if (!part || (*part)->type != 'N') return NewUnk();
+  if (!part || (*part)->type != oKind::Table) return NewUnk();
   const bool complex = IsComplexTable(part);
   const int32_t n = TableRec(part)->count;
   std::vector<Obj**> elements;

@@ -250,10 +250,10 @@ Obj** SolveForEachFactor(Obj** part) {
   ObjHolder hold(part);
   // The macro may hand the whole factored equation (factored side = 0): its left side counts.
   Obj** f = part;
-  if ((*f)->type == '=' && (*f)->count >= 2) f = SubObj(f, 0);
-  if ((*f)->type == '-' && (*f)->count == 1) f = SubObj(f, 0);
+  if ((*f)->type == oKind::Equal && (*f)->count >= 2) f = SubObj(f, 0);
+  if ((*f)->type == oKind::Negate && (*f)->count == 1) f = SubObj(f, 0);
   // A side that did not factor is its own single factor.
-  if ((*f)->type != '*') return nEqual(DupObj(f), nZero());
+  if ((*f)->type != oKind::Product) return nEqual(DupObj(f), nZero());
   const int32_t k = WhichFactorNow();
   if (k < 0 || k >= (*f)->count || !SubObj(f, k)) return hold.release();
   return nEqual(DupObj(SubObj(f, k)), nZero());
@@ -263,7 +263,7 @@ Obj** SolveByNewton(Obj** part) {
   ObjHolder hold(part);
   Obj** v = GetAVariable(part, nullptr, nullptr, 2, false);
   if (!v) v = GetAVariable(part, nullptr, nullptr, 1, false);
-  if (!v || (*part)->type != '=' || (*part)->count < 2) return hold.release();
+  if (!v || (*part)->type != oKind::Equal || (*part)->count < 2) return hold.release();
   Obj** call = nFcall(kPredefNewton, nList(DupObj(SubObj(part, 0)), NewSym("NewtonSeed"), NewInt(20)));
   return nEqual(nIndex(DupObj(v), nZero()), call);
 }
@@ -274,7 +274,7 @@ namespace {
 
 constexpr int32_t kLimitVariable = 0, kLimitPoint = 1, kLimitExpression = 2;
 
-bool IsLimit(Obj** e) { return e && (*e)->type == 'l' && (*e)->count >= 3; }
+bool IsLimit(Obj** e) { return e && (*e)->type == oKind::Limit && (*e)->count >= 3; }
 
 // side with x replaced by the point, simplified, expanded and simplified again.
 Obj** AtPoint(Obj** side, Obj** x, Obj** point) {
@@ -311,7 +311,7 @@ Obj** LimitViaFactor(Obj** part) {
 bool LimitViaSubIfOK(Obj** limit) {
   if (!IsLimit(limit)) return false;
   Obj** q = SubObj(limit, kLimitExpression);
-  if ((*q)->type != '/' || (*q)->count < 2) return false;
+  if ((*q)->type != oKind::Quotient || (*q)->count < 2) return false;
   Obj** x = GetIndepVariable(q);
   Obj** point = SubObj(limit, kLimitPoint);
   ObjHolder n(AtPoint(SubObj(q, 0), x, point));
@@ -327,7 +327,7 @@ Obj** LimitViaLHopital(Obj** part) {
   ObjHolder hold(part);
   if (!IsLimit(part)) return hold.release();
   Obj** q = SubObj(part, kLimitExpression);
-  if ((*q)->type != '/' || (*q)->count < 2) return hold.release();
+  if ((*q)->type != oKind::Quotient || (*q)->count < 2) return hold.release();
   Obj** found = GetIndepVariable(q);
   if (!found) return hold.release();
   ObjHolder x(DupObj(found));

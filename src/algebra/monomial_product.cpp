@@ -73,7 +73,7 @@ Coef Plus(const Coef& a, const Coef& b) {
 // A variable a monomial may hold: one the product's list keeps as a commuting factor of its
 // own and the power handler leaves alone.
 bool PlainVariable(Obj** v) {
-  if (v == nullptr || (*v)->type != 'v' || VarRefDecl(v) == nullptr) return false;
+  if (v == nullptr || (*v)->type != oKind::VarRef || VarRefDecl(v) == nullptr) return false;
   if (IsInf(v) || IsI(v) || IsDerivative(v) || PredefID(v) != 0) return false;
   uint8_t cls = GetClass(v);
   if (cls != kClassConstant && cls != kClassVariable) return false;
@@ -108,19 +108,19 @@ class Reader {
       if (t == nullptr) return false;
       int32_t* e = out->exponents.data() + static_cast<size_t>(i) * kMostVariables;
       Coef c{0, 1, false};
-      switch ((*t)->type) {
-        case 'i':
-        case 'r':
+      switch (static_cast<oKind>((*t)->type)) {
+        case oKind::Integer:
+        case oKind::Real:
           if (!Number(t, &c, 1)) return false;
           break;
-        case 'v':
-        case '^':
+        case oKind::VarRef:
+        case oKind::Power:
           if (!Factor(t, e)) return false;
           break;
-        case '*': {
+        case oKind::Product: {
           int32_t m = (*t)->count, first = 0;
           Obj** lead = m > 0 ? SubObj(t, 0) : nullptr;
-          if (lead && ((*lead)->type == 'i' || (*lead)->type == 'r')) {
+          if (lead && ((*lead)->type == oKind::Integer || (*lead)->type == oKind::Real)) {
             if (!Number(lead, &c, 2)) return false;
             first = 1;
           }
@@ -142,7 +142,7 @@ class Reader {
   // An integer of at least least, or a real from integer overflow (a whole number of 2^31 or
   // more), positive and finite.
   static bool Number(Obj** t, Coef* c, int32_t least) {
-    if ((*t)->type == 'i') {
+    if ((*t)->type == oKind::Integer) {
       if (IntValue(t) < least) return false;
       *c = Coef{0, IntValue(t), false};
       return true;
@@ -158,11 +158,11 @@ class Reader {
     if (f == nullptr) return false;
     Obj** v = f;
     int32_t power = 1;
-    if ((*f)->type == '^') {
+    if ((*f)->type == oKind::Power) {
       if ((*f)->count != 2) return false;
       v = SubObj(f, 0);
       Obj** p = SubObj(f, 1);
-      if (p == nullptr || (*p)->type != 'i' || IntValue(p) < 2) return false;
+      if (p == nullptr || (*p)->type != oKind::Integer || IntValue(p) < 2) return false;
       power = IntValue(p);
     }
     int32_t k = Index(v);
@@ -171,7 +171,7 @@ class Reader {
   }
 
   int32_t Index(Obj** v) {
-    if (v == nullptr || (*v)->type != 'v') return -1;
+    if (v == nullptr || (*v)->type != oKind::VarRef) return -1;
     Obj** d = VarRefDecl(v);
     for (size_t k = 0; k < variables.size(); ++k) {
       if (variables[k].decl == d) return static_cast<int32_t>(k);
@@ -267,7 +267,7 @@ void SetMonomialProducts(bool on) { enabled = on; }
 int32_t MonomialProductsGiven() { return given; }
 
 Obj** MultiplyMonomialSums(Obj** f, Obj** acc, int32_t rowsPerPart, bool passed) {
-  if (!enabled || (*f)->type != '+' || (*acc)->type != '+') return nullptr;
+  if (!enabled || (*f)->type != oKind::Sum || (*acc)->type != oKind::Sum) return nullptr;
   if (RulesOfKindMayApply(kSimplificationRule)) return nullptr;
   Reader reader;
   Terms tf, ta;

@@ -283,7 +283,7 @@ Obj** ChangeOrder(Obj** s, NaryMatch* nc, uint8_t j) {
     q = nc->patternPartner[j];
   }
   if (q == p + 1 || q >= n || p >= n) return s;
-  bool product = (*s)->type == '*';
+  bool product = (*s)->type == oKind::Product;
   int32_t first = nc->patternPartner[0];
   std::vector<int32_t> order;
   if (q < p) {
@@ -363,7 +363,7 @@ Obj** NewCommuteCheck(Obj** s, NaryMatch* nc) {
   // The reordering left an operator last, where it would apply to nothing: a factor 1 closes
   // the product.
   if (r == s) owned.reset(r = DupObj(s));
-  if ((*r)->type != '*') {
+  if ((*r)->type != oKind::Product) {
     owned.release();
     return nTimes(r, nOne());
   }

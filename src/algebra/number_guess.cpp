@@ -135,8 +135,8 @@ Obj** PeriodicGuess(double x, const int32_t* coef, int32_t n) {
 }
 
 bool IsIntQuotient(Obj** e) {
-  return e && (*e)->type == '/' && (*e)->count == 2 && SubObj(e, 0) && SubObj(e, 1) &&
-         (*SubObj(e, 0))->type == 'i' && (*SubObj(e, 1))->type == 'i';
+  return e && (*e)->type == oKind::Quotient && (*e)->count == 2 && SubObj(e, 0) && SubObj(e, 1) &&
+         (*SubObj(e, 0))->type == oKind::Integer && (*SubObj(e, 1))->type == oKind::Integer;
 }
 
 Obj** Scaled(Obj** guess, Obj** factor) { return guess ? nTimes(guess, factor) : nullptr; }
@@ -192,7 +192,7 @@ Obj** GetRationalGuess(double x) {
 }
 
 Obj** mySqrt(Obj** e) {
-  if (e && (*e)->type == '%' && (*e)->count >= 1) {
+  if (e && (*e)->type == oKind::SquareRoot && (*e)->count >= 1) {
     ObjHolder held(e);
     return nPower(TakeObj(e, 0), nDiv(nOne(), NewInt(4)));
   }
@@ -214,7 +214,7 @@ Obj** GuessRoundNumber(double x, uint8_t deep) {
         int32_t p = IntValue(SubObj(g, 0)), q = IntValue(SubObj(g, 1)), pq;
         if (intMult(p, q, &pq)) root = nDiv(nSqrt(NewInt(pq)), NewInt(q));
         else root = nDiv(mySqrt(TakeObj(g, 0)), mySqrt(TakeObj(g, 1)));
-      } else if (g && (*g)->type == '/' && (*g)->count == 2) {
+      } else if (g && (*g)->type == oKind::Quotient && (*g)->count == 2) {
         ObjHolder held(g);
         Obj** top = mySqrt(TakeObj(g, 0));
         root = nDiv(top, mySqrt(TakeObj(g, 1)));
@@ -232,7 +232,7 @@ Obj** GuessRoundNumber(double x, uint8_t deep) {
   double x3 = x * x * x;
   if (std::isfinite(x3) && x3 != 0.0) {
     if (Obj** g = GetRationalGuess(x3)) {
-      if (g && (*g)->type == '/' && (*g)->count == 2) {
+      if (g && (*g)->type == oKind::Quotient && (*g)->count == 2) {
         ObjHolder held(g);
         Obj** top = nRoot(TakeObj(g, 0), nThree());
         return nDiv(top, nRoot(TakeObj(g, 1), nThree()));
@@ -268,14 +268,14 @@ Obj** UnCalcObj(Obj** e) {
   oCheckStack();
   if (e == nullptr) return nullptr;
   uint8_t k = (*e)->type;
-  if (k == 'r' || k == 'n') {
-    if (k == 'n' && !IsNumberText(LeafText(e))) return e;
-    double value = k == 'r' ? RealValue(e) : NumToReal(e);
+  if (k == oKind::Real || k == oKind::NumberText) {
+    if (k == oKind::NumberText && !IsNumberText(LeafText(e))) return e;
+    double value = k == oKind::Real ? RealValue(e) : NumToReal(e);
     if (std::fabs(value) < tolerance) {
       DisposeObjQuiet(e);
       return nZero();
     }
-    if (k == 'n' && IsIntegerText(LeafText(e))) return e;
+    if (k == oKind::NumberText && IsIntegerText(LeafText(e))) return e;
     if (Obj** g = GuessRoundNumber(value, 1)) {
       DisposeObjQuiet(e);
       return g;

@@ -42,7 +42,7 @@ int32_t ByRank(const std::array<uint8_t, kKindTableSize>& table, Obj** a, Obj** 
 // Product ranks with the differential rule: of two products, a differential d·x goes after
 // one that is not.
 int32_t ByMultRank(Obj** a, Obj** b) {
-  if (a && b && Kind(a) == '*' && Kind(b) == '*') {
+  if (a && b && Kind(a) == oKind::Product && Kind(b) == oKind::Product) {
     bool da = IsDifferential(a), db = IsDifferential(b);
     if (da != db) return da ? kOrderAfter : kOrderBefore;
   }
@@ -51,14 +51,16 @@ int32_t ByMultRank(Obj** a, Obj** b) {
 
 int32_t BySumRank(Obj** a, Obj** b) { return ByRank(aotab, a, b); }
 
-bool SumPowerLike(Obj** e) { return Kind(e) == '^' || Kind(e) == '%' || Kind(e) == '$'; }
-bool MultPowerLike(Obj** e) { return Kind(e) == '^' || Kind(e) == '_'; }
-bool Radical(Obj** e) { return Kind(e) == '$' || Kind(e) == '%'; }
+bool SumPowerLike(Obj** e) { return Kind(e) == oKind::Power || Kind(e) == oKind::SquareRoot || Kind(e) == oKind::Root; }
+bool MultPowerLike(Obj** e) { return Kind(e) == oKind::Power || Kind(e) == oKind::Subscript; }
+bool Radical(Obj** e) { return Kind(e) == oKind::Root || Kind(e) == oKind::SquareRoot; }
 
-bool IsNumberLeaf(Obj** e) { return e && (Kind(e) == 'i' || Kind(e) == 'r' || Kind(e) == 'n'); }
+bool IsNumberLeaf(Obj** e) {
+  return e && (Kind(e) == oKind::Integer || Kind(e) == oKind::Real || Kind(e) == oKind::NumberText);
+}
 double NumberValue(Obj** e) {
-  if (Kind(e) == 'i') return IntValue(e);
-  if (Kind(e) == 'r') return RealValue(e);
+  if (Kind(e) == oKind::Integer) return IntValue(e);
+  if (Kind(e) == oKind::Real) return RealValue(e);
   return NumToReal(e);
 }
 
@@ -82,7 +84,8 @@ int32_t CompareText(const char* x, const char* y) {
 
 // The text orStr compares: a name, number text, or a wildcard's letter.
 std::string TextOf(Obj** e) {
-  if (Kind(e) == '\'' || Kind(e) == 'n') return std::string(LeafText(e), strnlen(LeafText(e), kLeafTextSize));
+  if (Kind(e) == oKind::Symbol || Kind(e) == oKind::NumberText)
+    return std::string(LeafText(e), strnlen(LeafText(e), kLeafTextSize));
   if (Kind(e) == kWildcardKind) return std::string(1, static_cast<char>(WildLetter(e)));
   return std::string();
 }
@@ -90,8 +93,8 @@ std::string TextOf(Obj** e) {
 // The declared name of a declaration, under any parentheses; empty when it is not a symbol.
 const char* DeclaredName(Obj** decl) {
   Obj** name = decl && (*decl)->count >= 1 ? SubObj(decl, 0) : nullptr;
-  while (name && Kind(name) == '(' && (*name)->count >= 1) name = SubObj(name, 0);
-  return name && Kind(name) == '\'' ? LeafText(name) : "";
+  while (name && Kind(name) == oKind::Parens && (*name)->count >= 1) name = SubObj(name, 0);
+  return name && Kind(name) == oKind::Symbol ? LeafText(name) : "";
 }
 
 // Whether a and b are the same tree of arithmetic kinds (sums, negations, products, powers,
@@ -104,11 +107,11 @@ bool SameArithmeticTree(Obj** a, Obj** b) {
   if (a == nullptr || b == nullptr || oStackOverflow()) return false;  // too deep: no shortcut
   const uint8_t k = Kind(a);
   if (k != Kind(b) || (*a)->count != (*b)->count) return false;
-  switch (k) {
-    case 'i': return IntValue(a) == IntValue(b);
-    case 'r': return RealValue(a) == RealValue(b) && std::isfinite(RealValue(a));
-    case 'v': return VarRefDecl(a) == VarRefDecl(b);
-    case '+': case '-': case '*': case '^': case '/':
+  switch (static_cast<oKind>(k)) {
+    case oKind::Integer: return IntValue(a) == IntValue(b);
+    case oKind::Real: return RealValue(a) == RealValue(b) && std::isfinite(RealValue(a));
+    case oKind::VarRef: return VarRefDecl(a) == VarRefDecl(b);
+    case oKind::Sum: case oKind::Negate: case oKind::Product: case oKind::Power: case oKind::Quotient:
       for (int32_t i = 0; i < (*a)->count; ++i) {
         if (!SameArithmeticTree(SubObj(a, i), SubObj(b, i))) return false;
       }
@@ -126,7 +129,8 @@ int32_t MultOrderKey(Obj** a) { return a == nullptr ? -1 : GetClass(a); }
 
 int32_t MultOrder(Obj** a, Obj** b) {
   // Two integers: both of the lowest class, ranked alike, so orInt decides (the larger first).
-  if (a && b && Kind(a) == 'i' && Kind(b) == 'i') return CompareValues(IntValue(a), IntValue(b), true);
+  if (a && b && Kind(a) == oKind::Integer && Kind(b) == oKind::Integer)
+    return CompareValues(IntValue(a), IntValue(b), true);
   int32_t ka = MultOrderKey(a), kb = MultOrderKey(b);
   if (ka != kb) return ka < kb ? kOrderBefore : kOrderAfter;
   return MultOrderSameKey(a, b);
@@ -135,11 +139,13 @@ int32_t MultOrder(Obj** a, Obj** b) {
 int32_t MultOrderSameKey(Obj** a, Obj** b) {
   if (a == nullptr || b == nullptr) return kOrderAlike;
   uint8_t ka = Kind(a), kb = Kind(b);
-  if (ka == 'v' && kb == '+') return kOrderBefore;
-  if (ka == '+' && kb == 'v') return kOrderAfter;
+  if (ka == oKind::VarRef && kb == oKind::Sum) return kOrderBefore;
+  if (ka == oKind::Sum && kb == oKind::VarRef) return kOrderAfter;
   // The imaginary unit goes after integers, names and roots.
   bool ia = IsI(a), ib = IsI(b);
-  auto beforeI = [](uint8_t k) { return k == 'i' || k == 'v' || k == '%' || k == '$'; };
+  auto beforeI = [](uint8_t k) {
+    return k == oKind::Integer || k == oKind::VarRef || k == oKind::SquareRoot || k == oKind::Root;
+  };
   if (ia && !ib && beforeI(kb)) return kOrderAfter;
   if (ib && !ia && beforeI(ka)) return kOrderBefore;
 
@@ -154,9 +160,9 @@ int32_t MultOrderSameKey(Obj** a, Obj** b) {
     return r == kOrderAlike ? kOrderAfter : r;
   }
   if (Radical(a)) {
-    if (MultPowerLike(b) || Radical(b) || kb == 'v') {
+    if (MultPowerLike(b) || Radical(b) || kb == oKind::VarRef) {
       Obj** x = Child(a, 0);
-      Obj** y = kb == 'v' ? nullptr : Child(b, 0);
+      Obj** y = kb == oKind::VarRef ? nullptr : Child(b, 0);
       if (IsNumberLeaf(x) && IsNumberLeaf(y) && NumberValue(x) == NumberValue(y)) {
         if (ka == kb) return kOrderAlike;
         return ka > kb ? kOrderBefore : kOrderAfter;
@@ -190,7 +196,7 @@ int32_t aorder(Obj** a, Obj** b) {
   }
   int32_t r = BySumRank(Child(a, 0), Child(b, 0));
   if (r != kOrderAlike) return r;
-  bool powA = Kind(a) == '^', powB = Kind(b) == '^';
+  bool powA = Kind(a) == oKind::Power, powB = Kind(b) == oKind::Power;
   if (powA && powB) return BySumRank(Child(a, 1), Child(b, 1));
   if (powA) return BySumRank(Child(a, 1), b);
   if (powB) return BySumRank(a, Child(b, 1));
@@ -208,7 +214,7 @@ int32_t AddOrder(Obj** a, Obj** b) {
 
 int32_t AddOrderSameKey(Obj** a, Obj** b) {
   if (a == nullptr || b == nullptr) return kOrderAlike;
-  bool ma = Kind(a) == '*', mb = Kind(b) == '*';
+  bool ma = Kind(a) == oKind::Product, mb = Kind(b) == oKind::Product;
   if (ma && mb) {
     for (int32_t i = (*a)->count - 1, j = (*b)->count - 1; i >= 0 && j >= 0; --i, --j) {
       if (SameArithmeticTree(SubObj(a, i), SubObj(b, j))) continue;
@@ -247,7 +253,7 @@ void orStr(Obj** a, Obj** b, uint8_t* result) {
 }
 
 void orVarRef(Obj** a, Obj** b, uint8_t* result) {
-  if (Kind(b) != 'v') {
+  if (Kind(b) != oKind::VarRef) {
     *result = kOrderAlike;
     return;
   }
@@ -281,11 +287,11 @@ void orTrin(Obj** a, Obj** b, uint8_t* result) {
 }
 
 void orAdd(Obj** a, Obj** b, uint8_t* result) {
-  int32_t n = (*a)->count, m = Kind(b) == '+' ? (*b)->count : 1;
+  int32_t n = (*a)->count, m = Kind(b) == oKind::Sum ? (*b)->count : 1;
   for (int32_t i = 0; i < n && i < m; ++i) {
     Obj** x = SubObj(a, i);
-    Obj** y = Kind(b) == '+' ? SubObj(b, i) : b;
-    bool nx = x && Kind(x) == '-', ny = y && Kind(y) == '-';
+    Obj** y = Kind(b) == oKind::Sum ? SubObj(b, i) : b;
+    bool nx = x && Kind(x) == oKind::Negate, ny = y && Kind(y) == oKind::Negate;
     if (SameArithmeticTree(x, y)) continue;
     int32_t r;
     if (nx && ny) {
@@ -325,21 +331,21 @@ void orAssoc(Obj** a, Obj** b, uint8_t* result) {
 namespace {
 
 // A variable that a monomial may stand on: a reference that is not infinity.
-bool MonomialVariable(Obj** v) { return v && Kind(v) == 'v' && VarRefDecl(v) != nullptr && !IsInf(v); }
+bool MonomialVariable(Obj** v) { return v && Kind(v) == oKind::VarRef && VarRefDecl(v) != nullptr && !IsInf(v); }
 
 // The variable and the power of a monomial's factor (1 for the variable alone); false when it
 // is no such factor.
 bool MonomialFactor(Obj** f, Obj*** var, int32_t* power) {
   if (f == nullptr) return false;
-  if (Kind(f) == 'v') {
+  if (Kind(f) == oKind::VarRef) {
     *var = f;
     *power = 1;
     return MonomialVariable(f);
   }
-  if (Kind(f) != '^' || (*f)->count != 2) return false;
+  if (Kind(f) != oKind::Power || (*f)->count != 2) return false;
   Obj** base = SubObj(f, 0);
   Obj** e = SubObj(f, 1);
-  if (!MonomialVariable(base) || e == nullptr || Kind(e) != 'i' || IntValue(e) < 2) return false;
+  if (!MonomialVariable(base) || e == nullptr || Kind(e) != oKind::Integer || IntValue(e) < 2) return false;
   *var = base;
   *power = IntValue(e);
   return true;
@@ -373,8 +379,8 @@ int32_t MonomialCodes::Compare(int32_t a, int32_t b) const {
 bool IsMonomial(Obj** t, bool skipCoefficient) {
   if (t == nullptr) return false;
   int32_t from = 0;
-  if (skipCoefficient && Kind(t) == '*' && (*t)->count >= 2 && SubObj(t, 0) &&
-      (Kind(SubObj(t, 0)) == 'i' || Kind(SubObj(t, 0)) == 'r')) {
+  if (skipCoefficient && Kind(t) == oKind::Product && (*t)->count >= 2 && SubObj(t, 0) &&
+      (Kind(SubObj(t, 0)) == oKind::Integer || Kind(SubObj(t, 0)) == oKind::Real)) {
     from = 1;
     if ((*t)->count == 2) {
       t = SubObj(t, 1);
@@ -383,7 +389,7 @@ bool IsMonomial(Obj** t, bool skipCoefficient) {
   }
   Obj** var;
   int32_t power;
-  if (t == nullptr || Kind(t) != '*') return MonomialFactor(t, &var, &power);
+  if (t == nullptr || Kind(t) != oKind::Product) return MonomialFactor(t, &var, &power);
   if ((*t)->count - from < 2) return false;
   for (int32_t j = from; j < (*t)->count; ++j) {
     if (!MonomialFactor(SubObj(t, j), &var, &power)) return false;
@@ -429,15 +435,15 @@ bool AddOrderMonomialCodes(Obj** const* terms, int32_t n, MonomialCodes* out, bo
     // function, else the highest of its factors' below the operators.
     uint8_t cls;
     int32_t from = 0;  // the first factor of the monomial
-    if (skipCoefficient && Kind(t) == '*' && (*t)->count >= 2 && SubObj(t, 0) &&
-        (Kind(SubObj(t, 0)) == 'i' || Kind(SubObj(t, 0)) == 'r')) {
+    if (skipCoefficient && Kind(t) == oKind::Product && (*t)->count >= 2 && SubObj(t, 0) &&
+        (Kind(SubObj(t, 0)) == oKind::Integer || Kind(SubObj(t, 0)) == oKind::Real)) {
       from = 1;
       if ((*t)->count == 2) {  // a coefficient times one factor
         t = SubObj(t, 1);
         from = 0;
       }
     }
-    if (Kind(t) == '*') {
+    if (Kind(t) == oKind::Product) {
       int32_t m = (*t)->count;
       if (m - from < 2) return false;
       uint8_t last = kClassConstant, highest = kClassConstant;

@@ -49,7 +49,7 @@ Obj** MakeSlot(Obj** coef, int32_t k) {
 bool Accept(Obj** c) {
   if (c == nullptr) return false;
   uint8_t k = (*c)->type;
-  if (k == 'i' || k == 'r' || k == 'n') return false;
+  if (k == oKind::Integer || k == oKind::Real || k == oKind::NumberText) return false;
   if (PredefID(c) != 0) return false;
   if (GetClass(c) > kClassVariable) return false;
   PolynomialVar = DupObj(c);
@@ -82,18 +82,18 @@ bool Visit(Obj** t) {
 int32_t OrderOf(Obj** t) {
   oCheckStack();
   if (t == nullptr) return 0;
-  switch ((*t)->type) {
-    case '*':
+  switch (static_cast<oKind>((*t)->type)) {
+    case oKind::Product:
       for (int32_t i = 0; i < (*t)->count; ++i) {
         Obj** f = SubObj(t, i);
         if (GetClass(f) > kClassMatrix) return 0;
         if (int32_t o = OrderOf(f); o > 0) return o;
       }
       return 0;
-    case '-':
-    case '/':
+    case oKind::Negate:
+    case oKind::Quotient:
       return (*t)->count >= 1 ? OrderOf(SubObj(t, 0)) : 0;
-    case '^':
+    case oKind::Power:
       if ((*t)->count >= 2 && IsVar(SubObj(t, 0)) && IsInt(SubObj(t, 1))) {
         int32_t k = GetInt(SubObj(t, 1));
         return k <= kMaxPolyDegree ? k : 0;
@@ -114,8 +114,8 @@ int32_t Split(Obj** t, Obj*** coef) {
     *coef = held.release();
     return 0;
   }
-  switch ((*t)->type) {
-    case '*':
+  switch (static_cast<oKind>((*t)->type)) {
+    case oKind::Product:
       for (int32_t i = 0; i < (*t)->count; ++i) {
         if (OrderOf(SubObj(t, i)) > 0) {
           Obj** c = nullptr;
@@ -126,8 +126,8 @@ int32_t Split(Obj** t, Obj*** coef) {
       }
       *coef = held.release();
       return order;
-    case '-':
-    case '/': {
+    case oKind::Negate:
+    case oKind::Quotient: {
       Obj** c = nullptr;
       Split(TakeObj(t, 0), &c);
       SetObj(t, 0, c);
@@ -206,24 +206,24 @@ bool IsMonomial(Obj** x) {
   oCheckStack();
   if (x == nullptr) return false;
   if (ConstantIn(x)) return true;
-  switch ((*x)->type) {
-    case '*':
+  switch (static_cast<oKind>((*x)->type)) {
+    case oKind::Product:
       for (int32_t i = 0; i < (*x)->count; ++i) {
         if (!IsMonomial(SubObj(x, i))) return false;
       }
       return true;
-    case '-':
+    case oKind::Negate:
       return (*x)->count >= 1 && IsMonomial(SubObj(x, 0));
-    case '/':
+    case oKind::Quotient:
       return (*x)->count >= 2 && IsMonomial(SubObj(x, 0)) && ConstantIn(SubObj(x, 1));
-    case '^':
+    case oKind::Power:
       if ((*x)->count >= 2 && IsVar(SubObj(x, 0)) && IsInt(SubObj(x, 1))) {
         hasrightvar = 1;
         return true;
       }
       return false;
-    case 'v':
-    case '_':
+    case oKind::VarRef:
+    case oKind::Subscript:
       if (IsVar(x)) {
         hasrightvar = 1;
         return true;
@@ -248,7 +248,8 @@ bool IsPoly(Obj** x) {
 
 bool ChoosePolyVarExpanded(Obj** x, bool* written) {
   auto aName = [] {
-    return PolynomialVar != nullptr && ((*PolynomialVar)->type == oKind::VarRef || (*PolynomialVar)->type == oKind::Subscript);
+    return PolynomialVar != nullptr &&
+           ((*PolynomialVar)->type == oKind::VarRef || (*PolynomialVar)->type == oKind::Subscript);
   };
   *written = ChoosePolynomialVar(x) && aName() && IsPoly(x);
   if (*written) return true;

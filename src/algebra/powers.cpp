@@ -349,8 +349,9 @@ void siPow(Obj** node, Obj*** place) {
   if (Is(B1.get(), '-') && (*B1.get())->count >= 1 && SubObj(B1.get(), 0) && !IsOne(SubObj(B1.get(), 0))) {
     Obj** u = SubObj(B1.get(), 0);
     uint8_t k = (*u)->type;
-    bool simple = k == 'i' || k == 'r' || k == 'v' || k == '$' || k == '%' || k == '/' || k == '^' ||
-                  (k == '*' && !HasIFactor(u));
+    bool simple = k == oKind::Integer || k == oKind::Real || k == oKind::VarRef || k == oKind::Root ||
+                  k == oKind::SquareRoot || k == oKind::Quotient || k == oKind::Power ||
+                  (k == oKind::Product && !HasIFactor(u));
     // (-u)^E = (-1)^E u^E needs u >= 0, or E an integer, or E = p/q with q odd and u real.
     int32_t p, q;
     bool exact = ExactRational(E1.get(), &p, &q);
@@ -450,7 +451,7 @@ Obj** SimpRoot(Obj** x, Obj** F, Obj** indexOnEntry, bool square) {
   uint8_t kind = (*g)->type;
   bool leaf = (*g)->count == 0 || FirstSubObj(g) >= (*g)->count;
   // a. Any exponent but a quotient or a negation.
-  if (leaf || (kind != '/' && kind != '-')) {
+  if (leaf || (kind != oKind::Quotient && kind != oKind::Negate)) {
     ObjHolder Z(Pass(nPower(X1.release(), F1.release())));
     if (square) return Z.release();
     Obj** z = Z.get();
@@ -462,7 +463,7 @@ Obj** SimpRoot(Obj** x, Obj** F, Obj** indexOnEntry, bool square) {
     }
     return Z.release();
   }
-  bool negative = kind == '-';
+  bool negative = kind == oKind::Negate;
   Obj** inner = negative ? SubObj(g, 0) : g;
   // b. A negation of anything but a quotient.
   if (negative && !Is(inner, '/')) {

@@ -45,7 +45,7 @@ Obj** NewRuleOfKind(Obj** pattern, Obj** replacement, int32_t kind) {
 
 // A rule statement that can be tried: two sides present.
 bool UsableRule(Obj** s) {
-  return s && (*s)->type == 'H' && (*s)->count >= 2 && SubObj(s, 0) && SubObj(s, 1);
+  return s && (*s)->type == oKind::Rule && (*s)->count >= 2 && SubObj(s, 0) && SubObj(s, 1);
 }
 
 // The rule statements of a theory in its order, as of TheoryEdits = edits. Every node a pass
@@ -71,7 +71,7 @@ std::vector<Obj**> RulesOf(Obj** theory) {
     r.list.clear();
     for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
       Obj** s = SubObj(theory, i);
-      if (s != nullptr && (*s)->type == 'H') r.list.push_back(s);
+      if (s != nullptr && (*s)->type == oKind::Rule) r.list.push_back(s);
     }
     r.edits = TheoryEdits;
   }
@@ -99,7 +99,7 @@ Obj** NewSimplifyRule(Obj** pattern, Obj** replacement) {
 }
 
 int32_t RuleKind(Obj** rule) {
-  if (rule == nullptr || (*rule)->type != 'H') return 0;
+  if (rule == nullptr || (*rule)->type != oKind::Rule) return 0;
   return KindRecord<RuleData>(rule)->popup.value;
 }
 
@@ -190,7 +190,7 @@ int32_t CountTheMults(Obj** product) {
   int32_t n = 0;
   for (int32_t i = 0; i < (*product)->count; ++i) {
     Obj** f = SubObj(product, i);
-    n += f && (*f)->type == '*' ? CountTheMults(f) : 1;
+    n += f && (*f)->type == oKind::Product ? CountTheMults(f) : 1;
   }
   return n;
 }
@@ -199,7 +199,7 @@ void CollectThemObj(Obj** product, Obj** into, int32_t* countme) {
   oCheckStack();
   for (int32_t i = 0; i < (*product)->count; ++i) {
     Obj** f = SubObj(product, i);
-    if (f && (*f)->type == '*') {
+    if (f && (*f)->type == oKind::Product) {
       CollectThemObj(f, into, countme);
     } else {
       SetObj(into, (*countme)++, SmoothObj2(TakeObj(product, i)));
@@ -208,7 +208,7 @@ void CollectThemObj(Obj** product, Obj** into, int32_t* countme) {
 }
 
 Obj** RemoveParensObj(Obj** e) {
-  if (e == nullptr || (*e)->type != '*') return e;
+  if (e == nullptr || (*e)->type != oKind::Product) return e;
   ObjHolder held(e);
   ObjHolder flat(NewNary('*', CountTheMults(e)));
   int32_t countme = 0;

@@ -142,31 +142,31 @@ bool ExactInteger(Obj** e, int32_t* n) {
 bool KnownReal(Obj** e) {
   oCheckStack();
   if (e == nullptr) return false;
-  switch ((*e)->type) {
-    case 'i':
-    case 'r':
+  switch (static_cast<oKind>((*e)->type)) {
+    case oKind::Integer:
+    case oKind::Real:
       return true;
-    case 'v': {
+    case oKind::VarRef: {
       int32_t id = PredefID(e);
       return id == 0 || id == kPredefPi || id == kPredefE;
     }
-    case '+':
-    case '*':
+    case oKind::Sum:
+    case oKind::Product:
       return AllChildren(e, KnownReal);
-    case '-':
-    case '|':
+    case oKind::Negate:
+    case oKind::Abs:
       return Filled(e, 1) && KnownReal(SubObj(e, 0));
-    case '/':
+    case oKind::Quotient:
       return Filled(e, 2) && KnownReal(SubObj(e, 0)) && KnownReal(SubObj(e, 1));
-    case '^': {
+    case oKind::Power: {
       int32_t n;
       if (!Filled(e, 2)) return false;
       if (ExactInteger(SubObj(e, 1), &n)) return KnownReal(SubObj(e, 0));
       return KnownNonNegative(SubObj(e, 0)) && KnownReal(SubObj(e, 1));
     }
-    case '%':
+    case oKind::SquareRoot:
       return Filled(e, 1) && KnownNonNegative(SubObj(e, 0));
-    case ';':
+    case oKind::Call:
       return Filled(e, 2) && RealFunction(PredefID(SubObj(e, 0))) && KnownReal(SubObj(e, 1));
     default:
       return false;
@@ -184,34 +184,34 @@ bool KnownNonNegative(Obj** e) {
   if (e == nullptr) return false;
   for (Obj** r : sSourceRadicands)
     if (IsSameThing(e, r)) return true;
-  switch ((*e)->type) {
-    case 'i':
+  switch (static_cast<oKind>((*e)->type)) {
+    case oKind::Integer:
       return IntValue(e) >= 0;
-    case 'r':
+    case oKind::Real:
       return RealValue(e) >= 0;
-    case 'v': {
+    case oKind::VarRef: {
       int32_t id = PredefID(e);
       if (id == kPredefPi || id == kPredefE) return true;
       return id == 0 && BoundedBelowByZero(e);
     }
-    case '|':
+    case oKind::Abs:
       return Filled(e, 1) && KnownReal(SubObj(e, 0));
-    case '+':
-    case '*':
+    case oKind::Sum:
+    case oKind::Product:
       return AllChildren(e, KnownNonNegative);
-    case '/':
+    case oKind::Quotient:
       return Filled(e, 2) && KnownNonNegative(SubObj(e, 0)) && KnownNonNegative(SubObj(e, 1));
-    case '%':
+    case oKind::SquareRoot:
       return Filled(e, 1) && KnownNonNegative(SubObj(e, 0));
-    case '$':
+    case oKind::Root:
       return Filled(e, 2) && KnownNonNegative(SubObj(e, 0)) && KnownReal(SubObj(e, 1));
-    case '^': {
+    case oKind::Power: {
       if (!Filled(e, 2)) return false;
       int32_t n;
       if (ExactInteger(SubObj(e, 1), &n) && n % 2 == 0) return KnownReal(SubObj(e, 0));
       return KnownNonNegative(SubObj(e, 0)) && KnownReal(SubObj(e, 1));
     }
-    case ';':
+    case oKind::Call:
       return Filled(e, 2) && PredefID(SubObj(e, 0)) == kPredefExp && KnownReal(SubObj(e, 1));
     default:
       return false;

@@ -155,11 +155,11 @@ void EaVisit(Obj** node, void* data) {
   auto* d = static_cast<EaData*>(data);
   if (!d->ok) return;
   uint8_t k = (*node)->type;
-  if (k == 'j') {
+  if (k == oKind::Integral) {
     Obj** integrand = (*node)->count >= 1 ? SubObj(node, FirstSubObj(node)) : nullptr;
     Obj** iv = integrand ? GetIntegralVar(integrand) : nullptr;
     if (iv == nullptr || !IsIndependent(iv, d->var)) d->ok = false;
-  } else if (k == 'p') {
+  } else if (k == oKind::Derivative) {
     Obj** first = (*node)->count >= 1 ? SubObj(node, 0) : nullptr;
     if (first && !IsIndependent(first, d->var)) d->ok = false;
   }

@@ -144,16 +144,18 @@ void siAdjoint(Obj** node, Obj*** place) {
   ObjHolder u(SimpOne(TakeObj(node, 0)));
   held.reset();
   Obj** x = u.get();
-  switch ((*x)->type) {
-    case '!': case '?': case 'i': case 'r': case '|':
+  switch (static_cast<oKind>((*x)->type)) {
+    case oKind::Factorial: case oKind::Unknown: case oKind::Integer: case oKind::Real: case oKind::Abs:
       *place = u.release();
       return;
-    case '$': case '%': case '\'': case '+': case '-': case '/': case ':': case '<': case '=':
-    case '>': case '[': case ']': case '^': case 'c': case 'd': case 'j': case 'p': case 's':
-    case 'x':
+    case oKind::Root: case oKind::SquareRoot: case oKind::Symbol: case oKind::Sum: case oKind::Negate:
+    case oKind::Quotient: case oKind::Range: case oKind::Less: case oKind::Equal:
+    case oKind::Greater: case oKind::LessEqual: case oKind::GreaterEqual: case oKind::Power:
+    case oKind::Cross: case oKind::Dot: case oKind::Integral: case oKind::Derivative: case oKind::Summation:
+    case oKind::RangeProduct:
       *place = Distribute(u.release());
       return;
-    case '*': {
+    case oKind::Product: {
       if (GetClass(x) == kClassMatrix) {
         int32_t n = (*x)->count;
         std::vector<Obj**> factors;
@@ -163,7 +165,7 @@ void siAdjoint(Obj** node, Obj*** place) {
       *place = Distribute(u.release());
       return;
     }
-    case ';': {
+    case oKind::Call: {
       Obj** f = (*x)->count >= 1 ? SubObj(x, 0) : nullptr;
       if (f && PredefID(f) != 0 && (*x)->count >= 2) {
         SetObj(x, 1, Adjoint(TakeObj(x, 1)));
@@ -173,7 +175,7 @@ void siAdjoint(Obj** node, Obj*** place) {
       }
       return;
     }
-    case 'a': {
+    case oKind::Adjoint: {
       Obj** inner = (*x)->count >= 1 ? TakeObj(x, 0) : nullptr;
       if (inner == nullptr) {
         *place = u.release();
@@ -183,7 +185,7 @@ void siAdjoint(Obj** node, Obj*** place) {
       *place = inner;
       return;
     }
-    case 'v':
+    case oKind::VarRef:
       if (IsI(x)) *place = nNegate(u.release());
       else if (PredefID(x) == 0) *place = Adjoint(u.release());
       else *place = u.release();

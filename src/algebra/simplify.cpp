@@ -95,7 +95,7 @@ namespace {
 // A derivative operator applied to an operand (variants 117 and 118): the operator times the
 // operand is differentiated, and bare operators left in the result take what follows them.
 bool AppliedDerivative(Obj** node) {
-  if ((*node)->type != 'p' || (*node)->count < 2) return false;
+  if ((*node)->type != oKind::Derivative || (*node)->count < 2) return false;
   int32_t variant = DerivVariant(node);
   Obj** operand = SubObj(node, 1);
   return (variant == 117 || variant == 118) && operand && !IsUnk(operand);
@@ -132,9 +132,9 @@ void siIntegral(Obj** node, Obj*** place) {
 }
 
 Obj** siConvertDOverDxBack(Obj** e) {
-  if (e == nullptr || (*e)->type != '*') return e;
+  if (e == nullptr || (*e)->type != oKind::Product) return e;
   auto isBareOperator = [](Obj** f) {
-    return f && (*f)->type == 'p' && (*f)->count >= 2 && IsUnk(SubObj(f, 1));
+    return f && (*f)->type == oKind::Derivative && (*f)->count >= 2 && IsUnk(SubObj(f, 1));
   };
   bool found = false;
   for (int32_t i = 0; i < (*e)->count && !found; ++i) found = isBareOperator(SubObj(e, i));

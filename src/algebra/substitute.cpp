@@ -17,7 +17,7 @@
 namespace {
 
 Obj** WithoutParens(Obj** e) {
-  while (e && (*e)->type == '(' && (*e)->count > 0 && SubObj(e, 0)) e = SubObj(e, 0);
+  while (e && (*e)->type == oKind::Parens && (*e)->count > 0 && SubObj(e, 0)) e = SubObj(e, 0);
   return e;
 }
 
@@ -29,7 +29,7 @@ bool AddSubstDefinition(oSubstitution& s, Obj** statement) {
   if (!statement || !IsEquation(statement)) return false;
   if (static_cast<int32_t>(s.defs.size()) >= kMaxSubstDefinitions) return false;
   Obj** e = SubObj(statement, 0);
-  if (!e || (*e)->type != '=' || (*e)->count < 2) return false;
+  if (!e || (*e)->type != oKind::Equal || (*e)->count < 2) return false;
   s.defs.push_back(oSubstDefinition{WithoutParens(SubObj(e, 0)), WithoutParens(SubObj(e, 1)), e,
                                     (*statement)->parent, statement});
   return true;
@@ -54,11 +54,11 @@ int32_t MatchSubstDefinition(const oSubstitution& s, Obj** node, Obj** place) {
 Obj** SubstBound(const oSubstitution& s, int32_t j) { return PlugInWildcards(DupObj(s.Replacement(j))); }
 
 bool SubstBoundIntegral(const oSubstitution& s, Obj** node) {
-  if ((*node)->type != 'j' || (*node)->count < 2) return false;
+  if ((*node)->type != oKind::Integral || (*node)->count < 2) return false;
   bool definite = false;
   for (int32_t i = FirstSubObj(node) + 1; i < (*node)->count; ++i) {
     Obj** limit = SubObj(node, i);
-    if (limit && (*limit)->type != '=') definite = true;
+    if (limit && (*limit)->type != oKind::Equal) definite = true;
   }
   if (!definite) return false;
   Obj** var = GetIntegralVar(SubObj(node, FirstSubObj(node)));

@@ -42,7 +42,7 @@ Obj** PartialOp() {
 bool FindPartial(Obj** e, Obj** var, Obj** parent) {
   oCheckStack();
   if (e == nullptr) return false;
-  if ((*e)->type == 'p' && (*e)->count >= 1 && SubObj(e, 0) && Equivalent(SubObj(e, 0), var)) {
+  if ((*e)->type == oKind::Derivative && (*e)->count >= 1 && SubObj(e, 0) && Equivalent(SubObj(e, 0), var)) {
     SetErrorNObj(parent ? parent : e);
     return true;
   }
@@ -665,7 +665,7 @@ Obj** DeriveTaylor(Obj** f, int32_t N) {
     case oKind::Power: {
       Obj** base = SubObj(f, 0);
       Obj** exponent = SubObj(f, 1);
-      if (base && exponent && Equivalent(base, variable) && (*exponent)->type == 'i' &&
+      if (base && exponent && Equivalent(base, variable) && (*exponent)->type == oKind::Integer &&
           N > GetInt(exponent))
         return hf.release();
       return OtherTaylor(hf.release(), N);

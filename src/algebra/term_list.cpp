@@ -30,18 +30,18 @@ TermEntry* AllocEntries(int32_t capacity) {
   return static_cast<TermEntry*>(oAllocMem(sizeof(TermEntry) * static_cast<size_t>(capacity)));
 }
 
-bool IsIntLeaf(Obj** e) { return e && (*e)->type == 'i'; }
+bool IsIntLeaf(Obj** e) { return e && (*e)->type == oKind::Integer; }
 
 // The value of a number c that AppConstant accepts, with c's sign; false for anything else.
 bool ConstantValue(Obj** c, double* value) {
   double sign = 1.0;
-  if ((*c)->type == '-' && (*c)->count >= 1 && SubObj(c, 0)) {
+  if ((*c)->type == oKind::Negate && (*c)->count >= 1 && SubObj(c, 0)) {
     sign = -1.0;
     c = SubObj(c, 0);
   }
-  switch ((*c)->type) {
-    case 'i': *value = sign * IntValue(c); return true;
-    case 'r': *value = sign * RealValue(c); return true;
+  switch (static_cast<oKind>((*c)->type)) {
+    case oKind::Integer: *value = sign * IntValue(c); return true;
+    case oKind::Real: *value = sign * RealValue(c); return true;
     default:
       if (IsInf(c)) {
         *value = sign * std::numeric_limits<double>::infinity();
@@ -92,7 +92,7 @@ Obj** RestAfterFirstFactor(Obj** product) {
 int32_t CountTerms(Obj** e, uint8_t op, uint8_t inv) {
   if (e == nullptr) return 0;
   uint8_t k = (*e)->type;
-  if (k != op && k != inv && k != '-') return 1;
+  if (k != op && k != inv && k != oKind::Negate) return 1;
   oCheckStack();
   int32_t n = 0;
   for (int32_t i = 0; i < (*e)->count; ++i) {
@@ -104,7 +104,7 @@ int32_t CountTerms(Obj** e, uint8_t op, uint8_t inv) {
 
 int32_t TermListCapacity(Obj** e, uint8_t op, uint8_t inv) {
   uint8_t k = (*e)->type;
-  if (k != op && k != inv && k != '-') return kSmallListCapacity;
+  if (k != op && k != inv && k != oKind::Negate) return kSmallListCapacity;
   return TermListCapacityOfCount(CountTerms(e, op, inv));
 }
 
@@ -143,7 +143,7 @@ TermList* NewTermList(Obj** e, uint8_t op, uint8_t inv, uint8_t pow) {
       if (list) DisposeTermList(list);
     }
   } guard{list};
-  if (op == '*' && k == '*') {
+  if (op == '*' && k == oKind::Product) {
     for (int32_t i = 0; i < (*e)->count; ++i) {
       if (Obj** f = TakeObj(e, i)) AppAnyTerm(list, f, op, inv, pow, 1);
     }
@@ -180,11 +180,11 @@ void AppAnyTerm(TermList* list, Obj** t, uint8_t op, uint8_t inv, uint8_t pow, i
     AppLiveTerm(list, SimpOne(held.release()), op, inv, pow, e);
     return;
   }
-  if (k == inv && k == '-' && (*cur)->count >= 1) {
+  if (k == inv && k == oKind::Negate && (*cur)->count >= 1) {
     if (Obj** c = TakeObj(cur, 0)) AppAnyTerm(list, c, op, inv, pow, -e);
     return;
   }
-  if (k == inv && k == '/' && (*cur)->count >= 2) {
+  if (k == inv && k == oKind::Quotient && (*cur)->count >= 2) {
     Obj** den = TakeObj(cur, 1);
     Obj** num = TakeObj(cur, 0);
     ObjHolder numHeld(num);
@@ -197,7 +197,7 @@ void AppAnyTerm(TermList* list, Obj** t, uint8_t op, uint8_t inv, uint8_t pow, i
 
 void AppSimplifiedTerm(TermList* list, Obj** s, uint8_t op, uint8_t inv, uint8_t pow, int32_t e) {
   ObjHolder held(s);
-  if (op == '*' && (*s)->type == '-' && (*s)->count >= 1) {
+  if (op == '*' && (*s)->type == oKind::Negate && (*s)->count >= 1) {
     AppConstant(list, nMOne(), '*', e);
     Obj** operand = TakeObj(s, 0);  // placed next; the negation goes
     held.reset();
@@ -209,7 +209,7 @@ void AppSimplifiedTerm(TermList* list, Obj** s, uint8_t op, uint8_t inv, uint8_t
     AppConstant(list, held.release(), op, e);
     return;
   }
-  if (op == '+' && (*s)->type == '/' && (*s)->count == 2 && IsIntLeaf(SubObj(s, 0)) &&
+  if (op == '+' && (*s)->type == oKind::Quotient && (*s)->count == 2 && IsIntLeaf(SubObj(s, 0)) &&
       IsIntLeaf(SubObj(s, 1)) && IntValue(SubObj(s, 1)) != 0) {
     int32_t p = IntValue(SubObj(s, 0)), q = IntValue(SubObj(s, 1));
     int32_t ep;
@@ -229,15 +229,15 @@ void AppSimplifiedTerm(TermList* list, Obj** s, uint8_t op, uint8_t inv, uint8_t
 
 void AppLiveTerm(TermList* list, Obj** s, uint8_t op, uint8_t, uint8_t pow, int32_t e) {
   ObjHolder held(s);
-  if (op == '+' && (*s)->type == '*' && (*s)->count >= 2) {
+  if (op == '+' && (*s)->type == oKind::Product && (*s)->count >= 2) {
     // A real first factor is the term's coefficient.
     Obj** first = SubObj(s, 0);
     double sign = 1.0;
-    if (first && (*first)->type == '-' && (*first)->count >= 1) {
+    if (first && (*first)->type == oKind::Negate && (*first)->count >= 1) {
       sign = -1.0;
       first = SubObj(first, 0);
     }
-    if (first && (*first)->type == 'r') {
+    if (first && (*first)->type == oKind::Real) {
       double value = sign * RealValue(first) * static_cast<double>(e);
       ObjHolder rest(RestAfterFirstFactor(held.release()));
       AppTermRaw(list, 1, 1, rest.get());
@@ -250,7 +250,7 @@ void AppLiveTerm(TermList* list, Obj** s, uint8_t op, uint8_t, uint8_t pow, int3
   if ((*s)->type == pow && (*s)->count >= 2) {
     Obj** part = pow == '^' ? SubObj(s, 1) : SubObj(s, 0);
     int32_t sign = 1;
-    if (part && (*part)->type == '-' && (*part)->count >= 1) {
+    if (part && (*part)->type == oKind::Negate && (*part)->count >= 1) {
       sign = -1;
       part = SubObj(part, 0);
     }
@@ -262,7 +262,7 @@ void AppLiveTerm(TermList* list, Obj** s, uint8_t op, uint8_t, uint8_t pow, int3
       restHeld.release();
       return;
     }
-    if (part && (*part)->type == '/' && (*part)->count == 2 && IsIntLeaf(SubObj(part, 0)) &&
+    if (part && (*part)->type == oKind::Quotient && (*part)->count == 2 && IsIntLeaf(SubObj(part, 0)) &&
         IsIntLeaf(SubObj(part, 1))) {
       int32_t a = IntValue(SubObj(part, 0)), b = IntValue(SubObj(part, 1));
       int64_t wide = static_cast<int64_t>(sign) * a * e;
@@ -289,7 +289,7 @@ void AppLiveTerm(TermList* list, Obj** s, uint8_t op, uint8_t, uint8_t pow, int3
       }
     }
   }
-  if (pow == '^' && (*s)->type == '%' && (*s)->count >= 1 && IsIntLeaf(SubObj(s, 0))) {
+  if (pow == '^' && (*s)->type == oKind::SquareRoot && (*s)->count >= 1 && IsIntLeaf(SubObj(s, 0))) {
     Obj** u = SubObj(s, 0);
     if (e < 0) {
       // 1/sqrt(u) = sqrt(u)/u.
@@ -327,11 +327,11 @@ void AppConstant(TermList* list, Obj** c, uint8_t op, int32_t e) {
   ObjHolder held(c);
   Obj** v = c;
   int32_t sign = 1;
-  if ((*v)->type == '-' && (*v)->count >= 1 && SubObj(v, 0)) {
+  if ((*v)->type == oKind::Negate && (*v)->count >= 1 && SubObj(v, 0)) {
     sign = -1;
     v = SubObj(v, 0);
   }
-  if (list->constIsRational && (*v)->type == 'i') {
+  if (list->constIsRational && (*v)->type == oKind::Integer) {
     int32_t value = sign * IntValue(v);
     rt r{list->constNum, list->constDen};
     bool ok;
@@ -440,9 +440,10 @@ constexpr int32_t kMaxShapes = 256;        // more distinct shapes than this: no
 constexpr int32_t kMaxShapeNodes = 64;     // larger trees get no shape
 
 bool ShapeKind(uint8_t k) {
-  switch (k) {
-    case '+': case '-': case '*': case '/': case '^': case '%':
-    case 'i': case 'r': case 'v':
+  switch (static_cast<oKind>(k)) {
+    case oKind::Sum: case oKind::Negate: case oKind::Product: case oKind::Quotient: case oKind::Power:
+    case oKind::SquareRoot:
+    case oKind::Integer: case oKind::Real: case oKind::VarRef:
       return true;
     default:
       return false;
@@ -459,18 +460,18 @@ bool ShapeHash(Obj** e, uint64_t* hash, int32_t* budget, bool* name) {
   if (--*budget < 0) return false;
   uint8_t k = (*e)->type;
   if (!ShapeKind(k)) {
-    if (k == '\'') *name = true;
+    if (k == oKind::Symbol) *name = true;
     return false;
   }
   uint64_t h = *hash * 1099511628211u + k;
-  switch (k) {
-    case 'i': h = h * 31 + static_cast<uint32_t>(IntValue(e)); break;
-    case 'r':
+  switch (static_cast<oKind>(k)) {
+    case oKind::Integer: h = h * 31 + static_cast<uint32_t>(IntValue(e)); break;
+    case oKind::Real:
       // A real that is not finite is not equal to itself: it has no shape, so that terms of
       // one shape are always equal.
       if (!std::isfinite(RealValue(e))) return false;
       [[fallthrough]];
-    case 'v': {
+    case oKind::VarRef: {
       uint64_t bits;
       memcpy(&bits, KindData(*e), sizeof bits);
       h = h * 31 + bits;
@@ -493,10 +494,10 @@ bool SameShape(Obj** a, Obj** b) {
   if (a == nullptr || b == nullptr) return a == b;
   uint8_t k = (*a)->type;
   if (k != (*b)->type) return false;
-  switch (k) {
-    case 'i': return IntValue(a) == IntValue(b);
-    case 'r':
-    case 'v': return memcmp(KindData(*a), KindData(*b), 8) == 0;
+  switch (static_cast<oKind>(k)) {
+    case oKind::Integer: return IntValue(a) == IntValue(b);
+    case oKind::Real:
+    case oKind::VarRef: return memcmp(KindData(*a), KindData(*b), 8) == 0;
     default:
       if ((*a)->count != (*b)->count) return false;
       for (int32_t i = 0; i < (*a)->count; ++i) {

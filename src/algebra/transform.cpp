@@ -98,7 +98,7 @@ Obj** ReTransform(Obj** subject, int32_t* stepData, Obj** conclusion) {
   int32_t index = *stepData;
   if (index == -1) return NiceOne(held.release());
   Obj** rule = Need(RuleHooks().GetStepContingent, "GetStepContingent")(conclusion, index);
-  if (rule == nullptr || (*rule)->type != 'H' || (*rule)->count < 2) ErrorNObj(kErrStepRuleGone, subject);
+  if (rule == nullptr || (*rule)->type != oKind::Rule || (*rule)->count < 2) ErrorNObj(kErrStepRuleGone, subject);
   struct Drop {
     ~Drop() { ClearReplacements(); }
   } drop;

@@ -202,11 +202,11 @@ bool NameRange(Obj** v, ValueRange* out) {
     double x = 0;
     if (value(lower, &x)) {
       // A bound that is a whole number or a real is exact; other text (0.1) is within an ulp.
-      r.lo = (*lower)->type == 'i' || (*lower)->type == 'r' ? x : Down(x);
+      r.lo = (*lower)->type == oKind::Integer || (*lower)->type == oKind::Real ? x : Down(x);
       r.loOpen = (inclusive & 2) == 0;
     }
     if (value(upper, &x)) {
-      r.hi = (*upper)->type == 'i' || (*upper)->type == 'r' ? x : Up(x);
+      r.hi = (*upper)->type == oKind::Integer || (*upper)->type == oKind::Real ? x : Up(x);
       r.hiOpen = (inclusive & 1) == 0;
     }
   });
@@ -218,49 +218,49 @@ bool NameRange(Obj** v, ValueRange* out) {
 bool Range(Obj** e, ValueRange* out) {
   if (e == nullptr) return false;
   GoDeeper(e);
-  switch ((*e)->type) {
-    case 'i':
+  switch (static_cast<oKind>((*e)->type)) {
+    case oKind::Integer:
       *out = Point(IntValue(e));
       return true;
-    case 'r':
+    case oKind::Real:
       *out = Point(RealValue(e));
       return std::isfinite(RealValue(e));
-    case 'n': {
+    case oKind::NumberText: {
       double v = 0;
       if (QuietFold(oCatchError([&] { v = GetReal(e); })) != 0 || !std::isfinite(v)) return false;
       *out = Widened(v);
       return true;
     }
-    case 'v':
+    case oKind::VarRef:
       return NameRange(e, out);
-    case '(':
+    case oKind::Parens:
       return Filled(e, 1) && Range(SubObj(e, 0), out);
-    case '-': {
+    case oKind::Negate: {
       if (!Filled(e, 1) || !Range(SubObj(e, 0), out)) return false;
       *out = Negated(*out);
       return true;
     }
-    case '+':
+    case oKind::Sum:
       return Children(e, out, false);
-    case '*':
+    case oKind::Product:
       return Children(e, out, true);
-    case '/': {
+    case oKind::Quotient: {
       ValueRange n{}, d{}, inv{};
       if (!Filled(e, 2) || !Range(SubObj(e, 0), &n) || !Range(SubObj(e, 1), &d) || !Reciprocal(d, &inv)) return false;
       *out = Product(n, inv);
       return true;
     }
-    case '|':
+    case oKind::Abs:
       if (!Filled(e, 1) || !Range(SubObj(e, 0), out)) return false;
       *out = Absolute(*out);
       return true;
-    case '%': {
+    case oKind::SquareRoot: {
       ValueRange r{};
       if (!Filled(e, 1) || !Range(SubObj(e, 0), &r) || r.lo < 0) return false;
       *out = ValueRange{Down(std::sqrt(r.lo)), Up(std::sqrt(r.hi)), r.loOpen, r.hiOpen};
       return true;
     }
-    case '^': {
+    case oKind::Power: {
       ValueRange base{};
       int32_t p = 0, q = 1;
       if (!Filled(e, 2) || !Range(SubObj(e, 0), &base) || !ExactRational(SubObj(e, 1), &p, &q)) return false;
@@ -311,13 +311,13 @@ Truth RelationTruth(Obj** relation) {
   const bool atMost0 = d.hi <= 0;
   const bool zero = d.lo == 0 && d.hi == 0 && !d.loOpen && !d.hiOpen;
   auto decide = [](bool yes, bool no) { return yes ? Truth::kTrue : no ? Truth::kFalse : Truth::kUnknown; };
-  switch ((*relation)->type) {
-    case '>': return decide(positive, atMost0);
-    case ']': return decide(atLeast0, negative);
-    case '<': return decide(negative, atLeast0);
-    case '[': return decide(atMost0, positive);
-    case '=': return decide(zero, positive || negative);
-    case '\\': return decide(positive || negative, zero);
+  switch (static_cast<oKind>((*relation)->type)) {
+    case oKind::Greater: return decide(positive, atMost0);
+    case oKind::GreaterEqual: return decide(atLeast0, negative);
+    case oKind::Less: return decide(negative, atLeast0);
+    case oKind::LessEqual: return decide(atMost0, positive);
+    case oKind::Equal: return decide(zero, positive || negative);
+    case oKind::NotEqual: return decide(positive || negative, zero);
     default: return Truth::kUnknown;
   }
 }

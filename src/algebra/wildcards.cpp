@@ -34,7 +34,7 @@ bool IsConstantExpr(Obj** e) { return IsConstant(e, nullptr); }
 // What an unbound wildcard of letter accepts.
 bool FitsClass(Obj** subject, uint8_t letter) {
   if (letter <= 'h') return IsConstantExpr(subject);
-  if (letter <= 'n') return (*subject)->type == 'i';
+  if (letter <= 'n') return (*subject)->type == oKind::Integer;
   if (letter <= 'r') return true;
   return IsConstantExpr(subject) || GetClass(subject) == kClassVariable;
 }

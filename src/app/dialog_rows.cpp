@@ -59,32 +59,37 @@ void drawTransAmbig(oDlgWidget* w, int32_t i) {
   }
 }
 
-oDialogRow Declare(int16_t id, const char* name, int16_t widget, int16_t popup,
-                   void (*init)(const std::array<int32_t, 3>& meanings), int16_t cancel,
-                   std::vector<std::pair<int16_t, int32_t>> hits) {
+// A dialog's row: its id and resource name, its OK and Cancel items (-1: none), what set-up does
+// and the status each ending item gives.
+oDialogRow Row(int16_t id, const char* name, int16_t ok, int16_t cancel, std::vector<oSetupStep> setup,
+               std::vector<std::pair<int16_t, int32_t>> hits) {
   oDialogRow r;
   r.id = id;
   r.name = name;
-  r.ok = id == 813 ? 1 : -1;
+  r.ok = ok;
   r.cancel = cancel;
-  r.setup = {Widget(widget, offsetof(DeclareNormalAnswers, widget)),
-             Popup(popup, kClassMenu, offsetof(DeclareNormalAnswers, cls),
-                   offsetof(DeclareNormalAnswers, clsPopup))};
-  if (init)
-    r.setup.push_back(InitFromRecord([init](void* record) { init(static_cast<DeclareNormalAnswers*>(record)->meanings); }));
+  r.setup = std::move(setup);
   r.hits = std::move(hits);
   return r;
 }
 
-oDialogRow Alert(int16_t id, const char* name) {
-  oDialogRow r;
-  r.id = id;
-  r.name = name;
-  r.ok = 1;
-  r.setup = {Widget(4, offsetof(WidgetAnswers, widget), drawError),
-             Init([] { oSetDText(2, oAlertText().c_str()); })};
-  r.hits = {{1, 1}};
+oDialogRow Declare(int16_t id, const char* name, int16_t widget, int16_t popup,
+                   void (*init)(const std::array<int32_t, 3>& meanings), int16_t cancel,
+                   std::vector<std::pair<int16_t, int32_t>> hits) {
+  oDialogRow r =
+      Row(id, name, id == 813 ? 1 : -1, cancel,
+          {Widget(widget, offsetof(DeclareNormalAnswers, widget)),
+           Popup(popup, kClassMenu, offsetof(DeclareNormalAnswers, cls), offsetof(DeclareNormalAnswers, clsPopup))},
+          std::move(hits));
+  if (init)
+    r.setup.push_back(InitFromRecord([init](void* record) { init(static_cast<DeclareNormalAnswers*>(record)->meanings); }));
   return r;
+}
+
+oDialogRow Alert(int16_t id, const char* name) {
+  return Row(id, name, 1, -1,
+             {Widget(4, offsetof(WidgetAnswers, widget), drawError), Init([] { oSetDText(2, oAlertText().c_str()); })},
+             {{1, 1}});
 }
 
 // The Taylor dialog's lists: the variables with the expansion variable selected (item 4), and
@@ -141,15 +146,11 @@ void DrawMoreContigW(oDlgWidget* w, int32_t row) { DrawInfoRow(w, MoreContigRow(
 oDialogRow MoreInfoRows(int16_t id, const char* name, std::vector<int16_t> items, size_t offset,
                         void (*draw)(oDlgWidget*, int32_t), bool (*accept)(int32_t),
                         void (*init)()) {
-  oDialogRow r;
-  r.id = id;
-  r.name = name;
-  r.ok = 1;
+  oDialogRow r = Row(id, name, 1, -1, {}, {{1, 1}});
   for (size_t k = 0; k < items.size(); ++k)
     r.setup.push_back(Widget(items[k], static_cast<int32_t>(offset + sizeof(oDlgWidget*) * k), draw,
                              static_cast<int32_t>(k + 1), accept));
   r.setup.push_back(Init(init));
-  r.hits = {{1, 1}};
   return r;
 }
 
@@ -160,154 +161,81 @@ oListBox* starterList(int32_t item, int32_t column) {
 
 std::vector<oDialogRow> makeRows() {
   std::vector<oDialogRow> rows;
-  {
-    oDialogRow r;
-    r.id = 802;
-    r.name = "DomSaveChangesDialog";
-    r.ok = 1;
-    r.cancel = 2;
-    // The question naming the notebook takes the place of the general one: it is asked once.
-    r.setup = {Init([] {
-      if (oAlertText().empty()) return;
-      oSetDText(4, oAlertText().c_str());
-      oSetDText(5, "");
-    })};
-    r.hits = {{1, 1}, {2, 0}, {3, 2}};
-    rows.push_back(r);
-  }
+  // The question naming the notebook takes the place of the general one: it is asked once.
+  rows.push_back(Row(802, "DomSaveChangesDialog", 1, 2, {Init([] {
+                       if (oAlertText().empty()) return;
+                       oSetDText(4, oAlertText().c_str());
+                       oSetDText(5, "");
+                     })},
+                     {{1, 1}, {2, 0}, {3, 2}}));
   rows.push_back(Alert(803, "DomErrorDialog"));
   rows.push_back(Alert(804, "DomInfoDialog"));
-  {
-    // The offer of a recovery copy: Open (item 1) or Discard (item 2). No Cancel item, so
-    // Escape never discards unsaved work.
-    oDialogRow r;
-    r.id = 806;
-    r.name = "DomRecoverDialog";
-    r.ok = 1;
-    r.setup = {Init([] { oSetDText(3, oAlertText().c_str()); })};
-    r.hits = {{1, 1}, {2, 2}};
-    rows.push_back(r);
-  }
-  {
-    // Files of a web page about to be replaced: Replace (item 1) or Cancel (item 2).
-    oDialogRow r;
-    r.id = 846;
-    r.name = "DomReplaceFilesDialog";
-    r.ok = 1;
-    r.cancel = 2;
-    r.setup = {Init([] { oSetDText(3, oAlertText().c_str()); })};
-    r.hits = {{1, 1}, {2, 2}};
-    rows.push_back(r);
-  }
-  {
-    // A save over a file another program changed: Replace (1), Cancel (2) or Save As (3).
-    oDialogRow r;
-    r.id = 1031;
-    r.name = "DomChangedOnDiskDialog";
-    r.ok = 2;
-    r.cancel = 2;
-    r.setup = {Init([] { oSetDText(4, oAlertText().c_str()); })};
-    r.hits = {{1, 1}, {2, 2}, {3, 3}};
-    rows.push_back(r);
-  }
-  {
-    // A notebook another copy of the program has open: Open (1) or Cancel (2).
-    oDialogRow r;
-    r.id = 1032;
-    r.name = "DomAlreadyOpenDialog";
-    r.ok = 1;
-    r.cancel = 2;
-    r.setup = {Init([] { oSetDText(3, oAlertText().c_str()); })};
-    r.hits = {{1, 1}, {2, 2}};
-    rows.push_back(r);
-  }
+  // The offer of a recovery copy: Open (item 1) or Discard (item 2). No Cancel item, so
+  // Escape never discards unsaved work.
+  rows.push_back(
+      Row(806, "DomRecoverDialog", 1, -1, {Init([] { oSetDText(3, oAlertText().c_str()); })}, {{1, 1}, {2, 2}}));
+  // Files of a web page about to be replaced: Replace (item 1) or Cancel (item 2).
+  rows.push_back(
+      Row(846, "DomReplaceFilesDialog", 1, 2, {Init([] { oSetDText(3, oAlertText().c_str()); })}, {{1, 1}, {2, 2}}));
+  // A save over a file another program changed: Replace (1), Cancel (2) or Save As (3).
+  rows.push_back(Row(1031, "DomChangedOnDiskDialog", 2, 2, {Init([] { oSetDText(4, oAlertText().c_str()); })},
+                     {{1, 1}, {2, 2}, {3, 3}}));
+  // A notebook another copy of the program has open: Open (1) or Cancel (2).
+  rows.push_back(
+      Row(1032, "DomAlreadyOpenDialog", 1, 2, {Init([] { oSetDText(3, oAlertText().c_str()); })}, {{1, 1}, {2, 2}}));
   rows.push_back(Declare(813, "DoDeclareNormalDialog", 3, 4, nullptr, 2, {{1, 2}, {2, 3}}));
-  rows.push_back(Declare(814, "DoDeclareSpecialDialog", 4, 5, InitDeclareSpecial, 2,
-                         {{1, 1}, {2, 3}, {3, 2}}));
-  rows.push_back(Declare(815, "DoDeclareSpecial2Dialog", 5, 6, InitDeclareSpecial2, 3,
-                         {{1, 1}, {2, 5}, {3, 3}, {4, 2}}));
-  rows.push_back(Declare(816, "DoDeclareSpecial3Dialog", 6, 7, InitDeclareSpecial3, 4,
-                         {{1, 1}, {2, 5}, {3, 6}, {4, 3}, {5, 2}}));
+  rows.push_back(Declare(814, "DoDeclareSpecialDialog", 4, 5, InitDeclareSpecial, 2, {{1, 1}, {2, 3}, {3, 2}}));
+  rows.push_back(
+      Declare(815, "DoDeclareSpecial2Dialog", 5, 6, InitDeclareSpecial2, 3, {{1, 1}, {2, 5}, {3, 3}, {4, 2}}));
+  rows.push_back(
+      Declare(816, "DoDeclareSpecial3Dialog", 6, 7, InitDeclareSpecial3, 4, {{1, 1}, {2, 5}, {3, 6}, {4, 3}, {5, 2}}));
+  rows.push_back(
+      Row(817, "DoConfirmPredefNameDialog", 1, 2,
+          {Widget(5, offsetof(ConfirmPredefNameAnswers, widget), drawConfirmName), Init(InitConfirmPredefNameDialog)},
+          {{1, 1}, {5, 1}, {2, 0}, {3, 2}}));
+  rows.push_back(Row(818, "DoChoosePredefNameDialog", 1, 2,
+                     {Text(6, offsetof(ChoosePredefNameAnswers, name)), Init(InitChoosePredefNameDialog)},
+                     {{1, 1}, {2, 0}}));
+  // OK is Expand: Return does what the default button says.
+  rows.push_back(Row(819, "DoBigExpandDialog", 1, 2,
+                     {Widget(4, offsetof(BigExpandAnswers, widget)), Check(6, offsetof(BigExpandAnswers, dontAsk)),
+                      Init(InitBigExpandDialog)},
+                     {{1, 1}, {2, 0}, {3, 2}}));
   {
-    oDialogRow r;
-    r.id = 817;
-    r.name = "DoConfirmPredefNameDialog";
-    r.ok = 1;
-    r.cancel = 2;
-    r.setup = {Widget(5, offsetof(ConfirmPredefNameAnswers, widget), drawConfirmName),
-               Init(InitConfirmPredefNameDialog)};
-    r.hits = {{1, 1}, {5, 1}, {2, 0}, {3, 2}};
-    rows.push_back(r);
-  }
-  {
-    oDialogRow r;
-    r.id = 818;
-    r.name = "DoChoosePredefNameDialog";
-    r.ok = 1;
-    r.cancel = 2;
-    r.setup = {Text(6, offsetof(ChoosePredefNameAnswers, name)), Init(InitChoosePredefNameDialog)};
-    r.hits = {{1, 1}, {2, 0}};
-    rows.push_back(r);
-  }
-  {
-    oDialogRow r;
-    r.id = 819;
-    r.name = "DoBigExpandDialog";
-    r.ok = 1;  // Expand: Return does what the default button says
-    r.cancel = 2;
-    r.setup = {Widget(4, offsetof(BigExpandAnswers, widget)),
-               Check(6, offsetof(BigExpandAnswers, dontAsk)), Init(InitBigExpandDialog)};
-    r.hits = {{1, 1}, {2, 0}, {3, 2}};
-    rows.push_back(r);
-  }
-  {
-    oDialogRow r;
-    r.id = 820;
-    r.name = "DoTransformAmbiguityDialog";
-    r.cancel = 4;
+    oDialogRow r = Row(820, "DoTransformAmbiguityDialog", -1, 4,
+                       {Widget(3, offsetof(TransformAmbiguityAnswers, widgets))}, {{4, 0}, {9, 5}, {10, 6}});
     const int16_t items[] = {5, 6, 7, 8};
-    r.setup = {Widget(3, offsetof(TransformAmbiguityAnswers, widgets))};
     for (int32_t i = 0; i < 4; ++i)
       r.setup.push_back(Widget(items[i],
                                static_cast<int32_t>(offsetof(TransformAmbiguityAnswers, widgets) +
                                                     sizeof(oDlgWidget*) * static_cast<size_t>(i + 1)),
                                drawTransAmbig, i, TransAmbigClickable));
     r.setup.push_back(Init(InitTransAmbigDialog));
-    r.hits = {{4, 0}, {9, 5}, {10, 6}};
     rows.push_back(r);
   }
   {
-    oDialogRow r;
-    r.id = 821;
-    r.name = "DoTransformAmbigShortDialog";
-    r.cancel = 4;
-    r.setup = {Widget(3, offsetof(TransformAmbigShortAnswers, widgets))};
+    oDialogRow r = Row(821, "DoTransformAmbigShortDialog", -1, 4,
+                       {Widget(3, offsetof(TransformAmbigShortAnswers, widgets))}, {{4, 0}});
     for (int32_t i = 0; i < 2; ++i)
       r.setup.push_back(Widget(static_cast<int16_t>(5 + i),
                                static_cast<int32_t>(offsetof(TransformAmbigShortAnswers, widgets) +
                                                     sizeof(oDlgWidget*) * static_cast<size_t>(i + 1)),
                                drawTransAmbig, i, TransAmbigClickable));
-    r.hits = {{4, 0}};
     rows.push_back(r);
   }
   {
-    oDialogRow r;
-    r.id = 822;
-    r.name = "DoTaylorDialog";
-    r.ok = 13;
-    r.cancel = 14;
     oSetupStep radio = Step(oSetupKind::Radio, 6);
     radio.last = 7;
     radio.value = offsetof(TaylorAnswers, radio);
-    r.setup = {Widget(2, offsetof(TaylorAnswers, widget)),
-               List(4, offsetof(TaylorAnswers, varRow), offsetof(TaylorAnswers, varList),
-                    [](int32_t item, void*) { return InitTaylorVarList(item); }),
-               radio,
-               List(8, offsetof(TaylorAnswers, pointRow), offsetof(TaylorAnswers, pointList),
-                    [](int32_t item, void*) { return InitTaylorEvalVarList(item); }),
-               Text(10, offsetof(TaylorAnswers, terms)), Step(oSetupKind::Disable, 7),
-               Init(TaylorMaxTCheck)};
-    r.hits = {{13, 1}, {14, 0}};
+    oDialogRow r = Row(822, "DoTaylorDialog", 13, 14,
+                       {Widget(2, offsetof(TaylorAnswers, widget)),
+                        List(4, offsetof(TaylorAnswers, varRow), offsetof(TaylorAnswers, varList),
+                             [](int32_t item, void*) { return InitTaylorVarList(item); }),
+                        radio,
+                        List(8, offsetof(TaylorAnswers, pointRow), offsetof(TaylorAnswers, pointList),
+                             [](int32_t item, void*) { return InitTaylorEvalVarList(item); }),
+                        Text(10, offsetof(TaylorAnswers, terms)), Step(oSetupKind::Disable, 7), Init(TaylorMaxTCheck)},
+                       {{13, 1}, {14, 0}});
     r.actions = {{10, [](int32_t) { TaylorMaxTCheck(); }}};
     // Choosing a point turns "The Value Chosen Below" on.
     r.listClicked = [](int32_t item) {
@@ -315,107 +243,58 @@ std::vector<oDialogRow> makeRows() {
     };
     rows.push_back(r);
   }
-  {
-    oDialogRow r;
-    r.id = 828;
-    r.name = "DoAckDialog";
-    r.ok = 1;
-    r.hits = {{1, 1}};
-    rows.push_back(r);
-  }
-  {
-    oDialogRow r;
-    r.id = 830;
-    r.name = "DoGetInfoDialog";
-    r.ok = 1;
-    r.setup = {Widget(3, offsetof(GetInfoAnswers, widget)), Init(InitGetInfoDialog)};
-    r.hits = {{1, 1}, {2, 2}};
-    rows.push_back(r);
-  }
-  rows.push_back(MoreInfoRows(831, "DoMoreVarInfoDialog", {3, 5, 7, 8, 10, 12},
-                              offsetof(MoreVarInfoAnswers, widgets), DrawMoreVarInfoW,
-                              MoreInfoClickable, InitMoreVarInfo));
-  {
-    oDialogRow r;
-    r.id = 832;
-    r.name = "DoMorePdefInfoDialog";
-    r.ok = 1;
-    r.setup = {Widget(2, offsetof(MorePdefInfoAnswers, widget), nullptr, 1, MorePdefClickable),
-               Init([] {
-                 InitMorePdefInfo();
-                 DialogWidgetObj = MoreInfoRow(1);
-               })};
-    r.hits = {{1, 1}};
-    rows.push_back(r);
-  }
+  rows.push_back(Row(828, "DoAckDialog", 1, -1, {}, {{1, 1}}));
+  rows.push_back(Row(830, "DoGetInfoDialog", 1, -1,
+                     {Widget(3, offsetof(GetInfoAnswers, widget)), Init(InitGetInfoDialog)}, {{1, 1}, {2, 2}}));
+  rows.push_back(MoreInfoRows(831, "DoMoreVarInfoDialog", {3, 5, 7, 8, 10, 12}, offsetof(MoreVarInfoAnswers, widgets),
+                              DrawMoreVarInfoW, MoreInfoClickable, InitMoreVarInfo));
+  rows.push_back(Row(832, "DoMorePdefInfoDialog", 1, -1,
+                     {Widget(2, offsetof(MorePdefInfoAnswers, widget), nullptr, 1, MorePdefClickable), Init([] {
+                        InitMorePdefInfo();
+                        DialogWidgetObj = MoreInfoRow(1);
+                      })},
+                     {{1, 1}}));
   rows.push_back(MoreInfoRows(833, "DoMoreContigInfoDialog", {3, 4, 5, 6, 7, 8, 9},
-                              offsetof(MoreContigInfoAnswers, widgets), DrawMoreContigW,
-                              MoreContigClickable, InitMoreContigDialog));
+                              offsetof(MoreContigInfoAnswers, widgets), DrawMoreContigW, MoreContigClickable,
+                              InitMoreContigDialog));
+  rows.push_back(
+      Row(1047, "DoAboutDialog", 6, -1, {Init([] { oSetDText(3, VersionLine().c_str()); })}, {{6, 1}, {5, 2}}));
   {
-    oDialogRow r;
-    r.id = 1047;
-    r.name = "DoAboutDialog";
-    r.ok = 6;
-    r.setup = {Init([] { oSetDText(3, VersionLine().c_str()); })};
-    r.hits = {{6, 1}, {5, 2}};
-    rows.push_back(r);
-  }
-  {
-    oDialogRow r;
-    r.id = 1048;
-    r.name = "DoStarterNotebookDialog";
-    r.ok = 5;
-    r.cancel = 6;
-    r.setup = {
-        List(20, offsetof(StarterNotebookAnswers, row0), offsetof(StarterNotebookAnswers, list0),
-             [](int32_t item, void*) { return starterList(item, 0); }),
-        List(21, offsetof(StarterNotebookAnswers, row1), offsetof(StarterNotebookAnswers, list1),
-             [](int32_t item, void*) { return starterList(item, 1); }),
-        List(22, offsetof(StarterNotebookAnswers, row2), offsetof(StarterNotebookAnswers, list2),
-             [](int32_t item, void*) { return starterList(item, 2); }),
-        Init([] {
-          if (StarterDialogHooks().InitStarterDlg) StarterDialogHooks().InitStarterDlg();
-        }),
-        Init([] { oSetDText(18, VersionLine().c_str()); })};
-    r.hits = {{5, 1}, {6, 0}, {7, 4}};
+    oDialogRow r = Row(1048, "DoStarterNotebookDialog", 5, 6,
+                       {List(20, offsetof(StarterNotebookAnswers, row0), offsetof(StarterNotebookAnswers, list0),
+                             [](int32_t item, void*) { return starterList(item, 0); }),
+                        List(21, offsetof(StarterNotebookAnswers, row1), offsetof(StarterNotebookAnswers, list1),
+                             [](int32_t item, void*) { return starterList(item, 1); }),
+                        List(22, offsetof(StarterNotebookAnswers, row2), offsetof(StarterNotebookAnswers, list2),
+                             [](int32_t item, void*) { return starterList(item, 2); }),
+                        Init([] {
+                          if (StarterDialogHooks().InitStarterDlg) StarterDialogHooks().InitStarterDlg();
+                        }),
+                        Init([] { oSetDText(18, VersionLine().c_str()); })},
+                       {{5, 1}, {6, 0}, {7, 4}});
     r.listClicked = [](int32_t item) {
-      if (StarterDialogHooks().ClickStarterListBox)
-        StarterDialogHooks().ClickStarterListBox(item, item - 20);
+      if (StarterDialogHooks().ClickStarterListBox) StarterDialogHooks().ClickStarterListBox(item, item - 20);
     };
     rows.push_back(r);
   }
   {
     // The starter-library download: Download starts a transfer that goes on in idle turns;
     // Close (or Escape, Ctrl+period) ends the dialog and abandons a transfer.
-    oDialogRow r;
-    r.id = kDownloadDialog;
-    r.name = "DoDownloadStarters";
-    r.ok = 4;
-    r.cancel = 5;
-    r.setup = {Widget(2, -1, DrawStarterBar), Init(InitDownloadDialog)};
-    r.hits = {{5, 0}};
+    oDialogRow r = Row(kDownloadDialog, "DoDownloadStarters", 4, 5,
+                       {Widget(2, -1, DrawStarterBar), Init(InitDownloadDialog)}, {{5, 0}});
     r.actions = {{4, [](int32_t) { StartStarterDownload(); }}};
     r.idle = IdleStarterDownload;
     rows.push_back(r);
   }
   {
-    oDialogRow r;
-    r.id = 1049;
-    r.name = "DoTellKZStoryDialog";
-    r.ok = 16;
-    r.hits = {{16, 1}};
+    oDialogRow r = Row(1049, "DoTellKZStoryDialog", 16, -1, {}, {{16, 1}});
     r.actions = {{17, [](int32_t) { oSurfTopic("download"); }}};
     rows.push_back(r);
   }
 #define QUANTORA_PAGE_ROW(pname, pid, pok, pcancel, pwidget)                        \
   {                                                                                 \
-    oDialogRow r;                                                                   \
-    r.id = pid;                                                                     \
-    r.name = "Do" #pname "Dialog";                                                  \
-    r.ok = pok;                                                                     \
-    r.cancel = pcancel;                                                             \
+    oDialogRow r = Row(pid, "Do" #pname "Dialog", pok, pcancel, {}, {{pok, 1}});    \
     if (pwidget) r.setup = {Widget(pwidget, offsetof(PageAnswers, widget))};        \
-    r.hits = {{pok, 1}};                                                            \
     if (pcancel > 0) r.hits.push_back({pcancel, 0});                                \
     rows.push_back(r);                                                              \
   }
