@@ -350,7 +350,9 @@ class ExactSeriesEval {
         }
         return true;
       case oKind::Quotient:
-        return count == 2 && Eval(SubObj(f, first), a) && Eval(SubObj(f, first + 1), b) && Divide(a, b, out);
+        if (count != 2 || !Eval(SubObj(f, first), a) || !Eval(SubObj(f, first + 1), b)) return false;
+        return fmpq_is_zero(b[0].get()) ? RemovableQuotient(SubObj(f, first), SubObj(f, first + 1), out)
+                                        : Divide(a, b, out);
       case oKind::SquareRoot: {
         QNum half;
         fmpq_set_si(half.get(), 1, 2);
@@ -388,6 +390,31 @@ class ExactSeriesEval {
       fmpq_div(c[At(k)].get(), v.get(), b[0].get());
     }
     return true;
+  }
+
+  // num/den where den vanishes at the point: when den's first nonzero coefficient is that of
+  // (x - point)^v and num's first v coefficients are zero too, the quotient has a value there
+  // (x/(e^x - 1), sin(x)/x) and its series is num's and den's, both divided by (x - point)^v. A
+  // pole (num not vanishing as often) has no Taylor series.
+  bool RemovableQuotient(Obj** num, Obj** den, QSeries& out) {
+    constexpr int32_t kLongestZero = 8;
+    for (int32_t extra = 1; extra <= kLongestZero; extra *= 2) {
+      ExactSeriesEval wider(n_ + extra, point_);
+      QSeries a, b;
+      if (!wider.Eval(num, a) || !wider.Eval(den, b)) return false;
+      int32_t v = 0;
+      while (v <= extra && fmpq_is_zero(b[At(v)].get())) ++v;
+      if (v > extra) continue;
+      for (int32_t k = 0; k < v; ++k)
+        if (!fmpq_is_zero(a[At(k)].get())) return false;
+      QSeries sa(At(n_)), sb(At(n_));
+      for (int32_t k = 0; k < n_; ++k) {
+        fmpq_set(sa[At(k)].get(), a[At(k + v)].get());
+        fmpq_set(sb[At(k)].get(), b[At(k + v)].get());
+      }
+      return Divide(sa, sb, out);
+    }
+    return false;
   }
 
   // x^e when it is rational: e = p/q, x > 0 a q-th power of a rational (or x = 0 and e > 0).
@@ -446,6 +473,9 @@ class ExactSeriesEval {
   bool Power(Obj** base, Obj** exponent, QSeries& out) {
     QSeries u;
     QNum a;
+    // e^u is exp(u).
+    if (!IsConstant(exponent, variable) && (*base)->type == oKind::VarRef && PredefID(base) == kPredefE)
+      return Eval(exponent, u) && Exp(u, out);
     if (!IsConstant(exponent, variable) || !ExactConstant(exponent, &a) || !Eval(base, u)) return false;
     if (fmpz_is_one(fmpq_denref(a.get())) && fmpz_sgn(fmpq_numref(a.get())) >= 0 &&
         fmpz_cmp_si(fmpq_numref(a.get()), 64) <= 0) {

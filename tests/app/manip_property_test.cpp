@@ -718,8 +718,10 @@ TEST_F(ManipProperty, TaylorPolynomialsAgreeToTheirOrder) {
       {"(1 + x)^(1/3)", "3", ""},   {"ln(x)", "3", "a"},       {"sin(x)", "4", "a"},
       {"@%[x]", "3", "a"},          {"1/x", "4", "a"},         {"e^x*cos(x)", "5", ""},
       {"x^5", "7", ""},             {"2^x", "3", ""},          {"cos(x)", "1", ""},
+      // A denominator's zero that the numerator's cancels.
+      {"sin(x)/x", "4", ""},        {"x/(e^x - 1)", "6", ""},
       // No value at the point: a series of placeholders would be no answer.
-      {"sin(x)/x", "4", "", kErrTaylorNoValue},        {"@|[x]", "2", "a"},       {"x^x", "2", "a"},
+      {"sin(x)/x^2", "4", "", kErrTaylorNoValue},      {"@|[x]", "2", "a"},       {"x^x", "2", "a"},
   };
   std::vector<std::string> failures;
   int32_t rc = property::RunOnPad([&](Pad& pad) {
