@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "algebra/definitions.h"
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
 #include "algebra/simplify.h"
@@ -305,6 +306,9 @@ Obj** ConvertTableToList(Obj** part) {
     else
       elements.push_back(complex ? NewComplex(v.re, v.im) : NewReal(v.re));
   }
+  // Only a head that names something equals the list: a table of x^2 says what it tabulates,
+  // and x^2 = (0, 1, 4) would be false.
   Obj** head = TableHead(part);
-  return nEqual(head ? DupObj(head) : NewUnk(), NewList(elements));
+  const bool names = head && (IsKnowable(head) || ((*head)->type == oKind::Call && (*head)->count >= 2));
+  return nEqual(names ? DupObj(head) : NewUnk(), NewList(elements));
 }

@@ -662,11 +662,12 @@ Obj** OtherTaylor(Obj** f, int32_t N) {
       ~Restore() { AutoSimplifyMode = was; }
     } restore{wasAuto};
     hf.reset(SimpOne(nTimes(PartialOp(), hf.release())));
+    // A polynomial cut short here would be concluded equal to f with terms of its order missing,
+    // and a part that depends on the variable without saying how (a name not declared
+    // independent of it) is not even right in its first term: no series is concluded.
     if (includespartial(hf.get(), variable)) {
-      oErrorDialog(kErrTaylorNoDerivative);
       ResetErrorNObj();
-      DeleteObj(sum.get(), k + 1, N);
-      break;
+      oError(kErrTaylorNoDerivative);
     }
   }
   return SmoothObj(sum.release());

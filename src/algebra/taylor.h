@@ -11,7 +11,7 @@ struct Obj;
 
 inline constexpr int32_t kStepTaylor = 12;
 inline constexpr int16_t kErrTaylorRelation = 13264;      // raised, the relation shown
-inline constexpr int16_t kErrTaylorNoDerivative = 13265;  // shown; the series is cut there
+inline constexpr int16_t kErrTaylorNoDerivative = 13265;  // raised: no series is concluded
 inline constexpr int16_t kErrTaylorVariableIsPoint = 13266;
 inline constexpr int16_t kErrTaylorNoVariable = 13267;
 // The expression or a derivative has no value at the point (sin(x)/x about 0): raised.

@@ -204,6 +204,15 @@ void AppSimplifiedTerm(TermList* list, Obj** s, uint8_t op, uint8_t inv, uint8_t
     AppAnyTerm(list, operand, op, inv, pow, e);
     return;
   }
+  // A term that simplified to a negation (x*(-1) to -x) is its operand with the opposite sign,
+  // as a negation met before simplifying is: kept whole it would read --x and never combine
+  // with its like terms.
+  if (op == '+' && inv == '-' && (*s)->type == oKind::Negate && (*s)->count == 1 && SubObj(s, 0)) {
+    Obj** operand = TakeObj(s, 0);
+    held.reset();
+    AppAnyTerm(list, operand, op, inv, pow, -e);
+    return;
+  }
   double value;
   if ((IsInteger(s) || IsReal(s) || IsInf(s)) && ConstantValue(s, &value)) {
     AppConstant(list, held.release(), op, e);

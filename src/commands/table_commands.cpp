@@ -198,6 +198,11 @@ void FormTable(Notebook& nb, oPane* view, Obj** place, Obj** expression, Obj** t
   ResizeTable(t, n, true);
   if (variable.h && IsKnowable(expr.h) && !IsSameThing(expr.h, variable.h)) {
     SetObj(t, kTableHead, NewBin(';', DupObj(expr.h), DupObj(variable.h)));
+  } else if (!IsKnowable(expr.h) && (*expr.h)->type != oKind::Unknown) {
+    // A table of an expression, not of a name, says what it tabulates: "Table of x^2", where
+    // '?' read as if the program did not know. It names no function, so it defines nothing
+    // and is no function to plot, as under '?'; typing a name such as y(x) over it names it.
+    SetObj(t, kTableHead, DupObj(expr.h));
   }
   if ((*expr.h)->type != oKind::Unknown) {
     int16_t code = oCatchError([&] {

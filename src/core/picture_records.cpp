@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "core/errors.h"
@@ -152,14 +153,7 @@ void oUFO1Handler(oUFOReadState& state, const uint8_t* data, int32_t length) {
   state.descent = descent >= 0 && descent <= height ? descent : 0;
 }
 
-void oUFO2Handler(oUFOReadState& state, const uint8_t* data, int32_t length) {
-  if (state.picture) return;
-  if (state.width <= 0 || state.height <= 0) oError(kErrBadData);
-  // This record's pixels are as many as the size record's points.
-  oCheckPictureBudget(state.width, state.height);
-  if (int64_t{state.width} * state.height * 2 > length) oError(kErrBadData);
-  if (oPictures().fromPixels16) state.picture = oPictures().fromPixels16(data, state.width, state.height);
-}
+void oUFO2Handler(oUFOReadState&, const uint8_t*, int32_t) {}
 
 void oUFO3Handler(oUFOReadState& state, const uint8_t* data, int32_t length) {
   if (state.picture) {
@@ -219,6 +213,107 @@ bool skipRecord(oIStream* stream, int32_t count) {
   return true;
 }
 
+// The base-85 words of a record read from the stream in blocks rather than a character at a
+// time (a record of pixels may run to hundreds of megabytes), with readWord's rules: separators
+// and other non-digits may come before a word, none inside one. A block never asks for more
+// characters than digits remain, so the stream is never read past the record's last digit.
+class WordBlocks {
+ public:
+  WordBlocks(oIStream* stream, int32_t words) : stream_(stream), digitsLeft_(int64_t{words} * 5) {}
+
+  uint32_t next() {
+    // Most words lie whole in the block, digits only.
+    if (!inSeparator_ && filled_ - at_ >= 5) {
+      const uint8_t* p = buffer_ + at_;
+      if (p[0] >= '!' && p[0] <= 'u' && p[1] >= '!' && p[1] <= 'u' && p[2] >= '!' && p[2] <= 'u' &&
+          p[3] >= '!' && p[3] <= 'u' && p[4] >= '!' && p[4] <= 'u') {
+        uint64_t value = 0;
+        for (int d = 0; d < 5; ++d) value = value * 85 + static_cast<uint64_t>(p[d] - 33);
+        if (value > 0xFFFFFFFFu) oError(kErrBadData);
+        at_ += 5;
+        digitsLeft_ -= 5;
+        return static_cast<uint32_t>(value);
+      }
+    }
+    uint64_t value = 0;
+    for (int d = 0; d < 5; ++d) {
+      int c;
+      for (;;) {
+        c = nextChar();
+        if (inSeparator_) {
+          if (c == '|') inSeparator_ = false;
+          continue;
+        }
+        if (d > 0 || (c >= '!' && c <= 'y')) break;
+        if (c == '|') inSeparator_ = true;
+      }
+      if (c < '!' || c > 'u') oError(kErrBadData);
+      value = value * 85 + static_cast<uint64_t>(c - 33);
+      --digitsLeft_;
+    }
+    if (value > 0xFFFFFFFFu) oError(kErrBadData);
+    return static_cast<uint32_t>(value);
+  }
+
+ private:
+  int nextChar() {
+    if (at_ == filled_) {
+      const int32_t ask = static_cast<int32_t>(std::min<int64_t>(digitsLeft_, sizeof buffer_));
+      int32_t got = 0;
+      if (ask > 0) stream_->getBinary(buffer_, ask, got);
+      if (got <= 0) oError(kErrBadData);
+      at_ = 0;
+      filled_ = got;
+    }
+    return buffer_[at_++];
+  }
+
+  oIStream* stream_;
+  int64_t digitsLeft_;
+  bool inSeparator_ = false;
+  uint8_t buffer_[16 * 1024];
+  int32_t at_ = 0, filled_ = 0;
+};
+
+// A record of 16-bit pixels, handed to the picture layer a row at a time as its words are
+// read: a record of the largest size would otherwise be held whole (up to 256 MB) before
+// anything of it is converted. Bytes past the pixels, and the whole record once a picture
+// exists, are read and dropped.
+void readPixels16(oIStream* stream, oUFOReadState& state, int32_t length) {
+  std::unique_ptr<oPixels16Sink> sink;
+  int64_t pixelBytes = 0;
+  if (state.picture == nullptr) {
+    if (state.width <= 0 || state.height <= 0) oError(kErrBadData);
+    pixelBytes = int64_t{state.width} * state.height * 2;
+    if (pixelBytes > length) oError(kErrBadData);
+    if (oPictures().fromPixels16)
+      sink = oPictures().fromPixels16(state.width, state.height, state.descent);
+  }
+  // The pixels go on in pieces as their words are read, never gathered into a row: a row may
+  // be as long as the record.
+  constexpr int32_t kPiece = 4096;
+  uint8_t piece[kPiece];
+  int32_t inPiece = 0;
+  int64_t taken = 0;
+  const int32_t words = wordsFor(length);
+  auto owned = std::make_unique<WordBlocks>(stream, words);  // its block is too large for the stack
+  WordBlocks* blocks = owned.get();
+  oPixels16Sink* to = sink.get();
+  for (int32_t w = 0; w < words; ++w) {
+    const uint32_t v = blocks->next();
+    if (to == nullptr) continue;
+    const int32_t n = static_cast<int32_t>(std::min<int64_t>(4, pixelBytes - taken));
+    for (int32_t k = 0; k < n; ++k) piece[inPiece + k] = static_cast<uint8_t>(v >> (8 * k));
+    inPiece += n;
+    taken += n;
+    if (n > 0 && (inPiece == kPiece || taken == pixelBytes)) {
+      to->pixels(piece, inPiece / 2);
+      inPiece = 0;
+    }
+  }
+  if (sink) state.picture = sink->finish();
+}
+
 void readRecords(oIStream* stream, oUFOReadState& state) {
   for (;;) {
     int c = stream->getChar();
@@ -240,6 +335,10 @@ void readRecords(oIStream* stream, oUFOReadState& state) {
     // Sizes come from outside text: check them before anything is allocated.
     if (b < 0 || b > kMaxUFORecordBytes) oError(kErrBadData);
     if (a != (handler->binary ? 5 * wordsFor(b) : b)) oError(kErrBadData);
+    if (handler->proc == oUFO2Handler) {
+      readPixels16(stream, state, b);
+      continue;
+    }
     // The size is only a claim: the buffer grows with the bytes actually read, so a short
     // record that announces a huge size costs no more memory than its own length.
     std::vector<uint8_t> data;

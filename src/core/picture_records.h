@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/input_streams.h"
@@ -16,6 +17,17 @@ struct mUFO;  // the embedded-picture object of the graphics layer
 
 struct oUFOInfo {
   int32_t width = 0, height = 0, descent = 0, depth = 0, layout = 0;
+};
+
+// Where the pixels of a record of 16-bit pixels go as they are read: pixels is given them in
+// order, top row first and rows running on, count pixels of two bytes each as stored (low byte
+// first) at a time; finish, after the last, returns the picture. Either may raise; a sink
+// dropped unfinished leaves nothing.
+class oPixels16Sink {
+ public:
+  virtual ~oPixels16Sink() = default;
+  virtual void pixels(const uint8_t* data, int32_t count) = 0;
+  virtual mUFO* finish() = 0;
 };
 
 // What reading, writing and showing embedded pictures needs from the graphics layer, which
@@ -33,8 +45,10 @@ struct oPictureServices {
   std::function<void(mUFO** place, const uint8_t* data, int32_t length)> pictHandle;
   // Attaches movie data to the picture already built ("q"); raises 13136 when there is none.
   std::function<void(mUFO** place, const uint8_t* data, int32_t length)> movieHandle;
-  // A picture from 16-bit pixels, rows of width pixels, each as stored (low byte first).
-  std::function<mUFO*(const uint8_t* pixels, int32_t width, int32_t height)> fromPixels16;
+  // Takes in a picture of 16-bit pixels a row at a time, so that the record's pixels are
+  // never all held at once; descent is the size record's.
+  std::function<std::unique_ptr<oPixels16Sink>(int32_t width, int32_t height, int32_t descent)>
+      fromPixels16;
   // A picture from PNG data of width x height points with the descent of the size record;
   // sixteenPoints is the number of device units per 16 points. May raise.
   std::function<mUFO*(const uint8_t* png, int32_t length, int32_t width, int32_t height,
@@ -83,6 +97,8 @@ struct oUFOReadHandler {
 extern const oUFOReadHandler oUFOReadHandlers[5];
 
 void oUFO1Handler(oUFOReadState& state, const uint8_t* data, int32_t length);
+// The 16-bit pixel record is read by oReadUFO itself, a row at a time; this handler only
+// stands for its letter in the table.
 void oUFO2Handler(oUFOReadState& state, const uint8_t* data, int32_t length);
 void oUFO3Handler(oUFOReadState& state, const uint8_t* data, int32_t length);
 
@@ -96,6 +112,9 @@ inline constexpr int64_t kPicturePixelBudget = 64'000'000;
 inline constexpr int16_t kErrPictureTooLarge = 13157;
 // The sentence a notebook's picture over the budget shows in place of its pixels ("^0": its size).
 inline constexpr int16_t kMsgPictureKeptAsItCame = 13159;
+// The sentence of a picture of an older form too large to convert whole: "^0" its size, "^1"
+// the size it is saved at.
+inline constexpr int16_t kMsgPictureSavedSmaller = 13160;
 // Whether a picture of width x height pixels is over the budget (never for an empty size).
 bool oOverPictureBudget(int64_t width, int64_t height);
 // Raises 13157, with the picture's size as the error's extra, when a picture of width x height

@@ -7,6 +7,7 @@
 #include "output/png_codec.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -478,4 +479,166 @@ void opngDecodeRows(const uint8_t* data, int32_t length, const opngRowSink& sink
   } while (req.interlaced && req.bandStart < req.height);
   if (text) *text = std::move(req.text);
   if (further) *further = std::move(req.further);
+}
+
+namespace {
+// Bytes of compressed rows gathered before they go out as one IDAT chunk, and of filtered rows
+// before they are compressed.
+constexpr size_t kIdatBytes = 64 * 1024;
+constexpr size_t kLineBytes = 64 * 1024;
+
+void putBig32(std::string& out, uint32_t v) {
+  for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>(v >> shift));
+}
+
+void putChunk(std::string& out, const char* kind, const uint8_t* data, size_t length) {
+  putBig32(out, static_cast<uint32_t>(length));
+  const size_t at = out.size();
+  out.append(kind, 4);
+  out.append(reinterpret_cast<const char*>(data), length);
+  putBig32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(out.data() + at), static_cast<uInt>(length + 4))));
+}
+
+[[noreturn]] void raiseZlib(int status) {
+  if (status == Z_MEM_ERROR) oError(kErrMemFull);
+  oErrorAuxString("the compressor failed");
+  oError(kErrPicture);
+}
+}  // namespace
+
+struct opngRowWriter::State {
+  z_stream zs{};
+  bool open = false;
+  int32_t width = 0, height = 0, rowsGiven = 0, x = 0;
+  size_t maxBytes = 0;
+  bool overflowed = false;
+  std::string png;
+  // Filtered rows not yet compressed: each row's filter byte, then red, green, blue.
+  std::vector<uint8_t> line;
+  std::vector<uint8_t> pending;  // compressed bytes not yet in a chunk
+
+  ~State() {
+    if (open) deflateEnd(&zs);
+  }
+
+  // Room in png for more bytes, grown by a quarter at a time so that a large PNG costs little
+  // more than itself while it grows.
+  void reserveFor(size_t more) {
+    const size_t need = png.size() + more;
+    if (need > png.capacity()) png.reserve(std::max(need, png.size() + png.size() / 4 + 64 * 1024));
+  }
+
+  void flushChunk() {
+    if (pending.empty() || overflowed) return;
+    if (png.size() + pending.size() + 12 > maxBytes) {
+      giveUp();
+      return;
+    }
+    reserveFor(pending.size() + 12);
+    putChunk(png, "IDAT", pending.data(), pending.size());
+    pending.clear();
+  }
+
+  void giveUp() {
+    overflowed = true;
+    std::string().swap(png);
+    std::vector<uint8_t>().swap(pending);
+    std::vector<uint8_t>().swap(line);
+  }
+
+  void compressLine() {
+    zs.next_in = line.data();
+    zs.avail_in = static_cast<uInt>(line.size());
+    deflateAll(Z_NO_FLUSH);
+    line.clear();
+  }
+
+  // Compresses what is in the stream's input; flush says whether this is the last of it.
+  void deflateAll(int flush) {
+    uint8_t buffer[16 * 1024];
+    for (;;) {
+      zs.next_out = buffer;
+      zs.avail_out = sizeof buffer;
+      const int status = deflate(&zs, flush);
+      if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) raiseZlib(status);
+      pending.insert(pending.end(), buffer, buffer + (sizeof buffer - zs.avail_out));
+      if (pending.size() >= kIdatBytes) flushChunk();
+      if (overflowed) return;
+      if (flush == Z_FINISH ? status == Z_STREAM_END : zs.avail_in == 0 && zs.avail_out != 0) return;
+    }
+  }
+};
+
+opngRowWriter::opngRowWriter(int32_t width, int32_t height, size_t maxBytes) : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  if (width < 1 || height < 1) {
+    oErrorAuxString("the picture is empty");
+    oError(kErrPicture);
+  }
+  s.width = width;
+  s.height = height;
+  s.maxBytes = maxBytes;
+  const int status = deflateInit(&s.zs, Z_DEFAULT_COMPRESSION);
+  if (status != Z_OK) raiseZlib(status);
+  s.open = true;
+  s.png.append("\x89PNG\r\n\x1a\n", 8);
+  std::string header;
+  putBig32(header, static_cast<uint32_t>(width));
+  putBig32(header, static_cast<uint32_t>(height));
+  header.append("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter kinds, not interlaced
+  putChunk(s.png, "IHDR", reinterpret_cast<const uint8_t*>(header.data()), header.size());
+  // The empty expression encoding, compressed as the codec's own text chunks are.
+  uint8_t empty[16];
+  uLongf emptyLength = sizeof empty;
+  if (compress(empty, &emptyLength, reinterpret_cast<const Bytef*>(""), 0) != Z_OK) raiseZlib(Z_MEM_ERROR);
+  std::string text(kTextKey);
+  text.append(2, '\0');  // the key's end, then the compression method
+  text.append(reinterpret_cast<const char*>(empty), emptyLength);
+  putChunk(s.png, "zTXt", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+opngRowWriter::~opngRowWriter() = default;
+
+bool opngRowWriter::overflowed() const { return state_->overflowed; }
+
+void opngRowWriter::pixels(const uint8_t* pixels, int32_t count) {
+  State& s = *state_;
+  while (count > 0 && !s.overflowed && s.rowsGiven < s.height) {
+    if (s.x == 0) s.line.push_back(0);  // a row starts with its filter: none
+    const int32_t n = std::min({count, s.width - s.x, int32_t{4096}});
+    const size_t at = s.line.size();
+    s.line.resize(at + 3 * static_cast<size_t>(n));
+    uint8_t* to = s.line.data() + at;
+    for (int32_t i = 0; i < n; ++i) std::memcpy(to + 3 * i, pixels + 4 * i + 1, 3);
+    pixels += 4 * static_cast<size_t>(n);
+    count -= n;
+    s.x += n;
+    if (s.x == s.width) {
+      s.x = 0;
+      ++s.rowsGiven;
+    }
+    if (s.line.size() >= kLineBytes || s.rowsGiven == s.height) s.compressLine();
+  }
+}
+
+std::string opngRowWriter::finish() {
+  State& s = *state_;
+  if (s.overflowed) return {};
+  if (!s.line.empty()) s.compressLine();
+  if (s.overflowed) return {};
+  if (s.rowsGiven != s.height) {
+    oErrorAuxString("the picture ended early");
+    oError(kErrPicture);
+  }
+  s.zs.next_in = nullptr;
+  s.zs.avail_in = 0;
+  s.deflateAll(Z_FINISH);
+  s.flushChunk();
+  if (s.overflowed || s.png.size() + 12 > s.maxBytes) {
+    s.giveUp();
+    return {};
+  }
+  putChunk(s.png, "IEND", nullptr, 0);
+  s.png.shrink_to_fit();
+  return std::move(s.png);
 }

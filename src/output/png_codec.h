@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,3 +74,27 @@ inline constexpr size_t kPngBandBytes = size_t{32} * 1024 * 1024;
 void opngDecodeRows(const uint8_t* data, int32_t length, const opngRowSink& sink,
                     std::string* text, std::vector<opngTextChunk>* further,
                     size_t bandBytes = kPngBandBytes);
+
+// Writes a PNG of 8-bit RGB pixels as they come, so that a picture arriving piece by piece is
+// never held whole, not even a row of it: the pixels are given in order, top row first, rows
+// running on, as 4-byte pixels (a filler byte, then red, green, blue), and are compressed as
+// they come. The file carries an empty
+// "ExprEncoding" chunk, as every PNG of the codec does. Once the PNG passes maxBytes it is given
+// up and its bytes released: overflowed() tells, and finish() returns nothing. A failure of the
+// compressor raises 13155 (the memory code when it ran short).
+class opngRowWriter {
+ public:
+  opngRowWriter(int32_t width, int32_t height, size_t maxBytes);
+  ~opngRowWriter();
+  opngRowWriter(const opngRowWriter&) = delete;
+  opngRowWriter& operator=(const opngRowWriter&) = delete;
+  // The next count pixels; any beyond the picture's last are ignored.
+  void pixels(const uint8_t* pixels, int32_t count);
+  bool overflowed() const;
+  // The whole PNG once every row was given; empty when it overflowed.
+  std::string finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -293,19 +294,30 @@ class ViewShrinker {
   }
 
   void row(int32_t y, const uint8_t* from) {
+    piece(y, 0, from, width_);
+    endRow(y);
+  }
+
+  // Pixels x0 .. x0 + n - 1 of row y.
+  void piece(int32_t y, int32_t x0, const uint8_t* from, int32_t n) {
     if (kx_ == 1 && ky_ == 1) {
-      uint8_t* to = view_->data() + static_cast<size_t>(y) * 4 * width_;
-      for (int32_t x = 0; x < width_; ++x) composite(from + 4 * x, to + 4 * x + 1);
+      uint8_t* to = view_->data() + (static_cast<size_t>(y) * width_ + x0) * 4;
+      for (int32_t x = 0; x < n; ++x) composite(from + 4 * x, to + 4 * x + 1);
       return;
     }
     uint8_t rgb[3];
-    for (int32_t x = 0; x < width_; ++x) {
+    for (int32_t x = 0; x < n; ++x) {
       composite(from + 4 * x, rgb);
-      uint32_t* sum = sums_.data() + static_cast<size_t>(x / kx_) * 3;
+      uint32_t* sum = sums_.data() + static_cast<size_t>((x0 + x) / kx_) * 3;
       sum[0] += rgb[0];
       sum[1] += rgb[1];
       sum[2] += rgb[2];
     }
+  }
+
+  // Row y is whole: a block row whose last row it is goes into the view.
+  void endRow(int32_t y) {
+    if (kx_ == 1 && ky_ == 1) return;
     const int32_t blockRow = y / ky_;
     if ((y + 1) % ky_ != 0 && y + 1 != height_) return;
     const uint32_t rows = static_cast<uint32_t>(y - blockRow * ky_ + 1);
@@ -436,10 +448,14 @@ mUFO* mUFOKeptPNG(const uint8_t* png, int32_t length, int32_t widthPoints, int32
 }
 
 std::string mUFOOverBudgetText(const mUFO* ufo) {
-  const char* text = GetOneString(kMsgPictureKeptAsItCame, kErrorMessages);
+  const char* text = GetOneString(ufo->boxMessage, kErrorMessages);
   std::string s = text && *text ? text : "^0";
-  const std::string size = std::to_string(ufo->sourceWidth) + " by " + std::to_string(ufo->sourceHeight);
+  const bool smaller = ufo->boxMessage == kMsgPictureSavedSmaller;
+  const std::string size = smaller ? std::to_string(ufo->boxSize[0]) + " by " + std::to_string(ufo->boxSize[1])
+                                   : std::to_string(ufo->sourceWidth) + " by " + std::to_string(ufo->sourceHeight);
   if (size_t at = s.find("^0"); at != std::string::npos) s.replace(at, 2, size);
+  if (size_t at = s.find("^1"); at != std::string::npos)
+    s.replace(at, 2, std::to_string(ufo->pixWidth) + " by " + std::to_string(ufo->pixHeight));
   return s;
 }
 
@@ -562,18 +578,100 @@ void oMakeUFOFile(const oFilename& file, mUFO* ufo) {
 }
 
 namespace {
-// 16-bit pixels, five bits a colour (x rrrrr ggggg bbbbb), stored low byte first.
-mUFO* fromPixels16(const uint8_t* data, int32_t width, int32_t height) {
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 4);
-  for (int64_t i = 0; i < int64_t{width} * height; ++i) {
-    const uint32_t v = data[2 * i] | uint32_t{data[2 * i + 1]} << 8;
-    const uint32_t c[3] = {(v >> 10) & 31, (v >> 5) & 31, v & 31};
-    rgb[4 * i] = 0;
-    for (int k = 0; k < 3; ++k) rgb[4 * i + 1 + k] = static_cast<uint8_t>(c[k] << 3 | c[k] >> 2);
+// A picture of 16-bit pixels, five bits a colour (x rrrrr ggggg bbbbb, stored low byte first),
+// taken in as its record is read: each piece of pixels is widened to 8 bits a colour, goes into
+// the PNG the picture keeps and is saved as (the writer has no 16-bit record), and is shrunk
+// into the view it is drawn from. Neither the record's pixels nor the picture's own pixels are
+// ever held whole. A picture over the pixel budget keeps its PNG and is shown as a box, as a
+// notebook's PNG over the budget is; one whose PNG would pass kMaxConvertedPNGBytes keeps only
+// its view, shown as a box that says it is saved at the view's size.
+class Pixels16Picture : public oPixels16Sink {
+  // Five bits widened to eight: the top bits repeated below them, so 0 stays 0 and 31 is 255.
+  static constexpr auto kWiden = [] {
+    std::array<uint8_t, 32> t{};
+    for (uint32_t c = 0; c < 32; ++c) t[c] = static_cast<uint8_t>(c << 3 | c >> 2);
+    return t;
+  }();
+
+ public:
+  Pixels16Picture(int32_t width, int32_t height, int32_t descent, size_t maxPNGBytes)
+      : width_(width), height_(height), descent_(descent), png_(width, height, maxPNGBytes),
+        shrinker_(&view_) {
+    shrinker_.start(width, height, false);
   }
-  return mUFOFromPixels(rgb.data(), width, height, 4 * width, 16, 0, {});
-}
+
+  void pixels(const uint8_t* data, int32_t count) override {
+    constexpr int32_t kPiece = 2048;
+    uint8_t rgb[4 * kPiece];
+    while (count > 0 && y_ < height_) {
+      const int32_t n = std::min({count, kPiece, width_ - x_});
+      uint8_t* to = rgb;
+      for (const uint8_t *from = data, *end = data + 2 * n; from != end; from += 2, to += 4) {
+        const uint32_t v = from[0] | uint32_t{from[1]} << 8;
+        to[0] = 0;
+        to[1] = kWiden[(v >> 10) & 31];
+        to[2] = kWiden[(v >> 5) & 31];
+        to[3] = kWiden[v & 31];
+      }
+      png_.pixels(rgb, n);
+      shrinker_.piece(y_, x_, rgb, n);
+      data += 2 * static_cast<size_t>(n);
+      count -= n;
+      x_ += n;
+      if (x_ == width_) {
+        shrinker_.endRow(y_);
+        x_ = 0;
+        ++y_;
+        oTakeABreath();
+      }
+    }
+  }
+
+  mUFO* finish() override {
+    std::string png = png_.finish();
+    auto ufo = std::make_unique<mUFO>();
+    ufo->sourceWidth = width_;
+    ufo->sourceHeight = height_;
+    // The record's pixels are as many as the size record's points.
+    ufo->right = clamp16(width_);
+    ufo->bottom = clamp16(height_);
+    ufo->descent = clamp16(descent_);
+    if (!png.empty() && oOverPictureBudget(width_, height_)) {
+      ufo->png = std::move(png);
+      ufo->overBudget = true;
+      return ufo.release();
+    }
+    ufo->pixels.swap(view_);
+    ufo->pixWidth = shrinker_.viewWidth();
+    ufo->pixHeight = shrinker_.viewHeight();
+    if (png.empty()) {
+      // Saved from the view: the picture is its view from now on.
+      ufo->sourceWidth = ufo->pixWidth;
+      ufo->sourceHeight = ufo->pixHeight;
+      ufo->sixteenPoints = std::max<int32_t>(1, static_cast<int32_t>((int64_t{ufo->pixWidth} * 16 + width_ / 2) / width_));
+      ufo->overBudget = true;
+      ufo->boxMessage = kMsgPictureSavedSmaller;
+      ufo->boxSize[0] = width_;
+      ufo->boxSize[1] = height_;
+    } else {
+      ufo->png = std::move(png);
+    }
+    return ufo.release();
+  }
+
+ private:
+  int32_t width_, height_, descent_;
+  int32_t x_ = 0, y_ = 0;
+  opngRowWriter png_;
+  std::vector<uint8_t> view_;
+  ViewShrinker shrinker_;
+};
 }  // namespace
+
+std::unique_ptr<oPixels16Sink> mPixels16Picture(int32_t width, int32_t height, int32_t descent,
+                                                size_t maxPNGBytes) {
+  return std::make_unique<Pixels16Picture>(width, height, descent, maxPNGBytes);
+}
 
 namespace {
 // Whether a PNG's header announces more pixels than the budget lets a picture take in.
@@ -609,7 +707,9 @@ void InstallPictures() {
     if (!*place) oError(kErrBadData);
     mAttachQuickTime(*place, data, length);
   };
-  s.fromPixels16 = fromPixels16;
+  s.fromPixels16 = [](int32_t width, int32_t height, int32_t descent) {
+    return mPixels16Picture(width, height, descent, kMaxConvertedPNGBytes);
+  };
   // A notebook's picture over the pixel budget is kept as it came: the rest of the notebook
   // opens, and saving writes the picture back unchanged.
   s.fromPNG = [](const uint8_t* png, int32_t length, int32_t width, int32_t height, int32_t,

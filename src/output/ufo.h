@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/filename.h"
+#include "core/picture_records.h"
 #include "core/zone.h"
 
 class oGraphPort;
@@ -30,8 +32,11 @@ struct mUFO {
   std::string pict;      // foreign picture bytes, written back as they came
   std::string movie;     // foreign movie bytes, written back as they came
   // A PNG of a notebook over the pixel budget: kept in png as it came and written back so,
-  // drawn as a box that says why it is not shown.
+  // drawn as a box that says why it is not shown (the sentence boxMessage, of boxSize pixels
+  // where it names a size the picture no longer has).
   bool overBudget = false;
+  int16_t boxMessage = kMsgPictureKeptAsItCame;
+  int32_t boxSize[2] = {0, 0};
 
   int32_t width() const { return right - left; }
   int32_t height() const { return bottom - top; }
@@ -72,6 +77,13 @@ void mGiveUFOPNG(mUFO* ufo, const uint8_t* png, int32_t length);
 // pixels, its size in points as given (0: one point a pixel of the PNG's header).
 mUFO* mUFOKeptPNG(const uint8_t* png, int32_t length, int32_t widthPoints, int32_t heightPoints,
                   int16_t descent);
+// The most a picture of 16-bit pixels from an older notebook may take once converted to PNG;
+// beyond it the picture keeps only its view.
+inline constexpr size_t kMaxConvertedPNGBytes = size_t{64} * 1024 * 1024;
+// Takes in a picture of 16-bit pixels of width x height (points as many as pixels) as its
+// record is read; see oPixels16Sink. Its PNG is given up past maxPNGBytes.
+std::unique_ptr<oPixels16Sink> mPixels16Picture(int32_t width, int32_t height, int32_t descent,
+                                                size_t maxPNGBytes);
 // The sentence an over-budget picture shows in its box.
 std::string mUFOOverBudgetText(const mUFO* ufo);
 

@@ -101,6 +101,12 @@ TEST_F(ArithTest, Sums) {
       {"(1:5) + x", "(1:5) + x", nullptr},
       {"(1:5) + 2", "1 + 2:5 + 2", nullptr},
       {"(1:5) + (2:3) + x", "(2:3) + (1:5) + x", nullptr},
+      // A term that simplifies to a negation gives its sign to the sum: no double minus is
+      // left, and like terms meet.
+      {"-(x*(-1))", "x", nullptr},
+      {"-((4*x)*(-1)) - 4*x", "0", nullptr},
+      {"-((b - a)*(-1)) + a", "b", nullptr},
+      {"y - (x*(-1))*(-1) + 3*x", "2*x + y", nullptr},
   };
   Check(cases, std::size(cases));
   AutoSimplifyMode = 1;

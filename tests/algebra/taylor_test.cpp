@@ -1,5 +1,5 @@
 // Taylor polynomials: exact coefficients of the standard series, the parts kept as they are,
-// and a series cut where a derivative has no rule.
+// and no series where a derivative cannot be found.
 #include "algebra/taylor.h"
 
 #include <cmath>
@@ -93,16 +93,15 @@ TEST_F(Taylors, PartsThatNeedNoExpansionStay) {
   EXPECT_NE(Series("x^4", 4), "x^4");
 }
 
-TEST_F(Taylors, AFunctionWithoutADerivativeCutsTheSeries) {
-  std::vector<int16_t> shown;
-  oEffects().alert = [&](int16_t, int16_t code, const char*) -> int16_t {
-    shown.push_back(code);
-    return 1;
-  };
-  const std::string s = Series("Gamma(x + 2)", 4);
-  EXPECT_EQ(shown, std::vector<int16_t>{kErrTaylorNoDerivative});
-  EXPECT_EQ(s, "1*(x - 0)^0") << "the terms computed before the derivative failed";
-  oResetEffects();
+// Where a derivative cannot be found the series would be cut short (Gamma(x + 2) = 1 to order
+// 3): nothing is concluded. (A variable w not declared independent of x, in sin(x) + w, is the
+// same case: the Taylor Series script of the declaration dialog shows it.)
+TEST_F(Taylors, AFunctionWithoutADerivativeGivesNoSeries) {
+  ObjHolder x(Bound("x"));
+  Obj** made = nullptr;
+  EXPECT_EQ(oCatchError([&] { made = TaylorExpand(Bound("Gamma(x + 2)"), 4, x.get(), nullptr); }),
+            kErrTaylorNoDerivative);
+  EXPECT_EQ(made, nullptr);
 }
 
 TEST_F(Taylors, OrdersAreBroughtIntoRange) {

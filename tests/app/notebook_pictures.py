@@ -76,6 +76,45 @@ def with_picture(notebook, png, width, height):
     return re.sub(r"`g\|\r?\n  \|1.*?\|9\}", lambda _: record, notebook, count=1, flags=re.S)
 
 
+def base85_word(value):
+    digits = ""
+    for _ in range(5):
+        digits, value = chr(value % 85 + 33) + digits, value // 85
+    return digits
+
+
+def write_with_pixels16(path, notebook, width, height, pixels):
+    """Writes to path the text of a notebook whose first picture is replaced by one of 16-bit
+    pixels (an older notebook's form), width x height points: its size record, its pixel
+    record, its end. pixels is the record's bytes as stored, or a 4-byte word repeated over
+    the whole record; the record is written a line at a time, so that it may be far larger
+    than this process would want to hold."""
+    separator = "|\n  |"
+    size = put_int(width) + put_int(height) + put_int(0) + put_int(-1) + put_int(-1)
+    length = 2 * width * height
+    words = (length + 3) // 4
+    match = re.search(r"`g\|\r?\n  \|1.*?\|9\}", notebook, flags=re.S)
+    with open(path, "w", encoding="latin-1", newline="") as out:
+        out.write(notebook[:match.start()])
+        out.write("`g" + separator + "1" + put_int(len(size)) * 2 + separator + size + separator +
+                  "2" + put_int(5 * words) + put_int(length) + separator)
+        if len(pixels) == 4:
+            word = base85_word(int.from_bytes(pixels, "little"))
+            line = word * 12
+            full, rest = divmod(words, 12)
+            block = (line + separator) * 4096
+            for _ in range(full // 4096):
+                out.write(block)
+            out.write((line + separator) * (full % 4096))
+            if rest:
+                out.write(word * rest + separator)
+        else:
+            data = pixels + b"\0" * (-len(pixels) % 4)
+            digits = [base85_word(int.from_bytes(data[i:i + 4], "little")) for i in range(0, len(data), 4)]
+            out.write(separator.join("".join(digits[i:i + 12]) for i in range(0, len(digits), 12)) + separator)
+        out.write("9}" + notebook[match.end():])
+
+
 def run_headless(program, script, folder, timeout=100):
     """Runs the program headless on the script in folder, its state and caches kept there; the
     completed process. A run longer than timeout seconds fails."""

@@ -6,9 +6,13 @@ taken in. Pictures within the pixel budget but far larger than a screen (7000 x 
 notebook holds the pasted PNG unchanged, opens again with the picture drawn (a dump of the
 window), and is written back with the same PNG. A notebook that holds a picture over the
 budget (from elsewhere) opens whole: the picture is a box with a sentence saying why it is not
-drawn, and saving writes it back unchanged.
+drawn, and saving writes it back unchanged. A picture of 16-bit pixels (an older notebook's
+form, which is never written) opens as a PNG of the same colours: a small one is drawn, one over
+the budget (8002 x 8000, a 170 MB record) is a box with its sentence, taken in at a peak of at
+most 200 MB over opening a small picture; both are saved as PNG and open again as they were.
 
-usage: picture_budget_test.py PROGRAM SCRIPT REOPEN_SCRIPT"""
+usage: picture_budget_test.py PROGRAM SCRIPT REOPEN_SCRIPT [sixteen-bit]
+(with "sixteen-bit", only the pictures of 16-bit pixels, which take the longest, are checked)"""
 import os
 import struct
 import subprocess
@@ -16,7 +20,7 @@ import sys
 import tempfile
 import zlib
 
-from notebook_pictures import png_records, with_picture
+from notebook_pictures import png_records, with_picture, write_with_pixels16
 
 # What a refused picture may cost beyond a small one: the compressed bytes and their copies.
 SLACK_KB = 32 * 1024
@@ -141,11 +145,91 @@ def kept_over_budget(program, reopen, small_notebook):
               "and is written back unchanged")
 
 
+def widened(value):
+    """The colour of a 16-bit pixel (x rrrrr ggggg bbbbb), five bits widened to eight."""
+    return tuple((c << 3) | (c >> 2) for c in ((value >> 10) & 31, (value >> 5) & 31, value & 31))
+
+
+def png_image(png):
+    from io import BytesIO
+    from PIL import Image
+    Image.MAX_IMAGE_PIXELS = None
+    return Image.open(BytesIO(png)).convert("RGB")
+
+
+def sixteen_bit(program, reopen, small_notebook):
+    """Pictures of 16-bit pixels open as PNG: shown, saved and opened again as they came."""
+    width, height = 300, 64
+    values = [((x * 7) & 31) << 10 | ((y * 3) & 31) << 5 | ((x + y) & 31)
+              for y in range(height) for x in range(width)]
+    record = b"".join(v.to_bytes(2, "little") for v in values)
+    expected = [widened(v) for v in values]
+    with tempfile.TemporaryDirectory() as folder:
+        write_with_pixels16(os.path.join(folder, "pasted.vnb"), small_notebook.decode("latin-1"),
+                            width, height, record)
+        # The peak of opening a small picture is what the large one is measured against.
+        log, small_open_peak = run(program, reopen, folder)
+        if "dialog 803" in log:
+            fail("a notebook with 16-bit pixels gave an alert\n" + log[-2000:])
+        again = os.path.join(folder, "reopened.vnb")
+        pictures = png_records(again) if os.path.exists(again) else []
+        if not pictures:
+            fail("the 16-bit picture was not saved as a PNG")
+        image = png_image(pictures[0])
+        if image.size != (width, height) or list(image.getdata()) != expected:
+            fail("the saved PNG does not hold the 16-bit picture's colours")
+        from PIL import Image
+        shown = set(Image.open(os.path.join(folder, "reopened.png")).convert("RGB").getdata())
+        if len(shown & set(expected)) < 500:
+            fail("the 16-bit picture is not drawn")
+    print("a 16-bit picture of %d x %d opens, is drawn and is saved as a PNG of its colours"
+          % (width, height))
+
+    # 8002 x 8000: just over the pixel budget; 128 MB of pixels.
+    width, height = 8002, 8000
+    grey = 16 << 10 | 16 << 5 | 16
+    with tempfile.TemporaryDirectory() as folder:
+        notebook = os.path.join(folder, "pasted.vnb")
+        write_with_pixels16(notebook, small_notebook.decode("latin-1"), width, height,
+                            grey.to_bytes(2, "little") * 2)
+        size = os.path.getsize(notebook)
+        log, peak = run(program, reopen, folder)
+        os.remove(notebook)
+        if "dialog 803" in log:
+            fail("the notebook with 16-bit pixels over the budget gave an alert\n" + log[-2000:])
+        if peak > small_open_peak + TAKEN_IN_KB:
+            fail("16-bit pixels over the budget: peak memory %d KB, %d KB more than opening a small "
+                 "picture" % (peak, peak - small_open_peak))
+        again = os.path.join(folder, "reopened.vnb")
+        if not os.path.exists(again) or b"*Hi" not in open(again, "rb").read():
+            fail("the notebook with 16-bit pixels over the budget was not written back whole")
+        pictures = png_records(again)
+        if not pictures:
+            fail("the 16-bit picture over the budget was not saved as a PNG")
+        png = pictures[0]
+        image = png_image(png)
+        if image.size != (width, height) or image.getextrema() != ((132, 132),) * 3:
+            fail("the saved PNG is not the 16-bit picture: %s %s" % (image.size, image.getextrema()))
+        del image
+        if not frame_and_sentence(os.path.join(folder, "reopened.png")):
+            fail("the 16-bit picture over the budget is not shown as a box with its sentence")
+        os.replace(again, notebook)
+        log, _ = run(program, reopen, folder)
+        if "dialog 803" in log or not holds(png_records(again), png.rstrip(b"\0")):
+            fail("the converted picture did not open again and was not written back unchanged")
+    print("a notebook holding 16-bit pixels of %d x %d (%d MB) opens whole at %d KB over opening a "
+          "small picture; the picture is a box with a sentence, saved as a PNG that opens again"
+          % (width, height, size >> 20, peak - small_open_peak))
+
+
 def main():
     program, script, reopen = sys.argv[1], sys.argv[2], sys.argv[3]
     small_log, small_peak, small_pictures, small_notebook = paste(program, script, grey_png(16, 16))
     if "dialog 803" in small_log or len(small_pictures) != 1:
         fail("the small picture was not pasted\n" + small_log[-2000:])
+    if sys.argv[4:] == ["sixteen-bit"]:
+        sixteen_bit(program, reopen, small_notebook)
+        return
     big = grey_png(8192, 8192)
     log, peak, pictures, saved = paste(program, script, big)
     if "dialog 803 13157" not in log or "8192 by 8192 pixels" not in log:

@@ -317,7 +317,8 @@ TEST_F(NewTableCommand, TabulatesTheSelectionOverTheVariable) {
   Obj** t = Tables()[0];
   EXPECT_EQ(shownTexts, std::vector<std::string>{"x^2"});
   EXPECT_EQ(Values(t), "0 1 4 9 16");
-  EXPECT_EQ(ShowExpr(TableHead(t)), "?");
+  // The head says what is tabulated.
+  EXPECT_EQ(ShowExpr(TableHead(t)), "x^2");
   EXPECT_EQ(After(s), t);
   EXPECT_EQ((*t)->level, (*s)->level + 1);
 }

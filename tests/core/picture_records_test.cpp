@@ -87,11 +87,25 @@ struct Doubles : public ::testing::Test {
     s.movieHandle = [](mUFO** place, const uint8_t* data, int32_t length) {
       (*place)->movie.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
     };
-    s.fromPixels16 = [this](const uint8_t* pixels, int32_t w, int32_t h) {
-      mUFO* p = make("pixels", pixels, w * h * 2);
-      p->width = w;
-      p->height = h;
-      return p;
+    // Pixels gathered as they come; the picture is made only at the end.
+    struct Rows : oPixels16Sink {
+      Doubles* doubles;
+      int32_t width, height;
+      std::string bytes;
+      Rows(Doubles* d, int32_t w, int32_t h) : doubles(d), width(w), height(h) {}
+      void pixels(const uint8_t* data, int32_t count) override {
+        bytes.append(reinterpret_cast<const char*>(data), static_cast<size_t>(count) * 2);
+      }
+      mUFO* finish() override {
+        mUFO* p = doubles->make("pixels", reinterpret_cast<const uint8_t*>(bytes.data()),
+                                static_cast<int32_t>(bytes.size()));
+        p->width = width;
+        p->height = height;
+        return p;
+      }
+    };
+    s.fromPixels16 = [this](int32_t w, int32_t h, int32_t) -> std::unique_ptr<oPixels16Sink> {
+      return std::make_unique<Rows>(this, w, h);
     };
     s.fromPNG = [this](const uint8_t* png, int32_t length, int32_t w, int32_t h, int32_t sixteen,
                        int32_t) {
@@ -222,14 +236,31 @@ TEST_F(Doubles, RecordsReadBack) {
   EXPECT_EQ(picture->bytes, "ok");
   dispose(picture);
 
-  // Raw 16-bit pixels, as stored.
-  std::string pixels = "\x01\x02\x03\x04\x05\x06\x07\x08";
-  ASSERT_EQ(read(textRecord('1', compact({2, 2, -1, -1, -1})) + binaryRecord('2', pixels, false) +
-                     kSep + "9",
+  // Raw 16-bit pixels, as stored, whatever the rows' places in the record's 4-byte words;
+  // bytes past the pixels are dropped.
+  const struct {
+    int32_t width, height;
+    std::string record, pixels;
+  } sixteen[] = {
+      {2, 2, "\x01\x02\x03\x04\x05\x06\x07\x08", "\x01\x02\x03\x04\x05\x06\x07\x08"},
+      {3, 2, "abcdefghijklm", "abcdefghijkl"},
+      {1, 3, "uvwxyz", "uvwxyz"},
+  };
+  for (const auto& c : sixteen) {
+    ASSERT_EQ(read(textRecord('1', compact({c.width, c.height, -1, -1, -1})) +
+                       binaryRecord('2', c.record, false) + kSep + "9",
+                   &picture),
+              0);
+    EXPECT_EQ(picture->from, "pixels");
+    EXPECT_EQ(picture->bytes, c.pixels) << c.width << " x " << c.height;
+    dispose(picture);
+  }
+  // A native picture wins over the pixels that follow it.
+  ASSERT_EQ(read(binaryRecord('p', "ok") + textRecord('1', compact({2, 2, -1, -1, -1})) +
+                     binaryRecord('2', "12345678", false) + kSep + "9",
                  &picture),
             0);
-  EXPECT_EQ(picture->from, "pixels");
-  EXPECT_EQ(picture->bytes, pixels);
+  EXPECT_EQ(picture->from, "native");
   dispose(picture);
   EXPECT_EQ(live, 0);
 }
@@ -274,6 +305,8 @@ TEST_F(Doubles, ASizeClaimAllocatesNothingBeforeItsBytesArrive) {
   } cases[] = {
       {"binary", kSep + "p" + compact({5 * (claim / 4), claim}) + kSep + "!!!!!"},
       {"text", kSep + "1" + compact({claim, claim}) + kSep + "abcde"},
+      {"16-bit row", textRecord('1', compact({claim / 2, 1, -1, -1, -1})) + kSep + "2" +
+                         compact({5 * (claim / 4), claim}) + kSep + "!!!!!"},
   };
   for (const auto& c : cases) {
     mUFO* picture;

@@ -581,5 +581,95 @@ TEST_F(Pictures, AnOverBudgetPictureIsKeptAndDrawnAsABoxWithItsSentence) {
   EXPECT_LT(drawn.size(), 20000u);
 }
 
+// A picture of 16-bit pixels (an older notebook's form) given in pieces that split rows: its
+// PNG holds every pixel widened to 8 bits a colour, which is also what it is drawn from; a large
+// one is drawn from a block-mean view. One whose PNG would pass the bound keeps only its view,
+// is shown as a box that says so, and is saved as the view's PNG.
+TEST_F(Pictures, SixteenBitPixelsBecomeAPNGOfTheirColours) {
+  auto value = [](int32_t x, int32_t y) {
+    return static_cast<uint16_t>(((x * 7) & 31) << 10 | ((y * 3) & 31) << 5 | ((x * y + 5) & 31));
+  };
+  auto widen = [](uint32_t c) { return static_cast<uint8_t>(c << 3 | c >> 2); };
+  const struct {
+    int32_t width, height, piece;
+    size_t maxPNG;
+    bool saved;  // the whole picture's PNG is kept
+  } cases[] = {
+      {37, 5, 3, kMaxConvertedPNGBytes, true},
+      {1, 9, 1, kMaxConvertedPNGBytes, true},
+      {16385, 3, 4096, kMaxConvertedPNGBytes, true},  // wider than a view may be: halved across
+      {300, 200, 777, 2000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    std::vector<uint8_t> record;
+    for (int32_t y = 0; y < c.height; ++y)
+      for (int32_t x = 0; x < c.width; ++x) {
+        record.push_back(static_cast<uint8_t>(value(x, y) & 0xFF));
+        record.push_back(static_cast<uint8_t>(value(x, y) >> 8));
+      }
+    std::unique_ptr<oPixels16Sink> sink = mPixels16Picture(c.width, c.height, 2, c.maxPNG);
+    const int32_t total = c.width * c.height;
+    for (int32_t at = 0; at < total; at += c.piece)
+      sink->pixels(record.data() + 2 * static_cast<size_t>(at), std::min(c.piece, total - at));
+    std::unique_ptr<mUFO> ufo(sink->finish());
+    EXPECT_EQ(ufo->width(), c.width);
+    EXPECT_EQ(ufo->height(), c.height);
+    EXPECT_EQ(ufo->descent, 2);
+    EXPECT_EQ(ufo->overBudget, !c.saved);
+    if (!c.saved) {
+      EXPECT_TRUE(ufo->png.empty());
+      EXPECT_NE(mUFOOverBudgetText(ufo.get()).find("300 by 200 pixels"), std::string::npos);
+      // What is saved is the view, and it opens again at the picture's size in points.
+      const std::string png = mUFOPNG(ufo.get());
+      std::unique_ptr<mUFO> back = FromPNG(png, c.width, c.height);
+      EXPECT_EQ(back->pixels, ufo->pixels);
+      EXPECT_EQ(back->width(), c.width);
+      continue;
+    }
+    ASSERT_FALSE(ufo->png.empty());
+    EXPECT_EQ(mUFOPNG(ufo.get()), ufo->png);
+    uint8_t* decoded = nullptr;
+    int32_t w = 0, h = 0, rowBytes = 0;
+    std::string text;
+    opngDecode(&decoded, &w, &h, &rowBytes, reinterpret_cast<const uint8_t*>(ufo->png.data()),
+               static_cast<int32_t>(ufo->png.size()), &text);
+    std::unique_ptr<uint8_t[]> owned(decoded);
+    ASSERT_EQ(w, c.width);
+    ASSERT_EQ(h, c.height);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const uint16_t v = value(x, y);
+        const uint8_t want[3] = {widen(v >> 10 & 31), widen(v >> 5 & 31), widen(v & 31)};
+        const uint8_t* p = decoded + static_cast<ptrdiff_t>(y) * rowBytes + 4 * x;
+        for (int k = 0; k < 3; ++k)
+          if (p[1 + k] != want[k] && ++wrong < 5) ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+    // Drawn from what the same PNG gives when it is opened.
+    std::unique_ptr<mUFO> opened = FromPNG(ufo->png);
+    EXPECT_EQ(ufo->pixWidth, opened->pixWidth);
+    EXPECT_EQ(ufo->pixHeight, opened->pixHeight);
+    EXPECT_TRUE(ufo->pixels == opened->pixels);
+  }
+}
+
+// A picture announced larger than its pixels, and pixels past its end: the PNG ends where the
+// picture does, and a picture that ends early is refused.
+TEST_F(Pictures, SixteenBitPixelsOfTheWrongCount) {
+  const uint8_t white[8] = {0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F};
+  std::unique_ptr<oPixels16Sink> sink = mPixels16Picture(2, 1, 0, kMaxConvertedPNGBytes);
+  sink->pixels(white, 4);
+  std::unique_ptr<mUFO> ufo(sink->finish());
+  uint32_t w = 0, h = 0;
+  ASSERT_TRUE(opngPeekSize(reinterpret_cast<const uint8_t*>(ufo->png.data()), static_cast<int32_t>(ufo->png.size()), &w, &h));
+  EXPECT_EQ(w, 2u);
+  EXPECT_EQ(h, 1u);
+  sink = mPixels16Picture(2, 2, 0, kMaxConvertedPNGBytes);
+  sink->pixels(white, 3);
+  EXPECT_EQ(oCatchError([&] { delete sink->finish(); }), kErrPicture);
+}
+
 }  // namespace
 

@@ -11,7 +11,7 @@ dialog-type 17 "5"
 dialog-hit 1
 wait 5
 # The table's details button, then its Load button.
-click 199 63
+click 210 63
 wait 5
 choose-file /dev/zero
 click 204 87
