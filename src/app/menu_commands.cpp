@@ -7,7 +7,9 @@
 #include "app/starter_notebooks.h"
 #include "app/web_help.h"
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "algebra/conclusions.h"
@@ -16,12 +18,18 @@
 #include "algebra/simplify.h"
 #include "algebra/transform.h"
 #include "core/command_codes.h"
+#include "core/effects.h"
 #include "core/errors.h"
+#include "core/messages.h"
+#include "core/output_streams.h"
 #include "core/not_built.h"
+#include "expr/obj.h"
 #include "expr/rows.h"
 #include "commands/engine_commands.h"
 #include "notebook/commands.h"
+#include "notebook/file_head.h"
 #include "notebook/file_view.h"
+#include "notebook/infix_text.h"
 #include "notebook/manip_replay.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
@@ -408,6 +416,46 @@ std::vector<const oMenuEntry*> oUnfilledMenuEntries() {
   return out;
 }
 
+namespace {
+
+// Items that act only on the notebook in front and its selection, and can find nothing there to
+// act on (a selection that cannot move, nothing to collapse, no name to mark): chosen then, they
+// say why nothing changed instead of leaving the user to guess. The messages name the item.
+struct QuietItem {
+  int16_t menu, first, last;
+  int16_t message;
+};
+constexpr int16_t kInfoSelectionStays = 13348, kInfoNothingCollapses = 13349, kInfoClarifiedNothing = 13351,
+                  kInfoMarkNeedsName = 13352, kInfoNoParentheses = 13353, kInfoNoRowHere = 13354;
+constexpr QuietItem kQuietItems[] = {
+    {135, 3, 3, kInfoNothingCollapses}, {135, 5, 5, kInfoNothingCollapses},
+    {136, 1, 1, kInfoSelectionStays},   {136, 3, 4, kInfoSelectionStays},
+    {138, 1, 1, kInfoClarifiedNothing}, {162, 1, 1, kInfoClarifiedNothing},
+    {152, 1, 16, kInfoMarkNeedsName},   {158, 20, 20, kInfoNoRowHere},
+    {161, 1, 1, kInfoNoParentheses},
+};
+
+const QuietItem* quietItem(int16_t menu, int16_t item) {
+  for (const QuietItem& q : kQuietItems)
+    if (q.menu == menu && item >= q.first && item <= q.last) return &q;
+  return nullptr;
+}
+
+// What such an item can change: the notebook's text as a save writes it, its selection and the
+// collapse marks of what is selected (a collapsed part of an expression is not written).
+std::string notebookState(Notebook* nb) {
+  if (!nb) return {};
+  oOStringStream out;
+  NotebookWriter writer(&out);
+  WriteOutFile(writer, nullptr, nb);
+  for (int32_t i = 0; i < kSelPairs && nb->sel[i].obj; ++i)
+    out.text += " " + std::to_string(reinterpret_cast<uintptr_t>(nb->sel[i].obj)) + ":" +
+                std::to_string(nb->sel[i].where) + ":" + (((*nb->sel[i].obj)->flags & kFlagCollapsed) ? "c" : "");
+  return out.text;
+}
+
+}  // namespace
+
 void genMenu(int16_t menu, int16_t item) {
   // The command works on the notebook of the window the choice was made in (a script's menu
   // line, a key equivalent or the window's menu bar); chosen from any other window (the palette,
@@ -418,16 +466,38 @@ void genMenu(int16_t menu, int16_t item) {
     working.emplace(view->notebook, view);
   else if (Session.ActiveNotebook)
     working.emplace(Session.ActiveNotebook, Session.ActiveView);
+  const oMenuEntry* entry = oFindMenuEntry(menu, item);
+  const QuietItem* quiet = entry ? quietItem(menu, item) : nullptr;
+  Notebook* nb = view ? view->notebook : Session.ActiveNotebook;
+  std::string before;
+  int32_t alerts = 0;
+  std::function<int16_t(int16_t, int16_t, const char*)> shownAlert;
+  if (quiet && nb) {
+    before = notebookState(nb);
+    // What the command says itself (an error, a note) is its answer.
+    shownAlert = oEffects().alert;
+    oEffects().alert = [&alerts, shownAlert](int16_t id, int16_t c, const char* text) -> int16_t {
+      ++alerts;
+      return shownAlert ? shownAlert(id, c, text) : int16_t{1};
+    };
+  }
   const int16_t code = oCatchError([&] {
     mDoAdHocMenu(menu, item);
-    if (const oMenuEntry* e = oFindMenuEntry(menu, item)) {
+    if (entry) {
       struct Chosen {
         explicit Chosen(const oMenuEntry* e) { gChosenEntry = e; }
         ~Chosen() { gChosenEntry = nullptr; }
-      } chosen(e);
-      runEntry(*e);
+      } chosen(entry);
+      runEntry(*entry);
     }
   });
+  if (quiet && nb) {
+    oEffects().alert = shownAlert;
+    bool open = false;
+    for (Notebook* n = Session.NotebookList; n; n = n->next) open = open || n == nb;
+    if (code == 0 && alerts == 0 && open && notebookState(nb) == before)
+      oCatchError([&] { oInfoDialogNaming(quiet->message, itemTitle(*entry)); });
+  }
   mHiliteMenu(0);
   if (code) oError(code);
 }

@@ -1,18 +1,30 @@
 // Menu enabling, check marks and the Window menu, through the menu primitives.
 #include "app/menu_state.h"
 
+#include <vector>
+
 #include "app/menu_commands.h"
 #include "notebook/file_view.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
+#include "editor/eselect.h"
+#include "expr/kinds.h"
+#include "expr/obj.h"
+#include "expr/tree_ops.h"
+#include "graphs/graph_draw.h"
+#include "graphs/pixmap_cache.h"
+#include "platform/app_hooks.h"
 #include "platform/menu_model.h"
 
 namespace {
 
-constexpr int32_t kNotebookMenus[] = {138, 174, 162};
+// Without a notebook: Notebook, Graph, Manipulate and Math (typing math needs a statement),
+// File's notebook items, and Edit's items but Edit Starter Library (the copies, comment
+// styles, outline, selection and typing switches all act on a notebook).
+constexpr int32_t kNotebookMenus[] = {138, 174, 162, 144};
 constexpr int32_t kDocumentItems[] = {5, 7, 8, 9, 10, 13, 14};  // menu 129
-constexpr int32_t kEditingItems[] = {1, 3, 4, 5, 7, 9, 17, 19};  // menu 130
+constexpr int32_t kEditingItems[] = {1, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16, 17, 18};  // menu 130
 
 void EnableItem(int32_t menu, int32_t item, bool on) {
   if (!oAppMenus().Item(static_cast<int16_t>(menu), item)) return;
@@ -21,6 +33,65 @@ void EnableItem(int32_t menu, int32_t item, bool on) {
         e && oEntryNotBuilt(*e))
       return;
   oEnableMenu(oItemCode(menu, item), on ? 1 : 0);
+}
+
+// ---- items that act on what is in front ----------------------------------------------------
+
+// A graph of the theory (or of a theory inside it) that has no picture yet; the theories are
+// walked from a list of their own, as deep as cases nest.
+bool HasUndrawnGraph(Obj** main) {
+  std::vector<Obj**> theories;
+  if (main) theories.push_back(main);
+  while (!theories.empty()) {
+    Obj** theory = theories.back();
+    theories.pop_back();
+    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+      Obj** s = SubObj(theory, i);
+      if (!s) continue;
+      if (IsGraph(s) && GetPxMap(s) == nullptr) return true;
+      if (IsTheory(s)) theories.push_back(s);
+    }
+  }
+  return false;
+}
+
+// The comment a comment command colours: the one being edited, else the statement selected.
+bool CommentInFront(const Notebook& nb) {
+  if (nb.editedComment) return true;
+  Obj** s = nb.sel[0].obj;
+  return s && (*s)->type == oKind::Comment;
+}
+
+// Text selected in the comment being edited (the picker starts from its colour).
+bool CommentTextSelected(const Notebook& nb) {
+  return nb.editedComment && eTheSelection && eTheSelection[0].node;
+}
+
+struct FrontCondition {
+  int16_t menu;
+  int16_t first, last;  // items
+  bool (*can)(const Notebook& nb);
+};
+
+const FrontCondition kFrontConditions[] = {
+    {133, 19, 19, CommentTextSelected},
+    {134, 1, 17, CommentInFront},
+    {134, 19, 19, CommentTextSelected},
+    // The program's character set has no variant pi (the symbol font's variant pi maps to no character of it).
+    {148, 18, 18, [](const Notebook&) { return false; }},
+    {174, 6, 6, [](const Notebook& nb) { return gAnimatingGraph != nullptr || nb.pendingAnimation != nullptr; }},
+    {180, 1, 1, [](const Notebook& nb) { return HasUndrawnGraph(nb.mainTheory); }},
+};
+
+void AdjustMenusToFront() {
+  const Notebook* nb = Session.ActiveNotebook;
+  for (const FrontCondition& c : kFrontConditions)
+    for (int16_t item = c.first; item <= c.last; ++item) {
+      oMenuItem* it = oAppMenus().Item(c.menu, item);
+      if (!it || it->separator) continue;
+      const bool on = nb && c.can(*nb);
+      if (it->enabled != on) EnableItem(c.menu, item, on);
+    }
 }
 
 }  // namespace
@@ -50,4 +121,5 @@ void InstallMenuState() {
     NBMenuEnable(on, WindowMenuItemHandler, Session.ActiveNBView);
   };
   NBMenuEnable(0, nullptr, nullptr);
+  oApp().adjustMenus = AdjustMenusToFront;
 }

@@ -248,9 +248,11 @@ void ProgramEvent() {
   }
   if (got) {
     mDoEvent();
+    if (oApp().adjustMenus) oApp().adjustMenus();
     return;
   }
   mNullSituation();
+  if (oApp().adjustMenus) oApp().adjustMenus();
 }
 
 void mRunLoop() {

@@ -1,0 +1,57 @@
+# Menu items enabled only when they can act on what is in front, and a sentence from the items
+# that stay enabled when they find nothing to act on.
+answer any cancel
+answer 802 3
+# No notebook open: the start window's menus offer what needs none.
+expect-menu 144 0 disabled
+expect-menu 130 7 disabled
+expect-menu 130 13 disabled
+expect-menu 129 3 enabled
+expect-menu 129 4 enabled
+expect-menu 181 1 enabled
+menu 129 3
+expect-menu 144 0 enabled
+expect-menu 130 7 enabled
+type "x+2"
+menu 136 2
+# Nothing animates, no graph waits to be drawn, no comment is in front; the character set has no
+# variant pi.
+expect-menu 174 6 disabled
+expect-menu 180 1 disabled
+expect-menu 134 1 disabled
+expect-menu 134 19 disabled
+expect-menu 133 19 disabled
+expect-menu 148 18 disabled
+expect-menu 148 14 enabled
+# Paste with nothing on the clipboard says so.
+menu 130 7
+expect-log "dialog 804 13347 The clipboard holds nothing that can be pasted"
+expect-dialog 804
+# Collapse Selection on the 2 collapses it (drawn as dots); Expand Selection brings it back; a
+# second Expand finds nothing collapsed and says so, naming the item.
+menu 135 5
+expect-no-dialog
+menu 135 3
+expect-no-dialog
+menu 135 3
+expect-log "dialog 804 13349 “Expand Selection” changed nothing"
+expect-dialog 804
+# A leaf has no part inside it to select.
+menu 136 1
+expect-log "dialog 804 13348 “Select In” found no other part to select"
+expect-dialog 804
+# A mark goes on a name, not on a number.
+menu 152 5
+expect-log "dialog 804 13352 “Hat” changed nothing"
+expect-dialog 804
+# On the name x it goes on.
+menu 136 2
+menu 136 3
+expect-no-dialog
+menu 152 5
+expect-no-dialog
+# A comment in front: its background colours are offered.
+menu 145 2
+type "Hi"
+expect-menu 134 1 enabled
+expect-menu 134 19 enabled
