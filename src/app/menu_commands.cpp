@@ -22,6 +22,8 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/output_streams.h"
+#include "editor/enode.h"
+#include "editor/eselect.h"
 #include "core/not_built.h"
 #include "expr/obj.h"
 #include "expr/rows.h"
@@ -426,13 +428,16 @@ struct QuietItem {
   int16_t message;
 };
 constexpr int16_t kInfoSelectionStays = 13348, kInfoNothingCollapses = 13349, kInfoClarifiedNothing = 13351,
-                  kInfoMarkNeedsName = 13352, kInfoNoParentheses = 13353, kInfoNoRowHere = 13354;
+                  kInfoMarkNeedsName = 13352, kInfoNoParentheses = 13353, kInfoNoRowHere = 13354,
+                  kInfoCannotIndent = 13355, kInfoStyleStands = 13356;
 constexpr QuietItem kQuietItems[] = {
     {135, 3, 3, kInfoNothingCollapses}, {135, 5, 5, kInfoNothingCollapses},
     {136, 1, 1, kInfoSelectionStays},   {136, 3, 4, kInfoSelectionStays},
     {138, 1, 1, kInfoClarifiedNothing}, {162, 1, 1, kInfoClarifiedNothing},
     {152, 1, 16, kInfoMarkNeedsName},   {158, 20, 20, kInfoNoRowHere},
-    {161, 1, 1, kInfoNoParentheses},
+    {161, 1, 1, kInfoNoParentheses},    {136, 5, 7, kInfoSelectionStays},
+    {135, 1, 2, kInfoCannotIndent},     {132, 1, 5, kInfoStyleStands},
+    {133, 1, 17, kInfoStyleStands},
 };
 
 const QuietItem* quietItem(int16_t menu, int16_t item) {
@@ -441,20 +446,40 @@ const QuietItem* quietItem(int16_t menu, int16_t item) {
   return nullptr;
 }
 
-// What such an item can change: the notebook's text as a save writes it, its selection and the
-// collapse marks of what is selected (a collapsed part of an expression is not written).
-std::string notebookState(Notebook* nb) {
+}  // namespace
+
+std::string NotebookChangeState(Notebook* nb) {
   if (!nb) return {};
   oOStringStream out;
-  NotebookWriter writer(&out);
-  WriteOutFile(writer, nullptr, nb);
+  const int16_t code = oCatchError([&] {
+    oWorkingNotebook working(nb, nb->viewCount > 0 ? nb->views[0] : nullptr);
+    NotebookWriter writer(&out);
+    WriteOutFile(writer, nullptr, nb);
+  });
+  if (code) out.text = "error " + std::to_string(code);
+  auto pointer = [](const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); };
+  // A collapsed part of an expression is drawn as dots, and the file does not keep it.
   for (int32_t i = 0; i < kSelPairs && nb->sel[i].obj; ++i)
-    out.text += " " + std::to_string(reinterpret_cast<uintptr_t>(nb->sel[i].obj)) + ":" +
-                std::to_string(nb->sel[i].where) + ":" + (((*nb->sel[i].obj)->flags & kFlagCollapsed) ? "c" : "");
+    out.text += " " + pointer(nb->sel[i].obj) + ":" + std::to_string(nb->sel[i].where) +
+                (((*nb->sel[i].obj)->flags & kFlagCollapsed) ? "c" : "");
+  // The comment being edited: its own selection, and the style and colour that text typed next
+  // takes (a style chosen with only a caret shows there).
+  if (nb->editedComment) {
+    out.text += "\n";
+    for (const esel* e = eTheSelection; e && e->node; ++e)
+      out.text += pointer(e->node) + ":" + std::to_string(e->from) + "-" + std::to_string(e->to) + "," +
+                  std::to_string(e->from2) + "-" + std::to_string(e->to2) + " ";
+    if (const ExprContext* c = TheExprContext) {
+      const tsts& t = c->defaultStyle;
+      out.text += std::string(t.family, strnlen(t.family, sizeof t.family)) + "/" + std::to_string(t.size);
+      for (int32_t v : {int32_t{t.bold}, int32_t{t.italic}, int32_t{t.underline}, int32_t{t.outline},
+                        int32_t{t.shadow}, int32_t{t.condense}, int32_t{t.extend}, static_cast<int32_t>(t.attributes),
+                        int32_t{t.styleLetter}, int32_t{t.abstractStyle}, c->colorOverride})
+        out.text += "/" + std::to_string(v);
+    }
+  }
   return out.text;
 }
-
-}  // namespace
 
 void genMenu(int16_t menu, int16_t item) {
   // The command works on the notebook of the window the choice was made in (a script's menu
@@ -473,7 +498,7 @@ void genMenu(int16_t menu, int16_t item) {
   int32_t alerts = 0;
   std::function<int16_t(int16_t, int16_t, const char*)> shownAlert;
   if (quiet && nb) {
-    before = notebookState(nb);
+    before = NotebookChangeState(nb);
     // What the command says itself (an error, a note) is its answer.
     shownAlert = oEffects().alert;
     oEffects().alert = [&alerts, shownAlert](int16_t id, int16_t c, const char* text) -> int16_t {
@@ -495,7 +520,7 @@ void genMenu(int16_t menu, int16_t item) {
     oEffects().alert = shownAlert;
     bool open = false;
     for (Notebook* n = Session.NotebookList; n; n = n->next) open = open || n == nb;
-    if (code == 0 && alerts == 0 && open && notebookState(nb) == before)
+    if (code == 0 && alerts == 0 && open && NotebookChangeState(nb) == before)
       oCatchError([&] { oInfoDialogNaming(quiet->message, itemTitle(*entry)); });
   }
   mHiliteMenu(0);

@@ -7,10 +7,12 @@
 #include "notebook/file_view.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/selection.h"
 #include "notebook/session.h"
 #include "editor/eselect.h"
 #include "expr/kinds.h"
 #include "expr/obj.h"
+#include "expr/rows.h"
 #include "expr/tree_ops.h"
 #include "graphs/graph_draw.h"
 #include "graphs/pixmap_cache.h"
@@ -55,16 +57,40 @@ bool HasUndrawnGraph(Obj** main) {
   return false;
 }
 
-// The comment a comment command colours: the one being edited, else the statement selected.
+// The comment a background colour goes on: the one being edited, else the statement selected.
 bool CommentInFront(const Notebook& nb) {
   if (nb.editedComment) return true;
   Obj** s = nb.sel[0].obj;
   return s && (*s)->type == oKind::Comment;
 }
 
+// The comments a style or text colour goes on: the one being edited, else every comment among
+// the statements that hold a selected part and the statements indented below them.
+bool CommentsSelected(const Notebook& nb) {
+  if (nb.editedComment) return true;
+  for (int32_t k = 0; k < kSelPairs && nb.sel[k].obj; ++k) {
+    Sel entry = nb.sel[k];
+    Obj** row = GetSelProp(&entry);
+    Obj** theory = row ? (*row)->parent : nullptr;
+    if (!theory) continue;
+    for (int32_t i = (*row)->index, end = PropAndKids(theory, (*row)->index); i < end; ++i)
+      if (Obj** c = SubObj(theory, i); c && (*c)->type == oKind::Comment) return true;
+  }
+  return false;
+}
+
 // Text selected in the comment being edited (the picker starts from its colour).
 bool CommentTextSelected(const Notebook& nb) {
   return nb.editedComment && eTheSelection && eTheSelection[0].node;
+}
+
+// Something to copy: any selection in the notebook, but text selected when a comment is being
+// edited (its caret alone copies nothing).
+bool SomethingToCopy(const Notebook& nb) {
+  if (!nb.editedComment) return true;
+  for (const esel* e = eTheSelection; e && e->node; ++e)
+    if (e->from != e->to || e->from2 != e->to2) return true;
+  return false;
 }
 
 struct FrontCondition {
@@ -74,6 +100,11 @@ struct FrontCondition {
 };
 
 const FrontCondition kFrontConditions[] = {
+    {130, 4, 6, SomethingToCopy},
+    {131, 1, 2, SomethingToCopy},
+    {131, 5, 5, SomethingToCopy},
+    {132, 1, 5, CommentsSelected},
+    {133, 1, 17, CommentsSelected},
     {133, 19, 19, CommentTextSelected},
     {134, 1, 17, CommentInFront},
     {134, 19, 19, CommentTextSelected},

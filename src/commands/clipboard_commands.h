@@ -16,8 +16,6 @@ class oPane;
 class eExpr;
 
 inline constexpr int16_t kErrOnePartOnly = 13320;
-// Paste with nothing on the clipboard the program can take.
-inline constexpr int16_t kInfoNothingToPaste = 13347;
 
 // The copy of the selection sel: one part, a one-row matrix of several parts, or a main theory
 // of the selected statements (with their outline kids) and of assumptions holding the other

@@ -32,12 +32,16 @@ KINDS = {
     "empty": [],
     # No notebook open: the items are chosen on the start window.
     "none": None,
-    # Further kinds for longer runs (not in ./test): a statement selected whole, a comment being
-    # typed, and every statement of a notebook that holds an equation and a named list.
+    # Further kinds for longer runs (run only with QUANTORA_SWEEP_ALL_KINDS=1 in the environment):
+    # a statement selected whole, a comment being typed, and every statement of a notebook that
+    # holds an equation and a named list.
     "statement": ['type "x=1"', "menu 136 6"],
     "comment": ["menu 145 2", 'type "Hi"'],
     "every": ['type "x=1"', "menu 145 1", 'type "y="', "menu 158 1", 'type "1,2"', "menu 136 7"],
 }
+
+LONGER_KINDS = ("statement", "comment", "every")
+SKIP = 77  # what ctest reads as a test that did not run
 
 # Chosen last or not at all: Quit ends the run.
 SKIPPED = {(129, 16)}
@@ -82,6 +86,9 @@ def script(kind, items):
 
 def main():
     program, menus, kind = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
+    if kind in LONGER_KINDS and os.environ.get("QUANTORA_SWEEP_ALL_KINDS") != "1":
+        print("%s: run with QUANTORA_SWEEP_ALL_KINDS=1" % kind)
+        return SKIP
     first, last = (int(sys.argv[4]), int(sys.argv[5])) if len(sys.argv) > 5 else (128, 191)
     items = bar_items(menus, first, last)
     with tempfile.TemporaryDirectory() as work:

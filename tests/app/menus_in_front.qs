@@ -50,8 +50,10 @@ menu 136 3
 expect-no-dialog
 menu 152 5
 expect-no-dialog
-# A comment in front: its background colours are offered.
+# A comment being typed in: its background colours are offered; with only its caret there is
+# nothing to copy.
 menu 145 2
 type "Hi"
 expect-menu 134 1 enabled
 expect-menu 134 19 enabled
+expect-menu 130 4 disabled
