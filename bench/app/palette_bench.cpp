@@ -17,6 +17,7 @@
 #include "commands/install_commands.h"
 #include "commands/matrix_commands.h"
 #include "notebook/session.h"
+#include "notebook/notebook.h"
 #include "notebook_fixture.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/pane.h"
@@ -28,6 +29,7 @@ struct PaletteBench {
   NotebookRecord record;
   Notebook* nb = nullptr;
   TestView* view = nullptr;
+  std::unique_ptr<oWorkingNotebook> working;  // the notebook commands and the engine work on
   PaletteBench() {
     static const bool host = [] {
       setenv("FONTCONFIG_FILE", QUANTORA_FIXTURES "/fonts.conf", 1);
@@ -45,8 +47,10 @@ struct PaletteBench {
     view = new TestView;
     nb->marry(view);
     nb->activate(view);
+    working = std::make_unique<oWorkingNotebook>(nb, view);
   }
   ~PaletteBench() {
+    working.reset();
     ClosePaletteWindow();
     ResetCommandRegistry();
     for (auto& p : Palette().popups) p.reset();

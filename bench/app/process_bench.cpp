@@ -109,6 +109,41 @@ Finished RunToEnd(const std::vector<std::string>& args) {
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
+// Whether a window title is one of those looked for: the title itself, or a window of the
+// program named by it ("empty.vnb — Quantora"); the title "Quantora" stands for the program's
+// first window, whichever it is (the splash, or a document window drawn before the splash shows).
+bool Matches(const char* name, const char* title) {
+  static const std::string kOfProgram = " \u2014 Quantora";
+  const std::string n = name;
+  if (n == title) return true;
+  const bool ours = n.size() > kOfProgram.size() && n.compare(n.size() - kOfProgram.size(), kOfProgram.size(), kOfProgram) == 0;
+  if (!ours) return false;
+  return std::strcmp(title, "Quantora") == 0 || n == std::string(title) + kOfProgram;
+}
+
+// A window's title as UTF-8: the toolkit's _NET_WM_NAME, else WM_NAME (which holds a title
+// outside Latin-1, such as one with an em dash, only in another encoding).
+std::string TitleOf(Display* d, Window w) {
+  static const Atom kNetName = XInternAtom(d, "_NET_WM_NAME", False);
+  static const Atom kUtf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(d, w, kNetName, 0, 1024, False, kUtf8, &type, &format, &count, &after, &data) == Success &&
+      data && type == kUtf8 && format == 8)
+    title.assign(reinterpret_cast<const char*>(data), count);
+  if (data) XFree(data);
+  if (!title.empty()) return title;
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
 // Whether a viewable window titled title is among the windows below w, down to depth levels.
 bool Shows(Display* d, Window w, const char* title, int depth) {
   Window root, parent, *children = nullptr;
@@ -118,11 +153,8 @@ bool Shows(Display* d, Window w, const char* title, int depth) {
   for (unsigned int i = 0; i < n && !found; ++i) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-    char* name = nullptr;
-    if (XFetchName(d, children[i], &name) && name) {
-      found = std::strcmp(name, title) == 0;
-      XFree(name);
-    }
+    const std::string name = TitleOf(d, children[i]);
+    if (!name.empty()) found = Matches(name.c_str(), title);
     if (!found && depth > 1) found = Shows(d, children[i], title, depth - 1);
   }
   if (children) XFree(children);

@@ -31,6 +31,7 @@ namespace {
 struct EditorBench {
   NotebookRecord record;
   TestView* view = nullptr;
+  std::unique_ptr<oWorkingNotebook> working;  // the notebook commands and the engine work on
   Notebook* nb = nullptr;
   EditorBench() {
     SetUpNotebookTest(&record);
@@ -44,6 +45,7 @@ struct EditorBench {
     view = new TestView;
     nb->marry(view);
     nb->activate(view);
+    working = std::make_unique<oWorkingNotebook>(nb, view);
   }
   ~EditorBench() {
     ZeroComment();
@@ -52,6 +54,7 @@ struct EditorBench {
     eHooks() = EditorHooks{};
     eResetBuildFamilies();
     ResetCommandRegistry();
+    working.reset();
     Session.reset();
     delete view;
     oSetHost(nullptr);

@@ -29,6 +29,7 @@ namespace {
 struct StyleBench {
   NotebookRecord record;
   TestView* view = nullptr;
+  std::unique_ptr<oWorkingNotebook> working;  // the notebook commands and the engine work on
   Notebook* nb = nullptr;
   StyleBench() {
     SetUpNotebookTest(&record);
@@ -42,6 +43,7 @@ struct StyleBench {
     view = new TestView;
     nb->marry(view);
     nb->activate(view);
+    working = std::make_unique<oWorkingNotebook>(nb, view);
   }
   ~StyleBench() {
     ZeroComment();
@@ -49,6 +51,7 @@ struct StyleBench {
     FreeComments();
     eHooks() = EditorHooks{};
     ResetCommandRegistry();
+    working.reset();
     Session.reset();
     delete view;
     oSetHost(nullptr);

@@ -33,6 +33,7 @@
 #include "commands/install_commands.h"
 #include "commands/matrix_commands.h"
 #include "notebook/session.h"
+#include "notebook/notebook.h"
 #include "notebook_fixture.h"
 #include "output/graph_export.h"
 #include "platform/host/headless/headless_host.h"
@@ -78,6 +79,7 @@ struct GraphBench {
   NotebookRecord record;
   Notebook* nb = nullptr;
   TestView* view = nullptr;
+  std::unique_ptr<oWorkingNotebook> working;  // the notebook commands and the engine work on
   Obj** graph = nullptr;
   Obj** plot = nullptr;
   int16_t error = 0;
@@ -97,6 +99,7 @@ struct GraphBench {
     view = new TestView;
     nb->marry(view);
     nb->activate(view);
+    working = std::make_unique<oWorkingNotebook>(nb, view);
     const std::string text = kDeclarations + graphText;
     NotebookReader in(oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size())));
     ZeroTheSel();
@@ -119,6 +122,7 @@ struct GraphBench {
     Session.ActiveNBView = view;
   }
   ~GraphBench() {
+    working.reset();
     ResetAnimation();
     FlushPixCaches();
     Metrics.DrawPort = nullptr;

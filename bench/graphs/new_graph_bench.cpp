@@ -4,6 +4,8 @@
 // and grid lines and the automatic ranges. The graph is removed again after each run.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
 #include "core/errors.h"
@@ -19,6 +21,7 @@
 #include "notebook/comments.h"
 #include "notebook/dialog_seams.h"
 #include "notebook/selection.h"
+#include "notebook/notebook.h"
 #include "notebook_fixture.h"
 
 namespace {
@@ -27,6 +30,7 @@ struct GraphNotebook {
   NotebookRecord rec;
   Notebook* nb = nullptr;
   TestView* view = nullptr;
+  std::unique_ptr<oWorkingNotebook> working;  // the notebook commands and the engine work on
   Obj** equation = nullptr;
   Obj** surface = nullptr;
   GraphNotebook() {
@@ -40,6 +44,7 @@ struct GraphNotebook {
     view = new TestView;
     nb->marry(view);
     nb->activate(view);
+    working = std::make_unique<oWorkingNotebook>(nb, view);
     for (const char* name : {"x", "y", "z"}) InsertObj(MainTheory, (*MainTheory)->count, NewTestDeclaration(name, 2, 0));
     InsertObj(MainTheory, (*MainTheory)->count, NewTestDeclaration("sin", 5, 256));
     equation = NewTestStatement('A', 0);
@@ -65,6 +70,7 @@ struct GraphNotebook {
     };
   }
   ~GraphNotebook() {
+    working.reset();
     DialogSeams().RunDialogShowing = nullptr;
     ZeroTheSel();
     FreeComments();

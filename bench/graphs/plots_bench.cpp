@@ -7,6 +7,7 @@
 // cache (drawn only).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "algebra/calc_operators.h"
@@ -31,6 +32,7 @@
 #include "notebook/infix_text.h"
 #include "commands/install_commands.h"
 #include "notebook/session.h"
+#include "notebook/notebook.h"
 #include "notebook_fixture.h"
 #include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
@@ -65,6 +67,7 @@ struct PlotBench {
   FreshHeap heap;
   NotebookRecord record;
   TestView* view = nullptr;
+  std::unique_ptr<oWorkingNotebook> working;  // the notebook commands and the engine work on
   NullPort port;
   Obj** graph = nullptr;
   Obj** plot = nullptr;
@@ -83,6 +86,7 @@ struct PlotBench {
     view = new TestView;
     nb->marry(view);
     nb->activate(view);
+    working = std::make_unique<oWorkingNotebook>(nb, view);
     const std::string text = std::string("~V?v0 (n)~p0\n0 ~V?v0 (i)~p0\n0 ~V?v0 (j)~p0\n0 ~V?v0 (u)~p0\n0 ~V?v0 (t)~p0\n0 ") +
                              "~G1 1 160 352\n" + settings + "\n(-1...10):(-1.5...1.5):(?=0...1):(1/5):(10)" +
                              plotText + "~t~p0\n0 ";
@@ -101,6 +105,7 @@ struct PlotBench {
     plot = SubObj(graph, FirstProp(graph));
   }
   ~PlotBench() {
+    working.reset();
     Metrics.DrawPort = nullptr;
     ResetTheory();
     Session.reset();

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -34,6 +35,7 @@
 #include "commands/matrix_commands.h"
 #include "notebook/infix_text.h"
 #include "notebook/session.h"
+#include "notebook/notebook.h"
 #include "notebook_fixture.h"
 #include "platform/menu_model.h"
 #include "typeset/display_metrics.h"
@@ -76,6 +78,7 @@ struct SurfaceBench {
   FreshHeap heap;
   NotebookRecord record;
   TestView* view = nullptr;
+  std::unique_ptr<oWorkingNotebook> working;  // the notebook commands and the engine work on
   NullPort port;
   Obj** graph = nullptr;
   Obj** plot = nullptr;
@@ -96,6 +99,7 @@ struct SurfaceBench {
     view = new TestView;
     nb->marry(view);
     nb->activate(view);
+    working = std::make_unique<oWorkingNotebook>(nb, view);
     const std::string text = "~V?v0 (u)~p0\n0 ~V?v0 (w)~p0\n0 ~Z1 1 320 320 0\n0.90731 0.42048 0\n"
                              "0.04288 -0.09253 -0.99478\n-0.41829 0.90257 -0.10198\n1 7 4 5 10 0 0 ? ?\n"
                              "(-1...1):(-1...1):(-1...1):(?=0...1):(1/5):(10)" + plotText + "~t~p0\n0 ";
@@ -117,6 +121,7 @@ struct SurfaceBench {
     GraphRec(graph)->flags |= kGraphImageComplete;
   }
   ~SurfaceBench() {
+    working.reset();
     Metrics.DrawPort = nullptr;
     ResetTheory();
     Session.reset();

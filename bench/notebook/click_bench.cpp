@@ -4,6 +4,7 @@
 // most linearly with either count.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "algebra/knowledge.h"
@@ -27,6 +28,7 @@ struct LaidOutNotebook {
   NotebookRecord rec;
   Notebook* nb = nullptr;
   TestView* view = nullptr;
+  std::unique_ptr<oWorkingNotebook> working;  // the notebook commands and the engine work on
   Obj** last = nullptr;
   // statements assumptions x_i = i, the last one holding text.
   LaidOutNotebook(int64_t statements, const std::string& text) {
@@ -37,6 +39,7 @@ struct LaidOutNotebook {
     view = new TestView;
     nb->marry(view);
     nb->activate(view);
+    working = std::make_unique<oWorkingNotebook>(nb, view);
     for (int64_t i = 0; i < statements; ++i) {
       last = NewTestStatement('A', 0);
       AppendProp(last, MainTheory);
@@ -46,6 +49,7 @@ struct LaidOutNotebook {
     SizeTree(MainTheory, 0);
   }
   ~LaidOutNotebook() {
+    working.reset();
     TearDownNotebookTest();
     delete view;
   }

@@ -13,6 +13,7 @@
 
 #include <ginac/ginac.h>
 
+#include <memory>
 #include <string>
 
 #include "algebra/knowledge.h"
@@ -28,6 +29,7 @@
 #include "notebook/file_read.h"
 #include "notebook/infix_text.h"
 #include "notebook/session.h"
+#include "notebook/notebook.h"
 #include "notebook_fixture.h"
 
 namespace {
@@ -44,6 +46,7 @@ struct DeepBench {
   FreshHeap heap;  // first in, last out: the fixture's records live in it
   NotebookRecord record;
   TestView* view = nullptr;
+  std::unique_ptr<oWorkingNotebook> working;  // the notebook commands and the engine work on
   DeepBench() {
     SetUpNotebookTest(&record);
     SetObjDebugMoves(false);
@@ -53,6 +56,7 @@ struct DeepBench {
     TheoryHooks().QueryForNewNames = [] { return false; };
   }
   ~DeepBench() {
+    working.reset();
     Session.reset();
     delete view;
     TextMsg.Reset();
@@ -63,12 +67,14 @@ struct DeepBench {
   // A fresh notebook, and the text read into it as opening a file reads (no view active while
   // the text is typed in); 0 when it read.
   int16_t ReadFresh(const std::string& text) {
+    working.reset();
     Session.reset();
     delete view;
     auto* nb = new Notebook;
     view = new TestView;
     nb->marry(view);
     nb->activate(view);
+    working = std::make_unique<oWorkingNotebook>(nb, view);
     oPane* active = Session.ActiveView;
     oPane* front = Session.ActiveNBView;
     Session.ActiveView = nullptr;

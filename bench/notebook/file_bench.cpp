@@ -5,6 +5,7 @@
 // file reads (no view active while the text is typed in).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "core/errors.h"
@@ -20,6 +21,7 @@
 #include "fresh_heap.h"
 #include "commands/install_commands.h"
 #include "notebook/session.h"
+#include "notebook/notebook.h"
 #include "notebook_fixture.h"
 
 namespace {
@@ -37,6 +39,7 @@ struct FileBench {
   FreshHeap heap;  // first in, last out: the fixture's records live in it
   NotebookRecord record;
   TestView* view = nullptr;
+  std::unique_ptr<oWorkingNotebook> working;  // the notebook commands and the engine work on
   FileBench() {
     SetUpNotebookTest(&record);
     // The program moves a record only when it outgrows its block; the tests' fixture moves it
@@ -48,6 +51,7 @@ struct FileBench {
     TheoryHooks().QueryForNewNames = [] { return false; };
   }
   ~FileBench() {
+    working.reset();
     Session.reset();
     delete view;
     TextMsg.Reset();
@@ -56,12 +60,14 @@ struct FileBench {
     TearDownNotebookTest();
   }
   Notebook* Fresh() {
+    working.reset();
     Session.reset();
     delete view;
     auto* nb = new Notebook;
     view = new TestView;
     nb->marry(view);
     nb->activate(view);
+    working = std::make_unique<oWorkingNotebook>(nb, view);
     return nb;
   }
   int16_t Read(const std::string& text) {

@@ -14,6 +14,7 @@
 #include "commands/install_commands.h"
 #include "commands/pref_commands.h"
 #include "notebook/session.h"
+#include "notebook/notebook.h"
 #include "notebook_fixture.h"
 
 namespace {
@@ -31,6 +32,7 @@ void BM_PrecisionResizesTheNotebook(benchmark::State& state) {
     TestView view;
     nb->marry(&view);
     nb->activate(&view);
+    oWorkingNotebook working(nb, &view);
     std::string text;
     for (int64_t i = 0; i < state.range(0); ++i)
       text += "~A(a_" + std::to_string(i) + "=" + std::to_string(i) + ".123456789*b)~p0\n0 ";

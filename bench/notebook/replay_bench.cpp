@@ -4,6 +4,7 @@
 // itself: marking such a chain out of date and queueing it, which should grow linearly too.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "algebra/algebra_hooks.h"
@@ -17,6 +18,7 @@
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "fresh_heap.h"
+#include "notebook/notebook.h"
 #include "notebook_fixture.h"
 
 namespace {
@@ -26,6 +28,7 @@ struct ChainNotebook {
   NotebookRecord rec;
   Notebook* nb = nullptr;
   TestView* view = nullptr;
+  std::unique_ptr<oWorkingNotebook> working;  // the notebook commands and the engine work on
   Obj** root = nullptr;
   ChainNotebook() {
     SetUpNotebookTest(&rec);
@@ -35,11 +38,13 @@ struct ChainNotebook {
     view = new TestView;
     nb->marry(view);
     nb->activate(view);
+    working = std::make_unique<oWorkingNotebook>(nb, view);
     root = NewTestStatement('A', 0);
     AppendProp(root, MainTheory);
     SetObj(root, 0, ReadExpr("x + 0 = y", ExprReadOptions{true, MainTheory}));
   }
   ~ChainNotebook() {
+    working.reset();
     nb->reManipQueue.clear();
     TearDownNotebookTest();
     delete view;

@@ -3,9 +3,11 @@
 // compares one pair of statements, so the time should grow about linearly with the groups.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "algebra/knowledge.h"
+#include "algebra/rules.h"
 #include "algebra/simplify.h"
 #include "core/errors.h"
 #include "expr/theories.h"
@@ -34,12 +36,14 @@ void BM_HarnessSimplifyGroups(benchmark::State& state) {
     InstallCommandDispatch();
     InstallManipCommands();
     InstallComments();
-    AutoSimplifyMode = 1;
+    InstallRuleHooks();  // simplification looks for the notebook's rules, as in the program
     TheoryHooks().QueryForNewNames = [] { return false; };
     auto* nb = new Notebook;
     auto* view = new TestView;
     nb->marry(view);
     nb->activate(view);
+    auto working = std::make_unique<oWorkingNotebook>(nb, view);
+    AutoSimplifyMode = 1;
     for (int64_t k = 0; k < state.range(0); ++k) {
       AppendProp(NewComment("#Simplify", 0, 'c'), MainTheory);
       const std::string x = "x" + std::to_string(k);
@@ -53,10 +57,15 @@ void BM_HarnessSimplifyGroups(benchmark::State& state) {
     state.ResumeTiming();
     const int16_t code = oCatchError([] { RunTest(7); });
     state.PauseTiming();
-    if (code != 0) state.SkipWithError("the harness failed");
     ZeroComment();
+    FreeComments();
+    working.reset();
     TearDownNotebookTest();
     delete view;
+    if (code != 0) {
+      state.SkipWithError(("the harness failed: error " + std::to_string(code)).c_str());
+      break;
+    }
     state.ResumeTiming();
   }
   state.SetComplexityN(state.range(0));

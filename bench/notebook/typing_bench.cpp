@@ -3,6 +3,7 @@
 // proportion to the sum.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "expr/handlers.h"
@@ -19,6 +20,7 @@
 #include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
 #include "fresh_heap.h"
+#include "notebook/notebook.h"
 #include "notebook_fixture.h"
 
 namespace {
@@ -39,6 +41,7 @@ void BM_TypeLongSum(benchmark::State& state) {
     auto* view = new TestView;
     nb->marry(view);
     nb->activate(view);
+    auto working = std::make_unique<oWorkingNotebook>(nb, view);
     state.ResumeTiming();
     for (int32_t i = 0; i < 200; ++i) {
       for (const char* p = term; *p; ++p) {
@@ -47,6 +50,7 @@ void BM_TypeLongSum(benchmark::State& state) {
       }
     }
     state.PauseTiming();
+    working.reset();
     Session.reset();
     delete view;
     state.ResumeTiming();
@@ -72,6 +76,7 @@ void BM_TypeTermAtEndOfSum(benchmark::State& state) {
   auto* view = new TestView;
   nb->marry(view);
   nb->activate(view);
+  auto working = std::make_unique<oWorkingNotebook>(nb, view);
   const int32_t n = static_cast<int32_t>(state.range(0));
   std::string text = "x";
   for (int32_t i = 1; i < n; ++i) text += " + x";
@@ -99,6 +104,7 @@ void BM_TypeTermAtEndOfSum(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetComplexityN(n);
+  working.reset();
   Session.reset();
   delete view;
   ResetCommandRegistry();

@@ -1,4 +1,5 @@
-// The radix-2 transform of 2^10 to 2^20 complex values (the largest a table may have).
+// The transform of 2^10 to 2^20 complex values (the largest a table may have). fourier_vs_numpy.py
+// runs it beside numpy.fft.fft on the same values and prints the ratios.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -20,6 +21,6 @@ void BM_Fourier1(benchmark::State& state) {
   }
   state.SetComplexityN(N);
 }
-BENCHMARK(BM_Fourier1)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_Fourier1)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Complexity(benchmark::oNLogN);
 
 }  // namespace

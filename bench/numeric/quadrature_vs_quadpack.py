@@ -1,13 +1,19 @@
 #!/usr/bin/python3
 """Numeric integration beside QUADPACK, in one run.
 
-Runs the quadrature benchmark (our side: integrand evaluations and error for each integral of the
-suite) and QUADPACK through scipy.integrate.quad on the same twelve integrals at the same
-tolerance (1e-8 absolute and relative), and prints both with the ratios: evaluations ours /
-QUADPACK, and the errors side by side. The goal is evaluations <= 1.5x QUADPACK's with an error at
-most QUADPACK's.
+Runs the quadrature benchmark (our side: integrand evaluations, error and CPU time for each
+integral of the suite) and QUADPACK through scipy.integrate.quad on the same twelve integrals at
+the same tolerance (1e-8 absolute and relative), and prints both with the ratios: evaluations and
+time ours / QUADPACK's, and the errors side by side. The goal is evaluations and time <= 1.5x
+QUADPACK's with an error at most QUADPACK's.
 
-  bench/numeric/quadrature_vs_quadpack.py [path/to/quadrature_bench]
+For the times, QUADPACK gets the integrands compiled as C (a small library built here with cc and
+handed to quad as LowLevelCallables), so that it calls no Python per value, as ours calls no
+interpreter; its time still includes quad's own fixed cost of a few microseconds per call. The
+two sides are timed alternately for a few rounds (the best round of each counts), so that both
+see the same load of a shared machine.
+
+  bench/numeric/quadrature_vs_quadpack.py [path/to/quadrature_bench] [rounds]
 
 scipy comes from the Debian package python3-scipy, which tools/install-deps installs.
 """
@@ -16,6 +22,8 @@ import math
 import os
 import subprocess
 import sys
+import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -60,41 +68,105 @@ SUITE = [
 # small for some positions of a kink).
 EXTRA = [("|x-1| on [0, 2]", lambda x: abs(x - 1), 0, 2, 1)]
 TOLERANCE = 1e-8
+# The same integrands in C, in the order of SUITE + EXTRA.
+C_INTEGRANDS = """
+#include <math.h>
+double f0(double x) { return x * x; }
+double f1(double x) { return 1 / (1 + x * x); }
+double f2(double x) { return sqrt(x); }
+double f3(double x) { return x == 0 ? 1 : sin(x) / x; }
+double f4(double x) { return cos(x); }
+double f5(double x) { return x * sin(50 * x); }
+double f6(double x) { return exp(-x); }
+double f7(double x) { return exp(-x * x); }
+double f8(double x) { return 1 / (1 + x * x); }
+double f9(double x) { return 1 / (x * x); }
+double f10(double x) { return log(x); }
+double f11(double x) { return 1 / sqrt(x); }
+double f12(double x) { return fabs(x - 1); }
+"""
 
 
 def ours(binary):
     out = subprocess.run([binary, "--benchmark_filter=BM_Suite", "--benchmark_format=json",
-                          "--benchmark_min_time=0.01"], check=True, capture_output=True, text=True).stdout
+                          "--benchmark_min_time=0.1"], check=True, capture_output=True, text=True).stdout
     rows = {}
     for b in json.loads(out)["benchmarks"]:
-        rows[b["label"]] = (int(b["evaluations"]), b["error"], b["met"])
+        seconds = b["cpu_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3}[b["time_unit"]]
+        rows[b["label"]] = (int(b["evaluations"]), b["error"], b["met"], seconds)
     return rows
+
+
+def c_integrands(folder):
+    import ctypes
+    from scipy import LowLevelCallable
+    source = os.path.join(folder, "integrands.c")
+    library = os.path.join(folder, "integrands.so")
+    with open(source, "w") as out:
+        out.write(C_INTEGRANDS)
+    subprocess.run(["cc", "-O2", "-shared", "-fPIC", "-o", library, source, "-lm"], check=True)
+    lib = ctypes.CDLL(library)
+    functions = []
+    for k in range(len(SUITE + EXTRA)):
+        f = getattr(lib, f"f{k}")
+        f.restype = ctypes.c_double
+        f.argtypes = (ctypes.c_double,)
+        functions.append(LowLevelCallable(f))
+    return functions
+
+
+def quadpack_times(quad, functions):
+    times = []
+    for f, (_, _, lo, hi, _) in zip(functions, SUITE + EXTRA):
+        # The mean over calls for a tenth of a second, as Google Benchmark takes ours.
+        calls = 0
+        start = time.process_time()
+        while calls == 0 or time.process_time() - start < 0.1:
+            quad(f, lo, hi, epsabs=TOLERANCE, epsrel=TOLERANCE)
+            calls += 1
+        times.append((time.process_time() - start) / calls)
+    return times
 
 
 def main():
     quad = scipy_quad()
-    mine = ours(bench_binary())
-    print(f"{'integral':24} {'evals':>6} {'QUADPACK':>8} {'ratio':>6}   {'error':>9} {'QUADPACK':>9}  verdict")
+    binary = bench_binary()
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    with tempfile.TemporaryDirectory() as folder:
+        functions = c_integrands(folder)
+        mine, peer = None, None
+        for _ in range(rounds):
+            run = ours(binary)
+            mine = run if mine is None else {k: v[:3] + (min(v[3], mine[k][3]),) for k, v in run.items()}
+            times = quadpack_times(quad, functions)
+            peer = times if peer is None else [min(a, b) for a, b in zip(peer, times)]
+    print(f"{'integral':24} {'evals':>6} {'QUADPACK':>8} {'ratio':>6}   {'error':>9} {'QUADPACK':>9}"
+          f"   {'us':>7} {'QUADPACK':>8} {'ratio':>6}  verdict")
     worst = 0.0
+    worst_time = 0.0
     misses = 0
     for k, (name, f, lo, hi, exact) in enumerate(SUITE + EXTRA):
         if k == len(SUITE):
-            print(f"largest evaluation ratio {worst:.2f}; {misses} of {len(SUITE)} integrals miss the goal")
+            print(f"largest evaluation ratio {worst:.2f}, largest time ratio {worst_time:.2f}; "
+                  f"{misses} of {len(SUITE)} integrals miss the goal")
             print("not in the suite:")
         value, _, info = quad(f, lo, hi, epsabs=TOLERANCE, epsrel=TOLERANCE, full_output=1)[:3]
         theirs_evals = info["neval"]
         theirs_error = abs(value - exact)
-        evals, error, met = mine[name]
+        evals, error, met, seconds = mine[name]
         ratio = evals / theirs_evals
+        time_ratio = seconds / peer[k]
         if k < len(SUITE):
             worst = max(worst, ratio)
+            worst_time = max(worst_time, time_ratio)
         # An error counts as no worse when it is at most QUADPACK's, or a tie in rounding: within
         # four units of the last place of the value.
         tie = error <= 4 * math.ulp(exact)
-        ok = ratio <= 1.5 and (error <= theirs_error or tie)
+        ok = ratio <= 1.5 and time_ratio <= 1.5 and (error <= theirs_error or tie)
         if k < len(SUITE):
             misses += not ok
-        print(f"{name:24} {evals:6d} {theirs_evals:8d} {ratio:6.2f}   {error:9.1e} {theirs_error:9.1e}  "
+        print(f"{name:24} {evals:6d} {theirs_evals:8d} {ratio:6.2f}   {error:9.1e} {theirs_error:9.1e}   "
+              f"{1e6 * seconds:7.2f} {1e6 * peer[k]:8.2f} {time_ratio:6.2f}  "
               f"{'ok' if ok else 'MISSED'}{' (rounding tie)' if ok and error > theirs_error else ''}"
               f"{'' if met else ' (our estimate missed the tolerance)'}")
 

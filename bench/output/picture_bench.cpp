@@ -35,6 +35,7 @@ void CopyAsPicture(benchmark::State& state) {
   auto* view = new TestView;
   nb->marry(view);
   nb->activate(view);
+  auto working = std::make_unique<oWorkingNotebook>(nb, view);
   const int64_t n = state.range(0);
   for (int64_t i = 0; i < n; ++i) {
     Obj** s = NewTestStatement('A', 0);
@@ -45,6 +46,7 @@ void CopyAsPicture(benchmark::State& state) {
   SizeTree(MainTheory, 0);
   for (auto _ : state) CopySelAsPictToClipboard();
   state.SetComplexityN(n);
+  working.reset();
   TearDownNotebookTest();
   delete view;
 }

@@ -16,6 +16,7 @@
 #include "algebra/sign_safety.h"
 #include "algebra/simplify.h"
 #include "algebra/term_list.h"
+#include "core/assertion_log.h"
 #include "core/effects.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
@@ -330,9 +331,11 @@ void siAdd(Obj** node, Obj*** place) {
   // per term, in order.
   const bool known = !codes.starts.empty() && static_cast<int32_t>(codes.keys.size()) == guard.list->count;
   std::vector<int32_t> shapes;
-  if (!TermSortMonomials(guard.list, &shapes, known ? &codes : nullptr))
-    TermSortKeyed(guard.list, 0, guard.list->count, AddOrderKey, AddOrderSameKey, &shapes);
-  TermCombine(guard.list, '+', shapes.empty() ? nullptr : shapes.data());
+  // The monomial sort's groups are exact: terms of different groups have different codes, so
+  // they are different terms, and TermCombine need not compare them.
+  const bool monomials = TermSortMonomials(guard.list, &shapes, known ? &codes : nullptr);
+  if (!monomials) TermSortKeyed(guard.list, 0, guard.list->count, AddOrderKey, AddOrderSameKey, &shapes);
+  TermCombine(guard.list, '+', shapes.empty() ? nullptr : shapes.data(), monomials);
   Obj** r = RecoverAdd(guard.release());
   if (Is(r, '+')) r = AbsorbIntoRange(r);
   *place = r;
@@ -415,17 +418,26 @@ void AddFactor(Obj** product, int32_t* used, Obj** f, bool splice) {
 
 }  // namespace
 
-Obj** RecoverMult(TermList* list) {
+Obj** RecoverMult(TermList* list, uint8_t* resultClass) {
   ListGuard guard{list};
   ObjHolder product(NewNary('*', list->count + 5));
   int32_t used = 0;
   int32_t runStart = 0;
+  // Factors below a matrix's class go into the product as powers, quotients and negations of
+  // their terms, each of which takes the largest class of its parts, and the product then takes
+  // the largest of its factors': the largest class of the terms kept, the constants' at least.
+  uint8_t largest = kClassConstant;
+  bool plain = true;
   for (int32_t k = 0; k < list->count; ++k) {
     TermEntry& entry = list->entries[k];
     Obj** term = entry.term;
     if (term == nullptr) continue;
     uint8_t cls = GetClass(term);
     bool productTerm = Is(term, '*');
+    if (entry.num != 0) {
+      if (entry.num == INT32_MIN || productTerm || cls >= kClassMatrix) plain = false;
+      else largest = std::max(largest, cls);
+    }
     if ((cls < kClassMatrix && !productTerm) || entry.num == 0) continue;
     newmadeproduct = 0;
     Obj** run = recoverfactor(list, runStart, k);
@@ -502,7 +514,11 @@ Obj** RecoverMult(TermList* list) {
     n.reset(wholeHeld.release());
   }
   if (n && IsOne(n.get()) && !Is(n.get(), '-')) n.reset();
-  if (constant && (undefined || IsZero(constant.get()))) return constant.release();
+  if (constant && (undefined || IsZero(constant.get()))) {
+    if (resultClass) *resultClass = kClassConstant;
+    return constant.release();
+  }
+  if (resultClass) *resultClass = plain ? largest : 0;
   if (d && GetClass(d.get()) == kClassConstant) {
     constant.reset(constant ? nDiv(constant.release(), d.release()) : nRecip(d.release()));
   }
@@ -549,16 +565,16 @@ bool PlainPowerFactor(Obj** f, uint8_t* cls) {
          IntValue(SubObj(f, 1)) >= 2;
 }
 
-Obj** ListMultiply(Obj** node);
+Obj** ListMultiply(Obj** node, uint8_t* cls);
 // cls: the class of product when the caller knows it, 0 to ask.
 void FinishMult(Obj** product, uint8_t c0, Obj*** place, uint8_t cls = 0);
 
-// Sorts, combines and rebuilds a product's list (consumed).
-Obj** ProductOfList(TermList* list) {
+// Sorts, combines and rebuilds a product's list (consumed); cls as RecoverMult's.
+Obj** ProductOfList(TermList* list, uint8_t* cls = nullptr) {
   ListGuard guard{list};
   FactorSort(guard.list);
   TermCombine(guard.list, '*');
-  return RecoverMult(guard.release());
+  return RecoverMult(guard.release(), cls);
 }
 
 // c*f with c an integer (the commonest term of a polynomial): both factors are simplified in
@@ -701,13 +717,15 @@ void siMult(Obj** node, Obj*** place) {
     FinishMult(r, c0, place, cls);
     return;
   }
-  FinishMult(ListMultiply(held.release()), c0, place);
+  uint8_t cls = 0;
+  Obj** r = ListMultiply(held.release(), &cls);
+  FinishMult(r, c0, place, cls);
 }
 
 namespace {
 
-// The general product: derivative operators applied, then the list.
-Obj** ListMultiply(Obj** node) {
+// The general product: derivative operators applied, then the list; *cls as RecoverMult's.
+Obj** ListMultiply(Obj** node, uint8_t* cls) {
   ObjHolder held(node);
   // Derivative operators apply to what follows them, the rightmost first.
   for (int32_t k = (*node)->count - 2; k >= 0; --k) {
@@ -733,13 +751,17 @@ Obj** ListMultiply(Obj** node) {
       break;
     }
   }
-  return ProductOfList(NewTermList(held.release(), '*', '/', '^'));
+  return ProductOfList(NewTermList(held.release(), '*', '/', '^'), cls);
 }
 
 // A simplified product r (consumed) whose class rose above the class c0 of the product it came
 // from gets a factor 1, and a product of quotients becomes one quotient.
 void FinishMult(Obj** product, uint8_t c0, Obj*** place, uint8_t cls) {
   ObjHolder r(product);
+#ifndef NDEBUG
+  // A class handed in must be the one a walk of the product finds.
+  if (cls != 0 && cls != GetClass(r.get())) _oAssertionFailure(__FILE__, __LINE__, "FinishMult: class");
+#endif
   if (c0 < (cls != 0 ? cls : GetClass(r.get()))) {
     Obj** target = r.get();
     if (Is(target, '-') && (*target)->count >= 1) target = SubObj(target, 0);
@@ -1039,14 +1061,17 @@ void AddRealCoefs(TermEntry& left, TermEntry& right) {
 
 }  // namespace
 
-void TermCombine(TermList* list, uint8_t op, const int32_t* shapes) {
+void TermCombine(TermList* list, uint8_t op, const int32_t* shapes, bool shapesExact) {
   for (int32_t k = 0; k + 1 < list->count; ++k) {
     oTakeABreath();
     TermEntry& left = list->entries[k];
     TermEntry& right = list->entries[k + 1];
     if (left.term == nullptr || right.term == nullptr) continue;
-    // Terms of one shape are equal without a walk of both.
-    bool equal = shapes && shapes[k] == shapes[k + 1] ? true : Equivalent(left.term, right.term);
+    // Terms of one shape are equal without a walk of both; of exact shapes, terms of two shapes
+    // are not.
+    bool equal = shapes && shapes[k] == shapes[k + 1] ? true
+                 : shapes && shapesExact         ? false
+                                                 : Equivalent(left.term, right.term);
     bool inverse = !equal && op == '*' && IsAddInverse(left.term, right.term);
     // Factors of one base: their exponents add only where the signs of the powers allow.
     if ((equal || inverse) && op == '*' && !KnownNonNegative(right.term) &&

@@ -13,7 +13,10 @@ extern uint8_t newmadeproduct;
 
 // Rebuild a sum or a product from a term list; the list is freed.
 Obj** RecoverAdd(TermList* list);
-Obj** RecoverMult(TermList* list);
+// cls, when given, gets the class of the product made when it follows from the factors' own
+// classes without a walk of the product (every factor below a matrix's class and none a
+// product), else 0.
+Obj** RecoverMult(TermList* list, uint8_t* cls = nullptr);
 // After the constant was appended as term n-1 of sum, puts it before an imaginary last term.
 void FlipForI(Obj** sum, int32_t n);
 // Constants to the front; runs of variables between matrices, operators and functions sorted.
@@ -29,7 +32,7 @@ bool IsSummation(Obj** e);
 bool IsDerivative(Obj** e);
 // Merges neighbouring like entries of a sorted list; op is '+' or '*'. shapes, when given,
 // holds a shape number per entry (TermSortKeyed): neighbours of one number are equal.
-void TermCombine(TermList* list, uint8_t op, const int32_t* shapes = nullptr);
+void TermCombine(TermList* list, uint8_t op, const int32_t* shapes = nullptr, bool shapesExact = false);
 // The rebuilding pass: a product's term list built and rebuilt, without sorting or combining;
 // the breath function first, no rules.
 Obj** SimpNiceOne(Obj** e);

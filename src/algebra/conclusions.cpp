@@ -275,6 +275,22 @@ bool Influence(Obj** p, Obj** source, uint8_t cut) {
   return false;
 }
 
+// Whether theory, or a statement below it, lists source among what it depends on. When none
+// does, a scan for source has nothing to mark: typing into a statement of a long notebook then
+// costs a walk of its statements per key, not an index of them.
+bool AnyDependant(Obj** theory, Obj** source) {
+  std::vector<Obj**> pending{theory};
+  while (!pending.empty()) {
+    Obj** s = pending.back();
+    pending.pop_back();
+    if (DependsOn(s, source)) return true;
+    if (!IsTheory(s)) continue;
+    for (int32_t i = FirstProp(s); i < (*s)->count; ++i)
+      if (Obj** c = SubObj(s, i)) pending.push_back(c);
+  }
+  return false;
+}
+
 }  // namespace
 
 void CheckInfluence(Obj** p, Obj** source, uint8_t cut) {
@@ -293,6 +309,7 @@ void DQScan(Obj** theory, Obj** source, uint8_t cut) {
     CheckInfluence(theory, source, cut);
     return;
   }
+  if (!AnyDependant(theory, source)) return;
   ScanIndex index;
   index.Add(theory);
   std::vector<ScanFrame> frames;

@@ -323,6 +323,28 @@ void ReallocAllKnowledge(Obj** theory) {
   }
 }
 
+namespace {
+
+// A case's own equation for a name comes before the value the enclosing theories give it: a case
+// holding y = 4 inside a notebook whose y = 7 is a definition calculates with y = 4. Each name an
+// equation of the case gives a value has its inherited value slot looked up again, which searches
+// the case's statements first and only then the enclosing theories. TheTheory is the case.
+void LookInTheCaseFirst(Obj** theory) {
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (s == nullptr || !IsEquation(s) || (IsKeptStatement(s) && KeptTextOf(s) != nullptr)) continue;
+    Obj** e = SubObj(s, 0);
+    if (e == nullptr || (*e)->type != oKind::Equal || (*e)->count < 2) continue;
+    Obj** name = SubObj(e, 0);
+    if (name == nullptr || (*name)->type != oKind::VarRef) continue;
+    knowledge* k = GetVarKnowledge(name);
+    Obj** known = k->value.statement();
+    if (known && (*known)->parent != theory) k->value = DefSlot::NotLookedUp();
+  }
+}
+
+}  // namespace
+
 void AcquireKnowledge(Obj** theory) {
   int16_t code = oCatchError([&] {
     ResetTheory();
@@ -359,6 +381,7 @@ void AcquireKnowledge(Obj** theory) {
         RecordTabulation(s, nullptr);
       }
     }
+    if (ParentTheory(theory)) LookInTheCaseFirst(theory);
   });
   ResetTheory();
   if (code == kErrCancel) oError(code);

@@ -173,6 +173,36 @@ Obj** WithoutConstant(Obj** side, Obj** c) { return IsZeroTerm(c) ? DupObj(side)
 // b^2 / (4 a), simplified: the constant that makes a x^2 + b x a times a square.
 Obj** SquareTerm(Obj** b, Obj** a) { return Simplify(nDiv(nSquare(DupObj(b)), nTimes(NewInt(4), DupObj(a)))); }
 
+// A quadratic expression a x^2 + b x + c written as a (x + b/(2a))^2 + (c - b^2/(4a)), the same
+// polynomial with its square completed; what is no quadratic raises kErrNotQuadratic. Consumes
+// part.
+Obj** SquareOfQuadratic(Obj** part) {
+  ObjHolder hold(part);
+  PolynomialVarGuard guard;
+  if (!IsQuadraticSide(part)) {
+    if (Obj** letter = VariableCoefficient(part)) ErrorNObj(kErrVariableCoefficient, letter);
+    oError(kErrNotQuadratic);
+  }
+  ObjHolder x(DupObj(PolynomialVar));
+  Obj **c = nullptr, **b = nullptr, **a = nullptr;
+  Quadratic(part, &c, &b, &a);
+  ObjHolder hc(c), hb(b), ha(Simplify(a));
+  a = ha.get();
+  if (IsZeroTerm(b)) oError(kErrNoSquareToComplete);
+  ObjHolder shift(Simplify(nDiv(DupObj(b), nTimes(NewInt(2), DupObj(a)))));
+  ObjHolder rest(Simplify(nMinus(DupObj(c), SquareTerm(b, a))));
+  Obj** square = nPower(Simplify(nPlus(x.release(), shift.release())), NewInt(2));
+  ObjHolder one(NewInt(1)), minusOne(NewInt(-1));
+  if (Equivalent(a, minusOne.get()))
+    square = nNegate(square);
+  else if (!Equivalent(a, one.get()))
+    square = nTimes(ha.release(), square);
+  Obj** result = IsZeroTerm(rest.get()) ? square : nPlus(square, rest.release());
+  CompleteSquareState().done = 1;
+  CompleteSquareState().bare = 1;
+  return result;
+}
+
 }  // namespace
 
 Obj** CompleteSquare(Obj** part) {
@@ -180,7 +210,8 @@ Obj** CompleteSquare(Obj** part) {
   oCompleteSquareState& st = CompleteSquareState();
   st.done = 0;
   st.onLeft = 1;
-  if ((*part)->type != '=' || (*part)->count < 2) return hold.release();
+  st.bare = 0;
+  if ((*part)->type != oKind::Equal || (*part)->count < 2) return SquareOfQuadratic(hold.release());
   Obj** l = SubObj(part, 0);
   Obj** r = SubObj(part, 1);
   PolynomialVarGuard guard;

@@ -44,11 +44,13 @@ Obj** FactorPairs(Obj** part);
 struct oCompleteSquareState {
   uint8_t done = 0;    // the last CompleteSquare completed a square
   uint8_t onLeft = 1;  // 1: built from the right side (the macro then moves terms over)
+  uint8_t bare = 0;    // 1: the square of a quadratic expression, no equation, was completed
 };
 oCompleteSquareState& CompleteSquareState();
 // An equation l = r with a quadratic side a x^2 + b x + c: both sides less c plus q = b^2/(4a),
 // simplified on the quadratic's side; raises kErrNoSquareToComplete when b is 0 and
-// kErrNotQuadratic when neither side is a quadratic; what is no equation unchanged. Consumes part.
+// kErrNotQuadratic when neither side is a quadratic. A quadratic expression a x^2 + b x + c that
+// is no equation becomes a (x + b/(2a))^2 + (c - b^2/(4a)). Consumes part.
 Obj** CompleteSquare(Obj** part);
 
 // The slot of the factored side that SolveForEachFactor takes next.

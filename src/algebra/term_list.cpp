@@ -399,6 +399,10 @@ void MergeSort(TermList* list, int32_t lo, int32_t hi, After after, Moved moved)
       oTakeABreath();
       int32_t mid = left + width;
       int32_t right = mid + width < n ? mid + width : n;
+      // Runs already in order (the left one's last entry not after the right one's first) merge
+      // to themselves: a list that comes sorted, as the factors of a product taken from a
+      // simplified one do, costs one comparison per run instead of a merge.
+      if (!after(mid - 1, mid)) continue;
       int32_t i = left, j = mid, k = 0;
       // The right run's entry goes first only when the left one goes after it, so alike
       // entries keep their order.
@@ -571,6 +575,7 @@ void MergeSortShaped(TermList* list, int32_t lo, int32_t n, const int32_t* keys,
       oTakeABreath();
       int32_t mid = left + width;
       int32_t right = mid + width < n ? mid + width : n;
+      if (!after(items[mid - 1], items[mid])) continue;  // in order already (MergeSort)
       int32_t i = left, j = mid, k = 0;
       while (i < mid && j < right) scratch[k++] = after(items[i], items[j]) ? items[j++] : items[i++];
       while (i < mid) scratch[k++] = items[i++];

@@ -76,6 +76,7 @@ void drawWidget(Made& m) {
     Obj** s;
     ~BackObj() { DialogWidgetObj = s; }
   } backObj{savedObj};
+  m.widget->followItem();
   const oZone z = m.widget->portZone;
   m.widget->eraseZone(&z);
   if (m.step->draw) {

@@ -36,9 +36,11 @@
 #include "notebook/command_registry.h"
 #include "notebook/commands.h"
 #include "notebook/file_view.h"
+#include "notebook/infix_text.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "platform/app_hooks.h"
 #include "platform/popup_menu.h"
 #include "typeset/invalidate.h"
 
@@ -89,7 +91,7 @@ const std::vector<oGuidedExample> kExamples = {
     {"G1", 188, 1, {-1, -1, false, true},
      R"S(`DoClarify` [968] ~ 0x6641 ~ "x=2" clear 0x6641 ~ "x=3" 0x6302 0x6300 keep R1 clear 0x6641 ~ "x+9" [969] ~ 0x6302 0x6300 ~ `DoCalculate` 0x6302 0x6300 clear [970] ~ [971] ~ clear +R1 `DoClarify` ~ [972] ~ 0x750d ~)S"},
     {"G2", 188, 2, {-1, -1, false, true},
-     R"S(show{assumptions y = 4, y = 7, y + 13} [973] ~ 0x6641 ~ "y=4" 0x6302 0x6300 keep R1 clear 0x6641 ~ "y=7" 0x6302 0x6300 clear 0x6641 ~ "y+13" 0x6302 0x6300 keep R2 clear ~ [974] ~ clear +R2 ~ `DoCalculate` ~ [975] ~ clear +R1 ~ 0x7505 ~ `DoClarify` ~ [976] ~ clear +R2 `DoClarify` ~ `DoCalculate` [977] ~ clear +R1 "9" ~)S"},
+     R"S(show{assumptions y = 4, y = 7, y + 13} [973] ~ 0x6641 ~ "y=4" 0x6302 0x6300 0x6303 0x6304 keep R1 clear 0x6641 ~ "y=7" 0x6302 0x6300 clear 0x6641 ~ "y+13" 0x6302 0x6300 keep R2 clear ~ [974] ~ clear +R2 ~ `DoCalculate` ~ [975] ~ clear +R1 ~ 0x7505 ~ `DoClarify` ~ [976] ~ clear +R1 0x6641 ~ "y+13" 0x6302 0x6300 ~ `DoCalculate` [977] ~ clear +R1 "9" ~)S"},
     {"G3", 188, 3, {-1, -1, false, true},
      R"S(show{rule sin(2x) to 2*sin(x)*cos(x)} [978] ~ 0x6644 ~ 0x6302 0x6303 ~ "sin(2x)" ~ 0x6304 ~ "2*sin(x)*cos(x)" 0x6302 rule-kind 0x6300 keep R1 rule-kind `DoClarify` clear ~ show{assumption sin(2x)} [979] 0x6641 ~ "sin(2x)" 0x6302 0x6300 `DoSimplify` show{assumption sin(2z)} [980] 0x6641 ~ "sin(2z)" 0x6302 0x6300 keep R2 `DoSimplify` clear show{rules sin(2x) to 2*sin(x)*cos(x) and sin(2*?x) to 2*sin(?x)*cos(?x)} [981] +R1 ~ "sin(2?x)" ~ 0x6304 ~ "2*sin(?x)*cos(?x)" `DoClarify` ~ clear [982] +R2 `DoSimplify`)S"},
     {"G4", 188, 4, {-1, -1, false, true},
@@ -363,6 +365,39 @@ void special(const std::string& what, Obj** r1) {
   }
 }
 
+// The statements of the notebook the example works on, one log line each, as a page opens: a
+// walk through the example reads what every page shows beside (declarations and comments are
+// left out: the example makes neither).
+std::string TextOf(Obj** s) {
+  std::string text;
+  if (oCatchError([&] { text = InfixText(s, 1); }) != 0) oDropError();
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// A graph by what it plots: its axes, grids and settings are the same in every graph.
+std::string GraphText(Obj** g) {
+  std::string text = "graph";
+  for (int32_t i = GraphFirstChild(g); i < (*g)->count; ++i) {
+    Obj** p = SubObj(g, i);
+    if (!p || !IsPlot(p) || (*p)->type == oKind::Axis || (*p)->type == oKind::GridPlot) continue;
+    text += " " + TextOf(p);
+  }
+  return text;
+}
+
+void LogStatements(const oGuidedExample& e, int16_t page) {
+  Notebook* nb = Session.ActiveNotebook;
+  Obj** theory = nb ? nb->mainTheory : nullptr;
+  if (!theory) return;
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (!s || (*s)->type == oKind::Declaration || (*s)->type == oKind::Comment) continue;
+    const std::string text = IsGraph(s) ? GraphText(s) : TextOf(s);
+    oLogCall("example %s page %d level %d %s", e.name, page, (*s)->level, text.c_str());
+  }
+}
+
 }  // namespace
 
 oExampleActions& ExampleActions() {
@@ -427,6 +462,7 @@ int32_t RunGuidedExample(const oGuidedExample& e) {
   for (const Token& t : script) {
     switch (t.kind) {
       case Token::Page:
+        LogStatements(e, static_cast<int16_t>(t.n));
         if (act.page(static_cast<int16_t>(t.n)) == 0) return 0;
         break;
       case Token::Pause:

@@ -10,6 +10,7 @@ void AddDialogHookSlots(std::vector<oHookSlot>& out) {
       HOOK_SLOT(oDialogEngineHooks, getClipboardText),
       HOOK_SLOT(oDialogEngineHooks, setClipboardText), HOOK_SLOT(oDialogEngineHooks, noEvent),
       HOOK_SLOT(oDialogEngineHooks, userAnxious), HOOK_SLOT(oDialogEngineHooks, disposeSplash),
+      HOOK_SLOT(oDialogEngineHooks, drawPendingUpdates),
       HOOK_SLOT(oDialogEngineHooks, osEvent), HOOK_SLOT(oDialogEngineHooks, quitSignal)});
   AddHookSlots<oStarterDialogHooks, kHookFunction>(out, {
       HOOK_SLOT(StarterDialogHooks, InitStarterListBox), HOOK_SLOT(StarterDialogHooks, InitStarterDlg),

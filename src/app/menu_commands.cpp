@@ -74,7 +74,7 @@ std::vector<oMenuEntry> buildTable() {
       codes(130, 1, kCmdUndo), codes(130, 3, kCmdCut), codes(130, 4, kCmdCopy),
       codes(130, 5, kCmdCopyAsPicture), codes(130, 6, kCmdCopyAsExpression), codes(130, 7, kCmdPaste),
       codes(130, 9, kCmdClear), codes(130, 11, kCmdFontSizeStyle), call(130, 20, "DoEditStarters"),
-      codes(131, 1, kCmdCopyAsPlainText), codes(131, 2, kCmdCopyAsTypedMath), call(131, 4, "DoCopyHTMLEmbedder"),
+      codes(131, 1, kCmdCopyAsPlainText), codes(131, 2, kCmdCopyAsTypedMath), codes(131, 4, kCmdCopyAsWebPageText),
       codes(131, 5, kCmdCopyAsImage),
       call(132, 1, "SetComStyle", 3), call(132, 3, "SetComStyle", 4),
       call(132, 4, "SetComStyle", 5), call(132, 5, "SetComStyle", 12),

@@ -311,9 +311,9 @@ void putPlainText(const std::string& text) {
   oFlushCopy();
 }
 
-// A statement as a person types it, appended to out; a case theory's statements each, in order.
-// Graphs, tables, declarations and page breaks have no such text.
-void plainTextsOf(Obj** statement, std::vector<std::string>& out) {
+// The texts of a statement, appended to out: its own, or a case theory's statements each, in
+// order. Graphs, tables, declarations and page breaks have no such text.
+void statementTexts(Obj** statement, const SelTextOf& textOf, std::vector<std::string>& out) {
   std::vector<Obj**> todo{statement};  // a stack, not recursion: case theories nest without bound
   while (!todo.empty()) {
     Obj** s = todo.back();
@@ -322,7 +322,7 @@ void plainTextsOf(Obj** statement, std::vector<std::string>& out) {
       case oKind::Comment:
       case oKind::Assumption:
       case oKind::Conclusion:
-      case oKind::Rule: out.push_back(PlainTextOf(s, true)); break;
+      case oKind::Rule: out.push_back(textOf(s, true)); break;
       case oKind::CaseTheory:
         for (int32_t i = (*s)->count - 1; i >= FirstProp(s); --i)
           if (Obj** kid = SubObj(s, i)) todo.push_back(kid);
@@ -333,7 +333,7 @@ void plainTextsOf(Obj** statement, std::vector<std::string>& out) {
 }
 }  // namespace
 
-void CopySelAsPlainText(CommandContext& ctx) {
+void CopySelTexts(CommandContext& ctx, const SelTextOf& textOf) {
   if (!ctx.notebook) return;
   Sel* sel = ctx.sel();
   const int32_t n = SelSize(sel);
@@ -342,19 +342,21 @@ void CopySelAsPlainText(CommandContext& ctx) {
     Obj** obj = sel[k].obj;
     if (!IsProp(obj)) {
       ObjHolder part(copyOfPart(sel[k]));
-      lines.push_back(PlainTextOf(part.get(), false));
+      lines.push_back(textOf(part.get(), false));
       continue;
     }
     Obj** theory = (*obj)->parent;
     const int32_t first = (*obj)->index, end = theory ? PropAndKids(theory, first) : first + 1;
     for (int32_t i = first; i < end; ++i)
-      if (Obj** s = theory ? SubObj(theory, i) : obj) plainTextsOf(s, lines);
+      if (Obj** s = theory ? SubObj(theory, i) : obj) statementTexts(s, textOf, lines);
   }
   if (lines.empty()) return;
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
   putPlainText(text);
 }
+
+void CopySelAsPlainText(CommandContext& ctx) { CopySelTexts(ctx, PlainTextOf); }
 
 void CopySelAsTypedMath(CommandContext& ctx) { copyRecordText(ctx, false); }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "notebook/clipboard_hooks.h"
@@ -45,6 +46,11 @@ void CopySelAsPict(CommandContext& ctx);
 // the selection's record text alone; each as the clipboard's only text.
 void CopySelAsPlainText(CommandContext& ctx);
 void CopySelAsTypedMath(CommandContext& ctx);
+// The selection as text, one line each: textOf(node, true) of every selected statement (with
+// the statements below it, cases entered; graphs, tables and declarations have none), and
+// textOf(copy, false) of every selected part; put on the clipboard as its only text.
+using SelTextOf = std::function<std::string(Obj** node, bool statement)>;
+void CopySelTexts(CommandContext& ctx, const SelTextOf& textOf);
 
 // Text about to be typed into the selection: numbers in lines and columns become a matrix's
 // rows and entries (line ends ';', tabs ',', trailing ones blanks).

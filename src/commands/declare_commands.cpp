@@ -1,6 +1,9 @@
 // The commands that declare and name variables on the active notebook's selection.
 #include "commands/declare_commands.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "commands/name_dialogs.h"
 #include "core/memory.h"
 #include "expr/constructors.h"
@@ -55,7 +58,56 @@ void DoNewIndepDecl(CommandContext& ctx) {
   ScrollToCurrentSel(ctx.nb(), ctx.view);
 }
 
+NameQuestionsFor::NameQuestionsFor(std::vector<Obj**> statements)
+    : savedStatements_(std::move(Session.nameQuestionStatements)),
+      savedLimited_(Session.nameQuestionsLimited),
+      savedCancelled_(Session.nameQuestionCancelled) {
+  Session.nameQuestionStatements = std::move(statements);
+  Session.nameQuestionsLimited = 1;
+  Session.nameQuestionCancelled = 0;
+}
+
+namespace {
+
+std::vector<Obj**> SelectedStatements(const Notebook& nb) {
+  std::vector<Obj**> statements;
+  for (int32_t i = 0; i < kMaxSelEntries && nb.sel[i].obj; ++i) {
+    Obj** s = GetObjProp(nb.sel[i].obj);
+    if (s && std::find(statements.begin(), statements.end(), s) == statements.end()) statements.push_back(s);
+  }
+  return statements;
+}
+
+}  // namespace
+
+NameQuestionsFor::NameQuestionsFor(const Notebook& nb) : NameQuestionsFor(SelectedStatements(nb)) {}
+
+NameQuestionsFor::~NameQuestionsFor() {
+  Session.nameQuestionStatements = std::move(savedStatements_);
+  Session.nameQuestionsLimited = savedLimited_;
+  Session.nameQuestionCancelled = savedCancelled_;
+}
+
+bool NameQuestionsFor::cancelled() const { return Session.nameQuestionCancelled != 0; }
+
+namespace {
+
+// Whether the command under way may ask about sym: every name may be asked about unless the
+// command limits its questions to the statements it acts on.
+bool MayAskAbout(Obj** sym) {
+  if (!Session.nameQuestionsLimited || DeclareNamesUnasked) return true;
+  if (Session.nameQuestionCancelled) return false;
+  Obj** statement = GetObjProp(sym);
+  if (statement == nullptr) return true;
+  const std::vector<Obj**>& mine = Session.nameQuestionStatements;
+  return std::find(mine.begin(), mine.end(), statement) != mine.end();
+}
+
+}  // namespace
+
 uint8_t AskWhatNameIs(Obj** sym, bool resize) {
+  // Left unbound: compiled again, and asked about, once a command acts on its statement.
+  if (!MayAskAbout(sym)) return '\'';
   const oNameQuestion q = NameQuestion(sym);
   oDeclareAnswer answer{};
   if (DeclareNamesUnasked) {
@@ -70,13 +122,14 @@ uint8_t AskWhatNameIs(Obj** sym, bool resize) {
   }
   if (answer.item == 3) {
     QueryForNewNames = 0;
+    if (Session.nameQuestionsLimited) Session.nameQuestionCancelled = 1;
     return '\'';
   }
   bool visible = false;
   Obj** decl = DeclareAsAnswered(sym, q, answer, &visible);
   if (visible && resize) ResizeToBirddog(decl, kWhole, nullptr);
   // Declaring what a file left undeclared is part of reading it, not an edit to undo.
-  if (!DeclareNamesUnasked) UndoSavePropIns(decl);
+  if (!DeclareNamesUnasked) UndoSaveAnsweredDeclaration(decl);
   if (TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
   ReCompile = ReMiniCompile = 1;
   return EncodeVar(sym);

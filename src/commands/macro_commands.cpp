@@ -175,6 +175,9 @@ void DoCompleteSquare(CommandContext& ctx) {
   st.done = 0;
   SingleManipulate(nb, view, CompleteSquare, kStepCompleteSquare);
   if (st.done != 1) oError(kErrNotQuadratic);
+  // A quadratic expression is complete with its square written: there are no sides to factor
+  // or move terms between.
+  if (st.bare) return;
   const bool moveOver = st.onLeft != 0;
   S({kCmdSelectAllWithin, kCmdSelectIn});
   SingleManipulate(nb, view, OnePass, kStepSimplify);

@@ -12,6 +12,7 @@
 #include "algebra/derivative.h"
 #include "algebra/integral_var.h"
 #include "algebra/knowledge.h"
+#include "commands/declare_commands.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/real_to_int.h"
@@ -169,7 +170,9 @@ void ODERecalcNPoints(int32_t) {
 void DoODE(CommandContext& ctx) {
   if (ctx.notebook == nullptr) return;
   Notebook& nb = ctx.nb();
+  NameQuestionsFor questions(nb);
   CheckReCompile();
+  if (questions.cancelled()) return;
   // Every selected entry stands for its statement, each statement once.
   std::vector<Obj**> statements;
   for (int32_t i = 0; nb.sel[i].obj; ++i) {

@@ -12,6 +12,7 @@
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
 #include "algebra/knowledge_effects.h"
+#include "commands/declare_commands.h"
 #include "core/command_codes.h"
 #include "core/effects.h"
 #include "core/errors.h"
@@ -263,8 +264,13 @@ void DoNewTable(CommandContext& ctx) {
   if (ctx.notebook == nullptr) return;
   Notebook& nb = ctx.nb();
   oPane* view = ctx.view;
+  NameQuestionsFor questions(nb);
   HiliteSel(nb, view, 0);
   CheckReCompile();
+  if (questions.cancelled()) {
+    HiliteSel(nb, view, 1);
+    return;
+  }
   std::vector<Sel> entries;
   for (int32_t i = 0; nb.sel[i].obj; ++i) entries.push_back(nb.sel[i]);
   ZeroTheSel(nb, view);
@@ -278,6 +284,9 @@ void DoNewTable(CommandContext& ctx) {
   for (const Sel& entry : entries) {
     Obj** obj = entry.obj;
     Obj** statement = GetObjProp(obj);
+    // A caret selects no part: the table is of the statement it stands in, as when the
+    // statement is selected (not of the node the caret touches, the 2 of x^2 just typed).
+    if (statement && IsEquation(statement) && IsCaretOrEmptyRun(entry.where)) obj = statement;
     if (statement && (*statement)->type == oKind::CurvePlot) {
       TableFromCurvePlot(nb, view, statement);
       made = true;

@@ -5,8 +5,10 @@
 
 #include "algebra/conclusions.h"
 #include "algebra/equiv.h"
+#include "algebra/knowledge.h"
 #include "algebra/simplify.h"
 #include "algebra/taylor.h"
+#include "commands/declare_commands.h"
 #include "core/messages.h"
 #include "core/not_built.h"
 #include "expr/error_obj.h"
@@ -130,7 +132,11 @@ Obj** ReTaylor(Obj** e, const int32_t* data, int32_t count, Obj** con) {
 }
 
 void DoTaylor(CommandContext& ctx) {
-  if (ctx.notebook) SingleManipulate(ctx.nb(), ctx.view, Taylor, kStepTaylor);
+  if (!ctx.notebook) return;
+  NameQuestionsFor questions(ctx.nb());
+  CheckReCompile();
+  if (questions.cancelled()) return;
+  SingleManipulate(ctx.nb(), ctx.view, Taylor, kStepTaylor);
 }
 
 void InstallTaylorCommands() {

@@ -1,5 +1,6 @@
 // The web-page commands: Save as Web Page (the notebook saved beside a page that shows its
-// statements as pictures and embeds it) and Copy As > Web Page Text (the embedding tag alone).
+// statements as pictures and embeds it), Copy As > Web Page Text (the selection as the page's
+// markup) and the copy of the embedding tag alone.
 #include "commands/web_page_commands.h"
 
 #include <climits>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <memory>
 
+#include "commands/clipboard_commands.h"
 #include "core/charset.h"
 #include "core/effects.h"
 #include "core/errors.h"
@@ -221,7 +223,8 @@ class CommentMarkup {
 
   void math(eExpr* e) {
     close();
-    auto& picture = WebPageHooks().mathPicture;
+    // Without a folder for pictures (markup copied, not saved) the math is its text.
+    auto& picture = folder_.empty() ? noPicture_ : WebPageHooks().mathPicture;
     std::string alt = FormatAsPlainUtf8(e, oColor{255, 255, 255, 255}, 1);
     for (char& c : alt)
       if (c == '\r' || c == '\n') c = ' ';
@@ -247,6 +250,7 @@ class CommentMarkup {
   }
 
   std::string folder_;
+  const decltype(oWebPageHooks::mathPicture) noPicture_;
   bool write_;
   int32_t* pictures_;
   std::string open_;  // the style of the open span, empty when none is open
@@ -380,6 +384,16 @@ void DoSaveAsHTML(CommandContext& ctx) {
   WriteTextFile(typeFile, typeLine);
 }
 
+std::string WebPageTextOf(Obj** node, bool statement) {
+  if (statement && (*node)->type == oKind::Comment) {
+    int32_t pictures = 0;
+    return "<div class=\"comment\">" + CommentHTML(node, {}, false, &pictures) + "</div>";
+  }
+  return "<p>" + HTMLTextUtf8(ReadersText(node, statement)) + "</p>";
+}
+
+void CopySelAsWebPageText(CommandContext& ctx) { CopySelTexts(ctx, WebPageTextOf); }
+
 void DoCopyHTMLEmbedder(CommandContext& ctx) {
   FileView* view = FrontFileView(ctx);
   if (!view || !view->notebook) return;
@@ -406,4 +420,5 @@ void InstallWebPageCommands() {
   CommentCopy().formatAsText = FormatAsPlainUtf8;
   RegisterCommand("DoSaveAsHTML", DoSaveAsHTML);
   RegisterCommand("DoCopyHTMLEmbedder", DoCopyHTMLEmbedder);
+  RegisterCommand("CopySelAsWebPageText", CopySelAsWebPageText);
 }

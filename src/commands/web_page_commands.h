@@ -42,8 +42,14 @@ std::string NotebookWebPage(Notebook* nb, const std::string& title, const std::s
 // folder name_files) and embeds it, and the web server's type file "htaccess"; the page and the
 // type file with other contents are replaced only after asking.
 void DoSaveAsHTML(CommandContext& ctx);
+// A statement (statement true) or a part of one as web page markup, UTF-8 on one line: a comment
+// as the page shows it (its math as text), any other statement as a paragraph of its expressions
+// as a person types them.
+std::string WebPageTextOf(Obj** node, bool statement);
+// Copy As > Web Page Text: the selection as the page's markup, one statement to a line.
+void CopySelAsWebPageText(CommandContext& ctx);
 // Puts the embedding tag of the front notebook's file on the clipboard (saying so first when
 // the file is not a ".vnp" one).
 void DoCopyHTMLEmbedder(CommandContext& ctx);
-// Registers both commands and makes comment copies generate their plain text (start-up).
+// Registers the commands and makes comment copies generate their plain text (start-up).
 void InstallWebPageCommands();

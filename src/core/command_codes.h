@@ -203,6 +203,7 @@ inline constexpr int32_t kCmdPaste = 0x6115;
 inline constexpr int32_t kCmdClear = 0x6116;
 inline constexpr int32_t kCmdCopyAsPicture = 0x6124;
 inline constexpr int32_t kCmdCopyAsExpression = 0x6125;
+inline constexpr int32_t kCmdCopyAsWebPageText = 0x6126;
 inline constexpr int32_t kCmdCopyAsImage = 0x6127;
 inline constexpr int32_t kCmdCopyAsPlainText = 0x6128;
 inline constexpr int32_t kCmdCopyAsTypedMath = 0x6129;

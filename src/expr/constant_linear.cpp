@@ -50,7 +50,7 @@ bool ArgumentFree(Obj** f) { return f && (PredefSubID(f) & 240) == 144; }
 void icFcall(Obj** e, Obj** var, uint8_t* r) {
   Obj** f = Child(e, 0);
   bool c = Con(Child(e, 1), var);
-  if (c && f && (*f)->type == '_') c = Con(Child(f, 1), var);
+  if (c && f && (*f)->type == oKind::Subscript) c = Con(Child(f, 1), var);
   *r = c || ArgumentFree(f);
 }
 
@@ -68,7 +68,7 @@ bool icKnowable(Obj** x, Obj** var, uint8_t* r) {
   if (var && KHOOK(IsKnowable, var) && IsIndependent(x, var)) return true;
   *r = 0;
   if (def == nullptr) return false;
-  if ((*def)->type == 'N' || oStackOverflow()) return true;
+  if ((*def)->type == oKind::Table || oStackOverflow()) return true;
   if (def == recurCheck[0] || def == recurCheck[1]) {
     recurCheck[0] = recurCheck[1] = nullptr;
     return true;
@@ -155,7 +155,7 @@ void ilKnowable(Obj** x, Obj** var, uint8_t* r) {
   bool temporary = false;
   Obj** def = KHOOK(GetVarDefinition, x, &temporary);
   *r = 0;
-  if (def == nullptr || (*def)->type == 'N' || oStackOverflow()) return;
+  if (def == nullptr || (*def)->type == oKind::Table || oStackOverflow()) return;
   if (def == linearCheck[0] || def == linearCheck[1]) {
     linearCheck[0] = linearCheck[1] = nullptr;
     return;
@@ -166,7 +166,7 @@ void ilKnowable(Obj** x, Obj** var, uint8_t* r) {
 }
 
 void ilVarRefBound(Obj** e, Obj** var, uint8_t* r) {
-  if (var && (*var)->type == 'v' && VarRefDecl(var) == VarRefDecl(e)) {
+  if (var && (*var)->type == oKind::VarRef && VarRefDecl(var) == VarRefDecl(e)) {
     *r = 1;
   } else if (PredefID(e) != 0) {
     *r = IsConstant(e, var);

@@ -12,17 +12,17 @@ namespace {
 // Slots a new node's block has room for: a derivative operator keeps its variant word in slot
 // position 2 and a limit its direction word in slot position 3 whatever its count.
 int32_t RoomSlots(uint8_t kind, int32_t count) {
-  if (kind == 'p' && count < 3) return 3;
-  if (kind == 'l' && count < 4) return 4;
+  if (kind == oKind::Derivative && count < 3) return 3;
+  if (kind == oKind::Limit && count < 4) return 4;
   return count;
 }
 
 // A matrix always carries its dimensions word after the elements (8 bytes, so that kind data
 // stays 8-aligned); one made by a generic constructor is a row of count elements.
 Obj** NewNode(uint8_t kind, int32_t count) {
-  Obj** h = NewObj(kind, RoomSlots(kind, count) * kSlotSize + (kind == 'm' ? 8 : 0));
+  Obj** h = NewObj(kind, RoomSlots(kind, count) * kSlotSize + (kind == oKind::Matrix ? 8 : 0));
   (*h)->count = count;
-  if (kind == 'm') SetMatrixDimsWord(h, 1 << 16 | count);
+  if (kind == oKind::Matrix) SetMatrixDimsWord(h, 1 << 16 | count);
   return h;
 }
 
@@ -70,7 +70,7 @@ Obj** NewMatrix(int32_t rows, int32_t cols) {
 }
 
 void GetDimensions(Obj** m, int32_t* rows, int32_t* cols) {
-  if ((*m)->type != 'm') {
+  if ((*m)->type != oKind::Matrix) {
     *rows = 1;
     *cols = 0;
     return;

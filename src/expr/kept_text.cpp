@@ -26,7 +26,7 @@ bool Unchanged(Obj** s, const oKeptText& kept) {
   if (kept.record != 0) return IsTheory(s) && (*s)->count <= FirstProp(s);
   for (int32_t i = FirstSubObj(s); i < (*s)->count; ++i) {
     Obj** c = SubObj(s, i);
-    if (c == nullptr || (*c)->type != '?' || !((*c)->flags2 & kFlags2Kept)) return false;
+    if (c == nullptr || (*c)->type != oKind::Unknown || !((*c)->flags2 & kFlags2Kept)) return false;
   }
   return true;
 }

@@ -47,7 +47,7 @@ bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 // Under any number of '-', the leaf.
 Obj** StripNegations(Obj** obj, int32_t* negations) {
   *negations = 0;
-  while (obj && (*obj)->type == '-' && (*obj)->count >= 1 && SubObj(obj, 0)) {
+  while (obj && (*obj)->type == oKind::Negate && (*obj)->count >= 1 && SubObj(obj, 0)) {
     obj = SubObj(obj, 0);
     ++*negations;
   }
@@ -56,8 +56,8 @@ Obj** StripNegations(Obj** obj, int32_t* negations) {
 
 bool LeafIs(Obj** obj, double v) {
   if (obj == nullptr) return false;
-  if ((*obj)->type == 'i') return IntValue(obj) == v;
-  if ((*obj)->type == 'r') return RealValue(obj) == v;
+  if ((*obj)->type == oKind::Integer) return IntValue(obj) == v;
+  if ((*obj)->type == oKind::Real) return RealValue(obj) == v;
   return false;
 }
 
@@ -163,7 +163,7 @@ bool IsOne(Obj** obj) { return LeafIs(obj, 1.0); }
 bool IsTwo(Obj** obj) { return LeafIs(obj, 2.0); }
 
 bool IsMOne(Obj** obj) {
-  return obj && (*obj)->type == '-' && (*obj)->count >= 1 && IsOne(SubObj(obj, 0));
+  return obj && (*obj)->type == oKind::Negate && (*obj)->count >= 1 && IsOne(SubObj(obj, 0));
 }
 
 bool IsZero(Obj** obj) {
@@ -172,16 +172,16 @@ bool IsZero(Obj** obj) {
 }
 
 bool IsInteger(Obj** obj) {
-  if (obj && (*obj)->type == '-' && (*obj)->count >= 1) obj = SubObj(obj, 0);
-  return obj && (*obj)->type == 'i';
+  if (obj && (*obj)->type == oKind::Negate && (*obj)->count >= 1) obj = SubObj(obj, 0);
+  return obj && (*obj)->type == oKind::Integer;
 }
 
 bool IsReal(Obj** obj) {
-  if (obj && (*obj)->type == '-' && (*obj)->count >= 1) obj = SubObj(obj, 0);
-  return obj && (*obj)->type == 'r';
+  if (obj && (*obj)->type == oKind::Negate && (*obj)->count >= 1) obj = SubObj(obj, 0);
+  return obj && (*obj)->type == oKind::Real;
 }
 
-bool IsUnk(Obj** obj) { return obj && (*obj)->type == '?'; }
+bool IsUnk(Obj** obj) { return obj && (*obj)->type == oKind::Unknown; }
 
 bool IsIntegerText(const char* text) {
   size_t n = strlen(text);
@@ -229,19 +229,19 @@ bool IsNumberText(const char* text) {
 
 bool IsInt(Obj** obj) {
   if (obj == nullptr) return false;
-  if ((*obj)->type == 'i') return true;
-  return (*obj)->type == 'n' && IsIntegerText(LeafText(obj));
+  if ((*obj)->type == oKind::Integer) return true;
+  return (*obj)->type == oKind::NumberText && IsIntegerText(LeafText(obj));
 }
 
 bool IsCoefficient(Obj** obj) {
   oCheckStack();
   if (obj == nullptr) return false;
-  switch ((*obj)->type) {
-    case 'i': case 'n': case 'r':
+  switch (static_cast<oKind>((*obj)->type)) {
+    case oKind::Integer: case oKind::NumberText: case oKind::Real:
       return true;
-    case '-':
+    case oKind::Negate:
       return (*obj)->count >= 1 && IsCoefficient(SubObj(obj, 0));
-    case '/':
+    case oKind::Quotient:
       return (*obj)->count >= 2 && IsCoefficient(SubObj(obj, 0)) && IsCoefficient(SubObj(obj, 1));
     default:
       return false;
@@ -340,11 +340,11 @@ int32_t GetInt(Obj** obj) {
   Obj** leaf = StripNegations(obj, &negations);
   if (leaf == nullptr) ErrorNObj(kErrNotANumber, obj);
   int32_t v;
-  switch ((*leaf)->type) {
-    case 'i':
+  switch (static_cast<oKind>((*leaf)->type)) {
+    case oKind::Integer:
       v = IntValue(leaf);
       break;
-    case 'n': {
+    case oKind::NumberText: {
       const char* text = LeafText(leaf);
       if (!IsNumberText(text)) ErrorNObj(kErrNotANumber, leaf);
       if (IsIntegerText(text)) {
@@ -370,10 +370,10 @@ double GetReal(Obj** obj) {
   Obj** leaf = StripNegations(obj, &negations);
   if (leaf == nullptr) ErrorNObj(kErrNotANumber, obj);
   double v;
-  switch ((*leaf)->type) {
-    case 'i': v = IntValue(leaf); break;
-    case 'r': v = RealValue(leaf); break;
-    case 'n':
+  switch (static_cast<oKind>((*leaf)->type)) {
+    case oKind::Integer: v = IntValue(leaf); break;
+    case oKind::Real: v = RealValue(leaf); break;
+    case oKind::NumberText:
       if (!IsNumberText(LeafText(leaf))) ErrorNObj(kErrNotANumber, leaf);
       v = NumToReal(leaf);
       break;

@@ -160,7 +160,7 @@ Obj** NewObj(uint8_t kind, int32_t extra) {
 
 int32_t NNewSubObjs(uint8_t kind) {
   uint8_t map = KindMap(kind);
-  if (kind == 'x') return 4;
+  if (kind == oKind::RangeProduct) return 4;
   if (map & kMapUnary) return 1;
   if (map & kMapBinary) return 2;
   if (map & kMapTernary) return 3;

@@ -126,7 +126,9 @@ inline Obj** SubObj(Obj** h, int32_t i) { return reinterpret_cast<Obj**>(ObjSlot
 // Theory records made, copied or freed count too, since handles are reused.
 extern uint32_t TheoryEdits;
 inline void NoteTheoryEdit(uint8_t kind) {
-  if (kind == 'M' || kind == 'T' || kind == 'G' || kind == 'Z') ++TheoryEdits;
+  if (kind == oKind::MainTheory || kind == oKind::CaseTheory || kind == oKind::Graph2D ||
+      kind == oKind::Graph3D)
+    ++TheoryEdits;
 }
 inline void PutSlotObj(Obj** h, int32_t i, Obj** child) {
   NoteTheoryEdit((*h)->type);
@@ -148,15 +150,16 @@ inline void SetSlotPtr(Obj** h, int32_t i, const void* p) {
 // Number of payload words before the first child: plots 1 (drawing cache), 'T' 1 (knowledge),
 // 'M' 2 (knowledge, Notebook*), 'G' 82, 'Z' 110, every other kind 0.
 inline int32_t FirstSubObjType(uint8_t kind) {
-  switch (kind) {
-    case 'D': case 'F': case 'L': case 'O': case 'R': case 'S': case 'X': case 'Y':
-    case 'T':
+  switch (static_cast<oKind>(kind)) {
+    case oKind::SurfacePlot: case oKind::FieldPlot: case oKind::CurvePlot: case oKind::ContourPlot:
+    case oKind::GridPlot: case oKind::ScatterPlot: case oKind::Axis: case oKind::Tag:
+    case oKind::CaseTheory:
       return 1;
-    case 'M':
+    case oKind::MainTheory:
       return 2;
-    case 'G':
+    case oKind::Graph2D:
       return 82;
-    case 'Z':
+    case oKind::Graph3D:
       return 110;
     default:
       return 0;

@@ -194,20 +194,20 @@ void SetBehavior(Obj** decl, int32_t id) {
 }
 
 int32_t PredefID(Obj** obj) {
-  if (obj == nullptr || (*obj)->type != 'v') return 0;
+  if (obj == nullptr || (*obj)->type != oKind::VarRef) return 0;
   Obj** decl = VarRefDecl(obj);
-  if (decl == nullptr || (*decl)->type != 'V') return 0;
+  if (decl == nullptr || (*decl)->type != oKind::Declaration) return 0;
   return KindRecord<VarDefData>(decl)->behaviorPopup.value;
 }
 
 int32_t PredefSubID(Obj** obj) {
-  if (obj && (*obj)->type == '_' && (*obj)->count >= 1) return PredefID(SubObj(obj, 0));
+  if (obj && (*obj)->type == oKind::Subscript && (*obj)->count >= 1) return PredefID(SubObj(obj, 0));
   return PredefID(obj);
 }
 
-bool IsI(Obj** obj) { return obj && (*obj)->type == 'v' && PredefID(obj) == kPredefI; }
-bool IsD(Obj** obj) { return obj && (*obj)->type == 'v' && PredefID(obj) == kPredefD; }
-bool IsInf(Obj** obj) { return obj && (*obj)->type == 'v' && PredefID(obj) == kPredefInfinity; }
+bool IsI(Obj** obj) { return obj && (*obj)->type == oKind::VarRef && PredefID(obj) == kPredefI; }
+bool IsD(Obj** obj) { return obj && (*obj)->type == oKind::VarRef && PredefID(obj) == kPredefD; }
+bool IsInf(Obj** obj) { return obj && (*obj)->type == oKind::VarRef && PredefID(obj) == kPredefInfinity; }
 
 Obj** MakeVarRef(Obj** decl) {
   Obj** h = NewObj('v', 8);
@@ -237,7 +237,7 @@ Obj** FindPredefDecl(Obj** theory, int32_t id) {
   for (; theory && IsTheory(theory); theory = (*theory)->parent) {
     for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
       Obj** s = SubObj(theory, i);
-      if (s && (*s)->type == 'V' && KindRecord<VarDefData>(s)->behaviorPopup.value == id) return s;
+      if (s && (*s)->type == oKind::Declaration && KindRecord<VarDefData>(s)->behaviorPopup.value == id) return s;
     }
   }
   return nullptr;
@@ -275,9 +275,9 @@ bool PrincipalOnly(int32_t id) { return (id >= 272 && id <= 287) || id == 305 ||
 
 Obj** SimpFcall(Obj** call, int32_t id) {
   int32_t inverse = InverseID(id);
-  if (inverse < 0 || PrincipalOnly(id) || (*call)->type != ';' || (*call)->count < 2) return call;
+  if (inverse < 0 || PrincipalOnly(id) || (*call)->type != oKind::Call || (*call)->count < 2) return call;
   Obj** inner = SubObj(call, 1);
-  if (inner == nullptr || (*inner)->type != ';' || (*inner)->count < 2) return call;
+  if (inner == nullptr || (*inner)->type != oKind::Call || (*inner)->count < 2) return call;
   if (PredefID(SubObj(inner, 0)) != inverse) return call;
   Obj** x = TakeObj1(inner);
   DisposeObj(call);
@@ -409,13 +409,13 @@ Obj** BuildTemplate(const char*& p, Obj** u, TemplateRefs& refs) {
         b = BuildTemplate(p, u, refs);
       }
       ++p;  // ')'
-      switch (c) {
-        case '+': return nPlus(a, b);
-        case '*': return nTimes(a, b);
-        case '/': return nDiv(a, b);
-        case '^': return nPower(a, b);
-        case '-': return nNegate(a);
-        case '%': return nSqrt(a);
+      switch (static_cast<oKind>(c)) {
+        case oKind::Sum: return nPlus(a, b);
+        case oKind::Product: return nTimes(a, b);
+        case oKind::Quotient: return nDiv(a, b);
+        case oKind::Power: return nPower(a, b);
+        case oKind::Negate: return nNegate(a);
+        case oKind::SquareRoot: return nSqrt(a);
         default: return nAbs(a);  // '|'
       }
     }

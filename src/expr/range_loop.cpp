@@ -167,8 +167,8 @@ void RangeLoop::init(Obj** v, double first, double lastValue, double stepArg, ui
 
 void RangeLoop::init(Obj** expr, double stepArg, uint8_t mode, uint8_t) {
   *this = RangeLoop{};
-  if (expr == nullptr || (*expr)->type != '=' || (*expr)->count < 2 || SubObj(expr, 1) == nullptr ||
-      (*SubObj(expr, 1))->type != ':') {
+  if (expr == nullptr || (*expr)->type != oKind::Equal || (*expr)->count < 2 || SubObj(expr, 1) == nullptr ||
+      (*SubObj(expr, 1))->type != oKind::Range) {
     ErrorNObj(kErrNoRangeVar, expr);
   }
   // The variable is the left side, when that can hold a value.
@@ -207,12 +207,12 @@ Obj** GetRangeVar(Obj** expr) {
   if (expr == nullptr) return nullptr;
   KHOOK(EncodeObj, expr);
   uint8_t t = (*expr)->type;
-  if (t == '=' && (*expr)->count >= 2) {
+  if (t == oKind::Equal && (*expr)->count >= 2) {
     Obj** left = SubObj(expr, 0);
     Obj** right = SubObj(expr, 1);
-    if (right && (*right)->type == ':' && left && KHOOK(IsKnowable, left)) return left;
+    if (right && (*right)->type == oKind::Range && left && KHOOK(IsKnowable, left)) return left;
   }
-  if ((t == 'm' || t == ',') && (*expr)->count > FirstSubObj(expr)) {
+  if ((t == oKind::Matrix || t == oKind::OldList) && (*expr)->count > FirstSubObj(expr)) {
     Obj** first = SubObj(expr, FirstSubObj(expr));
     if (first && KHOOK(IsKnowable, first)) return first;
   }

@@ -112,7 +112,7 @@ bool InsertDeclaration(Obj** decl, Obj** theory) {
   (*decl)->level = 0;
   if (i < (*theory)->count) {
     Obj** first = SubObj(theory, i);
-    if (first && (*first)->type == 'Q') {
+    if (first && (*first)->type == oKind::Comment) {
       // Under a heading comment the declaration becomes its outline kid.
       visible = ((*first)->flags & kFlagCollapsed) == 0;
       i = PropAndInlaws(theory, i);

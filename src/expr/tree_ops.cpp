@@ -31,10 +31,13 @@ bool ChildSlotOK(Obj** obj, int32_t i) {
 // Kinds whose kind data follows the slots: inserting or deleting slots would shift it, so
 // InsertObj and DeleteObj are not for them (matrices have their own routines).
 [[maybe_unused]] bool HasKindDataAfterSlots(uint8_t kind) {
-  switch (kind) {
-    case '\'': case '`': case 'i': case 'n': case 'r': case 'v': case 'm': case 'p': case 'l':
+  switch (static_cast<oKind>(kind)) {
+    case oKind::Symbol: case oKind::Wildcard: case oKind::Integer: case oKind::NumberText:
+    case oKind::Real: case oKind::VarRef: case oKind::Matrix: case oKind::Derivative:
+    case oKind::Limit:
       return true;
-    case 'G': case 'Z': case 'M': case 'T': case 'B':
+    case oKind::Graph2D: case oKind::Graph3D: case oKind::MainTheory: case oKind::CaseTheory:
+    case oKind::PageBreak:
       return false;
     default:
       return kind >= 'A' && kind <= 'Z';
@@ -124,7 +127,7 @@ void InsertObj(Obj** obj, int32_t i, Obj** child) {
   }
   // Theories receive many statements, so they grow by more at a time.
   uint8_t kind = (*obj)->type;
-  int32_t slack = kind == 'M' ? count / 2 : kind == 'T' ? count / 4 : count / 8;
+  int32_t slack = kind == oKind::MainTheory ? count / 2 : kind == oKind::CaseTheory ? count / 4 : count / 8;
   _ResizeObjHandle(obj, KindDataOffset(count + 1), slack * kSlotSize);
   (*obj)->count = count + 1;
   PutSlotObj(obj, count, nullptr);
@@ -239,11 +242,11 @@ namespace {
 // One rule of SmoothObj applied to obj; true when it changed obj (which then holds the result).
 bool SmoothStep(Obj**& obj, bool& done) {
   uint8_t kind = (*obj)->type;
-  if (kind == '+' || kind == '*') {
+  if (kind == oKind::Sum || kind == oKind::Product) {
     int32_t n = (*obj)->count;
     if (n == 0) {
       DisposeObj(obj);
-      obj = kind == '+' ? nZero() : nOne();
+      obj = kind == oKind::Sum ? nZero() : nOne();
       done = true;
       return true;
     }
@@ -255,9 +258,9 @@ bool SmoothStep(Obj**& obj, bool& done) {
     }
     return false;
   }
-  if (kind == '-' && (*obj)->count == 1) {
+  if (kind == oKind::Negate && (*obj)->count == 1) {
     Obj** child = SubObj(obj, 0);
-    if (child && (*child)->type == '-' && (*child)->count == 1) {
+    if (child && (*child)->type == oKind::Negate && (*child)->count == 1) {
       Obj** grandchild = TakeObj(child, 0);
       DisposeObj(obj);
       obj = grandchild;
@@ -265,7 +268,7 @@ bool SmoothStep(Obj**& obj, bool& done) {
     }
     return false;
   }
-  if (kind == '(' && (*obj)->count == 1) {
+  if (kind == oKind::Parens && (*obj)->count == 1) {
     Obj** child = TakeObj(obj, 0);
     DisposeObj(obj);
     obj = child;
@@ -287,12 +290,12 @@ Obj** SmoothObj2(Obj** obj) {
   oCheckStack();
   bool done = false;
   while (obj && !done) {
-    if ((*obj)->type == '+' && (*obj)->count >= 2) {
+    if ((*obj)->type == oKind::Sum && (*obj)->count >= 2) {
       auto& simplify = ExprHooks().Simplify;
       if (!simplify) oMissingHook("ExprHooks.Simplify");
       return simplify(obj);
     }
-    if ((*obj)->type == '%' && (*obj)->count == 1) {
+    if ((*obj)->type == oKind::SquareRoot && (*obj)->count == 1) {
       Obj** child = TakeObj(obj, 0);
       DisposeObj(obj);
       return nSqrt(SmoothObj2(child));
@@ -409,15 +412,15 @@ Notebook* GetObjNotebook(Obj** obj) {
   // Above a node, its statement first: the rest of the way up is only theories.
   if (Obj** prop = GetObjProp(obj)) obj = prop;
   while ((*obj)->parent) obj = (*obj)->parent;
-  return (*obj)->type == 'M' ? TheoryNotebook(obj) : nullptr;
+  return (*obj)->type == oKind::MainTheory ? TheoryNotebook(obj) : nullptr;
 }
 
 int32_t FirstProp(Obj** theory) {
-  switch ((*theory)->type) {
-    case 'M': return 2;
-    case 'T': return 1;
-    case 'G': return 87;
-    case 'Z': return 116;
+  switch (static_cast<oKind>((*theory)->type)) {
+    case oKind::MainTheory: return 2;
+    case oKind::CaseTheory: return 1;
+    case oKind::Graph2D: return 87;
+    case oKind::Graph3D: return 116;
     default:
       _oAssertionFailure(__FILE__, __LINE__, "FirstProp");
       return 0;

@@ -27,7 +27,7 @@ namespace {
 
 // The name node of a declaration with any enclosing parentheses stripped.
 Obj** StripParens(Obj** e) {
-  while (e && (*e)->type == '(' && (*e)->count >= 1) e = SubObj(e, 0);
+  while (e && (*e)->type == oKind::Parens && (*e)->count >= 1) e = SubObj(e, 0);
   return e;
 }
 
@@ -79,7 +79,7 @@ const std::vector<Obj**>& DeclarationsOf(Obj** theory) {
     d.list.clear();
     for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
       Obj** s = SubObj(theory, i);
-      if (s != nullptr && (*s)->type == 'V') d.list.push_back(s);
+      if (s != nullptr && (*s)->type == oKind::Declaration) d.list.push_back(s);
     }
     d.edits = TheoryEdits;
     d.built = true;
@@ -95,14 +95,14 @@ Obj** NameLookup(Obj** theory, const char* name) {
   for (; theory && IsTheory(theory); theory = (*theory)->parent) {
     for (Obj** s : DeclarationsOf(theory)) {
       Obj** n = DeclName(s);
-      if (n && (*n)->type == '\'' && strcmp(LeafText(n), name) == 0) return s;
+      if (n && (*n)->type == oKind::Symbol && strcmp(LeafText(n), name) == 0) return s;
     }
   }
   return nullptr;
 }
 
 Obj** VarLookup(Obj** theory, Obj** sym) {
-  if (sym == nullptr || (*sym)->type != '\'') {
+  if (sym == nullptr || (*sym)->type != oKind::Symbol) {
     _oAssertionFailure(__FILE__, __LINE__, "VarLookup_badname");
     return nullptr;
   }
@@ -112,12 +112,12 @@ Obj** VarLookup(Obj** theory, Obj** sym) {
 }
 
 uint8_t EncodeVar(Obj** sym) {
-  if ((*sym)->type != '\'') return (*sym)->type;
+  if ((*sym)->type != oKind::Symbol) return (*sym)->type;
   return EncodeVarIn(sym, GetObjProp(sym));
 }
 
 uint8_t EncodeVarIn(Obj** sym, Obj** statement) {
-  if ((*sym)->type != '\'') return (*sym)->type;
+  if ((*sym)->type != oKind::Symbol) return (*sym)->type;
   // The theory GetObjTheory gives, from the statement known.
   Obj** theory = statement ? (*statement)->parent : TheTheory ? TheTheory : MainTheory;
   Obj** decl = VarLookup(theory, sym);
@@ -190,10 +190,10 @@ uint8_t EEncodeVarIn(Obj** sym, Obj** statement, bool ask, bool resize) {
 }
 
 void DecodeVar(Obj** v) {
-  if ((*v)->type != 'v') return;
+  if ((*v)->type != oKind::VarRef) return;
   Obj** decl = VarRefDecl(v);
   Obj** n = decl ? DeclName(decl) : nullptr;
-  if (n && (*n)->type == '\'') {
+  if (n && (*n)->type == oKind::Symbol) {
     char name[kLeafTextSize];
     memcpy(name, LeafText(n), kLeafTextSize);
     MakeSymbolInPlace(v, name);
@@ -205,12 +205,12 @@ void DecodeVar(Obj** v) {
 }
 
 Obj** GetVarDef(Obj** v) {
-  if (v == nullptr || (*v)->type != 'v') {
+  if (v == nullptr || (*v)->type != oKind::VarRef) {
     _oAssertionFailure(__FILE__, __LINE__, "getvardef");
     return nullptr;
   }
   Obj** decl = VarRefDecl(v);
-  if (decl == nullptr || (*decl)->type != 'V') _oAssertionFailure(__FILE__, __LINE__, "getvardef_notprop");
+  if (decl == nullptr || (*decl)->type != oKind::Declaration) _oAssertionFailure(__FILE__, __LINE__, "getvardef_notprop");
   return decl;
 }
 
@@ -230,13 +230,13 @@ Obj** NewVarDef(Obj** name, int32_t cls) {
   d->behaviorPopup.itemCode = 0xE501;
   d->sizesValid = 0;
   Obj** n = SubObj(decl, 0);
-  if (n && (*n)->type != '?') SetVarSizes(decl, nullptr);
+  if (n && (*n)->type != oKind::Unknown) SetVarSizes(decl, nullptr);
   return owner.release();
 }
 
 void SetVarSizes(Obj** decl, oGraphPort* port) {
   Obj** name = SubObj(decl, 0);
-  if (name && (*name)->type == '(' && (*name)->count >= 1 && SubObj(name, 0)) {
+  if (name && (*name)->type == oKind::Parens && (*name)->count >= 1 && SubObj(name, 0)) {
     // One pair of parentheses around the declared name is dropped for good. A selection on
     // the parentheses (where typing the name left it) moves to the name before they go.
     Obj** inner = TakeObj(name, 0);
@@ -309,7 +309,7 @@ bool IsIndependent(Obj** a, Obj** b) {
   Obj** ib = THOOK(KnowledgeIndep, THOOK(GetVarKnowledge, b));
   if (ia && ia == ib) return true;
   for (Obj** s : {ia, ib}) {
-    if (s && (*s)->type == 'I' && KindRecord<IndepData>(s)->popup.itemCode == 0xC602) return true;
+    if (s && (*s)->type == oKind::Independent && KindRecord<IndepData>(s)->popup.itemCode == 0xC602) return true;
   }
   return false;
 }
@@ -341,12 +341,12 @@ int32_t CutOffSuffix(char* name) {
 }
 
 bool MarkVarRef(Obj** v, int32_t mark) {
-  if (mark < 0 || mark > 11 || v == nullptr || ((*v)->type != 'v' && (*v)->type != '\'')) return false;
+  if (mark < 0 || mark > 11 || v == nullptr || ((*v)->type != oKind::VarRef && (*v)->type != oKind::Symbol)) return false;
   // A name not compiled yet (just typed) carries the mark itself; a variable's declared name
   // carries it for every use of the variable.
-  Obj** decl = (*v)->type == 'v' ? VarRefDecl(v) : nullptr;
-  Obj** n = (*v)->type == '\'' ? v : decl ? DeclName(decl) : nullptr;
-  if (n == nullptr || (*n)->type != '\'') return false;
+  Obj** decl = (*v)->type == oKind::VarRef ? VarRefDecl(v) : nullptr;
+  Obj** n = (*v)->type == oKind::Symbol ? v : decl ? DeclName(decl) : nullptr;
+  if (n == nullptr || (*n)->type != oKind::Symbol) return false;
   char name[kLeafTextSize + 4];
   memcpy(name, LeafText(n), kLeafTextSize);
   name[kLeafTextSize - 1] = 0;
@@ -376,8 +376,8 @@ struct AVarSearch {
 };
 
 int32_t NameClass(Obj** name) {
-  Obj** base = (*name)->type == '_' && (*name)->count >= 1 ? SubObj(name, 0) : name;
-  if (base == nullptr || (*base)->type != 'v' || VarRefDecl(base) == nullptr) return 0;
+  Obj** base = (*name)->type == oKind::Subscript && (*name)->count >= 1 ? SubObj(name, 0) : name;
+  if (base == nullptr || (*base)->type != oKind::VarRef || VarRefDecl(base) == nullptr) return 0;
   return KindRecord<VarDefData>(VarRefDecl(base))->classPopup.value;
 }
 
@@ -385,7 +385,7 @@ void AVarVisit(Obj** node, AVarSearch* s) {
   oCheckStack();
   if (s->found) return;
   uint8_t t = (*node)->type;
-  if (t == 'v' || (t == '_' && (*node)->count >= 1 && SubObj(node, 0) && (*SubObj(node, 0))->type == 'v')) {
+  if (t == oKind::VarRef || (t == oKind::Subscript && (*node)->count >= 1 && SubObj(node, 0) && (*SubObj(node, 0))->type == oKind::VarRef)) {
     int32_t cls = NameClass(node);
     bool ok = THOOK(IsKnowable, node) && (cls == s->wanted || cls == 2) &&
               (s->allowPredef || PredefSubID(node) == 0) &&

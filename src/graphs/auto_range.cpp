@@ -163,7 +163,7 @@ void AnalyzeOne(double* v, int32_t n, double* low, double* high) {
   }
 }
 
-void SetAutoGraphRange(Obj** graph) {
+void SetAutoGraphRange(Obj** graph, bool raiseNoValue) {
   AutoRangeSamples samples;
   Obj** var1 = nullptr;
   Obj** var2 = nullptr;
@@ -216,6 +216,8 @@ void SetAutoGraphRange(Obj** graph) {
   if (var2 != nullptr) ResetTempValue(var2);
   if (code != 0) {
     ResetTheory();
+    // A name without a value fails every point alike: the caller that asks for it decides.
+    if (raiseNoValue && code == kErrNoValue) oError(code);
     oErrorDialog(code);
     oDropError();
     return;

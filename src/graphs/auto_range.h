@@ -22,8 +22,10 @@ void AnalyzeOne(double* values, int32_t n, double* low, double* high);
 // stays inside a plot area of that many pixels, after the ends are rounded.
 void PadForMarkers(double* low, double* high, int32_t reach, int32_t pixels);
 // Sets the graph's ranges from its first curve, surface, contour or scatter plot (a 2-D scatter
-// plot's ranges padded so its markers stay inside); a graph with none keeps its ranges. Never raises: a failed calculation is shown and the ranges stay.
-void SetAutoGraphRange(Obj** graph);
+// plot's ranges padded so its markers stay inside); a graph with none keeps its ranges. A failed
+// calculation is shown and the ranges stay; with raiseNoValue, a plot naming a variable that has
+// no value (13248) raises that error, the variable attached, instead.
+void SetAutoGraphRange(Obj** graph, bool raiseNoValue = false);
 // An expression with its numbers rounded to multiples of inc (consumes expr).
 Obj** DoRoundify(Obj** expr, double inc);
 // Simplifies, rounds and stores one range's ends (consumed) into the range node low : high.

@@ -11,7 +11,9 @@
 #include "algebra/definitions.h"
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
+#include "commands/web_page_commands.h"
 #include "core/assertion_log.h"
+#include "core/charset.h"
 #include "core/command_codes.h"
 #include "core/errors.h"
 #include "core/not_built.h"
@@ -663,7 +665,7 @@ void RemoveNewGraph(Obj** graph) {
 
 }  // namespace
 
-void SpecialScatterPlots(int32_t minor, int32_t major) {
+void SpecialScatterPlots(int32_t minor, [[maybe_unused]] int32_t major) {
   GraphVarState& s = V();
   const bool threeD = Is3DMinor(minor);
   ObjHolder locus, ranges, assumption;
@@ -711,7 +713,7 @@ void SpecialScatterPlots(int32_t minor, int32_t major) {
     ranges.reset(RangeEq(k.release(), NewInt(0), NewInt(count - 1)));
     locus.reset(gnPrepareVector(minor, Expr(X.release()), Expr(y.release()), Coord{2}));
   } else {
-    if (major == kMajorNewGraph) RemoveNewGraph(W().TheNewGraph);
+    // A new graph goes with the rest of the command when the error ends it.
     if (eq != nullptr) ErrorNObj(kErrNoScatterPoints, eq);
     oError(kErrNoScatterPoints);
   }
@@ -898,10 +900,37 @@ bool NewGraphStuffBuilt(int32_t major, int32_t minor) {
   }
 }
 
-void DoNewGraphStuff(int32_t major, int32_t minor) {
-  if (WorkingNotebook() == nullptr) return;
-  // A pair that names no kind is a wiring fault, refused before anything changes.
-  if (!NewGraphStuffBuilt(major, minor)) oMissingCapability("graph kind");
+namespace {
+
+// A parametric curve whose two ranges are alike (neither over twice the other) is shown with
+// equal units on both axes: a circle is drawn round, whatever the frame's buttons take of its
+// width. Ranges that differ more are a curve the user wants spread over the frame.
+void EqualScalesIfAlike(Obj** graph) {
+  double span[2] = {};
+  const int16_t code = oCatchError([&] {
+    for (int32_t i = 0; i < 2; ++i) {
+      Obj** range = GraphRange(graph, i);
+      span[i] = std::fabs(CalcToReal(SubObj(range, 1)) - CalcToReal(SubObj(range, 0)));
+    }
+  });
+  if (code != 0) {
+    oDropError();
+    return;
+  }
+  if (!(span[0] > 0 && span[1] > 0) || std::fmax(span[0], span[1]) > 2 * std::fmin(span[0], span[1])) return;
+  SetPopupItem(&GraphRec(graph)->scales, kMenuScales, 2);
+}
+
+// Whether node names one of the new graph's dependent variables.
+bool NamesADependent(Obj** node) {
+  if (node == nullptr) return false;
+  for (int32_t i = 0; i < V().deps.count; ++i)
+    if (Same(node, D(i))) return true;
+  return false;
+}
+
+// The command's work; false when it stopped without a graph (the variables were not chosen).
+bool BuildNewGraphStuff(int32_t major, int32_t minor) {
   HiliteSel(0);
   RestoreHilite restore;
   CheckReCompile();
@@ -925,7 +954,10 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
         heldDefinitions.emplace_back(SubObj(e, 0), SubObj(e, 1));
         continue;
       }
-      if (t == oKind::Table || equation) MakeDefinition(st, 1, 1);
+      if (t == oKind::Table || equation) {
+        UndoSave((*st)->parent, (*st)->index);
+        MakeDefinition(st, 1, 1);
+      }
     }
   }
   NewGraphWork& w = W();
@@ -944,7 +976,7 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
   WantedSizes(major, minor);
   w.BlankSlots = BlankPref() ? 1 : 0;
   if (w.BlankSlots) DummyOutVars();
-  else if (!PickOutVars(minor)) return;
+  else if (!PickOutVars(minor)) return false;
   // A selected expression is what the curve draws where it would draw the dependent variable.
   if (!w.BlankSlots && V().expression != nullptr && V().deps.count > 0) heldDefinitions.emplace_back(D(0), V().expression);
 
@@ -962,7 +994,6 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
       InsertGraphProp(graph, InsertTarget());
       held.release();
     }
-    ResetUndo();
     UndoSavePropIns(graph);
     ReCompile = ReMiniCompile = 1;
   }
@@ -989,7 +1020,16 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
         SpecialAxes(minor);
         if (minor & 128) SpecialGrids(minor);
         for (int32_t i = 0; i < axes; ++i) ReplaceRange(graph, i, NewDefinedRange(S(i)));
-        SetAutoGraphRange(graph);
+        // A coordinate the plot is to compute that has no value draws nothing anywhere: no
+        // graph. Another name without a value (a parameter, to be given one or animated later)
+        // is said, and the graph stays.
+        const int16_t ranged = oCatchError([&] { SetAutoGraphRange(graph, true); });
+        if (ranged != 0) {
+          if (NamesADependent(ErrorObj)) oError(ranged);
+          oErrorDialog(ranged);
+          oDropError();
+        }
+        if (minor == kParametric) EqualScalesIfAlike(graph);
       } else {
         for (int32_t i = 0; i < axes; ++i) ReplaceRange(graph, i, NewUnk());
       }
@@ -1046,6 +1086,52 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
   if (minor == kImplicit) Compile(graph);
   ResetTheory();
   ScrollToSel(graph, kWhole);
+  return true;
+}
+
+// The name a calculation error is about, in the program's character set; empty when the error
+// shows no name.
+std::string NamedInError() {
+  if (ErrorObj == nullptr) return {};
+  const uint8_t t = (*ErrorObj)->type;
+  if (t != oKind::VarRef && t != oKind::Symbol && t != oKind::Subscript) return {};
+  std::string name;
+  oUtf8ToMacRoman(PlainTextOf(ErrorObj, false), name);
+  return name;
+}
+
+}  // namespace
+
+void DoNewGraphStuff(int32_t major, int32_t minor) {
+  Notebook* const nb = WorkingNotebook();
+  if (nb == nullptr) return;
+  // A pair that names no kind is a wiring fault, refused before anything changes.
+  if (!NewGraphStuffBuilt(major, minor)) oMissingCapability("graph kind");
+  // The names the notebook itself leaves undeclared are asked about first: the answers belong to
+  // the notebook, not to this command, and stay whatever the command does.
+  CheckReCompile();
+  // Everything the command changes (definitions made of the selected equations, names declared,
+  // the graph) is one step of Undo; a command that ends without a graph takes it all back.
+  UndoAsOneStep oneStep;
+  W().TheNewGraph = nullptr;
+  bool built = false;
+  const int16_t code = oCatchError([&] { built = BuildNewGraphStuff(major, minor); });
+  if (code == 0 && built) return;
+  // The error is shown once the notebook is back: what it is about is kept until then.
+  const std::string name = code == kErrNoValue ? NamedInError() : std::string();
+  ObjHolder shown(code != 0 && ErrorObj != nullptr ? DupObj(ErrorObj) : nullptr);
+  if (code != 0) oDropError();
+  Obj** graph = W().TheNewGraph;
+  W().TheNewGraph = nullptr;
+  if (!UndoTakeBackStep(nb) && major == kMajorNewGraph && graph != nullptr) RemoveNewGraph(graph);
+  ResetTheory();
+  if (code == 0) return;
+  if (!name.empty()) {
+    oSetMessageArgument(kErrGraphNameNoValue, name);
+    oError(kErrGraphNameNoValue);
+  }
+  if (shown.get() != nullptr) ErrorNObj(code, shown.get());
+  oError(code);
 }
 
 void DoInsertGraphPrimitive(int32_t code) {

@@ -11,6 +11,8 @@ inline constexpr int16_t kErrNoGraphToAddTo = 13363;
 inline constexpr int16_t kErrComplexTable = 13371;
 // A scatter plot is asked for but the selection holds neither a matrix equation nor a table.
 inline constexpr int16_t kErrNoScatterPoints = 13381;
+// A new graph's plot names something without a value (^0): the command made no graph.
+inline constexpr int16_t kErrGraphNameNoValue = 13427;
 
 // Predefined graph values: the window of a 2-D graph (left, right, bottom, top), the x and y
 // ends of a 3-D graph (z uses bottom and top) and the radius of a polar window.
@@ -54,7 +56,7 @@ void SpecialSurfacePlots(int32_t minor);
 void SpecialContourPlots(int32_t minor);
 void SpecialFieldPlots(int32_t minor);
 // A scatter plot of the rows of a selected matrix equation or of a selected table; without
-// either, 13381 (a new graph, major 2, is first taken out of the notebook again).
+// either, 13381 (a new graph, major 2, then goes with the rest of the command that raised it).
 void SpecialScatterPlots(int32_t minor, int32_t major);
 // A title tag whose text the tag-text dialog asks for ("abcd" offered); Cancel adds nothing.
 void SpecialTag(int32_t minor);

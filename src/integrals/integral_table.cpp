@@ -103,11 +103,11 @@ Obj** Normalise(Obj** rule) {
   H hr(rule);
   if (!IsRule(rule)) return hr.release();
   Obj** pattern = SubObj(rule, 0);
-  if ((*pattern)->type != 'j' || (*pattern)->count < 1 || SubObj(pattern, 0) == nullptr)
+  if ((*pattern)->type != oKind::Integral || (*pattern)->count < 1 || SubObj(pattern, 0) == nullptr)
     return hr.release();
   Obj** integrand = DupObj(SubObj(pattern, 0));
   // A negated integrand keeps its sign as a first factor, so that every pattern is one product.
-  if ((*integrand)->type == '-' && (*integrand)->count == 1) {
+  if ((*integrand)->type == oKind::Negate && (*integrand)->count == 1) {
     integrand = nTimes(nNegate(NewInt(1)), TakeObj(H(integrand).get(), 0));
   }
   integrand = RemoveParensObj(integrand);
@@ -136,26 +136,26 @@ void BuildMatchCopies() {
 bool Compare(uint8_t kind, double l, double r) {
   if (!std::isfinite(l) || !std::isfinite(r)) return false;
   const double margin = 1e-12 * std::max({1.0, std::fabs(l), std::fabs(r)});
-  switch (kind) {
-    case '<': return l < r - margin;
-    case '>': return l > r + margin;
-    case '[': return l <= r + margin;
-    case ']': return l >= r - margin;
-    case '=': return std::fabs(l - r) <= margin;
-    case '\\': return std::fabs(l - r) > margin;
+  switch (static_cast<oKind>(kind)) {
+    case oKind::Less: return l < r - margin;
+    case oKind::Greater: return l > r + margin;
+    case oKind::LessEqual: return l <= r + margin;
+    case oKind::GreaterEqual: return l >= r - margin;
+    case oKind::Equal: return std::fabs(l - r) <= margin;
+    case oKind::NotEqual: return std::fabs(l - r) > margin;
     default: return false;
   }
 }
 
 // The opposite relation: what holds exactly when kind does not.
 uint8_t Opposite(uint8_t kind) {
-  switch (kind) {
-    case '<': return ']';
-    case '>': return '[';
-    case '[': return '>';
-    case ']': return '<';
-    case '=': return '\\';
-    case '\\': return '=';
+  switch (static_cast<oKind>(kind)) {
+    case oKind::Less: return KindCode(oKind::GreaterEqual);
+    case oKind::Greater: return KindCode(oKind::LessEqual);
+    case oKind::LessEqual: return KindCode(oKind::Greater);
+    case oKind::GreaterEqual: return KindCode(oKind::Less);
+    case oKind::Equal: return KindCode(oKind::NotEqual);
+    case oKind::NotEqual: return KindCode(oKind::Equal);
     default: return 0;
   }
 }
@@ -181,7 +181,7 @@ Truth Decide(Obj** relation) {
   QuietFold(code);
   const Truth bounded = RelationTruth(relation);
   if (bounded != Truth::kUnknown) return bounded;
-  if ((kind == ']' && IsZero(right) && KnownNonNegative(left)) || (kind == '[' && IsZero(left) && KnownNonNegative(right)))
+  if ((kind == oKind::GreaterEqual && IsZero(right) && KnownNonNegative(left)) || (kind == oKind::LessEqual && IsZero(left) && KnownNonNegative(right)))
     return Truth::kTrue;
   return Truth::kUnknown;
 }
@@ -206,9 +206,9 @@ bool ConditionsHold(int32_t n) {
 // passed over are never asked about.
 Obj** BoundResult(Obj** result) {
   Obj** cond = result;
-  while (cond && (*cond)->type == '(' && (*cond)->count == 1) cond = SubObj(cond, 0);
-  Obj** m = cond && (*cond)->type == '{' && (*cond)->count >= 1 ? SubObj(cond, 0) : nullptr;
-  if (m == nullptr || (*m)->type != 'm' || (MatrixDimsWord(m) & 0xFFFF) != 2) return PlugInWildcards(DupObj(result));
+  while (cond && (*cond)->type == oKind::Parens && (*cond)->count == 1) cond = SubObj(cond, 0);
+  Obj** m = cond && (*cond)->type == oKind::Conditional && (*cond)->count >= 1 ? SubObj(cond, 0) : nullptr;
+  if (m == nullptr || (*m)->type != oKind::Matrix || (MatrixDimsWord(m) & 0xFFFF) != 2) return PlugInWildcards(DupObj(result));
   const int32_t rows = MatrixDimsWord(m) >> 16;
   bool allFail = rows > 0;
   for (int32_t r = 0; r < rows && 2 * r + 1 < (*m)->count; ++r) {
@@ -235,9 +235,9 @@ bool ArgumentsTimesOne(Obj** e) {
   if (e == nullptr) return false;
   GoDeeper(e);
   bool changed = false;
-  if ((*e)->type == ';' && (*e)->count >= 2) {
+  if ((*e)->type == oKind::Call && (*e)->count >= 2) {
     Obj** arg = SubObj(e, 1);
-    if (arg != nullptr && (*arg)->type == 'v' && PredefID(arg) == 0) {
+    if (arg != nullptr && (*arg)->type == oKind::VarRef && PredefID(arg) == 0) {
       H product(NewNary('*', 2));
       SetObj(product.get(), 0, NewInt(1));
       SetObj(product.get(), 1, TakeObj(e, 1));

@@ -179,6 +179,10 @@ void cExpr(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   SetWholeSel(entry, obj, where);
 }
 
+// A placeholder ("?") is a slot waiting to be filled: a press anywhere on it selects it whole, so
+// that what is typed next takes its place rather than standing beside it.
+void cUnknown(Obj** obj, oPoint*, oPoint*, Sel* entry) { SetWholeSel(entry, obj, kWhole); }
+
 void cNegate(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   cExpr(obj, anchor, point, entry);
   if (!oDoubleClick || !entry->obj) return;
@@ -881,6 +885,7 @@ bool InIconSquare(const oZone& zone, const oPoint* point) {
 
 void InstallClicking() {
   for (uint8_t k : "!#$%():;<=>?[\\]^_acdfjlpsx{|/") ClickMsg.Register(k, cExpr);
+  ClickMsg.Register('?', cUnknown);
   ClickMsg.Register('`', cWild);
   ClickMsg.Register('*', cNary);
   ClickMsg.Register('+', cNary);

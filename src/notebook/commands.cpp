@@ -131,7 +131,7 @@ constexpr CharCommand kCharCommands[] = {
     {kCmdNumSolve, "DoNumSolve", false},   {kCmdCopyAsPicture, "CopySelAsPict", false},
     {kCmdCopyAsExpression, "CopySelAsExpr", false}, {kCmdCopy, "CopySel", false},
     {kCmdCopyAsImage, "CopySelAsPict", false},     {kCmdCopyAsPlainText, "CopySelAsPlainText", false},
-    {kCmdCopyAsTypedMath, "CopySelAsTypedMath", false},
+    {kCmdCopyAsTypedMath, "CopySelAsTypedMath", false}, {kCmdCopyAsWebPageText, "CopySelAsWebPageText", false},
     {kCmdPaste, "Paste", true},          {kCmdFlipRulerMode, "FlipRulerMode", true},
 };
 
@@ -386,7 +386,7 @@ void NotebookChar(int32_t code) {
   switch (code) {
     case kCmdCut: case kCmdBackspace: case kCmdClear: case kCmdCopy:
     case kCmdCopyAsPicture: case kCmdCopyAsExpression: case kCmdCopyAsImage: case kCmdCopyAsPlainText:
-    case kCmdCopyAsTypedMath: case kCmdIndentLeft: case kCmdIndentRight:
+    case kCmdCopyAsTypedMath: case kCmdCopyAsWebPageText: case kCmdIndentLeft: case kCmdIndentRight:
       return;
     // The selection moves (Select In, Out, First, Next, All Within, Statement) have nothing
     // to move without a selection: no new statement is made for them.

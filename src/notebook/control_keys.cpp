@@ -477,7 +477,23 @@ bool Escape(Obj** x) {
   }
 }
 
-bool SelectNext(Obj** x, uint32_t w) {
+// The slot after x, or the first of its parent's when x is the last; hidden slots passed over.
+// Moves only: nothing is added to the notebook.
+Obj** FollowingSlot(Obj** x) {
+  Obj** q = (*x)->parent;
+  if (q == nullptr) oError(kErrBadData);
+  const int32_t first = FirstSubObj(q), slots = (*q)->count - first;
+  for (int32_t step = 1; step <= slots; ++step) {
+    Obj** next = SubObj(q, first + ((*x)->index - first + step) % slots);
+    if (next != nullptr && !((*next)->flags & kFlagHidden)) return next;
+  }
+  return x;
+}
+
+// Tab typed as a character (text typed in, a file read) grows the node as ':' does when no
+// placeholder is left (grow); Select Next, its key and its palette button only move the
+// selection: a selection command never changes the notebook.
+bool SelectNext(Obj** x, uint32_t w, bool grow) {
   if (x == nullptr) return true;
   Obj** p;
   int32_t s;
@@ -509,7 +525,11 @@ bool SelectNext(Obj** x, uint32_t w) {
     p = (*p)->parent;
   }
   if (found == nullptr) {
-    DoColon(x);
+    if (grow) {
+      DoColon(x);
+    } else if (!IsProp(x)) {
+      Select(FollowingSlot(x), kWhole);
+    }
     return true;
   }
   if (Session.FromKeyboard) ExposeThis(found);
@@ -539,7 +559,8 @@ bool DoControlChar(int32_t code, Obj** x, uint32_t w) {
     case ':':
       if (x) DoColon(x);
       return true;
-    case 9: case kCmdSelectNext: return SelectNext(x, w);
+    case 9: return SelectNext(x, w, true);
+    case kCmdSelectNext: return SelectNext(x, w, false);
     case kCmdSelectOut:
       if (x == nullptr) return false;
       {

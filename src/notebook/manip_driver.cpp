@@ -35,6 +35,7 @@
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "numeric/calculate.h"
+#include "platform/dialog_engine.h"
 #include "platform/graphics.h"
 #include "typeset/invalidate.h"
 
@@ -422,6 +423,9 @@ void SayIfManipChangedNothing() {
   if (sCommandManips != 1 || !sLastUnchanged || (WorkingNotebook() && WorkingApply().mode)) return;
   StartCommandManips();
   std::string name = RunningCommandTitle();
+  // The conclusion shown while the command ran is gone from the screen before the alert says
+  // why.
+  if (oDialogEngineHooks().drawPendingUpdates) oDialogEngineHooks().drawPendingUpdates();
   oInfoDialogNaming(kMsgNothingToChange, name.empty() ? "This command" : name);
 }
 

@@ -30,6 +30,7 @@
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
+#include "platform/dialog_engine.h"
 #include "platform/dialog_items.h"
 #include "typeset/statement_hooks.h"
 #include "typeset/typeset_hooks.h"
@@ -394,6 +395,9 @@ void InitBigExpandDialog() {
   oEnableDItem(kBigExpandNumericItem, Session.NumOption);
   if (Session.ConfirmText == 0) return;
   oSetDText(kBigExpandTextItem, oGetString(Session.ConfirmText));
+  oSetDialogTitle(oGetString(Session.ConfirmText == kCubicQuestionText     ? kCubicQuestionTitle
+                             : Session.ConfirmText == kQuarticQuestionText ? kQuarticQuestionTitle
+                                                                           : kPartialFractionsQuestionTitle));
   // The formula questions name their two ways of solving on the buttons.
   if (Session.ConfirmText != kPartialFractionsQuestionText) {
     oSetDText(kBigExpandOkItem, oGetString(kUseFormulaButton));

@@ -93,6 +93,10 @@ inline constexpr int16_t kQuarticQuestionText = 403;
 inline constexpr int16_t kPartialFractionsQuestionText = 404;
 inline constexpr int16_t kUseFormulaButton = 405;
 inline constexpr int16_t kSolveNumericallyButton = 406;
+// The titles of the cubic, quartic and partial-fraction questions.
+inline constexpr int16_t kCubicQuestionTitle = 407;
+inline constexpr int16_t kQuarticQuestionTitle = 408;
+inline constexpr int16_t kPartialFractionsQuestionTitle = 409;
 inline constexpr int32_t kBigExpandRememberItem = 6;
 // The dialog's set-up: item 3 is active only while NumOption is set; the cubic, quartic and
 // partial-fraction questions show their own text (ConfirmText).

@@ -95,6 +95,13 @@ struct NotebookSession {
   // The program message that question shows in place of the large-expansion text (0: none).
   int16_t ConfirmText = 0;
 
+  // ---- questions about new names (commands/declare_commands.cpp) ----
+  // While a command asks only about the names of what it acts on: those statements; and whether
+  // the user cancelled a question about a name during that command.
+  std::vector<Obj**> nameQuestionStatements;
+  uint8_t nameQuestionsLimited = 0;
+  uint8_t nameQuestionCancelled = 0;
+
   // ---- Take (commands/apply_commands.cpp) ----
   uint8_t sCanTake = 0;              // dragging a part onto a blank takes it (developer test mode)
 

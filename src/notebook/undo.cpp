@@ -428,6 +428,12 @@ void UndoSaveDeclarationIns(Obj** decl) {
   if (gOneStep.depth > 0 && !gOneStep.lost && (*decl)->parent) UndoSavePropIns(decl);
 }
 
+void UndoSaveAnsweredDeclaration(Obj** decl) {
+  // Inside a command made of steps the insertion was journalled as it happened: a second entry
+  // would take another statement out with it.
+  if (gOneStep.depth == 0 && (*decl)->parent) UndoSavePropIns(decl);
+}
+
 void UndoSavePropMove(Obj** prop, Obj** was, int32_t from, uint8_t level) {
   UndoJournal* j = Journal("UndoSavePropMove");
   if (!j || !(*prop)->parent) return;
@@ -600,23 +606,11 @@ void ElevateUndo(Obj** node) {
 
 UndoJournal* WorkingJournal() { return Working(); }
 
-void DoUndo() {
-  NBMAYBE(StopMovingGraphs);
-  if (NotebookHooks().DoCommentUndo && NotebookHooks().DoCommentUndo()) return;
-  Notebook* nb = WorkingNotebook();
-  if (!nb) return;
-  UndoJournal& j = nb->undo;
-  if (j.nmods >= kUndoEntries) oErrorDialog(kErrUndoIncomplete);
-  DeDrawNotebook(nb);
-  if (j.nmods == 0) {
-    // Nothing to take back is said, never passed over in silence.
-    if (j.unrecorded)
-      oInfoDialog(kInfoUndoUnrecorded);
-    else
-      oInfoDialogNaming(kMsgNothingToChange, RunningCommandTitle().empty() ? "Undo" : RunningCommandTitle());
-    return;
-  }
-  HiliteSel(0);
+namespace {
+// Plays nb's journal (backwards, or forwards again after an Undo) and leaves the selection on
+// what came back, the notebook compiled.
+void PlayJournal(Notebook& nb) {
+  UndoJournal& j = nb.undo;
   ZeroTheSel();
   // Where a statement holding a restored part was taken away: the statement before it is
   // selected when nothing else is.
@@ -650,7 +644,41 @@ void DoUndo() {
   if (!sel[0].obj && gSelectionTakenAway && removedFrom && removedAt - 1 >= FirstProp(removedFrom) &&
       removedAt - 1 < (*removedFrom)->count)
     if (Obj** before = SubObj(removedFrom, removedAt - 1)) Select(before, kWhole);
-  Compile(nb->mainTheory);
+  Compile(nb.mainTheory);
   HiliteSel(1);
+}
+}  // namespace
+
+bool UndoTakeBackStep(Notebook* nb) {
+  if (!nb || gOneStep.depth == 0 || gOneStep.lost) return false;
+  if (!gOneStep.begun || nb->undo.nmods == 0) return true;
+  nb->undo.undoundo = 0;
+  HiliteSel(0);
+  DeDrawNotebook(nb);
+  PlayJournal(*nb);
+  // What was taken back is no change to undo: the journal starts again at the next change.
+  ClearJournal(nb->undo);
+  gOneStep.begun = false;
+  return true;
+}
+
+void DoUndo() {
+  NBMAYBE(StopMovingGraphs);
+  if (NotebookHooks().DoCommentUndo && NotebookHooks().DoCommentUndo()) return;
+  Notebook* nb = WorkingNotebook();
+  if (!nb) return;
+  UndoJournal& j = nb->undo;
+  if (j.nmods >= kUndoEntries) oErrorDialog(kErrUndoIncomplete);
+  DeDrawNotebook(nb);
+  if (j.nmods == 0) {
+    // Nothing to take back is said, never passed over in silence.
+    if (j.unrecorded)
+      oInfoDialog(kInfoUndoUnrecorded);
+    else
+      oInfoDialogNaming(kMsgNothingToChange, RunningCommandTitle().empty() ? "Undo" : RunningCommandTitle());
+    return;
+  }
+  HiliteSel(0);
+  PlayJournal(*nb);
   j.undoundo = !j.undoundo;
 }

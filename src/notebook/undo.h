@@ -55,6 +55,11 @@ class UndoAsOneStep {
   UndoAsOneStep& operator=(const UndoAsOneStep&) = delete;
 };
 
+// The running command made of steps gives up: what it changed so far is taken back, and the
+// journal holds nothing of it (Undo then has nothing to take back). False, changing nothing,
+// when the journal could not hold the command's changes or no such command runs.
+bool UndoTakeBackStep(Notebook* nb);
+
 // prop, a statement whose insertion the running command journalled, is about to be deleted as
 // if it had never been made (a new conclusion the manipulation left as its source was): its
 // entry and those of changes inside it leave the journal, and the entries made after its
@@ -69,6 +74,9 @@ void UndoSavePropIns(Obj** prop);
 // that a name its steps declared goes with Undo, and the places its entries name stay right (a
 // declaration goes in above the statements). Elsewhere the command that declares journals it.
 void UndoSaveDeclarationIns(Obj** decl);
+// A declaration the user's answer to the declare question just put in: journalled as an
+// insertion, once (UndoSaveDeclarationIns journals it already inside a command made of steps).
+void UndoSaveAnsweredDeclaration(Obj** decl);
 // Journals a move that has just happened: prop, now in its theory, was at index `from` of theory
 // `was` with outline level `level`.
 void UndoSavePropMove(Obj** prop, Obj** was, int32_t from, uint8_t level);

@@ -1,6 +1,6 @@
-// The Fourier transform of tables: the radix-2 complex FFT (bit-reversal reordering, then
-// Danielson-Lanczos butterflies with a trigonometric recurrence) over a length padded with zeros
-// to a power of two, and the transformed table of a numeric table.
+// The Fourier transform of tables: the complex FFT (decimation in frequency, two radix-2 stages
+// to a sweep, twiddles from a table, then bit-reversal reordering) over a length padded with
+// zeros to a power of two, and the transformed table of a numeric table.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,8 @@ inline constexpr int32_t kMaxFourierLength = 1 << 20;
 int32_t FourierLength(int32_t n);
 // Transforms the N complex values of the 1-based work array data[1 .. 2N] (real part at 2k - 1,
 // imaginary part at 2k) in place: element k becomes the sum over j of element j times
-// exp(sign 2 pi i (j - 1)(k - 1) / N). N is a power of two, sign +1 or -1. Lets the event loop
-// breathe (a cancel raises 13091).
+// exp(sign 2 pi i (j - 1)(k - 1) / N). N is a power of two up to kMaxFourierLength, sign +1 or
+// -1. Lets the event loop breathe (a cancel raises 13091).
 void Fourier1(double* data, int32_t N, int32_t sign);
 // The transformed table of a one-dimensional table: forward F_k = (1/N) sum f_j e^(+2 pi i jk/N),
 // inverse f_j = sum F_k e^(-2 pi i jk/N), over the values padded with zeros to N; start 0, step

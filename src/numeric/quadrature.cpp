@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <array>
 #include <queue>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 // tanh-sinh asserts that no node rounds onto an end of the range, which rounding breaks on a
@@ -35,7 +36,8 @@ constexpr int32_t kMaxPieces = 200;
 
 cx Add(cx a, cx b) { return cx{a.re + b.re, a.im + b.im}; }
 cx Scale(cx a, double s) { return cx{a.re * s, a.im * s}; }
-double Abs(cx a) { return std::hypot(a.re, a.im); }
+// |a|: hypot only for a complex value (it is slow, and a real one is most of what comes in).
+double Abs(cx a) { return a.im == 0 ? std::fabs(a.re) : std::hypot(a.re, a.im); }
 bool Finite(cx a) { return std::isfinite(a.re) && std::isfinite(a.im); }
 
 double Target(const oQuadSettings& s, cx value) { return std::max(s.tolerance, s.tolerance * Abs(value)); }
@@ -71,8 +73,11 @@ struct Piece {
   bool undefined;  // a node met a value that is not a number
   bool final;      // integrated by another rule, or too narrow to halve
   cx ends[2];      // the polynomial through the node values, at a and at b
+  cx probes[2];    // the same polynomial at two points between nodes (Probes)
   double scale;    // the largest magnitude of the node values
   double gap;      // the width between the outermost node and each end
+  bool known[2];   // the integrand's value at a and at b was asked for (not at the range's ends)
+  cx atEnd[2];     // that value
 };
 
 struct ByError {
@@ -81,6 +86,82 @@ struct ByError {
     return (*pieces)[static_cast<size_t>(x)].error < (*pieces)[static_cast<size_t>(y)].error;
   }
 };
+
+// The polynomial through a Kronrod rule's node values (the centre counted once) in barycentric
+// form, as fixed combinations of the values: at the ends -1 and 1 of the rule's range, and at two
+// points between nodes, one each side of the centre and at different distances from it.
+template <unsigned N>
+struct NodePolynomial {
+  static constexpr size_t kValues = 2 * ((N + 1) / 2);  // values[2i] at +x_i, values[2i+1] at -x_i
+  std::array<std::array<double, kValues>, 2> ends{};
+  std::array<std::array<double, kValues>, 2> probes{};
+  double probeAt[2];
+
+  NodePolynomial() {
+    const auto& x = bq::gauss_kronrod<double, N>::abscissa();
+    const size_t h = x.size();
+    auto node = [&](size_t j) { return j % 2 == 0 ? x[j / 2] : -x[j / 2]; };
+    std::array<double, kValues> w{};
+    for (size_t j = 0; j < kValues; ++j) {
+      w[j] = 1;
+      for (size_t k = 0; k < kValues; ++k) {
+        if (k == j || k == 1) continue;  // the centre is listed twice, counted once
+        w[j] /= node(j) - node(k);
+      }
+    }
+    auto combination = [&](double z, std::array<double, kValues>& c) {
+      double den = 0;
+      for (size_t j = 0; j < kValues; ++j) {
+        if (j == 1) continue;
+        c[j] = w[j] / (z - node(j));
+        den += c[j];
+      }
+      for (size_t j = 0; j < kValues; ++j) c[j] = j == 1 ? 0 : c[j] / den;
+    };
+    combination(-1, ends[0]);
+    combination(1, ends[1]);
+    probeAt[0] = (x[2] + x[3]) / 2;
+    probeAt[1] = -(x[h - 3] + x[h - 2]) / 2;
+    combination(probeAt[0], probes[0]);
+    combination(probeAt[1], probes[1]);
+  }
+
+  // The four combinations of the values (ends, then probes) in one pass, the imaginary parts only
+  // when there are any; four sums side by side do not wait on each other.
+  void Apply(const cx* values, bool complex, cx* end, cx* probe) const {
+    double e0 = 0, e1 = 0, p0 = 0, p1 = 0;
+    for (size_t j = 0; j < kValues; ++j) {
+      const double v = values[j].re;
+      e0 += ends[0][j] * v;
+      e1 += ends[1][j] * v;
+      p0 += probes[0][j] * v;
+      p1 += probes[1][j] * v;
+    }
+    end[0] = cx{e0, 0};
+    end[1] = cx{e1, 0};
+    probe[0] = cx{p0, 0};
+    probe[1] = cx{p1, 0};
+    if (!complex) return;
+    e0 = e1 = p0 = p1 = 0;
+    for (size_t j = 0; j < kValues; ++j) {
+      const double v = values[j].im;
+      e0 += ends[0][j] * v;
+      e1 += ends[1][j] * v;
+      p0 += probes[0][j] * v;
+      p1 += probes[1][j] * v;
+    }
+    end[0].im = e0;
+    end[1].im = e1;
+    probe[0].im = p0;
+    probe[1].im = p1;
+  }
+};
+
+template <unsigned N>
+const NodePolynomial<N>& Polynomial() {
+  static const NodePolynomial<N> polynomial;
+  return polynomial;
+}
 
 // The N-point Kronrod rule (15 or 21) on [a, b] with the error estimate QUADPACK gives it: the
 // difference from the embedded Gauss rule, scaled down where the integrand is smooth beside its
@@ -93,16 +174,18 @@ Piece Kronrod(Counted& f, double a, double b, int32_t depth) {
   const auto& wk = K::weights();
   const auto& wg = G::weights();
   double centre = (a + b) / 2, half = (b - a) / 2;
-  Piece p{a, b, cx{0, 0}, 0, depth, false, false, {}, 0, 0};
-  std::vector<cx> values(2 * x.size());
+  Piece p{a, b, cx{0, 0}, 0, depth, false, false, {}, {}, 0, 0, {false, false}, {}};
+  std::array<cx, NodePolynomial<N>::kValues> values;
   cx gauss{0, 0};
   double resabs = 0;
+  bool complex = false;
   for (size_t i = 0; i < x.size(); ++i) {
     cx fp = f(centre + half * x[i]);
     cx fm = i == 0 ? fp : f(centre - half * x[i]);
     values[2 * i] = fp;
     values[2 * i + 1] = fm;
     if (!Finite(fp) || !Finite(fm)) p.undefined = true;
+    if (fp.im != 0 || fm.im != 0) complex = true;
   }
   // Sums in QUADPACK's order (the centre, the Gauss nodes from the outside in, the other
   // Kronrod nodes likewise), so that the two round alike.
@@ -126,35 +209,10 @@ Piece Kronrod(Counted& f, double a, double b, int32_t depth) {
     p.error = oInfinity;
     return p;
   }
-  // The interpolating polynomial at the ends, in barycentric form: a kink hiding in the gap
-  // between the outermost node and an end shows as a mismatch with the value there.
-  static const std::vector<double> weights = [&] {
-    std::vector<double> w(2 * x.size());
-    for (size_t j = 0; j < 2 * x.size(); ++j) {
-      double zj = j % 2 == 0 ? x[j / 2] : -x[j / 2];
-      w[j] = 1;
-      for (size_t k = 0; k < 2 * x.size(); ++k) {
-        if (k == j || k == 1) continue;  // the centre is listed twice, counted once
-        double zk = k % 2 == 0 ? x[k / 2] : -x[k / 2];
-        w[j] /= zj - zk;
-      }
-    }
-    return w;
-  }();
-  for (int32_t side = 0; side < 2; ++side) {
-    double z = side == 0 ? -1.0 : 1.0;
-    double num_re = 0, num_im = 0, den = 0;
-    for (size_t j = 0; j < 2 * x.size(); ++j) {
-      if (j == 1) continue;
-      double zj = j % 2 == 0 ? x[j / 2] : -x[j / 2];
-      double t = weights[j] / (z - zj);
-      num_re += t * values[j].re;
-      num_im += t * values[j].im;
-      den += t;
-    }
-    p.ends[side] = cx{num_re / den, num_im / den};
-  }
-  for (size_t j = 0; j < 2 * x.size(); ++j) p.scale = std::max(p.scale, Abs(values[j]));
+  // The interpolating polynomial at the ends: a kink hiding in the gap between the outermost node
+  // and an end shows as a mismatch with the value there.
+  Polynomial<N>().Apply(values.data(), complex, p.ends, p.probes);
+  for (size_t j = 0; j < values.size(); ++j) p.scale = std::max(p.scale, Abs(values[j]));
   p.gap = (1 - x[x.size() - 1]) * std::fabs(half);
   cx mean = Scale(kronrod, 0.5);
   double resasc = 0;
@@ -173,15 +231,32 @@ Piece Kronrod(Counted& f, double a, double b, int32_t depth) {
   return p;
 }
 
+// Whether the polynomial through a piece's node values is the integrand between its nodes too:
+// true when the integrand at the two probe points matches it there. A kink or a jump between the
+// nodes puts the polynomial off by a fraction of the jump everywhere between them, so a piece
+// that passes has none, and its own estimate holds. Costs two values.
+template <unsigned N>
+bool Smooth(Counted& f, const Piece& q) {
+  const NodePolynomial<N>& poly = Polynomial<N>();
+  double centre = (q.a + q.b) / 2, half = (q.b - q.a) / 2;
+  for (int32_t k = 0; k < 2; ++k) {
+    cx v = f(centre + half * poly.probeAt[k]);
+    if (!Finite(v) || Abs(cx{v.re - q.probes[k].re, v.im - q.probes[k].im}) > 1e-9 * q.scale) return false;
+  }
+  return true;
+}
+
 // Runs a double-exponential rule on the real and the imaginary part of f: the second pass asks
 // for the same nodes, which the first one keeps. Gives NaN when the rule found no finite value.
 template <class Rule>
 oQuadResult Doubly(Counted& f, const Rule& rule) {
-  std::unordered_map<double, double> imaginary;
+  // The imaginary parts by node, sorted for the second pass when there is one (most integrands
+  // are real, and then the record is only appended to).
+  std::vector<std::pair<double, double>> imaginary;
   bool complex = false;
   auto re = [&](double x) {
     cx v = f(x);
-    imaginary[x] = v.im;
+    imaginary.emplace_back(x, v.im);
     if (v.im != 0) complex = true;
     return v.re;
   };
@@ -190,9 +265,10 @@ oQuadResult Doubly(Counted& f, const Rule& rule) {
   r.value.re = rule(re, &err);
   r.value.im = 0;
   if (complex) {
+    std::sort(imaginary.begin(), imaginary.end());
     auto im = [&](double x) {
-      auto it = imaginary.find(x);
-      return it != imaginary.end() ? it->second : f(x).im;
+      auto it = std::lower_bound(imaginary.begin(), imaginary.end(), std::make_pair(x, -oInfinity));
+      return it != imaginary.end() && it->first == x ? it->second : f(x).im;
     };
     r.value.im = rule(im, &errIm);
   }
@@ -249,8 +325,6 @@ oQuadResult Adaptive(Counted& f, double a, double b, const oQuadSettings& s, int
   // How many halvings in a row went to the piece at each end of the range.
   int32_t endRun[2] = {0, 0};
   bool triedEnd[2] = {false, false};
-  // Values at the ends of pieces inside the range, for the check of hidden kinks.
-  std::unordered_map<double, cx> endValue;
   oQuadResult r;
   auto totals = [&] {
     // Compensated sums: hundreds of pieces of an oscillating integrand cancel each other.
@@ -307,30 +381,39 @@ oQuadResult Adaptive(Counted& f, double a, double b, const oQuadSettings& s, int
       endRun[0] = endRun[1] = 0;
     }
     Piece left = Kronrod<N>(f, p.a, mid, p.depth + 1), right = Kronrod<N>(f, mid, p.b, p.depth + 1);
+    // The integrand's values at the pieces' ends inside the range, asked for at each halving, go
+    // to the halves (the ends of the range itself may be singular and are never asked for).
+    left.known[0] = p.known[0];
+    left.atEnd[0] = p.atEnd[0];
+    right.known[1] = p.known[1];
+    right.atEnd[1] = p.atEnd[1];
     if (!p.undefined && !left.undefined && !right.undefined) {
-      // The value at the new end shared by the halves, and at their outer ends when those are
-      // inside the range (the ends of the range itself may be singular): a mismatch with a
-      // half's polynomial there is a kink in the gap past its outermost node, which its
-      // estimate cannot see; it may cost up to the mismatch over the gap.
-      endValue[mid] = f(mid);
-      auto check = [&](Piece& q, int32_t side, double at) {
-        auto it = endValue.find(at);
-        if (it == endValue.end() || !Finite(it->second)) return;
-        double mismatch = Abs(cx{it->second.re - q.ends[side].re, it->second.im - q.ends[side].im});
+      // The value at the new end shared by the halves, and at their outer ends when known: a
+      // mismatch with a half's polynomial there is a kink in the gap past its outermost node,
+      // which its estimate cannot see; it may cost up to the mismatch over the gap.
+      cx atMid = f(mid);
+      left.known[1] = right.known[0] = true;
+      left.atEnd[1] = right.atEnd[0] = atMid;
+      auto check = [&](Piece& q, int32_t side) {
+        if (!q.known[side] || !Finite(q.atEnd[side])) return;
+        cx v = q.atEnd[side];
+        double mismatch = Abs(cx{v.re - q.ends[side].re, v.im - q.ends[side].im});
         if (mismatch > 1e-9 * q.scale) q.error = std::max(q.error, mismatch * q.gap);
       };
-      check(left, 0, p.a);
-      check(left, 1, mid);
-      check(right, 0, mid);
-      check(right, 1, p.b);
+      check(left, 0);
+      check(left, 1);
+      check(right, 0);
+      check(right, 1);
       // The Kronrod estimate assumes a smooth integrand; at a kink it can be far too small
       // (QUADPACK's too). The change from the whole to its halves measures what the whole
-      // missed; when the halves' own estimates do not account for it, neither half is trusted
-      // below it, and each is halved once more, which shows where the kink is.
+      // missed; when the halves' own estimates do not account for it, a kink is at the point
+      // of halving (the halves are smooth and their estimates hold) or inside a half. A half
+      // whose polynomial misses the integrand between its nodes is not trusted below the change,
+      // and is halved once more, which shows where the kink is.
       double change = Abs(cx{p.value.re - left.value.re - right.value.re, p.value.im - left.value.im - right.value.im});
       if (change > left.error + right.error) {
-        left.error = std::max(left.error, change);
-        right.error = std::max(right.error, change);
+        for (Piece* half : {&left, &right})
+          if (!Smooth<N>(f, *half)) half->error = std::max(half->error, change);
       }
     }
     pieces[static_cast<size_t>(i)] = left;

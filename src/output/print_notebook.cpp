@@ -426,7 +426,11 @@ void HilitePageMarkers(FileView* view, uint8_t on) {
   const oZone z = view->portZone;
   const int32_t unit = std::max(1, view->sixteenPoints / 16);
   view->startGhostLine(std::max(1, view->sixteenPoints / 64));
-  for (int32_t k = std::max((step - x0 - 1) / step, 1);; ++k) {
+  // Markers left of the view are not drawn: the walk starts at the first one in it, so a view
+  // scrolled far along a wide notebook costs no more than one at its start.
+  int32_t first = std::max((step - x0 - 1) / step, 1);
+  if (z.left > x0) first = std::max(first, static_cast<int32_t>((int64_t{z.left} - x0) / step));
+  for (int32_t k = first;; ++k) {
     const int32_t x = x0 + k * step;
     if (x >= z.right) break;
     view->moveTo(x, z.top);

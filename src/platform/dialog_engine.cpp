@@ -109,12 +109,19 @@ void relayout() {
   relayingOut = false;
 }
 
-// A static text set after the dialog was laid out that needs more room than its item has lays
-// the dialog out again.
+// A static text, or a button's, check box's or radio button's title, set after the dialog was
+// laid out that needs more room than its item has lays the dialog out again.
 bool textNeedsRoom(const oDialogItemState* it) {
-  if (it->kind != kStaticTextDItem || !it->visible || it->right <= it->left || it->text.empty()) return false;
+  switch (it->kind) {
+    case kStaticTextDItem:
+    case kButtonDItem:
+    case kCheckDItem:
+    case kRadioDItem: break;
+    default: return false;
+  }
+  if (!it->visible || it->right <= it->left || it->text.empty()) return false;
   const int32_t w = it->right - it->left, h = it->bottom - it->top;
-  const oPoint need = oHost().dialogItemSize(kStaticTextDItem, oMacRomanToUtf8(it->text), w);
+  const oPoint need = oHost().dialogItemSize(it->kind, oMacRomanToUtf8(it->text), w);
   return need.h > w || need.v > h;
 }
 
@@ -263,13 +270,19 @@ void defaultButtonRule() {
 
 bool isListBox(int32_t n) { return oListBoxOnItem(n) != nullptr; }
 
+mDialogPopup* popupOn(int32_t n) {
+  for (mDialogPopup* p = mTheDialogPopupList; p; p = p->next)
+    if (p->item == n) return p;
+  return nullptr;
+}
+
 bool isTextField(int32_t n) {
   const oDialogItemState* it = item(n);
   return it && it->kind == kEditTextDItem;
 }
 
 // A control the keyboard can operate: shown, active, of some size, and a text field, button,
-// check box, radio button or list box.
+// check box, radio button, list box or pop-up menu.
 bool focusable(int32_t n) {
   const oDialogItemState* it = item(n);
   if (!it || !it->visible || it->highlight == 255 || it->right <= it->left || it->bottom <= it->top) return false;
@@ -278,7 +291,7 @@ bool focusable(int32_t n) {
     case kButtonDItem:
     case kCheckDItem:
     case kRadioDItem: return true;
-    case kUserDItem: return isListBox(n);
+    case kUserDItem: return isListBox(n) || popupOn(n) != nullptr;
     default: return false;
   }
 }
@@ -319,24 +332,30 @@ std::vector<int32_t> tabStops() {
   return stops;
 }
 
-// The ring around a list box that holds the focus, drawn beside its frame (a list box is the
-// program's own drawing, on both hosts); off erases it.
+// The ring around a list box or pop-up menu that holds the focus, drawn beside its frame (both
+// are the program's own drawing, on both hosts); off erases it.
 void drawListFocus(int32_t n, bool on) {
   const oDialogItemState* it = item(n);
-  oListBox* box = oListBoxOnItem(n);
-  if (!it || !box || !mDialogWindow || !mDialogWindow->surface) return;
-  const int32_t bottom = box->itemZone.top + box->visibleRows * box->cellHeight;
+  if (!it || !mDialogWindow || !mDialogWindow->surface) return;
+  oZone z;
+  if (oListBox* box = oListBoxOnItem(n)) {
+    z = box->itemZone;
+    z.bottom = box->itemZone.top + box->visibleRows * box->cellHeight;
+  } else if (mDialogPopup* p = popupOn(n)) {
+    z = p->p.zone;
+  } else {
+    return;
+  }
   cairo_t* cr = cairo_create(mDialogWindow->surface);
   cairo_set_line_width(cr, 2);
   if (on)
     cairo_set_source_rgb(cr, 0x35 / 255.0, 0x84 / 255.0, 0xE4 / 255.0);
   else
     cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_rectangle(cr, box->itemZone.left - 3, box->itemZone.top - 3, box->itemZone.right - box->itemZone.left + 6,
-                  bottom - box->itemZone.top + 6);
+  cairo_rectangle(cr, z.left - 3, z.top - 3, z.right - z.left + 6, z.bottom - z.top + 6);
   cairo_stroke(cr);
   cairo_destroy(cr);
-  oHost().present(mDialogWindow, oZone{box->itemZone.left - 5, box->itemZone.top - 5, box->itemZone.right + 5, bottom + 5, 0, 0});
+  oHost().present(mDialogWindow, oZone{z.left - 5, z.top - 5, z.right + 5, z.bottom + 5, 0, 0});
 }
 
 // Gives the keyboard focus to item to (0: none). A text field shows its whole text selected.
@@ -542,6 +561,10 @@ void mRunDialog(int16_t* itemHit, oPoint* position) {
   drawAll();
 }
 
+void oSetDialogTitle(const char* title) {
+  if (mDialogWindow && title) oHost().setTitle(mDialogWindow, oMacRomanToUtf8(title));
+}
+
 void mCloseDialog() {
   dialogRunning = false;
   shownAtLayout.clear();
@@ -673,6 +696,12 @@ bool mFilterProc(oHostEvent* e, int16_t* itemHit) {
     *itemHit = static_cast<int16_t>(focused);
     return true;
   }
+  // Space and the up and down arrows open a focused pop-up menu.
+  if (focusedItem && focusedItem->kind == kUserDItem && popupOn(focused) && plain &&
+      (e->key == ' ' || keyIs(*e, keysym::Up) || keyIs(*e, keysym::Down))) {
+    *itemHit = static_cast<int16_t>(focused);
+    return true;
+  }
   if (e->key == kReturn || e->key == kEnter) {
     if (mOkButton > 0 && activeButton(mOkButton)) {
       *itemHit = mOkButton;
@@ -795,6 +824,15 @@ oDlgWidget::oDlgWidget(int32_t n, const oZone& z)
     : oWidget(mDialogWindow, oZone{0, 0, z.right - z.left, z.bottom - z.top, 0, 0}, z.left, z.top),
       item(n) {}
 
+void oDlgWidget::followItem() {
+  followSurface();
+  if (const oDialogItemState* it = ::item(item)) {
+    initWidget(oZone{0, 0, it->right - it->left, it->bottom - it->top, 0, 0});
+    originH = it->left;
+    originV = it->top;
+  }
+}
+
 void oDlgWidget::getMouse(int32_t* x, int32_t* y) {
   const oPoint p = mDialogWindow ? oHost().pointer(mDialogWindow) : oPoint{0, 0};
   *x = p.h - originH;
@@ -823,6 +861,8 @@ void mInitDlgPopup(mDialogPopup* popup, int16_t n, int32_t menu, int32_t value) 
 
 void mDrawDlgPopup(mDialogPopup* popup) {
   if (!mDialogWindow) return;
+  const bool focused = mTheDialog && mTheDialog->focus == popup->item;
+  if (focused) drawListFocus(popup->item, false);
   std::unique_ptr<oDlgWidget> w(mInitDlgWidget(popup->item));
   oZone z = popup->p.zone;
   oOffsetZone(&z, -w->originH, -w->originV);
@@ -835,10 +875,16 @@ void mDrawDlgPopup(mDialogPopup* popup) {
   oOffsetZone(&popup->p.zone, w->originH, w->originV);
   mResetThePort();
   presentItem(popup->item);
+  // A choice may change the menu's width: its focus ring follows.
+  if (focused) drawListFocus(popup->item, true);
 }
 
 void mClickDlgPopup(mDialogPopup* popup) {
-  const oPoint where = mDialogWindow ? oHost().pointer(mDialogWindow) : oPoint{0, 0};
+  // Opened from the keyboard it opens where it is, wherever the pointer is.
+  const oPoint where = mTheEvent.kind == oHostEvent::KeyDown
+                           ? oPoint{(popup->p.zone.left + popup->p.zone.right) / 2, (popup->p.zone.top + popup->p.zone.bottom) / 2}
+                       : mDialogWindow ? oHost().pointer(mDialogWindow)
+                                       : oPoint{0, 0};
   oPopupWindow = mDialogWindow;
   mClickPopup(&popup->p, &where, 0, 0);
   oPopupWindow = nullptr;

@@ -51,6 +51,9 @@ struct oDialogHooks {
   std::function<void()> quitSignal;
   std::function<bool()> userAnxious;  // a click or key is waiting
   std::function<void()> disposeSplash;  // the start-up splash goes when a dialog opens
+  // The windows draw what waits to be drawn, before an alert at the end of a command comes
+  // over them: what the alert is about shows as it is now, not as the command left it midway.
+  std::function<void()> drawPendingUpdates;
   std::function<void(const oHostEvent&)> osEvent;  // suspend and resume while a dialog runs
 };
 oDialogHooks& oDialogEngineHooks();
@@ -64,6 +67,9 @@ void mRunDialog(int16_t* itemHit, oPoint* position);
 // turn that brings no event. Null: none. The dialog runner sets it for its dialog.
 void mSetDialogIdle(std::function<void()> idle);
 void mCloseDialog();
+// Gives the open dialog another title (program character set): a dialog that asks one of
+// several questions names the one it asks.
+void oSetDialogTitle(const char* title);
 // The key and update filter; true when it decided the item hit itself.
 bool mFilterProc(oHostEvent* e, int16_t* itemHit);
 // The last event the dialog's filter saw (a list box reads its press from it).
@@ -86,6 +92,10 @@ class oDlgWidget : public oWidget {
  public:
   oDlgWidget(int32_t item, const oZone& itemZone);
   virtual void getMouse(int32_t* x, int32_t* y);
+  // Follows its item and the window's backing surface after the dialog was laid out again (a
+  // text set after the dialog opened that needs more room moves the items and resizes the
+  // window).
+  void followItem();
   int32_t item;
 };
 oDlgWidget* mInitDlgWidget(int32_t item);

@@ -64,6 +64,26 @@ void mInstallDialogEngineHooks() {
   };
   h.userAnxious = [] { return oUserAnxious(); };
   h.disposeSplash = [] { mDisposeSplash(); };
+  h.drawPendingUpdates = [] {
+    // The event being handled (the menu choice or key that opened the dialog) stays the
+    // loop's event. A repaint that keeps invalidating ends after a round per window.
+    // A dialog that a repaint opens draws nothing more.
+    static bool drawing = false;
+    if (drawing) return;
+    struct Drawing {
+      oHostEvent handled = mTheEvent;
+      Drawing() { drawing = true; }
+      ~Drawing() {
+        mTheEvent = handled;
+        drawing = false;
+      }
+    } scope;
+    oHostEvent update;
+    for (size_t round = 0; round <= oHost().frontToBack().size() && mNextUpdate(&update); ++round) {
+      mTheEvent = update;
+      mUpdateEvent();
+    }
+  };
   h.osEvent = [](const oHostEvent& e) {
     mTheEvent = e;
     mOSEvent();

@@ -221,25 +221,13 @@ void ProgramEvent() {
     oQuitSignal = 0;
     oDoQuit(1);
   }
-  if (mUseStartWindow) mKeepStartWindow();
+  // A launch that opens files shows their windows, not the start window first: it comes only if
+  // none opens.
+  if (mUseStartWindow && !mFilesWaiting()) mKeepStartWindow();
   if (mHandleLaunchRequest()) return;
-  if (mHaveNextActiveWindow() && mWeAreInFront) {
-    if (mSplashUp) {
-      oHostBackend& host = oHost();
-      while (oGetTicks() - mSplashDialogStartTime < kSplashTicks && !host.buttonDown())
-        host.delay(6);
-      if (host.buttonDown()) {
-        oHostEvent e;
-        for (size_t i = 0; host.peekEvent(i, &e); ++i)
-          if (e.kind == oHostEvent::MouseDown) {
-            host.removeEvent(i);
-            break;
-          }
-      }
-      mDisposeSplash();
-    }
-    mBringNextActiveToFront();
-  }
+  // The splash does not hold a window back: the window comes to the front at once and the
+  // splash goes when the first window has drawn its content (mUpdateEvent).
+  if (mHaveNextActiveWindow() && mWeAreInFront) mBringNextActiveToFront();
   const bool got = mGetNextImportantEvent();
   mResetBusy();
   if (got && mTheEvent.modifiers != previousModifiers) {

@@ -26,7 +26,6 @@ extern int16_t mHelpMenuBareItems;  // the toolkit puts nothing into the Help me
 extern volatile sig_atomic_t mQuitRequested;
 
 inline constexpr uint32_t kLoopSleepTicks = 10;
-inline constexpr uint32_t kSplashTicks = 240;
 
 void oQuit();
 // The menu bar item (menu id, item number) whose key equivalent the key-down event e is, or

@@ -29,14 +29,6 @@ void oPane::appendTo(oPane* p) {
   *link = this;
 }
 
-void oPane::followSurface() {
-  cairo_surface_t* s = window ? window->surface : nullptr;
-  if (platformPort == s) return;
-  if (Metrics.currentport == this) mResetThePort();
-  cairo_surface_destroy(surface());
-  platformPort = s ? cairo_surface_reference(s) : nullptr;
-}
-
 void oPane::initPane(oPane* p, const oZone& loc, oPoint origin) {
   location = loc;
   edgeFlags = static_cast<uint8_t>((edgeFlags & ~(kEdgeTopFollowsBottom | kEdgeLeftFollowsRight)) |

@@ -70,8 +70,6 @@ class oPane : public oWidget {
   bool isRoot() const { return parent == this || parent == nullptr; }
   // The child whose location holds p, or null.
   oPane* childAt(oPoint p) const;
-  // Draws on the window's current backing surface (it is replaced when the window is resized).
-  void followSurface();
   void appendTo(oPane* parent);
 };
 

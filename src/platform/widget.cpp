@@ -40,6 +40,14 @@ void oWidget::initWidget(const oZone& zone) {
 
 oWidget::~oWidget() = default;
 
+void oWidget::followSurface() {
+  cairo_surface_t* s = window ? window->surface : nullptr;
+  if (platformPort == s) return;
+  if (Metrics.currentport == this) mResetThePort();
+  cairo_surface_destroy(surface());
+  platformPort = s ? cairo_surface_reference(s) : nullptr;
+}
+
 bool oWidget::saveIsOK(int32_t h, int32_t v, const oPoint* size) {
   if (!mWeAreInFront) return false;
   const oZone r{h, v, h + size->h, v + size->v, 0, 0};
@@ -141,17 +149,23 @@ void oWidget::scrollZone(const oZone* z, int32_t dh, int32_t dv) {
   uint8_t* data = cairo_image_surface_get_data(surface());
   const int32_t stride = cairo_image_surface_get_stride(surface());
   const int32_t w = r - l, h = b - t;
-  std::vector<uint32_t> copy(static_cast<size_t>(w) * h);
-  for (int32_t y = 0; y < h; ++y)
-    std::memcpy(&copy[static_cast<size_t>(y) * w], data + static_cast<ptrdiff_t>(t + y) * stride + 4 * l,
-                4 * static_cast<size_t>(w));
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const int32_t tx = x + dh, ty = y + dv;
-      if (tx < 0 || ty < 0 || tx >= w || ty >= h) continue;
-      reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(t + ty) * stride)[l + tx] =
-          copy[static_cast<size_t>(y) * w + x];
-    }
+  // Each row's part that stays inside the area moves as one block; rows are visited away from
+  // where they move to, so that no row is overwritten before it has moved.
+  const int32_t x0 = std::max(0, dh), x1 = std::min(w, w + dh);
+  const int32_t y0 = std::max(0, dv), y1 = std::min(h, h + dv);
+  if (x0 < x1 && y0 < y1) {
+    const size_t bytes = 4 * static_cast<size_t>(x1 - x0);
+    auto row = [&](int32_t ty) {
+      uint8_t* to = data + static_cast<ptrdiff_t>(t + ty) * stride + 4 * static_cast<ptrdiff_t>(l + x0);
+      const uint8_t* from =
+          data + static_cast<ptrdiff_t>(t + ty - dv) * stride + 4 * static_cast<ptrdiff_t>(l + x0 - dh);
+      std::memmove(to, from, bytes);
+    };
+    if (dv > 0)
+      for (int32_t ty = y1 - 1; ty >= y0; --ty) row(ty);
+    else
+      for (int32_t ty = y0; ty < y1; ++ty) row(ty);
+  }
   cairo_surface_mark_dirty(surface());
   oSurfaceDrawn(surface());
 }

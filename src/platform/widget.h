@@ -25,6 +25,8 @@ class oWidget : public oNativePort {
   // Sets the port part from the drawing zone: port and clip zone, size, black on white, the
   // screen's scale.
   void initWidget(const oZone& zone);
+  // Draws on the window's current backing surface (it is replaced when the window is resized).
+  void followSurface();
 
   // Runs a drag until the button is released: drag gets the pointer in widget coordinates
   // every 3 ticks while the button is down; release gets the final point (that of a queued

@@ -159,11 +159,18 @@ void mUpdateEvent() {
     win->repaint();
     win->repaintFrameGhost(1);
   });
-  if (hostWindow(mTheEvent.window) == hw) hw->updating = nullptr;
+  const bool stillOpen = hostWindow(mTheEvent.window) == hw;
+  if (stillOpen) hw->updating = nullptr;
   cairo_region_destroy(region);
   mInhibitClockCursor = 0;
   mWorthyOfNote = 0;
   if (code != 0) emergencyQuit(code);
+  // The first window of the program's own (not a palette) that shows its content ends the
+  // splash.
+  if (mSplashUp && code == 0 && stillOpen && !win->floating()) {
+    oLogCall("splash closes as \"%s\" draws", hw->title.c_str());
+    mDisposeSplash();
+  }
 }
 
 void mActivateEvent() {

@@ -33,6 +33,33 @@ TEST_F(CompileTest, NestedTheoriesShareTheOuterRecords) {
   EXPECT_TRUE(EqFlags(x3) & kEquationDefinition);
 }
 
+// A case's own equation for a name comes before the definition of the theory around it; the
+// theory around it keeps its own value, and a case without one still sees it.
+TEST_F(CompileTest, ACaseCalculatesWithItsOwnEquationFirst) {
+  Obj** kase = AddTestCase(main_, {});
+  Obj** other = AddTestCase(main_, {});
+  Obj** x3 = Assume("x = 3");
+  Compile(main_);
+  auto valueIn = [&](Obj** theory) {
+    Obj** x = Bound("x", theory);
+    ObjHolder hold(x);
+    SetTheory(theory);
+    Obj** value = nullptr;
+    GetVarValue(x, &value, nullptr, nullptr, nullptr, nullptr, 1, 0);
+    std::string shown = value ? ShowExpr(value) : "none";
+    ResetTheory();
+    return shown;
+  };
+  EXPECT_EQ(valueIn(main_), "3");
+  ASSERT_TRUE(EqFlags(x3) & kEquationDefinition);
+  InsertObj(kase, (*kase)->count, NewAssum(Bound("x = 5", kase)));
+  Compile(main_);
+  EXPECT_EQ(valueIn(kase), "5");
+  EXPECT_EQ(valueIn(main_), "3");
+  EXPECT_EQ(valueIn(other), "3");
+  EXPECT_TRUE(EqFlags(x3) & kEquationDefinition);
+}
+
 TEST_F(CompileTest, FunctionsFollowedByArgumentsBecomeCalls) {
   struct Case {
     const char* typed;

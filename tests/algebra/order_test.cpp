@@ -107,9 +107,10 @@ TEST_F(OrderTest, LongSortsWithRepeatedTermsGiveThePlainOrder) {
                         "k", "A", "A^2", "-x", "x + y", "x/y", "@%[x]", "sin(x)", "sin(y)",
                         "f(x)", "x_1", "inf", "2", "3.5", "xy", "B", "a*b*x", "(x)"};
   std::mt19937 random(35);
-  for (int32_t round = 0; round < 16; ++round) {
+  for (int32_t round = 0; round < 24; ++round) {
     int32_t n = 2 + static_cast<int32_t>(random() % 400);
-    int32_t kinds = 1 + static_cast<int32_t>(random() % std::size(pool));
+    // The last rounds draw from the monomials only.
+    int32_t kinds = 1 + static_cast<int32_t>(random() % (round < 16 ? std::size(pool) : 7));
     bool sum = round % 2 == 0;
     TermList* plain = NewTermList(NewNary('+', 0), '+', '-', '*');
     TermList* keyed = NewTermList(NewNary('+', 0), '+', '-', '*');
@@ -118,12 +119,33 @@ TEST_F(OrderTest, LongSortsWithRepeatedTermsGiveThePlainOrder) {
       AppTermRaw(plain, k, 1, X(t));
       AppTermRaw(keyed, k, 1, X(t));
     }
-    TermSort(plain, 0, n, sum ? AddOrder : MultOrder);
+    // Over the first seven terms of the pool (monomials, on which the order is a total one; it is
+    // not over the whole pool) the library's stable sort by the same order gives the one stable
+    // result to compare with.
+    TermOrder order = sum ? AddOrder : MultOrder;
+    const bool total = kinds <= 7;
+    std::vector<TermEntry> reference(plain->entries, plain->entries + n);
+    std::stable_sort(reference.begin(), reference.end(),
+                     [order](const TermEntry& a, const TermEntry& b) { return order(b.term, a.term) == kOrderAfter; });
+    TermSort(plain, 0, n, order);
     if (sum) TermSortKeyed(keyed, 0, n, AddOrderKey, AddOrderSameKey);
     else TermSortKeyed(keyed, 0, n, MultOrderKey, MultOrderSameKey);
     for (int32_t i = 0; i < n; ++i) {
+      if (total) {
+        EXPECT_EQ(plain->entries[i].num, reference[i].num) << (sum ? "sum" : "product") << ", place " << i;
+      }
       ASSERT_EQ(keyed->entries[i].num, plain->entries[i].num)
           << (sum ? "sum" : "product") << " of " << n << ", place " << i;
+    }
+    // A sorted list comes back as it is (where the order is a total one).
+    std::vector<int32_t> sorted;
+    for (int32_t i = 0; i < n; ++i) sorted.push_back(plain->entries[i].num);
+    TermSort(plain, 0, n, order);
+    if (sum) TermSortKeyed(keyed, 0, n, AddOrderKey, AddOrderSameKey);
+    else TermSortKeyed(keyed, 0, n, MultOrderKey, MultOrderSameKey);
+    for (int32_t i = 0; i < n && total; ++i) {
+      EXPECT_EQ(plain->entries[i].num, sorted[i]) << "sorted again, place " << i;
+      EXPECT_EQ(keyed->entries[i].num, sorted[i]) << "sorted again, place " << i;
     }
     DisposeTermList(plain);
     DisposeTermList(keyed);

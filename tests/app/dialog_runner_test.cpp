@@ -295,6 +295,43 @@ int32_t inkIn(int16_t item) {
   return ink;
 }
 
+// The cubic and quartic questions reuse the large-expansion dialog with longer texts: each is
+// titled by its question, shows the polynomial it asks about, and keeps its renamed buttons whole
+// inside the window.
+TEST_F(DialogRunner, TheFormulaQuestionsAreTitledAndShowThePolynomialAndWholeButtons) {
+  struct Question {
+    int16_t text;
+    const char* title;
+  };
+  for (const Question q : {Question{kCubicQuestionText, "Cubic Formula"}, Question{kQuarticQuestionText, "Quartic Formula"}}) {
+    SCOPED_TRACE(q.title);
+    Session.ConfirmText = q.text;
+    Session.NumOption = 1;
+    ObjHolder x(NewSym("x"));
+    std::string title;
+    int32_t ink = 0;
+    std::vector<std::string> cut;
+    oDialogEngineHooks().noEvent = [&] {
+      if (!title.empty()) oError(1);
+      title = mDialogWindow->title;
+      ink = inkIn(4);
+      for (int16_t n : {1, 2, 3}) {
+        const oDialogItemState* it = mTheDialog->Item(n);
+        const oPoint need = oHost().dialogItemSize(it->kind, it->text, 0);
+        if (it->right > mTheDialog->width || it->right - it->left < need.h) cut.push_back(it->text);
+      }
+      post(oHostEvent::DialogItem, 2);
+      arm();
+    };
+    uint8_t remember = 0;
+    EXPECT_EQ(NotebookHooks().BigExpandDialog(x.get(), 1, &remember), 0);
+    EXPECT_EQ(title, q.title);
+    EXPECT_GT(ink, 10) << "the polynomial is not drawn";
+    EXPECT_TRUE(cut.empty()) << cut.front();
+  }
+  Session.ConfirmText = 0;
+}
+
 // The short choice (two results and a text): each is drawn in its item, and a press and
 // release inside the second chooses it.
 TEST_F(DialogRunner, TheShortChoiceShowsBothResultsAndAClickChooses) {

@@ -350,3 +350,53 @@ TEST_F(GtkDialogs, TypingAfterAChoiceGoesIntoTheName) {
 }
 
 }  // namespace
+
+// A long text set after the dialog opened wraps at the dialog's width: the window and the text
+// keep the rectangles the layout gave them.
+TEST_F(GtkDialogs, ALongTextWrapsAtTheDialogsWidth) {
+  oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 540, 440, 0, 0}, 101});
+  oPoint where{0, 0};
+  mOpenDialog(804, 1, -1, -1, nullptr, &where);
+  // Sentences, and a file name too long for a line, which breaks between its characters.
+  std::string text = "The notebook ";
+  for (int i = 0; i < 8; ++i) text += "notes_of_the_week";
+  text += ".vnb could not be opened. ";
+  for (int i = 0; i < 6; ++i) text += "This sentence is one of several that make the message long. ";
+  oSetDText(2, text.c_str());
+  mPrepareDialog();
+  ASSERT_TRUE(pumpUntil(allocated));
+  auto* top = static_cast<GtkWidget*>(host->toplevelOf(mDialogWindow));
+  const oDialogItemState& it = *mTheDialog->Item(2);
+  GtkAllocation content{}, label{};
+  auto settled = [&] {
+    gtk_widget_get_allocation(gtk_bin_get_child(GTK_BIN(top)), &content);
+    gtk_widget_get_allocation(itemWidget(2), &label);
+    return content.width == mTheDialog->width && label.width == it.right - it.left;
+  };
+  pumpUntil(settled);
+  EXPECT_EQ(content.width, mTheDialog->width);
+  EXPECT_EQ(content.height, mTheDialog->height);
+  EXPECT_EQ(label.x, it.left);
+  EXPECT_EQ(label.width, it.right - it.left);
+  EXPECT_EQ(label.height, it.bottom - it.top);
+  EXPECT_LE(it.right, mTheDialog->width);
+  mCloseDialog();
+  host->disposeWindow(doc);
+}
+
+// A file chooser is placed by the program, inside the work area: over a small window near the
+// screen's corner (the start window), and with no document window at all (the toolkit would
+// centre it on whatever it belongs to, partly off the screen).
+TEST_F(GtkDialogs, ModalWindowsArePlacedInsideTheWorkArea) {
+  const oZone work = host->workArea();
+  auto inside = [&](const oZone& z) {
+    return z.left >= work.left && z.top >= work.top && z.right <= work.right && z.bottom <= work.bottom;
+  };
+  oZone place{};
+  ASSERT_TRUE(host->modalPlace(760, 540, &place));
+  EXPECT_TRUE(inside(place)) << place.left << "," << place.top << "-" << place.right << "," << place.bottom;
+  oHostWindow* start = host->newWindow({"Quantora", false, oZone{40, 60, 360, 180, 0, 0}, 101});
+  ASSERT_TRUE(host->modalPlace(760, 540, &place));
+  EXPECT_TRUE(inside(place)) << place.left << "," << place.top << "-" << place.right << "," << place.bottom;
+  host->disposeWindow(start);
+}

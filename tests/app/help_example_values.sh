@@ -74,11 +74,20 @@ G)
   v=$(right_sides help_example_definitions 'x+9')
   one "x + 9" "$v"
   close "x + 9" "$v" "" "3 + 9"
-  # Cases: once y = 4 went into a case, y + 13 is calculated from y = 7, before and after.
+  # Cases: y + 13 is calculated from y = 7 outside the case and from the case's own y inside it
+  # (4, typed over with 9 at the end: the conclusion inside follows).
   run help_example_cases
-  v=$(right_sides help_example_cases 'y+13')
-  test "$(echo "$v" | grep -c .)" = 2 || { echo "expected two calculations of y + 13, got: $v"; exit 1; }
-  for r in $v; do close "y + 13" "$r" "" "7 + 13"; done
+  inside=$(statements help_example_cases | sed -n '/~T/,/~t/p')
+  outside=$(statements help_example_cases | sed '/~T/,/~t/d')
+  y=$(echo "$inside" | sed -n 's/.*~A(y=\([0-9]*\))~p0.*/\1/p')
+  one "the case's y" "$y"
+  test "$y" = 9 || { echo "the case's y is $y, not the 9 typed last"; exit 1; }
+  v=$(echo "$inside" | sed -n 's/.*~A(y+13=\(.*\))~p0.*/\1/p')
+  one "y + 13 inside the case" "$v"
+  close "y + 13 inside the case" "$v" "" "$y + 13"
+  v=$(echo "$outside" | sed -n 's/.*~A(y+13=\(.*\))~p0.*/\1/p')
+  one "y + 13 outside the case" "$v"
+  close "y + 13 outside the case" "$v" "" "7 + 13"
   # Rules: the wildcard rule turns sin(2z) into a product equal to it at any z.
   run help_example_rules
   p=$(right_sides help_example_rules 'sin(2\*z)')

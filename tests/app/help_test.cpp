@@ -16,11 +16,13 @@
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/program_folders.h"
+#include "core/resources.h"
 #include "notebook/command_registry.h"
 #include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "platform/busy.h"
 #include "platform/dialog_engine.h"
+#include "platform/dialog_templates.h"
 #include "platform/graphics.h"
 #include "platform/host/headless/headless_host.h"
 #include "shipped_resources.h"
@@ -229,6 +231,22 @@ TEST_F(Examples, ThePagesOfTheScriptsAreEachPageOnceInOrder) {
   for (const oGuidedExample& e : GuidedExamples()) {
     EXPECT_EQ(e.menu, 182 + (std::strchr(letters, e.name[0]) - letters)) << e.name;
     EXPECT_EQ(e.item, e.name[1] - '0') << e.name;
+  }
+}
+
+// A page that tells the example is over is its last page, and the last page tells it.
+TEST_F(Examples, OnlyTheLastPageSaysTheExampleEnds) {
+  for (const oGuidedExample& e : GuidedExamples()) {
+    const std::vector<int16_t> pages = ExamplePages(e);
+    for (size_t i = 0; i < pages.size(); ++i) {
+      oDialogTemplate t;
+      oLoadDialogTemplate(oAppResources(), pages[i], t);
+      ASSERT_FALSE(t.items.empty()) << pages[i];
+      const std::string& text = t.items[0].text;
+      const bool ends = text.find("end of the example") != std::string::npos ||
+                        text.find("the example ends") != std::string::npos;
+      EXPECT_EQ(ends, i + 1 == pages.size()) << e.name << " page " << pages[i] << ": " << text;
+    }
   }
 }
 

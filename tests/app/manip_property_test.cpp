@@ -22,6 +22,7 @@
 #include "algebra/macro_steps.h"
 #include "algebra/taylor.h"
 #include "commands/taylor_commands.h"
+#include "core/effects.h"
 #include "core/errors.h"
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
@@ -29,6 +30,8 @@
 #include "expr_text.h"
 #include "loop_test_env.h"
 #include "manip_pad.h"
+#include "notebook/manip_driver.h"
+#include "platform/pane.h"
 
 namespace {
 
@@ -920,4 +923,26 @@ TEST_F(ManipProperty, LimitsAgreeWithValuesNearThePoint) {
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(Lines(failures), "");
+}
+
+// A manipulation that changed nothing takes its conclusion back and says so: by the time the
+// alert shows, the notebook's window has drawn the conclusion away.
+TEST_F(ManipProperty, TheNothingToChangeAlertComesAfterTheWindowIsDrawnAnew) {
+  int32_t alerts = 0, overStaleDrawing = 0;
+  int32_t rc = property::RunOnPad([&](Pad& pad) {
+    auto recording = oEffects().alert;
+    oEffects().alert = [&](int16_t id, int16_t code, const char* text) -> int16_t {
+      if (code == kMsgNothingToChange) {
+        ++alerts;
+        const cairo_region_t* pending = pad.view()->window->updateRegion;
+        if (pending && !cairo_region_is_empty(pending)) ++overStaleDrawing;
+      }
+      return recording(id, code, text);
+    };
+    pad.RunOn("DoSimplify", "x + 1");
+    oEffects().alert = recording;
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(alerts, 1);
+  EXPECT_EQ(overStaleDrawing, 0);
 }

@@ -1,5 +1,6 @@
-# Started on a notebook, the program showed its splash and took it away before the notebook's
-# window came to the front: by the first line of the script both are logged.
+# Started on a notebook, the program showed its splash and took it away as soon as the notebook's
+# window had drawn its content, not after a wait: by the first line of the script both are logged.
 expect-log "splash shown"
+expect-log "splash closes as \"typing.vnb\" draws"
 expect-log "splash gone"
 expect-window "typing.vnb"

@@ -658,7 +658,7 @@ TEST_F(NewGraphs, ImplicitGraphDrawsTheZeroLevelOfItsFunction) {
 }
 
 // Without an equation an implicit graph is refused: before anything is built, or, with the blank
-// graph switch on (no variables are chosen), after the graph went in (Undo takes it out).
+// graph switch on (no variables are chosen), after the graph went in, which the refusal takes out.
 TEST_F(NewGraphs, ImplicitGraphNeedsAnEquation) {
   SelectStatement("x<y");
   EXPECT_EQ(Run(2, kImplicit), kErrNoImplicitEquation);
@@ -667,8 +667,6 @@ TEST_F(NewGraphs, ImplicitGraphNeedsAnEquation) {
   WorkingPrefs()->graphMenuSwitch = 1;
   EXPECT_EQ(Run(2, kImplicit), kErrNoImplicitEquation);
   WorkingPrefs()->graphMenuSwitch = 0;
-  ASSERT_NE(Graph(), nullptr);
-  DoUndo();
   EXPECT_EQ(Graph(), nullptr);
 }
 
@@ -759,9 +757,10 @@ TEST_F(NewGraphs, BlankGraphSwitchGivesPlaceholdersAndNoPlots) {
 TEST_F(NewGraphs, AddingCurvesNeedsAGraph) {
   Obj** eq = SelectStatement("y=sin(x)");
   EXPECT_EQ(Run(3, 0), kErrNoGraphToAddTo);
-  // The selected equation was made a definition first; nothing else changed.
+  // The refused command leaves the notebook as it was: the equation is not made a definition.
   EXPECT_EQ(Graph(), nullptr);
-  EXPECT_NE(WriteTheory().find("~A(y=sin(x))~p0\n0 ~d"), std::string::npos);
+  EXPECT_NE(WriteTheory().find("~A(y=sin(x))~p0"), std::string::npos) << WriteTheory();
+  EXPECT_EQ(WriteTheory().find("~d"), std::string::npos) << WriteTheory();
   (void)eq;
 }
 

@@ -11,6 +11,7 @@
 #include "algebra/definitions.h"
 #include "algebra/derivative.h"
 #include "algebra/equiv.h"
+#include "algebra/expand.h"
 #include "algebra/knowledge.h"
 #include "algebra/macro_steps.h"
 #include "algebra/simplify.h"
@@ -238,6 +239,62 @@ TEST_F(MacroCommands, CompleteTheSquareOnATableOfQuadratics) {
   }
   Obj** cubic = CompiledStatement("y=a*x^3+1");
   EXPECT_EQ(Run(DoCompleteSquare, SubObj(cubic, 0)), kErrNotQuadratic);
+}
+
+// Complete the Square on a quadratic expression, no equation: one conclusion source = a (x + h)^2
+// + r, with or without automatic simplification; the completed form is the source again when
+// multiplied out, and equal to it at random x and k. Without a first-degree term or with no
+// quadratic, a sentence and no conclusion.
+TEST_F(MacroCommands, CompleteTheSquareOfAQuadraticExpression) {
+  InsertDeclaration(NewTestDeclaration("k", 1, 0), MainTheory);
+  Compile(MainTheory);
+  const struct {
+    const char* text;
+    const char* completed;
+  } cases[] = {
+      {"x^2+4*x+1", "(x + 2)^2 - 3"},
+      {"2*x^2-3*x+5", "2*(x - 3/4)^2 + 31/8"},
+      {"x^2/2+x/3-1/4", "1/2*(x + 1/3)^2 - 11/36"},
+      {"-x^2+4*x-1", "-(x - 2)^2 + 3"},
+      {"x^2+6*x+9", "(x + 3)^2"},
+      {"x^2+k*x+1", ""},
+  };
+  std::mt19937 rng(42);
+  std::uniform_real_distribution<double> pick(-4, 4);
+  for (uint8_t simplify : {0, 1}) {
+    AutoSimplifyMode = simplify;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + (simplify ? " simplifying" : ""));
+      alerts.clear();
+      Obj** s = CompiledStatement(c.text);
+      ASSERT_EQ(Run(DoCompleteSquare, SubObj(s, 0)), 0);
+      EXPECT_TRUE(alerts.empty());
+      std::vector<Obj**> made = After(s);
+      ASSERT_EQ(made.size(), 1u);
+      Obj** e = SubObj(made[0], 0);
+      ASSERT_EQ((*e)->type, '=') << ShowExpr(e);
+      EXPECT_EQ(ShowExpr(SubObj(e, 0)), ShowExpr(SubObj(s, 0)));
+      if (*c.completed) {
+        EXPECT_EQ(ShowExpr(SubObj(e, 1)), c.completed);
+      }
+      ObjHolder back(Simplify(Simplify(Expand(Simplify(nMinus(DupObj(SubObj(e, 1)), DupObj(SubObj(s, 0))))))));
+      EXPECT_EQ(ShowExpr(back.get()), "0") << ShowExpr(e);
+      ObjHolder k(ReadExpr("k", ExprReadOptions{true, MainTheory}));
+      for (int32_t i = 0; i < 5; ++i) {
+        const double x = pick(rng);
+        ObjHolder kv(NewReal(pick(rng)));
+        ObjHolder l(SubstAll(DupObj(SubObj(e, 0)), k.get(), kv.get()));
+        ObjHolder r(SubstAll(DupObj(SubObj(e, 1)), k.get(), kv.get()));
+        const double want = Value(l.get(), x);
+        EXPECT_NEAR(Value(r.get(), x), want, 1e-9 * (1 + std::fabs(want))) << ShowExpr(e) << " at x = " << x;
+      }
+    }
+    for (const auto& [text, error] : {std::pair{"3*x^2-2", kErrNoSquareToComplete}, std::pair{"x^3+x", kErrNotQuadratic}}) {
+      Obj** t = CompiledStatement(text);
+      EXPECT_EQ(Run(DoCompleteSquare, SubObj(t, 0)), error) << text;
+      EXPECT_TRUE(After(t).empty()) << text;
+    }
+  }
 }
 
 TEST_F(MacroCommands, ReduceRootKeepsTheValue) {

@@ -136,6 +136,41 @@ TEST_F(Fourier, InverseUndoesTheTransform) {
   for (int32_t k = 0; k < 8; ++k) EXPECT_NEAR(TableRow(back.get(), k).re, v[k], 1e-14) << k;
 }
 
+// Long transforms, past the lengths the table test reaches (where the sweeps over the whole
+// array and the cache-sized blocks meet, at even and odd powers of two): chosen elements against
+// the direct sum, and forward then inverse gives the values back, for real and complex input.
+TEST_F(Fourier, LongTransformsMatchTheDirectSumAndRoundTrip) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> value(-1, 1);
+  const double pi = std::acos(-1.0);
+  for (int32_t N : {1 << 17, 1 << 13, 1 << 12}) {  // the longest first: the others read its table by stride
+    for (bool complex : {false, true}) {
+      std::vector<C> f(static_cast<size_t>(N));
+      std::vector<double> data(2 * static_cast<size_t>(N) + 2);
+      for (int32_t j = 0; j < N; ++j) {
+        f[j] = C(value(rng), complex ? value(rng) : 0.0);
+        data[2 * j + 1] = f[j].real();
+        data[2 * j + 2] = f[j].imag();
+      }
+      Fourier1(data.data(), N, +1);
+      for (int32_t k : {0, 1, 3, N / 4 + 1, N / 2, N - 1}) {
+        C sum = 0;
+        for (int32_t j = 0; j < N; ++j)
+          sum += f[j] * std::polar(1.0, 2 * pi * static_cast<double>((static_cast<int64_t>(j) * k) % N) / N);
+        EXPECT_LT(std::abs(C(data[2 * k + 1], data[2 * k + 2]) - sum), 1e-11 * std::sqrt(N)) << N << " k " << k;
+      }
+      if (!complex) {  // real input: F_(N-k) = conj(F_k)
+        EXPECT_LT(std::abs(C(data[2 * (N - 5) + 1], data[2 * (N - 5) + 2]) - std::conj(C(data[2 * 5 + 1], data[2 * 5 + 2]))),
+                  1e-12 * N);
+      }
+      Fourier1(data.data(), N, -1);
+      double worst = 0;
+      for (int32_t j = 0; j < N; ++j) worst = std::max(worst, std::abs(C(data[2 * j + 1], data[2 * j + 2]) / double(N) - f[j]));
+      EXPECT_LT(worst, 1e-14 * std::log2(N)) << N << (complex ? " complex" : " real");
+    }
+  }
+}
+
 TEST_F(Fourier, TablesPastTheLimitAreRefused) {
   // A record that long exceeds the test's memory budget; the count is all the refusal reads.
   ObjHolder t(NewR1Table(0, 1, 4, nullptr));

@@ -73,6 +73,13 @@ TEST(Quadrature, ComplexIntegrandKeepsBothParts) {
                 oQuadSettings{});
   EXPECT_NEAR(r.value.re, -0.5, 1e-10);
   EXPECT_NEAR(r.value.im, -0.5, 1e-10);
+  // On the whole line (the sinh-sinh rule, whose second pass reads the recorded imaginary parts):
+  // e^(-(x-1)^2) (1 + i x) integrates to sqrt(pi) (1 + i).
+  r = Integrate([](double x) { return cx{std::exp(-(x - 1) * (x - 1)), x * std::exp(-(x - 1) * (x - 1))}; },
+                oNegInfinity, oInfinity, oQuadSettings{});
+  EXPECT_NEAR(r.value.re, std::sqrt(std::acos(-1.0)), 1e-10);
+  EXPECT_NEAR(r.value.im, std::sqrt(std::acos(-1.0)), 1e-10);
+  EXPECT_TRUE(r.met);
 }
 
 TEST(Quadrature, InfiniteRanges) {
@@ -155,6 +162,34 @@ TEST(Quadrature, KinksAtRandomPlaces) {
     oQuadResult r = Integrate([&](double x) { return Real(std::fabs(x - c)); }, lo, hi, oQuadSettings{});
     double want = ((c - lo) * (c - lo) + (hi - c) * (hi - c)) / 2;
     EXPECT_LE(std::fabs(r.value.re - want), std::max(10 * r.error, 1e-14 * want)) << c << " in " << lo << ", " << hi;
+  }
+}
+
+// A kink where the range is halved leaves two smooth halves: their own estimates are trusted (a
+// few values show that the halves have no kink between their nodes), so the cost stays about that
+// of QUADPACK's 63 values. Jumps at random places, inside a half, are still found and covered.
+TEST(Quadrature, KinksWhereTheRangeIsHalved) {
+  struct Case {
+    const char* name;
+    double (*f)(double);
+    double lo, hi, want;
+  } cases[] = {
+      {"|x - 1| on [0, 2]", [](double x) { return std::fabs(x - 1); }, 0, 2, 1},
+      {"|x| x + x^2 on [-2, 2]", [](double x) { return std::fabs(x) * x + x * x; }, -2, 2, 16.0 / 3},
+  };
+  for (const Case& c : cases) {
+    oQuadResult r = Integrate([&](double x) { return Real(c.f(x)); }, c.lo, c.hi, oQuadSettings{});
+    EXPECT_NEAR(r.value.re, c.want, 1e-12) << c.name;
+    EXPECT_TRUE(r.met) << c.name;
+    EXPECT_LE(r.evaluations, 70) << c.name;
+  }
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<double> place(0.01, 1.99);
+  for (int32_t trial = 0; trial < 100; ++trial) {
+    double c = place(rng);
+    oQuadResult r = Integrate([&](double x) { return Real(x < c ? 1.0 : 2.0); }, 0, 2, oQuadSettings{});
+    double want = c + 2 * (2 - c);
+    EXPECT_LE(std::fabs(r.value.re - want), std::max(10 * r.error, 1e-14 * want)) << "jump at " << c;
   }
 }
 

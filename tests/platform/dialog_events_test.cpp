@@ -3,6 +3,7 @@
 // the splash goes when a dialog opens, and pop-up menus take the script's popup lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -192,4 +193,34 @@ TEST_F(DialogEvents, DialogTextGoesThroughTheSystemClipboardAsUtf8) {
   EXPECT_EQ(host().clipboard[0].second, "x\xc3\xa9");
   EXPECT_TRUE(host().clipboardOwned);
   EXPECT_EQ(oStartCopyCount, 0);
+}
+
+// The windows draw what waits to be drawn (an alert at the end of a command comes after), and
+// the loop's event stays the one being handled.
+TEST_F(DialogEvents, PendingUpdatesAreDrawnAndTheHandledEventStays) {
+  struct Changing : oWindow {
+    int32_t repaints = 0;
+    void repaint() override {
+      ++repaints;
+      oWindow::repaint();
+    }
+  };
+  oInitWindows();
+  auto* w = new Changing;
+  w->initWindow("Doc", oZone{40, 40, 240, 240, 0, 0}, 0);
+  w->birth();
+  oHostEvent update;
+  while (mNextUpdate(&update)) {
+    mTheEvent = update;
+    mUpdateEvent();
+  }
+  const oZone changed{10, 10, 60, 30, 0, 0};
+  w->invalidate(&changed);
+  mTheEvent.kind = oHostEvent::MenuChosen;
+  const int32_t before = w->repaints;
+  oDialogEngineHooks().drawPendingUpdates();
+  EXPECT_EQ(w->repaints, before + 1);
+  EXPECT_FALSE(mNextUpdate(&update));
+  EXPECT_EQ(mTheEvent.kind, oHostEvent::MenuChosen);
+  oFreeWindows();
 }

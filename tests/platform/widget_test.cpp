@@ -119,6 +119,47 @@ TEST_F(WidgetTest, ScrollLeavesTheUncoveredStrip) {
   EXPECT_TRUE(pixelAt(win->surface, 5, 5) == oWhite);         // outside the widget
 }
 
+// Every pixel of the window, after a scroll in each direction, against the same move done by
+// plain arithmetic on a copy: inside the widget's zone each pixel comes from (x - dh, y - dv)
+// when that lies in the zone and is otherwise left as it was; outside the zone nothing changes.
+TEST_F(WidgetTest, ScrollMovesEveryPixelOfTheZoneInEachDirection) {
+  struct Move {
+    int32_t dh, dv;
+  } moves[] = {{0, 10}, {0, -10}, {7, 0},  {-7, 0},  {5, -3},
+               {-5, 3}, {9, 4},   {-9, -4}, {150, 0}, {0, -70}};
+  const oZone all{0, 0, 100, 60, 0, 0};
+  for (const Move& m : moves) {
+    SCOPED_TRACE("move " + std::to_string(m.dh) + ", " + std::to_string(m.dv));
+    cairo_surface_flush(win->surface);
+    uint8_t* data = cairo_image_surface_get_data(win->surface);
+    const int32_t stride = cairo_image_surface_get_stride(win->surface);
+    const int32_t width = cairo_image_surface_get_width(win->surface);
+    const int32_t height = cairo_image_surface_get_height(win->surface);
+    auto at = [&](int32_t x, int32_t y) -> uint32_t& {
+      return reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride)[x];
+    };
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) at(x, y) = 0xFF000000u | static_cast<uint32_t>(y * 1000 + x);
+    cairo_surface_mark_dirty(win->surface);
+    std::vector<uint32_t> before(static_cast<size_t>(width) * height);
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) before[static_cast<size_t>(y) * width + x] = at(x, y);
+    widget->scrollZone(&all, m.dh, m.dv);
+    cairo_surface_flush(win->surface);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        // The widget's zone is window pixels 10..109 by 10..69.
+        const bool inside = x >= 10 && x < 110 && y >= 10 && y < 70;
+        const int32_t sx = x - m.dh, sy = y - m.dv;
+        const bool moved = inside && sx >= 10 && sx < 110 && sy >= 10 && sy < 70;
+        const size_t from = moved ? static_cast<size_t>(sy) * width + sx : static_cast<size_t>(y) * width + x;
+        if (at(x, y) != before[from]) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(WidgetTest, SaveIsOKInsideThePortAndTheSurface) {
   oPoint size{20, 10};
   EXPECT_TRUE(widget->saveIsOK(0, 0, &size));

@@ -2,6 +2,7 @@
 // repaint errors, suspend and resume, idle work, the splash, keys and the cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <unistd.h>
@@ -229,29 +230,28 @@ TEST_F(WindowEvents, LowMemoryAtIdleShowsItsErrorAndQuits) {
   EXPECT_EQ(oCallLog().back(), "oDoQuit 1");
 }
 
-TEST_F(WindowEvents, SplashEndsAfter240TicksWhenANewWindowWaits) {
+// The splash holds no window back: the window waiting to come to the front does so at once, and
+// the splash goes as soon as that window has drawn its content.
+TEST_F(WindowEvents, SplashGoesWhenTheFirstWindowDrawsWithoutDelayingIt) {
   mShowSplash();
   const uint32_t start = oGetTicks();
-  TestWindow* doc = open("Doc", 100);
-  mNextActiveWindow = doc;
-  turn();
+  auto* doc = new TestWindow(&log, "Doc");
+  doc->initWindow("Doc", oZone{100, 100, 300, 250, 0, 0}, 0);
+  doc->birth();
+  EXPECT_EQ(mSplashUp, 1);
+  turnsUntilQuiet();
   EXPECT_EQ(mSplashUp, 0);
-  EXPECT_GE(oGetTicks() - start, kSplashTicks);
-  EXPECT_LT(oGetTicks() - start, kSplashTicks + 6 + kLoopSleepTicks + 1);
+  EXPECT_EQ(oActiveWindow, doc);
+  EXPECT_NE(std::find(log.begin(), log.end(), "Doc repaint"), log.end());
+  EXPECT_LT(oGetTicks() - start, 60u);
 }
 
-TEST_F(WindowEvents, SplashWaitEndsAtAClickWhichIsConsumed) {
-  mShowSplash();
+TEST_F(WindowEvents, AClickWhileTheSplashShowsOnlyDismissesIt) {
   TestWindow* doc = open("Doc", 100);
-  mNextActiveWindow = doc;
-  oHostEvent down;
-  down.kind = oHostEvent::MouseDown;
-  down.window = doc->window->id;
-  down.when = oGetTicks() + 30;
-  host().postEvent(down);
+  mShowSplash();
+  post(oHostEvent::MouseDown, doc);
   turn();
   EXPECT_EQ(mSplashUp, 0);
-  EXPECT_LT(oGetTicks(), down.when + 6 + kLoopSleepTicks + 1);
   for (const std::string& l : log) EXPECT_EQ(l.find("click"), std::string::npos) << l;
 }
 

@@ -12,9 +12,7 @@ menu 138 16
 wait 5
 expect-dialog 848
 expect-no-dialog
-# Web Page Text of a notebook saved as ".vnb" says so, and copies the tag all the same.
+# Web Page Text copies the selection's markup: it asks nothing about the notebook's file name.
 menu 131 4
 wait 5
-expect-dialog 804
-expect-log "dialog 804 13334"
 expect-no-dialog

@@ -930,16 +930,20 @@ oZone oGtkHost::outerFrame(const Native* n, const Extents& e) {
 }
 
 bool oGtkHost::modalPlace(int32_t width, int32_t height, oZone* content) {
+  // Over the front document window as the program placed it, framed as the window manager
+  // framed it (as it frames the program's other windows while this one is not framed yet): a
+  // window the toolkit or the window manager places itself is centred on its parent, off the
+  // screen over a small window near the screen's corner. Without a document window, centred on
+  // the work area.
   Native* owner = frontDocument();
-  if (!owner || !owner->mapped) return false;
-  // The modal window's frame is taken to be as the document window's.
   bool known = true;
-  const Extents e = extentsFor(owner, &known);
-  const oZone frame = outerFrame(owner, e);
-  const oZone work = oHostWorkAreaAt(frame);
+  const Extents e = owner ? extentsFor(owner, &known) : Extents{0, 22, 0, 0};
+  const oZone frame = owner ? outerFrame(owner, e) : workArea();
+  const oZone work = owner ? oHostWorkAreaAt(frame) : frame;
   // Below the bars with a gap, shorter where the work area below them is short, centred on the
   // window.
-  const int32_t barsBottom = owner->window.placement.top + 16;
+  const int32_t barsBottom = owner ? owner->window.placement.top + 16
+                                   : (work.top + work.bottom - height - e.top - e.bottom) / 2;
   const int32_t room = work.bottom - std::max(barsBottom, work.top) - e.top - e.bottom;
   if (room >= 240) height = std::min(height, room);
   const int32_t outerWidth = width + e.left + e.right, outerHeight = height + e.top + e.bottom;

@@ -95,7 +95,7 @@ class oGtkHost : public oHostBackend {
   void* dialogParent();
   // Where a modal window (a file chooser) with content of about width x height goes: below the
   // front document window's title bar and menu bar, centred on it, inside the work area, its
-  // height cut to the room there. False while no document window is shown.
+  // height cut to the room there; centred on the work area while no document window is shown.
   bool modalPlace(int32_t width, int32_t height, oZone* content);
 
   struct Native;  // the GTK side of a window
