@@ -7,6 +7,9 @@
 #include "notebook/file_view.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/key_edit.h"
+#include "notebook/key_handlers.h"
+#include "notebook/new_leaves.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "editor/eselect.h"
@@ -39,9 +42,10 @@ void EnableItem(int32_t menu, int32_t item, bool on) {
 
 // ---- items that act on what is in front ----------------------------------------------------
 
-// A graph of the theory (or of a theory inside it) that has no picture yet; the theories are
-// walked from a list of their own, as deep as cases nest.
-bool HasUndrawnGraph(Obj** main) {
+}  // namespace
+
+// The theories are walked from a list of their own, as deep as cases nest.
+bool HasGraph(Obj** main, bool undrawnOnly) {
   std::vector<Obj**> theories;
   if (main) theories.push_back(main);
   while (!theories.empty()) {
@@ -50,10 +54,22 @@ bool HasUndrawnGraph(Obj** main) {
     for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
       Obj** s = SubObj(theory, i);
       if (!s) continue;
-      if (IsGraph(s) && GetPxMap(s) == nullptr) return true;
+      if (IsGraph(s) && (!undrawnOnly || GetPxMap(s) == nullptr)) return true;
       if (IsTheory(s)) theories.push_back(s);
     }
   }
+  return false;
+}
+
+namespace {
+
+// Select In, First, Next, All Within and Statement act when a selected part can move (the test the
+// selection code itself makes), and always in a comment being edited and in Apply mode, where
+// the keys are taken by the comment and by the command being applied.
+bool SelectionCanMove(const Notebook& nb, bool (*stays)(const Sel&)) {
+  if (nb.editedComment || nb.apply.mode) return true;
+  for (int32_t k = 0; k < kSelPairs && nb.sel[k].obj; ++k)
+    if (!stays(nb.sel[k])) return true;
   return false;
 }
 
@@ -93,6 +109,23 @@ bool SomethingToCopy(const Notebook& nb) {
   return false;
 }
 
+// Expand Selection opens a selected part drawn collapsed (a statement's hidden outline kids, an
+// expression drawn as dots); Collapse Selection closes a part that is open (a statement only
+// when it has outline kids to hide). Locked statements and the notebook itself stay as they are.
+bool SelectionCanCollapse(const Notebook& nb, bool collapse) {
+  for (int32_t k = 0; k < kSelPairs && nb.sel[k].obj; ++k) {
+    Obj** obj = nb.sel[k].obj;
+    const bool collapsed = ((*obj)->flags & kFlagCollapsed) != 0;
+    if (IsProp(obj)) {
+      if (((*obj)->flags & kFlagLocked) || (*obj)->parent == nullptr) continue;
+      if (collapse ? !collapsed && HasOutlineKids(obj) : collapsed) return true;
+    } else if (collapse != collapsed) {
+      return true;
+    }
+  }
+  return false;
+}
+
 struct FrontCondition {
   int16_t menu;
   int16_t first, last;  // items
@@ -102,7 +135,7 @@ struct FrontCondition {
 const FrontCondition kFrontConditions[] = {
     {130, 4, 6, SomethingToCopy},
     {131, 1, 2, SomethingToCopy},
-    {131, 5, 5, SomethingToCopy},
+    {131, 4, 5, SomethingToCopy},
     {132, 1, 5, CommentsSelected},
     {133, 1, 17, CommentsSelected},
     {133, 19, 19, CommentTextSelected},
@@ -111,7 +144,14 @@ const FrontCondition kFrontConditions[] = {
     // The program's character set has no variant pi (the symbol font's variant pi maps to no character of it).
     {148, 18, 18, [](const Notebook&) { return false; }},
     {174, 6, 6, [](const Notebook& nb) { return gAnimatingGraph != nullptr || nb.pendingAnimation != nullptr; }},
-    {180, 1, 1, [](const Notebook& nb) { return HasUndrawnGraph(nb.mainTheory); }},
+    {180, 1, 1, [](const Notebook& nb) { return HasGraph(nb.mainTheory, true); }},
+    {136, 1, 1, [](const Notebook& nb) { return SelectionCanMove(nb, SelInStays); }},
+    {136, 3, 3, [](const Notebook& nb) { return SelectionCanMove(nb, SelInStays); }},
+    {136, 4, 4, [](const Notebook& nb) { return SelectionCanMove(nb, SelectNextStays); }},
+    {136, 5, 5, [](const Notebook& nb) { return SelectionCanMove(nb, SelectAllWithinStays); }},
+    {135, 3, 3, [](const Notebook& nb) { return SelectionCanCollapse(nb, false); }},
+    {135, 5, 5, [](const Notebook& nb) { return SelectionCanCollapse(nb, true); }},
+    {136, 6, 6, [](const Notebook& nb) { return SelectionCanMove(nb, SelAllStays); }},
 };
 
 void AdjustMenusToFront() {

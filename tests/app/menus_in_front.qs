@@ -27,19 +27,31 @@ expect-menu 148 14 enabled
 menu 130 7
 expect-log "dialog 804 13347 The clipboard holds nothing that can be pasted"
 expect-dialog 804
-# Collapse Selection on the 2 collapses it (drawn as dots); Expand Selection brings it back; a
-# second Expand finds nothing collapsed and says so, naming the item.
+# Collapse Selection on the 2 collapses it (drawn as dots) and is greyed then; Expand Selection
+# brings it back and is greyed in turn.
+expect-menu 135 3 disabled
 menu 135 5
 expect-no-dialog
+expect-menu 135 5 disabled
+expect-menu 135 3 enabled
 menu 135 3
 expect-no-dialog
-menu 135 3
-expect-log "dialog 804 13349 “Expand Selection” changed nothing"
-expect-dialog 804
-# A leaf has no part inside it to select.
-menu 136 1
-expect-log "dialog 804 13348 “Select In” found no other part to select"
-expect-dialog 804
+expect-menu 135 3 disabled
+expect-menu 135 5 enabled
+# A leaf has no part inside it: Select In and Select First are greyed; Home, Select First's key,
+# stays silent. Select Next on the 2 of x+2 goes round to x; on the whole x+2, Select First goes
+# in to x and Select Next on to the 2.
+expect-menu 136 1 disabled
+expect-menu 136 3 disabled
+expect-menu 136 4 enabled
+key Home
+expect-no-dialog
+menu 136 2
+expect-menu 136 1 enabled
+expect-menu 136 3 enabled
+menu 136 3
+menu 136 4
+expect-no-dialog
 # A mark goes on a name, not on a number.
 menu 152 5
 expect-log "dialog 804 13352 “Hat” changed nothing"
