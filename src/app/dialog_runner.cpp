@@ -289,7 +289,17 @@ std::string oFillDialogFormat(const std::string& format, const std::vector<oForm
   return out;
 }
 
+namespace {
+int32_t& dialogsRun() {
+  static int32_t count = 0;
+  return count;
+}
+}  // namespace
+
+int32_t oDialogsRun() { return dialogsRun(); }
+
 int32_t oRunDialogRow(const oDialogRow& row, void* record, int16_t* lastHit) {
+  ++dialogsRun();
   if (row.ready && !row.ready()) oError(kErrUnimplemented);
   RefuseQuestionInReplay();
   oPoint& position = gPositions[row.id];

@@ -67,6 +67,8 @@ const std::vector<oDialogRow>& oDialogRows();
 // reaches the caller's frame.
 int32_t oRunDialogRow(const oDialogRow& row, void* record, int16_t* lastHit = nullptr);
 int32_t oRunDialog(int16_t id, void* record, int16_t* lastHit = nullptr);
+// How many dialogs (alerts included) have been run: a command that ran one has said something.
+int32_t oDialogsRun();
 
 // The expression the dialogs' widgets show; set by the command that opens the dialog, which
 // owns it.

@@ -44,7 +44,8 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(oApp, genMenu), HOOK_SLOT(oApp, showSplash), HOOK_SLOT(oApp, disposeSplash), HOOK_SLOT(oApp, doAboutDialog),
       HOOK_SLOT(oApp, initEngine), HOOK_SLOT(oApp, freeEngine), HOOK_SLOT(oApp, initMenus), HOOK_SLOT(oApp, initDialogs), HOOK_SLOT(oApp, start),
       HOOK_SLOT(oApp, end), HOOK_SLOT(oApp, doQuit), HOOK_SLOT(oApp, openFile), HOOK_SLOT(oApp, printFile),
-      HOOK_SLOT(oApp, snoopMouse), HOOK_SLOT(oApp, snoopKeystrokes), HOOK_SLOT(oApp, writeRecoveryCopies)});
+      HOOK_SLOT(oApp, snoopMouse), HOOK_SLOT(oApp, snoopKeystrokes), HOOK_SLOT(oApp, writeRecoveryCopies),
+      HOOK_SLOT(oApp, adjustMenus)});
   AddDialogHookSlots(out);
   AddHookSlots<oWindowHooks, kHookFunction>(out, {HOOK_SLOT(oWindowing, isHelpOn), HOOK_SLOT(oWindowing, endHelpMode)});
   AddHookSlots<oTrackHooks, kHookFunction>(out, {HOOK_OVERRIDE(oTracking, breath), HOOK_SLOT(oTracking, overCursor)});

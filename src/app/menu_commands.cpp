@@ -1,5 +1,7 @@
 // The menu-command switch as a table of data.
 #include "app/menu_commands.h"
+#include "app/dialog_runner.h"
+#include "app/menu_state.h"
 #include "app/pref_dialogs.h"
 #include "app/animation_commands.h"
 #include "app/guided_examples.h"
@@ -7,8 +9,12 @@
 #include "app/starter_notebooks.h"
 #include "app/web_help.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
@@ -16,15 +22,26 @@
 #include "algebra/simplify.h"
 #include "algebra/transform.h"
 #include "core/command_codes.h"
+#include "core/effects.h"
 #include "core/errors.h"
+#include "core/messages.h"
+#include "core/output_streams.h"
+#include "editor/enode.h"
+#include "editor/eselect.h"
 #include "core/not_built.h"
+#include "expr/obj.h"
+#include "expr/kinds.h"
 #include "expr/rows.h"
+#include "expr/tree_ops.h"
 #include "commands/engine_commands.h"
 #include "notebook/commands.h"
+#include "notebook/file_head.h"
 #include "notebook/file_view.h"
+#include "notebook/infix_text.h"
 #include "notebook/manip_replay.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
+#include "notebook/selection.h"
 #include "notebook/session.h"
 #include "numeric/calculate.h"
 #include "platform/app_hooks.h"
@@ -408,6 +425,129 @@ std::vector<const oMenuEntry*> oUnfilledMenuEntries() {
   return out;
 }
 
+namespace {
+
+// Items that act only on the notebook in front and its selection, and can find nothing there to
+// act on (nothing to collapse, no name to mark, no row to add): chosen then, they say why nothing
+// changed instead of leaving the user to guess. The messages name the item. (Select In, First,
+// Next, All Within and Statement, Expand and Collapse Selection are disabled instead when the
+// selection cannot move or open: see the menus' enabling.)
+struct QuietItem {
+  int16_t menu, first, last;
+  int16_t message;
+  bool inCommentOnly = false;  // elsewhere the item is disabled when it cannot act
+};
+constexpr int16_t kInfoSelectionStays = 13348, kInfoClarifiedNothing = 13351,
+                  kInfoMarkNeedsName = 13352, kInfoNoParentheses = 13353, kInfoNoRowHere = 13354,
+                  kInfoCannotIndent = 13355, kInfoStyleStands = 13356;
+constexpr QuietItem kQuietItems[] = {
+    {138, 1, 1, kInfoClarifiedNothing}, {162, 1, 1, kInfoClarifiedNothing},
+    {152, 1, 16, kInfoMarkNeedsName},   {158, 20, 20, kInfoNoRowHere},
+    {161, 1, 1, kInfoNoParentheses},    {136, 7, 7, kInfoSelectionStays},
+    {135, 1, 2, kInfoCannotIndent},     {132, 1, 5, kInfoStyleStands},
+    {133, 1, 17, kInfoStyleStands},
+    // Inside a comment being edited, the selection moves of its math go by the comment's editor.
+    {136, 1, 1, kInfoSelectionStays, true}, {136, 3, 3, kInfoSelectionStays, true},
+    {136, 5, 5, kInfoSelectionStays, true},
+};
+
+const QuietItem* quietItem(int16_t menu, int16_t item, const Notebook* nb) {
+  for (const QuietItem& q : kQuietItems)
+    if (q.menu == menu && item >= q.first && item <= q.last && (!q.inCommentOnly || (nb && nb->editedComment)))
+      return &q;
+  return nullptr;
+}
+
+std::string pointerText(const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); }
+
+}  // namespace
+
+std::string NotebookSelectionState(const Notebook* nb) {
+  if (!nb) return {};
+  std::string out;
+  // A collapsed part of an expression is drawn as dots, and the file does not keep it.
+  for (int32_t i = 0; i < kSelPairs && nb->sel[i].obj; ++i)
+    out += " " + pointerText(nb->sel[i].obj) + ":" + std::to_string(nb->sel[i].where) +
+           (((*nb->sel[i].obj)->flags & kFlagCollapsed) ? "c" : "");
+  // The comment being edited: its own selection, and the style and colour that text typed next
+  // takes (a style chosen with only a caret shows there).
+  if (nb->editedComment) {
+    out += "\n" + pointerText(nb->editedComment) + " ";
+    for (const esel* e = eTheSelection; e && e->node; ++e)
+      out += pointerText(e->node) + ":" + std::to_string(e->from) + "-" + std::to_string(e->to) + "," +
+             std::to_string(e->from2) + "-" + std::to_string(e->to2) + " ";
+    if (const ExprContext* c = TheExprContext) {
+      const tsts& t = c->defaultStyle;
+      out += std::string(t.family, strnlen(t.family, sizeof t.family)) + "/" + std::to_string(t.size);
+      for (int32_t v : {int32_t{t.bold}, int32_t{t.italic}, int32_t{t.underline}, int32_t{t.outline},
+                        int32_t{t.shadow}, int32_t{t.condense}, int32_t{t.extend}, static_cast<int32_t>(t.attributes),
+                        int32_t{t.styleLetter}, int32_t{t.abstractStyle}, c->colorOverride})
+        out += "/" + std::to_string(v);
+    }
+  }
+  return out;
+}
+
+std::string NotebookChangeState(Notebook* nb) {
+  if (!nb) return {};
+  oOStringStream out;
+  const int16_t code = oCatchError([&] {
+    oWorkingNotebook working(nb, nb->viewCount > 0 ? nb->views[0] : nullptr);
+    NotebookWriter writer(&out);
+    WriteOutFile(writer, nullptr, nb);
+  });
+  if (code) out.text = "error " + std::to_string(code);
+  return out.text + NotebookSelectionState(nb);
+}
+
+namespace {
+
+// The statements the selection is in, with the statements indented below them (a comment style
+// goes on those too), as their records are written, their outline levels and marks, and how many
+// statements their theories hold: what an item that acts on the selection can change, read in
+// time proportional to those statements, not to the notebook.
+std::string SelectedStatementsText(Notebook* nb) {
+  std::string text;
+  const int16_t code = oCatchError([&] {
+    oWorkingNotebook working(nb, nb->viewCount > 0 ? nb->views[0] : nullptr);
+    std::vector<Obj**> done;
+    for (int32_t k = 0; k < kSelPairs && nb->sel[k].obj; ++k) {
+      Obj** s = IsProp(nb->sel[k].obj) ? nb->sel[k].obj : GetObjProp(nb->sel[k].obj);
+      Obj** theory = s ? (*s)->parent : nullptr;
+      if (!theory || std::find(done.begin(), done.end(), s) != done.end()) continue;
+      done.push_back(s);
+      NotebookWriter out;
+      for (int32_t i = (*s)->index, end = PropAndKids(theory, (*s)->index); i < end; ++i) {
+        Obj** statement = SubObj(theory, i);
+        if (!statement) continue;
+        // Its level and what is shown of it; the flags that only say what is drawn or sized
+        // already are no change.
+        out.putF("%d %d ", (*statement)->level, (*statement)->flags & (kFlagCollapsed | kFlagLocked | kFlagHidden));
+        PutObj(out, statement, 0);
+        out.putChar('\n');
+      }
+      text += std::to_string((*theory)->count) + "\n" + out.TakeText();
+    }
+  });
+  if (code) {
+    oDropError();
+    text = "error " + std::to_string(code);
+  }
+  return text;
+}
+
+// What a command that acts on the selection reports of its changes, read without writing the
+// notebook: the selected statements as above, the selection with its collapse marks and the
+// edited comment, and Apply mode. Clarify, which works on the whole notebook, is told by the
+// changes it reports (ChangeNotebook counts each) instead of by the statements it redraws.
+std::string NotebookChangeMarks(Notebook* nb, bool wholeNotebook) {
+  std::string marks = std::to_string(nb->apply.mode) + NotebookSelectionState(nb);
+  if (wholeNotebook) return marks + "," + std::to_string(nb->userActions) + "," + std::to_string(nb->changed);
+  return marks + "\n" + SelectedStatementsText(nb);
+}
+
+}  // namespace
+
 void genMenu(int16_t menu, int16_t item) {
   // The command works on the notebook of the window the choice was made in (a script's menu
   // line, a key equivalent or the window's menu bar); chosen from any other window (the palette,
@@ -418,16 +558,42 @@ void genMenu(int16_t menu, int16_t item) {
     working.emplace(view->notebook, view);
   else if (Session.ActiveNotebook)
     working.emplace(Session.ActiveNotebook, Session.ActiveView);
+  const oMenuEntry* entry = oFindMenuEntry(menu, item);
+  Notebook* nb = view ? view->notebook : Session.ActiveNotebook;
+  const QuietItem* quiet = entry ? quietItem(menu, item, nb) : nullptr;
+  std::string before;
+  int32_t alerts = 0;
+  const int32_t dialogs = oDialogsRun();
+  std::function<int16_t(int16_t, int16_t, const char*)> shownAlert;
+  if (quiet && nb) {
+    before = NotebookChangeMarks(nb, quiet->message == kInfoClarifiedNothing);
+    // What the command says itself (an error, a note) is its answer.
+    shownAlert = oEffects().alert;
+    oEffects().alert = [&alerts, shownAlert](int16_t id, int16_t c, const char* text) -> int16_t {
+      ++alerts;
+      return shownAlert ? shownAlert(id, c, text) : int16_t{1};
+    };
+  }
   const int16_t code = oCatchError([&] {
     mDoAdHocMenu(menu, item);
-    if (const oMenuEntry* e = oFindMenuEntry(menu, item)) {
+    if (entry) {
       struct Chosen {
         explicit Chosen(const oMenuEntry* e) { gChosenEntry = e; }
         ~Chosen() { gChosenEntry = nullptr; }
-      } chosen(e);
-      runEntry(*e);
+      } chosen(entry);
+      runEntry(*entry);
     }
   });
+  if (quiet && nb) {
+    oEffects().alert = shownAlert;
+    bool open = false;
+    for (Notebook* n = Session.NotebookList; n; n = n->next) open = open || n == nb;
+    // Clarify draws every graph anew from its statements: with a graph, it did something to see.
+    const bool redrewGraphs = quiet->message == kInfoClarifiedNothing && open && HasGraph(nb->mainTheory, false);
+    if (code == 0 && alerts == 0 && oDialogsRun() == dialogs && open && !redrewGraphs &&
+        NotebookChangeMarks(nb, quiet->message == kInfoClarifiedNothing) == before)
+      oCatchError([&] { oInfoDialogNaming(quiet->message, itemTitle(*entry)); });
+  }
   mHiliteMenu(0);
   if (code) oError(code);
 }

@@ -50,6 +50,14 @@ void oDisableNotBuiltItems();
 // The byte of a preference switch of the active notebook ("Fortranish"), null without one.
 uint8_t* oPrefSwitch(const char* name);
 
+// What a menu item that acts only on a notebook can change there: the text a save writes, the
+// selection with the collapse marks of what is selected, and the edited comment's selection and
+// the style its next text takes. Scripts compare it before and after an item.
+class Notebook;
+std::string NotebookChangeState(Notebook* nb);
+// The selection part of it alone, read in time independent of the notebook's length.
+std::string NotebookSelectionState(const Notebook* nb);
+
 // Runs the choice of item of menu: the ad-hoc item's callback first, then the table's action;
 // the title highlight is removed afterwards, also when the action raises (the code is raised
 // again).

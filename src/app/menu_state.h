@@ -13,3 +13,7 @@
 void NBMenuEnable(uint8_t on, oAdHocCallback handler, void* view);
 // Fills the notebook's menu hooks and disables the notebook menus (no document window yet).
 void InstallMenuState();
+
+struct Obj;
+// A graph in the theory or a theory inside it (with undrawnOnly, one without its picture yet).
+bool HasGraph(Obj** mainTheory, bool undrawnOnly);

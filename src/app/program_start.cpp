@@ -5,10 +5,12 @@
 #include "app/document_hooks.h"
 #include "app/engine_start.h"
 #include "app/menu_start.h"
+#include "app/script_state.h"
 
 void InstallProgram() {
   InstallEngineStart();
   InstallMenuStart();
   InstallDocumentHooks();
   InstallDialogStart();
+  InstallScriptStateProbe();
 }

@@ -18,6 +18,7 @@
 #include "core/input_streams.h"
 #include "core/math_speak.h"
 #include "core/memory.h"
+#include "core/messages.h"
 #include "core/output_streams.h"
 #include "editor/enode.h"
 #include "expr/constructors.h"
@@ -568,7 +569,11 @@ void PasteText(CommandContext& ctx) {
     // Another program's picture becomes a comment after the selection.
     int32_t mask = 0;
     oGetClipboardInfo(&mask);
-    if (!(mask & kFlavourPICT) || !DoNewPict(nullptr)) oBeep(1);
+    if (!(mask & kFlavourPICT)) {
+      oInfoDialog(kInfoNothingToPaste);
+      return;
+    }
+    if (!DoNewPict(nullptr)) oBeep(1);
     return;
   }
   // Into an empty statement the paste goes in place of its "?": copied statements replace the

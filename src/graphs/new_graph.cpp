@@ -18,6 +18,7 @@
 #include "core/errors.h"
 #include "core/not_built.h"
 #include "core/messages.h"
+#include "expr/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/kinds.h"
@@ -49,6 +50,7 @@
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
+#include "numeric/builtin_values.h"
 #include "numeric/calculate.h"
 #include "numeric/tables.h"
 #include "platform/popup_menu.h"
@@ -346,7 +348,80 @@ Obj** secure(Obj** expr) {
   return SecureValue(expr, &v) ? NewReal(v) : nullptr;
 }
 
-Obj** NewDefinedRange(Obj** var) {
+Obj** NewDefinedRange(Obj** var) { return NewDefinedRange(var, nullptr); }
+
+namespace {
+
+// A circular function (sin, cos, tan, csc, sec, cot) whose argument is a t + b with a a whole
+// number other than 0: 2 pi is one of its periods.
+bool WholeTurnsCall(Obj** call, Obj** t) {
+  if ((*call)->type != oKind::Call || CalcChildCount(call) != 2) return false;
+  Obj** name = BindCallName(call);
+  const int32_t id = name != nullptr ? PredefID(name) : 0;
+  if (id != kFnSin && id != kFnCos && id != kFnTan && id != kFnCsc && id != kFnSec && id != kFnCot) return false;
+  Obj** argument = CalcChild(call, 1);
+  if (argument == nullptr || !IsLinear(argument, t)) return false;
+  // The slope a = f(1) - f(0): the argument is affine in t.
+  ObjHolder one(NewInt(1)), zero(NewInt(0));
+  ObjHolder at1(SubstAll(DupObj(argument), t, one.get()));
+  ObjHolder at0(SubstAll(DupObj(argument), t, zero.get()));
+  const double a = CalcToReal(at1.get()) - CalcToReal(at0.get());
+  const double whole = std::nearbyint(a);
+  return whole != 0 && std::fabs(a - whole) <= 1e-12 * std::fabs(whole);
+}
+
+}  // namespace
+
+bool PeriodicOverWholeTurn(Obj** e, Obj** t) {
+  if (e == nullptr || t == nullptr) return false;
+  bool periodic = true;
+  const int16_t code = oCatchError([&] {
+    // Every place t reaches the expression, also through the definitions of the names in it,
+    // must be inside such a call; a function of 2 pi periodic values is 2 pi periodic. The
+    // parts wait in a list (with how many definitions deep they are), so that no depth of
+    // expression can exhaust the stack.
+    constexpr int32_t kDefinitionDepth = 8;
+    std::vector<std::pair<Obj**, int32_t>> waiting{{e, 0}};
+    std::vector<ObjHolder> values;
+    while (periodic && !waiting.empty()) {
+      const auto [x, depth] = waiting.back();
+      waiting.pop_back();
+      if (x == nullptr) continue;
+      if (IsSameThing(x, t)) {
+        periodic = false;
+        continue;
+      }
+      if (IsConstant(x, t)) continue;
+      const uint8_t k = (*x)->type;
+      if (k == oKind::VarRef || k == oKind::Symbol || k == oKind::Subscript) {
+        Obj** value = nullptr;
+        if (depth < kDefinitionDepth)
+          GetVarValue(x, &value, nullptr, nullptr, nullptr, nullptr, 1, 1);
+        if (value == nullptr) {
+          periodic = false;
+        } else {
+          values.emplace_back(DupObj(value));
+          waiting.emplace_back(values.back().get(), depth + 1);
+        }
+        continue;
+      }
+      if (WholeTurnsCall(x, t)) continue;
+      const int32_t n = CalcChildCount(x);
+      if (n == 0) periodic = false;
+      // A call's first child names the function: its arguments are what vary.
+      for (int32_t i = k == oKind::Call ? 1 : 0; i < n; ++i) waiting.emplace_back(CalcChild(x, i), depth);
+    }
+  });
+  if (code != 0) {
+    oDropError();
+    ResetErrorNObj();
+    return false;
+  }
+  return periodic;
+}
+
+Obj** NewDefinedRange(Obj** var, bool* unbounded) {
+  if (unbounded) *unbounded = false;
   GraphVarState& s = V();
   double L = 0, H = 0;
   bool hasLow = false, hasHigh = false;
@@ -364,7 +439,10 @@ Obj** NewDefinedRange(Obj** var) {
   // One bound alone gives a range on its side: up to twice it, or 3 from 0 (and mirrored).
   if (hasLow && !hasHigh) H = L > 0 ? 2 * L : L == 0 ? 3 : 0;
   if (hasHigh && !hasLow) L = H > 0 ? 0 : H == 0 ? -3 : 2 * H;
-  if (!hasLow && !hasHigh) return nRange(NewInt(-3), NewInt(3));
+  if (!hasLow && !hasHigh) {
+    if (unbounded) *unbounded = true;
+    return nRange(NewInt(-3), NewInt(3));
+  }
   return nRange(NewReal(L), NewReal(H));
 }
 
@@ -488,7 +566,15 @@ void SpecialCurvePlots(int32_t minor) {
   if (minor == kParametric || minor == kScatThreeD || minor == kParametricThreeD) {
     const int32_t vectorAt = minor == kParametric ? 2 : 3;
     Obj** vector = V().vectorForm ? Dup(D(vectorAt)) : gnPrepareVector(minor, kSpace, kSpace, kSpace);
-    Append(NewCurvePlot(vector, nEqual(Dup(I(0)), NewDefinedRange(I(0))), Resolution()));
+    // A parameter with no bounds of its own runs over one whole period when the curve is periodic
+    // in it (a circle, an ellipse, a Lissajous figure is then drawn closed), else over -3 : 3.
+    bool unbounded = false;
+    Obj** range = NewDefinedRange(I(0), &unbounded);
+    if (unbounded && minor != kScatThreeD && PeriodicOverWholeTurn(vector, I(0))) {
+      DisposeObj(range);
+      range = nRange(nZero(), TwoPi());
+    }
+    Append(NewCurvePlot(vector, nEqual(Dup(I(0)), range), Resolution()));
     return;
   }
   if (IsOneOf(minor, {kFieldThreeD, kComplex, kColor, kIlluminated, kSpherical, kCylindrical})) {

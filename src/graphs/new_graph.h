@@ -44,6 +44,13 @@ void ExtraImplicitStuff();
 // The ranges that a variable gets in a new graph: a selected table's domain, the variable's
 // declared bounds, or -3 : 3.
 Obj** NewDefinedRange(Obj** var);
+// The same; unbounded (may be null) tells whether it is the default -3 : 3 of a variable with no
+// bounds.
+Obj** NewDefinedRange(Obj** var, bool* unbounded);
+// Whether e, followed through the definitions of its names, is periodic in t with period 2 pi
+// because t only enters it through circular functions of a t + b with a whole a (false when it
+// cannot tell).
+bool PeriodicOverWholeTurn(Obj** e, Obj** t);
 // The numeric value of expr as a new real, or null when it has none or it is not finite;
 // consumes expr and never raises.
 Obj** secure(Obj** expr);

@@ -45,6 +45,7 @@
 #include "notebook/notebook.h"
 #include "commands/pref_commands.h"
 #include "notebook/selection.h"
+#include "notebook/undo.h"
 #include "platform/popup_menu.h"
 #include "platform/popup_values.h"
 #include "typeset/invalidate.h"
@@ -372,6 +373,9 @@ void DoGraph2DIntersection() {
   // side that no value of x alone evaluates, so no crossing could be found.
   if (HasSecondVariable(source, x.get())) oError(kErrIntersectionNeedsOneVariable);
   CheckReCompile();
+  // The two copied sides, their definitions, the graph and the moves under it are one step of
+  // Undo: the Clarify calls on the way start no journal of their own.
+  UndoAsOneStep oneStep;
   const Sel first = FirstSelected();
   NewGraphWork& w = W();
   w.prefcount = NextBase();
@@ -385,7 +389,8 @@ void DoGraph2DIntersection() {
   HiliteSel(0);
   ZeroTheSel();
   Select(e2.statement, kWhole);
-  // A cancelled variable choice builds no graph: the grab conclusions stay, as after any step.
+  // A cancelled variable choice builds no graph, and the command leaves the notebook as it was:
+  // the graph command takes back the whole step, the copied sides with it.
   w.TheNewGraph = nullptr;
   DoNewGraphStuff(kMajorNewGraph, kLinear);
   Obj** graph = w.TheNewGraph;

@@ -8,6 +8,9 @@ class eExpr;
 class Notebook;
 class oPane;
 
+// Paste with nothing on the clipboard the program can take (into a statement or a comment).
+inline constexpr int16_t kInfoNothingToPaste = 13347;
+
 // What copying and pasting need of later work; each raises 13134 until registered, except
 // pasteNewTable, without which a table of numbers is typed like any other text.
 // vornToExpr is filled by the comment import, copySelAsPict by the picture port,

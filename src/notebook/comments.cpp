@@ -26,6 +26,7 @@
 #include "expr/kinds.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "notebook/clipboard_hooks.h"
 #include "notebook/commands.h"
 #include "notebook/comment_editing.h"
 #include "notebook/comment_records.h"
@@ -647,7 +648,10 @@ void eDoPaste() {
   oGetClipboardInfo(&mask);
   int32_t code = mask & kFlavourExpr ? kFlavourExpr : mask & kFlavourText ? kFlavourText : 0;
   if (!code) {
-    if (!(mask & kFlavourPICT)) return;
+    if (!(mask & kFlavourPICT)) {
+      oInfoDialog(kInfoNothingToPaste);
+      return;
+    }
     // A picture: the expression it carries, else the picture itself.
     if (eExpr* content = ClipboardPictureContent()) {
       InsertExpr(content);

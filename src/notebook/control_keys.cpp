@@ -493,8 +493,8 @@ Obj** FollowingSlot(Obj** x) {
 // Tab typed as a character (text typed in, a file read) grows the node as ':' does when no
 // placeholder is left (grow); Select Next, its key and its palette button only move the
 // selection: a selection command never changes the notebook.
-bool SelectNext(Obj** x, uint32_t w, bool grow) {
-  if (x == nullptr) return true;
+// The placeholder Select Next goes to from x: the next one after it in its statement, else null.
+Obj** NextPlaceholder(Obj** x, uint32_t w) {
   Obj** p;
   int32_t s;
   uint8_t k = (*x)->type;
@@ -505,30 +505,37 @@ bool SelectNext(Obj** x, uint32_t w, bool grow) {
     p = (*x)->parent;
     s = (*x)->index + 1;
   }
-  Obj** found = nullptr;
-  while (p && !found) {
-    if (IsUnk(p) && p != x) {
-      found = p;
-      break;
-    }
-    if (IsProp(p)) {
-      found = nextunk(p, FirstSubObj(p));
-      break;
-    }
-    for (int32_t i = s; i < (*p)->count && !found; ++i) {
+  while (p) {
+    if (IsUnk(p) && p != x) return p;
+    if (IsProp(p)) return nextunk(p, FirstSubObj(p));
+    for (int32_t i = s; i < (*p)->count; ++i) {
       Obj** kid = SubObj(p, i);
       if (kid && !(TypingReader() != nullptr && TypingReader()->version100 && !Session.FromKeyboard))
-        found = nextunk(kid, FirstSubObj(kid));
+        if (Obj** found = nextunk(kid, FirstSubObj(kid))) return found;
     }
-    if (found) break;
     s = (*p)->index + 1;
     p = (*p)->parent;
   }
+  return nullptr;
+}
+
+// A part in a table's cell editor, where Tab and Return move to the next field.
+bool InTableCell(Obj** x) {
+  return x && (*x)->parent && (*(*x)->parent)->type == oKind::Table && (*x)->index == 1;
+}
+
+// Tab typed as a character (text typed in, a file read) grows the node as ':' does when no
+// placeholder is left (grow); Select Next, its key and its palette button only move the
+// selection: a selection command never changes the notebook.
+bool SelectNext(Obj** x, uint32_t w, bool grow) {
+  if (x == nullptr) return true;
+  Obj** found = NextPlaceholder(x, w);
   if (found == nullptr) {
     if (grow) {
       DoColon(x);
-    } else if (!IsProp(x)) {
-      Select(FollowingSlot(x), kWhole);
+    } else {
+      // A statement with no placeholder left keeps its selection.
+      Select(IsProp(x) ? x : FollowingSlot(x), IsProp(x) ? w : kWhole);
     }
     return true;
   }
@@ -539,10 +546,18 @@ bool SelectNext(Obj** x, uint32_t w, bool grow) {
 
 }  // namespace
 
+bool SelectNextStays(const Sel& pair) {
+  Obj** x = pair.obj;
+  if (x == nullptr) return true;
+  if (InTableCell(x)) return false;
+  if (Obj** found = NextPlaceholder(x, pair.where)) return found == x && pair.where == kWhole;
+  if (IsProp(x)) return true;
+  return FollowingSlot(x) == x && pair.where == kWhole;
+}
+
 bool DoControlChar(int32_t code, Obj** x, uint32_t w) {
   // Tab and Return in a table's cell editor move to the next field.
-  const bool tableCell = x && (*x)->parent && (*(*x)->parent)->type == oKind::Table && (*x)->index == 1;
-  if (tableCell && (code == 9 || code == kCmdSelectNext || code == 13 || code == kCmdNewRowOrField)) {
+  if (InTableCell(x) && (code == 9 || code == kCmdSelectNext || code == 13 || code == kCmdNewRowOrField)) {
     Select(x, w);
     RunCommand("TableKeystroke", code);
     return true;

@@ -261,23 +261,32 @@ void SelOut(Sel* pair) {
   Select(obj, kWholeParens);
 }
 
+bool SelInStays(const Sel& pair) {
+  Obj** obj = pair.obj;
+  if (obj == nullptr || (*obj)->type == oKind::Comment) return false;
+  // A collapsed part on the way up is opened to show what is selected.
+  for (Obj** n = obj, **p = GetObjProp(obj); n && n != p; n = (*n)->parent)
+    if ((*n)->flags & kFlagCollapsed) return false;
+  return (*obj)->count <= FirstSubObj(obj) || pair.where == kCaretBefore || pair.where == kCaretAfter;
+}
+
 void SelIn(Sel* pair, uint8_t first) {
   Obj** obj = pair->obj;
   ExposeThis(obj);
   uint32_t w = pair->where;
   int32_t n = (*obj)->count;
   int32_t f = FirstSubObj(obj);
-  if (n <= f) {
-    if ((*obj)->type == oKind::Comment) {
-      WorkingCommand().commandObject = obj;
-      RunCommand("SelectInComment", 0);
-    } else {
-      Select(obj, w);
-    }
+  if (n <= f && (*obj)->type == oKind::Comment) {
+    WorkingCommand().commandObject = obj;
+    RunCommand("SelectInComment", 0);
+    return;
+  }
+  // Nothing inside, or a caret: the selection stays (it was taken out for the command).
+  if (SelInStays(*pair)) {
+    Select(obj, w);
     return;
   }
   if (first) n = f + 1;
-  if (w == kCaretBefore || w == kCaretAfter) return;
   if ((*obj)->type == oKind::Matrix && IsRunCode(w)) {
     oZone z{};
     GetSelMat(obj, w, &z);
@@ -298,6 +307,8 @@ void SelIn(Sel* pair, uint8_t first) {
   }
   for (int32_t i = f; i < n; ++i) SelectChild(SubObj(obj, i));
 }
+
+bool SelAllStays(const Sel& pair) { return pair.obj == nullptr || (IsProp(pair.obj) && pair.where == kWhole); }
 
 void SelAll(Obj** obj) {
   Obj** prop = IsProp(obj) ? obj : GetObjProp(obj);

@@ -56,7 +56,12 @@ bool WentAway(Sel* pair);
 void CleanseSelection();
 void SelOut(Sel* pair);
 void SelIn(Sel* pair, uint8_t first);
+// True when Select In and Select First leave the pair where it is: a part with nothing inside it
+// or a caret (a comment excepted: Select In starts editing its text).
+bool SelInStays(const Sel& pair);
 void SelAll(Obj** obj);
+// True when Select Statement leaves the pair as it is: a statement selected whole.
+bool SelAllStays(const Sel& pair);
 void SelectEverything();
 
 void InsStr(Sel* pair, int32_t code);

@@ -29,6 +29,9 @@ void InstallKeyHandlers();
 // Parts built with the keys of the other editing steps.
 bool SecondCharacter(Sel* pair, int32_t code);
 bool DoControlChar(int32_t code, Obj** obj, uint32_t where);
+// True when Select Next leaves the pair where it is: no placeholder after it and no other slot
+// of its node to go round to.
+bool SelectNextStays(const Sel& pair);
 bool SelectLeftEdge(Obj** node, Obj*** out, uint32_t* where);
 bool SelectRightEdge(Obj** node, Obj*** out, uint32_t* where);
 bool HandleArrowPlusMult(Obj** obj, Obj*** out, uint32_t where, uint32_t* outWhere, int32_t direction);

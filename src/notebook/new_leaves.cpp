@@ -541,6 +541,15 @@ void DoCloseParen(Sel* pair) {
 
 // ---- DoSomethingElse -------------------------------------------------------------------------
 
+Obj** RelationAround(Obj** obj) {
+  Obj** x = obj;
+  while (!IsProp(x) && std::strchr("<=>[]", static_cast<char>((*x)->type)) == nullptr) {
+    if ((*x)->parent == nullptr) break;
+    x = (*x)->parent;
+  }
+  return x;
+}
+
 namespace {
 
 // The variable of a template: a placeholder with Shift, else the independent variable of X.
@@ -779,14 +788,7 @@ bool CloseAbsoluteValue(Sel* pair) {
   return false;
 }
 
-void SelectEquation(Obj** obj) {
-  Obj** x = obj;
-  while (!IsProp(x) && std::strchr("<=>[]", static_cast<char>((*x)->type)) == nullptr) {
-    if ((*x)->parent == nullptr) break;
-    x = (*x)->parent;
-  }
-  Select(x, kWhole);
-}
+void SelectEquation(Obj** obj) { Select(RelationAround(obj), kWhole); }
 
 }  // namespace
 
@@ -831,6 +833,10 @@ void NumericFunctionOfSelection(Sel* pair, int32_t code) {
   Select(prop, kWhole);
   ChangeNotebook();
   RunCommand("DoCalculate", kCmdCalculate);
+}
+
+bool SelectAllWithinStays(const Sel& pair) {
+  return pair.obj == nullptr || (RelationAround(pair.obj) == pair.obj && pair.where == kWhole);
 }
 
 void DoSomethingElse(Sel* pair, int32_t code) {

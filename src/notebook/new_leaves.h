@@ -22,6 +22,10 @@ void InsertOp(Obj** node, int32_t slot, Obj** operand, int32_t side, Obj** toSel
 void EncloseInOp(Obj** node, int32_t slot, Obj** operand, int32_t side);
 bool ReformMult(Obj** placeholder, uint8_t kind, uint8_t takeAll);
 void DoColon(Obj** obj);
+// What Select All Within selects around obj: the relation (=, <, >, <=, >=) holding it, else its
+// statement; and whether the pair is that already.
+Obj** RelationAround(Obj** obj);
+bool SelectAllWithinStays(const Sel& pair);
 void DoCloseParen(Sel* pair);
 // Round, Round Up, Round Down, Real Part, Imaginary Part, Complex Conjugate (code) of the
 // selected part, or of the whole statement when the selection is a statement or a caret.

@@ -46,6 +46,9 @@ struct oAppHooks {
   // Writes a recovery copy of every notebook with unsaved changes (the program is about to end
   // on a signal).
   std::function<void()> writeRecoveryCopies;
+  // Shows enabled only the items that can act on what is in front now (the selection, the
+  // graphs, an animation); the loop calls it after every event and when idle.
+  std::function<void()> adjustMenus;
 };
 
 oAppHooks& oApp();

@@ -163,6 +163,9 @@ void mDoEvent() {
       if (oApp().snoopKeystrokes) oApp().snoopKeystrokes(e.key);
       mQualifyModifiers(&e);
       if ((e.modifiers & (kModCommand | kModOption | kModControl)) && offerToMenus(e)) break;
+      // The key shown beside a greyed item is that item's: it does nothing while the item cannot
+      // act, rather than typing or doing whatever else the key would do without the item.
+      if ((e.modifiers & (kModCommand | kModOption | kModControl)) && oMenuKeyItem(e, false).first != 0) break;
       if (mHaveActiveWindow()) {
         mKeyboardEvent();
         mAdjustCursor();
@@ -236,9 +239,11 @@ void ProgramEvent() {
   }
   if (got) {
     mDoEvent();
+    if (oApp().adjustMenus) oApp().adjustMenus();
     return;
   }
   mNullSituation();
+  if (oApp().adjustMenus) oApp().adjustMenus();
 }
 
 void mRunLoop() {

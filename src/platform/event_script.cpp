@@ -4,6 +4,7 @@
 #include <gdk/gdk.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +58,7 @@ std::string& uriLog() {
   return t;
 }
 int32_t beeps = 0;
+int32_t choosersShown = 0;  // file and colour choosers that asked
 
 // The trace stream while a script runs: standard error and a copy the script can expect from.
 ssize_t teeWrite(void*, const char* buf, size_t size) {
@@ -166,6 +168,11 @@ const int16_t* standingAnswer(int16_t id) {
   return it == standing.end() ? nullptr : &it->second;
 }
 }  // namespace
+
+std::function<oScriptStateParts()>& oScriptStateProbe() {
+  static std::function<oScriptStateParts()> probe;
+  return probe;
+}
 
 std::string oScriptLogs() {
   std::string all = traceText();
@@ -490,6 +497,100 @@ struct oScriptVerbs {
     }
     e.where = {intOf(s.words[0]), intOf(s.words[1])};
     postNow(e);
+    return true;
+  }
+
+  // What a user could see of the program beside the menus, as parts compared before and after
+  // a menu item runs. Beeps are left out: a beep alone tells nothing.
+  static oScriptStateParts effectState() {
+    oScriptStateParts parts;
+    std::string windows;
+    for (const oHostWindow* w : oHost().frontToBack())
+      windows += std::to_string(w->id) + (w->visible ? "+" : "-") + w->title + "\n";
+    parts.emplace_back("window", windows);
+    std::string dialogs = std::to_string(oScriptAnswer().shown.size());
+    // The host's own dialogs (page setup) stand for the toolkit's.
+    if (const auto* headless = dynamic_cast<const oHeadlessHost*>(&oHost()))
+      dialogs += "," + std::to_string(headless->pageSetups);
+    parts.emplace_back("dialog", dialogs);
+    parts.emplace_back("chooser", std::to_string(choosersShown));
+    parts.emplace_back("popup", std::to_string(oPoppedMenus().size()));
+    std::string clip;
+    for (const std::string& type : oHost().clipboardTypes()) {
+      std::string bytes;
+      oHost().clipboardGet(type, &bytes);
+      clip += type + "=" + bytes + "\n";
+    }
+    // A copy of the same bytes again is a copy all the same.
+    if (const auto* headless = dynamic_cast<const oHeadlessHost*>(&oHost()))
+      clip += std::to_string(headless->clipboardPublished);
+    parts.emplace_back("clipboard", clip);
+    parts.emplace_back("desktop", uriLog());
+    std::string checks;
+    for (const auto& [id, m] : oAppMenus().Menus())
+      for (const oMenuItem& item : m.items) checks += item.checked ? '1' : '0';
+    parts.emplace_back("check", checks);
+    if (oScriptStateProbe())
+      for (auto& part : oScriptStateProbe()()) parts.push_back(std::move(part));
+    return parts;
+  }
+
+  // Whether a user can reach the menu from the menu bar: it is enabled, and when it is a submenu
+  // of the bar's menus, so is an item that opens it and that item's menu in turn (the pop-up
+  // menus, ids from 192, are not the bar's). Menus to look at wait in a list of their own.
+  static bool menuReachable(int16_t id) {
+    std::vector<int16_t> waiting{id}, seen;
+    while (!waiting.empty()) {
+      const int16_t m = waiting.back();
+      waiting.pop_back();
+      const oMenu* menu = oAppMenus().Find(m);
+      if (!menu || !menu->enabled || std::find(seen.begin(), seen.end(), m) != seen.end()) continue;
+      seen.push_back(m);
+      bool opened = false;
+      for (const auto& [parent, pm] : oAppMenus().Menus()) {
+        if (parent == m || parent >= 192) continue;
+        for (const oMenuItem& item : pm.items)
+          if (item.submenu == m) {
+            opened = true;
+            if (item.enabled) waiting.push_back(parent);
+          }
+      }
+      if (!opened) return true;  // a menu of the bar itself
+    }
+    return false;
+  }
+
+  // A menu line that first looks whether the item is enabled, and keeps what the program shows.
+  static bool MenuEffect(oEventScript& r, Step s) {
+    const int32_t m = intOf(s.words[0]), i = intOf(s.words[1]);
+    const oMenuItem* item = oAppMenus().Item(static_cast<int16_t>(m), i);
+    r.effectMenu_ = m;
+    r.effectItem_ = i;
+    if (!item || !item->enabled || !menuReachable(static_cast<int16_t>(m))) {
+      oTrace("effect %d %d: disabled", m, i);
+      r.effectMenu_ = 0;
+      return true;
+    }
+    r.effectBefore_ = effectState();
+    return Menu(r, s);
+  }
+
+  static bool Effect(oEventScript& r, Step) {
+    if (r.effectMenu_ == 0) return true;
+    const oScriptStateParts after = effectState();
+    std::string changed;
+    for (const auto& [part, state] : after) {
+      bool same = false;
+      for (const auto& [was, before] : r.effectBefore_)
+        if (was == part) same = before == state;
+      if (!same && changed.find(" " + part) == std::string::npos) changed += " " + part;
+    }
+    // An item of a choice that was chosen already shows its check mark: the choice stands.
+    const oMenuItem* item = oAppMenus().Item(static_cast<int16_t>(r.effectMenu_), r.effectItem_);
+    if (changed.empty() && item && item->checked) changed = " checked";
+    oTrace("effect %d %d:%s", r.effectMenu_, r.effectItem_, changed.empty() ? " none" : changed.c_str());
+    r.effectMenu_ = 0;
+    r.effectBefore_.clear();
     return true;
   }
 
@@ -857,6 +958,8 @@ const oScriptVerb kScriptVerbs[] = {
     {"answer", parseAnswer, V::Answer, kVerbPlain},
     {"note", parseOneText, V::Note, kVerbPlain},
     {"note-place", parseOneText, V::NotePlace, kVerbPlain},
+    {"menu-effect", parseMenu, V::MenuEffect, kVerbPlain},
+    {"effect", parseNoArguments, V::Effect, kVerbPlain},
     {"expect-dialog", parseNumber, V::ExpectDialog, kVerbPlain},
     {"expect-no-dialog", parseNoArguments, V::ExpectNoDialog, kVerbPlain},
     {"expect-window", parseOneText, V::ExpectWindow, kVerbPlain},
@@ -964,6 +1067,7 @@ void oEventScript::Install() {
   };
   auto shownChooser = fx.fileChooser;
   fx.fileChooser = [this, shownChooser](const oFileChooserRequest& request, std::string& folder, std::string& name) {
+    ++choosersShown;
     // Left to the person at the display: the toolkit's chooser is shown and answered there.
     if (byUser_ == ByUser::Next && shownChooser && !dynamic_cast<oHeadlessHost*>(&oHost())) {
       byUser_ = ByUser::No;
@@ -1006,6 +1110,7 @@ void oEventScript::Install() {
   };
   fx.noteRecentFile = [](const std::string& path) { uriLog() += "recent " + path + "\n"; };
   oSetColourChooser([](const std::string&, oColor& c) {
+    ++choosersShown;
     auto& colours = oScriptAnswer().colours;
     if (colours.empty()) return false;
     const std::optional<oColor> answer = colours.front();

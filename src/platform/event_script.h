@@ -27,6 +27,11 @@
 //   close-all (every document window but the start window is asked to close)
 //   note "text" (the text goes into the trace: a long run shows where it was)
 //   note-place "TITLE" (where the window's content is on the screen goes into the trace)
+//   menu-effect M I (the item is chosen as by a menu line when the menus' model shows it enabled;
+//   else the trace says "effect M I: disabled") | effect (the trace says what the last
+//   menu-effect's item did: "effect M I: " and the parts of the program that changed since,
+//   "window dialog chooser popup clipboard desktop check" and the parts of oScriptStateProbe,
+//   or "none")
 // Coordinates are in the front window's content unless `in "TITLE"` follows; a menu line chooses
 // the item in the front window, or in the window of the title that follows `in`. Every line is
 // parsed before anything runs. Events enter the host queue as the toolkit's would, one each
@@ -41,6 +46,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -83,6 +89,12 @@ struct oScriptAnswers {
   bool inAlert = false;
 };
 oScriptAnswers& oScriptAnswer();
+
+// What the program shows of its documents beyond windows, dialogs and the clipboard (each
+// notebook's text and selection, what animates), as (part, state) pairs; a menu-effect line
+// compares them before and after its item runs. Start-up fills it; empty: nothing more.
+using oScriptStateParts = std::vector<std::pair<std::string, std::string>>;
+std::function<oScriptStateParts()>& oScriptStateProbe();
 
 struct oScriptVerb;
 
@@ -161,6 +173,9 @@ class oEventScript {
   int32_t exitCode_ = 0;
   std::string failure_;
   size_t dialogsSeen_ = 0, beepsSeen_ = 0, popupsSeen_ = 0;
+  // The item of the last menu-effect line and the program's state before it ran.
+  int32_t effectMenu_ = 0, effectItem_ = 0;
+  oScriptStateParts effectBefore_;
   bool installed_ = false;
   // dialog-by-user: the next dialog to open (Next) is answered at the display while Open.
   enum class ByUser { No, Next, Open } byUser_ = ByUser::No;

@@ -5,9 +5,13 @@
 
 For each item a new notebook gets the statement of KIND (selected as a user would select it),
 the item is chosen, and every document window is closed again without saving. Dialogs that
-the item opens are cancelled (or acknowledged), choosers and pop-up menus cancelled. The run
-must end normally with no sanitizer report and no failed assertion; a failure names the item
-the program was at. FIRST_MENU and LAST_MENU narrow the sweep to part of the bar.
+the item opens are cancelled (or acknowledged), choosers and pop-up menus cancelled. The kind
+"none" chooses each item on the start window, with no notebook open. The run must end
+normally with no sanitizer report and no failed assertion; a failure names the item the
+program was at. An item the menus show enabled must do something a user can see: change a
+notebook or its selection, open a window, dialog, alert, chooser or pop-up menu, change the
+clipboard, a check mark or what animates; the items that did none of these are listed and fail
+the run. FIRST_MENU and LAST_MENU narrow the sweep to part of the bar.
 """
 import os
 import re
@@ -26,12 +30,18 @@ KINDS = {
     "matrix": ["menu 158 6", 'type "1,2;3,4"', "menu 136 2", "menu 136 2"],
     # A new notebook ends in an empty statement with its placeholder selected.
     "empty": [],
-    # Further kinds for longer runs (not in ./test): a statement selected whole, a comment being
-    # typed, and every statement of a notebook that holds an equation and a named list.
+    # No notebook open: the items are chosen on the start window.
+    "none": None,
+    # Further kinds for longer runs (run only with QUANTORA_SWEEP_ALL_KINDS=1 in the environment):
+    # a statement selected whole, a comment being typed, and every statement of a notebook that
+    # holds an equation and a named list.
     "statement": ['type "x=1"', "menu 136 6"],
     "comment": ["menu 145 2", 'type "Hi"'],
     "every": ['type "x=1"', "menu 145 1", 'type "y="', "menu 158 1", 'type "1,2"', "menu 136 7"],
 }
+
+LONGER_KINDS = ("statement", "comment", "every")
+SKIP = 77  # what ctest reads as a test that did not run
 
 # Chosen last or not at all: Quit ends the run.
 SKIPPED = {(129, 16)}
@@ -65,15 +75,20 @@ def script(kind, items):
     lines = ["answer any cancel", "answer 802 3"]
     for menu, item, text in items:
         lines.append('note "item %d %d %s on a %s"' % (menu, item, text.replace('"', "'"), kind))
-        lines.append("menu 129 3")
-        lines.extend(KINDS[kind])
-        lines.append("menu %d %d" % (menu, item))
+        if KINDS[kind] is not None:
+            lines.append("menu 129 3")
+            lines.extend(KINDS[kind])
+        lines.append("menu-effect %d %d" % (menu, item))
+        lines.append("effect")
         lines.append("close-all")
     return "\n".join(lines) + "\n"
 
 
 def main():
     program, menus, kind = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
+    if kind in LONGER_KINDS and os.environ.get("QUANTORA_SWEEP_ALL_KINDS") != "1":
+        print("%s: run with QUANTORA_SWEEP_ALL_KINDS=1" % kind)
+        return SKIP
     first, last = (int(sys.argv[4]), int(sys.argv[5])) if len(sys.argv) > 5 else (128, 191)
     items = bar_items(menus, first, last)
     with tempfile.TemporaryDirectory() as work:
@@ -97,7 +112,19 @@ def main():
     if len(notes) != len(items):
         print("FAIL: the run reached %d of %d items (last: %s)" % (len(notes), len(items), where))
         return 1
-    print("%d items on: %s" % (len(items), kind))
+    effects = re.findall(r"effect (-?\d+) (\d+):(.*)", log)
+    if len(effects) != len(items):
+        print("FAIL: %d items were chosen, %d said what they did" % (len(items), len(effects)))
+        return 1
+    texts = {(menu, item): text for menu, item, text in items}
+    silent = [(int(m), int(i)) for m, i, what in effects if what.strip() == "none"]
+    enabled = sum(1 for _, _, what in effects if what.strip() != "disabled")
+    if silent:
+        print("FAIL: %d of %d enabled items did nothing a user can see on: %s" % (len(silent), enabled, kind))
+        for menu, item in silent:
+            print("  %s\t%d\t%d\t%s" % (kind, menu, item, texts[(menu, item)]))
+        return 1
+    print("%d items (%d enabled) on: %s" % (len(items), enabled, kind))
     return 0
 
 

@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/not_built.h"
 #include "expr/kinds.h"
+#include "expr/leaves.h"
 #include "expr/predef.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
@@ -297,6 +298,62 @@ TEST_F(NewGraphs, NewDefinedRangeFollowsTheDeclaredBounds) {
     ResetTheory();
     if (b) Remove(b);
   }
+}
+
+// A parametric curve is called periodic over a whole turn only when it is: each such case is
+// calculated at random t and t + 2 pi and must agree. Cases it cannot tell keep the default range.
+TEST_F(NewGraphs, PeriodicOverAWholeTurnOnlyWhenItIs) {
+  ASSERT_EQ(Read("~V?v0 (t)~p0\n0 "), 0);
+  Obj** w = CompiledStatement("w=cos(2*t)+cos(t)");
+  MakeDefinition(w, 1, 1);
+  Compile(MainTheory);
+  SetTheory(MainTheory);
+  struct Case {
+    const char* curve;
+    bool periodic;
+    const char* asCalculated;  // the curve with its names' definitions put in (null: itself)
+  } cases[] = {
+      {"cos(t)", true, nullptr},
+      {"[cos(t), cos(t+1)]", true, nullptr},
+      {"[cos(3*t+1), cos(-2*t)]", true, nullptr},
+      {"1/(2+cos(t))", true, nullptr},
+      {"cos(cos(t))", true, nullptr},
+      {"cos(t)^2+cos(2*t)", true, nullptr},
+      {"[w, cos(t)]", true, "[cos(2*t)+cos(t), cos(t)]"},
+      {"[2, 3]", true, nullptr},
+      {"t*cos(t)", false, nullptr},
+      {"[cos(t), t]", false, nullptr},
+      {"cos(t/2)", false, nullptr},
+      {"cos(5/2*t)", false, nullptr},
+      {"cos(t^2)", false, nullptr},
+      {"[w, t]", false, nullptr},
+  };
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<double> u(-10, 10);
+  ObjHolder t(ReadExpr("t", ExprReadOptions{true, MainTheory}));
+  for (const Case& c : cases) {
+    ObjHolder curve;
+    ASSERT_EQ(oCatchError([&] { curve.reset(ReadExpr(c.curve, ExprReadOptions{true, MainTheory})); }), 0) << c.curve;
+    EXPECT_EQ(PeriodicOverWholeTurn(curve.get(), t.get()), c.periodic) << c.curve;
+    if (!c.periodic) continue;
+    ObjHolder calculated(ReadExpr(c.asCalculated ? c.asCalculated : c.curve, ExprReadOptions{true, MainTheory}));
+    for (int32_t k = 0; k < 5; ++k) {
+      const double at = u(gen);
+      auto value = [&](double v) {
+        ObjHolder number(NewReal(v));
+        ObjHolder e(SubstAll(DupObj(calculated.get()), t.get(), number.get()));
+        if ((*e.get())->type != 'm') return std::vector<double>{CalcToReal(e.get())};
+        double a = 0, b = 0;
+        CalcTo2Vector(e.get(), a, b);
+        return std::vector<double>{a, b};
+      };
+      std::vector<double> here, turn;
+      ASSERT_EQ(oCatchError([&] { here = value(at), turn = value(at + 2 * M_PI); }), 0) << c.curve;
+      ASSERT_EQ(here.size(), turn.size()) << c.curve;
+      for (size_t i = 0; i < here.size(); ++i) EXPECT_NEAR(here[i], turn[i], 1e-9) << c.curve << " at " << at;
+    }
+  }
+  ResetTheory();
 }
 
 // ---- new graphs ----

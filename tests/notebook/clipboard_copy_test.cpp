@@ -319,15 +319,15 @@ TEST_F(ClipboardTest, DamagedTextIsShownAndTheNotebookStaysAsItWas) {
   EXPECT_EQ(WriteTheory(), before);
 }
 
-TEST_F(ClipboardTest, PasteBeepsWithoutText) {
-  int32_t beeps = 0;
-  oEffects().beep = [&](int16_t) { ++beeps; };
+// An encoding alone (no text before it) gives nothing to paste: the user is told, the notebook
+// stays as it was.
+TEST_F(ClipboardTest, PasteWithoutTextSaysThereIsNothingToPaste) {
   ASSERT_EQ(Read("~A(a)~p0\n0 "), 0);
   host->clipboard = {{kExprClipType, "]|Expr|[#b @`b___}^x]|["}};
   PasteText(Here());
   Offer("]|Expr|[#b @`b___}^x]|[");
   PasteText(Here());
-  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(alerts, (std::vector<int16_t>{kInfoNothingToPaste, kInfoNothingToPaste}));
   EXPECT_EQ(Tree(), "A0 (a)");
 }
 }  // namespace

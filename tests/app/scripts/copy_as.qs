@@ -12,5 +12,9 @@ menu 131 5
 clipboard-dump image/png image.png
 menu 131 1
 clipboard-dump "text/plain;charset=utf-8" plain-again.txt
+# Its key, Shift+Alt+C, copies the same text.
+clipboard-put "text/plain;charset=utf-8" /dev/null
+key c alt shift
+clipboard-dump "text/plain;charset=utf-8" plain-key.txt
 choose-file copied.vnb
 menu 129 8

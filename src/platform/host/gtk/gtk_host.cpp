@@ -1261,10 +1261,23 @@ void oGtkHost::setMenuBar(const oHostMenuBar& bar) {
   });
 }
 
+namespace {
+// Whether the item that opens submenu menu is enabled in its own menu (true for a menu of the
+// bar, which no item opens): the widget that opens a submenu is sensitive only while both the
+// item and the submenu are enabled.
+bool OpenerEnabled(int16_t menu) {
+  for (const auto& [id, parent] : oAppMenus().Menus())
+    for (const oMenuItem& it : parent.items)
+      if (it.submenu == menu && id != menu) return it.enabled;
+  return true;
+}
+}  // namespace
+
 void oGtkHost::menuChanged(int16_t menu) {
   if (!barSet_) return;
   mirroring = true;
   const oMenu* m = oAppMenus().Find(menu);
+  const bool opener = OpenerEnabled(menu);
   std::optional<MenuLook> look;
   for (auto& [id, n] : natives_) {
     if (!n->menubar) continue;
@@ -1274,7 +1287,7 @@ void oGtkHost::menuChanged(int16_t menu) {
     // to the front) are set in the items built; anything else builds the menu again.
     GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(p->second));
     if (unfilled(sub)) {  // filled from the model as it will be then
-      gtk_widget_set_sensitive(p->second, m && m->enabled);
+      gtk_widget_set_sensitive(p->second, opener && m && m->enabled);
       continue;
     }
     const auto* built = sub ? static_cast<const MenuLook*>(g_object_get_data(G_OBJECT(sub), kMenuLookKey)) : nullptr;
@@ -1291,12 +1304,12 @@ void oGtkHost::menuChanged(int16_t menu) {
           if (GTK_IS_CHECK_MENU_ITEM(mi)) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mi), it.checked);
         }
         g_list_free(items);
-        gtk_widget_set_sensitive(p->second, m->enabled);
+        gtk_widget_set_sensitive(p->second, opener && m->enabled);
         continue;
       }
     }
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(p->second), buildMenu(this, n.get(), menu, 0));
-    gtk_widget_set_sensitive(p->second, m && m->enabled);
+    gtk_widget_set_sensitive(p->second, opener && m && m->enabled);
   }
   mirroring = false;
 }

@@ -287,6 +287,7 @@ bool oHeadlessHost::clipboardSync(bool outermost) {
     clipboard = std::move(offers_);
     offers_.clear();
     clipboardOwned = true;
+    ++clipboardPublished;
   }
   return true;
 }

@@ -77,6 +77,8 @@ class oHeadlessHost : public oHostBackend {
   bool clipboardOwned = false;
   // Counts of clears and synchronisations asked for by copies.
   int32_t clipboardClears = 0, clipboardSyncs = 0;
+  // Copies that put their offers on the clipboard, the same bytes again included.
+  int32_t clipboardPublished = 0;
 
   // The print service: PDF files on US Letter with one-inch margins at 300 dots per inch. The
   // print dialog is a save chooser for the PDF file (a script answers it with choose-file);
