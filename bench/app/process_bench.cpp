@@ -8,6 +8,8 @@
 //   process until its first window is on the screen (the splash), and until the notebook window
 //   is, against a GTK 3 hello-world's window with a menu bar. The windows are found by their
 //   titles, mapped and viewable, by polling the display.
+// QUANTORA_BENCH_PROGRAM names another build of the program to measure in place of this one's
+// (an earlier build, for a before-and-after comparison on the same machine).
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -69,6 +71,11 @@ struct Home {
   std::string Note(const char* name) const { return (dir / "notes" / name).string(); }
   std::string Script() const { return (dir / "turn.qs").string(); }
 };
+
+std::string Program() {
+  const char* other = std::getenv("QUANTORA_BENCH_PROGRAM");
+  return other && *other ? other : QUANTORA_PROGRAM;
+}
 
 Home& TheHome() {
   static Home home;
@@ -186,8 +193,8 @@ void BM_OpenStatements(benchmark::State& state) {
   PeerRatio ratio;
   long full = 0, empty = 0;
   for (auto _ : state) {
-    Finished ours = RunToEnd({QUANTORA_PROGRAM, "--headless", "--script", home.Script(), home.Note("statements.vnb")});
-    Finished theirs = RunToEnd({QUANTORA_PROGRAM, "--headless", "--script", home.Script(), home.Note("empty.vnb")});
+    Finished ours = RunToEnd({Program(), "--headless", "--script", home.Script(), home.Note("statements.vnb")});
+    Finished theirs = RunToEnd({Program(), "--headless", "--script", home.Script(), home.Note("empty.vnb")});
     if (ours.seconds < 0 || theirs.seconds < 0 || ours.status != 0 || theirs.status != 0) {
       state.SkipWithError("the program did not run to its end");
       break;
@@ -222,8 +229,8 @@ void BM_StartUp(benchmark::State& state) {
   const bool notebook = state.range(0) != 0;
   PeerRatio ratio;
   for (auto _ : state) {
-    double ours = notebook ? TimeToWindow(d, {QUANTORA_PROGRAM, "--gtk", home.Note("empty.vnb")}, "empty.vnb")
-                           : TimeToWindow(d, {QUANTORA_PROGRAM, "--gtk", home.Note("empty.vnb")}, "Quantora");
+    double ours = notebook ? TimeToWindow(d, {Program(), "--gtk", home.Note("empty.vnb")}, "empty.vnb")
+                           : TimeToWindow(d, {Program(), "--gtk", home.Note("empty.vnb")}, "Quantora");
     double theirs = TimeToWindow(d, {QUANTORA_HELLO}, "Hello");
     if (ours < 0 || theirs < 0) {
       state.SkipWithError("a window did not show");
