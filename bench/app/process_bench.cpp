@@ -240,10 +240,16 @@ void BM_StartUp(benchmark::State& state) {
   };
   PeerRatio ratio;
   double before = 0, peer = 0;
+  bool earlierFirst = false;
   for (auto _ : state) {
+    // The earlier build goes first in every other iteration, so that neither build always
+    // follows the hello-world's run.
+    double then = 0;
+    if (!earlier.empty() && earlierFirst) then = startUp(earlier);
     const double ours = startUp(Program());
     const double theirs = TimeToWindow(d, {QUANTORA_HELLO}, "Hello");
-    const double then = earlier.empty() ? 0 : startUp(earlier);
+    if (!earlier.empty() && !earlierFirst) then = startUp(earlier);
+    earlierFirst = !earlierFirst;
     if (ours < 0 || theirs < 0 || then < 0) {
       state.SkipWithError("a window did not show");
       break;
