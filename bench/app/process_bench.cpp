@@ -8,6 +8,10 @@
 //   process until its first window is on the screen (the splash), and until the notebook window
 //   is, against a GTK 3 hello-world's window with a menu bar. The windows are found by their
 //   titles, mapped and viewable, by polling the display.
+// QUANTORA_BENCH_PROGRAM names another build of the program to measure in place of this one's;
+// QUANTORA_BENCH_BEFORE names an earlier build whose start-up is timed in the same iterations
+// (before_ratio: its time over the same hello-world's), for a before-and-after comparison
+// under the same load.
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -69,6 +73,16 @@ struct Home {
   std::string Note(const char* name) const { return (dir / "notes" / name).string(); }
   std::string Script() const { return (dir / "turn.qs").string(); }
 };
+
+std::string Program() {
+  const char* other = std::getenv("QUANTORA_BENCH_PROGRAM");
+  return other && *other ? other : QUANTORA_PROGRAM;
+}
+
+std::string EarlierProgram() {
+  const char* before = std::getenv("QUANTORA_BENCH_BEFORE");
+  return before && *before ? before : "";
+}
 
 Home& TheHome() {
   static Home home;
@@ -186,8 +200,8 @@ void BM_OpenStatements(benchmark::State& state) {
   PeerRatio ratio;
   long full = 0, empty = 0;
   for (auto _ : state) {
-    Finished ours = RunToEnd({QUANTORA_PROGRAM, "--headless", "--script", home.Script(), home.Note("statements.vnb")});
-    Finished theirs = RunToEnd({QUANTORA_PROGRAM, "--headless", "--script", home.Script(), home.Note("empty.vnb")});
+    Finished ours = RunToEnd({Program(), "--headless", "--script", home.Script(), home.Note("statements.vnb")});
+    Finished theirs = RunToEnd({Program(), "--headless", "--script", home.Script(), home.Note("empty.vnb")});
     if (ours.seconds < 0 || theirs.seconds < 0 || ours.status != 0 || theirs.status != 0) {
       state.SkipWithError("the program did not run to its end");
       break;
@@ -220,20 +234,34 @@ void BM_StartUp(benchmark::State& state) {
   XSetErrorHandler(IgnoreXErrors);
   const Home& home = TheHome();
   const bool notebook = state.range(0) != 0;
+  const std::string earlier = EarlierProgram();
+  auto startUp = [&](const std::string& program) {
+    return TimeToWindow(d, {program, "--gtk", home.Note("empty.vnb")}, notebook ? "empty.vnb" : "Quantora");
+  };
   PeerRatio ratio;
+  double before = 0, peer = 0;
+  bool earlierFirst = false;
   for (auto _ : state) {
-    double ours = notebook ? TimeToWindow(d, {QUANTORA_PROGRAM, "--gtk", home.Note("empty.vnb")}, "empty.vnb")
-                           : TimeToWindow(d, {QUANTORA_PROGRAM, "--gtk", home.Note("empty.vnb")}, "Quantora");
-    double theirs = TimeToWindow(d, {QUANTORA_HELLO}, "Hello");
-    if (ours < 0 || theirs < 0) {
+    // The earlier build goes first in every other iteration, so that neither build always
+    // follows the hello-world's run.
+    double then = 0;
+    if (!earlier.empty() && earlierFirst) then = startUp(earlier);
+    const double ours = startUp(Program());
+    const double theirs = TimeToWindow(d, {QUANTORA_HELLO}, "Hello");
+    if (!earlier.empty() && !earlierFirst) then = startUp(earlier);
+    earlierFirst = !earlierFirst;
+    if (ours < 0 || theirs < 0 || then < 0) {
       state.SkipWithError("a window did not show");
       break;
     }
     ratio.AddOurs(ours);
     ratio.AddPeer(theirs);
     ratio.Next(state);
+    before += then;
+    peer += theirs;
   }
   ratio.Report(state);
+  if (!earlier.empty() && peer > 0) state.counters["before_ratio"] = before / peer;
   state.SetLabel(notebook ? "to the notebook window" : "to the first window");
 }
 BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);

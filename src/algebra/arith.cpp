@@ -349,7 +349,11 @@ void FactorSort(TermList* list) {
   int32_t n = list->count;
   if (n < 2) return;
   std::vector<uint8_t> cls(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) cls[i] = GetClass(list->entries[i].term);
+  for (int32_t i = 0; i < n; ++i) {
+    TermEntry& entry = list->entries[i];
+    if (entry.cls == 0) entry.cls = GetClass(entry.term);
+    cls[i] = entry.cls;
+  }
   // Stable partition: the constants first.
   std::vector<TermEntry> front, back;
   std::vector<uint8_t> frontCls, backCls;
@@ -434,7 +438,11 @@ Obj** RecoverMult(TermList* list, uint8_t* resultClass) {
     TermEntry& entry = list->entries[k];
     Obj** term = entry.term;
     if (term == nullptr) continue;
-    uint8_t cls = GetClass(term);
+    // The class FactorSort found, unless the term was replaced since.
+    uint8_t cls = entry.cls != 0 ? entry.cls : GetClass(term);
+#ifndef NDEBUG
+    if (cls != GetClass(term)) _oAssertionFailure(__FILE__, __LINE__, "RecoverMult: class");
+#endif
     bool productTerm = Is(term, '*');
     if (entry.num != 0) {
       if (entry.num == INT32_MIN || productTerm || cls >= kClassMatrix) plain = false;
@@ -914,6 +922,7 @@ bool IsVarish(Obj** b) {
 void Replace(TermEntry& entry, Obj** term) {
   DisposeObjQuiet(entry.term);
   entry.term = term;
+  entry.cls = 0;
 }
 
 // a^e b^e = (a b)^e: for an integer e; for a or b non-negative; for real a and b and e = p/q
@@ -1091,6 +1100,7 @@ void TermCombine(TermList* list, uint8_t op, const int32_t* shapes, bool shapesE
         AddRealCoefs(left, right);  // beyond 32 bits: a real, exact below 2^53
       } else {
         right.term = nPower(right.term, NewReal(Coef(left) + Coef(right)));
+        right.cls = 0;
         right.num = right.den = 1;
       }
       if (equal) {

@@ -382,7 +382,7 @@ void AppTermRaw(TermList* list, int32_t num, int32_t den, Obj** term) {
     list->entries = entries;
     list->capacity = grown;
   }
-  list->entries[list->count++] = TermEntry{num, den, term, 0, 0.0};
+  list->entries[list->count++] = TermEntry{num, den, term};
 }
 
 namespace {

@@ -26,6 +26,9 @@ struct TermEntry {
   // term is its coefficient, so that 2.5*x and x, or an integer coefficient and one that
   // outgrew 32 bits, are entries of one term and meet when the list is combined.
   uint8_t isReal = 0;
+  // Products only: the term's class when FactorSort has found it, 0 when not known. Whatever
+  // puts another term in the entry clears it.
+  uint8_t cls = 0;
   double real = 0.0;
 };
 

@@ -2,7 +2,6 @@
 // transfer.
 #include "app/starter_download.h"
 
-#include <curl/curl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -12,6 +11,7 @@
 #include <cstring>
 
 #include "app/dialog_runner.h"
+#include "app/download_libraries.h"
 #include "app/starter_install.h"
 #include "core/assertion_log.h"
 #include "core/charset.h"
@@ -101,62 +101,70 @@ void dropPartial() {
 
 // ---- libcurl ----
 
+// libcurl's process-wide set-up, made once before the first transfer and undone at exit.
 struct CurlGlobal {
-  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-  ~CurlGlobal() { curl_global_cleanup(); }
+  const oCurlCalls& curl;
+  explicit CurlGlobal(const oCurlCalls& c) : curl(c) { curl.global_init(CURL_GLOBAL_DEFAULT); }
+  ~CurlGlobal() { curl.global_cleanup(); }
 };
 
 class CurlTransfer final : public oStarterTransfer {
  public:
   CurlTransfer(const std::string& url, const std::string& path, bool allowFile) {
-    static CurlGlobal global;
+    std::string why;
+    curl_ = oCurl(why);
+    if (!curl_) {
+      fail(why);
+      return;
+    }
+    static CurlGlobal global(*curl_);
     file_ = std::fopen(path.c_str(), "wbe");
-    easy_ = curl_easy_init();
-    multi_ = curl_multi_init();
+    easy_ = curl_->easy_init();
+    multi_ = curl_->multi_init();
     if (!file_ || !easy_ || !multi_) {
-      failed_ = true;
-      error_ = "The download could not be started.";
+      fail("The download could not be started.");
       return;
     }
     const char* protocols = allowFile ? "https,file" : "https";
-    curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy_, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!gTestSource.certificate.empty()) curl_easy_setopt(easy_, CURLOPT_CAINFO, gTestSource.certificate.c_str());
-    curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxArchiveBytes));
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::write);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-    curl_multi_add_handle(multi_, easy_);
+    const auto set = curl_->easy_setopt;
+    set(easy_, CURLOPT_URL, url.c_str());
+    set(easy_, CURLOPT_PROTOCOLS_STR, protocols);
+    set(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    set(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    set(easy_, CURLOPT_MAXREDIRS, 5L);
+    set(easy_, CURLOPT_FAILONERROR, 1L);
+    set(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    set(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!gTestSource.certificate.empty()) set(easy_, CURLOPT_CAINFO, gTestSource.certificate.c_str());
+    set(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxArchiveBytes));
+    set(easy_, CURLOPT_NOSIGNAL, 1L);
+    set(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+    set(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::write);
+    set(easy_, CURLOPT_WRITEDATA, this);
+    curl_->multi_add_handle(multi_, easy_);
   }
   ~CurlTransfer() override {
-    if (multi_ && easy_) curl_multi_remove_handle(multi_, easy_);
-    if (easy_) curl_easy_cleanup(easy_);
-    if (multi_) curl_multi_cleanup(multi_);
+    if (multi_ && easy_) curl_->multi_remove_handle(multi_, easy_);
+    if (easy_) curl_->easy_cleanup(easy_);
+    if (multi_) curl_->multi_cleanup(multi_);
     if (file_) std::fclose(file_);
   }
   State step() override {
     if (failed_) return State::Failed;
     if (done_) return State::Done;
     int running = 0;
-    if (curl_multi_perform(multi_, &running) != CURLM_OK) return fail("The download could not go on.");
+    if (curl_->multi_perform(multi_, &running) != CURLM_OK) return fail("The download could not go on.");
     curl_off_t length = -1;
-    if (curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+    if (curl_->easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
       expected_ = length;
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* m = curl_->multi_info_read(multi_, &left)) {
       if (m->msg != CURLMSG_DONE) continue;
       // The error is taken here, after libcurl returned: the write callback only answers that
       // it stopped.
       if (writeFailed_) return fail("The downloaded library could not be written to disk.");
       if (m->data.result != CURLE_OK)
-        return fail(errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(m->data.result));
+        return fail(errorBuffer_[0] ? errorBuffer_ : curl_->easy_strerror(m->data.result));
       if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0)
         return fail("The downloaded library could not be written to disk.");
       done_ = true;
@@ -184,6 +192,7 @@ class CurlTransfer final : public oStarterTransfer {
     error_ = why;
     return State::Failed;
   }
+  const oCurlCalls* curl_ = nullptr;
   FILE* file_ = nullptr;
   CURL* easy_ = nullptr;
   CURLM* multi_ = nullptr;

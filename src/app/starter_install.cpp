@@ -2,8 +2,6 @@
 // old and new folders.
 #include "app/starter_install.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
@@ -14,29 +12,33 @@
 #include <memory>
 #include <vector>
 
+#include "app/download_libraries.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 struct ArchiveCloser {
-  void operator()(archive* a) const { archive_read_free(a); }
+  const oArchiveCalls* calls;
+  void operator()(archive* a) const { calls->read_free(a); }
 };
 using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
 
-ArchivePtr openArchive(const std::string& path) {
-  ArchivePtr a(archive_read_new());
-  archive_read_support_format_zip(a.get());
-  archive_read_support_filter_none(a.get());
-  if (archive_read_open_filename(a.get(), path.c_str(), 1 << 16) != ARCHIVE_OK) return nullptr;
+ArchivePtr openArchive(const oArchiveCalls& ar, const std::string& path) {
+  ArchivePtr a(ar.read_new(), ArchiveCloser{&ar});
+  if (!a) return nullptr;
+  ar.read_support_format_zip(a.get());
+  ar.read_support_filter_none(a.get());
+  if (ar.read_open_filename(a.get(), path.c_str(), 1 << 16) != ARCHIVE_OK) return nullptr;
   return a;
 }
 
 bool validUtf8(const std::string& s) { return g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr); }
 
 // The entry's path and kind: 'f' file, 'd' folder, 0 anything else (links, devices).
-char kindOf(archive_entry* e) {
-  if (archive_entry_hardlink(e) || archive_entry_symlink(e)) return 0;
-  switch (archive_entry_filetype(e)) {
+char kindOf(const oArchiveCalls& ar, archive_entry* e) {
+  if (ar.entry_hardlink(e) || ar.entry_symlink(e)) return 0;
+  switch (ar.entry_filetype(e)) {
     case AE_IFREG: return 'f';
     case AE_IFDIR: return 'd';
     default: return 0;
@@ -44,8 +46,9 @@ char kindOf(archive_entry* e) {
 }
 
 // Reads every header and checks it; nothing is written.
-bool checkEntries(const std::string& path, const oStarterLimits& limits, std::string& error) {
-  ArchivePtr a = openArchive(path);
+bool checkEntries(const oArchiveCalls& ar, const std::string& path, const oStarterLimits& limits,
+                  std::string& error) {
+  ArchivePtr a = openArchive(ar, path);
   if (!a) {
     error = "The download is not a readable archive.";
     return false;
@@ -54,19 +57,19 @@ bool checkEntries(const std::string& path, const oStarterLimits& limits, std::st
   int64_t bytes = 0;
   archive_entry* e = nullptr;
   for (;;) {
-    const int r = archive_read_next_header(a.get(), &e);
+    const int r = ar.read_next_header(a.get(), &e);
     if (r == ARCHIVE_EOF) break;
     if (r != ARCHIVE_OK) {
       error = "The downloaded archive is damaged or incomplete.";
       return false;
     }
-    const char* p = archive_entry_pathname(e);
+    const char* p = ar.entry_pathname(e);
     const std::string name = p ? p : "";
     if (!oSafeArchivePath(name)) {
       error = "The downloaded archive holds a name that cannot be unpacked safely.";
       return false;
     }
-    if (kindOf(e) == 0) {
+    if (kindOf(ar, e) == 0) {
       error = "The downloaded archive holds a link or a special file.";
       return false;
     }
@@ -74,7 +77,7 @@ bool checkEntries(const std::string& path, const oStarterLimits& limits, std::st
       error = "The downloaded archive holds too many files.";
       return false;
     }
-    if (kindOf(e) == 'f') bytes += std::max<int64_t>(archive_entry_size(e), 0);
+    if (kindOf(ar, e) == 'f') bytes += std::max<int64_t>(ar.entry_size(e), 0);
     if (bytes > limits.maxBytes) {
       error = "The downloaded archive is too large.";
       return false;
@@ -85,9 +88,9 @@ bool checkEntries(const std::string& path, const oStarterLimits& limits, std::st
     la_int64_t offset;
     int64_t read = 0;
     int d;
-    while ((d = archive_read_data_block(a.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+    while ((d = ar.read_data_block(a.get(), &block, &size, &offset)) == ARCHIVE_OK) {
       read += static_cast<int64_t>(size);
-      if (bytes - std::max<int64_t>(archive_entry_size(e), 0) + read > limits.maxBytes) {
+      if (bytes - std::max<int64_t>(ar.entry_size(e), 0) + read > limits.maxBytes) {
         error = "The downloaded archive is too large.";
         return false;
       }
@@ -101,17 +104,17 @@ bool checkEntries(const std::string& path, const oStarterLimits& limits, std::st
 }
 
 // Unpacks the checked archive into folder (which exists and is empty).
-bool unpack(const std::string& path, const fs::path& folder, std::string& error) {
-  ArchivePtr a = openArchive(path);
+bool unpack(const oArchiveCalls& ar, const std::string& path, const fs::path& folder, std::string& error) {
+  ArchivePtr a = openArchive(ar, path);
   error = "The downloaded archive could not be unpacked.";
   if (!a) return false;
   archive_entry* e = nullptr;
   int r;
-  while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK) {
-    const std::string name = archive_entry_pathname(e);
+  while ((r = ar.read_next_header(a.get(), &e)) == ARCHIVE_OK) {
+    const std::string name = ar.entry_pathname(e);
     const fs::path target = folder / fs::path(name).relative_path();
     std::error_code ec;
-    if (kindOf(e) == 'd') {
+    if (kindOf(ar, e) == 'd') {
       fs::create_directories(target, ec);
       if (ec) return false;
       continue;
@@ -121,7 +124,7 @@ bool unpack(const std::string& path, const fs::path& folder, std::string& error)
     // O_EXCL and O_NOFOLLOW: an entry never writes through a link or over another entry.
     const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const int d = archive_read_data_into_fd(a.get(), fd);
+    const int d = ar.read_data_into_fd(a.get(), fd);
     if (close(fd) != 0 || d != ARCHIVE_OK) return false;
   }
   if (r != ARCHIVE_EOF) return false;
@@ -178,7 +181,9 @@ bool InstallStarterArchive(const std::string& archive, const std::string& sha256
     error = "The download does not match its checksum.";
     return false;
   }
-  if (!checkEntries(archive, limits, error)) return false;
+  const oArchiveCalls* ar = oArchive(error);
+  if (!ar) return false;
+  if (!checkEntries(*ar, archive, limits, error)) return false;
   std::error_code ec;
   fs::create_directories(programFolder, ec);
   std::string pattern = programFolder + "/.Starters-new-XXXXXX";
@@ -188,7 +193,7 @@ bool InstallStarterArchive(const std::string& archive, const std::string& sha256
   }
   const fs::path scratch = pattern;
   const fs::path starters = fs::path(programFolder) / "Starters";
-  bool done = unpack(archive, scratch, error);
+  bool done = unpack(*ar, archive, scratch, error);
   if (done) {
     if (fs::exists(fs::symlink_status(starters, ec))) {
       oldName = oFreeOldStartersName(programFolder);

@@ -15,6 +15,7 @@
 #include "algebra/number_guess.h"
 #include "algebra/rationalize.h"
 #include "algebra_fixture.h"
+#include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/errors.h"
 #include "numeric/calculate.h"
@@ -156,6 +157,30 @@ TEST_F(ArithTest, LikeFactors) {
       {"(x - y)^a*(y - x)^b", "(-1)^a*(-x + y)^(a + b)", nullptr},
   };
   Check(cases, std::size(cases));
+}
+
+// A product's list keeps each factor's class from the sort to the rebuilding, except for the
+// factors merged or replaced on the way: debug builds check every class handed on against a
+// walk of the factor, and log a difference. Factors here change class as they merge (inverse
+// bases leave -1, numbers under one exponent merge, exponents that overflow become real),
+// beside matrices, operators and calls, whose classes decide where the product is split.
+TEST_F(ArithTest, ProductClassesHandedOnAgreeWithTheFactors) {
+  const char* products[] = {
+      "(x - y)^a*(y - x)^b*x",        "2^x*3^x*y",
+      "@%[2]*@%[3]*x",                "x^2000000000*x^2000000000*y",
+      "A*2*M*x*A",                    "sin(f)*(-1)*x*x",
+      "(x + 1)*(x + 2)*(x + 1)*M*2",  "x*(-x)*y*(-y)",
+      "@%[x]*@%[x]*@%[y]*M",          "(a/b)*(x/y)*(b/a)",
+      "(x - y)*(y - x)*z",            "(x - 1)^2*(1 - x)*M",
+  };
+  oResetAssertionLog();
+  for (const char* p : products) {
+    SCOPED_TRACE(p);
+    EXPECT_NE(Passes(p, 2).rfind("error", 0), 0u);
+  }
+#ifndef NDEBUG
+  EXPECT_EQ(loggedInfo().find("class"), std::string::npos) << loggedInfo();
+#endif
 }
 
 TEST_F(ArithTest, Powers) {

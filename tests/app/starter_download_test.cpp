@@ -23,6 +23,7 @@
 
 #include "app/dialog_runner.h"
 #include "app/dialog_start.h"
+#include "app/download_libraries.h"
 #include "app/starter_install.h"
 #include "core/effects.h"
 #include "core/filename.h"
@@ -288,6 +289,72 @@ TEST_F(StarterDownload, AFailedOrClosedTransferLeavesEverythingAsItWas) {
   DoDownloadStarters();
   EXPECT_EQ(programFolder(), (std::vector<std::string>{"Starters"}));
   EXPECT_TRUE(fs::exists(program / "Starters" / "own.vnb"));
+}
+
+// The transfer and archive libraries are loaded on first use: when either cannot be, the
+// dialog says so in its status and the starters stay as they were.
+TEST_F(StarterDownload, ALibraryThatCannotBeLoadedIsReportedAndNothingChanges) {
+  const oDownloadLibraryNames shipped = DownloadLibraryNames();
+  struct Restore {
+    oDownloadLibraryNames names;
+    ~Restore() { DownloadLibraryNames() = names; }
+  } restore{shipped};
+  const struct {
+    const char* what;
+    oDownloadLibraryNames names;
+    const char* status;
+  } cases[] = {
+      {"transfer", {"libquantora-absent.so.4", shipped.archive}, "download library libquantora-absent.so.4 could not be loaded"},
+      {"archive", {shipped.curl, "libquantora-absent.so.13"}, "archive library libquantora-absent.so.13 could not be loaded"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DownloadLibraryNames() = c.names;
+    oSetStarterTestSource("file://" + oPercentEncodePath(dir + "/server"), sum);
+    const std::string status = downloadFor(20);
+    EXPECT_NE(status.find("Failed"), std::string::npos) << status;
+    EXPECT_NE(status.find(c.status), std::string::npos) << status;
+    EXPECT_EQ(programFolder(), (std::vector<std::string>{"Starters"}));
+    EXPECT_TRUE(fs::exists(program / "Starters" / "own.vnb"));
+  }
+  // Back to the libraries the build found: the same download installs.
+  DownloadLibraryNames() = shipped;
+  EXPECT_NE(downloadFor(20).find("installed"), std::string::npos);
+}
+
+TEST(DownloadLibraries, EachCallIsResolvedOrTheFailureNamed) {
+  const struct {
+    std::string curl, archive;
+    const char* why;  // null: both load
+  } cases[] = {
+      {DownloadLibraryNames().curl, DownloadLibraryNames().archive, nullptr},
+      {"libquantora-absent.so.1", "libquantora-absent.so.1", "could not be loaded"},
+      // Libraries that load but are not the ones asked for.
+      {"libz.so.1", "libz.so.1", "lacks the function"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.curl);
+    oCurlCalls curl;
+    oArchiveCalls ar;
+    std::string whyCurl, whyArchive;
+    const bool curlLoaded = oLoadCurlCalls(c.curl, curl, whyCurl);
+    const bool archiveLoaded = oLoadArchiveCalls(c.archive, ar, whyArchive);
+    EXPECT_EQ(curlLoaded, c.why == nullptr) << whyCurl;
+    EXPECT_EQ(archiveLoaded, c.why == nullptr) << whyArchive;
+    if (c.why) {
+      EXPECT_NE(whyCurl.find(c.why), std::string::npos) << whyCurl;
+      EXPECT_NE(whyArchive.find(c.why), std::string::npos) << whyArchive;
+      EXPECT_EQ(curl.easy_init, nullptr);
+      EXPECT_EQ(ar.read_new, nullptr);
+    } else {
+      // Calls that answer as the libraries do.
+      EXPECT_STREQ(curl.easy_strerror(CURLE_OK), "No error");
+      archive* a = ar.read_new();
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(ar.read_support_format_zip(a), ARCHIVE_OK);
+      EXPECT_EQ(ar.read_free(a), ARCHIVE_OK);
+    }
+  }
 }
 
 // The whole path over https from a server on this machine whose self-signed certificate only
