@@ -6,6 +6,7 @@
 #include "algebra/algebra_handlers.h"
 #include "algebra/algebra_hooks.h"
 #include "algebra/algebra_kinds.h"
+#include "algebra/class_hint.h"
 #include "algebra/equiv.h"
 #include "algebra/integral_var.h"
 #include "core/assertion_log.h"
@@ -51,9 +52,19 @@ uint8_t LargestChildClass(Obj** e) {
 
 uint8_t MatrixToScalar(uint8_t c) { return c == kClassMatrix ? kClassVariable : c; }
 
+struct ClassHint {
+  Obj** node = nullptr;
+  uint8_t cls = 0;
+};
+ClassHint classHint;
+
 }  // namespace
 
+void HintClass(Obj** node, uint8_t cls) { classHint = ClassHint{node, cls}; }
+void ForgetClassHint() { classHint = ClassHint{}; }
+
 uint8_t GetClass(Obj** e) {
+  if (e != nullptr && e == classHint.node) return classHint.cls;
   oCheckStack();
   if (e == nullptr) return kClassConstant;
   InitAlgebraTables();

@@ -2,10 +2,12 @@
 // gather what each theory knows.
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "algebra/class_hint.h"
 #include "algebra/classes.h"
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
@@ -80,10 +82,29 @@ Obj** encodingProp = nullptr;
 // thrown away once, when the compile ends, rather than up the tree from every node changed.
 std::vector<Obj**> groupChanged;
 
+// The statement whose encoding outside a group compile is under way, and whether a node of it
+// changed: the changed nodes are only marked for sizing, and the statement is sized and
+// repainted once when its encoding ends. Sizing at every node changed cost the statement's
+// depth for each, the square of it for a deep statement pasted whole.
+Obj** resizingProp = nullptr;
+bool resizingPropChanged = false;
+
+// node changed in the tree being encoded (outside a group compile).
+void ResizeNow(Obj** node) {
+  if (resizingProp != nullptr && encodingProp == resizingProp) {
+    // The statement's area is repainted while its size is still known.
+    if (!resizingPropChanged) THOOK(DeDrawObj, resizingProp);
+    resizingPropChanged = true;
+    KEFFECT(LiteDeSize, node);
+  } else {
+    THOOK(DeSizeObj, node);
+  }
+}
+
 // node replaced the node being encoded (enParen), in the statement being encoded.
 void Resize(Obj** node) {
   if (!GroupDeSize) {
-    THOOK(DeSizeObj, node);
+    ResizeNow(node);
   } else if (encodingProp != nullptr) {
     if (groupChanged.empty() || groupChanged.back() != encodingProp) groupChanged.push_back(encodingProp);
   } else {
@@ -123,7 +144,7 @@ void enNum(Obj** node) {
   if (IsInexactIntegerText(LeafText(node))) return;
   EncodeNum(node);
   if (!GroupDeSize) {
-    THOOK(DeSizeObj, node);
+    ResizeNow(node);
     oTakeABreath();
   }
 }
@@ -212,13 +233,17 @@ void enMult(Obj** node) {
     DeleteObj(node, i + 1, i + 2);
     SetObj(node, i, NewBin(';', fn, arg));
   }
-  if (changed && !GroupDeSize) THOOK(DeSizeObj, node);
+  if (changed && !GroupDeSize) ResizeNow(node);
 }
 
 void enFcall(Obj** node) {
   if ((*node)->count < 2) return EncodeChildren(node);
   EncodeChildren(node);
-  if (ClassOf(SubObj(node, 0)) == 5 && ClassOf(SubObj(node, 1)) < 5) return;
+  if (ClassOf(SubObj(node, 0)) == 5 && ClassOf(SubObj(node, 1)) < 5) {
+    // A call around this one asks for its class next: the answer is at hand now.
+    HintClass(node, GetClass(node));
+    return;
+  }
   KEFFECT(ElevateUndo, node);
   (*node)->type = '*';
   Obj** parent = (*node)->parent;
@@ -229,10 +254,10 @@ void enFcall(Obj** node) {
     Obj** b = TakeObj(node, 1);
     InsertObj(parent, at + 1, b);
     SetObj(parent, at, a);
-    if (!GroupDeSize) THOOK(DeSizeObj, parent);
+    if (!GroupDeSize) ResizeNow(parent);
     return;
   }
-  if (!GroupDeSize) THOOK(DeSizeObj, node);
+  if (!GroupDeSize) ResizeNow(node);
 }
 
 void enTable(Obj** node) {
@@ -484,17 +509,47 @@ void EncodeObj(Obj** tree) {
     return;
   }
   oCheckStack();
+  // Encoding may change any tree from here on: a class hinted before no longer holds; and none
+  // outlives the encoding, after which trees change freely.
+  ForgetClassHint();
   struct Context {
     Obj** node = encodingNode;
     Obj** prop = encodingProp;
     ~Context() {
       encodingNode = node;
       encodingProp = prop;
+      if (node == nullptr) ForgetClassHint();
     }
   } outer;
   encodingProp = IsProp(tree) ? tree : (outer.node != nullptr && (*tree)->parent == outer.node) ? outer.prop : GetObjProp(tree);
   encodingNode = tree;
+  if (GroupDeSize || !IsProp(tree)) {
+    EncodeMsg[(*tree)->type](tree);
+    return;
+  }
+  // A statement: what its encoding changed is sized once, at its end (after an error too, when
+  // the sizes are thrown away instead, since sizing may itself fail).
+  struct Statement {
+    Obj** prop;
+    Obj** outerProp = resizingProp;
+    bool outerChanged = resizingPropChanged;
+    int exceptions = std::uncaught_exceptions();
+    explicit Statement(Obj** p) : prop(p) {
+      resizingProp = p;
+      resizingPropChanged = false;
+    }
+    ~Statement() {
+      const bool changed = resizingPropChanged;
+      resizingProp = outerProp;
+      resizingPropChanged = outerChanged;
+      if (changed && std::uncaught_exceptions() > exceptions) THOOK(DeSizeNotebook);
+    }
+  } statement(tree);
   EncodeMsg[(*tree)->type](tree);
+  if (resizingPropChanged) {
+    resizingPropChanged = false;
+    THOOK(DeSizeObj, tree);
+  }
 }
 
 void Compile(Obj** theory) {

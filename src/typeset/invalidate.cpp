@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int32_t kChainLimit = 30;
-
 Notebook* ActiveNb() {
   auto& h = TypesetHooks().activeNotebook;
   return h ? h() : nullptr;
@@ -116,6 +114,33 @@ bool SizeStatementInPlace(Obj** main, const ChainEntry& entry, const oZone& main
   return true;
 }
 
+// The strip of the views to repaint after statement index of theory (lying at theoryAt) changed:
+// across its row when it only widened, from its row down when rows below may have moved. The
+// statements from index on are marked as not drawn.
+oZone TheoryStrip(Obj** theory, const oZone& theoryAt, int32_t index, uint8_t acrossRow) {
+  ClearBits(theory, kFlagDrawn);
+  oGraphPort* view = ActiveViewPort();
+  const oZone V = view ? view->portZone : oZone{};
+  oZone Z = theoryAt;
+  Obj** S = index < (*theory)->count ? SubObj(theory, index) : nullptr;
+  const oZone s = S ? (*S)->zone : oZone{};
+  if (acrossRow) {
+    Obj** next = S && TypesetHooks().NextPropRow ? TypesetHooks().NextPropRow(S) : nullptr;
+    if (next) Z.bottom = Z.top + (*next)->zone.top;
+    Z.top += s.top;
+    Z.left += s.left;
+    Z.right = std::max(Z.right + s.left, V.right);
+  } else {
+    Z.top += s.top;
+    Z.left = V.left;
+    Z.right = V.right;
+    Z.bottom = std::max(V.bottom, Z.top);
+  }
+  for (int32_t i = index; i < (*theory)->count; ++i)
+    if (Obj** c = SubObj(theory, i)) ClearBits(c, kFlagDrawn);
+  return Z;
+}
+
 }  // namespace
 
 void DeDrawObj(Obj** node) {
@@ -156,19 +181,17 @@ void DeSizeObj(Obj** node) {
   Notebook* active = ActiveNb();
   Obj** activeMain = MainTheoryOf(active);
   const bool mainWasSized = activeMain && ((*activeMain)->flags & kFlagSizeValid);
-  ChainEntry chain[kChainLimit];
-  int32_t n = 0;
-  for (Obj** p = node; p && n < kChainLimit; p = (*p)->parent) {
+  // Every node from this one up to the root, however deep: only they are sized again, so an
+  // edit deep in a statement costs its depth, never the length of the notebook.
+  std::vector<ChainEntry> chain;
+  for (Obj** p = node; p; p = (*p)->parent) {
     ClearBits(p, kFlagSizeValid);
-    chain[n++] = ChainEntry{p, (*p)->zone};
+    chain.push_back(ChainEntry{p, (*p)->zone});
   }
+  const auto n = static_cast<int32_t>(chain.size());
   Notebook* nb = ActiveNb();
   oGraphPort* view = ActiveViewPort();
   if (!view || !nb) return;
-  if (n >= kChainLimit) {
-    DeSizeNotebook(nb);
-    return;
-  }
   Obj** main = MainTheoryOf(nb);
   if (!main) return;
   const int32_t left = (*main)->zone.left, top = (*main)->zone.top;
@@ -181,61 +204,96 @@ void DeSizeObj(Obj** node) {
     SizeTree(main, 0);
     OffsetObj(main, left - (*main)->zone.left, top - (*main)->zone.top);
   }
+  // Where each node of the chain now lies in the notebook, summed once from the root down, as
+  // SettWhere finds it for one node by walking up: a walk per level would cost the square of
+  // the depth.
+  std::vector<oZone> where(static_cast<size_t>(n));
+  std::vector<uint8_t> whereKnown(static_cast<size_t>(n));
+  {
+    bool known = true, sized = true;
+    int32_t x = 0, y = 0;
+    for (int32_t k = n - 1; k >= 0; --k) {
+      Obj** e = chain[static_cast<size_t>(k)].node;
+      known = known && (k == n - 1 || (*e)->parent == chain[static_cast<size_t>(k) + 1].node);
+      sized = sized && ((*e)->flags & kFlagSizeValid);
+      const oZone& z = (*e)->zone;
+      x += z.left;
+      y += z.top;
+      where[static_cast<size_t>(k)] = sized ? oZone{x, y, x + (z.right - z.left), y + (z.bottom - z.top), z.math, z.base}
+                                            : oZone{1, 1, -1, -1, 0, 0};
+      whereKnown[static_cast<size_t>(k)] = known;
+    }
+  }
+  auto whereOf = [&](int32_t k) {
+    if (whereKnown[static_cast<size_t>(k)]) return where[static_cast<size_t>(k)];
+    SettWhere(chain[static_cast<size_t>(k)].node);
+    return Metrics.tWhere;
+  };
+  // The areas to repaint nest (each lies within its parent's), so they are gathered into one
+  // and the views told once: told per level, a deep edit made the views' regions cost the square
+  // of the depth on every key.
+  oZone dirty{1, 1, -1, -1, 0, 0};
+  bool dirtyAll = false;
+  auto repaint = [&](const oZone& area) {
+    if (ZoneEmpty(area)) return;
+    if (ZoneEmpty(dirty)) {
+      dirty = area;
+      return;
+    }
+    dirty.left = std::min(dirty.left, area.left);
+    dirty.top = std::min(dirty.top, area.top);
+    dirty.right = std::max(dirty.right, area.right);
+    dirty.bottom = std::max(dirty.bottom, area.bottom);
+  };
+  // What DeDrawObj does for an ancestor, less what DeDrawObj(node) above did already for all of
+  // them (their cached pictures dropped, a declaration's notebook re-sized).
+  auto redrawAncestor = [&](int32_t k) {
+    Obj** P = chain[static_cast<size_t>(k)].node;
+    ClearBits(P, kFlagDrawn);
+    if (P == main) dirtyAll = true;
+    else repaint(whereOf(k));
+  };
   for (int32_t k = n - 2; k >= 0; --k) {
-    Obj** e = chain[k].node;
+    Obj** e = chain[static_cast<size_t>(k)].node;
     Obj** P = (*e)->parent;
     if (!P) continue;
-    const oZone& before = chain[k].zone;
+    const bool linked = P == chain[static_cast<size_t>(k) + 1].node;
+    const oZone& before = chain[static_cast<size_t>(k)].zone;
     const oZone& now = (*e)->zone;
     const bool rightChanged = before.right != now.right;
     const bool bottomChanged = before.bottom != now.bottom;
     if (DrawsLeftToRight(P)) {
       if (bottomChanged) {
-        DeDrawObj(P);
-        return;
+        if (linked) redrawAncestor(k + 1);
+        else DeDrawObj(P);
+        break;
       }
       if (rightChanged) {
         ClearBits(P, kFlagDrawn);
-        SettWhere(P);
-        oZone area = Metrics.tWhere;
-        area.left = Metrics.tWhere.left + std::min(before.left, now.left);
-        if (!ZoneEmpty(area)) InvalidateViews(nb, &area);
+        oZone area = linked ? whereOf(k + 1) : (SettWhere(P), Metrics.tWhere);
+        area.left += std::min(before.left, now.left);
+        repaint(area);
         for (int32_t i = (*e)->index; i < (*P)->count; ++i)
           if (Obj** c = SubObj(P, i)) ClearBits(c, kFlagDrawn);
       }
     } else if (IsProp(e)) {
-      if (rightChanged) DeDrawTheory(P, (*e)->index, 1);
-      if (bottomChanged) DeDrawTheory(P, (*e)->index, 0);
+      const oZone theoryAt = linked ? whereOf(k + 1) : (SettWhere(P), Metrics.tWhere);
+      if (rightChanged) repaint(TheoryStrip(P, theoryAt, (*e)->index, 1));
+      if (bottomChanged) repaint(TheoryStrip(P, theoryAt, (*e)->index, 0));
     } else if (rightChanged || bottomChanged) {
-      DeDrawObj(P);
+      if (linked) redrawAncestor(k + 1);
+      else DeDrawObj(P);
     }
   }
+  if (dirtyAll) InvalidateViews(nb, nullptr);
+  else if (!ZoneEmpty(dirty)) InvalidateViews(nb, &dirty);
 }
 
 void DeDrawTheory(Obj** theory, int32_t index, uint8_t acrossRow) {
-  ClearBits(theory, kFlagDrawn);
-  oGraphPort* view = ActiveViewPort();
-  const oZone V = view ? view->portZone : oZone{};
   SettWhere(theory);
-  oZone Z = Metrics.tWhere;
-  Obj** S = index < (*theory)->count ? SubObj(theory, index) : nullptr;
-  const oZone s = S ? (*S)->zone : oZone{};
-  if (acrossRow) {
-    Obj** next = S && TypesetHooks().NextPropRow ? TypesetHooks().NextPropRow(S) : nullptr;
-    if (next) Z.bottom = Z.top + (*next)->zone.top;
-    Z.top += s.top;
-    Z.left += s.left;
-    Z.right = std::max(Z.right + s.left, V.right);
-  } else {
-    Z.top += s.top;
-    Z.left = V.left;
-    Z.right = V.right;
-    Z.bottom = std::max(V.bottom, Z.top);
-  }
   // Every view of the notebook shows the theory, so every view gets the strip.
+  const oZone Z = TheoryStrip(theory, Metrics.tWhere, index, acrossRow);
   InvalidateViews(ActiveNb(), &Z);
-  for (int32_t i = index; i < (*theory)->count; ++i)
-    if (Obj** c = SubObj(theory, i)) ClearBits(c, kFlagDrawn);
 }
 
 namespace {

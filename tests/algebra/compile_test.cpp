@@ -1,6 +1,10 @@
 // Compiling: knowledge arrays of nested theories, encoding of typed trees, declaration checks.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "algebra/algebra_handlers.h"
+#include "expr/handlers.h"
 #include "knowledge_fixture.h"
 
 namespace {
@@ -79,6 +83,43 @@ TEST_F(CompileTest, FunctionsFollowedByArgumentsBecomeCalls) {
     ObjHolder expected(Bound(c.compiled));
     EXPECT_EQ(ShowStructure(SubObj(s, 0)), ShowStructure(expected.get())) << c.typed;
   }
+}
+
+// Calls nested n deep, each argument in typed parentheses: every call asks its argument's
+// class, which once walked everything below it; and every pair of parentheses taken out
+// re-sized from there to the root. The classes worked out grow with the depth alone, and the
+// statement is re-sized once, whatever its depth.
+int64_t callClassesWorkedOut = 0;
+void CountedFcallClass(Obj** e, uint8_t* cls) {
+  ++callClassesWorkedOut;
+  cmFcall(e, cls);
+}
+
+TEST_F(CompileTest, NestedCallsCompileInWorkInProportionToTheirDepth) {
+  InitAlgebraTables();
+  CommuMsg.Register(';', CountedFcallClass);
+  int32_t resized = 0;
+  TheoryHooks().DeSizeObj = [&](Obj**) { ++resized; };
+  for (const int32_t depth : {1, 10, 400}) {
+    SCOPED_TRACE(depth);
+    std::string typed = "x", compiled = "x";
+    for (int32_t i = 0; i < depth; ++i) {
+      typed = "f(@([" + typed + "])";
+      compiled = "f(" + compiled + ")";
+    }
+    Obj** s = Assume("y = " + typed);
+    callClassesWorkedOut = 0;
+    resized = 0;
+    calls_.clear();
+    Compile(main_);
+    ObjHolder expected(Bound("y = " + compiled));
+    EXPECT_EQ(ShowStructure(SubObj(s, 0)), ShowStructure(expected.get()));
+    EXPECT_LE(callClassesWorkedOut, 3 * depth);
+    EXPECT_EQ(resized, 1);
+    EXPECT_EQ(Count("redraw"), 1);
+    DeleteObj(main_, (*s)->index, (*s)->index + 1);
+  }
+  CommuMsg.Register(';', cmFcall);
 }
 
 TEST_F(CompileTest, ParenthesesGoInAFullCompileOnly) {

@@ -151,18 +151,43 @@ TEST_F(InvalidateTest, TableSlotOneResizesNothing) {
   EXPECT_TRUE((*t)->flags & kFlagSizeValid);
 }
 
-TEST_F(InvalidateTest, DeepChainsAndDeclarationsResizeTheNotebook) {
-  Obj** leaf = NewSym("x");
-  Obj** deep = leaf;
-  for (int i = 0; i < 27; ++i) deep = nNegate(deep);
-  AddStatement('A', deep);  // the leaf has 27 negations, the statement and the theory above it
-  Lay();
-  DeSizeObj(leaf);
-  EXPECT_TRUE(Has("0:all"));
-  EXPECT_TRUE(Has("1:all"));
-  EXPECT_FALSE((*main)->flags & kFlagSizeValid);
-  EXPECT_FALSE((*SubObj(main, 2))->flags & kFlagSizeValid);
-  EXPECT_EQ(palette, 0);
+// An edit however deep sizes the chain from the node to the root and nothing else, and the
+// views are told once what to repaint: the rest of the row, from the statement on. Each depth
+// sizes the same boxes beyond the chain, so the work grows with the depth alone; re-sizing the
+// notebook instead (as once done past 30 levels) would also size the sum below, 200 boxes.
+TEST_F(InvalidateTest, DeepChainsResizeTheirChainAndDeclarationsTheNotebook) {
+  int64_t beyondChain = -1;
+  for (const int32_t depth : {3, 27, 28, 40, 400}) {
+    SCOPED_TRACE(depth);
+    while ((*main)->count > 2) DeleteObj(main, 2, 3);
+    Obj** leaf = NewSym("x");
+    Obj** deep = leaf;
+    for (int32_t i = 0; i < depth; ++i) deep = nNegate(deep);
+    AddStatement('A', deep);
+    Obj** sum = NewSym("y");
+    for (int32_t i = 0; i < 100; ++i) sum = nPlus(sum, NewSym("y"));
+    AddStatement('A', sum);
+    DeSizeDown(main);
+    Lay();
+    std::strcpy(LeafText(leaf), "xyz");
+    const uint64_t boxes = BoxesStored();
+    DeSizeObj(leaf);
+    const int64_t sized = static_cast<int64_t>(BoxesStored() - boxes) - depth;
+    if (beyondChain < 0) beyondChain = sized;
+    EXPECT_EQ(sized, beyondChain);
+    EXPECT_TRUE((*main)->flags & kFlagSizeValid);
+    EXPECT_TRUE((*SubObj(main, 3))->flags & kFlagSizeValid);
+    EXPECT_TRUE((*leaf)->flags & kFlagSizeValid);
+    // The leaf's old place, then the row from the statement on, in each view.
+    // (The row reaches the view's right edge, or the statement's when it is wider.)
+    const int32_t right = std::max(500, 8 + (*SubObj(main, 2))->zone.right);
+    const std::string row = "13,58," + std::to_string(right) + ",88";
+    ASSERT_EQ(areas.size(), 4u) << areas[0];
+    EXPECT_EQ(areas[2], "0:" + row);
+    EXPECT_EQ(areas[3], "1:" + row);
+    EXPECT_EQ(palette, 0);
+  }
+  while ((*main)->count > 2) DeleteObj(main, 2, 3);
 
   Obj** v = AddStatement('V', NewSym("k"));
   Lay();
