@@ -209,6 +209,16 @@ void NotebookPrintFile(const char* name, uint8_t type) {
 void NotebookDoQuit(int16_t emergency) {
   oLogCall("oDoQuit %d", emergency);
   Session.Lifeboats = emergency ? 1 : 0;
+  // Until a window refuses to close, the notebooks closed for the quit leave their trees to the
+  // end of the process; a refusal frees them after all, since the program goes on.
+  struct Quitting {
+    bool quits = false;
+    Quitting() { Session.Quitting = 1; }
+    ~Quitting() {
+      Session.Quitting = 0;
+      if (!quits) FreeTreesLeftToExit();
+    }
+  } quitting;
   for (oPane* w = oDesktop ? oDesktop->firstChild : nullptr; w;) {
     oPane* next = w->next;
     if (DocumentViewOf(w) && !w->close()) return;
@@ -216,6 +226,7 @@ void NotebookDoQuit(int16_t emergency) {
   }
   // The palette and the start window last.
   if (!mCloseAllWindows(false)) return;
+  quitting.quits = true;
   oQuit();
 }
 

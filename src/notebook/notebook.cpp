@@ -112,6 +112,37 @@ void SelectionsFollow(Obj** gone, Obj** kept) {
 
 }  // namespace
 
+namespace {
+
+// Whether a tree may be left to the end of the process: it holds only statements whose disposal
+// frees their own blocks and nothing outside them that another part of the program might still
+// walk (graphs stop animations, comments end their editing, pictures free their bitmaps).
+bool LeavesToExit(Obj** theory) {
+  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+    Obj** s = SubObj(theory, i);
+    if (s == nullptr) continue;
+    switch (static_cast<oKind>((*s)->type)) {
+      case oKind::Assumption: case oKind::Conclusion: case oKind::PageBreak: case oKind::Rule:
+      case oKind::Independent: case oKind::Declaration:
+        break;
+      case oKind::CaseTheory:
+        if (!LeavesToExit(s)) return false;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void FreeTreesLeftToExit() {
+  std::vector<Obj**> trees = std::move(Session.treesLeftToExit);
+  Session.treesLeftToExit.clear();
+  for (Obj** t : trees) DisposeObjQuiet(t);
+}
+
 Notebook::Notebook() {
   ExprHooks().NodeGivesWay = SelectionsFollow;
   // A new notebook takes the preferences of the front window's notebook, when one is active.
@@ -154,7 +185,11 @@ Notebook::~Notebook() {
   // An Apply under way on one of this notebook's conclusions ends with the notebook: its Apply
   // state is the notebook's own and goes with it. Its tree goes with this notebook worked on: a
   // comment of it being edited ends here, whichever notebook is in front.
-  {
+  if (Session.Quitting && LeavesToExit(mainTheory)) {
+    // The process ends after this quit: the tree's blocks go with the object heap.
+    SetTheoryNotebook(mainTheory, nullptr);
+    Session.treesLeftToExit.push_back(mainTheory);
+  } else {
     oWorkingNotebook disposing(this, nullptr);
     DisposeObjQuiet(mainTheory);
   }

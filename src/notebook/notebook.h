@@ -146,6 +146,9 @@ void ResetActiveNotebook();
 void ChangeNotebook(Notebook& nb);
 void ChangeNotebook();
 void AutoSaveUserAction(int32_t count);
+// Frees the trees that notebooks closed during a quit left to the end of the process: the quit
+// was cancelled, and the process goes on.
+void FreeTreesLeftToExit();
 
 void WindowMenuItemHandler(void* view);
 void ReLabelWindowsMenu(const char* title);

@@ -113,6 +113,11 @@ struct NotebookSession {
   FileView* NBViewList = nullptr;  // every document view, newest first
   uint8_t oInSpankBaby = 0;        // a freshly read notebook is being shown for the first time
   uint8_t Lifeboats = 0;           // the quit under way is an emergency quit
+  // A quit is under way: a notebook closed for it leaves its tree in the object heap, which the
+  // process gives back whole as it ends, instead of freeing it node by node (notebook.cpp).
+  // The trees so left, freed after all should the quit be cancelled.
+  uint8_t Quitting = 0;
+  std::vector<Obj**> treesLeftToExit;
 
   // ---- highlighting (hilite.cpp) ----
   // The highlight of the drop target under a drag (outline_commands.cpp sets it): its zones,

@@ -2,6 +2,10 @@
 // emergency quit's recovery copies, printing from the launch, and a launch without documents.
 #include "app/document_hooks.h"
 
+#include <string>
+
+#include "core/object_heap.h"
+
 #include "file_view_fixture.h"
 #include "notebook/notebook.h"
 #include "notebook/recovery.h"
@@ -44,6 +48,30 @@ TEST_F(DocumentHooks, CancelAtTheQuestionStopsTheQuit) {
   EXPECT_EQ(KeepRunning, 0);
   EXPECT_EQ(views(), 0);
   EXPECT_EQ(oDesktop->firstChild, nullptr);
+}
+
+// A notebook closed by a quit leaves its tree to the end of the process; when a later window
+// cancels the quit, the process goes on and that tree is freed after all.
+TEST_F(DocumentHooks, ACancelledQuitFreesTheTreesOfTheNotebooksItClosed) {
+  std::string text = "~v300 200\n~w60 40 500 600 0 220 0 133 ~V?v0 (a)~p0\n0 ";
+  for (int32_t i = 0; i < 200; ++i) text += "~A(a_" + std::to_string(i) + "+2*a^2=a/(a+1))~p0\n0 ";
+  WriteBytes(home / "many.vnb", text + "~T~A(a=1)~p0\n0 ~t~p0\n0 ~e\n");
+  const int32_t before = TotalBlocksAllocated;
+  oOpenFile((home / "many.vnb").string().c_str(), 'n');
+  ASSERT_EQ(views(), 1);
+  ASSERT_GT(TotalBlocksAllocated - before, 200 * 5);
+  FileView* changed = DoNewNotebook();
+  changed->notebook->changed = 1;
+  const int32_t withBoth = TotalBlocksAllocated;
+  answers = {2};  // Cancel, at the changed notebook's question
+  oDoQuit(0);
+  EXPECT_EQ(KeepRunning, 1);
+  ASSERT_EQ(views(), 1);
+  EXPECT_EQ(Session.NotebookList, changed->notebook);
+  // What the read notebook held is back in the heap, as after any window closed.
+  EXPECT_LT(TotalBlocksAllocated, withBoth - 200 * 5);
+  EXPECT_TRUE(Session.treesLeftToExit.empty());
+  EXPECT_TRUE(oObjHeapConsistent());
 }
 
 TEST_F(DocumentHooks, AnEmergencyQuitAsksNothingAndLeavesRecoveryCopies) {
