@@ -397,6 +397,7 @@ class ExactSeriesEval {
   // (x/(e^x - 1), sin(x)/x) and its series is num's and den's, both divided by (x - point)^v. A
   // pole (num not vanishing as often) has no Taylor series.
   bool RemovableQuotient(Obj** num, Obj** den, QSeries& out) {
+    oCheckStack();
     constexpr int32_t kLongestZero = 8;
     for (int32_t extra = 1; extra <= kLongestZero; extra *= 2) {
       ExactSeriesEval wider(n_ + extra, point_);
