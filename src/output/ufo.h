@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/filename.h"
-#include "core/zone.h"
+#include "core/geometry.h"
 
 class oGraphPort;
 
