@@ -398,7 +398,7 @@ Obj** UnIntegral(Obj** v, Obj** f) {
   return cantdoit(v, f);
 }
 
-// IntegralMsg: the handler of each kind, indexed by kind code minus 32.
+// The integration handler of each kind, indexed by kind code minus 32.
 struct IntegralTable {
   Handler at[96];
   constexpr IntegralTable() : at() {

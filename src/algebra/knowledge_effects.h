@@ -12,12 +12,13 @@
 
 struct ManipStep;
 
-// Filled during NotebookStart: the preferences, undo, marking and selection slots and Replaying by
+// Filled at start-up: the preferences, undo, marking and selection slots and Replaying by
 // InstallNotebookHooks (notebook/notebook.cpp), QueueReManipulate and DeQueueReManipulate by
 // InstallManipHooks (notebook/manip_driver.cpp), RememberStep, RememberStepContingent and
-// FreeStep by InstallStepHooks (notebook/manip_steps.cpp). The graph and table slots
-// (DeQualifyGraph, FixAniParms, GraphAnimated, GraphContings, RefreshTable, TableOptions,
-// SetTableOptions) wait for graphs and numeric tables (on the not-built list).
+// FreeStep by InstallStepHooks (notebook/manip_steps.cpp), the graph slots (DeQualifyGraph,
+// FixAniParms, GraphAnimated, GraphContings) by InstallGraphs (graphs/graphs_start.cpp) and the
+// table slots (RefreshTable, TableOptions, SetTableOptions) by InstallTableCommands
+// (commands/table_commands.cpp).
 struct oKnowledgeEffects {
   // ---- preferences of the active notebook ----
   // Definitions found among ordinary equations (on by default).

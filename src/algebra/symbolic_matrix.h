@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 
 struct Obj;
 

@@ -6,7 +6,7 @@
 #include "algebra/definitions.h"
 #include "algebra/isolate.h"
 #include "algebra/knowledge.h"
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "expr/error_obj.h"
 #include "expr/kinds.h"
 #include "expr/tree_ops.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "notebook/selection.h"
 
 struct Obj;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/object_heap.h"
-#include "core/zone.h"
+#include "core/geometry.h"
 
 class eExpr;
 class eChar;

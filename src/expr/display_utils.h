@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 
 // Significant digits needed to print values from a to b in steps of step (1..15).
 int32_t NDigits(double step, double a, double b);

@@ -39,10 +39,6 @@ void fbCollect(Obj** node, Obj*** place) {
   *place = node;
 }
 void fbDerivative(Obj**, Obj**, Obj***) {}
-void fbIntegral(Obj**, Obj** integrand, Obj*** place) {
-  Unhandled("UnIntegrate");
-  *place = integrand;
-}
 void fbUnWrap(Obj***, Obj***, int32_t, int32_t, int32_t*, uint8_t*, uint8_t, uint8_t*, oUnwrapState*) {
   Unhandled("UnUnWrap");
 }
@@ -71,7 +67,6 @@ oKindTable<EncodeHandler> EncodeMsg("EncodeMsg", fbEncode);
 oKindTable<ExpandHandler> ExpandMsg("ExpandMsg", fbExpand);
 oKindTable<CollectHandler> CollectMsg("CollectMsg", fbCollect);
 oKindTable<DerivativeHandler> DerivativeMsg("DerivativeMsg", fbDerivative);
-oKindTable<IntegralHandler> IntegralMsg("IntegralMsg", fbIntegral);
 oKindTable<UnWrapHandler> UnWrapMsg("UnWrapMsg", fbUnWrap);
 oKindTable<CalcHandler> CalcMsg("CalcMsg", fbCalc);
 oKindTable<SizeHandler> SizeMsg("SizeMsg", fbSize);
@@ -111,7 +106,7 @@ void ResetObjTables() {
                       +[] { EquivalentMsg.Reset(); }, +[] { CommuMsg.Reset(); },
                       +[] { EncodeMsg.Reset(); }, +[] { ExpandMsg.Reset(); },
                       +[] { CollectMsg.Reset(); }, +[] { DerivativeMsg.Reset(); },
-                      +[] { IntegralMsg.Reset(); }, +[] { UnWrapMsg.Reset(); },
+                      +[] { UnWrapMsg.Reset(); },
                       +[] { CalcMsg.Reset(); }, +[] { SizeMsg.Reset(); },
                       +[] { DrawMsg.Reset(); }, +[] { ClickMsg.Reset(); },
                       +[] { RClickMsg.Reset(); }, +[] { CursorMsg.Reset(); },

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "expr/kinds.h"
 
 struct Obj;
@@ -63,7 +63,6 @@ using EncodeHandler = void (*)(Obj** node);
 using ExpandHandler = void (*)(Obj** node, Obj*** place);
 using CollectHandler = void (*)(Obj** node, Obj*** place);
 using DerivativeHandler = void (*)(Obj** op, Obj** expr, Obj*** place);
-using IntegralHandler = void (*)(Obj** var, Obj** integrand, Obj*** place);
 // (left side in/out, right side in/out, child kept, mode 11/22/33, case in/out, flip out,
 // relation kind, two-sided out, the command's unwrapping state: algebra/isolate.h)
 struct oUnwrapState;
@@ -100,7 +99,6 @@ extern oKindTable<EncodeHandler> EncodeMsg;
 extern oKindTable<ExpandHandler> ExpandMsg;
 extern oKindTable<CollectHandler> CollectMsg;
 extern oKindTable<DerivativeHandler> DerivativeMsg;
-extern oKindTable<IntegralHandler> IntegralMsg;
 extern oKindTable<UnWrapHandler> UnWrapMsg;
 extern oKindTable<CalcHandler> CalcMsg;
 extern oKindTable<SizeHandler> SizeMsg;

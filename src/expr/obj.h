@@ -20,7 +20,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "expr/kinds.h"
 #include "expr/statement_records.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 
 // A popup menu record: where it is drawn and what it shows.
 struct popm {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/errors.h"
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "expr/obj.h"
 
 inline constexpr int16_t kErrNoTheory = 13136;

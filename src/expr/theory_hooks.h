@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "expr/obj.h"
 
 class oGraphPort;

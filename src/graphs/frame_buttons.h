@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 
 struct Obj;
 

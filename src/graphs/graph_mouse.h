@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 
 struct Obj;
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "notebook/selection.h"
 
 struct Obj;

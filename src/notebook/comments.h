@@ -8,7 +8,7 @@
 #include <string>
 
 #include "editor/eselect.h"
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "expr/obj.h"
 
 class Notebook;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 
 class Notebook;
 class oPane;

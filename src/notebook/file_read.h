@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/input_streams.h"
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "notebook/selection.h"
 
 struct Obj;

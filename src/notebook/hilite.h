@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "expr/handlers.h"
 #include "notebook/selection.h"
 

@@ -9,7 +9,7 @@
 #include <list>
 
 #include "core/object_heap.h"
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "notebook/notebook_state.h"
 #include "notebook/replay_queue.h"
 #include "notebook/selection.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "expr/variables.h"
 
 struct Obj;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "editor/eselect.h"
 
 struct Obj;

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "expr/obj.h"
 
 // One page: offsets in printer units from the main theory's top.

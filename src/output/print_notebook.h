@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 
 class oGraphPort;
 class FileView;

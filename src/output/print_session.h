@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "output/postscript_port.h"
 #include "platform/native_port.h"
 

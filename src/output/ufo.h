@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/filename.h"
+#include "core/geometry.h"
 #include "core/picture_records.h"
-#include "core/zone.h"
 
 class oGraphPort;
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "typeset/statements.h"
 #include "typeset/type_styles.h"
 

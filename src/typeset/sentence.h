@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "expr/statement_records.h"
 
 struct Obj;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 
 struct Obj;
 

@@ -2,7 +2,7 @@
 // marks an out-of-date zone.
 #pragma once
 
-#include "core/zone.h"
+#include "core/geometry.h"
 #include "expr/obj.h"
 
 // Sizes the statements of theory into rows from zone's left and top (an outline level indents a

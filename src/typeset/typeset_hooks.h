@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 
 struct Obj;
 class Notebook;

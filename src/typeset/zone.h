@@ -1,10 +1,10 @@
-// Geometry of drawing: points and zones in signed 32-bit device units, and the quarter turns
-// used to draw turned text and integral signs.
+// Operations on zones and points (the records themselves are in core/geometry.h), and the quarter
+// turns used to draw turned text and integral signs.
 #pragma once
 
 #include <cstdint>
 
-#include "core/zone.h"
+#include "core/geometry.h"
 
 // left, top, right, bottom and math := 0; base keeps its value.
 void oZeroZone(oZone* z);
