@@ -15,6 +15,7 @@
 #include "algebra/simp_calls.h"
 #include "algebra/simplify.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
@@ -155,6 +156,16 @@ struct HeldTrees {
   }
 };
 
+// Whether e holds an undefined part ('?').
+bool HoldsUnknown(Obj** e) {
+  oCheckStack();
+  if (e == nullptr) return false;
+  if (IsUnk(e)) return true;
+  for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i)
+    if (HoldsUnknown(SubObj(e, i))) return true;
+  return false;
+}
+
 // Numbers combined by sums, negations, products, quotients, powers and parentheses.
 bool IsWrittenNumber(Obj** e) {
   if (e == nullptr) return false;
@@ -267,12 +278,29 @@ void CommonFactors(Obj** container, Obj*** common) {
     return SmoothObj(p.release());
   };
   if (!top.empty() || !bottom.empty()) {
+    // A common factor that is zero (the x - x of (x - 4)*(x - x)) divides a child into 0/0,
+    // which is undefined: then nothing is taken out, and the children stay as they were.
+    HeldTrees before;
+    for (int32_t i = first; i < (*container)->count; ++i)
+      before.a.push_back(SubObj(container, i) ? DupObj(SubObj(container, i)) : nullptr);
+    bool undefined = false;
     for (int32_t i = first; i < (*container)->count; ++i) {
       if (SubObj(container, i) == nullptr) continue;
       ObjHolder t(TakeObj(container, i));
       if (!bottom.empty()) t.reset(nTimes(t.release(), productOf(bottom)));
       if (!top.empty()) t.reset(nDiv(t.release(), productOf(top)));
       SetObj(container, i, Simplify(Simplify(t.release())));
+      undefined = undefined || (HoldsUnknown(SubObj(container, i)) && !HoldsUnknown(before.a[static_cast<size_t>(i - first)]));
+    }
+    if (undefined) {
+      for (int32_t i = first; i < (*container)->count; ++i) {
+        Obj**& kept = before.a[static_cast<size_t>(i - first)];
+        if (kept == nullptr) continue;
+        SetObj(container, i, kept);
+        kept = nullptr;
+      }
+      *common = NewNary('*', 0);
+      return;
     }
   }
   ObjHolder result(NewNary('*', static_cast<int32_t>(top.size() + bottom.size())));
@@ -381,10 +409,17 @@ void coAdd(Obj** node, Obj*** place) {
 }
 
 void coMultDiv(Obj** node, Obj*** place) {
+  ObjHolder original(DupObj(node));
   ObjHolder sum(NewUn('+', node));
   Obj** c = nullptr;
   CommonFactors(sum.get(), &c);
   ObjHolder common(c);
+  // Every factor of a product is common to it alone: none means they could not be taken out
+  // (a zero factor), and the product stays as it was.
+  if ((*common)->count == 0) {
+    *place = original.release();
+    return;
+  }
   Obj** reduced = TakeObj(sum.get(), 0);
   if (IsOne(reduced) && (*common)->count > 0) {
     // Every factor was taken out: what remains is no factor of the result.

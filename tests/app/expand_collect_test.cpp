@@ -410,6 +410,10 @@ TEST_F(ExpandCollect, CollectResults) {
       {"-12/5", "-12/5"},
       {"[2*x, 4*x; 6, 8]", "2*[x, 2*x; 3, 4]"},
       {"0 + 0*x", "0"},
+      // A zero factor cannot be divided out (it would leave 0/0, undefined): nothing is.
+      {"(x - 4)*0", "(x - 4)*0"},
+      {"(x - 4)*(4*x - 4*x)", "(x - 4)*(4*x - 4*x)"},
+      {"-(4 - x)*(x - x)", "-(2^2 - x)*(x - x)"},
       {"@)[x, x = 0, 1]", "error 13215"},
   };
   RunWith([&](Env& env) {
