@@ -3,12 +3,15 @@
 #include "core/memory.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -17,6 +20,17 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/object_heap.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUANTORA_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUANTORA_LEAK_CHECK 1
+#endif
+#endif
+#ifdef QUANTORA_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 
 uintptr_t mStackLimit = 0;
 int64_t mStartupMem = 0;
@@ -209,6 +223,82 @@ void _oDisposeMem(void* block) {
   auto* header = static_cast<PointerHeader*>(block) - 1;
   allocated -= static_cast<int64_t>(header->size);
   free(header);
+}
+
+namespace {
+
+// Regions are 2 MB, aligned so that each can be one huge page. Chunks never go back to the
+// system one by one (the object heap keeps its chunks until it is reset), so a region is only
+// carved from its start, and disposed chunks wait on a list for the next request.
+constexpr size_t kRegionBytes = size_t{2} << 20;
+char* regionNext = nullptr;
+char* regionEnd = nullptr;
+std::vector<void*>& spareChunks() {
+  static std::vector<void*> chunks;
+  return chunks;
+}
+
+char* newRegion() {
+  // Twice the size, so that an aligned region lies inside; the rest goes back at once.
+  void* mapped = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) oError(kErrMemFull);
+  const auto start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t aligned = (start + kRegionBytes - 1) & ~(kRegionBytes - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  const uintptr_t tail = aligned + kRegionBytes;
+  const uintptr_t end = start + 2 * kRegionBytes;
+  if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
+  auto* region = reinterpret_cast<char*>(aligned);
+#ifdef MADV_HUGEPAGE
+  // Advice only: without huge pages the region is faulted in as any other memory.
+  madvise(region, kRegionBytes, MADV_HUGEPAGE);
+#endif
+#ifdef QUANTORA_LEAK_CHECK
+  // The records in the chunks point at blocks of the C heap: the leak checker is to follow them.
+  __lsan_register_root_region(region, kRegionBytes);
+#endif
+  return region;
+}
+
+}  // namespace
+
+void* mAllocHeapChunk() {
+  void* chunk = nullptr;
+  std::vector<void*>& spare = spareChunks();
+  if (!spare.empty()) {
+    chunk = spare.back();
+    spare.pop_back();
+  } else {
+    if (regionNext == nullptr || static_cast<size_t>(regionEnd - regionNext) < kHeapChunkBytes) {
+      // Room for every chunk of the region on the list of disposed ones, made before the region
+      // is taken: disposing a chunk (while the heap is reset) then never allocates.
+      try {
+        spare.reserve(spare.capacity() + kRegionBytes / kHeapChunkBytes);
+      } catch (const std::bad_alloc&) {
+        oError(kErrMemFull);
+      }
+      regionNext = newRegion();
+      regionEnd = regionNext + kRegionBytes;
+    }
+    chunk = regionNext;
+    regionNext += kHeapChunkBytes;
+  }
+  allocated += static_cast<int64_t>(kHeapChunkBytes);
+  heapWatch(kHeapChunkBytes, [&] {
+    allocated -= static_cast<int64_t>(kHeapChunkBytes);
+    spare.push_back(chunk);
+  });
+  return chunk;
+}
+
+void mDisposeHeapChunk(void* chunk) {
+  if (!chunk) return;
+  allocated -= static_cast<int64_t>(kHeapChunkBytes);
+#ifdef QUANTORA_LEAK_CHECK
+  // What the chunk held is gone: stale pointers in it must not keep leaked blocks looking used.
+  memset(chunk, 0, kHeapChunkBytes);
+#endif
+  spareChunks().push_back(chunk);
 }
 
 mHandle mNewHandle(size_t size) {

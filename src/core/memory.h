@@ -22,6 +22,14 @@ void mExitMem();
 void* oAllocMem(size_t size);
 void _oDisposeMem(void* block);
 
+// The object heap's chunks, all of one size. They are carved from 2 MB regions that the system
+// may back with huge pages: faulting the heap in a page at a time was most of the cost of
+// reading a large notebook. Each is counted as allocated like a block of oAllocMem, and may
+// raise as it does; a disposed chunk serves the next request.
+inline constexpr size_t kHeapChunkBytes = 16000;
+void* mAllocHeapChunk();
+void mDisposeHeapChunk(void* chunk);
+
 // A relocatable block of size bytes; never returns null.
 mHandle mNewHandle(size_t size);
 // A block in temporary memory, or null (the caller falls back to mNewHandle).

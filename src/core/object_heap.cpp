@@ -67,7 +67,7 @@ int64_t TotalBytesAllocated = 0;
 
 namespace {
 
-constexpr int32_t kChunkSize = 16000;
+constexpr int32_t kChunkSize = static_cast<int32_t>(kHeapChunkBytes);
 constexpr int32_t kOwnChunkFrom = 8000;  // needs from here on get a chunk of need + 16,000
 constexpr int32_t kUnit = 8;             // header size and size granularity
 
@@ -428,7 +428,7 @@ void makeChunk(int32_t need) {
     memory = reserve;
     reserve = nullptr;
   } else {
-    memory = static_cast<char*>(oAllocMem(kChunkSize));
+    memory = static_cast<char*>(mAllocHeapChunk());
   }
   auto* c = reinterpret_cast<Chunk*>(memory);
   c->usable = bytes - static_cast<int32_t>(sizeof(Chunk)) - kUnit;
@@ -458,7 +458,7 @@ void makeChunk(int32_t need) {
   // The chunk is linked and its block listed before the breath, so a cancel here leaves the
   // heap consistent; only the spare is missing until the next chunk is made.
   oTakeABreath();
-  if (!reserve) reserve = static_cast<char*>(oAllocMem(kChunkSize));
+  if (!reserve) reserve = static_cast<char*>(mAllocHeapChunk());
 }
 
 // Marks h, a block of c, in use with this size and counts it.
@@ -833,8 +833,12 @@ void oResetObjects() {
   while (ChunkList) {
     Chunk* c = ChunkList;
     ChunkList = c->next;
-    HEAP_UNPOISON(c, static_cast<int32_t>(sizeof(Chunk)) + c->usable + kUnit);
-    _oDisposeMem(c);
+    const int32_t bytes = static_cast<int32_t>(sizeof(Chunk)) + c->usable + kUnit;
+    HEAP_UNPOISON(c, bytes);
+    if (bytes == kChunkSize)
+      mDisposeHeapChunk(c);
+    else
+      _oDisposeMem(c);
   }
   for (ChunkEntry& e : chunkEntries()) delete[] e.starts;
   chunkEntries().clear();
@@ -851,7 +855,7 @@ void oResetObjects() {
   bumpChunk = nullptr;
   std::fill(std::begin(nonEmpty), std::end(nonEmpty), 0);
   nonEmptyWords = 0;
-  _oDisposeMem(reserve);
+  mDisposeHeapChunk(reserve);
   reserve = nullptr;
   LatestChunk = nullptr;
   mObjectExtraSize = 0;

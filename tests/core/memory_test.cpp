@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,46 @@ TEST_F(MemoryPolicy, StartupTakesTheReservesOnce) {
   EXPECT_EQ(mAllocatedBytes(), before);
   EXPECT_EQ(emergencysupply, first);
   EXPECT_EQ(mStartupMem, kHuge + 50000);
+}
+
+// The object heap's chunks come from large regions, but each is its own: none overlaps
+// another (across the end of a region too), each is counted as it is handed out and given back,
+// and a chunk given back serves the next request.
+TEST_F(MemoryPolicy, HeapChunksAreCountedSeparateAndReused) {
+  constexpr int32_t kChunks = 300;  // more than one region holds
+  const int64_t before = mAllocatedBytes();
+  std::vector<unsigned char*> chunks;
+  for (int32_t i = 0; i < kChunks; ++i) {
+    auto* c = static_cast<unsigned char*>(mAllocHeapChunk());
+    std::memset(c, i & 0xFF, kHeapChunkBytes);
+    chunks.push_back(c);
+  }
+  EXPECT_EQ(mAllocatedBytes() - before, int64_t{kChunks} * 16000);
+  for (int32_t i = 0; i < kChunks; ++i) {
+    const unsigned char* c = chunks[static_cast<size_t>(i)];
+    ASSERT_EQ(c[0], i & 0xFF) << i;
+    ASSERT_EQ(c[kHeapChunkBytes - 1], i & 0xFF) << i;
+  }
+  mDisposeHeapChunk(chunks[7]);
+  EXPECT_EQ(mAllocatedBytes() - before, int64_t{kChunks - 1} * 16000);
+  EXPECT_EQ(mAllocHeapChunk(), chunks[7]);
+  for (unsigned char* c : chunks) mDisposeHeapChunk(c);
+  EXPECT_EQ(mAllocatedBytes(), before);
+}
+
+TEST_F(MemoryPolicy, AHeapChunkIsRefusedWhenMemoryIsExhausted) {
+  const int64_t before = mAllocatedBytes();
+  mSetMemoryBudget(before + 16000 + 69999);
+  memcounter = 15000;
+  void* refused = nullptr;
+  EXPECT_EQ(oCatchError([&] { refused = mAllocHeapChunk(); }), kErrMemFull);
+  EXPECT_EQ(refused, nullptr);
+  EXPECT_EQ(mAllocatedBytes(), before);
+  mSetMemoryBudget(kHuge);
+  void* granted = mAllocHeapChunk();
+  EXPECT_NE(granted, nullptr);
+  EXPECT_EQ(mAllocatedBytes() - before, 16000);
+  mDisposeHeapChunk(granted);
 }
 
 TEST_F(MemoryPolicy, UnrealisticRequestsAreLogged) {
