@@ -374,15 +374,15 @@ uintptr_t StackLimit() {
 uintptr_t StackHere() { return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
 }  // namespace
 
-bool oStackOverflow() { return StackHere() < StackLimit(); }
+bool oStackOverflowSlow() { return StackHere() < StackLimit(); }
 
 bool oStackExhausted() {
   uintptr_t limit = StackLimit();
   return limit > kStackMargin / 2 && StackHere() < limit - kStackMargin / 2;
 }
 
-void oCheckStack() {
-  if (oStackOverflow()) oError(kErrTooDeep);
+void oCheckStackSlow() {
+  if (oStackOverflowSlow()) oError(kErrTooDeep);
 }
 
 void mShowMemoryWarning() {

@@ -43,9 +43,15 @@ void mSetHandleSize(mHandle h, size_t size);
 bool oGotEnoughMem();
 // True when the stack is deeper than deep recursions may go. Every recursive walk of a tree
 // whose depth has no bound (trees from files, typing, the clipboard) checks it at each level.
-bool oStackOverflow();
+// Inline (defined below), as is oCheckStack: walks such as an expression's class check at
+// every node.
+inline bool oStackOverflow();
 // Raises 13176 when oStackOverflow() holds: the one stack check of such walks.
-void oCheckStack();
+inline void oCheckStack();
+// The same check out of line, reading the limit from the system first when it is not known.
+bool oStackOverflowSlow();
+// Raises 13176 when the stack is too deep.
+void oCheckStackSlow();
 // True when even the reserve kept below that limit is half used: work that must go on after
 // the check raised (copying an error's node) stops there.
 bool oStackExhausted();
@@ -72,6 +78,16 @@ void mResetMemory();
 // Lowest stack address deep work may reach (the stack grows downward); 0 = not known yet, the
 // first check reads it from the system.
 extern uintptr_t mStackLimit;
+
+inline bool oStackOverflow() {
+  const uintptr_t limit = mStackLimit;
+  if (limit == 0) return oStackOverflowSlow();
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < limit;
+}
+
+inline void oCheckStack() {
+  if (oStackOverflow()) oCheckStackSlow();
+}
 // Free bytes at start-up plus 50,000.
 extern int64_t mStartupMem;
 // Bytes requested since the last measurement.
