@@ -187,12 +187,12 @@ void InstallPlotSentences() {
 }
 
 void sGraph(DrawContext& dc, Obj** graph) {
-  SizeGraph(graph);
+  SizeGraph(dc, graph);
   dc.tWidth = (dc.tWidth + 34) / 32 * 32;
 }
 
 void dGraph(DrawContext& dc, Obj** graph) {
-  DrawGraph(graph);
+  DrawGraph(dc, graph);
   dPropDots(dc, graph, 0);
 }
 
