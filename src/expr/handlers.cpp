@@ -43,8 +43,8 @@ void fbUnWrap(Obj***, Obj***, int32_t, int32_t, int32_t*, uint8_t*, uint8_t, uin
   Unhandled("UnUnWrap");
 }
 void fbCalc(Obj**) { Unhandled("UnCalc"); }
-void fbSize(Obj**) { Unhandled("UnSize"); }
-void fbDraw(Obj**) { Unhandled("UnDraw"); }
+void fbSize(DrawContext&, Obj**) { Unhandled("UnSize"); }
+void fbDraw(DrawContext&, Obj**) { Unhandled("UnDraw"); }
 void fbClick(Obj**, oPoint*, oPoint*, Sel*) { Unhandled("UnClick"); }
 void fbRClick(Obj**, oPoint*, oPoint*, Sel*) { Unhandled("UnRClick"); }
 void fbCursor(Obj**, oPoint*, int32_t*, int32_t*, oZone*) { Unhandled("UnCursor"); }

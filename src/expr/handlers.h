@@ -70,8 +70,10 @@ using UnWrapHandler = void (*)(Obj*** left, Obj*** right, int32_t keep, int32_t 
                                int32_t* caseNo, uint8_t* flip, uint8_t relation,
                                uint8_t* twoSided, oUnwrapState* state);
 using CalcHandler = void (*)(Obj** node);
-using SizeHandler = void (*)(Obj** node);
-using DrawHandler = void (*)(Obj** node);
+// Sizing and drawing read and change the drawing context (typeset/draw_context.h) passed in.
+struct DrawContext;
+using SizeHandler = void (*)(DrawContext& dc, Obj** node);
+using DrawHandler = void (*)(DrawContext& dc, Obj** node);
 using ClickHandler = void (*)(Obj** node, oPoint* anchor, oPoint* point, Sel* entry);
 using RClickHandler = void (*)(Obj** node, oPoint* anchor, oPoint* point, Sel* entry);
 using CursorHandler = void (*)(Obj** node, oPoint* point, int32_t* shape, int32_t* help,

@@ -241,55 +241,56 @@ struct RecordCopy {
 
 }  // namespace
 
-void SizeGraph(Obj** graph) {
-  const oZone where = Metrics.tWhere;
-  Metrics.tWhere = oZone{};
-  SetBounds(graph);
-  Metrics.tWhere = where;
+void SizeGraph(DrawContext& dc, Obj** graph) {
+  {
+    // The frame's bounds relative to the statement's top-left.
+    ScopedValue atOrigin(dc.tWhere, oZone{});
+    SetBounds(graph);
+  }
   for (int32_t i = GraphFirstChild(graph); i < (*graph)->count; ++i)
     if (Obj** c = SubObj(graph, i)) (*c)->flags |= kFlagHidden;
   const oZone vb = GraphNow().vbounds;
-  const int32_t one = Unit(Metrics.dOne, 1);
+  const int32_t one = Unit(dc.dOne, 1);
   int32_t width = vb.right + one;
   int32_t height = vb.bottom + one;
   const uint8_t flags = GraphRec(graph)->flags;
   const oZone frame = GraphRec(graph)->frame;
-  const int32_t sixteen = Metrics.SizePort ? Metrics.SizePort->sixteenPoints : Metrics.oScreenSixteenPoints;
+  const int32_t sixteen = dc.SizePort ? dc.SizePort->sixteenPoints : Metrics.oScreenSixteenPoints;
   const int32_t textWidth = (frame.right - frame.left) * sixteen / 16;
   if (flags & kGraphAnimated) {
     const int32_t c = AnimationChild(graph);
     for (int32_t i = c; i < c + 3; ++i) (*SubObj(graph, i))->flags &= static_cast<uint8_t>(~kFlagHidden);
     RecordCopy rec(graph);
-    dwSize(height + Metrics.dFour, kAnimationSentence, textWidth, 5, rec.record()->animLines,
+    dwSize(dc, height + dc.dFour, kAnimationSentence, textWidth, 5, rec.record()->animLines,
            AnimationPieces(graph, rec.record()));
     rec.Store(graph);
-    height = Metrics.tHeight + Metrics.dTwo;
-    width = std::max(width, Metrics.tWidth);
+    height = dc.tHeight + dc.dTwo;
+    width = std::max(width, dc.tWidth);
   }
   if (flags & kGraphDetails) {
-    height += Metrics.dFour + Metrics.dTwo;
+    height += dc.dFour + dc.dTwo;
     int32_t widest = 0;
     for (const RangeSentence& rs : RangeSentences(graph)) {
       Obj** range = GraphRange(graph, rs.axis);
       (*range)->flags &= static_cast<uint8_t>(~kFlagHidden);
       RecordCopy rec(graph);
-      dwSize(height, rs.message, textWidth, 3, rec.lines(rs.linesAt),
+      dwSize(dc, height, rs.message, textWidth, 3, rec.lines(rs.linesAt),
              SentencePieces{ExprPiece(range), PopupPiece(rec.popup(rs.popupAt))});
       rec.Store(graph);
-      height = Metrics.tHeight;
-      widest = std::max(widest, Metrics.tWidth);
+      height = dc.tHeight;
+      widest = std::max(widest, dc.tWidth);
     }
-    int32_t w = widest + Metrics.dEight + Metrics.dTwo;
-    const int32_t rowsTop = height + one + Metrics.dFour + (Is3DGraph(graph) ? one + Metrics.dFour : 0);
-    oZone rows{one + Metrics.dFour, rowsTop, 0, 0, 0, 0};
-    SizeTheory(graph, &rows);
+    int32_t w = widest + dc.dEight + dc.dTwo;
+    const int32_t rowsTop = height + one + dc.dFour + (Is3DGraph(graph) ? one + dc.dFour : 0);
+    oZone rows{one + dc.dFour, rowsTop, 0, 0, 0, 0};
+    SizeTheory(dc, graph, &rows);
     w = std::max(w, rows.right + one);
-    height = std::max(rows.bottom, rowsTop) + Metrics.dFour;
+    height = std::max(rows.bottom, rowsTop) + dc.dFour;
     width = std::max(width, w);
   }
-  Metrics.tWidth = width;
-  Metrics.tHeight = height;
-  Metrics.tMath = Metrics.dIconHalf;
+  dc.tWidth = width;
+  dc.tHeight = height;
+  dc.tMath = dc.dIconHalf;
 }
 
 int32_t GetAnimBounds(Obj** graph) {
@@ -309,45 +310,45 @@ int32_t GetAnimBounds(Obj** graph) {
 namespace {
 
 // The animation sentence and the details below the frame, and the strip right of it.
-void DrawBelowFrame(Obj** graph, const oZone& T) {
-  oGraphPort* port = Metrics.DrawPort;
+void DrawBelowFrame(DrawContext& dc, Obj** graph, const oZone& T) {
+  oGraphPort* port = dc.DrawPort;
   const oZone vb = GraphNow().vbounds;
   const uint8_t flags = GraphRec(graph)->flags;
-  const int32_t one = Unit(Metrics.dOne, 1), half = Unit(Metrics.dHalf, 1);
+  const int32_t one = Unit(dc.dOne, 1), half = Unit(dc.dHalf, 1);
   int32_t top = vb.bottom + one;
   if (flags & kGraphAnimated) {
     oZone z{T.left, top, T.right,
-            (flags & kGraphDetails) ? T.top + (*GraphRange(graph, 0))->zone.top - Metrics.dFour - one : T.bottom, 0, 0};
-    if (Meets(z, Metrics.VisDrawArea)) {
+            (flags & kGraphDetails) ? T.top + (*GraphRange(graph, 0))->zone.top - dc.dFour - one : T.bottom, 0, 0};
+    if (Meets(z, dc.VisDrawArea)) {
       port->eraseZone(&z);
       const oZone framed = Inset(z, one, one);
       port->frameZone(&framed, half, &oBlack, kLineSolid, 1);
       GraphRecord r = *GraphRec(graph);
-      Metrics.tWhere = T;
-      dwDrawUncached(graph, kAnimationSentence, 5, r.animLines, AnimationPieces(graph, &r));
+      dc.tWhere = T;
+      dwDrawUncached(dc, graph, kAnimationSentence, 5, r.animLines, AnimationPieces(graph, &r));
     }
     top = z.bottom;
   }
   if (flags & kGraphDetails) {
     oZone z{T.left, top, T.right, T.bottom, 0, 0};
-    if (Meets(z, Metrics.VisDrawArea)) {
+    if (Meets(z, dc.VisDrawArea)) {
       port->eraseZone(&z);
       z = Inset(z, one, one);
       RecordCopy rec(graph);
       for (const RangeSentence& rs : RangeSentences(graph)) {
-        Metrics.tWhere = T;
-        dwDrawUncached(graph, rs.message, 3, rec.lines(rs.linesAt),
+        dc.tWhere = T;
+        dwDrawUncached(dc, graph, rs.message, 3, rec.lines(rs.linesAt),
                        SentencePieces{ExprPiece(GraphRange(graph, rs.axis)), PopupPiece(rec.popup(rs.popupAt))});
       }
       Obj** firstRow = (*graph)->count > FirstProp(graph) ? SubObj(graph, FirstProp(graph)) : nullptr;
-      const int32_t y = firstRow != nullptr ? T.top + (*firstRow)->zone.top - Metrics.dFour : z.bottom - Metrics.dFour;
+      const int32_t y = firstRow != nullptr ? T.top + (*firstRow)->zone.top - dc.dFour : z.bottom - dc.dFour;
       port->startDeluxeLine(half, &oBlack, kLineSolid, 1);
       port->moveTo(z.left + half, y);
       port->lineTo(z.right - half, y);
       port->endLine();
-      Metrics.tWhere = T;
-      DrawTheory(graph);
-      Metrics.tWhere = T;
+      dc.tWhere = T;
+      DrawTheory(dc, graph);
+      dc.tWhere = T;
       port->frameZone(&z, half, &oBlack, kLineSolid, 1);
     }
   }
@@ -357,13 +358,13 @@ void DrawBelowFrame(Obj** graph, const oZone& T) {
 
 }  // namespace
 
-void DrawGraph(Obj** graph) {
-  const oZone T = Metrics.tWhere;
+void DrawGraph(DrawContext& dc, Obj** graph) {
+  const oZone T = dc.tWhere;
   SetBounds(graph);
   const CurrentGraph& g = GraphNow();
-  oGraphPort* port = Metrics.DrawPort;
+  oGraphPort* port = dc.DrawPort;
   if (port == nullptr) return;
-  if (Meets(g.vbounds, Metrics.VisDrawArea)) {
+  if (Meets(g.vbounds, dc.VisDrawArea)) {
     GraphRecord* r = GraphRec(graph);
     if (Printing()) {
       const uint8_t inhibit = gInhibitBarGraph;
@@ -375,7 +376,7 @@ void DrawGraph(Obj** graph) {
       port->restorePix(g.vbounds.left, g.vbounds.top, pm);
     } else if ((!ManualRedraw(graph) && LiveUpdate(graph)) || (r->flags & kGraphMustImage)) {
       Queue(NotebookOf(graph), graph);
-      const oZone inner = Inset(g.vbounds, Unit(Metrics.dOne, 1), Unit(Metrics.dOne, 1));
+      const oZone inner = Inset(g.vbounds, Unit(dc.dOne, 1), Unit(dc.dOne, 1));
       port->eraseZone(&inner);
       DrawGraphFrame(graph);
       if (!(ManualRedraw(graph) && !(r->flags & kGraphMustImage))) {
@@ -386,10 +387,10 @@ void DrawGraph(Obj** graph) {
       DrawWaiting(graph);
     }
   }
-  Metrics.tWhere = T;
+  dc.tWhere = T;
   SetBounds(graph);
-  DrawBelowFrame(graph, T);
-  Metrics.tWhere = T;
+  DrawBelowFrame(dc, graph, T);
+  dc.tWhere = T;
 }
 
 void DrawGraphFrame(Obj** graph) {
@@ -638,6 +639,9 @@ void StopMovingGraphs() {
 void ForgetQueuedGraph(Obj** graph) {
   for (Notebook* nb = Session.NotebookList; nb != nullptr; nb = nb->next) nb->graphQueue.remove(graph);
 }
+
+void SizeGraph(Obj** graph) { SizeGraph(Metrics, graph); }
+void DrawGraph(Obj** graph) { DrawGraph(Metrics, graph); }
 
 int16_t DoTheGraphics(Obj** graph) {
   const bool wasPrecalculating = precalculating;

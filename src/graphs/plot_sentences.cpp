@@ -88,17 +88,19 @@ int16_t SurfaceColouringSentence(Obj** plot, SurfaceData* d, SentencePieces* pie
 // A plot whose sentence is one template: its kind data is laid out in a copy and copied back
 // whole (the popups' zones and the line records are all that sizing changes in it).
 template <class Data, class Pieces>
-void SizeOne(Obj** plot, int32_t message, int32_t lines, LineStart* (*linesOf)(Data*), Pieces pieces) {
-  const int32_t width = StatementWrapWidth(plot);
+void SizeOne(DrawContext& dc, Obj** plot, int32_t message, int32_t lines,
+             LineStart* (*linesOf)(Data*), Pieces pieces) {
+  const int32_t width = StatementWrapWidth(dc, plot);
   Data d = *KindRecord<Data>(plot);
-  dwSize(Metrics.dOne, message, width, lines, linesOf(&d), pieces(plot, &d));
+  dwSize(dc, dc.dOne, message, width, lines, linesOf(&d), pieces(plot, &d));
   *KindRecord<Data>(plot) = d;
 }
 
 template <class Data, class Pieces>
-void DrawOne(Obj** plot, int32_t message, int32_t lines, LineStart* (*linesOf)(Data*), Pieces pieces) {
+void DrawOne(DrawContext& dc, Obj** plot, int32_t message, int32_t lines,
+             LineStart* (*linesOf)(Data*), Pieces pieces) {
   Data d = *KindRecord<Data>(plot);
-  dwDraw(plot, message, lines, linesOf(&d), pieces(plot, &d));
+  dwDraw(dc, plot, message, lines, linesOf(&d), pieces(plot, &d));
 }
 
 template <class Data>
@@ -106,63 +108,63 @@ LineStart* LinesOf(Data* d) {
   return d->lines;
 }
 
-void sGrid(Obj** p) { SizeOne<GridData>(p, kGridSentence, 6, LinesOf<GridData>, GridPieces); }
-void dGrid(Obj** p) { DrawOne<GridData>(p, kGridSentence, 6, LinesOf<GridData>, GridPieces); }
-void sScatPlot(Obj** p) { SizeOne<ScatterData>(p, kScatterSentence, 6, LinesOf<ScatterData>, ScatterPieces); }
-void dScatPlot(Obj** p) { DrawOne<ScatterData>(p, kScatterSentence, 6, LinesOf<ScatterData>, ScatterPieces); }
-void sField(Obj** p) { SizeOne<FieldData>(p, kFieldSentence, 8, LinesOf<FieldData>, FieldPieces); }
-void dField(Obj** p) { DrawOne<FieldData>(p, kFieldSentence, 8, LinesOf<FieldData>, FieldPieces); }
+void sGrid(DrawContext& dc, Obj** p) { SizeOne<GridData>(dc, p, kGridSentence, 6, LinesOf<GridData>, GridPieces); }
+void dGrid(DrawContext& dc, Obj** p) { DrawOne<GridData>(dc, p, kGridSentence, 6, LinesOf<GridData>, GridPieces); }
+void sScatPlot(DrawContext& dc, Obj** p) { SizeOne<ScatterData>(dc, p, kScatterSentence, 6, LinesOf<ScatterData>, ScatterPieces); }
+void dScatPlot(DrawContext& dc, Obj** p) { DrawOne<ScatterData>(dc, p, kScatterSentence, 6, LinesOf<ScatterData>, ScatterPieces); }
+void sField(DrawContext& dc, Obj** p) { SizeOne<FieldData>(dc, p, kFieldSentence, 8, LinesOf<FieldData>, FieldPieces); }
+void dField(DrawContext& dc, Obj** p) { DrawOne<FieldData>(dc, p, kFieldSentence, 8, LinesOf<FieldData>, FieldPieces); }
 
-void sContourPlot(Obj** p) { SizeOne<ContourData>(p, kContourSentence, 8, LinesOf<ContourData>, ContourPieces); }
-void dContourPlot(Obj** p) { DrawOne<ContourData>(p, kContourSentence, 8, LinesOf<ContourData>, ContourPieces); }
+void sContourPlot(DrawContext& dc, Obj** p) { SizeOne<ContourData>(dc, p, kContourSentence, 8, LinesOf<ContourData>, ContourPieces); }
+void dContourPlot(DrawContext& dc, Obj** p) { DrawOne<ContourData>(dc, p, kContourSentence, 8, LinesOf<ContourData>, ContourPieces); }
 
 // A surface shows the sentence of its colouring mode below its own.
-void sSurfacePlot(Obj** plot) {
-  const int32_t width = StatementWrapWidth(plot);
+void sSurfacePlot(DrawContext& dc, Obj** plot) {
+  const int32_t width = StatementWrapWidth(dc, plot);
   SurfaceData d = *SurfaceRec(plot);
-  dwSize(Metrics.dOne, kSurfaceSentence, width, 6, d.lines, SurfacePieces(plot, &d));
+  dwSize(dc, dc.dOne, kSurfaceSentence, width, 6, d.lines, SurfacePieces(plot, &d));
   SentencePieces second;
   if (const int16_t message = SurfaceColouringSentence(plot, &d, &second)) {
-    const int32_t firstWidth = Metrics.tWidth;
-    dwSize(Metrics.tHeight, message, width, 4, d.lines2, second);
-    Metrics.tWidth = std::max(Metrics.tWidth, firstWidth);
+    const int32_t firstWidth = dc.tWidth;
+    dwSize(dc, dc.tHeight, message, width, 4, d.lines2, second);
+    dc.tWidth = std::max(dc.tWidth, firstWidth);
   }
   *SurfaceRec(plot) = d;
 }
 
-void dSurfacePlot(Obj** plot) {
-  const oZone where = Metrics.tWhere;
+void dSurfacePlot(DrawContext& dc, Obj** plot) {
+  const oZone where = dc.tWhere;
   if (CacheUndrawn(plot, &where, kConfScreen)) {
     SurfaceData d = *SurfaceRec(plot);
-    dwDrawUncached(plot, kSurfaceSentence, 6, d.lines, SurfacePieces(plot, &d));
+    dwDrawUncached(dc, plot, kSurfaceSentence, 6, d.lines, SurfacePieces(plot, &d));
     SentencePieces second;
     if (const int16_t message = SurfaceColouringSentence(plot, &d, &second))
-      dwDrawUncached(plot, message, 4, d.lines2, second);
-    dPropDots(plot, 0);
+      dwDrawUncached(dc, plot, message, 4, d.lines2, second);
+    dPropDots(dc, plot, 0);
   }
   EndCacheDrawn();
 }
 
 // A tag shows its pointer's sentence below its own while the pointer is on.
-void sTag(Obj** plot) {
-  const int32_t width = StatementWrapWidth(plot);
+void sTag(DrawContext& dc, Obj** plot) {
+  const int32_t width = StatementWrapWidth(dc, plot);
   TagData d = *TagRec(plot);
-  dwSize(Metrics.dOne, kTagSentence, width, 3, d.lines, TagPieces(plot, &d));
+  dwSize(dc, dc.dOne, kTagSentence, width, 3, d.lines, TagPieces(plot, &d));
   if (d.pointer.value == 1) {
-    const int32_t firstWidth = Metrics.tWidth;
-    dwSize(Metrics.tHeight, kTagPointerSentence, width, 2, d.pointerLines, TagPointerPieces(plot, &d));
-    Metrics.tWidth = std::max(Metrics.tWidth, firstWidth);
+    const int32_t firstWidth = dc.tWidth;
+    dwSize(dc, dc.tHeight, kTagPointerSentence, width, 2, d.pointerLines, TagPointerPieces(plot, &d));
+    dc.tWidth = std::max(dc.tWidth, firstWidth);
   }
   *TagRec(plot) = d;
 }
 
-void dTag(Obj** plot) {
-  const oZone where = Metrics.tWhere;
+void dTag(DrawContext& dc, Obj** plot) {
+  const oZone where = dc.tWhere;
   if (CacheUndrawn(plot, &where, kConfScreen)) {
     TagData d = *TagRec(plot);
-    dwDrawUncached(plot, kTagSentence, 3, d.lines, TagPieces(plot, &d));
-    if (d.pointer.value == 1) dwDrawUncached(plot, kTagPointerSentence, 2, d.pointerLines, TagPointerPieces(plot, &d));
-    dPropDots(plot, 0);
+    dwDrawUncached(dc, plot, kTagSentence, 3, d.lines, TagPieces(plot, &d));
+    if (d.pointer.value == 1) dwDrawUncached(dc, plot, kTagPointerSentence, 2, d.pointerLines, TagPointerPieces(plot, &d));
+    dPropDots(dc, plot, 0);
   }
   EndCacheDrawn();
 }
@@ -184,43 +186,43 @@ void InstallPlotSentences() {
   DrawMsg.Register('Y', dTag);
 }
 
-void sGraph(Obj** graph) {
-  SizeGraph(graph);
-  Metrics.tWidth = (Metrics.tWidth + 34) / 32 * 32;
+void sGraph(DrawContext& dc, Obj** graph) {
+  SizeGraph(dc, graph);
+  dc.tWidth = (dc.tWidth + 34) / 32 * 32;
 }
 
-void dGraph(Obj** graph) {
-  DrawGraph(graph);
-  dPropDots(graph, 0);
+void dGraph(DrawContext& dc, Obj** graph) {
+  DrawGraph(dc, graph);
+  dPropDots(dc, graph, 0);
 }
 
 // The kind data is laid out in a copy: sizing the expressions may move the record.
-void sCurvePlot(Obj** plot) {
-  const int32_t width = StatementWrapWidth(plot);
+void sCurvePlot(DrawContext& dc, Obj** plot) {
+  const int32_t width = StatementWrapWidth(dc, plot);
   CurveData d = *CurveRec(plot);
-  dwSize(Metrics.dOne, kCurveSentence, width, 6, d.lines, CurvePieces(plot, &d));
+  dwSize(dc, dc.dOne, kCurveSentence, width, 6, d.lines, CurvePieces(plot, &d));
   CurveData* r = CurveRec(plot);
   r->style = d.style;
   r->colourPopup = d.colourPopup;
   std::copy(std::begin(d.lines), std::end(d.lines), r->lines);
 }
 
-void dCurvePlot(Obj** plot) {
+void dCurvePlot(DrawContext& dc, Obj** plot) {
   CurveData d = *CurveRec(plot);
-  dwDraw(plot, kCurveSentence, 6, d.lines, CurvePieces(plot, &d));
+  dwDraw(dc, plot, kCurveSentence, 6, d.lines, CurvePieces(plot, &d));
 }
 
-void sAxis(Obj** plot) {
-  const int32_t width = StatementWrapWidth(plot);
+void sAxis(DrawContext& dc, Obj** plot) {
+  const int32_t width = StatementWrapWidth(dc, plot);
   AxisData d = *AxisRec(plot);
-  dwSize(Metrics.dOne, kAxisSentence, width, 6, d.lines, AxisPieces(plot, &d));
+  dwSize(dc, dc.dOne, kAxisSentence, width, 6, d.lines, AxisPieces(plot, &d));
   AxisData* r = AxisRec(plot);
   r->side = d.side;
   r->colourPopup = d.colourPopup;
   std::copy(std::begin(d.lines), std::end(d.lines), r->lines);
 }
 
-void dAxis(Obj** plot) {
+void dAxis(DrawContext& dc, Obj** plot) {
   AxisData d = *AxisRec(plot);
-  dwDraw(plot, kAxisSentence, 6, d.lines, AxisPieces(plot, &d));
+  dwDraw(dc, plot, kAxisSentence, 6, d.lines, AxisPieces(plot, &d));
 }

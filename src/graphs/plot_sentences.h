@@ -6,15 +6,16 @@
 #include <cstdint>
 
 struct Obj;
+struct DrawContext;
 
 inline constexpr int16_t kCurveSentence = 312, kAxisSentence = 314;
 extern const int32_t kCurvePlotIcon[3], kAxisPlotIcon[3];
 
-void sGraph(Obj** graph);
-void dGraph(Obj** graph);
-void sCurvePlot(Obj** plot);
-void dCurvePlot(Obj** plot);
-void sAxis(Obj** plot);
-void dAxis(Obj** plot);
+void sGraph(DrawContext& dc, Obj** graph);
+void dGraph(DrawContext& dc, Obj** graph);
+void sCurvePlot(DrawContext& dc, Obj** plot);
+void dCurvePlot(DrawContext& dc, Obj** plot);
+void sAxis(DrawContext& dc, Obj** plot);
+void dAxis(DrawContext& dc, Obj** plot);
 // The size and draw handlers of grids, scatter plots, fields and tags.
 void InstallPlotSentences();

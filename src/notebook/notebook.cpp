@@ -1,6 +1,8 @@
 // The notebook document and the active state: lifetime shared by its views, switching the
 // active notebook and view, painting, the idle order, marking changes, and re-sizing and
 // scrolling after every command.
+#include <vector>
+
 #include "notebook/notebook.h"
 
 #include "editor/editing.h"
@@ -118,18 +120,24 @@ namespace {
 // frees their own blocks and nothing outside them that another part of the program might still
 // walk (graphs stop animations, comments end their editing, pictures free their bitmaps).
 bool LeavesToExit(Obj** theory) {
-  for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
-    Obj** s = SubObj(theory, i);
-    if (s == nullptr) continue;
-    switch (static_cast<oKind>((*s)->type)) {
-      case oKind::Assumption: case oKind::Conclusion: case oKind::PageBreak: case oKind::Rule:
-      case oKind::Independent: case oKind::Declaration:
-        break;
-      case oKind::CaseTheory:
-        if (!LeavesToExit(s)) return false;
-        break;
-      default:
-        return false;
+  // Cases nest as deep as a file makes them: walked with a list, not by recursion.
+  std::vector<Obj**> pending{theory};
+  while (!pending.empty()) {
+    Obj** t = pending.back();
+    pending.pop_back();
+    for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
+      Obj** s = SubObj(t, i);
+      if (s == nullptr) continue;
+      switch (static_cast<oKind>((*s)->type)) {
+        case oKind::Assumption: case oKind::Conclusion: case oKind::PageBreak: case oKind::Rule:
+        case oKind::Independent: case oKind::Declaration:
+          break;
+        case oKind::CaseTheory:
+          pending.push_back(s);
+          break;
+        default:
+          return false;
+      }
     }
   }
   return true;

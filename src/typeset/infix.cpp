@@ -13,7 +13,7 @@
 
 namespace {
 
-int32_t Space(int32_t sixteenths, int32_t L) { return (sixteenths * Metrics.dSize[L] + 8) / 16; }
+int32_t Space(DrawContext& dc, int32_t sixteenths, int32_t L) { return (sixteenths * dc.dSize[L] + 8) / 16; }
 
 struct Shown {
   int32_t first, last;  // [first, last) of the children
@@ -49,24 +49,24 @@ bool NumberFactor(Obj** n, int32_t i) {
   return false;
 }
 
-int32_t SignWidth(const char* sign, int32_t L) {
+int32_t SignWidth(DrawContext& dc, const char* sign, int32_t L) {
   if (!*sign) return 0;
   oZone s{};
-  SizeTxt(L, Metrics.dPlain, sign, &s);
+  SizeTxt(L, dc.dPlain, sign, &s);
   return s.right - s.left;
 }
 
-void DrawSign(const char* sign, int32_t x, int32_t L) {
+void DrawSign(DrawContext& dc, const char* sign, int32_t x, int32_t L) {
   if (!*sign) return;
-  oZone z{x, Metrics.tWhere.top, x, Metrics.tWhere.bottom, Metrics.tWhere.math, 0};
-  DrawTxt(L, Metrics.dPlain, sign, &z);
+  oZone z{x, dc.tWhere.top, x, dc.tWhere.bottom, dc.tWhere.math, 0};
+  DrawTxt(L, dc.dPlain, sign, &z);
 }
 
 }  // namespace
 
-void SizeInfix(Obj** node, const char* sign, int32_t before, int32_t after) {
-  const int32_t L = Metrics.theSize, pb = Space(before, L), pa = Space(after, L);
-  const int32_t sw = SignWidth(sign, L);
+void SizeInfix(DrawContext& dc, Obj** node, const char* sign, int32_t before, int32_t after) {
+  const int32_t L = dc.theSize, pb = Space(dc, before, L), pa = Space(dc, after, L);
+  const int32_t sw = SignWidth(dc, sign, L);
   const Shown r = ShownRange(node);
   const int32_t count = (*node)->count;
   int32_t up = 0, dn = 0;
@@ -79,58 +79,58 @@ void SizeInfix(Obj** node, const char* sign, int32_t before, int32_t after) {
       (*c)->zone = oZone{};
       continue;
     }
-    SizeObj(c);
-    up = std::max(up, Metrics.tMath);
-    dn = std::max(dn, Metrics.tHeight - Metrics.tMath);
+    SizeObj(dc, c);
+    up = std::max(up, dc.tMath);
+    dn = std::max(dn, dc.tHeight - dc.tMath);
   }
   (*node)->flags &= static_cast<uint8_t>(~kFlagHidden);
-  int32_t x = r.first > 0 ? Metrics.dDoubleSize[L] : 0;
+  int32_t x = r.first > 0 ? dc.dDoubleSize[L] : 0;
   for (int32_t i = r.first; i < r.last; ++i) {
     Obj** c = SubObj(node, i);
     if (!c) continue;
     if (SignBefore(node, i)) x += pb + sw + pa;
-    if (NumberFactor(node, i)) x += Metrics.dQuarterSize[L];
+    if (NumberFactor(node, i)) x += dc.dQuarterSize[L];
     const oZone& z = (*c)->zone;
     const int32_t w = z.right - z.left;
     OffsetObj(c, x, up - z.math);
     x += w;
   }
-  if (r.last < count) x += pb + sw + pa + Metrics.dDoubleSize[L];
-  Metrics.tWidth = x;
-  Metrics.tHeight = up + dn;
-  Metrics.tMath = up;
+  if (r.last < count) x += pb + sw + pa + dc.dDoubleSize[L];
+  dc.tWidth = x;
+  dc.tHeight = up + dn;
+  dc.tMath = up;
 }
 
-void DrawInfix(Obj** node, const char* sign, int32_t before) {
+void DrawInfix(DrawContext& dc, Obj** node, const char* sign, int32_t before) {
   const Shown r = ShownRange(node);
   for (int32_t i = r.first; i < r.last; ++i)
-    if (Obj** c = SubObj(node, i)) DrawObj(c);
-  SetupDraw(node);
-  const int32_t L = Metrics.theSize, pb = Space(before, L);
-  const oZone w = Metrics.tWhere;
+    if (Obj** c = SubObj(node, i)) DrawObj(dc, c);
+  SetupDraw(dc, node);
+  const int32_t L = dc.theSize, pb = Space(dc, before, L);
+  const oZone w = dc.tWhere;
   int32_t x = w.left;
   if (r.first > 0) {
-    DrawCollapsed(w.top + w.math - Metrics.dOne, w.left, Metrics.dDoubleSize[L]);
-    x += Metrics.dDoubleSize[L];
+    DrawCollapsed(dc, w.top + w.math - dc.dOne, w.left, dc.dDoubleSize[L]);
+    x += dc.dDoubleSize[L];
   }
   for (int32_t i = r.first; i < r.last; ++i) {
     Obj** c = SubObj(node, i);
     if (!c) continue;
     if (SignBefore(node, i)) {
       x += pb;
-      DrawSign(sign, x, L);
+      DrawSign(dc, sign, x, L);
     }
     if (NumberFactor(node, i)) {
-      Metrics.DrawPort->startLine(Metrics.dOne);
-      Metrics.DrawPort->dotAt(x + Metrics.dOne, w.top + w.math - Metrics.dTwo);
-      Metrics.DrawPort->endLine();
+      dc.DrawPort->startLine(dc.dOne);
+      dc.DrawPort->dotAt(x + dc.dOne, w.top + w.math - dc.dTwo);
+      dc.DrawPort->endLine();
     }
-    x = w.left + (*c)->zone.right + ExtraParens(node, c);
+    x = w.left + (*c)->zone.right + ExtraParens(dc, node, c);
   }
   if (r.last < (*node)->count) {
     x += pb;
-    DrawSign(sign, x, L);
-    DrawCollapsed(w.top + w.math - Metrics.dOne, w.right - Metrics.dDoubleSize[L], Metrics.dDoubleSize[L]);
+    DrawSign(dc, sign, x, L);
+    DrawCollapsed(dc, w.top + w.math - dc.dOne, w.right - dc.dDoubleSize[L], dc.dDoubleSize[L]);
   }
 }
 
@@ -148,27 +148,27 @@ const char* EquationSign(Obj** n) {
 }
 }  // namespace
 
-void sMult(Obj** n) { SizeInfix(n, "", 0, 0); }
-void dMult(Obj** n) { DrawInfix(n, "", 0); }
-void sAdd(Obj** n) { SizeInfix(n, "+", 2, 2); }
-void dAdd(Obj** n) { DrawInfix(n, "+", 2); }
-void sSub(Obj** n) { SizeInfix(n, "-", 2, 2); }
-void dSub(Obj** n) { DrawInfix(n, "-", 2); }
-void sRange(Obj** n) { SizeInfix(n, "...", 3, 3); }
-void dRange(Obj** n) { DrawInfix(n, "...", 3); }
-void sCrossProd(Obj** n) { SizeInfix(n, "\xA6", 2, 2); }
-void dCrossProd(Obj** n) { DrawInfix(n, "\xA6", 2); }
-void sDotProd(Obj** n) { SizeInfix(n, "\xA5", 2, 2); }
-void dDotProd(Obj** n) { DrawInfix(n, "\xA5", 2); }
-void sLt(Obj** n) { SizeInfix(n, "<", 4, 4); }
-void dLt(Obj** n) { DrawInfix(n, "<", 4); }
-void sGt(Obj** n) { SizeInfix(n, ">", 4, 4); }
-void dGt(Obj** n) { DrawInfix(n, ">", 4); }
-void sLe(Obj** n) { SizeInfix(n, "\xB2", 4, 4); }
-void dLe(Obj** n) { DrawInfix(n, "\xB2", 4); }
-void sNe(Obj** n) { SizeInfix(n, "\xAD", 4, 4); }
-void dNe(Obj** n) { DrawInfix(n, "\xAD", 4); }
-void sGe(Obj** n) { SizeInfix(n, "\xB3", 4, 4); }
-void dGe(Obj** n) { DrawInfix(n, "\xB3", 4); }
-void sEq(Obj** n) { SizeInfix(n, EquationSign(n), 4, 4); }
-void dEq(Obj** n) { DrawInfix(n, EquationSign(n), 4); }
+void sMult(DrawContext& dc, Obj** n) { SizeInfix(dc, n, "", 0, 0); }
+void dMult(DrawContext& dc, Obj** n) { DrawInfix(dc, n, "", 0); }
+void sAdd(DrawContext& dc, Obj** n) { SizeInfix(dc, n, "+", 2, 2); }
+void dAdd(DrawContext& dc, Obj** n) { DrawInfix(dc, n, "+", 2); }
+void sSub(DrawContext& dc, Obj** n) { SizeInfix(dc, n, "-", 2, 2); }
+void dSub(DrawContext& dc, Obj** n) { DrawInfix(dc, n, "-", 2); }
+void sRange(DrawContext& dc, Obj** n) { SizeInfix(dc, n, "...", 3, 3); }
+void dRange(DrawContext& dc, Obj** n) { DrawInfix(dc, n, "...", 3); }
+void sCrossProd(DrawContext& dc, Obj** n) { SizeInfix(dc, n, "\xA6", 2, 2); }
+void dCrossProd(DrawContext& dc, Obj** n) { DrawInfix(dc, n, "\xA6", 2); }
+void sDotProd(DrawContext& dc, Obj** n) { SizeInfix(dc, n, "\xA5", 2, 2); }
+void dDotProd(DrawContext& dc, Obj** n) { DrawInfix(dc, n, "\xA5", 2); }
+void sLt(DrawContext& dc, Obj** n) { SizeInfix(dc, n, "<", 4, 4); }
+void dLt(DrawContext& dc, Obj** n) { DrawInfix(dc, n, "<", 4); }
+void sGt(DrawContext& dc, Obj** n) { SizeInfix(dc, n, ">", 4, 4); }
+void dGt(DrawContext& dc, Obj** n) { DrawInfix(dc, n, ">", 4); }
+void sLe(DrawContext& dc, Obj** n) { SizeInfix(dc, n, "\xB2", 4, 4); }
+void dLe(DrawContext& dc, Obj** n) { DrawInfix(dc, n, "\xB2", 4); }
+void sNe(DrawContext& dc, Obj** n) { SizeInfix(dc, n, "\xAD", 4, 4); }
+void dNe(DrawContext& dc, Obj** n) { DrawInfix(dc, n, "\xAD", 4); }
+void sGe(DrawContext& dc, Obj** n) { SizeInfix(dc, n, "\xB3", 4, 4); }
+void dGe(DrawContext& dc, Obj** n) { DrawInfix(dc, n, "\xB3", 4); }
+void sEq(DrawContext& dc, Obj** n) { SizeInfix(dc, n, EquationSign(n), 4, 4); }
+void dEq(DrawContext& dc, Obj** n) { DrawInfix(dc, n, EquationSign(n), 4); }

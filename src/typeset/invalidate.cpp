@@ -226,8 +226,7 @@ void DeSizeObj(Obj** node) {
   }
   auto whereOf = [&](int32_t k) {
     if (whereKnown[static_cast<size_t>(k)]) return where[static_cast<size_t>(k)];
-    SettWhere(chain[static_cast<size_t>(k)].node);
-    return Metrics.tWhere;
+    return WhereOf(chain[static_cast<size_t>(k)].node);
   };
   // The areas to repaint nest (each lies within its parent's), so they are gathered into one
   // and the views told once: told per level, a deep edit made the views' regions cost the square
@@ -270,14 +269,14 @@ void DeSizeObj(Obj** node) {
       }
       if (rightChanged) {
         ClearBits(P, kFlagDrawn);
-        oZone area = linked ? whereOf(k + 1) : (SettWhere(P), Metrics.tWhere);
+        oZone area = linked ? whereOf(k + 1) : WhereOf(P);
         area.left += std::min(before.left, now.left);
         repaint(area);
         for (int32_t i = (*e)->index; i < (*P)->count; ++i)
           if (Obj** c = SubObj(P, i)) ClearBits(c, kFlagDrawn);
       }
     } else if (IsProp(e)) {
-      const oZone theoryAt = linked ? whereOf(k + 1) : (SettWhere(P), Metrics.tWhere);
+      const oZone theoryAt = linked ? whereOf(k + 1) : WhereOf(P);
       if (rightChanged) repaint(TheoryStrip(P, theoryAt, (*e)->index, 1));
       if (bottomChanged) repaint(TheoryStrip(P, theoryAt, (*e)->index, 0));
     } else if (rightChanged || bottomChanged) {

@@ -32,61 +32,61 @@ SentencePieces::SentencePieces(const SentencePiece* list, int32_t n) {
 
 // ---- The line state ----------------------------------------------------------------------
 
-void StartSentence(int32_t x, int32_t y) {
-  Metrics.pinx = x;
-  Metrics.piny = y;
-  Metrics.sentWidth = Metrics.sentAscent = Metrics.sentDescent = 0;
+void StartSentence(DrawContext& dc, int32_t x, int32_t y) {
+  dc.pinx = x;
+  dc.piny = y;
+  dc.sentWidth = dc.sentAscent = dc.sentDescent = 0;
 }
 
-void SpaceSentence(int32_t w) { Metrics.sentWidth += w; }
+void SpaceSentence(DrawContext& dc, int32_t w) { dc.sentWidth += w; }
 
 namespace {
 // The zone, already moved vertically, goes to the right end of the line.
-void Append(oZone* z) {
+void Append(DrawContext& dc, oZone* z) {
   const int32_t w = z->right - z->left;
-  z->left = Metrics.sentWidth;
-  z->right = Metrics.sentWidth + w;
-  Metrics.sentAscent = std::max(Metrics.sentAscent, -z->top);
-  Metrics.sentDescent = std::max(Metrics.sentDescent, z->bottom);
-  Metrics.sentWidth = z->right;
+  z->left = dc.sentWidth;
+  z->right = dc.sentWidth + w;
+  dc.sentAscent = std::max(dc.sentAscent, -z->top);
+  dc.sentDescent = std::max(dc.sentDescent, z->bottom);
+  dc.sentWidth = z->right;
 }
 }  // namespace
 
-void ZoneSentence(oZone* z) {
+void ZoneSentence(DrawContext& dc, oZone* z) {
   const int32_t h = z->bottom - z->top;
   z->top = -z->math;
   z->bottom = z->top + h;
-  Metrics.sentAscent = std::max(Metrics.sentAscent, z->math);
-  Append(z);
+  dc.sentAscent = std::max(dc.sentAscent, z->math);
+  Append(dc, z);
 }
 
-void SubSentence(oZone* z) {
-  const int32_t dv = std::max(Metrics.sentDescent / 2 - (z->top + z->math), Metrics.sentDescent - z->bottom);
+void SubSentence(DrawContext& dc, oZone* z) {
+  const int32_t dv = std::max(dc.sentDescent / 2 - (z->top + z->math), dc.sentDescent - z->bottom);
   z->top += dv;
   z->bottom += dv;
-  Append(z);
+  Append(dc, z);
 }
 
-void SuperSentence(oZone* z) {
-  const int32_t dv = std::min(-z->math / 2 - z->top - Metrics.sentAscent, -z->bottom);
+void SuperSentence(DrawContext& dc, oZone* z) {
+  const int32_t dv = std::min(-z->math / 2 - z->top - dc.sentAscent, -z->bottom);
   z->top += dv;
   z->bottom += dv;
-  Append(z);
+  Append(dc, z);
 }
 
-void PosSentence(oZone* z) { oOffsetZone(z, Metrics.pinx, Metrics.piny + Metrics.sentAscent); }
+void PosSentence(DrawContext& dc, oZone* z) { oOffsetZone(z, dc.pinx, dc.piny + dc.sentAscent); }
 
-void WholeSentence(oZone* z) {
-  z->left = Metrics.pinx;
-  z->top = Metrics.piny;
-  z->right = Metrics.pinx + Metrics.sentWidth;
-  z->bottom = Metrics.piny + Metrics.sentAscent + Metrics.sentDescent;
-  z->math = Metrics.sentAscent;
+void WholeSentence(DrawContext& dc, oZone* z) {
+  z->left = dc.pinx;
+  z->top = dc.piny;
+  z->right = dc.pinx + dc.sentWidth;
+  z->bottom = dc.piny + dc.sentAscent + dc.sentDescent;
+  z->math = dc.sentAscent;
 }
 
-int32_t HeightSentence() { return Metrics.sentAscent + Metrics.sentDescent; }
-int32_t MathSentence() { return Metrics.sentAscent; }
-int32_t WidthSentence() { return Metrics.sentWidth; }
+int32_t HeightSentence(DrawContext& dc) { return dc.sentAscent + dc.sentDescent; }
+int32_t MathSentence(DrawContext& dc) { return dc.sentAscent; }
+int32_t WidthSentence(DrawContext& dc) { return dc.sentWidth; }
 
 // ---- Templates ---------------------------------------------------------------------------
 
@@ -162,34 +162,34 @@ std::string TemplateText(int32_t message) {
   return std::string(s);
 }
 
-int32_t LineX0(int32_t line) { return line == 0 ? Metrics.dOne : 2 * Metrics.dIconSize; }
+int32_t LineX0(DrawContext& dc, int32_t line) { return line == 0 ? dc.dOne : 2 * dc.dIconSize; }
 
-void ZoneOfRun(const std::string& run, oZone* z) {
+void ZoneOfRun(DrawContext& dc, const std::string& run, oZone* z) {
   *z = oZone{};
-  Metrics.SizePort->stringZone(run.c_str(), Metrics.dSmallFont, z);
+  dc.SizePort->stringZone(run.c_str(), dc.dSmallFont, z);
 }
 
 }  // namespace
 
-void dwSize(int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart* starts,
+void dwSize(DrawContext& dc, int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart* starts,
             const SentencePieces& pieces) {
   if (lines >= kSentenceLineLimit) oSentAssert("dwSize");
   for (int32_t i = 0; i < lines; ++i) starts[i] = LineStart{-1, 0, 0};
   const std::string text = TemplateText(message);
   const size_t len = text.size();
-  Metrics.pagewidth = width == 0 ? Metrics.oScreenSixteenPoints * 27 : std::max(width, 16 * Metrics.dMainSize);
+  dc.pagewidth = width == 0 ? Metrics.oScreenSixteenPoints * 27 : std::max(width, 16 * dc.dMainSize);
 
   int32_t y = y0, boxWidth = 0, firstMath = 0;
   size_t pos = 0;
   for (int32_t line = 0; line < lines && pos < len; ++line) {
-    const int32_t x0 = LineX0(line);
-    StartSentence(x0, y);
-    const int32_t limit = line == lines - 1 ? 30000 : Metrics.pagewidth;
+    const int32_t x0 = LineX0(dc, line);
+    StartSentence(dc, x0, y);
+    const int32_t limit = line == lines - 1 ? 30000 : dc.pagewidth;
     bool any = false;  // a run, popup or expression is on the line
     size_t breakAt = len;
     std::vector<Obj**> placedExprs;
     std::vector<popm*> placedPopups;
-    auto fits = [&](int32_t w) { return !any || Metrics.sentWidth + w <= limit; };
+    auto fits = [&](int32_t w) { return !any || dc.sentWidth + w <= limit; };
 
     size_t runStart = pos;
     std::string run;
@@ -203,13 +203,13 @@ void dwSize(int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart
       }
       if (!run.empty()) {
         oZone z;
-        ZoneOfRun(run, &z);
+        ZoneOfRun(dc, run, &z);
         if (!fits(z.right - z.left)) {
           breakAt = runStart;
           ended = true;
           break;
         }
-        ZoneSentence(&z);
+        ZoneSentence(dc, &z);
         any = true;
       }
       const SentencePiece& piece = pieces.items[ph.piece];
@@ -218,7 +218,7 @@ void dwSize(int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart
         if (p) {
           p->zone.left = 0;
           if (auto& size = StatementHooks().sizePopup) {
-            size(p, Metrics.SizePort, Metrics.dSmallFont);
+            size(p, dc.SizePort, dc.dSmallFont);
           } else {
             p->zone = oZone{};
           }
@@ -228,7 +228,7 @@ void dwSize(int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart
             ended = true;
             break;
           }
-          ZoneSentence(&z);
+          ZoneSentence(dc, &z);
           p->zone = z;
           placedPopups.push_back(p);
           any = true;
@@ -236,22 +236,22 @@ void dwSize(int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart
       } else if (ph.letter == 't') {
         Obj** e = piece.expr;
         if (e) {
-          SizeObj(e);
+          SizeObj(dc, e);
           oZone z = (*e)->zone;
           if (!fits(z.right - z.left)) {
             breakAt = i;
             ended = true;
             break;
           }
-          ZoneSentence(&z);
+          ZoneSentence(dc, &z);
           (*e)->zone = z;
           placedExprs.push_back(e);
           any = true;
         }
       } else {
         oZone z{0, 0, 0, 0, 0, 0};
-        SizePropIcon(&z);
-        ZoneSentence(&z);
+        SizePropIcon(dc, &z);
+        ZoneSentence(dc, &z);
       }
       i += static_cast<size_t>(ph.length);
       runStart = i;
@@ -260,44 +260,44 @@ void dwSize(int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart
     if (!ended && !run.empty()) {
       // The template's last run is set only where it fits, on this line or a later one.
       oZone z;
-      ZoneOfRun(run, &z);
-      if (Metrics.sentWidth + (z.right - z.left) <= limit) {
-        ZoneSentence(&z);
+      ZoneOfRun(dc, run, &z);
+      if (dc.sentWidth + (z.right - z.left) <= limit) {
+        ZoneSentence(dc, &z);
       } else {
         breakAt = runStart;
       }
     }
-    for (Obj** e : placedExprs) OffsetObj(e, x0, y + Metrics.sentAscent);
-    for (popm* p : placedPopups) oOffsetZone(&p->zone, x0, y + Metrics.sentAscent);
-    starts[line] = LineStart{static_cast<int32_t>(pos), y + Metrics.sentAscent, y};
-    if (line == 0) firstMath = Metrics.sentAscent;
-    y += Metrics.sentAscent + Metrics.sentDescent + Metrics.dOne;
-    boxWidth = std::max(boxWidth, x0 + Metrics.sentWidth);
+    for (Obj** e : placedExprs) OffsetObj(e, x0, y + dc.sentAscent);
+    for (popm* p : placedPopups) oOffsetZone(&p->zone, x0, y + dc.sentAscent);
+    starts[line] = LineStart{static_cast<int32_t>(pos), y + dc.sentAscent, y};
+    if (line == 0) firstMath = dc.sentAscent;
+    y += dc.sentAscent + dc.sentDescent + dc.dOne;
+    boxWidth = std::max(boxWidth, x0 + dc.sentWidth);
     pos = breakAt;
   }
-  Metrics.tWidth = boxWidth;
-  Metrics.tHeight = y;
-  Metrics.tMath = firstMath;
+  dc.tWidth = boxWidth;
+  dc.tHeight = y;
+  dc.tMath = firstMath;
 }
 
-void DrawArgs(int32_t message, int32_t lines, const LineStart* starts,
+void DrawArgs(DrawContext& dc, int32_t message, int32_t lines, const LineStart* starts,
               const SentencePieces& pieces) {
   // A private copy: drawing a piece may look up other messages, which reuses the buffer the
   // lookup returned.
   const std::string text = TemplateText(message);
   const int32_t len = static_cast<int32_t>(text.size());
-  const int32_t left = Metrics.tWhere.left, top = Metrics.tWhere.top;
+  const int32_t left = dc.tWhere.left, top = dc.tWhere.top;
   for (int32_t line = 0; line < lines; ++line) {
     if (starts[line].offset < 0) break;
     const int32_t from = std::min(starts[line].offset, len);
     int32_t to = len;
     if (line + 1 < lines && starts[line + 1].offset >= 0)
       to = std::clamp(starts[line + 1].offset, from, len);
-    int32_t x = left + LineX0(line);
+    int32_t x = left + LineX0(dc, line);
     int32_t axis = top + starts[line].mathY;
     std::string run;
     auto flush = [&] {
-      if (!run.empty()) Metrics.DrawPort->drawString(run.c_str(), Metrics.dSmallFont, x, axis + Metrics.dSmallSize / 4);
+      if (!run.empty()) dc.DrawPort->drawString(run.c_str(), dc.dSmallFont, x, axis + dc.dSmallSize / 4);
       run.clear();
     };
     for (int32_t i = from; i < to;) {
@@ -312,26 +312,26 @@ void DrawArgs(int32_t message, int32_t lines, const LineStart* starts,
       const SentencePiece& piece = pieces.items[ph.piece];
       if (ph.letter == 'p') {
         if (popm* p = piece.popup) {
-          if (auto& draw = StatementHooks().drawPopup) draw(p, Metrics.DrawPort, Metrics.dSmallFont, left, top);
+          if (auto& draw = StatementHooks().drawPopup) draw(p, dc.DrawPort, dc.dSmallFont, left, top);
           x = left + p->zone.right;
           axis = top + p->zone.top + p->zone.math;
         }
       } else if (ph.letter == 't') {
         if (Obj** e = piece.expr) {
-          DrawObj(e);
+          DrawObj(dc, e);
           const oZone& z = (*e)->zone;
-          x = left + z.right + ExtraParens((*e)->parent, e);
+          x = left + z.right + ExtraParens(dc, (*e)->parent, e);
           axis = top + z.top + z.math;
         }
       } else {
         oZone z{0, 0, 0, 0, 0, 0};
-        SizePropIcon(&z);
-        oOffsetZone(&z, x, axis - Metrics.dIconHalf);
+        SizePropIcon(dc, &z);
+        oOffsetZone(&z, x, axis - dc.dIconHalf);
         const int32_t* im = piece.icon;
-        if (im && Metrics.dShowIcons) {
-          DrawPropIcon(im[0], im[1], im[2], &z);
-        } else if (im && Metrics.gShowIcons) {
-          DrawGraphIcon(im[0], im[1], im[2], &z);
+        if (im && dc.dShowIcons) {
+          DrawPropIcon(dc, im[0], im[1], im[2], &z);
+        } else if (im && dc.gShowIcons) {
+          DrawGraphIcon(dc, im[0], im[1], im[2], &z);
         }
         x = z.right;
       }
@@ -341,21 +341,36 @@ void DrawArgs(int32_t message, int32_t lines, const LineStart* starts,
   }
 }
 
-void dwDrawUncached(Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
+void dwDrawUncached(DrawContext& dc, Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
                     const SentencePieces& pieces) {
   if (!((*statement)->flags & kFlagSizeValid)) return;
-  DrawArgs(message, lines, starts, pieces);
+  DrawArgs(dc, message, lines, starts, pieces);
+}
+
+void dwDraw(DrawContext& dc, Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
+            const SentencePieces& pieces) {
+  if (!((*statement)->flags & kFlagSizeValid)) return;
+  auto& hooks = StatementHooks();
+  const oZone where = dc.tWhere;
+  const bool draw = hooks.cacheUndrawn ? hooks.cacheUndrawn(statement, &where, kConfScreen) : true;
+  if (draw) {
+    DrawArgs(dc, message, lines, starts, pieces);
+    dPropDots(dc, statement, 0);
+  }
+  if (hooks.endCacheDrawn) hooks.endCacheDrawn();
+}
+
+void dwSize(int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart* starts,
+            const SentencePieces& pieces) {
+  dwSize(Metrics, y0, message, width, lines, starts, pieces);
 }
 
 void dwDraw(Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
             const SentencePieces& pieces) {
-  if (!((*statement)->flags & kFlagSizeValid)) return;
-  auto& hooks = StatementHooks();
-  const oZone where = Metrics.tWhere;
-  const bool draw = hooks.cacheUndrawn ? hooks.cacheUndrawn(statement, &where, kConfScreen) : true;
-  if (draw) {
-    DrawArgs(message, lines, starts, pieces);
-    dPropDots(statement, 0);
-  }
-  if (hooks.endCacheDrawn) hooks.endCacheDrawn();
+  dwDraw(Metrics, statement, message, lines, starts, pieces);
+}
+
+void dwDrawUncached(Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
+                    const SentencePieces& pieces) {
+  dwDrawUncached(Metrics, statement, message, lines, starts, pieces);
 }

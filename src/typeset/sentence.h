@@ -15,6 +15,7 @@
 #include "expr/statement_records.h"
 
 struct Obj;
+struct DrawContext;
 
 // One piece of a sentence.
 struct SentencePiece {
@@ -47,26 +48,35 @@ inline constexpr int32_t kSentenceLineLimit = 16;
 // Lays out template message from y0 in at most lines lines of starts, wrapping at width (0:
 // six inches on the screen; else at least 16 main sizes). Leaves the box in tWidth, tHeight,
 // tMath; places expression pieces and popups relative to the statement's top-left.
+void dwSize(DrawContext& dc, int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart* starts,
+            const SentencePieces& pieces);
+// On the program's own context (Metrics):
 void dwSize(int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart* starts,
             const SentencePieces& pieces);
 // Draws the sentence of statement into tWhere through the pixmap cache, then its property
 // dots; nothing when the statement's size is not valid.
+void dwDraw(DrawContext& dc, Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
+            const SentencePieces& pieces);
+// On the program's own context (Metrics):
 void dwDraw(Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
             const SentencePieces& pieces);
 // The same without the cache and without the dots.
+void dwDrawUncached(DrawContext& dc, Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
+                    const SentencePieces& pieces);
+// On the program's own context (Metrics):
 void dwDrawUncached(Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
                     const SentencePieces& pieces);
 // Draws the lines and pieces at tWhere.
-void DrawArgs(int32_t message, int32_t lines, const LineStart* starts,
+void DrawArgs(DrawContext& dc, int32_t message, int32_t lines, const LineStart* starts,
               const SentencePieces& pieces);
 
-void StartSentence(int32_t x, int32_t y);
-void SpaceSentence(int32_t w);
-void ZoneSentence(oZone* z);
-void SubSentence(oZone* z);
-void SuperSentence(oZone* z);
-void PosSentence(oZone* z);
-void WholeSentence(oZone* z);
-int32_t HeightSentence();
-int32_t MathSentence();
-int32_t WidthSentence();
+void StartSentence(DrawContext& dc, int32_t x, int32_t y);
+void SpaceSentence(DrawContext& dc, int32_t w);
+void ZoneSentence(DrawContext& dc, oZone* z);
+void SubSentence(DrawContext& dc, oZone* z);
+void SuperSentence(DrawContext& dc, oZone* z);
+void PosSentence(DrawContext& dc, oZone* z);
+void WholeSentence(DrawContext& dc, oZone* z);
+int32_t HeightSentence(DrawContext& dc);
+int32_t MathSentence(DrawContext& dc);
+int32_t WidthSentence(DrawContext& dc);

@@ -37,28 +37,28 @@ void SetStoredParenStyle(Obj** n, int32_t style) {
 int32_t ZoneWidth(const oZone& z) { return z.right - z.left; }
 int32_t ZoneHeight(const oZone& z) { return z.bottom - z.top; }
 
-void UnSizeChildren(Obj** node, int32_t from, int32_t to) {
+void UnSizeChildren(DrawContext& dc, Obj** node, int32_t from, int32_t to) {
   for (int32_t i = from; i < to && i < (*node)->count; ++i) {
     Obj** c = SubObj(node, i);
-    if (c) UnSizeParens(node, c);
+    if (c) UnSizeParens(dc, node, c);
   }
 }
 
 uint64_t boxesStored = 0;
 
 // Step 6 of sizing: the box goes into the node's zone at the origin.
-void StoreBox(Obj** node) {
+void StoreBox(DrawContext& dc, Obj** node) {
   ++boxesStored;
   oZone& z = (*node)->zone;
   z.top = 0;
-  z.bottom = Metrics.tHeight;
-  z.math = Metrics.tMath;
-  SetStoredLevel(node, Metrics.theSize);
-  SetStoredParenStyle(node, Metrics.tParenStyle);
+  z.bottom = dc.tHeight;
+  z.math = dc.tMath;
+  SetStoredLevel(node, dc.theSize);
+  SetStoredParenStyle(node, dc.tParenStyle);
   Obj** parent = (*node)->parent;
-  if (NeedsParens(parent, node)) Metrics.tWidth += 2 * ExtraParens(parent, node);
+  if (NeedsParens(parent, node)) dc.tWidth += 2 * ExtraParens(dc, parent, node);
   (*node)->zone.left = 0;
-  (*node)->zone.right = Metrics.tWidth;
+  (*node)->zone.right = dc.tWidth;
   (*node)->flags |= kFlagSizeValid;
 }
 
@@ -84,7 +84,7 @@ void NoteBoxStored() { ++boxesStored; }
 int32_t StoredLevel(Obj** node) { return ((*node)->flags2 & kFlags2SizeLevelMask) >> 2; }
 int32_t StoredParenStyle(Obj** node) { return (*node)->flags2 & kFlags2ParenMask; }
 
-void SizeObj(Obj** node) {
+void SizeObj(DrawContext& dc, Obj** node) {
   if (node == nullptr) {
     oTsAssert("obj");
     return;
@@ -92,147 +92,136 @@ void SizeObj(Obj** node) {
   oCheckStack();
   const uint8_t kind = (*node)->type;
   Obj** parent = (*node)->parent;
-  if (((*node)->flags & kFlagSizeValid) && StoredLevel(node) == Metrics.theSize) {
+  if (((*node)->flags & kFlagSizeValid) && StoredLevel(node) == dc.theSize) {
     const oZone& z = (*node)->zone;
-    Metrics.tHeight = ZoneHeight(z);
-    Metrics.tWidth = ZoneWidth(z);
-    Metrics.tMath = z.math;
-    StoreBox(node);
+    dc.tHeight = ZoneHeight(z);
+    dc.tWidth = ZoneWidth(z);
+    dc.tMath = z.math;
+    StoreBox(dc, node);
     return;
   }
   if (IsStatementKind(kind)) {
-    if (IsKeptStatement(node) && KeptTextOf(node)) sKept(node);
-    else SizeMsg[kind](node);
+    if (IsKeptStatement(node) && KeptTextOf(node)) sKept(dc, node);
+    else SizeMsg[kind](dc, node);
     const int32_t first = FirstSubObj(node);
     const int32_t last = IsTheory(node) ? FirstProp(node) : (*node)->count;
-    UnSizeChildren(node, first, last);
-    StoreBox(node);
+    UnSizeChildren(dc, node, first, last);
+    StoreBox(dc, node);
     return;
   }
   if (((*node)->flags & kFlagCollapsed) && !IsNary(node)) {
-    Metrics.tWidth = Metrics.dDoubleSize[Metrics.theSize];
-    Metrics.tHeight = Metrics.dSize[Metrics.theSize];
-    Metrics.tMath = Metrics.dHalfSize[Metrics.theSize];
+    dc.tWidth = dc.dDoubleSize[dc.theSize];
+    dc.tHeight = dc.dSize[dc.theSize];
+    dc.tMath = dc.dHalfSize[dc.theSize];
     for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i)
       if (Obj** c = SubObj(node, i)) (*c)->flags |= kFlagHidden;
-    StoreBox(node);
+    StoreBox(dc, node);
     return;
   }
   const bool parens = NeedsParens(parent, node);
-  if (parens) Metrics.tParenStyle = (Metrics.tParenStyle + 1) % 3;
-  SizeMsg[kind](node);
+  if (parens) dc.tParenStyle = (dc.tParenStyle + 1) % 3;
+  SizeMsg[kind](dc, node);
   oTakeABreath();
-  if (parens) Metrics.tParenStyle = (Metrics.tParenStyle + 2) % 3;
+  if (parens) dc.tParenStyle = (dc.tParenStyle + 2) % 3;
   if ((*node)->flags & kFlagFresh) {
     (*node)->flags &= static_cast<uint8_t>(~kFlagFresh);
-    if (Metrics.UpdatePrefs && Metrics.UpdatePrefs->autoCollapse &&
-        (Metrics.tWidth > 32 * Metrics.dSixteen || Metrics.tHeight > 16 * Metrics.dSixteen) && !IsRelational(node)) {
+    if (dc.UpdatePrefs && dc.UpdatePrefs->autoCollapse &&
+        (dc.tWidth > 32 * dc.dSixteen || dc.tHeight > 16 * dc.dSixteen) && !IsRelational(node)) {
       (*node)->flags |= kFlagCollapsed;
       (*node)->flags &= static_cast<uint8_t>(~kFlagSizeValid);
-      SizeObj(node);  // stores the collapsed box itself
+      SizeObj(dc, node);  // stores the collapsed box itself
       return;
     }
   }
-  UnSizeChildren(node, FirstSubObj(node), (*node)->count);
-  StoreBox(node);
+  UnSizeChildren(dc, node, FirstSubObj(node), (*node)->count);
+  StoreBox(dc, node);
 }
 
-void DrawObj(Obj** node) {
+void DrawObj(DrawContext& dc, Obj** node) {
   if (node == nullptr) {
     oTsAssert("DrawObj");
     return;
   }
   oCheckStack();
-  const oZone savedWhere = Metrics.tWhere;
-  const int32_t savedSize = Metrics.theSize;
   oZone where = (*node)->zone;
-  oOffsetZone(&where, Metrics.here.h, Metrics.here.v);
-  Metrics.tWhere = where;
-  Metrics.theSize = StoredLevel(node);
-  const oZone& a = Metrics.VisDrawArea;
+  oOffsetZone(&where, dc.here.h, dc.here.v);
+  ScopedValue atWhere(dc.tWhere, where);
+  ScopedValue atSize(dc.theSize, StoredLevel(node));
+  const oZone& a = dc.VisDrawArea;
   if (where.left < a.right && where.right > a.left && where.bottom > a.top && where.top < a.bottom) {
     const uint8_t kind = (*node)->type;
     if (((*node)->flags & kFlagCollapsed) && !IsStatementKind(kind) && !IsNary(node)) {
-      Metrics.DrawPort->startLine(Metrics.dTwo);
-      for (int32_t i = 0; i < Metrics.dDoubleSize[Metrics.theSize]; i += 5)
-        Metrics.DrawPort->dotAt(where.left + i, where.top + where.math - Metrics.dOne);
-      Metrics.DrawPort->endLine();
+      dc.DrawPort->startLine(dc.dTwo);
+      for (int32_t i = 0; i < dc.dDoubleSize[dc.theSize]; i += 5)
+        dc.DrawPort->dotAt(where.left + i, where.top + where.math - dc.dOne);
+      dc.DrawPort->endLine();
     } else {
-      const int32_t dh = (*node)->zone.left, dv = (*node)->zone.top;
-      Metrics.here.h += dh;
-      Metrics.here.v += dv;
-      if (IsKeptStatement(node) && KeptTextOf(node)) dKept(node);
-      else DrawMsg[kind](node);
-      Metrics.here.h -= dh;
-      Metrics.here.v -= dv;
-      Metrics.tWhere = where;
-      Metrics.theSize = StoredLevel(node);
-      DrawParens((*node)->parent, node);
+      {
+        // The node's children are placed relative to its top-left.
+        ScopedValue atNode(dc.here, oPoint{dc.here.h + (*node)->zone.left, dc.here.v + (*node)->zone.top});
+        if (IsKeptStatement(node) && KeptTextOf(node)) dKept(dc, node);
+        else DrawMsg[kind](dc, node);
+      }
+      dc.tWhere = where;
+      dc.theSize = StoredLevel(node);
+      DrawParens(dc, (*node)->parent, node);
     }
   }
-  Metrics.tWhere = savedWhere;
-  Metrics.theSize = savedSize;
   (*node)->flags |= kFlagDrawn;
   (*node)->flags &= static_cast<uint8_t>(~kFlagHidden);
 }
 
-void SizeTree(Obj** root, int32_t level) {
+void SizeTree(DrawContext& dc, Obj** root, int32_t level) {
   InitTypesetTables();
-  const int32_t saved = Metrics.theSize;
-  Metrics.theSize = level;
-  Metrics.tParenStyle = 0;
-  SizeObj(root);
-  UnSizeParens((*root)->parent, root);
-  Metrics.theSize = saved;
+  ScopedValue atLevel(dc.theSize, level);
+  dc.tParenStyle = 0;
+  SizeObj(dc, root);
+  UnSizeParens(dc, (*root)->parent, root);
 }
 
-void DrawTree(Obj** root) {
+void DrawTree(DrawContext& dc, Obj** root) {
   InitTypesetTables();
-  const oPoint savedHere = Metrics.here;
-  const oZone savedWhere = Metrics.tWhere;
-  const int32_t savedSize = Metrics.theSize;
-  Metrics.here = oPoint{0, 0};
-  DrawObj(root);
-  Metrics.here = savedHere;
-  Metrics.tWhere = savedWhere;
-  Metrics.theSize = savedSize;
+  ScopedValue atOrigin(dc.here, oPoint{0, 0});
+  ScopedValue keepWhere(dc.tWhere);
+  ScopedValue keepSize(dc.theSize);
+  DrawObj(dc, root);
 }
 
-void SettWhere(Obj** node) {
+void SettWhere(DrawContext& dc, Obj** node) {
   int32_t left = 0, top = 0;
   for (Obj** n = node; n; n = (*n)->parent) {
     if (!((*n)->flags & kFlagSizeValid)) {
-      Metrics.tWhere = oZone{1, 1, -1, -1, 0, 0};
+      dc.tWhere = oZone{1, 1, -1, -1, 0, 0};
       return;
     }
     left += (*n)->zone.left;
     top += (*n)->zone.top;
   }
   const oZone& z = (*node)->zone;
-  Metrics.tWhere = oZone{left, top, left + ZoneWidth(z), top + ZoneHeight(z), z.math, z.base};
+  dc.tWhere = oZone{left, top, left + ZoneWidth(z), top + ZoneHeight(z), z.math, z.base};
 }
 
 void OffsetObj(Obj** node, int32_t dh, int32_t dv) { oOffsetZone(&(*node)->zone, dh, dv); }
 
-void SetupUn(Obj** n) { SetupChild(n, 0, &Metrics.e0Width, &Metrics.e0Height, &Metrics.e0Math); }
-void SetupBin(Obj** n) {
-  SetupUn(n);
-  SetupChild(n, 1, &Metrics.e1Width, &Metrics.e1Height, &Metrics.e1Math);
+void SetupUn(DrawContext& dc, Obj** n) { SetupChild(n, 0, &dc.e0Width, &dc.e0Height, &dc.e0Math); }
+void SetupBin(DrawContext& dc, Obj** n) {
+  SetupUn(dc, n);
+  SetupChild(n, 1, &dc.e1Width, &dc.e1Height, &dc.e1Math);
 }
-void SetupTrin(Obj** n) {
-  SetupBin(n);
-  SetupChild(n, 2, &Metrics.e2Width, &Metrics.e2Height, &Metrics.e2Math);
+void SetupTrin(DrawContext& dc, Obj** n) {
+  SetupBin(dc, n);
+  SetupChild(n, 2, &dc.e2Width, &dc.e2Height, &dc.e2Math);
 }
-void SetupQuad(Obj** n) {
-  SetupTrin(n);
-  SetupChild(n, 3, &Metrics.e3Width, &Metrics.e3Height, &Metrics.e3Math);
+void SetupQuad(DrawContext& dc, Obj** n) {
+  SetupTrin(dc, n);
+  SetupChild(n, 3, &dc.e3Width, &dc.e3Height, &dc.e3Math);
 }
 
-void SetupDraw(Obj** node) {
-  Metrics.tHeight = ZoneHeight(Metrics.tWhere);
-  Metrics.tWidth = ZoneWidth(Metrics.tWhere);
-  Metrics.tMath = Metrics.tWhere.math;
-  Metrics.theSize = StoredLevel(node);
+void SetupDraw(DrawContext& dc, Obj** node) {
+  dc.tHeight = ZoneHeight(dc.tWhere);
+  dc.tWidth = ZoneWidth(dc.tWhere);
+  dc.tMath = dc.tWhere.math;
+  dc.theSize = StoredLevel(node);
 }
 
 bool NeedsParens(Obj** parent, Obj** child) {
@@ -253,53 +242,53 @@ bool NeedsParens(Obj** parent, Obj** child) {
   return GetPreced(c) <= GetPreced(p);
 }
 
-int32_t ExtraParens(Obj** parent, Obj** child) {
+int32_t ExtraParens(DrawContext& dc, Obj** parent, Obj** child) {
   if (!NeedsParens(parent, child)) return 0;
-  return ZoneHeight((*child)->zone) / 16 + Metrics.dFour;
+  return ZoneHeight((*child)->zone) / 16 + dc.dFour;
 }
 
-void UnSizeParens(Obj** parent, Obj** child) {
+void UnSizeParens(DrawContext& dc, Obj** parent, Obj** child) {
   if (!NeedsParens(parent, child)) return;
-  const int32_t m = ExtraParens(parent, child);
+  const int32_t m = ExtraParens(dc, parent, child);
   (*child)->zone.left += m;
   (*child)->zone.right -= m;
 }
 
-void DrawParens(Obj** parent, Obj** child) {
+void DrawParens(DrawContext& dc, Obj** parent, Obj** child) {
   if (!NeedsParens(parent, child)) return;
-  const int32_t m = ExtraParens(parent, child);
+  const int32_t m = ExtraParens(dc, parent, child);
   const int32_t style = StoredParenStyle(child);
-  const oZone& w = Metrics.tWhere;
+  const oZone& w = dc.tWhere;
   if (m > 8) {
     static const int32_t kFence[3] = {1, 7, 2};
     const int32_t code = style >= 0 && style < 3 ? kFence[style] : 1;
-    const int32_t size = Metrics.dSize[StoredLevel(child)];
+    const int32_t size = dc.dSize[StoredLevel(child)];
     oZone left{w.left - m + 1, w.top, w.left, w.bottom, w.math, w.base};
     oZone right{w.right, w.top, w.right + m - 1, w.bottom, w.math, w.base};
     auto& fence = TypesetHooks().drawFence;
     if (fence) {
-      fence(Metrics.DrawPort, &left, code, size, false);
-      fence(Metrics.DrawPort, &right, code, size, true);
+      fence(dc.DrawPort, &left, code, size, false);
+      fence(dc.DrawPort, &right, code, size, true);
     } else {
       oTsAssert("fence");
     }
     return;
   }
-  Metrics.DrawPort->startLine(Metrics.dHalf);
+  dc.DrawPort->startLine(dc.dHalf);
   oZone left{w.left - m, w.top, w.left, w.bottom, w.math, w.base};
   oZone right{w.right, w.top, w.right + m, w.bottom, w.math, w.base};
-  DrawOneScreenParen(&left, 0, style, w.math);
-  DrawOneScreenParen(&right, 1, style, w.math);
-  Metrics.DrawPort->endLine();
+  DrawOneScreenParen(dc, &left, 0, style, w.math);
+  DrawOneScreenParen(dc, &right, 1, style, w.math);
+  dc.DrawPort->endLine();
 }
 
-void DrawOneScreenParen(const oZone* z, uint8_t rightSide, int32_t style, int32_t math) {
-  const int32_t d = Metrics.dHalf, t = z->top, b = z->bottom - d;
+void DrawOneScreenParen(DrawContext& dc, const oZone* z, uint8_t rightSide, int32_t style, int32_t math) {
+  const int32_t d = dc.dHalf, t = z->top, b = z->bottom - d;
   const int32_t w = (z->right - d) - (z->left + d), h = w / 2;
   const int32_t xs = rightSide ? z->left : z->right - d;
   const int32_t xe = rightSide ? z->right - 2 * d : z->left + d;
   const int32_t xm = rightSide ? xs + h : xs - h;
-  oGraphPort* p = Metrics.DrawPort;
+  oGraphPort* p = dc.DrawPort;
   switch (style) {
     case 1:
       p->moveTo(xs, t);
@@ -337,50 +326,50 @@ void DrawOneScreenParen(const oZone* z, uint8_t rightSide, int32_t style, int32_
   }
 }
 
-void DrawCollapsed(int32_t v, int32_t h, int32_t length) {
-  Metrics.DrawPort->startLine(Metrics.dTwo);
-  for (int32_t i = 0; i < length; i += 5) Metrics.DrawPort->dotAt(h + i, v);
-  Metrics.DrawPort->endLine();
+void DrawCollapsed(DrawContext& dc, int32_t v, int32_t h, int32_t length) {
+  dc.DrawPort->startLine(dc.dTwo);
+  for (int32_t i = 0; i < length; i += 5) dc.DrawPort->dotAt(h + i, v);
+  dc.DrawPort->endLine();
 }
 
-bool IsDrawable(Obj** node) {
+bool IsDrawable(DrawContext& dc, Obj** node) {
   oZone z = (*node)->zone;
-  oOffsetZone(&z, Metrics.here.h, Metrics.here.v);
-  const oZone& a = Metrics.VisDrawArea;
+  oOffsetZone(&z, dc.here.h, dc.here.v);
+  const oZone& a = dc.VisDrawArea;
   return z.left < a.right && z.right > a.left && z.bottom > a.top && z.top < a.bottom;
 }
 
-void sParen(Obj** node) {
-  SizeObj(SubObj(node, 0));
-  SetupUn(node);
-  Metrics.tWidth = Metrics.e0Width;
-  Metrics.tHeight = Metrics.e0Height;
-  Metrics.tMath = Metrics.e0Math;
+void sParen(DrawContext& dc, Obj** node) {
+  SizeObj(dc, SubObj(node, 0));
+  SetupUn(dc, node);
+  dc.tWidth = dc.e0Width;
+  dc.tHeight = dc.e0Height;
+  dc.tMath = dc.e0Math;
 }
 
-void dParen(Obj** node) { DrawObj(SubObj(node, 0)); }
+void dParen(DrawContext& dc, Obj** node) { DrawObj(dc, SubObj(node, 0)); }
 
-void sMatrix(Obj** node) {
+void sMatrix(DrawContext& dc, Obj** node) {
   int32_t rows, cols;
   GetDimensions(node, &rows, &cols);
   if (rows <= 1) {
-    SizeInfix(node, ",", 0, 2);
+    SizeInfix(dc, node, ",", 0, 2);
     return;
   }
-  const int32_t saved = Metrics.theSize;
-  Metrics.theSize = LowerSize(Metrics.theSize);
   int32_t widest = 0, up = 0, down = 0;
   const int32_t n = std::min(rows * cols, (*node)->count);
-  for (int32_t i = 0; i < n; ++i) {
-    Obj** e = SubObj(node, i);
-    if (!e) continue;
-    SizeObj(e);
-    widest = std::max(widest, Metrics.tWidth);
-    up = std::max(up, Metrics.tMath);
-    down = std::max(down, Metrics.tHeight - Metrics.tMath);
+  {
+    ScopedValue lower(dc.theSize, LowerSize(dc.theSize));
+    for (int32_t i = 0; i < n; ++i) {
+      Obj** e = SubObj(node, i);
+      if (!e) continue;
+      SizeObj(dc, e);
+      widest = std::max(widest, dc.tWidth);
+      up = std::max(up, dc.tMath);
+      down = std::max(down, dc.tHeight - dc.tMath);
+    }
   }
-  Metrics.theSize = saved;
-  const int32_t W = widest + Metrics.dFour, A = up + Metrics.dOne, B = down, R = A + B + Metrics.dOne;
+  const int32_t W = widest + dc.dFour, A = up + dc.dOne, B = down, R = A + B + dc.dOne;
   auto cap = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, 16000)); };
   for (int32_t i = 0; i < n; ++i) {
     Obj** e = SubObj(node, i);
@@ -390,60 +379,60 @@ void sMatrix(Obj** node) {
     OffsetObj(e, cap(int64_t{c} * W + (W - ZoneWidth(z)) / 2),
               cap(int64_t{A} - z.math + int64_t{r} * R));
   }
-  Metrics.tWidth = cap(int64_t{W} * cols);
-  Metrics.tHeight = cap(int64_t{R} * rows);
-  Metrics.tMath = rows % 2 == 0 ? Metrics.tHeight / 2 : (Metrics.tHeight - R) / 2 + A;
+  dc.tWidth = cap(int64_t{W} * cols);
+  dc.tHeight = cap(int64_t{R} * rows);
+  dc.tMath = rows % 2 == 0 ? dc.tHeight / 2 : (dc.tHeight - R) / 2 + A;
 }
 
-void dMatrix(Obj** node) {
+void dMatrix(DrawContext& dc, Obj** node) {
   int32_t rows, cols;
   GetDimensions(node, &rows, &cols);
   if (rows <= 1) {
-    DrawInfix(node, ",", 0);
+    DrawInfix(dc, node, ",", 0);
     return;
   }
   for (int32_t i = 0; i < (*node)->count; ++i)
-    if (Obj** e = SubObj(node, i)) DrawObj(e);
+    if (Obj** e = SubObj(node, i)) DrawObj(dc, e);
 }
 
-void DrawMainTheory(Obj** theory, const oPoint* at) {
-  SizeTree(theory, 0);
+void DrawMainTheory(DrawContext& dc, Obj** theory, const oPoint* at) {
+  SizeTree(dc, theory, 0);
   OffsetObj(theory, at->h, at->v);
-  DrawTree(theory);
-  SettWhere(theory);
+  DrawTree(dc, theory);
+  SettWhere(dc, theory);
   auto& hooks = TypesetHooks();
   if (!hooks.newEraseArea) return;
-  void* area = hooks.newEraseArea(&Metrics.VisDrawArea);
+  void* area = hooks.newEraseArea(&dc.VisDrawArea);
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (!s || ((*s)->flags & kFlagHidden)) continue;
     oZone z = (*s)->zone;
-    oOffsetZone(&z, Metrics.tWhere.left, Metrics.tWhere.top);
-    if (z.bottom <= Metrics.VisDrawArea.top || z.top >= Metrics.VisDrawArea.bottom) continue;
+    oOffsetZone(&z, dc.tWhere.left, dc.tWhere.top);
+    if (z.bottom <= dc.VisDrawArea.top || z.top >= dc.VisDrawArea.bottom) continue;
     oZone common;
-    if (oSectZone(&z, &Metrics.VisDrawArea, &common) && hooks.xorEraseArea) hooks.xorEraseArea(area, &common);
+    if (oSectZone(&z, &dc.VisDrawArea, &common) && hooks.xorEraseArea) hooks.xorEraseArea(area, &common);
   }
-  Metrics.DrawPort->eraseArea(area);
+  dc.DrawPort->eraseArea(area);
   if (hooks.disposeEraseArea) hooks.disposeEraseArea(area);
 }
 
-void SizePropIcon(oZone* z) {
-  z->right = z->left + Metrics.dIconSize;
-  z->bottom = z->top + Metrics.dIconSize;
-  z->math = Metrics.dIconHalf;
+void SizePropIcon(DrawContext& dc, oZone* z) {
+  z->right = z->left + dc.dIconSize;
+  z->bottom = z->top + dc.dIconSize;
+  z->math = dc.dIconHalf;
 }
 
 namespace {
-int32_t ChosenImage(int32_t i0, int32_t i1, int32_t i2) {
-  return Metrics.dIconIndex == 0 ? i0 : Metrics.dIconIndex == 1 ? i1 : i2;
+int32_t ChosenImage(DrawContext& dc, int32_t i0, int32_t i1, int32_t i2) {
+  return dc.dIconIndex == 0 ? i0 : dc.dIconIndex == 1 ? i1 : i2;
 }
 }  // namespace
 
-void DrawPropIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z) {
-  if (!Metrics.dShowIcons) return;
+void DrawPropIcon(DrawContext& dc, int32_t image0, int32_t image1, int32_t image2, const oZone* z) {
+  if (!dc.dShowIcons) return;
   if constexpr (screenDrawingWithPDF) {
     // Two icons as line art: a rounded frame and a loop.
-    oGraphPort* p = Metrics.DrawPort;
+    oGraphPort* p = dc.DrawPort;
     const int32_t q = (z->right - z->left) / 4;
     oZone a = *z;
     oOffsetZone(&a, 0, -(q / 8));
@@ -466,42 +455,43 @@ void DrawPropIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z
     p->endLine();
     return;
   }
-  Metrics.DrawPort->stretchImage(ChosenImage(image0, image1, image2), z);
+  dc.DrawPort->stretchImage(ChosenImage(dc, image0, image1, image2), z);
 }
 
-void DrawGraphIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z) {
-  if (Metrics.gShowIcons || Metrics.dShowIcons) Metrics.DrawPort->stretchImage(ChosenImage(image0, image1, image2), z);
+void DrawGraphIcon(DrawContext& dc, int32_t image0, int32_t image1, int32_t image2, const oZone* z) {
+  if (dc.gShowIcons || dc.dShowIcons) dc.DrawPort->stretchImage(ChosenImage(dc, image0, image1, image2), z);
 }
 
 namespace {
 
 // Draws a copy of the node attached to an error in the dialog's zone, centred.
 // A copy larger than the zone is centred over both edges.
-void PaintErrorObj(oGraphPort* port, oZone* zone, Obj** node) { DrawExprInZone(port, *zone, node, nullptr, false); }
+void PaintErrorObj(oGraphPort* port, oZone* zone, Obj** node) { DrawExprInZone(Metrics, port, *zone, node, nullptr, false); }
 
 }  // namespace
 
-void DrawExprInZone(oGraphPort* port, const oZone& zone, Obj** node, oZone* drawn, bool fromCorner) {
+void DrawExprInZone(DrawContext& dc, oGraphPort* port, const oZone& zone, Obj** node, oZone* drawn,
+                    bool fromCorner) {
   if (!node || !port) return;
   // A copy, so that the boxes cached in the original stay as the notebook sized them.
   ObjHolder copy(DupObjQuiet(node));
   if (!copy) return;
   Obj** c = copy.get();
-  struct Restore {
-    oGraphPort* port = Metrics.DrawPort;
-    oMeasurePort* sizePort = Metrics.SizePort;
-    oZone area = Metrics.VisDrawArea;
-    int32_t parenStyle = Metrics.tParenStyle;
-    ~Restore() {
-      Metrics.VisDrawArea = area;
-      Metrics.tParenStyle = parenStyle;
-      if (sizePort) SetSizePort(sizePort);
-      Metrics.SizePort = sizePort;
-      Metrics.DrawPort = port;
+  // The ports, the visible area and the paren-style counter are as before afterwards; the
+  // sizing port's metrics are measured again from it.
+  struct RestoreSizePort {
+    DrawContext& dc;
+    oMeasurePort* port;
+    ~RestoreSizePort() {
+      if (port) SetSizePort(port);
+      dc.SizePort = port;
     }
-  } restore;
+  } restoreSizePort{dc, dc.SizePort};
+  ScopedValue keepDrawPort(dc.DrawPort);
+  ScopedValue keepArea(dc.VisDrawArea);
+  ScopedValue keepStyle(dc.tParenStyle);
   SetDrawPort(port);
-  SizeTree(c, 0);
+  SizeTree(dc, c, 0);
   const oZone& z = (*c)->zone;
   const int32_t w = z.right - z.left, h = z.bottom - z.top;
   int32_t dh = (zone.right - zone.left - w) / 2, dv = (zone.bottom - zone.top - h) / 2;
@@ -511,8 +501,8 @@ void DrawExprInZone(oGraphPort* port, const oZone& zone, Obj** node, oZone* draw
   }
   OffsetObj(c, zone.left - z.left + dh, zone.top - z.top + dv);
   if (drawn) *drawn = (*c)->zone;
-  Metrics.VisDrawArea = port->portZone;
-  DrawTree(c);
+  dc.VisDrawArea = port->portZone;
+  DrawTree(dc, c);
 }
 
 void InitTypesetTables() {
@@ -545,9 +535,9 @@ void InitTypesetTables() {
   InitStatementTables();
   // A kind without layout would leave the previous node's box in the results: log it and give
   // an empty box instead.
-  SizeMsg.SetFallback([](Obj**) {
+  SizeMsg.SetFallback([](DrawContext& dc, Obj**) {
     oTsAssert("UnSize");
-    Metrics.tWidth = Metrics.tHeight = Metrics.tMath = 0;
+    dc.tWidth = dc.tHeight = dc.tMath = 0;
   });
   SetErrorObjPainter(PaintErrorObj);
 }
@@ -561,4 +551,26 @@ void ResetTypesetState() {
   Metrics.VisDrawArea = oZone{};
   tablesReady = false;
   InitTypesetTables();
+}
+
+void SizeObj(Obj** node) { SizeObj(Metrics, node); }
+void DrawObj(Obj** node) { DrawObj(Metrics, node); }
+void SizeTree(Obj** root, int32_t level) { SizeTree(Metrics, root, level); }
+void DrawTree(Obj** root) { DrawTree(Metrics, root); }
+void DrawExprInZone(oGraphPort* port, const oZone& zone, Obj** node, oZone* drawn, bool fromCorner) {
+  DrawExprInZone(Metrics, port, zone, node, drawn, fromCorner);
+}
+void SettWhere(Obj** node) { SettWhere(Metrics, node); }
+oZone WhereOf(Obj** node) {
+  SettWhere(Metrics, node);
+  return Metrics.tWhere;
+}
+int32_t ExtraParens(Obj** parent, Obj** child) { return ExtraParens(Metrics, parent, child); }
+void DrawMainTheory(Obj** theory, const oPoint* at) { DrawMainTheory(Metrics, theory, at); }
+void SizePropIcon(oZone* z) { SizePropIcon(Metrics, z); }
+void DrawPropIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z) {
+  DrawPropIcon(Metrics, image0, image1, image2, z);
+}
+void DrawGraphIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z) {
+  DrawGraphIcon(Metrics, image0, image1, image2, z);
 }

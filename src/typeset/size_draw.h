@@ -12,52 +12,70 @@
 #include "core/geometry.h"
 
 struct Obj;
+struct DrawContext;
 
 // Screen drawing through PDF does not exist on this platform.
 inline constexpr bool screenDrawingWithPDF = false;
 
-void SizeObj(Obj** node);
+void SizeObj(DrawContext& dc, Obj** node);
 // How many boxes were stored (a node marked sized) since start: while it stays the same, no
 // node became sized.
 uint64_t BoxesStored();
 void NoteBoxStored();
-void DrawObj(Obj** node);
-void SizeTree(Obj** root, int32_t level);
-void DrawTree(Obj** root);
+void DrawObj(DrawContext& dc, Obj** node);
+void SizeTree(DrawContext& dc, Obj** root, int32_t level);
+void DrawTree(DrawContext& dc, Obj** root);
 class oGraphPort;
 // Draws a copy of node on port centred in zone (from zone's top-left on an axis where it is
 // larger; centred over both edges without fromCorner), sized at the main level; the drawing
 // and sizing ports, VisDrawArea and the paren-style counter are as before afterwards. drawn
 // (optional) receives the copy's box.
-void DrawExprInZone(oGraphPort* port, const oZone& zone, Obj** node, oZone* drawn = nullptr,
-                    bool fromCorner = true);
-void SettWhere(Obj** node);
+void DrawExprInZone(DrawContext& dc, oGraphPort* port, const oZone& zone, Obj** node,
+                    oZone* drawn = nullptr, bool fromCorner = true);
+void SettWhere(DrawContext& dc, Obj** node);
 void OffsetObj(Obj** node, int32_t dh, int32_t dv);
-void SetupUn(Obj** node);
-void SetupBin(Obj** node);
-void SetupTrin(Obj** node);
-void SetupQuad(Obj** node);
-void SetupDraw(Obj** node);
+void SetupUn(DrawContext& dc, Obj** node);
+void SetupBin(DrawContext& dc, Obj** node);
+void SetupTrin(DrawContext& dc, Obj** node);
+void SetupQuad(DrawContext& dc, Obj** node);
+void SetupDraw(DrawContext& dc, Obj** node);
 bool NeedsParens(Obj** parent, Obj** child);
-int32_t ExtraParens(Obj** parent, Obj** child);
-void UnSizeParens(Obj** parent, Obj** child);
-void DrawParens(Obj** parent, Obj** child);
-void DrawOneScreenParen(const oZone* z, uint8_t rightSide, int32_t style, int32_t math);
-void DrawCollapsed(int32_t v, int32_t h, int32_t length);
-bool IsDrawable(Obj** node);
-void DrawMainTheory(Obj** theory, const oPoint* at);
-void SizePropIcon(oZone* z);
-void DrawPropIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z);
-void DrawGraphIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z);
+int32_t ExtraParens(DrawContext& dc, Obj** parent, Obj** child);
+void UnSizeParens(DrawContext& dc, Obj** parent, Obj** child);
+void DrawParens(DrawContext& dc, Obj** parent, Obj** child);
+void DrawOneScreenParen(DrawContext& dc, const oZone* z, uint8_t rightSide, int32_t style, int32_t math);
+void DrawCollapsed(DrawContext& dc, int32_t v, int32_t h, int32_t length);
+bool IsDrawable(DrawContext& dc, Obj** node);
+void DrawMainTheory(DrawContext& dc, Obj** theory, const oPoint* at);
+void SizePropIcon(DrawContext& dc, oZone* z);
+void DrawPropIcon(DrawContext& dc, int32_t image0, int32_t image1, int32_t image2, const oZone* z);
+void DrawGraphIcon(DrawContext& dc, int32_t image0, int32_t image1, int32_t image2, const oZone* z);
 
-void sParen(Obj** node);
-void dParen(Obj** node);
-void sMatrix(Obj** node);
-void dMatrix(Obj** node);
+void sParen(DrawContext& dc, Obj** node);
+void dParen(DrawContext& dc, Obj** node);
+void sMatrix(DrawContext& dc, Obj** node);
+void dMatrix(DrawContext& dc, Obj** node);
 
 // Stored size level and paren style of a node (second flags byte).
 int32_t StoredLevel(Obj** node);
 int32_t StoredParenStyle(Obj** node);
+
+// The same on the program's own drawing context (Metrics), for callers that do not take a
+// context yet; they go when the last caller passes one.
+void SizeObj(Obj** node);
+void DrawObj(Obj** node);
+void SizeTree(Obj** root, int32_t level);
+void DrawTree(Obj** root);
+void DrawExprInZone(oGraphPort* port, const oZone& zone, Obj** node, oZone* drawn = nullptr,
+                    bool fromCorner = true);
+void SettWhere(Obj** node);
+// Where node lies in its statement, as SettWhere leaves it in the display globals.
+oZone WhereOf(Obj** node);
+int32_t ExtraParens(Obj** parent, Obj** child);
+void DrawMainTheory(Obj** theory, const oPoint* at);
+void SizePropIcon(oZone* z);
+void DrawPropIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z);
+void DrawGraphIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z);
 
 // Registers every expression kind's size and draw handlers and the painter of errors that show
 // an expression. Idempotent.

@@ -10,6 +10,7 @@
 #include "core/geometry.h"
 
 struct Obj;
+struct DrawContext;
 struct popm;
 class oMeasurePort;
 class oGraphPort;
@@ -32,8 +33,9 @@ struct oStatementHooks {
   // The derivation text of a conclusion (null or empty: none).
   std::function<const char*(Obj** conclusion)> getStepsDepiction;
   // Tables.
-  std::function<void(Obj** table, int32_t* width, int32_t* height, int32_t* math)> sizeTable;
-  std::function<void(Obj** table)> drawTable;
+  std::function<void(DrawContext& dc, Obj** table, int32_t* width, int32_t* height, int32_t* math)>
+      sizeTable;
+  std::function<void(DrawContext& dc, Obj** table)> drawTable;
   // Drops a table's cached drawing (tables keep theirs with the table).
   std::function<void(Obj** table)> dropTableDrawing;
   // Comments: sizing (leaves tWidth, tHeight, tMath), drawing, and the kind character.

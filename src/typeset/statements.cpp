@@ -44,25 +44,25 @@ namespace {
 
 // ---- Small helpers -------------------------------------------------------------------------
 
-bool IconsShown() { return Metrics.dShowIcons || Metrics.gShowIcons; }
+bool IconsShown(DrawContext& dc) { return dc.dShowIcons || dc.gShowIcons; }
 
 // An icon in the dIconSize square at (h, v): statement icons or graph icons as the
 // preferences choose.
-void DrawIconAt(const int32_t* images, int32_t h, int32_t v) {
+void DrawIconAt(DrawContext& dc, const int32_t* images, int32_t h, int32_t v) {
   oZone z{h, v, 0, 0, 0, 0};
-  SizePropIcon(&z);
-  if (Metrics.dShowIcons) {
-    DrawPropIcon(images[0], images[1], images[2], &z);
-  } else if (Metrics.gShowIcons) {
-    DrawGraphIcon(images[0], images[1], images[2], &z);
+  SizePropIcon(dc, &z);
+  if (dc.dShowIcons) {
+    DrawPropIcon(dc, images[0], images[1], images[2], &z);
+  } else if (dc.gShowIcons) {
+    DrawGraphIcon(dc, images[0], images[1], images[2], &z);
   }
 }
 
 // The pixmap cache bracket: draw runs only when no cached picture covers the statement.
 template <class Draw>
-void ThroughCache(Obj** statement, Draw draw) {
+void ThroughCache(DrawContext& dc, Obj** statement, Draw draw) {
   auto& hooks = StatementHooks();
-  const oZone where = Metrics.tWhere;
+  const oZone where = dc.tWhere;
   if (hooks.cacheUndrawn ? hooks.cacheUndrawn(statement, &where, kConfScreen) : true) draw();
   if (hooks.endCacheDrawn) hooks.endCacheDrawn();
 }
@@ -73,70 +73,70 @@ Obj** Expression(Obj** statement) {
 
 EquationData Equation(Obj** statement) { return *KindRecord<EquationData>(statement); }
 
-const char* StepsText(Obj** conclusion) {
-  if (!Metrics.UpdatePrefs || !Metrics.UpdatePrefs->showSteps) return nullptr;
+const char* StepsText(DrawContext& dc, Obj** conclusion) {
+  if (!dc.UpdatePrefs || !dc.UpdatePrefs->showSteps) return nullptr;
   auto& f = StatementHooks().getStepsDepiction;
   const char* s = f ? f(conclusion) : nullptr;
   return s && *s ? s : nullptr;
 }
 
 // The absolute zone of a child drawn from the statement being drawn.
-oZone AbsoluteZone(Obj** child) {
+oZone AbsoluteZone(DrawContext& dc, Obj** child) {
   oZone z = (*child)->zone;
-  oOffsetZone(&z, Metrics.here.h, Metrics.here.v);
+  oOffsetZone(&z, dc.here.h, dc.here.v);
   return z;
 }
 
 }  // namespace
 
-int32_t StatementWrapWidth(Obj** statement) {
-  const int32_t sixteen = Metrics.SizePort ? Metrics.SizePort->sixteenPoints : Metrics.oScreenSixteenPoints;
+int32_t StatementWrapWidth(DrawContext& dc, Obj** statement) {
+  const int32_t sixteen = dc.SizePort ? dc.SizePort->sixteenPoints : Metrics.oScreenSixteenPoints;
   for (Obj** p = (*statement)->parent; p; p = (*p)->parent) {
     if (IsGraph(p)) {
       auto& f = StatementHooks().graphFrameWidth;
       const int32_t points = f ? f(p) : 0;
-      return points * sixteen / 16 - Metrics.dEight;
+      return points * sixteen / 16 - dc.dEight;
     }
   }
-  return Metrics.PageWidthScreenUnits * sixteen / 16;
+  return dc.PageWidthScreenUnits * sixteen / 16;
 }
 
 // ---- Theories ----------------------------------------------------------------------------
 
-void sMTheory(Obj** n) {
+void sMTheory(DrawContext& dc, Obj** n) {
   oZone z{0, 0, 0, 0, 0, 0};
-  SizeTheory(n, &z);
-  Metrics.tWidth = z.right;
-  Metrics.tHeight = z.bottom;
-  Metrics.tMath = z.math;
+  SizeTheory(dc, n, &z);
+  dc.tWidth = z.right;
+  dc.tHeight = z.bottom;
+  dc.tMath = z.math;
 }
 
-void dMTheory(Obj** n) { DrawTheory(n); }
+void dMTheory(DrawContext& dc, Obj** n) { DrawTheory(dc, n); }
 
-void sTheory(Obj** n) {
-  oZone z{Metrics.dFour + Metrics.dOne, Metrics.dFour, Metrics.dFour + Metrics.dOne, Metrics.dFour, 0, 0};
-  SizeTheory(n, &z);
-  Metrics.tWidth = z.right;
-  Metrics.tHeight = Metrics.dFour + std::max(z.bottom, Metrics.dIconSize);
-  Metrics.tMath = Metrics.dFour + z.math;
+void sTheory(DrawContext& dc, Obj** n) {
+  oZone z{dc.dFour + dc.dOne, dc.dFour, dc.dFour + dc.dOne, dc.dFour, 0, 0};
+  SizeTheory(dc, n, &z);
+  dc.tWidth = z.right;
+  dc.tHeight = dc.dFour + std::max(z.bottom, dc.dIconSize);
+  dc.tMath = dc.dFour + z.math;
 }
 
-void dTheory(Obj** n) {
-  const oZone where = Metrics.tWhere;
-  DrawTheory(n);
-  Metrics.tWhere = where;
+void dTheory(DrawContext& dc, Obj** n) {
+  const oZone where = dc.tWhere;
+  DrawTheory(dc, n);
+  dc.tWhere = where;
   auto& th = TypesetHooks();
   Notebook* nb = th.activeNotebook ? th.activeNotebook() : nullptr;
   Prefs* active = nb && th.notebookPrefs ? th.notebookPrefs(nb) : nullptr;
-  if (active == nullptr || active->printStyle == 1) EraseTheory(where, n, oPoint{where.left, where.top});
-  oGraphPort* p = Metrics.DrawPort;
-  const int32_t x1 = where.left + Metrics.dOne, y1 = where.top + Metrics.dOne;
-  const int32_t x2 = std::min(where.right - Metrics.dTwo, 32000), y2 = where.bottom - Metrics.dTwo;
-  p->startLine(Metrics.dHalf);
+  if (active == nullptr || active->printStyle == 1) EraseTheory(dc, where, n, oPoint{where.left, where.top});
+  oGraphPort* p = dc.DrawPort;
+  const int32_t x1 = where.left + dc.dOne, y1 = where.top + dc.dOne;
+  const int32_t x2 = std::min(where.right - dc.dTwo, 32000), y2 = where.bottom - dc.dTwo;
+  p->startLine(dc.dHalf);
   p->moveTo(x2, y2);
   p->lineTo(x1, y2);
-  if (IconsShown()) {
-    const int32_t notch = Metrics.dIconSize + Metrics.dTwo;
+  if (IconsShown(dc)) {
+    const int32_t notch = dc.dIconSize + dc.dTwo;
     p->lineTo(x1, y1 + notch);
     p->lineTo(x1 + notch, y1 + notch);
     p->lineTo(x1 + notch, y1);
@@ -146,99 +146,99 @@ void dTheory(Obj** n) {
   p->lineTo(x2, y1);
   p->lineTo(x2, y2);
   p->endLine();
-  if (IconsShown()) DrawIconAt(kTheoryIcon, x1, y1);
-  dPropDots(n, 0);
+  if (IconsShown(dc)) DrawIconAt(dc, kTheoryIcon, x1, y1);
+  dPropDots(dc, n, 0);
 }
 
 // ---- Assumptions and conclusions -----------------------------------------------------------
 
-void sAssumConclude(Obj** n) {
+void sAssumConclude(DrawContext& dc, Obj** n) {
   // Without an expression the statement keeps the icon's box.
   int32_t w = 0, h = 0, m = 0;
   Obj** e = Expression(n);
   if (e) {
-    SizeObj(e);
+    SizeObj(dc, e);
     const oZone& z = (*e)->zone;
     w = z.right - z.left;
     h = z.bottom - z.top;
     m = z.math;
   }
-  Metrics.tMath = Metrics.dOne + std::max(m, Metrics.dIconHalf);
-  Metrics.tHeight = Metrics.tMath + Metrics.dOne + std::max(h - m, Metrics.dIconHalf);
-  Metrics.tWidth = Metrics.dIconSize + w + Metrics.dSixteen;
+  dc.tMath = dc.dOne + std::max(m, dc.dIconHalf);
+  dc.tHeight = dc.tMath + dc.dOne + std::max(h - m, dc.dIconHalf);
+  dc.tWidth = dc.dIconSize + w + dc.dSixteen;
   if (e) {
     const oZone z = (*e)->zone;
-    OffsetObj(e, Metrics.dIconSize + Metrics.dFour - z.left, Metrics.tMath - m - z.top);
+    OffsetObj(e, dc.dIconSize + dc.dFour - z.left, dc.tMath - m - z.top);
   }
 }
 
-void sAssum(Obj** n) { sAssumConclude(n); }
+void sAssum(DrawContext& dc, Obj** n) { sAssumConclude(dc, n); }
 
-void sConc(Obj** n) {
-  sAssumConclude(n);
+void sConc(DrawContext& dc, Obj** n) {
+  sAssumConclude(dc, n);
   if (Equation(n).error != 0) {
-    Metrics.tWidth += 30 * Metrics.dSmallSize;
-    const oFontEntry* f = oGetMetrics(Metrics.dItalic[1], Metrics.dSixteen);
-    const int32_t line = f ? f->metrics.lineHeight : Metrics.dSmallSize;
-    Metrics.tHeight = std::max(Metrics.tHeight, 4 * line);
-  } else if (const char* steps = StepsText(n)) {
-    Metrics.tWidth += Metrics.SizePort->stringWidth(steps, Metrics.dItalic[2]) + Metrics.dFour;
+    dc.tWidth += 30 * dc.dSmallSize;
+    const oFontEntry* f = oGetMetrics(dc.dItalic[1], dc.dSixteen);
+    const int32_t line = f ? f->metrics.lineHeight : dc.dSmallSize;
+    dc.tHeight = std::max(dc.tHeight, 4 * line);
+  } else if (const char* steps = StepsText(dc, n)) {
+    dc.tWidth += dc.SizePort->stringWidth(steps, dc.dItalic[2]) + dc.dFour;
   }
 }
 
-void dAssumConclude(Obj** statement, int32_t conclusion) {
-  ThroughCache(statement, [&] {
-    if (Obj** e = Expression(statement)) DrawObj(e);
+void dAssumConclude(DrawContext& dc, Obj** statement, int32_t conclusion) {
+  ThroughCache(dc, statement, [&] {
+    if (Obj** e = Expression(statement)) DrawObj(dc, e);
     const int32_t def = (Equation(statement).flags & kEquationDefinition) ? 1 : 0;
     const int32_t* images = &acicons[static_cast<size_t>((def * 2 + (conclusion ? 1 : 0)) * 3)];
-    DrawIconAt(images, Metrics.tWhere.left + Metrics.dOne, Metrics.tWhere.top + Metrics.tWhere.math - Metrics.dIconHalf);
-    dPropDots(statement, 0);
+    DrawIconAt(dc, images, dc.tWhere.left + dc.dOne, dc.tWhere.top + dc.tWhere.math - dc.dIconHalf);
+    dPropDots(dc, statement, 0);
   });
 }
 
-void dAssum(Obj** n) { dAssumConclude(n, 0); }
+void dAssum(DrawContext& dc, Obj** n) { dAssumConclude(dc, n, 0); }
 
-void dConc(Obj** n) {
+void dConc(DrawContext& dc, Obj** n) {
   const EquationData eq = Equation(n);
-  const oZone where = Metrics.tWhere;
+  const oZone where = dc.tWhere;
   if (eq.error != 0) {
-    Metrics.DrawPort->setColors(eq.error == kErrContingencyFailed ? &AuxErrorColor : &ErrorColor, &oWhite);
+    dc.DrawPort->setColors(eq.error == kErrContingencyFailed ? &AuxErrorColor : &ErrorColor, &oWhite);
   }
-  dAssumConclude(n, 1);
-  Metrics.tWhere = where;
+  dAssumConclude(dc, n, 1);
+  dc.tWhere = where;
   if (eq.error != 0) {
     const char* head = oGetString(kReplayErrorMessage);
     std::string text = head ? head : "";
     text += oErrorString(static_cast<int16_t>(eq.error));
     if (const char* aux = oGetErrorAuxString(); aux && *aux) text.append(" -- ").append(aux);
-    const oZone z{where.right - 30 * Metrics.dSmallSize, where.top, where.right, where.bottom, 0, 0};
-    oDrawWordWrap(Metrics.DrawPort, text.c_str(), Metrics.dItalic[1], &z);
-    Metrics.DrawPort->setColors(&oBlack, &oWhite);
-  } else if (const char* steps = StepsText(n)) {
+    const oZone z{where.right - 30 * dc.dSmallSize, where.top, where.right, where.bottom, 0, 0};
+    oDrawWordWrap(dc, dc.DrawPort, text.c_str(), dc.dItalic[1], &z);
+    dc.DrawPort->setColors(&oBlack, &oWhite);
+  } else if (const char* steps = StepsText(dc, n)) {
     const std::string copy(steps);
-    const int32_t w = Metrics.DrawPort->stringWidth(copy.c_str(), Metrics.dItalic[2]);
-    Metrics.DrawPort->drawString(copy.c_str(), Metrics.dItalic[2], where.right - Metrics.dOne - w, where.top + where.math);
+    const int32_t w = dc.DrawPort->stringWidth(copy.c_str(), dc.dItalic[2]);
+    dc.DrawPort->drawString(copy.c_str(), dc.dItalic[2], where.right - dc.dOne - w, where.top + where.math);
   }
   if (eq.flags & kEquationOutOfDate) {
     if (Obj** e = Expression(n)) {
-      CrossHatchZone(AbsoluteZone(e));
+      CrossHatchZone(dc, AbsoluteZone(dc, e));
     }
   }
 }
 
 // ---- Sentence statements -------------------------------------------------------------------
 
-void sVarDef(Obj** n) {
+void sVarDef(DrawContext& dc, Obj** n) {
   if (!KindRecord<VarDefData>(n)->sizesValid) {
     if (auto& f = TypesetHooks().SetVarSizes) {
-      f(n, Metrics.SizePort);
+      f(n, dc.SizePort);
     } else {
-      SetVarSizes(n, Metrics.DrawPort);
+      SetVarSizes(n, dc.DrawPort);
     }
   }
-  const int32_t width = StatementWrapWidth(n);
+  const int32_t width = StatementWrapWidth(dc, n);
   VarDefData d = *KindRecord<VarDefData>(n);
-  dwSize(Metrics.dOne, kDeclarationTemplate, width, 3, d.lines,
+  dwSize(dc, dc.dOne, kDeclarationTemplate, width, 3, d.lines,
          {IconPiece(kDeclarationIcon), PopupPiece(&d.classPopup), ExprPiece(Expression(n)),
           PopupPiece(&d.behaviorPopup)});
   VarDefData* r = KindRecord<VarDefData>(n);
@@ -247,24 +247,24 @@ void sVarDef(Obj** n) {
   std::copy(std::begin(d.lines), std::end(d.lines), r->lines);
 }
 
-void dVarDef(Obj** n) {
+void dVarDef(DrawContext& dc, Obj** n) {
   VarDefData d = *KindRecord<VarDefData>(n);
-  dwDraw(n, kDeclarationTemplate, 3, d.lines,
+  dwDraw(dc, n, kDeclarationTemplate, 3, d.lines,
          {IconPiece(kDeclarationIcon), PopupPiece(&d.classPopup), ExprPiece(Expression(n)),
           PopupPiece(&d.behaviorPopup)});
 }
 
-void sIndep(Obj** n) {
-  const int32_t width = StatementWrapWidth(n);
+void sIndep(DrawContext& dc, Obj** n) {
+  const int32_t width = StatementWrapWidth(dc, n);
   IndepData d = *KindRecord<IndepData>(n);
-  dwSize(Metrics.dOne, kIndependentTemplate, width, 2, d.lines,
+  dwSize(dc, dc.dOne, kIndependentTemplate, width, 2, d.lines,
          {IconPiece(kIndependentIcon), ExprPiece(Expression(n)), PopupPiece(&d.popup)});
   *KindRecord<IndepData>(n) = d;
 }
 
-void dIndep(Obj** n) {
+void dIndep(DrawContext& dc, Obj** n) {
   IndepData d = *KindRecord<IndepData>(n);
-  dwDraw(n, kIndependentTemplate, 2, d.lines,
+  dwDraw(dc, n, kIndependentTemplate, 2, d.lines,
          {IconPiece(kIndependentIcon), ExprPiece(Expression(n)), PopupPiece(&d.popup)});
 }
 
@@ -272,67 +272,67 @@ namespace {
 Obj** RuleSide(Obj** n, int32_t i) { return (*n)->count > i ? SubObj(n, i) : nullptr; }
 }  // namespace
 
-void sRule(Obj** n) {
-  const int32_t width = StatementWrapWidth(n);
+void sRule(DrawContext& dc, Obj** n) {
+  const int32_t width = StatementWrapWidth(dc, n);
   RuleData d = *KindRecord<RuleData>(n);
-  dwSize(Metrics.dOne, kRuleTemplate, width, 2, d.lines,
+  dwSize(dc, dc.dOne, kRuleTemplate, width, 2, d.lines,
          {IconPiece(kRuleIcon), PopupPiece(&d.popup), ExprPiece(RuleSide(n, 0)),
           ExprPiece(RuleSide(n, 1))});
   *KindRecord<RuleData>(n) = d;
 }
 
-void dRule(Obj** n) {
+void dRule(DrawContext& dc, Obj** n) {
   RuleData d = *KindRecord<RuleData>(n);
-  dwDraw(n, kRuleTemplate, 2, d.lines,
+  dwDraw(dc, n, kRuleTemplate, 2, d.lines,
          {IconPiece(kRuleIcon), PopupPiece(&d.popup), ExprPiece(RuleSide(n, 0)),
           ExprPiece(RuleSide(n, 1))});
 }
 
 // ---- Tables, comments, page breaks ---------------------------------------------------------
 
-void sTable(Obj** n) {
+void sTable(DrawContext& dc, Obj** n) {
   int32_t w = 0, h = 0, m = 0;
-  if (auto& f = StatementHooks().sizeTable) f(n, &w, &h, &m);
-  Metrics.tWidth = (w + 34) / 32 * 32;
-  Metrics.tHeight = h;
-  Metrics.tMath = m;
+  if (auto& f = StatementHooks().sizeTable) f(dc, n, &w, &h, &m);
+  dc.tWidth = (w + 34) / 32 * 32;
+  dc.tHeight = h;
+  dc.tMath = m;
 }
 
-void dTable(Obj** n) {
-  if (auto& f = StatementHooks().drawTable) f(n);
+void dTable(DrawContext& dc, Obj** n) {
+  if (auto& f = StatementHooks().drawTable) f(dc, n);
 }
 
-void sComm(Obj** n) {
-  Metrics.tWidth = Metrics.tHeight = Metrics.tMath = 0;
+void sComm(DrawContext& dc, Obj** n) {
+  dc.tWidth = dc.tHeight = dc.tMath = 0;
   if (auto& f = StatementHooks().sizeComment) f(n);
 }
 
-void dComm(Obj** n) {
-  const oZone where = Metrics.tWhere;
+void dComm(DrawContext& dc, Obj** n) {
+  const oZone where = dc.tWhere;
   if (auto& f = StatementHooks().drawComment) f(n);
-  Metrics.tWhere = where;
-  const oZone column{where.left, where.top, where.left + Metrics.dIconSize + Metrics.dIconHalf, where.bottom, 0, 0};
-  Metrics.DrawPort->eraseZone(&column);
+  dc.tWhere = where;
+  const oZone column{where.left, where.top, where.left + dc.dIconSize + dc.dIconHalf, where.bottom, 0, 0};
+  dc.DrawPort->eraseZone(&column);
   auto& kind = StatementHooks().commentKind;
   if (kind && kind(n) == 'c') {
-    Metrics.DrawPort->setColors(&oBlack, &oWhite);
-    DrawIconAt(kCommentIcon, where.left + Metrics.dOne, where.top + Metrics.dOne);
+    dc.DrawPort->setColors(&oBlack, &oWhite);
+    DrawIconAt(dc, kCommentIcon, where.left + dc.dOne, where.top + dc.dOne);
   }
 }
 
-void sPageBreak(Obj**) {
-  Metrics.tWidth = Metrics.tHeight = Metrics.dIconSize + Metrics.dTwo;
-  Metrics.tMath = Metrics.tHeight / 2;
+void sPageBreak(DrawContext& dc, Obj**) {
+  dc.tWidth = dc.tHeight = dc.dIconSize + dc.dTwo;
+  dc.tMath = dc.tHeight / 2;
 }
 
-void dPageBreak(Obj** n) {
-  const oZone where = Metrics.tWhere;
-  DrawIconAt(kPageBreakIcon, where.left + Metrics.dOne, where.top + Metrics.dOne);
-  dPropDots(n, 0);
-  Metrics.DrawPort->frameZone(&where, Metrics.dOne, &oWhite, kLineSolid, 0);
+void dPageBreak(DrawContext& dc, Obj** n) {
+  const oZone where = dc.tWhere;
+  DrawIconAt(dc, kPageBreakIcon, where.left + dc.dOne, where.top + dc.dOne);
+  dPropDots(dc, n, 0);
+  dc.DrawPort->frameZone(&where, dc.dOne, &oWhite, kLineSolid, 0);
 }
 
-void dPropBGColor(Obj**) {}
+void dPropBGColor(DrawContext&, Obj**) {}
 
 // ---- Statements kept as text -----------------------------------------------------------------
 
@@ -341,17 +341,17 @@ const char* KeptMessage() {
   const char* text = oGetString(kKeptStatementMessage);
   return text ? text : "";
 }
-int32_t KeptLineHeight() {
-  const oFontEntry* f = oGetMetrics(Metrics.dItalic[1], Metrics.dSixteen);
-  return f ? f->metrics.lineHeight : Metrics.dSmallSize;
+int32_t KeptLineHeight(DrawContext& dc) {
+  const oFontEntry* f = oGetMetrics(dc.dItalic[1], dc.dSixteen);
+  return f ? f->metrics.lineHeight : dc.dSmallSize;
 }
 }  // namespace
 
-void sKept(Obj** n) {
-  const int32_t w = Metrics.SizePort->stringWidth(KeptMessage(), Metrics.dItalic[1]);
-  Metrics.tWidth = Metrics.dIconSize + Metrics.dFour + w + Metrics.dEight;
-  Metrics.tHeight = std::max(Metrics.dIconSize, KeptLineHeight()) + 2 * Metrics.dTwo;
-  Metrics.tMath = Metrics.tHeight / 2;
+void sKept(DrawContext& dc, Obj** n) {
+  const int32_t w = dc.SizePort->stringWidth(KeptMessage(), dc.dItalic[1]);
+  dc.tWidth = dc.dIconSize + dc.dFour + w + dc.dEight;
+  dc.tHeight = std::max(dc.dIconSize, KeptLineHeight(dc)) + 2 * dc.dTwo;
+  dc.tMath = dc.tHeight / 2;
   for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i) {
     if (Obj** c = SubObj(n, i)) {
       (*c)->flags |= kFlagHidden;
@@ -360,40 +360,40 @@ void sKept(Obj** n) {
   }
 }
 
-void dKept(Obj** n) {
-  const oZone where = Metrics.tWhere;
-  oGraphPort* p = Metrics.DrawPort;
-  const oFontEntry* f = oGetMetrics(Metrics.dItalic[1], Metrics.dSixteen);
-  const int32_t ascent = f ? f->metrics.ascent : Metrics.dSmallSize;
-  const int32_t height = f ? f->metrics.height : Metrics.dSmallSize;
+void dKept(DrawContext& dc, Obj** n) {
+  const oZone where = dc.tWhere;
+  oGraphPort* p = dc.DrawPort;
+  const oFontEntry* f = oGetMetrics(dc.dItalic[1], dc.dSixteen);
+  const int32_t ascent = f ? f->metrics.ascent : dc.dSmallSize;
+  const int32_t height = f ? f->metrics.height : dc.dSmallSize;
   p->setColors(&ErrorColor, &oWhite);
-  p->drawString(KeptMessage(), Metrics.dItalic[1], where.left + Metrics.dIconSize + Metrics.dFour,
+  p->drawString(KeptMessage(), dc.dItalic[1], where.left + dc.dIconSize + dc.dFour,
                 where.top + (where.bottom - where.top - height) / 2 + ascent);
   p->setColors(&oBlack, &oWhite);
   const int32_t* images = IsTheory(n) ? kTheoryIcon : (*n)->type == oKind::Rule ? kRuleIcon
                           : (*n)->type == oKind::Independent ? kIndependentIcon : &acicons[0];
-  DrawIconAt(images, where.left + Metrics.dOne, where.top + where.math - Metrics.dIconHalf);
-  dPropDots(n, 0);
+  DrawIconAt(dc, images, where.left + dc.dOne, where.top + where.math - dc.dIconHalf);
+  dPropDots(dc, n, 0);
 }
 
 // ---- Outline dots --------------------------------------------------------------------------
 
-void dPropDots(Obj** statement, uint8_t erase) {
-  const oZone w = Metrics.tWhere;
-  const int32_t y = w.bottom - Metrics.dHalf;
-  const int32_t x0 = w.left + Metrics.dIconSize + Metrics.dQuarterSize[0];
+void dPropDots(DrawContext& dc, Obj** statement, uint8_t erase) {
+  const oZone w = dc.tWhere;
+  const int32_t y = w.bottom - dc.dHalf;
+  const int32_t x0 = w.left + dc.dIconSize + dc.dQuarterSize[0];
   const uint8_t flags = (*statement)->flags;
   const bool collapsed = (flags & kFlagCollapsed) != 0;
-  oGraphPort* p = Metrics.DrawPort;
-  if (collapsed && (flags & kFlagLocked) && Metrics.dShowIcons) {
+  oGraphPort* p = dc.DrawPort;
+  if (collapsed && (flags & kFlagLocked) && dc.dShowIcons) {
     auto& ps = TypesetHooks().printingThroughPostScript;
-    p->startLine(ps && ps() ? Metrics.dTwo : Metrics.dHalf);
+    p->startLine(ps && ps() ? dc.dTwo : dc.dHalf);
     p->moveTo(x0, y);
     p->lineTo(x0 + p->sixteenPoints, y);
     p->endLine();
     return;
   }
-  if (collapsed && Metrics.dShowIcons) {
+  if (collapsed && dc.dShowIcons) {
     Obj** parent = (*statement)->parent;
     int32_t n = 0;
     if (parent) {
@@ -401,26 +401,26 @@ void dPropDots(Obj** statement, uint8_t erase) {
       n = PropAndKids(parent, i) - PropAndInlaws(parent, i) + 3;
     }
     std::vector<int32_t> xs;
-    for (int32_t i = 0; i < n && x0 + i * Metrics.dFour < w.right; ++i) xs.push_back(x0 + i * Metrics.dFour);
-    p->startLine(Metrics.dHalf);
+    for (int32_t i = 0; i < n && x0 + i * dc.dFour < w.right; ++i) xs.push_back(x0 + i * dc.dFour);
+    p->startLine(dc.dHalf);
     for (int32_t x : xs) p->dotAt(x, y);
     p->endLine();
     if (erase) {
-      p->startDeluxeLine(Metrics.dHalf, &p->backColor, kLineSolid, 0);
+      p->startDeluxeLine(dc.dHalf, &p->backColor, kLineSolid, 0);
       p->moveTo(w.left, y);
       for (int32_t x : xs) {
-        p->lineTo(x - Metrics.dHalf, y);
-        p->moveTo(x + Metrics.dHalf, y);
+        p->lineTo(x - dc.dHalf, y);
+        p->moveTo(x + dc.dHalf, y);
       }
-      p->lineTo(w.right - Metrics.dHalf, y);
+      p->lineTo(w.right - dc.dHalf, y);
       p->endLine();
     }
     return;
   }
   if (erase) {
-    p->startDeluxeLine(Metrics.dHalf, &p->backColor, kLineSolid, 0);
+    p->startDeluxeLine(dc.dHalf, &p->backColor, kLineSolid, 0);
     p->moveTo(w.left, y);
-    p->lineTo(w.right - Metrics.dHalf, y);
+    p->lineTo(w.right - dc.dHalf, y);
     p->endLine();
   }
 }
@@ -435,7 +435,7 @@ void MeasureNameAt(Obj** name, int32_t level, oGraphPort* port, oZone* zone) {
   const bool swap = port != nullptr && port != Metrics.SizePort;
   if (swap) SetSizePort(port);
   if (Metrics.SizePort) {
-    SizeTree(name, level);
+    SizeTree(Metrics, name, level);
     const oZone& z = (*name)->zone;
     *zone = oZone{0, 0, z.right - z.left, z.bottom - z.top, z.math, z.base};
   }
@@ -485,3 +485,6 @@ void InitStatementTables() {
     DrawMsg.Register(e.kind, e.d);
   }
 }
+
+int32_t StatementWrapWidth(Obj** statement) { return StatementWrapWidth(Metrics, statement); }
+void dPropDots(Obj** statement, uint8_t erase) { dPropDots(Metrics, statement, erase); }

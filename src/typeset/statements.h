@@ -9,6 +9,7 @@
 #include "typeset/color.h"
 
 struct Obj;
+struct DrawContext;
 
 inline constexpr int32_t kDefaultPageWidth = 600;
 
@@ -31,37 +32,39 @@ extern const int32_t kDeclarationIcon[3], kIndependentIcon[3], kTheoryIcon[3], k
     kCommentIcon[3], kPageBreakIcon[3];
 
 // The wrap width of a sentence statement: inside a graph its frame, else the page.
-int32_t StatementWrapWidth(Obj** statement);
+int32_t StatementWrapWidth(DrawContext& dc, Obj** statement);
+int32_t StatementWrapWidth(Obj** statement);  // on the program's own context (Metrics)
 
 // A statement kept as text: its icon and a sentence that says it is nested too deeply to show
 // and is kept as it was read. Its placeholders are hidden (clicks select the statement).
-void sKept(Obj** n);
-void dKept(Obj** n);
+void sKept(DrawContext& dc, Obj** n);
+void dKept(DrawContext& dc, Obj** n);
 
-void sMTheory(Obj** n);
-void dMTheory(Obj** n);
-void sTheory(Obj** n);
-void dTheory(Obj** n);
-void sAssum(Obj** n);
-void sAssumConclude(Obj** n);
-void dAssum(Obj** n);
-void sConc(Obj** n);
-void dConc(Obj** n);
-void dAssumConclude(Obj** statement, int32_t conclusion);
-void sVarDef(Obj** n);
-void dVarDef(Obj** n);
-void sIndep(Obj** n);
-void dIndep(Obj** n);
-void sRule(Obj** n);
-void dRule(Obj** n);
-void sTable(Obj** n);
-void dTable(Obj** n);
-void sComm(Obj** n);
-void dComm(Obj** n);
-void sPageBreak(Obj** n);
-void dPageBreak(Obj** n);
-void dPropDots(Obj** statement, uint8_t erase);
-void dPropBGColor(Obj** statement);
+void sMTheory(DrawContext& dc, Obj** n);
+void dMTheory(DrawContext& dc, Obj** n);
+void sTheory(DrawContext& dc, Obj** n);
+void dTheory(DrawContext& dc, Obj** n);
+void sAssum(DrawContext& dc, Obj** n);
+void sAssumConclude(DrawContext& dc, Obj** n);
+void dAssum(DrawContext& dc, Obj** n);
+void sConc(DrawContext& dc, Obj** n);
+void dConc(DrawContext& dc, Obj** n);
+void dAssumConclude(DrawContext& dc, Obj** statement, int32_t conclusion);
+void sVarDef(DrawContext& dc, Obj** n);
+void dVarDef(DrawContext& dc, Obj** n);
+void sIndep(DrawContext& dc, Obj** n);
+void dIndep(DrawContext& dc, Obj** n);
+void sRule(DrawContext& dc, Obj** n);
+void dRule(DrawContext& dc, Obj** n);
+void sTable(DrawContext& dc, Obj** n);
+void dTable(DrawContext& dc, Obj** n);
+void sComm(DrawContext& dc, Obj** n);
+void dComm(DrawContext& dc, Obj** n);
+void sPageBreak(DrawContext& dc, Obj** n);
+void dPageBreak(DrawContext& dc, Obj** n);
+void dPropDots(DrawContext& dc, Obj** statement, uint8_t erase);
+void dPropDots(Obj** statement, uint8_t erase);  // on the program's own context (Metrics)
+void dPropBGColor(DrawContext& dc, Obj** statement);
 
 // Registers the statement kinds' size and draw handlers (called by InitTypesetTables).
 void InitStatementTables();

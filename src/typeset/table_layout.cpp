@@ -35,15 +35,15 @@ namespace {
 // Details button size by icon size index (width x height).
 constexpr int32_t kDetailsSize[6][2] = {{9, 13}, {16, 25}, {32, 50}, {64, 100}, {128, 200}, {256, 400}};
 
-int32_t DetailsWidth() { return kDetailsSize[std::clamp(Metrics.dIconIndex, 0, 5)][0]; }
-int32_t DetailsHeight() { return kDetailsSize[std::clamp(Metrics.dIconIndex, 0, 5)][1]; }
+int32_t DetailsWidth(DrawContext& dc) { return kDetailsSize[std::clamp(dc.dIconIndex, 0, 5)][0]; }
+int32_t DetailsHeight(DrawContext& dc) { return kDetailsSize[std::clamp(dc.dIconIndex, 0, 5)][1]; }
 
 const int32_t* SentenceIcon(Obj** t) {
   return (TableRec(t)->flags & kTableDefinition) ? kTableDefinitionIcon : kTableIcon;
 }
 
-int32_t FirstRowTop(Obj** t) {
-  return TableRec(t)->stripHeight + Metrics.dMainSize + Metrics.dEight + Metrics.dTwo;
+int32_t FirstRowTop(DrawContext& dc, Obj** t) {
+  return TableRec(t)->stripHeight + dc.dMainSize + dc.dEight + dc.dTwo;
 }
 
 // The text of a number as the panel shows it: the displayed digits and the letter e.
@@ -51,8 +51,9 @@ void CellText(double v, char* buf) { FormatReal(v, buf, true, 0); }
 
 int32_t Font(const int32_t* fonts, int32_t level) { return fonts ? fonts[level] : 0; }
 
-void DrawText(const char* text, const int32_t* fonts, int32_t level, int32_t h, int32_t baseline) {
-  if (Metrics.DrawPort) Metrics.DrawPort->drawString(text, Font(fonts, level), h, baseline);
+void DrawText(DrawContext& dc, const char* text, const int32_t* fonts, int32_t level, int32_t h,
+              int32_t baseline) {
+  if (dc.DrawPort) dc.DrawPort->drawString(text, Font(fonts, level), h, baseline);
 }
 
 int32_t TextWidth(const char* text, const int32_t* fonts, int32_t level) {
@@ -76,17 +77,17 @@ std::string NameText(Obj** e) {
 
 }  // namespace
 
-int32_t TableLineHeight() {
-  int32_t l = Metrics.dMainSize;
-  if (Metrics.UpdatePrefs && Metrics.UpdatePrefs->digitsDescend) l += Metrics.dQuarterSize[0];
+int32_t TableLineHeight(DrawContext& dc) {
+  int32_t l = dc.dMainSize;
+  if (dc.UpdatePrefs && dc.UpdatePrefs->digitsDescend) l += dc.dQuarterSize[0];
   return l;
 }
 
-void SizeTableDisplay(Obj** t) {
+void SizeTableDisplay(DrawContext& dc, Obj** t) {
   const int32_t n = TableRec(t)->count;
-  const int32_t sixteen = Metrics.SizePort ? Metrics.SizePort->sixteenPoints : 16;
+  const int32_t sixteen = dc.SizePort ? dc.SizePort->sixteenPoints : 16;
   const int32_t width = static_cast<int32_t>(sixteen * (1 + 2.7 * std::log(n + 1.0)));
-  const int32_t height = std::max(DetailsHeight() - 4, Metrics.dMainSize);
+  const int32_t height = std::max(DetailsHeight(dc) - 4, dc.dMainSize);
   double lo = std::numeric_limits<double>::quiet_NaN(), hi = lo;
   const int32_t stride = TableStride(t);
   for (int32_t i = 0; i < n; ++i) {
@@ -104,16 +105,16 @@ void SizeTableDisplay(Obj** t) {
   d->maximum = hi;
 }
 
-void GetTableCellLocation(Obj** t, int32_t field, oZone* z) {
+void GetTableCellLocation(DrawContext& dc, Obj** t, int32_t field, oZone* z) {
   const TableData d = *TableRec(t);
-  const int32_t m = Metrics.dMainSize, l = TableLineHeight();
-  const int32_t y1 = FirstRowTop(t);
+  const int32_t m = dc.dMainSize, l = TableLineHeight(dc);
+  const int32_t y1 = FirstRowTop(dc, t);
   int32_t left = 7 * m, top = y1;
   switch (field) {
-    case kFieldEnd: left = 7 * m + d.cellWidth + Metrics.dDoubleSize[0]; break;
+    case kFieldEnd: left = 7 * m + d.cellWidth + dc.dDoubleSize[0]; break;
     case kFieldCount: top = y1 + l; break;
     case kFieldStep:
-      left = 7 * m + d.cellWidth + Metrics.dDoubleSize[0];
+      left = 7 * m + d.cellWidth + dc.dDoubleSize[0];
       top = y1 + l;
       break;
     default:
@@ -124,26 +125,26 @@ void GetTableCellLocation(Obj** t, int32_t field, oZone* z) {
           if (field & 1) left += d.cellWidth;
           row = field / 2;
         }
-        top = y1 + 3 * l + Metrics.dFour + row * l;
+        top = y1 + 3 * l + dc.dFour + row * l;
       }
   }
   z->left = left;
   z->top = top;
   z->bottom = top + (15 * l) / 16;
   z->right = left + d.cellWidth - (field < 0 ? m : 0);
-  z->math = Metrics.dHalfSize[0];
+  z->math = dc.dHalfSize[0];
 }
 
-void GetTableDetailsZone(Obj** t, oZone* z) {
+void GetTableDetailsZone(DrawContext& dc, Obj** t, oZone* z) {
   const TableData d = *TableRec(t);
   z->left = d.sentenceWidth + d.displayWidth + 6;
   z->top = 1;
-  z->right = z->left + DetailsWidth();
-  z->bottom = z->top + DetailsHeight();
+  z->right = z->left + DetailsWidth(dc);
+  z->bottom = z->top + DetailsHeight(dc);
   z->math = 0;
 }
 
-void PlaceTableEditor(Obj** t) {
+void PlaceTableEditor(DrawContext& dc, Obj** t) {
   Obj** editor = TableEditor(t);
   if (editor == nullptr) return;
   if (TableRec(t)->selected == kFieldNone || !(TableRec(t)->flags & kTableDetails)) {
@@ -151,47 +152,47 @@ void PlaceTableEditor(Obj** t) {
     return;
   }
   (*editor)->flags &= static_cast<uint8_t>(~kFlagHidden);
-  const int32_t saved = Metrics.theSize;
-  Metrics.theSize = 1;
-  SizeObj(editor);
-  Metrics.theSize = saved;
+  {
+    ScopedValue atLevel(dc.theSize, 1);
+    SizeObj(dc, editor);
+  }
   oZone cellZone;
-  GetTableCellLocation(t, TableRec(t)->selected, &cellZone);
+  GetTableCellLocation(dc, t, TableRec(t)->selected, &cellZone);
   const oZone ez = (*editor)->zone;
   OffsetObj(editor, cellZone.left - ez.left, cellZone.top - ez.top);
 }
 
-void SizeTable(Obj** t, int32_t* width, int32_t* height, int32_t* math) {
-  const int32_t l = TableLineHeight();
-  SizeTableDisplay(t);
+void SizeTable(DrawContext& dc, Obj** t, int32_t* width, int32_t* height, int32_t* math) {
+  const int32_t l = TableLineHeight(dc);
+  SizeTableDisplay(dc, t);
   LineStart lines[2];
   memcpy(lines, TableRec(t)->lines, sizeof lines);
-  dwSize(Metrics.dOne, kTableSentence, Metrics.PageWidthScreenUnits, 2, lines,
+  dwSize(dc, dc.dOne, kTableSentence, dc.PageWidthScreenUnits, 2, lines,
          {IconPiece(SentenceIcon(t)), ExprPiece(TableHead(t))});
-  const int32_t sentenceWidth = Metrics.tWidth, sentenceHeight = Metrics.tHeight, sentenceMath = Metrics.tMath;
+  const int32_t sentenceWidth = dc.tWidth, sentenceHeight = dc.tHeight, sentenceMath = dc.tMath;
   TableData* d = TableRec(t);
   memcpy(d->lines, lines, sizeof lines);
   d->sentenceWidth = sentenceWidth;
-  int32_t w = d->displayWidth + sentenceWidth + DetailsWidth() + Metrics.dFour;
-  d->stripHeight = std::max({DetailsHeight(), Metrics.dFour + d->displayHeight, sentenceHeight}) + Metrics.dTwo;
+  int32_t w = d->displayWidth + sentenceWidth + DetailsWidth(dc) + dc.dFour;
+  d->stripHeight = std::max({DetailsHeight(dc), dc.dFour + d->displayHeight, sentenceHeight}) + dc.dTwo;
   int32_t h = d->stripHeight;
   Obj** editor = TableEditor(t);
   if (d->flags & kTableDetails) {
     static const char kSample[] = "xe+0000-9.123456789012345678";
     const int32_t chars = std::clamp(gDisplayedDigits + 9, 1, static_cast<int32_t>(sizeof kSample - 1));
-    const int32_t cell = TxtWidth(0, Metrics.dPlain, kSample, chars);
+    const int32_t cell = TxtWidth(0, dc.dPlain, kSample, chars);
     Obj** head = TableHead(t);
     const int32_t headWidth = head ? (*head)->zone.right - (*head)->zone.left : 0;
     d = TableRec(t);
     d->cellWidth = cell;
     d->headWidth = headWidth;
-    const int32_t m = Metrics.dMainSize;
+    const int32_t m = dc.dMainSize;
     const int32_t panel = (d->flags & kTableComplex) ? 3 * cell + 4 * m + headWidth : 9 * m + 2 * cell;
     w = std::max(w, panel);
     if (editor) {
-      PlaceTableEditor(t);
+      PlaceTableEditor(dc, t);
     }
-    h = TableRec(t)->stripHeight + (TableRec(t)->count + 3) * l + m + Metrics.dSixteen + Metrics.dFour;
+    h = TableRec(t)->stripHeight + (TableRec(t)->count + 3) * l + m + dc.dSixteen + dc.dFour;
   } else if (editor) {
     (*editor)->flags |= kFlagHidden;
   }
@@ -200,8 +201,8 @@ void SizeTable(Obj** t, int32_t* width, int32_t* height, int32_t* math) {
   *math = sentenceMath;
 }
 
-void DrawTableDisplay(Obj** t, int32_t x0, int32_t y0) {
-  oGraphPort* port = Metrics.DrawPort;
+void DrawTableDisplay(DrawContext& dc, Obj** t, int32_t x0, int32_t y0) {
+  oGraphPort* port = dc.DrawPort;
   if (port == nullptr) return;
   const TableData d = *TableRec(t);
   const int32_t w = d.displayWidth, hh = d.displayHeight, n = d.count;
@@ -262,15 +263,15 @@ void DrawTableDisplay(Obj** t, int32_t x0, int32_t y0) {
       first = i + 1;
     }
   }
-  oZone frame{x0 - 2, Metrics.tWhere.top + 1, right + 2, Metrics.tWhere.top + 1 + hh + 4, 0, 0};
-  port->frameZone(&frame, Metrics.dHalf, &oBlack, kLineSolid, 0);
+  oZone frame{x0 - 2, dc.tWhere.top + 1, right + 2, dc.tWhere.top + 1 + hh + 4, 0, 0};
+  port->frameZone(&frame, dc.dHalf, &oBlack, kLineSolid, 0);
 }
 
-void DrawTable(Obj** t) {
-  oGraphPort* port = Metrics.DrawPort;
+void DrawTable(DrawContext& dc, Obj** t) {
+  oGraphPort* port = dc.DrawPort;
   if (port == nullptr) return;
-  const oZone where = Metrics.tWhere;
-  const int32_t l = TableLineHeight(), m = Metrics.dMainSize;
+  const oZone where = dc.tWhere;
+  const int32_t l = TableLineHeight(dc), m = dc.dMainSize;
   TableData d = *TableRec(t);
   oZone strip = where;
   strip.bottom = where.top + d.stripHeight;
@@ -279,16 +280,16 @@ void DrawTable(Obj** t) {
   if (draw) {
     LineStart lines[2];
     memcpy(lines, d.lines, sizeof lines);
-    Metrics.tWhere = where;
-    dwDrawUncached(t, kTableSentence, 2, lines, {IconPiece(SentenceIcon(t)), ExprPiece(TableHead(t))});
-    Metrics.tWhere = where;
-    DrawTableDisplay(t, where.left + d.sentenceWidth + 2, where.top + 3);
+    dc.tWhere = where;
+    dwDrawUncached(dc, t, kTableSentence, 2, lines, {IconPiece(SentenceIcon(t)), ExprPiece(TableHead(t))});
+    dc.tWhere = where;
+    DrawTableDisplay(dc, t, where.left + d.sentenceWidth + 2, where.top + 3);
     oZone b;
-    GetTableDetailsZone(t, &b);
+    GetTableDetailsZone(dc, t, &b);
     oOffsetZone(&b, where.left, where.top);
     const int32_t* icon = (d.flags & kTableDetails) ? kDetailsShownIcon : kDetailsIcon;
-    DrawPropIcon(icon[0], icon[1], icon[2], &b);
-    dPropDots(t, 0);
+    DrawPropIcon(dc, icon[0], icon[1], icon[2], &b);
+    dPropDots(dc, t, 0);
   }
   if (cache && StatementHooks().endCacheDrawn) StatementHooks().endCacheDrawn();
   if (!(d.flags & kTableDetails)) return;
@@ -296,30 +297,30 @@ void DrawTable(Obj** t) {
   // The panel below the strip is drawn directly, visible rows only.
   const int32_t stripBottom = where.top + d.stripHeight;
   // Only what this drawing covers is erased: the rows outside the visible area are not drawn.
-  const oZone vis = Metrics.VisDrawArea;
+  const oZone vis = dc.VisDrawArea;
   oZone below{where.left, std::max(stripBottom, vis.top), where.right, std::min(where.bottom, vis.bottom), 0, 0};
   if (below.bottom > below.top) port->eraseZone(&below);
-  oZone panel{where.left + 1, stripBottom + m + Metrics.dEight - Metrics.dTwo, where.right - 1, where.bottom - 1, 0, 0};
-  port->frameZone(&panel, Metrics.dHalf, &oBlack, kLineSolid, 0);
-  const int32_t bw = (where.right - where.left - Metrics.dDoubleSize[0]) / 4;
+  oZone panel{where.left + 1, stripBottom + m + dc.dEight - dc.dTwo, where.right - 1, where.bottom - 1, 0, 0};
+  port->frameZone(&panel, dc.dHalf, &oBlack, kLineSolid, 0);
+  const int32_t bw = (where.right - where.left - dc.dDoubleSize[0]) / 4;
   for (int32_t k = 0; k < 4; ++k) {
-    oZone b{where.left + m + k * bw, stripBottom + Metrics.dTwo, where.left + m + k * bw + bw - Metrics.dOne,
-            stripBottom + Metrics.dTwo + m + Metrics.dTwo + Metrics.dOne, 0, 0};
-    port->frameZone(&b, Metrics.dHalf, &oBlack, kLineSolid, 0);
+    oZone b{where.left + m + k * bw, stripBottom + dc.dTwo, where.left + m + k * bw + bw - dc.dOne,
+            stripBottom + dc.dTwo + m + dc.dTwo + dc.dOne, 0, 0};
+    port->frameZone(&b, dc.dHalf, &oBlack, kLineSolid, 0);
     const std::string label = Message(kTableButtonLabels + k);
-    const int32_t lw = TextWidth(label.c_str(), Metrics.dPlain, 0);
-    DrawText(label.c_str(), Metrics.dPlain, 1, b.left + (bw - lw - 2) / 2,
-             stripBottom + Metrics.dFour + Metrics.dHalfSize[0] + Metrics.dQuarterSize[1]);
+    const int32_t lw = TextWidth(label.c_str(), dc.dPlain, 0);
+    DrawText(dc, label.c_str(), dc.dPlain, 1, b.left + (bw - lw - 2) / 2,
+             stripBottom + dc.dFour + dc.dHalfSize[0] + dc.dQuarterSize[1]);
   }
   d = *TableRec(t);
-  const int32_t y1 = where.top + FirstRowTop(t);
+  const int32_t y1 = where.top + FirstRowTop(dc, t);
   char buf[48];
   auto header = [&](int32_t field, double v) {
     if (d.selected == field) return;
     oZone z;
-    GetTableCellLocation(t, field, &z);
+    GetTableCellLocation(dc, t, field, &z);
     CellText(v, buf);
-    DrawText(buf, Metrics.dPlain, 0, where.left + z.left, where.top + z.top + Metrics.dHalfSize[0] + Metrics.dHalfSize[0] / 2);
+    DrawText(dc, buf, dc.dPlain, 0, where.left + z.left, where.top + z.top + dc.dHalfSize[0] + dc.dHalfSize[0] / 2);
   };
   header(kFieldStart, d.start);
   header(kFieldEnd, d.start + (d.count - 1) * d.step);
@@ -328,20 +329,20 @@ void DrawTable(Obj** t) {
   const int32_t rightColumn = where.left + 6 * m + d.cellWidth;
   const int32_t labels[6] = {176, 179, 177, 180, 178, 179};
   for (int32_t row = 0; row < 3; ++row) {
-    const int32_t base = y1 + row * l + Metrics.dHalfSize[0] + Metrics.dHalfSize[0] / 2;
-    DrawText(Message(labels[2 * row]).c_str(), Metrics.dItalic, 1, where.left + m, base);
-    DrawText(Message(labels[2 * row + 1]).c_str(), Metrics.dItalic, 1, rightColumn, base);
+    const int32_t base = y1 + row * l + dc.dHalfSize[0] + dc.dHalfSize[0] / 2;
+    DrawText(dc, Message(labels[2 * row]).c_str(), dc.dItalic, 1, where.left + m, base);
+    DrawText(dc, Message(labels[2 * row + 1]).c_str(), dc.dItalic, 1, rightColumn, base);
   }
   for (int32_t k = 0; k < 2; ++k) {
     const double v = k == 0 ? d.minimum : d.maximum;
     if (std::isfinite(v)) CellText(v, buf);
     else strcpy(buf, "?");
-    DrawText(buf, Metrics.dItalic, 1, where.left + 7 * m + k * (d.cellWidth + Metrics.dDoubleSize[0]),
-             y1 + 2 * l + Metrics.dHalfSize[0] + Metrics.dHalfSize[0] / 2);
+    DrawText(dc, buf, dc.dItalic, 1, where.left + 7 * m + k * (d.cellWidth + dc.dDoubleSize[0]),
+             y1 + 2 * l + dc.dHalfSize[0] + dc.dHalfSize[0] / 2);
   }
-  port->startDeluxeLine(Metrics.dHalf, &oBlack, kLineSolid, 0);
-  port->moveTo(where.left + Metrics.dTwo, y1 + 3 * l + Metrics.dTwo);
-  port->lineTo(where.right - Metrics.dTwo, y1 + 3 * l + Metrics.dTwo);
+  port->startDeluxeLine(dc.dHalf, &oBlack, kLineSolid, 0);
+  port->moveTo(where.left + dc.dTwo, y1 + 3 * l + dc.dTwo);
+  port->lineTo(where.right - dc.dTwo, y1 + 3 * l + dc.dTwo);
   port->endLine();
 
   // Value rows: the argument (with the head's name), then the value(s).
@@ -357,39 +358,39 @@ void DrawTable(Obj** t) {
   const char* name = nameText.empty() ? nullptr : nameText.c_str();
   const int32_t valueLeft = where.left + d.headWidth + d.cellWidth + 4 * m;
   for (int32_t i = 0; i < d.count; ++i) {
-    const int32_t top = y1 + 3 * l + Metrics.dFour + i * l;
+    const int32_t top = y1 + 3 * l + dc.dFour + i * l;
     if (top > vis.bottom) break;
     if (top + l < vis.top) continue;
-    const int32_t base = top + Metrics.dHalfSize[0] + Metrics.dHalfSize[0] / 2;
+    const int32_t base = top + dc.dHalfSize[0] + dc.dHalfSize[0] / 2;
     const double x = d.start + d.step * i;
     int32_t h = where.left + m;
     CellText(x, buf);
     if (name == nullptr) {
-      DrawText(buf, Metrics.dItalic, 1, h, base);
+      DrawText(dc, buf, dc.dItalic, 1, h, base);
     } else if (!call) {
-      DrawText(name, Metrics.dPlain, 1, h, base);
-      h += TextWidth(name, Metrics.dPlain, 1);
-      DrawText("(", Metrics.dPlain, 1, h, base);
+      DrawText(dc, name, dc.dPlain, 1, h, base);
+      h += TextWidth(name, dc.dPlain, 1);
+      DrawText(dc, "(", dc.dPlain, 1, h, base);
       h += m;
-      DrawText(buf, Metrics.dItalic, 1, h, base);
+      DrawText(dc, buf, dc.dItalic, 1, h, base);
       h += d.cellWidth;
-      DrawText(") =", Metrics.dPlain, 1, h, base);
+      DrawText(dc, ") =", dc.dPlain, 1, h, base);
     } else {
-      DrawText(buf, Metrics.dItalic, 1, h, base);
+      DrawText(dc, buf, dc.dItalic, 1, h, base);
       h += d.cellWidth;
-      DrawText(name, Metrics.dPlain, 1, h, base);
-      h += TextWidth(name, Metrics.dPlain, 1);
-      DrawText(" =", Metrics.dPlain, 1, h, base);
+      DrawText(dc, name, dc.dPlain, 1, h, base);
+      h += TextWidth(name, dc.dPlain, 1);
+      DrawText(dc, " =", dc.dPlain, 1, h, base);
     }
     const cx v = TableRow(t, i);
     const int32_t stride = TableStride(t);
     for (int32_t part = 0; part < stride; ++part) {
       if (d.selected == i * stride + part) continue;
       CellText(part == 0 ? v.re : v.im, buf);
-      DrawText(buf, Metrics.dPlain, 0, valueLeft + part * d.cellWidth, base);
+      DrawText(dc, buf, dc.dPlain, 0, valueLeft + part * d.cellWidth, base);
     }
     if (i % 5 == 4 && i != d.count - 1) {
-      port->startDeluxeLine(Metrics.dHalf, &oLtGray, static_cast<oLineStyle>(1), 0);
+      port->startDeluxeLine(dc.dHalf, &oLtGray, static_cast<oLineStyle>(1), 0);
       port->moveTo(where.left + 8, top + l - 2);
       port->lineTo(where.right - 8, top + l - 2);
       port->endLine();
@@ -397,5 +398,18 @@ void DrawTable(Obj** t) {
     oTakeABreath();
   }
   Obj** editor = TableEditor(t);
-  if (d.selected != kFieldNone && editor && !((*editor)->flags & kFlagHidden)) DrawObj(editor);
+  if (d.selected != kFieldNone && editor && !((*editor)->flags & kFlagHidden)) DrawObj(dc, editor);
 }
+
+void GetTableCellLocation(Obj** table, int32_t field, oZone* zone) {
+  GetTableCellLocation(Metrics, table, field, zone);
+}
+
+void GetTableDetailsZone(Obj** table, oZone* zone) {
+  GetTableDetailsZone(Metrics, table, zone);
+}
+
+void PlaceTableEditor(Obj** table) {
+  PlaceTableEditor(Metrics, table);
+}
+int32_t TableLineHeight() { return TableLineHeight(Metrics); }

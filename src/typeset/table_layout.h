@@ -8,6 +8,7 @@
 #include "core/geometry.h"
 
 struct Obj;
+struct DrawContext;
 
 inline constexpr int32_t kTableSentence = 340;
 inline constexpr int32_t kTableButtonLabels = 172;  // 172..175: Save, Load, Copy, Paste
@@ -16,19 +17,24 @@ extern const int32_t kTableIcon[3], kTableDefinitionIcon[3];
 extern const int32_t kDetailsIcon[3], kDetailsShownIcon[3];
 
 // Line height of the panel: the main size, plus a quarter size when the digits descend.
-int32_t TableLineHeight();
+int32_t TableLineHeight(DrawContext& dc);
+int32_t TableLineHeight();  // on the program's own context (Metrics)
 // Display width and height, minimum and maximum.
-void SizeTableDisplay(Obj** table);
+void SizeTableDisplay(DrawContext& dc, Obj** table);
 // Lays the table out (stores its layout fields); width, height and math axis out.
-void SizeTable(Obj** table, int32_t* width, int32_t* height, int32_t* math);
+void SizeTable(DrawContext& dc, Obj** table, int32_t* width, int32_t* height, int32_t* math);
 // Draws the table at tWhere on the drawing port.
-void DrawTable(Obj** table);
+void DrawTable(DrawContext& dc, Obj** table);
 // Draws the bar display with its frame; (x0, y0) is its top-left.
-void DrawTableDisplay(Obj** table, int32_t x0, int32_t y0);
+void DrawTableDisplay(DrawContext& dc, Obj** table, int32_t x0, int32_t y0);
 // Zone of a field relative to the table's top-left (the field codes of numeric/tables.h).
+void GetTableCellLocation(DrawContext& dc, Obj** table, int32_t field, oZone* zone);
+// On the program's own context (Metrics):
 void GetTableCellLocation(Obj** table, int32_t field, oZone* zone);
 // Sizes the cell editor and moves it onto the selected field's cell (hidden when no field is
 // selected or the details are not shown).
-void PlaceTableEditor(Obj** table);
+void PlaceTableEditor(DrawContext& dc, Obj** table);
+void PlaceTableEditor(Obj** table);  // on the program's own context (Metrics)
 // Zone of the details button relative to the table's top-left.
-void GetTableDetailsZone(Obj** table, oZone* zone);
+void GetTableDetailsZone(DrawContext& dc, Obj** table, oZone* zone);
+void GetTableDetailsZone(Obj** table, oZone* zone);  // on the program's own context (Metrics)

@@ -13,7 +13,7 @@
 #include "typeset/size_draw.h"
 #include "typeset/typeset_hooks.h"
 
-void SizeTheory(Obj** theory, oZone* zone) {
+void SizeTheory(DrawContext& dc, Obj** theory, oZone* zone) {
   InitObjTables();
   int32_t left = zone->left;
   int32_t x = left;
@@ -21,8 +21,8 @@ void SizeTheory(Obj** theory, oZone* zone) {
   int32_t rowHeight = 0;
   int32_t widest = 0;
   bool isCase = (*theory)->type == oKind::CaseTheory;
-  bool icons = isCase && (Metrics.dShowIcons != 0 || Metrics.gShowIcons != 0);
-  int32_t iconSize = Metrics.dIconSize;
+  bool icons = isCase && (dc.dShowIcons != 0 || dc.gShowIcons != 0);
+  int32_t iconSize = dc.dIconSize;
   int32_t threshold = 250;
   int32_t rowLevel = 0;
   int32_t first = FirstProp(theory);
@@ -39,7 +39,7 @@ void SizeTheory(Obj** theory, oZone* zone) {
     }
     (*s)->flags &= static_cast<uint8_t>(~kFlagHidden);
     if (startsRow) threshold = 250;
-    SizeObj(s);
+    SizeObj(dc, s);
     oZone z = (*s)->zone;
     int32_t w = z.right - z.left;
     int32_t h = z.bottom - z.top;
@@ -79,7 +79,7 @@ void SizeTheory(Obj** theory, oZone* zone) {
   zone->base = 8;
 }
 
-void EraseTheory(const oZone& zone, Obj** theory, oPoint origin) {
+void EraseTheory(DrawContext& dc, const oZone& zone, Obj** theory, oPoint origin) {
   std::vector<oZone> keep;
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
@@ -96,28 +96,28 @@ void EraseTheory(const oZone& zone, Obj** theory, oPoint origin) {
   }
   // The host's erase area: the zone with the kept rectangles cut out of it.
   auto& th = TypesetHooks();
-  if (!Metrics.DrawPort || !th.newEraseArea) return;
+  if (!dc.DrawPort || !th.newEraseArea) return;
   void* area = th.newEraseArea(&zone);
   if (th.xorEraseArea)
     for (const oZone& k : keep) th.xorEraseArea(area, &k);
-  Metrics.DrawPort->eraseArea(area);
+  dc.DrawPort->eraseArea(area);
   if (th.disposeEraseArea) th.disposeEraseArea(area);
 }
 
-void DrawTheory(Obj** theory) {
+void DrawTheory(DrawContext& dc, Obj** theory) {
   InitObjTables();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr || ((*s)->flags & kFlagHidden)) continue;
-    DrawObj(s);
+    DrawObj(dc, s);
   }
-  if (Metrics.DrawPort) Metrics.DrawPort->setColors(&oBlack, &oWhite);
+  if (dc.DrawPort) dc.DrawPort->setColors(&oBlack, &oWhite);
 }
 
-void CrossHatchZone(const oZone& zone) {
-  oGraphPort* port = Metrics.DrawPort;
+void CrossHatchZone(DrawContext& dc, const oZone& zone) {
+  oGraphPort* port = dc.DrawPort;
   if (!port) return;
-  const int32_t pt = Metrics.dOne;
+  const int32_t pt = dc.dOne;
   int32_t left = zone.left + 2 * pt;
   int32_t top = zone.top + 2 * pt;
   int32_t right = zone.right - 2 * pt;
@@ -126,7 +126,7 @@ void CrossHatchZone(const oZone& zone) {
   int32_t w = right - left;
   if (h + w <= 8 * pt) return;
   // Half a point wide, dark grey.
-  port->startDeluxeLine(Metrics.dHalf, &oDkGray, kLineSolid, 1);
+  port->startDeluxeLine(dc.dHalf, &oDkGray, kLineSolid, 1);
   for (int32_t k = 8 * pt; k < h + w; k += 16 * pt) {
     int32_t x0 = left + k - h;
     int32_t y0 = bottom;
@@ -144,4 +144,16 @@ void CrossHatchZone(const oZone& zone) {
     port->lineTo(x1, y1);
   }
   port->endLine();
+}
+
+void CrossHatchZone(const oZone& zone) {
+  CrossHatchZone(Metrics, zone);
+}
+
+void DrawTheory(Obj** theory) {
+  DrawTheory(Metrics, theory);
+}
+
+void SizeTheory(Obj** theory, oZone* zone) {
+  SizeTheory(Metrics, theory, zone);
 }

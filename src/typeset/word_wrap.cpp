@@ -12,7 +12,7 @@ constexpr int32_t kMaxLines = 100;
 bool isBreak(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\0'; }
 
 template <class Draw>
-void wrap(oGraphPort* port, const char* text, int32_t font, const oZone* z, Draw draw) {
+void wrap(DrawContext& dc, oGraphPort* port, const char* text, int32_t font, const oZone* z, Draw draw) {
   const oFontEntry* e = oGetMetrics(font, port->sixteenPoints);
   if (!e) return;
   const oFontMetrics m = e->metrics;
@@ -66,7 +66,7 @@ void wrap(oGraphPort* port, const char* text, int32_t font, const oZone* z, Draw
     }
     drawLine(start, end, n);
     if (last || end >= len) {
-      Metrics.odwwHeight = z->top + (n + 3) * m.lineHeight;
+      dc.odwwHeight = z->top + (n + 3) * m.lineHeight;
       return;
     }
     size_t next = end;
@@ -80,18 +80,27 @@ void wrap(oGraphPort* port, const char* text, int32_t font, const oZone* z, Draw
     }
     start = next;
   }
-  Metrics.odwwHeight = z->top + (kMaxLines + 3) * m.lineHeight;
+  dc.odwwHeight = z->top + (kMaxLines + 3) * m.lineHeight;
 }
 }  // namespace
 
-void oDrawWordWrap(oGraphPort* port, const char* text, int32_t font, const oZone* z) {
-  wrap(port, text, font, z,
+void oDrawWordWrap(DrawContext& dc, oGraphPort* port, const char* text, int32_t font, const oZone* z) {
+  wrap(dc, port, text, font, z,
        [&](const char* line, int32_t h, int32_t v) { port->drawString(line, font, h, v); });
+}
+
+void oDrawWordWrapDeluxe(DrawContext& dc, oGraphPort* port, const char* text, int32_t font, const oZone* z,
+                         const oColor* c, uint8_t mode) {
+  wrap(dc, port, text, font, z, [&](const char* line, int32_t h, int32_t v) {
+    port->drawDeluxeString(line, font, h, v, c, mode);
+  });
+}
+
+void oDrawWordWrap(oGraphPort* port, const char* text, int32_t font, const oZone* z) {
+  oDrawWordWrap(Metrics, port, text, font, z);
 }
 
 void oDrawWordWrapDeluxe(oGraphPort* port, const char* text, int32_t font, const oZone* z,
                          const oColor* c, uint8_t mode) {
-  wrap(port, text, font, z, [&](const char* line, int32_t h, int32_t v) {
-    port->drawDeluxeString(line, font, h, v, c, mode);
-  });
+  oDrawWordWrapDeluxe(Metrics, port, text, font, z, c, mode);
 }

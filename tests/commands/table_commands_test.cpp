@@ -148,7 +148,7 @@ TEST_F(TableEditing, GrowingTheCountKeepsTheValuesAndEmptiesTheNewRows) {
   EXPECT_EQ(Values(t), "0 1 4 9 16 25 36 49 64 81 ? ?");
   // The panel is laid out for the new count.
   int32_t w, h, m;
-  SizeTable(t, &w, &h, &m);
+  SizeTable(Metrics, t, &w, &h, &m);
   EXPECT_EQ(h, TableRec(t)->stripHeight + 15 * TableLineHeight() + Metrics.dMainSize + Metrics.dSixteen +
                    Metrics.dFour);
 }

@@ -17,6 +17,8 @@
 #include "expr/theory_hooks.h"
 #include "expr/variables.h"
 
+struct DrawContext;
+
 struct Doubles {
   std::vector<Obj**> sel;
   std::vector<int32_t> ranges;
@@ -62,7 +64,7 @@ class TheoryTest : public ExprTest {
     ExprTest::TearDown();
   }
 
-  static void Size(Obj** s) {
+  static void Size(DrawContext&, Obj** s) {
     auto it = gDoubles->sizes.find(s);
     oZone z = it != gDoubles->sizes.end() ? it->second : oZone{0, 0, 20, 10, 5, 8};
     (*s)->zone = oZone{0, 0, z.right, z.bottom, 5, 8};
@@ -114,7 +116,7 @@ class TheoryTest : public ExprTest {
       return '\'';
     };
     SizeMsg.SetFallback(&TheoryTest::Size);
-    DrawMsg.SetFallback([](Obj** s) { gDoubles->drawn.push_back(s); });
+    DrawMsg.SetFallback([](DrawContext&, Obj** s) { gDoubles->drawn.push_back(s); });
   }
 
   // A theory of kind holding statements of kind 'A' at the given levels (appended to parent

@@ -39,7 +39,7 @@ class InvalidateTest : public TypesetTest {
     };
     h.LayoutNamesInPalette = [this] { ++palette; };
     for (uint8_t k : {'A', 'N', 'V'}) {
-      SizeMsg.Register(k, [](Obj** s) {
+      SizeMsg.Register(k, [](DrawContext&, Obj** s) {
         SizeObj(SubObj(s, 0));
         if ((*s)->count > 1) SizeObj(SubObj(s, 1));
         Metrics.tWidth = std::max(Metrics.tWidth, 20);
@@ -47,9 +47,9 @@ class InvalidateTest : public TypesetTest {
         Metrics.tMath = Metrics.tHeight / 2;
         OffsetObj(SubObj(s, 0), 0, 0);
       });
-      DrawMsg.Register(k, [](Obj** s) { DrawObj(SubObj(s, 0)); });
+      DrawMsg.Register(k, [](DrawContext&, Obj** s) { DrawObj(SubObj(s, 0)); });
     }
-    SizeMsg.Register('M', [](Obj** t) {
+    SizeMsg.Register('M', [](DrawContext&, Obj** t) {
       for (int32_t i = 2; i < (*t)->count; ++i) {
         SizeObj(SubObj(t, i));
         OffsetObj(SubObj(t, i), 5, 50 + 30 * (i - 2));
@@ -58,7 +58,7 @@ class InvalidateTest : public TypesetTest {
       Metrics.tHeight = 192;
       Metrics.tMath = 0;
     });
-    DrawMsg.Register('M', [](Obj** t) {
+    DrawMsg.Register('M', [](DrawContext&, Obj** t) {
       for (int32_t i = 2; i < (*t)->count; ++i) DrawObj(SubObj(t, i));
     });
     main = NewObj('M', 2 * kSlotSize);

@@ -179,9 +179,9 @@ TEST_F(LayoutTest, References) {
 
 namespace {
 int symSizings = 0;
-void CountingSym(Obj** n) {
+void CountingSym(DrawContext& dc, Obj** n) {
   ++symSizings;
-  sSym(n);
+  sSym(dc, n);
 }
 }  // namespace
 
@@ -379,14 +379,14 @@ TEST_F(LayoutTest, MainTheoryErasesAroundStatements) {
   Obj** m = NewObj('M', 4 * kSlotSize);
   (*m)->count = 4;
   for (int i = 2; i < 4; ++i) SetObj(m, i, NewUn('B', NewSym("x")));
-  SizeMsg.Register('B', [](Obj** s) {
+  SizeMsg.Register('B', [](DrawContext&, Obj** s) {
     SizeObj(SubObj(s, 0));
     Metrics.tWidth = 40;
     Metrics.tHeight = 20;
     Metrics.tMath = 10;
   });
-  DrawMsg.Register('B', [](Obj** s) { DrawObj(SubObj(s, 0)); });
-  SizeMsg.Register('M', [](Obj** t) {
+  DrawMsg.Register('B', [](DrawContext&, Obj** s) { DrawObj(SubObj(s, 0)); });
+  SizeMsg.Register('M', [](DrawContext&, Obj** t) {
     for (int i = 2; i < 4; ++i) {
       SizeObj(SubObj(t, i));
       OffsetObj(SubObj(t, i), 5, 30 * (i - 2));
@@ -395,7 +395,7 @@ TEST_F(LayoutTest, MainTheoryErasesAroundStatements) {
     Metrics.tHeight = 60;
     Metrics.tMath = 0;
   });
-  DrawMsg.Register('M', [](Obj** t) {
+  DrawMsg.Register('M', [](DrawContext&, Obj** t) {
     for (int i = 2; i < 4; ++i) DrawObj(SubObj(t, i));
   });
   Metrics.VisDrawArea = oZone{0, 0, 200, 45, 0, 0};
@@ -460,7 +460,7 @@ TEST_F(LayoutTest, Roots) {
   DisposeObj(cube);
 
   Obj** empty = E("@$[?, ?]");
-  SizeMsg.Register('?', [](Obj**) { Metrics.tWidth = Metrics.tHeight = Metrics.tMath = 0; });
+  SizeMsg.Register('?', [](DrawContext&, Obj**) { Metrics.tWidth = Metrics.tHeight = Metrics.tMath = 0; });
   SizeTree(empty, 0);  // two empty boxes: no division by zero
   EXPECT_EQ((*empty)->zone.right, 2 * 3 + 1 + 2 * 2 + 2 + 10);
   DisposeObj(empty);

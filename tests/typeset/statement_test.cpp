@@ -129,31 +129,31 @@ const int32_t kIcon[3] = {1, 2, 3};
 // ---- Sentence line -----------------------------------------------------------------------
 
 TEST_F(StatementTest, SentenceLineSetsZonesOnOneAxis) {
-  StartSentence(5, 7);
+  StartSentence(Metrics, 5, 7);
   oZone a{0, 0, 10, 15, 8, 0}, b{0, 0, 20, 11, 5, 0};
-  ZoneSentence(&a);
-  ZoneSentence(&b);
+  ZoneSentence(Metrics, &a);
+  ZoneSentence(Metrics, &b);
   oZone whole{};
-  WholeSentence(&whole);
+  WholeSentence(Metrics, &whole);
   EXPECT_EQ(Z(whole), "{5,7,35,22}");
   EXPECT_EQ(whole.math, 8);
-  EXPECT_EQ(HeightSentence(), 15);
-  EXPECT_EQ(WidthSentence(), 30);
-  PosSentence(&b);
+  EXPECT_EQ(HeightSentence(Metrics), 15);
+  EXPECT_EQ(WidthSentence(Metrics), 30);
+  PosSentence(Metrics, &b);
   EXPECT_EQ(Z(b), "{15,10,35,21}");
 
   // Scripts: a subscript hangs at least half the descent below the axis, a superscript ends
   // on or above it.
-  StartSentence(0, 0);
+  StartSentence(Metrics, 0, 0);
   oZone base{0, 0, 10, 16, 8, 0}, sub{0, 0, 6, 10, 5, 0}, sup{0, 0, 6, 10, 5, 0};
-  ZoneSentence(&base);
-  SubSentence(&sub);
+  ZoneSentence(Metrics, &base);
+  SubSentence(Metrics, &sub);
   EXPECT_EQ(sub.top + sub.math, 4);
   EXPECT_EQ(sub.bottom, 9);
-  SuperSentence(&sup);
+  SuperSentence(Metrics, &sup);
   EXPECT_LE(sup.bottom, 0);
   EXPECT_EQ(sup.left, 16);
-  EXPECT_EQ(MathSentence(), -sup.top);
+  EXPECT_EQ(MathSentence(Metrics), -sup.top);
 }
 
 // ---- Templates ---------------------------------------------------------------------------
@@ -245,7 +245,7 @@ TEST_F(StatementTest, BadPlaceholdersAreText) {
     (*s)->flags |= kFlagSizeValid;
     Metrics.tWhere = oZone{0, 0, 400, 20, 8, 0};
     sport.calls.clear();
-    DrawArgs(message, 1, line, {ExprPiece(x), ExprPiece(x)});
+    DrawArgs(Metrics, message, 1, line, {ExprPiece(x), ExprPiece(x)});
     ASSERT_EQ(sport.Of("str").size(), 1u) << c.text;
     EXPECT_EQ(sport.Of("str")[0].text, c.text);
   }
@@ -511,7 +511,7 @@ TEST_F(StatementTest, TheoryFrameWithAndWithoutTheIconNotch) {
   DisposeObj(t);
 
   // A theory wider than 32000 is framed at 32000.
-  StatementHooks().sizeTable = [](Obj**, int32_t* width, int32_t* height, int32_t* math) {
+  StatementHooks().sizeTable = [](DrawContext&, Obj**, int32_t* width, int32_t* height, int32_t* math) {
     *width = 40000;
     *height = 30;
     *math = 8;
@@ -526,7 +526,7 @@ TEST_F(StatementTest, TheoryFrameWithAndWithoutTheIconNotch) {
 
 TEST_F(StatementTest, TablesCommentsAndPageBreaks) {
   for (auto [w, want] : {std::pair{100, 128}, std::pair{126, 160}}) {
-    StatementHooks().sizeTable = [w = w](Obj**, int32_t* width, int32_t* height, int32_t* math) {
+    StatementHooks().sizeTable = [w = w](DrawContext&, Obj**, int32_t* width, int32_t* height, int32_t* math) {
       *width = w;
       *height = 30;
       *math = 12;
@@ -669,10 +669,10 @@ class TableLayoutTest : public StatementTest {
   // The bars of a table of the values, drawn at (0, 0).
   std::vector<oZone> Bars(const std::vector<double>& values) {
     Obj** t = NewR1Table(0, 1, static_cast<int32_t>(values.size()), values.data());
-    SizeTableDisplay(t);
+    SizeTableDisplay(Metrics, t);
     height = TableRec(t)->displayHeight;
     tport.bars.clear();
-    DrawTableDisplay(t, 0, 0);
+    DrawTableDisplay(Metrics, t, 0, 0);
     DisposeObj(t);
     return tport.bars;
   }
@@ -683,7 +683,7 @@ class TableLayoutTest : public StatementTest {
 TEST_F(TableLayoutTest, DisplayWidthGrowsWithTheLogarithmOfTheCount) {
   for (auto [n, width] : {std::pair{0, 16}, {10, 119}}) {
     Obj** t = NewR1Table(0, 1, n, nullptr);
-    SizeTableDisplay(t);
+    SizeTableDisplay(Metrics, t);
     EXPECT_EQ(TableRec(t)->displayWidth, width) << n;
     EXPECT_TRUE(std::isnan(TableRec(t)->minimum));
     DisposeObj(t);
@@ -729,14 +729,14 @@ TEST_F(TableLayoutTest, StripShowsTheTableAndDetailsIcons) {
   auto images = [&](uint8_t flags, oZone* details) {
     TableRec(t)->flags = flags;
     int32_t w, h, m;
-    SizeTable(t, &w, &h, &m);
+    SizeTable(Metrics, t, &w, &h, &m);
     (*t)->flags |= kFlagSizeValid;
     Metrics.tWhere = oZone{10, 20, 10 + w, 20 + h, m, 0};
     Metrics.VisDrawArea = Metrics.tWhere;
     GetTableDetailsZone(t, details);
     oOffsetZone(details, 10, 20);
     tport.calls.clear();
-    DrawTable(t);
+    DrawTable(Metrics, t);
     std::vector<std::string> out;
     for (const auto& c : tport.Of("image")) out.push_back(std::to_string(c.args[0]) + Z(c.args));
     return out;
@@ -772,7 +772,7 @@ TEST_F(TableLayoutTest, CellGeometryAndEmptyRange) {
   TableRec(t)->flags |= kTableDetails;
   ResizeTable(t, 2, true);
   int32_t w, h, m;
-  SizeTable(t, &w, &h, &m);
+  SizeTable(Metrics, t, &w, &h, &m);
   const TableData d = *TableRec(t);
   const int32_t M = Metrics.dMainSize, L = TableLineHeight(), D = Metrics.dDoubleSize[0];
   const int32_t y1 = d.stripHeight + M + Metrics.dEight + Metrics.dTwo;
@@ -801,7 +801,7 @@ TEST_F(TableLayoutTest, CellGeometryAndEmptyRange) {
   Metrics.tWhere = oZone{0, 0, w, h, 0, 0};
   Metrics.VisDrawArea = oZone{0, 0, 1000, 1000, 0, 0};
   tport.calls.clear();
-  DrawTable(t);
+  DrawTable(Metrics, t);
   int32_t unknowns = 0;
   for (const std::string& s : tport.Strings()) unknowns += s.rfind("?@", 0) == 0;
   EXPECT_EQ(unknowns, 2 + 4);  // minimum, maximum and the four empty values

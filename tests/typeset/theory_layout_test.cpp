@@ -26,14 +26,14 @@ class TheoryLayoutTest : public TypesetTest {
     ExprHooks().DisposeComment = [](Obj**) {};
     gSizes = &sizes;
     gDrawn = &drawn;
-    SizeMsg.Register('A', [](Obj** s) {
+    SizeMsg.Register('A', [](DrawContext&, Obj** s) {
       auto it = gSizes->find(s);
       const oZone z = it != gSizes->end() ? it->second : oZone{0, 0, 20, 10, 5, 8};
       Metrics.tWidth = z.right;
       Metrics.tHeight = z.bottom;
       Metrics.tMath = 5;
     });
-    DrawMsg.Register('A', [](Obj** s) { gDrawn->push_back(s); });
+    DrawMsg.Register('A', [](DrawContext&, Obj** s) { gDrawn->push_back(s); });
     // Rows indent 12 a level; no statement icons.
     Metrics.dIconSize = 12;
     Metrics.dShowIcons = Metrics.gShowIcons = 0;
@@ -104,7 +104,7 @@ TEST_F(TheoryLayoutTest, ErasingKeepsTheStatementsShown) {
   oZone z{0, 0, 0, 0, 0, 0};
   SizeTheory(main_, &z);
   port.calls.clear();
-  EraseTheory(oZone{0, 0, 10, 15, 0, 0}, main_, oPoint{0, 0});
+  EraseTheory(Metrics, oZone{0, 0, 10, 15, 0, 0}, main_, oPoint{0, 0});
   // The erase area as recorded: the zone, then each rectangle kept out of it.
   const std::vector<DrawCall> erased = port.Of("eraseArea");
   ASSERT_EQ(erased.size(), 1u);
