@@ -12,6 +12,7 @@
 #include "algebra/algebra_kinds.h"
 #include "algebra/classes.h"
 #include "algebra/equiv.h"
+#include "algebra/integrate_methods.h"
 #include "algebra/order.h"
 #include "algebra/sign_safety.h"
 #include "algebra/simplify.h"
@@ -317,6 +318,125 @@ Obj** CanonicalSum(Obj** node, TermList** list, MonomialCodes* codes) {
 
 }  // namespace
 
+// ---- sin(u)^2 + cos(u)^2 --------------------------------------------------------------------
+
+namespace {
+
+// A term of a sum read as its sign and its factors.
+struct SignedFactors {
+  bool negated = false;
+  std::vector<Obj**> factors;
+};
+
+SignedFactors ReadTerm(Obj** t) {
+  SignedFactors r;
+  if (Is(t, '-') && (*t)->count == 1) {
+    r.negated = true;
+    t = SubObj(t, 0);
+  }
+  if (Is(t, '*')) {
+    for (int32_t i = 0; i < (*t)->count; ++i) r.factors.push_back(SubObj(t, i));
+  } else {
+    r.factors.push_back(t);
+  }
+  return r;
+}
+
+// The id of f when it is sin(u)^2 or cos(u)^2 (u in *arg), else 0.
+int32_t SquareOfSinCos(Obj** f, Obj*** arg) {
+  if (!Is(f, '^') || (*f)->count != 2) return 0;
+  Obj** e = SubObj(f, 1);
+  if (!Is(e, 'i') || IntValue(e) != 2) return 0;
+  Obj** call = SubObj(f, 0);
+  const int32_t id = CallId(call);
+  if (id != kIdSin && id != kIdCos) return 0;
+  *arg = SubObj(call, 1);
+  return id;
+}
+
+// Whether a and b are the same term but for factor ia of a and factor ib of b.
+bool SameCofactors(const SignedFactors& a, int32_t ia, const SignedFactors& b, int32_t ib) {
+  if (a.negated != b.negated || a.factors.size() != b.factors.size()) return false;
+  size_t j = 0;
+  for (size_t i = 0; i < a.factors.size(); ++i) {
+    if (static_cast<int32_t>(i) == ia) continue;
+    if (static_cast<int32_t>(j) == ib) ++j;
+    if (!IsSameThing(a.factors[i], b.factors[j])) return false;
+    ++j;
+  }
+  return true;
+}
+
+// The term a without its factor skip: the cofactor, 1 when nothing else is left.
+Obj** Cofactor(const SignedFactors& a, int32_t skip) {
+  ObjHolder product;
+  int32_t left = 0;
+  for (size_t i = 0; i < a.factors.size(); ++i) {
+    if (static_cast<int32_t>(i) == skip) continue;
+    Obj** f = DupObj(a.factors[i]);
+    if (left == 0) product.reset(f);
+    else if (left == 1) product.reset(nTimes(product.release(), f));
+    else InsertObj(product.get(), (*product.get())->count, f);
+    ++left;
+  }
+  Obj** r = left == 0 ? nOne() : product.release();
+  return a.negated ? nNegate(r) : r;
+}
+
+// c sin(u)^2 + c cos(u)^2 = c for every u, real or complex. Finds the first such pair of terms
+// in sum (a simplified sum, consumed) and gives the sum with the pair replaced by c, simplified
+// again (which joins any further pairs); the sum unchanged when there is none. Only sums that
+// hold a square of sin or cos are read term by term.
+Obj** JoinSinCosSquares(Obj** sum) {
+  const int32_t n = (*sum)->count;
+  std::vector<SignedFactors> terms;
+  std::vector<int32_t> squares;  // terms holding sin(u)^2 or cos(u)^2
+  for (int32_t i = 0; i < n; ++i) {
+    Obj** t = SubObj(sum, i);
+    if (t == nullptr) return sum;
+    terms.push_back(ReadTerm(t));
+    Obj** arg = nullptr;
+    for (Obj** f : terms.back().factors) {
+      if (SquareOfSinCos(f, &arg) != 0) {
+        squares.push_back(i);
+        break;
+      }
+    }
+  }
+  if (squares.size() < 2) return sum;
+  for (int32_t a : squares) {
+    const SignedFactors& ta = terms[static_cast<size_t>(a)];
+    for (int32_t fa = 0; fa < static_cast<int32_t>(ta.factors.size()); ++fa) {
+      Obj** argA = nullptr;
+      const int32_t idA = SquareOfSinCos(ta.factors[static_cast<size_t>(fa)], &argA);
+      if (idA == 0) continue;
+      for (int32_t b : squares) {
+        if (b == a) continue;
+        const SignedFactors& tb = terms[static_cast<size_t>(b)];
+        for (int32_t fb = 0; fb < static_cast<int32_t>(tb.factors.size()); ++fb) {
+          Obj** argB = nullptr;
+          const int32_t idB = SquareOfSinCos(tb.factors[static_cast<size_t>(fb)], &argB);
+          if (idB == 0 || idB == idA || !IsSameThing(argA, argB) || !SameCofactors(ta, fa, tb, fb)) continue;
+          ObjHolder held(sum);
+          ObjHolder joined(Cofactor(ta, fa));
+          ObjHolder rest(NewNary('+', n - 1));
+          int32_t used = 0;
+          for (int32_t i = 0; i < n; ++i) {
+            if (i == a || i == b) continue;
+            PutNext(rest.get(), &used, TakeObj(sum, i));
+          }
+          PutNext(rest.get(), &used, joined.release());
+          held.reset();
+          return SimpOne(SmoothObj(rest.release()));
+        }
+      }
+    }
+  }
+  return sum;
+}
+
+}  // namespace
+
 void siAdd(Obj** node, Obj*** place) {
   TermList* built = nullptr;
   MonomialCodes codes;
@@ -339,6 +459,7 @@ void siAdd(Obj** node, Obj*** place) {
   if (!monomials) TermSortKeyed(guard.list, 0, guard.list->count, AddOrderKey, AddOrderSameKey, &shapes);
   TermCombine(guard.list, '+', shapes.empty() ? nullptr : shapes.data(), monomials);
   Obj** r = RecoverAdd(guard.release());
+  if (Is(r, '+')) r = JoinSinCosSquares(r);
   if (Is(r, '+')) r = AbsorbIntoRange(r);
   *place = r;
 }
