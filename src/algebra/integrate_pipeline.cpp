@@ -80,6 +80,40 @@ Ex ExactRational(const Ex& f, Obj** x) {
   return Ex::Take(IntegrateRational(x, f.get()));
 }
 
+// p |u| for a polynomial p and u = a x + b, both with rational coefficients. With P the
+// antiderivative of p u that vanishes at the root of u, F = |u| P/u: on either side of the root
+// |u| = ±u, so F' = ±(p u) = p |u|, and F is continuous across the root, where P/u is a
+// polynomial because P vanishes there.
+Ex TimesAbsOfLinear(const Ex& f, Obj** x) {
+  std::vector<Ex> factors = Factors(f);
+  int32_t at = -1;
+  for (int32_t i = 0; i < static_cast<int32_t>(factors.size()); ++i) {
+    if (!factors[static_cast<size_t>(i)].Is(oKind::Abs)) continue;
+    if (at >= 0) return {};
+    at = i;
+  }
+  if (at < 0) return {};
+  Ex abs = factors[static_cast<size_t>(at)];
+  factors.erase(factors.begin() + at);
+  QPoly p, u;
+  if (!ReadQPoly(Product(std::move(factors)).get(), x, &p) || !ReadQPoly(abs.sub(0).get(), x, &u) ||
+      u.Degree() != 1)
+    return {};
+  QPoly pu, integral, quotient;
+  fmpq_poly_mul(pu.get(), p.get(), u.get());
+  fmpq_poly_integral(integral.get(), pu.get());
+  // The root of u is -b/a.
+  QNum a, b, root, value;
+  fmpq_poly_get_coeff_fmpq(a.get(), u.get(), 1);
+  fmpq_poly_get_coeff_fmpq(b.get(), u.get(), 0);
+  fmpq_div(root.get(), b.get(), a.get());
+  fmpq_neg(root.get(), root.get());
+  fmpq_poly_evaluate_fmpq(value.get(), integral.get(), root.get());
+  fmpq_poly_sub_fmpq(integral.get(), integral.get(), value.get());
+  fmpq_poly_div(quotient.get(), integral.get(), u.get());
+  return std::move(abs) * Ex::Take(QPolyTree(quotient, x));
+}
+
 bool IsNumber(const Ex& e) {
   int32_t p = 0, q = 0;
   return RationalOf(e.get(), &p, &q);
@@ -335,6 +369,7 @@ Ex IntegralSearch::Methods(const Ex& f) {
   if (Ex r = tryMethod([&] { return ExactRational(f, x); })) return r;
   if (!sum) {
     if (Ex r = tryMethod([&] { return IntegrateQuadraticRoot(*this, f); })) return r;
+    if (Ex r = tryMethod([&] { return TimesAbsOfLinear(f, x); })) return r;
     if (Ex r = tryMethod([&] { return IntegrateByParts(*this, f); })) return r;
     if (Ex r = tryMethod([&] { return IntegrateTrigonometric(*this, f); })) return r;
     if (Ex r = tryMethod([&] { return IntegrateExpanded(*this, f); })) return r;

@@ -76,3 +76,27 @@ wait 3
 choose-file first16.vnb
 menu 129 8
 wait 5
+menu 129 3
+type "x*abs(x)"
+menu 136 6
+menu 136 1
+menu 157 1
+type "x"
+menu 136 6
+menu 162 7
+wait 3
+choose-file first18.vnb
+menu 129 8
+wait 5
+menu 129 3
+type "(x+1)*abs(x-1)"
+menu 136 6
+menu 136 1
+menu 157 1
+type "x"
+menu 136 6
+menu 162 7
+wait 3
+choose-file first19.vnb
+menu 129 8
+wait 5
