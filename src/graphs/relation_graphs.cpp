@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
@@ -208,6 +209,7 @@ Obj** InsertNewGraph(Obj** statement, int32_t bottom, int32_t top) {
     InsertGraphProp(graph, statement);
     held.release();
   }
+  UndoSavePropIns(graph);
   W().TheNewGraph = graph;
   ReCompile = ReMiniCompile = 1;
   DeSizeObj(graph);
@@ -219,9 +221,33 @@ Obj** InsertNewGraph(Obj** statement, int32_t bottom, int32_t top) {
   return graph;
 }
 
-// Moves the grab conclusion with its rows under the graph, as its outline kid.
+// Moves the grab conclusion with its rows under the graph, as its outline kid. Each statement
+// moves alone and is journalled as a move of itself, so Undo puts these very statements back
+// where they were (the graph's plots name them) before it takes the graph away.
 void MoveUnderGraph(Obj** conclusion, Obj** graph) {
-  MovePropWithKids(MainTheory, (*conclusion)->index, (*graph)->index, false, true, false);
+  Obj** theory = (*conclusion)->parent;
+  const int32_t from = (*conclusion)->index;
+  std::vector<Obj**> block;
+  for (int32_t i = from, end = PropAndKids(theory, from); i < end; ++i) block.push_back(SubObj(theory, i));
+  const int32_t delta = (*graph)->level + 1 - (*conclusion)->level;
+  for (Obj** s : block) {
+    const int32_t l = (*s)->level;
+    if (l != kInlineLevel && (l + delta > kMaxOutlineLevel || l + delta < 0)) oError(kErrCannotCopyOut);
+  }
+  SetCollapsed(graph, false);
+  for (size_t k = 0; k < block.size(); ++k) {
+    Obj** s = block[k];
+    const int32_t was = (*s)->index;
+    const uint8_t level = (*s)->level;
+    TakeObj(theory, was);
+    DeleteObj(theory, was, was + 1);
+    if (k == 0 || level != kInlineLevel) (*s)->level = static_cast<uint8_t>(level + delta);
+    InsertObj(theory, PropAndInlaws(theory, (*graph)->index) + static_cast<int32_t>(k), s);
+    UndoSavePropMove(s, theory, was, level);
+    InvalidateSizeUpward(s);
+  }
+  DeSizeObj(theory);
+  ChangeObjNotebook(theory);
   Clarify(graph);
 }
 
@@ -489,6 +515,9 @@ void DoGraph1DInequality() {
   }
   if (x.get() == nullptr) oError(kErrNotAnInequality);
   CheckReCompile();
+  // The copied inequality, its name's declaration, the graph and the move under it are one
+  // step of Undo.
+  UndoAsOneStep oneStep;
   Obj** sourceStatement = GetObjProp(source);
   NewGraphWork& w = W();
   w.prefcount = WorkingPrefs() != nullptr ? WorkingPrefs()->nextConstNumber : w.prefcount;
@@ -520,6 +549,7 @@ void DoGraph2DInequality() {
   CheckReCompile();
   ObjHolder x, y;
   if (!PlaneVariables(source, &x, &y, true)) oError(kErrNotAnInequality);
+  UndoAsOneStep oneStep;
   Obj** sourceStatement = GetObjProp(source);
   NewGraphWork& w = W();
   w.prefcount = WorkingPrefs() != nullptr ? WorkingPrefs()->nextConstNumber : w.prefcount;
@@ -553,6 +583,7 @@ void DoGraphDouble2DInequality() {
     oError(kErrNotAnInequality);
   auto same = [](Obj** a, Obj** b) { return a != nullptr && b != nullptr && Equivalent(a, b); };
   if (!same(x1.get(), x2.get()) && !same(y1.get(), y2.get())) oError(kErrNotTwoInequalities);
+  UndoAsOneStep oneStep;
   const Sel firstSel = WorkingSel()[0];
   const Sel secondSel = WorkingSel()[1];
   NewGraphWork& w = W();
