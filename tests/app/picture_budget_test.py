@@ -11,8 +11,10 @@ form, which is never written) opens as a PNG of the same colours: a small one is
 the budget (8002 x 8000, a 170 MB record) is a box with its sentence, taken in at a peak of at
 most 200 MB over opening a small picture; both are saved as PNG and open again as they were.
 
-usage: picture_budget_test.py PROGRAM SCRIPT REOPEN_SCRIPT [sixteen-bit]
-(with "sixteen-bit", only the pictures of 16-bit pixels, which take the longest, are checked)"""
+usage: picture_budget_test.py PROGRAM SCRIPT REOPEN_SCRIPT [PART]
+Each part is a test of its own, so that the large pictures are taken in side by side: without
+PART, the refused paste, 2828 x 2828 and the notebook holding a picture over the budget; "square",
+7000 x 7000; "wide", 1,000,000 x 64; "sixteen-bit", the pictures of 16-bit pixels."""
 import os
 import struct
 import subprocess
@@ -232,9 +234,16 @@ def main():
     small_log, small_peak, small_pictures, small_notebook = paste(program, script, grey_png(16, 16))
     if "dialog 803" in small_log or len(small_pictures) != 1:
         fail("the small picture was not pasted\n" + small_log[-2000:])
-    if sys.argv[4:] == ["sixteen-bit"]:
+    part = sys.argv[4] if len(sys.argv) > 4 else ""
+    if part == "sixteen-bit":
         sixteen_bit(program, reopen, small_notebook)
         return
+    if part in ("square", "wide"):
+        width, height = (7000, 7000) if part == "square" else (1000000, 64)
+        taken_in(program, script, reopen, width, height, small_peak)
+        return
+    if part:
+        fail("unknown part " + part)
     big = grey_png(8192, 8192)
     log, peak, pictures, saved = paste(program, script, big)
     if "dialog 803 13157" not in log or "8192 by 8192 pixels" not in log:
@@ -246,8 +255,7 @@ def main():
     print("%d-byte PNG of 8192 x 8192 refused; peak %d KB (small paste: %d KB)" %
           (len(big), peak, small_peak))
     # 2828 x 2828 is the largest picture kept whole for drawing (the heaviest to take in).
-    for width, height in ((7000, 7000), (1000000, 64), (2828, 2828)):
-        taken_in(program, script, reopen, width, height, small_peak)
+    taken_in(program, script, reopen, 2828, 2828, small_peak)
     kept_over_budget(program, reopen, small_notebook, small_peak)
 
 
