@@ -626,12 +626,13 @@ class Pixels16Picture : public oPixels16Sink {
     while (count > 0 && y_ < height_) {
       const int32_t n = std::min({count, kPiece, width_ - x_});
       uint8_t* to = rgb;
+      const uint8_t* const widen = kWiden.data();
       for (const uint8_t *from = data, *end = data + 2 * n; from != end; from += 2, to += 4) {
         const uint32_t v = from[0] | uint32_t{from[1]} << 8;
         to[0] = 0;
-        to[1] = kWiden[(v >> 10) & 31];
-        to[2] = kWiden[(v >> 5) & 31];
-        to[3] = kWiden[v & 31];
+        to[1] = widen[(v >> 10) & 31];
+        to[2] = widen[(v >> 5) & 31];
+        to[3] = widen[v & 31];
       }
       png_.pixels(rgb, n);
       shrinker_.piece(y_, x_, rgb, n);
