@@ -701,8 +701,13 @@ void oLineCountingIStream::getBinary(void* buffer, int32_t n, int32_t& got) {
   }
   int32_t more = 0;
   if (got < n) inner_->getBinary(out + got, n - got, more);
-  for (int32_t k = got; k < got + more; ++k)
-    if (out[k] == '\n') ++line_;
+  // Pictures' records come this way, hundreds of megabytes of them: memchr finds the line ends.
+  const uint8_t* p = out + got;
+  const uint8_t* const end = p + std::max(more, 0);
+  while ((p = static_cast<const uint8_t*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
+    ++line_;
+    ++p;
+  }
   got += more;
 }
 

@@ -305,13 +305,33 @@ class ViewShrinker {
       for (int32_t x = 0; x < n; ++x) composite(from + 4 * x, to + 4 * x + 1);
       return;
     }
-    uint8_t rgb[3];
-    for (int32_t x = 0; x < n; ++x) {
-      composite(from + 4 * x, rgb);
-      uint32_t* sum = sums_.data() + static_cast<size_t>((x0 + x) / kx_) * 3;
-      sum[0] += rgb[0];
-      sum[1] += rgb[1];
-      sum[2] += rgb[2];
+    // A block's part of the piece is summed in locals and added to its sums once: this runs
+    // for every pixel of pictures of tens of millions of pixels.
+    uint32_t* const sums = sums_.data();
+    for (int32_t x = 0; x < n;) {
+      const int32_t block = (x0 + x) / kx_;
+      const int32_t end = std::min(n, (block + 1) * kx_ - x0);
+      uint32_t r = 0, g = 0, b = 0;
+      if (alpha_) {
+        uint8_t rgb[3];
+        for (; x < end; ++x) {
+          composite(from + 4 * x, rgb);
+          r += rgb[0];
+          g += rgb[1];
+          b += rgb[2];
+        }
+      } else {
+        for (const uint8_t *p = from + 4 * x, *stop = from + 4 * end; p < stop; p += 4) {
+          r += p[1];
+          g += p[2];
+          b += p[3];
+        }
+        x = end;
+      }
+      uint32_t* sum = sums + static_cast<size_t>(block) * 3;
+      sum[0] += r;
+      sum[1] += g;
+      sum[2] += b;
     }
   }
 
@@ -606,12 +626,13 @@ class Pixels16Picture : public oPixels16Sink {
     while (count > 0 && y_ < height_) {
       const int32_t n = std::min({count, kPiece, width_ - x_});
       uint8_t* to = rgb;
+      const uint8_t* const widen = kWiden.data();
       for (const uint8_t *from = data, *end = data + 2 * n; from != end; from += 2, to += 4) {
         const uint32_t v = from[0] | uint32_t{from[1]} << 8;
         to[0] = 0;
-        to[1] = kWiden[(v >> 10) & 31];
-        to[2] = kWiden[(v >> 5) & 31];
-        to[3] = kWiden[v & 31];
+        to[1] = widen[(v >> 10) & 31];
+        to[2] = widen[(v >> 5) & 31];
+        to[3] = widen[v & 31];
       }
       png_.pixels(rgb, n);
       shrinker_.piece(y_, x_, rgb, n);

@@ -11,8 +11,10 @@ form, which is never written) opens as a PNG of the same colours: a small one is
 the budget (8002 x 8000, a 170 MB record) is a box with its sentence, taken in at a peak of at
 most 200 MB over opening a small picture; both are saved as PNG and open again as they were.
 
-usage: picture_budget_test.py PROGRAM SCRIPT REOPEN_SCRIPT [sixteen-bit]
-(with "sixteen-bit", only the pictures of 16-bit pixels, which take the longest, are checked)"""
+usage: picture_budget_test.py PROGRAM SCRIPT REOPEN_SCRIPT [PART]
+Each part is a test of its own, so that the large pictures are taken in side by side: without
+PART, the refused paste, 2828 x 2828 and the notebook holding a picture over the budget; "square",
+7000 x 7000; "wide", 1,000,000 x 64; "sixteen-bit", the pictures of 16-bit pixels."""
 import os
 import struct
 import subprocess
@@ -59,7 +61,8 @@ def run(program, script, folder):
 
 def paste(program, script, png, folder=None):
     """Runs the script with png as the clipboard's picture: (log, peak resident KB, records,
-    saved bytes). With a folder, the run's files stay there."""
+    saved bytes). The same run opens the saved notebook again (reopened.vnb, reopened.png); with
+    a folder, the run's files stay there."""
     if folder is None:
         with tempfile.TemporaryDirectory() as scratch:
             return paste(program, script, png, scratch)
@@ -78,20 +81,18 @@ def grey_pixels(dump):
 
 
 def taken_in(program, script, reopen, width, height, small_peak):
-    """A picture within the budget: pasted, saved, opened again, drawn and saved again."""
+    """A picture within the budget: pasted, saved, opened again, drawn and saved again, all in
+    one run whose peak is bounded."""
     png = grey_png(width, height)
     with tempfile.TemporaryDirectory() as folder:
         log, peak, pictures, _ = paste(program, script, png, folder)
         if "dialog 803" in log:
-            fail("%d x %d was refused\n%s" % (width, height, log[-2000:]))
+            fail("%d x %d was refused, or reopening gave an alert\n%s" % (width, height, log[-2000:]))
         if not holds(pictures, png):
             fail("%d x %d: the saved notebook does not hold the pasted PNG" % (width, height))
         if peak > small_peak + TAKEN_IN_KB:
             fail("%d x %d: peak memory %d KB, %d KB more than pasting a small picture" %
                  (width, height, peak, peak - small_peak))
-        log, _ = run(program, reopen, folder)
-        if "dialog 803" in log:
-            fail("%d x %d: reopening gave an alert\n%s" % (width, height, log[-2000:]))
         again = os.path.join(folder, "reopened.vnb")
         if not os.path.exists(again) or not holds(png_records(again), png):
             fail("%d x %d: the reopened notebook was not written back with its PNG" % (width, height))
@@ -99,7 +100,7 @@ def taken_in(program, script, reopen, width, height, small_peak):
         # The picture fills the window below its line; the strip is 64 points high.
         if grey < 64 * 200:
             fail("%d x %d: the reopened picture is not drawn (%d grey pixels)" % (width, height, grey))
-        print("%d x %d (%d-byte PNG) taken in at %d KB over a small paste; reopened, %d grey "
+        print("%d x %d (%d-byte PNG) pasted and reopened at %d KB over a small picture; %d grey "
               "pixels drawn, written back unchanged" % (width, height, len(png), peak - small_peak, grey))
 
 
@@ -125,24 +126,29 @@ def frame_and_sentence(dump):
     return False
 
 
-def kept_over_budget(program, reopen, small_notebook):
-    """A notebook holding a picture over the budget opens whole and writes it back."""
+def kept_over_budget(program, reopen, small_notebook, small_peak):
+    """A notebook holding a picture over the budget opens whole, at a peak no higher than a
+    small picture's, and writes it back; what it wrote opens and is written back the same."""
     png = grey_png(8192, 8192)
     with tempfile.TemporaryDirectory() as folder:
         notebook = with_picture(small_notebook.decode("latin-1"), png, 8192, 8192)
         open(os.path.join(folder, "pasted.vnb"), "wb").write(notebook.encode("latin-1"))
-        log, _ = run(program, reopen, folder)
+        log, peak = run(program, reopen, folder)
         if "dialog 803" in log:
             fail("the notebook with a picture over the budget gave an alert\n" + log[-2000:])
-        again = os.path.join(folder, "reopened.vnb")
-        if not os.path.exists(again) or not holds(png_records(again), png):
-            fail("the picture over the budget was not written back unchanged")
+        if peak > small_peak + SLACK_KB:
+            fail("a notebook holding 8192 x 8192: peak memory %d KB, %d KB more than a small picture" %
+                 (peak, peak - small_peak))
+        for name in ("reopened.vnb", "again.vnb"):
+            again = os.path.join(folder, name)
+            if not os.path.exists(again) or not holds(png_records(again), png):
+                fail("the picture over the budget was not written back unchanged (%s)" % name)
         if b"*Hi" not in open(again, "rb").read():
             fail("the comment's text was not written back")
         if not frame_and_sentence(os.path.join(folder, "reopened.png")):
             fail("the picture over the budget is not shown as a box with its sentence")
-        print("a notebook holding 8192 x 8192 opens whole; the picture is a box with a sentence "
-              "and is written back unchanged")
+        print("a notebook holding 8192 x 8192 opens whole at %d KB over a small picture; the picture "
+              "is a box with a sentence and is written back unchanged, twice" % (peak - small_peak))
 
 
 def widened(value):
@@ -178,6 +184,8 @@ def sixteen_bit(program, reopen, small_notebook):
         image = png_image(pictures[0])
         if image.size != (width, height) or list(image.getdata()) != expected:
             fail("the saved PNG does not hold the 16-bit picture's colours")
+        if png_records(os.path.join(folder, "again.vnb"))[:1] != pictures[:1]:
+            fail("the 16-bit picture saved as a PNG was not written back unchanged")
         from PIL import Image
         shown = set(Image.open(os.path.join(folder, "reopened.png")).convert("RGB").getdata())
         if len(shown & set(expected)) < 500:
@@ -213,9 +221,8 @@ def sixteen_bit(program, reopen, small_notebook):
         del image
         if not frame_and_sentence(os.path.join(folder, "reopened.png")):
             fail("the 16-bit picture over the budget is not shown as a box with its sentence")
-        os.replace(again, notebook)
-        log, _ = run(program, reopen, folder)
-        if "dialog 803" in log or not holds(png_records(again), png.rstrip(b"\0")):
+        # The same run opened what it wrote and saved it again (within the same peak).
+        if not holds(png_records(os.path.join(folder, "again.vnb")), png.rstrip(b"\0")):
             fail("the converted picture did not open again and was not written back unchanged")
     print("a notebook holding 16-bit pixels of %d x %d (%d MB) opens whole at %d KB over opening a "
           "small picture; the picture is a box with a sentence, saved as a PNG that opens again"
@@ -227,9 +234,16 @@ def main():
     small_log, small_peak, small_pictures, small_notebook = paste(program, script, grey_png(16, 16))
     if "dialog 803" in small_log or len(small_pictures) != 1:
         fail("the small picture was not pasted\n" + small_log[-2000:])
-    if sys.argv[4:] == ["sixteen-bit"]:
+    part = sys.argv[4] if len(sys.argv) > 4 else ""
+    if part == "sixteen-bit":
         sixteen_bit(program, reopen, small_notebook)
         return
+    if part in ("square", "wide"):
+        width, height = (7000, 7000) if part == "square" else (1000000, 64)
+        taken_in(program, script, reopen, width, height, small_peak)
+        return
+    if part:
+        fail("unknown part " + part)
     big = grey_png(8192, 8192)
     log, peak, pictures, saved = paste(program, script, big)
     if "dialog 803 13157" not in log or "8192 by 8192 pixels" not in log:
@@ -241,9 +255,8 @@ def main():
     print("%d-byte PNG of 8192 x 8192 refused; peak %d KB (small paste: %d KB)" %
           (len(big), peak, small_peak))
     # 2828 x 2828 is the largest picture kept whole for drawing (the heaviest to take in).
-    for width, height in ((7000, 7000), (1000000, 64), (2828, 2828)):
-        taken_in(program, script, reopen, width, height, small_peak)
-    kept_over_budget(program, reopen, small_notebook)
+    taken_in(program, script, reopen, 2828, 2828, small_peak)
+    kept_over_budget(program, reopen, small_notebook, small_peak)
 
 
 if __name__ == "__main__":
