@@ -123,7 +123,7 @@ struct GraphBench {
   }
   ~GraphBench() {
     working.reset();
-    ResetAnimation();
+    ResetAnimation(Metrics);
     FlushPixCaches();
     Metrics.DrawPort = nullptr;
     ResetTheory();
@@ -153,10 +153,10 @@ void ComputeFrames(benchmark::State& state, const std::string& graphText, int32_
     // The frames of a finished animation are dropped when its graph changes; the restart
     // then finds none.
     state.PauseTiming();
-    stopanimation(nullptr);
-    InvalidateAnimatedGraph(bench.graph);
+    stopanimation(Metrics, nullptr);
+    InvalidateAnimatedGraph(Metrics, bench.graph);
     const int32_t before = AnimationFramesComputed();
-    const bool restarted = oCatchError([&] { StartAnimating(bench.graph); }) == 0 && gAnimatingGraph == bench.graph;
+    const bool restarted = oCatchError([&] { StartAnimating(Metrics, bench.graph); }) == 0 && gAnimatingGraph == bench.graph;
     state.ResumeTiming();
     if (!restarted) {
       state.SkipWithError("the animation did not start again");
@@ -174,7 +174,7 @@ void ComputeFrames(benchmark::State& state, const std::string& graphText, int32_
     frames += 20;
   }
   state.SetItemsProcessed(frames);
-  stopanimation(nullptr);
+  stopanimation(Metrics, nullptr);
 }
 
 void BM_AnimateCurve20Frames(benchmark::State& state) {
@@ -197,7 +197,7 @@ void BM_VRMLSheet129(benchmark::State& state) {
     return;
   }
   // The sheet computed as the notebook images the graph.
-  if (oCatchError([&] { ImageOneGraph(bench.graph); }) != 0) {
+  if (oCatchError([&] { ImageOneGraph(Metrics, bench.graph); }) != 0) {
     state.SkipWithError("the graph did not draw");
     return;
   }

@@ -115,7 +115,7 @@ struct PlotBench {
   }
 };
 
-template <void (*Draw)(Obj**)>
+template <void (*Draw)(DrawContext&, Obj**)>
 void BM_Plot(benchmark::State& state) {
   PlotBench bench(kPlots[state.range(0)]);
   if (bench.plot == nullptr) {
@@ -123,7 +123,7 @@ void BM_Plot(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (oCatchError([&] { Draw(bench.plot); }) != 0) {
+    if (oCatchError([&] { Draw(Metrics, bench.plot); }) != 0) {
       state.SkipWithError("the plot did not draw");
       break;
     }
@@ -146,10 +146,10 @@ void BM_ScrollStep(benchmark::State& state) {
   double dx = 0.5;
   for (auto _ : state) {
     const int16_t err = oCatchError([&] {
-      do2dGraphInc(bench.graph, dx, 0, 1);
+      do2dGraphInc(Metrics, bench.graph, dx, 0, 1);
       DeQualifyGraphTheory(bench.graph);
       SetLimits(bench.graph);
-      DrawGraphImage(bench.graph);
+      DrawGraphImage(Metrics, bench.graph);
     });
     if (err != 0) {
       state.SkipWithError(("the graph did not scroll: error " + std::to_string(err)).c_str());
@@ -167,14 +167,14 @@ void BM_CurveImage(benchmark::State& state) {
     state.SkipWithError("the graph did not read");
     return;
   }
-  if (cached && oCatchError([&] { PlotCurvePlot(bench.plot); }) != 0) state.SkipWithError("no drawing");
+  if (cached && oCatchError([&] { PlotCurvePlot(Metrics, bench.plot); }) != 0) state.SkipWithError("no drawing");
   for (auto _ : state) {
     if (!cached) {
       state.PauseTiming();
       InvalLCache(PlotCacheHandle(bench.plot));
       state.ResumeTiming();
     }
-    if (oCatchError([&] { PlotCurvePlot(bench.plot); }) != 0) {
+    if (oCatchError([&] { PlotCurvePlot(Metrics, bench.plot); }) != 0) {
       state.SkipWithError("the curve did not draw");
       break;
     }

@@ -141,14 +141,14 @@ void BM_SurfaceImage(benchmark::State& state) {
     state.SkipWithError(("the graph did not read: error " + std::to_string(bench.error)).c_str());
     return;
   }
-  if (computed && oCatchError([&] { SortNDrawGraph(bench.graph); }) != 0) state.SkipWithError("no drawing");
+  if (computed && oCatchError([&] { SortNDrawGraph(Metrics, bench.graph); }) != 0) state.SkipWithError("no drawing");
   for (auto _ : state) {
     if (!computed) {
       state.PauseTiming();
       InvalSCache(PlotCacheHandle(bench.plot));
       state.ResumeTiming();
     }
-    if (oCatchError([&] { SortNDrawGraph(bench.graph); }) != 0) {
+    if (oCatchError([&] { SortNDrawGraph(Metrics, bench.graph); }) != 0) {
       state.SkipWithError("the graph did not draw");
       break;
     }
@@ -164,7 +164,7 @@ BENCHMARK(BM_SurfaceImage)
 // sheet (cut, sorted and drawn).
 void BM_RotationStep50(benchmark::State& state) {
   SurfaceBench bench(kSurface, 50);
-  if (bench.plot == nullptr || oCatchError([&] { SortNDrawGraph(bench.graph); }) != 0) {
+  if (bench.plot == nullptr || oCatchError([&] { SortNDrawGraph(Metrics, bench.graph); }) != 0) {
     state.SkipWithError("the graph did not draw");
     return;
   }
@@ -179,7 +179,7 @@ void BM_RotationStep50(benchmark::State& state) {
     for (int32_t i = 0; i < 9; ++i) stored[i] = static_cast<float>(m[i]);
     if (oCatchError([&] {
           SetLimits(bench.graph);
-          SortNDrawGraph(bench.graph);
+          SortNDrawGraph(Metrics, bench.graph);
         }) != 0) {
       state.SkipWithError("the graph did not draw");
       break;

@@ -132,11 +132,11 @@ Obj** ParameterRow(Obj** graph) {
   return row != nullptr && (EqFlags(row) & kEquationDefinition) ? row : nullptr;
 }
 
-void DeleteFrames() {
+void DeleteFrames(DrawContext& dc) {
   for (oPixMap*& pm : A.frames) {
     if (pm != nullptr) {
-      if (Metrics.DrawPort == pm) Metrics.DrawPort = nullptr;
-      if (Metrics.currentport == pm) Metrics.currentport = nullptr;
+      if (dc.DrawPort == pm) dc.DrawPort = nullptr;
+      if (dc.currentport == pm) dc.currentport = nullptr;
       delete pm;
     }
     pm = nullptr;
@@ -144,15 +144,15 @@ void DeleteFrames() {
 }
 
 // A new, empty frame list of `last` slots.
-void ResetListOfPxMaps() {
-  DeleteFrames();
+void ResetListOfPxMaps(DrawContext& dc) {
+  DeleteFrames(dc);
   const int32_t n = A.loop.last < 0 ? -A.loop.last : A.loop.last;
   A.frames.assign(static_cast<size_t>(n), nullptr);
 }
 
-void Forget(Obj** graph) {
+void Forget(DrawContext& dc, Obj** graph) {
   if (graph == A.mostRecent) {
-    ResetListOfPxMaps();
+    ResetListOfPxMaps(dc);
     A.mostRecent = nullptr;
     A.loop.i = 0;
   }
@@ -189,86 +189,86 @@ struct TheoryScope {
 
 Notebook* NotebookOf(Obj** g) { return g != nullptr ? GetObjNotebook(g) : nullptr; }
 
-void DrawOverlays(Obj** graph) {
-  oGraphPort* port = Metrics.DrawPort;
-  const Prefs* prefs = Metrics.UpdatePrefs;
+void DrawOverlays(const DrawContext& dc, Obj** graph) {
+  oGraphPort* port = dc.DrawPort;
+  const Prefs* prefs = dc.UpdatePrefs;
   if (port == nullptr || prefs == nullptr) return;
   const oZone vb = GraphNow().vbounds;
-  const int32_t font = Metrics.dItalic != nullptr ? Metrics.dItalic[2] : Metrics.dTinyFont;
-  const int32_t base = vb.top + Metrics.dTinySize;
+  const int32_t font = dc.dItalic != nullptr ? dc.dItalic[2] : dc.dTinyFont;
+  const int32_t base = vb.top + dc.dTinySize;
   port->setColors(&oBlack, &oWhite);
   if (prefs->overlays[2]) {
     char text[64];
     std::snprintf(text, sizeof text, "%#1.*g", A.ndigits, A.loop.current);
     oZone z{};
     port->stringZone(text, font, &z);
-    port->drawString(text, font, vb.right - Metrics.dHalfSize[2] - (z.right - z.left), base);
+    port->drawString(text, font, vb.right - dc.dHalfSize[2] - (z.right - z.left), base);
   }
   if (prefs->overlays[1]) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", static_cast<int>(A.loop.i + 1));
-    port->drawString(text, font, vb.left + Metrics.dHalfSize[2], base);
+    port->drawString(text, font, vb.left + dc.dHalfSize[2], base);
   }
-  if (prefs->overlays[0]) port->frameZone(&vb, std::max<int32_t>(1, Metrics.oScreenOnePoint), &oBlack, kLineSolid, 1);
+  if (prefs->overlays[0]) port->frameZone(&vb, std::max<int32_t>(1, port->onePoint), &oBlack, kLineSolid, 1);
   (void)graph;
 }
 
 // The frame's plots computed afresh on the current port, then the overlays. A frame that cannot
 // be computed shows its error inside the frame and the animation goes on.
-void RecalcRedraw(Obj** graph) {
+void RecalcRedraw(DrawContext& dc, Obj** graph) {
   DeQualifyGraphTheory(graph);
-  const int16_t err = DoTheGraphics(graph);
-  if (err != 0) gDrawError(err);
-  DrawOverlays(graph);
+  const int16_t err = DoTheGraphics(dc, graph);
+  if (err != 0) gDrawError(dc, err);
+  DrawOverlays(dc, graph);
   ++A.computed;
 }
 
 // The note shown while a frame is computed: the busy icon and two lines.
-void DrawBusyNote(int16_t firstLine) {
-  oGraphPort* port = Metrics.DrawPort;
+void DrawBusyNote(const DrawContext& dc, int16_t firstLine) {
+  oGraphPort* port = dc.DrawPort;
   if (port == nullptr) return;
   const oZone vb = GraphNow().vbounds;
-  const int32_t one = std::max<int32_t>(1, Metrics.dOne), four = std::max<int32_t>(1, Metrics.dFour);
+  const int32_t one = std::max<int32_t>(1, dc.dOne), four = std::max<int32_t>(1, dc.dFour);
   const int32_t side = 16 * one;
   const oZone icon{vb.left + four, vb.bottom - four - side, vb.left + four + side, vb.bottom - four, 0, 0};
   port->drawImage(kBusyIcon, &icon, &oDkGray, &oWhite, 0);
   const std::string l1 = oGetString(firstLine), l2 = oGetString(static_cast<int16_t>(firstLine + 1));
-  const int32_t font = Metrics.dPlain != nullptr ? Metrics.dPlain[1] : Metrics.dSmallFont;
+  const int32_t font = dc.dPlain != nullptr ? dc.dPlain[1] : dc.dSmallFont;
   oZone z1{}, z2{};
   port->stringZone(l1.c_str(), font, &z1);
   port->stringZone(l2.c_str(), font, &z2);
   const int32_t width = std::max(z1.right - z1.left, z2.right - z2.left);
-  oZone text{icon.right + four, vb.bottom - four - 2 * Metrics.dSmallSize, icon.right + four + width, vb.bottom - four, 0, 0};
+  oZone text{icon.right + four, vb.bottom - four - 2 * dc.dSmallSize, icon.right + four + width, vb.bottom - four, 0, 0};
   port->clipToZone(&vb);
   oZone grown{text.left - one, text.top - one, text.right + one, text.bottom + one, 0, 0};
   port->eraseZone(&grown);
   port->setColors(&oBlack, &oWhite);
-  const int32_t baseline = text.top + Metrics.dHalfSize[1] + Metrics.dQuarterSize[1];
+  const int32_t baseline = text.top + dc.dHalfSize[1] + dc.dQuarterSize[1];
   port->drawString(l1.c_str(), font, text.left, baseline);
-  port->drawString(l2.c_str(), font, text.left, baseline + Metrics.dSmallSize);
+  port->drawString(l2.c_str(), font, text.left, baseline + dc.dSmallSize);
   port->clipToZone(nullptr);
 }
 
 // One frame into the current port (a view of the graph's notebook).
-void RedrawGraph() {
+void RedrawGraph(DrawContext& dc) {
   Obj** graph = gAnimatingGraph;
-  oGraphPort* view = Metrics.DrawPort;
+  oGraphPort* view = dc.DrawPort;
   A.recentlycalced = false;
-  SettWhere(graph);
+  SettWhere(dc, graph);
   {
     TheoryScope theory(graph);
     A.loop.current = A.loop.i * A.loop.step + A.loop.start;
     SetParameterDefinition(NewReal(A.loop.current));
   }
-  SettWhere(graph);
-  SetLimits(graph);
+  SettWhere(dc, graph);
+  SetLimits(dc, graph);
   const oZone vb = GraphNow().vbounds;
   if (view == nullptr) return;
   const int32_t last = static_cast<int32_t>(A.frames.size());
   if (A.loop.i >= A.loop.last || A.loop.i >= last || A.loop.i < 0) {
     // A frame beyond the list (the list is renewed only when its length changes) is shown empty.
     view->paintZone(&vb, &oLtGray);
-    view->frameZone(&vb, std::max<int32_t>(1, Metrics.oScreenOnePoint), &oBlack, kLineSolid, 1);
+    view->frameZone(&vb, std::max<int32_t>(1, view->onePoint), &oBlack, kLineSolid, 1);
     return;
   }
   const int32_t i = A.loop.i;
@@ -283,27 +283,27 @@ void RedrawGraph() {
   if (pm != nullptr) {
     note = kStrFrameRecomputing;
     if (!pm->realloc() && pm->isPurged()) {
-      gDrawError(-108);
+      gDrawError(dc, -108);
       return;
     }
   } else {
     oZone z = vb;
     pm = oTryPixMap(&z);
     if (pm == nullptr) {
-      gDrawError(-108);
+      gDrawError(dc, -108);
       return;
     }
     A.frames[static_cast<size_t>(i)] = pm;
   }
-  if (!(GraphRec(graph)->flags & kGraphImageComplete) || i < 6) DrawBusyNote(note);
-  const oZone savedVis = Metrics.VisDrawArea;
-  Metrics.VisDrawArea = vb;
-  SetDrawPort(pm);
-  pm->setColors(&oBlack, &oWhite);
-  pm->eraseZone(&vb);
-  RecalcRedraw(graph);
-  if (Metrics.DrawPort == pm || Metrics.DrawPort == nullptr) SetDrawPort(view);
-  Metrics.VisDrawArea = savedVis;
+  if (!(GraphRec(graph)->flags & kGraphImageComplete) || i < 6) DrawBusyNote(dc, note);
+  {
+    ScopedValue frameArea(dc.VisDrawArea, vb);
+    SetDrawPort(pm);
+    pm->setColors(&oBlack, &oWhite);
+    pm->eraseZone(&vb);
+    RecalcRedraw(dc, graph);
+    if (dc.DrawPort == pm || dc.DrawPort == nullptr) SetDrawPort(view);
+  }
   view->restorePix(vb.left, vb.top, pm);
   A.recentlycalced = true;
   // Only the newest computed frame may be reclaimed: the one before it is pinned again.
@@ -312,7 +312,7 @@ void RedrawGraph() {
   if (previous != static_cast<size_t>(i) && A.frames[previous] != nullptr) A.frames[previous]->unpurgeable();
 }
 
-void DoOneFrame() {
+void DoOneFrame(DrawContext& dc) {
   Obj** graph = gAnimatingGraph;
   const int64_t s = Speed(graph);
   const int64_t k = FloorDiv(Now() - A.starttime, s);
@@ -328,13 +328,13 @@ void DoOneFrame() {
     _oAssertionFailure(__FILE__, __LINE__, "DoOneFrame");
     return;
   }
-  oGraphPort* saved = Metrics.DrawPort;
-  Prefs* savedPrefs = Metrics.UpdatePrefs;
+  oGraphPort* saved = dc.DrawPort;
+  Prefs* savedPrefs = dc.UpdatePrefs;
   SetUpdatePrefs(&nb->prefs);
   for (int32_t v = 0; v < nb->viewCount; ++v) {
     if (nb->views[v] == nullptr) continue;
     SetDrawPort(nb->views[v]);
-    RedrawGraph();
+    RedrawGraph(dc);
     if (gAnimatingGraph == nullptr) break;
   }
   SetUpdatePrefs(savedPrefs);
@@ -356,7 +356,7 @@ bool FramesFit(const oZone& vb) {
   return true;
 }
 
-void StartAnimatingRisky(Obj** graph) {
+void StartAnimatingRisky(DrawContext& dc, Obj** graph) {
   if (graph == A.recentlyClicked) {
     A.recentlyClicked = nullptr;
     return;
@@ -364,8 +364,8 @@ void StartAnimatingRisky(Obj** graph) {
   A.recentlyClicked = nullptr;
   DePxCache(graph);
   gAnimatingGraph = graph;
-  SettWhere(graph);
-  SetBounds(graph);
+  SettWhere(dc, graph);
+  SetBounds(dc, graph);
   TakeChildren(graph);
   int32_t i0 = A.loop.i;
   {
@@ -385,21 +385,21 @@ void StartAnimatingRisky(Obj** graph) {
   }
   if (GraphRec(graph)->end.value == 0) ++A.loop.last;
   if (graph != A.mostRecent || static_cast<int32_t>(A.frames.size()) != A.loop.last) {
-    ResetListOfPxMaps();
+    ResetListOfPxMaps(dc);
     if (A.mostRecent != nullptr) i0 = 0;
   }
   A.ndigits = NDigits(A.loop.step, A.loop.end, A.loop.start) + 3;
-  SettWhere(graph);
-  SetBounds(graph);
+  SettWhere(dc, graph);
+  SetBounds(dc, graph);
   if (!FramesFit(GraphNow().vbounds)) oErrorDialog(kErrAnimationMemory);
   A.loop.i = std::clamp(i0, 0, std::max(0, A.loop.last - 1));
   A.starttime = Now() - A.loop.i * Speed(graph);
   A.recentlycalced = false;
-  DoOneFrame();
+  DoOneFrame(dc);
 }
 
-void StartAnimatingChecked(Obj** graph) {
-  const int16_t err = oCatchError([&] { StartAnimatingRisky(graph); });
+void StartAnimatingChecked(DrawContext& dc, Obj** graph) {
+  const int16_t err = oCatchError([&] { StartAnimatingRisky(dc, graph); });
   if (err != 0) {
     gAnimatingGraph = nullptr;
     A.loop.var = nullptr;
@@ -544,14 +544,15 @@ void Replace(Obj** parent, int32_t slot, Obj** value) {
 // ---- commands ----
 
 void DoStartAnimation() {
+  DrawContext& dc = Metrics;  // a command: it draws on the display's own context
   Obj** g = GetSelectedGraph();
   if (g == nullptr) g = gAnimatingGraph;
   if (g == nullptr) g = A.mostRecent;
   if (g == nullptr || GetObjNotebook(g) != WorkingNotebook()) g = GetNearestGraph();
   if (g == nullptr) oError(kErrNoAnimationGraph);
-  stopanimation(g);
+  stopanimation(dc, g);
   gAnimatingGraph = g;
-  SetBounds(g);
+  SetBounds(dc, g);
   TakeChildren(g);
   CheckReCompile();
   Obj** first = nullptr;
@@ -579,7 +580,7 @@ void DoStartAnimation() {
     ChangeNotebook();
     ScrollToSel(g, static_cast<uint32_t>(-1));
   }
-  StartAnimating(g);
+  StartAnimating(dc, g);
 }
 
 void DoStopAnimation() {
@@ -588,13 +589,13 @@ void DoStopAnimation() {
     oBeep(1);
     return;
   }
-  stopanimation(g);
+  stopanimation(Metrics, g);
   ZeroTheSel();
 }
 
-void StartAnimating(Obj** graph) { StartAnimatingChecked(graph); }
+void StartAnimating(DrawContext& dc, Obj** graph) { StartAnimatingChecked(dc, graph); }
 
-bool KeepAnimating(Notebook* nb) {
+bool KeepAnimating(DrawContext& dc, Notebook* nb) {
   Obj** graph = gAnimatingGraph;
   if (graph == nullptr || NotebookOf(graph) != nb) return false;
   const int64_t s = Speed(graph);
@@ -603,11 +604,11 @@ bool KeepAnimating(Notebook* nb) {
   // Late by more than a frame, or the next frame lies more than a frame ahead: the frame due now
   // is shown (DoOneFrame finds it from the start time) and the loop goes on, so that presses,
   // window updates and scripts are seen between frames.
-  DoOneFrame();
+  DoOneFrame(dc);
   return true;
 }
 
-void FinishAnimating() {
+void FinishAnimating(DrawContext& dc) {
   Obj** graph = gAnimatingGraph;
   if (graph == nullptr) return;
   if (A.loop.var != nullptr) {
@@ -624,32 +625,34 @@ void FinishAnimating() {
   // message 301 when graphs are redrawn by hand); the frames stay for a restart.
   Notebook* nb = GetObjNotebook(graph);
   if (nb == nullptr) return;
-  const oZone where = Metrics.tWhere;
-  SettWhere(graph);
-  SetBounds(graph);
-  const oZone area = GraphNow().vbounds;
-  Metrics.tWhere = where;
+  oZone area{};
+  {
+    ScopedValue keepPlace(dc.tWhere);
+    SettWhere(dc, graph);
+    SetBounds(dc, graph);
+    area = GraphNow().vbounds;
+  }
   DePxCache(graph);
   auto& th = TypesetHooks();
   if (th.viewCount && th.invalidateView)
     for (int32_t i = 0; i < th.viewCount(nb); ++i) th.invalidateView(nb, i, &area);
 }
 
-void stopanimation(Obj** graph) {
+void stopanimation(DrawContext& dc, Obj** graph) {
   if (gAnimatingGraph != nullptr) {
     if (gAnimatingGraph == A.mostRecent) {
-      ResetListOfPxMaps();
+      ResetListOfPxMaps(dc);
       A.mostRecent = nullptr;
       A.loop.i = 0;
     }
     A.recentlyClicked = nullptr;
-    FinishAnimating();
+    FinishAnimating(dc);
   }
   if (graph == nullptr) return;
   GraphRecord* r = GraphRec(graph);
   if (!(r->flags & kGraphAnimated)) {
     if (graph == A.mostRecent) {
-      ResetListOfPxMaps();
+      ResetListOfPxMaps(dc);
       A.loop.i = 0;
     }
     A.recentlyClicked = nullptr;
@@ -672,16 +675,16 @@ void stopanimation(Obj** graph) {
   }
   gAnimatingGraph = nullptr;
   A.loop.var = nullptr;
-  DeQualifyGraph(graph, 0);
+  DeQualifyGraph(dc, graph, 0);
   if (graph == A.mostRecent) {
-    ResetListOfPxMaps();
+    ResetListOfPxMaps(dc);
     A.loop.i = 0;
   }
   A.recentlyClicked = nullptr;
   A.mostRecent = nullptr;
 }
 
-void InvalidateAnimatedGraph(Obj** graph) { Forget(graph); }
+void InvalidateAnimatedGraph(DrawContext& dc, Obj** graph) { Forget(dc, graph); }
 
 void PrepAnimated1Draw(Obj** graph) {
   // A parameter not yet written (? = a : b) or not of the form v = a : b leaves the drawing alone:
@@ -690,7 +693,7 @@ void PrepAnimated1Draw(Obj** graph) {
   DeQualifyGraphTheory(graph);
 }
 
-void FixAniParms(Obj** graph, Obj** changed) {
+void FixAniParms(DrawContext& dc, Obj** graph, Obj** changed) {
   const int32_t c0 = AnimationChild(graph);
   int32_t edited = c0;
   if (changed != nullptr) {
@@ -717,7 +720,7 @@ void FixAniParms(Obj** graph, Obj** changed) {
         SetObj(graph, c0, nEqual(DupObj(P), nRange(NoValue(), NoValue())));
       }
       LiteDeSize(SubObj(graph, c0));
-      ResetListOfPxMaps();
+      ResetListOfPxMaps(dc);
       return;
     }
     Obj** L = SubObj(P, 0);
@@ -727,7 +730,7 @@ void FixAniParms(Obj** graph, Obj** changed) {
     if (right == nullptr || (*right)->type != oKind::Range) {
       SetObj(P, 1, nRange(right != nullptr ? DupObj(right) : NoValue(), NoValue()));
       LiteDeSize(P);
-      ResetListOfPxMaps();
+      ResetListOfPxMaps(dc);
       return;
     }
   }
@@ -753,13 +756,14 @@ void FixAniParms(Obj** graph, Obj** changed) {
         Replace(range, 1, UpdateEnd(a, s, n, 1 - m));
     }
   }
-  ResetListOfPxMaps();
+  ResetListOfPxMaps(dc);
   if (changed != nullptr && changed == SubObj(P, 0)) Compile(graph);
 }
 
 // ---- saving ----
 
 bool PrepareAnimationSave(int32_t* frames, double* framesPerSecond) {
+  DrawContext& dc = Metrics;  // entered from the save command, with no context at hand
   Obj** g = gAnimatingGraph;
   if (g == nullptr) g = A.mostRecent;
   if (g == nullptr) {
@@ -768,10 +772,10 @@ bool PrepareAnimationSave(int32_t* frames, double* framesPerSecond) {
   }
   if (g == nullptr) return false;
   A.recentlyClicked = nullptr;
-  const int16_t err = oCatchError([&] { StartAnimatingRisky(g); });
+  const int16_t err = oCatchError([&] { StartAnimatingRisky(dc, g); });
   if (err != 0) {
     gAnimatingGraph = g;
-    FinishAnimating();
+    FinishAnimating(dc);
     gAnimatingGraph = nullptr;
     oError(err);
   }
@@ -785,6 +789,7 @@ bool PrepareAnimationSave(int32_t* frames, double* framesPerSecond) {
 }
 
 const oPixMap* AnimationFrame(int32_t index) {
+  DrawContext& dc = Metrics;  // entered from the save command, with no context at hand
   Obj** g = gAnimatingGraph;
   if (g == nullptr || index < 0 || index >= static_cast<int32_t>(A.frames.size())) return nullptr;
   oPixMap* pm = A.frames[static_cast<size_t>(index)];
@@ -794,12 +799,12 @@ const oPixMap* AnimationFrame(int32_t index) {
     A.recentlycalced = false;
     Notebook* nb = NotebookOf(g);
     if (nb == nullptr) return nullptr;
-    oGraphPort* saved = Metrics.DrawPort;
-    Prefs* savedPrefs = Metrics.UpdatePrefs;
+    oGraphPort* saved = dc.DrawPort;
+    Prefs* savedPrefs = dc.UpdatePrefs;
     SetUpdatePrefs(&nb->prefs);
     if (nb->viewCount > 0 && nb->views[0] != nullptr) {
       SetDrawPort(nb->views[0]);
-      RedrawGraph();
+      RedrawGraph(dc);
     }
     SetUpdatePrefs(savedPrefs);
     if (saved != nullptr) SetDrawPort(saved);
@@ -812,7 +817,8 @@ const oPixMap* AnimationFrame(int32_t index) {
 }
 
 void FinishAnimationSave() {
-  if (gAnimatingGraph != nullptr) FinishAnimating();
+  DrawContext& dc = Metrics;  // entered from the save command, with no context at hand
+  if (gAnimatingGraph != nullptr) FinishAnimating(dc);
   gAnimatingGraph = nullptr;
 }
 
@@ -824,8 +830,8 @@ int32_t AnimationFrameSlots() { return static_cast<int32_t>(A.frames.size()); }
 int32_t AnimationFramesComputed() { return A.computed; }
 Obj** ParameterDefinitionRow(Obj** graph) { return ParameterRow(graph); }
 
-void ResetAnimation() {
-  DeleteFrames();
+void ResetAnimation(DrawContext& dc) {
+  DeleteFrames(dc);
   A = AnimationState{};
   gAnimatingGraph = nullptr;
 }
@@ -834,12 +840,12 @@ void InstallAnimation() {
   RegisterPlainCommand("DoStartAnimation", DoStartAnimation);
   RegisterPlainCommand("DoStopAnimation", DoStopAnimation);
   GraphMotion& m = GraphMotionTable();
-  m.finish = FinishAnimating;
-  m.keepAnimating = KeepAnimating;
-  m.dropFrames = InvalidateAnimatedGraph;
-  m.fixParameters = FixAniParms;
+  m.finish = [] { FinishAnimating(Metrics); };
+  m.keepAnimating = [](Notebook* nb) { return KeepAnimating(Metrics, nb); };
+  m.dropFrames = [](Obj** graph) { InvalidateAnimatedGraph(Metrics, graph); };
+  m.fixParameters = [](Obj** graph, Obj** changed) { FixAniParms(Metrics, graph, changed); };
   m.prepareStatic = PrepAnimated1Draw;
-  NotebookHooks().StartAnimating = StartAnimating;
+  NotebookHooks().StartAnimating = [](Obj** graph) { StartAnimating(Metrics, graph); };
   // A press inside the animating graph's frame is used up by stopping it, and the release that
   // follows does not start it again.
   auto& gm = GraphMouse();

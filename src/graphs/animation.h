@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct Obj;
+struct DrawContext;
 struct RangeLoop;
 class Notebook;
 class oPixMap;
@@ -32,18 +33,18 @@ void DoStartAnimation();
 // off, removing its definition row; a beep when there is no graph.
 void DoStopAnimation();
 // Starts the graph's animation; on an error nothing animates and the graph is drawn again.
-void StartAnimating(Obj** graph);
+void StartAnimating(DrawContext& dc, Obj** graph);
 // The idle step while a graph of nb animates: shows the next frame when it is due.
-bool KeepAnimating(Notebook* nb);
+bool KeepAnimating(DrawContext& dc, Notebook* nb);
 // Ends the animation: the definition keeps the value of the frame shown; the frames stay.
-void FinishAnimating();
+void FinishAnimating(DrawContext& dc);
 // Switches the graph's animation off (see DoStopAnimation); ends any animation.
-void stopanimation(Obj** graph);
+void stopanimation(DrawContext& dc, Obj** graph);
 // The graph changed so that its frames are stale.
-void InvalidateAnimatedGraph(Obj** graph);
+void InvalidateAnimatedGraph(DrawContext& dc, Obj** graph);
 // Keeps parameter, step and frame count consistent after changed (a part of one of them, or
 // null for the parameter) was edited, or the end mode changed.
-void FixAniParms(Obj** graph, Obj** changed);
+void FixAniParms(DrawContext& dc, Obj** graph, Obj** changed);
 // Before the static drawing of a graph with its animation on: the plots are computed afresh with
 // the value the definition row holds (nothing happens while the parameter is no variable).
 void PrepAnimated1Draw(Obj** graph);
@@ -69,7 +70,7 @@ int32_t AnimationFramesComputed();
 // the left of the parameter child; null when there is none.
 Obj** ParameterDefinitionRow(Obj** graph);
 // Everything back to no animation, the frames freed (tests, closing).
-void ResetAnimation();
+void ResetAnimation(DrawContext& dc);
 
 // Registers the commands and fills the motion table, the start hook and the press hook.
 void InstallAnimation();

@@ -101,16 +101,16 @@ bool IsNumberLike(Obj** e) {
 // How far a scatter plot's markers reach from their points, in device units: the diamond, the
 // widest marker, reaches 1.5 times half the size, and its line a unit more. The size is
 // calculated once, without the index variables; a size that needs them counts as the default.
-int32_t ScatterMarkerReach(Obj** plot) {
+int32_t ScatterMarkerReach(const DrawContext& dc, Obj** plot) {
   double points = 0;
   if ((*plot)->count > 3 && SubObj(plot, 3) != nullptr) {
     const int16_t code = oCatchError([&] { points = std::fabs(CalcToReal(SubObj(plot, 3))); });
     if (code != 0) oDropError();
   }
-  const int32_t sixteen = Metrics.dSixteen > 0 ? Metrics.dSixteen : 16;
-  if (!std::isfinite(points) || points <= 0) points = Metrics.dTinySize > 0 ? Metrics.dTinySize / 2.0 : 5;
+  const int32_t sixteen = dc.dSixteen > 0 ? dc.dSixteen : 16;
+  if (!std::isfinite(points) || points <= 0) points = dc.dTinySize > 0 ? dc.dTinySize / 2.0 : 5;
   const double size = std::min(points * sixteen / 16, 512.0);
-  return static_cast<int32_t>(std::ceil(0.75 * size)) + std::max(Metrics.dOne, 1);
+  return static_cast<int32_t>(std::ceil(0.75 * size)) + std::max(dc.dOne, 1);
 }
 
 }  // namespace
@@ -163,7 +163,7 @@ void AnalyzeOne(double* v, int32_t n, double* low, double* high) {
   }
 }
 
-void SetAutoGraphRange(Obj** graph, bool raiseNoValue) {
+void SetAutoGraphRange(DrawContext& dc, Obj** graph, bool raiseNoValue) {
   AutoRangeSamples samples;
   Obj** var1 = nullptr;
   Obj** var2 = nullptr;
@@ -174,7 +174,7 @@ void SetAutoGraphRange(Obj** graph, bool raiseNoValue) {
     Obj** plot = nullptr;
     if (!getaplot(graph, &plot)) return;
     found = true;
-    SetLimits(graph);
+    SetLimits(dc, graph);
     SetTheory((*plot)->parent);
     Obj** vector = SubObj(plot, 1);
     Obj** range1 = (*plot)->count > 2 ? SubObj(plot, 2) : nullptr;
@@ -188,7 +188,7 @@ void SetAutoGraphRange(Obj** graph, bool raiseNoValue) {
     }
     if (t == oKind::ScatterPlot && !threeD) {
       scatter = true;
-      markerSize = ScatterMarkerReach(plot);
+      markerSize = ScatterMarkerReach(dc, plot);
     }
     double a1 = 0, b1 = 0, a2 = 0, b2 = 0;
     if (vector == nullptr || range1 == nullptr || (*range1)->type == oKind::Unknown || !ReadRange(range1, &var1, &a1, &b1)) return;
@@ -245,6 +245,8 @@ void SetAutoGraphRange(Obj** graph, bool raiseNoValue) {
     oDropError();
   }
 }
+
+void SetAutoGraphRange(Obj** graph, bool raiseNoValue) { SetAutoGraphRange(Metrics, graph, raiseNoValue); }
 
 Obj** DoRoundify(Obj** e, double inc) {
   oCheckStack();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct Obj;
+struct DrawContext;
 
 inline constexpr int32_t kAutoRangePoints = 30;
 
@@ -25,7 +26,8 @@ void PadForMarkers(double* low, double* high, int32_t reach, int32_t pixels);
 // plot's ranges padded so its markers stay inside); a graph with none keeps its ranges. A failed
 // calculation is shown and the ranges stay; with raiseNoValue, a plot naming a variable that has
 // no value (13248) raises that error, the variable attached, instead.
-void SetAutoGraphRange(Obj** graph, bool raiseNoValue = false);
+void SetAutoGraphRange(DrawContext& dc, Obj** graph, bool raiseNoValue = false);
+void SetAutoGraphRange(Obj** graph, bool raiseNoValue = false);  // on the display globals
 // An expression with its numbers rounded to multiples of inc (consumes expr).
 Obj** DoRoundify(Obj** expr, double inc);
 // Simplifies, rounds and stores one range's ends (consumed) into the range node low : high.

@@ -115,38 +115,38 @@ struct ValueLayout {
   int32_t baseWidth;
   oZone box;
 };
-ValueLayout LayOutValue(oGraphPort* port, double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlign,
+ValueLayout LayOutValue(const DrawContext& dc, oGraphPort* port, double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlign,
                         int32_t digits) {
   ValueLayout l;
   l.text = AxisValueText(value, digits, &l.exponent);
-  const int32_t font = Metrics.dTinyFont;
+  const int32_t font = dc.dTinyFont;
   l.baseWidth = port->stringWidth(l.text.c_str(), font);
   const int32_t width = l.baseWidth + (l.exponent.empty() ? 0 : port->stringWidth(l.exponent.c_str(), font)) + 2;
-  const int32_t height = 3 * Metrics.dTinySize / 4 + (l.exponent.empty() ? 2 : 5);
+  const int32_t height = 3 * dc.dTinySize / 4 + (l.exponent.empty() ? 2 : 5);
   const int32_t left = h - width * (hAlign + 1) / 2;
   const int32_t top = v - height * (vAlign + 1) / 2;
   l.box = oZone{left, top, left + width, top + height, 0, 0};
   return l;
 }
 
-void PaintValue(oGraphPort* port, const ValueLayout& l) {
+void PaintValue(const DrawContext& dc, oGraphPort* port, const ValueLayout& l) {
   port->eraseZone(&l.box);
-  const int32_t font = Metrics.dTinyFont;
+  const int32_t font = dc.dTinyFont;
   port->drawString(l.text.c_str(), font, l.box.left + 1, l.box.bottom - 1);
   if (!l.exponent.empty()) port->drawString(l.exponent.c_str(), font, l.box.left + 1 + l.baseWidth, l.box.bottom - 4);
 }
 
-void PaintName(oGraphPort* port, Obj** copy, const oColor& colour) {
+void PaintName(DrawContext& dc, oGraphPort* port, Obj** copy, const oColor& colour) {
   port->setColors(&colour, &oWhite);
   port->eraseZone(&(*copy)->zone);
-  DrawTree(copy);
+  DrawTree(dc, copy);
   port->setColors(&oBlack, &oWhite);
 }
 
 // Whether box, widened by a gap of two points, meets a label placed already, or reaches out of
 // the graph's frame (where it would be cut and could read as another number).
-bool Crowded(const oZone& box) {
-  const int32_t one = std::max(Metrics.dOne, 1), gap = 2 * one;
+bool Crowded(const DrawContext& dc, const oZone& box) {
+  const int32_t one = std::max(dc.dOne, 1), gap = 2 * one;
   const oZone& frame = GraphNow().vbounds;
   if (box.left < frame.left + one || box.right > frame.right - one || box.top < frame.top + one ||
       box.bottom > frame.bottom - one)
@@ -157,23 +157,23 @@ bool Crowded(const oZone& box) {
   return false;
 }
 
-void LabelPoint(double value, double span, Obj** axis, int32_t digits) {
-  oGraphPort* port = Metrics.DrawPort;
+void LabelPoint(DrawContext& dc, double value, double span, Obj** axis, int32_t digits) {
+  oGraphPort* port = dc.DrawPort;
   if (port == nullptr) return;
   const oColor c = AxisColour(axis);
   port->setColors(&c, &oWhite);
   int32_t h, v, nh, nv;
   if (!LocateLabel(&h, &v, &nh, &nv)) return;
-  const int32_t one = std::max(Metrics.dOne, 1);
-  port->startDeluxeLine(std::max(Metrics.dQuarter, 1), &c, kLineSolid, 1);
+  const int32_t one = std::max(dc.dOne, 1);
+  port->startDeluxeLine(std::max(dc.dQuarter, 1), &c, kLineSolid, 1);
   port->moveTo(h + nh, v + nv);
   port->line(-2 * one * nh, -2 * one * nv);
   port->endLine();
   if (LabelsFlipped(axis)) nh = -nh, nv = -nv;
   ValueLayout l =
-      LayOutValue(port, ShownTickValue(value, span), h + 2 * one * nh, v + 2 * one * nv, -nh / 3, -nv / 3, digits);
+      LayOutValue(dc, port, ShownTickValue(value, span), h + 2 * one * nh, v + 2 * one * nv, -nh / 3, -nv / 3, digits);
   if (!labels.deferring) {
-    PaintValue(port, l);
+    PaintValue(dc, port, l);
     return;
   }
   PendingLabel p;
@@ -185,8 +185,8 @@ void LabelPoint(double value, double span, Obj** axis, int32_t digits) {
   labels.pending.push_back(std::move(p));
 }
 
-void LabelAxis(Obj** label, Obj** axis) {
-  oGraphPort* port = Metrics.DrawPort;
+void LabelAxis(DrawContext& dc, Obj** label, Obj** axis) {
+  oGraphPort* port = dc.DrawPort;
   if (port == nullptr) return;
   int32_t h, v, nh, nv;
   if (!LocateLabel(&h, &v, &nh, &nv)) return;
@@ -194,17 +194,17 @@ void LabelAxis(Obj** label, Obj** axis) {
   const oColor c = AxisColour(axis);
   port->setColors(&c, &oWhite);
   Obj** copy = DupObj(label);
-  SizeTree(copy, 0);
+  SizeTree(dc, copy, 0);
   oZone z = (*copy)->zone;
   const int32_t width = z.right - z.left, height = z.bottom - z.top;
   // The name stands off the axis by two points along its normal, as the tick labels do, at any
   // resolution.
-  const int32_t one = std::max(Metrics.dOne, 1);
+  const int32_t one = std::max(dc.dOne, 1);
   const int32_t left = h + 2 * one * nh - width * ((-nh) / 3 + 1) / 2;
   const int32_t top = v + 2 * one * nv - height * ((-nv) / 3 + 1) / 2;
   (*copy)->zone = oZone{left, top, left + width, top + height, z.math, z.base};
   if (!labels.deferring) {
-    PaintName(port, copy, c);
+    PaintName(dc, port, copy, c);
     DisposeObj(copy);
     return;
   }
@@ -219,17 +219,18 @@ void LabelAxis(Obj** label, Obj** axis) {
 // What drawing an axis leaves behind: the temporary line range, the tick loop's variable and
 // the port's colours.
 struct AxisCleanup {
+  DrawContext& dc;
   Obj** temporary;
   ~AxisCleanup() {
     if (temporary) DisposeObj(temporary);
     EndRange(&aw.axrl.loop);
-    if (Metrics.DrawPort) Metrics.DrawPort->setColors(&oBlack, &oWhite);
+    if (dc.DrawPort) dc.DrawPort->setColors(&oBlack, &oWhite);
   }
 };
 
 }  // namespace
 
-Obj** NewAxis(Obj** locus, Obj** range, Obj** label, uint8_t resolution) {
+Obj** NewAxis(const DrawContext& dc, Obj** locus, Obj** range, Obj** label, uint8_t resolution) {
   Obj** p = NewObj('X', 4 * kSlotSize + static_cast<int32_t>(sizeof(AxisData)));
   (*p)->count = 4;
   SetPlotCacheHandle(p, NewCurveCache(3 << std::min<int32_t>(resolution, 12)));
@@ -238,11 +239,15 @@ Obj** NewAxis(Obj** locus, Obj** range, Obj** label, uint8_t resolution) {
   SetObj(p, 3, label);
   AxisData* d = AxisRec(p);
   SetPopupItem(&d->side, kMenuLabelSide, 1);
-  const Prefs* prefs = Metrics.UpdatePrefs;
+  const Prefs* prefs = dc.UpdatePrefs;
   d->colour = prefs != nullptr ? prefs->colour : oColor{0, 0, 0, 255};
   SetColorPopup(&d->colour, &d->colourPopup);
   for (LineStart& l : d->lines) l.offset = -1;
   return p;
+}
+
+Obj** NewAxis(Obj** locus, Obj** range, Obj** label, uint8_t resolution) {
+  return NewAxis(Metrics, locus, range, label, resolution);
 }
 
 void ResolveAxis(Obj** axis, int32_t direction) {
@@ -394,12 +399,12 @@ std::string AxisValueText(double value, int32_t digits, std::string* exponent) {
   return out;
 }
 
-void DrawValue(double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlign, int32_t digits) {
-  oGraphPort* port = Metrics.DrawPort;
+void DrawValue(DrawContext& dc, double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlign, int32_t digits) {
+  oGraphPort* port = dc.DrawPort;
   if (port == nullptr) return;
-  ValueLayout l = LayOutValue(port, value, h, v, hAlign, vAlign, digits);
+  ValueLayout l = LayOutValue(dc, port, value, h, v, hAlign, vAlign, digits);
   if (!labels.deferring) {
-    PaintValue(port, l);
+    PaintValue(dc, port, l);
     return;
   }
   // A contour's level labels take their place among the axes' labels.
@@ -412,7 +417,7 @@ void DrawValue(double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlig
   labels.pending.push_back(std::move(p));
 }
 
-AxisLabelScope::AxisLabelScope(Obj** graph) : graph_(graph) {
+AxisLabelScope::AxisLabelScope(DrawContext& dc, Obj** graph) : dc_(dc), graph_(graph) {
   DiscardLabels();
   labels.deferring = true;
 }
@@ -435,21 +440,22 @@ void AxisLabelScope::DiscardLabels() {
 }
 
 void AxisLabelScope::PlaceLabels() {
-  oGraphPort* port = Metrics.DrawPort;
+  DrawContext& dc = dc_;
+  oGraphPort* port = dc.DrawPort;
   if (port != nullptr) {
     // The frame's buttons and icons are drawn over the image: a value under them would be cut.
-    if (!labels.started) labels.placed = GraphFrameObstacles(graph_);
+    if (!labels.started) labels.placed = GraphFrameObstacles(dc, graph_);
     labels.started = true;
     // Names first: an axis is read by its name, and a value next to another name is skipped.
     for (PendingLabel& p : labels.pending) {
       if (p.name == nullptr) continue;
-      PaintName(port, p.name, p.colour);
+      PaintName(dc, port, p.name, p.colour);
       labels.placed.push_back(p.box);
     }
     for (const PendingLabel& p : labels.pending) {
-      if (p.name != nullptr || Crowded(p.box)) continue;
+      if (p.name != nullptr || Crowded(dc, p.box)) continue;
       port->setColors(&p.colour, &oWhite);
-      PaintValue(port, ValueLayout{p.text, p.exponent, p.baseWidth, p.box});
+      PaintValue(dc, port, ValueLayout{p.text, p.exponent, p.baseWidth, p.box});
       labels.placed.push_back(p.box);
     }
     port->setColors(&oBlack, &oWhite);
@@ -475,12 +481,12 @@ bool AxisComplete(Obj** axis) {
   return true;
 }
 
-void DrawAxisMark(Obj** axis, int32_t k) {
+void DrawAxisMark(DrawContext& dc, Obj** axis, int32_t k) {
   if (!AxisComplete(axis)) return;
   Obj** range = SubObj(axis, 2);
   Obj** label = SubObj(axis, 3);
   Obj** temporary = AxisLineRange(range);
-  AxisCleanup cleanup{temporary};
+  AxisCleanup cleanup{dc, temporary};
   // The line's parameter span, as the curve machinery samples it.
   RangeLoop line;
   line.init(temporary != nullptr ? temporary : range, 65535, 2);
@@ -492,16 +498,16 @@ void DrawAxisMark(Obj** axis, int32_t k) {
   const RangeLoop& L = aw.axrl.loop;
   if (k == kAxisMiddle) {
     PutAxisRange(&aw.axrl, kAxisMiddle);
-    LabelAxis(label, axis);
+    LabelAxis(dc, label, axis);
     return;
   }
   const int32_t digits = NDigits(L.step, L.start, L.end) + 2;
   const double span = aw.axrl.mode == -2 ? std::fabs(L.end - L.start) : 0;
   PutAxisRange(&aw.axrl, k);
-  LabelPoint(CalcToReal(label), span, axis, digits);
+  LabelPoint(dc, CalcToReal(label), span, axis, digits);
 }
 
-void PlotAxis(Obj** axis) {
+void PlotAxis(DrawContext& dc, Obj** axis) {
   Obj** locus = SubObj(axis, 1);
   Obj** range = SubObj(axis, 2);
   Obj** label = SubObj(axis, 3);
@@ -509,14 +515,14 @@ void PlotAxis(Obj** axis) {
   const oColor colour = AxisColour(axis);
   Obj** temporary = AxisLineRange(range);
   Obj** line = temporary != nullptr ? temporary : range;
-  AxisCleanup cleanup{temporary};
+  AxisCleanup cleanup{dc, temporary};
   Obj** cache = PlotCacheHandle(axis);
   struct Store {
     Obj** axis;
     Obj*** cache;
     ~Store() { SetPlotCacheHandle(axis, *cache); }
   } store{axis, &cache};
-  PlotCurve(&cache, locus, line, 0, &colour, 1);
+  PlotCurve(dc, &cache, locus, line, 0, &colour, 1);
   StealMinMax(&aw.oldstart, &aw.oldend);
   aw.cache = cache;
   SetAxisRange(range, &aw.axrl, 0);
@@ -527,8 +533,8 @@ void PlotAxis(Obj** axis) {
     aw.axrl.loop.i = i;
     if (BeyondRange(&aw.axrl.loop)) break;
     PutAxisRange(&aw.axrl, i);
-    LabelPoint(CalcToReal(label), span, axis, digits);
+    LabelPoint(dc, CalcToReal(label), span, axis, digits);
   }
   PutAxisRange(&aw.axrl, kAxisMiddle);
-  LabelAxis(label, axis);
+  LabelAxis(dc, label, axis);
 }

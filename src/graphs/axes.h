@@ -8,6 +8,7 @@
 #include "expr/range_loop.h"
 
 struct Obj;
+struct DrawContext;
 
 // Tick iteration: the range loop, then the mode (-2 linear, -1 every step decades, -3 fine ticks
 // on a logarithmic axis, 0..2 a mantissa table), the table's first index and length, the decade.
@@ -23,9 +24,10 @@ inline constexpr int32_t kAxisMiddle = -999;  // the middle of the first interva
 
 // A new axis owning locus, range and label: curve cache of 3 << resolution records, labels on
 // the first side, the notebook preferences' graph colour.
-Obj** NewAxis(Obj** locus, Obj** range, Obj** label, uint8_t resolution);
+Obj** NewAxis(const DrawContext& dc, Obj** locus, Obj** range, Obj** label, uint8_t resolution);
+Obj** NewAxis(Obj** locus, Obj** range, Obj** label, uint8_t resolution);  // on the display globals
 void ResolveAxis(Obj** axis, int32_t direction);
-void PlotAxis(Obj** axis);
+void PlotAxis(DrawContext& dc, Obj** axis);
 // Whether the axis's locus, range and label are all written (an axis with a blank draws nothing).
 bool AxisComplete(Obj** axis);
 // The range its line is sampled over: a new x = 10^a : 10^b for log(x) = a : b, else null (the
@@ -33,7 +35,7 @@ bool AxisComplete(Obj** axis);
 Obj** AxisLineRange(Obj** range);
 // Draws one tick k (its mark and label) or, for kAxisMiddle, the axis name, alone: the 3-D drawing
 // draws them one by one in depth order.
-void DrawAxisMark(Obj** axis, int32_t k);
+void DrawAxisMark(DrawContext& dc, Obj** axis, int32_t k);
 // Tick set-up from a range equation x = a : b or log(x) = a : b; step 0 chooses one.
 void SetAxisRange(Obj** range, AxisRangeLoop* l, double step);
 // The value of tick index k (kAxisMiddle: the middle of the first interval), given to the
@@ -46,7 +48,7 @@ std::string AxisValueText(double value, int32_t digits, std::string* exponent);
 double ShownTickValue(double value, double span);
 // Draws a value in the port's colour, or keeps it with the axes' labels while an AxisLabelScope
 // lives.
-void DrawValue(double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlign, int32_t digits);
+void DrawValue(DrawContext& dc, double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlign, int32_t digits);
 
 // While one lives (the drawing of one graph), tick values and axis names are kept instead of
 // drawn; PlaceLabels draws those kept since its last call: every name, then each value that
@@ -55,7 +57,7 @@ void DrawValue(double value, int32_t h, int32_t v, int32_t hAlign, int32_t vAlig
 // dropped with the scope (a drawing that failed).
 class AxisLabelScope {
  public:
-  explicit AxisLabelScope(Obj** graph);
+  AxisLabelScope(DrawContext& dc, Obj** graph);
   ~AxisLabelScope();
   AxisLabelScope(const AxisLabelScope&) = delete;
   AxisLabelScope& operator=(const AxisLabelScope&) = delete;
@@ -64,5 +66,6 @@ class AxisLabelScope {
  private:
   static void DropPending();
   static void DiscardLabels();
+  DrawContext& dc_;
   Obj** graph_;
 };

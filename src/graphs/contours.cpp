@@ -18,7 +18,7 @@
 #include "notebook/manip_replay.h"
 #include "numeric/calculate.h"
 #include "platform/popup_values.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/graph_port.h"
 
 const int32_t kContourPlotIcon[3] = {15760, 15744, 15728};
@@ -165,7 +165,7 @@ void FillEndpoints(const Point3D* A, const Point3D* B, oPoint a, oPoint b, oPoin
   }
 }
 
-int32_t ContourPanel(Point3D* q1, Point3D* q2, Point3D* q3, Point3D* q4, uint8_t labelWanted, const oColor* colour,
+int32_t ContourPanel(DrawContext& dc, Point3D* q1, Point3D* q2, Point3D* q3, Point3D* q4, uint8_t labelWanted, const oColor* colour,
                      int32_t style) {
   Point3D c[4] = {*q1, *q2, *q3, *q4};
   // A corner without a level takes its neighbour's place: the cell becomes a triangle.
@@ -182,7 +182,7 @@ int32_t ContourPanel(Point3D* q1, Point3D* q2, Point3D* q3, Point3D* q4, uint8_t
   int32_t levels[kMaxCellCrossings];
   int32_t count = 0;
   for (int32_t k = 0; k < 4; ++k) FillEndpoints(&c[k], &c[(k + 1) & 3], px[k], px[(k + 1) & 3], points, levels, &count);
-  oGraphPort* port = Metrics.DrawPort;
+  oGraphPort* port = dc.DrawPort;
   const int32_t pairs = count / 2;
   int32_t moves = 0;
   int32_t labelled = kNoLevel;
@@ -203,7 +203,7 @@ int32_t ContourPanel(Point3D* q1, Point3D* q2, Point3D* q3, Point3D* q4, uint8_t
       continue;
     }
     if (port != nullptr) {
-      gStartCurve(colour, style);
+      gStartCurve(dc, colour, style);
       port->moveTo(points[k].h, points[k].v);
       port->lineTo(points[other].h, points[other].v);
       port->endLine();
@@ -229,16 +229,16 @@ double ContourLevelShown(int32_t n, double first, double step) {
   return step > 100 * std::fabs(value) ? 0 : value;
 }
 
-void ContourLabel(int32_t level, const oColor* colour) {
-  oGraphPort* port = Metrics.DrawPort;
+void ContourLabel(DrawContext& dc, int32_t level, const oColor* colour) {
+  oGraphPort* port = dc.DrawPort;
   if (port == nullptr || current == nullptr || level < 0 || level >= kMaxLabelledLevels || !current->has[level]) return;
   port->setColors(colour, &oWhite);
-  DrawValue(ContourLevelShown(level, current->first, current->step), current->at[level].h, current->at[level].v, 0, 0,
+  DrawValue(dc, ContourLevelShown(level, current->first, current->step), current->at[level].h, current->at[level].v, 0, 0,
             current->digits);
   port->setColors(&oBlack, &oWhite);
 }
 
-void PlotContour(Obj** plot) {
+void PlotContour(DrawContext& dc, Obj** plot) {
   struct Forget {
     Obj** plot;
     ~Forget() {
@@ -253,10 +253,10 @@ void PlotContour(Obj** plot) {
   const int32_t rows = SheetHead(sch)->rows, columns = SheetHead(sch)->columns;
   for (int32_t i = 0; i + 1 < rows; ++i)
     for (int32_t j = 0; j + 1 < columns; ++j)
-      ContourPanel(SheetAt(sch, i, j), SheetAt(sch, i, j + 1), SheetAt(sch, i + 1, j + 1), SheetAt(sch, i + 1, j),
+      ContourPanel(dc, SheetAt(sch, i, j), SheetAt(sch, i, j + 1), SheetAt(sch, i + 1, j + 1), SheetAt(sch, i + 1, j),
                    ContourLabelCell(rows, i, j), &d.colour, d.style.value);
   if (d.levels.value != 1 && d.labels.value == 1)
-    for (int32_t n = 0; n < kMaxLabelledLevels; ++n) ContourLabel(n, &d.colour);
+    for (int32_t n = 0; n < kMaxLabelledLevels; ++n) ContourLabel(dc, n, &d.colour);
 }
 
 void ForgetContourLabels() {

@@ -12,6 +12,7 @@
 #include "typeset/color.h"
 
 struct Obj;
+struct DrawContext;
 
 inline constexpr int32_t kMenuContourLevels = 217, kMenuContourLabels = 218, kMenuContourResolution = 219;
 inline constexpr int16_t kContourSentence = 320;
@@ -58,15 +59,15 @@ void PrepContour(Obj** plot);
 void UseContour(Obj** plot);
 // Draws the segments of one cell, corners in order around it; returns the level index whose
 // label position the cell recorded, else kNoLevel.
-int32_t ContourPanel(Point3D* q1, Point3D* q2, Point3D* q3, Point3D* q4, uint8_t labelWanted, const oColor* colour,
+int32_t ContourPanel(DrawContext& dc, Point3D* q1, Point3D* q2, Point3D* q3, Point3D* q4, uint8_t labelWanted, const oColor* colour,
                      int32_t style);
 // Appends the level crossings of the edge A to B; count is updated and stays below kMaxCellCrossings.
 void FillEndpoints(const Point3D* A, const Point3D* B, oPoint a, oPoint b, oPoint* points, int32_t* levels,
                    int32_t* count);
 // Draws a contour plot in a 2-D graph.
-void PlotContour(Obj** plot);
+void PlotContour(DrawContext& dc, Obj** plot);
 // Draws the label of a level at the position its cell recorded.
-void ContourLabel(int32_t level, const oColor* colour);
+void ContourLabel(DrawContext& dc, int32_t level, const oColor* colour);
 // Whether cell (i, j) of a sheet of rows rows may place a label.
 bool ContourLabelCell(int32_t rows, int32_t i, int32_t j);
 // The value a label of level index n shows: 0 for a residue of round-off within a hundredth of

@@ -21,7 +21,7 @@
 #include "graphs/graph_records.h"
 #include "graphs/scatter.h"
 #include "numeric/calculate.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/graph_port.h"
 
 namespace {
@@ -209,13 +209,13 @@ bool KnowableLeft(Obj** range) {
 
 // Draws the records as polylines, lifting the pen at points without a position; true when
 // some point had none.
-bool DrawAllSegments(Obj** cache) {
+bool DrawAllSegments(DrawContext& dc, Obj** cache) {
   StartLoop();
   struct Ender {
     ~Ender() { EndLoop(); }
   } ender;
   bool broke = true, missing = false;
-  oGraphPort* port = Metrics.DrawPort;
+  oGraphPort* port = dc.DrawPort;
   const int32_t n = CacheHead(cache)->n;
   for (int32_t i = 0; i < n; ++i) {
     CurvePoint c = CachePoints(cache)[i];
@@ -334,11 +334,11 @@ void PrepCurve(Obj*** cacheRef, Obj** expr, Obj** range, uint8_t) {
   *cacheRef = cache;
 }
 
-void gStartCurve(const oColor* colour, int32_t style) {
-  oGraphPort* port = Metrics.DrawPort;
+void gStartCurve(DrawContext& dc, const oColor* colour, int32_t style) {
+  oGraphPort* port = dc.DrawPort;
   if (port == nullptr) return;
-  const int32_t half = std::max(Metrics.dHalf, 1), one = std::max(Metrics.dOne, 1);
-  const int32_t quarter = std::max(Metrics.dQuarter, 1);
+  const int32_t half = std::max(dc.dHalf, 1), one = std::max(dc.dOne, 1);
+  const int32_t quarter = std::max(dc.dQuarter, 1);
   int32_t width = half;
   oLineStyle line = kLineSolid;
   switch (style) {
@@ -359,13 +359,13 @@ void gStartCurve(const oColor* colour, int32_t style) {
   port->startDeluxeLine(width, colour, line, 1);
 }
 
-void PlotCurve(Obj*** cacheRef, Obj** expr, Obj** range, uint8_t flag, const oColor* colour, int32_t style) {
+void PlotCurve(DrawContext& dc, Obj*** cacheRef, Obj** expr, Obj** range, uint8_t flag, const oColor* colour, int32_t style) {
   PrepCurve(cacheRef, expr, range, flag);
-  gStartCurve(colour, style);
+  gStartCurve(dc, colour, style);
   Obj** cache = *cacheRef;
   if (work.linear) {
-    if (!DrawAllSegments(cache)) {
-      if (Metrics.DrawPort) Metrics.DrawPort->endLine();
+    if (!DrawAllSegments(dc, cache)) {
+      if (dc.DrawPort) dc.DrawPort->endLine();
       return;
     }
     // The straight line leaves the drawable part: sample it as a curve toward the edge.
@@ -375,29 +375,29 @@ void PlotCurve(Obj*** cacheRef, Obj** expr, Obj** range, uint8_t flag, const oCo
     work.linear = 0;
     cache = PrecalcCurve(cache);
     *cacheRef = cache;
-    if (Metrics.DrawPort) {
-      Metrics.DrawPort->endLine();
-      gStartCurve(colour, style);
+    if (dc.DrawPort) {
+      dc.DrawPort->endLine();
+      gStartCurve(dc, colour, style);
     }
   }
-  DrawAllSegments(cache);
-  if (Metrics.DrawPort) Metrics.DrawPort->endLine();
+  DrawAllSegments(dc, cache);
+  if (dc.DrawPort) dc.DrawPort->endLine();
 }
 
-void PlotCurvePlot(Obj** plot) {
+void PlotCurvePlot(DrawContext& dc, Obj** plot) {
   const CurveData d = *CurveRec(plot);
   Obj** range = SubObj(plot, 2);
   if (IsCurveFamily(range)) {
     if (d.style.value == 9) {
-      ForEachFamilyValue(plot, [&](int32_t) { PlotCurveDots(plot); });
+      ForEachFamilyValue(plot, [&](int32_t) { PlotCurveDots(dc, plot); });
       return;
     }
     Obj** line = FamilyCurveRange(range);
-    ForEachFamilyMember(plot, [&](int32_t, Obj*** cache) { PlotCurve(cache, SubObj(plot, 1), line, 1, &d.colour, d.style.value); });
+    ForEachFamilyMember(plot, [&](int32_t, Obj*** cache) { PlotCurve(dc, cache, SubObj(plot, 1), line, 1, &d.colour, d.style.value); });
     return;
   }
   if (d.style.value == 9) {
-    PlotCurveDots(plot);
+    PlotCurveDots(dc, plot);
     return;
   }
   Obj** cache = PlotCacheHandle(plot);
@@ -406,7 +406,7 @@ void PlotCurvePlot(Obj** plot) {
     Obj*** cache;
     ~Store() { SetPlotCacheHandle(plot, *cache); }
   } store{plot, &cache};
-  PlotCurve(&cache, SubObj(plot, 1), range, 1, &d.colour, d.style.value);
+  PlotCurve(dc, &cache, SubObj(plot, 1), range, 1, &d.colour, d.style.value);
 }
 
 namespace {

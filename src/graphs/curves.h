@@ -12,6 +12,7 @@
 #include "typeset/color.h"
 
 struct Obj;
+struct DrawContext;
 
 inline constexpr int16_t kErrLinearIndependent = 13303;
 inline constexpr int16_t kErrLinearComponents = 13304;
@@ -51,8 +52,8 @@ Obj** NewCurvePlot(Obj** expr, Obj** range, uint8_t resolution);
 // Makes the cache valid (computed and refined); *cacheRef receives the cache to keep.
 void PrepCurve(Obj*** cacheRef, Obj** expr, Obj** range, uint8_t flag);
 // Prepares and draws one curve on the draw port.
-void PlotCurve(Obj*** cacheRef, Obj** expr, Obj** range, uint8_t flag, const oColor* colour, int32_t style);
-void PlotCurvePlot(Obj** plot);
+void PlotCurve(DrawContext& dc, Obj*** cacheRef, Obj** expr, Obj** range, uint8_t flag, const oColor* colour, int32_t style);
+void PlotCurvePlot(DrawContext& dc, Obj** plot);
 
 // A family of curves: a range child (t = a : b)·(s = c : d) draws one curve over t for each of
 // CurveFamilyMembers values of s, c and d included. The plot's one cache holds the members' records
@@ -71,7 +72,7 @@ void ForEachFamilyValue(Obj** plot, const std::function<void(int32_t member)>& f
 // a new invalid cache), then stores the members' records back as the plot's cache.
 void ForEachFamilyMember(Obj** plot, const std::function<void(int32_t member, Obj*** cacheRef)>& member);
 // Starts a line of a style code 1..9 on the draw port.
-void gStartCurve(const oColor* colour, int32_t style);
+void gStartCurve(DrawContext& dc, const oColor* colour, int32_t style);
 // The parameter range of the last curve prepared.
 void StealMinMax(double* start, double* end);
 // Points calculated since start (tests: a redraw from a valid cache calculates nothing).

@@ -25,7 +25,7 @@
 #include "notebook/notebook.h"
 #include "numeric/calculate.h"
 #include "platform/pane.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/graph_port.h"
 
 uint8_t gInhibitBarGraph = 0;
@@ -132,10 +132,10 @@ void FillContour(Obj** plot) {
     }
 }
 
-void FillPoints(Obj** plot) {
+void FillPoints(DrawContext& dc, Obj** plot) {
   const PlotProtocol& row = PlotKindProtocol((*plot)->type);
   if (row.prepare3D == nullptr) return;
-  row.prepare3D(plot);
+  row.prepare3D(dc, plot);
   Obj** cache = PlotCacheHandle(plot);
   for (int32_t i = 0; i < CacheCount(cache); ++i) {
     const Point3D p = CachePoints(PlotCacheHandle(plot))[i].p;
@@ -164,7 +164,7 @@ void FillCurvePlot(Obj** plot) {
   FillCurve(plot, &cache, SubObj(plot, 1), SubObj(plot, 2), 0, 1);
 }
 
-void FillGrid(Obj** grid) {
+void FillGrid(DrawContext& dc, Obj** grid) {
   if (!Complete(grid, 4) || (*SubObj(grid, 2))->type != oKind::Equal) return;
   const double s = CalcToReal(SubObj(grid, 4));
   Obj** gch = PlotCacheHandle(grid);
@@ -180,7 +180,7 @@ void FillGrid(Obj** grid) {
     L.loop.i = k;
     if (BeyondRange(&L.loop)) break;
     PutAxisRange(&L, k);
-    PrepGLine(grid, gch, &L);
+    PrepGLine(dc, grid, gch, &L);
     Obj** cache = GridCacheEntry(gch, k);
     struct Store {
       Obj** gch;
@@ -260,7 +260,7 @@ void Sort(SortElement* a, int32_t lo, int32_t hi) {
   Sort(a, f, hi);
 }
 
-void DrawElement(const SortElement& e) {
+void DrawElement(DrawContext& dc, const SortElement& e) {
   Obj** plot = e.plot;
   const uint32_t i = e.index >> 16, j = e.index & 0xFFFF;
   switch (static_cast<oKind>((*plot)->type)) {
@@ -269,7 +269,7 @@ void DrawElement(const SortElement& e) {
       Point3D c[4] = {*SheetAt(sch, i, j), *SheetAt(sch, i, j + 1), *SheetAt(sch, i + 1, j + 1),
                       *SheetAt(sch, i + 1, j)};
       const SurfaceData& d = *SurfaceRec(plot);
-      gDrawPane(&c[0], &c[1], &c[2], &c[3], d.outline.value - 1, d.shading.value);
+      gDrawPane(dc, &c[0], &c[1], &c[2], &c[3], d.outline.value - 1, d.shading.value);
       break;
     }
     case oKind::ContourPlot: {
@@ -277,32 +277,32 @@ void DrawElement(const SortElement& e) {
       const ContourData d = *ContourRec(plot);
       UseContour(plot);
       const int32_t level =
-          ContourPanel(SheetAt(sch, i, j), SheetAt(sch, i, j + 1), SheetAt(sch, i + 1, j + 1), SheetAt(sch, i + 1, j),
+          ContourPanel(dc, SheetAt(sch, i, j), SheetAt(sch, i, j + 1), SheetAt(sch, i + 1, j + 1), SheetAt(sch, i + 1, j),
                        ContourLabelCell(SheetHead(sch)->rows, static_cast<int32_t>(i), static_cast<int32_t>(j)),
                        &d.colour, d.style.value);
-      if (level != kNoLevel && d.levels.value != 1 && d.labels.value == 1) ContourLabel(level, &d.colour);
+      if (level != kNoLevel && d.levels.value != 1 && d.labels.value == 1) ContourLabel(dc, level, &d.colour);
       break;
     }
     case oKind::CurvePlot: {
       const CurveData d = *CurveRec(plot);
-      DrawLineSeg(PlotCacheHandle(plot), static_cast<int32_t>(e.index), &d.colour, d.style.value == 9 ? 1 : d.style.value);
+      DrawLineSeg(dc, PlotCacheHandle(plot), static_cast<int32_t>(e.index), &d.colour, d.style.value == 9 ? 1 : d.style.value);
       break;
     }
     case oKind::GridPlot:
-      DrawLineSeg(GridCacheEntry(PlotCacheHandle(plot), static_cast<int32_t>(i)), static_cast<int32_t>(j),
+      DrawLineSeg(dc, GridCacheEntry(PlotCacheHandle(plot), static_cast<int32_t>(i)), static_cast<int32_t>(j),
                   &GridRec(plot)->colour, 1);
       break;
     case oKind::Axis:
       if (e.index < kAxisTickElement) {
         const oColor c = AxisRec(plot)->colour;
-        DrawLineSeg(PlotCacheHandle(plot), static_cast<int32_t>(e.index), &c, 1);
+        DrawLineSeg(dc, PlotCacheHandle(plot), static_cast<int32_t>(e.index), &c, 1);
       } else {
         SetTheory(GetObjTheory(plot));
-        DrawAxisMark(plot, e.index == kAxisNameElement ? kAxisMiddle : static_cast<int32_t>(j));
+        DrawAxisMark(dc, plot, e.index == kAxisNameElement ? kAxisMiddle : static_cast<int32_t>(j));
       }
       break;
     default:
-      if (auto draw = PlotKindProtocol((*plot)->type).drawElement3D) draw(plot, static_cast<int32_t>(e.index));
+      if (auto draw = PlotKindProtocol((*plot)->type).drawElement3D) draw(dc, plot, static_cast<int32_t>(e.index));
       break;
   }
 }
@@ -358,7 +358,7 @@ int32_t CountElements(Obj** theory) {
   return Saturated(n);
 }
 
-void FillElements(Obj** theory) {
+void FillElements(DrawContext& dc, Obj** theory) {
   oCheckStack();
   TheoryScope scope(theory);
   for (int32_t k = FirstProp(theory); k < (*theory)->count; ++k) {
@@ -369,11 +369,11 @@ void FillElements(Obj** theory) {
       case oKind::ContourPlot: FillContour(s); break;
       case oKind::FieldPlot:
       case oKind::ScatterPlot:
-      case oKind::Tag: FillPoints(s); break;
+      case oKind::Tag: FillPoints(dc, s); break;
       case oKind::CurvePlot: FillCurvePlot(s); break;
-      case oKind::GridPlot: FillGrid(s); break;
+      case oKind::GridPlot: FillGrid(dc, s); break;
       case oKind::Axis: FillAxis(s); break;
-      case oKind::CaseTheory: FillElements(s); break;
+      case oKind::CaseTheory: FillElements(dc, s); break;
       default: break;
     }
   }
@@ -403,13 +403,13 @@ void SortElements(SortElement* first, SortElement* end) {
   Sort(first, 0, static_cast<int32_t>(end - first));
 }
 
-void DrawLineSeg(Obj** cache, int32_t i, const oColor* colour, int32_t style) {
-  oGraphPort* port = Metrics.DrawPort;
+void DrawLineSeg(DrawContext& dc, Obj** cache, int32_t i, const oColor* colour, int32_t style) {
+  oGraphPort* port = dc.DrawPort;
   if (port == nullptr || cache == nullptr || i < 0 || i + 1 >= CacheHead(cache)->n) return;
   const Point3D a = CachePoints(cache)[i].p, b = CachePoints(cache)[i + 1].p;
   oPoint pa{}, pb{};
   if (!P3DToPix(&a, &pa, 0) || !P3DToPix(&b, &pb, 1)) return;
-  gStartCurve(colour, style);
+  gStartCurve(dc, colour, style);
   port->moveTo(pa.h, pa.v);
   port->lineTo(pb.h, pb.v);
   port->endLine();
@@ -436,7 +436,7 @@ namespace {
 
 // The rectangle on the port that holds the projected corners of the graph's box, a unit wider
 // on each side for outlines; false when a corner has no pixel (behind the viewer).
-bool BoxScreenZone(oZone* out) {
+bool BoxScreenZone(const DrawContext& dc, oZone* out) {
   const SFixed e = 4096;
   oZone z{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, 0, 0};
   for (int32_t c = 0; c < 8; ++c) {
@@ -451,14 +451,14 @@ bool BoxScreenZone(oZone* out) {
     z.right = std::max(z.right, q.h);
     z.bottom = std::max(z.bottom, q.v);
   }
-  const int32_t one = std::max(Metrics.dOne, 1);
+  const int32_t one = std::max(dc.dOne, 1);
   *out = oZone{z.left - one, z.top - one, z.right + one + 1, z.bottom + one + 1, 0, 0};
   return true;
 }
 
 }  // namespace
 
-void SortNDrawGraph(Obj** graph) {
+void SortNDrawGraph(DrawContext& dc, Obj** graph) {
   sw = SortWork{};
   lastDrawn.clear();
   struct Finish {
@@ -475,7 +475,7 @@ void SortNDrawGraph(Obj** graph) {
   if (sw.bar) {
     const oZone& b = g.vbounds;
     const int32_t top = (3 * b.bottom + b.top) / 4;
-    sw.barZone = oZone{(7 * b.left + b.right) / 8, top, (7 * b.right + b.left) / 8, top + std::max(Metrics.dFour, 1), 0, 0};
+    sw.barZone = oZone{(7 * b.left + b.right) / 8, top, (7 * b.right + b.left) / 8, top + std::max(dc.dFour, 1), 0, 0};
     sw.divide = (7 * sw.barZone.right + sw.barZone.left) / 8;
     drawEitherBargraph(0, 0, 1);
     drawEitherBargraph(1, 0, 1);
@@ -484,7 +484,7 @@ void SortNDrawGraph(Obj** graph) {
   for (;;) {
     sw.elements = new SortElement[static_cast<size_t>(sw.capacity)];
     sw.filled = 0;
-    const int16_t err = oCatchError([&] { FillElements(graph); });
+    const int16_t err = oCatchError([&] { FillElements(dc, graph); });
     if (err == 0) break;
     delete[] sw.elements;
     sw.elements = nullptr;
@@ -496,7 +496,7 @@ void SortNDrawGraph(Obj** graph) {
   if (sw.bar) drawEitherBargraph(0, 1, 1);
   sw.expected = n > 1 ? static_cast<int64_t>(1.6 * n * std::log(static_cast<double>(n))) : 1;
   SortElements(sw.elements, sw.elements + n);
-  oGraphPort* port = Metrics.DrawPort;
+  oGraphPort* port = dc.DrawPort;
   if (port != nullptr) port->eraseZone(&g.vbounds);
   lastDrawn.assign(sw.elements, sw.elements + n);
   // Sheets are kept inside the screen rectangle of the graph's box: after the ranges shrink
@@ -504,7 +504,7 @@ void SortNDrawGraph(Obj** graph) {
   // frame. Axes, labels and curves keep the frame's clip.
   const oZone outer = port != nullptr ? port->clipZone : oZone{};
   oZone sheets{};
-  const bool clipSheets = port != nullptr && BoxScreenZone(&sheets) && oSectZone(&sheets, &outer, &sheets);
+  const bool clipSheets = port != nullptr && BoxScreenZone(dc, &sheets) && oSectZone(&sheets, &outer, &sheets);
   bool clipped = false;
   for (int32_t k = 0; k < n; ++k) {
     oTakeABreath();
@@ -514,10 +514,10 @@ void SortNDrawGraph(Obj** graph) {
       port->clipToZone(sheet ? &sheets : &outer);
       clipped = sheet;
     }
-    DrawElement(sw.elements[k]);
+    DrawElement(dc, sw.elements[k]);
   }
   if (clipped) port->clipToZone(&outer);
-  if (Metrics.DrawPort != nullptr) Metrics.DrawPort->setColors(&oBlack, &oWhite);
+  if (dc.DrawPort != nullptr) dc.DrawPort->setColors(&oBlack, &oWhite);
 }
 
 const std::vector<SortElement>& LastDrawnElements() { return lastDrawn; }

@@ -12,6 +12,7 @@
 #include "typeset/color.h"
 
 struct Obj;
+struct DrawContext;
 
 struct SortElement {
   Obj** plot;
@@ -29,18 +30,18 @@ inline constexpr int16_t kErrElementsFull = 999;
 extern uint8_t gInhibitBarGraph;
 
 // Computes, sorts and draws every element of a 3-D graph (its limits current).
-void SortNDrawGraph(Obj** graph);
+void SortNDrawGraph(DrawContext& dc, Obj** graph);
 // The estimated element count of the plots of a graph or case (cases inside counted too).
 int32_t CountElements(Obj** theory);
 // Computes the elements of the plots of a graph or case into the array being filled.
-void FillElements(Obj** theory);
+void FillElements(DrawContext& dc, Obj** theory);
 // Samples a curve (its cache made valid; *cacheRef receives the cache to keep) and adds its
 // segments as elements base + i.
 void FillCurve(Obj** plot, Obj*** cacheRef, Obj** expr, Obj** range, uint32_t base, uint8_t flag);
 // Sorts [first, end) by descending depth; equal depths are split alternately between the parts.
 void SortElements(SortElement* first, SortElement* end);
 // Draws segment i of a curve cache; nothing when an end has no pixel.
-void DrawLineSeg(Obj** cache, int32_t i, const oColor* colour, int32_t style);
+void DrawLineSeg(DrawContext& dc, Obj** cache, int32_t i, const oColor* colour, int32_t style);
 // Paints phase 0 (computing) or 1 (sorting) of the progress bar, done out of total.
 void drawEitherBargraph(int32_t phase, int64_t done, int64_t total);
 

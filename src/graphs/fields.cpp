@@ -21,7 +21,7 @@
 #include "notebook/session.h"
 #include "numeric/calculate.h"
 #include "platform/popup_menu.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/graph_port.h"
 
 const int32_t kFieldPlotIcon[3] = {15520, 15504, 15488};
@@ -199,7 +199,7 @@ void PrepOneArrow(Obj** cache, int32_t i) {
   oTakeABreath();
 }
 
-void PrepFieldP(Obj** plot) {
+void PrepFieldP(DrawContext&, Obj** plot) {
   fw.location = SubObj(plot, 1);
   fw.arrow = SubObj(plot, 2);
   PrepMultiRange(SubObj(plot, 3), PrepOneArrow);
@@ -234,8 +234,8 @@ void PrepFieldP(Obj** plot) {
 
 double FieldTypicalMagnitude() { return fw.typical; }
 
-void DrawArrow(Obj** plot, int32_t i) {
-  oGraphPort* port = Metrics.DrawPort;
+void DrawArrow(DrawContext& dc, Obj** plot, int32_t i) {
+  oGraphPort* port = dc.DrawPort;
   Obj** cache = PlotCacheHandle(plot);
   if (port == nullptr || cache == nullptr || i < 0 || i >= CacheHead(cache)->n) return;
   const Point3D p = CachePoints(cache)[i].p;
@@ -273,11 +273,11 @@ void DrawArrow(Obj** plot, int32_t i) {
   }
   int32_t width, shift;
   if (trueSize) {
-    width = Metrics.dTwo;
+    width = dc.dTwo;
     shift = 3;
   } else {
     shift = 5 - d.length.value + d.density.value;
-    width = d.density.value < 4 ? Metrics.dOne : Metrics.dHalf;
+    width = d.density.value < 4 ? dc.dOne : dc.dHalf;
   }
   width = std::max(width, 1);
   const int64_t S = port->sixteenPoints;
@@ -334,8 +334,8 @@ void DrawArrow(Obj** plot, int32_t i) {
   port->endLine();
 }
 
-void PlotFieldP(Obj** plot) {
-  PrepFieldP(plot);
+void PlotFieldP(DrawContext& dc, Obj** plot) {
+  PrepFieldP(dc, plot);
   const int32_t n = CacheHead(PlotCacheHandle(plot))->n;
-  for (int32_t i = 0; i < n; ++i) DrawArrow(plot, i);
+  for (int32_t i = 0; i < n; ++i) DrawArrow(dc, plot, i);
 }

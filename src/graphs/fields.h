@@ -10,6 +10,7 @@
 #include "typeset/color.h"
 
 struct Obj;
+struct DrawContext;
 
 inline constexpr int16_t kFieldSentence = 332;
 extern const int32_t kFieldPlotIcon[3];
@@ -37,8 +38,8 @@ inline FieldData* FieldRec(Obj** p) { return KindRecord<FieldData>(p); }
 Obj** NewFieldP(Obj** location, Obj** field, Obj** ranges, uint8_t resolution);
 void PrepOneArrow(Obj** cache, int32_t i);
 // Computes every arrow's base, tip and codes.
-void PrepFieldP(Obj** plot);
+void PrepFieldP(DrawContext& dc, Obj** plot);
 // The typical magnitude of the last preparation.
 double FieldTypicalMagnitude();
-void DrawArrow(Obj** plot, int32_t i);
-void PlotFieldP(Obj** plot);
+void DrawArrow(DrawContext& dc, Obj** plot, int32_t i);
+void PlotFieldP(DrawContext& dc, Obj** plot);

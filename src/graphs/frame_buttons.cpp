@@ -6,7 +6,7 @@
 #include "graphs/graph_records.h"
 #include "graphs/limits.h"
 #include "graphs/projection.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/graph_port.h"
 #include "typeset/size_draw.h"
 #include "typeset/typeset_hooks.h"
@@ -31,15 +31,15 @@ constexpr int32_t k3DIcon[3] = {15376, 15360, 15344};
 constexpr int32_t kOrientationIcons[6][3] = {{15968, 15872, 15776}, {15984, 15888, 15792}, {16000, 15904, 15808},
                                              {16016, 15920, 15824}, {16032, 15936, 15840}, {16048, 15952, 15856}};
 
-int32_t Index() { return std::clamp<int32_t>(Metrics.dIconIndex, 0, 5); }
+int32_t Index(const DrawContext& dc) { return std::clamp<int32_t>(dc.dIconIndex, 0, 5); }
 
-bool HasButtons() {
+bool HasButtons(const DrawContext& dc) {
   const oZone& vb = GraphNow().vbounds;
-  return vb.bottom - vb.top - Metrics.dSixteen - Metrics.dFour >= bTHeight[Index()];
+  return vb.bottom - vb.top - dc.dSixteen - dc.dFour >= bTHeight[Index(dc)];
 }
 
-void Line(int32_t width, const oColor* colour, std::initializer_list<oPoint> points) {
-  oGraphPort* port = Metrics.DrawPort;
+void Line(DrawContext& dc, int32_t width, const oColor* colour, std::initializer_list<oPoint> points) {
+  oGraphPort* port = dc.DrawPort;
   port->startDeluxeLine(width, colour, kLineSolid, 1);
   bool first = true;
   for (const oPoint& p : points) {
@@ -53,7 +53,7 @@ void Line(int32_t width, const oColor* colour, std::initializer_list<oPoint> poi
   port->endLine();
 }
 
-void Icon(const int32_t* images, const oZone& z) { DrawGraphIcon(images[0], images[1], images[2], &z); }
+void Icon(DrawContext& dc, const int32_t* images, const oZone& z) { DrawGraphIcon(dc, images[0], images[1], images[2], &z); }
 
 bool Printing() {
   auto& f = TypesetHooks().doingPrinting;
@@ -62,10 +62,10 @@ bool Printing() {
 
 }  // namespace
 
-void SetAGBRect(oZone* zone, int32_t code) {
+void SetAGBRect(const DrawContext& dc, oZone* zone, int32_t code) {
   *zone = oZone{};
-  if (!HasButtons()) return;
-  const int32_t i = Index(), k = code & 15;
+  if (!HasButtons(dc)) return;
+  const int32_t i = Index(dc), k = code & 15;
   const oZone& vb = GraphNow().vbounds;
   zone->left = vb.right - bWidth[i] - bEdge[i];
   zone->right = vb.right - bEdge[i];
@@ -79,10 +79,10 @@ void SetAGBRect(oZone* zone, int32_t code) {
   }
 }
 
-void SetGBRect(oZone* zone) {
+void SetGBRect(const DrawContext& dc, oZone* zone) {
   *zone = oZone{};
-  if (!HasButtons()) return;
-  const int32_t i = Index();
+  if (!HasButtons(dc)) return;
+  const int32_t i = Index(dc);
   const oZone& vb = GraphNow().vbounds;
   zone->left = vb.right - bWidth[i] - 3 * bEdge[i] - bGutter[i];
   zone->top = vb.top;
@@ -90,77 +90,77 @@ void SetGBRect(oZone* zone) {
   zone->bottom = vb.top + bTHeight[i];
 }
 
-oPoint GBTipAnchor() {
-  const int32_t i = Index();
+oPoint GBTipAnchor(const DrawContext& dc) {
+  const int32_t i = Index(dc);
   const oZone& vb = GraphNow().vbounds;
-  return oPoint{vb.right - bWidth[i] - Metrics.dEight, vb.top + bEdge[i] + 2 * bSeparation[i] + Metrics.dEight};
+  return oPoint{vb.right - bWidth[i] - dc.dEight, vb.top + bEdge[i] + 2 * bSeparation[i] + dc.dEight};
 }
 
-void DrawGBs(Obj** graph) {
-  if (!HasButtons() || Metrics.DrawPort == nullptr) return;
-  const int32_t i = Index();
+void DrawGBs(DrawContext& dc, Obj** graph) {
+  if (!HasButtons(dc) || dc.DrawPort == nullptr) return;
+  const int32_t i = Index(dc);
   const uint8_t flags = GraphRec(graph)->flags;
   const oZone& vb = GraphNow().vbounds;
   oZone z{};
   for (int32_t k = 0; k < 4; ++k) {
-    SetAGBRect(&z, k);
+    SetAGBRect(dc, &z, k);
     z.left -= bEdge[i];
     z.top -= bEdge[i];
     z.right += bEdge[i];
     z.bottom += bEdge[i];
     const int32_t picture = (k == kGBTool && (flags & kGraphToolArmed)) ? 4 : (k == kGBDetails && (flags & kGraphDetails)) ? 5 : k;
-    Icon(gbi[picture], z);
-    Line(bGutter[i], &oWhite, {{z.left, z.bottom}, {z.right - bGutter[i], z.bottom}});
+    Icon(dc, gbi[picture], z);
+    Line(dc, bGutter[i], &oWhite, {{z.left, z.bottom}, {z.right - bGutter[i], z.bottom}});
   }
   // z is the last button's grown zone: a white gutter and a black edge along the column.
   const int32_t x = z.left - bGutter[i];
-  Line(bGutter[i], &oWhite, {{x, vb.top}, {x, z.bottom}});
-  Line(bEdge[i], &oBlack, {{x - bEdge[i], vb.top}, {x - bEdge[i], z.bottom + bGutter[i]}, {vb.right - bEdge[i], z.bottom + bGutter[i]}});
+  Line(dc, bGutter[i], &oWhite, {{x, vb.top}, {x, z.bottom}});
+  Line(dc, bEdge[i], &oBlack, {{x - bEdge[i], vb.top}, {x - bEdge[i], z.bottom + bGutter[i]}, {vb.right - bEdge[i], z.bottom + bGutter[i]}});
 }
 
-void DrawGraphIcons(Obj** graph) {
-  if (!(Metrics.dShowIcons || Metrics.gShowIcons) || Metrics.DrawPort == nullptr) return;
-  oGraphPort* port = Metrics.DrawPort;
+void DrawGraphIcons(DrawContext& dc, Obj** graph) {
+  if (!(dc.dShowIcons || dc.gShowIcons) || dc.DrawPort == nullptr) return;
+  oGraphPort* port = dc.DrawPort;
   const oZone& vb = GraphNow().vbounds;
-  const int32_t size = Metrics.dIconSize, two = std::max<int32_t>(Metrics.dTwo, 1), half = std::max<int32_t>(Metrics.dHalf, 1);
+  const int32_t size = dc.dIconSize, two = std::max<int32_t>(dc.dTwo, 1), half = std::max<int32_t>(dc.dHalf, 1);
   // The graph's kind icon is printed as statement icons are; the controls a mouse works (the
   // frame buttons, the resize corner, the orientation icon) belong to the screen only.
   const bool controls = !Printing();
-  if (controls) DrawGBs(graph);
+  if (controls) DrawGBs(dc, graph);
   // The resize corner at the bottom right, edged white inside and black outside on its top and left.
   if (controls) {
     oZone corner{vb.right - size, vb.bottom - size, vb.right, vb.bottom, 0, 0};
-    Icon(kResizeCorner, corner);
-    Line(two, &oWhite, {{corner.left, corner.bottom}, {corner.left, corner.top}, {corner.right, corner.top}});
-    Line(half, &oBlack, {{corner.left - two, corner.bottom}, {corner.left - two, corner.top - two}, {corner.right, corner.top - two}});
+    Icon(dc, kResizeCorner, corner);
+    Line(dc, two, &oWhite, {{corner.left, corner.bottom}, {corner.left, corner.top}, {corner.right, corner.top}});
+    Line(dc, half, &oBlack, {{corner.left - two, corner.bottom}, {corner.left - two, corner.top - two}, {corner.right, corner.top - two}});
   }
   // The kind icon at the top left, edged on its right and bottom.
   oZone kind{vb.left, vb.top, 0, 0, 0, 0};
-  SizePropIcon(&kind);
+  SizePropIcon(dc, &kind);
   port->eraseZone(&kind);
-  Icon(Is3DGraph(graph) ? k3DIcon : k2DIcon, kind);
-  Line(two, &oWhite, {{kind.right, kind.top}, {kind.right, kind.bottom}, {kind.left, kind.bottom}});
-  Line(half, &oBlack, {{kind.right + two, kind.top}, {kind.right + two, kind.bottom + two}, {kind.left, kind.bottom + two}});
+  Icon(dc, Is3DGraph(graph) ? k3DIcon : k2DIcon, kind);
+  Line(dc, two, &oWhite, {{kind.right, kind.top}, {kind.right, kind.bottom}, {kind.left, kind.bottom}});
+  Line(dc, half, &oBlack, {{kind.right + two, kind.top}, {kind.right + two, kind.bottom + two}, {kind.left, kind.bottom + two}});
   if (controls && Is3DGraph(graph)) {
     // The orientation icon at the bottom left, edged on its top and right.
     oZone o{vb.left, vb.bottom - size, vb.left + size, vb.bottom, 0, 0};
-    Icon(kOrientationIcons[ViewOrientation(Graph3DRec(graph)->matrix) % 6], o);
-    Line(two, &oWhite, {{o.right, o.bottom}, {o.right, o.top}, {o.left, o.top}});
-    Line(half, &oBlack, {{o.right + two, o.bottom}, {o.right + two, o.top - two}, {o.left, o.top - two}});
+    Icon(dc, kOrientationIcons[ViewOrientation(Graph3DRec(graph)->matrix) % 6], o);
+    Line(dc, two, &oWhite, {{o.right, o.bottom}, {o.right, o.top}, {o.left, o.top}});
+    Line(dc, half, &oBlack, {{o.right + two, o.bottom}, {o.right + two, o.top - two}, {o.left, o.top - two}});
   }
 }
 
-std::vector<oZone> GraphFrameObstacles(Obj** graph) {
+std::vector<oZone> GraphFrameObstacles(DrawContext& dc, Obj** graph) {
   std::vector<oZone> zones;
-  if (!(Metrics.dShowIcons || Metrics.gShowIcons)) return zones;
+  if (!(dc.dShowIcons || dc.gShowIcons)) return zones;
   const oZone& vb = GraphNow().vbounds;
-  const int32_t size = Metrics.dIconSize, edge = std::max<int32_t>(Metrics.dTwo, 1) + std::max<int32_t>(Metrics.dHalf, 1);
+  const int32_t size = dc.dIconSize, edge = std::max<int32_t>(dc.dTwo, 1) + std::max<int32_t>(dc.dHalf, 1);
   oZone buttons{};
-  SetGBRect(&buttons);
+  SetGBRect(dc, &buttons);
   if (buttons.right > buttons.left) zones.push_back(buttons);
   zones.push_back(oZone{vb.right - size - edge, vb.bottom - size - edge, vb.right, vb.bottom, 0, 0});
   oZone kind{vb.left, vb.top, 0, 0, 0, 0};
-  SizePropIcon(&kind);
+  SizePropIcon(dc, &kind);
   zones.push_back(oZone{kind.left, kind.top, kind.right + edge, kind.bottom + edge, 0, 0});
   if (Is3DGraph(graph)) zones.push_back(oZone{vb.left, vb.bottom - size - edge, vb.left + size + edge, vb.bottom, 0, 0});
   return zones;

@@ -65,16 +65,16 @@ Notebook* NotebookOf(Obj** obj) { return obj != nullptr ? GetObjNotebook(obj) : 
 // The redraw settings of the notebook that holds the graph: the display's preferences belong to
 // whichever notebook drew or came to the front last, which need not be this graph's. A graph
 // in no notebook follows the display's preferences.
-const Prefs* RedrawPrefs(Obj** graph) {
+const Prefs* RedrawPrefs(const DrawContext& dc, Obj** graph) {
   if (Notebook* nb = NotebookOf(graph)) return &nb->prefs;
-  return Metrics.UpdatePrefs;
+  return dc.UpdatePrefs;
 }
-bool ManualRedraw(Obj** graph) {
-  const Prefs* p = RedrawPrefs(graph);
+bool ManualRedraw(const DrawContext& dc, Obj** graph) {
+  const Prefs* p = RedrawPrefs(dc, graph);
   return p != nullptr && p->manualRedraw != 0;
 }
-bool LiveUpdate(Obj** graph) {
-  const Prefs* p = RedrawPrefs(graph);
+bool LiveUpdate(const DrawContext& dc, Obj** graph) {
+  const Prefs* p = RedrawPrefs(dc, graph);
   return p == nullptr || p->liveUpdate != 0;
 }
 
@@ -94,15 +94,15 @@ int32_t Unit(int32_t v, int32_t fallback) { return v > 0 ? v : fallback; }
 
 
 // A message centred in the frame (where 'c') or at the bottom-left of the plot area ('b').
-void DrawGraphMessage(const char* text, char where) {
-  oGraphPort* port = Metrics.DrawPort;
+void DrawGraphMessage(DrawContext& dc, const char* text, char where) {
+  oGraphPort* port = dc.DrawPort;
   if (port == nullptr || text == nullptr) return;
   const CurrentGraph& g = GraphNow();
-  const int32_t font = Metrics.dSmallFont;
+  const int32_t font = dc.dSmallFont;
   oZone z{};
   port->stringZone(text, font, &z);
   const int32_t w = z.right - z.left, h = z.bottom - z.top;
-  const int32_t four = Unit(Metrics.dFour, 4), one = Unit(Metrics.dOne, 1);
+  const int32_t four = Unit(dc.dFour, 4), one = Unit(dc.dOne, 1);
   if (where == 'b') {
     z.left = g.gbounds.left + four;
     z.top = g.gbounds.bottom - h - four;
@@ -145,14 +145,14 @@ void ForEachPlot(Obj** theory, Fn fn) {
   }
 }
 
-void DrawPlot(Obj** plot) {
+void DrawPlot(DrawContext& dc, Obj** plot) {
   const PlotProtocol& row = PlotKindProtocol((*plot)->type);
   if (row.draw2D == nullptr) {
     char text[8] = {'~', static_cast<char>((*plot)->type), 0};
     oErrorAuxString(text);
     oError(kErrUnimplemented13134);
   }
-  row.draw2D(plot);
+  row.draw2D(dc, plot);
   oTakeABreath();
 }
 
@@ -170,11 +170,11 @@ void InvalidatePlots(Obj** theory) {
 }
 
 // The frame drawn cross-hatched with the waiting message.
-void DrawWaiting(Obj** graph) {
+void DrawWaiting(DrawContext& dc, Obj** graph) {
   const CurrentGraph& g = GraphNow();
-  CrossHatchZone(g.vbounds);
-  DrawGraphMessage(oGetString((GraphRec(graph)->flags & kGraphAnimated) ? kStrGraphAnimWaiting : kStrGraphWaiting), 'c');
-  DrawGraphFrame(graph);
+  CrossHatchZone(dc, g.vbounds);
+  DrawGraphMessage(dc, oGetString((GraphRec(graph)->flags & kGraphAnimated) ? kStrGraphAnimWaiting : kStrGraphWaiting), 'c');
+  DrawGraphFrame(dc, graph);
 }
 
 }  // namespace
@@ -245,7 +245,7 @@ void SizeGraph(DrawContext& dc, Obj** graph) {
   {
     // The frame's bounds relative to the statement's top-left.
     ScopedValue atOrigin(dc.tWhere, oZone{});
-    SetBounds(graph);
+    SetBounds(dc, graph);
   }
   for (int32_t i = GraphFirstChild(graph); i < (*graph)->count; ++i)
     if (Obj** c = SubObj(graph, i)) (*c)->flags |= kFlagHidden;
@@ -293,16 +293,16 @@ void SizeGraph(DrawContext& dc, Obj** graph) {
   dc.tMath = dc.dIconHalf;
 }
 
-int32_t GetAnimBounds(Obj** graph) {
+int32_t GetAnimBounds(DrawContext& dc, Obj** graph) {
   const GraphRecord* r = GraphRec(graph);
   if (!(r->flags & kGraphAnimated)) return 0;
-  const oZone where = Metrics.tWhere;
-  Metrics.tWhere = oZone{};
-  SetBounds(graph);
-  Metrics.tWhere = where;
-  const int32_t top = GraphNow().vbounds.bottom + Unit(Metrics.dOne, 1);
+  {
+    ScopedValue atOrigin(dc.tWhere, oZone{});
+    SetBounds(dc, graph);
+  }
+  const int32_t top = GraphNow().vbounds.bottom + Unit(dc.dOne, 1);
   const oZone& z = (*graph)->zone;
-  const int32_t bottom = (r->flags & kGraphDetails) ? (*GraphRange(graph, 0))->zone.top - Metrics.dFour - Metrics.dOne
+  const int32_t bottom = (r->flags & kGraphDetails) ? (*GraphRange(graph, 0))->zone.top - dc.dFour - dc.dOne
                                                     : z.bottom - z.top;
   return std::max(0, bottom - top);
 }
@@ -360,7 +360,7 @@ void DrawBelowFrame(DrawContext& dc, Obj** graph, const oZone& T) {
 
 void DrawGraph(DrawContext& dc, Obj** graph) {
   const oZone T = dc.tWhere;
-  SetBounds(graph);
+  SetBounds(dc, graph);
   const CurrentGraph& g = GraphNow();
   oGraphPort* port = dc.DrawPort;
   if (port == nullptr) return;
@@ -369,36 +369,36 @@ void DrawGraph(DrawContext& dc, Obj** graph) {
     if (Printing()) {
       const uint8_t inhibit = gInhibitBarGraph;
       gInhibitBarGraph = 1;
-      DrawGraphNFrame(graph);
+      DrawGraphNFrame(dc, graph);
       gInhibitBarGraph = inhibit;
       port->clipToZone(nullptr);
     } else if (oPixMap* pm = GetPxMap(graph)) {
       port->restorePix(g.vbounds.left, g.vbounds.top, pm);
-    } else if ((!ManualRedraw(graph) && LiveUpdate(graph)) || (r->flags & kGraphMustImage)) {
+    } else if ((!ManualRedraw(dc, graph) && LiveUpdate(dc, graph)) || (r->flags & kGraphMustImage)) {
       Queue(NotebookOf(graph), graph);
       const oZone inner = Inset(g.vbounds, Unit(dc.dOne, 1), Unit(dc.dOne, 1));
       port->eraseZone(&inner);
-      DrawGraphFrame(graph);
-      if (!(ManualRedraw(graph) && !(r->flags & kGraphMustImage))) {
+      DrawGraphFrame(dc, graph);
+      if (!(ManualRedraw(dc, graph) && !(r->flags & kGraphMustImage))) {
         const std::string text = std::string(10, ' ') + oGetString(kStrGraphWorking) + std::string(10, ' ');
-        DrawGraphMessage(text.c_str(), 'c');
+        DrawGraphMessage(dc, text.c_str(), 'c');
       }
     } else {
-      DrawWaiting(graph);
+      DrawWaiting(dc, graph);
     }
   }
   dc.tWhere = T;
-  SetBounds(graph);
+  SetBounds(dc, graph);
   DrawBelowFrame(dc, graph, T);
   dc.tWhere = T;
 }
 
-void DrawGraphFrame(Obj** graph) {
-  oGraphPort* port = Metrics.DrawPort;
+void DrawGraphFrame(DrawContext& dc, Obj** graph) {
+  oGraphPort* port = dc.DrawPort;
   if (port == nullptr) return;
   const CurrentGraph& g = GraphNow();
-  port->frameZone(&g.vbounds, Unit(Metrics.dHalf, 1), &oBlack, kLineSolid, 1);
-  DrawGraphIcons(graph);
+  port->frameZone(&g.vbounds, Unit(dc.dHalf, 1), &oBlack, kLineSolid, 1);
+  DrawGraphIcons(dc, graph);
 }
 
 std::string GraphErrorText(int16_t code) {
@@ -409,19 +409,19 @@ std::string GraphErrorText(int16_t code) {
   return text;
 }
 
-void gDrawError(int16_t code) {
-  oGraphPort* port = Metrics.DrawPort;
+void gDrawError(DrawContext& dc, int16_t code) {
+  oGraphPort* port = dc.DrawPort;
   if (port == nullptr) return;
   const CurrentGraph& g = GraphNow();
-  const int32_t eight = Unit(Metrics.dEight, 8), sixteen = Unit(Metrics.dSixteen, 16), four = Unit(Metrics.dFour, 4);
+  const int32_t eight = Unit(dc.dEight, 8), sixteen = Unit(dc.dSixteen, 16), four = Unit(dc.dFour, 4);
   oZone z = Inset(g.vbounds, eight + sixteen, eight);
   port->frameZone(&z, four, &ErrorColor, kLineSolid, 1);
   z = Inset(z, sixteen, sixteen);
   port->setColors(&ErrorColor, &oWhite);
   const std::string text = GraphErrorText(code);
-  if (z.right - z.left > Metrics.dMainSize || z.bottom - z.top > Metrics.dMainSize) {
+  if (z.right - z.left > dc.dMainSize || z.bottom - z.top > dc.dMainSize) {
     port->eraseZone(&z);
-    oDrawWordWrap(port, text.c_str(), Metrics.dSmallFont, &z);
+    oDrawWordWrap(dc, port, text.c_str(), dc.dSmallFont, &z);
     if (oErrorAux != nullptr) {
       oZone aux = z;
       aux.top = (z.top + 2 * z.bottom) / 3;
@@ -431,23 +431,23 @@ void gDrawError(int16_t code) {
   port->setColors(&oBlack, &oWhite);
 }
 
-void DrawGraphImage(Obj** graph) {
+void DrawGraphImage(DrawContext& dc, Obj** graph) {
   if (KnowledgeHandle(graph) == nullptr) return;
   SetTheory(graph);
-  oGraphPort* port = Metrics.DrawPort;
+  oGraphPort* port = dc.DrawPort;
   int16_t err = oCatchError([&] {
     // The axes' labels are placed together, so that none overlaps another: in 2-D when the
     // grids and axes are drawn, so that curves and the other plots still cross them; in 3-D, where
     // the axes are drawn among the depth-sorted plots, when everything else is drawn.
-    AxisLabelScope labels(graph);
+    AxisLabelScope labels(dc, graph);
     if (Is3DGraph(graph)) {
-      SortNDrawGraph(graph);
+      SortNDrawGraph(dc, graph);
     } else {
       if (port != nullptr) port->eraseZone(&GraphNow().vbounds);
       for (int32_t pass = 0; pass < 3; ++pass) {
         if (pass == 2) labels.PlaceLabels();
         ForEachPlot(graph, [&](Obj** plot) {
-          if (IsPlot(plot) && PlotKindProtocol((*plot)->type).pass == pass) DrawPlot(plot);
+          if (IsPlot(plot) && PlotKindProtocol((*plot)->type).pass == pass) DrawPlot(dc, plot);
         });
       }
     }
@@ -460,58 +460,62 @@ void DrawGraphImage(Obj** graph) {
   if (!(anxious && anxious())) GraphRec(graph)->flags |= kGraphImageComplete;
 }
 
-void DrawGraphNFrame(Obj** graph) {
+void DrawGraphNFrame(DrawContext& dc, Obj** graph) {
   GraphRec(graph)->flags &= static_cast<uint8_t>(~kGraphMustImage);
   precalculating = true;
-  oGraphPort* port = Metrics.DrawPort;
-  const oZone savedVis = Metrics.VisDrawArea;
-  int16_t err = oCatchError([&] {
-    SetTheConclusion(graph);
-    if (KnowledgeHandle(graph) == nullptr) Compile(graph);
-    SetLimits(graph);
-    const CurrentGraph& g = GraphNow();
-    oZone clip = Inset(g.vbounds, Unit(Metrics.dOne, 1), Unit(Metrics.dOne, 1));
-    clip.left = std::max(clip.left, savedVis.left);
-    clip.top = std::max(clip.top, savedVis.top);
-    clip.right = std::min(clip.right, savedVis.right);
-    clip.bottom = std::min(clip.bottom, savedVis.bottom);
-    if (port != nullptr) port->clipToZone(&clip);
-    if ((GraphRec(graph)->flags & kGraphAnimated) && graph != gAnimatingGraph && GraphMotionTable().prepareStatic)
-      GraphMotionTable().prepareStatic(graph);
-    DrawGraphImage(graph);
-    SetTheConclusion(nullptr);
-  });
-  Metrics.VisDrawArea = savedVis;
+  oGraphPort* port = dc.DrawPort;
+  int16_t err = 0;
+  {
+    // Whatever the drawing does to the visible area, the caller's comes back.
+    ScopedValue keepVis(dc.VisDrawArea);
+    const oZone& savedVis = keepVis.saved();
+    err = oCatchError([&] {
+      SetTheConclusion(graph);
+      if (KnowledgeHandle(graph) == nullptr) Compile(graph);
+      SetLimits(dc, graph);
+      const CurrentGraph& g = GraphNow();
+      oZone clip = Inset(g.vbounds, Unit(dc.dOne, 1), Unit(dc.dOne, 1));
+      clip.left = std::max(clip.left, savedVis.left);
+      clip.top = std::max(clip.top, savedVis.top);
+      clip.right = std::min(clip.right, savedVis.right);
+      clip.bottom = std::min(clip.bottom, savedVis.bottom);
+      if (port != nullptr) port->clipToZone(&clip);
+      if ((GraphRec(graph)->flags & kGraphAnimated) && graph != gAnimatingGraph && GraphMotionTable().prepareStatic)
+        GraphMotionTable().prepareStatic(graph);
+      DrawGraphImage(dc, graph);
+      SetTheConclusion(nullptr);
+    });
+  }
   if (err != 0) {
     SetTheConclusion(nullptr);
     if (port != nullptr) port->clipToZone(nullptr);
-    gDrawError(err);
+    gDrawError(dc, err);
     oDropError();
     ResetTheory();
     StopMovingGraphs();
   }
   precalculating = false;
   if (port != nullptr) port->clipToZone(nullptr);
-  DrawGraphFrame(graph);
+  DrawGraphFrame(dc, graph);
 }
 
-void ImageOneGraph(Obj** graph) {
+void ImageOneGraph(DrawContext& dc, Obj** graph) {
   Notebook* nb = NotebookOf(graph);
   if (nb == nullptr || nb->viewCount == 0 || nb->views[0] == nullptr) {
     _oAssertionFailure(__FILE__, __LINE__, "ImageOneGraph");
     return;
   }
-  Prefs* savedPrefs = Metrics.UpdatePrefs;
-  oGraphPort* savedPort = Metrics.DrawPort;
-  const oZone savedVis = Metrics.VisDrawArea;
+  Prefs* savedPrefs = dc.UpdatePrefs;
+  oGraphPort* savedPort = dc.DrawPort;
+  ScopedValue keepVis(dc.VisDrawArea);
   SetUpdatePrefs(&nb->prefs);
   oPane* view = nb->views[0];
   SetDrawPort(view);
-  SettWhere(graph);
-  const oZone where = Metrics.tWhere;
-  SetBounds(graph);
+  SettWhere(dc, graph);
+  const oZone where = dc.tWhere;
+  SetBounds(dc, graph);
   oZone area = GraphNow().vbounds;
-  Metrics.VisDrawArea = area;
+  dc.VisDrawArea = area;
   oPixMap* pm = nullptr;
   if (oCatchError([&] { pm = oNewPixMap(&area, view->sixteenPoints, kConfScreen); }) != 0) {
     oDropError();
@@ -520,8 +524,8 @@ void ImageOneGraph(Obj** graph) {
   if (pm != nullptr) {
     SetDrawPort(pm);
     pm->eraseZone(&area);
-    Metrics.tWhere = where;
-    DrawGraphNFrame(graph);
+    dc.tWhere = where;
+    DrawGraphNFrame(dc, graph);
     InsertPxMap(graph, pm);
     SetDrawPort(view);
     // Every view shows the new image at its next update.
@@ -530,11 +534,10 @@ void ImageOneGraph(Obj** graph) {
       for (int32_t i = 0; i < th.viewCount(nb); ++i) th.invalidateView(nb, i, &area);
   } else {
     view->clipToZone(&area);
-    Metrics.tWhere = where;
-    DrawGraphNFrame(graph);
+    dc.tWhere = where;
+    DrawGraphNFrame(dc, graph);
     view->clipToZone(nullptr);
   }
-  Metrics.VisDrawArea = savedVis;
   SetUpdatePrefs(savedPrefs);
   if (savedPort != nullptr) SetDrawPort(savedPort);
 }
@@ -544,7 +547,7 @@ bool bggraphs(Notebook* nb) {
   if (!nb->graphQueue.empty()) {
     Obj** g = nb->graphQueue.front();
     nb->graphQueue.pop_front();
-    if (g != nullptr && *g != nullptr && IsGraph(g)) ImageOneGraph(g);
+    if (g != nullptr && *g != nullptr && IsGraph(g)) ImageOneGraph(Metrics, g);
     return true;
   }
   GraphMotion& m = GraphMotionTable();
@@ -553,7 +556,7 @@ bool bggraphs(Notebook* nb) {
   return false;
 }
 
-void DeDrawGraph(Obj** graph, uint8_t force) {
+void DeDrawGraph(DrawContext& dc, Obj** graph, uint8_t force) {
   Notebook* nb = NotebookOf(graph);
   if (nb == nullptr) {
     _oAssertionFailure(__FILE__, __LINE__, "DeDrawGraph");
@@ -561,9 +564,9 @@ void DeDrawGraph(Obj** graph, uint8_t force) {
     return;
   }
   auto& th = TypesetHooks();
-  SettWhere(graph);
-  if (Metrics.tWhere.bottom > Metrics.tWhere.top) {
-    SetBounds(graph);
+  SettWhere(dc, graph);
+  if (dc.tWhere.bottom > dc.tWhere.top) {
+    SetBounds(dc, graph);
     const oZone area = GraphNow().vbounds;
     if (th.viewCount && th.invalidateView)
       for (int32_t i = 0; i < th.viewCount(nb); ++i) th.invalidateView(nb, i, &area);
@@ -576,9 +579,9 @@ void DeDrawGraph(Obj** graph, uint8_t force) {
 
 void DeQualifyGraphTheory(Obj** theory) { InvalidatePlots(theory); }
 
-void DeQualifyGraph(Obj** graph, uint8_t force) {
+void DeQualifyGraph(DrawContext& dc, Obj** graph, uint8_t force) {
   if (precalculating) return;
-  DeDrawGraph(graph, force);
+  DeDrawGraph(dc, graph, force);
   if (GraphContings(graph) != nullptr) {
     Obj** list = GraphContings(graph);
     reinterpret_cast<int32_t*>(*list)[0] = 0;
@@ -640,10 +643,7 @@ void ForgetQueuedGraph(Obj** graph) {
   for (Notebook* nb = Session.NotebookList; nb != nullptr; nb = nb->next) nb->graphQueue.remove(graph);
 }
 
-void SizeGraph(Obj** graph) { SizeGraph(Metrics, graph); }
-void DrawGraph(Obj** graph) { DrawGraph(Metrics, graph); }
-
-int16_t DoTheGraphics(Obj** graph) {
+int16_t DoTheGraphics(DrawContext& dc, Obj** graph) {
   const bool wasPrecalculating = precalculating;
   const uint8_t inhibit = gInhibitBarGraph;
   precalculating = true;
@@ -651,7 +651,7 @@ int16_t DoTheGraphics(Obj** graph) {
   const int16_t err = oCatchError([&] {
     SetTheConclusion(graph);
     if (KnowledgeHandle(graph) == nullptr) Compile(graph);
-    DrawGraphImage(graph);
+    DrawGraphImage(dc, graph);
     SetTheConclusion(nullptr);
   });
   if (err != 0) {
@@ -663,3 +663,11 @@ int16_t DoTheGraphics(Obj** graph) {
   precalculating = wasPrecalculating;
   return err;
 }
+
+// The entries for callers with no context at hand: they draw on the display globals.
+void SizeGraph(Obj** graph) { SizeGraph(Metrics, graph); }
+void DrawGraph(Obj** graph) { DrawGraph(Metrics, graph); }
+int32_t GetAnimBounds(Obj** graph) { return GetAnimBounds(Metrics, graph); }
+void DeDrawGraph(Obj** graph, uint8_t force) { DeDrawGraph(Metrics, graph, force); }
+void DeQualifyGraph(Obj** graph, uint8_t force) { DeQualifyGraph(Metrics, graph, force); }
+int16_t DoTheGraphics(Obj** graph) { return DoTheGraphics(Metrics, graph); }

@@ -19,30 +19,34 @@ inline constexpr int16_t kErrUnimplemented13134 = 13134;
 // The statement's size: the frame, and below it the animation sentence (animation on) and the
 // range sentences and plot rows (details shown).
 void SizeGraph(DrawContext& dc, Obj** graph);
-void SizeGraph(Obj** graph);  // on the program's own context (Metrics)
+void SizeGraph(Obj** graph);  // on the display globals, for callers with no context
 // The cached image or the frame with its message, then what is shown below the frame.
 void DrawGraph(DrawContext& dc, Obj** graph);
-void DrawGraph(Obj** graph);  // on the program's own context (Metrics)
+void DrawGraph(Obj** graph);  // on the display globals, for callers with no context
 // The graph's plots drawn on the current draw port, for a picture or an export of the graph
 // (limits already set): no progress bar, nothing queued; 0 or the error that stopped the drawing.
-int16_t DoTheGraphics(Obj** graph);
+int16_t DoTheGraphics(DrawContext& dc, Obj** graph);
+int16_t DoTheGraphics(Obj** graph);  // on the display globals
 // The height of the animation sentence's block below the frame; 0 without animation.
-int32_t GetAnimBounds(Obj** graph);
+int32_t GetAnimBounds(DrawContext& dc, Obj** graph);
+int32_t GetAnimBounds(Obj** graph);  // on the display globals
 // The whole image and the frame on the current draw port, errors shown inside the frame.
-void DrawGraphNFrame(Obj** graph);
-void DrawGraphImage(Obj** graph);
-void DrawGraphFrame(Obj** graph);
-void gDrawError(int16_t code);
+void DrawGraphNFrame(DrawContext& dc, Obj** graph);
+void DrawGraphImage(DrawContext& dc, Obj** graph);
+void DrawGraphFrame(DrawContext& dc, Obj** graph);
+void gDrawError(DrawContext& dc, int16_t code);
 // The text gDrawError shows: string 299 followed by the error's own text.
 std::string GraphErrorText(int16_t code);
 // Images a graph into the cache and has every view of its notebook show it.
-void ImageOneGraph(Obj** graph);
+void ImageOneGraph(DrawContext& dc, Obj** graph);
 // The notebook's idle slot: images the graph at the head of its queue; true when it worked.
 bool bggraphs(Notebook* nb);
 // Drops a graph's picture (force: image it at the next draw even with automatic imaging off).
-void DeDrawGraph(Obj** graph, uint8_t force);
+void DeDrawGraph(DrawContext& dc, Obj** graph, uint8_t force);
+void DeDrawGraph(Obj** graph, uint8_t force);  // on the display globals
 // DeDrawGraph, then empties the contingencies and invalidates every plot cache.
-void DeQualifyGraph(Obj** graph, uint8_t force);
+void DeQualifyGraph(DrawContext& dc, Obj** graph, uint8_t force);
+void DeQualifyGraph(Obj** graph, uint8_t force);  // on the display globals
 void DeQualifyGraphTheory(Obj** theory);
 void DeQualifyAllGraphs(Obj** tree);
 void DeDrawAllGraphs(Notebook* nb);

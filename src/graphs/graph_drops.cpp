@@ -70,7 +70,7 @@ void Finish(Obj** graph) {
   DeSizeNDraw(graph);
 }
 
-void CommentToTag(Obj** graph, Obj** comment, double fx, double fy) {
+void CommentToTag(const DrawContext& dc, Obj** graph, Obj** comment, double fx, double fy) {
   const uint8_t res = GraphRec(graph)->resolution;
   Obj** position;
   Obj** second;
@@ -81,7 +81,7 @@ void CommentToTag(Obj** graph, Obj** comment, double fx, double fy) {
     position = nList(Between(64, 65, fx), Between(66, 67, 1 - fy));
     second = nList(NewPredef(64), NewPredef(66));
   }
-  Obj** tag = NewTagPlot(position, second, res);
+  Obj** tag = NewTagPlot(dc, position, second, res);
   AppendProp(tag, graph);
   InsertGraphProp(DupObj(comment), tag);
   DeSizeNDraw(graph);
@@ -513,20 +513,20 @@ bool Takes(Obj** graph, Obj** d) {
   return IsGraph(d) && d != graph;
 }
 
-bool Search(Obj** theory, oPoint* point, uint8_t doIt) {
+bool Search(DrawContext& dc, Obj** theory, oPoint* point, uint8_t doIt) {
   oCheckStack();
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr || ((*s)->flags & kFlagHidden)) continue;
     if (IsTheory(s) && !IsGraph(s)) {
-      if (Search(s, point, doIt)) return true;
+      if (Search(dc, s, point, doIt)) return true;
       continue;
     }
     if (!IsGraph(s)) continue;
-    SettWhere(s);
-    const oZone where = Metrics.tWhere;
+    SettWhere(dc, s);
+    const oZone where = dc.tWhere;
     if (!oPtInZone(&where, point)) continue;
-    SetBounds(s);
+    SetBounds(dc, s);
     const oZone vb = GraphNow().vbounds;
     // The details below the frame take no drops.
     if (point->h > vb.right || point->v > vb.bottom) return false;
@@ -537,7 +537,7 @@ bool Search(Obj** theory, oPoint* point, uint8_t doIt) {
       Session.ManHiliteCol = 3;
       return true;
     }
-    UniDoIt(s, (point->h - vb.left) / static_cast<double>(vb.right - vb.left),
+    UniDoIt(dc, s, (point->h - vb.left) / static_cast<double>(vb.right - vb.left),
             (point->v - vb.top) / static_cast<double>(vb.bottom - vb.top));
     return true;
   }
@@ -546,13 +546,13 @@ bool Search(Obj** theory, oPoint* point, uint8_t doIt) {
 
 }  // namespace
 
-void UniDoIt(Obj** graph, double fx, double fy) {
+void UniDoIt(DrawContext& dc, Obj** graph, double fx, double fy) {
   Obj** d = Dropped();
   if (d == nullptr || !IsGraph(graph)) return;
   SetTheory(graph);
   CheckReCompile();
   if ((*d)->type == oKind::Comment) {
-    CommentToTag(graph, d, static_cast<float>(fx), static_cast<float>(fy));
+    CommentToTag(dc, graph, d, static_cast<float>(fx), static_cast<float>(fy));
     return;
   }
   NewGraphWork& w = GraphWork();
@@ -571,14 +571,12 @@ void UniDoIt(Obj** graph, double fx, double fy) {
   }
 }
 
-bool TryAddGraph(oPoint* point, uint8_t doIt) {
+bool TryAddGraph(DrawContext& dc, oPoint* point, uint8_t doIt) {
   if (WorkingNotebook() == nullptr || WorkingNotebook()->mainTheory == nullptr) return false;
-  const oZone saved = Metrics.tWhere;
-  const bool hit = Search(WorkingNotebook()->mainTheory, point, doIt);
-  Metrics.tWhere = saved;
-  return hit;
+  ScopedValue keepPlace(dc.tWhere);
+  return Search(dc, WorkingNotebook()->mainTheory, point, doIt);
 }
 
 void InstallGraphDrops() {
-  DropHandlers()[kDropAddGraph] = [](Notebook&, oPane*, oPoint* p, uint8_t act) { return TryAddGraph(p, act); };
+  DropHandlers()[kDropAddGraph] = [](Notebook&, oPane*, oPoint* p, uint8_t act) { return TryAddGraph(Metrics, p, act); };
 }

@@ -6,11 +6,12 @@
 #include "core/geometry.h"
 
 struct Obj;
+struct DrawContext;
 
 // Whether point lies over the frame of a graph that takes the dropped selection; with doIt the
 // drop is made there.
-bool TryAddGraph(oPoint* point, uint8_t doIt);
+bool TryAddGraph(DrawContext& dc, oPoint* point, uint8_t doIt);
 // The drop at fx, fy (fractions of the frame's width and height from its top left).
-void UniDoIt(Obj** graph, double fx, double fy);
+void UniDoIt(DrawContext& dc, Obj** graph, double fx, double fy);
 // Fills the drag manipulation's add-to-graph slot.
 void InstallGraphDrops();

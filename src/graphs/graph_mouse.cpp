@@ -70,9 +70,9 @@ void InvertInView(const oZone& z) {
     view->invertZone(&z);
 }
 
-void HiliteAGB(int32_t code) {
+void HiliteAGB(const DrawContext& dc, int32_t code) {
   oZone z{};
-  SetAGBRect(&z, code);
+  SetAGBRect(dc, &z, code);
   if (z.right > z.left) InvertInView(z);
 }
 
@@ -88,19 +88,19 @@ void InvalidateViews(Obj** graph, const oZone& area) {
 
 // Draws the frame again into the graph's cached picture, so that the picture shows new button
 // states without imaging the plots again.
-void RedrawFrameInto(Obj** graph, oPixMap* pm) {
-  oGraphPort* saved = Metrics.DrawPort;
+void RedrawFrameInto(DrawContext& dc, Obj** graph, oPixMap* pm) {
+  oGraphPort* saved = dc.DrawPort;
   SetDrawPort(pm);
-  SettWhere(graph);
-  SetBounds(graph);
-  DrawGraphFrame(graph);
+  SettWhere(dc, graph);
+  SetBounds(dc, graph);
+  DrawGraphFrame(dc, graph);
   if (saved != nullptr) SetDrawPort(saved);
   InvalidateViews(graph, GraphNow().vbounds);
 }
 
-void Place(Obj** graph) {
-  SettWhere(graph);
-  SetBounds(graph);
+void Place(DrawContext& dc, Obj** graph) {
+  SettWhere(dc, graph);
+  SetBounds(dc, graph);
 }
 
 void StartAnimatingMaybe(Obj** graph) {
@@ -113,40 +113,40 @@ void DropFrames(Obj** graph) {
 
 // ---- resizing ----
 
-void hiliteframe(const oZone& plot, const oZone& frame) {
+void hiliteframe(const DrawContext& dc, const oZone& plot, const oZone& frame) {
   oPane* view = View();
   if (view == nullptr) return;
-  const int32_t one = std::max<int32_t>(Metrics.oScreenOnePoint, 1);
+  const int32_t one = std::max<int32_t>(view->onePoint, 1);
   view->outlineZone(&frame, one);
   if (plot.right != frame.right || plot.bottom != frame.bottom) view->outlineZone(&plot, one);
   char text[96];
   FrameSizeLabel(frame.right - frame.left, view->sixteenPoints, text, sizeof text);
-  view->drawGhostString(text, Metrics.dTinyFont, frame.right + Metrics.dTwo, frame.bottom - Metrics.dTinySize);
+  view->drawGhostString(text, dc.dTinyFont, frame.right + dc.dTwo, frame.bottom - dc.dTinySize);
   FrameSizeLabel(frame.bottom - frame.top, view->sixteenPoints, text, sizeof text);
   oZone extent{};
-  view->stringZone(text, Metrics.dTinyFont, &extent);
-  view->drawGhostString(text, Metrics.dTinyFont, frame.right - (extent.right - extent.left) - Metrics.dSixteen,
-                        frame.bottom + Metrics.dTinySize);
+  view->stringZone(text, dc.dTinyFont, &extent);
+  view->drawGhostString(text, dc.dTinyFont, frame.right - (extent.right - extent.left) - dc.dSixteen,
+                        frame.bottom + dc.dTinySize);
 }
 
-void dgsdrag(oPoint* p) {
+void dgsdrag(const DrawContext& dc, oPoint* p) {
   const int32_t h = std::max(press.gb.left + (press.vb.right - press.gb.right) + 10, p->h - press.fingeroffset.h);
   const int32_t v = std::max(press.gb.top + (press.vb.bottom - press.gb.bottom) + 10, p->v - press.fingeroffset.v);
   if (h == press.vb.right && v == press.vb.bottom) return;
-  hiliteframe(press.gb, press.vb);
+  hiliteframe(dc, press.gb, press.vb);
   press.gb.right += h - press.vb.right;
   press.gb.bottom += v - press.vb.bottom;
   press.vb.right = h;
   press.vb.bottom = v;
-  hiliteframe(press.gb, press.vb);
+  hiliteframe(dc, press.gb, press.vb);
 }
 
-int32_t dgsrelease(oPoint*) {
-  hiliteframe(press.gb, press.vb);
+int32_t dgsrelease(DrawContext& dc, oPoint*) {
+  hiliteframe(dc, press.gb, press.vb);
   Obj** graph = press.graph;
   oZone vb = press.vb;
-  vb.right = std::max(vb.right, vb.left + Metrics.dSixteen);
-  vb.bottom = std::max(vb.bottom, vb.top + Metrics.dSixteen);
+  vb.right = std::max(vb.right, vb.left + dc.dSixteen);
+  vb.bottom = std::max(vb.bottom, vb.top + dc.dSixteen);
   vb.left -= press.tw.left;
   vb.right -= press.tw.left;
   vb.top -= press.tw.top;
@@ -163,7 +163,7 @@ int32_t dgsrelease(oPoint*) {
     if (s != nullptr && !((*s)->flags & kFlagHidden)) LiteDeSize(s);
   }
   DePxCache(graph);
-  DeDrawGraph(graph, 0);
+  DeDrawGraph(dc, graph, 0);
   DeSizeObj(graph);
   GraphRec(graph)->flags |= kGraphMustImage;
   ChangeNotebook();
@@ -171,18 +171,18 @@ int32_t dgsrelease(oPoint*) {
   return 1;
 }
 
-void dgsghost(oPoint*) { hiliteframe(press.gb, press.vb); }
+void dgsghost(const DrawContext& dc, oPoint*) { hiliteframe(dc, press.gb, press.vb); }
 
 // ---- the orientation icon ----
 
-void orienthandle(Obj** graph) {
+void orienthandle(DrawContext& dc, Obj** graph) {
   SingleUndoSave(graph);
-  SetAutoGraphRange(graph);
+  SetAutoGraphRange(dc, graph);
   if (Is3DGraph(graph)) {
     DeSizeObj(graph);
     ResetG3DMatrix(graph);
   }
-  DeQualifyGraph(graph, 1);
+  DeQualifyGraph(dc, graph, 1);
   ChangeNotebook();
 }
 
@@ -193,25 +193,25 @@ void UpdateSignificance(const oPoint* p) {
     press.significant = true;
 }
 
-void ShiftAndImage(const oPoint* p) {
+void ShiftAndImage(DrawContext& dc, const oPoint* p) {
   const CurrentGraph& g = GraphNow();
-  SetLimits(press.graph);
-  do2dGraphInc(press.graph, (press.lasthere.h - p->h) * g.hperpixel, (p->v - press.lasthere.v) * g.vperpixel, 1);
+  SetLimits(dc, press.graph);
+  do2dGraphInc(dc, press.graph, (press.lasthere.h - p->h) * g.hperpixel, (p->v - press.lasthere.v) * g.vperpixel, 1);
   DeQualifyGraphTheory(press.graph);
-  ImageOneGraph(press.graph);
+  ImageOneGraph(dc, press.graph);
   ChangeNotebook();
 }
 
-void scroll2drag(oPoint* p) {
+void scroll2drag(DrawContext& dc, oPoint* p) {
   UpdateSignificance(p);
-  if (press.significant && (p->h != press.lasthere.h || p->v != press.lasthere.v)) ShiftAndImage(p);
+  if (press.significant && (p->h != press.lasthere.h || p->v != press.lasthere.v)) ShiftAndImage(dc, p);
   press.lasthere = *p;
 }
 
-int32_t scroll2release(oPoint* p) {
+int32_t scroll2release(DrawContext& dc, oPoint* p) {
   if (press.significant) {
     DropFrames(press.graph);
-    if (p->h != press.lasthere.h || p->v != press.lasthere.v) ShiftAndImage(p);
+    if (p->h != press.lasthere.h || p->v != press.lasthere.v) ShiftAndImage(dc, p);
     return 1;
   }
   CheckReCompile();
@@ -219,9 +219,9 @@ int32_t scroll2release(oPoint* p) {
     StartAnimatingMaybe(press.graph);
     return 1;
   }
-  do2dGraphInc(press.graph, 0, 0, 1);
+  do2dGraphInc(dc, press.graph, 0, 0, 1);
   DeQualifyGraphTheory(press.graph);
-  ImageOneGraph(press.graph);
+  ImageOneGraph(dc, press.graph);
   ChangeNotebook();
   return 1;
 }
@@ -245,19 +245,19 @@ void ghost2drag(oPoint* p) {
   press.lasthere = *p;
 }
 
-int32_t ghost2release(oPoint* p) {
+int32_t ghost2release(DrawContext& dc, oPoint* p) {
   if (press.significant)
     DropFrames(press.graph);
   else
     CheckReCompile();
   const CurrentGraph& g = GraphNow();
   const bool moved = press.significant && (p->h != press.downpoint.h || p->v != press.downpoint.v);
-  SetLimits(press.graph);
-  do2dGraphInc(press.graph, (press.downpoint.h - p->h) * g.hperpixel, (p->v - press.downpoint.v) * g.vperpixel, moved);
+  SetLimits(dc, press.graph);
+  do2dGraphInc(dc, press.graph, (press.downpoint.h - p->h) * g.hperpixel, (p->v - press.downpoint.v) * g.vperpixel, moved);
   if ((GraphRec(press.graph)->flags & kGraphAnimated) && !press.significant && NotebookHooks().StartAnimating)
     StartAnimatingMaybe(press.graph);
   else
-    DeQualifyGraph(press.graph, 1);
+    DeQualifyGraph(dc, press.graph, 1);
   return 1;
 }
 
@@ -267,7 +267,7 @@ int32_t ghost2release(oPoint* p) {
 void ZIOAnimate(const oZone& from, const oZone& to, bool outward) {
   oPane* view = View();
   if (view == nullptr) return;
-  const int32_t one = std::max<int32_t>(Metrics.oScreenOnePoint, 1);
+  const int32_t one = std::max<int32_t>(view->onePoint, 1);
   for (int32_t t = 5; t >= 0; --t) {
     const int32_t w = outward ? -t : t;
     oZone z{(w * from.left + (5 - w) * to.left) / 5, (w * from.top + (5 - w) * to.top) / 5,
@@ -291,12 +291,12 @@ void ExpandRange(Obj** range, bool zoomIn, Obj*** low, Obj*** high) {
 
 // ---- the cursor ----
 
-void CursorGraph(Obj** graph, oPoint* p, int32_t* cursor, int32_t* help, oZone* zone) {
-  SetBounds(graph);
+void CursorGraph(DrawContext& dc, Obj** graph, oPoint* p, int32_t* cursor, int32_t* help, oZone* zone) {
+  SetBounds(dc, graph);
   const CurrentGraph& g = GraphNow();
   const oZone vb = g.vbounds;
-  const oZone st = Metrics.tWhere;
-  const int32_t icon = Metrics.dIconSize;
+  const oZone st = dc.tWhere;
+  const int32_t icon = dc.dIconSize;
   const GraphRecord* r = GraphRec(graph);
   *cursor = 0;
   if (!In(vb, p)) {
@@ -338,7 +338,7 @@ void CursorGraph(Obj** graph, oPoint* p, int32_t* cursor, int32_t* help, oZone* 
     }
     for (int32_t k = 0; k < 4; ++k) {
       oZone b{};
-      SetAGBRect(&b, k);
+      SetAGBRect(dc, &b, k);
       if (In(b, p)) {
         *help = kHelpGraphTool + k;
         *zone = b;
@@ -346,7 +346,7 @@ void CursorGraph(Obj** graph, oPoint* p, int32_t* cursor, int32_t* help, oZone* 
       }
     }
     oZone column{};
-    SetGBRect(&column);
+    SetGBRect(dc, &column);
     if (In(column, p)) {
       *zone = column;
       return;
@@ -391,21 +391,21 @@ void ResolutionTip(int32_t resolution, int32_t direction, char* out, int32_t siz
   std::snprintf(out, static_cast<size_t>(size), "   %d  -> %d", 1 << resolution, 1 << next);
 }
 
-bool ClickGB(Obj** graph, oPoint* point) {
+bool ClickGB(DrawContext& dc, Obj** graph, oPoint* point) {
   oZone z{};
   for (int32_t k = 0; k < 4; ++k) {
-    SetAGBRect(&z, k);
+    SetAGBRect(dc, &z, k);
     if (!In(z, point)) continue;
     switch (k) {
       case kGBTool:
-        TrackRectButton(&z, [graph] { handleknifebuttonclick(graph); });
+        TrackRectButton(&z, [&dc, graph] { handleknifebuttonclick(dc, graph); });
         break;
       case kGBZoomOut:
-        TrackRectButton(&z, [graph] { handlezoombuttonclick(graph); });
+        TrackRectButton(&z, [&dc, graph] { handlezoombuttonclick(dc, graph); });
         break;
       case kGBResolution: {
         oZone upper{};
-        SetAGBRect(&upper, kGBResolution + kGBUpperHalf);
+        SetAGBRect(dc, &upper, kGBResolution + kGBUpperHalf);
         const int32_t code = In(upper, point) ? kGBResolution + kGBUpperHalf : kGBResolution + kGBLowerHalf;
         hrbcdirection = code == kGBResolution + kGBUpperHalf ? 1 : -1;
         char tip[48];
@@ -413,37 +413,37 @@ bool ClickGB(Obj** graph, oPoint* point) {
         oPane* view = View();
         if (tip[0] != 0 && view != nullptr) {
           oZone t{};
-          view->stringZone(tip, Metrics.dTinyFont, &t);
-          oInsetZone(&t, -Metrics.dTwo, -Metrics.dTwo);
-          const oPoint anchor = GBTipAnchor();
+          view->stringZone(tip, dc.dTinyFont, &t);
+          oInsetZone(&t, -dc.dTwo, -dc.dTwo);
+          const oPoint anchor = GBTipAnchor(dc);
           const int32_t dh = anchor.h - t.right;
           t.left += dh;
           t.right += dh;
           t.top += anchor.v;
           t.bottom += anchor.v;
           view->eraseZone(&t);
-          view->drawString(tip, Metrics.dTinyFont, t.left + Metrics.dTwo, t.bottom - 1 - Metrics.dTwo);
+          view->drawString(tip, dc.dTinyFont, t.left + dc.dTwo, t.bottom - 1 - dc.dTwo);
           view->invalidate(&t);
         }
         oZone half{};
-        SetAGBRect(&half, code);
-        TrackRectButton(&half, [graph] { handleresolutionbuttonclick(graph); });
+        SetAGBRect(dc, &half, code);
+        TrackRectButton(&half, [&dc, graph] { handleresolutionbuttonclick(dc, graph); });
         break;
       }
       default:
-        TrackRectButton(&z, [graph] { handledetailsbuttonclick(graph); });
+        TrackRectButton(&z, [&dc, graph] { handledetailsbuttonclick(dc, graph); });
         break;
     }
     return true;
   }
-  SetGBRect(&z);
+  SetGBRect(dc, &z);
   return In(z, point);
 }
 
-void handleknifebuttonclick(Obj** graph) {
+void handleknifebuttonclick(DrawContext& dc, Obj** graph) {
   GraphRecord* r = GraphRec(graph);
   if (oDoubleClick) {
-    if (!(r->flags & kGraphToolArmed)) HiliteAGB(kGBTool);
+    if (!(r->flags & kGraphToolArmed)) HiliteAGB(dc, kGBTool);
     r->flags &= static_cast<uint8_t>(~kGraphToolArmed);
     SingleUndoSave(graph);
     r = GraphRec(graph);
@@ -451,17 +451,17 @@ void handleknifebuttonclick(Obj** graph) {
   } else {
     r->flags ^= kGraphToolArmed;
     r->flags &= static_cast<uint8_t>(~kGraphToolLocked);
-    HiliteAGB(kGBTool);
+    HiliteAGB(dc, kGBTool);
   }
-  if (oPixMap* pm = GetPxMap(graph)) RedrawFrameInto(graph, pm);
+  if (oPixMap* pm = GetPxMap(graph)) RedrawFrameInto(dc, graph, pm);
 }
 
-void handlezoombuttonclick(Obj** graph) {
+void handlezoombuttonclick(DrawContext& dc, Obj** graph) {
   SingleUndoSave(graph);
-  ZoomOut(graph);
+  ZoomOut(dc, graph);
 }
 
-void handleresolutionbuttonclick(Obj** graph) {
+void handleresolutionbuttonclick(DrawContext& dc, Obj** graph) {
   SingleUndoSave(graph);
   GraphRecord* r = GraphRec(graph);
   const uint8_t next = static_cast<uint8_t>(r->resolution + hrbcdirection);
@@ -470,20 +470,20 @@ void handleresolutionbuttonclick(Obj** graph) {
   } else if (next < 11) {
     r->resolution = next;
     AccTheory(graph, hrbcdirection);
-    DeDrawGraph(graph, 0);
+    DeDrawGraph(dc, graph, 0);
   } else {
     r->resolution = 10;
   }
   ChangeNotebook();
 }
 
-void handledetailsbuttonclick(Obj** graph) {
-  HiliteAGB(kGBDetails);
+void handledetailsbuttonclick(DrawContext& dc, Obj** graph) {
+  HiliteAGB(dc, kGBDetails);
   GraphRec(graph)->flags ^= kGraphDetails;
   oPixMap* pm = TakePxMap(graph);
   DeSizeObj(graph);
   if (pm != nullptr) {
-    RedrawFrameInto(graph, pm);
+    RedrawFrameInto(dc, graph, pm);
     InsertPxMap(graph, pm);
   }
   ChangeNotebook();
@@ -516,32 +516,33 @@ void FrameSizeLabel(int32_t extent, int32_t sixteenPoints, char* out, int32_t si
 
 // ---- the press ----
 
-bool ClickGraph(Obj** graph, oPoint* point) {
-  Place(graph);
-  if (ClickGB(graph, point)) return true;
-  const int32_t icon = Metrics.dIconSize;
+bool ClickGraph(DrawContext& dc, Obj** graph, oPoint* point) {
+  Place(dc, graph);
+  if (ClickGB(dc, graph, point)) return true;
+  const int32_t icon = dc.dIconSize;
   {
     const oZone vb = GraphNow().vbounds;
     const oZone corner{vb.right - icon, vb.bottom - icon, vb.right, vb.bottom, 0, 0};
     if (In(corner, point)) {
       SingleUndoSave(graph);
-      Place(graph);
+      Place(dc, graph);
       press.gb = GraphNow().fbounds;
       press.vb = GraphNow().vbounds;
-      hiliteframe(press.gb, press.vb);
-      press.tw = Metrics.tWhere;
+      hiliteframe(dc, press.gb, press.vb);
+      press.tw = dc.tWhere;
       press.fingeroffset = oPoint{point->h - press.vb.right, point->v - press.vb.bottom};
       press.graph = graph;
-      TrackInActiveView(dgsdrag, dgsrelease, dgsghost);
+      TrackInActiveView([&dc](oPoint* p) { dgsdrag(dc, p); }, [&dc](oPoint* p) { return dgsrelease(dc, p); },
+                        [&dc](oPoint* p) { dgsghost(dc, p); });
       return true;
     }
   }
-  SetLimits(graph);
+  SetLimits(dc, graph);
   const oZone vb = GraphNow().vbounds;
   if (Is3DGraph(graph)) {
     const oZone orient{vb.left, vb.bottom - icon, vb.left + icon, vb.bottom, 0, 0};
     if (In(orient, point)) {
-      TrackRectButton(&orient, [graph] { orienthandle(graph); });
+      TrackRectButton(&orient, [&dc, graph] { orienthandle(dc, graph); });
       return true;
     }
   }
@@ -550,41 +551,42 @@ bool ClickGraph(Obj** graph, oPoint* point) {
   if (flags & kGraphToolArmed) {
     if (!(flags & kGraphToolLocked)) SingleUndoSave(graph);
     if (Is3DGraph(graph))
-      KnifeDrag(point, graph);
+      KnifeDrag(dc, point, graph);
     else
-      ZoomDrag(point, graph);
+      ZoomDrag(dc, point, graph);
   } else {
     SingleUndoSave(graph);
     if (Is3DGraph(graph)) {
-      RotateDrag(point, graph);
+      RotateDrag(dc, point, graph);
     } else {
       press.lasthere = press.downpoint = *point;
       press.graph = graph;
       press.significant = false;
       press.downtime = oGetTicks();
       if (GraphRec(graph)->flags & kGraphImageComplete)
-        TrackInActiveView(scroll2drag, scroll2release, nullptr);
+        TrackInActiveView([&dc](oPoint* p) { scroll2drag(dc, p); },
+                          [&dc](oPoint* p) { return scroll2release(dc, p); }, nullptr);
       else
-        TrackInActiveView(ghost2drag, ghost2release, nullptr);
+        TrackInActiveView(ghost2drag, [&dc](oPoint* p) { return ghost2release(dc, p); }, nullptr);
     }
   }
   // An unlocked tool serves once.
   GraphRecord* r = GraphRec(graph);
   if ((r->flags & kGraphToolArmed) && !(r->flags & kGraphToolLocked)) {
-    Place(graph);
-    HiliteAGB(kGBTool);
+    Place(dc, graph);
+    HiliteAGB(dc, kGBTool);
     r->flags &= static_cast<uint8_t>(~(kGraphToolArmed | kGraphToolLocked));
-    if (oPixMap* pm = GetPxMap(graph)) RedrawFrameInto(graph, pm);
+    if (oPixMap* pm = GetPxMap(graph)) RedrawFrameInto(dc, graph, pm);
   }
   return true;
 }
 
-bool RClickGraph(Obj** graph, oPoint* point) { return ClickGraph(graph, point); }
+bool RClickGraph(DrawContext& dc, Obj** graph, oPoint* point) { return ClickGraph(dc, graph, point); }
 
 // ---- range arithmetic of the mouse tools ----
 
-void do2dGraphInc(Obj** graph, double dx, double dy, uint8_t doIt) {
-  SetLimits(graph);
+void do2dGraphInc(DrawContext& dc, Obj** graph, double dx, double dy, uint8_t doIt) {
+  SetLimits(dc, graph);
   if (!doIt) return;
   Obj** x = GraphRange(graph, 0);
   Obj** y = GraphRange(graph, 1);
@@ -598,8 +600,8 @@ void do2dGraphInc(Obj** graph, double dx, double dy, uint8_t doIt) {
   if (err != 0) oError(err);
 }
 
-void ZoomOut(Obj** graph) {
-  const int16_t err = oCatchError([&] { SetLimits(graph); });
+void ZoomOut(DrawContext& dc, Obj** graph) {
+  const int16_t err = oCatchError([&] { SetLimits(dc, graph); });
   if (err == kErrRangeTooNarrow) {
     oDropError();
     const CurrentGraph& g = GraphNow();
@@ -609,7 +611,7 @@ void ZoomOut(Obj** graph) {
                    NewReal(g.min[2]), NewReal(g.max[2]));
     else
       ResetLimits2(graph, NewReal(g.hmin), NewReal(g.hmax), NewReal(g.vmin), NewReal(g.vmax));
-    DeQualifyGraph(graph, 1);
+    DeQualifyGraph(dc, graph, 1);
     ResetTheory();
   } else if (err != 0) {
     oError(err);
@@ -632,34 +634,35 @@ void ZoomOut(Obj** graph) {
   });
   ResetTheory();
   if (stored != 0) oError(stored);
-  DeQualifyGraph(graph, 1);
+  DeQualifyGraph(dc, graph, 1);
 }
 
 void ResetG3DMatrix(Obj** graph) { std::memcpy(Graph3DRec(graph)->matrix, kDefaultViewMatrix, sizeof kDefaultViewMatrix); }
 
-uint8_t ClickStopMovingGraphs(oPoint* where) {
+uint8_t ClickStopMovingGraphs(DrawContext& dc, oPoint* where) {
   if (gRotatingGraph == nullptr && gAnimatingGraph == nullptr) return 0;
   Obj** a = gAnimatingGraph;
   StopMovingGraphs();
   if (a == nullptr || GetObjNotebook(a) == nullptr) return 0;
-  const oZone saved = Metrics.tWhere;
-  Place(a);
-  Metrics.tWhere = saved;
+  {
+    ScopedValue keepPlace(dc.tWhere);
+    Place(dc, a);
+  }
   return In(GraphNow().vbounds, where) ? 1 : 0;
 }
 
 void InstallGraphMouse() {
   auto& gm = GraphMouse();
-  gm.click = [](Obj** graph, oPoint* p) -> uint8_t { return ClickGraph(graph, p) ? 1 : 0; };
-  gm.rclick = [](Obj** graph, oPoint* p) -> uint8_t { return RClickGraph(graph, p) ? 1 : 0; };
+  gm.click = [](Obj** graph, oPoint* p) -> uint8_t { return ClickGraph(Metrics, graph, p) ? 1 : 0; };
+  gm.rclick = [](Obj** graph, oPoint* p) -> uint8_t { return RClickGraph(Metrics, graph, p) ? 1 : 0; };
   gm.cursor = [](Obj** graph, oPoint* p, int32_t* shape, int32_t* help, oZone* zone) {
-    CursorGraph(graph, p, shape, help, zone);
+    CursorGraph(Metrics, graph, p, shape, help, zone);
   };
-  gm.stopMoving = ClickStopMovingGraphs;
+  gm.stopMoving = [](oPoint* where) { return ClickStopMovingGraphs(Metrics, where); };
   auto& nh = NotebookHooks();
-  nh.StartRotating = StartRotating;
+  nh.StartRotating = [](Obj** graph) { StartRotating(Metrics, graph); };
   nh.StopRotating = [] { gRotatingGraph = nullptr; };
   GraphMotionTable().keepRotating = [](Notebook* nb) {
-    return gRotatingGraph != nullptr && GetObjNotebook(gRotatingGraph) == nb && KeepRotating(gRotatingGraph);
+    return gRotatingGraph != nullptr && GetObjNotebook(gRotatingGraph) == nb && KeepRotating(Metrics, gRotatingGraph);
   };
 }

@@ -72,7 +72,7 @@ void InstallGraphPopups() {
                       {&D::first, &D::colour1}, {&D::second, &D::colour2}});
 
   auto& gs = GraphPopupServices();
-  gs.DeDrawGraph = DeDrawGraph;
+  gs.DeDrawGraph = [](Obj** graph, uint8_t force) { DeDrawGraph(graph, force); };
   gs.GetGraphResolution = GetGraphResolution;
   gs.ResolveSurfacePlot = ResolveSurfacePlot;
   gs.InvalidateAnimatedGraph = [](Obj** graph) {

@@ -54,14 +54,16 @@ Obj** NewGraphShell(uint8_t kind, int32_t slots, Obj** const* ranges, int32_t nR
 
 }  // namespace
 
-Obj** NewGraph(Obj** xRange, Obj** yRange) {
+Obj** NewGraph(const DrawContext& dc, Obj** xRange, Obj** yRange) {
   Obj** ranges[2] = {xRange, yRange};
   Obj** g = NewGraphShell('G', kGraphFirstProp, ranges, 2);
-  const int32_t one = Metrics.dOne > 0 ? Metrics.dOne : 1;
-  const int32_t sixteen = Metrics.dSixteen > 0 ? Metrics.dSixteen : 16;
+  const int32_t one = dc.dOne > 0 ? dc.dOne : 1;
+  const int32_t sixteen = dc.dSixteen > 0 ? dc.dSixteen : 16;
   GraphRec(g)->frame = oZone{one, one, 22 * sixteen, 10 * sixteen, 0, 0};
   return g;
 }
+
+Obj** NewGraph(Obj** xRange, Obj** yRange) { return NewGraph(Metrics, xRange, yRange); }
 
 Obj** NewG3D(Obj** xRange, Obj** yRange, Obj** zRange) {
   Obj** ranges[3] = {xRange, yRange, zRange};

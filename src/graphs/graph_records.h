@@ -10,6 +10,8 @@
 #include "expr/statement_records.h"
 #include "typeset/color.h"
 
+struct DrawContext;
+
 // Slot counts and the first child and prop slots.
 inline constexpr int32_t kGraphFirstChild = 82, kGraphFirstProp = 87;
 inline constexpr int32_t kG3DFirstChild = 110, kG3DFirstProp = 116;
@@ -73,8 +75,10 @@ inline Obj** GraphRange(Obj** g, int32_t axis) { return SubObj(g, GraphFirstChil
 // The default view matrix of a 3-D graph.
 extern const float kDefaultViewMatrix[9];
 
-// A new 2-D graph owning both ranges; a new 3-D graph owning its three.
-Obj** NewGraph(Obj** xRange, Obj** yRange);
+// A new 2-D graph owning both ranges (its frame in the units of the context's measuring port);
+// a new 3-D graph owning its three.
+Obj** NewGraph(const DrawContext& dc, Obj** xRange, Obj** yRange);
+Obj** NewGraph(Obj** xRange, Obj** yRange);  // on the display globals
 Obj** NewG3D(Obj** xRange, Obj** yRange, Obj** zRange);
 // Sets a popup to its menu's item (the value comes from the menu's value table).
 void SetPopupItem(popm* p, int32_t menu, int32_t item);

@@ -158,21 +158,21 @@ std::string GraphVarLabelText(int32_t row) {
   return text.substr(0, at) + letter + text.substr(at + 2);
 }
 
-void DrawGraphVarLabel(int32_t row, oDlgWidget* widget) {
+void DrawGraphVarLabel(DrawContext& dc, int32_t row, oDlgWidget* widget) {
   if (widget == nullptr) return;
   oZone z = widget->portZone;
   z.left += 1, z.top += 1, z.right -= 1, z.bottom -= 1;
   z.math = (z.bottom - z.top) / 2;
-  oGraphPort* saved = Metrics.DrawPort;
+  oGraphPort* saved = dc.DrawPort;
   SetDrawPort(widget);
   // The letter is a character of the program's set, so theta and phi draw as Greek letters.
-  DrawTxt(0, Metrics.dPlain, GraphVarLabelText(row).c_str(), &z);
+  DrawTxt(0, dc.dPlain, GraphVarLabelText(row).c_str(), &z);
   SetDrawPort(saved);
 }
 
 void InstallGraphVarDialog() {
   oDialogSeams& ds = DialogSeams();
   ds.InitGraphVarListBox = InitGraphVarListBox;
-  ds.DrawGraphVarLabel = DrawGraphVarLabel;
+  ds.DrawGraphVarLabel = [](int32_t row, oDlgWidget* widget) { DrawGraphVarLabel(Metrics, row, widget); };
   ds.gnvUpdateChecks = gnvUpdateChecks;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 struct Obj;
+struct DrawContext;
 class oDlgWidget;
 
 // Runs the dialog for the current variable lists; false when it was cancelled or cannot be
@@ -17,6 +18,6 @@ void gnvUpdateChecks(int32_t row, int32_t rows);
 // The label text of a row: its message with the row's letter in place of the first "%c" (or
 // after the text when it has none).
 std::string GraphVarLabelText(int32_t row);
-void DrawGraphVarLabel(int32_t row, oDlgWidget* widget);
+void DrawGraphVarLabel(DrawContext& dc, int32_t row, oDlgWidget* widget);
 // Fills the dialog seams of the graph-variable dialogs.
 void InstallGraphVarDialog();

@@ -37,6 +37,7 @@
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
+#include "typeset/display_metrics.h"
 #include "typeset/statement_hooks.h"
 
 namespace {
@@ -173,9 +174,9 @@ void InstallGraphs() {
   // without the row itself being touched.
   sh.cacheUndrawn = [](Obj** statement, const oZone* zone, int32_t layout) {
     if ((*statement)->flags & kFlagCollapsed) return true;
-    return CacheUndrawn(statement, zone, static_cast<oColorConf>(layout));
+    return CacheUndrawn(Metrics, statement, zone, static_cast<oColorConf>(layout));
   };
-  sh.endCacheDrawn = EndCacheDrawn;
+  sh.endCacheDrawn = [] { EndCacheDrawn(Metrics); };
   sh.graphFrameWidth = [](Obj** graph) {
     const oZone& f = GraphRec(graph)->frame;
     return f.right - f.left;

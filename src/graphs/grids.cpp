@@ -70,7 +70,7 @@ Obj** GridCacheEntry(Obj** gch, int32_t i) {
 
 void SetGridCacheEntry(Obj** gch, int32_t i, Obj** cache) { Entries(gch)[i] = cache; }
 
-Obj** NewGrid(Obj** locus, Obj** lineRange, Obj** gridRange, Obj** spacing) {
+Obj** NewGrid(const DrawContext& dc, Obj** locus, Obj** lineRange, Obj** gridRange, Obj** spacing) {
   Obj** p = NewObj('R', 5 * kSlotSize + static_cast<int32_t>(sizeof(GridData)));
   (*p)->count = 5;
   SetPlotCacheHandle(p, NewGridCache(kNewGridEntries));
@@ -79,12 +79,16 @@ Obj** NewGrid(Obj** locus, Obj** lineRange, Obj** gridRange, Obj** spacing) {
   SetObj(p, 3, gridRange);
   SetObj(p, 4, spacing);
   GridData* d = GridRec(p);
-  const Prefs* prefs = Metrics.UpdatePrefs;
+  const Prefs* prefs = dc.UpdatePrefs;
   d->colour = prefs != nullptr ? prefs->colour : oColor{0, 0, 0, 255};
   SetColorPopup(&d->colour, &d->colourPopup);
   SetPopupItem(&d->style, kMenuLineStyle, 1);
   for (LineStart& l : d->lines) l.offset = -1;
   return p;
+}
+
+Obj** NewGrid(Obj** locus, Obj** lineRange, Obj** gridRange, Obj** spacing) {
+  return NewGrid(Metrics, locus, lineRange, gridRange, spacing);
 }
 
 void AllocGridCache(Obj** gch, int32_t n) {
@@ -135,7 +139,7 @@ void duGridCache(Obj** copy) {
   for (int32_t i = 0; i < GridCacheCount(gch); ++i) Entries(gch)[i] = nullptr;
 }
 
-void PrepGLine(Obj** grid, Obj** gch, const AxisRangeLoop* L) {
+void PrepGLine(const DrawContext& dc, Obj** grid, Obj** gch, const AxisRangeLoop* L) {
   const int32_t i = L->loop.i, n = L->loop.last;
   if (n > kMaxGridLines) oError(kErrTooManyGridLines);
   if (i >= GridCacheCount(gch)) GrowTo(gch, n + 2);
@@ -164,7 +168,7 @@ void PrepGLine(Obj** grid, Obj** gch, const AxisRangeLoop* L) {
   if (major) return;
   if (style2d != 1) {
     style2d -= 1;
-  } else if (Metrics.dHalf != Metrics.dQuarter) {
+  } else if (dc.dHalf != dc.dQuarter) {
     style2d = 7;
   } else {
     color2d.red = static_cast<uint8_t>((color2d.red >> 1) + 128);
@@ -176,7 +180,7 @@ void PrepGLine(Obj** grid, Obj** gch, const AxisRangeLoop* L) {
 const oColor& GridLineColour() { return color2d; }
 int32_t GridLineStyle() { return style2d; }
 
-void PlotGrid(Obj** grid) {
+void PlotGrid(DrawContext& dc, Obj** grid) {
   Obj** vector = SubObj(grid, 1);
   Obj** range1 = SubObj(grid, 2);
   Obj** gridRange = SubObj(grid, 3);
@@ -202,7 +206,7 @@ void PlotGrid(Obj** grid) {
     L.loop.i = k;
     if (BeyondRange(&L.loop)) break;
     PutAxisRange(&L, k);
-    PrepGLine(grid, gch, &L);
+    PrepGLine(dc, grid, gch, &L);
     Obj** cache = Entries(gch)[k];
     struct Store {
       Obj** gch;
@@ -211,7 +215,7 @@ void PlotGrid(Obj** grid) {
       ~Store() { Entries(gch)[k] = *cache; }
     } store{gch, k, &cache};
     const oColor colour = color2d;
-    PlotCurve(&cache, vector, range1, 0, &colour, style2d);
+    PlotCurve(dc, &cache, vector, range1, 0, &colour, style2d);
   }
   TrimBackGrid(gch, k);
 }

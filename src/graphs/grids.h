@@ -11,6 +11,7 @@
 #include "typeset/color.h"
 
 struct Obj;
+struct DrawContext;
 struct AxisRangeLoop;
 
 inline constexpr int16_t kErrTooManyGridLines = 13309;
@@ -40,7 +41,8 @@ void SetGridCacheEntry(Obj** gch, int32_t i, Obj** cache);
 
 // A new grid owning its arguments, with a grid cache of 20 empty entries, the preferences'
 // graph colour and line style item 1.
-Obj** NewGrid(Obj** locus, Obj** lineRange, Obj** gridRange, Obj** spacing);
+Obj** NewGrid(const DrawContext& dc, Obj** locus, Obj** lineRange, Obj** gridRange, Obj** spacing);
+Obj** NewGrid(Obj** locus, Obj** lineRange, Obj** gridRange, Obj** spacing);  // on the display globals
 // Grows the cache by n empty entries when it holds no more than n; n above 500 raises 13309.
 void AllocGridCache(Obj** gch, int32_t n);
 // Frees the curve caches from entry k on, up to the first empty entry.
@@ -56,8 +58,8 @@ void diGridCache(Obj** grid);
 void duGridCache(Obj** copy);
 
 // Readies entry i of the cache for the tick L is on, and the colour and style of its line.
-void PrepGLine(Obj** grid, Obj** gch, const AxisRangeLoop* L);
+void PrepGLine(const DrawContext& dc, Obj** grid, Obj** gch, const AxisRangeLoop* L);
 // The colour and style PrepGLine chose for the current line.
 const oColor& GridLineColour();
 int32_t GridLineStyle();
-void PlotGrid(Obj** grid);
+void PlotGrid(DrawContext& dc, Obj** grid);

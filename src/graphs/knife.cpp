@@ -25,7 +25,7 @@
 #include "notebook/session.h"
 #include "numeric/calculate.h"
 #include "platform/pane.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/size_draw.h"
 
 namespace {
@@ -48,7 +48,11 @@ int32_t ercount = 0;
 
 oPane* View() { return WorkingView(); }
 
-int32_t OnePoint() { return std::max<int32_t>(Metrics.oScreenOnePoint, 1); }
+// One point on the screen, in the units of the view the tool draws in.
+int32_t OnePoint() {
+  const oPane* view = View();
+  return std::max<int32_t>(view != nullptr ? view->onePoint : 1, 1);
+}
 
 void OutlineBox() {
   oPane* view = View();
@@ -65,13 +69,13 @@ void knife2drag(oPoint* p) {
   tool.lasthere = *p;
 }
 
-int32_t knife2release(oPoint*) {
+int32_t knife2release(DrawContext& dc, oPoint*) {
   OutlineBox();
   const oZone box = tool.dragzone;
   if (box.right - box.left <= 4 * OnePoint() && box.bottom - box.top <= 4 * OnePoint()) return 0;
   Obj** graph = tool.graph;
-  SettWhere(graph);
-  SetLimits(graph);
+  SettWhere(dc, graph);
+  SetLimits(dc, graph);
   const CurrentGraph& g = GraphNow();
   const oZone gb = g.gbounds;
   Obj** x = GraphRange(graph, 0);
@@ -84,7 +88,7 @@ int32_t knife2release(oPoint*) {
   const int16_t err = oCatchError([&] { ResetLimits2(graph, xl, xh, yl, yh); });
   ResetTheory();
   if (err != 0) oError(err);
-  DeQualifyGraph(graph, 1);
+  DeQualifyGraph(dc, graph, 1);
   return 1;
 }
 
@@ -150,7 +154,7 @@ void kndrag(oPoint* p) {
   tool.lastpanel = oPoint{column, row};
 }
 
-int32_t knrelease(oPoint*) {
+int32_t knrelease(DrawContext& dc, oPoint*) {
   InvertBlock(tool.lastzone);
   if (oPane* view = View()) view->clipToZone(nullptr);
   const oZone b = tool.lastzone;
@@ -198,7 +202,7 @@ int32_t knrelease(oPoint*) {
   });
   ResetTheory();
   if (err != 0) oError(err);
-  DeQualifyGraph(graph, 1);
+  DeQualifyGraph(dc, graph, 1);
   return 1;
 }
 
@@ -262,17 +266,17 @@ void FindCell(Obj** sheet, const oPoint* point, int32_t* row, int32_t* column, i
     }
 }
 
-void ZoomDrag(oPoint* point, Obj** graph) {
+void ZoomDrag(DrawContext& dc, oPoint* point, Obj** graph) {
   tool.dragzone = oZone{};
   tool.lasthere = oPoint{-1, -1};
   tool.downpoint = *point;
   tool.graph = graph;
-  TrackInActiveView(knife2drag, knife2release, nullptr);
+  TrackInActiveView(knife2drag, [&dc](oPoint* p) { return knife2release(dc, p); }, nullptr);
 }
 
-void KnifeDrag(oPoint* point, Obj** graph) {
+void KnifeDrag(DrawContext& dc, oPoint* point, Obj** graph) {
   tool.graph = graph;
-  SetLimits(graph);
+  SetLimits(dc, graph);
   tool.bestZ = kNoDepth;
   tool.bestPlot = nullptr;
   KnifeSearch(graph, point);
@@ -291,7 +295,7 @@ void KnifeDrag(oPoint* point, Obj** graph) {
   const int32_t s = tool.increment;
   tool.lastzone = tool.dragzone = oZone{tool.lastpanel.h, tool.lastpanel.v, tool.lastpanel.h + s, tool.lastpanel.v + s, 0, 0};
   InvertBlock(tool.lastzone);
-  const int16_t err = oCatchError([&] { TrackInActiveView(kndrag, knrelease, nullptr); });
+  const int16_t err = oCatchError([&] { TrackInActiveView(kndrag, [&dc](oPoint* p) { return knrelease(dc, p); }, nullptr); });
   if (view != nullptr) view->clipToZone(nullptr);
   if (err != 0) oError(err);
 }

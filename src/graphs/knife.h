@@ -8,11 +8,12 @@
 #include "core/geometry.h"
 
 struct Obj;
+struct DrawContext;
 
 inline constexpr int16_t kErrKnifeMissed = 13310;
 
-void ZoomDrag(oPoint* point, Obj** graph);
-void KnifeDrag(oPoint* point, Obj** graph);
+void ZoomDrag(DrawContext& dc, oPoint* point, Obj** graph);
+void KnifeDrag(DrawContext& dc, oPoint* point, Obj** graph);
 
 // The nearest cell of step s of a sheet containing the point, projected with the current graph;
 // row and column -1 when none.

@@ -23,9 +23,9 @@ const int32_t kMagnifications[7] = {25, 20, 16, 13, 10, 8, 6};
 
 namespace {
 
-int32_t MeasureSixteen() {
-  if (Metrics.SizePort != nullptr) return Metrics.SizePort->sixteenPoints;
-  return Metrics.dSixteen > 0 ? Metrics.dSixteen : 16;
+int32_t MeasureSixteen(const DrawContext& dc) {
+  if (dc.SizePort != nullptr) return dc.SizePort->sixteenPoints;
+  return dc.dSixteen > 0 ? dc.dSixteen : 16;
 }
 
 int32_t PopupIndex(int32_t value) { return value >= 1 && value <= 7 ? value - 1 : 3; }
@@ -35,21 +35,21 @@ int32_t Units(int32_t low, int32_t high) { return high - low > 0 ? high - low : 
 
 }  // namespace
 
-void SetBounds(Obj** graph) {
+void SetBounds(const DrawContext& dc, Obj** graph) {
   CurrentGraph& g = GraphNow();
-  const int32_t sixteen = MeasureSixteen();
+  const int32_t sixteen = MeasureSixteen(dc);
   const oZone& f = GraphRec(graph)->frame;
   g.vbounds = oZone{f.left * sixteen / 16, f.top * sixteen / 16, f.right * sixteen / 16, f.bottom * sixteen / 16, 0, 0};
-  g.vbounds.left += Metrics.tWhere.left;
-  g.vbounds.right += Metrics.tWhere.left;
-  g.vbounds.top += Metrics.tWhere.top;
-  g.vbounds.bottom += Metrics.tWhere.top;
+  g.vbounds.left += dc.tWhere.left;
+  g.vbounds.right += dc.tWhere.left;
+  g.vbounds.top += dc.tWhere.top;
+  g.vbounds.bottom += dc.tWhere.top;
   g.graph = graph;
   g.threeD = Is3DGraph(graph);
   g.fbounds = g.vbounds;
-  const int32_t s = Metrics.dSixteen > 0 ? Metrics.dSixteen : sixteen;
+  const int32_t s = dc.dSixteen > 0 ? dc.dSixteen : sixteen;
   if (g.threeD) {
-    const int32_t inset = s + (Metrics.dFour > 0 ? Metrics.dFour : s / 4);
+    const int32_t inset = s + (dc.dFour > 0 ? dc.dFour : s / 4);
     g.fbounds.left += inset;
     g.fbounds.top += inset;
     g.fbounds.right -= inset;
@@ -87,9 +87,9 @@ uint8_t ViewOrientation(const float* matrix) {
   return y < 0 ? 3 : 2;
 }
 
-void SetLimits(Obj** graph) {
+void SetLimits(const DrawContext& dc, Obj** graph) {
   SetTheory(graph);
-  SetBounds(graph);
+  SetBounds(dc, graph);
   CurrentGraph& g = GraphNow();
   g.gbounds = g.fbounds;
   g.setrangeerror = nullptr;
@@ -140,3 +140,7 @@ void SetLimits(Obj** graph) {
   if (g.setrangeerror != nullptr) ErrorNObj(kErrRangeTooNarrow, g.setrangeerror);
   ResetTheory();
 }
+
+// For callers with no context at hand (the output of pictures and exports, the table seams).
+void SetBounds(Obj** graph) { SetBounds(Metrics, graph); }
+void SetLimits(Obj** graph) { SetLimits(Metrics, graph); }

@@ -751,7 +751,7 @@ void RemoveNewGraph(Obj** graph) {
 
 }  // namespace
 
-void SpecialScatterPlots(int32_t minor, [[maybe_unused]] int32_t major) {
+void SpecialScatterPlots(const DrawContext& dc, int32_t minor, [[maybe_unused]] int32_t major) {
   GraphVarState& s = V();
   const bool threeD = Is3DMinor(minor);
   ObjHolder locus, ranges, assumption;
@@ -803,7 +803,7 @@ void SpecialScatterPlots(int32_t minor, [[maybe_unused]] int32_t major) {
     if (eq != nullptr) ErrorNObj(kErrNoScatterPoints, eq);
     oError(kErrNoScatterPoints);
   }
-  const int32_t tiny = Metrics.dTinySize > 0 ? Metrics.dTinySize : 9;
+  const int32_t tiny = dc.dTinySize > 0 ? dc.dTinySize : 9;
   ObjHolder plot(NewScatPlot(locus.release(), ranges.release(), NewInt(tiny / 2), Resolution()));
   if (assumption.get() == nullptr) {
     Append(plot.release());
@@ -857,7 +857,7 @@ void SpecialTag(int32_t minor) {
   }
 }
 
-void SpecialPlots(int32_t minor, int32_t major) {
+void SpecialPlots(const DrawContext& dc, int32_t minor, int32_t major) {
   if (minor == kField) {
     Field2D();
     return;
@@ -873,7 +873,7 @@ void SpecialPlots(int32_t minor, int32_t major) {
   else if (IsOneOf(minor, {kLinear, kParametric, kParametricThreeD, kSemilogX, kSemilog, kLogLog, kPolar}))
     SpecialCurvePlots(minor);
   else if (IsScatterMinor(minor))
-    SpecialScatterPlots(minor, major);
+    SpecialScatterPlots(dc, minor, major);
 }
 
 void SpecialAxes(int32_t minor) {
@@ -1016,7 +1016,7 @@ bool NamesADependent(Obj** node) {
 }
 
 // The command's work; false when it stopped without a graph (the variables were not chosen).
-bool BuildNewGraphStuff(int32_t major, int32_t minor) {
+bool BuildNewGraphStuff(DrawContext& dc, int32_t major, int32_t minor) {
   HiliteSel(0);
   RestoreHilite restore;
   CheckReCompile();
@@ -1069,9 +1069,9 @@ bool BuildNewGraphStuff(int32_t major, int32_t minor) {
   if (major == kMajorNewGraph) {
     graph = Is3DMinor(minor) ? NewG3D(nRange(NewInt(-3), NewInt(3)), nRange(NewInt(-3), NewInt(3)),
                                       nRange(NewInt(-3), NewInt(3)))
-                             : NewGraph(nRange(NewInt(-3), NewInt(3)), nRange(NewInt(-3), NewInt(3)));
+                             : NewGraph(dc, nRange(NewInt(-3), NewInt(3)), nRange(NewInt(-3), NewInt(3)));
     if (minor == kPolar || minor == kParametric || minor == kField) {
-      const int32_t sixteen = Metrics.dSixteen > 0 ? Metrics.dSixteen : 16;
+      const int32_t sixteen = dc.dSixteen > 0 ? dc.dSixteen : 16;
       GraphRec(graph)->frame.right = GraphRec(graph)->frame.bottom = 13 * sixteen;
     }
     w.TheNewGraph = graph;
@@ -1084,7 +1084,7 @@ bool BuildNewGraphStuff(int32_t major, int32_t minor) {
     ReCompile = ReMiniCompile = 1;
   }
   DeSizeObj(graph);
-  DeDrawGraph(graph, 0);
+  DeDrawGraph(dc, graph, 0);
   ChangeNotebook();
   Compile(MainTheory);
   Compile(graph);
@@ -1099,7 +1099,7 @@ bool BuildNewGraphStuff(int32_t major, int32_t minor) {
       SetTheory(graph);
       const int32_t axes = Is3DGraph(graph) ? 3 : 2;
       if (!w.BlankSlots) {
-        SpecialPlots(minor, major);
+        SpecialPlots(dc, minor, major);
         // A predefined function the plots named may have been asked for (and the notebook
         // compiled); the window values are looked up in the graph again.
         SetTheory(graph);
@@ -1109,7 +1109,7 @@ bool BuildNewGraphStuff(int32_t major, int32_t minor) {
         // A coordinate the plot is to compute that has no value draws nothing anywhere: no
         // graph. Another name without a value (a parameter, to be given one or animated later)
         // is said, and the graph stays.
-        const int16_t ranged = oCatchError([&] { SetAutoGraphRange(graph, true); });
+        const int16_t ranged = oCatchError([&] { SetAutoGraphRange(dc, graph, true); });
         if (ranged != 0) {
           if (NamesADependent(ErrorObj)) oError(ranged);
           oErrorDialog(ranged);
@@ -1139,7 +1139,7 @@ bool BuildNewGraphStuff(int32_t major, int32_t minor) {
       DeSizeObj(graph);
       break;
     case kAddScatter: {
-      SpecialScatterPlots(minor, major);
+      SpecialScatterPlots(dc, minor, major);
       Obj** last = SubObj(graph, (*graph)->count - 1);
       if (last != nullptr && (*last)->type == oKind::ScatterPlot)
         oInitPopupValue(&ScatterRec(last)->marker, kMenuScatterMarker, (w.nScatterPlots + 2) % 5 + 2);
@@ -1201,7 +1201,7 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
   UndoAsOneStep oneStep;
   W().TheNewGraph = nullptr;
   bool built = false;
-  const int16_t code = oCatchError([&] { built = BuildNewGraphStuff(major, minor); });
+  const int16_t code = oCatchError([&] { built = BuildNewGraphStuff(Metrics, major, minor); });
   if (code == 0 && built) return;
   // The error is shown once the notebook is back: what it is about is kept until then.
   const std::string name = code == kErrNoValue ? NamedInError() : std::string();

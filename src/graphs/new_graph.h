@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct Obj;
+struct DrawContext;
 
 inline constexpr int16_t kErrNoGraphToAddTo = 13363;
 inline constexpr int16_t kErrComplexTable = 13371;
@@ -57,14 +58,14 @@ Obj** secure(Obj** expr);
 // Where an axis crosses the other: the low window value, or with axes through the origin 0
 // clamped into the window.
 Obj** CenterExtreme(int32_t low, int32_t high);
-void SpecialPlots(int32_t minor, int32_t major);
+void SpecialPlots(const DrawContext& dc, int32_t minor, int32_t major);
 void SpecialCurvePlots(int32_t minor);
 void SpecialSurfacePlots(int32_t minor);
 void SpecialContourPlots(int32_t minor);
 void SpecialFieldPlots(int32_t minor);
 // A scatter plot of the rows of a selected matrix equation or of a selected table; without
 // either, 13381 (a new graph, major 2, then goes with the rest of the command that raised it).
-void SpecialScatterPlots(int32_t minor, int32_t major);
+void SpecialScatterPlots(const DrawContext& dc, int32_t minor, int32_t major);
 // A title tag whose text the tag-text dialog asks for ("abcd" offered); Cancel adds nothing.
 void SpecialTag(int32_t minor);
 void SpecialAxes(int32_t minor);

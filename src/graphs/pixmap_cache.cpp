@@ -8,7 +8,7 @@
 #include "core/errors.h"
 #include "platform/pixmap.h"
 #include "typeset/display.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/graph_port.h"
 #include "typeset/typeset_hooks.h"
 
@@ -95,18 +95,18 @@ int32_t PixCacheEntries() { return static_cast<int32_t>(Cache().size()); }
 
 uint32_t PixCacheGeneration() { return generation; }
 
-bool CacheUndrawn(Obj** statement, const oZone* zone, oColorConf layout) {
+bool CacheUndrawn(DrawContext& dc, Obj** statement, const oZone* zone, oColorConf layout) {
   bracket = Bracket{};
   if (Printing()) return true;
-  oGraphPort* port = Metrics.DrawPort;
+  oGraphPort* port = dc.DrawPort;
   if (port == nullptr) return true;
   if (oPixMap* pm = GetPxMap(statement)) {
-    const oZone visible = Intersect(*zone, Metrics.VisDrawArea);
+    const oZone visible = Intersect(*zone, dc.VisDrawArea);
     oZone pz = pm->portZone;
-    pz.left += Metrics.tWhere.left;
-    pz.right += Metrics.tWhere.left;
-    pz.top += Metrics.tWhere.top;
-    pz.bottom += Metrics.tWhere.top;
+    pz.left += dc.tWhere.left;
+    pz.right += dc.tWhere.left;
+    pz.top += dc.tWhere.top;
+    pz.bottom += dc.tWhere.top;
     if (pz.left <= visible.left && pz.top <= visible.top && pz.right >= visible.right && pz.bottom >= visible.bottom) {
       port->restorePix(pz.left, pz.top, pm);
       return false;
@@ -125,22 +125,22 @@ bool CacheUndrawn(Obj** statement, const oZone* zone, oColorConf layout) {
   bracket.thisrect = rect;
   bracket.thispxmap = pm;
   bracket.screenPort = port;
-  bracket.oldVisDrawArea = Metrics.VisDrawArea;
+  bracket.oldVisDrawArea = dc.VisDrawArea;
   SetDrawPort(pm);
   pm->eraseZone(&rect);
   pm->clipToZone(&rect);
-  Metrics.VisDrawArea = rect;
+  dc.VisDrawArea = rect;
   return true;
 }
 
-void EndCacheDrawn() {
+void EndCacheDrawn(DrawContext& dc) {
   if (bracket.thispxmap == nullptr) return;
   Bracket b = bracket;
   bracket = Bracket{};
   SetDrawPort(b.screenPort);
   b.screenPort->clipToZone(nullptr);
   b.screenPort->restorePix(b.thisrect.left, b.thisrect.top, b.thispxmap);
-  b.thispxmap->setOrigin(b.thisrect.left - Metrics.tWhere.left, b.thisrect.top - Metrics.tWhere.top);
+  b.thispxmap->setOrigin(b.thisrect.left - dc.tWhere.left, b.thisrect.top - dc.tWhere.top);
   InsertPxMap(b.thisobj, b.thispxmap);
-  Metrics.VisDrawArea = b.oldVisDrawArea;
+  dc.VisDrawArea = b.oldVisDrawArea;
 }

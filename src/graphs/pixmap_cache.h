@@ -9,6 +9,7 @@
 #include "typeset/color.h"
 
 struct Obj;
+struct DrawContext;
 class oPixMap;
 
 // Stores a pixmap (owned by the cache from now on); a previous one of the object is freed.
@@ -27,5 +28,5 @@ uint32_t PixCacheGeneration();
 
 // False when a cached pixmap covering the visible part of the statement was drawn (the caller
 // draws nothing); true when the caller must draw, into a new cache pixmap when one was started.
-bool CacheUndrawn(Obj** statement, const oZone* zone, oColorConf layout);
-void EndCacheDrawn();
+bool CacheUndrawn(DrawContext& dc, Obj** statement, const oZone* zone, oColorConf layout);
+void EndCacheDrawn(DrawContext& dc);

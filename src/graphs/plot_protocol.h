@@ -7,14 +7,15 @@
 #include <cstdint>
 
 struct Obj;
+struct DrawContext;
 
 struct PlotProtocol {
   void (*invalidate)(Obj** plot) = nullptr;
   void (*resolve)(Obj** plot, int32_t direction) = nullptr;
   int32_t pass = 2;  // 0 grids, 1 axes, 2 the others
-  void (*draw2D)(Obj** plot) = nullptr;
-  void (*prepare3D)(Obj** plot) = nullptr;
-  void (*drawElement3D)(Obj** plot, int32_t element) = nullptr;
+  void (*draw2D)(DrawContext& dc, Obj** plot) = nullptr;
+  void (*prepare3D)(DrawContext& dc, Obj** plot) = nullptr;
+  void (*drawElement3D)(DrawContext& dc, Obj** plot, int32_t element) = nullptr;
 };
 
 // The row of a plot kind ('L', 'R', 'X', 'S', 'D', 'O', 'F', 'Y').

@@ -16,7 +16,7 @@
 #include "graphs/surfaces.h"
 #include "graphs/tags.h"
 #include "expr/handlers.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/sentence.h"
 #include "typeset/statements.h"
 
@@ -134,7 +134,7 @@ void sSurfacePlot(DrawContext& dc, Obj** plot) {
 
 void dSurfacePlot(DrawContext& dc, Obj** plot) {
   const oZone where = dc.tWhere;
-  if (CacheUndrawn(plot, &where, kConfScreen)) {
+  if (CacheUndrawn(dc, plot, &where, kConfScreen)) {
     SurfaceData d = *SurfaceRec(plot);
     dwDrawUncached(dc, plot, kSurfaceSentence, 6, d.lines, SurfacePieces(plot, &d));
     SentencePieces second;
@@ -142,7 +142,7 @@ void dSurfacePlot(DrawContext& dc, Obj** plot) {
       dwDrawUncached(dc, plot, message, 4, d.lines2, second);
     dPropDots(dc, plot, 0);
   }
-  EndCacheDrawn();
+  EndCacheDrawn(dc);
 }
 
 // A tag shows its pointer's sentence below its own while the pointer is on.
@@ -160,13 +160,13 @@ void sTag(DrawContext& dc, Obj** plot) {
 
 void dTag(DrawContext& dc, Obj** plot) {
   const oZone where = dc.tWhere;
-  if (CacheUndrawn(plot, &where, kConfScreen)) {
+  if (CacheUndrawn(dc, plot, &where, kConfScreen)) {
     TagData d = *TagRec(plot);
     dwDrawUncached(dc, plot, kTagSentence, 3, d.lines, TagPieces(plot, &d));
     if (d.pointer.value == 1) dwDrawUncached(dc, plot, kTagPointerSentence, 2, d.pointerLines, TagPointerPieces(plot, &d));
     dPropDots(dc, plot, 0);
   }
-  EndCacheDrawn();
+  EndCacheDrawn(dc);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "notebook/session.h"
 #include "platform/graphics.h"
 #include "platform/pane.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ void DropFrames(Obj** graph) {
   if (GraphMotionTable().dropFrames) GraphMotionTable().dropFrames(graph);
 }
 
-int32_t hand3releaseGhost(oPoint*) {
+int32_t hand3releaseGhost(DrawContext& dc, oPoint*) {
   DrawGhost();
   if (turn.significant)
     DropFrames(turn.graph);
@@ -116,47 +116,47 @@ int32_t hand3releaseGhost(oPoint*) {
     StartAnimatingMaybe(turn.graph);
     return 1;
   }
-  DeDrawGraph(turn.graph, 1);
+  DeDrawGraph(dc, turn.graph, 1);
   ChangeNotebook();
   return 1;
 }
 
-void hand3Redraw(oPoint p) {
+void hand3Redraw(DrawContext& dc, oPoint p) {
   gRotatingVelocity[0] = std::clamp(p.h - turn.lasthere.h, -100, 100);
   gRotatingVelocity[1] = std::clamp(p.v - turn.lasthere.v, -100, 100);
   TurnTo(&p);
   turn.lasthere = p;
   StoreMatrix();
   GraphRec(turn.graph)->flags |= kGraphMustImage;
-  ImageOneGraph(turn.graph);
+  ImageOneGraph(dc, turn.graph);
 }
 
-void hand3dragRedraw(oPoint* p) {
+void hand3dragRedraw(DrawContext& dc, oPoint* p) {
   if (!Significant(p)) return;
   if (p->h == turn.lasthere.h && p->v == turn.lasthere.v) {
     // The pointer rests: the last step moved nothing, and a release now leaves no spin.
     gRotatingVelocity[0] = gRotatingVelocity[1] = 0;
     return;
   }
-  hand3Redraw(*p);
+  hand3Redraw(dc, *p);
 }
 
-int32_t hand3releaseRedraw(oPoint* p) {
+int32_t hand3releaseRedraw(DrawContext& dc, oPoint* p) {
   Obj** graph = turn.graph;
   if (turn.significant) {
     ChangeNotebook();
     DropFrames(graph);
-    hand3Redraw(oPoint{turn.lasthere.h + gRotatingVelocity[0], turn.lasthere.v + gRotatingVelocity[1]});
+    hand3Redraw(dc, oPoint{turn.lasthere.h + gRotatingVelocity[0], turn.lasthere.v + gRotatingVelocity[1]});
   } else {
     CheckReCompile();
     gRotatingVelocity[0] = gRotatingVelocity[1] = 0;
-    hand3Redraw(*p);
+    hand3Redraw(dc, *p);
   }
   if (!turn.significant) {
     if (GraphRec(graph)->flags & kGraphAnimated) StartAnimatingMaybe(graph);
     return 1;
   }
-  if (std::abs(gRotatingVelocity[0]) + std::abs(gRotatingVelocity[1]) >= std::max<int32_t>(Metrics.dOne, 1))
+  if (std::abs(gRotatingVelocity[0]) + std::abs(gRotatingVelocity[1]) >= std::max<int32_t>(dc.dOne, 1))
     gRotatingGraph = graph;
   return 1;
 }
@@ -234,8 +234,8 @@ void CalcGhostCube(GhostCube* cube) {
   cube->width = std::fabs(B - std::floor(B + 0.5)) < 0.033 ? 2 * w : w;
 }
 
-int32_t RotateDrag(oPoint* where, Obj** graph) {
-  SetLimits(graph);
+int32_t RotateDrag(DrawContext& dc, oPoint* where, Obj** graph) {
+  SetLimits(dc, graph);
   turn.graph = graph;
   turn.lasthere = *where;
   turn.significant = false;
@@ -243,29 +243,30 @@ int32_t RotateDrag(oPoint* where, Obj** graph) {
   if (!(GraphRec(graph)->flags & kGraphImageComplete)) {
     CalcGhost();
     DrawGhost();
-    return TrackInActiveView(hand3dragGhost, hand3releaseGhost, nullptr);
+    return TrackInActiveView(hand3dragGhost, [&dc](oPoint* p) { return hand3releaseGhost(dc, p); }, nullptr);
   }
-  return TrackInActiveView(hand3dragRedraw, hand3releaseRedraw, nullptr);
+  return TrackInActiveView([&dc](oPoint* p) { hand3dragRedraw(dc, p); },
+                            [&dc](oPoint* p) { return hand3releaseRedraw(dc, p); }, nullptr);
 }
 
-bool KeepRotating(Obj** graph) {
+bool KeepRotating(DrawContext& dc, Obj** graph) {
   if (graph != turn.graph) {
     turn.graph = graph;
     turn.significant = true;
   }
-  if (oCatchError([&] { SetLimits(graph); }) != 0) {
+  if (oCatchError([&] { SetLimits(dc, graph); }) != 0) {
     oDropError();
     gRotatingGraph = nullptr;
     return false;
   }
   LoadMatrix(graph);
-  hand3Redraw(oPoint{turn.lasthere.h + gRotatingVelocity[0], turn.lasthere.v + gRotatingVelocity[1]});
+  hand3Redraw(dc, oPoint{turn.lasthere.h + gRotatingVelocity[0], turn.lasthere.v + gRotatingVelocity[1]});
   if (!(GraphRec(graph)->flags & kGraphImageComplete)) gRotatingGraph = nullptr;
   return true;
 }
 
-void StartRotating(Obj** graph) {
-  SetLimits(graph);
+void StartRotating(DrawContext& dc, Obj** graph) {
+  SetLimits(dc, graph);
   const oZone& f = GraphNow().fbounds;
   turn.graph = graph;
   turn.lasthere = oPoint{(f.left + f.right) / 2, (f.top + f.bottom) / 2};

@@ -9,6 +9,7 @@
 #include "core/geometry.h"
 
 struct Obj;
+struct DrawContext;
 
 // Globe and free turns of a view matrix (rows x, y, z; row y points down the screen) in a plot
 // area W by H device units wide and tall with its centre at (ch, cv).
@@ -26,8 +27,8 @@ struct GhostCube {
 void CalcGhostCube(GhostCube* cube);
 
 // A press in the plot area of a 3-D graph with no tool armed.
-int32_t RotateDrag(oPoint* where, Obj** graph);
+int32_t RotateDrag(DrawContext& dc, oPoint* where, Obj** graph);
 // One spin step in idle time; false when nothing spins in nb.
-bool KeepRotating(Obj** graph);
+bool KeepRotating(DrawContext& dc, Obj** graph);
 // A graph read as spinning: it turns from its first paint at gRotatingVelocity.
-void StartRotating(Obj** graph);
+void StartRotating(DrawContext& dc, Obj** graph);

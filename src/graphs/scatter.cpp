@@ -21,7 +21,7 @@
 #include "graphs/projection.h"
 #include "numeric/calculate.h"
 #include "platform/popup_menu.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/graph_port.h"
 
 const int32_t kScatterPlotIcon[3] = {15472, 15456, 15440};
@@ -44,6 +44,7 @@ MultiRange mr;
 // The scatter plot being prepared.
 Obj** ourLocus = nullptr;
 Obj** ourSizes = nullptr;
+int32_t ourSixteen = 16;  // device units in 16 points on the port it is prepared for
 
 // Range j set up from its equation with its bounds moved inward to multiples of d (d = 0: as
 // written, in whole steps).
@@ -178,7 +179,7 @@ void PrepOneMarker(Obj** cache, int32_t i) {
   CalcToP3D(ourLocus, &p);
   double size = std::fabs(CalcToReal(ourSizes));
   if (std::isnan(size)) size = 0;
-  const double device = size * std::max(Metrics.dSixteen, 1) * 0.0625;
+  const double device = size * std::max(ourSixteen, 1) * 0.0625;
   const int32_t units = device >= 32767 ? 32767 : static_cast<int32_t>(device);
   CurvePoint& c = CachePoints(cache)[i];
   c.p = p;
@@ -186,7 +187,8 @@ void PrepOneMarker(Obj** cache, int32_t i) {
   oTakeABreath();
 }
 
-void PrepScatPlot(Obj** plot) {
+void PrepScatPlot(DrawContext& dc, Obj** plot) {
+  ourSixteen = dc.dSixteen;
   ourLocus = SubObj(plot, 1);
   ourSizes = SubObj(plot, 3);
   PrepMultiRange(SubObj(plot, 2), PrepOneMarker);
@@ -194,8 +196,8 @@ void PrepScatPlot(Obj** plot) {
   IterateMultiRange();
 }
 
-void DrawMarker(Obj** plot, int32_t i) {
-  oGraphPort* port = Metrics.DrawPort;
+void DrawMarker(DrawContext& dc, Obj** plot, int32_t i) {
+  oGraphPort* port = dc.DrawPort;
   Obj** cache = PlotCacheHandle(plot);
   if (port == nullptr || cache == nullptr || i < 0 || i >= CacheHead(cache)->n) return;
   const CurvePoint c = CachePoints(cache)[i];
@@ -205,7 +207,7 @@ void DrawMarker(Obj** plot, int32_t i) {
   const oColor colour = MarkerColour(plot);
   const int32_t h = at.h, v = at.v;
   if (size == 1) {
-    port->startDeluxeLine(std::max(Metrics.dQuarter, 1), &colour, kLineSolid, 1);
+    port->startDeluxeLine(std::max(dc.dQuarter, 1), &colour, kLineSolid, 1);
     port->dotAt(h, v);
     port->endLine();
     return;
@@ -293,13 +295,13 @@ void DrawMarker(Obj** plot, int32_t i) {
   port->endLine();
 }
 
-void PlotScatPlot(Obj** plot) {
-  PrepScatPlot(plot);
+void PlotScatPlot(DrawContext& dc, Obj** plot) {
+  PrepScatPlot(dc, plot);
   const int32_t n = CacheHead(PlotCacheHandle(plot))->n;
-  for (int32_t i = 0; i < n; ++i) DrawMarker(plot, i);
+  for (int32_t i = 0; i < n; ++i) DrawMarker(dc, plot, i);
 }
 
-void PlotCurveDots(Obj** curve) {
+void PlotCurveDots(DrawContext& dc, Obj** curve) {
   Obj** range = SubObj(curve, 2);
   if (range != nullptr && (*range)->type == oKind::Product && (*range)->count > FirstSubObj(range))
     range = SubObj(range, FirstSubObj(range));
@@ -315,7 +317,7 @@ void PlotCurveDots(Obj** curve) {
   Obj** at = NewBin('=', DupObj(t), NewBin('+', NewReal(a), NewBin('*', NewReal(step), DupObj(t))));
   Obj** locus = NewBin(')', DupObj(SubObj(curve, 1)), at);
   Obj** ranges = NewBin('=', DupObj(t), NewBin(':', NewInt(0), NewInt(n)));
-  Obj** dots = NewScatPlot(locus, ranges, NewInt(2 * std::max(Metrics.dOne, 1)), resolution);
+  Obj** dots = NewScatPlot(locus, ranges, NewInt(2 * std::max(dc.dOne, 1)), resolution);
   struct Drop {
     Obj** plot;
     ~Drop() { DisposeObj(plot); }
@@ -325,5 +327,5 @@ void PlotCurveDots(Obj** curve) {
   ScatterData* d = ScatterRec(dots);
   oInitPopupValue(&d->marker, 222, kMarkerBlock);
   d->colour = CurveRec(curve)->colour;
-  PlotScatPlot(dots);
+  PlotScatPlot(dc, dots);
 }

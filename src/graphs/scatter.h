@@ -11,6 +11,7 @@
 #include "typeset/color.h"
 
 struct Obj;
+struct DrawContext;
 
 inline constexpr int16_t kErrRangesNotRectangular = 13178;
 // More records than this in one multi-range raise -108 before anything is allocated.
@@ -55,8 +56,8 @@ double GetMultiRangeSpan();
 int32_t GetMultiRangeCount();
 
 void PrepOneMarker(Obj** cache, int32_t i);
-void PrepScatPlot(Obj** plot);
-void DrawMarker(Obj** plot, int32_t i);
-void PlotScatPlot(Obj** plot);
+void PrepScatPlot(DrawContext& dc, Obj** plot);
+void DrawMarker(DrawContext& dc, Obj** plot, int32_t i);
+void PlotScatPlot(DrawContext& dc, Obj** plot);
 // The curve's dot style: markers at the curve's range sampled at 80 << resolution intervals.
-void PlotCurveDots(Obj** curve);
+void PlotCurveDots(DrawContext& dc, Obj** curve);

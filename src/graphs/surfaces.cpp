@@ -15,7 +15,7 @@
 #include "graphs/graph_records.h"
 #include "notebook/manip_replay.h"
 #include "numeric/calculate.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/graph_port.h"
 
 const int32_t kSurfacePlotIcon[3] = {15712, 15696, 15680};
@@ -294,8 +294,8 @@ namespace {
 constexpr int32_t kMeshRoom = 4;
 }  // namespace
 
-void gDrawPane(Point3D* p0, Point3D* p1, Point3D* p2, Point3D* p3, int32_t outline, int32_t shading) {
-  oGraphPort* port = Metrics.DrawPort;
+void gDrawPane(DrawContext& dc, Point3D* p0, Point3D* p1, Point3D* p2, Point3D* p3, int32_t outline, int32_t shading) {
+  oGraphPort* port = dc.DrawPort;
   if (port == nullptr) return;
   oPoint pts[4];
   if (!P3DToPix(p0, &pts[0], 0) || !P3DToPix(p1, &pts[1], 1) || !P3DToPix(p2, &pts[2], 3) ||
@@ -314,12 +314,12 @@ void gDrawPane(Point3D* p0, Point3D* p1, Point3D* p2, Point3D* p3, int32_t outli
   // The mesh is drawn only where a pane is a few points across: on a fine grid (257 samples
   // each way) the outlines of panes a pixel wide would cover every pixel and draw the surface
   // solid black, hiding its shading.
-  const int32_t width = std::max(Metrics.dQuarter, 1);
+  const int32_t width = std::max(dc.dQuarter, 1);
   int32_t across = 0;
   for (int32_t a = 0; a < 4; ++a)
     for (int32_t b = a + 1; b < 4; ++b)
       across = std::max({across, std::abs(pts[a].h - pts[b].h), std::abs(pts[a].v - pts[b].v)});
-  if (across < kMeshRoom * std::max(Metrics.dOne, 1)) outline = 0;
+  if (across < kMeshRoom * std::max(dc.dOne, 1)) outline = 0;
   port->setColors(&oBlack, &oWhite);
   port->paintPolygon(4, pts, (p0->flags & kPaneUnfilled) ? nullptr : &fill, mode, outline ? width : 0, 4);
 }
@@ -371,7 +371,7 @@ void SampledColourBounds(Obj** plot, Obj** shade, uint8_t* bounded, double* lo, 
 
 }  // namespace
 
-void PlotSurface(Obj** plot) {
+void PlotSurface(DrawContext& dc, Obj** plot) {
   Obj** sch = PlotCacheHandle(plot);
   if (sch == nullptr) return;
   if (!SurfaceComplete(plot)) return;
@@ -411,7 +411,7 @@ void PlotSurface(Obj** plot) {
       if (i > 0 && j > 0) {
         Point3D c[4] = {*SheetAt(sch, i, j), *SheetAt(sch, i, j - 1), *SheetAt(sch, i - 1, j - 1),
                         *SheetAt(sch, i - 1, j)};
-        gDrawPane(&c[0], &c[1], &c[2], &c[3], drawoutline, shading);
+        gDrawPane(dc, &c[0], &c[1], &c[2], &c[3], drawoutline, shading);
       }
     }
   }

@@ -13,6 +13,7 @@
 #include "typeset/color.h"
 
 struct Obj;
+struct DrawContext;
 
 // Menus of the surface popups.
 inline constexpr int32_t kMenuShading = 203, kMenuOutline = 204, kMenuColouring = 206, kMenuColourMap = 207,
@@ -70,9 +71,9 @@ void InvalSurfaceOf(Obj** plot);
 // nothing, as the other plots do.
 bool SurfaceComplete(Obj** plot);
 // Draws a surface in a 2-D graph, pane by pane in row order.
-void PlotSurface(Obj** plot);
+void PlotSurface(DrawContext& dc, Obj** plot);
 // Draws one pane; nothing when a corner has no pixel.
-void gDrawPane(Point3D* p0, Point3D* p1, Point3D* p2, Point3D* p3, int32_t outline, int32_t shading);
+void gDrawPane(DrawContext& dc, Point3D* p0, Point3D* p1, Point3D* p2, Point3D* p3, int32_t outline, int32_t shading);
 
 // ---- colouring ----
 // Colours a pane record unless its colour is computed: the parameters are at the pane's centre.

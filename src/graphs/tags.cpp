@@ -51,12 +51,12 @@ Obj** TextComment(Obj** tag) {
   return row;
 }
 
-void DrawText(Obj** tag) {
+void DrawText(DrawContext& dc, Obj** tag) {
   Obj** comment = TextComment(tag);
   if (comment == nullptr) return;
   Obj** cache = PlotCacheHandle(tag);
   oPoint at{};
-  oGraphPort* port = Metrics.DrawPort;
+  oGraphPort* port = dc.DrawPort;
   if (port == nullptr || !P3DToPix(&CachePoints(cache)[0].p, &at, 0)) return;
   eHeader* t = CommentOf(comment)->text;
   if (t == nullptr) return;
@@ -64,27 +64,25 @@ void DrawText(Obj** tag) {
   const oZone savedZone = t->zone;
   const uint8_t savedFlags = t->flags;
   const uint8_t savedPrint = ePrintDrawing;
-  oMeasurePort* savedSize = Metrics.SizePort;
   const tsts savedStyle = LocalTypeStyle;
+  // The text is measured on the port it is drawn on; both ports come back afterwards.
+  ScopedValue keepDraw(dc.DrawPort);
+  ScopedValue measureOnDraw(dc.SizePort, static_cast<oMeasurePort*>(port));
   struct Restore {
     eHeader* t;
     oZone zone;
     uint8_t flags, print;
-    oMeasurePort* size;
     oGraphPort* draw;
     tsts style;
     ~Restore() {
       t->zone = zone;
       t->flags = flags;
       ePrintDrawing = print;
-      Metrics.SizePort = size;
-      Metrics.DrawPort = draw;
       LocalTypeStyle = style;
       if (draw) draw->setColors(&oBlack, &oWhite);
     }
-  } restore{t, savedZone, savedFlags, savedPrint, savedSize, port, savedStyle};
-  LocalTypeStyle = Metrics.TheTypeStyles[0];
-  Metrics.SizePort = port;
+  } restore{t, savedZone, savedFlags, savedPrint, port, savedStyle};
+  LocalTypeStyle = dc.TheTypeStyles[0];
   const uint8_t ruler = WorkingPrefs() != nullptr ? WorkingPrefs()->rulerMode : 0;
   SetGuideVars(0, 0, ruler, 0);
   InvalUnder(t);
@@ -99,7 +97,7 @@ void DrawText(Obj** tag) {
 
 }  // namespace
 
-Obj** NewTagPlot(Obj** position, Obj** second, uint8_t resolution) {
+Obj** NewTagPlot(const DrawContext& dc, Obj** position, Obj** second, uint8_t resolution) {
   Obj** p = NewObj('Y', 3 * kSlotSize + static_cast<int32_t>(sizeof(TagData)));
   (*p)->count = 3;
   SetPlotCacheHandle(p, NewCurveCache(3 << std::min<int32_t>(resolution, 12)));
@@ -108,7 +106,7 @@ Obj** NewTagPlot(Obj** position, Obj** second, uint8_t resolution) {
   TagData* d = TagRec(p);
   SetPopupItem(&d->alignment, kMenuTagAlignment, 6);
   SetPopupItem(&d->pointer, kMenuTagPointer, 2);
-  const Prefs* prefs = Metrics.UpdatePrefs;
+  const Prefs* prefs = dc.UpdatePrefs;
   d->colour = prefs != nullptr ? prefs->colour : oColor{0, 0, 0, 255};
   SetColorPopup(&d->colour, &d->colourPopup);
   for (LineStart& l : d->lines) l.offset = -1;
@@ -116,11 +114,15 @@ Obj** NewTagPlot(Obj** position, Obj** second, uint8_t resolution) {
   return p;
 }
 
+Obj** NewTagPlot(Obj** position, Obj** second, uint8_t resolution) {
+  return NewTagPlot(Metrics, position, second, resolution);
+}
+
 void ResolveTagPlot(Obj** tag, int32_t) {
   if (Obj** cache = PlotCacheHandle(tag)) ResizeCurveCache(cache, Records(tag));
 }
 
-void PrepTagPlot(Obj** tag) {
+void PrepTagPlot(DrawContext&, Obj** tag) {
   const int32_t n = Records(tag);
   Obj** cache = PlotCacheHandle(tag);
   if (cache == nullptr) {
@@ -153,24 +155,24 @@ void PrepTagPlot(Obj** tag) {
   }
 }
 
-void PlotTagElement(Obj** tag, int32_t i) {
+void PlotTagElement(DrawContext& dc, Obj** tag, int32_t i) {
   if (i == 0) {
-    DrawText(tag);
+    DrawText(dc, tag);
     return;
   }
-  oGraphPort* port = Metrics.DrawPort;
+  oGraphPort* port = dc.DrawPort;
   Obj** cache = PlotCacheHandle(tag);
   if (port == nullptr || cache == nullptr || i >= CacheHead(cache)->n) return;
   oPoint a{}, b{};
   if (!P3DToPix(&CachePoints(cache)[i - 1].p, &a, 0) || !P3DToPix(&CachePoints(cache)[i].p, &b, 0)) return;
   const oColor colour = TagRec(tag)->colour;
-  port->startDeluxeLine(std::max(Metrics.dQuarter, 1), &colour, kLineSolid, 1);
+  port->startDeluxeLine(std::max(dc.dQuarter, 1), &colour, kLineSolid, 1);
   port->moveTo(a.h, a.v);
   port->lineTo(b.h, b.v);
   port->endLine();
 }
 
-void PlotTagPlot(Obj** tag) {
-  PrepTagPlot(tag);
-  for (int32_t i = CacheHead(PlotCacheHandle(tag))->n - 1; i >= 0; --i) PlotTagElement(tag, i);
+void PlotTagPlot(DrawContext& dc, Obj** tag) {
+  PrepTagPlot(dc, tag);
+  for (int32_t i = CacheHead(PlotCacheHandle(tag))->n - 1; i >= 0; --i) PlotTagElement(dc, tag, i);
 }

@@ -9,6 +9,7 @@
 #include "typeset/color.h"
 
 struct Obj;
+struct DrawContext;
 
 inline constexpr int16_t kErrTagWithoutText = 13316;
 inline constexpr int16_t kTagSentence = 329, kTagPointerSentence = 330;
@@ -27,10 +28,11 @@ struct TagData {
 inline TagData* TagRec(Obj** p) { return KindRecord<TagData>(p); }
 
 // A new tag owning both points: alignment 22, no pointer, the preferences' graph colour.
-Obj** NewTagPlot(Obj** position, Obj** second, uint8_t resolution);
+Obj** NewTagPlot(const DrawContext& dc, Obj** position, Obj** second, uint8_t resolution);
+Obj** NewTagPlot(Obj** position, Obj** second, uint8_t resolution);  // on the display globals
 // 2^(graph resolution) records with the pointer, else 1.
 void ResolveTagPlot(Obj** tag, int32_t direction);
-void PrepTagPlot(Obj** tag);
+void PrepTagPlot(DrawContext& dc, Obj** tag);
 // Element 0 the text, element i > 0 the pointer piece from point i - 1 to point i.
-void PlotTagElement(Obj** tag, int32_t i);
-void PlotTagPlot(Obj** tag);
+void PlotTagElement(DrawContext& dc, Obj** tag, int32_t i);
+void PlotTagPlot(DrawContext& dc, Obj** tag);

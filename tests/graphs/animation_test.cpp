@@ -29,6 +29,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/pixmap.h"
 #include "platform/popup_menu.h"
+#include "typeset/display_metrics.h"
 #include "typeset/size_draw.h"
 
 namespace {
@@ -41,10 +42,10 @@ class Animation : public GraphTest {
     GraphTest::SetUp();
     oSetHost(std::make_unique<oHeadlessHost>());
     UseEngineDefaults();
-    ResetAnimation();
+    ResetAnimation(Metrics);
   }
   void TearDown() override {
-    ResetAnimation();
+    ResetAnimation(Metrics);
     GraphTest::TearDown();
     oSetHost(nullptr);
   }
@@ -92,7 +93,7 @@ TEST_F(Animation, FramesStepTheParameterThroughTheRange) {
       EXPECT_EQ(AnimationLoop().i, k);
       seen.push_back(RowValue(g));
       Advance(10);
-      KeepAnimating(nb);
+      KeepAnimating(Metrics, nb);
     }
     for (int32_t k = 0; k < c.frames; ++k) EXPECT_NEAR(seen[k], k * kPi / 5, 1e-12) << "frame " << k;
     // After the last frame the animation starts over.
@@ -135,31 +136,31 @@ TEST_F(Animation, ABadRangeRaisesAtItsPartAndNothingAnimates) {
 TEST_F(Animation, FramesArePacedByTheSpeedAndComputedOnce) {
   Obj** g = Load();
   for (int32_t speed : {10, 120}) {
-    ResetAnimation();
+    ResetAnimation(Metrics);
     oInitPopupValue(&GraphRec(g)->speed, kMenuSpeed, speed);
     DoStartAnimation();
     // While frames are being computed every frame is shown in turn.
     for (int32_t k = 1; k < 10; ++k) {
       Advance(static_cast<uint32_t>(speed) * 3);
-      KeepAnimating(nb);
+      KeepAnimating(Metrics, nb);
       EXPECT_EQ(AnimationLoop().i, k);
     }
     const int32_t computed = AnimationFramesComputed();
     EXPECT_EQ(computed, 10);
-    stopanimation(nullptr);  // finishes, keeping the frames
+    stopanimation(Metrics, nullptr);  // finishes, keeping the frames
     EXPECT_EQ(gAnimatingGraph, nullptr);
-    StartAnimating(g);
+    StartAnimating(Metrics, g);
     const int32_t at = AnimationLoop().i;
     Advance(static_cast<uint32_t>(speed) - 1);
-    EXPECT_FALSE(KeepAnimating(nb));  // the next frame is not due
+    EXPECT_FALSE(KeepAnimating(Metrics, nb));  // the next frame is not due
     EXPECT_EQ(AnimationLoop().i, at);
     Advance(1);
-    EXPECT_TRUE(KeepAnimating(nb));
+    EXPECT_TRUE(KeepAnimating(Metrics, nb));
     EXPECT_EQ(AnimationLoop().i, (at + 1) % 10);
     // Blitted, not computed again.
     for (int32_t k = 0; k < 12; ++k) {
       Advance(static_cast<uint32_t>(speed));
-      KeepAnimating(nb);
+      KeepAnimating(Metrics, nb);
     }
     EXPECT_EQ(AnimationFramesComputed(), computed);
     DoStopAnimation();
@@ -185,7 +186,7 @@ TEST_F(Animation, EditingOneChildKeepsTheOthersConsistent) {
     Put(g, 2, "10");
     oInitPopupValue(&GraphRec(g)->end, kMenuEnd, c.endValue);
     SetObj(g, Child(g, c.edited), ReadExpr(c.typed, {true, MainTheory}));
-    FixAniParms(g, SubObj(g, Child(g, c.edited)));
+    FixAniParms(Metrics, g, SubObj(g, Child(g, c.edited)));
     std::string shown = ChildText(g, c.shown);
     EXPECT_EQ(shown, c.expected) << c.typed << loggedInfo();
   }
@@ -195,10 +196,10 @@ TEST_F(Animation, EditingOneChildKeepsTheOthersConsistent) {
   Put(g, 2, "10");
   oInitPopupValue(&GraphRec(g)->end, kMenuEnd, 1);
   DoStartAnimation();
-  stopanimation(nullptr);
+  stopanimation(Metrics, nullptr);
   ASSERT_NE(ParameterDefinitionRow(g), nullptr);
   SetObj(g, Child(g, 0), ReadExpr("3", {true, MainTheory}));
-  FixAniParms(g, SubObj(g, Child(g, 0)));
+  FixAniParms(Metrics, g, SubObj(g, Child(g, 0)));
   EXPECT_EQ(ChildText(g, 0), "t = 3:?");
 }
 
@@ -236,16 +237,16 @@ TEST_F(Animation, APressInsideTheFrameStopsItAndIsUsedUp) {
   EXPECT_EQ(GraphMouse().stopMoving(&inside), 1);
   EXPECT_EQ(gAnimatingGraph, nullptr);
   // The release of that press asks to start it again: dropped once.
-  StartAnimating(g);
+  StartAnimating(Metrics, g);
   EXPECT_EQ(gAnimatingGraph, nullptr);
-  StartAnimating(g);
+  StartAnimating(Metrics, g);
   EXPECT_EQ(gAnimatingGraph, g);
   oPoint outside{vb.right + 50, vb.bottom + 50};
   EXPECT_EQ(GraphMouse().stopMoving(&outside), 0);
   EXPECT_EQ(gAnimatingGraph, nullptr);
-  StartAnimating(g);
+  StartAnimating(Metrics, g);
   EXPECT_EQ(gAnimatingGraph, g);
-  stopanimation(g);
+  stopanimation(Metrics, g);
 }
 
 TEST_F(Animation, AFrameIsTheGraphDrawnAtTheFramesValue) {
@@ -254,7 +255,7 @@ TEST_F(Animation, AFrameIsTheGraphDrawnAtTheFramesValue) {
   DoStartAnimation();
   for (int32_t k = 1; k <= 3; ++k) {
     Advance(10);
-    KeepAnimating(nb);
+    KeepAnimating(Metrics, nb);
   }
   ASSERT_EQ(AnimationLoop().i, 3);
   const oPixMap* frame = AnimationFrame(3);
@@ -266,7 +267,7 @@ TEST_F(Animation, AFrameIsTheGraphDrawnAtTheFramesValue) {
   // The animation ends on frame 3: its row keeps 3·π/5 and the graph is imaged statically.
   StopMovingGraphs();
   EXPECT_NEAR(RowValue(g), 3 * kPi / 5, 1e-12);
-  ImageOneGraph(g);
+  ImageOneGraph(Metrics, g);
   oPixMap* still = GetPxMap(g);
   ASSERT_NE(still, nullptr);
   ASSERT_EQ(still->portWidth, f->portWidth);

@@ -19,6 +19,7 @@
 #include "graphs/graph_records.h"
 #include "graphs/limits.h"
 #include "graphs/projection.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_F(Curves, FamilyOfCurvesOverTheSecondRange) {
   SetTheory(graph);
   Obj** plot = Plot(graph, 0);
   ASSERT_TRUE(IsCurveFamily(SubObj(plot, 2)));
-  PlotCurvePlot(plot);
+  PlotCurvePlot(Metrics, plot);
   auto members = [&] { return CurveMemberSpans(PlotCacheHandle(plot)); };
   const auto spans = members();
   ASSERT_EQ(spans.size(), 6u);
@@ -166,7 +167,7 @@ TEST_F(Curves, FamilyOfCurvesOverTheSecondRange) {
     }
   }
   const int64_t before = CurvePointsCalculated();
-  PlotCurvePlot(plot);
+  PlotCurvePlot(Metrics, plot);
   EXPECT_EQ(CurvePointsCalculated(), before);
   EXPECT_EQ(members(), spans);
   ResolveCurvePlot(plot, -1);
@@ -185,7 +186,7 @@ TEST_F(Curves, FamilyWhoseSecondRangeHasNoVariableRaises13177) {
   SetTheory(graph);
   Obj** plot = Plot(graph, 0);
   Obj** cache = PlotCacheHandle(plot);
-  EXPECT_EQ(oCatchError([&] { PlotCurvePlot(plot); }), kErrNoRangeVar);
+  EXPECT_EQ(oCatchError([&] { PlotCurvePlot(Metrics, plot); }), kErrNoRangeVar);
   oDropError();
   EXPECT_EQ(PlotCacheHandle(plot), cache);
 }

@@ -14,6 +14,7 @@
 #include "notebook/file_read.h"
 #include "notebook/session.h"
 #include "numeric/calculate.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST_F(GraphFiles, FamilyCachesComeBackWholeAndLongCachesEmpty) {
   Obj** g = GetAnyGraph(MainTheory);
   SetLimits(g);
   SetTheory(g);
-  PlotCurvePlot(Plot(g, 0));
+  PlotCurvePlot(Metrics, Plot(g, 0));
   ResetTheory();
   const auto spans = CurveMemberSpans(PlotCacheHandle(Plot(g, 0)));
   ASSERT_EQ(spans.size(), 30u);

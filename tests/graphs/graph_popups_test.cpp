@@ -102,7 +102,7 @@ TEST_F(GraphPopupsTest, PlotPopupsChangeTheirRecordsAndTheGraphIsImagedAgain) {
   };
   for (const Case& c : cases) {
     Obj** plot = (this->*c.plot)();
-    ImageOneGraph(graph);
+    ImageOneGraph(Metrics, graph);
     ASSERT_NE(GetPxMap(graph), nullptr) << c.what;
     const oPoint at = PopupMiddle(plot, *c.popup(plot));
     EXPECT_EQ(Press(at, c.menu << 8 | c.item), (std::vector<int32_t>{c.menu})) << c.what;
@@ -225,13 +225,13 @@ TEST_F(GraphPopupsTest, AContextPressCountsOnlyANewItemAndAContourOffersOnlyItsL
 TEST_F(GraphPopupsTest, TheGraphsRangeAndAnimationPopups) {
   GraphRecord* r = GraphRec(graph);
   // Equal units: the graph's caches are invalidated and its picture dropped.
-  ImageOneGraph(graph);
+  ImageOneGraph(Metrics, graph);
   Press(PopupMiddle(graph, GraphRec(graph)->scales), 202 << 8 | 2);
   r = GraphRec(graph);
   EXPECT_EQ(r->scales.value, 2);
   EXPECT_EQ(GetPxMap(graph), nullptr);
   // The margin: the graph is imaged again from its plots' points.
-  ImageOneGraph(graph);
+  ImageOneGraph(Metrics, graph);
   Press(PopupMiddle(graph, GraphRec(graph)->margin), 201 << 8 | 1);
   EXPECT_EQ(GraphRec(graph)->margin.value, 1);
   EXPECT_EQ(GetPxMap(graph), nullptr);

@@ -126,7 +126,7 @@ class GraphTools : public GraphTest {
 TEST_F(GraphTools, TheCursorAndHelpOverEachPartOfTheFrame) {
   Load2D();
   oZone button{};
-  SetAGBRect(&button, kGBResolution);
+  SetAGBRect(Metrics, &button, kGBResolution);
   const int32_t icon = Metrics.dIconSize;
   struct Case {
     const char* where;
@@ -148,7 +148,7 @@ TEST_F(GraphTools, TheCursorAndHelpOverEachPartOfTheFrame) {
     oZone zone{};
     SettWhere(graph);
     oPoint p = c.p;
-    CursorGraph(graph, &p, &cursor, &help, &zone);
+    CursorGraph(Metrics, graph, &p, &cursor, &help, &zone);
     EXPECT_EQ(cursor, c.cursor) << c.where;
     EXPECT_EQ(help, c.help) << c.where;
     EXPECT_TRUE(oPtInZone(&zone, &c.p)) << c.where;
@@ -161,7 +161,7 @@ TEST_F(GraphTools, TheOrientationIconOfA3DGraphHasItsHelp) {
   oZone zone{};
   oPoint p{vb.left + 2, vb.bottom - 2};
   SettWhere(graph);
-  CursorGraph(graph, &p, &cursor, &help, &zone);
+  CursorGraph(Metrics, graph, &p, &cursor, &help, &zone);
   EXPECT_EQ(help, 449);
   EXPECT_EQ(cursor, 0);
 }
@@ -175,10 +175,10 @@ TEST_F(GraphTools, TheButtonsNeedAFrameTallEnough) {
   for (int32_t height : {77, 76}) {
     GraphNow().vbounds = oZone{0, 0, 100, height, 0, 0};
     oZone z{};
-    SetAGBRect(&z, kGBTool);
+    SetAGBRect(Metrics, &z, kGBTool);
     oPoint inside{95, 5};
     EXPECT_EQ(z.right > z.left, height == 77) << height;
-    EXPECT_EQ(ClickGB(graph, &inside), height == 77) << height;
+    EXPECT_EQ(ClickGB(Metrics, graph, &inside), height == 77) << height;
   }
   Metrics.dIconIndex = savedIndex;
   Metrics.dSixteen = savedSixteen;
@@ -196,9 +196,9 @@ TEST_F(GraphTools, TheResolutionButtonStepsAndReResolvesThePlots) {
 
   Load2D();
   oZone upper{}, lower{}, whole{};
-  SetAGBRect(&upper, kGBResolution + kGBUpperHalf);
-  SetAGBRect(&lower, kGBResolution + kGBLowerHalf);
-  SetAGBRect(&whole, kGBResolution);
+  SetAGBRect(Metrics, &upper, kGBResolution + kGBUpperHalf);
+  SetAGBRect(Metrics, &lower, kGBResolution + kGBLowerHalf);
+  SetAGBRect(Metrics, &whole, kGBResolution);
   ASSERT_EQ(GraphRec(graph)->resolution, 5);
   Press(Mid(upper));
   EXPECT_EQ(GraphRec(graph)->resolution, 6);
@@ -225,7 +225,7 @@ TEST_F(GraphTools, TheResolutionButtonStepsAndReResolvesThePlots) {
 TEST_F(GraphTools, TheToolButtonArmsOnceOrLocksOnADoubleClick) {
   Load2D();
   oZone tool{};
-  SetAGBRect(&tool, kGBTool);
+  SetAGBRect(Metrics, &tool, kGBTool);
   const uint8_t both = kGraphToolArmed | kGraphToolLocked;
   Press(Mid(tool));
   EXPECT_EQ(Flags() & both, kGraphToolArmed);
@@ -241,12 +241,12 @@ TEST_F(GraphTools, TheToolButtonArmsOnceOrLocksOnADoubleClick) {
 
 TEST_F(GraphTools, TheDetailsButtonKeepsThePlotImage) {
   Load2D();
-  ImageOneGraph(graph);
+  ImageOneGraph(Metrics, graph);
   oPixMap* image = GetPxMap(graph);
   ASSERT_NE(image, nullptr);
   Place();
   oZone details{};
-  SetAGBRect(&details, kGBDetails);
+  SetAGBRect(Metrics, &details, kGBDetails);
   const uint8_t shown = Flags() & kGraphDetails;
   Press(Mid(details));
   EXPECT_NE(Flags() & kGraphDetails, shown);
@@ -304,7 +304,7 @@ TEST_F(GraphTools, AStillPressRoundsTheRangesAndADragScrollsThem) {
 TEST_F(GraphTools, ZoomingOutAndInAboutTheCentre) {
   Load2D("0...8", "-4...4");
   oZone zoom{};
-  SetAGBRect(&zoom, kGBZoomOut);
+  SetAGBRect(Metrics, &zoom, kGBZoomOut);
   Press(Mid(zoom));
   EXPECT_DOUBLE_EQ(End(0, 0), -4);
   EXPECT_DOUBLE_EQ(End(0, 1), 12);
@@ -324,7 +324,7 @@ TEST_F(GraphTools, ARangeTooNarrowIsRepairedBeforeZoomingOut) {
   Load2D();
   SetObj0(GraphRange(graph, 0), NewReal(3));
   SetObj1(GraphRange(graph, 0), NewReal(3));
-  ZoomOut(graph);
+  ZoomOut(Metrics, graph);
   EXPECT_LT(End(0, 0), 3);
   EXPECT_GT(End(0, 1), 3);
   EXPECT_TRUE(std::isfinite(End(0, 0)));
@@ -520,7 +520,7 @@ class KnifeTools : public GraphTools {
     for (const std::string& l : loci) plots += "~D2 3 1 0 ? ? (" + l + "):(u=-1...1):(w=-1...1):(0)~p0\n0 ";
     Load("~Z1 1 320 320 0\n" + kMatrix + "1 7 4 " + std::to_string(resolution) +
          " 10 0 0 ? ?\n(-1...1):(-1...1):(-1...1):(?=0...2*'p):('p/5):(10)" + plots + "~t~p0\n0 ");
-    ImageOneGraph(graph);
+    ImageOneGraph(Metrics, graph);
     Place();
   }
   // The middle of cell (i, j) of plot n's sheet on the screen.

@@ -268,23 +268,23 @@ TEST_F(Imaging, PixmapCacheEntries) {
   // Printing neither reads nor fills the cache.
   TypesetHooks().doingPrinting = [] { return true; };
   Metrics.DrawPort = views_.back();
-  EXPECT_TRUE(CacheUndrawn(key, &z, kConfScreen));
-  EndCacheDrawn();
+  EXPECT_TRUE(CacheUndrawn(Metrics, key, &z, kConfScreen));
+  EndCacheDrawn(Metrics);
   EXPECT_EQ(PixCacheEntries(), 0);
   TypesetHooks().doingPrinting = nullptr;
   // A statement drawn through the bracket is cached and later copied, until it moves.
   Metrics.tWhere = z;
   Metrics.VisDrawArea = oZone{0, 0, 600, 600, 0, 0};
-  EXPECT_TRUE(CacheUndrawn(key, &z, kConfScreen));
-  EndCacheDrawn();
+  EXPECT_TRUE(CacheUndrawn(Metrics, key, &z, kConfScreen));
+  EndCacheDrawn(Metrics);
   EXPECT_EQ(PixCacheEntries(), 1);
   EXPECT_EQ(Metrics.DrawPort, views_.back());
-  EXPECT_FALSE(CacheUndrawn(key, &z, kConfScreen));
-  EndCacheDrawn();
+  EXPECT_FALSE(CacheUndrawn(Metrics, key, &z, kConfScreen));
+  EndCacheDrawn(Metrics);
   oZone moved{0, 20, 10, 30, 0, 0};
   Metrics.tWhere = oZone{0, 0, 10, 10, 0, 0};
-  EXPECT_TRUE(CacheUndrawn(key, &moved, kConfScreen));
-  EndCacheDrawn();
+  EXPECT_TRUE(CacheUndrawn(Metrics, key, &moved, kConfScreen));
+  EndCacheDrawn(Metrics);
   DePxCache(key);
   EXPECT_EQ(PixCacheEntries(), 0);
 }

@@ -42,6 +42,7 @@
 #include "notebook/undo.h"
 #include "numeric/calculate.h"
 #include "numeric/tables.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -584,7 +585,7 @@ TEST_F(NewGraphs, ScatterPointsSitWhereTheDataSay) {
     else v.equation = SubObj(source, 0);
     GraphWork().TheNewGraph = g;
     SetTheory(g);
-    ASSERT_EQ(oCatchError([&] { SpecialScatterPlots(c.minor, kAddScatter); }), 0) << c.data << loggedInfo();
+    ASSERT_EQ(oCatchError([&] { SpecialScatterPlots(Metrics, c.minor, kAddScatter); }), 0) << c.data << loggedInfo();
     ResetTheory();
     Compile(g);
     Obj** plot = SubObj(g, (*g)->count - 1);

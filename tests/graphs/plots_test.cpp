@@ -180,7 +180,7 @@ TEST_F(Plots, LineStyleItemsDrawWhatTheySay) {
     EXPECT_STREQ(title, k.text) << "item " << item;
     const int32_t value = oPopupTableValue(kMenuLineStyle << 8 | item);
     ASSERT_NE(Graph("0...10", "0...10", "~L" + std::to_string(value) + " 0 ? (x,x/2):(x=0...10)~p0\n0 "), nullptr);
-    PlotCurvePlot(Plot(graph, 0));
+    PlotCurvePlot(Metrics, Plot(graph, 0));
     if (k.halfPoints == 0) {
       EXPECT_TRUE(port.Of("lineTo").empty()) << k.text;
       EXPECT_GT(port.Of("box").size(), 10u) << k.text;
@@ -216,7 +216,7 @@ TEST_F(Plots, GridLinesLieOnTheTicksOfTheirVariable) {
   for (const Case& k : cases) {
     ASSERT_NE(Graph("0...10", "0...10", GridRecord(k.range, k.spacing)), nullptr);
     Obj** grid = Plot(graph, 0);
-    PlotGrid(grid);
+    PlotGrid(Metrics, grid);
     // One vertical line per tick: a pen, then its ends at the tick's column.
     const std::vector<Op> pens = port.Of("pen");
     ASSERT_EQ(pens.size(), k.lines.size()) << k.spacing;
@@ -268,7 +268,7 @@ TEST_F(Plots, GridStylesByScreenAndStyle) {
     for (int32_t i : {0, 3}) {
       L.loop.i = i;
       PutAxisRange(&L, i);
-      PrepGLine(grid, PlotCacheHandle(grid), &L);
+      PrepGLine(Metrics, grid, PlotCacheHandle(grid), &L);
       EXPECT_EQ(GridLineStyle(), i == 0 ? k.major : k.minor) << k.depth << " " << k.style << " " << i;
       const oColor c = GridLineColour();
       const bool lighter = i != 0 && k.lighter;
@@ -288,13 +288,13 @@ TEST_F(Plots, GridStylesByScreenAndStyle) {
 TEST_F(Plots, GridsThatDrawNothingOrRefuse) {
   // More than 500 lines.
   ASSERT_NE(Graph("0...1", "0...1", GridRecord("u=0...1", "0.001")), nullptr);
-  EXPECT_EQ(oCatchError([&] { PlotGrid(Plot(graph, 0)); }), kErrTooManyGridLines);
+  EXPECT_EQ(oCatchError([&] { PlotGrid(Metrics, Plot(graph, 0)); }), kErrTooManyGridLines);
   oDropError();
   ResetTheory();
   // A line range that is not an equation, or a blank spacing.
   for (const std::string& record : {GridRecord("u=0...10", "1", "0...10"), GridRecord("u=0...10", "?")}) {
     ASSERT_NE(Graph("0...10", "0...10", record), nullptr);
-    EXPECT_EQ(oCatchError([&] { PlotGrid(Plot(graph, 0)); }), 0) << record;
+    EXPECT_EQ(oCatchError([&] { PlotGrid(Metrics, Plot(graph, 0)); }), 0) << record;
     EXPECT_TRUE(port.ops.empty()) << record;
     ResetTheory();
   }
@@ -312,7 +312,7 @@ TEST_F(Plots, GridCopiesAndResolution) {
   // Lines that are curves, so that their caches hold more than two records.
   ASSERT_NE(Graph("0...10", "0...10", "~R0 1 (u+sin(t)/4,t):(t=0...10):(u=0...10):(1)~p0\n0 "), nullptr);
   Obj** grid = Plot(graph, 0);
-  PlotGrid(grid);
+  PlotGrid(Metrics, grid);
   Obj** gch = PlotCacheHandle(grid);
   const int32_t count = GridCacheCount(gch);
   std::vector<int32_t> before;
@@ -351,7 +351,7 @@ TEST_F(Plots, ScatterPointsAreTheLocusOverTheRanges) {
   for (const Case& k : cases) {
     ASSERT_NE(Graph("0...10", "0...10", ScatterRecord(k.locus, k.ranges)), nullptr);
     Obj** plot = Plot(graph, 0);
-    PlotScatPlot(plot);
+    PlotScatPlot(Metrics, plot);
     const auto recs = Records(PlotCacheHandle(plot));
     ASSERT_EQ(recs.size(), k.points.size()) << k.ranges;
     const auto marks = port.Of("pen");
@@ -368,14 +368,14 @@ TEST_F(Plots, ScatterPointsAreTheLocusOverTheRanges) {
 TEST_F(Plots, MultiRangeRefusals) {
   // An inner range that depends on the outer variable is not a grid.
   ASSERT_NE(Graph("0...10", "0...10", ScatterRecord("i,j", "(i=1...3)*(j=1...i)")), nullptr);
-  EXPECT_EQ(oCatchError([&] { PlotScatPlot(Plot(graph, 0)); }), kErrRangesNotRectangular);
+  EXPECT_EQ(oCatchError([&] { PlotScatPlot(Metrics, Plot(graph, 0)); }), kErrRangesNotRectangular);
   oDropError();
   ResetTheory();
   // A product of counts above the cap is refused before the cache is sized.
   ASSERT_NE(Graph("0...10", "0...10", ScatterRecord("i,j", "(i=1...3000)*(j=1...3000)")), nullptr);
   Obj** plot = Plot(graph, 0);
   const int32_t n = CacheHead(PlotCacheHandle(plot))->n;
-  EXPECT_EQ(oCatchError([&] { PlotScatPlot(plot); }), kErrMemFull);
+  EXPECT_EQ(oCatchError([&] { PlotScatPlot(Metrics, plot); }), kErrMemFull);
   oDropError();
   EXPECT_EQ(CacheHead(PlotCacheHandle(plot))->n, n);
 }
@@ -384,12 +384,12 @@ TEST_F(Plots, MarkerSizesAndShapes) {
   // Sizes in points at 16 units per 16 points: half a point is nothing, one point one dot.
   for (const char* size : {"0.5", "0/0"}) {
     ASSERT_NE(Graph("0...10", "0...10", ScatterRecord("5,5", "?", size)), nullptr);
-    PlotScatPlot(Plot(graph, 0));
+    PlotScatPlot(Metrics, Plot(graph, 0));
     EXPECT_TRUE(port.ops.empty()) << size;
     ResetTheory();
   }
   ASSERT_NE(Graph("0...10", "0...10", ScatterRecord("5,5", "?", "1")), nullptr);
-  PlotScatPlot(Plot(graph, 0));
+  PlotScatPlot(Metrics, Plot(graph, 0));
   double ch, cv;
   Pixel(5, 5, &ch, &cv);
   const int32_t h = static_cast<int32_t>(std::lround(ch)), v = static_cast<int32_t>(std::lround(cv));
@@ -413,7 +413,7 @@ TEST_F(Plots, MarkerSizesAndShapes) {
   };
   for (const Case& k : cases) {
     ASSERT_NE(Graph("0...10", "0...10", ScatterRecord("5,5", "?", "10", k.marker)), nullptr);
-    PlotScatPlot(Plot(graph, 0));
+    PlotScatPlot(Metrics, Plot(graph, 0));
     oPoint at{};
     ASSERT_TRUE(P3DToPix(&CachePoints(PlotCacheHandle(Plot(graph, 0)))[0].p, &at, 0));
     EXPECT_NEAR(at.h, h, 1);
@@ -448,8 +448,8 @@ TEST_F(Plots, MarkerSizesAndShapes) {
   }
   // Filled markers: a disc and a square in the box of the marker.
   ASSERT_NE(Graph("0...10", "0...10", ScatterRecord("5,5", "?", "10", 17) + ScatterRecord("5,5", "?", "10", 21)), nullptr);
-  PlotScatPlot(Plot(graph, 0));
-  PlotScatPlot(Plot(graph, 1));
+  PlotScatPlot(Metrics, Plot(graph, 0));
+  PlotScatPlot(Metrics, Plot(graph, 1));
   ASSERT_EQ(port.Of("circle").size(), 1u);
   ASSERT_EQ(port.Of("box").size(), 1u);
   for (const Op& o : {port.Of("circle")[0], port.Of("box")[0]}) {
@@ -469,7 +469,7 @@ TEST_F(Plots, DiscsInThreeDimensionsShine) {
   SetLimits(graph);
   SetTheory(graph);
   port.ops.clear();
-  PlotScatPlot(Plot(graph, 0));
+  PlotScatPlot(Metrics, Plot(graph, 0));
   // Size 8: a disc of radius 4 and a lighter one of its upper-left quarter, q = (4 + 2) >> 2.
   auto discs = port.Of("circle");
   ASSERT_EQ(discs.size(), 2u);
@@ -484,13 +484,13 @@ TEST_F(Plots, DiscsInThreeDimensionsShine) {
   EXPECT_EQ(shine.colour.blue, 255);
   port.ops.clear();
   // Size 3 is too small for the highlight.
-  PlotScatPlot(Plot(graph, 1));
+  PlotScatPlot(Metrics, Plot(graph, 1));
   EXPECT_EQ(port.Of("circle").size(), 1u);
 }
 
 TEST_F(Plots, CurveDotsAreSquaresAtEvenSteps) {
   ASSERT_NE(Graph("0...10", "0...10", "~L9 255 ? (t,t/2):(t=2...6)~p0\n0 "), nullptr);
-  { int16_t e = oCatchError([&]{ PlotCurvePlot(Plot(graph, 0)); }); ASSERT_EQ(e, 0) << loggedInfo(); }
+  { int16_t e = oCatchError([&]{ PlotCurvePlot(Metrics, Plot(graph, 0)); }); ASSERT_EQ(e, 0) << loggedInfo(); }
   const auto boxes = port.Of("box");
   ASSERT_EQ(boxes.size(), 401u) << "80 x resolution 5, and one";
   for (size_t k : {size_t{0}, size_t{100}, size_t{400}}) {
@@ -527,7 +527,7 @@ TEST_F(Plots, FieldArrowCountsFollowDensityAndRanges) {
     const char* location = k.ranges[0] == '?' ? "1,1" : "i,1";
     ASSERT_NE(Graph("-2...2", "-2...2", FieldRecord(location, "1,1", k.ranges, 1, k.density)), nullptr);
     Obj** plot = Plot(graph, 0);
-    PrepFieldP(plot);
+    PrepFieldP(Metrics, plot);
     EXPECT_EQ(CacheHead(PlotCacheHandle(plot))->n, k.arrows) << k.ranges << " " << k.density;
     ResetTheory();
   }
@@ -537,7 +537,7 @@ TEST_F(Plots, ArrowCodesAreTheFieldScaledToItsTypicalMagnitude) {
   // (x y, x - y^2) at the 9 x 9 points of -1..1 by -1..1.
   ASSERT_NE(Graph("-2...2", "-2...2", FieldRecord("i,j", "i*j,i-j^2", "(i=-1...1)*(j=-1...1)")), nullptr);
   Obj** plot = Plot(graph, 0);
-  PrepFieldP(plot);
+  PrepFieldP(Metrics, plot);
   const auto recs = Records(PlotCacheHandle(plot));
   ASSERT_EQ(recs.size(), 81u);
   const double T = FieldTypicalMagnitude();
@@ -577,7 +577,7 @@ TEST_F(Plots, FewArrowsStillGetFiniteCodes) {
       const int32_t density = k.density;
       ASSERT_NE(Graph("-2...2", "-2...2", FieldRecord(k.location, k.field, ranges, 1, density)), nullptr);
       Obj** plot = Plot(graph, 0);
-      PrepFieldP(plot);
+      PrepFieldP(Metrics, plot);
       const auto recs = Records(PlotCacheHandle(plot));
       ASSERT_LT(recs.size(), 16u);
       EXPECT_TRUE(std::isfinite(FieldTypicalMagnitude())) << ranges;
@@ -599,7 +599,7 @@ TEST_F(Plots, ArrowLengthsAndShapes) {
   // magnitude and draws at the full 127 units.
   ASSERT_NE(Graph("-2...2", "-2...2", FieldRecord("i,0", "2^(8*i),0", "i=-1...1", 1, 3, 2, 0)), nullptr);
   Obj** plot = Plot(graph, 0);
-  PlotFieldP(plot);
+  PlotFieldP(Metrics, plot);
   auto lines = port.Of("line");
   ASSERT_EQ(lines.size(), 17u);
   EXPECT_EQ(lines.back().a[0], 16) << "ceil(((127 * 16) >> 6) / 2)";
@@ -608,7 +608,7 @@ TEST_F(Plots, ArrowLengthsAndShapes) {
   // One density step halves the spacing and the length.
   port.ops.clear();
   oInitPopupValue(&FieldRec(plot)->density, kMenuFieldDensity, 4);
-  PlotFieldP(plot);
+  PlotFieldP(Metrics, plot);
   lines = port.Of("line");
   const auto starts = port.Of("moveTo");
   ASSERT_EQ(lines.size(), 33u);
@@ -623,7 +623,7 @@ TEST_F(Plots, ArrowLengthsAndShapes) {
   // others, whatever the field's magnitude.
   ASSERT_NE(Graph("-2...2", "-2...2", FieldRecord("i,0", "i+2,i", "i=-1...1", 6, 3, 2, 0)), nullptr);
   plot = Plot(graph, 0);
-  PlotFieldP(plot);
+  PlotFieldP(Metrics, plot);
   const auto moves = port.Of("moveTo");
   lines = port.Of("line");
   const auto recs = Records(PlotCacheHandle(plot));
@@ -644,7 +644,7 @@ TEST_F(Plots, ArrowLengthsAndShapes) {
             nullptr);
   for (int32_t p = 0; p < 2; ++p) {
     port.ops.clear();
-    PlotFieldP(Plot(graph, p));
+    PlotFieldP(Metrics, Plot(graph, p));
     EXPECT_TRUE(port.Of("line").empty()) << p;
   }
 }
@@ -668,7 +668,7 @@ TEST_F(Plots, SelectedConstantVectorIsDrawnOnceAtTrueSize) {
   ZeroTheSel();
   DisposeObj(plot);
   ASSERT_NE(Graph("-1...3", "-1...3", FieldRecord("0,0", "1,2", "?", 1, 3, 5, 1)), nullptr);
-  PlotFieldP(Plot(graph, 0));
+  PlotFieldP(Metrics, Plot(graph, 0));
   double h0, v0, h1, v1;
   Pixel(0, 0, &h0, &v0);
   Pixel(1, 2, &h1, &v1);
@@ -743,7 +743,7 @@ TEST_F(Tags, AlignmentPlacesTheTextBoxOnThePoint) {
     eHeader* text = CommentOf(comment)->text;
     const oZone zone = text->zone;
     const uint8_t flags = text->flags;
-    PlotTagPlot(Plot(graph, 0));
+    PlotTagPlot(Metrics, Plot(graph, 0));
     Placed p{};
     StringsAt(&p.left, &p.base);
     at.push_back(p);
@@ -768,7 +768,7 @@ TEST_F(Tags, AlignmentPlacesTheTextBoxOnThePoint) {
 TEST_F(Tags, PointerLinePieces) {
   ASSERT_NE(TagGraph(22, 1, "8,2", 4), nullptr);
   Obj** tag = Plot(graph, 0);
-  PlotTagPlot(tag);
+  PlotTagPlot(Metrics, tag);
   const auto recs = Records(PlotCacheHandle(tag));
   ASSERT_EQ(recs.size(), 16u);
   EXPECT_EQ(port.Of("lineTo").size(), 15u);
@@ -784,7 +784,7 @@ TEST_F(Tags, PointerLinePieces) {
   for (const auto& [pointer, second] : std::vector<std::pair<int32_t, std::string>>{{0, "8,2"}, {1, "0/0,2"}}) {
     ASSERT_NE(TagGraph(22, pointer, second, 4), nullptr);
     tag = Plot(graph, 0);
-    PlotTagPlot(tag);
+    PlotTagPlot(Metrics, tag);
     EXPECT_EQ(CacheHead(PlotCacheHandle(tag))->n, pointer ? 16 : 1);
     EXPECT_TRUE(port.Of("lineTo").empty()) << second;
     EXPECT_FALSE(port.Of("str").empty()) << second;
@@ -795,14 +795,14 @@ TEST_F(Tags, PointerLinePieces) {
 TEST_F(Tags, TextMustFollowOneLevelDeeper) {
   for (int32_t level : {2, 0}) {
     ASSERT_NE(TagGraph(22, 0, "8,2", 5, level), nullptr);
-    EXPECT_EQ(oCatchError([&] { PlotTagPlot(Plot(graph, 0)); }), kErrTagWithoutText) << level;
+    EXPECT_EQ(oCatchError([&] { PlotTagPlot(Metrics, Plot(graph, 0)); }), kErrTagWithoutText) << level;
     oDropError();
     ResetTheory();
   }
   ASSERT_NE(TagGraph(22, 0), nullptr);
   DisposeObj(TakeObj(graph, (*graph)->count - 1));
   --(*graph)->count;
-  EXPECT_EQ(oCatchError([&] { PlotTagPlot(Plot(graph, 0)); }), kErrTagWithoutText);
+  EXPECT_EQ(oCatchError([&] { PlotTagPlot(Metrics, Plot(graph, 0)); }), kErrTagWithoutText);
   oDropError();
 }
 
@@ -822,8 +822,8 @@ TEST_F(Plots, RecordsComeBackAsWritten) {
   Obj** g = GetAnyGraph(MainTheory);
   SetLimits(g);
   SetTheory(g);
-  PlotGrid(Plot(g, 0));
-  PlotScatPlot(Plot(g, 1));
+  PlotGrid(Metrics, Plot(g, 0));
+  PlotScatPlot(Metrics, Plot(g, 1));
   ResetTheory();
   savingGraphCaches = 1;
   const std::string cached = WriteTheory();

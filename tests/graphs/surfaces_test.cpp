@@ -165,7 +165,7 @@ TEST_F(Surfaces, SheetSizeFollowsResolutionAndEveryPaneIsDrawn) {
     const int32_t side = (1 << r) + 1;
     EXPECT_EQ(SheetHead(Sheet(s))->rows, side);
     EXPECT_EQ(SheetHead(Sheet(s))->columns, side);
-    PlotSurface(s);
+    PlotSurface(Metrics, s);
     EXPECT_EQ(port.polygons.size(), static_cast<size_t>((side - 1) * (side - 1))) << "resolution " << r;
   }
 }
@@ -179,7 +179,7 @@ TEST_F(Surfaces, SamplesSitJustPastTheGridAndEqualDirectEvaluation) {
   ASSERT_NE(g, nullptr);
   for (int32_t k = 0; k < 3; ++k) {
     Obj** s = Plot(g, k);
-    PlotSurface(s);
+    PlotSurface(Metrics, s);
     ASSERT_EQ(SheetHead(Sheet(s))->rows, 3);
     for (int32_t j = 0; j < 3; ++j) {
       const Point3D p = *SheetAt(Sheet(s), k, j);
@@ -191,7 +191,7 @@ TEST_F(Surfaces, SamplesSitJustPastTheGridAndEqualDirectEvaluation) {
   // A random surface: every record is the locus at its sample, to the fixed-point grid.
   Obj** h = Graph2D("-3...3", "-3...3", Surface("2 3 1 0 ? ?", "u+w*w/2,sin(u*w)", "0", "u=-1.5...2", "w=-2...1"), 3);
   ASSERT_NE(h, nullptr);
-  PlotSurface(Plot(h, 0));
+  PlotSurface(Metrics, Plot(h, 0));
   Obj** sch = Sheet(Plot(h, 0));
   for (int32_t i = 0; i < 9; ++i)
     for (int32_t j = 0; j < 9; ++j) {
@@ -206,7 +206,7 @@ TEST_F(Surfaces, ResolutionChangesKeepRecordsOnTheGridWithColoursToRecompute) {
   Obj** g = Graph2D("-1...1", "-1...1", Surface("2 3 1 65280 ? ?", "u,w", "0"), 5);
   ASSERT_NE(g, nullptr);
   Obj** s = Plot(g, 0);
-  PlotSurface(s);
+  PlotSurface(Metrics, s);
   std::vector<Point3D> before(SheetPoints(Sheet(s)), SheetPoints(Sheet(s)) + 33 * 33);
   ResolveSurfacePlot(s, 1);
   ASSERT_EQ(SheetHead(Sheet(s))->rows, 65);
@@ -227,7 +227,7 @@ TEST_F(Surfaces, ResolutionChangesKeepRecordsOnTheGridWithColoursToRecompute) {
       }
     }
   EXPECT_EQ(carried, 1089);
-  PlotSurface(s);
+  PlotSurface(Metrics, s);
   std::vector<Point3D> fine(SheetPoints(Sheet(s)), SheetPoints(Sheet(s)) + 65 * 65);
   ResolveSurfacePlot(s, -1);
   ASSERT_EQ(SheetHead(Sheet(s))->rows, 33);
@@ -317,7 +317,7 @@ TEST_F(Surfaces, PanesTakeTheirModeColourOnceAndNaNLeavesThemUnfilled) {
   Obj** g = Graph2D("-1...1", "-1...1",
                     Surface("2 3 2 0 16777215 ?", "u,w", "u=-1...1") + Surface("2 3 2 0 16777215 ?", "u,w", "sqrt(u)"), 2);
   ASSERT_NE(g, nullptr);
-  PlotSurface(Plot(g, 0));
+  PlotSurface(Metrics, Plot(g, 0));
   ASSERT_EQ(port.polygons.size(), 16u);
   for (int32_t i = 1; i < 5; ++i)
     for (int32_t j = 1; j < 5; ++j) {
@@ -329,7 +329,7 @@ TEST_F(Surfaces, PanesTakeTheirModeColourOnceAndNaNLeavesThemUnfilled) {
       EXPECT_TRUE(p.filled);
     }
   port.Clear();
-  PlotSurface(Plot(g, 1));
+  PlotSurface(Metrics, Plot(g, 1));
   ASSERT_EQ(port.polygons.size(), 16u);
   for (int32_t i = 1; i < 5; ++i) {
     const Polygon& p = port.polygons[static_cast<size_t>((i - 1) * 4)];
@@ -341,11 +341,11 @@ TEST_F(Surfaces, PanesTakeTheirModeColourOnceAndNaNLeavesThemUnfilled) {
   Obj** s = Plot(g, 0);
   SurfaceRec(s)->colour2 = oColor{255, 0, 0, 255};
   port.Clear();
-  PlotSurface(s);
+  PlotSurface(Metrics, s);
   EXPECT_EQ(port.polygons.back().fill.green, port.polygons.back().fill.red);
   InvalSCache(Sheet(s));
   port.Clear();
-  PlotSurface(s);
+  PlotSurface(Metrics, s);
   EXPECT_EQ(port.polygons.back().fill.green, 0);
   EXPECT_GT(port.polygons.back().fill.red, 128);
 }
@@ -375,7 +375,7 @@ TEST_F(Surfaces, DensityMapColoursOverItsSampledValues) {
   for (const Case& k : {Case{0, [&](double v) { return (v - least) / (greatest - least); }},
                         Case{1, [](double v) { return v; }}, Case{2, [](double) { return 0.25; }}}) {
     port.Clear();
-    PlotSurface(Plot(g, k.plot));
+    PlotSurface(Metrics, Plot(g, k.plot));
     ASSERT_EQ(port.polygons.size(), 16u);
     for (int32_t i = 1; i < 5; ++i)
       for (int32_t j = 1; j < 5; ++j) {
@@ -389,7 +389,7 @@ TEST_F(Surfaces, DensityMapColoursOverItsSampledValues) {
 TEST_F(Surfaces, FamilyMembersAreSeparateCurvesInDepth) {
   Obj** g = Graph3D("~L1 0 ? (u,w,u*u*w):((u=-1...1)*(w=-1...1))~p0\n0 ");
   ASSERT_NE(g, nullptr);
-  SortNDrawGraph(g);
+  SortNDrawGraph(Metrics, g);
   Obj** curve = Plot(g, 0);
   const auto spans = CurveMemberSpans(PlotCacheHandle(curve));
   ASSERT_EQ(spans.size(), 18u);
@@ -443,16 +443,16 @@ TEST_F(Surfaces, AxisLabelsOfFloorsAndPolarAxesNeverOverlap) {
     port.Clear();
     ASSERT_EQ(oCatchError([&] {
                 if (kind == 0) {
-                  SortNDrawGraph(g);
+                  SortNDrawGraph(Metrics, g);
                 } else {
-                  for (int32_t n = 0; n < 3; ++n) PlotKindProtocol((*Plot(g, n))->type).draw2D(Plot(g, n));
+                  for (int32_t n = 0; n < 3; ++n) PlotKindProtocol((*Plot(g, n))->type).draw2D(Metrics, Plot(g, n));
                 }
               }),
               0)
         << kind;
     EXPECT_TRUE(overlaps(labels())) << kind << ": the fixture is not crowded";
     port.Clear();
-    DrawGraphImage(g);
+    DrawGraphImage(Metrics, g);
     const std::vector<oZone> placed = labels();
     EXPECT_GE(placed.size(), 3u) << kind;
     EXPECT_FALSE(overlaps(placed)) << kind;
@@ -469,7 +469,7 @@ TEST_F(Surfaces, FineGridDrawsNoMeshOverItsShading) {
   for (int32_t r : {2, 8}) {
     Obj** g = Graph2D("-1...1", "-1...1", Surface("2 3 1 65280 ? ?", "u,w", "0"), r);
     ASSERT_NE(g, nullptr);
-    PlotSurface(Plot(g, 0));
+    PlotSurface(Metrics, Plot(g, 0));
     const int32_t side = (1 << r) + 1;
     ASSERT_EQ(port.polygons.size(), static_cast<size_t>((side - 1) * (side - 1))) << "resolution " << r;
     size_t framed = 0;
@@ -485,7 +485,7 @@ TEST_F(Surfaces, PaneOutlineShadingAndCornersOffScale) {
   Obj** g = Graph2D("-1...1", "-1...1", Surface("1 3 1 16711680 ? ?", "u,w", "0"), 0);
   ASSERT_NE(g, nullptr);
   Obj** s = Plot(g, 0);
-  PlotSurface(s);
+  PlotSurface(Metrics, s);
   ASSERT_EQ(port.polygons.size(), 1u);
   EXPECT_EQ(port.polygons[0].frame, 0) << "outline item 1 draws no frame";
   EXPECT_TRUE(port.polygons[0].filled);
@@ -497,7 +497,7 @@ TEST_F(Surfaces, PaneOutlineShadingAndCornersOffScale) {
   } modes[] = {{1, 2}, {2, 3}, {3, 0}, {4, 0}, {5, 0}, {6, 0}};
   for (const auto& m : modes) {
     port.Clear();
-    gDrawPane(&c[0], &c[1], &c[2], &c[3], 1, m.shading);
+    gDrawPane(Metrics, &c[0], &c[1], &c[2], &c[3], 1, m.shading);
     ASSERT_EQ(port.polygons.size(), 1u);
     EXPECT_EQ(port.polygons[0].mode, m.mode) << m.shading;
     EXPECT_GT(port.polygons[0].frame, 0);
@@ -507,13 +507,13 @@ TEST_F(Surfaces, PaneOutlineShadingAndCornersOffScale) {
   }
   port.Clear();
   c[2].flags |= kPointOffScale;
-  gDrawPane(&c[0], &c[1], &c[2], &c[3], 1, 3);
+  gDrawPane(Metrics, &c[0], &c[1], &c[2], &c[3], 1, 3);
   EXPECT_TRUE(port.polygons.empty());
   // One colour reads no colouring expression, so a blank there still draws; a gradient needs it.
   for (const char* fields : {"1 3 1 16711680 ? ?", "1 3 2 0 16777215 ?"}) {
     g = Graph2D("-1...1", "-1...1", Surface(fields, "u,w", "?"), 0);
     ASSERT_NE(g, nullptr);
-    PlotSurface(Plot(g, 0));
+    PlotSurface(Metrics, Plot(g, 0));
     EXPECT_EQ(port.polygons.size(), fields[4] == '1' ? 1u : 0u) << fields;
   }
 }
@@ -531,7 +531,7 @@ void ValueAt(oPoint p, double* x, double* y) {
 TEST_F(Surfaces, ZeroLevelAloneDrawsTheUnitCircleWithoutLabels) {
   Obj** g = Graph2D("-2...2", "-2...2", Contour(1, "x,y", "x^2+y^2-1"));
   ASSERT_NE(g, nullptr);
-  PlotContour(Plot(g, 0));
+  PlotContour(Metrics, Plot(g, 0));
   ASSERT_GT(port.segments.size(), 40u);
   EXPECT_EQ(port.strings, 0);
   // One grid cell of the 33-row sheet over 4 units, plus a pixel.
@@ -554,7 +554,7 @@ TEST_F(Surfaces, ContourPointsLieOnTheirLevels) {
     snprintf(f, sizeof f, "(%.3f)*x^2+(%.3f)*y+(%.3f)*x*y+(%.3f)*x", a, b, c, d);
     Obj** g = Graph2D("-2...2", "-2...2", Contour(4, "x,y", f));
     ASSERT_NE(g, nullptr);
-    PlotContour(Plot(g, 0));
+    PlotContour(Metrics, Plot(g, 0));
     const SheetHeader h = *SheetHead(Sheet(Plot(g, 0)));
     ASSERT_GT(h.step, 0);
     ASSERT_FALSE(port.segments.empty()) << f;
@@ -608,7 +608,7 @@ TEST_F(Surfaces, LevelsAndTheirCodes) {
   for (int32_t levels : {4, 1}) {
     g = Graph2D("-1...1", "-1...1", Contour(levels, "x,y", levels == 1 ? "0" : "3", "x=-1...1", "y=-1...1"));
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(oCatchError([&] { PlotContour(Plot(g, 0)); }), 0);
+    EXPECT_EQ(oCatchError([&] { PlotContour(Metrics, Plot(g, 0)); }), 0);
     EXPECT_TRUE(port.segments.empty());
     EXPECT_EQ(LevelCode(SheetAt(Sheet(Plot(g, 0)), 3, 3)), kNoLevel);
   }
@@ -633,7 +633,7 @@ TEST_F(Surfaces, SaddleCellCutsOffItsFirstAndThirdCorners) {
     ASSERT_TRUE(P3DToPix(&q[k], &px[k], k));
   }
   const oColor red{255, 0, 0, 255};
-  ContourPanel(&q[0], &q[1], &q[2], &q[3], 0, &red, 1);
+  ContourPanel(Metrics, &q[0], &q[1], &q[2], &q[3], 0, &red, 1);
   ASSERT_EQ(port.segments.size(), 2u);
   auto mid = [&](int32_t a, int32_t b) { return oPoint{(px[a].h + px[b].h) / 2, (px[a].v + px[b].v) / 2}; };
   auto near = [](oPoint a, oPoint b) { return std::abs(a.h - b.h) <= 1 && std::abs(a.v - b.v) <= 1; };
@@ -677,7 +677,7 @@ TEST_F(Surfaces, SurfaceCellsDrawBeforeContourCellsOfEqualDepth) {
   Obj** g = Graph3D(Surface("2 3 1 16711680 ? ?", "u,w,u*w/2", "0", "u=-1...1", "w=-1...1") +
                     Contour(4, "u,w,u*w/2", "u+w", "u=-1...1", "w=-1...1"));
   ASSERT_NE(g, nullptr);
-  SortNDrawGraph(g);
+  SortNDrawGraph(Metrics, g);
   const std::vector<SortElement>& e = LastDrawnElements();
   ExpectFarToNear(e);
   EXPECT_EQ(e.size(), 2u * 8 * 8);
@@ -701,7 +701,7 @@ TEST_F(Surfaces, CurvesAxesGridsAndCasesBecomeElements) {
   Obj** g = Graph3D(std::string("~L1 0 ? (u,sin(3*u)/2,u*u-0.5):(u=-1...1)~p0\n0 ") +
                     "~X1 0 (x/11,-1,-1):(x=1...11):(x)~p0\n0 " + "~R0 1 (u,w,-1):(u=-1...1):(w=-1...1):(0.25)~p0\n0 ");
   ASSERT_NE(g, nullptr);
-  SortNDrawGraph(g);
+  SortNDrawGraph(Metrics, g);
   const std::vector<SortElement>& e = LastDrawnElements();
   ExpectFarToNear(e);
   Obj** curve = Plot(g, 0);
@@ -735,7 +735,7 @@ TEST_F(Surfaces, CurvesAxesGridsAndCasesBecomeElements) {
                                                         DupObj(SubObj(Plot(h, 0), 3)), DupObj(SubObj(Plot(h, 0), 4)), 3));
   Compile(MainTheory);
   SetLimits(h);
-  SortNDrawGraph(h);
+  SortNDrawGraph(Metrics, h);
   const std::vector<SortElement>& f = LastDrawnElements();
   ExpectFarToNear(f);
   ASSERT_EQ(f.size(), 2u * 64);
@@ -757,7 +757,7 @@ TEST_F(Surfaces, ProgressBarOnlyWhileImagingWithoutInhibition) {
     GraphRec(g)->flags = static_cast<uint8_t>(c.complete ? GraphRec(g)->flags | kGraphImageComplete
                                                          : GraphRec(g)->flags & ~kGraphImageComplete);
     const int32_t before = BarGraphPaints();
-    SortNDrawGraph(g);
+    SortNDrawGraph(Metrics, g);
     EXPECT_EQ(BarGraphPaints() > before, c.bar) << int(c.inhibit) << int(c.complete);
   }
 }
@@ -793,8 +793,8 @@ TEST_F(Surfaces, RecordsComeBackAsWritten) {
     Obj** graph = GetAnyGraph(MainTheory);
     SetLimits(graph);
     SetTheory(graph);
-    for (int32_t k = 0; k < 5; ++k) PlotSurface(Plot(graph, k));
-    PlotContour(Plot(graph, 5));
+    for (int32_t k = 0; k < 5; ++k) PlotSurface(Metrics, Plot(graph, k));
+    PlotContour(Metrics, Plot(graph, 5));
     ResetTheory();
   };
   drawAll();
